@@ -1,0 +1,28 @@
+# The two commands of the README, and the benchmarks.
+JOBS ?= $(shell nproc 2>/dev/null || echo 4)
+
+.PHONY: test run bench deps deps-bench clean
+
+deps:
+	./scripts/install-deps
+
+deps-bench:
+	./scripts/install-deps --bench
+
+test: deps
+	cmake --preset dev
+	cmake --build --preset dev -j $(JOBS)
+	ctest --preset dev -j $(JOBS)
+
+run: deps
+	cmake --preset release
+	cmake --build --preset release -j $(JOBS)
+	./scripts/run-main build/release/bin
+
+bench: deps-bench
+	cmake --preset release
+	cmake --build --preset release -j $(JOBS)
+	./scripts/run-bench build/release/bin
+
+clean:
+	rm -rf build

@@ -1,0 +1,25 @@
+#include "Xe_BaseStatics.h"
+
+// Start-up order; shutdown runs it backwards. The null strings and the item
+// handlers of the strings and buffers take their places around the pools.
+
+namespace {
+// Size class and the count given to each pool (blocks hold twice that).
+Xe_BufferPool g_pool16(16, 256);
+Xe_BufferPool g_pool32(32, 256);
+Xe_BufferPool g_pool64(64, 256);
+Xe_BufferPool g_pool128(128, 128);
+Xe_BufferPool g_pool256(256, 64);
+Xe_BufferPool g_pool512(512, 64);
+Xe_BufferPool g_pool1024(1024, 32);
+Xe_BufferPool g_pool2048(2048, 32);
+Xe_BufferPool g_pool4096(4096, 16);
+Xe_BufferPool g_pool8192(8192, 16);
+} // namespace
+
+namespace xe_base {
+Xe_BufferPool* const g_sizeClassPools[Xe_BufferPool::SIZE_CLASSES] = {
+    &g_pool16,  &g_pool32,   &g_pool64,   &g_pool128,  &g_pool256,
+    &g_pool512, &g_pool1024, &g_pool2048, &g_pool4096, &g_pool8192,
+};
+} // namespace xe_base

@@ -1,0 +1,190 @@
+// The block, Alloc and Free rules shared by the buffer pools and the object pools.
+// Both keep a chain of blocks, each one system allocation with a header and fixed
+// slots; a slot header starts with the reference count and names its free link and
+// block. Traits say where those fields sit and how big a slot is.
+#pragma once
+
+#include <cstddef>
+#include <cstring>
+
+#include <xeport/taskmem.h>
+
+#include "Xe_Sanitizer.h"
+
+template <class Pool, class Block, class Slot>
+struct Xe_PoolCore {
+    // Pool provides: m_nPerBlock, m_pHead, m_pCurrent, m_lock and
+    //   static size_t SlotStride(const Pool&), DataBytes(const Pool&)
+    //   static void PrepareSlot(const Pool&, Slot*)   (fields a new or reused slot needs)
+    using Traits = typename Pool::Traits;
+
+    static constexpr size_t kHeader = sizeof(Block);
+
+    static Slot* SlotAt(Block* b, const Pool& p, int i) {
+        return reinterpret_cast<Slot*>(reinterpret_cast<char*>(b) + kHeader +
+                                       (size_t)i * Traits::SlotStride(p));
+    }
+
+    static void PoisonData(const Pool& p, Slot* s) {
+        // Everything from the data to the next slot header; the header stays readable.
+        XE_POISON(s + 1, Traits::SlotStride(p) - sizeof(Slot));
+    }
+    static void UnpoisonData(const Pool& p, Slot* s) { XE_UNPOISON(s + 1, Traits::DataBytes(p)); }
+
+    static Block* MakeBlock(Pool& p, Block* next) {
+        const size_t stride = Traits::SlotStride(p);
+        const size_t n = (size_t)p.m_nPerBlock;
+        if (n > (SIZE_MAX - kHeader) / stride)
+            return nullptr;
+        const size_t bytes = n * stride + kHeader;
+        auto* b = static_cast<Block*>(CoTaskMemAlloc(bytes));
+        if (!b)
+            return nullptr;
+        std::memset(b, 0, bytes);
+        Slot* link = nullptr;
+        for (size_t i = n; i-- > 0;) {
+            Slot* s = SlotAt(b, p, (int)i);
+            s->nRefs = -1;
+            s->pBlock = b;
+            s->pNextFree = link;
+            Traits::PrepareSlot(p, s);
+            PoisonData(p, s);
+            link = s;
+        }
+        b->pFree = link;
+        b->nUsed = 0;
+        b->pPrev = nullptr;
+        b->pNext = next;
+        if (next)
+            next->pPrev = b;
+        return b;
+    }
+
+    static void ReleaseBlock(const Pool& p, Block* b) {
+        XE_UNPOISON(b, (size_t)p.m_nPerBlock * Traits::SlotStride(p) + kHeader);
+        CoTaskMemFree(b);
+    }
+
+    static void Unlink(Pool& p, Block* b) {
+        if (b->pPrev)
+            b->pPrev->pNext = b->pNext;
+        else if (p.m_pHead == b)
+            p.m_pHead = b->pNext;
+        if (b->pNext)
+            b->pNext->pPrev = b->pPrev;
+        b->pPrev = b->pNext = nullptr;
+    }
+
+    static Slot* Alloc(Pool& p) {
+        p.m_lock.Lock();
+        if (!p.m_pHead) {
+            Block* b = MakeBlock(p, nullptr);
+            p.m_pHead = p.m_pCurrent = b;
+        } else if (!p.m_pCurrent || !p.m_pCurrent->pFree) {
+            Block* b = MakeBlock(p, p.m_pHead);
+            if (b)
+                p.m_pHead = p.m_pCurrent = b;
+            else
+                p.m_pCurrent = nullptr;
+        }
+        Block* cur = p.m_pCurrent;
+        if (!cur) {
+            p.m_lock.Unlock();
+            return nullptr;
+        }
+        Slot* s = cur->pFree;
+        cur->pFree = s->pNextFree;
+        ++cur->nUsed;
+        s->pNextFree = nullptr;
+        s->nRefs = 1;
+        Traits::PrepareSlot(p, s);
+        UnpoisonData(p, s);
+        if (cur->nUsed >= p.m_nPerBlock)
+            p.m_pCurrent = cur->pPrev;
+        p.m_lock.Unlock();
+        return s;
+    }
+
+    static void Free(Pool& p, Slot* s) {
+        if (!s || !s->pBlock)
+            return;
+        auto* b = static_cast<Block*>(s->pBlock);
+        const char* first = reinterpret_cast<const char*>(b) + kHeader;
+        const size_t stride = Traits::SlotStride(p);
+        const char* at = reinterpret_cast<const char*>(s);
+        if (at < first || at > first + (size_t)(p.m_nPerBlock - 1) * stride ||
+            (size_t)(at - first) % stride != 0)
+            return;
+
+        p.m_lock.Lock();
+        const LONG refs = s->nRefs;
+        s->nRefs = -1;
+        if (refs != 0) {
+            // Already free (or still referenced): only marked, never pushed twice.
+            p.m_lock.Unlock();
+            return;
+        }
+        PoisonData(p, s);
+        --b->nUsed;
+        s->pNextFree = b->pFree;
+        b->pFree = s;
+
+        if (b->nUsed == p.m_nPerBlock - 1) {
+            if (p.m_pHead != b) {
+                Unlink(p, b);
+                b->pNext = p.m_pHead;
+                if (p.m_pHead)
+                    p.m_pHead->pPrev = b;
+                p.m_pHead = b;
+            }
+            if (!p.m_pCurrent)
+                p.m_pCurrent = b;
+        }
+
+        if (b->nUsed == 0) {
+            if (p.m_pHead == b && b->pNext) {
+                p.m_pHead = b->pNext;
+                p.m_pHead->pPrev = nullptr;
+                b->pNext = nullptr;
+            }
+            if (p.m_pHead != b) {
+                // The pool always keeps its last block.
+                if (p.m_pCurrent == b)
+                    p.m_pCurrent = b->pPrev;
+                Unlink(p, b);
+                ReleaseBlock(p, b);
+            }
+        }
+        p.m_lock.Unlock();
+    }
+
+    static void FreeDataChain(Pool& p) {
+        Block* b = p.m_pHead;
+        while (b) {
+            Block* next = b->pNext;
+            ReleaseBlock(p, b);
+            b = next;
+        }
+        p.m_pHead = p.m_pCurrent = nullptr;
+    }
+
+    static void FreeAll(Pool& p) {
+        p.m_lock.Lock();
+        FreeDataChain(p);
+        p.m_lock.Unlock();
+    }
+
+    static Block* GetFreeDataBlock(const Pool& p) {
+        for (Block* b = p.m_pHead; b; b = b->pNext)
+            if (b->nUsed < p.m_nPerBlock)
+                return b;
+        return nullptr;
+    }
+
+    static Block* GetLastDataBlock(const Pool& p) {
+        Block* b = p.m_pHead;
+        while (b && b->pNext)
+            b = b->pNext;
+        return b;
+    }
+};

@@ -1,0 +1,52 @@
+// The layer's clock: a monotonic millisecond tick and the wall-clock time. Every
+// timer, wait, stamp and "today" of the system reads it, so tests can pin both
+// and drive them by hand.
+#pragma once
+
+#include "export.h"
+#include "wintypes.h"
+
+struct SYSTEMTIME {
+    WORD wYear;
+    WORD wMonth;
+    WORD wDayOfWeek; // 0 Sunday
+    WORD wDay;
+    WORD wHour;
+    WORD wMinute;
+    WORD wSecond;
+    WORD wMilliseconds;
+};
+typedef SYSTEMTIME* LPSYSTEMTIME;
+
+// 100-nanosecond intervals since 1601-01-01 UTC.
+struct FILETIME {
+    DWORD dwLowDateTime;
+    DWORD dwHighDateTime;
+};
+typedef FILETIME* LPFILETIME;
+
+XE_PORT_KERNEL_API DWORD GetTickCount();
+XE_PORT_KERNEL_API ULONGLONG GetTickCount64();
+XE_PORT_KERNEL_API void GetSystemTime(LPSYSTEMTIME st);
+XE_PORT_KERNEL_API void GetLocalTime(LPSYSTEMTIME st);
+XE_PORT_KERNEL_API void GetSystemTimeAsFileTime(LPFILETIME ft);
+
+namespace xeport {
+
+// Milliseconds of the monotonic tick.
+XE_PORT_KERNEL_API uint64_t ClockTickMs();
+// Wall-clock time in milliseconds since 1970-01-01 UTC.
+XE_PORT_KERNEL_API int64_t ClockUnixMs();
+
+// Pins both clocks: from now on they move only through ClockAdvance.
+XE_PORT_KERNEL_API void ClockPin(uint64_t tickMs, int64_t unixMs);
+// Moves both pinned clocks forward by ms (no effect when not pinned).
+XE_PORT_KERNEL_API void ClockAdvance(int64_t ms);
+// Back to the system's clocks.
+XE_PORT_KERNEL_API void ClockUnpin();
+XE_PORT_KERNEL_API bool ClockIsPinned();
+
+// Broken-down time of a wall-clock instant, in UTC or in the local zone (TZ).
+XE_PORT_KERNEL_API void UnixMsToSystemTime(int64_t unixMs, bool local, SYSTEMTIME* st);
+
+} // namespace xeport

@@ -1,0 +1,93 @@
+#include <xeport/clock.h>
+
+#include <atomic>
+#include <ctime>
+
+namespace {
+
+std::atomic<bool> g_pinned{false};
+std::atomic<uint64_t> g_tick{0};
+std::atomic<int64_t> g_unix{0};
+
+// 1601-01-01 to 1970-01-01 in 100 ns units.
+constexpr uint64_t kFileTimeEpoch = 116444736000000000ull;
+
+uint64_t SystemTickMs() {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return (uint64_t)ts.tv_sec * 1000u + (uint64_t)ts.tv_nsec / 1000000u;
+}
+
+int64_t SystemUnixMs() {
+    timespec ts;
+    clock_gettime(CLOCK_REALTIME, &ts);
+    return (int64_t)ts.tv_sec * 1000 + ts.tv_nsec / 1000000;
+}
+
+int64_t FloorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+
+} // namespace
+
+namespace xeport {
+
+uint64_t ClockTickMs() {
+    return g_pinned.load(std::memory_order_acquire) ? g_tick.load(std::memory_order_relaxed)
+                                                    : SystemTickMs();
+}
+
+int64_t ClockUnixMs() {
+    return g_pinned.load(std::memory_order_acquire) ? g_unix.load(std::memory_order_relaxed)
+                                                    : SystemUnixMs();
+}
+
+void ClockPin(uint64_t tickMs, int64_t unixMs) {
+    g_tick.store(tickMs, std::memory_order_relaxed);
+    g_unix.store(unixMs, std::memory_order_relaxed);
+    g_pinned.store(true, std::memory_order_release);
+}
+
+void ClockAdvance(int64_t ms) {
+    if (!g_pinned.load(std::memory_order_acquire))
+        return;
+    g_tick.fetch_add((uint64_t)ms, std::memory_order_relaxed);
+    g_unix.fetch_add(ms, std::memory_order_relaxed);
+}
+
+void ClockUnpin() { g_pinned.store(false, std::memory_order_release); }
+
+bool ClockIsPinned() { return g_pinned.load(std::memory_order_acquire); }
+
+void UnixMsToSystemTime(int64_t unixMs, bool local, SYSTEMTIME* st) {
+    const int64_t secs = FloorDiv(unixMs, 1000);
+    const time_t t = (time_t)secs;
+    struct tm tmv {};
+    if (local) {
+        localtime_r(&t, &tmv);
+    } else {
+        gmtime_r(&t, &tmv);
+    }
+    st->wYear = (WORD)(tmv.tm_year + 1900);
+    st->wMonth = (WORD)(tmv.tm_mon + 1);
+    st->wDayOfWeek = (WORD)tmv.tm_wday;
+    st->wDay = (WORD)tmv.tm_mday;
+    st->wHour = (WORD)tmv.tm_hour;
+    st->wMinute = (WORD)tmv.tm_min;
+    st->wSecond = (WORD)tmv.tm_sec;
+    st->wMilliseconds = (WORD)(unixMs - secs * 1000);
+}
+
+} // namespace xeport
+
+DWORD GetTickCount() { return (DWORD)xeport::ClockTickMs(); }
+
+ULONGLONG GetTickCount64() { return xeport::ClockTickMs(); }
+
+void GetSystemTime(LPSYSTEMTIME st) { xeport::UnixMsToSystemTime(xeport::ClockUnixMs(), false, st); }
+
+void GetLocalTime(LPSYSTEMTIME st) { xeport::UnixMsToSystemTime(xeport::ClockUnixMs(), true, st); }
+
+void GetSystemTimeAsFileTime(LPFILETIME ft) {
+    const uint64_t v = (uint64_t)(xeport::ClockUnixMs() * 10000 + (int64_t)kFileTimeEpoch);
+    ft->dwLowDateTime = (DWORD)v;
+    ft->dwHighDateTime = (DWORD)(v >> 32);
+}

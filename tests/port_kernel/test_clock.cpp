@@ -1,0 +1,66 @@
+#include <xeport/clock.h>
+
+#include <cstdlib>
+#include <ctime>
+
+#include <gtest/gtest.h>
+
+namespace {
+// 2026-12-16 13:05:09.250 UTC
+constexpr int64_t kInstant = 1797426309250;
+
+struct PinnedClock : testing::Test {
+    void SetUp() override { xeport::ClockPin(5000, kInstant); }
+    void TearDown() override { xeport::ClockUnpin(); }
+};
+} // namespace
+
+TEST_F(PinnedClock, MovesOnlyWhenAdvanced) {
+    EXPECT_EQ(GetTickCount(), 5000u);
+    EXPECT_EQ(xeport::ClockUnixMs(), kInstant);
+    xeport::ClockAdvance(1234);
+    EXPECT_EQ(GetTickCount64(), 6234u);
+    EXPECT_EQ(xeport::ClockUnixMs(), kInstant + 1234);
+}
+
+TEST_F(PinnedClock, SystemAndLocalTimeFollowTheZone) {
+    SYSTEMTIME st;
+    GetSystemTime(&st);
+    EXPECT_EQ(st.wYear, 2026);
+    EXPECT_EQ(st.wMonth, 12);
+    EXPECT_EQ(st.wDay, 16);
+    EXPECT_EQ(st.wDayOfWeek, 3); // Wednesday
+    EXPECT_EQ(st.wHour, 13);
+    EXPECT_EQ(st.wMinute, 5);
+    EXPECT_EQ(st.wSecond, 9);
+    EXPECT_EQ(st.wMilliseconds, 250);
+
+    setenv("TZ", "Asia/Seoul", 1);
+    tzset();
+    GetLocalTime(&st);
+    EXPECT_EQ(st.wHour, 22);
+    EXPECT_EQ(st.wDay, 16);
+    setenv("TZ", "UTC", 1);
+    tzset();
+
+    FILETIME ft;
+    GetSystemTimeAsFileTime(&ft);
+    const uint64_t v = ((uint64_t)ft.dwHighDateTime << 32) | ft.dwLowDateTime;
+    EXPECT_EQ(v, (uint64_t)kInstant * 10000 + 116444736000000000ull);
+}
+
+TEST(Clock, UnpinnedTickIsMonotonic) {
+    xeport::ClockUnpin();
+    const uint64_t a = xeport::ClockTickMs();
+    const uint64_t b = xeport::ClockTickMs();
+    EXPECT_LE(a, b);
+    EXPECT_GT(xeport::ClockUnixMs(), kInstant - 400LL * 86400 * 1000);
+}
+
+TEST(Clock, InstantsBeforeTheEpochRoundDown) {
+    SYSTEMTIME st;
+    xeport::UnixMsToSystemTime(-1, false, &st);
+    EXPECT_EQ(st.wYear, 1969);
+    EXPECT_EQ(st.wSecond, 59);
+    EXPECT_EQ(st.wMilliseconds, 999);
+}

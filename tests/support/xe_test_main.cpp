@@ -1,0 +1,48 @@
+// Main of every test program. ctest runs one test per process, so each test gets
+// its own configuration, data, cache and runtime folders, registry store and time
+// zone, and leaves nothing behind.
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::string g_root;
+
+void MakeIsolatedEnvironment() {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string tmpl = std::string(tmp && *tmp ? tmp : "/tmp") + "/kestrova-test-XXXXXX";
+    if (!mkdtemp(tmpl.data()))
+        return;
+    g_root = tmpl;
+    const char* dirs[][2] = {{"XDG_CONFIG_HOME", "config"},
+                             {"XDG_DATA_HOME", "data"},
+                             {"XDG_CACHE_HOME", "cache"},
+                             {"XDG_RUNTIME_DIR", "runtime"}};
+    for (auto& d : dirs) {
+        std::string path = g_root + "/" + d[1];
+        std::filesystem::create_directories(path);
+        std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+        setenv(d[0], path.c_str(), 1);
+    }
+    setenv("KESTROVA_REGISTRY", (g_root + "/registry.db").c_str(), 1);
+    setenv("KESTROVA_DISPLAY", "headless", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    setenv("TZ", "UTC", 1);
+    tzset();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    MakeIsolatedEnvironment();
+    testing::InitGoogleTest(&argc, argv);
+    const int rc = RUN_ALL_TESTS();
+    if (!g_root.empty()) {
+        std::error_code ec;
+        std::filesystem::remove_all(g_root, ec);
+    }
+    return rc;
+}
