@@ -1,7 +1,37 @@
 #include "Xe_BaseStatics.h"
 
+#include "Xe_AString.h"
+#include "Xe_WString.h"
+
 // Start-up order; shutdown runs it backwards. The null strings and the item
 // handlers of the strings and buffers take their places around the pools.
+
+namespace {
+
+// Each mark follows the static it names, so a process that defines the hook (the
+// start-up test) sees every static right after its construction and right before
+// its destruction. A handler is shown by its pool.
+struct Xe_StaticMark {
+    const char* name;
+    const void* object;
+    Xe_StaticMark(const char* n, const void* o) : name(n), object(o) {
+        if (XeBaseStaticsProbe) XeBaseStaticsProbe(name, object, 1);
+    }
+    ~Xe_StaticMark() {
+        if (XeBaseStaticsProbe) XeBaseStaticsProbe(name, object, 0);
+    }
+};
+
+} // namespace
+
+Xe_AString Xe_AString::_XeNullString;
+static Xe_StaticMark g_markANull("Xe_AString::_XeNullString", &Xe_AString::_XeNullString);
+
+Xe_AStringHandler Xe_AString::_XeAStringHandler;
+static Xe_StaticMark g_markAHandler("Xe_AString::_XeAStringHandler",
+                                    &Xe_AString::_XeAStringHandler.m_pool);
+
+// Xe_Buffer::_XeBufferHandler (pool "Xe_Buffer", count 64) takes its place here.
 
 namespace {
 // Size class and the count given to each pool (blocks hold twice that).
@@ -23,3 +53,12 @@ Xe_BufferPool* const g_sizeClassPools[Xe_BufferPool::SIZE_CLASSES] = {
     &g_pool512, &g_pool1024, &g_pool2048, &g_pool4096, &g_pool8192,
 };
 } // namespace xe_base
+
+static Xe_StaticMark g_markPools("size-class pools", xe_base::g_sizeClassPools);
+
+Xe_WString Xe_WString::_XeNullString;
+static Xe_StaticMark g_markWNull("Xe_WString::_XeNullString", &Xe_WString::_XeNullString);
+
+Xe_WStringHandler Xe_WString::_XeWStringHandler;
+static Xe_StaticMark g_markWHandler("Xe_WString::_XeWStringHandler",
+                                    &Xe_WString::_XeWStringHandler.m_pool);

@@ -1,12 +1,10 @@
 # Helpers shared by every folder: tests, fuzz targets and benchmarks.
 include(GoogleTest)
 
-set(XE_TEST_ENV
-    "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=0"
-    "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/support/lsan.supp:print_suppressions=0"
-    "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
-    "TSAN_OPTIONS=halt_on_error=1"
-)
+# Sanitizer options come from the programs themselves (tests/support/xe_sanitizer_options.cpp);
+# the environment only names the leak suppressions, as one entry, since test
+# properties travel as a flat list.
+set(XE_TEST_ENV "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/support/lsan.supp:print_suppressions=0")
 
 # xe_add_test(<name> SOURCES ... [LIBS ...] [LABELS ...] [TIMEOUT s])
 # One GoogleTest program; each case becomes a ctest test, discovered at test time.
@@ -40,7 +38,8 @@ function(xe_add_fuzz name)
         target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
         target_link_libraries(fuzz_${name} PRIVATE ${F_LIBS})
     else()
-        add_executable(replay_${name} ${F_SOURCE} ${CMAKE_SOURCE_DIR}/fuzz/replay_main.cpp)
+        add_executable(replay_${name} ${F_SOURCE} ${CMAKE_SOURCE_DIR}/fuzz/replay_main.cpp
+            ${CMAKE_SOURCE_DIR}/tests/support/xe_sanitizer_options.cpp)
         target_link_libraries(replay_${name} PRIVATE ${F_LIBS})
         add_test(NAME fuzz_replay.${name} COMMAND replay_${name} ${corpus})
         set_tests_properties(fuzz_replay.${name} PROPERTIES

@@ -1,0 +1,47 @@
+// The emulated C run-time locale: one process-wide object in place of setlocale,
+// so nothing depends on the C library's locale. It starts as "C": code-unit
+// order, ASCII-only case mapping, '.' as decimal separator, the system's ANSI
+// code page as multibyte code page. A named locale collates through ICU with
+// Windows' word sort (hyphen and apostrophe ignored but for breaking ties),
+// maps case per character and takes the locale's decimal separator.
+//
+// Readers may run on any thread while another switches the locale: each locale
+// object, once built, lives for the life of the process.
+#pragma once
+
+#include "codepage.h"
+#include "export.h"
+#include "wintypes.h"
+
+namespace xeport {
+
+// Back to "C".
+XE_PORT_KERNEL_API void CrtSetLocaleC();
+// The locale of lcid (0: the system's default) with codePage as its multibyte
+// code page (0: the system's ANSI code page); name is what CrtLocaleName reports
+// (null: derived). False, and the locale unchanged, when ICU knows no locale for
+// the LCID.
+XE_PORT_KERNEL_API bool CrtSetLocale(LCID lcid, UINT codePage, const char* name);
+XE_PORT_KERNEL_API bool CrtIsCLocale();
+XE_PORT_KERNEL_API const char* CrtLocaleName(); // "C" or the name set
+XE_PORT_KERNEL_API LCID CrtLocaleLCID();        // 0 in "C"
+XE_PORT_KERNEL_API UINT CrtMultiByteCodePage();
+XE_PORT_KERNEL_API bool CrtIsLeadByte(int c); // of the multibyte code page
+XE_PORT_KERNEL_API WCHAR CrtDecimalPoint();
+
+// Collation of two texts (n < 0: up to the terminator); negative, 0 or positive.
+XE_PORT_KERNEL_API int CrtCollate(const WCHAR* a, int na, const WCHAR* b, int nb);
+XE_PORT_KERNEL_API int CrtCollateNoCase(const WCHAR* a, int na, const WCHAR* b, int nb);
+
+XE_PORT_KERNEL_API WCHAR CrtToLowerW(WCHAR c);
+XE_PORT_KERNEL_API WCHAR CrtToUpperW(WCHAR c);
+// One byte of the multibyte code page (0 to 255); other values come back as given.
+XE_PORT_KERNEL_API int CrtToLowerA(int c);
+XE_PORT_KERNEL_API int CrtToUpperA(int c);
+
+// strtod/wcstod with the locale's decimal separator in place of '.'; end (may be
+// null) gets the first character not taken, the text itself when nothing was.
+XE_PORT_KERNEL_API double CrtStrtod(const char* text, const char** end);
+XE_PORT_KERNEL_API double CrtWcstod(const WCHAR* text, const WCHAR** end);
+
+} // namespace xeport

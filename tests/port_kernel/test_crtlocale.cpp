@@ -1,0 +1,134 @@
+#include <xeport/crtlocale.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+int Collate(const char16_t* a, const char16_t* b) {
+    int r = xeport::CrtCollate(a, -1, b, -1);
+    return r < 0 ? -1 : r > 0 ? 1 : 0;
+}
+
+class CrtLocale : public testing::Test {
+protected:
+    void TearDown() override { xeport::CrtSetLocaleC(); }
+};
+
+TEST_F(CrtLocale, StartsAsCAndComesBack) {
+    xeport::CrtSetLocaleC();
+    EXPECT_TRUE(xeport::CrtIsCLocale());
+    EXPECT_STREQ("C", xeport::CrtLocaleName());
+    EXPECT_EQ(0u, xeport::CrtLocaleLCID());
+    EXPECT_EQ(GetACP(), xeport::CrtMultiByteCodePage());
+    EXPECT_EQ(u'.', xeport::CrtDecimalPoint());
+    EXPECT_EQ(-1, Collate(u"B", u"a")); // code units
+    EXPECT_EQ(-1, Collate(u"a-c", u"ab"));
+    EXPECT_EQ(0, xeport::CrtCollateNoCase(u"ABC", -1, u"abc", -1));
+    EXPECT_NE(0, xeport::CrtCollateNoCase(u"É", -1, u"é", -1));
+    EXPECT_EQ(u'É', xeport::CrtToLowerW(u'É'));
+    EXPECT_EQ(u'a', xeport::CrtToLowerW(u'A'));
+    EXPECT_EQ(0xC9, xeport::CrtToLowerA(0xC9));
+    EXPECT_EQ('A', xeport::CrtToUpperA('a'));
+
+    ASSERT_TRUE(xeport::CrtSetLocale(1033, 1252, nullptr));
+    EXPECT_FALSE(xeport::CrtIsCLocale());
+    xeport::CrtSetLocaleC();
+    EXPECT_TRUE(xeport::CrtIsCLocale());
+    EXPECT_EQ(-1, Collate(u"B", u"a"));
+}
+
+TEST_F(CrtLocale, NamedLocaleCollatesWithWordSort) {
+    ASSERT_TRUE(xeport::CrtSetLocale(1033, 1252, "English_United States.1252"));
+    EXPECT_STREQ("English_United States.1252", xeport::CrtLocaleName());
+    EXPECT_EQ(1033u, xeport::CrtLocaleLCID());
+    EXPECT_EQ(-1, Collate(u"a", u"B"));
+    EXPECT_EQ(-1, Collate(u"a", u"A")); // case breaks ties, lower first
+    EXPECT_EQ(-1, Collate(u"cote", u"côte"));
+    // Hyphen and apostrophe are passed over, and only tell equal words apart.
+    EXPECT_EQ(1, Collate(u"a-c", u"ab"));
+    EXPECT_EQ(-1, Collate(u"can't", u"cant-x"));
+    EXPECT_NE(0, Collate(u"co-op", u"coop"));
+    EXPECT_EQ(-1, Collate(u"co-op", u"cop"));
+    EXPECT_EQ(0, Collate(u"", nullptr));
+    EXPECT_EQ(1, Collate(u"a", nullptr));
+    // Lengths bound the texts.
+    EXPECT_EQ(0, xeport::CrtCollate(u"abcX", 3, u"abcY", 3));
+    EXPECT_EQ(0, xeport::CrtCollateNoCase(u"Côte", -1, u"côte", -1));
+    EXPECT_NE(0, xeport::CrtCollateNoCase(u"cote", -1, u"côte", -1));
+}
+
+TEST_F(CrtLocale, CaseMappingFollowsTheLocale) {
+    ASSERT_TRUE(xeport::CrtSetLocale(1033, 1252, nullptr));
+    EXPECT_EQ(u'é', xeport::CrtToLowerW(u'É'));
+    EXPECT_EQ(u'Ω', xeport::CrtToUpperW(u'ω'));
+    EXPECT_EQ(0xE9, xeport::CrtToLowerA(0xC9)); // É in 1252
+    EXPECT_EQ(0xC9, xeport::CrtToUpperA(0xE9));
+    EXPECT_EQ(0xDF, xeport::CrtToUpperA(0xDF)); // ß has no single-byte capital
+    EXPECT_EQ(0x8A, xeport::CrtToUpperA(0x9A)); // š -> Š
+    ASSERT_TRUE(xeport::CrtSetLocale(1042, 949, nullptr));
+    EXPECT_EQ(0xC9, xeport::CrtToLowerA(0xC9)); // a lead byte in 949
+    EXPECT_TRUE(xeport::CrtIsLeadByte(0xB0));
+    EXPECT_EQ(949u, xeport::CrtMultiByteCodePage());
+}
+
+TEST_F(CrtLocale, DecimalSeparatorAndNumberParsing) {
+    const char* end = nullptr;
+    EXPECT_DOUBLE_EQ(1.5, xeport::CrtStrtod(" 1.5x", &end));
+    EXPECT_EQ('x', *end);
+    ASSERT_TRUE(xeport::CrtSetLocale(1031, 1252, nullptr));
+    EXPECT_EQ(u',', xeport::CrtDecimalPoint());
+    EXPECT_DOUBLE_EQ(-1.25, xeport::CrtStrtod("-1,25", &end));
+    EXPECT_EQ('\0', *end);
+    EXPECT_DOUBLE_EQ(1.0, xeport::CrtStrtod("1.5", &end));
+    EXPECT_EQ('.', *end);
+    const WCHAR* wend = nullptr;
+    EXPECT_DOUBLE_EQ(250.0, xeport::CrtWcstod(u"2,5e2;", &wend));
+    EXPECT_EQ(u';', *wend);
+    EXPECT_DOUBLE_EQ(0.0, xeport::CrtStrtod("abc", &end));
+    EXPECT_STREQ("abc", end);
+    EXPECT_DOUBLE_EQ(0.0, xeport::CrtStrtod(",", &end));
+    EXPECT_TRUE(xeport::CrtStrtod("1e999", nullptr) > 1e308);
+    ASSERT_TRUE(xeport::CrtSetLocale(1042, 949, nullptr));
+    EXPECT_EQ(u'.', xeport::CrtDecimalPoint());
+}
+
+TEST_F(CrtLocale, KoreanOrdersHanjaByReading) {
+    // 加 reads 가, so Korean puts it before 나; other locales put Han after Hangul.
+    EXPECT_EQ(-1, Collate(u"加", u"나")); // code units
+    ASSERT_TRUE(xeport::CrtSetLocale(1033, 1252, nullptr));
+    EXPECT_EQ(1, Collate(u"加", u"나"));
+    ASSERT_TRUE(xeport::CrtSetLocale(1042, 949, nullptr));
+    EXPECT_EQ(-1, Collate(u"加", u"나"));
+    EXPECT_EQ(-1, Collate(u"가", u"나"));
+}
+
+TEST_F(CrtLocale, ReadersMayRunWhileTheLocaleChanges) {
+    std::atomic<bool> stop{false};
+    std::atomic<int> bad{0};
+    std::vector<std::thread> readers;
+    for (int t = 0; t < 3; ++t)
+        readers.emplace_back([&] {
+            while (!stop.load()) {
+                if (xeport::CrtCollate(u"abc", -1, u"abd", -1) >= 0)
+                    ++bad;
+                if (xeport::CrtToLowerW(u'A') != u'a')
+                    ++bad;
+            }
+        });
+    for (int i = 0; i < 200; ++i) {
+        xeport::CrtSetLocale(i % 2 ? 1033 : 1042, i % 2 ? 1252 : 949, nullptr);
+        if (i % 3 == 0)
+            xeport::CrtSetLocaleC();
+    }
+    stop = true;
+    for (auto& t : readers)
+        t.join();
+    EXPECT_EQ(0, bad.load());
+    EXPECT_FALSE(xeport::CrtSetLocale(0x7FFF0, 1252, nullptr));
+}
+
+} // namespace
