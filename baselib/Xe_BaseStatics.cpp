@@ -1,6 +1,7 @@
 #include "Xe_BaseStatics.h"
 
 #include "Xe_AString.h"
+#include "Xe_Buffer.h"
 #include "Xe_WString.h"
 
 // Start-up order; shutdown runs it backwards. The null strings and the item
@@ -31,7 +32,9 @@ Xe_AStringHandler Xe_AString::_XeAStringHandler;
 static Xe_StaticMark g_markAHandler("Xe_AString::_XeAStringHandler",
                                     &Xe_AString::_XeAStringHandler.m_pool);
 
-// Xe_Buffer::_XeBufferHandler (pool "Xe_Buffer", count 64) takes its place here.
+Xe_BufferHandler Xe_Buffer::_XeBufferHandler;
+static Xe_StaticMark g_markBHandler("Xe_Buffer::_XeBufferHandler",
+                                    &Xe_Buffer::_XeBufferHandler.m_pool);
 
 namespace {
 // Size class and the count given to each pool (blocks hold twice that).

@@ -87,91 +87,175 @@ void XeMakeDigits(double x, int limit, int decimals, Xe_DigitString& d) {
 void XeRoundDigits(Xe_DigitString& d, int p) {
     if (d.infinite) return;
     if (p < 0) p = 0;
-    if (p > Xe_DigitString::CAPACITY - 1) p = Xe_DigitString::CAPACITY - 1;
-    if (d.count <= p) {
-        while (d.count < p) d.digits[d.count++] = '0';
-        return;
-    }
+    if (d.count <= p) return;
     if (d.digits[p] < '5') {
         d.count = p;
         return;
     }
     int j = p - 1;
-    while (j >= 0 && d.digits[j] == '9') d.digits[j--] = '0';
+    while (j >= 0 && d.digits[j] == '9') --j;
     if (j >= 0) {
         ++d.digits[j];
-        d.count = p;
+        d.count = j + 1; // the 9s carried over are zeros now
         return;
     }
-    // Carried out of the first digit: one more digit in front.
+    // Carried out of the first digit: "1" and zeros, one place further left.
     d.digits[0] = '1';
-    for (int m = 1; m <= p; ++m) d.digits[m] = '0';
-    d.count = p + 1;
+    d.count = 1;
     ++d.exponent;
 }
 
 namespace {
 
-int ExponentText(Xe_DigitString& d, int digits, char* out) {
-    XeRoundDigits(d, digits);
+// A small writer over the caller's buffer; the precisions are clamped so that
+// XE_NUMTEXT_ROOM always holds the text.
+struct Text {
+    char* out;
     int n = 0;
-    out[n++] = d.digits[0];
-    out[n++] = '.';
-    for (int j = 1; j < digits; ++j) out[n++] = j < d.count ? d.digits[j] : '0';
-    out[n++] = 'e';
-    int e = d.exponent - 1;
-    out[n++] = e < 0 ? '-' : '+';
-    if (e < 0) e = -e;
-    if (e >= 100) out[n++] = (char)('0' + e / 100 % 10);
-    out[n++] = (char)('0' + e / 10 % 10);
-    out[n++] = (char)('0' + e % 10);
-    out[n] = 0;
-    return n;
+    void Put(char c) { out[n++] = c; }
+    void Zeros(int count) {
+        while (count-- > 0) Put('0');
+    }
+    void Digits(const Xe_DigitString& d, int from, int to) {
+        for (int j = from; j < to; ++j) Put(XeDigitAt(d, j));
+    }
+    // The letter, the sign of the exponent and its magnitude with at least
+    // minDigits digits (three from 100 on).
+    void Exponent(char letter, int e, int minDigits) {
+        Put(letter);
+        Put(e < 0 ? '-' : '+');
+        if (e < 0) e = -e;
+        if (e >= 100) Put((char)('0' + e / 100 % 10));
+        if (e >= 10 || minDigits >= 2) Put((char)('0' + e / 10 % 10));
+        Put((char)('0' + e % 10));
+    }
+    int End() {
+        out[n] = 0;
+        return n;
+    }
+};
+
+int Clamp(int precision) {
+    return precision > XE_NUMTEXT_MAX_PRECISION ? XE_NUMTEXT_MAX_PRECISION : precision;
+}
+
+int Infinity(char* out) {
+    std::memcpy(out, "1#INF", 6);
+    return 5;
+}
+
+// d.ddd and the exponent: `digits` significant digits, the point always.
+int ExponentForm(Xe_DigitString& d, int digits, char letter, char* out) {
+    XeRoundDigits(d, digits);
+    Text t{out};
+    t.Put(XeDigitAt(d, 0));
+    t.Put('.');
+    t.Digits(d, 1, digits);
+    t.Exponent(letter, d.exponent - 1, 2);
+    return t.End();
 }
 
 } // namespace
 
 int XeFixedText(double x, int limit, int decimals, char* out, bool& negative) {
+    decimals = Clamp(decimals);
     if (x > 1e-15 && decimals < 15) x += 1e-15;
     Xe_DigitString d;
     XeMakeDigits(x, limit, decimals, d);
     negative = d.negative;
-    if (d.infinite) {
-        std::memcpy(out, "1#INF", 6);
-        return 5;
-    }
-    if (d.exponent < -15 || d.exponent > 15) return ExponentText(d, 7, out);
+    if (d.infinite) return Infinity(out);
+    if (d.exponent < -15 || d.exponent > 15) return ExponentForm(d, 7, 'e', out);
 
     // No text shows more than 15 significant digits.
     const int places = decimals + d.exponent < 16 ? decimals : 15 - d.exponent;
     if (places + d.exponent < 0) {
         d.digits[0] = '0';
         d.count = 1;
-        for (int j = 0; j < places && d.count < Xe_DigitString::CAPACITY; ++j)
-            d.digits[d.count++] = '0';
         d.exponent = 1;
     } else {
         XeRoundDigits(d, places + d.exponent);
-        while (d.count < d.exponent) d.digits[d.count++] = '0';
     }
 
-    int n = 0;
+    Text t{out};
     if (d.exponent > 0) {
-        for (int j = 0; j < d.exponent; ++j) out[n++] = d.digits[j];
-        if (d.count > d.exponent) {
-            out[n++] = '.';
-            for (int j = d.exponent; j < d.count; ++j) out[n++] = d.digits[j];
+        t.Digits(d, 0, d.exponent);
+        if (places > 0) {
+            t.Put('.');
+            t.Digits(d, d.exponent, d.exponent + places);
         }
     } else {
-        out[n++] = '0';
+        t.Put('0');
         if (decimals > 0) {
-            out[n++] = '.';
-            for (int j = 0; j < -d.exponent; ++j) out[n++] = '0';
-            for (int j = 0; j < d.count; ++j) out[n++] = d.digits[j];
+            t.Put('.');
+            t.Zeros(-d.exponent);
+            t.Digits(d, 0, places + d.exponent);
         }
     }
-    out[n] = 0;
+    return t.End();
+}
+
+int XeTrimmedFixedText(double x, char* out, bool& negative) {
+    int n = XeFixedText(x, 32, 10, out, negative);
+    if (std::memchr(out, '.', (size_t)n) && !std::memchr(out, 'e', (size_t)n)) {
+        while (out[n - 1] == '0') --n;
+        if (out[n - 1] == '.') --n;
+        out[n] = 0;
+    }
     return n;
+}
+
+namespace {
+
+// The digits of x for a text of `digits` significant digits (clamped to 1 and up);
+// false for an infinite value.
+bool SignificantDigits(double x, int& digits, Xe_DigitString& d, bool& negative) {
+    digits = Clamp(digits);
+    if (digits < 1) digits = 1;
+    XeMakeDigits(x, 15, digits, d);
+    negative = d.negative;
+    return !d.infinite;
+}
+
+} // namespace
+
+int XeExponentText(double x, int digits, char letter, char* out, bool& negative) {
+    Xe_DigitString d;
+    if (!SignificantDigits(x, digits, d, negative)) return Infinity(out);
+    return ExponentForm(d, digits, letter, out);
+}
+
+int XeGeneralText(double x, int digits, bool alternate, char letter, char* out, bool& negative) {
+    Xe_DigitString d;
+    if (!SignificantDigits(x, digits, d, negative)) return Infinity(out);
+    // The form follows the exponent before rounding.
+    const bool exponentForm = d.exponent < -3 || d.exponent - digits > 4;
+    XeRoundDigits(d, digits);
+    int count = d.count < digits ? d.count : digits;
+    while (count > 0 && d.digits[count - 1] == '0') --count;
+
+    Text t{out};
+    if (exponentForm) {
+        // Trailing zeros go, but two digits stay (one for a single digit).
+        const int keep = digits == 1 ? 1 : 2;
+        if (count < keep) count = keep;
+        t.Put(XeDigitAt(d, 0));
+        t.Put('.');
+        t.Digits(d, 1, count);
+        t.Exponent(letter, d.exponent - 1, 1);
+        return t.End();
+    }
+    if (d.exponent > 0) {
+        // Integer digits beyond the significant ones are written as zeros.
+        t.Digits(d, 0, d.exponent);
+        if (count > d.exponent || alternate) t.Put('.');
+        t.Digits(d, d.exponent, count);
+    } else {
+        t.Put('0');
+        t.Put('.');
+        t.Zeros(-d.exponent);
+        t.Digits(d, 0, count);
+    }
+    return t.End();
 }
 
 int XeDoubleText(double x, char* out) {
@@ -181,19 +265,12 @@ int XeDoubleText(double x, char* out) {
         return 1;
     }
     bool negative = false;
-    char* text = out + 1;
-    int n = XeFixedText(x, 32, 10, text, negative);
-    if (std::memchr(text, '.', (size_t)n) && !std::memchr(text, 'e', (size_t)n)) {
-        while (text[n - 1] == '0') --n;
-        if (text[n - 1] == '.') --n;
-        text[n] = 0;
-    }
-    if (negative) {
-        out[0] = '-';
-        return n + 1;
-    }
-    std::memmove(out, text, (size_t)n + 1);
-    return n;
+    char text[XE_NUMTEXT_ROOM];
+    const int n = XeTrimmedFixedText(x, text, negative);
+    int m = 0;
+    if (negative) out[m++] = '-';
+    std::memcpy(out + m, text, (size_t)n + 1);
+    return m + n;
 }
 
 int XeIntText(int v, char* out) {

@@ -21,15 +21,36 @@ struct Xe_DigitString {
 
 // Digits of x with at most limit digits in all, enough for decimals behind the point.
 void XeMakeDigits(double x, int limit, int decimals, Xe_DigitString& out);
-// Rounds half up at digit position p (0-based), or pads with zeros up to p.
+// Rounds half up at digit position p (0-based) and cuts the string there. Positions
+// at or beyond count read as zeros (see XeDigitAt), so a shorter string needs no
+// padding.
 void XeRoundDigits(Xe_DigitString& d, int p);
-// Fixed text of the magnitude of x with the given decimals (at most 15 significant
-// digits; exponent form with 7 digits beyond 15 integer digits). Writes at most 64
-// characters and a terminator; gives the length. Sets negative from x.
+inline char XeDigitAt(const Xe_DigitString& d, int j) {
+    return j < d.count ? d.digits[j] : '0';
+}
+
+// The number texts below write ASCII into out, which holds XE_NUMTEXT_ROOM
+// characters; a precision (decimals, significant digits) above
+// XE_NUMTEXT_MAX_PRECISION counts as that. Each gives the length, writes a
+// terminator and sets negative from x; the text itself carries no sign. An infinite
+// (or not-a-number) value gives "1#INF".
+enum { XE_NUMTEXT_MAX_PRECISION = 400, XE_NUMTEXT_ROOM = XE_NUMTEXT_MAX_PRECISION + 64 };
+
+// Fixed text with the given decimals (at most 15 significant digits; exponent form
+// with 7 digits when the point lies more than 15 places from the first digit).
 int XeFixedText(double x, int limit, int decimals, char* out, bool& negative);
+// The fixed text with 10 decimals, trailing zeros and then a bare point removed.
+int XeTrimmedFixedText(double x, char* out, bool& negative);
+// Exponent form with `digits` significant digits: d.ddd, the letter, the sign and at
+// least two exponent digits.
+int XeExponentText(double x, int digits, char letter, char* out, bool& negative);
+// Fixed or exponent form, chosen by the decimal exponent, with `digits` significant
+// digits and trailing zeros dropped (the general conversion); alternate keeps a
+// point that no decimal follows.
+int XeGeneralText(double x, int digits, bool alternate, char letter, char* out, bool& negative);
 // The text of a double as the strings' Set (double) gives it: "0" below 1e-10, else
-// the fixed text with 10 decimals, trailing zeros trimmed, "-" in front when
-// negative. out holds 72 characters; gives the length.
+// the trimmed fixed text, "-" in front when negative. out holds 72 characters;
+// gives the length.
 int XeDoubleText(double x, char* out);
 // Decimal text of an int; out holds 12 characters; gives the length.
 int XeIntText(int v, char* out);

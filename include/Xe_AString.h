@@ -9,6 +9,7 @@
 // character Replace skip the trail bytes of the locale code page's lead bytes.
 #pragma once
 
+#include <cstdarg>
 #include <cstddef>
 
 #include "Xe_BaseDefs.h"
@@ -16,6 +17,7 @@
 #include "Xe_ObjList.h"
 
 class Xe_AString;
+class Xe_Buffer;
 
 class XE_BASE_API Xe_AStringHandler : public Xe_ListObjHandler {
 public:
@@ -127,6 +129,38 @@ public:
     Xe_AString& operator+=(int value);
     Xe_AString& operator+=(double value);
 
+    // ---- formatting: the engine of Xe_WString in 8-bit characters ("%s" takes a
+    // wide string, converted to the locale code page; "%hs" an 8-bit one).
+    const char* Formatv(const char* format, va_list args);
+    const char* Format(const char* format, ...);
+    // As Xe_WString's, except that a negative value that rounds to zero keeps its
+    // "-" in NumFormat.
+    int NumFormat(double x, int grouping, int decimals);
+    int NumFormatExp(double x, int grouping, int decimals);
+    int ExponentFormat(double x, int decimals);
+
+    // ---- codecs, as Xe_WString's on bytes. Numeric references are written in the
+    // locale code page; the quoting members and UnQuoteStr step over the trail
+    // byte of a double-byte character.
+    Xe_AString EncodeXml() const;
+    Xe_AString DecodeXml() const;
+    Xe_AString& DecodeXml(const Xe_AString& s);
+    Xe_AString& DecodeXml(const char* text, int n);
+    // A shared copy when nothing needs encoding.
+    Xe_AString EncodeUrl() const;
+    Xe_AString DecodeUrl() const;
+    Xe_AString& DecodeUrl(const Xe_AString& s);
+    Xe_AString& DecodeUrl(const char* text, int n);
+    Xe_Buffer DecodeBase64() const;
+    Xe_AString QuoteStr(char quote) const;
+    Xe_AString SingleQuoteStr(char quote) const;
+    Xe_AString UnQuoteStr() const;
+    int MaskStr(Xe_AString value, Xe_AString mask);
+    int IsNumber() const;
+    int IsString() const;
+    // Bytes from 0x80 on pass, so double-byte characters do.
+    int IsName() const;
+
     // ---- code pages
     // Sets the string to n bytes of text (n < 0: up to the terminator) converted from
     // fromCodePage to toCodePage; gives the new length. Equal code pages copy.
@@ -149,6 +183,8 @@ protected:
     static void Release(Xe_AStringData* data);
     static void FreeData(Xe_AStringData* data);
     void ConcatInPlace(const char* text, int n);
+    void _DecodeXml(const char* text, int n);
+    void _DecodeUrl(const char* text, int n);
 
     char* m_pchData;
 

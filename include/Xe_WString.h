@@ -8,6 +8,7 @@
 // nothing: out-of-range arguments are answered with 0, -1, clamping or nothing.
 #pragma once
 
+#include <cstdarg>
 #include <cstddef>
 
 #include "Xe_BaseDefs.h"
@@ -15,6 +16,7 @@
 #include "Xe_ObjList.h"
 #include "Xe_StrFunc.h"
 
+class Xe_Buffer;
 class Xe_WString;
 
 // Handler of the wide strings held in object lists; its pool holds the strings made
@@ -139,6 +141,63 @@ public:
     Xe_WString& operator+=(int value);
     Xe_WString& operator+=(double value);
 
+    // ---- formatting: the library's own engine, replacing the text. "%s" takes a
+    // wide string and "%hs" an 8-bit one (converted from the locale code page);
+    // "%pA" an IPv4 address (4 bytes, network order) and "%pI" an IPv4 socket
+    // address; "ll" reads a 64-bit integer. Give the character pointer.
+    const WCHAR* Formatv(const WCHAR* format, va_list args);
+    const WCHAR* Format(const WCHAR* format, ...);
+    // The 8-bit format converted from the locale code page, then the wide engine.
+    const WCHAR* FormatA(const char* format, ...);
+    // Fixed decimals ("," between thousands when grouping is 1; negative decimals:
+    // up to 10, trimmed); gives the new length. A negative value that rounds to
+    // zero shows no "-".
+    int NumFormat(double x, int grouping, int decimals);
+    // As NumFormat, with exponent form for very large and very small values when
+    // decimals is negative.
+    int NumFormatExp(double x, int grouping, int decimals);
+    // Exponent form with decimals + 1 significant digits (8 when decimals <= 0).
+    int ExponentFormat(double x, int decimals);
+
+    // ---- codecs. The members giving a string leave this one unchanged; those
+    // giving a reference set it.
+    // "<", ">", "&", both quotes, tab, line feed, carriage return and space as
+    // entities; a shared copy when nothing needs escaping.
+    Xe_WString EncodeXml() const;
+    // The five named entities and numeric references (decimal, "x" hexadecimal);
+    // anything else stays as text. A reference to character 0 ends the text.
+    Xe_WString DecodeXml() const;
+    Xe_WString& DecodeXml(const Xe_WString& s);
+    // n characters of text (n < 0: up to the terminator).
+    Xe_WString& DecodeXml(const WCHAR* text, int n);
+    // Percent-encoding of the text in the locale code page; 0-9, A-Z, a-z and
+    // "!$'()*._" stay.
+    Xe_WString EncodeUrl() const;
+    // "%" and two hexadecimal digits become the byte; "+" stays.
+    Xe_WString DecodeUrl() const;
+    Xe_WString& DecodeUrl(const Xe_WString& s);
+    Xe_WString& DecodeUrl(const WCHAR* text, int n);
+    // The bytes of the Base64 text, read in codePage (0: the locale code page).
+    Xe_Buffer DecodeBase64(unsigned int codePage = 0) const;
+    // Between quotes ("'" when quote is "'", else '"'), the quote and backslash
+    // escaped with a backslash; empty stays empty.
+    Xe_WString QuoteStr(WCHAR quote) const;
+    // Between quotes, the quote inside doubled.
+    Xe_WString SingleQuoteStr(WCHAR quote) const;
+    // Without the opening quote, a closing one in the last place, and the
+    // backslashes of escapes; a shared copy when the text starts with no quote.
+    Xe_WString UnQuoteStr() const;
+    // The mask with each "@" replaced by the next character of value (a space once
+    // value is used up); gives the new length.
+    int MaskStr(Xe_WString value, Xe_WString mask);
+    // 1 for an optional sign followed by digits and points only, else 0.
+    int IsNumber() const;
+    // 1 for a quoted text whose closing quote (if any) stands last, else 0.
+    int IsString() const;
+    // 1 for letters, digits, "_" and characters from 0x80 on, not starting with a
+    // digit, else 0.
+    int IsName() const;
+
     // ---- pooled objects and list items
     static void* operator new(size_t size) noexcept;
     static void operator delete(void* p, size_t size);
@@ -156,6 +215,8 @@ protected:
     static void Release(Xe_WStringData* data);
     static void FreeData(Xe_WStringData* data);
     void ConcatInPlace(const WCHAR* text, int n);
+    void _DecodeXml(const WCHAR* text, int n);
+    void _DecodeUrl(const WCHAR* text, int n);
 
     WCHAR* m_pchData;
 };

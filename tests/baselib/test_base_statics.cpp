@@ -52,6 +52,7 @@ TEST(BaseStatics, BuiltInOrderAndDestroyedInReverse) {
     const std::vector<std::string> expected = {
         "+Xe_AString::_XeNullString empty",
         "+Xe_AString::_XeAStringHandler pool Xe_AString, 256 per block",
+        "+Xe_Buffer::_XeBufferHandler pool Xe_Buffer, 128 per block",
         "+size-class pools 16 32 64 128 256 512 1024 2048 4096 8192",
         "+Xe_WString::_XeNullString empty",
         "+Xe_WString::_XeWStringHandler pool Xe_WString, 256 per block",
@@ -59,6 +60,7 @@ TEST(BaseStatics, BuiltInOrderAndDestroyedInReverse) {
         "-Xe_WString::_XeWStringHandler",
         "-Xe_WString::_XeNullString",
         "-size-class pools",
+        "-Xe_Buffer::_XeBufferHandler",
         "-Xe_AString::_XeAStringHandler",
         "-Xe_AString::_XeNullString",
     };
