@@ -1,0 +1,190 @@
+// Locale information, currency, date and time formats from the layer's table.
+#include <xeport/lasterror.h>
+#include <xeport/locale.h>
+
+#include <cstdlib>
+#include <string>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::u16string Info(LCID lcid, LCTYPE type) {
+    WCHAR buffer[128];
+    const int n = GetLocaleInfoW(lcid, type, buffer, 128);
+    return n > 0 ? std::u16string(buffer, (size_t)n - 1) : u"<error>";
+}
+
+std::u16string Currency(LCID lcid, const char16_t* value, const CURRENCYFMTW* format = nullptr) {
+    WCHAR buffer[64];
+    const int n = GetCurrencyFormatW(lcid, 0, value, format, buffer, 64);
+    return n > 0 ? std::u16string(buffer, (size_t)n - 1) : u"<error>";
+}
+
+SYSTEMTIME Time(int y, int mo, int d, int h, int mi, int s) {
+    SYSTEMTIME st = {};
+    st.wYear = (WORD)y;
+    st.wMonth = (WORD)mo;
+    st.wDay = (WORD)d;
+    st.wHour = (WORD)h;
+    st.wMinute = (WORD)mi;
+    st.wSecond = (WORD)s;
+    return st;
+}
+
+TEST(LocaleInfo, PatternsAndNamesOf1033And1042) {
+    EXPECT_EQ(u"M/d/yyyy", Info(1033, LOCALE_SSHORTDATE));
+    EXPECT_EQ(u"dddd, MMMM d, yyyy", Info(1033, LOCALE_SLONGDATE));
+    EXPECT_EQ(u"AM", Info(1033, LOCALE_S1159));
+    EXPECT_EQ(u"Sunday", Info(1033, LOCALE_SDAYNAME7));
+    EXPECT_EQ(u"Mon", Info(1033, LOCALE_SABBREVDAYNAME1));
+    EXPECT_EQ(u"December", Info(1033, LOCALE_SMONTHNAME12));
+    EXPECT_EQ(u"$", Info(1033, LOCALE_SCURRENCY));
+    EXPECT_EQ(u"English", Info(1033, LOCALE_SENGLANGUAGE));
+    EXPECT_EQ(u"yyyy-MM-dd", Info(1042, LOCALE_SSHORTDATE));
+    EXPECT_EQ(u"yyyy'년' M'월' d'일' dddd", Info(1042, LOCALE_SLONGDATE));
+    EXPECT_EQ(u"오후", Info(1042, LOCALE_S2359));
+    EXPECT_EQ(u"일요일", Info(1042, LOCALE_SDAYNAME7));
+    EXPECT_EQ(u"12월", Info(1042, LOCALE_SABBREVMONTHNAME12));
+    EXPECT_EQ(u"Korean", Info(1042, LOCALE_SENGLANGUAGE));
+    EXPECT_EQ(u"0", Info(1042, LOCALE_ICURRDIGITS));
+    EXPECT_EQ(u"0412", Info(1042, LOCALE_ILANGUAGE));
+    EXPECT_EQ(u"", Info(1042, LOCALE_SMONTHNAME13));
+}
+
+TEST(LocaleInfo, EveryTableLocaleAnswers) {
+    for (LCID lcid : {1033u, 1042u, 1041u, 2052u, 1028u, 3076u, 1031u, 1036u, 1040u, 1034u, 1046u,
+                      1049u, 2057u}) {
+        EXPECT_TRUE(xeport::LocaleHasTable(lcid)) << lcid;
+        for (LCTYPE t = LOCALE_SDAYNAME1; t <= LOCALE_SABBREVMONTHNAME12; ++t)
+            EXPECT_NE(u"", Info(lcid, t)) << lcid << " " << t;
+        EXPECT_NE(u"", Info(lcid, LOCALE_SSHORTDATE));
+        EXPECT_NE(u"", Info(lcid, LOCALE_SCURRENCY));
+    }
+}
+
+TEST(LocaleInfo, FallbackAndDefaults) {
+    EXPECT_FALSE(xeport::LocaleHasTable(9999));
+    EXPECT_EQ(u"MM/dd/yyyy", Info(9999, LOCALE_SSHORTDATE));
+    EXPECT_EQ(u"Invariant Language", Info(LOCALE_INVARIANT, LOCALE_SENGLANGUAGE));
+    // The sort bits do not matter.
+    EXPECT_EQ(u"yyyy-MM-dd", Info(0x10412, LOCALE_SSHORTDATE));
+
+    setenv("LANG", "ko_KR.UTF-8", 1);
+    xeport::ReloadSystemLocale();
+    EXPECT_EQ(u"yyyy-MM-dd", Info(LOCALE_USER_DEFAULT, LOCALE_SSHORTDATE));
+    EXPECT_EQ(u"Korean", Info(LOCALE_SYSTEM_DEFAULT, LOCALE_SENGLANGUAGE));
+    setenv("LANG", "C", 1);
+    xeport::ReloadSystemLocale();
+    EXPECT_EQ(u"English", Info(LOCALE_USER_DEFAULT, LOCALE_SENGLANGUAGE));
+}
+
+TEST(LocaleInfo, SizesNumbersAndErrors) {
+    EXPECT_EQ(9, GetLocaleInfoW(1033, LOCALE_SSHORTDATE, nullptr, 0));
+    WCHAR small[4];
+    SetLastError(0);
+    EXPECT_EQ(0, GetLocaleInfoW(1033, LOCALE_SSHORTDATE, small, 4));
+    EXPECT_EQ((DWORD)ERROR_INSUFFICIENT_BUFFER, GetLastError());
+    EXPECT_EQ(0, GetLocaleInfoW(1033, 0x7777, small, 4));
+    EXPECT_EQ((DWORD)ERROR_INVALID_FLAGS, GetLastError());
+    DWORD digits = 0;
+    EXPECT_EQ(2, GetLocaleInfoW(1031, LOCALE_ICURRENCY | LOCALE_RETURN_NUMBER,
+                                reinterpret_cast<LPWSTR>(&digits), 2));
+    EXPECT_EQ(3u, digits);
+    EXPECT_EQ(0, GetLocaleInfoW(1031, LOCALE_SCURRENCY | LOCALE_RETURN_NUMBER,
+                                reinterpret_cast<LPWSTR>(&digits), 2));
+    EXPECT_EQ(u"€", Info(1031, LOCALE_SCURRENCY | LOCALE_NOUSEROVERRIDE));
+}
+
+TEST(CurrencyFormat, Locales) {
+    const struct {
+        LCID lcid;
+        const char16_t* value;
+        const char16_t* text;
+    } cases[] = {
+        {1033, u"1234.5", u"$1,234.50"},
+        {1033, u"-1234.5", u"($1,234.50)"},
+        {1033, u"0.005", u"$0.01"},
+        {1033, u"-0.004", u"$0.00"},
+        {1033, u"999.995", u"$1,000.00"},
+        {1033, u"-.5", u"($0.50)"},
+        {1033, u"1234567890123", u"$1,234,567,890,123.00"},
+        {1042, u"1234.5", u"₩1,235"},
+        {1042, u"-1234.4", u"-₩1,234"},
+        {1041, u"99.5", u"¥100"},
+        {2052, u"-3", u"¥-3.00"},
+        {1028, u"-3", u"-NT$3.00"},
+        {1031, u"-1234.5", u"-1.234,50 €"},
+        {1036, u"1234567.891", u"1\u00a0234\u00a0567,89 €"},
+        {1040, u"-7", u"-€ 7,00"},
+        {1046, u"7", u"R$ 7,00"},
+        {2057, u"-7", u"-£7.00"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.text, Currency(c.lcid, c.value)) << c.lcid;
+}
+
+TEST(CurrencyFormat, OverridesAndErrors) {
+    WCHAR dot[] = u".", comma[] = u",", symbol[] = u"Rs";
+    CURRENCYFMTW f = {2, 1, 32, dot, comma, 1, 2, symbol};
+    EXPECT_EQ(u"Rs 1,23,45,678.00", Currency(1033, u"12345678", &f));
+    EXPECT_EQ(u"-Rs1,000.10", Currency(1033, u"-1000.1", &f));
+    f.Grouping = 0;
+    f.NumDigits = 0;
+    f.LeadingZero = 0;
+    EXPECT_EQ(u"Rs 12345678", Currency(1033, u"12345678", &f));
+    EXPECT_EQ(u"Rs ", Currency(1033, u"0.2", &f));
+    f.NegativeOrder = 16;
+    EXPECT_EQ(u"<error>", Currency(1033, u"-1", &f));
+    for (const char16_t* bad : {u"", u"-", u"12a", u"1.2.3", u" 1", u"+1", u"1e5"}) {
+        SetLastError(0);
+        EXPECT_EQ(u"<error>", Currency(1033, bad));
+        EXPECT_EQ((DWORD)ERROR_INVALID_PARAMETER, GetLastError());
+    }
+    EXPECT_EQ(0, GetCurrencyFormatW(1033, 0, nullptr, nullptr, nullptr, 0));
+    EXPECT_EQ(10, GetCurrencyFormatW(1033, 0, u"1234.5", nullptr, nullptr, 0));
+    WCHAR small[9];
+    EXPECT_EQ(0, GetCurrencyFormatW(1033, 0, u"1234.5", nullptr, small, 9));
+    EXPECT_EQ((DWORD)ERROR_INSUFFICIENT_BUFFER, GetLastError());
+}
+
+std::u16string DateText(LCID lcid, DWORD flags, const SYSTEMTIME& st, const char16_t* f = nullptr) {
+    WCHAR buffer[128];
+    const int n = GetDateFormatW(lcid, flags, &st, f, buffer, 128);
+    return n > 0 ? std::u16string(buffer, (size_t)n - 1) : u"<error>";
+}
+
+std::u16string TimeText(LCID lcid, const SYSTEMTIME& st, const char16_t* f = nullptr) {
+    WCHAR buffer[128];
+    const int n = GetTimeFormatW(lcid, 0, &st, f, buffer, 128);
+    return n > 0 ? std::u16string(buffer, (size_t)n - 1) : u"<error>";
+}
+
+TEST(DateFormat, LocalePatterns) {
+    const SYSTEMTIME st = Time(2024, 1, 5, 13, 7, 3);
+    EXPECT_EQ(u"1/5/2024", DateText(1033, DATE_SHORTDATE, st));
+    EXPECT_EQ(u"Friday, January 5, 2024", DateText(1033, DATE_LONGDATE, st));
+    EXPECT_EQ(u"2024-01-05", DateText(1042, 0, st));
+    EXPECT_EQ(u"2024년 1월 5일 금요일", DateText(1042, DATE_LONGDATE, st));
+    EXPECT_EQ(u"Freitag, 5. Januar 2024", DateText(1031, DATE_LONGDATE, st));
+    EXPECT_EQ(u"viernes, 5 de enero de 2024", DateText(1034, DATE_LONGDATE, st));
+    EXPECT_EQ(u"1:07:03 PM", TimeText(1033, st));
+    EXPECT_EQ(u"오후 1:07:03", TimeText(1042, st));
+    EXPECT_EQ(u"13:07:03", TimeText(1031, st));
+    EXPECT_EQ(u"上午 12:00:00", TimeText(1028, Time(2024, 1, 5, 0, 0, 0)));
+}
+
+TEST(DateFormat, PatternsAndErrors) {
+    const SYSTEMTIME st = Time(2009, 2, 3, 4, 5, 6);
+    EXPECT_EQ(u"9 09 2009 2 02 Feb February 3 03 Tue Tuesday",
+              DateText(1033, 0, st, u"y yy yyyy M MM MMM MMMM d dd ddd dddd"));
+    EXPECT_EQ(u"it's hh 2009", DateText(1033, 0, st, u"'it''s' hh yyyy"));
+    EXPECT_EQ(u"4 04 4 04 5 05 6 06 A AM yyyy",
+              TimeText(1033, st, u"h hh H HH m mm s ss t tt yyyy"));
+    EXPECT_EQ(u"<error>", DateText(1033, 0, Time(2023, 2, 29, 0, 0, 0)));
+    EXPECT_EQ(u"<error>", DateText(1033, DATE_SHORTDATE | DATE_LONGDATE, st));
+    EXPECT_EQ(u"<error>", DateText(1033, DATE_SHORTDATE, st, u"yyyy"));
+    EXPECT_EQ(u"<error>", TimeText(1033, Time(2024, 1, 1, 24, 0, 0)));
+    EXPECT_EQ(u"0000", DateText(1033, 0, Time(0, 1, 1, 0, 0, 0), u"yyyy"));
+}
+
+} // namespace
