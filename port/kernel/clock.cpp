@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <ctime>
+#include <mutex>
 
 namespace {
 
@@ -24,6 +25,23 @@ int64_t SystemUnixMs() {
     return (int64_t)ts.tv_sec * 1000 + ts.tv_nsec / 1000000;
 }
 
+struct Listener {
+    xeport::ClockListener fn;
+    void* context;
+    int id;
+};
+constexpr int kMaxListeners = 8;
+std::mutex g_listenMutex;
+Listener g_listeners[kMaxListeners];
+int g_nextListenerId = 1;
+
+void NotifyListeners() {
+    std::lock_guard<std::mutex> lock(g_listenMutex);
+    for (const Listener& l : g_listeners)
+        if (l.fn)
+            l.fn(l.context);
+}
+
 int64_t FloorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
 
 } // namespace
@@ -44,6 +62,7 @@ void ClockPin(uint64_t tickMs, int64_t unixMs) {
     g_tick.store(tickMs, std::memory_order_relaxed);
     g_unix.store(unixMs, std::memory_order_relaxed);
     g_pinned.store(true, std::memory_order_release);
+    NotifyListeners();
 }
 
 void ClockAdvance(int64_t ms) {
@@ -51,9 +70,31 @@ void ClockAdvance(int64_t ms) {
         return;
     g_tick.fetch_add((uint64_t)ms, std::memory_order_relaxed);
     g_unix.fetch_add(ms, std::memory_order_relaxed);
+    NotifyListeners();
 }
 
-void ClockUnpin() { g_pinned.store(false, std::memory_order_release); }
+void ClockUnpin() {
+    g_pinned.store(false, std::memory_order_release);
+    NotifyListeners();
+}
+
+int ClockAddListener(ClockListener listener, void* context) {
+    std::lock_guard<std::mutex> lock(g_listenMutex);
+    for (Listener& l : g_listeners) {
+        if (!l.fn) {
+            l = {listener, context, g_nextListenerId++};
+            return l.id;
+        }
+    }
+    return 0;
+}
+
+void ClockRemoveListener(int id) {
+    std::lock_guard<std::mutex> lock(g_listenMutex);
+    for (Listener& l : g_listeners)
+        if (l.fn && l.id == id)
+            l = {};
+}
 
 bool ClockIsPinned() { return g_pinned.load(std::memory_order_acquire); }
 

@@ -46,6 +46,13 @@ XE_PORT_KERNEL_API void ClockAdvance(int64_t ms);
 XE_PORT_KERNEL_API void ClockUnpin();
 XE_PORT_KERNEL_API bool ClockIsPinned();
 
+// Told after the clock was pinned, advanced or unpinned, on the thread that did it,
+// so that waits measured on the pinned clock can look at it again. A listener must
+// not add or remove listeners. At most 8 at a time; 0 when full, else an id.
+typedef void (*ClockListener)(void* context);
+XE_PORT_KERNEL_API int ClockAddListener(ClockListener listener, void* context);
+XE_PORT_KERNEL_API void ClockRemoveListener(int id);
+
 // Broken-down time of a wall-clock instant, in UTC or in the local zone (TZ).
 XE_PORT_KERNEL_API void UnixMsToSystemTime(int64_t unixMs, bool local, SYSTEMTIME* st);
 

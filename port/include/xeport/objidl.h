@@ -1,0 +1,104 @@
+// Streams: ISequentialStream and IStream, and the stream over a global memory
+// block (CreateStreamOnHGlobal).
+#pragma once
+
+#include "clock.h"
+#include "com.h"
+#include "globalmem.h"
+
+union ULARGE_INTEGER {
+    struct {
+        DWORD LowPart;
+        DWORD HighPart;
+    };
+    ULONGLONG QuadPart;
+};
+union LARGE_INTEGER {
+    struct {
+        DWORD LowPart;
+        LONG HighPart;
+    };
+    LONGLONG QuadPart;
+};
+
+typedef enum tagSTREAM_SEEK { STREAM_SEEK_SET = 0, STREAM_SEEK_CUR = 1, STREAM_SEEK_END = 2 } STREAM_SEEK;
+typedef enum tagSTGTY { STGTY_STORAGE = 1, STGTY_STREAM = 2, STGTY_LOCKBYTES = 3, STGTY_PROPERTY = 4 } STGTY;
+typedef enum tagSTATFLAG { STATFLAG_DEFAULT = 0, STATFLAG_NONAME = 1, STATFLAG_NOOPEN = 2 } STATFLAG;
+typedef enum tagSTGC { STGC_DEFAULT = 0, STGC_OVERWRITE = 1, STGC_ONLYIFCURRENT = 2 } STGC;
+typedef enum tagLOCKTYPE { LOCK_WRITE = 1, LOCK_EXCLUSIVE = 2, LOCK_ONLYONCE = 4 } LOCKTYPE;
+
+#define STGM_READ 0x00000000L
+#define STGM_WRITE 0x00000001L
+#define STGM_READWRITE 0x00000002L
+#define STGM_SHARE_EXCLUSIVE 0x00000010L
+#define STGM_CREATE 0x00001000L
+
+struct STATSTG {
+    LPOLESTR pwcsName; // from CoTaskMemAlloc, null with STATFLAG_NONAME
+    DWORD type;
+    ULARGE_INTEGER cbSize;
+    FILETIME mtime;
+    FILETIME ctime;
+    FILETIME atime;
+    DWORD grfMode;
+    DWORD grfLocksSupported;
+    CLSID clsid;
+    DWORD grfStateBits;
+    DWORD reserved;
+};
+
+#define STG_E_INVALIDFUNCTION XE_HR(0x80030001)
+#define STG_E_FILENOTFOUND XE_HR(0x80030002)
+#define STG_E_INVALIDHANDLE XE_HR(0x80030006)
+#define STG_E_INSUFFICIENTMEMORY XE_HR(0x80030008)
+#define STG_E_INVALIDPOINTER XE_HR(0x80030009)
+#define STG_E_WRITEFAULT XE_HR(0x8003001D)
+#define STG_E_READFAULT XE_HR(0x8003001E)
+#define STG_E_INVALIDPARAMETER XE_HR(0x80030057)
+#define STG_E_MEDIUMFULL XE_HR(0x80030070)
+#define STG_E_INVALIDFLAG XE_HR(0x800300FF)
+#define STG_E_REVERTED XE_HR(0x80030102)
+#define STG_E_CANTSAVE XE_HR(0x80030103)
+#define STG_E_OLDFORMAT XE_HR(0x80030104)
+#define STG_E_INVALIDHEADER XE_HR(0x800300FB)
+
+extern "C" XE_PORT_COM_API const IID IID_ISequentialStream;
+extern "C" XE_PORT_COM_API const IID IID_IStream;
+
+class ISequentialStream : public IUnknown {
+public:
+    // Reads fewer bytes than asked (S_OK) only at the end of the stream.
+    STDMETHOD(Read)(void* pv, ULONG cb, ULONG* pcbRead) PURE;
+    STDMETHOD(Write)(const void* pv, ULONG cb, ULONG* pcbWritten) PURE;
+};
+
+class IStream : public ISequentialStream {
+public:
+    STDMETHOD(Seek)(LARGE_INTEGER dlibMove, DWORD dwOrigin, ULARGE_INTEGER* plibNewPosition) PURE;
+    STDMETHOD(SetSize)(ULARGE_INTEGER libNewSize) PURE;
+    STDMETHOD(CopyTo)(IStream* pstm, ULARGE_INTEGER cb, ULARGE_INTEGER* pcbRead,
+                      ULARGE_INTEGER* pcbWritten) PURE;
+    STDMETHOD(Commit)(DWORD grfCommitFlags) PURE;
+    STDMETHOD(Revert)() PURE;
+    STDMETHOD(LockRegion)(ULARGE_INTEGER libOffset, ULARGE_INTEGER cb, DWORD dwLockType) PURE;
+    STDMETHOD(UnlockRegion)(ULARGE_INTEGER libOffset, ULARGE_INTEGER cb, DWORD dwLockType) PURE;
+    STDMETHOD(Stat)(STATSTG* pstatstg, DWORD grfStatFlag) PURE;
+    STDMETHOD(Clone)(IStream** ppstm) PURE;
+};
+typedef IStream* LPSTREAM;
+
+extern "C" {
+// A stream over the block (a new movable block when mem is null), starting at
+// offset 0; its size is the block's size. Writing past the end grows the block.
+// With deleteOnRelease the block is freed when the last stream on it goes.
+// Clones share the block and have their own position.
+XE_PORT_COM_API HRESULT CreateStreamOnHGlobal(HGLOBAL mem, BOOL deleteOnRelease,
+                                              LPSTREAM* out);
+XE_PORT_COM_API HRESULT GetHGlobalFromStream(LPSTREAM stream, HGLOBAL* out);
+}
+
+namespace xeport {
+// A read-write stream holding a copy of the bytes (a null data with size 0 is
+// an empty stream); the same kind of stream as CreateStreamOnHGlobal gives.
+XE_PORT_COM_API HRESULT CreateStreamOnBytes(const void* data, size_t size, IStream** out);
+} // namespace xeport
