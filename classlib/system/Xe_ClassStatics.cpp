@@ -1,5 +1,10 @@
 #include "Xe_ClassStatics.h"
 
+#include "Xe_Config.h"
+#include "Xe_MessageList.h"
+#include "Xe_MessageStatics.h"
+#include "Xe_MsgCatalogue.h"
+#include "Xe_NamedStrStatics.h"
 #include "Xe_ObjectRegistry.h"
 #include "Xe_Variant.h"
 
@@ -30,6 +35,41 @@ struct Xe_StaticMark {
 
 } // namespace
 
+Xe_LogMsgHandler Xe_LogMsg::_Xe_LogMsgHandler;
+static Xe_StaticMark g_markLogMsgHandler("Xe_LogMsg::_Xe_LogMsgHandler",
+                                         &Xe_LogMsg::_Xe_LogMsgHandler.m_pool);
+
+Xe_ErrorMsg xe_class::g_errorMsg;
+static Xe_StaticMark g_markErrorMsg("catalogue accessor", &xe_class::g_errorMsg);
+
+Xe_CodeStrHandler Xe_CodeStr::_XeCodeStrHandler;
+static Xe_StaticMark g_markCodeStrHandler("Xe_CodeStr::_XeCodeStrHandler",
+                                          &Xe_CodeStr::_XeCodeStrHandler.m_pool);
+
+const Xe_CodeStr xe_class::g_emptyCodeStr;
+static Xe_StaticMark g_markEmptyCodeStr("empty code pair", &xe_class::g_emptyCodeStr);
+
+const Xe_WString xe_class::g_emptyCodeText;
+static Xe_StaticMark g_markEmptyCodeText("empty code text", &xe_class::g_emptyCodeText);
+
+Xe_MessageHandler Xe_Message::_XeMessageHandler;
+static Xe_StaticMark g_markMessageHandler("Xe_Message::_XeMessageHandler",
+                                          &Xe_Message::_XeMessageHandler.m_pool);
+
+Xe_ObjBufPool xe_class::g_resultPool("Xe_Result", sizeof(Xe_MessageList), 32);
+static Xe_StaticMark g_markResultPool("message-list pool", &xe_class::g_resultPool);
+
+Xe_NamedStrHandler Xe_NamedStr::_XeNamedStrHandler;
+static Xe_StaticMark g_markNamedStrHandler("Xe_NamedStr::_XeNamedStrHandler",
+                                           &Xe_NamedStr::_XeNamedStrHandler.m_pool);
+
+const Xe_WString xe_class::g_emptyNamedText;
+static Xe_StaticMark g_markEmptyNamedText("empty named text", &xe_class::g_emptyNamedText);
+
+Xe_NamedStrListHandler Xe_NamedStrList::_XeNamedStrListHandler;
+static Xe_StaticMark g_markNamedStrListHandler("Xe_NamedStrList::_XeNamedStrListHandler",
+                                               &Xe_NamedStrList::_XeNamedStrListHandler.m_pool);
+
 Xe_Variant Xe_Variant::_XeNullVariant;
 static Xe_StaticMark g_markNullVariant("Xe_Variant::_XeNullVariant", &Xe_Variant::_XeNullVariant);
 
@@ -42,3 +82,7 @@ static Xe_StaticMark g_markContainerRegistry("container registry", &xe_class::g_
 
 Xe_ThreadMutex xe_class::g_containerLock;
 static Xe_StaticMark g_markContainerLock("container registry lock", &xe_class::g_containerLock);
+
+Xe_ConfigSectionHandler Xe_ConfigSection::_Xe_ConfigSectionHandler;
+static Xe_StaticMark g_markConfigSectionHandler("Xe_ConfigSection::_Xe_ConfigSectionHandler",
+                                                &Xe_ConfigSection::_Xe_ConfigSectionHandler.m_pool);

@@ -19,10 +19,10 @@ void Out(const std::string& line) {
     if (write(1, text.data(), text.size()) < 0) _exit(2);
 }
 
-// What a static holds: a handler is shown by its pool, a null object by whether it
+// What a static holds: a handler (or a bare pool) is shown by its pool, a null object by whether it
 // is still all zero bytes.
 std::string Describe(const std::string& name, const void* object) {
-    if (name.find("Handler") != std::string::npos) {
+    if (name.find("Handler") != std::string::npos || name.find(" pool") != std::string::npos) {
         const auto* pool = static_cast<const Xe_ObjBufPool*>(object);
         return std::string(" pool ") + pool->m_szName + ", " + std::to_string(pool->m_nPerBlock) +
                " per block, object " + std::to_string(pool->m_nObjectSize);

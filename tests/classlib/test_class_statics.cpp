@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include "Xe_Config.h"
+#include "Xe_MessageList.h"
+#include "Xe_NamedStr.h"
 #include "Xe_Variant.h"
 #include "xe_run_sibling.h"
 
@@ -13,17 +16,45 @@ TEST(ClassStatics, BuiltInOrderAndDestroyedInReverse) {
     const std::vector<std::string> lines = XeRunSibling("class_statics_probe", status);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     const std::string variantSize = std::to_string(sizeof(Xe_Variant));
+    const auto pool = [](const char* name, int perBlock, size_t size) {
+        return std::string(" pool ") + name + ", " + std::to_string(perBlock) + " per block, object " +
+               std::to_string(size);
+    };
     const std::vector<std::string> expected = {
         "+base",
+        "+Xe_LogMsg::_Xe_LogMsgHandler" + pool("Xe_LogMsg", 256, sizeof(Xe_LogMsg)),
+        "+catalogue accessor",
+        "+Xe_CodeStr::_XeCodeStrHandler" + pool("Xe_CodeStr", 256, sizeof(Xe_CodeStr)),
+        "+empty code pair",
+        "+empty code text",
+        "+Xe_Message::_XeMessageHandler" + pool("Xe_Message", 128, sizeof(Xe_Message)),
+        "+message-list pool" + pool("Xe_Result", 64, sizeof(Xe_MessageList)),
+        "+Xe_NamedStr::_XeNamedStrHandler" + pool("Xe_NamedStr", 512, sizeof(Xe_NamedStr)),
+        "+empty named text",
+        "+Xe_NamedStrList::_XeNamedStrListHandler" +
+            pool("Xe_NamedStrList", 256, sizeof(Xe_NamedStrList)),
         "+Xe_Variant::_XeNullVariant",
         "+Xe_Variant::_XeVariantHandler pool Xe_Variant, 512 per block, object " + variantSize,
         "+container registry",
         "+container registry lock",
+        "+Xe_ConfigSection::_Xe_ConfigSectionHandler" +
+            pool("Xe_ConfigSection", 256, sizeof(Xe_ConfigSection)),
         "loaded",
+        "-Xe_ConfigSection::_Xe_ConfigSectionHandler",
         "-container registry lock",
         "-container registry",
         "-Xe_Variant::_XeVariantHandler",
         "-Xe_Variant::_XeNullVariant",
+        "-Xe_NamedStrList::_XeNamedStrListHandler",
+        "-empty named text",
+        "-Xe_NamedStr::_XeNamedStrHandler",
+        "-message-list pool",
+        "-Xe_Message::_XeMessageHandler",
+        "-empty code text",
+        "-empty code pair",
+        "-Xe_CodeStr::_XeCodeStrHandler",
+        "-catalogue accessor",
+        "-Xe_LogMsg::_Xe_LogMsgHandler",
         "-base",
     };
     EXPECT_EQ(lines, expected);

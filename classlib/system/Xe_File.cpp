@@ -1,0 +1,547 @@
+#include "Xe_File.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <ctime>
+
+#include <xeport/lasterror.h>
+
+#include "Xe_CodePage.h"
+#include "Xe_ErrnoMap.h"
+#include "Xe_FileIO.h"
+#include "Xe_StrFunc.h"
+#include "Xe_SysError.h"
+
+using namespace xe_class;
+
+namespace {
+
+const HRESULT kMakeDirFailed = (HRESULT)0x80004005;
+
+// 100-nanosecond intervals from 1601-01-01 to 1970-01-01.
+const uint64_t kFileTimeEpoch = 116444736000000000ULL;
+
+Xe_WString Slashed(const WCHAR* path) {
+    Xe_WString out(path);
+    out.Replace(u'\\', u'/');
+    return out;
+}
+
+int ModeFlags(const char* mode) {
+    if (!mode) return -1;
+    const int n = (int)std::strlen(mode);
+    if (n < 1 || n > 3 || mode[0] == '+') return -1;
+    int flags = 0;
+    for (int i = 0; i < n; ++i) switch (mode[i]) {
+        case 'r': flags |= 0x1; break;
+        case 'w': flags |= 0x1022; break;
+        case 'a': flags |= 0x1012; break;
+        case '+': flags |= 0x3; break;
+        case 't': flags |= 0x100; break;
+        case 'b': flags |= 0x200; break;
+        default: return -1;
+        }
+    return flags;
+}
+
+bool BadCombination(int flags) {
+    return ((flags & Xe_File::FILE_APPEND) && (flags & Xe_File::FILE_TRUNCATE)) ||
+           ((flags & Xe_File::FILE_TEXT) && (flags & Xe_File::FILE_BINARY));
+}
+
+} // namespace
+
+// ---- construction
+
+Xe_File::Xe_File()
+    : m_hFile(-1), m_dwLastError(0), m_dwAccess(0), m_dwShare(0), m_dwDisposition(0), m_nKind(0) {}
+
+Xe_File::Xe_File(const Xe_File&) : Xe_File() {}
+
+Xe_File::Xe_File(int) : Xe_File() {}
+
+Xe_File::Xe_File(const WCHAR* path, int flags) : Xe_File() {
+    Open(path, flags, 0);
+}
+
+Xe_File::~Xe_File() {
+    Close();
+}
+
+Xe_File& Xe_File::Set(const Xe_File& other) {
+    if (&other == this) return *this;
+    Close();
+    if (other.m_hFile >= 0) {
+        const int fd = fcntl(other.m_hFile, F_DUPFD_CLOEXEC, 0);
+        if (fd < 0) {
+            Fail(ErrnoToWin32(errno));
+            return *this;
+        }
+        ShareAdd(fd, other.m_dwAccess, other.m_dwShare);
+        m_hFile = fd;
+    }
+    m_dwAccess = other.m_dwAccess;
+    m_dwShare = other.m_dwShare;
+    m_strPath = other.m_strPath;
+    m_strWorkPath = other.m_strWorkPath;
+    return *this;
+}
+
+int Xe_File::Fail(DWORD error) {
+    SetLastError(error);
+    m_dwLastError = error;
+    return -1;
+}
+
+HANDLE Xe_File::GetHandle() const {
+    return reinterpret_cast<HANDLE>((intptr_t)m_hFile);
+}
+
+// ---- paths
+
+const WCHAR* Xe_File::GetWorkPath() {
+    char buffer[PATH_MAX];
+    if (!getcwd(buffer, sizeof buffer)) {
+        Fail(ErrnoToWin32(errno));
+        return nullptr;
+    }
+    m_strWorkPath = FromNative(buffer);
+    return m_strWorkPath;
+}
+
+// Kinds: http:// 2 and ftp:// 3 (never checked), file:// and "\"-rooted paths
+// local (0), "/"-rooted paths 1. A relative path is resolved against the work
+// path only when the caller asks for a kind (kind not -1 on entry). Local and
+// rooted paths must exist.
+int Xe_File::CheckPath(const WCHAR* path, int& kind, Xe_WString& resolved) {
+    resolved = path;
+    if (!path) {
+        kind = PATH_UNUSABLE;
+        return -1;
+    }
+    if (xe_strnicmp2W(path, u"http://", 7) == 0) return kind = PATH_HTTP;
+    if (xe_strnicmp2W(path, u"ftp://", 6) == 0) return kind = PATH_FTP;
+
+    int result;
+    if (xe_strnicmp2W(path, u"file://", 7) == 0) {
+        resolved = Slashed(path + 7);
+        result = PATH_LOCAL;
+    } else if (path[0] == u'\\') {
+        resolved = Slashed(path);
+        result = PATH_LOCAL;
+    } else if (path[0] == u'/') {
+        resolved = Slashed(path);
+        result = PATH_ROOTED;
+    } else {
+        if (kind == PATH_UNUSABLE) return -1;
+        result = (kind == PATH_ROOTED || kind == PATH_HTTP) ? PATH_ROOTED : PATH_LOCAL;
+        Xe_WString relative = Slashed(path);
+        if (!GetWorkPath()) return -1;
+        Xe_WString base = m_strWorkPath;
+        const WCHAR* rest = relative;
+        if (rest[0] == u'.' && rest[1] == u'/') {
+            rest += 2;
+        } else if (rest[0] == u'.' && rest[1] == u'.' && rest[2] == u'/') {
+            const int cut = base.ReverseFind(u'/');
+            base = cut > 0 ? base.Left(cut) : Xe_WString(u"/");
+            rest += 3;
+        }
+        if (base.IsEmpty() || base[base.GetLength() - 1] != u'/') base += u'/';
+        resolved = base + rest;
+    }
+
+    struct stat st;
+    const std::string native = NativePath(resolved);
+    if (stat(native.c_str(), &st) != 0) {
+        const int err = errno;
+        Fail(err == ENOENT ? 2 : ErrnoToWin32(err));
+        return -1;
+    }
+    kind = result;
+    return result;
+}
+
+// ---- opening and closing
+
+int Xe_File::Open(const WCHAR* path, const char* mode) {
+    if (!path || !*path) return Fail(123);
+    const int flags = ModeFlags(mode);
+    if (flags < 0 || BadCombination(flags)) return Fail(87);
+    return Open(path, flags, 0);
+}
+
+int Xe_File::Open(const WCHAR* path, int flags, int fallback) {
+    if (!path || !*path) return Fail(123);
+    if (BadCombination(flags)) return Fail(87);
+    Close();
+
+    int kind = PATH_UNUSABLE;
+    Xe_WString resolved;
+    const int checked = CheckPath(path, kind, resolved);
+    if (checked >= 0 && (kind == PATH_HTTP || kind == PATH_FTP || kind == PATH_UNUSABLE))
+        return Fail(50);
+    if (checked < 0 && !(flags & FILE_WRITE)) return -1;
+
+    DWORD access = 0;
+    if (flags & FILE_READ) access |= ACCESS_READ;
+    if (flags & FILE_WRITE) access |= ACCESS_WRITE;
+    const DWORD share = (access & ACCESS_WRITE) ? SHARE_READ : (SHARE_READ | SHARE_WRITE);
+    DWORD disposition = DISP_OPEN_EXISTING;
+    if (flags & FILE_CREATE)
+        disposition = (flags & FILE_TRUNCATE) ? DISP_CREATE_ALWAYS
+                      : (flags & FILE_APPEND) ? DISP_OPEN_ALWAYS
+                                              : DISP_CREATE_NEW;
+
+    int oflags = O_CLOEXEC;
+    if ((access & ACCESS_READ) && (access & ACCESS_WRITE))
+        oflags |= O_RDWR;
+    else if (access & ACCESS_WRITE)
+        oflags |= O_WRONLY;
+    else
+        oflags |= O_RDONLY;
+    if (disposition != DISP_OPEN_EXISTING) oflags |= O_CREAT;
+    if (disposition == DISP_CREATE_NEW) oflags |= O_EXCL;
+    // Appends go to the end whoever else writes the file.
+    if (flags & FILE_APPEND) oflags |= O_APPEND;
+
+    const std::string native = NativePath(resolved);
+    DWORD error = 0;
+    int fd = open(native.c_str(), oflags, 0666);
+    if (fd < 0) {
+        const int err = errno;
+        error = ErrnoToWin32(err);
+        if (err == ENOENT) {
+            const size_t slash = native.rfind('/');
+            struct stat st;
+            if (slash != std::string::npos && slash > 0 &&
+                stat(native.substr(0, slash).c_str(), &st) != 0)
+                error = 3;
+            else
+                error = 2;
+        }
+    } else {
+        struct stat st;
+        if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+            error = 5;
+        } else if (!ShareAcquire(fd, access, share)) {
+            error = 32;
+        } else if (disposition == DISP_CREATE_ALWAYS && ftruncate(fd, 0) != 0) {
+            error = ErrnoToWin32(errno);
+            ShareRelease(fd);
+        }
+        if (error) {
+            close(fd);
+            fd = -1;
+        }
+    }
+    if (fd < 0) {
+        Fail(error);
+        if ((error == 32 || error == 5) && fallback) {
+            if (Open(path, FILE_READ, 0) == 0) return 1;
+            Fail(error);
+        }
+        return -1;
+    }
+
+    m_hFile = fd;
+    m_dwAccess = access;
+    m_dwShare = share;
+    m_dwDisposition = disposition;
+    m_nKind = kind;
+    m_strPath = resolved;
+    m_dwLastError = 0;
+    if (flags & FILE_APPEND) lseek(fd, 0, SEEK_END);
+    return 0;
+}
+
+int Xe_File::Close() {
+    if (m_hFile < 0) return 0;
+    ShareRelease(m_hFile);
+    const int rc = close(m_hFile);
+    m_hFile = -1;
+    m_dwAccess = m_dwShare = m_dwDisposition = 0;
+    m_dwLastError = 0;
+    if (rc != 0) {
+        Fail(ErrnoToWin32(errno));
+        return -1;
+    }
+    return 0;
+}
+
+// ---- reading and writing
+
+int Xe_File::Write(const char* data, int length, int) {
+    if (!data || length < 0) return Fail(87);
+    if (length == 0) return 0;
+    if (m_hFile < 0) return Fail(6);
+    if (!(m_dwAccess & ACCESS_WRITE)) return Fail(5);
+    int done = 0;
+    while (done < length) {
+        const ssize_t n = write(m_hFile, data + done, (size_t)(length - done));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return Fail(ErrnoToWin32(errno));
+        }
+        done += (int)n;
+    }
+    if (fdatasync(m_hFile) != 0 && errno != EINVAL) return Fail(ErrnoToWin32(errno));
+    return done;
+}
+
+int Xe_File::Read(char* buffer, int& count, int) {
+    if (!buffer || count < 0) return Fail(87);
+    if (count == 0) return 0;
+    if (m_hFile < 0) return Fail(6);
+    if (!(m_dwAccess & ACCESS_READ)) return Fail(5);
+    int done = 0;
+    while (done < count) {
+        const ssize_t n = read(m_hFile, buffer + done, (size_t)(count - done));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return Fail(ErrnoToWin32(errno));
+        }
+        if (n == 0) break;
+        done += (int)n;
+    }
+    buffer[done] = 0;
+    count = done;
+    return done;
+}
+
+int Xe_File::Seek(int distance, Seek_Op origin) {
+    if (m_hFile < 0) return -1;
+    const int whence = origin == Seek_Cur ? SEEK_CUR : origin == Seek_End ? SEEK_END : SEEK_SET;
+    const off_t at = lseek(m_hFile, (off_t)distance, whence);
+    if (at < 0) return Fail(ErrnoToWin32(errno));
+    return (int)(uint32_t)(uint64_t)at;
+}
+
+int Xe_File::_file_error() {
+    m_dwLastError = ::GetLastError();
+    return -1;
+}
+
+DWORD Xe_File::GetSize() {
+    if (m_hFile < 0) return 0;
+    struct stat st;
+    if (fstat(m_hFile, &st) != 0) return 0;
+    return (DWORD)(uint64_t)st.st_size;
+}
+
+int Xe_File::GetFileDate(FILETIME& time, HANDLE handle) const {
+    const int fd = handle ? (int)reinterpret_cast<intptr_t>(handle) : m_hFile;
+    struct stat st;
+    if (fd < 0 || fstat(fd, &st) != 0) return 0;
+    struct tm local;
+    const time_t seconds = st.st_mtim.tv_sec;
+    if (!localtime_r(&seconds, &local)) return 0;
+    const int64_t shifted = (int64_t)seconds + local.tm_gmtoff;
+    const uint64_t value = (uint64_t)(shifted * 10000000LL + st.st_mtim.tv_nsec / 100) + kFileTimeEpoch;
+    time.dwLowDateTime = (DWORD)value;
+    time.dwHighDateTime = (DWORD)(value >> 32);
+    return 1;
+}
+
+int Xe_File::WriteBin(Xe_Buffer& data) {
+    return Write((const char*)data, data.GetLength(), -1);
+}
+
+int Xe_File::SetEndOfFile() {
+    if (m_hFile < 0) {
+        Fail(6);
+        return 0;
+    }
+    const off_t at = lseek(m_hFile, 0, SEEK_CUR);
+    if (at < 0 || ftruncate(m_hFile, at) != 0) {
+        Fail(ErrnoToWin32(errno));
+        return 0;
+    }
+    return 1;
+}
+
+// ---- whole files
+
+namespace {
+
+// A descriptor of the file for reading, sharing read and write; -1 when none.
+int OpenToQuery(const WCHAR* path) {
+    const std::string native = NativePath(path);
+    return native.empty() ? -1 : OpenShared(native.c_str());
+}
+
+} // namespace
+
+int Xe_File::IsExist(const WCHAR* path) {
+    const int fd = OpenToQuery(path);
+    if (fd < 0) return 0;
+    CloseShared(fd);
+    return 1;
+}
+
+int Xe_File::Delete(const WCHAR* path) {
+    const std::string native = NativePath(path);
+    if (native.empty()) {
+        SetLastError(123);
+        return 0;
+    }
+    // Handles of this process never share deletion.
+    if (ShareInUse(native.c_str())) {
+        SetLastError(32);
+        return 0;
+    }
+    if (unlink(native.c_str()) != 0) {
+        SetLastErrno(errno);
+        return 0;
+    }
+    return 1;
+}
+
+DWORD Xe_File::GetFileSize(const WCHAR* path) {
+    const int fd = OpenToQuery(path);
+    if (fd < 0) return 0;
+    struct stat st;
+    const DWORD size = fstat(fd, &st) == 0 ? (DWORD)(uint64_t)st.st_size : 0;
+    CloseShared(fd);
+    return size;
+}
+
+LONG Xe_File::GetFileSize(FILE* file) {
+    if (!file) return -1;
+    struct stat st;
+    const int fd = fileno(file);
+    if (fd < 0 || fstat(fd, &st) != 0) return -1;
+    return (LONG)(uint32_t)(uint64_t)st.st_size;
+}
+
+int Xe_File::GetFileLinkCnt(FILE* file) {
+    if (!file) return 0;
+    struct stat st;
+    const int fd = fileno(file);
+    if (fd < 0 || fstat(fd, &st) != 0) return 0;
+    return (int)st.st_nlink;
+}
+
+namespace {
+
+HRESULT MakeDirNative(std::string path) {
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    if (path.empty()) return kMakeDirFailed;
+    struct stat st;
+    if (stat(path.c_str(), &st) == 0) return S_ISDIR(st.st_mode) ? 0 : kMakeDirFailed;
+    const size_t slash = path.rfind('/');
+    if (slash != std::string::npos && slash > 0 && MakeDirNative(path.substr(0, slash)) != 0)
+        return kMakeDirFailed;
+    if (mkdir(path.c_str(), 0777) == 0) return 0;
+    if (errno == EEXIST && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return 0;
+    SetLastErrno(errno);
+    return kMakeDirFailed;
+}
+
+} // namespace
+
+HRESULT Xe_File::MakeDir(const WCHAR* path) {
+    return MakeDirNative(NativePath(path));
+}
+
+int Xe_File::ReadFile(const WCHAR* path, Xe_Buffer& data) {
+    if (!IsExist(path)) {
+        Xe_AString text;
+        text.Format("File Not Exist: %s", path ? path : u"");
+        data.Set(reinterpret_cast<const BYTE*>((const char*)text), text.GetLength());
+        return -1;
+    }
+    if (GetFileSize(path) == 0) return 0;
+    Xe_File file;
+    DWORD error = 0;
+    if (file.Open(path, "rb") == 0) {
+        const DWORD size = file.GetSize();
+        Xe_Buffer bytes;
+        if (size > (DWORD)(INT_MAX - 64) || !bytes.GetSafeBuffer((LONG)size + 1)) {
+            error = 8;
+        } else {
+            int count = (int)size;
+            if (file.Read(reinterpret_cast<char*>(bytes.GetSafePtr(0)), count, -1) >= 0) {
+                bytes.GetSafeBuffer(count);
+                data = bytes;
+                return data.GetLength();
+            }
+            error = file.GetLastError();
+        }
+    } else {
+        error = file.GetLastError();
+    }
+    Xe_AString text;
+    Xe_WString system = XeSysErrorStr((int)error);
+    text.Format("File: %s, %s", path, (const WCHAR*)system);
+    data.Set(reinterpret_cast<const BYTE*>((const char*)text), text.GetLength());
+    return -1;
+}
+
+int Xe_File::ReadFile(const WCHAR* path, Xe_WString& text) {
+    Xe_Buffer data;
+    const int result = ReadFile(path, data);
+    if (result != 0) text.Set((const char*)data, data.GetLength(), 0);
+    return result;
+}
+
+int Xe_File::ReadFile(const WCHAR* path, Xe_AString& text) {
+    Xe_Buffer data;
+    const int result = ReadFile(path, data);
+    if (result != 0) text.Set((const char*)data, data.GetLength());
+    return result;
+}
+
+int Xe_File::WriteFile(const WCHAR* path, const char* data, int length) {
+    if (!path || !*path) {
+        SetLastError(123);
+        return -1;
+    }
+    if (xe_strnicmp2W(path, u"http://", 7) == 0 || xe_strnicmp2W(path, u"ftp://", 6) == 0) {
+        SetLastError(50);
+        return -1;
+    }
+    const WCHAR* target = xe_strnicmp2W(path, u"file://", 7) == 0 ? path + 7 : path;
+    DWORD error = 0;
+    if (!WriteReplace(target, data, length, error)) return -1;
+    return length;
+}
+
+int Xe_File::WriteFile(const WCHAR* path, const Xe_Buffer& data, unsigned int) {
+    return WriteFile(path, (const char*)data, data.GetLength());
+}
+
+int Xe_File::WriteFile(const WCHAR* path, const WCHAR* text, int length) {
+    return WriteFile(path, text, length, 0, 0);
+}
+
+int Xe_File::WriteFile(const WCHAR* path, const WCHAR* text, int length, unsigned int,
+                       unsigned int codePage) {
+    if (!text && length != 0) {
+        SetLastError(87);
+        return -1;
+    }
+    Xe_AString bytes;
+    if (text) bytes.Set(text, length, codePage);
+    return WriteFile(path, (const char*)bytes ? (const char*)bytes : "", bytes.GetLength());
+}
+
+int Xe_File::WriteFile(const WCHAR* path, const char* data, int length, unsigned int fromCodePage,
+                       unsigned int toCodePage) {
+    if (!data && length != 0) {
+        SetLastError(87);
+        return -1;
+    }
+    if (fromCodePage == toCodePage || !data) return WriteFile(path, data ? data : "", length);
+    Xe_AString bytes;
+    bytes.ConvertCodePageFrom(toCodePage, data, length, fromCodePage);
+    return WriteFile(path, (const char*)bytes ? (const char*)bytes : "", bytes.GetLength());
+}
+
+WCHAR* GetWinFileVersion(const WCHAR*, WCHAR*) {
+    return nullptr;
+}

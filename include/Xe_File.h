@@ -1,0 +1,189 @@
+// Xe_File: the file object over a POSIX descriptor; Xe_Path: a path split into its
+// parts; GetWinFileVersion.
+//
+// Paths are native: "/" separates and an absolute path starts with "/"; "\" is
+// accepted wherever a path is split and "/" is written wherever one is joined.
+// Failures keep a Windows error number in the object (and as the thread's last
+// error, xeport/lasterror.h): 2 not found, 3 path not found, 5 access denied,
+// 32 sharing violation, 50 not supported, 87 invalid parameter, 123 invalid name,
+// others as the descriptor's errno maps. Sharing is honoured between the handles
+// of this process. Nothing throws.
+#pragma once
+
+#include <cstdio>
+
+#include <xeport/clock.h>
+
+#include "Xe_AString.h"
+#include "Xe_Buffer.h"
+#include "Xe_ClassDefs.h"
+#include "Xe_WString.h"
+
+// Origin of Xe_File::Seek.
+enum Seek_Op { Seek_Set = 0, Seek_Cur = 1, Seek_End = 2 };
+
+class XE_CLASS_API Xe_File {
+public:
+    // Bits of the flags of Open(path, flags, fallback).
+    enum {
+        FILE_READ = 0x1,
+        FILE_WRITE = 0x2,
+        FILE_APPEND = 0x10,   // open or create, every write at the end
+        FILE_TRUNCATE = 0x20, // create anew
+        FILE_TEXT = 0x100,    // text and binary read and write the same bytes
+        FILE_BINARY = 0x200,
+        FILE_CREATE = 0x1000, // creating is allowed
+    };
+    // Kinds CheckPath reports.
+    enum {
+        PATH_UNUSABLE = -1,
+        PATH_LOCAL = 0,
+        PATH_ROOTED = 1, // begins with "/"
+        PATH_HTTP = 2,
+        PATH_FTP = 3,
+    };
+    // Access and sharing bits kept by an open file.
+    enum { ACCESS_READ = 0x1, ACCESS_WRITE = 0x2 };
+    enum { DISP_OPEN_EXISTING = 3, DISP_CREATE_NEW = 1, DISP_CREATE_ALWAYS = 2, DISP_OPEN_ALWAYS = 4 };
+
+    Xe_File();
+    // A closed file: the other file is not copied.
+    Xe_File(const Xe_File& other);
+    explicit Xe_File(int ignored);
+    // A closed file, then Open(path, flags, 0).
+    Xe_File(const WCHAR* path, int flags);
+
+    // ---- the virtual operations, in their order
+    virtual ~Xe_File();
+
+protected:
+    // The process's current directory into the work path; null with the error
+    // stored on failure.
+    virtual const WCHAR* GetWorkPath();
+    // Sorts the path into a kind and resolves it (see Xe_File.cpp); the kind, or
+    // -1 for an unusable or missing path.
+    virtual int CheckPath(const WCHAR* path, int& kind, Xe_WString& resolved);
+
+public:
+    // 0 opened as asked, 1 opened read-only by the fallback (after 5 or 32), -1.
+    virtual int Open(const WCHAR* path, int flags, int fallback);
+    // Mode letters r 0x1, w 0x1022, a 0x1012, + 0x3, t 0x100, b 0x200; one to three
+    // of them, the first not "+".
+    virtual int Open(const WCHAR* path, const char* mode);
+    virtual int Close();
+    // The bytes written (all in one call, then flushed), 0 for length 0, or -1.
+    virtual int Write(const char* data, int length, int timeout);
+    // Up to count bytes and a zero behind them (the buffer holds count + 1); count
+    // is set to the number read and returned; -1 on failure.
+    virtual int Read(char* buffer, int& count, int timeout);
+    // The new position (low 32 bits), or -1.
+    virtual int Seek(int distance, Seek_Op origin);
+    // Stores the thread's last error; -1.
+    virtual int _file_error();
+    // Low 32 bits of the size; 0 when closed.
+    virtual DWORD GetSize();
+    // Last-write time in local time of the given handle (GetHandle() of another
+    // file; null for this one); non-zero on success.
+    virtual int GetFileDate(FILETIME& time, HANDLE handle) const;
+
+    // ---- non-virtual members
+    // Duplicates the other's handle with the same access and copies access,
+    // sharing, path and work path.
+    Xe_File& Set(const Xe_File& other);
+    Xe_File& operator=(const Xe_File& other) { return Set(other); }
+    int WriteBin(Xe_Buffer& data);
+    // Cuts the file at the current position: 1, or 0 with the error stored.
+    int SetEndOfFile();
+
+    int IsOpen() const { return m_hFile >= 0; }
+    // The descriptor as a handle value (all bits set while closed).
+    HANDLE GetHandle() const;
+    DWORD GetLastError() const { return m_dwLastError; }
+    const Xe_WString& GetPath() const { return m_strPath; }
+    int GetKind() const { return m_nKind; }
+
+    // ---- whole files and paths
+    // 1 when the file can be opened for reading; directories give 0.
+    static int IsExist(const WCHAR* path);
+    static int Delete(const WCHAR* path);
+    // Low 32 bits of the size; 0 when it cannot be opened for reading.
+    static DWORD GetFileSize(const WCHAR* path);
+    // -1 for null or when it cannot be queried.
+    static LONG GetFileSize(FILE* file);
+    static int GetFileLinkCnt(FILE* file);
+    // 0 when the folder exists or was made with every missing parent, else
+    // E_FAIL (0x80004005).
+    static HRESULT MakeDir(const WCHAR* path);
+    // The buffer length; 0 for an empty file (buffer untouched); -1 with the text
+    // "File Not Exist: <path>" or "File: <path>, <system text>" in the buffer.
+    static int ReadFile(const WCHAR* path, Xe_Buffer& data);
+    static int ReadFile(const WCHAR* path, Xe_WString& text);
+    static int ReadFile(const WCHAR* path, Xe_AString& text);
+    // Whole-file writes: into a new file beside the target that then replaces it,
+    // so a failure never leaves the target half-written. The bytes written, or -1.
+    static int WriteFile(const WCHAR* path, const char* data, int length);
+    static int WriteFile(const WCHAR* path, const Xe_Buffer& data, unsigned int unused);
+    static int WriteFile(const WCHAR* path, const WCHAR* text, int length);
+    static int WriteFile(const WCHAR* path, const WCHAR* text, int length, unsigned int unused,
+                         unsigned int codePage);
+    static int WriteFile(const WCHAR* path, const char* data, int length,
+                         unsigned int fromCodePage, unsigned int toCodePage);
+
+protected:
+    int Fail(DWORD error);
+
+    int m_hFile;           // descriptor, -1 while closed
+    DWORD m_dwLastError;
+    Xe_WString m_strPath;     // as resolved
+    Xe_WString m_strWorkPath; // from GetWorkPath
+    DWORD m_dwAccess;
+    DWORD m_dwShare;
+    DWORD m_dwDisposition;
+    int m_nKind;
+};
+
+// The FileVersion text of an executable's version resource into out; null when
+// the file has none (Linux modules carry no version resource).
+XE_CLASS_API WCHAR* GetWinFileVersion(const WCHAR* file, WCHAR* out);
+
+class XE_CLASS_API Xe_Path {
+public:
+    Xe_Path() {}
+    Xe_Path(const WCHAR* path) { Set(path); }
+    Xe_Path(const Xe_Path& other) = default;
+    Xe_Path& operator=(const Xe_Path& other) = default;
+
+    void Clear();
+    // Splits at the last separator ("/" or "\") into directory and name, the name
+    // at its last "." into file name and extension. A leading letter and ":" is the
+    // drive.
+    void Set(const WCHAR* path);
+    // A null or empty argument changes nothing.
+    void SetDrive(const WCHAR* drive);
+    void SetPath(const WCHAR* directory);
+    void SetFileName(const WCHAR* name);
+    void SetFileExt(const WCHAR* ext);
+
+    const Xe_WString& GetDrive() const { return m_strDrive; }
+    const Xe_WString& GetPath() const { return m_strPath; }
+    const Xe_WString& GetFileName() const { return m_strFileName; }
+    const Xe_WString& GetFileExt() const { return m_strFileExt; }
+    const Xe_WString& GetFullPath() const { return m_strFullPath; }
+    operator const WCHAR*() const { return m_strFullPath; }
+    // Drive and directory only.
+    Xe_WString GetPurePath() const;
+
+    // "." and ".." segments collapsed; unchanged when it would climb above its start.
+    static Xe_WString GetCompiledPath(Xe_WString path);
+
+protected:
+    void SetFullPath();
+    // File name and extension from a name at its last ".".
+    void SplitName(const WCHAR* name);
+
+    Xe_WString m_strDrive;    // without ":"
+    Xe_WString m_strPath;     // the directory, without a trailing separator
+    Xe_WString m_strFileName; // without the extension
+    Xe_WString m_strFileExt;  // without the dot
+    Xe_WString m_strFullPath;
+};

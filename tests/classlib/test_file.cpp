@@ -1,0 +1,360 @@
+#include <sys/stat.h>
+#include <utime.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "Xe_File.h"
+#include "Xe_SysError.h"
+#include "xe_temp_dir.h"
+
+namespace {
+
+class FileTest : public ::testing::Test {
+protected:
+    XeTempDir dir;
+};
+
+// ---------------------------------------------------------------- opening
+
+TEST_F(FileTest, ModeLettersAreCheckedBeforeAnyFileIsTouched) {
+    dir.Put("x.txt", "abcd");
+    struct Case {
+        const char* mode;
+        int result;
+    } cases[] = {
+        {"rb+", 0}, {"r", 0}, {"w", 0}, {"a", 0}, {"r+", 0}, {"wb", 0},
+        {"wa", -1}, {"tb", -1}, {"", -1}, {"rwab", -1}, {"+r", -1}, {"rx", -1},
+    };
+    for (const Case& c : cases) {
+        Xe_File file;
+        EXPECT_EQ(file.Open(dir.WPath("x.txt"), c.mode), c.result) << c.mode;
+        if (c.result < 0) {
+            EXPECT_EQ(file.GetLastError(), 87u) << c.mode;
+        }
+    }
+}
+
+TEST_F(FileTest, NamesThatAreNotLocalFilesAreRefused) {
+    Xe_File file;
+    EXPECT_EQ(file.Open(u"", "r"), -1);
+    EXPECT_EQ(file.GetLastError(), 123u);
+    EXPECT_EQ(file.Open(nullptr, Xe_File::FILE_READ, 0), -1);
+    EXPECT_EQ(file.GetLastError(), 123u);
+    for (const char16_t* url : {u"http://host/a.txt", u"HTTP://host/a.txt", u"ftp://host/a.txt"}) {
+        EXPECT_EQ(file.Open(url, "r"), -1);
+        EXPECT_EQ(file.GetLastError(), 50u);
+        EXPECT_EQ(file.Open(url, "w"), -1);
+        EXPECT_EQ(file.GetLastError(), 50u);
+    }
+}
+
+TEST_F(FileTest, MissingFilesAndFoldersGiveTheirNumbers) {
+    Xe_File file;
+    EXPECT_EQ(file.Open(dir.WPath("none.txt"), "r"), -1);
+    EXPECT_EQ(file.GetLastError(), 2u);
+    EXPECT_EQ(file.Open(dir.WPath("no/such.txt"), "w"), -1);
+    EXPECT_EQ(file.GetLastError(), 3u);
+    EXPECT_EQ(file.Open(dir.WPath(), "r"), -1) << "a folder is no file";
+    EXPECT_EQ(file.GetLastError(), 5u);
+
+    EXPECT_EQ(file.Open(dir.WPath("new.txt"), "w"), 0);
+    EXPECT_TRUE(dir.Exists("new.txt"));
+}
+
+TEST_F(FileTest, FileUrlsAndBackslashesNameNativePaths) {
+    dir.Put("x.txt", "data");
+    Xe_File file;
+    const Xe_WString url = Xe_WString(u"file://") + dir.WPath("x.txt");
+    ASSERT_EQ(file.Open(url, "r"), 0);
+    EXPECT_EQ(XeUtf8(file.GetPath()), dir.Path("x.txt"));
+    file.Close();
+
+    Xe_WString backslashed = dir.WPath("x.txt");
+    backslashed.Replace(u'/', u'\\');
+    ASSERT_EQ(file.Open(backslashed, "r"), 0);
+    EXPECT_EQ(XeUtf8(file.GetPath()), dir.Path("x.txt"));
+}
+
+TEST_F(FileTest, RelativePathsAreReadOnlyWhenAskedForAKind) {
+    // Open asks for no kind: a relative name cannot be read, and no error is kept.
+    Xe_File file;
+    EXPECT_EQ(file.Open(u"relative-name-that-is-not-here.txt", "r"), -1);
+    EXPECT_EQ(file.GetLastError(), 0u);
+}
+
+TEST_F(FileTest, ReadStoresAZeroBehindTheBytes) {
+    dir.Put("four.bin", "wxyz");
+    Xe_File file;
+    ASSERT_EQ(file.Open(dir.WPath("four.bin"), "rb"), 0);
+    char buffer[11];
+    std::memset(buffer, 'Q', sizeof buffer);
+    int count = 10;
+    EXPECT_EQ(file.Read(buffer, count, -1), 4);
+    EXPECT_EQ(count, 4);
+    EXPECT_EQ(std::string(buffer, 5), std::string("wxyz\0", 5));
+    EXPECT_EQ(buffer[5], 'Q');
+
+    int none = -1;
+    EXPECT_EQ(file.Read(buffer, none, -1), -1);
+    EXPECT_EQ(file.GetLastError(), 87u);
+    EXPECT_EQ(file.Write("a", 1, -1), -1) << "opened for reading only";
+    EXPECT_EQ(file.GetLastError(), 5u);
+}
+
+TEST_F(FileTest, AppendWritesEndUpAtTheEnd) {
+    dir.Put("log.txt", "one\n");
+    {
+        Xe_File file;
+        ASSERT_EQ(file.Open(dir.WPath("log.txt"), "a"), 0);
+        EXPECT_EQ(file.Seek(0, Seek_Set), 0);
+        EXPECT_EQ(file.Write("two\n", 4, -1), 4);
+        EXPECT_EQ(file.GetSize(), 8u);
+    }
+    EXPECT_EQ(dir.Get("log.txt"), "one\ntwo\n");
+}
+
+TEST_F(FileTest, SeekAndSetEndOfFileCutTheFile) {
+    Xe_File file;
+    ASSERT_EQ(file.Open(dir.WPath("cut.bin"), "w+"), 0);
+    EXPECT_EQ(file.Write("0123456789", 10, -1), 10);
+    EXPECT_EQ(file.Seek(-4, Seek_End), 6);
+    EXPECT_EQ(file.SetEndOfFile(), 1);
+    EXPECT_EQ(file.GetSize(), 6u);
+    EXPECT_EQ(file.Seek(2, Seek_Set), 2);
+    EXPECT_EQ(file.Seek(1, Seek_Cur), 3);
+    file.Close();
+    EXPECT_EQ(file.Seek(0, Seek_Set), -1);
+    EXPECT_EQ(file.GetSize(), 0u);
+    EXPECT_EQ(dir.Get("cut.bin"), "012345");
+}
+
+TEST_F(FileTest, SharingIsHonouredBetweenHandles) {
+    dir.Put("shared.txt", "abc");
+    Xe_File writer;
+    ASSERT_EQ(writer.Open(dir.WPath("shared.txt"), "r+"), 0);
+
+    Xe_File other;
+    EXPECT_EQ(other.Open(dir.WPath("shared.txt"), Xe_File::FILE_READ | Xe_File::FILE_WRITE, 0), -1);
+    EXPECT_EQ(other.GetLastError(), 32u);
+    EXPECT_EQ(other.Open(dir.WPath("shared.txt"), Xe_File::FILE_READ | Xe_File::FILE_WRITE, 1), 1);
+    char buffer[8];
+    int count = 7;
+    EXPECT_EQ(other.Read(buffer, count, -1), 3) << "the fallback reads";
+    EXPECT_EQ(other.Write("x", 1, -1), -1);
+    other.Close();
+
+    // Whole-file writes and deletion respect the open writer too.
+    EXPECT_EQ(Xe_File::WriteFile(dir.WPath("shared.txt"), "new", 3), -1);
+    EXPECT_EQ(Xe_File::Delete(dir.WPath("shared.txt")), 0);
+    EXPECT_EQ(dir.Get("shared.txt"), "abc");
+    writer.Close();
+    EXPECT_EQ(Xe_File::WriteFile(dir.WPath("shared.txt"), "new", 3), 3);
+    EXPECT_EQ(Xe_File::Delete(dir.WPath("shared.txt")), 1);
+    EXPECT_FALSE(dir.Exists("shared.txt"));
+}
+
+TEST_F(FileTest, SetDuplicatesTheHandle) {
+    dir.Put("dup.txt", "hello");
+    Xe_File a;
+    ASSERT_EQ(a.Open(dir.WPath("dup.txt"), "r"), 0);
+    Xe_File b;
+    b = a;
+    EXPECT_TRUE(b.IsOpen());
+    EXPECT_NE(b.GetHandle(), a.GetHandle());
+    a.Close();
+    char buffer[8];
+    int count = 5;
+    EXPECT_EQ(b.Read(buffer, count, -1), 5);
+    EXPECT_EQ(std::string(buffer), "hello");
+
+    const Xe_File copy(b);
+    EXPECT_FALSE(copy.IsOpen()) << "the copy constructor opens nothing";
+}
+
+TEST_F(FileTest, FileDateIsTheLastWriteInLocalTime) {
+    dir.Put("dated.txt", "x");
+    struct utimbuf times = {1700000000, 1700000000};
+    ASSERT_EQ(utime(dir.Path("dated.txt").c_str(), &times), 0);
+    Xe_File file;
+    ASSERT_EQ(file.Open(dir.WPath("dated.txt"), "r"), 0);
+    FILETIME ft = {};
+    ASSERT_NE(file.GetFileDate(ft, nullptr), 0);
+    const uint64_t value = ((uint64_t)ft.dwHighDateTime << 32) | ft.dwLowDateTime;
+    EXPECT_EQ(value, 1700000000ULL * 10000000ULL + 116444736000000000ULL) << "TZ is UTC in tests";
+}
+
+// ---------------------------------------------------------------- whole files
+
+TEST_F(FileTest, ReadFileReportsMissingAndEmptyFiles) {
+    Xe_Buffer data;
+    EXPECT_EQ(Xe_File::ReadFile(dir.WPath("none.txt"), data), -1);
+    EXPECT_EQ(std::string((const char*)data, (size_t)data.GetLength()),
+              "File Not Exist: " + dir.Path("none.txt"));
+
+    dir.Put("empty.txt", "");
+    Xe_Buffer untouched(reinterpret_cast<const BYTE*>("keep"), 4);
+    EXPECT_EQ(Xe_File::ReadFile(dir.WPath("empty.txt"), untouched), 0);
+    EXPECT_EQ(untouched.GetLength(), 4);
+
+    dir.Put("bytes.bin", std::string("a\0b\xff", 4));
+    EXPECT_EQ(Xe_File::ReadFile(dir.WPath("bytes.bin"), data), 4);
+    EXPECT_EQ(std::string((const char*)data, 4), std::string("a\0b\xff", 4));
+
+    Xe_AString raw;
+    EXPECT_EQ(Xe_File::ReadFile(dir.WPath("bytes.bin"), raw), 4);
+    EXPECT_EQ(raw.GetLength(), 4);
+}
+
+TEST_F(FileTest, WriteFileReplacesTheWholeFile) {
+    dir.Put("out.txt", "an older and longer text");
+    EXPECT_EQ(Xe_File::WriteFile(dir.WPath("out.txt"), "new", 3), 3);
+    EXPECT_EQ(dir.Get("out.txt"), "new");
+    // Nothing else is left in the folder.
+    int entries = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir.Path())) {
+        (void)e;
+        ++entries;
+    }
+    EXPECT_EQ(entries, 1);
+
+    const Xe_Buffer bytes(reinterpret_cast<const BYTE*>("\x01\x02"), 2);
+    EXPECT_EQ(Xe_File::WriteFile(dir.WPath("out.bin"), bytes, 0u), 2);
+    EXPECT_EQ(dir.Get("out.bin"), "\x01\x02");
+
+    // Wide text in a named code page; and 8-bit text moved between code pages.
+    EXPECT_EQ(Xe_File::WriteFile(dir.WPath("ko.txt"), u"\uD55C", -1, 0, 949), 2);
+    EXPECT_EQ(dir.Get("ko.txt"), "\xC7\xD1");
+    EXPECT_EQ(Xe_File::WriteFile(dir.WPath("u8.txt"), "\xC7\xD1", 2, 949, 65001), 3);
+    EXPECT_EQ(dir.Get("u8.txt"), "\xED\x95\x9C");
+
+    EXPECT_EQ(Xe_File::WriteFile(dir.WPath("no/such/dir.txt"), "x", 1), -1);
+    EXPECT_EQ(Xe_File::WriteFile(u"http://host/x", "x", 1), -1);
+}
+
+TEST_F(FileTest, ExistenceAndSize) {
+    dir.Put("five.txt", "12345");
+    EXPECT_EQ(Xe_File::IsExist(dir.WPath("five.txt")), 1);
+    EXPECT_EQ(Xe_File::IsExist(dir.WPath("none.txt")), 0);
+    EXPECT_EQ(Xe_File::IsExist(dir.WPath()), 0);
+    EXPECT_EQ(Xe_File::GetFileSize(dir.WPath("five.txt")), 5u);
+    EXPECT_EQ(Xe_File::GetFileSize(dir.WPath("none.txt")), 0u);
+
+    FILE* stream = fopen(dir.Path("five.txt").c_str(), "rb");
+    ASSERT_NE(stream, nullptr);
+    EXPECT_EQ(Xe_File::GetFileSize(stream), 5);
+    EXPECT_EQ(Xe_File::GetFileLinkCnt(stream), 1);
+    fclose(stream);
+    EXPECT_EQ(Xe_File::GetFileSize((FILE*)nullptr), -1);
+    EXPECT_EQ(Xe_File::GetFileLinkCnt(nullptr), 0);
+}
+
+TEST_F(FileTest, MakeDirCreatesEveryMissingLevel) {
+    EXPECT_EQ(Xe_File::MakeDir(dir.WPath("a/b/c")), 0);
+    EXPECT_TRUE(std::filesystem::is_directory(dir.Path("a/b/c")));
+    EXPECT_EQ(Xe_File::MakeDir(dir.WPath("a/b/c/")), 0) << "exists already";
+
+    Xe_WString backslashed = dir.WPath("x/y");
+    backslashed.Replace(u'/', u'\\');
+    EXPECT_EQ(Xe_File::MakeDir(backslashed), 0);
+    EXPECT_TRUE(std::filesystem::is_directory(dir.Path("x/y")));
+
+    dir.Put("file", "x");
+    EXPECT_EQ(Xe_File::MakeDir(dir.WPath("file/sub")), (HRESULT)0x80004005);
+    EXPECT_EQ(Xe_File::MakeDir(dir.WPath("file")), (HRESULT)0x80004005);
+    EXPECT_EQ(Xe_File::MakeDir(u""), (HRESULT)0x80004005);
+}
+
+TEST(FileVersion, ModulesHaveNoVersionResource) {
+    char16_t out[64] = u"unchanged";
+    EXPECT_EQ(GetWinFileVersion(u"/proc/self/exe", out), nullptr);
+    EXPECT_EQ(std::u16string(out), u"unchanged");
+}
+
+// ---------------------------------------------------------------- system texts
+
+TEST(SysError, TextsOfErrorNumbers) {
+    Xe_WString out;
+    XeSysErrorStr(2, out);
+    EXPECT_EQ(XeUtf8(out), "2:No such file or directory");
+    EXPECT_EQ(XeUtf8(XeSysErrorStr(32)), "Device or resource busy");
+    XeSysErrorStr(99999, out);
+    EXPECT_EQ(XeUtf8(out), "99999:Unknown error.");
+    EXPECT_EQ(XeUtf8(XeSysErrorStr(0)), "Unknown error.");
+
+    char16_t buffer[5];
+    EXPECT_EQ(xe_syserrstr(2, buffer, 5), buffer);
+    EXPECT_EQ(std::u16string(buffer), u"2:No");
+    EXPECT_EQ(xe_syserrstr(2, buffer, 0), nullptr);
+}
+
+// ---------------------------------------------------------------- paths
+
+TEST(Path, SplitsIntoItsParts) {
+    struct Case {
+        const char16_t* path;
+        const char16_t *drive, *dir, *name, *ext, *full;
+    } cases[] = {
+        {u"/dir/sub/file.tar.gz", u"", u"/dir/sub", u"file.tar", u"gz", u"/dir/sub/file.tar.gz"},
+        {u"c:\\dir\\sub\\file.tar.gz", u"c", u"/dir/sub", u"file.tar", u"gz", u"c:/dir/sub/file.tar.gz"},
+        {u"file.txt", u"", u"file.txt", u"", u"", u"file.txt"},
+        {u"/file.txt", u"", u"", u"file", u"txt", u"/file.txt"},
+        {u"dir/noext", u"", u"dir", u"noext", u"", u"dir/noext"},
+        {u"/srv/a:b/x.log", u"", u"/srv/a:b", u"x", u"log", u"/srv/a:b/x.log"},
+        {u"", u"", u"", u"", u"", u""},
+    };
+    for (const Case& c : cases) {
+        const Xe_Path p(c.path);
+        EXPECT_EQ(std::u16string(p.GetDrive() ? (const char16_t*)p.GetDrive() : u""), c.drive);
+        EXPECT_EQ(std::u16string(p.GetPath() ? (const char16_t*)p.GetPath() : u""), c.dir);
+        EXPECT_EQ(std::u16string(p.GetFileName() ? (const char16_t*)p.GetFileName() : u""), c.name);
+        EXPECT_EQ(std::u16string(p.GetFileExt() ? (const char16_t*)p.GetFileExt() : u""), c.ext);
+        EXPECT_EQ(std::u16string(p.GetFullPath() ? (const char16_t*)p.GetFullPath() : u""), c.full);
+    }
+}
+
+TEST(Path, PartsAreReplacedOneByOne) {
+    Xe_Path p(u"/a/b/c.txt");
+    p.SetFileName(u"d.tar.gz");
+    EXPECT_EQ(XeUtf8(p.GetFullPath()), "/a/b/d.tar.gz");
+    p.SetFileExt(u"zip");
+    EXPECT_EQ(XeUtf8(p.GetFullPath()), "/a/b/d.tar.zip");
+    p.SetPath(u"/x\\y");
+    EXPECT_EQ(XeUtf8(p.GetFullPath()), "/x/y/d.tar.zip");
+    EXPECT_EQ(XeUtf8(p.GetPurePath()), "/x/y");
+    p.SetPath(u"");
+    p.SetFileName(nullptr);
+    EXPECT_EQ(XeUtf8(p.GetFullPath()), "/x/y/d.tar.zip") << "empty arguments change nothing";
+
+    Xe_Path name;
+    name.SetFileName(u"only.txt");
+    EXPECT_EQ(XeUtf8(name.GetFullPath()), "/only.txt");
+}
+
+TEST(Path, CompiledPathsCollapseDotSegments) {
+    struct Case {
+        const char16_t *in, *out;
+    } cases[] = {
+        {u"a/./b", u"a/b"},
+        {u"a/b/../c", u"a/c"},
+        {u"a/b/..", u"a/"},
+        {u"../b", u"../b"},
+        {u"a/../../b", u"a/../../b"},
+        {u"/srv/app/../data/./x.txt", u"/srv/data/x.txt"},
+        {u"a\\b\\..\\c", u"a\\c"},
+        {u"/x/.../y", u"/x/y"},
+        {u"/x/...b", u"/x/...b"},
+        {u"/x/.hidden", u"/x/.hidden"},
+        {u"plain", u"plain"},
+        {u"", u""},
+    };
+    for (const Case& c : cases) {
+        const Xe_WString got = Xe_Path::GetCompiledPath(Xe_WString(c.in));
+        EXPECT_EQ(std::u16string(got.IsEmpty() ? u"" : (const char16_t*)got), c.out) << XeUtf8(c.in);
+    }
+}
+
+} // namespace
