@@ -1,12 +1,14 @@
 #include "Xe_ClassStatics.h"
 
 #include "Xe_Config.h"
+#include "Xe_DomainElement.h"
 #include "Xe_MessageList.h"
 #include "Xe_MessageStatics.h"
 #include "Xe_MsgCatalogue.h"
 #include "Xe_NamedStrStatics.h"
 #include "Xe_ObjectRegistry.h"
 #include "Xe_Variant.h"
+#include "Xe_XmlDOM.h"
 
 // Start-up order; shutdown runs it backwards. Each static is followed by its mark;
 // later statics join at their place in this order:
@@ -82,6 +84,22 @@ static Xe_StaticMark g_markContainerRegistry("container registry", &xe_class::g_
 
 Xe_ThreadMutex xe_class::g_containerLock;
 static Xe_StaticMark g_markContainerLock("container registry lock", &xe_class::g_containerLock);
+
+Xe_DomainElemHandler Xe_DomainElement::_XeDomainElemHandler;
+static Xe_StaticMark g_markDomainElemHandler("Xe_DomainElement::_XeDomainElemHandler",
+                                             &Xe_DomainElement::_XeDomainElemHandler.m_pool);
+
+Xe_DomainElemListHandler Xe_DomainElemList::_XeDomainElemListHandler;
+static Xe_StaticMark g_markDomainElemListHandler("Xe_DomainElemList::_XeDomainElemListHandler",
+                                                 &Xe_DomainElemList::_XeDomainElemListHandler.m_pool);
+
+Xe_DOMElemHandler Xe_DOMElement::_XeDOMElemHandler;
+static Xe_StaticMark g_markDOMElemHandler("Xe_DOMElement::_XeDOMElemHandler",
+                                          &Xe_DOMElement::_XeDOMElemHandler.m_pool);
+
+Xe_DOMElemListHandler Xe_DOMElemList::_XeDOMElemListHandler;
+static Xe_StaticMark g_markDOMElemListHandler("Xe_DOMElemList::_XeDOMElemListHandler",
+                                              &Xe_DOMElemList::_XeDOMElemListHandler.m_pool);
 
 Xe_ConfigSectionHandler Xe_ConfigSection::_Xe_ConfigSectionHandler;
 static Xe_StaticMark g_markConfigSectionHandler("Xe_ConfigSection::_Xe_ConfigSectionHandler",

@@ -3,7 +3,9 @@
 #include <utility>
 
 #include <xeport/lasterror.h>
+#include <xeport/userdraw.h>
 
+#include "../gdi/ncpaint.h"
 #include "state.h"
 
 namespace xeport::ui {
@@ -197,7 +199,11 @@ LRESULT DefWindowProcW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         return CalcSize(hwnd, wParam, lParam);
     case WM_NCHITTEST:
         return HitTest(hwnd, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+    case WM_NCPAINT:
+        xeport::gdi::PaintNonClient(hwnd);
+        return 0;
     case WM_NCACTIVATE:
+        xeport::gdi::PaintNonClient(hwnd, wParam ? 1 : 0);
         return TRUE;
     case WM_PAINT: {
         PAINTSTRUCT ps;
@@ -205,16 +211,27 @@ LRESULT DefWindowProcW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         return 0;
     }
     case WM_ERASEBKGND: {
-        Lock lock(S().mu);
-        Window* w = Win(hwnd);
-        // Filling needs the drawing layer; a class brush means the background is kept.
-        return w && w->cls->background ? 1 : 0;
+        HBRUSH brush;
+        {
+            Lock lock(S().mu);
+            Window* w = Win(hwnd);
+            brush = w ? w->cls->background : nullptr;
+        }
+        if (!brush) return 0;
+        RECT rc;
+        GetClientRect(hwnd, &rc);
+        return FillRect((HDC)wParam, &rc, brush) ? 1 : 0;
     }
     case WM_SETTEXT: {
-        Lock lock(S().mu);
-        Window* w = Win(hwnd);
-        if (!w) return FALSE;
-        w->text = lParam ? (LPCWSTR)lParam : u"";
+        bool caption;
+        {
+            Lock lock(S().mu);
+            Window* w = Win(hwnd);
+            if (!w) return FALSE;
+            w->text = lParam ? (LPCWSTR)lParam : u"";
+            caption = (w->style & WS_CAPTION) == WS_CAPTION;
+        }
+        if (caption) xeport::gdi::PaintNonClient(hwnd); // the caption shows the text
         return TRUE;
     }
     case WM_GETTEXT: {

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include "Xe_Config.h"
+#include "Xe_DomainElement.h"
 #include "Xe_MessageList.h"
 #include "Xe_NamedStr.h"
 #include "Xe_Variant.h"
+#include "Xe_XmlDOM.h"
 #include "xe_run_sibling.h"
 
 // The base library's statics come first and go last; the class library's are
@@ -37,10 +39,21 @@ TEST(ClassStatics, BuiltInOrderAndDestroyedInReverse) {
         "+Xe_Variant::_XeVariantHandler pool Xe_Variant, 512 per block, object " + variantSize,
         "+container registry",
         "+container registry lock",
+        "+Xe_DomainElement::_XeDomainElemHandler" +
+            pool("Xe_DomainElement", 128, sizeof(Xe_DomainElement)),
+        "+Xe_DomainElemList::_XeDomainElemListHandler" +
+            pool("Xe_DomainElemList", 128, sizeof(Xe_DomainElemList)),
+        "+Xe_DOMElement::_XeDOMElemHandler" + pool("Xe_DOMElement", 256, sizeof(Xe_DOMElement)),
+        "+Xe_DOMElemList::_XeDOMElemListHandler" +
+            pool("Xe_DOMElemList", 256, sizeof(Xe_DOMElemList)),
         "+Xe_ConfigSection::_Xe_ConfigSectionHandler" +
             pool("Xe_ConfigSection", 256, sizeof(Xe_ConfigSection)),
         "loaded",
         "-Xe_ConfigSection::_Xe_ConfigSectionHandler",
+        "-Xe_DOMElemList::_XeDOMElemListHandler",
+        "-Xe_DOMElement::_XeDOMElemHandler",
+        "-Xe_DomainElemList::_XeDomainElemListHandler",
+        "-Xe_DomainElement::_XeDomainElemHandler",
         "-container registry lock",
         "-container registry",
         "-Xe_Variant::_XeVariantHandler",

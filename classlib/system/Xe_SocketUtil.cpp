@@ -1,0 +1,59 @@
+#include "Xe_SocketUtil.h"
+
+#include <arpa/inet.h>
+
+#include <climits>
+#include <cstring>
+
+#include "Xe_AString.h"
+
+namespace xe_class {
+
+SOCKET OpenSocket(int family, int type, int protocol) {
+    SOCKET s = winsock::socket(family, type, protocol);
+    if (s != INVALID_SOCKET || WSAGetLastError() != WSANOTINITIALISED) return s;
+    WSADATA data;
+    const int rc = WSAStartup(MAKEWORD(2, 0), &data);
+    if (rc != 0) {
+        WSASetLastError(rc);
+        return INVALID_SOCKET;
+    }
+    return winsock::socket(family, type, protocol);
+}
+
+int MakeSocketAddr(const WCHAR* host, int port, sockaddr_in& out) {
+    if (!host) return WSAEFAULT;
+    const Xe_AString text(host);
+    return MakeSocketAddr((const char*)text ? (const char*)text : "", port, out);
+}
+
+int MakeSocketAddr(const char* host, int port, sockaddr_in& out) {
+    if (!host) return WSAEFAULT;
+    if (port < 0 || port > 65535) return WSAEINVAL;
+    std::memset(&out, 0, sizeof(out));
+    out.sin_family = AF_INET;
+    out.sin_port = htons((uint16_t)port);
+    const in_addr_t dotted = inet_addr(host);
+    if (dotted != INADDR_NONE) {
+        out.sin_addr.s_addr = dotted;
+        return 0;
+    }
+    const hostent* h = winsock::gethostbyname(host);
+    if (!h || !h->h_addr_list || !h->h_addr_list[0]) return WSAGetLastError();
+    std::memcpy(&out.sin_addr, h->h_addr_list[0], sizeof(out.sin_addr));
+    return 0;
+}
+
+Xe_WString DottedAddress(const sockaddr_in& address) {
+    char text[INET_ADDRSTRLEN];
+    if (address.sin_family != AF_INET || !inet_ntop(AF_INET, &address.sin_addr, text, sizeof(text)))
+        return Xe_WString();
+    return Xe_WString(text, -1, 65001);
+}
+
+int WaitMilliseconds(int seconds) {
+    if (seconds <= 0) return -1;
+    return seconds > INT_MAX / 1000 ? INT_MAX : seconds * 1000;
+}
+
+} // namespace xe_class

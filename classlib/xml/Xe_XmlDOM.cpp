@@ -1,0 +1,411 @@
+#include <vector>
+
+#include "Xe_CodePage.h"
+#include "Xe_StrFunc.h"
+#include "Xe_XmlDOMPrivate.h"
+#include "Xe_XmlScan.h"
+
+using xe_xml::IsXmlSpace;
+
+namespace {
+
+bool HasUnit(const WCHAR* p, int n, WCHAR c) {
+    return xe_xml::FindUnit(p, n, c) < n;
+}
+
+// A piece of an attribute text.
+struct Span {
+    const WCHAR* p;
+    int n;
+};
+
+// The attribute text split as the string list's parser splits it with run mode 1,
+// quotes kept and separators dropped, for texts without a backslash (whose quoting
+// rules only the parser knows).
+void SplitPlain(const WCHAR* p, int n, std::vector<Span>& out) {
+    int start = -1;
+    WCHAR quote = 0;
+    for (int i = 0; i < n; ++i) {
+        const WCHAR c = p[i];
+        if (quote) {
+            if (c == quote) quote = 0;
+            continue;
+        }
+        if (IsXmlSpace(c)) {
+            if (start >= 0) out.push_back({p + start, i - start});
+            start = -1;
+            continue;
+        }
+        if (start < 0) start = i;
+        if (c == u'"' || c == u'\'') quote = c;
+    }
+    if (start >= 0) out.push_back({p + start, n - start});
+}
+
+// The value as TrimBrace(0) leaves it, then entity-decoded.
+void SetValue(Xe_WString& value, const WCHAR* p, int n) {
+    while (n > 0 && IsXmlSpace(p[0])) ++p, --n;
+    while (n > 0 && IsXmlSpace(p[n - 1])) --n;
+    if (n > 0 && (p[0] == u'"' || p[0] == u'\'')) {
+        const int close = xe_xml::FindUnit(p + 1, n - 1, p[0]);
+        value.DecodeXml(p + 1, close);
+        return;
+    }
+    if (n > 0 && (p[0] == u'(' || p[0] == u'[' || p[0] == u'{')) {
+        value.Set(p, n);
+        value.TrimBrace(0);
+        value = value.DecodeXml();
+        return;
+    }
+    value.DecodeXml(p, n);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- names
+
+const Xe_WString& xe_xml::NameCache::Get(const WCHAR* text, int n) {
+    unsigned h = 2166136261u;
+    for (int i = 0; i < n; ++i) h = (h ^ text[i]) * 16777619u;
+    Xe_WString& slot = m_slots[h % SLOTS];
+    const WCHAR* s = slot;
+    if (!(s && slot.GetLength() == n && std::memcmp(s, text, (size_t)n * sizeof(WCHAR)) == 0))
+        slot.Set(text, n);
+    return slot;
+}
+
+const Xe_WString& xe_xml::NameCache::Get(const Xe_WString& name) {
+    const WCHAR* text = name;
+    const int n = name.GetLength();
+    unsigned h = 2166136261u;
+    for (int i = 0; i < n; ++i) h = (h ^ text[i]) * 16777619u;
+    Xe_WString& slot = m_slots[h % SLOTS];
+    const WCHAR* s = slot;
+    if (s == text) return slot;
+    if (!(s && slot.GetLength() == n && std::memcmp(s, text, (size_t)n * sizeof(WCHAR)) == 0))
+        slot = name;
+    return slot;
+}
+
+// ---------------------------------------------------------------- attributes
+
+void xe_xml::ParseAttributes(Xe_DOMElement& element, const WCHAR* text, int n, NameCache* names) {
+    // The text ends at a null unit, as a terminated string would.
+    if (text && n > 0) n = xe_xml::FindUnit(text, n, 0);
+    if (!text || n <= 0) {
+        element.ClearAttrList();
+        return;
+    }
+    thread_local std::vector<Span> t_tokens;
+    std::vector<Span>& tokens = t_tokens;
+    tokens.clear();
+    Xe_WStrList parsed;
+    if (HasUnit(text, n, u'\\')) {
+        const Xe_WString whole(text, n);
+        parsed.Parse(whole, u"\t\n\r ", 0, 1, 1, 0, 1, 0);
+        for (int i = 0; i < parsed.Count(); ++i) {
+            const Xe_WString& t = parsed[i];
+            if (t.GetLength() > 0) tokens.push_back({(const WCHAR*)t, t.GetLength()});
+        }
+    } else {
+        SplitPlain(text, n, tokens);
+    }
+    if (tokens.empty()) {
+        element.ClearAttrList();
+        return;
+    }
+    Xe_NamedStrList* list = element.AllocAttrList();
+    if (!list) return;
+    list->Clear();
+
+    auto nameOf = [&](Xe_WString& out, const WCHAR* p, int k) {
+        if (names && !HasUnit(p, k, u'&'))
+            out = names->Get(p, k);
+        else
+            out.DecodeXml(p, k);
+    };
+    enum { EXPECT_NAME, NAME_SEEN, VALUE_NEXT } state = EXPECT_NAME;
+    Xe_WString name, value;
+    const WCHAR* rawName = nullptr;
+    int rawLength = 0;
+    for (const Span& t : tokens) {
+        switch (state) {
+        case EXPECT_NAME: {
+            const int eq = xe_xml::FindUnit(t.p, t.n, u'=');
+            rawName = t.p;
+            rawLength = eq;
+            if (eq == t.n) {
+                state = NAME_SEEN;
+            } else if (eq == t.n - 1) {
+                state = VALUE_NEXT;
+            } else {
+                nameOf(name, t.p, eq);
+                SetValue(value, t.p + eq + 1, t.n - eq - 1);
+                list->AddStr(name, value, 0);
+            }
+            break;
+        }
+        case NAME_SEEN:
+            if (t.n == 1 && t.p[0] == u'=') {
+                state = VALUE_NEXT;
+            } else if (t.p[0] == u'=') {
+                nameOf(name, rawName, rawLength);
+                SetValue(value, t.p + 1, t.n - 1);
+                list->AddStr(name, value, 0);
+                state = EXPECT_NAME;
+            }
+            break;
+        case VALUE_NEXT:
+            nameOf(name, rawName, rawLength);
+            SetValue(value, t.p, t.n);
+            list->AddStr(name, value, 0);
+            state = EXPECT_NAME;
+            break;
+        }
+    }
+    // A name left without value is kept with an empty one, undecoded.
+    if (state != EXPECT_NAME) {
+        if (names)
+            name = names->Get(rawName, rawLength);
+        else
+            name.Set(rawName, rawLength);
+        list->AddStr(name, Xe_WString(), 0);
+    }
+}
+
+// ---------------------------------------------------------------- builder
+
+Xe_XmlDOMCtxHandler::Xe_XmlDOMCtxHandler(Xe_XmlDOM* document)
+    : Xe_SAXCtxHandler(0), m_pDocument(document), m_pCurrent(document), m_pPending(nullptr) {}
+
+Xe_DOMElement* Xe_XmlDOMCtxHandler::NewNode(int kind) {
+    if (!m_pCurrent) {
+        if (!m_pPending) return nullptr;
+        m_pCurrent = m_pPending->AllocChildList();
+        m_pPending = nullptr;
+        if (!m_pCurrent) return nullptr;
+    }
+    Xe_DOMElement* node = m_pCurrent->AddNew();
+    if (node) node->m_nKind = kind;
+    return node;
+}
+
+Xe_DOMElement* Xe_XmlDOMCtxHandler::NewTagNode(int kind, const Xe_WString& name,
+                                               const WCHAR* attributes, int length) {
+    Xe_DOMElement* node = NewNode(kind);
+    if (!node) return nullptr;
+    node->m_strTag = m_names.Get(name);
+    if (attributes && length > 0) xe_xml::ParseAttributes(*node, attributes, length, &m_names);
+    return node;
+}
+
+int Xe_XmlDOMCtxHandler::OnGetCodePage(unsigned int codePage) {
+    m_pDocument->SetCharSet(codePage, 0);
+    return 1;
+}
+
+int Xe_XmlDOMCtxHandler::OnXmlElement(const Xe_WString& name, const WCHAR* text, int length) {
+    Xe_DOMElement* node = NewTagNode(XE_DOM_DECL, name, text, length);
+    // Instructions other than the declaration keep their text, so that they are
+    // written back as they came.
+    if (node && length > 0 && xe_stricmp2W(name, u"xml") != 0) node->m_strText.Set(text, length);
+    return 1;
+}
+
+int Xe_XmlDOMCtxHandler::OnDocType(const Xe_WString& name, const WCHAR* text, int length) {
+    if (!text || length <= 0) return 1;
+    Xe_DOMElement* node = NewNode(XE_DOM_DOCTYPE);
+    if (node) {
+        node->m_strTag = name;
+        node->m_strText.Set(text, length);
+    }
+    return 1;
+}
+
+int Xe_XmlDOMCtxHandler::OnSingleElement(const Xe_WString& name, const WCHAR* attributes,
+                                         int length) {
+    NewTagNode(XE_DOM_EMPTY, name, attributes, length);
+    return 1;
+}
+
+int Xe_XmlDOMCtxHandler::OnBeginElement(const Xe_WString& name, const WCHAR* attributes,
+                                        int length) {
+    const bool declaration = name == u"xml";
+    Xe_DOMElement* node =
+        NewTagNode(declaration ? XE_DOM_DECL : XE_DOM_ELEMENT, name, attributes, length);
+    m_stack.Add(m_pCurrent);
+    m_pCurrent = nullptr;
+    m_pPending = node;
+    return XE_SAX_MODE_NORMAL;
+}
+
+int Xe_XmlDOMCtxHandler::OnEndElement(const Xe_WString&, int&) {
+    const int n = m_stack.Count();
+    if (n == 0) return 0;
+    m_pCurrent = static_cast<Xe_DOMElemList*>(m_stack.Items(n - 1));
+    m_stack.Delete(n - 1, 1);
+    // The element that ended is no longer open for content.
+    m_pPending = nullptr;
+    if (!m_pCurrent) m_pCurrent = m_pDocument;
+    return 1;
+}
+
+void Xe_XmlDOMCtxHandler::OnContent(const WCHAR* text, int length, bool cdata) {
+    if (length <= 0) return;
+    auto fill = [&](Xe_WString& target) {
+        if (cdata)
+            target.Set(text, length);
+        else
+            target.DecodeXml(text, length);
+    };
+    if (!m_pCurrent && m_pPending) {
+        Xe_DOMElement* e = m_pPending;
+        if (e->m_strText.IsEmpty() || e->m_nKind == XE_DOM_ELEMENT) {
+            e->m_nKind = cdata ? XE_DOM_CDATAELEM : XE_DOM_TEXTELEM;
+            fill(e->m_strText);
+            return;
+        }
+        // A second piece of content: the first one moves into a child.
+        Xe_DOMElemList* list = e->AllocChildList();
+        if (!list) return;
+        Xe_DOMElement* first = list->AddNew();
+        if (first) {
+            first->m_nKind = e->m_nKind == XE_DOM_CDATAELEM ? XE_DOM_CDATA : XE_DOM_TEXT;
+            first->m_strText = e->m_strText;
+        }
+        e->m_strText.Empty();
+        e->m_nKind = XE_DOM_ELEMENT;
+        m_pCurrent = list;
+        m_pPending = nullptr;
+    }
+    Xe_DOMElement* node = NewNode(cdata ? XE_DOM_CDATA : XE_DOM_TEXT);
+    if (node) fill(node->m_strText);
+}
+
+int Xe_XmlDOMCtxHandler::OnSpace(const WCHAR*, int) {
+    return 1;
+}
+
+int Xe_XmlDOMCtxHandler::OnText(const WCHAR* text, int length) {
+    OnContent(text, length, false);
+    return 1;
+}
+
+int Xe_XmlDOMCtxHandler::OnCData(const WCHAR* text, int length) {
+    OnContent(text, length, true);
+    return 1;
+}
+
+int Xe_XmlDOMCtxHandler::OnComment(const WCHAR*, int) {
+    return 1;
+}
+
+// ---------------------------------------------------------------- document
+
+Xe_XmlDOM::Xe_XmlDOM(unsigned int codePage) : m_nCodePage(codePage ? codePage : XeGetLocaleCP()) {}
+
+Xe_XmlDOM::Xe_XmlDOM(const Xe_XmlDOM& other)
+    : Xe_DOMElemList(other), m_nCodePage(other.m_nCodePage) {}
+
+Xe_XmlDOM& Xe_XmlDOM::operator=(const Xe_XmlDOM& other) {
+    if (this != &other) {
+        AssignList(other);
+        m_nCodePage = other.m_nCodePage;
+    }
+    return *this;
+}
+
+Xe_XmlDOM::~Xe_XmlDOM() = default;
+
+int Xe_XmlDOM::Load(const WCHAR* text, int count) {
+    Xe_XmlDOMCtxHandler handler(this);
+    Xe_SAXIterator iterator(&handler);
+    return iterator.Parse(text, count);
+}
+
+int Xe_XmlDOM::Load(const char* text, int length, unsigned int) {
+    if (!text || length <= 0) return 0;
+    Xe_AString charset;
+    if (GetCharSet_A(text, length, charset)) m_nCodePage = xe_findcodepageA(charset);
+    const Xe_WString wide(text, length, m_nCodePage);
+    return Load((const WCHAR*)wide, wide.GetLength());
+}
+
+int Xe_XmlDOM::LoadXML(const Xe_WString& text) {
+    m_nCodePage = XeGetLocaleCP();
+    return Load((const WCHAR*)text, text.GetLength()) == -1 ? 0 : 1;
+}
+
+int Xe_XmlDOM::LoadXML(const Xe_Buffer& data) {
+    return Load((const char*)data, (int)data.GetLength(), 0) > 0 ? 1 : 0;
+}
+
+int Xe_XmlDOM::SaveXML(Xe_WString& out, int pretty) const {
+    return Xe_DOMElemList::Save(out, 1, pretty, u' ', 0);
+}
+
+int Xe_XmlDOM::SaveXML(Xe_Buffer& out, int pretty, unsigned int codePage) const {
+    return Xe_DOMElemList::Save(out, codePage ? codePage : m_nCodePage, pretty, 0, 0);
+}
+
+int Xe_XmlDOM::Save(Xe_WString&, int, int, WCHAR, int) const {
+    return 0;
+}
+
+int Xe_XmlDOM::Save(Xe_WString&, int, int, int) const {
+    return 0;
+}
+
+int Xe_XmlDOM::Save(Xe_Buffer&, unsigned int, int, int, int) const {
+    return 0;
+}
+
+int Xe_XmlDOM::SetCharSet(unsigned int codePage, int add) {
+    const Xe_WString name(xe_findcharset(codePage), -1, XeGetLocaleCP());
+    return SetCharSet(codePage, name, add);
+}
+
+int Xe_XmlDOM::SetCharSet(unsigned int codePage, const WCHAR* name, int add) {
+    m_nCodePage = codePage;
+    static const Xe_WString s_encoding(u"encoding");
+    const Xe_WString value(name);
+    bool found = false;
+    const int n = Count();
+    for (int i = 0; i < n; ++i) {
+        const Xe_DOMElement* item = GetItem(i);
+        // Only the declaration names the encoding; other instructions keep theirs.
+        if (!item || item->GetKind() != XE_DOM_DECL || xe_stricmp2W(item->GetTag(), u"xml") != 0)
+            continue;
+        Xe_DOMElement* declaration = GetSafeItem(i);
+        if (!declaration) continue;
+        found = true;
+        if (!declaration->GetAttrItem(s_encoding)) {
+            declaration->AddAttrStr(s_encoding, value, 0);
+            return 1;
+        }
+        declaration->AddAttrStr(s_encoding, value, 1);
+    }
+    if (!found && add) {
+        Xe_DOMElement declaration;
+        declaration.SetKind(XE_DOM_DECL);
+        declaration.SetTag(u"xml");
+        declaration.AddAttrStr(Xe_WString(u"version"), Xe_WString(u"1.0"), 0);
+        declaration.AddAttrStr(s_encoding, value, 0);
+        if (Insert(0, &declaration) >= 0) GetSafeItem(0);
+    }
+    return 0;
+}
+
+int Xe_XmlDOM::IsXML_A(const char* data, int length) {
+    if (!data || length < 1) return 0;
+    return FindTag_A("?xml", data, length < 10 ? length : 10) >= 0 ? 1 : 0;
+}
+
+int Xe_XmlDOM::FindTag_A(const char* tag, const char* text, int length) {
+    return Xe_SAXIterator::FindTag_A(tag, text, length);
+}
+
+int Xe_XmlDOM::GetCharSet_A(const char* text, int length, Xe_AString& name) {
+    static const Xe_AString s_tag("?xml"), s_close("?>");
+    return xe_xml::ReadDeclaredCharSet(text, length, name, s_tag, s_close);
+}

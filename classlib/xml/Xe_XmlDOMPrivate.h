@@ -1,0 +1,88 @@
+// Internals shared by the document classes' sources.
+#pragma once
+
+#include <cstring>
+
+#include "Xe_PtrList.h"
+#include "Xe_SAXIterator.h"
+#include "Xe_XmlDOM.h"
+
+namespace xe_xml {
+
+// Pooled objects of a handler: taken with the object constructed, released at the
+// last reference.
+template <class T> T* NewPooled(Xe_ListObjHandler& handler) {
+    Xe_ObjBufData* slot = handler.m_pool.Alloc();
+    if (!slot) return nullptr;
+    T* object = static_cast<T*>(slot->object());
+    T::InitWithMemory(object);
+    return object;
+}
+
+inline Xe_ObjBufData* SlotOfPooled(const void* object) {
+    return reinterpret_cast<Xe_ObjBufData*>(const_cast<void*>(object)) - 1;
+}
+
+inline void AddRefPooled(Xe_ListObjHandler& handler, const void* object) {
+    if (object) SlotOfPooled(object)->AddRef(&handler.m_pool);
+}
+
+template <class T> void ReleasePooled(Xe_ListObjHandler& handler, T* object) {
+    if (!object) return;
+    Xe_ObjBufData* slot = SlotOfPooled(object);
+    if (slot->Release(&handler.m_pool) <= 0) {
+        T::FreeWithMemory(object);
+        handler.m_pool.Free(slot);
+    }
+}
+
+// Equal names without regard to case, as attribute ids compare.
+bool SameName(const WCHAR* a, const WCHAR* b);
+
+// Names seen while building one document, so equal tags and attribute names share
+// one string buffer.
+class NameCache {
+public:
+    const Xe_WString& Get(const Xe_WString& name);
+    const Xe_WString& Get(const WCHAR* text, int n);
+
+private:
+    enum { SLOTS = 512 };
+    Xe_WString m_slots[SLOTS];
+};
+
+// The attributes of an attribute text into the element (see MakeVarList).
+void ParseAttributes(Xe_DOMElement& element, const WCHAR* text, int n, NameCache* names);
+
+} // namespace xe_xml
+
+// Builds a document from the tokenizer's callbacks.
+class Xe_XmlDOMCtxHandler : public Xe_SAXCtxHandler {
+public:
+    explicit Xe_XmlDOMCtxHandler(Xe_XmlDOM* document);
+
+    int OnGetCodePage(unsigned int codePage) override;
+    int OnXmlElement(const Xe_WString& name, const WCHAR* text, int length) override;
+    int OnDocType(const Xe_WString& name, const WCHAR* text, int length) override;
+    int OnSingleElement(const Xe_WString& name, const WCHAR* attributes, int length) override;
+    int OnBeginElement(const Xe_WString& name, const WCHAR* attributes, int length) override;
+    int OnEndElement(const Xe_WString& name, int& stop) override;
+    int OnSpace(const WCHAR* text, int length) override;
+    int OnText(const WCHAR* text, int length) override;
+    int OnCData(const WCHAR* text, int length) override;
+    int OnComment(const WCHAR* text, int length) override;
+
+private:
+    // A new node at the end of the current list (the pending element's child list
+    // is made first when there is none).
+    Xe_DOMElement* NewNode(int kind);
+    Xe_DOMElement* NewTagNode(int kind, const Xe_WString& name, const WCHAR* attributes,
+                              int length);
+    void OnContent(const WCHAR* text, int length, bool cdata);
+
+    Xe_XmlDOM* m_pDocument;
+    Xe_DOMElemList* m_pCurrent;
+    Xe_DOMElement* m_pPending;
+    Xe_PtrList m_stack;
+    xe_xml::NameCache m_names;
+};

@@ -1,0 +1,259 @@
+// Writing a node list as XML text.
+#include <string>
+#include <vector>
+
+#include "Xe_CodePage.h"
+#include "Xe_StrFunc.h"
+#include "Xe_XmlDOMPrivate.h"
+
+namespace {
+
+class Writer {
+public:
+    Writer(int encode, int pretty, WCHAR separator)
+        : m_encode(encode != 0), m_breaks(encode != 0 && pretty != 0), m_separator(separator) {}
+
+    void WriteList(const Xe_DOMElemList* top, int depth);
+    std::u16string& Text() { return m_out; }
+
+private:
+    void Put(const WCHAR* p, int n) {
+        if (p && n > 0) m_out.append(p, (size_t)n);
+    }
+    void Put(const Xe_WString& s) { Put(s, s.GetLength()); }
+    void Put(const char16_t* literal) { m_out.append(literal); }
+    void Put(WCHAR c) { m_out.push_back(c); }
+    void LineBreak(int depth) {
+        if (!m_breaks) return;
+        m_out.append(u"\r\n");
+        m_out.append((size_t)(depth > 0 ? depth : 0), u'\t');
+    }
+    // As Xe_WString::EncodeXml, straight into the output.
+    void PutEncoded(const Xe_WString& s);
+    void PutAttributes(const Xe_DOMElement& e);
+    void PutDeclarationAttributes(const Xe_DOMElement& e);
+    // The node up to its content; gives whether an end tag follows the content.
+    bool Open(const Xe_DOMElement& e, int depth);
+    void Close(const Xe_DOMElement& e, int depth);
+
+    bool m_encode;
+    bool m_breaks;
+    WCHAR m_separator;
+    std::u16string m_out;
+};
+
+bool HasEndTag(int kind) {
+    switch (kind) {
+    case XE_DOM_ELEMENT:
+    case XE_DOM_TEXTELEM:
+    case XE_DOM_CDATAELEM:
+    case 64: // raw-text HTML elements
+    case 80: // HTML elements whose end tag may be left out
+    case 96: // HTML table, row and cell
+    case 97:
+    case 98:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool IsDeclaration(const Xe_DOMElement& e) {
+    return xe_stricmp2W(e.GetTag(), u"xml") == 0;
+}
+
+void Writer::PutEncoded(const Xe_WString& s) {
+    const WCHAR* p = s;
+    const int n = s.GetLength();
+    int from = 0;
+    for (int i = 0; i < n; ++i) {
+        const char16_t* entity;
+        switch (p[i]) {
+        case 9: entity = u"&#9;"; break;
+        case 10: entity = u"&#10;"; break;
+        case 13: entity = u"&#13;"; break;
+        case 32: entity = u"&#32;"; break;
+        case u'"': entity = u"&quot;"; break;
+        case u'&': entity = u"&amp;"; break;
+        case u'\'': entity = u"&apos;"; break;
+        case u'<': entity = u"&lt;"; break;
+        case u'>': entity = u"&gt;"; break;
+        default: continue;
+        }
+        Put(p + from, i - from);
+        m_out.append(entity);
+        from = i + 1;
+    }
+    Put(p + from, n - from);
+}
+
+void Writer::PutDeclarationAttributes(const Xe_DOMElement& e) {
+    const Xe_WString& version = e.GetAttrStr(u"version");
+    const Xe_WString& encoding = e.GetAttrStr(u"encoding");
+    Put(m_separator);
+    Put(u"version=\"");
+    if (version.IsEmpty())
+        Put(u"1.0");
+    else
+        Put(version);
+    Put(u'"');
+    Put(m_separator);
+    Put(u"encoding=\"");
+    if (encoding.IsEmpty())
+        Put(Xe_WString(xe_findcharset(XeGetLocaleCP()), -1, XeGetLocaleCP()));
+    else
+        Put(encoding);
+    Put(u'"');
+}
+
+void Writer::PutAttributes(const Xe_DOMElement& e) {
+    const Xe_NamedStrList* list = e.GetAttrList();
+    const int n = list->Count();
+    for (int i = 0; i < n; ++i) {
+        const Xe_NamedStr* pair = list->GetItem(i);
+        if (!pair) continue;
+        // Empty values are written too, so that nothing read is lost.
+        const WCHAR quote = pair->Str().Find(u'"') >= 0 ? u'\'' : u'"';
+        Put(m_separator);
+        Put(pair->Id());
+        Put(u'=');
+        Put(quote);
+        PutEncoded(pair->Str());
+        Put(quote);
+    }
+}
+
+bool Writer::Open(const Xe_DOMElement& e, int depth) {
+    const int kind = e.GetKind();
+    switch (kind) {
+    case XE_DOM_TEXT:
+    case XE_DOM_SPACE:
+        if (m_encode)
+            PutEncoded(e.GetText());
+        else
+            Put(e.GetText());
+        return false;
+    case XE_DOM_COMMENT:
+        LineBreak(depth);
+        Put(u"<!--");
+        Put(e.GetText());
+        Put(u"-->");
+        return false;
+    case XE_DOM_CDATA:
+        Put(u"<![CDATA[");
+        Put(e.GetText());
+        Put(u"]]>");
+        return false;
+    default:
+        break;
+    }
+    const bool hasAttributes = e.GetAttrCount() > 0;
+    if (kind == XE_DOM_DECL) {
+        Put(u"<?");
+        Put(e.GetTag());
+        if (IsDeclaration(e)) {
+            if (hasAttributes) PutDeclarationAttributes(e);
+        } else if (!e.GetText().IsEmpty()) {
+            // Another instruction: its own text, as it was read.
+            Put(m_separator);
+            Put(e.GetText());
+            Put(u"?>");
+            return false;
+        } else if (hasAttributes) {
+            PutAttributes(e);
+        }
+        Put(u"?>");
+    } else {
+        if (kind == XE_DOM_DOCTYPE) {
+            Put(u"\r\n<!");
+        } else {
+            LineBreak(depth);
+            Put(u'<');
+        }
+        Put(e.GetTag());
+        if (hasAttributes) PutAttributes(e);
+        Put(kind == XE_DOM_EMPTY ? u"/>" : u">");
+    }
+    // Content: the element's own text, then its children (mixed content keeps both).
+    if (kind == XE_DOM_CDATAELEM) {
+        Put(u"<![CDATA[");
+        Put(e.GetText());
+        Put(u"]]>");
+    } else if (!e.GetText().IsEmpty()) {
+        PutEncoded(e.GetText());
+    }
+    return HasEndTag(kind);
+}
+
+void Writer::Close(const Xe_DOMElement& e, int depth) {
+    const int children = e.GetChildCount();
+    const Xe_DOMElement* first = children == 1 ? e.GetChildItem(0) : nullptr;
+    if (children > 1 || (children == 1 && (!first || first->GetKind() != XE_DOM_TEXT)))
+        LineBreak(depth);
+    Put(u"</");
+    Put(e.GetTag());
+    Put(u'>');
+}
+
+// Iterative, so that a deep tree cannot exhaust the stack.
+void Writer::WriteList(const Xe_DOMElemList* top, int depth) {
+    struct Frame {
+        const Xe_DOMElemList* list;
+        int index;
+        int depth;
+        const Xe_DOMElement* owner; // closed when the list is done
+    };
+    std::vector<Frame> stack;
+    stack.push_back({top, 0, depth, nullptr});
+    while (!stack.empty()) {
+        Frame& f = stack.back();
+        if (f.index >= f.list->Count()) {
+            const Xe_DOMElement* owner = f.owner;
+            const int ownerDepth = f.depth - 1;
+            stack.pop_back();
+            if (owner) Close(*owner, ownerDepth);
+            continue;
+        }
+        const Xe_DOMElement* e = f.list->GetItem(f.index++);
+        if (!e) continue;
+        const int d = f.depth;
+        const bool endTag = Open(*e, d);
+        const Xe_DOMElemList* children = e->GetChildList();
+        const bool written = e->GetKind() == XE_DOM_DECL && !IsDeclaration(*e) &&
+                             !e->GetText().IsEmpty();
+        if (!written && e->GetKind() != XE_DOM_TEXT && e->GetKind() != XE_DOM_SPACE &&
+            e->GetKind() != XE_DOM_COMMENT && e->GetKind() != XE_DOM_CDATA && children &&
+            children->Count() > 0) {
+            stack.push_back({children, 0, d + 1, endTag ? e : nullptr});
+            continue;
+        }
+        if (endTag) Close(*e, d);
+    }
+}
+
+} // namespace
+
+int Xe_DOMElemList::Save(Xe_WString& out, int encode, int pretty, WCHAR separator,
+                         int depth) const {
+    Writer writer(encode, pretty, separator);
+    writer.WriteList(this, depth);
+    const std::u16string& text = writer.Text();
+    if (text.empty()) return 1;
+    const int old = out.GetLength();
+    const int n = (int)text.size();
+    WCHAR* buffer = out.GetSafeBuffer(old + n);
+    if (buffer) std::memcpy(buffer + old, text.data(), (size_t)n * sizeof(WCHAR));
+    return 1;
+}
+
+int Xe_DOMElemList::Save(Xe_WString& out, int encode, int pretty, int depth) const {
+    return Save(out, encode, pretty, u' ', depth);
+}
+
+int Xe_DOMElemList::Save(Xe_Buffer& out, unsigned int codePage, int, int, int) const {
+    Writer writer(1, 1, u' ');
+    writer.WriteList(this, 0);
+    const std::u16string& text = writer.Text();
+    if (!text.empty()) out.AppendStr(text.data(), (LONG)text.size(), codePage);
+    return 1;
+}

@@ -1,0 +1,32 @@
+// The class library's process-wide settings: limits with their defaults, set by API
+// (the runtime later fills them from its stored settings). Fields may be changed from
+// any thread; an operation reads each field once when it starts.
+#pragma once
+
+#include <atomic>
+
+#include "Xe_ClassDefs.h"
+
+class XE_CLASS_API Xe_ClassSettings {
+public:
+    static constexpr LONG kDefaultDecompressLimit = 256 * 1024 * 1024;
+
+    constexpr Xe_ClassSettings() : m_nDecompressLimit(kDefaultDecompressLimit) {}
+    Xe_ClassSettings(const Xe_ClassSettings&) = delete;
+    Xe_ClassSettings& operator=(const Xe_ClassSettings&) = delete;
+
+    // The settings object of the process.
+    static Xe_ClassSettings& Get();
+
+    // The most bytes one decompression (a whole buffer, or one stream fed in pieces)
+    // may produce; past it the decoder fails.
+    LONG GetDecompressLimit() const { return m_nDecompressLimit.load(std::memory_order_relaxed); }
+    // Gives the previous limit; a negative limit is refused (-1, nothing changes).
+    LONG SetDecompressLimit(LONG bytes) {
+        if (bytes < 0) return -1;
+        return m_nDecompressLimit.exchange(bytes, std::memory_order_relaxed);
+    }
+
+private:
+    std::atomic<LONG> m_nDecompressLimit;
+};

@@ -1,0 +1,192 @@
+// The default non-client painting of windows in the classic look: frame, client
+// edge, caption with its text and buttons, standard scroll bars. The geometry is
+// the window layer's (NonClientEdges): thick frame 4, dialog frame 3, border 1,
+// client edge 2, static edge 1, caption 19 (18 of bar and a line of face colour),
+// scroll bars 16.
+#include <algorithm>
+
+#include <xeport/sysparams.h>
+
+#include "../user/state.h"
+#include "ncpaint.h"
+
+namespace xeport::gdi {
+
+namespace {
+
+struct NcInfo {
+    DWORD style = 0;
+    DWORD exStyle = 0;
+    RECT window{}; // window coordinates: (0, 0, width, height)
+    RECT client{}; // in window coordinates
+    std::u16string text;
+    ui::ScrollBar hbar, vbar;
+    bool active = false;
+    bool ok = false;
+};
+
+NcInfo Read(HWND hwnd, int activeState) {
+    NcInfo n;
+    ui::Lock lock(ui::S().mu);
+    ui::Window* w = ui::Win(hwnd);
+    if (!w || !w->queue) return n;
+    n.ok = true;
+    n.style = w->style;
+    n.exStyle = w->exStyle;
+    const RECT wr = ui::WindowRectOnScreen(w), cr = ui::ClientRectOnScreen(w);
+    n.window = RECT{0, 0, wr.right - wr.left, wr.bottom - wr.top};
+    n.client = RECT{cr.left - wr.left, cr.top - wr.top, cr.right - wr.left, cr.bottom - wr.top};
+    n.text = w->text;
+    n.hbar = w->hbar;
+    n.vbar = w->vbar;
+    n.active = activeState >= 0 ? activeState != 0
+                                : (w->queue->active == ui::RootOf(w)->handle || ui::S().foreground == hwnd);
+    return n;
+}
+
+void Fill(HDC dc, const RECT& r, int color) {
+    FillRect(dc, &r, (HBRUSH)(uintptr_t)(color + 1));
+}
+
+// A standard scroll bar: arrows at both ends, a dithered track and the thumb.
+void ScrollBar(HDC dc, RECT r, const ui::ScrollBar& b, bool vertical) {
+    const int len = vertical ? r.bottom - r.top : r.right - r.left;
+    const int thick = vertical ? r.right - r.left : r.bottom - r.top;
+    const int arrow = std::min(thick, len / 2);
+    RECT a1 = r, a2 = r;
+    if (vertical) {
+        a1.bottom = r.top + arrow;
+        a2.top = r.bottom - arrow;
+    } else {
+        a1.right = r.left + arrow;
+        a2.left = r.right - arrow;
+    }
+    const UINT off = (b.disabled & ESB_DISABLE_BOTH) == ESB_DISABLE_BOTH ? DFCS_INACTIVE : 0;
+    DrawFrameControl(dc, &a1, DFC_SCROLL, (vertical ? DFCS_SCROLLUP : DFCS_SCROLLLEFT) | off);
+    DrawFrameControl(dc, &a2, DFC_SCROLL, (vertical ? DFCS_SCROLLDOWN : DFCS_SCROLLRIGHT) | off);
+    RECT track = r;
+    if (vertical) {
+        track.top = a1.bottom;
+        track.bottom = a2.top;
+    } else {
+        track.left = a1.right;
+        track.right = a2.left;
+    }
+    if (track.right <= track.left || track.bottom <= track.top) return;
+    // The classic track: highlight and face pixels in a checkerboard.
+    static const WORD dots[8] = {0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA};
+    HBITMAP pattern = CreateBitmap(8, 8, 1, 1, dots);
+    HBRUSH brush = CreatePatternBrush(pattern);
+    const COLORREF oldText = SetTextColor(dc, GetSysColor(COLOR_3DHIGHLIGHT));
+    const COLORREF oldBk = SetBkColor(dc, GetSysColor(COLOR_SCROLLBAR));
+    FillRect(dc, &track, brush);
+    SetTextColor(dc, oldText);
+    SetBkColor(dc, oldBk);
+    DeleteObject(brush);
+    DeleteObject(pattern);
+    const int trackLen = vertical ? track.bottom - track.top : track.right - track.left;
+    const int64_t range = (int64_t)b.max - b.min + 1;
+    if (off || range <= 1 || (b.page && (int64_t)b.page >= range)) return;
+    int thumb = b.page ? (int)((int64_t)trackLen * b.page / range) : arrow;
+    thumb = std::max(thumb, std::min(8, trackLen));
+    const int64_t span = range - (b.page ? (int64_t)b.page : 1);
+    const int at = span > 0 ? (int)((int64_t)(trackLen - thumb) * (b.pos - b.min) / span) : 0;
+    RECT t = track;
+    if (vertical) {
+        t.top = track.top + at;
+        t.bottom = t.top + thumb;
+    } else {
+        t.left = track.left + at;
+        t.right = t.left + thumb;
+    }
+    DrawFrameControl(dc, &t, DFC_BUTTON, DFCS_BUTTONPUSH);
+}
+
+} // namespace
+
+void PaintNonClient(HWND hwnd, int activeState) {
+    const NcInfo n = Read(hwnd, activeState);
+    if (!n.ok || !(n.style & WS_VISIBLE)) return;
+    HDC dc = GetWindowDC(hwnd);
+    if (!dc) return;
+    ExcludeClipRect(dc, n.client.left, n.client.top, n.client.right, n.client.bottom);
+    RECT r = n.window;
+    if (n.style & WS_THICKFRAME) {
+        DrawEdge(dc, &r, EDGE_RAISED, BF_RECT | BF_ADJUST);
+        const RECT in{r.left + 2, r.top + 2, r.right - 2, r.bottom - 2};
+        HRGN ring = CreateRectRgnIndirect(&r);
+        HRGN inner = CreateRectRgnIndirect(&in);
+        CombineRgn(ring, ring, inner, RGN_DIFF);
+        FillRgn(dc, ring, (HBRUSH)(uintptr_t)(COLOR_ACTIVEBORDER + 1));
+        DeleteObject(ring);
+        DeleteObject(inner);
+        r = in;
+    } else if ((n.style & WS_DLGFRAME) || (n.exStyle & WS_EX_DLGMODALFRAME)) {
+        DrawEdge(dc, &r, EDGE_RAISED, BF_RECT | BF_ADJUST);
+        FrameRect(dc, &r, (HBRUSH)(uintptr_t)(COLOR_3DFACE + 1));
+        InflateRect(&r, -1, -1);
+    } else if (n.style & WS_BORDER) {
+        FrameRect(dc, &r, (HBRUSH)(uintptr_t)(COLOR_WINDOWFRAME + 1));
+        InflateRect(&r, -1, -1);
+    }
+    if ((n.style & WS_CAPTION) == WS_CAPTION) {
+        const int h = (n.exStyle & WS_EX_TOOLWINDOW) ? 15 : 19;
+        const RECT bar{r.left, r.top, r.right, r.top + h - 1};
+        Fill(dc, bar, n.active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION);
+        Fill(dc, RECT{r.left, r.top + h - 1, r.right, r.top + h}, COLOR_3DFACE);
+        // Buttons from the right: close, then maximise and minimise.
+        const int bh = h - 5, bw = bh + 2;
+        int right = bar.right - 2;
+        int textRight = right;
+        if (n.style & WS_SYSMENU) {
+            RECT b{right - bw, bar.top + 2, right, bar.top + 2 + bh};
+            DrawFrameControl(dc, &b, DFC_CAPTION, DFCS_CAPTIONCLOSE);
+            right = b.left - 2;
+            textRight = b.left;
+            if (n.style & (WS_MAXIMIZEBOX | WS_MINIMIZEBOX)) {
+                RECT mx{right - bw, b.top, right, b.bottom};
+                DrawFrameControl(dc, &mx, DFC_CAPTION,
+                                 ((n.style & WS_MAXIMIZE) ? DFCS_CAPTIONRESTORE : DFCS_CAPTIONMAX) |
+                                     ((n.style & WS_MAXIMIZEBOX) ? 0 : DFCS_INACTIVE));
+                RECT mn{mx.left - bw, b.top, mx.left, b.bottom};
+                DrawFrameControl(dc, &mn, DFC_CAPTION,
+                                 DFCS_CAPTIONMIN | ((n.style & WS_MINIMIZEBOX) ? 0 : DFCS_INACTIVE));
+                textRight = mn.left;
+            }
+        }
+        if (!n.text.empty()) {
+            HFONT font = CreateFontW((n.exStyle & WS_EX_TOOLWINDOW) ? -10 : -11, 0, 0, 0, FW_BOLD, 0,
+                                     0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, u"Tahoma");
+            HGDIOBJ old = SelectObject(dc, font);
+            SetBkMode(dc, TRANSPARENT);
+            SetTextColor(dc, GetSysColor(n.active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT));
+            RECT tr{bar.left + 3, bar.top, textRight - 2, bar.bottom};
+            DrawTextW(dc, n.text.c_str(), (int)n.text.size(), &tr,
+                      DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_NOPREFIX | DT_END_ELLIPSIS);
+            SelectObject(dc, old);
+            DeleteObject(font);
+        }
+        r.top += h;
+    }
+    if (n.exStyle & WS_EX_CLIENTEDGE)
+        DrawEdge(dc, &r, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
+    else if (n.exStyle & WS_EX_STATICEDGE)
+        DrawEdge(dc, &r, BDR_SUNKENOUTER, BF_RECT | BF_ADJUST);
+    const bool leftBar = (n.exStyle & WS_EX_LEFTSCROLLBAR) != 0;
+    const bool hasV = (n.style & WS_VSCROLL) && (leftBar ? n.client.left - r.left : r.right - n.client.right) >= 16;
+    const bool hasH = (n.style & WS_HSCROLL) && r.bottom - n.client.bottom >= 16;
+    if (hasV) {
+        const RECT vb = leftBar ? RECT{n.client.left - 16, n.client.top, n.client.left, n.client.bottom}
+                                : RECT{n.client.right, n.client.top, n.client.right + 16, n.client.bottom};
+        ScrollBar(dc, vb, n.vbar, true);
+    }
+    if (hasH) ScrollBar(dc, RECT{n.client.left, n.client.bottom, n.client.right, n.client.bottom + 16}, n.hbar, false);
+    if (hasV && hasH) {
+        const RECT corner = leftBar ? RECT{n.client.left - 16, n.client.bottom, n.client.left, n.client.bottom + 16}
+                                    : RECT{n.client.right, n.client.bottom, n.client.right + 16, n.client.bottom + 16};
+        Fill(dc, corner, COLOR_3DFACE);
+    }
+    ReleaseDC(hwnd, dc);
+}
+
+} // namespace xeport::gdi

@@ -1,0 +1,87 @@
+// Windows' pixels for tests and pictures: reading a window's part of its top-level
+// surface, and saving it as PNG.
+#include <png.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include <xeport/gditools.h>
+
+#include "../user/state.h"
+#include "gdi.h"
+
+namespace xeport {
+
+bool ReadWindowPixels(HWND hwnd, std::vector<uint32_t>* pixels, int* width, int* height) {
+    HWND top;
+    RECT r;
+    {
+        ui::Lock lock(ui::S().mu);
+        ui::Window* w = ui::Win(hwnd);
+        if (!w || !w->queue) return false;
+        ui::Window* root = ui::RootOf(w);
+        top = root->handle;
+        const RECT rr = ui::WindowRectOnScreen(root), wr = ui::WindowRectOnScreen(w);
+        r = RECT{wr.left - rr.left, wr.top - rr.top, wr.right - rr.left, wr.bottom - rr.top};
+    }
+    gdi::Guard g(gdi::Mutex());
+    std::shared_ptr<gdi::Surface> s = gdi::FindSurface(top);
+    if (!s || !s->everDrawn) return false;
+    const int w = r.right - r.left, h = r.bottom - r.top;
+    if (w <= 0 || h <= 0) return false;
+    if (pixels) {
+        pixels->assign((size_t)w * (size_t)h, 0xFFFFFF);
+        for (int y = 0; y < h; ++y) {
+            const int sy = r.top + y;
+            if (sy < 0 || sy >= s->height) continue;
+            for (int x = 0; x < w; ++x) {
+                const int sx = r.left + x;
+                if (sx < 0 || sx >= s->width) continue;
+                (*pixels)[(size_t)y * (size_t)w + (size_t)x] =
+                    s->storage[(size_t)sy * (size_t)s->width + (size_t)sx] & 0xFFFFFF;
+            }
+        }
+    }
+    if (width) *width = w;
+    if (height) *height = h;
+    return true;
+}
+
+bool SaveWindowPng(HWND hwnd, const char* path) {
+    if (!path || !*path) return false;
+    std::vector<uint32_t> px;
+    int w = 0, h = 0;
+    if (!ReadWindowPixels(hwnd, &px, &w, &h)) return false;
+    std::vector<uint8_t> rgb((size_t)w * (size_t)h * 3);
+    for (size_t i = 0; i < px.size(); ++i) {
+        rgb[i * 3] = (uint8_t)(px[i] >> 16);
+        rgb[i * 3 + 1] = (uint8_t)(px[i] >> 8);
+        rgb[i * 3 + 2] = (uint8_t)px[i];
+    }
+    std::string tmp = std::string(path) + ".XXXXXX";
+    const int fd = mkstemp(tmp.data());
+    if (fd < 0) return false;
+    FILE* f = fdopen(fd, "wb");
+    if (!f) {
+        close(fd);
+        unlink(tmp.c_str());
+        return false;
+    }
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    image.width = (png_uint_32)w;
+    image.height = (png_uint_32)h;
+    image.format = PNG_FORMAT_RGB;
+    const bool ok = png_image_write_to_stdio(&image, f, 0, rgb.data(), w * 3, nullptr) != 0;
+    const bool closed = std::fclose(f) == 0;
+    if (!ok || !closed || std::rename(tmp.c_str(), path) != 0) {
+        unlink(tmp.c_str());
+        return false;
+    }
+    return true;
+}
+
+} // namespace xeport
