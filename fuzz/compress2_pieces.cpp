@@ -32,6 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     default: break;
     }
     stream.insert(stream.end(), data + 1, data + size);
+    const bool compressed = stream.size() >= 2 && Xe_Compress2::GetCompHeadSize(stream.data()) > 0;
 
     Xe_Compress2 z;
     std::vector<BYTE> output;
@@ -53,9 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             continue;
         }
         at += n;
-        if (rc == 0 && Xe_Compress2::GetCompHeadSize(stream.data()) == 0) rc = 1; // plain: every piece copied
+        if (rc == 0 && !compressed) rc = 1; // plain: every piece copied
     }
-    const bool compressed = stream.size() >= 2 && Xe_Compress2::GetCompHeadSize(stream.data()) > 0;
     if (compressed) Check((LONG)output.size() <= kLimit);
     Xe_Buffer after;
     z.DecodeData(stream.data(), (int)stream.size(), after); // after the end or an error

@@ -26,7 +26,7 @@ void Both(const BYTE* p, size_t n) {
     Check(ra == 0 || ra == -1);
     Check(rb == 0 || rb == -1);
     Check(a.GetLength() <= kLimit);
-    Check(b.GetLength() <= (Xe_Compress2::GetCompHeadSize(p) == 0 || n < 2 ? (LONG)n : kLimit));
+    Check(b.GetLength() <= (n < 2 || Xe_Compress2::GetCompHeadSize(p) == 0 ? (LONG)n : kLimit));
 }
 
 } // namespace
