@@ -331,7 +331,7 @@ TEST(Socket, ConnectTimesOut) {
         fillers.push_back(f);
         connect(f, reinterpret_cast<sockaddr*>(&at), sizeof(at));
         pollfd p{f, POLLOUT, 0};
-        full = poll(&p, 1, 300) == 0;
+        full = poll(&p, 1, 1000) == 0; // a handshake on loopback takes far less
     }
     if (!full) {
         for (const int f : fillers) close(f);
