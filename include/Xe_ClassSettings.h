@@ -10,8 +10,10 @@
 class XE_CLASS_API Xe_ClassSettings {
 public:
     static constexpr LONG kDefaultDecompressLimit = 256 * 1024 * 1024;
+    static constexpr LONG kDefaultMessageLimit = 256 * 1024 * 1024;
 
-    constexpr Xe_ClassSettings() : m_nDecompressLimit(kDefaultDecompressLimit) {}
+    constexpr Xe_ClassSettings()
+        : m_nDecompressLimit(kDefaultDecompressLimit), m_nMessageLimit(kDefaultMessageLimit) {}
     Xe_ClassSettings(const Xe_ClassSettings&) = delete;
     Xe_ClassSettings& operator=(const Xe_ClassSettings&) = delete;
 
@@ -27,6 +29,16 @@ public:
         return m_nDecompressLimit.exchange(bytes, std::memory_order_relaxed);
     }
 
+    // The most payload bytes one framed message (Xe_Socket::RecvAllData, frames
+    // until a flag of 0) may gather from a peer; past it the receive fails.
+    LONG GetMessageLimit() const { return m_nMessageLimit.load(std::memory_order_relaxed); }
+    // Gives the previous limit; a negative limit is refused (-1, nothing changes).
+    LONG SetMessageLimit(LONG bytes) {
+        if (bytes < 0) return -1;
+        return m_nMessageLimit.exchange(bytes, std::memory_order_relaxed);
+    }
+
 private:
     std::atomic<LONG> m_nDecompressLimit;
+    std::atomic<LONG> m_nMessageLimit;
 };

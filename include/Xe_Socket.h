@@ -81,8 +81,8 @@ public:
     // -4 when the payload cannot be read; out is emptied on failure.
     int RecvData(Xe_Buffer& out, unsigned short& flag, int timeout);
     // Frames while their flag is non-zero, their payloads appended to out: out's
-    // length, or the first failure (out emptied). A message that would outgrow a
-    // buffer gives -5.
+    // length, or the first failure (out emptied). A message that would pass the
+    // message limit of the class library's settings (Xe_ClassSettings.h) gives -5.
     int RecvAllData(Xe_Buffer& out, int timeout);
 
     // The first length bytes (all when negative, at most the buffer's) in pieces

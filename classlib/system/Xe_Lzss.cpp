@@ -259,8 +259,9 @@ LONG Xe_Compress::decode_lzss(const Xe_Buffer& in, Xe_Buffer& out) {
     const LONG limit = DecodeLimit();
     Sink sink(limit);
     constexpr LONG kGroupMost = 8 * kLook;
-    // A first guess at the output size; the sink doubles from there.
-    const long long guess = 2LL * (end - p) + kGroupMost;
+    // A first guess at the output size (text packs to a third or less); the sink
+    // doubles from there, and pages never written cost nothing.
+    const long long guess = 3LL * (end - p) + kGroupMost;
     sink.Grow(guess < limit ? (LONG)guess : limit);
     LONG olen = 0;
     GroupEnd result = GroupEnd::Ok;

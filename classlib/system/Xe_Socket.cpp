@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "Xe_ClassSettings.h"
 #include "Xe_SocketUtil.h"
 #include "Xe_ThreadMutex.h"
 
@@ -309,6 +310,8 @@ int Xe_Socket::RecvData(Xe_Buffer& out, unsigned short& flag, int timeout) {
 
 int Xe_Socket::RecvAllData(Xe_Buffer& out, int timeout) {
     out.Empty();
+    // A peer could otherwise keep sending frames with the flag set without end.
+    const LONG limit = Xe_ClassSettings::Get().GetMessageLimit();
     Xe_Buffer part;
     unsigned short flag = 0;
     do {
@@ -318,14 +321,20 @@ int Xe_Socket::RecvAllData(Xe_Buffer& out, int timeout) {
             return n;
         }
         if (n == 0) continue;
-        if (out.IsEmpty()) {
+        const LONG before = out.GetLength();
+        if (n > limit - before) {
+            out.Empty();
+            m_nLastError = WSAEMSGSIZE;
+            return -5;
+        }
+        if (before == 0) {
             out = part;
             continue;
         }
-        const LONG before = out.GetLength();
         out.Append(part.GetPtr(0), n);
         if (out.GetLength() != before + n) {
             out.Empty();
+            m_nLastError = WSAENOBUFS;
             return -5;
         }
     } while (flag != 0);
