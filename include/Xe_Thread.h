@@ -19,7 +19,7 @@ class XE_CLASS_API Xe_Thread {
 public:
     // The time-out result of WaitThread.
     static constexpr int WAIT_TIMEOUT_RESULT = 0x102;
-    // How long WaitThread and the destructor wait for the worker, in milliseconds.
+    // How long WaitThread and TerminateThread wait for the worker, in milliseconds.
     static constexpr int WAIT_MS = 500;
 
     // No thread: error 0, start mark 0, no handle, parameter or function.

@@ -296,6 +296,22 @@ TEST(LogMsgList, ReadsTheAddressLayoutAndPairsEntries) {
     EXPECT_EQ(dropped.Load(buffer, 3), 2) << "long lines have no layout 3";
 }
 
+// Arguments written with their quotes, commas and backslashes escaped read back as
+// they were raised, in the entry's message text.
+TEST(LogMsgList, EscapedArgumentsOfTheAddressLayoutReadBackAsRaised) {
+    ServerMode server(1);
+    Xe_Result r;
+    RaiseAt(r, kOpenLog, "/src/a.cpp", 1, 1700000000005, {u"C:\\logs\\x", u"say \"hi\", then"});
+    const Xe_WString text = r.GetMessageStr("h", 1, 2);
+    const Xe_AString bytes(text, -1, 0);
+    Xe_Buffer buffer(reinterpret_cast<const BYTE*>((const char*)bytes), bytes.GetLength());
+
+    Xe_LogMsgList list(1252);
+    ASSERT_EQ(list.Load(buffer, 1), 1);
+    EXPECT_EQ(U8(list[0].m_strCode), "0x81000106");
+    EXPECT_EQ(U8(list[0].m_strMessage), Filled(kOpenLog, {"C:\\logs\\x", "say \"hi\", then"}));
+}
+
 TEST(LogMsgList, ComposesMessagesFromColumns) {
     Xe_WStrList columns;
     for (const char16_t* c : {u"x", u"y", u"only"}) columns.Add(c);
