@@ -221,6 +221,8 @@ template <class C> void Tokenizer<C>::Run(void* context, Emit emit) {
                 ++i;
                 continue;
             }
+            // In double-byte code pages too: a flag left set here would carry the
+            // section past its closing mark, so ASCII text would split differently.
             if (m_flag && IsQuote(c)) m_flag = false;
             i = Append(i);
             if (i < 0) break;

@@ -77,8 +77,9 @@ double Dbl(const Xe_Variant& v) {
     return *reinterpret_cast<const double*>(v.GetConstStr());
 }
 
-// Texts nest through arrays and objects' default properties; a value that contains
-// itself (an item referring to its own array) stops here.
+// Values nest through arrays and objects' default properties; a value that contains
+// itself (an item referring to its own array, an object whose default property gives
+// the object again) stops here.
 thread_local int t_textDepth = 0;
 constexpr int kMaxTextDepth = 64;
 
@@ -235,8 +236,9 @@ LONG Xe_Variant::ToInteger() const {
         return s.ToInteger();
     }
     case XE_VAR_OBJECT: {
+        const DepthGuard guard;
         Xe_Variant value;
-        return DefaultValue(*v.GetConstObject(), value) ? value.ToInteger() : 0;
+        return !guard.Deep() && DefaultValue(*v.GetConstObject(), value) ? value.ToInteger() : 0;
     }
     default:
         return 0;
@@ -257,8 +259,9 @@ double Xe_Variant::ToDouble() const {
     case XE_VAR_STRING:
         return v.GetConstStr()->ToDouble();
     case XE_VAR_OBJECT: {
+        const DepthGuard guard;
         Xe_Variant value;
-        return DefaultValue(*v.GetConstObject(), value) ? value.ToDouble() : 0.0;
+        return !guard.Deep() && DefaultValue(*v.GetConstObject(), value) ? value.ToDouble() : 0.0;
     }
     default:
         return 0.0;
@@ -279,8 +282,10 @@ Xe_Currency Xe_Variant::ToCurrency() const {
     case XE_VAR_STRING:
         return Xe_Currency((const WCHAR*)*v.GetConstStr());
     case XE_VAR_OBJECT: {
+        const DepthGuard guard;
         Xe_Variant value;
-        return DefaultValue(*v.GetConstObject(), value) ? value.ToCurrency() : Xe_Currency();
+        return !guard.Deep() && DefaultValue(*v.GetConstObject(), value) ? value.ToCurrency()
+                                                                         : Xe_Currency();
     }
     default:
         return Xe_Currency();
@@ -301,8 +306,10 @@ Xe_DateTime Xe_Variant::ToDateTime() const {
     case XE_VAR_STRING:
         return xe_class::DateFromDigits(*v.GetConstStr(), false);
     case XE_VAR_OBJECT: {
+        const DepthGuard guard;
         Xe_Variant value;
-        return DefaultValue(*v.GetConstObject(), value) ? value.ToDateTime() : Xe_DateTime();
+        return !guard.Deep() && DefaultValue(*v.GetConstObject(), value) ? value.ToDateTime()
+                                                                         : Xe_DateTime();
     }
     default:
         return Xe_DateTime();

@@ -145,6 +145,23 @@ TEST(VariantConv, SelfContainingArrayHasAText) {
     EXPECT_EQ(text.GetAt(0), u'[');
 }
 
+// An object whose default property gives the object again has no number: every
+// conversion ends instead of recursing without end.
+TEST(VariantConv, ObjectThatIsItsOwnDefaultValueEnds) {
+    ObjectValue o;
+    o.object.defaultProp = u"Value";
+    o.object.value = o.v;
+    EXPECT_EQ(o.v.ToInteger(), 0);
+    EXPECT_EQ(o.v.ToDouble(), 0.0);
+    EXPECT_EQ(o.v.ToCurrency().GetAmount(), 0);
+    EXPECT_EQ(o.v.ToDateTime().ToDouble(), 0.0);
+    EXPECT_EQ(Text(o.v), u"");
+    Xe_Variant sum((LONG)1);
+    sum += o.v;
+    EXPECT_EQ(sum.ToInteger(), 1);
+    o.object.value.Clear(); // the object's hold on itself goes before the object
+}
+
 TEST(VariantConv, Numbers) {
     const Xe_Variant five((LONG)5);
     struct Case {
