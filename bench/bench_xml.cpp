@@ -2,9 +2,11 @@
 // back, and the tokenizer alone, against libxml2 (xmlReadMemory / xmlDocDumpMemory),
 // pugixml (load_buffer / save) and expat (the tokenizer's peer), in the same run.
 // Each peer is built in when its development package is present. The tree's peak
-// memory per input byte is measured in a child process and reported as a counter.
+// memory per input byte is measured in a child process (resident peak and heap in
+// use, the larger) and reported as a counter.
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -56,15 +58,24 @@ const Xe_Buffer& DocumentBuffer() {
     return b;
 }
 
-long PeakKb() {
+long StatusKb(const char* field) {
     FILE* f = std::fopen("/proc/self/status", "r");
     if (!f) return 0;
     char line[256];
     long kb = 0;
+    const size_t n = std::strlen(field);
     while (std::fgets(line, sizeof line, f))
-        if (std::strncmp(line, "VmHWM:", 6) == 0) kb = std::atol(line + 6);
+        if (std::strncmp(line, field, n) == 0) kb = std::atol(line + n);
     std::fclose(f);
     return kb;
+}
+
+// Starts the peak resident size afresh at the current size.
+void ResetPeak() {
+    if (FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
+        std::fputs("5", f);
+        std::fclose(f);
+    }
 }
 
 // Bytes of peak memory per input byte while the tree of the document is built, in
@@ -75,9 +86,17 @@ template <class Build> double PeakPerByte(Build build) {
     if (pipe(fds) != 0) return 0;
     const pid_t pid = fork();
     if (pid == 0) {
-        const long before = PeakKb();
+        // Freed heap pages inherited from the parent are reused without raising the
+        // resident size, so the heap's own count of bytes in use is taken too; the
+        // larger of the two is reported.
+        ResetPeak();
+        const long before = StatusKb("VmRSS:");
+        const struct mallinfo2 m0 = mallinfo2();
         build();
-        const double per = (double)(PeakKb() - before) * 1024.0 / (double)doc.size();
+        const struct mallinfo2 m1 = mallinfo2();
+        const double rss = (double)(StatusKb("VmHWM:") - before) * 1024.0;
+        const double heap = (double)(m1.uordblks + m1.hblkhd) - (double)(m0.uordblks + m0.hblkhd);
+        const double per = (rss > heap ? rss : heap) / (double)doc.size();
         (void)!write(fds[1], &per, sizeof per);
         _exit(0);
     }
