@@ -1,6 +1,7 @@
 #include "Xe_DomainElement.h"
 
 #include <new>
+#include <vector>
 
 #include "Xe_StrFunc.h"
 #include "Xe_XmlDOM.h"
@@ -60,8 +61,39 @@ void AddRefList(Xe_DomainElemList* list) {
     xe_xml::AddRefPooled(Xe_DomainElemList::_XeDomainElemListHandler, list);
 }
 
+// Freeing a nested list frees its domains, which release their own lists: below a
+// few levels lists whose last reference went are set aside and freed by the
+// outermost release, so a deep nesting cannot exhaust the stack.
+struct DeferredLists {
+    int depth = 0;
+    std::vector<Xe_DomainElemList*> lists;
+};
+thread_local DeferredLists t_deferred;
+
+void FreeList(Xe_DomainElemList* list) {
+    Xe_DomainElemList::FreeWithMemory(list);
+    Xe_DomainElemList::_XeDomainElemListHandler.m_pool.Free(xe_xml::SlotOfPooled(list));
+}
+
 void ReleaseList(Xe_DomainElemList* list) {
-    xe_xml::ReleasePooled(Xe_DomainElemList::_XeDomainElemListHandler, list);
+    if (!list) return;
+    if (xe_xml::SlotOfPooled(list)->Release(&Xe_DomainElemList::_XeDomainElemListHandler.m_pool) > 0)
+        return;
+    DeferredLists& d = t_deferred;
+    if (d.depth >= 32) {
+        d.lists.push_back(list);
+        return;
+    }
+    ++d.depth;
+    FreeList(list);
+    if (d.depth == 1) {
+        while (!d.lists.empty()) {
+            Xe_DomainElemList* next = d.lists.back();
+            d.lists.pop_back();
+            FreeList(next);
+        }
+    }
+    --d.depth;
 }
 
 struct TypeName {
@@ -326,9 +358,23 @@ int Xe_DomainElemList::Load(const Xe_XmlDOM& document) {
 
 int Xe_DomainElemList::Load(const Xe_DOMElemList* elements) {
     if (!elements) return 0;
-    const int n = elements->Count();
-    for (int i = 0; i < n; ++i) {
-        const Xe_DOMElement* element = elements->GetItem(i);
+    // Nested items are loaded with a stack of their own, so that nesting depth
+    // costs no call stack.
+    struct Frame {
+        Xe_DomainElemList* into;
+        const Xe_DOMElemList* from;
+        int next;
+    };
+    std::vector<Frame> stack;
+    stack.push_back({this, elements, 0});
+    while (!stack.empty()) {
+        Frame& f = stack.back();
+        if (f.next >= f.from->Count()) {
+            stack.pop_back();
+            continue;
+        }
+        Xe_DomainElemList* into = f.into;
+        const Xe_DOMElement* element = f.from->GetItem(f.next++);
         if (!element || xe_stricmpWA(element->GetTag(), "item") != 0) continue;
         const Xe_WString& id = element->GetAttrStr(u"id");
         if (id.IsEmpty()) continue;
@@ -346,11 +392,11 @@ int Xe_DomainElemList::Load(const Xe_DOMElemList* elements) {
         if (!attr(u"limit").IsEmpty()) domain.SetLimit(attr(u"limit"));
         if (!attr(u"DECIMAL").IsEmpty()) domain.SetDecimal(attr(u"DECIMAL"));
 
-        const int index = Add(domain);
+        const int index = into->Add(domain);
         if (index < 0 || !element->IsHaveChild()) continue;
-        Xe_DomainElement* stored = GetSafeItem(index);
-        if (!stored) continue;
-        if (Xe_DomainElemList* nested = stored->AllocChildList()) nested->Load(element->GetChildList());
+        Xe_DomainElement* stored = into->GetSafeItem(index);
+        Xe_DomainElemList* nested = stored ? stored->AllocChildList() : nullptr;
+        if (nested) stack.push_back({nested, element->GetChildList(), 0});
     }
     return Count();
 }

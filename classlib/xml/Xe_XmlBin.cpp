@@ -266,7 +266,8 @@ public:
             uint32_t left;
         };
         std::vector<Frame> stack;
-        if ((int32_t)count > 0) stack.push_back({&list, count});
+        if (!Fits(count)) return false;
+        if (count > 0) stack.push_back({&list, count});
         while (!stack.empty()) {
             if (stack.back().left == 0) {
                 stack.pop_back();
@@ -280,8 +281,9 @@ public:
             Xe_DOMElement element;
             uint32_t n;
             if (!NodeBody(kind, element) || !U32(n)) return false;
+            if (!Fits(n)) return false;
             const int index = into->Add(element);
-            if ((int32_t)n <= 0) continue;
+            if (n == 0) continue;
             Xe_DOMElement* stored = index < 0 ? nullptr : into->GetSafeItem(index);
             Xe_DOMElemList* children = stored ? stored->AllocChildList() : nullptr;
             if (!children) return false;
@@ -289,6 +291,9 @@ public:
         }
         return true;
     }
+
+    // Whether count entries can lie in what is left (each takes two bytes or more).
+    bool Fits(uint32_t count) const { return (int64_t)count * 2 <= (int64_t)m_size - m_pos; }
 
     int Pos() const { return m_pos; }
     void Seek(int position) { m_pos = position; }
@@ -362,8 +367,8 @@ int Xe_DOMElement::LoadBin(const Xe_Buffer& in, Xe_WStrList& names, int position
     reader.Seek(position);
     uint16_t kind;
     uint32_t n;
-    bool ok = reader.U16(kind) && reader.NodeBody(kind, *this) && reader.U32(n);
-    if (ok && (int32_t)n > 0) {
+    bool ok = reader.U16(kind) && reader.NodeBody(kind, *this) && reader.U32(n) && reader.Fits(n);
+    if (ok && n > 0) {
         Xe_DOMElemList* children = AllocChildList();
         ok = children && reader.Entries(*children, n);
     }

@@ -246,7 +246,9 @@ TEST(XmlBin, DamagedAndOddRecords) {
             EXPECT_EQ(dom.Count(), 0) << c.what;
         } else {
             EXPECT_EQ(got, (int)all.size()) << c.what;
-            if (!c.text.empty()) EXPECT_EQ(Text(dom), c.text) << c.what;
+            if (!c.text.empty()) {
+                EXPECT_EQ(Text(dom), c.text) << c.what;
+            }
         }
     }
     Xe_XmlDOM odd;

@@ -1,0 +1,254 @@
+// Start and form documents: a 10 MB UTF-8 document parsed into the tree and written
+// back, and the tokenizer alone, against libxml2 (xmlReadMemory / xmlDocDumpMemory),
+// pugixml (load_buffer / save) and expat (the tokenizer's peer), in the same run.
+// Each peer is built in when its development package is present. The tree's peak
+// memory per input byte is measured in a child process (resident peak and heap in
+// use, the larger) and reported as a counter.
+#include <benchmark/benchmark.h>
+
+#include <malloc.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "Xe_SAXIterator.h"
+#include "Xe_XmlDOM.h"
+
+#if XE_BENCH_LIBXML2
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+#endif
+#if XE_BENCH_PUGIXML
+#include <pugixml.hpp>
+#endif
+#if XE_BENCH_EXPAT
+#include <expat.h>
+#endif
+
+namespace {
+
+// A form-like document: datasets of rows with attributes, labels with mixed
+// content, entities, non-ASCII text and scripts in CDATA.
+const std::string& Document() {
+    static const std::string doc = [] {
+        std::string s = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Form id=\"Big\" title=\"Orders &amp; more\">\n";
+        char line[512];
+        for (int i = 0; s.size() < 10u * 1024 * 1024; ++i) {
+            std::snprintf(line, sizeof line,
+                          "  <Row id=\"r%d\" code=\"C%05d\" amount=\"%d.%02d\" flag=\"%s\">\n"
+                          "    <Name>Caf\xC3\xA9 \xEA\xB0\x80\xEB\x82\x98 item %d</Name>\n"
+                          "    <Memo>before <b>bold</b> &lt;after&gt; %d</Memo>\n"
+                          "    <Edit id=\"e%d\" value=\"\" mask=\"###-####\"/>\n"
+                          "%s  </Row>\n",
+                          i, i % 100000, i * 7 % 10000, i % 100, i % 3 ? "true" : "false", i, i, i,
+                          i % 10 == 0 ? "    <Script><![CDATA[if (a < b && c > d) f();]]></Script>\n" : "");
+            s += line;
+        }
+        s += "</Form>\n";
+        return s;
+    }();
+    return doc;
+}
+
+const Xe_Buffer& DocumentBuffer() {
+    static const Xe_Buffer b((const BYTE*)Document().data(), (LONG)Document().size());
+    return b;
+}
+
+long StatusKb(const char* field) {
+    FILE* f = std::fopen("/proc/self/status", "r");
+    if (!f) return 0;
+    char line[256];
+    long kb = 0;
+    const size_t n = std::strlen(field);
+    while (std::fgets(line, sizeof line, f))
+        if (std::strncmp(line, field, n) == 0) kb = std::atol(line + n);
+    std::fclose(f);
+    return kb;
+}
+
+// Starts the peak resident size afresh at the current size.
+void ResetPeak() {
+    if (FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
+        std::fputs("5", f);
+        std::fclose(f);
+    }
+}
+
+// Bytes of peak memory per input byte while the tree of the document is built, in
+// a child process so that earlier runs do not count.
+template <class Build> double PeakPerByte(Build build) {
+    const std::string& doc = Document();
+    int fds[2];
+    if (pipe(fds) != 0) return 0;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        // Freed heap pages inherited from the parent are reused without raising the
+        // resident size, so the heap's own count of bytes in use is taken too; the
+        // larger of the two is reported.
+        ResetPeak();
+        const long before = StatusKb("VmRSS:");
+        const struct mallinfo2 m0 = mallinfo2();
+        build();
+        const struct mallinfo2 m1 = mallinfo2();
+        const double rss = (double)(StatusKb("VmHWM:") - before) * 1024.0;
+        const double heap = (double)(m1.uordblks + m1.hblkhd) - (double)(m0.uordblks + m0.hblkhd);
+        const double per = (rss > heap ? rss : heap) / (double)doc.size();
+        (void)!write(fds[1], &per, sizeof per);
+        _exit(0);
+    }
+    double per = 0;
+    (void)!read(fds[0], &per, sizeof per);
+    close(fds[0]);
+    close(fds[1]);
+    waitpid(pid, nullptr, 0);
+    return per;
+}
+
+void SetBytes(benchmark::State& state) {
+    state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)Document().size());
+}
+
+// ---- ours
+
+void BM_Kestrova_TreeParse(benchmark::State& state) {
+    const Xe_Buffer& in = DocumentBuffer();
+    for (auto _ : state) {
+        Xe_XmlDOM dom(65001);
+        benchmark::DoNotOptimize(dom.LoadXML(in));
+    }
+    SetBytes(state);
+    state.counters["peak_per_byte"] = PeakPerByte([&] {
+        Xe_XmlDOM* dom = new Xe_XmlDOM(65001);
+        dom->LoadXML(DocumentBuffer());
+    });
+}
+BENCHMARK(BM_Kestrova_TreeParse)->Unit(benchmark::kMillisecond);
+
+void BM_Kestrova_TreeWrite(benchmark::State& state) {
+    Xe_XmlDOM dom(65001);
+    dom.LoadXML(DocumentBuffer());
+    for (auto _ : state) {
+        Xe_Buffer out;
+        dom.SaveXML(out, 0, 65001);
+        benchmark::DoNotOptimize(out.GetLength());
+    }
+    SetBytes(state);
+}
+BENCHMARK(BM_Kestrova_TreeWrite)->Unit(benchmark::kMillisecond);
+
+class NullHandler : public Xe_SAXCtxHandler {
+public:
+    int OnGetCodePage(unsigned int) override { return 1; }
+    int OnXmlElement(const Xe_WString&, const WCHAR*, int) override { return 1; }
+    int OnDocType(const Xe_WString&, const WCHAR*, int) override { return 1; }
+    int OnSingleElement(const Xe_WString&, const WCHAR*, int) override { return ++n, 1; }
+    int OnBeginElement(const Xe_WString&, const WCHAR*, int) override { return ++n, 0; }
+    int OnEndElement(const Xe_WString&, int&) override { return 1; }
+    int OnSpace(const WCHAR*, int) override { return 1; }
+    int OnText(const WCHAR*, int) override { return 1; }
+    int OnCData(const WCHAR*, int) override { return 1; }
+    int OnComment(const WCHAR*, int) override { return 1; }
+    long n = 0;
+};
+
+void BM_Kestrova_Tokenize(benchmark::State& state) {
+    const std::string& doc = Document();
+    for (auto _ : state) {
+        NullHandler h;
+        Xe_SAXIterator it(&h);
+        benchmark::DoNotOptimize(it.Parse(doc.data(), (int)doc.size(), 65001));
+    }
+    SetBytes(state);
+}
+BENCHMARK(BM_Kestrova_Tokenize)->Unit(benchmark::kMillisecond);
+
+// ---- peers
+
+#if XE_BENCH_LIBXML2
+void BM_Libxml2_TreeParse(benchmark::State& state) {
+    const std::string& doc = Document();
+    for (auto _ : state) {
+        xmlDocPtr d = xmlReadMemory(doc.data(), (int)doc.size(), "doc.xml", nullptr, 0);
+        benchmark::DoNotOptimize(d);
+        xmlFreeDoc(d);
+    }
+    SetBytes(state);
+    state.counters["peak_per_byte"] = PeakPerByte(
+        [&] { benchmark::DoNotOptimize(xmlReadMemory(doc.data(), (int)doc.size(), "doc.xml", nullptr, 0)); });
+}
+BENCHMARK(BM_Libxml2_TreeParse)->Unit(benchmark::kMillisecond);
+
+void BM_Libxml2_TreeWrite(benchmark::State& state) {
+    const std::string& doc = Document();
+    xmlDocPtr d = xmlReadMemory(doc.data(), (int)doc.size(), "doc.xml", nullptr, 0);
+    for (auto _ : state) {
+        xmlChar* out = nullptr;
+        int size = 0;
+        xmlDocDumpMemory(d, &out, &size);
+        benchmark::DoNotOptimize(size);
+        xmlFree(out);
+    }
+    xmlFreeDoc(d);
+    SetBytes(state);
+}
+BENCHMARK(BM_Libxml2_TreeWrite)->Unit(benchmark::kMillisecond);
+#endif
+
+#if XE_BENCH_PUGIXML
+void BM_Pugixml_TreeParse(benchmark::State& state) {
+    const std::string& doc = Document();
+    for (auto _ : state) {
+        pugi::xml_document d;
+        benchmark::DoNotOptimize(d.load_buffer(doc.data(), doc.size()));
+    }
+    SetBytes(state);
+    state.counters["peak_per_byte"] = PeakPerByte([&] {
+        auto* d = new pugi::xml_document;
+        d->load_buffer(doc.data(), doc.size());
+    });
+}
+BENCHMARK(BM_Pugixml_TreeParse)->Unit(benchmark::kMillisecond);
+
+struct StringWriter : pugi::xml_writer {
+    std::string out;
+    void write(const void* data, size_t size) override { out.append((const char*)data, size); }
+};
+
+void BM_Pugixml_TreeWrite(benchmark::State& state) {
+    const std::string& doc = Document();
+    pugi::xml_document d;
+    d.load_buffer(doc.data(), doc.size());
+    for (auto _ : state) {
+        StringWriter w;
+        d.save(w, "", pugi::format_raw);
+        benchmark::DoNotOptimize(w.out.size());
+    }
+    SetBytes(state);
+}
+BENCHMARK(BM_Pugixml_TreeWrite)->Unit(benchmark::kMillisecond);
+#endif
+
+#if XE_BENCH_EXPAT
+void BM_Expat_Tokenize(benchmark::State& state) {
+    const std::string& doc = Document();
+    for (auto _ : state) {
+        XML_Parser p = XML_ParserCreate(nullptr);
+        long n = 0;
+        XML_SetUserData(p, &n);
+        XML_SetElementHandler(
+            p, [](void* u, const XML_Char*, const XML_Char**) { ++*static_cast<long*>(u); },
+            [](void*, const XML_Char*) {});
+        XML_SetCharacterDataHandler(p, [](void*, const XML_Char*, int) {});
+        benchmark::DoNotOptimize(XML_Parse(p, doc.data(), (int)doc.size(), 1));
+        XML_ParserFree(p);
+    }
+    SetBytes(state);
+}
+BENCHMARK(BM_Expat_Tokenize)->Unit(benchmark::kMillisecond);
+#endif
+
+} // namespace

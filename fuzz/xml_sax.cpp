@@ -1,0 +1,102 @@
+// The XML tokenizer on arbitrary text. The first byte chooses the content mode the
+// handler gives every start tag, the second where the text is cut in two pieces fed
+// one after the other; the rest is UTF-16LE text, also given whole to the 8-bit entry.
+// Every pointer a callback gets lies in the text or in the collected raw text.
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "Xe_SAXIterator.h"
+
+namespace {
+
+void Check(bool ok) {
+    if (!ok) std::abort();
+}
+
+class Handler : public Xe_SAXCtxHandler {
+public:
+    int mode = 0;
+    const WCHAR* from = nullptr;
+    const WCHAR* to = nullptr;
+
+    void In(const WCHAR* p, int n) {
+        if (!p) {
+            Check(n == 0);
+            return;
+        }
+        Check(n >= 0);
+        // Raw text comes from the tokenizer's own string; only the caller's text
+        // is checked for bounds.
+        if (p >= from && p <= to) Check(p + n <= to);
+        for (int i = 0; i < n; ++i) sum += p[i];
+    }
+    int OnGetCodePage(unsigned int) override { return 1; }
+    int OnXmlElement(const Xe_WString& name, const WCHAR* t, int n) override { return Name(name), In(t, n), 1; }
+    int OnDocType(const Xe_WString& name, const WCHAR* t, int n) override { return Name(name), In(t, n), 1; }
+    int OnSingleElement(const Xe_WString& name, const WCHAR* t, int n) override { return Name(name), In(t, n), 1; }
+    int OnBeginElement(const Xe_WString& name, const WCHAR* t, int n) override {
+        Name(name);
+        In(t, n);
+        return mode;
+    }
+    int OnEndElement(const Xe_WString& name, int& stop) override {
+        Name(name);
+        stop = (sum & 63) == 7;
+        return 1;
+    }
+    int OnSpace(const WCHAR* t, int n) override { return In(t, n), 1; }
+    int OnText(const WCHAR* t, int n) override { return In(t, n), 1; }
+    int OnCData(const WCHAR* t, int n) override { return In(t, n), 1; }
+    int OnComment(const WCHAR* t, int n) override { return In(t, n), 1; }
+
+private:
+    void Name(const Xe_WString& name) { Check(name.GetLength() >= 0); }
+    unsigned sum = 0;
+};
+
+int Feed(Xe_SAXIterator& it, Handler& h, const std::vector<WCHAR>& text) {
+    h.from = text.data();
+    h.to = text.data() + text.size();
+    const int n = it.Parse(text.data(), (int)text.size());
+    Check(n >= -1 && n <= (int)text.size());
+    return n;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 2) return 0;
+    const int mode = data[0] % 4;
+    std::vector<WCHAR> text;
+    for (size_t i = 2; i + 1 < size; i += 2) text.push_back((WCHAR)(data[i] | (data[i + 1] << 8)));
+    const size_t cut = text.empty() ? 0 : data[1] % (text.size() + 1);
+
+    {
+        Handler h;
+        h.mode = mode;
+        Xe_SAXIterator it(&h);
+        Feed(it, h, text);
+    }
+    {
+        // In two pieces, the second appended to what the first left.
+        Handler h;
+        h.mode = mode;
+        Xe_SAXIterator it(&h);
+        std::vector<WCHAR> piece(text.begin(), text.begin() + (long)cut);
+        int n = Feed(it, h, piece);
+        if (n >= 0) {
+            std::vector<WCHAR> rest(piece.begin() + n, piece.end());
+            rest.insert(rest.end(), text.begin() + (long)cut, text.end());
+            Feed(it, h, rest);
+        }
+    }
+    {
+        Handler h;
+        h.mode = mode;
+        Xe_SAXIterator it(&h);
+        const int n = it.Parse(reinterpret_cast<const char*>(data + 2), (int)(size - 2), 0);
+        Check(n >= -1);
+    }
+    return 0;
+}

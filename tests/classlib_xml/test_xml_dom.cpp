@@ -1,0 +1,412 @@
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Xe_CodePage.h"
+#include "Xe_XmlDOM.h"
+
+namespace {
+
+std::string U8(const Xe_WString& s) {
+    if (s.IsEmpty()) return "";
+    return (const char*)Xe_AString(s, s.GetLength(), 65001);
+}
+
+Xe_XmlDOM Load(const char16_t* text) {
+    Xe_XmlDOM dom;
+    EXPECT_EQ(dom.LoadXML(Xe_WString((const WCHAR*)text)), 1) << (const char*)Xe_AString((const WCHAR*)text);
+    return dom;
+}
+
+std::string Saved(const Xe_XmlDOM& dom, int pretty = 0) {
+    Xe_WString out;
+    dom.SaveXML(out, pretty);
+    return U8(out);
+}
+
+// The tree as one line per node: depth, kind, tag, attributes and text.
+void Dump(const Xe_DOMElemList* list, int depth, std::string& out) {
+    if (!list) return;
+    for (int i = 0; i < list->Count(); ++i) {
+        const Xe_DOMElement* e = list->GetItem(i);
+        if (!e) {
+            out += "(null)\n";
+            continue;
+        }
+        out += std::string((size_t)depth, ' ') + std::to_string(e->GetKind()) + " " + U8(e->GetTag());
+        for (int a = 0; a < e->GetAttrCount(); ++a)
+            out += " " + U8(e->GetAttrItem(a)->Id()) + "=[" + U8(e->GetAttrStr(a)) + "]";
+        if (!e->GetText().IsEmpty()) out += " {" + U8(e->GetText()) + "}";
+        out += "\n";
+        Dump(e->GetChildList(), depth + 1, out);
+    }
+}
+
+std::string Tree(const Xe_DOMElemList& list) {
+    std::string s;
+    Dump(&list, 0, s);
+    return s;
+}
+
+std::string ReadFixture(const char* name) {
+    std::ifstream in(std::string("../fixtures/xml/") + name, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::string LocaleCharset() {
+    const char* name = xe_findcharset(XeGetLocaleCP());
+    return name ? name : "";
+}
+
+} // namespace
+
+TEST(XmlDom, LoadAndSaveVectors) {
+    struct Case {
+        const char16_t* text;
+        const char* tree;
+        const char* saved;
+    };
+    const Case cases[] = {
+        {u"<a>t</a>", "51 a {t}\n", "<a>t</a>"},
+        {u"<a x='1' b='2'/>", "49 a b=[2] x=[1]\n", "<a b=\"2\" x=\"1\"/>"},
+        // A valueless name keeps an empty value and the next pair is passed over;
+        // the empty value is written.
+        {u"<a c d='1'></a>", "48 a c=[]\n", "<a c=\"\"></a>"},
+        {u"<a b=''/>", "49 a b=[]\n", "<a b=\"\"/>"},
+        // Mixed content: the first text stays in the element, both are written.
+        {u"<a>t1<b/>t2</a>", "51 a {t1}\n 49 b\n 0  {t2}\n", "<a>t1<b/>t2</a>"},
+        {u"<a>t1<!--c-->t2</a>", "48 a\n 0  {t1}\n 0  {t2}\n", "<a>t1t2</a>"},
+        {u"<a><![CDATA[x<y]]>t</a>", "48 a\n 18  {x<y}\n 0  {t}\n", "<a><![CDATA[x<y]]>t</a>"},
+        {u"<a><![CDATA[c]]></a>", "52 a {c}\n", "<a><![CDATA[c]]></a>"},
+        {u"<a>x &amp; y</a>", "51 a {x & y}\n", "<a>x&#32;&amp;&#32;y</a>"},
+        {u"<r> <a/> </r>", "48 r\n 49 a\n", "<r><a/></r>"},
+        {u"<a/><!--top-->", "49 a\n", "<a/>"},
+        // Instructions are written as they came; the declaration by its two
+        // pseudo-attributes.
+        {u"<?xml-stylesheet href=\"a.css\"?><r/>",
+         "16 xml-stylesheet href=[a.css] {href=\"a.css\"}\n49 r\n",
+         "<?xml-stylesheet href=\"a.css\"?><r/>"},
+        {u"<?php echo 1; ?>", "16 php echo=[] {echo 1; }\n", "<?php echo 1; ?>"},
+        {u"<?xml version='1.1' encoding='x' standalone='yes'?>",
+         "16 xml encoding=[x] standalone=[yes] version=[1.1]\n",
+         "<?xml version=\"1.1\" encoding=\"x\"?>"},
+        // The document type is written as its tag, then its body as text.
+        {u"<!DOCTYPE html><a/>", "17 DOCTYPE {html}\n49 a\n", "\r\n<!DOCTYPE>html<a/>"},
+        {u"<xml a='1'/>", "49 xml a=[1]\n", "<xml a=\"1\"/>"},
+        {u"<a q='say \"hi\"'/>", "49 a q=[say \"hi\"]\n", "<a q='say&#32;&quot;hi&quot;'/>"},
+    };
+    for (const Case& c : cases) {
+        const Xe_XmlDOM dom = Load(c.text);
+        const char* what = (const char*)Xe_AString((const WCHAR*)c.text);
+        EXPECT_EQ(Tree(dom), c.tree) << what;
+        EXPECT_EQ(Saved(dom), c.saved) << what;
+    }
+    // A declaration without pseudo-attributes gets the defaults.
+    const Xe_XmlDOM bare = Load(u"<?xml a?>");
+    EXPECT_EQ(Saved(bare), "<?xml version=\"1.0\" encoding=\"" + LocaleCharset() + "\"?>");
+}
+
+TEST(XmlDom, TextOnlyElementHasNoChildList) {
+    const Xe_XmlDOM dom = Load(u"<a>t</a>");
+    ASSERT_EQ(dom.Count(), 1);
+    EXPECT_EQ(dom.GetItem(0)->GetChildList(), nullptr);
+    EXPECT_EQ(dom.GetItem(0)->GetParentList(), &dom);
+    EXPECT_EQ(dom.GetItem(0)->GetParent(), nullptr);
+}
+
+TEST(XmlDom, PrettyOutput) {
+    const Xe_XmlDOM dom = Load(u"<r><a>t</a><b><c/></b></r>");
+    EXPECT_EQ(Saved(dom, 1), "\r\n<r>\r\n\t<a>t</a>\r\n\t<b>\r\n\t\t<c/>\r\n\t</b>\r\n</r>");
+    // Pretty needs encode: without it no line breaks.
+    Xe_WString plain;
+    dom.Xe_DOMElemList::Save(plain, 0, 1, 0);
+    EXPECT_EQ(U8(plain), "<r><a>t</a><b><c/></b></r>");
+    // Another separator goes before each attribute; comments get a line break.
+    Xe_XmlDOM other = Load(u"<a x='1' y='2'/>");
+    Xe_DOMElement comment;
+    comment.SetKind(XE_DOM_COMMENT);
+    comment.SetText(u" n ");
+    other.Add(comment);
+    Xe_WString out;
+    other.Xe_DOMElemList::Save(out, 1, 1, u'\n', 1);
+    EXPECT_EQ(U8(out), "\r\n\t<a\nx=\"1\"\ny=\"2\"/>\r\n\t<!-- n -->");
+}
+
+TEST(XmlDom, WriterEncodesAsTheStringCodec) {
+    const Xe_WString text(u"a<b>&\"'\t\n\r c\u00e9");
+    Xe_XmlDOM dom;
+    Xe_DOMElement e;
+    e.SetKind(XE_DOM_TEXTELEM);
+    e.SetTag(u"t");
+    e.SetText(text);
+    e.AddAttrStr(Xe_WString(u"v"), text, 0);
+    dom.Add(e);
+    const std::string encoded = U8(text.EncodeXml());
+    EXPECT_EQ(Saved(dom), "<t v='" + encoded + "'>" + encoded + "</t>");
+    // And it reads back as it was.
+    Xe_XmlDOM back;
+    Xe_WString saved;
+    dom.SaveXML(saved, 0);
+    ASSERT_EQ(back.LoadXML(saved), 1);
+    EXPECT_EQ(back.GetItem(0)->GetText(), text);
+    EXPECT_EQ(back.GetItem(0)->GetAttrStr(u"v"), text);
+}
+
+TEST(XmlDom, AttributeText) {
+    struct Case {
+        const char16_t* text;
+        const char* pairs;
+    };
+    const Case cases[] = {
+        {u"a=1", "a=[1]"},
+        {u"a = \"2\"", "a=[2]"},
+        {u"a= '3'", "a=[3]"},
+        {u"a ='4'", "a=[4]"},
+        {u"c d='1'", "c=[]"},
+        {u"c = d='1'", "c=[d='1']"},
+        {u"x=\"a&amp;b\" y='&lt;'", "x=[a&b] y=[<]"},
+        {u"k=\"a b\"\tz=", "k=[a b] z=[]"},
+        {u"A='1' a='2'", "a=[2]"},
+        {u"p=\"C:\\dir\\\" q='1'", "p=[C:\\dir\\] q=[1]"},
+        {u"  ", ""},
+        {u"=x", ""},
+    };
+    for (const Case& c : cases) {
+        Xe_DOMElement e;
+        e.AddAttrStr(Xe_WString(u"old"), Xe_WString(u"1"), 0);
+        EXPECT_EQ(e.MakeVarList(Xe_WString((const WCHAR*)c.text)), 1);
+        std::string pairs;
+        for (int i = 0; i < e.GetAttrCount(); ++i) {
+            if (!pairs.empty()) pairs += " ";
+            pairs += U8(e.GetAttrItem(i)->Id()) + "=[" + U8(e.GetAttrStr(i)) + "]";
+        }
+        EXPECT_EQ(pairs, c.pairs) << (const char*)Xe_AString((const WCHAR*)c.text);
+    }
+    Xe_DOMElement e;
+    e.MakeVarList(Xe_WString(u"b='x\"y' a"));
+    Xe_WString out(u"keep");
+    e.GetAttributeFromList(out);
+    EXPECT_EQ(U8(out), "a b='x&quot;y'");
+    Xe_DOMElement none;
+    Xe_WString kept(u"keep");
+    none.GetAttribute(kept);
+    EXPECT_EQ(U8(kept), "keep");
+    none.GetAttributeFromList(kept);
+    EXPECT_TRUE(kept.IsEmpty());
+}
+
+TEST(XmlDom, AttributeLookups) {
+    Xe_XmlDOM dom = Load(u"<a Name='n' x='1'/>");
+    const Xe_DOMElement* a = dom.GetItem(0);
+    EXPECT_EQ(U8(a->GetAttrStr(u"NAME")), "n");
+    EXPECT_TRUE(a->GetAttrStr(u"none").IsEmpty());
+    EXPECT_EQ(a->GetAttrItem(u"none"), nullptr);
+    ASSERT_NE(a->GetAttrItemNN(u"none"), nullptr);
+    EXPECT_TRUE(a->GetAttrItemNN(u"none")->Str().IsEmpty());
+    Xe_DOMElement* w = dom.GetSafeItem(0);
+    EXPECT_EQ(w->AddAttrStr(Xe_WString(), Xe_WString(u"v"), 0), -1);
+    w->AddAttrStr(Xe_WString(u"X"), Xe_WString(u"2"), 1);
+    EXPECT_EQ(U8(w->GetAttrStr(u"x")), "2");
+    EXPECT_EQ(w->GetAttrCount(), 2);
+}
+
+TEST(XmlDom, FindingElements) {
+    Xe_XmlDOM dom = Load(u"<a i='1'/><b/><A i='2'/>");
+    EXPECT_EQ(dom.FindTag(u"a", 0), 0);
+    EXPECT_EQ(dom.FindTag(u"a", -3), 0);
+    EXPECT_EQ(dom.FindTag(u"a", 1), 2);
+    EXPECT_EQ(dom.FindTag(u"a", 2), -1);
+    EXPECT_EQ(dom.FindTag(u"c", 0), -1);
+    EXPECT_EQ(U8(dom.GetItem(u"A", 1)->GetAttrStr(u"i")), "2");
+
+    Xe_XmlDOM tree = Load(u"<r><a i='1'><a i='2'/></a>text<b><a i='3'/></b></r>");
+    for (int n = 0; n < 3; ++n) {
+        const Xe_DOMElement* e = tree.FindTagRecurs(u"A", n);
+        ASSERT_NE(e, nullptr) << n;
+        EXPECT_EQ(U8(e->GetAttrStr(u"i")), std::to_string(n + 1));
+    }
+    EXPECT_EQ(tree.FindTagRecurs(u"a", 3), nullptr);
+    int counter = 1; // continuing a count: the match numbered 2 is the third
+    const Xe_DOMElement* third = tree.FindTagRecurs(u"a", counter, 2);
+    ASSERT_NE(third, nullptr);
+    EXPECT_EQ(U8(third->GetAttrStr(u"i")), "2");
+    Xe_DOMElement* safe = tree.FindSafeTagRecurs(u"b", 0);
+    ASSERT_NE(safe, nullptr);
+    EXPECT_EQ(U8(safe->GetParent()->GetTag()), "r");
+
+    const Xe_DOMElement* r = tree.GetItem(0);
+    EXPECT_EQ(r->FindChildItem(u"b", 0), 2);
+    EXPECT_EQ(r->FindChildItem(u"x", 0), -1);
+    EXPECT_EQ(U8(r->GetChildItem(u"b", 0)->GetTag()), "b");
+    EXPECT_EQ(r->GetChildItem(7), nullptr);
+    EXPECT_EQ(&tree[9], &tree[10]); // the shared empty element
+}
+
+TEST(XmlDom, CopiesShareSubLists) {
+    Xe_XmlDOM dom = Load(u"<r a='1'><c/></r>");
+    const Xe_DOMElement* r = dom.GetItem(0);
+    Xe_DOMElement copy(*r);
+    EXPECT_EQ(copy.GetChildList(), r->GetChildList());
+    EXPECT_EQ(copy.GetAttrList(), r->GetAttrList());
+    EXPECT_EQ(copy.GetChildList()->GetParent(), &copy);
+    copy.Clear();
+    EXPECT_EQ(copy.GetKind(), XE_DOM_ELEMENT);
+    EXPECT_EQ(r->GetChildCount(), 1);
+    EXPECT_EQ(U8(r->GetAttrStr(u"a")), "1");
+
+    Xe_DOMElemList list;
+    EXPECT_EQ(list.Append(r->GetChildList()), 1);
+    EXPECT_EQ(list.Append(r->GetChildList()), 2);
+    EXPECT_EQ(list.GetItem(1)->GetParentList(), &list);
+    EXPECT_EQ(list.Assign(nullptr), 2);
+    Xe_DOMElement holder;
+    EXPECT_EQ(holder.AssignChildElement(&list), 2);
+    EXPECT_EQ(holder.GetChildItem(0)->GetParent(), &holder);
+    EXPECT_EQ(holder.AddChildElement(*r), 2);
+    EXPECT_EQ(holder.AppendChildElement(&list), 5);
+}
+
+TEST(XmlDom, EightBitTextAndCodePages) {
+    {
+        const char text[] = "<?xml version='1.0' encoding='euc-kr'?><a>\xB0\xA1</a>";
+        Xe_XmlDOM dom(1252);
+        ASSERT_EQ(dom.LoadXML(Xe_Buffer((const BYTE*)text, (LONG)sizeof(text) - 1)), 1);
+        EXPECT_EQ(dom.GetCodePage(), xe_findcodepageA("euc-kr"));
+        EXPECT_EQ(dom.GetItem(1)->GetText(), Xe_WString(u"\uAC00"));
+        EXPECT_EQ(Tree(dom).substr(0, 35), "16 xml encoding=[euc-kr] version=[1");
+    }
+    {
+        // Without a declaration the document's own code page.
+        const char text[] = "<a>\xE9</a>";
+        Xe_XmlDOM dom(1252);
+        ASSERT_EQ(dom.LoadXML(Xe_Buffer((const BYTE*)text, 8)), 1);
+        EXPECT_EQ(dom.GetItem(0)->GetText(), Xe_WString(u"\u00e9"));
+        EXPECT_EQ(dom.GetCodePage(), 1252u);
+    }
+    {
+        // A name the table lacks: 0, read as the locale code page.
+        const char text[] = "<?xml encoding='no-such-set'?><a/>";
+        Xe_XmlDOM dom(1252);
+        ASSERT_EQ(dom.LoadXML(Xe_Buffer((const BYTE*)text, (LONG)sizeof(text) - 1)), 1);
+        EXPECT_EQ(dom.GetCodePage(), 0u);
+    }
+    {
+        // UTF-16 text takes the locale code page whatever it declares.
+        Xe_XmlDOM dom(1252);
+        ASSERT_EQ(dom.LoadXML(Xe_WString(u"<?xml version='1.0' encoding='euc-kr'?><a/>")), 1);
+        EXPECT_EQ(dom.GetCodePage(), XeGetLocaleCP());
+    }
+    {
+        // The buffer writer: pretty whatever pretty says, in the code page asked.
+        Xe_XmlDOM dom = Load(u"<r><a>\u00e9</a></r>");
+        Xe_Buffer out;
+        dom.SaveXML(out, 0, 65001);
+        const std::string bytes((const char*)out.GetPtr(0), (size_t)out.GetLength());
+        EXPECT_EQ(bytes, "\r\n<r>\r\n\t<a>\xC3\xA9</a>\r\n</r>");
+    }
+    EXPECT_EQ(Xe_XmlDOM::IsXML_A("  <?xml ", 8), 1);
+    EXPECT_EQ(Xe_XmlDOM::IsXML_A("          <?xml ", 16), 0);
+    EXPECT_EQ(Xe_XmlDOM::IsXML_A("<a/>", 4), 0);
+}
+
+TEST(XmlDom, SetCharSet) {
+    const std::string name949 = xe_findcharset(949);
+    {
+        Xe_XmlDOM dom = Load(u"<a/>");
+        EXPECT_EQ(dom.SetCharSet(949, 1), 0);
+        EXPECT_EQ(dom.GetCodePage(), 949u);
+        EXPECT_EQ(Saved(dom), "<?xml version=\"1.0\" encoding=\"" + name949 + "\"?><a/>");
+        EXPECT_EQ(dom.GetItem(0)->GetParentList(), &dom);
+    }
+    {
+        Xe_XmlDOM dom = Load(u"<a/>");
+        EXPECT_EQ(dom.SetCharSet(949, 0), 0);
+        EXPECT_EQ(dom.Count(), 1);
+    }
+    {
+        Xe_XmlDOM dom = Load(u"<?xml version='1.0'?><a/>");
+        EXPECT_EQ(dom.SetCharSet(949, 1), 1);
+        EXPECT_EQ(U8(dom.GetItem(0)->GetAttrStr(u"encoding")), name949);
+        EXPECT_EQ(dom.Count(), 2);
+    }
+    {
+        Xe_XmlDOM dom = Load(u"<?xml version='1.0' encoding='utf-8'?><a/>");
+        EXPECT_EQ(dom.SetCharSet(949, u"my-name", 1), 0);
+        EXPECT_EQ(U8(dom.GetItem(0)->GetAttrStr(u"encoding")), "my-name");
+    }
+    {
+        // Other instructions carry no encoding.
+        Xe_XmlDOM dom = Load(u"<?pi x?><a/>");
+        EXPECT_EQ(dom.SetCharSet(949, 1), 0);
+        EXPECT_EQ(Saved(dom), "<?xml version=\"1.0\" encoding=\"" + name949 + "\"?><?pi x?><a/>");
+    }
+}
+
+TEST(XmlDom, FailuresKeepWhatWasBuilt) {
+    Xe_XmlDOM dom;
+    EXPECT_EQ(dom.LoadXML(Xe_WString(u"<a><b/></c>")), 0);
+    EXPECT_EQ(Tree(dom), "48 a\n 49 b\n");
+    // Loading again appends.
+    EXPECT_EQ(dom.LoadXML(Xe_WString(u"<z/>")), 1);
+    EXPECT_EQ(dom.Count(), 2);
+
+    Xe_XmlDOM cut;
+    const char text[] = "<a><b/><c x='1";
+    EXPECT_EQ(cut.LoadXML(Xe_Buffer((const BYTE*)text, (LONG)sizeof(text) - 1)), 1);
+    EXPECT_EQ(Tree(cut), "48 a\n 49 b\n");
+    Xe_XmlDOM bad;
+    EXPECT_EQ(bad.LoadXML(Xe_Buffer((const BYTE*)"</a>", 4)), 0);
+    EXPECT_EQ(bad.LoadXML(Xe_Buffer()), 0);
+    EXPECT_EQ(bad.LoadXML(Xe_WString()), 1);
+}
+
+TEST(XmlDom, DeepTreesCostNoStack) {
+    const int depth = 20000;
+    std::u16string text;
+    for (int i = 0; i < depth; ++i) text += u"<a>";
+    text += u"x";
+    for (int i = 0; i < depth; ++i) text += u"</a>";
+    Xe_XmlDOM dom;
+    ASSERT_EQ(dom.LoadXML(Xe_WString((const WCHAR*)text.c_str())), 1);
+    Xe_WString out;
+    dom.SaveXML(out, 0);
+    EXPECT_EQ(out.GetLength(), (int)text.size());
+    EXPECT_NE(dom.FindTagRecurs(u"a", depth - 1), nullptr);
+    Xe_XmlDOM copy(dom);
+    dom.Clear();
+}
+
+TEST(XmlDom, FormDocumentRoundTripIsLossless) {
+    const std::string bytes = ReadFixture("form.xml");
+    ASSERT_GT(bytes.size(), 10000u);
+    Xe_XmlDOM dom(1252);
+    ASSERT_EQ(dom.LoadXML(Xe_Buffer((const BYTE*)bytes.data(), (LONG)bytes.size())), 1);
+    EXPECT_EQ(dom.GetCodePage(), 65001u);
+    const std::string tree = Tree(dom);
+    EXPECT_NE(tree.find("16 xml-stylesheet"), std::string::npos);
+    EXPECT_NE(tree.find("{Caf\xC3\xA9 \xEA\xB0\x80\xEB\x82\x98 3}"), std::string::npos);
+
+    for (int pretty = 0; pretty <= 1; ++pretty) {
+        const std::string text = Saved(dom, pretty);
+        Xe_XmlDOM back;
+        ASSERT_EQ(back.LoadXML(Xe_WString(text.c_str(), -1, 65001)), 1);
+        EXPECT_EQ(Tree(back), tree) << "pretty " << pretty;
+        EXPECT_EQ(Saved(back, pretty), text) << "pretty " << pretty;
+    }
+    // Through bytes in the document's code page, and through the binary form.
+    Xe_Buffer out;
+    dom.SaveXML(out, 0, 0);
+    Xe_XmlDOM again(1252);
+    ASSERT_EQ(again.LoadXML(out), 1);
+    EXPECT_EQ(Tree(again), tree);
+    Xe_Buffer bin;
+    ASSERT_GT(dom.SaveBin(bin, 65001), 0);
+    Xe_XmlDOM fromBin;
+    ASSERT_EQ(fromBin.LoadBin(bin), bin.GetLength());
+    EXPECT_EQ(Tree(fromBin), tree);
+}
