@@ -15,7 +15,9 @@
 
 namespace {
 
-inline Xe_BufferData* HeaderOf(void** slot) { return reinterpret_cast<Xe_BufferData*>(slot) - 1; }
+inline Xe_BufferData* HeaderOf(void** slot) {
+    return reinterpret_cast<Xe_BufferData*>(slot) - 1;
+}
 
 } // namespace
 
@@ -94,7 +96,9 @@ template <class F> F Entry(HMODULE h, const char* name) {
     return reinterpret_cast<F>(reinterpret_cast<void (*)()>(GetProcAddress(h, name)));
 }
 
-bool IsSeparator(WCHAR c) { return c == u'/' || c == u'\\'; }
+bool IsSeparator(WCHAR c) {
+    return c == u'/' || c == u'\\';
+}
 
 bool IsIdentChar(WCHAR c) {
     return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') ||
@@ -248,10 +252,8 @@ int Xe_Module::DownLoadNewVersion(const WCHAR* local, const WCHAR* remote) {
 void* Xe_Module::CreateFrameObject(const WCHAR* kind, const WCHAR* id) {
     HMODULE h = (HMODULE)m_handle.GetHandle();
     if (!h) return nullptr;
-    if (auto create = Entry<XE_CREATEFRAMEOBJECT>(h, "CreateFrameObject"))
-        return create(kind);
-    if (auto create2 =
-            Entry<XE_CREATEFRAMEOBJECT2>(h, "CreateFrameObject2"))
+    if (auto create = Entry<XE_CREATEFRAMEOBJECT>(h, "CreateFrameObject")) return create(kind);
+    if (auto create2 = Entry<XE_CREATEFRAMEOBJECT2>(h, "CreateFrameObject2"))
         return create2(kind, id);
     return nullptr;
 }

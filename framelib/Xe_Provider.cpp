@@ -39,16 +39,20 @@ void Xe_EnvProvider::SetEvent(void* p) {
 // ---------------------------------------------------------------- Xe_Provider
 
 Xe_Provider::Xe_Provider(Xe_EnvProvider* env, Xe_Provider* parent)
-    : m_pEnvProvider(env), m_pParent(parent), m_bOwnEnv(0), m_pVars(nullptr),
-      m_pDatasets(nullptr) {}
+    : m_pEnvProvider(env), m_pParent(parent), m_bOwnEnv(0), m_pVars(nullptr), m_pDatasets(nullptr) {
+}
 
 Xe_Provider::~Xe_Provider() {
     Xe_Provider::FreeAll();
     DropData();
 }
 
-int Xe_Provider::IsSystemLogMode() { return 0; }
-int Xe_Provider::IsDebugTraceMode() { return 0; }
+int Xe_Provider::IsSystemLogMode() {
+    return 0;
+}
+int Xe_Provider::IsDebugTraceMode() {
+    return 0;
+}
 void Xe_Provider::OnSystemError(const Xe_Result&) {}
 void Xe_Provider::OnRunTimeError(const Xe_Result&) {}
 void Xe_Provider::OnDebugTrace(const Xe_WString&) {}
@@ -157,14 +161,22 @@ int Xe_Provider::AddOutVarName(const WCHAR* name) {
     m_outVarNames.Add(name);
     return m_outVarNames.Count();
 }
-Xe_WStrList* Xe_Provider::GetOutVarNameList() { return &m_outVarNames; }
-void Xe_Provider::ClearOutVarName() { m_outVarNames.Clear(); }
+Xe_WStrList* Xe_Provider::GetOutVarNameList() {
+    return &m_outVarNames;
+}
+void Xe_Provider::ClearOutVarName() {
+    m_outVarNames.Clear();
+}
 int Xe_Provider::AddOutDataName(const WCHAR* name) {
     m_outDataNames.Add(name);
     return m_outDataNames.Count();
 }
-Xe_WStrList* Xe_Provider::GetOutDataNameList() { return &m_outDataNames; }
-void Xe_Provider::ClearOutDataName() { m_outDataNames.Clear(); }
+Xe_WStrList* Xe_Provider::GetOutDataNameList() {
+    return &m_outDataNames;
+}
+void Xe_Provider::ClearOutDataName() {
+    m_outDataNames.Clear();
+}
 
 // ---------------------------------------------------------------- services
 
@@ -263,7 +275,9 @@ int Xe_Provider::CreateFrameService2(const WCHAR* dir, const WCHAR* module, cons
     return 0;
 }
 
-int Xe_Provider::CreateLocalService(const WCHAR*, const WCHAR*, Xe_Service*&) { return 0; }
+int Xe_Provider::CreateLocalService(const WCHAR*, const WCHAR*, Xe_Service*&) {
+    return 0;
+}
 
 int Xe_Provider::FreeFrameService(const WCHAR* type, const WCHAR* name) {
     const int index = m_services.FindService(type, name);

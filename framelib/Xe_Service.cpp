@@ -31,8 +31,12 @@ int Xe_Service::FreeObject() {
     return 0;
 }
 
-int Xe_Service::InitService() { return 0; }
-int Xe_Service::FreeService() { return 0; }
+int Xe_Service::InitService() {
+    return 0;
+}
+int Xe_Service::FreeService() {
+    return 0;
+}
 
 // ---------------------------------------------------------------- handler
 
@@ -138,10 +142,9 @@ int Xe_SvcWrapper::CreateSvc(Xe_Provider* provider, const WCHAR* dir, const WCHA
     return Finish(1);
 }
 
-int Xe_SvcWrapper::CreateSvc(Xe_Provider* provider, const Xe_WString& dir,
-                             const Xe_WString& module, const Xe_WString& id,
-                             const Xe_WString& type, int version, const Xe_WString& name,
-                             int keep) {
+int Xe_SvcWrapper::CreateSvc(Xe_Provider* provider, const Xe_WString& dir, const Xe_WString& module,
+                             const Xe_WString& id, const Xe_WString& type, int version,
+                             const Xe_WString& name, int keep) {
     if (!dir.IsEmpty() || !module.IsEmpty())
         return CreateSvc(provider, (const WCHAR*)(dir.IsEmpty() ? u"" : (const WCHAR*)dir),
                          (const WCHAR*)module, (const WCHAR*)id, (const WCHAR*)type, version,
@@ -178,8 +181,8 @@ int Xe_SvcWrapper::CreateSvc(Xe_Provider* provider, Xe_SvcWrapper* source, const
 }
 
 int Xe_SvcWrapper::CreateSvc2(Xe_Provider* provider, const WCHAR* dir, const WCHAR* module,
-                              const WCHAR* id, const WCHAR* type, const WCHAR* source,
-                              int version, const WCHAR* name, int keep) {
+                              const WCHAR* id, const WCHAR* type, const WCHAR* source, int version,
+                              const WCHAR* name, int keep) {
     Begin(provider, id, type, name, keep);
     static const int kFail[] = {XE_FRAME_ERR_CREATE_OBJECT};
     const int rc = m_module.LoadFrameModule2(dir, module, source, version);

@@ -108,7 +108,9 @@ int Xe_WorkWrapperHandler::_CompareItem(const void* a, const void* b) {
 
 Xe_WorkWrapper::Xe_WorkWrapper() : m_pWorker(nullptr) {}
 
-Xe_WorkWrapper::~Xe_WorkWrapper() { FreeWorker(); }
+Xe_WorkWrapper::~Xe_WorkWrapper() {
+    FreeWorker();
+}
 
 void Xe_WorkWrapper::InitWithMemory(Xe_WorkWrapper* p) {
     if (p) ::new (p) Xe_WorkWrapper;
@@ -160,9 +162,9 @@ int Xe_WorkWrapper::CreateWorker(int id, const WCHAR* dir, const WCHAR* module, 
     return m_pWorker->InitObject(id, dir);
 }
 
-int Xe_WorkWrapper::CreateWorker2(int id, const WCHAR* dir, const WCHAR* module,
-                                  const WCHAR* name, const WCHAR* source, int version,
-                                  const WCHAR*, Xe_VariableList* envs) {
+int Xe_WorkWrapper::CreateWorker2(int id, const WCHAR* dir, const WCHAR* module, const WCHAR* name,
+                                  const WCHAR* source, int version, const WCHAR*,
+                                  Xe_VariableList* envs) {
     Prepare(name);
     // A module that did not load simply makes no worker below.
     m_module.LoadFrameModule2(dir, module, source, version);
@@ -199,17 +201,24 @@ int Xe_WorkWrapper::InitChain(Xe_Worker* parent) {
 #define XE_GET(call) return m_pWorker ? m_pWorker->call : nullptr
 #define XE_IO(call) return m_pWorker ? m_pWorker->call : 0
 
-int Xe_WorkWrapper::InitJob(const Xe_WString& u, const Xe_WString& n) { XE_JOB(InitJob(u, n)); }
-int Xe_WorkWrapper::InitJob(const WCHAR* u, const WCHAR* n) { XE_JOB(InitJob(u, n)); }
-int Xe_WorkWrapper::InitJob2(const Xe_WString& u, const Xe_WString& n, const Xe_WString& a,
-                             int o) {
+int Xe_WorkWrapper::InitJob(const Xe_WString& u, const Xe_WString& n) {
+    XE_JOB(InitJob(u, n));
+}
+int Xe_WorkWrapper::InitJob(const WCHAR* u, const WCHAR* n) {
+    XE_JOB(InitJob(u, n));
+}
+int Xe_WorkWrapper::InitJob2(const Xe_WString& u, const Xe_WString& n, const Xe_WString& a, int o) {
     XE_JOB(InitJob2(u, n, a, o));
 }
 int Xe_WorkWrapper::InitJob2(const WCHAR* u, const WCHAR* n, const WCHAR* a, int o) {
     XE_JOB(InitJob2(u, n, a, o));
 }
-int Xe_WorkWrapper::EndJob() { XE_JOB(EndJob()); }
-int Xe_WorkWrapper::Run(const WCHAR* a, const WCHAR* b) { XE_JOB(Run(a, b)); }
+int Xe_WorkWrapper::EndJob() {
+    XE_JOB(EndJob());
+}
+int Xe_WorkWrapper::Run(const WCHAR* a, const WCHAR* b) {
+    XE_JOB(Run(a, b));
+}
 int Xe_WorkWrapper::Run(const Xe_WString& a, const Xe_WString& b) {
     XE_JOB(Run((const WCHAR*)a, (const WCHAR*)b));
 }
@@ -217,49 +226,107 @@ void Xe_WorkWrapper::Stop(int how) {
     if (m_pWorker) m_pWorker->Stop(how);
 }
 
-int Xe_WorkWrapper::SetEnv(const Xe_WString& id, const Xe_Variant& v) { XE_SET(SetEnv(id, v)); }
-int Xe_WorkWrapper::SetEnv(const Xe_WString& id, const Xe_Variant* v) { XE_SET(SetEnv(id, v)); }
-int Xe_WorkWrapper::SetEnv(const WCHAR* id, const Xe_Variant& v) { XE_SET(SetEnv(id, v)); }
-int Xe_WorkWrapper::SetEnv(const WCHAR* id, const Xe_Variant* v) { XE_SET(SetEnv(id, v)); }
+int Xe_WorkWrapper::SetEnv(const Xe_WString& id, const Xe_Variant& v) {
+    XE_SET(SetEnv(id, v));
+}
+int Xe_WorkWrapper::SetEnv(const Xe_WString& id, const Xe_Variant* v) {
+    XE_SET(SetEnv(id, v));
+}
+int Xe_WorkWrapper::SetEnv(const WCHAR* id, const Xe_Variant& v) {
+    XE_SET(SetEnv(id, v));
+}
+int Xe_WorkWrapper::SetEnv(const WCHAR* id, const Xe_Variant* v) {
+    XE_SET(SetEnv(id, v));
+}
 int Xe_WorkWrapper::SetEnvStr(const Xe_WString& id, const Xe_WString& t) {
     XE_SET(SetEnvStr(id, t));
 }
-int Xe_WorkWrapper::SetEnvStr(const Xe_WString& id, const WCHAR* t) { XE_SET(SetEnvStr(id, t)); }
-int Xe_WorkWrapper::SetEnvStr(const WCHAR* id, const Xe_WString& t) { XE_SET(SetEnvStr(id, t)); }
-int Xe_WorkWrapper::SetEnvStr(const WCHAR* id, const WCHAR* t) { XE_SET(SetEnvStr(id, t)); }
-int Xe_WorkWrapper::SetVar(const Xe_WString& id, const Xe_Variant& v) { XE_SET(SetVar(id, v)); }
-int Xe_WorkWrapper::SetVar(const Xe_WString& id, const Xe_Variant* v) { XE_SET(SetVar(id, v)); }
-int Xe_WorkWrapper::SetVar(const WCHAR* id, const Xe_Variant& v) { XE_SET(SetVar(id, v)); }
-int Xe_WorkWrapper::SetVar(const WCHAR* id, const Xe_Variant* v) { XE_SET(SetVar(id, v)); }
+int Xe_WorkWrapper::SetEnvStr(const Xe_WString& id, const WCHAR* t) {
+    XE_SET(SetEnvStr(id, t));
+}
+int Xe_WorkWrapper::SetEnvStr(const WCHAR* id, const Xe_WString& t) {
+    XE_SET(SetEnvStr(id, t));
+}
+int Xe_WorkWrapper::SetEnvStr(const WCHAR* id, const WCHAR* t) {
+    XE_SET(SetEnvStr(id, t));
+}
+int Xe_WorkWrapper::SetVar(const Xe_WString& id, const Xe_Variant& v) {
+    XE_SET(SetVar(id, v));
+}
+int Xe_WorkWrapper::SetVar(const Xe_WString& id, const Xe_Variant* v) {
+    XE_SET(SetVar(id, v));
+}
+int Xe_WorkWrapper::SetVar(const WCHAR* id, const Xe_Variant& v) {
+    XE_SET(SetVar(id, v));
+}
+int Xe_WorkWrapper::SetVar(const WCHAR* id, const Xe_Variant* v) {
+    XE_SET(SetVar(id, v));
+}
 int Xe_WorkWrapper::SetVarStr(const Xe_WString& id, const Xe_WString& t) {
     XE_SET(SetVarStr(id, t));
 }
-int Xe_WorkWrapper::SetVarStr(const Xe_WString& id, const WCHAR* t) { XE_SET(SetVarStr(id, t)); }
-int Xe_WorkWrapper::SetVarStr(const WCHAR* id, const Xe_WString& t) { XE_SET(SetVarStr(id, t)); }
-int Xe_WorkWrapper::SetVarStr(const WCHAR* id, const WCHAR* t) { XE_SET(SetVarStr(id, t)); }
-int Xe_WorkWrapper::LoadEnvs(const Xe_VariableList* envs) { XE_SET(LoadEnvs(envs)); }
-int Xe_WorkWrapper::LoadVarList(const Xe_Buffer& b, int offset) { XE_SET(LoadVarList(b, offset)); }
+int Xe_WorkWrapper::SetVarStr(const Xe_WString& id, const WCHAR* t) {
+    XE_SET(SetVarStr(id, t));
+}
+int Xe_WorkWrapper::SetVarStr(const WCHAR* id, const Xe_WString& t) {
+    XE_SET(SetVarStr(id, t));
+}
+int Xe_WorkWrapper::SetVarStr(const WCHAR* id, const WCHAR* t) {
+    XE_SET(SetVarStr(id, t));
+}
+int Xe_WorkWrapper::LoadEnvs(const Xe_VariableList* envs) {
+    XE_SET(LoadEnvs(envs));
+}
+int Xe_WorkWrapper::LoadVarList(const Xe_Buffer& b, int offset) {
+    XE_SET(LoadVarList(b, offset));
+}
 int Xe_WorkWrapper::SaveVarList(Xe_Buffer& b, int& length, int offset) {
     XE_SET(SaveVarList(b, length, offset));
 }
 int Xe_WorkWrapper::AddDataset(const Xe_WString& id, const Xe_Dataset* d) {
     XE_SET(AddDataset(id, d));
 }
-int Xe_WorkWrapper::AddDataset(const WCHAR* id, const Xe_Dataset* d) { XE_SET(AddDataset(id, d)); }
-int Xe_WorkWrapper::DeleteDataset(const WCHAR* id) { XE_SET(DeleteDataset(id)); }
+int Xe_WorkWrapper::AddDataset(const WCHAR* id, const Xe_Dataset* d) {
+    XE_SET(AddDataset(id, d));
+}
+int Xe_WorkWrapper::DeleteDataset(const WCHAR* id) {
+    XE_SET(DeleteDataset(id));
+}
 
-const Xe_Variant* Xe_WorkWrapper::GetEnv(const WCHAR* id) { XE_GET(GetEnv(id)); }
-Xe_Variant* Xe_WorkWrapper::GetSafeEnv(const WCHAR* id) { XE_GET(GetSafeEnv(id)); }
-const Xe_Variant* Xe_WorkWrapper::GetVar(const WCHAR* id) { XE_GET(GetVar(id)); }
-Xe_Variant* Xe_WorkWrapper::GetSafeVar(const WCHAR* id) { XE_GET(GetSafeVar(id)); }
-const Xe_DatasetList* Xe_WorkWrapper::GetDatasetList() { XE_GET(GetDatasetList()); }
-Xe_DatasetList* Xe_WorkWrapper::GetSafeDatasetList() { XE_GET(GetSafeDatasetList()); }
-const Xe_Dataset* Xe_WorkWrapper::GetDataset(const WCHAR* id) { XE_GET(GetDataset(id)); }
-const Xe_Dataset* Xe_WorkWrapper::GetDataset(int index) { XE_GET(GetDataset(index)); }
-Xe_Dataset* Xe_WorkWrapper::GetSafeDataset(const WCHAR* id) { XE_GET(GetSafeDataset(id)); }
-Xe_Dataset* Xe_WorkWrapper::GetSafeDataset(int index) { XE_GET(GetSafeDataset(index)); }
+const Xe_Variant* Xe_WorkWrapper::GetEnv(const WCHAR* id) {
+    XE_GET(GetEnv(id));
+}
+Xe_Variant* Xe_WorkWrapper::GetSafeEnv(const WCHAR* id) {
+    XE_GET(GetSafeEnv(id));
+}
+const Xe_Variant* Xe_WorkWrapper::GetVar(const WCHAR* id) {
+    XE_GET(GetVar(id));
+}
+Xe_Variant* Xe_WorkWrapper::GetSafeVar(const WCHAR* id) {
+    XE_GET(GetSafeVar(id));
+}
+const Xe_DatasetList* Xe_WorkWrapper::GetDatasetList() {
+    XE_GET(GetDatasetList());
+}
+Xe_DatasetList* Xe_WorkWrapper::GetSafeDatasetList() {
+    XE_GET(GetSafeDatasetList());
+}
+const Xe_Dataset* Xe_WorkWrapper::GetDataset(const WCHAR* id) {
+    XE_GET(GetDataset(id));
+}
+const Xe_Dataset* Xe_WorkWrapper::GetDataset(int index) {
+    XE_GET(GetDataset(index));
+}
+Xe_Dataset* Xe_WorkWrapper::GetSafeDataset(const WCHAR* id) {
+    XE_GET(GetSafeDataset(id));
+}
+Xe_Dataset* Xe_WorkWrapper::GetSafeDataset(int index) {
+    XE_GET(GetSafeDataset(index));
+}
 
-int Xe_WorkWrapper::LoadDataset(const Xe_Buffer& b, int offset) { XE_IO(LoadDataset(b, offset)); }
+int Xe_WorkWrapper::LoadDataset(const Xe_Buffer& b, int offset) {
+    XE_IO(LoadDataset(b, offset));
+}
 int Xe_WorkWrapper::SaveDataset(const WCHAR* id, Xe_Buffer& b, int& length, int offset) {
     XE_IO(SaveDataset(id, b, length, offset));
 }

@@ -222,8 +222,8 @@ protected:
     Xe_Provider* m_pParent;
     int m_bOwnEnv;
     Xe_SvcWrapperList m_services;
-    Xe_VariableList* m_pVars;     // sorted by id; owned
-    Xe_DatasetList* m_pDatasets;  // owned
+    Xe_VariableList* m_pVars;    // sorted by id; owned
+    Xe_DatasetList* m_pDatasets; // owned
     Xe_WStrList m_outVarNames;
     Xe_WStrList m_outDataNames;
     Xe_ElapsedTime m_elapsed; // for the timing of derived workers

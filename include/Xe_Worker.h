@@ -84,8 +84,7 @@ public:
                      const Xe_VariableList* envs, void* config, void* debug, void* error,
                      void* svcLog);
     int CreateWorker2(int id, const WCHAR* dir, const WCHAR* module, const WCHAR* name,
-                      const WCHAR* source, int version, const WCHAR* unused,
-                      Xe_VariableList* envs);
+                      const WCHAR* source, int version, const WCHAR* unused, Xe_VariableList* envs);
     int CreateWorker2(int id, const Xe_WString& dir, const Xe_WString& module,
                       const Xe_WString& name, const Xe_WString& source, int version,
                       const Xe_WString& unused, Xe_VariableList* envs);

@@ -100,8 +100,8 @@ std::string FindNoCase(const std::string& folder, const std::string& name) {
     if (!d) return {};
     std::string want = LowerAscii(name), found;
     while (dirent* e = ::readdir(d)) {
-        std::string candidate = folder == "/" ? "/" + std::string(e->d_name)
-                                              : folder + "/" + e->d_name;
+        std::string candidate =
+            folder == "/" ? "/" + std::string(e->d_name) : folder + "/" + e->d_name;
         if (LowerAscii(e->d_name) == want && FileExists(candidate)) {
             found = candidate;
             break;

@@ -23,7 +23,9 @@ inline std::string BinDir() {
     return p.substr(0, p.rfind('/'));
 }
 
-inline std::u16string U16(const std::string& s) { return std::u16string(s.begin(), s.end()); }
+inline std::u16string U16(const std::string& s) {
+    return std::u16string(s.begin(), s.end());
+}
 inline std::string U8(const WCHAR* s) {
     std::string out;
     for (; s && *s; ++s) out += (char)*s;

@@ -83,8 +83,10 @@ TEST_F(ModuleTest, OnlyPlainNamesFromComponentFoldersAreLoaded) {
     EXPECT_NE(nullptr, m.GetHandle());
     // Names that are not plain identifiers are refused even where a file exists.
     LinkModule("XeTestPlug330U", "Other");
-    for (const WCHAR* name : {u"../" "bin/XeTestPlug330U", u"XeTestPlug330U.so.1", u"Xe Test",
-                              u"XeTestPlug330U/", u".DLL", u"a.b.c"}) {
+    for (const WCHAR* name :
+         {u"../"
+          "bin/XeTestPlug330U",
+          u"XeTestPlug330U.so.1", u"Xe Test", u"XeTestPlug330U/", u".DLL", u"a.b.c"}) {
         SCOPED_TRACE(U8(name));
         EXPECT_EQ(XE_FRAME_ERR_LOAD, m.LoadFrameModule(bin.c_str(), name, 1000));
         EXPECT_EQ(nullptr, m.GetHandle());
@@ -102,7 +104,8 @@ TEST_F(ModuleTest, AVersionMismatchUnloadsAndKeepsThePath) {
     HMODULE probe = LoadLibraryW(U16(path).c_str()); // watches the module's references
     ASSERT_NE(nullptr, probe);
     Xe_Module m;
-    EXPECT_EQ(XE_FRAME_ERR_VERSION, m.LoadFrameModule(U16(BinDir()).c_str(), u"XeTestAdaptU", 1000));
+    EXPECT_EQ(XE_FRAME_ERR_VERSION,
+              m.LoadFrameModule(U16(BinDir()).c_str(), u"XeTestAdaptU", 1000));
     EXPECT_EQ(nullptr, m.GetHandle());
     EXPECT_EQ(path, U8(m.GetPath()));
     EXPECT_EQ(1, xeport::ModuleRefCount(probe));
@@ -221,9 +224,9 @@ TEST_F(InstallerTest, AFailedFetchLeavesTheModuleUnloaded) {
     Xe_Module m;
     EXPECT_EQ(XE_FRAME_ERR_LOAD,
               m.LoadFrameModule2(U16(tmp).c_str(), u"XeMissing", u"http://h/mods", 1000));
-    EXPECT_EQ((std::vector<std::string>{tmp + "/XeMissing.so", "http://h/mods/XeMissing", "WEB",
-                                        "--"}),
-              Calls());
+    EXPECT_EQ(
+        (std::vector<std::string>{tmp + "/XeMissing.so", "http://h/mods/XeMissing", "WEB", "--"}),
+        Calls());
     // Even an exit code of 1 is followed by one more load: a file placed anyway loads.
     setenv("XE_FAKE_INSTLR_FILE", (BinDir() + "/XeTestPlug330U.so").c_str(), 1);
     EXPECT_EQ(0, m.LoadFrameModule2(U16(tmp).c_str(), u"XeMissing", u"http://h/mods", 1000));

@@ -123,11 +123,21 @@ TEST(Provider, EnvironmentKeyConstants) {
         const WCHAR* constant;
         const char* text;
     } cases[] = {
-        {_NO, "NO"}, {_YES, "YES"}, {_ON, "ON"}, {_OFF, "OFF"}, {_COMMA, ","},
-        {_QUOTE, "\""}, {_ESCQUOTE, "\\\""}, {_ESC, "\\"}, {_ESCESC, "\\\\"},
-        {_HOME_DIR, "HOME_DIR"}, {_DEFAULT_SERVICE_DIR, "DEFAULT_SERVICE_DIR"},
-        {_IS_RESTART_PROCESS, "IS_RESTART_PROCESS"}, {_PacketLog, "PacketLog"},
-        {_EVENT_CONN_EVENT_BS, "EVENT_CONN_EVENT_BS"}, {_LOG_BIT, "LOG_BIT"},
+        {_NO, "NO"},
+        {_YES, "YES"},
+        {_ON, "ON"},
+        {_OFF, "OFF"},
+        {_COMMA, ","},
+        {_QUOTE, "\""},
+        {_ESCQUOTE, "\\\""},
+        {_ESC, "\\"},
+        {_ESCESC, "\\\\"},
+        {_HOME_DIR, "HOME_DIR"},
+        {_DEFAULT_SERVICE_DIR, "DEFAULT_SERVICE_DIR"},
+        {_IS_RESTART_PROCESS, "IS_RESTART_PROCESS"},
+        {_PacketLog, "PacketLog"},
+        {_EVENT_CONN_EVENT_BS, "EVENT_CONN_EVENT_BS"},
+        {_LOG_BIT, "LOG_BIT"},
     };
     for (auto& c : cases) EXPECT_EQ(c.text, U8(c.constant));
 }

@@ -7,7 +7,9 @@ protected:
     std::u16string bin = U16(BinDir());
 };
 
-int Probe(Xe_SvcWrapper* w) { return static_cast<XeTestService*>(w->GetService())->Probe(); }
+int Probe(Xe_SvcWrapper* w) {
+    return static_cast<XeTestService*>(w->GetService())->Probe();
+}
 
 TEST_F(ServiceTest, ModuleNamesFallBackFromUTo330U) {
     Xe_Provider p(nullptr, nullptr);
@@ -24,8 +26,8 @@ TEST_F(ServiceTest, ModuleNamesFallBackFromUTo330U) {
     EXPECT_EQ(1, XeJournal().svcInit);
     // The "U" module when it is there.
     Xe_SvcWrapper* adapt = nullptr;
-    ASSERT_EQ(0, p.CreateFrameService(bin.c_str(), u"XeTestAdapt", u"S2", u"TESTSVC", 10000,
-                                      u"two", adapt, 1));
+    ASSERT_EQ(0, p.CreateFrameService(bin.c_str(), u"XeTestAdapt", u"S2", u"TESTSVC", 10000, u"two",
+                                      adapt, 1));
     EXPECT_EQ(10000, Probe(adapt));
     EXPECT_EQ(2, p.GetServiceList().Count());
 }
@@ -36,8 +38,8 @@ TEST_F(ServiceTest, TheSecondNameIsTriedWhenTheFirstHasAnotherVersion) {
     LinkModule("XeTestPlug330U", "XeDual330U");
     RecordingProvider p;
     Xe_SvcWrapper* out = nullptr;
-    ASSERT_EQ(0, p.CreateFrameService(U16(tmp).c_str(), u"XeDual", u"S", u"TESTSVC", 1000, u"n",
-                                      out, 1));
+    ASSERT_EQ(
+        0, p.CreateFrameService(U16(tmp).c_str(), u"XeDual", u"S", u"TESTSVC", 1000, u"n", out, 1));
     EXPECT_EQ(1000, Probe(out));
     EXPECT_EQ(tmp + "/XeDual330U.DLL", U8(out->GetModule().GetPath()));
     // The failed first attempt was reported by the wrapper.
@@ -49,13 +51,12 @@ TEST_F(ServiceTest, TheSecondNameIsTriedWhenTheFirstHasAnotherVersion) {
 TEST_F(ServiceTest, BothNamesFailingLeaveNothingBehind) {
     RecordingProvider p;
     Xe_SvcWrapper* out = reinterpret_cast<Xe_SvcWrapper*>(&p);
-    EXPECT_EQ(XE_FRAME_ERR_CREATE_SVC, p.CreateFrameService(bin.c_str(), u"XeNoSuch", u"S",
-                                                            u"TESTSVC", 1000, u"n", out, 1));
+    EXPECT_EQ(XE_FRAME_ERR_CREATE_SVC,
+              p.CreateFrameService(bin.c_str(), u"XeNoSuch", u"S", u"TESTSVC", 1000, u"n", out, 1));
     EXPECT_EQ(reinterpret_cast<Xe_SvcWrapper*>(&p), out); // untouched
     EXPECT_EQ(0, p.GetServiceList().Count());
     ASSERT_EQ(3u, p.reports.size());
-    EXPECT_EQ((std::vector<int>{XE_FRAME_ERR_REGISTER_SVC, XE_FRAME_ERR_CREATE_SVC}),
-              p.reports[2]);
+    EXPECT_EQ((std::vector<int>{XE_FRAME_ERR_REGISTER_SVC, XE_FRAME_ERR_CREATE_SVC}), p.reports[2]);
     // A module that makes no object, or an object whose start-up fails.
     p.logMode = 0;
     EXPECT_EQ(XE_FRAME_ERR_CREATE_SVC, p.CreateFrameService(bin.c_str(), u"XeTestPlug", u"S",
@@ -67,9 +68,9 @@ TEST_F(ServiceTest, BothNamesFailingLeaveNothingBehind) {
     EXPECT_EQ(3u, p.reports.size());
     // One attempt, name as given: out is cleared.
     out = reinterpret_cast<Xe_SvcWrapper*>(&p);
-    EXPECT_EQ(XE_FRAME_ERR_CREATE_SVC, p.CreateFrameService2(bin.c_str(), u"XeTestPlug", u"S",
-                                                             u"TESTSVC", nullptr, 1000, u"n", out,
-                                                             1));
+    EXPECT_EQ(XE_FRAME_ERR_CREATE_SVC,
+              p.CreateFrameService2(bin.c_str(), u"XeTestPlug", u"S", u"TESTSVC", nullptr, 1000,
+                                    u"n", out, 1));
     EXPECT_EQ(nullptr, out);
     EXPECT_EQ(0, p.CreateFrameService2(bin.c_str(), u"XeTestPlug330U", u"S", u"TESTSVC", nullptr,
                                        1000, u"n", out, 1));
@@ -94,8 +95,8 @@ public:
 TEST_F(ServiceTest, LocalServicesComeFromTheProvider) {
     LocalMaker p;
     Xe_SvcWrapper* out = nullptr;
-    ASSERT_EQ(0, p.CreateFrameService(nullptr, nullptr, u"ScriptSvc", u"ScriptSvc", 0, u"job",
-                                      out, 0));
+    ASSERT_EQ(
+        0, p.CreateFrameService(nullptr, nullptr, u"ScriptSvc", u"ScriptSvc", 0, u"job", out, 0));
     EXPECT_EQ("ScriptSvc", p.lastId);
     EXPECT_EQ("ScriptSvc", p.lastType);
     EXPECT_EQ(nullptr, out->GetModule().GetHandle());
@@ -111,11 +112,11 @@ TEST_F(ServiceTest, LocalServicesComeFromTheProvider) {
                                                                u"ScriptSvc", 0, u"job", out, 0));
     // A refusal: the wide form answers its own code, the string form passes it on.
     p.refuse = 55;
-    EXPECT_EQ(XE_FRAME_ERR_WRAPPER_SVC, w.CreateSvc(&p, (const WCHAR*)nullptr, nullptr, u"a.b",
-                                                    u"T", 0, u"job", 0));
+    EXPECT_EQ(XE_FRAME_ERR_WRAPPER_SVC,
+              w.CreateSvc(&p, (const WCHAR*)nullptr, nullptr, u"a.b", u"T", 0, u"job", 0));
     EXPECT_EQ("a.b", p.lastId); // the id is used whole
-    EXPECT_EQ(55, w.CreateSvc(&p, Xe_WString(), Xe_WString(), Xe_WString(u"a"), Xe_WString(u"T"),
-                              0, Xe_WString(u"job"), 0));
+    EXPECT_EQ(55, w.CreateSvc(&p, Xe_WString(), Xe_WString(), Xe_WString(u"a"), Xe_WString(u"T"), 0,
+                              Xe_WString(u"job"), 0));
 }
 
 TEST_F(ServiceTest, FindingFreeingAndKeepFlags) {
@@ -157,8 +158,8 @@ TEST_F(ServiceTest, FreeingFollowsTheModulesEntries) {
     Xe_SvcWrapper* out = nullptr;
     ASSERT_EQ(0, p.CreateFrameService(bin.c_str(), u"XeTestNoFree", u"N", u"TESTSVC", 1000, u"n",
                                       out, 1));
-    ASSERT_EQ(0, p.CreateFrameService(bin.c_str(), u"XeTestCreate2", u"C2", u"TESTSVC", 1000,
-                                      u"c", out, 1));
+    ASSERT_EQ(0, p.CreateFrameService(bin.c_str(), u"XeTestCreate2", u"C2", u"TESTSVC", 1000, u"c",
+                                      out, 1));
     EXPECT_EQ("C2", U8(XeJournal().lastId)); // the id reaches CreateFrameObject2
     EXPECT_EQ(0, p.FreeFrameService(u"TESTSVC", u"n"));
     EXPECT_EQ(1, XeJournal().destroyed); // the virtual destructor
@@ -208,9 +209,8 @@ TEST_F(ServiceTest, TheStringFormOfCreateSvc2LeavesNameAndTypeEmpty) {
     EXPECT_EQ(0, w.FreeService());
     EXPECT_EQ(0, w.IsInited());
     EXPECT_EQ(nullptr, w.GetProvider());
-    EXPECT_EQ(XE_FRAME_ERR_VERSION,
-              w.CreateSvc2(&p, bin.c_str(), u"XeTestPlug330U", u"i", u"TESTSVC", nullptr, 10000,
-                           u"nm", 1));
+    EXPECT_EQ(XE_FRAME_ERR_VERSION, w.CreateSvc2(&p, bin.c_str(), u"XeTestPlug330U", u"i",
+                                                 u"TESTSVC", nullptr, 10000, u"nm", 1));
 }
 
 } // namespace

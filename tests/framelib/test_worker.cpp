@@ -53,8 +53,8 @@ TEST_F(WorkerTest, AWrapperWithoutAWorker) {
 
 TEST_F(WorkerTest, CreatingRunningAndFreeing) {
     Xe_WorkWrapper w;
-    EXPECT_EQ(XE_FRAME_ERR_CREATE_OBJECT,
-              w.CreateWorker(7, bin.c_str(), u"XeTestAdaptU", u"TESTWORKER", 1000, nullptr, nullptr));
+    EXPECT_EQ(XE_FRAME_ERR_CREATE_OBJECT, w.CreateWorker(7, bin.c_str(), u"XeTestAdaptU",
+                                                         u"TESTWORKER", 1000, nullptr, nullptr));
     EXPECT_EQ(0, w.IsInited());
     EXPECT_EQ(XE_FRAME_ERR_CREATE_OBJECT,
               w.CreateWorker(7, bin.c_str(), u"XeTestPlug330U", u"NOKIND", 1000, nullptr, nullptr));
@@ -109,8 +109,8 @@ TEST_F(WorkerTest, CreatingRunningAndFreeing) {
 
 TEST_F(WorkerTest, WithoutAFreeEntryTheDestructorFrees) {
     Xe_WorkWrapper w;
-    ASSERT_EQ(0, w.CreateWorker(1, bin.c_str(), u"XeTestNoFreeU", u"TESTWORKER", 1000, nullptr,
-                                nullptr));
+    ASSERT_EQ(
+        0, w.CreateWorker(1, bin.c_str(), u"XeTestNoFreeU", u"TESTWORKER", 1000, nullptr, nullptr));
     EXPECT_EQ(0, w.FreeWorker());
     EXPECT_EQ(1, XeJournal().destroyed);
     EXPECT_EQ(0, XeJournal().free1);

@@ -18,7 +18,9 @@ std::string BinDir() {
     return p.substr(0, p.rfind('/'));
 }
 
-std::u16string U16(const std::string& s) { return std::u16string(s.begin(), s.end()); }
+std::u16string U16(const std::string& s) {
+    return std::u16string(s.begin(), s.end());
+}
 
 std::string Resolve(const char16_t* path) {
     char out[PATH_MAX];
@@ -48,8 +50,8 @@ TEST_F(ModuleLoader, NamesMapToSharedObjectsWithoutRegardToCase) {
         {u"\"" + bin + u"/XeKernelTestMod.dll\"", true},
         {u"XeKernelTestMod.exe", false},
         {u"NoSuchModule.dll", false},
-        {u"bin/XeKernelTestMod.dll", false},       // relative folder
-        {u"./XeKernelTestMod.dll", false},         // working directory
+        {u"bin/XeKernelTestMod.dll", false}, // relative folder
+        {u"./XeKernelTestMod.dll", false},   // working directory
         {bin + u"/../" + bin.substr(bin.rfind(u'/') + 1) + u"/XeKernelTestMod.dll", false},
         {u"", false},
     };
@@ -86,7 +88,8 @@ TEST_F(ModuleLoader, LoadsCountsAndFrees) {
     HMODULE b = LoadLibraryW(U16(BinDir() + "/XEKERNELTESTMOD.DLL").c_str());
     EXPECT_EQ(a, b);
     EXPECT_EQ(2, xeport::ModuleRefCount(a));
-    auto answer = reinterpret_cast<int (*)()>(GetProcAddress(a, "XeKernelTestAnswer"));
+    auto answer = reinterpret_cast<int (*)()>(
+        reinterpret_cast<void (*)()>(GetProcAddress(a, "XeKernelTestAnswer")));
     ASSERT_NE(nullptr, answer);
     EXPECT_EQ(42, answer());
     EXPECT_EQ(nullptr, GetProcAddress(a, "NoSuchEntry"));

@@ -10,7 +10,9 @@
 
 namespace {
 
-std::u16string U16(const std::string& s) { return std::u16string(s.begin(), s.end()); }
+std::u16string U16(const std::string& s) {
+    return std::u16string(s.begin(), s.end());
+}
 
 TEST(Process, ExitCodesAndArgumentVector) {
     DWORD code = 99;
@@ -29,7 +31,8 @@ TEST(Process, ExitCodesAndArgumentVector) {
     // Each argument arrives whole: blanks, quotes and shell characters included.
     const std::string out = std::filesystem::temp_directory_path().string() + "/xe-proc-args";
     const std::u16string script = u"printf '%s\\n' \"$@\" > " + U16(out);
-    const LPCWSTR args[] = {u"-c", script.c_str(), u"sh", u"a b", u"\"q\"", u"x;rm -rf y", u"$HOME"};
+    const LPCWSTR args[] = {u"-c",    script.c_str(), u"sh",   u"a b",
+                            u"\"q\"", u"x;rm -rf y",  u"$HOME"};
     p = xeport::ProcessStart(u"/bin/sh", args, 7);
     ASSERT_NE(nullptr, p);
     EXPECT_EQ(0, xeport::ProcessWait(p, 10000, &code));

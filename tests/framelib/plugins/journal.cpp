@@ -7,9 +7,15 @@ XeTestJournal& XeJournal() {
     return j;
 }
 
-void XeJournalReset() { std::memset(&XeJournal(), 0, sizeof(XeTestJournal)); }
+void XeJournalReset() {
+    std::memset(&XeJournal(), 0, sizeof(XeTestJournal));
+}
 
 XeTestService::~XeTestService() = default;
-int XeTestService::Probe() { return 0; }
+int XeTestService::Probe() {
+    return 0;
+}
 XeTestWorker::~XeTestWorker() = default;
-int XeTestWorker::Probe() { return 0; }
+int XeTestWorker::Probe() {
+    return 0;
+}

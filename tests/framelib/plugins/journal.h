@@ -8,15 +8,15 @@
 #define XE_JOURNAL_API __attribute__((visibility("default")))
 
 struct XeTestJournal {
-    int create1;      // CreateFrameObject calls
-    int create2;      // CreateFrameObject2 calls
-    int free1;        // FreeFrameObject calls
-    int free2;        // FreeFrameObject2 calls
-    int destroyed;    // objects whose destructor ran
-    int svcInit;      // InitService calls
-    int svcFree;      // FreeService calls
-    int workerInit;   // InitWorker calls
-    int workerFree;   // FreeWorker calls
+    int create1;    // CreateFrameObject calls
+    int create2;    // CreateFrameObject2 calls
+    int free1;      // FreeFrameObject calls
+    int free2;      // FreeFrameObject2 calls
+    int destroyed;  // objects whose destructor ran
+    int svcInit;    // InitService calls
+    int svcFree;    // FreeService calls
+    int workerInit; // InitWorker calls
+    int workerFree; // FreeWorker calls
     int runs;
     int stops;
     char16_t lastKind[64];

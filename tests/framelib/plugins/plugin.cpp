@@ -106,7 +106,9 @@ void* Make(const char16_t* kind, const char16_t* id) {
 
 extern "C" {
 
-__attribute__((visibility("default"))) int GetFrameObjectVersion() { return XE_PLUGIN_VERSION; }
+__attribute__((visibility("default"))) int GetFrameObjectVersion() {
+    return XE_PLUGIN_VERSION;
+}
 
 #ifdef XE_HAS_CREATE1
 __attribute__((visibility("default"))) void* CreateFrameObject(const char16_t* kind) {
