@@ -5,11 +5,7 @@
 #include <xeport/objidl.h>
 #include <xeport/ocidl.h>
 #include <xeport/typeinfo.h>
-
-#include <dirent.h>
-#include <dlfcn.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <xeport/module.h>
 
 #include <cstdlib>
 #include <mutex>
@@ -211,129 +207,46 @@ LSTATUS RegWriteText(HKEY root, std::u16string_view path, const char16_t* name,
 }
 
 // ---------------------------------------------------------------------------
-// Modules.
+// Modules: the kernel layer's loader; COM keeps one reference per module it uses.
 
 namespace {
-
-struct Module {
-    std::string path;
-    void* handle;
-};
 
 std::mutex& ModuleLock() {
     static std::mutex m;
     return m;
 }
-std::vector<Module>& Modules() {
-    static auto* v = new std::vector<Module>; // outlives every static destructor
+std::vector<HMODULE>& Modules() {
+    static auto* v = new std::vector<HMODULE>; // outlives every static destructor
     return *v;
-}
-
-bool FileExists(const std::string& p) {
-    struct stat st;
-    return ::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
-std::string LowerAscii(std::string s) {
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z')
-            c = char(c + 32);
-    return s;
-}
-
-std::string ProgramFolder() {
-    char buf[4096];
-    ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
-    if (n <= 0)
-        return ".";
-    std::string p(buf, size_t(n));
-    size_t slash = p.rfind('/');
-    return slash == std::string::npos ? std::string(".") : p.substr(0, slash);
-}
-
-// The file in folder whose name equals name without regard to case.
-std::string FindNoCase(const std::string& folder, const std::string& name) {
-    std::string exact = folder + "/" + name;
-    if (FileExists(exact))
-        return exact;
-    DIR* d = ::opendir(folder.c_str());
-    if (!d)
-        return {};
-    std::string want = LowerAscii(name), found;
-    while (dirent* e = ::readdir(d)) {
-        if (LowerAscii(e->d_name) == want && FileExists(folder + "/" + e->d_name)) {
-            found = folder + "/" + e->d_name;
-            break;
-        }
-    }
-    ::closedir(d);
-    return found;
-}
-
-std::string ResolveModule(const char16_t* path16) {
-    if (!path16 || !*path16)
-        return {};
-    std::string p = Utf16ToUtf8(View(path16));
-    for (char& c : p)
-        if (c == '\\')
-            c = '/';
-    // Quotes around a path with blanks, as registry entries sometimes carry them.
-    if (p.size() >= 2 && p.front() == '"' && p.back() == '"')
-        p = p.substr(1, p.size() - 2);
-    std::string folder, name;
-    size_t slash = p.rfind('/');
-    if (slash == std::string::npos) {
-        folder = ProgramFolder();
-        name = p;
-    } else {
-        folder = slash == 0 ? "/" : p.substr(0, slash);
-        name = p.substr(slash + 1);
-    }
-    if (name.empty())
-        return {};
-    std::string lower = LowerAscii(name);
-    for (const char* ext : {".dll", ".ocx"}) {
-        if (lower.size() > 4 && lower.compare(lower.size() - 4, 4, ext) == 0) {
-            name = name.substr(0, name.size() - 4) + ".so";
-            break;
-        }
-    }
-    if (LowerAscii(name).size() < 3 || LowerAscii(name).compare(name.size() - 3, 3, ".so") != 0) {
-        std::string direct = FindNoCase(folder, name);
-        if (!direct.empty())
-            return direct;
-        name += ".so";
-    }
-    return FindNoCase(folder, name);
 }
 
 } // namespace
 
 void* LoadComModule(const char16_t* path) {
-    std::string file = ResolveModule(path);
-    if (file.empty())
-        return nullptr;
-    std::lock_guard<std::mutex> lock(ModuleLock());
-    for (auto& m : Modules())
-        if (m.path == file)
-            return m.handle;
-    void* h = ::dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+    HMODULE h = LoadLibraryW(path);
     if (!h)
         return nullptr;
-    Modules().push_back({file, h});
+    std::lock_guard<std::mutex> lock(ModuleLock());
+    for (HMODULE m : Modules()) {
+        if (m == h) {
+            FreeLibrary(h); // already held once
+            return h;
+        }
+    }
+    Modules().push_back(h);
     return h;
 }
 
 void* ComModuleSymbol(void* module, const char* name) {
-    return module ? ::dlsym(module, name) : nullptr;
+    return module ? reinterpret_cast<void*>(GetProcAddress((HMODULE)module, name)) : nullptr;
 }
 
 void DropComModule(void* module) {
     std::lock_guard<std::mutex> lock(ModuleLock());
     auto& mods = Modules();
     for (size_t i = 0; i < mods.size(); ++i) {
-        if (mods[i].handle == module) {
-            ::dlclose(module);
+        if (mods[i] == module) {
+            FreeLibrary(mods[i]);
             mods.erase(mods.begin() + long(i));
             return;
         }
@@ -345,14 +258,7 @@ void DropComModule(void* module) {
 using namespace xeport::com;
 
 bool xeport::ResolveModulePath(LPCWSTR path, char* out, size_t cb) {
-    std::string file = ResolveModule(path);
-    if (file.empty() || !out || file.size() + 1 > cb) {
-        if (out && cb)
-            *out = 0;
-        return false;
-    }
-    std::memcpy(out, file.c_str(), file.size() + 1);
-    return true;
+    return ResolveModuleFile(path, out, cb);
 }
 
 int xeport::LoadedComModuleCount() {
@@ -361,24 +267,16 @@ int xeport::LoadedComModuleCount() {
 }
 
 void CoFreeUnusedLibraries() {
-    std::vector<Module> candidates;
+    std::vector<HMODULE> candidates;
     {
         std::lock_guard<std::mutex> lock(ModuleLock());
         candidates = Modules();
     }
-    for (auto& m : candidates) {
-        auto canUnload = (LPFNCANUNLOADNOW)::dlsym(m.handle, "DllCanUnloadNow");
+    for (HMODULE m : candidates) {
+        auto canUnload = (LPFNCANUNLOADNOW)ComModuleSymbol(m, "DllCanUnloadNow");
         if (!canUnload || canUnload() != S_OK)
             continue;
-        std::lock_guard<std::mutex> lock(ModuleLock());
-        auto& mods = Modules();
-        for (size_t i = 0; i < mods.size(); ++i) {
-            if (mods[i].handle == m.handle) {
-                ::dlclose(m.handle);
-                mods.erase(mods.begin() + long(i));
-                break;
-            }
-        }
+        DropComModule(m);
     }
 }
 

@@ -202,10 +202,9 @@ extern "C" XE_PORT_COM_API void CoFreeUnusedLibraries();
 
 namespace xeport {
 
-// The module file that a registry path names: "\" taken as "/", a ".dll" or
-// ".ocx" name replaced by ".so", the file name matched without regard to case
-// within its folder, a bare name looked for in the program's folder. False (and
-// an empty text) when no such file exists or out is too small.
+// The module file that a registry path names, by the kernel layer's rule
+// (xeport::ResolveModuleFile: "\" taken as "/", ".dll"/".ocx" as ".so", names
+// matched without regard to case, bare names in the component folders).
 XE_PORT_COM_API bool ResolveModulePath(LPCWSTR path, char* out, size_t cb);
 
 // Modules loaded by CoGetClassObject and LoadTypeLib that are still loaded.

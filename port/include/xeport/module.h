@@ -1,0 +1,60 @@
+// Modules by name: LoadLibraryW, GetProcAddress and FreeLibrary over dlopen.
+//
+// Name rule: a file name ending in ".dll" or ".ocx" (any case) stands for the
+// same name ending in ".so" in the same folder; a name without ".so" is tried as
+// given, then with ".so" appended. Within its folder the file name is matched
+// without regard to case. "\" separates as "/" does.
+//
+// Folders: an absolute path names its folder. A bare file name is looked for only
+// in the configured component folders, in the order they were added (by default
+// the one folder of the running program); never in the working directory or the
+// dynamic linker's search path. A relative path with a folder part, or any path
+// holding a "." or ".." component, is refused.
+//
+// Modules are opened RTLD_NOW | RTLD_LOCAL and counted as Windows counts them:
+// every successful LoadLibraryW takes one reference, every FreeLibrary drops one,
+// and the module is closed at the last.
+#pragma once
+
+#include <cstddef>
+
+#include "export.h"
+#include "windef.h"
+
+#define ERROR_MOD_NOT_FOUND 126L
+#define ERROR_PROC_NOT_FOUND 127L
+#define ERROR_BAD_EXE_FORMAT 193L
+
+typedef INT_PTR (*FARPROC)();
+
+XE_PORT_KERNEL_API HMODULE LoadLibraryW(LPCWSTR path);
+// The exported symbol's address, or null (ERROR_PROC_NOT_FOUND; ERROR_INVALID_HANDLE
+// for a handle that LoadLibraryW did not give or that was freed).
+XE_PORT_KERNEL_API FARPROC GetProcAddress(HMODULE module, LPCSTR name);
+// FALSE (ERROR_INVALID_HANDLE) for a handle that holds no reference.
+XE_PORT_KERNEL_API BOOL FreeLibrary(HMODULE module);
+
+namespace xeport {
+
+// The file a module path stands for under the rules above, as UTF-8 into out
+// (cb bytes with the terminator). False, with an empty text, when no such file
+// exists, the path is refused, or out is too small.
+XE_PORT_KERNEL_API bool ResolveModuleFile(LPCWSTR path, char* out, size_t cb);
+
+// The file a module of that path would be placed in when it does not exist yet:
+// the existing file when there is one, else the mapped name in the path's folder
+// (for a bare name, the first component folder). False when the path is refused.
+XE_PORT_KERNEL_API bool ModuleTargetFile(LPCWSTR path, char* out, size_t cb);
+
+// Component folders. Add appends an absolute folder (a trailing separator is
+// dropped; refused, false, when relative or holding "." or ".."); Reset goes back
+// to the program's own folder alone. Is tells whether a folder is one of them,
+// compared as written once separators are normalised.
+XE_PORT_KERNEL_API bool ComponentFolderAdd(LPCWSTR folder);
+XE_PORT_KERNEL_API void ComponentFoldersReset();
+XE_PORT_KERNEL_API bool IsComponentFolder(LPCWSTR folder);
+
+// References LoadLibraryW holds on a module; 0 for one that is not loaded.
+XE_PORT_KERNEL_API int ModuleRefCount(HMODULE module);
+
+} // namespace xeport

@@ -1,0 +1,30 @@
+// Child processes: started with posix_spawn from a program path and an argument
+// vector, never through a shell or a command line, and waited for with a limit.
+#pragma once
+
+#include "export.h"
+#include "wintypes.h"
+
+namespace xeport {
+
+struct ProcessHandle;
+
+// Starts program (an absolute path, run as given: no search of PATH) with
+// argv[0..argc) as its arguments after the program name, the caller's environment
+// and current folder; only standard input, output and error are inherited. Null
+// when it cannot be started (the last error tells why).
+XE_PORT_KERNEL_API ProcessHandle* ProcessStart(LPCWSTR program, const LPCWSTR* argv, int argc);
+
+// Waits up to ms milliseconds of the layer's clock for the process to end. 0 when
+// it ended (exitCode receives its code; 128 + the signal when a signal ended it),
+// 1 when the limit passed first, -1 for a null handle.
+XE_PORT_KERNEL_API int ProcessWait(ProcessHandle* process, DWORD ms, DWORD* exitCode);
+
+// Ends a process still running (SIGKILL) and collects it; nothing when it ended.
+XE_PORT_KERNEL_API void ProcessKill(ProcessHandle* process);
+
+// Lets go of the handle; a process that has not been collected is killed and
+// collected first, so no child is left behind unwatched.
+XE_PORT_KERNEL_API void ProcessClose(ProcessHandle* process);
+
+} // namespace xeport

@@ -1,0 +1,276 @@
+// Modules by name over dlopen, with the name and folder rules of xeport/module.h.
+#include <xeport/lasterror.h>
+#include <xeport/module.h>
+
+#include <dirent.h>
+#include <dlfcn.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "utf.h"
+
+namespace {
+
+std::mutex& Lock() {
+    static std::mutex m;
+    return m;
+}
+
+struct Loaded {
+    void* handle;
+    int refs;
+};
+
+// Both tables outlive every static destructor: modules may be freed late.
+std::vector<Loaded>& Table() {
+    static auto* v = new std::vector<Loaded>;
+    return *v;
+}
+std::vector<std::string>& Folders() {
+    static auto* v = new std::vector<std::string>;
+    return *v;
+}
+
+std::string ProgramFolder() {
+    char buf[4096];
+    ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+    if (n <= 0) return "/";
+    std::string p(buf, (size_t)n);
+    size_t slash = p.rfind('/');
+    return slash == 0 || slash == std::string::npos ? std::string("/") : p.substr(0, slash);
+}
+
+// The component folders; the program's folder until a caller adds its own.
+std::vector<std::string> CurrentFolders() {
+    std::lock_guard<std::mutex> lock(Lock());
+    if (Folders().empty()) return {ProgramFolder()};
+    return Folders();
+}
+
+bool FileExists(const std::string& p) {
+    struct stat st;
+    return ::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::string LowerAscii(std::string s) {
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z') c = char(c + 32);
+    return s;
+}
+
+bool EndsWithNoCase(const std::string& s, const char* tail) {
+    const size_t n = std::strlen(tail);
+    return s.size() >= n && LowerAscii(s.substr(s.size() - n)) == tail;
+}
+
+// Separators normalised, doubled ones collapsed, a trailing one dropped; empty
+// when a component is "." or "..".
+std::string Normalise(std::string p) {
+    for (char& c : p)
+        if (c == '\\') c = '/';
+    std::string out;
+    size_t i = 0;
+    while (i < p.size()) {
+        if (p[i] == '/') {
+            if (out.empty() || out.back() != '/') out += '/';
+            ++i;
+            continue;
+        }
+        size_t j = p.find('/', i);
+        if (j == std::string::npos) j = p.size();
+        std::string part = p.substr(i, j - i);
+        if (part == "." || part == "..") return {};
+        out += part;
+        i = j;
+    }
+    if (out.size() > 1 && out.back() == '/') out.pop_back();
+    return out;
+}
+
+// The file in folder whose name equals name without regard to case.
+std::string FindNoCase(const std::string& folder, const std::string& name) {
+    std::string exact = folder == "/" ? "/" + name : folder + "/" + name;
+    if (FileExists(exact)) return exact;
+    DIR* d = ::opendir(folder.c_str());
+    if (!d) return {};
+    std::string want = LowerAscii(name), found;
+    while (dirent* e = ::readdir(d)) {
+        std::string candidate =
+            folder == "/" ? "/" + std::string(e->d_name) : folder + "/" + e->d_name;
+        if (LowerAscii(e->d_name) == want && FileExists(candidate)) {
+            found = candidate;
+            break;
+        }
+    }
+    ::closedir(d);
+    return found;
+}
+
+struct Split {
+    bool ok = false;
+    std::vector<std::string> folders; // where to look, in order
+    std::string name;                 // file name with the ".dll"/".ocx" mapping done
+};
+
+Split SplitPath(LPCWSTR path16) {
+    Split s;
+    if (!path16 || !*path16) return s;
+    std::string p = xeport::detail::Utf16ToUtf8(path16);
+    if (p.find('\0') != std::string::npos) return s;
+    // Quotes around a path with blanks, as registry entries sometimes carry them.
+    if (p.size() >= 2 && p.front() == '"' && p.back() == '"') p = p.substr(1, p.size() - 2);
+    for (char& c : p)
+        if (c == '\\') c = '/';
+    const size_t slash = p.rfind('/');
+    std::string name = slash == std::string::npos ? p : p.substr(slash + 1);
+    if (name.empty() || name == "." || name == "..") return s;
+    if (slash == std::string::npos) {
+        s.folders = CurrentFolders();
+    } else {
+        if (p[0] != '/') return s; // never relative to the working directory
+        std::string folder = Normalise(p.substr(0, slash + 1));
+        if (folder.empty()) return s;
+        s.folders.push_back(folder);
+    }
+    if (EndsWithNoCase(name, ".dll") || EndsWithNoCase(name, ".ocx"))
+        name = name.substr(0, name.size() - 4) + ".so";
+    s.name = name;
+    s.ok = true;
+    return s;
+}
+
+std::string Resolve(LPCWSTR path) {
+    Split s = SplitPath(path);
+    if (!s.ok) return {};
+    const bool hasSo = EndsWithNoCase(s.name, ".so");
+    for (const std::string& folder : s.folders) {
+        std::string f = FindNoCase(folder, s.name);
+        if (f.empty() && !hasSo) f = FindNoCase(folder, s.name + ".so");
+        if (!f.empty()) return f;
+    }
+    return {};
+}
+
+bool CopyOut(const std::string& file, char* out, size_t cb) {
+    if (file.empty() || !out || file.size() + 1 > cb) {
+        if (out && cb) *out = 0;
+        return false;
+    }
+    std::memcpy(out, file.c_str(), file.size() + 1);
+    return true;
+}
+
+Loaded* Find(void* handle) {
+    for (auto& m : Table())
+        if (m.handle == handle) return &m;
+    return nullptr;
+}
+
+} // namespace
+
+HMODULE LoadLibraryW(LPCWSTR path) {
+    std::string file = Resolve(path);
+    if (file.empty()) {
+        SetLastError(ERROR_MOD_NOT_FOUND);
+        return nullptr;
+    }
+    void* h = ::dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!h) {
+        SetLastError(ERROR_BAD_EXE_FORMAT);
+        return nullptr;
+    }
+    std::lock_guard<std::mutex> lock(Lock());
+    // dlopen counts as well: one of its references per reference of ours.
+    if (Loaded* m = Find(h))
+        ++m->refs;
+    else
+        Table().push_back({h, 1});
+    return (HMODULE)h;
+}
+
+FARPROC GetProcAddress(HMODULE module, LPCSTR name) {
+    {
+        std::lock_guard<std::mutex> lock(Lock());
+        if (!module || !Find(module)) {
+            SetLastError(ERROR_INVALID_HANDLE);
+            return nullptr;
+        }
+    }
+    void* p = name ? ::dlsym(module, name) : nullptr;
+    if (!p) {
+        SetLastError(ERROR_PROC_NOT_FOUND);
+        return nullptr;
+    }
+    return reinterpret_cast<FARPROC>(p);
+}
+
+BOOL FreeLibrary(HMODULE module) {
+    {
+        std::lock_guard<std::mutex> lock(Lock());
+        Loaded* m = module ? Find(module) : nullptr;
+        if (!m) {
+            SetLastError(ERROR_INVALID_HANDLE);
+            return FALSE;
+        }
+        if (--m->refs == 0) {
+            auto& t = Table();
+            t.erase(t.begin() + (m - t.data()));
+        }
+    }
+    ::dlclose(module);
+    return TRUE;
+}
+
+bool xeport::ResolveModuleFile(LPCWSTR path, char* out, size_t cb) {
+    return CopyOut(Resolve(path), out, cb);
+}
+
+bool xeport::ModuleTargetFile(LPCWSTR path, char* out, size_t cb) {
+    std::string file = Resolve(path);
+    if (file.empty()) {
+        Split s = SplitPath(path);
+        if (s.ok && !s.folders.empty()) {
+            const std::string& folder = s.folders.front();
+            file = (folder == "/" ? "/" : folder + "/") + s.name;
+            if (!EndsWithNoCase(s.name, ".so") && s.name.find('.') == std::string::npos)
+                file += ".so";
+        }
+    }
+    return CopyOut(file, out, cb);
+}
+
+bool xeport::ComponentFolderAdd(LPCWSTR folder) {
+    if (!folder || !*folder) return false;
+    std::string f = Normalise(detail::Utf16ToUtf8(folder));
+    if (f.empty() || f[0] != '/') return false;
+    std::lock_guard<std::mutex> lock(Lock());
+    for (const auto& have : Folders())
+        if (have == f) return true;
+    Folders().push_back(f);
+    return true;
+}
+
+void xeport::ComponentFoldersReset() {
+    std::lock_guard<std::mutex> lock(Lock());
+    Folders().clear();
+}
+
+bool xeport::IsComponentFolder(LPCWSTR folder) {
+    if (!folder || !*folder) return false;
+    std::string f = Normalise(detail::Utf16ToUtf8(folder));
+    if (f.empty() || f[0] != '/') return false;
+    for (const auto& have : CurrentFolders())
+        if (have == f) return true;
+    return false;
+}
+
+int xeport::ModuleRefCount(HMODULE module) {
+    std::lock_guard<std::mutex> lock(Lock());
+    Loaded* m = module ? Find(module) : nullptr;
+    return m ? m->refs : 0;
+}

@@ -1,0 +1,119 @@
+// Child processes over posix_spawn with an argument vector.
+#include <xeport/clock.h>
+#include <xeport/lasterror.h>
+#include <xeport/process.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "utf.h"
+
+extern char** environ;
+
+struct xeport::ProcessHandle {
+    pid_t pid;
+    bool collected;
+    DWORD exitCode;
+};
+
+namespace {
+
+DWORD ExitCodeOf(int status) {
+    if (WIFEXITED(status)) return (DWORD)WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) return (DWORD)(128 + WTERMSIG(status));
+    return (DWORD)-1;
+}
+
+// True when the process has ended and was collected now or before.
+bool Collect(xeport::ProcessHandle* p, bool block) {
+    if (p->collected) return true;
+    int status = 0;
+    pid_t r;
+    do {
+        r = ::waitpid(p->pid, &status, block ? 0 : WNOHANG);
+    } while (r < 0 && errno == EINTR);
+    if (r == p->pid) {
+        p->collected = true;
+        p->exitCode = ExitCodeOf(status);
+        return true;
+    }
+    if (r < 0) { // not our child any more: nothing left to wait for
+        p->collected = true;
+        p->exitCode = (DWORD)-1;
+        return true;
+    }
+    return false;
+}
+
+void Nap() {
+    timespec ts{0, 2 * 1000 * 1000};
+    ::nanosleep(&ts, nullptr);
+}
+
+} // namespace
+
+xeport::ProcessHandle* xeport::ProcessStart(LPCWSTR program, const LPCWSTR* argv, int argc) {
+    if (!program || !*program || argc < 0 || (argc > 0 && !argv)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    std::string path = detail::Utf16ToUtf8(program);
+    if (path[0] != '/') {
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return nullptr;
+    }
+    std::vector<std::string> args;
+    args.push_back(path);
+    for (int i = 0; i < argc; ++i) args.push_back(argv[i] ? detail::Utf16ToUtf8(argv[i]) : "");
+    std::vector<char*> cargs;
+    for (auto& a : args) cargs.push_back(a.data());
+    cargs.push_back(nullptr);
+
+    // Descriptors above 2 opened without close-on-exec must not reach the child.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    const long maxFd = ::sysconf(_SC_OPEN_MAX);
+    for (int fd = 3; fd < (maxFd > 0 && maxFd < 4096 ? maxFd : 4096); ++fd)
+        if (::fcntl(fd, F_GETFD) >= 0) posix_spawn_file_actions_addclose(&actions, fd);
+    pid_t pid = 0;
+    const int rc = ::posix_spawn(&pid, path.c_str(), &actions, nullptr, cargs.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) {
+        SetLastError(rc == ENOENT ? ERROR_FILE_NOT_FOUND : ERROR_ACCESS_DENIED);
+        return nullptr;
+    }
+    return new ProcessHandle{pid, false, 0};
+}
+
+int xeport::ProcessWait(ProcessHandle* p, DWORD ms, DWORD* exitCode) {
+    if (!p) return -1;
+    const uint64_t start = ClockTickMs();
+    for (;;) {
+        if (Collect(p, false)) {
+            if (exitCode) *exitCode = p->exitCode;
+            return 0;
+        }
+        if (ClockTickMs() - start >= ms) return 1;
+        Nap();
+    }
+}
+
+void xeport::ProcessKill(ProcessHandle* p) {
+    if (!p || p->collected) return;
+    ::kill(p->pid, SIGKILL);
+    Collect(p, true);
+}
+
+void xeport::ProcessClose(ProcessHandle* p) {
+    if (!p) return;
+    ProcessKill(p);
+    delete p;
+}

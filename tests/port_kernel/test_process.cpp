@@ -1,0 +1,67 @@
+#include <xeport/process.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::u16string U16(const std::string& s) {
+    return std::u16string(s.begin(), s.end());
+}
+
+TEST(Process, ExitCodesAndArgumentVector) {
+    DWORD code = 99;
+    xeport::ProcessHandle* p = xeport::ProcessStart(u"/bin/true", nullptr, 0);
+    ASSERT_NE(nullptr, p);
+    EXPECT_EQ(0, xeport::ProcessWait(p, 10000, &code));
+    EXPECT_EQ(0u, code);
+    xeport::ProcessClose(p);
+
+    p = xeport::ProcessStart(u"/bin/false", nullptr, 0);
+    ASSERT_NE(nullptr, p);
+    EXPECT_EQ(0, xeport::ProcessWait(p, 10000, &code));
+    EXPECT_EQ(1u, code);
+    xeport::ProcessClose(p);
+
+    // Each argument arrives whole: blanks, quotes and shell characters included.
+    const std::string out = std::filesystem::temp_directory_path().string() + "/xe-proc-args";
+    const std::u16string script = u"printf '%s\\n' \"$@\" > " + U16(out);
+    const LPCWSTR args[] = {u"-c",    script.c_str(), u"sh",   u"a b",
+                            u"\"q\"", u"x;rm -rf y",  u"$HOME"};
+    p = xeport::ProcessStart(u"/bin/sh", args, 7);
+    ASSERT_NE(nullptr, p);
+    EXPECT_EQ(0, xeport::ProcessWait(p, 10000, &code));
+    xeport::ProcessClose(p);
+    std::ifstream in(out);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    EXPECT_EQ((std::vector<std::string>{"a b", "\"q\"", "x;rm -rf y", "$HOME"}), lines);
+    std::remove(out.c_str());
+}
+
+TEST(Process, TheWaitIsBoundedAndAStragglerIsEnded) {
+    const LPCWSTR args[] = {u"30"};
+    xeport::ProcessHandle* p = xeport::ProcessStart(u"/bin/sleep", args, 1);
+    ASSERT_NE(nullptr, p);
+    DWORD code = 0;
+    EXPECT_EQ(1, xeport::ProcessWait(p, 50, &code));
+    xeport::ProcessKill(p);
+    EXPECT_EQ(0, xeport::ProcessWait(p, 0, &code));
+    EXPECT_EQ(128u + 9u, code);
+    xeport::ProcessClose(p);
+    EXPECT_EQ(-1, xeport::ProcessWait(nullptr, 0, &code));
+}
+
+TEST(Process, WhatCannotStart) {
+    EXPECT_EQ(nullptr, xeport::ProcessStart(u"/no/such/program", nullptr, 0));
+    EXPECT_EQ(nullptr, xeport::ProcessStart(u"true", nullptr, 0)); // no search of PATH
+    EXPECT_EQ(nullptr, xeport::ProcessStart(u"", nullptr, 0));
+    EXPECT_EQ(nullptr, xeport::ProcessStart(nullptr, nullptr, 0));
+}
+
+} // namespace
