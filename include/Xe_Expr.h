@@ -175,6 +175,10 @@ public:
     void ClearValue();
     // ClearValue, then kind 1 holding a copy of value.
     void SetValueType(const Xe_Variant& value);
+    // ClearValue, then kind 1 holding an empty value, which the caller fills.
+    Xe_Variant& ResetValue();
+    // ClearValue, then kind 1 taking over from's value; from is left empty.
+    void TakeValue(Xe_Variant& from);
     // Info, index, key and arguments of the other entry.
     void SetObject(const Xe_ExprStackObj& other);
     // Also the stack op code and the object status.

@@ -170,14 +170,29 @@ LONG Read(Xe_ExprStackObj& e, Xe_ExprObject* context, Xe_Variant& v, int byRefer
 
 // The entry becomes a plain value: an object value makes it an object entry.
 LONG MakeValue(Xe_ExprStackObj& e, Xe_ExprObject* context, Xe_Variant& scratch) {
+    if (e.m_info.GetKind() == XE_EXPR_KIND_VALUE) {
+        const Xe_Variant& own = e.m_info.GetValue();
+        if (own.vt != XE_VAR_OBJECT && own.vt != XE_VAR_REFERENCE) return 0;
+    }
     LONG rc = Read(e, context, scratch, 0);
     if (rc) return rc;
     if (scratch.vt == XE_VAR_OBJECT) {
         Xe_ObjectHolder holder(*scratch.GetConstObject());
         return e.FromObject(context, &holder);
     }
-    e.SetValueType(scratch);
+    e.TakeValue(scratch);
     return 0;
+}
+
+// The value of an entry for an operator: a value entry is used in place.
+LONG Operand(Xe_ExprStackObj& e, Xe_ExprObject* context, Xe_Variant& scratch,
+             const Xe_Variant*& out) {
+    if (e.m_info.GetKind() == XE_EXPR_KIND_VALUE && e.m_info.GetValue().vt != XE_VAR_REFERENCE) {
+        out = &e.m_info.GetValue();
+        return 0;
+    }
+    out = &scratch;
+    return Read(e, context, scratch, 0);
 }
 
 Xe_ExprObject* AsContext(Xe_Object* o) { return o ? dynamic_cast<Xe_ExprObject*>(o) : nullptr; }
@@ -641,8 +656,7 @@ LONG Xe_Expr::Run(Xe_ExprObject* context, Xe_ExprStackObj* out, Xe_Variant* resu
             case XE_OP_STRING:
             case XE_OP_INTEGER:
             case XE_OP_DECIMAL:
-                OpValue(op, v);
-                stack[sp].SetValueType(v);
+                OpValue(op, stack[sp].ResetValue());
                 break;
             case XE_OP_NAME:
                 rc = resolver.Name(stack[sp], op.m_strText);
@@ -684,7 +698,7 @@ LONG Xe_Expr::Run(Xe_ExprObject* context, Xe_ExprStackObj* out, Xe_Variant* resu
                 LONG truth = decided.ToInteger();
                 if (code == XE_OP_AND ? truth != 0 : truth == 0) break;
             }
-            top.SetValueType(Xe_Variant((LONG)(code == XE_OP_AND ? 0 : 1)));
+            top.ResetValue().Set((LONG)(code == XE_OP_AND ? 0 : 1));
             int open = 0, pending = 0, j = i + 1;
             for (; j < count; ++j) {
                 unsigned short c = m_opList.GetItem(j)->m_nCode;
@@ -837,11 +851,13 @@ LONG Xe_Expr::Run(Xe_ExprObject* context, Xe_ExprStackObj* out, Xe_Variant* resu
                     }
                     below.SetObject(top);
                 } else {
-                    rc = Read(below, context, left, 0);
-                    if (!rc) rc = Read(top, context, right, 0);
+                    const Xe_Variant* l = nullptr;
+                    const Xe_Variant* r = nullptr;
+                    rc = Operand(below, context, left, l);
+                    if (!rc) rc = Operand(top, context, right, r);
                     if (rc) break;
-                    Apply(tc, left, right, v);
-                    below.SetValueType(v);
+                    Apply(tc, *l, *r, v);
+                    below.TakeValue(v);
                 }
                 top.Clear();
                 --sp;

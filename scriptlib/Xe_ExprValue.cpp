@@ -1,4 +1,6 @@
 // Reading and writing what an evaluation stack entry denotes.
+#include <cstring>
+
 #include "Xe_Expr.h"
 #include "Xe_ExprDataset.h"
 #include "Xe_ExprPrivate.h"
@@ -66,17 +68,37 @@ void Xe_ExprStackObj::ClearValue() {
 }
 
 void Xe_ExprStackObj::SetValueType(const Xe_Variant& value) {
-    if (&value == &m_info.GetValue() && m_info.GetKind() == XE_EXPR_KIND_VALUE) {
-        m_nIndex = -1;
-        m_strKey.Empty();
-        m_args.Clear();
-        m_nObjStat = 0;
+    const char* at = reinterpret_cast<const char*>(&value);
+    const char* self = reinterpret_cast<const char*>(this);
+    if (!m_args.Count() && (at < self || at >= self + sizeof *this)) {
+        ResetValue().Set(value);
         return;
     }
     // value may live in this entry's arguments or payload: copy it first.
     Xe_Variant copy(value);
-    ClearValue();
-    m_info.SetValue(copy);
+    ResetValue().Set(copy);
+}
+
+Xe_Variant& Xe_ExprStackObj::ResetValue() {
+    if (m_info.GetKind() == XE_EXPR_KIND_VALUE) {
+        m_info.GetValue().Clear();
+        m_nIndex = -1;
+        if (!m_strKey.IsEmpty()) m_strKey.Empty();
+        if (m_args.Count()) m_args.Clear();
+        m_nObjStat = 0;
+    } else {
+        ClearValue();
+        m_info.SetValue(Xe_Variant::_XeNullVariant);
+    }
+    return m_info.GetValue();
+}
+
+void Xe_ExprStackObj::TakeValue(Xe_Variant& from) {
+    Xe_Variant& slot = ResetValue();
+    // A variant moves as its bytes (the value kinds hold no pointer to themselves);
+    // from becomes empty without releasing what slot now owns.
+    std::memcpy(static_cast<void*>(&slot), static_cast<const void*>(&from), sizeof slot);
+    from.Init();
 }
 
 void Xe_ExprStackObj::SetObject(const Xe_ExprStackObj& other) {

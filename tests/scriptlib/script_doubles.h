@@ -386,6 +386,17 @@ public:
         if (!xe_stricmp2W(name, u"Text")) return set_Text(args, v);
         return XE_EXPR_NOMEMBER;
     }
+    // Items by index (ten times the index) and by key (the key and "!").
+    int GetItemCount() const override { return 3; }
+    LONG GetItem(int index, Xe_Variant& result) override {
+        if (index >= 3) return -1;
+        result = (LONG)(index * 10);
+        return 0;
+    }
+    LONG GetItem(const Xe_WString& key, Xe_Variant& result) override {
+        result = key + Xe_WString(u"!");
+        return 0;
+    }
     LONG CallMethod(const Xe_WString& name, const Xe_VariantList* args,
                     Xe_Variant& result) override {
         if (!xe_stricmp2W(name, u"Echo")) {

@@ -115,10 +115,17 @@ TEST_F(ExprEval, Indexing) {
     EXPECT_EQ(Str(u"arr[1]"), "two");
     EXPECT_EQ(Str(u"arr[1][2]"), "o");
     EXPECT_EQ(Value(u"arr[5]").vt, XE_VAR_NULL);
-    // A key indexes an object; the item's default property is what reads back.
-    TestComponent* list = ctx.AddComponent(u"lst");
-    (void)list;
-    EXPECT_EQ(Value(u"lst['k']", -1).vt, XE_VAR_NULL); // the component's GetItem answers -1
+    // A component indexed by a key or a number asks its items.
+    ctx.AddComponent(u"lst");
+    EXPECT_EQ(Str(u"lst['k']"), "k!");
+    EXPECT_EQ(Int(u"lst[2] + 1"), 21);
+    Value(u"lst[5]", -1);
+    // ... and so does an object held in a variable.
+    Xe_Variant held;
+    held.SetObject(&ctx, ctx.GetComponent(Xe_WString(u"lst")), nullptr);
+    ctx.Set(u"o", held);
+    EXPECT_EQ(Str(u"o['q']"), "q!");
+    EXPECT_EQ(Int(u"o[1]"), 10);
     // Writing an array item of a variable the context holds only as a copy.
     ctx.handOutVariables = false;
     Xe_Expr target(u"arr[1]");
