@@ -94,6 +94,13 @@ Xe_Variant& Xe_ExprStackObj::ResetValue() {
 }
 
 void Xe_ExprStackObj::TakeValue(Xe_Variant& from) {
+    if (from.vt == XE_VAR_REFERENCE) {
+        // A reference may point into another entry's arguments: keep what it
+        // refers to, never the reference itself.
+        SetValueType(from);
+        from.Clear();
+        return;
+    }
     Xe_Variant& slot = ResetValue();
     // A variant moves as its bytes (the value kinds hold no pointer to themselves);
     // from becomes empty without releasing what slot now owns.

@@ -215,6 +215,22 @@ TEST_F(ExprEval, Calls) {
     Value(u"a f(1)", XE_ERR_SCRIPT_PARSE);
 }
 
+TEST_F(ExprEval, ReferencesNeverOutliveTheArgumentsTheyPointInto) {
+    ctx.Set(u"a", Xe_Variant((LONG)3));
+    ctx.functions[u"f"] = [](const Xe_VariantList* args, Xe_Variant& r) {
+        r = (LONG)(args ? args->Count() : 0);
+        return 0;
+    };
+    Xe_Variant v;
+    // ref(...) of a value leaves a reference into the marker's arguments; an
+    // operator after it must take the value, not the reference.
+    EXPECT_EQ(Eval(&ctx, u"ref(5) && 1", v), 0);
+    EXPECT_EQ(v.ToInteger(), 1);
+    EXPECT_EQ(Eval(&ctx, u"ref(a) + 1", v), 0);
+    EXPECT_EQ(v.ToInteger(), 4);
+    Eval(&ctx, u"+ f(ref(x[a or b] && 'q\\n')|| a1. f(ref(5", v);
+}
+
 TEST_F(ExprEval, BuiltinsAsMembers) {
     ctx.Set(u"s", Xe_Variant(u"hello"));
     EXPECT_EQ(Str(u"Left(s, 2)"), "he");
