@@ -1,4 +1,5 @@
 // The evaluator: the pooled stack, the walk over the ops, and name resolution.
+#include <cstdint>
 #include <vector>
 
 #include "Xe_Expr.h"
@@ -736,7 +737,8 @@ LONG Xe_Expr::Run(Xe_ExprObject* context, Xe_ExprStackObj* out, Xe_Variant* resu
             e.GetStaticValue(context, v);
             if (IsBlobOrArray(v)) break;
             LONG before = v.ToInteger();
-            Xe_Variant stepped((LONG)(code == XE_OP_POSTINC ? before + 1 : before - 1));
+            // Steps wrap in 32 bits, as integer arithmetic does.
+            Xe_Variant stepped((LONG)(code == XE_OP_POSTINC ? (uint32_t)before + 1u : (uint32_t)before - 1u));
             rc = e.SetObjValue(context, stepped);
             if (rc) break;
             e.SetValueType(Xe_Variant(before));
@@ -845,7 +847,8 @@ LONG Xe_Expr::Run(Xe_ExprObject* context, Xe_ExprStackObj* out, Xe_Variant* resu
                     top.GetStaticValue(context, v);
                     if (!IsBlobOrArray(v)) {
                         LONG n2 = v.ToInteger();
-                        Xe_Variant stepped((LONG)(tc == XE_OP_PREINC ? n2 + 1 : n2 - 1));
+                        Xe_Variant stepped(
+                            (LONG)(tc == XE_OP_PREINC ? (uint32_t)n2 + 1u : (uint32_t)n2 - 1u));
                         rc = top.SetObjValue(context, stepped);
                         if (rc) break;
                     }

@@ -102,6 +102,11 @@ TEST_F(ExprEval, Steps) {
     Value(u"++arr");
     EXPECT_EQ(ctx.Get(u"arr").vt, XE_VAR_ARRAY);
     Value(u"5++", -1);
+    // Steps wrap in 32 bits.
+    ctx.Set(u"big", Xe_Variant((LONG)2147483647));
+    EXPECT_EQ(Int(u"++big"), (LONG)-2147483647 - 1);
+    EXPECT_EQ(Int(u"big--"), (LONG)-2147483647 - 1);
+    EXPECT_EQ(ctx.Get(u"big").ToInteger(), 2147483647);
 }
 
 TEST_F(ExprEval, Indexing) {
