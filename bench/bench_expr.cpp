@@ -1,0 +1,233 @@
+// Expression evaluation over the rows of a dataset: the engine (compiled once,
+// evaluated per row against a row context), SQLite evaluating the same WHERE over
+// the same table in memory, and Lua 5.4 evaluating the same expression in a loop.
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <string>
+#include <vector>
+
+#include "Xe_Expr.h"
+#include "Xe_ExprDataset.h"
+#include "Xe_ExprMember.h"
+
+#ifdef XE_BENCH_LUA
+extern "C" {
+#include <lauxlib.h>
+#include <lua.h>
+#include <lualib.h>
+}
+#endif
+
+namespace {
+
+constexpr int kRows = 1000000;
+
+LONG ValueA(int i) { return i % 10; }
+LONG ValueB(int i) { return i % 7; }
+const char* ValueC(int i) { return i % 3 == 0 ? "x" : i % 3 == 1 ? "yz" : "xq"; }
+
+// A dataset of three columns a, b (integers) and c (text).
+class BenchDataset : public Xe_ExprDataset {
+public:
+    BenchDataset() {
+        a.resize(kRows);
+        b.resize(kRows);
+        c.resize(kRows);
+        for (int i = 0; i < kRows; ++i) {
+            a[i] = ValueA(i);
+            b[i] = ValueB(i);
+            c[i] = Xe_WString(ValueC(i));
+        }
+    }
+    int HasDataset() const override { return 1; }
+    int DsGetColIndex(const Xe_WString& column) const override {
+        if (column.GetLength() != 1) return -1;
+        WCHAR ch = column[0] | 0x20;
+        return ch >= 'a' && ch <= 'c' ? ch - 'a' : -1;
+    }
+    void DsGetColumn(int row, int column, Xe_Variant& value, int) const override {
+        if (row < 0 || row >= kRows) {
+            value.Clear();
+            return;
+        }
+        switch (column) {
+        case 0:
+            value = a[row];
+            break;
+        case 1:
+            value = b[row];
+            break;
+        default:
+            value = c[row];
+            break;
+        }
+    }
+    std::vector<LONG> a, b;
+    std::vector<Xe_WString> c;
+};
+
+// The row context: column names of its dataset, and the built-in Left.
+class BenchContext : public Xe_ExprObject {
+public:
+    explicit BenchContext(BenchDataset* ds) : m_ds(ds) {}
+    int GetVarType(const Xe_WString& name, Xe_ExprObjInfo& info) override {
+        if (m_ds->DsGetColIndex(name) >= 0) return XE_EXPR_KIND_COLUMN;
+        return Xe_ExprObject::GetVarType(name, info);
+    }
+    Xe_ExprDataset* GetDefaultDataset() override { return m_ds; }
+    LONG bi_Left(const Xe_VariantList* args, Xe_Variant& result) {
+        if (!args || args->Count() < 2) return 0;
+        const Xe_Variant* s = args->GetItemNN(0);
+        int n = args->GetItemNN(1)->ToInteger();
+        if (s->vt == XE_VAR_STRING) result = s->GetConstStr()->Left(n);
+        else result = s->ToString().Left(n);
+        return 0;
+    }
+
+private:
+    BenchDataset* m_ds;
+};
+
+_EXPR_INTFUNC_INFO g_builtins[] = {
+    {u"Left", static_cast<Xe_ExprIntFuncPtr>(&BenchContext::bi_Left), 2, 1, u"Left(str,n)"},
+};
+
+BenchDataset& Data() {
+    static BenchDataset ds;
+    return ds;
+}
+
+void EngineRun(benchmark::State& state, const WCHAR* text, LONG expect) {
+    Xe_ExprObject::SetIntFuncMap(g_builtins, 1);
+    BenchDataset& ds = Data();
+    BenchContext ctx(&ds);
+    Xe_Expr expr(text);
+    for (auto _ : state) {
+        LONG count = 0;
+        Xe_Variant v;
+        for (int r = 0; r < kRows; ++r) {
+            ds.SetCurRow(r, 0, r);
+            expr.ExecExpr(&ctx, v);
+            count += v.ToInteger();
+        }
+        if (count != expect) state.SkipWithError("wrong count");
+        benchmark::DoNotOptimize(count);
+    }
+    state.SetItemsProcessed(state.iterations() * kRows);
+    Xe_ExprObject::SetIntFuncMap(nullptr, 0);
+}
+
+LONG Expected(int which) {
+    LONG n = 0;
+    for (int i = 0; i < kRows; ++i) {
+        std::string c = ValueC(i);
+        if (which == 0 ? (ValueA(i) * 2 + ValueB(i) > 10 && c == "x") : c[0] == 'x') ++n;
+    }
+    return n;
+}
+
+void BM_Engine_Arith(benchmark::State& state) {
+    EngineRun(state, u"a*2+b>10 and c==\"x\"", Expected(0));
+}
+void BM_Engine_String(benchmark::State& state) {
+    EngineRun(state, u"Left(c, 1) == \"x\"", Expected(1));
+}
+
+sqlite3* Database() {
+    static sqlite3* db = [] {
+        sqlite3* d = nullptr;
+        sqlite3_open(":memory:", &d);
+        sqlite3_exec(d, "CREATE TABLE t(a INTEGER, b INTEGER, c TEXT)", nullptr, nullptr, nullptr);
+        sqlite3_exec(d, "BEGIN", nullptr, nullptr, nullptr);
+        sqlite3_stmt* ins = nullptr;
+        sqlite3_prepare_v2(d, "INSERT INTO t VALUES(?,?,?)", -1, &ins, nullptr);
+        for (int i = 0; i < kRows; ++i) {
+            sqlite3_bind_int(ins, 1, ValueA(i));
+            sqlite3_bind_int(ins, 2, ValueB(i));
+            sqlite3_bind_text(ins, 3, ValueC(i), -1, SQLITE_STATIC);
+            sqlite3_step(ins);
+            sqlite3_reset(ins);
+        }
+        sqlite3_finalize(ins);
+        sqlite3_exec(d, "COMMIT", nullptr, nullptr, nullptr);
+        return d;
+    }();
+    return db;
+}
+
+void SqliteRun(benchmark::State& state, const char* sql, LONG expect) {
+    sqlite3* db = Database();
+    sqlite3_stmt* q = nullptr;
+    sqlite3_prepare_v2(db, sql, -1, &q, nullptr);
+    for (auto _ : state) {
+        sqlite3_step(q);
+        LONG count = sqlite3_column_int(q, 0);
+        sqlite3_reset(q);
+        if (count != expect) state.SkipWithError("wrong count");
+        benchmark::DoNotOptimize(count);
+    }
+    sqlite3_finalize(q);
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+
+void BM_Sqlite_Arith(benchmark::State& state) {
+    SqliteRun(state, "SELECT count(*) FROM t WHERE a*2+b>10 and c=='x'", Expected(0));
+}
+void BM_Sqlite_String(benchmark::State& state) {
+    SqliteRun(state, "SELECT count(*) FROM t WHERE substr(c, 1, 1)=='x'", Expected(1));
+}
+
+BENCHMARK(BM_Engine_Arith)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Sqlite_Arith)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Engine_String)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Sqlite_String)->Unit(benchmark::kMillisecond);
+
+#ifdef XE_BENCH_LUA
+lua_State* Lua() {
+    static lua_State* L = [] {
+        lua_State* l = luaL_newstate();
+        luaL_openlibs(l);
+        std::string setup =
+            "A, B, C = {}, {}, {}\n"
+            "for i = 0, " + std::to_string(kRows - 1) + " do\n"
+            "  A[i + 1] = i % 10; B[i + 1] = i % 7\n"
+            "  local k = i % 3\n"
+            "  C[i + 1] = (k == 0 and 'x') or (k == 1 and 'yz') or 'xq'\n"
+            "end\n"
+            "function arith()\n"
+            "  local n = 0\n"
+            "  for i = 1, #A do if A[i] * 2 + B[i] > 10 and C[i] == 'x' then n = n + 1 end end\n"
+            "  return n\n"
+            "end\n"
+            "function str()\n"
+            "  local n, sub = 0, string.sub\n"
+            "  for i = 1, #C do if sub(C[i], 1, 1) == 'x' then n = n + 1 end end\n"
+            "  return n\n"
+            "end\n";
+        luaL_dostring(l, setup.c_str());
+        return l;
+    }();
+    return L;
+}
+
+void LuaRun(benchmark::State& state, const char* function, LONG expect) {
+    lua_State* L = Lua();
+    for (auto _ : state) {
+        lua_getglobal(L, function);
+        lua_call(L, 0, 1);
+        LONG count = (LONG)lua_tointeger(L, -1);
+        lua_pop(L, 1);
+        if (count != expect) state.SkipWithError("wrong count");
+        benchmark::DoNotOptimize(count);
+    }
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+
+void BM_Lua_Arith(benchmark::State& state) { LuaRun(state, "arith", Expected(0)); }
+void BM_Lua_String(benchmark::State& state) { LuaRun(state, "str", Expected(1)); }
+BENCHMARK(BM_Lua_Arith)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Lua_String)->Unit(benchmark::kMillisecond);
+#endif
+
+} // namespace

@@ -1,0 +1,70 @@
+// Expression text from outside: checked, compiled and evaluated against the test
+// doubles (variables, a form with components and a child form, a dataset, and the
+// stand-in built-ins). Every failure must be a coded result.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "script_doubles.h"
+#include "Xe_ExprUtil.h"
+
+using namespace xetest;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size > 4096) return 0;
+    static bool installed = (TestContext::InstallBuiltins(), true);
+    (void)installed;
+    // Bytes are code units; a byte 0xC0 or above takes the next one as a high part,
+    // so text beyond ASCII is reached as well.
+    std::u16string text;
+    for (size_t i = 0; i < size; ++i) {
+        char16_t c = data[i];
+        if (c >= 0xC0 && i + 1 < size) c = (char16_t)(((c & 0x3F) << 8) | data[++i]);
+        text.push_back(c);
+    }
+    Xe_ExprUtil::IsValidExpr(text.c_str(), (int)text.size());
+
+    TestForm form(u"form");
+    form.logMode = size & 1;
+    form.traceMode = (size >> 1) & 1;
+    form.Set(u"a", Xe_Variant((LONG)3));
+    form.Set(u"s", Xe_Variant(u"text"));
+    Xe_VariantList items;
+    items.Add(Xe_Variant((LONG)1));
+    items.Add(Xe_Variant(u"two"));
+    form.Set(u"arr", Xe_Variant(items));
+    TestComponent* edt = form.AddComponent(u"edt");
+    edt->text = Xe_Variant(u"t");
+    TestForm* child = form.AddChild(u"frm");
+    child->AddComponent(u"edt");
+    child->hasClose = true;
+    TestDataset ds(u"ds", &form);
+    ds.AddColumn(u"amount");
+    ds.AddColumn(u"name");
+    ds.AddRow({Xe_Variant((LONG)5), Xe_Variant(u"x")});
+    ds.AddRow({Xe_Variant((LONG)6), Xe_Variant(u"y")});
+    ds.levels = {0, 1};
+    ds.starts = {0, 0};
+    ds.SetRowPosition(0);
+    ds.SetCurRow(1, 0, 1);
+    form.datasets[u"ds"] = &ds;
+    form.defaultDataset = &ds;
+    form.functions[u"f"] = [](const Xe_VariantList* args, Xe_Variant& r) {
+        r = (LONG)(args ? args->Count() : 0);
+        return 0;
+    };
+    TestContext inner(child);
+
+    Xe_Expr e(text.c_str());
+    Xe_Variant v;
+    e.ExecExpr(&inner, v);
+    e.ExecExpr(&inner, v); // a second run takes the compiled paths
+    Xe_ExprStackObj entry;
+    if (Xe_Expr(text.c_str()).ExecExprObj(&form, entry) == 0) {
+        Xe_Variant w((LONG)1);
+        entry.SetObjValue(&form, w);
+        entry.GetObjValue(&form, v, 1);
+        entry.GetStaticValue(&form, v);
+    }
+    return 0;
+}

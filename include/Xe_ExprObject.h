@@ -1,0 +1,263 @@
+// Xe_ExprObject: the base of everything a script or an expression can name or
+// stand in, and Xe_ExprObjInfo, the answer record of a name lookup.
+//
+// The evaluator knows nothing of the classes built on Xe_ExprObject: it reaches
+// them through the virtual operations below and through their member tables
+// (Xe_ExprMember.h). Every lookup an object cannot answer itself, and every
+// report, climbs the parent chain until some object answers.
+#pragma once
+
+#include <new>
+
+#include "Xe_Object.h"
+#include "Xe_ScriptDefs.h"
+#include "Xe_Variant.h"
+#include "Xe_WString.h"
+
+class Xe_ExprObject;
+class Xe_ExprDataset;
+class Xe_Result;
+class Xe_Script;
+class Xe_ScriptFunc;
+class Xe_Variable;
+class Xe_VariableListChain;
+struct _EXPR_INTFUNC_INFO;
+
+// Built-ins are members of Xe_ExprObject called on the context they were found in;
+// extension functions are plain functions given that context.
+typedef LONG (Xe_ExprObject::*Xe_ExprIntFuncPtr)(const Xe_VariantList* args, Xe_Variant& result);
+typedef LONG (*Xe_ExprExtApiPtr)(Xe_ExprObject* context, const Xe_VariantList* args,
+                                 Xe_Variant& result);
+
+// Kinds of Xe_ExprObjInfo.
+enum : unsigned short {
+    XE_EXPR_KIND_NONE = 0,
+    XE_EXPR_KIND_VALUE = 1,
+    XE_EXPR_KIND_SCRIPTFUNC = 3,
+    XE_EXPR_KIND_INTFUNC = 5,
+    XE_EXPR_KIND_REF = 6,
+    XE_EXPR_KIND_VARIABLE = 16,
+    XE_EXPR_KIND_VARINDEX = 18,
+    XE_EXPR_KIND_AUTOVAR = 25,
+    XE_EXPR_KIND_DATASET = 32,
+    XE_EXPR_KIND_COLUMN = 33,
+    XE_EXPR_KIND_AGGREGATE = 34,
+    XE_EXPR_KIND_COMPONENT = 48,
+    XE_EXPR_KIND_COMPOSIT = 49,
+    XE_EXPR_KIND_PROPERTY = 65,
+    XE_EXPR_KIND_METHOD = 67,
+    XE_EXPR_KIND_EXTAPI = 80,
+    XE_EXPR_KIND_OBJINDEX = 112,
+};
+
+// Payloads. Kinds 3, 5, 16, 18, 25 and 80 share one shape: owner, name, pointer.
+struct Xe_ExprObjVar {
+    Xe_ExprObject* owner = nullptr; // null: the evaluation context
+    Xe_WString name;
+    Xe_Variable* variable = nullptr; // null: ask the context by name
+};
+struct Xe_ExprScriptFunc {
+    Xe_ExprObject* owner = nullptr; // the script holding the function
+    Xe_WString name;
+    Xe_ScriptFunc* function = nullptr; // null: call by name
+};
+struct Xe_ExprIntFunc {
+    Xe_ExprObject* owner = nullptr;
+    Xe_WString name;
+    Xe_ExprIntFuncPtr function = nullptr; // null: look it up by name when called
+};
+struct Xe_ExprExtAPI {
+    Xe_ExprObject* owner = nullptr;
+    Xe_WString name;
+    Xe_ExprExtApiPtr function = nullptr; // null: the context's CallMethod by name
+};
+struct Xe_ExprObjColumn {
+    Xe_ObjectHolder holder; // the dataset object
+    Xe_WString column;
+    int row = -1; // -1: the dataset's current row
+    Xe_WString aggregate;
+};
+struct Xe_ExprObjProperty {
+    Xe_ObjectHolder holder;
+    Xe_WString name;
+    Xe_Object::Xe_PropGetter getter = nullptr;
+    Xe_Object::Xe_PropSetter setter = nullptr;
+    int index = 0; // nonzero: the property takes arguments in parentheses
+};
+struct Xe_ExprObjMethod {
+    Xe_ObjectHolder holder;
+    Xe_WString name;
+    Xe_Object::Xe_MethodFunc method = nullptr; // null: call by name
+};
+
+class XE_SCRIPT_API Xe_ExprObjInfo {
+public:
+    Xe_ExprObjInfo() : m_nStackOp(0), m_nKind(0) {}
+    Xe_ExprObjInfo(const Xe_ExprObjInfo& other) : Xe_ExprObjInfo() { Set(other); }
+    Xe_ExprObjInfo& operator=(const Xe_ExprObjInfo& other) {
+        Set(other);
+        return *this;
+    }
+    ~Xe_ExprObjInfo() { Clear(); }
+
+    // Releases the payload of the current kind; kind 0. The stack op code stays.
+    void Clear();
+    // Clear, then the kind and payload of the other record (not its stack op code).
+    void Set(const Xe_ExprObjInfo& other);
+
+    unsigned short GetStackOp() const { return m_nStackOp; }
+    void SetStackOp(unsigned short op) { m_nStackOp = op; }
+    unsigned short GetKind() const { return m_nKind; }
+
+    // ---- makers
+    void SetValue(const Xe_Variant& value);
+    void SetDataset(Xe_Object* obj);
+    void SetComponent(Xe_Object* obj);
+    void SetComposit(Xe_Object* obj);
+    // With an object: holder (container of obj, obj). With null: a record of kind
+    // 32, 48 or 49 becomes the new kind keeping its holder; others stay as they are.
+    void SetColumn(Xe_Object* obj, const Xe_WString& column, int row);
+    void SetColumnProp(Xe_Object* obj, const Xe_WString& column, int row,
+                       const Xe_WString& aggregate);
+    // A column record becomes an aggregate with that word.
+    void SetColumnProp(const Xe_WString& aggregate);
+    void SetObjProp(Xe_Object* obj, const Xe_WString& name, int index,
+                    Xe_Object::Xe_PropGetter getter, Xe_Object::Xe_PropSetter setter);
+    void SetObjMethod(Xe_Object* obj, const Xe_WString& name, Xe_Object::Xe_MethodFunc method);
+    void SetVarType(Xe_ExprObject* owner, const Xe_WString& name, Xe_Variable* variable);
+    void SetAutoVar(Xe_ExprObject* owner, const Xe_WString& name);
+    void SetIntFunc(Xe_ExprObject* owner, const Xe_WString& name, Xe_ExprIntFuncPtr function);
+    void SetScriptFunc(Xe_ExprObject* owner, const Xe_WString& name, Xe_ScriptFunc* function);
+    void SetExtAPI(Xe_ExprObject* owner, const Xe_WString& name, Xe_ExprExtApiPtr function);
+    // The reference marker of "ref".
+    void SetRefMark();
+    // Kind 18 or 112 from a variable or object record, keeping the payload.
+    void SetIndexed();
+    // A record of a holder kind (32, 48, 49, 112) holding a copy of holder.
+    void SetHolder(unsigned short kind, const Xe_ObjectHolder& holder);
+
+    // ---- payload seen as one record, without checking the kind
+    Xe_Variant& GetValue() { return u.value; }
+    const Xe_Variant& GetValue() const { return u.value; }
+    Xe_ObjectHolder& GetObjectW() { return u.holder; }
+    const Xe_ObjectHolder& GetObjectW() const { return u.holder; }
+    Xe_ExprObjVar& GetObjVar() { return u.var; }
+    const Xe_ExprObjVar& GetObjVar() const { return u.var; }
+    Xe_ExprScriptFunc& GetScriptFunc() { return u.script; }
+    const Xe_ExprScriptFunc& GetScriptFunc() const { return u.script; }
+    Xe_ExprIntFunc& GetIntFunc() { return u.intfunc; }
+    const Xe_ExprIntFunc& GetIntFunc() const { return u.intfunc; }
+    Xe_ExprExtAPI& GetExtAPI() { return u.extapi; }
+    const Xe_ExprExtAPI& GetExtAPI() const { return u.extapi; }
+    Xe_ExprObjProperty& GetObjProperty() { return u.prop; }
+    const Xe_ExprObjProperty& GetObjProperty() const { return u.prop; }
+    Xe_ExprObjMethod& GetObjMethod() { return u.method; }
+    const Xe_ExprObjMethod& GetObjMethod() const { return u.method; }
+    Xe_ExprObjColumn& GetObjColumn() { return u.column; }
+    const Xe_ExprObjColumn& GetObjColumn() const { return u.column; }
+
+    // The holder of kinds 32, 33, 34, 48, 49, 65, 67 and 112; null for the others.
+    const Xe_ObjectHolder* GetHolder() const;
+
+private:
+    // Which payload record a kind uses.
+    enum Shape { SHAPE_NONE, SHAPE_VALUE, SHAPE_HOLDER, SHAPE_VAR, SHAPE_SCRIPT, SHAPE_INT,
+                 SHAPE_EXT, SHAPE_COLUMN, SHAPE_PROP, SHAPE_METHOD };
+    static Shape ShapeOf(unsigned short kind);
+    // Clear, then construct the payload of kind.
+    void Make(unsigned short kind);
+    // Takes the holder out of a record of kind 32, 48 or 49; false for other kinds.
+    bool TakeHolder(Xe_ObjectHolder& out);
+
+    unsigned short m_nStackOp;
+    unsigned short m_nKind;
+    union Payload {
+        Payload() {}
+        ~Payload() {}
+        Xe_Variant value;
+        Xe_ObjectHolder holder;
+        Xe_ExprObjVar var;
+        Xe_ExprScriptFunc script;
+        Xe_ExprIntFunc intfunc;
+        Xe_ExprExtAPI extapi;
+        Xe_ExprObjColumn column;
+        Xe_ExprObjProperty prop;
+        Xe_ExprObjMethod method;
+    } u;
+};
+
+class XE_SCRIPT_API Xe_ExprObject : public Xe_Object {
+public:
+    explicit Xe_ExprObject(Xe_ExprObject* parent = nullptr) : Xe_Object(parent) {}
+    ~Xe_ExprObject() override {}
+
+    // The parent link seen as a context.
+    Xe_ExprObject* GetParentCtx() const { return static_cast<Xe_ExprObject*>(m_pParent); }
+
+    // ---- the operations of Xe_Object, with the defaults of a script object
+    void DestroyObject() override {}
+    Xe_WString GetID() const override { return Xe_WString(); }
+    LONG GetProperty(const Xe_WString& name, const Xe_VariantList* args,
+                     Xe_Variant& result) override;
+    LONG SetProperty(const Xe_WString& name, const Xe_VariantList* args,
+                     const Xe_Variant& value) override;
+    LONG CallMethod(const Xe_WString& name, const Xe_VariantList* args,
+                    Xe_Variant& result) override;
+    int GetPropertyInfo(const Xe_WString& name, int& index, Xe_PropGetter& getter,
+                        Xe_PropSetter& setter) override;
+    int GetMethodInfo(const Xe_WString& name, Xe_MethodFunc& method) override;
+    LONG AddCtxVar(const Xe_WString& name, const Xe_Variant& value) override;
+    LONG GetCtxVar(const Xe_WString& name, Xe_Variable** variable, Xe_Variant* value) override;
+    LONG SetCtxVar(const Xe_WString& name, const Xe_Variant& value, int create) override;
+    int IsValidComponent(Xe_Object* component) const override;
+    Xe_Object* GetComponent(const Xe_WString& name) override;
+    const WCHAR* GetDefaultProp() const override;
+    int GetItemCount() const override;
+    LONG GetItem(int index, Xe_Variant& result) override;
+    LONG GetItem(const Xe_WString& name, Xe_Variant& result) override;
+    int ConvToString(Xe_WString& text) const override;
+    int ConvToStream(Xe_Buffer& stream) const override;
+
+    // ---- added here; each climbs to the parent unless a class answers it
+    virtual int GetVarType(const Xe_WString& name, Xe_ExprObjInfo& info);
+    virtual int GetMethodType(const Xe_WString& name, Xe_ExprObjInfo& info);
+    virtual Xe_ExprDataset* GetDefaultDataset();
+    virtual Xe_ExprDataset* GetChildDataset(const Xe_WString& name);
+    virtual void AddVariableListChain(Xe_VariableListChain& chain);
+    virtual LONG GetScriptFuncValue(const Xe_WString& name, const Xe_VariantList* args,
+                                    Xe_Variant& result);
+    virtual int IsSystemLogMode();
+    virtual int IsDebugTraceMode();
+    virtual void OnSystemError(const Xe_Result& result);
+    virtual void OnRunTimeError(const Xe_Result& result);
+    virtual void OnDebugTrace(const Xe_WString& text);
+    virtual Xe_ExprObject* GetChildContext(const Xe_WString& name);
+    virtual Xe_Script* GetScript();
+
+    // ---- the engine's built-in functions
+    static const _EXPR_INTFUNC_INFO* GetIntFuncMap();
+    static int GetIntFuncCount();
+    // The member of a built-in by name (without regard to case), or null.
+    static Xe_ExprIntFuncPtr GetIntFunc(const WCHAR* name);
+    // Puts another table of built-ins in place of the library's own (sorted here,
+    // once); null brings the library's table back. Set before evaluating, never
+    // while an expression runs.
+    static void SetIntFuncMap(_EXPR_INTFUNC_INFO* table, int count);
+};
+
+// Reports a run-time error to the context only in its system-log mode; gives the
+// code in every case. argc texts follow (null texts count as empty).
+XE_SCRIPT_API LONG XeExprReport(Xe_ExprObject* context, LONG code, const char* file, int line,
+                                int argc, const WCHAR* first, const WCHAR* second);
+inline LONG XeExprReportAt(const char* file, int line, Xe_ExprObject* context, LONG code) {
+    return XeExprReport(context, code, file, line, 0, nullptr, nullptr);
+}
+inline LONG XeExprReportAt(const char* file, int line, Xe_ExprObject* context, LONG code,
+                           const WCHAR* first) {
+    return XeExprReport(context, code, file, line, 1, first, nullptr);
+}
+inline LONG XeExprReportAt(const char* file, int line, Xe_ExprObject* context, LONG code,
+                           const WCHAR* first, const WCHAR* second) {
+    return XeExprReport(context, code, file, line, 2, first, second);
+}
+#define XE_EXPR_REPORT(ctx, code, ...) XeExprReportAt(__FILE__, __LINE__, (ctx), (code), ##__VA_ARGS__)

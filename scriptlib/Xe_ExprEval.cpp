@@ -1,0 +1,894 @@
+// The evaluator: the pooled stack, the walk over the ops, and name resolution.
+#include <cstdint>
+#include <vector>
+
+#include "Xe_Expr.h"
+#include "Xe_ExprDataset.h"
+#include "Xe_ExprPrivate.h"
+#include "Xe_ExprUtil.h"
+#include "Xe_StrList.h"
+#include "Xe_ThreadMutex.h"
+#include "Xe_VarOperators.h"
+#include "Xe_Variable.h"
+
+Xe_ExprScriptLink g_exprScriptLink = {nullptr, nullptr};
+
+void XeSetExprScriptLink(const Xe_ExprScriptLink* link) {
+    g_exprScriptLink = link ? *link : Xe_ExprScriptLink{nullptr, nullptr};
+}
+
+// ---------------------------------------------------------------- stack pool
+
+namespace {
+
+enum { BLOCK_ENTRIES = 32, BLOCK_SHIFT = 5 };
+
+struct StackBlock {
+    StackBlock* next = nullptr;
+    Xe_ExprStackObj entries[BLOCK_ENTRIES];
+};
+
+// One free list of blocks for the process, under one lock held only for the list
+// operation. Built when the library loads, emptied when it unloads.
+class StackPool {
+public:
+    ~StackPool() {
+        while (m_pHead) {
+            StackBlock* b = m_pHead;
+            m_pHead = b->next;
+            delete b;
+        }
+    }
+    StackBlock* Take() {
+        {
+            Xe_MutexLock lock(m_mutex);
+            if (StackBlock* b = m_pHead) {
+                m_pHead = b->next;
+                --m_nFree;
+                b->next = nullptr;
+                return b;
+            }
+        }
+        return new StackBlock;
+    }
+    // Entries up to used are cleared before the block goes back.
+    void Give(StackBlock* b, int used) {
+        for (int i = 0; i < used && i < BLOCK_ENTRIES; ++i) {
+            Xe_ExprStackObj& e = b->entries[i];
+            if (e.m_info.GetKind() || e.m_args.Count() || !e.m_strKey.IsEmpty()) e.Clear();
+            else e.m_info.SetStackOp(0);
+        }
+        Xe_MutexLock lock(m_mutex);
+        b->next = m_pHead;
+        m_pHead = b;
+        ++m_nFree;
+    }
+    int FreeCount() {
+        Xe_MutexLock lock(m_mutex);
+        return m_nFree;
+    }
+
+private:
+    Xe_ThreadMutex m_mutex;
+    StackBlock* m_pHead = nullptr;
+    int m_nFree = 0;
+};
+
+StackPool g_stackPool;
+
+// The stack of one evaluation: the first block, then more chained as it deepens.
+class EvalStack {
+public:
+    EvalStack() : m_nUsed(1) { m_blocks[0] = g_stackPool.Take(); m_nBlocks = 1; }
+    ~EvalStack() {
+        for (int i = 0; i < m_nBlocks; ++i) {
+            int used = m_nUsed - i * BLOCK_ENTRIES;
+            g_stackPool.Give(Block(i), used < 0 ? 0 : used);
+        }
+    }
+    EvalStack(const EvalStack&) = delete;
+    EvalStack& operator=(const EvalStack&) = delete;
+
+    Xe_ExprStackObj& operator[](int i) {
+        return Block(i >> BLOCK_SHIFT)->entries[i & (BLOCK_ENTRIES - 1)];
+    }
+    // Makes entry i exist.
+    void Reach(int i) {
+        while ((i >> BLOCK_SHIFT) >= m_nBlocks) {
+            StackBlock* b = g_stackPool.Take();
+            if (m_nBlocks < INLINE) m_blocks[m_nBlocks] = b;
+            else m_more.push_back(b);
+            ++m_nBlocks;
+        }
+        if (i + 1 > m_nUsed) m_nUsed = i + 1;
+    }
+
+private:
+    enum { INLINE = 4 };
+    StackBlock* Block(int i) { return i < INLINE ? m_blocks[i] : m_more[i - INLINE]; }
+    StackBlock* m_blocks[INLINE];
+    std::vector<StackBlock*> m_more;
+    int m_nBlocks;
+    int m_nUsed;
+};
+
+// Bracketed lists evaluate their items as expressions of their own; nesting them
+// deeper than this ends with an error instead of exhausting the thread's stack.
+enum { MAX_LIST_DEPTH = 64 };
+thread_local int t_listDepth = 0;
+
+bool IsCallable(const Xe_ExprStackObj& e) {
+    switch (e.m_info.GetKind()) {
+    case XE_EXPR_KIND_SCRIPTFUNC:
+    case XE_EXPR_KIND_INTFUNC:
+    case XE_EXPR_KIND_REF:
+    case XE_EXPR_KIND_METHOD:
+    case XE_EXPR_KIND_EXTAPI:
+        return true;
+    case XE_EXPR_KIND_PROPERTY:
+        return e.m_info.GetObjProperty().index != 0;
+    default:
+        return false;
+    }
+}
+
+// The value of a literal op.
+void OpValue(const Xe_ExprOp& op, Xe_Variant& v) {
+    v.Clear();
+    switch (op.m_nCode) {
+    case XE_OP_CONST:
+        Xe_ExprUtil::GetConstant(op.m_strText, v);
+        break;
+    case XE_OP_STRING:
+        v.Set(op.m_strText);
+        break;
+    case XE_OP_INTEGER:
+        v.Set(op.m_number.n);
+        break;
+    case XE_OP_DECIMAL:
+        v.Set(op.m_number.d);
+        break;
+    default:
+        break;
+    }
+}
+
+// A method answering 9998 asks whether the evaluation's host survived: when the
+// method's component is the context's container or one of its ancestors the
+// evaluation stops with 9999; otherwise the answer counts as success.
+LONG CheckHost(const Xe_ExprStackObj& e, Xe_ExprObject* context, LONG rc, bool final) {
+    if (rc != XE_EXPR_CHECKHOST) return rc;
+    if (e.m_info.GetKind() != XE_EXPR_KIND_METHOD) return rc;
+    Xe_Object* component = e.GetComponent();
+    Xe_Object* container = context ? context->GetContainer() : nullptr;
+    if (component && container && container->IsParent(component)) return XE_EXPR_HOSTGONE;
+    return final ? rc : 0;
+}
+
+LONG Read(Xe_ExprStackObj& e, Xe_ExprObject* context, Xe_Variant& v, int byReference) {
+    return CheckHost(e, context, e.GetObjValue(context, v, byReference), false);
+}
+
+// The entry becomes a plain value: an object value makes it an object entry.
+LONG MakeValue(Xe_ExprStackObj& e, Xe_ExprObject* context, Xe_Variant& scratch) {
+    if (e.m_info.GetKind() == XE_EXPR_KIND_VALUE) {
+        const Xe_Variant& own = e.m_info.GetValue();
+        if (own.vt != XE_VAR_OBJECT && own.vt != XE_VAR_REFERENCE) return 0;
+    }
+    LONG rc = Read(e, context, scratch, 0);
+    if (rc) return rc;
+    if (scratch.vt == XE_VAR_OBJECT) {
+        Xe_ObjectHolder holder(*scratch.GetConstObject());
+        return e.FromObject(context, &holder);
+    }
+    e.TakeValue(scratch);
+    return 0;
+}
+
+// The value of an entry for an operator: a value entry is used in place.
+LONG Operand(Xe_ExprStackObj& e, Xe_ExprObject* context, Xe_Variant& scratch,
+             const Xe_Variant*& out) {
+    if (e.m_info.GetKind() == XE_EXPR_KIND_VALUE && e.m_info.GetValue().vt != XE_VAR_REFERENCE) {
+        out = &e.m_info.GetValue();
+        return 0;
+    }
+    out = &scratch;
+    return Read(e, context, scratch, 0);
+}
+
+Xe_ExprObject* AsContext(Xe_Object* o) { return o ? dynamic_cast<Xe_ExprObject*>(o) : nullptr; }
+
+// ---------------------------------------------------------------- name resolution
+
+struct Resolver {
+    Xe_ExprObject* context;
+    int& state;
+    const Xe_WString& text;
+
+    LONG Name(Xe_ExprStackObj& e, const Xe_WString& name) {
+        e.ClearValue();
+        Xe_ExprObjInfo& info = e.m_info;
+        int kind = Xe_ExprUtil::GetExprVarType(context, name, info);
+        if (info.GetKind()) {
+            if (state == XE_EXPR_SINGLENAME && info.GetKind() == XE_EXPR_KIND_VARIABLE)
+                state = XE_EXPR_SINGLEVAR;
+            return 0;
+        }
+        return ByKind(e, context, name, kind, false);
+    }
+
+    // A name answered by kind from c; member: resolved as a member of a container.
+    LONG ByKind(Xe_ExprStackObj& e, Xe_ExprObject* c, const Xe_WString& name, int kind,
+                bool member) {
+        Xe_ExprObjInfo& info = e.m_info;
+        switch (kind) {
+        case XE_EXPR_KIND_VARIABLE:
+            info.SetVarType(member ? c : nullptr, name, nullptr);
+            if (!member && state == XE_EXPR_SINGLENAME) state = XE_EXPR_SINGLEVAR;
+            return 0;
+        case XE_EXPR_KIND_DATASET:
+            if (member) info.SetComponent(c->GetChildDataset(name));
+            else info.SetDataset(c->GetChildDataset(name));
+            return 0;
+        case XE_EXPR_KIND_COLUMN:
+            info.SetColumn(c->GetDefaultDataset(), name, -1);
+            return 0;
+        case XE_EXPR_KIND_COMPONENT:
+            info.SetComponent(c->GetComponent(name));
+            return 0;
+        case XE_EXPR_KIND_COMPOSIT:
+            info.SetComposit(c->GetChildContext(name));
+            return 0;
+        case XE_EXPR_KIND_PROPERTY: {
+            int index = 0;
+            Xe_Object::Xe_PropGetter g = nullptr;
+            Xe_Object::Xe_PropSetter s = nullptr;
+            if (!c->GetPropertyInfo(name, index, g, s)) {
+                index = 0;
+                g = nullptr;
+                s = nullptr;
+            }
+            info.SetObjProp(c, name, index, g, s);
+            return 0;
+        }
+        default:
+            info.SetAutoVar(member ? c : nullptr, name);
+            return 0;
+        }
+    }
+
+    // The script function of that name in the first script up the chain from c.
+    void ScriptFunc(Xe_ExprStackObj& e, Xe_ExprObject* c, const Xe_WString& name) {
+        if (g_exprScriptLink.getFunc) {
+            for (Xe_ExprObject* o = c; o; o = o->GetParentCtx()) {
+                Xe_Script* script = o->GetScript();
+                if (!script) continue;
+                if (Xe_ScriptFunc* f = g_exprScriptLink.getFunc(script, name)) {
+                    e.m_info.SetScriptFunc(o, name, f);
+                    return;
+                }
+            }
+        }
+        e.m_info.SetScriptFunc(nullptr, name, nullptr);
+    }
+
+    LONG Call(Xe_ExprStackObj& e, const Xe_WString& name) {
+        if (e.m_info.GetKind())
+            return XE_EXPR_REPORT(context, XE_ERR_SCRIPT_PARSE, name);
+        e.ClearValue();
+        int mt = context ? context->GetMethodType(name, e.m_info) : 0;
+        if (e.m_info.GetKind()) return 0;
+        switch (mt) {
+        case XE_EXPR_KIND_METHOD: {
+            Xe_Object::Xe_MethodFunc m = nullptr;
+            if (!context->GetMethodInfo(name, m)) m = nullptr;
+            e.m_info.SetObjMethod(context, name, m);
+            return 0;
+        }
+        case XE_EXPR_KIND_SCRIPTFUNC:
+            ScriptFunc(e, context, name);
+            return 0;
+        case XE_EXPR_KIND_EXTAPI:
+            e.m_info.SetScriptFunc(nullptr, name, nullptr);
+            return 0;
+        default:
+            break;
+        }
+        if (Xe_ExprIntFuncPtr f = Xe_ExprObject::GetIntFunc(name)) {
+            e.m_info.SetIntFunc(nullptr, name, f);
+            return 0;
+        }
+        Xe_Object* self = context ? context->GetSelfContainer() : nullptr;
+        if (!self) return 0;
+        int index = 0;
+        Xe_Object::Xe_PropGetter g = nullptr;
+        Xe_Object::Xe_PropSetter s = nullptr;
+        if (self->GetPropertyInfo(name, index, g, s)) {
+            e.m_info.SetObjProp(self, name, index, g, s);
+            return 0;
+        }
+        return XE_EXPR_REPORT(context, XE_ERR_SCRIPT_FUNCTION, name);
+    }
+
+    LONG Ref(Xe_ExprStackObj& e) {
+        if (e.m_info.GetKind()) return -1;
+        e.ClearValue();
+        e.m_info.SetRefMark();
+        return 0;
+    }
+
+    // A built-in called with the entry's value as its first argument.
+    bool ValueBuiltin(Xe_ExprStackObj& e, const Xe_WString& name, const Xe_Variant& first,
+                      Xe_ExprObject* owner) {
+        Xe_ExprIntFuncPtr f = Xe_ExprObject::GetIntFunc(name);
+        if (!f) return false;
+        Xe_Variant receiver(first);
+        e.ClearValue();
+        e.m_info.SetIntFunc(owner, name, f);
+        e.m_args.Add(receiver);
+        return true;
+    }
+
+    LONG Member(Xe_ExprStackObj& e, const Xe_WString& name, bool paren) {
+        Xe_Variant v;
+        switch (e.m_info.GetKind()) {
+        case XE_EXPR_KIND_SCRIPTFUNC:
+        case XE_EXPR_KIND_INTFUNC:
+        case XE_EXPR_KIND_REF:
+        case XE_EXPR_KIND_VARIABLE:
+        case XE_EXPR_KIND_VARINDEX:
+        case XE_EXPR_KIND_AUTOVAR:
+        case XE_EXPR_KIND_AGGREGATE:
+        case XE_EXPR_KIND_PROPERTY:
+        case XE_EXPR_KIND_METHOD:
+        case XE_EXPR_KIND_OBJINDEX: {
+            LONG rc = MakeValue(e, context, v);
+            if (rc) return rc;
+            break;
+        }
+        default:
+            break;
+        }
+        switch (e.m_info.GetKind()) {
+        case XE_EXPR_KIND_NONE:
+        case XE_EXPR_KIND_VALUE: {
+            Xe_Variant value;
+            if (e.m_info.GetKind()) value.Set(e.m_info.GetValue());
+            if (ValueBuiltin(e, name, value, nullptr)) return 0;
+            if (!paren) return -1;
+            return XE_EXPR_REPORT(context, XE_ERR_SCRIPT_METHOD, text, u"");
+        }
+        case XE_EXPR_KIND_DATASET: {
+            Xe_Object* obj = e.m_info.GetObjectW().GetObjectW();
+            Xe_ExprDataset* ds = obj ? dynamic_cast<Xe_ExprDataset*>(obj) : nullptr;
+            if (paren) {
+                Xe_Object::Xe_MethodFunc m = nullptr;
+                if (!obj || !obj->GetMethodInfo(name, m)) m = nullptr;
+                e.m_info.SetObjMethod(nullptr, name, m);
+            } else if (ds && ds->IsColumn(name)) {
+                e.m_info.SetColumn(nullptr, name, ds->GetRowPosition());
+            } else {
+                int index = 0;
+                Xe_Object::Xe_PropGetter g = nullptr;
+                Xe_Object::Xe_PropSetter s = nullptr;
+                if (!obj || !obj->GetPropertyInfo(name, index, g, s)) {
+                    index = 0;
+                    g = nullptr;
+                    s = nullptr;
+                }
+                e.m_info.SetObjProp(nullptr, name, index, g, s);
+            }
+            return 0;
+        }
+        case XE_EXPR_KIND_COLUMN: {
+            if (!paren) {
+                e.m_info.SetColumnProp(name);
+                return 0;
+            }
+            LONG rc = Read(e, context, v, 0);
+            if (rc) return rc;
+            if (ValueBuiltin(e, name, v, nullptr)) return 0;
+            return XE_EXPR_REPORT(context, XE_ERR_SCRIPT_METHOD, u"COLUMN", name);
+        }
+        case XE_EXPR_KIND_COMPONENT: {
+            Xe_Object* obj = e.m_info.GetObjectW().GetObjectW();
+            if (paren) {
+                Xe_Object::Xe_MethodFunc m = nullptr;
+                if (!obj || !obj->GetMethodInfo(name, m)) m = nullptr;
+                e.m_info.SetObjMethod(nullptr, name, m);
+            } else {
+                int index = 0;
+                Xe_Object::Xe_PropGetter g = nullptr;
+                Xe_Object::Xe_PropSetter s = nullptr;
+                if (!obj || !obj->GetPropertyInfo(name, index, g, s)) {
+                    index = 0;
+                    g = nullptr;
+                    s = nullptr;
+                }
+                e.m_info.SetObjProp(nullptr, name, index, g, s);
+            }
+            return 0;
+        }
+        case XE_EXPR_KIND_COMPOSIT:
+            return paren ? CompositCall(e, name) : CompositName(e, name);
+        default:
+            e.ClearValue();
+            return 0;
+        }
+    }
+
+    LONG CompositName(Xe_ExprStackObj& e, const Xe_WString& name) {
+        Xe_ExprObject* d = AsContext(e.m_info.GetObjectW().GetContext());
+        if (!d) return -1;
+        Xe_ExprObjInfo info;
+        int kind = d->GetVarType(name, info);
+        if (info.GetKind() && info.GetKind() == kind) {
+            e.ClearValue();
+            e.m_info.Set(info);
+            return 0;
+        }
+        e.ClearValue();
+        return ByKind(e, d, name, kind, true);
+    }
+
+    LONG CompositCall(Xe_ExprStackObj& e, const Xe_WString& name) {
+        Xe_ExprObject* d = AsContext(e.m_info.GetObjectW().GetContext());
+        if (!d) return -1;
+        Xe_ExprObjInfo info;
+        int mt = d->GetMethodType(name, info);
+        if (info.GetKind() && info.GetKind() == mt) {
+            e.ClearValue();
+            e.m_info.Set(info);
+            return 0;
+        }
+        if (mt == XE_EXPR_KIND_METHOD) {
+            Xe_Object::Xe_MethodFunc m = nullptr;
+            if (!d->GetMethodInfo(name, m)) m = nullptr;
+            e.m_info.SetObjMethod(nullptr, name, m);
+            return 0;
+        }
+        if (mt == XE_EXPR_KIND_SCRIPTFUNC) {
+            e.ClearValue();
+            ScriptFunc(e, d, name);
+            return 0;
+        }
+        if (Xe_ExprIntFuncPtr f = Xe_ExprObject::GetIntFunc(name)) {
+            e.ClearValue();
+            e.m_info.SetIntFunc(d, name, f);
+            return 0;
+        }
+        Xe_Object* self = d->GetSelfContainer();
+        int index = 0;
+        Xe_Object::Xe_PropGetter g = nullptr;
+        Xe_Object::Xe_PropSetter s = nullptr;
+        if (self && self->GetPropertyInfo(name, index, g, s)) {
+            e.ClearValue();
+            e.m_info.SetObjProp(self, name, index, g, s);
+            return 0;
+        }
+        return XE_EXPR_REPORT(context, XE_ERR_SCRIPT_METHOD, d->GetID(), name);
+    }
+};
+
+// The operators applied when a pending one is reduced.
+void Apply(unsigned short op, const Xe_Variant& left, const Xe_Variant& right, Xe_Variant& out) {
+    out.Clear();
+    switch (op) {
+    case XE_OP_OR:
+        out = (LONG)Var_AndOr(left, right, XE_VAROP_OR);
+        break;
+    case XE_OP_AND:
+        out = (LONG)Var_AndOr(left, right, XE_VAROP_AND);
+        break;
+    case XE_OP_NOT:
+        out = (LONG)(Var_AndOr(right, Xe_Variant((LONG)0), XE_VAROP_OR) == 0 ? 1 : 0);
+        break;
+    case XE_OP_EQ:
+        out = (LONG)Var_Cmp(left, right, XE_VAROP_EQ);
+        break;
+    case XE_OP_GT:
+        out = (LONG)Var_Cmp(left, right, XE_VAROP_GT);
+        break;
+    case XE_OP_GE:
+        out = (LONG)Var_Cmp(left, right, XE_VAROP_GE);
+        break;
+    case XE_OP_LT:
+        out = (LONG)Var_Cmp(left, right, XE_VAROP_LT);
+        break;
+    case XE_OP_LE:
+        out = (LONG)Var_Cmp(left, right, XE_VAROP_LE);
+        break;
+    case XE_OP_NE:
+        out = (LONG)(Var_Cmp(left, right, XE_VAROP_EQ) == 0 ? 1 : 0);
+        break;
+    case XE_OP_ADD:
+        Var_Add(left, right, out);
+        break;
+    case XE_OP_SUB:
+        Var_Sub(left, right, out);
+        break;
+    case XE_OP_MUL:
+        Var_Mul(left, right, out);
+        break;
+    case XE_OP_DIV:
+        Var_Div(left, right, out);
+        break;
+    case XE_OP_MOD:
+        Var_Mod(left, right, out);
+        break;
+    default:
+        out.Set(right);
+        break;
+    }
+}
+
+bool IsBlobOrArray(const Xe_Variant& v) {
+    return v.vt == XE_VAR_BLOB || v.vt == XE_VAR_ARRAY;
+}
+
+} // namespace
+
+int XeExprStackPoolFree() { return g_stackPool.FreeCount(); }
+
+// ---------------------------------------------------------------- Xe_Expr
+
+LONG Xe_Expr::ExecExpr(Xe_ExprObject* context, Xe_Variant& result) {
+    if (m_nState == XE_EXPR_CONSTANT) {
+        OpValue(*GetFirstOp(), result);
+        return 0;
+    }
+    if (!context) {
+        if (m_nState != XE_EXPR_TRACE) result.Clear();
+        return 0;
+    }
+    if (m_nState == XE_EXPR_TRACE && !context->IsDebugTraceMode()) return 0;
+    if (m_nState == XE_EXPR_SINGLEVAR) {
+        const Xe_WString& name = GetFirstOp()->m_strText;
+        Xe_Variable* variable = nullptr;
+        result.Clear();
+        LONG rc = context->GetCtxVar(name, &variable, &result);
+        if (rc) {
+            result.Clear();
+            XE_EXPR_REPORT(context, XE_ERR_SCRIPT_VARIABLE, name);
+            return XE_ERR_SCRIPT_VARIABLE;
+        }
+        if (variable) {
+            result.Clear();
+            result.Set(variable->GetVar());
+        }
+        return 0;
+    }
+    LONG rc = Run(context, nullptr, &result);
+    if (rc && rc != XE_EXPR_CHECKHOST) result.Clear();
+    return rc;
+}
+
+LONG Xe_Expr::ExecExprObj(Xe_ExprObject* context, Xe_ExprStackObj& out) {
+    LONG rc = Run(context, &out, nullptr);
+    if (rc == 0) out.m_info.SetStackOp(XE_OP_END);
+    return rc;
+}
+
+LONG Xe_Expr::RunList(Xe_ExprObject* context, Xe_Variant& list) {
+    Xe_VariantList values;
+    Xe_WStrList items;
+    if (!m_strExpr.IsEmpty()) items.Parse(m_strExpr, u",", 0, 0, 1, 0, 1, 1);
+    if (t_listDepth >= MAX_LIST_DEPTH)
+        return XE_EXPR_REPORT(context, XE_ERR_EXPR_SYNTAX, m_strExpr, u"[]");
+    ++t_listDepth;
+    LONG rc = 0;
+    for (int i = 0, n = items.Count(); i < n && !rc; ++i) {
+        Xe_Expr item(*items.GetItemNN(i));
+        Xe_Variant v;
+        rc = item.ExecExpr(context, v);
+        if (!rc) values.Add(v);
+    }
+    --t_listDepth;
+    if (rc) return rc;
+    list.Clear();
+    list.Set(values);
+    return 0;
+}
+
+// Evaluates the expression; the final entry is copied to out, or read into result.
+LONG Xe_Expr::Run(Xe_ExprObject* context, Xe_ExprStackObj* out, Xe_Variant* result) {
+    if (m_nState == XE_EXPR_UNCOMPILED) {
+        Xe_WString error;
+        LONG rc = Parse(error, nullptr);
+        if (rc < 0) {
+            XE_EXPR_REPORT(context, XE_ERR_EXPR_SYNTAX, error, m_strExpr);
+            return rc;
+        }
+    }
+    switch (m_nState) {
+    case XE_EXPR_EMPTY:
+        if (result) result->Clear();
+        return 0;
+    case XE_EXPR_CONSTANT: {
+        Xe_Variant v;
+        OpValue(*GetFirstOp(), v);
+        if (result) result->Set(v);
+        else out->SetValueType(v);
+        return 0;
+    }
+    case XE_EXPR_TRACE:
+        if (!context || !context->IsDebugTraceMode()) return 0;
+        break;
+    case XE_EXPR_SINGLEVAR:
+        if (out) {
+            out->ClearValue();
+            out->m_info.SetVarType(nullptr, GetFirstOp()->m_strText, nullptr);
+            return 0;
+        }
+        break;
+    case XE_EXPR_LIST: {
+        Xe_Variant list;
+        LONG rc = RunList(context, list);
+        if (rc) return rc;
+        if (result) {
+            result->Clear();
+            result->Set(list);
+        } else {
+            out->SetValueType(list);
+        }
+        return 0;
+    }
+    default:
+        if (m_nState < 0) return m_nState;
+        break;
+    }
+
+    EvalStack stack;
+    Resolver resolver{context, m_nState, m_strExpr};
+    int sp = 0;
+    stack[0].Clear();
+    stack[0].SetOpStartIdx(0);
+    Xe_Variant v, left, right, scratch;
+    const int count = m_opList.GetCount();
+    LONG rc = 0;
+
+    for (int i = 0; i < count && !rc; ++i) {
+        const Xe_ExprOp& op = *m_opList.GetItem(i);
+        const unsigned short code = op.m_nCode;
+        switch (code & 0xF000) {
+        case 0x1000:
+            switch (code) {
+            case XE_OP_CONST:
+            case XE_OP_STRING:
+            case XE_OP_INTEGER:
+            case XE_OP_DECIMAL:
+                OpValue(op, stack[sp].ResetValue());
+                break;
+            case XE_OP_NAME:
+                rc = resolver.Name(stack[sp], op.m_strText);
+                break;
+            case XE_OP_CALL:
+                rc = resolver.Call(stack[sp], op.m_strText);
+                break;
+            case XE_OP_REF:
+                rc = resolver.Ref(stack[sp]);
+                break;
+            case XE_OP_MEMBER:
+            case XE_OP_MEMBERCALL:
+                rc = resolver.Member(stack[sp], op.m_strText, code == XE_OP_MEMBERCALL);
+                break;
+            default:
+                i = count;
+                break;
+            }
+            break;
+        case 0x3000: {
+            stack.Reach(sp + 1);
+            Xe_ExprStackObj& below = stack[sp];
+            Xe_ExprStackObj& top = stack[++sp];
+            top.Clear();
+            top.SetOpStartIdx(i + 1);
+            if (code == XE_OP_GROUP && IsCallable(below)) {
+                top.m_info.SetStackOp(XE_OP_ARGS);
+                break;
+            }
+            top.m_info.SetStackOp(code);
+            if (code == XE_OP_INDEX) break;
+            rc = MakeValue(below, context, v);
+            if (rc) break;
+            if (code != XE_OP_AND && code != XE_OP_OR) break;
+            {
+                // A value that decides the result skips the right operand.
+                const Xe_Variant& decided =
+                    below.m_info.GetKind() == XE_EXPR_KIND_VALUE ? below.m_info.GetValue() : v;
+                LONG truth = decided.ToInteger();
+                if (code == XE_OP_AND ? truth != 0 : truth == 0) break;
+            }
+            top.ResetValue().Set((LONG)(code == XE_OP_AND ? 0 : 1));
+            int open = 0, pending = 0, j = i + 1;
+            for (; j < count; ++j) {
+                unsigned short c = m_opList.GetItem(j)->m_nCode;
+                if (c == XE_OP_GROUP || c == XE_OP_INDEX) {
+                    ++open;
+                    continue;
+                }
+                if (c == XE_OP_CLOSE || c == XE_OP_INDEXEND) {
+                    if (!open) break;
+                    --open;
+                    continue;
+                }
+                if (open) continue;
+                if (c == XE_OP_COMMA || c == XE_OP_END || c == XE_OP_OR ||
+                    (c == XE_OP_AND && code == XE_OP_AND))
+                    break;
+                if ((c & 0xF000) == 0x3000) {
+                    ++pending;
+                    continue;
+                }
+                if (c == XE_OP_REDUCE) {
+                    if (!pending) break;
+                    --pending;
+                }
+            }
+            i = j - 1;
+            break;
+        }
+        case 0x4000: {
+            if (code != XE_OP_POSTINC && code != XE_OP_POSTDEC) {
+                i = count;
+                break;
+            }
+            Xe_ExprStackObj& e = stack[sp];
+            e.GetStaticValue(context, v);
+            if (IsBlobOrArray(v)) break;
+            LONG before = v.ToInteger();
+            // Steps wrap in 32 bits, as integer arithmetic does.
+            Xe_Variant stepped((LONG)(code == XE_OP_POSTINC ? (uint32_t)before + 1u : (uint32_t)before - 1u));
+            rc = e.SetObjValue(context, stepped);
+            if (rc) break;
+            e.SetValueType(Xe_Variant(before));
+            break;
+        }
+        case 0x7000: {
+            int n = code == XE_OP_REDUCE ? (sp < op.m_nMarker ? sp : op.m_nMarker) : sp;
+            for (; n > 0 && !rc; --n) {
+                Xe_ExprStackObj& top = stack[sp];
+                Xe_ExprStackObj& below = stack[sp - 1];
+                const unsigned short tc = top.m_info.GetStackOp();
+                if (code == XE_OP_REDUCE && i + 1 < count &&
+                    (m_opList.GetItem(i + 1)->m_nCode & 0xF) > (tc & 0xF))
+                    break;
+                if (tc == XE_OP_INDEX && code == XE_OP_INDEXEND) {
+                    // The index: a number, else a key text.
+                    top.GetStaticValue(context, v);
+                    int index = -1;
+                    Xe_WString key;
+                    if (v.vt == XE_VAR_INTEGER || v.vt == XE_VAR_DECIMAL) index = v.ToInteger();
+                    else if (v.vt != XE_VAR_NULL) key = v.ToString();
+                    switch (below.m_info.GetKind()) {
+                    case XE_EXPR_KIND_VALUE:
+                    case XE_EXPR_KIND_SCRIPTFUNC:
+                    case XE_EXPR_KIND_INTFUNC:
+                    case XE_EXPR_KIND_REF:
+                    case XE_EXPR_KIND_VARINDEX:
+                    case XE_EXPR_KIND_PROPERTY:
+                    case XE_EXPR_KIND_METHOD:
+                    case XE_EXPR_KIND_OBJINDEX:
+                        rc = MakeValue(below, context, scratch);
+                        break;
+                    default:
+                        break;
+                    }
+                    if (rc) break;
+                    switch (below.m_info.GetKind()) {
+                    case XE_EXPR_KIND_VARIABLE:
+                    case XE_EXPR_KIND_DATASET:
+                    case XE_EXPR_KIND_COMPONENT:
+                    case XE_EXPR_KIND_COMPOSIT:
+                        below.m_info.SetIndexed();
+                        below.m_nIndex = index;
+                        below.m_strKey = key;
+                        break;
+                    case XE_EXPR_KIND_COLUMN: {
+                        Xe_ExprObjColumn& col = below.m_info.GetObjColumn();
+                        if (index >= 0) col.row = index;
+                        else if (!key.IsEmpty() && col.column.IsEmpty()) col.column = key;
+                        break;
+                    }
+                    default: {
+                        Xe_Variant item;
+                        if (below.m_info.GetKind() == XE_EXPR_KIND_VALUE && index >= 0) {
+                            const Xe_Variant& base = below.m_info.GetValue();
+                            if (base.vt == XE_VAR_STRING) {
+                                if (index < base.GetConstStr()->GetLength()) {
+                                    WCHAR ch = base.GetConstStr()->GetAt(index);
+                                    item.Set(&ch, 1);
+                                }
+                            } else if (base.vt == XE_VAR_ARRAY) {
+                                if (const Xe_Variant* it = base.GetConstArray()->GetItem(index))
+                                    item.Set(*it);
+                            }
+                        }
+                        if (item.vt == XE_VAR_OBJECT) {
+                            Xe_ObjectHolder holder(*item.GetConstObject());
+                            rc = below.FromObject(context, &holder);
+                        } else {
+                            below.SetValueType(item);
+                        }
+                        break;
+                    }
+                    }
+                    top.Clear();
+                    --sp;
+                    break;
+                }
+                if (tc == XE_OP_ARGS && (code == XE_OP_COMMA || code == XE_OP_CLOSE)) {
+                    const bool byRef = below.m_info.GetKind() == XE_EXPR_KIND_REF;
+                    if (!(top.m_info.GetKind() == XE_EXPR_KIND_NONE && code == XE_OP_CLOSE)) {
+                        rc = Read(top, context, v, byRef);
+                        if (rc) break;
+                        if (v.vt == XE_VAR_REFERENCE) below.m_args.AddRefVar(v);
+                        else below.m_args.Add(v);
+                    }
+                    top.Clear();
+                    if (code == XE_OP_COMMA) {
+                        top.m_info.SetStackOp(XE_OP_ARGS);
+                        top.SetOpStartIdx(i + 1);
+                    } else {
+                        --sp;
+                    }
+                    break;
+                }
+                if (tc == XE_OP_GROUP) {
+                    if (code == XE_OP_CLOSE) {
+                        below.SetObject(top);
+                        top.Clear();
+                        --sp;
+                    }
+                    break;
+                }
+                if (tc == XE_OP_INDEX) break;
+                if (tc == XE_OP_PREINC || tc == XE_OP_PREDEC) {
+                    top.GetStaticValue(context, v);
+                    if (!IsBlobOrArray(v)) {
+                        LONG n2 = v.ToInteger();
+                        Xe_Variant stepped(
+                            (LONG)(tc == XE_OP_PREINC ? (uint32_t)n2 + 1u : (uint32_t)n2 - 1u));
+                        rc = top.SetObjValue(context, stepped);
+                        if (rc) break;
+                    }
+                    below.SetObject(top);
+                } else {
+                    const Xe_Variant* l = nullptr;
+                    const Xe_Variant* r = nullptr;
+                    rc = Operand(below, context, left, l);
+                    if (!rc) rc = Operand(top, context, right, r);
+                    if (rc) break;
+                    Apply(tc, *l, *r, v);
+                    below.TakeValue(v);
+                }
+                top.Clear();
+                --sp;
+                stack[sp].SetOpStartIdx(-1);
+            }
+            break;
+        }
+        default:
+            i = count;
+            break;
+        }
+    }
+    if (rc) return rc;
+    Xe_ExprStackObj& base = stack[0];
+    if (out) {
+        out->Set(base);
+        out->m_info.SetStackOp(XE_OP_END);
+        return 0;
+    }
+    const unsigned short kind = base.m_info.GetKind();
+    if (kind == XE_EXPR_KIND_NONE) {
+        result->Clear();
+        return 0;
+    }
+    if (kind == XE_EXPR_KIND_VALUE) {
+        result->Clear();
+        result->Set(base.m_info.GetValue());
+        return 0;
+    }
+    return CheckHost(base, context, base.GetObjValue(context, *result, 0), true);
+}
