@@ -13,6 +13,13 @@ namespace {
 // Each destination pixel takes the source pixel under its centre.
 void MapAxis(int dstLen, int srcStart, int srcLen, bool mirror, int srcLimit, std::vector<int>& out) {
     out.resize((size_t)dstLen);
+    if (dstLen == srcLen && !mirror) {
+        for (int i = 0; i < dstLen; ++i) {
+            const int v = srcStart + i;
+            out[(size_t)i] = v >= 0 && v < srcLimit ? v : -1;
+        }
+        return;
+    }
     for (int i = 0; i < dstLen; ++i) {
         const int k = (int)(((int64_t)(2 * i + 1) * srcLen) / (2 * (int64_t)dstLen));
         const int v = srcStart + (mirror ? srcLen - 1 - k : k);
