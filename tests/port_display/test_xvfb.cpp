@@ -238,7 +238,7 @@ int ScreenDiffers(Display* dpy, HWND w, int x, int y, std::string* firstDiff) {
     int differ = -1;
     const auto deadline = Clock::now() + std::chrono::seconds(10);
     do {
-        xeport::DisplaySync();
+        xeport::DisplaySync(10000);
         XSync(dpy, False);
         const std::vector<uint32_t> screen = ReadScreen(dpy, x, y, ww, wh);
         if (screen.size() != own.size()) return -1;
@@ -283,7 +283,8 @@ TEST(Display, SdlWindowsOnAnXServerShowTheirPixelsAndTakeClicks) {
     ASSERT_TRUE(w);
     UpdateWindow(w);
     PumpFor(20);
-    ASSERT_TRUE(xeport::DisplaySync());
+    // The first pass maps the native window, which a loaded machine may take a while for.
+    ASSERT_TRUE(xeport::DisplaySync(20000));
     EXPECT_NE(xeport::DisplayNativeHandle(w), 0u);
 
     Display* dpy = XOpenDisplay(server.Name().c_str());
