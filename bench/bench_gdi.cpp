@@ -45,8 +45,8 @@ struct Frame {
     uint32_t* bits;
 };
 
-const char16_t kLine[] =
-    u"Invoice 2026-0412  Customer: Northwind Traders  Amount 12,345.67  Due 2026-12-31  Status: open";
+const char16_t kLine[] = u"Invoice 2026-0412  Customer: Northwind Traders  Amount 12,345.67  Due "
+                         u"2026-12-31  Status: open";
 constexpr int kLines = 48;
 
 void SetFramePixels(benchmark::State& state) {
@@ -133,7 +133,8 @@ struct CairoFrame {
         auto* p = (uint32_t*)cairo_image_surface_get_data(surface);
         const int stride = cairo_image_surface_get_stride(surface) / 4;
         for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) p[y * stride + x] = (uint32_t)((y * w + x) * 2654435761u) & 0xFFFFFF;
+            for (int x = 0; x < w; ++x)
+                p[y * stride + x] = (uint32_t)((y * w + x) * 2654435761u) & 0xFFFFFF;
         cairo_surface_mark_dirty(surface);
         cr = cairo_create(surface);
     }
@@ -205,7 +206,8 @@ void Stretch_Cairo(benchmark::State& state) {
 void Text_Cairo(benchmark::State& state) {
     CairoFrame f(kW, kH);
     // Arial resolves to Liberation Sans for the layer too.
-    cairo_select_font_face(f.cr, "Liberation Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_select_font_face(f.cr, "Liberation Sans", CAIRO_FONT_SLANT_NORMAL,
+                           CAIRO_FONT_WEIGHT_NORMAL);
     cairo_set_font_size(f.cr, 13);
     cairo_font_options_t* o = cairo_font_options_create();
     cairo_font_options_set_antialias(o, CAIRO_ANTIALIAS_NONE);

@@ -62,8 +62,8 @@ public:
         if (pipe(fds) != 0) return "no pipe";
         fcntl(fds[0], F_SETFD, FD_CLOEXEC);
         const std::string fd = std::to_string(fds[1]);
-        std::vector<std::string> args = {program, "-displayfd", fd, "-screen", "0", "320x240x24",
-                                         "-nolisten", "tcp", "-noreset"};
+        std::vector<std::string> args = {program,      "-displayfd", fd,    "-screen", "0",
+                                         "320x240x24", "-nolisten",  "tcp", "-noreset"};
         std::vector<char*> argv;
         for (std::string& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
@@ -71,7 +71,8 @@ public:
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
         posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        const int rc = posix_spawn(&m_pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+        const int rc =
+            posix_spawn(&m_pid, program.c_str(), &actions, nullptr, argv.data(), environ);
         posix_spawn_file_actions_destroy(&actions);
         close(fds[1]);
         if (rc != 0) {
@@ -129,7 +130,8 @@ int CountXError(Display*, XErrorEvent*) {
 
 // The screen's pixels of a rectangle as 0x00RRGGBB, empty when the server refused.
 std::vector<uint32_t> ReadScreen(Display* dpy, int x, int y, int w, int h) {
-    XImage* img = XGetImage(dpy, DefaultRootWindow(dpy), x, y, (unsigned)w, (unsigned)h, AllPlanes, ZPixmap);
+    XImage* img =
+        XGetImage(dpy, DefaultRootWindow(dpy), x, y, (unsigned)w, (unsigned)h, AllPlanes, ZPixmap);
     if (!img) return {};
     auto channel = [](unsigned long pixel, unsigned long mask) {
         if (!mask) return 0u;
@@ -247,8 +249,8 @@ int ScreenDiffers(Display* dpy, HWND w, int x, int y, std::string* firstDiff) {
             if (screen[i] != own[i]) {
                 if (!differ && firstDiff) {
                     char buf[96];
-                    std::snprintf(buf, sizeof buf, "(%d,%d) screen %06x window %06x", (int)(i % (size_t)ww),
-                                  (int)(i / (size_t)ww), screen[i], own[i]);
+                    std::snprintf(buf, sizeof buf, "(%d,%d) screen %06x window %06x",
+                                  (int)(i % (size_t)ww), (int)(i / (size_t)ww), screen[i], own[i]);
                     *firstDiff = buf;
                 }
                 ++differ;
@@ -278,8 +280,8 @@ TEST(Display, SdlWindowsOnAnXServerShowTheirPixelsAndTakeClicks) {
     wc.lpszClassName = u"XeXvfbProbe";
     ASSERT_TRUE(RegisterClassExW(&wc));
     const int x = 30, y = 40, width = 120, height = 80;
-    HWND w = CreateWindowExW(0, u"XeXvfbProbe", u"", WS_POPUP | WS_VISIBLE, x, y, width, height, nullptr,
-                             nullptr, nullptr, nullptr);
+    HWND w = CreateWindowExW(0, u"XeXvfbProbe", u"", WS_POPUP | WS_VISIBLE, x, y, width, height,
+                             nullptr, nullptr, nullptr, nullptr);
     ASSERT_TRUE(w);
     UpdateWindow(w);
     PumpFor(20);
