@@ -166,6 +166,11 @@ public:
         SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
         SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+        // Under X11 surfaces go to the server as they are (shared memory or XPutImage):
+        // no GL renderer in between to change or delay a pixel. Wayland has no such
+        // path, so it keeps SDL's choice.
+        const char* driver = SDL_GetCurrentVideoDriver();
+        if (driver && std::strcmp(driver, "x11") == 0) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         m_wake = SDL_RegisterEvents(1);
         // The layer's monitors are the display's.
         const int n = SDL_GetNumVideoDisplays();

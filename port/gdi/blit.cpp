@@ -13,6 +13,13 @@ namespace {
 // Each destination pixel takes the source pixel under its centre.
 void MapAxis(int dstLen, int srcStart, int srcLen, bool mirror, int srcLimit, std::vector<int>& out) {
     out.resize((size_t)dstLen);
+    if (dstLen == srcLen && !mirror) {
+        for (int i = 0; i < dstLen; ++i) {
+            const int v = srcStart + i;
+            out[(size_t)i] = v >= 0 && v < srcLimit ? v : -1;
+        }
+        return;
+    }
     for (int i = 0; i < dstLen; ++i) {
         const int k = (int)(((int64_t)(2 * i + 1) * srcLen) / (2 * (int64_t)dstLen));
         const int v = srcStart + (mirror ? srcLen - 1 - k : k);
@@ -135,6 +142,10 @@ bool Blit(DcState* d, int x, int y, int w, int h, const BlitSource* src, int xs,
         std::vector<uint8_t> skip((size_t)dw), maskRow((size_t)dw, 1);
         std::vector<uint32_t> line;
         int loadedRow = -1;
+        // Whether every visible column has a source column (the same for every row).
+        bool colsInside = S != nullptr;
+        for (int i = vis.left - dest.left; colsInside && i < vis.right - dest.left; ++i)
+            colsInside = cols[(size_t)i] >= 0;
         const std::vector<Span>& spans = cv.clip->Spans();
         for (int ty = vis.top; ty < vis.bottom; ++ty) {
             const Rgn::Band* band = cv.clip->BandAt(ty);
@@ -223,7 +234,17 @@ bool Blit(DcState* d, int x, int y, int w, int h, const BlitSource* src, int xs,
                         }
                         const uint8_t* m =
                             S->mask ? &(*S->mask)[(size_t)sy * (size_t)S->ps->width] : nullptr;
-                        for (int i = 0; i < n; ++i) {
+                        const int* c = &cols[(size_t)i0];
+                        const bool inside = colsInside && !m && !conv.toColour && !conv.toMono;
+                        if (inside) {
+                            // Every pixel has a source and keeps its colour: a plain gather,
+                            // straight into the target for a copy.
+                            const bool copyOut = r == 0xCC && cv.ps->Direct32();
+                            uint32_t* out = copyOut ? (uint32_t*)cv.ps->Row(ty) + a : srow.data();
+                            for (int i = 0; i < n; ++i) out[i] = srcRow[c[i]];
+                            if (copyOut) continue;
+                        }
+                        for (int i = 0; !inside && i < n; ++i) {
                             const int sx = cols[(size_t)(i0 + i)];
                             const bool ok = sx >= 0 && (!m || m[sx]);
                             maskRow[(size_t)i] = ok;

@@ -1,6 +1,7 @@
 #include "raster.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include <xeport/sysparams.h>
 
@@ -27,6 +28,22 @@ template <class Op> inline void Each(uint32_t* d, const uint32_t* s, const uint3
     }
 }
 
+// n pixels of one value. Stores of 16 bytes where the compiler would otherwise
+// write one pixel at a time.
+void FillPixels(uint32_t* d, uint32_t v, int n) {
+    typedef uint32_t Quad __attribute__((vector_size(16)));
+    const Quad q = {v, v, v, v};
+    int i = 0;
+    for (; i + 16 <= n; i += 16) {
+        std::memcpy(d + i, &q, 16);
+        std::memcpy(d + i + 4, &q, 16);
+        std::memcpy(d + i + 8, &q, 16);
+        std::memcpy(d + i + 12, &q, 16);
+    }
+    for (; i + 4 <= n; i += 4) std::memcpy(d + i, &q, 16);
+    for (; i < n; ++i) d[i] = v;
+}
+
 // The pixels of one clipped span of a row, with the painter.
 void ApplySpan(PixelStore& ps, const Painter& p, int y, int x0, int x1) {
     uint32_t pat[kChunk];
@@ -39,7 +56,7 @@ void ApplySpan(PixelStore& ps, const Painter& p, int y, int x0, int x1) {
         if (!direct) LoadRow(ps, y, x, n, buf);
         if (p.solid) {
             if (p.rop == 0xF0)
-                std::fill_n(d, n, p.color);
+                FillPixels(d, p.color, n);
             else
                 RopRow(p.rop, d, nullptr, nullptr, p.color, n);
         } else {
@@ -74,7 +91,7 @@ void RopRow(uint8_t rop, uint32_t* d, const uint32_t* s, const uint32_t* p, uint
         std::fill_n(d, n, 0u);
         return;
     case 0xFF:
-        std::fill_n(d, n, kRgb);
+        FillPixels(d, kRgb, n);
         return;
     case 0xAA:
         return;
@@ -85,7 +102,7 @@ void RopRow(uint8_t rop, uint32_t* d, const uint32_t* s, const uint32_t* p, uint
         if (p)
             for (int i = 0; i < n; ++i) d[i] = p[i] & kRgb;
         else
-            std::fill_n(d, n, solid & kRgb);
+            FillPixels(d, solid & kRgb, n);
         return;
     case 0x55:
         for (int i = 0; i < n; ++i) d[i] = ~d[i] & kRgb;

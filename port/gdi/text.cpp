@@ -221,6 +221,19 @@ void Shaped(FontInstance& f, const std::vector<uint32_t>& cps, const std::vector
 void PaintInk(Canvas& cv, int ox, int oy, const GlyphImage& img, uint32_t color) {
     PixelStore& ps = *cv.ps;
     const std::vector<Span>& spans = cv.clip->Spans();
+    const RECT cb = cv.clip->Bounds();
+    if (!img.gray && ps.Direct32() && cv.clip->Bands().size() == 1 && cv.clip->Bands()[0].count == 1 &&
+        cb.left <= ox && cb.top <= oy &&
+        ox + img.width <= cb.right && oy + img.height <= cb.bottom) {
+        // The usual case: a whole monochrome glyph inside a rectangular clip.
+        for (int j = 0; j < img.height; ++j) {
+            const uint8_t* row = &img.bits[(size_t)j * (size_t)img.pitch];
+            uint32_t* d = (uint32_t*)ps.Row(oy + j) + ox;
+            for (int i = 0; i < img.width; ++i)
+                if ((row[i >> 3] >> (7 - (i & 7))) & 1) d[i] = color;
+        }
+        return;
+    }
     uint32_t buf[1];
     for (int j = 0; j < img.height; ++j) {
         const int y = oy + j;

@@ -1,0 +1,347 @@
+// The SDL display on a real X server: a private Xvfb, a window drawn by the layer,
+// the screen read back from the server and compared with the window's own pixels,
+// and a click made by the server's test extension that reaches the window procedure.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <xeport/display.h>
+#include <xeport/gditools.h>
+#include <xeport/sysparams.h>
+#include <xeport/user.h>
+#include <xeport/userdraw.h>
+#include <xeport/userpaint.h>
+#include <xeport/wingdi.h>
+
+// Xlib's macros (None, Bool, Status…) clash with the layer's names: it comes last.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+#include <X11/extensions/XTest.h>
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::string FindInPath(const char* name) {
+    const char* path = std::getenv("PATH");
+    std::string dirs = path ? path : "/usr/bin:/bin";
+    size_t start = 0;
+    while (start <= dirs.size()) {
+        size_t end = dirs.find(':', start);
+        if (end == std::string::npos) end = dirs.size();
+        std::string candidate = dirs.substr(start, end - start) + "/" + name;
+        if (end > start && access(candidate.c_str(), X_OK) == 0) return candidate;
+        start = end + 1;
+    }
+    return {};
+}
+
+// An Xvfb of the test's own, on the display number it picks (-displayfd).
+class Xvfb {
+public:
+    ~Xvfb() { Stop(); }
+
+    // Empty when it started; otherwise why not.
+    std::string Start(const std::string& program) {
+        int fds[2];
+        if (pipe(fds) != 0) return "no pipe";
+        fcntl(fds[0], F_SETFD, FD_CLOEXEC);
+        const std::string fd = std::to_string(fds[1]);
+        std::vector<std::string> args = {program,      "-displayfd", fd,    "-screen", "0",
+                                         "320x240x24", "-nolisten",  "tcp", "-noreset"};
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        const int rc =
+            posix_spawn(&m_pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        close(fds[1]);
+        if (rc != 0) {
+            m_pid = -1;
+            close(fds[0]);
+            return "Xvfb could not be started";
+        }
+        std::string number;
+        const auto deadline = Clock::now() + std::chrono::seconds(15);
+        while (Clock::now() < deadline && number.find('\n') == std::string::npos) {
+            pollfd p{fds[0], POLLIN, 0};
+            if (poll(&p, 1, 100) <= 0) continue;
+            char buf[32];
+            const ssize_t n = read(fds[0], buf, sizeof buf);
+            if (n <= 0) break;
+            number.append(buf, (size_t)n);
+        }
+        close(fds[0]);
+        if (number.find('\n') == std::string::npos) {
+            Stop();
+            return "Xvfb named no display";
+        }
+        m_display = ":" + number.substr(0, number.find('\n'));
+        return {};
+    }
+
+    void Stop() {
+        if (m_pid <= 0) return;
+        kill(m_pid, SIGTERM);
+        const auto deadline = Clock::now() + std::chrono::seconds(5);
+        int status;
+        while (waitpid(m_pid, &status, WNOHANG) == 0) {
+            if (Clock::now() > deadline) {
+                kill(m_pid, SIGKILL);
+                waitpid(m_pid, &status, 0);
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        m_pid = -1;
+    }
+
+    const std::string& Name() const { return m_display; }
+
+private:
+    pid_t m_pid = -1;
+    std::string m_display;
+};
+
+int g_xerrors = 0;
+int CountXError(Display*, XErrorEvent*) {
+    ++g_xerrors;
+    return 0;
+}
+
+// The screen's pixels of a rectangle as 0x00RRGGBB, empty when the server refused.
+std::vector<uint32_t> ReadScreen(Display* dpy, int x, int y, int w, int h) {
+    XImage* img =
+        XGetImage(dpy, DefaultRootWindow(dpy), x, y, (unsigned)w, (unsigned)h, AllPlanes, ZPixmap);
+    if (!img) return {};
+    auto channel = [](unsigned long pixel, unsigned long mask) {
+        if (!mask) return 0u;
+        int shift = 0;
+        while (!(mask & 1)) {
+            mask >>= 1;
+            ++shift;
+        }
+        const unsigned long v = (pixel >> shift) & mask;
+        return (unsigned)(v * 255 / mask);
+    };
+    std::vector<uint32_t> out((size_t)w * (size_t)h);
+    for (int j = 0; j < h; ++j)
+        for (int i = 0; i < w; ++i) {
+            const unsigned long p = XGetPixel(img, i, j);
+            out[(size_t)j * (size_t)w + (size_t)i] = channel(p, img->red_mask) << 16 |
+                                                     channel(p, img->green_mask) << 8 |
+                                                     channel(p, img->blue_mask);
+        }
+    XDestroyImage(img);
+    return out;
+}
+
+struct Seen {
+    std::vector<POINT> downs;
+    int ups = 0;
+    std::vector<WPARAM> keys;
+    std::u16string chars;
+    int paints = 0;
+};
+Seen g_seen;
+
+LRESULT CALLBACK Proc(HWND h, UINT msg, WPARAM w, LPARAM l) {
+    switch (msg) {
+    case WM_LBUTTONDOWN:
+        g_seen.downs.push_back(POINT{GET_X_LPARAM(l), GET_Y_LPARAM(l)});
+        InvalidateRect(h, nullptr, TRUE);
+        return 0;
+    case WM_LBUTTONUP:
+        ++g_seen.ups;
+        return 0;
+    case WM_KEYDOWN:
+        g_seen.keys.push_back(w);
+        return 0;
+    case WM_CHAR:
+        g_seen.chars += (char16_t)w;
+        return 0;
+    case WM_PAINT: {
+        ++g_seen.paints;
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(h, &ps);
+        HPEN pen = CreatePen(PS_SOLID, 1, RGB(200, 0, 0));
+        HBRUSH brush = CreateSolidBrush(RGB(0, 0, 220));
+        HGDIOBJ oldPen = SelectObject(dc, pen);
+        HGDIOBJ oldBrush = SelectObject(dc, brush);
+        Rectangle(dc, 4, 4, 40, 30);
+        Ellipse(dc, 50, 6, 90, 36);
+        MoveToEx(dc, 0, 79, nullptr);
+        LineTo(dc, 119, 40);
+        LOGFONTW lf{};
+        lf.lfHeight = -13;
+        std::memcpy(lf.lfFaceName, u"Arial", 12);
+        HFONT font = CreateFontIndirectW(&lf);
+        HGDIOBJ oldFont = SelectObject(dc, font);
+        SetBkMode(dc, TRANSPARENT);
+        TextOutW(dc, 6, 44, u"Kestrova", 8);
+        SelectObject(dc, oldFont);
+        // Each click leaves a green mark where it landed.
+        for (const POINT& p : g_seen.downs) {
+            const RECT mark{p.x - 2, p.y - 2, p.x + 3, p.y + 3};
+            HBRUSH green = CreateSolidBrush(RGB(0, 160, 0));
+            FillRect(dc, &mark, green);
+            DeleteObject(green);
+        }
+        SelectObject(dc, oldPen);
+        SelectObject(dc, oldBrush);
+        DeleteObject(pen);
+        DeleteObject(brush);
+        DeleteObject(font);
+        EndPaint(h, &ps);
+        return 0;
+    }
+    default:
+        return DefWindowProcW(h, msg, w, l);
+    }
+}
+
+void PumpFor(int ms) {
+    const auto end = Clock::now() + std::chrono::milliseconds(ms);
+    do {
+        MSG m;
+        while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&m);
+            DispatchMessageW(&m);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    } while (Clock::now() < end);
+}
+
+// Waits (bounded) until the screen shows the window's pixels; the number of pixels
+// that differ at the end.
+int ScreenDiffers(Display* dpy, HWND w, int x, int y, std::string* firstDiff) {
+    std::vector<uint32_t> own;
+    int ww = 0, wh = 0;
+    if (!xeport::ReadWindowPixels(w, &own, &ww, &wh)) return -1;
+    int differ = -1;
+    const auto deadline = Clock::now() + std::chrono::seconds(10);
+    do {
+        xeport::DisplaySync(10000);
+        XSync(dpy, False);
+        const std::vector<uint32_t> screen = ReadScreen(dpy, x, y, ww, wh);
+        if (screen.size() != own.size()) return -1;
+        differ = 0;
+        for (size_t i = 0; i < own.size(); ++i)
+            if (screen[i] != own[i]) {
+                if (!differ && firstDiff) {
+                    char buf[96];
+                    std::snprintf(buf, sizeof buf, "(%d,%d) screen %06x window %06x",
+                                  (int)(i % (size_t)ww), (int)(i / (size_t)ww), screen[i], own[i]);
+                    *firstDiff = buf;
+                }
+                ++differ;
+            }
+        if (!differ) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    } while (Clock::now() < deadline);
+    return differ;
+}
+
+TEST(Display, SdlWindowsOnAnXServerShowTheirPixelsAndTakeClicks) {
+    const std::string program = FindInPath("Xvfb");
+    if (program.empty()) GTEST_SKIP() << "Xvfb is not installed";
+    Xvfb server;
+    const std::string why = server.Start(program);
+    ASSERT_TRUE(why.empty()) << why;
+    setenv("DISPLAY", server.Name().c_str(), 1);
+    setenv("KESTROVA_DISPLAY", "sdl", 1);
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    ASSERT_TRUE(xeport::DisplayStart());
+    ASSERT_EQ(xeport::DisplayBackendName(), "sdl");
+
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = Proc;
+    wc.hbrBackground = (HBRUSH)(COLOR_WINDOW + 1);
+    wc.lpszClassName = u"XeXvfbProbe";
+    ASSERT_TRUE(RegisterClassExW(&wc));
+    const int x = 30, y = 40, width = 120, height = 80;
+    HWND w = CreateWindowExW(0, u"XeXvfbProbe", u"", WS_POPUP | WS_VISIBLE, x, y, width, height,
+                             nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(w);
+    UpdateWindow(w);
+    PumpFor(20);
+    // The first pass maps the native window, which a loaded machine may take a while for.
+    ASSERT_TRUE(xeport::DisplaySync(20000));
+    EXPECT_NE(xeport::DisplayNativeHandle(w), 0u);
+
+    Display* dpy = XOpenDisplay(server.Name().c_str());
+    ASSERT_TRUE(dpy);
+    XSetErrorHandler(CountXError);
+    int ev, er, major, minor;
+    ASSERT_TRUE(XTestQueryExtension(dpy, &ev, &er, &major, &minor));
+
+    std::string diff;
+    EXPECT_EQ(ScreenDiffers(dpy, w, x, y, &diff), 0) << diff;
+    // The text really is there: dark pixels in its line.
+    std::vector<uint32_t> own;
+    int ww, wh;
+    ASSERT_TRUE(xeport::ReadWindowPixels(w, &own, &ww, &wh));
+    int ink = 0;
+    for (int j = 44; j < 60; ++j)
+        for (int i = 6; i < 70; ++i) ink += own[(size_t)j * (size_t)ww + (size_t)i] == 0;
+    EXPECT_GT(ink, 20);
+
+    // A click at a screen point reaches the procedure in client coordinates.
+    XTestFakeMotionEvent(dpy, 0, x + 100, y + 60, 0);
+    XTestFakeButtonEvent(dpy, 1, True, 0);
+    XTestFakeButtonEvent(dpy, 1, False, 0);
+    XFlush(dpy);
+    const auto deadline = Clock::now() + std::chrono::seconds(10);
+    while ((g_seen.downs.empty() || g_seen.ups == 0) && Clock::now() < deadline) PumpFor(10);
+    ASSERT_EQ(g_seen.downs.size(), 1u);
+    EXPECT_EQ(g_seen.downs[0].x, 100);
+    EXPECT_EQ(g_seen.downs[0].y, 60);
+    EXPECT_EQ(g_seen.ups, 1);
+
+    // A key on the server's keyboard: its virtual key, and its character once (the
+    // display's text input and TranslateMessage do not both make it).
+    const KeyCode a = XKeysymToKeycode(dpy, XK_a);
+    ASSERT_NE(a, 0);
+    XTestFakeKeyEvent(dpy, a, True, 0);
+    XTestFakeKeyEvent(dpy, a, False, 0);
+    XFlush(dpy);
+    const auto keyDeadline = Clock::now() + std::chrono::seconds(10);
+    while ((g_seen.keys.empty() || g_seen.chars.empty()) && Clock::now() < keyDeadline) PumpFor(10);
+    PumpFor(50);
+    EXPECT_EQ(g_seen.keys, std::vector<WPARAM>{'A'});
+    EXPECT_EQ(g_seen.chars, u"a");
+
+    // The repaint the click asked for reaches the screen as well.
+    PumpFor(20);
+    EXPECT_EQ(ScreenDiffers(dpy, w, x, y, &diff), 0) << diff;
+    const std::vector<uint32_t> mark = ReadScreen(dpy, x + 100, y + 60, 1, 1);
+    ASSERT_EQ(mark.size(), 1u);
+    EXPECT_EQ(mark[0], 0x00A000u);
+    EXPECT_EQ(g_xerrors, 0);
+
+    DestroyWindow(w);
+    xeport::DisplayStop();
+    XCloseDisplay(dpy);
+}
+
+} // namespace
