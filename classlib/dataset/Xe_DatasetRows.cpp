@@ -233,8 +233,8 @@ int Xe_Dataset::InsertRow(int position, int asInserted) {
                           ? (m_locIndex.Items(position) & kLowBits)
                           : m_rowIndex.Count();
         }
+        // A position past the end of the row view reads as entry 0.
         stored = viewPos >= 0 && viewPos < m_rowIndex.Count() ? (m_rowIndex.Items(viewPos) & kLowBits) : 0;
-        if (viewPos >= m_rowIndex.Count()) stored = count;
         if (stored > count) stored = count;
         position = viewPos;
     }
@@ -251,7 +251,7 @@ int Xe_Dataset::InsertRow(int position, int asInserted) {
     if (!m_bRowIndex) return stored;
     for (int i = 0; i < m_rowIndex.Count(); ++i) {
         const int e = m_rowIndex.Items(i);
-        if (LevelOf(e) == 0 && (e & kLowBits) >= stored) m_rowIndex.Set(i, WithLow(e, (e & kLowBits) + 1));
+        if ((e & kLowBits) >= stored) m_rowIndex.Set(i, WithLow(e, (e & kLowBits) + 1));
     }
     int at = position < 0 ? 0 : position;
     if (at >= m_rowIndex.Count())

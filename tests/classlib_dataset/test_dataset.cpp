@@ -315,3 +315,23 @@ TEST(Dataset, ViewsWithoutABoundDataset) {
     EXPECT_EQ(g.IsPhysical(), 1);
     EXPECT_EQ(g.AddColumn(u"a", XE_COL_INT, 0, 1), 0);
 }
+
+TEST(DatasetRows, InsertUnderTheRowView) {
+    Xe_Dataset d;
+    FillAB(d, 3);
+    d.ResetRecIndex();
+    d.SetFilterStat(1);
+    d.ExChangeRow(0, 2); // stored rows now 3,2,1 by their a cells
+    EXPECT_EQ(d.InsertRow(1, 0), 1);
+    EXPECT_EQ(Column0(d), "3,-,2,1");
+    EXPECT_EQ(d.GetRowIndex(0), 0);
+    EXPECT_EQ(d.GetRowIndex(1), 1);
+    EXPECT_EQ(d.GetRowIndex(2), 2);
+    EXPECT_EQ(d.GetRowIndex(3), 3);
+    // Past the end of the row view the new row is stored first, its entry last.
+    EXPECT_EQ(d.InsertRow(9, 0), 4);
+    EXPECT_EQ(d.GetRowIndex(4), 0);
+    EXPECT_EQ(d.GetColumn(0, 0)->ToInteger(), 3);
+    EXPECT_EQ(d.GetColumn(4, 0)->vt, XE_VAR_NULL);
+    EXPECT_EQ(d.GetRowCount(), 5);
+}
