@@ -61,7 +61,7 @@ void BM_DatasetAppendRead(benchmark::State& state) {
             d.UpdateColumn(r, cAmount, &v);
             v.Set(names[i % kNames]);
             d.UpdateColumn(r, cName, &v);
-            v.Set(Xe_Currency(i * 0.25));
+            v.Set(Xe_Currency::FromAmount((int64_t)i * 2500));
             d.UpdateColumn(r, cPrice, &v);
             v.Set(Xe_DateTime(40000.0 + i % 3650));
             d.UpdateColumn(r, cWhen, &v);
@@ -89,8 +89,9 @@ void BM_VectorAppendRead(benchmark::State& state) {
     const std::vector<std::u16string> names = StdNames();
     for (auto _ : state) {
         std::vector<Row> rows;
+        rows.reserve(kRows);
         for (int i = 0; i < kRows; ++i) {
-            rows.push_back(Row{i, i * 0.5, names[i % kNames], (int64_t)(i * 2500),
+            rows.push_back(Row{i, i * 0.5, names[i % kNames], (int64_t)i * 2500,
                                40000.0 + i % 3650, names[(i * 7) % kNames]});
         }
         int64_t sum = 0;

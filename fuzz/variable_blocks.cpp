@@ -62,7 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Check(list.SaveXml(root, 1) == list.Count());
     } else {
         Xe_WString text(reinterpret_cast<const char*>(data + 1), (int)(size - 1), 65001);
-        const int n = list.SetStr(text);
+        // An empty string has no buffer; the parser is given an empty text.
+        const int n = list.SetStr(text.IsEmpty() ? u"" : (const WCHAR*)text);
         Check(n == list.Count());
     }
     return 0;

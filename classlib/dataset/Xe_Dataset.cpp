@@ -663,10 +663,15 @@ int Xe_Dataset::UpdateColumn(int storedRow, int column, const Xe_Variant* value)
     if (!info || storedRow < 0 || storedRow >= m_recList.Count()) return 0;
     Xe_Record* row = m_recList.GetSafeItem(storedRow);
     if (!row) return 0;
+    const unsigned short want = VariantTypeOf(info->m_nType);
+    if (!m_nUpdate && (!value || value->vt == want)) {
+        // Already of the column's type: stored as it is, without a working copy.
+        row->SetColumn(column, value);
+        return 1;
+    }
     Xe_Variant fresh;
     if (value && value->vt != XE_VAR_NULL) {
         fresh = *value;
-        const unsigned short want = VariantTypeOf(info->m_nType);
         if (fresh.vt != want) fresh.ChangeType(want);
     }
     if (!m_nUpdate) {
