@@ -72,7 +72,7 @@ struct Entry {
 bool ReadEntries(const WCHAR* directory, const WCHAR* pattern, std::vector<Entry>& out) {
     if (!directory) return false;
     std::string native = NativePath(directory);
-    if (native.empty()) native = ".";
+    if (native.empty()) native.push_back('.');
     DIR* dir = ::opendir(native.c_str());
     if (!dir) return false;
     const Xe_WString pat(pattern ? pattern : u"*.*");
