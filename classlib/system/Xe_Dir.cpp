@@ -159,11 +159,9 @@ int Xe_Dir::IsDir(const WCHAR* path) {
 int Xe_Dir::MakeDir(const WCHAR* path) {
     if (!path || !*path) return 0;
     const std::string native = NativePath(path);
-    // Created with full permissions, as the process mask would otherwise narrow them.
-    const mode_t old = ::umask(0);
-    const int rc = ::mkdir(native.c_str(), 0777);
-    ::umask(old);
-    return rc == 0 ? 1 : 0;
+    // The process's file-creation mask applies: clearing it would leave the
+    // directory writable by every user (and the mask is shared by all threads).
+    return ::mkdir(native.c_str(), 0777) == 0 ? 1 : 0;
 }
 
 int Xe_Dir::MakeDir(const WCHAR* path, int all) {

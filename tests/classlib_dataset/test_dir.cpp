@@ -112,3 +112,13 @@ TEST(Dir, FullPathsAndPropertyPaths) {
               u"a=/srv/img;");
     EXPECT_EQ(Str(Xe_Dir::Convert_DirectoryProp_to_FullPath(u" p=1 ", u"", u"/b", 0)), u"p=1");
 }
+
+TEST(Dir, NewDirectoriesKeepTheCreationMask) {
+    XeTempDir tmp;
+    const mode_t old = ::umask(022);
+    EXPECT_EQ(Xe_Dir::MakeDir(tmp.WPath("m")), 1);
+    ::umask(old);
+    struct stat st;
+    ASSERT_EQ(::stat(tmp.Path("m").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0002, 0u);
+}
