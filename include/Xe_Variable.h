@@ -1,39 +1,144 @@
-// Xe_Variable: a named value (an id and a variant), as the script engine sees it.
-//
-// The engine only holds pointers to variables that contexts hand out and reads,
-// references and assigns their values; the lists that keep variables belong to the
-// class library's variable lists. Copying copies id and value.
+// Named values: the variable, its list (sorted by id without regard to case, or in
+// the order added), the chain that looks an id up through several lists, and the
+// variable blocks of the stream formats (two binary layouts and "params" XML).
 #pragma once
 
+#include "Xe_Buffer.h"
+#include "Xe_ClassDefs.h"
+#include "Xe_ObjList.h"
+#include "Xe_PtrList.h"
 #include "Xe_Variant.h"
 #include "Xe_WString.h"
 
-class Xe_Variable {
+class Xe_DOMElement;
+
+class XE_CLASS_API Xe_VariableHandler : public Xe_ListObjHandler {
 public:
-    Xe_Variable() {}
-    Xe_Variable(const Xe_WString& id, const Xe_Variant& value) : m_strId(id), m_vValue(value) {}
-    Xe_Variable(const Xe_WString& id, const Xe_WString& value) : m_strId(id), m_vValue(value) {}
+    Xe_VariableHandler();
+    void* _InitItem(void* memory) override;
+    void _FreeItem(void* object) override;
+    void _AssignItem(void* target, const void* source) override;
+    // Ids by xe_stricmp2W; a key may be a bare id (its first field).
+    int _CompareItem(const void* a, const void* b) override;
+};
+
+class XE_CLASS_API Xe_Variable {
+public:
+    Xe_Variable() = default;
+    Xe_Variable(const Xe_WString& id, const Xe_Variant& value) : m_strId(id), m_varValue(value) {}
+    Xe_Variable(const Xe_WString& id, const Xe_WString& value) : m_strId(id), m_varValue(value) {}
 
     void Set(const Xe_Variable& other) {
+        if (this == &other) return;
         m_strId = other.m_strId;
-        m_vValue = other.m_vValue;
+        m_varValue = other.m_varValue;
     }
     void SetId(const Xe_WString& id) { m_strId = id; }
-    void SetId(const WCHAR* text, int length = -1) { m_strId.Set(text, length); }
-    void SetVar(const Xe_Variant& value) { m_vValue = value; }
-
+    void SetId(const WCHAR* id, int length = -1) { m_strId.Set(id, length); }
+    void SetVar(const Xe_Variant& value) { m_varValue = value; }
     const Xe_WString& GetId() const { return m_strId; }
-    Xe_Variant& GetVar() { return m_vValue; }
-    const Xe_Variant& GetVar() const { return m_vValue; }
+    const Xe_Variant& GetVar() const { return m_varValue; }
+    Xe_Variant& GetVar() { return m_varValue; }
 
-    static void InitWithMemory(Xe_Variable* p) {
-        if (p) new (p) Xe_Variable();
+    static void InitWithMemory(Xe_Variable* p);
+    static void FreeWithMemory(Xe_Variable* p);
+
+    // The id comes first: list lookups take a bare id as the key.
+    Xe_WString m_strId;
+    Xe_Variant m_varValue;
+
+    static Xe_VariableHandler _XeVariableHandler;
+};
+
+class XE_CLASS_API Xe_VariableList {
+public:
+    explicit Xe_VariableList(int sorted = 1) : m_list(&Xe_Variable::_XeVariableHandler, sorted ? 1 : 0) {}
+    Xe_VariableList(const Xe_VariableList& other) = default;
+    ~Xe_VariableList() = default;
+
+    int Count() const { return m_list.Count(); }
+    int IsSorted() const { return m_list.IsSorted(); }
+    void Clear() { m_list.Clear(); }
+
+    int FindId(const WCHAR* id) const;
+    const Xe_Variable* GetItem(int index) const {
+        return static_cast<const Xe_Variable*>(m_list.GetItem(index));
     }
-    static void FreeWithMemory(Xe_Variable* p) {
-        if (p) p->~Xe_Variable();
+    const Xe_Variable* GetItem(const WCHAR* id) const { return GetItem(FindId(id)); }
+    Xe_Variable* GetSafeItem(int index);
+    Xe_Variable* GetSafeItem(const WCHAR* id) { return GetSafeItem(FindId(id)); }
+    const Xe_Variable* GetItemNN(int index) const;
+    const Xe_WString& Id(int index) const;
+    const Xe_Variant& Var(int index) const;
+    const Xe_Variant& Var(const WCHAR* id) const { return Var(FindId(id)); }
+    const Xe_Variable& operator[](int index) const { return *GetItemNN(index); }
+
+    int Add(const Xe_Variable& variable) { return Add(&variable); }
+    int Add(const Xe_Variable* variable);
+    int AddLink(const Xe_Variable* variable);
+    int AddVariable(const Xe_WString& id, const Xe_Variant& value) { return AddVariable((const WCHAR*)id, &value); }
+    int AddVariable(const Xe_WString& id, const Xe_Variant* value) { return AddVariable((const WCHAR*)id, value); }
+    int AddVariable(const WCHAR* id, const Xe_Variant& value) { return AddVariable(id, &value); }
+    int AddVariable(const WCHAR* id, const Xe_Variant* value);
+    int AddRefVariable(const Xe_WString& id, const Xe_Variant* target);
+    int AddStr(const Xe_WString& id, const Xe_WString& text);
+    int AddStr(const Xe_WString& id, const WCHAR* text, int length);
+    int SetVariant(int index, const Xe_Variant& value);
+    int SetStr(int index, const Xe_WString& text);
+    int SetStr(int index, const WCHAR* text, int length);
+    // Replaces the list by the items of an argument text (a=1 b='x y' c); the new
+    // count, -1 for a null text.
+    int SetStr(const WCHAR* text);
+    int Delete(int index) { return m_list.Delete(index, 1); }
+
+    int Assign(const Xe_VariableList* other);
+    Xe_VariableList& operator=(const Xe_VariableList& other) {
+        Assign(&other);
+        return *this;
     }
+    Xe_VariableList& operator=(const Xe_VariableList* other) {
+        Assign(other);
+        return *this;
+    }
+    int Append(const Xe_VariableList* other);
+    Xe_VariableList& operator+=(const Xe_VariableList& other) {
+        Append(&other);
+        return *this;
+    }
+    Xe_VariableList& operator+=(const Xe_VariableList* other) {
+        Append(other);
+        return *this;
+    }
+
+    // Binary blocks, appended; the buffer's new length.
+    int Save(Xe_Buffer& buffer, unsigned int codePage, int version) const;
+    int Save2(Xe_Buffer& buffer, unsigned int codePage, int version) const;
+    // Readers: the offset after the block, 0 / the buffer length / a negative value
+    // as documented with each layout.
+    int Load(const Xe_Buffer& buffer, int offset, unsigned int codePage);
+    int Load2(const Xe_Buffer& buffer, int offset, unsigned int codePage);
+
+    // The "params" element into target (cleared first); the count.
+    int SaveXml(Xe_DOMElement& target, int withDeclaration) const;
+    // The same as XML text in a code page; the byte length (0 for an empty list).
+    int SaveXml(Xe_Buffer& buffer, int withDeclaration, unsigned int codePage) const;
+    // Reads the "param" children of a "params" element; the count.
+    int LoadXml(const Xe_DOMElement& params, int clear);
 
 private:
-    Xe_WString m_strId;
-    Xe_Variant m_vValue;
+    Xe_ObjList m_list;
+};
+
+class XE_CLASS_API Xe_VariableListChain {
+public:
+    Xe_VariableListChain() = default;
+    explicit Xe_VariableListChain(Xe_VariableList* first) { Add(first); }
+
+    int Add(Xe_VariableList* list);
+    int Count() const { return m_lists.Count(); }
+    const Xe_Variant* GetVar(const WCHAR* id) const;
+    Xe_Variant* GetSafeVar(const WCHAR* id);
+
+private:
+    Xe_PtrList m_lists; // not owned
 };

@@ -1,12 +1,16 @@
 #include "Xe_ClassStatics.h"
 
+#include "Xe_ColInfo.h"
 #include "Xe_Config.h"
+#include "Xe_Dataset.h"
 #include "Xe_DomainElement.h"
 #include "Xe_MessageList.h"
 #include "Xe_MessageStatics.h"
 #include "Xe_MsgCatalogue.h"
 #include "Xe_NamedStrStatics.h"
 #include "Xe_ObjectRegistry.h"
+#include "Xe_Record.h"
+#include "Xe_Variable.h"
 #include "Xe_Variant.h"
 #include "Xe_XmlDOM.h"
 
@@ -100,6 +104,31 @@ static Xe_StaticMark g_markDOMElemHandler("Xe_DOMElement::_XeDOMElemHandler",
 Xe_DOMElemListHandler Xe_DOMElemList::_XeDOMElemListHandler;
 static Xe_StaticMark g_markDOMElemListHandler("Xe_DOMElemList::_XeDOMElemListHandler",
                                               &Xe_DOMElemList::_XeDOMElemListHandler.m_pool);
+
+Xe_ColInfo Xe_ColInfo::_XeNullColInfo;
+static Xe_StaticMark g_markNullColInfo("Xe_ColInfo::_XeNullColInfo", &Xe_ColInfo::_XeNullColInfo);
+
+Xe_ColInfoHandler Xe_ColInfo::_XeColInfoHandler;
+static Xe_StaticMark g_markColInfoHandler("Xe_ColInfo::_XeColInfoHandler",
+                                          &Xe_ColInfo::_XeColInfoHandler.m_pool);
+
+Xe_Dataset Xe_Dataset::_XeNullDataset;
+static Xe_StaticMark g_markNullDataset("Xe_Dataset::_XeNullDataset", &Xe_Dataset::_XeNullDataset);
+
+Xe_DatasetHandler Xe_Dataset::_XeDatasetHandler;
+static Xe_StaticMark g_markDatasetHandler("Xe_Dataset::_XeDatasetHandler",
+                                          &Xe_Dataset::_XeDatasetHandler.m_pool);
+
+Xe_Record Xe_Record::_XeNullRecord;
+static Xe_StaticMark g_markNullRecord("Xe_Record::_XeNullRecord", &Xe_Record::_XeNullRecord);
+
+Xe_RecordHandler Xe_Record::_XeRecordHandler;
+static Xe_StaticMark g_markRecordHandler("Xe_Record::_XeRecordHandler",
+                                         &Xe_Record::_XeRecordHandler.m_pool);
+
+Xe_VariableHandler Xe_Variable::_XeVariableHandler;
+static Xe_StaticMark g_markVariableHandler("Xe_Variable::_XeVariableHandler",
+                                           &Xe_Variable::_XeVariableHandler.m_pool);
 
 Xe_ConfigSectionHandler Xe_ConfigSection::_Xe_ConfigSectionHandler;
 static Xe_StaticMark g_markConfigSectionHandler("Xe_ConfigSection::_Xe_ConfigSectionHandler",

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "Xe_Config.h"
+#include "Xe_Dataset.h"
 #include "Xe_DomainElement.h"
 #include "Xe_MessageList.h"
 #include "Xe_NamedStr.h"
@@ -46,10 +47,24 @@ TEST(ClassStatics, BuiltInOrderAndDestroyedInReverse) {
         "+Xe_DOMElement::_XeDOMElemHandler" + pool("Xe_DOMElement", 256, sizeof(Xe_DOMElement)),
         "+Xe_DOMElemList::_XeDOMElemListHandler" +
             pool("Xe_DOMElemList", 256, sizeof(Xe_DOMElemList)),
+        "+Xe_ColInfo::_XeNullColInfo",
+        "+Xe_ColInfo::_XeColInfoHandler" + pool("Xe_ColInfo", 128, sizeof(Xe_ColInfo)),
+        "+Xe_Dataset::_XeNullDataset",
+        "+Xe_Dataset::_XeDatasetHandler" + pool("Xe_Dataset", 64, sizeof(Xe_Dataset)),
+        "+Xe_Record::_XeNullRecord",
+        "+Xe_Record::_XeRecordHandler" + pool("Xe_Record", 256, sizeof(Xe_Record)),
+        "+Xe_Variable::_XeVariableHandler" + pool("Xe_Variable", 128, sizeof(Xe_Variable)),
         "+Xe_ConfigSection::_Xe_ConfigSectionHandler" +
             pool("Xe_ConfigSection", 256, sizeof(Xe_ConfigSection)),
         "loaded",
         "-Xe_ConfigSection::_Xe_ConfigSectionHandler",
+        "-Xe_Variable::_XeVariableHandler",
+        "-Xe_Record::_XeRecordHandler",
+        "-Xe_Record::_XeNullRecord",
+        "-Xe_Dataset::_XeDatasetHandler",
+        "-Xe_Dataset::_XeNullDataset",
+        "-Xe_ColInfo::_XeColInfoHandler",
+        "-Xe_ColInfo::_XeNullColInfo",
         "-Xe_DOMElemList::_XeDOMElemListHandler",
         "-Xe_DOMElement::_XeDOMElemHandler",
         "-Xe_DomainElemList::_XeDomainElemListHandler",

@@ -1,0 +1,116 @@
+// Appending 1M rows of six typed columns to a dataset and reading every cell back,
+// against a std::vector of structs holding the same values (the floor: no column
+// lookup, no conversion, no change tracking, no shared rows).
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Xe_Dataset.h"
+
+namespace {
+
+constexpr int kRows = 1000000;
+constexpr int kNames = 1000;
+
+struct Row {
+    int32_t id;
+    double amount;
+    std::u16string name;
+    int64_t price; // currency in ten-thousandths
+    double when;   // day count
+    std::u16string note;
+};
+
+std::vector<Xe_WString> WideNames() {
+    std::vector<Xe_WString> names;
+    for (int i = 0; i < kNames; ++i) {
+        Xe_WString s;
+        s.Format(u"name%d", i);
+        names.push_back(s);
+    }
+    return names;
+}
+
+std::vector<std::u16string> StdNames() {
+    std::vector<std::u16string> names;
+    for (const Xe_WString& s : WideNames()) names.emplace_back((const char16_t*)s, s.GetLength());
+    return names;
+}
+
+void BM_DatasetAppendRead(benchmark::State& state) {
+    const std::vector<Xe_WString> names = WideNames();
+    for (auto _ : state) {
+        Xe_Dataset d;
+        d.AddColumn(u"id", XE_COL_INT, 4, 1);
+        d.AddColumn(u"amount", XE_COL_DECIMAL, 8, 1);
+        d.AddColumn(u"name", XE_COL_STRING, 20, 1);
+        d.AddColumn(u"price", XE_COL_CURRENCY, 8, 1);
+        d.AddColumn(u"when", XE_COL_DATE, 8, 1);
+        d.AddColumn(u"note", XE_COL_STRING, 20, 1);
+        const int cId = d.GetColIndex(u"id"), cAmount = d.GetColIndex(u"amount"),
+                  cName = d.GetColIndex(u"name"), cPrice = d.GetColIndex(u"price"),
+                  cWhen = d.GetColIndex(u"when"), cNote = d.GetColIndex(u"note");
+        Xe_Variant v;
+        for (int i = 0; i < kRows; ++i) {
+            const int r = d.AppendRow(0);
+            v.Set((LONG)i);
+            d.UpdateColumn(r, cId, &v);
+            v.Set(i * 0.5);
+            d.UpdateColumn(r, cAmount, &v);
+            v.Set(names[i % kNames]);
+            d.UpdateColumn(r, cName, &v);
+            v.Set(Xe_Currency::FromAmount((int64_t)i * 2500));
+            d.UpdateColumn(r, cPrice, &v);
+            v.Set(Xe_DateTime(40000.0 + i % 3650));
+            d.UpdateColumn(r, cWhen, &v);
+            v.Set(names[(i * 7) % kNames]);
+            d.UpdateColumn(r, cNote, &v);
+        }
+        int64_t sum = 0;
+        double total = 0;
+        const int rows = d.GetRowCount();
+        for (int r = 0; r < rows; ++r) {
+            sum += d.GetColumnNF(r, cId)->ToInteger();
+            total += d.GetColumnNF(r, cAmount)->ToDouble();
+            sum += d.GetColumnNF(r, cName)->GetConstStr()->GetLength();
+            sum += d.GetColumnNF(r, cPrice)->GetConstCurrency()->GetAmount();
+            total += d.GetColumnNF(r, cWhen)->GetConstDateTime()->ToDouble();
+            sum += d.GetColumnNF(r, cNote)->GetConstStr()->GetLength();
+        }
+        benchmark::DoNotOptimize(sum);
+        benchmark::DoNotOptimize(total);
+    }
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+
+void BM_VectorAppendRead(benchmark::State& state) {
+    const std::vector<std::u16string> names = StdNames();
+    for (auto _ : state) {
+        std::vector<Row> rows;
+        rows.reserve(kRows);
+        for (int i = 0; i < kRows; ++i) {
+            rows.push_back(Row{i, i * 0.5, names[i % kNames], (int64_t)i * 2500,
+                               40000.0 + i % 3650, names[(i * 7) % kNames]});
+        }
+        int64_t sum = 0;
+        double total = 0;
+        for (const Row& r : rows) {
+            sum += r.id;
+            total += r.amount;
+            sum += (int64_t)r.name.size();
+            sum += r.price;
+            total += r.when;
+            sum += (int64_t)r.note.size();
+        }
+        benchmark::DoNotOptimize(sum);
+        benchmark::DoNotOptimize(total);
+    }
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+
+} // namespace
+
+BENCHMARK(BM_DatasetAppendRead)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_VectorAppendRead)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -1,0 +1,284 @@
+#include "Xe_Variable.h"
+
+#include <new>
+
+#include "Xe_StrFunc.h"
+#include "Xe_StrList.h"
+
+static_assert(sizeof(Xe_WString) == sizeof(WCHAR*));
+
+namespace {
+
+const WCHAR* IdOf(const void* itemOrKey) {
+    return *static_cast<const WCHAR* const*>(itemOrKey);
+}
+
+bool IsBlank(WCHAR c) {
+    return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n';
+}
+
+// Cuts an argument text into tokens: blanks outside quotes separate; quotes stay in
+// the token; inside quotes a backslash keeps the next character (r, n, t become
+// their control characters).
+void Tokenize(const WCHAR* text, Xe_WStrList& tokens) {
+    enum { OUT, DQ, SQ } state = OUT;
+    Xe_WString token;
+    const WCHAR* p = text;
+    while (*p) {
+        const WCHAR c = *p;
+        if (state == OUT) {
+            if (IsBlank(c)) {
+                tokens.Add(token);
+                token.Empty();
+                while (*p && IsBlank(*p)) ++p;
+                continue;
+            }
+            if (c == u'"') state = DQ;
+            else if (c == u'\'') state = SQ;
+            token += c;
+            ++p;
+            continue;
+        }
+        if (c == u'\\' && p[1]) {
+            const WCHAR n = p[1];
+            token += c;
+            token += n == u'r' ? u'\r' : n == u'n' ? u'\n' : n == u't' ? u'\t' : n;
+            p += 2;
+            continue;
+        }
+        if ((state == DQ && c == u'"') || (state == SQ && c == u'\'')) state = OUT;
+        token += c;
+        ++p;
+    }
+    tokens.Add(token);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- handler
+
+Xe_VariableHandler::Xe_VariableHandler()
+    : Xe_ListObjHandler("Xe_Variable", sizeof(Xe_Variable), 64) {}
+
+void* Xe_VariableHandler::_InitItem(void* memory) {
+    Xe_Variable::InitWithMemory(static_cast<Xe_Variable*>(memory));
+    return memory;
+}
+
+void Xe_VariableHandler::_FreeItem(void* object) {
+    Xe_Variable::FreeWithMemory(static_cast<Xe_Variable*>(object));
+}
+
+void Xe_VariableHandler::_AssignItem(void* target, const void* source) {
+    static_cast<Xe_Variable*>(target)->Set(*static_cast<const Xe_Variable*>(source));
+}
+
+int Xe_VariableHandler::_CompareItem(const void* a, const void* b) {
+    return xe_stricmp2W(IdOf(a), IdOf(b));
+}
+
+void Xe_Variable::InitWithMemory(Xe_Variable* p) {
+    if (p) new (p) Xe_Variable();
+}
+
+void Xe_Variable::FreeWithMemory(Xe_Variable* p) {
+    if (p) p->~Xe_Variable();
+}
+
+// ---------------------------------------------------------------- list
+
+int Xe_VariableList::FindId(const WCHAR* id) const {
+    if (!id) return -1;
+    const WCHAR* key = id;
+    return m_list.FindItem(&key);
+}
+
+Xe_Variable* Xe_VariableList::GetSafeItem(int index) {
+    if (index < 0 || index >= Count()) return nullptr;
+    return static_cast<Xe_Variable*>(m_list.GetSafeItem(index, 0));
+}
+
+const Xe_Variable* Xe_VariableList::GetItemNN(int index) const {
+    static const Xe_Variable empty;
+    const Xe_Variable* v = GetItem(index);
+    return v ? v : &empty;
+}
+
+const Xe_WString& Xe_VariableList::Id(int index) const {
+    const Xe_Variable* v = GetItem(index);
+    return v ? v->m_strId : Xe_WString::_XeNullString;
+}
+
+const Xe_Variant& Xe_VariableList::Var(int index) const {
+    const Xe_Variable* v = GetItem(index);
+    return v ? v->m_varValue : Xe_Variant::_XeNullVariant;
+}
+
+int Xe_VariableList::Add(const Xe_Variable* variable) {
+    if (!variable || variable->m_strId.IsEmpty()) return -1;
+    return m_list.Add(variable);
+}
+
+int Xe_VariableList::AddLink(const Xe_Variable* variable) {
+    if (!variable || variable->m_strId.IsEmpty()) return -1;
+    return m_list.AddLink(const_cast<Xe_Variable*>(variable));
+}
+
+int Xe_VariableList::AddVariable(const WCHAR* id, const Xe_Variant* value) {
+    if (!id || !*id) return -1;
+    const int at = FindId(id);
+    if (at < 0) {
+        Xe_Variable v;
+        v.m_strId = id;
+        if (value) v.m_varValue = *value;
+        return Add(&v);
+    }
+    Xe_Variable* own = GetSafeItem(at);
+    if (!own) return -1;
+    if (value)
+        own->m_varValue = *value;
+    else
+        own->m_varValue.Clear();
+    return at;
+}
+
+int Xe_VariableList::AddRefVariable(const Xe_WString& id, const Xe_Variant* target) {
+    if (id.IsEmpty()) return -1;
+    int at = FindId(id);
+    if (at < 0) at = AddVariable(id, (const Xe_Variant*)nullptr);
+    if (at < 0) return -1;
+    Xe_Variable* own = GetSafeItem(at);
+    if (!own) return -1;
+    own->m_varValue.SetReference(target);
+    return at;
+}
+
+int Xe_VariableList::AddStr(const Xe_WString& id, const Xe_WString& text) {
+    const Xe_Variant v(text);
+    return AddVariable(id, &v);
+}
+
+int Xe_VariableList::AddStr(const Xe_WString& id, const WCHAR* text, int) {
+    const Xe_Variant v(text, -1);
+    return AddVariable(id, &v);
+}
+
+int Xe_VariableList::SetVariant(int index, const Xe_Variant& value) {
+    Xe_Variable* own = GetSafeItem(index);
+    if (!own) return -1;
+    own->m_varValue = value;
+    return index;
+}
+
+int Xe_VariableList::SetStr(int index, const Xe_WString& text) {
+    return SetVariant(index, Xe_Variant(text));
+}
+
+int Xe_VariableList::SetStr(int index, const WCHAR* text, int length) {
+    return SetVariant(index, Xe_Variant(text, length));
+}
+
+int Xe_VariableList::SetStr(const WCHAR* text) {
+    Clear();
+    if (!text) return -1;
+    Xe_WStrList tokens;
+    Tokenize(text, tokens);
+    enum { ITEM, EQUALS, VALUE } mode = ITEM;
+    Xe_WString id;
+    const auto complete = [&](Xe_WString value) {
+        Xe_Variant v;
+        const WCHAR first = value.GetAt(0);
+        if (first == u'\'' || first == u'"') {
+            value.TrimBrace(1);
+            v.Set(value);
+        } else if (!value.IsEmpty() && value.IsNumber()) {
+            if (value.Find(u'.') >= 0)
+                v.Set(value.ToDouble());
+            else
+                v.Set((LONG)value.ToInteger());
+        } else {
+            v.Set(value);
+        }
+        AddVariable(id, &v);
+        mode = ITEM;
+    };
+    for (int i = 0; i < tokens.Count(); ++i) {
+        const Xe_WString& t = tokens[i];
+        if (t.IsEmpty()) continue;
+        if (mode == ITEM) {
+            const int eq = t.Find(u'=');
+            if (eq < 0) {
+                id = t;
+                mode = EQUALS;
+            } else {
+                id = t.Left(eq);
+                if (eq == t.GetLength() - 1)
+                    mode = VALUE;
+                else
+                    complete(t.Mid(eq + 1));
+            }
+        } else if (mode == EQUALS) {
+            if (t.GetAt(0) != u'=') continue;
+            if (t.GetLength() == 1)
+                mode = VALUE;
+            else
+                complete(t.Mid(1));
+        } else {
+            complete(t);
+        }
+    }
+    if (mode != ITEM) {
+        const Xe_Variant empty(Xe_WString::_XeNullString);
+        AddVariable(id, &empty);
+    }
+    return Count();
+}
+
+int Xe_VariableList::Assign(const Xe_VariableList* other) {
+    if (other && other != this) m_list = other->m_list;
+    return Count();
+}
+
+int Xe_VariableList::Append(const Xe_VariableList* other) {
+    if (!other) return Count();
+    const Xe_VariableList src(*other);
+    for (int i = 0; i < src.Count(); ++i) {
+        const Xe_Variable* v = src.GetItem(i);
+        if (!v) continue;
+        if (IsSorted())
+            m_list.Add(v);
+        else
+            m_list.AddLink(const_cast<Xe_Variable*>(v));
+    }
+    return Count();
+}
+
+// ---------------------------------------------------------------- chain
+
+int Xe_VariableListChain::Add(Xe_VariableList* list) {
+    if (!list) return -1;
+    const int at = m_lists.IndexOf(list);
+    if (at >= 0) return at;
+    return m_lists.Add(list);
+}
+
+const Xe_Variant* Xe_VariableListChain::GetVar(const WCHAR* id) const {
+    for (int i = 0; i < m_lists.Count(); ++i) {
+        auto* list = static_cast<const Xe_VariableList*>(m_lists.Items(i));
+        const int at = list ? list->FindId(id) : -1;
+        if (at >= 0) return &list->GetItem(at)->m_varValue;
+    }
+    return nullptr;
+}
+
+Xe_Variant* Xe_VariableListChain::GetSafeVar(const WCHAR* id) {
+    for (int i = 0; i < m_lists.Count(); ++i) {
+        auto* list = static_cast<Xe_VariableList*>(m_lists.Items(i));
+        const int at = list ? list->FindId(id) : -1;
+        if (at >= 0) {
+            Xe_Variable* v = list->GetSafeItem(at);
+            return v ? &v->m_varValue : nullptr;
+        }
+    }
+    return nullptr;
+}

@@ -1,0 +1,349 @@
+// Xe_Dataset: the table exchanged with servers and bound to components, and
+// Xe_DatasetList, the datasets that travel together.
+//
+// Column index space: the normal columns 0..N-1 in the order of the column list,
+// then the constant columns N..N+C-1; a negative row addresses the constant
+// columns. A row argument is a view position unless the member's name ends in NF
+// (a stored row index); a name ending in NN gives a shared empty object instead of
+// none. With change tracking on, the original buffer keeps the saved originals of
+// updated rows and the deleted rows with their former places.
+//
+// The row view index (one int per view row: the stored index in the low 24 bits, a
+// level above 0 in the top 8 bits marking a subtotal row) and the local filter index
+// on top of it decide which rows a view position shows; the filters and groups
+// that fill them live with the views.
+#pragma once
+
+#include "Xe_ClassDefs.h"
+#include "Xe_ColInfo.h"
+#include "Xe_ObjList.h"
+#include "Xe_PtrList.h"
+#include "Xe_Record.h"
+#include "Xe_Variable.h"
+#include "Xe_Variant.h"
+#include "Xe_WString.h"
+
+class Xe_DatasetList;
+
+// Logical types.
+enum : int {
+    XE_DSTYPE_DATASET = 1,
+    XE_DSTYPE_WEBSERVICE = 16,
+    XE_DSTYPE_BIND = 32,
+    XE_DSTYPE_PIVOT = 33,
+    XE_DSTYPE_FILTER = 34,
+    XE_DSTYPE_GROUP = 35,
+};
+
+class XE_CLASS_API Xe_DatasetHandler : public Xe_ListObjHandler {
+public:
+    Xe_DatasetHandler();
+    void* _InitItem(void* memory) override;
+    void _FreeItem(void* object) override;
+    // AssignNF of the source.
+    void _AssignItem(void* target, const void* source) override;
+    // The ids by xe_stricmp2W; a key may be a bare id (the dataset's first field).
+    int _CompareItem(const void* a, const void* b) override;
+};
+
+class XE_CLASS_API Xe_Dataset {
+public:
+    // ---- construction and code page
+    Xe_Dataset();
+    // Columns sorted unless sortColumns is 0; code page 0: the locale's; 1200 is
+    // kept as 65001.
+    Xe_Dataset(unsigned int codePage, int sortColumns);
+    explicit Xe_Dataset(const Xe_WString& id, unsigned int codePage = 0);
+    explicit Xe_Dataset(const WCHAR* id, unsigned int codePage = 0);
+    Xe_Dataset(const Xe_Dataset& other);
+    Xe_Dataset& operator=(const Xe_Dataset& other);
+    ~Xe_Dataset();
+
+    void SetId(const Xe_WString& id) { m_strId = id; }
+    void SetId(const WCHAR* id, int length = -1) { m_strId.Set(id, length); }
+    void SetId(const char* id, int length = -1) { m_strId.Set(id, length, 0); }
+    unsigned int GetCurrentCodePage() const { return m_nCodePage; }
+    // A different code page empties the dataset first.
+    void SetCurrentCodePage(unsigned int codePage);
+    int Change2CodePage(unsigned int) { return 1; }
+    int GetUpdate() const { return m_nUpdate; }
+    // The previous value.
+    int SetUpdate(int on);
+    int ModifyKeyStat(int, int, Xe_WString, int, int) { return 1; }
+    int fnIntReserved0(int, int, int, int, int, int) { return 0; }
+    int fnIntReserved1(int, int, int, int, int, int) { return 0; }
+    int fnIntReserved2(int, int, int, int, int, int) { return 0; }
+    int fnIntReserved3(int, int, int, int, int, int) { return 0; }
+    void* fnPtrReserved0(void*) { return nullptr; }
+    void* fnPtrReserved1(void*) { return nullptr; }
+    void* fnPtrReserved2(void*) { return nullptr; }
+    void* fnPtrReserved3(void*) { return nullptr; }
+    int GetAutoRecalcStat() const { return m_nAutoRecalc; }
+    void SetAutoRecalcStat(int on) { m_nAutoRecalc = on; }
+
+    // ---- logical type and view state
+    int IsLogical() const { return m_nLogicalType >= XE_DSTYPE_BIND; }
+    int IsPivot() const { return m_nLogicalType == XE_DSTYPE_PIVOT && m_bPivot; }
+    int IsGroup() const { return m_nLogicalType == XE_DSTYPE_GROUP && m_bGroup; }
+    int IsPhysical() const { return m_nLogicalType < XE_DSTYPE_BIND || IsGroup(); }
+    int GetLogicalType() const { return m_nLogicalType; }
+    int SetLogicalType(int type);
+    int GetFilterStat() const { return m_bRowIndex; }
+    void SetFilterStat(int on) { m_bRowIndex = on; }
+    int GetLocFilterStat() const { return m_bLocIndex; }
+    void SetLocFilterStat(int on) { m_bLocIndex = on; }
+    const Xe_WString& GetFilterStr() const { return m_strFilter; }
+    int SetFilterStr(const Xe_WString& text) {
+        m_strFilter = text;
+        return 1;
+    }
+    const Xe_WString& GetFilterStr2() const { return m_strFilter2; }
+    int SetFilterStr2(const Xe_WString& text) {
+        m_strFilter2 = text;
+        return 1;
+    }
+    const Xe_WString& GetGroupStr() const { return m_strGroupKey; }
+
+    // The record at a view position; the shared empty record for a subtotal row or
+    // no row.
+    const Xe_Record& operator[](int position) const;
+
+    // ---- columns
+    int GetColCount() const;
+    int GetNormalCount() const;
+    int GetConstCount() const;
+    int GetColIndex(const WCHAR* id) const;
+    const Xe_WString& GetColID(int index) const;
+    const Xe_WString& GetConstColID(int k) const;
+    int GetColIdxByOrder(int position) const;
+    const Xe_ColInfo* GetColInfo(int index) const;
+    Xe_ColInfo* GetSafeColInfo(int index);
+    const Xe_ColList& GetColList() const { return m_colList; }
+    // The new column's index; 0 when the id is already a column; -1 for a view
+    // without a bound dataset.
+    int AddColumn(const Xe_WString& id, short type, short size, short flags);
+    int AddColumn(const WCHAR* id, short type, short size, short flags);
+    int AddColumn(const Xe_WString& id, short type, short size, short flags,
+                  const Xe_WString& bindColumn, short groupSummary);
+    int AddColumn(const WCHAR* id, short type, short size, short flags, const WCHAR* bindColumn,
+                  short groupSummary);
+    int AddColumn(const Xe_WString& id, short type, short size, const Xe_WString& mapValue,
+                  short flags);
+    int AddColumn(const WCHAR* id, short type, short size, const WCHAR* mapValue, short flags);
+    int AddColumn(const Xe_ColInfo* description);
+    int AppendColList(const Xe_ColList* list);
+
+    // ---- constant columns
+    int AddConstColumn(const Xe_WString& id, const Xe_Variant& value) { return AddConstColumn((const WCHAR*)id, &value); }
+    int AddConstColumn(const Xe_WString& id, const Xe_Variant* value) { return AddConstColumn((const WCHAR*)id, value); }
+    int AddConstColumn(const WCHAR* id, const Xe_Variant& value) { return AddConstColumn(id, &value); }
+    int AddConstColumn(const WCHAR* id, const Xe_Variant* value);
+    int AddConstStr(const Xe_WString& id, const Xe_WString& text);
+    int AddConstStr(const WCHAR* id, const Xe_WString& text);
+    int AddConstStr(const Xe_WString& id, const WCHAR* text, int length);
+    int AddConstStr(const WCHAR* id, const WCHAR* text, int length);
+    const Xe_Variant* GetConstColumn(const WCHAR* id) const;
+    const Xe_Variant* GetConstColumn(int k) const;
+    int SetConstColumn(const WCHAR* id, const Xe_Variant* value);
+    int SetConstColumn(const WCHAR* id, LONG value);
+    int SetConstColumn(const WCHAR* id, double value);
+    int SetConstColumn(const WCHAR* id, const Xe_WString& value);
+    int SetConstColumn(const WCHAR* id, const WCHAR* text, int length);
+    int SetConstColumn(int k, const Xe_Variant* value);
+    int SetConstColumn(int k, LONG value);
+    int SetConstColumn(int k, double value);
+    int SetConstColumn(int k, const Xe_WString& value);
+    int SetConstColumn(int k, const WCHAR* text, int length);
+
+    // ---- reading cells (p: the pivot column of a pivot view, else -1)
+    const Xe_Variant* GetColumn(int row, int column, int p = -1) const;
+    const Xe_Variant* GetColumn(int row, const WCHAR* id, int p = -1) const;
+    const Xe_Variant& GetColumnNN(int row, int column, int p = -1) const;
+    const Xe_Variant& GetColumnNN(int row, const WCHAR* id, int p = -1) const;
+    // Copies into out; out unchanged when nothing is found.
+    int GetColumn(int row, int column, Xe_Variant& out, int p = -1) const;
+    int GetColumn(int row, const WCHAR* id, Xe_Variant& out, int p = -1) const;
+    const Xe_Variant* GetColumnNF(int storedRow, int column, int p = -1) const;
+    const Xe_Variant* GetColumnNF(int storedRow, const WCHAR* id, int p = -1) const;
+    const Xe_Variant& GetColumnNFNN(int storedRow, int column, int p = -1) const;
+    const Xe_Variant& GetColumnNFNN(int storedRow, const WCHAR* id, int p = -1) const;
+
+    // ---- writing cells: 1 written (or nothing to change), 0 nothing written
+    int SetColumn(int row, int column, const Xe_Variant* value, int p = -1);
+    int SetColumn(int row, int column, LONG value, int p = -1);
+    int SetColumn(int row, int column, double value, int p = -1);
+    int SetColumn(int row, int column, const Xe_WString& value, int p = -1);
+    int SetColumn(int row, int column, const WCHAR* text, int length, int p = -1);
+    int SetColumn(int row, const WCHAR* id, const Xe_Variant* value, int p = -1);
+    int SetColumn(int row, const WCHAR* id, LONG value, int p = -1);
+    int SetColumn(int row, const WCHAR* id, double value, int p = -1);
+    int SetColumn(int row, const WCHAR* id, const Xe_WString& value, int p = -1);
+    int SetColumn(int row, const WCHAR* id, const WCHAR* text, int length, int p = -1);
+    int SetColumnNF(int storedRow, int column, const Xe_Variant* value);
+    int SetColumnNF(int storedRow, int column, LONG value);
+    int SetColumnNF(int storedRow, int column, double value);
+    int SetColumnNF(int storedRow, int column, const Xe_WString& value);
+    int SetColumnNF(int storedRow, int column, const WCHAR* text, int length);
+    int SetColumnNF(int storedRow, const WCHAR* id, const Xe_Variant* value);
+    int SetColumnNF(int storedRow, const WCHAR* id, LONG value);
+    int SetColumnNF(int storedRow, const WCHAR* id, double value);
+    int SetColumnNF(int storedRow, const WCHAR* id, const Xe_WString& value);
+    int SetColumnNF(int storedRow, const WCHAR* id, const WCHAR* text, int length);
+    // The one place a cell is written: conversion to the column's type and change
+    // tracking.
+    int UpdateColumn(int storedRow, int column, const Xe_Variant* value);
+
+    // ---- originals and deleted rows
+    int GetOrgIdx(int rowViewPosition) const;
+    int GetOrgIdxNF(int storedRow) const;
+    const Xe_Variant* GetOrgColumn(int row, int column) const;
+    const Xe_Variant* GetOrgColumn(int row, const WCHAR* id) const;
+    const Xe_Variant& GetOrgColumnNN(int row, int column) const;
+    const Xe_Variant& GetOrgColumnNN(int row, const WCHAR* id) const;
+    const Xe_Variant* GetOrgColumnNF(int storedRow, int column) const;
+    const Xe_Variant* GetOrgColumnNF(int storedRow, const WCHAR* id) const;
+    const Xe_Variant& GetOrgColumnNFNN(int storedRow, int column) const;
+    const Xe_Variant& GetOrgColumnNFNN(int storedRow, const WCHAR* id) const;
+    const Xe_Variant* GetOrgBuffColumn(int i, int column) const;
+    const Xe_Variant* GetOrgBuffColumn(int i, const WCHAR* id) const;
+    const Xe_Variant& GetOrgBuffColumnNN(int i, int column) const;
+    const Xe_Variant& GetOrgBuffColumnNN(int i, const WCHAR* id) const;
+    int GetDelRowIdx(int n) const;
+    const Xe_Variant* GetDelColumn(int n, int column) const;
+    const Xe_Variant* GetDelColumn(int n, const WCHAR* id) const;
+    const Xe_Variant& GetDelColumnNN(int n, int column) const;
+    const Xe_Variant& GetDelColumnNN(int n, const WCHAR* id) const;
+
+    // ---- row counts and types
+    int GetRowCount() const;
+    int GetRowCountNF() const;
+    int GetOrgBuffCount() const;
+    int GetDelRowCount() const;
+    int GetUpdateRowCount() const;
+    int GetRowType(int position) const;
+    int GetRowTypeNF(int storedRow) const;
+    int GetType(int position) const;
+    int GetOrgBuffType(int i) const;
+    int GetRowLevel(int position) const;
+    int GetRowIndex(int position) const;
+    int GetRowIdxNF(int storedRow) const;
+    int SetRowType(int position, int type);
+    int SetRowTypeNF(int storedRow, int type);
+    void SetType(int position, int type) { SetRowType(position, type); }
+    int IsUpdated() const;
+    // Selection marks of the stored rows (views keep theirs with the views).
+    int GetSelect(int position) const;
+    void SetSelect(int position, int on);
+    int ClearSelect();
+    int GetInsertCount() const { return m_nInsertCount; }
+
+    // ---- row operations
+    int InsertRow(int position, int asInserted);
+    int AppendRow(int asInserted);
+    int AppendRowIndex(int entry);
+    int ResetRecIndex();
+    int ReverseRow();
+    LONG DeleteRow(int position);
+    int DeleteSelected();
+    void DeleteAll();
+    int MoveRow(int from, int to);
+    int ExChangeRow(int a, int b);
+    void ApplyChange();
+    void Reset();
+    void ClearAll();
+
+    // ---- copy, append and merge
+    int Assign(const Xe_Dataset* source);
+    int AssignNF(const Xe_Dataset* source);
+    int Copy(const Xe_Dataset* source, unsigned int = 0);
+    int CopyF(const Xe_Dataset* source, unsigned int = 0);
+    int Append(const Xe_Dataset* source, int matchById, int takeConstants);
+    int AppendData(const Xe_DatasetList* list);
+    int Merge(const Xe_Dataset* source);
+    int Merge(const Xe_DatasetList* list, int mode);
+
+    static void InitWithMemory(Xe_Dataset* p);
+    static void FreeWithMemory(Xe_Dataset* p);
+
+    // The id comes first: dataset lists take a bare id as the lookup key.
+    Xe_WString m_strId;
+
+    static Xe_Dataset _XeNullDataset;
+    static Xe_DatasetHandler _XeDatasetHandler;
+
+private:
+    // The dataset whose lists a read goes to: this one, or the bound dataset of a
+    // view (null for a view without one).
+    const Xe_Dataset* Src() const;
+    Xe_Dataset* Src();
+    // A view position mapped to a stored index: >= 0 the row; -1 outside the active
+    // index; -2 a subtotal entry.
+    int MapPosition(int position) const;
+    // The cell of a stored row (a view reads its bound dataset's rows).
+    const Xe_Variant* StoredCell(int storedRow, int column) const;
+    const Xe_Variant* ConstCell(int k) const;
+    int InsertNullColumn(int index);
+    void DropViews();
+    // Recalculates subtotal rows when groups are set; groups come with the views.
+    void Regroup() {}
+    int AppendStored(const Xe_Record* record);
+    int ReplaceFrom(const Xe_Dataset* source, int mode);
+    void NormaliseAppended(int from);
+
+    unsigned int m_nCodePage;
+    Xe_VariableList m_constList;
+    Xe_ColList m_colList;
+    Xe_RecList m_recList;
+    Xe_RecList m_orgList;
+    int m_nUpdate;
+    int m_nInsertCount;
+
+    int m_nLogicalType;
+    int m_bPivot;
+    int m_bGroup;
+    Xe_Dataset* m_pBindDataset; // not owned
+
+    Xe_IntList m_rowIndex;
+    int m_bRowIndex;
+    Xe_IntList m_locIndex;
+    int m_bLocIndex;
+    Xe_WString m_strFilter;
+    Xe_WString m_strFilter2;
+    Xe_WString m_strGroupKey;
+    Xe_IntList m_groupKeys;
+    Xe_WString m_strPivotKey;
+    Xe_IntList m_pivotKeys;
+    int m_nAutoRecalc;
+    int m_nEditable;
+    int m_nLinkMode;
+};
+
+class XE_CLASS_API Xe_DatasetList {
+public:
+    Xe_DatasetList() : m_list(&Xe_Dataset::_XeDatasetHandler, 1) {}
+    explicit Xe_DatasetList(int sorted) : m_list(&Xe_Dataset::_XeDatasetHandler, sorted ? 1 : 0) {}
+    Xe_DatasetList(const Xe_DatasetList& other) = default;
+    Xe_DatasetList& operator=(const Xe_DatasetList& other);
+    ~Xe_DatasetList() = default;
+
+    int Count() const { return m_list.Count(); }
+    void Clear() { m_list.Clear(); }
+    int FindId(const WCHAR* id) const;
+    const Xe_Dataset* GetItem(const WCHAR* id) const { return GetItem(FindId(id)); }
+    const Xe_Dataset* GetItem(int index) const {
+        return static_cast<const Xe_Dataset*>(m_list.GetItem(index));
+    }
+    const Xe_Dataset* GetItemNN(int index) const;
+    const Xe_Dataset& operator[](int index) const { return *GetItemNN(index); }
+    Xe_Dataset* GetSafeItem(const WCHAR* id, int create);
+    Xe_Dataset* GetSafeItem(int index, int create);
+    int AddDataset(const WCHAR* id, const Xe_Dataset* dataset);
+    int AddDataset(const Xe_WString& id, const Xe_Dataset* dataset) {
+        return AddDataset((const WCHAR*)id, dataset);
+    }
+    LONG DeleteDataset(const WCHAR* id);
+    int Append(const Xe_DatasetList* other);
+
+private:
+    Xe_ObjList m_list;
+};

@@ -1,0 +1,159 @@
+// Dataset rows: the value buffer list, the record with its flag word and original
+// index, and the record list.
+//
+// Flag word: the row type in the low byte, the filter mark 0x100, the selection
+// mark 0x1000; bits 16 to 31 stay 0. The original index ties an updated row to its
+// saved original, and a deleted row to the place it had among the stored rows; it
+// is a full 32-bit value.
+#pragma once
+
+#include "Xe_ClassDefs.h"
+#include "Xe_ObjList.h"
+#include "Xe_Variant.h"
+
+// Row types.
+enum : int {
+    XE_ROW_NORMAL = 1,
+    XE_ROW_INSERT = 2,
+    XE_ROW_UPDATE = 4,
+    XE_ROW_DELETE = 8,
+    XE_ROW_SUBSUM = 16,
+};
+
+enum : DWORD { XE_REC_FILTER = 0x100, XE_REC_SELECT = 0x1000, XE_REC_MARKS = 0xFF00 };
+
+// Variants stored by value side by side in one shared buffer.
+class XE_CLASS_API Xe_VariantBufList : public Xe_ObjBufList {
+public:
+    Xe_VariantBufList() : Xe_ObjBufList(&Xe_Variant::_XeVariantHandler, sizeof(Xe_Variant)) {}
+    Xe_VariantBufList(const Xe_VariantBufList& other) : Xe_ObjBufList(other) {}
+    ~Xe_VariantBufList() = default;
+
+    Xe_Variant* GetItem(int index) const {
+        return static_cast<Xe_Variant*>(Xe_ObjBufList::GetItem(index));
+    }
+    Xe_Variant* operator[](int index) const { return GetItem(index); }
+    const Xe_Variant* GetItemNN(int index) const {
+        const Xe_Variant* v = GetItem(index);
+        return v ? v : &Xe_Variant::_XeNullVariant;
+    }
+    Xe_Variant* GetSafeItem(int index, int grow) {
+        return static_cast<Xe_Variant*>(Xe_ObjBufList::GetSafeItem(index, grow));
+    }
+    int Set(int index, const Xe_Variant* value, int grow) { return Xe_ObjBufList::Set(index, value, grow); }
+    int Set(int index, const Xe_Variant& value, int grow) { return Xe_ObjBufList::Set(index, &value, grow); }
+    int Add(const Xe_Variant& value) { return Xe_ObjBufList::Add(&value); }
+    int Insert(int index, const Xe_Variant& value) { return Xe_ObjBufList::Insert(index, &value); }
+    // A null value at index (appended past the end).
+    int InsertNull(int index) { return Xe_ObjBufList::Insert(index, nullptr); }
+
+    Xe_VariantBufList& operator=(const Xe_VariantBufList& other) {
+        AssignList(other);
+        return *this;
+    }
+    Xe_VariantBufList& operator=(const Xe_VariantBufList* other) {
+        if (other) AssignList(*other);
+        return *this;
+    }
+    Xe_VariantBufList& operator+=(const Xe_VariantBufList& other) {
+        AppendList(other);
+        return *this;
+    }
+    Xe_VariantBufList& operator+=(const Xe_VariantBufList* other) {
+        if (other) AppendList(*other);
+        return *this;
+    }
+    int Assign(const Xe_VariantBufList* other) {
+        if (other) AssignList(*other);
+        return Count();
+    }
+    int Append(const Xe_VariantBufList* other) {
+        if (other) AppendList(*other);
+        return Count();
+    }
+};
+
+class XE_CLASS_API Xe_RecordHandler : public Xe_ListObjHandler {
+public:
+    Xe_RecordHandler();
+    void* _InitItem(void* memory) override;
+    void _FreeItem(void* object) override;
+    void _AssignItem(void* target, const void* source) override;
+    // Records have no order: 0 for the same record, else -1.
+    int _CompareItem(const void* a, const void* b) override;
+};
+
+class XE_CLASS_API Xe_Record : public Xe_VariantBufList {
+public:
+    Xe_Record() : m_dwFlag(XE_ROW_NORMAL), m_nOrgIdx(-1) {}
+    explicit Xe_Record(int count);
+    // Shares the values; the whole flag word and the original index are copied.
+    Xe_Record(const Xe_Record& other) = default;
+    Xe_Record& operator=(const Xe_Record& other);
+    ~Xe_Record() = default;
+
+    void Clear();
+    // Row type (marks not taken), original index and values (shared) of other.
+    void Assign(const Xe_Record* other);
+
+    int GetType() const { return (int)(m_dwFlag & 0xFF); }
+    void SetType(int type) { m_dwFlag = (m_dwFlag & XE_REC_MARKS) | (DWORD)(type & 0xFF); }
+    int GetFilter() const { return (int)(m_dwFlag & XE_REC_FILTER); }
+    void SetFilter(int on) { m_dwFlag = (m_dwFlag & 0xF0FF) | (on ? (DWORD)XE_REC_FILTER : 0u); }
+    int GetSelect() const { return (int)(m_dwFlag & XE_REC_SELECT); }
+    void SetSelect(int on) { m_dwFlag = (m_dwFlag & 0x0FFF) | (on ? (DWORD)XE_REC_SELECT : 0u); }
+    DWORD GetFlag() const { return m_dwFlag; }
+    void SetFlag(DWORD flag) { m_dwFlag = flag & 0xFFFF; }
+
+    int GetOrgIdx() const { return m_nOrgIdx; }
+    void SetOrgIdx(short index) { m_nOrgIdx = index; }
+    void SetOrgIdxINT(int index) { m_nOrgIdx = index; }
+
+    // Grows the record to reach index and stores a copy (null: a null cell).
+    int SetColumn(int index, const Xe_Variant* value) { return Set(index, value, 1); }
+    Xe_Variant* GetSafeItem(int index) { return Xe_VariantBufList::GetSafeItem(index, 1); }
+    using Xe_VariantBufList::GetSafeItem;
+
+    static void InitWithMemory(Xe_Record* p);
+    static void FreeWithMemory(Xe_Record* p);
+
+    static Xe_Record _XeNullRecord;
+    static Xe_RecordHandler _XeRecordHandler;
+
+protected:
+    DWORD m_dwFlag;
+    int m_nOrgIdx;
+};
+
+class XE_CLASS_API Xe_RecList : public Xe_ObjList {
+public:
+    Xe_RecList() : Xe_ObjList(&Xe_Record::_XeRecordHandler, 0) {}
+    Xe_RecList(const Xe_RecList& other) : Xe_ObjList(other) {}
+    Xe_RecList& operator=(const Xe_RecList& other) {
+        AssignList(other);
+        return *this;
+    }
+    ~Xe_RecList() = default;
+
+    int Add(const Xe_Record* record) { return Xe_ObjList::Add(record); }
+    int AddLink(const Xe_Record* record) { return Xe_ObjList::AddLink(const_cast<Xe_Record*>(record)); }
+    // At or past the end: appended; -1 for a negative index.
+    int Insert(int index, const Xe_Record* record);
+    int InsertLink(int index, const Xe_Record* record);
+    // An existing index only; 0, or -1.
+    int Set(int index, const Xe_Record* record);
+    int SetLink(int index, const Xe_Record* record);
+
+    Xe_Record* GetItem(int index) const { return static_cast<Xe_Record*>(Xe_ObjList::GetItem(index)); }
+    const Xe_Record* GetItemNN(int index) const {
+        const Xe_Record* r = GetItem(index);
+        return r ? r : &Xe_Record::_XeNullRecord;
+    }
+    const Xe_Record& operator[](int index) const { return *GetItemNN(index); }
+    Xe_Record* GetSafeItem(int index) { return static_cast<Xe_Record*>(Xe_ObjList::GetSafeItem(index, 0)); }
+
+    int Assign(const Xe_RecList* other);
+    int Append(const Xe_RecList* other);
+    // A null value at index in every record that holds at least index values.
+    void InsertColumn(int index);
+};

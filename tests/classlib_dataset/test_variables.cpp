@@ -1,0 +1,232 @@
+#include <gtest/gtest.h>
+
+#include "Xe_Variable.h"
+#include "Xe_XmlDOM.h"
+#include "xe_ds_test.h"
+
+namespace {
+
+std::u16string Dump(const Xe_VariableList& list) {
+    std::u16string s;
+    for (int i = 0; i < list.Count(); ++i) {
+        if (i) s += u";";
+        s += Str(list.Id(i)) + u"=" + Str(list.Var(i).GetTypeString()) + u":" +
+             Str(list.Var(i).ToString());
+    }
+    return s;
+}
+
+Xe_Buffer Bytes(std::initializer_list<int> b) {
+    Xe_Buffer out;
+    for (int x : b) {
+        const BYTE c = (BYTE)x;
+        out.Append(&c, 1);
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(VariableList, SortedAddsReplaceByIdWithoutRegardToCase) {
+    Xe_VariableList list;
+    list.AddVariable(u"Name", Xe_Variant((LONG)1));
+    list.AddVariable(u"NAME", Xe_Variant((LONG)2));
+    EXPECT_EQ(Dump(list), u"Name=INTEGER:2");
+    list.Add(Xe_Variable(Xe_WString(u"NAME"), Xe_Variant((LONG)3)));
+    EXPECT_EQ(Dump(list), u"NAME=INTEGER:3");
+    EXPECT_EQ(list.AddVariable(u"", Xe_Variant((LONG)1)), -1);
+    EXPECT_EQ(list.Add(nullptr), -1);
+    EXPECT_EQ(list.SetVariant(4, Xe_Variant((LONG)1)), -1);
+    EXPECT_EQ(&list.Var(u"missing"), &Xe_Variant::_XeNullVariant);
+    EXPECT_TRUE(list.Id(7).IsEmpty());
+}
+
+TEST(VariableList, UnsortedListsKeepDuplicatesAndFindTheFirst) {
+    Xe_VariableList list(0);
+    list.Add(Xe_Variable(Xe_WString(u"z"), Xe_Variant((LONG)1)));
+    list.Add(Xe_Variable(Xe_WString(u"a"), Xe_Variant((LONG)2)));
+    list.Add(Xe_Variable(Xe_WString(u"Z"), Xe_Variant((LONG)3)));
+    EXPECT_EQ(list.Count(), 3);
+    EXPECT_EQ(list.FindId(u"z"), 0);
+    EXPECT_EQ(list.Var(u"Z").ToInteger(), 1);
+    EXPECT_EQ(list.AddVariable(u"Z", Xe_Variant((LONG)9)), 0);
+    EXPECT_EQ(list.Count(), 3);
+}
+
+TEST(VariableList, ArgumentTexts) {
+    const struct {
+        const char16_t* text;
+        const char16_t* expected;
+    } cases[] = {
+        {u"a=1 b=2.5 c='x y' d", u"a=INTEGER:1;b=DECIMAL:2.5;c=STRING:x y;d=STRING:"},
+        {u"a = \"q\"", u"a=STRING:q"},
+        {u"n=-7", u"n=INTEGER:-7"},
+        {u"n=\"7\"", u"n=STRING:7"},
+        {u"a b=1", u"a=STRING:"},
+        {u"s='it\\'s'", u"s=STRING:it's"},
+        {u"u='ab'cd", u"u=STRING:ab"},
+        {u"t=\"a\\tb\"", u"t=STRING:a\tb"},
+        {u"   ", u""},
+        {u" x=1\t\r\ny=2", u"x=INTEGER:1;y=INTEGER:2"},
+        {u"k= v", u"k=STRING:v"},
+        {u"k =v", u"k=STRING:v"},
+        {u"w=", u"w=STRING:"},
+        {u"p='a b\" c'", u"p=STRING:a b\" c"},
+    };
+    for (const auto& c : cases) {
+        Xe_VariableList list;
+        const int n = list.SetStr(c.text);
+        EXPECT_EQ(Dump(list), std::u16string(c.expected)) << std::string(c.text, c.text + 0);
+        EXPECT_EQ(n, list.Count());
+    }
+    Xe_VariableList list;
+    list.AddVariable(u"old", Xe_Variant((LONG)1));
+    EXPECT_EQ(list.SetStr((const WCHAR*)nullptr), -1);
+    EXPECT_EQ(list.Count(), 0);
+}
+
+TEST(VariableList, FirstLayoutCodePageByVersion) {
+    Xe_VariableList list;
+    list.AddVariable(u"\uD55C", Xe_Variant(u"\uAE00"));
+    Xe_Buffer v3000, v3100;
+    list.Save(v3000, 949, 3000);
+    list.Save(v3100, 949, 3100);
+    // 3000 has no code-page field: the count follows the version.
+    EXPECT_EQ(v3000.GetAt(4), 0);
+    EXPECT_EQ(v3000.GetAt(5), 1);
+    EXPECT_EQ((v3100.GetAt(4) << 8) | v3100.GetAt(5), 949);
+    Xe_VariableList back;
+    EXPECT_EQ(back.Load(v3000, 0, 949), v3000.GetLength());
+    EXPECT_EQ(Dump(back), u"\uD55C=STRING:\uAE00");
+    // The block's own code page wins over the caller's.
+    EXPECT_EQ(back.Load(v3100, 0, 1252), v3100.GetLength());
+    EXPECT_EQ(Dump(back), u"\uD55C=STRING:\uAE00");
+}
+
+TEST(VariableList, FirstLayoutFailures) {
+    Xe_VariableList list;
+    list.AddVariable(u"a", Xe_Variant((LONG)7));
+    Xe_Buffer block;
+    list.Save(block, 1252, 3100);
+    Xe_VariableList back;
+    EXPECT_EQ(back.Load(Xe_Buffer(), 0, 0), 0);
+    EXPECT_EQ(back.Load(Bytes({0x12, 0x34, 0, 0}), 0, 0), -1);
+    // Cut inside the id: treated as cut short.
+    const Xe_Buffer cut(block.GetPtr(0), 10);
+    EXPECT_EQ(back.Load(cut, 0, 0), 10);
+    // An empty id skips itself and the four bytes after its length.
+    const Xe_Buffer skip = Bytes({0xFF, 0x10, 0x0B, 0xB8, 0, 1, 0, 0, 1, 2, 3, 4});
+    EXPECT_EQ(back.Load(skip, 0, 0), 12);
+    EXPECT_EQ(back.Count(), 0);
+}
+
+TEST(VariableList, SecondLayoutLengthForms) {
+    // The body's length without the text: measured once, then the text is sized to
+    // put the body at exactly 0x7FFF and 0x8000 bytes.
+    const auto blockFor = [](int textLength) {
+        Xe_VariableList list;
+        list.AddVariable(u"id", Xe_Variant(Xe_WString(u'x', textLength)));
+        Xe_Buffer b;
+        list.Save2(b, 0, 3100);
+        return b;
+    };
+    const int fixed = blockFor(10).GetLength() - 6 - 10;
+    const Xe_Buffer small = blockFor(0x7FFF - fixed);
+    EXPECT_EQ((small.GetAt(4) << 8) | small.GetAt(5), 0x7FFF);
+    EXPECT_EQ(small.GetLength(), 6 + 0x7FFF);
+    const Xe_Buffer large = blockFor(0x8000 - fixed);
+    EXPECT_EQ(large.GetAt(4), 0x80);
+    EXPECT_EQ((large.GetAt(6) << 8) | large.GetAt(7), 0x8000);
+    EXPECT_EQ(large.GetLength(), 8 + 0x8000);
+    for (const Xe_Buffer* b : {&small, &large}) {
+        Xe_VariableList back;
+        EXPECT_EQ(back.Load2(*b, 0, 0), b->GetLength());
+        ASSERT_EQ(back.Count(), 1);
+        EXPECT_EQ(back.Var(u"id").ToString().GetLength(), b == &small ? 0x7FFF - fixed : 0x8000 - fixed);
+    }
+}
+
+TEST(VariableList, SecondLayoutPartialAndBroken) {
+    Xe_VariableList list;
+    list.AddVariable(u"a", Xe_Variant((LONG)1));
+    list.AddVariable(u"b", Xe_Variant(u"text"));
+    Xe_Buffer block;
+    list.Save2(block, 0, 3100);
+    Xe_VariableList back;
+    for (int n = 0; n < block.GetLength(); ++n) {
+        const Xe_Buffer part(block.GetPtr(0), n);
+        EXPECT_EQ(back.Load2(part, 0, 0), 0) << n;
+        EXPECT_EQ(back.Count(), 0);
+    }
+    EXPECT_EQ(back.Load2(block, 0, 0), block.GetLength());
+    EXPECT_EQ(Dump(back), u"a=INTEGER:1;b=STRING:text");
+    EXPECT_EQ(back.Load2(Bytes({0xFF, 0x10, 0, 0, 0, 0}), 0, 0), -1);
+    // A count that the body cannot hold.
+    EXPECT_EQ(back.Load2(Bytes({0xFE, 0x10, 0, 0, 0, 2, 0, 3}), 0, 0), -1);
+    // An id that runs past the body.
+    EXPECT_EQ(back.Load2(Bytes({0xFE, 0x10, 0, 0, 0, 4, 0, 1, 0, 9}), 0, 0), -1);
+    // A lone zero id is skipped.
+    EXPECT_EQ(back.Load2(Bytes({0xFE, 0x10, 0, 0, 0, 4, 0, 1, 0, 0}), 0, 0), 10);
+}
+
+TEST(VariableList, ParamsXml) {
+    Xe_VariableList list(0);
+    list.AddVariable(u"n", Xe_Variant((LONG)5));
+    list.AddVariable(u"nothing", (const Xe_Variant*)nullptr);
+    list.AddVariable(u"money", Xe_Variant(Xe_Currency(12.5)));
+    list.AddVariable(u"when", Xe_Variant(Xe_DateTime(2026, 12, 17, 1, 2, 3)));
+    list.AddVariable(u"x", Xe_Variant(2.25));
+    Xe_DOMElement root;
+    EXPECT_EQ(list.SaveXml(root, 1), 5);
+    ASSERT_EQ(root.GetChildCount(), 2);
+    EXPECT_EQ(root.GetChildItem(0)->GetKind(), XE_DOM_DECL);
+    const Xe_DOMElement* params = root.GetChildItem(1);
+    EXPECT_EQ(Str(params->GetTag()), u"params");
+    ASSERT_EQ(params->GetChildCount(), 5);
+    const Xe_DOMElement* null = params->GetChildItem(1);
+    EXPECT_EQ(null->GetKind(), XE_DOM_EMPTY);
+    EXPECT_EQ(Str(null->GetAttrStr(u"type")), u"null");
+
+    Xe_VariableList back;
+    EXPECT_EQ(back.LoadXml(*params, 1), 5);
+    EXPECT_EQ(back.Var(u"n").vt, XE_VAR_INTEGER);
+    EXPECT_EQ(back.Var(u"x").vt, XE_VAR_DECIMAL);
+    EXPECT_EQ(back.Var(u"nothing").vt, XE_VAR_STRING);
+    EXPECT_TRUE(back.Var(u"nothing").ToString().IsEmpty());
+    EXPECT_EQ(back.Var(u"money").vt, XE_VAR_STRING);
+    EXPECT_EQ(Str(back.Var(u"money").ToString()), Str(Xe_Variant(Xe_Currency(12.5)).ToString()));
+    EXPECT_EQ(back.Var(u"when").vt, XE_VAR_STRING);
+
+    // Through text: the document reads back what was written.
+    Xe_Buffer text;
+    EXPECT_GT(list.SaveXml(text, 1, 65001), 0);
+    Xe_XmlDOM doc(65001);
+    doc.LoadXML(text);
+    const Xe_DOMElement* read = doc.GetItem(u"params", 0);
+    ASSERT_NE(read, nullptr);
+    Xe_VariableList again;
+    EXPECT_EQ(again.LoadXml(*read, 1), 5);
+    EXPECT_EQ(again.Var(u"n").ToInteger(), 5);
+    Xe_VariableList empty;
+    EXPECT_EQ(empty.SaveXml(text, 1, 0), 0);
+    EXPECT_EQ(text.GetLength(), 0);
+}
+
+TEST(VariableListChain, FirstListWins) {
+    Xe_VariableList a, b;
+    a.AddVariable(u"k", Xe_Variant((LONG)1));
+    b.AddVariable(u"k", Xe_Variant((LONG)2));
+    b.AddVariable(u"only", Xe_Variant((LONG)3));
+    Xe_VariableListChain chain(&a);
+    EXPECT_EQ(chain.Add(&b), 1);
+    EXPECT_EQ(chain.Add(&a), 0);
+    EXPECT_EQ(chain.Count(), 2);
+    EXPECT_EQ(chain.Add(nullptr), -1);
+    EXPECT_EQ(chain.GetVar(u"K")->ToInteger(), 1);
+    EXPECT_EQ(chain.GetVar(u"only")->ToInteger(), 3);
+    EXPECT_EQ(chain.GetVar(u"none"), nullptr);
+    Xe_VariableList shared(b);
+    chain.GetSafeVar(u"only")->Set((LONG)4);
+    EXPECT_EQ(b.Var(u"only").ToInteger(), 4);
+    EXPECT_EQ(shared.Var(u"only").ToInteger(), 3);
+}
