@@ -5,6 +5,7 @@
 #include <xeport/sysparams.h>
 
 #include "../display/display_internal.h"
+#include "../kernel/utf.h"
 #include "../user/state.h"
 #include "gdi.h"
 
@@ -397,20 +398,8 @@ std::string Quote(const WCHAR* text, int count) {
             out += "\\x";
             out += hex[c >> 4];
             out += hex[c & 15];
-        } else if (c < 0x80) {
-            out += (char)c;
-        } else if (c < 0x800) {
-            out += (char)(0xC0 | (c >> 6));
-            out += (char)(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += (char)(0xE0 | (c >> 12));
-            out += (char)(0x80 | ((c >> 6) & 0x3F));
-            out += (char)(0x80 | (c & 0x3F));
         } else {
-            out += (char)(0xF0 | (c >> 18));
-            out += (char)(0x80 | ((c >> 12) & 0x3F));
-            out += (char)(0x80 | ((c >> 6) & 0x3F));
-            out += (char)(0x80 | (c & 0x3F));
+            xeport::detail::AppendUtf8(out, c);
         }
     }
     return out + "\"";

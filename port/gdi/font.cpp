@@ -2,6 +2,8 @@
 // faces at a pixel size, GDI's text metrics, glyph images, and the synthetic font.
 #include "font.h"
 
+#include "../kernel/utf.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -145,30 +147,7 @@ struct Match {
 };
 
 std::string Utf8(const char16_t* s) {
-    std::string out;
-    for (; s && *s; ++s) {
-        uint32_t c = *s;
-        if (c >= 0xD800 && c < 0xDC00 && s[1] >= 0xDC00 && s[1] < 0xE000) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (s[1] - 0xDC00);
-            ++s;
-        }
-        if (c < 0x80) {
-            out += (char)c;
-        } else if (c < 0x800) {
-            out += (char)(0xC0 | (c >> 6));
-            out += (char)(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += (char)(0xE0 | (c >> 12));
-            out += (char)(0x80 | ((c >> 6) & 0x3F));
-            out += (char)(0x80 | (c & 0x3F));
-        } else {
-            out += (char)(0xF0 | (c >> 18));
-            out += (char)(0x80 | ((c >> 12) & 0x3F));
-            out += (char)(0x80 | ((c >> 6) & 0x3F));
-            out += (char)(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
+    return s ? xeport::detail::Utf16ToUtf8(s) : std::string();
 }
 
 // The installed font fontconfig picks for a family, weight and slant (cached).

@@ -1,5 +1,5 @@
-// UTF-16 to UTF-8 for the layer's own diagnostics (code pages proper live in the
-// code-page layer).
+// UTF-16 to UTF-8 inside the layer: diagnostics, font names, the display's
+// clipboard (code pages proper live in the code-page layer).
 #pragma once
 
 #include <cstdint>
