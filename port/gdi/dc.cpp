@@ -210,6 +210,12 @@ DcState* Dc(HDC dc) {
     return rec.state;
 }
 
+DcState* DcOrError(HDC dc) {
+    DcState* s = Dc(dc);
+    if (!s) SetLastError(ERROR_INVALID_HANDLE);
+    return s;
+}
+
 PixelStore* Pixels(DcState* s) {
     switch (s->target) {
     case Target::Memory:
@@ -436,13 +442,6 @@ void SetRecordedLocked(HWND hwnd, bool on) {
 using namespace xeport::gdi;
 
 namespace {
-
-// The DC under the lock, or null with ERROR_INVALID_HANDLE.
-DcState* DcOrError(HDC dc) {
-    DcState* s = Dc(dc);
-    if (!s) SetLastError(ERROR_INVALID_HANDLE);
-    return s;
-}
 
 template <class V, class F> V SetAttr(HDC dc, V failed, F f) {
     Guard g(Mutex());

@@ -273,6 +273,8 @@ namespace xeport::gdi {
 // The state of a DC handle (window DCs through the window layer's table, memory
 // DCs from ours), or null; under the lock.
 DcState* Dc(HDC dc);
+// The same, setting ERROR_INVALID_HANDLE when there is none.
+DcState* DcOrError(HDC dc);
 // The logical-to-target offset: target = logical + Offset(dc).
 inline POINT Offset(const DcState* s) {
     return POINT{s->a.vpOrg.x - s->a.winOrg.x + s->origin.x,

@@ -541,12 +541,6 @@ using namespace xeport::gdi;
 
 namespace {
 
-DcState* DcOrError(HDC dc) {
-    DcState* s = Dc(dc);
-    if (!s) SetLastError(ERROR_INVALID_HANDLE);
-    return s;
-}
-
 std::string Ints(std::initializer_list<int> v) {
     std::string out;
     for (int i : v) out += " " + std::to_string(i);

@@ -438,12 +438,6 @@ using namespace xeport::gdi;
 
 namespace {
 
-DcState* DcOrError(HDC dc) {
-    DcState* s = Dc(dc);
-    if (!s) SetLastError(ERROR_INVALID_HANDLE);
-    return s;
-}
-
 BOOL TextOutLocked(DcState* s, int x, int y, UINT options, const RECT* rect, LPCWSTR text,
                    UINT count, const INT* dx) {
     std::shared_ptr<FontInstance> f = DcFont(s);

@@ -12,12 +12,6 @@ namespace xeport::gdi {
 
 namespace {
 
-DcState* DcOrError(HDC dc) {
-    DcState* s = Dc(dc);
-    if (!s) SetLastError(ERROR_INVALID_HANDLE);
-    return s;
-}
-
 RECT Norm(const RECT& r) {
     return RECT{std::min(r.left, r.right), std::min(r.top, r.bottom), std::max(r.left, r.right),
                 std::max(r.top, r.bottom)};
