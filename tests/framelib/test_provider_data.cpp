@@ -27,6 +27,17 @@ void Fill(Xe_Dataset& d, std::initializer_list<LONG> rows) {
     }
 }
 
+// The locale code page pinned for one test, so that texts outside ASCII have a
+// known form wherever the tests run.
+class PinnedCodePage {
+public:
+    explicit PinnedCodePage(unsigned int cp) : m_old(XeSetLocaleCP(cp)) {}
+    ~PinnedCodePage() { XeSetLocaleCP(m_old); }
+
+private:
+    unsigned int m_old;
+};
+
 TEST(EnvProvider, ValuesAreAddedReplacedAndFound) {
     Xe_EnvProvider env;
     EXPECT_EQ(0, env.GetEnvList()->Count());
@@ -153,8 +164,9 @@ TEST(Provider, GetVarReachesTheGrandparentsOwnValue) {
 }
 
 TEST(Provider, SaveVarListAndLoadVarListRoundTrip) {
+    const PinnedCodePage pinned(1252);
     Xe_Provider from(nullptr, nullptr);
-    from.SetVarStr(u"name", u"\u00e9t\u00e9"); // outside ASCII, inside the locale page
+    from.SetVarStr(u"name", u"\u00e9t\u00e9"); // one byte each in 1252
     from.SetVar(u"count", Xe_Variant((LONG)-42));
     from.SetVar(u"rate", Xe_Variant(0.125));
     from.SetVar(u"nothing", (const Xe_Variant*)nullptr);
@@ -168,8 +180,12 @@ TEST(Provider, SaveVarListAndLoadVarListRoundTrip) {
     EXPECT_EQ(end, buffer.GetLength());
     EXPECT_EQ(0, std::memcmp(buffer.GetPtr(0), "HEAD", 4));
     // The block carries format version 3100 and the locale code page.
+    EXPECT_EQ(0x0C, buffer[6]);
+    EXPECT_EQ(0x1C, buffer[7]);
+    EXPECT_EQ(1252 >> 8, buffer[8]);
+    EXPECT_EQ(1252 & 0xFF, buffer[9]);
     Xe_Buffer expected;
-    from.GetVarList()->Save(expected, XeGetLocaleCP(), 3100);
+    from.GetVarList()->Save(expected, 1252, 3100);
     ASSERT_EQ(expected.GetLength(), length);
     EXPECT_EQ(0, std::memcmp(buffer.GetPtr(4), expected.GetPtr(0), (size_t)length));
 
