@@ -4,10 +4,8 @@
 // what a job hands back, with lookups that continue in the parent provider.
 //
 // The variables, environment values and datasets are held in the class library's
-// Xe_VariableList, Xe_DatasetList and Xe_Dataset; the members that read or write
-// them live in framelib/Xe_ProviderData.cpp. Until those classes are part of the
-// class library that file holds none: nothing can be stored, so setters answer -1,
-// lookups find nothing, and the binary loads and saves fail.
+// Xe_VariableList, Xe_DatasetList and Xe_Dataset, made on first use; the members
+// that read or write them live in framelib/Xe_ProviderData.cpp.
 #pragma once
 
 #include "Xe_BaseUtil.h"

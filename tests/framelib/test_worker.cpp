@@ -1,3 +1,5 @@
+#include "Xe_Dataset.h"
+#include "Xe_Variable.h"
 #include "Xe_Variant.h"
 #include "Xe_Worker.h"
 #include "frame_test_util.h"
@@ -180,6 +182,47 @@ TEST_F(WorkerTest, ListsFindNamesWithoutRegardToCase) {
     EXPECT_EQ(1, h._CompareItem(a, nullptr));
     list.Clear(); // the worker goes with its wrapper
     EXPECT_EQ(1, XeJournal().workerFree);
+}
+
+TEST_F(WorkerTest, EnvironmentListAndJobData) {
+    Xe_VariableList envs;
+    envs.AddStr(Xe_WString(u"SERVICE_DIR"), Xe_WString(u"/srv"));
+    Xe_WorkWrapper w;
+    ASSERT_EQ(0, w.CreateWorker(5, bin.c_str(), u"XeTestPlug330U", u"TESTWORKER", 1000, nullptr,
+                                &envs));
+    Xe_Worker* worker = w.GetWorker();
+    EXPECT_EQ(1, worker->OwnsEnvProvider());
+    ASSERT_NE(nullptr, w.GetEnv(u"SERVICE_DIR"));
+    EXPECT_EQ("/srv", U8(w.GetEnv(u"SERVICE_DIR")->ToString()));
+    EXPECT_GE(w.SetEnvStr(u"WORKER_NO", u"2"), 0);
+
+    // The wrapper hands back the worker's own copy of a dataset.
+    Xe_Dataset d(u"in");
+    d.AddColumn(u"a", XE_COL_INT, 4, 1);
+    d.SetColumn(d.AppendRow(0), 0, (LONG)11);
+    Xe_Dataset* own = w.AddNewDataset(u"rows", &d);
+    ASSERT_NE(nullptr, own);
+    EXPECT_NE(&d, own);
+    EXPECT_EQ(own, worker->GetSafeDataset(u"rows"));
+    own->SetColumn(0, 0, (LONG)12);
+    EXPECT_EQ(11, d.GetColumn(0, 0)->ToInteger());
+
+    // Variables through the wrapper, in the binary block and back.
+    EXPECT_GE(w.SetVarStr(u"out", u"done"), 0);
+    Xe_Buffer block;
+    int length = 0;
+    const int end = w.SaveVarList(block, length, 0);
+    EXPECT_EQ(length, end);
+    EXPECT_GE(w.SetVarStr(u"out", u"changed"), 0);
+    EXPECT_EQ(end, w.LoadVarList(block, 0));
+    EXPECT_EQ("done", U8(w.GetVar(u"out")->ToString()));
+
+    // A job's end drops its variables and datasets; the environment stays.
+    EXPECT_EQ(0, w.EndJob());
+    EXPECT_EQ(nullptr, w.GetVar(u"out"));
+    EXPECT_EQ(nullptr, w.GetDataset(u"rows"));
+    EXPECT_EQ("2", U8(w.GetEnv(u"WORKER_NO")->ToString()));
+    EXPECT_EQ(0, w.FreeWorker());
 }
 
 } // namespace
