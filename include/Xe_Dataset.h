@@ -88,6 +88,10 @@ public:
     int IsPhysical() const { return m_nLogicalType < XE_DSTYPE_BIND || IsGroup(); }
     int GetLogicalType() const { return m_nLogicalType; }
     int SetLogicalType(int type);
+    // Binds (1) or, with null, unbinds (0): a view reads the bound dataset's lists,
+    // never owns it and builds no index on binding.
+    int SetBindDataSet(Xe_Dataset* dataset);
+    Xe_Dataset* GetBindDataSet() const { return m_pBindDataset; }
     int GetFilterStat() const { return m_bRowIndex; }
     void SetFilterStat(int on) { m_bRowIndex = on; }
     int GetLocFilterStat() const { return m_bLocIndex; }
@@ -236,6 +240,58 @@ public:
     void SetSelect(int position, int on);
     int ClearSelect();
     int GetInsertCount() const { return m_nInsertCount; }
+    // A view clears its own marks only; a group dataset its records'.
+    int LogicalSelect_Reset();
+
+    // ---- sort: keys "id[:A|:D],..." (at most 64; backslash escapes); -1 when a key
+    // is unknown (the others still sort), when none is known, or for a view.
+    // Not stable: equal keys land where the partition steps put them.
+    LONG Sort(const WCHAR* keys, int ascending, int nullsLast, int regroup);
+    int _CompareRecord(const int* columns, int keyCount, int rowA, int rowB,
+                       const int* directions, int nullsLast) const;
+    LONG _qsort(const int* columns, int keyCount, int first, int last, const int* directions,
+                int nullsLast);
+
+    // ---- aggregates over view positions from..to-1 (subtotal rows skipped; a
+    // null cell counts as 0). A sum takes its kind from the cell at from: an
+    // integer there makes a 32-bit integer sum, anything else a decimal one.
+    int GetCount(int from, int to) const;
+    void GetSum(int column, int from, int to, Xe_Variant& out, int p = -1) const;
+    void GetSum(const WCHAR* id, int from, int to, Xe_Variant& out, int p = -1) const;
+    // acc is not cleared; on ties the earlier value stays.
+    void GetMax(int column, int from, int to, Xe_Variant& acc, int p = -1) const;
+    void GetMax(const WCHAR* id, int from, int to, Xe_Variant& acc, int p = -1) const;
+    void GetMin(int column, int from, int to, Xe_Variant& acc, int p = -1) const;
+    void GetMin(const WCHAR* id, int from, int to, Xe_Variant& acc, int p = -1) const;
+    // Null cells count as rows.
+    double GetAvg(int column, int from, int to, int p = -1) const;
+    double GetAvg(const WCHAR* id, int from, int to, int p = -1) const;
+    // The same over stored rows.
+    void GetSumNF(int column, int from, int to, Xe_Variant& out, int p = -1) const;
+    void GetSumNF(const WCHAR* id, int from, int to, Xe_Variant& out, int p = -1) const;
+    double GetAvgNF(int column, int from, int to, int p = -1) const;
+    double GetAvgNF(const WCHAR* id, int from, int to, int p = -1) const;
+    void GetMaxNF(int column, int from, int to, Xe_Variant& acc, int p = -1) const;
+    void GetMaxNF(const WCHAR* id, int from, int to, Xe_Variant& acc, int p = -1) const;
+    void GetMinNF(int column, int from, int to, Xe_Variant& acc, int p = -1) const;
+    void GetMinNF(const WCHAR* id, int from, int to, Xe_Variant& acc, int p = -1) const;
+
+    // ---- lookups by a cell's text: a view position (NF: a stored row), -1 when
+    // none. A text without storage finds the first null cell. The As forms take
+    // "pre%" (prefix) or "%part%" (anywhere), both without regard to case.
+    int LookupDataRow(const Xe_WString& columnId, const Xe_WString& text, int from, int to) const;
+    int LookupDataRowAs(const Xe_WString& columnId, const Xe_WString& pattern, int from,
+                        int to) const;
+    int LookupDataRowNF(const Xe_WString& columnId, const Xe_WString& text, int from,
+                        int to) const;
+    int LookupDataRowNFAs(const Xe_WString& columnId, const Xe_WString& pattern, int from,
+                          int to) const;
+    // The value cell of the first stored row whose key cell reads as keyText.
+    const Xe_Variant* LookupDataText(const Xe_WString& keyColumnId, const Xe_WString& keyText,
+                                     const Xe_WString& valueColumnId) const;
+    // out unchanged when nothing is found.
+    void LookupDataText(const Xe_WString& keyColumnId, const Xe_WString& keyText,
+                        const Xe_WString& valueColumnId, Xe_Variant& out) const;
 
     // ---- row operations
     int InsertRow(int position, int asInserted);
@@ -279,6 +335,17 @@ private:
     // A view position mapped to a stored index: >= 0 the row; -1 outside the active
     // index; -2 a subtotal entry.
     int MapPosition(int position) const;
+    // A view position of any dataset mapped to the record it shows (a view: a bound
+    // record): >= 0 the record; -1 no row; -2 a subtotal row.
+    int ViewRecord(int position) const;
+    // A bound view's position mapped to its row view pair: >= 0 the pair; -1 none;
+    // -2 a subtotal row.
+    int ViewPair(int position) const;
+    int IsBoundView() const { return IsLogical() && !IsGroup() && !IsPivot(); }
+    template <class Read>
+    void SumCells(int column, int from, int to, Xe_Variant& out, Read read) const;
+    int LookupRows(const Xe_WString& columnId, const Xe_WString& text, int from, int to,
+                   int stored, int pattern) const;
     // The cell of a stored row (a view reads its bound dataset's rows).
     const Xe_Variant* StoredCell(int storedRow, int column) const;
     const Xe_Variant* ConstCell(int k) const;

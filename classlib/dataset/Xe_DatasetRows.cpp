@@ -169,32 +169,6 @@ int Xe_Dataset::IsUpdated() const {
     return s->m_nInsertCount > 0 || s->m_orgList.Count() > 0 ? 1 : 0;
 }
 
-int Xe_Dataset::GetSelect(int position) const {
-    if (IsLogical() && !IsGroup()) return 0;
-    const Xe_Record* r = m_recList.GetItem(MapPosition(position));
-    return r && r->GetSelect() ? 1 : 0;
-}
-
-void Xe_Dataset::SetSelect(int position, int on) {
-    if (IsLogical() && !IsGroup()) return;
-    const int stored = MapPosition(position);
-    if (stored < 0 || stored >= m_recList.Count()) return;
-    if (Xe_Record* r = m_recList.GetSafeItem(stored)) r->SetSelect(on);
-}
-
-int Xe_Dataset::ClearSelect() {
-    if (IsLogical() && !IsGroup()) return 0;
-    int n = 0;
-    for (int i = 0; i < m_recList.Count(); ++i) {
-        if (!m_recList.GetItemNN(i)->GetSelect()) continue;
-        if (Xe_Record* r = m_recList.GetSafeItem(i)) {
-            r->SetSelect(0);
-            ++n;
-        }
-    }
-    return n;
-}
-
 // ---------------------------------------------------------------- row operations
 
 int Xe_Dataset::AppendRow(int asInserted) {

@@ -1,0 +1,512 @@
+// Sorting the stored rows, selection marks of rows and views, aggregates over view
+// positions and lookups of rows and values by a cell's text.
+#include <algorithm>
+
+#include "Xe_Dataset.h"
+#include "Xe_StrFunc.h"
+#include "Xe_StrList.h"
+#include "Xe_VarOperators.h"
+
+namespace {
+
+constexpr int kLowBits = 0xFFFFFF;
+constexpr int kMaxSortKeys = 64;
+constexpr int kViewSelected = 0x1000000;
+
+int LevelOf(int entry) {
+    return (int)((unsigned)entry >> 24);
+}
+
+bool IsNullCell(const Xe_Variant* v) {
+    return !v || v->vt == XE_VAR_NULL;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- position mapping
+
+int Xe_Dataset::SetBindDataSet(Xe_Dataset* dataset) {
+    if (!dataset) {
+        m_pBindDataset = nullptr;
+        SetLogicalType(0);
+        return 0;
+    }
+    m_pBindDataset = dataset;
+    SetLogicalType(std::max(m_nLogicalType, (int)XE_DSTYPE_BIND));
+    return 1;
+}
+
+int Xe_Dataset::ViewPair(int position) const {
+    if (!IsBoundView() || !m_pBindDataset || position < 0) return -1;
+    if (m_bLocIndex) {
+        if (position >= m_locIndex.Count()) return -1;
+        const int e = m_locIndex.Items(position);
+        if (LevelOf(e) > 0) return -2;
+        position = e & kLowBits;
+    }
+    if (position >= m_rowIndex.Count2()) return -1;
+    if (LevelOf(m_rowIndex.GetItem2(position, 0)) > 0) return -2;
+    return position;
+}
+
+int Xe_Dataset::ViewRecord(int position) const {
+    if (IsPivot()) return -1;
+    if (!IsBoundView()) return MapPosition(position);
+    const int pair = ViewPair(position);
+    if (pair < 0) return pair;
+    // With the row view off a pair's place is the bound record itself, as the reads
+    // take it.
+    return m_bRowIndex ? m_rowIndex.GetItem2(pair, 0) & kLowBits : pair;
+}
+
+// ---------------------------------------------------------------- sort
+
+int Xe_Dataset::_CompareRecord(const int* columns, int keyCount, int rowA, int rowB,
+                               const int* directions, int nullsLast) const {
+    if (rowA == rowB) return 0;
+    for (int k = 0; k < keyCount; ++k) {
+        if (columns[k] < 0) continue;
+        const int d = directions[k];
+        const Xe_Variant* a = GetColumnNF(rowA, columns[k]);
+        const Xe_Variant* b = GetColumnNF(rowB, columns[k]);
+        const bool an = IsNullCell(a), bn = IsNullCell(b);
+        if (!an && bn) return nullsLast ? -d : d;
+        if (an && !bn) return nullsLast ? d : -d;
+        if (an && bn) continue;
+        int c;
+        if (a->vt == XE_VAR_STRING && b->vt == XE_VAR_STRING)
+            c = xe_strcmpW(a->ToString(), b->ToString());
+        else
+            c = a->Compare(*b);
+        if (c != 0) return c < 0 ? -d : d;
+    }
+    return 0;
+}
+
+LONG Xe_Dataset::_qsort(const int* columns, int keyCount, int first, int last,
+                        const int* directions, int nullsLast) {
+    auto cmp = [&](int x, int y) {
+        return _CompareRecord(columns, keyCount, x, y, directions, nullsLast);
+    };
+    auto swap = [&](int x, int y) {
+        if (x != y) m_recList.Exchange(x, y);
+    };
+    // The second half is taken by the loop, so the depth stays with the first halves.
+    int lo = first, hi = last;
+    for (;;) {
+        const int n = hi - lo;
+        if (n <= 0) return 0;
+        if (n == 1) {
+            if (cmp(lo, hi) > 0) swap(lo, hi);
+            return 0;
+        }
+        int m = (lo + hi) / 2;
+        if (cmp(m, lo) < 0) swap(m, lo);
+        if (cmp(hi, m) < 0) {
+            swap(m, hi);
+            if (cmp(m, lo) < 0) swap(m, lo);
+        }
+        if (n == 2) return 0;
+        if (n == 3) {
+            const int k = m + 1;
+            if (cmp(k, m) < 0) {
+                swap(k, m);
+                if (cmp(m, lo) < 0) swap(m, lo);
+            } else if (cmp(hi, k) < 0) {
+                swap(k, hi);
+            }
+            return 0;
+        }
+        int j = lo + 1, i = hi - 1;
+        for (;;) {
+            while (cmp(j, m) <= 0) {
+                ++j;
+                if (j >= hi) break;
+            }
+            while (cmp(m, i) <= 0) {
+                --i;
+                if (i <= lo) break;
+            }
+            if (j >= i) break;
+            swap(j, i);
+        }
+        int r;
+        if (j < m) {
+            swap(j, m);
+            r = j + 1;
+        } else {
+            r = j;
+            if (m < i) {
+                swap(i, m);
+                --i;
+            }
+        }
+        _qsort(columns, keyCount, lo, i, directions, nullsLast);
+        lo = r;
+    }
+}
+
+LONG Xe_Dataset::Sort(const WCHAR* keys, int ascending, int nullsLast, int regroup) {
+    if (IsLogical() && !IsGroup()) return -1;
+    Xe_WStrList items;
+    items.Parse(keys ? keys : u"", u",", '\\', 0, 0, 0, 1, 0);
+    const int defaultDirection = ascending == 1 ? 1 : -1;
+    int columns[kMaxSortKeys];
+    int directions[kMaxSortKeys];
+    int count = 0;
+    bool unknown = false, known = false;
+    // Keys past the list's capacity are left out.
+    for (int k = 0; k < items.Count() && count < kMaxSortKeys; ++k) {
+        const Xe_WString& item = items[k];
+        int column = -1, direction = defaultDirection;
+        if (!item.IsEmpty()) {
+            const int colon = item.Find(u':', 1);
+            if (colon >= 1) {
+                const Xe_WString id((const WCHAR*)item, colon);
+                const WCHAR c = item.GetAt(colon + 1);
+                if (c == u'A' || c == u'a') direction = 1;
+                else if (c == u'D' || c == u'd') direction = -1;
+                column = GetColIndex(id);
+            } else {
+                column = GetColIndex(item);
+            }
+        }
+        if (column < 0) unknown = true;
+        else known = true;
+        columns[count] = column;
+        directions[count] = direction;
+        ++count;
+    }
+    if (!known) return -1;
+    _qsort(columns, count, 0, m_recList.Count() - 1, directions, nullsLast);
+    if (regroup == 1 && !m_strGroupKey.IsEmpty()) Regroup();
+    return unknown ? -1 : 0;
+}
+
+// ---------------------------------------------------------------- selection
+
+int Xe_Dataset::GetSelect(int position) const {
+    if (IsPivot()) return 0;
+    if (IsBoundView()) {
+        const int pair = ViewPair(position);
+        return pair >= 0 && m_rowIndex.GetItem2(pair, 1) == kViewSelected ? 1 : 0;
+    }
+    if (IsLogical() && !IsGroup()) return 0;
+    const Xe_Record* r = m_recList.GetItem(MapPosition(position));
+    return r && r->GetSelect() ? 1 : 0;
+}
+
+void Xe_Dataset::SetSelect(int position, int on) {
+    if (IsPivot()) return;
+    if (IsBoundView()) {
+        const int pair = ViewPair(position);
+        if (pair >= 0) m_rowIndex.Set2(pair, 1, on == 1 ? kViewSelected : 0);
+        return;
+    }
+    if (IsLogical() && !IsGroup()) return;
+    const int stored = MapPosition(position);
+    if (stored < 0 || stored >= m_recList.Count()) return;
+    if (Xe_Record* r = m_recList.GetSafeItem(stored)) r->SetSelect(on);
+}
+
+int Xe_Dataset::ClearSelect() {
+    if (IsPivot()) return 0;
+    if (IsBoundView()) {
+        int n = 0;
+        for (int i = 0; i < m_rowIndex.Count2(); ++i) {
+            if (m_rowIndex.GetItem2(i, 1) != kViewSelected) continue;
+            m_rowIndex.Set2(i, 1, 0);
+            ++n;
+        }
+        return n;
+    }
+    if (IsLogical() && !IsGroup()) return 0;
+    int n = 0;
+    for (int i = 0; i < m_recList.Count(); ++i) {
+        if (!m_recList.GetItemNN(i)->GetSelect()) continue;
+        if (Xe_Record* r = m_recList.GetSafeItem(i)) {
+            r->SetSelect(0);
+            ++n;
+        }
+    }
+    return n;
+}
+
+int Xe_Dataset::LogicalSelect_Reset() {
+    if (!IsLogical()) return 1;
+    if (IsGroup()) {
+        ClearSelect();
+        return 1;
+    }
+    if (IsBoundView() && m_pBindDataset) {
+        m_recList.Clear();
+        const Xe_Record empty;
+        for (int i = m_pBindDataset->GetRowCount(); i > 0; --i) m_recList.Add(&empty);
+    }
+    return 1;
+}
+
+// ---------------------------------------------------------------- aggregates
+
+int Xe_Dataset::GetCount(int from, int to) const {
+    if (IsPivot()) return 0;
+    if (IsLogical() && !IsGroup() && !m_pBindDataset) return 0;
+    to = std::min(to, GetRowCount());
+    // Positions before the first row hold no row.
+    from = std::max(from, 0);
+    if (from >= to) return 0;
+    if (IsBoundView()) {
+        int n = 0;
+        for (int p = from; p < to; ++p)
+            if (ViewRecord(p) != -2) ++n;
+        return n;
+    }
+    if (!m_bRowIndex) return to - from;
+    const Xe_IntList& index = m_bLocIndex ? m_locIndex : m_rowIndex;
+    int n = 0;
+    for (int p = from; p < to; ++p)
+        if (LevelOf(index.Items(p)) == 0) ++n;
+    return n;
+}
+
+template <class Read>
+void Xe_Dataset::SumCells(int column, int from, int to, Xe_Variant& out, Read read) const {
+    // read(position, &cell) gives 0 for no row or a subtotal row.
+    const Xe_Variant* first = nullptr;
+    const bool integer = read(from, &first) && first && first->vt == XE_VAR_INTEGER;
+    (void)column;
+    unsigned int isum = 0;
+    double dsum = 0.0;
+    for (int p = std::max(from, 0); p < to; ++p) {
+        const Xe_Variant* v = nullptr;
+        if (!read(p, &v) || IsNullCell(v)) continue;
+        if (integer)
+            isum += (unsigned int)v->ToInteger();
+        else
+            dsum += v->ToDouble();
+    }
+    if (integer)
+        out = (LONG)(int)isum;
+    else
+        out = dsum;
+}
+
+void Xe_Dataset::GetSum(int column, int from, int to, Xe_Variant& out, int) const {
+    const Xe_Dataset* s = Src();
+    if (IsPivot() || !s || column < 0) {
+        out = 0.0;
+        return;
+    }
+    const int n = s->m_colList.Count();
+    if (column >= n) {
+        const Xe_Variant* c = ConstCell(column - n);
+        const int count = GetCount(from, std::min(to, GetRowCount()));
+        out = c && count > 0 ? c->ToDouble() * count : 0.0;
+        return;
+    }
+    if (IsBoundView()) to = std::min(to, GetRowCount());
+    SumCells(column, from, to, out, [&](int p, const Xe_Variant** cell) {
+        if (ViewRecord(p) < 0) return 0;
+        *cell = GetColumn(p, column);
+        return 1;
+    });
+}
+
+void Xe_Dataset::GetSumNF(int column, int from, int to, Xe_Variant& out, int) const {
+    const Xe_Dataset* s = Src();
+    if (IsPivot() || !s || column < 0) {
+        out = 0.0;
+        return;
+    }
+    const int n = s->m_colList.Count();
+    const int rows = GetRowCountNF();
+    if (column >= n) {
+        const Xe_Variant* c = ConstCell(column - n);
+        const int count = std::min(to, rows) - std::max(from, 0);
+        out = c && count > 0 ? c->ToDouble() * count : 0.0;
+        return;
+    }
+    SumCells(column, from, std::min(to, rows), out, [&](int p, const Xe_Variant** cell) {
+        if (p < 0 || p >= rows) return 0;
+        *cell = GetColumnNF(p, column);
+        return 1;
+    });
+}
+
+void Xe_Dataset::GetMax(int column, int from, int to, Xe_Variant& acc, int) const {
+    if (IsPivot() || column < 0) return;
+    if (IsBoundView()) to = std::min(to, GetRowCount());
+    for (int p = std::max(from, 0); p < to; ++p) {
+        if (ViewRecord(p) < 0) continue;
+        const Xe_Variant* v = GetColumn(p, column);
+        if (IsNullCell(v)) continue;
+        if (acc.vt == XE_VAR_NULL || !Var_Cmp(acc, *v, XE_VAROP_GE)) acc = *v;
+    }
+}
+
+void Xe_Dataset::GetMin(int column, int from, int to, Xe_Variant& acc, int) const {
+    if (IsPivot() || column < 0) return;
+    if (IsBoundView()) to = std::min(to, GetRowCount());
+    for (int p = std::max(from, 0); p < to; ++p) {
+        if (ViewRecord(p) < 0) continue;
+        const Xe_Variant* v = GetColumn(p, column);
+        if (IsNullCell(v)) continue;
+        if (acc.vt == XE_VAR_NULL || !Var_Cmp(acc, *v, XE_VAROP_LE)) acc = *v;
+    }
+}
+
+void Xe_Dataset::GetMaxNF(int column, int from, int to, Xe_Variant& acc, int) const {
+    if (IsPivot() || column < 0) return;
+    to = std::min(to, GetRowCountNF());
+    for (int r = std::max(from, 0); r < to; ++r) {
+        const Xe_Variant* v = GetColumnNF(r, column);
+        if (IsNullCell(v)) continue;
+        if (acc.vt == XE_VAR_NULL || !Var_Cmp(acc, *v, XE_VAROP_GE)) acc = *v;
+    }
+}
+
+void Xe_Dataset::GetMinNF(int column, int from, int to, Xe_Variant& acc, int) const {
+    if (IsPivot() || column < 0) return;
+    to = std::min(to, GetRowCountNF());
+    for (int r = std::max(from, 0); r < to; ++r) {
+        const Xe_Variant* v = GetColumnNF(r, column);
+        if (IsNullCell(v)) continue;
+        if (acc.vt == XE_VAR_NULL || !Var_Cmp(acc, *v, XE_VAROP_LE)) acc = *v;
+    }
+}
+
+double Xe_Dataset::GetAvg(int column, int from, int to, int p) const {
+    to = std::min(to, GetRowCount());
+    const int c = GetCount(from, to);
+    if (c <= 0) return 0.0;
+    Xe_Variant sum;
+    GetSum(column, from, to, sum, p);
+    return sum.ToDouble() / c;
+}
+
+double Xe_Dataset::GetAvgNF(int column, int from, int to, int p) const {
+    to = std::min(to, GetRowCountNF());
+    from = std::max(from, 0);
+    if (from >= to) return 0.0;
+    Xe_Variant sum;
+    GetSumNF(column, from, to, sum, p);
+    return sum.ToDouble() / (to - from);
+}
+
+void Xe_Dataset::GetSum(const WCHAR* id, int from, int to, Xe_Variant& out, int p) const {
+    GetSum(GetColIndex(id), from, to, out, p);
+}
+void Xe_Dataset::GetSumNF(const WCHAR* id, int from, int to, Xe_Variant& out, int p) const {
+    GetSumNF(GetColIndex(id), from, to, out, p);
+}
+void Xe_Dataset::GetMax(const WCHAR* id, int from, int to, Xe_Variant& acc, int p) const {
+    GetMax(GetColIndex(id), from, to, acc, p);
+}
+void Xe_Dataset::GetMin(const WCHAR* id, int from, int to, Xe_Variant& acc, int p) const {
+    GetMin(GetColIndex(id), from, to, acc, p);
+}
+void Xe_Dataset::GetMaxNF(const WCHAR* id, int from, int to, Xe_Variant& acc, int p) const {
+    GetMaxNF(GetColIndex(id), from, to, acc, p);
+}
+void Xe_Dataset::GetMinNF(const WCHAR* id, int from, int to, Xe_Variant& acc, int p) const {
+    GetMinNF(GetColIndex(id), from, to, acc, p);
+}
+double Xe_Dataset::GetAvg(const WCHAR* id, int from, int to, int p) const {
+    return GetAvg(GetColIndex(id), from, to, p);
+}
+double Xe_Dataset::GetAvgNF(const WCHAR* id, int from, int to, int p) const {
+    return GetAvgNF(GetColIndex(id), from, to, p);
+}
+
+// ---------------------------------------------------------------- lookups
+
+int Xe_Dataset::LookupRows(const Xe_WString& columnId, const Xe_WString& text, int from, int to,
+                           int stored, int pattern) const {
+    const int rows = stored ? GetRowCountNF() : GetRowCount();
+    if (from < 0) {
+        if (!stored && !pattern) to = rows;
+        from = 0;
+    }
+    if (to < 0 || to > rows) to = rows;
+    const int column = GetColIndex(columnId);
+    if (from >= to || column < 0) return -1;
+    Xe_WString want;
+    bool anywhere = false;
+    if (pattern) {
+        const int length = text.GetLength();
+        const bool trailing = length > 0 && text.GetAt(length - 1) == u'%';
+        anywhere = length > 0 && text.GetAt(0) == u'%';
+        const int start = anywhere ? 1 : 0;
+        const int end = trailing ? length - 1 : length;
+        if (end > start) want.Set((const WCHAR*)text + start, end - start);
+    }
+    const bool findNull = !pattern && (const WCHAR*)text == nullptr;
+    for (int p = from; p < to; ++p) {
+        const Xe_Variant* v;
+        if (stored) {
+            v = GetColumnNF(p, column);
+        } else {
+            if (ViewRecord(p) < 0) continue;
+            v = GetColumn(p, column);
+        }
+        if (findNull) {
+            if (IsNullCell(v)) return p;
+            continue;
+        }
+        if (IsNullCell(v)) continue;
+        const Xe_WString cell = v->ToString();
+        if (!pattern) {
+            if (xe_strcmp2W(cell.IsEmpty() ? u"" : (const WCHAR*)cell, text) == 0) return p;
+            continue;
+        }
+        if (want.IsEmpty()) return p;
+        if (anywhere ? cell.Findi(want) >= 0
+                     : xe_strnicmpW(cell.IsEmpty() ? u"" : (const WCHAR*)cell, want,
+                                    want.GetLength()) == 0)
+            return p;
+    }
+    return -1;
+}
+
+int Xe_Dataset::LookupDataRow(const Xe_WString& columnId, const Xe_WString& text, int from,
+                              int to) const {
+    return LookupRows(columnId, text, from, to, 0, 0);
+}
+int Xe_Dataset::LookupDataRowAs(const Xe_WString& columnId, const Xe_WString& pattern, int from,
+                                int to) const {
+    return LookupRows(columnId, pattern, from, to, 0, 1);
+}
+int Xe_Dataset::LookupDataRowNF(const Xe_WString& columnId, const Xe_WString& text, int from,
+                                int to) const {
+    return LookupRows(columnId, text, from, to, 1, 0);
+}
+int Xe_Dataset::LookupDataRowNFAs(const Xe_WString& columnId, const Xe_WString& pattern,
+                                  int from, int to) const {
+    return LookupRows(columnId, pattern, from, to, 1, 1);
+}
+
+const Xe_Variant* Xe_Dataset::LookupDataText(const Xe_WString& keyColumnId,
+                                             const Xe_WString& keyText,
+                                             const Xe_WString& valueColumnId) const {
+    if (IsLogical() && !IsGroup())
+        return m_pBindDataset ? m_pBindDataset->LookupDataText(keyColumnId, keyText, valueColumnId)
+                              : nullptr;
+    const int key = GetColIndex(keyColumnId);
+    const int value = GetColIndex(valueColumnId);
+    if (key < 0 || value < 0) return nullptr;
+    const bool hasChars = !keyText.IsEmpty();
+    const WCHAR* want = hasChars ? (const WCHAR*)keyText : u"";
+    for (int r = 0; r < m_recList.Count(); ++r) {
+        const Xe_Variant* k = GetColumnNF(r, key);
+        if (!k || (!hasChars && k->vt == XE_VAR_NULL)) continue;
+        const Xe_WString cell = k->ToString();
+        if (xe_strcmp2W(cell.IsEmpty() ? u"" : (const WCHAR*)cell, want) == 0)
+            return GetColumnNF(r, value);
+    }
+    return nullptr;
+}
+
+void Xe_Dataset::LookupDataText(const Xe_WString& keyColumnId, const Xe_WString& keyText,
+                                const Xe_WString& valueColumnId, Xe_Variant& out) const {
+    if (const Xe_Variant* v = LookupDataText(keyColumnId, keyText, valueColumnId)) out = *v;
+}
