@@ -272,6 +272,7 @@ public:
     XE_EXPR_BUILTIN(_random); XE_EXPR_BUILTIN(_round); XE_EXPR_BUILTIN(_truncate);
     XE_EXPR_BUILTIN(_toInteger); XE_EXPR_BUILTIN(_toNumber); XE_EXPR_BUILTIN(_stripNum);
     XE_EXPR_BUILTIN(_NumFormat); XE_EXPR_BUILTIN(_ExponentFormat);
+    XE_EXPR_BUILTIN(_currency); XE_EXPR_BUILTIN(_toCurrency); XE_EXPR_BUILTIN(_toDate);
     // dates and the lunar calendar
     XE_EXPR_BUILTIN(_getDay); XE_EXPR_BUILTIN(_addDate); XE_EXPR_BUILTIN(_addMonth);
     XE_EXPR_BUILTIN(_WorkDate); XE_EXPR_BUILTIN(_solar2lunar); XE_EXPR_BUILTIN(_solar2lunarEx);

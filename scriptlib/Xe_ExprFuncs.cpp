@@ -637,6 +637,30 @@ LONG Xe_ExprObject::_ExponentFormat(const Xe_VariantList* args, Xe_Variant& resu
     return 0;
 }
 
+LONG Xe_ExprObject::_currency(const Xe_VariantList* args, Xe_Variant& result) {
+    if (!Argc(args)) {
+        result.SetCurrency(0.0);
+        return 0;
+    }
+    const Xe_Variant& v = Arg(args, 0);
+    if (v.vt == XE_VAR_CURRENCY) result.Set(v);
+    else if (v.vt == XE_VAR_INTEGER || v.vt == XE_VAR_DECIMAL) result.SetCurrency(v.ToDouble());
+    else result.SetCurrency(Str(v.ToString()));
+    return 0;
+}
+
+LONG Xe_ExprObject::_toCurrency(const Xe_VariantList* args, Xe_Variant& result) {
+    if (Argc(args)) result.Set(Arg(args, 0).ToCurrency());
+    else result.Set(0.0);
+    return 0;
+}
+
+LONG Xe_ExprObject::_toDate(const Xe_VariantList* args, Xe_Variant& result) {
+    if (Argc(args)) result.Set(Arg(args, 0).ToDateTime());
+    else result.Set(0.0);
+    return 0;
+}
+
 // ================================================================ dates
 
 LONG Xe_ExprObject::_getDay(const Xe_VariantList* args, Xe_Variant& result) {
@@ -748,7 +772,7 @@ extern const _EXPR_INTFUNC_INFO g_xeExprBuiltins[] = {
     {u"charat", &Xe_ExprObject::_CharAt, 2, 1, u"CharAt(strString,nIndex)"},
     {u"chr", &Xe_ExprObject::_chr, 1, 1, u"Chr(nCharCode)"},
     {u"cos", &Xe_ExprObject::_cos, 1, 1, u"Cos(dRadian)"},
-    {u"currency", &Xe_ExprObject::_unavailable, 1, 1, u"Currency([varValue])"},
+    {u"currency", &Xe_ExprObject::_currency, 1, 1, u"Currency([varValue])"},
     {u"datetime", &Xe_ExprObject::_unavailable, 1, 1, u"DateTime(strDate)\nDateTime(dDate)\nDateTime(nYear,nMonth,nDay[,nHour,nMinute,nSecond])"},
     {u"decode", &Xe_ExprObject::_decode, 2, 1, u"Decode(varValue[,varCase,varRetValue[...][,varDefault]])"},
     {u"dumpdatastatus", &Xe_ExprObject::_DumpDataStatus, 0, 0, u"DumpDataStatus()"},
@@ -787,8 +811,8 @@ extern const _EXPR_INTFUNC_INFO g_xeExprBuiltins[] = {
     {u"NumFormat", &Xe_ExprObject::_NumFormat, 1, 1, u"NumFormat(dNumber[,nDetail])"},
     {u"NumFormatLoc", &Xe_ExprObject::_unavailable, 2, 1, u"NumFormatLoc(dNumber,nLocation)\nNumFormatLoc(dNumber,strLocation)"},
     {u"object", &Xe_ExprObject::_unavailable, 1, 1, u"Object(strObjectID)"},
-    {u"parseCurrency", &Xe_ExprObject::_unavailable, 1, 1, u"ParseCurrency(varValue)"},
-    {u"parseDateTime", &Xe_ExprObject::_unavailable, 1, 1, u"ParseDate(varValue)"},
+    {u"parseCurrency", &Xe_ExprObject::_toCurrency, 1, 1, u"ParseCurrency(varValue)"},
+    {u"parseDateTime", &Xe_ExprObject::_toDate, 1, 1, u"ParseDate(varValue)"},
     {u"parseFloat", &Xe_ExprObject::_toNumber, 1, 1, u"ParseFloat(varValue)"},
     {u"parseInt", &Xe_ExprObject::_toInteger, 1, 1, u"ParseInt(varValue)"},
     {u"pos", &Xe_ExprObject::_pos, 1, 1, u"Pos(strString,strPattern[,nOffset])"},

@@ -345,3 +345,16 @@ TEST(BuiltinLunar, LeapMonthsAndCalendarBounds) {
     EXPECT_EQ(Invoke(u"lunar2solar", {S(u"19201301")}).rc, -1);
     EXPECT_EQ(Invoke(u"solar2lunar", {S(u"20230230")}).rc, -1);
 }
+
+TEST(BuiltinConversion, CurrencyAndDateValues) {
+    Call c = Invoke(u"currency", {D(12.5)});
+    EXPECT_EQ(c.result.vt, XE_VAR_CURRENCY);
+    EXPECT_NEAR(c.result.ToDouble(), 12.5, 1e-9);
+    EXPECT_EQ(Invoke(u"currency", {}).result.vt, XE_VAR_CURRENCY);
+    EXPECT_NEAR(Invoke(u"currency", {S(u"3.25")}).result.ToDouble(), 3.25, 1e-9);
+    EXPECT_EQ(Invoke(u"currency", {c.result}).result.vt, XE_VAR_CURRENCY);
+    EXPECT_EQ(Invoke(u"parseCurrency", {I(7)}).result.vt, XE_VAR_CURRENCY);
+    EXPECT_EQ(Invoke(u"parseCurrency", {}).result.vt, XE_VAR_DECIMAL);
+    EXPECT_EQ(Invoke(u"parseDateTime", {D(45000)}).result.vt, XE_VAR_DATE);
+    EXPECT_EQ(Invoke(u"parseDateTime", {}).result.vt, XE_VAR_DECIMAL);
+}
