@@ -243,6 +243,43 @@ public:
     // once); null brings the library's table back. Set before evaluating, never
     // while an expression runs.
     static void SetIntFuncMap(_EXPR_INTFUNC_INFO* table, int count);
+
+    // ---- the built-ins themselves: the evaluated arguments in call order (null when
+    // the call has none) and the evaluator's fresh result; 0 or a result code.
+#define XE_EXPR_BUILTIN(name) LONG name(const Xe_VariantList* args, Xe_Variant& result)
+    // conversion, type, choice and evaluation
+    XE_EXPR_BUILTIN(_toString); XE_EXPR_BUILTIN(_type); XE_EXPR_BUILTIN(_DumpDataStatus);
+    XE_EXPR_BUILTIN(_iif); XE_EXPR_BUILTIN(_decode); XE_EXPR_BUILTIN(_greatest);
+    XE_EXPR_BUILTIN(_least); XE_EXPR_BUILTIN(_eval);
+    // characters, case, quoting and URLs
+    XE_EXPR_BUILTIN(_IsAlnum); XE_EXPR_BUILTIN(_IsAlpha); XE_EXPR_BUILTIN(_IsDigit);
+    XE_EXPR_BUILTIN(_IsLower); XE_EXPR_BUILTIN(_IsSpace); XE_EXPR_BUILTIN(_IsUpper);
+    XE_EXPR_BUILTIN(_toUpper); XE_EXPR_BUILTIN(_toLower); XE_EXPR_BUILTIN(_Quote);
+    XE_EXPR_BUILTIN(_UnQuote); XE_EXPR_BUILTIN(_urlEncode); XE_EXPR_BUILTIN(_urlDecode);
+    // substrings, padding, searching, lengths, tokens
+    XE_EXPR_BUILTIN(_space); XE_EXPR_BUILTIN(_chr); XE_EXPR_BUILTIN(_asc);
+    XE_EXPR_BUILTIN(_CharAt); XE_EXPR_BUILTIN(_left); XE_EXPR_BUILTIN(_right);
+    XE_EXPR_BUILTIN(_mid); XE_EXPR_BUILTIN(_ltrim); XE_EXPR_BUILTIN(_rtrim);
+    XE_EXPR_BUILTIN(_trim); XE_EXPR_BUILTIN(_replace); XE_EXPR_BUILTIN(_lpad);
+    XE_EXPR_BUILTIN(_rpad); XE_EXPR_BUILTIN(_pos); XE_EXPR_BUILTIN(_length);
+    XE_EXPR_BUILTIN(_NToken); XE_EXPR_BUILTIN(_array);
+    // numbers
+    XE_EXPR_BUILTIN(_abs); XE_EXPR_BUILTIN(_acos); XE_EXPR_BUILTIN(_asin);
+    XE_EXPR_BUILTIN(_atan); XE_EXPR_BUILTIN(_atan2); XE_EXPR_BUILTIN(_cos);
+    XE_EXPR_BUILTIN(_sin); XE_EXPR_BUILTIN(_tan); XE_EXPR_BUILTIN(_exp);
+    XE_EXPR_BUILTIN(_log); XE_EXPR_BUILTIN(_sqrt); XE_EXPR_BUILTIN(_pow);
+    XE_EXPR_BUILTIN(_ceil); XE_EXPR_BUILTIN(_floor); XE_EXPR_BUILTIN(_IsINF);
+    XE_EXPR_BUILTIN(_random); XE_EXPR_BUILTIN(_round); XE_EXPR_BUILTIN(_truncate);
+    XE_EXPR_BUILTIN(_toInteger); XE_EXPR_BUILTIN(_toNumber); XE_EXPR_BUILTIN(_stripNum);
+    XE_EXPR_BUILTIN(_NumFormat); XE_EXPR_BUILTIN(_ExponentFormat);
+    XE_EXPR_BUILTIN(_currency); XE_EXPR_BUILTIN(_toCurrency); XE_EXPR_BUILTIN(_toDate);
+    // dates and the lunar calendar
+    XE_EXPR_BUILTIN(_getDay); XE_EXPR_BUILTIN(_addDate); XE_EXPR_BUILTIN(_addMonth);
+    XE_EXPR_BUILTIN(_WorkDate); XE_EXPR_BUILTIN(_solar2lunar); XE_EXPR_BUILTIN(_solar2lunarEx);
+    XE_EXPR_BUILTIN(_lunar2solar); XE_EXPR_BUILTIN(_lunar2solarEx);
+    // rows whose function is not available in this build: the unknown-function error
+    XE_EXPR_BUILTIN(_unavailable);
+#undef XE_EXPR_BUILTIN
 };
 
 // Reports a run-time error to the context only in its system-log mode; gives the

@@ -370,18 +370,22 @@ void Xe_ExprObject::OnDebugTrace(const Xe_WString& text) {
 Xe_ExprObject* Xe_ExprObject::GetChildContext(const Xe_WString&) { return nullptr; }
 Xe_Script* Xe_ExprObject::GetScript() { return nullptr; }
 
-// ---- built-ins. The library's own table is filled with the built-in functions;
-// until then it is empty and a table set by the host stands in.
+// ---- built-ins: the library's own table unless a host has put another in place
+// (kept apart so that lookups during static initialisation see the own table).
+extern const _EXPR_INTFUNC_INFO g_xeExprBuiltins[];
+extern const int g_xeExprBuiltinCount;
 namespace {
-_EXPR_INTFUNC_INFO* g_intFuncMap = nullptr;
+const _EXPR_INTFUNC_INFO* g_intFuncMap = nullptr;
 int g_intFuncCount = 0;
 } // namespace
 
-const _EXPR_INTFUNC_INFO* Xe_ExprObject::GetIntFuncMap() { return g_intFuncMap; }
-int Xe_ExprObject::GetIntFuncCount() { return g_intFuncCount; }
+const _EXPR_INTFUNC_INFO* Xe_ExprObject::GetIntFuncMap() {
+    return g_intFuncMap ? g_intFuncMap : g_xeExprBuiltins;
+}
+int Xe_ExprObject::GetIntFuncCount() { return g_intFuncMap ? g_intFuncCount : g_xeExprBuiltinCount; }
 
 Xe_ExprIntFuncPtr Xe_ExprObject::GetIntFunc(const WCHAR* name) {
-    return ::GetIntFunc(g_intFuncMap, g_intFuncCount, name);
+    return ::GetIntFunc(GetIntFuncMap(), GetIntFuncCount(), name);
 }
 
 void Xe_ExprObject::SetIntFuncMap(_EXPR_INTFUNC_INFO* table, int count) {

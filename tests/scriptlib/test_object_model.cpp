@@ -176,7 +176,9 @@ TEST(MemberTable, BuiltinLookup) {
     EXPECT_EQ(Xe_ExprObject::GetIntFunc(u"ab"), nullptr);
     EXPECT_EQ(Xe_ExprObject::GetIntFuncCount(), 4);
     TestContext::UninstallBuiltins();
-    EXPECT_EQ(Xe_ExprObject::GetIntFunc(u"abs"), nullptr);
+    // The library's own table is back.
+    EXPECT_NE(Xe_ExprObject::GetIntFunc(u"abs"), nullptr);
+    EXPECT_EQ(Xe_ExprObject::GetIntFuncCount(), 96);
 }
 
 // Sorted by whichever thread comes first, exactly once; the others wait for it.
