@@ -338,6 +338,8 @@ private:
     // A view position of any dataset mapped to the record it shows (a view: a bound
     // record): >= 0 the record; -1 no row; -2 a subtotal row.
     int ViewRecord(int position) const;
+    void GetExtreme(int column, int from, int to, Xe_Variant& acc, short op) const;
+    void GetExtremeNF(int column, int from, int to, Xe_Variant& acc, short op) const;
     // A bound view's position mapped to its row view pair: >= 0 the pair; -1 none;
     // -2 a subtotal row.
     int ViewPair(int position) const;

@@ -333,46 +333,46 @@ void Xe_Dataset::GetSumNF(int column, int from, int to, Xe_Variant& out, int) co
     });
 }
 
-void Xe_Dataset::GetMax(int column, int from, int to, Xe_Variant& acc, int) const {
+namespace {
+
+// Max and Min share one pass: a cell replaces the running value unless the running
+// value already stands on the kept side of it (op GE for Max, LE for Min).
+void KeepExtreme(Xe_Variant& acc, const Xe_Variant* v, short op) {
+    if (IsNullCell(v)) return;
+    if (acc.vt == XE_VAR_NULL || !Var_Cmp(acc, *v, op)) acc = *v;
+}
+
+} // namespace
+
+void Xe_Dataset::GetExtreme(int column, int from, int to, Xe_Variant& acc, short op) const {
     if (IsPivot() || column < 0) return;
     if (IsBoundView()) to = std::min(to, GetRowCount());
     for (int p = std::max(from, 0); p < to; ++p) {
         if (ViewRecord(p) < 0) continue;
-        const Xe_Variant* v = GetColumn(p, column);
-        if (IsNullCell(v)) continue;
-        if (acc.vt == XE_VAR_NULL || !Var_Cmp(acc, *v, XE_VAROP_GE)) acc = *v;
+        KeepExtreme(acc, GetColumn(p, column), op);
     }
+}
+
+void Xe_Dataset::GetExtremeNF(int column, int from, int to, Xe_Variant& acc, short op) const {
+    if (IsPivot() || column < 0) return;
+    to = std::min(to, GetRowCountNF());
+    for (int r = std::max(from, 0); r < to; ++r) KeepExtreme(acc, GetColumnNF(r, column), op);
+}
+
+void Xe_Dataset::GetMax(int column, int from, int to, Xe_Variant& acc, int) const {
+    GetExtreme(column, from, to, acc, XE_VAROP_GE);
 }
 
 void Xe_Dataset::GetMin(int column, int from, int to, Xe_Variant& acc, int) const {
-    if (IsPivot() || column < 0) return;
-    if (IsBoundView()) to = std::min(to, GetRowCount());
-    for (int p = std::max(from, 0); p < to; ++p) {
-        if (ViewRecord(p) < 0) continue;
-        const Xe_Variant* v = GetColumn(p, column);
-        if (IsNullCell(v)) continue;
-        if (acc.vt == XE_VAR_NULL || !Var_Cmp(acc, *v, XE_VAROP_LE)) acc = *v;
-    }
+    GetExtreme(column, from, to, acc, XE_VAROP_LE);
 }
 
 void Xe_Dataset::GetMaxNF(int column, int from, int to, Xe_Variant& acc, int) const {
-    if (IsPivot() || column < 0) return;
-    to = std::min(to, GetRowCountNF());
-    for (int r = std::max(from, 0); r < to; ++r) {
-        const Xe_Variant* v = GetColumnNF(r, column);
-        if (IsNullCell(v)) continue;
-        if (acc.vt == XE_VAR_NULL || !Var_Cmp(acc, *v, XE_VAROP_GE)) acc = *v;
-    }
+    GetExtremeNF(column, from, to, acc, XE_VAROP_GE);
 }
 
 void Xe_Dataset::GetMinNF(int column, int from, int to, Xe_Variant& acc, int) const {
-    if (IsPivot() || column < 0) return;
-    to = std::min(to, GetRowCountNF());
-    for (int r = std::max(from, 0); r < to; ++r) {
-        const Xe_Variant* v = GetColumnNF(r, column);
-        if (IsNullCell(v)) continue;
-        if (acc.vt == XE_VAR_NULL || !Var_Cmp(acc, *v, XE_VAROP_LE)) acc = *v;
-    }
+    GetExtremeNF(column, from, to, acc, XE_VAROP_LE);
 }
 
 double Xe_Dataset::GetAvg(int column, int from, int to, int p) const {
