@@ -329,6 +329,26 @@ struct Resolver {
         return true;
     }
 
+    // Binds a member of an object: a method when called, else a property (an unknown
+    // name binds with no accessors, so the read reports it).
+    static void BindObjMember(Xe_ExprStackObj& e, Xe_Object* obj, const Xe_WString& name, bool paren) {
+        if (paren) {
+            Xe_Object::Xe_MethodFunc m = nullptr;
+            if (!obj || !obj->GetMethodInfo(name, m)) m = nullptr;
+            e.m_info.SetObjMethod(nullptr, name, m);
+            return;
+        }
+        int index = 0;
+        Xe_Object::Xe_PropGetter g = nullptr;
+        Xe_Object::Xe_PropSetter s = nullptr;
+        if (!obj || !obj->GetPropertyInfo(name, index, g, s)) {
+            index = 0;
+            g = nullptr;
+            s = nullptr;
+        }
+        e.m_info.SetObjProp(nullptr, name, index, g, s);
+    }
+
     LONG Member(Xe_ExprStackObj& e, const Xe_WString& name, bool paren) {
         Xe_Variant v;
         switch (e.m_info.GetKind()) {
@@ -361,23 +381,10 @@ struct Resolver {
         case XE_EXPR_KIND_DATASET: {
             Xe_Object* obj = e.m_info.GetObjectW().GetObjectW();
             Xe_ExprDataset* ds = obj ? dynamic_cast<Xe_ExprDataset*>(obj) : nullptr;
-            if (paren) {
-                Xe_Object::Xe_MethodFunc m = nullptr;
-                if (!obj || !obj->GetMethodInfo(name, m)) m = nullptr;
-                e.m_info.SetObjMethod(nullptr, name, m);
-            } else if (ds && ds->IsColumn(name)) {
+            if (!paren && ds && ds->IsColumn(name))
                 e.m_info.SetColumn(nullptr, name, ds->GetRowPosition());
-            } else {
-                int index = 0;
-                Xe_Object::Xe_PropGetter g = nullptr;
-                Xe_Object::Xe_PropSetter s = nullptr;
-                if (!obj || !obj->GetPropertyInfo(name, index, g, s)) {
-                    index = 0;
-                    g = nullptr;
-                    s = nullptr;
-                }
-                e.m_info.SetObjProp(nullptr, name, index, g, s);
-            }
+            else
+                BindObjMember(e, obj, name, paren);
             return 0;
         }
         case XE_EXPR_KIND_COLUMN: {
@@ -392,21 +399,7 @@ struct Resolver {
         }
         case XE_EXPR_KIND_COMPONENT: {
             Xe_Object* obj = e.m_info.GetObjectW().GetObjectW();
-            if (paren) {
-                Xe_Object::Xe_MethodFunc m = nullptr;
-                if (!obj || !obj->GetMethodInfo(name, m)) m = nullptr;
-                e.m_info.SetObjMethod(nullptr, name, m);
-            } else {
-                int index = 0;
-                Xe_Object::Xe_PropGetter g = nullptr;
-                Xe_Object::Xe_PropSetter s = nullptr;
-                if (!obj || !obj->GetPropertyInfo(name, index, g, s)) {
-                    index = 0;
-                    g = nullptr;
-                    s = nullptr;
-                }
-                e.m_info.SetObjProp(nullptr, name, index, g, s);
-            }
+            BindObjMember(e, obj, name, paren);
             return 0;
         }
         case XE_EXPR_KIND_COMPOSIT:
