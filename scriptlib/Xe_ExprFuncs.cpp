@@ -283,9 +283,10 @@ LONG Xe_ExprObject::_urlDecode(const Xe_VariantList* args, Xe_Variant& result) {
 
 LONG Xe_ExprObject::_space(const Xe_VariantList* args, Xe_Variant& result) {
     if (!Argc(args)) return 0;
-    Xe_WString s;
-    for (LONG n = Arg(args, 0).ToInteger(); n > 0; --n) s += u' ';
-    result.Set(s);
+    LONG n = Arg(args, 0).ToInteger();
+    // Made in one piece: appending a blank at a time costs a copy each time.
+    std::u16string blanks(n > 0 ? (size_t)n : 0, u' ');
+    result.SetStr(blanks.c_str(), (int)blanks.size());
     return 0;
 }
 
@@ -383,9 +384,11 @@ static LONG Pad(const Xe_VariantList* args, Xe_Variant& result, bool left) {
     LONG width = Arg(args, 2).ToInteger();
     if (fill.GetLength() || !left) {
         WCHAR c = fill.GetLength() ? fill[0] : u' ';
-        Xe_WString pad;
-        for (LONG k = s.GetLength(); k < width; ++k) pad += c;
-        s = left ? pad + s : s + pad;
+        if (width > s.GetLength()) {
+            std::u16string fillText((size_t)(width - s.GetLength()), c);
+            Xe_WString pad(fillText.c_str(), (int)fillText.size());
+            s = left ? pad + s : s + pad;
+        }
     }
     result.Set(s);
     return 0;
