@@ -3,7 +3,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -124,9 +123,6 @@ struct TextCase {
     unsigned short type;
     const char* text;
 };
-// Test names show the function, not the bytes of the case.
-void PrintTo(const TextCase& c, std::ostream* os) { *os << Narrow(Xe_WString(c.name)); }
-
 
 class BuiltinText : public ::testing::TestWithParam<TextCase> {};
 
@@ -250,8 +246,6 @@ struct ClassCase {
     Xe_Variant arg;
     LONG expected;
 };
-void PrintTo(const ClassCase& c, std::ostream* os) { *os << Narrow(Xe_WString(c.name)); }
-
 class BuiltinClass : public ::testing::TestWithParam<ClassCase> {};
 TEST_P(BuiltinClass, TestsEveryCodeUnit) {
     Call r = Invoke(GetParam().name, {GetParam().arg});
@@ -290,8 +284,6 @@ struct NumCase {
     unsigned short type;
     double expected;
 };
-void PrintTo(const NumCase& c, std::ostream* os) { *os << Narrow(Xe_WString(c.name)); }
-
 class BuiltinNumber : public ::testing::TestWithParam<NumCase> {};
 TEST_P(BuiltinNumber, GivesTypeAndValue) {
     const NumCase& c = GetParam();
@@ -543,8 +535,6 @@ struct ObjCase {
     const char* text;     // the id of the object found, else the result's text
     const char* reported; // the name reported as not found, or null
 };
-void PrintTo(const ObjCase& c, std::ostream* os) { *os << Narrow(Xe_WString(c.name)); }
-
 
 class BuiltinObject : public ::testing::TestWithParam<ObjCase> {
 protected:
