@@ -1,6 +1,7 @@
 // Expression text from outside: checked, compiled and evaluated against the test
-// doubles (variables, a form with components and a child form, a dataset, and the
-// stand-in built-ins). Every failure must be a coded result.
+// doubles (variables, a form with components and a child form, a dataset), first
+// with the stand-in built-ins, then with the library's own. Every failure must be a
+// coded result.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -12,8 +13,7 @@ using namespace xetest;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 4096) return 0;
-    static bool installed = (TestContext::InstallBuiltins(), true);
-    (void)installed;
+    TestContext::InstallBuiltins();
     // Bytes are code units; a byte 0xC0 or above takes the next one as a high part,
     // so text beyond ASCII is reached as well.
     std::u16string text;
@@ -59,6 +59,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Xe_Variant v;
     e.ExecExpr(&inner, v);
     e.ExecExpr(&inner, v); // a second run takes the compiled paths
+    // The library's own built-ins on the same text, except those that make texts or
+    // arrays of a size the script asks for (the engine does not bound what an
+    // author requests; the table tests cover them).
+    std::u16string lower;
+    for (char16_t c : text) lower.push_back(c >= 'A' && c <= 'Z' ? (char16_t)(c + 32) : c);
+    if (lower.find(u"space") == std::u16string::npos && lower.find(u"pad") == std::u16string::npos &&
+        lower.find(u"array") == std::u16string::npos) {
+        TestContext::UninstallBuiltins();
+        Xe_Expr lib(text.c_str());
+        lib.ExecExpr(&inner, v);
+        lib.ExecExpr(&form, v);
+        TestContext::InstallBuiltins();
+    }
     Xe_ExprStackObj entry;
     if (Xe_Expr(text.c_str()).ExecExprObj(&form, entry) == 0) {
         Xe_Variant w((LONG)1);

@@ -82,6 +82,11 @@ public:
     void SetType(const Xe_WString& name);
     void SetLimit(const Xe_WString& text) { m_nLimit = text.ToInteger(); }
     void SetDecimal(const Xe_WString& text) { m_nDecimal = text.ToInteger(); }
+    // The integers as given.
+    void SetVisible(int value) { m_nVisible = value; }
+    void SetEnable(int value) { m_nEnable = value; }
+    void SetLimit(int value) { m_nLimit = value; }
+    void SetDecimal(int value) { m_nDecimal = value; }
 
     const Xe_WString& GetID() const { return m_strName; }
     const Xe_WString& GetText() const { return m_strText; }

@@ -277,10 +277,19 @@ public:
     XE_EXPR_BUILTIN(_getDay); XE_EXPR_BUILTIN(_addDate); XE_EXPR_BUILTIN(_addMonth);
     XE_EXPR_BUILTIN(_WorkDate); XE_EXPR_BUILTIN(_solar2lunar); XE_EXPR_BUILTIN(_solar2lunarEx);
     XE_EXPR_BUILTIN(_lunar2solar); XE_EXPR_BUILTIN(_lunar2solarEx);
-    // rows whose function is not available in this build: the unknown-function error
-    XE_EXPR_BUILTIN(_unavailable);
+    // objects, code pages, width, splitting, date-times, clocks, locale formats
+    XE_EXPR_BUILTIN(_isValid); XE_EXPR_BUILTIN(_object); XE_EXPR_BUILTIN(_binToText);
+    XE_EXPR_BUILTIN(_TextToBin); XE_EXPR_BUILTIN(_lengthb); XE_EXPR_BUILTIN(_midb);
+    XE_EXPR_BUILTIN(_Half2Full); XE_EXPR_BUILTIN(_Full2Half); XE_EXPR_BUILTIN(_split);
+    XE_EXPR_BUILTIN(_split2); XE_EXPR_BUILTIN(_datetime); XE_EXPR_BUILTIN(_today);
+    XE_EXPR_BUILTIN(_getDate); XE_EXPR_BUILTIN(_time); XE_EXPR_BUILTIN(_timem);
+    XE_EXPR_BUILTIN(_NumFormatLoc);
 #undef XE_EXPR_BUILTIN
 };
+
+// 1 when the per-user setting "DisableWarning" (a REG_DWORD under the runtime's
+// Settings key) is present and not 0; read afresh on every call.
+XE_SCRIPT_API int XeIsWarningDisabled();
 
 // Reports a run-time error to the context only in its system-log mode; gives the
 // code in every case. argc texts follow (null texts count as empty).

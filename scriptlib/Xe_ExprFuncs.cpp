@@ -5,6 +5,11 @@
 // required argument succeeds with a null result.
 #include <cmath>
 #include <cstdint>
+#include <string>
+#include <vector>
+
+#include <xeport/clock.h>
+#include <xeport/locale.h>
 
 #include "Xe_BaseUtil.h"
 #include "Xe_CodePage.h"
@@ -13,9 +18,12 @@
 #include "Xe_DateTime.h"
 #include "Xe_ErrorMsg.h"
 #include "Xe_Expr.h"
+#include "Xe_ExprDataset.h"
 #include "Xe_ExprMember.h"
+#include "Xe_ExprUtil.h"
 #include "Xe_ExprObject.h"
 #include "Xe_StrFunc.h"
+#include "Xe_StrList.h"
 #include "Xe_VarOperators.h"
 
 #define XE_ERR_ARGUMENT ((LONG)0x83b01008)
@@ -275,9 +283,10 @@ LONG Xe_ExprObject::_urlDecode(const Xe_VariantList* args, Xe_Variant& result) {
 
 LONG Xe_ExprObject::_space(const Xe_VariantList* args, Xe_Variant& result) {
     if (!Argc(args)) return 0;
-    Xe_WString s;
-    for (LONG n = Arg(args, 0).ToInteger(); n > 0; --n) s += u' ';
-    result.Set(s);
+    LONG n = Arg(args, 0).ToInteger();
+    // Made in one piece: appending a blank at a time costs a copy each time.
+    std::u16string blanks(n > 0 ? (size_t)n : 0, u' ');
+    result.SetStr(blanks.c_str(), (int)blanks.size());
     return 0;
 }
 
@@ -375,9 +384,11 @@ static LONG Pad(const Xe_VariantList* args, Xe_Variant& result, bool left) {
     LONG width = Arg(args, 2).ToInteger();
     if (fill.GetLength() || !left) {
         WCHAR c = fill.GetLength() ? fill[0] : u' ';
-        Xe_WString pad;
-        for (LONG k = s.GetLength(); k < width; ++k) pad += c;
-        s = left ? pad + s : s + pad;
+        if (width > s.GetLength()) {
+            std::u16string fillText((size_t)(width - s.GetLength()), c);
+            Xe_WString pad(fillText.c_str(), (int)fillText.size());
+            s = left ? pad + s : s + pad;
+        }
     }
     result.Set(s);
     return 0;
@@ -441,10 +452,6 @@ LONG Xe_ExprObject::_array(const Xe_VariantList* args, Xe_Variant& result) {
     for (LONG n = Arg(args, 0).ToInteger(); n > 0; --n) items.Add(Xe_Variant());
     result.Set(items);
     return 0;
-}
-
-LONG Xe_ExprObject::_unavailable(const Xe_VariantList*, Xe_Variant&) {
-    return XE_EXPR_REPORT(this, XE_ERR_SCRIPT_FUNCTION);
 }
 
 // ================================================================ numbers
@@ -752,6 +759,405 @@ LONG Xe_ExprObject::_lunar2solarEx(const Xe_VariantList* args, Xe_Variant& resul
     return _lunar2solar(args, result);
 }
 
+// ================================================================ objects
+
+LONG Xe_ExprObject::_isValid(const Xe_VariantList* args, Xe_Variant& result) {
+    const Xe_Variant& v = Arg(args, 0);
+    const Xe_ObjectHolder* h = v.vt == XE_VAR_OBJECT ? v.GetConstObject() : nullptr;
+    result.Set((LONG)(h && h->IsValid() ? 1 : 0));
+    return 0;
+}
+
+namespace {
+
+Xe_ExprObject* AsExprObject(Xe_Object* o) { return o ? dynamic_cast<Xe_ExprObject*>(o) : nullptr; }
+
+void ReportMissingObject(Xe_ExprObject* context, const Xe_WString& name) {
+    if (!context->IsSystemLogMode() || XeIsWarningDisabled()) return;
+    XE_EXPR_REPORT(context, XE_ERR_SCRIPT_OBJECT, Str(name));
+}
+
+} // namespace
+
+LONG Xe_ExprObject::_object(const Xe_VariantList* args, Xe_Variant& result) {
+    Xe_WString text = Text(args, 0);
+    if (!text.GetLength()) {
+        result.Clear();
+        return 0;
+    }
+    Xe_ExprObject* current = this;
+    Xe_ExprObject* owner = nullptr; // the owner of a property named on the way
+    Xe_WString name = text;
+    if (text.Find(u'.') >= 1) {
+        Xe_WStrList path;
+        path.Parse(Str(text), u".", 0, 2, 0, 0, 1, 0);
+        if (path.Count() >= 2) {
+            for (int i = 0; i + 1 < path.Count(); ++i) {
+                const Xe_WString& part = path[i];
+                Xe_ExprObjInfo info;
+                int kind = Xe_ExprUtil::GetExprVarType(current, part, info);
+                if (info.GetKind()) kind = info.GetKind();
+                if (kind == XE_EXPR_KIND_COMPOSIT) {
+                    Xe_ExprObject* next = info.GetKind() == XE_EXPR_KIND_COMPOSIT
+                                              ? AsExprObject(info.GetObjectW().GetContext())
+                                              : nullptr;
+                    if (!next) next = current->GetChildContext(part);
+                    if (!next) {
+                        ReportMissingObject(this, part);
+                        return 0;
+                    }
+                    current = next;
+                } else if (kind == XE_EXPR_KIND_PROPERTY && part.CompareNoCase(u"this") != 0) {
+                    Xe_ExprObject* o = info.GetKind() == XE_EXPR_KIND_PROPERTY
+                                           ? AsExprObject(info.GetObjProperty().holder.GetObjectW())
+                                           : nullptr;
+                    owner = o ? o : current;
+                }
+            }
+            name = path[path.Count() - 1];
+        }
+    }
+    Xe_ExprObjInfo info;
+    int kind = Xe_ExprUtil::GetExprVarType(current, name, info);
+    if (info.GetKind()) kind = info.GetKind();
+    switch (kind) {
+    case XE_EXPR_KIND_DATASET: {
+        Xe_ExprDataset* ds = (owner ? owner : current)->GetChildDataset(name);
+        if (ds) {
+            result.SetObject(ds->GetContainer(), ds, nullptr);
+            return 0;
+        }
+        break;
+    }
+    case XE_EXPR_KIND_COMPONENT: {
+        Xe_Object* c = current->GetComponent(name);
+        if (c) {
+            result.SetObject(c->GetContainer(), c, nullptr);
+            return 0;
+        }
+        break;
+    }
+    case XE_EXPR_KIND_COMPOSIT: {
+        Xe_ExprObject* c = current->GetChildContext(name);
+        if (c) {
+            result.SetObject(c, c, nullptr);
+            return 0;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    ReportMissingObject(this, name);
+    return 0;
+}
+
+// ================================================================ code pages
+
+namespace {
+
+// A code-page argument: a number, a text of digits, or a charset name; 0 (the
+// locale code page) when absent or empty.
+unsigned int CodePageOf(const Xe_Variant& v) {
+    if (v.vt == XE_VAR_INTEGER || v.vt == XE_VAR_DECIMAL) return (unsigned int)v.ToInteger();
+    Xe_WString s = v.ToString();
+    if (!s.GetLength()) return 0;
+    bool digits = true;
+    for (int i = 0; digits && i < s.GetLength(); ++i) digits = Digit(s[i]);
+    return digits ? (unsigned int)s.ToInteger() : xe_findcodepageW(Str(s));
+}
+
+// The text's bytes in a code page; 1200 gives its UTF-16 little-endian units.
+Xe_Buffer BytesOf(const Xe_WString& s, unsigned int codePage) {
+    if (codePage == 1200) {
+        Xe_Buffer b;
+        std::vector<BYTE> bytes;
+        bytes.reserve((size_t)s.GetLength() * 2);
+        for (int i = 0; i < s.GetLength(); ++i) {
+            bytes.push_back((BYTE)(s[i] & 0xFF));
+            bytes.push_back((BYTE)(s[i] >> 8));
+        }
+        if (!bytes.empty()) b.Set(bytes.data(), (LONG)bytes.size());
+        return b;
+    }
+    Xe_AString a;
+    if (s.GetLength()) a.Set(Str(s), s.GetLength(), codePage);
+    Xe_Buffer b;
+    if (a.GetLength()) b.Set(reinterpret_cast<const BYTE*>((const char*)a), a.GetLength());
+    return b;
+}
+
+Xe_WString TextOf(const BYTE* bytes, LONG n, unsigned int codePage) {
+    Xe_WString s;
+    if (n <= 0 || !bytes) return s;
+    if (codePage == 1200) {
+        std::u16string units;
+        for (LONG i = 0; i + 1 < n; i += 2) units.push_back((WCHAR)(bytes[i] | (bytes[i + 1] << 8)));
+        Xe_Variant v;
+        v.SetStr(units.data(), (int)units.size());
+        return v.ToString();
+    }
+    s.Set(reinterpret_cast<const char*>(bytes), (int)n, codePage);
+    return s;
+}
+
+} // namespace
+
+LONG Xe_ExprObject::_binToText(const Xe_VariantList* args, Xe_Variant& result) {
+    if (!Argc(args)) return 0;
+    const Xe_Variant& v = Arg(args, 0);
+    if (v.vt == XE_VAR_STRING) {
+        result.Set(v.ToString());
+    } else if (v.vt == XE_VAR_BLOB) {
+        const Xe_Buffer* b = v.GetConstBinary();
+        result.Set(TextOf(b->GetPtr(0), b->GetLength(), CodePageOf(Arg(args, 1))));
+    } else {
+        result.Set(Xe_WString());
+    }
+    return 0;
+}
+
+LONG Xe_ExprObject::_TextToBin(const Xe_VariantList* args, Xe_Variant& result) {
+    int n = Argc(args);
+    if (!n) return 0;
+    const Xe_Variant& v = Arg(args, 0);
+    if (v.vt == XE_VAR_BLOB) {
+        result.Set(v);
+        return 0;
+    }
+    result.SetBinary(BytesOf(v.ToString(), n >= 2 ? CodePageOf(Arg(args, 1)) : 0));
+    return 0;
+}
+
+LONG Xe_ExprObject::_lengthb(const Xe_VariantList* args, Xe_Variant& result) {
+    const Xe_Variant& v = Arg(args, 0);
+    if (v.vt != XE_VAR_STRING) return _length(args, result);
+    unsigned int cp = CodePageOf(Arg(args, 1));
+    Xe_WString s = v.ToString();
+    result.Set((LONG)BytesOf(s, cp).GetLength());
+    return 0;
+}
+
+LONG Xe_ExprObject::_midb(const Xe_VariantList* args, Xe_Variant& result) {
+    int argc = Argc(args);
+    if (!argc) return 0;
+    unsigned int cp = CodePageOf(Arg(args, 3));
+    Xe_Buffer bytes = BytesOf(Text(args, 0), cp);
+    LONG len = bytes.GetLength();
+    LONG i = Arg(args, 1).ToInteger();
+    if (i < 0) i = 0;
+    if (i >= len) {
+        result.Set(Xe_WString());
+        return 0;
+    }
+    LONG n = argc >= 3 ? Arg(args, 2).ToInteger() : len;
+    if (n == -1 || n > len - i) n = len - i;
+    if (n < 0) n = 0;
+    result.Set(TextOf(bytes.GetPtr(i), n, cp));
+    return 0;
+}
+
+// ================================================================ width
+
+namespace {
+
+LONG MapWidth(const Xe_VariantList* args, Xe_Variant& result, DWORD flag) {
+    const Xe_Variant& v = Arg(args, 0);
+    if (v.vt != XE_VAR_STRING) return 0;
+    Xe_WString s = v.ToString();
+    if (!s.GetLength()) return 0;
+    LCID lcid = XeGetLocaleCP() == 932 ? 0x0011 : LOCALE_USER_DEFAULT;
+    // The room is asked for first: going half, a voiced letter becomes two.
+    int need = LCMapStringW(lcid, flag, Str(s), s.GetLength(), nullptr, 0);
+    if (need <= 0) return 0;
+    std::vector<WCHAR> out((size_t)need + 1, 0);
+    int made = LCMapStringW(lcid, flag, Str(s), s.GetLength(), out.data(), need);
+    if (made <= 0) return 0;
+    result.SetStr(out.data(), made);
+    return 0;
+}
+
+} // namespace
+
+LONG Xe_ExprObject::_Half2Full(const Xe_VariantList* a, Xe_Variant& r) { return MapWidth(a, r, LCMAP_FULLWIDTH); }
+LONG Xe_ExprObject::_Full2Half(const Xe_VariantList* a, Xe_Variant& r) { return MapWidth(a, r, LCMAP_HALFWIDTH); }
+
+// ================================================================ splitting
+
+namespace {
+
+// "0", "f" or "F" at the start turns a flag off.
+bool FlagOn(const Xe_VariantList* args, int i) {
+    if (Argc(args) <= i) return true;
+    Xe_WString s = Text(args, i);
+    return !(s.GetLength() && (s[0] == '0' || s[0] == 'f' || s[0] == 'F'));
+}
+
+Xe_Variant ArrayOf(const Xe_WStrList& items) {
+    Xe_VariantList list;
+    for (int i = 0; i < items.Count(); ++i) list.Add(Xe_Variant(items[i]));
+    return Xe_Variant(list);
+}
+
+} // namespace
+
+// An empty delimiter in the whole-delimiter form cuts nothing: the text is the
+// one item.
+LONG Xe_ExprObject::_split(const Xe_VariantList* args, Xe_Variant& result) {
+    int n = Argc(args);
+    if (!n) return 0;
+    Xe_WString text = Text(args, 0);
+    Xe_WStrList items;
+    if (n == 1) {
+        items.Add(text);
+        result.Set(ArrayOf(items));
+        return 0;
+    }
+    Xe_WString delim = Text(args, 1);
+    const Xe_Variant& mode = Arg(args, 2);
+    Xe_WString modeText = mode.ToString();
+    if (n >= 3 && mode.vt == XE_VAR_STRING && !(modeText.GetLength() && Digit(modeText[0]))) {
+        int start = 0;
+        if (delim.GetLength()) {
+            for (int at; (at = text.Findi(Str(delim), start)) >= 0; start = at + delim.GetLength())
+                items.Add(text.Mid(start, at - start));
+        }
+        items.Add(text.Mid(start));
+        result.Set(ArrayOf(items));
+        return 0;
+    }
+    LONG multi = n >= 3 ? mode.ToInteger() : 0;
+    if (multi == 1 && delim.GetLength() > 1) delim = delim.Left(1);
+    char escape = 0;
+    if (n >= 6) {
+        Xe_AString e = Arg(args, 5).ToAString(0);
+        if (e.GetLength()) escape = ((const char*)e)[0];
+    }
+    items.Parse(Str(text), Str(delim), escape, multi == 0 ? 1 : 2, FlagOn(args, 3) ? 1 : 0,
+                FlagOn(args, 4) ? 1 : 0, 1, 0);
+    result.Set(ArrayOf(items));
+    return 0;
+}
+
+LONG Xe_ExprObject::_split2(const Xe_VariantList* args, Xe_Variant& result) {
+    int n = Argc(args);
+    if (!n) return 0;
+    Xe_WString text = Text(args, 0);
+    if (n < 3) {
+        Xe_WStrList one;
+        one.Add(text);
+        result.Set(ArrayOf(one));
+        return 0;
+    }
+    Xe_WString d1 = Text(args, 1).Left(1), d2 = Text(args, 2).Left(1);
+    Xe_WStrList rows;
+    rows.Parse(Str(text), Str(d1), 0, 0, 0, 0, 1, 0);
+    Xe_VariantList table;
+    for (int r = 0; r < rows.Count(); ++r) {
+        Xe_WStrList cols;
+        if (rows[r].GetLength()) cols.Parse(Str(rows[r]), Str(d2), 0, 0, 1, 1, 1, 0);
+        table.Add(ArrayOf(cols));
+    }
+    result.Set(table);
+    return 0;
+}
+
+// ================================================================ date-times and clocks
+
+LONG Xe_ExprObject::_datetime(const Xe_VariantList* args, Xe_Variant& result) {
+    int n = Argc(args);
+    Xe_DateTime d;
+    if (n == 1) {
+        const Xe_Variant& v = Arg(args, 0);
+        if (v.vt == XE_VAR_INTEGER || v.vt == XE_VAR_DECIMAL || v.vt == XE_VAR_CURRENCY)
+            d = Xe_DateTime(v.ToDouble());
+        else
+            d.SetDateTime(Str(v.ToString()));
+    } else if (n >= 3) {
+        int part[6];
+        for (int i = 0; i < 6; ++i) part[i] = (int)Arg(args, i).ToInteger();
+        d.SetDateTime(part[0], part[1], part[2], part[3], part[4], part[5]);
+    }
+    result.Set(d);
+    return 0;
+}
+
+LONG Xe_ExprObject::_today(const Xe_VariantList*, Xe_Variant& result) {
+    SYSTEMTIME st;
+    GetLocalTime(&st);
+    Xe_WString s;
+    s.Format(u"%04d%02d%02d", st.wYear, st.wMonth, st.wDay);
+    result.Set(s);
+    return 0;
+}
+
+LONG Xe_ExprObject::_getDate(const Xe_VariantList*, Xe_Variant& result) {
+    SYSTEMTIME st;
+    GetLocalTime(&st);
+    Xe_WString s;
+    s.Format(u"%04d%02d%02d%02d%02d%02d", st.wYear, st.wMonth, st.wDay, st.wHour, st.wMinute,
+             st.wSecond);
+    result.Set(s);
+    return 0;
+}
+
+LONG Xe_ExprObject::_time(const Xe_VariantList*, Xe_Variant& result) {
+    int64_t ms = xeport::ClockUnixMs();
+    int64_t seconds = ms >= 0 ? ms / 1000 : -((-ms + 999) / 1000);
+    result.Set((LONG)(int32_t)(uint32_t)(uint64_t)seconds);
+    return 0;
+}
+
+LONG Xe_ExprObject::_timem(const Xe_VariantList*, Xe_Variant& result) {
+    result.Set((double)xeport::ClockUnixMs());
+    return 0;
+}
+
+// ================================================================ locale number format
+
+namespace {
+
+Xe_WString LocaleText(LCID lcid, LCTYPE type, int limit) {
+    WCHAR buffer[64] = {0};
+    if (GetLocaleInfoW(lcid, type, buffer, 64) <= 0) buffer[0] = 0;
+    if (limit > 0 && limit < 64) buffer[limit] = 0;
+    return Xe_WString(buffer);
+}
+
+} // namespace
+
+LONG Xe_ExprObject::_NumFormatLoc(const Xe_VariantList* args, Xe_Variant& result) {
+    int n = Argc(args);
+    if (n < 2) return 0;
+    const Xe_Variant& where = Arg(args, 1);
+    LCID lcid = where.vt == XE_VAR_INTEGER || where.vt == XE_VAR_DECIMAL
+                    ? (LCID)where.ToInteger()
+                    : (LCID)XeLangToLCID(Str(where.ToString()));
+    Xe_WString grouping = LocaleText(lcid, LOCALE_SGROUPING, 0);
+    UINT group = 0;
+    for (int i = 0; i < grouping.GetLength(); ++i)
+        if (grouping[i] >= '1' && grouping[i] <= '9') group = group * 10 + (grouping[i] - '0');
+    if (grouping.GetLength() && grouping[grouping.GetLength() - 1] != '0') group *= 10;
+    Xe_WString decimal = LocaleText(lcid, LOCALE_SDECIMAL, 9);
+    Xe_WString thousand = LocaleText(lcid, LOCALE_STHOUSAND, 9);
+    if (n >= 3 && Text(args, 2).GetLength()) thousand = Text(args, 2);
+    if (n >= 4 && Text(args, 3).GetLength()) decimal = Text(args, 3);
+    std::u16string dec(Str(decimal)), thou(Str(thousand));
+    NUMBERFMTW f;
+    f.NumDigits = (UINT)LocaleText(lcid, LOCALE_IDIGITS, 0).ToInteger();
+    f.LeadingZero = (UINT)LocaleText(lcid, LOCALE_ILZERO, 0).ToInteger();
+    f.Grouping = group;
+    f.lpDecimalSep = dec.data();
+    f.lpThousandSep = thou.data();
+    f.NegativeOrder = (UINT)LocaleText(lcid, LOCALE_INEGNUMBER, 0).ToInteger();
+    Xe_WString value = Text(args, 0);
+    int need = GetNumberFormatW(lcid, 0, Str(value), &f, nullptr, 0);
+    std::vector<WCHAR> out(need > 0 ? (size_t)need : 1, 0);
+    if (need <= 0 || GetNumberFormatW(lcid, 0, Str(value), &f, out.data(), need) <= 0) out[0] = 0;
+    result.Set(out.data());
+    return 0;
+}
+
 // ================================================================ the table
 
 // Sorted by the lookup's order (code units without regard to case), so it needs
@@ -766,25 +1172,25 @@ extern const _EXPR_INTFUNC_INFO g_xeExprBuiltins[] = {
     {u"asin", &Xe_ExprObject::_asin, 1, 1, u"Asin(dValue)"},
     {u"atan", &Xe_ExprObject::_atan, 1, 1, u"Atan(dValue)"},
     {u"atan2", &Xe_ExprObject::_atan2, 2, 1, u"Atan2(dYValue,dXValue)"},
-    {u"binToText", &Xe_ExprObject::_unavailable, 1, 1, u"BinToText(varBuffer[,nCodePage])"},
+    {u"binToText", &Xe_ExprObject::_binToText, 1, 1, u"BinToText(varBuffer[,nCodePage])"},
     {u"bound", &Xe_ExprObject::_length, 1, 1, u"Bound(varValue)"},
     {u"ceil", &Xe_ExprObject::_ceil, 1, 1, u"Ceil(dValue)"},
     {u"charat", &Xe_ExprObject::_CharAt, 2, 1, u"CharAt(strString,nIndex)"},
     {u"chr", &Xe_ExprObject::_chr, 1, 1, u"Chr(nCharCode)"},
     {u"cos", &Xe_ExprObject::_cos, 1, 1, u"Cos(dRadian)"},
     {u"currency", &Xe_ExprObject::_currency, 1, 1, u"Currency([varValue])"},
-    {u"datetime", &Xe_ExprObject::_unavailable, 1, 1, u"DateTime(strDate)\nDateTime(dDate)\nDateTime(nYear,nMonth,nDay[,nHour,nMinute,nSecond])"},
+    {u"datetime", &Xe_ExprObject::_datetime, 1, 1, u"DateTime(strDate)\nDateTime(dDate)\nDateTime(nYear,nMonth,nDay[,nHour,nMinute,nSecond])"},
     {u"decode", &Xe_ExprObject::_decode, 2, 1, u"Decode(varValue[,varCase,varRetValue[...][,varDefault]])"},
     {u"dumpdatastatus", &Xe_ExprObject::_DumpDataStatus, 0, 0, u"DumpDataStatus()"},
     {u"eval", &Xe_ExprObject::_eval, 1, 1, u"Eval(strExpr)"},
     {u"exp", &Xe_ExprObject::_exp, 1, 1, u"Exp(dValue)"},
     {u"ExponentFormat", &Xe_ExprObject::_ExponentFormat, 1, 1, u"ExponentFormat(dNumber)\nExponentFormat(dNumber[,nDetail])"},
     {u"floor", &Xe_ExprObject::_floor, 1, 1, u"Floor(dValue)"},
-    {u"full2half", &Xe_ExprObject::_unavailable, 1, 1, u"Full2Half(strString)"},
-    {u"getDate", &Xe_ExprObject::_unavailable, 0, 1, u"GetDate()"},
+    {u"full2half", &Xe_ExprObject::_Full2Half, 1, 1, u"Full2Half(strString)"},
+    {u"getDate", &Xe_ExprObject::_getDate, 0, 1, u"GetDate()"},
     {u"getDay", &Xe_ExprObject::_getDay, 1, 1, u"GetDay(strDate)"},
     {u"greatest", &Xe_ExprObject::_greatest, 1, 1, u"Greatest(varValue[...])"},
-    {u"Half2Full", &Xe_ExprObject::_unavailable, 1, 1, u"Half2Full(strString)"},
+    {u"Half2Full", &Xe_ExprObject::_Half2Full, 1, 1, u"Half2Full(strString)"},
     {u"iif", &Xe_ExprObject::_iif, 2, 1, u"iif(varValue,varTrue[,varFalse])"},
     {u"indexOf", &Xe_ExprObject::_pos, 1, 1, u"IndexOf(strString,strPattern[,nOffset])"},
     {u"isalnum", &Xe_ExprObject::_IsAlnum, 1, 1, u"IsAlnum(nChar)\nIsAlnum(strText)"},
@@ -794,23 +1200,23 @@ extern const _EXPR_INTFUNC_INFO g_xeExprBuiltins[] = {
     {u"islower", &Xe_ExprObject::_IsLower, 1, 1, u"IsLower(nChar)\nIsLower(strText)"},
     {u"isspace", &Xe_ExprObject::_IsSpace, 1, 1, u"IsSpace(nChar)\nIsSpace(strText)"},
     {u"isupper", &Xe_ExprObject::_IsUpper, 1, 1, u"IsUpper(nChar)\nIsUpper(strText)"},
-    {u"isValid", &Xe_ExprObject::_unavailable, 1, 1, u"IsValid(objObject)"},
-    {u"isValidObject", &Xe_ExprObject::_unavailable, 1, 1, u"IsValidObject(objObject)"},
+    {u"isValid", &Xe_ExprObject::_isValid, 1, 1, u"IsValid(objObject)"},
+    {u"isValidObject", &Xe_ExprObject::_isValid, 1, 1, u"IsValidObject(objObject)"},
     {u"least", &Xe_ExprObject::_least, 1, 1, u"Least(varValue[...])"},
     {u"left", &Xe_ExprObject::_left, 1, 1, u"Left(strString[,nSize])"},
     {u"length", &Xe_ExprObject::_length, 1, 1, u"Length(varValue)"},
-    {u"lengthb", &Xe_ExprObject::_unavailable, 1, 1, u"Lengthb(varValue[,nCodePage])"},
+    {u"lengthb", &Xe_ExprObject::_lengthb, 1, 1, u"Lengthb(varValue[,nCodePage])"},
     {u"log", &Xe_ExprObject::_log, 1, 1, u"Log(dValue)"},
     {u"lpad", &Xe_ExprObject::_lpad, 3, 1, u"LPad(strString,strPadChar,nCount)"},
     {u"ltrim", &Xe_ExprObject::_ltrim, 1, 1, u"LTrim(strString)"},
     {u"lunar2solar", &Xe_ExprObject::_lunar2solar, 2, 1, u"Lunar2Solar(strDate[, bLeap])"},
     {u"lunar2solarEx", &Xe_ExprObject::_lunar2solarEx, 2, 1, u"Lunar2SolarEx(strDate[, bLeap])"},
     {u"mid", &Xe_ExprObject::_mid, 1, 1, u"Mid(strString,nIndex[,nSize])"},
-    {u"midb", &Xe_ExprObject::_unavailable, 1, 1, u"Midb(strString,nIndex[,nSize])"},
+    {u"midb", &Xe_ExprObject::_midb, 1, 1, u"Midb(strString,nIndex[,nSize])"},
     {u"NToken", &Xe_ExprObject::_NToken, 3, 1, u"NToken(strString,strDelimiter,nIndex)"},
     {u"NumFormat", &Xe_ExprObject::_NumFormat, 1, 1, u"NumFormat(dNumber[,nDetail])"},
-    {u"NumFormatLoc", &Xe_ExprObject::_unavailable, 2, 1, u"NumFormatLoc(dNumber,nLocation)\nNumFormatLoc(dNumber,strLocation)"},
-    {u"object", &Xe_ExprObject::_unavailable, 1, 1, u"Object(strObjectID)"},
+    {u"NumFormatLoc", &Xe_ExprObject::_NumFormatLoc, 2, 1, u"NumFormatLoc(dNumber,nLocation)\nNumFormatLoc(dNumber,strLocation)"},
+    {u"object", &Xe_ExprObject::_object, 1, 1, u"Object(strObjectID)"},
     {u"parseCurrency", &Xe_ExprObject::_toCurrency, 1, 1, u"ParseCurrency(varValue)"},
     {u"parseDateTime", &Xe_ExprObject::_toDate, 1, 1, u"ParseDate(varValue)"},
     {u"parseFloat", &Xe_ExprObject::_toNumber, 1, 1, u"ParseFloat(varValue)"},
@@ -828,16 +1234,16 @@ extern const _EXPR_INTFUNC_INFO g_xeExprBuiltins[] = {
     {u"solar2lunar", &Xe_ExprObject::_solar2lunar, 1, 1, u"Solar2Lunar(strDate)"},
     {u"solar2lunarEx", &Xe_ExprObject::_solar2lunarEx, 1, 1, u"Solar2LunarEx(strDate)"},
     {u"space", &Xe_ExprObject::_space, 1, 1, u"Space(nSize)"},
-    {u"split", &Xe_ExprObject::_unavailable, 2, 1, u"Split(strString,strDelimiter[,bNotMultiDim[,bCheckQuote[,bDelQuote[,strEscape]]]])"},
-    {u"split2", &Xe_ExprObject::_unavailable, 3, 1, u"Split2(strString,strDelimiter1,strDelimiter2)"},
+    {u"split", &Xe_ExprObject::_split, 2, 1, u"Split(strString,strDelimiter[,bNotMultiDim[,bCheckQuote[,bDelQuote[,strEscape]]]])"},
+    {u"split2", &Xe_ExprObject::_split2, 3, 1, u"Split2(strString,strDelimiter1,strDelimiter2)"},
     {u"sqrt", &Xe_ExprObject::_sqrt, 1, 1, u"Sqrt(dValue)"},
     {u"stripNum", &Xe_ExprObject::_stripNum, 1, 1, u"StripNum(varValue)"},
     {u"substr", &Xe_ExprObject::_mid, 1, 1, u"SubStr(strString,nIndex[,nSize])"},
     {u"tan", &Xe_ExprObject::_tan, 1, 1, u"Tan(dRadian)"},
-    {u"textToBin", &Xe_ExprObject::_unavailable, 1, 1, u"TextToBin(varStr[,nCodePage])"},
-    {u"time", &Xe_ExprObject::_unavailable, 0, 1, u"Time()"},
-    {u"timem", &Xe_ExprObject::_unavailable, 0, 1, u"Timem()"},
-    {u"today", &Xe_ExprObject::_unavailable, 0, 1, u"Today()"},
+    {u"textToBin", &Xe_ExprObject::_TextToBin, 1, 1, u"TextToBin(varStr[,nCodePage])"},
+    {u"time", &Xe_ExprObject::_time, 0, 1, u"Time()"},
+    {u"timem", &Xe_ExprObject::_timem, 0, 1, u"Timem()"},
+    {u"today", &Xe_ExprObject::_today, 0, 1, u"Today()"},
     {u"toFloat", &Xe_ExprObject::_toNumber, 1, 1, u"ToFloat(varValue)"},
     {u"toInteger", &Xe_ExprObject::_toInteger, 1, 1, u"ToInteger(varValue)"},
     {u"toLower", &Xe_ExprObject::_toLower, 1, 1, u"ToLower(strString)"},

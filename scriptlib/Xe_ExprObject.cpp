@@ -5,6 +5,8 @@
 #include "Xe_ExprMember.h"
 #include "Xe_MessageList.h"
 
+#include <xeport/registry.h>
+
 // ---------------------------------------------------------------- Xe_ExprObjInfo
 
 Xe_ExprObjInfo::Shape Xe_ExprObjInfo::ShapeOf(unsigned short kind) {
@@ -408,4 +410,17 @@ LONG XeExprReport(Xe_ExprObject* context, LONG code, const char* file, int line,
     else result.AddMsg(code, file, line, (const WCHAR*)nullptr);
     context->OnRunTimeError(result);
     return code;
+}
+
+int XeIsWarningDisabled() {
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER,
+                      u"SOFTWARE\\AppDataLow\\SoftWare\\Pellmora\\kestrova330U\\Settings", 0,
+                      KEY_READ, &key) != ERROR_SUCCESS)
+        return 0;
+    DWORD type = 0, value = 0, size = sizeof value;
+    LSTATUS rc = RegQueryValueExW(key, u"DisableWarning", nullptr, &type,
+                                  reinterpret_cast<LPBYTE>(&value), &size);
+    RegCloseKey(key);
+    return rc == ERROR_SUCCESS && type == REG_DWORD && size == sizeof value && value != 0;
 }

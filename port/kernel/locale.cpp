@@ -694,17 +694,18 @@ Grouping ParseGrouping(const char16_t* text) {
 }
 
 Grouping GroupingOfFormat(UINT grouping) {
-    // The numeric form of CURRENCYFMTW: 3 is "3;0", 32 is "3;2;0", 0 none.
+    // The numeric form of the format records: 3 is "3;0", 32 is "3;2;0", 30 is "3"
+    // (a last digit 0 stops the repeat), 0 none.
     Grouping g;
     if (grouping == 0) return g;
     char digits[12];
     int n = 0;
     for (UINT v = grouping; v && n < 10; v /= 10) digits[n++] = (char)('0' + v % 10);
+    g.repeat = digits[0] != '0';
     while (n > 0 && g.count < 8) {
         const int d = digits[--n] - '0';
         if (d) g.sizes[g.count++] = d;
     }
-    g.repeat = true;
     return g;
 }
 
@@ -771,27 +772,96 @@ int GetLocaleInfoW(LCID lcid, LCTYPE type, LPWSTR data, int chars) {
     return Deliver(text, data, chars);
 }
 
-int GetCurrencyFormatW(LCID lcid, DWORD flags, LPCWSTR value, const CURRENCYFMTW* format,
-                       LPWSTR out, int chars) {
-    (void)flags; // no user overrides exist
-    if (!value) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return 0;
-    }
-    // The value: optional '-', digits, optional '.' and digits.
+namespace {
+
+// The value of the format calls: optional '-', digits, optional '.' and digits.
+bool SplitValue(LPCWSTR value, bool& negative, std::u16string& whole, std::u16string& fraction) {
+    if (!value) return false;
     const WCHAR* p = value;
-    bool negative = false;
+    negative = false;
     if (*p == u'-') {
         negative = true;
         ++p;
     }
-    std::u16string whole, fraction;
     while (*p >= u'0' && *p <= u'9') whole += *p++;
     if (*p == u'.') {
         ++p;
         while (*p >= u'0' && *p <= u'9') fraction += *p++;
     }
-    if (*p || (whole.empty() && fraction.empty())) {
+    return !*p && !(whole.empty() && fraction.empty());
+}
+
+// Rounds half away from zero to digits decimals, pads the fraction, drops leading
+// zeros of the whole part (keeping one with leadingZero); a value that rounds to
+// zero loses its sign.
+void RoundValue(bool& negative, std::u16string& whole, std::u16string& fraction, UINT digits,
+                bool leadingZero) {
+    if (fraction.size() > digits) {
+        const bool up = fraction[digits] >= u'5';
+        fraction.resize(digits);
+        if (up) {
+            std::u16string all = whole + fraction;
+            if (all.empty()) all = u"0";
+            const size_t before = all.size();
+            IncrementDigits(all);
+            const size_t wholeLen = whole.size() + (all.size() - before);
+            whole = all.substr(0, wholeLen);
+            fraction = all.substr(wholeLen);
+        }
+    }
+    while (fraction.size() < digits) fraction += u'0';
+    size_t firstNonZero = whole.find_first_not_of(u'0');
+    whole = firstNonZero == std::u16string::npos ? std::u16string() : whole.substr(firstNonZero);
+    if (whole.empty() && leadingZero) whole = u"0";
+    if ((whole + fraction).find_first_not_of(u'0') == std::u16string::npos) negative = false;
+}
+
+} // namespace
+
+int GetNumberFormatW(LCID lcid, DWORD flags, LPCWSTR value, const NUMBERFMTW* format, LPWSTR out,
+                     int chars) {
+    (void)flags;
+    bool negative = false;
+    std::u16string whole, fraction;
+    if (!SplitValue(value, negative, whole, fraction)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    const LocaleRow* row = FindRow(lcid, nullptr);
+    UINT digits = row->digits, negativeOrder = row->negNumber;
+    bool leadingZero = true;
+    Grouping grouping = ParseGrouping(row->grouping);
+    std::u16string decimalSep = row->decimal, thousandSep = row->thousand;
+    if (format) {
+        if (format->NumDigits > 9 || format->NegativeOrder > 4 || !format->lpDecimalSep ||
+            !format->lpThousandSep) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return 0;
+        }
+        digits = format->NumDigits;
+        leadingZero = format->LeadingZero != 0;
+        grouping = GroupingOfFormat(format->Grouping);
+        decimalSep = format->lpDecimalSep;
+        thousandSep = format->lpThousandSep;
+        negativeOrder = format->NegativeOrder;
+    }
+    RoundValue(negative, whole, fraction, digits, leadingZero);
+    std::u16string number = GroupDigits(whole, grouping, thousandSep);
+    if (digits > 0) number += decimalSep + fraction;
+    if (negative) {
+        static const char16_t* const kBefore[5] = {u"(", u"-", u"- ", u"", u""};
+        static const char16_t* const kAfter[5] = {u")", u"", u"", u"-", u" -"};
+        number = kBefore[negativeOrder] + number + kAfter[negativeOrder];
+    }
+    return Deliver(number, out, chars);
+}
+
+int GetCurrencyFormatW(LCID lcid, DWORD flags, LPCWSTR value, const CURRENCYFMTW* format,
+                       LPWSTR out, int chars) {
+    (void)flags; // no user overrides exist
+    bool negative = false;
+    std::u16string whole, fraction;
+    if (!SplitValue(value, negative, whole, fraction)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
@@ -818,26 +888,7 @@ int GetCurrencyFormatW(LCID lcid, DWORD flags, LPCWSTR value, const CURRENCYFMTW
         symbol = format->lpCurrencySymbol;
     }
 
-    // Round half away from zero to the currency digits.
-    if (fraction.size() > digits) {
-        const bool up = fraction[digits] >= u'5';
-        fraction.resize(digits);
-        if (up) {
-            std::u16string all = whole + fraction;
-            if (all.empty()) all = u"0";
-            const size_t before = all.size();
-            IncrementDigits(all);
-            const size_t wholeLen = whole.size() + (all.size() - before);
-            whole = all.substr(0, wholeLen);
-            fraction = all.substr(wholeLen);
-        }
-    }
-    while (fraction.size() < digits) fraction += u'0';
-    size_t firstNonZero = whole.find_first_not_of(u'0');
-    whole = firstNonZero == std::u16string::npos ? std::u16string() : whole.substr(firstNonZero);
-    if (whole.empty() && leadingZero) whole = u"0";
-    // A value that rounds to zero shows no sign.
-    if ((whole + fraction).find_first_not_of(u'0') == std::u16string::npos) negative = false;
+    RoundValue(negative, whole, fraction, digits, leadingZero);
 
     std::u16string number = GroupDigits(whole, grouping, thousandSep);
     if (digits > 0) number += decimalSep + fraction;

@@ -188,3 +188,73 @@ TEST(DateFormat, PatternsAndErrors) {
 }
 
 } // namespace
+
+namespace {
+
+std::u16string Number(LCID lcid, const char16_t* value, const NUMBERFMTW* format = nullptr) {
+    WCHAR buffer[64];
+    const int n = GetNumberFormatW(lcid, 0, value, format, buffer, 64);
+    return n > 0 ? std::u16string(buffer, (size_t)n - 1) : u"<error>";
+}
+
+std::u16string Width(DWORD flags, const std::u16string& text) {
+    const int need = LCMapStringW(1041, flags, text.data(), (int)text.size(), nullptr, 0);
+    if (need <= 0) return u"<error>";
+    std::u16string out((size_t)need, u'\0');
+    return LCMapStringW(1041, flags, text.data(), (int)text.size(), out.data(), need) == need
+               ? out
+               : u"<error>";
+}
+
+} // namespace
+
+TEST(NumberFormat, LocalesGroupingAndNegativeOrders) {
+    EXPECT_EQ(u"1,234,567.89", Number(1033, u"1234567.891"));
+    EXPECT_EQ(u"-1.234,50", Number(1031, u"-1234.5"));
+    EXPECT_EQ(u"0.00", Number(1033, u"-0.001"));
+    WCHAR dot[] = u".", comma[] = u",";
+    NUMBERFMTW f = {1, 0, 30, dot, comma, 0};
+    // A grouping number ending in 0 groups once, then no more.
+    EXPECT_EQ(u"1234,567.9", Number(1033, u"1234567.89", &f));
+    f.Grouping = 32;
+    EXPECT_EQ(u"12,34,567.9", Number(1033, u"1234567.89", &f));
+    f.Grouping = 3;
+    EXPECT_EQ(u"(1,234,567.9)", Number(1033, u"-1234567.89", &f));
+    EXPECT_EQ(u".5", Number(1033, u"0.49", &f));
+    const char16_t* orders[5] = {u"(1.0)", u"-1.0", u"- 1.0", u"1.0-", u"1.0 -"};
+    for (UINT o = 0; o < 5; ++o) {
+        f.NegativeOrder = o;
+        EXPECT_EQ(orders[o], Number(1033, u"-1", &f));
+    }
+    f.NegativeOrder = 5;
+    EXPECT_EQ(u"<error>", Number(1033, u"-1", &f));
+    EXPECT_EQ(u"<error>", Number(1033, u"1,5"));
+    // The currency format's grouping follows the same rule.
+    WCHAR symbol[] = u"$";
+    CURRENCYFMTW c = {0, 1, 30, dot, comma, 1, 0, symbol};
+    EXPECT_EQ(u"$1234,567", Currency(1033, u"1234567", &c));
+}
+
+TEST(WidthMapping, BothWaysAndErrors) {
+    EXPECT_EQ(u"\uff21\uff5a\u3000\uff10\uffe5", Width(LCMAP_FULLWIDTH, u"Az 0\u00a5"));
+    EXPECT_EQ(u"Az 0\u00a5", Width(LCMAP_HALFWIDTH, u"\uff21\uff5a\u3000\uff10\uffe5"));
+    // Voiced and semi-voiced marks join going full, split going half.
+    EXPECT_EQ(u"\u30ac\u30d1\u30f4\u30d0\u309b", Width(LCMAP_FULLWIDTH, u"\uff76\uff9e\uff8a\uff9f\uff73\uff9e\uff8a\uff9e\uff9e"));
+    EXPECT_EQ(u"\uff76\uff9e\uff8a\uff9f\uff73\uff9e", Width(LCMAP_HALFWIDTH, u"\u30ac\u30d1\u30f4"));
+    // Kana without a voiced form keeps the mark apart; hiragana has no half width.
+    EXPECT_EQ(u"\u30a2\u309b\u3042", Width(LCMAP_FULLWIDTH, u"\uff71\uff9e\u3042"));
+    EXPECT_EQ(u"\u3042", Width(LCMAP_HALFWIDTH, u"\u3042"));
+    EXPECT_EQ(u"\u3131\u3164\u3163", Width(LCMAP_FULLWIDTH, u"\uffa1\uffa0\uffdc"));
+    EXPECT_EQ(u"\uffa1\uffa0\uffdc", Width(LCMAP_HALFWIDTH, u"\u3131\u3164\u3163"));
+
+    WCHAR out[4];
+    SetLastError(0);
+    EXPECT_EQ(0, LCMapStringW(1041, 0, u"a", 1, out, 4));
+    EXPECT_EQ((DWORD)ERROR_INVALID_FLAGS, GetLastError());
+    EXPECT_EQ(0, LCMapStringW(1041, LCMAP_FULLWIDTH | LCMAP_HALFWIDTH, u"a", 1, out, 4));
+    EXPECT_EQ(0, LCMapStringW(1041, LCMAP_HALFWIDTH, u"\u30ac\u30ac", 2, out, 3));
+    EXPECT_EQ((DWORD)ERROR_INSUFFICIENT_BUFFER, GetLastError());
+    EXPECT_EQ(2, LCMapStringW(1041, LCMAP_FULLWIDTH, u"a", -1, out, 4));
+    EXPECT_EQ(u'\uff41', out[0]);
+    EXPECT_EQ(u'\0', out[1]);
+}

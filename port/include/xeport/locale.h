@@ -93,6 +93,35 @@ XE_PORT_KERNEL_API int GetLocaleInfoW(LCID lcid, LCTYPE type, LPWSTR data, int c
 XE_PORT_KERNEL_API int GetCurrencyFormatW(LCID lcid, DWORD flags, LPCWSTR value,
                                           const CURRENCYFMTW* format, LPWSTR out, int chars);
 
+// Overrides of GetNumberFormatW; the locale's values stand where it is null.
+struct NUMBERFMTW {
+    UINT NumDigits;
+    UINT LeadingZero;
+    UINT Grouping; // digits of the group sizes; a last digit 0 stops the repeat (30: "3")
+    LPWSTR lpDecimalSep;
+    LPWSTR lpThousandSep;
+    UINT NegativeOrder; // 0 "(1.1)", 1 "-1.1", 2 "- 1.1", 3 "1.1-", 4 "1.1 -"
+};
+
+// value as for GetCurrencyFormatW, written with the locale's (or format's)
+// decimals, separators, grouping and negative order; sizes and errors likewise.
+XE_PORT_KERNEL_API int GetNumberFormatW(LCID lcid, DWORD flags, LPCWSTR value,
+                                        const NUMBERFMTW* format, LPWSTR out, int chars);
+
+// Flags of LCMapStringW: the width mappings only.
+#define LCMAP_HALFWIDTH 0x00400000
+#define LCMAP_FULLWIDTH 0x00800000
+
+// Maps src (srcChars -1: up to and with the terminator) to full or half width:
+// ASCII and the blank to the full-width forms and the ideographic space, the
+// currency and arrow signs of the width block, katakana (voiced sounds join their
+// mark into one character going full, split into two going half) and Hangul
+// letters. Other characters stay. Gives the characters written (the size when
+// destChars is 0); 0 with ERROR_INVALID_FLAGS for another flag or none,
+// ERROR_INVALID_PARAMETER, or ERROR_INSUFFICIENT_BUFFER. The LCID changes nothing.
+XE_PORT_KERNEL_API int LCMapStringW(LCID lcid, DWORD flags, LPCWSTR src, int srcChars,
+                                    LPWSTR dest, int destChars);
+
 // Flags of GetDateFormatW (GetTimeFormatW takes none but LOCALE_NOUSEROVERRIDE).
 #define DATE_SHORTDATE 0x00000001
 #define DATE_LONGDATE 0x00000002
