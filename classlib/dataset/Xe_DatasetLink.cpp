@@ -802,20 +802,61 @@ IXMLDOMNode* Xe_Dataset::NewRowElement(IXMLDOMNode* model) const {
     return row.Detach();
 }
 
+// The new element goes into the document beside the rows it joins (before the node
+// at the position, after the last node), and a node row for it into the rows, so
+// the position or count handed back names a row that exists.
 int Xe_Dataset::InsertRowByLink(int position, int) {
-    if (!m_pNodeList) return -1;
-    const Xe_DomNode* d = m_domNodes.GetItem(position);
+    if (!m_pNodeList || position < 0) return -1;
+    int node = position;
+    if (m_bRowIndex) {
+        if (position >= m_nodeIndex.Count()) return -1;
+        const int e = m_nodeIndex.Items(position);
+        if (LevelOf(e) > 0) return -1;
+        node = e & kLowBits;
+    }
+    const Xe_DomNode* d = m_domNodes.GetItem(node);
     if (!d || !d->m_pNode) return -1;
+    Com<IXMLDOMNode> parent;
+    if (d->m_pNode->get_parentNode(parent.Out()) != S_OK || !parent) return -1;
     Com<IXMLDOMNode> row(NewRowElement(d->m_pNode));
-    return row ? position : -1;
+    if (!row) return -1;
+    VARIANT before;
+    VariantInit(&before);
+    before.vt = VT_DISPATCH;
+    before.pdispVal = d->m_pNode;
+    Com<IXMLDOMNode> added;
+    if (FAILED(parent->insertBefore(row.get(), before, added.Out()))) return -1;
+    m_domNodes.Insert(node, new Xe_DomNode(row.get()));
+    if (m_bRowIndex) {
+        for (int i = 0; i < m_nodeIndex.Count(); ++i) {
+            const int e = m_nodeIndex.Items(i);
+            if (LevelOf(e) == 0 && (e & kLowBits) >= node) m_nodeIndex.Set(i, e + 1);
+        }
+        m_nodeIndex.Insert(position, node);
+    }
+    return position;
 }
 
 int Xe_Dataset::AppendRowByLink(int) {
     if (!m_pNodeList) return -1;
-    const Xe_DomNode* d = m_domNodes.GetItem(0);
-    if (!d || !d->m_pNode) return -1;
-    Com<IXMLDOMNode> row(NewRowElement(d->m_pNode));
-    return row ? m_domNodes.Count() : -1;
+    const Xe_DomNode* model = m_domNodes.GetItem(0);
+    const Xe_DomNode* last = m_domNodes.GetItem(m_domNodes.Count() - 1);
+    if (!model || !model->m_pNode || !last || !last->m_pNode) return -1;
+    Com<IXMLDOMNode> parent, next;
+    if (last->m_pNode->get_parentNode(parent.Out()) != S_OK || !parent) return -1;
+    Com<IXMLDOMNode> row(NewRowElement(model->m_pNode));
+    if (!row) return -1;
+    VARIANT before;
+    VariantInit(&before);
+    if (last->m_pNode->get_nextSibling(next.Out()) == S_OK && next) {
+        before.vt = VT_DISPATCH;
+        before.pdispVal = next.get();
+    }
+    Com<IXMLDOMNode> added;
+    if (FAILED(parent->insertBefore(row.get(), before, added.Out()))) return -1;
+    const int index = m_domNodes.Add(new Xe_DomNode(row.get()));
+    if (m_bRowIndex) m_nodeIndex.Add(index);
+    return index;
 }
 
 int Xe_Dataset::ExChangeRowByLink(int a, int b) {

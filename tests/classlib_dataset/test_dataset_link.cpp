@@ -16,6 +16,7 @@ struct Xe_DatasetTestAccess {
         for (int e : entries) d.m_groupKeys.Add(e);
     }
     static int Regroup(Xe_Dataset& d) { return d.RecalcGroupByLink(); }
+    static int AppendRowByLink(Xe_Dataset& d) { return d.AppendRowByLink(0); }
     static int SetColumnByLink(Xe_Dataset& d, int node, int child, const Xe_Variant& v) {
         return d.SetColumnByLink(node, child, &v);
     }
@@ -223,14 +224,25 @@ TEST(DatasetLink, DeleteRowRemovesTheNodeAndKeepsTheRow) {
     EXPECT_EQ(t.ds.GetRowCount(), 2);
 }
 
-TEST(DatasetLink, InsertAndAppendBuildNothingIntoTheDocument) {
+TEST(DatasetLink, InsertedAndAppendedRowsJoinTheDocument) {
     Linked t(kRows, u"/rows/row");
-    const std::u16string before = Xml(t.doc.get());
+    const int a = t.ds.GetColIndex(u"a"), c = t.ds.GetColIndex(u"c");
     EXPECT_EQ(t.ds.InsertRow(1, 0), 1);
+    // An element like the row's, with one empty element per child element.
+    EXPECT_EQ(Xml(One(t.doc.get(), u"/rows").get()),
+              u"<rows><row a=\"1\" b=\"2\">text<c>x</c></row><row><c/></row><row a=\"3\" b=\"4\">"
+              u"<c>y</c></row><row a=\"5\" b=\"6\"><c>z</c></row></rows>");
+    ASSERT_EQ(t.ds.GetRowCount(), 4);
+    EXPECT_EQ(Cell(t.ds, 1, c), u"");
+    EXPECT_EQ(Cell(t.ds, 2, a), u"3");
+    EXPECT_EQ(Xe_DatasetTestAccess::AppendRowByLink(t.ds), 4);
+    EXPECT_EQ(Length(Select(t.doc.get(), u"/rows/row").get()), 5);
+    EXPECT_EQ(Xml(One(t.doc.get(), u"/rows/row[5]").get()), u"<row><c/></row>");
+    EXPECT_EQ(t.ds.GetRowCount(), 5);
+    // Ordinary appends stay refused; positions without a row insert nothing.
     EXPECT_EQ(t.ds.AppendRow(0), -2);
     EXPECT_EQ(t.ds.InsertRow(9, 0), -1);
-    EXPECT_EQ(Xml(t.doc.get()), before);
-    EXPECT_EQ(t.ds.GetRowCount(), 3);
+    EXPECT_EQ(t.ds.GetRowCount(), 5);
 }
 
 TEST(DatasetLink, ListsThatAreNoNodeListsAreRefused) {
@@ -259,6 +271,12 @@ TEST(DatasetLink, RegroupingPutsSubtotalsAfterTheirGroups) {
     for (int p = 0; p < 5; ++p) EXPECT_EQ(d.GetRowType(p), types[p]) << p;
     EXPECT_EQ(Cell(d, 2, g), u"A"); // the group's key
     EXPECT_EQ(Cell(d, 3, g), u"B");
+    // Other columns by summary kind: a group of one row shows that row's cell.
+    const int n = d.GetColIndex(u"n");
+    EXPECT_EQ(Cell(d, 4, n), u"4");
+    EXPECT_EQ(Cell(d, 2, n), u"");
+    d.GetSafeColInfo(n)->m_nFlags = XE_SUMM_COUNT;
+    EXPECT_EQ(Cell(d, 2, n), u"2");
     // Moving and exchanging regroup; a subtotal position is refused.
     EXPECT_EQ(d.ExChangeRow(2, 0), 0);
     EXPECT_EQ(d.ExChangeRow(0, 3), 1); // B sub A A sub

@@ -553,6 +553,25 @@ TEST(MsxmlSafety, ExternalEntitiesAreNeitherExpandedNorFetched) {
     std::remove(secret.c_str());
 }
 
+TEST(MsxmlSafety, NestedEntitiesDoNotMultiplyTheText) {
+    // Nine levels of tenfold references would be a billion characters.
+    std::u16string dtd = u"<!DOCTYPE r [<!ENTITY e0 \"xxxxxxxxxx\">";
+    for (int i = 1; i <= 9; ++i) {
+        dtd += u"<!ENTITY e" + U16(std::to_string(i)) + u" \"";
+        for (int k = 0; k < 10; ++k)
+            dtd += u"&e" + U16(std::to_string(i - 1)) + u";";
+        dtd += u"\">";
+    }
+    Ref<IXMLDOMDocument2> d = NewDoc();
+    Bstr t(dtd + u"]><r>&e9;</r>");
+    VARIANT_BOOL ok = VARIANT_TRUE;
+    d->loadXML(t, &ok);
+    if (ok == VARIANT_TRUE)
+        EXPECT_LT(Text(d.get()).size(), 1u << 20);
+    else
+        EXPECT_FALSE(Root(d.get()));
+}
+
 TEST(MsxmlLifetime, NodesOutliveTheirDocumentReferenceAndReloads) {
     Ref<IXMLDOMNode> keep, removed;
     Ref<IXMLDOMNodeList> list;
