@@ -392,6 +392,8 @@ private:
     int GetColumnByMapValue(IXMLDOMNode* node, int column, Xe_Variant& out) const;
     void GetColumnByNoMapValue(IXMLDOMNode* node, int column, Xe_Variant& out) const;
     void SetXMLDSFlag(int mode) { m_nLinkMode = mode; }
+    // A copy that takes the link mode takes the linked rows too (same nodes).
+    void CopyLinkFrom(const Xe_Dataset* source);
     // A cell of a node row (no views), and of a subtotal entry of the node index.
     void ReadNodeCell(int node, int column, Xe_Variant& out) const;
     void ReadSubtotalCell(int position, int entry, int column, Xe_Variant& out) const;

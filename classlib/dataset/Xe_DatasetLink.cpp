@@ -232,6 +232,23 @@ void Xe_Dataset::ReleaseXMLDomNodeList() {
     m_pNodeList = nullptr;
 }
 
+// Without this a copy of a live-linked dataset (a dataset list's item, a
+// transaction's input) would be linked to nothing and lose every row.
+void Xe_Dataset::CopyLinkFrom(const Xe_Dataset* source) {
+    if (!source || source == this) return;
+    ReleaseXMLDomNodeList();
+    m_domNodes.Clear();
+    m_nodeIndex.Clear();
+    if (!source->IsLinkedLive()) return;
+    m_pNodeList = source->m_pNodeList;
+    if (m_pNodeList) m_pNodeList->AddRef();
+    m_domNodes.Assign(source->m_domNodes);
+    m_nodeIndex = source->m_nodeIndex;
+    m_bRowIndex = source->m_bRowIndex;
+    m_nsList = source->m_nsList;
+    m_groupKeys = source->m_groupKeys;
+}
+
 void Xe_Dataset::MakeNameSpaceList(const Xe_WString& text) {
     Xe_WString rest = text;
     while (!rest.IsEmpty()) {

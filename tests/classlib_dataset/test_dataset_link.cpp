@@ -79,6 +79,21 @@ TEST(DatasetLink, ColumnsComeFromTheFirstNode) {
     EXPECT_EQ(Cell(d, 0, 0), u"1");
 }
 
+TEST(DatasetLink, CopiesInDatasetListsKeepTheLinkedRows) {
+    Linked t(kRows, u"/rows/row");
+    Xe_DatasetList list;
+    ASSERT_GE(list.AddDataset(u"d", &t.ds), 0);
+    const Xe_Dataset* copy = list.GetItem(u"d");
+    ASSERT_NE(copy, nullptr);
+    EXPECT_TRUE(copy->IsLinkedLive());
+    ASSERT_EQ(copy->GetRowCount(), 3);
+    EXPECT_EQ(Cell(*copy, 2, copy->GetColIndex(u"a")), u"5");
+    Xe_Dataset plain;
+    plain.AssignNF(&t.ds);
+    t.ds.ExChangeRow(0, 2); // the copies keep their own row order
+    EXPECT_EQ(Cell(plain, 0, plain.GetColIndex(u"a")), u"1");
+}
+
 TEST(DatasetLink, LiveCellsFollowTheDocument) {
     Linked t(kRows, u"/rows/row");
     Ref<IXMLDOMNode> c = One(t.doc.get(), u"/rows/row[2]/c");
