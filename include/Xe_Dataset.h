@@ -16,6 +16,8 @@
 
 #include "Xe_ClassDefs.h"
 #include "Xe_ColInfo.h"
+#include "Xe_DomNode.h"
+#include "Xe_NamedStr.h"
 #include "Xe_ObjList.h"
 #include "Xe_PtrList.h"
 #include "Xe_Record.h"
@@ -24,6 +26,10 @@
 #include "Xe_WString.h"
 
 class Xe_DatasetList;
+class Xe_DOMElement;
+class Xe_Buffer;
+class IXMLDOMNodeList;
+struct Xe_DatasetTestAccess;
 
 // Logical types.
 enum : int {
@@ -318,6 +324,35 @@ public:
     int Merge(const Xe_Dataset* source);
     int Merge(const Xe_DatasetList* list, int mode);
 
+    // ---- rows from a node list of an XML document (MSXML through COM). Live mode
+    // (editable flag 0): each node is a row and every cell is read from the
+    // document when asked; copy mode (editable flag 1): the nodes are copied into
+    // ordinary rows once. The DOM's failures never escape: each member ends with
+    // its failure value.
+    // 0 when linked (or nothing to link); the HRESULT of a list that is no
+    // IXMLDOMNodeList (the dataset is then left as it was).
+    LONG SetXMLDomNodList(IDispatch* nodeList);
+    void ReleaseXMLDomNodeList();
+    // "xmlns:prefix=uri;..." or "prefix=uri;...": the prefixes MapValue paths use.
+    void MakeNameSpaceList(const Xe_WString& text);
+    // 0 found, -1 not.
+    LONG GetAttributeNamedItem(IDispatch* node, const Xe_WString& name, Xe_Variant& out) const;
+    // 0, -1 without a node.
+    LONG GetNodeValue(IDispatch* node, const Xe_WString& step, const Xe_WString& attribute,
+                      Xe_Variant& out) const;
+    void SetEditableFlag(int on) { m_nEditable = on; }
+    int GetEditableFlag() const { return m_nEditable; }
+    int GetLinkMode() const { return m_nLinkMode; }
+    int IsLinkedLive() const { return m_nEditable == 0 && m_nLinkMode == 1; }
+    // The rows of a live-linked dataset for the three stream writers (mode
+    // ignored: linked rows carry no row types, originals or deleted rows): "record"
+    // elements appended to the dataset's element; CSV lines appended to the text;
+    // second-layout records and the end mark appended to the buffer. The number
+    // of node rows; the buffer's new length for the binary form.
+    int SaveXmlDataByLink(Xe_DOMElement& dataset, int mode) const;
+    int SaveCSVDataByLink(Xe_WString& out, int mode) const;
+    int SaveData2ByLink(Xe_Buffer& out, int mode) const;
+
     static void InitWithMemory(Xe_Dataset* p);
     static void FreeWithMemory(Xe_Dataset* p);
 
@@ -328,6 +363,43 @@ public:
     static Xe_DatasetHandler _XeDatasetHandler;
 
 private:
+    friend struct Xe_DatasetTestAccess;
+    // ---- linked rows (node rows, node index, cells read from the document)
+    int GetRowCountByLink() const;
+    int GetRowCountNFByLink() const;
+    int GetRowTypeByLink(int position) const;
+    int GetRowTypeNFByLink(int node) const;
+    int GetRowIdxByLink(int n) const;
+    void GetColumnByLink(int row, int column, Xe_Variant& out) const;
+    void GetColumnNFByLink(int node, int column, Xe_Variant& out) const;
+    const Xe_Variant& GetColumnNNByLink(int, int) const { return Xe_Variant::_XeNullVariant; }
+    int GetColIndexByLink(const WCHAR* name) const;
+    int SetColumnByLink(int node, int child, const Xe_Variant* value);
+    int InsertRowByLink(int position, int ignored);
+    int AppendRowByLink(int ignored);
+    LONG DeleteRowByLink(int position);
+    int ExChangeRowByLink(int a, int b);
+    int MoveRowByLink(int from, int to);
+    int ClearGroupByLink();
+    int RecalcGroupByLink();
+    int MakeColumns();
+    void MakeDomNodeList();
+    int MakeRecords(int byName);
+    int MakeRowByMapValue();
+    int MakeRowByNoMapValue();
+    void GetParentNode(IXMLDOMNode*& node, const Xe_WString& step) const;
+    // 0 when the path was read (out unchanged when it found nothing), -1 when not.
+    int GetColumnByMapValue(IXMLDOMNode* node, int column, Xe_Variant& out) const;
+    void GetColumnByNoMapValue(IXMLDOMNode* node, int column, Xe_Variant& out) const;
+    void SetXMLDSFlag(int mode) { m_nLinkMode = mode; }
+    // A copy that takes the link mode takes the linked rows too (same nodes).
+    void CopyLinkFrom(const Xe_Dataset* source);
+    // A cell of a node row (no views), and of a subtotal entry of the node index.
+    void ReadNodeCell(int node, int column, Xe_Variant& out) const;
+    void ReadSubtotalCell(int position, int entry, int column, Xe_Variant& out) const;
+    // The element made by InsertRowByLink and AppendRowByLink (a new reference).
+    IXMLDOMNode* NewRowElement(IXMLDOMNode* model) const;
+
     // The dataset whose lists a read goes to: this one, or the bound dataset of a
     // view (null for a view without one).
     const Xe_Dataset* Src() const;
@@ -385,6 +457,10 @@ private:
     int m_nAutoRecalc;
     int m_nEditable;
     int m_nLinkMode;
+    IXMLDOMNodeList* m_pNodeList; // one COM reference
+    Xe_DomNodeList m_domNodes;
+    Xe_IntList m_nodeIndex;
+    Xe_NamedStrList m_nsList;
 };
 
 class XE_CLASS_API Xe_DatasetList {

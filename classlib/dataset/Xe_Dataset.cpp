@@ -84,7 +84,7 @@ Xe_Dataset::Xe_Dataset(unsigned int codePage, int sortColumns)
     : m_nCodePage(NormalCodePage(codePage)), m_constList(1), m_colList(sortColumns ? 1 : 0),
       m_nUpdate(0), m_nInsertCount(0), m_nLogicalType(0), m_bPivot(0), m_bGroup(0),
       m_pBindDataset(nullptr), m_bRowIndex(0), m_bLocIndex(0), m_nAutoRecalc(1), m_nEditable(0),
-      m_nLinkMode(0) {}
+      m_nLinkMode(0), m_pNodeList(nullptr) {}
 
 Xe_Dataset::Xe_Dataset(const Xe_WString& id, unsigned int codePage) : Xe_Dataset(codePage, 1) {
     m_strId = id;
@@ -103,7 +103,7 @@ Xe_Dataset& Xe_Dataset::operator=(const Xe_Dataset& other) {
     return *this;
 }
 
-Xe_Dataset::~Xe_Dataset() = default;
+Xe_Dataset::~Xe_Dataset() { ReleaseXMLDomNodeList(); }
 
 void Xe_Dataset::InitWithMemory(Xe_Dataset* p) {
     if (p) new (p) Xe_Dataset();
@@ -471,6 +471,11 @@ const Xe_Variant& Xe_Dataset::GetColumnNN(int row, const WCHAR* id, int p) const
 }
 
 int Xe_Dataset::GetColumn(int row, int column, Xe_Variant& out, int p) const {
+    if (IsLinkedLive()) {
+        if (!m_pNodeList || column < 0) return 0;
+        GetColumnByLink(row, column, out);
+        return 1;
+    }
     const Xe_Dataset* s = Src();
     if (!s || column < 0) return 0;
     const int n = s->m_colList.Count();

@@ -37,6 +37,7 @@ int Xe_Dataset::ReplaceFrom(const Xe_Dataset* source, int mode) {
     if (mode == kAssignNF) {
         m_nEditable = source->m_nEditable;
         m_nLinkMode = source->m_nLinkMode;
+        CopyLinkFrom(source);
         if (source->m_bRowIndex)
             for (int i = 0; i < m_recList.Count(); ++i)
                 if (m_recList.GetItemNN(i)->GetFilter())

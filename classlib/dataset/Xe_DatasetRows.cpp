@@ -20,6 +20,7 @@ int WithLow(int entry, int low) {
 
 int Xe_Dataset::GetRowCount() const {
     if (m_bLocIndex) return m_locIndex.Count();
+    if (IsLinkedLive()) return GetRowCountByLink();
     if (IsLogical() && !IsGroup()) {
         if (!m_pBindDataset) return -1;
         return m_rowIndex.Count2();
@@ -29,6 +30,7 @@ int Xe_Dataset::GetRowCount() const {
 }
 
 int Xe_Dataset::GetRowCountNF() const {
+    if (IsLinkedLive()) return GetRowCountNFByLink();
     if (IsLogical() && !IsGroup()) {
         if (!m_pBindDataset) return -1;
         return m_rowIndex.Count2();
@@ -62,6 +64,7 @@ int Xe_Dataset::GetUpdateRowCount() const {
 }
 
 int Xe_Dataset::GetRowType(int position) const {
+    if (IsLinkedLive()) return GetRowTypeByLink(position);
     if (IsLogical() && !IsGroup()) return m_pBindDataset ? m_pBindDataset->GetRowType(position) : -1;
     const int stored = MapPosition(position);
     if (stored == -2) return XE_ROW_SUBSUM;
@@ -69,6 +72,7 @@ int Xe_Dataset::GetRowType(int position) const {
 }
 
 int Xe_Dataset::GetRowTypeNF(int storedRow) const {
+    if (IsLinkedLive()) return GetRowTypeNFByLink(storedRow);
     if (IsLogical() && !IsGroup()) return m_pBindDataset ? m_pBindDataset->GetRowTypeNF(storedRow) : -1;
     const Xe_Record* r = m_recList.GetItem(storedRow);
     return r ? r->GetType() : 0;
@@ -101,6 +105,8 @@ int Xe_Dataset::GetOrgBuffType(int i) const {
 
 int Xe_Dataset::GetRowLevel(int position) const {
     if (!m_bRowIndex) return 0;
+    if (IsLinkedLive())
+        return position < 0 || position >= m_nodeIndex.Count() ? 0 : LevelOf(m_nodeIndex.Items(position));
     if (m_bLocIndex) {
         if (position < 0 || position >= m_locIndex.Count()) return 0;
         return LevelOf(m_locIndex.Items(position));
@@ -115,6 +121,8 @@ int Xe_Dataset::GetRowLevel(int position) const {
 
 int Xe_Dataset::GetRowIndex(int position) const {
     if (!m_bRowIndex) return position;
+    if (IsLinkedLive())
+        return position < 0 || position >= m_nodeIndex.Count() ? -1 : m_nodeIndex.Items(position) & kLowBits;
     if (m_bLocIndex) {
         if (position < 0 || position >= m_locIndex.Count()) return -1;
         position = m_locIndex.Items(position) & kLowBits;
@@ -194,6 +202,7 @@ int Xe_Dataset::AppendRow(int asInserted) {
 
 int Xe_Dataset::InsertRow(int position, int asInserted) {
     if (IsLogical() && !IsGroup()) return -1;
+    if (IsLinkedLive()) return InsertRowByLink(position, asInserted);
     const int count = m_recList.Count();
     int stored;
     if (!m_bRowIndex) {
@@ -272,6 +281,7 @@ int Xe_Dataset::ReverseRow() {
 
 LONG Xe_Dataset::DeleteRow(int position) {
     if (IsLogical() && !IsGroup()) return -1;
+    if (IsLinkedLive()) return DeleteRowByLink(position);
     int localPos = -1, viewPos = position, stored = position;
     if (m_bRowIndex) {
         if (m_bLocIndex) {
@@ -375,6 +385,7 @@ void Xe_Dataset::DeleteAll() {
 
 int Xe_Dataset::MoveRow(int from, int to) {
     if (IsPivot()) return 0;
+    if (IsLinkedLive()) return MoveRowByLink(from, to);
     if (m_recList.Count() == 0 || from == to) return 1;
     if (from < 0 || to < 0) return 0;
     int a = from, b = to;
@@ -408,6 +419,7 @@ int Xe_Dataset::MoveRow(int from, int to) {
 
 int Xe_Dataset::ExChangeRow(int a, int b) {
     if (IsPivot()) return 0;
+    if (IsLinkedLive()) return ExChangeRowByLink(a, b);
     if (m_recList.Count() == 0 || a == b) return 1;
     if (a < 0 || b < 0) return 0;
     const int sa = MapPosition(a), sb = MapPosition(b);
