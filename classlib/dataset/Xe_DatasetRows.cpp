@@ -22,6 +22,7 @@ int Xe_Dataset::GetRowCount() const {
     if (m_bLocIndex) return m_locIndex.Count();
     if (IsLogical() && !IsGroup()) {
         if (!m_pBindDataset) return -1;
+        if (IsPivot()) return m_rowCombos.Count2();
         return m_rowIndex.Count2();
     }
     if (m_bRowIndex) return m_rowIndex.Count();
@@ -62,6 +63,7 @@ int Xe_Dataset::GetUpdateRowCount() const {
 }
 
 int Xe_Dataset::GetRowType(int position) const {
+    if (IsPivot()) return PivotRowType(position);
     if (IsLogical() && !IsGroup()) return m_pBindDataset ? m_pBindDataset->GetRowType(position) : -1;
     const int stored = MapPosition(position);
     if (stored == -2) return XE_ROW_SUBSUM;
@@ -105,6 +107,7 @@ int Xe_Dataset::GetRowLevel(int position) const {
         if (position < 0 || position >= m_locIndex.Count()) return 0;
         return LevelOf(m_locIndex.Items(position));
     }
+    if (IsPivot()) return GetPivotRowLevel(position);
     if (IsLogical() && !IsGroup()) {
         if (position < 0 || position >= m_rowIndex.Count2()) return 0;
         return LevelOf(m_rowIndex.GetItem2(position, 0));
