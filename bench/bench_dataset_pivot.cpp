@@ -35,7 +35,7 @@ Source RowAt(int i) {
 }
 
 const char* ColKey(int k) {
-    static char names[kColKeys][8];
+    static char names[kColKeys][16];
     static bool ready = [] {
         for (int i = 0; i < kColKeys; ++i) std::snprintf(names[i], sizeof names[i], "k%02d", i);
         return true;
