@@ -438,3 +438,119 @@ TEST(PivotDataset, KeysRefusedAndCellsPlacedByHand) {
     d.SetPivotKeyStr(u"");
     EXPECT_EQ(d.RecalcPivot(), 0);
 }
+
+TEST(PivotDataset, MatchesACrossTableBuiltByHand) {
+    // Two int group keys (nulls among the finer one) by a string pivot key.
+    Xe_Dataset data(0u, 0);
+    data.AddColumn(u"x", XE_COL_INT, 4, 1);
+    data.AddColumn(u"y", XE_COL_INT, 4, 1);
+    data.AddColumn(u"p", XE_COL_STRING, 4, 1);
+    data.AddColumn(u"v", XE_COL_INT, 4, 1);
+    // (x, y or -1 for null) -> p -> the last row with those keys.
+    std::map<std::pair<int, int>, std::map<std::u16string, int>> expected;
+    unsigned seed = 11;
+    auto next = [&](unsigned n) {
+        seed = seed * 214013u + 2531011u;
+        return (int)((seed >> 16) % n);
+    };
+    for (int i = 0; i < 400; ++i) {
+        const int x = next(5), y = next(5) - 1;
+        const std::u16string p(1, (char16_t)(u'a' + next(6)));
+        const int r = data.AppendRow(0);
+        data.SetColumn(r, 0, (LONG)x);
+        if (y >= 0) data.SetColumn(r, 1, (LONG)y);
+        data.SetColumn(r, 2, Xe_WString(p.c_str()));
+        data.SetColumn(r, 3, (LONG)i);
+        expected[{x, y}][p] = i;
+    }
+    Xe_Dataset d;
+    d.SetLogicalType(XE_DSTYPE_PIVOT);
+    d.SetBindDataSet(&data);
+    d.SetGroupStr(u"x,y");
+    d.SetPivotKeyStr(u"p");
+    ASSERT_EQ(d.RecalcPivot(), 1);
+    const int columns = d.GetPivotTableColCount();
+    ASSERT_EQ(columns, 6);
+    int row = 0, details = 0, cells = 0, lastX = -1;
+    for (const auto& [keys, line] : expected) {
+        if (lastX >= 0 && keys.first != lastX) {
+            EXPECT_EQ(d.GetRowLevel(row), 1) << row;
+            ++row;
+        }
+        lastX = keys.first;
+        ASSERT_EQ(d.GetRowLevel(row), 0) << row;
+        EXPECT_EQ(Cell(d, row, 0, -1), Str(Xe_Variant((LONG)keys.first).ToString()));
+        for (int c = 0; c < columns; ++c) {
+            const std::u16string p(1, (char16_t)(u'a' + c));
+            const auto it = line.find(p);
+            EXPECT_EQ(Cell(d, row, 3, c),
+                      it == line.end() ? u"<null>" : Str(Xe_Variant((LONG)it->second).ToString()))
+                << row << " " << c;
+        }
+        cells += (int)line.size();
+        ++row;
+        ++details;
+    }
+    EXPECT_EQ(d.GetRowLevel(row), 1);
+    EXPECT_EQ(d.GetRowCount(), row + 1);
+    EXPECT_EQ(d.GetPivotTableRowCount(), details);
+    EXPECT_EQ(d.GetCountNN(3, 1), cells);
+    d.SetBindDataSet(nullptr);
+}
+
+TEST(GroupDataset, SumsAndSubtotalsMatchAGroupingByHand) {
+    Xe_Dataset data(0u, 0);
+    Rows rows{{u"x", u"y"}, {}, {}};
+    std::vector<std::u16string> texts;
+    unsigned seed = 5;
+    auto next = [&](unsigned n) {
+        seed = seed * 214013u + 2531011u;
+        return (int)((seed >> 16) % n);
+    };
+    std::map<std::u16string, std::map<std::u16string, std::pair<double, int>>> expected;
+    for (int i = 0; i < 300; ++i) {
+        texts.push_back(std::u16string(1, (char16_t)(u'a' + next(4))));
+        texts.push_back(std::u16string(1, (char16_t)(u'p' + next(5))));
+        rows.values.push_back(next(100));
+        auto& cell = expected[texts[texts.size() - 2]][texts.back()];
+        cell.first += rows.values.back();
+        cell.second += 1;
+    }
+    for (size_t i = 0; i < texts.size(); i += 2) rows.keys.push_back({texts[i].c_str(), texts[i + 1].c_str()});
+    Fill(data, rows);
+    for (int reverse = 0; reverse < 2; ++reverse) {
+        Xe_Dataset g(0u, 0);
+        MakeGroup(g, data, {u"x", u"y"}, XE_SUMM_SUM);
+        g.AddColumn(u"n", XE_COL_DECIMAL, 8, 1, u"v", XE_SUMM_COUNT);
+        g.SetGroupStr(u"x,y");
+        if (reverse) g.SetReverseSubSumStat(1);
+        ASSERT_EQ(g.RecalcGroupLoc(), 1);
+        int r = 0;
+        for (const auto& [x, line] : expected) {
+            double total = 0.0;
+            int count = 0;
+            for (const auto& [y, cell] : line) {
+                total += cell.first;
+                count += cell.second;
+            }
+            auto subtotal = [&] {
+                EXPECT_EQ(g.GetRowTypeNF(r), XE_ROW_SUBSUM) << r;
+                EXPECT_EQ(Text(g.GetColumnNF(r, 0)), x);
+                EXPECT_DOUBLE_EQ(g.GetColumnNFNN(r, 2).ToDouble(), total) << r;
+                EXPECT_DOUBLE_EQ(g.GetColumnNFNN(r, 3).ToDouble(), count) << r;
+                ++r;
+            };
+            if (reverse) subtotal();
+            for (const auto& [y, cell] : line) {
+                EXPECT_EQ(g.GetRowTypeNF(r), 1);
+                EXPECT_EQ(Text(g.GetColumnNF(r, 1)), y);
+                EXPECT_DOUBLE_EQ(g.GetColumnNFNN(r, 2).ToDouble(), cell.first) << r;
+                EXPECT_DOUBLE_EQ(g.GetColumnNFNN(r, 3).ToDouble(), cell.second) << r;
+                ++r;
+            }
+            if (!reverse) subtotal();
+        }
+        EXPECT_EQ(g.GetRowCountNF(), r);
+        g.SetBindDataSet(nullptr);
+    }
+}
