@@ -266,6 +266,10 @@ TEST(GroupDataset, TwoKeysStoreSubtotalRecordsAfterOrBeforeEachOuterGroup) {
     EXPECT_EQ(GroupCells(g, 2), u"8,4");
     EXPECT_EQ(g.RemoveGroupRecord(), 1);
     EXPECT_EQ(g.GetRowCountNF(), 2);
+    // No keys: no tree to hold a group row.
+    g.SetGroupStr(u"");
+    EXPECT_EQ(g.RecalcGroupLoc(), 0);
+    EXPECT_EQ(g.GetRowCountNF(), 0);
     g.SetBindDataSet(nullptr);
     Xe_Dataset plain;
     EXPECT_EQ(plain.RecalcGroupLoc(), 0);
