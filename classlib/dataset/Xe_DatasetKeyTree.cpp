@@ -35,7 +35,16 @@ int Xe_Dataset::KeyColumn(int entry) const {
 }
 
 const Xe_Variant* Xe_Dataset::KeyCell(int record, int boundColumn) const {
-    return m_pBindDataset ? m_pBindDataset->GetColumnNF(record, boundColumn) : nullptr;
+    const Xe_Dataset* b = m_pBindDataset;
+    if (!b) return nullptr;
+    // Every search step reads a cell: a plain bound dataset is read straight from
+    // its rows, anything else through the no-filter read.
+    if (!b->IsLogical() && !(b->m_nEditable == 0 && b->m_nLinkMode == 1) && boundColumn >= 0 &&
+        boundColumn < b->m_colList.Count()) {
+        const Xe_Record* r = b->m_recList.GetItem(record);
+        return r ? r->GetItem(boundColumn) : nullptr;
+    }
+    return b->GetColumnNF(record, boundColumn);
 }
 
 Xe_KeyNode* Xe_Dataset::NewKeyNode() {

@@ -113,7 +113,8 @@ int Xe_Dataset::RecalcPivot() {
     PivotIndex_ClearAll(m_rowLevels, m_rowCombos);
     PivotIndex_ClearAll(m_colLevels, m_colCombos);
     PivotTable_ClearAll();
-    ResetRecIndex();
+    // The row view lists every bound row, as ResetRecIndex makes it, in one go.
+    m_rowIndex.Reset2(bound->GetRowCountNF(), 0);
     m_bRowIndex = 1;
     m_assignList.Clear();
     m_assignRows.Clear();
@@ -127,6 +128,10 @@ int Xe_Dataset::RecalcPivot() {
     const Xe_PtrList* colRoot = static_cast<const Xe_PtrList*>(m_colLevels.Items(1));
     const bool physical = bound->IsPhysical();
     const int n = m_rowIndex.Count2();
+    // Sized once for every row; the rows left out are cut off afterwards.
+    int* pairs = n > 0 ? m_assignList.GetBufferList(2 * n) : nullptr;
+    int* taken = n > 0 ? m_assignRows.GetBufferList(n) : nullptr;
+    int count = 0;
     int lastRow = 0, lastCol = 0;
     for (int q = 0; q < n; ++q) {
         const int record = m_rowIndex.GetItem2(q, 0) & kLowBits;
@@ -147,9 +152,12 @@ int Xe_Dataset::RecalcPivot() {
             col = lastCol = PivotIndex_InsertByRec(m_colLevels, node, pos, m_pivotKeys, record,
                                                    depth, 0, 0);
         if (col < 0) break;
-        m_assignList.Add2(row, col);
-        m_assignRows.Add(q);
+        pairs[2 * count] = row;
+        pairs[2 * count + 1] = col;
+        taken[count++] = q;
     }
+    m_assignList.Delete2(count, n - count);
+    m_assignRows.Delete(count, n - count);
     if (lastRow < 0 || lastCol < 0) return 0;
     PivotDepth_Reset(m_rowLevels, &m_rowCombos, 0);
     PivotDepth_Reset(m_colLevels, &m_colCombos, 0);
