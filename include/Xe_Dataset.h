@@ -30,6 +30,7 @@ class Xe_DOMElement;
 class Xe_Buffer;
 class IXMLDOMNodeList;
 struct Xe_DatasetTestAccess;
+struct Xe_KeyNode;
 
 // Logical types.
 enum : int {
@@ -112,7 +113,12 @@ public:
         m_strFilter2 = text;
         return 1;
     }
-    const Xe_WString& GetGroupStr() const { return m_strGroupKey; }
+    // ---- group key list: "a,b:c" gives c and b level 1, a level 2 (entries
+    // column | level << 24, finest level first); the number of refused keys.
+    int SetGroupStr(const Xe_WString& text);
+    const Xe_WString& GetGroupStr() const;
+    int ParseGroup();
+    int GetGroupColType(int, int column) const;
 
     // The record at a view position; the shared empty record for a subtotal row or
     // no row.
@@ -352,6 +358,91 @@ public:
     int SaveXmlDataByLink(Xe_DOMElement& dataset, int mode) const;
     int SaveCSVDataByLink(Xe_WString& out, int mode) const;
     int SaveData2ByLink(Xe_Buffer& out, int mode) const;
+    // ==== key trees, group datasets and pivots ====
+    // Key tree: one level per key entry, coarsest on top; each node keeps its
+    // distinct values sorted through representative bound records, the leaves
+    // number the combinations. A levels list holds the combination list at item 0
+    // and the node lists of depths 0..K-1 after it.
+    int _Fibonacci_Search(const Xe_KeyNode* node, int first, int end, int boundColumn,
+                          int direction, const Xe_Variant* value) const;
+    // The combination number, negative when absent; the outs tell where the search
+    // stopped (unchanged without a root).
+    int PivotIndex_FindByRec(const Xe_PtrList* depth0, const Xe_IntList& keys, int record,
+                             int& depth, Xe_KeyNode*& node, int& position) const;
+    int PivotIndex_InsertByRec(Xe_PtrList& levels, Xe_KeyNode* node, int position,
+                               const Xe_IntList& keys, int record, int depth, int noInner,
+                               int noLeaf);
+    // At depth 0 node is the combination list.
+    int PivotDepth_Reset(Xe_PtrList& levels, void* node, int depth);
+    int PivotValue_Reset(Xe_PtrList& levels, Xe_IntList& combos);
+    int PivotIndex_ClearAll(Xe_PtrList& levels, Xe_IntList& combos);
+    int PivotTable_ClearAll();
+
+    // Group datasets: one own row per key combination of the source rows, each
+    // column summarised by its group summary kind; a count cell after the last
+    // column; stored subtotal records (flag word 16) for the coarser levels.
+    int RecalcGroupLoc();
+    int GroupDepthReset();
+    int GroupValueReset();
+    int GroupTableReset();
+    int CreateGroupRecord();
+    int RemoveGroupRecord();
+    int FindGroupBindRowPos(int record, int, int);
+
+    // Pivots: group keys make the pivot rows, pivot keys the pivot columns; a cell
+    // keeps the last bound record with its keys.
+    int SetPivotKeyStr(const Xe_WString& text);
+    const Xe_WString& GetPivotKeyStr() const { return m_strPivotKey; }
+    int ParsePivotKey();
+    int RecalcPivot();
+    int PivotTable_Reset();
+    int PivotSubSum_Reset();
+    int PivotSubSum_Reset(Xe_PtrList& levels, Xe_IntList& rows, Xe_KeyNode* node, int& next,
+                          int& detail, int& groupPosition, int depth);
+    int GetPivotColType(int boundColumn) const;
+    int GetPivotRowLevel(int pivotRow) const;
+    int GetPivotColLevel(int) const { return 0; }
+    int GetPivotTableRowCount() const;
+    int GetPivotTableColCount() const;
+    int GetPivotRowPos(int pivotRow, int pivotColumn, int ignoreLocal) const;
+    int GetRealPivotRowPos(int pivotRow, int pivotColumn) const;
+    int GetRealPivotRowPosNF(int pivotRow, int pivotColumn) const;
+    int SetPivotRowPos(int record, int pivotRow, int pivotColumn);
+    int SetPivotRowKey(int record, int pivotRow, int pivotColumn);
+    int GetPivotRowIndex(int record, int& pivotRow, int& pivotColumn);
+    int FindPivotBindRowPos(int record, int, int) { return record; }
+    int FindPivotBindColPos(int column, int, int) { return column; }
+    // (value column, pivot row or column, mode, from, to, useLocal): "Col" runs
+    // along a pivot row, "Row" down a pivot column.
+    int GetPivotColCount(int v, int row, int mode, int from, int to, int useLocal) const;
+    int GetPivotRowCount(int v, int column, int mode, int from, int to, int useLocal) const;
+    double GetPivotColSum(int v, int row, int mode, int from, int to, int useLocal) const;
+    double GetPivotRowSum(int v, int column, int mode, int from, int to, int useLocal) const;
+    double GetPivotColAvg(int v, int row, int mode, int from, int to, int useLocal) const;
+    double GetPivotRowAvg(int v, int column, int mode, int from, int to, int useLocal) const;
+    double GetPivotColMin(int v, int row, int mode, int from, int to, int useLocal) const;
+    double GetPivotRowMin(int v, int column, int mode, int from, int to, int useLocal) const;
+    double GetPivotColMax(int v, int row, int mode, int from, int to, int useLocal) const;
+    double GetPivotRowMax(int v, int column, int mode, int from, int to, int useLocal) const;
+    // Value forms: out is not cleared; ties keep the first value.
+    void GetPivotColMin(Xe_Variant& out, int v, int row, int mode, int from, int to,
+                        int useLocal) const;
+    void GetPivotRowMin(Xe_Variant& out, int v, int column, int mode, int from, int to,
+                        int useLocal) const;
+    void GetPivotColMax(Xe_Variant& out, int v, int row, int mode, int from, int to,
+                        int useLocal) const;
+    void GetPivotRowMax(Xe_Variant& out, int v, int column, int mode, int from, int to,
+                        int useLocal) const;
+    // Totals over every detail pivot row.
+    int GetCountNN(int v, int useLocal) const;
+    void GetSumNN(int v, int useLocal, Xe_Variant& out) const;
+    double GetAvgNN(int v, int useLocal) const;
+    void GetMinNN(int v, int useLocal, Xe_Variant& out) const;
+    void GetMaxNN(int v, int useLocal, Xe_Variant& out) const;
+    // The reverse flag of subtotal rows: 1 puts them before their group.
+    int GetReverseSubSumStat() const { return m_nReverseSubSum; }
+    void SetReverseSubSumStat(int flag);
+    // ==== end of key trees, group datasets and pivots ====
 
     static void InitWithMemory(Xe_Dataset* p);
     static void FreeWithMemory(Xe_Dataset* p);
@@ -461,6 +552,57 @@ private:
     Xe_DomNodeList m_domNodes;
     Xe_IntList m_nodeIndex;
     Xe_NamedStrList m_nsList;
+
+    // ==== key trees, group datasets and pivots ====
+    // A key entry's column as read from the bound rows.
+    int KeyColumn(int entry) const;
+    const Xe_Variant* KeyCell(int record, int boundColumn) const;
+    Xe_KeyNode* NewKeyNode();
+    void FreeViewTrees();
+    // Key roles and bound column indexes of a group dataset's columns.
+    void BindGroupColumns();
+    // The grouping walk over a group dataset's own rows (levels 2 and above).
+    int GroupRowsWalk();
+    void GroupSubtotalValue(int position, int column, Xe_Variant& out) const;
+    int GroupRangeSingleKey(int from, int to, int level, int column) const;
+    // Pivot view positions (local ones when asked and active): the table row of a
+    // detail row, -1 otherwise; a subtotal row's level and its detail range.
+    int PivotPositions(int useLocal) const;
+    int PivotTableRow(int position, int useLocal) const;
+    int PivotSubtotal(int position, int useLocal, int& from, int& to) const;
+    int PivotCellRecord(int tableRow, int tableColumn) const;
+    template <class Visit>
+    void PivotAlongRow(int row, int from, int to, int useLocal, Visit visit) const;
+    template <class Visit>
+    void PivotDownColumn(int column, int from, int to, int useLocal, Visit visit) const;
+    const Xe_Variant* PivotValue(int record, int v) const;
+    const Xe_Variant* PivotCell(int row, int column, int p) const;
+    int PivotCellValue(int row, int column, Xe_Variant& out, int p) const;
+    const Xe_Variant* PivotCellNF(int row, int column, int p) const;
+    int PivotRowType(int position) const;
+
+    Xe_PtrList m_rowLevels;  // row tree over the group keys
+    Xe_PtrList m_colLevels;  // column tree over the pivot keys
+    Xe_IntList m_rowCombos;  // row combinations; a pivot's pivot row list
+    Xe_IntList m_colCombos;  // column combinations; a pivot's pivot column list
+    Xe_PtrList m_pivotTable; // one Xe_IntList of row view positions per table row
+    Xe_IntList m_assignList; // (row combination, column combination) per bound row taken
+    Xe_IntList m_assignRows; // the row view position of each of those rows
+    Xe_IntList m_colRoles;   // per bound column: 0 value, 1 group key, 2 pivot key
+    int m_bDepthValid = 1;
+    int m_bValueValid = 1;
+    int m_bTableValid = 1;
+    int m_nReverseSubSum = 0;
+    // Frees the trees and the cell table with the dataset; never copied.
+    struct TreeOwner {
+        explicit TreeOwner(Xe_Dataset* d) : owner(d) {}
+        TreeOwner(const TreeOwner&) = delete;
+        TreeOwner& operator=(const TreeOwner&) = delete;
+        ~TreeOwner() { owner->FreeViewTrees(); }
+        Xe_Dataset* owner;
+    };
+    TreeOwner m_treeOwner{this};
+    // ==== end of key trees, group datasets and pivots ====
 };
 
 class XE_CLASS_API Xe_DatasetList {

@@ -426,9 +426,10 @@ const Xe_Variant* Xe_Dataset::StoredCell(int storedRow, int column) const {
     return r ? r->GetItem(column) : nullptr;
 }
 
-const Xe_Variant* Xe_Dataset::GetColumn(int row, int column, int) const {
+const Xe_Variant* Xe_Dataset::GetColumn(int row, int column, int p) const {
     const Xe_Dataset* s = Src();
     if (!s || column < 0) return nullptr;
+    if (IsPivot()) return PivotCell(row, column, p);
     if (m_nEditable == 0 && m_nLinkMode == 1) return nullptr;
     const int n = s->m_colList.Count();
     if (row < 0 || column >= n) return column >= n ? ConstCell(column - n) : nullptr;
@@ -478,6 +479,7 @@ int Xe_Dataset::GetColumn(int row, int column, Xe_Variant& out, int p) const {
     }
     const Xe_Dataset* s = Src();
     if (!s || column < 0) return 0;
+    if (IsPivot()) return PivotCellValue(row, column, out, p);
     const int n = s->m_colList.Count();
     if (row < 0 || column >= n) {
         const Xe_Variant* v = column >= n ? ConstCell(column - n) : nullptr;
@@ -509,8 +511,9 @@ int Xe_Dataset::GetColumn(int row, const WCHAR* id, Xe_Variant& out, int p) cons
     return c < 0 ? 0 : GetColumn(row, c, out, p);
 }
 
-const Xe_Variant* Xe_Dataset::GetColumnNF(int storedRow, int column, int) const {
+const Xe_Variant* Xe_Dataset::GetColumnNF(int storedRow, int column, int p) const {
     if (m_nEditable == 0 && m_nLinkMode == 1) return nullptr;
+    if (IsPivot()) return PivotCellNF(storedRow, column, p);
     const Xe_Dataset* s = Src();
     if (!s || column < 0 || IsPivot()) return nullptr;
     const int n = s->m_colList.Count();

@@ -23,6 +23,7 @@ int Xe_Dataset::GetRowCount() const {
     if (IsLinkedLive()) return GetRowCountByLink();
     if (IsLogical() && !IsGroup()) {
         if (!m_pBindDataset) return -1;
+        if (IsPivot()) return m_rowCombos.Count2();
         return m_rowIndex.Count2();
     }
     if (m_bRowIndex) return m_rowIndex.Count();
@@ -65,6 +66,7 @@ int Xe_Dataset::GetUpdateRowCount() const {
 
 int Xe_Dataset::GetRowType(int position) const {
     if (IsLinkedLive()) return GetRowTypeByLink(position);
+    if (IsPivot()) return PivotRowType(position);
     if (IsLogical() && !IsGroup()) return m_pBindDataset ? m_pBindDataset->GetRowType(position) : -1;
     const int stored = MapPosition(position);
     if (stored == -2) return XE_ROW_SUBSUM;
@@ -111,6 +113,7 @@ int Xe_Dataset::GetRowLevel(int position) const {
         if (position < 0 || position >= m_locIndex.Count()) return 0;
         return LevelOf(m_locIndex.Items(position));
     }
+    if (IsPivot()) return GetPivotRowLevel(position);
     if (IsLogical() && !IsGroup()) {
         if (position < 0 || position >= m_rowIndex.Count2()) return 0;
         return LevelOf(m_rowIndex.GetItem2(position, 0));

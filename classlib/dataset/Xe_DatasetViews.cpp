@@ -234,6 +234,12 @@ int Xe_Dataset::ClearSelect() {
 
 int Xe_Dataset::LogicalSelect_Reset() {
     if (!IsLogical()) return 1;
+    if (IsPivot()) {
+        m_recList.Clear();
+        const Xe_Record empty;
+        for (int i = GetPivotTableRowCount(); i > 0; --i) m_recList.Add(&empty);
+        return 1;
+    }
     if (IsGroup()) {
         ClearSelect();
         return 1;
@@ -249,7 +255,14 @@ int Xe_Dataset::LogicalSelect_Reset() {
 // ---------------------------------------------------------------- aggregates
 
 int Xe_Dataset::GetCount(int from, int to) const {
-    if (IsPivot()) return 0;
+    if (IsPivot()) {
+        if (!m_pBindDataset) return 0;
+        to = std::min(to, GetRowCount());
+        int n = 0;
+        for (int p = std::max(from, 0); p < to; ++p)
+            if (PivotTableRow(p, 1) >= 0) ++n;
+        return n;
+    }
     if (IsLogical() && !IsGroup() && !m_pBindDataset) return 0;
     to = std::min(to, GetRowCount());
     // Positions before the first row hold no row.
@@ -291,9 +304,13 @@ void Xe_Dataset::SumCells(int column, int from, int to, Xe_Variant& out, Read re
         out = dsum;
 }
 
-void Xe_Dataset::GetSum(int column, int from, int to, Xe_Variant& out, int) const {
+void Xe_Dataset::GetSum(int column, int from, int to, Xe_Variant& out, int p) const {
+    if (IsPivot()) {
+        out = GetPivotRowSum(column, p, 0, from, to, 1);
+        return;
+    }
     const Xe_Dataset* s = Src();
-    if (IsPivot() || !s || column < 0) {
+    if (!s || column < 0) {
         out = 0.0;
         return;
     }
@@ -312,9 +329,14 @@ void Xe_Dataset::GetSum(int column, int from, int to, Xe_Variant& out, int) cons
     });
 }
 
-void Xe_Dataset::GetSumNF(int column, int from, int to, Xe_Variant& out, int) const {
+void Xe_Dataset::GetSumNF(int column, int from, int to, Xe_Variant& out, int p) const {
+    if (IsPivot()) {
+        if (m_pBindDataset) m_pBindDataset->GetSumNF(column, from, to, out, p);
+        else out = 0.0;
+        return;
+    }
     const Xe_Dataset* s = Src();
-    if (IsPivot() || !s || column < 0) {
+    if (!s || column < 0) {
         out = 0.0;
         return;
     }
@@ -359,11 +381,19 @@ void Xe_Dataset::GetExtremeNF(int column, int from, int to, Xe_Variant& acc, sho
     for (int r = std::max(from, 0); r < to; ++r) KeepExtreme(acc, GetColumnNF(r, column), op);
 }
 
-void Xe_Dataset::GetMax(int column, int from, int to, Xe_Variant& acc, int) const {
+void Xe_Dataset::GetMax(int column, int from, int to, Xe_Variant& acc, int p) const {
+    if (IsPivot()) {
+        acc = GetPivotRowMax(column, p, 0, from, to, 1);
+        return;
+    }
     GetExtreme(column, from, to, acc, XE_VAROP_GE);
 }
 
-void Xe_Dataset::GetMin(int column, int from, int to, Xe_Variant& acc, int) const {
+void Xe_Dataset::GetMin(int column, int from, int to, Xe_Variant& acc, int p) const {
+    if (IsPivot()) {
+        acc = GetPivotRowMin(column, p, 0, from, to, 1);
+        return;
+    }
     GetExtreme(column, from, to, acc, XE_VAROP_LE);
 }
 
