@@ -168,9 +168,8 @@ TEST(BinStream, GoldenStreamsBothLayoutsAllModes) {
         EXPECT_EQ(Str(d.m_strId), u"D");
         EXPECT_EQ(Str(d.GetColInfo(1)->m_strSumText), u"T");
         EXPECT_EQ(d.GetColInfo(1)->m_nFlags, 0x61);
-        if (c.mode == 0) EXPECT_EQ(Shape(d), "1:1x 1:3z 1:2y | del 0");
-        if (c.mode == 1) EXPECT_EQ(Shape(d), "1:1x 4:3z<w 2:2y | del 1");
-        if (c.mode == 2) EXPECT_EQ(Shape(d), "4:3z<w 2:2y | del 1");
+        const char* shapes[] = {"1:1x 1:3z 1:2y | del 0", "1:1x 4:3z<w 2:2y | del 1", "4:3z<w 2:2y | del 1"};
+        EXPECT_EQ(Shape(d), shapes[c.mode]);
         Xe_Buffer again;
         XeBinStreamSave(vars, read, again, 1252, c.version, c.mode);
         EXPECT_EQ(Of(again), golden);
@@ -298,6 +297,21 @@ TEST(BinStream, EmptyStringsAndEmptyDatasets) {
     EXPECT_EQ(back.Load(out, 0), (int)b.size());
     EXPECT_EQ(Str(back.m_strId), u"keep");
     EXPECT_EQ(back.GetColCount(), 1);
+}
+
+TEST(BinStream, IdsTheCodePageCannotCarryAreLeftOut) {
+    // 1508 is no code page the converter knows: every id comes out empty, and an
+    // empty id marks a missing entry to the reader.
+    Xe_Dataset d(u"X");
+    d.AddConstColumn(u"k", Xe_Variant((LONG)1));
+    d.AddColumn(u"a", XE_COL_INT, 4, 1);
+    d.SetColumn(d.AppendRow(0), 0, (LONG)3);
+    Xe_Buffer out;
+    ASSERT_GT(d.Save(out, 1, 1508, 3100), 0);
+    Xe_Dataset back;
+    EXPECT_EQ(back.Load(out, 0), out.GetLength());
+    EXPECT_EQ(back.GetConstCount(), 0);
+    EXPECT_EQ(back.GetRowCountNF(), 1);
 }
 
 TEST(BinStream, PieceReaderPhases) {

@@ -425,7 +425,8 @@ TEST(XmlStream, GoldenDocumentRoundTrips) {
     Xe_Dataset single;
     Xe_DataSAXCtxHandler h(&single, nullptr, nullptr);
     Xe_SAXIterator it(&h);
-    const Xe_WString text(Xe_WString(golden));
+    Xe_WString text;
+    text.Set(golden, -1, 65001);
     EXPECT_GT(it.Parse((const WCHAR*)text, text.GetLength()), 0);
     EXPECT_EQ(Dump(single, true), Dump(list[0], true));
     EXPECT_EQ(h.GetMode(), 0);
