@@ -3,6 +3,7 @@
 // framed packets, XML up to a tag end, CSV up to a line end) to the parsed area.
 #include "Xe_DataStream.h"
 
+#include <climits>
 #include <cstring>
 
 #include "Xe_AString.h"
@@ -153,7 +154,7 @@ int Xe_DataStream::CheckDataType(int previousKind) {
 int Xe_DataStream::AppendRawdata(const unsigned char* data, int length) {
     if (m_nError) return m_nError;
     if (!data || length <= 0) return -1;
-    m_nReceived += length;
+    m_nReceived = m_nReceived > INT_MAX - length ? INT_MAX : m_nReceived + length;
     if (m_nKind == 0 && !m_nDecompressing) {
         // Leading blanks are dropped; a compressed head switches decoding on.
         if (m_rawData.GetLength() == 0)
@@ -244,7 +245,8 @@ int Xe_DataStream::MakeStreamData(int more) {
                 if (n < 6) return total;
                 const int64_t payload = xeport::LoadBig32(p + 2);
                 // The declared length is checked before anything is gathered for it.
-                if (payload > Xe_ClassSettings::Get().GetPacketLimit()) return Fail(XE_DS_ERR_PACKET);
+                if (payload > Xe_ClassSettings::Get().GetPacketLimit() || payload > INT_MAX - 6)
+                    return Fail(XE_DS_ERR_PACKET);
                 m_nExpected = (int)(payload + 6);
             }
             if (n < m_nExpected) return total;
