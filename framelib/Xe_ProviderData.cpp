@@ -196,21 +196,64 @@ int Xe_Provider::SetVarStr(const WCHAR* id, const WCHAR* text) {
 }
 
 // The dataset stream reader is not part of the class library yet.
-int Xe_Provider::LoadDataset(const Xe_Buffer&, int) {
-    return -1;
+int Xe_Provider::LoadDataset(const Xe_Buffer& buffer, int offset) {
+    Xe_DatasetList& list = Own(m_pDatasets);
+    int at = list.FindId(u"tempdata");
+    if (at < 0) {
+        const Xe_Dataset fresh(u"tempdata");
+        at = list.AddDataset(u"tempdata", &fresh);
+        if (at < 0) return at;
+    }
+    Xe_Dataset* d = list.GetSafeItem(at, 0);
+    if (!d) return -1;
+    d->ClearAll();
+    const int next = d->Load(buffer, offset);
+    // The block's own id would rename it: the next load would then add a second
+    // dataset instead of replacing this one.
+    d->SetId(u"tempdata");
+    return next;
 }
 
-// An absent dataset gives the offset back with length untouched; a present one
-// cannot be written until the dataset stream writer exists, so that fails.
-int Xe_Provider::SaveDataset(const WCHAR* id, Xe_Buffer&, int& length, int offset) {
-    if (!FindOwnDataset(id)) return offset;
-    length = -1;
-    return -1;
+namespace {
+
+// The dataset's first-layout block (mode 1, its own code page, version 3100) copied
+// into buffer at offset. A dataset that cannot be written sets length -1 and gives
+// -1, which no caller can take for a position.
+int CopyDataset(const Xe_Dataset& d, Xe_Buffer& buffer, int& length, int offset) {
+    if (offset < 0) {
+        length = -1;
+        return -1;
+    }
+    Xe_Buffer block;
+    const int written = d.Save(block, 1, d.GetCurrentCodePage(), kVarBlockVersion);
+    if (written < 0 || written > INT_MAX - offset) {
+        length = -1;
+        return -1;
+    }
+    length = written;
+    if (length > 0) {
+        const LONG need = (LONG)offset + length;
+        BYTE* target = buffer.GetSafeBuffer(buffer.GetLength() > need ? buffer.GetLength() : need);
+        if (!target) {
+            length = -1;
+            return -1;
+        }
+        std::memcpy(target + offset, block.GetPtr(0), (size_t)length);
+    }
+    return offset + length;
 }
-int Xe_Provider::SaveDataset(int index, Xe_Buffer&, int& length, int offset) {
-    if (!GetDataset(index)) return offset;
-    length = -1;
-    return -1;
+
+} // namespace
+
+int Xe_Provider::SaveDataset(const WCHAR* id, Xe_Buffer& buffer, int& length, int offset) {
+    const Xe_Dataset* d = FindOwnDataset(id);
+    if (!d) return offset;
+    return CopyDataset(*d, buffer, length, offset);
+}
+int Xe_Provider::SaveDataset(int index, Xe_Buffer& buffer, int& length, int offset) {
+    const Xe_Dataset* d = GetDataset(index);
+    if (!d) return offset;
+    return CopyDataset(*d, buffer, length, offset);
 }
 
 const Xe_DatasetList* Xe_Provider::GetDatasetList() {

@@ -11,9 +11,11 @@ class XE_CLASS_API Xe_ClassSettings {
 public:
     static constexpr LONG kDefaultDecompressLimit = 256 * 1024 * 1024;
     static constexpr LONG kDefaultMessageLimit = 256 * 1024 * 1024;
+    static constexpr LONG kDefaultPacketLimit = 256 * 1024 * 1024;
 
     constexpr Xe_ClassSettings()
-        : m_nDecompressLimit(kDefaultDecompressLimit), m_nMessageLimit(kDefaultMessageLimit) {}
+        : m_nDecompressLimit(kDefaultDecompressLimit), m_nMessageLimit(kDefaultMessageLimit),
+          m_nPacketLimit(kDefaultPacketLimit) {}
     Xe_ClassSettings(const Xe_ClassSettings&) = delete;
     Xe_ClassSettings& operator=(const Xe_ClassSettings&) = delete;
 
@@ -38,7 +40,17 @@ public:
         return m_nMessageLimit.exchange(bytes, std::memory_order_relaxed);
     }
 
+    // The most payload bytes a framed packet (or a second-layout unit) received by
+    // Xe_DataStream may declare; a larger declaration breaks the stream.
+    LONG GetPacketLimit() const { return m_nPacketLimit.load(std::memory_order_relaxed); }
+    // Gives the previous limit; a negative limit is refused (-1, nothing changes).
+    LONG SetPacketLimit(LONG bytes) {
+        if (bytes < 0) return -1;
+        return m_nPacketLimit.exchange(bytes, std::memory_order_relaxed);
+    }
+
 private:
     std::atomic<LONG> m_nDecompressLimit;
     std::atomic<LONG> m_nMessageLimit;
+    std::atomic<LONG> m_nPacketLimit;
 };

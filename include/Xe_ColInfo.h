@@ -151,6 +151,16 @@ public:
     static int GetTypeNo(const WCHAR* name);
     static const WCHAR* GetTypeStr(int type);
 
+    // Column blocks of the binary stream, appended in the order the columns were
+    // added; the buffer's new length. Readers empty the list first and give the
+    // offset after the block, the buffer's length (first layout) or 0 (second)
+    // when the data stops inside it, or a negative value for a broken block.
+    int Save(Xe_Buffer& buffer, unsigned int codePage, int version) const;
+    int Load(const Xe_Buffer& buffer, int offset, unsigned int codePage);
+    int Save2(Xe_Buffer& buffer, int version) const;
+    int Load2(const Xe_Buffer& buffer, int offset, int sortedReading);
+    int Load2(const Xe_Buffer& buffer, int offset) { return Load2(buffer, offset, 0); }
+
 private:
     // The object list with a way to put an item at a chosen place of a sorted list.
     class List : public Xe_ObjList {

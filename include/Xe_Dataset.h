@@ -31,6 +31,10 @@ class Xe_Buffer;
 class IXMLDOMNodeList;
 struct Xe_DatasetTestAccess;
 struct Xe_KeyNode;
+class Xe_NamedStrList;
+
+// A dataset write refused because an original index needs more than 16 bits.
+constexpr int XE_BINSTREAM_ORGINDEX = -20;
 
 // Logical types.
 enum : int {
@@ -54,6 +58,9 @@ public:
 };
 
 class XE_CLASS_API Xe_Dataset {
+    // The streaming XML reader fills rows and originals as the document reader does.
+    friend class Xe_DataSAXCtxHandler;
+
 public:
     // ---- construction and code page
     Xe_Dataset();
@@ -443,15 +450,75 @@ public:
     int GetReverseSubSumStat() const { return m_nReverseSubSum; }
     void SetReverseSubSumStat(int flag);
     // ==== end of key trees, group datasets and pivots ====
+    // ---- binary stream blocks (the first layout below version 4000). Writers
+    // append and give the buffer's new length, or a negative value: -1 for a view,
+    // XE_BINSTREAM_ORGINDEX when an original index does not fit its 16-bit field.
+    // Readers give the offset they reached or a negative value.
+    int Save(Xe_Buffer& buffer, int mode, unsigned int codePage, int version) const;
+    int Save2(Xe_Buffer& buffer, int mode, int version) const;
+    int SaveNext(Xe_Buffer& buffer, unsigned int codePage, int start, int count) const;
+    int SaveNext2(Xe_Buffer& buffer, int start, int count, int withHead, int withEnd,
+                  unsigned int version, int = 0) const;
+    int Load(const Xe_Buffer& buffer, int offset);
+    int LoadDataBin(const Xe_Buffer& buffer, int clear);
+    int LoadHead2(const Xe_Buffer& buffer, int offset, int sortedReading);
+    int LoadHead2(const Xe_Buffer& buffer, int offset) { return LoadHead2(buffer, offset, 0); }
+    int LoadData2(const Xe_Buffer& buffer, int offset, int& count, int& done);
+    int LoadNext(const Xe_Buffer& buffer, int offset, int& count);
+    int LoadNext2(const Xe_Buffer& buffer, int offset, int& count, int& done);
+
+    // ---- CSV text (8-bit in a code page; see Xe_DataStream.h for the stream)
+    int SaveCSV(Xe_Buffer& out, int withCharset, int mode, unsigned int codePage) const;
+    int SaveCSVHead(Xe_WString& text) const;
+    int SaveCSVData(Xe_WString& text, int mode) const;
+    // The deleted rows and the closing empty line; their count.
+    int SaveCSVDeleteData(Xe_WString& text) const;
+    int LoadCSV(const Xe_Buffer& in, int clear);
+    int LoadCSV(const Xe_WString& text, int position, unsigned int, int clear);
+    int LoadCSVHead(const Xe_WString& text, int position);
+    int LoadCSVData(const Xe_WString& text, int position, int& end);
+    int LoadCSVNext(const Xe_WString& text, int position, int& added, int& end);
+
+    // ---- XML "dataset" elements
+    int SaveDataXml2(Xe_DOMElement& target, int withDeclaration, int mode, int lcid) const;
+    int SaveDataXml2(Xe_Buffer& out, int pretty, int withDeclaration, int mode,
+                     unsigned int codePage, int lcid) const;
+    int SaveDataXml(Xe_DOMElement& target, int withDeclaration, int mode) const {
+        return SaveDataXml2(target, withDeclaration, mode, -1);
+    }
+    int SaveDataXml(Xe_Buffer& out, int pretty, int withDeclaration, int mode,
+                    unsigned int codePage) const {
+        return SaveDataXml2(out, pretty, withDeclaration, mode, codePage, -1);
+    }
+    int LoadDataXml2(const Xe_DOMElement& element, int clear, int lcid);
+    int LoadDataXml2(const Xe_Buffer& in, int clear, int lcid);
+    int LoadDataXml2(const Xe_WString& text, int clear, int lcid);
+    int LoadDataXml(const Xe_DOMElement& element, int clear) { return LoadDataXml2(element, clear, -1); }
+    int LoadDataXml(const Xe_Buffer& in, int clear) { return LoadDataXml2(in, clear, -1); }
+    int LoadDataXml(const Xe_WString& text, int clear) { return LoadDataXml2(text, clear, -1); }
+    static int GetXmlTypeValue(const Xe_NamedStrList* attributes);
 
     static void InitWithMemory(Xe_Dataset* p);
     static void FreeWithMemory(Xe_Dataset* p);
+
+    // The locale with which the streaming XML reader converts decimal texts.
+    int m_nNumberLCID = -1;
 
     // The id comes first: dataset lists take a bare id as the lookup key.
     Xe_WString m_strId;
 
     static Xe_Dataset _XeNullDataset;
     static Xe_DatasetHandler _XeDatasetHandler;
+
+protected:
+    int SaveHead(Xe_Buffer& buffer, unsigned int codePage, int version) const;
+    int SaveData(Xe_Buffer& buffer, unsigned int codePage, int mode) const;
+    int SaveDeleteData(Xe_Buffer& buffer, unsigned int codePage) const;
+    int SaveHead2(Xe_Buffer& buffer, int version) const;
+    int SaveData2(Xe_Buffer& buffer, int mode) const;
+    int SaveDeleteData2(Xe_Buffer& buffer) const;
+    int LoadHead(const Xe_Buffer& buffer, int offset);
+    int LoadData(const Xe_Buffer& buffer, int offset, int& count);
 
 private:
     friend struct Xe_DatasetTestAccess;
@@ -491,6 +558,14 @@ private:
     // The element made by InsertRowByLink and AppendRowByLink (a new reference).
     IXMLDOMNode* NewRowElement(IXMLDOMNode* model) const;
 
+    // Rows of a binary piece: the view indexes dropped, the grouping redone.
+    void AfterPiece();
+    int LoadBlock(const Xe_Buffer& buffer, int offset);
+    // The 16-bit original indexes the change-carrying modes would write all fit.
+    int OrgIndexesFit(int mode, int firstLayout) const;
+    // The deleted rows a writer puts out: the original buffer's, or the row list's
+    // when tracking is off and the buffer has none.
+    void CollectDeleted(Xe_PtrList& out) const;
     // The dataset whose lists a read goes to: this one, or the bound dataset of a
     // view (null for a view without one).
     const Xe_Dataset* Src() const;

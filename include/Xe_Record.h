@@ -117,6 +117,18 @@ public:
     static void InitWithMemory(Xe_Record* p);
     static void FreeWithMemory(Xe_Record* p);
 
+    // Records of the binary stream (a type of -1: the record's own). Writers give
+    // the buffer's new length (-1 when the buffer cannot grow); readers the offset
+    // after the record, 0 when the data stops inside it (second layout), or a
+    // negative value for a broken record.
+    int Save(Xe_Buffer& buffer, int type, unsigned int codePage) const;
+    int Load(const Xe_Buffer& buffer, int offset, unsigned int codePage);
+    // orgIndex: the 16-bit original index written after an updated row's values.
+    int Save2(Xe_Buffer& buffer, int type, const Xe_Record* original, int orgIndex = 0) const;
+    int Load2(const Xe_Buffer& buffer, int offset);
+    // count values of the second layout at offset into this record.
+    int LoadOrg2(const Xe_Buffer& buffer, int offset, int count);
+
     static Xe_Record _XeNullRecord;
     static Xe_RecordHandler _XeRecordHandler;
 

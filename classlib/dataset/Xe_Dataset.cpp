@@ -95,6 +95,7 @@ Xe_Dataset::Xe_Dataset(const WCHAR* id, unsigned int codePage) : Xe_Dataset(code
 }
 
 Xe_Dataset::Xe_Dataset(const Xe_Dataset& other) : Xe_Dataset(0u, other.m_colList.IsSorted()) {
+    m_nNumberLCID = other.m_nNumberLCID;
     Assign(&other);
 }
 

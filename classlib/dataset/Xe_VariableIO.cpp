@@ -45,6 +45,9 @@ int Xe_VariableList::Save(Xe_Buffer& buffer, unsigned int codePage, int version)
         const Xe_Variable* v = GetItem(i);
         if (!v) continue;
         const Xe_AString id = IdBytes(v->m_strId, codePage);
+        // A zero id length marks a missing entry, which readers skip as such: an id
+        // the code page cannot carry at all is left out.
+        if (id.GetLength() == 0) continue;
         const LONG mark = body.GetLength();
         PutU16(body, (unsigned)id.GetLength());
         body.Append((const BYTE*)(const char*)id, id.GetLength());

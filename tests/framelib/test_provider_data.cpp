@@ -257,15 +257,43 @@ TEST(Provider, DatasetsOfItsOwn) {
     EXPECT_EQ(1, own->GetRowCount());
     EXPECT_EQ(9, own->GetColumn(0, 0)->ToInteger());
 
-    // The dataset stream writer is not there yet: a held dataset cannot be saved.
+    // A held dataset goes into the buffer at the offset in its binary block; an
+    // absent one leaves offset and length alone.
     Xe_Buffer buffer;
     int length = 3;
-    EXPECT_EQ(-1, p.SaveDataset(u"rows", buffer, length, 0));
-    EXPECT_GT(0, length);
+    const int end = p.SaveDataset(u"rows", buffer, length, 4);
+    EXPECT_GT(length, 0);
+    EXPECT_EQ(4 + length, end);
+    EXPECT_EQ(end, buffer.GetLength());
+    int byIndex = 0;
+    Xe_Buffer second;
+    const int secondEnd = p.SaveDataset(at, second, byIndex, 0);
+    EXPECT_EQ(byIndex, secondEnd);
+    EXPECT_EQ(length, byIndex);
     length = 3;
     EXPECT_EQ(6, p.SaveDataset(u"none", buffer, length, 6));
     EXPECT_EQ(3, length);
-    EXPECT_EQ(-1, p.LoadDataset(buffer, 0));
+    EXPECT_EQ(-1, p.SaveDataset(u"rows", buffer, length, -2));
+
+    // Two loads replace the content of the one "tempdata" dataset.
+    EXPECT_EQ(end, p.LoadDataset(buffer, 4));
+    const Xe_Dataset* temp = p.GetDataset(u"tempdata");
+    ASSERT_NE(nullptr, temp);
+    EXPECT_EQ(1, temp->GetRowCount());
+    EXPECT_EQ(9, temp->GetColumn(0, 0)->ToInteger());
+    Xe_Dataset three;
+    Fill(three, {4, 5, 6});
+    p.AddDataset(u"three", &three);
+    Xe_Buffer block;
+    const int otherEnd = p.SaveDataset(u"three", block, length, 0);
+    EXPECT_EQ(otherEnd, p.LoadDataset(block, 0));
+    EXPECT_EQ(temp, p.GetDataset(u"tempdata"));
+    EXPECT_EQ(3, temp->GetRowCount());
+    EXPECT_EQ(6, temp->GetColumn(2, 0)->ToInteger());
+    EXPECT_EQ(3, p.GetDatasetList()->Count());
+    EXPECT_GT(0, p.LoadDataset(block, 1)); // not a dataset block
+    p.DeleteDataset(u"three");
+    p.DeleteDataset(u"tempdata");
 
     EXPECT_EQ(0, p.DeleteDataset(u"Rows"));
     EXPECT_EQ(nullptr, p.GetDataset(u"rows"));

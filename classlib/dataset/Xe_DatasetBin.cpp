@@ -1,0 +1,833 @@
+// The binary stream: column blocks, records and dataset blocks in both layouts, and
+// the whole-stream writers and readers. Big-endian throughout. First layout: 8-bit
+// text in a code page, 0xFFxx markers, rows in counted sections. Second layout:
+// UTF-8, 0xFExx markers, every head and record with its own byte length so a
+// reader can take whole pieces of a stream that is still arriving.
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "Xe_AString.h"
+#include "Xe_CodePage.h"
+#include "Xe_DataStream.h"
+#include "Xe_Dataset.h"
+#include "Xe_StrFunc.h"
+#include "xeport/byteorder.h"
+
+namespace {
+
+constexpr int kDataset1 = 0xFF01;
+constexpr int kColumns1 = 0xFF08;
+constexpr int kDataset2 = 0xFE01;
+constexpr int kVarList2 = 0xFE10;
+constexpr unsigned kUtf8 = 65001;
+constexpr int kMaxText = 0xFFFF;
+constexpr int kNoOrg = 0xFFFF;
+constexpr int kMaxOrg = 0xFFFE;
+
+void PutU16(Xe_Buffer& b, unsigned v) {
+    const LONG at = b.GetLength();
+    b.AddSize(2);
+    if (BYTE* p = b.GetSafePtr(at)) xeport::StoreBig16(p, (uint16_t)v);
+}
+
+void PutU32(Xe_Buffer& b, uint32_t v) {
+    const LONG at = b.GetLength();
+    b.AddSize(4);
+    if (BYTE* p = b.GetSafePtr(at)) xeport::StoreBig32(p, v);
+}
+
+// A u16 count and the text's bytes; texts longer than the count can say are cut.
+void PutText(Xe_Buffer& b, const Xe_WString& text, unsigned codePage) {
+    const Xe_AString a(text, -1, codePage);
+    const int n = a.GetLength() > kMaxText ? kMaxText : a.GetLength();
+    PutU16(b, (unsigned)n);
+    if (n > 0) b.Append(reinterpret_cast<const BYTE*>((const char*)a), n);
+}
+
+// Writes a second-layout length in front of the body that starts at bodyStart.
+void PutLength2(Xe_Buffer& b, LONG bodyStart) {
+    const uint32_t n = (uint32_t)(b.GetLength() - bodyStart - 2);
+    if (n < 0x8000) {
+        xeport::StoreBig16(b.GetSafePtr(bodyStart), (uint16_t)n);
+        return;
+    }
+    BYTE x[2] = {0, 0};
+    b.Insert(bodyStart, x, 2);
+    xeport::StoreBig32(b.GetSafePtr(bodyStart), n | 0x80000000u);
+}
+
+// Bounded reading of big-endian fields.
+struct Reader {
+    const BYTE* data;
+    int64_t end;
+    int64_t pos;
+    bool Has(int64_t n) const { return pos >= 0 && end - pos >= n; }
+    unsigned U16() {
+        const unsigned v = xeport::LoadBig16(data + pos);
+        pos += 2;
+        return v;
+    }
+    uint32_t U32() {
+        const uint32_t v = xeport::LoadBig32(data + pos);
+        pos += 4;
+        return v;
+    }
+    // A second-layout length (2 or 4 bytes); false when it is not all there.
+    bool Length2(int64_t& n) {
+        if (!Has(2)) return false;
+        if (data[pos] & 0x80) {
+            if (!Has(4)) return false;
+            n = U32() & 0x7FFFFFFFu;
+        } else {
+            n = U16();
+        }
+        return true;
+    }
+};
+
+// Columns in the order they were added (their original positions).
+std::vector<const Xe_ColInfo*> ByOrder(const Xe_ColList& list) {
+    std::vector<const Xe_ColInfo*> v;
+    v.reserve((size_t)list.Count());
+    for (int i = 0; i < list.Count(); ++i)
+        if (const Xe_ColInfo* c = list.GetItem(i)) v.push_back(c);
+    std::stable_sort(v.begin(), v.end(), [](const Xe_ColInfo* a, const Xe_ColInfo* b) {
+        const int x = a->m_nOrgIdx < 0 ? 0x7FFF : a->m_nOrgIdx;
+        const int y = b->m_nOrgIdx < 0 ? 0x7FFF : b->m_nOrgIdx;
+        return x < y;
+    });
+    return v;
+}
+
+// Second-layout column entries between pos and end.
+int ReadColumns2(Xe_ColList& list, const BYTE* data, int64_t pos, int64_t end, int sorted) {
+    list.Clear();
+    Reader r{data, end, pos};
+    if (!r.Has(2)) return -1;
+    const int count = (int)r.U16();
+    for (int i = 0; i < count; ++i) {
+        if (!r.Has(2)) return -1;
+        const int idLength = (int)r.U16();
+        if (!r.Has(idLength + 6)) return -1;
+        Xe_ColInfo c;
+        if (idLength > 0) c.m_strId.Set(reinterpret_cast<const char*>(data + r.pos), idLength, kUtf8);
+        r.pos += idLength;
+        c.m_nType = (short)r.U16();
+        c.m_nSize = (short)r.U16();
+        c.m_nFlags = (WORD)r.U16();
+        if ((c.m_nFlags & XE_SUMM_MASK) == XE_SUMM_TEXT) {
+            if (!r.Has(2)) return -1;
+            const int n = (int)r.U16();
+            if (!r.Has(n)) return -1;
+            c.m_strSumText.Set(reinterpret_cast<const char*>(data + r.pos), n, kUtf8);
+            r.pos += n;
+            // The writer puts "text:" in front; the text itself is what follows.
+            if (xe_strncmp2W(c.m_strSumText, u"text:", 5) == 0)
+                c.m_strSumText = Xe_WString((const WCHAR*)c.m_strSumText + 5);
+        }
+        if (idLength == 0) continue;
+        c.m_nOrgIdx = (short)i;
+        if ((sorted ? list.AddForAsciiSort(&c) : list.Add(&c)) < 0) return -1;
+    }
+    return (int)r.pos;
+}
+
+// A second-layout record body between pos and end: the row (and the original of
+// an updated row when one travels with it). false for a broken body.
+bool ReadRecord2(const Xe_Buffer& buffer, int64_t pos, int64_t end, Xe_Record& row, Xe_Record& org,
+                 bool& hasOrg) {
+    hasOrg = false;
+    Reader r{buffer.GetPtr(0), end, pos};
+    if (!r.Has(4)) return false;
+    const int type = (int)r.U16();
+    const int count = (int)r.U16();
+    if ((int64_t)count * 2 > end - r.pos) return false;
+    row.SetType(type);
+    row.SetOrgIdxINT(-1);
+    row.AllocItems(count);
+    for (int i = 0; i < count; ++i) {
+        Xe_Variant* v = row.GetSafeItem(i);
+        if (!v) return false;
+        const int next = v->Load2(buffer, (int)r.pos);
+        if (next < 0 || next > end) return false;
+        r.pos = next;
+    }
+    if (type == XE_ROW_UPDATE) {
+        if (!r.Has(2)) return false;
+        if (r.U16() != (unsigned)kNoOrg) {
+            hasOrg = true;
+            org.SetType(XE_ROW_UPDATE);
+            const int next = org.LoadOrg2(buffer, (int)r.pos, count);
+            if (next <= 0 || next > end) return false;
+            r.pos = next;
+        }
+    }
+    return r.pos <= end;
+}
+
+int RowType(const Xe_Record* r) {
+    return r ? r->GetType() : XE_ROW_NORMAL;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- column blocks
+
+int Xe_ColList::Save(Xe_Buffer& buffer, unsigned int codePage, int version) const {
+    const std::vector<const Xe_ColInfo*> cols = ByOrder(*this);
+    PutU16(buffer, kColumns1);
+    PutU16(buffer, (unsigned)version);
+    PutU16(buffer, (unsigned)cols.size());
+    for (const Xe_ColInfo* c : cols) {
+        PutText(buffer, c->m_strId, codePage);
+        PutU16(buffer, (unsigned)(unsigned short)c->m_nType);
+        PutU16(buffer, (unsigned)(unsigned short)c->m_nSize);
+        if (version >= 3100) {
+            PutU16(buffer, c->m_nFlags);
+            if ((c->m_nFlags & XE_SUMM_MASK) == XE_SUMM_TEXT) PutText(buffer, c->m_strSumText, codePage);
+        }
+    }
+    return buffer.GetLength();
+}
+
+int Xe_ColList::Load(const Xe_Buffer& buffer, int offset, unsigned int codePage) {
+    Clear();
+    const int64_t length = buffer.GetLength();
+    Reader r{buffer.GetPtr(0), length, offset};
+    if (!r.Has(2)) return (int)length;
+    if (r.U16() != (unsigned)kColumns1) return -1;
+    if (!r.Has(4)) return (int)length;
+    const int version = (int)r.U16();
+    const int count = (int)r.U16();
+    const int fixed = version >= 3100 ? 6 : 4;
+    for (int i = 0; i < count; ++i) {
+        if (!r.Has(2)) return (int)length;
+        const int idLength = (int)r.U16();
+        if (!r.Has(idLength + fixed)) return (int)length;
+        Xe_ColInfo c;
+        if (idLength > 0) c.m_strId.Set(reinterpret_cast<const char*>(r.data + r.pos), idLength, codePage);
+        r.pos += idLength;
+        c.m_nType = (short)r.U16();
+        c.m_nSize = (short)r.U16();
+        if (version >= 3100) {
+            c.m_nFlags = (WORD)r.U16();
+            if ((c.m_nFlags & XE_SUMM_MASK) == XE_SUMM_TEXT) {
+                if (!r.Has(2)) return (int)length;
+                const int n = (int)r.U16();
+                if (!r.Has(n)) return (int)length;
+                c.m_strSumText.Set(reinterpret_cast<const char*>(r.data + r.pos), n, codePage);
+                r.pos += n;
+            }
+        }
+        if (idLength == 0) continue; // a missing column
+        c.m_nOrgIdx = (short)i;
+        if (Add(&c) < 0) return -1;
+    }
+    return (int)r.pos;
+}
+
+int Xe_ColList::Save2(Xe_Buffer& buffer, int) const {
+    const std::vector<const Xe_ColInfo*> cols = ByOrder(*this);
+    PutU16(buffer, (unsigned)cols.size());
+    for (const Xe_ColInfo* c : cols) {
+        PutText(buffer, c->m_strId, kUtf8);
+        PutU16(buffer, (unsigned)(unsigned short)c->m_nType);
+        PutU16(buffer, (unsigned)(unsigned short)c->m_nSize);
+        PutU16(buffer, c->m_nFlags);
+        if ((c->m_nFlags & XE_SUMM_MASK) == XE_SUMM_TEXT) {
+            Xe_WString text(u"text:");
+            text += c->m_strSumText;
+            PutText(buffer, text, kUtf8);
+        }
+    }
+    return buffer.GetLength();
+}
+
+int Xe_ColList::Load2(const Xe_Buffer& buffer, int offset, int sortedReading) {
+    if (offset < 0) return -1;
+    return ReadColumns2(*this, buffer.GetPtr(0), offset, buffer.GetLength(), sortedReading);
+}
+
+// ---------------------------------------------------------------- records
+
+namespace {
+
+int SaveRecord1(Xe_Buffer& buffer, const Xe_Record& rec, int type, int orgIndex, unsigned codePage) {
+    const LONG old = buffer.GetLength();
+    PutU16(buffer, (unsigned)rec.Count());
+    PutU16(buffer, (unsigned)type);
+    PutU16(buffer, orgIndex < 0 ? (unsigned)kNoOrg : (unsigned)(orgIndex & 0xFFFF));
+    for (int i = 0; i < rec.Count(); ++i) {
+        if (rec.GetItemNN(i)->Save(buffer, codePage) < 0) {
+            buffer.SetSize(old);
+            return -1;
+        }
+    }
+    return buffer.GetLength();
+}
+
+int SaveRecord2(Xe_Buffer& buffer, const Xe_Record& rec, int type, const Xe_Record* org, int orgIndex) {
+    const LONG start = buffer.GetLength();
+    PutU16(buffer, 0);
+    PutU16(buffer, (unsigned)type);
+    PutU16(buffer, (unsigned)rec.Count());
+    for (int i = 0; i < rec.Count(); ++i) rec.GetItemNN(i)->Save2(buffer);
+    if (type == XE_ROW_UPDATE) {
+        PutU16(buffer, org ? (unsigned)(orgIndex & 0xFFFF) : (unsigned)kNoOrg);
+        if (org)
+            for (int i = 0; i < rec.Count(); ++i) org->GetItemNN(i)->Save2(buffer);
+    }
+    PutLength2(buffer, start);
+    return buffer.GetLength();
+}
+
+} // namespace
+
+int Xe_Record::Save(Xe_Buffer& buffer, int type, unsigned int codePage) const {
+    return SaveRecord1(buffer, *this, type < 0 ? GetType() : type, m_nOrgIdx, codePage);
+}
+
+int Xe_Record::Load(const Xe_Buffer& buffer, int offset, unsigned int codePage) {
+    Clear();
+    Reader r{buffer.GetPtr(0), buffer.GetLength(), offset};
+    if (!r.Has(6)) return -1;
+    const int count = (int)r.U16();
+    SetType((int)r.U16());
+    const unsigned org = r.U16();
+    m_nOrgIdx = org == (unsigned)kNoOrg ? -1 : (int)org;
+    if ((int64_t)count * 2 > r.end - r.pos) return -1;
+    AllocItems(count);
+    for (int i = 0; i < count; ++i) {
+        if (!r.Has(2)) return -1;
+        const unsigned short code = (unsigned short)r.U16();
+        Xe_Variant* v = GetSafeItem(i);
+        if (!v) return -1;
+        if (code == XE_VAR_NULL) continue;
+        const int next = v->Load((short)code, buffer, (int)r.pos, codePage);
+        if (next < 0) return -1;
+        r.pos = next;
+    }
+    return (int)r.pos;
+}
+
+int Xe_Record::Save2(Xe_Buffer& buffer, int type, const Xe_Record* original, int orgIndex) const {
+    return SaveRecord2(buffer, *this, type < 0 ? GetType() : type, original, orgIndex);
+}
+
+int Xe_Record::Load2(const Xe_Buffer& buffer, int offset) {
+    Clear();
+    Reader r{buffer.GetPtr(0), buffer.GetLength(), offset};
+    int64_t n = 0;
+    if (!r.Length2(n)) return 0;
+    if (!r.Has(n)) return 0;
+    Xe_Record org;
+    bool hasOrg = false;
+    if (n < 4 || !ReadRecord2(buffer, r.pos, r.pos + n, *this, org, hasOrg)) return -1;
+    return (int)(r.pos + n);
+}
+
+int Xe_Record::LoadOrg2(const Xe_Buffer& buffer, int offset, int count) {
+    Xe_VariantBufList::Clear();
+    if (offset < 0) return -1;
+    AllocItems(count);
+    int pos = offset;
+    for (int i = 0; i < count; ++i) {
+        Xe_Variant* v = GetSafeItem(i);
+        if (!v) return -1;
+        pos = v->Load2(buffer, pos);
+        if (pos < 0) return -1;
+    }
+    return pos;
+}
+
+// ---------------------------------------------------------------- dataset writers
+
+void Xe_Dataset::CollectDeleted(Xe_PtrList& out) const {
+    for (int i = 0; i < m_orgList.Count(); ++i)
+        if (RowType(m_orgList.GetItem(i)) == XE_ROW_DELETE) out.Add(m_orgList.GetItem(i));
+    if (out.Count() > 0 || m_nUpdate) return;
+    for (int i = 0; i < m_recList.Count(); ++i)
+        if (RowType(m_recList.GetItem(i)) == XE_ROW_DELETE) out.Add(m_recList.GetItem(i));
+}
+
+int Xe_Dataset::OrgIndexesFit(int mode, int firstLayout) const {
+    if (mode != 1 && mode != 2) return 1;
+    for (int i = 0; i < m_recList.Count(); ++i) {
+        const Xe_Record* r = m_recList.GetItem(i);
+        if (RowType(r) != XE_ROW_UPDATE || !m_orgList.GetItem(r->GetOrgIdx())) continue;
+        if (r->GetOrgIdx() > kMaxOrg) return 0;
+    }
+    if (firstLayout) {
+        Xe_PtrList deleted;
+        CollectDeleted(deleted);
+        for (int i = 0; i < deleted.Count(); ++i)
+            if (static_cast<const Xe_Record*>(deleted.Items(i))->GetOrgIdx() > kMaxOrg) return 0;
+    }
+    return 1;
+}
+
+int Xe_Dataset::SaveHead(Xe_Buffer& buffer, unsigned int codePage, int version) const {
+    if (codePage == 0) codePage = XeGetLocaleCP();
+    PutU16(buffer, kDataset1);
+    PutU16(buffer, (unsigned)version);
+    PutU32(buffer, codePage);
+    PutText(buffer, m_strId, codePage);
+    m_constList.Save(buffer, codePage, version);
+    return m_colList.Save(buffer, codePage, version);
+}
+
+int Xe_Dataset::SaveData(Xe_Buffer& buffer, unsigned int codePage, int mode) const {
+    int count = 0;
+    for (int i = 0; i < m_recList.Count(); ++i) {
+        const int t = RowType(m_recList.GetItem(i));
+        if (mode == 2 ? (t == XE_ROW_INSERT || t == XE_ROW_UPDATE) : t != XE_ROW_DELETE) ++count;
+    }
+    if (count == 0) return buffer.GetLength();
+    PutU32(buffer, (uint32_t)count);
+    for (int i = 0; i < m_recList.Count(); ++i) {
+        const Xe_Record& r = *m_recList.GetItemNN(i);
+        const int t = r.GetType();
+        if (mode == 2 ? (t != XE_ROW_INSERT && t != XE_ROW_UPDATE) : t == XE_ROW_DELETE) continue;
+        if (mode == 0) {
+            if (SaveRecord1(buffer, r, XE_ROW_NORMAL, -1, codePage) < 0) return -1;
+            continue;
+        }
+        const Xe_Record* org = t == XE_ROW_UPDATE ? m_orgList.GetItem(r.GetOrgIdx()) : nullptr;
+        if (SaveRecord1(buffer, r, t, org ? r.GetOrgIdx() : -1, codePage) < 0) return -1;
+        // The original carries the same link; readers tie it to the row it follows.
+        if (org && SaveRecord1(buffer, *org, XE_ROW_UPDATE, r.GetOrgIdx(), codePage) < 0) return -1;
+    }
+    return buffer.GetLength();
+}
+
+int Xe_Dataset::SaveDeleteData(Xe_Buffer& buffer, unsigned int codePage) const {
+    Xe_PtrList deleted;
+    CollectDeleted(deleted);
+    if (deleted.Count() == 0) return buffer.GetLength();
+    PutU32(buffer, (uint32_t)deleted.Count());
+    for (int i = 0; i < deleted.Count(); ++i) {
+        const Xe_Record* r = static_cast<const Xe_Record*>(deleted.Items(i));
+        if (SaveRecord1(buffer, *r, XE_ROW_DELETE, r->GetOrgIdx(), codePage) < 0) return -1;
+    }
+    return buffer.GetLength();
+}
+
+int Xe_Dataset::Save(Xe_Buffer& buffer, int mode, unsigned int codePage, int version) const {
+    if (!IsPhysical()) return -1;
+    if (!OrgIndexesFit(mode, 1)) return XE_BINSTREAM_ORGINDEX;
+    if (codePage == 0) codePage = XeGetLocaleCP();
+    const LONG old = buffer.GetLength();
+    SaveHead(buffer, codePage, version);
+    int result = SaveData(buffer, codePage, mode);
+    if (result >= 0 && (mode == 1 || mode == 2)) result = SaveDeleteData(buffer, codePage);
+    if (result < 0) {
+        buffer.SetSize(old);
+        return -1;
+    }
+    PutU32(buffer, 0);
+    return buffer.GetLength();
+}
+
+int Xe_Dataset::SaveHead2(Xe_Buffer& buffer, int version) const {
+    PutU16(buffer, kDataset2);
+    PutU16(buffer, (unsigned)version);
+    const LONG start = buffer.GetLength();
+    PutU16(buffer, 0);
+    PutText(buffer, m_strId, kUtf8);
+    m_constList.Save2(buffer, kUtf8, version);
+    m_colList.Save2(buffer, version);
+    PutLength2(buffer, start);
+    return buffer.GetLength();
+}
+
+int Xe_Dataset::SaveData2(Xe_Buffer& buffer, int mode) const {
+    // A dataset linked live to an XML node list writes its rows from the nodes; that
+    // link comes with the linked datasets, until then the stored rows are written.
+    for (int i = 0; i < m_recList.Count(); ++i) {
+        const Xe_Record& r = *m_recList.GetItemNN(i);
+        const int t = r.GetType();
+        if (mode == 0) {
+            SaveRecord2(buffer, r, XE_ROW_NORMAL, nullptr, 0);
+            continue;
+        }
+        if (mode == 2 ? (t != XE_ROW_INSERT && t != XE_ROW_UPDATE) : t == XE_ROW_DELETE) continue;
+        const Xe_Record* org = t == XE_ROW_UPDATE ? m_orgList.GetItem(r.GetOrgIdx()) : nullptr;
+        SaveRecord2(buffer, r, t, org, r.GetOrgIdx());
+    }
+    return buffer.GetLength();
+}
+
+int Xe_Dataset::SaveDeleteData2(Xe_Buffer& buffer) const {
+    Xe_PtrList deleted;
+    CollectDeleted(deleted);
+    for (int i = 0; i < deleted.Count(); ++i)
+        SaveRecord2(buffer, *static_cast<const Xe_Record*>(deleted.Items(i)), XE_ROW_DELETE, nullptr, 0);
+    return buffer.GetLength();
+}
+
+int Xe_Dataset::Save2(Xe_Buffer& buffer, int mode, int version) const {
+    if (!IsPhysical()) return -1;
+    if (!OrgIndexesFit(mode, 0)) return XE_BINSTREAM_ORGINDEX;
+    SaveHead2(buffer, version);
+    SaveData2(buffer, mode);
+    if (mode == 1 || mode == 2) SaveDeleteData2(buffer);
+    PutU32(buffer, 0);
+    return buffer.GetLength();
+}
+
+int Xe_Dataset::SaveNext(Xe_Buffer& buffer, unsigned int codePage, int start, int count) const {
+    if (!IsPhysical()) return -1;
+    if (codePage == 0) codePage = XeGetLocaleCP();
+    const int rows = m_recList.Count();
+    if (start < 0) start = 0;
+    const int end = count < 0 || count > rows - start ? rows : start + count;
+    if (end <= start) return buffer.GetLength();
+    const LONG old = buffer.GetLength();
+    PutU32(buffer, (uint32_t)(end - start));
+    for (int i = start; i < end; ++i) {
+        if (SaveRecord1(buffer, *m_recList.GetItemNN(i), XE_ROW_NORMAL, -1, codePage) < 0) {
+            buffer.SetSize(old);
+            return -1;
+        }
+    }
+    return buffer.GetLength();
+}
+
+int Xe_Dataset::SaveNext2(Xe_Buffer& buffer, int start, int count, int withHead, int withEnd,
+                          unsigned int version, int) const {
+    if (!IsPhysical()) return -1;
+    if (version <= 3100) return SaveNext(buffer, XeGetLocaleCP(), start, count);
+    if (version > 4000) return buffer.GetLength();
+    if (withHead) SaveHead2(buffer, (int)version);
+    const int rows = m_recList.Count();
+    if (start < 0) start = 0;
+    const int end = count < 0 || count > rows - start ? rows : start + count;
+    for (int i = start; i < end; ++i) SaveRecord2(buffer, *m_recList.GetItemNN(i), XE_ROW_NORMAL, nullptr, 0);
+    if (withEnd == 1) PutU32(buffer, 0);
+    return buffer.GetLength();
+}
+
+// ---------------------------------------------------------------- dataset readers
+
+int Xe_Dataset::LoadHead(const Xe_Buffer& buffer, int offset) {
+    const int64_t length = buffer.GetLength();
+    Reader r{buffer.GetPtr(0), length, offset};
+    if (!r.Has(2)) return (int)length;
+    if (r.U16() != (unsigned)kDataset1) return -1;
+    if (!r.Has(8)) return (int)length;
+    r.U16(); // version
+    unsigned codePage = r.U32();
+    if (codePage == 0) codePage = XeGetLocaleCP();
+    if (codePage == 1200) codePage = kUtf8;
+    m_nCodePage = codePage;
+    const int idLength = (int)r.U16();
+    if (!r.Has(idLength)) return (int)length;
+    if (idLength > 0) m_strId.Set(reinterpret_cast<const char*>(r.data + r.pos), idLength, codePage);
+    r.pos += idLength;
+    int next = m_constList.Load(buffer, (int)r.pos, codePage);
+    if (next < 0) {
+        ClearAll();
+        return next;
+    }
+    if (next >= length) return (int)length;
+    next = m_colList.Load(buffer, next, codePage);
+    if (next < 0) ClearAll();
+    return next;
+}
+
+int Xe_Dataset::LoadData(const Xe_Buffer& buffer, int offset, int& count) {
+    count = 0;
+    const int64_t length = buffer.GetLength();
+    Reader r{buffer.GetPtr(0), length, offset};
+    if (!r.Has(4)) return (int)length;
+    const int64_t rows = (int32_t)r.U32();
+    count = (int)rows;
+    if (rows <= 0) return (int)r.pos;
+    const auto broken = [&]() {
+        ClearAll();
+        return -1;
+    };
+    for (int64_t k = 0; k < rows; ++k) {
+        if (r.pos >= length) return (int)length; // cut short between records
+        Xe_Record row;
+        const int next = row.Load(buffer, (int)r.pos, m_nCodePage);
+        if (next < 0) return broken();
+        r.pos = next;
+        const int type = row.GetType();
+        if (type == XE_ROW_DELETE) {
+            if (m_orgList.Add(&row) < 0) return broken();
+            continue;
+        }
+        if (type == XE_ROW_UPDATE && row.GetOrgIdx() >= 0) {
+            Xe_Record org;
+            const int after = org.Load(buffer, (int)r.pos, m_nCodePage);
+            if (after < 0) return broken();
+            r.pos = after;
+            org.SetOrgIdxINT(m_recList.Count());
+            const int at = m_orgList.Add(&org);
+            if (at < 0) return broken();
+            row.SetOrgIdxINT(at);
+        } else if (type == XE_ROW_UPDATE) {
+            row.SetOrgIdxINT(-1);
+        }
+        if (type == XE_ROW_INSERT) ++m_nInsertCount;
+        if (m_recList.Add(&row) < 0) return broken();
+    }
+    return (int)r.pos;
+}
+
+int Xe_Dataset::LoadHead2(const Xe_Buffer& buffer, int offset, int sortedReading) {
+    const int64_t length = buffer.GetLength();
+    Reader r{buffer.GetPtr(0), length, offset};
+    if (!r.Has(2)) return 0;
+    if (r.U16() != (unsigned)kDataset2) return -1;
+    if (!r.Has(2)) return 0;
+    r.U16(); // version
+    int64_t headLength = 0;
+    if (!r.Length2(headLength)) return 0;
+    if (!r.Has(headLength)) return 0;
+    const int64_t end = r.pos + headLength;
+    const auto broken = [&]() {
+        ClearAll();
+        return -1;
+    };
+    if (!r.Has(2) || end - r.pos < 2) return broken();
+    const int idLength = (int)r.U16();
+    if (end - r.pos < idLength) return broken();
+    if (idLength > 0) m_strId.Set(reinterpret_cast<const char*>(r.data + r.pos), idLength, kUtf8);
+    r.pos += idLength;
+    // The constant columns are read from a copy of the head alone, so that no value
+    // reaches past it.
+    const Xe_Buffer head(r.data + r.pos, (LONG)(end - r.pos));
+    const int used = m_constList.Load2(head, 0, kUtf8);
+    if (used <= 0) return broken();
+    r.pos += used;
+    const int next = ReadColumns2(m_colList, r.data, r.pos, end, sortedReading);
+    if (next < 0) return broken();
+    m_nCodePage = kUtf8;
+    return (int)end;
+}
+
+int Xe_Dataset::LoadData2(const Xe_Buffer& buffer, int offset, int& count, int& done) {
+    done = 0;
+    const int64_t length = buffer.GetLength();
+    Reader r{buffer.GetPtr(0), length, offset < 0 ? 0 : offset};
+    while (r.pos < length) {
+        const int64_t start = r.pos;
+        int64_t n = 0;
+        if (!r.Length2(n)) return (int)start;
+        const bool shortForm = !(r.data[start] & 0x80);
+        if (n == 0 && shortForm) {
+            if (!r.Has(2)) return (int)start;
+            done = 1;
+            return (int)(r.pos + 2);
+        }
+        if (!r.Has(n)) return (int)start;
+        Xe_Record row, org;
+        bool hasOrg = false;
+        if (!ReadRecord2(buffer, r.pos, r.pos + n, row, org, hasOrg)) {
+            ClearAll();
+            return -1;
+        }
+        r.pos += n;
+        ++count;
+        const int type = row.GetType();
+        if (type == XE_ROW_DELETE) {
+            m_orgList.Add(&row);
+            continue;
+        }
+        if (hasOrg) {
+            org.SetOrgIdxINT(m_recList.Count());
+            row.SetOrgIdxINT(m_orgList.Add(&org));
+        }
+        if (type == XE_ROW_INSERT) ++m_nInsertCount;
+        m_recList.Add(&row);
+    }
+    return (int)length;
+}
+
+void Xe_Dataset::AfterPiece() {
+    DropViews();
+    // The grouping is recalculated with the groups; Regroup is their hook.
+    if (m_strFilter.IsEmpty() && !m_strGroupKey.IsEmpty()) Regroup();
+}
+
+int Xe_Dataset::LoadNext(const Xe_Buffer& buffer, int offset, int& count) {
+    const int next = LoadData(buffer, offset, count);
+    AfterPiece();
+    return next;
+}
+
+int Xe_Dataset::LoadNext2(const Xe_Buffer& buffer, int offset, int& count, int& done) {
+    const int next = LoadData2(buffer, offset, count, done);
+    AfterPiece();
+    return next;
+}
+
+int Xe_Dataset::LoadBlock(const Xe_Buffer& buffer, int offset) {
+    const int64_t length = buffer.GetLength();
+    if (offset < 0 || length - offset < 2) return -1;
+    if (xeport::LoadBig16(buffer.GetPtr(offset)) == (unsigned)kDataset2) {
+        const int next = LoadHead2(buffer, offset, 0);
+        if (next <= 0) return next;
+        int count = 0, done = 0;
+        return LoadData2(buffer, next, count, done);
+    }
+    int pos = LoadHead(buffer, offset);
+    while (pos >= 0 && pos < length) {
+        int count = 0;
+        pos = LoadData(buffer, pos, count);
+        if (count <= 0) break;
+    }
+    return pos;
+}
+
+int Xe_Dataset::Load(const Xe_Buffer& buffer, int offset) {
+    if (!IsPhysical()) return -1;
+    ClearAll();
+    const int next = LoadBlock(buffer, offset);
+    if (m_strFilter.IsEmpty() && !m_strGroupKey.IsEmpty()) Regroup();
+    return next;
+}
+
+int Xe_Dataset::LoadDataBin(const Xe_Buffer& buffer, int clear) {
+    if (!IsPhysical()) return -1;
+    if (clear) ClearAll();
+    const int next = LoadBlock(buffer, 0);
+    if (!m_strGroupKey.IsEmpty()) Regroup();
+    return next;
+}
+
+// ---------------------------------------------------------------- whole streams
+
+int XeBinStreamSave(const Xe_VariableList& variables, Xe_DatasetList& datasets, Xe_Buffer& out,
+                    unsigned int codePage, int version, int mode) {
+    out.Empty();
+    if (datasets.Count() >= 0xFFFF) return -1;
+    PutU16(out, (unsigned)(datasets.Count() + 1));
+    if (version < 4000)
+        variables.Save(out, codePage, version);
+    else
+        variables.Save2(out, codePage, version);
+    for (int i = 0; i < datasets.Count(); ++i) {
+        const Xe_Dataset& d = *datasets.GetItemNN(i);
+        const int r = version < 4000 ? d.Save(out, mode, codePage, version) : d.Save2(out, mode, version);
+        if (r < 0) {
+            out.Empty();
+            return r;
+        }
+    }
+    return out.GetLength();
+}
+
+int XeBinStreamSave2(const Xe_VariableList& variables, Xe_DatasetList& datasets, short dataCount,
+                     Xe_Buffer& out, int version, int mode, int whole) {
+    if (version < 4000) return XeBinStreamSave(variables, datasets, out, XeGetLocaleCP(), version, mode);
+    if (version != 4000) return -1;
+    out.Empty();
+    out.Append(reinterpret_cast<const BYTE*>(&dataCount), 2);
+    variables.Save2(out, kUtf8, version);
+    if (dataCount == 0) return out.GetLength();
+    const int n = datasets.Count();
+    for (int i = 0; i < n; ++i) {
+        const Xe_Dataset& d = *datasets.GetItemNN(i);
+        int r;
+        if (i < n - 1 || whole)
+            r = d.Save2(out, mode, version);
+        else
+            r = d.SaveNext2(out, 0, -1, 1, 0, (unsigned)version);
+        if (r < 0) {
+            out.Empty();
+            return -1;
+        }
+    }
+    return out.GetLength();
+}
+
+int XeBinStreamLoad(Xe_VariableList& variables, Xe_DatasetList& datasets, const Xe_Buffer& in,
+                    unsigned int codePage) {
+    variables.Clear();
+    datasets.Clear();
+    const int length = in.GetLength();
+    if (length < 4) return -1;
+    const unsigned word = xeport::LoadBig16(in.GetPtr(2));
+    if (word == (unsigned)kVarList2 || word == (unsigned)kDataset2) {
+        Xe_WString id;
+        int phase = 0;
+        return XeBinStreamLoad2(variables, datasets, in, id, phase);
+    }
+    const int dataCount = (int)xeport::LoadBig16(in.GetPtr(0));
+    int pos = variables.Load(in, 2, codePage);
+    if (pos < 0) {
+        variables.Clear();
+        return -1;
+    }
+    if (dataCount < 1) return XE_ERR_DATACOUNT;
+    while (pos < length) {
+        Xe_Dataset* d = datasets.GetSafeItem(datasets.Count(), 1);
+        if (!d) return -1;
+        const int next = d->Load(in, pos);
+        if (next < 0) return next;
+        if (next <= pos) break;
+        pos = next;
+    }
+    return datasets.Count();
+}
+
+int XeBinStreamLoad2(Xe_VariableList& variables, Xe_DatasetList& datasets, const Xe_Buffer& in,
+                     Xe_WString& datasetId, int& phase) {
+    phase = 0;
+    variables.Clear();
+    datasets.Clear();
+    const int length = in.GetLength();
+    if (length < 4) return -1;
+    const unsigned word = xeport::LoadBig16(in.GetPtr(2));
+    if (word != (unsigned)kVarList2 && word != (unsigned)kDataset2) {
+        const int r = XeBinStreamLoad(variables, datasets, in, XeGetLocaleCP());
+        phase = r >= 0 ? XE_PHASE_DATA : 0;
+        return r;
+    }
+    const int dataCount = (int)xeport::LoadBig16(in.GetPtr(0));
+    phase = XE_PHASE_START;
+    // A stream may start with its first dataset block when it has no variables.
+    int pos = word == (unsigned)kDataset2 ? 2 : variables.Load2(in, 2, kUtf8);
+    if (pos < 0) {
+        variables.Clear();
+        return pos;
+    }
+    if (pos == 0) return dataCount; // the variable block is not all there yet
+    if (dataCount < 1) {
+        phase = XE_PHASE_END;
+        return XE_ERR_DATACOUNT;
+    }
+    for (;;) {
+        phase = XE_PHASE_HEAD;
+        if (pos >= length) return dataCount;
+        Xe_Dataset* d = datasets.GetSafeItem(datasets.Count(), 1);
+        if (!d) return -1;
+        const int next = d->LoadHead2(in, pos, 1);
+        if (next < 0) {
+            phase = XE_PHASE_ERROR;
+            return next;
+        }
+        if (next == 0) {
+            phase = XE_PHASE_ERROR;
+            return -1;
+        }
+        datasetId = d->m_strId;
+        phase = XE_PHASE_DATA;
+        if (next >= length) return dataCount;
+        int count = 0, done = 0;
+        pos = d->LoadData2(in, next, count, done);
+        if (pos < 0) {
+            phase = XE_PHASE_ERROR;
+            return pos;
+        }
+        if (!done) return dataCount;
+        if (dataCount <= datasets.Count() + 1) {
+            phase = XE_PHASE_END;
+            return dataCount;
+        }
+    }
+}

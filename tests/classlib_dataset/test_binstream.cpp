@@ -1,0 +1,387 @@
+// The binary stream: golden streams built byte by byte for both layouts and the
+// three save modes, the partial readers, and the refusals.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Xe_DataStream.h"
+#include "xe_ds_test.h"
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+Bytes Of(const Xe_Buffer& b) {
+    const BYTE* p = b.GetPtr(0);
+    return p ? Bytes(p, p + b.GetLength()) : Bytes();
+}
+
+Xe_Buffer Buf(const Bytes& v) {
+    return Xe_Buffer(v.data(), (LONG)v.size());
+}
+
+void Cat(Bytes& out, std::initializer_list<unsigned char> part) {
+    out.insert(out.end(), part);
+}
+
+// Columns a INT(4) and b STRING(10, text summary "T"); rows, in stored order, a
+// normal (1,x), an updated (3,z) whose original is (3,w), an inserted (2,y), and the
+// deleted (4,q) that stood at position 2.
+void Fill(Xe_Dataset& d) {
+    d.SetId(u"D");
+    d.AddColumn(u"a", XE_COL_INT, 4, 1);
+    Xe_ColInfo b(Xe_WString(u"b"));
+    b.m_nType = XE_COL_STRING;
+    b.m_nSize = 10;
+    b.m_nFlags = 0x61;
+    b.m_strSumText = u"T";
+    d.AddColumn(&b);
+    const char16_t* names = u"xwq";
+    const LONG values[] = {1, 3, 4};
+    for (int i = 0; i < 3; ++i) {
+        const int r = d.AppendRow(0);
+        d.SetColumn(r, 0, values[i]);
+        const WCHAR s[2] = {names[i], 0};
+        d.SetColumn(r, 1, Xe_WString(s));
+    }
+    d.SetUpdate(1);
+    d.SetColumn(1, 1, Xe_WString(u"z"));
+    d.DeleteRow(2);
+    const int r = d.AppendRow(1);
+    d.SetColumn(r, 0, (LONG)2);
+    d.SetColumn(r, 1, Xe_WString(u"y"));
+}
+
+Xe_VariableList Vars() {
+    Xe_VariableList v;
+    v.AddVariable(u"v", Xe_Variant((LONG)7));
+    return v;
+}
+
+// First-layout pieces (version 3100, code page 1252).
+Bytes Head1() {
+    Bytes b;
+    Cat(b, {0x00, 0x02});
+    Cat(b, {0xFF, 0x10, 0x0C, 0x1C, 0x04, 0xE4, 0x00, 0x01, 0x00, 0x01, 'v', 0x00, 0x03, 0, 0, 0, 7});
+    Cat(b, {0xFF, 0x01, 0x0C, 0x1C, 0x00, 0x00, 0x04, 0xE4, 0x00, 0x01, 'D'});
+    Cat(b, {0xFF, 0x10, 0x0C, 0x1C, 0x04, 0xE4, 0x00, 0x00});
+    Cat(b, {0xFF, 0x08, 0x0C, 0x1C, 0x00, 0x02});
+    Cat(b, {0x00, 0x01, 'a', 0x00, 0x02, 0x00, 0x04, 0x00, 0x01});
+    Cat(b, {0x00, 0x01, 'b', 0x00, 0x01, 0x00, 0x0A, 0x00, 0x61, 0x00, 0x01, 'T'});
+    return b;
+}
+
+void Rec1(Bytes& b, int type, unsigned org, int a, char s) {
+    Cat(b, {0x00, 0x02, 0x00, (unsigned char)type, (unsigned char)(org >> 8), (unsigned char)org});
+    Cat(b, {0x00, 0x03, 0, 0, 0, (unsigned char)a, 0x00, 0x08, 0x00, 0x01, (unsigned char)s});
+}
+
+Bytes Golden1(int mode) {
+    Bytes b = Head1();
+    if (mode == 0) {
+        Cat(b, {0, 0, 0, 3});
+        Rec1(b, 1, 0xFFFF, 1, 'x');
+        Rec1(b, 1, 0xFFFF, 3, 'z');
+        Rec1(b, 1, 0xFFFF, 2, 'y');
+    } else {
+        Cat(b, {0, 0, 0, (unsigned char)(mode == 1 ? 3 : 2)});
+        if (mode == 1) Rec1(b, 1, 0xFFFF, 1, 'x');
+        Rec1(b, 4, 0, 3, 'z');
+        Rec1(b, 4, 0, 3, 'w');
+        Rec1(b, 2, 0xFFFF, 2, 'y');
+        Cat(b, {0, 0, 0, 1});
+        Rec1(b, 8, 2, 4, 'q');
+    }
+    Cat(b, {0, 0, 0, 0});
+    return b;
+}
+
+// Second-layout pieces (version 4000).
+void Rec2(Bytes& b, int type, int a, char s) {
+    Cat(b, {0x00, 0x0F, 0x00, (unsigned char)type, 0x00, 0x02});
+    Cat(b, {0x00, 0x03, 0, 0, 0, (unsigned char)a, 0x00, 0x08, 0x00, 0x01, (unsigned char)s});
+}
+
+Bytes Golden2(int mode) {
+    Bytes b;
+    Cat(b, {0x00, 0x02});
+    Cat(b, {0xFE, 0x10, 0x0F, 0xA0, 0x00, 0x0B, 0x00, 0x01, 0x00, 0x01, 'v', 0x00, 0x03, 0, 0, 0, 7});
+    Cat(b, {0xFE, 0x01, 0x0F, 0xA0, 0x00, 0x27, 0x00, 0x01, 'D'});
+    Cat(b, {0xFE, 0x10, 0x0F, 0xA0, 0x00, 0x02, 0x00, 0x00});
+    Cat(b, {0x00, 0x02, 0x00, 0x01, 'a', 0x00, 0x02, 0x00, 0x04, 0x00, 0x01});
+    Cat(b, {0x00, 0x01, 'b', 0x00, 0x01, 0x00, 0x0A, 0x00, 0x61, 0x00, 0x06, 't', 'e', 'x', 't', ':', 'T'});
+    if (mode == 0) {
+        Rec2(b, 1, 1, 'x');
+        Rec2(b, 1, 3, 'z');
+        Rec2(b, 1, 2, 'y');
+    } else {
+        if (mode == 1) Rec2(b, 1, 1, 'x');
+        Cat(b, {0x00, 0x1C, 0x00, 0x04, 0x00, 0x02, 0x00, 0x03, 0, 0, 0, 3, 0x00, 0x08, 0x00, 0x01, 'z'});
+        Cat(b, {0x00, 0x00, 0x00, 0x03, 0, 0, 0, 3, 0x00, 0x08, 0x00, 0x01, 'w'});
+        Rec2(b, 2, 2, 'y');
+        Rec2(b, 8, 4, 'q');
+    }
+    Cat(b, {0, 0, 0, 0});
+    return b;
+}
+
+// The rows, originals and links of a dataset as text.
+std::string Shape(const Xe_Dataset& d) {
+    std::string s;
+    for (int i = 0; i < d.GetRowCountNF(); ++i) {
+        s += std::to_string(d.GetRowTypeNF(i)) + ":" + std::to_string(d.GetColumnNFNN(i, 0).ToInteger());
+        const std::u16string b = Text(d.GetColumnNF(i, 1));
+        s += std::string(b.begin(), b.end());
+        if (d.GetRowTypeNF(i) == XE_ROW_UPDATE) {
+            const Xe_Variant* o = d.GetOrgColumnNF(i, 1);
+            const std::u16string t = Text(o);
+            s += "<" + std::string(t.begin(), t.end());
+        }
+        s += " ";
+    }
+    s += "| del " + std::to_string(d.GetDelRowCount());
+    return s;
+}
+
+TEST(BinStream, GoldenStreamsBothLayoutsAllModes) {
+    struct Case {
+        int version, mode;
+    };
+    for (const Case c : {Case{3100, 0}, Case{3100, 1}, Case{3100, 2}, Case{4000, 0}, Case{4000, 1},
+                         Case{4000, 2}}) {
+        SCOPED_TRACE(std::to_string(c.version) + " mode " + std::to_string(c.mode));
+        Xe_DatasetList list;
+        Fill(*list.GetSafeItem(0, 1));
+        Xe_Buffer out;
+        const Bytes golden = c.version < 4000 ? Golden1(c.mode) : Golden2(c.mode);
+        ASSERT_EQ(XeBinStreamSave(Vars(), list, out, 1252, c.version, c.mode), (int)golden.size());
+        EXPECT_EQ(Of(out), golden);
+
+        Xe_VariableList vars;
+        Xe_DatasetList read;
+        // The second layout answers dataCount.
+        ASSERT_EQ(XeBinStreamLoad(vars, read, Buf(golden), 1252), c.version < 4000 ? 1 : 2);
+        EXPECT_EQ(vars.Var(u"v").ToInteger(), 7);
+        const Xe_Dataset& d = read[0];
+        EXPECT_EQ(Str(d.m_strId), u"D");
+        EXPECT_EQ(Str(d.GetColInfo(1)->m_strSumText), u"T");
+        EXPECT_EQ(d.GetColInfo(1)->m_nFlags, 0x61);
+        const char* shapes[] = {"1:1x 1:3z 1:2y | del 0", "1:1x 4:3z<w 2:2y | del 1", "4:3z<w 2:2y | del 1"};
+        EXPECT_EQ(Shape(d), shapes[c.mode]);
+        Xe_Buffer again;
+        XeBinStreamSave(vars, read, again, 1252, c.version, c.mode);
+        EXPECT_EQ(Of(again), golden);
+    }
+}
+
+TEST(BinStream, FirstLayoutKeepsDeletedPositionsAndLinks) {
+    Xe_VariableList vars;
+    Xe_DatasetList list;
+    ASSERT_EQ(XeBinStreamLoad(vars, list, Buf(Golden1(1)), 1252), 1);
+    Xe_Dataset& d = *list.GetSafeItem(0, 0);
+    EXPECT_EQ(d.GetOrgIdxNF(1), 0);
+    d.SetUpdate(1);
+    d.Reset(); // back to the rows as they were before the changes
+    EXPECT_EQ(Shape(d), "1:1x 1:3w 1:4q | del 0");
+}
+
+TEST(BinStream, DataCountZeroKeepsVariables) {
+    for (const int version : {3100, 4000}) {
+        Xe_DatasetList none;
+        Xe_Buffer out;
+        XeBinStreamSave(Vars(), none, out, 1252, version, 0);
+        Bytes b = Of(out);
+        b[0] = b[1] = 0;
+        Xe_VariableList vars;
+        Xe_DatasetList read;
+        EXPECT_EQ(XeBinStreamLoad(vars, read, Buf(b), 1252), XE_ERR_DATACOUNT);
+        EXPECT_EQ(vars.Count(), 1);
+        Xe_WString id;
+        int phase = 0;
+        const int r = XeBinStreamLoad2(vars, read, Buf(b), id, phase);
+        EXPECT_EQ(vars.Count(), 1);
+        if (version == 4000) {
+            EXPECT_EQ(r, XE_ERR_DATACOUNT);
+            EXPECT_EQ(phase, XE_PHASE_END);
+        }
+    }
+}
+
+TEST(BinStream, OriginalIndexAbove16BitsIsRefused) {
+    Xe_Dataset big(u"B");
+    big.AddColumn(u"a", XE_COL_INT, 4, 1);
+    for (int i = 0; i < 0x10000; ++i) big.AppendRow(0);
+    big.SetUpdate(1);
+    // Originals 0 .. 0xFFFF: the last one's index reads as "none" in 16 bits.
+    for (int i = 0; i < 0x10000; ++i) big.SetColumn(i, 0, (LONG)5);
+    Xe_Buffer out;
+    EXPECT_EQ(big.Save(out, 1, 1252, 3100), XE_BINSTREAM_ORGINDEX);
+    EXPECT_EQ(big.Save2(out, 2, 4000), XE_BINSTREAM_ORGINDEX);
+    EXPECT_EQ(out.GetLength(), 0);
+    EXPECT_GT(big.Save(out, 0, 1252, 3100), 0); // mode 0 carries no index
+    Xe_DatasetList list;
+    list.AddDataset(u"B", &big);
+    Xe_Buffer whole;
+    EXPECT_EQ(XeBinStreamSave(Xe_VariableList(), list, whole, 1252, 4000, 1), XE_BINSTREAM_ORGINDEX);
+    EXPECT_EQ(whole.GetLength(), 0);
+    // A deleted row that stood at 0xFFFF cannot carry its place either.
+    Xe_Dataset del(u"D");
+    del.AddColumn(u"a", XE_COL_INT, 4, 1);
+    for (int i = 0; i < 0x10000; ++i) del.AppendRow(0);
+    del.SetUpdate(1);
+    del.DeleteRow(0xFFFF);
+    EXPECT_EQ(del.Save(out, 2, 1252, 3100), XE_BINSTREAM_ORGINDEX);
+    EXPECT_GT(del.Save2(out, 2, 4000), 0); // the second layout carries no place
+}
+
+TEST(BinStream, PartialRecordsAndLengthForms) {
+    Xe_Dataset d(u"P");
+    d.AddColumn(u"s", XE_COL_STRING, 0, 1);
+    for (const int n : {0x7FFF - 8, 0x8000 - 8}) { // bodies of 0x7FFF and 0x8000 bytes
+        const int r = d.AppendRow(0);
+        d.SetColumn(r, 0, Xe_WString(std::u16string((size_t)n, u'a').c_str()));
+    }
+    Xe_Buffer out;
+    d.Save2(out, 0, 4000);
+    Xe_Dataset back;
+    const int records = back.LoadHead2(out, 0);
+    ASSERT_GT(records, 0);
+    const BYTE* p = out.GetPtr(records);
+    EXPECT_EQ(p[0], 0x7F);
+    EXPECT_EQ(p[1], 0xFF);
+    EXPECT_EQ(p[0x8001], 0x80); // the second record's 4-byte length
+    EXPECT_EQ(p[0x8004], 0x00);
+    // Cut in the middle of the second record: the first is taken, the second not.
+    const Xe_Buffer cut(out.GetPtr(0), records + 0x8001 + 100);
+    int count = 0, done = 0;
+    EXPECT_EQ(back.LoadData2(cut, records, count, done), records + 0x8001);
+    EXPECT_EQ(count, 1);
+    EXPECT_EQ(done, 0);
+    EXPECT_EQ(back.GetRowCountNF(), 1);
+    EXPECT_EQ(back.LoadNext2(out, records + 0x8001, count, done), out.GetLength());
+    EXPECT_EQ(count, 2);
+    EXPECT_EQ(done, 1);
+    EXPECT_EQ(back.GetRowCountNF(), 2);
+}
+
+TEST(BinStream, EmptyStringsAndEmptyDatasets) {
+    Xe_Dataset d(u"E");
+    d.AddColumn(u"s", XE_COL_STRING, 4, 1);
+    d.AddConstColumn(u"k", Xe_Variant(Xe_WString(u"")));
+    d.SetColumn(d.AppendRow(0), 0, Xe_WString(u""));
+    for (const int version : {3100, 4000}) {
+        Xe_Buffer out;
+        version < 4000 ? d.Save(out, 0, 1252, version) : d.Save2(out, 0, version);
+        Xe_Dataset back(u"keep");
+        ASSERT_EQ(back.Load(out, 0), out.GetLength());
+        const Xe_Variant* cell = back.GetColumnNF(0, 0);
+        ASSERT_TRUE(cell);
+        EXPECT_EQ(cell->vt, version < 4000 ? XE_VAR_NULL : XE_VAR_STRING);
+        EXPECT_EQ(back.GetConstColumn(u"k")->vt, XE_VAR_STRING);
+    }
+    // No rows: the head and the end mark directly; an empty id keeps the reader's.
+    Xe_Dataset empty;
+    empty.AddColumn(u"a", XE_COL_INT, 4, 1);
+    Xe_Buffer out;
+    empty.Save(out, 1, 1252, 3000);
+    const Bytes b = Of(out);
+    ASSERT_GE(b.size(), 4u);
+    EXPECT_EQ(Bytes(b.end() - 4, b.end()), (Bytes{0, 0, 0, 0}));
+    // Version 3000: no code page in the variable block, no flags in the columns.
+    const Bytes expect = {0xFF, 0x01, 0x0B, 0xB8, 0, 0, 0x04, 0xE4, 0, 0, 0xFF, 0x10, 0x0B, 0xB8, 0, 0,
+                          0xFF, 0x08, 0x0B, 0xB8, 0, 1, 0, 1, 'a', 0, 2, 0, 4, 0, 0, 0, 0};
+    EXPECT_EQ(b, expect);
+    Xe_Dataset back(u"keep");
+    EXPECT_EQ(back.Load(out, 0), (int)b.size());
+    EXPECT_EQ(Str(back.m_strId), u"keep");
+    EXPECT_EQ(back.GetColCount(), 1);
+}
+
+TEST(BinStream, IdsTheCodePageCannotCarryAreLeftOut) {
+    // 1508 is no code page the converter knows: every id comes out empty, and an
+    // empty id marks a missing entry to the reader.
+    Xe_Dataset d(u"X");
+    d.AddConstColumn(u"k", Xe_Variant((LONG)1));
+    d.AddColumn(u"a", XE_COL_INT, 4, 1);
+    d.SetColumn(d.AppendRow(0), 0, (LONG)3);
+    Xe_Buffer out;
+    ASSERT_GT(d.Save(out, 1, 1508, 3100), 0);
+    Xe_Dataset back;
+    EXPECT_EQ(back.Load(out, 0), out.GetLength());
+    EXPECT_EQ(back.GetConstCount(), 0);
+    EXPECT_EQ(back.GetRowCountNF(), 1);
+}
+
+TEST(BinStream, PieceReaderPhases) {
+    const Bytes g = Golden2(1);
+    Xe_VariableList vars;
+    Xe_DatasetList list;
+    Xe_WString id;
+    int phase = 0;
+    // The variable block alone: the head comes next.
+    EXPECT_EQ(XeBinStreamLoad2(vars, list, Buf(Bytes(g.begin(), g.begin() + 19)), id, phase), 2);
+    EXPECT_EQ(phase, XE_PHASE_HEAD);
+    // Up to the end of the head.
+    EXPECT_EQ(XeBinStreamLoad2(vars, list, Buf(Bytes(g.begin(), g.begin() + 19 + 45)), id, phase), 2);
+    EXPECT_EQ(phase, XE_PHASE_DATA);
+    EXPECT_EQ(Str(id), u"D");
+    // A head that claims more than is there.
+    EXPECT_EQ(XeBinStreamLoad2(vars, list, Buf(Bytes(g.begin(), g.begin() + 19 + 20)), id, phase), -1);
+    EXPECT_EQ(phase, XE_PHASE_ERROR);
+    EXPECT_EQ(XeBinStreamLoad2(vars, list, Buf(g), id, phase), 2);
+    EXPECT_EQ(phase, XE_PHASE_END);
+    // A broken record empties the dataset.
+    Bytes bad = g;
+    bad[19 + 45 + 5] = 0x09; // the first record claims 9 values in 15 bytes
+    EXPECT_EQ(XeBinStreamLoad2(vars, list, Buf(bad), id, phase), -1);
+    EXPECT_EQ(phase, XE_PHASE_ERROR);
+}
+
+TEST(BinStream, HostileCountsAndCuts) {
+    const Bytes g1 = Golden1(1), g2 = Golden2(1);
+    for (const Bytes* g : {&g1, &g2}) {
+        for (size_t n = 0; n <= g->size(); ++n) {
+            Xe_VariableList vars;
+            Xe_DatasetList list;
+            XeBinStreamLoad(vars, list, Buf(Bytes(g->begin(), g->begin() + n)), 1252);
+        }
+    }
+    Bytes huge = Head1();
+    Cat(huge, {0x7F, 0xFF, 0xFF, 0xFF}); // a row count far past the data
+    Xe_VariableList vars;
+    Xe_DatasetList list;
+    EXPECT_EQ(XeBinStreamLoad(vars, list, Buf(huge), 1252), 1);
+    EXPECT_EQ(list[0].GetRowCountNF(), 0);
+}
+
+TEST(BinStream, SaveNextPieces) {
+    Xe_Dataset d;
+    FillAB(d, 5);
+    d.SetId(u"N");
+    Xe_VariableList vars;
+    Xe_DatasetList list;
+    list.AddDataset(u"N", &d);
+    Xe_Buffer first;
+    short count = 0;
+    const unsigned char two[2] = {0, 2};
+    std::memcpy(&count, two, 2);
+    ASSERT_GT(XeBinStreamSave2(vars, list, count, first, 4000, 0, 0), 0);
+    Xe_WString id;
+    int phase = 0;
+    Xe_DatasetList read;
+    EXPECT_EQ(XeBinStreamLoad2(vars, read, first, id, phase), 2);
+    EXPECT_EQ(phase, XE_PHASE_DATA);
+    EXPECT_EQ(read[0].GetRowCountNF(), 5);
+    Xe_Buffer more;
+    d.SaveNext2(more, 3, -1, 0, 1, 4000);
+    int added = 0, done = 0;
+    read.GetSafeItem(0, 0)->LoadNext2(more, 0, added, done);
+    EXPECT_EQ(added, 2);
+    EXPECT_EQ(done, 1);
+    EXPECT_EQ(Column0(read[0]), "1,2,3,4,5,4,5");
+    EXPECT_EQ(XeBinStreamSave2(vars, list, count, more, 4001, 0, 1), -1);
+}
+
+} // namespace
