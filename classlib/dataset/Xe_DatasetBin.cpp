@@ -442,8 +442,6 @@ int Xe_Dataset::SaveHead2(Xe_Buffer& buffer, int version) const {
 }
 
 int Xe_Dataset::SaveData2(Xe_Buffer& buffer, int mode) const {
-    // A dataset linked live to an XML node list writes its rows from the nodes; that
-    // link comes with the linked datasets, until then the stored rows are written.
     for (int i = 0; i < m_recList.Count(); ++i) {
         const Xe_Record& r = *m_recList.GetItemNN(i);
         const int t = r.GetType();
@@ -468,6 +466,12 @@ int Xe_Dataset::SaveDeleteData2(Xe_Buffer& buffer) const {
 
 int Xe_Dataset::Save2(Xe_Buffer& buffer, int mode, int version) const {
     if (!IsPhysical()) return -1;
+    if (IsLinkedLive()) {
+        // Rows come from the nodes: no row types, originals or deleted rows; the
+        // end mark is the node writer's.
+        SaveHead2(buffer, version);
+        return SaveData2ByLink(buffer, mode);
+    }
     if (!OrgIndexesFit(mode, 0)) return XE_BINSTREAM_ORGINDEX;
     SaveHead2(buffer, version);
     SaveData2(buffer, mode);

@@ -175,8 +175,12 @@ int Xe_Dataset::SaveCSVHead(Xe_WString& text) const {
 }
 
 int Xe_Dataset::SaveCSVData(Xe_WString& text, int mode) const {
-    // A dataset linked live to an XML node list writes its rows from the nodes; the
-    // link comes with the linked datasets, until then the stored rows are written.
+    if (IsLinkedLive()) {
+        // The node writer closes its lines with an empty one; here the caller does.
+        const int rows = SaveCSVDataByLink(text, mode);
+        if (rows > 0) text.Delete(text.GetLength() - 2, 2);
+        return rows;
+    }
     const int columns = m_colList.Count();
     Xe_WString line;
     for (int i = 0; i < m_recList.Count(); ++i) {
@@ -193,6 +197,26 @@ int Xe_Dataset::SaveCSVData(Xe_WString& text, int mode) const {
         text += line;
     }
     return m_recList.Count();
+}
+
+int Xe_Dataset::SaveCSVDataByLink(Xe_WString& out, int) const {
+    const int rows = m_domNodes.Count();
+    Xe_WString line;
+    for (int r = 0; r < rows; ++r) {
+        line.Empty();
+        for (int c = 0; c < m_colList.Count(); ++c) {
+            Xe_Variant v;
+            GetColumnNFByLink(r, c, v);
+            if (v.vt == XE_VAR_NULL)
+                line += u',';
+            else
+                AppendField(line, v, m_colList[c].m_nType);
+        }
+        EndLine(line);
+        out += line;
+    }
+    if (rows > 0) out += u"\r\n";
+    return rows;
 }
 
 int Xe_Dataset::SaveCSVDeleteData(Xe_WString& text) const {

@@ -1039,43 +1039,6 @@ int Xe_Dataset::SaveXmlDataByLink(Xe_DOMElement& dataset, int) const {
     return rows;
 }
 
-int Xe_Dataset::SaveCSVDataByLink(Xe_WString& out, int) const {
-    const int rows = m_domNodes.Count();
-    for (int r = 0; r < rows; ++r) {
-        Xe_WString line;
-        for (int c = 0; c < m_colList.Count(); ++c) {
-            const Xe_ColInfo* info = m_colList.GetItem(c);
-            Xe_Variant v;
-            GetColumnNFByLink(r, c, v);
-            if (v.vt != XE_VAR_NULL) {
-                switch (info->GetType()) {
-                case XE_COL_INT:
-                case XE_COL_DECIMAL:
-                case XE_COL_CURRENCY:
-                case XE_COL_URL: line += v.ToString(); break;
-                case XE_COL_DATE:
-                    line += v.vt == XE_VAR_DATE ? v.GetConstDateTime()->ToString() : v.ToString();
-                    break;
-                case XE_COL_BLOB:
-                    if (v.vt == XE_VAR_BLOB)
-                        line += Xe_WString((const char*)v.GetConstBinary()->EncodeBase64(), -1, 0);
-                    else
-                        line += v.ToString();
-                    break;
-                default: line += v.ToString().QuoteStr(u'"');
-                }
-            }
-            line += u",";
-        }
-        if (!line.IsEmpty() && line.Right(1) == Xe_WString(u","))
-            line = line.Left(line.GetLength() - 1);
-        line += u"\r\n";
-        out += line;
-    }
-    if (rows > 0) out += u"\r\n";
-    return rows;
-}
-
 int Xe_Dataset::SaveData2ByLink(Xe_Buffer& out, int) const {
     const int rows = m_domNodes.Count();
     const int cols = m_colList.Count();

@@ -286,8 +286,13 @@ int Xe_Dataset::SaveDataXml2(Xe_DOMElement& target, int withDeclaration, int mod
         if (IsGroup()) AddAttr(e, u"bindcol", c->m_strBindColId);
         ds.AddChildElement(e);
     }
-    // A dataset linked live to an XML node list writes its rows from the nodes; the
-    // link comes with the linked datasets, until then the stored rows are written.
+    // A dataset linked live writes its rows from the nodes, and no deleted rows.
+    if (IsLinkedLive()) {
+        SaveXmlDataByLink(ds, mode);
+        if (ds.GetChildCount() == 0) ds.SetKind(XE_DOM_EMPTY);
+        target.AddChildElement(ds);
+        return 1;
+    }
     for (int i = 0; i < m_recList.Count(); ++i) {
         const Xe_Record& r = *m_recList.GetItemNN(i);
         const int t = r.GetType();

@@ -332,8 +332,8 @@ TEST(DatasetLink, RowsForTheStreamWriters) {
     // CSV: cells followed by commas, the last one replaced by CR LF, then CR LF.
     Xe_WString csv;
     EXPECT_EQ(t.ds.SaveCSVDataByLink(csv, 0), 3);
-    // (QuoteStr leaves an empty text empty.)
-    EXPECT_EQ(std::u16string((const WCHAR*)csv), u"\"1\",\"a,b\"\r\n\"2\",\r\n\"3\",\"x\"\r\n\r\n");
+    // Fields follow the stored rows' rules: an empty text is a pair of quotes.
+    EXPECT_EQ(std::u16string((const WCHAR*)csv), u"\"1\",\"a,b\"\r\n\"2\",\"\"\r\n\"3\",\"x\"\r\n\r\n");
     // XML: one "record" per node row, one element per column.
     Xe_DOMElement ds;
     ds.SetTag(u"dataset");
@@ -382,4 +382,48 @@ TEST(DomNodeList, OwnsItsNodesAndCountsUnfilteredOnes) {
     EXPECT_EQ(row.GetType(), XE_ROW_NORMAL); // Set copies node and word only
     Xe_DomNodeList empty;
     EXPECT_EQ(empty.Delete(nullptr, 1), -1);
+}
+
+// The dataset's own writers take a live-linked dataset's rows from its nodes, in
+// every save mode, and each format reads back the same cells.
+TEST(DatasetLink, StreamWritersTakeTheRowsFromTheNodes) {
+    Linked t(u"<r><i n='1' s='a,b'/><i n='2' s='q'/><i n='3' s='x'/></r>", u"/r/i");
+    auto expectRows = [](const Xe_Dataset& back, const char* form) {
+        ASSERT_EQ(back.GetRowCount(), 3) << form;
+        const int n = back.GetColIndex(Xe_WString(u"n")), s = back.GetColIndex(Xe_WString(u"s"));
+        ASSERT_GE(n, 0) << form;
+        ASSERT_GE(s, 0) << form;
+        const char16_t* texts[] = {u"a,b", u"q", u"x"};
+        for (int r = 0; r < 3; ++r) {
+            Xe_Variant v;
+            back.GetColumn(r, n, v);
+            EXPECT_EQ(v.ToString(), Xe_WString(r == 0 ? u"1" : r == 1 ? u"2" : u"3")) << form;
+            back.GetColumn(r, s, v);
+            EXPECT_EQ(v.ToString(), Xe_WString(texts[r])) << form;
+        }
+    };
+    for (int mode = 0; mode <= 1; ++mode) {
+        Xe_Buffer bin;
+        ASSERT_GT(t.ds.Save2(bin, mode, 4000), 0);
+        Xe_Dataset b;
+        int at = b.LoadHead2(bin, 0);
+        ASSERT_GT(at, 0);
+        int count = 0, done = 0;
+        at = b.LoadData2(bin, at, count, done);
+        EXPECT_EQ(at, bin.GetLength());
+        EXPECT_EQ(done, 1);
+        expectRows(b, "binary");
+
+        Xe_Buffer csv;
+        ASSERT_GE(t.ds.SaveCSV(csv, 1, mode, 65001), 0);
+        Xe_Dataset c;
+        ASSERT_GE(c.LoadCSV(csv, 1), 0);
+        expectRows(c, "csv");
+
+        Xe_Buffer xml;
+        ASSERT_GE(t.ds.SaveDataXml(xml, 0, 1, mode, 65001), 0);
+        Xe_Dataset x;
+        ASSERT_GE(x.LoadDataXml(xml, 1), 0);
+        expectRows(x, "xml");
+    }
 }
