@@ -517,3 +517,63 @@ TEST_F(ScriptTest, GlobalsWithoutAHost) {
 }
 
 } // namespace
+
+namespace {
+
+// A debugger link that records what the parser and the interpreter tell it.
+class RecordingLink : public Xe_ScriptDebugLink {
+public:
+    int mode = 100;
+    std::vector<std::string> sources, deleted, frames, breaks;
+    std::vector<int> breakLines; // counted from 1
+    void AddScriptSrc(const Xe_WString& name, const WCHAR*) override { sources.push_back(Narrow(name)); }
+    void DeleteScriptSrc(const Xe_WString& name) override { deleted.push_back(Narrow(name)); }
+    void PushCallFrame(int kind, Xe_Script*, Xe_ScriptFunc*, Xe_ScriptContext*, int,
+                       const Xe_WString& text) override {
+        frames.push_back(std::to_string(kind) + " " + Narrow(text));
+    }
+    void PopCallFrame(int kind) override { frames.push_back("pop " + std::to_string(kind)); }
+    int GetDebugMode() override { return mode; }
+    void SetDebugMode(int m) override { mode = m; }
+    void SetDebugBreakMode(int m) override { mode = m; }
+    Xe_ScriptFunc* GetStepFunc() override { return nullptr; }
+    Xe_WString GetTargetSrc() override { return Xe_WString(); }
+    int GetTargetLine() override { return -1; }
+    void SetCurLineNo(int) override {}
+    int IsBreakLine(const Xe_WString&, int line) override {
+        for (int b : breakLines)
+            if (b == line) return 1;
+        return 0;
+    }
+    int SendDebugBreak(const Xe_WString& source, int line) override {
+        breaks.push_back(Narrow(source) + ":" + std::to_string(line));
+        mode = 100; // go on
+        return 100;
+    }
+};
+
+TEST(ScriptDebugLink, ParserAndInterpreterReportToTheLink) {
+    RecordingLink link;
+    link.breakLines = {3, 5};
+    XeSetScriptDebugLink(&link);
+    {
+        Xe_Script script;
+        ASSERT_EQ(script.Parse(u"src", u"function f(n) {\n  if (n) {\n    n = 2;\n  }\n}", nullptr, nullptr), 0);
+        EXPECT_EQ(link.sources, std::vector<std::string>{"src"});
+        const Xe_ScriptFunc* f = script.GetFunc(u"f");
+        ASSERT_NE(f, nullptr);
+        // a last stop at the closing brace
+        ASSERT_EQ(f->GetBody().Count(), 2);
+        EXPECT_EQ(f->GetBody()[1].GetOpCode(), XE_SOP_RETURN);
+        EXPECT_EQ(f->GetBody()[1].GetLine(), 4);
+        Xe_Variant arg((LONG)1), v;
+        EXPECT_EQ(script.ExecFunc(u"f", 1, &arg, v), 0);
+        EXPECT_EQ(link.frames, (std::vector<std::string>{"100 Function:f:1", "200 f:Block:if:2", "pop 200",
+                                                         "pop 100"}));
+        EXPECT_EQ(link.breaks, (std::vector<std::string>{"src:2", "src:4"}));
+    }
+    EXPECT_EQ(link.deleted, std::vector<std::string>{"src"});
+    XeSetScriptDebugLink(nullptr);
+}
+
+} // namespace
