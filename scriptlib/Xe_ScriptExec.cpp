@@ -282,7 +282,6 @@ struct Xe_ScriptFunc::Runner {
     }
 
     LONG For(Xe_ScriptOpFor& rec, int line, Xe_ExprObject* ctx) {
-        if (link) f.CheckDebugBreak(line, u"for");
         LONG rc = Header(rec.m_init, ctx);
         if (rc == RC_STOP || rs.abort) return rs.abort ? rs.abort : rc;
         Xe_ScriptContext loop(ctx, f.m_pScript);
@@ -382,7 +381,8 @@ LONG Xe_ScriptFunc::ExecBody(const Xe_ScriptOpList& list, Xe_ExprObject* context
         const unsigned short code = op->GetOpCode();
         if (!code) return last;
         if (!Step(rs, context, m_strName)) return rs.abort;
-        if (run.link && code != XE_SOP_BLOCK && code != XE_SOP_IF) {
+        // Blocks and ifs stop at their branches, a while at each condition.
+        if (run.link && code != XE_SOP_BLOCK && code != XE_SOP_IF && code != XE_SOP_WHILE) {
             const char* word = Xe_ScriptOp::NameOf(code);
             Xe_WString w(word ? word : "");
             CheckDebugBreak(op->GetLine(), w);
