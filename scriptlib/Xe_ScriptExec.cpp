@@ -443,6 +443,15 @@ LONG Xe_ScriptFunc::ExecFunc(const Xe_VariantList* args, Xe_Variant& result) {
     ++rs.depth;
     LONG rc = ExecBody(body, &ctx, result);
     --rs.depth;
+    if (result.vt == XE_VAR_REFERENCE) {
+        // The function's variables die with its context: hand out the value.
+        const Xe_Variant* target = result.GetConstReference();
+        while (target && target->vt == XE_VAR_REFERENCE) target = target->GetConstReference();
+        Xe_Variant keep;
+        if (target) keep.Set(*target);
+        result.Clear();
+        result.Set(keep);
+    }
     if (link) {
         link->PopCallFrame(100);
         if (link->GetDebugMode() == 400 && link->GetStepFunc() == this) link->SetDebugBreakMode(300);

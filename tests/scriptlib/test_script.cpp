@@ -340,6 +340,10 @@ TEST_F(ScriptTest, ProgramsGiveTheirResults) {
         {u"FUNCTION Main() { VAR x = 1, s = 0; IF (x == 1) { WHILE (x < 4) { x++; CONTINUE; }"
          u" FOR (VAR i = 0; i < 2; i++) s += i; } ELSE { RETURN 6; } SWITCH (x) { case 4: s += 10; BREAK; }"
          u" RETURN s; }", 0, "11"},
+        // a reference never outlives what it points into
+        {u"function main() { var q = 2; q %= ref(q++); return q; }", 0, "1"},
+        {u"function main() { %= ref(5); var x = ref(7); return x; }", 0, "7"},
+        {u"function f() { var a = 4; return ref(a); }\nfunction main() { var r = f(); return r; }", 0, "4"},
         // the last statement's result
         {u"function main() { y; }", XE_ERR_SCRIPT_VARIABLE, nullptr},
     };
