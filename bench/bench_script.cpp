@@ -159,6 +159,7 @@ std::u16string XeSource() {
     return s;
 }
 
+#ifdef XE_BENCH_LUA
 std::string LuaSource() {
     std::string s;
     char buf[256];
@@ -173,11 +174,15 @@ std::string LuaSource() {
     return s;
 }
 
+#endif
+
+#ifdef XE_BENCH_MUJS
 std::string JsSource() {
     std::string s;
     for (char16_t c : XeSource()) s.push_back((char)c);
     return s;
 }
+#endif
 
 void ParseXe(benchmark::State& state) {
     const std::u16string text = XeSource();
