@@ -883,5 +883,16 @@ LONG Xe_Expr::Run(Xe_ExprObject* context, Xe_ExprStackObj* out, Xe_Variant* resu
         result->Set(base.m_info.GetValue());
         return 0;
     }
-    return CheckHost(base, context, base.GetObjValue(context, *result, 0), true);
+    rc = base.GetObjValue(context, *result, 0);
+    if (kind == XE_EXPR_KIND_REF && result->vt == XE_VAR_REFERENCE) {
+        // The marker's arguments go back with the stack: the result keeps the value
+        // they stand for, never an address into them.
+        const Xe_Variant* target = result->GetConstReference();
+        while (target && target->vt == XE_VAR_REFERENCE) target = target->GetConstReference();
+        Xe_Variant keep;
+        if (target) keep.Set(*target);
+        result->Clear();
+        result->Set(keep);
+    }
+    return CheckHost(base, context, rc, true);
 }

@@ -3,7 +3,13 @@
 #pragma once
 
 #include "export.h"
+#include <cstddef>
+
 #include "wintypes.h"
 
 XE_PORT_KERNEL_API DWORD GetCurrentThreadId();
 XE_PORT_KERNEL_API DWORD GetCurrentProcessId();
+
+// Bytes of native stack left below the caller's frame on the calling thread (its
+// stack's lowest address, as the thread library reports it); 0 when unknown.
+XE_PORT_KERNEL_API size_t XeThreadStackLeft();
