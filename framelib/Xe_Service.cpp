@@ -3,6 +3,7 @@
 
 #include <new>
 
+#include "Xe_ExtAPIService.h"
 #include "Xe_FrameUtil.h"
 #include "Xe_MessageList.h"
 #include "Xe_Provider.h"
@@ -217,6 +218,27 @@ int Xe_SvcWrapper::CreateSvc2(Xe_Provider* provider, const Xe_WString& dir,
         return XE_FRAME_ERR_CREATE_OBJECT;
     }
     return Finish(0);
+}
+
+Xe_ExtAPIService::~Xe_ExtAPIService() = default;
+
+namespace {
+
+// Only an extension service has the table; any other held service answers none.
+_EXPR_EXTAPI_INFO* FindApiRow(Xe_Service* service, const Xe_WString& name) {
+    auto* ext = dynamic_cast<Xe_ExtAPIService*>(service);
+    return ext ? ext->FindExtApiInfo(name) : nullptr;
+}
+
+} // namespace
+
+int Xe_SvcWrapper::IsAPI(const Xe_WString& name) const {
+    return FindApiRow(m_pService, name) ? 1 : 0;
+}
+
+Xe_ExprExtApiPtr Xe_SvcWrapper::GetAPI(const Xe_WString& name) const {
+    const _EXPR_EXTAPI_INFO* row = FindApiRow(m_pService, name);
+    return row ? row->function : nullptr;
 }
 
 int Xe_SvcWrapper::FreeService() {

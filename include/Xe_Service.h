@@ -10,6 +10,11 @@
 
 class Xe_Provider;
 class Xe_SvcWrapper;
+class Xe_ExprObject;
+class Xe_Variant;
+class Xe_VariantList;
+typedef LONG (*Xe_ExprExtApiPtr)(Xe_ExprObject* context, const Xe_VariantList* args,
+                                 Xe_Variant& result);
 
 class XE_FRAME_API Xe_Service {
 public:
@@ -80,6 +85,11 @@ public:
     // The service's FreeObject, then the object freed by its module (or its
     // virtual destructor), the module let go and the provider cleared; 0.
     virtual int FreeService();
+
+    // For a held extension service (Xe_ExtAPIService): 1 when it has a row for
+    // the name, and that row's function; 0 and null for any other service.
+    int IsAPI(const Xe_WString& name) const;
+    Xe_ExprExtApiPtr GetAPI(const Xe_WString& name) const;
 
     int IsInited() const { return m_pService ? 1 : 0; }
     Xe_Service* GetService() const { return m_pService; }

@@ -1,4 +1,5 @@
 #include "frame_test_util.h"
+#include "Xe_ExtAPIService.h"
 
 namespace {
 
@@ -91,6 +92,53 @@ public:
     std::string lastId, lastType;
     int refuse = 0;
 };
+
+LONG ExtHello(Xe_ExprObject*, const Xe_VariantList*, Xe_Variant&) { return 0; }
+
+// An extension service with a two-row table (sorted by name).
+class TwoFunctions : public Xe_ExtAPIService {
+public:
+    int GetExtApiMapCount() override { return 2; }
+    _EXPR_EXTAPI_INFO* GetExtApiMap() override { return rows; }
+    _EXPR_EXTAPI_INFO* FindExtApiInfo(const Xe_WString& name) override {
+        for (auto& r : rows)
+            if (xe_stricmpW(r.name, name) == 0) return &r;
+        return nullptr;
+    }
+    _EXPR_EXTAPI_INFO rows[2] = {{u"Hello", ExtHello, 0, 1, u"Hello()"},
+                                 {u"Sum", nullptr, 2, 1, u"Sum(a,b)"}};
+};
+
+class ExtMaker : public RecordingProvider {
+public:
+    int CreateLocalService(const WCHAR*, const WCHAR* type, Xe_Service*& out) override {
+        if (xe_stricmpW(type, u"EXTAPI") == 0)
+            out = new TwoFunctions;
+        else
+            out = new Xe_Service;
+        return 0;
+    }
+};
+
+TEST_F(ServiceTest, ExtensionFunctionsAreFoundThroughTheHeldService) {
+    ExtMaker p;
+    Xe_SvcWrapper* ext = nullptr;
+    Xe_SvcWrapper* plain = nullptr;
+    ASSERT_EQ(0, p.CreateFrameService(nullptr, nullptr, u"Ext", u"EXTAPI", 0, u"e", ext, 0));
+    ASSERT_EQ(0, p.CreateFrameService(nullptr, nullptr, u"Plain", u"PLAIN", 0, u"p", plain, 0));
+    EXPECT_EQ(1, ext->IsAPI(Xe_WString(u"hello"))); // without regard to case
+    EXPECT_EQ(&ExtHello, ext->GetAPI(Xe_WString(u"HELLO")));
+    EXPECT_EQ(1, ext->IsAPI(Xe_WString(u"Sum"))); // a row without a function
+    EXPECT_EQ(nullptr, ext->GetAPI(Xe_WString(u"Sum")));
+    EXPECT_EQ(0, ext->IsAPI(Xe_WString(u"Nothing")));
+    EXPECT_EQ(nullptr, ext->GetAPI(Xe_WString(u"Nothing")));
+    // A service that is no extension service, and a wrapper holding none.
+    EXPECT_EQ(0, plain->IsAPI(Xe_WString(u"Hello")));
+    EXPECT_EQ(nullptr, plain->GetAPI(Xe_WString(u"Hello")));
+    Xe_SvcWrapper empty;
+    EXPECT_EQ(0, empty.IsAPI(Xe_WString(u"Hello")));
+    EXPECT_EQ(nullptr, empty.GetAPI(Xe_WString(u"Hello")));
+}
 
 TEST_F(ServiceTest, LocalServicesComeFromTheProvider) {
     LocalMaker p;
