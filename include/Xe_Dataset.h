@@ -97,16 +97,51 @@ public:
     int GetLocFilterStat() const { return m_bLocIndex; }
     void SetLocFilterStat(int on) { m_bLocIndex = on; }
     const Xe_WString& GetFilterStr() const { return m_strFilter; }
-    int SetFilterStr(const Xe_WString& text) {
-        m_strFilter = text;
-        return 1;
-    }
+    // Drops both views; a physical dataset with a text shows no row until the
+    // filter pass admits rows again.
+    int SetFilterStr(const Xe_WString& text);
     const Xe_WString& GetFilterStr2() const { return m_strFilter2; }
     int SetFilterStr2(const Xe_WString& text) {
         m_strFilter2 = text;
         return 1;
     }
-    const Xe_WString& GetGroupStr() const { return m_strGroupKey; }
+
+    // ---- filters: the script engine evaluates the filter text and hides rows from
+    // the last view position to the first; hides are gathered and taken out of the
+    // index in one pass when it is next read.
+    int RecalcFilter() { return 1; }
+    LONG Filter(int position);
+    // "column=value": hides the rows whose cell reads as value (code units); -1
+    // when no column is named or it is unknown. A missing value reads as empty.
+    LONG Filter(const WCHAR* text);
+    LONG UnFilter();
+    // -1 when the row view is off.
+    LONG LocFilter(int position);
+    LONG LocFilter(const WCHAR* text);
+    LONG LocUnFilter();
+    int ResetFilIndex();
+    int FindFilterBindRowPos(int record, int = 0, int = 0) const;
+    int FindFilterBindColPos(int column, int = 0, int = 0) const { return column; }
+    int GetRealFilterRowPos(int position, int ignoreLocal) const;
+    int ResetBindColIndex();
+
+    // ---- groups and subtotal rows
+    int SetGroupStr(const Xe_WString& text);
+    const Xe_WString& GetGroupStr() const;
+    // The number of refused keys.
+    int ParseGroup();
+    // 1 when subtotal entries were made or removed.
+    int RecalcGroup();
+    int ClearGroup();
+    int GetGroupColType(int, int column) const;
+    int IsSingleGroupKey(int from, int to, int level, int column) const;
+    void SetSingleGroupLevel(int level);
+    int GetSingleGroupLevel(int = 0) const { return m_nSingleGroupLevel; }
+    void SetReverseSubSumStat(int on);
+    int GetReverseSubSumStat() const { return m_nReverseSubSum; }
+    // Non-null cells over view positions from..to-1, detail rows only; out gets an
+    // integer.
+    void GetCnn(int column, int from, int to, Xe_Variant& out, int p = -1) const;
 
     // The record at a view position; the shared empty record for a subtotal row or
     // no row.
@@ -171,6 +206,10 @@ public:
     const Xe_Variant* GetColumnNF(int storedRow, const WCHAR* id, int p = -1) const;
     const Xe_Variant& GetColumnNFNN(int storedRow, int column, int p = -1) const;
     const Xe_Variant& GetColumnNFNN(int storedRow, const WCHAR* id, int p = -1) const;
+    // Copies the cell of a stored row; out unchanged when nothing is found (a view
+    // gives null for a row or column out of range).
+    void GetColumnNF(int storedRow, int column, Xe_Variant& out, int p = -1) const;
+    void GetColumnNF(int storedRow, const WCHAR* id, Xe_Variant& out, int p = -1) const;
 
     // ---- writing cells: 1 written (or nothing to change), 0 nothing written
     int SetColumn(int row, int column, const Xe_Variant* value, int p = -1);
@@ -353,8 +392,60 @@ private:
     const Xe_Variant* ConstCell(int k) const;
     int InsertNullColumn(int index);
     void DropViews();
-    // Recalculates subtotal rows when groups are set; groups come with the views.
-    void Regroup() {}
+    void Regroup() { RecalcGroup(); }
+
+    // The two indexes; reading either first takes pending hides out of it.
+    Xe_IntList& RowIdx() const {
+        if (m_nRowHideLow >= 0) FlushHides();
+        return m_rowView;
+    }
+    Xe_IntList& LocIdx() const {
+        if (m_nLocHideLow >= 0) FlushHides();
+        return m_locView;
+    }
+    // The index to read one entry from: positions below every pending hide read the
+    // same before the hides are taken out, so they skip that pass.
+    const Xe_IntList& RowAt(int position) const {
+        return position >= 0 && position < m_nRowHideLow ? m_rowView : RowIdx();
+    }
+    const Xe_IntList& LocAt(int position) const {
+        return position >= 0 && position < m_nLocHideLow ? m_locView : LocIdx();
+    }
+    void FlushHides() const;
+    void DropHides() const;
+    // Hides entry (pair, for a bound view's row view) `position`; positions below
+    // every pending hide are unchanged by it.
+    void HideRowEntry(int position);
+    void HideLocEntry(int position);
+    int RowEntryCount() const;
+    int LocalEntry(int position) const;
+    // The record (of the bound dataset for a view) behind a row view position; -1
+    // none, -2 a subtotal entry.
+    int RowViewRecord(int position) const;
+    int TextFilterParts(const WCHAR* text, int& column, Xe_WString& value) const;
+    bool TextMatches(int record, int column, const Xe_WString& value) const;
+    void MarkFiltered(int record, int on);
+
+    // Subtotal rows: the entry at a view position of the working index (the local
+    // index when active); false for a detail row.
+    bool SubSumRange(int position, int& level, int& named, int& from, int& to) const;
+    const Xe_Variant* SubSumCell(int position, int column) const;
+    int SubSumValue(int position, int column, Xe_Variant& out) const;
+    // Hooks of the group datasets' stored subtotal records, and of the rows linked
+    // to an XML node list; nothing to do for physical datasets and bound views.
+    void DropGroupRecords() {}
+    void MakeGroupRecords() {}
+    int IsNodeLinked() const { return 0; }
+
+    // Bound views kept in step with row operations of this dataset.
+    void AttachView(Xe_Dataset* view);
+    void DetachView(Xe_Dataset* view);
+    // map[old record] = new record or -1; added: new records the views show.
+    void ViewsRenumber(const int* map, int count, const int* added, int addedCount);
+    void RenumberIndex(const int* map, int count, const int* added, int addedCount,
+                       int showAdded);
+    int SwapRowViewEntry(int from, int to);
+    void DeleteAllRows();
     int AppendStored(const Xe_Record* record);
     int ReplaceFrom(const Xe_Dataset* source, int mode);
     void NormaliseAppended(int from);
@@ -372,10 +463,19 @@ private:
     int m_bGroup;
     Xe_Dataset* m_pBindDataset; // not owned
 
-    Xe_IntList m_rowIndex;
+    mutable Xe_IntList m_rowView;
     int m_bRowIndex;
-    Xe_IntList m_locIndex;
+    mutable Xe_IntList m_locView;
     int m_bLocIndex;
+    // Hidden positions not yet taken out (descending), and the lowest of them; -1
+    // when none.
+    mutable Xe_IntList m_rowHides;
+    mutable int m_nRowHideLow;
+    mutable Xe_IntList m_locHides;
+    mutable int m_nLocHideLow;
+    Xe_PtrList m_views; // bound views, not owned
+    int m_nReverseSubSum;
+    int m_nSingleGroupLevel;
     Xe_WString m_strFilter;
     Xe_WString m_strFilter2;
     Xe_WString m_strGroupKey;

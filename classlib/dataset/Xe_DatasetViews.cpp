@@ -26,11 +26,13 @@ bool IsNullCell(const Xe_Variant* v) {
 // ---------------------------------------------------------------- position mapping
 
 int Xe_Dataset::SetBindDataSet(Xe_Dataset* dataset) {
+    if (m_pBindDataset && m_pBindDataset != dataset) m_pBindDataset->DetachView(this);
     if (!dataset) {
         m_pBindDataset = nullptr;
         SetLogicalType(0);
         return 0;
     }
+    if (m_pBindDataset != dataset && dataset != this) dataset->AttachView(this);
     m_pBindDataset = dataset;
     SetLogicalType(std::max(m_nLogicalType, (int)XE_DSTYPE_BIND));
     return 1;
@@ -39,13 +41,15 @@ int Xe_Dataset::SetBindDataSet(Xe_Dataset* dataset) {
 int Xe_Dataset::ViewPair(int position) const {
     if (!IsBoundView() || !m_pBindDataset || position < 0) return -1;
     if (m_bLocIndex) {
-        if (position >= m_locIndex.Count()) return -1;
-        const int e = m_locIndex.Items(position);
+        const Xe_IntList& loc = LocAt(position);
+        if (position >= loc.Count()) return -1;
+        const int e = loc.Items(position);
         if (LevelOf(e) > 0) return -2;
         position = e & kLowBits;
     }
-    if (position >= m_rowIndex.Count2()) return -1;
-    if (LevelOf(m_rowIndex.GetItem2(position, 0)) > 0) return -2;
+    const Xe_IntList& rows = RowAt(position);
+    if (position >= rows.Count2()) return -1;
+    if (LevelOf(rows.GetItem2(position, 0)) > 0) return -2;
     return position;
 }
 
@@ -56,7 +60,7 @@ int Xe_Dataset::ViewRecord(int position) const {
     if (pair < 0) return pair;
     // With the row view off a pair's place is the bound record itself, as the reads
     // take it.
-    return m_bRowIndex ? m_rowIndex.GetItem2(pair, 0) & kLowBits : pair;
+    return m_bRowIndex ? RowAt(pair).GetItem2(pair, 0) & kLowBits : pair;
 }
 
 // ---------------------------------------------------------------- sort
@@ -189,7 +193,7 @@ int Xe_Dataset::GetSelect(int position) const {
     if (IsPivot()) return 0;
     if (IsBoundView()) {
         const int pair = ViewPair(position);
-        return pair >= 0 && m_rowIndex.GetItem2(pair, 1) == kViewSelected ? 1 : 0;
+        return pair >= 0 && RowIdx().GetItem2(pair, 1) == kViewSelected ? 1 : 0;
     }
     if (IsLogical() && !IsGroup()) return 0;
     const Xe_Record* r = m_recList.GetItem(MapPosition(position));
@@ -200,7 +204,7 @@ void Xe_Dataset::SetSelect(int position, int on) {
     if (IsPivot()) return;
     if (IsBoundView()) {
         const int pair = ViewPair(position);
-        if (pair >= 0) m_rowIndex.Set2(pair, 1, on == 1 ? kViewSelected : 0);
+        if (pair >= 0) RowIdx().Set2(pair, 1, on == 1 ? kViewSelected : 0);
         return;
     }
     if (IsLogical() && !IsGroup()) return;
@@ -213,9 +217,9 @@ int Xe_Dataset::ClearSelect() {
     if (IsPivot()) return 0;
     if (IsBoundView()) {
         int n = 0;
-        for (int i = 0; i < m_rowIndex.Count2(); ++i) {
-            if (m_rowIndex.GetItem2(i, 1) != kViewSelected) continue;
-            m_rowIndex.Set2(i, 1, 0);
+        for (int i = 0; i < RowIdx().Count2(); ++i) {
+            if (RowIdx().GetItem2(i, 1) != kViewSelected) continue;
+            RowIdx().Set2(i, 1, 0);
             ++n;
         }
         return n;
@@ -262,7 +266,7 @@ int Xe_Dataset::GetCount(int from, int to) const {
         return n;
     }
     if (!m_bRowIndex) return to - from;
-    const Xe_IntList& index = m_bLocIndex ? m_locIndex : m_rowIndex;
+    const Xe_IntList& index = m_bLocIndex ? LocIdx() : RowIdx();
     int n = 0;
     for (int p = from; p < to; ++p)
         if (LevelOf(index.Items(p)) == 0) ++n;
