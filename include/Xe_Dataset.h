@@ -399,8 +399,9 @@ private:
         if (m_nRowHideLow >= 0) FlushHides();
         return m_rowView;
     }
+    // Row view hides move the local entries too.
     Xe_IntList& LocIdx() const {
-        if (m_nLocHideLow >= 0) FlushHides();
+        if (m_nLocHideLow >= 0 || m_nRowHideLow >= 0) FlushHides();
         return m_locView;
     }
     // The index to read one entry from: positions below every pending hide read the
@@ -409,7 +410,7 @@ private:
         return position >= 0 && position < m_nRowHideLow ? m_rowView : RowIdx();
     }
     const Xe_IntList& LocAt(int position) const {
-        return position >= 0 && position < m_nLocHideLow ? m_locView : LocIdx();
+        return m_nRowHideLow < 0 && position >= 0 && position < m_nLocHideLow ? m_locView : LocIdx();
     }
     void FlushHides() const;
     void DropHides() const;

@@ -63,7 +63,40 @@ void TakeOut(Xe_IntList& list, int stride, Xe_IntList& hides) {
 void Xe_Dataset::FlushHides() const {
     if (m_nRowHideLow >= 0) {
         m_nRowHideLow = -1;
-        TakeOut(m_rowView, IsLogical() && !IsGroup() ? 2 : 1, m_rowHides);
+        if (!m_bLocIndex || m_locView.Count() == 0) {
+            TakeOut(m_rowView, IsLogical() && !IsGroup() ? 2 : 1, m_rowHides);
+        } else {
+            // The local index names row view positions: the hidden rows leave it
+            // too and the later positions move down with them.
+            const int n = IsLogical() && !IsGroup() ? m_rowView.Count2() : m_rowView.Count();
+            std::vector<int> newPos((size_t)n);
+            std::vector<char> hidden((size_t)n, 0);
+            for (int k = 0; k < m_rowHides.Count(); ++k) {
+                const int h = m_rowHides.Items(k);
+                if (h >= 0 && h < n) hidden[(size_t)h] = 1;
+            }
+            for (int p = 0, q = 0; p < n; ++p) newPos[(size_t)p] = hidden[(size_t)p] ? -1 : q++;
+            TakeOut(m_rowView, IsLogical() && !IsGroup() ? 2 : 1, m_rowHides);
+            const int nl = m_locView.Count();
+            std::vector<int> kept, newLoc((size_t)nl, -1);
+            for (int j = 0; j < nl; ++j) {
+                int e = m_locView.Items(j);
+                if (LevelOf(e) == 0) {
+                    const int p = e & kLowBits;
+                    const int q = p < n ? newPos[(size_t)p] : -1;
+                    if (q < 0) continue;
+                    e = q;
+                }
+                newLoc[(size_t)j] = (int)kept.size();
+                kept.push_back(e);
+            }
+            for (int& e : kept) {
+                if (LevelOf(e) == 0) continue;
+                const int v = e & kLowBits;
+                if (v < nl && newLoc[(size_t)v] >= 0) e = (e & ~kLowBits) | newLoc[(size_t)v];
+            }
+            AssignInts(m_locView, kept.data(), (int)kept.size());
+        }
     }
     if (m_nLocHideLow >= 0) {
         m_nLocHideLow = -1;
@@ -79,13 +112,15 @@ void Xe_Dataset::DropHides() const {
 }
 
 void Xe_Dataset::HideRowEntry(int position) {
-    if (m_nRowHideLow >= 0 && position >= m_nRowHideLow) FlushHides();
+    // One kind of hide pends at a time, so each applies to the layout it was
+    // made on.
+    if ((m_nRowHideLow >= 0 && position >= m_nRowHideLow) || m_nLocHideLow >= 0) FlushHides();
     m_rowHides.Add(position);
     m_nRowHideLow = position;
 }
 
 void Xe_Dataset::HideLocEntry(int position) {
-    if (m_nLocHideLow >= 0 && position >= m_nLocHideLow) FlushHides();
+    if ((m_nLocHideLow >= 0 && position >= m_nLocHideLow) || m_nRowHideLow >= 0) FlushHides();
     m_locHides.Add(position);
     m_nLocHideLow = position;
 }

@@ -78,8 +78,9 @@ int Xe_Dataset::_CompareRecord(const int* columns, int keyCount, int rowA, int r
         if (an && !bn) return nullsLast ? d : -d;
         if (an && bn) continue;
         int c;
+        // Strings compare in place: no copy of either text per comparison.
         if (a->vt == XE_VAR_STRING && b->vt == XE_VAR_STRING)
-            c = xe_strcmpW(a->ToString(), b->ToString());
+            c = xe_strcmpW(*a->GetConstStr(), *b->GetConstStr());
         else
             c = a->Compare(*b);
         if (c != 0) return c < 0 ? -d : d;

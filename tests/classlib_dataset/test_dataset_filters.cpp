@@ -244,3 +244,20 @@ TEST(DatasetFilter, StoredCellValueFormsAndBindColumnIndexes) {
     EXPECT_EQ(group.GetColInfo(1)->m_nBindColIdx, base.GetColIndex(u"n"));
     group.SetBindDataSet(nullptr);
 }
+
+TEST(DatasetFilter, HidingFromTheRowViewKeepsTheLocalFilterInStep) {
+    Xe_Dataset d;
+    FillCount(d, 6);
+    d.ResetRecIndex();
+    d.SetFilterStat(1);
+    d.ResetFilIndex();
+    d.SetLocFilterStat(1);
+    d.LocFilter(4);
+    EXPECT_EQ(Shown(d), "1 2 3 4 6");
+    d.Filter(5);
+    d.Filter(1);
+    EXPECT_EQ(Shown(d), "1 3 4");
+    EXPECT_EQ(d.GetRealFilterRowPos(2, 0), 3);
+    d.LocFilter(0);
+    EXPECT_EQ(Shown(d), "3 4");
+}
