@@ -311,7 +311,8 @@ LONG Xe_Dataset::DeleteRow(int position) {
                 LocIdx().Delete(position, 1);
                 for (int i = position; i < LocIdx().Count(); ++i) {
                     const int x = LocIdx().Items(i);
-                    if (LevelOf(x) > 0) LocIdx().Set(i, WithLow(x, (x & kLowBits) - 1));
+                    if (LevelOf(x) > 0 && (x & kLowBits) > position)
+                        LocIdx().Set(i, WithLow(x, (x & kLowBits) - 1));
                 }
                 return 0;
             }
@@ -321,10 +322,23 @@ LONG Xe_Dataset::DeleteRow(int position) {
         if (viewPos < 0 || viewPos >= RowIdx().Count()) return -1;
         const int e = RowIdx().Items(viewPos);
         if (LevelOf(e) > 0) {
+            // Later subtotal entries that name a position past the deleted one move
+            // down with it; one naming an earlier position keeps it.
             RowIdx().Delete(viewPos, 1);
             for (int i = viewPos; i < RowIdx().Count(); ++i) {
                 const int x = RowIdx().Items(i);
-                if (LevelOf(x) > 0) RowIdx().Set(i, WithLow(x, (x & kLowBits) - 1));
+                if (LevelOf(x) > 0 && (x & kLowBits) > viewPos) RowIdx().Set(i, WithLow(x, (x & kLowBits) - 1));
+            }
+            if (localPos >= 0) {
+                // The local entry that showed it goes too, and the local index keeps
+                // naming the same row view entries.
+                LocIdx().Delete(localPos, 1);
+                for (int i = 0; i < LocIdx().Count(); ++i) {
+                    const int x = LocIdx().Items(i);
+                    const int low = x & kLowBits;
+                    if (LevelOf(x) == 0 ? low > viewPos : low > localPos)
+                        LocIdx().Set(i, WithLow(x, low - 1));
+                }
             }
             return 0;
         }

@@ -239,3 +239,21 @@ TEST(DatasetGroup, BoundViewGroupsItsOwnPairs) {
     EXPECT_EQ(view.IsSingleGroupKey(0, 4, 1, K), 0);
     EXPECT_EQ(view.IsSingleGroupKey(0, 2, 1, K), 1);
 }
+
+TEST(DatasetGroup, DeletingASubtotalRowKeepsTheOthersNamingTheirRows) {
+    Xe_Dataset d;
+    FillKeyed(d, {{u"a", 1}, {u"a", 2}, {u"b", 3}});
+    SetS(d, {u"p", u"q", u"q"});
+    Group(d, u"k,s");
+    ASSERT_EQ(Shown(d), "1 S1(0) 2 S1(2) S2(0) 3 S1(5) S2(5)");
+    EXPECT_EQ(d.DeleteRow(3), 0);
+    EXPECT_EQ(Shown(d), "1 S1(0) 2 S2(0) 3 S1(4) S2(4)");
+    // Through the local filter the local entry goes with it.
+    d.ResetFilIndex();
+    d.SetLocFilterStat(1);
+    d.LocFilter(0);
+    EXPECT_EQ(Shown(d), "S1(0) 2 S2(0) 3 S1(4) S2(4)");
+    EXPECT_EQ(d.DeleteRow(0), 0);
+    EXPECT_EQ(Shown(d), "2 S2(0) 3 S1(3) S2(3)"); // row view positions, one down
+    EXPECT_EQ(d.GetRowCount(), 5);
+}
