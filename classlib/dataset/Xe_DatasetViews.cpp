@@ -1,6 +1,7 @@
 // Sorting the stored rows, selection marks of rows and views, aggregates over view
 // positions and lookups of rows and values by a cell's text.
 #include <algorithm>
+#include <vector>
 
 #include "Xe_Dataset.h"
 #include "Xe_StrFunc.h"
@@ -65,45 +66,33 @@ int Xe_Dataset::ViewRecord(int position) const {
 
 // ---------------------------------------------------------------- sort
 
-int Xe_Dataset::_CompareRecord(const int* columns, int keyCount, int rowA, int rowB,
-                               const int* directions, int nullsLast) const {
-    if (rowA == rowB) return 0;
-    for (int k = 0; k < keyCount; ++k) {
-        if (columns[k] < 0) continue;
-        const int d = directions[k];
-        const Xe_Variant* a = GetColumnNF(rowA, columns[k]);
-        const Xe_Variant* b = GetColumnNF(rowB, columns[k]);
-        const bool an = IsNullCell(a), bn = IsNullCell(b);
-        if (!an && bn) return nullsLast ? -d : d;
-        if (an && !bn) return nullsLast ? d : -d;
-        if (an && bn) continue;
-        int c;
-        // Strings compare in place: no copy of either text per comparison.
-        if (a->vt == XE_VAR_STRING && b->vt == XE_VAR_STRING)
-            c = xe_strcmpW(*a->GetConstStr(), *b->GetConstStr());
-        else
-            c = a->Compare(*b);
-        if (c != 0) return c < 0 ? -d : d;
-    }
-    return 0;
+namespace {
+
+// One key comparison of two cells, nulls placed by nullsLast.
+int CompareCells(const Xe_Variant* a, const Xe_Variant* b, int d, int nullsLast) {
+    const bool an = IsNullCell(a), bn = IsNullCell(b);
+    if (!an && bn) return nullsLast ? -d : d;
+    if (an && !bn) return nullsLast ? d : -d;
+    if (an && bn) return 0;
+    int c;
+    // Strings compare in place: no copy of either text per comparison.
+    if (a->vt == XE_VAR_STRING && b->vt == XE_VAR_STRING)
+        c = xe_strcmpW(*a->GetConstStr(), *b->GetConstStr());
+    else
+        c = a->Compare(*b);
+    return c == 0 ? 0 : c < 0 ? -d : d;
 }
 
-LONG Xe_Dataset::_qsort(const int* columns, int keyCount, int first, int last,
-                        const int* directions, int nullsLast) {
-    auto cmp = [&](int x, int y) {
-        return _CompareRecord(columns, keyCount, x, y, directions, nullsLast);
-    };
-    auto swap = [&](int x, int y) {
-        if (x != y) m_recList.Exchange(x, y);
-    };
-    // The second half is taken by the loop, so the depth stays with the first halves.
-    int lo = first, hi = last;
+// The partition steps of the sort over positions lo..hi. The second half is taken
+// by the loop, so the depth stays with the first halves.
+template <class Cmp, class Swap>
+void PartitionSort(int lo, int hi, Cmp& cmp, Swap& swap) {
     for (;;) {
         const int n = hi - lo;
-        if (n <= 0) return 0;
+        if (n <= 0) return;
         if (n == 1) {
             if (cmp(lo, hi) > 0) swap(lo, hi);
-            return 0;
+            return;
         }
         int m = (lo + hi) / 2;
         if (cmp(m, lo) < 0) swap(m, lo);
@@ -111,7 +100,7 @@ LONG Xe_Dataset::_qsort(const int* columns, int keyCount, int first, int last,
             swap(m, hi);
             if (cmp(m, lo) < 0) swap(m, lo);
         }
-        if (n == 2) return 0;
+        if (n == 2) return;
         if (n == 3) {
             const int k = m + 1;
             if (cmp(k, m) < 0) {
@@ -120,7 +109,7 @@ LONG Xe_Dataset::_qsort(const int* columns, int keyCount, int first, int last,
             } else if (cmp(hi, k) < 0) {
                 swap(k, hi);
             }
-            return 0;
+            return;
         }
         int j = lo + 1, i = hi - 1;
         for (;;) {
@@ -146,9 +135,58 @@ LONG Xe_Dataset::_qsort(const int* columns, int keyCount, int first, int last,
                 --i;
             }
         }
-        _qsort(columns, keyCount, lo, i, directions, nullsLast);
+        PartitionSort(lo, i, cmp, swap);
         lo = r;
     }
+}
+
+} // namespace
+
+int Xe_Dataset::_CompareRecord(const int* columns, int keyCount, int rowA, int rowB,
+                               const int* directions, int nullsLast) const {
+    if (rowA == rowB) return 0;
+    for (int k = 0; k < keyCount; ++k) {
+        if (columns[k] < 0) continue;
+        const int c = CompareCells(GetColumnNF(rowA, columns[k]), GetColumnNF(rowB, columns[k]),
+                                   directions[k], nullsLast);
+        if (c != 0) return c;
+    }
+    return 0;
+}
+
+LONG Xe_Dataset::_qsort(const int* columns, int keyCount, int first, int last,
+                        const int* directions, int nullsLast) {
+    if (last <= first) return 0;
+    // The key cells of each row are looked up once and travel with their rows;
+    // moving records leaves the cells where they are.
+    const int n = last - first + 1;
+    std::vector<int> keys;
+    for (int k = 0; k < keyCount; ++k)
+        if (columns[k] >= 0) keys.push_back(k);
+    const size_t width = keys.size();
+    std::vector<const Xe_Variant*> cells((size_t)n * width);
+    for (int r = 0; r < n; ++r)
+        for (size_t k = 0; k < width; ++k)
+            cells[(size_t)r * width + k] = GetColumnNF(first + r, columns[keys[k]]);
+    auto cmp = [&](int x, int y) {
+        if (x == y) return 0;
+        const Xe_Variant* const* a = &cells[(size_t)(x - first) * width];
+        const Xe_Variant* const* b = &cells[(size_t)(y - first) * width];
+        for (size_t k = 0; k < width; ++k) {
+            const int c = CompareCells(a[k], b[k], directions[keys[k]], nullsLast);
+            if (c != 0) return c;
+        }
+        return 0;
+    };
+    auto swap = [&](int x, int y) {
+        if (x == y) return;
+        m_recList.Exchange(x, y);
+        std::swap_ranges(cells.begin() + (ptrdiff_t)((size_t)(x - first) * width),
+                         cells.begin() + (ptrdiff_t)((size_t)(x - first + 1) * width),
+                         cells.begin() + (ptrdiff_t)((size_t)(y - first) * width));
+    };
+    PartitionSort(first, last, cmp, swap);
+    return 0;
 }
 
 LONG Xe_Dataset::Sort(const WCHAR* keys, int ascending, int nullsLast, int regroup) {
