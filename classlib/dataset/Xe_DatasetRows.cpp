@@ -652,6 +652,13 @@ void Xe_Dataset::ViewsRenumber(const int* map, int count, const int* added, int 
         auto* view = static_cast<Xe_Dataset*>(m_views.Items(i));
         // Pivots and group datasets rebuild their own rows from this dataset.
         if (!view || view->m_pBindDataset != this || !view->IsBoundView()) continue;
+        if (!map && addedCount == 1) {
+            // An appended row is the last record: it goes to the end of the view.
+            if (!view->m_bRowIndex) continue;
+            const int pair = view->RowIdx().Index2(view->RowIdx().Add2(added[0], 0));
+            if (view->m_bLocIndex) view->LocIdx().Add(pair);
+            continue;
+        }
         view->RenumberIndex(map, count, added, addedCount, 1);
         if (removed && view->m_bRowIndex && view->m_strFilter.IsEmpty() && view->m_groupKeys.Count() > 0)
             view->RecalcGroup();
