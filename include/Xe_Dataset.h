@@ -111,21 +111,51 @@ public:
     int GetLocFilterStat() const { return m_bLocIndex; }
     void SetLocFilterStat(int on) { m_bLocIndex = on; }
     const Xe_WString& GetFilterStr() const { return m_strFilter; }
-    int SetFilterStr(const Xe_WString& text) {
-        m_strFilter = text;
-        return 1;
-    }
+    // Drops both views; a physical dataset with a text shows no row until the
+    // filter pass admits rows again.
+    int SetFilterStr(const Xe_WString& text);
     const Xe_WString& GetFilterStr2() const { return m_strFilter2; }
     int SetFilterStr2(const Xe_WString& text) {
         m_strFilter2 = text;
         return 1;
     }
-    // ---- group key list: "a,b:c" gives c and b level 1, a level 2 (entries
-    // column | level << 24, finest level first); the number of refused keys.
+
+    // ---- filters: the script engine evaluates the filter text and hides rows from
+    // the last view position to the first; hides are gathered and taken out of the
+    // index in one pass when it is next read.
+    int RecalcFilter() { return 1; }
+    LONG Filter(int position);
+    // "column=value": hides the rows whose cell reads as value (code units); -1
+    // when no column is named or it is unknown. A missing value reads as empty.
+    LONG Filter(const WCHAR* text);
+    LONG UnFilter();
+    // -1 when the row view is off.
+    LONG LocFilter(int position);
+    LONG LocFilter(const WCHAR* text);
+    LONG LocUnFilter();
+    int ResetFilIndex();
+    int FindFilterBindRowPos(int record, int = 0, int = 0) const;
+    int FindFilterBindColPos(int column, int = 0, int = 0) const { return column; }
+    int GetRealFilterRowPos(int position, int ignoreLocal) const;
+    int ResetBindColIndex();
+
+    // ---- groups and subtotal rows
     int SetGroupStr(const Xe_WString& text);
     const Xe_WString& GetGroupStr() const;
+    // The number of refused keys.
     int ParseGroup();
+    // 1 when subtotal entries were made or removed.
+    int RecalcGroup();
+    int ClearGroup();
     int GetGroupColType(int, int column) const;
+    int IsSingleGroupKey(int from, int to, int level, int column) const;
+    void SetSingleGroupLevel(int level);
+    int GetSingleGroupLevel(int = 0) const { return m_nSingleGroupLevel; }
+    void SetReverseSubSumStat(int on);
+    int GetReverseSubSumStat() const { return m_nReverseSubSum; }
+    // Non-null cells over view positions from..to-1, detail rows only; out gets an
+    // integer.
+    void GetCnn(int column, int from, int to, Xe_Variant& out, int p = -1) const;
 
     // The record at a view position; the shared empty record for a subtotal row or
     // no row.
@@ -190,6 +220,10 @@ public:
     const Xe_Variant* GetColumnNF(int storedRow, const WCHAR* id, int p = -1) const;
     const Xe_Variant& GetColumnNFNN(int storedRow, int column, int p = -1) const;
     const Xe_Variant& GetColumnNFNN(int storedRow, const WCHAR* id, int p = -1) const;
+    // Copies the cell of a stored row; out unchanged when nothing is found (a view
+    // gives null for a row or column out of range).
+    void GetColumnNF(int storedRow, int column, Xe_Variant& out, int p = -1) const;
+    void GetColumnNF(int storedRow, const WCHAR* id, Xe_Variant& out, int p = -1) const;
 
     // ---- writing cells: 1 written (or nothing to change), 0 nothing written
     int SetColumn(int row, int column, const Xe_Variant* value, int p = -1);
@@ -446,9 +480,6 @@ public:
     double GetAvgNN(int v, int useLocal) const;
     void GetMinNN(int v, int useLocal, Xe_Variant& out) const;
     void GetMaxNN(int v, int useLocal, Xe_Variant& out) const;
-    // The reverse flag of subtotal rows: 1 puts them before their group.
-    int GetReverseSubSumStat() const { return m_nReverseSubSum; }
-    void SetReverseSubSumStat(int flag);
     // ==== end of key trees, group datasets and pivots ====
     // ---- binary stream blocks (the first layout below version 4000). Writers
     // append and give the buffer's new length, or a negative value: -1 for a view,
@@ -591,8 +622,60 @@ private:
     const Xe_Variant* ConstCell(int k) const;
     int InsertNullColumn(int index);
     void DropViews();
-    // Recalculates subtotal rows when groups are set; groups come with the views.
-    void Regroup() {}
+    void Regroup() { RecalcGroup(); }
+
+    // The two indexes; reading either first takes pending hides out of it.
+    Xe_IntList& RowIdx() const {
+        if (m_nRowHideLow >= 0) FlushHides();
+        return m_rowView;
+    }
+    // Row view hides move the local entries too.
+    Xe_IntList& LocIdx() const {
+        if (m_nLocHideLow >= 0 || m_nRowHideLow >= 0) FlushHides();
+        return m_locView;
+    }
+    // The index to read one entry from: positions below every pending hide read the
+    // same before the hides are taken out, so they skip that pass.
+    const Xe_IntList& RowAt(int position) const {
+        return position >= 0 && position < m_nRowHideLow ? m_rowView : RowIdx();
+    }
+    const Xe_IntList& LocAt(int position) const {
+        return m_nRowHideLow < 0 && position >= 0 && position < m_nLocHideLow ? m_locView : LocIdx();
+    }
+    void FlushHides() const;
+    void DropHides() const;
+    // Hides entry (pair, for a bound view's row view) `position`; positions below
+    // every pending hide are unchanged by it.
+    void HideRowEntry(int position);
+    void HideLocEntry(int position);
+    int RowEntryCount() const;
+    int LocalEntry(int position) const;
+    // The record (of the bound dataset for a view) behind a row view position; -1
+    // none, -2 a subtotal entry.
+    int RowViewRecord(int position) const;
+    int TextFilterParts(const WCHAR* text, int& column, Xe_WString& value) const;
+    bool TextMatches(int record, int column, const Xe_WString& value) const;
+    void MarkFiltered(int record, int on);
+
+    // Subtotal rows: the entry at a view position of the working index (the local
+    // index when active); false for a detail row.
+    bool SubSumRange(int position, int& level, int& named, int& from, int& to) const;
+    const Xe_Variant* SubSumCell(int position, int column) const;
+    int SubSumValue(int position, int column, Xe_Variant& out) const;
+    // A group dataset's stored subtotal records go before the walk and are made
+    // after it; nothing to do for any other dataset.
+    void DropGroupRecords() { RemoveGroupRecord(); }
+    void MakeGroupRecords() { CreateGroupRecord(); }
+
+    // Bound views kept in step with row operations of this dataset.
+    void AttachView(Xe_Dataset* view);
+    void DetachView(Xe_Dataset* view);
+    // map[old record] = new record or -1; added: new records the views show.
+    void ViewsRenumber(const int* map, int count, const int* added, int addedCount);
+    void RenumberIndex(const int* map, int count, const int* added, int addedCount,
+                       int showAdded);
+    int SwapRowViewEntry(int from, int to);
+    void DeleteAllRows();
     int AppendStored(const Xe_Record* record);
     int ReplaceFrom(const Xe_Dataset* source, int mode);
     void NormaliseAppended(int from);
@@ -610,10 +693,19 @@ private:
     int m_bGroup;
     Xe_Dataset* m_pBindDataset; // not owned
 
-    Xe_IntList m_rowIndex;
+    mutable Xe_IntList m_rowView;
     int m_bRowIndex;
-    Xe_IntList m_locIndex;
+    mutable Xe_IntList m_locView;
     int m_bLocIndex;
+    // Hidden positions not yet taken out (descending), and the lowest of them; -1
+    // when none.
+    mutable Xe_IntList m_rowHides;
+    mutable int m_nRowHideLow;
+    mutable Xe_IntList m_locHides;
+    mutable int m_nLocHideLow;
+    Xe_PtrList m_views; // bound views, not owned
+    int m_nReverseSubSum;
+    int m_nSingleGroupLevel;
     Xe_WString m_strFilter;
     Xe_WString m_strFilter2;
     Xe_WString m_strGroupKey;
@@ -634,10 +726,6 @@ private:
     const Xe_Variant* KeyCell(int record, int boundColumn) const;
     Xe_KeyNode* NewKeyNode();
     void FreeViewTrees();
-    // Key roles and bound column indexes of a group dataset's columns.
-    void BindGroupColumns();
-    // The grouping walk over a group dataset's own rows (levels 2 and above).
-    int GroupRowsWalk();
     void GroupSubtotalValue(int position, int column, Xe_Variant& out) const;
     int GroupRangeSingleKey(int from, int to, int level, int column) const;
     // Pivot view positions (local ones when asked and active): the table row of a
@@ -667,7 +755,6 @@ private:
     int m_bDepthValid = 1;
     int m_bValueValid = 1;
     int m_bTableValid = 1;
-    int m_nReverseSubSum = 0;
     // Frees the trees and the cell table with the dataset; never copied.
     struct TreeOwner {
         explicit TreeOwner(Xe_Dataset* d) : owner(d) {}

@@ -83,8 +83,9 @@ Xe_Dataset::Xe_Dataset() : Xe_Dataset(0u, 1) {}
 Xe_Dataset::Xe_Dataset(unsigned int codePage, int sortColumns)
     : m_nCodePage(NormalCodePage(codePage)), m_constList(1), m_colList(sortColumns ? 1 : 0),
       m_nUpdate(0), m_nInsertCount(0), m_nLogicalType(0), m_bPivot(0), m_bGroup(0),
-      m_pBindDataset(nullptr), m_bRowIndex(0), m_bLocIndex(0), m_nAutoRecalc(1), m_nEditable(0),
-      m_nLinkMode(0), m_pNodeList(nullptr) {}
+      m_pBindDataset(nullptr), m_bRowIndex(0), m_bLocIndex(0), m_nRowHideLow(-1),
+      m_nLocHideLow(-1), m_nReverseSubSum(0), m_nSingleGroupLevel(0), m_nAutoRecalc(1),
+      m_nEditable(0), m_nLinkMode(0), m_pNodeList(nullptr) {}
 
 Xe_Dataset::Xe_Dataset(const Xe_WString& id, unsigned int codePage) : Xe_Dataset(codePage, 1) {
     m_strId = id;
@@ -104,7 +105,19 @@ Xe_Dataset& Xe_Dataset::operator=(const Xe_Dataset& other) {
     return *this;
 }
 
-Xe_Dataset::~Xe_Dataset() { ReleaseXMLDomNodeList(); }
+Xe_Dataset::~Xe_Dataset() {
+    // Views left bound to this dataset become unbound rather than dangle.
+    while (m_views.Count() > 0) {
+        auto* view = static_cast<Xe_Dataset*>(m_views.Items(m_views.Count() - 1));
+        m_views.Delete(m_views.Count() - 1, 1);
+        if (view && view->m_pBindDataset == this) {
+            view->DropViews();
+            view->SetBindDataSet(nullptr);
+        }
+    }
+    if (m_pBindDataset) m_pBindDataset->DetachView(this);
+    ReleaseXMLDomNodeList();
+}
 
 void Xe_Dataset::InitWithMemory(Xe_Dataset* p) {
     if (p) new (p) Xe_Dataset();
@@ -145,14 +158,16 @@ Xe_Dataset* Xe_Dataset::Src() {
 
 int Xe_Dataset::MapPosition(int position) const {
     if (m_bLocIndex) {
-        if (position < 0 || position >= m_locIndex.Count()) return -1;
-        const int e = m_locIndex.Items(position);
+        const Xe_IntList& loc = LocAt(position);
+        if (position < 0 || position >= loc.Count()) return -1;
+        const int e = loc.Items(position);
         if (LevelOf(e) > 0) return -2;
         position = e & kLowBits;
     }
     if (m_bRowIndex) {
-        if (position < 0 || position >= m_rowIndex.Count()) return -1;
-        const int e = m_rowIndex.Items(position);
+        const Xe_IntList& rows = RowAt(position);
+        if (position < 0 || position >= rows.Count()) return -1;
+        const int e = rows.Items(position);
         if (LevelOf(e) > 0) return -2;
         // An entry whose low bits are all set names no row.
         if ((e & kLowBits) == kLowBits) return -1;
@@ -168,8 +183,8 @@ const Xe_Record& Xe_Dataset::operator[](int position) const {
     if (IsLogical() && !IsGroup()) {
         // A view's own index holds pairs over the bound rows.
         if (m_bRowIndex) {
-            if (position < 0 || position >= m_rowIndex.Count2()) return Xe_Record::_XeNullRecord;
-            const int e = m_rowIndex.GetItem2(position, 0);
+            if (position < 0 || position >= RowIdx().Count2()) return Xe_Record::_XeNullRecord;
+            const int e = RowIdx().GetItem2(position, 0);
             if (LevelOf(e) > 0) return Xe_Record::_XeNullRecord;
             stored = e & kLowBits;
         }
@@ -435,23 +450,27 @@ const Xe_Variant* Xe_Dataset::GetColumn(int row, int column, int p) const {
     const int n = s->m_colList.Count();
     if (row < 0 || column >= n) return column >= n ? ConstCell(column - n) : nullptr;
     if (IsPivot()) return nullptr;
+    const int position = row;
     int stored;
     if (IsLogical() && !IsGroup()) {
         if (m_bLocIndex) {
-            if (row >= m_locIndex.Count()) return nullptr;
-            const int e = m_locIndex.Items(row);
-            if (LevelOf(e) > 0) return nullptr;
+            const Xe_IntList& loc = LocAt(row);
+            if (row >= loc.Count()) return nullptr;
+            const int e = loc.Items(row);
+            if (LevelOf(e) > 0) return SubSumCell(position, column);
             row = e & kLowBits;
         }
         stored = row;
         if (m_bRowIndex) {
-            if (row >= m_rowIndex.Count2()) return nullptr;
-            const int e = m_rowIndex.GetItem2(row, 0);
-            if (LevelOf(e) > 0) return nullptr;
+            const Xe_IntList& rows = RowAt(row);
+            if (row >= rows.Count2()) return nullptr;
+            const int e = rows.GetItem2(row, 0);
+            if (LevelOf(e) > 0) return SubSumCell(position, column);
             stored = e & kLowBits;
         }
     } else {
         stored = MapPosition(row);
+        if (stored == -2) return SubSumCell(position, column);
     }
     if (stored < 0) return nullptr;
     return StoredCell(stored, column);
@@ -491,6 +510,7 @@ int Xe_Dataset::GetColumn(int row, int column, Xe_Variant& out, int p) const {
     // A position that shows a row but a record without the cell reads as null.
     int stored = IsLogical() && !IsGroup() ? -3 : MapPosition(row);
     if (stored == -3) {
+        if (ViewRecord(row) == -2) return SubSumValue(row, column, out);
         const Xe_Variant* v = GetColumn(row, column, p);
         if (v) {
             out = *v;
@@ -498,6 +518,7 @@ int Xe_Dataset::GetColumn(int row, int column, Xe_Variant& out, int p) const {
         }
         return 0;
     }
+    if (stored == -2) return SubSumValue(row, column, out);
     if (stored < 0) return 0;
     const Xe_Variant* v = StoredCell(stored, column);
     if (v)
@@ -545,15 +566,15 @@ int Xe_Dataset::SetColumn(int row, int column, const Xe_Variant* value, int) {
         Xe_Dataset* s = Src();
         if (!s || IsPivot()) return 0;
         if (m_bLocIndex) {
-            if (row < 0 || row >= m_locIndex.Count()) return 0;
-            const int e = m_locIndex.Items(row);
+            if (row < 0 || row >= LocIdx().Count()) return 0;
+            const int e = LocIdx().Items(row);
             if (LevelOf(e) > 0) return 0;
             row = e & kLowBits;
         }
         int stored = row;
         if (m_bRowIndex) {
-            if (row < 0 || row >= m_rowIndex.Count2()) return 0;
-            const int e = m_rowIndex.GetItem2(row, 0);
+            if (row < 0 || row >= RowIdx().Count2()) return 0;
+            const int e = RowIdx().GetItem2(row, 0);
             if (LevelOf(e) > 0 || (e & kLowBits) == kLowBits) return 0;
             stored = e & kLowBits;
         }
@@ -733,8 +754,8 @@ int Xe_Dataset::GetOrgIdx(int rowViewPosition) const {
     if (IsLogical() && !IsGroup()) return -1;
     int stored = rowViewPosition;
     if (m_bRowIndex) {
-        if (stored < 0 || stored >= m_rowIndex.Count()) return -1;
-        const int e = m_rowIndex.Items(stored);
+        if (stored < 0 || stored >= RowIdx().Count()) return -1;
+        const int e = RowIdx().Items(stored);
         if (LevelOf(e) > 0) return -1;
         stored = e & kLowBits;
     }
@@ -751,13 +772,13 @@ const Xe_Variant* Xe_Dataset::GetOrgColumn(int row, int column) const {
     if (IsLogical() && !IsGroup()) return nullptr;
     int position = row;
     if (m_bLocIndex) {
-        if (row < 0 || row >= m_locIndex.Count()) return nullptr;
-        const int e = m_locIndex.Items(row);
+        if (row < 0 || row >= LocIdx().Count()) return nullptr;
+        const int e = LocIdx().Items(row);
         if (LevelOf(e) > 0) return nullptr;
         position = e & kLowBits;
     }
-    if (m_bRowIndex && position >= 0 && position < m_rowIndex.Count() &&
-        LevelOf(m_rowIndex.Items(position)) > 0)
+    if (m_bRowIndex && position >= 0 && position < RowIdx().Count() &&
+        LevelOf(RowIdx().Items(position)) > 0)
         return nullptr;
     const int org = GetOrgIdx(position);
     if (org >= 0 && column >= 0 && column < m_colList.Count()) {

@@ -9,9 +9,10 @@ enum { kAssign, kAssignNF, kCopy, kCopyF };
 } // namespace
 
 void Xe_Dataset::DropViews() {
-    m_rowIndex.Clear();
+    DropHides();
+    RowIdx().Clear();
     m_bRowIndex = 0;
-    m_locIndex.Clear();
+    LocIdx().Clear();
     m_bLocIndex = 0;
 }
 
@@ -31,7 +32,7 @@ int Xe_Dataset::ReplaceFrom(const Xe_Dataset* source, int mode) {
         m_nInsertCount = source->m_nInsertCount;
     }
     if (mode == kAssign) {
-        m_rowIndex = source->m_rowIndex;
+        RowIdx() = source->RowIdx();
         m_bRowIndex = source->m_bRowIndex;
     }
     if (mode == kAssignNF) {

@@ -80,22 +80,11 @@ void Accumulate(const Xe_ColInfo& info, Xe_Variant& c, const Xe_Variant* s, int 
 
 } // namespace
 
-void Xe_Dataset::BindGroupColumns() {
-    for (int i = 0; i < m_colList.Count(); ++i) {
-        Xe_ColInfo* info = m_colList.GetSafeItem(i);
-        if (!info) continue;
-        for (int k = 0; k < m_groupKeys.Count(); ++k)
-            if (ColumnOf(m_groupKeys.Items(k)) == i) info->m_nKeyRole = XE_KEY_GROUP;
-        info->m_nBindColIdx =
-            m_pBindDataset ? (short)m_pBindDataset->GetColIndex(info->m_strBindColId) : (short)-1;
-    }
-}
-
 int Xe_Dataset::RecalcGroupLoc() {
     if (!m_pBindDataset || !IsGroup()) return 0;
     PivotIndex_ClearAll(m_rowLevels, m_rowCombos);
     m_recList.Clear();
-    BindGroupColumns();
+    ResetBindColIndex();
     m_bDepthValid = m_bValueValid = m_bTableValid = 1;
     m_rowLevels.Add(&m_rowCombos);
     for (int i = 0; i < m_groupKeys.Count(); ++i) m_rowLevels.Add(new Xe_PtrList());
@@ -142,10 +131,10 @@ int Xe_Dataset::RecalcGroupLoc() {
     GroupDepthReset();
     GroupValueReset();
     GroupTableReset();
-    m_rowIndex.Clear();
-    m_locIndex.Clear();
+    RowIdx().Clear();
+    LocIdx().Clear();
     m_bRowIndex = m_bLocIndex = 0;
-    GroupRowsWalk();
+    RecalcGroup();
     return 1;
 }
 
@@ -207,85 +196,6 @@ int Xe_Dataset::GroupTableReset() {
     return 1;
 }
 
-int Xe_Dataset::GroupRowsWalk() {
-    const int rows = m_recList.Count();
-    m_rowIndex.Reset(rows);
-    m_bRowIndex = 1;
-    const int keyCount = m_groupKeys.Count();
-    if (keyCount == 0) return 0;
-    const bool group = IsGroup();
-    const bool reverse = m_nReverseSubSum != 0;
-    int table[32];
-    std::fill(std::begin(table), std::end(table), reverse ? 1 : 0);
-    bool any = false;
-
-    // One step: the key changes between stored rows a and b, coarsest first.
-    auto step = [&](int a, int b, int at, int& firstChanged) {
-        int inserted = 0;
-        unsigned done = 0;
-        bool outer = false;
-        for (int i = keyCount - 1; i >= 0; --i) {
-            const int e = m_groupKeys.Items(i);
-            const int level = LevelOf(e);
-            if (group && level == 1) continue;
-            bool changed = outer;
-            if (!changed) {
-                const Xe_Variant* x = GetColumnNF(a, ColumnOf(e));
-                const Xe_Variant* y = GetColumnNF(b, ColumnOf(e));
-                changed = !IsNull(x) && !IsNull(y) && x->Compare(*y) != 0;
-            }
-            if (!changed) continue;
-            if (!outer) firstChanged = level;
-            outer = true;
-            if (done & (1u << level)) continue;
-            done |= 1u << level;
-            m_rowIndex.Insert(reverse ? at + inserted : at, table[level] | level << 24);
-            ++inserted;
-        }
-        return inserted;
-    };
-
-    if (!reverse) {
-        for (int pos = 1; pos < m_rowIndex.Count(); ++pos) {
-            int first = 0;
-            const int a = m_rowIndex.Items(pos - 1) & kLowBits;
-            const int b = m_rowIndex.Items(pos) & kLowBits;
-            const int inserted = step(a, b, pos, first);
-            any = any || inserted > 0;
-            pos += inserted;
-            for (int l = 1; l <= first; ++l) table[l] = pos;
-        }
-    } else {
-        for (int pos = rows - 2; pos >= 0; --pos) {
-            int first = 0;
-            const int a = m_rowIndex.Items(pos) & kLowBits;
-            const int b = m_rowIndex.Items(pos + 1) & kLowBits;
-            any = step(a, b, pos + 1, first) > 0 || any;
-            for (int l = 1; l <= first; ++l) table[l] = m_rowIndex.Count() - pos;
-        }
-    }
-    if (rows > 0 && m_rowIndex.Count() > 0) {
-        int previous = 0;
-        for (int i = 0; i < keyCount; ++i) {
-            const int level = LevelOf(m_groupKeys.Items(i));
-            if (level == previous || (group && level == 1)) continue;
-            previous = level;
-            if (reverse) m_rowIndex.Insert(0, table[level] | level << 24);
-            else m_rowIndex.Add(table[level] | level << 24);
-            any = true;
-        }
-    }
-    if (reverse) {
-        const int n = m_rowIndex.Count();
-        for (int i = 0; i < n; ++i) {
-            const int e = m_rowIndex.Items(i);
-            if (LevelOf(e) > 0) m_rowIndex.Set(i, (e & ~kLowBits) | (n - (e & kLowBits)));
-        }
-    }
-    if (group) CreateGroupRecord();
-    return any ? 1 : 0;
-}
-
 int Xe_Dataset::GroupRangeSingleKey(int from, int to, int, int column) const {
     const Xe_Variant* first = nullptr;
     bool seen = false;
@@ -303,7 +213,7 @@ int Xe_Dataset::GroupRangeSingleKey(int from, int to, int, int column) const {
 }
 
 void Xe_Dataset::GroupSubtotalValue(int s, int column, Xe_Variant& out) const {
-    const int e = m_rowIndex.Items(s);
+    const int e = RowIdx().Items(s);
     const int level = LevelOf(e);
     const int named = e & kLowBits;
     const int from = m_nReverseSubSum ? s + 1 : named;
@@ -354,12 +264,12 @@ void Xe_Dataset::GroupSubtotalValue(int s, int column, Xe_Variant& out) const {
 int Xe_Dataset::CreateGroupRecord() {
     if (!IsGroup()) return 0;
     const int columns = m_colList.Count();
-    const int n = m_rowIndex.Count();
+    const int n = RowIdx().Count();
     // Every subtotal's cells are read before any record goes in, so that each
     // reads the rows its entry named when the walk made it.
     std::vector<Xe_Record> pending;
     for (int i = 0; i < n; ++i) {
-        if (LevelOf(m_rowIndex.Items(i)) == 0) continue;
+        if (LevelOf(RowIdx().Items(i)) == 0) continue;
         Xe_Record record(columns);
         record.SetFlag(XE_ROW_SUBSUM);
         for (int c = 0; c < columns; ++c) {
@@ -371,8 +281,8 @@ int Xe_Dataset::CreateGroupRecord() {
     }
     size_t next = 0;
     for (int i = 0; i < n; ++i) {
-        const int e = m_rowIndex.Items(i);
-        if (LevelOf(e) == 0) m_rowIndex.Set(i, i);
+        const int e = RowIdx().Items(i);
+        if (LevelOf(e) == 0) RowIdx().Set(i, i);
         else m_recList.Insert(i, &pending[next++]);
     }
     return 1;
@@ -400,8 +310,8 @@ int Xe_Dataset::FindGroupBindRowPos(int record, int, int) {
     // detail entries, behind the stored subtotal rows before it.
     const int order = m_rowCombos.GetItem2(combo, 0);
     if (!m_bRowIndex) return order;
-    for (int i = 0, seen = 0; i < m_rowIndex.Count(); ++i) {
-        if (LevelOf(m_rowIndex.Items(i)) > 0) continue;
+    for (int i = 0, seen = 0; i < RowIdx().Count(); ++i) {
+        if (LevelOf(RowIdx().Items(i)) > 0) continue;
         if (seen++ == order) return i;
     }
     return -1;

@@ -1,24 +1,16 @@
-// The group key text of a dataset and the key list parsed from it.
+// The group key text of a dataset and the key list parsed from it: one entry per
+// key column, column index in the low 24 bits and level in the top 8, the last key
+// of the text the finest (level 1).
 #include "Xe_Dataset.h"
 #include "Xe_StrList.h"
 
 namespace {
 
 constexpr int kLowBits = 0xFFFFFF;
-// The level table of the grouping walk has 32 places; index 0 holds no level.
-constexpr int kMaxLevel = 31;
-
-bool HasColumn(const Xe_IntList& keys, int column) {
-    for (int i = 0; i < keys.Count(); ++i)
-        if ((keys.Items(i) & kLowBits) == column) return true;
-    return false;
-}
+// The group walk keeps one start per level in a table of 32 places.
+constexpr int kMaxGroupLevel = 31;
 
 } // namespace
-
-const Xe_WString& Xe_Dataset::GetGroupStr() const {
-    return m_strGroupKey;
-}
 
 int Xe_Dataset::SetGroupStr(const Xe_WString& text) {
     m_strGroupKey = text;
@@ -32,24 +24,30 @@ int Xe_Dataset::SetGroupStr(const Xe_WString& text) {
     return refused;
 }
 
+const Xe_WString& Xe_Dataset::GetGroupStr() const {
+    return m_strGroupKey;
+}
+
 int Xe_Dataset::ParseGroup() {
     m_groupKeys.Clear();
     if (m_strGroupKey.IsEmpty()) return 0;
     Xe_WStrList parts;
-    parts.Parse(m_strGroupKey, u",", '\\', 0, 0, 0, 1, 0);
+    parts.Parse(m_strGroupKey, u",", 0, 0, 0, 0, 1, 0);
     const int normal = GetNormalCount();
+    auto isPivotKey = [&](int column) {
+        for (int k = 0; k < m_pivotKeys.Count(); ++k)
+            if ((m_pivotKeys.Items(k) & kLowBits) == column) return true;
+        return false;
+    };
     int level = 1, refused = 0;
     for (int i = parts.Count() - 1; i >= 0; --i) {
         const Xe_WString& part = parts[i];
         if (part.IsEmpty()) continue;
-        // Keys past the last level the walk can hold are refused.
-        if (level > kMaxLevel) {
-            ++refused;
-            continue;
-        }
+        // Keys past the level table's places are refused like unknown ones.
         if (part.Find(u':') < 0) {
             const int column = GetColIndex(part);
-            if (column < 0 || (IsPivot() && column >= normal) || HasColumn(m_pivotKeys, column)) {
+            if (column < 0 || (IsPivot() && column >= normal) || isPivotKey(column) ||
+                level > kMaxGroupLevel) {
                 ++refused;
                 continue;
             }
@@ -57,11 +55,15 @@ int Xe_Dataset::ParseGroup() {
             ++level;
             continue;
         }
+        if (level > kMaxGroupLevel) {
+            ++refused;
+            continue;
+        }
         Xe_WStrList ids;
         ids.Parse(part, u":", 0, 0, 0, 0, 1, 0);
         bool added = false;
-        for (int k = ids.Count() - 1; k >= 0; --k) {
-            const int column = GetColIndex(ids[k]);
+        for (int j = ids.Count() - 1; j >= 0; --j) {
+            const int column = GetColIndex(ids[j]);
             if (column < 0) continue;
             m_groupKeys.Add(column | level << 24);
             added = true;
@@ -72,9 +74,9 @@ int Xe_Dataset::ParseGroup() {
 }
 
 int Xe_Dataset::GetGroupColType(int, int column) const {
-    if (!m_bRowIndex || m_groupKeys.Count() == 0) return 0;
-    for (int i = 0; i < m_groupKeys.Count(); ++i) {
-        const int e = m_groupKeys.Items(i);
+    if (!m_bRowIndex) return 0;
+    for (int k = 0; k < m_groupKeys.Count(); ++k) {
+        const int e = m_groupKeys.Items(k);
         if ((e & kLowBits) == column) return (int)((unsigned)e >> 24);
     }
     return 0;

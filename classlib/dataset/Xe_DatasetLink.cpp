@@ -268,7 +268,7 @@ int Xe_Dataset::MakeColumns() {
     if (!m_pNodeList) return -1;
     m_orgList.Clear();
     m_recList.Clear();
-    m_rowIndex.Clear();
+    RowIdx().Clear();
     m_bRowIndex = 0;
     m_constList.Clear();
     m_colList.Clear();

@@ -114,7 +114,7 @@ int Xe_Dataset::RecalcPivot() {
     PivotIndex_ClearAll(m_colLevels, m_colCombos);
     PivotTable_ClearAll();
     // The row view lists every bound row, as ResetRecIndex makes it, in one go.
-    m_rowIndex.Reset2(bound->GetRowCountNF(), 0);
+    RowIdx().Reset2(bound->GetRowCountNF(), 0);
     m_bRowIndex = 1;
     m_assignList.Clear();
     m_assignRows.Clear();
@@ -127,14 +127,14 @@ int Xe_Dataset::RecalcPivot() {
     const Xe_PtrList* rowRoot = static_cast<const Xe_PtrList*>(m_rowLevels.Items(1));
     const Xe_PtrList* colRoot = static_cast<const Xe_PtrList*>(m_colLevels.Items(1));
     const bool physical = bound->IsPhysical();
-    const int n = m_rowIndex.Count2();
+    const int n = RowIdx().Count2();
     // Sized once for every row; the rows left out are cut off afterwards.
     int* pairs = n > 0 ? m_assignList.GetBufferList(2 * n) : nullptr;
     int* taken = n > 0 ? m_assignRows.GetBufferList(n) : nullptr;
     int count = 0;
     int lastRow = 0, lastCol = 0;
     for (int q = 0; q < n; ++q) {
-        const int record = m_rowIndex.GetItem2(q, 0) & kLowBits;
+        const int record = RowIdx().GetItem2(q, 0) & kLowBits;
         if ((physical && !bound->m_recList.GetItem(record)) ||
             bound->GetRowTypeNF(record) == XE_ROW_DELETE)
             continue;
@@ -259,29 +259,17 @@ int Xe_Dataset::PivotSubSum_Reset(Xe_PtrList& levels, Xe_IntList& rows, Xe_KeyNo
     return 1;
 }
 
-void Xe_Dataset::SetReverseSubSumStat(int flag) {
-    m_nReverseSubSum = flag;
-    m_locIndex.Clear();
-    m_bLocIndex = 0;
-    if (IsPivot()) {
-        if (m_groupKeys.Count() > 0 && m_pivotKeys.Count() > 0) RecalcPivot();
-    } else if (IsGroup() && m_groupKeys.Count() > 0) {
-        RemoveGroupRecord();
-        GroupRowsWalk();
-    }
-}
-
 // ---------------------------------------------------------------- positions and cells
 
 int Xe_Dataset::PivotPositions(int useLocal) const {
-    return useLocal && m_bLocIndex ? m_locIndex.Count() : m_rowCombos.Count2();
+    return useLocal && m_bLocIndex ? LocIdx().Count() : m_rowCombos.Count2();
 }
 
 int Xe_Dataset::PivotTableRow(int position, int useLocal) const {
     if (position < 0) return -1;
     if (useLocal && m_bLocIndex) {
-        if (position >= m_locIndex.Count()) return -1;
-        const int e = m_locIndex.Items(position);
+        if (position >= LocIdx().Count()) return -1;
+        const int e = LocIdx().Items(position);
         if (LevelOf(e) > 0) return -1;
         position = e & kLowBits;
     }
@@ -293,7 +281,7 @@ int Xe_Dataset::PivotTableRow(int position, int useLocal) const {
 int Xe_Dataset::PivotSubtotal(int position, int useLocal, int& from, int& to) const {
     from = to = 0;
     if (position < 0 || position >= PivotPositions(useLocal)) return 0;
-    const int e = useLocal && m_bLocIndex ? m_locIndex.Items(position)
+    const int e = useLocal && m_bLocIndex ? LocIdx().Items(position)
                                           : m_rowCombos.GetItem2(position, 0);
     const int level = LevelOf(e);
     if (level == 0) return 0;
@@ -307,8 +295,8 @@ int Xe_Dataset::PivotCellRecord(int tableRow, int tableColumn) const {
     const Xe_IntList* line = static_cast<const Xe_IntList*>(m_pivotTable.Items(tableRow));
     if (!line || tableColumn < 0) return -1;
     const int cell = line->Items(tableColumn);
-    if (cell < 0 || cell >= m_rowIndex.Count2()) return -1;
-    return m_rowIndex.GetItem2(cell, 0) & kLowBits;
+    if (cell < 0 || cell >= RowIdx().Count2()) return -1;
+    return RowIdx().GetItem2(cell, 0) & kLowBits;
 }
 
 const Xe_Variant* Xe_Dataset::PivotValue(int record, int v) const {
@@ -336,8 +324,8 @@ int Xe_Dataset::GetPivotRowPos(int row, int col, int ignoreLocal) const {
         return line ? line->Items(col) : -1;
     }
     if (m_bLocIndex && !ignoreLocal) {
-        if (row >= m_locIndex.Count()) return -1;
-        const int e = m_locIndex.Items(row);
+        if (row >= LocIdx().Count()) return -1;
+        const int e = LocIdx().Items(row);
         if (LevelOf(e) > 0) return -1;
         row = e & kLowBits;
     }
@@ -351,19 +339,19 @@ int Xe_Dataset::GetPivotRowPos(int row, int col, int ignoreLocal) const {
 
 int Xe_Dataset::GetRealPivotRowPos(int row, int col) const {
     const int cell = GetPivotRowPos(row, col, 0);
-    return cell < 0 || cell >= m_rowIndex.Count2() ? -1 : m_rowIndex.GetItem2(cell, 0) & kLowBits;
+    return cell < 0 || cell >= RowIdx().Count2() ? -1 : RowIdx().GetItem2(cell, 0) & kLowBits;
 }
 
 int Xe_Dataset::GetRealPivotRowPosNF(int row, int col) const {
     const int cell = GetPivotRowPos(row, col, 1);
-    return cell < 0 || cell >= m_rowIndex.Count2() ? -1 : m_rowIndex.GetItem2(cell, 0) & kLowBits;
+    return cell < 0 || cell >= RowIdx().Count2() ? -1 : RowIdx().GetItem2(cell, 0) & kLowBits;
 }
 
 int Xe_Dataset::SetPivotRowPos(int record, int row, int col) {
     if (m_rowLevels.Count() < 2 || m_colLevels.Count() < 2) return 0;
     if (m_bLocIndex) {
-        if (row < 0 || row >= m_locIndex.Count()) return 0;
-        const int e = m_locIndex.Items(row);
+        if (row < 0 || row >= LocIdx().Count()) return 0;
+        const int e = LocIdx().Items(row);
         if (LevelOf(e) > 0) return 0;
         row = e & kLowBits;
     }
@@ -425,7 +413,7 @@ void Xe_Dataset::PivotAlongRow(int row, int from, int to, int useLocal, Visit vi
         if (t < 0) return;
         int lo = from;
         if (lo < 0) {
-            const int pr = useLocal && m_bLocIndex ? m_locIndex.Items(position) & kLowBits : position;
+            const int pr = useLocal && m_bLocIndex ? LocIdx().Items(position) & kLowBits : position;
             lo = std::max(m_rowCombos.GetItem2(pr, 1), 0);
         }
         const int hi = to < 0 || to > cols ? cols : to;

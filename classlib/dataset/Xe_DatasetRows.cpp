@@ -1,5 +1,8 @@
 // Row members of the dataset: counts and types, insert, append, delete, move and
 // exchange, and change tracking as a whole (accept, undo, clear).
+#include <algorithm>
+#include <vector>
+
 #include "Xe_Dataset.h"
 
 namespace {
@@ -19,14 +22,14 @@ int WithLow(int entry, int low) {
 // ---------------------------------------------------------------- counts and types
 
 int Xe_Dataset::GetRowCount() const {
-    if (m_bLocIndex) return m_locIndex.Count();
+    if (m_bLocIndex) return LocIdx().Count();
     if (IsLinkedLive()) return GetRowCountByLink();
     if (IsLogical() && !IsGroup()) {
         if (!m_pBindDataset) return -1;
         if (IsPivot()) return m_rowCombos.Count2();
-        return m_rowIndex.Count2();
+        return RowIdx().Count2();
     }
-    if (m_bRowIndex) return m_rowIndex.Count();
+    if (m_bRowIndex) return RowIdx().Count();
     return m_recList.Count();
 }
 
@@ -34,7 +37,7 @@ int Xe_Dataset::GetRowCountNF() const {
     if (IsLinkedLive()) return GetRowCountNFByLink();
     if (IsLogical() && !IsGroup()) {
         if (!m_pBindDataset) return -1;
-        return m_rowIndex.Count2();
+        return RowIdx().Count2();
     }
     return m_recList.Count();
 }
@@ -83,14 +86,14 @@ int Xe_Dataset::GetRowTypeNF(int storedRow) const {
 int Xe_Dataset::GetType(int position) const {
     if (IsLogical() && !IsGroup()) return -1;
     if (m_bLocIndex) {
-        if (position < 0 || position >= m_locIndex.Count()) return 0;
-        const int e = m_locIndex.Items(position);
+        if (position < 0 || position >= LocIdx().Count()) return 0;
+        const int e = LocIdx().Items(position);
         if (LevelOf(e) > 0) return -1;
         position = e & kLowBits;
     }
     if (m_bRowIndex) {
-        if (position < 0 || position >= m_rowIndex.Count()) return 0;
-        const int e = m_rowIndex.Items(position);
+        if (position < 0 || position >= RowIdx().Count()) return 0;
+        const int e = RowIdx().Items(position);
         if (LevelOf(e) > 0) return XE_ROW_SUBSUM;
         position = e & kLowBits;
     }
@@ -110,16 +113,20 @@ int Xe_Dataset::GetRowLevel(int position) const {
     if (IsLinkedLive())
         return position < 0 || position >= m_nodeIndex.Count() ? 0 : LevelOf(m_nodeIndex.Items(position));
     if (m_bLocIndex) {
-        if (position < 0 || position >= m_locIndex.Count()) return 0;
-        return LevelOf(m_locIndex.Items(position));
+        if (position < 0 || position >= LocIdx().Count()) return 0;
+        // A local detail entry shows the row view entry it names, which may be a
+        // subtotal row.
+        const int e = LocIdx().Items(position);
+        if (LevelOf(e) > 0) return LevelOf(e);
+        position = e & kLowBits;
     }
     if (IsPivot()) return GetPivotRowLevel(position);
     if (IsLogical() && !IsGroup()) {
-        if (position < 0 || position >= m_rowIndex.Count2()) return 0;
-        return LevelOf(m_rowIndex.GetItem2(position, 0));
+        if (position < 0 || position >= RowIdx().Count2()) return 0;
+        return LevelOf(RowIdx().GetItem2(position, 0));
     }
-    if (position < 0 || position >= m_rowIndex.Count()) return 0;
-    return LevelOf(m_rowIndex.Items(position));
+    if (position < 0 || position >= RowIdx().Count()) return 0;
+    return LevelOf(RowIdx().Items(position));
 }
 
 int Xe_Dataset::GetRowIndex(int position) const {
@@ -127,32 +134,32 @@ int Xe_Dataset::GetRowIndex(int position) const {
     if (IsLinkedLive())
         return position < 0 || position >= m_nodeIndex.Count() ? -1 : m_nodeIndex.Items(position) & kLowBits;
     if (m_bLocIndex) {
-        if (position < 0 || position >= m_locIndex.Count()) return -1;
-        position = m_locIndex.Items(position) & kLowBits;
+        if (position < 0 || position >= LocIdx().Count()) return -1;
+        position = LocIdx().Items(position) & kLowBits;
     }
     if (IsLogical() && !IsGroup()) {
-        if (position < 0 || position >= m_rowIndex.Count2()) return -1;
-        return m_rowIndex.GetItem2(position, 0) & kLowBits;
+        if (position < 0 || position >= RowIdx().Count2()) return -1;
+        return RowIdx().GetItem2(position, 0) & kLowBits;
     }
-    if (position < 0 || position >= m_rowIndex.Count()) return -1;
-    return m_rowIndex.Items(position) & kLowBits;
+    if (position < 0 || position >= RowIdx().Count()) return -1;
+    return RowIdx().Items(position) & kLowBits;
 }
 
 int Xe_Dataset::GetRowIdxNF(int storedRow) const {
     if (!m_bRowIndex) return storedRow >= 0 && storedRow < GetRowCountNF() ? storedRow : -1;
     const bool pairs = IsLogical() && !IsGroup();
-    const int count = pairs ? m_rowIndex.Count2() : m_rowIndex.Count();
+    const int count = pairs ? RowIdx().Count2() : RowIdx().Count();
     int position = -1;
     for (int i = 0; i < count; ++i) {
-        const int e = pairs ? m_rowIndex.GetItem2(i, 0) : m_rowIndex.Items(i);
+        const int e = pairs ? RowIdx().GetItem2(i, 0) : RowIdx().Items(i);
         if (LevelOf(e) == 0 && (e & kLowBits) == storedRow) {
             position = i;
             break;
         }
     }
     if (position < 0 || !m_bLocIndex) return position;
-    for (int i = 0; i < m_locIndex.Count(); ++i) {
-        const int e = m_locIndex.Items(i);
+    for (int i = 0; i < LocIdx().Count(); ++i) {
+        const int e = LocIdx().Items(i);
         if (LevelOf(e) == 0 && (e & kLowBits) == position) return i;
     }
     return -1;
@@ -195,10 +202,11 @@ int Xe_Dataset::AppendRow(int asInserted) {
         return -5;
     }
     if (inserted) ++m_nInsertCount;
+    if (m_views.Count() > 0) ViewsRenumber(nullptr, 0, &stored, 1);
     int result = stored;
     if (m_bRowIndex) {
-        result = m_rowIndex.Add(stored);
-        if (m_bLocIndex) result = m_locIndex.Add(result);
+        result = RowIdx().Add(stored);
+        if (m_bLocIndex) result = LocIdx().Add(result);
     }
     return result;
 }
@@ -207,22 +215,31 @@ int Xe_Dataset::InsertRow(int position, int asInserted) {
     if (IsLogical() && !IsGroup()) return -1;
     if (IsLinkedLive()) return InsertRowByLink(position, asInserted);
     const int count = m_recList.Count();
-    int stored;
+    int stored, at = 0, local = -1;
     if (!m_bRowIndex) {
         stored = position < 0 ? 0 : position > count ? count : position;
     } else {
-        // The row view position to insert before; under the local filter it is read
-        // through the local entry.
-        int viewPos = position;
+        Xe_IntList& rows = RowIdx();
+        at = position;
         if (m_bLocIndex) {
-            viewPos = position >= 0 && position < m_locIndex.Count()
-                          ? (m_locIndex.Items(position) & kLowBits)
-                          : m_rowIndex.Count();
+            // The row view position to insert before: that of the first detail row at
+            // or after the local position (a local subtotal entry names a local
+            // position), the end of the row view past the last one.
+            Xe_IntList& loc = LocIdx();
+            local = position < 0 ? 0 : std::min(position, loc.Count());
+            at = rows.Count();
+            for (int j = local; j < loc.Count(); ++j) {
+                const int e = loc.Items(j);
+                if (LevelOf(e) == 0) {
+                    at = e & kLowBits;
+                    break;
+                }
+            }
         }
         // A position past the end of the row view reads as entry 0.
-        stored = viewPos >= 0 && viewPos < m_rowIndex.Count() ? (m_rowIndex.Items(viewPos) & kLowBits) : 0;
+        stored = at >= 0 && at < rows.Count() ? (rows.Items(at) & kLowBits) : 0;
         if (stored > count) stored = count;
-        position = viewPos;
+        at = at < 0 ? 0 : std::min(at, rows.Count());
     }
     Xe_Record fresh(m_colList.Count());
     const bool inserted = asInserted && m_nUpdate;
@@ -234,44 +251,57 @@ int Xe_Dataset::InsertRow(int position, int asInserted) {
             if (Xe_Record* own = m_orgList.GetSafeItem(i)) own->SetOrgIdxINT(own->GetOrgIdx() + 1);
     }
     if (inserted) ++m_nInsertCount;
+    if (m_views.Count() > 0) {
+        std::vector<int> map((size_t)count);
+        for (int r = 0; r < count; ++r) map[(size_t)r] = r < stored ? r : r + 1;
+        ViewsRenumber(map.data(), count, &stored, 1);
+    }
     if (!m_bRowIndex) return stored;
-    for (int i = 0; i < m_rowIndex.Count(); ++i) {
-        const int e = m_rowIndex.Items(i);
-        if ((e & kLowBits) >= stored) m_rowIndex.Set(i, WithLow(e, (e & kLowBits) + 1));
-    }
-    int at = position < 0 ? 0 : position;
-    if (at >= m_rowIndex.Count())
-        at = m_rowIndex.Add(stored);
-    else
-        m_rowIndex.Insert(at, stored);
-    if (m_bLocIndex) {
-        // Keeps every shown row shown: later local entries move one up with their
-        // row view positions, and the new row is shown at the local position.
-        for (int i = 0; i < m_locIndex.Count(); ++i) {
-            const int e = m_locIndex.Items(i);
-            if ((e & kLowBits) >= at) m_locIndex.Set(i, WithLow(e, (e & kLowBits) + 1));
+    // Detail entries name records, subtotal entries positions: each moves with what
+    // it names. A group starting at the insertion point takes the new row in.
+    const bool reverse = m_nReverseSubSum != 0;
+    auto shiftPositions = [&](Xe_IntList& list, int point, int recordsFrom) {
+        const int n = list.Count();
+        int* d = n > 0 ? list.GetBufferList(n) : nullptr;
+        for (int i = 0; d && i < n; ++i) {
+            const int low = d[i] & kLowBits;
+            if (LevelOf(d[i]) == 0) {
+                if (low >= recordsFrom) d[i] = WithLow(d[i], low + 1);
+            } else if (reverse ? low >= point : low > point) {
+                d[i] = WithLow(d[i], low + 1);
+            }
         }
-        int local = 0;
-        while (local < m_locIndex.Count() && (m_locIndex.Items(local) & kLowBits) < at) ++local;
-        m_locIndex.Insert(local, at);
-        return local;
-    }
-    return at;
+    };
+    Xe_IntList& rows = RowIdx();
+    shiftPositions(rows, at, stored);
+    if (at >= rows.Count())
+        rows.Add(stored);
+    else
+        rows.Insert(at, stored);
+    if (local < 0) return at;
+    // Every shown row stays shown and the new one shows at the local position.
+    Xe_IntList& loc = LocIdx();
+    shiftPositions(loc, local, at);
+    if (local >= loc.Count())
+        loc.Add(at);
+    else
+        loc.Insert(local, at);
+    return local;
 }
 
 int Xe_Dataset::AppendRowIndex(int entry) {
-    if (IsLogical() && !IsGroup()) return m_rowIndex.Add2(entry, 0);
-    return m_rowIndex.Add(entry);
+    if (IsLogical() && !IsGroup()) return RowIdx().Add2(entry, 0);
+    return RowIdx().Add(entry);
 }
 
 int Xe_Dataset::ResetRecIndex() {
-    m_rowIndex.Clear();
+    RowIdx().Clear();
     if (IsLogical() && !IsGroup()) {
         const int n = m_pBindDataset ? m_pBindDataset->GetRowCountNF() : 0;
-        for (int i = 0; i < n; ++i) m_rowIndex.Add2(i, 0);
+        for (int i = 0; i < n; ++i) RowIdx().Add2(i, 0);
         return 1;
     }
-    for (int i = 0; i < m_recList.Count(); ++i) m_rowIndex.Add(i);
+    for (int i = 0; i < m_recList.Count(); ++i) RowIdx().Add(i);
     return 1;
 }
 
@@ -288,26 +318,40 @@ LONG Xe_Dataset::DeleteRow(int position) {
     int localPos = -1, viewPos = position, stored = position;
     if (m_bRowIndex) {
         if (m_bLocIndex) {
-            if (position < 0 || position >= m_locIndex.Count()) return -1;
-            const int e = m_locIndex.Items(position);
+            if (position < 0 || position >= LocIdx().Count()) return -1;
+            const int e = LocIdx().Items(position);
             if (LevelOf(e) > 0) {
-                m_locIndex.Delete(position, 1);
-                for (int i = position; i < m_locIndex.Count(); ++i) {
-                    const int x = m_locIndex.Items(i);
-                    if (LevelOf(x) > 0) m_locIndex.Set(i, WithLow(x, (x & kLowBits) - 1));
+                LocIdx().Delete(position, 1);
+                for (int i = position; i < LocIdx().Count(); ++i) {
+                    const int x = LocIdx().Items(i);
+                    if (LevelOf(x) > 0 && (x & kLowBits) > position)
+                        LocIdx().Set(i, WithLow(x, (x & kLowBits) - 1));
                 }
                 return 0;
             }
             localPos = position;
             viewPos = e & kLowBits;
         }
-        if (viewPos < 0 || viewPos >= m_rowIndex.Count()) return -1;
-        const int e = m_rowIndex.Items(viewPos);
+        if (viewPos < 0 || viewPos >= RowIdx().Count()) return -1;
+        const int e = RowIdx().Items(viewPos);
         if (LevelOf(e) > 0) {
-            m_rowIndex.Delete(viewPos, 1);
-            for (int i = viewPos; i < m_rowIndex.Count(); ++i) {
-                const int x = m_rowIndex.Items(i);
-                if (LevelOf(x) > 0) m_rowIndex.Set(i, WithLow(x, (x & kLowBits) - 1));
+            // Later subtotal entries that name a position past the deleted one move
+            // down with it; one naming an earlier position keeps it.
+            RowIdx().Delete(viewPos, 1);
+            for (int i = viewPos; i < RowIdx().Count(); ++i) {
+                const int x = RowIdx().Items(i);
+                if (LevelOf(x) > 0 && (x & kLowBits) > viewPos) RowIdx().Set(i, WithLow(x, (x & kLowBits) - 1));
+            }
+            if (localPos >= 0) {
+                // The local entry that showed it goes too, and the local index keeps
+                // naming the same row view entries.
+                LocIdx().Delete(localPos, 1);
+                for (int i = 0; i < LocIdx().Count(); ++i) {
+                    const int x = LocIdx().Items(i);
+                    const int low = x & kLowBits;
+                    if (LevelOf(x) == 0 ? low > viewPos : low > localPos)
+                        LocIdx().Set(i, WithLow(x, low - 1));
+                }
             }
             return 0;
         }
@@ -331,25 +375,38 @@ LONG Xe_Dataset::DeleteRow(int position) {
             if (m_orgList.AddLink(row) < 0) return -1;
         }
     }
+    if (m_views.Count() > 0) {
+        const int count = m_recList.Count();
+        std::vector<int> map((size_t)count);
+        for (int r = 0; r < count; ++r) map[(size_t)r] = r < stored ? r : r == stored ? -1 : r - 1;
+        ViewsRenumber(map.data(), count, nullptr, 0);
+    }
     if (!m_bRowIndex) return m_recList.Delete(stored, 1) < 0 ? -1 : 0;
-    if (localPos >= 0) m_locIndex.Delete(localPos, 1);
-    m_rowIndex.Delete(viewPos, 1);
+    if (localPos >= 0) LocIdx().Delete(localPos, 1);
+    RowIdx().Delete(viewPos, 1);
     m_recList.Delete(stored, 1);
     if (localPos >= 0) {
-        for (int i = 0; i < m_locIndex.Count(); ++i) {
-            const int x = m_locIndex.Items(i);
+        for (int i = 0; i < LocIdx().Count(); ++i) {
+            const int x = LocIdx().Items(i);
             if ((x & kLowBits) < viewPos) continue;
             if (LevelOf(x) == 0 || i < localPos || (x & kLowBits) > viewPos)
-                m_locIndex.Set(i, WithLow(x, (x & kLowBits) - 1));
+                LocIdx().Set(i, WithLow(x, (x & kLowBits) - 1));
         }
     }
-    for (int i = 0; i < m_rowIndex.Count(); ++i) {
-        const int x = m_rowIndex.Items(i);
+    for (int i = 0; i < RowIdx().Count(); ++i) {
+        const int x = RowIdx().Items(i);
         if (LevelOf(x) == 0) {
-            if ((x & kLowBits) >= stored) m_rowIndex.Set(i, WithLow(x, (x & kLowBits) - 1));
+            if ((x & kLowBits) >= stored) RowIdx().Set(i, WithLow(x, (x & kLowBits) - 1));
         } else if ((x & kLowBits) >= viewPos && (i < viewPos || (x & kLowBits) > viewPos)) {
-            m_rowIndex.Set(i, WithLow(x, (x & kLowBits) - 1));
+            RowIdx().Set(i, WithLow(x, (x & kLowBits) - 1));
         }
+    }
+    // A group left next to the deleted row regroups.
+    if (m_strFilter.IsEmpty() && m_groupKeys.Count() > 0) {
+        bool next = localPos >= 0 && localPos < LocIdx().Count() && LevelOf(LocIdx().Items(localPos)) > 0;
+        const int at = m_nReverseSubSum ? viewPos - 1 : viewPos;
+        if (!next) next = at >= 0 && at < RowIdx().Count() && LevelOf(RowIdx().Items(at)) > 0;
+        if (next) RecalcGroup();
     }
     return 0;
 }
@@ -367,16 +424,29 @@ int Xe_Dataset::DeleteSelected() {
     }
     if (deleted > 0) {
         ClearSelect();
-        if (m_strFilter.IsEmpty()) Regroup();
+        if (m_strFilter.IsEmpty() && m_groupKeys.Count() > 0) Regroup();
     }
     return deleted;
 }
 
 void Xe_Dataset::DeleteAll() {
     if (IsLogical() && !IsGroup()) return;
-    m_rowIndex.Clear();
+    // Bound views lose every row at once, not one renumbering per row.
+    const int count = m_recList.Count();
+    if (m_views.Count() > 0 && count > 0) {
+        const std::vector<int> gone((size_t)count, -1);
+        ViewsRenumber(gone.data(), count, nullptr, 0);
+    }
+    const Xe_PtrList views = m_views;
+    m_views = Xe_PtrList();
+    DeleteAllRows();
+    m_views = views;
+}
+
+void Xe_Dataset::DeleteAllRows() {
+    RowIdx().Clear();
     m_bRowIndex = 0;
-    m_locIndex.Clear();
+    LocIdx().Clear();
     m_bLocIndex = 0;
     if (m_nUpdate) {
         for (int i = m_recList.Count() - 1; i >= 0; --i) DeleteRow(i);
@@ -389,35 +459,78 @@ void Xe_Dataset::DeleteAll() {
 int Xe_Dataset::MoveRow(int from, int to) {
     if (IsPivot()) return 0;
     if (IsLinkedLive()) return MoveRowByLink(from, to);
-    if (m_recList.Count() == 0 || from == to) return 1;
+    const int rows = m_recList.Count();
+    if (rows == 0 || from == to) return 1;
     if (from < 0 || to < 0) return 0;
     int a = from, b = to;
+    int pa = from, pb = to; // row view positions
     if (m_bRowIndex) {
         if (m_bLocIndex) {
-            if (from >= m_locIndex.Count() || to >= m_locIndex.Count()) return 0;
-            const int ea = m_locIndex.Items(from), eb = m_locIndex.Items(to);
+            Xe_IntList& loc = LocIdx();
+            if (from >= loc.Count() || to >= loc.Count()) return 0;
+            const int ea = loc.Items(from), eb = loc.Items(to);
             if (LevelOf(ea) > 0 || LevelOf(eb) > 0) return 0;
-            a = ea & kLowBits;
-            b = eb & kLowBits;
+            a = pa = ea & kLowBits;
+            b = pb = eb & kLowBits;
         }
-        if (a >= m_rowIndex.Count() || b >= m_rowIndex.Count()) return 0;
-        const int ea = m_rowIndex.Items(a), eb = m_rowIndex.Items(b);
+        Xe_IntList& idx = RowIdx();
+        if (a >= idx.Count() || b >= idx.Count()) return 0;
+        const int ea = idx.Items(a), eb = idx.Items(b);
         if (LevelOf(ea) > 0 || LevelOf(eb) > 0) return 0;
-        const int sa = ea & kLowBits, sb = eb & kLowBits;
-        if (sa >= m_recList.Count()) return 0;
-        m_recList.Move(sa, sb >= m_recList.Count() ? m_recList.Count() - 1 : sb);
-        // The moved row's stored index is already in the entry at the target; the
-        // entries between take their neighbours' shifted by one.
-        if (b < a)
-            for (int p = a; p > b; --p) m_rowIndex.Set(p, m_rowIndex.Items(p - 1) + 1);
-        else
-            for (int p = a; p < b; ++p) m_rowIndex.Set(p, m_rowIndex.Items(p + 1) - 1);
-        Regroup();
-        return 1;
+        a = ea & kLowBits;
+        b = eb & kLowBits;
     }
-    if (a >= m_recList.Count()) return 0;
-    m_recList.Move(a, b >= m_recList.Count() ? m_recList.Count() - 1 : b);
+    // a and b are now stored indexes.
+    if (a >= rows) return 0;
+    const int target = b >= rows ? rows - 1 : b;
+    m_recList.Move(a, target);
+    if (a == target) return 1;
+    // Records between the two places shift by one towards the source.
+    auto moved = [&](int r) {
+        if (r == a) return target;
+        if (a < target && r > a && r <= target) return r - 1;
+        if (target < a && r >= target && r < a) return r + 1;
+        return r;
+    };
+    if (m_views.Count() > 0) {
+        std::vector<int> map((size_t)rows);
+        for (int r = 0; r < rows; ++r) map[(size_t)r] = moved(r);
+        ViewsRenumber(map.data(), rows, nullptr, 0);
+    }
+    if (!m_bRowIndex) return 1;
+    // Every entry keeps naming its row; then the moved row's entry goes to the
+    // target position and the entries between shift by one, in the row view and,
+    // under the local filter, in the local index too.
+    Xe_IntList& idx = RowIdx();
+    const int n = idx.Count();
+    int* d = idx.GetBufferList(n);
+    for (int i = 0; d && i < n; ++i)
+        if (LevelOf(d[i]) == 0) d[i] = WithLow(d[i], moved(d[i] & kLowBits));
+    if (pa != pb) {
+        SwapRowViewEntry(pa, pb);
+        if (m_bLocIndex) {
+            Xe_IntList& loc = LocIdx();
+            for (int j = 0; j < loc.Count(); ++j) {
+                const int e = loc.Items(j);
+                if (LevelOf(e) > 0) continue;
+                const int p = e & kLowBits;
+                int q = p;
+                if (p == pa) q = pb;
+                else if (pa < pb && p > pa && p <= pb) q = p - 1;
+                else if (pb < pa && p >= pb && p < pa) q = p + 1;
+                if (q != p) loc.Set(j, WithLow(e, q));
+            }
+            loc.Move(from, to);
+        }
+    }
+    if (m_groupKeys.Count() > 0) RecalcGroup();
     return 1;
+}
+
+// Moves the row view entry at one position to another, the entries between
+// shifting by one.
+int Xe_Dataset::SwapRowViewEntry(int from, int to) {
+    return RowIdx().Move(from, to) < 0 ? 0 : 1;
 }
 
 int Xe_Dataset::ExChangeRow(int a, int b) {
@@ -429,7 +542,13 @@ int Xe_Dataset::ExChangeRow(int a, int b) {
     if (sa < 0 || sb < 0) return 0;
     if (sa >= m_recList.Count() || sb >= m_recList.Count()) return 0;
     m_recList.Exchange(sa, sb);
-    Regroup();
+    // This dataset's positions now show each other's rows; views keep theirs.
+    if (m_views.Count() > 0 && sa != sb) {
+        std::vector<int> map((size_t)m_recList.Count());
+        for (int r = 0; r < (int)map.size(); ++r) map[(size_t)r] = r == sa ? sb : r == sb ? sa : r;
+        ViewsRenumber(map.data(), (int)map.size(), nullptr, 0);
+    }
+    if (m_groupKeys.Count() > 0) RecalcGroup();
     return 1;
 }
 
@@ -462,34 +581,69 @@ void Xe_Dataset::Reset() {
         own->SetType(XE_ROW_NORMAL);
         own->SetOrgIdxINT(-1);
     }
+    // Which row lands where: the rows before are 0..before-1, the ones put back
+    // follow; the indexes are brought in step from that at the end.
+    const int before = m_recList.Count();
+    const bool track = m_bRowIndex || m_views.Count() > 0;
+    std::vector<int> ids;
+    if (track) {
+        ids.resize((size_t)before);
+        for (int i = 0; i < before; ++i) ids[(size_t)i] = i;
+    }
+    int restored = 0;
     for (int i = m_orgList.Count() - 1; i >= 0; --i) {
         const Xe_Record* r = m_orgList.GetItem(i);
         if (!r || r->GetType() != XE_ROW_DELETE || r->GetOrgIdx() < 0) continue;
         const int at = r->GetOrgIdx() < m_recList.Count() ? r->GetOrgIdx() : m_recList.Count();
         const int placed = m_recList.Insert(at, r);
+        if (placed < 0) continue;
         if (Xe_Record* own = m_recList.GetSafeItem(placed)) {
             own->SetType(XE_ROW_NORMAL);
             own->SetOrgIdxINT(-1);
         }
+        if (track) ids.insert(ids.begin() + placed, before + restored);
+        ++restored;
     }
-    // Inserted rows go by their stored index: the row view no longer names the rows
-    // step 2 put back, so it is rebuilt when active and the caller regroups.
-    for (int i = m_recList.Count() - 1; i >= 0; --i)
-        if (m_recList.GetItemNN(i)->GetType() == XE_ROW_INSERT) m_recList.Delete(i, 1);
-    if (m_bRowIndex) ResetRecIndex();
-    m_locIndex.Clear();
-    m_bLocIndex = 0;
+    // Inserted rows go by their stored index.
+    for (int i = m_recList.Count() - 1; i >= 0; --i) {
+        if (m_recList.GetItemNN(i)->GetType() != XE_ROW_INSERT) continue;
+        m_recList.Delete(i, 1);
+        if (track) ids.erase(ids.begin() + i);
+    }
     m_nInsertCount = 0;
     m_orgList.Clear();
     m_nUpdate = tracking;
+    if (!track) return;
+    std::vector<int> map((size_t)before, -1), back, shown;
+    for (int j = 0; j < (int)ids.size(); ++j) {
+        const int id = ids[(size_t)j];
+        if (id < before) {
+            map[(size_t)id] = j;
+            continue;
+        }
+        back.push_back(j);
+        // A row hidden by a filter when it was deleted comes back hidden.
+        if (!m_recList.GetItemNN(j)->GetFilter()) shown.push_back(j);
+    }
+    if (m_bRowIndex) {
+        RenumberIndex(map.data(), before, shown.data(), (int)shown.size(), 1);
+        if (m_strFilter.IsEmpty() && m_groupKeys.Count() > 0) RecalcGroup();
+    }
+    ViewsRenumber(map.data(), before, back.data(), (int)back.size());
 }
 
 void Xe_Dataset::ClearAll() {
+    const int count = m_recList.Count();
+    if (m_views.Count() > 0 && count > 0) {
+        const std::vector<int> gone((size_t)count, -1);
+        ViewsRenumber(gone.data(), count, nullptr, 0);
+    }
+    DropHides();
     m_recList.Clear();
     m_colList.Clear();
     m_constList.Clear();
     m_orgList.Clear();
-    m_rowIndex.Clear();
+    RowIdx().Clear();
     m_bRowIndex = 0;
     m_nInsertCount = 0;
     if (!IsLogical()) {
@@ -498,7 +652,122 @@ void Xe_Dataset::ClearAll() {
         m_pivotKeys.Clear();
         m_bPivot = 0;
     }
-    m_locIndex.Clear();
+    LocIdx().Clear();
     m_bLocIndex = 0;
     m_strFilter2.Empty();
+}
+
+// ---------------------------------------------------------------- views in step
+
+void Xe_Dataset::ViewsRenumber(const int* map, int count, const int* added, int addedCount) {
+    bool removed = false;
+    for (int r = 0; r < count && !removed; ++r) removed = map[r] < 0;
+    for (int i = 0; i < m_views.Count(); ++i) {
+        auto* view = static_cast<Xe_Dataset*>(m_views.Items(i));
+        // Pivots and group datasets rebuild their own rows from this dataset.
+        if (!view || view->m_pBindDataset != this || !view->IsBoundView()) continue;
+        if (!map && addedCount == 1) {
+            // An appended row is the last record: it goes to the end of the view.
+            if (!view->m_bRowIndex) continue;
+            const int pair = view->RowIdx().Index2(view->RowIdx().Add2(added[0], 0));
+            if (view->m_bLocIndex) view->LocIdx().Add(pair);
+            continue;
+        }
+        view->RenumberIndex(map, count, added, addedCount, 1);
+        if (removed && view->m_bRowIndex && view->m_strFilter.IsEmpty() && view->m_groupKeys.Count() > 0)
+            view->RecalcGroup();
+    }
+}
+
+// Brings this dataset's active row view index and local index in step with a new
+// numbering of the records they name: map[old] is the new record or -1 when it
+// went (records past the map keep theirs); each added record is shown before the
+// first detail entry of a later record. Subtotal entries keep naming the rows of
+// their groups.
+void Xe_Dataset::RenumberIndex(const int* map, int count, const int* added, int addedCount,
+                               int showAdded) {
+    if (!m_bRowIndex) return;
+    const bool pairs = IsLogical() && !IsGroup();
+    const int stride = pairs ? 2 : 1;
+    const bool reverse = m_nReverseSubSum != 0;
+    Xe_IntList& idx = RowIdx();
+    const int n = idx.Count() / stride;
+    std::vector<int> entries((size_t)n * stride);
+    for (int i = 0; i < n * stride; ++i) entries[(size_t)i] = idx.Items(i);
+    std::vector<int> more;
+    if (showAdded && added) more.assign(added, added + addedCount);
+    std::sort(more.begin(), more.end());
+
+    // Old positions to new ones (-1 gone); the new positions of added entries.
+    std::vector<int> newPos((size_t)n, -1), addedPos;
+    std::vector<int> out;
+    out.reserve(entries.size() + more.size() * stride);
+    size_t k = 0;
+    auto emitAdded = [&](int record) {
+        addedPos.push_back((int)(out.size() / stride));
+        out.push_back(record);
+        if (pairs) out.push_back(0);
+    };
+    for (int i = 0; i < n; ++i) {
+        int e = entries[(size_t)i * stride];
+        if (LevelOf(e) == 0) {
+            const int r = e & kLowBits;
+            const int nr = r < count && map ? map[r] : r;
+            if (nr < 0) continue;
+            while (k < more.size() && more[k] < nr) emitAdded(more[k++]);
+            e = WithLow(e, nr);
+        }
+        newPos[(size_t)i] = (int)(out.size() / stride);
+        out.push_back(e);
+        if (pairs) out.push_back(entries[(size_t)i * stride + 1]);
+    }
+    while (k < more.size()) emitAdded(more[k++]);
+
+    // A subtotal entry whose named row went names the next row of its group (the
+    // one before it, reversed).
+    auto remap = [&](std::vector<int>& list, int step, const std::vector<int>& where) {
+        const int m = (int)where.size();
+        std::vector<int> near((size_t)m, -1);
+        if (reverse) {
+            int last = -1;
+            for (int v = 0; v < m; ++v) near[(size_t)v] = last = where[(size_t)v] >= 0 ? where[(size_t)v] : last;
+        } else {
+            int next = -1;
+            for (int v = m - 1; v >= 0; --v) near[(size_t)v] = next = where[(size_t)v] >= 0 ? where[(size_t)v] : next;
+        }
+        for (size_t i = 0; i < list.size(); i += (size_t)step) {
+            const int e = list[i];
+            if (LevelOf(e) == 0) continue;
+            const int v = e & kLowBits;
+            if (v < m && near[(size_t)v] >= 0) list[i] = WithLow(e, near[(size_t)v]);
+        }
+    };
+    remap(out, stride, newPos);
+    idx.Clear();
+    if (!out.empty())
+        if (int* d = idx.GetBufferList((int)out.size())) std::copy(out.begin(), out.end(), d);
+
+    if (!m_bLocIndex) return;
+    Xe_IntList& loc = LocIdx();
+    const int nl = loc.Count();
+    std::vector<int> lout, newLoc((size_t)nl, -1);
+    lout.reserve((size_t)nl + addedPos.size());
+    size_t a = 0;
+    for (int j = 0; j < nl; ++j) {
+        int e = loc.Items(j);
+        if (LevelOf(e) == 0) {
+            const int p = e & kLowBits;
+            const int q = p < n ? newPos[(size_t)p] : -1;
+            if (q < 0) continue;
+            while (a < addedPos.size() && addedPos[a] < q) lout.push_back(addedPos[a++]);
+            e = WithLow(e, q);
+        }
+        newLoc[(size_t)j] = (int)lout.size();
+        lout.push_back(e);
+    }
+    while (a < addedPos.size()) lout.push_back(addedPos[a++]);
+    remap(lout, 1, newLoc);
+    loc.Clear();
+    if (!lout.empty())
+        if (int* d = loc.GetBufferList((int)lout.size())) std::copy(lout.begin(), lout.end(), d);
 }

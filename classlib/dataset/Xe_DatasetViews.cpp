@@ -1,6 +1,7 @@
 // Sorting the stored rows, selection marks of rows and views, aggregates over view
 // positions and lookups of rows and values by a cell's text.
 #include <algorithm>
+#include <vector>
 
 #include "Xe_Dataset.h"
 #include "Xe_StrFunc.h"
@@ -26,11 +27,13 @@ bool IsNullCell(const Xe_Variant* v) {
 // ---------------------------------------------------------------- position mapping
 
 int Xe_Dataset::SetBindDataSet(Xe_Dataset* dataset) {
+    if (m_pBindDataset && m_pBindDataset != dataset) m_pBindDataset->DetachView(this);
     if (!dataset) {
         m_pBindDataset = nullptr;
         SetLogicalType(0);
         return 0;
     }
+    if (m_pBindDataset != dataset && dataset != this) dataset->AttachView(this);
     m_pBindDataset = dataset;
     SetLogicalType(std::max(m_nLogicalType, (int)XE_DSTYPE_BIND));
     return 1;
@@ -39,13 +42,15 @@ int Xe_Dataset::SetBindDataSet(Xe_Dataset* dataset) {
 int Xe_Dataset::ViewPair(int position) const {
     if (!IsBoundView() || !m_pBindDataset || position < 0) return -1;
     if (m_bLocIndex) {
-        if (position >= m_locIndex.Count()) return -1;
-        const int e = m_locIndex.Items(position);
+        const Xe_IntList& loc = LocAt(position);
+        if (position >= loc.Count()) return -1;
+        const int e = loc.Items(position);
         if (LevelOf(e) > 0) return -2;
         position = e & kLowBits;
     }
-    if (position >= m_rowIndex.Count2()) return -1;
-    if (LevelOf(m_rowIndex.GetItem2(position, 0)) > 0) return -2;
+    const Xe_IntList& rows = RowAt(position);
+    if (position >= rows.Count2()) return -1;
+    if (LevelOf(rows.GetItem2(position, 0)) > 0) return -2;
     return position;
 }
 
@@ -56,49 +61,38 @@ int Xe_Dataset::ViewRecord(int position) const {
     if (pair < 0) return pair;
     // With the row view off a pair's place is the bound record itself, as the reads
     // take it.
-    return m_bRowIndex ? m_rowIndex.GetItem2(pair, 0) & kLowBits : pair;
+    return m_bRowIndex ? RowAt(pair).GetItem2(pair, 0) & kLowBits : pair;
 }
 
 // ---------------------------------------------------------------- sort
 
-int Xe_Dataset::_CompareRecord(const int* columns, int keyCount, int rowA, int rowB,
-                               const int* directions, int nullsLast) const {
-    if (rowA == rowB) return 0;
-    for (int k = 0; k < keyCount; ++k) {
-        if (columns[k] < 0) continue;
-        const int d = directions[k];
-        const Xe_Variant* a = GetColumnNF(rowA, columns[k]);
-        const Xe_Variant* b = GetColumnNF(rowB, columns[k]);
-        const bool an = IsNullCell(a), bn = IsNullCell(b);
-        if (!an && bn) return nullsLast ? -d : d;
-        if (an && !bn) return nullsLast ? d : -d;
-        if (an && bn) continue;
-        int c;
-        if (a->vt == XE_VAR_STRING && b->vt == XE_VAR_STRING)
-            c = xe_strcmpW(a->ToString(), b->ToString());
-        else
-            c = a->Compare(*b);
-        if (c != 0) return c < 0 ? -d : d;
-    }
-    return 0;
+namespace {
+
+// One key comparison of two cells, nulls placed by nullsLast.
+int CompareCells(const Xe_Variant* a, const Xe_Variant* b, int d, int nullsLast) {
+    const bool an = IsNullCell(a), bn = IsNullCell(b);
+    if (!an && bn) return nullsLast ? -d : d;
+    if (an && !bn) return nullsLast ? d : -d;
+    if (an && bn) return 0;
+    int c;
+    // Strings compare in place: no copy of either text per comparison.
+    if (a->vt == XE_VAR_STRING && b->vt == XE_VAR_STRING)
+        c = xe_strcmpW(*a->GetConstStr(), *b->GetConstStr());
+    else
+        c = a->Compare(*b);
+    return c == 0 ? 0 : c < 0 ? -d : d;
 }
 
-LONG Xe_Dataset::_qsort(const int* columns, int keyCount, int first, int last,
-                        const int* directions, int nullsLast) {
-    auto cmp = [&](int x, int y) {
-        return _CompareRecord(columns, keyCount, x, y, directions, nullsLast);
-    };
-    auto swap = [&](int x, int y) {
-        if (x != y) m_recList.Exchange(x, y);
-    };
-    // The second half is taken by the loop, so the depth stays with the first halves.
-    int lo = first, hi = last;
+// The partition steps of the sort over positions lo..hi. The second half is taken
+// by the loop, so the depth stays with the first halves.
+template <class Cmp, class Swap>
+void PartitionSort(int lo, int hi, Cmp& cmp, Swap& swap) {
     for (;;) {
         const int n = hi - lo;
-        if (n <= 0) return 0;
+        if (n <= 0) return;
         if (n == 1) {
             if (cmp(lo, hi) > 0) swap(lo, hi);
-            return 0;
+            return;
         }
         int m = (lo + hi) / 2;
         if (cmp(m, lo) < 0) swap(m, lo);
@@ -106,7 +100,7 @@ LONG Xe_Dataset::_qsort(const int* columns, int keyCount, int first, int last,
             swap(m, hi);
             if (cmp(m, lo) < 0) swap(m, lo);
         }
-        if (n == 2) return 0;
+        if (n == 2) return;
         if (n == 3) {
             const int k = m + 1;
             if (cmp(k, m) < 0) {
@@ -115,7 +109,7 @@ LONG Xe_Dataset::_qsort(const int* columns, int keyCount, int first, int last,
             } else if (cmp(hi, k) < 0) {
                 swap(k, hi);
             }
-            return 0;
+            return;
         }
         int j = lo + 1, i = hi - 1;
         for (;;) {
@@ -141,9 +135,58 @@ LONG Xe_Dataset::_qsort(const int* columns, int keyCount, int first, int last,
                 --i;
             }
         }
-        _qsort(columns, keyCount, lo, i, directions, nullsLast);
+        PartitionSort(lo, i, cmp, swap);
         lo = r;
     }
+}
+
+} // namespace
+
+int Xe_Dataset::_CompareRecord(const int* columns, int keyCount, int rowA, int rowB,
+                               const int* directions, int nullsLast) const {
+    if (rowA == rowB) return 0;
+    for (int k = 0; k < keyCount; ++k) {
+        if (columns[k] < 0) continue;
+        const int c = CompareCells(GetColumnNF(rowA, columns[k]), GetColumnNF(rowB, columns[k]),
+                                   directions[k], nullsLast);
+        if (c != 0) return c;
+    }
+    return 0;
+}
+
+LONG Xe_Dataset::_qsort(const int* columns, int keyCount, int first, int last,
+                        const int* directions, int nullsLast) {
+    if (last <= first) return 0;
+    // The key cells of each row are looked up once and travel with their rows;
+    // moving records leaves the cells where they are.
+    const int n = last - first + 1;
+    std::vector<int> keys;
+    for (int k = 0; k < keyCount; ++k)
+        if (columns[k] >= 0) keys.push_back(k);
+    const size_t width = keys.size();
+    std::vector<const Xe_Variant*> cells((size_t)n * width);
+    for (int r = 0; r < n; ++r)
+        for (size_t k = 0; k < width; ++k)
+            cells[(size_t)r * width + k] = GetColumnNF(first + r, columns[keys[k]]);
+    auto cmp = [&](int x, int y) {
+        if (x == y) return 0;
+        const Xe_Variant* const* a = &cells[(size_t)(x - first) * width];
+        const Xe_Variant* const* b = &cells[(size_t)(y - first) * width];
+        for (size_t k = 0; k < width; ++k) {
+            const int c = CompareCells(a[k], b[k], directions[keys[k]], nullsLast);
+            if (c != 0) return c;
+        }
+        return 0;
+    };
+    auto swap = [&](int x, int y) {
+        if (x == y) return;
+        m_recList.Exchange(x, y);
+        std::swap_ranges(cells.begin() + (ptrdiff_t)((size_t)(x - first) * width),
+                         cells.begin() + (ptrdiff_t)((size_t)(x - first + 1) * width),
+                         cells.begin() + (ptrdiff_t)((size_t)(y - first) * width));
+    };
+    PartitionSort(first, last, cmp, swap);
+    return 0;
 }
 
 LONG Xe_Dataset::Sort(const WCHAR* keys, int ascending, int nullsLast, int regroup) {
@@ -189,7 +232,7 @@ int Xe_Dataset::GetSelect(int position) const {
     if (IsPivot()) return 0;
     if (IsBoundView()) {
         const int pair = ViewPair(position);
-        return pair >= 0 && m_rowIndex.GetItem2(pair, 1) == kViewSelected ? 1 : 0;
+        return pair >= 0 && RowIdx().GetItem2(pair, 1) == kViewSelected ? 1 : 0;
     }
     if (IsLogical() && !IsGroup()) return 0;
     const Xe_Record* r = m_recList.GetItem(MapPosition(position));
@@ -200,7 +243,7 @@ void Xe_Dataset::SetSelect(int position, int on) {
     if (IsPivot()) return;
     if (IsBoundView()) {
         const int pair = ViewPair(position);
-        if (pair >= 0) m_rowIndex.Set2(pair, 1, on == 1 ? kViewSelected : 0);
+        if (pair >= 0) RowIdx().Set2(pair, 1, on == 1 ? kViewSelected : 0);
         return;
     }
     if (IsLogical() && !IsGroup()) return;
@@ -213,9 +256,9 @@ int Xe_Dataset::ClearSelect() {
     if (IsPivot()) return 0;
     if (IsBoundView()) {
         int n = 0;
-        for (int i = 0; i < m_rowIndex.Count2(); ++i) {
-            if (m_rowIndex.GetItem2(i, 1) != kViewSelected) continue;
-            m_rowIndex.Set2(i, 1, 0);
+        for (int i = 0; i < RowIdx().Count2(); ++i) {
+            if (RowIdx().GetItem2(i, 1) != kViewSelected) continue;
+            RowIdx().Set2(i, 1, 0);
             ++n;
         }
         return n;
@@ -275,7 +318,7 @@ int Xe_Dataset::GetCount(int from, int to) const {
         return n;
     }
     if (!m_bRowIndex) return to - from;
-    const Xe_IntList& index = m_bLocIndex ? m_locIndex : m_rowIndex;
+    const Xe_IntList& index = m_bLocIndex ? LocIdx() : RowIdx();
     int n = 0;
     for (int p = from; p < to; ++p)
         if (LevelOf(index.Items(p)) == 0) ++n;

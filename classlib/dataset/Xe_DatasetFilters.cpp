@@ -1,0 +1,440 @@
+// Filters of datasets and views: hiding rows from the row view index and the local
+// filter index, the text filter, and the translation of positions between views and
+// bound records.
+//
+// The script engine hides rows one by one from the last view position to the first.
+// Taking each entry out of the index at once would move the rest of the index every
+// time, so hides are gathered and the index is rebuilt in one pass when it is next
+// read; a hide at or above a pending one takes the pending ones out first.
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "Xe_Dataset.h"
+#include "Xe_StrFunc.h"
+#include "Xe_StrList.h"
+
+namespace {
+
+constexpr int kLowBits = 0xFFFFFF;
+
+int LevelOf(int entry) {
+    return (int)((unsigned)entry >> 24);
+}
+
+// Replaces a list's content with n values.
+void AssignInts(Xe_IntList& list, const int* values, int n) {
+    list.Clear();
+    if (n <= 0) return;
+    if (int* d = list.GetBufferList(n)) std::memcpy(d, values, (size_t)n * sizeof(int));
+}
+
+// Takes the hidden positions (descending in hides) out of a list of `stride` ints
+// per entry.
+void TakeOut(Xe_IntList& list, int stride, Xe_IntList& hides) {
+    const int total = list.Count();
+    const int nh = hides.Count();
+    if (total <= 0 || nh <= 0) {
+        hides.Clear();
+        return;
+    }
+    int* d = list.GetBufferList(total);
+    const int* h = hides.GetBufferList(nh);
+    if (!d || !h) return;
+    const int n = total / stride;
+    int k = nh - 1; // the lowest pending position
+    int write = h[k];
+    for (int pos = h[k]; pos < n; ++pos) {
+        if (k >= 0 && h[k] == pos) {
+            --k;
+            continue;
+        }
+        for (int s = 0; s < stride; ++s) d[write * stride + s] = d[pos * stride + s];
+        ++write;
+    }
+    list.Delete(write * stride, total - write * stride);
+    hides.Clear();
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- pending hides
+
+void Xe_Dataset::FlushHides() const {
+    if (m_nRowHideLow >= 0) {
+        m_nRowHideLow = -1;
+        if (!m_bLocIndex || m_locView.Count() == 0) {
+            TakeOut(m_rowView, IsLogical() && !IsGroup() ? 2 : 1, m_rowHides);
+        } else {
+            // The local index names row view positions: the hidden rows leave it
+            // too and the later positions move down with them.
+            const int n = IsLogical() && !IsGroup() ? m_rowView.Count2() : m_rowView.Count();
+            std::vector<int> newPos((size_t)n);
+            std::vector<char> hidden((size_t)n, 0);
+            for (int k = 0; k < m_rowHides.Count(); ++k) {
+                const int h = m_rowHides.Items(k);
+                if (h >= 0 && h < n) hidden[(size_t)h] = 1;
+            }
+            for (int p = 0, q = 0; p < n; ++p) newPos[(size_t)p] = hidden[(size_t)p] ? -1 : q++;
+            TakeOut(m_rowView, IsLogical() && !IsGroup() ? 2 : 1, m_rowHides);
+            const int nl = m_locView.Count();
+            std::vector<int> kept, newLoc((size_t)nl, -1);
+            for (int j = 0; j < nl; ++j) {
+                int e = m_locView.Items(j);
+                if (LevelOf(e) == 0) {
+                    const int p = e & kLowBits;
+                    const int q = p < n ? newPos[(size_t)p] : -1;
+                    if (q < 0) continue;
+                    e = q;
+                }
+                newLoc[(size_t)j] = (int)kept.size();
+                kept.push_back(e);
+            }
+            for (int& e : kept) {
+                if (LevelOf(e) == 0) continue;
+                const int v = e & kLowBits;
+                if (v < nl && newLoc[(size_t)v] >= 0) e = (e & ~kLowBits) | newLoc[(size_t)v];
+            }
+            AssignInts(m_locView, kept.data(), (int)kept.size());
+        }
+    }
+    if (m_nLocHideLow >= 0) {
+        m_nLocHideLow = -1;
+        TakeOut(m_locView, 1, m_locHides);
+    }
+}
+
+void Xe_Dataset::DropHides() const {
+    m_rowHides.Clear();
+    m_nRowHideLow = -1;
+    m_locHides.Clear();
+    m_nLocHideLow = -1;
+}
+
+void Xe_Dataset::HideRowEntry(int position) {
+    // One kind of hide pends at a time, so each applies to the layout it was
+    // made on.
+    if ((m_nRowHideLow >= 0 && position >= m_nRowHideLow) || m_nLocHideLow >= 0) FlushHides();
+    m_rowHides.Add(position);
+    m_nRowHideLow = position;
+}
+
+void Xe_Dataset::HideLocEntry(int position) {
+    if ((m_nLocHideLow >= 0 && position >= m_nLocHideLow) || m_nRowHideLow >= 0) FlushHides();
+    m_locHides.Add(position);
+    m_nLocHideLow = position;
+}
+
+int Xe_Dataset::RowEntryCount() const {
+    return IsLogical() && !IsGroup() ? RowIdx().Count2() : RowIdx().Count();
+}
+
+int Xe_Dataset::LocalEntry(int position) const {
+    return LocIdx().Items(position);
+}
+
+int Xe_Dataset::RowViewRecord(int position) const {
+    if (position < 0 || position >= RowEntryCount()) return -1;
+    const int e = IsLogical() && !IsGroup() ? RowIdx().GetItem2(position, 0) : RowIdx().Items(position);
+    if (LevelOf(e) > 0) return -2;
+    return e & kLowBits;
+}
+
+void Xe_Dataset::MarkFiltered(int record, int on) {
+    const Xe_Record* r = m_recList.GetItem(record);
+    if (!r || (int)(r->GetFlag() & 0x0F00) == (on ? 0x100 : 0)) return;
+    if (Xe_Record* own = m_recList.GetSafeItem(record)) own->SetFilter(on);
+}
+
+// ---------------------------------------------------------------- hiding rows
+
+LONG Xe_Dataset::Filter(int position) {
+    if (IsLinkedLive()) return 0;
+    const bool pairs = IsLogical() && !IsGroup();
+    if (m_bRowIndex) {
+        // Positions below every pending hide read the same before and after them.
+        if (m_nRowHideLow >= 0 && position >= m_nRowHideLow) FlushHides();
+        const int n = pairs ? m_rowView.Count2() : m_rowView.Count();
+        if (position < 0 || position >= n) return 0;
+        const int e = pairs ? m_rowView.GetItem2(position, 0) : m_rowView.Items(position);
+        if (LevelOf(e) > 0) return 0;
+        if (!pairs) MarkFiltered(e & kLowBits, 1);
+        HideRowEntry(position);
+        return 0;
+    }
+    m_rowHides.Clear();
+    m_nRowHideLow = -1;
+    if (!pairs) {
+        if (position < 0 || position >= m_recList.Count()) return 0;
+        MarkFiltered(position, 1);
+        m_rowView.Reset(m_recList.Count());
+    } else {
+        if (!m_pBindDataset || position < 0 || position >= m_pBindDataset->GetRowCountNF()) return 0;
+        m_rowView.Reset2(m_pBindDataset->GetRowCountNF(), 0);
+    }
+    HideRowEntry(position);
+    m_bRowIndex = 1;
+    return 0;
+}
+
+LONG Xe_Dataset::UnFilter() {
+    if (m_bRowIndex) {
+        m_bRowIndex = 0;
+        if (!(IsLogical() && !IsGroup()) && !IsLinkedLive())
+            for (int i = 0; i < m_recList.Count(); ++i) MarkFiltered(i, 0);
+        m_rowHides.Clear();
+        m_nRowHideLow = -1;
+        m_rowView.Clear();
+    }
+    if (m_bLocIndex) {
+        m_bLocIndex = 0;
+        m_locHides.Clear();
+        m_nLocHideLow = -1;
+        m_locView.Clear();
+    }
+    return 0;
+}
+
+LONG Xe_Dataset::LocFilter(int position) {
+    if (!m_bRowIndex) return -1;
+    // Pivot rows are hidden with the pivots.
+    if (IsPivot()) return 0;
+    const int n = RowEntryCount();
+    // A position outside the row view names no row: nothing is marked or hidden.
+    if (position < 0 || position >= n) return 0;
+    const int record = RowViewRecord(position);
+    if (record == -2) return 0;
+    if (!(IsLogical() && !IsGroup())) MarkFiltered(record, 1);
+    if (!m_bLocIndex) {
+        m_bLocIndex = 1;
+        m_locHides.Clear();
+        m_nLocHideLow = -1;
+        m_locView.Reset(n);
+    }
+    if (m_nLocHideLow >= 0 && position >= m_nLocHideLow) FlushHides();
+    if (position >= m_locView.Count()) return 0;
+    HideLocEntry(position);
+    return 0;
+}
+
+LONG Xe_Dataset::LocUnFilter() {
+    if (!(IsLogical() && !IsGroup()) && m_bRowIndex) {
+        const int n = RowEntryCount();
+        for (int p = 0; p < n; ++p) {
+            const int record = RowViewRecord(p);
+            if (record >= 0) MarkFiltered(record, 0);
+        }
+    }
+    m_locHides.Clear();
+    m_nLocHideLow = -1;
+    m_locView.Clear();
+    m_bLocIndex = 0;
+    return 0;
+}
+
+int Xe_Dataset::ResetFilIndex() {
+    if (IsLogical() && !IsGroup() && !m_pBindDataset) return 0;
+    const int n = RowEntryCount();
+    m_locHides.Clear();
+    m_nLocHideLow = -1;
+    m_locView.Reset(n);
+    return 1;
+}
+
+int Xe_Dataset::SetFilterStr(const Xe_WString& text) {
+    m_strFilter = text;
+    DropViews();
+    if (IsPhysical() && !text.IsEmpty()) m_bRowIndex = 1;
+    return 1;
+}
+
+// ---------------------------------------------------------------- text filter
+
+int Xe_Dataset::TextFilterParts(const WCHAR* text, int& column, Xe_WString& value) const {
+    Xe_WStrList parts;
+    parts.Parse(text ? text : u"", u"=", '\\', 0, 0, 0, 1, 0);
+    if (parts.Count() == 0) return -1;
+    column = GetColIndex(parts[0]);
+    if (column < 0) return -1;
+    // "id=" and "id" alike compare with an empty text.
+    value = parts.Count() > 1 ? parts[1] : Xe_WString();
+    return 0;
+}
+
+bool Xe_Dataset::TextMatches(int record, int column, const Xe_WString& value) const {
+    const Xe_Variant* v = GetColumnNF(record, column);
+    const Xe_WString cell = v ? v->ToString() : Xe_WString();
+    return xe_strcmp2W(cell.IsEmpty() ? u"" : (const WCHAR*)cell,
+                       value.IsEmpty() ? u"" : (const WCHAR*)value) == 0;
+}
+
+LONG Xe_Dataset::Filter(const WCHAR* text) {
+    int column = -1;
+    Xe_WString value;
+    if (TextFilterParts(text, column, value) < 0) return -1;
+    UnFilter();
+    const bool pairs = IsLogical() && !IsGroup();
+    if (pairs && !m_pBindDataset) return 0;
+    const int n = pairs ? m_pBindDataset->GetRowCountNF() : m_recList.Count();
+    std::vector<int> kept;
+    kept.reserve((size_t)std::max(n, 0) * (pairs ? 2 : 1));
+    bool matched = false;
+    for (int r = 0; r < n; ++r) {
+        if (TextMatches(r, column, value)) {
+            matched = true;
+            if (!pairs) MarkFiltered(r, 1);
+            continue;
+        }
+        kept.push_back(r);
+        if (pairs) kept.push_back(0);
+    }
+    // With no match every row stays shown and the row view stays off.
+    if (matched) {
+        AssignInts(m_rowView, kept.data(), (int)kept.size());
+        m_bRowIndex = 1;
+    }
+    return 0;
+}
+
+LONG Xe_Dataset::LocFilter(const WCHAR* text) {
+    if (!m_bRowIndex) return -1;
+    int column = -1;
+    Xe_WString value;
+    if (TextFilterParts(text, column, value) < 0) return -1;
+    LocUnFilter();
+    if (IsPivot()) return 0;
+    const int n = RowEntryCount();
+    std::vector<int> kept;
+    kept.reserve((size_t)n);
+    bool matched = false;
+    for (int p = 0; p < n; ++p) {
+        const int record = RowViewRecord(p);
+        if (record >= 0 && TextMatches(record, column, value)) {
+            matched = true;
+            continue;
+        }
+        kept.push_back(p);
+    }
+    if (matched) {
+        AssignInts(m_locView, kept.data(), (int)kept.size());
+        m_bLocIndex = 1;
+    }
+    return 0;
+}
+
+// ---------------------------------------------------------------- positions
+
+int Xe_Dataset::FindFilterBindRowPos(int record, int, int) const {
+    if (IsPhysical()) return record;
+    if (record < 0 || (!m_bLocIndex && !m_bRowIndex)) return -1;
+    // A view lists bound records in ascending order. Subtotal rows take positions
+    // too, so a row may stand past its record: the whole view is bisected. A
+    // subtotal row names a position, not a record: the nearest detail row below it
+    // stands in.
+    int lo = 0, hi = GetRowCount() - 1;
+    if (hi < 0) return -1;
+    while (hi - lo >= 2) {
+        const int mid = lo + (hi - lo) / 2;
+        int m = mid, v = ViewRecord(m);
+        while (v < 0 && m > lo) v = ViewRecord(--m);
+        if (v < 0) break;
+        if (record < v)
+            hi = m;
+        else if (record == v)
+            return m;
+        else
+            lo = mid;
+    }
+    for (int p = lo; p <= hi; ++p)
+        if (ViewRecord(p) == record) return p;
+    return -1;
+}
+
+int Xe_Dataset::GetRealFilterRowPos(int position, int ignoreLocal) const {
+    if (m_bLocIndex && !ignoreLocal) {
+        if (position < 0 || position >= LocIdx().Count()) return -1;
+        position = LocalEntry(position) & kLowBits;
+    }
+    if (position < 0 || position >= RowEntryCount()) return -1;
+    const int e = IsLogical() && !IsGroup() ? RowIdx().GetItem2(position, 0) : RowIdx().Items(position);
+    return e & kLowBits;
+}
+
+int Xe_Dataset::ResetBindColIndex() {
+    if (IsGroup() || IsPivot()) {
+        for (int k = 0; k < m_groupKeys.Count(); ++k) {
+            Xe_ColInfo* info = GetSafeColInfo(m_groupKeys.Items(k) & kLowBits);
+            if (info) info->m_nKeyRole = XE_KEY_GROUP;
+        }
+    }
+    if (IsPivot()) {
+        for (int k = 0; k < m_pivotKeys.Count(); ++k) {
+            Xe_ColInfo* info = GetSafeColInfo(m_pivotKeys.Items(k) & kLowBits);
+            if (info) info->m_nKeyRole = XE_KEY_PIVOTCOL;
+        }
+    }
+    Xe_Dataset* s = Src();
+    if (!s) return 0;
+    for (int i = 0; i < s->m_colList.Count(); ++i) {
+        const Xe_ColInfo* info = s->m_colList.GetItem(i);
+        if (!info) continue;
+        const short bound =
+            m_pBindDataset ? (short)m_pBindDataset->GetColIndex(info->m_strBindColId) : (short)-1;
+        if (info->m_nBindColIdx == bound) continue;
+        if (Xe_ColInfo* own = s->m_colList.GetSafeItem(i)) own->m_nBindColIdx = bound;
+    }
+    return 0;
+}
+
+// ---------------------------------------------------------------- stored cells
+
+void Xe_Dataset::GetColumnNF(int storedRow, int column, Xe_Variant& out, int p) const {
+    if (IsLinkedLive()) {
+        GetColumnNFByLink(storedRow, column, out);
+        return;
+    }
+    if (IsPivot()) {
+        const Xe_Variant* v = PivotCellNF(storedRow, column, p);
+        out = v ? *v : Xe_Variant::_XeNullVariant;
+        return;
+    }
+    const Xe_Dataset* s = Src();
+    if (!s || column < 0) return;
+    const int n = s->m_colList.Count();
+    if (!(IsLogical() && !IsGroup())) {
+        if (storedRow < 0 || column >= n) {
+            if (const Xe_Variant* c = column >= n ? ConstCell(column - n) : nullptr) out = *c;
+            return;
+        }
+        if (storedRow >= m_recList.Count()) return;
+        const Xe_Variant* v = StoredCell(storedRow, column);
+        if (v)
+            out = *v;
+        else
+            out.Clear();
+        return;
+    }
+    // A view gives the shared null value where it finds nothing.
+    const Xe_Variant* v = nullptr;
+    if (storedRow < 0 || column >= n)
+        v = column >= n ? ConstCell(column - n) : nullptr;
+    else if (storedRow < s->m_recList.Count())
+        v = StoredCell(storedRow, column);
+    out = v ? *v : Xe_Variant::_XeNullVariant;
+}
+
+void Xe_Dataset::GetColumnNF(int storedRow, const WCHAR* id, Xe_Variant& out, int p) const {
+    const int c = GetColIndex(id);
+    if (c >= 0) GetColumnNF(storedRow, c, out, p);
+}
+
+// ---------------------------------------------------------------- bound views
+
+void Xe_Dataset::AttachView(Xe_Dataset* view) {
+    if (view && m_views.IndexOf(view) < 0) m_views.Add(view);
+}
+
+void Xe_Dataset::DetachView(Xe_Dataset* view) {
+    const int i = m_views.IndexOf(view);
+    if (i >= 0) m_views.Delete(i, 1);
+}
