@@ -244,10 +244,14 @@ void Xe_Dataset::SetReverseSubSumStat(int on) {
     if (m_groupKeys.Count() > 0) RecalcGroup();
 }
 
-void Xe_Dataset::GetCnn(int column, int from, int to, Xe_Variant& out, int) const {
+void Xe_Dataset::GetCnn(int column, int from, int to, Xe_Variant& out, int pivotColumn) const {
     out = (LONG)0;
-    // Pivot rows are counted with the pivots.
-    if (IsPivot()) return;
+    if (IsPivot()) {
+        // The detail pivot rows from..to-1 holding a cell (in every pivot column
+        // when none is named).
+        out = (LONG)GetPivotRowCount(column, pivotColumn, 1, from, to, 1);
+        return;
+    }
     const Xe_Dataset* s = Src();
     if (!s || column < 0) return;
     const int rows = GetRowCount();

@@ -347,6 +347,11 @@ TEST(PivotDataset, ExampleCellsAndTotals) {
     EXPECT_EQ(d.GetPivotColCount(v, -1, 1, -1, -1, 1), 4);
     EXPECT_EQ(d.GetPivotRowCount(v, 1, 1, -1, -1, 1), 2);
     EXPECT_EQ(d.GetPivotRowCount(-1, -1, 0, -1, -1, 1), 3);
+    // GetCnn on a pivot counts the detail pivot rows holding a cell.
+    Xe_Variant cnn;
+    d.GetCnn(v, 0, 2, cnn, 1);
+    EXPECT_EQ(cnn.vt, XE_VAR_INTEGER);
+    EXPECT_EQ(cnn.ToInteger(), d.GetPivotRowCount(v, 1, 1, 0, 2, 1));
     EXPECT_DOUBLE_EQ(d.GetPivotRowMin(v, 1, 0, -1, -1, 1), 20.0);
     EXPECT_DOUBLE_EQ(d.GetPivotRowMin(v, 1, 1, -1, -1, 1), 0.0); // the empty cell reads 0
     Xe_Variant low;
