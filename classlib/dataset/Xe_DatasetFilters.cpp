@@ -149,7 +149,20 @@ void Xe_Dataset::MarkFiltered(int record, int on) {
 // ---------------------------------------------------------------- hiding rows
 
 LONG Xe_Dataset::Filter(int position) {
-    if (IsLinkedLive()) return 0;
+    if (IsLinkedLive()) {
+        // Node rows hide from the node index; the node carries the mark.
+        if (!m_bRowIndex) {
+            if (position < 0 || position >= m_domNodes.Count()) return 0;
+            m_nodeIndex.Reset(m_domNodes.Count());
+            m_bRowIndex = 1;
+        }
+        if (position < 0 || position >= m_nodeIndex.Count()) return 0;
+        const int e = m_nodeIndex.Items(position);
+        if (LevelOf(e) > 0) return 0;
+        if (Xe_DomNode* node = m_domNodes.GetItem(e & kLowBits)) node->SetFilter(1);
+        m_nodeIndex.Delete(position, 1);
+        return 0;
+    }
     const bool pairs = IsLogical() && !IsGroup();
     if (m_bRowIndex) {
         // Positions below every pending hide read the same before and after them.
@@ -178,6 +191,12 @@ LONG Xe_Dataset::Filter(int position) {
 }
 
 LONG Xe_Dataset::UnFilter() {
+    if (m_bRowIndex && IsLinkedLive()) {
+        m_bRowIndex = 0;
+        for (int i = 0; i < m_domNodes.Count(); ++i)
+            if (Xe_DomNode* node = m_domNodes.GetItem(i)) node->SetFilter(0);
+        m_nodeIndex.Clear();
+    }
     if (m_bRowIndex) {
         m_bRowIndex = 0;
         if (!(IsLogical() && !IsGroup()) && !IsLinkedLive())

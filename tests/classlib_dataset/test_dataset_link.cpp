@@ -302,6 +302,30 @@ TEST(DatasetLink, RegroupingPutsSubtotalsAfterTheirGroups) {
     EXPECT_EQ(d.MoveRow(0, 3), 1); // A A sub B sub
     EXPECT_EQ(d.GetRowCount(), 5);
     EXPECT_EQ(Cell(d, 3, g), u"B");
+    // The dataset's own grouping members hand over to the node index.
+    EXPECT_EQ(d.ClearGroup(), 1);
+    EXPECT_EQ(d.GetRowCount(), 3);
+    d.SetGroupStr(u"g");
+    EXPECT_EQ(d.RecalcGroup(), 1);
+    EXPECT_EQ(d.GetRowCount(), 5);
+    EXPECT_EQ(d.GetRowType(2), XE_ROW_SUBSUM);
+}
+
+TEST(DatasetLink, FilterHidesNodeRowsAndUnFilterShowsThemAgain) {
+    Linked t(u"<r><i n='1'/><i n='2'/><i n='3'/></r>", u"/r/i");
+    Xe_Dataset& d = t.ds;
+    const int n = d.GetColIndex(u"n");
+    EXPECT_EQ(d.Filter(1), 0); // the row view starts over every node
+    ASSERT_EQ(d.GetRowCount(), 2);
+    EXPECT_EQ(Cell(d, 0, n) + Cell(d, 1, n), u"13");
+    EXPECT_EQ(d.Filter(0), 0);
+    ASSERT_EQ(d.GetRowCount(), 1);
+    EXPECT_EQ(Cell(d, 0, n), u"3");
+    EXPECT_EQ(d.Filter(5), 0); // outside: nothing
+    EXPECT_EQ(d.GetRowCount(), 1);
+    EXPECT_EQ(d.UnFilter(), 0);
+    ASSERT_EQ(d.GetRowCount(), 3);
+    EXPECT_EQ(Cell(d, 1, n), u"2");
 }
 
 TEST(DatasetLink, RowsForTheStreamWriters) {
