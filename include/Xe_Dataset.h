@@ -643,6 +643,9 @@ private:
         return m_nRowHideLow < 0 && position >= 0 && position < m_nLocHideLow ? m_locView : LocIdx();
     }
     void FlushHides() const;
+    // Parses a group or pivot key text into keys; the number of refused keys.
+    int ParseKeyList(const Xe_WString& text, Xe_IntList& keys, const Xe_IntList& other,
+                     int normalOnly) const;
     void DropHides() const;
     // Hides entry (pair, for a bound view's row view) `position`; positions below
     // every pending hide are unchanged by it.

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "Xe_Expr.h"
+#include "Xe_ExprPrivate.h"
 #include "Xe_ExprUtil.h"
 
 // ---------------------------------------------------------------- Xe_ExprOp
@@ -148,14 +149,7 @@ LONG Xe_Expr::Parse(Xe_WString& error, const WCHAR* text) {
 namespace {
 
 bool IsWord(const WCHAR* t, int n, const char* word) {
-    int i = 0;
-    for (; word[i]; ++i) {
-        if (i >= n) return false;
-        WCHAR c = t[i];
-        if (c >= 'A' && c <= 'Z') c = (WCHAR)(c - 'A' + 'a');
-        if (c != (WCHAR)word[i]) return false;
-    }
-    return i == n;
+    return XeIsWordNoCase(t, n, word);
 }
 
 bool IsOperatorCode(unsigned short code) { return (code & 0xF000) == 0x3000; }

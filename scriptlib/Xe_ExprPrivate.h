@@ -3,6 +3,18 @@
 
 #include "Xe_Expr.h"
 
+// A counted text equals a lower-case ASCII word, without regard to case.
+inline bool XeIsWordNoCase(const WCHAR* text, int n, const char* word) {
+    int i = 0;
+    for (; word[i]; ++i) {
+        if (i >= n) return false;
+        WCHAR c = text[i];
+        if (c >= 'A' && c <= 'Z') c = (WCHAR)(c - 'A' + 'a');
+        if (c != (WCHAR)word[i]) return false;
+    }
+    return i == n;
+}
+
 // The script link in force (members null until the script object sets them).
 extern Xe_ExprScriptLink g_exprScriptLink;
 

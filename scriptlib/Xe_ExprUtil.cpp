@@ -1,5 +1,6 @@
 // Readers of expression text.
 #include "Xe_ExprUtil.h"
+#include "Xe_ExprPrivate.h"
 
 #include <vector>
 
@@ -39,14 +40,7 @@ bool EndsWord(WCHAR c) {
 
 // Case-insensitive equality of a counted text with an ASCII word.
 bool IsWord(const WCHAR* text, int n, const char* word) {
-    int i = 0;
-    for (; word[i]; ++i) {
-        if (i >= n) return false;
-        WCHAR c = text[i];
-        if (c >= 'A' && c <= 'Z') c = (WCHAR)(c - 'A' + 'a');
-        if (c != (WCHAR)word[i]) return false;
-    }
-    return i == n;
+    return XeIsWordNoCase(text, n, word);
 }
 
 } // namespace

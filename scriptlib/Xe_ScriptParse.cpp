@@ -1,6 +1,7 @@
 // The script parser: the top level of a script (globals, functions, includes) and
 // function bodies into statement records. Expressions are only checked here; they
 // are compiled at their first run.
+#include "Xe_ExprPrivate.h"
 #include "Xe_ExprUtil.h"
 #include "Xe_MessageList.h"
 #include "Xe_Script.h"
@@ -45,14 +46,7 @@ private:
 
 // The word of len characters at text is the keyword (ASCII, any case).
 bool IsKeyword(const WCHAR* text, int len, const char* word) {
-    int i = 0;
-    for (; word[i]; ++i) {
-        if (i >= len) return false;
-        WCHAR c = text[i];
-        if (c >= 'A' && c <= 'Z') c = (WCHAR)(c + 32);
-        if (c != (WCHAR)word[i]) return false;
-    }
-    return i == len;
+    return XeIsWordNoCase(text, len, word);
 }
 
 int WordAt(const WCHAR* text, int n) { return Xe_ExprUtil::FindWordEnd(text, n); }

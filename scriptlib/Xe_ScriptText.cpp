@@ -1,6 +1,7 @@
 // The statement scanners of script text and the syntax-error list.
 #include "Xe_ScriptText.h"
 
+#include "Xe_ExprPrivate.h"
 #include "Xe_ExprUtil.h"
 
 namespace {
@@ -19,15 +20,7 @@ struct NestGuard {
 // A keyword of the given length at text, compared without regard to case, standing
 // as a whole word.
 bool IsWord(const WCHAR* text, int n, const char* word) {
-    int len = Xe_ExprUtil::FindWordEnd(text, n);
-    int i = 0;
-    for (; word[i]; ++i) {
-        if (i >= len) return false;
-        WCHAR c = text[i];
-        if (c >= 'A' && c <= 'Z') c = (WCHAR)(c + 32);
-        if (c != (WCHAR)word[i]) return false;
-    }
-    return i == len;
+    return XeIsWordNoCase(text, Xe_ExprUtil::FindWordEnd(text, n), word);
 }
 
 // Lower-case label word followed by one of the given characters.

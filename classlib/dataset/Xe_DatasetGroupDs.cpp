@@ -145,23 +145,9 @@ int Xe_Dataset::GroupDepthReset() {
 }
 
 int Xe_Dataset::GroupValueReset() {
-    if (!m_bDepthValid) GroupDepthReset();
-    const Xe_PtrList* leaves = static_cast<const Xe_PtrList*>(m_rowLevels.Items(m_rowLevels.Count() - 1));
-    if (m_rowLevels.Count() < 2 || !leaves) return 0;
-    const int n = m_rowCombos.Count2();
-    int p = 0;
-    for (int i = 0; i < leaves->Count(); ++i) {
-        const Xe_KeyNode* leaf = static_cast<const Xe_KeyNode*>(leaves->Items(i));
-        if (!leaf) continue;
-        for (int j = 1; j < leaf->Count(); ++j) {
-            const int c = (int)leaf->pairs[j].second;
-            if (c < 0 || c >= n) continue;
-            // The group record travels as its own row index.
-            m_rowCombos.Set2(c, 0, p++);
-            m_rowCombos.Set2(c, 1, c);
-        }
-    }
-    m_bValueValid = 1;
+    if (!PivotValue_Reset(m_rowLevels, m_rowCombos)) return 0;
+    // The group record travels as its own row index.
+    for (int c = 0; c < m_rowCombos.Count2(); ++c) m_rowCombos.Set2(c, 1, c);
     return 1;
 }
 

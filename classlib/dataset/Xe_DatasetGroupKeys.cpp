@@ -29,14 +29,23 @@ const Xe_WString& Xe_Dataset::GetGroupStr() const {
 }
 
 int Xe_Dataset::ParseGroup() {
-    m_groupKeys.Clear();
-    if (m_strGroupKey.IsEmpty()) return 0;
+    return ParseKeyList(m_strGroupKey, m_groupKeys, m_pivotKeys, IsPivot());
+}
+
+// Group and pivot key texts read alike: comma-separated keys, the last one level
+// 1; ids joined by ":" share a level. A single id is refused (and counted) when
+// unknown, past the normal columns when normalOnly is set, or already a key of
+// the other list; unknown joined ids are skipped.
+int Xe_Dataset::ParseKeyList(const Xe_WString& text, Xe_IntList& keys, const Xe_IntList& other,
+                             int normalOnly) const {
+    keys.Clear();
+    if (text.IsEmpty()) return 0;
     Xe_WStrList parts;
-    parts.Parse(m_strGroupKey, u",", 0, 0, 0, 0, 1, 0);
+    parts.Parse(text, u",", 0, 0, 0, 0, 1, 0);
     const int normal = GetNormalCount();
-    auto isPivotKey = [&](int column) {
-        for (int k = 0; k < m_pivotKeys.Count(); ++k)
-            if ((m_pivotKeys.Items(k) & kLowBits) == column) return true;
+    auto isOtherKey = [&](int column) {
+        for (int k = 0; k < other.Count(); ++k)
+            if ((other.Items(k) & kLowBits) == column) return true;
         return false;
     };
     int level = 1, refused = 0;
@@ -44,19 +53,18 @@ int Xe_Dataset::ParseGroup() {
         const Xe_WString& part = parts[i];
         if (part.IsEmpty()) continue;
         // Keys past the level table's places are refused like unknown ones.
+        if (level > kMaxGroupLevel) {
+            ++refused;
+            continue;
+        }
         if (part.Find(u':') < 0) {
             const int column = GetColIndex(part);
-            if (column < 0 || (IsPivot() && column >= normal) || isPivotKey(column) ||
-                level > kMaxGroupLevel) {
+            if (column < 0 || (normalOnly && column >= normal) || isOtherKey(column)) {
                 ++refused;
                 continue;
             }
-            m_groupKeys.Add(column | level << 24);
+            keys.Add(column | level << 24);
             ++level;
-            continue;
-        }
-        if (level > kMaxGroupLevel) {
-            ++refused;
             continue;
         }
         Xe_WStrList ids;
@@ -65,7 +73,7 @@ int Xe_Dataset::ParseGroup() {
         for (int j = ids.Count() - 1; j >= 0; --j) {
             const int column = GetColIndex(ids[j]);
             if (column < 0) continue;
-            m_groupKeys.Add(column | level << 24);
+            keys.Add(column | level << 24);
             added = true;
         }
         if (added) ++level;

@@ -20,12 +20,6 @@ bool IsNull(const Xe_Variant* v) {
     return !v || v->vt == XE_VAR_NULL;
 }
 
-bool HasColumn(const Xe_IntList& keys, int column) {
-    for (int i = 0; i < keys.Count(); ++i)
-        if (ColumnOf(keys.Items(i)) == column) return true;
-    return false;
-}
-
 void KeepExtreme(Xe_Variant& acc, const Xe_Variant* v, short op) {
     if (IsNull(v)) return;
     if (acc.vt == XE_VAR_NULL || !Var_Cmp(acc, *v, op)) acc = *v;
@@ -54,41 +48,7 @@ int Xe_Dataset::SetPivotKeyStr(const Xe_WString& text) {
 }
 
 int Xe_Dataset::ParsePivotKey() {
-    m_pivotKeys.Clear();
-    if (m_strPivotKey.IsEmpty()) return 0;
-    Xe_WStrList parts;
-    parts.Parse(m_strPivotKey, u",", '\\', 0, 0, 0, 1, 0);
-    const int normal = GetNormalCount();
-    int level = 1, refused = 0;
-    for (int i = parts.Count() - 1; i >= 0; --i) {
-        const Xe_WString& part = parts[i];
-        if (part.IsEmpty()) continue;
-        if (level > 31) {
-            ++refused;
-            continue;
-        }
-        if (part.Find(u':') < 0) {
-            const int column = GetColIndex(part);
-            if (column < 0 || column >= normal || HasColumn(m_groupKeys, column)) {
-                ++refused;
-                continue;
-            }
-            m_pivotKeys.Add(column | level << 24);
-            ++level;
-            continue;
-        }
-        Xe_WStrList ids;
-        ids.Parse(part, u":", 0, 0, 0, 0, 1, 0);
-        bool added = false;
-        for (int k = ids.Count() - 1; k >= 0; --k) {
-            const int column = GetColIndex(ids[k]);
-            if (column < 0) continue;
-            m_pivotKeys.Add(column | level << 24);
-            added = true;
-        }
-        if (added) ++level;
-    }
-    return refused;
+    return ParseKeyList(m_strPivotKey, m_pivotKeys, m_groupKeys, 1);
 }
 
 int Xe_Dataset::GetPivotColType(int boundColumn) const {

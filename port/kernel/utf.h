@@ -26,19 +26,25 @@ inline void AppendUtf8(std::string& out, uint32_t c) {
     }
 }
 
-inline std::string Utf16ToUtf8(const char16_t* s) {
+// n code units; a lone surrogate cannot be written as UTF-8 and becomes U+FFFD.
+inline std::string Utf16ToUtf8(const char16_t* s, size_t n) {
     std::string out;
-    for (; *s; ++s) {
-        uint32_t c = *s;
-        if (c >= 0xD800 && c < 0xDC00 && s[1] >= 0xDC00 && s[1] < 0xE000) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (s[1] - 0xDC00);
-            ++s;
+    out.reserve(n);
+    for (size_t i = 0; i < n; ++i) {
+        uint32_t c = s[i];
+        if (c >= 0xD800 && c < 0xDC00 && i + 1 < n && s[i + 1] >= 0xDC00 && s[i + 1] < 0xE000) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (s[i + 1] - 0xDC00);
+            ++i;
         } else if (c >= 0xD800 && c < 0xE000) {
             c = 0xFFFD;
         }
         AppendUtf8(out, c);
     }
     return out;
+}
+
+inline std::string Utf16ToUtf8(const char16_t* s) {
+    return Utf16ToUtf8(s, std::char_traits<char16_t>::length(s));
 }
 
 } // namespace xeport::detail
