@@ -382,11 +382,9 @@ int Xe_DebugContext::DoDebugContol(Xe_DebugControlData& block) {
         Xe_ScriptFunc* step = m_pStepFunc;
         const int target = m_nTargetLine;
         SetDebugBreakMode(0, nullptr, -1);
-        Xe_Expr expr;
-        Xe_WString error;
+        Xe_Expr expr(Text(text));
         Xe_Variant result;
-        LONG rc = expr.Parse(text, error);
-        if (!rc) rc = expr.ExecExpr(context, result);
+        const LONG rc = expr.ExecExpr(context, result);
         SetDebugBreakMode(mode == 0 ? 0 : 900, mode == 0 ? nullptr : step, mode == 0 ? -1 : target);
         value = rc;
         if (!rc) out = result.ToString();
@@ -463,12 +461,12 @@ int Xe_DebugContext::InitContext(const WCHAR* linkText) {
     std::string name, window, path;
     if (!*colon || !TakePart(linkText, colon, name) || !TakePart(colon + 1, end, window)) return -1;
     // The window part must be a non-zero decimal, as a window handle was.
-    long long number = 0;
+    bool nonZero = false;
     for (char c : window) {
         if (c < '0' || c > '9') return -1;
-        number = number * 10 + (c - '0');
+        nonZero = nonZero || c != '0';
     }
-    if (window.empty() || number == 0 || !xeport::UserSocketPath("debug-" + name, path)) return -1;
+    if (!nonZero || !xeport::UserSocketPath("debug-" + name, path)) return -1;
     const int fd = xeport::UserSocketConnect(path);
     if (fd < 0) return -1;
     {
