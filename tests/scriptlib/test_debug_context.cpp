@@ -4,6 +4,7 @@
 // script run on, so no test can hang.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
 #include <thread>
 #include <sys/socket.h>
@@ -49,6 +50,7 @@ public:
         m_fd = xeport::UserSocketAccept(m_listen, kWaitMs);
         return m_fd >= 0;
     }
+    int Fd() const { return m_fd; }
     void Close() {
         if (m_fd >= 0) close(m_fd);
         m_fd = -1;
@@ -222,6 +224,63 @@ TEST(DebugLinkSession, AStoppedScriptRunsOnWhenTheDebuggerCloses) {
     EXPECT_TRUE(exits.empty());
     link.Clear();
     EXPECT_EQ(GetDebugContext(), nullptr);
+}
+
+// Only socket reads and writes have time-outs: a debugger that stops reading, or
+// leaves a message half sent, loses the link and the script runs on.
+TEST(DebugLinkSession, StalledDebuggerLosesTheLink) {
+    FakeDebugger dbg;
+    ASSERT_TRUE(dbg.Listen("s5"));
+    std::atomic<bool> gaveUp{false};
+    std::thread debugger([&] {
+        if (!dbg.Accept()) return;
+        EXPECT_EQ(dbg.Read().code, 100);
+        dbg.Write(600);
+        EXPECT_MSG(dbg.Read(), 200, 0, "start");
+        // Reads nothing more until the runtime has given up on its writes.
+        for (int i = 0; i < 500 && !gaveUp; ++i) usleep(10000);
+        for (int i = 0; i < 100000 && dbg.Read().code > 0; ++i) {
+        }
+    });
+    Xe_DebugContext link;
+    link.SetIoTimeout(50);
+    ASSERT_EQ(link.InitContext(u"s5:1"), 0);
+    link.SendMessageStr(Xe_WString(u"start"));
+    const Xe_WString trace(std::u16string(255, u't').c_str());
+    int sent = 0;
+    while (link.IsInit() && sent < 100000) link.SendMessageStr(trace), ++sent;
+    EXPECT_FALSE(link.IsInit());
+    EXPECT_LT(sent, 100000);
+    gaveUp = true;
+    link.Clear();
+    debugger.join();
+
+    FakeDebugger half;
+    ASSERT_TRUE(half.Listen("s6"));
+    std::thread debugger2([&] {
+        if (!half.Accept()) return;
+        EXPECT_EQ(half.Read().code, 100);
+        half.Write(600);
+        EXPECT_MSG(half.Read(), 500, 0, "main,8");
+        const BYTE start[2] = {8, 0};
+        EXPECT_TRUE(xeport::UserSocketWrite(half.Fd(), start, 2, kWaitMs));
+        EXPECT_EQ(half.Read().code, 0); // the runtime hung up
+    });
+    Xe_DebugContext link2;
+    link2.SetIoTimeout(100);
+    ASSERT_EQ(link2.InitContext(u"s6:1"), 0);
+    Xe_DebugControlData q;
+    q.nCommand = 200;
+    q.nValue = 8;
+    q.SetText(u"main");
+    link2.DoDebugContol(q);
+    Xe_Script script;
+    ASSERT_EQ(script.Parse(u"main", kMain, nullptr, nullptr), 0);
+    Xe_Variant result;
+    EXPECT_EQ(script.ExecFunc(u"main", 0, nullptr, result), 0);
+    EXPECT_EQ(link2.GetDebugMode(), 0);
+    link2.Clear();
+    debugger2.join();
 }
 
 TEST(DebugLinkSession, StopAsFirstCommandLeavesTheLinkOff) {
