@@ -375,7 +375,7 @@ TEST(DebugLinkCore, BreakLinesPerSource) {
     EXPECT_EQ(link.IsBreakLine(u"a", 1), 0);
 }
 
-TEST(DebugLinkCore, SourceTextsInPieces) {
+TEST(DebugLinkCore, SourceTextsInChunks) {
     Xe_DebugContext link;
     std::u16string text(1000, u'q');
     text[300] = u'S';
