@@ -88,7 +88,9 @@ public:
     // kind 100 a function, 200 a block; line 0-based.
     virtual void PushCallFrame(int kind, Xe_Script* script, Xe_ScriptFunc* function,
                                Xe_ScriptContext* context, int line, const Xe_WString& text) = 0;
-    virtual void PopCallFrame(int kind) = 0;
+    // The frame pushed with the same kind, script, function and context.
+    virtual void PopCallFrame(int kind, Xe_Script* script, Xe_ScriptFunc* function,
+                              Xe_ScriptContext* context) = 0;
     virtual int GetDebugMode() = 0;
     virtual void SetDebugMode(int mode) = 0;
     // The mode with the function of the current call frame as the stepping one.
@@ -98,7 +100,8 @@ public:
     virtual int GetTargetLine() = 0; // counted from 1
     virtual void SetCurLineNo(int line) = 0;
     virtual int IsBreakLine(const Xe_WString& source, int line) = 0; // line from 1
-    // Waits for the debugger's command and gives it.
+    // Waits for the debugger's command and gives it; 900 ends every running script
+    // (the link asks its host to exit).
     virtual int SendDebugBreak(const Xe_WString& source, int line) = 0;
 };
 // The link of the process, or null.
@@ -149,6 +152,7 @@ public:
     // result of the last statement of the body's outer list.
     LONG ExecFunc(const Xe_VariantList* args, Xe_Variant& result);
     LONG ExecBody(const Xe_ScriptOpList& list, Xe_ExprObject* context, Xe_Variant& result);
+    // 0, or 9999 when the debugger ended the run at this stop.
     LONG CheckDebugBreak(int line, const WCHAR* word);
 
     const Xe_WString& GetName() const { return m_strName; }

@@ -97,7 +97,7 @@ struct Xe_ScriptFunc::Runner {
         Xe_ScriptContext ctx(parent, f.m_pScript);
         if (link) link->PushCallFrame(200, f.m_pScript, &f, &ctx, line, FrameText(f.m_strName, tag, line));
         LONG rc = f.ExecBody(list, &ctx, result);
-        if (link) link->PopCallFrame(200);
+        if (link) link->PopCallFrame(200, f.m_pScript, &f, &ctx);
         return rc;
     }
 
@@ -288,14 +288,14 @@ struct Xe_ScriptFunc::Runner {
         LONG last = 0;
         for (bool first = true;; first = false) {
             if (!Step(rs, ctx, f.m_strName)) return rs.abort;
-            if (link && !first) f.CheckDebugBreak(line, u"for-cmp");
+            if (link && !first && f.CheckDebugBreak(line, u"for-cmp")) return rs.abort;
             LONG crc = 0;
             bool go = Condition(rec.m_cond, ctx, crc);
             if (crc == RC_STOP || rs.abort) return rs.abort ? rs.abort : crc;
             if (!go) break;
             if (link) link->PushCallFrame(200, f.m_pScript, &f, &loop, line, FrameText(f.m_strName, ":Block:for:", line));
             rc = f.ExecBody(rec.m_body, &loop, result);
-            if (link) link->PopCallFrame(200);
+            if (link) link->PopCallFrame(200, f.m_pScript, &f, &loop);
             if (rc == RC_BREAK) return 0;
             if (rc == RC_RETURN || rc == RC_STOP || rs.abort) return rs.abort ? rs.abort : rc;
             last = rc == RC_CONTINUE ? 0 : rc;
@@ -310,14 +310,14 @@ struct Xe_ScriptFunc::Runner {
         LONG last = 0;
         for (;;) {
             if (!Step(rs, ctx, f.m_strName)) return rs.abort;
-            if (link) f.CheckDebugBreak(line, u"while");
+            if (link && f.CheckDebugBreak(line, u"while")) return rs.abort;
             LONG crc = 0;
             bool go = Condition(rec.m_cond, ctx, crc);
             if (crc == RC_STOP || rs.abort) return rs.abort ? rs.abort : crc;
             if (!go) break;
             if (link) link->PushCallFrame(200, f.m_pScript, &f, &loop, line, FrameText(f.m_strName, ":Block:while:", line));
             LONG rc = f.ExecBody(rec.m_body, &loop, result);
-            if (link) link->PopCallFrame(200);
+            if (link) link->PopCallFrame(200, f.m_pScript, &f, &loop);
             if (rc == RC_BREAK) return 0;
             if (rc == RC_RETURN || rc == RC_STOP || rs.abort) return rs.abort ? rs.abort : rc;
             last = rc == RC_CONTINUE ? 0 : rc;
@@ -331,7 +331,7 @@ struct Xe_ScriptFunc::Runner {
             Xe_ScriptOpItem* item = const_cast<Xe_ScriptOpItem*>(rec.GetItem(i));
             if (!item) continue;
             if (item->m_nKind == Xe_ScriptOpItem::KIND_COND) {
-                if (link) f.CheckDebugBreak(item->m_nLine, u"if");
+                if (link && f.CheckDebugBreak(item->m_nLine, u"if")) return rs.abort;
                 bool go = Condition(item->m_expr, ctx, rc);
                 if (rc == RC_STOP || rs.abort) return rs.abort ? rs.abort : rc;
                 if (!go) continue;
@@ -354,7 +354,7 @@ struct Xe_ScriptFunc::Runner {
                 if (item->m_nKind == Xe_ScriptOpItem::KIND_ELSE) {
                     matched = true;
                 } else {
-                    if (link) f.CheckDebugBreak(item->m_nLine, u"case");
+                    if (link && f.CheckDebugBreak(item->m_nLine, u"case")) return rs.abort;
                     Xe_Variant label;
                     rc = AfterEval(item->m_expr.ExecExpr(ctx, label));
                     if (rc == RC_STOP || rs.abort) return rs.abort ? rs.abort : rc;
@@ -385,7 +385,7 @@ LONG Xe_ScriptFunc::ExecBody(const Xe_ScriptOpList& list, Xe_ExprObject* context
         if (run.link && code != XE_SOP_BLOCK && code != XE_SOP_IF && code != XE_SOP_WHILE) {
             const char* word = Xe_ScriptOp::NameOf(code);
             Xe_WString w(word ? word : "");
-            CheckDebugBreak(op->GetLine(), w);
+            if (CheckDebugBreak(op->GetLine(), w)) return rs.abort;
         }
         bool end = false;
         LONG rc = run.AfterEval(run.Exec(*op, context, end));
@@ -453,7 +453,7 @@ LONG Xe_ScriptFunc::ExecFunc(const Xe_VariantList* args, Xe_Variant& result) {
         result.Set(keep);
     }
     if (link) {
-        link->PopCallFrame(100);
+        link->PopCallFrame(100, m_pScript, this, &ctx);
         if (link->GetDebugMode() == 400 && link->GetStepFunc() == this) link->SetDebugBreakMode(300);
     }
     if (rs.abort) {
@@ -479,6 +479,9 @@ LONG Xe_ScriptFunc::CheckDebugBreak(int line, const WCHAR*) {
     if (!stop && line >= 0 && link->IsBreakLine(m_strSource, line + 1)) stop = true;
     if (!stop) return 0;
     link->SetDebugMode(900);
-    if (link->SendDebugBreak(m_strSource, line) == 900) std::_Exit(-1);
-    return 0;
+    if (link->SendDebugBreak(m_strSource, line) != 900) return 0;
+    // The debugger ends the run: every running call returns, the host exits.
+    RunState& rs = t_run;
+    if (!rs.abort) rs.abort = RC_STOP;
+    return rs.abort;
 }

@@ -536,7 +536,9 @@ public:
                        const Xe_WString& text) override {
         frames.push_back(std::to_string(kind) + " " + Narrow(text));
     }
-    void PopCallFrame(int kind) override { frames.push_back("pop " + std::to_string(kind)); }
+    void PopCallFrame(int kind, Xe_Script*, Xe_ScriptFunc*, Xe_ScriptContext*) override {
+        frames.push_back("pop " + std::to_string(kind));
+    }
     int GetDebugMode() override { return mode; }
     void SetDebugMode(int m) override { mode = m; }
     void SetDebugBreakMode(int m) override { mode = m; }

@@ -1,0 +1,146 @@
+#include "xeport/usersock.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace xeport {
+namespace {
+
+bool NameIsPlain(const std::string& name) {
+    if (name.empty() || name.size() > 64 || name[0] == '.') return false;
+    for (char c : name) {
+        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                        c == '.' || c == '-' || c == '_';
+        if (!ok) return false;
+    }
+    return true;
+}
+
+// A folder that only this user can enter: made 0700 when missing, refused when it
+// belongs to someone else or others may write into it.
+bool PrivateDir(const std::string& dir) {
+    if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    struct stat st;
+    if (lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+    return st.st_uid == geteuid() && (st.st_mode & 077) == 0;
+}
+
+bool FillAddr(const std::string& path, sockaddr_un& addr) {
+    std::memset(&addr, 0, sizeof(addr));
+    addr.sun_family = AF_UNIX;
+    if (path.empty() || path.size() >= sizeof(addr.sun_path)) return false;
+    std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+    return true;
+}
+
+// Waits for the socket to be ready: 1 ready, 0 time-out, -1 error.
+int Wait(int fd, short events, int timeoutMs) {
+    pollfd p{fd, events, 0};
+    for (;;) {
+        int r = poll(&p, 1, timeoutMs < 0 ? -1 : timeoutMs);
+        if (r < 0 && errno == EINTR) continue;
+        if (r < 0) return -1;
+        return r > 0 ? 1 : 0;
+    }
+}
+
+} // namespace
+
+bool UserSocketPath(const std::string& name, std::string& path) {
+    if (!NameIsPlain(name)) return false;
+    std::string base;
+    const char* run = std::getenv("XDG_RUNTIME_DIR");
+    if (run && run[0] == '/') {
+        base = std::string(run) + "/kestrova";
+    } else {
+        const char* tmp = std::getenv("TMPDIR");
+        base = std::string(tmp && tmp[0] == '/' ? tmp : "/tmp") + "/kestrova-" + std::to_string(geteuid());
+    }
+    if (!PrivateDir(base)) return false;
+    path = base + "/" + name;
+    sockaddr_un addr;
+    return FillAddr(path, addr);
+}
+
+bool UserSocketPeerIsSelf(int fd) {
+    ucred cred;
+    socklen_t len = sizeof(cred);
+    if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || len != sizeof(cred)) return false;
+    return cred.uid == geteuid();
+}
+
+int UserSocketListen(const std::string& path) {
+    sockaddr_un addr;
+    if (!FillAddr(path, addr)) return -1;
+    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return -1;
+    unlink(path.c_str());
+    if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0 || listen(fd, 4) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+int UserSocketAccept(int listener, int timeoutMs) {
+    if (Wait(listener, POLLIN, timeoutMs) != 1) return -1;
+    int fd = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+    if (fd < 0) return -1;
+    if (!UserSocketPeerIsSelf(fd)) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+int UserSocketConnect(const std::string& path) {
+    sockaddr_un addr;
+    if (!FillAddr(path, addr)) return -1;
+    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return -1;
+    int r;
+    do r = connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr));
+    while (r != 0 && errno == EINTR);
+    if (r != 0 || !UserSocketPeerIsSelf(fd)) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+int UserSocketRead(int fd, void* data, size_t size, int timeoutMs) {
+    char* p = static_cast<char*>(data);
+    size_t done = 0;
+    while (done < size) {
+        int w = Wait(fd, POLLIN, timeoutMs);
+        if (w != 1) return -1;
+        ssize_t n = recv(fd, p + done, size - done, 0);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+        if (n < 0) return -1;
+        if (n == 0) return done == 0 ? 0 : -1;
+        done += (size_t)n;
+    }
+    return 1;
+}
+
+bool UserSocketWrite(int fd, const void* data, size_t size, int timeoutMs) {
+    const char* p = static_cast<const char*>(data);
+    size_t done = 0;
+    while (done < size) {
+        if (Wait(fd, POLLOUT, timeoutMs) != 1) return false;
+        ssize_t n = send(fd, p + done, size - done, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+        if (n < 0) return false;
+        done += (size_t)n;
+    }
+    return true;
+}
+
+} // namespace xeport
