@@ -1,0 +1,797 @@
+// The dataset object's method and property tables, stored in the order of the
+// case-insensitive name search, and the members that only read a dataset.
+#include "Xe_Dataset.h"
+#include "Xe_ExprDataset.h"
+#include "Xe_ExprMember.h"
+#include "Xe_MessageList.h"
+#include "Xe_Script.h"
+
+#define M(x) static_cast<Xe_Object::Xe_MethodFunc>(&Xe_ExprDataset::x)
+#define G(x) static_cast<Xe_Object::Xe_PropGetter>(&Xe_ExprDataset::x)
+#define S(x) static_cast<Xe_Object::Xe_PropSetter>(&Xe_ExprDataset::x)
+
+namespace {
+
+const _EXPR_OBJMETHOD_INFO kMethods[] = {
+    {u"AddColumn", M(call_AddColumn), 0, 1, 1, u"AddColumn(strColID[,strColType[,nColSize]])"},
+    {u"AddConstColumn", M(call_AddConstColumn), 0, 2, 1, u"AddConstColumn(strColID,varVal)"},
+    {u"AddLogicalColumn", M(call_addLogicalColumn), 0, 2, 1, u"AddLogicalColumn(strColID, strMapValue[,strColType[,nColSize]])"},
+    {u"AddRow", M(call_AddRow), 0, 0, 1, u"AddRow()"},
+    {u"AppendDataset", M(call_Append), 0, 1, 1, u"AppendDataset(objDataset)\nAppendDataset(strDataset)"},
+    {u"AppendRow", M(call_AddRow), 0, 0, 1, u"AppendRow()"},
+    {u"ApplyChange", M(call_ApplyChange), 0, 0, 0, u"ApplyChange()"},
+    {u"Assign", M(call_Assign), 0, 0, 0, u"Assign(objDataset)\nAssign(strDataset)"},
+    {u"Avg", M(call_Avg), 0, 1, 1, u"Avg(strColID[,nStart[,nCnt[,nPivotIndex]]]),Avg(strExpr[,nStart[,nCnt[,nPivotIndex]]])"},
+    {u"AvgNF", M(call_AvgNF), 0, 1, 1, u"AvgNF(strColID[,nStart[,nCnt[,nPivotIndex]]]),AvgNF(strExpr[,nStart[,nCnt[,nPivotIndex]]])"},
+    {u"CaseAvg", M(call_CaseAvg), 0, 2, 1, u"CaseAvg(strCmpExpr,strValExpr[,nStart[,nCnt[,nPivotIndex[,bCountNull]]]])"},
+    {u"CaseAvgNF", M(call_CaseAvgNF), 0, 2, 1, u"CaseAvgNF(strCmpExpr,strValExpr[,nStart[,nCnt[,nPivotIndex[,bCountNull]]]])"},
+    {u"CaseCount", M(call_CaseCount), 0, 1, 1, u"CaseCount(strCmpExpr[,nStart[,nCnt[,nPivotIndex[,bCountNull]]]])"},
+    {u"CaseCountNF", M(call_CaseCountNF), 0, 1, 1, u"CaseCountNF(strCmpExpr[,nStart[,nCnt[,nPivotIndex[,bCountNull]]]])"},
+    {u"CaseMax", M(call_CaseMax), 0, 2, 1, u"CaseMax(strCmpExpr,strValExpr[,nStart[,nCnt[,nPivotIndex[,bCountNull]]]])"},
+    {u"CaseMaxNF", M(call_CaseMaxNF), 0, 2, 1, u"CaseMaxNF(strCmpExpr,strValExpr[,nStart[,nCnt[,nPivotIndex[,bCountNull]]]])"},
+    {u"CaseMin", M(call_CaseMin), 0, 2, 1, u"CaseMin(strCmpExpr,strValExpr[,nStart[,nCnt[,nPivotIndex[,bCountNull]]]])"},
+    {u"CaseMinNF", M(call_CaseMinNF), 0, 2, 1, u"CaseMinNF(strCmpExpr,strValExpr[,nStart[,nCnt[,nPivotIndex[,bCountNull]]]])"},
+    {u"CaseSum", M(call_CaseSum), 0, 2, 1, u"CaseSum(strCmpExpr,strValExpr[,nStart[,nCnt[,nPivotIndex[,bCountNull]]]])"},
+    {u"CaseSumNF", M(call_CaseSumNF), 0, 2, 1, u"CaseSumNF(strCmpExpr,strValExpr[,nStart[,nCnt[,nPivotIndex[,bCountNull]]]])"},
+    {u"Clear", M(call_Clear), 0, 0, 1, u"Clear()"},
+    {u"ClearData", M(call_ClearData), 0, 0, 0, u"ClearData()"},
+    {u"ClearSelect", M(call_ClearSelect), 0, 0, 1, u"ClearSelect()"},
+    {u"ColCount", M(call_GetColCount), 0, 0, 1, u"ColCount()"},
+    {u"ConstCount", M(call_GetConstCount), 0, 0, 1, u"ConstCount()"},
+    {u"Copy", M(call_Copy), 0, 1, 1, u"Copy(objDataset)\nCopy(strDataset)"},
+    {u"CopyColumn", M(call_CopyColumn), 0, 5, 1, u"CopyColumn(nRow,nCol,strDataset,nFromRow,nFromCol)"},
+    {u"CopyF", M(call_CopyF), 0, 1, 1, u"CopyF(objDataset)\nCopyF(strDataset)"},
+    {u"CopyRow", M(call_CopyRow), 0, 4, 1, u"CopyRow(nRow,strDataset,nFromRow,strColInfo)\nCopyRow(nRow,objDataset,nFromRow,strColInfo)"},
+    {u"CopytoColumn", M(call_CopytoColumn), 0, 5, 1, u"CopyToColumn(nRow,nCol,strDataset,nToRow,nToCol)"},
+    {u"CopytoRow", M(call_CopytoRow), 0, 4, 0, u"CopyToRow(nRow,strDataset,nToRow,strColInfo)\nCopyToRow(nRow,objDataset,nToRow,strColInfo)"},
+    {u"Count", M(call_Count), 0, 0, 1, u"Count([nStart[,nCnt[,nPivotIndex]]])"},
+    {u"CountNF", M(call_CountNF), 0, 0, 1, u"CountNF([nStart[,nCnt[,nPivotIndex]]])"},
+    {u"DeleteAll", M(call_DeleteAll), 0, 0, 1, u"DeleteAll()"},
+    {u"DeleteRow", M(call_DeleteRow), 0, 1, 1, u"DeleteRow(nRowIdx)"},
+    {u"DeleteSelected", M(call_DeleteSelected), 0, 0, 1, u"DeleteSelected()"},
+    {u"ExChangerow", M(call_ExChangeRow), 0, 2, 1, u"ExChangeRow(nRow1,nRow2)"},
+    {u"Filter", M(call_Filter), 0, 1, 0, u"Filter(strFilterExpr)"},
+    {u"FindRow", M(call_FindRow), 0, 2, 1, u"FindRow(strColID,strVal[,nStart[,nEnd]])"},
+    {u"FindRowAs", M(call_FindRowAs), 0, 2, 1, u"FindRowAs(strColID,strVal[,nStart[,nEnd]])"},
+    {u"FindRowNF", M(call_FindRowNF), 0, 2, 1, u"FindRowNF(strColID,strVal[,nStart[,nEnd]])"},
+    {u"FindRowNFAs", M(call_FindRowNFAs), 0, 2, 1, u"FindRowNFAs(strColID,strVal[,nStart[,nEnd]])"},
+    {u"GetColCount", M(call_GetColCount), 0, 0, 1, u"GetColCount()"},
+    {u"GetColID", M(call_GetColID), 0, 1, 1, u"GetColID(nColIdx)"},
+    {u"GetColIDxbyorder", M(call_GetColIdxbyOrder), 0, 1, 1, u"GetColIDXbyorder(nColIdx)"},
+    {u"GetColIndex", M(call_GetColIndex), 0, 1, 1, u"GetColIndex(strColID)"},
+    {u"GetColMapValue", M(call_GetColMapValue), 0, 1, 1, u"GetColMapValue(strColID)"},
+    {u"GetColSize", M(call_GetColSize), 0, 1, 1, u"GetColSize(strColID)"},
+    {u"GetColType", M(call_GetColType), 0, 1, 1, u"GetColType(strColID)"},
+    {u"GetColumn", M(call_GetColumn), 0, 2, 1, u"GetColumn(nRow,nColIdx[,nPivotIndex])\nGetColumn(nRow,strColID[,nPivotIndex])"},
+    {u"GetColumnNF", M(call_GetColumnNF), 0, 2, 1, u"GetColumnNF(nRow,nColIdx[,nPivotIndex])\nGetColumnNF(nRow,strColID[,nPivotIndex])"},
+    {u"GetColumnSet", M(call_GetColumnSet), 0, 2, 1, u"GetColumnSet(nRow,nColIdx[,nPivotIndex])\nGetColumnSet(nRow,strColID[,nPivotIndex])"},
+    {u"GetConstColID", M(call_GetConstColID), 0, 1, 1, u"GetConstColID(nConstIdx)"},
+    {u"GetConstColumn", M(call_GetConstColumn), 0, 1, 1, u"GetConstColumn(nColIdx)\nGetConstColumn(strColID)"},
+    {u"GetConstCount", M(call_GetConstCount), 0, 0, 1, u"GetConstCount()"},
+    {u"GetCount", M(call_GetRowCount), 0, 0, 1, u"GetCount()"},
+    {u"GetCountNF", M(call_GetRowCountNF), 0, 0, 1, u"GetCountNF()"},
+    {u"GetCurrow", M(call_GetRowPosition), 0, 0, 1, u"GetCurrow()"},
+    {u"GetDelColumn", M(call_GetDelColumn), 0, 2, 1, u"GetDelColumn(nRow,nColIdx)\nGetDelColumn(nRow,strColID)"},
+    {u"GetDelRowCount", M(call_GetDelRowCount), 0, 0, 1, u"GetDelRowCount()"},
+    {u"GetFirstrow", M(call_GetFirstRow), 0, 0, 1, u"GetFirstrow()"},
+    {u"GetID", M(call_GetID), 0, 0, 1, u"GetID()"},
+    {u"GetLastrow", M(call_GetLastRow), 0, 0, 1, u"GetLastRow()"},
+    {u"GetNextrow", M(call_GetNextRow), 0, 0, 1, u"GetNextRow()"},
+    {u"GetOrgBuffColumn", M(call_GetOrgBuffColumn), 0, 2, 1, u"GetOrgBuffColumn(nRow,nColIdx)\nGetOrgBuffColumn(nRow,strColID)"},
+    {u"GetOrgBuffCount", M(call_GetOrgBuffCount), 0, 0, 1, u"GetOrgBuffCount()"},
+    {u"GetOrgBuffType", M(call_GetOrgBuffType), 0, 1, 1, u"GetOrgBuffType(nRow)"},
+    {u"GetOrgColumn", M(call_GetOrgColumn), 0, 2, 1, u"GetOrgColumn(nRow,nColIdx)\nGetOrgColumn(nRow,strColID)"},
+    {u"GetOrgColumnNF", M(call_GetOrgColumnNF), 0, 2, 1, u"GetOrgColumnNF(nRow,nColIdx)\nGetOrgColumnNF(nRow,strColID)"},
+    {u"GetPivotCount", M(call_GetPivotColCount), 0, 0, 1, u"GetPivotCount()"},
+    {u"GetPivotIndex", M(call_GetPivotColPosition), 0, 0, 1, u"GetPivotIndex()"},
+    {u"GetPrevrow", M(call_GetPrevRow), 0, 0, 1, u"GetPrevRow()"},
+    {u"GetRangeCount", M(call_GetRangeCount), 0, 1, 1, u"GetRangeCount(nRow)"},
+    {u"GetRangeStart", M(call_GetRangeStart), 0, 1, 1, u"GetRangeStart(nRow)"},
+    {u"GetRowCount", M(call_GetRowCount), 0, 0, 1, u"GetRowCount()"},
+    {u"GetRowCountNF", M(call_GetRowCountNF), 0, 0, 1, u"GetRowCountNF()"},
+    {u"GetRowIndexNF", M(call_GetRowIndexNF), 0, 0, 1, u"GetRowIndexNF(nRow)"},
+    {u"GetRowLevel", M(call_GetRowLevel), 0, 1, 1, u"GetRowlevel(nRow)"},
+    {u"GetRowPos", M(call_GetRowPosition), 0, 0, 1, u"GetRowPos()"},
+    {u"GetRowPosition", M(call_GetRowPosition), 0, 0, 1, u"GetRowPosition()"},
+    {u"GetRowType", M(call_GetRowType), 0, 1, 1, u"GetRowType(nRow)"},
+    {u"GetRowTypeNF", M(call_GetRowTypeNF), 0, 1, 1, u"GetRowTypeNF(nRow)"},
+    {u"GetSelect", M(call_GetSelect), 0, 1, 1, u"GetSelect(nRow)"},
+    {u"GetTotalRowCount", M(call_GetRowCountNF), 0, 0, 1, u"GetTotalRowCount()"},
+    {u"GetTotalRowType", M(call_GetRowTypeNF), 0, 1, 1, u"GetTotalRowType(nRow)"},
+    {u"GetUpdate", M(call_GetUpdateFlag), 0, 0, 1, u"GetUpdate()"},
+    {u"ID", M(call_GetID), 0, 0, 1, u"ID()"},
+    {u"InsertRow", M(call_InsertRow), 0, 1, 1, u"InsertRow(nRow)"},
+    {u"LoadCSV", M(call_LoadCSV), 0, 1, 1, u"LoadCSV(csvData[,bClear])"},
+    {u"LoadXML", M(call_LoadXML), 0, 1, 1, u"LoadXML(xmlData[,bClear[,bBinary]])"},
+    {u"Lookup", M(call_Lookup), 0, 3, 1, u"LookUp(strColID,strCmpVal,strOutputColID)"},
+    {u"Max", M(call_Max), 0, 1, 1, u"Max(strColID[,nStart[,nCnt[,nPivotIndex]]]),Max(strExpr[,nStart[,nCnt[,nPivotIndex]]])"},
+    {u"MaxNF", M(call_MaxNF), 0, 1, 1, u"MaxNF(strColID[,nStart[,nCnt[,nPivotIndex]]]),MaxNF(strExpr[,nStart[,nCnt[,nPivotIndex]]])"},
+    {u"Merge", M(call_Merge), 0, 1, 1, u"Merge(objDataset)\nMerge(strDataset)"},
+    {u"Min", M(call_Min), 0, 1, 1, u"Min(strColID[,nStart[,nCnt[,nPivotIndex]]]),Min(strExpr[,nStart[,nCnt[,nPivotIndex]]])"},
+    {u"MinNF", M(call_MinNF), 0, 1, 1, u"MinNF(strColID[,nStart[,nCnt[,nPivotIndex]]]),MinNF(strExpr[,nStart[,nCnt[,nPivotIndex]]])"},
+    {u"ModifyKeyStat", M(call_ModifyKeyStat), 0, 3, 1, u"ModifyKeyStat(nCallType,nKeyType,strColID[,bAscending,nSubSumType])"},
+    {u"MoveRow", M(call_MoveRow), 0, 1, 1, u"MoveRow(nOldRow,nNewRow)"},
+    {u"OrgBuffCount", M(call_GetOrgBuffCount), 0, 0, 1, u"OrgBuffCount()"},
+    {u"PivotAvg", M(call_PivotColAvgNN), 0, 2, 1, u"PivotAvg(strColID,nPivotRow[,nStart[,nCnt]])\nPivotAvg(nColIdx,nPivotRow[,nStart[,nCnt]])"},
+    {u"PivotCount", M(call_PivotColCountNN), 0, 2, 1, u"PivotCount(strColID,nPivotRow[,nStart[,nCnt]])\nPivotCount(strColID,nPivotRow[,nStart[,nCnt]])"},
+    {u"PivotMax", M(call_PivotColMax), 0, 2, 1, u"PivotMax(strColID,nPivotRow[,nStart[,nCnt]])\nPivotMax(nColIdx,nPivotRow[,nStart[,nCnt]])"},
+    {u"PivotMin", M(call_PivotColMin), 0, 2, 1, u"PivotMin(strColID,nPivotRow[,nStart[,nCnt]])\nPivotMin(nColIdx,nPivotRow[,nStart[,nCnt]])"},
+    {u"PivotSum", M(call_PivotColSum), 0, 2, 1, u"PivotSum(strColID,nPivotRow[,nStart[,nCnt]])\nPivotSum(nColIdx,nPivotRow[,nStart[,nCnt]])"},
+    {u"RecalcFilter", M(call_RecalcFilter), 0, 0, 0, u"RecalcFilter()"},
+    {u"RecalcGroup", M(call_RecalcGroup), 0, 0, 0, u"RecalcGroup()"},
+    {u"RecalcPivot", M(call_RecalcPivot), 0, 0, 0, u"RecalcPivot()"},
+    {u"Reset", M(call_Reset), 0, 0, 0, u"Reset()"},
+    {u"RowCount", M(call_GetRowCount), 0, 0, 1, u"RowCount()"},
+    {u"RowCountNF", M(call_GetRowCountNF), 0, 0, 1, u"RowCountNF()"},
+    {u"SaveBIN", M(call_SaveBIN), 0, 0, 1, u"SaveBIN([strID[,strSaveType]])"},
+    {u"SaveCSV", M(call_SaveCSV), 0, 0, 1, u"SaveCSV([strID[,strSaveType]])"},
+    {u"SaveXML", M(call_SaveXML), 0, 0, 1, u"SaveXML([strID[,strSaveType[,bHeader]]])"},
+    {u"SearchRow", M(call_SearchRow), 0, 1, 1, u"SearchRow(strCmpExpr[,nStart[,nEnd]])"},
+    {u"SearchRowNF", M(call_SearchRowNF), 0, 1, 1, u"SearchRowNF(strCmpExpr[,nStart])"},
+    {u"SelectRow", M(call_SelectRow), 0, 1, 1, u"SelectRow(nRow[,bCheck])"},
+    {u"SetColumn", M(call_SetColumn), 0, 3, 1, u"SetColumn(nRow,nColIdx,varVal)\nSetColumn(nRow,strColID,varVal)"},
+    {u"SetColumnNF", M(call_SetColumnNF), 0, 3, 1, u"SetColumnNF(nRow,nColIdx,varVal)\nSetColumnNF(nRow,strColID,varVal)"},
+    {u"SetConstColumn", M(call_SetConstColumn), 0, 2, 1, u"SetConstColumn(nColIdx,varVal)\nSetConstColumn(strColID,varVal)"},
+    {u"SetRowType", M(call_SetRowType), 0, 2, 1, u"SetRowType(nRow,strType)"},
+    {u"SetTotalColumn", M(call_SetColumnNF), 0, 3, 1, u"SetTotalColumn(nRow,nColIdx,varVal)\nSetTotalColumn(nRow,strColID,varVal)"},
+    {u"SetUpdate", M(call_SetUpdateMode), 0, 1, 1, u"SetUpdate(bFlag)"},
+    {u"Sort", M(call_Sort), 0, 1, 1, u"Sort(strColList[,bFlag[,bBigNull[,bGroupKey]]])"},
+    {u"Sum", M(call_Sum), 0, 1, 1, u"Sum(strColID[,nStart[,nCnt[,nPivotIndex]]]),Sum(strExpr[,nStart[,nCnt[,nPivotIndex]]])"},
+    {u"SumNF", M(call_SumNF), 0, 1, 1, u"SumNF(strColID[,nStart[,nCnt[,nPivotIndex]]]),SumNF(strExpr[,nStart[,nCnt[,nPivotIndex]]])"},
+    {u"TotalAvg", M(call_AvgNF), 0, 1, 1, u"TotalAvg(strColID[,nStart[,nCnt]]),TotalAvg(strExpr[,nStart[,nCnt]])"},
+    {u"TotalCaseAvg", M(call_CaseAvgNF), 0, 2, 1, u"TotalCaseAvg(strCmpExpr,strValExpr[,nStart[,nCnt]])"},
+    {u"TotalCaseCount", M(call_CaseCountNF), 0, 1, 1, u"TotalCaseCount(strCmpExpr[,nStart[,nCnt]])"},
+    {u"TotalCaseMax", M(call_CaseMaxNF), 0, 2, 1, u"TotalCaseMax(strCmpExpr,strValExpr[,nStart[,nCnt]])"},
+    {u"TotalCaseMin", M(call_CaseMinNF), 0, 2, 1, u"TotalCaseMin(strCmpExpr,strValExpr[,nStart[,nCnt]])"},
+    {u"TotalCaseSum", M(call_CaseSumNF), 0, 2, 1, u"TotalCaseSum(strCmpExpr,strValExpr[,start[,cnt]])"},
+    {u"TotalCount", M(call_CountNF), 0, 0, 1, u"TotalCount(strColID)"},
+    {u"TotalMax", M(call_MaxNF), 0, 1, 1, u"TotalMax(strColID[,nStart[,nCnt]]),TotalMax(strExpr[,nStart[,nCnt]])"},
+    {u"TotalMin", M(call_MinNF), 0, 1, 1, u"TotalMin(strColID[,nStart[,nCnt]]),TotalMin(strExpr[,nStart[,nCnt]])"},
+    {u"TotalRowCount", M(call_GetRowCountNF), 0, 0, 1, u"TotalRowCount()"},
+    {u"TotalSum", M(call_SumNF), 0, 1, 1, u"TotalSum(strColID[,nStart[,nCnt]]),TotalSum(strExpr[,nStart[,nCnt]])"},
+    {u"UnFilter", M(call_UnFilter), 0, 0, 1, u"UnFilter()"},
+};
+
+const _EXPR_SIMPLEPROP_INFO kProps[] = {
+    {u"colcount", G(call_GetColCount), nullptr, 0, u"colcount"},
+    {u"constcount", G(call_GetConstCount), nullptr, 0, u"constcount"},
+    {u"count", G(call_Count), nullptr, 0, u"count"},
+    {u"currow", G(call_GetRowPosition), nullptr, 0, u"currow"},
+    {u"firstrow", G(call_GetFirstRow), nullptr, 0, u"firstrow"},
+    {u"id", G(call_GetID), nullptr, 0, u"id"},
+    {u"lastrow", G(call_GetLastRow), nullptr, 0, u"lastrow"},
+    {u"nextrow", G(call_GetNextRow), nullptr, 0, u"nextrow"},
+    {u"pivotindex", G(call_GetPivotColPosition), nullptr, 0, u"pivotindex"},
+    {u"pivotindexcount", G(call_GetPivotColCount), nullptr, 0, u"pivotcount"},
+    {u"prevrow", G(call_GetPrevRow), nullptr, 0, u"prevrow"},
+    {u"row", G(call_GetRowPosition), S(set_RowPosition), 0, u"row"},
+    {u"rowcount", G(call_GetRowCount), nullptr, 0, u"rowcount"},
+    {u"rowlevel", G(call_GetCurRowLevel), nullptr, 0, u"rowlevel"},
+    {u"rowpos", G(call_GetRowPosition), S(set_RowPosition), 0, u"rowpos"},
+    {u"rowposition", G(call_GetRowPosition), S(set_RowPosition), 0, u"rowposition"},
+};
+
+constexpr int kMethodCount = sizeof(kMethods) / sizeof(kMethods[0]);
+constexpr int kPropCount = sizeof(kProps) / sizeof(kProps[0]);
+static_assert(kMethodCount == 137 && kPropCount == 16);
+
+int ArgCount(const Xe_VariantList* args) { return args ? args->Count() : 0; }
+
+const Xe_Variant& Arg(const Xe_VariantList* args, int i) {
+    const Xe_Variant* v = args && i < args->Count() ? args->GetItemNN(i) : nullptr;
+    return v ? *v : Xe_Variant::_XeNullVariant;
+}
+
+bool IsIndexArg(const Xe_Variant& v) { return v.vt == XE_VAR_INTEGER || v.vt == XE_VAR_DECIMAL; }
+
+const WCHAR* RowTypeWord(int type) {
+    switch (type) {
+    case 2: return u"insert";
+    case 4: return u"update";
+    case 8: return u"delete";
+    case 16: return u"logical";
+    default: return u"normal";
+    }
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- lookups
+
+int Xe_ExprDataset::GetDSetMethodCount() { return kMethodCount; }
+const _EXPR_OBJMETHOD_INFO* Xe_ExprDataset::GetDSetMethodMap() { return kMethods; }
+int Xe_ExprDataset::GetDSetPropCount() { return kPropCount; }
+const _EXPR_SIMPLEPROP_INFO* Xe_ExprDataset::GetDSetPropMap() { return kProps; }
+
+Xe_Object::Xe_MethodFunc Xe_ExprDataset::GetDSetMethodFunc(const WCHAR* name) {
+    const int i = FindObjMethodFuncIdx(kMethods, kMethodCount, name);
+    return i >= 0 ? kMethods[i].method : nullptr;
+}
+
+const _EXPR_SIMPLEPROP_INFO* Xe_ExprDataset::GetDSetPropFuncInfo(const WCHAR* name) {
+    const int i = FindSimplePropFuncIdx(kProps, kPropCount, name);
+    return i >= 0 ? &kProps[i] : nullptr;
+}
+
+Xe_Object::Xe_PropGetter Xe_ExprDataset::GetDSetGetPropFunc(const WCHAR* name) {
+    const _EXPR_SIMPLEPROP_INFO* row = GetDSetPropFuncInfo(name);
+    return row ? row->getter : nullptr;
+}
+
+Xe_Object::Xe_PropSetter Xe_ExprDataset::GetDSetSetPropFunc(const WCHAR* name) {
+    const _EXPR_SIMPLEPROP_INFO* row = GetDSetPropFuncInfo(name);
+    return row ? row->setter : nullptr;
+}
+
+LONG Xe_ExprDataset::GetProperty(const Xe_WString& name, const Xe_VariantList* args,
+                                 Xe_Variant& result) {
+    if (!m_pDataset) return -1;
+    Xe_PropGetter g = GetDSetGetPropFunc(name);
+    if (!g) return -1;
+    return (this->*g)(args, result);
+}
+
+LONG Xe_ExprDataset::SetProperty(const Xe_WString& name, const Xe_VariantList* args,
+                                 const Xe_Variant& value) {
+    if (!m_pDataset) return -1;
+    Xe_PropSetter s = GetDSetSetPropFunc(name);
+    if (!s) return -1;
+    return (this->*s)(args, value);
+}
+
+LONG Xe_ExprDataset::CallMethod(const Xe_WString& name, const Xe_VariantList* args,
+                                Xe_Variant& result) {
+    if (!m_pDataset) return -1;
+    Xe_MethodFunc m = GetDSetMethodFunc(name);
+    if (!m) return -1;
+    return (this->*m)(args, result);
+}
+
+int Xe_ExprDataset::GetPropertyInfo(const Xe_WString& name, int&, Xe_PropGetter& getter,
+                                    Xe_PropSetter& setter) {
+    const _EXPR_SIMPLEPROP_INFO* row = GetDSetPropFuncInfo(name);
+    if (!row) return 0;
+    getter = row->getter;
+    setter = row->setter;
+    return 1;
+}
+
+int Xe_ExprDataset::GetMethodInfo(const Xe_WString& name, Xe_MethodFunc& method) {
+    Xe_MethodFunc m = GetDSetMethodFunc(name);
+    if (!m) return 0;
+    method = m;
+    return 1;
+}
+
+LONG Xe_ExprDataset::RefuseLogical(const WCHAR* member) {
+    if (!m_pDataset || !m_pDataset->IsLogical()) return 0;
+    Xe_WString text(member);
+    text += u"()";
+    Xe_Result r;
+    r.AddMsg(XE_ERR_DS_LOGICAL, __FILE__, __LINE__, (const WCHAR*)text, (const WCHAR*)nullptr);
+    OnSystemError(r);
+    return XE_ERR_DS_LOGICAL;
+}
+
+// ---------------------------------------------------------------- identity, counts, positions
+
+#define XE_DS_IMPL(name) LONG Xe_ExprDataset::name(const Xe_VariantList* args, Xe_Variant& result)
+#define XE_DS_NEED(n) \
+    if (!m_pDataset || ArgCount(args) < (n)) return XE_ERR_SCRIPT_ARGUMENT
+#define XE_DS_PHYSICAL(text) \
+    if (LONG refused = RefuseLogical(text)) return refused
+
+XE_DS_IMPL(call_GetID) {
+    (void)args;
+    if (!m_pDataset) result.Clear();
+    else result = m_pDataset->m_strId;
+    return 0;
+}
+
+XE_DS_IMPL(call_GetColCount) {
+    (void)args;
+    result = (LONG)(m_pDataset ? m_pDataset->GetColCount() : 0);
+    return 0;
+}
+
+XE_DS_IMPL(call_GetConstCount) {
+    (void)args;
+    result = (LONG)(m_pDataset ? m_pDataset->GetConstCount() : 0);
+    return 0;
+}
+
+XE_DS_IMPL(call_GetRowPosition) {
+    (void)args;
+    if (!m_pDataset) result = (LONG)-1;
+    else result = (LONG)(m_pDataset->IsPivot() ? m_nPivotRowPos : m_nRowPos);
+    return 0;
+}
+
+LONG Xe_ExprDataset::set_RowPosition(const Xe_VariantList*, const Xe_Variant& value) {
+    if (!m_pDataset) return 0;
+    const int row = value.ToInteger();
+    if (m_pDataset->IsPivot()) SetPivotRowPosition(row);
+    SetRowPosition(row);
+    return 0;
+}
+
+XE_DS_IMPL(call_SetRowPosition) {
+    if (!m_pDataset) return 0;
+    if (ArgCount(args) < 1) {
+        result = (LONG)0;
+        return 0;
+    }
+    const int row = Arg(args, 0).ToInteger();
+    if (m_pDataset->IsPivot()) SetPivotRowPosition(row);
+    result = (LONG)SetRowPosition(row);
+    return 0;
+}
+
+XE_DS_IMPL(call_GetCurRowLevel) {
+    (void)args;
+    result = (LONG)(m_pDataset && m_nRowPos != -1 ? m_pDataset->GetRowLevel(m_nRowPos) : 0);
+    return 0;
+}
+
+XE_DS_IMPL(call_GetPrevRow) {
+    (void)args;
+    LONG v = 0;
+    if (m_pDataset && m_nRowPos < m_pDataset->GetRowCount() && m_nRowPos != 0) v = m_nRowPos - 1;
+    result = v;
+    return 0;
+}
+
+XE_DS_IMPL(call_GetNextRow) {
+    (void)args;
+    LONG v = 0;
+    if (m_pDataset) {
+        const int n = m_pDataset->GetRowCount();
+        v = m_nRowPos < n - 1 ? m_nRowPos + 1 : n - 1;
+    }
+    result = v;
+    return 0;
+}
+
+XE_DS_IMPL(call_GetFirstRow) {
+    (void)args;
+    result = (LONG)(m_pDataset && m_pDataset->GetRowCount() <= 0 ? -1 : 0);
+    return 0;
+}
+
+XE_DS_IMPL(call_GetLastRow) {
+    (void)args;
+    result = (LONG)(m_pDataset ? m_pDataset->GetRowCount() - 1 : 0);
+    return 0;
+}
+
+XE_DS_IMPL(call_GetRowCount) {
+    (void)args;
+    result = (LONG)(m_pDataset ? m_pDataset->GetRowCount() : 0);
+    return 0;
+}
+
+XE_DS_IMPL(call_GetRowCountNF) {
+    (void)args;
+    LONG v = 0;
+    if (m_pDataset)
+        v = m_pDataset->IsPivot() ? m_pDataset->GetPivotTableRowCount() : m_pDataset->GetRowCountNF();
+    result = v;
+    return 0;
+}
+
+XE_DS_IMPL(call_GetRowIndexNF) {
+    result = (LONG)(m_pDataset ? m_pDataset->GetRowIndex(Arg(args, 0).ToInteger()) : -1);
+    return 0;
+}
+
+XE_DS_IMPL(call_GetOrgBuffCount) {
+    if (!m_pDataset) {
+        result = (LONG)0;
+        return 0;
+    }
+    (void)args;
+    XE_DS_PHYSICAL(u"GetOrgBuffCount");
+    result = (LONG)m_pDataset->GetOrgBuffCount();
+    return 0;
+}
+
+XE_DS_IMPL(call_GetDelRowCount) {
+    if (!m_pDataset) {
+        result = (LONG)0;
+        return 0;
+    }
+    (void)args;
+    XE_DS_PHYSICAL(u"GetDelRowCount");
+    result = (LONG)m_pDataset->GetDelRowCount();
+    return 0;
+}
+
+XE_DS_IMPL(call_GetUpdateFlag) {
+    if (!m_pDataset || !args) return XE_ERR_SCRIPT_ARGUMENT;
+    XE_DS_PHYSICAL(u"GetUpdateFlag");
+    result = (LONG)(m_pDataset->GetDelRowCount() > 0 || m_pDataset->GetUpdateRowCount() > 0);
+    return 0;
+}
+
+XE_DS_IMPL(call_GetPivotColPosition) {
+    (void)args;
+    result = (LONG)(m_pDataset ? m_nPivotColPos : -1);
+    return 0;
+}
+
+XE_DS_IMPL(call_GetPivotColCount) {
+    (void)args;
+    result = (LONG)(m_pDataset ? m_pDataset->GetPivotTableColCount() : 0);
+    return 0;
+}
+
+// ---------------------------------------------------------------- rows and columns
+
+XE_DS_IMPL(call_GetRowType) {
+    XE_DS_NEED(1);
+    XE_DS_PHYSICAL(u"GetRowType");
+    result = RowTypeWord(m_pDataset->GetRowType(Arg(args, 0).ToInteger()));
+    return 0;
+}
+
+XE_DS_IMPL(call_GetRowTypeNF) {
+    XE_DS_NEED(1);
+    XE_DS_PHYSICAL(u"GetRowTypeNF");
+    result = RowTypeWord(m_pDataset->GetRowTypeNF(Arg(args, 0).ToInteger()));
+    return 0;
+}
+
+XE_DS_IMPL(call_GetOrgBuffType) {
+    XE_DS_NEED(1);
+    XE_DS_PHYSICAL(u"GetOrgBuffType");
+    result = RowTypeWord(m_pDataset->GetOrgBuffType(Arg(args, 0).ToInteger()));
+    return 0;
+}
+
+XE_DS_IMPL(call_GetRowLevel) {
+    XE_DS_NEED(1);
+    result = (LONG)m_pDataset->GetRowLevel(Arg(args, 0).ToInteger());
+    return 0;
+}
+
+XE_DS_IMPL(call_GetRangeStart) {
+    XE_DS_NEED(1);
+    const int row = Arg(args, 0).ToInteger();
+    LONG v = -1;
+    if (row >= 0 && row < m_pDataset->GetRowCount())
+        v = m_pDataset->GetRowLevel(row) > 0 ? m_pDataset->GetRowIndex(row) : row;
+    result = v;
+    return 0;
+}
+
+XE_DS_IMPL(call_GetRangeCount) {
+    XE_DS_NEED(1);
+    const int row = Arg(args, 0).ToInteger();
+    LONG v = 0;
+    if (row >= 0 && row < m_pDataset->GetRowCount()) {
+        if (m_pDataset->GetRowLevel(row) <= 0) v = 1;
+        else if (m_pDataset->GetReverseSubSumStat() == 1)
+            v = m_pDataset->GetCount(row + 1, m_pDataset->GetRowIndex(row) + 1);
+        else v = m_pDataset->GetCount(m_pDataset->GetRowIndex(row), row);
+    }
+    result = v;
+    return 0;
+}
+
+XE_DS_IMPL(call_GetSelect) {
+    XE_DS_NEED(1);
+    result = (LONG)m_pDataset->GetSelect(Arg(args, 0).ToInteger());
+    return 0;
+}
+
+XE_DS_IMPL(call_GetColID) {
+    XE_DS_NEED(1);
+    const int i = Arg(args, 0).ToInteger();
+    if (i < 0) result.Clear();
+    else result = m_pDataset->GetColID(i);
+    return 0;
+}
+
+XE_DS_IMPL(call_GetConstColID) {
+    XE_DS_NEED(1);
+    const int i = Arg(args, 0).ToInteger();
+    if (i < 0) result.Clear();
+    else result = m_pDataset->GetConstColID(i);
+    return 0;
+}
+
+XE_DS_IMPL(call_GetColIdxbyOrder) {
+    XE_DS_NEED(1);
+    const int i = Arg(args, 0).ToInteger();
+    if (i < 0) result.Clear();
+    else result = (LONG)m_pDataset->GetColIdxByOrder(i);
+    return 0;
+}
+
+XE_DS_IMPL(call_GetColIndex) {
+    XE_DS_NEED(1);
+    const Xe_WString id = Arg(args, 0).ToString();
+    result = (LONG)(id.IsEmpty() ? -1 : m_pDataset->GetColIndex((const WCHAR*)id));
+    return 0;
+}
+
+XE_DS_IMPL(call_GetColSize) {
+    XE_DS_NEED(1);
+    const Xe_WString id = Arg(args, 0).ToString();
+    if (id.IsEmpty()) {
+        result = (LONG)-1;
+        return 0;
+    }
+    const int i = m_pDataset->GetColIndex((const WCHAR*)id);
+    if (i >= 0 && i < m_pDataset->GetNormalCount())
+        if (const Xe_ColInfo* c = m_pDataset->GetColInfo(i)) result = (LONG)c->GetSize();
+    return 0;
+}
+
+XE_DS_IMPL(call_GetColType) {
+    XE_DS_NEED(1);
+    const Xe_WString id = Arg(args, 0).ToString();
+    if (id.IsEmpty()) return 0;
+    const int i = m_pDataset->GetColIndex((const WCHAR*)id);
+    if (i < 0) return 0;
+    if (i < m_pDataset->GetNormalCount()) {
+        if (const Xe_ColInfo* c = m_pDataset->GetColInfo(i))
+            result = Xe_ColList::GetTypeStr(c->GetType());
+    } else if (const Xe_Variant* v = m_pDataset->GetConstColumn((const WCHAR*)id)) {
+        result = v->GetTypeString();
+    }
+    return 0;
+}
+
+XE_DS_IMPL(call_GetColMapValue) {
+    XE_DS_NEED(1);
+    XE_DS_PHYSICAL(u"GetColMapValue");
+    const Xe_WString id = Arg(args, 0).ToString();
+    if (id.IsEmpty()) return 0;
+    const int i = m_pDataset->GetColIndex((const WCHAR*)id);
+    const Xe_ColInfo* c =
+        i >= 0 && i < m_pDataset->GetNormalCount() ? m_pDataset->GetColInfo(i) : nullptr;
+    if (c) result = c->m_strMapValue;
+    else result.Clear();
+    return 0;
+}
+
+// ---------------------------------------------------------------- cells
+
+XE_DS_IMPL(call_GetConstColumn) {
+    XE_DS_NEED(1);
+    const Xe_Variant& c = Arg(args, 0);
+    const Xe_Variant* v = nullptr;
+    if (IsIndexArg(c)) {
+        const int i = c.ToInteger();
+        const Xe_WString& id = m_pDataset->GetColID(i);
+        if (!id.IsEmpty()) v = m_pDataset->GetConstColumn((const WCHAR*)id);
+    } else {
+        const Xe_WString id = c.ToString();
+        if (!id.IsEmpty()) v = m_pDataset->GetConstColumn((const WCHAR*)id);
+    }
+    if (v) result = *v;
+    return 0;
+}
+
+XE_DS_IMPL(call_GetColumn) {
+    XE_DS_NEED(2);
+    const int row = Arg(args, 0).ToInteger();
+    const Xe_Variant& c = Arg(args, 1);
+    const int p = ArgCount(args) > 2 ? Arg(args, 2).ToInteger() : -1;
+    if (IsIndexArg(c)) GetColumn(row, (int)c.ToInteger(), result, p);
+    else GetColumn(row, c.ToString(), result, p);
+    return 0;
+}
+
+XE_DS_IMPL(call_GetColumnNF) {
+    XE_DS_NEED(2);
+    const int row = Arg(args, 0).ToInteger();
+    const Xe_Variant& c = Arg(args, 1);
+    const int p = ArgCount(args) > 2 ? Arg(args, 2).ToInteger() : -1;
+    const Xe_Variant* v = IsIndexArg(c) ? m_pDataset->GetColumnNF(row, (int)c.ToInteger(), p)
+                                        : m_pDataset->GetColumnNF(row, (const WCHAR*)c.ToString(), p);
+    if (v) result = *v;
+    return 0;
+}
+
+XE_DS_IMPL(call_GetColumnSet) {
+    XE_DS_NEED(2);
+    const int row = Arg(args, 0).ToInteger();
+    const Xe_Variant& c = Arg(args, 1);
+    const int p = ArgCount(args) > 2 ? Arg(args, 2).ToInteger() : -1;
+    if (IsIndexArg(c)) GetColumnSet(row, (int)c.ToInteger(), result, p);
+    else GetColumnSet(row, c.ToString(), result, p);
+    return 0;
+}
+
+#define XE_DS_CELL_READ(member, text, read)                                                  \
+    XE_DS_IMPL(member) {                                                                     \
+        XE_DS_NEED(2);                                                                       \
+        XE_DS_PHYSICAL(text);                                                                \
+        const int row = Arg(args, 0).ToInteger();                                            \
+        const Xe_Variant& c = Arg(args, 1);                                                  \
+        if (IsIndexArg(c)) result = m_pDataset->read(row, (int)c.ToInteger());               \
+        else result = m_pDataset->read(row, (const WCHAR*)c.ToString());                     \
+        return 0;                                                                            \
+    }
+XE_DS_CELL_READ(call_GetOrgColumn, u"GetOrgColumn", GetOrgColumnNN)
+XE_DS_CELL_READ(call_GetOrgColumnNF, u"GetOrgColumnNF", GetOrgColumnNFNN)
+XE_DS_CELL_READ(call_GetDelColumn, u"GetDelColumn", GetDelColumnNN)
+XE_DS_CELL_READ(call_GetOrgBuffColumn, u"GetOrgBuffColumn", GetOrgBuffColumnNN)
+
+// ---------------------------------------------------------------- rows and cells that change
+
+XE_DS_IMPL(call_AddRow) {
+    (void)args;
+    if (!m_pDataset || m_pDataset->GetColCount() <= 0) return XE_ERR_SCRIPT_ARGUMENT;
+    XE_DS_PHYSICAL(u"AddRow");
+    result = (LONG)AppendRow();
+    return 0;
+}
+
+XE_DS_IMPL(call_InsertRow) {
+    if (!m_pDataset || m_pDataset->GetColCount() <= 0) return XE_ERR_SCRIPT_ARGUMENT;
+    XE_DS_PHYSICAL(u"InsertRow");
+    result = (LONG)InsertRow(Arg(args, 0).ToInteger());
+    return 0;
+}
+
+XE_DS_IMPL(call_DeleteRow) {
+    XE_DS_NEED(1);
+    XE_DS_PHYSICAL(u"DeleteRow");
+    result = (LONG)DeleteRow(Arg(args, 0).ToInteger());
+    return 0;
+}
+
+XE_DS_IMPL(call_DeleteAll) {
+    (void)args;
+    if (!m_pDataset) return XE_ERR_SCRIPT_ARGUMENT;
+    XE_DS_PHYSICAL(u"DeleteAll");
+    result = (LONG)DeleteAll();
+    return 0;
+}
+
+XE_DS_IMPL(call_DeleteSelected) {
+    (void)args;
+    if (!m_pDataset) return XE_ERR_SCRIPT_ARGUMENT;
+    XE_DS_PHYSICAL(u"DeleteSelected");
+    result = (LONG)DeleteSelected();
+    return 0;
+}
+
+XE_DS_IMPL(call_Clear) {
+    (void)args;
+    if (!m_pDataset) return XE_ERR_SCRIPT_ARGUMENT;
+    XE_DS_PHYSICAL(u"Clear");
+    result = (LONG)ClearAll();
+    return 0;
+}
+
+XE_DS_IMPL(call_SelectRow) {
+    XE_DS_NEED(1);
+    const int mark = ArgCount(args) > 1 ? Arg(args, 1).ToInteger() : 1;
+    result = (LONG)SelectRow(Arg(args, 0).ToInteger(), mark);
+    return 0;
+}
+
+XE_DS_IMPL(call_ClearSelect) {
+    (void)args;
+    if (!m_pDataset) return XE_ERR_SCRIPT_ARGUMENT;
+    result = (LONG)ClearSelect();
+    return 0;
+}
+
+XE_DS_IMPL(call_SetColumn) {
+    XE_DS_NEED(3);
+    const int p = ArgCount(args) > 3 ? Arg(args, 3).ToInteger() : -1;
+    if (m_pDataset->IsLogical() && m_pDataset->IsPivot() && p < 0) return 0;
+    const int row = Arg(args, 0).ToInteger();
+    const Xe_Variant& c = Arg(args, 1);
+    const Xe_Variant* v = &Arg(args, 2);
+    result = (LONG)(IsIndexArg(c) ? SetColumn(row, (int)c.ToInteger(), v, nullptr, p)
+                                  : SetColumn(row, c.ToString(), v, nullptr, p));
+    return 0;
+}
+
+XE_DS_IMPL(call_SetColumnNF) {
+    XE_DS_NEED(3);
+    const int p = ArgCount(args) > 3 ? Arg(args, 3).ToInteger() : -1;
+    if (m_pDataset->IsLogical() && m_pDataset->IsPivot() && p < 0) return 0;
+    const int row = Arg(args, 0).ToInteger();
+    const Xe_Variant& c = Arg(args, 1);
+    const Xe_Variant* v = &Arg(args, 2);
+    result = (LONG)(IsIndexArg(c) ? SetColumnNF(row, (int)c.ToInteger(), v, nullptr, p)
+                                  : SetColumnNF(row, c.ToString(), v, nullptr, p));
+    return 0;
+}
+
+XE_DS_IMPL(call_SetConstColumn) {
+    XE_DS_NEED(2);
+    XE_DS_PHYSICAL(u"SetConstColumn");
+    const Xe_Variant& c = Arg(args, 0);
+    const Xe_Variant* v = &Arg(args, 1);
+    result = (LONG)(IsIndexArg(c) ? SetConstColumn((int)c.ToInteger(), v, nullptr)
+                                  : SetConstColumn(c.ToString(), v, nullptr));
+    return 0;
+}
+
+XE_DS_IMPL(call_SetUpdateMode) {
+    XE_DS_NEED(1);
+    XE_DS_PHYSICAL(u"SetUpdateMode");
+    result = (LONG)m_pDataset->SetUpdate(Arg(args, 0).ToInteger());
+    return 0;
+}
+
+// ---------------------------------------------------------------- members still to come
+// Whole-dataset changes, streams, aggregates, pivot totals, searches, filters and
+// sorts answer as a member the object lacks until they are built.
+#define XE_DS_NOT_BUILT(name) \
+    XE_DS_IMPL(name) {        \
+        (void)args;           \
+        (void)result;         \
+        return XE_EXPR_NOMEMBER; \
+    }
+XE_DS_NOT_BUILT(call_AddColumn)
+XE_DS_NOT_BUILT(call_AddConstColumn)
+XE_DS_NOT_BUILT(call_Append)
+XE_DS_NOT_BUILT(call_ApplyChange)
+XE_DS_NOT_BUILT(call_Assign)
+XE_DS_NOT_BUILT(call_Avg)
+XE_DS_NOT_BUILT(call_AvgNF)
+XE_DS_NOT_BUILT(call_CaseAvg)
+XE_DS_NOT_BUILT(call_CaseAvgNF)
+XE_DS_NOT_BUILT(call_CaseCount)
+XE_DS_NOT_BUILT(call_CaseCountNF)
+XE_DS_NOT_BUILT(call_CaseMax)
+XE_DS_NOT_BUILT(call_CaseMaxNF)
+XE_DS_NOT_BUILT(call_CaseMin)
+XE_DS_NOT_BUILT(call_CaseMinNF)
+XE_DS_NOT_BUILT(call_CaseSum)
+XE_DS_NOT_BUILT(call_CaseSumNF)
+XE_DS_NOT_BUILT(call_ClearData)
+XE_DS_NOT_BUILT(call_Copy)
+XE_DS_NOT_BUILT(call_CopyColumn)
+XE_DS_NOT_BUILT(call_CopyF)
+XE_DS_NOT_BUILT(call_CopyRow)
+XE_DS_NOT_BUILT(call_CopytoColumn)
+XE_DS_NOT_BUILT(call_CopytoRow)
+XE_DS_NOT_BUILT(call_Count)
+XE_DS_NOT_BUILT(call_CountNF)
+XE_DS_NOT_BUILT(call_ExChangeRow)
+XE_DS_NOT_BUILT(call_Filter)
+XE_DS_NOT_BUILT(call_FindRow)
+XE_DS_NOT_BUILT(call_FindRowAs)
+XE_DS_NOT_BUILT(call_FindRowNF)
+XE_DS_NOT_BUILT(call_FindRowNFAs)
+XE_DS_NOT_BUILT(call_LoadCSV)
+XE_DS_NOT_BUILT(call_LoadXML)
+XE_DS_NOT_BUILT(call_Lookup)
+XE_DS_NOT_BUILT(call_Max)
+XE_DS_NOT_BUILT(call_MaxNF)
+XE_DS_NOT_BUILT(call_Merge)
+XE_DS_NOT_BUILT(call_Min)
+XE_DS_NOT_BUILT(call_MinNF)
+XE_DS_NOT_BUILT(call_ModifyKeyStat)
+XE_DS_NOT_BUILT(call_MoveRow)
+XE_DS_NOT_BUILT(call_PivotColAvgNN)
+XE_DS_NOT_BUILT(call_PivotColCountNN)
+XE_DS_NOT_BUILT(call_PivotColMax)
+XE_DS_NOT_BUILT(call_PivotColMin)
+XE_DS_NOT_BUILT(call_PivotColSum)
+XE_DS_NOT_BUILT(call_RecalcFilter)
+XE_DS_NOT_BUILT(call_RecalcGroup)
+XE_DS_NOT_BUILT(call_RecalcPivot)
+XE_DS_NOT_BUILT(call_Reset)
+XE_DS_NOT_BUILT(call_SaveBIN)
+XE_DS_NOT_BUILT(call_SaveCSV)
+XE_DS_NOT_BUILT(call_SaveXML)
+XE_DS_NOT_BUILT(call_SearchRow)
+XE_DS_NOT_BUILT(call_SearchRowNF)
+XE_DS_NOT_BUILT(call_SetRowType)
+XE_DS_NOT_BUILT(call_Sort)
+XE_DS_NOT_BUILT(call_Sum)
+XE_DS_NOT_BUILT(call_SumNF)
+XE_DS_NOT_BUILT(call_UnFilter)
+XE_DS_NOT_BUILT(call_addLogicalColumn)
+XE_DS_NOT_BUILT(call_SetRowTypeNF)
