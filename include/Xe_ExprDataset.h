@@ -304,6 +304,8 @@ protected:
                       int line);
     // Writes through the bound dataset object into its stored row.
     int WriteThrough(int storedRow, int column, const Xe_Variant* value);
+    // OnLoadCompleted(0, "", reason) when set to raise events.
+    void RaiseLoadCompleted(int reason);
     // Refuses a physical-only member on a logical dataset; 0 when allowed.
     LONG RefuseLogical(const WCHAR* member);
     int CheckRow(int row, int count) const;

@@ -723,6 +723,123 @@ XE_DS_IMPL(call_SetUpdateMode) {
     return 0;
 }
 
+void Xe_ExprDataset::RaiseLoadCompleted(int reason) {
+    if (m_bFireEvent) OnLoadCompleted(0, Xe_WString(), reason);
+}
+
+namespace {
+int RowTypeOf(const Xe_Variant& text) {
+    const Xe_WString t = text.ToString();
+    switch (t.IsEmpty() ? 0 : t[0]) {
+    case u'I': case u'i': return 2;
+    case u'U': case u'u': return 4;
+    case u'D': case u'd': return 8;
+    default: return 1;
+    }
+}
+} // namespace
+
+XE_DS_IMPL(call_SetRowType) {
+    XE_DS_NEED(2);
+    XE_DS_PHYSICAL(u"SetRowType");
+    if (m_pDataset->GetUpdate()) result = (LONG)0;
+    else result = (LONG)m_pDataset->SetRowType(Arg(args, 0).ToInteger(), RowTypeOf(Arg(args, 1)));
+    return 0;
+}
+
+XE_DS_IMPL(call_SetRowTypeNF) {
+    XE_DS_NEED(2);
+    XE_DS_PHYSICAL(u"SetRowTypeNF");
+    if (m_pDataset->GetUpdate()) result = (LONG)0;
+    else result = (LONG)m_pDataset->SetRowTypeNF(Arg(args, 0).ToInteger(), RowTypeOf(Arg(args, 1)));
+    return 0;
+}
+
+XE_DS_IMPL(call_MoveRow) {
+    XE_DS_NEED(2);
+    XE_DS_PHYSICAL(u"MoveRow");
+    const int a = Arg(args, 0).ToInteger(), b = Arg(args, 1).ToInteger();
+    const int n = m_pDataset->GetRowCount();
+    if (a < 0 || a >= n || b < 0 || b >= n) return 0;
+    const int r = m_pDataset->MoveRow(a, b);
+    result = (LONG)r;
+    if (r != 1) return XE_ERR_SCRIPT_ARGUMENT;
+    RaiseLoadCompleted(XE_DSLOAD_MOVED);
+    return 0;
+}
+
+XE_DS_IMPL(call_ExChangeRow) {
+    XE_DS_NEED(2);
+    XE_DS_PHYSICAL(u"ExChangeRow");
+    const int a = Arg(args, 0).ToInteger(), b = Arg(args, 1).ToInteger();
+    const int n = m_pDataset->GetRowCount();
+    if (a < 0 || a >= n || b < 0 || b >= n) return 0;
+    const int r = m_pDataset->ExChangeRow(a, b);
+    result = (LONG)r;
+    if (r == 0) return XE_ERR_SCRIPT_ARGUMENT;
+    RaiseLoadCompleted(XE_DSLOAD_EXCHANGED);
+    return 0;
+}
+
+XE_DS_IMPL(call_AddColumn) {
+    const int n = ArgCount(args);
+    if (!m_pDataset || n < 1 || n > 3) return XE_ERR_SCRIPT_ARGUMENT;
+    XE_DS_PHYSICAL(u"AddColumn");
+    const int type = n > 1 ? Xe_ColList::GetTypeNo(Arg(args, 1).ToString()) : XE_COL_STRING;
+    const int size = n > 2 ? Arg(args, 2).ToInteger() : 256;
+    result = (LONG)m_pDataset->AddColumn(Arg(args, 0).ToString(), (short)type, (short)size, 1);
+    RaiseLoadCompleted(XE_DSLOAD_COLUMN);
+    return 0;
+}
+
+XE_DS_IMPL(call_addLogicalColumn) {
+    const int n = ArgCount(args);
+    if (!m_pDataset || n < 2 || n > 4) return XE_ERR_SCRIPT_ARGUMENT;
+    XE_DS_PHYSICAL(u"addLogicalColumn");
+    const int type = n > 2 ? Xe_ColList::GetTypeNo(Arg(args, 2).ToString()) : XE_COL_STRING;
+    const int size = n > 3 ? Arg(args, 3).ToInteger() : 256;
+    result = (LONG)m_pDataset->AddColumn(Arg(args, 0).ToString(), (short)type, (short)size,
+                                         Arg(args, 1).ToString(), 1);
+    RaiseLoadCompleted(XE_DSLOAD_COLUMN);
+    return 0;
+}
+
+XE_DS_IMPL(call_AddConstColumn) {
+    XE_DS_NEED(2);
+    XE_DS_PHYSICAL(u"AddConstColumn");
+    result = (LONG)m_pDataset->AddConstColumn(Arg(args, 0).ToString(), Arg(args, 1));
+    RaiseLoadCompleted(XE_DSLOAD_COLUMN);
+    return 0;
+}
+
+XE_DS_IMPL(call_ClearData) {
+    (void)args;
+    (void)result;
+    if (!m_pDataset) return XE_ERR_SCRIPT_ARGUMENT;
+    XE_DS_PHYSICAL(u"ClearData");
+    // Emptied without leaving deleted rows behind, whatever the tracking mode.
+    const int mode = m_pDataset->GetUpdate();
+    m_pDataset->SetUpdate(0);
+    m_pDataset->DeleteAll();
+    m_pDataset->ApplyChange();
+    m_pDataset->SetUpdate(mode);
+    SetRowPosition(-1);
+    m_nRowPos = -1;
+    RaiseLoadCompleted(XE_DSLOAD_DELETE);
+    return 0;
+}
+
+XE_DS_IMPL(call_ApplyChange) {
+    (void)args;
+    (void)result;
+    if (!m_pDataset) return XE_ERR_SCRIPT_ARGUMENT;
+    m_pDataset->ApplyChange();
+    m_nNotifyCause = 3;
+    RaiseLoadCompleted(XE_DSLOAD_STATE);
+    m_nNotifyCause = 0;
+    return 0;
+}
+
 // ---------------------------------------------------------------- members still to come
 // Whole-dataset changes, streams, aggregates, pivot totals, searches, filters and
 // sorts answer as a member the object lacks until they are built.
@@ -732,10 +849,7 @@ XE_DS_IMPL(call_SetUpdateMode) {
         (void)result;         \
         return XE_EXPR_NOMEMBER; \
     }
-XE_DS_NOT_BUILT(call_AddColumn)
-XE_DS_NOT_BUILT(call_AddConstColumn)
 XE_DS_NOT_BUILT(call_Append)
-XE_DS_NOT_BUILT(call_ApplyChange)
 XE_DS_NOT_BUILT(call_Assign)
 XE_DS_NOT_BUILT(call_Avg)
 XE_DS_NOT_BUILT(call_AvgNF)
@@ -749,7 +863,6 @@ XE_DS_NOT_BUILT(call_CaseMin)
 XE_DS_NOT_BUILT(call_CaseMinNF)
 XE_DS_NOT_BUILT(call_CaseSum)
 XE_DS_NOT_BUILT(call_CaseSumNF)
-XE_DS_NOT_BUILT(call_ClearData)
 XE_DS_NOT_BUILT(call_Copy)
 XE_DS_NOT_BUILT(call_CopyColumn)
 XE_DS_NOT_BUILT(call_CopyF)
@@ -758,7 +871,6 @@ XE_DS_NOT_BUILT(call_CopytoColumn)
 XE_DS_NOT_BUILT(call_CopytoRow)
 XE_DS_NOT_BUILT(call_Count)
 XE_DS_NOT_BUILT(call_CountNF)
-XE_DS_NOT_BUILT(call_ExChangeRow)
 XE_DS_NOT_BUILT(call_Filter)
 XE_DS_NOT_BUILT(call_FindRow)
 XE_DS_NOT_BUILT(call_FindRowAs)
@@ -773,7 +885,6 @@ XE_DS_NOT_BUILT(call_Merge)
 XE_DS_NOT_BUILT(call_Min)
 XE_DS_NOT_BUILT(call_MinNF)
 XE_DS_NOT_BUILT(call_ModifyKeyStat)
-XE_DS_NOT_BUILT(call_MoveRow)
 XE_DS_NOT_BUILT(call_PivotColAvgNN)
 XE_DS_NOT_BUILT(call_PivotColCountNN)
 XE_DS_NOT_BUILT(call_PivotColMax)
@@ -788,10 +899,7 @@ XE_DS_NOT_BUILT(call_SaveCSV)
 XE_DS_NOT_BUILT(call_SaveXML)
 XE_DS_NOT_BUILT(call_SearchRow)
 XE_DS_NOT_BUILT(call_SearchRowNF)
-XE_DS_NOT_BUILT(call_SetRowType)
 XE_DS_NOT_BUILT(call_Sort)
 XE_DS_NOT_BUILT(call_Sum)
 XE_DS_NOT_BUILT(call_SumNF)
 XE_DS_NOT_BUILT(call_UnFilter)
-XE_DS_NOT_BUILT(call_addLogicalColumn)
-XE_DS_NOT_BUILT(call_SetRowTypeNF)

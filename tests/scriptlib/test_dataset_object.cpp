@@ -10,6 +10,7 @@
 #include "Xe_Dataset.h"
 #include "Xe_ExprDataset.h"
 #include "Xe_MessageList.h"
+#include "Xe_Script.h"
 #include "Xe_StrFunc.h"
 #include "script_doubles.h"
 
@@ -495,6 +496,134 @@ TEST(DatasetObject, LogicalDatasetRefusesPhysicalMembers) {
     Xe_ExprDataset unbound;
     EXPECT_EQ(unbound.CallMethod(Xe_WString(u"GetRowCount"), nullptr, r), -1);
     EXPECT_EQ(unbound.GetProperty(Xe_WString(u"rowcount"), nullptr, r), -1);
+}
+
+} // namespace
+
+namespace {
+
+// A pivot view (rows by g, columns by k, value v) over the rows of a dataset
+// object, written through to those rows.
+TEST(DatasetObject, PivotViewWritesIntoTheBoundRows) {
+    Xe_Dataset data(0u, 0);
+    data.SetId(u"data");
+    data.AddColumn(u"g", XE_COL_STRING, 10, 1);
+    data.AddColumn(u"k", XE_COL_STRING, 10, 1);
+    data.AddColumn(u"v", XE_COL_INT, 4, 1);
+    const WCHAR* keys[][2] = {{u"r1", u"c1"}, {u"r1", u"c2"}, {u"r2", u"c1"}};
+    const LONG values[] = {10, 20, 30};
+    for (int i = 0; i < 3; ++i) {
+        const int r = data.AppendRow(0);
+        data.SetColumn(r, 0, Xe_WString(keys[i][0]));
+        data.SetColumn(r, 1, Xe_WString(keys[i][1]));
+        data.SetColumn(r, 2, values[i]);
+    }
+    Xe_Dataset view;
+    view.SetLogicalType(XE_DSTYPE_PIVOT);
+    view.SetBindDataSet(&data);
+    view.SetGroupStr(u"g");
+    view.SetPivotKeyStr(u"k");
+    ASSERT_EQ(view.RecalcPivot(), 1);
+
+    RecordingDataset base(&data);
+    RecordingDataset pivot(&view);
+    pivot.SetBindDataset(&base);
+    int writeThroughSeen = -1;
+    base.onColumnChanged = [&] { writeThroughSeen = base.GetWriteThrough(); };
+
+    Xe_Variant v((LONG)11);
+    EXPECT_EQ(pivot.SetColumn(0, 2, &v, nullptr, 0), 1);
+    EXPECT_EQ(data.GetColumnNFNN(0, 2).ToInteger(), 11);
+    EXPECT_EQ(pivot.Log(), "can v 10>11 @0 p0; changed v 10>11 @0 p0 flag0");
+    EXPECT_EQ(base.Log(), "can v 10>11 @0 p-1; changed v 10>11 @0 p-1 flag1");
+    EXPECT_EQ(writeThroughSeen, 0); // cleared while the view writes through
+    EXPECT_EQ(base.GetWriteThrough(), 1);
+
+    // The empty cell r2/c2 gets a record of its own in the bound rows.
+    pivot.log.clear();
+    Xe_Variant w((LONG)40);
+    base.onColumnChanged = nullptr;
+    EXPECT_EQ(pivot.SetColumn(1, 2, &w, nullptr, 1), 1);
+    ASSERT_EQ(data.GetRowCountNF(), 4);
+    EXPECT_EQ(data.GetColumnNFNN(3, 2).ToInteger(), 40);
+    Xe_Variant cell;
+    view.GetColumn(1, 2, cell, 1);
+    EXPECT_EQ(cell.ToInteger(), 40);
+    EXPECT_EQ(pivot.GetPivotAppendFlag(), 0);
+    // A refused write leaves the cell as it was.
+    pivot.allowColumn = 0;
+    Xe_Variant x((LONG)1);
+    EXPECT_EQ(pivot.SetColumn(0, 2, &x, nullptr, 0), 0);
+    EXPECT_EQ(data.GetColumnNFNN(0, 2).ToInteger(), 11);
+    view.SetBindDataSet(nullptr);
+}
+
+} // namespace
+
+namespace {
+
+LONG Call(Xe_ExprDataset& ds, const WCHAR* name, std::vector<Xe_Variant> values,
+          Xe_Variant& result) {
+    Xe_VariantList args;
+    for (auto& v : values) args.Add(v);
+    return ds.CallMethod(Xe_WString(name), &args, result);
+}
+
+TEST(DatasetObject, RowTypeMoveAndColumnMembers) {
+    Xe_Dataset d;
+    Fill(d, 3);
+    RecordingDataset ds(&d);
+    Xe_Variant r;
+    struct TypeCase {
+        const WCHAR* text;
+        int type;
+    } types[] = {{u"deleted", 8}, {u"Insert", 2}, {u"u", 4}, {u"x", 1}, {u"", 1}};
+    for (const auto& c : types) {
+        EXPECT_EQ(Call(ds, u"SetRowType", {Xe_Variant((LONG)1), Xe_Variant(c.text)}, r), 0);
+        EXPECT_EQ(d.GetRowType(1), c.type) << Narrow(c.text);
+    }
+    d.SetUpdate(1);
+    EXPECT_EQ(Call(ds, u"SetRowType", {Xe_Variant((LONG)1), Xe_Variant(u"d")}, r), 0);
+    EXPECT_EQ(r.ToInteger(), 0); // change tracking on: nothing changes
+    EXPECT_EQ(d.GetRowType(1), 1);
+    d.SetUpdate(0);
+    EXPECT_EQ(Call(ds, u"SetRowType", {Xe_Variant((LONG)1)}, r), XE_ERR_SCRIPT_ARGUMENT);
+
+    Xe_Variant untouched(u"kept");
+    EXPECT_EQ(Call(ds, u"MoveRow", {Xe_Variant((LONG)0), Xe_Variant((LONG)3)}, untouched), 0);
+    EXPECT_EQ(Narrow(untouched.ToString()), "kept"); // out of range: no result
+    EXPECT_EQ(Call(ds, u"MoveRow", {Xe_Variant((LONG)0), Xe_Variant((LONG)2)}, r), 0);
+    EXPECT_EQ(Cell(d, 2, 0), 5);
+    EXPECT_EQ(ds.Log(), "load 40");
+    EXPECT_EQ(Call(ds, u"ExChangeRow", {Xe_Variant((LONG)0), Xe_Variant((LONG)2)}, r), 0);
+    EXPECT_EQ(Cell(d, 0, 0), 5);
+    EXPECT_EQ(ds.Log(), "load 50");
+
+    EXPECT_EQ(Call(ds, u"AddColumn", {Xe_Variant(u"qty"), Xe_Variant(u"INT")}, r), 0);
+    EXPECT_GE(d.GetColIndex(u"qty"), 0);
+    EXPECT_EQ(d.GetColInfo(d.GetColIndex(u"qty"))->GetType(), XE_COL_INT);
+    EXPECT_EQ(ds.Log(), "load 1");
+    EXPECT_EQ(Call(ds, u"AddColumn", {Xe_Variant(u"a"), Xe_Variant(u"INT"), Xe_Variant((LONG)4),
+                                      Xe_Variant((LONG)1)},
+                   r),
+              XE_ERR_SCRIPT_ARGUMENT);
+    EXPECT_EQ(Call(ds, u"AddConstColumn", {Xe_Variant(u"rate"), Xe_Variant((LONG)12)}, r), 0);
+    EXPECT_EQ(Call(ds, u"GetColType", {Xe_Variant(u"rate")}, r), 0);
+    EXPECT_EQ(Narrow(r.ToString()), "INTEGER"); // a constant column names its value's type
+    ds.Log();
+
+    // ClearData leaves no deleted rows and keeps the tracking mode.
+    d.SetUpdate(1);
+    ds.SetRowPosition(1);
+    ds.Log();
+    EXPECT_EQ(Call(ds, u"ClearData", {}, r), 0);
+    EXPECT_EQ(d.GetRowCount(), 0);
+    EXPECT_EQ(d.GetDelRowCount(), 0);
+    EXPECT_EQ(d.GetUpdate(), 1);
+    EXPECT_EQ(ds.GetRowPosition(), -1);
+    EXPECT_EQ(ds.Log(), "canpos 1>-1; pos 1>-1; load 8");
+    EXPECT_EQ(Call(ds, u"ApplyChange", {}, r), 0);
+    EXPECT_EQ(ds.Log(), "load 9");
 }
 
 } // namespace
