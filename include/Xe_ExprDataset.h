@@ -304,6 +304,9 @@ protected:
                       int line);
     // Writes through the bound dataset object into its stored row.
     int WriteThrough(int storedRow, int column, const Xe_Variant* value);
+    // A dataset argument: an object value holding a dataset object, or a name the
+    // parent context knows; null when it names no bound dataset object.
+    Xe_ExprDataset* FindDatasetArg(const Xe_Variant& value);
     // OnLoadCompleted(0, "", reason) when set to raise events.
     void RaiseLoadCompleted(int reason);
     // Refuses a physical-only member on a logical dataset; 0 when allowed.

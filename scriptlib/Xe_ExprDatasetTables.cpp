@@ -5,6 +5,9 @@
 #include "Xe_ExprMember.h"
 #include "Xe_MessageList.h"
 #include "Xe_Script.h"
+#include "Xe_StrList.h"
+
+#include <vector>
 
 #define M(x) static_cast<Xe_Object::Xe_MethodFunc>(&Xe_ExprDataset::x)
 #define G(x) static_cast<Xe_Object::Xe_PropGetter>(&Xe_ExprDataset::x)
@@ -840,6 +843,173 @@ XE_DS_IMPL(call_ApplyChange) {
     return 0;
 }
 
+// ---------------------------------------------------------------- between datasets
+
+Xe_ExprDataset* Xe_ExprDataset::FindDatasetArg(const Xe_Variant& value) {
+    Xe_ExprDataset* found = nullptr;
+    const Xe_Variant* v = &value;
+    while (v && v->vt == XE_VAR_REFERENCE) v = v->GetConstReference();
+    if (!v) return nullptr;
+    if (v->vt == XE_VAR_OBJECT) {
+        const Xe_ObjectHolder* h = v->GetConstObject();
+        Xe_Object* o = h->GetObjectW() ? h->GetObjectW() : h->GetComponent();
+        found = o ? dynamic_cast<Xe_ExprDataset*>(o) : nullptr;
+    } else if (v->vt != XE_VAR_NULL) {
+        const Xe_WString name = v->ToString();
+        Xe_ExprObject* p = GetParentCtx();
+        if (!name.IsEmpty() && p) {
+            found = p->GetChildDataset(name);
+            // A context that falls back on some dataset for an unknown name has not
+            // found this one.
+            if (found && found->GetID().CompareNoCase(name)) found = nullptr;
+        }
+    }
+    return found && found->GetDataset() ? found : nullptr;
+}
+
+namespace {
+
+struct ColumnPair {
+    Xe_WString target, source;
+};
+
+// "a=b,c": b into a, c into c; "a=" copies a; runs of commas count as one.
+std::vector<ColumnPair> ParseColumnPairs(const Xe_WString& text, const Xe_Dataset& source) {
+    std::vector<ColumnPair> pairs;
+    if (text.IsEmpty()) {
+        for (int i = 0; i < source.GetNormalCount(); ++i)
+            pairs.push_back({source.GetColID(i), source.GetColID(i)});
+        return pairs;
+    }
+    Xe_WStrList items;
+    items.Parse(text, u",", 0, 1, 1, 1, 1, 0);
+    for (int i = 0; i < items.Count(); ++i) {
+        Xe_WString item = items[i];
+        item.Trim();
+        if (item.IsEmpty()) continue;
+        const int eq = item.Find(u'=');
+        if (eq < 0) {
+            pairs.push_back({item, item});
+            continue;
+        }
+        Xe_WString target = item.Left(eq), from = item.Mid(eq + 1);
+        target.Trim();
+        from.Trim();
+        if (from.IsEmpty()) from = target;
+        pairs.push_back({target, from});
+    }
+    return pairs;
+}
+
+} // namespace
+
+XE_DS_IMPL(call_CopyRow) {
+    (void)result;
+    XE_DS_NEED(3);
+    XE_DS_PHYSICAL(u"CopyRow");
+    const int row = Arg(args, 0).ToInteger();
+    const int from = Arg(args, 2).ToInteger();
+    Xe_ExprDataset* src = FindDatasetArg(Arg(args, 1));
+    if (row < 0 || row >= m_pDataset->GetRowCount() || !src) return 0;
+    const Xe_Dataset& sd = *src->GetDataset();
+    if (from < 0 || from >= sd.GetRowCount()) return 0;
+    for (const ColumnPair& c : ParseColumnPairs(Arg(args, 3).ToString(), sd)) {
+        if (c.target.IsEmpty() || c.source.IsEmpty()) continue;
+        // Cell by cell, without asking: one notice for the whole row follows.
+        m_pDataset->SetColumn(row, (const WCHAR*)c.target,
+                              &sd.GetColumnNN(from, (const WCHAR*)c.source, -1), -1);
+    }
+    if (m_bFireEvent)
+        OnColumnChanged(Xe_WString(), Xe_Variant::_XeNullVariant, Xe_Variant::_XeNullVariant, row,
+                        nullptr, -1);
+    return 0;
+}
+
+XE_DS_IMPL(call_CopytoRow) {
+    (void)result;
+    XE_DS_NEED(3);
+    XE_DS_PHYSICAL(u"CopytoRow");
+    const int row = Arg(args, 0).ToInteger();
+    const int to = Arg(args, 2).ToInteger();
+    Xe_ExprDataset* target = FindDatasetArg(Arg(args, 1));
+    if (row < 0 || row >= m_pDataset->GetRowCount() || !target) return 0;
+    if (to < 0 || to >= target->GetRowCount()) return 0;
+    for (const ColumnPair& c : ParseColumnPairs(Arg(args, 3).ToString(), *m_pDataset)) {
+        if (c.target.IsEmpty() || c.source.IsEmpty()) continue;
+        Xe_Variant value;
+        m_pDataset->GetColumn(row, (const WCHAR*)c.source, value, -1);
+        target->SetColumn(to, c.target, &value, nullptr, -1);
+    }
+    if (target->IsFireEvent())
+        target->OnColumnChanged(Xe_WString(), Xe_Variant::_XeNullVariant,
+                                Xe_Variant::_XeNullVariant, to, nullptr, -1);
+    return 0;
+}
+
+XE_DS_IMPL(call_CopyColumn) {
+    XE_DS_NEED(5);
+    XE_DS_PHYSICAL(u"CopyColumn");
+    const int row = Arg(args, 0).ToInteger();
+    const int from = Arg(args, 3).ToInteger();
+    Xe_ExprDataset* src = FindDatasetArg(Arg(args, 2));
+    if (row < 0 || row >= m_pDataset->GetRowCount() || !src) return 0;
+    const Xe_Dataset& sd = *src->GetDataset();
+    if (from < 0 || from >= sd.GetRowCount()) return 0;
+    const Xe_Variant& sc = Arg(args, 4);
+    const Xe_Variant value(IsIndexArg(sc) ? sd.GetColumnNN(from, (int)sc.ToInteger(), -1)
+                                          : sd.GetColumnNN(from, (const WCHAR*)sc.ToString(), -1));
+    const Xe_Variant& c = Arg(args, 1);
+    result = (LONG)(IsIndexArg(c) ? SetColumn(row, (int)c.ToInteger(), &value, nullptr, -1)
+                                  : SetColumn(row, c.ToString(), &value, nullptr, -1));
+    return 0;
+}
+
+XE_DS_IMPL(call_CopytoColumn) {
+    XE_DS_NEED(5);
+    XE_DS_PHYSICAL(u"CopytoColumn");
+    const int row = Arg(args, 0).ToInteger();
+    const int to = Arg(args, 3).ToInteger();
+    Xe_ExprDataset* target = FindDatasetArg(Arg(args, 2));
+    if (row < 0 || row >= m_pDataset->GetRowCount() || !target) return 0;
+    if (to < 0 || to >= target->GetRowCount()) return 0;
+    const Xe_Variant& c = Arg(args, 1);
+    Xe_Variant value;
+    if (IsIndexArg(c)) GetColumn(row, (int)c.ToInteger(), value, -1);
+    else GetColumn(row, c.ToString(), value, -1);
+    const Xe_Variant& tc = Arg(args, 4);
+    result = (LONG)(IsIndexArg(tc) ? target->SetColumn(to, (int)tc.ToInteger(), &value, nullptr, -1)
+                                   : target->SetColumn(to, tc.ToString(), &value, nullptr, -1));
+    return 0;
+}
+
+#define XE_DS_WHOLE(member, text, call, reason, toFirstRow)                                   \
+    XE_DS_IMPL(member) {                                                                      \
+        XE_DS_NEED(1);                                                                        \
+        XE_DS_PHYSICAL(text);                                                                 \
+        Xe_ExprDataset* src = FindDatasetArg(Arg(args, 0));                                   \
+        if (!src) return 0;                                                                   \
+        const Xe_Dataset* source = src->GetDataset();                                         \
+        result = (LONG)(call);                                                                \
+        if (toFirstRow) SetRowPosition(0);                                                    \
+        RaiseLoadCompleted(reason);                                                           \
+        return 0;                                                                             \
+    }
+XE_DS_WHOLE(call_Copy, u"Copy", m_pDataset->Copy(source, 0), XE_DSLOAD_COPY, true)
+XE_DS_WHOLE(call_CopyF, u"CopyF", m_pDataset->CopyF(source, 0), XE_DSLOAD_COPY, true)
+XE_DS_WHOLE(call_Merge, u"Merge", m_pDataset->Merge(source), XE_DSLOAD_MERGE, false)
+XE_DS_WHOLE(call_Append, u"Append", m_pDataset->Append(source, 0, 0), XE_DSLOAD_APPEND, false)
+
+XE_DS_IMPL(call_Assign) {
+    if (!m_pDataset || ArgCount(args) != 1) return XE_ERR_SCRIPT_ARGUMENT;
+    XE_DS_PHYSICAL(u"Assign");
+    Xe_ExprDataset* src = FindDatasetArg(Arg(args, 0));
+    if (!src) return 0;
+    result = (LONG)m_pDataset->Assign(src->GetDataset());
+    SetRowPosition(0);
+    RaiseLoadCompleted(XE_DSLOAD_ASSIGNED);
+    return 0;
+}
+
 // ---------------------------------------------------------------- members still to come
 // Whole-dataset changes, streams, aggregates, pivot totals, searches, filters and
 // sorts answer as a member the object lacks until they are built.
@@ -849,8 +1019,6 @@ XE_DS_IMPL(call_ApplyChange) {
         (void)result;         \
         return XE_EXPR_NOMEMBER; \
     }
-XE_DS_NOT_BUILT(call_Append)
-XE_DS_NOT_BUILT(call_Assign)
 XE_DS_NOT_BUILT(call_Avg)
 XE_DS_NOT_BUILT(call_AvgNF)
 XE_DS_NOT_BUILT(call_CaseAvg)
@@ -863,12 +1031,6 @@ XE_DS_NOT_BUILT(call_CaseMin)
 XE_DS_NOT_BUILT(call_CaseMinNF)
 XE_DS_NOT_BUILT(call_CaseSum)
 XE_DS_NOT_BUILT(call_CaseSumNF)
-XE_DS_NOT_BUILT(call_Copy)
-XE_DS_NOT_BUILT(call_CopyColumn)
-XE_DS_NOT_BUILT(call_CopyF)
-XE_DS_NOT_BUILT(call_CopyRow)
-XE_DS_NOT_BUILT(call_CopytoColumn)
-XE_DS_NOT_BUILT(call_CopytoRow)
 XE_DS_NOT_BUILT(call_Count)
 XE_DS_NOT_BUILT(call_CountNF)
 XE_DS_NOT_BUILT(call_Filter)
@@ -881,7 +1043,6 @@ XE_DS_NOT_BUILT(call_LoadXML)
 XE_DS_NOT_BUILT(call_Lookup)
 XE_DS_NOT_BUILT(call_Max)
 XE_DS_NOT_BUILT(call_MaxNF)
-XE_DS_NOT_BUILT(call_Merge)
 XE_DS_NOT_BUILT(call_Min)
 XE_DS_NOT_BUILT(call_MinNF)
 XE_DS_NOT_BUILT(call_ModifyKeyStat)

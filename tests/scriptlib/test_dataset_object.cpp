@@ -627,3 +627,104 @@ TEST(DatasetObject, RowTypeMoveAndColumnMembers) {
 }
 
 } // namespace
+
+namespace {
+
+// Two datasets under one context: the copy members find the other by name or as
+// an object value.
+TEST(DatasetObject, CopyRowGrammarAndWholeDatasets) {
+    TestContext ctx;
+    Xe_Dataset a, b;
+    Fill(a, 3);
+    b.SetId(u"src");
+    b.AddColumn(u"amount", XE_COL_INT, 4, 1);
+    b.AddColumn(u"name", XE_COL_STRING, 10, 1);
+    b.AddColumn(u"price", XE_COL_INT, 4, 1);
+    const int r = b.AppendRow(0);
+    b.SetColumn(r, 0, (LONG)100);
+    b.SetColumn(r, 1, Xe_WString(u"src"));
+    b.SetColumn(r, 2, (LONG)77);
+    RecordingDataset da(&a, &ctx), db(&b, &ctx);
+    ctx.datasets[u"src"] = &db;
+    ctx.datasets[u"orders"] = &da;
+
+    struct Case {
+        const WCHAR* list;
+        LONG amount;
+        const char* name;
+    } cases[] = {
+        {u"amount=price,name", 77, "src"}, // price into amount, name into name
+        {u"amount=", 100, "a"},            // nothing after "=": the same column
+        {u",,name,,", 5, "src"},           // doubled commas count as one
+        {u" amount = price ", 77, "a"},
+        {u"", 100, "src"},                 // no list: every column by its id
+    };
+    for (const auto& c : cases) {
+        a.SetColumn(0, 0, (LONG)5);
+        a.SetColumn(0, 1, Xe_WString(u"a"));
+        da.Log();
+        Xe_Variant res(u"kept");
+        EXPECT_EQ(Call(da, u"CopyRow", {Xe_Variant((LONG)0), Xe_Variant(u"src"),
+                                        Xe_Variant((LONG)0), Xe_Variant(c.list)},
+                       res),
+                  0);
+        EXPECT_EQ(Cell(a, 0, 0), c.amount) << Narrow(c.list);
+        EXPECT_EQ(Narrow(a.GetColumnNN(0, 1).ToString()), c.name) << Narrow(c.list);
+        EXPECT_EQ(Narrow(res.ToString()), "kept");
+        EXPECT_EQ(da.Log(), "changed  > @0 p-1 flag1"); // one notice, no permission asked
+    }
+    // A name that is no dataset, or a row outside: nothing happens.
+    Xe_Variant res;
+    EXPECT_EQ(Call(da, u"CopyRow", {Xe_Variant((LONG)0), Xe_Variant(u"nothing"),
+                                    Xe_Variant((LONG)0)},
+                   res),
+              0);
+    EXPECT_EQ(Call(da, u"CopyRow", {Xe_Variant((LONG)0), Xe_Variant(u"src"), Xe_Variant((LONG)1)},
+                   res),
+              0);
+    EXPECT_EQ(da.Log(), "");
+
+    // CopytoRow asks the target per cell, then gives one notice.
+    EXPECT_EQ(Call(da, u"CopytoRow", {Xe_Variant((LONG)2), Xe_Variant(u"src"),
+                                      Xe_Variant((LONG)0), Xe_Variant(u"price=amount")},
+                   res),
+              0);
+    EXPECT_EQ(b.GetColumnNN(0, 2).ToInteger(), 12);
+    EXPECT_EQ(db.Log(),
+              "can price 77>12 @0 p-1; changed price 77>12 @0 p-1 flag0; changed  > @0 p-1 flag1");
+
+    // CopyColumn goes through this object's permission.
+    da.allowColumn = 0;
+    EXPECT_EQ(Call(da, u"CopyColumn", {Xe_Variant((LONG)1), Xe_Variant(u"amount"), Xe_Variant(u"src"),
+                                       Xe_Variant((LONG)0), Xe_Variant((LONG)2)},
+                   res),
+              0);
+    EXPECT_EQ(res.ToInteger(), 0);
+    EXPECT_EQ(Cell(a, 1, 0), 7);
+    da.allowColumn = 1;
+    EXPECT_EQ(Call(da, u"CopyColumn", {Xe_Variant((LONG)1), Xe_Variant(u"amount"), Xe_Variant(u"src"),
+                                       Xe_Variant((LONG)0), Xe_Variant((LONG)2)},
+                   res),
+              0);
+    EXPECT_EQ(res.ToInteger(), 1);
+    EXPECT_EQ(Cell(a, 1, 0), 12);
+    da.Log();
+
+    // Whole datasets, by name and as an object value.
+    Xe_Variant obj;
+    obj.SetObject(&ctx, &db, &db);
+    EXPECT_EQ(Call(da, u"Assign", {obj, obj}, res), XE_ERR_SCRIPT_ARGUMENT);
+    EXPECT_EQ(Call(da, u"Copy", {Xe_Variant(u"nothing")}, res), 0);
+    EXPECT_EQ(a.GetRowCount(), 3);
+    EXPECT_EQ(Call(da, u"AppendDataset", {obj}, res), 0);
+    EXPECT_EQ(a.GetRowCount(), 4);
+    EXPECT_EQ(da.Log(), "load 4");
+    EXPECT_EQ(Call(da, u"Copy", {Xe_Variant(u"src")}, res), 0);
+    EXPECT_EQ(a.GetRowCount(), 1);
+    EXPECT_EQ(a.GetColCount(), 3);
+    EXPECT_EQ(Narrow(a.m_strId), "orders");
+    EXPECT_EQ(da.GetRowPosition(), 0);
+    EXPECT_EQ(da.Log(), "load 2"); // already at row 0: the earlier load moved it there
+}
+
+} // namespace
