@@ -275,6 +275,7 @@ int Xe_ExprDataset::SetColumn(int row, int column, const Xe_Variant* value,
         return 1;
     }
     int stored;
+    int appended = 0;
     if (m_pDataset->IsPivot()) {
         stored = m_pDataset->GetPivotRowPos(row, pivotIndex, 0);
         if (stored < 0) {
@@ -282,14 +283,16 @@ int Xe_ExprDataset::SetColumn(int row, int column, const Xe_Variant* value,
             Xe_ExprDataset* b = m_pBindObject;
             if (!b->GetDataset()) return 0;
             m_bPivotAppend = 1;
-            b->AppendRow();
+            const int added = b->AppendRow();
             Xe_Dataset* bd = b->GetDataset();
-            stored = (bd->GetFilterStat() || bd->GetLocFilterStat()) ? bd->GetRowCountNF() - 1
-                                                                      : b->GetRowPosition();
+            stored = added < 0 ? -1
+                     : (bd->GetFilterStat() || bd->GetLocFilterStat()) ? bd->GetRowCountNF() - 1
+                                                                        : b->GetRowPosition();
             if (stored >= 0) {
                 m_pDataset->AppendRowIndex(stored);
                 m_pDataset->SetPivotRowKey(stored, row, pivotIndex);
                 m_pDataset->SetPivotRowPos(stored, row, pivotIndex);
+                appended = 1;
             }
             m_bPivotAppend = 0;
             if (stored < 0) return 0;
@@ -298,10 +301,19 @@ int Xe_ExprDataset::SetColumn(int row, int column, const Xe_Variant* value,
         // The stored row behind a filtered view row comes with the dataset filters.
         return 0;
     }
+    // A write that does not happen takes back the record made for an empty cell.
+    auto undoAppend = [&] {
+        if (!appended) return;
+        Xe_Dataset* bd = m_pBindObject->GetDataset();
+        const int position = bd->GetRowIdxNF(stored);
+        if (position >= 0) m_pBindObject->DeleteRow(position);
+        m_pDataset->RecalcPivot();
+    };
     m_pDataset->GetColumn(row, column, old, pivotIndex);
     if (old == newValue) return 1;
     if (!AskColumnChange(id, old, newValue, row, component, pivotIndex)) {
         XE_DS_SETCOL_FAIL(row, id, &old, value);
+        undoAppend();
         return 0;
     }
     const int bindColumn = m_pBindObject->GetDataset()
@@ -309,6 +321,7 @@ int Xe_ExprDataset::SetColumn(int row, int column, const Xe_Variant* value,
                                : -1;
     if (bindColumn < 0 || !WriteThrough(stored, bindColumn, value)) {
         XE_DS_SETCOL_FAIL(row, id, &old, value);
+        undoAppend();
         return 0;
     }
     FlagGuard g(m_nEventFlags[EV_ONCOLUMNCHANGED], true);

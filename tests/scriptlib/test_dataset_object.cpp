@@ -555,6 +555,19 @@ TEST(DatasetObject, PivotViewWritesIntoTheBoundRows) {
     Xe_Variant x((LONG)1);
     EXPECT_EQ(pivot.SetColumn(0, 2, &x, nullptr, 0), 0);
     EXPECT_EQ(data.GetColumnNFNN(0, 2).ToInteger(), 11);
+    // A refused write into an empty cell takes back the record made for it.
+    Xe_Variant six((LONG)6);
+    data.SetColumn(3, 2, (LONG)40);
+    EXPECT_EQ(data.DeleteRow(3), 0);
+    ASSERT_EQ(view.RecalcPivot(), 1);
+    ASSERT_EQ(data.GetRowCountNF(), 3);
+    base.Log();
+    EXPECT_EQ(pivot.SetColumn(1, 2, &six, nullptr, 1), 0);
+    EXPECT_EQ(data.GetRowCountNF(), 3);
+    Xe_Variant empty;
+    view.GetColumn(1, 2, empty, 1);
+    EXPECT_EQ(empty.vt, XE_VAR_NULL);
+    EXPECT_EQ(view.GetColumnNN(1, 2, 0).ToInteger(), 30); // the neighbour cell is intact
     view.SetBindDataSet(nullptr);
 }
 
