@@ -307,6 +307,8 @@ protected:
     // A dataset argument: an object value holding a dataset object, or a name the
     // parent context knows; null when it names no bound dataset object.
     Xe_ExprDataset* FindDatasetArg(const Xe_Variant& value);
+    // LoadXML and LoadCSV; a failed read keeps the rows the dataset had.
+    LONG LoadInto(const Xe_VariantList* args, Xe_Variant& result, bool csv);
     // OnLoadCompleted(0, "", reason) when set to raise events.
     void RaiseLoadCompleted(int reason);
     // Refuses a physical-only member on a logical dataset; 0 when allowed.

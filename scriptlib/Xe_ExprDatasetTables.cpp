@@ -1,5 +1,8 @@
 // The dataset object's method and property tables, stored in the order of the
 // case-insensitive name search, and the members that only read a dataset.
+#include "Xe_Buffer.h"
+#include "Xe_CodePage.h"
+#include "Xe_DataStream.h"
 #include "Xe_Dataset.h"
 #include "Xe_ExprDataset.h"
 #include "Xe_ExprMember.h"
@@ -1010,6 +1013,130 @@ XE_DS_IMPL(call_Assign) {
     return 0;
 }
 
+// ---------------------------------------------------------------- loading and saving
+
+namespace {
+
+int LanguageArg(const Xe_VariantList* args, int i) {
+    if (ArgCount(args) <= i) return -1;
+    const Xe_Variant& v = Arg(args, i);
+    if (v.vt == XE_VAR_STRING) return (int)XeLangToLCID(v.ToString());
+    return v.ToInteger();
+}
+
+unsigned int CodePageArg(const Xe_VariantList* args, int i) {
+    if (ArgCount(args) <= i) return XeGetLocaleCP();
+    const Xe_Variant& v = Arg(args, i);
+    if (v.vt == XE_VAR_STRING) return xe_findcodepageW(v.ToString());
+    return (unsigned int)v.ToInteger();
+}
+
+// "A…" all rows and the deleted ones (1), "U…" the changes (2), else the rows (0).
+int SaveTypeArg(const Xe_VariantList* args, int i) {
+    const Xe_WString t = ArgCount(args) > i ? Arg(args, i).ToString() : Xe_WString();
+    const WCHAR c = t.IsEmpty() ? 0 : t[0];
+    return c == u'A' || c == u'a' ? 1 : c == u'U' || c == u'u' ? 2 : 0;
+}
+
+// A copy to save from, under the id given (the dataset's own when none).
+void SaveCopy(const Xe_Dataset& d, const Xe_VariantList* args, Xe_Dataset& copy) {
+    copy.Assign(&d);
+    const Xe_WString id = ArgCount(args) > 0 ? Arg(args, 0).ToString() : Xe_WString();
+    if (!id.IsEmpty()) copy.SetId(id);
+}
+
+Xe_WString Decode(const Xe_Buffer& b, unsigned int codePage) {
+    Xe_WString text;
+    if (b.GetLength() > 0) text.Set((const char*)(const BYTE*)b, b.GetLength(), codePage);
+    return text;
+}
+
+} // namespace
+
+LONG Xe_ExprDataset::LoadInto(const Xe_VariantList* args, Xe_Variant& result, bool csv) {
+    if (!m_pDataset) return XE_ERR_SCRIPT_ARGUMENT;
+    XE_DS_PHYSICAL(csv ? u"LoadCSV" : u"LoadXML");
+    if (ArgCount(args) < 1) return 0;
+    const int clear = ArgCount(args) > 1 ? Arg(args, 1).ToInteger() : 1;
+    const Xe_Variant& data = Arg(args, 0);
+    // A load that fails must not leave half-read rows behind.
+    Xe_Dataset saved(*m_pDataset);
+    const Xe_WString id = m_pDataset->m_strId;
+    int read;
+    if (csv) {
+        read = data.vt == XE_VAR_BLOB ? m_pDataset->LoadCSV(*data.GetConstBinary(), clear)
+                                      : m_pDataset->LoadCSV(data.ToString(), 0, 0, clear);
+    } else if (ArgCount(args) > 2 && Arg(args, 2).ToInteger()) {
+        static const Xe_Buffer kEmpty;
+        read = m_pDataset->LoadDataBin(data.vt == XE_VAR_BLOB ? *data.GetConstBinary() : kEmpty,
+                                       clear);
+    } else {
+        read = m_pDataset->LoadDataXml2(data.ToString(), clear, LanguageArg(args, 3));
+    }
+    result = (LONG)read;
+    const int reason = clear ? XE_DSLOAD_LOADED : XE_DSLOAD_APPEND;
+    if (read < 0) {
+        *m_pDataset = saved;
+        m_pDataset->SetId(id);
+        if (m_bFireEvent) OnLoadCompleted(read, Xe_WString(), reason);
+        return 0;
+    }
+    m_pDataset->SetId(id); // the dataset keeps its name whatever the data calls it
+    SetRowPosition(0);
+    RaiseLoadCompleted(reason);
+    return 0;
+}
+
+XE_DS_IMPL(call_LoadXML) { return LoadInto(args, result, false); }
+XE_DS_IMPL(call_LoadCSV) { return LoadInto(args, result, true); }
+
+XE_DS_IMPL(call_SaveXML) {
+    if (!m_pDataset) return XE_ERR_SCRIPT_ARGUMENT;
+    XE_DS_PHYSICAL(u"SaveXML");
+    const int type = SaveTypeArg(args, 1);
+    const int header = ArgCount(args) > 2 ? Arg(args, 2).ToInteger() : 1;
+    const unsigned int codePage = CodePageArg(args, 3);
+    const int lcid = LanguageArg(args, 4);
+    Xe_Buffer out;
+    if (header) {
+        Xe_WString id = ArgCount(args) > 0 ? Arg(args, 0).ToString() : Xe_WString();
+        if (id.IsEmpty()) id = m_pDataset->m_strId;
+        Xe_DatasetList list;
+        list.AddDataset(id, m_pDataset);
+        Xe_VariableList vars;
+        XeXmlStreamSave2(vars, list, out, codePage, nullptr, type, lcid);
+    } else {
+        Xe_Dataset copy;
+        SaveCopy(*m_pDataset, args, copy);
+        copy.SaveDataXml2(out, 1, 0, type, codePage, lcid);
+    }
+    result = Decode(out, codePage);
+    return 0;
+}
+
+XE_DS_IMPL(call_SaveBIN) {
+    if (!m_pDataset) return XE_ERR_SCRIPT_ARGUMENT;
+    XE_DS_PHYSICAL(u"SaveBIN");
+    Xe_Dataset copy;
+    SaveCopy(*m_pDataset, args, copy);
+    Xe_Buffer out;
+    copy.Save2(out, SaveTypeArg(args, 1), 4000);
+    result.SetBinary(out);
+    return 0;
+}
+
+XE_DS_IMPL(call_SaveCSV) {
+    if (!m_pDataset) return XE_ERR_SCRIPT_ARGUMENT;
+    XE_DS_PHYSICAL(u"SaveCSV");
+    const unsigned int codePage = CodePageArg(args, 2);
+    Xe_Dataset copy;
+    SaveCopy(*m_pDataset, args, copy);
+    Xe_Buffer out;
+    copy.SaveCSV(out, 1, SaveTypeArg(args, 1), codePage);
+    result = Decode(out, codePage);
+    return 0;
+}
+
 // ---------------------------------------------------------------- members still to come
 // Whole-dataset changes, streams, aggregates, pivot totals, searches, filters and
 // sorts answer as a member the object lacks until they are built.
@@ -1038,8 +1165,6 @@ XE_DS_NOT_BUILT(call_FindRow)
 XE_DS_NOT_BUILT(call_FindRowAs)
 XE_DS_NOT_BUILT(call_FindRowNF)
 XE_DS_NOT_BUILT(call_FindRowNFAs)
-XE_DS_NOT_BUILT(call_LoadCSV)
-XE_DS_NOT_BUILT(call_LoadXML)
 XE_DS_NOT_BUILT(call_Lookup)
 XE_DS_NOT_BUILT(call_Max)
 XE_DS_NOT_BUILT(call_MaxNF)
@@ -1055,9 +1180,6 @@ XE_DS_NOT_BUILT(call_RecalcFilter)
 XE_DS_NOT_BUILT(call_RecalcGroup)
 XE_DS_NOT_BUILT(call_RecalcPivot)
 XE_DS_NOT_BUILT(call_Reset)
-XE_DS_NOT_BUILT(call_SaveBIN)
-XE_DS_NOT_BUILT(call_SaveCSV)
-XE_DS_NOT_BUILT(call_SaveXML)
 XE_DS_NOT_BUILT(call_SearchRow)
 XE_DS_NOT_BUILT(call_SearchRowNF)
 XE_DS_NOT_BUILT(call_Sort)

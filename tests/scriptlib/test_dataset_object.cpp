@@ -741,3 +741,62 @@ TEST(DatasetObject, CopyRowGrammarAndWholeDatasets) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(DatasetObject, LoadAndSaveAsScriptValues) {
+    Xe_Dataset a;
+    Fill(a, 3);
+    RecordingDataset da(&a);
+    Xe_Variant xml, bin, csv, full;
+    EXPECT_EQ(Call(da, u"SaveXML", {Xe_Variant(u"other"), Xe_Variant(u""), Xe_Variant((LONG)0)}, xml), 0);
+    EXPECT_EQ(xml.vt, XE_VAR_STRING);
+    EXPECT_NE(Narrow(xml.ToString()).find("other"), std::string::npos);
+    EXPECT_EQ(Call(da, u"SaveXML", {}, full), 0);
+    EXPECT_EQ(full.vt, XE_VAR_STRING);
+    EXPECT_NE(Narrow(full.ToString()).find("root"), std::string::npos);
+    EXPECT_EQ(Call(da, u"SaveBIN", {}, bin), 0);
+    EXPECT_EQ(bin.vt, XE_VAR_BLOB);
+    EXPECT_EQ(Call(da, u"SaveCSV", {}, csv), 0);
+    EXPECT_EQ(csv.vt, XE_VAR_STRING);
+    EXPECT_EQ(Narrow(a.m_strId), "orders"); // saving never changes the dataset
+    EXPECT_EQ(da.Log(), "");
+
+    // Loading keeps this dataset's id whatever the data calls it.
+    Xe_Dataset b;
+    b.SetId(u"mine");
+    RecordingDataset db(&b);
+    Xe_Variant r;
+    EXPECT_EQ(Call(db, u"LoadXML", {xml}, r), 0);
+    EXPECT_EQ(r.ToInteger(), 3);
+    EXPECT_EQ(b.GetRowCount(), 3);
+    EXPECT_EQ(Narrow(b.m_strId), "mine");
+    EXPECT_EQ(b.GetColumnNN(2, u"amount").ToInteger(), 12);
+    EXPECT_EQ(db.Log(), "canpos -1>0; pos -1>0; load 0");
+    // Without clearing the rows are appended.
+    EXPECT_EQ(Call(db, u"LoadXML", {bin, Xe_Variant((LONG)0), Xe_Variant((LONG)1)}, r), 0);
+    EXPECT_EQ(b.GetRowCount(), 6);
+    EXPECT_EQ(db.Log(), "load 4");
+
+    // A failed load keeps the rows and reports its error with the event.
+    Xe_Variant junk;
+    const BYTE bytes[] = {0xFF, 0x10, 0x00, 0x07, 0x41};
+    junk.SetBinary(bytes, sizeof bytes);
+    EXPECT_EQ(Call(db, u"LoadXML", {junk, Xe_Variant((LONG)1), Xe_Variant((LONG)1)}, r), 0);
+    EXPECT_LT(r.ToInteger(), 0);
+    EXPECT_EQ(b.GetRowCount(), 6);
+    EXPECT_EQ(Narrow(b.m_strId), "mine");
+    EXPECT_EQ(db.Log(), "load 0");
+    Xe_Variant untouched(u"kept");
+    EXPECT_EQ(Call(db, u"LoadXML", {}, untouched), 0);
+    EXPECT_EQ(Narrow(untouched.ToString()), "kept");
+
+    Xe_Dataset c;
+    c.SetId(u"c");
+    RecordingDataset dc(&c);
+    EXPECT_EQ(Call(dc, u"LoadCSV", {csv}, r), 0);
+    EXPECT_EQ(c.GetRowCount(), 3);
+    EXPECT_EQ(Narrow(c.m_strId), "c");
+}
+
+} // namespace
