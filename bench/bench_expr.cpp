@@ -41,6 +41,7 @@ public:
         }
     }
     int HasDataset() const override { return 1; }
+    int DsGetRowCount() const override { return kRows; }
     int DsGetColIndex(const Xe_WString& column) const override {
         if (column.GetLength() != 1) return -1;
         WCHAR ch = column[0] | 0x20;

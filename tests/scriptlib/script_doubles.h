@@ -61,6 +61,7 @@ public:
 
     Xe_WString GetID() const override { return m_id; }
     int HasDataset() const override { return 1; }
+    int DsGetRowCount() const override { return (int)rows.size(); }
     int DsGetColIndex(const Xe_WString& column) const override {
         std::u16string key = Lower(column);
         for (size_t i = 0; i < columns.size(); ++i)
