@@ -535,7 +535,10 @@ TEST(GroupDataset, SumsAndSubtotalsMatchAGroupingByHand) {
         if (reverse) g.SetReverseSubSumStat(1);
         ASSERT_EQ(g.RecalcGroupLoc(), 1);
         int r = 0;
-        for (const auto& [x, line] : expected) {
+        for (const auto& entry : expected) {
+            // clang 14 cannot capture structured bindings in a lambda.
+            const auto& x = entry.first;
+            const auto& line = entry.second;
             double total = 0.0;
             int count = 0;
             for (const auto& [y, cell] : line) {
