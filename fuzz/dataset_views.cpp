@@ -40,6 +40,26 @@ void Walk(const Xe_Dataset& d, int records) {
     d.FindFilterBindRowPos(records / 2);
 }
 
+// A pivot's positions, cells and totals read without fault; a subtotal position
+// names a position of its view.
+void WalkPivot(const Xe_Dataset& pv) {
+    const int count = pv.GetRowCount();
+    Xe_Variant out;
+    for (int p = -1; p < count; ++p) {
+        for (int c = -1; c < 4; ++c)
+            for (int pc = -1; pc < 3; ++pc) pv.GetColumn(p, c, out, pc);
+        pv.GetRowType(p);
+        pv.GetSelect(p);
+        if (p >= 0 && pv.GetRowLevel(p) > 0) {
+            Xe_Variant s;
+            pv.GetSum(1, 0, p + 1, s, -1);
+        }
+    }
+    pv.GetCountNN(1, 1);
+    pv.GetPivotRowSum(1, -1, 0, -1, -1, 1);
+    pv.GetPivotColSum(1, -1, 0, -1, -1, 1);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -55,11 +75,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     Xe_Dataset view;
     view.SetBindDataSet(&d);
+    Xe_Dataset pivot;
+    pivot.SetLogicalType(XE_DSTYPE_PIVOT);
+    pivot.SetBindDataSet(&d);
     size_t i = 0;
     auto next = [&]() { return i < size ? data[i++] : 0; };
     auto pos = [&](const Xe_Dataset& x) { return (int)(next() % (unsigned)(x.GetRowCount() + 3)) - 1; };
     while (i < size) {
-        const int op = next() % 22;
+        const int op = next() % 30;
         switch (op) {
         case 0: d.Filter(pos(d)); break;
         case 1:
@@ -99,6 +122,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         case 18: d.Sort(u"k,n", 1, 0, 1); break;
         case 19: d.SetSingleGroupLevel(next() % 3); break;
         case 20: d.ClearGroup(); break;
+        case 22: d.ReverseRow(); break;
+        case 23: d.Sort(u"n:D,k", 1, next() & 1, 0); break;
+        case 24:
+            pivot.SetGroupStr(Xe_WString(kKeys[next() % 7]));
+            pivot.SetPivotKeyStr(Xe_WString(next() & 1 ? u"n" : u"s"));
+            pivot.RecalcPivot();
+            break;
+        case 25:
+            if (next() & 1) pivot.ResetFilIndex();
+            pivot.LocFilter(pos(pivot));
+            break;
+        case 26: pivot.PivotLocSubSum_Reset(); break;
+        case 27: pivot.LocFilter(kTexts[next() % 6]); break;
+        case 28: pivot.SetSelect(pos(pivot), next() & 3); break;
+        case 29:
+            if (next() & 1) pivot.ClearSelect();
+            else pivot.LocUnFilter();
+            break;
         default:
             view.UnFilter();
             view.ResetRecIndex();
@@ -107,6 +148,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         Walk(d, d.GetRowCountNF());
         Walk(view, d.GetRowCountNF());
+        WalkPivot(pivot);
     }
     return 0;
 }

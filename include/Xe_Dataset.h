@@ -438,6 +438,7 @@ public:
     int RecalcPivot();
     int PivotTable_Reset();
     int PivotSubSum_Reset();
+    int PivotLocSubSum_Reset();
     int PivotSubSum_Reset(Xe_PtrList& levels, Xe_IntList& rows, Xe_KeyNode* node, int& next,
                           int& detail, int& groupPosition, int depth);
     int GetPivotColType(int boundColumn) const;
@@ -678,6 +679,10 @@ private:
     void RenumberIndex(const int* map, int count, const int* added, int addedCount,
                        int showAdded);
     int SwapRowViewEntry(int from, int to);
+    // After every stored row was given a new place (map[old] = new), each index
+    // shows the same rows in stored order; subtotal entries are made again.
+    void ReorderViews(const int* map, int count);
+    void ReorderIndex(const int* map, int count);
     void DeleteAllRows();
     int AppendStored(const Xe_Record* record);
     int ReplaceFrom(const Xe_Dataset* source, int mode);
@@ -707,6 +712,7 @@ private:
     mutable Xe_IntList m_locHides;
     mutable int m_nLocHideLow;
     Xe_PtrList m_views; // bound views, not owned
+    int* m_pSortTrack = nullptr; // during a sort: the original index at each place
     int m_nReverseSubSum;
     int m_nSingleGroupLevel;
     Xe_WString m_strFilter;
@@ -746,6 +752,10 @@ private:
     int PivotCellValue(int row, int column, Xe_Variant& out, int p) const;
     const Xe_Variant* PivotCellNF(int row, int column, int p) const;
     int PivotRowType(int position) const;
+    // The local index over every pivot row, subtotal rows as placeholders.
+    void PivotLocIndex();
+    // The selection slot (table row) of a pivot view position; -1 none.
+    int PivotSelectSlot(int position) const;
 
     Xe_PtrList m_rowLevels;  // row tree over the group keys
     Xe_PtrList m_colLevels;  // column tree over the pivot keys

@@ -214,21 +214,38 @@ LONG Xe_Dataset::UnFilter() {
     return 0;
 }
 
+void Xe_Dataset::PivotLocIndex() {
+    m_locHides.Clear();
+    m_nLocHideLow = -1;
+    const int n = m_rowCombos.Count2();
+    std::vector<int> entries((size_t)std::max(n, 0));
+    // A subtotal pivot row reads as a subtotal entry until its entries are rebuilt.
+    for (int p = 0; p < n; ++p)
+        entries[(size_t)p] = LevelOf(m_rowCombos.GetItem2(p, 0)) > 0 ? 1 << 24 : p;
+    AssignInts(m_locView, entries.data(), n);
+    m_bLocIndex = 1;
+}
+
 LONG Xe_Dataset::LocFilter(int position) {
     if (!m_bRowIndex) return -1;
-    // Pivot rows are hidden with the pivots.
-    if (IsPivot()) return 0;
-    const int n = RowEntryCount();
-    // A position outside the row view names no row: nothing is marked or hidden.
-    if (position < 0 || position >= n) return 0;
-    const int record = RowViewRecord(position);
-    if (record == -2) return 0;
-    if (!(IsLogical() && !IsGroup())) MarkFiltered(record, 1);
-    if (!m_bLocIndex) {
-        m_bLocIndex = 1;
-        m_locHides.Clear();
-        m_nLocHideLow = -1;
-        m_locView.Reset(n);
+    if (IsPivot()) {
+        // A pivot hides pivot rows; subtotal pivot rows stay.
+        if (position < 0 || position >= m_rowCombos.Count2()) return 0;
+        if (LevelOf(m_rowCombos.GetItem2(position, 0)) > 0) return 0;
+        if (!m_bLocIndex) PivotLocIndex();
+    } else {
+        const int n = RowEntryCount();
+        // A position outside the row view names no row: nothing is marked or hidden.
+        if (position < 0 || position >= n) return 0;
+        const int record = RowViewRecord(position);
+        if (record == -2) return 0;
+        if (!(IsLogical() && !IsGroup())) MarkFiltered(record, 1);
+        if (!m_bLocIndex) {
+            m_bLocIndex = 1;
+            m_locHides.Clear();
+            m_nLocHideLow = -1;
+            m_locView.Reset(n);
+        }
     }
     if (m_nLocHideLow >= 0 && position >= m_nLocHideLow) FlushHides();
     if (position >= m_locView.Count()) return 0;
@@ -253,7 +270,7 @@ LONG Xe_Dataset::LocUnFilter() {
 
 int Xe_Dataset::ResetFilIndex() {
     if (IsLogical() && !IsGroup() && !m_pBindDataset) return 0;
-    const int n = RowEntryCount();
+    const int n = IsPivot() ? m_rowCombos.Count2() : RowEntryCount();
     m_locHides.Clear();
     m_nLocHideLow = -1;
     m_locView.Reset(n);
@@ -321,7 +338,36 @@ LONG Xe_Dataset::LocFilter(const WCHAR* text) {
     Xe_WString value;
     if (TextFilterParts(text, column, value) < 0) return -1;
     LocUnFilter();
-    if (IsPivot()) return 0;
+    if (IsPivot()) {
+        // Each detail pivot row is read through the record of its first cell.
+        const int n = m_rowCombos.Count2();
+        std::vector<int> kept;
+        kept.reserve((size_t)std::max(n, 0));
+        bool matched = false;
+        for (int p = 0; p < n; ++p) {
+            if (LevelOf(m_rowCombos.GetItem2(p, 0)) > 0) {
+                kept.push_back(1 << 24);
+                continue;
+            }
+            const int record = GetRealPivotRowPosNF(p, -1);
+            const Xe_Variant* v =
+                record >= 0 && m_pBindDataset ? m_pBindDataset->GetColumnNF(record, column) : nullptr;
+            const Xe_WString cell = v ? v->ToString() : Xe_WString();
+            if (record >= 0 && xe_strcmp2W(cell.IsEmpty() ? u"" : (const WCHAR*)cell,
+                                           value.IsEmpty() ? u"" : (const WCHAR*)value) == 0) {
+                matched = true;
+                continue;
+            }
+            kept.push_back(p);
+        }
+        if (matched) {
+            AssignInts(m_locView, kept.data(), (int)kept.size());
+            m_bLocIndex = 1;
+            // Nothing else rebuilds the subtotal entries after this filter.
+            PivotLocSubSum_Reset();
+        }
+        return 0;
+    }
     const int n = RowEntryCount();
     std::vector<int> kept;
     kept.reserve((size_t)n);

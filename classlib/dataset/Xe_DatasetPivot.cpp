@@ -3,7 +3,9 @@
 // bound rows when asked and summarised along rows, down columns, over subtotal
 // rows and over the whole table.
 #include <algorithm>
+#include <cstring>
 #include <new>
+#include <vector>
 
 #include "Xe_Dataset.h"
 #include "Xe_DatasetKeyTree.h"
@@ -216,6 +218,69 @@ int Xe_Dataset::PivotSubSum_Reset(Xe_PtrList& levels, Xe_IntList& rows, Xe_KeyNo
             group = childGroup;
         }
     }
+    return 1;
+}
+
+int Xe_Dataset::PivotLocSubSum_Reset() {
+    if (!IsPivot() || !m_bLocIndex) return 0;
+    const Xe_IntList& loc = LocIdx();
+    const int rows = m_rowCombos.Count2();
+    auto levelAt = [&](int r) { return std::min(LevelOf(m_rowCombos.GetItem2(r, 0)), 31); };
+    // The kept detail pivot rows; an entry naming a subtotal pivot row is a
+    // placeholder too.
+    std::vector<int> kept;
+    kept.reserve((size_t)loc.Count());
+    for (int j = 0; j < loc.Count(); ++j) {
+        const int e = loc.Items(j);
+        const int r = e & kLowBits;
+        if (LevelOf(e) > 0 || r >= rows || levelAt(r) > 0) continue;
+        kept.push_back(r);
+    }
+    std::vector<int> out;
+    out.reserve(kept.size() * 2);
+    int marks[32] = {0};
+    const int n = (int)kept.size();
+    if (!m_nReverseSubSum) {
+        // Each subtotal row after a kept row, up to the next one, closes the groups
+        // that started at the group starts of its level.
+        for (int i = 0; i < n; ++i) {
+            out.push_back(kept[(size_t)i]);
+            const int end = i + 1 < n ? kept[(size_t)i + 1] : rows;
+            int top = 0;
+            for (int r = kept[(size_t)i]; r < end; ++r) {
+                const int l = levelAt(r);
+                if (l <= top) continue;
+                out.push_back(marks[l] | l << 24);
+                top = l;
+            }
+            for (int l = 1; l <= top; ++l) marks[l] = (int)out.size();
+        }
+    } else {
+        // Built from the end: positions are counted from the last entry until the
+        // list is complete.
+        for (int i = n - 1; i >= 0; --i) {
+            out.push_back(kept[(size_t)i]);
+            const int stop = i > 0 ? kept[(size_t)i - 1] : -1;
+            int top = 0;
+            for (int r = kept[(size_t)i]; r > stop; --r) {
+                const int l = levelAt(r);
+                if (l <= top) continue;
+                out.push_back(marks[l] | l << 24);
+                top = l;
+            }
+            for (int l = 1; l <= top; ++l) marks[l] = (int)out.size();
+        }
+        std::reverse(out.begin(), out.end());
+        const int last = (int)out.size() - 1;
+        for (int& e : out)
+            if (LevelOf(e) > 0) e = (e & ~kLowBits) | (last - (e & kLowBits));
+    }
+    m_locHides.Clear();
+    m_nLocHideLow = -1;
+    m_locView.Clear();
+    if (!out.empty())
+        if (int* d = m_locView.GetBufferList((int)out.size()))
+            std::memcpy(d, out.data(), out.size() * sizeof(int));
     return 1;
 }
 

@@ -309,6 +309,12 @@ int Xe_Dataset::ReverseRow() {
     if (IsLogical() && !IsGroup()) return -1;
     const int n = m_recList.Count();
     for (int i = 0; i < n / 2; ++i) m_recList.Exchange(i, n - 1 - i);
+    if (n > 1 && !IsLinkedLive() && (m_bRowIndex || m_views.Count() > 0)) {
+        std::vector<int> map((size_t)n);
+        for (int i = 0; i < n; ++i) map[(size_t)i] = n - 1 - i;
+        ReorderViews(map.data(), n);
+        if (m_bRowIndex && m_groupKeys.Count() > 0) RecalcGroup();
+    }
     return GetRowCount();
 }
 
@@ -770,4 +776,62 @@ void Xe_Dataset::RenumberIndex(const int* map, int count, const int* added, int 
     loc.Clear();
     if (!lout.empty())
         if (int* d = loc.GetBufferList((int)lout.size())) std::copy(lout.begin(), lout.end(), d);
+}
+
+void Xe_Dataset::ReorderViews(const int* map, int count) {
+    ReorderIndex(map, count);
+    for (int i = 0; i < m_views.Count(); ++i) {
+        auto* view = static_cast<Xe_Dataset*>(m_views.Items(i));
+        // Pivots and group datasets rebuild their own rows from this dataset.
+        if (!view || view->m_pBindDataset != this || !view->IsBoundView() || !view->m_bRowIndex) continue;
+        view->ReorderIndex(map, count);
+        if (view->m_groupKeys.Count() > 0) view->RecalcGroup();
+    }
+}
+
+void Xe_Dataset::ReorderIndex(const int* map, int count) {
+    if (!m_bRowIndex) return;
+    const bool pairs = IsLogical() && !IsGroup();
+    const int stride = pairs ? 2 : 1;
+    Xe_IntList& idx = RowIdx();
+    const int n = idx.Count() / stride;
+    // (new record, old position, second int) of every detail entry.
+    struct Entry {
+        int record, from, second;
+    };
+    std::vector<Entry> shown;
+    shown.reserve((size_t)n);
+    for (int i = 0; i < n; ++i) {
+        const int e = idx.Items(i * stride);
+        if (LevelOf(e) > 0) continue;
+        const int r = e & kLowBits;
+        shown.push_back({r < count ? map[r] : r, i, pairs ? idx.Items(i * stride + 1) : 0});
+    }
+    std::stable_sort(shown.begin(), shown.end(),
+                     [](const Entry& a, const Entry& b) { return a.record < b.record; });
+    std::vector<int> newPos((size_t)n, -1), out;
+    out.reserve(shown.size() * (size_t)stride);
+    for (size_t j = 0; j < shown.size(); ++j) {
+        newPos[(size_t)shown[j].from] = (int)j;
+        out.push_back(shown[j].record);
+        if (pairs) out.push_back(shown[j].second);
+    }
+    idx.Clear();
+    if (!out.empty())
+        if (int* d = idx.GetBufferList((int)out.size())) std::copy(out.begin(), out.end(), d);
+    if (!m_bLocIndex) return;
+    // The local index keeps the same rows, in the new order of the row view.
+    Xe_IntList& loc = LocIdx();
+    std::vector<int> kept;
+    kept.reserve((size_t)loc.Count());
+    for (int j = 0; j < loc.Count(); ++j) {
+        const int e = loc.Items(j);
+        const int p = e & kLowBits;
+        if (LevelOf(e) > 0 || p >= n || newPos[(size_t)p] < 0) continue;
+        kept.push_back(newPos[(size_t)p]);
+    }
+    std::sort(kept.begin(), kept.end());
+    loc.Clear();
+    if (!kept.empty())
+        if (int* d = loc.GetBufferList((int)kept.size())) std::copy(kept.begin(), kept.end(), d);
 }

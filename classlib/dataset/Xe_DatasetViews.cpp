@@ -181,6 +181,7 @@ LONG Xe_Dataset::_qsort(const int* columns, int keyCount, int first, int last,
     auto swap = [&](int x, int y) {
         if (x == y) return;
         m_recList.Exchange(x, y);
+        if (m_pSortTrack) std::swap(m_pSortTrack[x], m_pSortTrack[y]);
         std::swap_ranges(cells.begin() + (ptrdiff_t)((size_t)(x - first) * width),
                          cells.begin() + (ptrdiff_t)((size_t)(x - first + 1) * width),
                          cells.begin() + (ptrdiff_t)((size_t)(y - first) * width));
@@ -221,15 +222,40 @@ LONG Xe_Dataset::Sort(const WCHAR* keys, int ascending, int nullsLast, int regro
         ++count;
     }
     if (!known) return -1;
-    _qsort(columns, count, 0, m_recList.Count() - 1, directions, nullsLast);
-    if (regroup == 1 && !m_strGroupKey.IsEmpty()) Regroup();
+    const int rows = m_recList.Count();
+    const bool track = !IsLinkedLive() && (m_bRowIndex || m_views.Count() > 0);
+    std::vector<int> places;
+    if (track) {
+        places.resize((size_t)rows);
+        for (int i = 0; i < rows; ++i) places[(size_t)i] = i;
+        m_pSortTrack = places.data();
+    }
+    _qsort(columns, count, 0, rows - 1, directions, nullsLast);
+    m_pSortTrack = nullptr;
+    if (track) {
+        std::vector<int> map((size_t)rows);
+        for (int i = 0; i < rows; ++i) map[(size_t)places[(size_t)i]] = i;
+        ReorderViews(map.data(), rows);
+    }
+    // The reordered row view has lost its subtotal entries: they are made again.
+    if ((regroup == 1 && !m_strGroupKey.IsEmpty()) || (track && m_bRowIndex && m_groupKeys.Count() > 0))
+        Regroup();
     return unknown ? -1 : 0;
 }
 
 // ---------------------------------------------------------------- selection
 
+int Xe_Dataset::PivotSelectSlot(int position) const {
+    // One slot per table row: a pivot row is selected through its table row.
+    const int t = PivotTableRow(position, 1);
+    return t >= 0 && t < m_recList.Count() ? t : -1;
+}
+
 int Xe_Dataset::GetSelect(int position) const {
-    if (IsPivot()) return 0;
+    if (IsPivot()) {
+        const Xe_Record* r = m_recList.GetItem(PivotSelectSlot(position));
+        return r && r->GetSelect() ? 1 : 0;
+    }
     if (IsBoundView()) {
         const int pair = ViewPair(position);
         return pair >= 0 && RowIdx().GetItem2(pair, 1) == kViewSelected ? 1 : 0;
@@ -240,7 +266,12 @@ int Xe_Dataset::GetSelect(int position) const {
 }
 
 void Xe_Dataset::SetSelect(int position, int on) {
-    if (IsPivot()) return;
+    if (IsPivot()) {
+        const int slot = PivotSelectSlot(position);
+        if (slot < 0) return;
+        if (Xe_Record* r = m_recList.GetSafeItem(slot)) r->SetSelect(on == 1);
+        return;
+    }
     if (IsBoundView()) {
         const int pair = ViewPair(position);
         if (pair >= 0) RowIdx().Set2(pair, 1, on == 1 ? kViewSelected : 0);
@@ -253,7 +284,6 @@ void Xe_Dataset::SetSelect(int position, int on) {
 }
 
 int Xe_Dataset::ClearSelect() {
-    if (IsPivot()) return 0;
     if (IsBoundView()) {
         int n = 0;
         for (int i = 0; i < RowIdx().Count2(); ++i) {
@@ -263,7 +293,8 @@ int Xe_Dataset::ClearSelect() {
         }
         return n;
     }
-    if (IsLogical() && !IsGroup()) return 0;
+    // A pivot's own records are its selection slots.
+    if (IsLogical() && !IsGroup() && !IsPivot()) return 0;
     int n = 0;
     for (int i = 0; i < m_recList.Count(); ++i) {
         if (!m_recList.GetItemNN(i)->GetSelect()) continue;

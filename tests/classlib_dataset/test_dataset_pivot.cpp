@@ -535,7 +535,10 @@ TEST(GroupDataset, SumsAndSubtotalsMatchAGroupingByHand) {
         if (reverse) g.SetReverseSubSumStat(1);
         ASSERT_EQ(g.RecalcGroupLoc(), 1);
         int r = 0;
-        for (const auto& [x, line] : expected) {
+        for (const auto& entry : expected) {
+            // clang 14 cannot capture structured bindings in a lambda.
+            const auto& x = entry.first;
+            const auto& line = entry.second;
             double total = 0.0;
             int count = 0;
             for (const auto& [y, cell] : line) {
@@ -562,4 +565,159 @@ TEST(GroupDataset, SumsAndSubtotalsMatchAGroupingByHand) {
         EXPECT_EQ(g.GetRowCountNF(), r);
         g.SetBindDataSet(nullptr);
     }
+}
+
+namespace {
+
+// Three group keys give subtotal pivot rows of two levels.
+const Rows kThreeKeys{{u"x", u"y", u"z", u"k"},
+                      {{u"a", u"p", u"1", u"c"},
+                       {u"a", u"p", u"2", u"c"},
+                       {u"a", u"q", u"1", u"c"},
+                       {u"b", u"p", u"1", u"c"}},
+                      {1, 2, 4, 8}};
+constexpr int kV = 4;
+
+std::vector<int> RowLevels(const Xe_Dataset& d) {
+    std::vector<int> l;
+    for (int r = 0; r < d.GetRowCount(); ++r) l.push_back(d.GetRowLevel(r));
+    return l;
+}
+
+std::vector<std::u16string> CellsOfColumn0(const Xe_Dataset& d) {
+    std::vector<std::u16string> c;
+    for (int r = 0; r < d.GetRowCount(); ++r) c.push_back(Cell(d, r, kV, 0));
+    return c;
+}
+
+} // namespace
+
+TEST(PivotLocalFilter, SubtotalEntriesRebuiltAfterHidingInBothDirections) {
+    struct Case {
+        int reverse;
+        std::vector<int> pivotLevels;
+        int hide; // the pivot row of record 1 (a p 2)
+        std::vector<int> localLevels;
+        std::vector<std::u16string> sums;
+    };
+    const Case cases[] = {
+        {0, {0, 0, 1, 0, 1, 2, 0, 1, 2}, 1, {0, 1, 0, 1, 2, 0, 1, 2},
+         {u"1", u"1", u"4", u"4", u"5", u"8", u"8", u"8"}},
+        {1, {2, 1, 0, 0, 1, 0, 2, 1, 0}, 3, {2, 1, 0, 1, 0, 2, 1, 0},
+         {u"5", u"1", u"1", u"4", u"4", u"8", u"8", u"8"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reverse);
+        Pivot p(kThreeKeys, u"x,y,z", u"k");
+        Xe_Dataset& d = p.view;
+        d.SetReverseSubSumStat(c.reverse);
+        ASSERT_EQ(d.RecalcPivot(), 1);
+        ASSERT_EQ(RowLevels(d), c.pivotLevels);
+        EXPECT_EQ(d.PivotLocSubSum_Reset(), 0); // no local filter yet
+        // A subtotal pivot row and a position past the pivot rows hide nothing.
+        const int sub = c.reverse ? 0 : 2;
+        EXPECT_EQ(d.LocFilter(sub), 0);
+        EXPECT_EQ(d.LocFilter(9), 0);
+        EXPECT_EQ(d.GetLocFilterStat(), 0);
+        EXPECT_EQ(d.LocFilter(c.hide), 0);
+        EXPECT_EQ(d.GetLocFilterStat(), 1);
+        // Until rebuilt, a subtotal pivot row reads as a subtotal entry.
+        EXPECT_EQ(d.GetRowCount(), 8);
+        EXPECT_EQ(d.GetRowType(c.reverse ? 0 : 1), XE_ROW_SUBSUM);
+        EXPECT_EQ(d.PivotLocSubSum_Reset(), 1);
+        EXPECT_EQ(RowLevels(d), c.localLevels);
+        EXPECT_EQ(CellsOfColumn0(d), c.sums);
+        // Rebuilding again changes nothing.
+        EXPECT_EQ(d.PivotLocSubSum_Reset(), 1);
+        EXPECT_EQ(CellsOfColumn0(d), c.sums);
+        // The pivot members read local positions when asked to.
+        EXPECT_DOUBLE_EQ(d.GetPivotRowSum(kV, 0, 0, -1, -1, 1), 13.0);
+        EXPECT_DOUBLE_EQ(d.GetPivotRowSum(kV, 0, 0, -1, -1, 0), 15.0);
+        EXPECT_EQ(d.GetCountNN(kV, 1), 3);
+        EXPECT_EQ(d.GetCountNN(kV, 0), 4);
+        EXPECT_EQ(d.GetCount(0, d.GetRowCount()), 3);
+        const int outer = c.reverse ? 0 : 4; // the subtotal row of group a
+        EXPECT_DOUBLE_EQ(d.GetPivotColSum(kV, outer, 0, -1, -1, 1), 5.0);
+        const int q = c.reverse ? 4 : 2; // the detail row (a q 1)
+        EXPECT_EQ(d.GetRealPivotRowPos(q, 0), 2);
+        EXPECT_EQ(d.GetRealPivotRowPosNF(c.hide, 0), 1); // a pivot row, the local filter ignored
+        Xe_Variant low;
+        d.GetMinNN(kV, 1, low);
+        EXPECT_EQ(Text(&low), u"1");
+        // Dropping the local filter shows every pivot row again.
+        EXPECT_EQ(d.LocUnFilter(), 0);
+        EXPECT_EQ(d.GetLocFilterStat(), 0);
+        EXPECT_EQ(RowLevels(d), c.pivotLevels);
+    }
+}
+
+TEST(PivotLocalFilter, HidingFromTheLastRowAndTheTextFilter) {
+    Pivot p(kThreeKeys, u"x,y,z", u"k");
+    Xe_Dataset& d = p.view;
+    ASSERT_EQ(d.RecalcPivot(), 1);
+    // The caller's order: reset the local index, hide from the last pivot row.
+    EXPECT_EQ(d.ResetFilIndex(), 1);
+    d.SetLocFilterStat(1);
+    EXPECT_EQ(d.GetRowCount(), 9);
+    for (int r = 8; r >= 0; --r)
+        if (r == 0 || r == 6) d.LocFilter(r);
+    EXPECT_EQ(d.PivotLocSubSum_Reset(), 1);
+    EXPECT_EQ(RowLevels(d), (std::vector<int>{0, 1, 0, 1, 2}));
+    EXPECT_EQ(CellsOfColumn0(d), (std::vector<std::u16string>{u"2", u"2", u"4", u"4", u"6"}));
+    // Every pivot row hidden: no subtotal entries are left either.
+    Pivot q(kThreeKeys, u"x,y,z", u"k");
+    ASSERT_EQ(q.view.RecalcPivot(), 1);
+    for (int r : {6, 3, 1, 0}) q.view.LocFilter(r);
+    EXPECT_EQ(q.view.PivotLocSubSum_Reset(), 1);
+    EXPECT_EQ(q.view.GetRowCount(), 0);
+
+    // The text filter hides detail pivot rows by the record of their first cell.
+    EXPECT_EQ(d.LocFilter(u"y=p"), 0);
+    EXPECT_EQ(d.GetLocFilterStat(), 1);
+    EXPECT_EQ(RowLevels(d), (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(CellsOfColumn0(d), (std::vector<std::u16string>{u"4", u"4", u"4"}));
+    EXPECT_EQ(d.LocFilter(u"zz=p"), -1);
+    // No match: the local filter stays off.
+    EXPECT_EQ(d.LocFilter(u"y=none"), 0);
+    EXPECT_EQ(d.GetLocFilterStat(), 0);
+    EXPECT_EQ(d.GetRowCount(), 9);
+}
+
+TEST(PivotSelection, OneMarkPerTableRowThroughTheLocalFilter) {
+    Pivot p(kThreeKeys, u"x,y,z", u"k");
+    Xe_Dataset& d = p.view;
+    ASSERT_EQ(d.RecalcPivot(), 1);
+    auto marks = [&] {
+        std::vector<int> m;
+        for (int r = 0; r < d.GetRowCount(); ++r) m.push_back(d.GetSelect(r));
+        return m;
+    };
+    // Pivot rows 0 0 S 0 S S 0 S S; a subtotal row takes no mark.
+    d.SetSelect(1, 1);
+    d.SetSelect(2, 1);
+    d.SetSelect(6, 1);
+    d.SetSelect(-1, 1);
+    d.SetSelect(40, 1);
+    EXPECT_EQ(marks(), (std::vector<int>{0, 1, 0, 0, 0, 0, 1, 0, 0}));
+    // Only 1 selects.
+    d.SetSelect(6, 2);
+    EXPECT_EQ(d.GetSelect(6), 0);
+    d.SetSelect(6, 1);
+    // Under the local filter a position names its pivot row's mark.
+    d.LocFilter(0);
+    d.PivotLocSubSum_Reset();
+    EXPECT_EQ(marks(), (std::vector<int>{1, 0, 0, 0, 0, 1, 0, 0}));
+    d.SetSelect(2, 1); // pivot row 3
+    d.SetSelect(1, 1); // a local subtotal entry
+    d.LocUnFilter();
+    EXPECT_EQ(marks(), (std::vector<int>{0, 1, 0, 1, 0, 0, 1, 0, 0}));
+    EXPECT_EQ(d.ClearSelect(), 3);
+    EXPECT_EQ(marks(), std::vector<int>(9, 0));
+    EXPECT_EQ(d.ClearSelect(), 0);
+    // A rebuilt pivot starts with no marks.
+    d.SetSelect(0, 1);
+    ASSERT_EQ(d.RecalcPivot(), 1);
+    EXPECT_EQ(d.GetSelect(0), 0);
+    // The marks are the pivot's own: the bound rows keep theirs.
+    EXPECT_EQ(p.data.GetSelect(0), 0);
 }

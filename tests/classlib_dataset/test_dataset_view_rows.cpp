@@ -173,3 +173,66 @@ TEST(DatasetViewRows, BoundViewAfterResetAndAfterItsDatasetGoes) {
     EXPECT_EQ(view.GetLogicalType(), 0); // unbound, not left pointing at nothing
     EXPECT_EQ(view.GetRowCount(), 0);
 }
+
+TEST(DatasetViewRows, SortAndReverseKeepTheShownRowsInTheNewOrder) {
+    Xe_Dataset base;
+    FillKeyed(base, {{u"b", 1}, {u"a", 2}, {u"b", 3}, {u"a", 4}, {u"c", 5}});
+    base.ResetRecIndex();
+    base.SetFilterStat(1);
+    base.Filter(2); // n 3
+    base.ResetFilIndex();
+    base.SetLocFilterStat(1);
+    base.LocFilter(2); // n 4, locally
+    Xe_Dataset view;
+    view.SetBindDataSet(&base);
+    view.Filter(u"n=5");
+    view.SetSelect(1, 1); // n 2
+    ASSERT_EQ(Shown(base), "1 2 5");
+    ASSERT_EQ(Shown(view), "1 2 3 4");
+    auto selected = [&] {
+        std::string s;
+        for (int p = 0; p < view.GetRowCount(); ++p) s += view.GetSelect(p) ? '1' : '0';
+        return s;
+    };
+    struct Step {
+        int reverse;
+        const char* stored;
+        const char* base;
+        const char* view;
+        const char* selected;
+        int record3; // the view position of bound record 3
+    } steps[] = {
+        {0, "5,4,3,2,1", "5 2 1", "4 3 2 1", "0010", 2},
+        {1, "1,2,3,4,5", "1 2 5", "1 2 3 4", "0100", 3},
+    };
+    for (const Step& s : steps) {
+        if (s.reverse) EXPECT_EQ(base.ReverseRow(), 3);
+        else EXPECT_EQ(base.Sort(u"n:D", 1, 0, 0), 0);
+        EXPECT_EQ(StoredN(base), s.stored);
+        EXPECT_EQ(Shown(base), s.base);
+        EXPECT_EQ(Shown(view), s.view);
+        EXPECT_EQ(selected(), s.selected);
+        // The bound records still ascend: a record is found at its position.
+        EXPECT_EQ(view.FindFilterBindRowPos(3, 0, 0), s.record3);
+    }
+    // The hidden rows stay hidden without the local filter too.
+    base.LocUnFilter();
+    EXPECT_EQ(Shown(base), "1 2 4 5");
+    view.SetBindDataSet(nullptr);
+}
+
+TEST(DatasetViewRows, SortAndReverseMakeTheGroupsAgain) {
+    Xe_Dataset d;
+    FillKeyed(d, {{u"b", 1}, {u"a", 2}, {u"b", 3}, {u"a", 4}, {u"b", 6}});
+    d.ResetRecIndex();
+    d.SetFilterStat(1);
+    d.Filter(4); // n 6
+    d.SetGroupStr(u"k");
+    d.RecalcGroup();
+    ASSERT_EQ(Shown(d), "1 S1(0) 2 S1(2) 3 S1(4) 4 S1(6)");
+    EXPECT_EQ(d.Sort(u"k,n", 1, 0, 0), 0);
+    EXPECT_EQ(StoredN(d), "2,4,1,3,6");
+    EXPECT_EQ(Shown(d), "2 4 S1(0) 1 3 S1(3)");
+    EXPECT_EQ(d.ReverseRow(), 6);
+    EXPECT_EQ(Shown(d), "3 1 S1(0) 4 2 S1(3)");
+}
