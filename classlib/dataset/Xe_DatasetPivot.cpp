@@ -78,6 +78,11 @@ int Xe_Dataset::RecalcPivot() {
     // The row view lists every bound row, as ResetRecIndex makes it, in one go.
     RowIdx().Reset2(bound->GetRowCountNF(), 0);
     m_bRowIndex = 1;
+    // A local filter named pivot rows of the old table; it goes with that table.
+    m_locHides.Clear();
+    m_nLocHideLow = -1;
+    m_locView.Clear();
+    m_bLocIndex = 0;
     m_assignList.Clear();
     m_assignRows.Clear();
     m_bDepthValid = m_bValueValid = m_bTableValid = 1;

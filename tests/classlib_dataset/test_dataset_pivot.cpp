@@ -681,6 +681,12 @@ TEST(PivotLocalFilter, HidingFromTheLastRowAndTheTextFilter) {
     EXPECT_EQ(d.LocFilter(u"y=none"), 0);
     EXPECT_EQ(d.GetLocFilterStat(), 0);
     EXPECT_EQ(d.GetRowCount(), 9);
+    // Recalculating the pivot drops a local filter over the old pivot rows.
+    for (int r : {6, 0}) d.LocFilter(r);
+    ASSERT_EQ(d.GetLocFilterStat(), 1);
+    ASSERT_EQ(d.RecalcPivot(), 1);
+    EXPECT_EQ(d.GetLocFilterStat(), 0);
+    EXPECT_EQ(d.GetRowCount(), 9);
 }
 
 TEST(PivotSelection, OneMarkPerTableRowThroughTheLocalFilter) {
