@@ -3,6 +3,7 @@
 
 #include "Xe_Dataset.h"
 #include "Xe_ExprMember.h"
+#include "Xe_ExprPrivate.h"
 #include "Xe_StrFunc.h"
 #include "Xe_Variable.h"
 
@@ -207,18 +208,6 @@ void Xe_DatasetCtx::AddVariableListChain(Xe_VariableListChain& chain) {
 
 #define XE_DSCTX_IMPL(name) LONG Xe_DatasetCtx::name(const Xe_VariantList*, Xe_Variant& result)
 
-namespace {
-const WCHAR* TypeWord(int type) {
-    switch (type) {
-    case 2: return u"insert";
-    case 4: return u"update";
-    case 8: return u"delete";
-    case 16: return u"logical";
-    default: return u"normal";
-    }
-}
-} // namespace
-
 XE_DSCTX_IMPL(GetRowCount) {
     result = (LONG)(IsBound() ? m_ds.GetDataset()->GetRowCount() : 0);
     return 0;
@@ -243,7 +232,7 @@ XE_DSCTX_IMPL(GetRowType) {
     if (!IsBound()) return 0;
     const Xe_Dataset* d = m_ds.GetDataset();
     const int row = m_ds.GetRowIdx();
-    result = TypeWord(m_ds.IsOriginalRow() ? d->GetOrgBuffType(row) : d->GetRowType(row));
+    result = XeRowTypeWord(m_ds.IsOriginalRow() ? d->GetOrgBuffType(row) : d->GetRowType(row));
     return 0;
 }
 XE_DSCTX_IMPL(GetFirstRow) {

@@ -6,6 +6,7 @@
 #include "Xe_Dataset.h"
 #include "Xe_ExprDataset.h"
 #include "Xe_ExprMember.h"
+#include "Xe_ExprPrivate.h"
 #include "Xe_MessageList.h"
 #include "Xe_Script.h"
 #include "Xe_StrList.h"
@@ -189,16 +190,6 @@ const Xe_Variant& Arg(const Xe_VariantList* args, int i) {
 }
 
 bool IsIndexArg(const Xe_Variant& v) { return v.vt == XE_VAR_INTEGER || v.vt == XE_VAR_DECIMAL; }
-
-const WCHAR* RowTypeWord(int type) {
-    switch (type) {
-    case 2: return u"insert";
-    case 4: return u"update";
-    case 8: return u"delete";
-    case 16: return u"logical";
-    default: return u"normal";
-    }
-}
 
 } // namespace
 
@@ -436,21 +427,21 @@ XE_DS_IMPL(call_GetPivotColCount) {
 XE_DS_IMPL(call_GetRowType) {
     XE_DS_NEED(1);
     XE_DS_PHYSICAL(u"GetRowType");
-    result = RowTypeWord(m_pDataset->GetRowType(Arg(args, 0).ToInteger()));
+    result = XeRowTypeWord(m_pDataset->GetRowType(Arg(args, 0).ToInteger()));
     return 0;
 }
 
 XE_DS_IMPL(call_GetRowTypeNF) {
     XE_DS_NEED(1);
     XE_DS_PHYSICAL(u"GetRowTypeNF");
-    result = RowTypeWord(m_pDataset->GetRowTypeNF(Arg(args, 0).ToInteger()));
+    result = XeRowTypeWord(m_pDataset->GetRowTypeNF(Arg(args, 0).ToInteger()));
     return 0;
 }
 
 XE_DS_IMPL(call_GetOrgBuffType) {
     XE_DS_NEED(1);
     XE_DS_PHYSICAL(u"GetOrgBuffType");
-    result = RowTypeWord(m_pDataset->GetOrgBuffType(Arg(args, 0).ToInteger()));
+    result = XeRowTypeWord(m_pDataset->GetOrgBuffType(Arg(args, 0).ToInteger()));
     return 0;
 }
 

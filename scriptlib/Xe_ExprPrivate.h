@@ -15,6 +15,17 @@ inline bool XeIsWordNoCase(const WCHAR* text, int n, const char* word) {
     return i == n;
 }
 
+// The script name of a row type.
+inline const WCHAR* XeRowTypeWord(int type) {
+    switch (type) {
+    case 2: return u"insert";
+    case 4: return u"update";
+    case 8: return u"delete";
+    case 16: return u"logical";
+    default: return u"normal";
+    }
+}
+
 // The script link in force (members null until the script object sets them).
 extern Xe_ExprScriptLink g_exprScriptLink;
 
