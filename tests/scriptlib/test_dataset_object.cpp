@@ -571,6 +571,46 @@ TEST(DatasetObject, PivotViewWritesIntoTheBoundRows) {
     view.SetBindDataSet(nullptr);
 }
 
+// The object's pivot counts take every cell, empty ones too, of the pivot rows the
+// local filter leaves.
+TEST(DatasetObject, PivotCountsOfTheBoundPivot) {
+    Xe_Dataset data(0u, 0);
+    data.AddColumn(u"g", XE_COL_STRING, 10, 1);
+    data.AddColumn(u"k", XE_COL_STRING, 10, 1);
+    data.AddColumn(u"v", XE_COL_INT, 4, 1);
+    // rows r1 r2 r3 by columns c1 c2; r2/c2 and r3/c1 are empty
+    const WCHAR* keys[][2] = {{u"r1", u"c1"}, {u"r1", u"c2"}, {u"r2", u"c1"}, {u"r3", u"c2"}};
+    for (int i = 0; i < 4; ++i) {
+        const int r = data.AppendRow(0);
+        data.SetColumn(r, 0, Xe_WString(keys[i][0]));
+        data.SetColumn(r, 1, Xe_WString(keys[i][1]));
+        data.SetColumn(r, 2, (LONG)(i + 1));
+    }
+    Xe_Dataset view;
+    view.SetLogicalType(XE_DSTYPE_PIVOT);
+    view.SetBindDataSet(&data);
+    view.SetGroupStr(u"g");
+    view.SetPivotKeyStr(u"k");
+    ASSERT_EQ(view.RecalcPivot(), 1);
+
+    Xe_ExprDataset pivot(&view, nullptr);
+    EXPECT_EQ(pivot.GetPivotRowCount(), 6);
+    EXPECT_EQ(pivot.GetPivotColCount(), 6);
+    Xe_Variant columns;
+    EXPECT_EQ(pivot.GetProperty(Xe_WString(u"pivotindexcount"), nullptr, columns), 0);
+    EXPECT_EQ(columns.ToInteger(), 2);
+    view.LocFilter(1); // hides r2
+    EXPECT_EQ(pivot.GetPivotRowCount(), 4);
+    EXPECT_EQ(pivot.GetPivotColCount(), 4);
+
+    Xe_ExprDataset physical(&data, nullptr), unbound;
+    EXPECT_EQ(physical.GetPivotRowCount(), 0);
+    EXPECT_EQ(physical.GetPivotColCount(), 0);
+    EXPECT_EQ(unbound.GetPivotRowCount(), 0);
+    EXPECT_EQ(unbound.GetPivotColCount(), 0);
+    view.SetBindDataSet(nullptr);
+}
+
 // A filtered view (not a pivot) over a dataset object: a view row is written into
 // the record it shows, with the view's events and the bound object's own.
 TEST(DatasetObject, FilteredViewWritesIntoTheRecordItShows) {
