@@ -298,8 +298,8 @@ int Xe_ExprDataset::SetColumn(int row, int column, const Xe_Variant* value,
             if (stored < 0) return 0;
         }
     } else {
-        // The stored row behind a filtered view row comes with the dataset filters.
-        return 0;
+        stored = m_pDataset->GetRealFilterRowPos(row, 0);
+        if (stored < 0) return 0; // the view shows no such row
     }
     // A write that does not happen takes back the record made for an empty cell.
     auto undoAppend = [&] {
@@ -370,10 +370,15 @@ int Xe_ExprDataset::SetColumnNF(int storedRow, int column, const Xe_Variant* val
             OnColumnChanged(id, old, newValue, view, component, -1);
         return 1;
     }
-    if (!m_pDataset->IsPivot()) return 0; // the filtered view's stored rows come with the filters
-    const int stored = m_pDataset->GetPivotRowPos(storedRow, pivotIndex, 1);
+    const int pivot = m_pDataset->IsPivot();
+    const int stored = pivot ? m_pDataset->GetPivotRowPos(storedRow, pivotIndex, 1)
+                             : m_pDataset->GetRealFilterRowPos(storedRow, 1);
     if (stored < 0) return 0;
-    if (const Xe_Variant* v = m_pDataset->GetColumnNF(storedRow, column, pivotIndex)) old.Set(*v);
+    // A view's unfiltered read takes records of the bound rows, so the old value is
+    // read at the record about to be written.
+    if (const Xe_Variant* v = m_pDataset->GetColumnNF(pivot ? storedRow : stored, column,
+                                                      pivotIndex))
+        old.Set(*v);
     if (old == newValue) return 1;
     if (!AskColumnChange(id, old, newValue, storedRow, component, pivotIndex)) {
         XE_DS_SETCOL_FAIL(storedRow, id, &old, value);

@@ -571,6 +571,113 @@ TEST(DatasetObject, PivotViewWritesIntoTheBoundRows) {
     view.SetBindDataSet(nullptr);
 }
 
+// The object's pivot counts take every cell, empty ones too, of the pivot rows the
+// local filter leaves.
+TEST(DatasetObject, PivotCountsOfTheBoundPivot) {
+    Xe_Dataset data(0u, 0);
+    data.AddColumn(u"g", XE_COL_STRING, 10, 1);
+    data.AddColumn(u"k", XE_COL_STRING, 10, 1);
+    data.AddColumn(u"v", XE_COL_INT, 4, 1);
+    // rows r1 r2 r3 by columns c1 c2; r2/c2 and r3/c1 are empty
+    const WCHAR* keys[][2] = {{u"r1", u"c1"}, {u"r1", u"c2"}, {u"r2", u"c1"}, {u"r3", u"c2"}};
+    for (int i = 0; i < 4; ++i) {
+        const int r = data.AppendRow(0);
+        data.SetColumn(r, 0, Xe_WString(keys[i][0]));
+        data.SetColumn(r, 1, Xe_WString(keys[i][1]));
+        data.SetColumn(r, 2, (LONG)(i + 1));
+    }
+    Xe_Dataset view;
+    view.SetLogicalType(XE_DSTYPE_PIVOT);
+    view.SetBindDataSet(&data);
+    view.SetGroupStr(u"g");
+    view.SetPivotKeyStr(u"k");
+    ASSERT_EQ(view.RecalcPivot(), 1);
+
+    Xe_ExprDataset pivot(&view, nullptr);
+    EXPECT_EQ(pivot.GetPivotRowCount(), 6);
+    EXPECT_EQ(pivot.GetPivotColCount(), 6);
+    Xe_Variant columns;
+    EXPECT_EQ(pivot.GetProperty(Xe_WString(u"pivotindexcount"), nullptr, columns), 0);
+    EXPECT_EQ(columns.ToInteger(), 2);
+    view.LocFilter(1); // hides r2
+    EXPECT_EQ(pivot.GetPivotRowCount(), 4);
+    EXPECT_EQ(pivot.GetPivotColCount(), 4);
+
+    Xe_ExprDataset physical(&data, nullptr), unbound;
+    EXPECT_EQ(physical.GetPivotRowCount(), 0);
+    EXPECT_EQ(physical.GetPivotColCount(), 0);
+    EXPECT_EQ(unbound.GetPivotRowCount(), 0);
+    EXPECT_EQ(unbound.GetPivotColCount(), 0);
+    view.SetBindDataSet(nullptr);
+}
+
+// A filtered view (not a pivot) over a dataset object: a view row is written into
+// the record it shows, with the view's events and the bound object's own.
+TEST(DatasetObject, FilteredViewWritesIntoTheRecordItShows) {
+    Xe_Dataset data(0u, 0);
+    Fill(data, 5); // amounts 5 7 12 20 33
+    Xe_Dataset view;
+    view.SetLogicalType(XE_DSTYPE_BIND);
+    view.SetBindDataSet(&data);
+    view.Filter(1); // shows records 0 2 3 4
+    RecordingDataset base(&data);
+    RecordingDataset filtered(&view);
+    filtered.SetBindDataset(&base);
+    int writeThroughSeen = -1;
+    base.onColumnChanged = [&] { writeThroughSeen = base.GetWriteThrough(); };
+
+    Xe_Variant v((LONG)13);
+    EXPECT_EQ(filtered.SetColumn(1, 0, &v, nullptr, -1), 1);
+    EXPECT_EQ(Cell(data, 2, 0), 13);
+    EXPECT_EQ(Cell(data, 1, 0), 7); // the hidden record is untouched
+    EXPECT_EQ(filtered.Log(), "can amount 12>13 @1 p-1; changed amount 12>13 @1 p-1 flag0");
+    EXPECT_EQ(base.Log(), "can amount 12>13 @2 p-1; changed amount 12>13 @2 p-1 flag1");
+    EXPECT_EQ(writeThroughSeen, 0);
+    EXPECT_EQ(base.GetWriteThrough(), 1);
+    // The same value again: nothing to do, no event.
+    EXPECT_EQ(filtered.SetColumn(1, u"amount", &v, nullptr, -1), 1);
+    EXPECT_EQ(filtered.Log(), "");
+    EXPECT_EQ(base.Log(), "");
+
+    // Under the local filter the view row counts the rows left; the unfiltered form
+    // takes the row view as it was before the local filter.
+    view.ResetFilIndex();
+    view.SetLocFilterStat(1);
+    view.LocFilter(0); // shows records 2 3 4
+    Xe_Variant w((LONG)21);
+    EXPECT_EQ(filtered.SetColumn(1, 0, &w, nullptr, -1), 1);
+    EXPECT_EQ(Cell(data, 3, 0), 21);
+    Xe_Variant first(Xe_WString(u"z"));
+    EXPECT_EQ(filtered.SetColumnNF(0, u"name", &first, nullptr, -1), 1);
+    EXPECT_EQ(data.GetColumnNN(0, 1).ToString(), Xe_WString(u"z"));
+    EXPECT_EQ(filtered.Log(),
+              "can amount 20>21 @1 p-1; changed amount 20>21 @1 p-1 flag0; "
+              "can name a>z @0 p-1; changed name a>z @0 p-1 flag0");
+    base.log.clear();
+
+    // Refused by the view: no write, no event on either object.
+    filtered.allowColumn = 0;
+    Xe_Variant x((LONG)99);
+    EXPECT_EQ(filtered.SetColumn(0, 0, &x, nullptr, -1), 0);
+    EXPECT_EQ(Cell(data, 2, 0), 13);
+    EXPECT_EQ(filtered.fails.size(), 1u);
+    EXPECT_EQ(base.Log(), "");
+    // Refused by the bound object: the failure is passed on and nothing is announced.
+    filtered.allowColumn = 1;
+    base.allowColumn = 0;
+    filtered.log.clear();
+    EXPECT_EQ(filtered.SetColumn(0, 0, &x, nullptr, -1), 0);
+    EXPECT_EQ(Cell(data, 2, 0), 13);
+    EXPECT_EQ(filtered.Log(), "can amount 13>99 @0 p-1");
+    // Rows the view does not show.
+    base.allowColumn = 1;
+    EXPECT_EQ(filtered.SetColumn(3, 0, &x, nullptr, -1), 0);
+    EXPECT_EQ(filtered.SetColumnNF(4, 0, &x, nullptr, -1), 0);
+    EXPECT_EQ(filtered.SetColumn(-1, 0, &x, nullptr, -1), 0);
+    EXPECT_EQ(Cell(data, 4, 0), 33);
+    view.SetBindDataSet(nullptr);
+}
+
 } // namespace
 
 namespace {
