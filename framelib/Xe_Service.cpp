@@ -184,26 +184,19 @@ int Xe_SvcWrapper::CreateSvc(Xe_Provider* provider, Xe_SvcWrapper* source, const
 int Xe_SvcWrapper::CreateSvc2(Xe_Provider* provider, const WCHAR* dir, const WCHAR* module,
                               const WCHAR* id, const WCHAR* type, const WCHAR* source, int version,
                               const WCHAR* name, int keep) {
-    Begin(provider, id, type, name, keep);
-    static const int kFail[] = {XE_FRAME_ERR_CREATE_OBJECT};
-    const int rc = m_module.LoadFrameModule2(dir, module, source, version);
-    if (rc != 0) {
-        Report(kFail, 1, nullptr);
-        return rc;
-    }
-    m_pService = static_cast<Xe_Service*>(m_module.CreateFrameObject(type, id));
-    if (!m_pService) {
-        m_module.FreeFrameModule();
-        Report(kFail, 1, nullptr);
-        return XE_FRAME_ERR_CREATE_OBJECT;
-    }
-    return Finish(1);
+    return CreateModuleSvc(provider, dir, module, id, type, source, version, name, keep, 1);
 }
 
 int Xe_SvcWrapper::CreateSvc2(Xe_Provider* provider, const Xe_WString& dir,
                               const Xe_WString& module, const Xe_WString& id,
                               const Xe_WString& type, const Xe_WString& source, int version,
                               const Xe_WString& name, int keep) {
+    return CreateModuleSvc(provider, dir, module, id, type, source, version, name, keep, 0);
+}
+
+int Xe_SvcWrapper::CreateModuleSvc(Xe_Provider* provider, const WCHAR* dir, const WCHAR* module,
+                                   const WCHAR* id, const WCHAR* type, const WCHAR* source,
+                                   int version, const WCHAR* name, int keep, int initArgs) {
     Begin(provider, id, type, name, keep);
     static const int kFail[] = {XE_FRAME_ERR_CREATE_OBJECT};
     const int rc = m_module.LoadFrameModule2(dir, module, source, version);
@@ -217,7 +210,7 @@ int Xe_SvcWrapper::CreateSvc2(Xe_Provider* provider, const Xe_WString& dir,
         Report(kFail, 1, nullptr);
         return XE_FRAME_ERR_CREATE_OBJECT;
     }
-    return Finish(0);
+    return Finish(initArgs);
 }
 
 Xe_ExtAPIService::~Xe_ExtAPIService() = default;

@@ -112,6 +112,11 @@ protected:
     int Begin(Xe_Provider* provider, const WCHAR* id, const WCHAR* type, const WCHAR* name,
               int keep);
     int Finish(int initArgs);
+    // Both forms of CreateSvc2; initArgs 0 initialises the service with the
+    // provider only.
+    int CreateModuleSvc(Xe_Provider* provider, const WCHAR* dir, const WCHAR* module,
+                        const WCHAR* id, const WCHAR* type, const WCHAR* source, int version,
+                        const WCHAR* name, int keep, int initArgs);
 
     Xe_Service* m_pService;
     int m_nKeep;

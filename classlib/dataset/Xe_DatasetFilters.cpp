@@ -350,11 +350,7 @@ LONG Xe_Dataset::LocFilter(const WCHAR* text) {
                 continue;
             }
             const int record = GetRealPivotRowPosNF(p, -1);
-            const Xe_Variant* v =
-                record >= 0 && m_pBindDataset ? m_pBindDataset->GetColumnNF(record, column) : nullptr;
-            const Xe_WString cell = v ? v->ToString() : Xe_WString();
-            if (record >= 0 && xe_strcmp2W(cell.IsEmpty() ? u"" : (const WCHAR*)cell,
-                                           value.IsEmpty() ? u"" : (const WCHAR*)value) == 0) {
+            if (record >= 0 && m_pBindDataset && m_pBindDataset->TextMatches(record, column, value)) {
                 matched = true;
                 continue;
             }
