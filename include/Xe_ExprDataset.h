@@ -251,6 +251,26 @@ public:
 #undef XE_DS_MEMBER
     LONG set_RowPosition(const Xe_VariantList* args, const Xe_Variant& value);
 
+    // ---- pivot-table totals only code reaches (no script name)
+#define XE_DS_MEMBER(name) LONG name(const Xe_VariantList* args, Xe_Variant& result)
+    XE_DS_MEMBER(call_CountNN); XE_DS_MEMBER(call_SumNN); XE_DS_MEMBER(call_AvgNN);
+
+    // ---- pivot shape and totals only code reaches (no script name)
+    XE_DS_MEMBER(call_GetPivotRowPosition); XE_DS_MEMBER(call_GetPivotRowCount);
+    XE_DS_MEMBER(call_PivotRowCount); XE_DS_MEMBER(call_PivotRowCountNN);
+    XE_DS_MEMBER(call_PivotRowSum); XE_DS_MEMBER(call_PivotRowSumNN);
+    XE_DS_MEMBER(call_PivotRowAvg); XE_DS_MEMBER(call_PivotRowAvgNN);
+    XE_DS_MEMBER(call_PivotRowMin); XE_DS_MEMBER(call_PivotRowMinNN);
+    XE_DS_MEMBER(call_PivotRowMax); XE_DS_MEMBER(call_PivotRowMaxNN);
+    XE_DS_MEMBER(call_PivotColCount); XE_DS_MEMBER(call_PivotColSumNN);
+    XE_DS_MEMBER(call_PivotColAvg); XE_DS_MEMBER(call_PivotColMinNN);
+    XE_DS_MEMBER(call_PivotColMaxNN);
+#undef XE_DS_MEMBER
+
+    // ---- filtering from code: mode 1 the main filter (the dataset's filter text,
+    // set by the dataset component), 0 the script filter; 1 applied, 0 refused.
+    int ExprFilter(const Xe_WString& text, int mode);
+
     // ---- the wrapped dataset's operations the engine calls
     virtual int HasDataset() const { return m_pDataset != nullptr; }
     // -1 for an unknown column.

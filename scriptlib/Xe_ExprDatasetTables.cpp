@@ -6,6 +6,7 @@
 #include "Xe_Dataset.h"
 #include "Xe_ExprDataset.h"
 #include "Xe_ExprMember.h"
+#include "Xe_ExprDatasetCalc.h"
 #include "Xe_ExprPrivate.h"
 #include "Xe_MessageList.h"
 #include "Xe_Script.h"
@@ -182,12 +183,8 @@ constexpr int kMethodCount = sizeof(kMethods) / sizeof(kMethods[0]);
 constexpr int kPropCount = sizeof(kProps) / sizeof(kProps[0]);
 static_assert(kMethodCount == 137 && kPropCount == 16);
 
-int ArgCount(const Xe_VariantList* args) { return args ? args->Count() : 0; }
-
-const Xe_Variant& Arg(const Xe_VariantList* args, int i) {
-    const Xe_Variant* v = args && i < args->Count() ? args->GetItemNN(i) : nullptr;
-    return v ? *v : Xe_Variant::_XeNullVariant;
-}
+int ArgCount(const Xe_VariantList* args) { return XeDsArgCount(args); }
+const Xe_Variant& Arg(const Xe_VariantList* args, int i) { return XeDsArg(args, i); }
 
 bool IsIndexArg(const Xe_Variant& v) { return v.vt == XE_VAR_INTEGER || v.vt == XE_VAR_DECIMAL; }
 
@@ -1137,6 +1134,7 @@ XE_DS_IMPL(call_SaveCSV) {
         (void)result;         \
         return XE_EXPR_NOMEMBER; \
     }
+// aggregates
 XE_DS_NOT_BUILT(call_Avg)
 XE_DS_NOT_BUILT(call_AvgNF)
 XE_DS_NOT_BUILT(call_CaseAvg)
@@ -1151,29 +1149,58 @@ XE_DS_NOT_BUILT(call_CaseSum)
 XE_DS_NOT_BUILT(call_CaseSumNF)
 XE_DS_NOT_BUILT(call_Count)
 XE_DS_NOT_BUILT(call_CountNF)
-XE_DS_NOT_BUILT(call_Filter)
-XE_DS_NOT_BUILT(call_FindRow)
-XE_DS_NOT_BUILT(call_FindRowAs)
-XE_DS_NOT_BUILT(call_FindRowNF)
-XE_DS_NOT_BUILT(call_FindRowNFAs)
-XE_DS_NOT_BUILT(call_Lookup)
 XE_DS_NOT_BUILT(call_Max)
 XE_DS_NOT_BUILT(call_MaxNF)
 XE_DS_NOT_BUILT(call_Min)
 XE_DS_NOT_BUILT(call_MinNF)
-XE_DS_NOT_BUILT(call_ModifyKeyStat)
-XE_DS_NOT_BUILT(call_PivotColAvgNN)
-XE_DS_NOT_BUILT(call_PivotColCountNN)
-XE_DS_NOT_BUILT(call_PivotColMax)
-XE_DS_NOT_BUILT(call_PivotColMin)
-XE_DS_NOT_BUILT(call_PivotColSum)
-XE_DS_NOT_BUILT(call_RecalcFilter)
-XE_DS_NOT_BUILT(call_RecalcGroup)
-XE_DS_NOT_BUILT(call_RecalcPivot)
-XE_DS_NOT_BUILT(call_Reset)
-XE_DS_NOT_BUILT(call_SearchRow)
-XE_DS_NOT_BUILT(call_SearchRowNF)
-XE_DS_NOT_BUILT(call_Sort)
 XE_DS_NOT_BUILT(call_Sum)
 XE_DS_NOT_BUILT(call_SumNF)
+XE_DS_NOT_BUILT(call_CountNN)
+XE_DS_NOT_BUILT(call_SumNN)
+XE_DS_NOT_BUILT(call_AvgNN)
+
+// pivot totals and recalculation
+XE_DS_NOT_BUILT(call_GetPivotRowPosition)
+XE_DS_NOT_BUILT(call_GetPivotRowCount)
+XE_DS_NOT_BUILT(call_PivotRowCount)
+XE_DS_NOT_BUILT(call_PivotRowCountNN)
+XE_DS_NOT_BUILT(call_PivotRowSum)
+XE_DS_NOT_BUILT(call_PivotRowSumNN)
+XE_DS_NOT_BUILT(call_PivotRowAvg)
+XE_DS_NOT_BUILT(call_PivotRowAvgNN)
+XE_DS_NOT_BUILT(call_PivotRowMin)
+XE_DS_NOT_BUILT(call_PivotRowMinNN)
+XE_DS_NOT_BUILT(call_PivotRowMax)
+XE_DS_NOT_BUILT(call_PivotRowMaxNN)
+XE_DS_NOT_BUILT(call_PivotColCount)
+XE_DS_NOT_BUILT(call_PivotColCountNN)
+XE_DS_NOT_BUILT(call_PivotColSum)
+XE_DS_NOT_BUILT(call_PivotColSumNN)
+XE_DS_NOT_BUILT(call_PivotColAvg)
+XE_DS_NOT_BUILT(call_PivotColAvgNN)
+XE_DS_NOT_BUILT(call_PivotColMin)
+XE_DS_NOT_BUILT(call_PivotColMinNN)
+XE_DS_NOT_BUILT(call_PivotColMax)
+XE_DS_NOT_BUILT(call_PivotColMaxNN)
+XE_DS_NOT_BUILT(call_RecalcPivot)
+XE_DS_NOT_BUILT(call_RecalcGroup)
+XE_DS_NOT_BUILT(call_ModifyKeyStat)
+
+// searches, filters and sort
+XE_DS_NOT_BUILT(call_Lookup)
+XE_DS_NOT_BUILT(call_SearchRow)
+XE_DS_NOT_BUILT(call_SearchRowNF)
+XE_DS_NOT_BUILT(call_FindRow)
+XE_DS_NOT_BUILT(call_FindRowNF)
+XE_DS_NOT_BUILT(call_FindRowAs)
+XE_DS_NOT_BUILT(call_FindRowNFAs)
+XE_DS_NOT_BUILT(call_Filter)
 XE_DS_NOT_BUILT(call_UnFilter)
+XE_DS_NOT_BUILT(call_RecalcFilter)
+XE_DS_NOT_BUILT(call_Sort)
+
+// whole-dataset undo
+XE_DS_NOT_BUILT(call_Reset)
+
+// filters applied from code
+int Xe_ExprDataset::ExprFilter(const Xe_WString&, int) { return 0; }

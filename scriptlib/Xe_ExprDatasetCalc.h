@@ -1,0 +1,120 @@
+// Private to the script library: what the dataset object's totals, searches and
+// filters share (argument reading, value tests, row ranges, the row context and
+// switching the views off).
+#pragma once
+
+#include "Xe_Dataset.h"
+#include "Xe_DatasetCtx.h"
+#include "Xe_Expr.h"
+#include "Xe_ExprDataset.h"
+#include "Xe_StrFunc.h"
+#include "Xe_Variant.h"
+
+inline int XeDsArgCount(const Xe_VariantList* args) { return args ? args->Count() : 0; }
+
+inline const Xe_Variant& XeDsArg(const Xe_VariantList* args, int i) {
+    const Xe_Variant* v = args && i < args->Count() ? args->GetItemNN(i) : nullptr;
+    return v ? *v : Xe_Variant::_XeNullVariant;
+}
+
+inline int XeDsIntArg(const Xe_VariantList* args, int i, int byDefault) {
+    return i < XeDsArgCount(args) ? XeDsArg(args, i).ToInteger() : byDefault;
+}
+
+inline Xe_WString XeDsTextArg(const Xe_VariantList* args, int i) {
+    return i < XeDsArgCount(args) ? XeDsArg(args, i).ToString() : Xe_WString();
+}
+
+// True: an INTEGER other than 0, or the text "true" in any letter case.
+inline bool XeDsIsTrue(const Xe_Variant& v) {
+    if (v.vt == XE_VAR_INTEGER) return v.ToInteger() != 0;
+    if (v.vt == XE_VAR_STRING) return xe_stricmp2W(v.ToString(), u"true") == 0;
+    return false;
+}
+
+// Hidden by a filter: the INTEGER 0, or the text "false" in any letter case.
+inline bool XeDsIsHidden(const Xe_Variant& v) {
+    if (v.vt == XE_VAR_INTEGER) return v.ToInteger() == 0;
+    if (v.vt == XE_VAR_STRING) return xe_stricmp2W(v.ToString(), u"false") == 0;
+    return false;
+}
+
+// A DECIMAL, CURRENCY or DATE value makes an expression sum a DECIMAL.
+inline bool XeDsIsDecimalKind(const Xe_Variant& v) {
+    return v.vt == XE_VAR_DECIMAL || v.vt == XE_VAR_CURRENCY || v.vt == XE_VAR_DATE;
+}
+
+// The typed result of an expression sum: the DECIMAL sum once a decimal kind was
+// seen, else the sum truncated toward zero to 32 bits.
+inline void XeDsSumResult(double sum, bool decimalSeen, Xe_Variant& result) {
+    if (decimalSeen) result = sum;
+    else result = (LONG)(int)(long long)sum;
+}
+
+// Start and count of a row range over `rows` addressed rows: the count defaults
+// to all rows and is cut to rows - start; empty when nothing is left.
+struct XeDsRange {
+    int start = 0;
+    int count = 0;
+    bool Empty() const { return count <= 0; }
+    int End() const { return start + count; }
+};
+
+inline XeDsRange XeDsMakeRange(const Xe_VariantList* args, int startArg, int countArg, int rows,
+                               bool raiseNegativeStart) {
+    XeDsRange r;
+    r.start = XeDsIntArg(args, startArg, 0);
+    if (raiseNegativeStart && r.start < 0) r.start = 0;
+    r.count = XeDsIntArg(args, countArg, rows);
+    if (r.count > rows - r.start) r.count = rows - r.start;
+    return r;
+}
+
+// One row context and its compiled expressions for the length of one call. The
+// context's parent is the dataset object's container, so names that are neither
+// columns nor row words resolve as they would in the form.
+class XeDsEvalCtx {
+public:
+    explicit XeDsEvalCtx(Xe_ExprDataset& owner)
+        : m_ctx(dynamic_cast<Xe_ExprObject*>(owner.GetContainer()), nullptr, owner.GetDataset(),
+                nullptr, nullptr) {}
+    Xe_DatasetCtx& Ctx() { return m_ctx; }
+    // The evaluator's answer is not examined: a failing row gives the empty value.
+    void Eval(Xe_Expr& expr, Xe_Variant& out) {
+        out.Clear();
+        expr.ExecExpr(&m_ctx, out);
+    }
+
+private:
+    Xe_DatasetCtx m_ctx;
+};
+
+// Turns the view a NF member reads past off for its expression loop and back on
+// afterwards when it was on: the local filter of a pivot view, else the row view.
+class XeDsViewsOff {
+public:
+    explicit XeDsViewsOff(Xe_Dataset& d) : m_d(d), m_pivot(d.IsLogical() && d.IsPivot()) {
+        if (m_pivot) {
+            m_was = d.GetLocFilterStat();
+            if (m_was) d.SetLocFilterStat(0);
+        } else {
+            m_was = d.GetFilterStat();
+            if (m_was) d.SetFilterStat(0);
+        }
+    }
+    ~XeDsViewsOff() {
+        if (!m_was) return;
+        if (m_pivot) m_d.SetLocFilterStat(1);
+        else m_d.SetFilterStat(1);
+    }
+    XeDsViewsOff(const XeDsViewsOff&) = delete;
+    XeDsViewsOff& operator=(const XeDsViewsOff&) = delete;
+
+private:
+    Xe_Dataset& m_d;
+    bool m_pivot;
+    int m_was = 0;
+};
+
+// A pivot dataset in the sense of the totals: logical and a pivot view.
+inline bool XeDsIsPivotDataset(const Xe_Dataset& d) { return d.IsLogical() && d.IsPivot(); }
