@@ -509,9 +509,11 @@ TEST(DatasetFilter, PivotViewHidesPivotRowsLocally) {
     Xe_ExprDataset pv(&q.view, nullptr);
     EXPECT_EQ(Member(pv, u"Filter", {S(u"x <> 'b'")}).rc, 0);
     EXPECT_EQ(q.view.GetCount(0, q.view.GetRowCount()), 3);
-    for (int r = 0; r < q.view.GetRowCount(); ++r)
-        if (q.view.GetRowLevel(r) == 0)
+    for (int r = 0; r < q.view.GetRowCount(); ++r) {
+        if (q.view.GetRowLevel(r) == 0) {
             EXPECT_EQ(Narrow(q.view.GetColumnNN(r, 0, 0).ToString()), "a") << r;
+        }
+    }
     EXPECT_EQ(MemberInt(pv, u"UnFilter", {}), 1);
     EXPECT_EQ(q.view.GetRowCount(), 9);
 }
