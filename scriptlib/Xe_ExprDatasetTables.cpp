@@ -1159,21 +1159,5 @@ XE_DS_NOT_BUILT(call_CountNN)
 XE_DS_NOT_BUILT(call_SumNN)
 XE_DS_NOT_BUILT(call_AvgNN)
 
-// searches, filters and sort
-XE_DS_NOT_BUILT(call_Lookup)
-XE_DS_NOT_BUILT(call_SearchRow)
-XE_DS_NOT_BUILT(call_SearchRowNF)
-XE_DS_NOT_BUILT(call_FindRow)
-XE_DS_NOT_BUILT(call_FindRowNF)
-XE_DS_NOT_BUILT(call_FindRowAs)
-XE_DS_NOT_BUILT(call_FindRowNFAs)
-XE_DS_NOT_BUILT(call_Filter)
-XE_DS_NOT_BUILT(call_UnFilter)
-XE_DS_NOT_BUILT(call_RecalcFilter)
-XE_DS_NOT_BUILT(call_Sort)
-
 // whole-dataset undo
 XE_DS_NOT_BUILT(call_Reset)
-
-// filters applied from code
-int Xe_ExprDataset::ExprFilter(const Xe_WString&, int) { return 0; }
