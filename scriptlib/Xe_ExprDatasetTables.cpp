@@ -834,6 +834,23 @@ XE_DS_IMPL(call_ApplyChange) {
     return 0;
 }
 
+XE_DS_IMPL(call_Reset) {
+    (void)args;
+    (void)result;
+    if (!m_pDataset) return XE_ERR_SCRIPT_ARGUMENT;
+    XE_DS_PHYSICAL(u"Reset");
+    const int position = m_nRowPos;
+    m_pDataset->Reset();
+    // Rows put back must find their place among the subtotal rows again.
+    m_pDataset->RecalcGroup();
+    const int last = m_pDataset->GetRowCount() - 1;
+    if (last < position) SetRowPosition(last);
+    m_nNotifyCause = 4;
+    RaiseLoadCompleted(XE_DSLOAD_STATE);
+    m_nNotifyCause = 0;
+    return 0;
+}
+
 // ---------------------------------------------------------------- between datasets
 
 Xe_ExprDataset* Xe_ExprDataset::FindDatasetArg(const Xe_Variant& value) {
@@ -1198,9 +1215,6 @@ XE_DS_NOT_BUILT(call_Filter)
 XE_DS_NOT_BUILT(call_UnFilter)
 XE_DS_NOT_BUILT(call_RecalcFilter)
 XE_DS_NOT_BUILT(call_Sort)
-
-// whole-dataset undo
-XE_DS_NOT_BUILT(call_Reset)
 
 // filters applied from code
 int Xe_ExprDataset::ExprFilter(const Xe_WString&, int) { return 0; }
