@@ -12,7 +12,7 @@ using namespace xetest;
 
 namespace {
 
-TEST(DatasetList, AddKeepsTheDatasetAndParentOnly) {
+TEST(ExprDatasetList, AddKeepsTheDatasetAndParentOnly) {
     TestContext ctx;
     Xe_Dataset d1, d2;
     d1.AddColumn(u"a", XE_COL_INT, 4, 1);
@@ -45,7 +45,7 @@ TEST(DatasetList, AddKeepsTheDatasetAndParentOnly) {
     EXPECT_EQ(a.GetRowPosition(), 1);
 }
 
-TEST(DatasetList, FindCompFindsTheFirstItemOverADataset) {
+TEST(ExprDatasetList, FindCompFindsTheFirstItemOverADataset) {
     Xe_Dataset d1, d2, d3;
     Xe_ExprDataset a(&d1, nullptr), b(&d2, nullptr), a2(&d1, nullptr), unbound;
     Xe_ExprDatasetList list;
@@ -61,7 +61,7 @@ TEST(DatasetList, FindCompFindsTheFirstItemOverADataset) {
     EXPECT_EQ(list.FindComp(nullptr), 3);
 }
 
-TEST(DatasetList, HandlerComparesForEqualityAndAssignsTheBinding) {
+TEST(ExprDatasetList, HandlerComparesForEqualityAndAssignsTheBinding) {
     Xe_ExprDatasetHandler& h = Xe_ExprDataset::_XeExprDatasetHandler;
     EXPECT_STREQ(h.m_pool.m_szName, "Xe_ExprDataset");
     EXPECT_EQ(h.m_pool.GetObjectSize(), (int)sizeof(Xe_ExprDataset));
