@@ -11,9 +11,11 @@
 #pragma once
 
 #include "Xe_ExprObject.h"
+#include "Xe_ObjList.h"
 
 class Xe_Component;
 class Xe_Dataset;
+class Xe_ExprDatasetHandler;
 class Xe_Result;
 struct _EXPR_OBJMETHOD_INFO;
 struct _EXPR_SIMPLEPROP_INFO;
@@ -56,7 +58,16 @@ public:
 
     explicit Xe_ExprDataset(Xe_ExprObject* parent = nullptr);
     Xe_ExprDataset(Xe_Dataset* dataset, Xe_ExprObject* parent);
+    // Every member is copied, pointers as pointers; the copy has its own reference
+    // count and is never a registered container.
+    Xe_ExprDataset(const Xe_ExprDataset& other);
+    Xe_ExprDataset& operator=(const Xe_ExprDataset& other);
     ~Xe_ExprDataset() override;
+
+    // Objects held by Xe_ExprDatasetList live in the handler's pool.
+    static void InitWithMemory(Xe_ExprDataset* p);
+    static void FreeWithMemory(Xe_ExprDataset* p);
+    static Xe_ExprDatasetHandler _XeExprDatasetHandler;
 
     // ---- binding and identity
     // Null unbinds; every position is forgotten. No event.
@@ -301,6 +312,10 @@ public:
     virtual double DsGetAvg(const Xe_WString& column, int start, int end, int pivotIndex) const;
 
 protected:
+    friend class Xe_ExprDatasetHandler;
+    // AppendRow and InsertRow; reportAlways hands failures to OnFail even without
+    // a handler of the error event.
+    int AddRowAt(int beforeRow, int reportAlways);
     // Raises the flag around a call; the flag is lowered only when lower is set.
     struct FlagGuard {
         FlagGuard(int& flag, bool lower) : m_flag(flag), m_lowered(lower) {
@@ -407,4 +422,31 @@ private:
     int m_nCount;
     Xe_WString m_strColumn;
     int m_nPivotIndex;
+};
+
+// Keeps dataset objects in pool memory. An item added to a list is a fresh object
+// that wraps the same dataset under the same parent context; its positions start
+// anew.
+class XE_SCRIPT_API Xe_ExprDatasetHandler : public Xe_ListObjHandler {
+public:
+    Xe_ExprDatasetHandler();
+    void* _InitItem(void* memory) override;
+    void _FreeItem(void* object) override;
+    // Only the wrapped dataset and the parent context (both null for a null source).
+    void _AssignItem(void* target, const void* source) override;
+    // An equality test, not an order: 0 for one item or two that wrap the same
+    // dataset, -1 when only the first is null, otherwise 1.
+    int _CompareItem(const void* a, const void* b) override;
+};
+
+class XE_SCRIPT_API Xe_ExprDatasetList : public Xe_ObjList {
+public:
+    Xe_ExprDatasetList() : Xe_ObjList(&Xe_ExprDataset::_XeExprDatasetHandler, 0) {}
+    // The index of the copy, -1 when it could not be added.
+    int Add(const Xe_ExprDataset* dataset) { return Xe_ObjList::Add(dataset); }
+    // The index of the first item that wraps the dataset, -1 when none does.
+    int FindComp(const Xe_Dataset* dataset) const;
+    Xe_ExprDataset* GetItem(int index) const {
+        return static_cast<Xe_ExprDataset*>(Xe_ObjList::GetItem(index));
+    }
 };

@@ -9,7 +9,86 @@ Xe_ExprDataset::Xe_ExprDataset(Xe_ExprObject* parent) : Xe_ExprObject(parent) {}
 Xe_ExprDataset::Xe_ExprDataset(Xe_Dataset* dataset, Xe_ExprObject* parent)
     : Xe_ExprObject(parent), m_pDataset(dataset) {}
 
+Xe_ExprDataset::Xe_ExprDataset(const Xe_ExprDataset& other) : Xe_ExprObject(other.GetParentCtx()) {
+    *this = other;
+}
+
+Xe_ExprDataset& Xe_ExprDataset::operator=(const Xe_ExprDataset& other) {
+    if (this == &other) return *this;
+    // The reference count and the container mark belong to the object itself.
+    SetParent(other.m_pParent);
+    m_pDataset = other.m_pDataset;
+    m_bFireEvent = other.m_bFireEvent;
+    m_nRowPos = other.m_nRowPos;
+    m_bOriginal = other.m_bOriginal;
+    m_nCurRow = other.m_nCurRow;
+    m_nRowIdx = other.m_nRowIdx;
+    m_pBindObject = other.m_pBindObject;
+    m_nPivotRowPos = other.m_nPivotRowPos;
+    m_nCurPivotRow = other.m_nCurPivotRow;
+    m_nPivotRowIdx = other.m_nPivotRowIdx;
+    m_nPivotColPos = other.m_nPivotColPos;
+    m_nCurPivotCol = other.m_nCurPivotCol;
+    m_nPivotColIdx = other.m_nPivotColIdx;
+    m_varExtra = other.m_varExtra;
+    m_nWriteThrough = other.m_nWriteThrough;
+    m_nNotifyCause = other.m_nNotifyCause;
+    for (int i = 0; i < EV_COUNT; ++i) m_nEventFlags[i] = other.m_nEventFlags[i];
+    m_bPivotAppend = other.m_bPivotAppend;
+    return *this;
+}
+
 Xe_ExprDataset::~Xe_ExprDataset() {}
+
+void Xe_ExprDataset::InitWithMemory(Xe_ExprDataset* p) {
+    if (p) ::new (p) Xe_ExprDataset();
+}
+
+void Xe_ExprDataset::FreeWithMemory(Xe_ExprDataset* p) {
+    if (p) p->~Xe_ExprDataset();
+}
+
+// ---------------------------------------------------------------- list of dataset objects
+
+Xe_ExprDatasetHandler Xe_ExprDataset::_XeExprDatasetHandler;
+
+Xe_ExprDatasetHandler::Xe_ExprDatasetHandler()
+    : Xe_ListObjHandler("Xe_ExprDataset", (int)sizeof(Xe_ExprDataset), 32) {}
+
+void* Xe_ExprDatasetHandler::_InitItem(void* memory) {
+    Xe_ExprDataset::InitWithMemory(static_cast<Xe_ExprDataset*>(memory));
+    return memory;
+}
+
+void Xe_ExprDatasetHandler::_FreeItem(void* object) {
+    Xe_ExprDataset::FreeWithMemory(static_cast<Xe_ExprDataset*>(object));
+}
+
+void Xe_ExprDatasetHandler::_AssignItem(void* target, const void* source) {
+    auto* t = static_cast<Xe_ExprDataset*>(target);
+    auto* s = static_cast<const Xe_ExprDataset*>(source);
+    if (!t || t == s) return;
+    t->m_pDataset = s ? s->m_pDataset : nullptr;
+    t->SetParent(s ? s->GetParentCtx() : nullptr);
+}
+
+int Xe_ExprDatasetHandler::_CompareItem(const void* a, const void* b) {
+    if (a == b) return 0;
+    if (!a) return -1;
+    if (!b) return 1;
+    return static_cast<const Xe_ExprDataset*>(a)->GetDataset() ==
+                   static_cast<const Xe_ExprDataset*>(b)->GetDataset()
+               ? 0
+               : 1;
+}
+
+int Xe_ExprDatasetList::FindComp(const Xe_Dataset* dataset) const {
+    for (int i = 0; i < Count(); ++i) {
+        const Xe_ExprDataset* item = GetItem(i);
+        if (item && item->GetDataset() == dataset) return i;
+    }
+    return -1;
+}
 
 void Xe_ExprDataset::SetDataset(Xe_Dataset* dataset) {
     m_pDataset = dataset;
@@ -444,9 +523,11 @@ int Xe_ExprDataset::SetConstColumn(const Xe_WString& column, const Xe_Variant* v
 
 // ---------------------------------------------------------------- row operations
 
-int Xe_ExprDataset::AppendRow() { return InsertRow(-1); }
+int Xe_ExprDataset::AppendRow() { return AddRowAt(-1, 0); }
 
-int Xe_ExprDataset::InsertRow(int beforeRow) {
+int Xe_ExprDataset::InsertRow(int beforeRow) { return AddRowAt(beforeRow, 1); }
+
+int Xe_ExprDataset::AddRowAt(int beforeRow, int reportAlways) {
     if (!m_pDataset) return -1;
     if (m_pDataset->IsLogical() && m_pBindObject) return -1;
     const bool insert = beforeRow >= 0;
@@ -457,14 +538,14 @@ int Xe_ExprDataset::InsertRow(int beforeRow) {
             allowed = CanRowPosChange(m_nRowPos, m_pDataset->GetRowCount());
         }
         if (!allowed) {
-            ReportFailure(XE_ERR_DS_ROWPOS, Xe_WString::FromInteger(m_nRowPos), insert,
+            ReportFailure(XE_ERR_DS_ROWPOS, Xe_WString::FromInteger(m_nRowPos), reportAlways,
                           __FILE__, __LINE__);
             return -1;
         }
     }
     const int row = insert ? m_pDataset->InsertRow(beforeRow, 1) : m_pDataset->AppendRow(1);
     if (row < 0) {
-        ReportFailure(XE_ERR_DS_ADDROW, GetID(), insert, __FILE__, __LINE__);
+        ReportFailure(XE_ERR_DS_ADDROW, GetID(), reportAlways, __FILE__, __LINE__);
         return -1;
     }
     const int old = m_nRowPos;

@@ -834,6 +834,23 @@ XE_DS_IMPL(call_ApplyChange) {
     return 0;
 }
 
+XE_DS_IMPL(call_Reset) {
+    (void)args;
+    (void)result;
+    if (!m_pDataset) return XE_ERR_SCRIPT_ARGUMENT;
+    XE_DS_PHYSICAL(u"Reset");
+    const int position = m_nRowPos;
+    m_pDataset->Reset();
+    // Rows put back must find their place among the subtotal rows again.
+    m_pDataset->RecalcGroup();
+    const int last = m_pDataset->GetRowCount() - 1;
+    if (last < position) SetRowPosition(last);
+    m_nNotifyCause = 4;
+    RaiseLoadCompleted(XE_DSLOAD_STATE);
+    m_nNotifyCause = 0;
+    return 0;
+}
+
 // ---------------------------------------------------------------- between datasets
 
 Xe_ExprDataset* Xe_ExprDataset::FindDatasetArg(const Xe_Variant& value) {
@@ -1158,6 +1175,3 @@ XE_DS_NOT_BUILT(call_SumNF)
 XE_DS_NOT_BUILT(call_CountNN)
 XE_DS_NOT_BUILT(call_SumNN)
 XE_DS_NOT_BUILT(call_AvgNN)
-
-// whole-dataset undo
-XE_DS_NOT_BUILT(call_Reset)

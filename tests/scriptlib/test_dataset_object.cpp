@@ -7,11 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "Xe_CodePage.h"
 #include "Xe_Dataset.h"
 #include "Xe_ExprDataset.h"
 #include "Xe_MessageList.h"
 #include "Xe_Script.h"
 #include "Xe_StrFunc.h"
+#include "dataset_fixtures.h"
 #include "script_doubles.h"
 
 using namespace xetest;
@@ -31,12 +33,15 @@ public:
     int allowRowPos = 1;
     int allowColumn = 1;
     int hasErrorEvent = 1;
-    std::function<void()> onCanColumnChange, onColumnChanged;
+    std::function<void()> onCanColumnChange, onColumnChanged, onRowInserted;
     int innerAnswer = -99;
+    int lastLoadError = 0, lastLoadCause = -1;
 
     int IsExistsEvent(int id) override { return id == XE_DS_ERROR_EVENT && hasErrorEvent; }
     void OnLoadCompleted(int error, const Xe_WString& message, int reason) override {
         log.push_back("load " + std::to_string(reason));
+        lastLoadError = error;
+        lastLoadCause = GetNotifyCause();
         Xe_ExprDataset::OnLoadCompleted(error, message, reason);
     }
     void OnFail(const Xe_Result& r) override { fails.push_back(r); }
@@ -65,6 +70,7 @@ public:
     }
     void OnRowInserted(int r, int c) override {
         log.push_back("inserted " + std::to_string(r) + "," + std::to_string(c));
+        if (onRowInserted) onRowInserted();
     }
     void OnRowDeleting(int r, int c) override {
         log.push_back("deleting " + std::to_string(r) + "," + std::to_string(c));
@@ -374,6 +380,8 @@ TEST(DatasetObject, RowOperationsMoveThePosition) {
     EXPECT_EQ(ds.Log(), "changed  > @0 p-1 flag1");
     EXPECT_EQ(ds.ClearSelect(), 1);
     EXPECT_EQ(ds.Log(), "load 9");
+    EXPECT_EQ(ds.lastLoadCause, 2);
+    EXPECT_EQ(ds.GetNotifyCause(), 0);
     EXPECT_EQ(ds.DeleteAll(), 1);
     EXPECT_EQ(ds.GetRowPosition(), -1);
     EXPECT_EQ(ds.Log(), "deleting 0,1; load 8");
@@ -493,6 +501,8 @@ TEST(DatasetObject, LogicalDatasetRefusesPhysicalMembers) {
     Xe_Variant r;
     EXPECT_EQ(v.CallMethod(Xe_WString(u"GetRowType"), &args, r), XE_ERR_DS_LOGICAL);
     EXPECT_EQ(ctx.arg, u"GetRowType()");
+    EXPECT_EQ(v.CallMethod(Xe_WString(u"Reset"), nullptr, r), XE_ERR_DS_LOGICAL);
+    EXPECT_EQ(ctx.arg, u"Reset()");
     Xe_ExprDataset unbound;
     EXPECT_EQ(unbound.CallMethod(Xe_WString(u"GetRowCount"), nullptr, r), -1);
     EXPECT_EQ(unbound.GetProperty(Xe_WString(u"rowcount"), nullptr, r), -1);
@@ -744,6 +754,7 @@ TEST(DatasetObject, RowTypeMoveAndColumnMembers) {
     EXPECT_EQ(ds.Log(), "canpos 1>-1; pos 1>-1; load 8");
     EXPECT_EQ(Call(ds, u"ApplyChange", {}, r), 0);
     EXPECT_EQ(ds.Log(), "load 9");
+    EXPECT_EQ(ds.lastLoadCause, 3);
 }
 
 } // namespace
@@ -894,6 +905,7 @@ TEST(DatasetObject, LoadAndSaveAsScriptValues) {
     EXPECT_EQ(b.GetRowCount(), 6);
     EXPECT_EQ(Narrow(b.m_strId), "mine");
     EXPECT_EQ(db.Log(), "load 0");
+    EXPECT_EQ(db.lastLoadError, r.ToInteger());
     Xe_Variant untouched(u"kept");
     EXPECT_EQ(Call(db, u"LoadXML", {}, untouched), 0);
     EXPECT_EQ(Narrow(untouched.ToString()), "kept");
@@ -904,6 +916,329 @@ TEST(DatasetObject, LoadAndSaveAsScriptValues) {
     EXPECT_EQ(Call(dc, u"LoadCSV", {csv}, r), 0);
     EXPECT_EQ(c.GetRowCount(), 3);
     EXPECT_EQ(Narrow(c.m_strId), "c");
+    dc.Log();
+    // Bytes that are no CSV stream: the rows stay, the event carries the error.
+    EXPECT_EQ(Call(dc, u"LoadCSV", {junk, Xe_Variant((LONG)0)}, r), 0);
+    EXPECT_LT(r.ToInteger(), 0);
+    EXPECT_EQ(c.GetRowCount(), 3);
+    EXPECT_EQ(c.GetColumnNN(2, u"amount").ToInteger(), 12);
+    EXPECT_EQ(dc.Log(), "load 4");
+    EXPECT_EQ(dc.lastLoadError, r.ToInteger());
+}
+
+// One decimal column: the language decides the decimal mark in the data, the
+// code page the bytes the text is made of.
+TEST(DatasetObject, LoadAndSaveTakeLanguageAndCodePage) {
+    Xe_Dataset a;
+    a.SetId(u"prices");
+    a.AddColumn(u"price", XE_COL_DECIMAL, 8, 1);
+    a.AddColumn(u"name", XE_COL_STRING, 10, 1);
+    a.AppendRow(0);
+    a.SetColumn(0, u"price", 1.5);
+    a.SetColumn(0, u"name", Xe_WString(u"\uD55C"));
+    RecordingDataset da(&a);
+    auto text = [](const Xe_Variant& v) { return std::u16string((const WCHAR*)v.ToString()); };
+    auto has = [](const std::u16string& s, const std::u16string& part) {
+        return s.find(part) != std::u16string::npos;
+    };
+    const LONG comma = (LONG)XeLangToLCID(u"de");
+    ASSERT_TRUE(XeChkLCID((unsigned)comma));
+
+    struct SaveCase {
+        std::vector<Xe_Variant> args;
+        const char16_t* number;
+    } saves[] = {
+        {{Xe_Variant(u""), Xe_Variant(u""), Xe_Variant((LONG)0)}, u">1.5<"},
+        {{Xe_Variant(u""), Xe_Variant(u""), Xe_Variant((LONG)0), Xe_Variant((LONG)65001),
+          Xe_Variant(u"de")},
+         u">1,5<"},
+        {{Xe_Variant(u""), Xe_Variant(u""), Xe_Variant((LONG)0), Xe_Variant(u"utf-8"),
+          Xe_Variant(comma)},
+         u">1,5<"},
+        {{Xe_Variant(u""), Xe_Variant(u""), Xe_Variant((LONG)1), Xe_Variant(u"utf-8"),
+          Xe_Variant(u"de")},
+         u">1,5<"},
+    };
+    for (const auto& c : saves) {
+        Xe_Variant out;
+        EXPECT_EQ(Call(da, u"SaveXML", c.args, out), 0);
+        EXPECT_TRUE(has(text(out), c.number)) << Narrow(out.ToString());
+    }
+    // The code page, by charset name or number, names the encoding of the document.
+    for (const auto& cp : {Xe_Variant(u"utf-8"), Xe_Variant((LONG)949)}) {
+        Xe_Variant out;
+        EXPECT_EQ(Call(da, u"SaveXML", {Xe_Variant(u""), Xe_Variant(u""), Xe_Variant((LONG)1), cp},
+                       out),
+                  0);
+        const unsigned int page = cp.vt == XE_VAR_STRING ? 65001u : 949u;
+        const std::string encoding = std::string("encoding=") + '"' + xe_findcharset(page) + '"';
+        EXPECT_NE(Narrow(out.ToString()).find(encoding), std::string::npos)
+            << Narrow(out.ToString());
+        EXPECT_TRUE(has(text(out), u"\uD55C"));
+    }
+    // A code page that cannot hold the text loses it; one that can keeps it.
+    Xe_Variant western, utf8;
+    EXPECT_EQ(Call(da, u"SaveCSV", {Xe_Variant(u""), Xe_Variant(u""), Xe_Variant((LONG)1252)},
+                   western),
+              0);
+    EXPECT_EQ(Call(da, u"SaveCSV", {Xe_Variant(u""), Xe_Variant(u""), Xe_Variant(u"utf-8")}, utf8),
+              0);
+    EXPECT_FALSE(has(text(western), u"\uD55C"));
+    EXPECT_TRUE(has(text(utf8), u"\uD55C"));
+
+    // Reading: a comma is the decimal mark only under a language that writes one.
+    Xe_Variant saved;
+    EXPECT_EQ(Call(da, u"SaveXML", {Xe_Variant(u""), Xe_Variant(u""), Xe_Variant((LONG)0),
+                                    Xe_Variant((LONG)65001), Xe_Variant(u"de")},
+                   saved),
+              0);
+    struct LoadCase {
+        std::vector<Xe_Variant> extra;
+        bool exact;
+    } loads[] = {
+        {{Xe_Variant(u"de")}, true},
+        {{Xe_Variant(comma)}, true},
+        {{}, false},
+    };
+    for (const auto& c : loads) {
+        Xe_Dataset b;
+        RecordingDataset db(&b);
+        std::vector<Xe_Variant> args = {saved, Xe_Variant((LONG)1), Xe_Variant((LONG)0)};
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
+        Xe_Variant r;
+        EXPECT_EQ(Call(db, u"LoadXML", args, r), 0);
+        EXPECT_EQ(r.ToInteger(), 1);
+        EXPECT_EQ(b.GetColumnNN(0, u"price").ToDouble() == 1.5, c.exact) << c.extra.size();
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST(DatasetObject, ResetUndoesTheChangesAndKeepsThePositionInRange) {
+    Xe_Dataset d;
+    Fill(d, 3);
+    d.SetUpdate(1);
+    RecordingDataset ds(&d);
+    Xe_Variant nine((LONG)9);
+    EXPECT_EQ(ds.SetColumn(0, 0, &nine, nullptr, -1), 1);
+    EXPECT_EQ(ds.AppendRow(), 3);
+    ds.Log();
+    Xe_Variant kept(u"kept");
+    EXPECT_EQ(Call(ds, u"Reset", {}, kept), 0);
+    EXPECT_EQ(Narrow(kept.ToString()), "kept");
+    EXPECT_EQ(d.GetRowCount(), 3);
+    EXPECT_EQ(Cell(d, 0, 0), 5);
+    EXPECT_EQ(d.GetRowType(0), XE_ROW_NORMAL);
+    EXPECT_EQ(ds.GetRowPosition(), 2); // the appended row it stood on is gone
+    EXPECT_EQ(ds.Log(), "canpos 3>2; pos 3>2; load 9");
+    EXPECT_EQ(ds.lastLoadCause, 4);
+    EXPECT_EQ(ds.GetNotifyCause(), 0);
+    // A position still inside the rows stays, with no row event.
+    ds.SetRowPosition(1);
+    ds.Log();
+    EXPECT_EQ(Call(ds, u"Reset", {}, kept), 0);
+    EXPECT_EQ(ds.GetRowPosition(), 1);
+    EXPECT_EQ(ds.Log(), "load 9");
+    Xe_ExprDataset unbound;
+    EXPECT_EQ(unbound.call_Reset(nullptr, kept), XE_ERR_SCRIPT_ARGUMENT);
+}
+
+TEST(DatasetObject, ResetPutsRowsBackIntoTheirGroups) {
+    GroupedFixture g;
+    g.d.SetUpdate(1);
+    RecordingDataset ds(&g.d);
+    ASSERT_EQ(g.d.GetRowCount(), 8);
+    EXPECT_EQ(ds.DeleteRow(0), 0); // a10
+    // a20 changes group: c20 S(c) b30 b40 S(b) c50 S(c)
+    g.d.SetColumnNF(0, u"g", Xe_WString(u"c"));
+    g.d.RecalcGroup();
+    ASSERT_EQ(g.d.GetRowCount(), 7);
+    Xe_Variant r;
+    EXPECT_EQ(Call(ds, u"Reset", {}, r), 0);
+    ASSERT_EQ(g.d.GetRowCount(), 8);
+    const int levels[] = {0, 0, 1, 0, 0, 1, 0, 1};
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(g.d.GetRowLevel(i), levels[i]) << i;
+    EXPECT_EQ(g.d.GetColumnNN(0, u"amount").ToInteger(), 10);
+    Xe_Variant sum;
+    g.d.GetSum(u"amount", 0, 2, sum, -1);
+    EXPECT_EQ(sum.ToInteger(), 30);
+}
+
+TEST(DatasetObject, DeleteSelectedLeavesThePositionEvenPastTheEnd) {
+    Xe_Dataset d;
+    Fill(d, 3);
+    RecordingDataset ds(&d);
+    ds.SetRowPosition(2);
+    EXPECT_EQ(ds.DeleteSelected(), 0); // nothing selected: no event
+    ds.SelectRow(1, 1);
+    ds.SelectRow(2, 1);
+    ds.Log();
+    Xe_Variant r;
+    EXPECT_EQ(Call(ds, u"DeleteSelected", {}, r), 0);
+    EXPECT_EQ(r.ToInteger(), 2);
+    EXPECT_EQ(d.GetRowCount(), 1);
+    EXPECT_EQ(ds.GetRowPosition(), 2);
+    EXPECT_EQ(ds.Log(), "load 8");
+}
+
+TEST(DatasetObject, InsertRowReportsEveryFailure) {
+    Xe_Dataset d;
+    Fill(d, 3);
+    RecordingDataset ds(&d);
+    ds.hasErrorEvent = 0;
+    ds.allowRowPos = 0;
+    // Appending reports only to a handler of the error event; inserting always.
+    EXPECT_EQ(ds.AppendRow(), -1);
+    EXPECT_TRUE(ds.fails.empty());
+    EXPECT_EQ(ds.InsertRow(1), -1);
+    EXPECT_EQ(ds.InsertRow(-1), -1);
+    ASSERT_EQ(ds.fails.size(), 2u);
+    for (const Xe_Result& f : ds.fails) {
+        EXPECT_EQ(f.GetMessageW(0)->GetCode(), (int)XE_ERR_DS_ROWPOS);
+        EXPECT_EQ(ArgText(f, 0), u"-1");
+    }
+    EXPECT_EQ(d.GetRowCount(), 3);
+
+    // Through the table: no argument inserts before row 0, -1 appends.
+    ds.allowRowPos = 1;
+    ds.SetRowPosition(1);
+    ds.Log();
+    Xe_Variant r;
+    EXPECT_EQ(Call(ds, u"InsertRow", {}, r), 0);
+    EXPECT_EQ(r.ToInteger(), 0);
+    EXPECT_EQ(d.GetColumnNN(0, 0).vt, XE_VAR_NULL);
+    EXPECT_EQ(Cell(d, 1, 0), 5);
+    EXPECT_EQ(ds.Log(), "canpos 1>3; inserted 0,1; pos 1>0");
+    EXPECT_EQ(Call(ds, u"InsertRow", {Xe_Variant((LONG)-1)}, r), 0);
+    EXPECT_EQ(r.ToInteger(), 4);
+    EXPECT_EQ(ds.GetRowPosition(), 4);
+
+    // A dataset that takes no rows of its own (a view with no dataset object).
+    Xe_Dataset view;
+    view.SetId(u"view");
+    view.SetLogicalType(XE_DSTYPE_FILTER);
+    view.SetBindDataSet(&d);
+    RecordingDataset v(&view);
+    v.hasErrorEvent = 0;
+    EXPECT_EQ(v.AppendRow(), -1);
+    EXPECT_TRUE(v.fails.empty());
+    EXPECT_EQ(v.InsertRow(0), -1);
+    ASSERT_EQ(v.fails.size(), 1u);
+    EXPECT_EQ(v.fails[0].GetMessageW(0)->GetCode(), (int)XE_ERR_DS_ADDROW);
+    EXPECT_EQ(ArgText(v.fails[0], 0), u"view");
+    v.hasErrorEvent = 1;
+    EXPECT_EQ(v.AppendRow(), -1);
+    EXPECT_EQ(v.fails.size(), 2u);
+    view.SetBindDataSet(nullptr);
+}
+
+// The bound object sees the pivot-append flag raised while it appends the record
+// for an empty cell, and only then.
+TEST(DatasetObject, PivotAppendFlagMarksTheRecordOfAnEmptyCell) {
+    PivotFixture f;
+    RecordingDataset base(&f.data);
+    RecordingDataset pivot(&f.view);
+    pivot.SetBindDataset(&base);
+    int seen = -1;
+    base.onRowInserted = [&] { seen = pivot.GetPivotAppendFlag(); };
+
+    Xe_Variant v((LONG)5);
+    EXPECT_EQ(pivot.SetColumn(0, 2, &v, nullptr, 1), 1); // r1/c2 is empty
+    EXPECT_EQ(seen, 1);
+    EXPECT_EQ(pivot.GetPivotAppendFlag(), 0);
+    EXPECT_EQ(base.GetPivotAppendFlag(), 0);
+    ASSERT_EQ(f.data.GetRowCountNF(), 6);
+    EXPECT_EQ(f.data.GetColumnNFNN(5, 2).ToInteger(), 5);
+    EXPECT_EQ(base.Log(), "canpos -1>5; inserted 5,1; pos -1>5; can v >5 @5 p-1; "
+                          "changed v >5 @5 p-1 flag1");
+    // A cell that has its record appends nothing.
+    seen = -1;
+    Xe_Variant w((LONG)6);
+    EXPECT_EQ(pivot.SetColumn(0, 2, &w, nullptr, 0), 1);
+    EXPECT_EQ(seen, -1);
+    EXPECT_EQ(f.data.GetRowCountNF(), 6);
+}
+
+// A view a script keeps holds its dataset object: the object lives until the
+// last view is gone.
+TEST(DatasetObject, ViewsKeepTheirDatasetObjectAlive) {
+    Xe_Dataset d;
+    Fill(d, 3);
+    struct Owned : Xe_ExprDataset {
+        Owned(Xe_Dataset* d, bool* gone) : Xe_ExprDataset(d, nullptr), m_gone(gone) {}
+        ~Owned() override { *m_gone = true; }
+        void DestroyObject() override { delete this; }
+        bool* m_gone;
+    };
+    bool gone = false;
+    auto* ds = new Owned(&d, &gone);
+    Xe_Variant column, row;
+    ds->GetItem(Xe_WString(u"amount"), column);
+    ds->GetItem(1, row);
+    ASSERT_NE(column.GetObjectW(), nullptr);
+    EXPECT_EQ(ds->GetRefCount(), 3);
+    ds->Release();
+    EXPECT_FALSE(gone);
+    Xe_Variant sum;
+    EXPECT_EQ(column.GetObjectW()->GetProperty(Xe_WString(u"sum"), nullptr, sum), 0);
+    EXPECT_EQ(sum.ToInteger(), 24);
+    column.Clear();
+    EXPECT_FALSE(gone);
+    // A cell taken from a row view holds the object as well.
+    Xe_Variant name;
+    EXPECT_EQ(row.GetObjectW()->GetProperty(Xe_WString(u"name"), nullptr, name), 0);
+    row.Clear();
+    EXPECT_FALSE(gone);
+    Xe_Variant value;
+    EXPECT_EQ(name.GetObjectW()->GetProperty(Xe_WString(u"Value"), nullptr, value), 0);
+    EXPECT_EQ(Narrow(value.ToString()), "b");
+    name.Clear();
+    EXPECT_TRUE(gone);
+}
+
+TEST(DatasetObject, CopiesTakeEveryMember) {
+    TestContext ctx;
+    Xe_Dataset d, other;
+    Fill(d, 3);
+    Xe_ExprDataset bound(&other, nullptr);
+    Xe_ExprDataset a(&d, &ctx);
+    a.SetFireEvent(1);
+    a.SetRowPosition(2);
+    a.SetCurRow(1, 0, 0);
+    a.SetPivotRowPosition(1);
+    a.SetBindDataset(&bound);
+    a.GetExtraValue() = Xe_Variant(u"extra");
+    a.AddRef();
+    auto same = [&](const Xe_ExprDataset& c) {
+        EXPECT_EQ(c.GetDataset(), &d);
+        EXPECT_EQ(c.GetParentCtx(), &ctx);
+        EXPECT_EQ(c.IsFireEvent(), 1);
+        EXPECT_EQ(c.GetRowPosition(), 2);
+        EXPECT_EQ(c.GetCurRow(), 1);
+        EXPECT_EQ(c.GetRowIdx(), 0);
+        EXPECT_EQ(c.GetPivotRowPosition(), 1);
+        EXPECT_EQ(c.GetPivotColPosition(), -1);
+        EXPECT_EQ(c.GetBindDataset(), &bound);
+        EXPECT_EQ(c.GetWriteThrough(), 1);
+        EXPECT_EQ(c.GetEventFlag(Xe_ExprDataset::EV_CANCOLUMNCHANGE), 1);
+        EXPECT_EQ(Narrow(const_cast<Xe_ExprDataset&>(c).GetExtraValue().ToString()), "extra");
+        EXPECT_EQ(c.GetRefCount(), 1); // its own count
+    };
+    Xe_ExprDataset copy(a);
+    same(copy);
+    Xe_ExprDataset assigned;
+    assigned = a;
+    same(assigned);
+    assigned = assigned;
+    same(assigned);
+    // Values are copied, not shared.
+    copy.GetExtraValue() = Xe_Variant(u"changed");
+    EXPECT_EQ(Narrow(a.GetExtraValue().ToString()), "extra");
+    EXPECT_EQ(copy.SetRowPosition(0), 1);
+    EXPECT_EQ(a.GetRowPosition(), 2);
+    a.Release();
 }
 
 } // namespace
