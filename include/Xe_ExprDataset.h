@@ -210,7 +210,6 @@ public:
     static const _EXPR_SIMPLEPROP_INFO* GetDSetPropFuncInfo(const WCHAR* name);
 
     // ---- the script members; 0 done, 0x83b01008 unbound or too few arguments.
-    // Members not built yet answer -2, as for a member the object lacks.
 #define XE_DS_MEMBER(name) LONG name(const Xe_VariantList* args, Xe_Variant& result)
     XE_DS_MEMBER(call_AddColumn); XE_DS_MEMBER(call_AddConstColumn); XE_DS_MEMBER(call_AddRow);
     XE_DS_MEMBER(call_Append); XE_DS_MEMBER(call_ApplyChange); XE_DS_MEMBER(call_Assign);

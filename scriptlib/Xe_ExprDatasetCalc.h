@@ -3,6 +3,9 @@
 // switching the views off).
 #pragma once
 
+#include <climits>
+#include <cmath>
+
 #include "Xe_Dataset.h"
 #include "Xe_DatasetCtx.h"
 #include "Xe_Expr.h"
@@ -45,10 +48,19 @@ inline bool XeDsIsDecimalKind(const Xe_Variant& v) {
 }
 
 // The typed result of an expression sum: the DECIMAL sum once a decimal kind was
-// seen, else the sum truncated toward zero to 32 bits.
+// seen, else the sum truncated toward zero and wrapped to 32 bits (by remainder,
+// so that a sum beyond the range of any integer type converts without overflow).
 inline void XeDsSumResult(double sum, bool decimalSeen, Xe_Variant& result) {
-    if (decimalSeen) result = sum;
-    else result = (LONG)(int)(long long)sum;
+    if (decimalSeen) {
+        result = sum;
+        return;
+    }
+    if (!std::isfinite(sum)) {
+        result = (LONG)0;
+        return;
+    }
+    const double wrapped = std::fmod(std::trunc(sum), 4294967296.0); // |wrapped| < 2^32
+    result = (LONG)(int)(unsigned int)(long long)wrapped;
 }
 
 // Start and count of a row range over `rows` addressed rows: the count defaults
@@ -66,7 +78,9 @@ inline XeDsRange XeDsMakeRange(const Xe_VariantList* args, int startArg, int cou
     r.start = XeDsIntArg(args, startArg, 0);
     if (raiseNegativeStart && r.start < 0) r.start = 0;
     r.count = XeDsIntArg(args, countArg, rows);
-    if (r.count > rows - r.start) r.count = rows - r.start;
+    // In 64 bits: a start far below 0 must not overflow the remaining count.
+    const long long left = (long long)rows - r.start;
+    if (r.count > left) r.count = left < INT_MIN ? INT_MIN : (int)left;
     return r;
 }
 

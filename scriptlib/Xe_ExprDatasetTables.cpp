@@ -1141,37 +1141,3 @@ XE_DS_IMPL(call_SaveCSV) {
     result = Decode(out, codePage);
     return 0;
 }
-
-// ---------------------------------------------------------------- members still to come
-// Whole-dataset changes, streams, aggregates, pivot totals, searches, filters and
-// sorts answer as a member the object lacks until they are built.
-#define XE_DS_NOT_BUILT(name) \
-    XE_DS_IMPL(name) {        \
-        (void)args;           \
-        (void)result;         \
-        return XE_EXPR_NOMEMBER; \
-    }
-// aggregates
-XE_DS_NOT_BUILT(call_Avg)
-XE_DS_NOT_BUILT(call_AvgNF)
-XE_DS_NOT_BUILT(call_CaseAvg)
-XE_DS_NOT_BUILT(call_CaseAvgNF)
-XE_DS_NOT_BUILT(call_CaseCount)
-XE_DS_NOT_BUILT(call_CaseCountNF)
-XE_DS_NOT_BUILT(call_CaseMax)
-XE_DS_NOT_BUILT(call_CaseMaxNF)
-XE_DS_NOT_BUILT(call_CaseMin)
-XE_DS_NOT_BUILT(call_CaseMinNF)
-XE_DS_NOT_BUILT(call_CaseSum)
-XE_DS_NOT_BUILT(call_CaseSumNF)
-XE_DS_NOT_BUILT(call_Count)
-XE_DS_NOT_BUILT(call_CountNF)
-XE_DS_NOT_BUILT(call_Max)
-XE_DS_NOT_BUILT(call_MaxNF)
-XE_DS_NOT_BUILT(call_Min)
-XE_DS_NOT_BUILT(call_MinNF)
-XE_DS_NOT_BUILT(call_Sum)
-XE_DS_NOT_BUILT(call_SumNF)
-XE_DS_NOT_BUILT(call_CountNN)
-XE_DS_NOT_BUILT(call_SumNN)
-XE_DS_NOT_BUILT(call_AvgNN)

@@ -37,6 +37,8 @@ int Xe_Dataset::GetRowCountNF() const {
     if (IsLinkedLive()) return GetRowCountNFByLink();
     if (IsLogical() && !IsGroup()) {
         if (!m_pBindDataset) return -1;
+        // A pivot view's rows are its pivot rows, not the bound records behind them.
+        if (IsPivot()) return m_rowCombos.Count2();
         return RowIdx().Count2();
     }
     return m_recList.Count();
