@@ -14,77 +14,12 @@
 #include "Xe_Script.h"
 #include "Xe_StrFunc.h"
 #include "dataset_fixtures.h"
+#include "recording_dataset.h"
 #include "script_doubles.h"
 
 using namespace xetest;
 
 namespace {
-
-// Logs every event as text; the permission answers and the handlers' own writes
-// are set by the tests.
-class RecordingDataset : public Xe_ExprDataset {
-public:
-    explicit RecordingDataset(Xe_Dataset* d, Xe_ExprObject* parent = nullptr)
-        : Xe_ExprDataset(d, parent) {
-        SetFireEvent(1);
-    }
-    std::vector<std::string> log;
-    std::vector<Xe_Result> fails;
-    int allowRowPos = 1;
-    int allowColumn = 1;
-    int hasErrorEvent = 1;
-    std::function<void()> onCanColumnChange, onColumnChanged, onRowInserted;
-    int innerAnswer = -99;
-    int lastLoadError = 0, lastLoadCause = -1;
-
-    int IsExistsEvent(int id) override { return id == XE_DS_ERROR_EVENT && hasErrorEvent; }
-    void OnLoadCompleted(int error, const Xe_WString& message, int reason) override {
-        log.push_back("load " + std::to_string(reason));
-        lastLoadError = error;
-        lastLoadCause = GetNotifyCause();
-        Xe_ExprDataset::OnLoadCompleted(error, message, reason);
-    }
-    void OnFail(const Xe_Result& r) override { fails.push_back(r); }
-    int CanColumnChange(const Xe_WString& col, const Xe_Variant& o, const Xe_Variant& n, int row,
-                        const Xe_Component*, int p) override {
-        log.push_back("can " + Narrow(col) + " " + Narrow(o.ToString()) + ">" +
-                      Narrow(n.ToString()) + " @" + std::to_string(row) + " p" +
-                      std::to_string(p));
-        if (onCanColumnChange) onCanColumnChange();
-        return allowColumn;
-    }
-    void OnColumnChanged(const Xe_WString& col, const Xe_Variant& o, const Xe_Variant& n, int row,
-                         const Xe_Component*, int p) override {
-        log.push_back("changed " + Narrow(col) + " " + Narrow(o.ToString()) + ">" +
-                      Narrow(n.ToString()) + " @" + std::to_string(row) + " p" +
-                      std::to_string(p) + " flag" +
-                      std::to_string(GetEventFlag(EV_ONCOLUMNCHANGED)));
-        if (onColumnChanged) onColumnChanged();
-    }
-    int CanRowPosChange(int o, int n) override {
-        log.push_back("canpos " + std::to_string(o) + ">" + std::to_string(n));
-        return allowRowPos;
-    }
-    void OnRowPosChanged(int o, int n) override {
-        log.push_back("pos " + std::to_string(o) + ">" + std::to_string(n));
-    }
-    void OnRowInserted(int r, int c) override {
-        log.push_back("inserted " + std::to_string(r) + "," + std::to_string(c));
-        if (onRowInserted) onRowInserted();
-    }
-    void OnRowDeleting(int r, int c) override {
-        log.push_back("deleting " + std::to_string(r) + "," + std::to_string(c));
-    }
-    void OnRowDeleted(int r, int c) override {
-        log.push_back("deleted " + std::to_string(r) + "," + std::to_string(c));
-    }
-    std::string Log() {
-        std::string s;
-        for (auto& l : log) s += (s.empty() ? "" : "; ") + l;
-        log.clear();
-        return s;
-    }
-};
 
 // amount (INT) and name (STRING): (5,"a"), (7,"b"), (12,"c"), ...
 void Fill(Xe_Dataset& d, int rows) {
@@ -904,7 +839,7 @@ TEST(DatasetObject, LoadAndSaveAsScriptValues) {
     EXPECT_LT(r.ToInteger(), 0);
     EXPECT_EQ(b.GetRowCount(), 6);
     EXPECT_EQ(Narrow(b.m_strId), "mine");
-    EXPECT_EQ(db.Log(), "load 0");
+    EXPECT_EQ(db.Log(), "load 0!");
     EXPECT_EQ(db.lastLoadError, r.ToInteger());
     Xe_Variant untouched(u"kept");
     EXPECT_EQ(Call(db, u"LoadXML", {}, untouched), 0);
@@ -922,7 +857,7 @@ TEST(DatasetObject, LoadAndSaveAsScriptValues) {
     EXPECT_LT(r.ToInteger(), 0);
     EXPECT_EQ(c.GetRowCount(), 3);
     EXPECT_EQ(c.GetColumnNN(2, u"amount").ToInteger(), 12);
-    EXPECT_EQ(dc.Log(), "load 4");
+    EXPECT_EQ(dc.Log(), "load 4!");
     EXPECT_EQ(dc.lastLoadError, r.ToInteger());
 }
 

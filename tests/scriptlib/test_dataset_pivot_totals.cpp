@@ -10,6 +10,7 @@
 #include "Xe_ExprDataset.h"
 #include "Xe_Script.h"
 #include "dataset_fixtures.h"
+#include "recording_dataset.h"
 #include "script_doubles.h"
 
 using namespace xetest;
@@ -58,23 +59,6 @@ std::string Script(Xe_ExprDataset& ds, const WCHAR* name, const std::vector<Xe_V
     EXPECT_EQ(ds.CallMethod(Xe_WString(name), &args, r), 0) << Narrow(name);
     return Show(r);
 }
-
-// Logs the load-completed reasons.
-class RecordingDataset : public Xe_ExprDataset {
-public:
-    explicit RecordingDataset(Xe_Dataset* d) : Xe_ExprDataset(d, nullptr) { SetFireEvent(1); }
-    std::vector<std::string> log;
-    void OnLoadCompleted(int error, const Xe_WString& message, int reason) override {
-        log.push_back("load " + std::to_string(reason) + (error || !message.IsEmpty() ? "!" : ""));
-        Xe_ExprDataset::OnLoadCompleted(error, message, reason);
-    }
-    std::string Log() {
-        std::string s;
-        for (auto& l : log) s += (s.empty() ? "" : "; ") + l;
-        log.clear();
-        return s;
-    }
-};
 
 // Pivot fixture cells (columns c1 c2 c3):   r1: 4 . 2   r2: 8 6 .   r3: . . null
 

@@ -10,6 +10,7 @@
 #include "Xe_MessageList.h"
 #include "Xe_Script.h"
 #include "dataset_fixtures.h"
+#include "recording_dataset.h"
 #include "script_doubles.h"
 
 #include <xeport/registry.h>
@@ -17,40 +18,6 @@
 using namespace xetest;
 
 namespace {
-
-// Logs the row and load events, answers CanRowPosChange as told, and keeps the
-// system errors it is handed.
-class RecordingDataset : public Xe_ExprDataset {
-public:
-    explicit RecordingDataset(Xe_Dataset* d, Xe_ExprObject* parent = nullptr)
-        : Xe_ExprDataset(d, parent) {
-        SetFireEvent(1);
-    }
-    std::vector<std::string> log;
-    std::vector<Xe_Result> systemErrors;
-    int allowRowPos = 1;
-    int logMode = 1;
-
-    void OnLoadCompleted(int error, const Xe_WString& message, int reason) override {
-        log.push_back("load " + std::to_string(reason));
-        Xe_ExprDataset::OnLoadCompleted(error, message, reason);
-    }
-    int CanRowPosChange(int o, int n) override {
-        log.push_back("canpos " + std::to_string(o) + ">" + std::to_string(n));
-        return allowRowPos;
-    }
-    void OnRowPosChanged(int o, int n) override {
-        log.push_back("pos " + std::to_string(o) + ">" + std::to_string(n));
-    }
-    int IsSystemLogMode() override { return logMode; }
-    void OnSystemError(const Xe_Result& r) override { systemErrors.push_back(r); }
-    std::string Log() {
-        std::string s;
-        for (auto& l : log) s += (s.empty() ? "" : "; ") + l;
-        log.clear();
-        return s;
-    }
-};
 
 struct Call {
     LONG rc;
