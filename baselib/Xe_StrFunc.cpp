@@ -146,7 +146,10 @@ int CompareUnits(const Ch* a, const Ch* b, int n, Map map) {
 
 inline unsigned Same(unsigned c) { return c; }
 inline unsigned AsciiLower(unsigned c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; }
-inline unsigned CrtLowerW(unsigned c) { return xeport::CrtToLowerW((WCHAR)c); }
+// ASCII folds the same in every locale; the call into the layer is for the rest.
+inline unsigned CrtLowerW(unsigned c) {
+    return c < 0x80 ? AsciiLower(c) : xeport::CrtToLowerW((WCHAR)c);
+}
 
 // 8-bit, case-insensitive through the run-time lower-casing; bytes of a double-byte
 // character are compared as they are.

@@ -168,14 +168,15 @@ Xe_ColInfo* Xe_ColList::GetSafeItem(int index) {
 
 int Xe_ColList::FindId(const WCHAR* id) const {
     if (!id) return -1;
-    const Xe_WString key(id);
-    if (key.IsEmpty()) {
+    if (!*id) {
         // An empty id is a key of its own (the bare-pointer key would be null).
         for (int i = 0; i < Count(); ++i)
             if (GetItem(i) && GetItem(i)->m_strId.IsEmpty()) return i;
         return -1;
     }
-    return m_list.FindItem(&key);
+    // The bare id is the key: expressions look columns up by name on every row, and
+    // a copy of the id per lookup cost more than the search.
+    return m_list.FindItem(&id);
 }
 
 const Xe_ColInfo* Xe_ColList::GetItemByOrgIdx(int position) const {

@@ -524,6 +524,19 @@ double Xe_Dataset::GetAvgNF(const WCHAR* id, int from, int to, int p) const {
 
 // ---------------------------------------------------------------- lookups
 
+namespace {
+
+// A cell's text; a STRING cell is read in place (searches read every row, and a
+// copy per row cost more than the compare).
+const Xe_WString& CellText(const Xe_Variant& v, Xe_WString& converted) {
+    if (v.vt == XE_VAR_STRING)
+        if (const Xe_WString* s = v.GetConstStr()) return *s;
+    converted = v.ToString();
+    return converted;
+}
+
+} // namespace
+
 int Xe_Dataset::LookupRows(const Xe_WString& columnId, const Xe_WString& text, int from, int to,
                            int stored, int pattern) const {
     const int rows = stored ? GetRowCountNF() : GetRowCount();
@@ -558,7 +571,8 @@ int Xe_Dataset::LookupRows(const Xe_WString& columnId, const Xe_WString& text, i
             continue;
         }
         if (IsNullCell(v)) continue;
-        const Xe_WString cell = v->ToString();
+        Xe_WString converted;
+        const Xe_WString& cell = CellText(*v, converted);
         if (!pattern) {
             if (xe_strcmp2W(cell.IsEmpty() ? u"" : (const WCHAR*)cell, text) == 0) return p;
             continue;
@@ -603,7 +617,8 @@ const Xe_Variant* Xe_Dataset::LookupDataText(const Xe_WString& keyColumnId,
     for (int r = 0; r < m_recList.Count(); ++r) {
         const Xe_Variant* k = GetColumnNF(r, key);
         if (!k || (!hasChars && k->vt == XE_VAR_NULL)) continue;
-        const Xe_WString cell = k->ToString();
+        Xe_WString converted;
+        const Xe_WString& cell = CellText(*k, converted);
         if (xe_strcmp2W(cell.IsEmpty() ? u"" : (const WCHAR*)cell, want) == 0)
             return GetColumnNF(r, value);
     }

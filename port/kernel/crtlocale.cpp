@@ -324,14 +324,15 @@ int CrtCollateNoCase(const WCHAR* a, int na, const WCHAR* b, int nb) {
 }
 
 WCHAR CrtToLowerW(WCHAR c) {
-    if (Current()->isC)
+    // ASCII folds the same in every locale; names and ids are mostly ASCII.
+    if (c < 0x80 || Current()->isC)
         return c >= u'A' && c <= u'Z' ? (WCHAR)(c + 32) : c;
     UChar32 r = u_tolower(c);
     return r <= 0xFFFF ? (WCHAR)r : c;
 }
 
 WCHAR CrtToUpperW(WCHAR c) {
-    if (Current()->isC)
+    if (c < 0x80 || Current()->isC)
         return c >= u'a' && c <= u'z' ? (WCHAR)(c - 32) : c;
     UChar32 r = u_toupper(c);
     return r <= 0xFFFF ? (WCHAR)r : c;
