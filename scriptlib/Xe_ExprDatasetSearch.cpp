@@ -55,6 +55,25 @@ XE_DS_IMPL(call_Lookup) {
     return 0;
 }
 
+namespace {
+
+// The first row from first to last whose condition passes the found test, else -1;
+// the object's own position and current row stay the context's.
+int SearchRows(Xe_ExprDataset& self, const Xe_WString& condition, int first, int last) {
+    XeDsEvalCtx ev(self);
+    Xe_Expr expr;
+    expr.SetExpr(condition);
+    Xe_Variant v;
+    for (int i = first; i <= last; ++i) {
+        ev.Ctx().SetRowPosition(self.GetRowPosition(), self.GetCurRow(), 0, i);
+        ev.Eval(expr, v);
+        if (XeDsIsTrue(v)) return i;
+    }
+    return -1;
+}
+
+} // namespace
+
 XE_DS_IMPL(call_SearchRow) {
     result = (LONG)-1;
     if (!m_pDataset || XeDsArgCount(args) < 1) return 0;
@@ -65,18 +84,7 @@ XE_DS_IMPL(call_SearchRow) {
     int end = XeDsIntArg(args, 2, last);
     if (end > last) end = last;
     if (start > last) return 0;
-    XeDsEvalCtx ev(*this);
-    Xe_Expr expr;
-    expr.SetExpr(XeDsTextArg(args, 0));
-    Xe_Variant v;
-    for (int i = start; i <= end; ++i) {
-        ev.Ctx().SetRowPosition(m_nRowPos, m_nCurRow, 0, i);
-        ev.Eval(expr, v);
-        if (XeDsIsTrue(v)) {
-            result = (LONG)i;
-            break;
-        }
-    }
+    result = (LONG)SearchRows(*this, XeDsTextArg(args, 0), start, end);
     return 0;
 }
 
@@ -88,18 +96,7 @@ XE_DS_IMPL(call_SearchRowNF) {
     if (start < 0) start = 0;
     if (start >= rows) return 0;
     XeDsStoredRows off(*m_pDataset);
-    XeDsEvalCtx ev(*this);
-    Xe_Expr expr;
-    expr.SetExpr(XeDsTextArg(args, 0));
-    Xe_Variant v;
-    for (int i = start; i < rows; ++i) {
-        ev.Ctx().SetRowPosition(m_nRowPos, m_nCurRow, 0, i);
-        ev.Eval(expr, v);
-        if (XeDsIsTrue(v)) {
-            result = (LONG)i;
-            break;
-        }
-    }
+    result = (LONG)SearchRows(*this, XeDsTextArg(args, 0), start, rows - 1);
     return 0;
 }
 
