@@ -76,6 +76,10 @@ struct Xe_ExprObjColumn {
     Xe_WString column;
     int row = -1; // -1: the dataset's current row
     Xe_WString aggregate;
+    // The column's index as found by the lookup that bound the name, kept only when
+    // the read follows with nothing run in between; -1: look the name up. Copies and
+    // changes of the record drop it.
+    int index = -1;
 };
 struct Xe_ExprObjProperty {
     Xe_ObjectHolder holder;

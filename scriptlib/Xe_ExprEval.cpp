@@ -633,6 +633,19 @@ LONG Xe_Expr::Run(Xe_ExprObject* context, Xe_ExprStackObj* out, Xe_Variant* resu
 
     EvalStack stack;
     Resolver resolver{context, m_nState, m_strExpr};
+    // The index the lookup of a column found serves the read only when that read is
+    // the very next thing done: the next op is an operator that reads its left
+    // operand at once, or the name is the whole expression read into a value.
+    auto KeepColumnIndex = [&](Xe_ExprStackObj& e, int at, int depth, bool toEntry) {
+        if (e.m_info.GetKind() != XE_EXPR_KIND_COLUMN) return;
+        Xe_ExprObjColumn& col = e.m_info.GetObjColumn();
+        if (col.index < 0) return;
+        const int count = m_opList.GetCount();
+        const unsigned short next = at + 1 < count ? m_opList.GetItem(at + 1)->m_nCode : 0;
+        const bool readNow = ((next & 0xF000) == 0x3000 && next != XE_OP_INDEX) ||
+                             (next == XE_OP_END && at + 2 == count && depth == 0 && !toEntry);
+        if (!readNow) col.index = -1;
+    };
     int sp = 0;
     stack[0].Clear();
     stack[0].SetOpStartIdx(0);
@@ -654,6 +667,7 @@ LONG Xe_Expr::Run(Xe_ExprObject* context, Xe_ExprStackObj* out, Xe_Variant* resu
                 break;
             case XE_OP_NAME:
                 rc = resolver.Name(stack[sp], op.m_strText);
+                if (!rc) KeepColumnIndex(stack[sp], i, sp, out != nullptr);
                 break;
             case XE_OP_CALL:
                 rc = resolver.Call(stack[sp], op.m_strText);

@@ -135,6 +135,7 @@ void Xe_ExprObjInfo::Set(const Xe_ExprObjInfo& other) {
         break;
     case SHAPE_COLUMN:
         u.column = other.u.column;
+        u.column.index = -1;
         break;
     case SHAPE_PROP:
         u.prop = other.u.prop;
@@ -219,6 +220,7 @@ void Xe_ExprObjInfo::SetColumnProp(const Xe_WString& aggregate) {
     if (ShapeOf(m_nKind) != SHAPE_COLUMN) return;
     m_nKind = XE_EXPR_KIND_AGGREGATE;
     u.column.aggregate = aggregate;
+    u.column.index = -1;
 }
 
 void Xe_ExprObjInfo::SetObjProp(Xe_Object* obj, const Xe_WString& name, int index,
