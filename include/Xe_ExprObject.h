@@ -115,6 +115,8 @@ public:
 
     // ---- makers
     void SetValue(const Xe_Variant& value);
+    // Kind 1 holding an empty value, which the caller fills.
+    Xe_Variant& SetEmptyValue();
     void SetDataset(Xe_Object* obj);
     void SetComponent(Xe_Object* obj);
     void SetComposit(Xe_Object* obj);

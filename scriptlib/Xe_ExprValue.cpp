@@ -88,7 +88,7 @@ Xe_Variant& Xe_ExprStackObj::ResetValue() {
         m_nObjStat = 0;
     } else {
         ClearValue();
-        m_info.SetValue(Xe_Variant::_XeNullVariant);
+        m_info.SetEmptyValue();
     }
     return m_info.GetValue();
 }
