@@ -76,6 +76,10 @@ struct Xe_ExprObjColumn {
     Xe_WString column;
     int row = -1; // -1: the dataset's current row
     Xe_WString aggregate;
+    // The column's index as found by the lookup that bound the name, kept only when
+    // the read follows with nothing run in between; -1: look the name up. Copies and
+    // changes of the record drop it.
+    int index = -1;
 };
 struct Xe_ExprObjProperty {
     Xe_ObjectHolder holder;
@@ -111,6 +115,8 @@ public:
 
     // ---- makers
     void SetValue(const Xe_Variant& value);
+    // Kind 1 holding an empty value, which the caller fills.
+    Xe_Variant& SetEmptyValue();
     void SetDataset(Xe_Object* obj);
     void SetComponent(Xe_Object* obj);
     void SetComposit(Xe_Object* obj);

@@ -113,8 +113,10 @@ int Xe_DatasetCtx::GetVarType(const Xe_WString& name, Xe_ExprObjInfo& info) {
             info.SetObjProp(this, name, 0, p->getter, nullptr);
             return XE_EXPR_KIND_PROPERTY;
         }
-        if (m_ds.IsColumn(name)) {
+        const int column = m_ds.DsGetColIndex(name);
+        if (column >= 0) {
             info.SetColumn(&m_ds, name, -1);
+            info.GetObjColumn().index = column;
             return XE_EXPR_KIND_COLUMN;
         }
     }

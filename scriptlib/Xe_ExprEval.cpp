@@ -1,4 +1,5 @@
 // The evaluator: the pooled stack, the walk over the ops, and name resolution.
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -29,7 +30,9 @@ struct StackBlock {
 };
 
 // One free list of blocks for the process, under one lock held only for the list
-// operation. Built when the library loads, emptied when it unloads.
+// operation, and one spare block per thread: evaluations that follow one another
+// on a thread reuse it without the lock. Spare blocks count as free. Built when
+// the library loads, emptied when it unloads.
 class StackPool {
 public:
     ~StackPool() {
@@ -40,6 +43,12 @@ public:
         }
     }
     StackBlock* Take() {
+        Spare& spare = t_spare;
+        if (StackBlock* b = spare.block) {
+            spare.block = nullptr;
+            m_nSpare.fetch_sub(1, std::memory_order_relaxed);
+            return b;
+        }
         {
             Xe_MutexLock lock(m_mutex);
             if (StackBlock* b = m_pHead) {
@@ -58,23 +67,51 @@ public:
             if (e.m_info.GetKind() || e.m_args.Count() || !e.m_strKey.IsEmpty()) e.Clear();
             else e.m_info.SetStackOp(0);
         }
+        Spare& spare = t_spare;
+        if (!spare.block && !spare.gone) {
+            spare.block = b;
+            m_nSpare.fetch_add(1, std::memory_order_relaxed);
+            return;
+        }
+        Push(b);
+    }
+    int FreeCount() {
+        Xe_MutexLock lock(m_mutex);
+        return m_nFree + m_nSpare.load(std::memory_order_relaxed);
+    }
+
+private:
+    void Push(StackBlock* b) {
         Xe_MutexLock lock(m_mutex);
         b->next = m_pHead;
         m_pHead = b;
         ++m_nFree;
     }
-    int FreeCount() {
-        Xe_MutexLock lock(m_mutex);
-        return m_nFree;
-    }
+    // A thread's spare goes to the list when the thread ends; blocks given back
+    // after that (by destructors that still evaluate) go straight to the list.
+    struct Spare {
+        StackBlock* block = nullptr;
+        bool gone = false;
+        ~Spare();
+    };
+    static thread_local Spare t_spare;
 
-private:
     Xe_ThreadMutex m_mutex;
     StackBlock* m_pHead = nullptr;
     int m_nFree = 0;
+    std::atomic<int> m_nSpare{0};
 };
 
 StackPool g_stackPool;
+thread_local StackPool::Spare StackPool::t_spare;
+
+StackPool::Spare::~Spare() {
+    gone = true;
+    if (!block) return;
+    g_stackPool.m_nSpare.fetch_sub(1, std::memory_order_relaxed);
+    g_stackPool.Push(block);
+    block = nullptr;
+}
 
 // The stack of one evaluation: the first block, then more chained as it deepens.
 class EvalStack {
@@ -633,6 +670,19 @@ LONG Xe_Expr::Run(Xe_ExprObject* context, Xe_ExprStackObj* out, Xe_Variant* resu
 
     EvalStack stack;
     Resolver resolver{context, m_nState, m_strExpr};
+    // The index the lookup of a column found serves the read only when that read is
+    // the very next thing done: the next op is an operator that reads its left
+    // operand at once, or the name is the whole expression read into a value.
+    auto KeepColumnIndex = [&](Xe_ExprStackObj& e, int at, int depth, bool toEntry) {
+        if (e.m_info.GetKind() != XE_EXPR_KIND_COLUMN) return;
+        Xe_ExprObjColumn& col = e.m_info.GetObjColumn();
+        if (col.index < 0) return;
+        const int count = m_opList.GetCount();
+        const unsigned short next = at + 1 < count ? m_opList.GetItem(at + 1)->m_nCode : 0;
+        const bool readNow = ((next & 0xF000) == 0x3000 && next != XE_OP_INDEX) ||
+                             (next == XE_OP_END && at + 2 == count && depth == 0 && !toEntry);
+        if (!readNow) col.index = -1;
+    };
     int sp = 0;
     stack[0].Clear();
     stack[0].SetOpStartIdx(0);
@@ -654,6 +704,7 @@ LONG Xe_Expr::Run(Xe_ExprObject* context, Xe_ExprStackObj* out, Xe_Variant* resu
                 break;
             case XE_OP_NAME:
                 rc = resolver.Name(stack[sp], op.m_strText);
+                if (!rc) KeepColumnIndex(stack[sp], i, sp, out != nullptr);
                 break;
             case XE_OP_CALL:
                 rc = resolver.Call(stack[sp], op.m_strText);

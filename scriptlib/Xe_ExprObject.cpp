@@ -135,6 +135,7 @@ void Xe_ExprObjInfo::Set(const Xe_ExprObjInfo& other) {
         break;
     case SHAPE_COLUMN:
         u.column = other.u.column;
+        u.column.index = -1;
         break;
     case SHAPE_PROP:
         u.prop = other.u.prop;
@@ -174,6 +175,12 @@ void Xe_ExprObjInfo::SetValue(const Xe_Variant& value) {
     u.value.Set(value);
 }
 
+Xe_Variant& Xe_ExprObjInfo::SetEmptyValue() {
+    if (m_nKind != XE_EXPR_KIND_VALUE) Make(XE_EXPR_KIND_VALUE);
+    else u.value.Clear();
+    return u.value;
+}
+
 static Xe_Object* ContainerOf(Xe_Object* obj) { return obj ? obj->GetContainer() : nullptr; }
 
 void Xe_ExprObjInfo::SetDataset(Xe_Object* obj) {
@@ -194,11 +201,17 @@ void Xe_ExprObjInfo::SetComposit(Xe_Object* obj) {
 }
 
 void Xe_ExprObjInfo::SetColumn(Xe_Object* obj, const Xe_WString& column, int row) {
-    Xe_ObjectHolder holder;
-    if (obj) holder.Set(ContainerOf(obj), obj, nullptr);
-    else if (!TakeHolder(holder)) return;
-    Make(XE_EXPR_KIND_COLUMN);
-    u.column.holder.Set(holder);
+    if (obj) {
+        // Names resolve to columns on every row: the holder is filled in place.
+        Xe_Object* container = ContainerOf(obj);
+        Make(XE_EXPR_KIND_COLUMN);
+        u.column.holder.Set(container, obj, nullptr);
+    } else {
+        Xe_ObjectHolder holder;
+        if (!TakeHolder(holder)) return;
+        Make(XE_EXPR_KIND_COLUMN);
+        u.column.holder.Set(holder);
+    }
     u.column.column = column;
     u.column.row = row;
 }
@@ -219,6 +232,7 @@ void Xe_ExprObjInfo::SetColumnProp(const Xe_WString& aggregate) {
     if (ShapeOf(m_nKind) != SHAPE_COLUMN) return;
     m_nKind = XE_EXPR_KIND_AGGREGATE;
     u.column.aggregate = aggregate;
+    u.column.index = -1;
 }
 
 void Xe_ExprObjInfo::SetObjProp(Xe_Object* obj, const Xe_WString& name, int index,

@@ -88,7 +88,7 @@ Xe_Variant& Xe_ExprStackObj::ResetValue() {
         m_nObjStat = 0;
     } else {
         ClearValue();
-        m_info.SetValue(Xe_Variant::_XeNullVariant);
+        m_info.SetEmptyValue();
     }
     return m_info.GetValue();
 }
@@ -454,7 +454,7 @@ LONG Xe_ExprStackObj::ReadColumn(Xe_ExprObject* context, Xe_Variant& value, bool
     Xe_ExprDataset* ds = AsDataset(col.holder.GetComponent());
     if (!ds || !ds->HasDataset()) return 0;
     int row = col.row >= 0 ? col.row : ds->GetRowIdx();
-    int ci = ds->DsGetColIndex(col.column);
+    int ci = col.index >= 0 ? col.index : ds->DsGetColIndex(col.column);
     if (ci < 0) {
         if (aggregate) return XE_ERR_SCRIPT_COLUMN;
         return XE_EXPR_REPORT(context, XE_ERR_SCRIPT_COLUMN, GetObjID(), col.column);

@@ -3,7 +3,9 @@
 // parent fallback.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "Xe_Dataset.h"
 #include "Xe_DatasetCtx.h"
@@ -177,6 +179,59 @@ TEST_F(DatasetCtx, UnboundContextAsksItsParentAndExtraLists) {
     EXPECT_EQ(Str(&ctx, u"currow"), "0");
     EXPECT_EQ(Str(&ctx, u"CURDATA.id"), "lines");
     EXPECT_EQ(ctx.GetChildDataset(Xe_WString(u"curdata")), &ctx.GetDatasetObject());
+}
+
+// Compiled expressions evaluated again after the columns moved, and an entry read
+// after the move: each read finds the column by its name at the time of the read.
+TEST_F(DatasetCtx, ColumnsAreFoundWhereTheyAreAtEachRead) {
+    Xe_DatasetCtx ctx(nullptr, nullptr, &d, nullptr, nullptr);
+    ctx.SetRowPosition(2, 2, 0, -1);
+    struct Case {
+        const WCHAR* text;
+        const char* before; // amount 12 at row 2, 7 at row 1
+        const char* other;  // the other dataset: amount 40 at row 2, 30 at row 1
+    } cases[] = {
+        {u"amount", "12", "40"},       {u"amount > 10", "1", "1"},
+        {u"amount + 1", "13", "41"},   {u"(amount) * 2", "24", "80"},
+        {u"amount[1]", "7", "30"},     {u"amount < 10 or amount > 11", "1", "1"},
+        {u"count", "3", "3"},          {u"curdata.amount", "12", "40"},
+    };
+    std::vector<std::unique_ptr<Xe_Expr>> exprs;
+    for (const Case& c : cases) {
+        exprs.push_back(std::make_unique<Xe_Expr>(c.text));
+        Xe_Variant v;
+        EXPECT_EQ(exprs.back()->ExecExpr(&ctx, v), 0);
+        EXPECT_EQ(Narrow(v.ToString()), c.before) << Narrow(c.text);
+    }
+    Xe_ExprStackObj entry;
+    ASSERT_EQ(Xe_Expr(u"amount").ExecExprObj(&ctx, entry), 0);
+
+    // A column sorted in front moves amount one place on, here between the name
+    // and its read (AddColumn answers the place 0, the row amount[0] reads).
+    Xe_Variant v;
+    ASSERT_EQ(Eval(&ctx, u"amount[AddColumn('aaa')]", v), 0);
+    EXPECT_EQ(Narrow(v.ToString()), "5");
+    ASSERT_EQ(d.GetColIndex(u"aaa"), 0);
+    for (int r = 0; r < 3; ++r) d.SetColumn(r, 0, (LONG)999);
+    EXPECT_EQ(entry.GetObjValue(&ctx, v, 0), 0);
+    EXPECT_EQ(Narrow(v.ToString()), "12");
+    for (size_t i = 0; i < exprs.size(); ++i) {
+        EXPECT_EQ(exprs[i]->ExecExpr(&ctx, v), 0);
+        EXPECT_EQ(Narrow(v.ToString()), cases[i].before) << Narrow(cases[i].text);
+    }
+
+    // Another dataset with amount elsewhere.
+    Xe_Dataset other(0u, 0);
+    other.AddColumn(u"x", XE_COL_INT, 4, 1);
+    other.AddColumn(u"y", XE_COL_INT, 4, 1);
+    other.AddColumn(u"amount", XE_COL_INT, 4, 1);
+    for (LONG a : {20, 30, 40}) other.SetColumn(other.AppendRow(0), 2, a);
+    ctx.SetDefaultDataset(&other);
+    ctx.SetRowPosition(2, 2, 0, -1);
+    for (size_t i = 0; i < exprs.size(); ++i) {
+        EXPECT_EQ(exprs[i]->ExecExpr(&ctx, v), 0);
+        EXPECT_EQ(Narrow(v.ToString()), cases[i].other) << Narrow(cases[i].text);
+    }
 }
 
 } // namespace
