@@ -187,14 +187,34 @@ int Coll(const UCollator* c, const WCHAR* a, size_t na, const WCHAR* b, size_t n
 
 // Windows' word sort: hyphen and apostrophe are left out; only texts equal
 // without them are then told apart with them.
+// Two terminated texts by code unit: the same order as CodeUnitCompare over their
+// lengths, without a pass to measure them first (sorts compare texts this way).
+int TerminatedCompare(const WCHAR* a, const WCHAR* b, bool fold) {
+    for (;; ++a, ++b) {
+        WCHAR x = *a, y = *b;
+        if (fold) {
+            if (x >= u'A' && x <= u'Z')
+                x = (WCHAR)(x + 32);
+            if (y >= u'A' && y <= u'Z')
+                y = (WCHAR)(y + 32);
+        }
+        if (x != y)
+            return x < y ? -1 : 1;
+        if (!x)
+            return 0;
+    }
+}
+
 int Collate(const WCHAR* a, int na, const WCHAR* b, int nb, bool noCase) {
     const Locale* l = Current();
+    UCollator* c = noCase ? l->collatorNoCase : l->collator;
+    if ((l->isC || !c) && na < 0 && nb < 0)
+        return TerminatedCompare(a ? a : u"", b ? b : u"", noCase);
     size_t la = Length(a, na), lb = Length(b, nb);
     if (!a)
         a = u"";
     if (!b)
         b = u"";
-    UCollator* c = noCase ? l->collatorNoCase : l->collator;
     if (l->isC || !c)
         return CodeUnitCompare(a, la, b, lb, noCase);
     if (!HasIgnored(a, la) && !HasIgnored(b, lb))

@@ -1,6 +1,7 @@
 #include <xeport/crtlocale.h>
 
 #include <atomic>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -17,6 +18,28 @@ class CrtLocale : public testing::Test {
 protected:
     void TearDown() override { xeport::CrtSetLocaleC(); }
 };
+
+// In the C locale terminated texts and counted ones order alike (the terminated
+// form compares without measuring first).
+TEST_F(CrtLocale, CTerminatedAndCountedCompareAlike) {
+    xeport::CrtSetLocaleC();
+    const char16_t* pairs[][2] = {{u"", u""},       {u"", u"a"},     {u"ab", u"abc"},
+                                  {u"abc", u"abd"}, {u"B", u"a"},    {u"ABC", u"abc"},
+                                  {u"\u00e9", u"e"}, {u"z", u"\u00e9"}, {u"same", u"same"}};
+    auto sign = [](int r) { return r < 0 ? -1 : r > 0 ? 1 : 0; };
+    for (const auto& p : pairs) {
+        const int na = (int)std::char_traits<char16_t>::length(p[0]);
+        const int nb = (int)std::char_traits<char16_t>::length(p[1]);
+        for (int fold = 0; fold < 2; ++fold) {
+            auto cmp = fold ? xeport::CrtCollateNoCase : xeport::CrtCollate;
+            EXPECT_EQ(sign(cmp(p[0], -1, p[1], -1)), sign(cmp(p[0], na, p[1], nb)))
+                << fold << " " << na << " " << nb;
+            EXPECT_EQ(sign(cmp(p[0], -1, p[1], -1)), -sign(cmp(p[1], -1, p[0], -1)));
+        }
+    }
+    EXPECT_EQ(0, xeport::CrtCollate(nullptr, -1, u"", -1));
+    EXPECT_EQ(-1, sign(xeport::CrtCollate(nullptr, -1, u"a", -1)));
+}
 
 TEST_F(CrtLocale, StartsAsCAndComesBack) {
     xeport::CrtSetLocaleC();
