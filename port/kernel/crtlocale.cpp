@@ -144,16 +144,14 @@ size_t Length(const WCHAR* s, int n) {
     return k;
 }
 
+WCHAR FoldUnit(WCHAR x, bool fold) {
+    return fold && x >= u'A' && x <= u'Z' ? (WCHAR)(x + 32) : x;
+}
+
 int CodeUnitCompare(const WCHAR* a, size_t na, const WCHAR* b, size_t nb, bool fold) {
     size_t n = na < nb ? na : nb;
     for (size_t i = 0; i < n; ++i) {
-        WCHAR x = a[i], y = b[i];
-        if (fold) {
-            if (x >= u'A' && x <= u'Z')
-                x = (WCHAR)(x + 32);
-            if (y >= u'A' && y <= u'Z')
-                y = (WCHAR)(y + 32);
-        }
+        const WCHAR x = FoldUnit(a[i], fold), y = FoldUnit(b[i], fold);
         if (x != y)
             return x < y ? -1 : 1;
     }
@@ -191,13 +189,7 @@ int Coll(const UCollator* c, const WCHAR* a, size_t na, const WCHAR* b, size_t n
 // lengths, without a pass to measure them first (sorts compare texts this way).
 int TerminatedCompare(const WCHAR* a, const WCHAR* b, bool fold) {
     for (;; ++a, ++b) {
-        WCHAR x = *a, y = *b;
-        if (fold) {
-            if (x >= u'A' && x <= u'Z')
-                x = (WCHAR)(x + 32);
-            if (y >= u'A' && y <= u'Z')
-                y = (WCHAR)(y + 32);
-        }
+        const WCHAR x = FoldUnit(*a, fold), y = FoldUnit(*b, fold);
         if (x != y)
             return x < y ? -1 : 1;
         if (!x)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "Xe_ColInfo.h"
@@ -98,5 +99,16 @@ struct PivotFixture {
     }
     ~PivotFixture() { view.SetBindDataSet(nullptr); }
 };
+
+// The amounts of the view rows, "S" for a subtotal row.
+inline std::string Amounts(const Xe_Dataset& d) {
+    std::string s;
+    for (int p = 0; p < d.GetRowCount(); ++p) {
+        if (!s.empty()) s += " ";
+        if (d.GetRowLevel(p) > 0) s += "S";
+        else s += std::to_string(d.GetColumnNN(p, u"amount").ToInteger());
+    }
+    return s;
+}
 
 } // namespace xetest

@@ -8,20 +8,6 @@
 
 using namespace xetest;
 
-namespace {
-
-std::string Amounts(const Xe_Dataset& d) {
-    std::string s;
-    for (int p = 0; p < d.GetRowCount(); ++p) {
-        if (!s.empty()) s += " ";
-        if (d.GetRowLevel(p) > 0) s += "S";
-        else s += std::to_string(d.GetColumnNN(p, u"amount").ToInteger());
-    }
-    return s;
-}
-
-} // namespace
-
 TEST(DatasetFixtures, RowsAsDescribed) {
     GroupedFixture g;
     EXPECT_EQ(Amounts(g.d), "10 20 S 30 40 S 50 S");

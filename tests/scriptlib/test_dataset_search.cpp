@@ -44,17 +44,6 @@ LONG MemberInt(Xe_ExprDataset& ds, const WCHAR* name, std::vector<Xe_Variant> va
 Xe_Variant S(const char16_t* s) { return Xe_Variant(s); }
 Xe_Variant I(LONG n) { return Xe_Variant(n); }
 
-// The amounts of the view rows, "S" for a subtotal row.
-std::string Amounts(const Xe_Dataset& d) {
-    std::string s;
-    for (int p = 0; p < d.GetRowCount(); ++p) {
-        if (!s.empty()) s += " ";
-        if (d.GetRowLevel(p) > 0) s += "S";
-        else s += std::to_string(d.GetColumnNN(p, u"amount").ToInteger());
-    }
-    return s;
-}
-
 std::u16string MessageArg(const Xe_Result& r, int i) {
     const Xe_Message* m = r.GetMessageW(0);
     const Xe_WString* s = m ? m->GetArg(i) : nullptr;
