@@ -2,7 +2,6 @@
 #include "Xe_ExprDatasetCalc.h"
 
 #include <climits>
-#include <optional>
 
 #include "Xe_VarOperators.h"
 
@@ -199,8 +198,7 @@ LONG Sum(Xe_ExprDataset& self, const Xe_VariantList* args, Xe_Variant& result, b
             d.GetSum(t.column, l.range.start, l.range.End(), result, -1);
         return 0;
     }
-    std::optional<XeDsViewsOff> off;
-    if (nf) off.emplace(d);
+    XeDsViewsOff off(d, nf);
     SumExpression(self, t, l, result, false);
     return 0;
 }
@@ -237,8 +235,7 @@ LONG Avg(Xe_ExprDataset& self, const Xe_VariantList* args, Xe_Variant& result, b
             result = nf ? d.GetAvgNF(t.column, from, to, -1) : d.GetAvg(t.column, from, to, -1);
         return 0;
     }
-    std::optional<XeDsViewsOff> off;
-    if (nf) off.emplace(d);
+    XeDsViewsOff off(d, nf);
     XeDsRowEval ev(self, t.pivot);
     Xe_Expr expr;
     expr.SetExpr(t.text);
@@ -301,8 +298,7 @@ LONG Extreme(Xe_ExprDataset& self, const Xe_VariantList* args, Xe_Variant& resul
         return 0;
     }
     const short op = largest ? XE_VAROP_GE : XE_VAROP_LE;
-    std::optional<XeDsViewsOff> off;
-    if (nf) off.emplace(d);
+    XeDsViewsOff off(d, nf);
     XeDsRowEval ev(self, t.pivot);
     Xe_Expr expr;
     expr.SetExpr(t.text);
@@ -441,8 +437,7 @@ LONG CaseTotal(Xe_ExprDataset& self, const Xe_VariantList* args, Xe_Variant& res
         return level > 0 || (!countNull && d.GetPivotRowPos(i, pivotIndex, 0) < 0);
     };
 
-    std::optional<XeDsViewsOff> off;
-    if (nf) off.emplace(d);
+    XeDsViewsOff off(d, nf);
     XeDsRowEval ev(self, pivot);
     Xe_Expr condition, value;
     condition.SetExpr(XeDsTextArg(args, 0));

@@ -103,32 +103,31 @@ private:
     Xe_DatasetCtx m_ctx;
 };
 
-// Turns the view a NF member reads past off for its expression loop and back on
-// afterwards when it was on: the local filter of a pivot view, else the row view.
+// A pivot dataset in the sense of the totals: logical and a pivot view.
+inline bool XeDsIsPivotDataset(const Xe_Dataset& d) { return d.IsLogical() && d.IsPivot(); }
+
+// Turns view switches off for a loop over stored rows and back on afterwards, the
+// row view before the local filter, each only when it was on.
 class XeDsViewsOff {
 public:
-    explicit XeDsViewsOff(Xe_Dataset& d) : m_d(d), m_pivot(d.IsLogical() && d.IsPivot()) {
-        if (m_pivot) {
-            m_was = d.GetLocFilterStat();
-            if (m_was) d.SetLocFilterStat(0);
-        } else {
-            m_was = d.GetFilterStat();
-            if (m_was) d.SetFilterStat(0);
-        }
+    XeDsViewsOff(Xe_Dataset& d, bool rowView, bool local)
+        : m_d(d), m_rowView(rowView && d.GetFilterStat()), m_local(local && d.GetLocFilterStat()) {
+        if (m_rowView) d.SetFilterStat(0);
+        if (m_local) d.SetLocFilterStat(0);
     }
+    // What a NF member reads past, when active: the local filter of a pivot
+    // dataset, else the row view.
+    XeDsViewsOff(Xe_Dataset& d, bool active)
+        : XeDsViewsOff(d, active && !XeDsIsPivotDataset(d), active && XeDsIsPivotDataset(d)) {}
     ~XeDsViewsOff() {
-        if (!m_was) return;
-        if (m_pivot) m_d.SetLocFilterStat(1);
-        else m_d.SetFilterStat(1);
+        if (m_rowView) m_d.SetFilterStat(1);
+        if (m_local) m_d.SetLocFilterStat(1);
     }
     XeDsViewsOff(const XeDsViewsOff&) = delete;
     XeDsViewsOff& operator=(const XeDsViewsOff&) = delete;
 
 private:
     Xe_Dataset& m_d;
-    bool m_pivot;
-    int m_was = 0;
+    bool m_rowView;
+    bool m_local;
 };
-
-// A pivot dataset in the sense of the totals: logical and a pivot view.
-inline bool XeDsIsPivotDataset(const Xe_Dataset& d) { return d.IsLogical() && d.IsPivot(); }

@@ -9,28 +9,6 @@
 
 namespace {
 
-// Turns both views off for a search over the stored rows, the row view first, and
-// back on afterwards in the same order, each only when it was on.
-class XeDsStoredRows {
-public:
-    explicit XeDsStoredRows(Xe_Dataset& d)
-        : m_d(d), m_rowView(d.GetFilterStat()), m_local(d.GetLocFilterStat()) {
-        if (m_rowView) d.SetFilterStat(0);
-        if (m_local) d.SetLocFilterStat(0);
-    }
-    ~XeDsStoredRows() {
-        if (m_rowView) m_d.SetFilterStat(1);
-        if (m_local) m_d.SetLocFilterStat(1);
-    }
-    XeDsStoredRows(const XeDsStoredRows&) = delete;
-    XeDsStoredRows& operator=(const XeDsStoredRows&) = delete;
-
-private:
-    Xe_Dataset& m_d;
-    int m_rowView;
-    int m_local;
-};
-
 // Stored rows hidden from the view by both filter levels. Subtotal rows are not
 // counted on either side; a pivot view counts its pivot rows, a bound view the
 // rows of the dataset it shows.
@@ -95,7 +73,7 @@ XE_DS_IMPL(call_SearchRowNF) {
     int start = XeDsIntArg(args, 1, 0);
     if (start < 0) start = 0;
     if (start >= rows) return 0;
-    XeDsStoredRows off(*m_pDataset);
+    XeDsViewsOff off(*m_pDataset, true, true);
     result = (LONG)SearchRows(*this, XeDsTextArg(args, 0), start, rows - 1);
     return 0;
 }
