@@ -37,10 +37,8 @@ std::vector<std::string>& Folders() {
 }
 
 std::string ProgramFolder() {
-    char buf[4096];
-    ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
-    if (n <= 0) return "/";
-    std::string p(buf, (size_t)n);
+    const std::string p = xeport::ProgramPath();
+    if (p.empty()) return "/";
     size_t slash = p.rfind('/');
     return slash == 0 || slash == std::string::npos ? std::string("/") : p.substr(0, slash);
 }
@@ -224,6 +222,12 @@ BOOL FreeLibrary(HMODULE module) {
     }
     ::dlclose(module);
     return TRUE;
+}
+
+std::string xeport::ProgramPath() {
+    char buf[4096];
+    const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+    return n > 0 ? std::string(buf, (size_t)n) : std::string();
 }
 
 bool xeport::ResolveModuleFile(LPCWSTR path, char* out, size_t cb) {
