@@ -9,6 +9,17 @@
 
 namespace {
 
+// Binds the socket to a loopback port the system chooses; the address it got.
+SOCKADDR_IN BindLoopback(SOCKET s) {
+    SOCKADDR_IN at{};
+    at.sin_family = AF_INET;
+    at.sin_addr.s_addr = winsock::htonl(INADDR_LOOPBACK);
+    EXPECT_EQ(0, winsock::bind(s, reinterpret_cast<SOCKADDR*>(&at), sizeof(at)));
+    int size = sizeof(at);
+    EXPECT_EQ(0, winsock::getsockname(s, reinterpret_cast<SOCKADDR*>(&at), &size));
+    return at;
+}
+
 TEST(Winsock, ErrorNumbersOfErrno) {
     const struct {
         int error, wsa;
@@ -59,12 +70,7 @@ TEST(Winsock, CutDatagramIsMsgSize) {
     ASSERT_EQ(0, WSAStartup(MAKEWORD(2, 2), &data));
     const SOCKET r = winsock::socket(AF_INET, SOCK_DGRAM, 0);
     const SOCKET w = winsock::socket(AF_INET, SOCK_DGRAM, 0);
-    SOCKADDR_IN at{};
-    at.sin_family = AF_INET;
-    at.sin_addr.s_addr = winsock::htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(0, winsock::bind(r, reinterpret_cast<SOCKADDR*>(&at), sizeof(at)));
-    int size = sizeof(at);
-    ASSERT_EQ(0, winsock::getsockname(r, reinterpret_cast<SOCKADDR*>(&at), &size));
+    SOCKADDR_IN at = BindLoopback(r);
     ASSERT_EQ(6, winsock::sendto(w, "abcdef", 6, 0, reinterpret_cast<SOCKADDR*>(&at), sizeof(at)));
     WSAPOLLFD p{r, POLLRDNORM, 0};
     ASSERT_EQ(1, WSAPoll(&p, 1, 5000));
@@ -109,12 +115,7 @@ TEST(Winsock, WindowsNumbersReachTheSystem) {
 
     // A port on which nothing listens: the refusal comes back as WSAECONNREFUSED.
     const SOCKET probe = winsock::socket(AF_INET, SOCK_STREAM, 0);
-    SOCKADDR_IN at{};
-    at.sin_family = AF_INET;
-    at.sin_addr.s_addr = winsock::htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(0, winsock::bind(probe, reinterpret_cast<SOCKADDR*>(&at), sizeof(at)));
-    int atSize = sizeof(at);
-    ASSERT_EQ(0, winsock::getsockname(probe, reinterpret_cast<SOCKADDR*>(&at), &atSize));
+    SOCKADDR_IN at = BindLoopback(probe);
     closesocket(probe);
     ULONG nonBlocking = 1;
     ASSERT_EQ(0, ioctlsocket(s, FIONBIO, &nonBlocking));
@@ -138,17 +139,12 @@ TEST(Winsock, ShutdownAndPeek) {
     WSADATA data;
     ASSERT_EQ(0, WSAStartup(MAKEWORD(2, 2), &data));
     const SOCKET listener = winsock::socket(AF_INET, SOCK_STREAM, 0);
-    SOCKADDR_IN at{};
-    at.sin_family = AF_INET;
-    at.sin_addr.s_addr = winsock::htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(0, winsock::bind(listener, reinterpret_cast<SOCKADDR*>(&at), sizeof(at)));
-    int size = sizeof(at);
-    ASSERT_EQ(0, winsock::getsockname(listener, reinterpret_cast<SOCKADDR*>(&at), &size));
+    SOCKADDR_IN at = BindLoopback(listener);
     ASSERT_EQ(0, winsock::listen(listener, 1));
     const SOCKET client = winsock::socket(AF_INET, SOCK_STREAM, 0);
     ASSERT_EQ(0, winsock::connect(client, reinterpret_cast<SOCKADDR*>(&at), sizeof(at)));
     SOCKADDR_IN from{};
-    size = sizeof(from);
+    int size = sizeof(from);
     const SOCKET server = winsock::accept(listener, reinterpret_cast<SOCKADDR*>(&from), &size);
     ASSERT_NE(INVALID_SOCKET, server);
     char text[INET_ADDRSTRLEN];
