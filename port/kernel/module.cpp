@@ -1,4 +1,5 @@
 // Modules by name over dlopen, with the name and folder rules of xeport/module.h.
+#include <xeport/assert.h>
 #include <xeport/lasterror.h>
 #include <xeport/module.h>
 
@@ -215,6 +216,8 @@ BOOL FreeLibrary(HMODULE module) {
             SetLastError(ERROR_INVALID_HANDLE);
             return FALSE;
         }
+        // A module stays in the table only while it holds references.
+        XE_ASSERT(m->refs > 0);
         if (--m->refs == 0) {
             auto& t = Table();
             t.erase(t.begin() + (m - t.data()));

@@ -4,6 +4,7 @@
 
 #include <atomic>
 
+#include "assert.h"
 #include "export.h"
 #include "wintypes.h"
 
@@ -59,6 +60,9 @@ inline BOOL TryEnterCriticalSection(LPCRITICAL_SECTION cs) {
 }
 
 inline void LeaveCriticalSection(LPCRITICAL_SECTION cs) {
+    // Only the thread that holds the section leaves it.
+    XE_ASSERT(cs->owner.load(std::memory_order_relaxed) == xeport::detail::CurrentThreadKey() &&
+              cs->recursion > 0);
     if (--cs->recursion > 0)
         return;
     cs->recursion = 0;
