@@ -22,8 +22,8 @@ TEST(HostEventHandler, ADialogIsRecordedWithItsArgumentsAndAnswersTheHostsResult
     handler->OnDialog(nullptr, u"", u"", 0, 0, u"", -1, -1, result);
 
     ASSERT_EQ(2u, host.calls.size());
-    EXPECT_EQ("OnDialog(main,app::dlg.xml,a=1,320,200,modal,10,20)", host.calls[0]);
-    EXPECT_EQ("OnDialog(null,,,0,0,,-1,-1)", host.calls[1]);
+    EXPECT_EQ("OnDialog(main,app::dlg.xml,a=1,320,200,modal,10,20,chosen)", host.calls[0]);
+    EXPECT_EQ("OnDialog(null,,,0,0,,-1,-1,chosen)", host.calls[1]);
     EXPECT_EQ(Xe_WString(u"chosen"), result.ToString());
 }
 
@@ -68,7 +68,7 @@ TEST(HostEventHandler, ScriptedAnswersComeBackInCallOrder) {
         "OnNewWindow(f,w1,p.xml,,1,2,,3,4)",
         "OnNewWindowEx(f,w2,s.xml,l.xml,p.xml,,1,2,,3,4)",
         "OnAddFrame(f,fr,p.xml,0,0,9,8,left,1,2,)",
-        "OnConfirm(Kestrova,Sure?)",
+        "OnConfirm(Kestrova,Sure?,1)",
         "OnUserNotify(5,note \xc3\xa9)",
         "OnLoadFail(PellForm,x.xml,0x83b03001)",
     };

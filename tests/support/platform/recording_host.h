@@ -1,8 +1,9 @@
 // A host event handler for tests: every call becomes one line "Name(arg,arg,...)"
 // in calls, in order; the operations whose answer the platform relies on answer
 // what the test scripted. Texts are written as UTF-8, forms by their id ("null"
-// without one), elements by their name, values by their text; the result
-// arguments and flags out are not written.
+// without one), elements by their name, values by their text. A result the host
+// answers (OnDialog, OnConfirm) is written last, as answered; other results and
+// the flags out are not written.
 #pragma once
 
 #include <cstdio>
@@ -158,8 +159,8 @@ public:
         return 0;
     }
     LONG OnConfirm(Xe_WString caption, Xe_WString message, Xe_Variant& result) override {
-        Log("OnConfirm", {S(caption), S(message)});
         result = confirmResult;
+        Log("OnConfirm", {S(caption), S(message), V(result)});
         return 0;
     }
     void OnChangedGlobalInfo(Xe_WString kind, Xe_WString value) override {
