@@ -96,9 +96,9 @@ public:
     void OnUnloadMenu() override { Log("OnUnloadMenu", {}); }
     void OnDialog(Xe_Form* form, Xe_WString url, Xe_WString argument, int width, int height,
                   Xe_WString openStyle, int left, int top, Xe_Variant& result) override {
-        Log("OnDialog",
-            {F(form), S(url), S(argument), N(width), N(height), S(openStyle), N(left), N(top)});
         result = dialogResult;
+        Log("OnDialog", {F(form), S(url), S(argument), N(width), N(height), S(openStyle), N(left),
+                         N(top), V(result)});
     }
     LONG OnOpen(Xe_Form* form, Xe_WString url, Xe_WString argument, int width, int height,
                 Xe_WString openStyle, int left, int top, Xe_Variant&) override {
