@@ -30,6 +30,17 @@ protected:
         EXPECT_EQ(0, m_module.LoadFrameModule(BinDir().c_str(), module, 1000));
         return static_cast<Xe_Component*>(m_module.CreateFrameObject(kind, nullptr));
     }
+    // Library code calling through a base pointer: a wrapper that owns a component
+    // detaches it with FreeObject when it goes; the module's destructor runs last.
+    static void ReleaseThroughWrapper(Xe_Component* c, const int& watch) {
+        Xe_ComponentWrapper* w = new Xe_ComponentWrapper;
+        w->m_pComponent = c;
+        w->m_bOwns = 1;
+        delete w;
+        EXPECT_EQ(XE_TEST_FREED, watch);
+        delete c;
+        EXPECT_EQ(XE_TEST_FREED | XE_TEST_DESTROYED, watch);
+    }
     Xe_Module m_module;
 };
 
@@ -61,15 +72,7 @@ TEST_F(PluginTest, ComponentOverridesAreReachedThroughTheBaseClasses) {
     EXPECT_EQ(c, dynamic_cast<Xe_Component*>(e));
     EXPECT_EQ(nullptr, dynamic_cast<Xe_Container*>(o));
 
-    // Library code calling through a base pointer: a wrapper that owns a component
-    // detaches it with FreeObject when it goes.
-    Xe_ComponentWrapper* w = new Xe_ComponentWrapper;
-    w->m_pComponent = c;
-    w->m_bOwns = 1;
-    delete w;
-    EXPECT_EQ(XE_TEST_FREED, watch);
-    delete c;
-    EXPECT_EQ(XE_TEST_FREED | XE_TEST_DESTROYED, watch);
+    ReleaseThroughWrapper(c, watch);
 }
 
 TEST_F(PluginTest, FormOverridesOfTheContainerAreReachedThroughTheBaseClasses) {
@@ -105,13 +108,7 @@ TEST_F(PluginTest, FormOverridesOfTheContainerAreReachedThroughTheBaseClasses) {
     EXPECT_EQ(form, receiver->GetContext());
     EXPECT_EQ(static_cast<Xe_Object*>(form), dynamic_cast<Xe_Object*>(receiver));
 
-    Xe_ComponentWrapper* w = new Xe_ComponentWrapper;
-    w->m_pComponent = c;
-    w->m_bOwns = 1;
-    delete w;
-    EXPECT_EQ(XE_TEST_FREED, watch);
-    delete c;
-    EXPECT_EQ(XE_TEST_FREED | XE_TEST_DESTROYED, watch);
+    ReleaseThroughWrapper(c, watch);
     // The destroyed form is no longer a live container.
     EXPECT_EQ(0, Xe_Object::IsValid(form));
 }

@@ -5,12 +5,6 @@
 
 namespace {
 
-bool Same(const char16_t* a, const char16_t* b) {
-    if (!a) return false;
-    while (*a && *a == *b) ++a, ++b;
-    return *a == *b;
-}
-
 class TestButton : public Xe_Component {
 public:
     ~TestButton() override {
@@ -49,7 +43,7 @@ __attribute__((visibility("default"))) int GetFrameObjectVersion() {
 }
 
 __attribute__((visibility("default"))) void* CreateFrameObject(const char16_t* kind) {
-    if (Same(kind, u"PLATFORMCOMPONENT") || Same(kind, u"TestButton"))
+    if (XeTestSameKind(kind, u"PLATFORMCOMPONENT") || XeTestSameKind(kind, u"TestButton"))
         return static_cast<Xe_Component*>(new TestButton);
     return nullptr;
 }

@@ -5,12 +5,6 @@
 
 namespace {
 
-bool Same(const char16_t* a, const char16_t* b) {
-    if (!a) return false;
-    while (*a && *a == *b) ++a, ++b;
-    return *a == *b;
-}
-
 class TestForm : public Xe_Form {
 public:
     ~TestForm() override {
@@ -58,7 +52,7 @@ __attribute__((visibility("default"))) int GetFrameObjectVersion() {
 
 __attribute__((visibility("default"))) void* CreateFrameObject2(const char16_t* kind,
                                                                 const char16_t*) {
-    if (Same(kind, u"PLATFORMCOMPONENT") || Same(kind, u"TestForm"))
+    if (XeTestSameKind(kind, u"PLATFORMCOMPONENT") || XeTestSameKind(kind, u"TestForm"))
         return static_cast<Xe_Component*>(new TestForm);
     return nullptr;
 }

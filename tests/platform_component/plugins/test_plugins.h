@@ -15,3 +15,10 @@ enum : int {
     XE_TEST_FORM_COLOR = 0x123456, // TestForm::GetDefaultColor
     XE_TEST_FORM_HSCROLL = 42,     // TestForm::GetHScroll
 };
+
+// Whether a kind asked for is the one a module makes (null asks for nothing).
+inline bool XeTestSameKind(const char16_t* a, const char16_t* b) {
+    if (!a) return false;
+    while (*a && *a == *b) ++a, ++b;
+    return *a == *b;
+}

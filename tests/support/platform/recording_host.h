@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "Xe_AString.h"
 #include "Xe_Container.h"
 #include "Xe_Form.h"
 #include "Xe_PlatformEventHandler.h"
@@ -29,31 +30,11 @@ public:
 
     std::vector<std::string> calls;
 
+    // UTF-8, through the code-page conversion of the base library.
     static std::string Text(const WCHAR* s) {
-        std::string out;
-        for (; s && *s; ++s) {
-            char32_t c = *s;
-            if (c >= 0xD800 && c < 0xDC00 && s[1] >= 0xDC00 && s[1] < 0xE000) {
-                c = 0x10000 + ((c - 0xD800) << 10) + (s[1] - 0xDC00);
-                ++s;
-            }
-            if (c < 0x80) {
-                out += (char)c;
-            } else if (c < 0x800) {
-                out += (char)(0xC0 | (c >> 6));
-                out += (char)(0x80 | (c & 0x3F));
-            } else if (c < 0x10000) {
-                out += (char)(0xE0 | (c >> 12));
-                out += (char)(0x80 | ((c >> 6) & 0x3F));
-                out += (char)(0x80 | (c & 0x3F));
-            } else {
-                out += (char)(0xF0 | (c >> 18));
-                out += (char)(0x80 | ((c >> 12) & 0x3F));
-                out += (char)(0x80 | ((c >> 6) & 0x3F));
-                out += (char)(0x80 | (c & 0x3F));
-            }
-        }
-        return out;
+        const Xe_AString utf8(s, -1, 65001);
+        const char* bytes = utf8;
+        return bytes ? bytes : "";
     }
 
     void OnBeforeNavigate(Xe_WString kind, Xe_WString url, Xe_WString resolved) override {
