@@ -1,6 +1,8 @@
 #include "Xe_FileIO.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,6 +10,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <vector>
 
@@ -185,6 +188,42 @@ bool ReadWhole(const WCHAR* path, Xe_Buffer& out, DWORD& error) {
     return true;
 }
 
+namespace {
+
+// Temporary files of whole-file writes are named ".<name>.tmp<pid>-<serial>" beside
+// their target. One left by a process that is gone (killed midway) is removed by
+// the next write of the same file.
+void RemoveStaleTemps(const std::string& folder, const std::string& name) {
+    DIR* d = opendir(folder.empty() ? "." : folder.c_str());
+    if (!d) return;
+    const std::string prefix = "." + name + ".tmp";
+    const long long self = (long long)getpid();
+    while (const dirent* e = readdir(d)) {
+        const char* n = e->d_name;
+        if (std::strncmp(n, prefix.c_str(), prefix.size()) != 0) continue;
+        const char* p = n + prefix.size();
+        char* end = nullptr;
+        errno = 0;
+        const long long pid = std::strtoll(p, &end, 10);
+        if (end == p || errno || *end != '-' || pid <= 0 || pid == self) continue;
+        const char* serial = end + 1;
+        if (!*serial || std::strspn(serial, "0123456789") != std::strlen(serial)) continue;
+        if (pid > INT_MAX || kill((pid_t)pid, 0) == 0 || errno != ESRCH) continue;
+        (void)unlinkat(dirfd(d), n, 0);
+    }
+    closedir(d);
+}
+
+// Makes a rename in the folder durable.
+void SyncFolder(const std::string& folder) {
+    const int fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    (void)fsync(fd);
+    close(fd);
+}
+
+} // namespace
+
 bool WriteReplace(const WCHAR* path, const char* data, int length, DWORD& error) {
     std::string target = NativePath(path);
     if (target.empty()) return Fail(123, error), false;
@@ -209,6 +248,7 @@ bool WriteReplace(const WCHAR* path, const char* data, int length, DWORD& error)
     const size_t slash = target.rfind('/');
     const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
     const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+    RemoveStaleTemps(folder, name);
     std::string temp;
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
@@ -246,6 +286,7 @@ bool WriteReplace(const WCHAR* path, const char* data, int length, DWORD& error)
         unlink(temp.c_str());
         return false;
     }
+    SyncFolder(folder);
     return true;
 }
 
