@@ -216,6 +216,50 @@ void BM_IconvUtf16To949(benchmark::State& state) {
 }
 BENCHMARK(BM_IconvUtf16To949)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// ---- UTF-8 to UTF-16 (the same Korean text)
+
+const std::string& KoreanUtf8() {
+    static const std::string bytes = [] {
+        const std::u16string& w = KoreanText();
+        const int n = WideCharToMultiByte(65001, 0, (LPCWSTR)w.data(), (int)w.size(), nullptr, 0,
+                                          nullptr, nullptr);
+        std::string b((size_t)n, '\0');
+        WideCharToMultiByte(65001, 0, (LPCWSTR)w.data(), (int)w.size(), b.data(), n, nullptr, nullptr);
+        return b;
+    }();
+    return bytes;
+}
+
+void BM_MultiByteToWideCharUtf8(benchmark::State& state) {
+    const std::string& in = KoreanUtf8();
+    std::u16string out(in.size(), u'\0');
+    for (auto _ : state) {
+        const int n = MultiByteToWideChar(65001, 0, in.data(), (int)in.size(), nullptr, 0);
+        const int got = MultiByteToWideChar(65001, 0, in.data(), (int)in.size(), (LPWSTR)out.data(), n);
+        benchmark::DoNotOptimize(got);
+    }
+    state.SetBytesProcessed((int64_t)(state.iterations() * in.size()));
+}
+BENCHMARK(BM_MultiByteToWideCharUtf8)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_IconvUtf8ToUtf16(benchmark::State& state) {
+    const std::string& in = KoreanUtf8();
+    std::u16string out(in.size(), u'\0');
+    iconv_t cd = iconv_open("UTF-16LE", "UTF-8");
+    for (auto _ : state) {
+        char* src = const_cast<char*>(in.data());
+        size_t left = in.size();
+        char* dst = reinterpret_cast<char*>(out.data());
+        size_t room = out.size() * 2;
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        iconv(cd, &src, &left, &dst, &room);
+        benchmark::DoNotOptimize(room);
+    }
+    iconv_close(cd);
+    state.SetBytesProcessed((int64_t)(state.iterations() * in.size()));
+}
+BENCHMARK(BM_IconvUtf8ToUtf16)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // ---- Base64
 
 constexpr size_t kBase64Bytes = 8 * 1024 * 1024;

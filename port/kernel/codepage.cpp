@@ -272,6 +272,20 @@ bool Utf8ToUtf16(const unsigned char* s, size_t n, bool strict, Units<char16_t>&
             i = j;
             continue;
         }
+        // Well-formed two- and three-byte forms (all of the BMP but the bounds of
+        // E0 and ED) in one step.
+        if (i + 2 < n && (s[i + 1] & 0xC0) == 0x80) {
+            if (c >= 0xC2 && c <= 0xDF) {
+                out.Put((char16_t)((c & 0x1F) << 6 | (s[i + 1] & 0x3F)));
+                i += 2;
+                continue;
+            }
+            if (c >= 0xE1 && c <= 0xEF && c != 0xED && (s[i + 2] & 0xC0) == 0x80) {
+                out.Put((char16_t)((c & 0x0F) << 12 | (s[i + 1] & 0x3F) << 6 | (s[i + 2] & 0x3F)));
+                i += 3;
+                continue;
+            }
+        }
         int need;
         uint32_t cp;
         unsigned char lo = 0x80, hi = 0xBF;
