@@ -290,7 +290,8 @@ void Xe_Buffer::_DecodeBase64(const char* text, LONG length) {
         return;
     }
     // The length counts from after the leading blanks; the text's terminator (or,
-    // for a text inside this buffer, its end) bounds the count.
+    // for a text inside this buffer, its end) bounds the count, so a text that
+    // starts with blanks must be terminated.
     LONG i = 0;
     while (i < length && IsLeadingBlank(text[i])) ++i;
     const char* s = text + i;
