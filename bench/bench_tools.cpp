@@ -144,39 +144,49 @@ void ToolBench(benchmark::State& state, const std::vector<std::string>& args, co
         state.counters["child_cpu_ms"] = cpu * 1000 / (double)state.iterations();
 }
 
-// ---- code page 949 to UTF-16 and back
+// One conversion of n bytes by iconv per iteration, into a buffer of room bytes.
+void IconvBench(benchmark::State& state, const char* to, const char* from, const char* in,
+                size_t n, size_t room) {
+    std::string out(room, '\0');
+    iconv_t cd = iconv_open(to, from);
+    if (cd == (iconv_t)-1) {
+        state.SkipWithError("iconv lacks the code page");
+        return;
+    }
+    for (auto _ : state) {
+        char* src = const_cast<char*>(in);
+        size_t left = n;
+        char* dst = out.data();
+        size_t space = out.size();
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        iconv(cd, &src, &left, &dst, &space);
+        benchmark::DoNotOptimize(space);
+    }
+    iconv_close(cd);
+    state.SetBytesProcessed((int64_t)(state.iterations() * n));
+}
 
-void BM_MultiByteToWideChar949(benchmark::State& state) {
-    const std::string& in = KoreanBytes();
+// A size query and the conversion per iteration, as callers of the layer do.
+void ToWideBench(benchmark::State& state, UINT codePage, const std::string& in) {
     std::u16string out(in.size(), u'\0');
     for (auto _ : state) {
-        const int n = MultiByteToWideChar(949, 0, in.data(), (int)in.size(), nullptr, 0);
-        const int got = MultiByteToWideChar(949, 0, in.data(), (int)in.size(), (LPWSTR)out.data(), n);
+        const int n = MultiByteToWideChar(codePage, 0, in.data(), (int)in.size(), nullptr, 0);
+        const int got = MultiByteToWideChar(codePage, 0, in.data(), (int)in.size(), (LPWSTR)out.data(), n);
         benchmark::DoNotOptimize(got);
     }
     state.SetBytesProcessed((int64_t)(state.iterations() * in.size()));
+}
+
+// ---- code page 949 to UTF-16 and back
+
+void BM_MultiByteToWideChar949(benchmark::State& state) {
+    ToWideBench(state, 949, KoreanBytes());
 }
 BENCHMARK(BM_MultiByteToWideChar949)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_Iconv949ToUtf16(benchmark::State& state) {
     const std::string& in = KoreanBytes();
-    std::u16string out(in.size(), u'\0');
-    iconv_t cd = iconv_open("UTF-16LE", "CP949");
-    if (cd == (iconv_t)-1) {
-        state.SkipWithError("iconv has no CP949");
-        return;
-    }
-    for (auto _ : state) {
-        char* src = const_cast<char*>(in.data());
-        size_t left = in.size();
-        char* dst = reinterpret_cast<char*>(out.data());
-        size_t room = out.size() * 2;
-        iconv(cd, nullptr, nullptr, nullptr, nullptr);
-        iconv(cd, &src, &left, &dst, &room);
-        benchmark::DoNotOptimize(room);
-    }
-    iconv_close(cd);
-    state.SetBytesProcessed((int64_t)(state.iterations() * in.size()));
+    IconvBench(state, "UTF-16LE", "CP949", in.data(), in.size(), in.size() * 2);
 }
 BENCHMARK(BM_Iconv949ToUtf16)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -196,23 +206,8 @@ BENCHMARK(BM_WideCharToMultiByte949)->Unit(benchmark::kMillisecond)->UseRealTime
 
 void BM_IconvUtf16To949(benchmark::State& state) {
     const std::u16string& in = KoreanText();
-    std::string out(in.size() * 2 + 16, '\0');
-    iconv_t cd = iconv_open("CP949", "UTF-16LE");
-    if (cd == (iconv_t)-1) {
-        state.SkipWithError("iconv has no CP949");
-        return;
-    }
-    for (auto _ : state) {
-        char* src = reinterpret_cast<char*>(const_cast<char16_t*>(in.data()));
-        size_t left = in.size() * 2;
-        char* dst = out.data();
-        size_t room = out.size();
-        iconv(cd, nullptr, nullptr, nullptr, nullptr);
-        iconv(cd, &src, &left, &dst, &room);
-        benchmark::DoNotOptimize(room);
-    }
-    iconv_close(cd);
-    state.SetBytesProcessed((int64_t)(state.iterations() * in.size() * 2));
+    IconvBench(state, "CP949", "UTF-16LE", reinterpret_cast<const char*>(in.data()), in.size() * 2,
+               in.size() * 2 + 16);
 }
 BENCHMARK(BM_IconvUtf16To949)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -231,32 +226,13 @@ const std::string& KoreanUtf8() {
 }
 
 void BM_MultiByteToWideCharUtf8(benchmark::State& state) {
-    const std::string& in = KoreanUtf8();
-    std::u16string out(in.size(), u'\0');
-    for (auto _ : state) {
-        const int n = MultiByteToWideChar(65001, 0, in.data(), (int)in.size(), nullptr, 0);
-        const int got = MultiByteToWideChar(65001, 0, in.data(), (int)in.size(), (LPWSTR)out.data(), n);
-        benchmark::DoNotOptimize(got);
-    }
-    state.SetBytesProcessed((int64_t)(state.iterations() * in.size()));
+    ToWideBench(state, 65001, KoreanUtf8());
 }
 BENCHMARK(BM_MultiByteToWideCharUtf8)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_IconvUtf8ToUtf16(benchmark::State& state) {
     const std::string& in = KoreanUtf8();
-    std::u16string out(in.size(), u'\0');
-    iconv_t cd = iconv_open("UTF-16LE", "UTF-8");
-    for (auto _ : state) {
-        char* src = const_cast<char*>(in.data());
-        size_t left = in.size();
-        char* dst = reinterpret_cast<char*>(out.data());
-        size_t room = out.size() * 2;
-        iconv(cd, nullptr, nullptr, nullptr, nullptr);
-        iconv(cd, &src, &left, &dst, &room);
-        benchmark::DoNotOptimize(room);
-    }
-    iconv_close(cd);
-    state.SetBytesProcessed((int64_t)(state.iterations() * in.size()));
+    IconvBench(state, "UTF-16LE", "UTF-8", in.data(), in.size(), in.size() * 2);
 }
 BENCHMARK(BM_IconvUtf8ToUtf16)->Unit(benchmark::kMillisecond)->UseRealTime();
 
