@@ -59,15 +59,18 @@ const std::u16string& KoreanText() {
     return text;
 }
 
+// The Korean text in a code page.
+std::string KoreanIn(UINT codePage) {
+    const std::u16string& w = KoreanText();
+    const int n = WideCharToMultiByte(codePage, 0, (LPCWSTR)w.data(), (int)w.size(), nullptr, 0,
+                                      nullptr, nullptr);
+    std::string b((size_t)n, '\0');
+    WideCharToMultiByte(codePage, 0, (LPCWSTR)w.data(), (int)w.size(), b.data(), n, nullptr, nullptr);
+    return b;
+}
+
 const std::string& KoreanBytes() {
-    static const std::string bytes = [] {
-        const std::u16string& w = KoreanText();
-        const int n = WideCharToMultiByte(949, 0, (LPCWSTR)w.data(), (int)w.size(), nullptr, 0,
-                                          nullptr, nullptr);
-        std::string b((size_t)n, '\0');
-        WideCharToMultiByte(949, 0, (LPCWSTR)w.data(), (int)w.size(), b.data(), n, nullptr, nullptr);
-        return b;
-    }();
+    static const std::string bytes = KoreanIn(949);
     return bytes;
 }
 
@@ -214,14 +217,7 @@ BENCHMARK(BM_IconvUtf16To949)->Unit(benchmark::kMillisecond)->UseRealTime();
 // ---- UTF-8 to UTF-16 (the same Korean text)
 
 const std::string& KoreanUtf8() {
-    static const std::string bytes = [] {
-        const std::u16string& w = KoreanText();
-        const int n = WideCharToMultiByte(65001, 0, (LPCWSTR)w.data(), (int)w.size(), nullptr, 0,
-                                          nullptr, nullptr);
-        std::string b((size_t)n, '\0');
-        WideCharToMultiByte(65001, 0, (LPCWSTR)w.data(), (int)w.size(), b.data(), n, nullptr, nullptr);
-        return b;
-    }();
+    static const std::string bytes = KoreanIn(65001);
     return bytes;
 }
 
