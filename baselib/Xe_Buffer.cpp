@@ -289,11 +289,18 @@ void Xe_Buffer::_DecodeBase64(const char* text, LONG length) {
         Release();
         return;
     }
-    // Every count stays within the given length, also after the leading blanks.
+    // The length counts from after the leading blanks; the text's terminator (or,
+    // for a text inside this buffer, its end) bounds the count, so a text that
+    // starts with blanks must be terminated.
     LONG i = 0;
     while (i < length && IsLeadingBlank(text[i])) ++i;
     const char* s = text + i;
-    const LONG n = length - i;
+    LONG n = length;
+    if (m_pData && s >= reinterpret_cast<const char*>(m_pData) &&
+        s <= reinterpret_cast<const char*>(m_pData) + GetLength()) {
+        const LONG room = GetLength() - (LONG)(s - reinterpret_cast<const char*>(m_pData));
+        if (room < n) n = room;
+    }
     LONG v = 0, end = 0;
     for (; end < n && s[end]; ++end)
         if (kValues.v[(BYTE)s[end]] >= 0) ++v;
@@ -311,8 +318,24 @@ void Xe_Buffer::_DecodeBase64(const char* text, LONG length) {
             quad[0] = quad[1] = quad[2] = quad[3] = 0;
             got = 0;
         };
-        for (LONG k = 0; k < end && written < bytes; ++k) {
-            const int value = kValues.v[(BYTE)s[k]];
+        const auto* u = reinterpret_cast<const BYTE*>(s);
+        for (LONG k = 0; k < end && written < bytes;) {
+            // Whole groups of four alphabet characters straight through; anything
+            // else (line breaks, padding) one character at a time.
+            if (got == 0) {
+                while (k + 4 <= end && written + 3 <= bytes) {
+                    const int a = kValues.v[u[k]], b = kValues.v[u[k + 1]], c = kValues.v[u[k + 2]],
+                              e = kValues.v[u[k + 3]];
+                    if ((a | b | c | e) < 0) break;
+                    d[written] = (BYTE)(a << 2 | b >> 4);
+                    d[written + 1] = (BYTE)(b << 4 | c >> 2);
+                    d[written + 2] = (BYTE)(c << 6 | e);
+                    written += 3;
+                    k += 4;
+                }
+                if (k >= end || written >= bytes) break;
+            }
+            const int value = kValues.v[u[k++]];
             if (value < 0) continue;
             quad[got++] = value;
             if (got == 4) flush();

@@ -39,7 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // What the encoder writes decodes back.
     const Xe_Buffer plain(data, (LONG)size);
     Xe_Buffer packed, back;
-    if (size >= 2 && data[0] == 0xFF) return 0; // may already count as a frame
+    // A buffer already framed passes through the encoder unchanged.
+    if (Xe_Compress::IsCompressBuffer(plain)) return 0;
     Check(Xe_Compress().Encode(plain, packed, 2, size ? data[0] % 10 : -1) == 0);
     if (size <= (size_t)kLimit) {
         Check(Xe_Compress().Decode(packed, back) == 0);

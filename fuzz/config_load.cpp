@@ -9,6 +9,7 @@
 
 #include "Xe_Config.h"
 #include "Xe_File.h"
+#include "fuzz_temp.h"
 
 namespace {
 
@@ -34,8 +35,7 @@ std::string Dump(const Xe_Config& config) {
 
 const Xe_WString& TempPath() {
     static const Xe_WString path = [] {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string p = std::string(tmp && *tmp ? tmp : "/tmp") + "/xe-config-fuzz-" +
+        std::string p = XeFuzzTempDir() + "/xe-config-fuzz-" +
                         std::to_string((long long)getpid()) + ".ini";
         return Xe_WString(p.c_str(), -1, 65001);
     }();

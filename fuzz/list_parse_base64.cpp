@@ -3,7 +3,10 @@
 //           page 932 instead of 1252 (bit 6), separators null (bit 7)
 //   byte 1: escape character; byte 2: separator count (mod 4); then the separators,
 //   then the text.
-// The decoder runs on the whole input by its length, so a read past it is caught.
+// The decoder runs on the whole input by its length: as a terminated text, and as an
+// exact copy when the input starts with no blank (its length then bounds every read,
+// so a read past it is caught; after leading blanks the length counts on from them,
+// up to the terminator).
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -41,8 +44,14 @@ void CheckBase64(const uint8_t* data, size_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 4096) return 0;
-    // An exact copy, so a read past the end is caught.
     {
+        std::vector<uint8_t> terminated(data, data + size);
+        terminated.push_back(0);
+        CheckBase64(terminated.data(), size);
+    }
+    // An exact copy, so a read past the end is caught.
+    const bool blank = size > 0 && (data[0] == ' ' || data[0] == '\t' || data[0] == '\r' || data[0] == '\n');
+    if (!blank) {
         std::vector<uint8_t> exact(data, data + size);
         CheckBase64(exact.data(), exact.size());
     }

@@ -13,6 +13,8 @@
 
 #include <xeport/registry.h>
 
+#include "fuzz_temp.h"
+
 namespace {
 
 std::string g_dir;
@@ -35,8 +37,7 @@ void Check(bool ok) {
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string t = std::string(tmp && *tmp ? tmp : "/tmp") + "/kestrova-fuzz-XXXXXX";
+    std::string t = XeFuzzTempDir() + "/kestrova-fuzz-XXXXXX";
     if (!mkdtemp(t.data()))
         std::abort();
     g_dir = t;

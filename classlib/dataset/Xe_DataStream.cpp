@@ -178,11 +178,13 @@ int Xe_DataStream::AppendRawdata(const unsigned char* data, int length) {
     } else {
         m_rawData.Append(data, length);
     }
-    if (m_nDecompressing == 1) {
+    if (m_nDecompressing && m_pending.GetLength() > 0) {
+        // A gzip stream may go on with further members after one that ended.
         Xe_Buffer out;
         const LONG r = m_decoder.DecodeData(m_pending.GetPtr(0), m_pending.GetLength(), out);
         if (r < 0) {
-            // Only a head that is not all there yet may be tried again with more.
+            if (m_nDecompressing != 1) return Fail(XE_DS_ERR_DECOMPRESS);
+            // Only a first head that is not all there yet may be tried again with more.
             const BYTE* p = m_pending.GetPtr(0);
             const int64_t n = m_pending.GetLength();
             const bool gzip = p[0] == 0x1F;
@@ -191,18 +193,18 @@ int Xe_DataStream::AppendRawdata(const unsigned char* data, int length) {
             return 0;
         }
         m_pending.Empty();
-        m_nDecompressing = r == 0 ? 2 : 1; // 2: the compressed stream has ended
+        // 2: the compressed stream is complete so far; 3: it is under way.
+        m_nDecompressing = r == 0 ? 2 : 3;
         if (out.GetLength() > 0) m_rawData.Append(out.GetPtr(0), out.GetLength());
         if (m_rawData.GetLength() == 0) return 0;
-    } else if (m_nDecompressing == 2) {
-        m_pending.Empty(); // bytes after the end of the compressed stream
     }
     return MakeStreamData(1);
 }
 
 int Xe_DataStream::EndRawdata() {
     if (m_nError) return m_nError;
-    if (m_nDecompressing == 1) return Fail(XE_DS_ERR_DECOMPRESS); // the stream stops short
+    if (m_nDecompressing == 1 || m_nDecompressing == 3)
+        return Fail(XE_DS_ERR_DECOMPRESS); // the stream stops short
     if (m_rawData.GetLength() == 0) return 0;
     if (m_nKind == XE_STREAM_COMPRESSED) {
         Xe_Compress c;

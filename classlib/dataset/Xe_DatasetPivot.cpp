@@ -64,7 +64,10 @@ int Xe_Dataset::RecalcPivot() {
     if (!m_pBindDataset) return 0;
     // Without both key lists there is no cross table; the filter pass or the
     // grouping of the view stands in.
-    if (m_pivotKeys.Count() == 0 || m_groupKeys.Count() == 0) return m_strFilter.IsEmpty() ? 0 : 1;
+    if (m_pivotKeys.Count() == 0 || m_groupKeys.Count() == 0) {
+        if (!m_strFilter.IsEmpty()) return RecalcFilter();
+        return GetGroupStr().IsEmpty() ? 0 : RecalcGroup();
+    }
     const Xe_Dataset* bound = m_pBindDataset;
 
     m_colRoles.Clear();

@@ -433,7 +433,7 @@ int Xe_Dataset::LoadDataXml2(const Xe_DOMElement& element, int clear, int lcid) 
             }
             fill(*child, row);
             if (row.GetType() == XE_ROW_DELETE) {
-                row.SetOrgIdxINT(stored);
+                // A stream carries no former place of a deleted row.
                 m_orgList.Add(&row);
                 continue;
             }
@@ -804,7 +804,7 @@ int Xe_DataSAXCtxHandler::OnEndElement(const Xe_WString& name, int& stop) {
         Xe_Record* row = m_pDataset ? m_pDataset->m_recList.GetSafeItem(m_nRow) : nullptr;
         if (!row) return 1;
         if (row->GetType() == XE_ROW_DELETE) {
-            row->SetOrgIdxINT(m_nRow);
+            // A stream carries no former place of a deleted row.
             m_pDataset->m_orgList.Add(row);
             m_pDataset->m_recList.Delete(m_nRow, 1);
         } else if (row->GetType() == XE_ROW_INSERT) {

@@ -159,7 +159,10 @@ LONG Xe_Compress::Deflate(const Xe_Buffer& in, Xe_Buffer& out, int level) {
 LONG Xe_Compress::Inflate(const Xe_Buffer& in, Xe_Buffer& out) {
     const LONG n = in.GetLength();
     const BYTE* p = in;
-    if (n < 10 || p[0] != 0x1F || p[1] != 0x8B || p[3] != 0) {
+    auto memberAt = [&](LONG at) {
+        return n - at >= 10 && p[at] == 0x1F && p[at + 1] == 0x8B && p[at + 3] == 0;
+    };
+    if (!memberAt(0)) {
         out.Empty();
         return -1;
     }
@@ -170,14 +173,24 @@ LONG Xe_Compress::Inflate(const Xe_Buffer& in, Xe_Buffer& out) {
     }
     const LONG limit = DecodeLimit();
     Sink sink(SinkBoundFor(limit));
-    unsigned crc = 0;
-    LONG used = 0;
-    const Step step = InflatePieces(zs, p + 10, n - 10, Z_NO_FLUSH, sink, limit, &crc, &used);
+    if (const LONG hint = GzipSizeHint(p, n, limit)) (void)sink.Grow(hint + 1);
+    // Several members may follow one another (RFC 1952), each with its own trailer;
+    // whatever follows a member must be another one.
+    bool ok = true;
+    for (LONG at = 0; ok;) {
+        unsigned crc = 0;
+        LONG used = 0;
+        const LONG start = sink.Length();
+        zs.avail_in = 0;
+        const Step step = InflatePieces(zs, p + at + 10, n - at - 10, Z_NO_FLUSH, sink, limit, &crc, &used);
+        const LONG trailer = at + 10 + used;
+        ok = step == Step::End && n - trailer >= 8 && GetLE32(p + trailer) == crc &&
+             GetLE32(p + trailer + 4) == (unsigned)(sink.Length() - start);
+        at = trailer + 8;
+        if (!ok || at == n) break;
+        ok = memberAt(at) && inflateReset(&zs) == Z_OK;
+    }
     inflateEnd(&zs);
-    const LONG produced = sink.Length();
     sink.MoveTo(out, limit);
-    if (step != Step::End) return -1;
-    const LONG trailer = 10 + used;
-    if (n - trailer < 8) return -1;
-    return GetLE32(p + trailer) == crc && GetLE32(p + trailer + 4) == (unsigned)produced ? 0 : -1;
+    return ok ? 0 : -1;
 }

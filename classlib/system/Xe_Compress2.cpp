@@ -1,4 +1,6 @@
+#include <cstring>
 #include <new>
+#include <vector>
 
 #include "Xe_BaseUtil.h"
 #include "Xe_Compress.h"
@@ -11,6 +13,13 @@ using namespace xe_compress;
 struct Xe_InflateState {
     z_stream zs{};
     bool failed = false;
+    // gzip: where the stream stands between pieces. Members follow one another
+    // (RFC 1952); after a member's trailer only another member may come.
+    enum Phase { Body, Trailer, Between } phase = Body;
+    BYTE tail[8] = {};
+    int tailLength = 0;
+    std::vector<BYTE> head; // the next member's head while it arrives in pieces
+    unsigned memberLength = 0;
 };
 
 namespace {
@@ -37,6 +46,15 @@ LONG GzipHeadLength(const BYTE* p, LONG n) {
     return at;
 }
 
+// The longest head of a later member (with its name and comment) kept while it
+// arrives in pieces.
+constexpr size_t kMaxHead = 65536;
+
+// Whether the bytes can begin a gzip member.
+bool CanStartMember(const BYTE* p, size_t n) {
+    return (n < 1 || p[0] == 0x1F) && (n < 2 || p[1] == 0x8B) && (n < 3 || p[2] == 0x08);
+}
+
 } // namespace
 
 Xe_Compress2::Xe_Compress2() : m_pState(nullptr), m_nHeadSize(-1), m_nCrc(0), m_nLength(0) {}
@@ -60,6 +78,13 @@ Xe_Compress2& Xe_Compress2::operator=(const Xe_Compress2& other) {
                    inflateCopy(&m_pState->zs, const_cast<z_stream*>(&other.m_pState->zs)) != Z_OK) {
             m_pState->zs = z_stream{};
             m_pState->failed = true;
+        } else {
+            const Xe_InflateState& o = *other.m_pState;
+            m_pState->phase = o.phase;
+            std::memcpy(m_pState->tail, o.tail, sizeof o.tail);
+            m_pState->tailLength = o.tailLength;
+            m_pState->head = o.head;
+            m_pState->memberLength = o.memberLength;
         }
     }
     return *this;
@@ -115,11 +140,17 @@ LONG Xe_Compress2::Decode(const Xe_Buffer& in, Xe_Buffer& out) {
     }
     Xe_Compress2 whole;
     const Xe_Buffer source(in); // out may be in
-    const LONG rc = whole.DecodeData(source, n, out);
+    const LONG hint = GetCompHeadSize(source) == 10 ? GzipSizeHint(source, n, DecodeLimit()) : 0;
+    const LONG rc = whole.DecodePiece(source, n, out, hint);
     return rc == 0 ? 0 : -1; // 1: the data ended before the stream
 }
 
 LONG Xe_Compress2::DecodeData(const unsigned char* data, int length, Xe_Buffer& out) {
+    return DecodePiece(data, length, out, 0);
+}
+
+LONG Xe_Compress2::DecodePiece(const unsigned char* data, int length, Xe_Buffer& out,
+                               LONG sizeHint) {
     if (length < 0 || (!data && length > 0)) {
         out.Empty();
         return -1;
@@ -167,25 +198,99 @@ LONG Xe_Compress2::DecodeData(const unsigned char* data, int length, Xe_Buffer& 
     const LONG limit = DecodeLimit();
     const LONG left = limit > (LONG)m_nLength ? limit - (LONG)m_nLength : 0;
     Sink sink(SinkBoundFor(left));
+    if (sizeHint > 0) (void)sink.Grow((sizeHint < left ? sizeHint : left) + 1);
     const bool gzip = m_nHeadSize == 10;
-    LONG used = 0;
-    const Step step =
-        InflatePieces(m_pState->zs, data, length, Z_SYNC_FLUSH, sink, left, gzip ? &m_nCrc : nullptr, &used);
+    Xe_InflateState& st = *m_pState;
+    const BYTE* p = data;
+    LONG n = length;
+    LONG result = -1;
+    bool failed = false;
+    for (;;) {
+        if (st.phase == Xe_InflateState::Body) {
+            LONG used = 0;
+            const LONG before = sink.Length();
+            const Step step =
+                InflatePieces(st.zs, p, n, Z_SYNC_FLUSH, sink, left, gzip ? &m_nCrc : nullptr, &used);
+            st.memberLength += (unsigned)(sink.Length() - before);
+            if (step == Step::More) {
+                result = 1;
+                break;
+            }
+            if (step != Step::End) {
+                failed = true;
+                break;
+            }
+            if (!gzip) {
+                result = 0;
+                break;
+            }
+            p += used;
+            n -= used;
+            st.phase = Xe_InflateState::Trailer;
+            st.tailLength = 0;
+        }
+        if (st.phase == Xe_InflateState::Trailer) {
+            const int take = n < 8 - st.tailLength ? (int)n : 8 - st.tailLength;
+            if (take > 0) std::memcpy(st.tail + st.tailLength, p, (size_t)take);
+            st.tailLength += take;
+            p += take;
+            n -= take;
+            // A stream that stops inside the trailer counts as complete, as one
+            // without a trailer does; more bytes complete it and are checked.
+            if (st.tailLength < 8) {
+                result = 0;
+                break;
+            }
+            if (GetLE32(st.tail) != m_nCrc || GetLE32(st.tail + 4) != st.memberLength) {
+                failed = true;
+                break;
+            }
+            st.phase = Xe_InflateState::Between;
+            st.head.clear();
+        }
+        // Between members: nothing more, or the head of the next one.
+        if (n == 0) {
+            result = st.head.empty() ? 0 : 1;
+            break;
+        }
+        const size_t had = st.head.size();
+        const size_t take = (size_t)n < kMaxHead - had ? (size_t)n : kMaxHead - had;
+        st.head.insert(st.head.end(), p, p + take);
+        if (!CanStartMember(st.head.data(), st.head.size())) {
+            failed = true;
+            break;
+        }
+        const LONG headLength = GzipHeadLength(st.head.data(), (LONG)st.head.size());
+        if (headLength < 0 || (headLength == 0 && st.head.size() >= kMaxHead)) {
+            failed = true;
+            break;
+        }
+        if (headLength == 0) {
+            result = 1; // all of the piece is head so far
+            break;
+        }
+        p += headLength - (LONG)had;
+        n -= headLength - (LONG)had;
+        st.head.clear();
+        if (inflateReset(&st.zs) != Z_OK) {
+            failed = true;
+            break;
+        }
+        st.zs.avail_in = 0;
+        st.phase = Xe_InflateState::Body;
+        st.memberLength = 0;
+        m_nCrc = 0;
+    }
     const LONG produced = sink.Length();
     sink.MoveTo(out, left);
     m_nLength += (unsigned)(produced < left ? produced : left);
-    if (step == Step::More) return 1;
-    if (step == Step::End) {
-        bool ok = true;
-        if (gzip && length - used >= 8)
-            ok = GetLE32(data + used) == m_nCrc && GetLE32(data + used + 4) == m_nLength;
-        if (ok) {
-            EndStream();
-            return 0;
-        }
+    if (!failed) {
+        // A zlib frame ends with its stream; a gzip stream may go on with members.
+        if (result == 0 && !gzip) EndStream();
+        return result;
     }
-    inflateEnd(&m_pState->zs);
-    m_pState->zs = z_stream{};
-    m_pState->failed = true;
+    inflateEnd(&st.zs);
+    st.zs = z_stream{};
+    st.failed = true;
     return -1;
 }

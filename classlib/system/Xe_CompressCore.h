@@ -2,6 +2,7 @@
 // place up to a bound, and the zlib loops that move data in pieces of 8096 bytes.
 #pragma once
 
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -85,6 +86,18 @@ bool DeflatePieces(z_stream& zs, const BYTE* in, LONG n, Sink& sink);
 LONG DecodeLimit();
 inline LONG SinkBoundFor(LONG limit) {
     return limit < kMaxBuffer ? limit + 1 : kMaxBuffer;
+}
+
+inline unsigned GetLE32(const BYTE* p);
+
+// The output length a whole gzip input names in its last trailer (for one member,
+// all of it), when plausible for its size and within the limit; else 0. Lets the
+// output be made at once instead of grown.
+inline LONG GzipSizeHint(const BYTE* p, LONG n, LONG limit) {
+    if (!p || n < 18) return 0;
+    const uint64_t size = GetLE32(p + n - 4);
+    if (size == 0 || size > (uint64_t)n * 1032 || size > (uint64_t)limit) return 0;
+    return (LONG)size;
 }
 
 inline void PutLE32(BYTE* p, unsigned v) {

@@ -1,6 +1,13 @@
 #include "Xe_Digest.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <cpuid.h>
+#include <immintrin.h>
+#endif
 
 // ---------------------------------------------------------------------------------
 // Forms shared by both digests
@@ -284,34 +291,104 @@ void Xe_SHA1Digest::Init() {
     m_nCorrupted = 0;
 }
 
-void Xe_SHA1Digest::ProcessBlock() {
+namespace {
+
+void Sha1BlocksPlain(uint32_t* h, const BYTE* p, size_t blocks) {
     static const uint32_t kK[4] = {0x5A827999, 0x6ED9EBA1, 0x8F1BBCDC, 0xCA62C1D6};
-    uint32_t w[80];
-    for (int t = 0; t < 16; ++t)
-        w[t] = (uint32_t)m_block[4 * t] << 24 | (uint32_t)m_block[4 * t + 1] << 16 |
-               (uint32_t)m_block[4 * t + 2] << 8 | (uint32_t)m_block[4 * t + 3];
-    for (int t = 16; t < 80; ++t) w[t] = Rotl(w[t - 3] ^ w[t - 8] ^ w[t - 14] ^ w[t - 16], 1);
-    uint32_t a = m_hash[0], b = m_hash[1], c = m_hash[2], d = m_hash[3], e = m_hash[4];
-    for (int t = 0; t < 80; ++t) {
-        uint32_t f;
-        if (t < 20)
-            f = (b & c) | (~b & d);
-        else if (t < 40 || t >= 60)
-            f = b ^ c ^ d;
-        else
-            f = (b & c) | (b & d) | (c & d);
-        const uint32_t temp = Rotl(a, 5) + f + e + w[t] + kK[t / 20];
-        e = d;
-        d = c;
-        c = Rotl(b, 30);
-        b = a;
-        a = temp;
+    for (; blocks > 0; --blocks, p += 64) {
+        uint32_t w[80];
+        for (int t = 0; t < 16; ++t)
+            w[t] = (uint32_t)p[4 * t] << 24 | (uint32_t)p[4 * t + 1] << 16 |
+                   (uint32_t)p[4 * t + 2] << 8 | (uint32_t)p[4 * t + 3];
+        for (int t = 16; t < 80; ++t) w[t] = Rotl(w[t - 3] ^ w[t - 8] ^ w[t - 14] ^ w[t - 16], 1);
+        uint32_t a = h[0], b = h[1], c = h[2], d = h[3], e = h[4];
+        for (int t = 0; t < 80; ++t) {
+            uint32_t f;
+            if (t < 20)
+                f = (b & c) | (~b & d);
+            else if (t < 40 || t >= 60)
+                f = b ^ c ^ d;
+            else
+                f = (b & c) | (b & d) | (c & d);
+            const uint32_t temp = Rotl(a, 5) + f + e + w[t] + kK[t / 20];
+            e = d;
+            d = c;
+            c = Rotl(b, 30);
+            b = a;
+            a = temp;
+        }
+        h[0] += a;
+        h[1] += b;
+        h[2] += c;
+        h[3] += d;
+        h[4] += e;
     }
-    m_hash[0] += a;
-    m_hash[1] += b;
-    m_hash[2] += c;
-    m_hash[3] += d;
-    m_hash[4] += e;
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// The SHA extensions of x86 processors: the whole compression in a few instructions
+// per four rounds.
+__attribute__((target("sha,sse4.1"))) void Sha1BlocksShaNi(uint32_t* h, const BYTE* p,
+                                                           size_t blocks) {
+    const __m128i kSwap = _mm_set_epi64x(0x0001020304050607LL, 0x08090a0b0c0d0e0fLL);
+    __m128i abcd = _mm_shuffle_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(h)), 0x1B);
+    __m128i e[2] = {_mm_set_epi32((int)h[4], 0, 0, 0), _mm_setzero_si128()};
+    __m128i m[4];
+    for (; blocks > 0; --blocks, p += 64) {
+        const __m128i abcdSaved = abcd, e0Saved = e[0];
+        // Twenty groups of four rounds; E alternates between two registers and the
+        // message schedule turns through four.
+#pragma GCC unroll 20
+        for (int g = 0; g < 20; ++g) {
+            __m128i& cur = m[g & 3];
+            if (g < 4)
+                cur = _mm_shuffle_epi8(
+                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * g)), kSwap);
+            e[g & 1] = g == 0 ? _mm_add_epi32(e[0], cur) : _mm_sha1nexte_epu32(e[g & 1], cur);
+            e[~g & 1] = abcd;
+            if (g >= 3 && g <= 18) m[(g + 1) & 3] = _mm_sha1msg2_epu32(m[(g + 1) & 3], cur);
+            switch (g / 5) {
+            case 0: abcd = _mm_sha1rnds4_epu32(abcd, e[g & 1], 0); break;
+            case 1: abcd = _mm_sha1rnds4_epu32(abcd, e[g & 1], 1); break;
+            case 2: abcd = _mm_sha1rnds4_epu32(abcd, e[g & 1], 2); break;
+            default: abcd = _mm_sha1rnds4_epu32(abcd, e[g & 1], 3); break;
+            }
+            if (g >= 1 && g <= 16) m[(g + 3) & 3] = _mm_sha1msg1_epu32(m[(g + 3) & 3], cur);
+            if (g >= 2 && g <= 17) m[(g + 2) & 3] = _mm_xor_si128(m[(g + 2) & 3], cur);
+        }
+        e[0] = _mm_sha1nexte_epu32(e[0], e0Saved);
+        abcd = _mm_add_epi32(abcd, abcdSaved);
+    }
+    abcd = _mm_shuffle_epi32(abcd, 0x1B);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(h), abcd);
+    h[4] = (uint32_t)_mm_extract_epi32(e[0], 3);
+}
+
+bool HasShaNi() {
+    static const bool has = [] {
+        unsigned a = 0, b = 0, c = 0, d = 0;
+        if (!__get_cpuid(1, &a, &b, &c, &d) || !(c & bit_SSE4_1)) return false;
+        if (!__get_cpuid_count(7, 0, &a, &b, &c, &d)) return false;
+        return (b & (1u << 29)) != 0; // SHA
+    }();
+    return has;
+}
+#endif
+
+void Sha1Blocks(uint32_t* h, const BYTE* p, size_t blocks) {
+#if defined(__x86_64__) || defined(__i386__)
+    if (HasShaNi()) {
+        Sha1BlocksShaNi(h, p, blocks);
+        return;
+    }
+#endif
+    Sha1BlocksPlain(h, p, blocks);
+}
+
+} // namespace
+
+void Xe_SHA1Digest::ProcessBlock() {
+    Sha1Blocks(m_hash, m_block, 1);
     m_nBlockIndex = 0;
 }
 
@@ -329,6 +406,14 @@ void Xe_SHA1Digest::Update(const BYTE* data, int start, int length) {
     m_lengthLow = (uint32_t)total;
     m_lengthHigh = (uint32_t)(total >> 32);
     while (take > 0) {
+        if (m_nBlockIndex == 0 && take >= 64) {
+            // Whole blocks straight from the data.
+            const size_t blocks = (size_t)(take / 64);
+            Sha1Blocks(m_hash, data, blocks);
+            data += blocks * 64;
+            take -= blocks * 64;
+            continue;
+        }
         const uint64_t space = 64 - (uint64_t)m_nBlockIndex;
         const uint64_t k = take < space ? take : space;
         std::memcpy(m_block + m_nBlockIndex, data, (size_t)k);

@@ -1,12 +1,16 @@
 #include "Xe_FileIO.h"
 
 #include <atomic>
+#include <cerrno>
 #include <climits>
+#include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <vector>
 
 #include <xeport/file.h>
 #include <xeport/lasterror.h>
+#include <xeport/process.h>
 #include <xeport/threadid.h>
 
 #include "Xe_AString.h"
@@ -162,6 +166,39 @@ bool ReadWhole(const WCHAR* path, Xe_Buffer& out, DWORD& error) {
     return true;
 }
 
+namespace {
+
+// Temporary files of whole-file writes are named ".<name>.tmp<pid>-<serial>" beside
+// their target. One left by a process that is gone (killed midway) is removed by
+// the next write of the same file.
+void RemoveStaleTemps(const std::string& folder, const std::string& name) {
+    const std::string where = folder.empty() ? std::string(".") : folder;
+    std::vector<std::string> names;
+    (void)xeport::FolderNames(where.c_str(), names);
+    const std::string prefix = "." + name + ".tmp";
+    const long long self = (long long)GetCurrentProcessId();
+    for (const std::string& entry : names) {
+        const char* n = entry.c_str();
+        if (std::strncmp(n, prefix.c_str(), prefix.size()) != 0) continue;
+        const char* p = n + prefix.size();
+        char* end = nullptr;
+        errno = 0;
+        const long long pid = std::strtoll(p, &end, 10);
+        if (end == p || errno || *end != '-' || pid <= 0 || pid == self) continue;
+        const char* serial = end + 1;
+        if (!*serial || std::strspn(serial, "0123456789") != std::strlen(serial)) continue;
+        if (pid > INT_MAX || !xeport::ProcessIsGone((DWORD)pid)) continue;
+        (void)xeport::FileRemove((folder + entry).c_str());
+    }
+}
+
+// Makes a rename in the folder durable.
+void SyncFolder(const std::string& folder) {
+    (void)xeport::FolderSync(folder.empty() ? "." : folder.c_str());
+}
+
+} // namespace
+
 bool WriteReplace(const WCHAR* path, const char* data, int length, DWORD& error) {
     std::string target = NativePath(path);
     if (target.empty()) return Fail(123, error), false;
@@ -184,6 +221,7 @@ bool WriteReplace(const WCHAR* path, const char* data, int length, DWORD& error)
     const size_t slash = target.rfind('/');
     const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
     const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+    RemoveStaleTemps(folder, name);
     std::string temp;
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
@@ -210,6 +248,7 @@ bool WriteReplace(const WCHAR* path, const char* data, int length, DWORD& error)
         xeport::FileRemove(temp.c_str());
         return false;
     }
+    SyncFolder(folder);
     return true;
 }
 

@@ -1,5 +1,10 @@
 // Writing a node list as XML text.
+#include <climits>
+#include <cstdint>
+#include <cstring>
+#include <exception>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Xe_CodePage.h"
@@ -15,18 +20,28 @@ public:
 
     void WriteList(const Xe_DOMElemList* top, int depth);
     std::u16string& Text() { return m_out; }
+    // Counts the characters instead of writing them.
+    void MeasureOnly() { m_measure = true; }
+    uint64_t Measured() const { return m_count; }
 
 private:
     void Put(const WCHAR* p, int n) {
-        if (p && n > 0) m_out.append(p, (size_t)n);
+        if (!p || n <= 0) return;
+        if (m_measure) m_count += (uint64_t)n;
+        else m_out.append(p, (size_t)n);
     }
     void Put(const Xe_WString& s) { Put(s, s.GetLength()); }
-    void Put(const char16_t* literal) { m_out.append(literal); }
-    void Put(WCHAR c) { m_out.push_back(c); }
+    void Put(const char16_t* literal) { Put(literal, (int)std::char_traits<char16_t>::length(literal)); }
+    void Put(WCHAR c) { Put(&c, 1); }
     void LineBreak(int depth) {
         if (!m_breaks) return;
+        const size_t tabs = (size_t)(depth > 0 ? depth : 0);
+        if (m_measure) {
+            m_count += 2 + (uint64_t)tabs;
+            return;
+        }
         m_out.append(u"\r\n");
-        m_out.append((size_t)(depth > 0 ? depth : 0), u'\t');
+        m_out.append(tabs, u'\t');
     }
     // As Xe_WString::EncodeXml, straight into the output.
     void PutEncoded(const Xe_WString& s);
@@ -38,9 +53,55 @@ private:
 
     bool m_encode;
     bool m_breaks;
+    bool m_measure = false;
+    uint64_t m_count = 0;
     WCHAR m_separator;
     std::u16string m_out;
 };
+
+// The longest text the strings hold, in characters.
+constexpr uint64_t kMaxText = (INT_MAX - 64) / 4;
+
+// An upper bound of the indentation pretty output gives the list: two line breaks
+// at the depth of each node, nested lists one deeper.
+uint64_t IndentBound(const Xe_DOMElemList* top, int depth) {
+    uint64_t total = 0;
+    std::vector<std::pair<const Xe_DOMElemList*, int>> stack{{top, depth > 0 ? depth : 0}};
+    while (!stack.empty()) {
+        const auto [list, d] = stack.back();
+        stack.pop_back();
+        for (int i = 0, n = list->Count(); i < n; ++i) {
+            const Xe_DOMElement* e = list->GetItem(i);
+            if (!e) continue;
+            total += 2 * (uint64_t)(d + 2);
+            if (const Xe_DOMElemList* children = e->GetChildList())
+                if (children->Count() > 0) stack.push_back({children, d + 1});
+        }
+    }
+    return total;
+}
+
+// Writes the list into text, unless it would pass room characters; false then, and
+// when memory runs out. Deep trees indent by their depth on every line, so their
+// size is checked before anything is written.
+bool WriteText(const Xe_DOMElemList* list, int encode, int pretty, WCHAR separator, int depth,
+               uint64_t room, std::u16string& text) {
+    try {
+        if (encode && pretty && IndentBound(list, depth) > room / 2) {
+            Writer measure(encode, pretty, separator);
+            measure.MeasureOnly();
+            measure.WriteList(list, depth);
+            if (measure.Measured() > room) return false;
+        }
+        Writer writer(encode, pretty, separator);
+        writer.WriteList(list, depth);
+        if (writer.Text().size() > room) return false;
+        text.swap(writer.Text());
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
 
 bool HasEndTag(int kind) {
     switch (kind) {
@@ -81,7 +142,7 @@ void Writer::PutEncoded(const Xe_WString& s) {
         default: continue;
         }
         Put(p + from, i - from);
-        m_out.append(entity);
+        Put(entity);
         from = i + 1;
     }
     Put(p + from, n - from);
@@ -235,14 +296,14 @@ void Writer::WriteList(const Xe_DOMElemList* top, int depth) {
 
 int Xe_DOMElemList::Save(Xe_WString& out, int encode, int pretty, WCHAR separator,
                          int depth) const {
-    Writer writer(encode, pretty, separator);
-    writer.WriteList(this, depth);
-    const std::u16string& text = writer.Text();
-    if (text.empty()) return 1;
     const int old = out.GetLength();
+    std::u16string text;
+    if (!WriteText(this, encode, pretty, separator, depth, kMaxText - (uint64_t)old, text)) return 0;
+    if (text.empty()) return 1;
     const int n = (int)text.size();
     WCHAR* buffer = out.GetSafeBuffer(old + n);
-    if (buffer) std::memcpy(buffer + old, text.data(), (size_t)n * sizeof(WCHAR));
+    if (!buffer) return 0;
+    std::memcpy(buffer + old, text.data(), (size_t)n * sizeof(WCHAR));
     return 1;
 }
 
@@ -251,9 +312,10 @@ int Xe_DOMElemList::Save(Xe_WString& out, int encode, int pretty, int depth) con
 }
 
 int Xe_DOMElemList::Save(Xe_Buffer& out, unsigned int codePage, int, int, int) const {
-    Writer writer(1, 1, u' ');
-    writer.WriteList(this, 0);
-    const std::u16string& text = writer.Text();
-    if (!text.empty()) out.AppendStr(text.data(), (LONG)text.size(), codePage);
-    return 1;
+    std::u16string text;
+    if (!WriteText(this, 1, 1, u' ', 0, kMaxText, text)) return 0;
+    if (text.empty()) return 1;
+    const LONG old = out.GetLength();
+    out.AppendStr(text.data(), (LONG)text.size(), codePage);
+    return out.GetLength() > old ? 1 : 0;
 }

@@ -88,6 +88,8 @@ public:
 
 private:
     void EndStream();
+    // DecodeData with the output length expected, when known (0: not known).
+    LONG DecodePiece(const unsigned char* data, int length, Xe_Buffer& out, LONG sizeHint);
 
     Xe_InflateState* m_pState; // the inflater while a stream is open
     int m_nHeadSize;           // -1 before the first piece, 0 plain, 2 zlib frame, 10 gzip

@@ -429,6 +429,8 @@ public:
     int CreateGroupRecord();
     int RemoveGroupRecord();
     int FindGroupBindRowPos(int record, int, int);
+    // A pivot index of the source is the group dataset's own: it passes unchanged.
+    int FindGroupBindColPos(int column, int = 0, int = 0) const { return column; }
 
     // Pivots: group keys make the pivot rows, pivot keys the pivot columns; a cell
     // keeps the last bound record with its keys.

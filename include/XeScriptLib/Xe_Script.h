@@ -19,8 +19,7 @@ class Xe_ScriptContext;
 class Xe_ScriptFunc;
 
 // The script function calls (or blocks) nested deeper than the settings allow;
-// the running script ends with this code. (The catalogue has no text for these
-// two codes yet: reports carry the function name only.)
+// the running script ends with this code.
 #define XE_ERR_SCRIPT_CALLDEPTH ((LONG)0x83b03170)
 // The running script made more statements than the settings allow.
 #define XE_ERR_SCRIPT_STEPLIMIT ((LONG)0x83b03171)

@@ -291,7 +291,8 @@ int WriteScans(BitmapObj& bm, const DibInfo& d, const void* bits, UINT start, UI
 std::shared_ptr<Pattern> PatternFromPackedDib(const void* packed, UINT usage) {
     DibInfo d;
     if (!ParseDib(packed, SIZE_MAX, usage, nullptr, false, &d)) return nullptr;
-    if ((int64_t)d.width * d.height > (1 << 22)) return nullptr;
+    // A pattern repeats its pixels: it needs at least one.
+    if (d.width <= 0 || d.height <= 0 || (int64_t)d.width * d.height > (1 << 22)) return nullptr;
     DibView v;
     MakeView(d, (const uint8_t*)packed + d.headerBytes, v);
     auto p = std::make_shared<Pattern>();

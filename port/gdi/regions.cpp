@@ -17,6 +17,8 @@ namespace {
 
 constexpr int64_t kLimit = (int64_t)1 << 27; // GDI keeps region coordinates within 28 bits
 constexpr int64_t kMaxRows = 1 << 20;
+// The most spans a transformed region may take to build, over all its rows.
+constexpr int64_t kMaxSpanRows = 1 << 22;
 
 bool InRange(int64_t v) {
     return v >= -kLimit && v <= kLimit;
@@ -229,12 +231,20 @@ HRGN ExtCreateRegion(const XFORM* xform, DWORD count, const RGNDATA* data) {
     Rgn out = Rgn::FromRects(rects.data(), rects.size());
     if (!polys.empty()) {
         double top = 1e18, bottom = -1e18;
-        for (const auto& poly : polys)
+        // Scanning costs a span per row of every shape, and a region keeps up to
+        // that many: past the bound the data is refused like any bad data.
+        double spanRows = 0;
+        for (const auto& poly : polys) {
+            double t = 1e18, b = -1e18;
             for (const PtD& q : poly) {
-                top = std::min(top, q.y);
-                bottom = std::max(bottom, q.y);
+                t = std::min(t, q.y);
+                b = std::max(b, q.y);
             }
-        if (bottom - top > (double)kMaxRows) {
+            top = std::min(top, t);
+            bottom = std::max(bottom, b);
+            spanRows += b - t + 2;
+        }
+        if (bottom - top > (double)kMaxRows || spanRows > (double)kMaxSpanRows) {
             SetLastError(ERROR_INVALID_PARAMETER);
             return nullptr;
         }

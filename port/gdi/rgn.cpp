@@ -187,35 +187,34 @@ void Rgn::Intersect(const RECT& r) {
 
 void Rgn::AppendBand(LONG top, LONG bottom, const Span* spans, size_t count) {
     if (bottom <= top || count == 0) return;
-    std::vector<Span> merged(spans, spans + count);
-    merged.resize(MergeSpans(merged.data(), merged.size()));
+    // The row is merged in place at the end of the span list: no memory of its own.
+    const size_t first = m_spans.size();
+    m_spans.insert(m_spans.end(), spans, spans + count);
+    Span* row = m_spans.data() + first;
+    size_t n = MergeSpans(row, count);
     // Dropping empty spans can leave nothing.
-    merged.erase(std::remove_if(merged.begin(), merged.end(),
-                                [](const Span& s) { return s.x1 <= s.x0; }),
-                 merged.end());
-    if (merged.empty()) return;
+    n = (size_t)(std::remove_if(row, row + n, [](const Span& s) { return s.x1 <= s.x0; }) - row);
+    m_spans.resize(first + n);
+    if (n == 0) return;
+    row = m_spans.data() + first;
     if (!m_bands.empty()) {
         Band& last = m_bands.back();
-        if (last.bottom == top && last.count == merged.size()) {
-            bool same = true;
-            for (size_t k = 0; k < merged.size() && same; ++k)
-                same = m_spans[last.first + k].x0 == merged[k].x0 &&
-                       m_spans[last.first + k].x1 == merged[k].x1;
-            if (same) {
-                last.bottom = bottom;
-                m_bounds.bottom = bottom;
-                return;
-            }
+        if (last.bottom == top && last.count == n &&
+            std::equal(row, row + n, m_spans.data() + last.first, [](const Span& p, const Span& q) {
+                return p.x0 == q.x0 && p.x1 == q.x1;
+            })) {
+            last.bottom = bottom;
+            m_bounds.bottom = bottom;
+            m_spans.resize(first);
+            return;
         }
     }
-    const uint32_t first = (uint32_t)m_spans.size();
-    m_spans.insert(m_spans.end(), merged.begin(), merged.end());
-    m_bands.push_back(Band{top, bottom, first, (uint32_t)merged.size()});
+    m_bands.push_back(Band{top, bottom, (uint32_t)first, (uint32_t)n});
     if (m_bands.size() == 1) {
-        m_bounds = RECT{merged.front().x0, top, merged.back().x1, bottom};
+        m_bounds = RECT{row[0].x0, top, row[n - 1].x1, bottom};
     } else {
-        m_bounds.left = std::min(m_bounds.left, merged.front().x0);
-        m_bounds.right = std::max(m_bounds.right, merged.back().x1);
+        m_bounds.left = std::min(m_bounds.left, row[0].x0);
+        m_bounds.right = std::max(m_bounds.right, row[n - 1].x1);
         m_bounds.bottom = bottom;
     }
 }

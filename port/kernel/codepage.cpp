@@ -12,6 +12,7 @@
 #include <unicode/ucnv_err.h>
 #include <unicode/uloc.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -223,18 +224,67 @@ void FromUCallback(const void* context, UConverterFromUnicodeArgs* args, const U
     }
 }
 
+// ---- output ------------------------------------------------------------------
+
+// Where a conversion writes: the caller's buffer while it has room, after that only
+// the count, so that a size query or a short buffer builds no text of its own.
+template <class T> class Units {
+public:
+    Units(T* p, size_t room) : p_(p), room_(p ? room : 0) {}
+    void Put(T c) {
+        if (n_ < room_)
+            p_[n_] = c;
+        ++n_;
+    }
+    // The room left in the caller's buffer, to write into directly.
+    T* Next() const { return p_ + n_; }
+    size_t Room() const { return n_ < room_ ? room_ - n_ : 0; }
+    void Advance(size_t k) { n_ += k; }
+    size_t Count() const { return n_; }
+
+private:
+    T* p_;
+    size_t room_;
+    size_t n_ = 0;
+};
+
 // ---- UTF-8 -------------------------------------------------------------------
 
 // Decodes with U+FFFD for each maximal invalid subpart; false when strict and
 // the input is invalid.
-bool Utf8ToUtf16(const unsigned char* s, size_t n, bool strict, std::u16string& out) {
+bool Utf8ToUtf16(const unsigned char* s, size_t n, bool strict, Units<char16_t>& out) {
     size_t i = 0;
     while (i < n) {
         uint32_t c = s[i];
         if (c < 0x80) {
-            out += (char16_t)c;
-            ++i;
+            // Runs of ASCII straight through (or only counted past the room).
+            size_t j = i;
+            if (const size_t room = out.Room()) {
+                char16_t* d = out.Next();
+                const size_t stop = room < n - i ? i + room : n;
+                while (j < stop && s[j] < 0x80)
+                    *d++ = (char16_t)s[j++];
+            } else {
+                while (j < n && s[j] < 0x80)
+                    ++j;
+            }
+            out.Advance(j - i);
+            i = j;
             continue;
+        }
+        // Well-formed two- and three-byte forms (all of the BMP but the bounds of
+        // E0 and ED) in one step.
+        if (i + 2 < n && (s[i + 1] & 0xC0) == 0x80) {
+            if (c >= 0xC2 && c <= 0xDF) {
+                out.Put((char16_t)((c & 0x1F) << 6 | (s[i + 1] & 0x3F)));
+                i += 2;
+                continue;
+            }
+            if (c >= 0xE1 && c <= 0xEF && c != 0xED && (s[i + 2] & 0xC0) == 0x80) {
+                out.Put((char16_t)((c & 0x0F) << 12 | (s[i + 1] & 0x3F) << 6 | (s[i + 2] & 0x3F)));
+                i += 3;
+                continue;
+            }
         }
         int need;
         uint32_t cp;
@@ -259,7 +309,7 @@ bool Utf8ToUtf16(const unsigned char* s, size_t n, bool strict, std::u16string& 
         } else {
             if (strict)
                 return false;
-            out += u'\xFFFD';
+            out.Put(u'\xFFFD');
             ++i;
             continue;
         }
@@ -278,16 +328,16 @@ bool Utf8ToUtf16(const unsigned char* s, size_t n, bool strict, std::u16string& 
         if (got < need) {
             if (strict)
                 return false;
-            out += u'\xFFFD';
+            out.Put(u'\xFFFD');
             i = j;
             continue;
         }
         if (cp >= 0x10000) {
             cp -= 0x10000;
-            out += (char16_t)(0xD800 + (cp >> 10));
-            out += (char16_t)(0xDC00 + (cp & 0x3FF));
+            out.Put((char16_t)(0xD800 + (cp >> 10)));
+            out.Put((char16_t)(0xDC00 + (cp & 0x3FF)));
         } else {
-            out += (char16_t)cp;
+            out.Put((char16_t)cp);
         }
         i = j;
     }
@@ -295,9 +345,13 @@ bool Utf8ToUtf16(const unsigned char* s, size_t n, bool strict, std::u16string& 
 }
 
 // Lone surrogates become U+FFFD; false when strict and one is met.
-bool Utf16ToUtf8(const char16_t* s, size_t n, bool strict, std::string& out) {
+bool Utf16ToUtf8(const char16_t* s, size_t n, bool strict, Units<char>& out) {
     for (size_t i = 0; i < n; ++i) {
         uint32_t c = s[i];
+        if (c < 0x80) {
+            out.Put((char)c);
+            continue;
+        }
         if (c >= 0xD800 && c <= 0xDFFF) {
             if (c <= 0xDBFF && i + 1 < n && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
                 c = 0x10000 + ((c - 0xD800) << 10) + (s[i + 1] - 0xDC00);
@@ -308,14 +362,26 @@ bool Utf16ToUtf8(const char16_t* s, size_t n, bool strict, std::string& out) {
                 c = 0xFFFD;
             }
         }
-        xeport::detail::AppendUtf8(out, c);
+        if (c < 0x800) {
+            out.Put((char)(0xC0 | (c >> 6)));
+        } else if (c < 0x10000) {
+            out.Put((char)(0xE0 | (c >> 12)));
+            out.Put((char)(0x80 | ((c >> 6) & 0x3F)));
+        } else {
+            out.Put((char)(0xF0 | (c >> 18)));
+            out.Put((char)(0x80 | ((c >> 12) & 0x3F)));
+            out.Put((char)(0x80 | ((c >> 6) & 0x3F)));
+        }
+        out.Put((char)(0x80 | (c & 0x3F)));
     }
     return true;
 }
 
 // ---- ICU paths -----------------------------------------------------------------
 
-bool IcuToUtf16(UConverter* cv, const char* in, size_t n, bool strict, std::u16string& out) {
+// ICU writes into the caller's buffer while it has room and into a scratch piece,
+// only counted, after that.
+bool IcuToUtf16(UConverter* cv, const char* in, size_t n, bool strict, Units<char16_t>& out) {
     ToUContext ctx{strict, false};
     UErrorCode st = U_ZERO_ERROR;
     UConverterToUCallback oldCb;
@@ -327,16 +393,19 @@ bool IcuToUtf16(UConverter* cv, const char* in, size_t n, bool strict, std::u16s
     UChar buf[512];
     do {
         st = U_ZERO_ERROR;
-        UChar* dst = buf;
-        ucnv_toUnicode(cv, &dst, buf + 512, &src, end, nullptr, TRUE, &st);
-        out.append(reinterpret_cast<const char16_t*>(buf), (size_t)(dst - buf));
+        const size_t room = out.Room();
+        UChar* base = room ? reinterpret_cast<UChar*>(out.Next()) : buf;
+        UChar* limit = room ? base + std::min<size_t>(room, 0x3FFFFFFF) : buf + 512;
+        UChar* dst = base;
+        ucnv_toUnicode(cv, &dst, limit, &src, end, nullptr, TRUE, &st);
+        out.Advance((size_t)(dst - base));
     } while (st == U_BUFFER_OVERFLOW_ERROR);
     ucnv_reset(cv);
     return U_SUCCESS(st) && !ctx.invalid;
 }
 
 bool IcuFromUtf16(UConverter* cv, bool stateful, const char16_t* in, size_t n,
-                  const char* defaultChar, bool* usedDefault, std::string& out) {
+                  const char* defaultChar, bool* usedDefault, Units<char>& out) {
     FromUContext ctx{defaultChar, stateful, false};
     UErrorCode st = U_ZERO_ERROR;
     UConverterFromUCallback oldCb;
@@ -348,9 +417,12 @@ bool IcuFromUtf16(UConverter* cv, bool stateful, const char16_t* in, size_t n,
     char buf[1024];
     do {
         st = U_ZERO_ERROR;
-        char* dst = buf;
-        ucnv_fromUnicode(cv, &dst, buf + sizeof(buf), &src, end, nullptr, TRUE, &st);
-        out.append(buf, (size_t)(dst - buf));
+        const size_t room = out.Room();
+        char* base = room ? out.Next() : buf;
+        char* limit = room ? base + std::min<size_t>(room, 0x7FFFFFFF) : buf + sizeof(buf);
+        char* dst = base;
+        ucnv_fromUnicode(cv, &dst, limit, &src, end, nullptr, TRUE, &st);
+        out.Advance((size_t)(dst - base));
     } while (st == U_BUFFER_OVERFLOW_ERROR);
     ucnv_reset(cv);
     if (usedDefault)
@@ -518,7 +590,7 @@ int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR in, int inBytes, LPWS
     const bool strict = (flags & MB_ERR_INVALID_CHARS) != 0;
     size_t n = inBytes < 0 ? std::strlen(in) + 1 : (size_t)inBytes;
 
-    std::u16string wide;
+    Units<char16_t> wide(reinterpret_cast<char16_t*>(out), (size_t)outChars);
     bool ok;
     if (cp->kind == Kind::Utf8) {
         ok = Utf8ToUtf16(reinterpret_cast<const unsigned char*>(in), n, strict, wide);
@@ -530,14 +602,11 @@ int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR in, int inBytes, LPWS
     }
     if (!ok)
         return Fail(ERROR_NO_UNICODE_TRANSLATION);
-    if (wide.size() > 0x7FFFFFFF)
+    if (wide.Count() > 0x7FFFFFFF)
         return Fail(ERROR_INVALID_PARAMETER);
-    if (outChars == 0)
-        return (int)wide.size();
-    if (wide.size() > (size_t)outChars)
+    if (outChars > 0 && wide.Count() > (size_t)outChars)
         return Fail(ERROR_INSUFFICIENT_BUFFER);
-    std::memcpy(out, wide.data(), wide.size() * sizeof(WCHAR));
-    return (int)wide.size();
+    return (int)wide.Count();
 }
 
 int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR in, int inChars, LPSTR out,
@@ -570,7 +639,7 @@ int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR in, int inChars, LPS
         n = (size_t)inChars;
     }
 
-    std::string bytes;
+    Units<char> bytes(out, (size_t)outBytes);
     bool used = false;
     if (cp->kind == Kind::Utf8) {
         if (!Utf16ToUtf8(in, n, (flags & WC_ERR_INVALID_CHARS) != 0, bytes))
@@ -585,13 +654,11 @@ int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR in, int inChars, LPS
                           defaultChar, &used, bytes))
             return Fail(ERROR_NO_UNICODE_TRANSLATION);
     }
-    if (bytes.size() > 0x7FFFFFFF)
+    if (bytes.Count() > 0x7FFFFFFF)
         return Fail(ERROR_INVALID_PARAMETER);
-    if (outBytes > 0 && bytes.size() > (size_t)outBytes)
+    if (outBytes > 0 && bytes.Count() > (size_t)outBytes)
         return Fail(ERROR_INSUFFICIENT_BUFFER);
     if (usedDefaultChar)
         *usedDefaultChar = used ? TRUE : FALSE;
-    if (outBytes > 0)
-        std::memcpy(out, bytes.data(), bytes.size());
-    return (int)bytes.size();
+    return (int)bytes.Count();
 }

@@ -312,6 +312,14 @@ bool FolderRemove(const char* path) {
     return ::rmdir(path) == 0 ? true : FailErrno();
 }
 
+bool FolderSync(const char* path) {
+    const int fd = ::open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return FailErrno();
+    const bool ok = ::fsync(fd) == 0 || FailErrno();
+    ::close(fd);
+    return ok;
+}
+
 bool FolderNames(const char* path, std::vector<std::string>& names) {
     DIR* dir = ::opendir(path);
     if (!dir) return FailErrno();

@@ -117,3 +117,8 @@ void xeport::ProcessClose(ProcessHandle* p) {
     ProcessKill(p);
     delete p;
 }
+
+bool xeport::ProcessIsGone(DWORD processId) {
+    if (processId == 0 || processId > (DWORD)INT32_MAX) return false;
+    return ::kill((pid_t)processId, 0) != 0 && errno == ESRCH;
+}

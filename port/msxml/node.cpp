@@ -4,7 +4,12 @@
 #include <libxml/xmlsave.h>
 #include <libxml/xmlerror.h>
 
+#include <atomic>
 #include <cstring>
+#include <new>
+#include <vector>
+
+#include <xeport/msxmlserver.h>
 
 #include "../kernel/utf.h"
 
@@ -173,14 +178,82 @@ std::string TypeNameUpper(const xmlNode* n) {
     return s;
 }
 
-// The text of a node and its descendants (libxml2 gathers it without recursion).
-std::string TextOf(const xmlNode* n) {
+namespace {
+
+std::atomic<size_t> g_textLimit{size_t(16) << 20};
+
+// Whether the text libxml2 gathers for a node (entity references expanded) stays
+// within the budget. Every node visited counts one besides its text, so a document
+// that repeats large or many-noded entities is refused after bounded work.
+bool TextFits(const xmlNode* n, size_t budget) {
+    size_t used = 0;
+    std::vector<const xmlNode*> stack{n};
+    while (!stack.empty()) {
+        const xmlNode* c = stack.back();
+        stack.pop_back();
+        if (++used > budget)
+            return false;
+        switch (c->type) {
+        case XML_TEXT_NODE:
+        case XML_CDATA_SECTION_NODE:
+        case XML_COMMENT_NODE:
+        case XML_PI_NODE:
+            if (c->content && (used += size_t(xmlStrlen(c->content))) > budget)
+                return false;
+            continue;
+        case XML_ENTITY_REF_NODE:
+            // Its child is the entity's declaration, whose siblings are the DTD's.
+            if (c->children)
+                stack.push_back(c->children);
+            continue;
+        case XML_ENTITY_DECL: {
+            const xmlEntity* e = reinterpret_cast<const xmlEntity*>(c);
+            if (!e->children && e->content && (used += size_t(xmlStrlen(e->content))) > budget)
+                return false;
+            break;
+        }
+        default: break;
+        }
+        for (const xmlNode* k = c->children; k; k = k->next)
+            stack.push_back(k);
+    }
+    return true;
+}
+
+} // namespace
+
+// The text of a node and its descendants (libxml2 gathers it without recursion),
+// refused past the text limit.
+HRESULT TextOf(const xmlNode* n, std::string& out) {
+    out.clear();
     if (n->type == XML_DTD_NODE)
-        return std::string();
+        return S_OK;
+    if (!TextFits(n, g_textLimit.load(std::memory_order_relaxed)))
+        return Fail(XE_HR(0xC00CE001), u"The text of the node is larger than the text limit.");
     xmlChar* c = xmlNodeGetContent(n);
-    std::string s = Str(c);
+    try {
+        out = Str(c);
+    } catch (const std::bad_alloc&) {
+        xmlFree(c);
+        return Fail(E_OUTOFMEMORY, u"Not enough memory for the text of the node.");
+    }
     xmlFree(c);
-    return s;
+    return S_OK;
+}
+
+// A text for the caller, or E_OUTOFMEMORY: a failed allocation is never an empty text.
+HRESULT TextBstr(const xmlNode* n, BSTR* out) {
+    *out = nullptr;
+    std::string s;
+    HRESULT hr = TextOf(n, s);
+    if (FAILED(hr))
+        return hr;
+    try {
+        *out = MakeBstr(s);
+    } catch (const std::bad_alloc&) {
+        *out = nullptr;
+    }
+    return *out ? S_OK : Fail(E_OUTOFMEMORY, u"Not enough memory for the text of the node.");
 }
 
 HRESULT OutNode(Document* doc, xmlNode* n, IXMLDOMNode** out) {
@@ -242,20 +315,28 @@ std::string Escape(const std::string& s, bool attribute) {
     return o;
 }
 
-std::string XmlOf(Document* doc, xmlNode* n) {
+std::string XmlOf(Document* doc, xmlNode* n, HRESULT* status = nullptr) {
     switch (n->type) {
     case XML_DOCUMENT_NODE:
     case XML_HTML_DOCUMENT_NODE: {
         // Every top-level node on a line of its own, each line ended by CR LF.
         std::string s;
         for (xmlNode* c = n->children; c; c = c->next) {
-            s += XmlOf(doc, c);
+            s += XmlOf(doc, c, status);
             s += "\r\n";
         }
         return s;
     }
-    case XML_ATTRIBUTE_NODE:
-        return QName(n) + "=\"" + Escape(TextOf(n), true) + "\"";
+    case XML_ATTRIBUTE_NODE: {
+        std::string value;
+        HRESULT hr = TextOf(n, value);
+        if (FAILED(hr)) {
+            if (status)
+                *status = hr;
+            return std::string();
+        }
+        return QName(n) + "=\"" + Escape(value, true) + "\"";
+    }
     case XML_TEXT_NODE: return Escape(Str(n->content), false);
     case XML_ELEMENT_NODE:
     case XML_DOCUMENT_FRAG_NODE: {
@@ -264,7 +345,7 @@ std::string XmlOf(Document* doc, xmlNode* n) {
         if (n->type == XML_DOCUMENT_FRAG_NODE) {
             std::string s;
             for (xmlNode* c = n->children; c; c = c->next)
-                s += XmlOf(doc, c);
+                s += XmlOf(doc, c, status);
             return s;
         }
         xmlNode* copy = xmlDocCopyNode(n, n->doc, 1);
@@ -459,10 +540,15 @@ HRESULT nodeValue(const NodeRef& r, VARIANT* out) {
     case XML_TEXT_NODE:
     case XML_CDATA_SECTION_NODE:
     case XML_COMMENT_NODE:
-    case XML_PI_NODE:
+    case XML_PI_NODE: {
+        BSTR text = nullptr;
+        HRESULT hr = TextBstr(r.node, &text);
+        if (FAILED(hr))
+            return hr;
         out->vt = VT_BSTR;
-        out->bstrVal = MakeBstr(TextOf(r.node));
+        out->bstrVal = text;
         return S_OK;
+    }
     default: out->vt = VT_NULL; return S_FALSE;
     }
 }
@@ -631,8 +717,7 @@ HRESULT nodeTypeString(const NodeRef& r, BSTR* out) {
 HRESULT text(const NodeRef& r, BSTR* out) {
     if (!out)
         return E_POINTER;
-    *out = MakeBstr(TextOf(r.node));
-    return S_OK;
+    return TextBstr(r.node, out);
 }
 
 HRESULT putText(const NodeRef& r, BSTR t) { return SetTextOf(r.doc, r.node, ToUtf8(t)); }
@@ -640,8 +725,17 @@ HRESULT putText(const NodeRef& r, BSTR t) { return SetTextOf(r.doc, r.node, ToUt
 HRESULT xml(const NodeRef& r, BSTR* out) {
     if (!out)
         return E_POINTER;
-    *out = MakeBstr(XmlOf(r.doc, r.node));
-    return S_OK;
+    *out = nullptr;
+    HRESULT hr = S_OK;
+    try {
+        std::string text = XmlOf(r.doc, r.node, &hr);
+        if (FAILED(hr))
+            return hr;
+        *out = MakeBstr(text);
+    } catch (const std::bad_alloc&) {
+        *out = nullptr;
+    }
+    return *out ? S_OK : Fail(E_OUTOFMEMORY, u"Not enough memory for the text of the node.");
 }
 
 HRESULT selectNodes(const NodeRef& r, BSTR expr, IXMLDOMNodeList** out) {
@@ -842,8 +936,12 @@ HRESULT Node::getAttribute(BSTR name, VARIANT* value) {
     xmlAttr* a = FindAttribute(node_, ToUtf8(name));
     if (!a)
         return S_FALSE;
+    BSTR text = nullptr;
+    HRESULT hr = TextBstr(reinterpret_cast<xmlNode*>(a), &text);
+    if (FAILED(hr))
+        return hr;
     value->vt = VT_BSTR;
-    value->bstrVal = MakeBstr(TextOf(reinterpret_cast<xmlNode*>(a)));
+    value->bstrVal = text;
     return S_OK;
 }
 
@@ -979,3 +1077,15 @@ HRESULT Node::getElementsByTagName(BSTR name, IXMLDOMNodeList** out) {
 }
 
 } // namespace xeport::msxml
+
+namespace xeport {
+
+void SetMsxmlTextLimit(size_t bytes) {
+    msxml::g_textLimit.store(bytes, std::memory_order_relaxed);
+}
+
+size_t GetMsxmlTextLimit() {
+    return msxml::g_textLimit.load(std::memory_order_relaxed);
+}
+
+} // namespace xeport

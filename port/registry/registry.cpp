@@ -11,6 +11,7 @@
 #include <mutex>
 #include <optional>
 #include <pthread.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <unordered_set>
@@ -102,6 +103,36 @@ bool Exists(const std::string& path) {
     struct stat st;
     return lstat(path.c_str(), &st) == 0;
 }
+
+// A store that exists but holds no byte, its log none either, was cut short: no
+// store that SQLite made looks like that once its first transaction is done.
+bool IsEmptyStore(const std::string& path, const struct stat& st) {
+    if (!S_ISREG(st.st_mode) || st.st_size != 0)
+        return false;
+    struct stat wal;
+    return stat((path + "-wal").c_str(), &wal) != 0 || wal.st_size == 0;
+}
+
+// Opening or creating the store happens under an exclusive lock on its folder, so
+// that another process's store in the making is never taken for a damaged one.
+class FolderLock {
+public:
+    explicit FolderLock(const std::string& dir)
+        : fd_(open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+        if (fd_ >= 0)
+            while (flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+            }
+    }
+    ~FolderLock() {
+        if (fd_ >= 0)
+            close(fd_); // releases the lock
+    }
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+
+private:
+    int fd_;
+};
 
 std::string UserStorePath() {
     std::string p = Env("KESTROVA_REGISTRY");
@@ -316,16 +347,23 @@ LONG Registry::OpenUser() {
     if (path.empty())
         return userStatus_ = ERROR_REGISTRY_IO_FAILED;
     MakeDirs(Dirname(path));
+    FolderLock lock(Dirname(path));
     auto create = [&] {
         const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
         if (fd >= 0)
             close(fd);
     };
-    create();
     struct stat seen {};
-    stat(path.c_str(), &seen);
     LONG err = ERROR_REGISTRY_IO_FAILED;
-    Store::Opened o = stores_[kUser].OpenReadWrite(path, true, &err);
+    Store::Opened o;
+    if (stat(path.c_str(), &seen) == 0 && IsEmptyStore(path, seen)) {
+        // Truncated: kept aside like any damaged store, not taken as a new one.
+        o = Store::Opened::Damaged;
+    } else {
+        create();
+        stat(path.c_str(), &seen);
+        o = stores_[kUser].OpenReadWrite(path, true, &err);
+    }
     if (o == Store::Opened::Damaged) {
         std::string bad;
         if (KeepAside(path, seen, &bad)) {

@@ -91,14 +91,24 @@ TEST(Base64, DecoderSkipsForeignCharactersAndMissingPadding) {
 }
 
 TEST(Base64, DecoderStaysWithinTheLength) {
-    // The given length bounds the text, leading blanks included; a zero byte ends it.
-    EXPECT_EQ(Decode("  Zm9vYmFy", 6), "foo");
+    // The given length counts from after the leading blanks; a zero byte ends it.
+    EXPECT_EQ(Decode("  Zm9vYmFy", 6), "foob");
+    EXPECT_EQ(Decode("  Zm9vYmFy", 8), "foobar");
+    EXPECT_EQ(Decode("  Zm9vYmFy", 30), "foobar"); // the terminator comes first
+    // A body after a line break, given with the body's own length, keeps its end.
+    const std::string body = Encode("seventeen bytes!!");
+    ASSERT_EQ(body.size(), 24u);
+    EXPECT_EQ(Decode("\r\n" + body, (LONG)body.size()), "seventeen bytes!!");
     EXPECT_EQ(Decode(std::string("Zm9v\0YmFy", 9), 9), "foo");
     EXPECT_EQ(Decode("Zm9vYmFy", -1), "foobar");
     // The text may be the buffer's own bytes.
     Xe_Buffer b = Make("Zm9vYmFy");
     b.DecodeBase64(b, b.GetLength());
     EXPECT_EQ(Bytes(b), "foobar");
+    // ... and its end bounds the count, blanks or not.
+    Xe_Buffer c = Make("\r\nZm9vYmFy");
+    c.DecodeBase64(c, c.GetLength());
+    EXPECT_EQ(Bytes(c), "foobar");
 }
 
 TEST(Buffer, DeleteInsertAndAppendAtTheEdges) {

@@ -397,6 +397,84 @@ TEST_F(CompressTest, DecodeDataGzipInPieces) {
     EXPECT_EQ(std::vector<LONG>{-1}, f.results);
 }
 
+// Two or three gzip members one after the other, as "cat a.gz b.gz" makes them.
+struct Members {
+    Bytes plain, stream;
+};
+Members Concatenated(std::initializer_list<size_t> sizes, bool named = false) {
+    Members m;
+    unsigned seed = 40;
+    for (const size_t n : sizes) {
+        const Bytes data = Sample(n, 1, seed++);
+        Xe_Buffer packed;
+        Bytes gz;
+        if (named) {
+            gz = GzipWithName(data);
+        } else {
+            EXPECT_EQ(0, Xe_Compress::Deflate(Buf(data), packed, 6));
+            gz = Vec(packed);
+        }
+        m.plain.insert(m.plain.end(), data.begin(), data.end());
+        m.stream.insert(m.stream.end(), gz.begin(), gz.end());
+    }
+    return m;
+}
+
+// The same, with a first piece that holds the whole first head, as a first piece must.
+Fed FeedMembers(Xe_Compress2& z, const Bytes& stream, size_t piece) {
+    const size_t first = std::min(stream.size(), std::max(piece, (size_t)64));
+    Fed f = FeedPieces(z, Bytes(stream.begin(), stream.begin() + (long)first), first);
+    const Fed rest = FeedPieces(z, Bytes(stream.begin() + (long)first, stream.end()), piece);
+    f.results.insert(f.results.end(), rest.results.begin(), rest.results.end());
+    f.output.insert(f.output.end(), rest.output.begin(), rest.output.end());
+    return f;
+}
+
+TEST_F(CompressTest, GzipMembersAllDecode) {
+    for (const Members& m : {Concatenated({3000, 5000}), Concatenated({0, 70000, 1}),
+                             Concatenated({2000, 2000}, true)}) {
+        Xe_Buffer out;
+        EXPECT_EQ(0, Xe_Compress2().Decode(Buf(m.stream), out));
+        EXPECT_EQ(m.plain, Vec(out));
+        if (m.stream[3] == 0) {
+            EXPECT_EQ(0, Xe_Compress::Inflate(Buf(m.stream), out));
+            EXPECT_EQ(m.plain, Vec(out));
+        }
+        for (const size_t piece : {(size_t)1, (size_t)7, (size_t)1000, m.stream.size()}) {
+            Xe_Compress2 z;
+            const Fed f = FeedMembers(z, m.stream, piece);
+            EXPECT_EQ(m.plain, f.output) << piece;
+            EXPECT_EQ(0, f.results.back()) << piece;
+            for (const LONG r : f.results) EXPECT_GE(r, 0) << piece;
+        }
+    }
+}
+
+TEST_F(CompressTest, GzipBytesAfterAMemberMustBeAMember) {
+    const Members m = Concatenated({3000, 4000});
+    const Members one = Concatenated({3000});
+    // What follows the first member's trailer, by case.
+    Bytes badSecondCrc = m.stream;
+    badSecondCrc[badSecondCrc.size() - 7] ^= 0x10;
+    Bytes trailingJunk = one.stream;
+    trailingJunk.push_back(0);
+    Bytes trailingText = one.stream;
+    for (const char c : std::string("\r\nok")) trailingText.push_back((BYTE)c);
+    Bytes cutHead = one.stream; // the start of a member that never comes
+    cutHead.insert(cutHead.end(), {0x1F, 0x8B, 0x08});
+    Bytes cutSecond(m.stream.begin(), m.stream.begin() + (long)one.stream.size() + 20);
+    for (const Bytes* bad : {&badSecondCrc, &trailingJunk, &trailingText, &cutHead, &cutSecond}) {
+        Xe_Buffer out;
+        EXPECT_EQ(-1, Xe_Compress2().Decode(Buf(*bad), out)) << bad->size();
+        EXPECT_EQ(-1, Xe_Compress::Inflate(Buf(*bad), out)) << bad->size();
+        for (const size_t piece : {(size_t)5, bad->size()}) {
+            Xe_Compress2 z;
+            const Fed f = FeedMembers(z, *bad, piece);
+            EXPECT_NE(0, f.results.back()) << bad->size() << " " << piece;
+        }
+    }
+}
+
 TEST_F(CompressTest, DecodeDataPlainPiecesAreCopied) {
     Xe_Compress2 z;
     const Bytes a = {'<', '?', 'x', 'm'}, b = {0x1F, 0x8B, 1};

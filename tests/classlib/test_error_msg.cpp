@@ -86,11 +86,11 @@ const std::set<int>& JapaneseGaps() {
 
 } // namespace
 
-TEST(ErrorMsg, EnglishHoldsExactly780CodesWithTheirTexts) {
+TEST(ErrorMsg, EnglishHoldsExactly782CodesWithTheirTexts) {
     Xe_ErrorMsg m;
     int rows = 0;
     const auto en = Rows(m.GetDefaultTable(), &rows);
-    EXPECT_EQ(en.size(), 780u);
+    EXPECT_EQ(en.size(), 782u);
     EXPECT_EQ(TableOf(m, 1252), m.GetDefaultTable());
     EXPECT_EQ(en.at(0), u"success.");
     EXPECT_EQ(en.at(-1), u"failure.");
@@ -100,6 +100,21 @@ TEST(ErrorMsg, EnglishHoldsExactly780CodesWithTheirTexts) {
     EXPECT_EQ(en.at((int)0x81A90201u), u"cannot find [%s]'s \"%s\" information from config file");
     EXPECT_EQ(en.count(kNoCell), 0u);
     EXPECT_EQ(JapaneseGaps().size(), 42u);
+}
+
+TEST(ErrorMsg, TheScriptEnginesLimitsHaveTextsInEveryLanguage) {
+    // Call depth and step limit: reports name the function after the text.
+    Xe_ErrorMsg m;
+    for (unsigned code : {0x83B03170u, 0x83B03171u}) {
+        for (unsigned cp : {1252u, 949u, 932u, 936u}) {
+            Xe_WString text;
+            ASSERT_EQ(m.GetMsg(cp, text, (int)code), 1) << std::hex << code << " " << std::dec << cp;
+            EXPECT_NE(S(text).find(u"%s"), std::u16string::npos);
+            Xe_WString out;
+            ASSERT_EQ(m.GetPMsg(cp, out, (int)code, u"main"), 1);
+            EXPECT_NE(S(out).find(u"main"), std::u16string::npos);
+        }
+    }
 }
 
 TEST(ErrorMsg, GetMsgChoosesTheTableByCodePage) {

@@ -1,4 +1,6 @@
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <utime.h>
 
 #include <cstring>
@@ -233,6 +235,32 @@ TEST_F(FileTest, WriteFileReplacesTheWholeFile) {
 
     EXPECT_EQ(Xe_File::WriteFile(dir.WPath("no/such/dir.txt"), "x", 1), -1);
     EXPECT_EQ(Xe_File::WriteFile(u"http://host/x", "x", 1), -1);
+}
+
+TEST_F(FileTest, WriteFileRemovesTemporariesOfWritersThatAreGone) {
+    // A process that is gone: a child that ended at once.
+    const pid_t child = fork();
+    if (child == 0) _exit(0);
+    ASSERT_GT(child, 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    const std::string dead = ".out.txt.tmp" + std::to_string((long long)child) + "-3";
+    const std::string live = ".out.txt.tmp" + std::to_string((long long)getppid()) + "-3";
+    const std::string other = ".other.txt.tmp" + std::to_string((long long)child) + "-3";
+    const std::string odd = ".out.txt.tmp" + std::to_string((long long)child) + "-x";
+    for (const std::string& n : {dead, live, other, odd}) dir.Put(n, std::string(1000, 'z'));
+    EXPECT_EQ(Xe_File::WriteFile(dir.WPath("out.txt"), "new", 3), 3);
+    EXPECT_EQ(dir.Get("out.txt"), "new");
+    EXPECT_FALSE(std::filesystem::exists(dir.Path(dead)));
+    // A writer still running, another file's and a name of another shape stay.
+    EXPECT_TRUE(std::filesystem::exists(dir.Path(live)));
+    EXPECT_TRUE(std::filesystem::exists(dir.Path(other)));
+    EXPECT_TRUE(std::filesystem::exists(dir.Path(odd)));
+    // Nothing of the write itself is left behind.
+    int left = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir.Path()))
+        left += e.path().filename().string().rfind(".out.txt.tmp", 0) == 0;
+    EXPECT_EQ(left, 2);
 }
 
 TEST_F(FileTest, ExistenceAndSize) {

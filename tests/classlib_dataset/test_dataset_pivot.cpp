@@ -227,6 +227,8 @@ TEST(GroupDataset, TextKindAndRowsLeftOut) {
     EXPECT_EQ(g.FindGroupBindRowPos(0, 0, 0), 1);
     EXPECT_EQ(g.FindGroupBindRowPos(1, 0, 0), 0);
     EXPECT_EQ(g.FindGroupBindRowPos(3, 0, 0), -1);
+    // Pivot indexes of the source pass through as they are.
+    for (int column : {-1, 0, 2, 7}) EXPECT_EQ(g.FindGroupBindColPos(column, 0, 0), column);
     g.SetBindDataSet(nullptr);
 }
 
@@ -443,8 +445,17 @@ TEST(PivotDataset, KeysRefusedAndCellsPlacedByHand) {
     EXPECT_EQ(Cell(d, 1, 2, 1), u"7");
     EXPECT_EQ(d.SetPivotRowPos(r, 1, 5), 0);
     EXPECT_EQ(d.SetPivotRowPos(r, 9, 0), 0);
-    // Without pivot keys there is no cross table.
+    // Without pivot keys there is no cross table: the view is grouped by its group
+    // keys instead, over the four bound rows.
     d.SetPivotKeyStr(u"");
+    EXPECT_EQ(d.RecalcPivot(), 1);
+    ASSERT_EQ(d.GetRowCount(), 6);
+    std::vector<int> levels;
+    for (int i = 0; i < d.GetRowCount(); ++i) levels.push_back(d.GetRowLevel(i));
+    EXPECT_EQ(levels, (std::vector<int>{0, 0, 1, 0, 0, 1}));
+    EXPECT_EQ(Cell(d, 3, 0, 0), u"r2");
+    // Neither keys nor a filter: nothing to do.
+    d.SetGroupStr(u"");
     EXPECT_EQ(d.RecalcPivot(), 0);
 }
 

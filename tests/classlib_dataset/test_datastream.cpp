@@ -531,6 +531,56 @@ TEST(XmlStream, StreamingReaderAgreesWithTheDocumentReader) {
     }
 }
 
+TEST(XmlStream, DeletedRowsReadCarryNoFormerPlace) {
+    // A stream names no place a deleted row had: both readers leave its original
+    // index at -1, so undoing the changes does not bring it back anywhere.
+    const Xe_WString doc(u"<root><dataset id=\"D\"><colinfo id=\"a\" size=\"4\" type=\"INT\"/>"
+                         u"<record><a>1</a></record>"
+                         u"<record type=\"update\"><a>2</a><org_record><a>3</a></org_record></record>"
+                         u"<record type=\"delete\"><a>4</a></record>"
+                         u"<record type=\"insert\"><a>5</a></record></dataset></root>");
+    Xe_Buffer bytes;
+    bytes.AppendStr((const WCHAR*)doc, doc.GetLength(), 65001);
+    Xe_VariableList dv, sv;
+    Xe_DatasetList dl, sl;
+    unsigned cp = 0;
+    ASSERT_EQ(XeXmlStreamLoad(dv, dl, bytes, cp), 1);
+    Stream(doc, sv, sl, 3);
+    ASSERT_EQ(sl.Count(), 1);
+    for (Xe_DatasetList* l : {&dl, &sl}) {
+        Xe_Dataset& d = *l->GetSafeItem(0, 0);
+        ASSERT_EQ(d.GetDelRowCount(), 1);
+        EXPECT_EQ(Dump(d, true), "[D] a\n1:1|\n4:2|\n2:5|\ndel 1");
+        // Written back in every layout and mode, the deleted row is what it was.
+        for (int mode : {0, 1, 2}) {
+            Xe_DatasetList one;
+            one.AddDataset(u"D", &d);
+            Xe_VariableList none;
+            const char* expect[] = {"[D] a\n1:1|\n1:2|\n1:5|\ndel 0", "[D] a\n1:1|\n4:2|\n2:5|\ndel 1",
+                                    "[D] a\n4:2|\n2:5|\ndel 1"};
+            for (int version : {3100, 4000}) {
+                Xe_Buffer bin;
+                ASSERT_GT(XeBinStreamSave(none, one, bin, 65001, version, mode), 0);
+                Xe_VariableList bv;
+                Xe_DatasetList bl;
+                ASSERT_GE(XeBinStreamLoad(bv, bl, bin, 0), 1);
+                EXPECT_EQ(Dump(bl[0], true), expect[mode]) << mode << " " << version;
+            }
+            Xe_Buffer xml;
+            ASSERT_GT(XeXmlStreamSave(none, one, xml, 65001, nullptr, mode), 0);
+            Xe_VariableList xv;
+            Xe_DatasetList xl;
+            ASSERT_EQ(XeXmlStreamLoad(xv, xl, xml, cp), 1);
+            EXPECT_EQ(Dump(xl[0], true), expect[mode]) << mode;
+        }
+        // Undoing: the updated row takes its original, the inserted row goes, and
+        // the deleted one has no place to go back to.
+        d.Reset();
+        EXPECT_EQ(d.GetDelRowCount(), 0);
+        EXPECT_EQ(Dump(d, true), "[D] a\n1:1|\n1:3|\ndel 0");
+    }
+}
+
 TEST(EndToEnd, AllFormatsThroughCompressionAndPieces) {
     Xe_DatasetList list;
     Sample(list, 40, true);

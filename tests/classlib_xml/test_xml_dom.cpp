@@ -381,6 +381,40 @@ TEST(XmlDom, DeepTreesCostNoStack) {
     dom.Clear();
 }
 
+TEST(XmlDom, PrettyOutputOfDeepTreesFitsOrFails) {
+    auto nested = [](int depth) {
+        std::u16string text;
+        for (int i = 0; i < depth; ++i) text += u"<a><b/>";
+        for (int i = 0; i < depth; ++i) text += u"</a>";
+        return text;
+    };
+    // Indentation grows with the square of the depth: a thousand levels still fit
+    // and read back as they were.
+    {
+        Xe_XmlDOM dom = Load(nested(1000).c_str());
+        Xe_WString out;
+        ASSERT_EQ(dom.SaveXML(out, 1), 1);
+        EXPECT_GT(out.GetLength(), 1000 * 1000);
+        Xe_XmlDOM back;
+        ASSERT_EQ(back.LoadXML(out), 1);
+        EXPECT_EQ(Saved(back), Saved(dom));
+    }
+    // Far deeper, the pretty text could never be held: a failure, nothing written,
+    // never an abort. The plain form still writes the tree.
+    for (const int depth : {30000, 100000}) {
+        Xe_XmlDOM dom = Load(nested(depth).c_str());
+        Xe_WString out(u"kept");
+        EXPECT_EQ(dom.SaveXML(out, 1), 0) << depth;
+        EXPECT_EQ(U8(out), "kept");
+        Xe_Buffer bytes;
+        EXPECT_EQ(dom.SaveXML(bytes, 1, 65001), 0) << depth;
+        EXPECT_EQ(bytes.GetLength(), 0);
+        Xe_WString plain;
+        ASSERT_EQ(dom.SaveXML(plain, 0), 1);
+        EXPECT_EQ(plain.GetLength(), (int)nested(depth).size());
+    }
+}
+
 TEST(XmlDom, FormDocumentRoundTripIsLossless) {
     const std::string bytes = ReadFixture("form.xml");
     ASSERT_GT(bytes.size(), 10000u);

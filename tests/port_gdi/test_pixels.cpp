@@ -1,4 +1,6 @@
 // Lines, shapes, brushes, pens, raster operations and clipping, pixel by pixel.
+#include <cstring>
+
 #include "gdi_test_util.h"
 
 using namespace gditest;
@@ -234,6 +236,20 @@ TEST_F(Pixels, HatchesAndPatternsFollowTheirColours) {
     FillRect(p.dc, &r, pattern);
     EXPECT_EQ(p.Picture({{kRed, 'r'}, {kBlue, 'b'}}), Rows({"rbrb", "brbr"}));
     DeleteObject(pattern);
+    // A packed DIB without rows or columns makes no pattern.
+    for (const WORD size : {(WORD)0, (WORD)1}) {
+        BYTE dib[12 + 16 * 2 + 8] = {};
+        BITMAPCOREHEADER h{};
+        h.bcSize = sizeof h;
+        h.bcWidth = size ? 0 : 2;
+        h.bcHeight = size ? 2 : 0;
+        h.bcPlanes = 1;
+        h.bcBitCount = 4;
+        std::memcpy(dib, &h, sizeof h);
+        SetLastError(0);
+        EXPECT_EQ(CreateDIBPatternBrushPt(dib, DIB_PAL_COLORS), nullptr) << size;
+        EXPECT_EQ(GetLastError(), (DWORD)ERROR_INVALID_PARAMETER);
+    }
 }
 
 TEST_F(Pixels, EllipsesAndPolygonsStayInsideTheirBox) {

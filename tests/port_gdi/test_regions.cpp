@@ -102,6 +102,31 @@ TEST_F(Regions, RegionDataInAndOut) {
     for (HRGN h : {r, again, scaled}) DeleteObject(h);
 }
 
+TEST_F(Regions, ShearedRegionsAreBoundedByTheirSpans) {
+    // A shear makes every row of a tall rectangle a band of its own.
+    XFORM shear{1, 0, 0.5f, 1, 0, 0};
+    const std::vector<uint8_t> tall = RegionBytes({{0, 0, 10, 700000}});
+    HRGN r = ExtCreateRegion(&shear, (DWORD)tall.size(), (const RGNDATA*)tall.data());
+    ASSERT_TRUE(r);
+    EXPECT_TRUE(PtInRegion(r, 5, 0));
+    EXPECT_TRUE(PtInRegion(r, 350000, 699990));
+    EXPECT_FALSE(PtInRegion(r, 5, 699990));
+    // Combining with it stays linear in its bands.
+    HRGN box = CreateRectRgn(0, 0, 20, 4);
+    EXPECT_EQ(CombineRgn(box, box, r, RGN_AND), COMPLEXREGION);
+    RECT b;
+    GetRgnBox(box, &b);
+    EXPECT_TRUE(Same(b, RECT{0, 0, 12, 4})) << b;
+    // Many such shapes would take more spans than a region may: refused as bad data.
+    std::vector<RECT> many;
+    for (int i = 0; i < 8; ++i) many.push_back(RECT{i * 20, 0, i * 20 + 10, 700000});
+    const std::vector<uint8_t> bytes = RegionBytes(many);
+    SetLastError(0);
+    EXPECT_EQ(ExtCreateRegion(&shear, (DWORD)bytes.size(), (const RGNDATA*)bytes.data()), nullptr);
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_INVALID_PARAMETER);
+    for (HRGN h : {r, box}) DeleteObject(h);
+}
+
 TEST_F(Regions, ShapesOffsetsAndPainting) {
     HRGN e = CreateEllipticRgn(0, 0, 10, 6);
     EXPECT_TRUE(PtInRegion(e, 5, 3));

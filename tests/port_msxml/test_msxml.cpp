@@ -572,6 +572,47 @@ TEST(MsxmlSafety, NestedEntitiesDoNotMultiplyTheText) {
         EXPECT_FALSE(Root(d.get()));
 }
 
+TEST(MsxmlSafety, RepeatedEntitiesAreRefusedPastTheTextLimit) {
+    // One 1,000-character entity used 2,000 times: a 10 KB document whose text is 2 MB.
+    const size_t old = xeport::GetMsxmlTextLimit();
+    EXPECT_EQ(old, size_t(16) << 20);
+    xeport::SetMsxmlTextLimit(size_t(1) << 20);
+    std::u16string doc = u"<!DOCTYPE r [<!ENTITY e \"" + std::u16string(1000, u'x') + u"\">]><r a='";
+    for (int i = 0; i < 2000; ++i)
+        doc += u"&e;";
+    doc += u"'>";
+    for (int i = 0; i < 2000; ++i)
+        doc += u"<k>&e;</k>";
+    doc += u"</r>";
+    Ref<IXMLDOMDocument2> d = LoadDoc(doc.c_str());
+    Ref<IXMLDOMNode> r = Root(d.get());
+    ASSERT_TRUE(r);
+    Bstr b;
+    EXPECT_EQ(r->get_text(b.Out()), XE_HR(0xC00CE001));
+    EXPECT_EQ((BSTR)b, nullptr);
+    EXPECT_FALSE(ErrorText().empty());
+    EXPECT_EQ(d->get_text(b.Out()), XE_HR(0xC00CE001));
+    Ref<IXMLDOMElement> e;
+    ASSERT_EQ(r->QueryInterface(IID_IXMLDOMElement, e.OutVoid()), S_OK);
+    VARIANT v;
+    Bstr name(u"a");
+    EXPECT_EQ(e->getAttribute(name, &v), XE_HR(0xC00CE001));
+    EXPECT_EQ(v.vt, VT_NULL);
+    Ref<IXMLDOMNode> a = One(d.get(), u"/r/@a");
+    ASSERT_TRUE(a);
+    VariantInit(&v);
+    EXPECT_EQ(a->get_nodeValue(&v), XE_HR(0xC00CE001));
+    EXPECT_EQ(a->get_xml(b.Out()), XE_HR(0xC00CE001));
+    // Texts within the limit read whole; the whole document too once it is raised.
+    Ref<IXMLDOMNode> k = One(d.get(), u"/r/k[2]");
+    ASSERT_TRUE(k);
+    EXPECT_EQ(Text(k.get()), std::u16string(1000, u'x'));
+    xeport::SetMsxmlTextLimit(size_t(8) << 20);
+    EXPECT_EQ(r->get_text(b.Out()), S_OK);
+    EXPECT_EQ(b.str().size(), 2000u * 1000u);
+    xeport::SetMsxmlTextLimit(old);
+}
+
 TEST(MsxmlLifetime, NodesOutliveTheirDocumentReferenceAndReloads) {
     Ref<IXMLDOMNode> keep, removed;
     Ref<IXMLDOMNodeList> list;

@@ -118,6 +118,18 @@ TEST_F(StoreTest, GarbageIsKeptAsideAndANewStoreUsed) {
     EXPECT_EQ(ReadFile(userDb + ".bad"), garbage);
 }
 
+TEST_F(StoreTest, AStoreCutToNothingIsKeptAsideToo) {
+    Populate(3);
+    WriteFile(userDb, "");
+    ExpectRecovered("", userDb + ".bad");
+    // The new store, closed and opened again, is a store like any other.
+    xeport::RegCloseStores();
+    HKEY h = nullptr;
+    ASSERT_EQ(Open(HKEY_CURRENT_USER, u"Software\\Fresh", KEY_READ, &h), ERROR_SUCCESS);
+    EXPECT_EQ(GetText(h, u"V"), u"works");
+    RegCloseKey(h);
+}
+
 TEST_F(StoreTest, DamagedPagesAreFoundAtOpening) {
     Populate(400);
     std::string bytes = ReadFile(userDb);

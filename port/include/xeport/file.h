@@ -100,6 +100,9 @@ XE_PORT_KERNEL_API bool FolderRemove(const char* path);
 // The names in a folder but "." and "..", in the order the system gives them;
 // false when it cannot be read or fails part way (the names read so far kept).
 XE_PORT_KERNEL_API bool FolderNames(const char* path, std::vector<std::string>& names);
+// Makes the renames and creations in a folder durable; false when it cannot be
+// opened or synced.
+XE_PORT_KERNEL_API bool FolderSync(const char* path);
 // The process's working folder.
 XE_PORT_KERNEL_API bool WorkingFolder(std::string& out);
 

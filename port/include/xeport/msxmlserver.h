@@ -4,6 +4,8 @@
 // RegisterMsxmlClasses once.
 #pragma once
 
+#include <cstddef>
+
 #include "msxml.h"
 
 #define XE_PORT_MSXML_API XE_VISIBLE
@@ -11,6 +13,11 @@
 namespace xeport {
 // Registers CLSID_DOMDocument30 and CLSID_DOMDocument in process (once).
 XE_PORT_MSXML_API HRESULT RegisterMsxmlClasses();
+// The longest text, in UTF-8 bytes with entity references expanded, that reading a
+// node's text, value or attribute gives (16 MiB by default); a longer one fails
+// with 0xC00CE001 and a text, so that a small document cannot expand into gigabytes.
+XE_PORT_MSXML_API void SetMsxmlTextLimit(size_t bytes);
+XE_PORT_MSXML_API size_t GetMsxmlTextLimit();
 } // namespace xeport
 
 // Writes the classes' registry entries (InprocServer32 "XePortMsxml.dll",

@@ -27,4 +27,8 @@ XE_PORT_KERNEL_API void ProcessKill(ProcessHandle* process);
 // collected first, so no child is left behind unwatched.
 XE_PORT_KERNEL_API void ProcessClose(ProcessHandle* process);
 
+// True only when no process with this id exists any more (not when it exists but
+// belongs to another user).
+XE_PORT_KERNEL_API bool ProcessIsGone(DWORD processId);
+
 } // namespace xeport
