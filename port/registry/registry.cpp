@@ -129,7 +129,7 @@ std::string MachineStorePath() {
 }
 
 void DebugLine(const std::string& text) {
-    const std::u16string w = Utf8ToUtf16(text + "\n");
+    const std::u16string w = xeport::Utf8ToUtf16(text + "\n");
     OutputDebugStringW(w.c_str());
 }
 
@@ -406,7 +406,7 @@ void Registry::AfterCall() {
 LONG Registry::UserStatus(std::u16string* badPath) {
     if (!userTried_ && !stores_[kUser].IsOpen())
         OpenUser();
-    *badPath = Utf8ToUtf16(badPath_);
+    *badPath = xeport::Utf8ToUtf16(badPath_);
     return userStatus_;
 }
 
