@@ -409,6 +409,7 @@ std::shared_ptr<Surface> SurfaceOf(HWND top, int width, int height) {
         for (auto d = m.begin(); d != m.end();)
             d = wm::IsThreadWindow(d->first) ? std::next(d) : m.erase(d);
         auto s = std::make_shared<Surface>();
+        s->top = top; // a new surface is reported: it shows white until drawn on
         s->fmt = PixFmt::Xrgb32;
         s->bpp = 32;
         s->masks[0] = 0xFF0000;
@@ -416,7 +417,6 @@ std::shared_ptr<Surface> SurfaceOf(HWND top, int width, int height) {
         s->masks[2] = 0xFF;
         s->Resize(width, height);
         s->damage = RECT{0, 0, 0, 0};
-        s->top = top;
         it = m.emplace(top, s).first;
     } else if (it->second->width != width || it->second->height != height) {
         it->second->Resize(width, height);
