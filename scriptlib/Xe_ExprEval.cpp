@@ -126,7 +126,9 @@ public:
     EvalStack(const EvalStack&) = delete;
     EvalStack& operator=(const EvalStack&) = delete;
 
+    // Entry i, which Reach has made exist.
     Xe_ExprStackObj& operator[](int i) {
+        XE_ASSERT(i >= 0 && i < m_nUsed);
         return Block(i >> BLOCK_SHIFT)->entries[i & (BLOCK_ENTRIES - 1)];
     }
     // Makes entry i exist.
@@ -142,7 +144,10 @@ public:
 
 private:
     enum { INLINE = 4 };
-    StackBlock* Block(int i) { return i < INLINE ? m_blocks[i] : m_more[i - INLINE]; }
+    StackBlock* Block(int i) {
+        XE_ASSERT(i >= 0 && i < m_nBlocks);
+        return i < INLINE ? m_blocks[i] : m_more[i - INLINE];
+    }
     StackBlock* m_blocks[INLINE];
     std::vector<StackBlock*> m_more;
     int m_nBlocks;
@@ -200,6 +205,16 @@ LONG CheckHost(const Xe_ExprStackObj& e, Xe_ExprObject* context, LONG rc, bool f
     Xe_Object* container = context ? context->GetContainer() : nullptr;
     if (component && container && container->IsParent(component)) return XE_EXPR_HOSTGONE;
     return final ? rc : 0;
+}
+
+// Whether a reference ends at (or passes through) an item of the list.
+bool RefersInto(const Xe_VariantList& list, const Xe_Variant& ref) {
+    for (const Xe_Variant* p = &ref; p->vt == XE_VAR_REFERENCE && p->GetConstReference();) {
+        p = p->GetConstReference();
+        for (int i = 0, n = list.Count(); i < n; ++i)
+            if (list.GetItem(i) == p) return true;
+    }
+    return false;
 }
 
 LONG Read(Xe_ExprStackObj& e, Xe_ExprObject* context, Xe_Variant& v, int byReference) {
@@ -866,6 +881,14 @@ LONG Xe_Expr::Run(Xe_ExprObject* context, Xe_ExprStackObj* out, Xe_Variant* resu
                     if (!(top.m_info.GetKind() == XE_EXPR_KIND_NONE && code == XE_OP_CLOSE)) {
                         rc = Read(top, context, v, byRef);
                         if (rc) break;
+                        // A reference into top's own arguments (the marker of a
+                        // temporary) dies with top below: pass the value instead.
+                        if (v.vt == XE_VAR_REFERENCE && RefersInto(top.m_args, v)) {
+                            Xe_Variant held;
+                            held.Set(v);
+                            v.Clear();
+                            v.Set(held);
+                        }
                         if (v.vt == XE_VAR_REFERENCE) below.m_args.AddRefVar(v);
                         else below.m_args.Add(v);
                     }
