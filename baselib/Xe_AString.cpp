@@ -36,16 +36,7 @@ inline int CharAt(const char* p, int i, int& size) {
 // ---------------------------------------------------------------------------------
 // The handler and pooled objects
 
-Xe_AStringHandler::Xe_AStringHandler()
-    : Xe_ListObjHandler("Xe_AString", (int)sizeof(Xe_AString), 128) {}
-
-void* Xe_AStringHandler::_InitItem(void* item) {
-    return xe_base::XeInitItem<Xe_AString>(item);
-}
-
-void Xe_AStringHandler::_FreeItem(void* item) {
-    xe_base::XeFreeItem<Xe_AString>(item);
-}
+Xe_AStringHandler::Xe_AStringHandler() : Xe_ItemHandler("Xe_AString", 128) {}
 
 void Xe_AStringHandler::_AssignItem(void* target, const void* source) {
     xe_base::XeAssignItem<Xe_AString>(target, source);

@@ -1,4 +1,5 @@
 #include "Xe_BaseStatics.h"
+#include "Xe_StaticMark.h"
 
 #include "Xe_AString.h"
 #include "Xe_Buffer.h"
@@ -9,32 +10,21 @@
 
 namespace {
 
-// Each mark follows the static it names, so a process that defines the hook (the
-// start-up test) sees every static right after its construction and right before
-// its destruction. A handler is shown by its pool.
-struct Xe_StaticMark {
-    const char* name;
-    const void* object;
-    Xe_StaticMark(const char* n, const void* o) : name(n), object(o) {
-        if (XeBaseStaticsProbe) XeBaseStaticsProbe(name, object, 1);
-    }
-    ~Xe_StaticMark() {
-        if (XeBaseStaticsProbe) XeBaseStaticsProbe(name, object, 0);
-    }
+// The marks of this library's statics, seen by its probe.
+struct Mark : Xe_StaticMark {
+    Mark(const char* name, const void* object) : Xe_StaticMark(XeBaseStaticsProbe, name, object) {}
 };
 
 } // namespace
 
 Xe_AString Xe_AString::_XeNullString;
-static Xe_StaticMark g_markANull("Xe_AString::_XeNullString", &Xe_AString::_XeNullString);
+static Mark g_markANull("Xe_AString::_XeNullString", &Xe_AString::_XeNullString);
 
 Xe_AStringHandler Xe_AString::_XeAStringHandler;
-static Xe_StaticMark g_markAHandler("Xe_AString::_XeAStringHandler",
-                                    &Xe_AString::_XeAStringHandler.m_pool);
+static Mark g_markAHandler("Xe_AString::_XeAStringHandler", &Xe_AString::_XeAStringHandler.m_pool);
 
 Xe_BufferHandler Xe_Buffer::_XeBufferHandler;
-static Xe_StaticMark g_markBHandler("Xe_Buffer::_XeBufferHandler",
-                                    &Xe_Buffer::_XeBufferHandler.m_pool);
+static Mark g_markBHandler("Xe_Buffer::_XeBufferHandler", &Xe_Buffer::_XeBufferHandler.m_pool);
 
 namespace {
 // Size class and the count given to each pool (blocks hold twice that).
@@ -57,11 +47,10 @@ Xe_BufferPool* const g_sizeClassPools[Xe_BufferPool::SIZE_CLASSES] = {
 };
 } // namespace xe_base
 
-static Xe_StaticMark g_markPools("size-class pools", xe_base::g_sizeClassPools);
+static Mark g_markPools("size-class pools", xe_base::g_sizeClassPools);
 
 Xe_WString Xe_WString::_XeNullString;
-static Xe_StaticMark g_markWNull("Xe_WString::_XeNullString", &Xe_WString::_XeNullString);
+static Mark g_markWNull("Xe_WString::_XeNullString", &Xe_WString::_XeNullString);
 
 Xe_WStringHandler Xe_WString::_XeWStringHandler;
-static Xe_StaticMark g_markWHandler("Xe_WString::_XeWStringHandler",
-                                    &Xe_WString::_XeWStringHandler.m_pool);
+static Mark g_markWHandler("Xe_WString::_XeWStringHandler", &Xe_WString::_XeWStringHandler.m_pool);

@@ -34,15 +34,7 @@ inline bool IsLeadingBlank(char c) {
 // ---------------------------------------------------------------------------------
 // The handler
 
-Xe_BufferHandler::Xe_BufferHandler() : Xe_ListObjHandler("Xe_Buffer", (int)sizeof(Xe_Buffer), 64) {}
-
-void* Xe_BufferHandler::_InitItem(void* item) {
-    return xe_base::XeInitItem<Xe_Buffer>(item);
-}
-
-void Xe_BufferHandler::_FreeItem(void* item) {
-    xe_base::XeFreeItem<Xe_Buffer>(item);
-}
+Xe_BufferHandler::Xe_BufferHandler() : Xe_ItemHandler("Xe_Buffer", 64) {}
 
 void Xe_BufferHandler::_AssignItem(void* target, const void* source) {
     xe_base::XeAssignItem<Xe_Buffer>(target, source);

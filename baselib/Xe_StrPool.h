@@ -27,20 +27,13 @@ inline void XePoolDelete(Xe_ObjBufPool& pool, void* p, size_t size) noexcept {
     pool.Free(slot);
 }
 
-// The item operations of a string class S for its handler, and the in-place
-// construction and destruction they use.
+// Assignment of a string class S for its handler, and the in-place construction
+// and destruction the handler uses.
 template <class S> void XeInitWithMemory(S* p) {
     if (p) ::new (p) S();
 }
 template <class S> void XeFreeWithMemory(S* p) {
     if (p) p->~S();
-}
-template <class S> void* XeInitItem(void* item) {
-    S::InitWithMemory(static_cast<S*>(item));
-    return item;
-}
-template <class S> void XeFreeItem(void* item) {
-    S::FreeWithMemory(static_cast<S*>(item));
 }
 template <class S> void XeAssignItem(void* target, const void* source) {
     static_cast<S*>(target)->Set(*static_cast<const S*>(source));

@@ -23,16 +23,7 @@ inline int Sign(int v) {
 // ---------------------------------------------------------------------------------
 // The handler and pooled objects
 
-Xe_WStringHandler::Xe_WStringHandler()
-    : Xe_ListObjHandler("Xe_WString", (int)sizeof(Xe_WString), 128) {}
-
-void* Xe_WStringHandler::_InitItem(void* item) {
-    return xe_base::XeInitItem<Xe_WString>(item);
-}
-
-void Xe_WStringHandler::_FreeItem(void* item) {
-    xe_base::XeFreeItem<Xe_WString>(item);
-}
+Xe_WStringHandler::Xe_WStringHandler() : Xe_ItemHandler("Xe_WString", 128) {}
 
 void Xe_WStringHandler::_AssignItem(void* target, const void* source) {
     xe_base::XeAssignItem<Xe_WString>(target, source);

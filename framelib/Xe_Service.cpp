@@ -41,17 +41,7 @@ int Xe_Service::FreeService() {
 
 // ---------------------------------------------------------------- handler
 
-Xe_SvcWrapperHandler::Xe_SvcWrapperHandler()
-    : Xe_ListObjHandler("Xe_SvcWrapper", (int)sizeof(Xe_SvcWrapper), 128) {}
-
-void* Xe_SvcWrapperHandler::_InitItem(void* memory) {
-    Xe_SvcWrapper::InitWithMemory(static_cast<Xe_SvcWrapper*>(memory));
-    return memory;
-}
-
-void Xe_SvcWrapperHandler::_FreeItem(void* object) {
-    Xe_SvcWrapper::FreeWithMemory(static_cast<Xe_SvcWrapper*>(object));
-}
+Xe_SvcWrapperHandler::Xe_SvcWrapperHandler() : Xe_ItemHandler("Xe_SvcWrapper", 128) {}
 
 void Xe_SvcWrapperHandler::_AssignItem(void*, const void*) {}
 

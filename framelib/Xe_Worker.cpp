@@ -82,17 +82,7 @@ int Xe_Worker::EndJob() {
 
 // ---------------------------------------------------------------- handler
 
-Xe_WorkWrapperHandler::Xe_WorkWrapperHandler()
-    : Xe_ListObjHandler("Xe_WorkWrapper", (int)sizeof(Xe_WorkWrapper), 128) {}
-
-void* Xe_WorkWrapperHandler::_InitItem(void* memory) {
-    Xe_WorkWrapper::InitWithMemory(static_cast<Xe_WorkWrapper*>(memory));
-    return memory;
-}
-
-void Xe_WorkWrapperHandler::_FreeItem(void* object) {
-    Xe_WorkWrapper::FreeWithMemory(static_cast<Xe_WorkWrapper*>(object));
-}
+Xe_WorkWrapperHandler::Xe_WorkWrapperHandler() : Xe_ItemHandler("Xe_WorkWrapper", 128) {}
 
 void Xe_WorkWrapperHandler::_AssignItem(void*, const void*) {}
 

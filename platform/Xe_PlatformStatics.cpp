@@ -10,49 +10,13 @@
 
 // ---- item handlers: pools of 128 objects a block
 
-Xe_FontItemHandler::Xe_FontItemHandler()
-    : Xe_ListObjHandler("Xe_FontItem", sizeof(Xe_FontItem), 128) {}
+Xe_FontItemHandler::Xe_FontItemHandler() : Xe_ItemHandler("Xe_FontItem", 128) {}
 
-void* Xe_FontItemHandler::_InitItem(void* memory) {
-    return Xe_FontItem::InitWithMemory(memory);
-}
+Xe_StyleTemplateHandler::Xe_StyleTemplateHandler() : Xe_ItemHandler("Xe_StyleTemplate", 128) {}
 
-void Xe_FontItemHandler::_FreeItem(void* object) {
-    static_cast<Xe_FontItem*>(object)->~Xe_FontItem();
-}
+Xe_ImageItemHandler::Xe_ImageItemHandler() : Xe_ItemHandler("Xe_ImageItem", 128) {}
 
-Xe_StyleTemplateHandler::Xe_StyleTemplateHandler()
-    : Xe_ListObjHandler("Xe_StyleTemplate", sizeof(Xe_StyleTemplate), 128) {}
-
-void* Xe_StyleTemplateHandler::_InitItem(void* memory) {
-    return Xe_StyleTemplate::InitWithMemory(memory);
-}
-
-void Xe_StyleTemplateHandler::_FreeItem(void* object) {
-    static_cast<Xe_StyleTemplate*>(object)->~Xe_StyleTemplate();
-}
-
-Xe_ImageItemHandler::Xe_ImageItemHandler()
-    : Xe_ListObjHandler("Xe_ImageItem", sizeof(Xe_ImageItem), 128) {}
-
-void* Xe_ImageItemHandler::_InitItem(void* memory) {
-    return Xe_ImageItem::InitWithMemory(memory);
-}
-
-void Xe_ImageItemHandler::_FreeItem(void* object) {
-    static_cast<Xe_ImageItem*>(object)->~Xe_ImageItem();
-}
-
-Xe_BindInfoHandler::Xe_BindInfoHandler()
-    : Xe_ListObjHandler("Xe_BindInfo", sizeof(Xe_BindInfo), 128) {}
-
-void* Xe_BindInfoHandler::_InitItem(void* memory) {
-    return Xe_BindInfo::InitWithMemory(static_cast<Xe_BindInfo*>(memory));
-}
-
-void Xe_BindInfoHandler::_FreeItem(void* object) {
-    static_cast<Xe_BindInfo*>(object)->~Xe_BindInfo();
-}
+Xe_BindInfoHandler::Xe_BindInfoHandler() : Xe_ItemHandler("Xe_BindInfo", 128) {}
 
 Xe_FontItemHandler Xe_FontItem::_XeFontItemHandler;
 Xe_StyleTemplateHandler Xe_StyleTemplate::_XeStyleTemplateHandler;

@@ -52,17 +52,7 @@ void Xe_ExprDataset::FreeWithMemory(Xe_ExprDataset* p) {
 
 Xe_ExprDatasetHandler Xe_ExprDataset::_XeExprDatasetHandler;
 
-Xe_ExprDatasetHandler::Xe_ExprDatasetHandler()
-    : Xe_ListObjHandler("Xe_ExprDataset", (int)sizeof(Xe_ExprDataset), 32) {}
-
-void* Xe_ExprDatasetHandler::_InitItem(void* memory) {
-    Xe_ExprDataset::InitWithMemory(static_cast<Xe_ExprDataset*>(memory));
-    return memory;
-}
-
-void Xe_ExprDatasetHandler::_FreeItem(void* object) {
-    Xe_ExprDataset::FreeWithMemory(static_cast<Xe_ExprDataset*>(object));
-}
+Xe_ExprDatasetHandler::Xe_ExprDatasetHandler() : Xe_ItemHandler("Xe_ExprDataset", 32) {}
 
 void Xe_ExprDatasetHandler::_AssignItem(void* target, const void* source) {
     auto* t = static_cast<Xe_ExprDataset*>(target);

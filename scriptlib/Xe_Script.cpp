@@ -38,14 +38,7 @@ void XeSetScriptDebugLink(Xe_ScriptDebugLink* link) { g_debugLink = link; }
 
 Xe_ScriptFuncHandler Xe_ScriptFunc::_XeScriptFuncHandler;
 
-Xe_ScriptFuncHandler::Xe_ScriptFuncHandler()
-    : Xe_ListObjHandler("Xe_ScriptFunc", sizeof(Xe_ScriptFunc), 32) {}
-
-void* Xe_ScriptFuncHandler::_InitItem(void* memory) { return ::new (memory) Xe_ScriptFunc(); }
-
-void Xe_ScriptFuncHandler::_FreeItem(void* object) {
-    if (object) static_cast<Xe_ScriptFunc*>(object)->~Xe_ScriptFunc();
-}
+Xe_ScriptFuncHandler::Xe_ScriptFuncHandler() : Xe_ItemHandler("Xe_ScriptFunc", 32) {}
 
 void Xe_ScriptFuncHandler::_AssignItem(void* target, const void* source) {
     static_cast<Xe_ScriptFunc*>(target)->Set(*static_cast<const Xe_ScriptFunc*>(source));

@@ -51,13 +51,7 @@ Xe_ScriptOpItemHandler Xe_ScriptOpItem::_XeScriptOpItemHandler;
 
 // ---- handlers
 
-Xe_ScriptOpHandler::Xe_ScriptOpHandler() : Xe_ListObjHandler("Xe_ScriptOp", sizeof(Xe_ScriptOp), 64) {}
-
-void* Xe_ScriptOpHandler::_InitItem(void* memory) { return ::new (memory) Xe_ScriptOp(); }
-
-void Xe_ScriptOpHandler::_FreeItem(void* object) {
-    if (object) static_cast<Xe_ScriptOp*>(object)->~Xe_ScriptOp();
-}
+Xe_ScriptOpHandler::Xe_ScriptOpHandler() : Xe_ItemHandler("Xe_ScriptOp", 64) {}
 
 void Xe_ScriptOpHandler::_AssignItem(void* target, const void* source) {
     static_cast<Xe_ScriptOp*>(target)->Set(*static_cast<const Xe_ScriptOp*>(source));
@@ -67,14 +61,7 @@ int Xe_ScriptOpHandler::_CompareItem(const void* a, const void* b) {
     return (a != nullptr) - (b != nullptr);
 }
 
-Xe_ScriptOpItemHandler::Xe_ScriptOpItemHandler()
-    : Xe_ListObjHandler("Xe_ScriptOpItem", sizeof(Xe_ScriptOpItem), 64) {}
-
-void* Xe_ScriptOpItemHandler::_InitItem(void* memory) { return ::new (memory) Xe_ScriptOpItem(); }
-
-void Xe_ScriptOpItemHandler::_FreeItem(void* object) {
-    if (object) static_cast<Xe_ScriptOpItem*>(object)->~Xe_ScriptOpItem();
-}
+Xe_ScriptOpItemHandler::Xe_ScriptOpItemHandler() : Xe_ItemHandler("Xe_ScriptOpItem", 64) {}
 
 void Xe_ScriptOpItemHandler::_AssignItem(void* target, const void* source) {
     static_cast<Xe_ScriptOpItem*>(target)->Set(*static_cast<const Xe_ScriptOpItem*>(source));

@@ -42,16 +42,7 @@ bool StartsNoCase(const WCHAR* name, const char* word) {
 
 // ---------------------------------------------------------------- handler
 
-Xe_ColInfoHandler::Xe_ColInfoHandler() : Xe_ListObjHandler("Xe_ColInfo", sizeof(Xe_ColInfo), 64) {}
-
-void* Xe_ColInfoHandler::_InitItem(void* memory) {
-    Xe_ColInfo::InitWithMemory(static_cast<Xe_ColInfo*>(memory));
-    return memory;
-}
-
-void Xe_ColInfoHandler::_FreeItem(void* object) {
-    Xe_ColInfo::FreeWithMemory(static_cast<Xe_ColInfo*>(object));
-}
+Xe_ColInfoHandler::Xe_ColInfoHandler() : Xe_ItemHandler("Xe_ColInfo", 64) {}
 
 void Xe_ColInfoHandler::_AssignItem(void* target, const void* source) {
     if (target != source)

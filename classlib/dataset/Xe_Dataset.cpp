@@ -55,16 +55,7 @@ bool CellsEqual(const Xe_Variant* a, const Xe_Variant* b) {
 
 // ---------------------------------------------------------------- handler
 
-Xe_DatasetHandler::Xe_DatasetHandler() : Xe_ListObjHandler("Xe_Dataset", sizeof(Xe_Dataset), 32) {}
-
-void* Xe_DatasetHandler::_InitItem(void* memory) {
-    Xe_Dataset::InitWithMemory(static_cast<Xe_Dataset*>(memory));
-    return memory;
-}
-
-void Xe_DatasetHandler::_FreeItem(void* object) {
-    Xe_Dataset::FreeWithMemory(static_cast<Xe_Dataset*>(object));
-}
+Xe_DatasetHandler::Xe_DatasetHandler() : Xe_ItemHandler("Xe_Dataset", 32) {}
 
 void Xe_DatasetHandler::_AssignItem(void* target, const void* source) {
     if (target && source && target != source)

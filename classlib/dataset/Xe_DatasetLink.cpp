@@ -7,6 +7,7 @@
 
 #include <cmath>
 
+#include <xeport/comptr.h>
 #include <xeport/msxml.h>
 
 #include "Xe_Buffer.h"
@@ -20,36 +21,7 @@ constexpr int kLowBits = 0xFFFFFF;
 
 int LevelOf(int entry) { return (int)((unsigned)entry >> 24); }
 
-// An owned interface pointer.
-template <class T>
-class Com {
-public:
-    Com() = default;
-    explicit Com(T* p) : p_(p) {}
-    Com(const Com&) = delete;
-    Com& operator=(const Com&) = delete;
-    ~Com() { Reset(); }
-    void Reset() {
-        if (p_) p_->Release();
-        p_ = nullptr;
-    }
-    T** Out() {
-        Reset();
-        return &p_;
-    }
-    void** OutVoid() { return reinterpret_cast<void**>(Out()); }
-    T* get() const { return p_; }
-    T* operator->() const { return p_; }
-    explicit operator bool() const { return p_ != nullptr; }
-    T* Detach() {
-        T* p = p_;
-        p_ = nullptr;
-        return p;
-    }
-
-private:
-    T* p_ = nullptr;
-};
+template <class T> using Com = xeport::ComPtr<T>;
 
 class Bstr {
 public:

@@ -2,16 +2,7 @@
 
 #include <new>
 
-Xe_RecordHandler::Xe_RecordHandler() : Xe_ListObjHandler("Xe_Record", sizeof(Xe_Record), 128) {}
-
-void* Xe_RecordHandler::_InitItem(void* memory) {
-    Xe_Record::InitWithMemory(static_cast<Xe_Record*>(memory));
-    return memory;
-}
-
-void Xe_RecordHandler::_FreeItem(void* object) {
-    Xe_Record::FreeWithMemory(static_cast<Xe_Record*>(object));
-}
+Xe_RecordHandler::Xe_RecordHandler() : Xe_ItemHandler("Xe_Record", 128) {}
 
 void Xe_RecordHandler::_AssignItem(void* target, const void* source) {
     static_cast<Xe_Record*>(target)->Assign(static_cast<const Xe_Record*>(source));

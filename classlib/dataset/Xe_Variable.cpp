@@ -57,17 +57,7 @@ void Tokenize(const WCHAR* text, Xe_WStrList& tokens) {
 
 // ---------------------------------------------------------------- handler
 
-Xe_VariableHandler::Xe_VariableHandler()
-    : Xe_ListObjHandler("Xe_Variable", sizeof(Xe_Variable), 64) {}
-
-void* Xe_VariableHandler::_InitItem(void* memory) {
-    Xe_Variable::InitWithMemory(static_cast<Xe_Variable*>(memory));
-    return memory;
-}
-
-void Xe_VariableHandler::_FreeItem(void* object) {
-    Xe_Variable::FreeWithMemory(static_cast<Xe_Variable*>(object));
-}
+Xe_VariableHandler::Xe_VariableHandler() : Xe_ItemHandler("Xe_Variable", 64) {}
 
 void Xe_VariableHandler::_AssignItem(void* target, const void* source) {
     static_cast<Xe_Variable*>(target)->Set(*static_cast<const Xe_Variable*>(source));

@@ -8,17 +8,7 @@
 
 // ---- sections
 
-Xe_ConfigSectionHandler::Xe_ConfigSectionHandler()
-    : Xe_ListObjHandler("Xe_ConfigSection", sizeof(Xe_ConfigSection), 128) {}
-
-void* Xe_ConfigSectionHandler::_InitItem(void* memory) {
-    Xe_ConfigSection::InitWithMemory(static_cast<Xe_ConfigSection*>(memory));
-    return memory;
-}
-
-void Xe_ConfigSectionHandler::_FreeItem(void* object) {
-    Xe_ConfigSection::FreeWithMemory(static_cast<Xe_ConfigSection*>(object));
-}
+Xe_ConfigSectionHandler::Xe_ConfigSectionHandler() : Xe_ItemHandler("Xe_ConfigSection", 128) {}
 
 void Xe_ConfigSectionHandler::_AssignItem(void* target, const void* source) {
     static_cast<Xe_ConfigSection*>(target)->Assign(*static_cast<const Xe_ConfigSection*>(source));

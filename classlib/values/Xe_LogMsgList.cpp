@@ -10,16 +10,7 @@
 
 // ---- entries
 
-Xe_LogMsgHandler::Xe_LogMsgHandler() : Xe_ListObjHandler("Xe_LogMsg", sizeof(Xe_LogMsg), 128) {}
-
-void* Xe_LogMsgHandler::_InitItem(void* memory) {
-    Xe_LogMsg::InitWithMemory(static_cast<Xe_LogMsg*>(memory));
-    return memory;
-}
-
-void Xe_LogMsgHandler::_FreeItem(void* object) {
-    Xe_LogMsg::FreeWithMemory(static_cast<Xe_LogMsg*>(object));
-}
+Xe_LogMsgHandler::Xe_LogMsgHandler() : Xe_ItemHandler("Xe_LogMsg", 128) {}
 
 void Xe_LogMsgHandler::_AssignItem(void* target, const void* source) {
     static_cast<Xe_LogMsg*>(target)->Assign(*static_cast<const Xe_LogMsg*>(source));

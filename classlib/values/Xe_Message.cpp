@@ -38,16 +38,7 @@ extern "C" int SetServerMode(int on) {
 
 // ---------------------------------------------------------------- handler
 
-Xe_MessageHandler::Xe_MessageHandler() : Xe_ListObjHandler("Xe_Message", sizeof(Xe_Message), 64) {}
-
-void* Xe_MessageHandler::_InitItem(void* memory) {
-    Xe_Message::InitWithMemory(static_cast<Xe_Message*>(memory));
-    return memory;
-}
-
-void Xe_MessageHandler::_FreeItem(void* object) {
-    Xe_Message::FreeWithMemory(static_cast<Xe_Message*>(object));
-}
+Xe_MessageHandler::Xe_MessageHandler() : Xe_ItemHandler("Xe_Message", 64) {}
 
 void Xe_MessageHandler::_AssignItem(void* target, const void* source) {
     if (target != source)

@@ -46,17 +46,7 @@ template <class L, class Find> int CompareLists(const L& self, const L& other, F
 
 // ---------------------------------------------------------------- handlers
 
-Xe_NamedStrHandler::Xe_NamedStrHandler()
-    : Xe_ListObjHandler("Xe_NamedStr", sizeof(Xe_NamedStr), 256) {}
-
-void* Xe_NamedStrHandler::_InitItem(void* memory) {
-    Xe_NamedStr::InitWithMemory(static_cast<Xe_NamedStr*>(memory));
-    return memory;
-}
-
-void Xe_NamedStrHandler::_FreeItem(void* object) {
-    Xe_NamedStr::FreeWithMemory(static_cast<Xe_NamedStr*>(object));
-}
+Xe_NamedStrHandler::Xe_NamedStrHandler() : Xe_ItemHandler("Xe_NamedStr", 256) {}
 
 void Xe_NamedStrHandler::_AssignItem(void* target, const void* source) {
     static_cast<Xe_NamedStr*>(target)->Set(*static_cast<const Xe_NamedStr*>(source));
@@ -66,16 +56,7 @@ int Xe_NamedStrHandler::_CompareItem(const void* a, const void* b) {
     return xe_stricmp2W(IdOf(a), IdOf(b));
 }
 
-Xe_CodeStrHandler::Xe_CodeStrHandler() : Xe_ListObjHandler("Xe_CodeStr", sizeof(Xe_CodeStr), 128) {}
-
-void* Xe_CodeStrHandler::_InitItem(void* memory) {
-    Xe_CodeStr::InitWithMemory(static_cast<Xe_CodeStr*>(memory));
-    return memory;
-}
-
-void Xe_CodeStrHandler::_FreeItem(void* object) {
-    Xe_CodeStr::FreeWithMemory(static_cast<Xe_CodeStr*>(object));
-}
+Xe_CodeStrHandler::Xe_CodeStrHandler() : Xe_ItemHandler("Xe_CodeStr", 128) {}
 
 void Xe_CodeStrHandler::_AssignItem(void* target, const void* source) {
     static_cast<Xe_CodeStr*>(target)->Set(*static_cast<const Xe_CodeStr*>(source));
@@ -86,17 +67,7 @@ int Xe_CodeStrHandler::_CompareItem(const void* a, const void* b) {
     return x < y ? -1 : (x > y ? 1 : 0);
 }
 
-Xe_NamedStrListHandler::Xe_NamedStrListHandler()
-    : Xe_ListObjHandler("Xe_NamedStrList", sizeof(Xe_NamedStrList), 128) {}
-
-void* Xe_NamedStrListHandler::_InitItem(void* memory) {
-    Xe_NamedStrList::InitWithMemory(static_cast<Xe_NamedStrList*>(memory));
-    return memory;
-}
-
-void Xe_NamedStrListHandler::_FreeItem(void* object) {
-    Xe_NamedStrList::FreeWithMemory(static_cast<Xe_NamedStrList*>(object));
-}
+Xe_NamedStrListHandler::Xe_NamedStrListHandler() : Xe_ItemHandler("Xe_NamedStrList", 128) {}
 
 void Xe_NamedStrListHandler::_AssignItem(void* target, const void* source) {
     *static_cast<Xe_NamedStrList*>(target) = *static_cast<const Xe_NamedStrList*>(source);

@@ -602,151 +602,136 @@ int Xe_Variant::operator==(const Xe_DateTime& d) const {
 }
 
 // ---- accumulation. Each form adds to the variant at the end of this one's chain
-// of references, by that variant's kind.
+// of references, by that variant's kind: a null variant takes the operand, the
+// others add the operand's integer, number, amount or days, or append its text.
 
-Xe_Variant& Xe_Variant::operator+=(LONG n) {
-    Xe_Variant& v = *Resolve();
-    switch (v.vt) {
+namespace {
+
+struct LongOperand {
+    LONG n;
+    void Into(Xe_Variant& v) const { v.Set(n); }
+    LONG Integer() const { return n; }
+    double Number() const { return n; }
+    Xe_Currency Amount() const { return Xe_Currency(n, 0); }
+    double Days() const { return (double)n; }
+    void AppendTo(Xe_WString& s) const { s += (int)n; }
+};
+
+struct DoubleOperand {
+    double x;
+    void Into(Xe_Variant& v) const { v.Set(x); }
+    LONG Integer() const { return TruncToLong(x); }
+    double Number() const { return x; }
+    Xe_Currency Amount() const { return Xe_Currency(x); }
+    double Days() const { return x; }
+    void AppendTo(Xe_WString& s) const { s += x; }
+};
+
+// A text with its integer and number as the caller reads them.
+struct TextOperand {
+    const Xe_WString& text;
+    LONG integer;
+    double number;
+    void Into(Xe_Variant& v) const { v.Set(text); }
+    LONG Integer() const { return integer; }
+    double Number() const { return number; }
+    Xe_Currency Amount() const { return Xe_Currency((const WCHAR*)text); }
+    double Days() const { return number; }
+    void AppendTo(Xe_WString& s) const { s += text; }
+};
+
+struct CurrencyOperand {
+    const Xe_Currency& c;
+    void Into(Xe_Variant& v) const { v.Set(c); }
+    LONG Integer() const { return c.ToInteger(); }
+    double Number() const { return c.ToDouble(); }
+    const Xe_Currency& Amount() const { return c; }
+    double Days() const { return c.ToDouble(); }
+    void AppendTo(Xe_WString& s) const { s += c.ToString(); }
+};
+
+struct DateOperand {
+    const Xe_DateTime& d;
+    void Into(Xe_Variant& v) const { v.Set(d); }
+    LONG Integer() const { return d.ToInteger(); }
+    double Number() const { return d.ToDouble(); }
+    Xe_Currency Amount() const { return Xe_Currency(d.ToDouble()); }
+    double Days() const { return d.ToDouble(); }
+    void AppendTo(Xe_WString& s) const { s += d.ToString(); }
+};
+
+// The operand may be the very variant it is added to.
+struct VariantOperand {
+    const Xe_Variant& o;
+    void Into(Xe_Variant& v) const { v.Set(o); }
+    LONG Integer() const { return o.ToInteger(); }
+    double Number() const { return o.ToDouble(); }
+    Xe_Currency Amount() const { return o.ToCurrency(); }
+    double Days() const { return o.ToDouble(); }
+    void AppendTo(Xe_WString& s) const {
+        Xe_WString text;
+        o.ToString(text);
+        s += text;
+    }
+};
+
+} // namespace
+
+template <class Operand> void Xe_Variant::AddOperand(const Operand& o) {
+    switch (vt) {
     case XE_VAR_NULL:
-        v.Set(n);
+        o.Into(*this);
         break;
     case XE_VAR_INTEGER:
-        *v.As<LONG>() = WrapAdd(Int(v), n);
+        *As<LONG>() = WrapAdd(Int(*this), o.Integer());
         break;
     case XE_VAR_DECIMAL:
-        *v.As<double>() += n;
+        *As<double>() += o.Number();
         break;
     case XE_VAR_CURRENCY:
-        *v.GetCurrency() += Xe_Currency(n, 0);
+        *GetCurrency() += o.Amount();
         break;
     case XE_VAR_DATE:
-        *v.GetDateTime() += Xe_DateTimeSpan((double)n);
+        *GetDateTime() += Xe_DateTimeSpan(o.Days());
         break;
     case XE_VAR_STRING:
-        *v.GetStr() += (int)n;
+        o.AppendTo(*GetStr());
         break;
     default:
         break;
     }
+}
+
+Xe_Variant& Xe_Variant::operator+=(LONG n) {
+    Resolve()->AddOperand(LongOperand{n});
     return *this;
 }
 
 Xe_Variant& Xe_Variant::operator+=(double x) {
-    Xe_Variant& v = *Resolve();
-    switch (v.vt) {
-    case XE_VAR_NULL:
-        v.Set(x);
-        break;
-    case XE_VAR_INTEGER:
-        *v.As<LONG>() = WrapAdd(Int(v), TruncToLong(x));
-        break;
-    case XE_VAR_DECIMAL:
-        *v.As<double>() += x;
-        break;
-    case XE_VAR_CURRENCY:
-        *v.GetCurrency() += Xe_Currency(x);
-        break;
-    case XE_VAR_DATE:
-        *v.GetDateTime() += Xe_DateTimeSpan(x);
-        break;
-    case XE_VAR_STRING:
-        *v.GetStr() += x;
-        break;
-    default:
-        break;
-    }
-    return *this;
-}
-
-Xe_Variant& Xe_Variant::AddText(const Xe_WString& s, LONG integer, double number) {
-    Xe_Variant& v = *Resolve();
-    switch (v.vt) {
-    case XE_VAR_NULL:
-        v.Set(s);
-        break;
-    case XE_VAR_INTEGER:
-        *v.As<LONG>() = WrapAdd(Int(v), integer);
-        break;
-    case XE_VAR_DECIMAL:
-        *v.As<double>() += number;
-        break;
-    case XE_VAR_CURRENCY:
-        *v.GetCurrency() += Xe_Currency((const WCHAR*)s);
-        break;
-    case XE_VAR_DATE:
-        *v.GetDateTime() += Xe_DateTimeSpan(number);
-        break;
-    case XE_VAR_STRING:
-        *v.GetStr() += s;
-        break;
-    default:
-        break;
-    }
+    Resolve()->AddOperand(DoubleOperand{x});
     return *this;
 }
 
 Xe_Variant& Xe_Variant::operator+=(const Xe_WString& s) {
     const Xe_WString copy(s); // s may be this variant's own text
-    return AddText(copy, copy.ToInteger(), copy.ToDouble());
+    Resolve()->AddOperand(TextOperand{copy, copy.ToInteger(), copy.ToDouble()});
+    return *this;
 }
 
 Xe_Variant& Xe_Variant::operator+=(const WCHAR* text) {
     const Xe_WString copy(text);
     const Xe_AString local((const WCHAR*)copy, -1, 0);
-    return AddText(copy, local.ToInteger(), local.ToDouble());
+    Resolve()->AddOperand(TextOperand{copy, local.ToInteger(), local.ToDouble()});
+    return *this;
 }
 
 Xe_Variant& Xe_Variant::operator+=(const Xe_Currency& c) {
-    Xe_Variant& v = *Resolve();
-    switch (v.vt) {
-    case XE_VAR_NULL:
-        v.Set(c);
-        break;
-    case XE_VAR_INTEGER:
-        *v.As<LONG>() = WrapAdd(Int(v), c.ToInteger());
-        break;
-    case XE_VAR_DECIMAL:
-        *v.As<double>() += c.ToDouble();
-        break;
-    case XE_VAR_CURRENCY:
-        *v.GetCurrency() += c;
-        break;
-    case XE_VAR_DATE:
-        *v.GetDateTime() += Xe_DateTimeSpan(c.ToDouble());
-        break;
-    case XE_VAR_STRING:
-        *v.GetStr() += c.ToString();
-        break;
-    default:
-        break;
-    }
+    Resolve()->AddOperand(CurrencyOperand{c});
     return *this;
 }
 
 Xe_Variant& Xe_Variant::operator+=(const Xe_DateTime& d) {
-    Xe_Variant& v = *Resolve();
-    switch (v.vt) {
-    case XE_VAR_NULL:
-        v.Set(d);
-        break;
-    case XE_VAR_INTEGER:
-        *v.As<LONG>() = WrapAdd(Int(v), d.ToInteger());
-        break;
-    case XE_VAR_DECIMAL:
-        *v.As<double>() += d.ToDouble();
-        break;
-    case XE_VAR_CURRENCY:
-        *v.GetCurrency() += Xe_Currency(d.ToDouble());
-        break;
-    case XE_VAR_DATE:
-        *v.GetDateTime() += Xe_DateTimeSpan(d.ToDouble());
-        break;
-    case XE_VAR_STRING:
-        *v.GetStr() += d.ToString();
-        break;
-    default:
-        break;
-    }
+    Resolve()->AddOperand(DateOperand{d});
     return *this;
 }
 
@@ -754,27 +739,6 @@ Xe_Variant& Xe_Variant::operator+=(const Xe_Variant& operand) {
     Xe_Variant& v = *Resolve();
     const Xe_Variant& o = *operand.ResolveConst();
     switch (v.vt) {
-    case XE_VAR_NULL:
-        v.Set(o);
-        break;
-    case XE_VAR_INTEGER:
-        *v.As<LONG>() = WrapAdd(Int(v), o.ToInteger());
-        break;
-    case XE_VAR_DECIMAL:
-        *v.As<double>() += o.ToDouble();
-        break;
-    case XE_VAR_CURRENCY:
-        *v.GetCurrency() += o.ToCurrency();
-        break;
-    case XE_VAR_DATE:
-        *v.GetDateTime() += Xe_DateTimeSpan(o.ToDouble());
-        break;
-    case XE_VAR_STRING: {
-        Xe_WString text;
-        o.ToString(text);
-        *v.GetStr() += text;
-        break;
-    }
     case XE_VAR_BLOB:
         if (o.vt == XE_VAR_BLOB) {
             const Xe_Buffer bytes(*o.GetConstBinary()); // o may be v
@@ -796,6 +760,7 @@ Xe_Variant& Xe_Variant::operator+=(const Xe_Variant& operand) {
         }
         break;
     default:
+        v.AddOperand(VariantOperand{o});
         break;
     }
     return *this;

@@ -2,16 +2,7 @@
 
 #include <new>
 
-Xe_VariantHandler::Xe_VariantHandler() : Xe_ListObjHandler("Xe_Variant", sizeof(Xe_Variant), 256) {}
-
-void* Xe_VariantHandler::_InitItem(void* memory) {
-    Xe_Variant::InitWithMemory(static_cast<Xe_Variant*>(memory));
-    return memory;
-}
-
-void Xe_VariantHandler::_FreeItem(void* object) {
-    Xe_Variant::FreeWithMemory(static_cast<Xe_Variant*>(object));
-}
+Xe_VariantHandler::Xe_VariantHandler() : Xe_ItemHandler("Xe_Variant", 256) {}
 
 void Xe_VariantHandler::_AssignItem(void* target, const void* source) {
     static_cast<Xe_Variant*>(target)->Set(*static_cast<const Xe_Variant*>(source));

@@ -72,17 +72,7 @@ bool xe_xml::SameName(const WCHAR* a, const WCHAR* b) {
 
 // ---------------------------------------------------------------- handlers
 
-Xe_DOMElemHandler::Xe_DOMElemHandler()
-    : Xe_ListObjHandler("Xe_DOMElement", sizeof(Xe_DOMElement), 128) {}
-
-void* Xe_DOMElemHandler::_InitItem(void* memory) {
-    Xe_DOMElement::InitWithMemory(static_cast<Xe_DOMElement*>(memory));
-    return memory;
-}
-
-void Xe_DOMElemHandler::_FreeItem(void* object) {
-    Xe_DOMElement::FreeWithMemory(static_cast<Xe_DOMElement*>(object));
-}
+Xe_DOMElemHandler::Xe_DOMElemHandler() : Xe_ItemHandler("Xe_DOMElement", 128) {}
 
 void Xe_DOMElemHandler::_AssignItem(void* target, const void* source) {
     static_cast<Xe_DOMElement*>(target)->Set(static_cast<const Xe_DOMElement*>(source));
@@ -92,17 +82,7 @@ int Xe_DOMElemHandler::_CompareItem(const void*, const void*) {
     return -1;
 }
 
-Xe_DOMElemListHandler::Xe_DOMElemListHandler()
-    : Xe_ListObjHandler("Xe_DOMElemList", sizeof(Xe_DOMElemList), 128) {}
-
-void* Xe_DOMElemListHandler::_InitItem(void* memory) {
-    Xe_DOMElemList::InitWithMemory(static_cast<Xe_DOMElemList*>(memory));
-    return memory;
-}
-
-void Xe_DOMElemListHandler::_FreeItem(void* object) {
-    Xe_DOMElemList::FreeWithMemory(static_cast<Xe_DOMElemList*>(object));
-}
+Xe_DOMElemListHandler::Xe_DOMElemListHandler() : Xe_ItemHandler("Xe_DOMElemList", 128) {}
 
 void Xe_DOMElemListHandler::_AssignItem(void* target, const void* source) {
     static_cast<Xe_DOMElemList*>(target)->Assign(static_cast<const Xe_DOMElemList*>(source));

@@ -9,17 +9,7 @@
 
 // ---- handlers
 
-Xe_DomainElemHandler::Xe_DomainElemHandler()
-    : Xe_ListObjHandler("Xe_DomainElement", sizeof(Xe_DomainElement), 64) {}
-
-void* Xe_DomainElemHandler::_InitItem(void* memory) {
-    Xe_DomainElement::InitWithMemory(static_cast<Xe_DomainElement*>(memory));
-    return memory;
-}
-
-void Xe_DomainElemHandler::_FreeItem(void* object) {
-    Xe_DomainElement::FreeWithMemory(static_cast<Xe_DomainElement*>(object));
-}
+Xe_DomainElemHandler::Xe_DomainElemHandler() : Xe_ItemHandler("Xe_DomainElement", 64) {}
 
 void Xe_DomainElemHandler::_AssignItem(void* target, const void* source) {
     static_cast<Xe_DomainElement*>(target)->Set(static_cast<const Xe_DomainElement*>(source));
@@ -29,17 +19,7 @@ int Xe_DomainElemHandler::_CompareItem(const void* a, const void* b) {
     return static_cast<const Xe_DomainElement*>(a)->Compare(*static_cast<const Xe_DomainElement*>(b));
 }
 
-Xe_DomainElemListHandler::Xe_DomainElemListHandler()
-    : Xe_ListObjHandler("Xe_DomainElemList", sizeof(Xe_DomainElemList), 64) {}
-
-void* Xe_DomainElemListHandler::_InitItem(void* memory) {
-    Xe_DomainElemList::InitWithMemory(static_cast<Xe_DomainElemList*>(memory));
-    return memory;
-}
-
-void Xe_DomainElemListHandler::_FreeItem(void* object) {
-    Xe_DomainElemList::FreeWithMemory(static_cast<Xe_DomainElemList*>(object));
-}
+Xe_DomainElemListHandler::Xe_DomainElemListHandler() : Xe_ItemHandler("Xe_DomainElemList", 64) {}
 
 void Xe_DomainElemListHandler::_AssignItem(void* target, const void* source) {
     static_cast<Xe_DomainElemList*>(target)->Assign(static_cast<const Xe_DomainElemList*>(source));

@@ -19,11 +19,9 @@
 class Xe_AString;
 class Xe_Buffer;
 
-class XE_BASE_API Xe_AStringHandler : public Xe_ListObjHandler {
+class XE_BASE_API Xe_AStringHandler : public Xe_ItemHandler<Xe_AString> {
 public:
     Xe_AStringHandler();
-    void* _InitItem(void* item) override;
-    void _FreeItem(void* item) override;
     void _AssignItem(void* target, const void* source) override;
     // Unsigned bytes: -1, 0 or 1; empty equals empty and orders first.
     int _CompareItem(const void* a, const void* b) override;

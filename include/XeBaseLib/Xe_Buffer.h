@@ -14,11 +14,9 @@
 class Xe_Buffer;
 
 // Handler of the buffers held in object lists (pool "Xe_Buffer").
-class XE_BASE_API Xe_BufferHandler : public Xe_ListObjHandler {
+class XE_BASE_API Xe_BufferHandler : public Xe_ItemHandler<Xe_Buffer> {
 public:
     Xe_BufferHandler();
-    void* _InitItem(void* item) override;
-    void _FreeItem(void* item) override;
     void _AssignItem(void* target, const void* source) override;
     // Unsigned bytes over the shorter length, then the shorter first: -1, 0 or 1.
     // Empty (none or length 0) equals empty and orders first.

@@ -9,6 +9,8 @@
 // Item counts always come from Count(): an item reference is pointer-sized here.
 #pragma once
 
+#include <new>
+
 #include "Xe_BaseDefs.h"
 #include "Xe_BufferPool.h"
 
@@ -32,6 +34,32 @@ public:
     virtual int _CompareItem(const void* a, const void* b) = 0;
 
     Xe_ObjBufPool m_pool; // the lists take and return item slots here
+};
+
+// The handler of one item type T, with the pool poolName of blocks of count slots
+// the size of T. Items are made and destroyed in place by T's InitWithMemory and
+// FreeWithMemory where T has them, otherwise by its default constructor and its
+// destructor; assigning and comparing are each handler's own.
+template <class T> class XE_BASE_API Xe_ItemHandler : public Xe_ListObjHandler {
+public:
+    Xe_ItemHandler(const char* poolName, int count)
+        : Xe_ListObjHandler(poolName, (int)sizeof(T), count) {}
+
+    void* _InitItem(void* memory) override {
+        if constexpr (requires { T::InitWithMemory(static_cast<T*>(nullptr)); }) {
+            T::InitWithMemory(static_cast<T*>(memory));
+            return memory;
+        } else {
+            return ::new (memory) T();
+        }
+    }
+    void _FreeItem(void* object) override {
+        if constexpr (requires { T::FreeWithMemory(static_cast<T*>(nullptr)); }) {
+            T::FreeWithMemory(static_cast<T*>(object));
+        } else if (object) {
+            static_cast<T*>(object)->~T();
+        }
+    }
 };
 
 class XE_BASE_API Xe_ObjList {

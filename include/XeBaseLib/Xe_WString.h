@@ -21,11 +21,9 @@ class Xe_WString;
 
 // Handler of the wide strings held in object lists; its pool holds the strings made
 // with new.
-class XE_BASE_API Xe_WStringHandler : public Xe_ListObjHandler {
+class XE_BASE_API Xe_WStringHandler : public Xe_ItemHandler<Xe_WString> {
 public:
     Xe_WStringHandler();
-    void* _InitItem(void* item) override;
-    void _FreeItem(void* item) override;
     void _AssignItem(void* target, const void* source) override;
     // Code-unit order: -1, 0 or 1; empty equals empty and orders first.
     int _CompareItem(const void* a, const void* b) override;

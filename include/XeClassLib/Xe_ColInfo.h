@@ -41,11 +41,11 @@ enum : short {
 // Key roles of the columns of group and pivot views.
 enum : short { XE_KEY_NONE = 0, XE_KEY_GROUP = 17, XE_KEY_PIVOTCOL = 18 };
 
-class XE_CLASS_API Xe_ColInfoHandler : public Xe_ListObjHandler {
+class Xe_ColInfo;
+
+class XE_CLASS_API Xe_ColInfoHandler : public Xe_ItemHandler<Xe_ColInfo> {
 public:
     Xe_ColInfoHandler();
-    void* _InitItem(void* memory) override;
-    void _FreeItem(void* object) override;
     void _AssignItem(void* target, const void* source) override;
     // The two ids by xe_stricmp2W; a key may be a bare id (its first field).
     int _CompareItem(const void* a, const void* b) override;

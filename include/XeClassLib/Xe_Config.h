@@ -24,11 +24,9 @@
 class Xe_ConfigSection;
 
 // Pool "Xe_ConfigSection"; compares section ids without regard to case.
-class XE_CLASS_API Xe_ConfigSectionHandler : public Xe_ListObjHandler {
+class XE_CLASS_API Xe_ConfigSectionHandler : public Xe_ItemHandler<Xe_ConfigSection> {
 public:
     Xe_ConfigSectionHandler();
-    void* _InitItem(void* memory) override;
-    void _FreeItem(void* object) override;
     void _AssignItem(void* target, const void* source) override;
     int _CompareItem(const void* a, const void* b) override;
 };

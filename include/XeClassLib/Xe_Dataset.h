@@ -46,11 +46,11 @@ enum : int {
     XE_DSTYPE_GROUP = 35,
 };
 
-class XE_CLASS_API Xe_DatasetHandler : public Xe_ListObjHandler {
+class Xe_Dataset;
+
+class XE_CLASS_API Xe_DatasetHandler : public Xe_ItemHandler<Xe_Dataset> {
 public:
     Xe_DatasetHandler();
-    void* _InitItem(void* memory) override;
-    void _FreeItem(void* object) override;
     // AssignNF of the source.
     void _AssignItem(void* target, const void* source) override;
     // The ids by xe_stricmp2W; a key may be a bare id (the dataset's first field).

@@ -19,21 +19,17 @@ class Xe_DOMElemList;
 class Xe_XmlDOM;
 
 // Pool "Xe_DomainElement"; compares names without regard to case.
-class XE_CLASS_API Xe_DomainElemHandler : public Xe_ListObjHandler {
+class XE_CLASS_API Xe_DomainElemHandler : public Xe_ItemHandler<Xe_DomainElement> {
 public:
     Xe_DomainElemHandler();
-    void* _InitItem(void* memory) override;
-    void _FreeItem(void* object) override;
     void _AssignItem(void* target, const void* source) override;
     int _CompareItem(const void* a, const void* b) override;
 };
 
 // Pool "Xe_DomainElemList": nested lists; never equal.
-class XE_CLASS_API Xe_DomainElemListHandler : public Xe_ListObjHandler {
+class XE_CLASS_API Xe_DomainElemListHandler : public Xe_ItemHandler<Xe_DomainElemList> {
 public:
     Xe_DomainElemListHandler();
-    void* _InitItem(void* memory) override;
-    void _FreeItem(void* object) override;
     void _AssignItem(void* target, const void* source) override;
     int _CompareItem(const void* a, const void* b) override;
 };

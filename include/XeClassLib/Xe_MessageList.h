@@ -96,11 +96,9 @@ extern "C" XE_CLASS_API int SetServerMode(int on);
 
 // Item handler of messages (pool "Xe_Message"). Compares, in server mode, source
 // files (ordinal, without regard to case) and then lines; otherwise codes.
-class XE_CLASS_API Xe_MessageHandler : public Xe_ListObjHandler {
+class XE_CLASS_API Xe_MessageHandler : public Xe_ItemHandler<Xe_Message> {
 public:
     Xe_MessageHandler();
-    void* _InitItem(void* memory) override;
-    void _FreeItem(void* object) override;
     void _AssignItem(void* target, const void* source) override;
     int _CompareItem(const void* a, const void* b) override;
 };
@@ -311,11 +309,9 @@ class Xe_LogMsg;
 
 // Item handler of log entries (pool "Xe_LogMsg"); compare gives 0 when the first
 // twelve text fields are equal, else 1.
-class XE_CLASS_API Xe_LogMsgHandler : public Xe_ListObjHandler {
+class XE_CLASS_API Xe_LogMsgHandler : public Xe_ItemHandler<Xe_LogMsg> {
 public:
     Xe_LogMsgHandler();
-    void* _InitItem(void* memory) override;
-    void _FreeItem(void* object) override;
     void _AssignItem(void* target, const void* source) override;
     int _CompareItem(const void* a, const void* b) override;
 };

@@ -19,32 +19,26 @@ class Xe_CodeStr;
 class Xe_CodeStrList;
 
 // Pool "Xe_NamedStr"; compares ids without regard to case.
-class XE_CLASS_API Xe_NamedStrHandler : public Xe_ListObjHandler {
+class XE_CLASS_API Xe_NamedStrHandler : public Xe_ItemHandler<Xe_NamedStr> {
 public:
     Xe_NamedStrHandler();
-    void* _InitItem(void* memory) override;
-    void _FreeItem(void* object) override;
     void _AssignItem(void* target, const void* source) override;
     int _CompareItem(const void* a, const void* b) override;
 };
 
 // Pool "Xe_CodeStr"; compares codes.
-class XE_CLASS_API Xe_CodeStrHandler : public Xe_ListObjHandler {
+class XE_CLASS_API Xe_CodeStrHandler : public Xe_ItemHandler<Xe_CodeStr> {
 public:
     Xe_CodeStrHandler();
-    void* _InitItem(void* memory) override;
-    void _FreeItem(void* object) override;
     void _AssignItem(void* target, const void* source) override;
     int _CompareItem(const void* a, const void* b) override;
 };
 
 // Pool "Xe_NamedStrList": lists held in lists (sorted); compares as
 // Xe_NamedStrList::Compare.
-class XE_CLASS_API Xe_NamedStrListHandler : public Xe_ListObjHandler {
+class XE_CLASS_API Xe_NamedStrListHandler : public Xe_ItemHandler<Xe_NamedStrList> {
 public:
     Xe_NamedStrListHandler();
-    void* _InitItem(void* memory) override;
-    void _FreeItem(void* object) override;
     void _AssignItem(void* target, const void* source) override;
     int _CompareItem(const void* a, const void* b) override;
 };

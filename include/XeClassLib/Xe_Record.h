@@ -73,11 +73,11 @@ public:
     }
 };
 
-class XE_CLASS_API Xe_RecordHandler : public Xe_ListObjHandler {
+class Xe_Record;
+
+class XE_CLASS_API Xe_RecordHandler : public Xe_ItemHandler<Xe_Record> {
 public:
     Xe_RecordHandler();
-    void* _InitItem(void* memory) override;
-    void _FreeItem(void* object) override;
     void _AssignItem(void* target, const void* source) override;
     // Records have no order: 0 for the same record, else -1.
     int _CompareItem(const void* a, const void* b) override;

@@ -12,11 +12,11 @@
 
 class Xe_DOMElement;
 
-class XE_CLASS_API Xe_VariableHandler : public Xe_ListObjHandler {
+class Xe_Variable;
+
+class XE_CLASS_API Xe_VariableHandler : public Xe_ItemHandler<Xe_Variable> {
 public:
     Xe_VariableHandler();
-    void* _InitItem(void* memory) override;
-    void _FreeItem(void* object) override;
     void _AssignItem(void* target, const void* source) override;
     // Ids by xe_stricmp2W; a key may be a bare id (its first field).
     int _CompareItem(const void* a, const void* b) override;

@@ -42,11 +42,9 @@ enum : unsigned short {
 };
 
 // Item handler of the variants held in variant lists (pool "Xe_Variant").
-class XE_CLASS_API Xe_VariantHandler : public Xe_ListObjHandler {
+class XE_CLASS_API Xe_VariantHandler : public Xe_ItemHandler<Xe_Variant> {
 public:
     Xe_VariantHandler();
-    void* _InitItem(void* memory) override;
-    void _FreeItem(void* object) override;
     void _AssignItem(void* target, const void* source) override;
     // Always -1: variants are never equal or ordered for a list, so searching a
     // variant list by value finds nothing.
@@ -264,10 +262,11 @@ private:
     int LoadTagged(const Xe_Buffer& buffer, int offset, unsigned int codePage, int layout);
     int LoadTyped(unsigned short code, const Xe_Buffer& buffer, int offset, unsigned int codePage,
                   int layout);
+    // += of an operand on this variant (the end of a chain): the operand gives what
+    // each kind takes from it (Xe_VariantConv.cpp).
+    template <class Operand> void AddOperand(const Operand& o);
     // The payload of code at pos into this variant (holding code, empty); the offset
     // past it or -1. typed: the caller gave the code (an infinite DECIMAL stays).
-    // += of a text given with its integer and double values.
-    Xe_Variant& AddText(const Xe_WString& s, LONG integer, double number);
     int ReadPayload(unsigned short code, const Xe_Buffer& buffer, int64_t pos,
                     unsigned int codePage, int layout, bool typed);
 

@@ -38,21 +38,17 @@ enum {
 };
 
 // Pool "Xe_DOMElement"; elements never compare equal.
-class XE_CLASS_API Xe_DOMElemHandler : public Xe_ListObjHandler {
+class XE_CLASS_API Xe_DOMElemHandler : public Xe_ItemHandler<Xe_DOMElement> {
 public:
     Xe_DOMElemHandler();
-    void* _InitItem(void* memory) override;
-    void _FreeItem(void* object) override;
     void _AssignItem(void* target, const void* source) override;
     int _CompareItem(const void* a, const void* b) override;
 };
 
 // Pool "Xe_DOMElemList"; lists are not sorted and never compare equal.
-class XE_CLASS_API Xe_DOMElemListHandler : public Xe_ListObjHandler {
+class XE_CLASS_API Xe_DOMElemListHandler : public Xe_ItemHandler<Xe_DOMElemList> {
 public:
     Xe_DOMElemListHandler();
-    void* _InitItem(void* memory) override;
-    void _FreeItem(void* object) override;
     void _AssignItem(void* target, const void* source) override;
     int _CompareItem(const void* a, const void* b) override;
 };

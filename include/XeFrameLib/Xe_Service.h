@@ -39,11 +39,9 @@ protected:
     Xe_Provider* m_pProvider;
 };
 
-class XE_FRAME_API Xe_SvcWrapperHandler : public Xe_ListObjHandler {
+class XE_FRAME_API Xe_SvcWrapperHandler : public Xe_ItemHandler<Xe_SvcWrapper> {
 public:
     Xe_SvcWrapperHandler();
-    void* _InitItem(void* memory) override;
-    void _FreeItem(void* object) override;
     // Wrappers are never copied: an added copy is an empty wrapper.
     void _AssignItem(void* target, const void* source) override;
     // 0 when type and name are equal ignoring case (code units), else -1.

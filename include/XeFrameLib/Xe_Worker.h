@@ -61,11 +61,11 @@ protected:
     Xe_WString m_jobArgument;
 };
 
-class XE_FRAME_API Xe_WorkWrapperHandler : public Xe_ListObjHandler {
+class Xe_WorkWrapper;
+
+class XE_FRAME_API Xe_WorkWrapperHandler : public Xe_ItemHandler<Xe_WorkWrapper> {
 public:
     Xe_WorkWrapperHandler();
-    void* _InitItem(void* memory) override;
-    void _FreeItem(void* object) override;
     void _AssignItem(void* target, const void* source) override;
     // 0 when both names are equal as exact code units, else -1.
     int _CompareItem(const void* a, const void* b) override;

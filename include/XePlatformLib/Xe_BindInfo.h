@@ -10,11 +10,11 @@
 #include "Xe_PlatformDefs.h"
 #include "Xe_WString.h"
 
-class XE_PLATFORM_API Xe_BindInfoHandler : public Xe_ListObjHandler {
+class Xe_BindInfo;
+
+class XE_PLATFORM_API Xe_BindInfoHandler : public Xe_ItemHandler<Xe_BindInfo> {
 public:
     Xe_BindInfoHandler();
-    void* _InitItem(void* memory) override;
-    void _FreeItem(void* object) override;
     void _AssignItem(void* target, const void* source) override;
     int _CompareItem(const void* a, const void* b) override;
 };

@@ -60,11 +60,9 @@ protected:
     HFONT m_hFont;
 };
 
-class XE_PLATFORM_API Xe_FontItemHandler : public Xe_ListObjHandler {
+class XE_PLATFORM_API Xe_FontItemHandler : public Xe_ItemHandler<Xe_FontItem> {
 public:
     Xe_FontItemHandler();
-    void* _InitItem(void* memory) override;
-    void _FreeItem(void* object) override;
     void _AssignItem(void* target, const void* source) override;
     int _CompareItem(const void* a, const void* b) override;
 };

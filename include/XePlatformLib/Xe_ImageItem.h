@@ -18,11 +18,11 @@
 
 class Xe_ImageWin32;
 
-class XE_PLATFORM_API Xe_ImageItemHandler : public Xe_ListObjHandler {
+class Xe_ImageItem;
+
+class XE_PLATFORM_API Xe_ImageItemHandler : public Xe_ItemHandler<Xe_ImageItem> {
 public:
     Xe_ImageItemHandler();
-    void* _InitItem(void* memory) override;
-    void _FreeItem(void* object) override;
     void _AssignItem(void* target, const void* source) override;
     int _CompareItem(const void* a, const void* b) override;
 };

@@ -70,11 +70,11 @@ protected:
     Xe_FontInfo GetDefaultFixedFont();
 };
 
-class XE_PLATFORM_API Xe_StyleTemplateHandler : public Xe_ListObjHandler {
+class Xe_StyleTemplate;
+
+class XE_PLATFORM_API Xe_StyleTemplateHandler : public Xe_ItemHandler<Xe_StyleTemplate> {
 public:
     Xe_StyleTemplateHandler();
-    void* _InitItem(void* memory) override;
-    void _FreeItem(void* object) override;
     void _AssignItem(void* target, const void* source) override;
     int _CompareItem(const void* a, const void* b) override;
 };

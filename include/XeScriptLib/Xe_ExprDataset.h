@@ -426,11 +426,9 @@ private:
 // Keeps dataset objects in pool memory. An item added to a list is a fresh object
 // that wraps the same dataset under the same parent context; its positions start
 // anew.
-class XE_SCRIPT_API Xe_ExprDatasetHandler : public Xe_ListObjHandler {
+class XE_SCRIPT_API Xe_ExprDatasetHandler : public Xe_ItemHandler<Xe_ExprDataset> {
 public:
     Xe_ExprDatasetHandler();
-    void* _InitItem(void* memory) override;
-    void _FreeItem(void* object) override;
     // Only the wrapped dataset and the parent context (both null for a null source).
     void _AssignItem(void* target, const void* source) override;
     // An equality test, not an order: 0 for one item or two that wrap the same

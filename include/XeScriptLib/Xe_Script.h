@@ -107,11 +107,9 @@ public:
 XE_SCRIPT_API Xe_ScriptDebugLink* XeGetScriptDebugLink();
 XE_SCRIPT_API void XeSetScriptDebugLink(Xe_ScriptDebugLink* link);
 
-class XE_SCRIPT_API Xe_ScriptFuncHandler : public Xe_ListObjHandler {
+class XE_SCRIPT_API Xe_ScriptFuncHandler : public Xe_ItemHandler<Xe_ScriptFunc> {
 public:
     Xe_ScriptFuncHandler();
-    void* _InitItem(void* memory) override;
-    void _FreeItem(void* object) override;
     void _AssignItem(void* target, const void* source) override;
     // Names by xe_stricmpW; a key may be a bare name (the first field).
     int _CompareItem(const void* a, const void* b) override;

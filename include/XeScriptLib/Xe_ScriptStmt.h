@@ -41,20 +41,16 @@ enum : unsigned short {
 class Xe_ScriptOp;
 class Xe_ScriptOpItem;
 
-class XE_SCRIPT_API Xe_ScriptOpHandler : public Xe_ListObjHandler {
+class XE_SCRIPT_API Xe_ScriptOpHandler : public Xe_ItemHandler<Xe_ScriptOp> {
 public:
     Xe_ScriptOpHandler();
-    void* _InitItem(void* memory) override;
-    void _FreeItem(void* object) override;
     void _AssignItem(void* target, const void* source) override;
     int _CompareItem(const void* a, const void* b) override;
 };
 
-class XE_SCRIPT_API Xe_ScriptOpItemHandler : public Xe_ListObjHandler {
+class XE_SCRIPT_API Xe_ScriptOpItemHandler : public Xe_ItemHandler<Xe_ScriptOpItem> {
 public:
     Xe_ScriptOpItemHandler();
-    void* _InitItem(void* memory) override;
-    void _FreeItem(void* object) override;
     void _AssignItem(void* target, const void* source) override;
     int _CompareItem(const void* a, const void* b) override;
 };

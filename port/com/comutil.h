@@ -4,6 +4,7 @@
 
 #include <xeport/com.h>
 #include <xeport/registry.h>
+#include <xeport/utf.h>
 
 #include <string>
 #include <string_view>
@@ -24,8 +25,8 @@ HRESULT QuerySingle(I* self, REFIID riid, REFIID own, void** ppv) {
     return E_NOINTERFACE;
 }
 
-std::u16string Utf8ToUtf16(std::string_view s);
-std::string Utf16ToUtf8(std::u16string_view s);
+using xeport::Utf16ToUtf8;
+using xeport::Utf8ToUtf16;
 size_t StrLen16(const char16_t* s);
 inline std::u16string_view View(const char16_t* s) {
     return s ? std::u16string_view(s, StrLen16(s)) : std::u16string_view();

@@ -1,24 +1,25 @@
 // The display: which backend runs, and the display thread that keeps a backend in
-// step with the window layer (windows placed, drawing presented, cursor,
-// clipboard text, composition text).
+// step with the window layer. The window manager and the drawing layer report each
+// change as it happens (windows placed, drawing done, cursor, clipboard); the
+// thread sleeps in the backend until a report or a native event wakes it, and then
+// hands the backend only what changed.
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
-#include <cstring>
 #include <future>
 #include <map>
 #include <mutex>
+#include <set>
 #include <thread>
 
-#include <xeport/clipboard.h>
 #include <xeport/debug.h>
 #include <xeport/display.h>
-#include <xeport/globalmem.h>
+#include <xeport/user.h>
 
-#include "../gdi/gdi.h"
-#include "../user/state.h"
-#include "display_internal.h"
+#include <xeportui/surface.h>
+#include <xeportui/wm.h>
 
 namespace xeport {
 
@@ -31,13 +32,37 @@ DisplayBackend* MakeSdlBackend();
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
+// Drawing on a DC that stays held is shown after at most one frame.
+constexpr auto kFrame = std::chrono::milliseconds(16);
+
 struct Placed {
     RECT screen{};
     bool visible = false;
     bool fresh = true; // presented in full at the next pass
 };
 
-struct Display {
+struct TopChange {
+    RECT screen{};
+    bool shown = false;
+    bool gone = false;
+};
+
+// Reports not yet handled by the display thread.
+struct Pending {
+    std::map<HWND, TopChange> tops; // the latest state of each window
+    std::set<HWND> finished;        // a DC that drew on the window was released
+    std::set<HWND> drawing;         // drawing began on a clean surface
+    bool cursorSet = false;
+    UINT cursor = 0;
+    bool clipboard = false;
+    bool Empty() const {
+        return tops.empty() && finished.empty() && drawing.empty() && !cursorSet && !clipboard;
+    }
+};
+
+struct Display final : wm::Driver, gdi::DamageListener {
     std::mutex mu;
     std::condition_variable cv;
     bool attempted = false;
@@ -48,16 +73,53 @@ struct Display {
     std::atomic<bool> stop{false};
     uint64_t syncWanted = 0;
     uint64_t syncDone = 0;
-    // Display thread only.
-    std::map<HWND, Placed> placed;
     std::map<HWND, uintptr_t> native; // under mu
-    UINT cursor = (UINT)-1;
-    DWORD clipSeq = 0;
-    std::u16string clipExported;
     // Composition text, under mu.
     std::u16string composition;
     int compositionCursor = 0;
     bool composing = false;
+
+    // Reports arrive with the window manager's or the drawing layer's lock held:
+    // qmu is only ever held to record or take them.
+    std::mutex qmu;
+    Pending pending;
+    DisplayBackend* waker = nullptr; // the running backend
+    bool woken = false;              // woken since the thread last took the reports
+
+    // Display thread only.
+    std::map<HWND, Placed> placed;
+    std::map<HWND, Clock::time_point> drawingDue; // drawing on held DCs, shown by then
+    UINT cursor = (UINT)-1;
+    DWORD clipSeq = 0;
+    std::u16string clipExported;
+
+    template <class F> void Record(F change) {
+        std::lock_guard<std::mutex> lock(qmu);
+        change(pending);
+        if (waker && !woken) {
+            woken = true;
+            waker->Wake();
+        }
+    }
+
+    void TopChanged(HWND top, const RECT& screen, bool shown) override {
+        Record([&](Pending& p) { p.tops[top] = TopChange{screen, shown, false}; });
+    }
+    void TopGone(HWND top) override {
+        Record([&](Pending& p) { p.tops[top] = TopChange{RECT{}, false, true}; });
+    }
+    void CursorChanged(UINT id) override {
+        Record([&](Pending& p) {
+            p.cursorSet = true;
+            p.cursor = id;
+        });
+    }
+    void ClipboardChanged() override {
+        Record([](Pending& p) { p.clipboard = true; });
+    }
+    void SurfaceDamaged(HWND top, bool finished) override {
+        Record([&](Pending& p) { (finished ? p.finished : p.drawing).insert(top); });
+    }
 };
 
 Display& D() {
@@ -65,177 +127,111 @@ Display& D() {
     return *d;
 }
 
-void SyncWindows(Display& d) {
-    struct Top {
-        HWND h;
-        RECT r;
-        bool visible;
-    };
-    std::vector<Top> tops;
-    {
-        ui::Lock lock(ui::S().mu);
-        for (ui::Window* w : ui::S().desktop->children)
-            if (w->queue)
-                tops.push_back(Top{w->handle, w->rect,
-                                   ui::VisibleChain(w) && !(w->style & WS_MINIMIZE) &&
-                                       w->rect.right > w->rect.left && w->rect.bottom > w->rect.top});
-    }
-    std::map<HWND, bool> alive;
-    for (const Top& t : tops) {
-        alive[t.h] = true;
-        auto it = d.placed.find(t.h);
-        if (it == d.placed.end()) {
-            if (!t.visible) continue;
-            d.backend->Place(t.h, t.r, true);
-            d.placed[t.h] = Placed{t.r, true, true};
-            const uintptr_t id = d.backend->NativeHandle(t.h);
+void PlaceWindows(Display& d, const std::map<HWND, TopChange>& tops) {
+    for (const auto& [h, t] : tops) {
+        auto it = d.placed.find(h);
+        if (t.gone) {
+            if (it == d.placed.end()) continue;
+            d.backend->Remove(h);
+            d.placed.erase(it);
             std::lock_guard<std::mutex> lock(d.mu);
-            d.native[t.h] = id;
+            d.native.erase(h);
+            continue;
+        }
+        if (it == d.placed.end()) {
+            if (!t.shown) continue;
+            d.backend->Place(h, t.screen, true);
+            d.placed[h] = Placed{t.screen, true, true};
+            const uintptr_t id = d.backend->NativeHandle(h);
+            std::lock_guard<std::mutex> lock(d.mu);
+            d.native[h] = id;
             continue;
         }
         Placed& p = it->second;
-        const bool moved = p.screen.left != t.r.left || p.screen.top != t.r.top ||
-                           p.screen.right != t.r.right || p.screen.bottom != t.r.bottom;
-        if (moved || p.visible != t.visible) {
-            const bool resized = p.screen.right - p.screen.left != t.r.right - t.r.left ||
-                                 p.screen.bottom - p.screen.top != t.r.bottom - t.r.top;
-            d.backend->Place(t.h, t.r, t.visible);
-            if (resized || (t.visible && !p.visible)) p.fresh = true;
-            p.screen = t.r;
-            p.visible = t.visible;
-        }
-    }
-    for (auto it = d.placed.begin(); it != d.placed.end();) {
-        if (!alive.count(it->first)) {
-            d.backend->Remove(it->first);
-            {
-                std::lock_guard<std::mutex> lock(d.mu);
-                d.native.erase(it->first);
-            }
-            it = d.placed.erase(it);
-        } else {
-            ++it;
+        const RECT& r = t.screen;
+        const bool moved = p.screen.left != r.left || p.screen.top != r.top ||
+                           p.screen.right != r.right || p.screen.bottom != r.bottom;
+        if (moved || p.visible != t.shown) {
+            const bool resized = p.screen.right - p.screen.left != r.right - r.left ||
+                                 p.screen.bottom - p.screen.top != r.bottom - r.top;
+            d.backend->Place(h, r, t.shown);
+            if (resized || (t.shown && !p.visible)) p.fresh = true;
+            p.screen = r;
+            p.visible = t.shown;
         }
     }
 }
 
-void PresentDamage(Display& d) {
-    struct Frame {
-        HWND top;
+// Presents the windows placed anew, those whose drawing finished or is due, and
+// with everything every window drawn on (a sync).
+void Present(Display& d, const std::set<HWND>& finished, bool everything) {
+    const Clock::time_point now = Clock::now();
+    std::vector<uint32_t> px;
+    for (auto& [h, p] : d.placed) {
+        if (!p.visible) continue;
+        auto due = d.drawingDue.find(h);
+        const bool drawn =
+            everything || finished.count(h) || (due != d.drawingDue.end() && due->second <= now);
+        if (!p.fresh && !drawn) continue;
         RECT area;
-        std::vector<uint32_t> px;
-    };
-    std::vector<Frame> frames;
-    {
-        gdi::Guard g(gdi::Mutex());
-        for (const std::shared_ptr<gdi::Surface>& s : gdi::AllSurfaces()) {
-            auto it = d.placed.find(s->top);
-            if (it == d.placed.end() || !it->second.visible) continue;
-            RECT a = s->damage;
-            if (it->second.fresh) a = RECT{0, 0, s->width, s->height};
-            it->second.fresh = false;
-            s->damage = RECT{0, 0, 0, 0};
-            if (a.right <= a.left || a.bottom <= a.top) continue;
-            Frame f{s->top, a, {}};
-            const int w = a.right - a.left;
-            f.px.resize((size_t)w * (size_t)(a.bottom - a.top));
-            for (int y = a.top; y < a.bottom; ++y)
-                std::memcpy(&f.px[(size_t)(y - a.top) * (size_t)w],
-                            &s->storage[(size_t)y * (size_t)s->width + (size_t)a.left], (size_t)w * 4);
-            frames.push_back(std::move(f));
+        if (gdi::TakeSurfacePixels(h, p.fresh, &area, &px)) {
+            p.fresh = false;
+            d.backend->Present(h, area, px.data(), area.right - area.left);
         }
+        if (due != d.drawingDue.end()) d.drawingDue.erase(due);
     }
-    for (const Frame& f : frames) d.backend->Present(f.top, f.area, f.px.data(), f.area.right - f.area.left);
-}
-
-void SyncCursor(Display& d) {
-    HCURSOR c;
-    int shown;
-    {
-        ui::Lock lock(ui::S().mu);
-        c = ui::S().cursor;
-        shown = ui::S().cursorShow;
-    }
-    const UINT id = shown < 0 ? 0 : CursorResourceId(c) ? CursorResourceId(c) : 32512;
-    if (id != d.cursor) {
-        d.backend->ShowCursorShape(id);
-        d.cursor = id;
+    // Drawing on windows that are not shown waits for them to be shown in full.
+    for (auto it = d.drawingDue.begin(); it != d.drawingDue.end();) {
+        auto p = d.placed.find(it->first);
+        it = p == d.placed.end() || !p->second.visible ? d.drawingDue.erase(it) : std::next(it);
     }
 }
 
-bool IsGdiFormat(UINT f) {
-    return f == CF_BITMAP || f == CF_PALETTE || f == CF_ENHMETAFILE || f == CF_METAFILEPICT ||
-           f == CF_DSPTEXT || (f >= CF_GDIOBJFIRST && f <= CF_GDIOBJLAST);
-}
-
-// The layer's clipboard text (set, not deferred), read without opening it.
-bool LayerClipboardText(std::u16string* out, DWORD* seq) {
-    ui::Lock lock(ui::S().mu);
-    ui::Clipboard& c = ui::S().clipboard;
-    *seq = c.sequence;
-    for (const ui::ClipEntry& e : c.entries) {
-        if (e.format != CF_UNICODETEXT || !e.data || e.synthesized) continue;
-        const SIZE_T size = GlobalSize(e.data);
-        const auto* p = (const WCHAR*)GlobalLock(e.data);
-        if (!p) return false;
-        size_t n = 0;
-        while (n < size / sizeof(WCHAR) && p[n]) ++n;
-        out->assign(p, n);
-        GlobalUnlock(e.data);
-        return true;
-    }
-    return false;
-}
-
-// Text from the system's clipboard becomes the layer's, as when another program
-// empties the clipboard and sets text: the old owner is told (by a posted
-// WM_DESTROYCLIPBOARD, since the display never waits for a window's thread).
-bool ImportText(const std::u16string& text) {
-    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(WCHAR));
-    if (!block) return false;
-    auto* p = (WCHAR*)GlobalLock(block);
-    std::memcpy(p, text.data(), text.size() * sizeof(WCHAR));
-    p[text.size()] = 0;
-    GlobalUnlock(block);
-    HWND oldOwner = nullptr;
-    std::vector<ui::ClipEntry> old;
-    {
-        ui::Lock lock(ui::S().mu);
-        ui::Clipboard& c = ui::S().clipboard;
-        if (c.open) {
-            lock.unlock();
-            GlobalFree(block);
-            return false; // someone is using it: try again later
-        }
-        oldOwner = ui::Win(c.owner) ? c.owner : nullptr;
-        old.swap(c.entries);
-        c.entries.push_back(ui::ClipEntry{CF_UNICODETEXT, block, false});
-        c.owner = nullptr;
-        ++c.sequence;
-    }
-    for (const ui::ClipEntry& e : old)
-        if (e.data && !IsGdiFormat(e.format)) GlobalFree(e.data);
-    if (oldOwner) PostMessageW(oldOwner, WM_DESTROYCLIPBOARD, 0, 0);
-    return true;
-}
-
-void SyncClipboard(Display& d) {
+void SyncClipboard(Display& d, bool changed) {
     std::u16string text;
     DWORD seq = 0;
-    const bool has = LayerClipboardText(&text, &seq);
-    if (seq != d.clipSeq) {
-        d.clipSeq = seq;
-        if (has && text != d.clipExported) {
-            d.backend->ExportClipboardText(text);
-            d.clipExported = text;
+    if (changed) {
+        const bool has = wm::ClipboardText(&text, &seq);
+        if (seq != d.clipSeq) {
+            d.clipSeq = seq;
+            if (has && text != d.clipExported) {
+                d.backend->ExportClipboardText(text);
+                d.clipExported = text;
+            }
         }
     }
     std::u16string incoming;
     if (d.backend->ImportClipboardText(&incoming) && incoming != d.clipExported) {
-        if (ImportText(incoming)) {
+        if (wm::ImportClipboardText(incoming)) {
             d.clipExported = incoming;
-            LayerClipboardText(&text, &d.clipSeq);
+            wm::ClipboardText(&text, &d.clipSeq);
         }
+    }
+}
+
+// How long the backend may sleep: until woken, or until held drawing is due.
+int IdleWait(const Display& d) {
+    if (d.drawingDue.empty()) return kDisplayWaitForever;
+    Clock::time_point first = d.drawingDue.begin()->second;
+    for (const auto& [h, due] : d.drawingDue) first = std::min(first, due);
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(first - Clock::now());
+    return left.count() > 0 ? (int)left.count() + 1 : 0;
+}
+
+void Listen(Display& d, bool on) {
+    {
+        std::lock_guard<std::mutex> lock(d.qmu);
+        d.waker = on ? d.backend.get() : nullptr;
+        d.woken = false;
+    }
+    if (on) {
+        gdi::SetDamageListener(&d);
+        wm::SetDriver(&d);
+    } else {
+        wm::SetDriver(nullptr);
+        gdi::SetDamageListener(nullptr);
+        std::lock_guard<std::mutex> lock(d.qmu);
+        d.pending = Pending{};
     }
 }
 
@@ -243,30 +239,53 @@ void Loop(Display& d, std::promise<bool>* opened) {
     const bool ok = d.backend->Open();
     opened->set_value(ok);
     if (!ok) return;
+    d.cursor = (UINT)-1;
+    d.clipSeq = 0;
+    d.clipExported.clear();
+    Listen(d, true);
     while (!d.stop.load()) {
         uint64_t want;
         {
             std::lock_guard<std::mutex> lock(d.mu);
             want = d.syncWanted;
         }
-        SyncWindows(d);
-        PresentDamage(d);
-        SyncCursor(d);
-        SyncClipboard(d);
+        Pending p;
+        {
+            std::lock_guard<std::mutex> lock(d.qmu);
+            std::swap(p, d.pending);
+            d.woken = false;
+        }
+        const Clock::time_point due = Clock::now() + kFrame;
+        for (HWND h : p.drawing) d.drawingDue.emplace(h, due);
+        PlaceWindows(d, p.tops);
+        bool syncing;
+        {
+            std::lock_guard<std::mutex> lock(d.mu);
+            syncing = want > d.syncDone;
+        }
+        Present(d, p.finished, syncing);
+        if (p.cursorSet && p.cursor != d.cursor) {
+            d.backend->ShowCursorShape(p.cursor);
+            d.cursor = p.cursor;
+        }
+        SyncClipboard(d, p.clipboard);
+        bool more;
         {
             std::lock_guard<std::mutex> lock(d.mu);
             if (want > d.syncDone) d.syncDone = want;
+            more = d.syncWanted > d.syncDone;
         }
         d.cv.notify_all();
-        bool pending;
         {
-            std::lock_guard<std::mutex> lock(d.mu);
-            pending = d.syncWanted > d.syncDone;
+            std::lock_guard<std::mutex> lock(d.qmu);
+            more = more || !d.pending.Empty();
         }
-        if (!pending) d.backend->Pump(16);
+        if (!more) d.backend->Pump(IdleWait(d));
     }
+    Listen(d, false);
     for (auto& [h, p] : d.placed) d.backend->Remove(h);
     d.placed.clear();
+    d.drawingDue.clear();
     {
         std::lock_guard<std::mutex> lock(d.mu);
         d.native.clear();
@@ -296,21 +315,6 @@ struct StopAtExit {
 } g_stopAtExit;
 
 } // namespace
-
-void NoteWindowDc() {
-    Display& d = D();
-    {
-        std::lock_guard<std::mutex> lock(d.mu);
-        if (d.attempted) return;
-    }
-    DisplayStart();
-}
-
-void NoteDamage() {
-    Display& d = D();
-    std::lock_guard<std::mutex> lock(d.mu);
-    if (d.running) d.backend->Wake();
-}
 
 } // namespace display
 
@@ -410,20 +414,7 @@ void DisplayComposition(const std::u16string& text, int cursor) {
         d.composition = text;
         d.compositionCursor = cursor;
     }
-    // The focus window of the thread that has the keyboard.
-    HWND focus = nullptr;
-    {
-        ui::Lock lock(ui::S().mu);
-        ui::State& s = ui::S();
-        ui::Window* fg = ui::Win(s.foreground);
-        if (fg && fg->queue) focus = fg->queue->focus;
-        if (!focus)
-            for (auto& [tid, q] : s.queues)
-                if (ui::Win(q->focus)) {
-                    focus = q->focus;
-                    break;
-                }
-    }
+    const HWND focus = wm::KeyboardFocus();
     if (!focus) return;
     if (started) PostMessageW(focus, WM_IME_STARTCOMPOSITION, 0, 0);
     if (!text.empty())

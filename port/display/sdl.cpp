@@ -8,64 +8,15 @@
 
 #include <xeport/display.h>
 #include <xeport/sysparams.h>
+#include <xeport/user.h>
 #include <xeport/userinput.h>
+#include <xeport/utf.h>
 
-#include "../kernel/utf.h"
-#include "../user/state.h"
+#include <xeportui/wm.h>
 
 namespace xeport::display {
 
 namespace {
-
-std::string ToUtf8(const std::u16string& s) {
-    std::string out;
-    for (size_t i = 0; i < s.size(); ++i) {
-        uint32_t c = s[i];
-        if (c >= 0xD800 && c < 0xDC00 && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] < 0xE000) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (s[i + 1] - 0xDC00);
-            ++i;
-        }
-        xeport::detail::AppendUtf8(out, c);
-    }
-    return out;
-}
-
-std::u16string ToUtf16(const char* s) {
-    std::u16string out;
-    const auto* p = (const unsigned char*)s;
-    while (p && *p) {
-        uint32_t c = *p;
-        int more = 0;
-        if (c >= 0xF0) {
-            c &= 0x07;
-            more = 3;
-        } else if (c >= 0xE0) {
-            c &= 0x0F;
-            more = 2;
-        } else if (c >= 0xC0) {
-            c &= 0x1F;
-            more = 1;
-        } else if (c >= 0x80) {
-            c = 0xFFFD;
-        }
-        ++p;
-        for (int i = 0; i < more; ++i) {
-            if ((*p & 0xC0) != 0x80) {
-                c = 0xFFFD;
-                break;
-            }
-            c = (c << 6) | (*p++ & 0x3F);
-        }
-        if (c >= 0x10000) {
-            c -= 0x10000;
-            out += (char16_t)(0xD800 + (c >> 10));
-            out += (char16_t)(0xDC00 + (c & 0x3FF));
-        } else {
-            out += (char16_t)c;
-        }
-    }
-    return out;
-}
 
 struct ScanVk {
     SDL_Scancode scan;
@@ -255,7 +206,7 @@ public:
     }
 
     void ExportClipboardText(const std::u16string& text) override {
-        m_exported = ToUtf8(text);
+        m_exported = Utf16ToUtf8(text);
         SDL_SetClipboardText(m_exported.c_str());
     }
 
@@ -265,14 +216,14 @@ public:
         char* t = SDL_GetClipboardText();
         if (!t) return false;
         const bool differs = m_exported != t;
-        if (differs) *text = ToUtf16(t);
+        if (differs) *text = Utf8ToUtf16(t);
         SDL_free(t);
         return differs;
     }
 
     void Pump(int ms) override {
         SDL_Event e;
-        if (!SDL_WaitEventTimeout(&e, ms)) return;
+        if (!(ms == kDisplayWaitForever ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, ms))) return;
         Handle(e);
         while (SDL_PollEvent(&e)) Handle(e);
     }
@@ -308,15 +259,7 @@ private:
 
     // The character TranslateMessage will make from the last key, which text input
     // must not add again.
-    WCHAR KeyChar() const {
-        if (!m_lastVk) return 0;
-        BYTE keys[256] = {};
-        {
-            ui::Lock lock(ui::S().mu);
-            std::memcpy(keys, ui::S().asyncKeys, sizeof keys);
-        }
-        return ui::CharFromKey(m_lastVk, keys);
-    }
+    WCHAR KeyChar() const { return m_lastVk ? wm::CharOfKey(m_lastVk) : 0; }
 
     void Handle(const SDL_Event& e) {
         switch (e.type) {
@@ -346,7 +289,7 @@ private:
             break;
         }
         case SDL_TEXTINPUT: {
-            const std::u16string t = ToUtf16(e.text.text);
+            const std::u16string t = Utf8ToUtf16(e.text.text);
             const WCHAR made = KeyChar();
             for (size_t i = 0; i < t.size(); ++i) {
                 if (i == 0 && t.size() == 1 && t[0] == made) continue;
@@ -356,7 +299,7 @@ private:
             break;
         }
         case SDL_TEXTEDITING:
-            DisplayComposition(ToUtf16(e.edit.text), e.edit.start);
+            DisplayComposition(Utf8ToUtf16(e.edit.text), e.edit.start);
             break;
         case SDL_CLIPBOARDUPDATE:
             m_clipboardChanged = true;

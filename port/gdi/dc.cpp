@@ -2,11 +2,13 @@
 // table), memory DCs, the screen DC, attributes, coordinates, clipping, SaveDC.
 #include <algorithm>
 
+#include <xeport/display.h>
 #include <xeport/sysparams.h>
+#include <xeport/userpaint.h>
+#include <xeport/utf.h>
 
-#include "../display/display_internal.h"
-#include "../kernel/utf.h"
-#include "../user/state.h"
+#include <xeportui/wm.h>
+
 #include "gdi.h"
 
 namespace xeport::gdi {
@@ -14,48 +16,6 @@ namespace xeport::gdi {
 namespace {
 
 constexpr LONG kHuge = 1 << 27; // coordinates beyond this are not kept in regions
-
-// The window tree as a window DC sees it, read under the window layer's lock.
-struct WindowGeometry {
-    bool ok = false;
-    bool visible = false;
-    HWND top = nullptr;
-    RECT topRect{};
-    RECT windowRect{};
-    std::vector<RECT> within; // the ancestors' client areas
-    std::vector<RECT> minus;  // siblings above and children
-    std::vector<HWND> chain;  // the window and its ancestors
-};
-
-WindowGeometry ReadGeometry(const ui::DcRecord& rec) {
-    WindowGeometry g;
-    ui::Lock lock(ui::S().mu);
-    ui::Window* w = ui::Win(rec.hwnd);
-    if (!w || !w->queue) return g;
-    ui::Window* root = ui::RootOf(w);
-    g.ok = true;
-    g.top = root->handle;
-    g.topRect = ui::WindowRectOnScreen(root);
-    g.windowRect = ui::WindowRectOnScreen(w);
-    g.visible = ui::VisibleChain(w);
-    for (ui::Window* c = w; c; c = c->parent) {
-        g.chain.push_back(c->handle);
-        if (c == root) break;
-        ui::Window* p = c->parent;
-        g.within.push_back(ui::ClientRectOnScreen(p));
-        const bool clipSiblings =
-            (c->style & WS_CLIPSIBLINGS) || (c == w && (rec.flags & DCX_CLIPSIBLINGS));
-        if (!clipSiblings) continue;
-        for (ui::Window* s : p->children) {
-            if (s == c) break;
-            if (s->style & WS_VISIBLE) g.minus.push_back(ui::WindowRectOnScreen(s));
-        }
-    }
-    if ((w->style & WS_CLIPCHILDREN) || (rec.flags & DCX_CLIPCHILDREN))
-        for (ui::Window* c : w->children)
-            if (c->style & WS_VISIBLE) g.minus.push_back(ui::WindowRectOnScreen(c));
-    return g;
-}
 
 std::unordered_map<HWND, std::shared_ptr<Rgn>>& WindowRegions() {
     static auto* m = new std::unordered_map<HWND, std::shared_ptr<Rgn>>;
@@ -80,8 +40,9 @@ DcState* MakeState(const ui::DcRecord& rec) {
     s->target = Target::Window;
     s->windowKind = rec.kind;
     s->hwnd = rec.hwnd;
-    const WindowGeometry geo = ReadGeometry(rec);
-    if (!geo.ok) return s; // a desktop or message-only window: nothing to draw on
+    wm::DcGeometry geo;
+    if (!wm::ReadDcGeometry(rec.hwnd, rec.flags, &geo))
+        return s; // a desktop or message-only window: nothing to draw on
     Rgn vis;
     if (geo.visible) {
         vis.SetRect(rec.bounds);
@@ -117,7 +78,7 @@ DcState* MakeState(const ui::DcRecord& rec) {
             }
         }
     }
-    display::NoteWindowDc();
+    DisplayStart(); // the display starts when something is first drawn on a window
     return s;
 }
 
@@ -130,14 +91,11 @@ void ReleaseSelections(DcState* s) {
 }
 
 void DestroyState(DcState* s) {
-    bool damaged = false;
-    {
-        Guard g(Mutex());
-        ReleaseSelections(s);
-        damaged = s->surface && s->surface->damage.right > s->surface->damage.left;
-        delete s;
-    }
-    if (damaged) display::NoteDamage();
+    Guard g(Mutex());
+    ReleaseSelections(s);
+    if (s->surface && s->surface->damage.right > s->surface->damage.left)
+        ReportDamage(s->surface->top, true);
+    delete s;
 }
 
 bool ResolveRegionHandle(HRGN region, RECT* rects, int maxRects, int* count) {
@@ -312,37 +270,22 @@ HGDIOBJ SelectLocked(DcState* s, HGDIOBJ h) {
 }
 
 std::vector<ScreenPart> ScreenParts() {
-    struct Top {
-        HWND h;
-        RECT r;
-    };
-    std::vector<Top> tops;
+    std::vector<wm::TopWindow> tops;
     RECT screen;
-    {
-        ui::Lock lock(ui::S().mu);
-        ui::State& st = ui::S();
-        screen = st.monitors[0].monitor;
-        for (const DisplayMonitor& m : st.monitors) {
-            screen.left = std::min(screen.left, m.monitor.left);
-            screen.top = std::min(screen.top, m.monitor.top);
-            screen.right = std::max(screen.right, m.monitor.right);
-            screen.bottom = std::max(screen.bottom, m.monitor.bottom);
-        }
-        for (ui::Window* w : st.desktop->children)
-            if (w->queue && (w->style & WS_VISIBLE)) tops.push_back(Top{w->handle, w->rect});
-    }
+    wm::ReadScreen(&tops, &screen);
     std::vector<ScreenPart> parts;
     Rgn covered;
-    for (const Top& t : tops) {
-        std::shared_ptr<Surface> s = FindSurface(t.h);
+    for (const wm::TopWindow& t : tops) {
+        std::shared_ptr<Surface> s = FindSurface(t.hwnd);
         if (!s) continue;
-        Rgn shown(t.r);
+        Rgn shown(t.rect);
         shown = Rgn::Combine(shown, covered, RGN_DIFF);
-        covered = Rgn::Combine(covered, Rgn(t.r), RGN_OR);
-        shown.Offset(-t.r.left, -t.r.top);
+        covered = Rgn::Combine(covered, Rgn(t.rect), RGN_OR);
+        shown.Offset(-t.rect.left, -t.rect.top);
         shown.Intersect(RECT{0, 0, s->width, s->height});
         if (shown.Empty()) continue;
-        parts.push_back(ScreenPart{s.get(), s.get(), POINT{-t.r.left, -t.r.top}, std::move(shown)});
+        parts.push_back(
+            ScreenPart{s.get(), s.get(), POINT{-t.rect.left, -t.rect.top}, std::move(shown)});
     }
     std::shared_ptr<Surface>& d = Desktop();
     const int sw = screen.right - screen.left, sh = screen.bottom - screen.top;
@@ -389,13 +332,9 @@ void Log(DcState* s, const std::string& line) {
 
 std::string Quote(const WCHAR* text, int count) {
     std::string out = "\"";
-    for (int i = 0; text && i < count; ++i) {
-        uint32_t c = text[i];
-        if (c >= 0xD800 && c < 0xDC00 && i + 1 < count && text[i + 1] >= 0xDC00 &&
-            text[i + 1] < 0xE000) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-            ++i;
-        }
+    const std::u16string_view s(text ? text : u"", text && count > 0 ? (size_t)count : 0);
+    for (size_t i = 0; i < s.size();) {
+        const char32_t c = NextCodePoint(s, &i);
         if (c == '"' || c == '\\') {
             out += '\\';
             out += (char)c;
@@ -405,7 +344,7 @@ std::string Quote(const WCHAR* text, int count) {
             out += hex[c >> 4];
             out += hex[c & 15];
         } else {
-            xeport::detail::AppendUtf8(out, c);
+            AppendUtf8(out, c);
         }
     }
     return out + "\"";

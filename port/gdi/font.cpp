@@ -2,8 +2,6 @@
 // faces at a pixel size, GDI's text metrics, glyph images, and the synthetic font.
 #include "font.h"
 
-#include "../kernel/utf.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -18,6 +16,7 @@
 #include <hb.h>
 
 #include <xeport/gditools.h>
+#include <xeport/utf.h>
 
 namespace xeport::gdi {
 
@@ -147,7 +146,7 @@ struct Match {
 };
 
 std::string Utf8(const char16_t* s) {
-    return s ? xeport::detail::Utf16ToUtf8(s) : std::string();
+    return s ? xeport::Utf16ToUtf8(s) : std::string();
 }
 
 // The installed font fontconfig picks for a family, weight and slant (cached).

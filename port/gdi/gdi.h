@@ -17,7 +17,8 @@
 #include <xeport/userdraw.h>
 #include <xeport/wingdi.h>
 
-#include "../user/dctable.h"
+#include <xeportui/dctable.h>
+
 #include "rgn.h"
 
 namespace xeport::gdi {
@@ -78,12 +79,12 @@ struct Surface : PixelStore {
     void Damage(const RECT& r);
 };
 
-// The surface of a top-level window, made (or resized to the window) on demand.
+// The surface of a top-level window, made (or resized to the window) on demand;
+// making one drops the surfaces of windows that are gone.
 std::shared_ptr<Surface> SurfaceOf(HWND top, int width, int height);
 std::shared_ptr<Surface> FindSurface(HWND top);
-// Every surface, for the display; dead windows' surfaces are dropped.
-std::vector<std::shared_ptr<Surface>> AllSurfaces();
-void ForgetSurface(HWND top);
+// Tells the damage listener (surface.h), if there is one, under the lock.
+void ReportDamage(HWND top, bool finished);
 
 // ---- objects -------------------------------------------------------------------
 

@@ -6,50 +6,21 @@
 #include <algorithm>
 
 #include <xeport/sysparams.h>
+#include <xeport/userpaint.h>
 
-#include "../user/state.h"
-#include "ncpaint.h"
+#include <xeportui/surface.h>
+#include <xeportui/wm.h>
 
 namespace xeport::gdi {
 
 namespace {
-
-struct NcInfo {
-    DWORD style = 0;
-    DWORD exStyle = 0;
-    RECT window{}; // window coordinates: (0, 0, width, height)
-    RECT client{}; // in window coordinates
-    std::u16string text;
-    ui::ScrollBar hbar, vbar;
-    bool active = false;
-    bool ok = false;
-};
-
-NcInfo Read(HWND hwnd, int activeState) {
-    NcInfo n;
-    ui::Lock lock(ui::S().mu);
-    ui::Window* w = ui::Win(hwnd);
-    if (!w || !w->queue) return n;
-    n.ok = true;
-    n.style = w->style;
-    n.exStyle = w->exStyle;
-    const RECT wr = ui::WindowRectOnScreen(w), cr = ui::ClientRectOnScreen(w);
-    n.window = RECT{0, 0, wr.right - wr.left, wr.bottom - wr.top};
-    n.client = RECT{cr.left - wr.left, cr.top - wr.top, cr.right - wr.left, cr.bottom - wr.top};
-    n.text = w->text;
-    n.hbar = w->hbar;
-    n.vbar = w->vbar;
-    n.active = activeState >= 0 ? activeState != 0
-                                : (w->queue->active == ui::RootOf(w)->handle || ui::S().foreground == hwnd);
-    return n;
-}
 
 void Fill(HDC dc, const RECT& r, int color) {
     FillRect(dc, &r, (HBRUSH)(uintptr_t)(color + 1));
 }
 
 // A standard scroll bar: arrows at both ends, a dithered track and the thumb.
-void ScrollBar(HDC dc, RECT r, const ui::ScrollBar& b, bool vertical) {
+void ScrollBar(HDC dc, RECT r, const wm::ScrollBarState& b, bool vertical) {
     const int len = vertical ? r.bottom - r.top : r.right - r.left;
     const int thick = vertical ? r.right - r.left : r.bottom - r.top;
     const int arrow = std::min(thick, len / 2);
@@ -105,8 +76,8 @@ void ScrollBar(HDC dc, RECT r, const ui::ScrollBar& b, bool vertical) {
 } // namespace
 
 void PaintNonClient(HWND hwnd, int activeState) {
-    const NcInfo n = Read(hwnd, activeState);
-    if (!n.ok || !(n.style & WS_VISIBLE)) return;
+    wm::NonClient n;
+    if (!wm::ReadNonClient(hwnd, activeState, &n) || !(n.style & WS_VISIBLE)) return;
     HDC dc = GetWindowDC(hwnd);
     if (!dc) return;
     ExcludeClipRect(dc, n.client.left, n.client.top, n.client.right, n.client.bottom);

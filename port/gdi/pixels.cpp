@@ -3,7 +3,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "../user/state.h"
+#include <xeportui/surface.h>
+#include <xeportui/wm.h>
+
 #include "gdi.h"
 
 namespace xeport::gdi {
@@ -380,6 +382,7 @@ void Surface::Damage(const RECT& r) {
     everDrawn = true;
     if (damage.right <= damage.left || damage.bottom <= damage.top) {
         damage = c;
+        if (top) ReportDamage(top, false);
         return;
     }
     if (c.left < damage.left) damage.left = c.left;
@@ -395,11 +398,7 @@ std::unordered_map<HWND, std::shared_ptr<Surface>>& Surfaces() {
     return *m;
 }
 
-bool Alive(HWND h) {
-    ui::Lock lock(ui::S().mu);
-    ui::Window* w = ui::Win(h);
-    return w && w->queue;
-}
+DamageListener* g_listener = nullptr; // under the lock
 
 } // namespace
 
@@ -407,8 +406,10 @@ std::shared_ptr<Surface> SurfaceOf(HWND top, int width, int height) {
     auto& m = Surfaces();
     auto it = m.find(top);
     if (it == m.end()) {
+        for (auto d = m.begin(); d != m.end();)
+            d = wm::IsThreadWindow(d->first) ? std::next(d) : m.erase(d);
         auto s = std::make_shared<Surface>();
-        s->top = top;
+        s->top = top; // a new surface is reported: it shows white until drawn on
         s->fmt = PixFmt::Xrgb32;
         s->bpp = 32;
         s->masks[0] = 0xFF0000;
@@ -429,22 +430,29 @@ std::shared_ptr<Surface> FindSurface(HWND top) {
     return it == m.end() ? nullptr : it->second;
 }
 
-std::vector<std::shared_ptr<Surface>> AllSurfaces() {
-    std::vector<std::shared_ptr<Surface>> out;
-    auto& m = Surfaces();
-    for (auto it = m.begin(); it != m.end();) {
-        if (!Alive(it->first)) {
-            it = m.erase(it);
-            continue;
-        }
-        out.push_back(it->second);
-        ++it;
-    }
-    return out;
+void ReportDamage(HWND top, bool finished) {
+    if (g_listener) g_listener->SurfaceDamaged(top, finished);
 }
 
-void ForgetSurface(HWND top) {
-    Surfaces().erase(top);
+void SetDamageListener(DamageListener* listener) {
+    Guard g(Mutex());
+    g_listener = listener;
+}
+
+bool TakeSurfacePixels(HWND top, bool whole, RECT* area, std::vector<uint32_t>* px) {
+    Guard g(Mutex());
+    std::shared_ptr<Surface> s = FindSurface(top);
+    if (!s) return false;
+    RECT a = whole ? RECT{0, 0, s->width, s->height} : s->damage;
+    s->damage = RECT{0, 0, 0, 0};
+    if (a.right <= a.left || a.bottom <= a.top) return false;
+    const int w = a.right - a.left;
+    px->resize((size_t)w * (size_t)(a.bottom - a.top));
+    for (int y = a.top; y < a.bottom; ++y)
+        std::memcpy(&(*px)[(size_t)(y - a.top) * (size_t)w],
+                    &s->storage[(size_t)y * (size_t)s->width + (size_t)a.left], (size_t)w * 4);
+    *area = a;
+    return true;
 }
 
 } // namespace xeport::gdi

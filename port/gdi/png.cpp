@@ -9,7 +9,8 @@
 
 #include <xeport/gditools.h>
 
-#include "../user/state.h"
+#include <xeportui/wm.h>
+
 #include "gdi.h"
 
 namespace xeport {
@@ -17,15 +18,7 @@ namespace xeport {
 bool ReadWindowPixels(HWND hwnd, std::vector<uint32_t>* pixels, int* width, int* height) {
     HWND top;
     RECT r;
-    {
-        ui::Lock lock(ui::S().mu);
-        ui::Window* w = ui::Win(hwnd);
-        if (!w || !w->queue) return false;
-        ui::Window* root = ui::RootOf(w);
-        top = root->handle;
-        const RECT rr = ui::WindowRectOnScreen(root), wr = ui::WindowRectOnScreen(w);
-        r = RECT{wr.left - rr.left, wr.top - rr.top, wr.right - rr.left, wr.bottom - rr.top};
-    }
+    if (!wm::WindowInTop(hwnd, &top, &r)) return false;
     gdi::Guard g(gdi::Mutex());
     std::shared_ptr<gdi::Surface> s = gdi::FindSurface(top);
     if (!s || !s->everDrawn) return false;

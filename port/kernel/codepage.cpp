@@ -1,11 +1,11 @@
 // Code-page conversions over ICU converters, with Windows' results and errors.
 // ICU converters carry state and are not thread-safe, so each thread keeps its
-// own, one per code page, closed when the thread ends. UTF-8 is converted here
-// directly: it is the hot path and its error rules are exact and short.
+// own, one per code page, closed when the thread ends. UTF-8 goes through the
+// layer's own converter instead: it is the hot path and its error rules are exact
+// and short.
 #include <xeport/codepage.h>
 #include <xeport/lasterror.h>
-
-#include "utf.h"
+#include <xeport/utf.h>
 
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_cb.h>
@@ -248,135 +248,6 @@ private:
     size_t n_ = 0;
 };
 
-// ---- UTF-8 -------------------------------------------------------------------
-
-// Decodes with U+FFFD for each maximal invalid subpart; false when strict and
-// the input is invalid.
-bool Utf8ToUtf16(const unsigned char* s, size_t n, bool strict, Units<char16_t>& out) {
-    size_t i = 0;
-    while (i < n) {
-        uint32_t c = s[i];
-        if (c < 0x80) {
-            // Runs of ASCII straight through (or only counted past the room).
-            size_t j = i;
-            if (const size_t room = out.Room()) {
-                char16_t* d = out.Next();
-                const size_t stop = room < n - i ? i + room : n;
-                while (j < stop && s[j] < 0x80)
-                    *d++ = (char16_t)s[j++];
-            } else {
-                while (j < n && s[j] < 0x80)
-                    ++j;
-            }
-            out.Advance(j - i);
-            i = j;
-            continue;
-        }
-        // Well-formed two- and three-byte forms (all of the BMP but the bounds of
-        // E0 and ED) in one step.
-        if (i + 2 < n && (s[i + 1] & 0xC0) == 0x80) {
-            if (c >= 0xC2 && c <= 0xDF) {
-                out.Put((char16_t)((c & 0x1F) << 6 | (s[i + 1] & 0x3F)));
-                i += 2;
-                continue;
-            }
-            if (c >= 0xE1 && c <= 0xEF && c != 0xED && (s[i + 2] & 0xC0) == 0x80) {
-                out.Put((char16_t)((c & 0x0F) << 12 | (s[i + 1] & 0x3F) << 6 | (s[i + 2] & 0x3F)));
-                i += 3;
-                continue;
-            }
-        }
-        int need;
-        uint32_t cp;
-        unsigned char lo = 0x80, hi = 0xBF;
-        if (c >= 0xC2 && c <= 0xDF) {
-            need = 1;
-            cp = c & 0x1F;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            need = 2;
-            cp = c & 0x0F;
-            if (c == 0xE0)
-                lo = 0xA0;
-            else if (c == 0xED)
-                hi = 0x9F; // no surrogates
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            need = 3;
-            cp = c & 0x07;
-            if (c == 0xF0)
-                lo = 0x90;
-            else if (c == 0xF4)
-                hi = 0x8F;
-        } else {
-            if (strict)
-                return false;
-            out.Put(u'\xFFFD');
-            ++i;
-            continue;
-        }
-        size_t j = i + 1;
-        int got = 0;
-        while (got < need && j < n) {
-            unsigned char b = s[j];
-            if (b < lo || b > hi)
-                break;
-            lo = 0x80;
-            hi = 0xBF;
-            cp = (cp << 6) | (b & 0x3F);
-            ++j;
-            ++got;
-        }
-        if (got < need) {
-            if (strict)
-                return false;
-            out.Put(u'\xFFFD');
-            i = j;
-            continue;
-        }
-        if (cp >= 0x10000) {
-            cp -= 0x10000;
-            out.Put((char16_t)(0xD800 + (cp >> 10)));
-            out.Put((char16_t)(0xDC00 + (cp & 0x3FF)));
-        } else {
-            out.Put((char16_t)cp);
-        }
-        i = j;
-    }
-    return true;
-}
-
-// Lone surrogates become U+FFFD; false when strict and one is met.
-bool Utf16ToUtf8(const char16_t* s, size_t n, bool strict, Units<char>& out) {
-    for (size_t i = 0; i < n; ++i) {
-        uint32_t c = s[i];
-        if (c < 0x80) {
-            out.Put((char)c);
-            continue;
-        }
-        if (c >= 0xD800 && c <= 0xDFFF) {
-            if (c <= 0xDBFF && i + 1 < n && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
-                c = 0x10000 + ((c - 0xD800) << 10) + (s[i + 1] - 0xDC00);
-                ++i;
-            } else {
-                if (strict)
-                    return false;
-                c = 0xFFFD;
-            }
-        }
-        if (c < 0x800) {
-            out.Put((char)(0xC0 | (c >> 6)));
-        } else if (c < 0x10000) {
-            out.Put((char)(0xE0 | (c >> 12)));
-            out.Put((char)(0x80 | ((c >> 6) & 0x3F)));
-        } else {
-            out.Put((char)(0xF0 | (c >> 18)));
-            out.Put((char)(0x80 | ((c >> 12) & 0x3F)));
-            out.Put((char)(0x80 | ((c >> 6) & 0x3F)));
-        }
-        out.Put((char)(0x80 | (c & 0x3F)));
-    }
-    return true;
-}
-
 // ---- ICU paths -----------------------------------------------------------------
 
 // ICU writes into the caller's buffer while it has room and into a scratch piece,
@@ -593,7 +464,8 @@ int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR in, int inBytes, LPWS
     Units<char16_t> wide(reinterpret_cast<char16_t*>(out), (size_t)outChars);
     bool ok;
     if (cp->kind == Kind::Utf8) {
-        ok = Utf8ToUtf16(reinterpret_cast<const unsigned char*>(in), n, strict, wide);
+        wide.Advance(xeport::Utf8ToUtf16(std::string_view(in, n), wide.Next(), wide.Room(), strict,
+                                         &ok));
     } else {
         UConverter* cv = Converter(*cp);
         if (!cv)
@@ -642,7 +514,10 @@ int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR in, int inChars, LPS
     Units<char> bytes(out, (size_t)outBytes);
     bool used = false;
     if (cp->kind == Kind::Utf8) {
-        if (!Utf16ToUtf8(in, n, (flags & WC_ERR_INVALID_CHARS) != 0, bytes))
+        bool ok;
+        bytes.Advance(xeport::Utf16ToUtf8(std::u16string_view(in, n), bytes.Next(), bytes.Room(),
+                                          (flags & WC_ERR_INVALID_CHARS) != 0, &ok));
+        if (!ok)
             return Fail(ERROR_NO_UNICODE_TRANSLATION);
     } else {
         UConverter* cv = Converter(*cp);

@@ -1,10 +1,9 @@
 #include <xeport/debug.h>
+#include <xeport/utf.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-
-#include "utf.h"
 
 namespace {
 
@@ -27,6 +26,6 @@ void OutputDebugStringA(LPCSTR text) {
 void OutputDebugStringW(LPCWSTR text) {
     if (!text || !Enabled())
         return;
-    std::string out = xeport::detail::Utf16ToUtf8(text);
+    std::string out = xeport::Utf16ToUtf8(text);
     std::fputs(out.c_str(), stderr);
 }

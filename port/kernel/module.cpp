@@ -2,6 +2,7 @@
 #include <xeport/assert.h>
 #include <xeport/lasterror.h>
 #include <xeport/module.h>
+#include <xeport/utf.h>
 
 #include <dirent.h>
 #include <dlfcn.h>
@@ -12,8 +13,6 @@
 #include <mutex>
 #include <string>
 #include <vector>
-
-#include "utf.h"
 
 namespace {
 
@@ -119,7 +118,7 @@ struct Split {
 Split SplitPath(LPCWSTR path16) {
     Split s;
     if (!path16 || !*path16) return s;
-    std::string p = xeport::detail::Utf16ToUtf8(path16);
+    std::string p = xeport::Utf16ToUtf8(path16);
     if (p.find('\0') != std::string::npos) return s;
     // Quotes around a path with blanks, as registry entries sometimes carry them.
     if (p.size() >= 2 && p.front() == '"' && p.back() == '"') p = p.substr(1, p.size() - 2);
@@ -253,7 +252,7 @@ bool xeport::ModuleTargetFile(LPCWSTR path, char* out, size_t cb) {
 
 bool xeport::ComponentFolderAdd(LPCWSTR folder) {
     if (!folder || !*folder) return false;
-    std::string f = Normalise(detail::Utf16ToUtf8(folder));
+    std::string f = Normalise(xeport::Utf16ToUtf8(folder));
     if (f.empty() || f[0] != '/') return false;
     std::lock_guard<std::mutex> lock(Lock());
     for (const auto& have : Folders())
@@ -269,7 +268,7 @@ void xeport::ComponentFoldersReset() {
 
 bool xeport::IsComponentFolder(LPCWSTR folder) {
     if (!folder || !*folder) return false;
-    std::string f = Normalise(detail::Utf16ToUtf8(folder));
+    std::string f = Normalise(xeport::Utf16ToUtf8(folder));
     if (f.empty() || f[0] != '/') return false;
     for (const auto& have : CurrentFolders())
         if (have == f) return true;

@@ -2,6 +2,7 @@
 #include <xeport/clock.h>
 #include <xeport/lasterror.h>
 #include <xeport/process.h>
+#include <xeport/utf.h>
 
 #include <fcntl.h>
 #include <signal.h>
@@ -13,8 +14,6 @@
 #include <cerrno>
 #include <string>
 #include <vector>
-
-#include "utf.h"
 
 extern char** environ;
 
@@ -65,14 +64,14 @@ xeport::ProcessHandle* xeport::ProcessStart(LPCWSTR program, const LPCWSTR* argv
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
-    std::string path = detail::Utf16ToUtf8(program);
+    std::string path = xeport::Utf16ToUtf8(program);
     if (path[0] != '/') {
         SetLastError(ERROR_FILE_NOT_FOUND);
         return nullptr;
     }
     std::vector<std::string> args;
     args.push_back(path);
-    for (int i = 0; i < argc; ++i) args.push_back(argv[i] ? detail::Utf16ToUtf8(argv[i]) : "");
+    for (int i = 0; i < argc; ++i) args.push_back(argv[i] ? xeport::Utf16ToUtf8(argv[i]) : "");
     std::vector<char*> cargs;
     for (auto& a : args) cargs.push_back(a.data());
     cargs.push_back(nullptr);

@@ -11,7 +11,7 @@
 
 #include <xeport/msxmlserver.h>
 
-#include "../kernel/utf.h"
+#include <xeport/utf.h>
 
 namespace xeport::msxml {
 
@@ -19,62 +19,11 @@ namespace xeport::msxml {
 // Texts
 
 std::string ToUtf8(const OLECHAR* s, size_t n) {
-    return xeport::detail::Utf16ToUtf8(s, n);
+    return Utf16ToUtf8(std::u16string_view(s, n));
 }
 
 std::u16string FromUtf8(const char* p, size_t n) {
-    std::u16string out;
-    out.reserve(n);
-    const unsigned char* s = reinterpret_cast<const unsigned char*>(p);
-    size_t i = 0;
-    while (i < n) {
-        unsigned c = s[i];
-        int extra;
-        uint32_t cp;
-        if (c < 0x80) {
-            extra = 0;
-            cp = c;
-        } else if ((c & 0xE0) == 0xC0) {
-            extra = 1;
-            cp = c & 0x1F;
-        } else if ((c & 0xF0) == 0xE0) {
-            extra = 2;
-            cp = c & 0x0F;
-        } else if ((c & 0xF8) == 0xF0) {
-            extra = 3;
-            cp = c & 0x07;
-        } else {
-            out += u'\xFFFD';
-            ++i;
-            continue;
-        }
-        if (i + extra >= n) {
-            out += u'\xFFFD';
-            break;
-        }
-        bool bad = false;
-        for (int k = 1; k <= extra; ++k) {
-            if ((s[i + k] & 0xC0) != 0x80)
-                bad = true;
-            cp = (cp << 6) | (s[i + k] & 0x3F);
-        }
-        if (bad) {
-            out += u'\xFFFD';
-            ++i;
-            continue;
-        }
-        i += extra + 1;
-        if (cp > 0x10FFFF || (cp >= 0xD800 && cp < 0xE000))
-            cp = 0xFFFD;
-        if (cp >= 0x10000) {
-            cp -= 0x10000;
-            out += char16_t(0xD800 + (cp >> 10));
-            out += char16_t(0xDC00 + (cp & 0x3FF));
-        } else {
-            out += char16_t(cp);
-        }
-    }
-    return out;
+    return Utf8ToUtf16(std::string_view(p, n));
 }
 
 BSTR MakeBstr(const std::string& s) {

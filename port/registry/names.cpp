@@ -4,7 +4,7 @@
 #include <unicode/utf16.h>
 #include <unicode/utf8.h>
 
-#include "../kernel/utf.h"
+#include <xeport/utf.h>
 
 namespace xeport::reg {
 
@@ -94,27 +94,10 @@ bool IsValidKeyName(std::u16string_view name) {
 }
 
 std::string NativePath(LPCWSTR file) {
-    std::string out = xeport::detail::Utf16ToUtf8(file);
+    std::string out = Utf16ToUtf8(file);
     for (char& c : out)
         if (c == '\\')
             c = '/';
-    return out;
-}
-
-std::u16string Utf8ToUtf16(std::string_view s) {
-    std::u16string out;
-    const uint8_t* p = reinterpret_cast<const uint8_t*>(s.data());
-    const int32_t n = (int32_t)s.size();
-    for (int32_t i = 0; i < n;) {
-        UChar32 c;
-        U8_NEXT(p, i, n, c);
-        if (c < 0)
-            c = 0xFFFD;
-        UChar units[2];
-        int32_t len = 0;
-        U16_APPEND_UNSAFE(units, len, c);
-        out.append(reinterpret_cast<const char16_t*>(units), (size_t)len);
-    }
     return out;
 }
 

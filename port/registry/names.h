@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <xeport/lasterror.h>
+#include <xeport/utf.h>
 #include <xeport/wintypes.h>
 
 namespace xeport::reg {
@@ -36,8 +37,6 @@ bool IsValidKeyName(std::u16string_view name);
 
 // A file name from a caller: UTF-8, with "\" taken as a separator like "/".
 std::string NativePath(LPCWSTR file);
-
-std::u16string Utf8ToUtf16(std::string_view s);
 
 size_t Length(LPCWSTR s);
 

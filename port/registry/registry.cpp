@@ -159,7 +159,7 @@ std::string MachineStorePath() {
 }
 
 void DebugLine(const std::string& text) {
-    const std::u16string w = Utf8ToUtf16(text + "\n");
+    const std::u16string w = xeport::Utf8ToUtf16(text + "\n");
     OutputDebugStringW(w.c_str());
 }
 
@@ -443,7 +443,7 @@ void Registry::AfterCall() {
 LONG Registry::UserStatus(std::u16string* badPath) {
     if (!userTried_ && !stores_[kUser].IsOpen())
         OpenUser();
-    *badPath = Utf8ToUtf16(badPath_);
+    *badPath = xeport::Utf8ToUtf16(badPath_);
     return userStatus_;
 }
 
@@ -481,6 +481,13 @@ LONG Run(F&& f) {
 class Session {
 public:
     explicit Session(Registry& r) : r_(r) {}
+
+    // Begin, then the key the handle stands for.
+    LONG Open(const Handle& h, bool write, Node* n) {
+        if (LONG e = Begin(h, write))
+            return e;
+        return NodeOf(h, n);
+    }
 
     LONG Begin(const Handle& h, bool write) {
         const int ws = WriteStore(h);
@@ -740,16 +747,34 @@ LONG Grant(const Handle& h, const Node& n, REGSAM sam, REGSAM* granted) {
     return ERROR_SUCCESS;
 }
 
-// The common start of a call: the handle, the right it needs (any of need),
-// the transactions and the key it stands for.
-LONG Enter(Registry& r, HKEY key, REGSAM need, bool write, Session& s, Handle* h, Node* n) {
-    if (LONG e = r.Get(key, h))
+// A call on an open key: the handle, the transactions on the stores it reaches
+// and the key it stands for.
+struct KeyCall {
+    explicit KeyCall(Registry& reg) : r(reg), s(reg) {}
+    Registry& r;
+    Handle h;
+    Session s;
+    Node n;
+};
+
+// Under the registry's lock: checks the handle and the right it needs (any of
+// need), starts the transactions (write or read) and runs f on the key.
+template <typename F>
+LONG WithKey(Registry& r, HKEY key, REGSAM need, bool write, F&& f) {
+    KeyCall k(r);
+    if (LONG e = r.Get(key, &k.h))
         return e;
-    if (need && !(h->access & need))
+    if (need && !(k.h.access & need))
         return ERROR_ACCESS_DENIED;
-    if (LONG e = s.Begin(*h, write))
+    if (LONG e = k.s.Open(k.h, write, &k.n))
         return e;
-    return s.NodeOf(*h, n);
+    return f(k);
+}
+
+// A whole call on an open key.
+template <typename F>
+LONG OnKey(HKEY key, REGSAM need, bool write, F&& f) {
+    return Run([&](Registry& r) { return WithKey(r, key, need, write, f); });
 }
 
 void PutFileTime(LPFILETIME ft, int64_t t) {
@@ -922,20 +947,16 @@ LSTATUS RegOpenKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD ulOptions, REGSAM samDe
     if (!phkResult)
         return ERROR_INVALID_PARAMETER;
     *phkResult = nullptr;
-    return Run([&](Registry& r) -> LONG {
-        std::vector<std::u16string> parts;
-        if (LONG e = SplitPath(lpSubKey, &parts))
-            return e;
-        Handle parent;
-        Session s(r);
-        Node from, n;
-        if (LONG e = Enter(r, hKey, 0, false, s, &parent, &from))
-            return e;
-        if (LONG e = s.WalkNode(from, parts, &n))
+    std::vector<std::u16string> parts;
+    if (LONG e = SplitPath(lpSubKey, &parts))
+        return e;
+    return OnKey(hKey, 0, false, [&](KeyCall& k) -> LONG {
+        Node n;
+        if (LONG e = k.s.WalkNode(k.n, parts, &n))
             return e;
         if (!n.Any())
             return ERROR_FILE_NOT_FOUND;
-        Handle h = parent;
+        Handle h = k.h;
         h.depth += (int)parts.size();
         if (h.classes)
             h.path.insert(h.path.end(), parts.begin(), parts.end());
@@ -943,10 +964,10 @@ LSTATUS RegOpenKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD ulOptions, REGSAM samDe
             h.id = n.id[h.store];
         if (LONG e = Grant(h, n, samDesired, &h.access))
             return e;
-        if (LONG e = s.Commit())
+        if (LONG e = k.s.Commit())
             return e;
-        h.epoch = r.Epoch(h.store);
-        *phkResult = r.Alloc(std::move(h));
+        h.epoch = k.r.Epoch(h.store);
+        *phkResult = k.r.Alloc(std::move(h));
         return *phkResult ? ERROR_SUCCESS : ERROR_NOT_ENOUGH_MEMORY;
     });
 }
@@ -976,10 +997,8 @@ LSTATUS RegCreateKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD Reserved, LPWSTR lpCl
         const int ws = Session::WriteStore(parent);
         // Opening a machine key for reading must not need a write lock it cannot get.
         const bool storeWritable = parent.classes || parent.store == kUser || parent.setup;
-        if (LONG e = s.Begin(parent, storeWritable))
-            return e;
         Node from, n;
-        if (LONG e = s.NodeOf(parent, &from))
+        if (LONG e = s.Open(parent, storeWritable, &from))
             return e;
         if (LONG e = s.WalkNode(from, parts, &n))
             return e;
@@ -1029,15 +1048,10 @@ LSTATUS RegQueryValueExW(HKEY hKey, LPCWSTR lpValueName, LPDWORD lpReserved, LPD
                          LPBYTE lpData, LPDWORD lpcbData) {
     if (lpReserved || (lpData && !lpcbData))
         return ERROR_INVALID_PARAMETER;
-    return Run([&](Registry& r) -> LONG {
-        Handle h;
-        Session s(r);
-        Node n;
-        if (LONG e = Enter(r, hKey, KEY_QUERY_VALUE, false, s, &h, &n))
-            return e;
+    return OnKey(hKey, KEY_QUERY_VALUE, false, [&](KeyCall& k) -> LONG {
         ValueRow v;
         bool found = false;
-        if (LONG e = s.Value(n, ValueName(lpValueName), &v, &found))
+        if (LONG e = k.s.Value(k.n, ValueName(lpValueName), &v, &found))
             return e;
         if (!found)
             return ERROR_FILE_NOT_FOUND;
@@ -1054,43 +1068,33 @@ LSTATUS RegSetValueExW(HKEY hKey, LPCWSTR lpValueName, DWORD Reserved, DWORD dwT
         return ERROR_NOACCESS;
     if (LONG e = CheckValueName(lpValueName))
         return e;
-    return Run([&](Registry& r) -> LONG {
-        Handle h;
-        Session s(r);
-        Node n;
-        if (LONG e = Enter(r, hKey, KEY_SET_VALUE, true, s, &h, &n))
-            return e;
+    return OnKey(hKey, KEY_SET_VALUE, true, [&](KeyCall& k) -> LONG {
         int64_t id = 0;
-        if (LONG e = s.WriteTarget(h, n, &id))
+        if (LONG e = k.s.WriteTarget(k.h, k.n, &id))
             return e;
-        if (LONG e = s.S(Session::WriteStore(h)).PutValue(id, ValueName(lpValueName), dwType,
-                                                           lpData, cbData))
+        if (LONG e = k.s.S(Session::WriteStore(k.h))
+                         .PutValue(id, ValueName(lpValueName), dwType, lpData, cbData))
             return e;
-        return s.Commit();
+        return k.s.Commit();
     });
 }
 
 LSTATUS RegDeleteValueW(HKEY hKey, LPCWSTR lpValueName) {
-    return Run([&](Registry& r) -> LONG {
-        Handle h;
-        Session s(r);
-        Node n;
-        if (LONG e = Enter(r, hKey, KEY_SET_VALUE, true, s, &h, &n))
-            return e;
-        const int ws = Session::WriteStore(h);
+    return OnKey(hKey, KEY_SET_VALUE, true, [&](KeyCall& k) -> LONG {
+        const int ws = Session::WriteStore(k.h);
         const std::u16string name = ValueName(lpValueName);
         bool found = false;
-        if (n.id[ws])
-            if (LONG e = s.S(ws).RemoveValue(n.id[ws], name, &found))
+        if (k.n.id[ws])
+            if (LONG e = k.s.S(ws).RemoveValue(k.n.id[ws], name, &found))
                 return e;
         if (!found) {
             ValueRow v;
-            if (h.classes && n.id[kMachine])
-                if (LONG e = s.S(kMachine).Value(n.id[kMachine], name, &v, &found))
+            if (k.h.classes && k.n.id[kMachine])
+                if (LONG e = k.s.S(kMachine).Value(k.n.id[kMachine], name, &v, &found))
                     return e;
             return found ? ERROR_ACCESS_DENIED : ERROR_FILE_NOT_FOUND;
         }
-        return s.Commit();
+        return k.s.Commit();
     });
 }
 
@@ -1099,16 +1103,14 @@ namespace {
 // Deletes the subkey (or, with an empty path, the key itself) through h: with
 // tree, everything below it too; keepKey empties it instead.
 LONG DeleteKey(HKEY hKey, LPCWSTR lpSubKey, bool tree, bool keepKey) {
-    return Run([&](Registry& r) -> LONG {
-        std::vector<std::u16string> parts;
-        if (LONG e = SplitPath(lpSubKey, &parts))
-            return e;
-        Handle h;
-        Session s(r);
-        Node from, n;
-        if (LONG e = Enter(r, hKey, kWriteRights, true, s, &h, &from))
-            return e;
-        if (LONG e = s.WalkNode(from, parts, &n))
+    std::vector<std::u16string> parts;
+    if (LONG e = SplitPath(lpSubKey, &parts))
+        return e;
+    return OnKey(hKey, kWriteRights, true, [&](KeyCall& k) -> LONG {
+        Session& s = k.s;
+        const Handle& h = k.h;
+        Node n;
+        if (LONG e = s.WalkNode(k.n, parts, &n))
             return e;
         const int ws = Session::WriteStore(h);
         if (!n.id[ws] && !(keepKey && h.classes && h.path.empty() && parts.empty()))
@@ -1149,15 +1151,10 @@ LSTATUS RegEnumKeyExW(HKEY hKey, DWORD dwIndex, LPWSTR lpName, LPDWORD lpcchName
                       LPFILETIME lpftLastWriteTime) {
     if (!lpName || !lpcchName || lpReserved || (lpClass && !lpcchClass))
         return ERROR_INVALID_PARAMETER;
-    return Run([&](Registry& r) -> LONG {
-        Handle h;
-        Session s(r);
-        Node n;
-        if (LONG e = Enter(r, hKey, KEY_ENUMERATE_SUB_KEYS, false, s, &h, &n))
-            return e;
+    return OnKey(hKey, KEY_ENUMERATE_SUB_KEYS, false, [&](KeyCall& k) -> LONG {
         Session::Child c;
         bool found = false;
-        if (LONG e = s.ChildAt(n, dwIndex, &c, &found))
+        if (LONG e = k.s.ChildAt(k.n, dwIndex, &c, &found))
             return e;
         if (!found)
             return ERROR_NO_MORE_ITEMS;
@@ -1176,15 +1173,10 @@ LSTATUS RegEnumValueW(HKEY hKey, DWORD dwIndex, LPWSTR lpValueName, LPDWORD lpcc
                       LPDWORD lpReserved, LPDWORD lpType, LPBYTE lpData, LPDWORD lpcbData) {
     if (!lpValueName || !lpcchValueName || lpReserved || (lpData && !lpcbData))
         return ERROR_INVALID_PARAMETER;
-    return Run([&](Registry& r) -> LONG {
-        Handle h;
-        Session s(r);
-        Node n;
-        if (LONG e = Enter(r, hKey, KEY_QUERY_VALUE, false, s, &h, &n))
-            return e;
+    return OnKey(hKey, KEY_QUERY_VALUE, false, [&](KeyCall& k) -> LONG {
         ValueRow v;
         bool found = false;
-        if (LONG e = s.ValueAt(n, dwIndex, &v, &found))
+        if (LONG e = k.s.ValueAt(k.n, dwIndex, &v, &found))
             return e;
         if (!found)
             return ERROR_NO_MORE_ITEMS;
@@ -1202,12 +1194,9 @@ LSTATUS RegQueryInfoKeyW(HKEY hKey, LPWSTR lpClass, LPDWORD lpcchClass, LPDWORD 
                          LPDWORD lpcbSecurityDescriptor, LPFILETIME lpftLastWriteTime) {
     if (lpReserved || (lpClass && !lpcchClass))
         return ERROR_INVALID_PARAMETER;
-    return Run([&](Registry& r) -> LONG {
-        Handle h;
-        Session s(r);
-        Node n;
-        if (LONG e = Enter(r, hKey, KEY_QUERY_VALUE, false, s, &h, &n))
-            return e;
+    return OnKey(hKey, KEY_QUERY_VALUE, false, [&](KeyCall& k) -> LONG {
+        Session& s = k.s;
+        const Node& n = k.n;
         KeyRow row;
         if (LONG e = s.Row(n, &row))
             return e;
@@ -1280,16 +1269,11 @@ LSTATUS RegSaveKeyW(HKEY hKey, LPCWSTR lpFile, LPSECURITY_ATTRIBUTES lpSecurityA
     if (!lpFile || !*lpFile)
         return ERROR_INVALID_PARAMETER;
     return Run([&](Registry& r) -> LONG {
-        Handle h;
         SavedKey root;
-        {
-            Session s(r);
-            Node n;
-            if (LONG e = Enter(r, hKey, KEY_QUERY_VALUE, false, s, &h, &n))
-                return e;
-            if (LONG e = Collect(s, n, h.depth, &root))
-                return e;
-        }
+        // The transactions end before the file is written.
+        if (LONG e = WithKey(r, hKey, KEY_QUERY_VALUE, false,
+                             [&](KeyCall& k) { return Collect(k.s, k.n, k.h.depth, &root); }))
+            return e;
         return WriteNewFile(NativePath(lpFile), SerializeSavedKey(root));
     });
 }
@@ -1307,10 +1291,8 @@ LSTATUS RegRestoreKeyW(HKEY hKey, LPCWSTR lpFile, DWORD dwFlags) {
         if (LONG e = ReadSavedFile(lpFile, kMaxDepth - h.depth, &k))
             return e;
         Session s(r);
-        if (LONG e = s.Begin(h, true))
-            return e;
         Node n;
-        if (LONG e = s.NodeOf(h, &n))
+        if (LONG e = s.Open(h, true, &n))
             return e;
         int64_t id = 0;
         if (LONG e = s.WriteTarget(h, n, &id))
@@ -1343,10 +1325,8 @@ LSTATUS RegLoadKeyW(HKEY hKey, LPCWSTR lpSubKey, LPCWSTR lpFile) {
         if (LONG e = ReadSavedFile(lpFile, kMaxDepth - depth, &k))
             return e;
         Session s(r);
-        if (LONG e = s.Begin(h, true))
-            return e;
         Node from, n;
-        if (LONG e = s.NodeOf(h, &from))
+        if (LONG e = s.Open(h, true, &from))
             return e;
         if (LONG e = s.WalkNode(from, parts, &n))
             return e;

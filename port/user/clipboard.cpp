@@ -206,6 +206,7 @@ BOOL EmptyClipboard() {
     c.entries.clear();
     c.owner = c.openWindow;
     ++c.sequence;
+    NoteClipboardLocked();
     return TRUE;
 }
 
@@ -230,6 +231,7 @@ HANDLE SetClipboardData(UINT format, HANDLE data) {
         c.entries.push_back(ClipEntry{format, data, false});
     }
     ++c.sequence;
+    NoteClipboardLocked();
     return data;
 }
 
@@ -335,3 +337,52 @@ DWORD GetClipboardSequenceNumber() {
     Lock lock(S().mu);
     return S().clipboard.sequence;
 }
+
+namespace xeport::wm {
+
+bool ClipboardText(std::u16string* text, DWORD* sequence) {
+    Lock lock(S().mu);
+    Clipboard& c = S().clipboard;
+    *sequence = c.sequence;
+    for (const ClipEntry& e : c.entries) {
+        if (e.format != CF_UNICODETEXT || !e.data || e.synthesized) continue;
+        const SIZE_T size = GlobalSize(e.data);
+        const auto* p = (const WCHAR*)GlobalLock(e.data);
+        if (!p) return false;
+        size_t n = 0;
+        while (n < size / sizeof(WCHAR) && p[n]) ++n;
+        text->assign(p, n);
+        GlobalUnlock(e.data);
+        return true;
+    }
+    return false;
+}
+
+// Posted, not sent: the display never waits for a window's thread.
+bool ImportClipboardText(const std::u16string& text) {
+    HANDLE block = Block(text.c_str(), (text.size() + 1) * sizeof(WCHAR));
+    if (!block) return false;
+    HWND oldOwner = nullptr;
+    std::vector<ClipEntry> old;
+    {
+        Lock lock(S().mu);
+        Clipboard& c = S().clipboard;
+        if (c.open) {
+            lock.unlock();
+            GlobalFree(block);
+            return false; // someone is using it: try again later
+        }
+        FreeAtExit();
+        oldOwner = Win(c.owner) ? c.owner : nullptr;
+        old.swap(c.entries);
+        c.entries.push_back(ClipEntry{CF_UNICODETEXT, block, false});
+        c.owner = nullptr;
+        ++c.sequence;
+        NoteClipboardLocked();
+    }
+    for (const ClipEntry& e : old) FreeData(e.format, e.data);
+    if (oldOwner) PostMessageW(oldOwner, WM_DESTROYCLIPBOARD, 0, 0);
+    return true;
+}
+
+} // namespace xeport::wm

@@ -1,4 +1,4 @@
-#include "dctable.h"
+#include <xeportui/dctable.h>
 
 #include <mutex>
 

@@ -5,7 +5,8 @@
 #include <xeport/lasterror.h>
 #include <xeport/userdraw.h>
 
-#include "../gdi/ncpaint.h"
+#include <xeportui/surface.h>
+
 #include "state.h"
 
 namespace xeport::ui {
@@ -301,6 +302,7 @@ LRESULT DefWindowProcW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
                 w->style |= WS_VISIBLE;
             else
                 w->style &= ~WS_VISIBLE;
+            NoteTopLocked(w);
         }
         return 0;
     }

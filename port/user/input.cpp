@@ -694,6 +694,7 @@ HCURSOR SetCursor(HCURSOR cursor) {
     Lock lock(S().mu);
     HCURSOR old = S().cursor;
     S().cursor = cursor;
+    NoteCursorLocked();
     return old;
 }
 
@@ -704,7 +705,9 @@ HCURSOR GetCursor() {
 
 int ShowCursor(BOOL show) {
     Lock lock(S().mu);
-    return show ? ++S().cursorShow : --S().cursorShow;
+    const int count = show ? ++S().cursorShow : --S().cursorShow;
+    NoteCursorLocked();
+    return count;
 }
 
 namespace xeport {

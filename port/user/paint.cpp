@@ -1,7 +1,8 @@
 // Update regions, WM_PAINT and its companions, window device contexts.
 #include <xeport/lasterror.h>
 
-#include "dctable.h"
+#include <xeportui/dctable.h>
+
 #include "state.h"
 
 namespace xeport::ui {

@@ -22,6 +22,8 @@
 #include <xeport/userinput.h>
 #include <xeport/userpaint.h>
 
+#include <xeportui/wm.h>
+
 #include "region.h"
 
 namespace xeport::ui {
@@ -96,13 +98,13 @@ struct WndClass {
     int windows = 0;
 };
 
-struct ScrollBar {
-    int min = 0;
-    int max = 0;
-    UINT page = 0;
-    int pos = 0;
-    UINT disabled = 0; // ESB_DISABLE_* bits
-    bool hasInfo = false;
+using ScrollBar = wm::ScrollBarState;
+
+// What the display was last told of a top-level window.
+struct DriverView {
+    bool told = false;
+    bool shown = false;
+    RECT screen{};
 };
 
 struct Window {
@@ -134,6 +136,7 @@ struct Window {
     RECT normal{}; // rectangle to restore from minimized or maximized
     bool hasNormal = false;
     bool destroying = false;
+    DriverView driverView;
 };
 
 // A message sent across threads. It lives on the sender's stack: the sender waits
@@ -286,6 +289,9 @@ struct State {
 
     MessageBoxService msgBoxService = nullptr;
     void* msgBoxContext = nullptr;
+
+    wm::Driver* driver = nullptr; // the display, when one runs
+    UINT driverCursor = (UINT)-1; // the cursor it was last told
 };
 
 State& S();
@@ -357,6 +363,14 @@ void UpdatePaintCount(Window* w);
 // of its descendants (parents first); without the lock.
 void EraseNow(HWND h, bool children);
 void PaintNow(HWND h, bool children);
+
+// The display's driver hears of what shows on the screen, under the lock: a window
+// whose place, size or visibility (or parent) may have changed; a window going
+// away; the cursor or its show count; the clipboard's contents.
+void NoteTopLocked(Window* w);
+void NoteGoneLocked(Window* w);
+void NoteCursorLocked();
+void NoteClipboardLocked();
 
 // Cleanup of every reference to a window that is going away, under the lock.
 void ForgetWindowLocked(Window* w);

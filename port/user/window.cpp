@@ -244,6 +244,7 @@ LONG_PTR SetStyleImpl(HWND hwnd, int index, DWORD value) {
             w->style = ss.styleNew;
         else
             w->exStyle = ss.styleNew;
+        NoteTopLocked(w);
     }
     SendMessageW(hwnd, WM_STYLECHANGED, (WPARAM)index, (LPARAM)&ss);
     return (LONG)old;
@@ -301,6 +302,7 @@ LONG_PTR SetLongImpl(HWND hwnd, int index, LONG_PTR value, size_t size) {
 void ForgetWindowLocked(Window* w) {
     State& s = S();
     const HWND h = w->handle;
+    NoteGoneLocked(w);
     if (Queue* q = w->queue) {
         for (size_t i = 0; i < q->timers.size();) {
             if (q->timers[i].hwnd == h)
@@ -853,6 +855,7 @@ HWND SetParent(HWND hwnd, HWND newParent) {
         UnlinkChild(w);
         w->parent = np;
         LinkChild(np, w, true);
+        NoteTopLocked(w);
     }
     if (visible)
         SetWindowPosSameThread(hwnd, nullptr, 0, 0, 0, 0,

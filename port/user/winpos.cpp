@@ -296,6 +296,7 @@ BOOL SetWindowPosSameThread(HWND hwnd, HWND insertAfter, int x, int y, int cx, i
         if (wp.flags & SWP_SHOWWINDOW) w->style |= WS_VISIBLE;
         if (wp.flags & SWP_HIDEWINDOW) w->style &= ~WS_VISIBLE;
         visibleNow = VisibleChain(w);
+        NoteTopLocked(w);
         // A hidden window keeps nothing to paint: showing it invalidates it all.
         if (wasVisible && !visibleNow)
             ValidateLocked(w, nullptr,

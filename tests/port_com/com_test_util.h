@@ -3,6 +3,7 @@
 #pragma once
 
 #include <xeport/comimpl.h>
+#include <xeport/comptr.h>
 #include <xeport/registry.h>
 #include <xeport/typeinfo.h>
 
@@ -14,31 +15,7 @@
 
 namespace comtest {
 
-template <class T>
-class Ref {
-public:
-    Ref() = default;
-    explicit Ref(T* p) : p_(p) {}
-    Ref(const Ref&) = delete;
-    Ref& operator=(const Ref&) = delete;
-    ~Ref() { Reset(); }
-    void Reset() {
-        if (p_)
-            p_->Release();
-        p_ = nullptr;
-    }
-    T** Out() {
-        Reset();
-        return &p_;
-    }
-    void** OutVoid() { return (void**)Out(); }
-    T* get() const { return p_; }
-    T* operator->() const { return p_; }
-    explicit operator bool() const { return p_ != nullptr; }
-
-private:
-    T* p_ = nullptr;
-};
+template <class T> using Ref = xeport::ComPtr<T>;
 
 struct Var {
     VARIANT v;

@@ -2,8 +2,10 @@
 // painting, and the display thread with a backend of the test's own.
 #include <png.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <functional>
 #include <thread>
@@ -349,6 +351,139 @@ TEST_F(Tools, TheDisplayThreadFollowsWindowsAndTheClipboard) {
     EmptyClipboard();
     CloseClipboard();
     Painter() = nullptr;
+}
+
+namespace {
+
+// A backend that sleeps in Pump for as long as it is allowed (without a limit for
+// kDisplayWaitForever) unless woken: the display thread sees only the changes the
+// window and drawing layers report, never one it would find by looking again.
+struct Sleeper : xeport::DisplayBackend {
+    struct Log {
+        std::mutex mu;
+        std::condition_variable cv;
+        std::vector<std::string> events;
+        std::vector<int> waits; // what each Pump was allowed
+        std::vector<RECT> presented;
+        bool woken = false;
+
+        // Waits (bounded) until an event has the text; true when one has.
+        bool WaitFor(const std::string& event) {
+            std::unique_lock<std::mutex> g(mu);
+            return cv.wait_for(g, std::chrono::seconds(10), [&] {
+                return std::find(events.begin(), events.end(), event) != events.end();
+            });
+        }
+        bool WaitForPresent(const RECT& area) {
+            std::unique_lock<std::mutex> g(mu);
+            return cv.wait_for(g, std::chrono::seconds(10), [&] {
+                for (const RECT& r : presented)
+                    if (Same(r, area)) return true;
+                return false;
+            });
+        }
+    };
+    explicit Sleeper(Log* l) : log(l) {}
+    const char* Name() const override { return "sleeper"; }
+    bool Open() override { return true; }
+    void Close() override {}
+    void Place(HWND, const RECT& r, bool visible) override {
+        Note("place " + std::to_string(r.left) + " " + std::to_string(r.top) + " " +
+             (visible ? "shown" : "hidden"));
+    }
+    void Remove(HWND) override { Note("remove"); }
+    void Present(HWND, const RECT& area, const uint32_t*, int) override {
+        std::lock_guard<std::mutex> g(log->mu);
+        log->presented.push_back(area);
+        log->cv.notify_all();
+    }
+    void ShowCursorShape(UINT id) override { Note("cursor " + std::to_string(id)); }
+    void ExportClipboardText(const std::u16string&) override {}
+    bool ImportClipboardText(std::u16string*) override { return false; }
+    void Pump(int ms) override {
+        std::unique_lock<std::mutex> g(log->mu);
+        log->waits.push_back(ms);
+        if (ms == xeport::kDisplayWaitForever)
+            log->cv.wait(g, [&] { return log->woken; });
+        else
+            log->cv.wait_for(g, std::chrono::milliseconds(ms), [&] { return log->woken; });
+        log->woken = false;
+    }
+    void Wake() override {
+        std::lock_guard<std::mutex> g(log->mu);
+        log->woken = true;
+        log->cv.notify_all();
+    }
+    uintptr_t NativeHandle(HWND) override { return 7; }
+    void Note(const std::string& e) {
+        std::lock_guard<std::mutex> g(log->mu);
+        log->events.push_back(e);
+        log->cv.notify_all();
+    }
+    Log* log;
+};
+
+} // namespace
+
+TEST_F(Tools, WindowChangesReachTheDisplayAsTheyHappen) {
+    Sleeper::Log log;
+    ASSERT_TRUE(xeport::DisplayStartWith(new Sleeper(&log)));
+    HWND w = CreateWindowExW(0, PaintClass(), u"", WS_POPUP | WS_VISIBLE, 7, 8, 40, 30, nullptr,
+                             nullptr, nullptr, nullptr);
+    Pump();
+    ASSERT_TRUE(xeport::DisplaySync());
+    {
+        std::lock_guard<std::mutex> g(log.mu);
+        log.waits.clear();
+    }
+    // No sync and no message loop: each change wakes the sleeping display thread.
+    MoveWindow(w, 50, 60, 40, 30, FALSE);
+    EXPECT_TRUE(log.WaitFor("place 50 60 shown"));
+    ShowWindow(w, SW_HIDE);
+    EXPECT_TRUE(log.WaitFor("place 50 60 hidden"));
+    ShowCursor(FALSE);
+    EXPECT_TRUE(log.WaitFor("cursor 0"));
+    ShowCursor(TRUE);
+    DestroyWindow(w);
+    EXPECT_TRUE(log.WaitFor("remove"));
+    {
+        std::lock_guard<std::mutex> g(log.mu);
+        // Between the changes the thread slept without a time limit.
+        for (int ms : log.waits) EXPECT_EQ(ms, xeport::kDisplayWaitForever);
+    }
+    // A top-level window that becomes a child leaves the screen.
+    HWND parent = CreateWindowExW(0, PaintClass(), u"", WS_POPUP | WS_VISIBLE, 0, 0, 60, 60,
+                                  nullptr, nullptr, nullptr, nullptr);
+    HWND moved = CreateWindowExW(0, PaintClass(), u"", WS_POPUP | WS_VISIBLE, 90, 5, 20, 20,
+                                 nullptr, nullptr, nullptr, nullptr);
+    EXPECT_TRUE(log.WaitFor("place 90 5 shown"));
+    {
+        std::lock_guard<std::mutex> g(log.mu);
+        log.events.clear();
+    }
+    SetParent(moved, parent);
+    EXPECT_TRUE(log.WaitFor("remove"));
+    xeport::DisplayStop();
+}
+
+TEST_F(Tools, DrawingIsPresentedWhenItsDcIsReleasedOrWithinAFrame) {
+    HWND w = CreateWindowExW(0, PaintClass(), u"", WS_POPUP | WS_VISIBLE, 7, 8, 40, 30, nullptr,
+                             nullptr, nullptr, nullptr);
+    Pump();
+    Sleeper::Log log;
+    ASSERT_TRUE(xeport::DisplayStartWith(new Sleeper(&log)));
+    // A window drawn on before the display started is shown in full.
+    EXPECT_TRUE(log.WaitForPresent(RECT{0, 0, 40, 30}));
+    HDC dc = GetDC(w);
+    SetPixel(dc, 3, 4, RGB(1, 1, 1));
+    ReleaseDC(w, dc);
+    EXPECT_TRUE(log.WaitForPresent(RECT{3, 4, 4, 5}));
+    // A DC kept for later drawing: what it drew is shown while it is still held.
+    dc = GetDC(w);
+    SetPixel(dc, 9, 9, RGB(1, 1, 1));
+    EXPECT_TRUE(log.WaitForPresent(RECT{9, 9, 10, 10}));
+    ReleaseDC(w, dc);
+    xeport::DisplayStop();
 }
 
 TEST_F(Tools, CompositionTextGoesToTheFocusWindow) {

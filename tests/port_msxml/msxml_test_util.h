@@ -2,6 +2,7 @@
 // pointers, BSTR holders and a few one-line DOM reads.
 #pragma once
 
+#include <xeport/comptr.h>
 #include <xeport/msxml.h>
 #include <xeport/msxmlserver.h>
 
@@ -11,40 +12,7 @@
 
 namespace domtest {
 
-template <class T>
-class Ref {
-public:
-    Ref() = default;
-    explicit Ref(T* p) : p_(p) {}
-    Ref(const Ref&) = delete;
-    Ref& operator=(const Ref&) = delete;
-    Ref(Ref&& o) noexcept : p_(o.p_) { o.p_ = nullptr; }
-    Ref& operator=(Ref&& o) noexcept {
-        if (this != &o) {
-            Reset();
-            p_ = o.p_;
-            o.p_ = nullptr;
-        }
-        return *this;
-    }
-    ~Ref() { Reset(); }
-    void Reset() {
-        if (p_)
-            p_->Release();
-        p_ = nullptr;
-    }
-    T** Out() {
-        Reset();
-        return &p_;
-    }
-    void** OutVoid() { return reinterpret_cast<void**>(Out()); }
-    T* get() const { return p_; }
-    T* operator->() const { return p_; }
-    explicit operator bool() const { return p_ != nullptr; }
-
-private:
-    T* p_ = nullptr;
-};
+template <class T> using Ref = xeport::ComPtr<T>;
 
 class Bstr {
 public:

@@ -4,15 +4,18 @@
 // borderless SDL window painted from its surface; works under X11, Wayland and
 // Xvfb). Unset, "sdl" is taken when DISPLAY or WAYLAND_DISPLAY is set.
 //
-// A backend other than headless runs on a display thread of its own. The thread
-// follows the layer's top-level windows (placing, showing and hiding the native
-// ones), presents the parts of surfaces that were drawn on, and turns native
-// events into the layer's input: mouse and keys (scan codes to virtual keys)
-// through the injected-input path, text input as characters, composition text as
-// WM_IME_STARTCOMPOSITION / WM_IME_COMPOSITION / WM_IME_ENDCOMPOSITION posted to
-// the focus window, close requests as WM_SYSCOMMAND SC_CLOSE; it keeps the text
-// clipboard in step with the system's and shows the layer's cursor. It never sends
-// a message and never waits for a window's thread.
+// A backend other than headless runs on a display thread of its own. The window
+// layer tells the thread of each change as it happens and the thread sleeps in
+// the backend until then: it follows the layer's top-level windows (placing,
+// showing and hiding the native ones), presents the parts of surfaces that were
+// drawn on (when the DC that drew is released, or within a frame while a DC stays
+// held), and turns native events into the layer's input: mouse and keys (scan
+// codes to virtual keys) through the injected-input path, text input as
+// characters, composition text as WM_IME_STARTCOMPOSITION / WM_IME_COMPOSITION /
+// WM_IME_ENDCOMPOSITION posted to the focus window, close requests as
+// WM_SYSCOMMAND SC_CLOSE; it keeps the text clipboard in step with the system's
+// and shows the layer's cursor. It never sends a message and never waits for a
+// window's thread.
 #pragma once
 
 #include <cstdint>
@@ -28,6 +31,10 @@
 #define GCS_RESULTSTR 0x0800
 
 namespace xeport {
+
+// What the display thread passes to Pump when nothing is due: wait until a native
+// event or a Wake.
+constexpr int kDisplayWaitForever = 0x7FFFFFFF;
 
 // A backend, called on the display thread only.
 class XE_PORT_UI_API DisplayBackend {
@@ -50,7 +57,8 @@ public:
     // the last call (false when it did not).
     virtual void ExportClipboardText(const std::u16string& text) = 0;
     virtual bool ImportClipboardText(std::u16string* text) = 0;
-    // Waits at most ms for native events, handling them; returns early on Wake.
+    // Waits at most ms (without a limit for kDisplayWaitForever) for native events,
+    // handling them; returns early on Wake.
     virtual void Pump(int ms) = 0;
     // Called from any thread: makes Pump return soon.
     virtual void Wake() = 0;
