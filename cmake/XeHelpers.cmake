@@ -54,3 +54,85 @@ function(xe_add_bench name)
     add_executable(${name} ${B_SOURCES})
     target_link_libraries(${name} PRIVATE benchmark::benchmark benchmark::benchmark_main ${B_LIBS})
 endfunction()
+
+# xe_owns(<library> <path>...)
+# The folders and header files (relative to the source root) that belong to a
+# library: its sources, its private headers and its public header folder. The
+# include check refuses any other target that includes one of them without
+# linking the library.
+function(xe_owns library)
+    foreach(path ${ARGN})
+        set_property(GLOBAL APPEND PROPERTY XE_OWNED_AREAS "${path}=${library}")
+    endforeach()
+endfunction()
+
+# xe_includes_unlinked(<target> <library>...)
+# A program that loads the libraries by name at run time and so must not link
+# them, yet reads their declarations.
+function(xe_includes_unlinked target)
+    set_property(TARGET ${target} APPEND PROPERTY XE_INCLUDES_UNLINKED ${ARGN})
+endfunction()
+
+function(_xe_all_targets dir out)
+    get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+    get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+    foreach(sub ${subdirs})
+        _xe_all_targets(${sub} more)
+        list(APPEND targets ${more})
+    endforeach()
+    set(${out} ${targets} PARENT_SCOPE)
+endfunction()
+
+# What a target links, with the libraries that those bring along publicly.
+function(_xe_link_closure target out)
+    get_target_property(pending ${target} LINK_LIBRARIES)
+    if(NOT pending)
+        set(pending "")
+    endif()
+    set(seen "")
+    while(pending)
+        list(POP_FRONT pending lib)
+        string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" lib "${lib}")
+        if(lib MATCHES "^::@" OR lib IN_LIST seen OR NOT TARGET ${lib})
+            continue()
+        endif()
+        list(APPEND seen ${lib})
+        get_target_property(next ${lib} INTERFACE_LINK_LIBRARIES)
+        if(next)
+            list(APPEND pending ${next})
+        endif()
+    endwhile()
+    set(${out} ${seen} PARENT_SCOPE)
+endfunction()
+
+# xe_add_include_check()
+# Called once every target exists: writes what each target links, where it looks
+# for headers and which sources it compiles, and registers the ctest test that
+# scans those sources (cmake/XeIncludeCheck.cmake).
+function(xe_add_include_check)
+    _xe_all_targets(${CMAKE_SOURCE_DIR} targets)
+    get_property(areas GLOBAL PROPERTY XE_OWNED_AREAS)
+    set(text "set(XE_ROOT \"${CMAKE_SOURCE_DIR}\")\nset(XE_AREAS \"${areas}\")\n")
+    foreach(t ${targets})
+        get_target_property(type ${t} TYPE)
+        if(NOT type MATCHES "^(EXECUTABLE|SHARED_LIBRARY|MODULE_LIBRARY|STATIC_LIBRARY|OBJECT_LIBRARY)$")
+            continue()
+        endif()
+        _xe_link_closure(${t} links)
+        get_target_property(unlinked ${t} XE_INCLUDES_UNLINKED)
+        if(NOT unlinked)
+            set(unlinked "")
+        endif()
+        get_target_property(srcdir ${t} SOURCE_DIR)
+        string(APPEND text "list(APPEND XE_TARGETS ${t})\n"
+            "set(XE_LINKS_${t} \"${links};${unlinked}\")\n"
+            "set(XE_SRCDIR_${t} \"${srcdir}\")\n"
+            "set(XE_DIRS_${t} \"$<TARGET_PROPERTY:${t},INCLUDE_DIRECTORIES>\")\n"
+            "set(XE_SRCS_${t} \"$<TARGET_PROPERTY:${t},SOURCES>\")\n")
+    endforeach()
+    set(manifest ${CMAKE_BINARY_DIR}/xe_include_manifest.cmake)
+    file(GENERATE OUTPUT ${manifest} CONTENT "${text}")
+    add_test(NAME build.include_check
+        COMMAND ${CMAKE_COMMAND} -DMANIFEST=${manifest} -P ${CMAKE_SOURCE_DIR}/cmake/XeIncludeCheck.cmake)
+    set_tests_properties(build.include_check PROPERTIES LABELS build TIMEOUT 120)
+endfunction()

@@ -12,8 +12,7 @@
 #include <mutex>
 
 #include "Xe_ExprObject.h"
-
-enum : int { XE_EXPR_NAME_LEN = 32 };
+#include "Xe_ExtApiRow.h"
 
 struct _EXPR_OBJPROP_INFO {
     WCHAR name[XE_EXPR_NAME_LEN];
@@ -62,14 +61,6 @@ struct _EXPR_SIMPLEPROP_INFO {
     Xe_Object::Xe_PropSetter setter; // null: read-only
     int reserved;
     const WCHAR* text;
-};
-
-struct _EXPR_EXTAPI_INFO {
-    WCHAR name[XE_EXPR_NAME_LEN];
-    Xe_ExprExtApiPtr function;
-    int argCount;
-    int valueFlag;
-    const WCHAR* usage;
 };
 
 // In-place sorts by name (code units, without regard to case); each gives 0.

@@ -9,6 +9,7 @@
 
 #include <new>
 
+#include "Xe_ExtApiRow.h"
 #include "Xe_Object.h"
 #include "Xe_ScriptDefs.h"
 #include "Xe_Variant.h"
@@ -24,10 +25,8 @@ class Xe_VariableListChain;
 struct _EXPR_INTFUNC_INFO;
 
 // Built-ins are members of Xe_ExprObject called on the context they were found in;
-// extension functions are plain functions given that context.
+// extension functions (Xe_ExprExtApiPtr) are plain functions given that context.
 typedef LONG (Xe_ExprObject::*Xe_ExprIntFuncPtr)(const Xe_VariantList* args, Xe_Variant& result);
-typedef LONG (*Xe_ExprExtApiPtr)(Xe_ExprObject* context, const Xe_VariantList* args,
-                                 Xe_Variant& result);
 
 // Kinds of Xe_ExprObjInfo.
 enum : unsigned short {

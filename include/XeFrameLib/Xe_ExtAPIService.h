@@ -2,7 +2,7 @@
 // functions through a sorted table of extension rows.
 #pragma once
 
-#include "Xe_ExprMember.h"
+#include "Xe_ExtApiRow.h"
 #include "Xe_Service.h"
 
 class XE_FRAME_API Xe_ExtAPIService : public Xe_Service {

@@ -3,6 +3,7 @@
 // Xe_SvcWrapperList, a provider's list of wrappers.
 #pragma once
 
+#include "Xe_ExtApiRow.h"
 #include "Xe_FrameDefs.h"
 #include "Xe_Module.h"
 #include "Xe_ObjList.h"
@@ -10,11 +11,6 @@
 
 class Xe_Provider;
 class Xe_SvcWrapper;
-class Xe_ExprObject;
-class Xe_Variant;
-class Xe_VariantList;
-typedef LONG (*Xe_ExprExtApiPtr)(Xe_ExprObject* context, const Xe_VariantList* args,
-                                 Xe_Variant& result);
 
 class XE_FRAME_API Xe_Service {
 public:
