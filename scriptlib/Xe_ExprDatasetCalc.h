@@ -5,6 +5,7 @@
 
 #include <climits>
 #include <cmath>
+#include <cstdint>
 
 #include "Xe_Dataset.h"
 #include "Xe_DatasetCtx.h"
@@ -90,16 +91,34 @@ inline XeDsRange XeDsMakeRange(const Xe_VariantList* args, int startArg, int cou
 class XeDsEvalCtx {
 public:
     explicit XeDsEvalCtx(Xe_ExprDataset& owner)
-        : m_ctx(dynamic_cast<Xe_ExprObject*>(owner.GetContainer()), nullptr, owner.GetDataset(),
-                nullptr, nullptr) {}
+        : m_owner(owner), m_ctx(dynamic_cast<Xe_ExprObject*>(owner.GetContainer()), nullptr,
+                                owner.GetDataset(), nullptr, nullptr) {}
     Xe_DatasetCtx& Ctx() { return m_ctx; }
     // The evaluator's answer is not examined: a failing row gives the empty value.
     void Eval(Xe_Expr& expr, Xe_Variant& out) {
         out.Clear();
         expr.ExecExpr(&m_ctx, out);
+        Detach(out);
     }
 
 private:
+    // The context lives only as long as the call: an object value naming it or its
+    // wrapper ("curdata") stands for the dataset object the call was made on.
+    void Detach(Xe_Variant& v) {
+        if (v.vt != XE_VAR_OBJECT) return;
+        const Xe_ObjectHolder& h = *v.GetConstObject();
+        if (!Inside(h.GetObjectW()) && !Inside(h.GetContext()) && !Inside(h.GetComponent()))
+            return;
+        v.Clear();
+        v.SetObject(m_owner.GetContainer(), nullptr, &m_owner);
+    }
+    bool Inside(const void* p) const {
+        const auto at = reinterpret_cast<std::uintptr_t>(p);
+        const auto from = reinterpret_cast<std::uintptr_t>(&m_ctx);
+        return p && at >= from && at < from + sizeof m_ctx;
+    }
+
+    Xe_ExprDataset& m_owner;
     Xe_DatasetCtx m_ctx;
 };
 

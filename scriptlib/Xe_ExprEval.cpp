@@ -206,6 +206,16 @@ LONG CheckHost(const Xe_ExprStackObj& e, Xe_ExprObject* context, LONG rc, bool f
     return final ? rc : 0;
 }
 
+// Whether a reference ends at (or passes through) an item of the list.
+bool RefersInto(const Xe_VariantList& list, const Xe_Variant& ref) {
+    for (const Xe_Variant* p = &ref; p->vt == XE_VAR_REFERENCE && p->GetConstReference();) {
+        p = p->GetConstReference();
+        for (int i = 0, n = list.Count(); i < n; ++i)
+            if (list.GetItem(i) == p) return true;
+    }
+    return false;
+}
+
 LONG Read(Xe_ExprStackObj& e, Xe_ExprObject* context, Xe_Variant& v, int byReference) {
     return CheckHost(e, context, e.GetObjValue(context, v, byReference), false);
 }
@@ -986,6 +996,14 @@ private:
         if (!(top.m_info.GetKind() == XE_EXPR_KIND_NONE && code == XE_OP_CLOSE)) {
             LONG rc = Read(top, m_context, m_v, byRef);
             if (rc) return rc;
+            // A reference into top's own arguments (the marker of a temporary) dies
+            // with top below: pass the value instead.
+            if (m_v.vt == XE_VAR_REFERENCE && RefersInto(top.m_args, m_v)) {
+                Xe_Variant held;
+                held.Set(m_v);
+                m_v.Clear();
+                m_v.Set(held);
+            }
             if (m_v.vt == XE_VAR_REFERENCE) below.m_args.AddRefVar(m_v);
             else below.m_args.Add(m_v);
         }

@@ -220,10 +220,18 @@ LONG Xe_ExprObject::_least(const Xe_VariantList* args, Xe_Variant& result) {
 
 LONG Xe_ExprObject::_eval(const Xe_VariantList* args, Xe_Variant& result) {
     if (Argc(args) == 0) return 0;
+    const Xe_WString text = Text(args, 0);
+    result.Clear();
+    if (text.IsEmpty()) return 0;
+    // The compile answers its state (list, empty, name, constant ...); only a
+    // negative state is a failure. The second form keeps a list's inner text.
     Xe_Expr expr;
     Xe_WString error;
-    LONG rc = expr.Parse(Text(args, 0), error);
-    if (rc) return rc;
+    LONG rc = expr.Parse(error, text);
+    if (rc < 0) {
+        XE_EXPR_REPORT(this, XE_ERR_EXPR_SYNTAX, error, text);
+        return rc;
+    }
     return expr.ExecExpr(this, result);
 }
 

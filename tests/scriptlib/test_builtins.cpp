@@ -116,6 +116,36 @@ TEST(BuiltinTable, CalledByTheEvaluatorInCallAndMemberForm) {
     EXPECT_EQ(r.ToInteger(), 6);
 }
 
+TEST(BuiltinTable, EvalOfEveryCompileState) {
+    // Constants, single names, lists and the empty text compile to states of their
+    // own; none of them is a failure.
+    TestContext ctx;
+    ctx.Set(u"x", Xe_Variant((LONG)7));
+    const struct {
+        const char16_t* text;
+        const char* value;
+    } cases[] = {
+        {u"eval(\"42\")", "42"},         {u"eval(\"x\")", "7"},
+        {u"eval(\"'abc'\")", "abc"},     {u"eval(\"x + 1\")", "8"},
+        {u"eval(\"[1, 2]\")[1]", "2"},   {u"eval(\"[]\")[0]", ""},
+        {u"eval(\"\") + 'e'", "e"},      {u"eval(\" 42 \") + 1", "43"},
+        {u"eval(\"eval('x')\") * 2", "14"},
+    };
+    for (const auto& c : cases) {
+        Xe_Expr e(c.text);
+        Xe_Variant r;
+        EXPECT_EQ(e.ExecExpr(&ctx, r), 0) << Narrow(c.text);
+        EXPECT_EQ(Txt(r), c.value) << Narrow(c.text);
+    }
+    // A text that does not compile fails with the compiler's report.
+    ctx.reports.clear();
+    Xe_Expr bad(u"eval(\"1 +* (\")");
+    Xe_Variant r;
+    EXPECT_LT(bad.ExecExpr(&ctx, r), 0);
+    ASSERT_FALSE(ctx.reports.empty());
+    EXPECT_EQ(ctx.reports[0], XE_ERR_EXPR_SYNTAX);
+}
+
 // ---- conversions, choice and strings: name, arguments, type and text expected
 struct TextCase {
     const char16_t* name;

@@ -598,3 +598,42 @@ TEST(DatasetAggregates, ExpressionsReachTheFormAndRowContexts) {
     }
     EXPECT_EQ(f.d.GetFilterStat(), 1);
 }
+
+TEST(DatasetAggregates, CurdataInLargestAndSmallestNamesTheDatasetObject) {
+    // "curdata" names the wrapper of the call's own row context, which ends with the
+    // call: the total must name the dataset object called instead.
+    GroupedFixture g;
+    FilteredFixture f;
+    PivotFixture p;
+    Form form;
+    Xe_ExprDataset grouped(&g.d, &form), filtered(&f.d, &form), pivot(&p.view, &form);
+    form.Hold(u"g", &grouped);
+    form.Hold(u"f", &filtered);
+    form.Hold(u"p", &pivot);
+    const char16_t* members[][2] = {
+        {u"Max", nullptr},     {u"MaxNF", nullptr},  {u"Min", nullptr},
+        {u"MinNF", nullptr},   {u"TotalMax", nullptr}, {u"TotalMin", nullptr},
+        {u"CaseMax", u"1"},    {u"CaseMaxNF", u"1"}, {u"CaseMin", u"1"},
+        {u"CaseMinNF", u"1"},
+    };
+    for (Xe_ExprDataset* ds : {&grouped, &filtered, &pivot}) {
+        for (const auto& m : members) {
+            Xe_VariantList args;
+            if (m[1]) args.Add(Xe_Variant(m[1]));
+            args.Add(Xe_Variant(u"curdata"));
+            Xe_Variant result;
+            EXPECT_EQ(ds->CallMethod(Xe_WString(m[0]), &args, result), 0);
+            ASSERT_EQ(result.vt, XE_VAR_OBJECT) << Narrow(Xe_WString(m[0]));
+            EXPECT_EQ(result.GetConstObject()->GetObjectW(), ds) << Narrow(Xe_WString(m[0]));
+            // Still usable after the call: its members answer for the same rows.
+            Xe_Variant count, direct;
+            Xe_Object* named = result.GetConstObject()->GetObjectW();
+            EXPECT_EQ(named->CallMethod(Xe_WString(u"Count"), nullptr, count), 0);
+            EXPECT_EQ(ds->CallMethod(Xe_WString(u"Count"), nullptr, direct), 0);
+            EXPECT_EQ(count.ToInteger(), direct.ToInteger()) << Narrow(Xe_WString(m[0]));
+        }
+    }
+    // Through the evaluator, with the value read on.
+    EXPECT_EQ(EvalShow(form, u"g.Max(\"curdata\").Count()"), "I:5");
+    EXPECT_EQ(EvalShow(form, u"f.CaseMin(\"1\", \"curdata\").Sum(\"amount\")"), "I:130");
+}

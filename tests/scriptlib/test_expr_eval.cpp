@@ -236,6 +236,40 @@ TEST_F(ExprEval, ReferencesNeverOutliveTheArgumentsTheyPointInto) {
     Eval(&ctx, u"+ f(ref(x[a or b] && 'q\\n')|| a1. f(ref(5", v);
 }
 
+TEST_F(ExprEval, NestedReferencesToTemporariesGiveTheirValues) {
+    ctx.Set(u"a", Xe_Variant((LONG)3));
+    ctx.Set(u"s", Xe_Variant(u"xy"));
+    // f sees its first argument as it is handed over: a reference must still lead
+    // to live memory when the call happens.
+    ctx.functions[u"f"] = [](const Xe_VariantList* args, Xe_Variant& r) {
+        r.Set(args && args->Count() ? *args->GetItem(0) : Xe_Variant());
+        return 0;
+    };
+    const struct {
+        const char16_t* text;
+        const char* value;
+    } cases[] = {
+        {u"ref(ref(5))", "5"},
+        {u"ref(ref(1+2))", "3"},
+        {u"ref(ref(ref(s + 'z')))", "xyz"},
+        {u"ref(ref(5)) + 1", "6"},
+        {u"ref(ref(a))", "3"},
+        {u"f(ref(5))", "5"},
+        {u"f(ref(ref(1 + 1)))", "2"},
+        {u"f(ref(ref(ref(a))))", "3"},
+        {u"[ref(ref(4)), 1]", "[4,1]"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Str(c.text), c.value) << Narrow(c.text);
+    // Through a reference chain the variable itself is still reached.
+    ctx.functions[u"setto9"] = [](const Xe_VariantList* args, Xe_Variant& r) {
+        args->GetItem(0)->Set(Xe_Variant((LONG)9));
+        r.Clear();
+        return 0;
+    };
+    Value(u"setTo9(ref(ref(a)))");
+    EXPECT_EQ(ctx.Get(u"a").ToInteger(), 9);
+}
+
 TEST_F(ExprEval, BuiltinsAsMembers) {
     ctx.Set(u"s", Xe_Variant(u"hello"));
     EXPECT_EQ(Str(u"Left(s, 2)"), "he");

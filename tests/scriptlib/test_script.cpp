@@ -344,6 +344,10 @@ TEST_F(ScriptTest, ProgramsGiveTheirResults) {
         {u"function main() { var q = 2; q %= ref(q++); return q; }", 0, "1"},
         {u"function main() { %= ref(5); var x = ref(7); return x; }", 0, "7"},
         {u"function f() { var a = 4; return ref(a); }\nfunction main() { var r = f(); return r; }", 0, "4"},
+        {u"function main() { return ref(ref(5)); }", 0, "5"},
+        {u"function f() { return ref(ref(ref(2 + 3))); }\nfunction main() { var r = f(); return r + 1; }",
+         0, "6"},
+        {u"function main() { var a = 1; var b = ref(ref(a)); a = 3; return b; }", 0, "1"},
         // the last statement's result
         {u"function main() { y; }", XE_ERR_SCRIPT_VARIABLE, nullptr},
     };

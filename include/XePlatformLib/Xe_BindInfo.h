@@ -1,0 +1,57 @@
+// Bind records: Xe_BindInfo ties a component property (or a logical dataset) to
+// a dataset column or a form variable. Lists of them are unsorted pooled object
+// lists; two records are the same binding when they name the same target and
+// the same property (without regard to case).
+#pragma once
+
+#include <new>
+
+#include "Xe_ObjList.h"
+#include "Xe_PlatformDefs.h"
+#include "Xe_WString.h"
+
+class XE_PLATFORM_API Xe_BindInfoHandler : public Xe_ListObjHandler {
+public:
+    Xe_BindInfoHandler();
+    void* _InitItem(void* memory) override;
+    void _FreeItem(void* object) override;
+    void _AssignItem(void* target, const void* source) override;
+    int _CompareItem(const void* a, const void* b) override;
+};
+
+class XE_PLATFORM_API Xe_BindInfo {
+public:
+    Xe_BindInfo() : Target(nullptr), IsDataset(0) {}
+    Xe_BindInfo(const Xe_BindInfo& other) = default;
+    Xe_BindInfo& operator=(const Xe_BindInfo& other) = default;
+    virtual ~Xe_BindInfo() {}
+
+    void Clear();
+    int Set(const Xe_BindInfo* other);
+    int Set(const Xe_BindInfo& other);
+    // -1, 0 or 1: the same object, else the target address, else the property.
+    int Compare(const Xe_BindInfo* other) const;
+
+    static Xe_BindInfo* InitWithMemory(Xe_BindInfo* memory) { return new (memory) Xe_BindInfo; }
+    static Xe_BindInfoHandler _XeBindInfoHandler;
+
+    Xe_WString ColumnID; // empty for a logical-dataset record
+    Xe_WString CompProp; // empty when only notifications are wanted
+    void* Target;        // the component (kind 0) or logical dataset (kind 1); not owned
+    int IsDataset;
+};
+
+class XE_PLATFORM_API Xe_BindInfoList : public Xe_ObjList {
+public:
+    Xe_BindInfoList() : Xe_ObjList(&Xe_BindInfo::_XeBindInfoHandler, 0) {}
+    Xe_BindInfoList(const Xe_BindInfoList& other) : Xe_ObjList(other) {}
+    Xe_BindInfoList& operator=(const Xe_BindInfoList* other);
+
+    // Deletes the first item that compares equal; -1 when none does.
+    int Delete(const Xe_BindInfo* record);
+    int Append(const Xe_BindInfoList* other);
+    int Assign(const Xe_BindInfoList* other);
+    // Item i, or a shared empty record.
+    const Xe_BindInfo& operator[](int index) const;
+    Xe_BindInfo* GetSafeItem(int index);
+};

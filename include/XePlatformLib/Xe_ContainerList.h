@@ -1,0 +1,51 @@
+// Lists of containers that do not own them: the window and child lists of every
+// container, the platform global's start-up and window lists, and the
+// collections scripts see. Xe_ContainerStack is a last-in, first-out list on the
+// same base.
+#pragma once
+
+#include "Xe_MessageList.h"
+#include "Xe_PlatformDefs.h"
+#include "Xe_PtrList.h"
+#include "Xe_WString.h"
+
+class Xe_Object;
+
+class XE_PLATFORM_API Xe_ContainerList : public Xe_PtrList {
+public:
+    Xe_ContainerList() {}
+    Xe_ContainerList(const Xe_ContainerList& other) = default;
+    Xe_ContainerList& operator=(const Xe_ContainerList& other) = default;
+    virtual ~Xe_ContainerList() {}
+    // The n-th (from 0) container with that id; null when there are fewer.
+    virtual Xe_Container* GetSafeItem(int n, const Xe_WString& id);
+    virtual int CountWindow(const WCHAR* id);
+
+    // Appends and answers the index.
+    int Add(Xe_Container* container) { return Xe_PtrList::Add(container); }
+    Xe_Container* GetItem(int index) const { return static_cast<Xe_Container*>(Items(index)); }
+    Xe_Container* GetSafeItem(int index) const { return GetItem(index); }
+    Xe_Container* operator[](int index) const { return GetItem(index); }
+    // Removes the first occurrence: 1 when it was listed, else 0.
+    int Delete(Xe_Container* container);
+    int FindContainer(Xe_Object* object) const;
+    Xe_Container* FindContainer(const Xe_WString& id) const;
+    int Find(Xe_Container* container) const;
+    int Find(const Xe_WString& id) const;
+    void CloseAll();
+    Xe_Result OnDraw(HDC dc, int x, int y);
+    Xe_Result LoadForm(int index);
+
+    Xe_WString m_strDefaultURL;   // for forms without a URL yet
+    Xe_WString m_strDefaultGroup; // their URL group
+};
+
+class XE_PLATFORM_API Xe_ContainerStack : public Xe_PtrList {
+public:
+    Xe_ContainerStack() {}
+    virtual ~Xe_ContainerStack() {}
+
+    int Push(Xe_Container* container) { return Add(container); }
+    // The last container, removed; null when empty.
+    Xe_Container* Pop();
+};

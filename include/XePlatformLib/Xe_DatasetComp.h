@@ -1,0 +1,167 @@
+// Xe_DatasetComp: the dataset of a form as scripts and components see it: one
+// named table with the script engine's dataset wrapper around it, the script
+// properties that say where its data comes from, the handlers of its nine events
+// and the records of what is bound to it. Xe_DatasetCompList is a container's
+// list of them and owns them.
+#pragma once
+
+#include "Xe_BindInfo.h"
+#include "Xe_CommBase.h"
+#include "Xe_Component.h"
+#include "Xe_Dataset.h"
+#include "Xe_ExprDataset.h"
+#include "Xe_NamedStr.h"
+#include "Xe_PlatformDefs.h"
+#include "Xe_PtrList.h"
+#include "Xe_XmlDOM.h"
+
+class XE_PLATFORM_API Xe_DatasetComp : public Xe_ExprDataset, public Xe_CommBase {
+public:
+    Xe_DatasetComp();
+    ~Xe_DatasetComp() override;
+    Xe_DatasetComp(const Xe_DatasetComp&) = delete;
+    Xe_DatasetComp& operator=(const Xe_DatasetComp&) = delete;
+
+    // ---- the wrapper's operations
+    Xe_WString GetID() const override;
+    LONG GetProperty(const Xe_WString& name, const Xe_VariantList* args,
+                     Xe_Variant& value) override;
+    LONG SetProperty(const Xe_WString& name, const Xe_VariantList* args,
+                     const Xe_Variant& value) override;
+    LONG CallMethod(const Xe_WString& name, const Xe_VariantList* args,
+                    Xe_Variant& result) override;
+    int GetPropertyInfo(const Xe_WString& name, int& info, Xe_PropGetter& getter,
+                        Xe_PropSetter& setter) override;
+    int GetMethodInfo(const Xe_WString& name, Xe_MethodFunc& method) override;
+    void OnLoadCompleted(int code, const Xe_WString& message, int reason) override;
+    void OnFail(const Xe_Result& result) override;
+    int CanColumnChange(const Xe_WString& column, const Xe_Variant& oldValue,
+                        const Xe_Variant& newValue, int row, const Xe_Component* by,
+                        int pivotIndex) override;
+    void OnColumnChanged(const Xe_WString& column, const Xe_Variant& oldValue,
+                         const Xe_Variant& newValue, int row, const Xe_Component* by,
+                         int pivotIndex) override;
+    int CanRowPosChange(int oldRow, int newRow) override;
+    void OnRowPosChanged(int oldRow, int newRow) override;
+    void OnRowInserted(int row, int count) override;
+    void OnRowDeleting(int row, int count) override;
+    void OnRowDeleted(int row, int count) override;
+    void* vfnReserved0(void* p) override;
+    void* vfnReserved1(void* p) override;
+    void* vfnReserved2(void* p) override;
+
+    // ---- its own operations, in their order
+    virtual LONG GetContents(Xe_WString& text);
+    virtual const Xe_XmlDOM* GetContents();
+    virtual LONG SetContents(Xe_WString& text);
+    virtual LONG SetContents(const Xe_DOMElement* element);
+    virtual int GetObjPropMapCount();
+    virtual _EXPR_OBJPROP_INFO* GetObjPropertyMap();
+    virtual const _EXPR_OBJPROP_INFO* FindObjPropInfo(const Xe_WString& name);
+    virtual CWnd* OnCreateComponent(const Xe_NamedStrList* attributes, const Xe_DOMElement* element,
+                                    int controlId);
+    virtual LONG OnReqCache(Xe_NamedStrList& attributes);
+    virtual LONG ResetProperty(const Xe_DOMElement* element);
+    virtual int GetObjMethodMapCount();
+    virtual _EXPR_OBJMETHOD_INFO* GetObjMethodMap();
+    virtual const _EXPR_OBJMETHOD_INFO* FindObjMethodInfo(const Xe_WString& name);
+    virtual int GetObjEventMapCount();
+    virtual _EXPR_OBJEVENT_INFO* GetObjEventMap();
+    virtual const _EXPR_OBJEVENT_INFO* FindObjEventInfo(const Xe_WString& name);
+    virtual LONG SaveXML(Xe_DOMElement& parent, const WCHAR* elementName);
+    virtual LONG OnStartEventForComponent(const Xe_VariantList* args, Xe_Variant* result);
+    virtual LONG ReservedMethod(const Xe_WString& name, void* first, void* second);
+
+    // ---- the receiver
+    LONG SetStream(Xe_CommParam* job) override;
+    LONG SetDSList(Xe_CommParam* job) override;
+    LONG SetNextData(Xe_CommParam* job) override;
+
+    // ---- used by the form runtime
+    // 1 (also without a container).
+    int Init(Xe_Container* container, const Xe_NamedStrList* attributes,
+             const Xe_DOMElement* element);
+    void SetDataset(const Xe_WString& id);
+    void SetID(const WCHAR* id);
+    void SetError(int code, const Xe_WString& message);
+    int AddBind(Xe_BindInfo& record);
+    int DeleteBind(Xe_BindInfo& record);
+    LONG AddBindDataObject();
+    // Takes over a received dataset by mode and raises load-completed accordingly.
+    LONG Assign(Xe_Dataset* dataset, int mode);
+    void FireOnLoadCompleted(int code, const Xe_WString& message, int reason);
+    LONG SetDefaultValue(Xe_Container* container, const Xe_WString& componentId,
+                         const Xe_WString& property, const Xe_Variant& value);
+    Xe_Component* GetComponent() { return &Component; }
+    Xe_Dataset* GetSafeDataset() { return &DataTable; }
+    Xe_BindInfoList& GetBindInfoList() { return BindList; }
+    int RowCount() const;
+    int ColCount() const;
+    int IsEditable() const { return Editable; }
+    int IsLogical() const { return IsLogicalFlag; }
+    int IsPreLoad() const { return Auto; }
+    int IsReady() const { return LoadedFlag; }
+    using Xe_ExprObject::GetComponent;
+
+    Xe_Component Component; // id, owning container, design flag, attribute list
+    Xe_Dataset DataTable;
+    Xe_XmlDOM Contents;            // the inline "Contents" element, written back by SaveXML
+    Xe_NamedStrList EventHandlers; // event name to script function name
+    Xe_WString ServiceDSetID;
+    Xe_WString ServiceID;
+    Xe_WString Argument;
+    Xe_BindInfoList BindList;
+    int LoadedFlag;
+    int Auto;
+    int AppendMode;
+    int LastErrorCode;
+    Xe_WString LastErrorMsg;
+    int NextFireRow;
+    int FireFirstCount;
+    int FireNextCount;
+    Xe_WString DataObject;
+    Xe_DataObject* XmlDataObject;  // not owned
+    Xe_DatasetComp* SourceDataset; // not owned
+    int Editable;
+    int IsXmlBound;
+    Xe_WString SchemaInfo;
+    Xe_WString NameSpaceInfo;
+    Xe_WString XPath;
+    Xe_WString DatasetType;
+    int DatasetTypeCode;
+    Xe_WString PivotKey;
+    int IsLogicalFlag;
+    int UseClientLayout;
+    int LastLoadDataOnly;
+    Xe_WString PriorityRule;
+};
+
+class XE_PLATFORM_API Xe_DatasetCompList : public Xe_PtrList {
+public:
+    Xe_DatasetCompList() {}
+    virtual ~Xe_DatasetCompList() { Clear(); }
+    Xe_DatasetCompList(const Xe_DatasetCompList&) = delete;
+    Xe_DatasetCompList& operator=(const Xe_DatasetCompList&) = delete;
+
+    Xe_DatasetComp* GetItem(int index) const { return static_cast<Xe_DatasetComp*>(Items(index)); }
+    // Locale collation, without regard to case.
+    Xe_DatasetComp* GetItem(const Xe_WString& id) const;
+    // Code units, without regard to case.
+    Xe_DatasetComp* GetItem(const WCHAR* id) const;
+    int FindId(const WCHAR* id) const;
+    int FindDataset(Xe_Object* object) const;
+    int IsLoadCompleted() const;
+    LONG LoadAllData();
+    LONG OnStartEventForComponent(const Xe_VariantList* args, Xe_Variant* result);
+    LONG Delete(const Xe_WString& id, int flag);
+    LONG DeleteDataset(const WCHAR* id);
+    void Clear();
+
+    // The request bodies of transactions: the variables and the datasets sent.
+    static int XeXmlDatasetListSave(const Xe_VariableList& vars, Xe_DatasetList& datasets,
+                                    Xe_IntList& modes, Xe_Buffer& out, unsigned codePage,
+                                    const WCHAR* encoding);
+    static int XeBinDatasetListSave(const Xe_VariableList& vars, Xe_DatasetList& datasets,
+                                    Xe_IntList& modes, Xe_Buffer& out, unsigned codePage,
+                                    int version);
+};

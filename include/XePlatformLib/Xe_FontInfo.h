@@ -1,0 +1,95 @@
+// Font descriptions and the process-wide font cache.
+//
+// Xe_FontInfo is the value every font of the system is described by (face, size,
+// four style flags) with its short text form "face,size[,Bold][,Italic]
+// [,Underline][,StrikeOut]". Xe_FontItem pairs a description with a reference-
+// counted GDI font; Xe_FontItemList is the sorted cache of them that the platform
+// manager holds, guarded by its own mutex.
+#pragma once
+
+#include <new>
+
+#include "Xe_ObjList.h"
+#include "Xe_PlatformDefs.h"
+#include "Xe_ThreadMutex.h"
+#include "Xe_WString.h"
+
+class Xe_FontItem;
+
+class XE_PLATFORM_API Xe_FontInfo {
+public:
+    // The unset description: face "Default", size -1, no style.
+    Xe_FontInfo()
+        : m_strFace(u"Default"), m_nSize(-1), m_bBold(0), m_bUnderline(0), m_bStrikeOut(0),
+          m_bItalic(0) {}
+    Xe_FontInfo(const Xe_FontInfo& other) = default;
+    Xe_FontInfo& operator=(const Xe_FontInfo& other) = default;
+    virtual ~Xe_FontInfo() {}
+
+    void Set(const Xe_FontInfo& other);
+    // Fills only what is unset here from the other; null does nothing.
+    void ChangeSettedValue(const Xe_FontInfo* other);
+    Xe_WString GetStr() const;
+    // 1 when the text is a font, 0 when not; changed says whether the description
+    // was replaced.
+    int SetStr(const Xe_WString& text, int& changed);
+    int Compare(const Xe_FontInfo& other) const;
+    int IsDefault() const;
+    int IsSetted() const;
+
+    Xe_WString m_strFace;
+    int m_nSize; // points; negative: minus the character height in pixels
+    int m_bBold;
+    int m_bUnderline;
+    int m_bStrikeOut;
+    int m_bItalic;
+};
+
+// The GDI side of one cached font.
+class XE_PLATFORM_API Xe_FontWin32 {
+public:
+    explicit Xe_FontWin32(Xe_FontItem* item) : m_pItem(item), m_hFont(nullptr) {}
+    virtual ~Xe_FontWin32() {}
+
+    HFONT CreateFontW();
+    int DeleteFont();
+    HFONT GetHFont() const { return m_hFont; }
+
+protected:
+    Xe_FontItem* m_pItem; // not owned
+    HFONT m_hFont;
+};
+
+class XE_PLATFORM_API Xe_FontItemHandler : public Xe_ListObjHandler {
+public:
+    Xe_FontItemHandler();
+    void* _InitItem(void* memory) override;
+    void _FreeItem(void* object) override;
+    void _AssignItem(void* target, const void* source) override;
+    int _CompareItem(const void* a, const void* b) override;
+};
+
+class XE_PLATFORM_API Xe_FontItem {
+public:
+    Xe_FontItem() : m_nRefs(0), m_pFont(nullptr) {}
+    virtual ~Xe_FontItem();
+    Xe_FontItem(const Xe_FontItem&) = delete;
+    Xe_FontItem& operator=(const Xe_FontItem&) = delete;
+
+    static Xe_FontItem* InitWithMemory(void* memory) { return new (memory) Xe_FontItem; }
+    static Xe_FontItemHandler _XeFontItemHandler;
+
+    Xe_FontInfo m_info;
+    int m_nRefs;
+    Xe_FontWin32* m_pFont; // owned; null until a font is first made
+};
+
+class XE_PLATFORM_API Xe_FontItemList : public Xe_ObjList {
+public:
+    Xe_FontItemList() : Xe_ObjList(&Xe_FontItem::_XeFontItemHandler, 1) {}
+    Xe_FontItemList(const Xe_FontItemList&) = delete;
+    Xe_FontItemList& operator=(const Xe_FontItemList&) = delete;
+
+protected:
+    Xe_ThreadMutex m_lock;
+};

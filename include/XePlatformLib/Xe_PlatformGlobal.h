@@ -1,0 +1,245 @@
+// Xe_PlatformGlobal: one running application. It is a form without a window of
+// its own, the parent context of every form of the application, and the script
+// object "Global"; it carries what the start document configures for the whole
+// application and owns the download and cache manager, the protocol adapter
+// manager and the hidden per-thread windows through which worker threads reach
+// the user-interface threads.
+#pragma once
+
+#include "Xe_AppGroup.h"
+#include "Xe_CacheMng.h"
+#include "Xe_CommBase.h"
+#include "Xe_ContainerList.h"
+#include "Xe_ExprDomain.h"
+#include "Xe_Form.h"
+#include "Xe_PlatformDefs.h"
+#include "Xe_ProtocolAdp.h"
+#include "Xe_Provider.h"
+#include "Xe_PtrList.h"
+#include "Xe_StyleInfo.h"
+#include "Xe_Variable.h"
+#include "Xe_XmlDOM.h"
+
+class Xe_Dataset;
+
+// The extension services of an application.
+class XE_PLATFORM_API Xe_PlatformWorker : public Xe_Provider {
+public:
+    Xe_PlatformWorker() : Xe_Provider(nullptr, nullptr) {}
+    ~Xe_PlatformWorker() override {}
+
+    int IsAPI(const Xe_WString& name);
+    // The first function of that name among the loaded extension services, or null.
+    Xe_ExprExtApiPtr GetAPI(const Xe_WString& name);
+    // 1000 when no service has the name.
+    LONG CallAPI(const Xe_WString& name, Xe_ExprObject* context, const Xe_VariantList* args,
+                 Xe_Variant& result);
+};
+
+// The hidden message window of one user-interface thread.
+class XE_PLATFORM_API Xe_PlatformGlobalWnd32 : public Xe_CommBase {
+public:
+    Xe_PlatformGlobalWnd32() : m_nThreadID(0), m_pPlatformGlobal(nullptr), m_nRefs(0) {}
+    ~Xe_PlatformGlobalWnd32() override {}
+
+    LONG SetStream(Xe_CommParam* job) override;
+    LONG SetDSList(Xe_CommParam* job) override;
+    LONG SetNextData(Xe_CommParam* job) override;
+
+    DWORD GetThreadID() const { return m_nThreadID; }
+    void SetThreadID(DWORD id) { m_nThreadID = id; }
+
+    DWORD m_nThreadID;
+    Xe_PlatformGlobal* m_pPlatformGlobal; // not owned
+    int m_nRefs;
+};
+
+// The hidden windows of one platform global, one per user-interface thread.
+class XE_PLATFORM_API Xe_PGWin32List : public Xe_PtrList {
+public:
+    Xe_PGWin32List() {}
+    virtual ~Xe_PGWin32List() {}
+    Xe_PGWin32List(const Xe_PGWin32List&) = delete;
+    Xe_PGWin32List& operator=(const Xe_PGWin32List&) = delete;
+
+    Xe_PlatformGlobalWnd32* GetItem(int index) const {
+        return static_cast<Xe_PlatformGlobalWnd32*>(Items(index));
+    }
+};
+
+// The record a host gives the platform global: its window and a value.
+struct XE_PLATFORM_API Xe_PlatformHostRecord {
+    HWND hWnd = nullptr; // null until the host's top form has its window
+    Xe_WString strValue; // handed over by the host; GetExeValue answers it
+};
+
+class XE_PLATFORM_API Xe_PlatformGlobal : public Xe_Form {
+public:
+    // Identifier "global", session state 1, exit phase -1; the constructing thread
+    // is registered.
+    Xe_PlatformGlobal();
+    // Releases the constructing thread's registration, then Clear.
+    ~Xe_PlatformGlobal() override;
+
+    // ---- the platform global's own operations, in their order
+    virtual LONG LoginSession(Xe_Container* container, const Xe_WString& url);
+    virtual int IsDialog();
+    virtual void Dialog(const Xe_WString& url, const Xe_WString& argument, Xe_Variant& result);
+    virtual LONG CreateComponent(const Xe_WString& type, const Xe_WString& id);
+    virtual LONG Open(const Xe_WString& url, Xe_Variant& result);
+    virtual void MoveWindow(int x, int y, int width, int height);
+    virtual void OnWait();
+    virtual void OnLock(int lock);
+    virtual void OnClose();
+    virtual void OnAddLog(const Xe_WString& text, int level);
+    virtual void OnShowStatusBar(int show);
+    virtual void OnShowTitleBar(int show);
+    virtual Xe_Dataset* GetDataset(const Xe_WString& id);
+
+    using Xe_Container::CreateComponent;
+    using Xe_Container::Dialog;
+    using Xe_Container::LoginSession;
+    using Xe_Container::Open;
+    using Xe_Object::GetContainer;
+
+    // ---- inherited operations the platform global answers itself
+    void Clear() override;
+    int IsRecording() override;
+    LONG Record(Xe_Component* component, const Xe_WString& action,
+                const Xe_VariantList* args) override;
+    void Alert(const Xe_WString& message) override;
+    void Confirm(const Xe_WString& message, Xe_Variant& result) override;
+    void ChangeDisplayType(const Xe_WString& type) override;
+    LONG CheckNetwork(int flag) override;
+    int IsExistPhoneBook(const Xe_WString& name) override;
+    LONG ConnectNetwork(Xe_Thread* thread) override;
+    LONG CloseConnection() override;
+    int ClearClipboard() override;
+    int SetClipboard(const Xe_WString& format, const Xe_Variant* data) override;
+    int GetClipboard(const Xe_WString& format, Xe_Variant& result) override;
+    LONG CloseSession() override;
+    LONG InitSession(int state) override;
+    LONG DeleteCacheALL() override;
+    LONG ResetCache() override;
+    void EnableMenuItem(const Xe_WString& id, int enabled) override;
+    void Exec(const Xe_Variant& target, Xe_Variant& result) override;
+    void ExecBR(const Xe_Variant& url, Xe_Variant& result) override;
+    int Exit() override;
+    Xe_FontInfo* GetDefaultFontInfo() override;
+    Xe_FontInfo* GetDefaultFixedFontInfo() override;
+    int GetDefaultDisableBkColor() override;
+    int GetDefaultDisableColor() override;
+    int GetDefaultBkColor() override;
+    int GetDefaultColor() override;
+    int GetPlatformInfo(const Xe_Variant& type, const Xe_Variant& subType,
+                        Xe_Variant& result) override;
+    Xe_WString GetRegistryValue(const Xe_WString& name) override;
+    int SetRegistryValue(const Xe_WString& name, const Xe_WString& value) override;
+    void InitError(tag_XE_ERRORMSG* messages, int count) override;
+    void ShowProcDlg(Xe_CommParam* job, int begin) override;
+    void RunThread(Xe_CommParam* job) override;
+    void CallBackFromMainWnd(int threadId, Xe_ProtocolObject* object, void* data) override;
+    void SetEventThreadDeleteParam(Xe_CommBase* receiver, Xe_CommParam* job) override;
+    void UserNotify(int id, const WCHAR* message) override;
+
+    // ---- start-up, accessors and small operations
+    LONG Init(const Xe_WString& hostKey, const Xe_WString& cacheFolder,
+              const Xe_WString& scriptPath, const Xe_WString& componentPath,
+              const Xe_WString& firstUrl, int retry, int timeOut, const Xe_WString& device,
+              int screenWidth, int screenHeight, int design, const Xe_WString& hostValue);
+    Xe_CacheMng* GetCacheMng() { return &m_cacheMng; }
+    Xe_ProtocolAdpWrapMng* GetProtocolMng() { return &m_protocolMng; }
+    Xe_AppGroup* GetResourceInfo() { return &m_resourceGroup; }
+    Xe_ImageItemList* GetImageList();
+    Xe_VariableList* GetShareVarList();
+    Xe_VariableList* GetGlobalVarList() { return &m_globalVars; }
+    UINT GetCodePage() const { return m_nCodePage; }
+    int IsReady() const { return m_nLoadState == XE_CONTAINER_STARTED ? 1 : 0; }
+    int GetContainerCount() const;
+    Xe_Container* GetContainer(int index) const;
+    int AddID(DWORD threadId);
+    int ReleaseID(DWORD threadId);
+    Xe_PlatformGlobalWnd32* GetDefaultPlatformGlobalWnd32();
+    // The user colour at index 0 to 63; 0 for any other index.
+    DWORD GetUserColor(int index);
+    static int SeperateAppGroupID(const Xe_WString& name, Xe_WString& prefix, Xe_WString& path);
+    Xe_AppGroup* GetAppGroup(const Xe_WString& prefix);
+    Xe_AppGroup* GetDataGroup(const Xe_WString& prefix);
+    const Xe_DOMElement* FindComponentElement(const Xe_WString& typeName);
+    int setActionListener(Xe_Component* component);
+    int BeforeExit();
+    HFONT CreateFontW(const Xe_FontInfo& font);
+    int DestroyFont(HFONT font);
+    LONG SetDomainStream(const Xe_WString& url, const BYTE* bytes, int length);
+    static Xe_PlatformGlobalMng* GetPlatformGlobalMng();
+
+    Xe_CacheMng m_cacheMng;
+    DWORD* m_pUserColors;                 // 64 entries; owned
+    Xe_ContainerList m_waitingContainers; // with the first URL and the default prefix
+    Xe_PGWin32List m_threadWindows;
+    Xe_ExprDomain m_domain; // its parent context is the platform global
+    Xe_AppGroup m_resourceGroup;
+    Xe_WString m_strStyleName;
+    Xe_StyleTemplateList m_styleTemplates;
+    Xe_StyleTemplate m_currentStyle;
+    Xe_ContainerList m_hostForms;
+    UINT m_nCodePage;
+    UINT m_nLanguage;
+    int m_bKeepAlive;
+    int m_nKeepAliveTime;
+    int m_nSocketCount;
+    int m_bLanguageGiven;
+    Xe_XmlDOM m_startDocument;
+    Xe_WString m_strFirstURL;
+    Xe_WString m_strSessionURL;
+    Xe_WString m_strSessionOpenStyle;
+    int m_nSessionState;          // 1 none needed or logged in, 0 not, -1 failed, -99 running
+    Xe_VariableList m_globalVars; // sorted
+    Xe_ProtocolAdpWrapMng m_protocolMng;
+    Xe_WString m_strComponentPath;
+    Xe_WString m_strHostKey;
+    Xe_WString m_strStartURL; // the key of the platform global
+    Xe_WString m_strAppTitle;
+    Xe_WString m_strVersionText;
+    Xe_WString m_strDefaultPrefix;
+    int m_nLastDocError;
+    Xe_WString m_strLastDocError;
+    Xe_AppGroupList m_appGroups;
+    Xe_AppGroupList m_dataGroups;
+    const Xe_DOMElement* m_pContainerSection;
+    const Xe_DOMElement* m_pActiveXSection;
+    const Xe_DOMElement* m_pProtocolSection;
+    const Xe_DOMElement* m_pMenu;
+    const Xe_DOMElement* m_pMDIInfo;
+    const Xe_DOMElement* m_pDockBars;
+    const Xe_DOMElement* m_pAppGroupSection;
+    Xe_PlatformWorker m_worker;
+    Xe_WString m_strStatusText;
+    void* m_pOwner; // the host object; set by the manager
+    int m_nDomainCacheLevel;
+    HWND m_hFocusedWindow;
+    int m_nFlags; // bit 0: input ignored while busy
+    const Xe_DOMElement* m_pDataObjectSection;
+    const Xe_DOMElement* m_pServiceObjectSection;
+    Xe_Component* m_pActionListener;
+    Xe_PlatformHostRecord* m_pHostRecord; // owned
+    int m_nExitPhase;                     // -1 none or refused, 0 allowed, 1-2 closing, 3 confirmed
+    int m_bExitDone;
+    // Read by the form runtime as well.
+    int m_nSessionNumber;
+    DWORD m_nFocusState;              // shared by all forms of the application
+    const Xe_DOMElement* m_pMenuInfo; // the Menu element last handed to the host
+};
+
+// The manager's list of platform globals; it does not own them.
+class XE_PLATFORM_API Xe_PlatformGlobalList : public Xe_ContainerList {
+public:
+    Xe_PlatformGlobalList() {}
+    ~Xe_PlatformGlobalList() override {}
+    Xe_PlatformGlobalList(const Xe_PlatformGlobalList&) = delete;
+    Xe_PlatformGlobalList& operator=(const Xe_PlatformGlobalList&) = delete;
+
+    Xe_Container* GetSafeItem(int n, const Xe_WString& key) override;
+    int CountWindow(const WCHAR* key) override;
+    using Xe_ContainerList::GetSafeItem;
+};

@@ -1,0 +1,52 @@
+// Pending downloads of a form: Xe_ScriptLoader is the receiver of one document a
+// container waits for (an included script, a domain document, a menu), which
+// hands the document to its executor when it arrives; Xe_ScriptLoaderList is the
+// container's list of them, owning its loaders.
+#pragma once
+
+#include "Xe_CommBase.h"
+#include "Xe_PlatformDefs.h"
+#include "Xe_PtrList.h"
+#include "Xe_WString.h"
+
+// Whoever asked for a download: told when it has finished.
+class XE_PLATFORM_API Xe_ScriptLoaderExecutor {
+public:
+    virtual LONG OnLoadScript(Xe_CommParam* job) = 0;
+    virtual ~Xe_ScriptLoaderExecutor() {}
+};
+
+class XE_PLATFORM_API Xe_ScriptLoader : public Xe_CommBase {
+public:
+    explicit Xe_ScriptLoader(Xe_ScriptLoaderExecutor* executor)
+        : m_pContainer(nullptr), m_bDone(0), m_pExecutor(executor) {}
+    ~Xe_ScriptLoader() override {}
+
+    LONG SetStream(Xe_CommParam* job) override;
+    LONG SetDSList(Xe_CommParam* job) override;
+    LONG SetNextData(Xe_CommParam* job) override;
+
+    void Init(Xe_Container* container, const WCHAR* url, const WCHAR* kind);
+
+    Xe_WString m_strURL;        // prefix::path
+    Xe_Container* m_pContainer; // the form that waits; not owned
+    int m_bDone;
+    Xe_ScriptLoaderExecutor* m_pExecutor; // may be null
+};
+
+class XE_PLATFORM_API Xe_ScriptLoaderList : public Xe_PtrList {
+public:
+    Xe_ScriptLoaderList() {}
+    virtual ~Xe_ScriptLoaderList() { Clear(); }
+    Xe_ScriptLoaderList(const Xe_ScriptLoaderList&) = delete;
+    Xe_ScriptLoaderList& operator=(const Xe_ScriptLoaderList&) = delete;
+
+    Xe_ScriptLoader* GetItem(int index) const {
+        return static_cast<Xe_ScriptLoader*>(Items(index));
+    }
+    int IsDownLoadCompleted();
+    int gc(Xe_Container* container);
+    int Find(const WCHAR* url);
+    int Delete(Xe_ScriptLoader* loader);
+    void Clear();
+};

@@ -1,0 +1,28 @@
+// Placeholder bodies of loading a dataset component and receiving its data. Each answers
+// the base value the operation is given, else a neutral one; the work that builds these
+// operations replaces them and removes this file once it is empty.
+#include "Xe_DatasetComp.h"
+
+LONG Xe_DatasetComp::SetDSList(Xe_CommParam*) {
+    return 0;
+}
+
+LONG Xe_DatasetComp::SetNextData(Xe_CommParam*) {
+    return 0;
+}
+
+LONG Xe_DatasetComp::SetContents(Xe_WString&) {
+    return 0;
+}
+
+LONG Xe_DatasetComp::SetContents(const Xe_DOMElement*) {
+    return 0;
+}
+
+LONG Xe_DatasetComp::AddBindDataObject() {
+    return 0;
+}
+
+LONG Xe_DatasetComp::Assign(Xe_Dataset*, int) {
+    return 0;
+}

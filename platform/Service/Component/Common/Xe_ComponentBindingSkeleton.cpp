@@ -1,0 +1,25 @@
+// Placeholder bodies of component data binding and the dataset notifications the base
+// handles. Each answers the base value the operation is given, else a neutral one; the
+// work that builds these operations replaces them and removes this file once it is empty.
+#include "Xe_Component.h"
+
+LONG Xe_Component::GetAfterText(Xe_WString&, UINT, int, int) {
+    return 0;
+}
+
+LONG Xe_Component::OnStartEventForComponent(const Xe_VariantList*, Xe_Variant*) {
+    return 0;
+}
+
+LONG Xe_Component::OnLoadCompleted(const Xe_WString&, int, const Xe_WString&, int) {
+    return 0;
+}
+
+LONG Xe_Component::OnColumnChanged(const Xe_WString&, const Xe_WString&, const Xe_Variant&,
+                                   const Xe_Variant&, int) {
+    return 0;
+}
+
+LONG Xe_Component::OnRowPosChanged(const Xe_WString&, int, int) {
+    return 0;
+}
