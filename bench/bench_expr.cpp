@@ -104,16 +104,16 @@ BenchDataset& Data() {
     return ds;
 }
 
-void EngineRun(benchmark::State& state, const WCHAR* text, LONG expect) {
-    Xe_ExprObject::SetIntFuncMap(g_builtins, 1);
-    BenchDataset& ds = Data();
-    BenchContext ctx(&ds);
+// Evaluates the expression on every row (at puts the context on a row) and counts
+// the rows where it holds.
+template <class Ctx, class At>
+void CountRows(benchmark::State& state, const WCHAR* text, Ctx& ctx, At at, LONG expect) {
     Xe_Expr expr(text);
     for (auto _ : state) {
         LONG count = 0;
         Xe_Variant v;
         for (int r = 0; r < kRows; ++r) {
-            ds.SetCurRow(r, 0, r);
+            at(r);
             expr.ExecExpr(&ctx, v);
             count += v.ToInteger();
         }
@@ -121,6 +121,13 @@ void EngineRun(benchmark::State& state, const WCHAR* text, LONG expect) {
         benchmark::DoNotOptimize(count);
     }
     state.SetItemsProcessed(state.iterations() * kRows);
+}
+
+void EngineRun(benchmark::State& state, const WCHAR* text, LONG expect) {
+    Xe_ExprObject::SetIntFuncMap(g_builtins, 1);
+    BenchDataset& ds = Data();
+    BenchContext ctx(&ds);
+    CountRows(state, text, ctx, [&](int r) { ds.SetCurRow(r, 0, r); }, expect);
     Xe_ExprObject::SetIntFuncMap(nullptr, 0);
 }
 
@@ -144,14 +151,16 @@ sqlite3* Database() {
     static sqlite3* db = [] {
         sqlite3* d = nullptr;
         sqlite3_open(":memory:", &d);
-        sqlite3_exec(d, "CREATE TABLE t(a INTEGER, b INTEGER, c TEXT)", nullptr, nullptr, nullptr);
+        sqlite3_exec(d, "CREATE TABLE t(a INTEGER, b INTEGER, c TEXT, amount INTEGER)", nullptr,
+                     nullptr, nullptr);
         sqlite3_exec(d, "BEGIN", nullptr, nullptr, nullptr);
         sqlite3_stmt* ins = nullptr;
-        sqlite3_prepare_v2(d, "INSERT INTO t VALUES(?,?,?)", -1, &ins, nullptr);
+        sqlite3_prepare_v2(d, "INSERT INTO t VALUES(?,?,?,?)", -1, &ins, nullptr);
         for (int i = 0; i < kRows; ++i) {
             sqlite3_bind_int(ins, 1, ValueA(i));
             sqlite3_bind_int(ins, 2, ValueB(i));
             sqlite3_bind_text(ins, 3, ValueC(i), -1, SQLITE_STATIC);
+            sqlite3_bind_int(ins, 4, Amount(i));
             sqlite3_step(ins);
             sqlite3_reset(ins);
         }
@@ -224,19 +233,7 @@ void RowCtxRun(benchmark::State& state, const WCHAR* text, LONG expect) {
     Xe_ExprObject::SetIntFuncMap(nullptr, 0);
     Xe_Dataset& ds = const_cast<Xe_Dataset&>(RowData());
     Xe_DatasetCtx ctx(nullptr, nullptr, &ds, nullptr, nullptr);
-    Xe_Expr expr(text);
-    for (auto _ : state) {
-        LONG count = 0;
-        Xe_Variant v;
-        for (int r = 0; r < kRows; ++r) {
-            ctx.SetCurRow(r, 0, r);
-            expr.ExecExpr(&ctx, v);
-            count += v.ToInteger();
-        }
-        if (count != expect) state.SkipWithError("wrong count");
-        benchmark::DoNotOptimize(count);
-    }
-    state.SetItemsProcessed(state.iterations() * kRows);
+    CountRows(state, text, ctx, [&](int r) { ctx.SetCurRow(r, 0, r); }, expect);
 }
 
 void BM_RowCtx_Arith(benchmark::State& state) {
@@ -274,28 +271,8 @@ void BM_Engine_CaseSum(benchmark::State& state) {
 }
 BENCHMARK(BM_Engine_CaseSum)->Unit(benchmark::kMillisecond);
 
-sqlite3* CaseDatabase() {
-    static sqlite3* db = [] {
-        sqlite3* d = nullptr;
-        sqlite3_open(":memory:", &d);
-        sqlite3_exec(d, "CREATE TABLE t(amount INTEGER)", nullptr, nullptr, nullptr);
-        sqlite3_exec(d, "BEGIN", nullptr, nullptr, nullptr);
-        sqlite3_stmt* ins = nullptr;
-        sqlite3_prepare_v2(d, "INSERT INTO t VALUES(?)", -1, &ins, nullptr);
-        for (int i = 0; i < kRows; ++i) {
-            sqlite3_bind_int(ins, 1, Amount(i));
-            sqlite3_step(ins);
-            sqlite3_reset(ins);
-        }
-        sqlite3_finalize(ins);
-        sqlite3_exec(d, "COMMIT", nullptr, nullptr, nullptr);
-        return d;
-    }();
-    return db;
-}
-
 void BM_Sqlite_SumCase(benchmark::State& state) {
-    sqlite3* db = CaseDatabase();
+    sqlite3* db = Database();
     sqlite3_stmt* q = nullptr;
     sqlite3_prepare_v2(db, "SELECT SUM(CASE WHEN amount > 100 THEN amount END) FROM t", -1, &q,
                        nullptr);
