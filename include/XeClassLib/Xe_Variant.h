@@ -107,7 +107,7 @@ public:
     static constexpr int VALUE_SIZE = 4 * sizeof(void*);
 
     // ---- construction
-    Xe_Variant() : vt(XE_VAR_NULL), m_value{} {}
+    Xe_Variant() : vt(XE_VAR_NULL) { ZeroValue(); }
     Xe_Variant(const Xe_Variant& v) : Xe_Variant() { Set(v); }
     Xe_Variant(const Xe_WString& s);
     Xe_Variant(const WCHAR* text, int length = -1);
@@ -125,7 +125,7 @@ public:
     // memory only).
     void Init() {
         vt = XE_VAR_NULL;
-        std::memset(m_value, 0, sizeof m_value);
+        ZeroValue();
     }
     static void InitWithMemory(Xe_Variant* p);
     static void FreeWithMemory(Xe_Variant* p);
@@ -284,6 +284,15 @@ private:
     static bool IsNumberCode(unsigned short type) {
         return type == XE_VAR_INTEGER || type == XE_VAR_DECIMAL || type == XE_VAR_CURRENCY ||
                type == XE_VAR_DATE;
+    }
+    // Word stores: a string instruction for 32 bytes costs more than the stores.
+    void ZeroValue() {
+        static_assert(sizeof m_value == 4 * sizeof(void*) && sizeof(void*) % 4 == 0);
+        const uintptr_t zero = 0;
+        std::memcpy(m_value, &zero, sizeof zero);
+        std::memcpy(m_value + sizeof zero, &zero, sizeof zero);
+        std::memcpy(m_value + 2 * sizeof zero, &zero, sizeof zero);
+        std::memcpy(m_value + 3 * sizeof zero, &zero, sizeof zero);
     }
     // Neither owning anything nor a reference: a value may be written over it.
     bool IsPlainSlot() const { return vt != XE_VAR_REFERENCE && !HoldsResource(vt); }
