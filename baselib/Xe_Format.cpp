@@ -12,8 +12,6 @@
 #include <cstring>
 #include <type_traits>
 
-#include <netinet/in.h>
-
 #include <xeport/debug.h>
 
 #include "Xe_AString.h"
@@ -225,14 +223,10 @@ template <class C> void Address(Writer<C>& w, const Conversion& s, C kind, const
     if (!p) {
         std::memcpy(text, "(null)", 7);
     } else {
-        const BYTE* a;
-        sockaddr_in sa;
-        if (kind == 'I') {
-            std::memcpy(&sa, p, sizeof sa);
-            a = reinterpret_cast<const BYTE*>(&sa.sin_addr);
-        } else {
-            a = static_cast<const BYTE*>(p);
-        }
+        // A socket address: family (2 bytes), port in network order, then the
+        // address bytes.
+        const BYTE* at = static_cast<const BYTE*>(p);
+        const BYTE* a = kind == 'I' ? at + 4 : at;
         n = 0;
         for (int i = 0; i < 4; ++i) {
             if (i) text[n++] = '.';
@@ -240,7 +234,7 @@ template <class C> void Address(Writer<C>& w, const Conversion& s, C kind, const
         }
         if (kind == 'I') {
             text[n++] = ':';
-            n += IntDigits(ntohs(sa.sin_port), 10, false, text + n);
+            n += IntDigits((unsigned)(at[2] << 8 | at[3]), 10, false, text + n);
         }
     }
     if (s.precision >= 0 && n > s.precision) n = s.precision;

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include <xeport/assert.h>
 #include <xeport/taskmem.h>
 
 #include "Xe_Sanitizer.h"
@@ -93,6 +94,8 @@ struct Xe_PoolCore {
             return nullptr;
         }
         Slot* s = cur->pFree;
+        // The current block always has a free slot, and free slots are marked free.
+        XE_ASSERT(s && s->nRefs == -1 && s->pBlock == cur);
         cur->pFree = s->pNextFree;
         ++cur->nUsed;
         s->pNextFree = nullptr;
@@ -125,6 +128,7 @@ struct Xe_PoolCore {
             return;
         }
         PoisonData(p, s);
+        XE_ASSERT(b->nUsed > 0);
         --b->nUsed;
         s->pNextFree = b->pFree;
         b->pFree = s;

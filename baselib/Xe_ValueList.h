@@ -6,6 +6,8 @@
 #include <climits>
 #include <cstring>
 
+#include <xeport/assert.h>
+
 #include "Xe_BufferPool.h"
 
 namespace xe_base {
@@ -123,6 +125,7 @@ template <class T> struct Xe_ValueList {
     // Inserts two values at i (i within the list).
     static int Insert2(T*& p, int i, T a, T b) {
         const int count = Count(p);
+        XE_ASSERT(i >= 0 && i <= count);
         if (count >= kMax - 1 || !GetBuffer(p, count + 2)) return -1;
         std::memmove(p + i + 2, p + i, (size_t)(count - i) * kSize);
         p[i] = a;

@@ -7,7 +7,6 @@
 
 #include <climits>
 #include <string>
-#include <unistd.h>
 
 #include "Xe_FrameStatics.h"
 
@@ -221,10 +220,8 @@ std::u16string Utf8To16(const char* s) {
 }
 
 std::u16string DefaultInstaller() {
-    char buf[4096];
-    ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
-    if (n <= 0) return {};
-    std::string p(buf, (size_t)n);
+    const std::string p = xeport::ProgramPath();
+    if (p.empty()) return {};
     return Utf8To16((p.substr(0, p.rfind('/') + 1) + "xeinstlr").c_str());
 }
 

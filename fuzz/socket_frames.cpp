@@ -3,6 +3,8 @@
 // reads frames (RecvAllData, or one RecvData), lines or packets, as the first byte
 // chooses. Payloads stay within the frame and message limits and results within
 // their codes.
+// The peer is a socket pair of the C library's, under its own names.
+#define XEPORT_NATIVE_SOCKET_NAMES
 #include <sys/socket.h>
 #include <unistd.h>
 

@@ -4,8 +4,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <xeport/threadid.h>
 #include <xeport/usersock.h>
@@ -522,7 +520,7 @@ bool Xe_DebugContext::Send(const Xe_DebugControlData& message) {
 // Clear once the listener has ended.
 void Xe_DebugContext::CloseSocket() {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    if (m_fd >= 0 && !m_bClosed) shutdown(m_fd, SHUT_RDWR);
+    if (m_fd >= 0 && !m_bClosed) xeport::UserSocketShutdown(m_fd);
     m_bClosed = true;
     m_cond.notify_all();
 }
@@ -569,7 +567,7 @@ void Xe_DebugContext::Clear() {
     if (m_listener.joinable()) m_listener.join();
     {
         std::lock_guard<std::recursive_mutex> lock(m_mutex);
-        if (m_fd >= 0) close(m_fd);
+        if (m_fd >= 0) xeport::UserSocketClose(m_fd);
         m_fd = -1;
     }
     std::lock_guard<std::mutex> lock(g_contextMutex);

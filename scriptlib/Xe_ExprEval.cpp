@@ -130,7 +130,9 @@ public:
     EvalStack(const EvalStack&) = delete;
     EvalStack& operator=(const EvalStack&) = delete;
 
+    // Entry i, which Reach has made exist.
     Xe_ExprStackObj& operator[](int i) {
+        XE_ASSERT(i >= 0 && i < m_nUsed);
         return Block(i >> BLOCK_SHIFT)->entries[i & (BLOCK_ENTRIES - 1)];
     }
     // Makes entry i exist.
@@ -146,7 +148,10 @@ public:
 
 private:
     enum { INLINE = 4 };
-    StackBlock* Block(int i) { return i < INLINE ? m_blocks[i] : m_more[i - INLINE]; }
+    StackBlock* Block(int i) {
+        XE_ASSERT(i >= 0 && i < m_nBlocks);
+        return i < INLINE ? m_blocks[i] : m_more[i - INLINE];
+    }
     StackBlock* m_blocks[INLINE];
     std::vector<StackBlock*> m_more;
     int m_nBlocks;

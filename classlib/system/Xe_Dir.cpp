@@ -1,14 +1,11 @@
 #include "Xe_Dir.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdio>
 #include <ctime>
 #include <string>
 #include <vector>
+
+#include <xeport/clock.h>
+#include <xeport/file.h>
 
 #include "Xe_Dataset.h"
 #include "Xe_DateTime.h"
@@ -19,13 +16,13 @@ namespace {
 using xe_class::FromNative;
 using xe_class::NativePath;
 
-bool Stat(const WCHAR* path, struct stat& st) {
+bool Stat(const WCHAR* path, xeport::FileStatus& st) {
     if (!path || !*path) return false;
     std::string native = NativePath(path);
-    if (::stat(native.c_str(), &st) == 0) return true;
+    if (xeport::FileStatusOf(native.c_str(), st)) return true;
     if (native.size() > 1 && native.back() == '/') {
         native.pop_back();
-        return ::stat(native.c_str(), &st) == 0;
+        return xeport::FileStatusOf(native.c_str(), st);
     }
     return false;
 }
@@ -64,7 +61,7 @@ bool MatchPattern(const Xe_WString& pattern, const Xe_WString& name) {
 
 struct Entry {
     Xe_WString name;
-    struct stat st;
+    xeport::FileStatus st;
 };
 
 // Entries of a directory but "." and ".."; false when the listing cannot start or
@@ -73,38 +70,28 @@ bool ReadEntries(const WCHAR* directory, const WCHAR* pattern, std::vector<Entry
     if (!directory) return false;
     std::string native = NativePath(directory);
     if (native.empty()) native.push_back('.');
-    DIR* dir = ::opendir(native.c_str());
-    if (!dir) return false;
+    std::vector<std::string> names;
+    const bool ok = xeport::FolderNames(native.c_str(), names);
     const Xe_WString pat(pattern ? pattern : u"*.*");
-    bool ok = true;
-    for (;;) {
-        errno = 0;
-        const dirent* e = ::readdir(dir);
-        if (!e) {
-            ok = errno == 0;
-            break;
-        }
-        const std::string n = e->d_name;
-        if (n == "." || n == "..") continue;
+    for (const std::string& n : names) {
         Entry entry;
         entry.name = FromNative(n.c_str());
         if (!MatchPattern(pat, entry.name)) continue;
         const std::string full = native + (native.back() == '/' ? "" : "/") + n;
-        if (::lstat(full.c_str(), &entry.st) != 0) continue;
-        if (S_ISLNK(entry.st.st_mode)) {
-            struct stat target;
-            if (::stat(full.c_str(), &target) == 0) entry.st = target;
+        if (!xeport::FileLinkStatus(full.c_str(), entry.st)) continue;
+        if (entry.st.link) {
+            xeport::FileStatus target;
+            if (xeport::FileStatusOf(full.c_str(), target)) entry.st = target;
         }
         out.push_back(entry);
     }
-    ::closedir(dir);
     return ok;
 }
 
 // Seconds since 1970 as a local date-time; none when the time cannot be converted.
-bool LocalTime(time_t t, Xe_Variant& out) {
-    struct tm parts;
-    if (!::localtime_r(&t, &parts)) return false;
+bool LocalTime(int64_t t, Xe_Variant& out) {
+    std::tm parts;
+    if (!xeport::LocalTimeOf(t, parts)) return false;
     out.SetDate(Xe_DateTime(parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday, parts.tm_hour,
                             parts.tm_min, parts.tm_sec));
     return true;
@@ -147,21 +134,18 @@ std::vector<Xe_WString> Split(const Xe_WString& text, WCHAR sep, bool unquote) {
 Xe_Dir::~Xe_Dir() = default;
 
 int Xe_Dir::IsExist(const WCHAR* path) {
-    struct stat st;
+    xeport::FileStatus st;
     return Stat(path, st) ? 1 : 0;
 }
 
 int Xe_Dir::IsDir(const WCHAR* path) {
-    struct stat st;
-    return Stat(path, st) && S_ISDIR(st.st_mode) ? 1 : 0;
+    xeport::FileStatus st;
+    return Stat(path, st) && st.folder ? 1 : 0;
 }
 
 int Xe_Dir::MakeDir(const WCHAR* path) {
     if (!path || !*path) return 0;
-    const std::string native = NativePath(path);
-    // The process's file-creation mask applies: clearing it would leave the
-    // directory writable by every user (and the mask is shared by all threads).
-    return ::mkdir(native.c_str(), 0777) == 0 ? 1 : 0;
+    return xeport::FolderMake(NativePath(path).c_str()) ? 1 : 0;
 }
 
 int Xe_Dir::MakeDir(const WCHAR* path, int all) {
@@ -193,12 +177,12 @@ int Xe_Dir::MakeDir(const WCHAR* path, int all) {
 
 int Xe_Dir::DelDir(const WCHAR* path) {
     if (!path || !*path) return 0;
-    return ::rmdir(NativePath(path).c_str()) == 0 ? 1 : 0;
+    return xeport::FolderRemove(NativePath(path).c_str()) ? 1 : 0;
 }
 
 int Xe_Dir::MoveDir(const WCHAR* from, const WCHAR* to) {
     if (!from || !*from || !to || !*to) return 0;
-    return ::rename(NativePath(from).c_str(), NativePath(to).c_str()) == 0 ? 1 : 0;
+    return xeport::PathRename(NativePath(from).c_str(), NativePath(to).c_str()) ? 1 : 0;
 }
 
 int Xe_Dir::GetFileList(const WCHAR* directory, Xe_WStrList& list, const WCHAR* pattern) {
@@ -228,22 +212,22 @@ int Xe_Dir::GetFileList(const WCHAR* directory, Xe_Dataset* dataset, const WCHAR
     for (const Entry& e : entries) {
         const int row = dataset->AppendRow(1);
         if (row < 0) continue;
-        const bool isDir = S_ISDIR(e.st.st_mode);
+        const bool isDir = e.st.folder;
         dataset->SetColumn(row, u"FILE_NAME", e.name);
         // No short names here: the name stands in for it.
         dataset->SetColumn(row, u"SHORT_FILE_NAME", e.name);
-        dataset->SetColumn(row, u"FILE_SIZE", isDir ? 0.0 : (double)e.st.st_size);
+        dataset->SetColumn(row, u"FILE_SIZE", isDir ? 0.0 : (double)e.st.size);
         Xe_Variant when;
         // No birth time in the status: the status-change time stands in for it.
-        if (LocalTime(e.st.st_ctime, when)) dataset->SetColumn(row, u"CREATE_DATE", &when);
-        if (LocalTime(e.st.st_mtime, when)) dataset->SetColumn(row, u"UPDATE_DATE", &when);
-        if (LocalTime(e.st.st_atime, when)) dataset->SetColumn(row, u"ACCESS_DATE", &when);
+        if (LocalTime(e.st.changed, when)) dataset->SetColumn(row, u"CREATE_DATE", &when);
+        if (LocalTime(e.st.modified, when)) dataset->SetColumn(row, u"UPDATE_DATE", &when);
+        if (LocalTime(e.st.accessed, when)) dataset->SetColumn(row, u"ACCESS_DATE", &when);
         // Attributes as the file system shows them: archive on every regular file,
         // hidden for a leading dot, read-only without the owner's write permission.
-        dataset->SetColumn(row, u"ATTR_ARCHIVE", (LONG)(S_ISREG(e.st.st_mode) ? 1 : 0));
+        dataset->SetColumn(row, u"ATTR_ARCHIVE", (LONG)(e.st.regular ? 1 : 0));
         dataset->SetColumn(row, u"ATTR_SYSTEM", (LONG)0);
         dataset->SetColumn(row, u"ATTR_HIDDEN", (LONG)(e.name.GetAt(0) == u'.' ? 1 : 0));
-        dataset->SetColumn(row, u"ATTR_READONLY", (LONG)((e.st.st_mode & S_IWUSR) ? 0 : 1));
+        dataset->SetColumn(row, u"ATTR_READONLY", (LONG)(e.st.ownerWritable ? 0 : 1));
         dataset->SetColumn(row, u"ATTR_DIRECTORY", (LONG)(isDir ? 1 : 0));
     }
     return ok ? dataset->GetRowCount() : -1;

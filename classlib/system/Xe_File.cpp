@@ -1,18 +1,12 @@
 #include "Xe_File.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <climits>
 #include <cstring>
-#include <ctime>
 
+#include <xeport/file.h>
 #include <xeport/lasterror.h>
 
 #include "Xe_CodePage.h"
-#include "Xe_ErrnoMap.h"
 #include "Xe_FileIO.h"
 #include "Xe_StrFunc.h"
 #include "Xe_SysError.h"
@@ -22,6 +16,7 @@ using namespace xe_class;
 namespace {
 
 const HRESULT kMakeDirFailed = (HRESULT)0x80004005;
+const DWORD kFileExists = 80;
 
 // 100-nanosecond intervals from 1601-01-01 to 1970-01-01.
 const uint64_t kFileTimeEpoch = 116444736000000000ULL;
@@ -77,9 +72,9 @@ Xe_File& Xe_File::Set(const Xe_File& other) {
     if (&other == this) return *this;
     Close();
     if (other.m_hFile >= 0) {
-        const int fd = fcntl(other.m_hFile, F_DUPFD_CLOEXEC, 0);
+        const int fd = xeport::FileDuplicate(other.m_hFile);
         if (fd < 0) {
-            Fail(ErrnoToWin32(errno));
+            Fail(::GetLastError());
             return *this;
         }
         ShareAdd(fd, other.m_dwAccess, other.m_dwShare);
@@ -105,12 +100,12 @@ HANDLE Xe_File::GetHandle() const {
 // ---- paths
 
 const WCHAR* Xe_File::GetWorkPath() {
-    char buffer[PATH_MAX];
-    if (!getcwd(buffer, sizeof buffer)) {
-        Fail(ErrnoToWin32(errno));
+    std::string folder;
+    if (!xeport::WorkingFolder(folder)) {
+        Fail(::GetLastError());
         return nullptr;
     }
-    m_strWorkPath = FromNative(buffer);
+    m_strWorkPath = FromNative(folder.c_str());
     return m_strWorkPath;
 }
 
@@ -155,11 +150,11 @@ int Xe_File::CheckPath(const WCHAR* path, int& kind, Xe_WString& resolved) {
         resolved = base + rest;
     }
 
-    struct stat st;
+    xeport::FileStatus st;
+    DWORD error = 0;
     const std::string native = NativePath(resolved);
-    if (stat(native.c_str(), &st) != 0) {
-        const int err = errno;
-        Fail(err == ENOENT ? 2 : ErrnoToWin32(err));
+    if (!xeport::FileStatusOf(native.c_str(), st, &error)) {
+        Fail(error);
         return -1;
     }
     kind = result;
@@ -197,45 +192,31 @@ int Xe_File::Open(const WCHAR* path, int flags, int fallback) {
                       : (flags & FILE_APPEND) ? DISP_OPEN_ALWAYS
                                               : DISP_CREATE_NEW;
 
-    int oflags = O_CLOEXEC;
-    if ((access & ACCESS_READ) && (access & ACCESS_WRITE))
-        oflags |= O_RDWR;
-    else if (access & ACCESS_WRITE)
-        oflags |= O_WRONLY;
-    else
-        oflags |= O_RDONLY;
-    if (disposition != DISP_OPEN_EXISTING) oflags |= O_CREAT;
-    if (disposition == DISP_CREATE_NEW) oflags |= O_EXCL;
+    unsigned how = 0;
+    if (access & ACCESS_READ) how |= xeport::FILE_OPEN_READ;
+    if (access & ACCESS_WRITE) how |= xeport::FILE_OPEN_WRITE;
+    if (disposition != DISP_OPEN_EXISTING) how |= xeport::FILE_OPEN_CREATE;
+    if (disposition == DISP_CREATE_NEW) how |= xeport::FILE_OPEN_EXCLUSIVE;
     // Appends go to the end whoever else writes the file.
-    if (flags & FILE_APPEND) oflags |= O_APPEND;
+    if (flags & FILE_APPEND) how |= xeport::FILE_OPEN_APPEND;
 
     const std::string native = NativePath(resolved);
     DWORD error = 0;
-    int fd = open(native.c_str(), oflags, 0666);
+    int fd = xeport::FileOpen(native.c_str(), how);
     if (fd < 0) {
-        const int err = errno;
-        error = ErrnoToWin32(err);
-        if (err == ENOENT) {
-            const size_t slash = native.rfind('/');
-            struct stat st;
-            if (slash != std::string::npos && slash > 0 &&
-                stat(native.substr(0, slash).c_str(), &st) != 0)
-                error = 3;
-            else
-                error = 2;
-        }
+        error = ::GetLastError();
     } else {
-        struct stat st;
-        if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        xeport::FileStatus st;
+        if (!xeport::FileStatusOf(fd, st) || st.folder) {
             error = 5;
         } else if (!ShareAcquire(fd, access, share)) {
             error = 32;
-        } else if (disposition == DISP_CREATE_ALWAYS && ftruncate(fd, 0) != 0) {
-            error = ErrnoToWin32(errno);
+        } else if (disposition == DISP_CREATE_ALWAYS && !xeport::FileTruncate(fd, 0)) {
+            error = ::GetLastError();
             ShareRelease(fd);
         }
         if (error) {
-            close(fd);
+            xeport::FileClose(fd);
             fd = -1;
         }
     }
@@ -255,19 +236,19 @@ int Xe_File::Open(const WCHAR* path, int flags, int fallback) {
     m_nKind = kind;
     m_strPath = resolved;
     m_dwLastError = 0;
-    if (flags & FILE_APPEND) lseek(fd, 0, SEEK_END);
+    if (flags & FILE_APPEND) xeport::FileSeek(fd, 0, xeport::FILE_FROM_END);
     return 0;
 }
 
 int Xe_File::Close() {
     if (m_hFile < 0) return 0;
     ShareRelease(m_hFile);
-    const int rc = close(m_hFile);
+    const bool closed = xeport::FileClose(m_hFile);
     m_hFile = -1;
     m_dwAccess = m_dwShare = m_dwDisposition = 0;
     m_dwLastError = 0;
-    if (rc != 0) {
-        Fail(ErrnoToWin32(errno));
+    if (!closed) {
+        Fail(::GetLastError());
         return -1;
     }
     return 0;
@@ -280,17 +261,9 @@ int Xe_File::Write(const char* data, int length, int) {
     if (length == 0) return 0;
     if (m_hFile < 0) return Fail(6);
     if (!(m_dwAccess & ACCESS_WRITE)) return Fail(5);
-    int done = 0;
-    while (done < length) {
-        const ssize_t n = write(m_hFile, data + done, (size_t)(length - done));
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return Fail(ErrnoToWin32(errno));
-        }
-        done += (int)n;
-    }
-    if (fdatasync(m_hFile) != 0 && errno != EINVAL) return Fail(ErrnoToWin32(errno));
-    return done;
+    if (xeport::FileWrite(m_hFile, data, (size_t)length) < 0 || !xeport::FileFlush(m_hFile))
+        return Fail(::GetLastError());
+    return length;
 }
 
 int Xe_File::Read(char* buffer, int& count, int) {
@@ -298,16 +271,9 @@ int Xe_File::Read(char* buffer, int& count, int) {
     if (count == 0) return 0;
     if (m_hFile < 0) return Fail(6);
     if (!(m_dwAccess & ACCESS_READ)) return Fail(5);
-    int done = 0;
-    while (done < count) {
-        const ssize_t n = read(m_hFile, buffer + done, (size_t)(count - done));
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return Fail(ErrnoToWin32(errno));
-        }
-        if (n == 0) break;
-        done += (int)n;
-    }
+    const int64_t n = xeport::FileRead(m_hFile, buffer, (size_t)count);
+    if (n < 0) return Fail(::GetLastError());
+    const int done = (int)n;
     buffer[done] = 0;
     count = done;
     return done;
@@ -315,9 +281,11 @@ int Xe_File::Read(char* buffer, int& count, int) {
 
 int Xe_File::Seek(int distance, Seek_Op origin) {
     if (m_hFile < 0) return -1;
-    const int whence = origin == Seek_Cur ? SEEK_CUR : origin == Seek_End ? SEEK_END : SEEK_SET;
-    const off_t at = lseek(m_hFile, (off_t)distance, whence);
-    if (at < 0) return Fail(ErrnoToWin32(errno));
+    const int from = origin == Seek_Cur   ? xeport::FILE_FROM_CURRENT
+                     : origin == Seek_End ? xeport::FILE_FROM_END
+                                          : xeport::FILE_FROM_BEGIN;
+    const int64_t at = xeport::FileSeek(m_hFile, distance, from);
+    if (at < 0) return Fail(::GetLastError());
     return (int)(uint32_t)(uint64_t)at;
 }
 
@@ -328,20 +296,19 @@ int Xe_File::_file_error() {
 
 DWORD Xe_File::GetSize() {
     if (m_hFile < 0) return 0;
-    struct stat st;
-    if (fstat(m_hFile, &st) != 0) return 0;
-    return (DWORD)(uint64_t)st.st_size;
+    xeport::FileStatus st;
+    if (!xeport::FileStatusOf(m_hFile, st)) return 0;
+    return (DWORD)st.size;
 }
 
 int Xe_File::GetFileDate(FILETIME& time, HANDLE handle) const {
     const int fd = handle ? (int)reinterpret_cast<intptr_t>(handle) : m_hFile;
-    struct stat st;
-    if (fd < 0 || fstat(fd, &st) != 0) return 0;
-    struct tm local;
-    const time_t seconds = st.st_mtim.tv_sec;
-    if (!localtime_r(&seconds, &local)) return 0;
-    const int64_t shifted = (int64_t)seconds + local.tm_gmtoff;
-    const uint64_t value = (uint64_t)(shifted * 10000000LL + st.st_mtim.tv_nsec / 100) + kFileTimeEpoch;
+    xeport::FileStatus st;
+    if (fd < 0 || !xeport::FileStatusOf(fd, st)) return 0;
+    int64_t offset = 0;
+    if (!xeport::LocalOffsetAt(st.modified, offset)) return 0;
+    const int64_t shifted = st.modified + offset;
+    const uint64_t value = (uint64_t)(shifted * 10000000LL + st.modifiedNs / 100) + kFileTimeEpoch;
     time.dwLowDateTime = (DWORD)value;
     time.dwHighDateTime = (DWORD)(value >> 32);
     return 1;
@@ -356,9 +323,9 @@ int Xe_File::SetEndOfFile() {
         Fail(6);
         return 0;
     }
-    const off_t at = lseek(m_hFile, 0, SEEK_CUR);
-    if (at < 0 || ftruncate(m_hFile, at) != 0) {
-        Fail(ErrnoToWin32(errno));
+    const int64_t at = xeport::FileSeek(m_hFile, 0, xeport::FILE_FROM_CURRENT);
+    if (at < 0 || !xeport::FileTruncate(m_hFile, (uint64_t)at)) {
+        Fail(::GetLastError());
         return 0;
     }
     return 1;
@@ -394,36 +361,29 @@ int Xe_File::Delete(const WCHAR* path) {
         SetLastError(32);
         return 0;
     }
-    if (unlink(native.c_str()) != 0) {
-        SetLastErrno(errno);
-        return 0;
-    }
+    if (!xeport::FileRemove(native.c_str())) return 0;
     return 1;
 }
 
 DWORD Xe_File::GetFileSize(const WCHAR* path) {
     const int fd = OpenToQuery(path);
     if (fd < 0) return 0;
-    struct stat st;
-    const DWORD size = fstat(fd, &st) == 0 ? (DWORD)(uint64_t)st.st_size : 0;
+    xeport::FileStatus st;
+    const DWORD size = xeport::FileStatusOf(fd, st) ? (DWORD)st.size : 0;
     CloseShared(fd);
     return size;
 }
 
 LONG Xe_File::GetFileSize(FILE* file) {
-    if (!file) return -1;
-    struct stat st;
-    const int fd = fileno(file);
-    if (fd < 0 || fstat(fd, &st) != 0) return -1;
-    return (LONG)(uint32_t)(uint64_t)st.st_size;
+    xeport::FileStatus st;
+    if (!file || !xeport::FileStatusOf(file, st)) return -1;
+    return (LONG)(uint32_t)st.size;
 }
 
 int Xe_File::GetFileLinkCnt(FILE* file) {
-    if (!file) return 0;
-    struct stat st;
-    const int fd = fileno(file);
-    if (fd < 0 || fstat(fd, &st) != 0) return 0;
-    return (int)st.st_nlink;
+    xeport::FileStatus st;
+    if (!file || !xeport::FileStatusOf(file, st)) return 0;
+    return (int)st.links;
 }
 
 namespace {
@@ -431,14 +391,15 @@ namespace {
 HRESULT MakeDirNative(std::string path) {
     while (path.size() > 1 && path.back() == '/') path.pop_back();
     if (path.empty()) return kMakeDirFailed;
-    struct stat st;
-    if (stat(path.c_str(), &st) == 0) return S_ISDIR(st.st_mode) ? 0 : kMakeDirFailed;
+    xeport::FileStatus st;
+    if (xeport::FileStatusOf(path.c_str(), st)) return st.folder ? 0 : kMakeDirFailed;
     const size_t slash = path.rfind('/');
     if (slash != std::string::npos && slash > 0 && MakeDirNative(path.substr(0, slash)) != 0)
         return kMakeDirFailed;
-    if (mkdir(path.c_str(), 0777) == 0) return 0;
-    if (errno == EEXIST && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return 0;
-    SetLastErrno(errno);
+    if (xeport::FolderMake(path.c_str())) return 0;
+    // Made meanwhile by someone else: there it is.
+    if (GetLastError() == kFileExists && xeport::FileStatusOf(path.c_str(), st) && st.folder)
+        return 0;
     return kMakeDirFailed;
 }
 

@@ -1,20 +1,15 @@
 #include "Xe_FileIO.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <atomic>
-#include <cerrno>
 #include <climits>
-#include <cstdlib>
 #include <mutex>
 #include <vector>
 
+#include <xeport/file.h>
 #include <xeport/lasterror.h>
+#include <xeport/threadid.h>
 
 #include "Xe_AString.h"
-#include "Xe_ErrnoMap.h"
 
 namespace xe_class {
 
@@ -22,8 +17,8 @@ namespace {
 
 struct OpenHandle {
     int fd;
-    dev_t dev;
-    ino_t ino;
+    uint64_t dev;
+    uint64_t ino;
     DWORD access;
     DWORD share;
 };
@@ -45,7 +40,7 @@ bool Compatible(const OpenHandle& held, DWORD access, DWORD share) {
     return true;
 }
 
-bool AllowedLocked(dev_t dev, ino_t ino, DWORD access, DWORD share) {
+bool AllowedLocked(uint64_t dev, uint64_t ino, DWORD access, DWORD share) {
     for (const OpenHandle& h : Handles())
         if (h.dev == dev && h.ino == ino && !Compatible(h, access, share)) return false;
     return true;
@@ -57,23 +52,9 @@ DWORD Fail(DWORD code, DWORD& error) {
     return code;
 }
 
-// ENOENT of a missing folder is "path not found", of a missing file "file not found".
-DWORD OpenErrno(int err, const std::string& path) {
-    if (err == ENOENT) {
-        const size_t slash = path.rfind('/');
-        if (slash != std::string::npos && slash > 0) {
-            struct stat st;
-            const std::string parent = path.substr(0, slash);
-            if (stat(parent.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-                SetLastError(3);
-                return 3;
-            }
-        }
-    }
-    return SetLastErrno(err);
-}
-
 std::atomic<unsigned> g_tempSerial{0};
+
+const DWORD kFileExists = 80;
 
 } // namespace
 
@@ -91,19 +72,19 @@ Xe_WString FromNative(const char* path) {
 }
 
 bool ShareAcquire(int fd, DWORD access, DWORD share) {
-    struct stat st;
-    if (fstat(fd, &st) != 0) return false;
+    xeport::FileStatus st;
+    if (!xeport::FileStatusOf(fd, st)) return false;
     std::lock_guard<std::mutex> lock(g_shareLock);
-    if (!AllowedLocked(st.st_dev, st.st_ino, access, share)) return false;
-    Handles().push_back({fd, st.st_dev, st.st_ino, access, share});
+    if (!AllowedLocked(st.device, st.inode, access, share)) return false;
+    Handles().push_back({fd, st.device, st.inode, access, share});
     return true;
 }
 
 void ShareAdd(int fd, DWORD access, DWORD share) {
-    struct stat st;
-    if (fstat(fd, &st) != 0) return;
+    xeport::FileStatus st;
+    if (!xeport::FileStatusOf(fd, st)) return;
     std::lock_guard<std::mutex> lock(g_shareLock);
-    Handles().push_back({fd, st.st_dev, st.st_ino, access, share});
+    Handles().push_back({fd, st.device, st.inode, access, share});
 }
 
 void ShareRelease(int fd) {
@@ -117,35 +98,32 @@ void ShareRelease(int fd) {
 }
 
 bool ShareAllowed(const char* path, DWORD access, DWORD share) {
-    struct stat st;
-    if (stat(path, &st) != 0) return true;
+    xeport::FileStatus st;
+    if (!xeport::FileStatusOf(path, st)) return true;
     std::lock_guard<std::mutex> lock(g_shareLock);
-    return AllowedLocked(st.st_dev, st.st_ino, access, share);
+    return AllowedLocked(st.device, st.inode, access, share);
 }
 
 bool ShareInUse(const char* path) {
-    struct stat st;
-    if (stat(path, &st) != 0) return false;
+    xeport::FileStatus st;
+    if (!xeport::FileStatusOf(path, st)) return false;
     std::lock_guard<std::mutex> lock(g_shareLock);
     for (const OpenHandle& h : Handles())
-        if (h.dev == st.st_dev && h.ino == st.st_ino) return true;
+        if (h.dev == st.device && h.ino == st.inode) return true;
     return false;
 }
 
 int OpenShared(const char* path) {
-    const int fd = open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        OpenErrno(errno, path);
-        return -1;
-    }
-    struct stat st;
-    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-        close(fd);
+    const int fd = xeport::FileOpen(path, xeport::FILE_OPEN_READ);
+    if (fd < 0) return -1;
+    xeport::FileStatus st;
+    if (!xeport::FileStatusOf(fd, st) || st.folder) {
+        xeport::FileClose(fd);
         SetLastError(5);
         return -1;
     }
     if (!ShareAcquire(fd, SHARE_READ, SHARE_READ | SHARE_WRITE)) {
-        close(fd);
+        xeport::FileClose(fd);
         SetLastError(32);
         return -1;
     }
@@ -155,7 +133,7 @@ int OpenShared(const char* path) {
 void CloseShared(int fd) {
     if (fd < 0) return;
     ShareRelease(fd);
-    close(fd);
+    xeport::FileClose(fd);
 }
 
 bool ReadWhole(const WCHAR* path, Xe_Buffer& out, DWORD& error) {
@@ -166,10 +144,9 @@ bool ReadWhole(const WCHAR* path, Xe_Buffer& out, DWORD& error) {
     std::string bytes;
     char chunk[65536];
     for (;;) {
-        const ssize_t n = read(fd, chunk, sizeof chunk);
+        const int64_t n = xeport::FileRead(fd, chunk, sizeof chunk);
         if (n < 0) {
-            if (errno == EINTR) continue;
-            error = SetLastErrno(errno);
+            error = GetLastError();
             CloseShared(fd);
             return false;
         }
@@ -189,18 +166,16 @@ bool WriteReplace(const WCHAR* path, const char* data, int length, DWORD& error)
     std::string target = NativePath(path);
     if (target.empty()) return Fail(123, error), false;
     if (length < 0 || (length > 0 && !data)) return Fail(87, error), false;
-    struct stat st;
+    xeport::FileStatus st;
     bool existed = false;
-    if (lstat(target.c_str(), &st) == 0) {
-        if (S_ISLNK(st.st_mode)) {
+    if (xeport::FileLinkStatus(target.c_str(), st)) {
+        if (st.link) {
             // The link stays; its file is replaced.
-            if (char* real = realpath(target.c_str(), nullptr)) {
-                target = real;
-                free(real);
-            }
+            std::string real;
+            if (xeport::PathResolve(target.c_str(), real)) target = real;
         }
-        if (stat(target.c_str(), &st) == 0) {
-            if (S_ISDIR(st.st_mode)) return Fail(5, error), false;
+        if (xeport::FileStatusOf(target.c_str(), st)) {
+            if (st.folder) return Fail(5, error), false;
             existed = true;
         }
     }
@@ -212,38 +187,27 @@ bool WriteReplace(const WCHAR* path, const char* data, int length, DWORD& error)
     std::string temp;
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temp = folder + "." + name + ".tmp" + std::to_string((long long)getpid()) + "-" +
-               std::to_string(g_tempSerial.fetch_add(1));
-        fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) {
-            error = OpenErrno(errno, target);
+        temp = folder + "." + name + ".tmp" + std::to_string((long long)GetCurrentProcessId()) +
+               "-" + std::to_string(g_tempSerial.fetch_add(1));
+        fd = xeport::FileOpen(temp.c_str(), xeport::FILE_OPEN_WRITE | xeport::FILE_OPEN_CREATE |
+                                                 xeport::FILE_OPEN_EXCLUSIVE);
+        if (fd < 0 && GetLastError() != kFileExists) {
+            error = GetLastError();
             return false;
         }
     }
     if (fd < 0) return Fail(80, error), false;
-    if (existed) (void)fchmod(fd, st.st_mode & 07777);
-    int done = 0;
-    while (done < length) {
-        const ssize_t n = write(fd, data + done, (size_t)(length - done));
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            error = SetLastErrno(errno);
-            close(fd);
-            unlink(temp.c_str());
-            return false;
-        }
-        done += (int)n;
-    }
-    if (fdatasync(fd) != 0 && errno != EINVAL) {
-        error = SetLastErrno(errno);
-        close(fd);
-        unlink(temp.c_str());
+    if (existed) (void)xeport::FileSetMode(fd, st.mode);
+    if (xeport::FileWrite(fd, data, (size_t)length) < 0 || !xeport::FileFlush(fd)) {
+        error = GetLastError();
+        xeport::FileClose(fd);
+        xeport::FileRemove(temp.c_str());
         return false;
     }
-    close(fd);
-    if (rename(temp.c_str(), target.c_str()) != 0) {
-        error = SetLastErrno(errno);
-        unlink(temp.c_str());
+    xeport::FileClose(fd);
+    if (!xeport::PathRename(temp.c_str(), target.c_str())) {
+        error = GetLastError();
+        xeport::FileRemove(temp.c_str());
         return false;
     }
     return true;

@@ -1,12 +1,11 @@
 #include "Xe_Socket.h"
 
-#include <unistd.h>
-
 #include <charconv>
 #include <chrono>
 #include <cstring>
 
 #include <xeport/clock.h>
+#include <xeport/threadid.h>
 
 #include "Xe_SocketUtil.h"
 
@@ -63,7 +62,7 @@ struct IcmpSocket {
     }
 
     bool Open() {
-        const DWORD pid = (DWORD)getpid();
+        const DWORD pid = GetCurrentProcessId();
         ident[0] = (BYTE)(pid & 0xFF);
         ident[1] = (BYTE)((pid >> 8) & 0xFF);
         handle = xe_class::OpenSocket(AF_INET, SOCK_DGRAM, IPPROTO_ICMP);
@@ -72,15 +71,15 @@ struct IcmpSocket {
             raw = handle != INVALID_SOCKET;
             return raw;
         }
-        sockaddr_in at{};
+        SOCKADDR_IN at{};
         at.sin_family = AF_INET;
         std::memcpy(&at.sin_port, ident, 2);
-        if (winsock::bind(handle, reinterpret_cast<const sockaddr*>(&at), sizeof(at)) != 0) {
+        if (winsock::bind(handle, reinterpret_cast<const SOCKADDR*>(&at), sizeof(at)) != 0) {
             at.sin_port = 0;
-            winsock::bind(handle, reinterpret_cast<const sockaddr*>(&at), sizeof(at));
+            winsock::bind(handle, reinterpret_cast<const SOCKADDR*>(&at), sizeof(at));
         }
         int size = sizeof(at);
-        if (winsock::getsockname(handle, reinterpret_cast<sockaddr*>(&at), &size) == 0)
+        if (winsock::getsockname(handle, reinterpret_cast<SOCKADDR*>(&at), &size) == 0)
             std::memcpy(ident, &at.sin_port, 2);
         return true;
     }
@@ -125,7 +124,7 @@ int Xe_Ping(const char* host, int count, int timeout) {
         return WSAStartup(MAKEWORD(1, 1), &data);
     }();
     if (started != 0) return -1;
-    sockaddr_in to;
+    SOCKADDR_IN to;
     if (xe_class::MakeSocketAddr(host, 0, to) != 0) return -2;
     IcmpSocket icmp;
     if (!icmp.Open()) return -3;
@@ -140,7 +139,7 @@ int Xe_Ping(const char* host, int count, int timeout) {
         BuildEcho(packet, icmp.ident, round, GetTickCount());
         // A request that cannot go out would leave the wait for its reply unbounded.
         if (winsock::sendto(icmp.handle, reinterpret_cast<const char*>(packet), kEchoSize, 0,
-                            reinterpret_cast<const sockaddr*>(&to), sizeof(to)) != kEchoSize)
+                            reinterpret_cast<const SOCKADDR*>(&to), sizeof(to)) != kEchoSize)
             return -5;
         const int rc = AwaitReply(icmp, timeout);
         if (rc != 0) return rc;

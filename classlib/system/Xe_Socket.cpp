@@ -127,7 +127,7 @@ int Xe_Socket::ConnectToWSA(const WCHAR* host, int port, int /*tries*/, int time
 // 0 connected; -1 failed (the socket left open only after a time-out); -2 the
 // host or port is unusable (socket closed).
 int Xe_Socket::Attempt(const WCHAR* host, int port, int timeout) {
-    sockaddr_in to;
+    SOCKADDR_IN to;
     const int rc = xe_class::MakeSocketAddr(host, port, to);
     if (rc != 0) {
         Close();
@@ -137,7 +137,7 @@ int Xe_Socket::Attempt(const WCHAR* host, int port, int timeout) {
     if (m_hSocket == INVALID_SOCKET && open(SOCK_STREAM, AF_INET, 0) != 0) return -1;
     ULONG nonBlocking = 1;
     if (ioctlsocket(m_hSocket, FIONBIO, &nonBlocking) != 0) return SocketError();
-    if (winsock::connect(m_hSocket, reinterpret_cast<const sockaddr*>(&to), sizeof(to)) != 0) {
+    if (winsock::connect(m_hSocket, reinterpret_cast<const SOCKADDR*>(&to), sizeof(to)) != 0) {
         const int error = WSAGetLastError();
         if (error == WSAEWOULDBLOCK || error == WSAEALREADY || error == WSAEINPROGRESS) {
             WSAPOLLFD p{m_hSocket, POLLWRNORM, 0};
@@ -156,7 +156,7 @@ int Xe_Socket::Attempt(const WCHAR* host, int port, int timeout) {
             }
             if (result != 0) {
                 Close();
-                m_nLastError = xeport::WsaErrorFromErrno(result);
+                m_nLastError = result;
                 return -1;
             }
         } else if (error != WSAEISCONN) { // an earlier pending connect that completed
@@ -175,7 +175,7 @@ int Xe_Socket::Attempt(const WCHAR* host, int port, int timeout) {
 }
 
 int Xe_Socket::_Connect(const WCHAR* host, int port, int tries) {
-    sockaddr_in to;
+    SOCKADDR_IN to;
     const int rc = xe_class::MakeSocketAddr(host, port, to);
     if (rc != 0) {
         Close();
@@ -185,7 +185,7 @@ int Xe_Socket::_Connect(const WCHAR* host, int port, int tries) {
     if (tries <= 0) tries = 1;
     for (int i = 0; i < tries; ++i) {
         if (m_hSocket == INVALID_SOCKET && open(SOCK_STREAM, AF_INET, 0) != 0) return -1;
-        if (winsock::connect(m_hSocket, reinterpret_cast<const sockaddr*>(&to), sizeof(to)) == 0)
+        if (winsock::connect(m_hSocket, reinterpret_cast<const SOCKADDR*>(&to), sizeof(to)) == 0)
             return 0;
         SocketError();
         Close();
@@ -200,18 +200,20 @@ int Xe_Socket::Create(int port, DWORD address, int lingerSeconds) {
         return -1;
     }
     if (open(SOCK_STREAM, AF_INET, IPPROTO_TCP) != 0) return -1;
-    sockaddr_in at{};
+    SOCKADDR_IN at{};
     at.sin_family = AF_INET;
-    at.sin_port = htons((uint16_t)port);
-    at.sin_addr.s_addr = htonl(address);
+    at.sin_port = winsock::htons((uint16_t)port);
+    at.sin_addr.s_addr = winsock::htonl(address);
     const int on = 1;
     const char* one = reinterpret_cast<const char*>(&on);
-    const linger hold{1, lingerSeconds < 0 ? 0 : lingerSeconds > 65535 ? 65535 : lingerSeconds};
+    const LINGER hold{1, (USHORT)(lingerSeconds < 0       ? 0
+                                  : lingerSeconds > 65535 ? 65535
+                                                          : lingerSeconds)};
     if (winsock::setsockopt(m_hSocket, SOL_SOCKET, SO_REUSEADDR, one, sizeof(on)) != 0 ||
         winsock::setsockopt(m_hSocket, SOL_SOCKET, SO_KEEPALIVE, one, sizeof(on)) != 0 ||
         winsock::setsockopt(m_hSocket, SOL_SOCKET, SO_LINGER, reinterpret_cast<const char*>(&hold),
                             sizeof(hold)) != 0 ||
-        winsock::bind(m_hSocket, reinterpret_cast<const sockaddr*>(&at), sizeof(at)) != 0 ||
+        winsock::bind(m_hSocket, reinterpret_cast<const SOCKADDR*>(&at), sizeof(at)) != 0 ||
         winsock::listen(m_hSocket, 48) != 0) {
         SocketError();
         Close();
@@ -221,9 +223,9 @@ int Xe_Socket::Create(int port, DWORD address, int lingerSeconds) {
 }
 
 SOCKET Xe_Socket::Accept(Xe_WString& peer) {
-    sockaddr_in from{};
+    SOCKADDR_IN from{};
     int size = sizeof(from);
-    const SOCKET s = winsock::accept(m_hSocket, reinterpret_cast<sockaddr*>(&from), &size);
+    const SOCKET s = winsock::accept(m_hSocket, reinterpret_cast<SOCKADDR*>(&from), &size);
     if (s == INVALID_SOCKET) {
         SocketError();
         return INVALID_SOCKET;

@@ -1,13 +1,12 @@
 #include "Xe_Thread.h"
 
-#include <pthread.h>
-
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
 
 #include <xeport/clock.h>
+#include <xeport/thread.h>
 
 // Shared by the object that holds the handle and the worker; the last of the two
 // to let go deletes it.
@@ -49,7 +48,7 @@ namespace {
 
 thread_local Xe_ThreadCtl* t_current = nullptr;
 
-void* ThreadMain(void* context) {
+void ThreadMain(void* context) {
     Xe_ThreadCtl* ctl = static_cast<Xe_ThreadCtl*>(context);
     t_current = ctl;
     ctl->function(ctl->parameter);
@@ -60,7 +59,6 @@ void* ThreadMain(void* context) {
         ctl->changed.notify_all();
     }
     ctl->Release();
-    return nullptr;
 }
 
 const int kErrorNoFunction = 22; // EINVAL
@@ -111,12 +109,7 @@ int Xe_Thread::CreateThread(XE_THREAD_FUNC function, void* parameter, int, int d
     ctl->parameter = parameter;
     if (!detached) ctl->refs.store(2);
 
-    pthread_attr_t attr;
-    pthread_attr_init(&attr);
-    pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
-    pthread_t id;
-    const int rc = pthread_create(&id, &attr, ThreadMain, ctl);
-    pthread_attr_destroy(&attr);
+    const int rc = xeport::ThreadStartDetached(ThreadMain, ctl);
     if (rc != 0) {
         delete ctl;
         m_nLastError = rc;

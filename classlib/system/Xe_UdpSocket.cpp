@@ -66,11 +66,11 @@ int Xe_UdpSocket::OpenSocket(int port, DWORD address) {
     const SOCKET s = xe_class::OpenSocket(AF_INET, SOCK_DGRAM, 0);
     if (s == INVALID_SOCKET) return _socket_error();
     m_hSocket = s;
-    sockaddr_in at{};
+    SOCKADDR_IN at{};
     at.sin_family = AF_INET;
-    at.sin_port = htons((uint16_t)port);
-    at.sin_addr.s_addr = htonl(address);
-    if (winsock::bind(s, reinterpret_cast<const sockaddr*>(&at), sizeof(at)) != 0) {
+    at.sin_port = winsock::htons((uint16_t)port);
+    at.sin_addr.s_addr = winsock::htonl(address);
+    if (winsock::bind(s, reinterpret_cast<const SOCKADDR*>(&at), sizeof(at)) != 0) {
         _socket_error();
         Close();
         return -1;
@@ -85,10 +85,10 @@ int Xe_UdpSocket::CreateServerPort(int port, DWORD address) {
     }
     SetPortW(port);
     if (OpenSocket(port, address) != 0) return -1;
-    sockaddr_in at{};
+    SOCKADDR_IN at{};
     int size = sizeof(at);
-    if (winsock::getsockname(m_hSocket, reinterpret_cast<sockaddr*>(&at), &size) == 0)
-        m_nPort = ntohs(at.sin_port);
+    if (winsock::getsockname(m_hSocket, reinterpret_cast<SOCKADDR*>(&at), &size) == 0)
+        m_nPort = winsock::ntohs(at.sin_port);
     return 0;
 }
 
@@ -98,10 +98,10 @@ int Xe_UdpSocket::Connect(Xe_WString address, int port) {
     return OpenSocket(0, INADDR_ANY);
 }
 
-int Xe_UdpSocket::SendTo(const Xe_Buffer& data, int length, const sockaddr_in& to) {
+int Xe_UdpSocket::SendTo(const Xe_Buffer& data, int length, const SOCKADDR_IN& to) {
     const char* bytes = data;
     const int n = winsock::sendto(m_hSocket, bytes ? bytes : "", length, 0,
-                                  reinterpret_cast<const sockaddr*>(&to), sizeof(to));
+                                  reinterpret_cast<const SOCKADDR*>(&to), sizeof(to));
     return n < 0 ? _socket_error() : n;
 }
 
@@ -121,7 +121,7 @@ int Xe_UdpSocket::SendPacket(const Xe_Buffer& data, int length) {
         m_nLastError = WSAEDESTADDRREQ;
         return -1;
     }
-    sockaddr_in to;
+    SOCKADDR_IN to;
     const int rc = xe_class::MakeSocketAddr(m_strTargetAddr, m_nTargetPort, to);
     if (rc != 0) {
         m_nLastError = rc;
@@ -143,7 +143,7 @@ int Xe_UdpSocket::SendPacket(const Xe_Buffer& data, const void* address) {
         m_nLastError = WSAEMSGSIZE;
         return -1;
     }
-    sockaddr_in to;
+    SOCKADDR_IN to;
     std::memcpy(&to, address, sizeof(to));
     return SendTo(data, data.GetLength(), to);
 }
@@ -176,10 +176,10 @@ int Xe_UdpSocket::RecvPacket(Xe_Buffer& out, int timeout, int keepSender) {
         m_nLastError = WSAENOBUFS;
         return -1;
     }
-    sockaddr_in from{};
+    SOCKADDR_IN from{};
     int size = sizeof(from);
     const int n = winsock::recvfrom(m_hSocket, reinterpret_cast<char*>(p), room, 0,
-                                    reinterpret_cast<sockaddr*>(&from), &size);
+                                    reinterpret_cast<SOCKADDR*>(&from), &size);
     if (n <= 0) {
         out.Empty();
         if (n < 0) return _socket_error();
@@ -189,7 +189,7 @@ int Xe_UdpSocket::RecvPacket(Xe_Buffer& out, int timeout, int keepSender) {
     }
     if (keepSender) {
         m_strSenderAddr = xe_class::DottedAddress(from);
-        m_nSenderPort = ntohs(from.sin_port);
+        m_nSenderPort = winsock::ntohs(from.sin_port);
     }
     return n;
 }

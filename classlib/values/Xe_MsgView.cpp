@@ -1,5 +1,7 @@
 #include <ctime>
 
+#include <xeport/clock.h>
+
 #include "Xe_LogText.h"
 #include "Xe_MessageList.h"
 #include "Xe_MsgCatalogue.h"
@@ -66,9 +68,8 @@ int Xe_MsgView::GetMsgStr(unsigned int codePage, Xe_WString& out, const Xe_Messa
         out.Empty();
         return 0;
     }
-    struct tm local = {};
-    const time_t seconds = (time_t)message->m_tTime;
-    localtime_r(&seconds, &local);
+    std::tm local = {};
+    xeport::LocalTimeOf((int64_t)message->m_tTime, local);
 
     Line line{Xe_WString(), separator, enclose != 0, enclosing};
     Xe_WString& s = line.text;

@@ -16,9 +16,8 @@
 namespace xe_class {
 
 std::string LogDate(int64_t seconds) {
-    struct tm local = {};
-    const time_t t = (time_t)seconds;
-    if (!localtime_r(&t, &local)) return std::string("0000-00-00 00:00:00");
+    std::tm local = {};
+    if (!xeport::LocalTimeOf(seconds, local)) return std::string("0000-00-00 00:00:00");
     Xe_AString text;
     text.Format("%04d-%02d-%02d %02d:%02d:%02d", local.tm_year + 1900, local.tm_mon + 1,
                 local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);

@@ -130,7 +130,7 @@ public:
     // order; every local address by default). After binding port 0 the own port
     // is the one the system chose. An open socket is closed first. 0, or -1 with
     // the socket closed.
-    int CreateServerPort(int port, DWORD address = INADDR_ANY);
+    int CreateServerPort(int port, DWORD address = xeport::ws::InaddrAny);
     // Records target address and port and opens a UDP socket on an ephemeral port.
     // An open socket is closed first. 0 or -1.
     int Connect(Xe_WString address, int port);
@@ -140,7 +140,7 @@ public:
     // without a target port, or when the length exceeds the maximum packet size
     // (nothing sent then).
     int SendPacket(const Xe_Buffer& data, int length);
-    // The whole buffer to a socket address (sockaddr_in): the bytes sent, or -1
+    // The whole buffer to a socket address (a SOCKADDR_IN): the bytes sent, or -1
     // without a socket, for a null address or above the maximum.
     int SendPacket(const Xe_Buffer& data, const void* address);
     // Records the target, then sends the whole buffer to it.
@@ -181,7 +181,7 @@ protected:
 
 private:
     int OpenSocket(int port, DWORD address);
-    int SendTo(const Xe_Buffer& data, int length, const sockaddr_in& to);
+    int SendTo(const Xe_Buffer& data, int length, const SOCKADDR_IN& to);
 
     SOCKET m_hSocket;
     int m_nLastError;

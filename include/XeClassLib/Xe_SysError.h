@@ -1,5 +1,5 @@
 // Texts of system error numbers (the Windows numbers the library reports, e.g.
-// Xe_File's last error), taken from the C library's texts of the matching errno.
+// Xe_File's last error): the system's own descriptions, through the layer.
 #pragma once
 
 #include "Xe_ClassDefs.h"

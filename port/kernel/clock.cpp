@@ -117,6 +117,18 @@ void UnixMsToSystemTime(int64_t unixMs, bool local, SYSTEMTIME* st) {
     st->wMilliseconds = (WORD)(unixMs - secs * 1000);
 }
 
+bool LocalTimeOf(int64_t seconds, std::tm& out) {
+    const time_t t = (time_t)seconds;
+    return localtime_r(&t, &out) != nullptr;
+}
+
+bool LocalOffsetAt(int64_t seconds, int64_t& offset) {
+    std::tm local{};
+    if (!LocalTimeOf(seconds, local)) return false;
+    offset = (int64_t)local.tm_gmtoff;
+    return true;
+}
+
 } // namespace xeport
 
 DWORD GetTickCount() { return (DWORD)xeport::ClockTickMs(); }

@@ -1,4 +1,5 @@
 // Modules by name over dlopen, with the name and folder rules of xeport/module.h.
+#include <xeport/assert.h>
 #include <xeport/lasterror.h>
 #include <xeport/module.h>
 
@@ -37,10 +38,8 @@ std::vector<std::string>& Folders() {
 }
 
 std::string ProgramFolder() {
-    char buf[4096];
-    ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
-    if (n <= 0) return "/";
-    std::string p(buf, (size_t)n);
+    const std::string p = xeport::ProgramPath();
+    if (p.empty()) return "/";
     size_t slash = p.rfind('/');
     return slash == 0 || slash == std::string::npos ? std::string("/") : p.substr(0, slash);
 }
@@ -217,6 +216,8 @@ BOOL FreeLibrary(HMODULE module) {
             SetLastError(ERROR_INVALID_HANDLE);
             return FALSE;
         }
+        // A module stays in the table only while it holds references.
+        XE_ASSERT(m->refs > 0);
         if (--m->refs == 0) {
             auto& t = Table();
             t.erase(t.begin() + (m - t.data()));
@@ -224,6 +225,12 @@ BOOL FreeLibrary(HMODULE module) {
     }
     ::dlclose(module);
     return TRUE;
+}
+
+std::string xeport::ProgramPath() {
+    char buf[4096];
+    const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+    return n > 0 ? std::string(buf, (size_t)n) : std::string();
 }
 
 bool xeport::ResolveModuleFile(LPCWSTR path, char* out, size_t cb) {

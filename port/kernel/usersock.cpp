@@ -143,4 +143,12 @@ bool UserSocketWrite(int fd, const void* data, size_t size, int timeoutMs) {
     return true;
 }
 
+void UserSocketShutdown(int fd) {
+    ::shutdown(fd, SHUT_RDWR);
+}
+
+void UserSocketClose(int fd) {
+    ::close(fd);
+}
+
 } // namespace xeport

@@ -1,17 +1,44 @@
+// The layer's own Winsock: Windows' numbers come through xeport::ws, the C
+// library's under their own names.
+#define XEPORT_NATIVE_SOCKET_NAMES
 #include <xeport/winsock.h>
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstddef>
 #include <cstring>
 #include <mutex>
 #include <string>
 
+namespace ws = xeport::ws;
+
+// The structures are the C library's, field for field.
+static_assert(sizeof(SOCKADDR_IN) == sizeof(sockaddr_in) &&
+              offsetof(SOCKADDR_IN, sin_port) == offsetof(sockaddr_in, sin_port) &&
+              offsetof(SOCKADDR_IN, sin_addr) == offsetof(sockaddr_in, sin_addr));
+static_assert(sizeof(SOCKADDR) == sizeof(sockaddr) && sizeof(IN_ADDR) == sizeof(in_addr));
+// Families, kinds and protocols share their numbers with the C library's.
+static_assert((int)ws::AfInet == AF_INET && (int)ws::AfUnspec == AF_UNSPEC &&
+              (int)ws::SockStream == (int)SOCK_STREAM && (int)ws::SockDgram == (int)SOCK_DGRAM &&
+              (int)ws::SockRaw == (int)SOCK_RAW && (int)ws::IpprotoIp == (int)IPPROTO_IP &&
+              (int)ws::IpprotoIcmp == (int)IPPROTO_ICMP && (int)ws::IpprotoTcp == (int)IPPROTO_TCP &&
+              (int)ws::IpprotoUdp == (int)IPPROTO_UDP);
+
 namespace {
+
+const sockaddr* Native(const SOCKADDR* a) { return reinterpret_cast<const sockaddr*>(a); }
+sockaddr* Native(SOCKADDR* a) { return reinterpret_cast<sockaddr*>(a); }
 
 thread_local int t_error = 0;
 
@@ -99,6 +126,74 @@ int Consult(xeport::WsaCall call, SOCKET s, const void* data, int* amount) {
     return code;
 }
 
+// Message flags, Windows' to the C library's.
+int MsgFlags(int flags) {
+    int out = 0;
+    if (flags & ws::MsgOob) out |= MSG_OOB;
+    if (flags & ws::MsgPeek) out |= MSG_PEEK;
+    if (flags & ws::MsgDontRoute) out |= MSG_DONTROUTE;
+    if (flags & ws::MsgWaitAll) out |= MSG_WAITALL;
+    return out;
+}
+
+struct EventRow {
+    SHORT wsa;
+    short native;
+};
+const EventRow kEvents[] = {
+    {ws::PollRdNorm, POLLRDNORM}, {ws::PollRdBand, POLLRDBAND}, {ws::PollPri, POLLPRI},
+    {ws::PollWrNorm, POLLWRNORM}, {ws::PollWrBand, POLLWRBAND}, {ws::PollErr, POLLERR},
+    {ws::PollHup, POLLHUP},       {ws::PollNval, POLLNVAL},
+};
+
+short NativeEvents(SHORT events) {
+    short out = 0;
+    for (const EventRow& e : kEvents)
+        if (events & e.wsa) out |= e.native;
+    return out;
+}
+
+SHORT WsaEvents(short events) {
+    SHORT out = 0;
+    for (const EventRow& e : kEvents)
+        if (events & e.native) out |= e.wsa;
+    return out;
+}
+
+// An option of SOL_SOCKET or IPPROTO_TCP as the C library numbers it: 0 when the
+// level is unknown (WSAEINVAL), -1 when the option is.
+int NativeOption(int level, int name, int& nativeLevel) {
+    if (level == ws::SolSocket) {
+        nativeLevel = SOL_SOCKET;
+        switch (name) {
+        case ws::SoDebug: return SO_DEBUG;
+        case ws::SoReuseAddr: return SO_REUSEADDR;
+        case ws::SoKeepAlive: return SO_KEEPALIVE;
+        case ws::SoDontRoute: return SO_DONTROUTE;
+        case ws::SoBroadcast: return SO_BROADCAST;
+        case ws::SoLinger: return SO_LINGER;
+        case ws::SoSndBuf: return SO_SNDBUF;
+        case ws::SoRcvBuf: return SO_RCVBUF;
+        case ws::SoError: return SO_ERROR;
+        case ws::SoType: return SO_TYPE;
+        default: return -1;
+        }
+    }
+    if (level == ws::IpprotoTcp) {
+        nativeLevel = IPPROTO_TCP;
+        return name == ws::TcpNoDelay ? TCP_NODELAY : -1;
+    }
+    return 0;
+}
+
+// The option's level and name, or the error stored (SOCKET_ERROR given back).
+int LookUpOption(int level, int name, int& nativeLevel, int& nativeName) {
+    nativeName = NativeOption(level, name, nativeLevel);
+    if (nativeName == 0) return Fail(WSAEINVAL);
+    if (nativeName < 0) return Fail(WSAENOPROTOOPT);
+    return 0;
+}
+
 bool Started() {
     if (g_started.load(std::memory_order_acquire) > 0) return true;
     t_error = WSANOTINITIALISED;
@@ -112,7 +207,7 @@ int64_t NowMs() {
 
 // One receive into data; from may be null. A datagram cut to the buffer fails
 // with WSAEMSGSIZE, as Windows reports it, leaving its first part in data.
-int Receive(SOCKET s, char* data, int length, int flags, sockaddr* from, int* fromLength) {
+int Receive(SOCKET s, char* data, int length, int flags, SOCKADDR* from, int* fromLength) {
     if (length < 0 || (from && (!fromLength || *fromLength < 0))) return Fail(WSAEFAULT);
     for (;;) {
         iovec iov{data, (size_t)length};
@@ -121,7 +216,7 @@ int Receive(SOCKET s, char* data, int length, int flags, sockaddr* from, int* fr
         m.msg_iovlen = 1;
         m.msg_name = from;
         m.msg_namelen = from ? (socklen_t)*fromLength : 0;
-        const ssize_t n = ::recvmsg(s, &m, flags);
+        const ssize_t n = ::recvmsg(s, &m, MsgFlags(flags));
         if (n < 0) {
             if (errno == EINTR) continue;
             return FailErrno();
@@ -135,9 +230,9 @@ int Receive(SOCKET s, char* data, int length, int flags, sockaddr* from, int* fr
 // The addresses of the last gethostbyname of a thread.
 constexpr int kMaxHostAddresses = 16;
 struct HostEntry {
-    hostent entry{};
+    HOSTENT entry{};
     std::string name;
-    in_addr addresses[kMaxHostAddresses]{};
+    IN_ADDR addresses[kMaxHostAddresses]{};
     char* addressList[kMaxHostAddresses + 1]{};
     char* aliases[1]{};
 };
@@ -217,14 +312,14 @@ int closesocket(SOCKET s) {
 
 int ioctlsocket(SOCKET s, LONG command, ULONG* arg) {
     if (!arg) return Fail(WSAEFAULT);
-    if (command == (LONG)FIONBIO) {
+    if (command == ws::FionBio) {
         const int flags = ::fcntl(s, F_GETFL);
         if (flags < 0) return FailErrno();
         const int wanted = *arg ? (flags | O_NONBLOCK) : (flags & ~O_NONBLOCK);
         if (wanted != flags && ::fcntl(s, F_SETFL, wanted) < 0) return FailErrno();
         return 0;
     }
-    if (command == (LONG)FIONREAD) {
+    if (command == ws::FionRead) {
         int count = 0;
         if (::ioctl(s, FIONREAD, &count) < 0) return FailErrno();
         *arg = (ULONG)count;
@@ -238,7 +333,7 @@ int WSAPoll(WSAPOLLFD* fds, ULONG count, INT timeout) {
     if (Consult(xeport::WsaCall::Poll, fds[0].fd, nullptr, &timeout)) return SOCKET_ERROR;
     pollfd local[16];
     pollfd* p = count <= 16 ? local : new pollfd[count];
-    for (ULONG i = 0; i < count; ++i) p[i] = pollfd{fds[i].fd, fds[i].events, 0};
+    for (ULONG i = 0; i < count; ++i) p[i] = pollfd{fds[i].fd, NativeEvents(fds[i].events), 0};
     const int64_t deadline = timeout >= 0 ? NowMs() + timeout : 0;
     int n;
     for (;;) {
@@ -251,7 +346,7 @@ int WSAPoll(WSAPOLLFD* fds, ULONG count, INT timeout) {
         if (n >= 0 || errno != EINTR) break;
     }
     if (n >= 0)
-        for (ULONG i = 0; i < count; ++i) fds[i].revents = p[i].revents;
+        for (ULONG i = 0; i < count; ++i) fds[i].revents = WsaEvents(p[i].revents);
     else
         FailErrno();
     if (p != local) delete[] p;
@@ -271,10 +366,10 @@ SOCKET socket(int family, int type, int protocol) {
     return s;
 }
 
-int connect(SOCKET s, const sockaddr* address, int length) {
+int connect(SOCKET s, const SOCKADDR* address, int length) {
     if (Consult(xeport::WsaCall::Connect, s, nullptr, nullptr)) return SOCKET_ERROR;
     if (!address || length < 0) return Fail(WSAEFAULT);
-    if (::connect(s, address, (socklen_t)length) == 0) return 0;
+    if (::connect(s, Native(address), (socklen_t)length) == 0) return 0;
     if (errno == EINPROGRESS) return Fail(WSAEWOULDBLOCK);
     if (errno != EINTR) return FailErrno();
     // Interrupted: the connect goes on by itself; a blocking connect waits for it.
@@ -287,10 +382,10 @@ int connect(SOCKET s, const sockaddr* address, int length) {
     return error ? Fail(xeport::WsaErrorFromErrno(error)) : 0;
 }
 
-int bind(SOCKET s, const sockaddr* address, int length) {
+int bind(SOCKET s, const SOCKADDR* address, int length) {
     if (Consult(xeport::WsaCall::Bind, s, nullptr, nullptr)) return SOCKET_ERROR;
     if (!address || length < 0) return Fail(WSAEFAULT);
-    return ::bind(s, address, (socklen_t)length) == 0 ? 0 : FailErrno();
+    return ::bind(s, Native(address), (socklen_t)length) == 0 ? 0 : FailErrno();
 }
 
 int listen(SOCKET s, int backlog) {
@@ -298,7 +393,16 @@ int listen(SOCKET s, int backlog) {
     return ::listen(s, backlog) == 0 ? 0 : FailErrno();
 }
 
-SOCKET accept(SOCKET s, sockaddr* address, int* length) {
+int shutdown(SOCKET s, int how) {
+    const int native = how == ws::SdReceive ? SHUT_RD
+                       : how == ws::SdSend  ? SHUT_WR
+                       : how == ws::SdBoth  ? SHUT_RDWR
+                                            : -1;
+    if (native < 0) return Fail(WSAEINVAL);
+    return ::shutdown(s, native) == 0 ? 0 : FailErrno();
+}
+
+SOCKET accept(SOCKET s, SOCKADDR* address, int* length) {
     if (Consult(xeport::WsaCall::Accept, s, nullptr, nullptr)) return INVALID_SOCKET;
     if (address && (!length || *length < 0)) {
         Fail(WSAEFAULT);
@@ -306,7 +410,8 @@ SOCKET accept(SOCKET s, sockaddr* address, int* length) {
     }
     socklen_t size = address ? (socklen_t)*length : 0;
     for (;;) {
-        const int c = ::accept4(s, address, address ? &size : nullptr, SOCK_CLOEXEC);
+        const int c = ::accept4(s, address ? Native(address) : nullptr, address ? &size : nullptr,
+                                SOCK_CLOEXEC);
         if (c >= 0) {
             if (address) *length = (int)size;
             return c;
@@ -322,7 +427,7 @@ int send(SOCKET s, const char* data, int length, int flags) {
     if (Consult(xeport::WsaCall::Send, s, data, &length)) return SOCKET_ERROR;
     if (length < 0 || (!data && length > 0)) return Fail(WSAEFAULT);
     for (;;) {
-        const ssize_t n = ::send(s, data, (size_t)length, flags | MSG_NOSIGNAL);
+        const ssize_t n = ::send(s, data, (size_t)length, MsgFlags(flags) | MSG_NOSIGNAL);
         if (n >= 0) return (int)n;
         if (errno != EINTR) return FailErrno();
     }
@@ -333,18 +438,18 @@ int recv(SOCKET s, char* data, int length, int flags) {
     return Receive(s, data, length, flags, nullptr, nullptr);
 }
 
-int sendto(SOCKET s, const char* data, int length, int flags, const sockaddr* to, int toLength) {
+int sendto(SOCKET s, const char* data, int length, int flags, const SOCKADDR* to, int toLength) {
     if (Consult(xeport::WsaCall::SendTo, s, data, &length)) return SOCKET_ERROR;
     if (length < 0 || (!data && length > 0) || toLength < 0) return Fail(WSAEFAULT);
     for (;;) {
-        const ssize_t n =
-            ::sendto(s, data, (size_t)length, flags | MSG_NOSIGNAL, to, (socklen_t)toLength);
+        const ssize_t n = ::sendto(s, data, (size_t)length, MsgFlags(flags) | MSG_NOSIGNAL,
+                                   to ? Native(to) : nullptr, (socklen_t)toLength);
         if (n >= 0) return (int)n;
         if (errno != EINTR) return FailErrno();
     }
 }
 
-int recvfrom(SOCKET s, char* data, int length, int flags, sockaddr* from, int* fromLength) {
+int recvfrom(SOCKET s, char* data, int length, int flags, SOCKADDR* from, int* fromLength) {
     if (Consult(xeport::WsaCall::RecvFrom, s, nullptr, &length)) return SOCKET_ERROR;
     return Receive(s, data, length, flags, from, fromLength);
 }
@@ -352,26 +457,55 @@ int recvfrom(SOCKET s, char* data, int length, int flags, sockaddr* from, int* f
 int setsockopt(SOCKET s, int level, int name, const char* value, int length) {
     if (Consult(xeport::WsaCall::SetSockOpt, s, nullptr, nullptr)) return SOCKET_ERROR;
     if (length < 0) return Fail(WSAEFAULT);
-    return ::setsockopt(s, level, name, value, (socklen_t)length) == 0 ? 0 : FailErrno();
+    int nativeLevel = 0, nativeName = 0;
+    if (LookUpOption(level, name, nativeLevel, nativeName) != 0) return SOCKET_ERROR;
+    if (name == ws::SoLinger && level == ws::SolSocket) {
+        LINGER w;
+        if (!value || length < (int)sizeof(w)) return Fail(WSAEFAULT);
+        std::memcpy(&w, value, sizeof(w));
+        const linger l{w.l_onoff ? 1 : 0, (int)w.l_linger};
+        return ::setsockopt(s, SOL_SOCKET, SO_LINGER, &l, sizeof(l)) == 0 ? 0 : FailErrno();
+    }
+    return ::setsockopt(s, nativeLevel, nativeName, value, (socklen_t)length) == 0 ? 0
+                                                                                  : FailErrno();
 }
 
 int getsockopt(SOCKET s, int level, int name, char* value, int* length) {
     if (!length || *length < 0) return Fail(WSAEFAULT);
+    int nativeLevel = 0, nativeName = 0;
+    if (LookUpOption(level, name, nativeLevel, nativeName) != 0) return SOCKET_ERROR;
+    if (name == ws::SoLinger && level == ws::SolSocket) {
+        if (!value || *length < (int)sizeof(LINGER)) return Fail(WSAEFAULT);
+        linger l{};
+        socklen_t size = sizeof(l);
+        if (::getsockopt(s, SOL_SOCKET, SO_LINGER, &l, &size) != 0) return FailErrno();
+        const LINGER w{(USHORT)(l.l_onoff ? 1 : 0), (USHORT)l.l_linger};
+        std::memcpy(value, &w, sizeof(w));
+        *length = (int)sizeof(w);
+        return 0;
+    }
     socklen_t size = (socklen_t)*length;
-    if (::getsockopt(s, level, name, value, &size) != 0) return FailErrno();
+    if (::getsockopt(s, nativeLevel, nativeName, value, &size) != 0) return FailErrno();
     *length = (int)size;
+    // Windows gives a socket's pending error as its own number.
+    if (name == ws::SoError && level == ws::SolSocket && value && size >= sizeof(int)) {
+        int error;
+        std::memcpy(&error, value, sizeof(error));
+        error = xeport::WsaErrorFromErrno(error);
+        std::memcpy(value, &error, sizeof(error));
+    }
     return 0;
 }
 
-int getsockname(SOCKET s, sockaddr* address, int* length) {
+int getsockname(SOCKET s, SOCKADDR* address, int* length) {
     if (!address || !length || *length < 0) return Fail(WSAEFAULT);
     socklen_t size = (socklen_t)*length;
-    if (::getsockname(s, address, &size) != 0) return FailErrno();
+    if (::getsockname(s, Native(address), &size) != 0) return FailErrno();
     *length = (int)size;
     return 0;
 }
 
-hostent* gethostbyname(const char* name) {
+HOSTENT* gethostbyname(const char* name) {
     if (Consult(xeport::WsaCall::Resolve, INVALID_SOCKET, nullptr, nullptr)) return nullptr;
     if (!Started()) return nullptr;
     if (!name) {
@@ -393,7 +527,8 @@ hostent* gethostbyname(const char* name) {
     int n = 0;
     for (const addrinfo* a = list; a && n < kMaxHostAddresses; a = a->ai_next) {
         if (a->ai_family != AF_INET || !a->ai_addr) continue;
-        h.addresses[n] = reinterpret_cast<const sockaddr_in*>(a->ai_addr)->sin_addr;
+        const in_addr found = reinterpret_cast<const sockaddr_in*>(a->ai_addr)->sin_addr;
+        std::memcpy(&h.addresses[n], &found, sizeof(found));
         h.addressList[n] = reinterpret_cast<char*>(&h.addresses[n]);
         ++n;
     }
@@ -406,10 +541,26 @@ hostent* gethostbyname(const char* name) {
     h.aliases[0] = nullptr;
     h.entry.h_name = h.name.data();
     h.entry.h_aliases = h.aliases;
-    h.entry.h_addrtype = AF_INET;
-    h.entry.h_length = (int)sizeof(in_addr);
+    h.entry.h_addrtype = ws::AfInet;
+    h.entry.h_length = (SHORT)sizeof(IN_ADDR);
     h.entry.h_addr_list = h.addressList;
     return &h.entry;
+}
+
+ULONG inet_addr(const char* text) {
+    return text ? (ULONG)::inet_addr(text) : ws::InaddrNone;
+}
+
+const char* inet_ntop(int family, const void* address, char* out, size_t size) {
+    if (family != ws::AfInet) {
+        t_error = WSAEAFNOSUPPORT;
+        return nullptr;
+    }
+    if (!address || !out || !::inet_ntop(AF_INET, address, out, (socklen_t)size)) {
+        t_error = WSAEFAULT;
+        return nullptr;
+    }
+    return out;
 }
 
 } // namespace winsock

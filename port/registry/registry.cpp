@@ -16,6 +16,7 @@
 #include <unordered_set>
 
 #include <xeport/debug.h>
+#include <xeport/module.h>
 
 #include "names.h"
 #include "savefile.h"
@@ -120,11 +121,9 @@ std::string MachineStorePath() {
     std::string p = Env("KESTROVA_MACHINE_REGISTRY");
     if (!p.empty())
         return p;
-    char exe[4096];
-    const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-    if (n <= 0)
+    const std::string exe = xeport::ProgramPath();
+    if (exe.empty())
         return std::string();
-    exe[n] = 0;
     return Dirname(exe) + "/kestrova-machine.db";
 }
 

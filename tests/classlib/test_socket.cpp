@@ -1,6 +1,9 @@
 // TCP and UDP sockets and the ping, on loopback only (127.0.0.1, ports the system
 // chooses). Network faults that loopback cannot produce are injected through the
 // layer's call hook. Every wait is bounded.
+//
+// The test plays the peer with the C library's sockets, so it keeps their names.
+#define XEPORT_NATIVE_SOCKET_NAMES
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <poll.h>

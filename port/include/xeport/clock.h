@@ -3,6 +3,8 @@
 // and drive them by hand.
 #pragma once
 
+#include <ctime>
+
 #include "export.h"
 #include "wintypes.h"
 
@@ -55,5 +57,10 @@ XE_PORT_KERNEL_API void ClockRemoveListener(int id);
 
 // Broken-down time of a wall-clock instant, in UTC or in the local zone (TZ).
 XE_PORT_KERNEL_API void UnixMsToSystemTime(int64_t unixMs, bool local, SYSTEMTIME* st);
+// Seconds since 1970 in the local zone (TZ), as the C library breaks them down;
+// false when the instant cannot be shown.
+XE_PORT_KERNEL_API bool LocalTimeOf(int64_t seconds, std::tm& out);
+// Seconds the local zone is ahead of UTC at that instant; false as above.
+XE_PORT_KERNEL_API bool LocalOffsetAt(int64_t seconds, int64_t& offset);
 
 } // namespace xeport

@@ -3,14 +3,14 @@
 #pragma once
 
 #include <atomic>
-#include <pthread.h>
 
+#include "assert.h"
 #include "export.h"
 #include "wintypes.h"
 
 struct CRITICAL_SECTION {
     std::atomic<int32_t> state;     // 0 free, 1 held, 2 held with sleepers
-    std::atomic<uintptr_t> owner;   // pthread_self() of the holder, 0 when free
+    std::atomic<uintptr_t> owner;   // CurrentThreadKey() of the holder, 0 when free
     int32_t recursion;              // touched only by the holder
     DWORD spinCount;
 };
@@ -21,12 +21,15 @@ XE_PORT_KERNEL_API BOOL InitializeCriticalSectionAndSpinCount(LPCRITICAL_SECTION
 XE_PORT_KERNEL_API void DeleteCriticalSection(LPCRITICAL_SECTION cs);
 
 namespace xeport::detail {
+// The calling thread's own thread-pointer value: unique among the live threads of
+// the process, never 0, and read without a call.
+inline uintptr_t CurrentThreadKey() { return (uintptr_t)__builtin_thread_pointer(); }
 XE_PORT_KERNEL_API void EnterCriticalSectionSlow(LPCRITICAL_SECTION cs, uintptr_t self);
 XE_PORT_KERNEL_API void WakeCriticalSection(LPCRITICAL_SECTION cs);
 } // namespace xeport::detail
 
 inline void EnterCriticalSection(LPCRITICAL_SECTION cs) {
-    const uintptr_t self = (uintptr_t)pthread_self();
+    const uintptr_t self = xeport::detail::CurrentThreadKey();
     if (cs->owner.load(std::memory_order_relaxed) == self) {
         ++cs->recursion;
         return;
@@ -42,7 +45,7 @@ inline void EnterCriticalSection(LPCRITICAL_SECTION cs) {
 }
 
 inline BOOL TryEnterCriticalSection(LPCRITICAL_SECTION cs) {
-    const uintptr_t self = (uintptr_t)pthread_self();
+    const uintptr_t self = xeport::detail::CurrentThreadKey();
     if (cs->owner.load(std::memory_order_relaxed) == self) {
         ++cs->recursion;
         return TRUE;
@@ -57,6 +60,9 @@ inline BOOL TryEnterCriticalSection(LPCRITICAL_SECTION cs) {
 }
 
 inline void LeaveCriticalSection(LPCRITICAL_SECTION cs) {
+    // Only the thread that holds the section leaves it.
+    XE_ASSERT(cs->owner.load(std::memory_order_relaxed) == xeport::detail::CurrentThreadKey() &&
+              cs->recursion > 0);
     if (--cs->recursion > 0)
         return;
     cs->recursion = 0;

@@ -17,6 +17,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 #include "export.h"
 #include "windef.h"
@@ -35,6 +36,9 @@ XE_PORT_KERNEL_API FARPROC GetProcAddress(HMODULE module, LPCSTR name);
 XE_PORT_KERNEL_API BOOL FreeLibrary(HMODULE module);
 
 namespace xeport {
+
+// The running program's file (UTF-8, absolute; empty when the system cannot tell).
+XE_PORT_KERNEL_API std::string ProgramPath();
 
 // The file a module path stands for under the rules above, as UTF-8 into out
 // (cb bytes with the terminator). False, with an empty text, when no such file

@@ -33,4 +33,9 @@ XE_PORT_KERNEL_API int UserSocketRead(int fd, void* data, size_t size, int timeo
 // All bytes, each wait at most timeoutMs; false on error or time-out.
 XE_PORT_KERNEL_API bool UserSocketWrite(int fd, const void* data, size_t size, int timeoutMs);
 
+// Ends both directions of the link; a read or write waiting on it in another
+// thread returns at once. The descriptor stays open until UserSocketClose.
+XE_PORT_KERNEL_API void UserSocketShutdown(int fd);
+XE_PORT_KERNEL_API void UserSocketClose(int fd);
+
 } // namespace xeport

@@ -1,0 +1,106 @@
+// Files and folders on native paths (UTF-8, "/" separating), with Windows error
+// numbers: every call but the status queries sets the thread's last error
+// (xeport/lasterror.h) when it fails, from the one mapping below, so callers report
+// what Windows would have reported.
+// Descriptors are small non-negative numbers, -1 for none; they are not inherited
+// by started processes. Interrupted calls are resumed.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "export.h"
+#include "wintypes.h"
+
+namespace xeport {
+
+// ---- errors
+
+// The Windows error number for a C library errno value (0 for 0, 31 "a device
+// attached to the system is not functioning" for one without a match). Socket
+// errors map to the 10000s only where no file error has the same errno.
+XE_PORT_KERNEL_API DWORD ErrorFromErrno(int error);
+// The thread's last error set from an errno value; gives the number set.
+XE_PORT_KERNEL_API DWORD SetLastErrorFromErrno(int error);
+// The system's description of a Windows error number (UTF-8, independent of the
+// locale), or null when the system has none.
+XE_PORT_KERNEL_API const char* SystemErrorText(DWORD code);
+
+// ---- status
+
+struct FileStatus {
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    uint64_t size = 0;
+    uint32_t mode = 0; // the permission bits (07777)
+    uint32_t links = 0;
+    int64_t modified = 0; // seconds since 1970-01-01 UTC
+    int32_t modifiedNs = 0;
+    int64_t changed = 0; // the status change
+    int64_t accessed = 0;
+    bool folder = false;
+    bool regular = false;
+    bool link = false; // only from FileLinkStatus
+    bool ownerWritable = false;
+};
+
+// Status queries leave the thread's last error alone (a missing file is often the
+// answer looked for); the Windows number of a failure goes to *error when given.
+// The status of what the path names, links followed.
+XE_PORT_KERNEL_API bool FileStatusOf(const char* path, FileStatus& out, DWORD* error = nullptr);
+// The same without following a final link.
+XE_PORT_KERNEL_API bool FileLinkStatus(const char* path, FileStatus& out, DWORD* error = nullptr);
+XE_PORT_KERNEL_API bool FileStatusOf(int fd, FileStatus& out, DWORD* error = nullptr);
+XE_PORT_KERNEL_API bool FileStatusOf(FILE* stream, FileStatus& out, DWORD* error = nullptr);
+
+// ---- open files
+
+enum : unsigned {
+    FILE_OPEN_READ = 0x1,
+    FILE_OPEN_WRITE = 0x2,
+    FILE_OPEN_CREATE = 0x4,    // create when missing
+    FILE_OPEN_EXCLUSIVE = 0x8, // with CREATE: fail (80) when it exists
+    FILE_OPEN_APPEND = 0x10,   // every write at the end, whoever else writes
+};
+
+// A descriptor, or -1. A missing file gives 2, a missing folder on the way 3.
+XE_PORT_KERNEL_API int FileOpen(const char* path, unsigned flags);
+XE_PORT_KERNEL_API bool FileClose(int fd);
+// A second descriptor of the same open file.
+XE_PORT_KERNEL_API int FileDuplicate(int fd);
+// Up to size bytes, fewer only at the end: the count, or -1.
+XE_PORT_KERNEL_API int64_t FileRead(int fd, void* data, size_t size);
+// All size bytes: the count, or -1.
+XE_PORT_KERNEL_API int64_t FileWrite(int fd, const void* data, size_t size);
+// The data written so far on the disk; a file that cannot be synchronised (a pipe,
+// a device) counts as done.
+XE_PORT_KERNEL_API bool FileFlush(int fd);
+// Origins of FileSeek, as Windows numbers them.
+enum : int { FILE_FROM_BEGIN = 0, FILE_FROM_CURRENT = 1, FILE_FROM_END = 2 };
+// The new position, or -1.
+XE_PORT_KERNEL_API int64_t FileSeek(int fd, int64_t distance, int origin);
+XE_PORT_KERNEL_API bool FileTruncate(int fd, uint64_t size);
+// The permission bits (07777) of the open file.
+XE_PORT_KERNEL_API bool FileSetMode(int fd, uint32_t mode);
+
+// ---- paths and folders
+
+XE_PORT_KERNEL_API bool FileRemove(const char* path);
+// Renames, replacing a file at the target.
+XE_PORT_KERNEL_API bool PathRename(const char* from, const char* to);
+// The absolute path with every link resolved.
+XE_PORT_KERNEL_API bool PathResolve(const char* path, std::string& out);
+// One folder (its parent must exist), as the file-creation mask allows.
+XE_PORT_KERNEL_API bool FolderMake(const char* path);
+// An empty folder.
+XE_PORT_KERNEL_API bool FolderRemove(const char* path);
+// The names in a folder but "." and "..", in the order the system gives them;
+// false when it cannot be read or fails part way (the names read so far kept).
+XE_PORT_KERNEL_API bool FolderNames(const char* path, std::vector<std::string>& names);
+// The process's working folder.
+XE_PORT_KERNEL_API bool WorkingFolder(std::string& out);
+
+} // namespace xeport
