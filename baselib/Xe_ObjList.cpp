@@ -81,19 +81,11 @@ Xe_ObjList::Xe_ListData* Xe_ObjList::GetListData() const {
     return m_pItems ? HeaderOf(m_pItems) : nullptr;
 }
 
-int Xe_ObjList::Count() const {
-    return m_pItems ? HeaderOf(m_pItems)->nDataLength / kRef : 0;
-}
 
 int Xe_ObjList::GetAllocLength() const {
     return m_pItems ? HeaderOf(m_pItems)->nAllocLength / kRef : 0;
 }
 
-void* Xe_ObjList::GetItem(int index) const {
-    if (index < 0 || index >= Count()) return nullptr;
-    Xe_ObjBufData* slot = m_pItems[index];
-    return slot ? slot->object() : nullptr;
-}
 
 int Xe_ObjList::Compare(int index, const void* key) const {
     return m_pHandler->_CompareItem(m_pItems[index]->object(), key);

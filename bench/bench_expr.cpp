@@ -1,12 +1,16 @@
 // Expression evaluation over the rows of a dataset: the engine (compiled once,
-// evaluated per row against a row context), SQLite evaluating the same WHERE over
-// the same table in memory, and Lua 5.4 evaluating the same expression in a loop.
+// evaluated per row against a row context: a host context of its own, and the
+// dataset-row context over a real dataset), SQLite evaluating the same WHERE over
+// the same table in memory, and Lua 5.4 evaluating the same expression in a loop;
+// and the dataset object's conditional sum against SUM(CASE WHEN ...).
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
 #include <string>
 #include <vector>
 
+#include "Xe_Dataset.h"
+#include "Xe_DatasetCtx.h"
 #include "Xe_Expr.h"
 #include "Xe_ExprDataset.h"
 #include "Xe_ExprMember.h"
@@ -25,6 +29,7 @@ constexpr int kRows = 1000000;
 
 LONG ValueA(int i) { return i % 10; }
 LONG ValueB(int i) { return i % 7; }
+LONG Amount(int i) { return (LONG)(((long long)i * 7919) % 1000); }
 const char* ValueC(int i) { return i % 3 == 0 ? "x" : i % 3 == 1 ? "yz" : "xq"; }
 
 // A dataset of three columns a, b (integers) and c (text).
@@ -99,16 +104,16 @@ BenchDataset& Data() {
     return ds;
 }
 
-void EngineRun(benchmark::State& state, const WCHAR* text, LONG expect) {
-    Xe_ExprObject::SetIntFuncMap(g_builtins, 1);
-    BenchDataset& ds = Data();
-    BenchContext ctx(&ds);
+// Evaluates the expression on every row (at puts the context on a row) and counts
+// the rows where it holds.
+template <class Ctx, class At>
+void CountRows(benchmark::State& state, const WCHAR* text, Ctx& ctx, At at, LONG expect) {
     Xe_Expr expr(text);
     for (auto _ : state) {
         LONG count = 0;
         Xe_Variant v;
         for (int r = 0; r < kRows; ++r) {
-            ds.SetCurRow(r, 0, r);
+            at(r);
             expr.ExecExpr(&ctx, v);
             count += v.ToInteger();
         }
@@ -116,6 +121,13 @@ void EngineRun(benchmark::State& state, const WCHAR* text, LONG expect) {
         benchmark::DoNotOptimize(count);
     }
     state.SetItemsProcessed(state.iterations() * kRows);
+}
+
+void EngineRun(benchmark::State& state, const WCHAR* text, LONG expect) {
+    Xe_ExprObject::SetIntFuncMap(g_builtins, 1);
+    BenchDataset& ds = Data();
+    BenchContext ctx(&ds);
+    CountRows(state, text, ctx, [&](int r) { ds.SetCurRow(r, 0, r); }, expect);
     Xe_ExprObject::SetIntFuncMap(nullptr, 0);
 }
 
@@ -139,14 +151,16 @@ sqlite3* Database() {
     static sqlite3* db = [] {
         sqlite3* d = nullptr;
         sqlite3_open(":memory:", &d);
-        sqlite3_exec(d, "CREATE TABLE t(a INTEGER, b INTEGER, c TEXT)", nullptr, nullptr, nullptr);
+        sqlite3_exec(d, "CREATE TABLE t(a INTEGER, b INTEGER, c TEXT, amount INTEGER)", nullptr,
+                     nullptr, nullptr);
         sqlite3_exec(d, "BEGIN", nullptr, nullptr, nullptr);
         sqlite3_stmt* ins = nullptr;
-        sqlite3_prepare_v2(d, "INSERT INTO t VALUES(?,?,?)", -1, &ins, nullptr);
+        sqlite3_prepare_v2(d, "INSERT INTO t VALUES(?,?,?,?)", -1, &ins, nullptr);
         for (int i = 0; i < kRows; ++i) {
             sqlite3_bind_int(ins, 1, ValueA(i));
             sqlite3_bind_int(ins, 2, ValueB(i));
             sqlite3_bind_text(ins, 3, ValueC(i), -1, SQLITE_STATIC);
+            sqlite3_bind_int(ins, 4, Amount(i));
             sqlite3_step(ins);
             sqlite3_reset(ins);
         }
@@ -183,6 +197,97 @@ BENCHMARK(BM_Engine_Arith)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sqlite_Arith)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Engine_String)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sqlite_String)->Unit(benchmark::kMillisecond);
+
+
+// ---- the same rows in a class-library dataset, read through the dataset-row
+// context: bare column names, the row context's own lookup and cell reads.
+
+const Xe_Dataset& RowData() {
+    static Xe_Dataset* d = [] {
+        auto* p = new Xe_Dataset();
+        p->SetId(u"ds");
+        p->AddColumn(u"a", XE_COL_INT, 4, 1);
+        p->AddColumn(u"b", XE_COL_INT, 4, 1);
+        p->AddColumn(u"c", XE_COL_STRING, 8, 1);
+        p->AddColumn(u"amount", XE_COL_INT, 4, 1);
+        const int a = p->GetColIndex(u"a"), b = p->GetColIndex(u"b"), c = p->GetColIndex(u"c"),
+                  amount = p->GetColIndex(u"amount");
+        Xe_Variant v;
+        for (int i = 0; i < kRows; ++i) {
+            const int at = p->AppendRow(0);
+            v.Set(ValueA(i));
+            p->UpdateColumn(at, a, &v);
+            v.Set(ValueB(i));
+            p->UpdateColumn(at, b, &v);
+            v.Set(Xe_WString(ValueC(i)));
+            p->UpdateColumn(at, c, &v);
+            v.Set(Amount(i));
+            p->UpdateColumn(at, amount, &v);
+        }
+        return p;
+    }();
+    return *d;
+}
+
+void RowCtxRun(benchmark::State& state, const WCHAR* text, LONG expect) {
+    Xe_ExprObject::SetIntFuncMap(nullptr, 0);
+    Xe_Dataset& ds = const_cast<Xe_Dataset&>(RowData());
+    Xe_DatasetCtx ctx(nullptr, nullptr, &ds, nullptr, nullptr);
+    CountRows(state, text, ctx, [&](int r) { ctx.SetCurRow(r, 0, r); }, expect);
+}
+
+void BM_RowCtx_Arith(benchmark::State& state) {
+    RowCtxRun(state, u"a*2+b>10 and c==\"x\"", Expected(0));
+}
+void BM_RowCtx_String(benchmark::State& state) {
+    RowCtxRun(state, u"Left(c, 1) == \"x\"", Expected(1));
+}
+BENCHMARK(BM_RowCtx_Arith)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RowCtx_String)->Unit(benchmark::kMillisecond);
+
+long long ExpectedCaseSum() {
+    long long n = 0;
+    for (int i = 0; i < kRows; ++i) {
+        const LONG amount = Amount(i);
+        if (amount > 100) n += amount;
+    }
+    return n;
+}
+
+void BM_Engine_CaseSum(benchmark::State& state) {
+    Xe_ExprObject::SetIntFuncMap(nullptr, 0);
+    Xe_ExprDataset object(const_cast<Xe_Dataset*>(&RowData()), nullptr);
+    Xe_VariantList args;
+    args.Add(Xe_Variant(Xe_WString(u"amount > 100")));
+    args.Add(Xe_Variant(Xe_WString(u"amount")));
+    Xe_Variant result;
+    for (auto _ : state) {
+        object.CallMethod(Xe_WString(u"CaseSum"), &args, result);
+        benchmark::DoNotOptimize(result.ToDouble());
+    }
+    if ((long long)result.ToDouble() != ExpectedCaseSum()) state.SkipWithError("wrong sum");
+    object.SetDataset(nullptr);
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+BENCHMARK(BM_Engine_CaseSum)->Unit(benchmark::kMillisecond);
+
+void BM_Sqlite_SumCase(benchmark::State& state) {
+    sqlite3* db = Database();
+    sqlite3_stmt* q = nullptr;
+    sqlite3_prepare_v2(db, "SELECT SUM(CASE WHEN amount > 100 THEN amount END) FROM t", -1, &q,
+                       nullptr);
+    long long sum = 0;
+    for (auto _ : state) {
+        sqlite3_step(q);
+        sum = sqlite3_column_int64(q, 0);
+        sqlite3_reset(q);
+        benchmark::DoNotOptimize(sum);
+    }
+    if (sum != ExpectedCaseSum()) state.SkipWithError("wrong sum");
+    sqlite3_finalize(q);
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+BENCHMARK(BM_Sqlite_SumCase)->Unit(benchmark::kMillisecond);
 
 #ifdef XE_BENCH_LUA
 lua_State* Lua() {

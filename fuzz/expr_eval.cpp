@@ -1,13 +1,18 @@
 // Expression text from outside: checked, compiled and evaluated against the test
 // doubles (variables, a form with components and a child form, a dataset), first
-// with the stand-in built-ins, then with the library's own. Every failure must be a
-// coded result.
+// with the stand-in built-ins, then with the library's own; then twice each in the
+// interpreter's scopes of a script under that form and in the dataset-row context
+// of a class-library dataset, a name being declared and a column added in between.
+// Every failure must be a coded result.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
-#include "script_doubles.h"
+#include "Xe_Dataset.h"
+#include "Xe_DatasetCtx.h"
 #include "Xe_ExprUtil.h"
+#include "Xe_Script.h"
+#include "script_doubles.h"
 
 using namespace xetest;
 
@@ -79,5 +84,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         entry.GetObjValue(&form, v, 1);
         entry.GetStaticValue(&form, v);
     }
+
+    Xe_Script script;
+    script.SetExternalContext(&form);
+    script.AddVarValue(u"g", Xe_Variant((LONG)2));
+    Xe_ScriptContext function(&script, &script);
+    function.MarkPlainScope();
+    function.AddCtxVar(u"a", Xe_Variant((LONG)4));
+    function.AddCtxVar(u"t", Xe_Variant(u"xy"));
+    Xe_ScriptContext block(&function, &script);
+    block.MarkPlainScope();
+    Xe_Expr scoped(text.c_str());
+    scoped.ExecExpr(&block, v);
+    block.AddCtxVar(u"s", Xe_Variant((LONG)8));
+    scoped.ExecExpr(&block, v);
+
+    Xe_Dataset table;
+    table.AddColumn(u"amount", XE_COL_INT, 4, 1);
+    table.AddColumn(u"name", XE_COL_STRING, 8, 1);
+    const int row = table.AppendRow(0);
+    Xe_Variant cell((LONG)7);
+    table.UpdateColumn(row, table.GetColIndex(u"amount"), &cell);
+    Xe_DatasetCtx rowCtx(&inner, nullptr, &table, nullptr, nullptr);
+    rowCtx.SetCurRow(row, 0, row);
+    Xe_Expr rowExpr(text.c_str());
+    rowExpr.ExecExpr(&rowCtx, v);
+    table.AddColumn(u"a", XE_COL_INT, 4, 1);
+    rowExpr.ExecExpr(&rowCtx, v);
     return 0;
 }

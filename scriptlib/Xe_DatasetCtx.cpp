@@ -102,6 +102,28 @@ void Xe_DatasetCtx::SetPivotColIdx(int index) {
 
 // ---------------------------------------------------------------- names
 
+int Xe_DatasetCtx::FindRowName(const Xe_WString& name, int& word, int& column) {
+    if (!IsBound()) return 0;
+    if (IsCurData(name)) return 1;
+    const int i = FindSimplePropFuncIdx(kCtxProps, kCtxPropCount, name);
+    if (i >= 0) {
+        word = i;
+        return 2;
+    }
+    column = m_ds.DsGetColIndex(name);
+    return column >= 0 ? 3 : 0;
+}
+
+int Xe_DatasetCtx::IsRowColumn(const Xe_WString& name, int column, int count) const {
+    const Xe_Dataset* ds = m_ds.GetDataset();
+    return ds && ds->GetColCount() == count && !xe_stricmp2W(ds->GetColID(column), name);
+}
+
+int Xe_DatasetCtx::GetRowColumnCount() const {
+    const Xe_Dataset* ds = m_ds.GetDataset();
+    return ds ? ds->GetColCount() : 0;
+}
+
 int Xe_DatasetCtx::GetVarType(const Xe_WString& name, Xe_ExprObjInfo& info) {
     if (IsBound()) {
         if (IsCurData(name)) {

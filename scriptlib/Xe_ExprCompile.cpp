@@ -15,6 +15,9 @@ Xe_ExprOp& Xe_ExprOp::operator=(const Xe_ExprOp& other) {
     m_nMarker = other.m_nMarker;
     m_strText = other.m_strText;
     if (m_nCode == XE_OP_INTEGER || m_nCode == XE_OP_DECIMAL) m_number = other.m_number;
+    m_slot = Xe_ExprNameSlot();
+    m_call = Xe_ExprCallSlot();
+    m_row = Xe_ExprRowSlot();
     return *this;
 }
 
@@ -49,13 +52,6 @@ void Xe_ExprOpList::Clear() {
     m_nCount = 0;
 }
 
-Xe_ExprOp* Xe_ExprOpList::GetItem(int index) const {
-    if (index < 0) index = m_nCount - 1;
-    if (index < 0) return nullptr;
-    int block = index >> m_nShift;
-    if (block >= m_nBlocks) return nullptr;
-    return &m_ppBlocks[block][index & (m_nBlockSize - 1)];
-}
 
 Xe_ExprOp* Xe_ExprOpList::GetSafeItem(int index) {
     if (index < 0) index = m_nCount > 0 ? m_nCount - 1 : 0;
@@ -234,42 +230,74 @@ unsigned short BinaryCode(const WCHAR* t, int n) {
 
 } // namespace
 
-LONG Xe_Expr::ParseExpr(const WCHAR* text, int length, Xe_WString& error) {
-    if (length > 0 && text[0] == '[' && text[length - 1] == ']') return XE_EXPR_LIST;
-    Xe_ExprOpList& list = m_opList;
-    list.Start();
-    list.Append(); // the pending op
-    unsigned short last = 0;
+namespace {
 
-    auto fail = [&](const Xe_WString& message) -> LONG {
-        error = message;
-        list.Start();
+// The compiler of one expression text into an op list: it keeps the list with its
+// pending op, the code of the last token and the error text, and reads the text
+// token by token.
+class ExprParser {
+public:
+    ExprParser(Xe_ExprOpList& list, const WCHAR* text, int length, Xe_WString& error)
+        : m_list(list), m_text(text), m_length(length), m_error(error) {}
+
+    LONG Run() {
+        if (m_length > 0 && m_text[0] == '[' && m_text[m_length - 1] == ']') return XE_EXPR_LIST;
+        m_list.Start();
+        m_list.Append(); // the pending op
+        while (m_pos < m_length) {
+            int skip, tl;
+            int r = Xe_ExprUtil::FindToken(m_text + m_pos, m_length - m_pos, skip, tl);
+            if (tl < 0) {
+                WCHAR c = m_text[m_pos + skip];
+                // A lone "&" or "|" would otherwise cut the expression short without a word.
+                if (c == '&') return Fail(u"Invalid Operator &");
+                if (c == '|') return Fail(u"Invalid Operator |");
+                break;
+            }
+            if (r < 1) break;
+            const WCHAR* t = m_text + m_pos + skip;
+            m_pos += r;
+            LONG rc = Token(t, tl);
+            if (rc) return rc;
+        }
+        return Finish();
+    }
+
+private:
+    LONG Fail(const Xe_WString& message) {
+        m_error = message;
+        m_list.Start();
         return XE_EXPR_SYNTAXERROR;
-    };
+    }
+
     // Fills the pending op and appends the next one.
-    auto emit = [&](unsigned short code, const WCHAR* t, int n) -> Xe_ExprOp* {
-        Xe_ExprOp* op = list.GetItem(-1);
+    Xe_ExprOp* Emit(unsigned short code, const WCHAR* t, int n) {
+        Xe_ExprOp* op = m_list.GetItem(-1);
         op->m_nCode = code;
         op->m_nMarker = code == XE_OP_REDUCE ? 1 : 0;
         if (t) op->m_strText.Set(t, n);
         else op->m_strText.Empty();
         op->m_number.d = 0;
-        list.Append();
-        if (code != XE_OP_REDUCE) last = code;
+        op->m_slot = Xe_ExprNameSlot();
+        op->m_call = Xe_ExprCallSlot();
+        op->m_row = Xe_ExprRowSlot();
+        m_list.Append();
+        if (code != XE_OP_REDUCE) m_last = code;
         return op;
-    };
+    }
+
     // Counts the pending operators a new operator of this precedence closes.
-    auto reduceCount = [&](int precedence) {
+    int ReduceCount(int precedence) const {
         int count = 0;
-        int k = list.GetCount() - 2;
+        int k = m_list.GetCount() - 2;
         while (k >= 0) {
-            unsigned short c = list.GetItem(k)->m_nCode;
+            unsigned short c = m_list.GetItem(k)->m_nCode;
             if (c == XE_OP_COMMA || c == XE_OP_END) break;
             if (c == XE_OP_CLOSE || c == XE_OP_INDEXEND) {
                 unsigned short open = c == XE_OP_CLOSE ? XE_OP_GROUP : XE_OP_INDEX;
                 int nest = 0;
                 for (; k >= 0; --k) {
-                    unsigned short d = list.GetItem(k)->m_nCode;
+                    unsigned short d = m_list.GetItem(k)->m_nCode;
                     if (d == c) ++nest;
                     else if (d == open && --nest == 0) break;
                 }
@@ -295,152 +323,173 @@ LONG Xe_Expr::ParseExpr(const WCHAR* text, int length, Xe_WString& error) {
             --k;
         }
         return count;
-    };
-    auto emitOperator = [&](unsigned short code, const WCHAR* t, int n) {
-        for (int m = reduceCount(code & 0xF); m > 0; --m) emit(XE_OP_REDUCE, nullptr, 0);
-        emit(code, t, n);
-    };
+    }
 
-    int pos = 0;
-    while (pos < length) {
-        int skip, tl;
-        int r = Xe_ExprUtil::FindToken(text + pos, length - pos, skip, tl);
-        if (tl < 0) {
-            WCHAR c = text[pos + skip];
-            // A lone "&" or "|" would otherwise cut the expression short without a word.
-            if (c == '&') return fail(u"Invalid Operator &");
-            if (c == '|') return fail(u"Invalid Operator |");
-            break;
-        }
-        if (r < 1) break;
-        const WCHAR* t = text + pos + skip;
-        pos += r;
-        WCHAR c = t[0];
-        bool afterOperator = IsOperatorCode(last);
-        bool isAndOr = IsWord(t, tl, "and") || IsWord(t, tl, "or");
-        if (isAndOr || c == '*' || c == '/' || c == '%' || c == '+' || c == '-' || c == '<' ||
-            c == '>' || c == '=' || c == '!' || c == '&' || c == '|') {
-            if ((c == '+' || c == '-') && tl == 2) {
-                if (last != 0 && !afterOperator)
-                    emit(c == '+' ? XE_OP_POSTINC : XE_OP_POSTDEC, t, tl);
-                else
-                    emitOperator(c == '+' ? XE_OP_PREINC : XE_OP_PREDEC, t, tl);
-            } else if (c == '+' || c == '-') {
-                unsigned short group = last & 0xFF00;
-                if (afterOperator && (group == 0x3300 || group == 0x3400))
-                    return fail(c == '+' ? u"Invalid Operator +" : u"Invalid Operator -");
-                emitOperator(c == '+' ? XE_OP_ADD : XE_OP_SUB, t, tl);
-            } else if (c == '!' && tl == 2) {
-                if (afterOperator) return fail(u"Invalid Operator !=");
-                emitOperator(XE_OP_NE, t, tl);
-            } else if (c == '!') {
-                unsigned short group = last & 0xFF00;
-                if (afterOperator && group != 0x3100 && group != 0x3200 && last != XE_OP_GROUP)
-                    return fail(u"Invalid Operator !");
-                emitOperator(XE_OP_NOT, t, tl);
-            } else {
-                if (afterOperator) return fail(Xe_WString(OperatorError(t, tl)));
-                emitOperator(BinaryCode(t, tl), t, tl);
-            }
-            continue;
-        }
+    void EmitOperator(unsigned short code, const WCHAR* t, int n) {
+        for (int m = ReduceCount(code & 0xF); m > 0; --m) Emit(XE_OP_REDUCE, nullptr, 0);
+        Emit(code, t, n);
+    }
+
+    // Whether "(" follows at the read position, within the count.
+    bool ParenFollows() const {
+        // GetTokenType reads up to a terminator; the text here may be a counted part
+        // of a longer one, so look at what follows within the count.
+        int q = m_pos;
+        while (q < m_length && (Xe_ExprUtil::IsBlank(m_text[q]) || m_text[q] == '\\')) ++q;
+        return q < m_length && m_text[q] == '(';
+    }
+
+    LONG Token(const WCHAR* t, int tl) {
+        const WCHAR c = t[0];
+        if (IsWord(t, tl, "and") || IsWord(t, tl, "or") || c == '*' || c == '/' || c == '%' ||
+            c == '+' || c == '-' || c == '<' || c == '>' || c == '=' || c == '!' || c == '&' ||
+            c == '|')
+            return Operator(t, tl);
         switch (c) {
         case '(':
-            if ((last & 0xF000) == 0x1000 && last != XE_OP_CALL && last != XE_OP_REF &&
-                last != XE_OP_MEMBERCALL)
-                return fail(u"Invalid token '(' : ");
-            emit(XE_OP_GROUP, t, tl);
-            continue;
+            if ((m_last & 0xF000) == 0x1000 && m_last != XE_OP_CALL && m_last != XE_OP_REF &&
+                m_last != XE_OP_MEMBERCALL)
+                return Fail(u"Invalid token '(' : ");
+            Emit(XE_OP_GROUP, t, tl);
+            return 0;
         case '[':
-            if (afterOperator) return fail(u"Invalid token '[' : ");
-            emit(XE_OP_INDEX, t, tl);
-            continue;
+            if (IsOperatorCode(m_last)) return Fail(u"Invalid token '[' : ");
+            Emit(XE_OP_INDEX, t, tl);
+            return 0;
         case ']':
-            if (afterOperator) return fail(u"Invalid token ']' : ");
-            emit(XE_OP_INDEXEND, t, tl);
-            continue;
+            if (IsOperatorCode(m_last)) return Fail(u"Invalid token ']' : ");
+            Emit(XE_OP_INDEXEND, t, tl);
+            return 0;
         case ')':
-            if (afterOperator && last != XE_OP_GROUP) return fail(u"Invalid token ))");
-            emit(XE_OP_CLOSE, t, tl);
-            continue;
+            if (IsOperatorCode(m_last) && m_last != XE_OP_GROUP) return Fail(u"Invalid token ))");
+            Emit(XE_OP_CLOSE, t, tl);
+            return 0;
         case ',':
-            emit(XE_OP_COMMA, t, tl);
-            continue;
+            Emit(XE_OP_COMMA, t, tl);
+            return 0;
         default:
             break;
         }
-        if (c == '.' && tl == 1) {
-            int mskip = 0, mlen = 0;
-            int mr = pos < length ? Xe_ExprUtil::FindToken(text + pos, length - pos, mskip, mlen)
-                                  : 0;
-            if (mr < 1 || mlen < 0) {
-                Xe_WString message(u"Fail to Find Token ");
-                if (mlen > 0) message += Xe_WString(text + pos + mskip, mlen);
-                return fail(message);
-            }
-            const WCHAR* m = text + pos + mskip;
-            pos += mr;
-            // GetTokenType reads up to a terminator; the text here may be a counted
-            // part of a longer one, so look at what follows within the count.
-            int q = pos;
-            while (q < length && (Xe_ExprUtil::IsBlank(text[q]) || text[q] == '\\')) ++q;
-            bool call = q < length && text[q] == '(';
-            emit(call ? XE_OP_MEMBERCALL : XE_OP_MEMBER, m, mlen);
-            continue;
+        if (c == '.' && tl == 1) return Member();
+        return Operand(t, tl);
+    }
+
+    LONG Operator(const WCHAR* t, int tl) {
+        const WCHAR c = t[0];
+        const bool afterOperator = IsOperatorCode(m_last);
+        if ((c == '+' || c == '-') && tl == 2) {
+            if (m_last != 0 && !afterOperator)
+                Emit(c == '+' ? XE_OP_POSTINC : XE_OP_POSTDEC, t, tl);
+            else
+                EmitOperator(c == '+' ? XE_OP_PREINC : XE_OP_PREDEC, t, tl);
+        } else if (c == '+' || c == '-') {
+            unsigned short group = m_last & 0xFF00;
+            if (afterOperator && (group == 0x3300 || group == 0x3400))
+                return Fail(c == '+' ? u"Invalid Operator +" : u"Invalid Operator -");
+            EmitOperator(c == '+' ? XE_OP_ADD : XE_OP_SUB, t, tl);
+        } else if (c == '!' && tl == 2) {
+            if (afterOperator) return Fail(u"Invalid Operator !=");
+            EmitOperator(XE_OP_NE, t, tl);
+        } else if (c == '!') {
+            unsigned short group = m_last & 0xFF00;
+            if (afterOperator && group != 0x3100 && group != 0x3200 && m_last != XE_OP_GROUP)
+                return Fail(u"Invalid Operator !");
+            EmitOperator(XE_OP_NOT, t, tl);
+        } else {
+            if (afterOperator) return Fail(Xe_WString(OperatorError(t, tl)));
+            EmitOperator(BinaryCode(t, tl), t, tl);
         }
+        return 0;
+    }
+
+    // A member name after a lone ".".
+    LONG Member() {
+        int mskip = 0, mlen = 0;
+        int mr = m_pos < m_length
+                     ? Xe_ExprUtil::FindToken(m_text + m_pos, m_length - m_pos, mskip, mlen)
+                     : 0;
+        if (mr < 1 || mlen < 0) {
+            Xe_WString message(u"Fail to Find Token ");
+            if (mlen > 0) message += Xe_WString(m_text + m_pos + mskip, mlen);
+            return Fail(message);
+        }
+        const WCHAR* m = m_text + m_pos + mskip;
+        m_pos += mr;
+        Emit(ParenFollows() ? XE_OP_MEMBERCALL : XE_OP_MEMBER, m, mlen);
+        return 0;
+    }
+
+    // Constants, strings, numbers and names.
+    LONG Operand(const WCHAR* t, int tl) {
+        const WCHAR c = t[0];
         if (Xe_ExprUtil::IsConstant(t, tl)) {
-            emit(XE_OP_CONST, t, tl);
-            continue;
+            Emit(XE_OP_CONST, t, tl);
+            return 0;
         }
         if (c == '"' || c == '\'') {
-            Xe_ExprOp* op = emit(XE_OP_STRING, nullptr, 0);
+            Xe_ExprOp* op = Emit(XE_OP_STRING, nullptr, 0);
             DecodeQuoted(t, tl, op->m_strText);
-            continue;
+            return 0;
         }
         int number = Xe_ExprUtil::ChkNumber(t, tl);
         if (number == 1) {
-            Xe_ExprOp* op = emit(XE_OP_INTEGER, t, tl);
+            Xe_ExprOp* op = Emit(XE_OP_INTEGER, t, tl);
             op->m_number.n = op->m_strText.ToInteger();
-            continue;
+            return 0;
         }
         if (number == 2) {
-            Xe_ExprOp* op = emit(XE_OP_DECIMAL, t, tl);
+            Xe_ExprOp* op = Emit(XE_OP_DECIMAL, t, tl);
             op->m_number.d = ReadDecimal(t, tl);
-            continue;
+            return 0;
         }
         if (Xe_ExprUtil::ChkName(t, tl)) {
-            int q = pos;
-            while (q < length && (Xe_ExprUtil::IsBlank(text[q]) || text[q] == '\\')) ++q;
-            if (q < length && text[q] == '(')
-                emit(IsWord(t, tl, "ref") ? XE_OP_REF : XE_OP_CALL, t, tl);
+            if (ParenFollows())
+                Emit(IsWord(t, tl, "ref") ? XE_OP_REF : XE_OP_CALL, t, tl);
             else
-                emit(XE_OP_NAME, t, tl);
-            continue;
+                Emit(XE_OP_NAME, t, tl);
+            return 0;
         }
         Xe_WString message(u"Invalid Token ");
         message += Xe_WString(t, tl);
-        return fail(message);
+        return Fail(message);
     }
-    Xe_ExprOp* end = list.GetItem(-1);
-    end->m_nCode = XE_OP_END;
-    end->m_nMarker = 0;
-    end->m_strText.Empty();
 
-    int count = list.GetCount();
-    if (count == 1) return XE_EXPR_EMPTY;
-    const Xe_ExprOp* first = list.GetItem(0);
-    if (count == 2) {
-        if (first->m_nCode == XE_OP_NAME) return XE_EXPR_SINGLENAME;
-        if (first->m_nCode == XE_OP_CONST || first->m_nCode == XE_OP_STRING ||
-            first->m_nCode == XE_OP_INTEGER || first->m_nCode == XE_OP_DECIMAL)
-            return XE_EXPR_CONSTANT;
+    // The end op, and the state the list makes.
+    LONG Finish() {
+        Xe_ExprOp* end = m_list.GetItem(-1);
+        end->m_nCode = XE_OP_END;
+        end->m_nMarker = 0;
+        end->m_strText.Empty();
+
+        int count = m_list.GetCount();
+        if (count == 1) return XE_EXPR_EMPTY;
+        const Xe_ExprOp* first = m_list.GetItem(0);
+        if (count == 2) {
+            if (first->m_nCode == XE_OP_NAME) return XE_EXPR_SINGLENAME;
+            if (first->m_nCode == XE_OP_CONST || first->m_nCode == XE_OP_STRING ||
+                first->m_nCode == XE_OP_INTEGER || first->m_nCode == XE_OP_DECIMAL)
+                return XE_EXPR_CONSTANT;
+            return XE_EXPR_GENERAL;
+        }
+        if (first->m_nCode == XE_OP_CALL) {
+            int n = first->m_strText.GetLength();
+            const WCHAR* s = first->m_strText;
+            if (IsWord(s, n, "trace") || IsWord(s, n, "tracedata") || IsWord(s, n, "tracevar"))
+                return XE_EXPR_TRACE;
+        }
         return XE_EXPR_GENERAL;
     }
-    if (first->m_nCode == XE_OP_CALL) {
-        int n = first->m_strText.GetLength();
-        const WCHAR* s = first->m_strText;
-        if (IsWord(s, n, "trace") || IsWord(s, n, "tracedata") || IsWord(s, n, "tracevar"))
-            return XE_EXPR_TRACE;
-    }
-    return XE_EXPR_GENERAL;
+
+    Xe_ExprOpList& m_list;
+    const WCHAR* m_text;
+    const int m_length;
+    Xe_WString& m_error;
+    int m_pos = 0;
+    unsigned short m_last = 0;
+};
+
+} // namespace
+
+LONG Xe_Expr::ParseExpr(const WCHAR* text, int length, Xe_WString& error) {
+    return ExprParser(m_opList, text, length, error).Run();
 }

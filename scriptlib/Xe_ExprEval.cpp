@@ -1,12 +1,16 @@
 // The evaluator: the pooled stack, the walk over the ops, and name resolution.
 #include <atomic>
+#include <typeinfo>
 #include <cstdint>
 #include <vector>
 
 #include "Xe_Expr.h"
+#include "Xe_DatasetCtx.h"
 #include "Xe_ExprDataset.h"
+#include "Xe_ExprMember.h"
 #include "Xe_ExprPrivate.h"
 #include "Xe_ExprUtil.h"
+#include "Xe_ScriptScope.h"
 #include "Xe_StrList.h"
 #include "Xe_ThreadMutex.h"
 #include "Xe_VarOperators.h"
@@ -238,7 +242,7 @@ LONG MakeValue(Xe_ExprStackObj& e, Xe_ExprObject* context, Xe_Variant& scratch) 
 }
 
 // The value of an entry for an operator: a value entry is used in place.
-LONG Operand(Xe_ExprStackObj& e, Xe_ExprObject* context, Xe_Variant& scratch,
+LONG ReadOperand(Xe_ExprStackObj& e, Xe_ExprObject* context, Xe_Variant& scratch,
              const Xe_Variant*& out) {
     if (e.m_info.GetKind() == XE_EXPR_KIND_VALUE && e.m_info.GetValue().vt != XE_VAR_REFERENCE) {
         out = &e.m_info.GetValue();
@@ -259,8 +263,27 @@ struct Resolver {
 
     LONG Name(Xe_ExprStackObj& e, const Xe_WString& name) {
         e.ClearValue();
+        return Answered(e, name, Xe_ExprUtil::GetExprVarType(context, name, e.m_info));
+    }
+
+    // A variable of the interpreter's scopes.
+    void ScopeVariable(Xe_ExprStackObj& e, const Xe_WString& name, Xe_Variable* v) {
+        e.ClearValue();
+        e.m_info.SetVarType(nullptr, name, v);
+        if (state == XE_EXPR_SINGLENAME) state = XE_EXPR_SINGLEVAR;
+    }
+
+    // A name the scopes do not hold, answered by the first other context as the
+    // scopes would have passed it on.
+    LONG NameBeyond(Xe_ExprStackObj& e, const Xe_WString& name, Xe_ExprObject* beyond) {
+        e.ClearValue();
+        int kind = beyond ? beyond->GetVarType(name, e.m_info) : XE_EXPR_NOTFOUND;
+        return Answered(e, name, kind);
+    }
+
+    // The entry takes the info the lookup filled, else what the kind answered means.
+    LONG Answered(Xe_ExprStackObj& e, const Xe_WString& name, int kind) {
         Xe_ExprObjInfo& info = e.m_info;
-        int kind = Xe_ExprUtil::GetExprVarType(context, name, info);
         if (info.GetKind()) {
             if (state == XE_EXPR_SINGLENAME && info.GetKind() == XE_EXPR_KIND_VARIABLE)
                 state = XE_EXPR_SINGLEVAR;
@@ -328,7 +351,50 @@ struct Resolver {
         if (e.m_info.GetKind())
             return XE_EXPR_REPORT(context, XE_ERR_SCRIPT_PARSE, name);
         e.ClearValue();
-        int mt = context ? context->GetMethodType(name, e.m_info) : 0;
+        return CallAnswered(e, name, context ? context->GetMethodType(name, e.m_info) : 0);
+    }
+
+    // A call from one of the interpreter's scopes: their script's function of that
+    // name (kept in the op's slot while the script's table is unchanged), else what
+    // the first other context answers.
+    LONG ScopeCall(Xe_ExprStackObj& e, const Xe_ExprOp& op) {
+        const Xe_WString& name = op.m_strText;
+        if (e.m_info.GetKind())
+            return XE_EXPR_REPORT(context, XE_ERR_SCRIPT_PARSE, name);
+        e.ClearValue();
+        Xe_Script* script = static_cast<Xe_ScriptContext*>(context)->Xe_ScriptContext::GetScript();
+        if (script) {
+            Xe_ExprCallSlot& slot = op.m_call;
+            Xe_ScriptFunc* f;
+            if (slot.serial == script->GetSerial() && slot.generation == script->GetFuncGeneration()) {
+                f = slot.function;
+            } else {
+                f = script->GetFunc(name);
+                slot.serial = script->GetSerial();
+                slot.generation = script->GetFuncGeneration();
+                slot.function = f;
+            }
+            if (f) {
+                e.m_info.SetScriptFunc(context, name, f);
+                return 0;
+            }
+        }
+        // Every scope up to the first other context has the same script.
+        Xe_ExprObject* beyond = context;
+        while (beyond && beyond->IsPlainScope()) {
+            Xe_ExprObject* up = beyond->GetParentCtx();
+            if (up && up->IsPlainScope() &&
+                static_cast<Xe_ScriptContext*>(up)->Xe_ScriptContext::GetScript() != script) {
+                // Scopes of another script in between: ask the chain as it is.
+                return CallAnswered(e, name, context->GetMethodType(name, e.m_info));
+            }
+            beyond = up;
+        }
+        return CallAnswered(e, name, beyond ? beyond->GetMethodType(name, e.m_info) : XE_EXPR_NOTFOUND);
+    }
+
+    // The entry takes the info the lookup filled, else what the answer means.
+    LONG CallAnswered(Xe_ExprStackObj& e, const Xe_WString& name, int mt) {
         if (e.m_info.GetKind()) return 0;
         switch (mt) {
         case XE_EXPR_KIND_METHOD: {
@@ -571,6 +637,468 @@ bool IsBlobOrArray(const Xe_Variant& v) {
     return v.vt == XE_VAR_BLOB || v.vt == XE_VAR_ARRAY;
 }
 
+// The walk over the ops of one evaluation, by op family: operands and names,
+// operators and opening brackets (with the short circuit of and/or), postfix
+// steps, and the reduction at closers and markers.
+class Evaluator {
+public:
+    Evaluator(const Xe_ExprOpList& ops, Xe_ExprObject* context, int& state, const Xe_WString& text,
+              bool toEntry, int first = 0)
+        : m_ops(ops), m_context(context), m_resolver{context, state, text}, m_toEntry(toEntry),
+          m_count(ops.GetCount()), m_first(first) {
+        m_stack[0].Clear();
+        m_stack[0].SetOpStartIdx(first);
+    }
+
+    LONG Walk() {
+        LONG rc = 0;
+        for (int i = m_first; i < m_count && !rc; ++i) {
+            const Xe_ExprOp& op = *m_ops.GetItem(i);
+            switch (op.m_nCode & 0xF000) {
+            case 0x1000:
+                rc = Operand(op, i);
+                break;
+            case 0x3000:
+                rc = Push(op, i);
+                break;
+            case 0x4000:
+                rc = Postfix(op, i);
+                break;
+            case 0x7000:
+                rc = Reduce(op, i);
+                break;
+            default:
+                i = m_count;
+                break;
+            }
+        }
+        return rc;
+    }
+
+    // The final entry to out, or its value into result.
+    LONG Finish(Xe_ExprStackObj* out, Xe_Variant* result) {
+        Xe_ExprStackObj& base = m_stack[0];
+        if (out) {
+            out->Set(base);
+            out->m_info.SetStackOp(XE_OP_END);
+            return 0;
+        }
+        const unsigned short kind = base.m_info.GetKind();
+        if (kind == XE_EXPR_KIND_NONE) {
+            result->Clear();
+            return 0;
+        }
+        if (kind == XE_EXPR_KIND_VALUE) {
+            result->Clear();
+            result->Set(base.m_info.GetValue());
+            return 0;
+        }
+        LONG rc = base.GetObjValue(m_context, *result, 0);
+        if (kind == XE_EXPR_KIND_REF && result->vt == XE_VAR_REFERENCE) {
+            // The marker's arguments go back with the stack: the result keeps the value
+            // they stand for, never an address into them.
+            const Xe_Variant* target = result->GetConstReference();
+            while (target && target->vt == XE_VAR_REFERENCE) target = target->GetConstReference();
+            Xe_Variant keep;
+            if (target) keep.Set(*target);
+            result->Clear();
+            result->Set(keep);
+        }
+        return CheckHost(base, m_context, rc, true);
+    }
+
+    // The final entry read as an operator reads its right operand.
+    LONG FinishOperand(Xe_Variant& result) {
+        const Xe_Variant* v = nullptr;
+        LONG rc = ReadOperand(m_stack[0], m_context, m_scratch, v);
+        if (rc) return rc;
+        result.Set(*v);
+        return 0;
+    }
+
+private:
+    unsigned short CodeAt(int i) const { return i < m_count ? m_ops.GetItem(i)->m_nCode : 0; }
+
+    // ---- operands: literals, names, calls, the ref word, members
+    LONG Operand(const Xe_ExprOp& op, int& i) {
+        Xe_ExprStackObj& e = m_stack[m_sp];
+        switch (op.m_nCode) {
+        case XE_OP_CONST:
+        case XE_OP_STRING:
+        case XE_OP_INTEGER:
+        case XE_OP_DECIMAL:
+            OpValue(op, e.ResetValue());
+            return 0;
+        case XE_OP_NAME: {
+            if (m_context && m_context->IsPlainScope()) return ScopeName(e, op, i);
+            LONG rc = 0;
+            if (IsRowContext() && RowName(e, op, i, rc)) return rc;
+            rc = m_resolver.Name(e, op.m_strText);
+            if (!rc) KeepColumnIndex(e, i);
+            return rc;
+        }
+        case XE_OP_CALL:
+            if (m_context && m_context->IsPlainScope()) return m_resolver.ScopeCall(e, op);
+            return m_resolver.Call(e, op.m_strText);
+        case XE_OP_REF:
+            return m_resolver.Ref(e);
+        case XE_OP_MEMBER:
+        case XE_OP_MEMBERCALL:
+            return m_resolver.Member(e, op.m_strText, op.m_nCode == XE_OP_MEMBERCALL);
+        default:
+            i = m_count;
+            return 0;
+        }
+    }
+
+    // A name looked up from one of the interpreter's scopes. A variable read at
+    // once by the operator that follows is read here, into a value, as that operator
+    // would read it.
+    LONG ScopeName(Xe_ExprStackObj& e, const Xe_ExprOp& op, int at) {
+        Xe_ExprObject* beyond = nullptr;
+        Xe_Variable* v = xe_scope::Find(m_context, op.m_strText, &op.m_slot, beyond);
+        if (!v) return m_resolver.NameBeyond(e, op.m_strText, beyond);
+        const Xe_Variant& value = v->GetVar();
+        const unsigned short next = CodeAt(at + 1);
+        if ((next & 0xF000) == 0x3000 && next != XE_OP_INDEX && next != XE_OP_GROUP &&
+            value.vt != XE_VAR_OBJECT && value.vt != XE_VAR_REFERENCE) {
+            e.ResetValue().Set(value);
+            return 0;
+        }
+        m_resolver.ScopeVariable(e, op.m_strText, v);
+        return 0;
+    }
+
+    // The context is the dataset-row context itself (not a class built on it, which
+    // may answer names its own way).
+    bool IsRowContext() {
+        if (m_rowContext < 0)
+            m_rowContext = m_context && typeid(*m_context) == typeid(Xe_DatasetCtx) ? 1 : 0;
+        return m_rowContext == 1;
+    }
+
+    // A name of a bound dataset-row context kept in the op's slot: "curdata", a
+    // word or a column, made into the entry the context's lookup makes; a word or
+    // a cell that the operator after it reads at once is read here, as that
+    // operator would read it. False: the context's own lookup answers.
+    bool RowName(Xe_ExprStackObj& e, const Xe_ExprOp& op, int at, LONG& rc) {
+        auto* ctx = static_cast<Xe_DatasetCtx*>(m_context);
+        if (!ctx->IsBound()) return false;
+        Xe_ExprRowSlot& slot = op.m_row;
+        const Xe_WString& name = op.m_strText;
+        if (slot.kind == Xe_ExprRowSlot::COLUMN && !ctx->IsRowColumn(name, slot.column, slot.count))
+            slot.kind = Xe_ExprRowSlot::UNKNOWN;
+        if (slot.kind == Xe_ExprRowSlot::UNKNOWN) {
+            int word = -1, column = -1;
+            const int kind = ctx->FindRowName(name, word, column);
+            if (!kind) return false;
+            slot.kind = (signed char)kind;
+            slot.word = word;
+            slot.column = column;
+            slot.count = ctx->GetRowColumnCount();
+        }
+        rc = 0;
+        const unsigned short next = CodeAt(at + 1);
+        const bool readNow =
+            (next & 0xF000) == 0x3000 && next != XE_OP_INDEX && next != XE_OP_GROUP;
+        Xe_ExprDataset& ds = ctx->GetDatasetObject();
+        switch (slot.kind) {
+        case Xe_ExprRowSlot::CURDATA:
+            e.ClearValue();
+            e.m_info.SetDataset(&ds);
+            return true;
+        case Xe_ExprRowSlot::WORD: {
+            Xe_Object::Xe_PropGetter getter = Xe_DatasetCtx::GetSimplePropMap()[slot.word].getter;
+            if (!readNow) {
+                e.ClearValue();
+                e.m_info.SetObjProp(ctx, name, 0, getter, nullptr);
+                return true;
+            }
+            Xe_Variant& v = e.ResetValue();
+            rc = (ctx->*getter)(&e.m_args, v);
+            if (!rc) rc = ObjectValue(e);
+            return true;
+        }
+        default:
+            if (readNow && ds.HasDataset()) {
+                XeReadColumnCell(&ds, ds.GetRowIdx(), slot.column, e.ResetValue());
+                rc = ObjectValue(e);
+                return true;
+            }
+            e.ClearValue();
+            e.m_info.SetColumn(&ds, name, -1);
+            e.m_info.GetObjColumn().index = slot.column;
+            KeepColumnIndex(e, at);
+            return true;
+        }
+    }
+
+    // A value entry holding an object becomes that object's entry, as a read into a
+    // value makes it.
+    LONG ObjectValue(Xe_ExprStackObj& e) {
+        const Xe_Variant& v = e.m_info.GetValue();
+        if (v.vt == XE_VAR_REFERENCE) {
+            Xe_Variant keep(v);
+            e.TakeValue(keep);
+            return 0;
+        }
+        if (v.vt != XE_VAR_OBJECT) return 0;
+        Xe_ObjectHolder holder(*v.GetConstObject());
+        return e.FromObject(m_context, &holder);
+    }
+
+    // The index the lookup of a column found serves the read only when that read is
+    // the very next thing done: the next op is an operator that reads its left
+    // operand at once, or the name is the whole expression read into a value.
+    void KeepColumnIndex(Xe_ExprStackObj& e, int at) {
+        if (e.m_info.GetKind() != XE_EXPR_KIND_COLUMN) return;
+        Xe_ExprObjColumn& col = e.m_info.GetObjColumn();
+        if (col.index < 0) return;
+        const unsigned short next = CodeAt(at + 1);
+        const bool readNow = ((next & 0xF000) == 0x3000 && next != XE_OP_INDEX) ||
+                             (next == XE_OP_END && at + 2 == m_count && m_sp == 0 && !m_toEntry);
+        if (!readNow) col.index = -1;
+    }
+
+    // ---- operators and opening brackets
+    LONG Push(const Xe_ExprOp& op, int& i) {
+        const unsigned short code = op.m_nCode;
+        m_stack.Reach(m_sp + 1);
+        Xe_ExprStackObj& below = m_stack[m_sp];
+        Xe_ExprStackObj& top = m_stack[++m_sp];
+        top.Clear();
+        top.SetOpStartIdx(i + 1);
+        if (code == XE_OP_GROUP && IsCallable(below)) {
+            top.m_info.SetStackOp(XE_OP_ARGS);
+            return 0;
+        }
+        top.m_info.SetStackOp(code);
+        if (code == XE_OP_INDEX) return 0;
+        LONG rc = MakeValue(below, m_context, m_v);
+        if (rc) return rc;
+        if (code != XE_OP_AND && code != XE_OP_OR) return 0;
+        // A value that decides the result skips the right operand.
+        const Xe_Variant& decided =
+            below.m_info.GetKind() == XE_EXPR_KIND_VALUE ? below.m_info.GetValue() : m_v;
+        LONG truth = decided.ToInteger();
+        if (code == XE_OP_AND ? truth != 0 : truth == 0) return 0;
+        top.ResetValue().Set((LONG)(code == XE_OP_AND ? 0 : 1));
+        i = SkipRight(i, code) - 1;
+        return 0;
+    }
+
+    // The op that ends the right operand of a short-circuited and/or at i.
+    int SkipRight(int i, unsigned short code) const {
+        int open = 0, pending = 0, j = i + 1;
+        for (; j < m_count; ++j) {
+            unsigned short c = m_ops.GetItem(j)->m_nCode;
+            if (c == XE_OP_GROUP || c == XE_OP_INDEX) {
+                ++open;
+                continue;
+            }
+            if (c == XE_OP_CLOSE || c == XE_OP_INDEXEND) {
+                if (!open) break;
+                --open;
+                continue;
+            }
+            if (open) continue;
+            if (c == XE_OP_COMMA || c == XE_OP_END || c == XE_OP_OR ||
+                (c == XE_OP_AND && code == XE_OP_AND))
+                break;
+            if ((c & 0xF000) == 0x3000) {
+                ++pending;
+                continue;
+            }
+            if (c == XE_OP_REDUCE) {
+                if (!pending) break;
+                --pending;
+            }
+        }
+        return j;
+    }
+
+    // ---- postfix steps
+    LONG Postfix(const Xe_ExprOp& op, int& i) {
+        const unsigned short code = op.m_nCode;
+        if (code != XE_OP_POSTINC && code != XE_OP_POSTDEC) {
+            i = m_count;
+            return 0;
+        }
+        Xe_ExprStackObj& e = m_stack[m_sp];
+        e.GetStaticValue(m_context, m_v);
+        if (IsBlobOrArray(m_v)) return 0;
+        LONG before = m_v.ToInteger();
+        // Steps wrap in 32 bits, as integer arithmetic does.
+        Xe_Variant stepped((LONG)(code == XE_OP_POSTINC ? (uint32_t)before + 1u : (uint32_t)before - 1u));
+        LONG rc = e.SetObjValue(m_context, stepped);
+        if (rc) return rc;
+        e.SetValueType(Xe_Variant(before));
+        return 0;
+    }
+
+    // ---- closers and markers
+    LONG Reduce(const Xe_ExprOp& op, int i) {
+        const unsigned short code = op.m_nCode;
+        int n = code == XE_OP_REDUCE ? (m_sp < op.m_nMarker ? m_sp : op.m_nMarker) : m_sp;
+        LONG rc = 0;
+        for (; n > 0 && !rc; --n) {
+            Xe_ExprStackObj& top = m_stack[m_sp];
+            Xe_ExprStackObj& below = m_stack[m_sp - 1];
+            const unsigned short tc = top.m_info.GetStackOp();
+            if (code == XE_OP_REDUCE && (CodeAt(i + 1) & 0xF) > (tc & 0xF)) break;
+            if (tc == XE_OP_INDEX && code == XE_OP_INDEXEND) return Index(top, below);
+            if (tc == XE_OP_ARGS && (code == XE_OP_COMMA || code == XE_OP_CLOSE))
+                return Argument(top, below, code, i);
+            if (tc == XE_OP_GROUP) {
+                if (code == XE_OP_CLOSE) {
+                    below.SetObject(top);
+                    top.Clear();
+                    --m_sp;
+                }
+                return 0;
+            }
+            if (tc == XE_OP_INDEX) return 0;
+            if (tc == XE_OP_PREINC || tc == XE_OP_PREDEC) rc = Prefix(top, below, tc);
+            else rc = Binary(top, below, tc);
+            if (rc) return rc;
+            Pop();
+        }
+        return rc;
+    }
+
+    void Pop() {
+        m_stack[m_sp].Clear();
+        --m_sp;
+        m_stack[m_sp].SetOpStartIdx(-1);
+    }
+
+    LONG Prefix(Xe_ExprStackObj& top, Xe_ExprStackObj& below, unsigned short tc) {
+        top.GetStaticValue(m_context, m_v);
+        if (!IsBlobOrArray(m_v)) {
+            LONG n = m_v.ToInteger();
+            Xe_Variant stepped((LONG)(tc == XE_OP_PREINC ? (uint32_t)n + 1u : (uint32_t)n - 1u));
+            LONG rc = top.SetObjValue(m_context, stepped);
+            if (rc) return rc;
+        }
+        below.SetObject(top);
+        return 0;
+    }
+
+    LONG Binary(Xe_ExprStackObj& top, Xe_ExprStackObj& below, unsigned short tc) {
+        const Xe_Variant* l = nullptr;
+        const Xe_Variant* r = nullptr;
+        LONG rc = ReadOperand(below, m_context, m_left, l);
+        if (!rc) rc = ReadOperand(top, m_context, m_right, r);
+        if (rc) return rc;
+        Apply(tc, *l, *r, m_v);
+        below.TakeValue(m_v);
+        return 0;
+    }
+
+    // The argument in top goes to the called entry below.
+    LONG Argument(Xe_ExprStackObj& top, Xe_ExprStackObj& below, unsigned short code, int i) {
+        const bool byRef = below.m_info.GetKind() == XE_EXPR_KIND_REF;
+        if (!(top.m_info.GetKind() == XE_EXPR_KIND_NONE && code == XE_OP_CLOSE)) {
+            LONG rc = Read(top, m_context, m_v, byRef);
+            if (rc) return rc;
+            // A reference into top's own arguments (the marker of a temporary) dies
+            // with top below: pass the value instead.
+            if (m_v.vt == XE_VAR_REFERENCE && RefersInto(top.m_args, m_v)) {
+                Xe_Variant held;
+                held.Set(m_v);
+                m_v.Clear();
+                m_v.Set(held);
+            }
+            if (m_v.vt == XE_VAR_REFERENCE) below.m_args.AddRefVar(m_v);
+            else below.m_args.Add(m_v);
+        }
+        top.Clear();
+        if (code == XE_OP_COMMA) {
+            top.m_info.SetStackOp(XE_OP_ARGS);
+            top.SetOpStartIdx(i + 1);
+        } else {
+            --m_sp;
+        }
+        return 0;
+    }
+
+    // The index in top applies to the entry below: a number, else a key text.
+    LONG Index(Xe_ExprStackObj& top, Xe_ExprStackObj& below) {
+        top.GetStaticValue(m_context, m_v);
+        int index = -1;
+        Xe_WString key;
+        if (m_v.vt == XE_VAR_INTEGER || m_v.vt == XE_VAR_DECIMAL) index = m_v.ToInteger();
+        else if (m_v.vt != XE_VAR_NULL) key = m_v.ToString();
+        LONG rc = 0;
+        switch (below.m_info.GetKind()) {
+        case XE_EXPR_KIND_VALUE:
+        case XE_EXPR_KIND_SCRIPTFUNC:
+        case XE_EXPR_KIND_INTFUNC:
+        case XE_EXPR_KIND_REF:
+        case XE_EXPR_KIND_VARINDEX:
+        case XE_EXPR_KIND_PROPERTY:
+        case XE_EXPR_KIND_METHOD:
+        case XE_EXPR_KIND_OBJINDEX:
+            rc = MakeValue(below, m_context, m_scratch);
+            break;
+        default:
+            break;
+        }
+        if (rc) return rc;
+        switch (below.m_info.GetKind()) {
+        case XE_EXPR_KIND_VARIABLE:
+        case XE_EXPR_KIND_DATASET:
+        case XE_EXPR_KIND_COMPONENT:
+        case XE_EXPR_KIND_COMPOSIT:
+            below.m_info.SetIndexed();
+            below.m_nIndex = index;
+            below.m_strKey = key;
+            break;
+        case XE_EXPR_KIND_COLUMN: {
+            Xe_ExprObjColumn& col = below.m_info.GetObjColumn();
+            if (index >= 0) col.row = index;
+            else if (!key.IsEmpty() && col.column.IsEmpty()) col.column = key;
+            break;
+        }
+        default: {
+            Xe_Variant item;
+            if (below.m_info.GetKind() == XE_EXPR_KIND_VALUE && index >= 0) {
+                const Xe_Variant& base = below.m_info.GetValue();
+                if (base.vt == XE_VAR_STRING) {
+                    if (index < base.GetConstStr()->GetLength()) {
+                        WCHAR ch = base.GetConstStr()->GetAt(index);
+                        item.Set(&ch, 1);
+                    }
+                } else if (base.vt == XE_VAR_ARRAY) {
+                    if (const Xe_Variant* it = base.GetConstArray()->GetItem(index)) item.Set(*it);
+                }
+            }
+            if (item.vt == XE_VAR_OBJECT) {
+                Xe_ObjectHolder holder(*item.GetConstObject());
+                rc = below.FromObject(m_context, &holder);
+            } else {
+                below.SetValueType(item);
+            }
+            break;
+        }
+        }
+        top.Clear();
+        --m_sp;
+        return rc;
+    }
+
+    const Xe_ExprOpList& m_ops;
+    Xe_ExprObject* m_context;
+    Resolver m_resolver;
+    const bool m_toEntry;
+    const int m_count;
+    const int m_first;
+    int m_rowContext = -1;
+    EvalStack m_stack;
+    int m_sp = 0;
+    Xe_Variant m_v, m_left, m_right, m_scratch;
+};
+
 } // namespace
 
 int XeExprStackPoolFree() { return g_stackPool.FreeCount(); }
@@ -588,10 +1116,19 @@ LONG Xe_Expr::ExecExpr(Xe_ExprObject* context, Xe_Variant& result) {
     }
     if (m_nState == XE_EXPR_TRACE && !context->IsDebugTraceMode()) return 0;
     if (m_nState == XE_EXPR_SINGLEVAR) {
-        const Xe_WString& name = GetFirstOp()->m_strText;
+        const Xe_ExprOp* first = GetFirstOp();
+        const Xe_WString& name = first->m_strText;
         Xe_Variable* variable = nullptr;
         result.Clear();
-        LONG rc = context->GetCtxVar(name, &variable, &result);
+        LONG rc;
+        if (context->IsPlainScope()) {
+            Xe_ExprObject* beyond = nullptr;
+            variable = xe_scope::Find(context, name, &first->m_slot, beyond);
+            if (variable) rc = 0;
+            else rc = beyond ? beyond->GetCtxVar(name, &variable, &result) : XE_EXPR_NOTFOUND;
+        } else {
+            rc = context->GetCtxVar(name, &variable, &result);
+        }
         if (rc) {
             result.Clear();
             XE_EXPR_REPORT(context, XE_ERR_SCRIPT_VARIABLE, name);
@@ -612,6 +1149,15 @@ LONG Xe_Expr::ExecExprObj(Xe_ExprObject* context, Xe_ExprStackObj& out) {
     LONG rc = Run(context, &out, nullptr);
     if (rc == 0) out.m_info.SetStackOp(XE_OP_END);
     return rc;
+}
+
+LONG Xe_Expr::ExecTail(Xe_ExprObject* context, int first, Xe_Variant& result) {
+    result.Clear();
+    if (m_nState != XE_EXPR_GENERAL || first <= 0 || first >= m_opList.GetCount()) return -1;
+    Evaluator run(m_opList, context, m_nState, m_strExpr, false, first);
+    LONG rc = run.Walk();
+    if (rc) return rc;
+    return run.FinishOperand(result);
 }
 
 LONG Xe_Expr::RunList(Xe_ExprObject* context, Xe_Variant& list) {
@@ -683,290 +1229,8 @@ LONG Xe_Expr::Run(Xe_ExprObject* context, Xe_ExprStackObj* out, Xe_Variant* resu
         break;
     }
 
-    EvalStack stack;
-    Resolver resolver{context, m_nState, m_strExpr};
-    // The index the lookup of a column found serves the read only when that read is
-    // the very next thing done: the next op is an operator that reads its left
-    // operand at once, or the name is the whole expression read into a value.
-    auto KeepColumnIndex = [&](Xe_ExprStackObj& e, int at, int depth, bool toEntry) {
-        if (e.m_info.GetKind() != XE_EXPR_KIND_COLUMN) return;
-        Xe_ExprObjColumn& col = e.m_info.GetObjColumn();
-        if (col.index < 0) return;
-        const int count = m_opList.GetCount();
-        const unsigned short next = at + 1 < count ? m_opList.GetItem(at + 1)->m_nCode : 0;
-        const bool readNow = ((next & 0xF000) == 0x3000 && next != XE_OP_INDEX) ||
-                             (next == XE_OP_END && at + 2 == count && depth == 0 && !toEntry);
-        if (!readNow) col.index = -1;
-    };
-    int sp = 0;
-    stack[0].Clear();
-    stack[0].SetOpStartIdx(0);
-    Xe_Variant v, left, right, scratch;
-    const int count = m_opList.GetCount();
-    LONG rc = 0;
-
-    for (int i = 0; i < count && !rc; ++i) {
-        const Xe_ExprOp& op = *m_opList.GetItem(i);
-        const unsigned short code = op.m_nCode;
-        switch (code & 0xF000) {
-        case 0x1000:
-            switch (code) {
-            case XE_OP_CONST:
-            case XE_OP_STRING:
-            case XE_OP_INTEGER:
-            case XE_OP_DECIMAL:
-                OpValue(op, stack[sp].ResetValue());
-                break;
-            case XE_OP_NAME:
-                rc = resolver.Name(stack[sp], op.m_strText);
-                if (!rc) KeepColumnIndex(stack[sp], i, sp, out != nullptr);
-                break;
-            case XE_OP_CALL:
-                rc = resolver.Call(stack[sp], op.m_strText);
-                break;
-            case XE_OP_REF:
-                rc = resolver.Ref(stack[sp]);
-                break;
-            case XE_OP_MEMBER:
-            case XE_OP_MEMBERCALL:
-                rc = resolver.Member(stack[sp], op.m_strText, code == XE_OP_MEMBERCALL);
-                break;
-            default:
-                i = count;
-                break;
-            }
-            break;
-        case 0x3000: {
-            stack.Reach(sp + 1);
-            Xe_ExprStackObj& below = stack[sp];
-            Xe_ExprStackObj& top = stack[++sp];
-            top.Clear();
-            top.SetOpStartIdx(i + 1);
-            if (code == XE_OP_GROUP && IsCallable(below)) {
-                top.m_info.SetStackOp(XE_OP_ARGS);
-                break;
-            }
-            top.m_info.SetStackOp(code);
-            if (code == XE_OP_INDEX) break;
-            rc = MakeValue(below, context, v);
-            if (rc) break;
-            if (code != XE_OP_AND && code != XE_OP_OR) break;
-            {
-                // A value that decides the result skips the right operand.
-                const Xe_Variant& decided =
-                    below.m_info.GetKind() == XE_EXPR_KIND_VALUE ? below.m_info.GetValue() : v;
-                LONG truth = decided.ToInteger();
-                if (code == XE_OP_AND ? truth != 0 : truth == 0) break;
-            }
-            top.ResetValue().Set((LONG)(code == XE_OP_AND ? 0 : 1));
-            int open = 0, pending = 0, j = i + 1;
-            for (; j < count; ++j) {
-                unsigned short c = m_opList.GetItem(j)->m_nCode;
-                if (c == XE_OP_GROUP || c == XE_OP_INDEX) {
-                    ++open;
-                    continue;
-                }
-                if (c == XE_OP_CLOSE || c == XE_OP_INDEXEND) {
-                    if (!open) break;
-                    --open;
-                    continue;
-                }
-                if (open) continue;
-                if (c == XE_OP_COMMA || c == XE_OP_END || c == XE_OP_OR ||
-                    (c == XE_OP_AND && code == XE_OP_AND))
-                    break;
-                if ((c & 0xF000) == 0x3000) {
-                    ++pending;
-                    continue;
-                }
-                if (c == XE_OP_REDUCE) {
-                    if (!pending) break;
-                    --pending;
-                }
-            }
-            i = j - 1;
-            break;
-        }
-        case 0x4000: {
-            if (code != XE_OP_POSTINC && code != XE_OP_POSTDEC) {
-                i = count;
-                break;
-            }
-            Xe_ExprStackObj& e = stack[sp];
-            e.GetStaticValue(context, v);
-            if (IsBlobOrArray(v)) break;
-            LONG before = v.ToInteger();
-            // Steps wrap in 32 bits, as integer arithmetic does.
-            Xe_Variant stepped((LONG)(code == XE_OP_POSTINC ? (uint32_t)before + 1u : (uint32_t)before - 1u));
-            rc = e.SetObjValue(context, stepped);
-            if (rc) break;
-            e.SetValueType(Xe_Variant(before));
-            break;
-        }
-        case 0x7000: {
-            int n = code == XE_OP_REDUCE ? (sp < op.m_nMarker ? sp : op.m_nMarker) : sp;
-            for (; n > 0 && !rc; --n) {
-                Xe_ExprStackObj& top = stack[sp];
-                Xe_ExprStackObj& below = stack[sp - 1];
-                const unsigned short tc = top.m_info.GetStackOp();
-                if (code == XE_OP_REDUCE && i + 1 < count &&
-                    (m_opList.GetItem(i + 1)->m_nCode & 0xF) > (tc & 0xF))
-                    break;
-                if (tc == XE_OP_INDEX && code == XE_OP_INDEXEND) {
-                    // The index: a number, else a key text.
-                    top.GetStaticValue(context, v);
-                    int index = -1;
-                    Xe_WString key;
-                    if (v.vt == XE_VAR_INTEGER || v.vt == XE_VAR_DECIMAL) index = v.ToInteger();
-                    else if (v.vt != XE_VAR_NULL) key = v.ToString();
-                    switch (below.m_info.GetKind()) {
-                    case XE_EXPR_KIND_VALUE:
-                    case XE_EXPR_KIND_SCRIPTFUNC:
-                    case XE_EXPR_KIND_INTFUNC:
-                    case XE_EXPR_KIND_REF:
-                    case XE_EXPR_KIND_VARINDEX:
-                    case XE_EXPR_KIND_PROPERTY:
-                    case XE_EXPR_KIND_METHOD:
-                    case XE_EXPR_KIND_OBJINDEX:
-                        rc = MakeValue(below, context, scratch);
-                        break;
-                    default:
-                        break;
-                    }
-                    if (rc) break;
-                    switch (below.m_info.GetKind()) {
-                    case XE_EXPR_KIND_VARIABLE:
-                    case XE_EXPR_KIND_DATASET:
-                    case XE_EXPR_KIND_COMPONENT:
-                    case XE_EXPR_KIND_COMPOSIT:
-                        below.m_info.SetIndexed();
-                        below.m_nIndex = index;
-                        below.m_strKey = key;
-                        break;
-                    case XE_EXPR_KIND_COLUMN: {
-                        Xe_ExprObjColumn& col = below.m_info.GetObjColumn();
-                        if (index >= 0) col.row = index;
-                        else if (!key.IsEmpty() && col.column.IsEmpty()) col.column = key;
-                        break;
-                    }
-                    default: {
-                        Xe_Variant item;
-                        if (below.m_info.GetKind() == XE_EXPR_KIND_VALUE && index >= 0) {
-                            const Xe_Variant& base = below.m_info.GetValue();
-                            if (base.vt == XE_VAR_STRING) {
-                                if (index < base.GetConstStr()->GetLength()) {
-                                    WCHAR ch = base.GetConstStr()->GetAt(index);
-                                    item.Set(&ch, 1);
-                                }
-                            } else if (base.vt == XE_VAR_ARRAY) {
-                                if (const Xe_Variant* it = base.GetConstArray()->GetItem(index))
-                                    item.Set(*it);
-                            }
-                        }
-                        if (item.vt == XE_VAR_OBJECT) {
-                            Xe_ObjectHolder holder(*item.GetConstObject());
-                            rc = below.FromObject(context, &holder);
-                        } else {
-                            below.SetValueType(item);
-                        }
-                        break;
-                    }
-                    }
-                    top.Clear();
-                    --sp;
-                    break;
-                }
-                if (tc == XE_OP_ARGS && (code == XE_OP_COMMA || code == XE_OP_CLOSE)) {
-                    const bool byRef = below.m_info.GetKind() == XE_EXPR_KIND_REF;
-                    if (!(top.m_info.GetKind() == XE_EXPR_KIND_NONE && code == XE_OP_CLOSE)) {
-                        rc = Read(top, context, v, byRef);
-                        if (rc) break;
-                        // A reference into top's own arguments (the marker of a
-                        // temporary) dies with top below: pass the value instead.
-                        if (v.vt == XE_VAR_REFERENCE && RefersInto(top.m_args, v)) {
-                            Xe_Variant held;
-                            held.Set(v);
-                            v.Clear();
-                            v.Set(held);
-                        }
-                        if (v.vt == XE_VAR_REFERENCE) below.m_args.AddRefVar(v);
-                        else below.m_args.Add(v);
-                    }
-                    top.Clear();
-                    if (code == XE_OP_COMMA) {
-                        top.m_info.SetStackOp(XE_OP_ARGS);
-                        top.SetOpStartIdx(i + 1);
-                    } else {
-                        --sp;
-                    }
-                    break;
-                }
-                if (tc == XE_OP_GROUP) {
-                    if (code == XE_OP_CLOSE) {
-                        below.SetObject(top);
-                        top.Clear();
-                        --sp;
-                    }
-                    break;
-                }
-                if (tc == XE_OP_INDEX) break;
-                if (tc == XE_OP_PREINC || tc == XE_OP_PREDEC) {
-                    top.GetStaticValue(context, v);
-                    if (!IsBlobOrArray(v)) {
-                        LONG n2 = v.ToInteger();
-                        Xe_Variant stepped(
-                            (LONG)(tc == XE_OP_PREINC ? (uint32_t)n2 + 1u : (uint32_t)n2 - 1u));
-                        rc = top.SetObjValue(context, stepped);
-                        if (rc) break;
-                    }
-                    below.SetObject(top);
-                } else {
-                    const Xe_Variant* l = nullptr;
-                    const Xe_Variant* r = nullptr;
-                    rc = Operand(below, context, left, l);
-                    if (!rc) rc = Operand(top, context, right, r);
-                    if (rc) break;
-                    Apply(tc, *l, *r, v);
-                    below.TakeValue(v);
-                }
-                top.Clear();
-                --sp;
-                stack[sp].SetOpStartIdx(-1);
-            }
-            break;
-        }
-        default:
-            i = count;
-            break;
-        }
-    }
+    Evaluator run(m_opList, context, m_nState, m_strExpr, out != nullptr);
+    LONG rc = run.Walk();
     if (rc) return rc;
-    Xe_ExprStackObj& base = stack[0];
-    if (out) {
-        out->Set(base);
-        out->m_info.SetStackOp(XE_OP_END);
-        return 0;
-    }
-    const unsigned short kind = base.m_info.GetKind();
-    if (kind == XE_EXPR_KIND_NONE) {
-        result->Clear();
-        return 0;
-    }
-    if (kind == XE_EXPR_KIND_VALUE) {
-        result->Clear();
-        result->Set(base.m_info.GetValue());
-        return 0;
-    }
-    rc = base.GetObjValue(context, *result, 0);
-    if (kind == XE_EXPR_KIND_REF && result->vt == XE_VAR_REFERENCE) {
-        // The marker's arguments go back with the stack: the result keeps the value
-        // they stand for, never an address into them.
-        const Xe_Variant* target = result->GetConstReference();
-        while (target && target->vt == XE_VAR_REFERENCE) target = target->GetConstReference();
-        Xe_Variant keep;
-        if (target) keep.Set(*target);
-        result->Clear();
-        result->Set(keep);
-    }
-    return CheckHost(base, context, rc, true);
+    return run.Finish(out, result);
 }

@@ -40,7 +40,7 @@ Xe_ExprObjInfo::Shape Xe_ExprObjInfo::ShapeOf(unsigned short kind) {
     }
 }
 
-void Xe_ExprObjInfo::Clear() {
+void Xe_ExprObjInfo::ClearPayload() {
     switch (ShapeOf(m_nKind)) {
     case SHAPE_VALUE:
         u.value.~Xe_Variant();

@@ -31,3 +31,8 @@ extern Xe_ExprScriptLink g_exprScriptLink;
 
 // A value that holds an object stands for its default property (empty without one).
 LONG XeExprDeref(const Xe_Variant& value, Xe_Variant& out);
+
+class Xe_ExprDataset;
+// The cell a column entry reads: of the pivot column on a pivot dataset, of the
+// original buffer when the dataset object reads an original row.
+void XeReadColumnCell(Xe_ExprDataset* ds, int row, int column, Xe_Variant& value);

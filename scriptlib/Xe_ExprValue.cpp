@@ -42,6 +42,12 @@ LONG XeExprDeref(const Xe_Variant& value, Xe_Variant& out) {
     return holder->GetProperty(Xe_WString(dp), nullptr, out);
 }
 
+void XeReadColumnCell(Xe_ExprDataset* ds, int row, int column, Xe_Variant& value) {
+    if (ds->DsIsPivot()) ds->DsGetColumn(row, column, value, ds->GetPivotColIdx());
+    else if (ds->IsOriginalRow()) ds->DsGetOrgBuffColumn(row, column, value);
+    else ds->DsGetColumn(row, column, value, -1);
+}
+
 // ---------------------------------------------------------------- basics
 
 Xe_ExprStackObj& Xe_ExprStackObj::operator=(const Xe_ExprStackObj& other) {
@@ -51,21 +57,6 @@ Xe_ExprStackObj& Xe_ExprStackObj::operator=(const Xe_ExprStackObj& other) {
     return *this;
 }
 
-void Xe_ExprStackObj::Clear() {
-    m_info.Clear();
-    m_info.SetStackOp(0);
-    m_nIndex = -1;
-    if (!m_strKey.IsEmpty()) m_strKey.Empty();
-    if (m_args.Count()) m_args.Clear();
-}
-
-void Xe_ExprStackObj::ClearValue() {
-    m_info.Clear();
-    m_nIndex = -1;
-    if (!m_strKey.IsEmpty()) m_strKey.Empty();
-    if (m_args.Count()) m_args.Clear();
-    m_nObjStat = 0;
-}
 
 void Xe_ExprStackObj::SetValueType(const Xe_Variant& value) {
     const char* at = reinterpret_cast<const char*>(&value);
@@ -460,9 +451,7 @@ LONG Xe_ExprStackObj::ReadColumn(Xe_ExprObject* context, Xe_Variant& value, bool
         return XE_EXPR_REPORT(context, XE_ERR_SCRIPT_COLUMN, GetObjID(), col.column);
     }
     if (!aggregate) {
-        if (ds->DsIsPivot()) ds->DsGetColumn(row, ci, value, ds->GetPivotColIdx());
-        else if (ds->IsOriginalRow()) ds->DsGetOrgBuffColumn(row, ci, value);
-        else ds->DsGetColumn(row, ci, value, -1);
+        XeReadColumnCell(ds, row, ci, value);
         return 0;
     }
     if (ds->IsOriginalRow()) {

@@ -235,6 +235,7 @@ Xe_Script& Xe_Script::operator=(const Xe_Script& other) {
     m_nCodePage = other.m_nCodePage;
     m_strText = other.m_strText;
     m_funcs = other.m_funcs;
+    ++m_nFuncGeneration;
     m_vars = other.m_vars;
     return *this;
 }
@@ -248,6 +249,7 @@ void Xe_Script::Clear() {
     }
     m_vars.Clear();
     m_funcs.Clear();
+    ++m_nFuncGeneration;
 }
 
 LONG Xe_Script::Parse(const Xe_WString& name, const WCHAR* text, Xe_ScriptLoadHandler* handler,

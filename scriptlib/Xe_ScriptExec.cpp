@@ -6,6 +6,8 @@
 
 #include "Xe_MessageList.h"
 #include "Xe_Script.h"
+#include "Xe_ScriptScope.h"
+#include "Xe_StrFunc.h"
 #include "Xe_VarOperators.h"
 
 namespace {
@@ -94,7 +96,11 @@ struct Xe_ScriptFunc::Runner {
             rs.abort = XE_EXPR_REPORT(parent, XE_ERR_SCRIPT_CALLDEPTH, f.m_strName);
             return rs.abort;
         }
+        // A list that cannot add a name to its scope runs in its parent's, which
+        // answers every name as an empty scope of its own would pass it on.
+        if (!link && !list.MayDeclare()) return f.ExecBody(list, parent, result);
         Xe_ScriptContext ctx(parent, f.m_pScript);
+        ctx.MarkPlainScope();
         if (link) link->PushCallFrame(200, f.m_pScript, &f, &ctx, line, FrameText(f.m_strName, tag, line));
         LONG rc = f.ExecBody(list, &ctx, result);
         if (link) link->PopCallFrame(200, f.m_pScript, &f, &ctx);
@@ -119,10 +125,34 @@ struct Xe_ScriptFunc::Runner {
 
     // Looks a variable up for a step or compound assignment; 0, or the code that
     // ends the list (reported in system-log mode).
-    LONG Lookup(Xe_ExprObject* ctx, const Xe_WString& name, Xe_Variable*& var, Xe_Variant& value) {
+    LONG Lookup(Xe_ExprObject* ctx, const Xe_WString& name, Xe_ExprNameSlot* slot,
+                Xe_Variable*& var, Xe_Variant& value) {
         var = nullptr;
-        if (ctx->GetCtxVar(name, &var, &value) == 0) return 0;
+        if (ctx->IsPlainScope()) {
+            Xe_ExprObject* beyond = nullptr;
+            var = xe_scope::Find(ctx, name, slot, beyond);
+            if (var || (beyond && beyond->GetCtxVar(name, &var, &value) == 0)) return 0;
+            var = nullptr;
+        } else if (ctx->GetCtxVar(name, &var, &value) == 0) {
+            return 0;
+        }
         return XE_EXPR_REPORT(ctx, XE_ERR_SCRIPT_VARIABLE, name);
+    }
+
+    // SetCtxVar of the context, through the scopes' slot when it is one of them.
+    static void SetVar(Xe_ExprObject* ctx, const Xe_WString& name, Xe_ExprNameSlot* slot,
+                       const Xe_Variant& v, int create) {
+        if (ctx->IsPlainScope()) xe_scope::Set(ctx, name, slot, v, create);
+        else ctx->SetCtxVar(name, v, create);
+    }
+
+    // current + right into current, in place where both are texts: a text held
+    // only by its variable grows in its own buffer (doubling), so building a text
+    // piece by piece takes time in proportion to its length.
+    static bool AppendInPlace(Xe_Variant& current, const Xe_Variant& right) {
+        if (current.vt != XE_VAR_STRING || right.vt != XE_VAR_STRING) return false;
+        *current.GetStr() += *right.GetConstStr();
+        return true;
     }
 
     LONG Store(Xe_ExprObject* ctx, const Xe_WString& name, Xe_Variable* var, const Xe_Variant& v) {
@@ -134,18 +164,84 @@ struct Xe_ScriptFunc::Runner {
         return 0;
     }
 
-    LONG CompoundByName(Xe_ExprObject* ctx, const Xe_WString& name, int opIndex,
-                        const Xe_Variant& right, bool& end) {
+    LONG CompoundByName(Xe_ExprObject* ctx, const Xe_WString& name, Xe_ExprNameSlot* slot,
+                        int opIndex, const Xe_Variant& right, bool& end) {
         Xe_Variable* var = nullptr;
         Xe_Variant current;
-        LONG rc = Lookup(ctx, name, var, current);
+        LONG rc = Lookup(ctx, name, slot, var, current);
         if (rc) {
             end = true;
             return rc;
         }
+        if (var && opIndex == 0 && AppendInPlace(var->GetVar(), right)) return 0;
         Xe_Variant out;
         ApplyOp(opIndex, var ? var->GetVar() : current, right, out);
         return Store(ctx, name, var, out);
+    }
+
+    // «s = s + rest» with s a text variable of the interpreter's scopes and rest
+    // without calls, steps or members, all of whose operators bind tighter than +:
+    // rest is evaluated on its own, as the right operand of that + would be, and a
+    // text result is appended to s in its own buffer. The outcome is the whole
+    // expression's: s is read first, an error stores an empty value, and anything
+    // but two texts is added as the operator adds.
+    bool Appending(Xe_ScriptOpVar& rec, Xe_ExprObject* ctx, LONG& rc) {
+        if (!ctx->IsPlainScope() || rec.m_expr.GetState() != XE_EXPR_GENERAL) return false;
+        const Xe_ExprOpList& ops = rec.m_expr.GetOpList();
+        const int n = ops.GetCount();
+        if (n < 4 || ops.GetItem(0)->m_nCode != XE_OP_NAME || ops.GetItem(1)->m_nCode != XE_OP_ADD)
+            return false;
+        int open = 0;
+        for (int i = 2; i < n - 1; ++i) {
+            const unsigned short c = ops.GetItem(i)->m_nCode;
+            switch (c) {
+            case XE_OP_CALL:
+            case XE_OP_REF:
+            case XE_OP_MEMBER:
+            case XE_OP_MEMBERCALL:
+            case XE_OP_PREINC:
+            case XE_OP_PREDEC:
+            case XE_OP_POSTINC:
+            case XE_OP_POSTDEC:
+            case XE_OP_COMMA:
+                return false;
+            case XE_OP_GROUP:
+            case XE_OP_INDEX:
+                ++open;
+                continue;
+            case XE_OP_CLOSE:
+            case XE_OP_INDEXEND:
+                --open;
+                continue;
+            default:
+                if (!open && (c & 0xF000) == 0x3000 && (c & 0xF) <= (XE_OP_ADD & 0xF)) return false;
+                continue;
+            }
+        }
+        if (xe_stricmp2W(ops.GetItem(0)->m_strText, rec.m_strName) != 0) return false;
+        Xe_ExprObject* beyond = nullptr;
+        Xe_Variable* var = xe_scope::Find(ctx, rec.m_strName, &rec.m_slot, beyond);
+        if (!var || var->GetVar().vt != XE_VAR_STRING) return false;
+
+        Xe_Variant left(var->GetVar());
+        Xe_Variant right;
+        rc = rec.m_expr.ExecTail(ctx, 2, right);
+        if (rc == RC_STOP) return true;
+        if (rc) {
+            SetVar(ctx, rec.m_strName, &rec.m_slot, Xe_Variant(), 1);
+            return true;
+        }
+        Xe_Variable* now = xe_scope::Find(ctx, rec.m_strName, &rec.m_slot, beyond);
+        if (now == var && var->GetVar().vt == XE_VAR_STRING && right.vt == XE_VAR_STRING &&
+            (const WCHAR*)*var->GetVar().GetConstStr() == (const WCHAR*)*left.GetConstStr()) {
+            left.Clear();
+            AppendInPlace(var->GetVar(), right);
+            return true;
+        }
+        Xe_Variant out;
+        Var_Add(left, right, out);
+        SetVar(ctx, rec.m_strName, &rec.m_slot, out, 1);
+        return true;
     }
 
     LONG Exec(const Xe_ScriptOp& op, Xe_ExprObject* ctx, bool& end) {
@@ -181,7 +277,7 @@ struct Xe_ScriptFunc::Runner {
             Xe_ScriptOpVar* rec = op.GetVar();
             Xe_Variable* var = nullptr;
             Xe_Variant current;
-            LONG rc = Lookup(ctx, rec->m_strName, var, current);
+            LONG rc = Lookup(ctx, rec->m_strName, &rec->m_slot, var, current);
             if (rc) {
                 end = true;
                 return rc;
@@ -191,10 +287,12 @@ struct Xe_ScriptFunc::Runner {
         }
         case XE_SOP_VARSET: {
             Xe_ScriptOpVar* rec = op.GetVar();
+            LONG rc;
+            if (Appending(*rec, ctx, rc)) return rc;
             Xe_Variant v;
-            LONG rc = rec->m_expr.ExecExpr(ctx, v);
+            rc = rec->m_expr.ExecExpr(ctx, v);
             if (rc == RC_STOP) return rc;
-            ctx->SetCtxVar(rec->m_strName, v, 1);
+            SetVar(ctx, rec->m_strName, &rec->m_slot, v, 1);
             return rc;
         }
         case XE_SOP_VARADD:
@@ -206,7 +304,8 @@ struct Xe_ScriptFunc::Runner {
             Xe_Variant right;
             LONG rc = rec->m_expr.ExecExpr(ctx, right);
             if (rc == RC_STOP) return rc;
-            LONG r2 = CompoundByName(ctx, rec->m_strName, (code - XE_SOP_VARADD) >> 4, right, end);
+            LONG r2 = CompoundByName(ctx, rec->m_strName, &rec->m_slot, (code - XE_SOP_VARADD) >> 4,
+                                     right, end);
             return end ? r2 : rc;
         }
         case XE_SOP_SIMPLE: {
@@ -248,12 +347,13 @@ struct Xe_ScriptFunc::Runner {
         LONG rc = rec.m_expr.ExecExpr(ctx, value);
         if (rc == RC_STOP) return rc;
         if (rec.m_target.GetState() == XE_EXPR_SINGLEVAR) {
-            const Xe_WString& name = rec.m_target.GetFirstOp()->m_strText;
+            const Xe_ExprOp* first = rec.m_target.GetFirstOp();
+            const Xe_WString& name = first->m_strText;
             if (code == XE_SOP_SET) {
-                ctx->SetCtxVar(name, value, 1);
+                SetVar(ctx, name, &first->m_slot, value, 1);
                 return rc;
             }
-            LONG r2 = CompoundByName(ctx, name, (code - XE_SOP_SETADD) >> 4, value, end);
+            LONG r2 = CompoundByName(ctx, name, &first->m_slot, (code - XE_SOP_SETADD) >> 4, value, end);
             return end ? r2 : rc;
         }
         Xe_ExprStackObj target;
@@ -285,6 +385,7 @@ struct Xe_ScriptFunc::Runner {
         LONG rc = Header(rec.m_init, ctx);
         if (rc == RC_STOP || rs.abort) return rs.abort ? rs.abort : rc;
         Xe_ScriptContext loop(ctx, f.m_pScript);
+        loop.MarkPlainScope();
         LONG last = 0;
         for (bool first = true;; first = false) {
             if (!Step(rs, ctx, f.m_strName)) return rs.abort;
@@ -307,6 +408,7 @@ struct Xe_ScriptFunc::Runner {
 
     LONG While(Xe_ScriptOpWhile& rec, int line, Xe_ExprObject* ctx) {
         Xe_ScriptContext loop(ctx, f.m_pScript);
+        loop.MarkPlainScope();
         LONG last = 0;
         for (;;) {
             if (!Step(rs, ctx, f.m_strName)) return rs.abort;
@@ -422,6 +524,7 @@ LONG Xe_ScriptFunc::ExecFunc(const Xe_VariantList* args, Xe_Variant& result) {
     const Xe_ScriptOpList params(m_params);
     const Xe_ScriptOpList body(m_body);
     Xe_ScriptContext ctx(m_pScript, m_pScript);
+    ctx.MarkPlainScope();
     for (int i = 0, n = params.Count(); i < n; ++i) {
         const Xe_ScriptOp* p = params.GetItem(i);
         const Xe_ScriptOpVar* rec = p ? p->GetVar() : nullptr;

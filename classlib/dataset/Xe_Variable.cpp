@@ -85,7 +85,11 @@ int Xe_VariableList::FindId(const WCHAR* id) const {
 
 Xe_Variable* Xe_VariableList::GetSafeItem(int index) {
     if (index < 0 || index >= Count()) return nullptr;
-    return static_cast<Xe_Variable*>(m_list.GetSafeItem(index, 0));
+    void* before = m_list.GetItem(index);
+    void* item = m_list.GetSafeItem(index, 0);
+    // A shared item was copied for this list: its address changed.
+    if (item != before) ++m_nGeneration;
+    return static_cast<Xe_Variable*>(item);
 }
 
 const Xe_Variable* Xe_VariableList::GetItemNN(int index) const {
@@ -106,11 +110,13 @@ const Xe_Variant& Xe_VariableList::Var(int index) const {
 
 int Xe_VariableList::Add(const Xe_Variable* variable) {
     if (!variable || variable->m_strId.IsEmpty()) return -1;
+    ++m_nGeneration;
     return m_list.Add(variable);
 }
 
 int Xe_VariableList::AddLink(const Xe_Variable* variable) {
     if (!variable || variable->m_strId.IsEmpty()) return -1;
+    ++m_nGeneration;
     return m_list.AddLink(const_cast<Xe_Variable*>(variable));
 }
 
@@ -225,12 +231,16 @@ int Xe_VariableList::SetStr(const WCHAR* text) {
 }
 
 int Xe_VariableList::Assign(const Xe_VariableList* other) {
-    if (other && other != this) m_list = other->m_list;
+    if (other && other != this) {
+        m_list = other->m_list;
+        ++m_nGeneration;
+    }
     return Count();
 }
 
 int Xe_VariableList::Append(const Xe_VariableList* other) {
     if (!other) return Count();
+    ++m_nGeneration;
     const Xe_VariableList src(*other);
     for (int i = 0; i < src.Count(); ++i) {
         const Xe_Variable* v = src.GetItem(i);

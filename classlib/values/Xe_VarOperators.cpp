@@ -413,6 +413,10 @@ void Var_Sub(const Xe_Variant& a, const Xe_Variant& b, Xe_Variant& result) {
 }
 
 void Var_Mul(const Xe_Variant& a, const Xe_Variant& b, Xe_Variant& result) {
+    if (a.vt == XE_VAR_INTEGER && b.vt == XE_VAR_INTEGER) {
+        result = WrapMul(a.ToInteger(), b.ToInteger());
+        return;
+    }
     Strict(a, b, result, MulValues, TextAs::Number);
 }
 
@@ -421,6 +425,12 @@ void Var_Div(const Xe_Variant& a, const Xe_Variant& b, Xe_Variant& result) {
 }
 
 void Var_Mod(const Xe_Variant& a, const Xe_Variant& b, Xe_Variant& result) {
+    if (a.vt == XE_VAR_INTEGER && b.vt == XE_VAR_INTEGER) {
+        Xe_Variant out;
+        ModValues(a, b, out);
+        result = out;
+        return;
+    }
     Strict(a, b, result, ModValues, TextAs::Integer);
 }
 
@@ -437,6 +447,10 @@ int Var_Cmp(const Xe_Variant& a, const Xe_Variant& b, short code) {
         return r->vt == XE_VAR_NULL &&
                (code == XE_VAROP_EQ || code == XE_VAROP_GE || code == XE_VAROP_LE);
     if (r->vt == XE_VAR_NULL) return 0;
+    if (l->vt == XE_VAR_INTEGER && r->vt == XE_VAR_INTEGER) {
+        const LONG x = l->ToInteger(), y = r->ToInteger();
+        return Holds(x < y ? -1 : x > y ? 1 : 0, code);
+    }
     if (l->vt == r->vt) return Holds(l->Compare(*r), code);
 
     // Objects stand for their default property; one without stays null.

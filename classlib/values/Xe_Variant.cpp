@@ -20,20 +20,11 @@ static_assert(sizeof(Xe_DateTime) <= Xe_Variant::VALUE_SIZE, "value area too sma
 
 // ---- construction
 
-Xe_Variant::Xe_Variant(const Xe_Variant& v) : Xe_Variant() {
-    Set(v);
-}
 Xe_Variant::Xe_Variant(const Xe_WString& s) : Xe_Variant() {
     Set(s);
 }
 Xe_Variant::Xe_Variant(const WCHAR* text, int length) : Xe_Variant() {
     SetStr(text, length);
-}
-Xe_Variant::Xe_Variant(LONG n) : Xe_Variant() {
-    Set(n);
-}
-Xe_Variant::Xe_Variant(double x) : Xe_Variant() {
-    Set(x);
 }
 Xe_Variant::Xe_Variant(const Xe_VariantList& list) : Xe_Variant() {
     Set(list);
@@ -48,11 +39,6 @@ Xe_Variant::Xe_Variant(const Xe_DateTime& d) : Xe_Variant() {
     Set(d);
 }
 
-void Xe_Variant::Init() {
-    vt = XE_VAR_NULL;
-    std::memset(m_value, 0, sizeof m_value);
-}
-
 void Xe_Variant::InitWithMemory(Xe_Variant* p) {
     if (p) ::new (p) Xe_Variant;
 }
@@ -61,7 +47,7 @@ void Xe_Variant::FreeWithMemory(Xe_Variant* p) {
     if (p) p->~Xe_Variant();
 }
 
-void Xe_Variant::Clear() {
+void Xe_Variant::ClearResource() {
     switch (vt) {
     case XE_VAR_STRING:
         GetStr()->~Xe_WString();
@@ -153,7 +139,7 @@ void Xe_Variant::CopyValue(const Xe_Variant& source) {
     }
 }
 
-Xe_Variant& Xe_Variant::Set(const Xe_Variant& v) {
+Xe_Variant& Xe_Variant::SetVariant(const Xe_Variant& v) {
     const Xe_Variant* source = &v;
     Xe_Variant* target = this;
     for (;;) {
@@ -180,11 +166,11 @@ Xe_Variant& Xe_Variant::Store(unsigned short code, const A&... args) {
     return *this;
 }
 
-Xe_Variant& Xe_Variant::Set(LONG n) {
+Xe_Variant& Xe_Variant::StoreInteger(LONG n) {
     return Store<LONG>(XE_VAR_INTEGER, n);
 }
 
-Xe_Variant& Xe_Variant::Set(double x) {
+Xe_Variant& Xe_Variant::StoreDecimal(double x) {
     return Store<double>(XE_VAR_DECIMAL, x);
 }
 

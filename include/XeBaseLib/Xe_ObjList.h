@@ -73,12 +73,20 @@ public:
     ~Xe_ObjList() { ReleaseList(); }
     void Clear() { ReleaseList(); }
 
-    int Count() const;
+    int Count() const {
+        return m_pItems ? (reinterpret_cast<const Xe_BufferData*>(m_pItems) - 1)->nDataLength /
+                              (int)sizeof(Xe_ObjBufData*)
+                        : 0;
+    }
     int IsSorted() const { return m_bSorted; }
     Xe_ListObjHandler* GetHandler() const { return m_pHandler; }
 
     // The object at index; null out of range or for an empty item.
-    void* GetItem(int index) const;
+    void* GetItem(int index) const {
+        if (index < 0 || index >= Count()) return nullptr;
+        Xe_ObjBufData* slot = m_pItems[index];
+        return slot ? slot->object() : nullptr;
+    }
     void* operator[](int index) const { return GetItem(index); }
     // A writable object of this list's own at index; past the end it is created
     // when create is set.

@@ -58,7 +58,14 @@ public:
 
     int Count() const { return m_list.Count(); }
     int IsSorted() const { return m_list.IsSorted(); }
-    void Clear() { m_list.Clear(); }
+    void Clear() {
+        m_list.Clear();
+        ++m_nGeneration;
+    }
+    // Changes whenever items are added, removed, replaced or move to other
+    // addresses (never for a value changed in place): whoever keeps an item's
+    // address or index checks it before using them again.
+    unsigned int GetGeneration() const { return m_nGeneration; }
 
     int FindId(const WCHAR* id) const;
     const Xe_Variable* GetItem(int index) const {
@@ -89,7 +96,10 @@ public:
     // Replaces the list by the items of an argument text (a=1 b='x y' c); the new
     // count, -1 for a null text.
     int SetStr(const WCHAR* text);
-    int Delete(int index) { return m_list.Delete(index, 1); }
+    int Delete(int index) {
+        ++m_nGeneration;
+        return m_list.Delete(index, 1);
+    }
 
     int Assign(const Xe_VariableList* other);
     Xe_VariableList& operator=(const Xe_VariableList& other) {
@@ -127,6 +137,7 @@ public:
 
 private:
     Xe_ObjList m_list;
+    unsigned int m_nGeneration = 0;
 };
 
 class XE_CLASS_API Xe_VariableListChain {

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "Xe_AString.h"
 #include "Xe_Buffer.h"
@@ -104,28 +105,43 @@ public:
     static constexpr int VALUE_SIZE = 4 * sizeof(void*);
 
     // ---- construction
-    Xe_Variant() : vt(XE_VAR_NULL), m_value{} {}
-    Xe_Variant(const Xe_Variant& v);
+    Xe_Variant() : vt(XE_VAR_NULL) { ZeroValue(); }
+    Xe_Variant(const Xe_Variant& v) : Xe_Variant() { Set(v); }
     Xe_Variant(const Xe_WString& s);
     Xe_Variant(const WCHAR* text, int length = -1);
-    Xe_Variant(LONG n);
-    Xe_Variant(double x);
+    Xe_Variant(LONG n) : Xe_Variant() { Set(n); }
+    Xe_Variant(double x) : Xe_Variant() { Set(x); }
     Xe_Variant(const Xe_VariantList& list);
     Xe_Variant(const Xe_ObjectHolder& holder);
     Xe_Variant(const Xe_Currency& c);
     Xe_Variant(const Xe_DateTime& d);
-    ~Xe_Variant() { Clear(); }
+    ~Xe_Variant() {
+        if (HoldsResource(vt)) ClearResource();
+    }
 
     // Zeroes the type code and the value area without releasing anything (raw
     // memory only).
-    void Init();
+    void Init() {
+        vt = XE_VAR_NULL;
+        ZeroValue();
+    }
     static void InitWithMemory(Xe_Variant* p);
     static void FreeWithMemory(Xe_Variant* p);
 
     // ---- setters (all but SetReference follow references first)
-    Xe_Variant& Set(LONG n);
+    // Numbers and copies of numbers into a variant that holds no buffer and is no
+    // reference are stored in place; everything else goes the general way.
+    Xe_Variant& Set(LONG n) {
+        if (!IsPlainSlot()) return StoreInteger(n);
+        PutNumber(XE_VAR_INTEGER, &n, sizeof n);
+        return *this;
+    }
     Xe_Variant& operator=(LONG n) { return Set(n); }
-    Xe_Variant& Set(double x);
+    Xe_Variant& Set(double x) {
+        if (!IsPlainSlot()) return StoreDecimal(x);
+        PutNumber(XE_VAR_DECIMAL, &x, sizeof x);
+        return *this;
+    }
     Xe_Variant& operator=(double x) { return Set(x); }
     Xe_Variant& Set(const Xe_WString& s);
     Xe_Variant& operator=(const Xe_WString& s) { return Set(s); }
@@ -158,14 +174,27 @@ public:
     Xe_Variant& operator=(const Xe_VariantList& list) { return Set(list); }
     Xe_Variant& Set(const Xe_ObjectHolder& holder);
     Xe_Variant& SetObject(Xe_Object* context, Xe_Object* component, Xe_Object* object);
-    Xe_Variant& Set(const Xe_Variant& v);
+    Xe_Variant& Set(const Xe_Variant& v) {
+        if (&v != this && IsPlainSlot() && IsNumberCode(v.vt)) {
+            PutNumber(v.vt, v.m_value, 8);
+            return *this;
+        }
+        if (&v != this && IsPlainSlot() && v.vt == XE_VAR_NULL) {
+            Init();
+            return *this;
+        }
+        return SetVariant(v);
+    }
     Xe_Variant& operator=(const Xe_Variant& v) { return Set(v); }
     // Null: clears a reference's target; leaves any other variant unchanged.
     Xe_Variant& operator=(const Xe_Variant* v);
     Xe_Variant& SetReference(const Xe_Variant* target);
 
     // Releases what the value owns; does not follow references.
-    void Clear();
+    void Clear() {
+        if (HoldsResource(vt)) ClearResource();
+        else Init();
+    }
 
     // ---- value area seen as one kind (no check of the type code)
     Xe_WString* GetStr() { return As<Xe_WString>(); }
@@ -245,6 +274,37 @@ public:
     unsigned short vt; // the type code, read and compared by users directly
 
 private:
+    // Types whose value owns a buffer, an array or an object holder.
+    static bool HoldsResource(unsigned short type) {
+        return type == XE_VAR_STRING || type == XE_VAR_BLOB || type == XE_VAR_ARRAY ||
+               type == XE_VAR_OBJECT;
+    }
+    static bool IsNumberCode(unsigned short type) {
+        return type == XE_VAR_INTEGER || type == XE_VAR_DECIMAL || type == XE_VAR_CURRENCY ||
+               type == XE_VAR_DATE;
+    }
+    // Word stores: a string instruction for 32 bytes costs more than the stores.
+    void ZeroValue() {
+        static_assert(sizeof m_value == 4 * sizeof(void*) && sizeof(void*) % 4 == 0);
+        const uintptr_t zero = 0;
+        std::memcpy(m_value, &zero, sizeof zero);
+        std::memcpy(m_value + sizeof zero, &zero, sizeof zero);
+        std::memcpy(m_value + 2 * sizeof zero, &zero, sizeof zero);
+        std::memcpy(m_value + 3 * sizeof zero, &zero, sizeof zero);
+    }
+    // Neither owning anything nor a reference: a value may be written over it.
+    bool IsPlainSlot() const { return vt != XE_VAR_REFERENCE && !HoldsResource(vt); }
+    void PutNumber(unsigned short type, const void* bytes, size_t n) {
+        Init();
+        vt = type;
+        std::memcpy(m_value, bytes, n);
+    }
+    // The general forms behind the inline setters and Clear.
+    void ClearResource();
+    Xe_Variant& StoreInteger(LONG n);
+    Xe_Variant& StoreDecimal(double x);
+    Xe_Variant& SetVariant(const Xe_Variant& v);
+
     template <class T> T* As() { return reinterpret_cast<T*>(m_value); }
     template <class T> const T* As() const { return reinterpret_cast<const T*>(m_value); }
     // The variant at the end of this one's chain of references.

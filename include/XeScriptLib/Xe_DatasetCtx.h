@@ -56,6 +56,15 @@ public:
     static int GetSimplePropCount();
     static const _EXPR_SIMPLEPROP_INFO* GetSimplePropMap();
 
+    // For the evaluator's slots: what a bound context answers for a name among
+    // "curdata" (1), its words (2, the word's row in word) and the bound dataset's
+    // columns (3, the index in column); 0 for any other name or when unbound.
+    int FindRowName(const Xe_WString& name, int& word, int& column);
+    // Whether column still is that name's column: the dataset has count columns
+    // and the one at column has that id.
+    int IsRowColumn(const Xe_WString& name, int column, int count) const;
+    int GetRowColumnCount() const;
+
     // ---- the simple properties' getters
 #define XE_DSCTX_PROP(name) LONG name(const Xe_VariantList* args, Xe_Variant& result)
     XE_DSCTX_PROP(GetRowCount); XE_DSCTX_PROP(GetRowCountNF); XE_DSCTX_PROP(GetDataId);

@@ -61,11 +61,48 @@ enum : int {
     XE_EXPR_SYNTAXERROR = -1,
 };
 
+class Xe_Variable;
+class Xe_VariableList;
+
+// What the last lookup of a name found in the interpreter's own scopes (see
+// Xe_ExprObject::IsPlainScope): the variable, the scope the lookup started from and
+// the name lists it climbed with their generations. Kept by the op or statement
+// that names the variable, and used again only while the lookup would find the
+// same: the same starting scope and none of the lists changed.
+struct Xe_ExprNameSlot {
+    enum { MAX_DEPTH = 4 };
+    ULONGLONG serial = 0; // the starting scope; 0: nothing kept
+    int depth = 0;        // the variable's scope, counted from the starting one
+    const Xe_VariableList* lists[MAX_DEPTH] = {};
+    unsigned int generations[MAX_DEPTH] = {};
+    Xe_Variable* variable = nullptr;
+};
+
+// The script function a call named the last time, in the script of the
+// interpreter's scopes: kept while that script's function table is unchanged.
+struct Xe_ExprCallSlot {
+    ULONGLONG serial = 0; // the script; 0: nothing kept
+    unsigned int generation = 0;
+    Xe_ScriptFunc* function = nullptr;
+};
+
+// What the dataset-row context answered for a name: "curdata" and the context's
+// words hold for good; a column holds while the dataset has the same column count
+// and that column's id is the name.
+struct Xe_ExprRowSlot {
+    enum : signed char { UNKNOWN = 0, CURDATA = 1, WORD = 2, COLUMN = 3 };
+    signed char kind = UNKNOWN;
+    int word = -1;
+    int column = -1;
+    int count = -1;
+};
+
 class XE_SCRIPT_API Xe_ExprOp {
 public:
     Xe_ExprOp() : m_nCode(0), m_nMarker(0) { m_number.d = 0; }
     Xe_ExprOp(const Xe_ExprOp& other) : Xe_ExprOp() { *this = other; }
     // Code, marker count and text; the number only for integer and decimal literals.
+    // What lookups kept is not copied.
     Xe_ExprOp& operator=(const Xe_ExprOp& other);
 
     unsigned short m_nCode;
@@ -75,6 +112,10 @@ public:
         LONG n;
         double d;
     } m_number;
+    // What the lookup of a name or call found last (names and calls only).
+    mutable Xe_ExprNameSlot m_slot;
+    mutable Xe_ExprCallSlot m_call;
+    mutable Xe_ExprRowSlot m_row;
 };
 
 // Ops stored in blocks of a power-of-two size; blocks stay allocated across Start.
@@ -89,7 +130,13 @@ public:
     int GetCount() const { return m_nCount; }
     int GetBlockSize() const { return m_nBlockSize; }
     // Null beyond the allocated blocks; a negative index means the last op.
-    Xe_ExprOp* GetItem(int index) const;
+    Xe_ExprOp* GetItem(int index) const {
+        if (index < 0) index = m_nCount - 1;
+        if (index < 0) return nullptr;
+        int block = index >> m_nShift;
+        if (block >= m_nBlocks) return nullptr;
+        return &m_ppBlocks[block][index & (m_nBlockSize - 1)];
+    }
     // Allocates blocks as needed.
     Xe_ExprOp* GetSafeItem(int index);
     Xe_ExprOp& operator[](int index) { return *GetSafeItem(index); }
@@ -147,6 +194,10 @@ public:
     LONG ExecExpr(Xe_ExprObject* context, Xe_Variant& result);
     // Evaluates to a stack entry (a reference or a value) whose stack op is the end.
     LONG ExecExprObj(Xe_ExprObject* context, Xe_ExprStackObj& out);
+    // Evaluates the ops from index first on, of a compiled general expression, as an
+    // operator would read them as its right operand (the interpreter's in-place
+    // appending of «s = s + rest»); -1 when the expression is no such list.
+    LONG ExecTail(Xe_ExprObject* context, int first, Xe_Variant& result);
 
 protected:
     LONG ParseExpr(const WCHAR* text, int length, Xe_WString& error);
@@ -170,9 +221,21 @@ public:
     Xe_ExprStackObj& operator=(const Xe_ExprStackObj& other);
 
     // Stack op 0, index -1, key and arguments emptied, info cleared.
-    void Clear();
+    void Clear() {
+        m_info.Clear();
+        m_info.SetStackOp(0);
+        m_nIndex = -1;
+        if (!m_strKey.IsEmpty()) m_strKey.Empty();
+        if (m_args.Count()) m_args.Clear();
+    }
     // The same, but the stack op stays and the object status becomes 0.
-    void ClearValue();
+    void ClearValue() {
+        m_info.Clear();
+        m_nIndex = -1;
+        if (!m_strKey.IsEmpty()) m_strKey.Empty();
+        if (m_args.Count()) m_args.Clear();
+        m_nObjStat = 0;
+    }
     // ClearValue, then kind 1 holding a copy of value.
     void SetValueType(const Xe_Variant& value);
     // ClearValue, then kind 1 holding an empty value, which the caller fills.

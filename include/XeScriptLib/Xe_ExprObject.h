@@ -104,7 +104,15 @@ public:
     ~Xe_ExprObjInfo() { Clear(); }
 
     // Releases the payload of the current kind; kind 0. The stack op code stays.
-    void Clear();
+    void Clear() {
+        if (m_nKind == XE_EXPR_KIND_NONE) return;
+        if (m_nKind == XE_EXPR_KIND_VALUE) {
+            u.value.~Xe_Variant();
+            m_nKind = XE_EXPR_KIND_NONE;
+            return;
+        }
+        ClearPayload();
+    }
     // Clear, then the kind and payload of the other record (not its stack op code).
     void Set(const Xe_ExprObjInfo& other);
 
@@ -169,6 +177,7 @@ private:
     enum Shape { SHAPE_NONE, SHAPE_VALUE, SHAPE_HOLDER, SHAPE_VAR, SHAPE_SCRIPT, SHAPE_INT,
                  SHAPE_EXT, SHAPE_COLUMN, SHAPE_PROP, SHAPE_METHOD };
     static Shape ShapeOf(unsigned short kind);
+    void ClearPayload();
     // Clear, then construct the payload of kind.
     void Make(unsigned short kind);
     // Takes the holder out of a record of kind 32, 48 or 49; false for other kinds.
@@ -198,6 +207,10 @@ public:
 
     // The parent link seen as a context.
     Xe_ExprObject* GetParentCtx() const { return static_cast<Xe_ExprObject*>(m_pParent); }
+    // A name scope the interpreter made for a call, a block or a loop: exactly an
+    // Xe_ScriptContext, used by one running statement only, so the engine may keep
+    // what its lookups found there (checked against the scopes' name lists).
+    bool IsPlainScope() const { return m_bPlainScope; }
 
     // ---- the operations of Xe_Object, with the defaults of a script object
     void DestroyObject() override {}
@@ -290,6 +303,9 @@ public:
     XE_EXPR_BUILTIN(_getDate); XE_EXPR_BUILTIN(_time); XE_EXPR_BUILTIN(_timem);
     XE_EXPR_BUILTIN(_NumFormatLoc);
 #undef XE_EXPR_BUILTIN
+
+protected:
+    bool m_bPlainScope = false;
 };
 
 // 1 when the per-user setting "DisableWarning" (a REG_DWORD under the runtime's

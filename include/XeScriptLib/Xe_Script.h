@@ -217,6 +217,9 @@ public:
 
     void SetParentCtx(Xe_ExprObject* parent) { m_pParent = parent; }
     void SetScript(Xe_Script* script) { m_pScript = script; }
+    // For the interpreter's own scopes of calls, blocks and loops (see
+    // Xe_ExprObject::IsPlainScope): made on the stack, parent and script fixed.
+    void MarkPlainScope() { m_bPlainScope = true; }
     Xe_VariableList& GetVariables() { return m_vars; }
     const Xe_VariableList& GetVariables() const { return m_vars; }
 
@@ -274,6 +277,9 @@ public:
     int AddInclude(Xe_WStrList& includes, const Xe_WString& pragma);
 
     Xe_ScriptFunc* GetFunc(const WCHAR* name) const { return m_funcs.GetFunc(name); }
+    // Changes whenever the function table changes (a function added, replaced or
+    // given a new definition, the table cleared or taken from another script).
+    unsigned int GetFuncGeneration() const { return m_nFuncGeneration; }
     const Xe_ScriptFuncList& GetFuncList() const { return m_funcs; }
     LONG ExecFunc(const WCHAR* name, const Xe_VariantList* args, Xe_Variant& result);
     LONG ExecFunc(const WCHAR* name, int count, const Xe_Variant* args, Xe_Variant& result);
@@ -301,4 +307,5 @@ private:
                     int closeLine);
 
     Xe_ScriptFuncList m_funcs;
+    unsigned int m_nFuncGeneration = 0;
 };
