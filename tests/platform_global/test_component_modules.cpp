@@ -7,6 +7,7 @@
 #include <climits>
 #include <string>
 
+#include "wstring_print.h"
 #include "Xe_Component.h"
 #include "Xe_PlatformGlobalMng.h"
 #include "Xe_XmlDOM.h"
