@@ -5,6 +5,7 @@
 #include <csetjmp>
 #include <cstdint>
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -192,7 +193,25 @@ HBITMAP DecodeJpeg(const BYTE* data, size_t size) {
     return h;
 }
 
-// ---- BMP
+// ---- BMP and packed DIBs
+
+// A DIB section of a checked packed DIB's header, filled with its pixels.
+HBITMAP SectionFromDib(const void* dib, const BYTE* pixels, size_t imageBytes) {
+    void* bits = nullptr;
+    HBITMAP h = CreateDIBSection(nullptr, static_cast<const BITMAPINFO*>(dib), DIB_RGB_COLORS,
+                                 &bits, nullptr, 0);
+    if (!h || !bits) {
+        if (h) DeleteObject(h);
+        return nullptr;
+    }
+    // Never more than the section holds, whatever the header claims.
+    BITMAP bm{};
+    size_t room = 0;
+    if (GetObjectW(h, sizeof bm, &bm) == (int)sizeof bm)
+        room = (size_t)bm.bmWidthBytes * (size_t)(bm.bmHeight < 0 ? -bm.bmHeight : bm.bmHeight);
+    std::memcpy(bits, pixels, std::min(imageBytes, room));
+    return h;
+}
 
 HBITMAP DecodeBmp(const BYTE* data, size_t size) {
     if (size < sizeof(BITMAPFILEHEADER)) return nullptr;
@@ -207,15 +226,7 @@ HBITMAP DecodeBmp(const BYTE* data, size_t size) {
     if (fh.bfOffBits >= sizeof fh + headerBytes && fh.bfOffBits <= size &&
         size - fh.bfOffBits >= imageBytes)
         offset = fh.bfOffBits;
-    void* bits = nullptr;
-    HBITMAP h = CreateDIBSection(nullptr, reinterpret_cast<const BITMAPINFO*>(dib), DIB_RGB_COLORS,
-                                 &bits, nullptr, 0);
-    if (!h || !bits) {
-        if (h) DeleteObject(h);
-        return nullptr;
-    }
-    std::memcpy(bits, data + offset, imageBytes);
-    return h;
+    return SectionFromDib(dib, data + offset, imageBytes);
 }
 
 } // namespace
@@ -246,15 +257,7 @@ HBITMAP CreateBitmapFromPackedDib(const void* data, size_t size) {
     size_t headerBytes = 0, imageBytes = 0;
     if (!data || !PackedDibSizes(data, size, DIB_RGB_COLORS, &headerBytes, &imageBytes))
         return nullptr;
-    void* bits = nullptr;
-    HBITMAP h = CreateDIBSection(nullptr, static_cast<const BITMAPINFO*>(data), DIB_RGB_COLORS,
-                                 &bits, nullptr, 0);
-    if (!h || !bits) {
-        if (h) DeleteObject(h);
-        return nullptr;
-    }
-    std::memcpy(bits, static_cast<const BYTE*>(data) + size - imageBytes, imageBytes);
-    return h;
+    return SectionFromDib(data, static_cast<const BYTE*>(data) + size - imageBytes, imageBytes);
 }
 
 } // namespace xeport
