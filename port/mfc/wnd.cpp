@@ -273,16 +273,26 @@ BOOL CWnd::CreateEx(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD 
     CREATESTRUCTW cs{param, nullptr, menuOrId,    parent,     height,    width,
                      y,     x,       (LONG)style, windowName, className, exStyle};
     if (!PreCreateWindow(cs)) return FALSE;
-    HHOOK hook = SetWindowsHookExW(WH_CBT, CreationHook, nullptr, GetCurrentThreadId());
-    if (!hook) return FALSE;
-    CWnd* const outer = t_creating;
-    t_creating = this;
-    const HWND h =
-        CreateWindowExW(cs.dwExStyle, cs.lpszClass, cs.lpszName, (DWORD)cs.style, cs.x, cs.y, cs.cx,
-                        cs.cy, cs.hwndParent, cs.hMenu, cs.hInstance, cs.lpCreateParams);
-    t_creating = outer;
-    UnhookWindowsHookEx(hook);
+    const HWND h = CreateAttached([&] {
+        return CreateWindowExW(cs.dwExStyle, cs.lpszClass, cs.lpszName, (DWORD)cs.style, cs.x, cs.y,
+                               cs.cx, cs.cy, cs.hwndParent, cs.hMenu, cs.hInstance,
+                               cs.lpCreateParams);
+    });
     return h && m_hWnd == h;
+}
+
+void CWnd::BeginAttach() {
+    m_attachHook = SetWindowsHookExW(WH_CBT, CreationHook, nullptr, GetCurrentThreadId());
+    m_attachOuter = t_creating;
+    t_creating = this;
+}
+
+void CWnd::EndAttach() {
+    if (t_creating == this) t_creating = nullptr; // no window was made
+    t_creating = m_attachOuter;
+    m_attachOuter = nullptr;
+    if (m_attachHook) UnhookWindowsHookEx(m_attachHook);
+    m_attachHook = nullptr;
 }
 
 BOOL CWnd::Create(LPCWSTR className, LPCWSTR windowName, DWORD style, const RECT& rect,

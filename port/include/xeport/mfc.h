@@ -28,6 +28,7 @@
 #pragma once
 
 #include "com.h"
+#include "dialog.h"
 #include "mfcfwd.h"
 #include "user.h"
 #include "userinput.h"
@@ -403,7 +404,20 @@ protected:
     // system's default procedure).
     WNDPROC m_pfnSuper = nullptr;
 
+    // Runs make (which creates one window) with this object attached to that window
+    // from its first message on.
+    template <class F> HWND CreateAttached(F make) {
+        BeginAttach();
+        const HWND h = make();
+        EndAttach();
+        return h;
+    }
+
 private:
+    void BeginAttach();
+    void EndAttach();
+    HHOOK m_attachHook = nullptr;
+    CWnd* m_attachOuter = nullptr;
     friend LRESULT CALLBACK XeFrameWndProc(HWND, UINT, WPARAM, LPARAM);
     friend struct XeWndAccess;
     bool m_temporary = false;
@@ -413,6 +427,43 @@ private:
 // their objects.
 XE_PORT_COM_API LRESULT CALLBACK XeFrameWndProc(HWND hwnd, UINT message, WPARAM wParam,
                                                 LPARAM lParam);
+
+// A modeless dialog on a template (registered by id, or in memory). Its window is
+// made with the default dialog procedure beneath this object; WM_INITDIALOG calls
+// PreInitDialog and then OnInitDialog (TRUE lets the dialog give the focus to its
+// first tab stop); IDOK and IDCANCEL commands (Enter and Escape through the
+// dialog manager) call OnOK and OnCancel, whose defaults end the dialog, which
+// hides it. Key messages for the dialog and its controls are pre-translated
+// through IsDialogMessageW.
+class XE_PORT_COM_API CDialog : public CWnd {
+public:
+    CDialog();
+    explicit CDialog(UINT templateId, CWnd* parent = nullptr);
+    ~CDialog() override;
+
+    BOOL Create(UINT templateId, CWnd* parent = nullptr);
+    BOOL CreateIndirect(const DLGTEMPLATE* tpl, CWnd* parent = nullptr, void* initParam = nullptr);
+
+    virtual BOOL OnInitDialog();
+    virtual void PreInitDialog();
+    virtual void OnOK();
+    virtual void OnCancel();
+    void EndDialog(int result);
+    void MapDialogRect(LPRECT rect) const;
+    void NextDlgCtrl() const;
+    void PrevDlgCtrl() const;
+    void GotoDlgCtrl(CWnd* control);
+    void SetDefID(UINT id);
+    DWORD GetDefID() const;
+
+    BOOL PreTranslateMessage(MSG* msg) override;
+    BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+    BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo) override;
+
+protected:
+    UINT m_nIDTemplate = 0;
+    CWnd* m_pParentWnd = nullptr;
+};
 
 // One per thread that makes framework windows.
 class XE_PORT_COM_API CWinThread : public CCmdTarget {
