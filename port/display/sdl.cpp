@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include <xeport/display.h>
+#include <xeport/imm.h>
 #include <xeport/sysparams.h>
 #include <xeport/user.h>
 #include <xeport/userinput.h>
@@ -226,6 +227,28 @@ public:
         if (!(ms == kDisplayWaitForever ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, ms))) return;
         Handle(e);
         while (SDL_PollEvent(&e)) Handle(e);
+        m_dropEditing = false;
+        if (m_endPending) {
+            // No text followed the empty composition: it ended without a result.
+            m_endPending = false;
+            m_composing = false;
+            DisplayComposition(u"", 0);
+        }
+    }
+
+    void SetCompositionRect(HWND, const RECT& area) override {
+        SDL_Rect r{area.left, area.top, area.right - area.left, area.bottom - area.top};
+        SDL_SetTextInputRect(&r);
+    }
+
+    // Restarting text input resets the native method, dropping its composition.
+    void EndComposition() override {
+        if (!m_composing && !m_endPending) return;
+        m_composing = false;
+        m_endPending = false;
+        m_dropEditing = true;
+        SDL_StopTextInput();
+        SDL_StartTextInput();
     }
 
     void Wake() override {
@@ -290,6 +313,15 @@ private:
         }
         case SDL_TEXTINPUT: {
             const std::u16string t = Utf8ToUtf16(e.text.text);
+            // Text committed by the input method ends its composition with a result.
+            m_dropEditing = false;
+            if (m_composing || m_endPending) {
+                m_composing = false;
+                m_endPending = false;
+                DisplayCompositionResult(t);
+                m_lastVk = 0;
+                break;
+            }
             const WCHAR made = KeyChar();
             for (size_t i = 0; i < t.size(); ++i) {
                 if (i == 0 && t.size() == 1 && t[0] == made) continue;
@@ -298,9 +330,24 @@ private:
             m_lastVk = 0;
             break;
         }
-        case SDL_TEXTEDITING:
-            DisplayComposition(Utf8ToUtf16(e.edit.text), e.edit.start);
+        case SDL_TEXTEDITING: {
+            const std::u16string t = Utf8ToUtf16(e.edit.text);
+            if (m_dropEditing) {
+                // What the native method still reports of a composition the
+                // layer ended itself.
+                if (t.empty()) m_dropEditing = false;
+                break;
+            }
+            // An empty text may only precede the committed text: the end waits
+            // for the next event.
+            if (t.empty()) {
+                if (m_composing) m_endPending = true;
+                break;
+            }
+            m_composing = true;
+            DisplayComposition(t, e.edit.start);
             break;
+        }
         case SDL_CLIPBOARDUPDATE:
             m_clipboardChanged = true;
             break;
@@ -319,6 +366,9 @@ private:
     }
 
     std::unordered_map<HWND, SDL_Window*> m_windows;
+    bool m_composing = false;
+    bool m_endPending = false;
+    bool m_dropEditing = false;
     std::unordered_map<Uint32, HWND> m_byId;
     Uint32 m_wake = 0;
     SDL_Cursor* m_cursor = nullptr;
