@@ -8,6 +8,7 @@
 
 #include <xeport/display.h>
 #include <xeport/imm.h>
+#include <xeport/shellapi.h>
 #include <xeport/sysparams.h>
 #include <xeport/user.h>
 #include <xeport/userinput.h>
@@ -228,6 +229,10 @@ public:
         Handle(e);
         while (SDL_PollEvent(&e)) Handle(e);
         m_dropEditing = false;
+        if (m_dropBatch) {
+            m_dropBatch = false;
+            FinishDrop();
+        }
         if (m_endPending) {
             // No text followed the empty composition: it ended without a result.
             m_endPending = false;
@@ -278,6 +283,20 @@ private:
         int wx = 0, wy = 0;
         SDL_GetWindowPosition(w, &wx, &wy);
         InputMouseMove(wx + x, wy + y);
+    }
+
+    // A drop from another program goes to the window under the pointer.
+    void FinishDrop() {
+        m_dropping = false;
+        if (!m_drop.files.empty() || !m_drop.text.empty()) {
+            int x = 0, y = 0;
+            SDL_GetGlobalMouseState(&x, &y);
+            m_drop.pt = POINT{x, y};
+            // An event that names no window of ours falls on the one under the pointer.
+            if (!m_drop.top) m_drop.top = GetAncestor(WindowFromPoint(m_drop.pt), GA_ROOT);
+            if (m_drop.top) DisplayDrop(m_drop);
+        }
+        m_drop = OutsideDrop{};
     }
 
     // The character TranslateMessage will make from the last key, which text input
@@ -348,6 +367,29 @@ private:
             DisplayComposition(t, e.edit.start);
             break;
         }
+        case SDL_DROPBEGIN:
+            m_drop = OutsideDrop{};
+            m_dropping = true;
+            break;
+        case SDL_DROPFILE:
+        case SDL_DROPTEXT: {
+            if (e.drop.file) {
+                const std::u16string t = Utf8ToUtf16(e.drop.file);
+                if (e.type == SDL_DROPFILE)
+                    m_drop.files.push_back(t);
+                else
+                    m_drop.text += t;
+                SDL_free(e.drop.file);
+            }
+            m_drop.top = Of(e.drop.windowID);
+            // Without begin and end the names of one batch of events make one drop.
+            if (!m_dropping) m_dropBatch = true;
+            break;
+        }
+        case SDL_DROPCOMPLETE:
+            if (!m_drop.top) m_drop.top = Of(e.drop.windowID);
+            FinishDrop();
+            break;
         case SDL_CLIPBOARDUPDATE:
             m_clipboardChanged = true;
             break;
@@ -366,6 +408,9 @@ private:
     }
 
     std::unordered_map<HWND, SDL_Window*> m_windows;
+    OutsideDrop m_drop;
+    bool m_dropping = false;
+    bool m_dropBatch = false;
     bool m_composing = false;
     bool m_endPending = false;
     bool m_dropEditing = false;

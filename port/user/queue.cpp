@@ -466,7 +466,10 @@ LRESULT DispatchMessageW(const MSG* msg) {
         if (proc) proc(msg->hwnd, WM_TIMER, msg->wParam, (DWORD)ClockTickMs());
         return 0;
     }
-    if (!msg->hwnd) return 0;
+    if (!msg->hwnd) {
+        RunOutsideDrop(msg);
+        return 0;
+    }
     WNDPROC proc;
     {
         Lock lock(s.mu);
