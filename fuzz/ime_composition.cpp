@@ -41,7 +41,9 @@ void CheckRead(HIMC imc, DWORD index, DWORD bytes) {
     const LONG need = ImmGetCompositionStringW(imc, index, nullptr, 0);
     const LONG got = ImmGetCompositionStringW(imc, index, buf.data(), bytes);
     const bool wide = index != GCS_COMPATTR;
-    if (need < 0 || got < 0 || (DWORD)got > bytes || got > need || (wide && (got & 1)))
+    // No room is a question for the size.
+    if (!bytes && got != need) std::abort();
+    if (bytes && (need < 0 || got < 0 || (DWORD)got > bytes || got > need || (wide && (got & 1))))
         std::abort();
     for (size_t i = bytes; i < buf.size(); ++i)
         if (buf[i] != 0xA5) std::abort(); // wrote past the buffer
