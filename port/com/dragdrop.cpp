@@ -33,14 +33,16 @@ HGLOBAL CopyGlobal(HGLOBAL src) {
     return dst;
 }
 
-class FormatEnum final : public IEnumFORMATETC {
+// IUnknown of an object with one interface, counted from 0 as its maker takes the
+// first reference.
+template <class I, const IID* Iid> class OneInterface : public I {
 public:
-    FormatEnum(std::vector<FORMATETC> items, size_t at) : m_items(std::move(items)), m_at(at) {}
+    virtual ~OneInterface() = default;
     HRESULT QueryInterface(REFIID riid, void** ppv) override {
         if (!ppv) return E_POINTER;
-        if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IEnumFORMATETC)) {
-            *ppv = static_cast<IEnumFORMATETC*>(this);
-            AddRef();
+        if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, *Iid)) {
+            *ppv = static_cast<I*>(this);
+            this->AddRef();
             return S_OK;
         }
         *ppv = nullptr;
@@ -52,6 +54,14 @@ public:
         if (!r) delete this;
         return r;
     }
+
+private:
+    ULONG m_refs = 0;
+};
+
+class FormatEnum final : public OneInterface<IEnumFORMATETC, &IID_IEnumFORMATETC> {
+public:
+    FormatEnum(std::vector<FORMATETC> items, size_t at) : m_items(std::move(items)), m_at(at) {}
     HRESULT Next(ULONG celt, FORMATETC* out, ULONG* fetched) override {
         if (fetched) *fetched = 0;
         if (!celt || !out || (!fetched && celt != 1)) return S_FALSE;
@@ -77,31 +87,14 @@ public:
     }
 
 private:
-    ULONG m_refs = 0;
     std::vector<FORMATETC> m_items;
     size_t m_at;
 };
 
-class MemoryDataObject final : public IDataObject {
+class MemoryDataObject final : public OneInterface<IDataObject, &IID_IDataObject> {
 public:
-    ~MemoryDataObject() {
+    ~MemoryDataObject() override {
         for (STGMEDIUM& m : m_media) ReleaseStgMedium(&m);
-    }
-    HRESULT QueryInterface(REFIID riid, void** ppv) override {
-        if (!ppv) return E_POINTER;
-        if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IDataObject)) {
-            *ppv = static_cast<IDataObject*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *ppv = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return ++m_refs; }
-    ULONG Release() override {
-        const ULONG r = --m_refs;
-        if (!r) delete this;
-        return r;
     }
     HRESULT GetData(FORMATETC* f, STGMEDIUM* out) override {
         if (!f || !out) return E_INVALIDARG;
@@ -159,7 +152,6 @@ public:
     HRESULT EnumDAdvise(IEnumSTATDATA**) override { return OLE_E_ADVISENOTSUPPORTED; }
 
 private:
-    ULONG m_refs = 0;
     std::vector<FORMATETC> m_formats;
     std::vector<STGMEDIUM> m_media;
 };

@@ -479,16 +479,17 @@ void DialogTemplateBuilder::Text(const std::u16string& s) {
     Word(0);
 }
 
-void DialogTemplateBuilder::AddItem(DWORD style, DWORD exStyle, short x, short y, short cx,
-                                    short cy, WORD id, WORD classOrdinal,
-                                    const std::u16string& title) {
+void DialogTemplateBuilder::ItemHead(DWORD style, DWORD exStyle, short x, short y, short cx,
+                                     short cy, WORD id) {
     Align4();
     DLGITEMTEMPLATE item{style, exStyle, x, y, cx, cy, id};
     const size_t at = m_bytes.size();
     m_bytes.resize(at + sizeof item);
     std::memcpy(m_bytes.data() + at, &item, sizeof item);
-    Word(0xFFFF);
-    Word(classOrdinal);
+}
+
+// The title, no creation bytes, and one more control in the header.
+void DialogTemplateBuilder::ItemTail(const std::u16string& title) {
     Text(title);
     Word(0);
     DLGTEMPLATE head;
@@ -498,20 +499,20 @@ void DialogTemplateBuilder::AddItem(DWORD style, DWORD exStyle, short x, short y
 }
 
 void DialogTemplateBuilder::AddItem(DWORD style, DWORD exStyle, short x, short y, short cx,
+                                    short cy, WORD id, WORD classOrdinal,
+                                    const std::u16string& title) {
+    ItemHead(style, exStyle, x, y, cx, cy, id);
+    Word(0xFFFF);
+    Word(classOrdinal);
+    ItemTail(title);
+}
+
+void DialogTemplateBuilder::AddItem(DWORD style, DWORD exStyle, short x, short y, short cx,
                                     short cy, WORD id, const std::u16string& className,
                                     const std::u16string& title) {
-    Align4();
-    DLGITEMTEMPLATE item{style, exStyle, x, y, cx, cy, id};
-    const size_t at = m_bytes.size();
-    m_bytes.resize(at + sizeof item);
-    std::memcpy(m_bytes.data() + at, &item, sizeof item);
+    ItemHead(style, exStyle, x, y, cx, cy, id);
     Text(className);
-    Text(title);
-    Word(0);
-    DLGTEMPLATE head;
-    std::memcpy(&head, m_bytes.data(), sizeof head);
-    ++head.cdit;
-    std::memcpy(m_bytes.data(), &head, sizeof head);
+    ItemTail(title);
 }
 
 void RegisterDialogTemplate(LPCWSTR name, const std::vector<uint8_t>& bytes) {

@@ -391,43 +391,45 @@ BOOL ImmSetOpenStatus(HIMC imc, BOOL open) {
     return TRUE;
 }
 
-BOOL ImmGetCompositionFontW(HIMC imc, LPLOGFONTW font) {
+namespace {
+
+// One stored value of a context, read or replaced (the window told).
+template <class T> BOOL ReadField(HIMC imc, T Context::*field, T* out) {
     Lock lock(I().mu);
     Context* c = Ctx(imc);
-    if (!c || !font) return FALSE;
-    *font = c->font;
+    if (!c || !out) return FALSE;
+    *out = c->*field;
     return TRUE;
+}
+
+template <class T> BOOL WriteField(HIMC imc, T Context::*field, const T* in, WPARAM note) {
+    {
+        Lock lock(I().mu);
+        Context* c = Ctx(imc);
+        if (!c || !in) return FALSE;
+        c->*field = *in;
+    }
+    if (note == IMN_SETCOMPOSITIONWINDOW) TellDisplayRect(imc);
+    Notify(imc, note, 0);
+    return TRUE;
+}
+
+} // namespace
+
+BOOL ImmGetCompositionFontW(HIMC imc, LPLOGFONTW font) {
+    return ReadField(imc, &Context::font, font);
 }
 
 BOOL ImmSetCompositionFontW(HIMC imc, LPLOGFONTW font) {
-    {
-        Lock lock(I().mu);
-        Context* c = Ctx(imc);
-        if (!c || !font) return FALSE;
-        c->font = *font;
-    }
-    Notify(imc, IMN_SETCOMPOSITIONFONT, 0);
-    return TRUE;
+    return WriteField(imc, &Context::font, font, IMN_SETCOMPOSITIONFONT);
 }
 
 BOOL ImmGetCompositionWindow(HIMC imc, LPCOMPOSITIONFORM form) {
-    Lock lock(I().mu);
-    Context* c = Ctx(imc);
-    if (!c || !form) return FALSE;
-    *form = c->compForm;
-    return TRUE;
+    return ReadField(imc, &Context::compForm, form);
 }
 
 BOOL ImmSetCompositionWindow(HIMC imc, LPCOMPOSITIONFORM form) {
-    {
-        Lock lock(I().mu);
-        Context* c = Ctx(imc);
-        if (!c || !form) return FALSE;
-        c->compForm = *form;
-    }
-    TellDisplayRect(imc);
-    Notify(imc, IMN_SETCOMPOSITIONWINDOW, 0);
-    return TRUE;
+    return WriteField(imc, &Context::compForm, form, IMN_SETCOMPOSITIONWINDOW);
 }
 
 BOOL ImmGetCandidateWindow(HIMC imc, DWORD index, LPCANDIDATEFORM form) {
@@ -451,22 +453,11 @@ BOOL ImmSetCandidateWindow(HIMC imc, LPCANDIDATEFORM form) {
 }
 
 BOOL ImmGetStatusWindowPos(HIMC imc, LPPOINT pt) {
-    Lock lock(I().mu);
-    Context* c = Ctx(imc);
-    if (!c || !pt) return FALSE;
-    *pt = c->status;
-    return TRUE;
+    return ReadField(imc, &Context::status, pt);
 }
 
 BOOL ImmSetStatusWindowPos(HIMC imc, LPPOINT pt) {
-    {
-        Lock lock(I().mu);
-        Context* c = Ctx(imc);
-        if (!c || !pt) return FALSE;
-        c->status = *pt;
-    }
-    Notify(imc, IMN_SETSTATUSWINDOWPOS, 0);
-    return TRUE;
+    return WriteField(imc, &Context::status, pt, IMN_SETSTATUSWINDOWPOS);
 }
 
 LRESULT ImmEscapeW(HKL, HIMC, UINT, LPVOID) {

@@ -662,17 +662,25 @@ UINT GetMenuState(HMENU menu, UINT item, UINT flags) {
     return s;
 }
 
-BOOL GetMenuItemInfoW(HMENU menu, UINT item, BOOL byPosition, LPMENUITEMINFOW info) {
+namespace {
+
+// The item an item-information call names, under the lock; null with the error set.
+Item* InfoItem(HMENU menu, UINT item, BOOL byPosition, const MENUITEMINFOW* info) {
     if (!info || info->cbSize < sizeof(MENUITEMINFOW)) {
         SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
+        return nullptr;
     }
-    Lock lock(M().mu);
     Item* i = FindItem(menu, item, byPosition != 0);
-    if (!i) {
-        SetLastError(ERROR_MENU_ITEM_NOT_FOUND);
-        return FALSE;
-    }
+    if (!i) SetLastError(ERROR_MENU_ITEM_NOT_FOUND);
+    return i;
+}
+
+} // namespace
+
+BOOL GetMenuItemInfoW(HMENU menu, UINT item, BOOL byPosition, LPMENUITEMINFOW info) {
+    Lock lock(M().mu);
+    Item* i = InfoItem(menu, item, byPosition, info);
+    if (!i) return FALSE;
     const UINT mask = info->fMask;
     if (mask & (MIIM_FTYPE | MIIM_TYPE)) info->fType = i->type;
     if (mask & MIIM_STATE) info->fState = i->state;
@@ -700,16 +708,9 @@ BOOL GetMenuItemInfoW(HMENU menu, UINT item, BOOL byPosition, LPMENUITEMINFOW in
 }
 
 BOOL SetMenuItemInfoW(HMENU menu, UINT item, BOOL byPosition, LPCMENUITEMINFOW info) {
-    if (!info || info->cbSize < sizeof(MENUITEMINFOW)) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
     Lock lock(M().mu);
-    Item* i = FindItem(menu, item, byPosition != 0);
-    if (!i) {
-        SetLastError(ERROR_MENU_ITEM_NOT_FOUND);
-        return FALSE;
-    }
+    Item* i = InfoItem(menu, item, byPosition, info);
+    if (!i) return FALSE;
     const UINT mask = info->fMask;
     if (mask & MIIM_SUBMENU) {
         if (info->hSubMenu && (!Get(info->hSubMenu) || info->hSubMenu == menu)) {

@@ -268,32 +268,43 @@ int ScreenDiffers(Display* dpy, HWND w, int x, int y, std::string* firstDiff) {
     return differ;
 }
 
-TEST(Display, SdlWindowsOnAnXServerShowTheirPixelsAndTakeClicks) {
-    const std::string program = FindInPath("Xvfb");
-    if (program.empty()) GTEST_SKIP() << "Xvfb is not installed";
+// The SDL display on a private Xvfb for the test.
+struct SdlDisplay : testing::Test {
     Xvfb server;
-    const std::string why = server.Start(program);
-    ASSERT_TRUE(why.empty()) << why;
-    setenv("DISPLAY", server.Name().c_str(), 1);
-    setenv("KESTROVA_DISPLAY", "sdl", 1);
-    setenv("SDL_VIDEODRIVER", "x11", 1);
-    ASSERT_TRUE(xeport::DisplayStart());
-    ASSERT_EQ(xeport::DisplayBackendName(), "sdl");
+    void SetUp() override {
+        const std::string program = FindInPath("Xvfb");
+        if (program.empty()) GTEST_SKIP() << "Xvfb is not installed";
+        const std::string why = server.Start(program);
+        ASSERT_TRUE(why.empty()) << why;
+        setenv("DISPLAY", server.Name().c_str(), 1);
+        setenv("KESTROVA_DISPLAY", "sdl", 1);
+        setenv("SDL_VIDEODRIVER", "x11", 1);
+        ASSERT_TRUE(xeport::DisplayStart());
+        ASSERT_EQ(xeport::DisplayBackendName(), "sdl");
+    }
+    // A shown popup of a class of its own, once the display has placed it.
+    HWND Shown(WNDPROC proc, LPCWSTR cls, int x, int y, int width, int height) {
+        WNDCLASSEXW wc{};
+        wc.cbSize = sizeof wc;
+        wc.lpfnWndProc = proc;
+        wc.hbrBackground = (HBRUSH)(COLOR_WINDOW + 1);
+        wc.lpszClassName = cls;
+        EXPECT_TRUE(RegisterClassExW(&wc));
+        HWND w = CreateWindowExW(0, cls, u"", WS_POPUP | WS_VISIBLE, x, y, width, height,
+                                 nullptr, nullptr, nullptr, nullptr);
+        EXPECT_TRUE(w);
+        UpdateWindow(w);
+        PumpFor(20);
+        // The first pass maps the native window, which a loaded machine may take a while for.
+        EXPECT_TRUE(xeport::DisplaySync(20000));
+        return w;
+    }
+};
 
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = Proc;
-    wc.hbrBackground = (HBRUSH)(COLOR_WINDOW + 1);
-    wc.lpszClassName = u"XeXvfbProbe";
-    ASSERT_TRUE(RegisterClassExW(&wc));
+TEST_F(SdlDisplay, WindowsOnAnXServerShowTheirPixelsAndTakeClicks) {
     const int x = 30, y = 40, width = 120, height = 80;
-    HWND w = CreateWindowExW(0, u"XeXvfbProbe", u"", WS_POPUP | WS_VISIBLE, x, y, width, height,
-                             nullptr, nullptr, nullptr, nullptr);
+    HWND w = Shown(Proc, u"XeXvfbProbe", x, y, width, height);
     ASSERT_TRUE(w);
-    UpdateWindow(w);
-    PumpFor(20);
-    // The first pass maps the native window, which a loaded machine may take a while for.
-    ASSERT_TRUE(xeport::DisplaySync(20000));
     EXPECT_NE(xeport::DisplayNativeHandle(w), 0u);
 
     Display* dpy = XOpenDisplay(server.Name().c_str());
@@ -389,29 +400,9 @@ public:
     }
 };
 
-TEST(Display, FilesDroppedThroughSdlReachTheDropTarget) {
-    const std::string program = FindInPath("Xvfb");
-    if (program.empty()) GTEST_SKIP() << "Xvfb is not installed";
-    Xvfb server;
-    const std::string why = server.Start(program);
-    ASSERT_TRUE(why.empty()) << why;
-    setenv("DISPLAY", server.Name().c_str(), 1);
-    setenv("KESTROVA_DISPLAY", "sdl", 1);
-    setenv("SDL_VIDEODRIVER", "x11", 1);
-    ASSERT_TRUE(xeport::DisplayStart());
-
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = DefWindowProcW;
-    wc.hbrBackground = (HBRUSH)(COLOR_WINDOW + 1);
-    wc.lpszClassName = u"XeXvfbDrop";
-    ASSERT_TRUE(RegisterClassExW(&wc));
-    HWND w = CreateWindowExW(0, u"XeXvfbDrop", u"", WS_POPUP | WS_VISIBLE, 20, 20, 150, 100,
-                             nullptr, nullptr, nullptr, nullptr);
+TEST_F(SdlDisplay, FilesDroppedThroughSdlReachTheDropTarget) {
+    HWND w = Shown(DefWindowProcW, u"XeXvfbDrop", 20, 20, 150, 100);
     ASSERT_TRUE(w);
-    UpdateWindow(w);
-    PumpFor(20);
-    ASSERT_TRUE(xeport::DisplaySync(20000));
     FileTarget target;
     ASSERT_EQ(RegisterDragDrop(w, &target), S_OK);
 

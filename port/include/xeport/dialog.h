@@ -113,6 +113,8 @@ public:
     const std::vector<uint8_t>& Bytes() const { return m_bytes; }
 
 private:
+    void ItemHead(DWORD style, DWORD exStyle, short x, short y, short cx, short cy, WORD id);
+    void ItemTail(const std::u16string& title);
     void Align4();
     void Word(WORD w);
     void Text(const std::u16string& s);
