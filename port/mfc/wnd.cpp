@@ -7,6 +7,7 @@
 #include <xeport/hooks.h>
 #include <xeport/mfc.h>
 #include <xeport/threadid.h>
+#include <xeport/userclass.h>
 
 namespace {
 
@@ -89,17 +90,7 @@ LRESULT CALLBACK CreationHook(int code, WPARAM wParam, LPARAM lParam) {
 }
 
 LPCWSTR FrameClass() {
-    static const bool registered = [] {
-        WNDCLASSEXW wc{};
-        wc.cbSize = sizeof wc;
-        wc.style = CS_DBLCLKS | CS_GLOBALCLASS;
-        wc.lpfnWndProc = DefWindowProcW;
-        wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-        wc.lpszClassName = u"XeFrameWnd";
-        return RegisterClassExW(&wc) != 0;
-    }();
-    (void)registered;
-    return u"XeFrameWnd";
+    return xeport::RegisterLayerClass(u"XeFrameWnd", DefWindowProcW, CS_DBLCLKS);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <xeport/lasterror.h>
 #include <xeport/sysparams.h>
 #include <xeport/userdraw.h>
+#include <xeport/userclass.h>
 #include <xeport/userinput.h>
 #include <xeport/userpaint.h>
 #include <xeport/wingdi.h>
@@ -111,18 +112,8 @@ LPCWSTR ClassOfOrdinal(WORD ordinal) {
 }
 
 LPCWSTR DialogClass() {
-    static const bool done = [] {
-        WNDCLASSEXW wc{};
-        wc.cbSize = sizeof wc;
-        wc.style = CS_DBLCLKS | CS_SAVEBITS | CS_GLOBALCLASS;
-        wc.lpfnWndProc = DefDlgProcW;
-        wc.cbWndExtra = DLGWINDOWEXTRA;
-        wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-        wc.lpszClassName = u"#32770";
-        return RegisterClassExW(&wc) != 0;
-    }();
-    (void)done;
-    return u"#32770";
+    return xeport::RegisterLayerClass(u"#32770", DefDlgProcW, CS_DBLCLKS | CS_SAVEBITS,
+                                      DLGWINDOWEXTRA);
 }
 
 std::u16string TemplateKey(LPCWSTR name) {

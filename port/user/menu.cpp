@@ -8,6 +8,7 @@
 #include <xeport/menu.h>
 #include <xeport/module.h>
 #include <xeport/sysparams.h>
+#include <xeport/userclass.h>
 #include <xeport/userdraw.h>
 #include <xeport/userinput.h>
 #include <xeport/userpaint.h>
@@ -217,17 +218,7 @@ void Place(POINT* at, SIZE sz) {
 LRESULT CALLBACK PopupProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
 LPCWSTR PopupClass() {
-    static const bool done = [] {
-        WNDCLASSEXW wc{};
-        wc.cbSize = sizeof wc;
-        wc.style = CS_SAVEBITS | CS_DBLCLKS | CS_GLOBALCLASS;
-        wc.lpfnWndProc = PopupProc;
-        wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-        wc.lpszClassName = u"#32768";
-        return RegisterClassExW(&wc) != 0;
-    }();
-    (void)done;
-    return u"#32768";
+    return xeport::RegisterLayerClass(u"#32768", PopupProc, CS_SAVEBITS | CS_DBLCLKS);
 }
 
 void Snapshot(Level& l) {

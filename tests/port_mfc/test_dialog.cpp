@@ -23,16 +23,7 @@ public:
     void OnCancel() override { calls.push_back("cancel"); }
 };
 
-struct CDialogTest : UiTest {
-    void SetUp() override {
-        UiTest::SetUp();
-        xeport::SetFixedTestFont(true);
-    }
-    void TearDown() override {
-        xeport::SetFixedTestFont(false);
-        UiTest::TearDown();
-    }
-};
+struct CDialogTest : FixedFontUiTest {};
 
 void Key(WORD vk) {
     xeport::InputKey(vk, false);

@@ -10,16 +10,7 @@ using namespace uitest;
 
 namespace {
 
-struct DialogTest : UiTest {
-    void SetUp() override {
-        UiTest::SetUp();
-        xeport::SetFixedTestFont(true);
-    }
-    void TearDown() override {
-        xeport::SetFixedTestFont(false);
-        UiTest::TearDown();
-    }
-};
+struct DialogTest : FixedFontUiTest {};
 
 std::vector<std::pair<UINT, WPARAM>> g_dlgLog;
 LPARAM g_initParam = 0;
