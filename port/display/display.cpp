@@ -18,10 +18,14 @@
 #include <xeport/display.h>
 #include <xeport/user.h>
 
+#include <xeportui/ime.h>
 #include <xeportui/surface.h>
 #include <xeportui/wm.h>
 
 namespace xeport {
+
+void DisplayBackend::SetCompositionRect(HWND, const RECT&) {}
+void DisplayBackend::EndComposition() {}
 
 DisplayBackend::~DisplayBackend() = default;
 
@@ -57,8 +61,13 @@ struct Pending {
     bool cursorSet = false;
     UINT cursor = 0;
     bool clipboard = false;
+    bool imeEnd = false;
+    bool imeRectSet = false;
+    HWND imeTop = nullptr;
+    RECT imeRect{};
     bool Empty() const {
-        return tops.empty() && finished.empty() && drawing.empty() && !cursorSet && !clipboard;
+        return tops.empty() && finished.empty() && drawing.empty() && !cursorSet && !clipboard &&
+               !imeEnd && !imeRectSet;
     }
 };
 
@@ -269,6 +278,8 @@ void Loop(Display& d, std::promise<bool>* opened) {
             d.cursor = p.cursor;
         }
         SyncClipboard(d, p.clipboard);
+        if (p.imeRectSet) d.backend->SetCompositionRect(p.imeTop, p.imeRect);
+        if (p.imeEnd) d.backend->EndComposition();
         bool more;
         {
             std::lock_guard<std::mutex> lock(d.mu);
@@ -405,21 +416,32 @@ std::u16string DisplayCompositionText(int* cursor) {
 
 void DisplayComposition(const std::u16string& text, int cursor) {
     Display& d = D();
-    bool started, ended;
     {
         std::lock_guard<std::mutex> lock(d.mu);
-        started = !d.composing && !text.empty();
-        ended = d.composing && text.empty();
         d.composing = !text.empty();
         d.composition = text;
         d.compositionCursor = cursor;
     }
-    const HWND focus = wm::KeyboardFocus();
-    if (!focus) return;
-    if (started) PostMessageW(focus, WM_IME_STARTCOMPOSITION, 0, 0);
-    if (!text.empty())
-        PostMessageW(focus, WM_IME_COMPOSITION, text.back(), GCS_COMPSTR | GCS_CURSORPOS);
-    if (ended) PostMessageW(focus, WM_IME_ENDCOMPOSITION, 0, 0);
+    ime::FromDisplay(text, cursor);
+}
+
+void display::EndNativeComposition() {
+    Display& d = D();
+    {
+        std::lock_guard<std::mutex> lock(d.mu);
+        d.composing = false;
+        d.composition.clear();
+        d.compositionCursor = 0;
+    }
+    d.Record([](Pending& p) { p.imeEnd = true; });
+}
+
+void display::NativeCompositionRect(HWND top, const RECT& area) {
+    D().Record([&](Pending& p) {
+        p.imeRectSet = true;
+        p.imeTop = top;
+        p.imeRect = area;
+    });
 }
 
 } // namespace xeport

@@ -7,6 +7,8 @@
 #include <unordered_map>
 
 #include <xeport/display.h>
+#include <xeport/imm.h>
+#include <xeport/shellapi.h>
 #include <xeport/sysparams.h>
 #include <xeport/user.h>
 #include <xeport/userinput.h>
@@ -226,6 +228,32 @@ public:
         if (!(ms == kDisplayWaitForever ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, ms))) return;
         Handle(e);
         while (SDL_PollEvent(&e)) Handle(e);
+        m_dropEditing = false;
+        if (m_dropBatch) {
+            m_dropBatch = false;
+            FinishDrop();
+        }
+        if (m_endPending) {
+            // No text followed the empty composition: it ended without a result.
+            m_endPending = false;
+            m_composing = false;
+            DisplayComposition(u"", 0);
+        }
+    }
+
+    void SetCompositionRect(HWND, const RECT& area) override {
+        SDL_Rect r{area.left, area.top, area.right - area.left, area.bottom - area.top};
+        SDL_SetTextInputRect(&r);
+    }
+
+    // Restarting text input resets the native method, dropping its composition.
+    void EndComposition() override {
+        if (!m_composing && !m_endPending) return;
+        m_composing = false;
+        m_endPending = false;
+        m_dropEditing = true;
+        SDL_StopTextInput();
+        SDL_StartTextInput();
     }
 
     void Wake() override {
@@ -255,6 +283,20 @@ private:
         int wx = 0, wy = 0;
         SDL_GetWindowPosition(w, &wx, &wy);
         InputMouseMove(wx + x, wy + y);
+    }
+
+    // A drop from another program goes to the window under the pointer.
+    void FinishDrop() {
+        m_dropping = false;
+        if (!m_drop.files.empty() || !m_drop.text.empty()) {
+            int x = 0, y = 0;
+            SDL_GetGlobalMouseState(&x, &y);
+            m_drop.pt = POINT{x, y};
+            // An event that names no window of ours falls on the one under the pointer.
+            if (!m_drop.top) m_drop.top = GetAncestor(WindowFromPoint(m_drop.pt), GA_ROOT);
+            if (m_drop.top) DisplayDrop(m_drop);
+        }
+        m_drop = OutsideDrop{};
     }
 
     // The character TranslateMessage will make from the last key, which text input
@@ -290,6 +332,15 @@ private:
         }
         case SDL_TEXTINPUT: {
             const std::u16string t = Utf8ToUtf16(e.text.text);
+            // Text committed by the input method ends its composition with a result.
+            m_dropEditing = false;
+            if (m_composing || m_endPending) {
+                m_composing = false;
+                m_endPending = false;
+                DisplayCompositionResult(t);
+                m_lastVk = 0;
+                break;
+            }
             const WCHAR made = KeyChar();
             for (size_t i = 0; i < t.size(); ++i) {
                 if (i == 0 && t.size() == 1 && t[0] == made) continue;
@@ -298,8 +349,46 @@ private:
             m_lastVk = 0;
             break;
         }
-        case SDL_TEXTEDITING:
-            DisplayComposition(Utf8ToUtf16(e.edit.text), e.edit.start);
+        case SDL_TEXTEDITING: {
+            const std::u16string t = Utf8ToUtf16(e.edit.text);
+            if (m_dropEditing) {
+                // What the native method still reports of a composition the
+                // layer ended itself.
+                if (t.empty()) m_dropEditing = false;
+                break;
+            }
+            // An empty text may only precede the committed text: the end waits
+            // for the next event.
+            if (t.empty()) {
+                if (m_composing) m_endPending = true;
+                break;
+            }
+            m_composing = true;
+            DisplayComposition(t, e.edit.start);
+            break;
+        }
+        case SDL_DROPBEGIN:
+            m_drop = OutsideDrop{};
+            m_dropping = true;
+            break;
+        case SDL_DROPFILE:
+        case SDL_DROPTEXT: {
+            if (e.drop.file) {
+                const std::u16string t = Utf8ToUtf16(e.drop.file);
+                if (e.type == SDL_DROPFILE)
+                    m_drop.files.push_back(t);
+                else
+                    m_drop.text += t;
+                SDL_free(e.drop.file);
+            }
+            m_drop.top = Of(e.drop.windowID);
+            // Without begin and end the names of one batch of events make one drop.
+            if (!m_dropping) m_dropBatch = true;
+            break;
+        }
+        case SDL_DROPCOMPLETE:
+            if (!m_drop.top) m_drop.top = Of(e.drop.windowID);
+            FinishDrop();
             break;
         case SDL_CLIPBOARDUPDATE:
             m_clipboardChanged = true;
@@ -319,6 +408,12 @@ private:
     }
 
     std::unordered_map<HWND, SDL_Window*> m_windows;
+    OutsideDrop m_drop;
+    bool m_dropping = false;
+    bool m_dropBatch = false;
+    bool m_composing = false;
+    bool m_endPending = false;
+    bool m_dropEditing = false;
     std::unordered_map<Uint32, HWND> m_byId;
     Uint32 m_wake = 0;
     SDL_Cursor* m_cursor = nullptr;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <xeport/display.h>
+#include <xeport/print.h>
 #include <xeport/sysparams.h>
 #include <xeport/userpaint.h>
 #include <xeport/utf.h>
@@ -10,6 +11,7 @@
 #include <xeportui/wm.h>
 
 #include "gdi.h"
+#include "printer.h"
 
 namespace xeport::gdi {
 
@@ -421,6 +423,7 @@ HDC CreateDCW(LPCWSTR driver, LPCWSTR device, LPCWSTR, const void*) {
         return !s[i] && !want[i];
     };
     if (!isDisplay(driver) && !isDisplay(device)) {
+        if (HDC printer = CreatePrinterDC(device)) return printer;
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
@@ -437,6 +440,7 @@ BOOL DeleteDC(HDC dc) {
         }
         return xeport::ui::DcDestroy(dc);
     }
+    xeport::gdi::PrinterDcDeleted(dc);
     Guard g(Mutex());
     auto o = Find<DcObj>(dc, OBJ_MEMDC);
     if (!o) {
@@ -484,6 +488,8 @@ BOOL RestoreDC(HDC dc, int saved) {
 }
 
 int GetDeviceCaps(HDC dc, int index) {
+    int printer;
+    if (xeport::gdi::PrinterDeviceCaps(dc, index, &printer)) return printer;
     {
         Guard g(Mutex());
         if (!DcOrError(dc)) return 0;

@@ -163,6 +163,36 @@ bool CopyOut(const std::string& file, char* out, size_t cb) {
     return true;
 }
 
+// Modules the layer provides itself: a name (lower case, as given with ".dll")
+// and a handle of its own that never reaches dlclose.
+struct Builtin {
+    std::string name;
+    char tag = 0; // its address is the handle
+    int refs = 0;
+};
+std::vector<Builtin*>& Builtins() {
+    static auto* v = new std::vector<Builtin*>;
+    return *v;
+}
+
+Builtin* FindBuiltin(const void* handle) {
+    for (Builtin* b : Builtins())
+        if (&b->tag == handle) return b;
+    return nullptr;
+}
+
+// A bare name (no folder) of a built-in module, with or without its extension.
+Builtin* BuiltinByName(LPCWSTR path) {
+    if (!path) return nullptr;
+    std::string p = LowerAscii(xeport::Utf16ToUtf8(path));
+    if (p.find('/') != std::string::npos || p.find('\\') != std::string::npos) return nullptr;
+    for (Builtin* b : Builtins()) {
+        const std::string stem = b->name.substr(0, b->name.rfind('.'));
+        if (p == b->name || p == stem) return b;
+    }
+    return nullptr;
+}
+
 Loaded* Find(void* handle) {
     for (auto& m : Table())
         if (m.handle == handle) return &m;
@@ -172,6 +202,13 @@ Loaded* Find(void* handle) {
 } // namespace
 
 HMODULE LoadLibraryW(LPCWSTR path) {
+    {
+        std::lock_guard<std::mutex> lock(Lock());
+        if (Builtin* b = BuiltinByName(path)) {
+            ++b->refs;
+            return (HMODULE)&b->tag;
+        }
+    }
     std::string file = Resolve(path);
     if (file.empty()) {
         SetLastError(ERROR_MOD_NOT_FOUND);
@@ -194,6 +231,11 @@ HMODULE LoadLibraryW(LPCWSTR path) {
 FARPROC GetProcAddress(HMODULE module, LPCSTR name) {
     {
         std::lock_guard<std::mutex> lock(Lock());
+        if (Builtin* b = FindBuiltin(module)) {
+            (void)b;
+            SetLastError(ERROR_PROC_NOT_FOUND);
+            return nullptr;
+        }
         if (!module || !Find(module)) {
             SetLastError(ERROR_INVALID_HANDLE);
             return nullptr;
@@ -210,6 +252,14 @@ FARPROC GetProcAddress(HMODULE module, LPCSTR name) {
 BOOL FreeLibrary(HMODULE module) {
     {
         std::lock_guard<std::mutex> lock(Lock());
+        if (Builtin* b = FindBuiltin(module)) {
+            if (b->refs <= 0) {
+                SetLastError(ERROR_INVALID_HANDLE);
+                return FALSE;
+            }
+            --b->refs;
+            return TRUE;
+        }
         Loaded* m = module ? Find(module) : nullptr;
         if (!m) {
             SetLastError(ERROR_INVALID_HANDLE);
@@ -277,6 +327,19 @@ bool xeport::IsComponentFolder(LPCWSTR folder) {
 
 int xeport::ModuleRefCount(HMODULE module) {
     std::lock_guard<std::mutex> lock(Lock());
+    if (Builtin* b = FindBuiltin(module)) return b->refs;
     Loaded* m = module ? Find(module) : nullptr;
     return m ? m->refs : 0;
+}
+
+HMODULE xeport::BuiltinModule(LPCWSTR name) {
+    std::lock_guard<std::mutex> lock(Lock());
+    if (Builtin* b = BuiltinByName(name)) return (HMODULE)&b->tag;
+    if (!name || !*name) return nullptr;
+    std::string n = LowerAscii(xeport::Utf16ToUtf8(name));
+    if (n.find('/') != std::string::npos || n.find('\\') != std::string::npos) return nullptr;
+    auto* b = new Builtin;
+    b->name = n;
+    Builtins().push_back(b);
+    return (HMODULE)&b->tag;
 }

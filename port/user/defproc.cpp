@@ -2,6 +2,7 @@
 #include <cstring>
 #include <utility>
 
+#include <xeport/imm.h>
 #include <xeport/lasterror.h>
 #include <xeport/userdraw.h>
 
@@ -198,6 +199,29 @@ LRESULT DefWindowProcW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case WM_NCCALCSIZE:
         return CalcSize(hwnd, wParam, lParam);
+    case WM_IME_COMPOSITION:
+        // A committed result reaches the window as characters.
+        if (lParam & GCS_RESULTSTR) {
+            HIMC imc = ImmGetContext(hwnd);
+            const LONG bytes = ImmGetCompositionStringW(imc, GCS_RESULTSTR, nullptr, 0);
+            if (bytes > 0) {
+                std::u16string r((size_t)bytes / 2, u'\0');
+                ImmGetCompositionStringW(imc, GCS_RESULTSTR, r.data(), (DWORD)bytes);
+                ImmReleaseContext(hwnd, imc);
+                for (char16_t ch : r) SendMessageW(hwnd, WM_IME_CHAR, ch, 1);
+            }
+        }
+        return 0;
+    case WM_IME_CHAR:
+        PostMessageW(hwnd, WM_CHAR, wParam, lParam);
+        return 0;
+    case WM_IME_STARTCOMPOSITION:
+    case WM_IME_ENDCOMPOSITION:
+    case WM_IME_NOTIFY:
+    case WM_IME_SETCONTEXT:
+        return 0;
+    case WM_INPUTLANGCHANGE:
+        return TRUE;
     case WM_NCHITTEST:
         return HitTest(hwnd, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
     case WM_NCPAINT:

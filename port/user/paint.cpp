@@ -30,12 +30,16 @@ bool MapToChild(const Window* c, const RECT& r, RECT* out, bool* frame) {
     return true;
 }
 
+// Parents before children; WS_EX_TRANSPARENT children after their opaque
+// siblings, the lowest first (the order WM_PAINT is made in).
 void CollectTree(Window* w, bool children, std::vector<HWND>& out) {
     if (!VisibleChain(w)) return;
     out.push_back(w->handle);
     if (!children) return;
     for (Window* c : w->children)
-        if (c->queue) CollectTree(c, true, out);
+        if (c->queue && !(c->exStyle & WS_EX_TRANSPARENT)) CollectTree(c, true, out);
+    for (auto it = w->children.rbegin(); it != w->children.rend(); ++it)
+        if ((*it)->queue && ((*it)->exStyle & WS_EX_TRANSPARENT)) CollectTree(*it, true, out);
 }
 
 struct NowArgs {

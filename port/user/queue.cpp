@@ -67,17 +67,34 @@ struct Filter {
     }
 };
 
+Window* FindPaintWindow(Window* w, Queue* q, const Filter& f, Window** frameOnly);
+
+Window* PaintInSubtree(Window* c, Queue* q, const Filter& f, Window** frameOnly) {
+    if (!(c->style & WS_VISIBLE)) return nullptr;
+    if (c->queue == q && c->countedPaint && f.Window_(c->handle)) {
+        if (!c->update.Empty() || c->internalPaint) return c;
+        if (c->ncPaint && !*frameOnly) *frameOnly = c;
+    }
+    return FindPaintWindow(c, q, f, frameOnly);
+}
+
 // The first visible window of the queue, parents before children, that needs
 // WM_PAINT; a window whose only need is its frame gets its WM_NCPAINT on the way.
+// WS_EX_TRANSPARENT children come after all their opaque siblings, the lowest
+// first, so they paint over what lies beneath them.
 Window* FindPaintWindow(Window* w, Queue* q, const Filter& f, Window** frameOnly) {
+    bool transparent = false;
     for (Window* c : w->children) {
-        if (!(c->style & WS_VISIBLE)) continue;
-        if (c->queue == q && c->countedPaint && f.Window_(c->handle)) {
-            if (!c->update.Empty() || c->internalPaint) return c;
-            if (c->ncPaint && !*frameOnly) *frameOnly = c;
+        if (c->exStyle & WS_EX_TRANSPARENT) {
+            transparent = true;
+            continue;
         }
-        if (Window* found = FindPaintWindow(c, q, f, frameOnly)) return found;
+        if (Window* found = PaintInSubtree(c, q, f, frameOnly)) return found;
     }
+    if (!transparent) return nullptr;
+    for (auto it = w->children.rbegin(); it != w->children.rend(); ++it)
+        if ((*it)->exStyle & WS_EX_TRANSPARENT)
+            if (Window* found = PaintInSubtree(*it, q, f, frameOnly)) return found;
     return nullptr;
 }
 
@@ -449,7 +466,10 @@ LRESULT DispatchMessageW(const MSG* msg) {
         if (proc) proc(msg->hwnd, WM_TIMER, msg->wParam, (DWORD)ClockTickMs());
         return 0;
     }
-    if (!msg->hwnd) return 0;
+    if (!msg->hwnd) {
+        RunOutsideDrop(msg);
+        return 0;
+    }
     WNDPROC proc;
     {
         Lock lock(s.mu);

@@ -29,14 +29,18 @@ bool ReadDcGeometry(HWND hwnd, DWORD dcxFlags, DcGeometry* g) {
         const bool clipSiblings =
             (c->style & WS_CLIPSIBLINGS) || (c == w && (dcxFlags & DCX_CLIPSIBLINGS));
         if (!clipSiblings) continue;
+        // A WS_EX_TRANSPARENT window is never clipped out of its siblings or its
+        // parent: what lies beneath shows through it.
         for (Window* s : p->children) {
             if (s == c) break;
-            if (s->style & WS_VISIBLE) g->minus.push_back(WindowRectOnScreen(s));
+            if ((s->style & WS_VISIBLE) && !(s->exStyle & WS_EX_TRANSPARENT))
+                g->minus.push_back(WindowRectOnScreen(s));
         }
     }
     if ((w->style & WS_CLIPCHILDREN) || (dcxFlags & DCX_CLIPCHILDREN))
         for (Window* c : w->children)
-            if (c->style & WS_VISIBLE) g->minus.push_back(WindowRectOnScreen(c));
+            if ((c->style & WS_VISIBLE) && !(c->exStyle & WS_EX_TRANSPARENT))
+                g->minus.push_back(WindowRectOnScreen(c));
     return true;
 }
 

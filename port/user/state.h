@@ -345,6 +345,8 @@ LRESULT SendInternal(HWND h, UINT msg, WPARAM wParam, LPARAM lParam);
 // Runs fn on the thread that owns the window (directly when that is the caller);
 // false when the window is gone.
 bool RunOnOwner(HWND h, void (*fn)(void*), void* arg);
+// A drop from another program, taken from the queue as a thread message.
+bool RunOutsideDrop(const MSG* msg);
 // Handles one message sent from another thread, if any is waiting; under the lock,
 // which it releases while the handler runs.
 bool HandleOneSent(Queue* q, Lock& lock);

@@ -2,6 +2,7 @@
 #include <cstring>
 #include <type_traits>
 
+#include <xeport/userclass.h>
 #include <xeport/lasterror.h>
 #include <xeport/threadid.h>
 
@@ -1010,4 +1011,21 @@ HWND GetDlgItem(HWND dialog, int id) {
         if ((c->style & WS_CHILD) && (int)c->ctrlId == id) return c->handle;
     SetLastError(ERROR_CONTROL_ID_NOT_FOUND);
     return nullptr;
+}
+
+LPCWSTR xeport::RegisterLayerClass(LPCWSTR name, WNDPROC proc, UINT style, int wndExtra) {
+    static std::mutex mu;
+    std::lock_guard<std::mutex> lock(mu);
+    WNDCLASSEXW have{};
+    have.cbSize = sizeof have;
+    if (GetClassInfoExW(nullptr, name, &have)) return name;
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.style = style | CS_GLOBALCLASS;
+    wc.lpfnWndProc = proc;
+    wc.cbWndExtra = wndExtra;
+    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    wc.lpszClassName = name;
+    RegisterClassExW(&wc);
+    return name;
 }

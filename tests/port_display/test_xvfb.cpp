@@ -1,6 +1,11 @@
 // The SDL display on a real X server: a private Xvfb, a window drawn by the layer,
 // the screen read back from the server and compared with the window's own pixels,
 // and a click made by the server's test extension that reaches the window procedure.
+// The layer's OLE names come before the system's, whose fcntl.h defines LOCK_WRITE.
+#include <xeport/clipboard.h>
+#include <xeport/oleidl.h>
+#include <xeport/shellapi.h>
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -24,6 +29,8 @@
 #include <xeport/userdraw.h>
 #include <xeport/userpaint.h>
 #include <xeport/wingdi.h>
+
+#include <SDL.h>
 
 // Xlib's macros (None, Bool, Status…) clash with the layer's names: it comes last.
 #include <X11/Xlib.h>
@@ -261,32 +268,43 @@ int ScreenDiffers(Display* dpy, HWND w, int x, int y, std::string* firstDiff) {
     return differ;
 }
 
-TEST(Display, SdlWindowsOnAnXServerShowTheirPixelsAndTakeClicks) {
-    const std::string program = FindInPath("Xvfb");
-    if (program.empty()) GTEST_SKIP() << "Xvfb is not installed";
+// The SDL display on a private Xvfb for the test.
+struct SdlDisplay : testing::Test {
     Xvfb server;
-    const std::string why = server.Start(program);
-    ASSERT_TRUE(why.empty()) << why;
-    setenv("DISPLAY", server.Name().c_str(), 1);
-    setenv("KESTROVA_DISPLAY", "sdl", 1);
-    setenv("SDL_VIDEODRIVER", "x11", 1);
-    ASSERT_TRUE(xeport::DisplayStart());
-    ASSERT_EQ(xeport::DisplayBackendName(), "sdl");
+    void SetUp() override {
+        const std::string program = FindInPath("Xvfb");
+        if (program.empty()) GTEST_SKIP() << "Xvfb is not installed";
+        const std::string why = server.Start(program);
+        ASSERT_TRUE(why.empty()) << why;
+        setenv("DISPLAY", server.Name().c_str(), 1);
+        setenv("KESTROVA_DISPLAY", "sdl", 1);
+        setenv("SDL_VIDEODRIVER", "x11", 1);
+        ASSERT_TRUE(xeport::DisplayStart());
+        ASSERT_EQ(xeport::DisplayBackendName(), "sdl");
+    }
+    // A shown popup of a class of its own, once the display has placed it.
+    HWND Shown(WNDPROC proc, LPCWSTR cls, int x, int y, int width, int height) {
+        WNDCLASSEXW wc{};
+        wc.cbSize = sizeof wc;
+        wc.lpfnWndProc = proc;
+        wc.hbrBackground = (HBRUSH)(COLOR_WINDOW + 1);
+        wc.lpszClassName = cls;
+        EXPECT_TRUE(RegisterClassExW(&wc));
+        HWND w = CreateWindowExW(0, cls, u"", WS_POPUP | WS_VISIBLE, x, y, width, height,
+                                 nullptr, nullptr, nullptr, nullptr);
+        EXPECT_TRUE(w);
+        UpdateWindow(w);
+        PumpFor(20);
+        // The first pass maps the native window, which a loaded machine may take a while for.
+        EXPECT_TRUE(xeport::DisplaySync(20000));
+        return w;
+    }
+};
 
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = Proc;
-    wc.hbrBackground = (HBRUSH)(COLOR_WINDOW + 1);
-    wc.lpszClassName = u"XeXvfbProbe";
-    ASSERT_TRUE(RegisterClassExW(&wc));
+TEST_F(SdlDisplay, WindowsOnAnXServerShowTheirPixelsAndTakeClicks) {
     const int x = 30, y = 40, width = 120, height = 80;
-    HWND w = CreateWindowExW(0, u"XeXvfbProbe", u"", WS_POPUP | WS_VISIBLE, x, y, width, height,
-                             nullptr, nullptr, nullptr, nullptr);
+    HWND w = Shown(Proc, u"XeXvfbProbe", x, y, width, height);
     ASSERT_TRUE(w);
-    UpdateWindow(w);
-    PumpFor(20);
-    // The first pass maps the native window, which a loaded machine may take a while for.
-    ASSERT_TRUE(xeport::DisplaySync(20000));
     EXPECT_NE(xeport::DisplayNativeHandle(w), 0u);
 
     Display* dpy = XOpenDisplay(server.Name().c_str());
@@ -342,6 +360,75 @@ TEST(Display, SdlWindowsOnAnXServerShowTheirPixelsAndTakeClicks) {
     DestroyWindow(w);
     xeport::DisplayStop();
     XCloseDisplay(dpy);
+}
+
+// Collects the names of the files dropped on it.
+class FileTarget final : public IDropTarget {
+public:
+    std::vector<std::u16string> names;
+    int drops = 0;
+    HRESULT QueryInterface(REFIID, void** ppv) override {
+        *ppv = this;
+        return S_OK;
+    }
+    ULONG AddRef() override { return 2; }
+    ULONG Release() override { return 1; }
+    HRESULT DragEnter(IDataObject*, DWORD, POINTL, DWORD* eff) override {
+        *eff = DROPEFFECT_COPY;
+        return S_OK;
+    }
+    HRESULT DragOver(DWORD, POINTL, DWORD* eff) override {
+        *eff = DROPEFFECT_COPY;
+        return S_OK;
+    }
+    HRESULT DragLeave() override { return S_OK; }
+    HRESULT Drop(IDataObject* data, DWORD, POINTL, DWORD* eff) override {
+        ++drops;
+        FORMATETC f{CF_HDROP, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
+        STGMEDIUM m{};
+        if (data->GetData(&f, &m) == S_OK) {
+            const UINT n = DragQueryFileW((HDROP)m.hGlobal, 0xFFFFFFFF, nullptr, 0);
+            for (UINT i = 0; i < n; ++i) {
+                WCHAR buf[520];
+                DragQueryFileW((HDROP)m.hGlobal, i, buf, 520);
+                names.push_back(buf);
+            }
+            ReleaseStgMedium(&m);
+        }
+        *eff = DROPEFFECT_COPY;
+        return S_OK;
+    }
+};
+
+TEST_F(SdlDisplay, FilesDroppedThroughSdlReachTheDropTarget) {
+    HWND w = Shown(DefWindowProcW, u"XeXvfbDrop", 20, 20, 150, 100);
+    ASSERT_TRUE(w);
+    FileTarget target;
+    ASSERT_EQ(RegisterDragDrop(w, &target), S_OK);
+
+    // The pointer over the window, then one drop event per path, as a file
+    // manager's drop arrives.
+    Display* dpy = XOpenDisplay(server.Name().c_str());
+    ASSERT_TRUE(dpy);
+    XTestFakeMotionEvent(dpy, 0, 60, 60, 0);
+    XFlush(dpy);
+    XCloseDisplay(dpy);
+    PumpFor(50);
+    for (const char* path : {"/tmp/first.txt", "/tmp/second.csv"}) {
+        SDL_Event e;
+        std::memset(&e, 0, sizeof e);
+        e.type = SDL_DROPFILE;
+        e.drop.file = SDL_strdup(path);
+        ASSERT_EQ(SDL_PushEvent(&e), 1);
+    }
+    const auto deadline = Clock::now() + std::chrono::seconds(10);
+    while (target.names.size() < 2 && Clock::now() < deadline) PumpFor(10);
+    EXPECT_EQ(target.names, (std::vector<std::u16string>{u"/tmp/first.txt", u"/tmp/second.csv"}));
+    EXPECT_GE(target.drops, 1);
+
+    RevokeDragDrop(w);
+    DestroyWindow(w);
+    xeport::DisplayStop();
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "ui_test_util.h"
 
+#include <xeport/gditools.h>
+
 #include <algorithm>
 #include <mutex>
 
@@ -137,3 +139,13 @@ int Pump() {
 }
 
 } // namespace uitest
+
+void uitest::FixedFontUiTest::SetUp() {
+    UiTest::SetUp();
+    xeport::SetFixedTestFont(true);
+}
+
+void uitest::FixedFontUiTest::TearDown() {
+    xeport::SetFixedTestFont(false);
+    UiTest::TearDown();
+}

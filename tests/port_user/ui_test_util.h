@@ -64,4 +64,10 @@ struct UiTest : testing::Test {
     }
 };
 
+// Layout with the fixed-metric font in place of every face.
+struct FixedFontUiTest : UiTest {
+    void SetUp() override;
+    void TearDown() override;
+};
+
 } // namespace uitest

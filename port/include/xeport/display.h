@@ -64,6 +64,11 @@ public:
     virtual void Wake() = 0;
     // The native window of a top-level window (an X11 window id under X11), 0 if none.
     virtual uintptr_t NativeHandle(HWND top) = 0;
+    // Where the input method shows its composition (in the top-level window's
+    // coordinates), and the end of a composition the layer completed or
+    // cancelled itself. Nothing by default.
+    virtual void SetCompositionRect(HWND top, const RECT& area);
+    virtual void EndComposition();
 };
 
 // Starts the display chosen by KESTROVA_DISPLAY, once; false when the chosen
@@ -88,7 +93,9 @@ XE_PORT_UI_API uintptr_t DisplayNativeHandle(HWND top);
 XE_PORT_UI_API std::u16string DisplayCompositionText(int* cursor);
 
 // For backends: composition text from the native input method (empty text ends the
-// composition). Posts the WM_IME_* messages to the focus window's thread.
+// composition without a result). The focus window's input context takes it and the
+// window gets the WM_IME_* messages (xeport/imm.h); DisplayCompositionResult there
+// commits one.
 XE_PORT_UI_API void DisplayComposition(const std::u16string& text, int cursor);
 
 } // namespace xeport

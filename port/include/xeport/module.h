@@ -58,6 +58,11 @@ XE_PORT_KERNEL_API bool ComponentFolderAdd(LPCWSTR folder);
 XE_PORT_KERNEL_API void ComponentFoldersReset();
 XE_PORT_KERNEL_API bool IsComponentFolder(LPCWSTR folder);
 
+// A module the layer provides itself (such as "user32.dll"): LoadLibraryW of its
+// bare name, with or without the extension and in any case, answers this handle
+// and counts a reference; it exports nothing and is never unloaded. Made on the
+// first call, the same handle after.
+XE_PORT_KERNEL_API HMODULE BuiltinModule(LPCWSTR name);
 // References LoadLibraryW holds on a module; 0 for one that is not loaded.
 XE_PORT_KERNEL_API int ModuleRefCount(HMODULE module);
 

@@ -1,0 +1,55 @@
+// Dropped-file lists (CF_HDROP): a global memory block holding DROPFILES and
+// then the names, each NUL-terminated, the list ended by one more NUL; UTF-16
+// names when fWide is set, else 8-bit names in the system code page.
+//
+// Files and text dropped from other programs (through the display) reach the
+// registered drop target under the pointer as a data object with CF_HDROP and
+// CF_UNICODETEXT (xeport/oleidl.h).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "globalmem.h"
+#include "user.h"
+
+XE_DECLARE_HANDLE(HDROP);
+
+struct DROPFILES {
+    DWORD pFiles; // offset of the names from the start of the block
+    POINT pt;
+    BOOL fNC;
+    BOOL fWide;
+};
+typedef DROPFILES* LPDROPFILES;
+
+// index 0xFFFFFFFF: the number of names. Otherwise the length of name index
+// (without its NUL) with no buffer; else copies at most cch - 1 characters and a
+// NUL and answers the characters copied. 0 for a bad index or block. Reads never
+// go past the block.
+XE_PORT_UI_API UINT DragQueryFileW(HDROP drop, UINT index, LPWSTR file, UINT cch);
+XE_PORT_UI_API BOOL DragQueryPoint(HDROP drop, LPPOINT pt);
+XE_PORT_UI_API void DragFinish(HDROP drop);
+
+namespace xeport {
+
+// A new movable block in the layout above (wide names), or null.
+XE_PORT_UI_API HGLOBAL MakeDropFiles(const std::vector<std::u16string>& paths, POINT pt);
+
+// What the display got from another program, for the drop-target layer: the
+// top-level window it fell on, the screen point, the files (UTF-16 paths) and the
+// text.
+struct OutsideDrop {
+    HWND top = nullptr;
+    POINT pt{};
+    std::vector<std::u16string> files;
+    std::u16string text;
+};
+using OutsideDropHandler = void (*)(const OutsideDrop& drop);
+// The drop-target layer's handler, run on the window's own thread when it takes
+// the drop from its queue.
+XE_PORT_UI_API void SetOutsideDropHandler(OutsideDropHandler handler);
+// For backends: hands a drop to the window's thread (posted; never waits).
+XE_PORT_UI_API void DisplayDrop(const OutsideDrop& drop);
+
+} // namespace xeport
