@@ -7,8 +7,12 @@
 //   Replace  every Hangul word through a template with a group, against a
 //            pcre2_match loop appending the same pieces and against
 //            pcre2_substitute with PCRE2_SUBSTITUTE_GLOBAL.
-// Both sides compile with the same options (UTF, invalid UTF matching nothing) and
-// use no JIT.
+// Both sides compile in UTF mode without JIT and match the text (valid UTF-16)
+// without PCRE2's per-call check: the object finds the text valid once per call
+// (once per text for Exec), the direct side is told so. (With PCRE2_MATCH_INVALID_UTF
+// every call scans the text on from its start offset, about a millisecond per match
+// here on both sides, which is why the object keeps that code for texts holding a
+// lone surrogate.)
 #define PCRE2_CODE_UNIT_WIDTH 16
 #include <pcre2.h>
 
@@ -18,23 +22,16 @@
 #include <benchmark/benchmark.h>
 
 #include "Xe_RegExp.h"
+#include "bench_lcg.h"
 
 namespace {
-
-struct Lcg {
-    unsigned state = 2024;
-    unsigned Next() {
-        state = state * 214013u + 2531011u;
-        return (state >> 16) & 0x7FFF;
-    }
-};
 
 const Xe_WString& Text() {
     static const Xe_WString text = [] {
         std::u16string s;
         const size_t units = 512 * 1024; // 1 MB of UTF-16
         s.reserve(units + 64);
-        Lcg rng;
+        BenchLcg rng(2024);
         while (s.size() < units) {
             const unsigned kind = rng.Next() % 10;
             if (kind < 5) {
@@ -74,7 +71,7 @@ struct Direct {
         int error;
         PCRE2_SIZE offset;
         code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern), PCRE2_ZERO_TERMINATED,
-                             PCRE2_UTF | PCRE2_MATCH_INVALID_UTF, &error, &offset, nullptr);
+                             PCRE2_UTF, &error, &offset, nullptr);
         md = pcre2_match_data_create_from_pattern(code, nullptr);
     }
     ~Direct() {
@@ -83,7 +80,7 @@ struct Direct {
     }
     int Match(const Xe_WString& s, PCRE2_SIZE start) const {
         return pcre2_match(code, reinterpret_cast<PCRE2_SPTR>((const WCHAR*)s),
-                           (PCRE2_SIZE)s.GetLength(), start, 0, md, nullptr);
+                           (PCRE2_SIZE)s.GetLength(), start, PCRE2_NO_UTF_CHECK, md, nullptr);
     }
 };
 
@@ -212,10 +209,10 @@ void BM_Replace_Pcre2Substitute(benchmark::State& state) {
     std::vector<PCRE2_UCHAR> out((size_t)text.GetLength() * 2 + 64);
     for (auto _ : state) {
         PCRE2_SIZE length = out.size();
-        pcre2_substitute(d.code, reinterpret_cast<PCRE2_SPTR>((const WCHAR*)text),
-                         (PCRE2_SIZE)text.GetLength(), 0, PCRE2_SUBSTITUTE_GLOBAL, d.md, nullptr,
-                         reinterpret_cast<PCRE2_SPTR>(kTemplate), PCRE2_ZERO_TERMINATED, out.data(),
-                         &length);
+        pcre2_substitute(
+            d.code, reinterpret_cast<PCRE2_SPTR>((const WCHAR*)text), (PCRE2_SIZE)text.GetLength(),
+            0, PCRE2_SUBSTITUTE_GLOBAL | PCRE2_NO_UTF_CHECK, d.md, nullptr,
+            reinterpret_cast<PCRE2_SPTR>(kTemplate), PCRE2_ZERO_TERMINATED, out.data(), &length);
         benchmark::DoNotOptimize(length);
     }
     SetBytes(state);

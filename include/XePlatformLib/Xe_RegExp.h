@@ -167,12 +167,15 @@ private:
     void ReleaseCode();
     // PCRE2's answer from start (code units): above 0 for a match, whose bounds
     // then lie in the match data; 0 or below for none (also a limit reached).
-    int Match(const WCHAR* text, int length, int start) const;
-    // The code unit at a UTF-8 byte offset of the text, -1 inside a character or
-    // past the end; walks on from the last place found in the same text.
-    int UnitOfByte(const Xe_WString& text, LONG bytes);
-    // The UTF-8 bytes up to a code unit of the text (at or after the last place).
-    LONG ByteOfUnit(const Xe_WString& text, int unit);
+    // valid: the text holds no lone surrogate.
+    int Match(const WCHAR* text, int length, int start, bool valid) const;
+    // Makes the text the one Exec remembers (its validity found once).
+    void Remember(const Xe_WString& text);
+    // The code unit at a UTF-8 byte offset of the remembered text, -1 inside a
+    // character or past the end; walks on from the last place found.
+    int UnitOfByte(LONG bytes);
+    // The UTF-8 bytes up to a code unit of the remembered text.
+    LONG ByteOfUnit(int unit);
 
     LONG m_nStartOffset; // UTF-8 bytes
     BOOLEAN m_bGlobal;
@@ -180,15 +183,21 @@ private:
     BOOLEAN m_bMultiLine;
     BOOLEAN m_bDotAll;
     Xe_WString m_strPattern;
-    pcre2_real_code_16* m_pCode; // owned
+    // Owned. PCRE2 checks a text's UTF-16 on every call, or with invalid text
+    // allowed scans it on from the start each time; so a text found valid once is
+    // matched without checks, and only one holding a lone surrogate goes through
+    // the second code, compiled when first needed, where such units match nothing.
+    pcre2_real_code_16* m_pCode;
+    mutable pcre2_real_code_16* m_pCodeInvalid;
     LONG m_nCaptures;
     LONG m_nErrorCode;
     LONG m_nErrorOffset;
     pcre2_real_match_data_16* m_pMatch; // owned; room for every group
 
-    // The last place Exec converted: a text it still shares (so unchanged), a code
-    // unit in it and the UTF-8 bytes before that unit.
+    // The text Exec saw last, still shared (so unchanged), whether it is valid
+    // UTF-16, and the last place converted: a code unit and the UTF-8 bytes before it.
     Xe_WString m_strLastText;
+    bool m_bLastValid;
     int m_nLastUnit;
     LONG m_nLastBytes;
 };

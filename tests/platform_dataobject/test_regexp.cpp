@@ -150,6 +150,15 @@ TEST(RegExpExec, GroupsAndInvalidUtf) {
     EXPECT_EQ(ExecOnce(any.p, lone).index, 1);
     const char16_t only[] = {0xDC00, 0};
     EXPECT_FALSE(any->Test(only));
+    Re b(u"b", u"");
+    EXPECT_EQ(SplitOf(b.p, lone), (std::vector<std::u16string>{std::u16string(1, 0xD800), u""}));
+    EXPECT_EQ(ReplaceOf(b.p, lone, u"-"), (std::u16string{0xD800, u'-'}));
+    // A match that ends inside a pair (\C takes one code unit) goes no further.
+    Re unit(u"\\C", u"");
+    EXPECT_EQ(SplitOf(unit.p, u"😀"), (std::vector<std::u16string>{u"", std::u16string(1, 0xDE00)}));
+    Re unitGlobal(u"\\C", u"g");
+    EXPECT_EQ(ExecOnce(unitGlobal.p, u"😀a").index, 0);
+    EXPECT_EQ(ExecOnce(unitGlobal.p, u"😀a").index, 2); // the offset went past the pair
 }
 
 TEST(RegExpExec, MatchLimitCountsAsNoMatch) {

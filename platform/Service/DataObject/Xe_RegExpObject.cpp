@@ -42,6 +42,20 @@ inline int Utf8Width(const WCHAR* s, int n, int i, int* units) {
     return 3;
 }
 
+// No lone surrogate: PCRE2 may take the text unchecked.
+bool IsValidUtf16(const WCHAR* s, int n) {
+    // Most texts hold no surrogate at all, which one branch-free pass finds out.
+    unsigned any = 0;
+    for (int i = 0; i < n; ++i) any |= (unsigned)(uint16_t)(s[i] - 0xD800) < 0x800u;
+    if (!any) return true;
+    for (int i = 0; i < n; ++i) {
+        if (s[i] < 0xD800 || s[i] >= 0xE000) continue;
+        if (!IsHigh(s[i]) || i + 1 >= n || !IsLow(s[i + 1])) return false;
+        ++i;
+    }
+    return true;
+}
+
 // UTF-8 bytes of s[from, to).
 LONG Utf8Bytes(const WCHAR* s, int n, int from, int to) {
     LONG bytes = 0;
@@ -203,8 +217,9 @@ LONG Xe_RegExp_Result::get_group(const Xe_VariantList* args, Xe_Variant& result)
 
 Xe_RegExp_Object::Xe_RegExp_Object(const Xe_WString& pattern, const Xe_WString& options)
     : m_nStartOffset(0), m_bGlobal(0), m_bIgnoreCase(0), m_bMultiLine(0), m_bDotAll(0),
-      m_strPattern(pattern), m_pCode(nullptr), m_nCaptures(0), m_nErrorCode(0), m_nErrorOffset(0),
-      m_pMatch(nullptr), m_nLastUnit(0), m_nLastBytes(0) {
+      m_strPattern(pattern), m_pCode(nullptr), m_pCodeInvalid(nullptr), m_nCaptures(0),
+      m_nErrorCode(0), m_nErrorOffset(0), m_pMatch(nullptr), m_bLastValid(true), m_nLastUnit(0),
+      m_nLastBytes(0) {
     Compile(options);
 }
 
@@ -222,8 +237,10 @@ void Xe_RegExp_Object::DestroyObject() {
 void Xe_RegExp_Object::ReleaseCode() {
     if (m_pMatch) pcre2_match_data_free(m_pMatch);
     if (m_pCode) pcre2_code_free(m_pCode);
+    if (m_pCodeInvalid) pcre2_code_free(m_pCodeInvalid);
     m_pMatch = nullptr;
     m_pCode = nullptr;
+    m_pCodeInvalid = nullptr;
     m_nCaptures = 0;
 }
 
@@ -233,6 +250,7 @@ BOOL Xe_RegExp_Object::Compile(const Xe_WString& options) {
     m_bGlobal = m_bIgnoreCase = m_bMultiLine = m_bDotAll = 0;
     m_nCaptures = 0;
     m_strLastText.Empty();
+    m_bLastValid = true;
     m_nLastUnit = 0;
     m_nLastBytes = 0;
     // Letters are looked for anywhere, so "Global" turns on g and a.
@@ -255,7 +273,7 @@ BOOL Xe_RegExp_Object::Compile(const Xe_WString& options) {
             break;
         }
     }
-    uint32_t flags = PCRE2_UTF | PCRE2_MATCH_INVALID_UTF;
+    uint32_t flags = PCRE2_UTF;
     if (m_bIgnoreCase) flags |= PCRE2_CASELESS;
     if (m_bMultiLine) flags |= PCRE2_MULTILINE;
     if (m_bDotAll) flags |= PCRE2_DOTALL;
@@ -298,10 +316,30 @@ Xe_WString Xe_RegExp_Object::GetErrorText() const {
     return text;
 }
 
-int Xe_RegExp_Object::Match(const WCHAR* text, int length, int start) const {
+int Xe_RegExp_Object::Match(const WCHAR* text, int length, int start, bool valid) const {
     if (!m_pCode || start < 0 || start > length) return -1;
-    const int rc = pcre2_match(m_pCode, reinterpret_cast<PCRE2_SPTR>(text ? text : kEmpty),
-                               (PCRE2_SIZE)length, (PCRE2_SIZE)start, 0, m_pMatch, nullptr);
+    const pcre2_code* code = m_pCode;
+    uint32_t options = PCRE2_NO_UTF_CHECK;
+    if (!valid) {
+        if (!m_pCodeInvalid) {
+            uint32_t flags = 0;
+            pcre2_pattern_info(m_pCode, PCRE2_INFO_ARGOPTIONS, &flags);
+            int error = 0;
+            PCRE2_SIZE offset = 0;
+            m_pCodeInvalid =
+                pcre2_compile(reinterpret_cast<PCRE2_SPTR>((const WCHAR*)m_strPattern),
+                              (PCRE2_SIZE)m_strPattern.GetLength(), flags | PCRE2_MATCH_INVALID_UTF,
+                              &error, &offset, nullptr);
+            if (!m_pCodeInvalid) return -1;
+        }
+        code = m_pCodeInvalid;
+        options = 0;
+    } else if (start > 0 && start < length && IsLow(text[start]) && IsHigh(text[start - 1])) {
+        // Inside a pair (after a match that \C ended there): checked, PCRE2 refuses it.
+        options = 0;
+    }
+    const int rc = pcre2_match(code, reinterpret_cast<PCRE2_SPTR>(text ? text : kEmpty),
+                               (PCRE2_SIZE)length, (PCRE2_SIZE)start, options, m_pMatch, nullptr);
     if (rc <= 0) return rc ? rc : -1;
     // Bounds out of order (never for patterns PCRE2 accepts today) count as none.
     const PCRE2_SIZE* ov = pcre2_get_ovector_pointer(m_pMatch);
@@ -310,7 +348,8 @@ int Xe_RegExp_Object::Match(const WCHAR* text, int length, int start) const {
 }
 
 BOOL Xe_RegExp_Object::Test(const WCHAR* text, int length) const {
-    return Match(text, LengthOf(text, length), 0) > 0;
+    const int n = LengthOf(text, length);
+    return Match(text, n, 0, IsValidUtf16(text, n)) > 0;
 }
 
 BOOL Xe_RegExp_Object::Test(const char* utf8, int length) const {
@@ -320,12 +359,20 @@ BOOL Xe_RegExp_Object::Test(const char* utf8, int length) const {
     return Test(text, text.GetLength());
 }
 
-int Xe_RegExp_Object::UnitOfByte(const Xe_WString& text, LONG bytes) {
-    const WCHAR* s = text;
-    const int n = text.GetLength();
+void Xe_RegExp_Object::Remember(const Xe_WString& text) {
+    if ((const WCHAR*)m_strLastText == (const WCHAR*)text) return;
+    m_strLastText = text;
+    m_bLastValid = IsValidUtf16(text, text.GetLength());
+    m_nLastUnit = 0;
+    m_nLastBytes = 0;
+}
+
+int Xe_RegExp_Object::UnitOfByte(LONG bytes) {
+    const WCHAR* s = m_strLastText;
+    const int n = m_strLastText.GetLength();
     int unit = 0;
     LONG at = 0;
-    if ((const WCHAR*)m_strLastText == s && s && m_nLastBytes <= bytes) {
+    if (m_nLastBytes <= bytes) {
         unit = m_nLastUnit;
         at = m_nLastBytes;
     }
@@ -335,23 +382,21 @@ int Xe_RegExp_Object::UnitOfByte(const Xe_WString& text, LONG bytes) {
         unit += units;
     }
     if (at != bytes) return -1;
-    m_strLastText = text;
     m_nLastUnit = unit;
     m_nLastBytes = at;
     return unit;
 }
 
-LONG Xe_RegExp_Object::ByteOfUnit(const Xe_WString& text, int unit) {
-    const WCHAR* s = text;
-    const int n = text.GetLength();
+LONG Xe_RegExp_Object::ByteOfUnit(int unit) {
+    const WCHAR* s = m_strLastText;
+    const int n = m_strLastText.GetLength();
     int from = 0;
     LONG bytes = 0;
-    if ((const WCHAR*)m_strLastText == s && s && m_nLastUnit <= unit) {
+    if (m_nLastUnit <= unit) {
         from = m_nLastUnit;
         bytes = m_nLastBytes;
     }
     bytes += Utf8Bytes(s, n, from, unit);
-    m_strLastText = text;
     m_nLastUnit = unit;
     m_nLastBytes = bytes;
     return bytes;
@@ -359,11 +404,12 @@ LONG Xe_RegExp_Object::ByteOfUnit(const Xe_WString& text, int unit) {
 
 Xe_RegExp_Result* Xe_RegExp_Object::Exec(const Xe_WString& text) {
     if (!m_pCode) return nullptr;
-    const int start = UnitOfByte(text, m_nStartOffset);
+    Remember(text);
+    const int start = UnitOfByte(m_nStartOffset);
     if (start < 0) return nullptr;
-    const WCHAR* s = text;
+    const WCHAR* s = text ? (const WCHAR*)text : kEmpty;
     const int n = text.GetLength();
-    const int rc = Match(s, n, start);
+    const int rc = Match(s, n, start, m_bLastValid);
     if (rc <= 0) return nullptr;
     const PCRE2_SIZE* ov = pcre2_get_ovector_pointer(m_pMatch);
     const int first = (int)ov[0], last = (int)ov[1];
@@ -381,7 +427,7 @@ Xe_RegExp_Result* Xe_RegExp_Object::Exec(const Xe_WString& text) {
             r->m_groups.Add(Xe_Variant(kEmpty, 0));
     }
     if (m_bGlobal) {
-        LONG next = ByteOfUnit(text, last);
+        LONG next = ByteOfUnit(last);
         if (first == last) {
             int units = 1;
             next += last < n ? Utf8Width(s, n, last, &units) : 1;
@@ -395,8 +441,9 @@ BOOL Xe_RegExp_Object::Split(const WCHAR* text, int length, int limit,
                              Xe_VariantList& pieces) const {
     const WCHAR* s = text ? text : kEmpty;
     const int n = LengthOf(text, length);
+    const bool valid = IsValidUtf16(s, n);
     int previous = 0, count = 0;
-    int rc = Match(s, n, 0);
+    int rc = Match(s, n, 0, valid);
     while (rc > 0) {
         const PCRE2_SIZE* ov = pcre2_get_ovector_pointer(m_pMatch);
         const int first = (int)ov[0], last = (int)ov[1];
@@ -404,7 +451,7 @@ BOOL Xe_RegExp_Object::Split(const WCHAR* text, int length, int limit,
         previous = last;
         ++count;
         if (limit > 0 && count >= limit) break;
-        rc = Match(s, n, first == last ? StepOver(s, n, last) : last);
+        rc = Match(s, n, first == last ? StepOver(s, n, last) : last, valid);
     }
     pieces.Add(Xe_Variant(s + previous, n - previous));
     return TRUE;
@@ -422,7 +469,8 @@ BOOL Xe_RegExp_Object::Replace(const WCHAR* subject, int length, const WCHAR* te
         result.Empty();
         return FALSE;
     }
-    int rc = Match(s, n, 0);
+    const bool valid = IsValidUtf16(s, n);
+    int rc = Match(s, n, 0, valid);
     if (rc <= 0) {
         FreeReplaceParts(parts);
         result.Set(s, n);
@@ -465,7 +513,7 @@ BOOL Xe_RegExp_Object::Replace(const WCHAR* subject, int length, const WCHAR* te
         previous = last;
         ++count;
         if (limit > 0 && count >= limit) break;
-        rc = Match(s, n, first == last ? StepOver(s, n, last) : last);
+        rc = Match(s, n, first == last ? StepOver(s, n, last) : last, valid);
     }
     out.append(s + previous, (size_t)(n - previous));
     FreeReplaceParts(parts);
