@@ -153,6 +153,14 @@ TEST(RegExpExec, GroupsAndInvalidUtf) {
     Re b(u"b", u"");
     EXPECT_EQ(SplitOf(b.p, lone), (std::vector<std::u16string>{std::u16string(1, 0xD800), u""}));
     EXPECT_EQ(ReplaceOf(b.p, lone, u"-"), (std::u16string{0xD800, u'-'}));
+    // Wherever the lone surrogate stands, it is found and never matched.
+    for (int at = 0; at < 10; ++at) {
+        std::u16string text(10, u'b');
+        text[at] = at % 2 ? 0xDFFF : 0xD800;
+        std::vector<std::u16string> pieces = SplitOf(any.p, text.c_str());
+        ASSERT_EQ(pieces.size(), 10u) << at;
+        EXPECT_EQ(pieces[at], std::u16string(1, text[at])) << at;
+    }
     // A match that ends inside a pair (\C takes one code unit) goes no further.
     Re unit(u"\\C", u"");
     EXPECT_EQ(SplitOf(unit.p, u"😀"), (std::vector<std::u16string>{u"", std::u16string(1, 0xDE00)}));

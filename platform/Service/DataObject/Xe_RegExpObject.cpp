@@ -3,6 +3,8 @@
 #include <pcre2.h>
 
 #include <climits>
+#include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "Xe_ExprMember.h"
@@ -44,11 +46,21 @@ inline int Utf8Width(const WCHAR* s, int n, int i, int* units) {
 
 // No lone surrogate: PCRE2 may take the text unchecked.
 bool IsValidUtf16(const WCHAR* s, int n) {
-    // Most texts hold no surrogate at all, which one branch-free pass finds out.
-    unsigned any = 0;
-    for (int i = 0; i < n; ++i) any |= (unsigned)(uint16_t)(s[i] - 0xD800) < 0x800u;
-    if (!any) return true;
-    for (int i = 0; i < n; ++i) {
+    // Most texts hold no surrogate at all: four units at a time, a unit being one
+    // when its top five bits read 11011 (a zero lane after masking and flipping).
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        uint64_t w;
+        std::memcpy(&w, s + i, sizeof w);
+        const uint64_t t = (w & 0xF800F800F800F800ull) ^ 0xD800D800D800D800ull;
+        if ((t - 0x0001000100010001ull) & ~t & 0x8000800080008000ull) break;
+    }
+    if (i + 4 > n) {
+        for (; i < n; ++i)
+            if ((s[i] & 0xF800) == 0xD800) break;
+        if (i >= n) return true;
+    }
+    for (i = 0; i < n; ++i) {
         if (s[i] < 0xD800 || s[i] >= 0xE000) continue;
         if (!IsHigh(s[i]) || i + 1 >= n || !IsLow(s[i + 1])) return false;
         ++i;
