@@ -11,6 +11,7 @@
 #include <zlib.h>
 
 #include "Xe_Compress.h"
+#include "bench_lcg.h"
 
 namespace {
 
@@ -20,19 +21,10 @@ const char* const kNames[] = {"Kim Minjun", "Lee Seoyeon", "Park Jihoon", "Choi 
                               "Jung Hyunwoo", "Kang Soyoung", "Cho Donghyun", "Yoon Jiwoo"};
 const char* const kCities[] = {"Seoul", "Busan", "Incheon", "Daegu", "Daejeon", "Gwangju"};
 
-// A deterministic generator, so each run compresses the same bytes.
-struct Lcg {
-    unsigned state = 12345;
-    unsigned Next() {
-        state = state * 214013u + 2531011u;
-        return (state >> 16) & 0x7FFF;
-    }
-};
-
 std::vector<BYTE> RecordStream() {
     std::vector<BYTE> out;
     out.reserve(kSize + 256);
-    Lcg rng;
+    BenchLcg rng(12345);
     for (unsigned id = 1; out.size() < kSize; ++id) {
         auto put32 = [&](unsigned v) {
             for (int i = 3; i >= 0; --i) out.push_back((BYTE)(v >> (8 * i)));
@@ -60,7 +52,7 @@ std::vector<BYTE> RecordStream() {
 std::vector<BYTE> XmlText() {
     std::string s = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<dataset name=\"orders\">\n";
     s.reserve(kSize + 256);
-    Lcg rng;
+    BenchLcg rng(12345);
     char row[256];
     for (unsigned id = 1; s.size() < kSize; ++id) {
         std::snprintf(row, sizeof row,

@@ -28,18 +28,11 @@
 #include "Xe_Buffer.h"
 #include "Xe_Compress.h"
 #include "Xe_Digest.h"
+#include "bench_lcg.h"
 
 extern char** environ;
 
 namespace {
-
-struct Lcg {
-    unsigned state = 2024;
-    unsigned Next() {
-        state = state * 214013u + 2531011u;
-        return (state >> 16) & 0x7FFF;
-    }
-};
 
 // Hangul syllables in words, with spaces, digits and line breaks.
 const std::u16string& KoreanText() {
@@ -47,7 +40,7 @@ const std::u16string& KoreanText() {
         std::u16string s;
         const size_t chars = 4 * 1024 * 1024; // about 8 MB in code page 949
         s.reserve(chars + 16);
-        Lcg rng;
+        BenchLcg rng(2024);
         while (s.size() < chars) {
             const unsigned word = 1 + rng.Next() % 5;
             for (unsigned i = 0; i < word; ++i) s += (char16_t)(0xAC00 + rng.Next() % 2350);
@@ -76,7 +69,7 @@ const std::string& KoreanBytes() {
 
 std::vector<unsigned char> RandomBytes(size_t n, unsigned seed) {
     std::vector<unsigned char> b(n);
-    Lcg rng;
+    BenchLcg rng(2024);
     rng.state = seed;
     for (auto& c : b) c = (unsigned char)(rng.Next() >> 3);
     return b;
@@ -87,7 +80,7 @@ std::vector<unsigned char> RecordText(size_t n) {
     static const char* const names[] = {"Kim", "Lee", "Park", "Choi", "Jung", "Kang"};
     std::string s;
     s.reserve(n + 128);
-    Lcg rng;
+    BenchLcg rng(2024);
     for (unsigned id = 1; s.size() < n; ++id) {
         char line[160];
         std::snprintf(line, sizeof line, "<row id=\"%u\" name=\"%s\" amount=\"%u.%02u\" date=\"2024%02u%02u\"/>\n",

@@ -6,6 +6,7 @@
 #include "Xe_ExprObject.h"
 #include "Xe_PlatformDefs.h"
 #include "Xe_PtrList.h"
+#include "Xe_RegExp.h"
 #include "Xe_WString.h"
 
 class Xe_DOMElement;
@@ -87,16 +88,4 @@ public:
     Xe_WebSvcObject* GetItem(const Xe_WString& id) const;
     LONG DeleteObject(const Xe_WString& id);
     void Clear();
-};
-
-// The regular-expression object of scripts.
-class XE_PLATFORM_API Xe_RegExp_Object : public Xe_ExprObject {
-public:
-    // Compiles the expression for script use.
-    Xe_RegExp_Object(const Xe_WString& pattern, const Xe_WString& options);
-    ~Xe_RegExp_Object() override;
-    Xe_RegExp_Object(const Xe_RegExp_Object&) = delete;
-    Xe_RegExp_Object& operator=(const Xe_RegExp_Object&) = delete;
-
-    virtual int GetObjPropMapCount();
 };
