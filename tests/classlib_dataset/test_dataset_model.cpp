@@ -298,17 +298,29 @@ bool Same(const Xe_Variant* got, const Xe_Variant& want) {
     return ::testing::AssertionSuccess();
 }
 
-const WCHAR* const kTexts[] = {u"p", u"q", u"r", u"pq", u"", u"s"};
+// The values a run draws from: short texts, or texts that share long beginnings
+// (one a beginning of another) with decimals that differ below the tolerance.
+struct Values {
+    std::vector<const WCHAR*> texts;
+    bool nearDecimals;
+};
+const Values kShort{{u"p", u"q", u"r", u"pq", u"", u"s"}, false};
+const Values kLong{{u"prefix-long-a", u"prefix-long-b", u"prefix-long", u"prefix-l", u"prefix-",
+                    u"prefix-long-a", u"q", u"prefix-long-ab"},
+                   true};
 
-Xe_Variant RandomValue(Rng& g, int c) {
+Xe_Variant RandomValue(Rng& g, int c, const Values& values) {
     if (g.Chance(15)) return Xe_Variant();
     switch (c) {
     case kA:
         return Xe_Variant((LONG)g.Next(8));
     case kB:
-        return Xe_Variant(Xe_WString(kTexts[g.Next(6)]));
-    default:
-        return Xe_Variant(g.Next(8) * 0.25);
+        return Xe_Variant(Xe_WString(values.texts[(size_t)g.Next((int)values.texts.size())]));
+    default: {
+        double d = g.Next(8) * 0.25;
+        if (values.nearDecimals && g.Chance(50)) d += 1e-11;
+        return Xe_Variant(d);
+    }
     }
 }
 
@@ -320,7 +332,7 @@ void MakeColumns(Xe_Dataset& d) {
 }
 
 // One random operation on both; a text saying what it was.
-std::string Step(Rng& g, Xe_Dataset& d, Model& m) {
+std::string Step(Rng& g, Xe_Dataset& d, Model& m, const Values& values = kShort) {
     const int n = (int)m.rows.size();
     const int op = g.Next(100);
     if (op < 18 || n == 0) {
@@ -339,7 +351,7 @@ std::string Step(Rng& g, Xe_Dataset& d, Model& m) {
     }
     if (op < 58) {
         const int i = g.Next(n), c = g.Next(kCols);
-        Xe_Variant v = RandomValue(g, c);
+        Xe_Variant v = RandomValue(g, c, values);
         const Row& r = m.rows[(size_t)i];
         // Often back to the original or the same again, the paths that revert.
         if (r.type == XE_ROW_UPDATE && g.Chance(30))
@@ -512,33 +524,40 @@ std::string Step(Rng& g, Xe_Dataset& d, Model& m) {
     return ::testing::AssertionSuccess();
 }
 
+void RunModel(uint32_t seed, const Values& values) {
+    Rng g{seed};
+    Xe_Dataset d;
+    MakeColumns(d);
+    ASSERT_EQ(d.GetColIndex(u"a"), kA);
+    ASSERT_EQ(d.GetColIndex(u"b"), kB);
+    ASSERT_EQ(d.GetColIndex(u"c"), kC);
+    Model m;
+    std::vector<std::string> trail;
+    for (int step = 0; step < 400; ++step) {
+        trail.push_back(Step(g, d, m, values));
+        const ::testing::AssertionResult same = Matches(d, m);
+        if (!same) {
+            std::string last;
+            for (size_t i = trail.size() > 6 ? trail.size() - 6 : 0; i < trail.size(); ++i)
+                last += "\n  " + trail[i];
+            FAIL() << "seed " << seed << " step " << step << ": " << same.message() << last;
+        }
+        if (step % 20 == 19) {
+            ASSERT_TRUE(FilterMatches(d, m)) << "seed " << seed << " step " << step;
+            ASSERT_TRUE(GroupMatches(d, m)) << "seed " << seed << " step " << step;
+        }
+    }
+}
+
 } // namespace
 
 TEST(DatasetModel, RandomOperationsAgreeWithThePlainModel) {
-    for (uint32_t seed = 1; seed <= 24; ++seed) {
-        Rng g{seed};
-        Xe_Dataset d;
-        MakeColumns(d);
-        ASSERT_EQ(d.GetColIndex(u"a"), kA);
-        ASSERT_EQ(d.GetColIndex(u"b"), kB);
-        ASSERT_EQ(d.GetColIndex(u"c"), kC);
-        Model m;
-        std::vector<std::string> trail;
-        for (int step = 0; step < 400; ++step) {
-            trail.push_back(Step(g, d, m));
-            const ::testing::AssertionResult same = Matches(d, m);
-            if (!same) {
-                std::string last;
-                for (size_t i = trail.size() > 6 ? trail.size() - 6 : 0; i < trail.size(); ++i)
-                    last += "\n  " + trail[i];
-                FAIL() << "seed " << seed << " step " << step << ": " << same.message() << last;
-            }
-            if (step % 20 == 19) {
-                ASSERT_TRUE(FilterMatches(d, m)) << "seed " << seed << " step " << step;
-                ASSERT_TRUE(GroupMatches(d, m)) << "seed " << seed << " step " << step;
-            }
-        }
-    }
+    for (uint32_t seed = 1; seed <= 24; ++seed) RunModel(seed, kShort);
+}
+
+// Sort keys that tie on long beginnings and decimals equal within the tolerance.
+TEST(DatasetModel, LongTextsAndNearDecimalsSortAsBefore) {
+    for (uint32_t seed = 101; seed <= 116; ++seed) RunModel(seed, kLong);
 }
 
 namespace {
