@@ -34,7 +34,8 @@ bool KeysDiffer(const Xe_Variant& a, const Xe_Variant& b) {
     if (a.vt == b.vt) {
         switch (a.vt) {
         case XE_VAR_INTEGER: return a.ToInteger() != b.ToInteger();
-        case XE_VAR_CURRENCY: return a.GetConstCurrency()->GetAmount() != b.GetConstCurrency()->GetAmount();
+        case XE_VAR_CURRENCY:
+            return a.GetConstCurrency()->GetAmount() != b.GetConstCurrency()->GetAmount();
         case XE_VAR_DECIMAL: return Xe_Variant::CompareDecimals(a.ToDouble(), b.ToDouble()) != 0;
         case XE_VAR_STRING: {
             const WCHAR* x = *a.GetConstStr();

@@ -202,7 +202,8 @@ void Prepare(SortKey& key, KeyKind kind) {
     if (!v) return;
     switch (kind) {
     case kKeyInteger: {
-        const int64_t x = v->vt == XE_VAR_CURRENCY ? v->GetConstCurrency()->GetAmount() : v->ToInteger();
+        const int64_t x =
+            v->vt == XE_VAR_CURRENCY ? v->GetConstCurrency()->GetAmount() : v->ToInteger();
         key.hi = (uint64_t)x;
         break;
     }
