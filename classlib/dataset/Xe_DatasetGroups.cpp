@@ -30,7 +30,6 @@ bool IsNullCell(const Xe_Variant* v) {
 // Compare's "not equal" for two key cells, by type without the general compare
 // for the types keys mostly have; a text shared by both cells is equal at once.
 bool KeysDiffer(const Xe_Variant& a, const Xe_Variant& b) {
-    if (&a == &b) return false;
     if (a.vt == b.vt) {
         switch (a.vt) {
         case XE_VAR_INTEGER: return a.ToInteger() != b.ToInteger();
@@ -149,8 +148,8 @@ int Xe_Dataset::RecalcGroup() {
     // The coarsest level whose key differs between two entries; 0 for none. A null
     // cell on either side is no change.
     auto changedLevel = [&](int ia, int ib) {
-        const Xe_Variant* const* a = &keyCells[(size_t)ia * width];
-        const Xe_Variant* const* b = &keyCells[(size_t)ib * width];
+        const Xe_Variant* const* a = keyCells.data() + (size_t)ia * width;
+        const Xe_Variant* const* b = keyCells.data() + (size_t)ib * width;
         for (size_t k = 0; k < width; ++k) {
             if (!a[k] || !b[k]) continue;
             if (KeysDiffer(*a[k], *b[k])) return keyLevels[k];

@@ -285,8 +285,8 @@ LONG Xe_Dataset::_qsort(const int* columns, int keyCount, int first, int last,
     for (int r = 0; r < n; ++r) perm[(size_t)r] = r;
     auto cmp = [&](int x, int y) {
         if (x == y) return 0;
-        const SortKey* a = &keys[(size_t)(x - first) * width];
-        const SortKey* b = &keys[(size_t)(y - first) * width];
+        const SortKey* a = keys.data() + (size_t)(x - first) * width;
+        const SortKey* b = keys.data() + (size_t)(y - first) * width;
         for (size_t k = 0; k < width; ++k) {
             const int d = dirs[k];
             int c;
