@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cstring>
+#include <new>
 
 #include <xeport/taskmem.h>
 
@@ -47,11 +48,13 @@ struct ClassCache {
 
 struct ThreadCache {
     ClassCache classes[Xe_BufferPool::SIZE_CLASSES];
-    bool live; // set up for this thread, its return at thread end registered
-    bool gone; // the thread is ending: everything goes straight to the pools
 };
 
-thread_local ThreadCache t_cache;
+// Each thread's cache, made on its first use; the pointer sits in the static TLS
+// block, which a shared library reaches without a call. kGone once the thread is
+// ending: everything then goes straight to the pools.
+ThreadCache* const kGone = reinterpret_cast<ThreadCache*>(alignof(ThreadCache));
+thread_local ThreadCache* t_cache __attribute__((tls_model("initial-exec"))) = nullptr;
 
 // Slots a class keeps: up to 64 and about 64 KB at most per class.
 inline int CacheBound(int cls) {
@@ -66,26 +69,27 @@ void GiveBack(int cls, Xe_BufferData* const* slots, int n) {
 
 struct CacheReturn {
     ~CacheReturn() {
-        t_cache.gone = true;
-        t_cache.live = false;
-        for (int cls = 0; cls < Xe_BufferPool::SIZE_CLASSES; ++cls) {
-            ClassCache& c = t_cache.classes[cls];
-            GiveBack(cls, c.slots, c.count);
-            c.count = 0;
-        }
+        ThreadCache* t = t_cache;
+        t_cache = kGone;
+        if (!t || t == kGone)
+            return;
+        for (int cls = 0; cls < Xe_BufferPool::SIZE_CLASSES; ++cls)
+            GiveBack(cls, t->classes[cls].slots, t->classes[cls].count);
+        delete t;
     }
 };
 
-// This thread's cache, or null once it is ending.
+// This thread's cache, or null once it is ending (or when none can be made).
 inline ThreadCache* Cache() {
-    ThreadCache* t = &t_cache;
-    if (t->live)
+    ThreadCache* t = t_cache;
+    if (t && t != kGone)
         return t;
-    if (t->gone)
+    if (t == kGone)
         return nullptr;
     static thread_local CacheReturn atEnd;
     (void)atEnd;
-    t->live = true;
+    t = new (std::nothrow) ThreadCache();
+    t_cache = t;
     return t;
 }
 
