@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cstring>
+#include <new>
 
 #include <xeport/taskmem.h>
 
@@ -36,6 +37,62 @@ inline int SizeClassIndexOfCapacity(int capacity) {
     return SizeClassIndex(capacity);
 }
 
+// Each thread keeps a few free slots of every size class, so that most allocations
+// and frees take no lock. A cached slot is retired (marked free and poisoned) but
+// still counted as used by its block; it goes back to the block when the cache
+// overflows or the thread ends.
+struct ClassCache {
+    int count;
+    Xe_BufferData* slots[64];
+};
+
+struct ThreadCache {
+    ClassCache classes[Xe_BufferPool::SIZE_CLASSES];
+};
+
+// Each thread's cache, made on its first use; the pointer sits in the static TLS
+// block, which a shared library reaches without a call. kGone once the thread is
+// ending: everything then goes straight to the pools.
+ThreadCache* const kGone = reinterpret_cast<ThreadCache*>(alignof(ThreadCache));
+thread_local ThreadCache* t_cache __attribute__((tls_model("initial-exec"))) = nullptr;
+
+// Slots a class keeps: up to 64 and about 64 KB at most per class.
+inline int CacheBound(int cls) {
+    const int bound = 65536 / (16 << cls);
+    return bound > 64 ? 64 : bound < 4 ? 4 : bound;
+}
+
+void GiveBack(int cls, Xe_BufferData* const* slots, int n) {
+    if (n > 0)
+        Core::GiveBack(*xe_base::g_sizeClassPools[cls], slots, n);
+}
+
+struct CacheReturn {
+    ~CacheReturn() {
+        ThreadCache* t = t_cache;
+        t_cache = kGone;
+        if (!t || t == kGone)
+            return;
+        for (int cls = 0; cls < Xe_BufferPool::SIZE_CLASSES; ++cls)
+            GiveBack(cls, t->classes[cls].slots, t->classes[cls].count);
+        delete t;
+    }
+};
+
+// This thread's cache, or null once it is ending (or when none can be made).
+inline ThreadCache* Cache() {
+    ThreadCache* t = t_cache;
+    if (t && t != kGone)
+        return t;
+    if (t == kGone)
+        return nullptr;
+    static thread_local CacheReturn atEnd;
+    (void)atEnd;
+    t = new (std::nothrow) ThreadCache();
+    t_cache = t;
+    return t;
+}
+
 } // namespace
 
 Xe_BufferPool::Xe_BufferPool(int size, int count)
@@ -63,7 +120,16 @@ Xe_BufferPool::Xe_Plexus* Xe_BufferPool::GetLastDataBlock() const {
 
 Xe_BufferData* Xe_BufferPool::AllocBuffer(int length) {
     if (length <= MAX_POOLED) {
-        Xe_BufferData* p = xe_base::g_sizeClassPools[SizeClassIndex(length)]->Alloc();
+        const int cls = SizeClassIndex(length);
+        Xe_BufferPool* pool = xe_base::g_sizeClassPools[cls];
+        Xe_BufferData* p;
+        ThreadCache* t = Cache();
+        if (t && t->classes[cls].count > 0) {
+            p = t->classes[cls].slots[--t->classes[cls].count];
+            Core::Revive(*pool, p);
+        } else {
+            p = pool->Alloc();
+        }
         if (p)
             p->nDataLength = length;
         return p;
@@ -114,10 +180,28 @@ void Xe_BufferPool::FreeBuffer(Xe_BufferData* p) {
         return;
     p->nDataLength = 0;
     const int cls = SizeClassIndexOfCapacity(p->nAllocLength);
-    if (cls >= 0)
-        xe_base::g_sizeClassPools[cls]->Free(p);
-    else
+    if (cls < 0) {
         CoTaskMemFree(p);
+        return;
+    }
+    Xe_BufferPool* pool = xe_base::g_sizeClassPools[cls];
+    ThreadCache* t = Cache();
+    if (!t) {
+        pool->Free(p);
+        return;
+    }
+    if (!Core::Retire(*pool, p))
+        return;
+    ClassCache& c = t->classes[cls];
+    const int bound = CacheBound(cls);
+    if (c.count >= bound) {
+        // The older half goes back in one lock.
+        const int half = bound / 2;
+        GiveBack(cls, c.slots, half);
+        std::memmove(c.slots, c.slots + half, sizeof(c.slots[0]) * (size_t)(c.count - half));
+        c.count -= half;
+    }
+    c.slots[c.count++] = p;
 }
 
 void Xe_BufferPool::FreeCompactBuffer(Xe_BufferData* p) { CoTaskMemFree(p); }

@@ -536,17 +536,8 @@ Xe_ObjBufList::Xe_ListData* Xe_ObjBufList::GetListData() const {
     return m_pItems ? HeaderOf(m_pItems) : nullptr;
 }
 
-int Xe_ObjBufList::Count() const {
-    return m_pItems ? HeaderOf(m_pItems)->nDataLength / m_nItemSize : 0;
-}
-
 int Xe_ObjBufList::GetAllocLength() const {
     return m_pItems ? HeaderOf(m_pItems)->nAllocLength / m_nItemSize : 0;
-}
-
-void* Xe_ObjBufList::GetItem(int index) const {
-    if (index < 0 || index >= Count()) return nullptr;
-    return At(index);
 }
 
 bool Xe_ObjBufList::Holds(const void* p) const {

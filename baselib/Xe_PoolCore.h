@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include <xeport/assert.h>
+#include <xeport/interlocked.h>
 #include <xeport/taskmem.h>
 
 #include "Xe_Sanitizer.h"
@@ -98,36 +99,60 @@ struct Xe_PoolCore {
         XE_ASSERT(s && s->nRefs == -1 && s->pBlock == cur);
         cur->pFree = s->pNextFree;
         ++cur->nUsed;
+        if (cur->nUsed >= p.m_nPerBlock)
+            p.m_pCurrent = cur->pPrev;
+        p.m_lock.Unlock();
+        Revive(p, s);
+        return s;
+    }
+
+    // A retired slot made ready for use again (reference count 1, data readable);
+    // its block still counts it as used.
+    static void Revive(const Pool& p, Slot* s) {
         s->pNextFree = nullptr;
         s->nRefs = 1;
         Traits::PrepareSlot(p, s);
         UnpoisonData(p, s);
-        if (cur->nUsed >= p.m_nPerBlock)
-            p.m_pCurrent = cur->pPrev;
-        p.m_lock.Unlock();
-        return s;
     }
 
-    static void Free(Pool& p, Slot* s) {
+    // The checks and marking of Free without giving the slot back to its block:
+    // false for a slot that is not one of the pool's, already free, or still
+    // referenced (then only marked, as Free does).
+    static bool Retire(const Pool& p, Slot* s) {
         if (!s || !s->pBlock)
-            return;
-        auto* b = static_cast<Block*>(s->pBlock);
-        const char* first = reinterpret_cast<const char*>(b) + kHeader;
+            return false;
+        const char* first = reinterpret_cast<const char*>(s->pBlock) + kHeader;
         const size_t stride = Traits::SlotStride(p);
         const char* at = reinterpret_cast<const char*>(s);
         if (at < first || at > first + (size_t)(p.m_nPerBlock - 1) * stride ||
             (size_t)(at - first) % stride != 0)
-            return;
-
-        p.m_lock.Lock();
-        const LONG refs = s->nRefs;
-        s->nRefs = -1;
-        if (refs != 0) {
-            // Already free (or still referenced): only marked, never pushed twice.
-            p.m_lock.Unlock();
-            return;
-        }
+            return false;
+        if (InterlockedExchange(&s->nRefs, -1) != 0)
+            return false;
         PoisonData(p, s);
+        return true;
+    }
+
+    static void Free(Pool& p, Slot* s) {
+        if (!Retire(p, s))
+            return;
+        p.m_lock.Lock();
+        GiveBack(p, s);
+        p.m_lock.Unlock();
+    }
+
+    // Retired slots back to their blocks under one lock.
+    static void GiveBack(Pool& p, Slot* const* slots, int n) {
+        p.m_lock.Lock();
+        for (int i = 0; i < n; ++i)
+            GiveBack(p, slots[i]);
+        p.m_lock.Unlock();
+    }
+
+    // A retired slot back on its block's free list, with the block moves and the
+    // release of an emptied block; the caller holds the pool's lock.
+    static void GiveBack(Pool& p, Slot* s) {
+        auto* b = static_cast<Block*>(s->pBlock);
         XE_ASSERT(b->nUsed > 0);
         --b->nUsed;
         s->pNextFree = b->pFree;
@@ -159,7 +184,6 @@ struct Xe_PoolCore {
                 ReleaseBlock(p, b);
             }
         }
-        p.m_lock.Unlock();
     }
 
     static void FreeDataChain(Pool& p) {

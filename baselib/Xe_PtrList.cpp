@@ -146,14 +146,6 @@ Xe_IntList& Xe_IntList::AppendList(const Xe_IntList& other) {
     return *this;
 }
 
-int Xe_IntList::Count() const {
-    return IntCore::Count(m_pData);
-}
-
-int Xe_IntList::Items(int index) const {
-    return IntCore::Items(m_pData, index, -1);
-}
-
 LONG Xe_IntList::Set(int index, int value) {
     return IntCore::Set(m_pData, index, value);
 }

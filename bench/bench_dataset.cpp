@@ -1,7 +1,9 @@
 // Appending 1M rows of six typed columns to a dataset and reading every cell back,
 // against a std::vector of structs holding the same values (the floor: no column
-// lookup, no conversion, no change tracking, no shared rows).
+// lookup, no conversion, no change tracking, no shared rows). Each reports the heap
+// it holds per row once the rows are in.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <cstdint>
 #include <string>
@@ -23,6 +25,13 @@ struct Row {
     std::u16string note;
 };
 
+// Bytes the C library's heap holds right now (arenas and mapped chunks); every
+// pool block and record buffer comes from it.
+double HeapInUse() {
+    const struct mallinfo2 m = mallinfo2();
+    return (double)(m.uordblks + m.hblkhd);
+}
+
 std::vector<Xe_WString> WideNames() {
     std::vector<Xe_WString> names;
     for (int i = 0; i < kNames; ++i) {
@@ -41,7 +50,9 @@ std::vector<std::u16string> StdNames() {
 
 void BM_DatasetAppendRead(benchmark::State& state) {
     const std::vector<Xe_WString> names = WideNames();
+    double perRow = 0;
     for (auto _ : state) {
+        const double before = HeapInUse();
         Xe_Dataset d;
         d.AddColumn(u"id", XE_COL_INT, 4, 1);
         d.AddColumn(u"amount", XE_COL_DECIMAL, 8, 1);
@@ -68,6 +79,7 @@ void BM_DatasetAppendRead(benchmark::State& state) {
             v.Set(names[(i * 7) % kNames]);
             d.UpdateColumn(r, cNote, &v);
         }
+        perRow = (HeapInUse() - before) / kRows;
         int64_t sum = 0;
         double total = 0;
         const int rows = d.GetRowCount();
@@ -82,18 +94,22 @@ void BM_DatasetAppendRead(benchmark::State& state) {
         benchmark::DoNotOptimize(sum);
         benchmark::DoNotOptimize(total);
     }
+    state.counters["heap_bytes_per_row"] = perRow;
     state.SetItemsProcessed(state.iterations() * kRows);
 }
 
 void BM_VectorAppendRead(benchmark::State& state) {
     const std::vector<std::u16string> names = StdNames();
+    double perRow = 0;
     for (auto _ : state) {
+        const double before = HeapInUse();
         std::vector<Row> rows;
         rows.reserve(kRows);
         for (int i = 0; i < kRows; ++i) {
-            rows.push_back(Row{i, i * 0.5, names[i % kNames], (int64_t)i * 2500,
-                               40000.0 + i % 3650, names[(i * 7) % kNames]});
+            rows.push_back(Row{i, i * 0.5, names[i % kNames], (int64_t)i * 2500, 40000.0 + i % 3650,
+                               names[(i * 7) % kNames]});
         }
+        perRow = (HeapInUse() - before) / kRows;
         int64_t sum = 0;
         double total = 0;
         for (const Row& r : rows) {
@@ -107,6 +123,7 @@ void BM_VectorAppendRead(benchmark::State& state) {
         benchmark::DoNotOptimize(sum);
         benchmark::DoNotOptimize(total);
     }
+    state.counters["heap_bytes_per_row"] = perRow;
     state.SetItemsProcessed(state.iterations() * kRows);
 }
 

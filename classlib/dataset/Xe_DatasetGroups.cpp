@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Xe_Dataset.h"
+#include "Xe_StrFunc.h"
 
 namespace {
 
@@ -24,6 +25,26 @@ int LevelOf(int entry) {
 
 bool IsNullCell(const Xe_Variant* v) {
     return !v || v->vt == XE_VAR_NULL;
+}
+
+// Compare's "not equal" for two key cells, by type without the general compare
+// for the types keys mostly have; a text shared by both cells is equal at once.
+bool KeysDiffer(const Xe_Variant& a, const Xe_Variant& b) {
+    if (a.vt == b.vt) {
+        switch (a.vt) {
+        case XE_VAR_INTEGER: return a.ToInteger() != b.ToInteger();
+        case XE_VAR_CURRENCY:
+            return a.GetConstCurrency()->GetAmount() != b.GetConstCurrency()->GetAmount();
+        case XE_VAR_DECIMAL: return Xe_Variant::CompareDecimals(a.ToDouble(), b.ToDouble()) != 0;
+        case XE_VAR_STRING: {
+            const WCHAR* x = *a.GetConstStr();
+            const WCHAR* y = *b.GetConstStr();
+            return x != y && xe_strcmp2W(x, y) != 0;
+        }
+        default: break;
+        }
+    }
+    return a.Compare(b) != 0;
 }
 
 void AssignInts(Xe_IntList& list, const std::vector<int>& values) {
@@ -114,14 +135,24 @@ int Xe_Dataset::RecalcGroup() {
         keyLevels.push_back(level);
         present[level] = true;
     }
-    // The coarsest level whose key differs between two rows; 0 for none. A null
+    // The key cells of each entry, looked up once (null for a null cell).
+    const size_t width = keyColumns.size();
+    std::vector<const Xe_Variant*> keyCells((size_t)n * width);
+    for (int i = 0; i < n; ++i) {
+        const int r = records[(size_t)i];
+        for (size_t k = 0; k < width; ++k) {
+            const Xe_Variant* v = r >= 0 ? GetColumnNF(r, keyColumns[k]) : nullptr;
+            keyCells[(size_t)i * width + k] = IsNullCell(v) ? nullptr : v;
+        }
+    }
+    // The coarsest level whose key differs between two entries; 0 for none. A null
     // cell on either side is no change.
-    auto changedLevel = [&](int ra, int rb) {
-        for (size_t k = 0; k < keyColumns.size(); ++k) {
-            const Xe_Variant* a = ra >= 0 ? GetColumnNF(ra, keyColumns[k]) : nullptr;
-            const Xe_Variant* b = rb >= 0 ? GetColumnNF(rb, keyColumns[k]) : nullptr;
-            if (IsNullCell(a) || IsNullCell(b)) continue;
-            if (a->Compare(*b) != 0) return keyLevels[k];
+    auto changedLevel = [&](int ia, int ib) {
+        const Xe_Variant* const* a = keyCells.data() + (size_t)ia * width;
+        const Xe_Variant* const* b = keyCells.data() + (size_t)ib * width;
+        for (size_t k = 0; k < width; ++k) {
+            if (!a[k] || !b[k]) continue;
+            if (KeysDiffer(*a[k], *b[k])) return keyLevels[k];
         }
         return 0;
     };
@@ -155,7 +186,7 @@ int Xe_Dataset::RecalcGroup() {
         for (int step = 1; step < n; ++step) {
             const int i = reverse ? n - 1 - step : step;
             const int before = reverse ? i + 1 : i - 1;
-            const int top = changedLevel(records[(size_t)before], records[(size_t)i]);
+            const int top = changedLevel(before, i);
             if (top > 0) {
                 changed = true;
                 // Finest first in output order, which forwards is finest first and

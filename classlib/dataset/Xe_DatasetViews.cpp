@@ -1,7 +1,11 @@
 // Sorting the stored rows, selection marks of rows and views, aggregates over view
 // positions and lookups of rows and values by a cell's text.
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <vector>
+
+#include <xeport/crtlocale.h>
 
 #include "Xe_Dataset.h"
 #include "Xe_StrFunc.h"
@@ -154,39 +158,175 @@ int Xe_Dataset::_CompareRecord(const int* columns, int keyCount, int rowA, int r
     return 0;
 }
 
+namespace {
+
+// How the cells of one key column compare once prepared: every non-null cell of
+// the column holds the same simple type, else each pair goes through the variant.
+enum KeyKind { kKeyVariant, kKeyInteger, kKeyDecimal, kKeyDouble, kKeyText };
+
+// A key cell prepared once per sort, so that comparisons read only the contiguous
+// keys: integers and currency amounts in hi, decimals and dates as doubles in hi,
+// texts (in the "C" locale's code-unit order) as their first eight code units,
+// big-endian in hi and lo, the rest read from the cell only on a tie.
+struct SortKey {
+    uint64_t hi, lo;
+    const Xe_Variant* cell; // null for a null cell
+};
+
+const WCHAR* TextOf(const Xe_Variant* v) {
+    const WCHAR* s = *v->GetConstStr();
+    return s ? s : u"";
+}
+
+KeyKind KindOf(const std::vector<SortKey>& keys, size_t width, size_t k, size_t rows) {
+    unsigned short vt = XE_VAR_NULL;
+    for (size_t r = 0; r < rows; ++r) {
+        const Xe_Variant* v = keys[r * width + k].cell;
+        if (!v) continue;
+        if (vt == XE_VAR_NULL) vt = v->vt;
+        else if (v->vt != vt) return kKeyVariant;
+    }
+    switch (vt) {
+    case XE_VAR_INTEGER:
+    case XE_VAR_CURRENCY: return kKeyInteger;
+    case XE_VAR_DECIMAL: return kKeyDecimal;
+    case XE_VAR_DATE: return kKeyDouble;
+    // Other locales collate through ICU, cell by cell as before.
+    case XE_VAR_STRING: return xeport::CrtIsCLocale() ? kKeyText : kKeyVariant;
+    default: return kKeyVariant;
+    }
+}
+
+void Prepare(SortKey& key, KeyKind kind) {
+    const Xe_Variant* v = key.cell;
+    if (!v) return;
+    switch (kind) {
+    case kKeyInteger: {
+        const int64_t x =
+            v->vt == XE_VAR_CURRENCY ? v->GetConstCurrency()->GetAmount() : v->ToInteger();
+        key.hi = (uint64_t)x;
+        break;
+    }
+    case kKeyDecimal:
+    case kKeyDouble: {
+        const double d = v->vt == XE_VAR_DATE ? v->GetConstDateTime()->ToDouble() : v->ToDouble();
+        std::memcpy(&key.hi, &d, sizeof d);
+        break;
+    }
+    case kKeyText: {
+        const WCHAR* s = TextOf(v);
+        uint64_t units[2] = {0, 0};
+        for (int i = 0; i < 8 && s[i]; ++i) units[i / 4] |= (uint64_t)s[i] << (48 - 16 * (i % 4));
+        key.hi = units[0];
+        key.lo = units[1];
+        break;
+    }
+    default: break;
+    }
+}
+
+int ComparePrepared(const SortKey& a, const SortKey& b, KeyKind kind) {
+    switch (kind) {
+    case kKeyInteger: {
+        const int64_t x = (int64_t)a.hi, y = (int64_t)b.hi;
+        return x < y ? -1 : x > y ? 1 : 0;
+    }
+    case kKeyDecimal:
+    case kKeyDouble: {
+        double x, y;
+        std::memcpy(&x, &a.hi, sizeof x);
+        std::memcpy(&y, &b.hi, sizeof y);
+        if (kind == kKeyDecimal) return Xe_Variant::CompareDecimals(x, y);
+        return x < y ? -1 : x > y ? 1 : 0;
+    }
+    case kKeyText: {
+        if (a.hi != b.hi) return a.hi < b.hi ? -1 : 1;
+        if (a.lo != b.lo) return a.lo < b.lo ? -1 : 1;
+        // Both end within the first eight units, or both go on past them.
+        if ((a.lo & 0xFFFF) == 0) return 0;
+        const WCHAR* x = TextOf(a.cell) + 8;
+        const WCHAR* y = TextOf(b.cell) + 8;
+        for (;; ++x, ++y) {
+            if (*x != *y) return *x < *y ? -1 : 1;
+            if (!*x) return 0;
+        }
+    }
+    default: return 0;
+    }
+}
+
+} // namespace
+
 LONG Xe_Dataset::_qsort(const int* columns, int keyCount, int first, int last,
                         const int* directions, int nullsLast) {
     if (last <= first) return 0;
-    // The key cells of each row are looked up once and travel with their rows;
-    // moving records leaves the cells where they are.
+    // The key cells of each row are prepared once and travel with a permutation of
+    // the rows; the records are put in their new order once at the end.
     const int n = last - first + 1;
-    std::vector<int> keys;
+    std::vector<int> used;
     for (int k = 0; k < keyCount; ++k)
-        if (columns[k] >= 0) keys.push_back(k);
-    const size_t width = keys.size();
-    std::vector<const Xe_Variant*> cells((size_t)n * width);
+        if (columns[k] >= 0) used.push_back(k);
+    const size_t width = used.size();
+    std::vector<SortKey> keys((size_t)n * width);
     for (int r = 0; r < n; ++r)
-        for (size_t k = 0; k < width; ++k)
-            cells[(size_t)r * width + k] = GetColumnNF(first + r, columns[keys[k]]);
+        for (size_t k = 0; k < width; ++k) {
+            const Xe_Variant* v = GetColumnNF(first + r, columns[used[k]]);
+            keys[(size_t)r * width + k] = SortKey{0, 0, IsNullCell(v) ? nullptr : v};
+        }
+    std::vector<KeyKind> kinds(width);
+    std::vector<int> dirs(width);
+    for (size_t k = 0; k < width; ++k) {
+        kinds[k] = KindOf(keys, width, k, (size_t)n);
+        dirs[k] = directions[used[k]];
+        if (kinds[k] != kKeyVariant)
+            for (int r = 0; r < n; ++r) Prepare(keys[(size_t)r * width + k], kinds[k]);
+    }
+    std::vector<int> perm((size_t)n);
+    for (int r = 0; r < n; ++r) perm[(size_t)r] = r;
     auto cmp = [&](int x, int y) {
         if (x == y) return 0;
-        const Xe_Variant* const* a = &cells[(size_t)(x - first) * width];
-        const Xe_Variant* const* b = &cells[(size_t)(y - first) * width];
+        const SortKey* a = keys.data() + (size_t)(x - first) * width;
+        const SortKey* b = keys.data() + (size_t)(y - first) * width;
         for (size_t k = 0; k < width; ++k) {
-            const int c = CompareCells(a[k], b[k], directions[keys[k]], nullsLast);
-            if (c != 0) return c;
+            const int d = dirs[k];
+            int c;
+            if (!a[k].cell || !b[k].cell) {
+                if (!a[k].cell && !b[k].cell) continue;
+                c = !b[k].cell ? (nullsLast ? -d : d) : (nullsLast ? d : -d);
+                return c;
+            }
+            if (kinds[k] == kKeyVariant) {
+                c = CompareCells(a[k].cell, b[k].cell, d, nullsLast);
+                if (c != 0) return c;
+                continue;
+            }
+            c = ComparePrepared(a[k], b[k], kinds[k]);
+            if (c != 0) return c < 0 ? -d : d;
         }
         return 0;
     };
     auto swap = [&](int x, int y) {
         if (x == y) return;
-        m_recList.Exchange(x, y);
-        if (m_pSortTrack) std::swap(m_pSortTrack[x], m_pSortTrack[y]);
-        std::swap_ranges(cells.begin() + (ptrdiff_t)((size_t)(x - first) * width),
-                         cells.begin() + (ptrdiff_t)((size_t)(x - first + 1) * width),
-                         cells.begin() + (ptrdiff_t)((size_t)(y - first) * width));
+        std::swap(perm[(size_t)(x - first)], perm[(size_t)(y - first)]);
+        std::swap_ranges(keys.begin() + (ptrdiff_t)((size_t)(x - first) * width),
+                         keys.begin() + (ptrdiff_t)((size_t)(x - first + 1) * width),
+                         keys.begin() + (ptrdiff_t)((size_t)(y - first) * width));
     };
     PartitionSort(first, last, cmp, swap);
+    // Place i takes the row that stood at perm[i]: each cycle of the permutation
+    // is walked with exchanges.
+    std::vector<char> placed((size_t)n, 0);
+    for (int i = 0; i < n; ++i) {
+        if (placed[(size_t)i]) continue;
+        for (int j = i;;) {
+            placed[(size_t)j] = 1;
+            const int k = perm[(size_t)j];
+            if (k == i) break;
+            m_recList.Exchange(first + j, first + k);
+            if (m_pSortTrack) std::swap(m_pSortTrack[first + j], m_pSortTrack[first + k]);
+            j = k;
+        }
+    }
     return 0;
 }
 

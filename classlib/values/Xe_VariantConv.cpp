@@ -458,7 +458,7 @@ int Xe_Variant::Compare(const Xe_Variant& other) const {
     case XE_VAR_INTEGER:
         return Int(*a) < Int(*b) ? -1 : Int(*a) > Int(*b) ? 1 : 0;
     case XE_VAR_DECIMAL:
-        return Near(Dbl(*a), Dbl(*b)) ? 0 : Sign(Dbl(*a) - Dbl(*b));
+        return CompareDecimals(Dbl(*a), Dbl(*b));
     case XE_VAR_CURRENCY: {
         const int64_t x = a->GetConstCurrency()->GetAmount();
         const int64_t y = b->GetConstCurrency()->GetAmount();
@@ -480,6 +480,10 @@ int Xe_Variant::Compare(const Xe_Variant& other) const {
     default:
         return 0;
     }
+}
+
+int Xe_Variant::CompareDecimals(double a, double b) {
+    return Near(a, b) ? 0 : Sign(a - b);
 }
 
 int Xe_Variant::IsComparable(const Xe_Variant& other) const {

@@ -158,9 +158,18 @@ public:
     ~Xe_ObjBufList() { ReleaseList(); }
     void Clear() { ReleaseList(); }
 
-    int Count() const;
+    // Inline: every cell read goes through these.
+    int Count() const {
+        return m_pItems ? Used() / m_nItemSize : 0;
+    }
     int GetItemSize() const { return m_nItemSize; }
-    void* GetItem(int index) const;
+    void* GetItem(int index) const {
+        if (index < 0 || !m_pItems) return nullptr;
+        const size_t at = (size_t)index * (size_t)m_nItemSize;
+        // In range when the whole item lies inside the data in use.
+        if (at + (size_t)m_nItemSize > (size_t)Used()) return nullptr;
+        return m_pItems + at;
+    }
     void* operator[](int index) const { return GetItem(index); }
     void* GetSafeItem(int index, int create);
     // Assigns source to the item (null returns the item to its initial state).
@@ -194,6 +203,8 @@ protected:
 
 private:
     BYTE* At(int index) const { return m_pItems + (size_t)index * (size_t)m_nItemSize; }
+    // Bytes of items in use.
+    int Used() const { return (reinterpret_cast<const Xe_BufferData*>(m_pItems) - 1)->nDataLength; }
     bool Holds(const void* p) const;
     Xe_ObjBufList KeepFor(const void* source) const;
     void ReleaseArray(Xe_ListData* header);

@@ -81,9 +81,12 @@ public:
     Xe_IntList& AssignList(const Xe_IntList& other);
     Xe_IntList& AppendList(const Xe_IntList& other);
 
-    int Count() const;
+    // Inline: rows, views and groups read these once per row.
+    int Count() const {
+        return m_pData ? (reinterpret_cast<const Xe_BufferData*>(m_pData) - 1)->nDataLength : 0;
+    }
     // -1 out of range.
-    int Items(int index) const;
+    int Items(int index) const { return index >= 0 && index < Count() ? m_pData[index] : -1; }
     int GetItem(int index) const { return Items(index); }
     LONG Set(int index, int value);
     int Add(int value);

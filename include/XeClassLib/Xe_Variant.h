@@ -250,6 +250,8 @@ public:
     // ---- comparison
     // 0 equal; 1 for different types (both directions); otherwise a sign.
     int Compare(const Xe_Variant& other) const;
+    // Compare's order of two decimals: equal within the decimal tolerance.
+    static int CompareDecimals(double a, double b);
     // 1 for the same code among INTEGER, DECIMAL, CURRENCY, DATE and STRING.
     int IsComparable(const Xe_Variant& other) const;
     int operator==(const Xe_Variant& other) const;

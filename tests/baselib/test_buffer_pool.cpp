@@ -215,4 +215,28 @@ TEST(BufferPool, FreeSlotsArePoisonedButTheirHeadersStayReadable) {
     EXPECT_FALSE(__asan_address_is_poisoned(&a->pBlock));
     Drop(pool, b);
 }
+
+// The size-class road (AllocBuffer/FreeBuffer) keeps freed buffers for the thread's
+// next allocations: they are poisoned and marked free there too, a second free is
+// ignored, and a buffer taken again comes back whole and readable.
+TEST(BufferPool, BuffersKeptForTheThreadArePoisonedAndComeBackWhole) {
+    Xe_BufferData* a = Xe_BufferPool::AllocBuffer(100);
+    ASSERT_EQ(a->Release(), 0);
+    Xe_BufferPool::FreeBuffer(a);
+    EXPECT_TRUE(__asan_address_is_poisoned(a->data()));
+    EXPECT_EQ(a->nRefs, -1);
+    Xe_BufferPool::FreeBuffer(a);
+    Xe_BufferData* b = Xe_BufferPool::AllocBuffer(120);
+    EXPECT_EQ(b, a) << "the slot just freed is taken first";
+    EXPECT_EQ(b->nRefs, 1);
+    EXPECT_EQ(b->nAllocLength, 128);
+    EXPECT_EQ(b->nDataLength, 120);
+    EXPECT_FALSE(__asan_address_is_poisoned(b->data() + 127));
+    Xe_BufferData* c = Xe_BufferPool::AllocBuffer(120);
+    EXPECT_NE(c, b);
+    for (Xe_BufferData* p : {b, c}) {
+        p->Release();
+        Xe_BufferPool::FreeBuffer(p);
+    }
+}
 #endif

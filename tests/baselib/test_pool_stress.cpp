@@ -110,3 +110,41 @@ TEST(PoolStress, EightThreadsShareOneObjectPool) {
     EXPECT_EQ(pool.m_pHead->pNext, nullptr) << "every block but the last went back";
     EXPECT_EQ(pool.m_pHead->nUsed, 0);
 }
+
+// Buffers freed on a thread stay with it for its next allocations, and go back to
+// their blocks when it ends: a thread that only frees (what another allocated) and
+// then ends leaves every slot free for reuse, each reused buffer whole.
+TEST(PoolStress, ThreadsThatFreeWhatOthersAllocatedAndEnd) {
+    for (int round = 0; round < 6; ++round) {
+        std::vector<Xe_BufferData*> made;
+        for (int i = 0; i < 3000; ++i) {
+            const int len = 16 << (i % 10);
+            Xe_BufferData* p = Xe_BufferPool::AllocBuffer(len);
+            ASSERT_NE(p, nullptr);
+            std::memset(p->data(), 0x5A, (size_t)len);
+            made.push_back(p);
+        }
+        std::thread([&] {
+            for (Xe_BufferData* p : made) {
+                if (p->Release() <= 0)
+                    Xe_BufferPool::FreeBuffer(p);
+                // A second free of the same buffer is ignored, cached or not.
+                Xe_BufferPool::FreeBuffer(p);
+            }
+        }).join();
+        for (int i = 0; i < 3000; ++i) {
+            const int len = 16 << (i % 10);
+            Xe_BufferData* p = Xe_BufferPool::AllocBuffer(len);
+            ASSERT_NE(p, nullptr);
+            EXPECT_EQ(p->nRefs, 1);
+            EXPECT_EQ(p->nAllocLength, len);
+            EXPECT_EQ(p->nDataLength, len);
+            std::memset(p->data(), 0xA5, (size_t)len);
+            made[(size_t)i] = p;
+        }
+        for (Xe_BufferData* p : made) {
+            p->Release();
+            Xe_BufferPool::FreeBuffer(p);
+        }
+    }
+}
