@@ -14,6 +14,7 @@
 #include "Xe_CodePage.h"
 #include "Xe_StrFunc.h"
 #include "Xe_XmlDOMPrivate.h"
+#include "Xe_XmlScan.h"
 
 namespace {
 
@@ -109,8 +110,14 @@ public:
 
     void WriteList(const Xe_DOMElemList* top, int depth);
     std::u16string& Text() { return m_out; }
-    // Writes UTF-8 into bytes instead of the text; Units counts the text's units.
-    void IntoUtf8(Utf8Out* bytes) { m_bytes = bytes; }
+    // Writes UTF-8 into bytes instead of the text, throwing TooLong as soon as the
+    // text would pass limit units; Units counts the text's units.
+    struct TooLong {};
+    void IntoUtf8(Utf8Out* bytes, uint64_t limit) {
+        m_bytes = bytes;
+        m_limit = limit;
+        m_checkAt = limit / 16;
+    }
     uint64_t Units() const { return m_count; }
     // Counts the characters instead of writing them.
     void MeasureOnly() { m_measure = true; }
@@ -122,7 +129,7 @@ private:
         if (m_measure) {
             m_count += (uint64_t)n;
         } else if (m_bytes) {
-            m_count += (uint64_t)n;
+            Count((uint64_t)n);
             m_bytes->Put(p, n);
         } else {
             m_out.append(p, (size_t)n);
@@ -133,7 +140,7 @@ private:
     void Put(const char16_t* literal) {
         const size_t n = std::char_traits<char16_t>::length(literal);
         if (m_bytes && !m_measure) {
-            m_count += n;
+            Count(n);
             m_bytes->PutAscii(literal, n);
         } else {
             Put(literal, (int)n);
@@ -148,7 +155,7 @@ private:
             return;
         }
         if (m_bytes) {
-            m_count += 2 + (uint64_t)tabs;
+            Count(2 + (uint64_t)tabs);
             m_bytes->PutAscii(u"\r\n", 2);
             m_bytes->PutAscii('\t', tabs);
             return;
@@ -156,6 +163,13 @@ private:
         m_out.append(u"\r\n");
         m_out.append(tabs, u'\t');
     }
+    void Count(uint64_t n) {
+        m_count += n;
+        if (m_count > m_checkAt) CheckSize();
+    }
+    // Once the text grows large, the whole size is measured before more is written,
+    // so that a tree whose text could never be held costs no memory to find out.
+    void CheckSize();
     // As Xe_WString::EncodeXml, straight into the output.
     void PutEncoded(const Xe_WString& s);
     void PutAttributes(const Xe_DOMElement& e);
@@ -171,6 +185,10 @@ private:
     WCHAR m_separator;
     std::u16string m_out;
     Utf8Out* m_bytes = nullptr;
+    uint64_t m_limit = UINT64_MAX;
+    uint64_t m_checkAt = UINT64_MAX;
+    const Xe_DOMElemList* m_top = nullptr; // what WriteList writes
+    int m_depth = 0;
 };
 
 // The longest text the strings hold, in characters.
@@ -237,11 +255,20 @@ bool IsDeclaration(const Xe_DOMElement& e) {
     return xe_stricmp2W(e.GetTag(), u"xml") == 0;
 }
 
+void Writer::CheckSize() {
+    m_checkAt = UINT64_MAX;
+    Writer measure(m_encode, m_breaks, m_separator);
+    measure.MeasureOnly();
+    measure.WriteList(m_top, m_depth);
+    if (measure.Measured() > m_limit) throw TooLong();
+}
+
 void Writer::PutEncoded(const Xe_WString& s) {
     const WCHAR* p = s;
     const int n = s.GetLength();
     int from = 0;
     for (int i = 0; i < n; ++i) {
+        if (p[i] > u'>') continue; // every unit encoded lies below
         const char16_t* entity;
         switch (p[i]) {
         case 9:
@@ -307,7 +334,11 @@ void Writer::PutAttributes(const Xe_DOMElement& e) {
         const Xe_NamedStr* pair = list->GetItem(i);
         if (!pair) continue;
         // Empty values are written too, so that nothing read is lost.
-        const WCHAR quote = pair->Str().Find(u'"') >= 0 ? u'\'' : u'"';
+        // A value holding '"' (ahead of any null unit) is quoted with apostrophes.
+        const WCHAR* value = pair->Str();
+        const int length = pair->Str().GetLength();
+        const int dq = xe_xml::FindUnit(value, length, u'"');
+        const WCHAR quote = dq < length && xe_xml::FindUnit(value, dq, 0) == dq ? u'\'' : u'"';
         Put(m_separator);
         Put(pair->Id());
         Put(u'=');
@@ -391,6 +422,8 @@ void Writer::Close(const Xe_DOMElement& e, int depth) {
 
 // Iterative, so that a deep tree cannot exhaust the stack.
 void Writer::WriteList(const Xe_DOMElemList* top, int depth) {
+    m_top = top;
+    m_depth = depth;
     struct Frame {
         const Xe_DOMElemList* list;
         int index;
@@ -450,15 +483,11 @@ int Xe_DOMElemList::Save(Xe_Buffer& out, unsigned int codePage, int, int, int) c
     if (xe_activecodepage(cp) == 65001) {
         // UTF-8 goes straight into one buffer; the text's limit is kept in units.
         try {
-            if (IndentBound(this, 0) > kMaxText / 2) {
-                Writer measure(1, 1, u' ');
-                measure.MeasureOnly();
-                measure.WriteList(this, 0);
-                if (measure.Measured() > kMaxText) return 0;
-            }
+            // Only a text that grows large is measured (see CheckSize), so the
+            // common case walks the tree once.
             Utf8Out bytes;
             Writer writer(1, 1, u' ');
-            writer.IntoUtf8(&bytes);
+            writer.IntoUtf8(&bytes, kMaxText);
             writer.WriteList(this, 0);
             bytes.Flush();
             if (writer.Units() > kMaxText) return 0;
@@ -466,6 +495,8 @@ int Xe_DOMElemList::Save(Xe_Buffer& out, unsigned int codePage, int, int, int) c
             const LONG old = out.GetLength();
             out.Append(reinterpret_cast<const BYTE*>(bytes.Data()), (LONG)bytes.Size());
             return out.GetLength() > old ? 1 : 0;
+        } catch (const Writer::TooLong&) {
+            return 0;
         } catch (const std::exception&) {
             return 0;
         }
