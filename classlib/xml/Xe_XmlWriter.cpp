@@ -492,8 +492,12 @@ int Xe_DOMElemList::Save(Xe_Buffer& out, unsigned int codePage, int, int, int) c
             bytes.Flush();
             if (writer.Units() > kMaxText) return 0;
             if (bytes.Size() == 0) return writer.Units() == 0 ? 1 : 0;
+            // The converted text has always ended at its first null character.
+            const void* nul = std::memchr(bytes.Data(), 0, bytes.Size());
+            const size_t size =
+                nul ? (size_t)(static_cast<const char*>(nul) - bytes.Data()) : bytes.Size();
             const LONG old = out.GetLength();
-            out.Append(reinterpret_cast<const BYTE*>(bytes.Data()), (LONG)bytes.Size());
+            out.Append(reinterpret_cast<const BYTE*>(bytes.Data()), (LONG)size);
             return out.GetLength() > old ? 1 : 0;
         } catch (const Writer::TooLong&) {
             return 0;

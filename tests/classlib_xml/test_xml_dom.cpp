@@ -486,3 +486,17 @@ TEST(XmlDom, Utf8OutputIsTheConvertedText) {
     EXPECT_EQ(empty.SaveXML(none, 0, 65001), 1);
     EXPECT_EQ(none.GetLength(), 0);
 }
+
+// Written as bytes, the text ends at its first null character, as its conversion does.
+TEST(XmlDom, BytesEndAtTheFirstNullCharacter) {
+    Xe_XmlDOM dom(65001);
+    Xe_DOMElement e;
+    e.SetKind(XE_DOM_TEXTELEM);
+    e.SetTag(u"a");
+    const WCHAR text[] = {u'x', 0, u'y'};
+    e.SetText(text, 3);
+    dom.Add(e);
+    Xe_Buffer out;
+    EXPECT_EQ(dom.SaveXML(out, 0, 65001), 1);
+    EXPECT_EQ(std::string((const char*)out.GetPtr(0), (size_t)out.GetLength()), "\r\n<a>x");
+}
