@@ -11,6 +11,10 @@
 
 #include <xeport/utf.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "Xe_CodePage.h"
 #include "Xe_StrFunc.h"
 #include "Xe_XmlDOMPrivate.h"
@@ -86,6 +90,16 @@ private:
         char* d = Room((size_t)n * 3);
         int i = 0;
         for (;;) {
+#if defined(__SSE2__)
+            const __m128i high = _mm_set1_epi16((short)0xFF80);
+            for (; i + 8 <= n; i += 8, d += 8) {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+                if (_mm_movemask_epi8(
+                        _mm_cmpeq_epi16(_mm_and_si128(v, high), _mm_setzero_si128())) != 0xFFFF)
+                    break;
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(d), _mm_packus_epi16(v, v));
+            }
+#endif
             while (i < n && p[i] < 0x80) *d++ = (char)p[i++];
             if (i == n) break;
             int j = i + 1;
@@ -268,7 +282,22 @@ void Writer::PutEncoded(const Xe_WString& s) {
     const int n = s.GetLength();
     int from = 0;
     for (int i = 0; i < n; ++i) {
-        if (p[i] > u'>') continue; // every unit encoded lies below
+#if defined(__SSE2__)
+        // Every unit encoded lies at or below ">": blocks above it are passed over.
+        const __m128i top = _mm_set1_epi16((short)u'>');
+        while (i + 8 <= n) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+            const unsigned m = (unsigned)_mm_movemask_epi8(
+                _mm_cmpeq_epi16(_mm_subs_epu16(v, top), _mm_setzero_si128()));
+            if (m) {
+                i += __builtin_ctz(m) >> 1;
+                break;
+            }
+            i += 8;
+        }
+        if (i >= n) break;
+#endif
+        if (p[i] > u'>') continue;
         const char16_t* entity;
         switch (p[i]) {
         case 9:

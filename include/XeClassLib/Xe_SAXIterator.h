@@ -1,7 +1,7 @@
 // The system's XML tokenizer.
 //
-// Xe_SAXIterator walks UTF-16 text once and reports what it finds to a handler
-// derived from Xe_SAXCtxHandler. It is tolerant rather than validating: names
+// Xe_SAXIterator walks UTF-16 or 8-bit text once and reports what it finds to a
+// handler derived from Xe_SAXCtxHandler. It is tolerant rather than validating: names
 // compare without regard to case, text and attribute text are handed over raw
 // (entities undecoded, attributes unsplit), and only an end tag that does not match
 // the innermost open element stops it with an error. It keeps its open-element
@@ -93,8 +93,8 @@ public:
     // token is delivered but not counted, so an incremental caller passes it again.
     int Parse(const WCHAR* text, int count);
     // 8-bit text: the encoding its declaration names (told to OnGetCodePage), else
-    // the code page given (0: the locale code page), converts it to UTF-16, which is
-    // then tokenized; the result counts units of the converted text.
+    // the code page given (0: the locale code page), tokenized as ParseBytes does;
+    // the result counts units of the converted text.
     int Parse(const char* text, int length, unsigned int codePage);
     // 8-bit text in the code page given (0: the locale code page), without looking
     // for a declaration. UTF-8 and the one-byte code pages that keep ASCII are
