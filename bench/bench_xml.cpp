@@ -252,6 +252,20 @@ void BM_Kestrova_Tokenize(benchmark::State& state) {
 }
 XE_XML_BENCH(BM_Kestrova_Tokenize);
 
+// UTF-16 input keeps its own path: the same document converted once beforehand.
+void BM_Kestrova_TokenizeUtf16(benchmark::State& state) {
+    static const Xe_WString wide(Document().data(), (int)Document().size(), 65001);
+    auto once = [&] {
+        NullHandler h;
+        Xe_SAXIterator it(&h);
+        return it.Parse((const WCHAR*)wide, wide.GetLength());
+    };
+    once();
+    for (auto _ : state) benchmark::DoNotOptimize(once());
+    SetBytes(state);
+}
+XE_XML_BENCH(BM_Kestrova_TokenizeUtf16);
+
 // ---- peers
 
 #if XE_BENCH_LIBXML2
