@@ -15,7 +15,7 @@ Xe_SAXCtxHandler::~Xe_SAXCtxHandler() = default;
 
 namespace {
 
-template <class C> bool IsNameUnit(C ch) {
+template <class C> [[gnu::always_inline]] inline bool IsNameUnit(C ch) {
     // Bytes from 0x80 up belong to characters from U+0080 up in the code pages
     // tokenised as bytes, so both forms see the same names.
     const unsigned c = (unsigned)(std::make_unsigned_t<C>)ch;
@@ -24,7 +24,8 @@ template <class C> bool IsNameUnit(C ch) {
 }
 
 // Case-blind comparison of n units against an ASCII upper-case pattern.
-template <class C> bool SameAsciiNoCase(const C* p, const char* upper, int n) {
+template <class C>
+[[gnu::always_inline]] inline bool SameAsciiNoCase(const C* p, const char* upper, int n) {
     for (int i = 0; i < n; ++i) {
         C c = p[i];
         if (c >= 'a' && c <= 'z') c = (C)(c - 32);
@@ -73,11 +74,11 @@ template <class C> int FindTriple(const C* p, int count, C a, C b, C c) {
     return -1;
 }
 
-template <class C> bool IsSpaceUnit(C c) {
+template <class C> [[gnu::always_inline]] inline bool IsSpaceUnit(C c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
-template <class C> int NameLength(const C* p, int count) {
+template <class C> [[gnu::always_inline]] inline int NameLength(const C* p, int count) {
     if (!p || count <= 0) return 0;
     if (p[0] >= '0' && p[0] <= '9') return 0;
     if (count >= 3 && p[0] == '!' && p[1] == '-' && p[2] == '-') return 3;
@@ -92,7 +93,8 @@ template <class C> int NameLength(const C* p, int count) {
     return 0;
 }
 
-template <class C> int MarkupEnd(const C* text, int count, int& kind, int& end) {
+template <class C>
+[[gnu::always_inline]] inline int MarkupEnd(const C* text, int count, int& kind, int& end) {
     if (!text || count <= 0) return -1;
     if (kind == XE_SAX_COMMENT || kind == XE_SAX_CDATA) {
         const int q = kind == XE_SAX_COMMENT ? FindTriple<C>(text, count, '-', '-', '>')
