@@ -342,6 +342,12 @@ public:
     Xe_Container* GetConstWindowContext() { return GetWindowContext(); }
     void EnableActivateEvent(int enable);
     int GetLoadState() const { return m_nLoadState; }
+    // A document this container waited for failed: the error flag is set and the load
+    // state goes back to 1 unless the container has started.
+    void MarkDownloadFailed() {
+        m_bFormBuilt = 1;
+        if (m_nLoadState != XE_CONTAINER_STARTED) m_nLoadState = XE_CONTAINER_LOADING;
+    }
     int IsEmbedded() const { return m_bEmbedded; }
 
     // ---- resources and sessions

@@ -7,6 +7,7 @@
 #include <climits>
 #include <string>
 
+#include "xe_bin_dir.h"
 #include "Xe_ComponentWrapper.h"
 #include "Xe_Form.h"
 #include "Xe_Module.h"
@@ -15,19 +16,11 @@
 
 namespace {
 
-std::u16string BinDir() {
-    char buf[PATH_MAX];
-    ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-    std::string p(buf, n > 0 ? (size_t)n : 0);
-    p = p.substr(0, p.rfind('/'));
-    return std::u16string(p.begin(), p.end());
-}
-
 // Loads a test module and makes one object of a kind.
 class PluginTest : public testing::Test {
 protected:
     Xe_Component* Make(const WCHAR* module, const WCHAR* kind) {
-        EXPECT_EQ(0, m_module.LoadFrameModule(BinDir().c_str(), module, 1000));
+        EXPECT_EQ(0, m_module.LoadFrameModule(XeBinDir().c_str(), module, 1000));
         return static_cast<Xe_Component*>(m_module.CreateFrameObject(kind, nullptr));
     }
     // Library code calling through a base pointer: a wrapper that owns a component
@@ -114,7 +107,7 @@ TEST_F(PluginTest, FormOverridesOfTheContainerAreReachedThroughTheBaseClasses) {
 }
 
 TEST_F(PluginTest, ModulesAnswerOnlyTheirOwnKinds) {
-    ASSERT_EQ(0, m_module.LoadFrameModule(BinDir().c_str(), u"XeTestButtonU", 1000));
+    ASSERT_EQ(0, m_module.LoadFrameModule(XeBinDir().c_str(), u"XeTestButtonU", 1000));
     struct {
         const WCHAR* kind;
         bool made;
