@@ -46,7 +46,8 @@ Data& Shared() {
             ds.SetColumnNF(r, 0, (LONG)i);
             ds.SetColumnNF(r, 1, (LONG)(i % 977));
             ds.SetColumnNF(r, 2, (i % 10007) * 0.25);
-            const std::u16string name = u"customer " + std::u16string(1, (char16_t)(u'A' + i % 26)) + u"x";
+            const std::u16string name =
+                u"customer " + std::u16string(1, (char16_t)(u'A' + i % 26)) + u"x";
             ds.SetColumnNF(r, 3, Xe_WString(name.c_str()));
             const WCHAR code[5] = {(WCHAR)(u'K' + i % 7), (WCHAR)(u'0' + i % 10), u'Z', u'9', 0};
             ds.SetColumnNF(r, 4, Xe_WString(code));
@@ -60,7 +61,8 @@ Data& Shared() {
         data->xmlText.Set((const char*)data->xml.GetPtr(0), data->xml.GetLength(), 65001);
         // The CSV reader sees the text after the "CSV:" line, as the data stream hands it.
         const char* c = data->csv;
-        const char* nl = static_cast<const char*>(std::memchr(c, '\n', (size_t)data->csv.GetLength()));
+        const char* nl =
+            static_cast<const char*>(std::memchr(c, '\n', (size_t)data->csv.GetLength()));
         const int from = nl ? (int)(nl - c) + 1 : 0;
         data->csvText.Set(c + from, data->csv.GetLength() - from - 1, 65001);
         return data;
@@ -153,8 +155,8 @@ void BM_Libxml2Sax(benchmark::State& state) {
     xmlSAXHandler sax;
     std::memset(&sax, 0, sizeof sax);
     sax.initialized = XML_SAX2_MAGIC;
-    sax.startElementNs = [](void*, const xmlChar*, const xmlChar*, const xmlChar*, int, const xmlChar**,
-                            int, int, const xmlChar**) {};
+    sax.startElementNs = [](void*, const xmlChar*, const xmlChar*, const xmlChar*, int,
+                            const xmlChar**, int, int, const xmlChar**) {};
     sax.endElementNs = [](void*, const xmlChar*, const xmlChar*, const xmlChar*) {};
     sax.characters = [](void*, const xmlChar*, int) {};
     for (auto _ : state) {
@@ -212,16 +214,19 @@ void BM_CsvMinimalLoop(benchmark::State& state) {
             for (auto& f : fields) f.clear();
             while (q < end && (quoted || *q != '\n')) {
                 const char c = *q++;
-                if (c == '"') quoted = !quoted;
-                else if (c == ',' && !quoted) ++k;
-                else if (c != '\r' && k < 6) fields[k] += c;
+                if (c == '"')
+                    quoted = !quoted;
+                else if (c == ',' && !quoted)
+                    ++k;
+                else if (c != '\r' && k < 6)
+                    fields[k] += c;
             }
             if (line++ >= 4 && k == 5) {
                 // Columns in id order: amount, code, id, name, price, qty.
                 rows.push_back(PlainRow{std::strtol(fields[2].c_str(), nullptr, 10),
                                         std::strtol(fields[5].c_str(), nullptr, 10),
-                                        std::strtod(fields[4].c_str(), nullptr), fields[3], fields[1],
-                                        std::strtod(fields[0].c_str(), nullptr)});
+                                        std::strtod(fields[4].c_str(), nullptr), fields[3],
+                                        fields[1], std::strtod(fields[0].c_str(), nullptr)});
             }
             p = q + 1;
         }
@@ -233,10 +238,16 @@ void BM_CsvMinimalLoop(benchmark::State& state) {
 BENCHMARK(BM_MemcpyBin)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BinSave)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BinLoad)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MemcpyXml)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_XmlSave)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_XmlLoadDocument)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_XmlLoadStreaming)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MemcpyXml)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_XmlSave)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_XmlLoadDocument)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_XmlLoadStreaming)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
 BENCHMARK(BM_MemcpyCsv)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CsvSave)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CsvLoad)->Unit(benchmark::kMillisecond);

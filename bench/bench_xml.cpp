@@ -1,18 +1,24 @@
 // Start and form documents: a 10 MB UTF-8 document parsed into the tree and written
 // back, and the tokenizer alone, against libxml2 (xmlReadMemory / xmlDocDumpMemory),
-// pugixml (load_buffer / save) and expat (the tokenizer's peer), in the same run.
-// Each peer is built in when its development package is present. The tree's peak
-// memory per input byte is measured in a child process (resident peak and heap in
-// use, the larger) and reported as a counter.
+// pugixml (load_buffer / save), expat (the tokenizer's peer) and memcpy of the same
+// bytes (the floor), in the same run. Each peer is built in when its development
+// package is present. Every case runs once untimed before it is measured and is
+// repeated, so the times are warm; the first parse of a fresh process (first touches
+// of new pages) is measured apart in a child process and reported as the counters
+// cold_ms and cold_faults. The tree's peak memory per input byte is measured in a
+// child process too (resident peak and heap in use, the larger).
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "Xe_SAXIterator.h"
 #include "Xe_XmlDOM.h"
@@ -34,17 +40,19 @@ namespace {
 // content, entities, non-ASCII text and scripts in CDATA.
 const std::string& Document() {
     static const std::string doc = [] {
-        std::string s = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Form id=\"Big\" title=\"Orders &amp; more\">\n";
+        std::string s = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Form id=\"Big\" "
+                        "title=\"Orders &amp; more\">\n";
         char line[512];
         for (int i = 0; s.size() < 10u * 1024 * 1024; ++i) {
-            std::snprintf(line, sizeof line,
-                          "  <Row id=\"r%d\" code=\"C%05d\" amount=\"%d.%02d\" flag=\"%s\">\n"
-                          "    <Name>Caf\xC3\xA9 \xEA\xB0\x80\xEB\x82\x98 item %d</Name>\n"
-                          "    <Memo>before <b>bold</b> &lt;after&gt; %d</Memo>\n"
-                          "    <Edit id=\"e%d\" value=\"\" mask=\"###-####\"/>\n"
-                          "%s  </Row>\n",
-                          i, i % 100000, i * 7 % 10000, i % 100, i % 3 ? "true" : "false", i, i, i,
-                          i % 10 == 0 ? "    <Script><![CDATA[if (a < b && c > d) f();]]></Script>\n" : "");
+            std::snprintf(
+                line, sizeof line,
+                "  <Row id=\"r%d\" code=\"C%05d\" amount=\"%d.%02d\" flag=\"%s\">\n"
+                "    <Name>Caf\xC3\xA9 \xEA\xB0\x80\xEB\x82\x98 item %d</Name>\n"
+                "    <Memo>before <b>bold</b> &lt;after&gt; %d</Memo>\n"
+                "    <Edit id=\"e%d\" value=\"\" mask=\"###-####\"/>\n"
+                "%s  </Row>\n",
+                i, i % 100000, i * 7 % 10000, i % 100, i % 3 ? "true" : "false", i, i, i,
+                i % 10 == 0 ? "    <Script><![CDATA[if (a < b && c > d) f();]]></Script>\n" : "");
             s += line;
         }
         s += "</Form>\n";
@@ -108,14 +116,77 @@ template <class Build> double PeakPerByte(Build build) {
     return per;
 }
 
+// Milliseconds and minor page faults of one run in a fresh child process: the first
+// touches of memory that warm repetitions no longer pay.
+struct Cold {
+    double ms = 0;
+    double faults = 0;
+};
+template <class Run> Cold ColdRun(Run run) {
+    Document(); // the input is made before the child starts and is not counted
+    int fds[2];
+    Cold cold;
+    if (pipe(fds) != 0) return cold;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        struct rusage r0, r1;
+        getrusage(RUSAGE_SELF, &r0);
+        const auto t0 = std::chrono::steady_clock::now();
+        run();
+        const auto t1 = std::chrono::steady_clock::now();
+        getrusage(RUSAGE_SELF, &r1);
+        Cold c;
+        c.ms = std::chrono::duration<double, std::milli>(t1 - t0).count();
+        c.faults = (double)(r1.ru_minflt - r0.ru_minflt);
+        (void)!write(fds[1], &c, sizeof c);
+        _exit(0);
+    }
+    (void)!read(fds[0], &cold, sizeof cold);
+    close(fds[0]);
+    close(fds[1]);
+    waitpid(pid, nullptr, 0);
+    return cold;
+}
+
+void SetCold(benchmark::State& state, const Cold& cold) {
+    state.counters["cold_ms"] = cold.ms;
+    state.counters["cold_faults"] = cold.faults;
+}
+
 void SetBytes(benchmark::State& state) {
     state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)Document().size());
 }
 
 // ---- ours
 
+// Warm repetitions: each case runs once untimed, then is measured five times.
+#define XE_XML_BENCH(fn)                                                                           \
+    BENCHMARK(fn)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true)
+
+void BM_Memcpy(benchmark::State& state) {
+    const std::string& doc = Document();
+    std::vector<char> to(doc.size());
+    std::memcpy(to.data(), doc.data(), doc.size());
+    for (auto _ : state) {
+        std::memcpy(to.data(), doc.data(), doc.size());
+        benchmark::DoNotOptimize(to.data());
+        benchmark::ClobberMemory();
+    }
+    SetBytes(state);
+    SetCold(state, ColdRun([&] {
+                std::vector<char> fresh(doc.size());
+                std::memcpy(fresh.data(), doc.data(), doc.size());
+                benchmark::DoNotOptimize(fresh.data());
+            }));
+}
+XE_XML_BENCH(BM_Memcpy);
+
 void BM_Kestrova_TreeParse(benchmark::State& state) {
     const Xe_Buffer& in = DocumentBuffer();
+    {
+        Xe_XmlDOM warm(65001);
+        warm.LoadXML(in);
+    }
     for (auto _ : state) {
         Xe_XmlDOM dom(65001);
         benchmark::DoNotOptimize(dom.LoadXML(in));
@@ -125,20 +196,32 @@ void BM_Kestrova_TreeParse(benchmark::State& state) {
         Xe_XmlDOM* dom = new Xe_XmlDOM(65001);
         dom->LoadXML(DocumentBuffer());
     });
+    SetCold(state, ColdRun([&] {
+                Xe_XmlDOM* dom = new Xe_XmlDOM(65001);
+                dom->LoadXML(in);
+            }));
 }
-BENCHMARK(BM_Kestrova_TreeParse)->Unit(benchmark::kMillisecond);
+XE_XML_BENCH(BM_Kestrova_TreeParse);
 
 void BM_Kestrova_TreeWrite(benchmark::State& state) {
     Xe_XmlDOM dom(65001);
     dom.LoadXML(DocumentBuffer());
+    {
+        Xe_Buffer warm;
+        dom.SaveXML(warm, 0, 65001);
+    }
     for (auto _ : state) {
         Xe_Buffer out;
         dom.SaveXML(out, 0, 65001);
         benchmark::DoNotOptimize(out.GetLength());
     }
     SetBytes(state);
+    SetCold(state, ColdRun([&] {
+                Xe_Buffer* out = new Xe_Buffer;
+                dom.SaveXML(*out, 0, 65001);
+            }));
 }
-BENCHMARK(BM_Kestrova_TreeWrite)->Unit(benchmark::kMillisecond);
+XE_XML_BENCH(BM_Kestrova_TreeWrite);
 
 class NullHandler : public Xe_SAXCtxHandler {
 public:
@@ -157,50 +240,80 @@ public:
 
 void BM_Kestrova_Tokenize(benchmark::State& state) {
     const std::string& doc = Document();
-    for (auto _ : state) {
+    auto once = [&] {
         NullHandler h;
         Xe_SAXIterator it(&h);
-        benchmark::DoNotOptimize(it.Parse(doc.data(), (int)doc.size(), 65001));
-    }
+        return it.Parse(doc.data(), (int)doc.size(), 65001);
+    };
+    once();
+    for (auto _ : state) benchmark::DoNotOptimize(once());
+    SetBytes(state);
+    SetCold(state, ColdRun(once));
+}
+XE_XML_BENCH(BM_Kestrova_Tokenize);
+
+// UTF-16 input keeps its own path: the same document converted once beforehand.
+void BM_Kestrova_TokenizeUtf16(benchmark::State& state) {
+    static const Xe_WString wide(Document().data(), (int)Document().size(), 65001);
+    auto once = [&] {
+        NullHandler h;
+        Xe_SAXIterator it(&h);
+        return it.Parse((const WCHAR*)wide, wide.GetLength());
+    };
+    once();
+    for (auto _ : state) benchmark::DoNotOptimize(once());
     SetBytes(state);
 }
-BENCHMARK(BM_Kestrova_Tokenize)->Unit(benchmark::kMillisecond);
+XE_XML_BENCH(BM_Kestrova_TokenizeUtf16);
 
 // ---- peers
 
 #if XE_BENCH_LIBXML2
 void BM_Libxml2_TreeParse(benchmark::State& state) {
     const std::string& doc = Document();
+    xmlFreeDoc(xmlReadMemory(doc.data(), (int)doc.size(), "doc.xml", nullptr, 0));
     for (auto _ : state) {
         xmlDocPtr d = xmlReadMemory(doc.data(), (int)doc.size(), "doc.xml", nullptr, 0);
         benchmark::DoNotOptimize(d);
         xmlFreeDoc(d);
     }
     SetBytes(state);
-    state.counters["peak_per_byte"] = PeakPerByte(
-        [&] { benchmark::DoNotOptimize(xmlReadMemory(doc.data(), (int)doc.size(), "doc.xml", nullptr, 0)); });
+    state.counters["peak_per_byte"] = PeakPerByte([&] {
+        benchmark::DoNotOptimize(xmlReadMemory(doc.data(), (int)doc.size(), "doc.xml", nullptr, 0));
+    });
+    SetCold(state, ColdRun([&] {
+                benchmark::DoNotOptimize(
+                    xmlReadMemory(doc.data(), (int)doc.size(), "doc.xml", nullptr, 0));
+            }));
 }
-BENCHMARK(BM_Libxml2_TreeParse)->Unit(benchmark::kMillisecond);
+XE_XML_BENCH(BM_Libxml2_TreeParse);
 
 void BM_Libxml2_TreeWrite(benchmark::State& state) {
     const std::string& doc = Document();
     xmlDocPtr d = xmlReadMemory(doc.data(), (int)doc.size(), "doc.xml", nullptr, 0);
-    for (auto _ : state) {
+    auto once = [&] {
         xmlChar* out = nullptr;
         int size = 0;
         xmlDocDumpMemory(d, &out, &size);
         benchmark::DoNotOptimize(size);
-        xmlFree(out);
-    }
-    xmlFreeDoc(d);
+        return out;
+    };
+    xmlFree(once());
+    for (auto _ : state) xmlFree(once());
     SetBytes(state);
+    SetCold(state, ColdRun(once));
+    xmlFreeDoc(d);
 }
-BENCHMARK(BM_Libxml2_TreeWrite)->Unit(benchmark::kMillisecond);
+XE_XML_BENCH(BM_Libxml2_TreeWrite);
 #endif
 
 #if XE_BENCH_PUGIXML
 void BM_Pugixml_TreeParse(benchmark::State& state) {
     const std::string& doc = Document();
+    {
+        pugi::xml_document warm;
+        warm.load_buffer(doc.data(), doc.size());
+    }
     for (auto _ : state) {
         pugi::xml_document d;
         benchmark::DoNotOptimize(d.load_buffer(doc.data(), doc.size()));
@@ -210,8 +323,12 @@ void BM_Pugixml_TreeParse(benchmark::State& state) {
         auto* d = new pugi::xml_document;
         d->load_buffer(doc.data(), doc.size());
     });
+    SetCold(state, ColdRun([&] {
+                auto* d = new pugi::xml_document;
+                d->load_buffer(doc.data(), doc.size());
+            }));
 }
-BENCHMARK(BM_Pugixml_TreeParse)->Unit(benchmark::kMillisecond);
+XE_XML_BENCH(BM_Pugixml_TreeParse);
 
 struct StringWriter : pugi::xml_writer {
     std::string out;
@@ -222,20 +339,23 @@ void BM_Pugixml_TreeWrite(benchmark::State& state) {
     const std::string& doc = Document();
     pugi::xml_document d;
     d.load_buffer(doc.data(), doc.size());
-    for (auto _ : state) {
+    auto once = [&] {
         StringWriter w;
         d.save(w, "", pugi::format_raw);
-        benchmark::DoNotOptimize(w.out.size());
-    }
+        return w.out.size();
+    };
+    once();
+    for (auto _ : state) benchmark::DoNotOptimize(once());
     SetBytes(state);
+    SetCold(state, ColdRun(once));
 }
-BENCHMARK(BM_Pugixml_TreeWrite)->Unit(benchmark::kMillisecond);
+XE_XML_BENCH(BM_Pugixml_TreeWrite);
 #endif
 
 #if XE_BENCH_EXPAT
 void BM_Expat_Tokenize(benchmark::State& state) {
     const std::string& doc = Document();
-    for (auto _ : state) {
+    auto once = [&] {
         XML_Parser p = XML_ParserCreate(nullptr);
         long n = 0;
         XML_SetUserData(p, &n);
@@ -243,12 +363,16 @@ void BM_Expat_Tokenize(benchmark::State& state) {
             p, [](void* u, const XML_Char*, const XML_Char**) { ++*static_cast<long*>(u); },
             [](void*, const XML_Char*) {});
         XML_SetCharacterDataHandler(p, [](void*, const XML_Char*, int) {});
-        benchmark::DoNotOptimize(XML_Parse(p, doc.data(), (int)doc.size(), 1));
+        const int ok = XML_Parse(p, doc.data(), (int)doc.size(), 1);
         XML_ParserFree(p);
-    }
+        return ok;
+    };
+    once();
+    for (auto _ : state) benchmark::DoNotOptimize(once());
     SetBytes(state);
+    SetCold(state, ColdRun(once));
 }
-BENCHMARK(BM_Expat_Tokenize)->Unit(benchmark::kMillisecond);
+XE_XML_BENCH(BM_Expat_Tokenize);
 #endif
 
 } // namespace

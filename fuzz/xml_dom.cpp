@@ -1,8 +1,9 @@
 // The document tree built from arbitrary 8-bit XML, written back both ways and read
-// again; then the same bytes as UTF-16LE text. The first byte chooses the document's
-// code page.
+// again, against the tree and the bytes of the converted text; then the same bytes as
+// UTF-16LE text. The first byte chooses the document's code page.
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 #include "Xe_XmlDOM.h"
 
@@ -30,6 +31,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(again.LoadXML(text) >= 0);
     Xe_Buffer out;
     dom.SaveXML(out, 1, 0);
+
+    // Bytes read as bytes give the tree of their conversion, and UTF-8 written as
+    // bytes is the conversion of the text written.
+    {
+        Xe_XmlDOM converted;
+        converted.LoadXML(Xe_WString((const char*)data + 1, (int)(size - 1), dom.GetCodePage()));
+        Xe_WString a, b;
+        dom.SaveXML(a, 1);
+        converted.SaveXML(b, 1);
+        Check(a == b);
+        Xe_Buffer utf8;
+        const int written = dom.SaveXML(utf8, 1, 65001);
+        Xe_WString whole;
+        static_cast<const Xe_DOMElemList&>(dom).Save(whole, 1, 1, u' ', 0);
+        const Xe_AString expected((const WCHAR*)whole, whole.GetLength(), 65001);
+        Check(written == 1);
+        Check(utf8.GetLength() == expected.GetLength());
+        if (expected.GetLength() > 0)
+            Check(std::memcmp(utf8.GetPtr(0), (const char*)expected,
+                              (size_t)expected.GetLength()) == 0);
+    }
     dom.FindTagRecurs(u"a", 3);
     dom.SetCharSet(949, 1);
 

@@ -1,6 +1,7 @@
 // The XML tokenizer on arbitrary text. The first byte chooses the content mode the
 // handler gives every start tag, the second where the text is cut in two pieces fed
-// one after the other; the rest is UTF-16LE text, also given whole to the 8-bit entry.
+// one after the other; the rest is UTF-16LE text, also given whole to the 8-bit entry,
+// which must report what the converted text reports.
 // Every pointer a callback gets lies in the text or in the collected raw text.
 #include <cstdint>
 #include <cstdlib>
@@ -32,9 +33,15 @@ public:
         for (int i = 0; i < n; ++i) sum += p[i];
     }
     int OnGetCodePage(unsigned int) override { return 1; }
-    int OnXmlElement(const Xe_WString& name, const WCHAR* t, int n) override { return Name(name), In(t, n), 1; }
-    int OnDocType(const Xe_WString& name, const WCHAR* t, int n) override { return Name(name), In(t, n), 1; }
-    int OnSingleElement(const Xe_WString& name, const WCHAR* t, int n) override { return Name(name), In(t, n), 1; }
+    int OnXmlElement(const Xe_WString& name, const WCHAR* t, int n) override {
+        return Name(name), In(t, n), 1;
+    }
+    int OnDocType(const Xe_WString& name, const WCHAR* t, int n) override {
+        return Name(name), In(t, n), 1;
+    }
+    int OnSingleElement(const Xe_WString& name, const WCHAR* t, int n) override {
+        return Name(name), In(t, n), 1;
+    }
     int OnBeginElement(const Xe_WString& name, const WCHAR* t, int n) override {
         Name(name);
         In(t, n);
@@ -61,6 +68,62 @@ int Feed(Xe_SAXIterator& it, Handler& h, const std::vector<WCHAR>& text) {
     const int n = it.Parse(text.data(), (int)text.size());
     Check(n >= -1 && n <= (int)text.size());
     return n;
+}
+
+// Every callback with its units, to compare two runs.
+class Log : public Xe_SAXCtxHandler {
+public:
+    int mode = 0;
+    std::vector<WCHAR> log;
+    void Put(WCHAR kind, const WCHAR* p, int n) {
+        log.push_back(kind);
+        log.push_back(p ? 1 : 0);
+        log.push_back((WCHAR)n);
+        if (p) log.insert(log.end(), p, p + n);
+    }
+    void Put(WCHAR kind, const Xe_WString& name) {
+        Put(kind, (const WCHAR*)name, name.GetLength());
+    }
+    int OnGetCodePage(unsigned int) override { return 1; }
+    int OnXmlElement(const Xe_WString& name, const WCHAR* t, int n) override {
+        return Put('X', name), Put('x', t, n), 1;
+    }
+    int OnDocType(const Xe_WString& name, const WCHAR* t, int n) override {
+        return Put('D', name), Put('d', t, n), 1;
+    }
+    int OnSingleElement(const Xe_WString& name, const WCHAR* t, int n) override {
+        return Put('S', name), Put('s', t, n), 1;
+    }
+    int OnBeginElement(const Xe_WString& name, const WCHAR* t, int n) override {
+        Put('B', name);
+        Put('b', t, n);
+        return (name.GetLength() + mode) % 4;
+    }
+    int OnEndElement(const Xe_WString& name, int& stop) override {
+        Put('E', name);
+        stop = name.GetLength() == 7;
+        return 1;
+    }
+    int OnSpace(const WCHAR* t, int n) override { return Put('W', t, n), 1; }
+    int OnText(const WCHAR* t, int n) override { return Put('T', t, n), 1; }
+    int OnCData(const WCHAR* t, int n) override { return Put('C', t, n), 1; }
+    int OnComment(const WCHAR* t, int n) override { return Put('M', t, n), 1; }
+};
+
+// 8-bit text tokenised as bytes gives what its conversion gives as units.
+void SameAsConverted(const char* text, int length, unsigned int codePage, int mode) {
+    Log bytes, units;
+    bytes.mode = units.mode = mode;
+    Xe_SAXIterator a(&bytes), b(&units);
+    bool asBytes = false;
+    const int n = a.ParseBytes(text, length, codePage, asBytes);
+    const Xe_WString wide(text, length, codePage);
+    const int m = b.Parse((const WCHAR*)wide, wide.GetLength());
+    Check(bytes.log == units.log);
+    if (!asBytes || n <= 0)
+        Check(n == m);
+    else
+        Check(Xe_WString(text, n, codePage).GetLength() == m);
 }
 
 } // namespace
@@ -98,5 +161,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const int n = it.Parse(reinterpret_cast<const char*>(data + 2), (int)(size - 2), 0);
         Check(n >= -1);
     }
+    SameAsConverted(reinterpret_cast<const char*>(data + 2), (int)(size - 2), 65001, mode);
+    SameAsConverted(reinterpret_cast<const char*>(data + 2), (int)(size - 2), 1251, mode);
     return 0;
 }

@@ -1,6 +1,9 @@
 #include "Xe_SAXIterator.h"
 
 #include <cstring>
+#include <map>
+#include <mutex>
+#include <type_traits>
 
 #include "Xe_CodePage.h"
 #include "Xe_StrFunc.h"
@@ -12,31 +15,212 @@ Xe_SAXCtxHandler::~Xe_SAXCtxHandler() = default;
 
 namespace {
 
-bool IsNameUnit(WCHAR c) {
-    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') ||
-           c == u'_' || c == u':' || c == u'.' || c == u'-' || c >= 0x80;
+template <class C> [[gnu::always_inline]] inline bool IsNameUnit(C ch) {
+    // Bytes from 0x80 up belong to characters from U+0080 up in the code pages
+    // tokenised as bytes, so both forms see the same names.
+    const unsigned c = (unsigned)(std::make_unsigned_t<C>)ch;
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+           c == ':' || c == '.' || c == '-' || c >= 0x80;
 }
 
 // Case-blind comparison of n units against an ASCII upper-case pattern.
-bool SameAsciiNoCase(const WCHAR* p, const char* upper, int n) {
+template <class C>
+[[gnu::always_inline]] inline bool SameAsciiNoCase(const C* p, const char* upper, int n) {
     for (int i = 0; i < n; ++i) {
-        WCHAR c = p[i];
-        if (c >= u'a' && c <= u'z') c = (WCHAR)(c - 32);
-        if (c != (WCHAR)(unsigned char)upper[i]) return false;
+        C c = p[i];
+        if (c >= 'a' && c <= 'z') c = (C)(c - 32);
+        if (c != (C)upper[i]) return false;
     }
     return true;
 }
 
+inline int FindUnit(const WCHAR* p, int n, WCHAR c) {
+    return xe_xml::FindUnit(p, n, c);
+}
+inline int FindUnit(const char* p, int n, char c) {
+    const void* hit = n > 0 ? std::memchr(p, c, (size_t)n) : nullptr;
+    return hit ? (int)(static_cast<const char*>(hit) - p) : n;
+}
+
+inline int FindLtOrNul(const WCHAR* p, int n) {
+    return xe_xml::FindLtOrNul(p, n);
+}
+inline int FindLtOrNul(const char* p, int n) {
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i lt = _mm_set1_epi8('<');
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 16 <= n; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const __m128i hit = _mm_or_si128(_mm_cmpeq_epi8(v, lt), _mm_cmpeq_epi8(v, zero));
+        const unsigned m = (unsigned)_mm_movemask_epi8(hit);
+        if (m) return i + __builtin_ctz(m);
+    }
+#endif
+    for (; i < n; ++i)
+        if (p[i] == '<' || p[i] == 0) return i;
+    return n;
+}
+
 // Index of the first "a b c" triple lying wholly within [0, count); -1 when none.
-int FindTriple(const WCHAR* p, int count, WCHAR a, WCHAR b, WCHAR c) {
+template <class C> int FindTriple(const C* p, int count, C a, C b, C c) {
     for (int q = 0; q + 2 < count;) {
-        const int k = xe_xml::FindUnit(p + q, count - 2 - q, a);
+        const int k = FindUnit(p + q, count - 2 - q, a);
         q += k;
         if (q + 2 >= count) return -1;
         if (p[q + 1] == b && p[q + 2] == c) return q;
         ++q;
     }
     return -1;
+}
+
+template <class C> [[gnu::always_inline]] inline bool IsSpaceUnit(C c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+template <class C> [[gnu::always_inline]] inline int NameLength(const C* p, int count) {
+    if (!p || count <= 0) return 0;
+    if (p[0] >= '0' && p[0] <= '9') return 0;
+    if (count >= 3 && p[0] == '!' && p[1] == '-' && p[2] == '-') return 3;
+    if (count >= 8 && SameAsciiNoCase(p, "![CDATA[", 8)) return 8;
+    // Any unit that is not a name unit ends the name (white space, ">", "\\", "/"
+    // among them); as the first unit it makes no name.
+    for (int i = 0; i < count; ++i) {
+        const C c = p[i];
+        if (IsNameUnit(c) || (i == 0 && (c == '?' || c == '!'))) continue;
+        return i;
+    }
+    return 0;
+}
+
+template <class C>
+[[gnu::always_inline]] inline int MarkupEnd(const C* text, int count, int& kind, int& end) {
+    if (!text || count <= 0) return -1;
+    if (kind == XE_SAX_COMMENT || kind == XE_SAX_CDATA) {
+        const int q = kind == XE_SAX_COMMENT ? FindTriple<C>(text, count, '-', '-', '>')
+                                             : FindTriple<C>(text, count, ']', ']', '>');
+        if (q < 0) return -1;
+        end = q + 3;
+        return q;
+    }
+    bool sawOpen = false, sawClose = false; // "[" and "]" of a document type
+    C quote = 0;                            // open quoted attribute value
+    C lastMark = 0;                         // last unit outside white space
+    for (int q = 0; q < count; ++q) {
+        const C c = text[q];
+        if (quote) {
+            if (c == quote) quote = 0;
+            continue;
+        }
+        switch (c) {
+        case '<':
+            if (q + 3 < count && text[q + 1] == '!' && text[q + 2] == '-' && text[q + 3] == '-') {
+                const int e = FindTriple<C>(text + q + 4, count - q - 4, '-', '-', '>');
+                if (e < 0) return -1;
+                q += 4 + e + 2;
+                lastMark = '>';
+                continue;
+            }
+            break;
+        case '/':
+            if (q + 1 < count && text[q + 1] == '>') {
+                kind = XE_SAX_EMPTY;
+                end = q + 2;
+                return q;
+            }
+            break;
+        case '?':
+            if (kind == XE_SAX_PI && q + 1 < count && text[q + 1] == '>') {
+                end = q + 2;
+                return q;
+            }
+            break;
+        case '[':
+            sawOpen = true;
+            break;
+        case ']':
+            sawClose = true;
+            break;
+        case '>':
+            if (kind == XE_SAX_DOCTYPE) {
+                // With an internal subset only a ">" after its "]" ends it; without
+                // one the first ">" does.
+                if (sawClose) {
+                    end = q + 1;
+                    return q - 1;
+                }
+                if (!sawOpen) {
+                    end = q + 1;
+                    return q;
+                }
+                break;
+            }
+            end = q + 1;
+            return q;
+        case '"':
+        case '\'':
+            // A quote opens a value only right behind "=" (blanks allowed), so a
+            // stray apostrophe in an unquoted value stays ordinary.
+            if (kind == XE_SAX_START && lastMark == '=') quote = c;
+            break;
+        default:
+            break;
+        }
+        if (!IsSpaceUnit(c)) lastMark = c;
+    }
+    return -1;
+}
+
+// ASCII bytes widened into out; false at the first byte from 0x80 up.
+bool WidenAscii(const char* p, int n, WCHAR* out) {
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 16 <= n; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        if (_mm_movemask_epi8(v)) return false;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_unpacklo_epi8(v, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 8), _mm_unpackhi_epi8(v, zero));
+    }
+#endif
+    for (; i < n; ++i) {
+        const unsigned char c = (unsigned char)p[i];
+        if (c >= 0x80) return false;
+        out[i] = c;
+    }
+    return true;
+}
+
+// The code page conversions run through: 0 is the locale's, the Unicode family
+// is UTF-8.
+unsigned int ConversionCodePage(unsigned int codePage) {
+    if (!codePage) codePage = XeGetLocaleCP();
+    return xe_activecodepage(codePage) == 65001 ? 65001u : codePage;
+}
+
+// Whether text in the code page can be tokenised as bytes: UTF-8, or a code page
+// of one byte per character that keeps ASCII as it is and maps every other byte
+// above ASCII, so that markup bytes are the markup characters and cutting the
+// text at them converts each piece as the whole would be converted.
+bool TokenisedAsBytes(unsigned int codePage) {
+    if (codePage == 65001) return true;
+    static std::mutex s_lock;
+    static std::map<unsigned int, bool> s_known;
+    std::lock_guard<std::mutex> lock(s_lock);
+    const auto found = s_known.find(codePage);
+    if (found != s_known.end()) return found->second;
+    bool ok = true;
+    char all[255];
+    for (int b = 1; b < 256; ++b) all[b - 1] = (char)b;
+    WCHAR units[256];
+    if (XeToUnicode(units, 255, all, 255, codePage) != 255) ok = false;
+    for (int b = 1; ok && b < 256; ++b) {
+        WCHAR one[2];
+        ok = XeToUnicode(one, 1, all + b - 1, 1, codePage) == 1 && one[0] == units[b - 1] &&
+             (b < 0x80 ? units[b - 1] == (WCHAR)b : units[b - 1] >= 0x80);
+    }
+    s_known[codePage] = ok;
+    return ok;
 }
 
 } // namespace
@@ -67,96 +251,12 @@ Xe_SAXIterator::~Xe_SAXIterator() = default;
 // ---------------------------------------------------------------- scanning
 
 int Xe_SAXIterator::GetTagName(const WCHAR* p, int count) {
-    if (!p || count <= 0) return 0;
-    if (p[0] >= u'0' && p[0] <= u'9') return 0;
-    if (count >= 3 && p[0] == u'!' && p[1] == u'-' && p[2] == u'-') return 3;
-    if (count >= 8 && SameAsciiNoCase(p, "![CDATA[", 8)) return 8;
-    // Any unit that is not a name unit ends the name (white space, ">", "\", "/"
-    // among them); as the first unit it makes no name.
-    for (int i = 0; i < count; ++i) {
-        const WCHAR c = p[i];
-        if (IsNameUnit(c) || (i == 0 && (c == u'?' || c == u'!'))) continue;
-        return i;
-    }
-    return 0;
+    return NameLength(p, count);
 }
 
 int Xe_SAXIterator::FindBeginTagPos(const WCHAR*, const WCHAR* text, int count, int& kind,
                                     int& end) {
-    if (!text || count <= 0) return -1;
-    if (kind == XE_SAX_COMMENT || kind == XE_SAX_CDATA) {
-        const int q = kind == XE_SAX_COMMENT ? FindTriple(text, count, u'-', u'-', u'>')
-                                             : FindTriple(text, count, u']', u']', u'>');
-        if (q < 0) return -1;
-        end = q + 3;
-        return q;
-    }
-    bool sawOpen = false, sawClose = false; // "[" and "]" of a document type
-    WCHAR quote = 0;                        // open quoted attribute value
-    WCHAR lastMark = 0;                     // last unit outside white space
-    for (int q = 0; q < count; ++q) {
-        const WCHAR c = text[q];
-        if (quote) {
-            if (c == quote) quote = 0;
-            continue;
-        }
-        switch (c) {
-        case u'<':
-            if (q + 3 < count && text[q + 1] == u'!' && text[q + 2] == u'-' && text[q + 3] == u'-') {
-                const int e = FindTriple(text + q + 4, count - q - 4, u'-', u'-', u'>');
-                if (e < 0) return -1;
-                q += 4 + e + 2;
-                lastMark = u'>';
-                continue;
-            }
-            break;
-        case u'/':
-            if (q + 1 < count && text[q + 1] == u'>') {
-                kind = XE_SAX_EMPTY;
-                end = q + 2;
-                return q;
-            }
-            break;
-        case u'?':
-            if (kind == XE_SAX_PI && q + 1 < count && text[q + 1] == u'>') {
-                end = q + 2;
-                return q;
-            }
-            break;
-        case u'[':
-            sawOpen = true;
-            break;
-        case u']':
-            sawClose = true;
-            break;
-        case u'>':
-            if (kind == XE_SAX_DOCTYPE) {
-                // With an internal subset only a ">" after its "]" ends it; without
-                // one the first ">" does.
-                if (sawClose) {
-                    end = q + 1;
-                    return q - 1;
-                }
-                if (!sawOpen) {
-                    end = q + 1;
-                    return q;
-                }
-                break;
-            }
-            end = q + 1;
-            return q;
-        case u'"':
-        case u'\'':
-            // A quote opens a value only right behind "=" (blanks allowed), so a
-            // stray apostrophe in an unquoted value stays ordinary.
-            if (kind == XE_SAX_START && lastMark == u'=') quote = c;
-            break;
-        default:
-            break;
-        }
-        if (!IsXmlSpace(c)) lastMark = c;
-    }
-    return -1;
+    return MarkupEnd(text, count, kind, end);
 }
 
 int Xe_SAXIterator::FindTag_A(const char* tag, const char* text, int length) {
@@ -217,9 +317,30 @@ void Xe_SAXIterator::DeliverRun(const WCHAR* text, int n) {
     if (trail) m_pHandler->OnSpace(text + n - trail, trail);
 }
 
+// ---------------------------------------------------------------- units
+
+const WCHAR* Xe_SAXIterator::Units(const WCHAR* p, int n, int& m) {
+    m = n;
+    return p;
+}
+
+const WCHAR* Xe_SAXIterator::Units(const char* p, int n, int& m) {
+    m = 0;
+    if (n <= 0) return nullptr;
+    if ((int)m_units.size() < n + 1) m_units.resize((size_t)n + 1 + (size_t)n / 2);
+    WCHAR* out = m_units.data();
+    if (WidenAscii(p, n, out)) {
+        m = n;
+        return out;
+    }
+    // Neither UTF-8 nor the one-byte code pages make more units than bytes.
+    m = XeToUnicode(out, n, p, n, m_nUnitsCodePage);
+    return m > 0 ? out : nullptr;
+}
+
 // ---------------------------------------------------------------- the main loop
 
-int Xe_SAXIterator::Parse(const WCHAR* text, int count) {
+template <class C> int Xe_SAXIterator::Tokenize(const C* text, int count) {
     if (!text || count <= 0) return 0;
     if (!m_pHandler) return -1;
 
@@ -230,24 +351,38 @@ int Xe_SAXIterator::Parse(const WCHAR* text, int count) {
     auto runBefore = [&](int upTo) {
         const int n = upTo - consumed;
         if (n <= 0) return;
-        const WCHAR* run = text + consumed;
-        if (m_nMode == XE_SAX_MODE_NORMAL)
-            DeliverRun(run, n);
-        else if (m_nMode == XE_SAX_MODE_RAW)
-            Collect(run, n);
+        const C* run = text + consumed;
+        if (m_nMode == XE_SAX_MODE_NORMAL || m_nMode == XE_SAX_MODE_RAW) {
+            int m;
+            const WCHAR* units = Units(run, n, m);
+            if (m_nMode == XE_SAX_MODE_NORMAL)
+                DeliverRun(units, m);
+            else
+                Collect(units, m);
+        }
         int lead = 0;
-        while (lead < n && IsXmlSpace(run[lead])) ++lead;
+        while (lead < n && IsSpaceUnit(run[lead])) ++lead;
         consumed += lead;
+    };
+    auto collect = [&](const C* from, int n) {
+        int m;
+        const WCHAR* units = Units(from, n, m);
+        Collect(units, m);
+    };
+    auto nameOf = [&](const C* from, int n) -> const Xe_WString& {
+        int m;
+        const WCHAR* units = Units(from, n, m);
+        return NameOf(units, m);
     };
 
     while (i < count) {
-        i += xe_xml::FindLtOrNul(text + i, count - i);
+        i += FindLtOrNul(text + i, count - i);
         if (i >= count || text[i] == 0) break;
 
-        if (i + 1 < count && text[i + 1] == u'/') {
+        if (i + 1 < count && text[i + 1] == '/') {
             // ---- end tag
-            const int n = GetTagName(text + i + 2, count - i - 2);
-            if (n == 0) {
+            const int nb = NameLength(text + i + 2, count - i - 2);
+            if (nb == 0) {
                 ++i;
                 continue;
             }
@@ -255,9 +390,11 @@ int Xe_SAXIterator::Parse(const WCHAR* text, int count) {
             if (open == 0) return -1;
             const Xe_WString& inner = *m_lstElements.GetItemNN(open - 1);
             const WCHAR* innerText = inner;
-            if (inner.GetLength() < n) return -1;
-            if (std::memcmp(innerText, text + i + 2, (size_t)n * sizeof(WCHAR)) != 0 &&
-                xe_strnicmpW(text + i + 2, innerText, n) != 0)
+            int n;
+            const WCHAR* endName = Units(text + i + 2, nb, n);
+            if (inner.GetLength() < n || !endName) return -1;
+            if (std::memcmp(innerText, endName, (size_t)n * sizeof(WCHAR)) != 0 &&
+                xe_strnicmpW(endName, innerText, n) != 0)
                 return -1;
 
             if (m_nMode != XE_SAX_MODE_SKIP) runBefore(i);
@@ -275,11 +412,11 @@ int Xe_SAXIterator::Parse(const WCHAR* text, int count) {
             m_lstElements.Delete(open - 1, 1);
             m_nDepth = m_lstElements.Count();
 
-            const int behind = i + 2 + n;
+            const int behind = i + 2 + nb;
             int last = behind - 1; // without ">" the tag ends behind its name
-            const int gt = xe_xml::FindUnit(text + behind, count - behind, u'>');
+            const int gt = FindUnit(text + behind, count - behind, (C)'>');
             if (behind + gt < count) last = behind + gt;
-            if (m_nMode == XE_SAX_MODE_RAW) Collect(text + i, last - i + 1);
+            if (m_nMode == XE_SAX_MODE_RAW) collect(text + i, last - i + 1);
             i = last + 1;
             consumed = i;
             if (stop) return consumed;
@@ -287,38 +424,38 @@ int Xe_SAXIterator::Parse(const WCHAR* text, int count) {
         }
 
         // ---- other markup
-        const WCHAR* nameAt = text + i + 1;
-        const int n = GetTagName(nameAt, count - i - 1);
+        const C* nameAt = text + i + 1;
+        const int n = NameLength(nameAt, count - i - 1);
         if (n == 0) {
             ++i;
             continue;
         }
         int kind = XE_SAX_START;
-        const WCHAR* name = nameAt;
+        const C* name = nameAt;
         int nameLength = n;
-        if (nameAt[0] == u'!') {
-            if (n == 3 && nameAt[1] == u'-' && nameAt[2] == u'-') {
+        if (nameAt[0] == '!') {
+            if (n == 3 && nameAt[1] == '-' && nameAt[2] == '-') {
                 kind = XE_SAX_COMMENT;
             } else if (n == 8 && SameAsciiNoCase(nameAt, "!DOCTYPE", 8)) {
                 kind = XE_SAX_DOCTYPE;
                 ++name, --nameLength;
-            } else if (n == 8 && nameAt[1] == u'[') {
+            } else if (n == 8 && nameAt[1] == '[') {
                 kind = XE_SAX_CDATA;
             } else {
                 kind = XE_SAX_DECL;
                 ++name, --nameLength;
             }
-        } else if (nameAt[0] == u'?') {
+        } else if (nameAt[0] == '?') {
             kind = XE_SAX_PI;
             ++name, --nameLength;
         }
 
         const int collected = m_strCollected.GetLength();
         runBefore(i);
-        const WCHAR* behind = nameAt + n;
+        const C* behind = nameAt + n;
         const int rest = count - (i + 1 + n);
         int end = 0;
-        const int close = FindBeginTagPos(nullptr, behind, rest, kind, end);
+        const int close = MarkupEnd(behind, rest, kind, end);
         if (close < 0) {
             // The run comes again with the next call; collected once is enough.
             if (m_strCollected.GetLength() != collected)
@@ -326,47 +463,69 @@ int Xe_SAXIterator::Parse(const WCHAR* text, int count) {
             return consumed;
         }
 
-        const WCHAR* attr = close >= 2 ? behind + 1 : nullptr;
+        const C* attr = close >= 2 ? behind + 1 : nullptr;
         const int attrLength = close >= 2 ? close - 1 : 0;
         const int markupEnd = (int)(behind - text) + end; // behind the closing sequence
+        // Markup text as the handler gets it (null with 0 for none).
+        auto units = [&](const C* from, int k, int& m) -> const WCHAR* {
+            if (!from) {
+                m = 0;
+                return nullptr;
+            }
+            return Units(from, k, m);
+        };
+        int m = 0;
         switch (kind) {
         case XE_SAX_COMMENT:
-            if (m_nMode == XE_SAX_MODE_NORMAL) m_pHandler->OnComment(behind, close);
+            if (m_nMode == XE_SAX_MODE_NORMAL) {
+                const WCHAR* body = units(behind, close, m);
+                m_pHandler->OnComment(body, m);
+            }
             break;
         case XE_SAX_DOCTYPE: {
             // The body runs from behind the separator up to the closing ">".
             const int body = end - 2;
-            m_pHandler->OnDocType(NameOf(name, nameLength), body > 0 ? behind + 1 : nullptr,
-                                  body > 0 ? body : 0);
+            const Xe_WString& tag = nameOf(name, nameLength);
+            const WCHAR* bodyText = body > 0 ? units(behind + 1, body, m) : nullptr;
+            m_pHandler->OnDocType(tag, bodyText, body > 0 ? m : 0);
             break;
         }
         case XE_SAX_DECL:
             break;
         case XE_SAX_CDATA:
-            if (m_nMode == XE_SAX_MODE_NORMAL)
-                m_pHandler->OnCData(behind, close);
-            else if (m_nMode == XE_SAX_MODE_RAW)
-                Collect(text + i, markupEnd - i);
+            if (m_nMode == XE_SAX_MODE_NORMAL) {
+                const WCHAR* body = units(behind, close, m);
+                m_pHandler->OnCData(body, m);
+            } else if (m_nMode == XE_SAX_MODE_RAW) {
+                collect(text + i, markupEnd - i);
+            }
             break;
-        case XE_SAX_PI:
-            m_pHandler->OnXmlElement(NameOf(name, nameLength), attr, attrLength);
+        case XE_SAX_PI: {
+            const Xe_WString& tag = nameOf(name, nameLength);
+            const WCHAR* body = units(attr, attrLength, m);
+            m_pHandler->OnXmlElement(tag, body, m);
             break;
+        }
         case XE_SAX_EMPTY:
-            if (m_nMode == XE_SAX_MODE_NORMAL)
-                m_pHandler->OnSingleElement(NameOf(name, nameLength), attr, attrLength);
-            else if (m_nMode == XE_SAX_MODE_RAW)
-                Collect(text + i, markupEnd - i);
+            if (m_nMode == XE_SAX_MODE_NORMAL) {
+                const Xe_WString& tag = nameOf(name, nameLength);
+                const WCHAR* body = units(attr, attrLength, m);
+                m_pHandler->OnSingleElement(tag, body, m);
+            } else if (m_nMode == XE_SAX_MODE_RAW) {
+                collect(text + i, markupEnd - i);
+            }
             break;
         default: { // start tag
-            const Xe_WString& tag = NameOf(name, nameLength);
+            const Xe_WString& tag = nameOf(name, nameLength);
             if (m_nMode == XE_SAX_MODE_NORMAL) {
-                const int mode = m_pHandler->OnBeginElement(tag, attr, attrLength);
+                const WCHAR* body = units(attr, attrLength, m);
+                const int mode = m_pHandler->OnBeginElement(tag, body, m);
                 if (mode == XE_SAX_MODE_RAW || mode == XE_SAX_MODE_SKIP) {
                     m_nMode = mode;
                     m_nModeDepth = m_nDepth + 1;
                 }
             } else if (m_nMode == XE_SAX_MODE_RAW) {
-                Collect(text + i, markupEnd - i);
+                collect(text + i, markupEnd - i);
             }
             m_lstElements.Add(tag);
             m_nDepth = m_lstElements.Count();
@@ -381,14 +540,36 @@ int Xe_SAXIterator::Parse(const WCHAR* text, int count) {
     // counted, so an incremental caller passes the rest again. Inside a raw or
     // skipped element it is left for the next call, which collects or drops it.
     if (consumed < i) {
-        const WCHAR* run = text + consumed;
+        const C* run = text + consumed;
         const int n = i - consumed;
-        if (m_nMode == XE_SAX_MODE_NORMAL) DeliverRun(run, n);
+        if (m_nMode == XE_SAX_MODE_NORMAL) {
+            int k;
+            const WCHAR* all = Units(run, n, k);
+            DeliverRun(all, k);
+        }
         int lead = 0;
-        while (lead < n && IsXmlSpace(run[lead])) ++lead;
+        while (lead < n && IsSpaceUnit(run[lead])) ++lead;
         consumed += lead;
     }
     return consumed;
+}
+
+int Xe_SAXIterator::Parse(const WCHAR* text, int count) {
+    return Tokenize(text, count);
+}
+
+int Xe_SAXIterator::ParseBytes(const char* text, int length, unsigned int codePage, bool& bytes) {
+    bytes = false;
+    if (!m_pHandler) return -1;
+    if (!text || length <= 0) return 0;
+    const unsigned int cp = ConversionCodePage(codePage);
+    if (!TokenisedAsBytes(cp)) {
+        const Xe_WString wide(text, length, codePage);
+        return Tokenize((const WCHAR*)wide, wide.GetLength());
+    }
+    bytes = true;
+    m_nUnitsCodePage = cp;
+    return Tokenize(text, length);
 }
 
 int Xe_SAXIterator::Parse(const char* text, int length, unsigned int codePage) {
@@ -401,9 +582,11 @@ int Xe_SAXIterator::Parse(const char* text, int length, unsigned int codePage) {
     } else if (codePage == 0) {
         codePage = XeGetLocaleCP();
     }
-    Xe_WString wide;
-    wide.Set(text, length, codePage);
-    return Parse((const WCHAR*)wide, wide.GetLength());
+    bool bytes;
+    const int r = ParseBytes(text, length, codePage, bytes);
+    // The result counts units of the converted text.
+    if (!bytes || r <= 0) return r;
+    return XeToUnicode(nullptr, 0, text, r, m_nUnitsCodePage);
 }
 
 // ---------------------------------------------------------------- declared encoding

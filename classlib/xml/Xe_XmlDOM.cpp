@@ -327,8 +327,12 @@ int Xe_XmlDOM::Load(const char* text, int length, unsigned int) {
     if (!text || length <= 0) return 0;
     Xe_AString charset;
     if (GetCharSet_A(text, length, charset)) m_nCodePage = xe_findcodepageA(charset);
-    const Xe_WString wide(text, length, m_nCodePage);
-    return Load((const WCHAR*)wide, wide.GetLength());
+    Xe_XmlDOMCtxHandler handler(this);
+    Xe_SAXIterator iterator(&handler);
+    bool bytes;
+    // Only whether anything was consumed matters to the caller, and bytes and units
+    // agree on that.
+    return iterator.ParseBytes(text, length, m_nCodePage, bytes);
 }
 
 int Xe_XmlDOM::LoadXML(const Xe_WString& text) {

@@ -1,7 +1,7 @@
 // The system's XML tokenizer.
 //
-// Xe_SAXIterator walks UTF-16 text once and reports what it finds to a handler
-// derived from Xe_SAXCtxHandler. It is tolerant rather than validating: names
+// Xe_SAXIterator walks UTF-16 or 8-bit text once and reports what it finds to a
+// handler derived from Xe_SAXCtxHandler. It is tolerant rather than validating: names
 // compare without regard to case, text and attribute text are handed over raw
 // (entities undecoded, attributes unsplit), and only an end tag that does not match
 // the innermost open element stops it with an error. It keeps its open-element
@@ -10,10 +10,13 @@
 // A quoted attribute value may hold ">" or "/>" without ending its tag.
 //
 // Pointers handed to the callbacks point into the text being parsed (or into the
-// collected raw text), are valid only during the call and are not terminated at
+// collected raw text, or for 8-bit text into the iterator's conversion of the piece
+// handed over), are valid only during the call and are not terminated at
 // the length; lengths are UTF-16 units. White space is tab, line feed, carriage
 // return and space.
 #pragma once
+
+#include <string>
 
 #include "Xe_AString.h"
 #include "Xe_ClassDefs.h"
@@ -90,9 +93,14 @@ public:
     // token is delivered but not counted, so an incremental caller passes it again.
     int Parse(const WCHAR* text, int count);
     // 8-bit text: the encoding its declaration names (told to OnGetCodePage), else
-    // the code page given (0: the locale code page), converts it to UTF-16, which is
-    // then tokenized; the result counts units of the converted text.
+    // the code page given (0: the locale code page), tokenized as ParseBytes does;
+    // the result counts units of the converted text.
     int Parse(const char* text, int length, unsigned int codePage);
+    // 8-bit text in the code page given (0: the locale code page), without looking
+    // for a declaration. UTF-8 and the one-byte code pages that keep ASCII are
+    // tokenised as bytes, converting only what is handed over (bytes set, the result
+    // counts bytes); other code pages are converted first (the result counts units).
+    int ParseBytes(const char* text, int length, unsigned int codePage, bool& bytes);
 
     int GetDepth() const { return m_nDepth; }
     int GetMode() const { return m_nMode; }
@@ -121,6 +129,11 @@ protected:
     Xe_WString m_strCollected;    // raw text gathered in mode 1
 
 private:
+    template <class C> int Tokenize(const C* text, int count);
+    // The units of a piece of the text being tokenised: the piece itself for UTF-16,
+    // else converted into m_units (valid until the next piece).
+    const WCHAR* Units(const WCHAR* p, int n, int& m);
+    const WCHAR* Units(const char* p, int n, int& m);
     void DeliverRun(const WCHAR* text, int n);
     void Collect(const WCHAR* text, int n);
     const Xe_WString& NameOf(const WCHAR* p, int n);
@@ -128,4 +141,6 @@ private:
     // Recently seen names, so repeated tags share one string buffer.
     enum { NAME_CACHE = 64 };
     Xe_WString m_names[NAME_CACHE];
+    unsigned int m_nUnitsCodePage = 65001; // of the 8-bit text being tokenised
+    std::u16string m_units;
 };

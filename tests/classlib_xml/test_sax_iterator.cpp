@@ -1,3 +1,4 @@
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -24,9 +25,7 @@ public:
     std::vector<Event> events;
     std::u16string rawName = u"raw", skipName = u"skip", stopName;
 
-    int OnGetCodePage(unsigned int cp) override {
-        return Put('P', std::to_string(cp));
-    }
+    int OnGetCodePage(unsigned int cp) override { return Put('P', std::to_string(cp)); }
     int OnXmlElement(const Xe_WString& name, const WCHAR* t, int n) override {
         return Put('X', Name(name) + "|" + Attr(t, n));
     }
@@ -54,12 +53,8 @@ public:
         events.push_back({'T', Utf8(t, n), t});
         return 1;
     }
-    int OnCData(const WCHAR* t, int n) override {
-        return Put('C', Utf8(t, n));
-    }
-    int OnComment(const WCHAR* t, int n) override {
-        return Put('M', Utf8(t, n));
-    }
+    int OnCData(const WCHAR* t, int n) override { return Put('C', Utf8(t, n)); }
+    int OnComment(const WCHAR* t, int n) override { return Put('M', Utf8(t, n)); }
 
     std::string Lines() const {
         std::string s;
@@ -68,9 +63,7 @@ public:
     }
 
 private:
-    static std::string Name(const Xe_WString& n) {
-        return Utf8(n, n.GetLength());
-    }
+    static std::string Name(const Xe_WString& n) { return Utf8(n, n.GetLength()); }
     // A null pointer shows as "~", so that it differs from an empty text.
     static std::string Attr(const WCHAR* t, int n) {
         return t ? Utf8(t, n) + "/" + std::to_string(n) : "~" + std::to_string(n);
@@ -162,8 +155,7 @@ TEST(SaxIterator, NoTextNoHandler) {
 
 TEST(SaxIterator, ContentModes) {
     // Raw: the inner markup comes back as trimmed pieces joined, then the end.
-    EXPECT_EQ(ParseWhole(u"<raw> <b>x</b> y </raw>").lines,
-              "B:raw|~0\nT:<b>x</b>y\nE:raw\n");
+    EXPECT_EQ(ParseWhole(u"<raw> <b>x</b> y </raw>").lines, "B:raw|~0\nT:<b>x</b>y\nE:raw\n");
     EXPECT_EQ(ParseWhole(u"<raw><c a='1'/><![CDATA[q]]><!--n--></raw>").lines,
               "B:raw|~0\nT:<c a='1'/><![CDATA[q]]>\nE:raw\n");
     EXPECT_EQ(ParseWhole(u"<raw></raw>").lines, "B:raw|~0\nT:\nE:raw\n");
@@ -172,8 +164,7 @@ TEST(SaxIterator, ContentModes) {
               "B:skip|~0\nE:skip\nS:z|~0\n");
     EXPECT_EQ(ParseWhole(u"<skip><?p q?></skip>").lines, "B:skip|~0\nX:p|q/1\nE:skip\n");
     // Modes do not nest: a raw element inside a raw one is collected.
-    EXPECT_EQ(ParseWhole(u"<raw><raw>a</raw></raw>").lines,
-              "B:raw|~0\nT:<raw>a</raw>\nE:raw\n");
+    EXPECT_EQ(ParseWhole(u"<raw><raw>a</raw></raw>").lines, "B:raw|~0\nT:<raw>a</raw>\nE:raw\n");
 }
 
 TEST(SaxIterator, StopEndsTheCallBehindTheEndTag) {
@@ -244,7 +235,8 @@ TEST(SaxIterator, DeclaredCharsetSearch) {
     };
     for (const Case& c : cases) {
         Xe_AString name;
-        EXPECT_EQ(Xe_SAXIterator::GetCharSet_A(c.text, (int)strlen(c.text), name), c.found) << c.text;
+        EXPECT_EQ(Xe_SAXIterator::GetCharSet_A(c.text, (int)strlen(c.text), name), c.found)
+            << c.text;
         EXPECT_STREQ((const char*)name ? (const char*)name : "", c.name) << c.text;
     }
     EXPECT_EQ(Xe_SAXIterator::FindTag_A("?xml", "a?xml <?xml", 11), 6);
@@ -370,4 +362,47 @@ TEST(SaxIterator, CopiesCarryTheOpenElements) {
     Xe_SAXIterator other(nullptr);
     other = it;
     EXPECT_EQ(other.GetDepth(), 2);
+}
+
+// 8-bit text in UTF-8 and in one-byte code pages is tokenised as bytes; what the
+// handler sees, and the count given back, are those of the converted text.
+TEST(SaxIterator, EightBitTextGivesWhatItsConversionGives) {
+    const char* const texts[] = {
+        "<a x='1' y=\"<>\">t &amp; u</a>",
+        "  <Caf\xC3\xA9 n\xC3\xA4me='\xEA\xB0\x80'>\xEB\x82\x98 </caf\xC3\xA9>tail",
+        "<r><raw> <b>x</b> \xC3\xA9 <![CDATA[q]]><!--n--></raw><skip>\xC3\xA9<i/></skip></r>",
+        "<?xml version='1.0'?><!DOCTYPE d [<!ENTITY e 'v'>]><d><?pi "
+        "body?><!--c--><![CDATA[<x>]]></d>",
+        "<a>\xC3<b>\xE2\x82</b>\xFF\xC0\xBC</a><\xF0\x9F\x98\x80/>", // broken and four-byte forms
+        "<a><b>one</a>",      // an end tag that matches nothing
+        "<A><b></B></a>  <c", // case-blind end tags, cut markup
+        "<a\x00b>c</a>",      // a null byte ends the text
+        "<!-- x -- y --><x/>",
+        "<1a><_b:c.d-e/>",
+    };
+    const unsigned codePages[] = {65001, 1252, 1251};
+    for (unsigned cp : codePages) {
+        for (const char* t : texts) {
+            int length = (int)std::strlen(t);
+            if (t == texts[7]) length = 10;
+            Recorder bytes, units;
+            bytes.stopName = units.stopName = u"b";
+            Xe_SAXIterator byIt(&bytes), unitIt(&units);
+            const Xe_WString wide(t, length, cp);
+            const int a = byIt.Parse(t, length, cp);
+            const int b = unitIt.Parse((const WCHAR*)wide, wide.GetLength());
+            EXPECT_EQ(a, b) << cp << ": " << t;
+            EXPECT_EQ(bytes.Lines(), units.Lines()) << cp << ": " << t;
+            // Parsing on from where the first call stopped.
+            if (a > 0 && a < wide.GetLength()) {
+                const Xe_WString rest = wide.Mid(a);
+                const Xe_AString restBytes((const WCHAR*)rest, rest.GetLength(), cp);
+                if (Xe_WString((const char*)restBytes, restBytes.GetLength(), cp) != rest) continue;
+                const int c = byIt.Parse((const char*)restBytes, restBytes.GetLength(), cp);
+                const int d = unitIt.Parse((const WCHAR*)wide + a, wide.GetLength() - a);
+                EXPECT_EQ(c, d) << cp << ": " << t;
+                EXPECT_EQ(bytes.Lines(), units.Lines()) << cp << ": " << t;
+            }
+        }
+    }
 }

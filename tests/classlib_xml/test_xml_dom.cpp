@@ -17,7 +17,8 @@ std::string U8(const Xe_WString& s) {
 
 Xe_XmlDOM Load(const char16_t* text) {
     Xe_XmlDOM dom;
-    EXPECT_EQ(dom.LoadXML(Xe_WString((const WCHAR*)text)), 1) << (const char*)Xe_AString((const WCHAR*)text);
+    EXPECT_EQ(dom.LoadXML(Xe_WString((const WCHAR*)text)), 1)
+        << (const char*)Xe_AString((const WCHAR*)text);
     return dom;
 }
 
@@ -36,7 +37,8 @@ void Dump(const Xe_DOMElemList* list, int depth, std::string& out) {
             out += "(null)\n";
             continue;
         }
-        out += std::string((size_t)depth, ' ') + std::to_string(e->GetKind()) + " " + U8(e->GetTag());
+        out +=
+            std::string((size_t)depth, ' ') + std::to_string(e->GetKind()) + " " + U8(e->GetTag());
         for (int a = 0; a < e->GetAttrCount(); ++a)
             out += " " + U8(e->GetAttrItem(a)->Id()) + "=[" + U8(e->GetAttrStr(a)) + "]";
         if (!e->GetText().IsEmpty()) out += " {" + U8(e->GetText()) + "}";
@@ -443,4 +445,58 @@ TEST(XmlDom, FormDocumentRoundTripIsLossless) {
     Xe_XmlDOM fromBin;
     ASSERT_EQ(fromBin.LoadBin(bin), bin.GetLength());
     EXPECT_EQ(Tree(fromBin), tree);
+}
+
+// UTF-8 is written as bytes straight away; they are the bytes of the written text
+// converted as a whole, surrogate pairs cut between nodes and lone halves included.
+TEST(XmlDom, Utf8OutputIsTheConvertedText) {
+    Xe_XmlDOM dom(65001);
+    Xe_DOMElement root;
+    root.SetKind(XE_DOM_ELEMENT);
+    root.SetTag(u"r\u00e9");
+    root.AddAttrStr(Xe_WString(u"n\u00e4me"), Xe_WString(u"\U0001F600 <\"'> \xD800"), 0);
+    const char16_t* texts[] = {u"a\xD83D", u"\xDE00z",       u"\xD83D",
+                               u"\xDE00",  u"\xDE00 \xD800", u"caf\u00e9 \uAC00"};
+    for (const char16_t* t : texts) {
+        Xe_DOMElement child;
+        child.SetKind(XE_DOM_TEXT);
+        child.SetText((const WCHAR*)t);
+        root.AddChildElement(child);
+    }
+    Xe_DOMElement cdata;
+    cdata.SetKind(XE_DOM_CDATAELEM);
+    cdata.SetTag(u"c");
+    cdata.SetText(u"\xD83D");
+    root.AddChildElement(cdata);
+    dom.Add(root);
+
+    for (unsigned cp : {65001u, 0u}) {
+        Xe_Buffer out;
+        out.AppendStr("head");
+        ASSERT_EQ(dom.SaveXML(out, 0, cp), 1);
+        Xe_WString whole;
+        static_cast<const Xe_DOMElemList&>(dom).Save(whole, 1, 1, u' ', 0);
+        const Xe_AString expected((const WCHAR*)whole, whole.GetLength(),
+                                  cp ? cp : dom.GetCodePage());
+        EXPECT_EQ(std::string((const char*)out.GetPtr(0), (size_t)out.GetLength()),
+                  "head" + std::string((const char*)expected, (size_t)expected.GetLength()));
+    }
+    Xe_XmlDOM empty(65001);
+    Xe_Buffer none;
+    EXPECT_EQ(empty.SaveXML(none, 0, 65001), 1);
+    EXPECT_EQ(none.GetLength(), 0);
+}
+
+// Written as bytes, the text ends at its first null character, as its conversion does.
+TEST(XmlDom, BytesEndAtTheFirstNullCharacter) {
+    Xe_XmlDOM dom(65001);
+    Xe_DOMElement e;
+    e.SetKind(XE_DOM_TEXTELEM);
+    e.SetTag(u"a");
+    const WCHAR text[] = {u'x', 0, u'y'};
+    e.SetText(text, 3);
+    dom.Add(e);
+    Xe_Buffer out;
+    EXPECT_EQ(dom.SaveXML(out, 0, 65001), 1);
+    EXPECT_EQ(std::string((const char*)out.GetPtr(0), (size_t)out.GetLength()), "\r\n<a>x");
 }
