@@ -1,0 +1,60 @@
+// Where each colour kind keeps its three fields. The component's colour values,
+// set flags and expressions are three arrays in three different orders; this table
+// is the one place that maps a colour kind (0 Color ... 16 ScrollbarColor) to its
+// slot in each, with the setter's text rules.
+#pragma once
+
+struct Xe_ComponentColorSlot {
+    const char16_t* property; // the property name
+    int value;                // index into the colour values
+    int set;                  // index into the set flags
+    int expr;                 // index into the expressions
+    int noneIgnored;          // "none" leaves the colour as it is
+    int defaultUnsets;        // "default" unsets the colour
+};
+
+enum { XE_COLOR_KIND_COUNT = 17 };
+
+inline const Xe_ComponentColorSlot& XeColorSlot(int kind) {
+    static const Xe_ComponentColorSlot slots[XE_COLOR_KIND_COUNT] = {
+        {u"Color", 0, 0, 0, 1, 0},
+        {u"WindowColor", 2, 2, 2, 0, 1},
+        {u"ButtonColor", 3, 3, 3, 0, 0},
+        {u"BkColor", 1, 1, 1, 1, 0},
+        {u"EditColor", 4, 4, 4, 1, 1},
+        {u"DisableColor", 5, 5, 6, 1, 0},
+        {u"DisableBkColor", 6, 6, 5, 1, 0},
+        {u"BorderColor", 7, 7, 7, 1, 0},
+        {u"DkShadowColor", 10, 8, 8, 0, 0},
+        {u"Hilight3dColor", 11, 11, 11, 0, 0},
+        {u"HilightColor", 9, 9, 9, 0, 0},
+        {u"HilightTextColor", 8, 10, 10, 0, 0},
+        {u"ShadowColor", 12, 12, 12, 0, 0},
+        {u"Face3dColor", 13, 13, 13, 0, 0},
+        {u"Light3dColor", 14, 14, 14, 0, 0},
+        {u"ArrowColor", 15, 15, 15, 0, 0},
+        {u"ScrollbarColor", 16, 16, 16, 0, 0},
+    };
+    return slots[kind];
+}
+
+// Colour kinds by name.
+enum {
+    XE_CK_COLOR = 0,
+    XE_CK_WINDOW = 1,
+    XE_CK_BUTTON = 2,
+    XE_CK_BK = 3,
+    XE_CK_EDIT = 4,
+    XE_CK_DISABLE = 5,
+    XE_CK_DISABLEBK = 6,
+    XE_CK_BORDER = 7,
+    XE_CK_DKSHADOW = 8,
+    XE_CK_HILIGHT3D = 9,
+    XE_CK_HILIGHT = 10,
+    XE_CK_HILIGHTTEXT = 11,
+    XE_CK_SHADOW = 12,
+    XE_CK_FACE3D = 13,
+    XE_CK_LIGHT3D = 14,
+    XE_CK_ARROW = 15,
+    XE_CK_SCROLLBAR = 16
+};
