@@ -1,0 +1,106 @@
+// Modeless dialogs on templates.
+#include <xeport/mfc.h>
+
+namespace {
+
+// The object sees every message first through its window procedure; the
+// dialog procedure beneath it has nothing left to do.
+INT_PTR CALLBACK NoDialogProc(HWND, UINT, WPARAM, LPARAM) {
+    return FALSE;
+}
+
+} // namespace
+
+CDialog::CDialog() = default;
+
+CDialog::CDialog(UINT templateId, CWnd* parent) : m_nIDTemplate(templateId), m_pParentWnd(parent) {}
+
+CDialog::~CDialog() = default;
+
+BOOL CDialog::Create(UINT templateId, CWnd* parent) {
+    if (templateId) m_nIDTemplate = templateId;
+    if (parent) m_pParentWnd = parent;
+    const DLGTEMPLATE* tpl = xeport::FindDialogTemplate(MAKEINTRESOURCEW(m_nIDTemplate));
+    return tpl ? CreateIndirect(tpl, m_pParentWnd) : FALSE;
+}
+
+BOOL CDialog::CreateIndirect(const DLGTEMPLATE* tpl, CWnd* parent, void* initParam) {
+    if (m_hWnd || !tpl) return FALSE;
+    if (parent) m_pParentWnd = parent;
+    const HWND owner = m_pParentWnd ? m_pParentWnd->m_hWnd : nullptr;
+    const HWND h = CreateAttached([&] {
+        return CreateDialogIndirectParamW(nullptr, tpl, owner, NoDialogProc, (LPARAM)initParam);
+    });
+    return h && m_hWnd == h;
+}
+
+BOOL CDialog::OnInitDialog() {
+    return TRUE;
+}
+
+void CDialog::PreInitDialog() {}
+
+void CDialog::OnOK() {
+    EndDialog(IDOK);
+}
+
+void CDialog::OnCancel() {
+    EndDialog(IDCANCEL);
+}
+
+void CDialog::EndDialog(int result) {
+    ::EndDialog(m_hWnd, result);
+}
+
+void CDialog::MapDialogRect(LPRECT rect) const {
+    ::MapDialogRect(m_hWnd, rect);
+}
+
+void CDialog::NextDlgCtrl() const {
+    ::SendMessageW(m_hWnd, WM_NEXTDLGCTL, 0, 0);
+}
+
+void CDialog::PrevDlgCtrl() const {
+    ::SendMessageW(m_hWnd, WM_NEXTDLGCTL, 1, 0);
+}
+
+void CDialog::GotoDlgCtrl(CWnd* control) {
+    if (control) ::SendMessageW(m_hWnd, WM_NEXTDLGCTL, (WPARAM)control->m_hWnd, 1);
+}
+
+void CDialog::SetDefID(UINT id) {
+    ::SendMessageW(m_hWnd, DM_SETDEFID, id, 0);
+}
+
+DWORD CDialog::GetDefID() const {
+    return (DWORD)::SendMessageW(m_hWnd, DM_GETDEFID, 0, 0);
+}
+
+BOOL CDialog::PreTranslateMessage(MSG* msg) {
+    if (!msg || !m_hWnd || msg->message < WM_KEYFIRST || msg->message > WM_KEYLAST) return FALSE;
+    if (msg->hwnd != m_hWnd && !::IsChild(m_hWnd, msg->hwnd)) return FALSE;
+    return ::IsDialogMessageW(m_hWnd, msg);
+}
+
+BOOL CDialog::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+    if (message == WM_INITDIALOG) {
+        PreInitDialog();
+        *result = OnInitDialog();
+        return TRUE;
+    }
+    return CWnd::OnWndMsg(message, wParam, lParam, result);
+}
+
+BOOL CDialog::OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo) {
+    if (CWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo)) return TRUE;
+    if (nCode != BN_CLICKED) return FALSE;
+    if (nID == IDOK) {
+        OnOK();
+        return TRUE;
+    }
+    if (nID == IDCANCEL) {
+        OnCancel();
+        return TRUE;
+    }
+    return FALSE;
+}

@@ -1,0 +1,91 @@
+// Modeless dialogs: the form template's size, initialisation, Enter and Escape
+// through pre-translation.
+#include <xeport/gditools.h>
+#include <xeport/mfc.h>
+
+#include "ui_test_util.h"
+
+using namespace uitest;
+
+namespace {
+
+class FormDialog : public CDialog {
+public:
+    FormDialog(CWnd* parent) : CDialog(3000, parent) {}
+    std::vector<std::string> calls;
+    BOOL OnInitDialog() override {
+        calls.push_back("init");
+        CDialog::OnInitDialog();
+        return FALSE;
+    }
+    void PreInitDialog() override { calls.push_back("pre"); }
+    void OnOK() override { calls.push_back("ok"); }
+    void OnCancel() override { calls.push_back("cancel"); }
+};
+
+struct CDialogTest : UiTest {
+    void SetUp() override {
+        UiTest::SetUp();
+        xeport::SetFixedTestFont(true);
+    }
+    void TearDown() override {
+        xeport::SetFixedTestFont(false);
+        UiTest::TearDown();
+    }
+};
+
+void Key(WORD vk) {
+    xeport::InputKey(vk, false);
+    xeport::InputKey(vk, true);
+    MSG m;
+    while (PeekMessageW(&m, nullptr, 0, 0, PM_NOREMOVE)) AfxGetThread()->PumpMessage();
+}
+
+} // namespace
+
+TEST_F(CDialogTest, FormTemplateSizeAndKeysReachOkAndCancel) {
+    CWnd host;
+    ASSERT_TRUE(host.CreateEx(0, nullptr, u"host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 600, 500,
+                              nullptr, nullptr));
+    FormDialog dlg(&host);
+    ASSERT_TRUE(dlg.Create(3000, &host));
+    EXPECT_EQ(CWnd::FromHandlePermanent(dlg.m_hWnd), &dlg);
+    EXPECT_EQ(dlg.calls, (std::vector<std::string>{"pre", "init"}));
+    EXPECT_EQ(::GetParent(dlg.m_hWnd), host.m_hWnd);
+    RECT rc;
+    dlg.GetClientRect(&rc);
+    // "MS Sans Serif" 8 with the fixed font: units of 5/4 x 11/8 pixels.
+    EXPECT_EQ(rc.right, 400);
+    EXPECT_EQ(rc.bottom, 276);
+    RECT u{0, 0, 4, 8};
+    dlg.MapDialogRect(&u);
+    EXPECT_EQ(u.right, 5);
+    EXPECT_EQ(u.bottom, 11);
+
+    HWND edit = MakeChild(dlg.m_hWnd, 21, 10, 10, 80, 20, WS_CHILD | WS_VISIBLE | WS_TABSTOP);
+    dlg.ShowWindow(SW_SHOW);
+    SetFocus(edit);
+    Key(VK_RETURN);
+    Key(VK_ESCAPE);
+    EXPECT_EQ(dlg.calls, (std::vector<std::string>{"pre", "init", "ok", "cancel"}));
+    // A key the dialog manager leaves alone reaches the control.
+    ClearLog();
+    Key('A');
+    EXPECT_EQ(MessagesOf(edit, {WM_KEYUP, WM_GETDLGCODE}),
+              (std::vector<UINT>{WM_KEYDOWN, WM_CHAR}));
+}
+
+TEST_F(CDialogTest, DefaultOkHidesAndDestroyDetaches) {
+    CDialog dlg;
+    ASSERT_TRUE(dlg.CreateIndirect(xeport::FindDialogTemplate(MAKEINTRESOURCEW(3000)),
+                                   CWnd::FromHandle(GetDesktopWindow())));
+    dlg.ShowWindow(SW_SHOW);
+    EXPECT_TRUE(dlg.IsWindowVisible());
+    dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    EXPECT_FALSE(dlg.IsWindowVisible());
+    HWND h = dlg.m_hWnd;
+    EXPECT_TRUE(dlg.DestroyWindow());
+    EXPECT_EQ(dlg.m_hWnd, nullptr);
+    EXPECT_EQ(CWnd::FromHandlePermanent(h), nullptr);
+    EXPECT_FALSE(dlg.Create(2999)); // no such template
+}
