@@ -11,6 +11,8 @@
 #include "Xe_ComponentWrapper.h"
 #include "Xe_Form.h"
 #include "Xe_MessageList.h"
+#include <xeport/mfc.h>
+#include <xeport/user.h>
 
 // A form in system-log mode (unless told otherwise) that keeps each reported code
 // with its message arguments.
@@ -116,3 +118,32 @@ inline Xe_WString Prop(Xe_Object& o, const WCHAR* name) {
 inline LONG Put(Xe_Object& o, const WCHAR* name, const Xe_Variant& value) {
     return o.SetProperty(name, nullptr, value);
 }
+
+// A plain window class of the layer, registered once.
+inline LPCWSTR PlainClass() {
+    static ATOM atom = [] {
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = DefWindowProcW;
+        wc.lpszClassName = u"XeTestPlain";
+        return RegisterClassW(&wc);
+    }();
+    (void)atom;
+    return u"XeTestPlain";
+}
+
+// A windowed component whose window is a child of a given parent.
+class WindowComponent : public HookComponent {
+public:
+    explicit WindowComponent(HWND parent, XE_COMSTYLE style = XE_COMSTYLE_WINDOW)
+        : HookComponent(style), m_parent(parent) {}
+    ~WindowComponent() override { m_wnd.DestroyWindow(); }
+    CWnd* OnCreateComponent(const Xe_NamedStrList*, const Xe_DOMElement*, int id) override {
+        ++m_nCreated;
+        m_wnd.CreateEx(0, PlainClass(), u"", WS_CHILD, 0, 0, 10, 10, m_parent, (HMENU)(INT_PTR)id);
+        CreateComponent(&m_wnd);
+        return &m_wnd;
+    }
+    HWND GetHandle() override { return Xe_Component::GetHandle(); }
+    CWnd m_wnd;
+    HWND m_parent;
+};

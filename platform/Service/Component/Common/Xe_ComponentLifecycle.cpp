@@ -1,5 +1,6 @@
 // The component's life: the two creation phases, re-initialisation, reloading from
 // a new element and destruction, and the operations whose base answers are fixed.
+#include <xeport/mfc.h>
 #include <xeport/user.h>
 #include <xeport/userpaint.h>
 #include <xeport/winmsg.h>
@@ -158,6 +159,10 @@ LONG Xe_Component::CanStartScript() {
     return 1;
 }
 
+HWND Xe_Component::GetHandle() {
+    return m_pWnd ? m_pWnd->GetSafeHwnd() : nullptr;
+}
+
 RECT Xe_Component::GetRelateRect() {
     return GetRect();
 }
@@ -253,7 +258,7 @@ LONG Xe_Component::CreateComponent(const Xe_WString& id, const Xe_NamedStrList* 
     if (attributes) LoadProperty(attributes);
     m_bDesignTime = design;
     CWnd* window = OnCreateComponent(attributes, element, controlId);
-    HWND hwnd = window ? GetHandle() : nullptr;
+    HWND hwnd = window ? window->GetSafeHwnd() : nullptr;
     if (hwnd) {
         if (m_bDesignTime) {
             OnMoveWindow(m_rect, kEmptyRect);
@@ -272,8 +277,7 @@ LONG Xe_Component::CreateComponent(const Xe_WString& id, const Xe_NamedStrList* 
 }
 
 LONG Xe_Component::CreateComponent(CWnd* window) {
-    if (!m_pWnd) m_pWnd = window;
-    HWND hwnd = window ? GetHandle() : nullptr;
+    HWND hwnd = window ? window->GetSafeHwnd() : nullptr;
     if (hwnd && IsWindow(hwnd)) {
         // A window made inside a scrolled parent is placed in the scrolled view.
         HWND parent = GetParent(hwnd);
@@ -285,6 +289,7 @@ LONG Xe_Component::CreateComponent(CWnd* window) {
         }
     }
     m_bInit = 0;
+    if (!m_pWnd) m_pWnd = window;
     if ((m_nComponentStyle == XE_COMSTYLE_WINDOW || m_nComponentStyle == XE_COMSTYLE_CONTAINER) &&
         m_bRedraw) {
         if (!m_hFont) MakeFont();
