@@ -517,4 +517,86 @@ TEST_F(ComponentTest, GetFormAndIsComposite) {
     EXPECT_EQ(XE_VAR_NULL, none.vt);
 }
 
+TEST_F(ComponentTest, AmbientChangesReachTheFontsAndRedraw) {
+    struct Counting : HookComponent {
+        LONG ChangeFont() override { return ++fonts; }
+        LONG ChangeFixedFont() override { return ++fixed; }
+        LONG OnAmbientPropertyChange(const Xe_WString& n, int f, const Xe_VariantList* a,
+                                     const Xe_Variant& v) override {
+            return Xe_Component::OnAmbientPropertyChange(n, f, a, v);
+        }
+        int fonts = 0, fixed = 0;
+    } k;
+    Xe_Variant v;
+    struct {
+        const WCHAR* name;
+        int fonts, fixed;
+    } cases[] = {{u"FONT", 1, 0}, {u"fixedfont", 1, 1}, {u"style", 2, 2}, {u"Color", 2, 2}};
+    for (auto& c : cases) {
+        EXPECT_EQ(0, k.OnAmbientPropertyChange(c.name, 1, nullptr, v));
+        EXPECT_EQ(c.fonts, k.fonts) << N(Xe_WString(c.name));
+        EXPECT_EQ(c.fixed, k.fixed);
+    }
+    EXPECT_EQ(4, k.m_nRedrawn);
+}
+
+TEST_F(ComponentTest, PropertyInfoGivesTheRowsMembers) {
+    int info = 5;
+    Xe_Object::Xe_PropGetter g = nullptr;
+    Xe_Object::Xe_PropSetter s = nullptr;
+    EXPECT_EQ(1, c.GetPropertyInfo(u"displayfontname", info, g, s));
+    EXPECT_EQ(0, info);
+    EXPECT_NE(nullptr, g);
+    EXPECT_EQ(nullptr, s);
+    EXPECT_EQ(0, c.GetPropertyInfo(u"OnClick", info, g, s));
+    Xe_Object::Xe_MethodFunc m = nullptr;
+    EXPECT_EQ(0, c.GetMethodInfo(u"Text", m));
+}
+
+TEST_F(ComponentTest, DestroyReportsAFailingHook) {
+    struct Failing : HookComponent {
+        LONG OnDestroyComponent() override { return 3; }
+    } f;
+    f.InitObject(&form, u"X");
+    f.SetID(u"gone");
+    EXPECT_EQ(3, f.DestroyComponent());
+    ASSERT_EQ(1, form.Reported((int)0x83b01022));
+    EXPECT_EQ(std::u16string(u"gone"), form.m_reports[0].args.at(0));
+    EXPECT_EQ(0, c.DestroyComponent());
+}
+
+TEST_F(ComponentTest, TabOrderResortsTheFormsNavigationListAfterCreation) {
+    HookComponent a, b;
+    Xe_ComponentWrapper wa, wb;
+    a.InitObject(&form, u"X");
+    b.InitObject(&form, u"X");
+    a.CreateComponent(u"a", nullptr, nullptr, 10, 0);
+    b.CreateComponent(u"b", nullptr, nullptr, 11, 0);
+    wa.SetComponent(&a);
+    wb.SetComponent(&b);
+    form.GetTabOrderList().Add(&wa);
+    form.GetTabOrderList().Add(&wb);
+    Put(a, u"TabOrder", Xe_Variant((LONG)9));
+    EXPECT_EQ(&wb, form.GetTabOrderList().GetItem(0));
+    EXPECT_EQ(9, a.GetTabIndex());
+    form.GetTabOrderList().Clear();
+    wa.SetComponent(nullptr);
+    wb.SetComponent(nullptr);
+}
+
+TEST_F(ComponentTest, NegativeSizesAfterCreation) {
+    HookComponent design;
+    design.InitObject(&form, u"X");
+    design.CreateComponent(u"d", nullptr, nullptr, 10, 1);
+    EXPECT_EQ(kArgument, Put(design, u"Width", Xe_Variant((LONG)-5)));
+    EXPECT_EQ(kArgument, Put(design, u"Right", Xe_Variant((LONG)-1)));
+    EXPECT_EQ(0, design.GetWidth());
+    c.CreateComponent(u"r", nullptr, nullptr, 10, 0);
+    EXPECT_EQ(0, Put(c, u"Height", Xe_Variant((LONG)-5)));
+    EXPECT_EQ(-5, c.GetHeight()); // warned, then applied
+    EXPECT_EQ(1, form.Reported(0x13b0400b));
+    EXPECT_EQ(0, Put(c, u"Right", Xe_Variant((LONG)40)));
+    EXPECT_EQ(40, c.GetWidth());
+}
+
 } // namespace

@@ -5,11 +5,6 @@
 #include "Xe_ComponentColors.h"
 #include "Xe_PlatformUtil.h"
 
-LONG Xe_Component::OnAmbientPropertyChange(const Xe_WString&, int, const Xe_VariantList*,
-                                           const Xe_Variant&) {
-    return 0;
-}
-
 LONG Xe_Component::ChangeFont() {
     return 0;
 }

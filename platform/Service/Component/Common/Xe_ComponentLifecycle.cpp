@@ -85,6 +85,15 @@ CWnd* Xe_Component::OnCreateComponent(const Xe_NamedStrList*, const Xe_DOMElemen
     return nullptr;
 }
 
+LONG Xe_Component::OnAmbientPropertyChange(const Xe_WString& name, int flag, const Xe_VariantList*,
+                                           const Xe_Variant&) {
+    const int style = name.CompareNoCase(u"Style") == 0;
+    if (style || name.CompareNoCase(u"Font") == 0) ChangeFont();
+    if (style || name.CompareNoCase(u"Fixedfont") == 0) ChangeFixedFont();
+    OnRedraw(flag);
+    return 0;
+}
+
 LONG Xe_Component::OnDestroyComponent() {
     return 0;
 }
