@@ -5,7 +5,7 @@
 #include <set>
 #include <string>
 
-#include "Xe_ComponentColors.h"
+#include "Xe_ComponentPrivate.h"
 #include "Xe_XmlDOM.h"
 #include "component_fixtures.h"
 

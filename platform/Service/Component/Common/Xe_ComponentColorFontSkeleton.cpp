@@ -2,7 +2,7 @@
 // base value the operation is given, else a neutral one; the work that builds these
 // operations replaces them and removes this file once it is empty.
 #include "Xe_Component.h"
-#include "Xe_ComponentColors.h"
+#include "Xe_ComponentPrivate.h"
 #include "Xe_PlatformUtil.h"
 
 LONG Xe_Component::ChangeFont() {

@@ -2,6 +2,7 @@
 // base value the operation is given, else a neutral one; the work that builds these
 // operations replaces them and removes this file once it is empty.
 #include "Xe_Component.h"
+#include "Xe_ComponentPrivate.h"
 
 HBITMAP Xe_Component::GetDragImage() {
     return nullptr;
@@ -24,8 +25,7 @@ LONG Xe_Component::get_DragMode(const Xe_VariantList*, Xe_Variant& result) {
 }
 
 LONG Xe_Component::set_DragMode(const Xe_VariantList*, const Xe_Variant& value) {
-    Xe_WString text = value.ToString();
-    m_bDragMode = text.CompareNoCase(u"TRUE") == 0 || text.Compare(u"1") == 0;
+    m_bDragMode = XeComponentTruth(value.ToString());
     return 0;
 }
 
@@ -35,8 +35,7 @@ LONG Xe_Component::get_DropMode(const Xe_VariantList*, Xe_Variant& result) {
 }
 
 LONG Xe_Component::set_DropMode(const Xe_VariantList*, const Xe_Variant& value) {
-    Xe_WString text = value.ToString();
-    m_bDropMode = text.CompareNoCase(u"TRUE") == 0 || text.Compare(u"1") == 0;
+    m_bDropMode = XeComponentTruth(value.ToString());
     return 0;
 }
 

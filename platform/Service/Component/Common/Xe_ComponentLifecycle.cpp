@@ -6,7 +6,7 @@
 #include <xeport/winmsg.h>
 
 #include "Xe_Component.h"
-#include "Xe_ComponentColors.h"
+#include "Xe_ComponentPrivate.h"
 #include "Xe_Container.h"
 #include "Xe_PlatformGlobalMng.h"
 #include "Xe_XmlDOM.h"

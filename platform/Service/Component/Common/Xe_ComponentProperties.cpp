@@ -1,7 +1,7 @@
 // Component properties in form documents: applying an attribute list, writing the
 // current state back into one, and saving the component as an element.
 #include "Xe_Component.h"
-#include "Xe_ComponentColors.h"
+#include "Xe_ComponentPrivate.h"
 #include "Xe_PlatformUtil.h"
 #include "Xe_XmlDOM.h"
 

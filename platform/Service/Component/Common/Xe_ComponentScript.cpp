@@ -5,7 +5,7 @@
 #include <xeport/winmsg.h>
 
 #include "Xe_Component.h"
-#include "Xe_ComponentColors.h"
+#include "Xe_ComponentPrivate.h"
 #include "Xe_ComponentWrapper.h"
 #include "Xe_Container.h"
 #include "Xe_MessageList.h"
@@ -136,11 +136,6 @@ _EXPR_OBJMETHOD_INFO* BaseMethods() {
 }
 _EXPR_OBJEVENT_INFO* BaseEvents() {
     return s_eventOnce.Sorted(s_events, kEventCount, SortObjEventMap);
-}
-
-// "TRUE" in any case or "1".
-int IsTrueText(const Xe_WString& text) {
-    return text.CompareNoCase(u"TRUE") == 0 || text.Compare(u"1") == 0 ? 1 : 0;
 }
 
 // The hook answers of OnGetProperty and OnSetProperty: -3 and -4 are handled
@@ -386,7 +381,7 @@ LONG Xe_Component::get_Visible(const Xe_VariantList*, Xe_Variant& result) {
 }
 
 LONG Xe_Component::set_Visible(const Xe_VariantList*, const Xe_Variant& value) {
-    int visible = IsTrueText(value.ToString());
+    int visible = XeComponentTruth(value.ToString());
     if (visible != m_bVisible) {
         m_bVisible = visible;
         if (!m_bDesignTime && !m_bInit) OnSetVisible(visible);
@@ -400,7 +395,7 @@ LONG Xe_Component::get_Enable(const Xe_VariantList*, Xe_Variant& result) {
 }
 
 LONG Xe_Component::set_Enable(const Xe_VariantList*, const Xe_Variant& value) {
-    int enable = IsTrueText(value.ToString());
+    int enable = XeComponentTruth(value.ToString());
     if (enable != m_bEnable) {
         m_bEnable = enable;
         if (!m_bInit) OnSetEnable(m_bEnable && !m_bNotRequestEdit);
@@ -414,7 +409,7 @@ LONG Xe_Component::get_Redraw(const Xe_VariantList*, Xe_Variant& result) {
 }
 
 LONG Xe_Component::set_Redraw(const Xe_VariantList*, const Xe_Variant& value) {
-    int redraw = IsTrueText(value.ToString());
+    int redraw = XeComponentTruth(value.ToString());
     if (redraw != m_bRedraw) {
         m_bRedraw = redraw;
         if (!m_bDesignTime && !m_bInit) OnSetRedraw(redraw);

@@ -1,8 +1,18 @@
+// What the component base's sources share: the truth of a boolean text, and where
+// each colour kind keeps its three fields.
+//
 // Where each colour kind keeps its three fields. The component's colour values,
 // set flags and expressions are three arrays in three different orders; this table
 // is the one place that maps a colour kind (0 Color ... 16 ScrollbarColor) to its
 // slot in each, with the setter's text rules.
 #pragma once
+
+#include "Xe_WString.h"
+
+// "TRUE" in any case, or "1"; every other text is false.
+inline int XeComponentTruth(const Xe_WString& text) {
+    return text.CompareNoCase(u"TRUE") == 0 || text.Compare(u"1") == 0 ? 1 : 0;
+}
 
 struct Xe_ComponentColorSlot {
     const char16_t* property; // the property name
