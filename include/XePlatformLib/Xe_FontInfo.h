@@ -15,6 +15,7 @@
 #include "Xe_WString.h"
 
 class Xe_FontItem;
+struct LOGFONTW;
 
 class XE_PLATFORM_API Xe_FontInfo {
 public:
@@ -51,9 +52,16 @@ public:
     explicit Xe_FontWin32(Xe_FontItem* item) : m_pItem(item), m_hFont(nullptr) {}
     virtual ~Xe_FontWin32() {}
 
+    // Makes and keeps the GDI font of the item's description; null when none.
     HFONT CreateFontW();
+    // Deletes the font when there is one; 0.
     int DeleteFont();
     HFONT GetHFont() const { return m_hFont; }
+
+    // The GDI description of a font: the unset size (-1) is nine points, another
+    // negative size a character height in pixels, points at 96 pixels per inch. 0 for
+    // a face that does not fit the face field (32 characters or more).
+    static int MakeLogFont(const Xe_FontInfo& info, LOGFONTW& out);
 
 protected:
     Xe_FontItem* m_pItem; // not owned
@@ -77,6 +85,19 @@ public:
     static Xe_FontItem* InitWithMemory(void* memory) { return new (memory) Xe_FontItem; }
     static Xe_FontItemHandler _XeFontItemHandler;
 
+    // Replaces the description; the count becomes 0 (an existing font stays).
+    void Set(const Xe_FontInfo& info);
+    // Copies the description only: the copy holds no font of its own.
+    void Set(const Xe_FontItem& other);
+    int SetStr(const Xe_WString& text, int& changed) { return m_info.SetStr(text, changed); }
+    Xe_WString GetStr() const { return m_info.GetStr(); }
+    const Xe_FontInfo& GetFontInfo() const { return m_info; }
+    HFONT GetHFont() const;
+    // One more reference on the font, made on first use; null when none can be made.
+    HFONT CreateFontW();
+    // One reference less; the font goes with the last. The new count.
+    int DestroyFont();
+
     Xe_FontInfo m_info;
     int m_nRefs;
     Xe_FontWin32* m_pFont; // owned; null until a font is first made
@@ -88,6 +109,18 @@ public:
     Xe_FontItemList(const Xe_FontItemList&) = delete;
     Xe_FontItemList& operator=(const Xe_FontItemList&) = delete;
 
+    // A shared font for the description, made or referenced; null when GDI makes none.
+    HFONT CreateFontW(const Xe_FontInfo& info);
+    HFONT CreateFontW(const Xe_FontItem& item);
+    // 1 when the handle was one of the cache's (one reference released), else 0.
+    int DestroyFont(HFONT font);
+    // The description of the item holding the handle, or null.
+    const Xe_FontInfo* FindFontInfo(HFONT font);
+    // The item at index, or a shared empty item.
+    const Xe_FontItem& operator[](int index) const;
+
 protected:
+    Xe_FontItem* GetItem(const Xe_FontInfo& info);
+
     Xe_ThreadMutex m_lock;
 };

@@ -23,7 +23,15 @@ public:
     // Releases the names and lets go of the module (unloaded with its last holder).
     virtual ~Xe_LibItem();
     Xe_LibItem(const Xe_LibItem&) = delete;
-    Xe_LibItem& operator=(const Xe_LibItem&) = delete;
+    Xe_LibItem& operator=(const Xe_LibItem& other) {
+        Set(other);
+        return *this;
+    }
+    // Copies the other's names and shares its module.
+    void Set(const Xe_LibItem& other);
+    void Set(const Xe_LibItem* other) {
+        if (other) Set(*other);
+    }
 
     Xe_WStrList m_names; // the component names this module served or was loaded for
     Xe_Module m_module;
@@ -34,6 +42,12 @@ public:
     Xe_LibItemList() {}
     Xe_LibItem* GetItem(int index) const { return static_cast<Xe_LibItem*>(Items(index)); }
     Xe_LibItem* GetSafeItem(int index) const { return GetItem(index); }
+    // The record, or a shared empty one.
+    Xe_LibItem& operator[](int index) const;
+    // Index of the first record serving the name (case ignored), or -1.
+    int FindComponentName(const WCHAR* name) const;
+    // Index of the first record whose module file path is the text (case ignored), or -1.
+    int FindModule(const WCHAR* path) const;
 };
 
 class XE_PLATFORM_API Xe_PlatformGlobalMng : public Xe_PlatformGlobalList {
@@ -43,13 +57,29 @@ public:
     ~Xe_PlatformGlobalMng() override;
     virtual LONG ReservedMethod(Xe_WString name, void* first, void* second);
 
+    // Loads one component module: module name + "U" (or the module name as given when
+    // that file is absent) from path, else from the component path. 0x83b01015 when a
+    // record already serves the component name, 0x83b01026 when the module cannot be
+    // loaded; a component name alone found nowhere gives 0 and loads nothing.
     Xe_Result LoadComponentDll(const Xe_WString& path, const Xe_WString& version,
                                const Xe_WString& url, const Xe_WString& module,
                                const Xe_WString& name);
+    // The standard component library, then the generic ActiveX module; the second's
+    // result.
+    Xe_Result LoadDefaultComponentDll(const Xe_WString& path, const Xe_WString& version,
+                                      const Xe_WString& url);
+    // The defaults and every "Component" child of the section; -1 without a section,
+    // else the last call's result.
+    Xe_Result LoadAllComponentDll(const Xe_WString& path, const Xe_DOMElement* container);
+    // Null: every record, last first. Else the records serving the section's components.
+    void FreeAllComponentDll(const Xe_DOMElement* container);
     // Asks each loaded module record in load order; the first object made.
     Xe_Component* CreateFrameObject(const Xe_WString& name, const Xe_WString& alias);
     LONG FindLibItem(const Xe_WString& name);
     Xe_LibItem* GetLibItem(int index);
+    // Appends a record (the list owns it); its index.
+    LONG AddLib(const Xe_LibItem* item);
+    void Init() {}
     Xe_Result Clear();
 
     Xe_VariableList m_sharedValues; // sorted; nothing in the platform uses it

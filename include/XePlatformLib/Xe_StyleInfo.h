@@ -107,4 +107,10 @@ public:
 
     // The template whose ID equals id without regard to case, or null.
     const Xe_StyleTemplate* Find(const Xe_WString& id) const;
+    // The template with the same ID as the values (sorted search), or null.
+    Xe_StyleTemplate* GetItem(const Xe_StyleInfo& info);
+    // Adds a template; one whose ID is present is merged into the stored one. Its index.
+    int AddTemplate(const Xe_StyleTemplate& style);
+    // The template at index, or a shared empty one.
+    const Xe_StyleTemplate& operator[](int index) const;
 };

@@ -42,4 +42,5 @@ Xe_PlatformGlobalMng::Xe_PlatformGlobalMng()
 
 Xe_PlatformGlobalMng::~Xe_PlatformGlobalMng() {
     Clear();
+    FreeAllComponentDll(nullptr);
 }
