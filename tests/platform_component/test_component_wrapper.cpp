@@ -2,6 +2,10 @@
 // the forwarders' answers without a component, lookups and the tab-order sort; and
 // a component's own window through its life.
 #include <gtest/gtest.h>
+#include <unistd.h>
+#include <xeport/module.h>
+
+#include <climits>
 
 #include <vector>
 
@@ -361,6 +365,64 @@ TEST(WrapperList, LookupsByIdAndTag) {
     EXPECT_EQ(1, list.Count(Xe_WString(u"edit")));
     EXPECT_EQ(0, list.Count(Xe_WString(u"Grid")));
     for (auto* w : {&wa, &wb, &wc, &wd}) w->SetComponent(nullptr);
+}
+
+// ---- making components through the platform manager's modules
+
+std::u16string BinDir() {
+    char buf[PATH_MAX];
+    ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+    std::string p(buf, n > 0 ? (size_t)n : 0);
+    p = p.substr(0, p.rfind('/'));
+    return std::u16string(p.begin(), p.end());
+}
+
+class ModuleWrapperTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(xeport::ComponentFolderAdd(BinDir().c_str()));
+        Xe_Result r = GetPlatformGlobalMng()->LoadComponentDll(BinDir().c_str(), u"1000", u"",
+                                                               u"XeTestButton", u"XeTestButton");
+        ASSERT_EQ(0, (int)r);
+    }
+    void TearDown() override {
+        GetPlatformGlobalMng()->FreeAllComponentDll(nullptr);
+        xeport::ComponentFoldersReset();
+    }
+    RecordingForm form;
+};
+
+TEST_F(ModuleWrapperTest, TheRegisteredModuleMakesTheTypeOrItsDefaultComponent) {
+    struct {
+        const WCHAR* type;
+    } cases[] = {{u"TestButton"}, {u"NotMadeHere"}};
+    for (auto& k : cases) {
+        Xe_ComponentWrapper w;
+        EXPECT_EQ(0, w.CreateObject(&form, u"Button", u"b1", k.type, u"XeTestButton"));
+        ASSERT_NE(nullptr, w.GetComponent()) << N(Xe_WString(k.type));
+        EXPECT_EQ(1, w.m_bOwns);
+        // The module's own component, linked to the form with the tag.
+        EXPECT_EQ(Xe_WString(u"caption"), Xe_WString(w.GetComponent()->GetDefaultProp()));
+        EXPECT_EQ(Xe_WString(u"Button"), w.GetComponent()->GetTagID());
+        EXPECT_EQ(static_cast<Xe_Object*>(&form), w.GetComponent()->GetParentContext());
+        int watch = 0;
+        w.GetComponent()->ReservedMethod(u"watch", &watch, nullptr);
+        EXPECT_EQ(0, w.DestroyComponent());
+        EXPECT_EQ(2, watch); // its destructor ran, in its module
+    }
+    EXPECT_EQ(0, form.Reported(kNoObject));
+}
+
+TEST_F(ModuleWrapperTest, AnUnregisteredModuleNameIsServedByAnyLoadedModule) {
+    Xe_ComponentWrapper w;
+    EXPECT_EQ(0, w.CreateObject(&form, u"Button", u"b1", u"TestButton", u"XeAliasModule"));
+    ASSERT_NE(nullptr, w.GetComponent());
+    // The name now leads to the module that answered.
+    EXPECT_GE(GetPlatformGlobalMng()->FindLibItem(u"XeAliasModule"), 0);
+    w.DestroyComponent();
+    Xe_ComponentWrapper none;
+    EXPECT_EQ(kNoObject, none.CreateObject(&form, u"Grid", u"g", u"NoType", u"XeOtherAlias"));
+    EXPECT_EQ(nullptr, none.GetComponent());
 }
 
 } // namespace
