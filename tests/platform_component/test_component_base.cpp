@@ -340,7 +340,8 @@ TEST_F(ComponentTest, SavedElementParsesBackAndReloadsToTheSameState) {
                                    {u"BkColor", u"expr:x < 2"},
                                    {u"UserData", u"u"},
                                    {u"OnClick", u"clicked"},
-                                   {u"LayoutRtl", u"True"}});
+                                   {u"LayoutRtl", u"True"},
+                                   {u"Font", u"Arial,9,Bold,Underline"}});
     ASSERT_EQ(0, c.CreateComponent(u"btn1", &attrs, nullptr, 10, 0));
     Xe_DOMElement parent;
     parent.SetTag(u"Form");
@@ -367,7 +368,7 @@ TEST_F(ComponentTest, SavedElementParsesBackAndReloadsToTheSameState) {
     ASSERT_EQ(0,
               copy.CreateComponent(saved->GetAttrStr(u"Id"), saved->GetAttrList(), nullptr, 10, 0));
     for (const WCHAR* name : {u"ID", u"Left", u"Top", u"Width", u"Height", u"Text", u"Visible",
-                              u"BkColor", u"UserData", u"OnClick", u"LayoutRtl", u"TabOrder"})
+                              u"BkColor", u"UserData", u"OnClick", u"LayoutRtl", u"TabOrder", u"Font"})
         EXPECT_EQ(Prop(c, name), Prop(copy, name)) << N(Xe_WString(name));
     EXPECT_EQ(0, form.Reported(kNoProperty));
 }
