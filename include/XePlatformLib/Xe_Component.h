@@ -482,10 +482,13 @@ public:
     }
 
 protected:
-    // Builds a result of the code with the texts (ended by null) and, in the
-    // container's system-log mode, hands it to the container; gives the code.
-    LONG Report(int code, const WCHAR* first = nullptr, const WCHAR* second = nullptr,
-                const WCHAR* third = nullptr);
+    // Builds a result of the code with its message texts and, in the container's
+    // system-log mode, hands it to the container; gives the code.
+    LONG Report(int code);
+    LONG Report(int code, const Xe_WString& first);
+    LONG Report(int code, const Xe_WString& first, const Xe_WString& second);
+    LONG Report(int code, const Xe_WString& first, const Xe_WString& second,
+                const Xe_WString& third);
     // The colour setter and getter of a colour kind (0 to 16).
     LONG SetColorText(int kind, const Xe_Variant& value);
     LONG GetColorText(int kind, Xe_Variant& result);

@@ -367,8 +367,9 @@ TEST_F(ComponentTest, SavedElementParsesBackAndReloadsToTheSameState) {
     copy.InitObject(&form, u"Button");
     ASSERT_EQ(0,
               copy.CreateComponent(saved->GetAttrStr(u"Id"), saved->GetAttrList(), nullptr, 10, 0));
-    for (const WCHAR* name : {u"ID", u"Left", u"Top", u"Width", u"Height", u"Text", u"Visible",
-                              u"BkColor", u"UserData", u"OnClick", u"LayoutRtl", u"TabOrder", u"Font"})
+    for (const WCHAR* name :
+         {u"ID", u"Left", u"Top", u"Width", u"Height", u"Text", u"Visible", u"BkColor", u"UserData",
+          u"OnClick", u"LayoutRtl", u"TabOrder", u"Font"})
         EXPECT_EQ(Prop(c, name), Prop(copy, name)) << N(Xe_WString(name));
     EXPECT_EQ(0, form.Reported(kNoProperty));
 }
@@ -415,6 +416,11 @@ TEST_F(ComponentTest, MissingArgumentsAndUnknownNamesAreReported) {
     EXPECT_EQ(kNoProperty, c.GetProperty(u"NoSuch", nullptr, out));
     EXPECT_EQ(kNoProperty, c.SetProperty(u"NoSuch", nullptr, out));
     EXPECT_EQ(3, form.Reported(kNoProperty));
+    // An empty id is still an argument: the name keeps its place.
+    const RecordingForm::Report& last = form.m_reports.back();
+    ASSERT_EQ(2u, last.args.size());
+    EXPECT_EQ(std::u16string(), last.args[0]);
+    EXPECT_EQ(std::u16string(u"NoSuch"), last.args[1]);
     // Read-only rows have no setter.
     EXPECT_EQ(kNoProperty, c.SetProperty(u"DisplayFontName", nullptr, Xe_Variant(u"x")));
 }

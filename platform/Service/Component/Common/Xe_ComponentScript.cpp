@@ -207,14 +207,41 @@ const _EXPR_OBJMETHOD_INFO* Xe_Component::FindStockObjMethodInfo(const Xe_WStrin
 
 // ---- reports
 
-LONG Xe_Component::Report(int code, const WCHAR* first, const WCHAR* second, const WCHAR* third) {
-    if (m_pContainer && m_pContainer->IsSystemLogMode()) {
+namespace {
+
+// A message text: an empty string is still an argument, never the list's end.
+const WCHAR* Arg(const Xe_WString& text) {
+    return text.IsEmpty() ? u"" : (const WCHAR*)text;
+}
+
+LONG ReportTo(Xe_Container* container, int code, const WCHAR* first, const WCHAR* second,
+              const WCHAR* third) {
+    if (container && container->IsSystemLogMode()) {
         Xe_Result result;
         result.AddMsg(code, "Service\\Component\\Common\\Xe_Component", __LINE__, first, second,
                       third, nullptr);
-        m_pContainer->OnSystemError(result);
+        container->OnSystemError(result);
     }
     return code;
+}
+
+} // namespace
+
+LONG Xe_Component::Report(int code) {
+    return ReportTo(m_pContainer, code, nullptr, nullptr, nullptr);
+}
+
+LONG Xe_Component::Report(int code, const Xe_WString& first) {
+    return ReportTo(m_pContainer, code, Arg(first), nullptr, nullptr);
+}
+
+LONG Xe_Component::Report(int code, const Xe_WString& first, const Xe_WString& second) {
+    return ReportTo(m_pContainer, code, Arg(first), Arg(second), nullptr);
+}
+
+LONG Xe_Component::Report(int code, const Xe_WString& first, const Xe_WString& second,
+                          const Xe_WString& third) {
+    return ReportTo(m_pContainer, code, Arg(first), Arg(second), Arg(third));
 }
 
 // ---- dispatch

@@ -18,11 +18,11 @@ enum : int {
     XE_COMP_ERR_EMPTY_OBJECT = (int)0x83b03044,
 };
 
-LONG Report(Xe_Container* container, int code, const WCHAR* argument) {
+LONG Report(Xe_Container* container, int code, const Xe_WString& argument) {
     if (container && container->IsSystemLogMode()) {
         Xe_Result result;
-        result.AddMsg(code, "Service\\Component\\Wrapper\\Xe_ComponentWrap", __LINE__, argument,
-                      nullptr);
+        result.AddMsg(code, "Service\\Component\\Wrapper\\Xe_ComponentWrap", __LINE__,
+                      argument.IsEmpty() ? u"" : (const WCHAR*)argument, nullptr);
         container->OnSystemError(result);
     }
     return code;
