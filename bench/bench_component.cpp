@@ -54,88 +54,72 @@ struct PeerMap {
     std::unordered_map<std::u16string, Xe_Object::Xe_MethodFunc> methods;
 };
 
+// kCalls calls of call(name) over the names in turn.
+template <class Call>
+void RunCalls(benchmark::State& state, const std::vector<Xe_WString>& names, Call call) {
+    for (auto _ : state)
+        for (int i = 0; i < kCalls; ++i) call(names[i % names.size()]);
+    state.SetItemsProcessed(state.iterations() * kCalls);
+}
+
 void BM_GetProperty_Component(benchmark::State& state) {
     BenchComponent c;
-    auto names = Names(kGetNames);
     Xe_Variant v;
-    for (auto _ : state) {
-        for (int i = 0; i < kCalls; ++i) {
-            c.GetProperty(names[i % names.size()], nullptr, v);
-            benchmark::DoNotOptimize(v);
-        }
-    }
-    state.SetItemsProcessed(state.iterations() * kCalls);
+    RunCalls(state, Names(kGetNames), [&](const Xe_WString& name) {
+        c.GetProperty(name, nullptr, v);
+        benchmark::DoNotOptimize(v);
+    });
 }
 
 void BM_GetProperty_Peer(benchmark::State& state) {
     BenchComponent c;
     PeerMap peer;
-    auto names = Names(kGetNames);
     Xe_Variant v;
-    for (auto _ : state) {
-        for (int i = 0; i < kCalls; ++i) {
-            auto it = peer.getters.find(PeerMap::Fold(names[i % names.size()]));
-            if (it != peer.getters.end()) (c.*(it->second))(nullptr, v);
-            benchmark::DoNotOptimize(v);
-        }
-    }
-    state.SetItemsProcessed(state.iterations() * kCalls);
+    RunCalls(state, Names(kGetNames), [&](const Xe_WString& name) {
+        auto it = peer.getters.find(PeerMap::Fold(name));
+        if (it != peer.getters.end()) (c.*(it->second))(nullptr, v);
+        benchmark::DoNotOptimize(v);
+    });
 }
 
 void BM_SetProperty_Component(benchmark::State& state) {
     BenchComponent c;
-    auto names = Names(kSetNames);
     const Xe_Variant value(u"12");
-    for (auto _ : state) {
-        for (int i = 0; i < kCalls; ++i)
-            benchmark::DoNotOptimize(c.SetProperty(names[i % names.size()], nullptr, value));
-    }
-    state.SetItemsProcessed(state.iterations() * kCalls);
+    RunCalls(state, Names(kSetNames), [&](const Xe_WString& name) {
+        benchmark::DoNotOptimize(c.SetProperty(name, nullptr, value));
+    });
 }
 
 void BM_SetProperty_Peer(benchmark::State& state) {
     BenchComponent c;
     PeerMap peer;
-    auto names = Names(kSetNames);
     const Xe_Variant value(u"12");
-    for (auto _ : state) {
-        for (int i = 0; i < kCalls; ++i) {
-            auto it = peer.setters.find(PeerMap::Fold(names[i % names.size()]));
-            if (it != peer.setters.end())
-                benchmark::DoNotOptimize((c.*(it->second))(nullptr, value));
-        }
-    }
-    state.SetItemsProcessed(state.iterations() * kCalls);
+    RunCalls(state, Names(kSetNames), [&](const Xe_WString& name) {
+        auto it = peer.setters.find(PeerMap::Fold(name));
+        if (it != peer.setters.end()) benchmark::DoNotOptimize((c.*(it->second))(nullptr, value));
+    });
 }
 
 void BM_CallMethod_Component(benchmark::State& state) {
     BenchComponent c;
     c.InitObject(nullptr, u"Button");
-    auto names = Names(kMethodNames);
     Xe_Variant v;
-    for (auto _ : state) {
-        for (int i = 0; i < kCalls; ++i) {
-            c.CallMethod(names[i % names.size()], nullptr, v);
-            benchmark::DoNotOptimize(v);
-        }
-    }
-    state.SetItemsProcessed(state.iterations() * kCalls);
+    RunCalls(state, Names(kMethodNames), [&](const Xe_WString& name) {
+        c.CallMethod(name, nullptr, v);
+        benchmark::DoNotOptimize(v);
+    });
 }
 
 void BM_CallMethod_Peer(benchmark::State& state) {
     BenchComponent c;
     c.InitObject(nullptr, u"Button");
     PeerMap peer;
-    auto names = Names(kMethodNames);
     Xe_Variant v;
-    for (auto _ : state) {
-        for (int i = 0; i < kCalls; ++i) {
-            auto it = peer.methods.find(PeerMap::Fold(names[i % names.size()]));
-            if (it != peer.methods.end()) (c.*(it->second))(nullptr, v);
-            benchmark::DoNotOptimize(v);
-        }
-    }
-    state.SetItemsProcessed(state.iterations() * kCalls);
+    RunCalls(state, Names(kMethodNames), [&](const Xe_WString& name) {
+        auto it = peer.methods.find(PeerMap::Fold(name));
+        if (it != peer.methods.end()) (c.*(it->second))(nullptr, v);
+        benchmark::DoNotOptimize(v);
+    });
 }
 
 BENCHMARK(BM_GetProperty_Component)->Unit(benchmark::kMillisecond);

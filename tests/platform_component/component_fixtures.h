@@ -3,6 +3,9 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <climits>
 
 #include <string>
 #include <vector>
@@ -97,6 +100,15 @@ public:
     int* m_pWatch = nullptr;
     HWND m_hwnd = nullptr;
 };
+
+// The folder of the running program, where the test modules are built.
+inline std::u16string BinDir() {
+    char buf[PATH_MAX];
+    ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+    std::string p(buf, n > 0 ? (size_t)n : 0);
+    p = p.substr(0, p.rfind('/'));
+    return std::u16string(p.begin(), p.end());
+}
 
 inline std::u16string U(const Xe_WString& s) {
     return s.IsEmpty() ? std::u16string() : std::u16string((const WCHAR*)s);

@@ -369,14 +369,6 @@ TEST(WrapperList, LookupsByIdAndTag) {
 
 // ---- making components through the platform manager's modules
 
-std::u16string BinDir() {
-    char buf[PATH_MAX];
-    ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-    std::string p(buf, n > 0 ? (size_t)n : 0);
-    p = p.substr(0, p.rfind('/'));
-    return std::u16string(p.begin(), p.end());
-}
-
 class ModuleWrapperTest : public testing::Test {
 protected:
     void SetUp() override {

@@ -11,17 +11,10 @@
 #include "Xe_Form.h"
 #include "Xe_Module.h"
 #include "Xe_PlatformGlobal.h"
+#include "component_fixtures.h"
 #include "test_plugins.h"
 
 namespace {
-
-std::u16string BinDir() {
-    char buf[PATH_MAX];
-    ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-    std::string p(buf, n > 0 ? (size_t)n : 0);
-    p = p.substr(0, p.rfind('/'));
-    return std::u16string(p.begin(), p.end());
-}
 
 // Loads a test module and makes one object of a kind.
 class PluginTest : public testing::Test {
