@@ -2,7 +2,10 @@
 // form documents and its script interface.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <set>
+#include <thread>
+#include <vector>
 #include <string>
 
 #include "Xe_ComponentPrivate.h"
@@ -604,6 +607,23 @@ TEST_F(ComponentTest, NegativeSizesAfterCreation) {
     EXPECT_EQ(1, form.Reported(0x13b0400b));
     EXPECT_EQ(0, Put(c, u"Right", Xe_Variant((LONG)40)));
     EXPECT_EQ(40, c.GetWidth());
+}
+
+TEST(ComponentTables, FirstUseFromManyThreadsSortsOnceAndFindsEveryRow) {
+    // Each test runs in a process of its own, so this is the tables' first use.
+    std::atomic<int> go{0}, misses{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t)
+        threads.emplace_back([&] {
+            HookComponent c;
+            while (!go.load()) std::this_thread::yield();
+            for (const WCHAR* name : {u"id", u"LAYOUTRTL", u"bkcolor", u"Width", u"tabstop"})
+                if (!c.FindObjPropInfo(name)) ++misses;
+            if (!c.FindObjMethodInfo(u"movewindow") || !c.FindObjEventInfo(u"onclick")) ++misses;
+        });
+    go = 1;
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(0, misses.load());
 }
 
 } // namespace
