@@ -626,4 +626,27 @@ TEST(ComponentTables, FirstUseFromManyThreadsSortsOnceAndFindsEveryRow) {
     EXPECT_EQ(0, misses.load());
 }
 
+TEST_F(ComponentTest, LookupsAgreeWithTheTableSearchForEveryName) {
+    const _EXPR_OBJPROP_INFO* props = c.GetObjPropertyMap();
+    std::vector<Xe_WString> names;
+    for (int i = 0; i < 46; ++i) {
+        Xe_WString upper(props[i].name), lower(props[i].name);
+        upper.MakeUpper();
+        lower.MakeLower();
+        names.insert(names.end(), {Xe_WString(props[i].name), upper, lower});
+    }
+    for (const WCHAR* odd : {u"", u"Widt", u"Widths", u"W\u00eddth", u"\u212aey",
+                             u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghij", u"OnClick", u"Get-Type"})
+        names.push_back(odd);
+    for (const Xe_WString& name : names) {
+        int i = FindObjPropFuncIdx(props, 46, name);
+        EXPECT_EQ(i >= 0 ? &props[i] : nullptr, c.FindObjPropInfo(name)) << N(name);
+        const _EXPR_OBJMETHOD_INFO* methods = Xe_Component::GetStockObjMethodMap();
+        int m = FindObjMethodFuncIdx(methods, 6, name);
+        EXPECT_EQ(m >= 0 ? &methods[m] : nullptr, c.FindObjMethodInfo(name)) << N(name);
+        int e = FindObjEventFuncIdx(c.GetObjEventMap(), 1, name);
+        EXPECT_EQ(e >= 0 ? c.GetObjEventMap() : nullptr, c.FindObjEventInfo(name)) << N(name);
+    }
+}
+
 } // namespace

@@ -68,3 +68,62 @@ enum {
     XE_CK_ARROW = 15,
     XE_CK_SCROLLBAR = 16
 };
+
+// A name index over a sorted member table whose names are ASCII: a lookup folds the
+// name once and probes a small hash table instead of comparing names down a binary
+// search. ASCII folds the same in every locale, so for a name of ASCII units shorter
+// than a row's name field the answer is the row the table search would find (a
+// whole-name match) or none; for any other name Find answers -2 and the caller
+// searches the table as usual.
+class Xe_ComponentRowIndex {
+public:
+    template <class Row> Xe_ComponentRowIndex(const Row* rows, int count) {
+        for (int& slot : m_slots) slot = -1;
+        for (int i = 0; i < count; ++i) {
+            WCHAR folded[kMaxName];
+            int n = Fold(rows[i].name, folded);
+            if (n < 0) continue; // not indexable: such a name is found by the search
+            unsigned h = Hash(folded, n);
+            while (m_slots[h % kSlots] >= 0) ++h;
+            m_slots[h % kSlots] = i;
+            for (int k = 0; k <= n; ++k) m_names[i][k] = folded[k];
+        }
+    }
+    // The row index, -1 when no row has the name, -2 when the index cannot tell.
+    int Find(const WCHAR* name) const {
+        WCHAR folded[kMaxName];
+        int n = name ? Fold(name, folded) : -1;
+        if (n < 0) return -2;
+        for (unsigned h = Hash(folded, n);; ++h) {
+            int i = m_slots[h % kSlots];
+            if (i < 0) return -1;
+            if (Same(m_names[i], folded, n)) return i;
+        }
+    }
+
+private:
+    enum { kMaxName = 31, kSlots = 128, kRows = 64 };
+    // The lower-case form and its length, or -1 for a name of other units or too long.
+    static int Fold(const WCHAR* name, WCHAR* out) {
+        int n = 0;
+        for (; name[n]; ++n) {
+            if (n >= kMaxName - 1 || name[n] >= 0x80) return -1;
+            WCHAR c = name[n];
+            out[n] = c >= u'A' && c <= u'Z' ? (WCHAR)(c + 32) : c;
+        }
+        out[n] = 0;
+        return n;
+    }
+    static unsigned Hash(const WCHAR* s, int n) {
+        unsigned h = 2166136261u;
+        for (int i = 0; i < n; ++i) h = (h ^ s[i]) * 16777619u;
+        return h;
+    }
+    static bool Same(const WCHAR* a, const WCHAR* b, int n) {
+        for (int i = 0; i <= n; ++i)
+            if (a[i] != b[i]) return false;
+        return true;
+    }
+    int m_slots[kSlots];
+    WCHAR m_names[kRows][kMaxName] = {};
+};

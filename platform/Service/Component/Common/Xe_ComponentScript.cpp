@@ -145,6 +145,36 @@ LONG HookResult(LONG result, int& unhandled) {
     return result == -3 || result == -4 ? 0 : result;
 }
 
+// The base tables' name indexes, made once after the sort.
+const Xe_ComponentRowIndex& PropIndex() {
+    static const Xe_ComponentRowIndex index(BaseProps(), kPropCount);
+    return index;
+}
+const Xe_ComponentRowIndex& MethodIndex() {
+    static const Xe_ComponentRowIndex index(BaseMethods(), kMethodCount);
+    return index;
+}
+const Xe_ComponentRowIndex& EventIndex() {
+    static const Xe_ComponentRowIndex index(BaseEvents(), kEventCount);
+    return index;
+}
+
+// A row by name: through the index when the table is the base one and the index
+// can tell (methods: only its hits, since their search ends with a collation
+// compare), else by the table search.
+template <class Row>
+Row* FindRow(Row* table, int count, const WCHAR* name, Row* base, int baseCount,
+             const Xe_ComponentRowIndex& (*index)(), int (*find)(const Row*, int, const WCHAR*),
+             bool missesAreFinal) {
+    if (table == base && count == baseCount) {
+        int i = index().Find(name);
+        if (i >= 0) return &table[i];
+        if (i == -1 && missesAreFinal) return nullptr;
+    }
+    int i = find(table, count, name);
+    return i >= 0 ? &table[i] : nullptr;
+}
+
 } // namespace
 
 // ---- tables
@@ -158,9 +188,8 @@ _EXPR_OBJPROP_INFO* Xe_Component::GetObjPropertyMap() {
 }
 
 const _EXPR_OBJPROP_INFO* Xe_Component::FindObjPropInfo(const Xe_WString& name) {
-    _EXPR_OBJPROP_INFO* table = GetObjPropertyMap();
-    int i = FindObjPropFuncIdx(table, GetObjPropMapCount(), name);
-    return i >= 0 ? &table[i] : nullptr;
+    return FindRow(GetObjPropertyMap(), GetObjPropMapCount(), name, s_props, kPropCount, PropIndex,
+                   FindObjPropFuncIdx, true);
 }
 
 int Xe_Component::GetObjMethodMapCount() {
@@ -172,9 +201,8 @@ _EXPR_OBJMETHOD_INFO* Xe_Component::GetObjMethodMap() {
 }
 
 const _EXPR_OBJMETHOD_INFO* Xe_Component::FindObjMethodInfo(const Xe_WString& name) {
-    _EXPR_OBJMETHOD_INFO* table = GetObjMethodMap();
-    int i = FindObjMethodFuncIdx(table, GetObjMethodMapCount(), name);
-    return i >= 0 ? &table[i] : nullptr;
+    return FindRow(GetObjMethodMap(), GetObjMethodMapCount(), name, s_methods, kMethodCount,
+                   MethodIndex, FindObjMethodFuncIdx, false);
 }
 
 int Xe_Component::GetObjEventMapCount() {
@@ -186,9 +214,8 @@ _EXPR_OBJEVENT_INFO* Xe_Component::GetObjEventMap() {
 }
 
 const _EXPR_OBJEVENT_INFO* Xe_Component::FindObjEventInfo(const Xe_WString& name) {
-    _EXPR_OBJEVENT_INFO* table = GetObjEventMap();
-    int i = FindObjEventFuncIdx(table, GetObjEventMapCount(), name);
-    return i >= 0 ? &table[i] : nullptr;
+    return FindRow(GetObjEventMap(), GetObjEventMapCount(), name, s_events, kEventCount, EventIndex,
+                   FindObjEventFuncIdx, true);
 }
 
 _EXPR_OBJMETHOD_INFO* Xe_Component::GetStockObjMethodMap() {
@@ -200,9 +227,8 @@ int Xe_Component::GetStockObjMethodMapCount() {
 }
 
 const _EXPR_OBJMETHOD_INFO* Xe_Component::FindStockObjMethodInfo(const Xe_WString& name) {
-    _EXPR_OBJMETHOD_INFO* table = BaseMethods();
-    int i = FindObjMethodFuncIdx(table, kMethodCount, name);
-    return i >= 0 ? &table[i] : nullptr;
+    return FindRow(BaseMethods(), kMethodCount, name, s_methods, kMethodCount, MethodIndex,
+                   FindObjMethodFuncIdx, false);
 }
 
 // ---- reports
