@@ -346,6 +346,12 @@ public:
     Xe_ComponentWrapperList& GetComponentList() { return m_components; }
     Xe_ComponentWrapperList& GetTabOrderList() { return m_tabOrder; }
     Xe_DatasetCompList& GetDatasetList() { return m_datasets; }
+    // A document this container waited for failed: the error flag is set and the load
+    // state goes back to 1 unless the container has started.
+    void MarkDownloadFailed() {
+        m_bFormBuilt = 1;
+        if (m_nLoadState != XE_CONTAINER_STARTED) m_nLoadState = XE_CONTAINER_LOADING;
+    }
     int IsEmbedded() const { return m_bEmbedded; }
 
     // ---- resources and sessions

@@ -38,6 +38,19 @@ public:
     static Xe_ImageItem* InitWithMemory(void* memory) { return new (memory) Xe_ImageItem; }
     static Xe_ImageItemHandler _XeImageItemHandler;
 
+    // Copies id, bytes and kind (not the URL, not the bitmap); 1.
+    int Set(const Xe_ImageItem* other);
+    int Set(const Xe_ImageItem& other) { return Set(&other); }
+    const WCHAR* GetID() const { return m_strID; }
+    HBITMAP GetBitmap() const { return m_hBitmap; }
+    // One more reference on the bitmap, made on first use; null when the bytes
+    // make none.
+    HBITMAP CreateBitmap();
+    // One reference less on this item's bitmap; the bitmap goes with the last.
+    void DestroyBitmap(HBITMAP bitmap);
+    // The picture as a file: a packed bitmap gets a bitmap file header in front.
+    void GetSaveBuffer(Xe_Buffer& out) const;
+
     Xe_WString m_strID;
     Xe_Buffer m_bytes;
     int m_nBitmapRefs;
@@ -70,6 +83,23 @@ public:
     // Non-zero when the handle was one of this list's.
     int DestroyBitmap(HBITMAP bitmap);
 
+    const Xe_ImageItem* GetItem(int index) const {
+        return static_cast<const Xe_ImageItem*>(Xe_ObjList::GetItem(index));
+    }
+    Xe_ImageItem* GetSafeItem(int index) {
+        return static_cast<Xe_ImageItem*>(Xe_ObjList::GetItem(index));
+    }
+    // The item, or a shared empty one.
+    const Xe_ImageItem& operator[](int index) const;
+    Xe_ImageItem* GetItemFromID(const Xe_WString& id) const;
+    Xe_ImageItem* GetItemFromBitmap(HBITMAP bitmap) const;
+    // Appends every id; the list's count.
+    int GetIDStrList(Xe_WStrList& ids) const;
+    int IsLoadCompletedData() const { return m_bCompleted; }
+    void SetContext(Xe_Container* container);
+    // Starts the download of the package through the container.
+    void LoadImageW(Xe_Container* container, const Xe_WString& url);
+
     Xe_WString m_strName;
     Xe_WString m_strError;
     int m_nErrorCode;
@@ -87,6 +117,17 @@ public:
     Xe_ImageListGroup& operator=(const Xe_ImageListGroup&) = delete;
 
     void Clear();
+    void SetContext(Xe_Container* container) { m_pContainer = container; }
+    // Adds the list (a new one when null) under a name unless one of that name exists
+    // (a list passed in is then destroyed); the index, or -1 when nothing was added.
+    int Add(Xe_ImageItemList* list, const Xe_WString& name);
+    Xe_ImageItemList* GetItem(int index) const {
+        return static_cast<Xe_ImageItemList*>(Items(index));
+    }
+    Xe_ImageItemList* GetItem(const Xe_WString& name) const;
+    // 0 when a list of that name exists and is not complete, else 1.
+    int IsLoadCompletedData(const Xe_WString& name) const;
+    Xe_ImageItemList* GetNotLoadImageList(const Xe_WString& name) const;
 
     Xe_Container* m_pContainer; // given to every list made here
 };

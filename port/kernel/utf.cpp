@@ -11,9 +11,6 @@ namespace {
 template <class T> struct StringSink {
     std::basic_string<T>& s;
     void Put(T c) { s += c; }
-    T* Next() { return nullptr; }
-    size_t Room() const { return 0; }
-    void Advance(size_t) {}
     void PutRun(const unsigned char* from, size_t k) {
         for (size_t i = 0; i < k; ++i)
             s += (T)from[i];
@@ -30,14 +27,16 @@ template <class T> struct BufferSink {
         if (n < room) p[n] = c;
         ++n;
     }
-    T* Next() { return p + n; }
     size_t Room() const { return n < room ? room - n : 0; }
-    void Advance(size_t k) { n += k; }
+    // A size query has no buffer to point into, and past the room there is
+    // nothing to point at: only a run that fits is addressed.
     void PutRun(const unsigned char* from, size_t k) {
         const size_t fit = k < Room() ? k : Room();
-        T* d = p + n;
-        for (size_t i = 0; i < fit; ++i)
-            d[i] = (T)from[i];
+        if (fit) {
+            T* d = p + n;
+            for (size_t i = 0; i < fit; ++i)
+                d[i] = (T)from[i];
+        }
         n += k;
     }
 };

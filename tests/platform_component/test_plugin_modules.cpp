@@ -7,6 +7,7 @@
 #include <climits>
 #include <string>
 
+#include "xe_bin_dir.h"
 #include "Xe_ComponentWrapper.h"
 #include "Xe_Form.h"
 #include "Xe_Module.h"
@@ -20,7 +21,7 @@ namespace {
 class PluginTest : public testing::Test {
 protected:
     Xe_Component* Make(const WCHAR* module, const WCHAR* kind) {
-        EXPECT_EQ(0, m_module.LoadFrameModule(BinDir().c_str(), module, 1000));
+        EXPECT_EQ(0, m_module.LoadFrameModule(XeBinDir().c_str(), module, 1000));
         return static_cast<Xe_Component*>(m_module.CreateFrameObject(kind, nullptr));
     }
     // Library code calling through a base pointer: a wrapper that owns a component
@@ -107,7 +108,7 @@ TEST_F(PluginTest, FormOverridesOfTheContainerAreReachedThroughTheBaseClasses) {
 }
 
 TEST_F(PluginTest, ModulesAnswerOnlyTheirOwnKinds) {
-    ASSERT_EQ(0, m_module.LoadFrameModule(BinDir().c_str(), u"XeTestButtonU", 1000));
+    ASSERT_EQ(0, m_module.LoadFrameModule(XeBinDir().c_str(), u"XeTestButtonU", 1000));
     struct {
         const WCHAR* kind;
         bool made;

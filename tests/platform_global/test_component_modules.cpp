@@ -7,19 +7,13 @@
 #include <climits>
 #include <string>
 
+#include "wstring_print.h"
+#include "xe_bin_dir.h"
 #include "Xe_Component.h"
 #include "Xe_PlatformGlobalMng.h"
 #include "Xe_XmlDOM.h"
 
 namespace {
-
-std::u16string BinDir() {
-    char buf[PATH_MAX];
-    ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-    std::string p(buf, n > 0 ? (size_t)n : 0);
-    p = p.substr(0, p.rfind('/'));
-    return std::u16string(p.begin(), p.end());
-}
 
 const int kLoaded = (int)0x83b01015;
 const int kFailed = (int)0x83b01026;
@@ -27,7 +21,7 @@ const int kFailed = (int)0x83b01026;
 class ModuleTest : public testing::Test {
 protected:
     void SetUp() override {
-        m_bin = BinDir();
+        m_bin = XeBinDir();
         m_old = m_bin + u"/old";
         m_none = m_bin + u"/none";
         // Once a folder is added, only the added ones are searched.

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "wstring_print.h"
 #include "Xe_CodePage.h"
 #include "Xe_FontInfo.h"
 #include "Xe_Registry.h"

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <thread>
 
+#include "wstring_print.h"
 #include "Xe_Registry.h"
 
 namespace {

@@ -72,6 +72,47 @@ TEST(Utf, Utf8ToUtf16ReplacesEachMaximalIllFormedSubpart) {
     }
 }
 
+// The buffer forms: a size query (no buffer), a short buffer and one of the exact
+// size, over texts whose ASCII runs come after what went before.
+TEST(Utf, Utf8ToUtf16IntoABufferCountsWhatDoesNotFit) {
+    const Narrow8 cases[] = {
+        {"run after a two-byte form",
+         "\xC3\xA9"
+         "abcdef",
+         u"\x00E9"
+         u"abcdef"},
+        {"run after a bad byte", "#\xFF\xFFxyz", u"#\xFFFD\xFFFDxyz"},
+        {"runs between pairs",
+         "ab\xF0\x9F\x98\x80"
+         "cd\xED\xA0\x80"
+         "ef",
+         u"ab\xD83D\xDE00"
+         u"cd\xFFFD\xFFFD\xFFFD"
+         u"ef"},
+    };
+    for (const Narrow8& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(xeport::Utf8ToUtf16(c.in, nullptr, 0, false, nullptr), c.out.size());
+        for (size_t room : {size_t(0), size_t(1), c.out.size() / 2, c.out.size()}) {
+            std::u16string buf(c.out.size() + 1, u'*');
+            EXPECT_EQ(xeport::Utf8ToUtf16(c.in, buf.data(), room, false, nullptr), c.out.size());
+            EXPECT_EQ(buf.substr(0, room), c.out.substr(0, room));
+            EXPECT_EQ(buf.substr(room), std::u16string(buf.size() - room, u'*')); // never past room
+        }
+    }
+    // The code page layer's size query goes the same way.
+    const char text[] = "#\0ab\xFF\xFF\xFF\xFF\xFF\xFF"
+                        "c\xC3\xA9\xED\xA0\x80\xF0\x9F\x98\x80";
+    const int need = MultiByteToWideChar(CP_UTF8, 0, text, (int)sizeof text - 1, nullptr, 0);
+    EXPECT_EQ(need, 17);
+    std::u16string wide((size_t)need, u'\0');
+    EXPECT_EQ(MultiByteToWideChar(CP_UTF8, 0, text, (int)sizeof text - 1, wide.data(), need), need);
+    EXPECT_EQ(wide, std::u16string(u"#\0ab\xFFFD\xFFFD\xFFFD\xFFFD\xFFFD\xFFFD"
+                                   u"c\x00E9"
+                                   u"\xFFFD\xFFFD\xFFFD\xD83D\xDE00",
+                                   17));
+}
+
 TEST(Utf, ValidTextRoundTrips) {
     const std::u16string text = u"Kestrova \xD55C\xAE00 \x65E5\x672C \xD83D\xDE00 end";
     EXPECT_EQ(xeport::Utf8ToUtf16(xeport::Utf16ToUtf8(text)), text);

@@ -1,0 +1,126 @@
+// Pending downloads of a form: the loader hands a finished document to its executor and
+// tells the container and its waiting parents; the list owns the loaders.
+#include "Xe_ScriptLoader.h"
+
+#include "Xe_CacheMng.h"
+#include "Xe_Container.h"
+#include "Xe_PlatformGlobal.h"
+#include "Xe_StrFunc.h"
+#include "Xe_XmlDOM.h"
+
+namespace {
+
+const WCHAR kSource[] = u"ScriptLoader";
+
+// A parent still waiting for its children's documents: the news goes further up.
+bool IsWaitingForChildren(Xe_Object* o) {
+    auto* c = dynamic_cast<Xe_Container*>(o);
+    if (!c) return false;
+    const int state = c->GetLoadState();
+    return state == XE_CONTAINER_LOADING || state == XE_CONTAINER_LOADINGDATA;
+}
+
+} // namespace
+
+void Xe_ScriptLoader::Init(Xe_Container* container, const WCHAR* url, const WCHAR* kind) {
+    Initialize(container);
+    m_pContainer = container;
+    m_strURL = url;
+    m_strName = kind;
+}
+
+LONG Xe_ScriptLoader::SetStream(Xe_CommParam* job) {
+    if (!job) return 0;
+    // A container that has gone is neither told nor touched, and nor are its parents.
+    Xe_Container* container =
+        m_pContainer && Xe_Object::IsValid(m_pContainer) ? m_pContainer : nullptr;
+
+    if ((int)job->m_result == 0 && Xe_XmlDOM::IsXML_A(job->m_answer, job->m_answer.GetLength())) {
+        int code = 0;
+        Xe_WString message;
+        if (Xe_CacheMng::GetWebListnerError(job->m_answer, code, message)) {
+            Xe_WString text = Xe_WString::FromInteger(code);
+            job->m_result.AddMsg((int)0x83b03026, "Xe_ScriptLoader", __LINE__, (const WCHAR*)text,
+                                 (const WCHAR*)message, (const WCHAR*)nullptr);
+            if (container) container->FireOnError(kSource, job->m_result);
+        }
+    }
+    if (m_pExecutor) {
+        m_bDone = 1;
+        m_pExecutor->OnLoadScript(job);
+    }
+    // The executor may have closed the form.
+    if (container && !Xe_Object::IsValid(container)) container = nullptr;
+    if ((int)job->m_result != 0 && container) {
+        container->MarkDownloadFailed();
+        if (Xe_PlatformGlobal* global = container->GetPlatformGlobal())
+            global->FireOnError(kSource, job->m_result);
+    }
+    if (container) {
+        container->OnDownLoadCompleted();
+        for (Xe_Object* parent = container->GetParentContext(); parent;
+             parent = parent->GetParentContext()) {
+            if (auto* component = dynamic_cast<Xe_Component*>(parent))
+                component->OnDownLoadCompleted();
+            if (!IsWaitingForChildren(parent)) break;
+        }
+    }
+    return 0;
+}
+
+LONG Xe_ScriptLoader::SetDSList(Xe_CommParam*) {
+    return 0;
+}
+
+LONG Xe_ScriptLoader::SetNextData(Xe_CommParam*) {
+    return 0;
+}
+
+// ---- the list
+
+int Xe_ScriptLoaderList::IsDownLoadCompleted() {
+    for (int i = 0, n = Count(); i < n; ++i) {
+        Xe_ScriptLoader* l = GetItem(i);
+        if (l && !l->m_bDone) return 0;
+    }
+    return 1;
+}
+
+int Xe_ScriptLoaderList::gc(Xe_Container* container) {
+    for (int i = Count() - 1; i >= 0; --i) {
+        Xe_ScriptLoader* l = GetItem(i);
+        if (!l || !l->m_bDone) continue;
+        if (l->m_pContainer == container || !Xe_Object::IsValid(l->m_pContainer)) {
+            delete l;
+            Xe_PtrList::Delete(i, 1);
+        }
+    }
+    return 1;
+}
+
+int Xe_ScriptLoaderList::Find(const WCHAR* url) {
+    for (int i = 0, n = Count(); i < n; ++i) {
+        Xe_ScriptLoader* l = GetItem(i);
+        if (l && xe_stricmp2W(l->m_strURL, url) == 0) return i;
+    }
+    return -1;
+}
+
+int Xe_ScriptLoaderList::Delete(Xe_ScriptLoader* loader) {
+    const int i = loader ? IndexOf(loader) : -1;
+    if (i < 0) return 0;
+    delete loader;
+    Xe_PtrList::Delete(i, 1);
+    return 1;
+}
+
+void Xe_ScriptLoaderList::Clear() {
+    for (int i = 0, n = Count(); i < n; ++i) {
+        try {
+            delete GetItem(i);
+        } catch (...) {
+            // One loader failing to go does not keep the others.
+        }
+    }
+    Xe_PtrList::Clear();
+}

@@ -1,0 +1,263 @@
+// Picture files to DIB sections: GIF through giflib, JPEG through libjpeg, BMP and
+// packed DIBs through the DIB reader of this layer.
+#include <xeport/imagecodec.h>
+
+#include <csetjmp>
+#include <cstdint>
+#include <cstdio>
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include <gif_lib.h>
+#include <jpeglib.h>
+
+namespace xeport {
+
+namespace {
+
+// Pictures larger than this are refused rather than decoded (16M pixels).
+const uint64_t kMaxPixels = 1u << 24;
+
+// A 32-bit top-down DIB section and its pixels.
+HBITMAP MakeSection(int width, int height, uint32_t** pixels) {
+    *pixels = nullptr;
+    if (width <= 0 || height <= 0 || (uint64_t)width * (uint64_t)height > kMaxPixels)
+        return nullptr;
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = width;
+    bi.bmiHeader.biHeight = -height;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    bi.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HBITMAP h = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (!h || !bits) {
+        if (h) DeleteObject(h);
+        return nullptr;
+    }
+    *pixels = static_cast<uint32_t*>(bits);
+    return h;
+}
+
+uint32_t Rgb(BYTE r, BYTE g, BYTE b) {
+    return (uint32_t)b | ((uint32_t)g << 8) | ((uint32_t)r << 16);
+}
+
+// ---- GIF
+
+struct MemoryReader {
+    const BYTE* data;
+    size_t size;
+    size_t at;
+};
+
+int ReadGif(GifFileType* gif, GifByteType* out, int n) {
+    auto* r = static_cast<MemoryReader*>(gif->UserData);
+    if (n <= 0) return 0;
+    const size_t take = std::min((size_t)n, r->size - r->at);
+    std::memcpy(out, r->data + r->at, take);
+    r->at += take;
+    return (int)take;
+}
+
+HBITMAP DecodeGif(const BYTE* data, size_t size) {
+    MemoryReader reader{data, size, 0};
+    int error = 0;
+    GifFileType* gif = DGifOpen(&reader, ReadGif, &error);
+    if (!gif) return nullptr;
+    HBITMAP result = nullptr;
+    uint32_t* pixels = nullptr;
+    const int width = gif->SWidth, height = gif->SHeight;
+    for (;;) {
+        GifRecordType type;
+        if (DGifGetRecordType(gif, &type) == GIF_ERROR || type == TERMINATE_RECORD_TYPE) break;
+        if (type == EXTENSION_RECORD_TYPE) {
+            int code = 0;
+            GifByteType* ext = nullptr;
+            if (DGifGetExtension(gif, &code, &ext) == GIF_ERROR) break;
+            while (ext)
+                if (DGifGetExtensionNext(gif, &ext) == GIF_ERROR) goto done;
+            continue;
+        }
+        if (type != IMAGE_DESC_RECORD_TYPE) continue;
+        if (DGifGetImageDesc(gif) == GIF_ERROR) break;
+        {
+            const GifImageDesc& d = gif->Image;
+            const ColorMapObject* map = d.ColorMap ? d.ColorMap : gif->SColorMap;
+            if (!map || d.Width <= 0 || d.Height <= 0 ||
+                (uint64_t)d.Width * (uint64_t)d.Height > kMaxPixels)
+                break;
+            HBITMAP h = MakeSection(width, height, &pixels);
+            if (!h) break;
+            uint32_t background = 0;
+            if (gif->SColorMap && gif->SBackGroundColor < gif->SColorMap->ColorCount) {
+                const GifColorType& c = gif->SColorMap->Colors[gif->SBackGroundColor];
+                background = Rgb(c.Red, c.Green, c.Blue);
+            }
+            for (int i = 0; i < width * height; ++i) pixels[i] = background;
+            std::vector<GifPixelType> line((size_t)d.Width);
+            // Rows of an interlaced image arrive in four passes.
+            static const int kStart[] = {0, 4, 2, 1}, kStep[] = {8, 8, 4, 2};
+            std::vector<int> order;
+            order.reserve((size_t)d.Height);
+            if (d.Interlace) {
+                for (int pass = 0; pass < 4; ++pass)
+                    for (int y = kStart[pass]; y < d.Height; y += kStep[pass]) order.push_back(y);
+            } else {
+                for (int y = 0; y < d.Height; ++y) order.push_back(y);
+            }
+            bool ok = true;
+            for (int y : order) {
+                if (DGifGetLine(gif, line.data(), d.Width) == GIF_ERROR) {
+                    ok = false;
+                    break;
+                }
+                const int py = d.Top + y;
+                if (py < 0 || py >= height) continue;
+                for (int x = 0; x < d.Width; ++x) {
+                    const int px = d.Left + x;
+                    if (px < 0 || px >= width || line[x] >= map->ColorCount) continue;
+                    const GifColorType& c = map->Colors[line[x]];
+                    pixels[(size_t)py * width + px] = Rgb(c.Red, c.Green, c.Blue);
+                }
+            }
+            if (ok)
+                result = h;
+            else
+                DeleteObject(h);
+        }
+        break; // the first image only
+    }
+done:
+    DGifCloseFile(gif, &error);
+    return result;
+}
+
+// ---- JPEG
+
+struct JpegError {
+    jpeg_error_mgr mgr;
+    jmp_buf jump;
+};
+
+void JpegFail(j_common_ptr info) {
+    longjmp(reinterpret_cast<JpegError*>(info->err)->jump, 1);
+}
+
+void JpegQuiet(j_common_ptr, int) {}
+
+HBITMAP DecodeJpeg(const BYTE* data, size_t size) {
+    jpeg_decompress_struct info;
+    JpegError err;
+    info.err = jpeg_std_error(&err.mgr);
+    err.mgr.error_exit = JpegFail;
+    err.mgr.emit_message = JpegQuiet;
+    HBITMAP volatile h = nullptr;
+    std::vector<BYTE>* volatile row = nullptr;
+    if (setjmp(err.jump)) {
+        jpeg_destroy_decompress(&info);
+        delete row;
+        if (h) DeleteObject(h);
+        return nullptr;
+    }
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, data, (unsigned long)size);
+    jpeg_read_header(&info, TRUE);
+    info.out_color_space = JCS_RGB;
+    if ((uint64_t)info.image_width * info.image_height > kMaxPixels) {
+        jpeg_destroy_decompress(&info);
+        return nullptr;
+    }
+    jpeg_start_decompress(&info);
+    uint32_t* pixels = nullptr;
+    h = MakeSection((int)info.output_width, (int)info.output_height, &pixels);
+    if (!h || info.output_components != 3) {
+        jpeg_destroy_decompress(&info);
+        if (h) DeleteObject(h);
+        return nullptr;
+    }
+    row = new std::vector<BYTE>((size_t)info.output_width * 3);
+    while (info.output_scanline < info.output_height) {
+        JSAMPROW line = row->data();
+        const JDIMENSION y = info.output_scanline;
+        if (jpeg_read_scanlines(&info, &line, 1) != 1) break;
+        for (JDIMENSION x = 0; x < info.output_width; ++x)
+            pixels[(size_t)y * info.output_width + x] =
+                Rgb((*row)[x * 3], (*row)[x * 3 + 1], (*row)[x * 3 + 2]);
+    }
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    delete row;
+    return h;
+}
+
+// ---- BMP and packed DIBs
+
+// A DIB section of a checked packed DIB's header, filled with its pixels.
+HBITMAP SectionFromDib(const void* dib, const BYTE* pixels, size_t imageBytes) {
+    void* bits = nullptr;
+    HBITMAP h = CreateDIBSection(nullptr, static_cast<const BITMAPINFO*>(dib), DIB_RGB_COLORS,
+                                 &bits, nullptr, 0);
+    if (!h || !bits) {
+        if (h) DeleteObject(h);
+        return nullptr;
+    }
+    // Never more than the section holds, whatever the header claims.
+    BITMAP bm{};
+    size_t room = 0;
+    if (GetObjectW(h, sizeof bm, &bm) == (int)sizeof bm)
+        room = (size_t)bm.bmWidthBytes * (size_t)(bm.bmHeight < 0 ? -bm.bmHeight : bm.bmHeight);
+    std::memcpy(bits, pixels, std::min(imageBytes, room));
+    return h;
+}
+
+HBITMAP DecodeBmp(const BYTE* data, size_t size) {
+    if (size < sizeof(BITMAPFILEHEADER)) return nullptr;
+    BITMAPFILEHEADER fh;
+    std::memcpy(&fh, data, sizeof fh);
+    const BYTE* dib = data + sizeof fh;
+    const size_t dibSize = size - sizeof fh;
+    size_t headerBytes = 0, imageBytes = 0;
+    if (!PackedDibSizes(dib, dibSize, DIB_RGB_COLORS, &headerBytes, &imageBytes)) return nullptr;
+    // The pixels stand where the file header says, when they fit there.
+    size_t offset = sizeof fh + headerBytes;
+    if (fh.bfOffBits >= sizeof fh + headerBytes && fh.bfOffBits <= size &&
+        size - fh.bfOffBits >= imageBytes)
+        offset = fh.bfOffBits;
+    return SectionFromDib(dib, data + offset, imageBytes);
+}
+
+} // namespace
+
+int ImageFileKind(const void* data, size_t size) {
+    const BYTE* p = static_cast<const BYTE*>(data);
+    if (!p) return 0;
+    if (size >= 6 && std::memcmp(p, "GIF", 3) == 0) return 1;
+    if (size >= 3 && p[0] == 0xFF && p[1] == 0xD8 && p[2] == 0xFF) return 2;
+    if (size >= 2 && p[0] == 'B' && p[1] == 'M') return 3;
+    return 0;
+}
+
+HBITMAP DecodeImageFile(const void* data, size_t size) {
+    const BYTE* p = static_cast<const BYTE*>(data);
+    switch (ImageFileKind(data, size)) {
+    case 1:
+        return DecodeGif(p, size);
+    case 2:
+        return DecodeJpeg(p, size);
+    case 3:
+        return DecodeBmp(p, size);
+    }
+    return nullptr;
+}
+
+HBITMAP CreateBitmapFromPackedDib(const void* data, size_t size) {
+    size_t headerBytes = 0, imageBytes = 0;
+    if (!data || !PackedDibSizes(data, size, DIB_RGB_COLORS, &headerBytes, &imageBytes))
+        return nullptr;
+    return SectionFromDib(data, static_cast<const BYTE*>(data) + size - imageBytes, imageBytes);
+}
+
+} // namespace xeport

@@ -1,0 +1,142 @@
+// Pending downloads of a form: when a document arrives the loader hands it over and
+// tells its container; the list collects finished loaders.
+#include <gtest/gtest.h>
+
+#include "wstring_print.h"
+#include "Xe_CommBase.h"
+#include "Xe_Form.h"
+#include "Xe_ScriptLoader.h"
+
+namespace {
+
+class WatchedForm : public Xe_Form {
+public:
+    WatchedForm() { Xe_Object::RegisterContainer(this); }
+    void SetState(XE_CONTAINERSTATUS s) { m_nLoadState = s; }
+    void FireOnError(const Xe_WString& source, Xe_Result&) override {
+        ++errors;
+        lastSource = source;
+    }
+    LONG OnDownLoadCompleted() override {
+        ++completed;
+        return 0;
+    }
+    int errors = 0, completed = 0;
+    Xe_WString lastSource;
+};
+
+class Executor : public Xe_ScriptLoaderExecutor {
+public:
+    LONG OnLoadScript(Xe_CommParam*) override {
+        ++calls;
+        return 0;
+    }
+    int calls = 0;
+};
+
+TEST(ScriptLoader, WithoutAnExecutorTheLoaderIsNeverDone) {
+    WatchedForm form;
+    Xe_ScriptLoaderList list;
+    auto* loader = new Xe_ScriptLoader(nullptr);
+    loader->Init(&form, u"app::inc.js", u"script");
+    list.Add(loader);
+    EXPECT_EQ(Xe_WString(u"script"), loader->m_strName);
+    Xe_CommParam job;
+    loader->SetStream(&job);
+    EXPECT_EQ(0, loader->m_bDone);
+    EXPECT_EQ(0, list.IsDownLoadCompleted());
+    EXPECT_EQ(1, form.completed);
+    EXPECT_EQ(0, list.Find(u"APP::INC.JS"));
+    EXPECT_EQ(-1, list.Find(u"app::other.js"));
+}
+
+TEST(ScriptLoader, AFailedDownloadMarksTheContainerUnlessItHasStarted) {
+    struct Case {
+        XE_CONTAINERSTATUS before, after;
+    } cases[] = {{XE_CONTAINER_STARTED, XE_CONTAINER_STARTED},
+                 {XE_CONTAINER_LOADINGDATA, XE_CONTAINER_LOADING},
+                 {XE_CONTAINER_IDLE, XE_CONTAINER_LOADING}};
+    for (const Case& c : cases) {
+        WatchedForm form;
+        form.SetState(c.before);
+        Executor exec;
+        Xe_ScriptLoader loader(&exec);
+        loader.Init(&form, u"a", u"script");
+        Xe_CommParam job;
+        job.m_result = -5;
+        loader.SetStream(&job);
+        EXPECT_EQ(1, exec.calls); // the executor decides on a failed job itself
+        EXPECT_EQ(1, loader.m_bDone);
+        EXPECT_EQ((int)c.after, form.GetLoadState());
+        EXPECT_EQ(1, form.completed);
+    }
+}
+
+TEST(ScriptLoader, ParentsAreToldWhileTheyWaitForTheirChildren) {
+    WatchedForm top, middle, child;
+    middle.SetParent(&top);
+    child.SetParent(&middle);
+    middle.SetState(XE_CONTAINER_LOADING);
+    Executor exec;
+    Xe_ScriptLoader loader(&exec);
+    loader.Init(&child, u"a", u"script");
+    Xe_CommParam job;
+    loader.SetStream(&job);
+    EXPECT_EQ(1, child.completed);
+    EXPECT_EQ(1, middle.completed);
+    EXPECT_EQ(1, top.completed);
+    middle.SetState(XE_CONTAINER_STARTED);
+    loader.SetStream(&job);
+    EXPECT_EQ(2, middle.completed);
+    EXPECT_EQ(1, top.completed); // the walk stops past a parent that waits no more
+}
+
+TEST(ScriptLoader, AContainerThatHasGoneIsNotTouched) {
+    WatchedForm parent;
+    Executor exec;
+    Xe_ScriptLoader loader(&exec);
+    {
+        WatchedForm gone;
+        gone.SetParent(&parent);
+        loader.Init(&gone, u"a", u"script");
+    }
+    Xe_CommParam job;
+    job.m_result = -5;
+    loader.SetStream(&job);
+    EXPECT_EQ(1, exec.calls);
+    EXPECT_EQ(0, parent.completed);
+    EXPECT_EQ(0, parent.errors);
+}
+
+TEST(ScriptLoaderList, GcKeepsTheLoadersOfOtherLiveForms) {
+    WatchedForm mine, other;
+    Executor exec;
+    Xe_ScriptLoaderList list;
+    auto add = [&](Xe_Container* c, bool done) {
+        auto* l = new Xe_ScriptLoader(&exec);
+        l->Init(c, u"u", u"k");
+        l->m_bDone = done;
+        list.Add(l);
+        return l;
+    };
+    Xe_ScriptLoader* keepOther = add(&other, true);
+    Xe_ScriptLoader* keepPending = add(&mine, false);
+    add(&mine, true);
+    {
+        WatchedForm gone;
+        add(&gone, true);
+    }
+    EXPECT_EQ(1, list.gc(&mine));
+    ASSERT_EQ(2, list.Count());
+    EXPECT_EQ(keepOther, list.GetItem(0));
+    EXPECT_EQ(keepPending, list.GetItem(1));
+    EXPECT_EQ(0, list.IsDownLoadCompleted());
+    EXPECT_EQ(1, list.Delete(keepPending));
+    EXPECT_EQ(0, list.Delete(keepPending));
+    EXPECT_EQ(1, list.IsDownLoadCompleted());
+    list.Clear();
+    EXPECT_EQ(0, list.Count());
+    EXPECT_EQ(1, list.IsDownLoadCompleted());
+}
+
+} // namespace
