@@ -55,7 +55,3 @@ void Xe_CacheMng::Clear() {}
 Xe_AppGroup* Xe_CacheMng::GetDataGroupFromPrefix(const Xe_WString&) const {
     return nullptr;
 }
-
-int Xe_CacheMng::GetWebListnerError(const Xe_Buffer&, int&, Xe_WString&) {
-    return 0;
-}

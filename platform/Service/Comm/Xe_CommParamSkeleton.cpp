@@ -35,12 +35,6 @@ int Xe_CommParam::WriteCacheFile() {
     return 0;
 }
 
-XE_CACHELEVEL Xe_CommParam::GetCacheLevel(Xe_WString) {
-    return XE_CACHELEVEL_UNNAMED;
-}
-
-void Xe_CommParam::SetCache(const Xe_WString&) {}
-
 Xe_CommParam* Xe_CommThreadList::GetEmptyComm() {
     return nullptr;
 }
