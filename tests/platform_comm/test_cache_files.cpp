@@ -409,3 +409,28 @@ TEST(CommAnswers, StatusesErrorAnswersAndCacheVariable) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(CacheSetup, InitMakesTheApplicationsCacheRoot) {
+    Xe_CacheMng mng;
+    EXPECT_EQ(-1, (int)mng.Init(nullptr, u"App", u"nofolder", u"", u"/scripts", 3, 40, u"Win32",
+                                1024, 768, 0));
+    EXPECT_TRUE(mng.GetCacheDir().IsEmpty());
+
+    ASSERT_EQ(0, (int)mng.Init(nullptr, u"App", u"http://host/app/start.xml", u"", u"/scripts", 3,
+                               40, u"Win32", 1024, 768, 0));
+    EXPECT_EQ(Xe_WString(u"http://host/app/"), mng.GetBaseURL());
+    Xe_WString hash = Xe_CacheMng::MakeHashString(u"http://host/app/");
+    hash.Replace(u'%', u'_');
+    const std::string expected =
+        std::string(std::getenv("XDG_CACHE_HOME")) + "/kestrova/App_" + U8(hash);
+    EXPECT_EQ(expected, U8(mng.GetCacheDir()));
+    EXPECT_TRUE(Exists(expected));
+    EXPECT_EQ(Xe_WString(u"Kestrova 3.3;Win32;1024x768"), mng.GetAgentInfo());
+    EXPECT_EQ(40, mng.GetMaxWaitTime());
+    EXPECT_EQ(3, mng.GetRetryCnt());
+    EXPECT_EQ(Xe_WString(u"/scripts"), mng.GetScriptPath());
+}
+
+} // namespace

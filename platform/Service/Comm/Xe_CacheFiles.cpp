@@ -16,11 +16,13 @@
 #include "Xe_Digest.h"
 #include "Xe_File.h"
 #include "Xe_PlatformGlobalMng.h"
+#include "Xe_PlatformUtil.h"
 #include "Xe_StrFunc.h"
 #include "xeport/file.h"
 #include "xeport/lasterror.h"
 #include "xeport/msgbox.h"
 #include "xeport/user.h"
+#include "xeport/userfolders.h"
 #include "xeport/utf.h"
 
 namespace {
@@ -176,6 +178,52 @@ bool HasDot(const Xe_WString& path) {
 }
 
 } // namespace
+
+// ---- set-up
+
+Xe_Result Xe_CacheMng::Init(Xe_ProtocolAdpWrapMng* protocols, const Xe_WString& cacheName,
+                            const Xe_WString& startUrl, const Xe_WString& cacheBase,
+                            const Xe_WString& scriptPath, int retry, int timeOut,
+                            const Xe_WString& device, int screenWidth, int screenHeight,
+                            int noFolder) {
+    Xe_WString folder, file;
+    int kind = 0;
+    if (!Xe_SeperatePath(startUrl, folder, file, &kind)) return Xe_Result(-1);
+    m_strBaseURL = folder;
+    Xe_WString hash = MakeHashString(m_strBaseURL);
+    hash.Replace(u'%', u'_');
+    const Xe_WString base = cacheBase.IsEmpty()
+                                ? Xe_WString(xeport::Utf8ToUtf16(xeport::UserCacheFolder()).c_str())
+                                : cacheBase;
+    m_strCacheRoot = JoinPath(base, cacheName + u"_" + hash);
+    if (!noFolder) MakeDir(m_strCacheRoot);
+    m_strScriptPath = scriptPath;
+    m_pProtocols = protocols;
+    m_nTimeOut = timeOut;
+    m_nRetry = retry;
+    Xe_WString screen;
+    screen.Format(u"%ldx%ld", (long)screenWidth, (long)screenHeight);
+    SetDeviceInfo(device, screen);
+    return Xe_Result(0);
+}
+
+void Xe_CacheMng::SetDeviceInfo(const Xe_WString& device, const Xe_WString& screen) {
+    m_strDevice = device;
+    m_strScreen = screen;
+    m_strAgent = Xe_WString(u"Kestrova 3.3;") + device + u";" + screen;
+}
+
+void Xe_CacheMng::SetAppGroup(Xe_AppGroup* group) {
+    m_pAppGroup = group;
+}
+
+void Xe_CacheMng::SetDataGroupList(Xe_AppGroupList* groups) {
+    m_pDataGroups = groups;
+}
+
+Xe_AppGroup* Xe_CacheMng::GetDataGroupFromPrefix(const Xe_WString& prefix) const {
+    return m_pDataGroups ? m_pDataGroups->GetGroupFromPrefix(prefix) : nullptr;
+}
 
 // ---- names
 
