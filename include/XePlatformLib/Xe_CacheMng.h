@@ -66,6 +66,9 @@ public:
 
     // ---- cache files
     Xe_WString GetCacheFilePath(Xe_CommParam* job);
+    // Stores a finished job's answer in its cache file; a failed write adds 0x83b03030
+    // to the job's result, success sets its code to 0.
+    void WriteCacheFile(Xe_CommParam* job);
     int WriteCacheFile(const Xe_WString& requestName, const Xe_WString& cacheFolder,
                        const Xe_WString& extension, const Xe_WString& argument,
                        const Xe_Buffer& body, int dataFlag, int scriptFlag, int level,

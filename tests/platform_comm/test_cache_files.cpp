@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <string>
 
 #include "Xe_AppGroup.h"
@@ -431,6 +432,55 @@ TEST(CacheSetup, InitMakesTheApplicationsCacheRoot) {
     EXPECT_EQ(40, mng.GetMaxWaitTime());
     EXPECT_EQ(3, mng.GetRetryCnt());
     EXPECT_EQ(Xe_WString(u"/scripts"), mng.GetScriptPath());
+}
+
+} // namespace
+
+namespace {
+
+class NullReceiver : public Xe_CommBase {
+public:
+    LONG SetStream(Xe_CommParam*) override { return 0; }
+    LONG SetDSList(Xe_CommParam*) override { return 0; }
+    LONG SetNextData(Xe_CommParam*) override { return 0; }
+};
+
+TEST_F(CacheFiles, JobAnswersGoToTheirCacheFile) {
+    NullReceiver receiver;
+    auto job = [&](const char* name, const char* folder) {
+        auto* j = new Xe_CommParam;
+        j->m_pCacheMng = &mng;
+        j->m_pReceiver = &receiver;
+        j->m_strScheme = u"http";
+        j->m_strRequestName = W(name);
+        j->m_strCacheFolder = W(folder);
+        j->m_strCacheExt = u"xml";
+        j->m_nCacheLevel = 3;
+        j->m_answer = Bytes(std::string(100, 'a'));
+        return std::unique_ptr<Xe_CommParam>(j);
+    };
+    // Documents are script answers: they lie in the device folder.
+    auto stored = job("doc", "grp");
+    EXPECT_EQ(1, stored->WriteCacheFile());
+    EXPECT_EQ(0x0F, (unsigned char)ReadRaw(root + "/grp/Win32/doc.xml")[0]);
+
+    receiver.m_strName = u"User"; // a component's own download stays plain
+    auto plain = job("own", "grp");
+    EXPECT_EQ(1, plain->WriteCacheFile());
+    EXPECT_EQ(std::string(100, 'a'), ReadRaw(root + "/grp/Win32/own.xml"));
+
+    auto cached = job("again", "grp");
+    cached->m_bFromCache = 1;
+    cached->WriteCacheFile();
+    auto none = job("none", "grp");
+    none->m_nCacheLevel = 0;
+    none->WriteCacheFile();
+    EXPECT_FALSE(Exists(root + "/grp/Win32/again.xml"));
+    EXPECT_FALSE(Exists(root + "/grp/Win32/none.xml"));
+
+    auto refused = job("doc", "../elsewhere");
+    EXPECT_EQ(0, refused->WriteCacheFile());
+    EXPECT_EQ(0x83b03030u, (DWORD)(int)refused->m_result);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "Xe_CacheMng.h"
 #include "Xe_CommBase.h"
 #include "Xe_DataStream.h"
+#include "Xe_PlatformGlobalMng.h"
 #include "Xe_Dataset.h"
 #include "Xe_StrFunc.h"
 #include "Xe_Variable.h"
@@ -53,4 +54,28 @@ int Xe_CacheMng::GetWebListnerError(const Xe_Buffer& buffer, int& code, Xe_WStri
     code = (int)0x83b03017;
     message = Xe_WString((const char*)buffer, buffer.GetLength(), 0);
     return 0;
+}
+
+void Xe_CacheMng::WriteCacheFile(Xe_CommParam* job) {
+    if (!job || job->m_bFromCache || !job->m_pReceiver || job->m_answer.GetLength() == 0 ||
+        xe_stricmp2W(job->m_strScheme, u"file") == 0 ||
+        (IsRealMode() && job->m_nCacheLevel == XE_CACHELEVEL_NONE))
+        return;
+    // A component's own download is read back by the component: kept plain.
+    const int compress = job->m_pReceiver->m_strName == u"User" ? 0 : 1;
+    const int written = WriteCacheFile(
+        job->m_strRequestName, job->m_strCacheFolder, job->m_strCacheExt, job->m_strArgument,
+        job->m_answer, job->m_bDataAnswer, job->m_bScriptAnswer, job->m_nCacheLevel,
+        job->m_strCacheVersion, job->m_nCachedSerial, job->m_strCacheDate, compress);
+    if (written <= 0)
+        job->m_result.AddMsg((int)0x83b03030, "Service\\Comm\\Xe_CacheMng", __LINE__,
+                             (const WCHAR*)job->m_strRequestName, (const WCHAR*)nullptr);
+    else
+        job->m_result = 0;
+}
+
+int Xe_CommParam::WriteCacheFile() {
+    if (!m_pCacheMng) return 0;
+    m_pCacheMng->WriteCacheFile(this);
+    return (int)m_result == 0 ? 1 : 0;
 }

@@ -31,10 +31,6 @@ void Xe_CommParam::Stop() {}
 
 void Xe_CommParam::StartThread() {}
 
-int Xe_CommParam::WriteCacheFile() {
-    return 0;
-}
-
 Xe_CommParam* Xe_CommThreadList::GetEmptyComm() {
     return nullptr;
 }
