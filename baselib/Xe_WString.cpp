@@ -142,6 +142,17 @@ Xe_WString& Xe_WString::Set(const char* text, int n, unsigned int codePage) {
     }
     WCHAR* d = Core::Prepare(m_pchData, n);
     if (!d) return *this;
+    // Text of the first 128 codes reads the same in UTF-8: widened in place of the
+    // conversion call (most stream cells are such text).
+    if (codePage == 65001) {
+        unsigned char high = 0;
+        for (int i = 0; i < n; ++i) high |= (unsigned char)text[i];
+        if (high < 0x80) {
+            for (int i = 0; i < n; ++i) d[i] = (WCHAR)(unsigned char)text[i];
+            d[n] = 0;
+            return *this;
+        }
+    }
     const int made = XeToUnicode(d, n, text, n, codePage);
     if (made <= 0)
         Release();

@@ -426,13 +426,6 @@ int Xe_Dataset::SetConstColumn(int k, const WCHAR* text, int length) {
 
 // ---------------------------------------------------------------- reading cells
 
-const Xe_Variant* Xe_Dataset::StoredCell(int storedRow, int column) const {
-    const Xe_Dataset* s = Src();
-    if (!s) return nullptr;
-    const Xe_Record* r = s->m_recList.GetItem(storedRow);
-    return r ? r->GetItem(column) : nullptr;
-}
-
 const Xe_Variant* Xe_Dataset::GetColumn(int row, int column, int p) const {
     const Xe_Dataset* s = Src();
     if (!s || column < 0) return nullptr;

@@ -145,10 +145,15 @@ bool ReadRecord2(const Xe_Buffer& buffer, int64_t pos, int64_t end, Xe_Record& r
     if ((int64_t)count * 2 > end - r.pos) return false;
     row.SetType(type);
     row.SetOrgIdxINT(-1);
-    row.AllocItems(count);
+    // The cells lie side by side in the record's own buffer: taken once, not per cell.
+    Xe_Variant* cells = nullptr;
+    if (count > 0) {
+        Xe_Variant* last = row.GetSafeItem(count - 1);
+        if (!last) return false;
+        cells = last - (count - 1);
+    }
     for (int i = 0; i < count; ++i) {
-        Xe_Variant* v = row.GetSafeItem(i);
-        if (!v) return false;
+        Xe_Variant* v = cells + i;
         const int next = v->Load2(buffer, (int)r.pos);
         if (next < 0 || next > end) return false;
         r.pos = next;

@@ -31,16 +31,16 @@ void AssignInts(Xe_IntList& list, const int* values, int n) {
 
 // Takes the hidden positions (descending in hides) out of a list of `stride` ints
 // per entry.
-void TakeOut(Xe_IntList& list, int stride, Xe_IntList& hides) {
+void TakeOut(Xe_IntList& list, int stride, std::vector<int>& hides) {
     const int total = list.Count();
-    const int nh = hides.Count();
+    const int nh = (int)hides.size();
     if (total <= 0 || nh <= 0) {
-        hides.Clear();
+        hides.clear();
         return;
     }
     int* d = list.GetBufferList(total);
-    const int* h = hides.GetBufferList(nh);
-    if (!d || !h) return;
+    const int* h = hides.data();
+    if (!d) return;
     const int n = total / stride;
     int k = nh - 1; // the lowest pending position
     int write = h[k];
@@ -53,7 +53,7 @@ void TakeOut(Xe_IntList& list, int stride, Xe_IntList& hides) {
         ++write;
     }
     list.Delete(write * stride, total - write * stride);
-    hides.Clear();
+    hides.clear();
 }
 
 } // namespace
@@ -71,8 +71,7 @@ void Xe_Dataset::FlushHides() const {
             const int n = IsLogical() && !IsGroup() ? m_rowView.Count2() : m_rowView.Count();
             std::vector<int> newPos((size_t)n);
             std::vector<char> hidden((size_t)n, 0);
-            for (int k = 0; k < m_rowHides.Count(); ++k) {
-                const int h = m_rowHides.Items(k);
+            for (const int h : m_rowHides) {
                 if (h >= 0 && h < n) hidden[(size_t)h] = 1;
             }
             for (int p = 0, q = 0; p < n; ++p) newPos[(size_t)p] = hidden[(size_t)p] ? -1 : q++;
@@ -105,9 +104,9 @@ void Xe_Dataset::FlushHides() const {
 }
 
 void Xe_Dataset::DropHides() const {
-    m_rowHides.Clear();
+    m_rowHides.clear();
     m_nRowHideLow = -1;
-    m_locHides.Clear();
+    m_locHides.clear();
     m_nLocHideLow = -1;
 }
 
@@ -115,13 +114,13 @@ void Xe_Dataset::HideRowEntry(int position) {
     // One kind of hide pends at a time, so each applies to the layout it was
     // made on.
     if ((m_nRowHideLow >= 0 && position >= m_nRowHideLow) || m_nLocHideLow >= 0) FlushHides();
-    m_rowHides.Add(position);
+    m_rowHides.push_back(position);
     m_nRowHideLow = position;
 }
 
 void Xe_Dataset::HideLocEntry(int position) {
     if ((m_nLocHideLow >= 0 && position >= m_nLocHideLow) || m_nRowHideLow >= 0) FlushHides();
-    m_locHides.Add(position);
+    m_locHides.push_back(position);
     m_nLocHideLow = position;
 }
 
@@ -175,7 +174,7 @@ LONG Xe_Dataset::Filter(int position) {
         HideRowEntry(position);
         return 0;
     }
-    m_rowHides.Clear();
+    m_rowHides.clear();
     m_nRowHideLow = -1;
     if (!pairs) {
         if (position < 0 || position >= m_recList.Count()) return 0;
@@ -201,13 +200,13 @@ LONG Xe_Dataset::UnFilter() {
         m_bRowIndex = 0;
         if (!(IsLogical() && !IsGroup()) && !IsLinkedLive())
             for (int i = 0; i < m_recList.Count(); ++i) MarkFiltered(i, 0);
-        m_rowHides.Clear();
+        m_rowHides.clear();
         m_nRowHideLow = -1;
         m_rowView.Clear();
     }
     if (m_bLocIndex) {
         m_bLocIndex = 0;
-        m_locHides.Clear();
+        m_locHides.clear();
         m_nLocHideLow = -1;
         m_locView.Clear();
     }
@@ -215,7 +214,7 @@ LONG Xe_Dataset::UnFilter() {
 }
 
 void Xe_Dataset::PivotLocIndex() {
-    m_locHides.Clear();
+    m_locHides.clear();
     m_nLocHideLow = -1;
     const int n = m_rowCombos.Count2();
     std::vector<int> entries((size_t)std::max(n, 0));
@@ -242,7 +241,7 @@ LONG Xe_Dataset::LocFilter(int position) {
         if (!(IsLogical() && !IsGroup())) MarkFiltered(record, 1);
         if (!m_bLocIndex) {
             m_bLocIndex = 1;
-            m_locHides.Clear();
+            m_locHides.clear();
             m_nLocHideLow = -1;
             m_locView.Reset(n);
         }
@@ -261,7 +260,7 @@ LONG Xe_Dataset::LocUnFilter() {
             if (record >= 0) MarkFiltered(record, 0);
         }
     }
-    m_locHides.Clear();
+    m_locHides.clear();
     m_nLocHideLow = -1;
     m_locView.Clear();
     m_bLocIndex = 0;
@@ -271,7 +270,7 @@ LONG Xe_Dataset::LocUnFilter() {
 int Xe_Dataset::ResetFilIndex() {
     if (IsLogical() && !IsGroup() && !m_pBindDataset) return 0;
     const int n = IsPivot() ? m_rowCombos.Count2() : RowEntryCount();
-    m_locHides.Clear();
+    m_locHides.clear();
     m_nLocHideLow = -1;
     m_locView.Reset(n);
     return 1;

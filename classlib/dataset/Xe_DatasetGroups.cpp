@@ -264,7 +264,7 @@ void Xe_Dataset::SetSingleGroupLevel(int level) {
 
 void Xe_Dataset::SetReverseSubSumStat(int on) {
     m_nReverseSubSum = on;
-    m_locHides.Clear();
+    m_locHides.clear();
     m_nLocHideLow = -1;
     m_locView.Clear();
     m_bLocIndex = 0;

@@ -82,7 +82,7 @@ int Xe_Dataset::RecalcPivot() {
     RowIdx().Reset2(bound->GetRowCountNF(), 0);
     m_bRowIndex = 1;
     // A local filter named pivot rows of the old table; it goes with that table.
-    m_locHides.Clear();
+    m_locHides.clear();
     m_nLocHideLow = -1;
     m_locView.Clear();
     m_bLocIndex = 0;
@@ -283,7 +283,7 @@ int Xe_Dataset::PivotLocSubSum_Reset() {
         for (int& e : out)
             if (LevelOf(e) > 0) e = (e & ~kLowBits) | (last - (e & kLowBits));
     }
-    m_locHides.Clear();
+    m_locHides.clear();
     m_nLocHideLow = -1;
     m_locView.Clear();
     if (!out.empty())

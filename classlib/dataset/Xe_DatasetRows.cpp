@@ -298,12 +298,12 @@ int Xe_Dataset::AppendRowIndex(int entry) {
 
 int Xe_Dataset::ResetRecIndex() {
     RowIdx().Clear();
+    // Filled in one pass: the identity order (pairs over the bound rows for a view).
     if (IsLogical() && !IsGroup()) {
-        const int n = m_pBindDataset ? m_pBindDataset->GetRowCountNF() : 0;
-        for (int i = 0; i < n; ++i) RowIdx().Add2(i, 0);
+        m_rowView.Reset2(m_pBindDataset ? m_pBindDataset->GetRowCountNF() : 0, 0);
         return 1;
     }
-    for (int i = 0; i < m_recList.Count(); ++i) RowIdx().Add(i);
+    m_rowView.Reset(m_recList.Count());
     return 1;
 }
 

@@ -14,6 +14,8 @@
 // that fill them live with the views.
 #pragma once
 
+#include <vector>
+
 #include "Xe_ClassDefs.h"
 #include "Xe_ColInfo.h"
 #include "Xe_DomNode.h"
@@ -620,8 +622,14 @@ private:
     void SumCells(int column, int from, int to, Xe_Variant& out, Read read) const;
     int LookupRows(const Xe_WString& columnId, const Xe_WString& text, int from, int to,
                    int stored, int pattern) const;
-    // The cell of a stored row (a view reads its bound dataset's rows).
-    const Xe_Variant* StoredCell(int storedRow, int column) const;
+    // The cell of a stored row (a view reads its bound dataset's rows). Inline: every
+    // cell read and every filter pass reads the record list here.
+    const Xe_Variant* StoredCell(int storedRow, int column) const {
+        const Xe_Dataset* s = !IsLogical() || IsGroup() ? this : m_pBindDataset;
+        if (!s) return nullptr;
+        const Xe_Record* r = s->m_recList.GetItem(storedRow);
+        return r ? r->GetItem(column) : nullptr;
+    }
     const Xe_Variant* ConstCell(int k) const;
     int InsertNullColumn(int index);
     void DropViews();
@@ -708,10 +716,10 @@ private:
     mutable Xe_IntList m_locView;
     int m_bLocIndex;
     // Hidden positions not yet taken out (descending), and the lowest of them; -1
-    // when none.
-    mutable Xe_IntList m_rowHides;
+    // when none. A filter pass adds one per row: a plain vector keeps that cheap.
+    mutable std::vector<int> m_rowHides;
     mutable int m_nRowHideLow;
-    mutable Xe_IntList m_locHides;
+    mutable std::vector<int> m_locHides;
     mutable int m_nLocHideLow;
     Xe_PtrList m_views; // bound views, not owned
     int* m_pSortTrack = nullptr; // during a sort: the original index at each place

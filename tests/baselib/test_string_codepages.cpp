@@ -81,6 +81,34 @@ TEST_F(LocaleCP, WideFromCodePages) {
     EXPECT_EQ(W(w), u"한국말x\u00e9");
 }
 
+// UTF-8 text of plain ASCII takes a shorter road than other text; both must read
+// the same, whatever the buffer held before.
+TEST(WStringUtf8, AsciiAndOtherTextReadAlike) {
+    struct Case {
+        const char* bytes;
+        int n;
+        std::u16string text;
+    } cases[] = {
+        {"customer Ax", -1, u"customer Ax"},
+        {"a\0b", 3, std::u16string(u"a\0b", 3)},
+        {"\x7F~ ", -1, u"\x7F~ "},
+        {"abc\xC3\xA9", -1, u"abc\u00e9"},
+        {"\xE2\x82\xAC" "12", -1, u"\u20ac12"},
+        {"abcdef", 2, u"ab"},
+    };
+    for (const Case& c : cases) {
+        Xe_WString fresh;
+        fresh.Set(c.bytes, c.n, 65001);
+        EXPECT_EQ(W(fresh), c.text) << c.bytes;
+        // A longer exclusive buffer is reused: the length must still be the new one.
+        Xe_WString reused(u"a much longer text than any case");
+        reused.Set(c.bytes, c.n, 65001);
+        EXPECT_EQ(W(reused), c.text) << c.bytes;
+        EXPECT_EQ(reused.GetLength(), (int)c.text.size());
+        EXPECT_EQ(((const WCHAR*)reused)[c.text.size()], 0);
+    }
+}
+
 TEST_F(LocaleCP, AStringFromWide) {
     Xe_AString a;
     a.Set(u"abcd", -1, 1252);
