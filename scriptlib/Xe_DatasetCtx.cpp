@@ -114,14 +114,12 @@ int Xe_DatasetCtx::FindRowName(const Xe_WString& name, int& word, int& column) {
     return column >= 0 ? 3 : 0;
 }
 
-int Xe_DatasetCtx::IsRowColumn(const Xe_WString& name, int column, int count) const {
+void Xe_DatasetCtx::GetRowColumnStamp(ULONGLONG& columns, unsigned int& constants) const {
     const Xe_Dataset* ds = m_ds.GetDataset();
-    return ds && ds->GetColCount() == count && !xe_stricmp2W(ds->GetColID(column), name);
-}
-
-int Xe_DatasetCtx::GetRowColumnCount() const {
-    const Xe_Dataset* ds = m_ds.GetDataset();
-    return ds ? ds->GetColCount() : 0;
+    if (ds)
+        ds->GetColumnStamp(columns, constants);
+    else
+        columns = 0, constants = 0;
 }
 
 int Xe_DatasetCtx::GetVarType(const Xe_WString& name, Xe_ExprObjInfo& info) {
@@ -160,6 +158,13 @@ int Xe_DatasetCtx::GetVarType(const Xe_WString& name, Xe_ExprObjInfo& info) {
 }
 
 int Xe_DatasetCtx::GetMethodType(const Xe_WString& name, Xe_ExprObjInfo& info) {
+    bool known = false;
+    Xe_MethodFunc method = nullptr;
+    return GetMethodType(name, info, method, known);
+}
+
+int Xe_DatasetCtx::GetMethodType(const Xe_WString& name, Xe_ExprObjInfo& info,
+                                 Xe_MethodFunc& method, bool& known) {
     if (m_pScript) {
         if (Xe_ScriptFunc* f = m_pScript->GetFunc(name)) {
             info.SetScriptFunc(this, name, f);
@@ -171,8 +176,12 @@ int Xe_DatasetCtx::GetMethodType(const Xe_WString& name, Xe_ExprObjInfo& info) {
         if (kind != XE_EXPR_NOTFOUND) return kind;
     }
     if (IsBound()) {
-        if (Xe_MethodFunc m = Xe_ExprDataset::GetDSetMethodFunc(name)) {
-            info.SetObjMethod(&m_ds, name, m);
+        if (!known) {
+            method = Xe_ExprDataset::GetDSetMethodFunc(name);
+            known = true;
+        }
+        if (method) {
+            info.SetObjMethod(&m_ds, name, method);
             return XE_EXPR_KIND_METHOD;
         }
     }

@@ -2,6 +2,7 @@
 #include <atomic>
 #include <typeinfo>
 #include <cstdint>
+#include <new>
 #include <vector>
 
 #include "Xe_Expr.h"
@@ -34,9 +35,10 @@ struct StackBlock {
 };
 
 // One free list of blocks for the process, under one lock held only for the list
-// operation, and one spare block per thread: evaluations that follow one another
-// on a thread reuse it without the lock. Spare blocks count as free. Built when
-// the library loads, emptied when it unloads.
+// operation, and a few spare blocks per thread: evaluations that follow or nest in
+// one another on a thread (script calls inside expressions) reuse them without the
+// lock. Spare blocks count as free. Built when the library loads, emptied when it
+// unloads.
 class StackPool {
 public:
     ~StackPool() {
@@ -47,10 +49,13 @@ public:
         }
     }
     StackBlock* Take() {
-        Spare& spare = t_spare;
-        if (StackBlock* b = spare.block) {
-            spare.block = nullptr;
-            m_nSpare.fetch_sub(1, std::memory_order_relaxed);
+        Spare* spare = t_spare;
+        if (spare && spare != kGone && spare->head) {
+            StackBlock* b = spare->head;
+            spare->head = b->next;
+            b->next = nullptr;
+            spare->count.store(spare->count.load(std::memory_order_relaxed) - 1,
+                               std::memory_order_relaxed);
             return b;
         }
         {
@@ -71,50 +76,92 @@ public:
             if (e.m_info.GetKind() || e.m_args.Count() || !e.m_strKey.IsEmpty()) e.Clear();
             else e.m_info.SetStackOp(0);
         }
-        Spare& spare = t_spare;
-        if (!spare.block && !spare.gone) {
-            spare.block = b;
-            m_nSpare.fetch_add(1, std::memory_order_relaxed);
+        Spare* spare = ThreadSpare();
+        const int count = spare ? spare->count.load(std::memory_order_relaxed) : SPARE_MAX;
+        if (count < SPARE_MAX) {
+            b->next = spare->head;
+            spare->head = b;
+            spare->count.store(count + 1, std::memory_order_relaxed);
             return;
         }
         Push(b);
     }
     int FreeCount() {
         Xe_MutexLock lock(m_mutex);
-        return m_nFree + m_nSpare.load(std::memory_order_relaxed);
+        int n = m_nFree;
+        for (Spare* s = m_pSpares; s; s = s->nextSpare)
+            n += s->count.load(std::memory_order_relaxed);
+        return n;
     }
 
 private:
+    enum { SPARE_MAX = 8 };
+    // A thread's spare blocks, listed with the pool so that FreeCount sees them;
+    // only their thread changes them, others read the count.
+    struct Spare {
+        StackBlock* head = nullptr;
+        std::atomic<int> count{0};
+        Spare* nextSpare = nullptr;
+    };
+    // The spares go to the list when the thread ends; blocks given back after that
+    // (by destructors that still evaluate) go straight to the list.
+    struct SpareReturn {
+        ~SpareReturn();
+    };
+    static inline Spare* const kGone = reinterpret_cast<Spare*>(alignof(Spare));
+    // The pointer sits in the static TLS block, which the library reaches without a
+    // call; the spares are made on the thread's first give-back.
+    static thread_local Spare* t_spare __attribute__((tls_model("initial-exec")));
+
+    Spare* ThreadSpare() {
+        Spare* s = t_spare;
+        if (s == kGone) return nullptr;
+        if (s) return s;
+        static thread_local SpareReturn atEnd;
+        (void)atEnd;
+        s = new (std::nothrow) Spare;
+        if (!s) return nullptr;
+        Xe_MutexLock lock(m_mutex);
+        s->nextSpare = m_pSpares;
+        m_pSpares = s;
+        t_spare = s;
+        return s;
+    }
     void Push(StackBlock* b) {
         Xe_MutexLock lock(m_mutex);
         b->next = m_pHead;
         m_pHead = b;
         ++m_nFree;
     }
-    // A thread's spare goes to the list when the thread ends; blocks given back
-    // after that (by destructors that still evaluate) go straight to the list.
-    struct Spare {
-        StackBlock* block = nullptr;
-        bool gone = false;
-        ~Spare();
-    };
-    static thread_local Spare t_spare;
 
     Xe_ThreadMutex m_mutex;
     StackBlock* m_pHead = nullptr;
     int m_nFree = 0;
-    std::atomic<int> m_nSpare{0};
+    Spare* m_pSpares = nullptr;
 };
 
 StackPool g_stackPool;
-thread_local StackPool::Spare StackPool::t_spare;
+thread_local StackPool::Spare* StackPool::t_spare __attribute__((tls_model("initial-exec"))) =
+    nullptr;
 
-StackPool::Spare::~Spare() {
-    gone = true;
-    if (!block) return;
-    g_stackPool.m_nSpare.fetch_sub(1, std::memory_order_relaxed);
-    g_stackPool.Push(block);
-    block = nullptr;
+StackPool::SpareReturn::~SpareReturn() {
+    Spare* s = t_spare;
+    t_spare = kGone;
+    if (!s || s == kGone) return;
+    Xe_MutexLock lock(g_stackPool.m_mutex);
+    for (Spare** p = &g_stackPool.m_pSpares; *p; p = &(*p)->nextSpare) {
+        if (*p == s) {
+            *p = s->nextSpare;
+            break;
+        }
+    }
+    while (StackBlock* b = s->head) {
+        s->head = b->next;
+        b->next = g_stackPool.m_pHead;
+        g_stackPool.m_pHead = b;
+        ++g_stackPool.m_nFree;
+    }
+    delete s;
 }
 
 // The stack of one evaluation: the first block, then more chained as it deepens.
@@ -161,7 +208,7 @@ private:
 // Bracketed lists evaluate their items as expressions of their own; nesting them
 // deeper than this ends with an error instead of exhausting the thread's stack.
 enum { MAX_LIST_DEPTH = 64 };
-thread_local int t_listDepth = 0;
+thread_local int t_listDepth __attribute__((tls_model("initial-exec"))) = 0;
 
 bool IsCallable(const Xe_ExprStackObj& e) {
     switch (e.m_info.GetKind()) {
@@ -347,11 +394,19 @@ struct Resolver {
         e.m_info.SetScriptFunc(nullptr, name, nullptr);
     }
 
-    LONG Call(Xe_ExprStackObj& e, const Xe_WString& name) {
+    // rowContext: the context is the dataset-row context itself.
+    LONG Call(Xe_ExprStackObj& e, const Xe_ExprOp& op, bool rowContext) {
+        const Xe_WString& name = op.m_strText;
         if (e.m_info.GetKind())
             return XE_EXPR_REPORT(context, XE_ERR_SCRIPT_PARSE, name);
         e.ClearValue();
-        return CallAnswered(e, name, context ? context->GetMethodType(name, e.m_info) : 0);
+        if (rowContext) {
+            Xe_ExprCallSlot& slot = op.m_call;
+            return CallAnswered(e, op,
+                                static_cast<Xe_DatasetCtx*>(context)->GetMethodType(
+                                    name, e.m_info, slot.rowMethod, slot.rowMethodKnown));
+        }
+        return CallAnswered(e, op, context ? context->GetMethodType(name, e.m_info) : 0);
     }
 
     // A call from one of the interpreter's scopes: their script's function of that
@@ -386,15 +441,29 @@ struct Resolver {
             if (up && up->IsPlainScope() &&
                 static_cast<Xe_ScriptContext*>(up)->Xe_ScriptContext::GetScript() != script) {
                 // Scopes of another script in between: ask the chain as it is.
-                return CallAnswered(e, name, context->GetMethodType(name, e.m_info));
+                return CallAnswered(e, op, context->GetMethodType(name, e.m_info));
             }
             beyond = up;
         }
-        return CallAnswered(e, name, beyond ? beyond->GetMethodType(name, e.m_info) : XE_EXPR_NOTFOUND);
+        return CallAnswered(e, op,
+                            beyond ? beyond->GetMethodType(name, e.m_info) : XE_EXPR_NOTFOUND);
+    }
+
+    // The built-in the op's name calls; the table of built-ins changes only when a
+    // host puts another in place, which its generation tells.
+    static Xe_ExprIntFuncPtr Builtin(const Xe_ExprOp& op) {
+        Xe_ExprCallSlot& slot = op.m_call;
+        const unsigned int generation = Xe_ExprObject::GetIntFuncGeneration();
+        if (slot.builtinGeneration != generation) {
+            slot.builtin = Xe_ExprObject::GetIntFunc(op.m_strText);
+            slot.builtinGeneration = generation;
+        }
+        return slot.builtin;
     }
 
     // The entry takes the info the lookup filled, else what the answer means.
-    LONG CallAnswered(Xe_ExprStackObj& e, const Xe_WString& name, int mt) {
+    LONG CallAnswered(Xe_ExprStackObj& e, const Xe_ExprOp& op, int mt) {
+        const Xe_WString& name = op.m_strText;
         if (e.m_info.GetKind()) return 0;
         switch (mt) {
         case XE_EXPR_KIND_METHOD: {
@@ -412,7 +481,7 @@ struct Resolver {
         default:
             break;
         }
-        if (Xe_ExprIntFuncPtr f = Xe_ExprObject::GetIntFunc(name)) {
+        if (Xe_ExprIntFuncPtr f = Builtin(op)) {
             e.m_info.SetIntFunc(nullptr, name, f);
             return 0;
         }
@@ -739,7 +808,7 @@ private:
         }
         case XE_OP_CALL:
             if (m_context && m_context->IsPlainScope()) return m_resolver.ScopeCall(e, op);
-            return m_resolver.Call(e, op.m_strText);
+            return m_resolver.Call(e, op, IsRowContext());
         case XE_OP_REF:
             return m_resolver.Ref(e);
         case XE_OP_MEMBER:
@@ -786,8 +855,13 @@ private:
         if (!ctx->IsBound()) return false;
         Xe_ExprRowSlot& slot = op.m_row;
         const Xe_WString& name = op.m_strText;
-        if (slot.kind == Xe_ExprRowSlot::COLUMN && !ctx->IsRowColumn(name, slot.column, slot.count))
-            slot.kind = Xe_ExprRowSlot::UNKNOWN;
+        if (slot.kind == Xe_ExprRowSlot::COLUMN) {
+            ULONGLONG columns;
+            unsigned int constants;
+            ctx->GetRowColumnStamp(columns, constants);
+            if (columns != slot.columns || constants != slot.constants)
+                slot.kind = Xe_ExprRowSlot::UNKNOWN;
+        }
         if (slot.kind == Xe_ExprRowSlot::UNKNOWN) {
             int word = -1, column = -1;
             const int kind = ctx->FindRowName(name, word, column);
@@ -795,7 +869,7 @@ private:
             slot.kind = (signed char)kind;
             slot.word = word;
             slot.column = column;
-            slot.count = ctx->GetRowColumnCount();
+            ctx->GetRowColumnStamp(slot.columns, slot.constants);
         }
         rc = 0;
         const unsigned short next = CodeAt(at + 1);

@@ -393,7 +393,12 @@ extern const int g_xeExprBuiltinCount;
 namespace {
 const _EXPR_INTFUNC_INFO* g_intFuncMap = nullptr;
 int g_intFuncCount = 0;
+unsigned int g_intFuncGeneration = 1;
 } // namespace
+
+unsigned int Xe_ExprObject::GetIntFuncGeneration() {
+    return g_intFuncGeneration;
+}
 
 const _EXPR_INTFUNC_INFO* Xe_ExprObject::GetIntFuncMap() {
     return g_intFuncMap ? g_intFuncMap : g_xeExprBuiltins;
@@ -406,6 +411,7 @@ Xe_ExprIntFuncPtr Xe_ExprObject::GetIntFunc(const WCHAR* name) {
 
 void Xe_ExprObject::SetIntFuncMap(_EXPR_INTFUNC_INFO* table, int count) {
     if (table && count > 0) SortIntFuncMap(table, count);
+    if (++g_intFuncGeneration == 0) g_intFuncGeneration = 1;
     g_intFuncMap = table && count > 0 ? table : nullptr;
     g_intFuncCount = table && count > 0 ? count : 0;
 }

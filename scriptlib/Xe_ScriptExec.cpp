@@ -30,7 +30,7 @@ struct RunState {
     const char* stackBase = nullptr; // the outermost call's frame
     size_t stackBudget = 0;
 };
-thread_local RunState t_run;
+thread_local RunState t_run __attribute__((tls_model("initial-exec")));
 
 // Nested blocks and calls may use this much native stack below the outermost
 // call; deeper nesting ends the script as too deep a call would.

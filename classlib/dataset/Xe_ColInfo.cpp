@@ -1,5 +1,6 @@
 #include "Xe_ColInfo.h"
 
+#include <atomic>
 #include <new>
 #include <type_traits>
 
@@ -85,14 +86,23 @@ void Xe_ColInfo::FreeWithMemory(Xe_ColInfo* p) {
 
 // ---------------------------------------------------------------- list
 
+ULONGLONG Xe_ColList::NextStamp() {
+    static std::atomic<ULONGLONG> next{1};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
+
 Xe_ColList& Xe_ColList::operator=(const Xe_ColList& other) {
-    if (this != &other) m_list = other.m_list;
+    if (this != &other) {
+        m_list = other.m_list;
+        Touch();
+    }
     return *this;
 }
 
 int Xe_ColList::Place(const Xe_ColInfo* info, int& added, bool link) {
     added = 0;
     if (!info) return -1;
+    Touch();
     const int before = Count();
     void* object = const_cast<Xe_ColInfo*>(info);
     const int index = link ? m_list.AddLink(object) : m_list.Add(info);
@@ -120,6 +130,7 @@ int Xe_ColList::AddLink(const Xe_ColInfo* info, int& added) {
 
 int Xe_ColList::AddForAsciiSort(const Xe_ColInfo* info) {
     if (!info) return -1;
+    Touch();
     if (!IsSorted()) return m_list.Add(info);
     const int count = Count();
     const int at = SearchItemForRangeCol(0, count - 1, info);
@@ -139,11 +150,13 @@ int Xe_ColList::AddForAsciiSort(const Xe_ColInfo* info) {
 
 int Xe_ColList::Set(int index, const Xe_ColInfo& info) {
     if (IsSorted() || index < 0 || index >= Count()) return -1;
+    Touch();
     return m_list.Set(index, &info, 0) < 0 ? -1 : 0;
 }
 
 int Xe_ColList::SetLink(int index, const Xe_ColInfo* info) {
     if (IsSorted() || index < 0 || index >= Count()) return -1;
+    Touch();
     return m_list.SetLink(index, const_cast<Xe_ColInfo*>(info), 0) < 0 ? -1 : 0;
 }
 
@@ -154,6 +167,8 @@ const Xe_ColInfo* Xe_ColList::GetItemNN(int index) const {
 
 Xe_ColInfo* Xe_ColList::GetSafeItem(int index) {
     if (index < 0 || index >= Count()) return nullptr;
+    // The caller may change the id: the column no longer counts as the same.
+    Touch();
     return static_cast<Xe_ColInfo*>(m_list.GetSafeItem(index, 0));
 }
 
@@ -185,12 +200,16 @@ int Xe_ColList::GetIndexByOrgIdx(int position) const {
 
 int Xe_ColList::Assign(const Xe_ColList* other) {
     if (!other) return Count();
-    if (other != this) m_list = other->m_list;
+    if (other != this) {
+        m_list = other->m_list;
+        Touch();
+    }
     return Count();
 }
 
 int Xe_ColList::Append(const Xe_ColList* other) {
     if (!other) return 0;
+    Touch();
     const Xe_ColList src(*other);
     for (int i = 0; i < src.Count(); ++i) {
         const Xe_ColInfo* info = src.GetItem(i);

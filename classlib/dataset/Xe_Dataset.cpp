@@ -212,6 +212,12 @@ int Xe_Dataset::GetColIndex(const WCHAR* id) const {
     return k < 0 ? -1 : s->m_colList.Count() + k;
 }
 
+void Xe_Dataset::GetColumnStamp(ULONGLONG& columns, unsigned int& constants) const {
+    const Xe_Dataset* s = Src();
+    columns = s ? s->m_colList.GetStamp() : 0;
+    constants = s ? s->m_constList.GetGeneration() : 0;
+}
+
 const Xe_WString& Xe_Dataset::GetColID(int index) const {
     const Xe_Dataset* s = Src();
     if (!s || index < 0) return Xe_WString::_XeNullString;

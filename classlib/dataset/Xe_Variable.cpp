@@ -120,22 +120,36 @@ int Xe_VariableList::AddLink(const Xe_Variable* variable) {
     return m_list.AddLink(const_cast<Xe_Variable*>(variable));
 }
 
-int Xe_VariableList::AddVariable(const WCHAR* id, const Xe_Variant* value) {
-    if (!id || !*id) return -1;
-    const int at = FindId(id);
+namespace {
+// The item an id names gets the value (null: empty), a new item when none does.
+template <class Id>
+int PutVariable(Xe_VariableList& list, int at, const Id& id, const Xe_Variant* value) {
     if (at < 0) {
         Xe_Variable v;
         v.m_strId = id;
         if (value) v.m_varValue = *value;
-        return Add(&v);
+        return list.Add(&v);
     }
-    Xe_Variable* own = GetSafeItem(at);
+    Xe_Variable* own = list.GetSafeItem(at);
     if (!own) return -1;
     if (value)
         own->m_varValue = *value;
     else
         own->m_varValue.Clear();
     return at;
+}
+} // namespace
+
+int Xe_VariableList::AddVariable(const Xe_WString& id, const Xe_Variant* value) {
+    if (id.IsEmpty()) return -1;
+    // An id with a null inside is kept up to the null, as the text form keeps it.
+    if (xe_strlenW(id) != id.GetLength()) return AddVariable((const WCHAR*)id, value);
+    return PutVariable(*this, FindId(id), id, value);
+}
+
+int Xe_VariableList::AddVariable(const WCHAR* id, const Xe_Variant* value) {
+    if (!id || !*id) return -1;
+    return PutVariable(*this, FindId(id), id, value);
 }
 
 int Xe_VariableList::AddRefVariable(const Xe_WString& id, const Xe_Variant* target) {

@@ -105,15 +105,24 @@ public:
 
 class XE_CLASS_API Xe_ColList {
 public:
-    Xe_ColList() : m_list(&Xe_ColInfo::_XeColInfoHandler, 1) {}
-    explicit Xe_ColList(int sorted) : m_list(&Xe_ColInfo::_XeColInfoHandler, sorted ? 1 : 0) {}
-    Xe_ColList(const Xe_ColList& other) = default;
+    Xe_ColList() : m_list(&Xe_ColInfo::_XeColInfoHandler, 1), m_nStamp(NextStamp()) {}
+    explicit Xe_ColList(int sorted)
+        : m_list(&Xe_ColInfo::_XeColInfoHandler, sorted ? 1 : 0), m_nStamp(NextStamp()) {}
+    Xe_ColList(const Xe_ColList& other) : m_list(other.m_list), m_nStamp(NextStamp()) {}
     Xe_ColList& operator=(const Xe_ColList& other);
     ~Xe_ColList() = default;
 
     int Count() const { return m_list.Count(); }
     int IsSorted() const { return m_list.IsSorted(); }
-    void Clear() { m_list.Clear(); }
+    void Clear() {
+        m_list.Clear();
+        Touch();
+    }
+    // Taken from one sequence for the whole process, at construction and whenever
+    // columns are added, removed, replaced or handed out for change: an equal stamp
+    // means this very list with the same columns at the same indexes, so whoever
+    // kept a column's index checks the stamp instead of the column's id.
+    ULONGLONG GetStamp() const { return m_nStamp; }
 
     // A copy goes to its place (sorted) or the end; an equal id in a sorted list
     // takes every field of the new description. The index; -1 for none.
@@ -127,7 +136,10 @@ public:
     // Unsorted lists only; 0, or -1 when refused.
     int Set(int index, const Xe_ColInfo& info);
     int SetLink(int index, const Xe_ColInfo* info);
-    int Delete(int index) { return m_list.Delete(index, 1); }
+    int Delete(int index) {
+        Touch();
+        return m_list.Delete(index, 1);
+    }
 
     const Xe_ColInfo* GetItem(int index) const {
         return static_cast<const Xe_ColInfo*>(m_list.GetItem(index));
@@ -169,5 +181,8 @@ private:
         int InsertUnsorted(int index, const void* source) { return InsertItem(index, source); }
     };
     int Place(const Xe_ColInfo* info, int& added, bool link);
+    static ULONGLONG NextStamp();
+    void Touch() { m_nStamp = NextStamp(); }
     List m_list;
+    ULONGLONG m_nStamp;
 };

@@ -170,6 +170,11 @@ public:
     int GetColIndex(const WCHAR* id) const;
     const Xe_WString& GetColID(int index) const;
     const Xe_WString& GetConstColID(int k) const;
+    // What a column index found by GetColIndex depends on: the column list's stamp
+    // and the constant columns' generation, of the dataset whose columns these are
+    // (a view's bound dataset). Both unchanged: every id has the same index. 0, 0
+    // without columns to read.
+    void GetColumnStamp(ULONGLONG& columns, unsigned int& constants) const;
     int GetColIdxByOrder(int position) const;
     const Xe_ColInfo* GetColInfo(int index) const;
     Xe_ColInfo* GetSafeColInfo(int index);

@@ -83,8 +83,11 @@ public:
     int Add(const Xe_Variable& variable) { return Add(&variable); }
     int Add(const Xe_Variable* variable);
     int AddLink(const Xe_Variable* variable);
-    int AddVariable(const Xe_WString& id, const Xe_Variant& value) { return AddVariable((const WCHAR*)id, &value); }
-    int AddVariable(const Xe_WString& id, const Xe_Variant* value) { return AddVariable((const WCHAR*)id, value); }
+    // A new item shares the id's text.
+    int AddVariable(const Xe_WString& id, const Xe_Variant& value) {
+        return AddVariable(id, &value);
+    }
+    int AddVariable(const Xe_WString& id, const Xe_Variant* value);
     int AddVariable(const WCHAR* id, const Xe_Variant& value) { return AddVariable(id, &value); }
     int AddVariable(const WCHAR* id, const Xe_Variant* value);
     int AddRefVariable(const Xe_WString& id, const Xe_Variant* target);

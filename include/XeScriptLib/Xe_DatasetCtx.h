@@ -49,6 +49,11 @@ public:
                     Xe_Variant& result) override;
     int GetVarType(const Xe_WString& name, Xe_ExprObjInfo& info) override;
     int GetMethodType(const Xe_WString& name, Xe_ExprObjInfo& info) override;
+    // The same answer, with the dataset method of that name (the methods' table
+    // never changes) kept by the caller: method is looked up and known set when
+    // known is false.
+    int GetMethodType(const Xe_WString& name, Xe_ExprObjInfo& info, Xe_MethodFunc& method,
+                      bool& known);
     Xe_ExprDataset* GetDefaultDataset() override;
     Xe_ExprDataset* GetChildDataset(const Xe_WString& name) override;
     void AddVariableListChain(Xe_VariableListChain& chain) override;
@@ -60,10 +65,9 @@ public:
     // "curdata" (1), its words (2, the word's row in word) and the bound dataset's
     // columns (3, the index in column); 0 for any other name or when unbound.
     int FindRowName(const Xe_WString& name, int& word, int& column);
-    // Whether column still is that name's column: the dataset has count columns
-    // and the one at column has that id.
-    int IsRowColumn(const Xe_WString& name, int column, int count) const;
-    int GetRowColumnCount() const;
+    // The bound dataset's column stamp (Xe_Dataset::GetColumnStamp): a column index
+    // FindRowName gave holds while it is unchanged.
+    void GetRowColumnStamp(ULONGLONG& columns, unsigned int& constants) const;
 
     // ---- the simple properties' getters
 #define XE_DSCTX_PROP(name) LONG name(const Xe_VariantList* args, Xe_Variant& result)

@@ -84,17 +84,25 @@ struct Xe_ExprCallSlot {
     ULONGLONG serial = 0; // the script; 0: nothing kept
     unsigned int generation = 0;
     Xe_ScriptFunc* function = nullptr;
+    // The built-in of that name (null: none), kept while the table of built-ins has
+    // the generation it had (Xe_ExprObject::GetIntFuncGeneration); 0: nothing kept.
+    unsigned int builtinGeneration = 0;
+    Xe_ExprIntFuncPtr builtin = nullptr;
+    // The dataset-row context's dataset method of that name (null: none), once known.
+    bool rowMethodKnown = false;
+    Xe_Object::Xe_MethodFunc rowMethod = nullptr;
 };
 
 // What the dataset-row context answered for a name: "curdata" and the context's
-// words hold for good; a column holds while the dataset has the same column count
-// and that column's id is the name.
+// words hold for good; a column holds while the dataset's columns keep the stamp
+// they had (Xe_Dataset::GetColumnStamp).
 struct Xe_ExprRowSlot {
     enum : signed char { UNKNOWN = 0, CURDATA = 1, WORD = 2, COLUMN = 3 };
     signed char kind = UNKNOWN;
     int word = -1;
     int column = -1;
-    int count = -1;
+    unsigned int constants = 0;
+    ULONGLONG columns = 0;
 };
 
 class XE_SCRIPT_API Xe_ExprOp {

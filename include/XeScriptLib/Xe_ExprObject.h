@@ -261,6 +261,9 @@ public:
     // once); null brings the library's table back. Set before evaluating, never
     // while an expression runs.
     static void SetIntFuncMap(_EXPR_INTFUNC_INFO* table, int count);
+    // Changes with every SetIntFuncMap (never 0): a built-in found by name holds
+    // while it is unchanged.
+    static unsigned int GetIntFuncGeneration();
 
     // ---- the built-ins themselves: the evaluated arguments in call order (null when
     // the call has none) and the evaluator's fresh result; 0 or a result code.

@@ -251,4 +251,107 @@ TEST(LookupCache, AColumnAddedOrMovedBetweenTwoEvaluations) {
     ctx.SetDefaultDataset(nullptr);
 }
 
+// The same column count but other columns: a column renamed in place, and constant
+// columns added before a kept one.
+TEST(LookupCache, AColumnRenamedOrAConstantAddedBetweenTwoEvaluations) {
+    Xe_Dataset ds(0, 0); // unsorted: a column can be renamed where it is
+    ds.AddColumn(u"a", XE_COL_INT, 4, 1);
+    ds.AddColumn(u"b", XE_COL_INT, 4, 1);
+    ds.AddConstColumn(u"k", Xe_Variant((LONG)100));
+    const int row = ds.AppendRow(0);
+    Xe_Variant v((LONG)3);
+    ds.UpdateColumn(row, ds.GetColIndex(u"a"), &v);
+    v = (LONG)5;
+    ds.UpdateColumn(row, ds.GetColIndex(u"b"), &v);
+    xetest::TestContext parent;
+    parent.logMode = 0;
+    Xe_DatasetCtx ctx(&parent, nullptr, &ds, nullptr, nullptr);
+    ctx.SetCurRow(row, 0, row);
+
+    Xe_Expr expr(u"a * 10 + b + k");
+    Xe_Expr single(u"a");
+    EXPECT_EQ(Eval(expr, &ctx), "135");
+    EXPECT_EQ(Eval(single, &ctx), "3");
+
+    // b becomes a, at the same count; the old a is gone.
+    ds.GetSafeColInfo(0)->m_strId = u"x";
+    ds.GetSafeColInfo(1)->m_strId = u"a";
+    LONG rc = 0, fresh = 0;
+    EXPECT_EQ(Eval(single, &ctx, &rc), Fresh(single, &ctx, &fresh));
+    EXPECT_EQ(rc, fresh);
+    EXPECT_EQ(Eval(single, &ctx), "5");
+    EXPECT_EQ(Eval(expr, &ctx, &rc), Fresh(expr, &ctx, &fresh));
+    EXPECT_EQ(rc, fresh);
+
+    // Constant columns added before k move it.
+    ds.GetSafeColInfo(0)->m_strId = u"b";
+    ds.AddConstColumn(u"c", Xe_Variant((LONG)1000));
+    ds.AddConstColumn(u"d", Xe_Variant((LONG)2000));
+    ds.AddConstColumn(u"j", Xe_Variant((LONG)4000));
+    EXPECT_EQ(Eval(expr, &ctx), Fresh(expr, &ctx));
+    EXPECT_EQ(Eval(expr, &ctx), "153");
+}
+
+// A call kept the built-in it found; a host putting another table of built-ins in
+// place between two evaluations is seen, both ways.
+TEST(LookupCache, ATableOfBuiltinsPutInPlaceBetweenTwoCalls) {
+    xetest::TestContext ctx;
+    ctx.logMode = 0;
+    Xe_Expr call(u"bump() + 1");
+    LONG rc = 0, fresh = 0;
+    const std::string own = Eval(call, &ctx, &rc);
+    EXPECT_EQ(own, Fresh(call, &ctx, &fresh));
+    EXPECT_EQ(rc, fresh);
+    EXPECT_NE(own, "2") << "the library has no built-in bump";
+
+    xetest::TestContext::InstallBuiltins();
+    EXPECT_EQ(Eval(call, &ctx, &rc), "2");
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(Eval(call, &ctx), Fresh(call, &ctx));
+
+    xetest::TestContext::UninstallBuiltins();
+    EXPECT_EQ(Eval(call, &ctx, &rc), own);
+    EXPECT_EQ(rc, fresh);
+}
+
+// A dataset method called bare from the row context: the context unbound, a parent
+// that starts answering the name and another dataset are all seen between calls.
+TEST(LookupCache, ARowContextMethodBetweenBindingsAndParentAnswers) {
+    Xe_Dataset ds;
+    ds.AddColumn(u"a", XE_COL_INT, 4, 1);
+    ds.AppendRow(0);
+    ds.AppendRow(0);
+    xetest::TestContext parent;
+    parent.logMode = 0;
+    Xe_DatasetCtx ctx(&parent, nullptr, &ds, nullptr, nullptr);
+    ctx.SetCurRow(0, 0, 0);
+
+    Xe_Expr call(u"GetColCount() * 10 + GetRowCount()");
+    LONG rc = 0, fresh = 0;
+    EXPECT_EQ(Eval(call, &ctx, &rc), "12");
+    EXPECT_EQ(rc, 0);
+
+    ctx.SetDefaultDataset(nullptr);
+    EXPECT_EQ(Eval(call, &ctx, &rc), Fresh(call, &ctx, &fresh));
+    EXPECT_EQ(rc, fresh);
+    EXPECT_NE(rc, 0);
+
+    Xe_Dataset other;
+    other.AddColumn(u"a", XE_COL_INT, 4, 1);
+    other.AddColumn(u"b", XE_COL_INT, 4, 1);
+    other.AppendRow(0);
+    ctx.SetDefaultDataset(&other);
+    ctx.SetCurRow(0, 0, 0);
+    EXPECT_EQ(Eval(call, &ctx), "21");
+
+    // The parent's own function of that name comes first once it has one.
+    parent.functions[u"getrowcount"] = [](const Xe_VariantList*, Xe_Variant& r) {
+        r = (LONG)7;
+        return 0;
+    };
+    EXPECT_EQ(Eval(call, &ctx), Fresh(call, &ctx));
+    EXPECT_EQ(Eval(call, &ctx), "27");
+    ctx.SetDefaultDataset(nullptr);
+}
+
 } // namespace
