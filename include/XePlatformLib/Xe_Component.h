@@ -218,7 +218,8 @@ public:
     LONG SetID(const Xe_WString& id);
     LONG LoadProperty(const Xe_NamedStrList* attributes);
     LONG ReqCache(Xe_NamedStrList& attributes);
-    void MoveWindow(int x, int y, int width, int height);
+    // Calls _MoveWindow in design mode or for any style kind but 2; 1.
+    int MoveWindow(int x, int y, int width, int height);
     void SetFont(Xe_FontInfo& font);
     LONG SetComponentStyle(const Xe_WString& templateName);
     void SetPIDBitmap(HBITMAP bitmap);
@@ -230,75 +231,268 @@ public:
     void RButtonDown(UINT flags, POINT point);
     void RButtonUp(UINT flags, POINT point);
 
-    // ---- script members that derived classes use as rows of their own tables
-    LONG get_ID(const Xe_VariantList* args, Xe_Variant& result);
-    LONG set_ID(const Xe_VariantList* args, const Xe_Variant& value);
-    LONG get_Left(const Xe_VariantList* args, Xe_Variant& result);
-    LONG set_Left(const Xe_VariantList* args, const Xe_Variant& value);
-    LONG get_Top(const Xe_VariantList* args, Xe_Variant& result);
-    LONG set_Top(const Xe_VariantList* args, const Xe_Variant& value);
-    LONG get_Right(const Xe_VariantList* args, Xe_Variant& result);
-    LONG set_Right(const Xe_VariantList* args, const Xe_Variant& value);
-    LONG get_Bottom(const Xe_VariantList* args, Xe_Variant& result);
-    LONG set_Bottom(const Xe_VariantList* args, const Xe_Variant& value);
-    LONG get_Width(const Xe_VariantList* args, Xe_Variant& result);
-    LONG set_Width(const Xe_VariantList* args, const Xe_Variant& value);
-    LONG get_Height(const Xe_VariantList* args, Xe_Variant& result);
-    LONG set_Height(const Xe_VariantList* args, const Xe_Variant& value);
+    // ---- script members that derived classes use as rows of their own tables:
+    // getters give 0 and the value; setters give 0 unless a code is named.
+#define XE_COMP_GET(name) LONG get_##name(const Xe_VariantList* args, Xe_Variant& result)
+#define XE_COMP_SET(name) LONG set_##name(const Xe_VariantList* args, const Xe_Variant& value)
+    XE_COMP_GET(ID);
+    XE_COMP_SET(ID);
+    XE_COMP_GET(Color);
+    XE_COMP_SET(Color);
+    XE_COMP_GET(BkColor);
+    XE_COMP_SET(BkColor);
+    XE_COMP_GET(DisableColor);
+    XE_COMP_SET(DisableColor);
+    XE_COMP_GET(DisableBkColor);
+    XE_COMP_SET(DisableBkColor);
+    XE_COMP_GET(Border);
+    XE_COMP_SET(Border);
+    XE_COMP_GET(DkShadowColor);
+    XE_COMP_SET(DkShadowColor);
+    XE_COMP_GET(Hilight3dColor);
+    XE_COMP_SET(Hilight3dColor);
+    XE_COMP_GET(HilightColor);
+    XE_COMP_SET(HilightColor);
+    XE_COMP_GET(HilightTextColor);
+    XE_COMP_SET(HilightTextColor);
+    XE_COMP_GET(ShadowColor);
+    XE_COMP_SET(ShadowColor);
+    XE_COMP_GET(Face3dColor);
+    XE_COMP_SET(Face3dColor);
+    XE_COMP_GET(Light3dColor);
+    XE_COMP_SET(Light3dColor);
+    XE_COMP_GET(ArrowColor);
+    XE_COMP_SET(ArrowColor);
+    XE_COMP_GET(ScrollbarColor);
+    XE_COMP_SET(ScrollbarColor);
+    XE_COMP_GET(Visible);
+    XE_COMP_SET(Visible);
+    XE_COMP_GET(Enable);
+    XE_COMP_SET(Enable);
+    XE_COMP_GET(Text);
+    XE_COMP_SET(Text);
+    XE_COMP_GET(Value);
+    XE_COMP_SET(Value);
+    XE_COMP_GET(BindDataset);
+    XE_COMP_SET(BindDataset);
+    XE_COMP_GET(Column);
+    XE_COMP_SET(Column);
+    XE_COMP_GET(Left);
+    XE_COMP_SET(Left);
+    XE_COMP_GET(Top);
+    XE_COMP_SET(Top);
+    XE_COMP_GET(Right);
+    XE_COMP_SET(Right);
+    XE_COMP_GET(Bottom);
+    XE_COMP_SET(Bottom);
+    XE_COMP_GET(Width);
+    XE_COMP_SET(Width);
+    XE_COMP_GET(Height);
+    XE_COMP_SET(Height);
+    XE_COMP_GET(Redraw);
+    XE_COMP_SET(Redraw);
+    XE_COMP_GET(Font);
+    XE_COMP_SET(Font);
+    XE_COMP_GET(FontName);
+    XE_COMP_SET(FontName);
+    XE_COMP_GET(FontSize);
+    XE_COMP_SET(FontSize);
+    XE_COMP_GET(Contents);
+    XE_COMP_SET(Contents);
+    XE_COMP_GET(ToolTipText);
+    XE_COMP_SET(ToolTipText);
+    XE_COMP_GET(Style);
+    XE_COMP_SET(Style);
+    XE_COMP_GET(BorderColor);
+    XE_COMP_SET(BorderColor);
+    XE_COMP_GET(DragMode);
+    XE_COMP_SET(DragMode);
+    XE_COMP_GET(DropMode);
+    XE_COMP_SET(DropMode);
+    XE_COMP_GET(UserData);
+    XE_COMP_SET(UserData);
+    XE_COMP_GET(TabOrder);
+    XE_COMP_SET(TabOrder);
+    XE_COMP_GET(TabStop);
+    XE_COMP_SET(TabStop);
+    XE_COMP_GET(DragImageID);
+    XE_COMP_SET(DragImageID);
+    XE_COMP_GET(DomainID);
+    XE_COMP_SET(DomainID);
+    XE_COMP_GET(LayoutRtl);
+    XE_COMP_SET(LayoutRtl);
+    XE_COMP_GET(WindowColor);
+    XE_COMP_SET(WindowColor);
+    XE_COMP_GET(ButtonColor);
+    XE_COMP_SET(ButtonColor);
+    XE_COMP_GET(EditColor);
+    XE_COMP_SET(EditColor);
+    XE_COMP_GET(FixedFont);
+    XE_COMP_SET(FixedFont);
+    XE_COMP_GET(DisplayFontName);
+    XE_COMP_GET(DisplayFontSize);
+    XE_COMP_GET(PersistData);
+#undef XE_COMP_GET
+#undef XE_COMP_SET
     LONG method_IsComposite(const Xe_VariantList* args, Xe_Variant& result);
+    LONG method_MoveWindow(const Xe_VariantList* args, Xe_Variant& result);
+    LONG method_SetFocus(const Xe_VariantList* args, Xe_Variant& result);
+    LONG method_SetFont(const Xe_VariantList* args, Xe_Variant& result);
     LONG method_GetForm(const Xe_VariantList* args, Xe_Variant& result);
     LONG method_GetType(const Xe_VariantList* args, Xe_Variant& result);
     LONG method_Click(const Xe_VariantList* args, Xe_Variant& result);
+    // The same as method_IsComposite, as a plain member.
+    LONG IsComposite(Xe_Variant& result);
+
+    // ---- the stock methods: the base method table, searched whatever the
+    // object's own tables are
+    static _EXPR_OBJMETHOD_INFO* GetStockObjMethodMap();
+    static int GetStockObjMethodMapCount();
+    static const _EXPR_OBJMETHOD_INFO* FindStockObjMethodInfo(const Xe_WString& name);
+
+    // ---- placement and fonts used by the setters
+    void SetLeft(int value);
+    void SetTop(int value);
+    void SetWidth(int value);
+    void SetHeight(int value);
+    void MakeFont();
 
     // ---- plain accessors
-    Xe_WString GetTagID() const { return m_strTagID; }
-    Xe_WString GetText() const { return m_strText; }
-    Xe_WString GetDatasetID() const { return m_strDatasetID; }
-    Xe_WString GetBindColumn() const { return m_strColumn; }
-    Xe_WString GetDomainID() const { return m_strDomainID; }
-    int GetLeft() const { return m_rect.left; }
-    int GetTop() const { return m_rect.top; }
-    int GetRight() const { return m_rect.right; }
-    int GetBottom() const { return m_rect.bottom; }
-    int GetWidth() const { return m_rect.right - m_rect.left; }
-    int GetHeight() const { return m_rect.bottom - m_rect.top; }
-    int GetVisible() const { return m_bVisible; }
-    int GetEnable() const { return m_bEnable; }
-    int GetRedraw() const { return m_bRedraw; }
-    int GetBorder() const { return m_nBorder; }
-    int GetFontSize() const { return m_font.m_nSize; }
-    Xe_WString GetFontName() const { return m_font.m_strFace; }
-    int GetTabStop() const { return m_bTabStop; }
-    int GetNotRequestEdit() const { return m_bNotRequestEdit; }
-    int GetUseDefaultBind() const { return m_bUseDefaultBind; }
-    int GetDragMode() const { return m_bDragMode; }
-    int GetDropMode() const { return m_bDropMode; }
-    int GetAltKey() const { return m_nAltKey; }
-    int IsInit() const { return m_bInit; }
-    int IsDefault() const { return m_bDefault; }
-    int IsEscape() const { return m_bEscape; }
-    int IsDesignTime() const { return m_bDesignTime; }
-    int IsComponent() const { return m_bComponent; }
-    XE_COMSTYLE GetComponentStyle() const { return m_nComponentStyle; }
-    Xe_StyleTemplate* GetStyleInfo() const { return m_pStyleTemplate; }
-    int GetSettedBKColor() const { return m_bColorSet[1]; }
-    int GetSettedDisableBKColor() const { return m_bColorSet[6]; }
-    void SetInit(int init) { m_bInit = init; }
-    void SetUseDefaultBind(int use) { m_bUseDefaultBind = use; }
+    Xe_WString GetTagID() const {
+        return m_strTagID;
+    }
+    Xe_WString GetText() const {
+        return m_strText;
+    }
+    Xe_WString GetDatasetID() const {
+        return m_strDatasetID;
+    }
+    Xe_WString GetBindColumn() const {
+        return m_strColumn;
+    }
+    Xe_WString GetDomainID() const {
+        return m_strDomainID;
+    }
+    int GetLeft() const {
+        return m_rect.left;
+    }
+    int GetTop() const {
+        return m_rect.top;
+    }
+    int GetRight() const {
+        return m_rect.right;
+    }
+    int GetBottom() const {
+        return m_rect.bottom;
+    }
+    int GetWidth() const {
+        return m_rect.right - m_rect.left;
+    }
+    int GetHeight() const {
+        return m_rect.bottom - m_rect.top;
+    }
+    int GetVisible() const {
+        return m_bVisible;
+    }
+    int GetEnable() const {
+        return m_bEnable;
+    }
+    int GetRedraw() const {
+        return m_bRedraw;
+    }
+    int GetBorder() const {
+        return m_nBorder;
+    }
+    int GetFontSize() const {
+        return m_font.m_nSize;
+    }
+    Xe_WString GetFontName() const {
+        return m_font.m_strFace;
+    }
+    int GetTabStop() const {
+        return m_bTabStop;
+    }
+    int GetNotRequestEdit() const {
+        return m_bNotRequestEdit;
+    }
+    int GetUseDefaultBind() const {
+        return m_bUseDefaultBind;
+    }
+    int GetDragMode() const {
+        return m_bDragMode;
+    }
+    int GetDropMode() const {
+        return m_bDropMode;
+    }
+    int GetAltKey() const {
+        return m_nAltKey;
+    }
+    int IsInit() const {
+        return m_bInit;
+    }
+    int IsDefault() const {
+        return m_bDefault;
+    }
+    int IsEscape() const {
+        return m_bEscape;
+    }
+    int IsDesignTime() const {
+        return m_bDesignTime;
+    }
+    int IsComponent() const {
+        return m_bComponent;
+    }
+    XE_COMSTYLE GetComponentStyle() const {
+        return m_nComponentStyle;
+    }
+    Xe_StyleTemplate* GetStyleInfo() const {
+        return m_pStyleTemplate;
+    }
+    int GetSettedBKColor() const {
+        return m_bColorSet[1];
+    }
+    int GetSettedDisableBKColor() const {
+        return m_bColorSet[6];
+    }
+    void SetInit(int init) {
+        m_bInit = init;
+    }
+    void SetUseDefaultBind(int use) {
+        m_bUseDefaultBind = use;
+    }
     void SetBindEditable(int editable) {
         m_bBindEditable = editable;
         m_bUseDefaultBind = 1;
     }
-    void SetAltKey(int key) { m_nAltKey = key; }
+    void SetAltKey(int key) {
+        m_nAltKey = key;
+    }
     void SetDragging(int dragging) {
         if (m_bDragging != dragging) m_bDragging = dragging;
     }
-    void SetComponentStyle(XE_COMSTYLE kind) { m_nComponentStyle = kind; }
-    void SetArgList(const Xe_NamedStrList& attributes) { m_argList = attributes; }
+    void SetComponentStyle(XE_COMSTYLE kind) {
+        m_nComponentStyle = kind;
+    }
+    void SetArgList(const Xe_NamedStrList& attributes) {
+        m_argList = attributes;
+    }
     // 0 in design mode with a design bitmap, else -1.
-    int HasDesignBitmap() const { return m_bDesignTime && m_hDesignBitmap ? 0 : -1; }
+    int HasDesignBitmap() const {
+        return m_bDesignTime && m_hDesignBitmap ? 0 : -1;
+    }
 
 protected:
+    // Builds a result of the code with its message texts and, in the container's
+    // system-log mode, hands it to the container; gives the code.
+    LONG Report(int code);
+    LONG Report(int code, const Xe_WString& first);
+    LONG Report(int code, const Xe_WString& first, const Xe_WString& second);
+    LONG Report(int code, const Xe_WString& first, const Xe_WString& second,
+                const Xe_WString& third);
+    // The colour setter and getter of a colour kind (0 to 16).
+    LONG SetColorText(int kind, const Xe_Variant& value);
+    LONG GetColorText(int kind, Xe_Variant& result);
+
     Xe_Container* m_pContainer; // not owned
     Xe_WString m_strText;
     Xe_WString m_strToolTip;

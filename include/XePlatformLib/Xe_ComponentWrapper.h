@@ -12,6 +12,9 @@
 #include "Xe_WString.h"
 
 class Xe_DOMElement;
+class Xe_ExprObject;
+class Xe_FontInfo;
+class Xe_Object;
 class Xe_NamedStrList;
 class Xe_VariantList;
 
@@ -24,16 +27,74 @@ public:
     virtual ~Xe_ComponentWrapper();
     virtual LONG FreeComponent();
 
+    // Has the platform manager's module for the module name make the component of
+    // the type name, then links it to the container with the tag: the component's
+    // InitObject result, 0x83b01014 when the module record is gone, 0x83b03009
+    // when no module makes one.
     LONG CreateObject(Xe_Container* container, const Xe_WString& tag, const Xe_WString& id,
                       const Xe_WString& typeName, const Xe_WString& moduleName);
+    // Applies UsePersistData and the persisted data, then the component's first
+    // creation phase; -1 without a component.
     LONG CreateComponent(const Xe_WString& id, const Xe_NamedStrList* attributes,
                          const Xe_DOMElement* element, const Xe_WString* persistData, int sequence,
                          int flag);
+    // Holds a component made elsewhere (owns 0), freeing a held one first.
     void SetComponent(Xe_Component* component);
+    // Destroys the component and deletes it through its own destructor; -1 without one.
     LONG DestroyComponent();
     // Copies the other's fields but keeps this wrapper's owns value; 1.
     int Set(const Xe_ComponentWrapper& other);
-    LONG SetProperty(const Xe_WString& name, const Xe_VariantList* args, Xe_Variant value);
+
+    // ---- forwarders; each answers as noted when no component is held
+    LONG OnDraw(HDC dc, int x, int y);                 // -1
+    int GetComponentStyle();                           // -1
+    int IsDefault();                                   // 0
+    int IsEscape();                                    // 0
+    HWND GetHandle();                                  // null
+    RECT GetRect();                                    // four zeros
+    int GetTabIndex();                                 // -1
+    void SetTabIndex(int index);                       // nothing
+    void SetFont(Xe_FontInfo& font);                   // nothing
+    LONG FireEvent(int eventId);                       // 0
+    Xe_ExprObject* GetContext(const Xe_WString& name); // null
+    Xe_Object* GetContext();                           // null
+    LONG GetProperty(const Xe_WString& name, const Xe_VariantList* args,
+                     Xe_Variant& result);                                                   // -1
+    LONG SetProperty(const Xe_WString& name, const Xe_VariantList* args, Xe_Variant value); // -1
+    LONG CallMethod(const Xe_WString& name, const Xe_VariantList* args,
+                    Xe_Variant& result);                         // -1
+    void Reload();                                               // nothing
+    int MoveWindow(int x, int y, int width, int height);         // 1; 0
+    LONG ReqCache(Xe_NamedStrList& attributes);                  // -1
+    LONG GetWorkArea(SIZE& size);                                // 0; -1
+    LONG SaveXML(Xe_DOMElement& parent, const Xe_WString& name); // -1
+    // Design pictures only outside real mode; -1 in real mode too.
+    LONG SetPIDBitmap(HBITMAP bitmap);
+    LONG HasDesignBitmap();
+    LONG SetComponentStyle(const Xe_WString& templateName);                        // -1
+    Xe_WString GetEventFunction(const Xe_WString& eventName);                      // empty
+    int SetEventFunction(const Xe_WString& eventName, const Xe_WString& function); // 0
+    // The wrapper's id follows the component's new id. -1 without a component.
+    LONG ResetProperty(const Xe_DOMElement* element);
+    LONG GetContents(Xe_WString& text);                                            // -1
+    LONG SetContents(Xe_WString text);                                             // -1
+    LONG SetPersistData(const Xe_WString* data);                                   // -1
+    Xe_WString GetPersistData();                                                   // empty
+    LONG EditPersistData(HWND parent);                                             // -1
+    LONG OnStartEventForComponent(const Xe_VariantList* args, Xe_Variant* result); // 0
+    LONG CallReservedMethod(const Xe_WString& name, void* first, void* second);    // 0x83b03044
+    LONG OnLoadCompleted(const Xe_WString& datasetId, int code, const Xe_WString& message,
+                         int reason); // -1 for these nine
+    LONG OnFail(const Xe_WString& datasetId, int code, const Xe_WString& message);
+    LONG CanColumnChange(const Xe_WString& datasetId, const Xe_WString& columnId,
+                         const Xe_Variant& oldValue, const Xe_Variant& newValue, int row);
+    LONG OnColumnChanged(const Xe_WString& datasetId, const Xe_WString& columnId,
+                         const Xe_Variant& oldValue, const Xe_Variant& newValue, int row);
+    LONG CanRowPosChange(const Xe_WString& datasetId, int oldRow, int newRow);
+    LONG OnRowPosChanged(const Xe_WString& datasetId, int oldRow, int newRow);
+    LONG OnRowInserted(const Xe_WString& datasetId, int row, int count);
+    LONG OnRowDeleting(const Xe_WString& datasetId, int row, int count);
+    LONG OnRowDeleted(const Xe_WString& datasetId, int row, int count);
 
     Xe_Component* GetComponent() const { return m_pComponent; }
     int IsInited() const { return m_pComponent ? 1 : 0; }
@@ -58,4 +119,27 @@ public:
     Xe_ComponentWrapper* GetSafeItem(int index) const { return GetItem(index); }
     // The entry, or one shared empty wrapper that never holds a component.
     Xe_ComponentWrapper& operator[](int index) const;
+
+    // Index of the first wrapper whose id equals the id (without regard to case);
+    // -1 when none.
+    int FindComponent(const Xe_WString& id) const;
+    // Index of the first wrapper whose component window is the window, or (for a
+    // windowed component, style 0) an ancestor of it; 0x83b01010 when none.
+    int FindComponent(HWND hwnd) const;
+    // Index of the first wrapper holding the object; 0x83b01010 when none.
+    int FindComponent(const Xe_Object* object) const;
+    // The n-th wrapper (from 0) whose component's tag id equals the tag (without
+    // regard to case); null when there are fewer.
+    Xe_ComponentWrapper* GetSafeItem(const Xe_WString& tag, int n) const;
+    using Xe_PtrList::Count;
+    // How many wrappers match the tag that way.
+    int Count(const Xe_WString& tag) const;
+    // Every wrapper's OnStartEventForComponent in list order; 0.
+    LONG OnStartEventForComponent(const Xe_VariantList* args, Xe_Variant* result);
+
+    // Sorting by tab index; order 1 ascending, any other value descending. A
+    // missing entry sorts below every present one. Not stable.
+    int CompareTabIndex(int i, int j, int order) const;
+    int QSort(int first, int last, int order);
+    int Sort(int order);
 };

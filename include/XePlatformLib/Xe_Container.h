@@ -342,6 +342,10 @@ public:
     Xe_Container* GetConstWindowContext() { return GetWindowContext(); }
     void EnableActivateEvent(int enable);
     int GetLoadState() const { return m_nLoadState; }
+    // All component wrappers in creation order; those in tab navigation; datasets.
+    Xe_ComponentWrapperList& GetComponentList() { return m_components; }
+    Xe_ComponentWrapperList& GetTabOrderList() { return m_tabOrder; }
+    Xe_DatasetCompList& GetDatasetList() { return m_datasets; }
     // A document this container waited for failed: the error flag is set and the load
     // state goes back to 1 unless the container has started.
     void MarkDownloadFailed() {

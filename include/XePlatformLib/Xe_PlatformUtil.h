@@ -14,6 +14,10 @@ XE_PLATFORM_API int GetColorValue(const WCHAR* text, int resolve, Xe_PlatformGlo
 XE_PLATFORM_API BYTE XeGetlfCharSet();
 }
 
+// The text form of a colour value: a name of the colour-name table, else "#" and
+// the red, green and blue bytes in lower-case hex.
+XE_PLATFORM_API Xe_WString GetRGBColorValue(DWORD value);
+
 // Joins a base location and a name; the location comes without its scheme and
 // "://", the scheme separately. 0.
 XE_PLATFORM_API int Xe_AppendPath(Xe_WString& scheme, Xe_WString& location, const Xe_WString& base,

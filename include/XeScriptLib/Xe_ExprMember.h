@@ -9,6 +9,7 @@
 // allocate nothing and take no lock.
 #pragma once
 
+#include <atomic>
 #include <mutex>
 
 #include "Xe_ExprObject.h"
@@ -88,14 +89,20 @@ XE_SCRIPT_API Xe_ExprIntFuncPtr GetIntFunc(const _EXPR_INTFUNC_INFO* table, int 
                                            const WCHAR* name);
 
 // The first-use sort of one table: when several threads ask at once, one sorts
-// and the others wait until it is done. One static guard per table.
+// and the others wait until it is done. One static guard per table. Once sorted,
+// a lookup costs one acquiring load (call_once itself goes through the thread's
+// storage on every call).
 class Xe_ExprMapOnce {
 public:
     template <class Row> Row* Sorted(Row* table, int count, int (*sort)(Row*, int)) {
-        std::call_once(m_flag, [&] { sort(table, count); });
+        if (!m_done.load(std::memory_order_acquire)) {
+            std::call_once(m_flag, [&] { sort(table, count); });
+            m_done.store(true, std::memory_order_release);
+        }
         return table;
     }
 
 private:
+    std::atomic<bool> m_done{false};
     std::once_flag m_flag;
 };

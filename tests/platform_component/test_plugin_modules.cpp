@@ -12,6 +12,7 @@
 #include "Xe_Form.h"
 #include "Xe_Module.h"
 #include "Xe_PlatformGlobal.h"
+#include "component_fixtures.h"
 #include "test_plugins.h"
 
 namespace {

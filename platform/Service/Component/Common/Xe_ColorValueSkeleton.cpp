@@ -10,3 +10,9 @@ int GetColorValue(const WCHAR*, int, Xe_PlatformGlobal*) {
 BYTE XeGetlfCharSet() {
     return 1;
 }
+
+Xe_WString GetRGBColorValue(DWORD value) {
+    Xe_WString text;
+    text.Format(u"#%02x%02x%02x", value & 0xff, (value >> 8) & 0xff, (value >> 16) & 0xff);
+    return text;
+}

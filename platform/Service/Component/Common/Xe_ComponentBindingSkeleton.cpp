@@ -23,3 +23,24 @@ LONG Xe_Component::OnColumnChanged(const Xe_WString&, const Xe_WString&, const X
 LONG Xe_Component::OnRowPosChanged(const Xe_WString&, int, int) {
     return 0;
 }
+
+// Until binding is built, the bound dataset and column are only stored.
+LONG Xe_Component::get_BindDataset(const Xe_VariantList*, Xe_Variant& result) {
+    result = m_strDatasetID;
+    return 0;
+}
+
+LONG Xe_Component::set_BindDataset(const Xe_VariantList*, const Xe_Variant& value) {
+    m_strDatasetID = value.ToString();
+    return 0;
+}
+
+LONG Xe_Component::get_Column(const Xe_VariantList*, Xe_Variant& result) {
+    result = m_strColumn;
+    return 0;
+}
+
+LONG Xe_Component::set_Column(const Xe_VariantList*, const Xe_Variant& value) {
+    m_strColumn = value.ToString();
+    return 0;
+}

@@ -47,14 +47,6 @@ LONG Xe_Component::FireDefaultMouseLeaveEvent(UINT, WPARAM, LPARAM) {
     return 0;
 }
 
-Xe_WString Xe_Component::GetEventFunction(const Xe_WString&) {
-    return Xe_WString();
-}
-
-int Xe_Component::SetEventFunction(const Xe_WString&, const Xe_WString&) {
-    return 0;
-}
-
 int Xe_Component::IsHandledEvent(int) {
     return 0;
 }

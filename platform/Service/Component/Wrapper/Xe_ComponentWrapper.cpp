@@ -1,0 +1,406 @@
+// The component wrapper: making a component through the module that serves its
+// type, creating, forwarding and freeing it; and the container's list of wrappers
+// with its lookups and the tab-order sort.
+#include <xeport/user.h>
+
+#include "Xe_Component.h"
+#include "Xe_ComponentWrapper.h"
+#include "Xe_Container.h"
+#include "Xe_MessageList.h"
+#include "Xe_PlatformGlobalMng.h"
+
+namespace {
+
+enum : int {
+    XE_COMP_ERR_NO_LIBRARY = (int)0x83b01014,
+    XE_COMP_ERR_NO_OBJECT = (int)0x83b03009,
+    XE_COMP_ERR_NOT_FOUND = (int)0x83b01010,
+    XE_COMP_ERR_EMPTY_OBJECT = (int)0x83b03044,
+};
+
+LONG Report(Xe_Container* container, int code, const Xe_WString& argument) {
+    if (container && container->IsSystemLogMode()) {
+        Xe_Result result;
+        result.AddMsg(code, "Service\\Component\\Wrapper\\Xe_ComponentWrap", __LINE__,
+                      argument.IsEmpty() ? u"" : (const WCHAR*)argument, nullptr);
+        container->OnSystemError(result);
+    }
+    return code;
+}
+
+} // namespace
+
+// ---- creation and release
+
+LONG Xe_ComponentWrapper::CreateObject(Xe_Container* container, const Xe_WString& tag,
+                                       const Xe_WString& id, const Xe_WString& typeName,
+                                       const Xe_WString& moduleName) {
+    if (m_pComponent) FreeComponent();
+    m_strID = id;
+    m_strTypeName = typeName;
+    m_strModuleName = moduleName;
+    m_pContainer = container;
+
+    Xe_PlatformGlobalMng* manager = GetPlatformGlobalMng();
+    Xe_Component* component = nullptr;
+    LONG index = manager ? manager->FindLibItem(moduleName) : -1;
+    if (index == -1) {
+        if (manager) component = manager->CreateFrameObject(typeName, moduleName);
+    } else {
+        Xe_LibItem* item = manager->GetLibItem(index);
+        if (!item) return Report(m_pContainer, XE_COMP_ERR_NO_LIBRARY, moduleName);
+        component =
+            static_cast<Xe_Component*>(item->m_module.CreateFrameObject(typeName, moduleName));
+        // Single-component modules answer under the one kind they all know.
+        if (!component)
+            component = static_cast<Xe_Component*>(
+                item->m_module.CreateFrameObject(u"PLATFORMCOMPONENT", typeName));
+    }
+    if (!component) return Report(m_pContainer, XE_COMP_ERR_NO_OBJECT, typeName);
+    m_pComponent = component;
+    m_bOwns = 1;
+    return m_pComponent->InitObject(container, tag);
+}
+
+LONG Xe_ComponentWrapper::CreateComponent(const Xe_WString& id, const Xe_NamedStrList* attributes,
+                                          const Xe_DOMElement* element,
+                                          const Xe_WString* persistData, int sequence, int flag) {
+    if (!m_pComponent) return -1;
+    if (attributes) {
+        if (const Xe_NamedStr* use = attributes->GetItem(u"UsePersistData"))
+            m_pComponent->SetProperty(u"UsePersistData", nullptr, Xe_Variant(use->Str()));
+    }
+    if (persistData) m_pComponent->SetPersistData(persistData);
+    return m_pComponent->CreateComponent(id, attributes, element, sequence, flag);
+}
+
+void Xe_ComponentWrapper::SetComponent(Xe_Component* component) {
+    if (m_pComponent) FreeComponent();
+    m_pComponent = component;
+    m_bOwns = 0;
+}
+
+LONG Xe_ComponentWrapper::FreeComponent() {
+    if (m_bOwns && m_pComponent) {
+        m_pComponent->FreeObject();
+        m_pComponent = nullptr;
+    }
+    m_pContainer = nullptr;
+    return 0;
+}
+
+LONG Xe_ComponentWrapper::DestroyComponent() {
+    if (!m_pComponent) return -1;
+    LONG result = m_pComponent->DestroyComponent();
+    // Deleted through its own virtual destructor, so the module that made it frees it.
+    delete m_pComponent;
+    m_pComponent = nullptr;
+    return result;
+}
+
+int Xe_ComponentWrapper::Set(const Xe_ComponentWrapper& other) {
+    m_strModuleName = other.m_strModuleName;
+    m_strID = other.m_strID;
+    m_strTypeName = other.m_strTypeName;
+    m_pContainer = other.m_pContainer;
+    m_pComponent = other.m_pComponent;
+    return 1;
+}
+
+// ---- forwarders
+
+LONG Xe_ComponentWrapper::OnDraw(HDC dc, int x, int y) {
+    return m_pComponent ? m_pComponent->OnDraw(dc, x, y) : -1;
+}
+
+int Xe_ComponentWrapper::GetComponentStyle() {
+    return m_pComponent ? (int)m_pComponent->GetComponentStyle() : -1;
+}
+
+int Xe_ComponentWrapper::IsDefault() {
+    return m_pComponent ? m_pComponent->IsDefault() : 0;
+}
+
+int Xe_ComponentWrapper::IsEscape() {
+    return m_pComponent ? m_pComponent->IsEscape() : 0;
+}
+
+HWND Xe_ComponentWrapper::GetHandle() {
+    return m_pComponent ? m_pComponent->GetHandle() : nullptr;
+}
+
+RECT Xe_ComponentWrapper::GetRect() {
+    return m_pComponent ? m_pComponent->GetAbsoluteRect() : RECT{0, 0, 0, 0};
+}
+
+int Xe_ComponentWrapper::GetTabIndex() {
+    return m_pComponent ? m_pComponent->GetTabIndex() : -1;
+}
+
+void Xe_ComponentWrapper::SetTabIndex(int index) {
+    if (m_pComponent) m_pComponent->SetTabIndex(index);
+}
+
+void Xe_ComponentWrapper::SetFont(Xe_FontInfo& font) {
+    if (m_pComponent) m_pComponent->Xe_Component::SetFont(font);
+}
+
+LONG Xe_ComponentWrapper::FireEvent(int eventId) {
+    return m_pComponent ? m_pComponent->Xe_Component::FireEvent(eventId, nullptr, nullptr) : 0;
+}
+
+Xe_ExprObject* Xe_ComponentWrapper::GetContext(const Xe_WString& name) {
+    return m_pComponent ? m_pComponent->GetChildContext(name) : nullptr;
+}
+
+Xe_Object* Xe_ComponentWrapper::GetContext() {
+    return m_pComponent ? m_pComponent->GetSelfContainer() : nullptr;
+}
+
+LONG Xe_ComponentWrapper::GetProperty(const Xe_WString& name, const Xe_VariantList* args,
+                                      Xe_Variant& result) {
+    return m_pComponent ? m_pComponent->GetProperty(name, args, result) : -1;
+}
+
+LONG Xe_ComponentWrapper::SetProperty(const Xe_WString& name, const Xe_VariantList* args,
+                                      Xe_Variant value) {
+    return m_pComponent ? m_pComponent->SetProperty(name, args, value) : -1;
+}
+
+LONG Xe_ComponentWrapper::CallMethod(const Xe_WString& name, const Xe_VariantList* args,
+                                     Xe_Variant& result) {
+    return m_pComponent ? m_pComponent->CallMethod(name, args, result) : -1;
+}
+
+void Xe_ComponentWrapper::Reload() {
+    if (m_pComponent) m_pComponent->Reload();
+}
+
+int Xe_ComponentWrapper::MoveWindow(int x, int y, int width, int height) {
+    if (!m_pComponent) return 0;
+    m_pComponent->Xe_Component::MoveWindow(x, y, width, height);
+    return 1;
+}
+
+LONG Xe_ComponentWrapper::ReqCache(Xe_NamedStrList& attributes) {
+    return m_pComponent ? m_pComponent->Xe_Component::ReqCache(attributes) : -1;
+}
+
+LONG Xe_ComponentWrapper::GetWorkArea(SIZE& size) {
+    if (!m_pComponent) return -1;
+    m_pComponent->GetWorkArea(size);
+    return 0;
+}
+
+LONG Xe_ComponentWrapper::SaveXML(Xe_DOMElement& parent, const Xe_WString& name) {
+    return m_pComponent ? m_pComponent->SaveXML(parent, name) : -1;
+}
+
+LONG Xe_ComponentWrapper::SetPIDBitmap(HBITMAP bitmap) {
+    if (!m_pComponent || IsRealMode() == 1) return -1;
+    m_pComponent->SetPIDBitmap(bitmap);
+    return 0;
+}
+
+LONG Xe_ComponentWrapper::HasDesignBitmap() {
+    if (!m_pComponent || IsRealMode() == 1) return -1;
+    return m_pComponent->HasDesignBitmap();
+}
+
+LONG Xe_ComponentWrapper::SetComponentStyle(const Xe_WString& templateName) {
+    return m_pComponent ? m_pComponent->SetComponentStyle(templateName) : -1;
+}
+
+Xe_WString Xe_ComponentWrapper::GetEventFunction(const Xe_WString& eventName) {
+    return m_pComponent ? m_pComponent->GetEventFunction(eventName) : Xe_WString();
+}
+
+int Xe_ComponentWrapper::SetEventFunction(const Xe_WString& eventName, const Xe_WString& function) {
+    return m_pComponent ? m_pComponent->SetEventFunction(eventName, function) : 0;
+}
+
+LONG Xe_ComponentWrapper::ResetProperty(const Xe_DOMElement* element) {
+    if (!m_pComponent) return -1;
+    LONG result = m_pComponent->Xe_Component::ResetProperty(element);
+    m_strID = m_pComponent->GetID();
+    return result;
+}
+
+LONG Xe_ComponentWrapper::GetContents(Xe_WString& text) {
+    return m_pComponent ? m_pComponent->GetContents(text) : -1;
+}
+
+LONG Xe_ComponentWrapper::SetContents(Xe_WString text) {
+    return m_pComponent ? m_pComponent->SetContents(text) : -1;
+}
+
+LONG Xe_ComponentWrapper::SetPersistData(const Xe_WString* data) {
+    return m_pComponent ? m_pComponent->SetPersistData(data) : -1;
+}
+
+Xe_WString Xe_ComponentWrapper::GetPersistData() {
+    return m_pComponent ? m_pComponent->GetPersistData() : Xe_WString();
+}
+
+LONG Xe_ComponentWrapper::EditPersistData(HWND parent) {
+    return m_pComponent ? m_pComponent->EditPersistData(parent) : -1;
+}
+
+LONG Xe_ComponentWrapper::OnStartEventForComponent(const Xe_VariantList* args, Xe_Variant* result) {
+    return m_pComponent ? m_pComponent->OnStartEventForComponent(args, result) : 0;
+}
+
+LONG Xe_ComponentWrapper::CallReservedMethod(const Xe_WString& name, void* first, void* second) {
+    return m_pComponent ? m_pComponent->ReservedMethod(name, first, second)
+                        : XE_COMP_ERR_EMPTY_OBJECT;
+}
+
+LONG Xe_ComponentWrapper::OnLoadCompleted(const Xe_WString& datasetId, int code,
+                                          const Xe_WString& message, int reason) {
+    return m_pComponent ? m_pComponent->OnLoadCompleted(datasetId, code, message, reason) : -1;
+}
+
+LONG Xe_ComponentWrapper::OnFail(const Xe_WString& datasetId, int code, const Xe_WString& message) {
+    return m_pComponent ? m_pComponent->OnFail(datasetId, code, message) : -1;
+}
+
+LONG Xe_ComponentWrapper::CanColumnChange(const Xe_WString& datasetId, const Xe_WString& columnId,
+                                          const Xe_Variant& oldValue, const Xe_Variant& newValue,
+                                          int row) {
+    return m_pComponent
+               ? m_pComponent->CanColumnChange(datasetId, columnId, oldValue, newValue, row)
+               : -1;
+}
+
+LONG Xe_ComponentWrapper::OnColumnChanged(const Xe_WString& datasetId, const Xe_WString& columnId,
+                                          const Xe_Variant& oldValue, const Xe_Variant& newValue,
+                                          int row) {
+    return m_pComponent
+               ? m_pComponent->OnColumnChanged(datasetId, columnId, oldValue, newValue, row)
+               : -1;
+}
+
+LONG Xe_ComponentWrapper::CanRowPosChange(const Xe_WString& datasetId, int oldRow, int newRow) {
+    return m_pComponent ? m_pComponent->CanRowPosChange(datasetId, oldRow, newRow) : -1;
+}
+
+LONG Xe_ComponentWrapper::OnRowPosChanged(const Xe_WString& datasetId, int oldRow, int newRow) {
+    return m_pComponent ? m_pComponent->OnRowPosChanged(datasetId, oldRow, newRow) : -1;
+}
+
+LONG Xe_ComponentWrapper::OnRowInserted(const Xe_WString& datasetId, int row, int count) {
+    return m_pComponent ? m_pComponent->OnRowInserted(datasetId, row, count) : -1;
+}
+
+LONG Xe_ComponentWrapper::OnRowDeleting(const Xe_WString& datasetId, int row, int count) {
+    return m_pComponent ? m_pComponent->OnRowDeleting(datasetId, row, count) : -1;
+}
+
+LONG Xe_ComponentWrapper::OnRowDeleted(const Xe_WString& datasetId, int row, int count) {
+    return m_pComponent ? m_pComponent->OnRowDeleted(datasetId, row, count) : -1;
+}
+
+// ---- the list
+
+Xe_ComponentWrapper& Xe_ComponentWrapperList::operator[](int index) const {
+    if (Xe_ComponentWrapper* wrapper = GetItem(index)) return *wrapper;
+    static Xe_ComponentWrapper empty;
+    return empty;
+}
+
+int Xe_ComponentWrapperList::FindComponent(const Xe_WString& id) const {
+    for (int i = 0; i < Count(); ++i) {
+        Xe_ComponentWrapper* wrapper = GetItem(i);
+        if (wrapper && wrapper->m_strID.CompareNoCase(id) == 0) return i;
+    }
+    return -1;
+}
+
+int Xe_ComponentWrapperList::FindComponent(HWND hwnd) const {
+    for (int i = 0; i < Count(); ++i) {
+        Xe_ComponentWrapper* wrapper = GetItem(i);
+        Xe_Component* component = wrapper ? wrapper->m_pComponent : nullptr;
+        if (!component) continue;
+        HWND own = component->GetHandle();
+        if (!own) continue;
+        if (own == hwnd) return i;
+        if (component->GetComponentStyle() == XE_COMSTYLE_WINDOW && IsChild(own, hwnd)) return i;
+    }
+    return XE_COMP_ERR_NOT_FOUND;
+}
+
+int Xe_ComponentWrapperList::FindComponent(const Xe_Object* object) const {
+    for (int i = 0; i < Count(); ++i) {
+        Xe_ComponentWrapper* wrapper = GetItem(i);
+        if (wrapper && wrapper->m_pComponent &&
+            static_cast<const Xe_Object*>(wrapper->m_pComponent) == object)
+            return i;
+    }
+    return XE_COMP_ERR_NOT_FOUND;
+}
+
+Xe_ComponentWrapper* Xe_ComponentWrapperList::GetSafeItem(const Xe_WString& tag, int n) const {
+    for (int i = 0; i < Count(); ++i) {
+        Xe_ComponentWrapper* wrapper = GetItem(i);
+        if (wrapper && wrapper->m_pComponent &&
+            wrapper->m_pComponent->GetTagID().CompareNoCase(tag) == 0 && n-- == 0)
+            return wrapper;
+    }
+    return nullptr;
+}
+
+int Xe_ComponentWrapperList::Count(const Xe_WString& tag) const {
+    int count = 0;
+    for (int i = 0; i < Count(); ++i) {
+        Xe_ComponentWrapper* wrapper = GetItem(i);
+        if (wrapper && wrapper->m_pComponent &&
+            wrapper->m_pComponent->GetTagID().CompareNoCase(tag) == 0)
+            ++count;
+    }
+    return count;
+}
+
+LONG Xe_ComponentWrapperList::OnStartEventForComponent(const Xe_VariantList* args,
+                                                       Xe_Variant* result) {
+    for (int i = 0; i < Count(); ++i)
+        if (Xe_ComponentWrapper* wrapper = GetItem(i))
+            wrapper->OnStartEventForComponent(args, result);
+    return 0;
+}
+
+int Xe_ComponentWrapperList::CompareTabIndex(int i, int j, int order) const {
+    int sign = order == 1 ? 1 : -1;
+    Xe_ComponentWrapper* a = GetItem(i);
+    Xe_ComponentWrapper* b = GetItem(j);
+    if (!a && !b) return 0;
+    if (!a) return -sign;
+    if (!b) return sign;
+    return (a->GetTabIndex() - b->GetTabIndex()) * sign;
+}
+
+int Xe_ComponentWrapperList::QSort(int first, int last, int order) {
+    // Iterative over the right-hand ranges so a long list costs no deep recursion;
+    // the exchanges are exactly those of the recursive form.
+    while (first < last) {
+        int i = first;
+        int j = last;
+        for (;;) {
+            while (CompareTabIndex(first, i, order) >= 0) {
+                if (++i == last) break;
+            }
+            while (CompareTabIndex(first, j, order) <= 0) {
+                if (--j == first) break;
+            }
+            if (i >= j) break;
+            Exchange(i, j);
+        }
+        Exchange(first, j);
+        QSort(first, i - 1, order);
+        first = i;
+    }
+    return 0;
+}
+
+int Xe_ComponentWrapperList::Sort(int order) {
+    return QSort(0, Count() - 1, order);
+}
