@@ -14,6 +14,7 @@
 #include "Xe_NamedStr.h"
 #include "Xe_StrFunc.h"
 #include "Xe_XmlDOM.h"
+#include "Xe_XmlOut.h"
 
 namespace {
 
@@ -150,15 +151,8 @@ void AddAttr(Xe_DOMElement& e, const WCHAR* name, const Xe_WString& value) {
     e.AddAttrStr(Xe_WString(name), value, 1);
 }
 
-void ValueElement(Xe_DOMElement& parent, const Xe_WString& tag, const Xe_Variant& v, int columnType,
-                  bool forLang, int lcid) {
-    Xe_DOMElement e;
-    e.SetTag(tag);
-    if (v.vt == XE_VAR_NULL) {
-        e.SetKind(XE_DOM_EMPTY);
-        parent.AddChildElement(e);
-        return;
-    }
+// The text a cell is written with.
+Xe_WString CellText(const Xe_Variant& v, int columnType, bool forLang, int lcid) {
     Xe_WString text;
     if (columnType == XE_COL_BLOB && v.vt == XE_VAR_BLOB) {
         const Xe_AString b64 = v.GetConstBinary()->EncodeBase64();
@@ -168,6 +162,19 @@ void ValueElement(Xe_DOMElement& parent, const Xe_WString& tag, const Xe_Variant
     } else {
         text = v.ToString();
     }
+    return text;
+}
+
+void ValueElement(Xe_DOMElement& parent, const Xe_WString& tag, const Xe_Variant& v, int columnType,
+                  bool forLang, int lcid) {
+    Xe_DOMElement e;
+    e.SetTag(tag);
+    if (v.vt == XE_VAR_NULL) {
+        e.SetKind(XE_DOM_EMPTY);
+        parent.AddChildElement(e);
+        return;
+    }
+    const Xe_WString text = CellText(v, columnType, forLang, lcid);
     if (text.IsEmpty()) {
         e.SetKind(XE_DOM_ELEMENT); // without content: an empty text
     } else {
@@ -188,6 +195,97 @@ Xe_WString CharsetName(unsigned codePage) {
     const char* name = xe_findcharset(codePage);
     return Xe_WString(name ? name : "");
 }
+
+// A value element written straight out: null as an empty node, an empty text as
+// an element without content.
+void WriteValue(Xe_XmlOut& out, const Xe_WString& tag, const Xe_Variant& v, int columnType, bool forLang,
+                int lcid, int depth) {
+    out.Start(tag, depth);
+    if (v.vt == XE_VAR_NULL) {
+        out.EndStart(true);
+        return;
+    }
+    out.EndStart(false);
+    const Xe_WString text = CellText(v, columnType, forLang, lcid);
+    if (!text.IsEmpty()) out.Text(text);
+    out.End(tag, depth, false);
+}
+
+// The columns in the order they were added.
+std::vector<const Xe_ColInfo*> ColumnsInOrder(const Xe_ColList& list) {
+    std::vector<const Xe_ColInfo*> cols;
+    for (int i = 0; i < list.Count(); ++i) cols.push_back(list.GetItem(i));
+    std::stable_sort(cols.begin(), cols.end(),
+                     [](const Xe_ColInfo* a, const Xe_ColInfo* b) { return a->m_nOrgIdx < b->m_nOrgIdx; });
+    return cols;
+}
+
+// The attributes of a constant column's "column" element, given to attr in order;
+// gives the element's text.
+template <class F> Xe_WString ConstAttributes(const Xe_Variable& v, F&& attr) {
+    attr(u"id", v.m_strId);
+    attr(u"type", Xe_WString(v.m_varValue.GetTypeString()));
+    Xe_WString text;
+    if (v.m_varValue.vt == XE_VAR_BLOB) {
+        attr(u"encrypt", Xe_WString(u"base64"));
+        text = Xe_WString((const char*)v.m_varValue.GetConstBinary()->EncodeBase64());
+    } else if (v.m_varValue.vt != XE_VAR_NULL) {
+        text = v.m_varValue.ToString();
+    }
+    return text;
+}
+
+// The attributes of a "colinfo" element, given to attr in order.
+template <class F> void ColInfoAttributes(const Xe_ColInfo& c, bool group, F&& attr) {
+    attr(u"id", c.m_strId);
+    Xe_WString size;
+    size += (int)c.m_nSize;
+    attr(u"size", size);
+    attr(u"type", Xe_WString(Xe_ColList::GetTypeStr(c.m_nType)));
+    if (!c.m_strMapValue.IsEmpty()) attr(u"MapValue", c.m_strMapValue);
+    if (c.m_nType == XE_COL_BLOB) attr(u"encrypt", Xe_WString(u"base64"));
+    const int kind = group ? c.m_nGroupSumm : c.GetSummKind();
+    if (kind == XE_SUMM_TEXT) {
+        Xe_WString s(u"text:");
+        s += c.m_strSumText;
+        attr(u"summ", s);
+    } else if (const WCHAR* name = SummAttr(kind)) {
+        attr(u"summ", Xe_WString(name));
+    }
+    if (group) attr(u"bindcol", c.m_strBindColId);
+}
+
+// An element's attributes, written in the order the tree keeps them: sorted by
+// name without regard to case.
+class SortedAttrs {
+public:
+    void Add(const WCHAR* name, const Xe_WString& value) {
+        if (m_count == kMax) return;
+        int i = m_count++;
+        for (; i > 0 && xe_stricmp2W(m_names[i - 1], name) > 0; --i) {
+            m_names[i] = m_names[i - 1];
+            m_values[i] = m_values[i - 1];
+        }
+        m_names[i] = name;
+        m_values[i] = value;
+    }
+    void Write(Xe_XmlOut& out) const {
+        for (int i = 0; i < m_count; ++i) out.Attr(m_names[i], m_values[i]);
+    }
+
+private:
+    static constexpr int kMax = 8; // more than any element of the stream has
+    const WCHAR* m_names[kMax] = {};
+    Xe_WString m_values[kMax];
+    int m_count = 0;
+};
+
+const Xe_WString kDatasetTag(u"dataset");
+const Xe_WString kColumnTag(u"column");
+const Xe_WString kColInfoTag(u"colinfo");
+const Xe_WString kRecordTag(u"record");
+const Xe_WString kOrgRecordTag(u"org_record");
+const Xe_WString kRootTag(u"root");
 
 } // namespace
 
@@ -246,44 +344,18 @@ int Xe_Dataset::SaveDataXml2(Xe_DOMElement& target, int withDeclaration, int mod
         if (!v) continue;
         Xe_DOMElement c;
         c.SetTag(u"column");
-        AddAttr(c, u"id", v->m_strId);
-        AddAttr(c, u"type", Xe_WString(v->m_varValue.GetTypeString()));
-        Xe_WString text;
-        if (v->m_varValue.vt == XE_VAR_BLOB) {
-            AddAttr(c, u"encrypt", Xe_WString(u"base64"));
-            text = Xe_WString((const char*)v->m_varValue.GetConstBinary()->EncodeBase64());
-        } else if (v->m_varValue.vt != XE_VAR_NULL) {
-            text = v->m_varValue.ToString();
-        }
+        const Xe_WString text =
+            ConstAttributes(*v, [&](const WCHAR* name, const Xe_WString& value) { AddAttr(c, name, value); });
         c.SetKind(text.IsEmpty() ? XE_DOM_EMPTY : XE_DOM_TEXTELEM);
         c.SetText(text);
         ds.AddChildElement(c);
     }
-    // Columns in the order they were added.
-    std::vector<const Xe_ColInfo*> cols;
-    for (int i = 0; i < m_colList.Count(); ++i) cols.push_back(m_colList.GetItem(i));
-    std::stable_sort(cols.begin(), cols.end(),
-                     [](const Xe_ColInfo* a, const Xe_ColInfo* b) { return a->m_nOrgIdx < b->m_nOrgIdx; });
-    for (const Xe_ColInfo* c : cols) {
+    for (const Xe_ColInfo* c : ColumnsInOrder(m_colList)) {
         Xe_DOMElement e;
         e.SetTag(u"colinfo");
         e.SetKind(XE_DOM_EMPTY);
-        AddAttr(e, u"id", c->m_strId);
-        Xe_WString size;
-        size += (int)c->m_nSize;
-        AddAttr(e, u"size", size);
-        AddAttr(e, u"type", Xe_WString(Xe_ColList::GetTypeStr(c->m_nType)));
-        if (!c->m_strMapValue.IsEmpty()) AddAttr(e, u"MapValue", c->m_strMapValue);
-        if (c->m_nType == XE_COL_BLOB) AddAttr(e, u"encrypt", Xe_WString(u"base64"));
-        const int kind = IsGroup() ? c->m_nGroupSumm : c->GetSummKind();
-        if (kind == XE_SUMM_TEXT) {
-            Xe_WString s(u"text:");
-            s += c->m_strSumText;
-            AddAttr(e, u"summ", s);
-        } else if (const WCHAR* name = SummAttr(kind)) {
-            AddAttr(e, u"summ", Xe_WString(name));
-        }
-        if (IsGroup()) AddAttr(e, u"bindcol", c->m_strBindColId);
+        ColInfoAttributes(*c, IsGroup() != 0,
+                          [&](const WCHAR* name, const Xe_WString& value) { AddAttr(e, name, value); });
         ds.AddChildElement(e);
     }
     // A dataset linked live writes its rows from the nodes, and no deleted rows.
@@ -347,30 +419,124 @@ int Xe_Dataset::SaveDataXml2(Xe_Buffer& out, int pretty, int withDeclaration, in
     return out.GetLength();
 }
 
+int Xe_Dataset::SaveDataXmlTo(Xe_XmlOut& out, int mode, int lcid) const {
+    if (!IsPhysical()) return -1;
+    if (IsLinkedLive()) {
+        // Rows linked live come from the nodes; they keep the tree.
+        Xe_DOMElement holder;
+        SaveDataXml2(holder, 0, mode, lcid);
+        out.List(holder.GetChildList(), 1);
+        return 1;
+    }
+    out.Start(kDatasetTag, 1);
+    if (!m_strId.IsEmpty()) out.Attr(u"id", m_strId);
+    // The start tag is closed by the first child, or as an empty node without any.
+    bool open = false;
+    const auto child = [&]() {
+        if (!open) out.EndStart(false);
+        open = true;
+    };
+    for (int k = 0; k < m_constList.Count(); ++k) {
+        const Xe_Variable* v = m_constList.GetItem(k);
+        if (!v) continue;
+        child();
+        out.Start(kColumnTag, 2);
+        SortedAttrs attrs;
+        const Xe_WString text =
+            ConstAttributes(*v, [&](const WCHAR* name, const Xe_WString& value) { attrs.Add(name, value); });
+        attrs.Write(out);
+        if (text.IsEmpty()) {
+            out.EndStart(true);
+            continue;
+        }
+        out.EndStart(false);
+        out.Text(text);
+        out.End(kColumnTag, 2, false);
+    }
+    const bool group = IsGroup() != 0;
+    for (const Xe_ColInfo* c : ColumnsInOrder(m_colList)) {
+        child();
+        out.Start(kColInfoTag, 2);
+        SortedAttrs attrs;
+        ColInfoAttributes(*c, group, [&](const WCHAR* name, const Xe_WString& value) { attrs.Add(name, value); });
+        attrs.Write(out);
+        out.EndStart(true);
+    }
+    const int columns = m_colList.Count();
+    const auto values = [&](const Xe_Record& r, bool forLang, int depth) {
+        for (int k = 0; k < columns; ++k) {
+            const Xe_ColInfo& c = m_colList[k];
+            WriteValue(out, c.m_strId, *r.GetItemNN(k), c.m_nType, forLang, lcid, depth);
+        }
+    };
+    for (int i = 0; i < m_recList.Count(); ++i) {
+        const Xe_Record& r = *m_recList.GetItemNN(i);
+        const int t = r.GetType();
+        if (mode != 0 && t == XE_ROW_DELETE) continue;
+        if (mode == 2 && t != XE_ROW_INSERT && t != XE_ROW_UPDATE) continue;
+        child();
+        out.Start(kRecordTag, 2);
+        if (mode != 0 && t == XE_ROW_INSERT) out.Attr(u"type", Xe_WString(u"insert"));
+        if (mode != 0 && t == XE_ROW_UPDATE) out.Attr(u"type", Xe_WString(u"update"));
+        out.EndStart(false);
+        values(r, true, 3);
+        const Xe_Record* org = mode != 0 && t == XE_ROW_UPDATE ? m_orgList.GetItem(r.GetOrgIdx()) : nullptr;
+        if (org) {
+            out.Start(kOrgRecordTag, 3);
+            out.EndStart(false);
+            values(*org, false, 4);
+            out.End(kOrgRecordTag, 3, columns > 0);
+        }
+        out.End(kRecordTag, 2, columns > 0 || org);
+    }
+    if (mode == 1 || mode == 2) {
+        Xe_PtrList deleted;
+        CollectDeleted(deleted);
+        for (int i = 0; i < deleted.Count(); ++i) {
+            const Xe_Record& r = *static_cast<const Xe_Record*>(deleted.Items(i));
+            child();
+            out.Start(kRecordTag, 2);
+            out.Attr(u"type", Xe_WString(u"delete"));
+            out.EndStart(false);
+            values(r, false, 3);
+            out.End(kRecordTag, 2, columns > 0);
+        }
+    }
+    if (open)
+        out.End(kDatasetTag, 1, true);
+    else
+        out.EndStart(true);
+    return 1;
+}
+
 int XeXmlStreamSave2(const Xe_VariableList& variables, Xe_DatasetList& datasets, Xe_Buffer& out,
                      unsigned int codePage, const WCHAR* encoding, int mode, int lcid) {
     out.Empty();
     if (codePage == 0) codePage = XeGetLocaleCP();
-    Xe_XmlDOM doc(codePage);
-    Xe_DOMElement decl;
-    MakeDeclaration(decl, encoding ? Xe_WString(encoding) : CharsetName(codePage));
-    doc.Add(decl);
-    Xe_DOMElement root;
-    root.SetTag(u"root");
-    root.SetKind(XE_DOM_ELEMENT);
-    if (variables.Count() > 0) {
-        Xe_DOMElement holder;
-        variables.SaveXml(holder, 0);
-        for (int i = 0; i < holder.GetChildCount(); ++i) root.AddChildElement(*holder.GetChildItem(i));
+    // Written straight out, byte for byte as the document tree of the same content.
+    Xe_XmlOut xml(codePage);
+    Xe_DOMElemList top;
+    {
+        Xe_DOMElement decl;
+        MakeDeclaration(decl, encoding ? Xe_WString(encoding) : CharsetName(codePage));
+        top.Add(decl);
     }
+    xml.List(&top, 0);
+    Xe_DOMElement holder;
+    if (variables.Count() > 0) variables.SaveXml(holder, 0);
+    bool any = holder.GetChildCount() > 0;
+    for (int i = 0; i < datasets.Count() && !any; ++i) any = datasets.GetItem(i) != nullptr;
+    xml.Start(kRootTag, 0);
+    xml.EndStart(!any);
+    if (!any) return xml.Finish(out) ? out.GetLength() : -1;
+    xml.List(holder.GetChildList(), 1);
     for (int i = 0; i < datasets.Count(); ++i) {
         const Xe_Dataset* d = datasets.GetItem(i);
         if (!d) continue;
-        if (d->SaveDataXml2(root, 0, mode, lcid) < 0) return -1;
+        if (d->SaveDataXmlTo(xml, mode, lcid) < 0) return -1;
     }
-    if (root.GetChildCount() == 0) root.SetKind(XE_DOM_EMPTY);
-    doc.Add(root);
-    if (!doc.SaveXML(out, 1, codePage)) return -1;
+    xml.End(kRootTag, 0, true);
+    if (!xml.Finish(out)) return -1;
     return out.GetLength();
 }
 

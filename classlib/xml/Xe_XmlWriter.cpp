@@ -18,6 +18,7 @@
 #include "Xe_CodePage.h"
 #include "Xe_StrFunc.h"
 #include "Xe_XmlDOMPrivate.h"
+#include "Xe_XmlOut.h"
 #include "Xe_XmlScan.h"
 
 namespace {
@@ -118,6 +119,9 @@ private:
 };
 
 class Writer {
+    friend struct ::Xe_XmlOut::Impl;
+    friend class ::Xe_XmlOut;
+
 public:
     Writer(int encode, int pretty, WCHAR separator)
         : m_encode(encode != 0), m_breaks(encode != 0 && pretty != 0), m_separator(separator) {}
@@ -133,6 +137,11 @@ public:
         m_checkAt = limit / 16;
     }
     uint64_t Units() const { return m_count; }
+    // Written piece by piece without a tree: the limit is checked as the text grows.
+    void Direct() {
+        m_direct = true;
+        if (m_bytes) m_checkAt = m_limit;
+    }
     // Counts the characters instead of writing them.
     void MeasureOnly() { m_measure = true; }
     uint64_t Measured() const { return m_count; }
@@ -187,6 +196,7 @@ private:
     // As Xe_WString::EncodeXml, straight into the output.
     void PutEncoded(const Xe_WString& s);
     void PutAttributes(const Xe_DOMElement& e);
+    void PutAttribute(const WCHAR* id, int idLength, const Xe_WString& value);
     void PutDeclarationAttributes(const Xe_DOMElement& e);
     // The node up to its content; gives whether an end tag follows the content.
     bool Open(const Xe_DOMElement& e, int depth);
@@ -195,6 +205,7 @@ private:
     bool m_encode;
     bool m_breaks;
     bool m_measure = false;
+    bool m_direct = false;
     uint64_t m_count = 0;
     WCHAR m_separator;
     std::u16string m_out;
@@ -270,6 +281,10 @@ bool IsDeclaration(const Xe_DOMElement& e) {
 }
 
 void Writer::CheckSize() {
+    if (m_direct) {
+        if (m_count > m_limit) throw TooLong();
+        return;
+    }
     m_checkAt = UINT64_MAX;
     Writer measure(m_encode, m_breaks, m_separator);
     measure.MeasureOnly();
@@ -361,20 +376,23 @@ void Writer::PutAttributes(const Xe_DOMElement& e) {
     const int n = list->Count();
     for (int i = 0; i < n; ++i) {
         const Xe_NamedStr* pair = list->GetItem(i);
-        if (!pair) continue;
         // Empty values are written too, so that nothing read is lost.
-        // A value holding '"' (ahead of any null unit) is quoted with apostrophes.
-        const WCHAR* value = pair->Str();
-        const int length = pair->Str().GetLength();
-        const int dq = xe_xml::FindUnit(value, length, u'"');
-        const WCHAR quote = dq < length && xe_xml::FindUnit(value, dq, 0) == dq ? u'\'' : u'"';
-        Put(m_separator);
-        Put(pair->Id());
-        Put(u'=');
-        Put(quote);
-        PutEncoded(pair->Str());
-        Put(quote);
+        if (pair) PutAttribute(pair->Id(), pair->Id().GetLength(), pair->Str());
     }
+}
+
+void Writer::PutAttribute(const WCHAR* id, int idLength, const Xe_WString& text) {
+    // A value holding '"' (ahead of any null unit) is quoted with apostrophes.
+    const WCHAR* value = text;
+    const int length = text.GetLength();
+    const int dq = xe_xml::FindUnit(value, length, u'"');
+    const WCHAR quote = dq < length && xe_xml::FindUnit(value, dq, 0) == dq ? u'\'' : u'"';
+    Put(m_separator);
+    Put(id, idLength);
+    Put(u'=');
+    Put(quote);
+    PutEncoded(text);
+    Put(quote);
 }
 
 bool Writer::Open(const Xe_DOMElement& e, int depth) {
@@ -451,8 +469,10 @@ void Writer::Close(const Xe_DOMElement& e, int depth) {
 
 // Iterative, so that a deep tree cannot exhaust the stack.
 void Writer::WriteList(const Xe_DOMElemList* top, int depth) {
-    m_top = top;
-    m_depth = depth;
+    if (!m_direct) {
+        m_top = top;
+        m_depth = depth;
+    }
     struct Frame {
         const Xe_DOMElemList* list;
         int index;
@@ -487,6 +507,27 @@ void Writer::WriteList(const Xe_DOMElemList* top, int depth) {
     }
 }
 
+// The end of a save into bytes: the UTF-8 written, up to its first null character.
+int AppendUtf8(const Writer& writer, Utf8Out& bytes, Xe_Buffer& out) {
+    bytes.Flush();
+    if (writer.Units() > kMaxText) return 0;
+    if (bytes.Size() == 0) return writer.Units() == 0 ? 1 : 0;
+    // The converted text has always ended at its first null character.
+    const void* nul = std::memchr(bytes.Data(), 0, bytes.Size());
+    const size_t size = nul ? (size_t)(static_cast<const char*>(nul) - bytes.Data()) : bytes.Size();
+    const LONG old = out.GetLength();
+    out.Append(reinterpret_cast<const BYTE*>(bytes.Data()), (LONG)size);
+    return out.GetLength() > old ? 1 : 0;
+}
+
+// The end of a save into bytes of another code page.
+int AppendText(const std::u16string& text, Xe_Buffer& out, unsigned int codePage) {
+    if (text.empty()) return 1;
+    const LONG old = out.GetLength();
+    out.AppendStr(text.data(), (LONG)text.size(), codePage);
+    return out.GetLength() > old ? 1 : 0;
+}
+
 } // namespace
 
 int Xe_DOMElemList::Save(Xe_WString& out, int encode, int pretty, WCHAR separator,
@@ -518,16 +559,7 @@ int Xe_DOMElemList::Save(Xe_Buffer& out, unsigned int codePage, int, int, int) c
             Writer writer(1, 1, u' ');
             writer.IntoUtf8(&bytes, kMaxText);
             writer.WriteList(this, 0);
-            bytes.Flush();
-            if (writer.Units() > kMaxText) return 0;
-            if (bytes.Size() == 0) return writer.Units() == 0 ? 1 : 0;
-            // The converted text has always ended at its first null character.
-            const void* nul = std::memchr(bytes.Data(), 0, bytes.Size());
-            const size_t size =
-                nul ? (size_t)(static_cast<const char*>(nul) - bytes.Data()) : bytes.Size();
-            const LONG old = out.GetLength();
-            out.Append(reinterpret_cast<const BYTE*>(bytes.Data()), (LONG)size);
-            return out.GetLength() > old ? 1 : 0;
+            return AppendUtf8(writer, bytes, out);
         } catch (const Writer::TooLong&) {
             return 0;
         } catch (const std::exception&) {
@@ -536,8 +568,87 @@ int Xe_DOMElemList::Save(Xe_Buffer& out, unsigned int codePage, int, int, int) c
     }
     std::u16string text;
     if (!WriteText(this, 1, 1, u' ', 0, kMaxText, text)) return 0;
-    if (text.empty()) return 1;
-    const LONG old = out.GetLength();
-    out.AppendStr(text.data(), (LONG)text.size(), codePage);
-    return out.GetLength() > old ? 1 : 0;
+    return AppendText(text, out, codePage);
+}
+
+// ---------------------------------------------------------------- written without a tree
+
+struct Xe_XmlOut::Impl {
+    explicit Impl(unsigned int codePage)
+        : cp(codePage ? codePage : XeGetLocaleCP()), utf8(xe_activecodepage(cp) == 65001),
+          writer(1, 1, u' ') {
+        if (utf8) {
+            writer.IntoUtf8(&bytes, kMaxText);
+            writer.Direct();
+        } else {
+            writer.Direct();
+        }
+    }
+    // Runs one step; after a failure nothing more is written.
+    template <class F> void Step(F&& f) {
+        if (failed) return;
+        try {
+            f(writer);
+        } catch (const Writer::TooLong&) {
+            failed = true;
+        } catch (const std::exception&) {
+            failed = true;
+        }
+    }
+
+    unsigned int cp;
+    bool utf8;
+    bool failed = false;
+    Utf8Out bytes;
+    Writer writer;
+};
+
+Xe_XmlOut::Xe_XmlOut(unsigned int codePage) : m(std::make_unique<Impl>(codePage)) {}
+
+Xe_XmlOut::~Xe_XmlOut() = default;
+
+void Xe_XmlOut::Start(const Xe_WString& tag, int depth) {
+    m->Step([&](Writer& w) {
+        w.LineBreak(depth);
+        w.Put(u'<');
+        w.Put(tag);
+    });
+}
+
+void Xe_XmlOut::Attr(const WCHAR* name, const Xe_WString& value) {
+    m->Step([&](Writer& w) {
+        w.PutAttribute(name, (int)std::char_traits<char16_t>::length(name), value);
+    });
+}
+
+void Xe_XmlOut::EndStart(bool empty) {
+    m->Step([&](Writer& w) { w.Put(empty ? u"/>" : u">"); });
+}
+
+void Xe_XmlOut::Text(const Xe_WString& text) {
+    m->Step([&](Writer& w) { w.PutEncoded(text); });
+}
+
+void Xe_XmlOut::End(const Xe_WString& tag, int depth, bool children) {
+    m->Step([&](Writer& w) {
+        if (children) w.LineBreak(depth);
+        w.Put(u"</");
+        w.Put(tag);
+        w.Put(u'>');
+    });
+}
+
+void Xe_XmlOut::List(const Xe_DOMElemList* list, int depth) {
+    if (list) m->Step([&](Writer& w) { w.WriteList(list, depth); });
+}
+
+int Xe_XmlOut::Finish(Xe_Buffer& out) {
+    if (m->failed) return 0;
+    try {
+        if (m->utf8) return AppendUtf8(m->writer, m->bytes, out);
+        if (m->writer.Text().size() > kMaxText) return 0;
+        return AppendText(m->writer.Text(), out, m->cp);
+    } catch (const std::exception&) {
+        return 0;
+    }
 }

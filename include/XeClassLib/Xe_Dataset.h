@@ -31,6 +31,7 @@ class Xe_DatasetList;
 class Xe_DOMElement;
 class Xe_Buffer;
 class IXMLDOMNodeList;
+class Xe_XmlOut;
 struct Xe_DatasetTestAccess;
 struct Xe_KeyNode;
 class Xe_NamedStrList;
@@ -607,6 +608,11 @@ private:
     // The deleted rows a writer puts out: the original buffer's, or the row list's
     // when tracking is off and the buffer has none.
     void CollectDeleted(Xe_PtrList& out) const;
+    // The "dataset" element of the XML stream written straight out, as the tree
+    // SaveDataXml2 builds would be written; -1 for a dataset that holds no rows.
+    int SaveDataXmlTo(Xe_XmlOut& out, int mode, int lcid) const;
+    friend int XeXmlStreamSave2(const Xe_VariableList&, Xe_DatasetList&, Xe_Buffer&, unsigned int,
+                                const WCHAR*, int, int);
     // The dataset whose lists a read goes to: this one, or the bound dataset of a
     // view (null for a view without one).
     const Xe_Dataset* Src() const;
