@@ -207,6 +207,11 @@ TEST(DrawHelpers, TransparentBitmapFailureIsZeroWithTheError) {
     SetLastError(0);
     EXPECT_EQ(0, DrawTransparentBitmap(dst.dc, nullptr, 0, 0, 0, 0, 0, 4, 4));
     EXPECT_NE(0u, GetLastError());
+    Source src(2, 2, 32);
+    src.Release();
+    SetLastError(0);
+    EXPECT_EQ(0, DrawTransparentBitmap(dst.dc, src.bitmap, 0, 0, 0, 0, 0, -2, 2));
+    EXPECT_EQ(87u, GetLastError());
     EXPECT_EQ(16, dst.Count(kWhite));
 }
 

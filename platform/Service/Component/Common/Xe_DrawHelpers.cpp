@@ -402,7 +402,10 @@ int TransparentCopy(HDC dc, HBITMAP bitmap, int x, int y, int width, int height,
         if (!GetLastError()) SetLastError(6); // ERROR_INVALID_HANDLE
         return 0;
     }
-    if (width <= 0 || height <= 0) return 0;
+    if (width <= 0 || height <= 0) {
+        SetLastError(87); // ERROR_INVALID_PARAMETER
+        return 0;
+    }
     HDC mem = CreateCompatibleDC(dc);
     HDC src = CreateCompatibleDC(dc);
     DWORD* front = nullptr;
