@@ -42,3 +42,7 @@ public:
 private:
     double m_dStart; // seconds since 1970-01-01 UTC
 };
+
+// number * numerator / denominator over a 64-bit product, rounded half away from
+// zero; -1 when denominator is 0 or the result does not fit in 32 bits.
+extern "C" XE_BASE_API int Xe_MulDiv(int number, int numerator, int denominator);

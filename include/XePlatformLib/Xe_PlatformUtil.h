@@ -12,7 +12,13 @@ extern "C" {
 XE_PLATFORM_API int GetColorValue(const WCHAR* text, int resolve, Xe_PlatformGlobal* global);
 // The GDI character set for fonts of the process locale code page.
 XE_PLATFORM_API BYTE XeGetlfCharSet();
+// The language id of a code page's language: 0x411, 0x804, 0x412, 0x404, else 0x400.
+XE_PLATFORM_API WORD XeMakeLangID(UINT codePage);
 }
+
+// A colour value as plain RGB: user colours from the global (unchanged without
+// one), system colours from the system; every other value unchanged.
+XE_PLATFORM_API DWORD GetRGBColor(DWORD value, Xe_PlatformGlobal* global);
 
 // The text form of a colour value: a name of the colour-name table, else "#" and
 // the red, green and blue bytes in lower-case hex.
