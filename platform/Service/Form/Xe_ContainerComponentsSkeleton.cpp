@@ -34,32 +34,12 @@ LONG Xe_Container::FreeComponent(const Xe_WString&) {
     return 0;
 }
 
-LONG Xe_Container::DestroyComponent(const Xe_WString&) {
-    return 0;
-}
-
-LONG Xe_Container::DestroyComponentAll() {
-    return 0;
-}
-
-Xe_Object* Xe_Container::FindCompObject(const Xe_WString&) {
-    return nullptr;
-}
-
 Xe_ComponentWrapper* Xe_Container::FindComponent(HWND, int) {
-    return nullptr;
-}
-
-Xe_ComponentWrapper* Xe_Container::FindComponent(const Xe_WString&) {
     return nullptr;
 }
 
 int Xe_Container::FindCompIdx(HWND) {
     return (int)0x83b01010;
-}
-
-int Xe_Container::IsHaveChild() {
-    return 0;
 }
 
 LONG Xe_Container::ReqCache(Xe_NamedStrList&) {
