@@ -162,3 +162,28 @@ TEST(ContainerHost, UnknownScriptFunctionAtTheTopIsReported) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(ContainerScript, SyntaxErrorIsReportedAndTheParsedPartKept) {
+    TestForm form{u"f"};
+    EXPECT_EQ(0, form.SetScript(Xe_WString(u"var a = 1;\nfunction f() { return 2; }\n"),
+                                Xe_WString(u"http://h/ok.js")));
+    Xe_Variant result;
+    EXPECT_EQ(0, form.GetScriptFuncValue(Xe_WString(u"f"), nullptr, result));
+    EXPECT_EQ("2", Text(result.ToString()));
+
+    TestForm broken{u"b"};
+    EXPECT_EQ((LONG)0x83b03103,
+              broken.SetScript(Xe_WString(u"var kept = 5;\nfunction g() { return 3; }\n"
+                                          u"function h( { if ( }\n"),
+                               Xe_WString(u"http://h/bad.js")));
+    EXPECT_EQ(1, broken.Reported((int)0x83b03103));
+    Xe_Variant kept;
+    EXPECT_EQ(0, broken.GetCtxVar(Xe_WString(u"kept"), nullptr, &kept));
+    EXPECT_EQ("5", Text(kept.ToString()));
+    EXPECT_EQ(0, broken.GetScriptFuncValue(Xe_WString(u"g"), nullptr, result));
+    EXPECT_EQ("3", Text(result.ToString()));
+}
+
+} // namespace
