@@ -4,6 +4,7 @@
 
 #include "Xe_ExprObject.h"
 #include "Xe_PlatformGlobal.h"
+#include "Xe_PlatformUtil.h"
 #include "form_fixtures.h"
 
 namespace {
@@ -184,6 +185,56 @@ TEST(ContainerScript, SyntaxErrorIsReportedAndTheParsedPartKept) {
     EXPECT_EQ("5", Text(kept.ToString()));
     EXPECT_EQ(0, broken.GetScriptFuncValue(Xe_WString(u"g"), nullptr, result));
     EXPECT_EQ("3", Text(result.ToString()));
+}
+
+} // namespace
+
+namespace {
+
+TEST(ContainerResources, LocaleAndByteSearch) {
+    TestForm form{u"f"};
+    EXPECT_NE(0u, form.GetCurrentLcid());
+    EXPECT_EQ(1, form.IsRtlLang(0x0401)); // Arabic
+    EXPECT_EQ(0, form.IsRtlLang(0x0409));
+    Xe_PlatformGlobal global;
+    form.SetPlatformGlobal(&global);
+    EXPECT_EQ(form.GetCurrentLcid(), global.GetCurrentLcid());
+    form.DestroyBitmap(nullptr);
+
+    struct Row {
+        const char* text;
+        const char* part;
+        int want;
+    };
+    const Row rows[] = {{"abcabc", "ca", 2},
+                        {"abc", "x", -1},
+                        {nullptr, "a", -1},
+                        {"abc", nullptr, 0},
+                        {"h\xc3\xa9llo", "llo", 3}};
+    for (const Row& r : rows)
+        EXPECT_EQ(r.want, xe_mbsposA(r.text, r.part)) << (r.part ? r.part : "null");
+}
+
+TEST(ContainerResources, SubFormsShareTheirParentsUrlGroup) {
+    struct GroupForm : TestForm {
+        using TestForm::TestForm;
+        using Xe_Container::m_pGroupVars;
+    };
+    GroupForm main{u"main", 0};
+    GroupForm sub{u"sub"};
+    Xe_VariableList group;
+    group.AddStr(Xe_WString(u"g"), Xe_WString(u"1"));
+    main.m_pGroupVars = &group;
+    main.RegisterChildContainer(&sub);
+    EXPECT_EQ(&group, sub.m_pGroupVars);
+    Xe_Variant value;
+    EXPECT_EQ(0, sub.GetCtxVar(Xe_WString(u"g"), nullptr, &value));
+    EXPECT_EQ("1", Text(value.ToString()));
+    GroupForm copy{u"copy"};
+    copy.InitAppGroup(&main);
+    EXPECT_EQ(&group, copy.m_pGroupVars);
+    main.InitAppGroup(Xe_WString(u"none"));
+    EXPECT_EQ(nullptr, main.m_pGroupVars);
 }
 
 } // namespace

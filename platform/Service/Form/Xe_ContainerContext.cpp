@@ -10,7 +10,14 @@
 #include "Xe_ExprMember.h"
 #include "Xe_PlatformEventHandler.h"
 #include "Xe_PlatformGlobal.h"
+#include "Xe_PlatformUtil.h"
 #include "Xe_StrFunc.h"
+#include "Xe_CodePage.h"
+#include "Xe_CacheMng.h"
+#include "Xe_AppGroup.h"
+#include "Xe_ImageItem.h"
+
+#include <cstring>
 
 namespace {
 
@@ -417,4 +424,114 @@ void Xe_Container::SetFont(Xe_FontInfo& font) {
     for (int i = 0, n = m_components.Count(); i < n; ++i) {
         if (Xe_ComponentWrapper* wrapper = m_components.GetItem(i)) wrapper->SetFont(font);
     }
+}
+
+// ---- what the container itself answers for operations derived forms refine
+
+Xe_ExprDataset* Xe_Container::GetDefaultDataset() {
+    return nullptr;
+}
+
+LONG Xe_Container::FireRButtonDown(HWND, UINT, POINT) {
+    return 0;
+}
+
+int Xe_Container::Width() {
+    return 0;
+}
+
+int Xe_Container::Height() {
+    return 0;
+}
+
+void Xe_Container::DatasetOnLoadComplete(const Xe_WString&) {}
+
+// ---- resources: the form's own, then its URL group's, then the application's
+
+static Xe_PlatformGlobal* OtherGlobal(Xe_Container* self, Xe_PlatformGlobal* global) {
+    return global && static_cast<Xe_Container*>(global) != self && Xe_Object::IsValid(global)
+               ? global
+               : nullptr;
+}
+
+HFONT Xe_Container::CreateFontW(const Xe_FontInfo& font) {
+    Xe_PlatformGlobal* global = OtherGlobal(this, m_pPlatformGlobal);
+    return global ? global->CreateFontW(font) : nullptr;
+}
+
+int Xe_Container::DestroyFont(HFONT font) {
+    Xe_PlatformGlobal* global = OtherGlobal(this, m_pPlatformGlobal);
+    return global ? global->DestroyFont(font) : 0;
+}
+
+HBITMAP Xe_Container::CreateBitmap(const Xe_WString& id) {
+    Xe_ImageItemList* lists[] = {m_images.Count() ? &m_images : nullptr, m_pGroupImages,
+                                 m_pPlatformGlobal ? m_pPlatformGlobal->GetImageList() : nullptr};
+    for (Xe_ImageItemList* list : lists) {
+        if (!list) continue;
+        if (HBITMAP bitmap = list->CreateBitmap(id)) return bitmap;
+    }
+    if (IsSystemLogMode()) {
+        Xe_Result report;
+        report.AddMsg((int)0x83b03040, "Service\\Form\\Xe_Container", __LINE__, W(id),
+                      (const WCHAR*)nullptr);
+        FireOnError(Xe_WString(u"Kestrova"), report);
+    }
+    return nullptr;
+}
+
+void Xe_Container::DestroyBitmap(HBITMAP bitmap) {
+    if (!bitmap) return;
+    Xe_ImageItemList* lists[] = {m_images.Count() ? &m_images : nullptr, m_pGroupImages,
+                                 m_pPlatformGlobal ? m_pPlatformGlobal->GetImageList() : nullptr};
+    for (Xe_ImageItemList* list : lists) {
+        if (list && list->DestroyBitmap(bitmap)) return;
+    }
+    if (IsSystemLogMode()) {
+        Xe_Result report;
+        report.AddMsg((int)0x83b03041, "Service\\Form\\Xe_Container", __LINE__, u"DestroyBitmap",
+                      (const WCHAR*)nullptr);
+        FireOnError(Xe_WString(u"Kestrova"), report);
+    }
+}
+
+UINT Xe_Container::GetCurrentLcid() {
+    if (m_nLCID) return m_nLCID;
+    if (Xe_PlatformGlobal* global = OtherGlobal(this, m_pPlatformGlobal))
+        return global->GetCurrentLcid();
+    return XeGetLCID();
+}
+
+int Xe_Container::IsRtlLang(UINT lcid) {
+    return xe_isrtllang(lcid ? lcid : GetCurrentLcid());
+}
+
+void Xe_Container::InitAppGroup(const Xe_WString& name) {
+    Xe_PlatformGlobal* global = m_pPlatformGlobal;
+    Xe_CacheMng* cache = global ? global->GetCacheMng() : nullptr;
+    Xe_AppGroup* group = global ? global->GetAppGroup(name) : nullptr;
+    if (!group && cache) group = cache->GetCurrentAppGroup();
+    if (!group) {
+        m_pGroupVars = nullptr;
+        m_pGroupImages = nullptr;
+        return;
+    }
+    m_pGroupVars = &group->m_variables;
+    m_pGroupImages = group->GetImageList(cache ? cache->m_strDevice : Xe_WString());
+    if (!m_bEmbedded && cache) cache->SetAppGroup(group);
+}
+
+void Xe_Container::InitAppGroup(const Xe_Container* other) {
+    m_pGroupVars = other ? other->m_pGroupVars : nullptr;
+    m_pGroupImages = other ? other->m_pGroupImages : nullptr;
+}
+
+// Byte offset of the first occurrence of part in text. Texts in this runtime's 8-bit code
+// page are UTF-8 here, whose encoding never lets a match start inside a character, so a
+// plain byte search finds the same place a character-aware one would.
+int xe_mbsposA(const char* text, const char* part) {
+    if (!text) return -1;
+    if (!part) return 0;
+    const char* at = strstr(text, part);
+    return at ? (int)(at - text) : -1;
 }
