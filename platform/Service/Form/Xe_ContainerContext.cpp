@@ -2,6 +2,7 @@
 // variables, functions and expressions resolve, the environment values, the child
 // containers and the session forwarders.
 #include "Xe_Container.h"
+#include "Xe_ContainerPrivate.h"
 
 #include "Xe_ComponentWrapper.h"
 #include "Xe_DataObject.h"
@@ -19,11 +20,10 @@
 
 #include <cstring>
 
-namespace {
+using xe_form::AsContainer;
+using xe_form::W;
 
-const WCHAR* W(const Xe_WString& s) {
-    return s.IsEmpty() ? u"" : (const WCHAR*)s;
-}
+namespace {
 
 bool Same(const Xe_WString& a, const WCHAR* b) {
     return xe_stricmp2W(W(a), b) == 0;
@@ -33,10 +33,6 @@ bool Same(const Xe_WString& a, const WCHAR* b) {
 // as the prefix plus one character.
 bool HasPrefix(const Xe_WString& text, const WCHAR* prefix, int length) {
     return text.GetLength() >= length + 1 && xe_strnicmp2W(W(text), prefix, length) == 0;
-}
-
-Xe_Container* AsContainer(Xe_Object* object) {
-    return object && object->IsContainer() ? dynamic_cast<Xe_Container*>(object) : nullptr;
 }
 
 } // namespace

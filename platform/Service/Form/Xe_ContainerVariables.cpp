@@ -1,21 +1,17 @@
 // Form variables of the four kinds and the bindings of component properties to them.
 #include "Xe_BindInfo.h"
 #include "Xe_Container.h"
+#include "Xe_ContainerPrivate.h"
 #include "Xe_PlatformGlobal.h"
 #include "Xe_StrFunc.h"
 #include "Xe_XmlDOM.h"
 
+using xe_form::AsContainer;
+using xe_form::W;
+
 namespace {
 
 enum { kShare = 0, kGlobal = 1, kGroup = 2, kLocal = 3 };
-
-const WCHAR* W(const Xe_WString& s) {
-    return s.IsEmpty() ? u"" : (const WCHAR*)s;
-}
-
-Xe_Container* ParentContainer(Xe_Object* parent) {
-    return parent && parent->IsContainer() ? dynamic_cast<Xe_Container*>(parent) : nullptr;
-}
 
 const LONG kNoComponent = (LONG)0x83b03005;
 
@@ -60,7 +56,7 @@ LONG Xe_Container::MakeVariable(const Xe_DOMElemList* children) {
 Xe_Variable* Xe_Container::GetVariable(const Xe_WString& name, int kind) {
     if (kind == kLocal) {
         if (Xe_Variable* variable = m_script.GetVariable(W(name))) return variable;
-        Xe_Container* parent = ParentContainer(m_pParent);
+        Xe_Container* parent = AsContainer(m_pParent);
         return parent ? parent->GetVariable(name, kLocal) : nullptr;
     }
     if (kind < kShare || kind > kGroup) return nullptr;
@@ -98,7 +94,7 @@ LONG Xe_Container::SetVariable(const Xe_Variable& variable) {
     const Xe_WString& name = variable.GetId();
     Xe_Variable* found = m_script.GetVariable(W(name));
     if (!found) {
-        if (Xe_Container* parent = ParentContainer(m_pParent)) {
+        if (Xe_Container* parent = AsContainer(m_pParent)) {
             if (parent->SetVariable(variable) == 1) return 1;
         }
         for (int k = kGroup; k >= kShare && !found; --k) {
@@ -129,7 +125,7 @@ LONG Xe_Container::AddVariableBind(const Xe_WString& name, Xe_Component* compone
     Xe_Variable* found = m_script.GetVariable(W(name));
     if (!found && m_pGroupVars) found = m_pGroupVars->GetSafeItem(W(name));
     if (!found) {
-        Xe_Container* parent = ParentContainer(m_pParent);
+        Xe_Container* parent = AsContainer(m_pParent);
         return parent ? parent->AddVariableBind(name, component, property, value) : -1;
     }
     Xe_BindInfo record;
@@ -148,7 +144,7 @@ LONG Xe_Container::DeleteVariableBind(const Xe_WString& name, Xe_Component* comp
     key.CompProp = property;
     key.Target = component;
     if (m_variableBinds.Delete(&key) >= 0) return 0;
-    Xe_Container* parent = ParentContainer(m_pParent);
+    Xe_Container* parent = AsContainer(m_pParent);
     return parent ? parent->DeleteVariableBind(name, component, property) : -1;
 }
 
@@ -187,7 +183,7 @@ LONG Xe_Container::ChangeVariableBind(const Xe_WString& name, const Xe_Variant&,
 // any container up its chain.
 void Xe_Container::DropVariableBinds(Xe_Component* component) {
     if (!component) return;
-    for (Xe_Container* at = this; at; at = ParentContainer(at->m_pParent)) {
+    for (Xe_Container* at = this; at; at = AsContainer(at->m_pParent)) {
         for (int i = at->m_variableBinds.Count() - 1; i >= 0; --i) {
             if (at->m_variableBinds[i].Target == component)
                 at->m_variableBinds.Xe_ObjList::Delete(i, 1);
