@@ -155,3 +155,33 @@ TEST(VariableBinds, DestroyedComponentIsNotWrittenAgain) {
 }
 
 } // namespace
+
+namespace {
+
+struct ExtentForm : TestForm {
+    using TestForm::TestForm;
+    using Xe_Container::m_nCompBottom;
+    using Xe_Container::m_nCompRight;
+};
+
+TEST(FormComponents, LookupsDestructionAndExtent) {
+    ExtentForm form{u"f"};
+    EXPECT_EQ(0, form.IsHaveChild());
+    Xe_ComponentWrapper* wrapper = form.Hold(new WrittenComponent, u"ok");
+    EXPECT_EQ(1, form.IsHaveChild());
+    EXPECT_EQ(wrapper, form.FindComponent(Xe_WString(u"OK")));
+    EXPECT_EQ(nullptr, form.FindComponent((HWND) nullptr, 1));
+    EXPECT_EQ((int)0x83b01010, form.FindCompIdx((HWND) nullptr));
+    // The default component is forgotten with it.
+    form.m_pDefaultComponent = wrapper;
+    EXPECT_EQ(0, form.DestroyComponent(Xe_WString(u"ok")));
+    EXPECT_EQ(nullptr, form.m_pDefaultComponent);
+    EXPECT_EQ(nullptr, form.FindComponent(Xe_WString(u"ok")));
+
+    form.MoveComponent(Xe_WString(u"x"), 10, 20, 30, 40);
+    form.MoveComponent(Xe_WString(u"y"), 0, 0, 5, 5);
+    EXPECT_EQ(40, form.m_nCompRight);
+    EXPECT_EQ(60, form.m_nCompBottom);
+}
+
+} // namespace

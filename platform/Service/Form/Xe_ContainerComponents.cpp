@@ -2,6 +2,7 @@
 // its default or escape component, and its variable bindings go with it.
 #include "Xe_ComponentWrapper.h"
 #include "Xe_Container.h"
+#include "Xe_ContainerPrivate.h"
 
 namespace {
 
@@ -69,4 +70,32 @@ LONG Xe_Container::DestroyComponentAll() {
     m_pDefaultComponent = nullptr;
     m_pEscapeComponent = nullptr;
     return result;
+}
+
+LONG Xe_Container::FreeComponent(const Xe_WString&) {
+    return 0;
+}
+
+Xe_ComponentWrapper* Xe_Container::FindComponent(HWND hwnd, int searchParents) {
+    for (Xe_Container* at = this; at;
+         at = searchParents ? xe_form::AsContainer(at->m_pParent) : nullptr) {
+        int index = at->m_components.FindComponent(hwnd);
+        if (index >= 0) return at->m_components.GetItem(index);
+    }
+    return nullptr;
+}
+
+int Xe_Container::FindCompIdx(HWND hwnd) {
+    return m_tabOrder.FindComponent(hwnd);
+}
+
+// Moving widens the scroll range at once; the range shrinks only when it is recomputed.
+LONG Xe_Container::MoveComponent(const Xe_WString& id, int left, int top, int width, int height) {
+    if (left + width > m_nCompRight) m_nCompRight = left + width;
+    if (top + height > m_nCompBottom) m_nCompBottom = top + height;
+    return OnMoveComponent(id, left, top, width, height);
+}
+
+LONG Xe_Container::OnMoveComponent(const Xe_WString&, int, int, int, int) {
+    return 0;
 }

@@ -18,28 +18,8 @@ LONG Xe_Container::CreateComponent(const Xe_WString&, const Xe_WString&, const X
     return -1;
 }
 
-LONG Xe_Container::MoveComponent(const Xe_WString&, int, int, int, int) {
-    return 0;
-}
-
-LONG Xe_Container::OnMoveComponent(const Xe_WString&, int, int, int, int) {
-    return 0;
-}
-
 LONG Xe_Container::LoadComponent(const Xe_WString&, const Xe_NamedStrList*) {
     return 0;
-}
-
-LONG Xe_Container::FreeComponent(const Xe_WString&) {
-    return 0;
-}
-
-Xe_ComponentWrapper* Xe_Container::FindComponent(HWND, int) {
-    return nullptr;
-}
-
-int Xe_Container::FindCompIdx(HWND) {
-    return (int)0x83b01010;
 }
 
 LONG Xe_Container::ReqCache(Xe_NamedStrList&) {
