@@ -379,8 +379,8 @@ LONG Xe_Container::CloseSession() {
     return m_pPlatformGlobal && m_pPlatformGlobal != this ? m_pPlatformGlobal->CloseSession() : 0;
 }
 
-LONG Xe_Container::LoginSession(const Xe_WString&) {
-    return m_pPlatformGlobal ? m_pPlatformGlobal->LoginSession(nullptr, Xe_WString()) : 0;
+LONG Xe_Container::LoginSession(const Xe_WString& url) {
+    return m_pPlatformGlobal ? m_pPlatformGlobal->LoginSession(nullptr, url) : 0;
 }
 
 int Xe_Container::GetSession() {
