@@ -66,6 +66,9 @@ public:
 
     // ---- cache files
     Xe_WString GetCacheFilePath(Xe_CommParam* job);
+    // Stores a finished job's answer in its cache file; a failed write adds 0x83b03030
+    // to the job's result, success sets its code to 0.
+    void WriteCacheFile(Xe_CommParam* job);
     int WriteCacheFile(const Xe_WString& requestName, const Xe_WString& cacheFolder,
                        const Xe_WString& extension, const Xe_WString& argument,
                        const Xe_Buffer& body, int dataFlag, int scriptFlag, int level,
@@ -82,10 +85,46 @@ public:
     LONG DeleteDirnFiles(const Xe_WString& folder);
     LONG InitSessionFiles(const Xe_WString& cacheRoot);
 
+    // ---- cache file pieces
+    // 12 Base64 characters of an 8-byte fold of the text, URL-encoded.
+    static Xe_WString MakeHashString(const Xe_WString& text);
+    // Splits a cache file into header fields and body: 1, or 0 for no cached copy
+    // (short data, a continuation record past the end). keyCheck receives the
+    // 24-bit request check of the header, 0 when none is stored.
+    static int GetCacheInfo(const Xe_Buffer& data, int& level, Xe_WString& version, DWORD& serial,
+                            Xe_WString& date, Xe_Buffer& body, DWORD* keyCheck = nullptr);
+    // Header (and continuation record) in front of the body; 0 and empty output for
+    // level 0, else 1.
+    static int SetCacheInfo(const Xe_Buffer& body, int level, const Xe_WString& version,
+                            DWORD serial, const Xe_WString& date, Xe_Buffer& data,
+                            DWORD keyCheck = 0);
+    // The 24-bit check of a request's cache key, never 0.
+    static DWORD GetCacheKeyCheck(const Xe_WString& cacheFolder, const Xe_WString& requestName,
+                                  const Xe_WString& argument);
+    int LoadFile(const Xe_WString& path, const Xe_WString& charset, Xe_Buffer& buffer, int plain);
+    // Whole-file write under the file lock through a new file renamed over the old.
+    int SaveFile(const Xe_WString& path, const Xe_Buffer& buffer, int length);
+    static int GetFileData(const Xe_WString& path, Xe_Buffer& buffer);
+    // The file's last-write time as an HTTP date; empty when it cannot be read.
+    static Xe_WString GetFileDateString(const Xe_WString& path);
+    static DWORD ReadSessionKeyFile(const Xe_WString& cacheRoot);
+    static int WriteSessionKeyFile(const Xe_WString& cacheRoot, DWORD serial);
+    static int IsSessionFile(const Xe_WString& path);
+    int InitSessionFile(const Xe_WString& path, DWORD serial);
+    static LONG MakeDir(const Xe_WString& folder);
+    // The folder a request's cache file lies in; 0 when the cache folder is no plain
+    // folder name (such requests get no cache file).
+    int GetCacheFolder(const Xe_WString& cacheFolder, int scriptFlag, Xe_WString& folder) const;
+    // The file name of a request's cache file (no folder).
+    static Xe_WString GetCacheFileName(const Xe_WString& requestName, const Xe_WString& extension,
+                                       const Xe_WString& argument, int dataFlag);
+
     // ---- other
     Xe_AppGroup* GetDataGroupFromPrefix(const Xe_WString& prefix) const;
     // 1 when the bytes are a server's error answer, with its code and message.
     static int GetWebListnerError(const Xe_Buffer& buffer, int& code, Xe_WString& message);
+    // The result code of an HTTP status; 0 for the ones that are no failure.
+    static LONG GetHttpReturnError(int status);
 
     Xe_CommThreadList m_jobs;
     Xe_ThreadMutex m_jobLock;  // guards Xe_CommParam::Stop and Clear
@@ -104,4 +143,10 @@ public:
     Xe_ProtocolAdpWrapMng* m_pProtocols; // not owned
     // 1 while the application is ending: new jobs are refused.
     int m_bClosed;
+
+protected:
+    // Deletes the files of the folder whose part after the first dot is one of the
+    // ";"-separated extensions (all files when empty); sub-folders stay. 0, -1 for an
+    // empty folder.
+    LONG DeleteFiles(const Xe_WString& folder, const Xe_WString& extensions, int flag);
 };

@@ -7,12 +7,6 @@ LONG Xe_CacheMng::ReservedMethod(Xe_WString, void*, void*) {
     return -2;
 }
 
-Xe_Result Xe_CacheMng::Init(Xe_ProtocolAdpWrapMng*, const Xe_WString&, const Xe_WString&,
-                            const Xe_WString&, const Xe_WString&, int, int, const Xe_WString&, int,
-                            int, int) {
-    return Xe_Result(-1);
-}
-
 Xe_Result Xe_CacheMng::GetScript(Xe_CommBase*, const Xe_WString&, Xe_VariableList*, int, int,
                                  Xe_CommParam**) {
     return Xe_Result(-1);
@@ -40,22 +34,9 @@ Xe_Result Xe_CacheMng::DeleteCommParam(Xe_CommParam*) {
     return Xe_Result(-1);
 }
 
-void Xe_CacheMng::SetDeviceInfo(const Xe_WString&, const Xe_WString&) {}
-
-void Xe_CacheMng::SetAppGroup(Xe_AppGroup*) {}
-
-void Xe_CacheMng::SetDataGroupList(Xe_AppGroupList*) {}
-
 void Xe_CacheMng::RunMainThread(Xe_CommParam*) {}
 
 void Xe_CacheMng::Stop(Xe_Container*, int) {}
 
 void Xe_CacheMng::Clear() {}
 
-Xe_AppGroup* Xe_CacheMng::GetDataGroupFromPrefix(const Xe_WString&) const {
-    return nullptr;
-}
-
-int Xe_CacheMng::GetWebListnerError(const Xe_Buffer&, int&, Xe_WString&) {
-    return 0;
-}

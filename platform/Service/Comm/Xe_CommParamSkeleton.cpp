@@ -31,16 +31,6 @@ void Xe_CommParam::Stop() {}
 
 void Xe_CommParam::StartThread() {}
 
-int Xe_CommParam::WriteCacheFile() {
-    return 0;
-}
-
-XE_CACHELEVEL Xe_CommParam::GetCacheLevel(Xe_WString) {
-    return XE_CACHELEVEL_UNNAMED;
-}
-
-void Xe_CommParam::SetCache(const Xe_WString&) {}
-
 Xe_CommParam* Xe_CommThreadList::GetEmptyComm() {
     return nullptr;
 }

@@ -1,0 +1,49 @@
+// Arbitrary bytes as a real-mode cache file: written where a request's cache file
+// lies and read back through ReadCacheFile. Whatever the bytes, the read must not
+// over-read, and a copy it accepts must carry the header it was read from.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "Xe_CacheMng.h"
+#include "Xe_PlatformGlobalMng.h"
+#include "fuzz_temp.h"
+#include "xeport/utf.h"
+
+namespace {
+
+void Check(bool ok) {
+    if (!ok) std::abort();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static const std::string root = XeFuzzTempDir() + "/xe_cache_fuzz_" + std::to_string(getpid());
+    SetRealMode(1);
+    Xe_CacheMng mng;
+    mng.m_strCacheRoot = Xe_WString(xeport::Utf8ToUtf16(root).c_str());
+    mng.m_nSessionSerial = 5;
+    mng.MakeDir(mng.m_strCacheRoot);
+    const Xe_WString path =
+        mng.m_strCacheRoot + u"/" + Xe_CacheMng::GetCacheFileName(u"doc", u"xml", u"", 0);
+    Xe_Buffer bytes(data, (LONG)size);
+    if (mng.SaveFile(path, bytes, bytes.GetLength()) != (int)size) return 0;
+
+    Xe_Buffer body;
+    Xe_WString date, version;
+    int level = 3;
+    DWORD serial = 0;
+    const int n = mng.ReadCacheFile(u"doc", u"utf-8", u"", u"xml", u"", body, date, 0, 0, level,
+                                    version, serial);
+    Check(n == body.GetLength() || n <= 0);
+    if (size < 64) Check(n <= 0);
+    // The header pieces alone, straight from memory.
+    Xe_Buffer rest;
+    Xe_CacheMng::GetCacheInfo(bytes, level, version, serial, date, rest);
+    Check(rest.GetLength() <= (LONG)size);
+    Xe_CacheMng::IsSessionFile(path);
+    return 0;
+}
