@@ -373,6 +373,8 @@ public:
     LONG AddScriptLoader(Xe_ScriptLoaderExecutor* executor, const Xe_WString& url,
                          const Xe_WString& kind, Xe_CommParam** job);
     LONG SetScript(const Xe_WString& text, const Xe_WString& url);
+    // Removes every variable binding of the component here and up the chain.
+    void DropVariableBinds(Xe_Component* component);
     int AddDataObject(const Xe_DOMElemList* elements);
     int AddWebSvcObject(const Xe_DOMElemList* elements);
     int AddDataset(const Xe_DOMElemList* elements);

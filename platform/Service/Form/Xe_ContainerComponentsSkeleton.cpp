@@ -18,47 +18,7 @@ LONG Xe_Container::CreateComponent(const Xe_WString&, const Xe_WString&, const X
     return -1;
 }
 
-LONG Xe_Container::MoveComponent(const Xe_WString&, int, int, int, int) {
-    return 0;
-}
-
-LONG Xe_Container::OnMoveComponent(const Xe_WString&, int, int, int, int) {
-    return 0;
-}
-
 LONG Xe_Container::LoadComponent(const Xe_WString&, const Xe_NamedStrList*) {
-    return 0;
-}
-
-LONG Xe_Container::FreeComponent(const Xe_WString&) {
-    return 0;
-}
-
-LONG Xe_Container::DestroyComponent(const Xe_WString&) {
-    return 0;
-}
-
-LONG Xe_Container::DestroyComponentAll() {
-    return 0;
-}
-
-Xe_Object* Xe_Container::FindCompObject(const Xe_WString&) {
-    return nullptr;
-}
-
-Xe_ComponentWrapper* Xe_Container::FindComponent(HWND, int) {
-    return nullptr;
-}
-
-Xe_ComponentWrapper* Xe_Container::FindComponent(const Xe_WString&) {
-    return nullptr;
-}
-
-int Xe_Container::FindCompIdx(HWND) {
-    return (int)0x83b01010;
-}
-
-int Xe_Container::IsHaveChild() {
     return 0;
 }
 

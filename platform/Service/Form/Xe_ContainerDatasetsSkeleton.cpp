@@ -37,7 +37,7 @@ LONG Xe_Container::DetachDataset(Xe_DatasetComp*) {
 }
 
 LONG Xe_Container::DeleteDataset(const Xe_WString&) {
-    return 0;
+    return -1;
 }
 
 LONG Xe_Container::SetColumn(const Xe_WString&, int, const Xe_WString&, const Xe_Variant&) {
