@@ -13,6 +13,8 @@
 #include <xeport/vkeys.h>
 #include <xeport/wingdi.h>
 
+#include "oneinterface.h"
+
 #define XE_OLE_IID(name, l) extern "C" const IID name = {l, 0, 0, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}}
 
 XE_OLE_IID(IID_IEnumFORMATETC, 0x00000103);
@@ -33,31 +35,7 @@ HGLOBAL CopyGlobal(HGLOBAL src) {
     return dst;
 }
 
-// IUnknown of an object with one interface, counted from 0 as its maker takes the
-// first reference.
-template <class I, const IID* Iid> class OneInterface : public I {
-public:
-    virtual ~OneInterface() = default;
-    HRESULT QueryInterface(REFIID riid, void** ppv) override {
-        if (!ppv) return E_POINTER;
-        if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, *Iid)) {
-            *ppv = static_cast<I*>(this);
-            this->AddRef();
-            return S_OK;
-        }
-        *ppv = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return ++m_refs; }
-    ULONG Release() override {
-        const ULONG r = --m_refs;
-        if (!r) delete this;
-        return r;
-    }
-
-private:
-    ULONG m_refs = 0;
-};
+using xeport::com::OneInterface;
 
 class FormatEnum final : public OneInterface<IEnumFORMATETC, &IID_IEnumFORMATETC> {
 public:

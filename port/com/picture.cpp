@@ -2,15 +2,16 @@
 #include <xeport/imagecodec.h>
 #include <xeport/olectl.h>
 
-#include <atomic>
 #include <vector>
+
+#include "oneinterface.h"
 
 extern "C" const IID IID_IPicture = {
     0x7BF80980, 0xBF32, 0x101A, {0x8B, 0xBB, 0x00, 0xAA, 0x00, 0x30, 0x0C, 0xAB}};
 
 namespace {
 
-class Picture final : public IPicture {
+class Picture final : public xeport::com::OneInterface<IPicture, &IID_IPicture> {
 public:
     explicit Picture(HBITMAP bitmap) : m_bitmap(bitmap) {
         BITMAP bm{};
@@ -22,20 +23,6 @@ public:
     Picture(const Picture&) = delete;
     Picture& operator=(const Picture&) = delete;
 
-    HRESULT QueryInterface(REFIID riid, void** ppv) override {
-        if (!ppv) return E_POINTER;
-        *ppv = nullptr;
-        if (riid != IID_IUnknown && riid != IID_IPicture) return E_NOINTERFACE;
-        *ppv = static_cast<IPicture*>(this);
-        AddRef();
-        return S_OK;
-    }
-    ULONG AddRef() override { return ++m_refs; }
-    ULONG Release() override {
-        const ULONG n = --m_refs;
-        if (n == 0) delete this;
-        return n;
-    }
     HRESULT get_Handle(OLE_HANDLE* handle) override {
         if (!handle) return E_POINTER;
         *handle = reinterpret_cast<OLE_HANDLE>(m_bitmap);
@@ -69,7 +56,6 @@ private:
     // 2540 hundredths of a millimetre to the inch, 96 pixels to the inch.
     static LONG Himetric(LONG pixels) { return (LONG)(((int64_t)pixels * 2540 + 48) / 96); }
 
-    std::atomic<ULONG> m_refs{1};
     HBITMAP m_bitmap;
     LONG m_width = 0, m_height = 0;
 };
@@ -104,6 +90,7 @@ HRESULT OleLoadPicture(IStream* stream, LONG size, BOOL, REFIID riid, void** out
     HBITMAP bitmap = xeport::DecodeImageFile(bytes.data(), bytes.size());
     if (!bitmap) return CTL_E_INVALIDPICTURE;
     Picture* picture = new Picture(bitmap);
+    picture->AddRef();
     const HRESULT hr = picture->QueryInterface(riid, out);
     picture->Release();
     return hr;
