@@ -7,6 +7,7 @@
 
 #include <xeport/dialog.h>
 #include <xeport/lasterror.h>
+#include <xeport/muldiv.h>
 #include <xeport/sysparams.h>
 #include <xeport/userdraw.h>
 #include <xeport/userclass.h>
@@ -15,16 +16,6 @@
 #include <xeport/wingdi.h>
 
 namespace {
-
-// a * b / c rounded half away from zero, as dialog-unit conversion rounds.
-int MulDiv(int a, int b, int c) {
-    if (c == 0) return -1;
-    const long long p = (long long)a * b;
-    const long long q = (p >= 0) == (c > 0)
-                            ? (std::llabs(p) + std::llabs(c) / 2) / std::llabs(c)
-                            : -((std::llabs(p) + std::llabs(c) / 2) / std::llabs(c));
-    return (int)q;
-}
 
 // What the default procedure keeps for each dialog.
 struct DialogInfo {
