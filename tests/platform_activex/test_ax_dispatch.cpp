@@ -4,6 +4,7 @@
 #include "ax_test_util.h"
 
 #include "Xe_AxDispatch.h"
+#include "Xe_Form.h"
 
 using namespace axtest;
 
@@ -305,4 +306,77 @@ TEST(AxDispatchLate, WrappersLiveInZeroedTaskMemory) {
     w->ConvToString(text);
     EXPECT_EQ(u"kept", Str(text));
     EXPECT_EQ(0, w->Release());
+}
+
+namespace {
+
+void U32(std::string& b, uint32_t v) {
+    for (int i = 0; i < 4; ++i) b.push_back((char)(v >> (8 * i)));
+}
+void U16(std::string& b, uint16_t v) {
+    b.push_back((char)v);
+    b.push_back((char)(v >> 8));
+}
+
+// An image list holding one 2x2 bitmap under the name "LOGO".
+std::string ImageStream() {
+    std::string header;
+    U16(header, 0xFFFF);
+    U16(header, 2);
+    for (char16_t c : std::u16string(u"LOGO")) U16(header, (uint16_t)c);
+    U16(header, 0);
+    while (header.size() % 4) header.push_back(0);
+    header.append(16, '\0');
+    std::string dib;
+    U32(dib, 40);
+    U32(dib, 2);
+    U32(dib, 2);
+    U16(dib, 1);
+    U16(dib, 32);
+    U32(dib, 0);
+    U32(dib, 0);
+    for (int i = 0; i < 4; ++i) U32(dib, 0);
+    for (int i = 0; i < 4; ++i) U32(dib, 0x00FF00FF);
+    std::string b;
+    U32(b, (uint32_t)dib.size());
+    U32(b, (uint32_t)(8 + header.size()));
+    return b + header + dib;
+}
+
+class ImageForm : public Xe_Form {
+public:
+    using Xe_Container::m_images;
+};
+
+} // namespace
+
+TEST(AxDispatchPicture, NamedImagesGiveAPictureOfTheirOwn) {
+    ImageForm form;
+    const std::string stream = ImageStream();
+    ASSERT_EQ(0, form.m_images.SetStream((const BYTE*)stream.data(), (int)stream.size()));
+    IDispatch* control = AxCreateTestControl();
+    Xe_AxDispatchWrap* w = new Xe_AxDispatchWrap(&form, control, nullptr);
+    control->Release();
+    EXPECT_EQ(0, w->SetProperty(Xe_WString(u"Picture"), nullptr, Xe_Variant(u"LOGO")));
+    // The container has its bitmap back; the picture keeps a copy of its own.
+    EXPECT_EQ(nullptr, form.m_images[0].GetBitmap());
+    Xe_Variant picture, width;
+    ASSERT_EQ(0, w->GetProperty(Xe_WString(u"Picture"), nullptr, picture));
+    ASSERT_EQ(XE_VAR_OBJECT, picture.vt);
+    EXPECT_EQ(&form, picture.GetObjectW()->GetComponent());
+    Xe_VariantList args;
+    args.Add(picture);
+    EXPECT_EQ(0, w->CallMethod(Xe_WString(u"PictureWidth"), &args, width));
+    EXPECT_EQ(53, width.ToInteger());
+    // Without an owner nothing is made.
+    Xe_AxDispatchWrap* bare = Xe_AxDispatchWrap::Create(nullptr, w->GetDispatch());
+    AxResetCalls();
+    bare->SetProperty(Xe_WString(u"Picture"), nullptr, Xe_Variant(u"LOGO"));
+    ASSERT_EQ(1u, AxLastCall()->types.size());
+    EXPECT_EQ(VT_EMPTY, AxLastCall()->types[0]);
+    bare->Release();
+    picture.Clear();
+    args.Clear();
+    w->Release();
+    EXPECT_EQ(0, AxLiveObjects());
 }

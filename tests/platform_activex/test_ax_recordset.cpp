@@ -150,3 +150,46 @@ TEST(AxRecordset, EmptyAndMissingDatasets) {
     EXPECT_NE(0, CreateRecordsetFromDataset(nullptr, kept).GetCode());
     EXPECT_FALSE(kept);
 }
+
+namespace {
+
+// A data control that cannot be made, serving one request.
+class FailingFactory final : public IClassFactory {
+public:
+    HRESULT QueryInterface(REFIID riid, void** ppv) override {
+        if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IClassFactory)) {
+            *ppv = this;
+            return S_OK;
+        }
+        *ppv = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG AddRef() override { return 2; }
+    ULONG Release() override { return 1; }
+    HRESULT CreateInstance(IUnknown*, REFIID, void** ppv) override {
+        *ppv = nullptr;
+        asked = true;
+        return E_OUTOFMEMORY;
+    }
+    HRESULT LockServer(BOOL) override { return S_OK; }
+    bool asked = false;
+};
+
+} // namespace
+
+TEST(AxRecordset, AFailingComCallAnswersItsCode) {
+    FailingFactory factory;
+    DWORD cookie = 0;
+    ASSERT_EQ(S_OK, CoRegisterClassObject(CLSID_DataControl, &factory, CLSCTX_ALL,
+                                          REGCLS_SINGLEUSE, &cookie));
+    Xe_Dataset d(u"D");
+    Fill(d);
+    Ref<IDispatch> result;
+    const Xe_Result r = CreateRecordsetFromDataset(&d, result);
+    if (!factory.asked) {
+        CoRevokeClassObject(cookie);
+        GTEST_SKIP() << "the stand-in was registered first in this process";
+    }
+    EXPECT_EQ((int)E_OUTOFMEMORY, r.GetCode());
+    EXPECT_FALSE(result);
+}
