@@ -4,6 +4,7 @@
 
 #include "objidl.h"
 #include "oleauto.h"
+#include "wingdi.h"
 
 // Handles travel whole: pointer-sized here.
 typedef UINT_PTR OLE_HANDLE;
@@ -34,3 +35,108 @@ public:
 // else or damaged data; E_POINTER without a stream or an out pointer.
 extern "C" XE_PORT_COM_API HRESULT OleLoadPicture(IStream* stream, LONG size, BOOL runMode,
                                                   REFIID riid, void** out);
+
+// ---------------------------------------------------------------------------
+// The dispatch forms of fonts and pictures: plain IDispatch, answered under
+// their own identifiers. Pictures: Handle (0), hPal (2), Type (3), Width (4),
+// Height (5), read-only. Fonts: Name (0), Size (2, currency points), Bold (3),
+// Italic (4), Underline (5), Strikethrough (6), Weight (7), Charset (8).
+class IPictureDisp : public IDispatch {};
+class IFontDisp : public IDispatch {};
+
+#define DISPID_PICT_HANDLE 0
+#define DISPID_PICT_HPAL 2
+#define DISPID_PICT_TYPE 3
+#define DISPID_PICT_WIDTH 4
+#define DISPID_PICT_HEIGHT 5
+#define DISPID_FONT_NAME 0
+#define DISPID_FONT_SIZE 2
+#define DISPID_FONT_BOLD 3
+#define DISPID_FONT_ITALIC 4
+#define DISPID_FONT_UNDER 5
+#define DISPID_FONT_STRIKE 6
+#define DISPID_FONT_WEIGHT 7
+#define DISPID_FONT_CHARSET 8
+
+// A picture over a bitmap. With own set the picture deletes the bitmap with its
+// last reference; otherwise the bitmap stays the caller's and must outlive it.
+struct PICTDESC {
+    UINT cbSizeofstruct;
+    UINT picType; // PICTYPE_BITMAP only
+    union {
+        struct {
+            HBITMAP hbitmap;
+            HPALETTE hpal;
+        } bmp;
+    };
+};
+typedef PICTDESC* LPPICTDESC;
+
+// Without a description the picture is empty (PICTYPE_NONE). E_INVALIDARG for
+// another type or a missing bitmap.
+extern "C" XE_PORT_COM_API HRESULT OleCreatePictureIndirect(LPPICTDESC desc, REFIID riid,
+                                                            BOOL own, void** out);
+
+// A picture file by path: a local path, "file://" followed by one, or an
+// "http://" / "https://" URL fetched with the peer verified and at most
+// xeport::PicturePathLimit() bytes (larger answers E_OUTOFMEMORY). A file that
+// cannot be read answers INET_E_RESOURCE_NOT_FOUND, bytes that are no picture
+// CTL_E_INVALIDPICTURE.
+#define INET_E_RESOURCE_NOT_FOUND XE_HR(0x800C0005)
+#define INET_E_DOWNLOAD_FAILURE XE_HR(0x800C0008)
+extern "C" XE_PORT_COM_API HRESULT OleLoadPicturePath(LPOLESTR path, LPUNKNOWN caller,
+                                                      DWORD reserved, DWORD clrReserved,
+                                                      REFIID riid, void** out);
+
+namespace xeport {
+// Largest download OleLoadPicturePath takes; 16 MiB unless set.
+XE_PORT_COM_API size_t PicturePathLimit();
+XE_PORT_COM_API void SetPicturePathLimit(size_t bytes);
+} // namespace xeport
+
+// OLE colours: 0x00bbggrr plain, 0x80000000 + n system colour n (GetSysColor),
+// 0x02bbggrr a palette RGB taken as plain. E_INVALIDARG for anything else
+// (palette indexes included: no palettes here).
+typedef DWORD OLE_COLOR;
+extern "C" XE_PORT_COM_API HRESULT OleTranslateColor(OLE_COLOR color, HPALETTE palette,
+                                                     COLORREF* out);
+
+// Fonts.
+struct FONTDESC {
+    UINT cbSizeofstruct;
+    LPOLESTR lpstrName;
+    CY cySize; // points, in currency units
+    SHORT sWeight;
+    SHORT sCharset;
+    BOOL fItalic;
+    BOOL fUnderline;
+    BOOL fStrikethrough;
+};
+typedef FONTDESC* LPFONTDESC;
+
+extern "C" XE_PORT_COM_API const IID IID_IFont;
+
+class IFont : public IUnknown {
+public:
+    STDMETHOD(get_Name)(BSTR* name) PURE;
+    STDMETHOD(put_Name)(BSTR name) PURE;
+    STDMETHOD(get_Size)(CY* size) PURE;
+    STDMETHOD(put_Size)(CY size) PURE;
+    STDMETHOD(get_Bold)(BOOL* bold) PURE;
+    STDMETHOD(put_Bold)(BOOL bold) PURE;
+    STDMETHOD(get_Italic)(BOOL* italic) PURE;
+    STDMETHOD(put_Italic)(BOOL italic) PURE;
+    STDMETHOD(get_Underline)(BOOL* underline) PURE;
+    STDMETHOD(put_Underline)(BOOL underline) PURE;
+    STDMETHOD(get_Strikethrough)(BOOL* strike) PURE;
+    STDMETHOD(put_Strikethrough)(BOOL strike) PURE;
+    STDMETHOD(get_Weight)(SHORT* weight) PURE;
+    STDMETHOD(put_Weight)(SHORT weight) PURE;
+    STDMETHOD(get_Charset)(SHORT* charset) PURE;
+    STDMETHOD(put_Charset)(SHORT charset) PURE;
+};
+
+// A font object answering IFont and IFontDisp. Without a description: "MS Sans
+// Serif", 8 points, weight 400. Bold is a weight of 600 or more; setting it
+// gives 700 or 400.
+extern "C" XE_PORT_COM_API HRESULT OleCreateFontIndirect(LPFONTDESC desc, REFIID riid, void** out);
