@@ -650,10 +650,22 @@ private:
     void EndDataset();
     void BeginRecord(const WCHAR* attributes, int length);
     void EndRecord();
+    // What the name of an element inside a record tells: an original, or the column
+    // of a value element (-1 none). Names repeat row after row; they are looked up
+    // once per dataset and column change.
+    struct Name {
+        Xe_WString name;
+        bool org = false;
+        int col = -1;
+    };
+    const Name& RecordChild(const Xe_WString& tag);
+    void ColumnsChanged() { m_nameGeneration += 1; }
     // The first "org_record" of a record; true when it is read as its original.
-    bool OrgRecord(const Xe_WString& tag);
+    bool OrgRecord(const Name& name);
     // A child of a record or original that is a value element: its column, else -1.
-    int ValueColumn(const Xe_WString& tag, int kind) const;
+    int ValueColumn(const Name& name, int kind) const {
+        return kind == XE_DOM_TEXT || kind == XE_DOM_SPACE ? -1 : name.col;
+    }
     void Value(Xe_Record* into, int col, const Xe_WString& text, int kind);
     static const Xe_WString& ValueText(const Frame& f) {
         if (f.kind == XE_DOM_TEXTELEM || f.kind == XE_DOM_CDATAELEM) return f.text;
@@ -681,6 +693,10 @@ private:
     bool m_orgSeen = false, m_withOrg = false;
     Xe_DOMElement m_attrNode;
     xe_xml::NameCache m_names;
+    enum { NAME_SLOTS = 64 };
+    Name m_nameSlots[NAME_SLOTS];
+    unsigned m_slotGeneration[NAME_SLOTS] = {};
+    unsigned m_nameGeneration = 1;
 };
 
 
@@ -885,20 +901,36 @@ void Xe_XmlStreamReader::Settled(Frame& f) {
     m_rootFound = true;
 }
 
-bool Xe_XmlStreamReader::OrgRecord(const Xe_WString& tag) {
-    if (m_orgSeen || tag.IsEmpty() || !xe_xml::SameName(tag, u"org_record")) return false;
+const Xe_XmlStreamReader::Name& Xe_XmlStreamReader::RecordChild(const Xe_WString& tag) {
+    const WCHAR* p = tag;
+    const int n = tag.GetLength();
+    unsigned h = (unsigned)n * 31u;
+    if (n > 0) h += (unsigned)p[0] * 7u + (unsigned)p[n - 1] * 13u + (unsigned)p[n >> 1];
+    const unsigned at = h % NAME_SLOTS;
+    Name& slot = m_nameSlots[at];
+    const WCHAR* s = slot.name;
+    if (m_slotGeneration[at] == m_nameGeneration && slot.name.GetLength() == n &&
+        (n == 0 || std::memcmp(s, p, (size_t)n * sizeof(WCHAR)) == 0))
+        return slot;
+    slot.name = tag;
+    slot.org = !tag.IsEmpty() && xe_xml::SameName(tag, u"org_record");
+    slot.col = -1;
+    if (!Is(tag, u"org_record")) {
+        const int col = m_dataset->GetColIndex(tag);
+        if (col >= 0 && col < m_dataset->m_colList.Count()) slot.col = col;
+    }
+    m_slotGeneration[at] = m_nameGeneration;
+    return slot;
+}
+
+bool Xe_XmlStreamReader::OrgRecord(const Name& name) {
+    if (m_orgSeen || !name.org) return false;
     m_orgSeen = true;
     if (m_row.GetType() != XE_ROW_UPDATE) return false;
     m_withOrg = true;
     m_org = Xe_Record(m_dataset->m_colList.Count());
     m_org.SetType(XE_ROW_UPDATE);
     return true;
-}
-
-int Xe_XmlStreamReader::ValueColumn(const Xe_WString& tag, int kind) const {
-    if (kind == XE_DOM_TEXT || kind == XE_DOM_SPACE || Is(tag, u"org_record")) return -1;
-    const int col = m_dataset->GetColIndex(tag);
-    return col < 0 || col >= m_dataset->m_colList.Count() ? -1 : col;
 }
 
 void Xe_XmlStreamReader::Value(Xe_Record* into, int col, const Xe_WString& text, int kind) {
@@ -909,6 +941,7 @@ void Xe_XmlStreamReader::Value(Xe_Record* into, int col, const Xe_WString& text,
 void Xe_XmlStreamReader::BeginDataset(const Xe_WString& tag, const WCHAR* attributes, int length) {
     m_dataset = std::make_unique<Xe_Dataset>();
     m_dataset->ClearAll();
+    ColumnsChanged();
     Attributes(attributes, length);
     const Xe_WString& id = m_attrNode.GetAttrStr(u"id");
     if (Is(tag, u"dataset") && !id.IsEmpty()) m_dataset->m_strId = id;
@@ -983,21 +1016,24 @@ int Xe_XmlStreamReader::OnBeginElement(const Xe_WString& name, const WCHAR* attr
             Xe_ColInfo c;
             if (ColumnFrom(AttributesNN(attributes, length), m_dataset->IsGroup() != 0, c))
                 m_dataset->AddColumn(&c);
+            ColumnsChanged();
         } else if (Is(name, u"record")) {
             role = kRecordEl;
             BeginRecord(attributes, length);
         }
         break;
-    case kRecordEl:
-        if (OrgRecord(name)) {
+    case kRecordEl: {
+        const Name& child = RecordChild(name);
+        if (OrgRecord(child)) {
             role = kOrgEl;
-        } else if ((col = ValueColumn(name, kind)) >= 0) {
+        } else if ((col = ValueColumn(child, kind)) >= 0) {
             role = kValueEl;
             into = &m_row;
         }
         break;
+    }
     case kOrgEl:
-        if ((col = ValueColumn(name, kind)) >= 0) {
+        if ((col = ValueColumn(RecordChild(name), kind)) >= 0) {
             role = kValueEl;
             into = &m_org;
         }
@@ -1040,7 +1076,10 @@ int Xe_XmlStreamReader::OnEndElement(const Xe_WString& name, int& stop) {
         }
         break;
     case kDatasetEl: EndDataset(); break;
-    case kColumnEl: ConstColumnFrom(*m_dataset, f.id, f.type, ValueText(f), -1); break;
+    case kColumnEl:
+        ConstColumnFrom(*m_dataset, f.id, f.type, ValueText(f), -1);
+        ColumnsChanged();
+        break;
     case kRecordEl: EndRecord(); break;
     case kValueEl: Value(f.into, f.col, ValueText(f), f.kind); break;
     default: break;
@@ -1076,21 +1115,25 @@ void Xe_XmlStreamReader::OnLeaf(const Leaf& leaf, const WCHAR* attributes, int l
         if (Is(leaf.tag, u"column")) {
             const Xe_NamedStrList& a = AttributesNN(attributes, length);
             ConstColumnFrom(*m_dataset, a.Str(u"id"), a.Str(u"type"), leaf.text, -1);
+            ColumnsChanged();
         } else if (Is(leaf.tag, u"colinfo")) {
             Xe_ColInfo c;
             if (ColumnFrom(AttributesNN(attributes, length), m_dataset->IsGroup() != 0, c))
                 m_dataset->AddColumn(&c);
+            ColumnsChanged();
         } else if (Is(leaf.tag, u"record")) {
             BeginRecord(attributes, length);
             EndRecord();
         }
         break;
-    case kRecordEl:
-        if (OrgRecord(leaf.tag)) break; // an original without values
-        if ((col = ValueColumn(leaf.tag, leaf.kind)) >= 0) Value(&m_row, col, leaf.text, leaf.kind);
+    case kRecordEl: {
+        const Name& child = RecordChild(leaf.tag);
+        if (OrgRecord(child)) break; // an original without values
+        if ((col = ValueColumn(child, leaf.kind)) >= 0) Value(&m_row, col, leaf.text, leaf.kind);
         break;
+    }
     case kOrgEl:
-        if ((col = ValueColumn(leaf.tag, leaf.kind)) >= 0) Value(&m_org, col, leaf.text, leaf.kind);
+        if ((col = ValueColumn(RecordChild(leaf.tag), leaf.kind)) >= 0) Value(&m_org, col, leaf.text, leaf.kind);
         break;
     default: break;
     }
