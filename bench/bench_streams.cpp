@@ -2,7 +2,9 @@
 // six typed columns: save and load of the binary second layout, the XML stream and
 // the CSV stream, against memcpy of the same bytes (the floor), libxml2's SAX parse
 // of the same XML text (tokenising only), and a minimal split-and-convert loop over
-// the same CSV bytes. Bytes per second are counted over the stream's size.
+// the same CSV bytes. Bytes per second are counted over the stream's size. The XML
+// document is also read through its document tree, as the document reader did
+// before it read the tokens as they come.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -11,6 +13,7 @@
 #include <vector>
 
 #include "Xe_DataStream.h"
+#include "xe_xml_stream_test.h"
 
 #ifdef XE_BENCH_LIBXML2
 #include <libxml/parser.h>
@@ -129,6 +132,19 @@ void BM_XmlLoadDocument(benchmark::State& state) {
     state.SetBytesProcessed((int64_t)state.iterations() * d.xml.GetLength());
 }
 
+// The reading the document reader replaces: the whole document tree first, then
+// the lists read from it.
+void BM_XmlLoadDocumentTree(benchmark::State& state) {
+    Data& d = Shared();
+    for (auto _ : state) {
+        Xe_VariableList v;
+        Xe_DatasetList l;
+        unsigned cp = 0;
+        benchmark::DoNotOptimize(xe_xml_stream_test::TreeLoad(v, l, d.xml, cp));
+    }
+    state.SetBytesProcessed((int64_t)state.iterations() * d.xml.GetLength());
+}
+
 void BM_XmlLoadStreaming(benchmark::State& state) {
     Data& d = Shared();
     for (auto _ : state) {
@@ -241,6 +257,10 @@ BENCHMARK(BM_BinLoad)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MemcpyXml)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(BM_XmlSave)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(BM_XmlLoadDocument)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_XmlLoadDocumentTree)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(3)
     ->ReportAggregatesOnly(true);

@@ -3,6 +3,7 @@
 // document tree or as it arrives through Xe_DataSAXCtxHandler. Both readers give
 // the same dataset for the same text.
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "Xe_BaseUtil.h"
@@ -14,6 +15,7 @@
 #include "Xe_NamedStr.h"
 #include "Xe_StrFunc.h"
 #include "Xe_XmlDOM.h"
+#include "Xe_XmlDOMPrivate.h"
 #include "Xe_XmlOut.h"
 
 namespace {
@@ -141,6 +143,25 @@ Xe_WString ValueText(const Xe_DOMElement& e) {
             return first->GetText();
     }
     return e.GetText();
+}
+
+// A cell from its value element's text and kind: an empty text keeps an empty
+// string in the text columns only for an element without content.
+void ValueFrom(const Xe_WString& text, int kind, int columnType, int lcid, Xe_Variant& cell) {
+    if (!text.IsEmpty())
+        CellFrom(text, columnType, lcid, cell);
+    else if (kind == XE_DOM_ELEMENT && KeepsEmptyText(columnType))
+        cell.Set(Xe_WString(u""));
+    else
+        cell.Clear();
+}
+
+// A "column" element: a constant column with its text read by the type named.
+void ConstColumnFrom(Xe_Dataset& d, const Xe_WString& id, const Xe_WString& type, const Xe_WString& text,
+                     int lcid) {
+    Xe_Variant value;
+    ConstFrom(text, Xe_Variant::GetTypeNo(type), lcid, value);
+    if (!id.IsEmpty()) d.AddConstColumn(id, value);
 }
 
 bool Is(const Xe_WString& tag, const WCHAR* name) {
@@ -547,6 +568,138 @@ int XeXmlStreamSave(const Xe_VariableList& variables, Xe_DatasetList& datasets, 
 
 // ---------------------------------------------------------------- document reader
 
+// The document reader without the document: it follows the tokenizer's callbacks
+// as the tree builder does, keeping for each open element only what the tree's
+// reading looks at (its kind, own text, child count and first child), and reads
+// each node into the lists as soon as the tree would hold it whole. The result is
+// the tree's, node for node: the same parse failures, the same first "root" and
+// declaration, the same value texts. "params" is small and read as a tree.
+class Xe_XmlStreamReader : public Xe_SAXCtxHandler {
+public:
+    Xe_XmlStreamReader(Xe_VariableList& variables, Xe_DatasetList& datasets)
+        : Xe_SAXCtxHandler(0), m_variables(variables), m_datasets(datasets) {
+        m_frames[0].role = kTop;
+        m_frames[0].list = true;
+    }
+
+    // XeXmlStreamLoad of a text document (the lists emptied by the caller).
+    int Read(const Xe_Buffer& in, unsigned int& codePage);
+
+    // A record read into the dataset, with its original when it has one.
+    static void AddRecord(Xe_Dataset& d, Xe_Record& row, Xe_Record* org, int stored);
+
+    int OnGetCodePage(unsigned int) override { return 1; }
+    int OnXmlElement(const Xe_WString& name, const WCHAR* text, int length) override;
+    int OnDocType(const Xe_WString& name, const WCHAR* text, int length) override;
+    int OnSingleElement(const Xe_WString& name, const WCHAR* attributes, int length) override;
+    int OnBeginElement(const Xe_WString& name, const WCHAR* attributes, int length) override;
+    int OnEndElement(const Xe_WString& name, int& stop) override;
+    int OnSpace(const WCHAR*, int) override { return 1; }
+    int OnText(const WCHAR* text, int length) override;
+    int OnCData(const WCHAR* text, int length) override;
+    int OnComment(const WCHAR*, int) override { return 1; }
+
+private:
+    // What an open element is to the reading.
+    enum Role : unsigned char {
+        kIgnored,   // nothing in it is read
+        kTop,       // the document
+        kMaybeRoot, // a "root" whose kind is not settled yet
+        kRoot,
+        kTopXml,    // a top-level "xml" element, a declaration while it has no content
+        kDatasetEl,
+        kColumnEl,
+        kRecordEl,
+        kOrgEl,
+        kValueEl,
+    };
+    struct Frame {
+        Role role = kIgnored;
+        int kind = XE_DOM_ELEMENT;
+        bool list = false;      // the tree has made its child list
+        bool firstText = false; // the first child is text with something in it
+        int children = 0;
+        int col = -1;          // a value element's column
+        Xe_Record* into = nullptr;
+        Xe_WString text;       // the element's own text
+        Xe_WString first;      // the first child's text
+        Xe_WString id;         // "column": id; top-level "xml": encoding
+        Xe_WString type;       // "column": type name
+    };
+    // A node the tree holds whole when it is made (not an element with content).
+    struct Leaf {
+        int kind;
+        const Xe_WString& tag;
+        const Xe_WString& text;
+    };
+
+    Frame& Top() { return m_frames[(size_t)m_depth]; }
+    // The attributes as the tree's node would hold them.
+    const Xe_NamedStrList* Attributes(const WCHAR* text, int length);
+    const Xe_NamedStrList& AttributesNN(const WCHAR* text, int length) {
+        static const Xe_NamedStrList kNone;
+        const Xe_NamedStrList* a = Attributes(text, length);
+        return a ? *a : kNone;
+    }
+    void AddChild(Frame& parent, bool isText, const Xe_WString& text);
+    void Settled(Frame& f);
+    void OnLeaf(const Leaf& leaf, const WCHAR* attributes, int length);
+    void Content(const WCHAR* text, int length, bool cdata);
+    void Forward(); // the end of forwarding: "params" read from its tree
+    void BeginDataset(const Xe_WString& tag, const WCHAR* attributes, int length);
+    void EndDataset();
+    void BeginRecord(const WCHAR* attributes, int length);
+    void EndRecord();
+    // What the name of an element inside a record tells: an original, or the column
+    // of a value element (-1 none). Names repeat row after row; they are looked up
+    // once per dataset and column change.
+    struct Name {
+        Xe_WString name;
+        bool org = false;
+        int col = -1;
+    };
+    const Name& RecordChild(const Xe_WString& tag);
+    void ColumnsChanged() { m_nameGeneration += 1; }
+    // The first "org_record" of a record; true when it is read as its original.
+    bool OrgRecord(const Name& name);
+    // A child of a record or original that is a value element: its column, else -1.
+    int ValueColumn(const Name& name, int kind) const {
+        return kind == XE_DOM_TEXT || kind == XE_DOM_SPACE ? -1 : name.col;
+    }
+    void Value(Xe_Record* into, int col, const Xe_WString& text, int kind);
+    static const Xe_WString& ValueText(const Frame& f) {
+        if (f.kind == XE_DOM_TEXTELEM || f.kind == XE_DOM_CDATAELEM) return f.text;
+        if (f.children > 0 && f.firstText) return f.first;
+        return f.text;
+    }
+
+    Xe_VariableList& m_variables;
+    Xe_DatasetList& m_datasets;
+    std::vector<Frame> m_frames = std::vector<Frame>(8);
+    int m_depth = 0;
+    bool m_rootFound = false;
+    bool m_rootEmpty = false;
+    bool m_declFound = false;
+    bool m_paramsSeen = false;
+    Xe_WString m_encoding;
+    // "params" forwarded to the tree builder while m_forward > 0.
+    int m_forward = 0;
+    std::unique_ptr<Xe_XmlDOM> m_paramsDoc;
+    std::unique_ptr<Xe_XmlDOMCtxHandler> m_builder;
+    // The dataset and record being read.
+    std::unique_ptr<Xe_Dataset> m_dataset;
+    Xe_Record m_row, m_org;
+    int m_stored = 0;
+    bool m_orgSeen = false, m_withOrg = false;
+    Xe_DOMElement m_attrNode;
+    xe_xml::NameCache m_names;
+    enum { NAME_SLOTS = 64 };
+    Name m_nameSlots[NAME_SLOTS];
+    unsigned m_slotGeneration[NAME_SLOTS] = {};
+    unsigned m_nameGeneration = 1;
+};
+
+
 int Xe_Dataset::LoadDataXml2(const Xe_DOMElement& element, int clear, int lcid) {
     if (!IsPhysical()) return -1;
     if (clear) ClearAll();
@@ -559,10 +712,7 @@ int Xe_Dataset::LoadDataXml2(const Xe_DOMElement& element, int clear, int lcid) 
         const Xe_WString& tag = child->GetTag();
         const Xe_NamedStrList& attrs = child->GetAttrList() ? *child->GetAttrList() : kNoAttributes;
         if (Is(tag, u"column")) {
-            Xe_Variant value;
-            ConstFrom(ValueText(*child), Xe_Variant::GetTypeNo(attrs.Str(u"type")), lcid, value);
-            const Xe_WString& id = attrs.Str(u"id");
-            if (!id.IsEmpty()) AddConstColumn(id, value);
+            ConstColumnFrom(*this, attrs.Str(u"id"), attrs.Str(u"type"), ValueText(*child), lcid);
         } else if (Is(tag, u"colinfo")) {
             Xe_ColInfo c;
             if (ColumnFrom(attrs, IsGroup() != 0, c)) AddColumn(&c);
@@ -577,34 +727,20 @@ int Xe_Dataset::LoadDataXml2(const Xe_DOMElement& element, int clear, int lcid) 
                     if (Is(v->GetTag(), u"org_record")) continue;
                     const int col = GetColIndex(v->GetTag());
                     if (col < 0 || col >= m_colList.Count()) continue;
-                    const Xe_WString text = ValueText(*v);
-                    Xe_Variant* cell = into.GetSafeItem(col);
-                    if (!cell) continue;
-                    const int type = m_colList[col].m_nType;
-                    if (!text.IsEmpty())
-                        CellFrom(text, type, lcid, *cell);
-                    else if (v->GetKind() == XE_DOM_ELEMENT && KeepsEmptyText(type))
-                        cell->Set(Xe_WString(u""));
-                    else
-                        cell->Clear();
+                    if (Xe_Variant* cell = into.GetSafeItem(col))
+                        ValueFrom(ValueText(*v), v->GetKind(), m_colList[col].m_nType, lcid, *cell);
                 }
             };
             const int orgAt = child->FindChildItem(u"org_record", 0);
-            if (row.GetType() == XE_ROW_UPDATE && orgAt >= 0) {
-                Xe_Record org(m_colList.Count());
+            Xe_Record org;
+            const bool withOrg = row.GetType() == XE_ROW_UPDATE && orgAt >= 0;
+            if (withOrg) {
+                org = Xe_Record(m_colList.Count());
                 org.SetType(XE_ROW_UPDATE);
-                org.SetOrgIdxINT(stored);
                 fill(*child->GetChildItem(orgAt), org);
-                row.SetOrgIdxINT(m_orgList.Add(&org));
             }
             fill(*child, row);
-            if (row.GetType() == XE_ROW_DELETE) {
-                // A stream carries no former place of a deleted row.
-                m_orgList.Add(&row);
-                continue;
-            }
-            if (row.GetType() == XE_ROW_INSERT) ++m_nInsertCount;
-            m_recList.Add(&row);
+            Xe_XmlStreamReader::AddRecord(*this, row, withOrg ? &org : nullptr, stored);
         }
     }
     // A group dataset recalculates its own grouping first; both come with the groups.
@@ -654,17 +790,11 @@ int Xe_Dataset::LoadDataXml2(const Xe_WString& text, int clear, int lcid) {
     return LoadDataXml2(*ds, clear, lcid);
 }
 
-int XeXmlStreamLoad(Xe_VariableList& variables, Xe_DatasetList& datasets, const Xe_Buffer& in,
-                    unsigned int& codePage) {
-    variables.Clear();
-    datasets.Clear();
-    codePage = XeGetLocaleCP();
-    Xe_XmlDOM doc;
-    if (Xe_XmlDOM::IsBin(in)) {
-        if (doc.LoadBin(in) < 0) return -1;
-    } else if (!doc.LoadXML(in)) {
-        return -1;
-    }
+namespace {
+
+// The stream read from its document tree (the binary form).
+int ReadTree(const Xe_XmlDOM& doc, Xe_VariableList& variables, Xe_DatasetList& datasets,
+             unsigned int& codePage) {
     for (int i = 0; i < doc.Count(); ++i) {
         const Xe_DOMElement* e = doc.GetItem(i);
         if (e && e->GetKind() == XE_DOM_DECL && Is(e->GetTag(), u"xml")) {
@@ -686,6 +816,405 @@ int XeXmlStreamLoad(Xe_VariableList& variables, Xe_DatasetList& datasets, const 
         datasets.AddDataset(scratch.m_strId, &scratch);
     }
     return datasets.Count();
+}
+
+const Xe_WString kNoText;
+
+} // namespace
+
+void Xe_XmlStreamReader::AddRecord(Xe_Dataset& d, Xe_Record& row, Xe_Record* org, int stored) {
+    if (org) {
+        org->SetOrgIdxINT(stored);
+        row.SetOrgIdxINT(d.m_orgList.Add(org));
+    }
+    if (row.GetType() == XE_ROW_DELETE) {
+        // A stream carries no former place of a deleted row.
+        d.m_orgList.Add(&row);
+        return;
+    }
+    if (row.GetType() == XE_ROW_INSERT) ++d.m_nInsertCount;
+    d.m_recList.Add(&row);
+}
+
+int Xe_XmlStreamReader::Read(const Xe_Buffer& in, unsigned int& codePage) {
+    const char* text = (const char*)in;
+    const int length = (int)in.GetLength();
+    int r = 0;
+    if (text && length > 0) {
+        // Tokenised as the document loads its text: in the declared encoding, else
+        // in the locale's.
+        unsigned int cp = XeGetLocaleCP();
+        Xe_AString charset;
+        if (Xe_XmlDOM::GetCharSet_A(text, length, charset)) cp = xe_findcodepageA(charset);
+        Xe_SAXIterator iterator(this);
+        bool bytes;
+        r = iterator.ParseBytes(text, length, cp, bytes);
+    }
+    if (r <= 0) {
+        m_variables.Clear();
+        m_datasets.Clear();
+        return -1;
+    }
+    // The tree holds the elements left open as they stand.
+    if (m_forward > 0) {
+        m_forward = 0;
+        Forward();
+    }
+    while (m_depth > 0) {
+        int stop = 0;
+        OnEndElement(kNoText, stop);
+    }
+    if (m_declFound && !m_encoding.IsEmpty())
+        if (const unsigned cp = xe_findcodepageW(m_encoding)) codePage = cp;
+    if (!m_rootFound || m_rootEmpty) return -1;
+    return m_datasets.Count();
+}
+
+const Xe_NamedStrList* Xe_XmlStreamReader::Attributes(const WCHAR* text, int length) {
+    if (!text || length <= 0) {
+        m_attrNode.ClearAttrList();
+        return nullptr;
+    }
+    xe_xml::ParseAttributes(m_attrNode, text, length, &m_names);
+    return m_attrNode.GetAttrList();
+}
+
+void Xe_XmlStreamReader::AddChild(Frame& parent, bool isText, const Xe_WString& text) {
+    if (!parent.list) {
+        parent.list = true;
+        Settled(parent);
+    }
+    if (++parent.children == 1) {
+        parent.firstText = isText && !text.IsEmpty();
+        if (parent.firstText) parent.first = text;
+    }
+}
+
+void Xe_XmlStreamReader::Settled(Frame& f) {
+    // A "root" holding only a CDATA section is not the root; a later one may be.
+    if (f.role != kMaybeRoot) return;
+    if (f.kind == XE_DOM_CDATAELEM) {
+        f.role = kIgnored;
+        return;
+    }
+    f.role = kRoot;
+    m_rootFound = true;
+}
+
+const Xe_XmlStreamReader::Name& Xe_XmlStreamReader::RecordChild(const Xe_WString& tag) {
+    const WCHAR* p = tag;
+    const int n = tag.GetLength();
+    unsigned h = (unsigned)n * 31u;
+    if (n > 0) h += (unsigned)p[0] * 7u + (unsigned)p[n - 1] * 13u + (unsigned)p[n >> 1];
+    const unsigned at = h % NAME_SLOTS;
+    Name& slot = m_nameSlots[at];
+    const WCHAR* s = slot.name;
+    if (m_slotGeneration[at] == m_nameGeneration && slot.name.GetLength() == n &&
+        (n == 0 || std::memcmp(s, p, (size_t)n * sizeof(WCHAR)) == 0))
+        return slot;
+    slot.name = tag;
+    slot.org = !tag.IsEmpty() && xe_xml::SameName(tag, u"org_record");
+    slot.col = -1;
+    if (!Is(tag, u"org_record")) {
+        const int col = m_dataset->GetColIndex(tag);
+        if (col >= 0 && col < m_dataset->m_colList.Count()) slot.col = col;
+    }
+    m_slotGeneration[at] = m_nameGeneration;
+    return slot;
+}
+
+bool Xe_XmlStreamReader::OrgRecord(const Name& name) {
+    if (m_orgSeen || !name.org) return false;
+    m_orgSeen = true;
+    if (m_row.GetType() != XE_ROW_UPDATE) return false;
+    m_withOrg = true;
+    m_org = Xe_Record(m_dataset->m_colList.Count());
+    m_org.SetType(XE_ROW_UPDATE);
+    return true;
+}
+
+void Xe_XmlStreamReader::Value(Xe_Record* into, int col, const Xe_WString& text, int kind) {
+    if (Xe_Variant* cell = into->GetSafeItem(col))
+        ValueFrom(text, kind, m_dataset->m_colList[col].m_nType, -1, *cell);
+}
+
+void Xe_XmlStreamReader::BeginDataset(const Xe_WString& tag, const WCHAR* attributes, int length) {
+    m_dataset = std::make_unique<Xe_Dataset>();
+    m_dataset->ClearAll();
+    ColumnsChanged();
+    Attributes(attributes, length);
+    const Xe_WString& id = m_attrNode.GetAttrStr(u"id");
+    if (Is(tag, u"dataset") && !id.IsEmpty()) m_dataset->m_strId = id;
+}
+
+void Xe_XmlStreamReader::EndDataset() {
+    Xe_Dataset& d = *m_dataset;
+    if (d.m_strFilter.IsEmpty() && !d.m_strGroupKey.IsEmpty()) d.Regroup();
+    m_datasets.AddDataset(d.m_strId, &d);
+    m_dataset.reset();
+}
+
+void Xe_XmlStreamReader::BeginRecord(const WCHAR* attributes, int length) {
+    m_stored = m_dataset->m_recList.Count();
+    m_row = Xe_Record(m_dataset->m_colList.Count());
+    m_row.SetType(Xe_Dataset::GetXmlTypeValue(Attributes(attributes, length)));
+    m_orgSeen = m_withOrg = false;
+}
+
+void Xe_XmlStreamReader::EndRecord() {
+    AddRecord(*m_dataset, m_row, m_withOrg ? &m_org : nullptr, m_stored);
+}
+
+void Xe_XmlStreamReader::Forward() {
+    m_builder.reset();
+    if (m_paramsDoc && m_paramsDoc->GetItem(0)) m_variables.LoadXml(*m_paramsDoc->GetItem(0), 1);
+    m_paramsDoc.reset();
+}
+
+int Xe_XmlStreamReader::OnBeginElement(const Xe_WString& name, const WCHAR* attributes, int length) {
+    if (m_forward > 0) {
+        ++m_forward;
+        return m_builder->OnBeginElement(name, attributes, length);
+    }
+    Frame& parent = Top();
+    const int kind = name == u"xml" ? XE_DOM_DECL : XE_DOM_ELEMENT;
+    Role role = kIgnored;
+    int col = -1;
+    Xe_Record* into = nullptr;
+    Xe_WString id, type;
+    if (parent.role != kIgnored && parent.role != kTop) AddChild(parent, false, kNoText);
+    switch (parent.role) {
+    case kTop:
+        if (!m_rootFound && Is(name, u"root")) {
+            role = kMaybeRoot;
+        } else if (kind == XE_DOM_DECL && !m_declFound) {
+            role = kTopXml;
+            Attributes(attributes, length);
+            id = m_attrNode.GetAttrStr(u"encoding");
+        }
+        break;
+    case kRoot:
+        if (!m_paramsSeen && !name.IsEmpty() && xe_xml::SameName(name, u"params")) {
+            m_paramsSeen = true;
+            m_paramsDoc = std::make_unique<Xe_XmlDOM>();
+            m_builder = std::make_unique<Xe_XmlDOMCtxHandler>(m_paramsDoc.get());
+            m_forward = 1;
+            return m_builder->OnBeginElement(name, attributes, length);
+        }
+        if (Is(name, u"dataset")) {
+            role = kDatasetEl;
+            BeginDataset(name, attributes, length);
+        }
+        break;
+    case kDatasetEl:
+        if (Is(name, u"column")) {
+            role = kColumnEl;
+            const Xe_NamedStrList& a = AttributesNN(attributes, length);
+            id = a.Str(u"id");
+            type = a.Str(u"type");
+        } else if (Is(name, u"colinfo")) {
+            Xe_ColInfo c;
+            if (ColumnFrom(AttributesNN(attributes, length), m_dataset->IsGroup() != 0, c))
+                m_dataset->AddColumn(&c);
+            ColumnsChanged();
+        } else if (Is(name, u"record")) {
+            role = kRecordEl;
+            BeginRecord(attributes, length);
+        }
+        break;
+    case kRecordEl: {
+        const Name& child = RecordChild(name);
+        if (OrgRecord(child)) {
+            role = kOrgEl;
+        } else if ((col = ValueColumn(child, kind)) >= 0) {
+            role = kValueEl;
+            into = &m_row;
+        }
+        break;
+    }
+    case kOrgEl:
+        if ((col = ValueColumn(RecordChild(name), kind)) >= 0) {
+            role = kValueEl;
+            into = &m_org;
+        }
+        break;
+    default: break;
+    }
+    if (++m_depth == (int)m_frames.size()) m_frames.resize(m_frames.size() * 2);
+    Frame& f = m_frames[(size_t)m_depth];
+    f.role = role;
+    f.kind = kind;
+    f.list = false;
+    f.firstText = false;
+    f.children = 0;
+    f.col = col;
+    f.into = into;
+    f.text.Empty();
+    f.first.Empty();
+    f.id = id;
+    f.type = type;
+    return XE_SAX_MODE_NORMAL;
+}
+
+int Xe_XmlStreamReader::OnEndElement(const Xe_WString& name, int& stop) {
+    if (m_forward > 0) {
+        m_builder->OnEndElement(name, stop);
+        if (--m_forward == 0) Forward();
+        return 1;
+    }
+    if (m_depth == 0) return 0;
+    Frame& f = m_frames[(size_t)m_depth--];
+    switch (f.role) {
+    case kMaybeRoot:
+        // Never given a child: the root when its kind is one FindTop takes.
+        if (f.kind == XE_DOM_ELEMENT || f.kind == XE_DOM_TEXTELEM) m_rootFound = m_rootEmpty = true;
+        break;
+    case kTopXml:
+        if (f.kind == XE_DOM_DECL && !m_declFound) {
+            m_declFound = true;
+            m_encoding = f.id;
+        }
+        break;
+    case kDatasetEl: EndDataset(); break;
+    case kColumnEl:
+        ConstColumnFrom(*m_dataset, f.id, f.type, ValueText(f), -1);
+        ColumnsChanged();
+        break;
+    case kRecordEl: EndRecord(); break;
+    case kValueEl: Value(f.into, f.col, ValueText(f), f.kind); break;
+    default: break;
+    }
+    return 1;
+}
+
+void Xe_XmlStreamReader::OnLeaf(const Leaf& leaf, const WCHAR* attributes, int length) {
+    Frame& parent = Top();
+    if (parent.role == kIgnored) return;
+    if (parent.role == kTop) {
+        if (leaf.kind == XE_DOM_DECL && !m_declFound && Is(leaf.tag, u"xml")) {
+            m_declFound = true;
+            Attributes(attributes, length);
+            m_encoding = m_attrNode.GetAttrStr(u"encoding");
+        } else if (leaf.kind == XE_DOM_EMPTY && !m_rootFound && Is(leaf.tag, u"root")) {
+            m_rootFound = m_rootEmpty = true;
+        }
+        return;
+    }
+    AddChild(parent, leaf.kind == XE_DOM_TEXT || leaf.kind == XE_DOM_CDATA, leaf.text);
+    int col;
+    switch (parent.role) {
+    case kRoot:
+        if (!m_paramsSeen && !leaf.tag.IsEmpty() && xe_xml::SameName(leaf.tag, u"params")) {
+            m_paramsSeen = true; // no "param" in it: the variables stay empty
+        } else if (Is(leaf.tag, u"dataset")) {
+            BeginDataset(leaf.tag, attributes, length);
+            EndDataset();
+        }
+        break;
+    case kDatasetEl:
+        if (Is(leaf.tag, u"column")) {
+            const Xe_NamedStrList& a = AttributesNN(attributes, length);
+            ConstColumnFrom(*m_dataset, a.Str(u"id"), a.Str(u"type"), leaf.text, -1);
+            ColumnsChanged();
+        } else if (Is(leaf.tag, u"colinfo")) {
+            Xe_ColInfo c;
+            if (ColumnFrom(AttributesNN(attributes, length), m_dataset->IsGroup() != 0, c))
+                m_dataset->AddColumn(&c);
+            ColumnsChanged();
+        } else if (Is(leaf.tag, u"record")) {
+            BeginRecord(attributes, length);
+            EndRecord();
+        }
+        break;
+    case kRecordEl: {
+        const Name& child = RecordChild(leaf.tag);
+        if (OrgRecord(child)) break; // an original without values
+        if ((col = ValueColumn(child, leaf.kind)) >= 0) Value(&m_row, col, leaf.text, leaf.kind);
+        break;
+    }
+    case kOrgEl:
+        if ((col = ValueColumn(RecordChild(leaf.tag), leaf.kind)) >= 0) Value(&m_org, col, leaf.text, leaf.kind);
+        break;
+    default: break;
+    }
+}
+
+void Xe_XmlStreamReader::Content(const WCHAR* text, int length, bool cdata) {
+    if (length <= 0) return;
+    Frame& f = Top();
+    if (f.role == kIgnored || f.role == kTop) return;
+    const auto fill = [&](Xe_WString& target) {
+        if (cdata)
+            target.Set(text, length);
+        else
+            target.DecodeXml(text, length);
+    };
+    if (!f.list) {
+        if (f.text.IsEmpty() || f.kind == XE_DOM_ELEMENT) {
+            f.kind = cdata ? XE_DOM_CDATAELEM : XE_DOM_TEXTELEM;
+            fill(f.text);
+            return;
+        }
+        // A second piece of content: the first one moves into a child.
+        const Xe_WString moved = f.text;
+        const int movedKind = f.kind == XE_DOM_CDATAELEM ? XE_DOM_CDATA : XE_DOM_TEXT;
+        f.text.Empty();
+        f.kind = XE_DOM_ELEMENT;
+        OnLeaf(Leaf{movedKind, kNoText, moved}, nullptr, 0);
+    }
+    Xe_WString piece;
+    fill(piece);
+    OnLeaf(Leaf{cdata ? XE_DOM_CDATA : XE_DOM_TEXT, kNoText, piece}, nullptr, 0);
+}
+
+int Xe_XmlStreamReader::OnXmlElement(const Xe_WString& name, const WCHAR* text, int length) {
+    if (m_forward > 0) return m_builder->OnXmlElement(name, text, length);
+    if (Top().role == kIgnored) return 1;
+    // Instructions other than the declaration keep their text.
+    Xe_WString own;
+    if (length > 0 && xe_stricmp2W(name, u"xml") != 0) own.Set(text, length);
+    OnLeaf(Leaf{XE_DOM_DECL, name, own}, text, length);
+    return 1;
+}
+
+int Xe_XmlStreamReader::OnDocType(const Xe_WString& name, const WCHAR* text, int length) {
+    if (m_forward > 0) return m_builder->OnDocType(name, text, length);
+    if (!text || length <= 0 || Top().role == kIgnored) return 1;
+    const Xe_WString own(text, length);
+    OnLeaf(Leaf{XE_DOM_DOCTYPE, name, own}, nullptr, 0);
+    return 1;
+}
+
+int Xe_XmlStreamReader::OnSingleElement(const Xe_WString& name, const WCHAR* attributes, int length) {
+    if (m_forward > 0) return m_builder->OnSingleElement(name, attributes, length);
+    OnLeaf(Leaf{XE_DOM_EMPTY, name, kNoText}, attributes, length);
+    return 1;
+}
+
+int Xe_XmlStreamReader::OnText(const WCHAR* text, int length) {
+    if (m_forward > 0) return m_builder->OnText(text, length);
+    Content(text, length, false);
+    return 1;
+}
+
+int Xe_XmlStreamReader::OnCData(const WCHAR* text, int length) {
+    if (m_forward > 0) return m_builder->OnCData(text, length);
+    Content(text, length, true);
+    return 1;
+}
+
+int XeXmlStreamLoad(Xe_VariableList& variables, Xe_DatasetList& datasets, const Xe_Buffer& in,
+                    unsigned int& codePage) {
+    variables.Clear();
+    datasets.Clear();
+    codePage = XeGetLocaleCP();
+    if (Xe_XmlDOM::IsBin(in)) {
+        Xe_XmlDOM doc;
+        if (doc.LoadBin(in) < 0) return -1;
+        return ReadTree(doc, variables, datasets, codePage);
+    }
+    Xe_XmlStreamReader reader(variables, datasets);
+    return reader.Read(in, codePage);
 }
 
 // ---------------------------------------------------------------- streaming reader

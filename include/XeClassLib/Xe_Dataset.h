@@ -613,6 +613,8 @@ private:
     int SaveDataXmlTo(Xe_XmlOut& out, int mode, int lcid) const;
     friend int XeXmlStreamSave2(const Xe_VariableList&, Xe_DatasetList&, Xe_Buffer&, unsigned int,
                                 const WCHAR*, int, int);
+    // Reads the XML stream's datasets as the tokenizer delivers them.
+    friend class Xe_XmlStreamReader;
     // The dataset whose lists a read goes to: this one, or the bound dataset of a
     // view (null for a view without one).
     const Xe_Dataset* Src() const;
