@@ -10,6 +10,7 @@
 // EN_MAXTEXT.
 #pragma once
 
+#include <xeport/editctl.h>
 #include <xeport/imm.h>
 #include <xeport/mfc.h>
 

@@ -116,6 +116,3 @@ BOOL Xe_EditBase::Create(LPCWSTR, LPCWSTR windowName, DWORD style, const RECT& r
 }
 
 void Xe_EditBase::OnOwnerDraw(HDC) {}
-
-BEGIN_MESSAGE_MAP(Xe_EditBase, CWnd)
-END_MESSAGE_MAP()
