@@ -390,10 +390,14 @@ void Xe_EditBase::OnKeyDown(UINT vk, UINT, UINT) {
 }
 
 void Xe_EditBase::OnChar(UINT ch, UINT, UINT) {
-    m_UndoBuffer = m_Buffer;
     const int alt = Down(VK_MENU), shift = Down(VK_SHIFT), ctrl = Down(VK_CONTROL);
     const Xe_WString comp = m_Status.m_CompStr;
     const LANGID lang = KeyboardLanguage();
+    const bool altGr = alt && (lang == 0x407 || lang == 0x40e || lang == 0x41f);
+    const bool typed = (!ctrl && !alt) || altGr || (!comp.IsEmpty() && (WCHAR)ch == comp[0]);
+    // The characters of Ctrl shortcuts (Ctrl+Z, Ctrl+X) follow their keys' work and
+    // are ignored; saving the state for them would undo the undo.
+    if (typed || ch == 0x08) m_UndoBuffer = m_Buffer;
     if (lang != 0x412 && !m_Status.m_CompStr.IsEmpty()) m_Status.m_CompStr.Delete(0, 1);
     if (ch == u'\r' && !m_EditMode.m_MultiLine) return;
     // A multi-line window takes Return and Tab from the key path only.
@@ -402,13 +406,12 @@ void Xe_EditBase::OnChar(UINT ch, UINT, UINT) {
         Default();
         return;
     }
-    const bool altGr = alt && (lang == 0x407 || lang == 0x40e || lang == 0x41f);
     if (ch == 0x08) {
         InputKey(VK_BACK, shift, alt, ctrl);
         return;
     }
     if (ch > 0xFFFF) return;
-    if ((!ctrl && !alt) || altGr || (!comp.IsEmpty() && (WCHAR)ch == comp[0])) InputText((WCHAR)ch);
+    if (typed) InputText((WCHAR)ch);
 }
 
 void Xe_EditBase::HanjaConversion() {
