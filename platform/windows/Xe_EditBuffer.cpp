@@ -2,6 +2,7 @@
 // breaks, character classes, the insertion engine and the display-order map of
 // right-to-left windows.
 #include <xeport/crtlocale.h>
+#include <xeport/userinput.h>
 
 #include <mutex>
 
@@ -478,7 +479,9 @@ int Xe_EditBase::_AfterText(Xe_EditBuffer& out, const Xe_EditBuffer& cur, WCHAR 
 // ---- Window text -----------------------------------------------------------------
 
 Xe_WString Xe_EditBase::GetText() const {
-    if (GetExStyle() & WS_EX_LAYOUTRTL)
+    // The display runs hold the text only while they are built, that is while the
+    // window has the focus; otherwise they are empty and the text itself answers.
+    if ((GetExStyle() & WS_EX_LAYOUTRTL) && m_hWnd && ::GetFocus() == m_hWnd)
         if (XE_EDIT_DRAWRUNS* runs = XeEditFindRuns(this)) return runs->runs[0];
     return m_Buffer.m_Text;
 }
