@@ -167,7 +167,7 @@ int Xe_HttpSend::AddCookieA(const std::string& id, const std::string& value) {
     if (!IsToken(id)) return -1;
     std::string v;
     for (unsigned char c : value) {
-        if (c < 0x21 || c == 0x7f || c == '"' || c == ',' || c == ';' || c == '\\' || c == '%')
+        if (c < 0x20 || c == 0x7f || c == ';')
             PercentByte(v, c);
         else
             v += static_cast<char>(c);
