@@ -70,12 +70,18 @@ public:
             SetPlatformGlobal(m_pParentForm->GetPlatformGlobal());
             m_pParentForm->RegisterChildContainer(this);
         }
-        if (element && element->IsHaveChild()) MakeForm(element->GetChildList());
+        // Sub-forms build their contents at once, so a deep nest is cut to keep the stack.
+        int depth = 0;
+        for (Xe_Object* up = m_pParentForm; up && depth <= kMaxDepth; up = up->GetParentContext())
+            ++depth;
+        if (element && element->IsHaveChild() && depth <= kMaxDepth)
+            MakeForm(element->GetChildList());
         return Recording<Xe_Form>::OnCreateComponent(attributes, element, controlId);
     }
     int IsSystemLogMode() override { return 1; }
 
 private:
+    static constexpr int kMaxDepth = 8;
     Xe_Container* m_pParentForm = nullptr;
 };
 
