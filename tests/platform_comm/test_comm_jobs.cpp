@@ -4,6 +4,8 @@
 // without an adapter.
 #include <chrono>
 
+#include "Xe_BaseUtil.h"
+#include "Xe_CodePage.h"
 #include "Xe_GroupTransaction.h"
 #include "comm_fixture.h"
 
@@ -275,6 +277,47 @@ TEST_F(CommJobsWorker, DocumentsGoToSetStream) {
     ASSERT_TRUE(Drain());
     EXPECT_EQ((Lines{"busy+", "busy-", "Stream:0", "delete"}), Log());
     EXPECT_EQ(Xe_WString(u"<doc/>"), receiver->answer);
+}
+
+TEST(RequestRecord, DefaultsAndTheReservedBlock) {
+    XE_PROTOCOLPARAM record;
+    EXPECT_EQ(nullptr, record.pThread);
+    EXPECT_EQ(XeGetLocaleCP(), record.nCodePage);
+    EXPECT_EQ((UINT)XeGetLCID(), record.nLocale);
+    EXPECT_EQ(4000, record.nStreamVersion);
+    EXPECT_EQ(-1, record.nCreatorThread);
+    EXPECT_EQ(60, record.nKeepAliveTime);
+    EXPECT_EQ(5, record.nSocketCount);
+    EXPECT_EQ(0, record.bKeepAlive);
+    EXPECT_EQ(0, record.nPartKind);
+    EXPECT_EQ(XE_JOB_DOCUMENT, record.nJobType);
+    EXPECT_TRUE(record.strScheme.IsEmpty() && record.buffer.GetLength() == 0);
+    // A block of the base library's allocator placed here is freed with the record.
+    record.pReserved = _xe_malloc(32);
+    // Pointer fields hold whole pointers.
+    static_assert(sizeof(record.pStreamInfo) == sizeof(void*));
+    static_assert(sizeof(record.nCodePage) == 4 && sizeof(record.nPartKind) == 4);
+}
+
+TEST(JobPool, MakeFindDeleteAndClear) {
+    Xe_CommThreadList pool;
+    Xe_CommParam* a = pool.GetEmptyComm();
+    Xe_CommParam* b = pool.GetEmptyComm();
+    EXPECT_NE(a, b);
+    EXPECT_EQ(GetCurrentThreadId(), a->m_nCreatorThread);
+    EXPECT_EQ(2, pool.Count());
+    Xe_CommParam outside;
+    EXPECT_EQ(-1, pool.DeleteComm(&outside));
+    EXPECT_EQ(-1, pool.DeleteComm(nullptr));
+    EXPECT_EQ(-1, pool.DeleteThread(5));
+    EXPECT_EQ(-1, pool.Delete(5, 1));
+    EXPECT_EQ(0, pool.DeleteComm(a));
+    EXPECT_EQ(b, pool.GetItem(0));
+    EXPECT_EQ(0, pool.DeleteThread(0));
+    EXPECT_EQ(0, pool.Count());
+    pool.GetEmptyComm()->m_answer.AppendStr("kept until cleared");
+    pool.Clear();
+    EXPECT_EQ(0, pool.Count());
 }
 
 } // namespace
