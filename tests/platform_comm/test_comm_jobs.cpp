@@ -115,6 +115,28 @@ TEST_P(CommJobs, AReceiverStoppingItsJobDuringDeliveryStillLetsItBeFreed) {
     EXPECT_EQ(Expect({"busy+", "busy-", "DSList:6"}), Log());
 }
 
+TEST_P(CommJobs, ATextPartFollowsWhatTheReceiverLeftUnread) {
+    // The receiver reads whole lines only: "ab\nc" leaves "c" for the next part.
+    Script(u"kinds=9,10,11;answer=ab\ncd");
+    std::vector<std::string> seen;
+    receiver->onDelivery = [&](Xe_CommParam* job) {
+        std::string text((const char*)job->m_answer, job->m_answer.GetLength());
+        seen.push_back(text);
+        const size_t line = text.rfind('\n');
+        const std::string rest = line == std::string::npos ? text : text.substr(line + 1);
+        job->m_answer.Set(reinterpret_cast<const BYTE*>(rest.data()), (LONG)rest.size());
+    };
+    Transaction();
+    ASSERT_TRUE(Drain());
+    EXPECT_EQ((Lines{"ab\ncd", "cdab\ncd", "cdab\ncd"}), seen);
+    // Binary parts replace the answer.
+    seen.clear();
+    Script(u"kinds=3,5;answer=xy");
+    Transaction();
+    ASSERT_TRUE(Drain());
+    EXPECT_EQ((Lines{"xy", "xy"}), seen);
+}
+
 class CommJobsWorker : public CommFixture {};
 
 // A job made by hand as the manager makes it, for the cases that start it themselves.
