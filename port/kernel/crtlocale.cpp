@@ -350,6 +350,32 @@ WCHAR CrtToUpperW(WCHAR c) {
     return r <= 0xFFFF ? (WCHAR)r : c;
 }
 
+// The run-time's wide classes are Unicode's in every locale (its Latin-1 table
+// also counts the superscript digits as digits).
+bool CrtIsDigitW(WCHAR c) {
+    if (c < 0x80) return c >= u'0' && c <= u'9';
+    return c == 0xB2 || c == 0xB3 || c == 0xB9 || u_isdigit(c);
+}
+
+bool CrtIsAlnumW(WCHAR c) {
+    if (c < 0x80)
+        return (c >= u'0' && c <= u'9') || ((c | 32) >= u'a' && (c | 32) <= u'z');
+    return CrtIsDigitW(c) || u_isalpha(c);
+}
+
+int _mbsbtype(const unsigned char* text, size_t count) {
+    if (!text) return _MBC_ILLEGAL;
+    int type = _MBC_SINGLE;
+    for (size_t i = 0; i <= count; ++i) {
+        if (!text[i]) return _MBC_ILLEGAL;
+        if (type == _MBC_LEAD)
+            type = _MBC_TRAIL;
+        else
+            type = CrtIsLeadByte(text[i]) ? _MBC_LEAD : _MBC_SINGLE;
+    }
+    return type;
+}
+
 int CrtToLowerA(int c) { return c >= 0 && c < 256 ? Current()->lower[c] : c; }
 int CrtToUpperA(int c) { return c >= 0 && c < 256 ? Current()->upper[c] : c; }
 

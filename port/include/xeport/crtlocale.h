@@ -13,6 +13,8 @@
 #include "export.h"
 #include "wintypes.h"
 
+#include <cstddef>
+
 namespace xeport {
 
 // Back to "C".
@@ -32,6 +34,19 @@ XE_PORT_KERNEL_API WCHAR CrtDecimalPoint();
 // Collation of two texts (n < 0: up to the terminator); negative, 0 or positive.
 XE_PORT_KERNEL_API int CrtCollate(const WCHAR* a, int na, const WCHAR* b, int nb);
 XE_PORT_KERNEL_API int CrtCollateNoCase(const WCHAR* a, int na, const WCHAR* b, int nb);
+
+// iswdigit and iswalnum: Unicode's classes, the same in every locale, as the
+// Windows run-time's wide classes are.
+XE_PORT_KERNEL_API bool CrtIsDigitW(WCHAR c);
+XE_PORT_KERNEL_API bool CrtIsAlnumW(WCHAR c);
+
+// _mbsbtype: the kind of byte count of text in the multibyte code page, read from
+// the start (_MBC_ILLEGAL when the text ends before it).
+#define _MBC_SINGLE 0
+#define _MBC_LEAD 1
+#define _MBC_TRAIL 2
+#define _MBC_ILLEGAL (-1)
+XE_PORT_KERNEL_API int _mbsbtype(const unsigned char* text, size_t count);
 
 XE_PORT_KERNEL_API WCHAR CrtToLowerW(WCHAR c);
 XE_PORT_KERNEL_API WCHAR CrtToUpperW(WCHAR c);
