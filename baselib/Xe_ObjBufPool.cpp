@@ -38,6 +38,7 @@ struct PoolSlots {
 struct ObjCache {
     PoolSlots pools[kPools];
     int victim; // the entry the next new pool takes when all are in use
+    void ReturnAll();
 };
 
 // Live pools and their serials. Slots go back to a pool from another thread (a
@@ -94,33 +95,12 @@ void GiveBackIfLive(PoolSlots& e) {
     e.count = 0;
 }
 
-ObjCache* const kGone = reinterpret_cast<ObjCache*>(alignof(ObjCache));
-thread_local ObjCache* t_cache __attribute__((tls_model("initial-exec"))) = nullptr;
-
-struct CacheReturn {
-    ~CacheReturn() {
-        ObjCache* t = t_cache;
-        t_cache = kGone;
-        if (!t || t == kGone)
-            return;
-        for (PoolSlots& e : t->pools)
-            GiveBackIfLive(e);
-        delete t;
-    }
-};
-
-ObjCache* Cache() {
-    ObjCache* t = t_cache;
-    if (t && t != kGone)
-        return t;
-    if (t == kGone)
-        return nullptr;
-    static thread_local CacheReturn atEnd;
-    (void)atEnd;
-    t = new (std::nothrow) ObjCache();
-    t_cache = t;
-    return t;
+void ObjCache::ReturnAll() {
+    for (PoolSlots& e : pools)
+        GiveBackIfLive(e);
 }
+
+ObjCache* Cache() { return Xe_ThreadCache<ObjCache>::Get(); }
 
 // This thread's entry for pool; with make, one is taken (an empty one, else the
 // victim, whose slots go back first). Null when the thread has no cache.
