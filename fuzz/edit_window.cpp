@@ -90,12 +90,12 @@ void SetClipboard(UINT format, const void* data, size_t bytes) {
     CloseClipboard();
 }
 
-const WORD kKeys[] = {VK_LEFT, VK_RIGHT, VK_UP,     VK_DOWN,   VK_HOME,  VK_END,
-                      VK_PRIOR, VK_NEXT, VK_BACK,   VK_DELETE, VK_TAB,   VK_RETURN,
-                      VK_SPACE, VK_INSERT, VK_ESCAPE, VK_HANJA, 'A', 'C', 'V', 'X', 'Z'};
-const DWORD kStyles[] = {ES_MULTILINE, ES_NUMBER,     ES_UPPERCASE, ES_LOWERCASE,
-                         ES_PASSWORD,  ES_READONLY,   ES_CENTER,    ES_RIGHT,
-                         ES_NOHIDESEL, ES_AUTOHSCROLL, WS_HSCROLL,  WS_VSCROLL | ES_AUTOVSCROLL};
+const WORD kKeys[] = {VK_LEFT,   VK_RIGHT, VK_UP,     VK_DOWN, VK_HOME,   VK_END,   VK_PRIOR,
+                      VK_NEXT,   VK_BACK,  VK_DELETE, VK_TAB,  VK_RETURN, VK_SPACE, VK_INSERT,
+                      VK_ESCAPE, VK_HANJA, 'A',       'C',     'V',       'X',      'Z'};
+const DWORD kStyles[] = {ES_MULTILINE, ES_NUMBER,      ES_UPPERCASE, ES_LOWERCASE,
+                         ES_PASSWORD,  ES_READONLY,    ES_CENTER,    ES_RIGHT,
+                         ES_NOHIDESEL, ES_AUTOHSCROLL, WS_HSCROLL,   WS_VSCROLL | ES_AUTOVSCROLL};
 const UINT kCodePages[] = {1252, 949, 932, 936};
 const LANGID kLanguages[] = {0x409, 0x412, 0x411, 0x804, 0x407};
 
@@ -170,8 +170,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         case 11: {
             const std::u16string t = r.text(16);
-            if (mods & 8) edit->SendMessage(WM_SETTEXT, 0, (LPARAM)t.c_str());
-            else edit->SendMessage(EM_REPLACESEL, mods & 16, (LPARAM)t.c_str());
+            if (mods & 8)
+                edit->SendMessage(WM_SETTEXT, 0, (LPARAM)t.c_str());
+            else
+                edit->SendMessage(EM_REPLACESEL, mods & 16, (LPARAM)t.c_str());
             break;
         }
         case 12: {
