@@ -365,3 +365,23 @@ TEST_F(InputTest, DraggingSelects) {
     EXPECT_EQ(GetCapture(), nullptr);
     EXPECT_EQ(edit->Status().m_Selecting, 0);
 }
+
+TEST_F(InputTest, ARefusedStringTellsTheParentTheLimitIsReached) {
+    Make(0, WS_EX_CLIENTEDGE, u"abc");
+    edit->SetLimitText(3, 1);
+    Focus();
+    Select(3, 3);
+    EXPECT_EQ(edit->InputText(u"de"), 0);
+    EXPECT_EQ(Text(), u"abc");
+    EXPECT_EQ(Notices(), (std::vector<WORD>{EN_MAXTEXT}));
+    Type(u"d"); // a refused character is silent
+    EXPECT_TRUE(Notices().empty());
+    // A preview leaves the window as it is.
+    Xe_EditBase::Xe_EditBuffer out;
+    int handled = 0;
+    EXPECT_EQ(edit->AfterKey(out, VK_BACK, 0, 0, 0, handled), 1);
+    EXPECT_EQ(out.m_Text, Xe_WString(u"ab"));
+    EXPECT_EQ(edit->AfterText(out, u'z'), 0);
+    EXPECT_EQ(Text(), u"abc");
+    EXPECT_TRUE(Notices().empty());
+}
