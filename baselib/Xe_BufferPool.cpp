@@ -8,6 +8,7 @@
 
 #include "Xe_BaseStatics.h"
 #include "Xe_PoolCore.h"
+#include "Xe_SlabArena.h"
 
 struct Xe_BufferPool::Traits {
     static size_t SlotStride(const Xe_BufferPool& p) {
@@ -204,7 +205,12 @@ void Xe_BufferPool::FreeBuffer(Xe_BufferData* p) {
     c.slots[c.count++] = p;
 }
 
-void Xe_BufferPool::FreeCompactBuffer(Xe_BufferData* p) { CoTaskMemFree(p); }
+void Xe_BufferPool::FreeCompactBuffer(Xe_BufferData* p) {
+    if (Xe_SlabArena::IsPiece(p))
+        Xe_SlabArena::FreeBuffer(p);
+    else
+        CoTaskMemFree(p);
+}
 
 unsigned Xe_BufferPool::GetBufferGroup(int length) {
     if (length == 0)

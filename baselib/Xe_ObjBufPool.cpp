@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "Xe_PoolCore.h"
+#include "Xe_SlabArena.h"
 
 struct Xe_ObjBufPool::Traits {
     static size_t SlotStride(const Xe_ObjBufPool& p) {
@@ -26,7 +27,12 @@ Xe_ObjBufPool::~Xe_ObjBufPool() { FreeAll(); }
 
 Xe_ObjBufData* Xe_ObjBufPool::Alloc() { return Core::Alloc(*this); }
 
-void Xe_ObjBufPool::Free(Xe_ObjBufData* p) { Core::Free(*this, p); }
+void Xe_ObjBufPool::Free(Xe_ObjBufData* p) {
+    if (Xe_SlabArena::IsPiece(p))
+        Xe_SlabArena::FreeSlot(p, m_nObjectSize);
+    else
+        Core::Free(*this, p);
+}
 
 void Xe_ObjBufPool::FreeAll() { Core::FreeAll(*this); }
 

@@ -1,4 +1,5 @@
 #include "Xe_ObjList.h"
+#include "Xe_SlabArena.h"
 
 #include <climits>
 #include <cstring>
@@ -106,7 +107,7 @@ void Xe_ObjList::ReleaseObjBuffer(Xe_ObjBufData* slot) {
     }
 }
 
-bool Xe_ObjList::AllocListBuffer(int n) {
+bool Xe_ObjList::AllocListBuffer(int n, int keep) {
     if (n <= 0) {
         m_pItems = nullptr;
         return true;
@@ -114,7 +115,8 @@ bool Xe_ObjList::AllocListBuffer(int n) {
     if (n > INT_MAX / kRef) return false;
     Xe_BufferData* h = Xe_BufferPool::AllocBuffer(n * kRef);
     if (!h) return false;
-    std::memset(h->data(), 0, (size_t)h->nAllocLength);
+    const size_t kept = (size_t)(keep < 0 ? 0 : keep < n ? keep : n) * kRef;
+    std::memset(h->data() + kept, 0, (size_t)h->nAllocLength - kept);
     m_pItems = reinterpret_cast<Xe_ObjBufData**>(h->data());
     return true;
 }
@@ -165,7 +167,7 @@ Xe_ObjBufData** Xe_ObjList::GetSafeList(int n) {
     }
     if (h->nAllocLength / kRef < n) {
         Xe_ObjBufData** old = m_pItems;
-        if (!AllocListBuffer(n)) {
+        if (!AllocListBuffer(n, count)) {
             m_pItems = old;
             return nullptr;
         }
@@ -325,6 +327,18 @@ int Xe_ObjList::Insert(int index, const void* source) {
 
 int Xe_ObjList::InsertLink(int index, void* object) {
     return m_bSorted ? PlaceSorted(object, true) : InsertLinkItem(index, object);
+}
+
+int Xe_ObjList::InsertNew(int index, Xe_SlabArena& arena) {
+    if (m_bSorted || index < 0 || !m_pHandler) return -1;
+    Xe_ObjBufData* slot = arena.TakeSlot(m_pHandler->m_pool.GetObjectSize());
+    if (!slot) slot = m_pHandler->m_pool.Alloc();
+    if (!slot) return -1;
+    m_pHandler->_InitItem(slot->object());
+    const int at = InsertAt(index, nullptr, slot->object(), true);
+    // The list holds its own reference; on failure this was the only one.
+    ReleaseObjBuffer(slot);
+    return at;
 }
 
 int Xe_ObjList::Delete(int index, int n) {
@@ -731,6 +745,24 @@ int Xe_ObjBufList::AllocItems(int n) {
     const int count = Count();
     if (n <= count) return count;
     return GetSafeList(n) ? n : count;
+}
+
+int Xe_ObjBufList::AllocItemsIn(Xe_SlabArena& arena, int n) {
+    if (m_pItems || n <= 0 || !m_pHandler || n > (INT_MAX - 64) / m_nItemSize) return AllocItems(n);
+    Xe_BufferData* h = arena.TakeCompactBuffer(n * m_nItemSize);
+    if (!h) return AllocItems(n);
+    m_pItems = h->data();
+    for (int i = 0; i < n; ++i) m_pHandler->_InitItem(At(i));
+    return n;
+}
+
+int Xe_ObjBufList::ResetItems(int n) {
+    if (n > 0 && m_pHandler && m_pItems && Count() == n && HeaderOf(m_pItems)->nRefs == 1) {
+        for (int i = 0; i < n; ++i) SetNull(i);
+        return n;
+    }
+    ReleaseList();
+    return AllocItems(n);
 }
 
 void* Xe_ObjBufList::GetSafeItem(int index, int create) {

@@ -294,15 +294,23 @@ int Xe_Record::Save(Xe_Buffer& buffer, int type, unsigned int codePage) const {
 }
 
 int Xe_Record::Load(const Xe_Buffer& buffer, int offset, unsigned int codePage) {
-    Clear();
+    m_dwFlag = XE_ROW_NORMAL;
+    m_nOrgIdx = -1;
     Reader r{buffer.GetPtr(0), buffer.GetLength(), offset};
-    if (!r.Has(6)) return -1;
+    if (!r.Has(6)) {
+        Xe_VariantBufList::Clear();
+        return -1;
+    }
     const int count = (int)r.U16();
     SetType((int)r.U16());
     const unsigned org = r.U16();
     m_nOrgIdx = org == (unsigned)kNoOrg ? -1 : (int)org;
-    if ((int64_t)count * 2 > r.end - r.pos) return -1;
-    AllocItems(count);
+    if ((int64_t)count * 2 > r.end - r.pos) {
+        Xe_VariantBufList::Clear();
+        return -1;
+    }
+    // A record made for this row (its cells already in place) keeps its buffer.
+    ResetItems(count);
     for (int i = 0; i < count; ++i) {
         if (!r.Has(2)) return -1;
         const unsigned short code = (unsigned short)r.U16();
@@ -559,13 +567,20 @@ int Xe_Dataset::LoadData(const Xe_Buffer& buffer, int offset, int& count) {
     };
     for (int64_t k = 0; k < rows; ++k) {
         if (r.pos >= length) return (int)length; // cut short between records
-        Xe_Record row;
+        // The row is made in place with the cell count its record gives.
+        int cells = r.Has(2) ? (int)xeport::LoadBig16(r.data + r.pos) : 0;
+        if ((int64_t)cells * 2 > length - r.pos - 6) cells = 0; // refused by Load below
+        const int stored = PlaceNewRecord(m_recList, m_recList.Count(), cells, XE_ROW_NORMAL);
+        if (stored < 0) return broken();
+        Xe_Record& row = *m_recList.GetItem(stored);
         const int next = row.Load(buffer, (int)r.pos, m_nCodePage);
         if (next < 0) return broken();
         r.pos = next;
         const int type = row.GetType();
         if (type == XE_ROW_DELETE) {
-            if (m_orgList.Add(&row) < 0) return broken();
+            const int kept = m_orgList.AddLink(&row);
+            m_recList.Delete(stored, 1);
+            if (kept < 0) return broken();
             continue;
         }
         if (type == XE_ROW_UPDATE && row.GetOrgIdx() >= 0) {
@@ -573,7 +588,7 @@ int Xe_Dataset::LoadData(const Xe_Buffer& buffer, int offset, int& count) {
             const int after = org.Load(buffer, (int)r.pos, m_nCodePage);
             if (after < 0) return broken();
             r.pos = after;
-            org.SetOrgIdxINT(m_recList.Count());
+            org.SetOrgIdxINT(stored);
             const int at = m_orgList.Add(&org);
             if (at < 0) return broken();
             row.SetOrgIdxINT(at);
@@ -581,7 +596,6 @@ int Xe_Dataset::LoadData(const Xe_Buffer& buffer, int offset, int& count) {
             row.SetOrgIdxINT(-1);
         }
         if (type == XE_ROW_INSERT) ++m_nInsertCount;
-        if (m_recList.Add(&row) < 0) return broken();
     }
     return (int)r.pos;
 }
@@ -633,25 +647,31 @@ int Xe_Dataset::LoadData2(const Xe_Buffer& buffer, int offset, int& count, int& 
             return (int)(r.pos + 2);
         }
         if (!r.Has(n)) return (int)start;
-        Xe_Record row, org;
+        // The row is made in place with the cell count its body gives (after the
+        // row type); a body too short for it is refused by the reader below.
+        int cells = n >= 4 ? (int)xeport::LoadBig16(r.data + r.pos + 2) : 0;
+        if ((int64_t)cells * 2 > n - 4) cells = 0;
+        const int stored = PlaceNewRecord(m_recList, m_recList.Count(), cells, XE_ROW_NORMAL);
+        Xe_Record org;
         bool hasOrg = false;
-        if (!ReadRecord2(buffer, r.pos, r.pos + n, row, org, hasOrg)) {
+        if (stored < 0 || !ReadRecord2(buffer, r.pos, r.pos + n, *m_recList.GetItem(stored), org, hasOrg)) {
             ClearAll();
             return -1;
         }
+        Xe_Record& row = *m_recList.GetItem(stored);
         r.pos += n;
         ++count;
         const int type = row.GetType();
         if (type == XE_ROW_DELETE) {
-            m_orgList.Add(&row);
+            m_orgList.AddLink(&row);
+            m_recList.Delete(stored, 1);
             continue;
         }
         if (hasOrg) {
-            org.SetOrgIdxINT(m_recList.Count());
+            org.SetOrgIdxINT(stored);
             row.SetOrgIdxINT(m_orgList.Add(&org));
         }
         if (type == XE_ROW_INSERT) ++m_nInsertCount;
-        m_recList.Add(&row);
     }
     return (int)length;
 }

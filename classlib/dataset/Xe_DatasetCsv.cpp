@@ -399,7 +399,12 @@ int Xe_Dataset::LoadCSVData(const Xe_WString& text, int position, int& end) {
             return l.next;
         }
         Split(p + l.start, l.length, u',', true, fields);
-        Xe_Record row(columns);
+        const int stored = PlaceNewRecord(m_recList, m_recList.Count(), columns, XE_ROW_NORMAL);
+        if (stored < 0) {
+            pos = l.next;
+            continue;
+        }
+        Xe_Record& row = *m_recList.GetItem(stored);
         for (int k = 0; k < columns && k < (int)fields.size(); ++k) {
             const int col = byOrder[(size_t)k];
             if (col < 0 || fields[(size_t)k].IsEmpty()) continue;
@@ -422,7 +427,6 @@ int Xe_Dataset::LoadCSVData(const Xe_WString& text, int position, int& end) {
             default: break;
             }
         }
-        m_recList.Add(&row);
         pos = l.next;
     }
     return pos;

@@ -191,13 +191,21 @@ int Xe_Dataset::IsUpdated() const {
 
 // ---------------------------------------------------------------- row operations
 
+int Xe_Dataset::PlaceNewRecord(Xe_RecList& list, int index, int count, int type) {
+    const int at = list.InsertNew(index, m_rowArena);
+    if (at < 0) return -1;
+    Xe_Record* r = list.GetItem(at);
+    r->SetType(type);
+    if (count > 0) r->AllocItemsIn(m_rowArena, count);
+    return at;
+}
+
 int Xe_Dataset::AppendRow(int asInserted) {
     if (IsLogical() && !IsGroup()) return -1;
     if (m_nEditable == 0 && m_nLinkMode == 1) return -2;
-    Xe_Record fresh(m_colList.Count());
     const bool inserted = asInserted && m_nUpdate;
-    fresh.SetType(inserted ? XE_ROW_INSERT : XE_ROW_NORMAL);
-    const int stored = m_recList.Add(&fresh);
+    const int stored = PlaceNewRecord(m_recList, m_recList.Count(), m_colList.Count(),
+                                      inserted ? XE_ROW_INSERT : XE_ROW_NORMAL);
     if (stored < 0) return -9;
     if (m_colList.Count() > 0 && m_recList.GetItemNN(stored)->Count() < m_colList.Count()) {
         m_recList.Delete(stored, 1);
@@ -243,10 +251,9 @@ int Xe_Dataset::InsertRow(int position, int asInserted) {
         if (stored > count) stored = count;
         at = at < 0 ? 0 : std::min(at, rows.Count());
     }
-    Xe_Record fresh(m_colList.Count());
     const bool inserted = asInserted && m_nUpdate;
-    fresh.SetType(inserted ? XE_ROW_INSERT : XE_ROW_NORMAL);
-    if (m_recList.Insert(stored, &fresh) < 0) return -1;
+    if (PlaceNewRecord(m_recList, stored, m_colList.Count(), inserted ? XE_ROW_INSERT : XE_ROW_NORMAL) < 0)
+        return -1;
     for (int i = 0; i < m_orgList.Count(); ++i) {
         const Xe_Record* r = m_orgList.GetItem(i);
         if (r && r->GetOrgIdx() > stored)

@@ -1343,9 +1343,9 @@ void Xe_DataSAXCtxHandler::Element(const Xe_WString& name, const WCHAR* attribut
         return;
     }
     if (Is(name, u"record")) {
-        Xe_Record row(m_pDataset->m_colList.Count());
-        row.SetType(Xe_Dataset::GetXmlTypeValue(&attrs));
-        m_nRow = m_pDataset->m_recList.Add(&row);
+        Xe_Dataset& d = *m_pDataset;
+        m_nRow = d.PlaceNewRecord(d.m_recList, d.m_recList.Count(), d.m_colList.Count(),
+                                  Xe_Dataset::GetXmlTypeValue(&attrs));
         m_nOrgIdx = -1;
         if (!single) {
             m_nMode = kRecord;

@@ -14,6 +14,8 @@
 #include "Xe_BaseDefs.h"
 #include "Xe_BufferPool.h"
 
+class Xe_SlabArena;
+
 class XE_BASE_API Xe_ListObjHandler {
 public:
     Xe_ListObjHandler(const char* poolName, int objectSize, int count)
@@ -102,6 +104,10 @@ public:
     int AddLink(void* object);
     int Insert(int index, const void* source);
     int InsertLink(int index, void* object);
+    // A new item in its initial state inserted at index (at or past the end:
+    // appended), its slot taken from arena when it fits there; the index, or -1
+    // (also for a sorted list).
+    int InsertNew(int index, Xe_SlabArena& arena);
     int Delete(int index, int count);
     int Exchange(int a, int b);
     int Move(int from, int to);
@@ -125,7 +131,8 @@ protected:
     void SetNull(int index);
     int SetItem(int index, const void* source);
     void LinkItem(int index, void* object);
-    bool AllocListBuffer(int n);
+    // keep: leading references the caller fills at once, so not zeroed first.
+    bool AllocListBuffer(int n, int keep = 0);
     void ReleaseList();
     static void ReleaseListData(Xe_ListData* header);
     Xe_ObjBufData** GetSafeList(int n);
@@ -180,6 +187,12 @@ public:
     int Exchange(int a, int b);
     int Move(int from, int to);
     int AllocItems(int count);
+    // As AllocItems for a list without items, the buffer taken from arena when it
+    // fits there.
+    int AllocItemsIn(Xe_SlabArena& arena, int count);
+    // count items in their initial state: an unshared buffer of exactly count items
+    // is kept (its items reset), anything else is dropped for a new one.
+    int ResetItems(int count);
     int FindItem(const void* key) const;
     int GetSubList(Xe_ObjBufList& target, int start, int count) const;
 

@@ -23,6 +23,7 @@
 #include "Xe_ObjList.h"
 #include "Xe_PtrList.h"
 #include "Xe_Record.h"
+#include "Xe_SlabArena.h"
 #include "Xe_Variable.h"
 #include "Xe_Variant.h"
 #include "Xe_WString.h"
@@ -708,6 +709,10 @@ private:
     void ReorderIndex(const int* map, int count);
     void DeleteAllRows();
     int AppendStored(const Xe_Record* record);
+    // A new record of count null values and row type `type` at index of list (at or
+    // past the end: appended), record and cells taken from the row arena; the
+    // index, or -1.
+    int PlaceNewRecord(Xe_RecList& list, int index, int count, int type);
     int ReplaceFrom(const Xe_Dataset* source, int mode);
     void NormaliseAppended(int from);
 
@@ -716,6 +721,8 @@ private:
     Xe_ColList m_colList;
     Xe_RecList m_recList;
     Xe_RecList m_orgList;
+    // Records and their cells made by this dataset, side by side in chunks.
+    Xe_SlabArena m_rowArena;
     int m_nUpdate;
     int m_nInsertCount;
 

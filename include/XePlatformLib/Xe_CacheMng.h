@@ -52,17 +52,42 @@ public:
                          Xe_VariableList* vars, int option, Xe_GroupTransactionObject* rootGroup,
                          int callbackSequence, Xe_GroupTransactionObject* owningGroup,
                          int entrySlot);
+    // An XML data object's request: the text is sent as 8-bit text of the process
+    // code page; the row types are not used.
+    Xe_Result GetDatasetObject(Xe_CommBase* receiver, const Xe_WString& requestId,
+                               const Xe_WString& url, const Xe_WString& inDatasets,
+                               const Xe_WString& text, Xe_IntList* rowTypes,
+                               const Xe_WString& outDatasets, const Xe_WString& argument,
+                               const Xe_WString& callback, Xe_VariableList* vars);
     Xe_Result GetSyncScript(Xe_Container* container, Xe_AppGroup* group, const Xe_WString& name,
                             Xe_VariableList* vars, Xe_Buffer& buffer, Xe_WString& version,
                             DWORD& serial, Xe_WString& date, int useAppGroup, int sessionLevel);
 
-    // ---- job steps
+    // ---- job steps on the job's thread; each gives the adapter's result
+    LONG GetScript(Xe_CommParam* job);
+    LONG GetDataset(Xe_CommParam* job);
+    LONG GetNextData(Xe_CommParam* job);
+    // Delivery on the user-interface thread; a job no longer in the pool is ignored.
     void RunMainThread(Xe_CommParam* job);
+    // Removes the job from the pool and frees it; -1 when it is not in the pool.
     Xe_Result DeleteCommParam(Xe_CommParam* job);
 
     // ---- control
     void Stop(Xe_Container* container, int restart);
+    void KillThread(Xe_Container* container);
+    // Ends every running worker and frees every job.
     void Clear();
+
+    // ---- adapters
+    // The adapter's "Sync", "UseCache" and "UseWaitCursor"; 0, 1 and 1 without an
+    // adapter or when it does not answer the name.
+    static int IsSync(Xe_ProtocolAdpWrap* adapter);
+    static int IsUseCache(Xe_ProtocolAdpWrap* adapter);
+    static int IsUseWaitCursor(Xe_ProtocolAdpWrap* adapter);
+    Xe_ProtocolObject* CreateProtocolObject(const Xe_WString& scheme);
+    int DestroyProtocolObject(const Xe_WString& scheme, Xe_ProtocolObject* object);
+    // scheme + "://" + the name joined to the base URL; 1.
+    int MakeFullPathFromBaseURL(Xe_WString& out, const Xe_WString& name);
 
     // ---- cache files
     Xe_WString GetCacheFilePath(Xe_CommParam* job);

@@ -87,7 +87,12 @@ public:
     Xe_CommParam& operator=(const Xe_CommParam&) = delete;
 
     void Clear();
+    // Under the cache manager's job-pool lock: the stop flag, the group entry
+    // finished, the request in progress cancelled.
     void Stop();
+    // A hand-over to the user-interface thread was given up: a stop, and the worker
+    // leaves the job in the pool until it is cleared.
+    void HandOverLost();
     Xe_Result Run();
     void StartThread();
     // 1 when the job's result code is 0 after writing its cache file, else 0.
@@ -147,6 +152,9 @@ public:
     int m_nSocketCount;
     int m_bKeepAlive;
     Xe_ThreadSyncEvent** m_ppSyncEvent; // owned cell holding the current sync event
+    int m_bHandOverLost;                // 1 once a hand-over was given up
+    // 1 when its worker did not end when asked: the job is left to it, never freed.
+    int m_bWorkerLeft;
 };
 
 // The live jobs of one cache manager; owned.

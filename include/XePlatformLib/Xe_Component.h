@@ -357,6 +357,78 @@ public:
     void SetHeight(int value);
     void MakeFont();
 
+    // ---- borders, visibility, enabling and repainting for derived classes
+    // Stores the border text and sets the border kind from it.
+    void SetBorderInfo(const Xe_WString& text);
+    // Applies a border kind to the window as window styles; 0.
+    LONG SetBorder(int kind);
+    void SetVisible(int visible);
+    void SetEnable(int enable);
+    // OnRedraw(erase); 0.
+    LONG Redraw(int erase);
+
+    // ---- colours for derived classes. Colour kinds are those of Xe_StyleColorKind.
+    // The value setters store a changed value with its set flag and redraw.
+    void SetColor(DWORD value);
+    void SetBKColor(DWORD value);
+    void SetDisableColor(DWORD value);
+    void SetDisableBKColor(DWORD value);
+    // The evaluated colours: an expression is run against the container and its
+    // answer stored; the stored value, set or not.
+    DWORD GetColor();
+    DWORD GetBKColor();
+    DWORD GetWindowColor();
+    DWORD GetButtonColor();
+    DWORD GetEditColor();
+    DWORD GetDisableColor();
+    DWORD GetDisableBKColor();
+    DWORD GetBorderLineColor();
+    DWORD GetDarkShadowColor();
+    DWORD Get3dHilightColor();
+    DWORD GetHilightColor();
+    DWORD GetHilightTextColor();
+    DWORD GetShadowColor();
+    DWORD Get3dFaceColor();
+    DWORD Get3dLightColor();
+    DWORD GetArrowColor();
+    DWORD GetScrollbarColor();
+    // The effective colour of a kind: the component's own, its style template's, the
+    // container's chosen template's, the container's, the application's default.
+    DWORD GetColor(int kind);
+    // The colours components paint with: the own evaluated colour when set, else the
+    // effective one.
+    DWORD GetRealColor();
+    DWORD GetRealWindowColor();
+    DWORD GetRealButtonColor();
+    DWORD GetRealBKColor();
+    DWORD GetRealEditColor();
+    DWORD GetRealDisableColor();
+    DWORD GetRealDisableBKColor();
+    DWORD GetRealBorderColor();
+    DWORD GetRealDarkShadowColor();
+    DWORD GetReal3dHilightColor();
+    DWORD GetRealHilightColor();
+    DWORD GetRealHilightTextColor();
+    DWORD GetRealShadowColor();
+    DWORD GetReal3dFaceColor();
+    DWORD GetReal3dLightColor();
+    DWORD GetRealArrowColor();
+    DWORD GetRealScrollbarColor();
+    // 1 when a colour expression now gives another value for the colours the
+    // component paints with in its enabled state (text and background).
+    int IsChangedExprValue();
+
+    // ---- fonts: kind 0 the fixed font, 1 the font
+    const Xe_FontInfo* GetSettedFont(int kind);
+    // Completes font through the font chain; the description that supplied it.
+    const Xe_FontInfo* GetFont(Xe_FontInfo& font, int kind);
+    // The container's handle for the description becomes the component's.
+    HFONT CreateFontW(const Xe_FontInfo& font);
+    // Gives the handle back to the container.
+    void DestroyFont();
+    void SetFontName(const Xe_WString& face);
+    void SetFontSize(int size);
+
     // ---- plain accessors
     Xe_WString GetTagID() const {
         return m_strTagID;
@@ -489,6 +561,9 @@ protected:
     LONG Report(int code, const Xe_WString& first, const Xe_WString& second);
     LONG Report(int code, const Xe_WString& first, const Xe_WString& second,
                 const Xe_WString& third);
+    // Adds the right-to-left styles to a new window when the LayoutRtl mode, or the
+    // form's language, asks for them.
+    void ApplyLayoutRtl(HWND hwnd);
     // The colour setter and getter of a colour kind (0 to 16).
     LONG SetColorText(int kind, const Xe_Variant& value);
     LONG GetColorText(int kind, Xe_Variant& result);

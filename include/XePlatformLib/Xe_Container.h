@@ -219,7 +219,7 @@ public:
                                  const Xe_WString& properties, const Xe_WString& persistData);
     virtual LONG CreateComponent(const Xe_WString& typeId, const Xe_WString& id,
                                  const Xe_WString& className, const Xe_WString& moduleName,
-                                 int style, const Xe_NamedStrList* properties,
+                                 const Xe_WString& style, const Xe_NamedStrList* properties,
                                  const Xe_DOMElement* contents, const Xe_WString* persistData,
                                  int index);
     virtual Xe_WString GetFunctionResult(const Xe_WString& expression);
@@ -238,7 +238,8 @@ public:
     virtual Xe_ComponentWrapper* FindComponent(const Xe_WString& id);
     virtual int FindCompIdx(HWND hwnd);
     virtual int IsHaveChild();
-    virtual LONG ReqCache(Xe_NamedStrList& attributes);
+    // The current property values of the component or dataset of that id.
+    virtual LONG ReqCache(const Xe_WString& id, Xe_NamedStrList& attributes);
     virtual void SetFont(Xe_FontInfo& font);
     virtual LONG FireOnChanged(Xe_Component* component, const Xe_WString& datasetId,
                                const Xe_WString& column, const Xe_Variant& value);
@@ -327,6 +328,7 @@ public:
     using Xe_Component::FireEvent;
     using Xe_Component::FireOnError;
     using Xe_Component::FreeComponent;
+    using Xe_Component::ReqCache;
 
     // ---- identity, owner and chain
     Xe_PlatformGlobal* GetPlatformGlobal() const { return m_pPlatformGlobal; }
@@ -373,6 +375,23 @@ public:
     LONG AddScriptLoader(Xe_ScriptLoaderExecutor* executor, const Xe_WString& url,
                          const Xe_WString& kind, Xe_CommParam** job);
     LONG SetScript(const Xe_WString& text, const Xe_WString& url);
+    // Parses form-document bytes into the form document: the binary form when they
+    // start with FF 21, XML text otherwise; 1 when a document was read, else 0.
+    int LoadFormDocument(const Xe_Buffer& bytes);
+    // Builds inline contents already parsed into the form document: a whole document
+    // when its first element is "Window" or "xml" (the text becomes the document
+    // source, the URLs "nourl"), else the children of that element as those of a
+    // Form element. The result of MakeInfo or MakeForm; 0 for an empty document.
+    LONG MakeContents(const Xe_WString& text);
+    // The component extent (the scroll range) recomputed from the visible components; 1.
+    int ReCalcCompRect();
+    // The extent widened to Left + Width and Top + Height of the list; 1.
+    int CalcTotalCompRect(const Xe_NamedStrList* properties);
+    // Copies the pairs of the source but the geometry (left, top, right, bottom, width,
+    // height) into the target; 1.
+    int SubFormInfoFilter(const Xe_NamedStrList* source, Xe_NamedStrList* target);
+    int GetCompRight() const { return m_nCompRight; }
+    int GetCompBottom() const { return m_nCompBottom; }
     // Removes every variable binding of the component here and up the chain.
     void DropVariableBinds(Xe_Component* component);
     int AddDataObject(const Xe_DOMElemList* elements);
@@ -408,6 +427,11 @@ public:
     LONG get_Domain(const Xe_VariantList* args, Xe_Variant& result);
 
 protected:
+    // The form images from an Images element; false when there are none to read.
+    bool LoadFormImages(const Xe_DOMElement* images);
+    // The Form element of a document: the form's properties, then its children.
+    LONG MakeFormElement(const Xe_DOMElement* form);
+
     int m_bActivateEvents;
     Xe_ContainerList m_windowList;
     Xe_BindInfoList m_variableBinds;

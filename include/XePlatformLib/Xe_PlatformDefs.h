@@ -106,6 +106,7 @@ class Xe_PlatformEventHandler;
 class Xe_PlatformGlobal;
 class Xe_PlatformGlobalMng;
 class Xe_PlatformGlobalWnd32;
+class Xe_ProtocolAdpWrap;
 class Xe_ProtocolAdpWrapMng;
 class Xe_ProtocolObject;
 class Xe_StyleTemplate;

@@ -4,6 +4,7 @@
 // a platform global, which finds adapters by scheme.
 #pragma once
 
+#include "Xe_Component.h"
 #include "Xe_ComponentWrapper.h"
 #include "Xe_NamedStr.h"
 #include "Xe_PlatformDefs.h"
@@ -25,10 +26,87 @@ public:
     virtual void Stop() = 0;
 };
 
+// The base of every protocol adapter component: a windowless component that is no
+// component of a form (IsComponent 0), with the settings the platform reads by name.
+class XE_PLATFORM_API Xe_ProtocolAdp : public Xe_Component {
+public:
+    Xe_ProtocolAdp();
+    ~Xe_ProtocolAdp() override;
+
+    LONG OnDestroyComponent() override;
+    int GetObjPropMapCount() override;
+    _EXPR_OBJPROP_INFO* GetObjPropertyMap() override;
+    LONG ReservedMethod(const Xe_WString& name, void* first, void* second) override;
+
+    // A negative result rejects the adapter.
+    virtual int OnInitialize(int retry, int timeOut, const Xe_WString& agent) = 0;
+    virtual void SetAgentName(const WCHAR* agent) = 0;
+    virtual void SetContainer(Xe_Container* container) = 0;
+    virtual void GetError(int& code, Xe_WString& message) = 0;
+    virtual Xe_ProtocolObject* CreateAdaptorObject() = 0;
+    virtual void DestroyAdaptorObject(Xe_ProtocolObject* object) = 0;
+    virtual int SetElement(const Xe_DOMElement* element) = 0;
+    virtual void OnFinalize() = 0;
+    // The attributes as properties, then the element; CodePage from the platform
+    // global (or the process locale) while still 0.
+    virtual LONG SetAttribute(const Xe_NamedStrList* attributes, const Xe_DOMElement* element);
+
+    // ---- properties; the adapters' own tables use these rows
+    LONG get_Name(const Xe_VariantList* args, Xe_Variant& result);
+    LONG set_Name(const Xe_VariantList* args, const Xe_Variant& value);
+    LONG get_Version(const Xe_VariantList* args, Xe_Variant& result);
+    LONG set_Version(const Xe_VariantList* args, const Xe_Variant& value);
+    LONG get_CodePage(const Xe_VariantList* args, Xe_Variant& result);
+    LONG set_CodePage(const Xe_VariantList* args, const Xe_Variant& value);
+    LONG get_UseCache(const Xe_VariantList* args, Xe_Variant& result);
+    LONG set_UseCache(const Xe_VariantList* args, const Xe_Variant& value);
+    LONG get_Sync(const Xe_VariantList* args, Xe_Variant& result);
+    LONG set_Sync(const Xe_VariantList* args, const Xe_Variant& value);
+    LONG get_UseWaitCursor(const Xe_VariantList* args, Xe_Variant& result);
+    LONG set_UseWaitCursor(const Xe_VariantList* args, const Xe_Variant& value);
+    // By id: 99950 Name, 99951 Version; -2 for any other id.
+    LONG GetProperty(Xe_Variant& value, int id);
+    LONG SetProperty(const Xe_Variant& value, int id);
+    using Xe_Component::GetProperty;
+    using Xe_Component::SetProperty;
+
+    // ---- services for adapters
+    Xe_ProtocolObject* CreateProtocolObject(const Xe_WString& scheme);
+    int DestroyProtocolObject(const Xe_WString& scheme, Xe_ProtocolObject* object);
+    int GetSyncScript(const Xe_WString& url, Xe_Buffer& buffer, Xe_WString& version, DWORD& serial,
+                      Xe_WString& date);
+    int WriteCache(const Xe_WString& name, const Xe_Buffer& data, int level, int dataFlag,
+                   int scriptFlag, const Xe_WString& version, DWORD serial, const Xe_WString& date,
+                   int compress);
+
+    Xe_WString m_strName;
+    Xe_WString m_strVersion;
+    int m_bUseCache;
+    int m_bSync;
+    int m_bUseWaitCursor;
+    UINT m_nCodePage;
+    void* m_pAdpReserved; // the base library's allocator; freed by the destructor
+};
+
 class XE_PLATFORM_API Xe_ProtocolAdpWrap : public Xe_ComponentWrapper {
 public:
     Xe_ProtocolAdpWrap() : m_pManager(nullptr) {}
     ~Xe_ProtocolAdpWrap() override {}
+
+    // The module record at the index makes the adapter of the type: the adapter's
+    // InitObject result, 0x83b01014 without the record, 0x83b03009 when no object.
+    LONG CreateObject(Xe_Container* container, const Xe_WString& id, const Xe_WString& type,
+                      const Xe_WString& module, int moduleIndex);
+    Xe_ProtocolAdp* GetAdapter() const;
+    // Forwarders; without an adapter -1, null or nothing.
+    int OnInitialize(int retry, int timeOut, const Xe_WString& agent);
+    int GetError(int& code, Xe_WString& message);
+    Xe_ProtocolObject* CreateAdaptorObject();
+    void DestroyAdaptorObject(Xe_ProtocolObject* object);
+    LONG SetAttribute(const Xe_NamedStrList* attributes, const Xe_DOMElement* element);
+    void SetAgentName(const Xe_WString& agent);
+    void SetContainer(Xe_Container* container);
+    void OnFinalize();
 
     Xe_WString m_strProtocolID;
     Xe_ProtocolAdpWrapMng* m_pManager; // the manager that owns the wrapper
@@ -44,18 +122,35 @@ public:
 
     int Init(int retry, int timeOut, const Xe_WString& agent, const Xe_WString& path,
              const Xe_NamedStrList* environment, int creation);
+    // The first entry of the name; entries are only ever appended.
+    Xe_WString GetEnv(const Xe_WString& name) const;
+    void AddEnv(const Xe_WString& name, const Xe_WString& value);
+    void SetEnv(const Xe_WString& name, const Xe_WString& value);
+    void LoadEnvs(const Xe_NamedStrList& list);
+    // "http", "file" and "https" on the default module.
     LONG MakeDefaultAdaptor(Xe_Container* container);
     void SetContainer(Xe_Container* container);
+    // The start document's Protocol elements, in order; the first failure ends them.
     LONG MakeAdapter(const Xe_DOMElemList* elements);
+    LONG LoadProtocol(const Xe_WString& module, const Xe_NamedStrList* attributes);
+    LONG CreateProtocol(const Xe_WString& id, const Xe_WString& type, const Xe_WString& module,
+                        const Xe_NamedStrList* attributes, const Xe_DOMElement* element, int first,
+                        int second);
+    LONG SetAttribute(const Xe_WString& id, const Xe_WString& type,
+                      const Xe_NamedStrList* attributes, const Xe_DOMElement* element);
     int FindComponent(const Xe_WString& protocolId) const;
     int FindProtocol(const Xe_Object* object) const;
     Xe_ProtocolAdpWrap* GetSafeItem(int index) const;
+    // The wrapper, or a shared empty one for a bad index.
+    Xe_ProtocolAdpWrap& operator[](int index) const;
     void SetAgentName(const Xe_WString& agent);
-    void LoadEnvs(const Xe_NamedStrList& list);
     Xe_ProtocolObject* CreateProtocolObject(const Xe_WString& scheme);
+    // 1 when the scheme has an adapter, else 0.
     int DestroyProtocolObject(const Xe_WString& scheme, Xe_ProtocolObject* object);
+    LONG DestroyComponent(const Xe_WString& id);
     LONG DestroyComponentAll();
     void Clear();
+    LONG FreeObject();
 
     Xe_PtrList m_adapters;         // Xe_ProtocolAdpWrap*, owned; searched from the front
     Xe_Container* m_pContainer;    // the platform global

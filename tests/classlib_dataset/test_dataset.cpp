@@ -335,3 +335,29 @@ TEST(DatasetRows, InsertUnderTheRowView) {
     EXPECT_EQ(d.GetColumn(4, 0)->vt, XE_VAR_NULL);
     EXPECT_EQ(d.GetRowCount(), 5);
 }
+
+// Rows are made side by side in storage the dataset owns; a row shared with another
+// dataset lives on when its maker goes, and changing either copy leaves the other.
+TEST(Dataset, SharedRowsOutliveTheDatasetThatMadeThem) {
+    auto* maker = new Xe_Dataset;
+    maker->AddColumn(u"n", XE_COL_INT, 0, 1);
+    maker->AddColumn(u"s", XE_COL_STRING, 0, 1);
+    for (int i = 0; i < 500; ++i) {
+        const int r = maker->InsertRow(i % 2 ? maker->GetRowCount() : 0, 0);
+        maker->SetColumn(r, u"n", (LONG)i);
+        maker->SetColumn(r, u"s", Xe_WString(u"row"));
+    }
+    Xe_Dataset copy(*maker);
+    maker->DeleteRow(0);
+    maker->SetColumn(0, u"n", (LONG)-1);
+    delete maker;
+    ASSERT_EQ(copy.GetRowCount(), 500);
+    for (int r = 0; r < 500; ++r) {
+        // Even rows went to the front in reverse order, odd rows to the back.
+        const LONG want = r < 250 ? 498 - 2 * r : 2 * (r - 250) + 1;
+        ASSERT_EQ(copy.GetColumn(r, u"n")->ToInteger(), want) << r;
+        ASSERT_EQ(Text(copy.GetColumn(r, u"s")), u"row") << r;
+    }
+    copy.SetColumn(3, u"s", Xe_WString(u"mine"));
+    EXPECT_EQ(Text(copy.GetColumn(3, u"s")), u"mine");
+}

@@ -65,17 +65,17 @@ public:
         CreateComponent((CWnd*)nullptr);
         return nullptr;
     }
-    LONG OnMoveWindow(const RECT&, const RECT&) override {
+    LONG OnMoveWindow(const RECT& now, const RECT& before) override {
         ++m_nMoved;
-        return 0;
+        return m_bBase ? Xe_Component::OnMoveWindow(now, before) : 0;
     }
-    LONG OnSetVisible(int) override {
+    LONG OnSetVisible(int visible) override {
         ++m_nShown;
-        return 0;
+        return m_bBase ? Xe_Component::OnSetVisible(visible) : 0;
     }
-    LONG OnRedraw(int) override {
+    LONG OnRedraw(int erase) override {
         ++m_nRedrawn;
-        return 0;
+        return m_bBase ? Xe_Component::OnRedraw(erase) : 0;
     }
     LONG OnAmbientPropertyChange(const Xe_WString& name, int, const Xe_VariantList*,
                                  const Xe_Variant&) override {
@@ -96,6 +96,7 @@ public:
     Xe_Container* Container() const { return m_pContainer; }
 
     int m_nCreated = 0, m_nMoved = 0, m_nShown = 0, m_nRedrawn = 0;
+    int m_bBase = 0; // the counted hooks go on to the base behaviour
     std::vector<std::u16string> m_ambient;
     int* m_pWatch = nullptr;
     HWND m_hwnd = nullptr;

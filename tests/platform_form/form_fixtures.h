@@ -18,7 +18,31 @@ public:
     }
     int IsSystemLogMode() override { return 1; }
     void OnSystemError(const Xe_Result& result) override {
-        for (int i = 0; i < result.Count(); ++i) codes.push_back(result.GetMessageW(i)->GetCode());
+        for (int i = 0; i < result.Count(); ++i) {
+            const Xe_Message* message = result.GetMessageW(i);
+            codes.push_back(message->GetCode());
+            const Xe_WString* first = message->GetArgCount() ? message->GetArg(0) : nullptr;
+            args.push_back(first ? RecordingHost::Text(*first) : "");
+        }
+    }
+    // Include scripts are recorded, not fetched.
+    LONG LoadScript(const Xe_WString& url) override {
+        scripts.push_back(RecordingHost::Text(url));
+        return 0;
+    }
+    // Parses the document text and builds it as downloaded from the URL.
+    LONG Build(const Xe_WString& xml, const char16_t* url = u"http://h/f.xml",
+               const char16_t* base = u"http://h/a") {
+        m_formDocument.Clear();
+        m_formDocument.LoadXML(xml);
+        return MakeInfo(cacheLevel, Xe_WString(url), Xe_WString(base), m_bEmbedded);
+    }
+    void SetDesignTime(int design) { m_bDesignTime = design; }
+    // The first argument reported with the code, or "<none>".
+    std::string ArgOf(int code) const {
+        for (size_t i = 0; i < codes.size(); ++i)
+            if (codes[i] == code) return args[i];
+        return "<none>";
     }
     // Puts a component under an id, the way a built form holds it (the form owns it).
     Xe_ComponentWrapper* Hold(Xe_Component* component, const char16_t* id) {
@@ -34,8 +58,22 @@ public:
         for (int c : codes) n += c == code;
         return n;
     }
+    using Xe_Container::m_bFormBuilt;
+    using Xe_Container::m_childList;
+    using Xe_Container::m_formDocument;
+    using Xe_Container::m_nCompBottom;
+    using Xe_Container::m_nCompRight;
     using Xe_Container::m_pDefaultComponent;
+    using Xe_Container::m_pEscapeComponent;
+    using Xe_Container::m_pMenuElement;
+    using Xe_Container::m_rect;
+    using Xe_Container::m_strDocumentURL;
+    using Xe_Container::m_strTitle;
+    using Xe_Container::m_tabOrder;
     std::vector<int> codes;
+    std::vector<std::string> args; // the first argument of each code
+    std::vector<std::string> scripts;
+    Xe_WString cacheLevel;
 };
 
 class WrittenComponent : public Xe_Component {

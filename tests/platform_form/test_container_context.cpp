@@ -2,6 +2,7 @@
 // of forms, expressions, host events and sessions.
 #include <gtest/gtest.h>
 
+#include "Xe_DomainElement.h"
 #include "Xe_ExprObject.h"
 #include "Xe_PlatformGlobal.h"
 #include "Xe_PlatformUtil.h"
@@ -235,6 +236,24 @@ TEST(ContainerResources, SubFormsShareTheirParentsUrlGroup) {
     EXPECT_EQ(&group, copy.m_pGroupVars);
     main.InitAppGroup(Xe_WString(u"none"));
     EXPECT_EQ(nullptr, main.m_pGroupVars);
+}
+
+} // namespace
+
+namespace {
+
+TEST(ContainerResources, DomainElementsByDottedPath) {
+    Chain c;
+    Xe_XmlDOM doc;
+    doc.LoadXML(Xe_WString(u"<domain><item id='A'><item id='b.c' limit='5'/></item></domain>"));
+    ASSERT_EQ(1, c.global.m_domain.GetDomains().Load(doc));
+    const Xe_DomainElement* found = c.inner.GetDomainElement(Xe_WString(u"a.B\\.c"));
+    ASSERT_NE(nullptr, found);
+    EXPECT_EQ(5, found->GetLimit());
+    EXPECT_EQ(nullptr, c.inner.GetDomainElement(Xe_WString(u"A.b.c")));
+    EXPECT_EQ(nullptr, c.inner.GetDomainElement(Xe_WString()));
+    TestForm alone{u"alone"};
+    EXPECT_EQ(nullptr, alone.GetDomainElement(Xe_WString(u"A")));
 }
 
 } // namespace

@@ -37,3 +37,43 @@ Xe_GroupTransactionObject::Xe_GroupTransactionObject(Xe_Container* container, in
     m_entries.Init(1, entrySlots);
     m_subGroups.Init(2, subGroupSlots);
 }
+
+// ---- the slots a job reads and writes while it runs
+
+void Xe_PtrTRList::Init(int kind, int size) {
+    Xe_PtrList::Clear();
+    delete[] m_pEntries;
+    m_pEntries = nullptr;
+    m_nKind = kind;
+    m_nSize = size > 0 ? size : 0;
+    m_nFirst = m_nLast = -1;
+    m_nCount = 0;
+    if (kind == 1 && m_nSize > 0) m_pEntries = new XE_TRITEM[m_nSize];
+}
+
+int Xe_PtrTRList::SetJob(int slot, Xe_CommParam* job) {
+    if (m_nKind != 1) return 1;
+    if (slot < 0 || slot >= m_nSize || !m_pEntries) return 0;
+    m_pEntries[slot].pJob = job;
+    return 1;
+}
+
+int Xe_PtrTRList::SetStat(int slot, int state) {
+    if (slot < 0 || slot >= m_nSize) return 0;
+    if (m_nKind == 1) {
+        if (!m_pEntries) return 0;
+        m_pEntries[slot].nState = state;
+        return 1;
+    }
+    auto* group = static_cast<Xe_GroupTransactionObject*>(Items(slot));
+    if (!group) return 0;
+    group->m_nState = state;
+    return 1;
+}
+
+int Xe_PtrTRList::GetStat(int slot) const {
+    if (slot < 0 || slot >= m_nSize) return 0;
+    if (m_nKind == 1) return m_pEntries ? m_pEntries[slot].nState : 0;
+    const auto* group = static_cast<const Xe_GroupTransactionObject*>(Items(slot));
+    return group ? group->m_nState : 0;
+}

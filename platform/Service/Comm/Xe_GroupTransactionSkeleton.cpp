@@ -140,8 +140,6 @@ LONG Xe_GroupTransactionObject::set_ThreadPriority(const Xe_VariantList*, const 
     return 0;
 }
 
-void Xe_PtrTRList::Init(int, int) {}
-
 int Xe_PtrTRList::Clear() {
     return 0;
 }
@@ -157,18 +155,6 @@ int Xe_PtrTRList::SetGroupItem(int, Xe_GroupTransactionObject*) {
 }
 
 int Xe_PtrTRList::SetTRResult(int, int, const Xe_WString&) {
-    return 0;
-}
-
-int Xe_PtrTRList::SetJob(int, Xe_CommParam*) {
-    return 0;
-}
-
-int Xe_PtrTRList::SetStat(int, int) {
-    return 0;
-}
-
-int Xe_PtrTRList::GetStat(int) const {
     return 0;
 }
 

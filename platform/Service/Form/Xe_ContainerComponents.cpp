@@ -4,12 +4,9 @@
 #include "Xe_Container.h"
 #include "Xe_ContainerPrivate.h"
 
-namespace {
+using xe_form::InTabOrder;
 
-bool InTabOrder(Xe_Component* component) {
-    int style = component ? component->GetComponentStyle() : XE_COMSTYLE_WINDOW;
-    return style != XE_COMSTYLE_WINDOWLESS && style != XE_COMSTYLE_NONVISUAL;
-}
+namespace {
 
 void RemoveFrom(Xe_ComponentWrapperList& list, Xe_ComponentWrapper* wrapper) {
     int at = list.IndexOf(wrapper);

@@ -17,6 +17,8 @@
 #include "Xe_CacheMng.h"
 #include "Xe_AppGroup.h"
 #include "Xe_ImageItem.h"
+#include "Xe_DomainElement.h"
+#include "Xe_StrList.h"
 
 #include <cstring>
 
@@ -489,6 +491,28 @@ void Xe_Container::DestroyBitmap(HBITMAP bitmap) {
                       (const WCHAR*)nullptr);
         FireOnError(Xe_WString(u"Kestrova"), report);
     }
+}
+
+// The path's names are separated by "."; "\." is a dot inside a name.
+const Xe_DomainElement* Xe_Container::GetDomainElement(const Xe_WString& path) {
+    Xe_PlatformGlobal* global = m_pPlatformGlobal;
+    if (!global || !Xe_Object::IsValid(global)) return nullptr;
+    Xe_WStrList names;
+    Xe_WString name;
+    for (int i = 0, n = path.GetLength(); i < n; ++i) {
+        WCHAR c = path.GetAt(i);
+        if (c == u'\\' && i + 1 < n && path.GetAt(i + 1) == u'.') {
+            name += u'.';
+            ++i;
+        } else if (c == u'.') {
+            names.Add(name);
+            name.Empty();
+        } else {
+            name += c;
+        }
+    }
+    names.Add(name);
+    return global->m_domain.GetDomains().GetDomainElement(names);
 }
 
 UINT Xe_Container::GetCurrentLcid() {

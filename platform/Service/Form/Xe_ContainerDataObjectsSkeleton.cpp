@@ -4,11 +4,11 @@
 #include "Xe_Container.h"
 
 int Xe_Container::AddDataObject(const Xe_DOMElemList*) {
-    return 0;
+    return 1;
 }
 
 int Xe_Container::AddWebSvcObject(const Xe_DOMElemList*) {
-    return 0;
+    return 1;
 }
 
 Xe_DataObject* Xe_Container::FindDataObject(const Xe_WString&) {

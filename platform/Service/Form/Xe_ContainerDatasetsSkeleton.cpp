@@ -25,7 +25,7 @@ LONG Xe_Container::AddDataset(const Xe_WString&, const Xe_NamedStrList*, const X
 }
 
 int Xe_Container::AddDataset(const Xe_DOMElemList*) {
-    return 0;
+    return 1;
 }
 
 LONG Xe_Container::AttachDataset(Xe_DatasetComp*) {

@@ -1,7 +1,11 @@
 // Small helpers the container's sources share.
 #pragma once
 
+#include <initializer_list>
+
 #include "Xe_Container.h"
+#include "Xe_MessageList.h"
+#include "Xe_XmlDOM.h"
 
 namespace xe_form {
 
@@ -13,6 +17,48 @@ inline const WCHAR* W(const Xe_WString& s) {
 // The object as a container, or null when it is none.
 inline Xe_Container* AsContainer(Xe_Object* object) {
     return object && object->IsContainer() ? dynamic_cast<Xe_Container*>(object) : nullptr;
+}
+
+// Components of every style but windowless and non-visual take part in tab navigation.
+inline bool InTabOrder(Xe_Component* component) {
+    int style = component ? component->GetComponentStyle() : XE_COMSTYLE_WINDOW;
+    return style != XE_COMSTYLE_WINDOWLESS && style != XE_COMSTYLE_NONVISUAL;
+}
+
+// A node that is an element (not text, white space, a declaration or a comment).
+inline bool IsElement(const Xe_DOMElement* node) {
+    if (!node) return false;
+    int kind = node->GetKind();
+    return kind == XE_DOM_ELEMENT || kind == XE_DOM_EMPTY || kind == XE_DOM_TEXTELEM ||
+           kind == XE_DOM_CDATAELEM;
+}
+
+// An element of that name (without regard to case).
+inline bool IsNamed(const Xe_DOMElement* node, const WCHAR* name) {
+    return IsElement(node) && xe_stricmp2W(W(node->GetTag()), name) == 0;
+}
+
+// One coded message of a report, with up to two texts.
+struct ReportMsg {
+    int code;
+    const WCHAR* first = nullptr;
+    const WCHAR* second = nullptr;
+};
+
+// The messages in one result to the container's OnSystemError, in system-log mode only.
+inline void ReportTo(Xe_Container& container, const char* source, int line,
+                   std::initializer_list<ReportMsg> messages) {
+    if (!container.IsSystemLogMode()) return;
+    Xe_Result result;
+    for (const ReportMsg& m : messages) {
+        if (!m.first)
+            result.AddMsg(m.code, source, line, (const WCHAR*)nullptr);
+        else if (!m.second)
+            result.AddMsg(m.code, source, line, m.first, (const WCHAR*)nullptr);
+        else
+            result.AddMsg(m.code, source, line, m.first, m.second, (const WCHAR*)nullptr);
+    }
+    container.OnSystemError(result);
 }
 
 } // namespace xe_form

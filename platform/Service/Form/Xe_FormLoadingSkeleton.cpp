@@ -55,7 +55,10 @@ LONG Xe_Form::ReservedMethod(const Xe_WString&, void*, void*) {
     return -2;
 }
 
-void Xe_Form::Clear() {}
+// Until the form's own part is built, clearing a form clears its container.
+void Xe_Form::Clear() {
+    Xe_Container::Clear();
+}
 
 LONG Xe_Form::OnLoadScript(Xe_CommParam*) {
     return 0;

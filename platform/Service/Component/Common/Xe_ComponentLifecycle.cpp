@@ -269,6 +269,7 @@ LONG Xe_Component::CreateComponent(const Xe_WString& id, const Xe_NamedStrList* 
     CWnd* window = OnCreateComponent(attributes, element, controlId);
     HWND hwnd = window ? window->GetSafeHwnd() : nullptr;
     if (hwnd) {
+        ApplyLayoutRtl(hwnd);
         if (m_bDesignTime) {
             OnMoveWindow(m_rect, kEmptyRect);
             ShowWindow(hwnd, SW_SHOW);

@@ -1,5 +1,8 @@
-// Moving a component: MoveWindow and the placement setters. How the window itself
-// follows (OnMoveWindow) is the placement hook's business.
+// Moving a component: MoveWindow, the placement setters and how the window follows
+// the rectangle within its (possibly scrolled) parent.
+#include <xeport/user.h>
+#include <xeport/userpaint.h>
+
 #include "Xe_Component.h"
 #include "Xe_Container.h"
 
@@ -15,6 +18,39 @@ int Xe_Component::MoveWindow(int x, int y, int width, int height) {
     if (m_bDesignTime || m_nComponentStyle != XE_COMSTYLE_NONVISUAL)
         _MoveWindow(x, y, width, height);
     return 1;
+}
+
+LONG Xe_Component::OnMoveWindow(const RECT& newRect, const RECT& oldRect) {
+    HWND hwnd = GetHandle();
+    const int width = newRect.right - newRect.left;
+    const int height = newRect.bottom - newRect.top;
+    if (m_bDesignTime) {
+        // The designer shows the form unscrolled.
+        if (hwnd) ::MoveWindow(hwnd, newRect.left, newRect.top, width, height, TRUE);
+        if (m_nComponentStyle == XE_COMSTYLE_WINDOWLESS ||
+            m_nComponentStyle == XE_COMSTYLE_NONVISUAL)
+            OnRedraw(1);
+        return 0;
+    }
+    if (EqualRect(&newRect, &oldRect) || m_bInit || !m_bRedraw) return 0;
+    switch (m_nComponentStyle) {
+    case XE_COMSTYLE_WINDOW:
+    case XE_COMSTYLE_CONTAINER:
+        if (hwnd) {
+            HWND parent = GetParent(hwnd);
+            const int dx = parent ? GetScrollPos(parent, SB_HORZ) : 0;
+            const int dy = parent ? GetScrollPos(parent, SB_VERT) : 0;
+            ::MoveWindow(hwnd, newRect.left - dx, newRect.top - dy, width, height, TRUE);
+            if (GetWindowLongW(hwnd, GWL_EXSTYLE) & WS_EX_TRANSPARENT) OnRedraw(1);
+        }
+        break;
+    case XE_COMSTYLE_WINDOWLESS:
+        OnRedraw(1);
+        break;
+    default:
+        break;
+    }
+    return 0;
 }
 
 LONG Xe_Component::_MoveWindow(int left, int top, int width, int height) {

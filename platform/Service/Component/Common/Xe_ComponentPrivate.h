@@ -21,29 +21,33 @@ struct Xe_ComponentColorSlot {
     int expr;                 // index into the expressions
     int noneIgnored;          // "none" leaves the colour as it is
     int defaultUnsets;        // "default" unsets the colour
+    int erase;                // the setter's redraw erases the background
+    const char16_t* ambient;  // the name a contained form is told the change by
+    int ambientFlag;          // the redraw flag it is told with
+    int afterCreation;        // the setter redraws only after creation, with Redraw on
 };
 
 enum { XE_COLOR_KIND_COUNT = 17 };
 
 inline const Xe_ComponentColorSlot& XeColorSlot(int kind) {
     static const Xe_ComponentColorSlot slots[XE_COLOR_KIND_COUNT] = {
-        {u"Color", 0, 0, 0, 1, 0},
-        {u"WindowColor", 2, 2, 2, 0, 1},
-        {u"ButtonColor", 3, 3, 3, 0, 0},
-        {u"BkColor", 1, 1, 1, 1, 0},
-        {u"EditColor", 4, 4, 4, 1, 1},
-        {u"DisableColor", 5, 5, 6, 1, 0},
-        {u"DisableBkColor", 6, 6, 5, 1, 0},
-        {u"BorderColor", 7, 7, 7, 1, 0},
-        {u"DkShadowColor", 10, 8, 8, 0, 0},
-        {u"Hilight3dColor", 11, 11, 11, 0, 0},
-        {u"HilightColor", 9, 9, 9, 0, 0},
-        {u"HilightTextColor", 8, 10, 10, 0, 0},
-        {u"ShadowColor", 12, 12, 12, 0, 0},
-        {u"Face3dColor", 13, 13, 13, 0, 0},
-        {u"Light3dColor", 14, 14, 14, 0, 0},
-        {u"ArrowColor", 15, 15, 15, 0, 0},
-        {u"ScrollbarColor", 16, 16, 16, 0, 0},
+        {u"Color", 0, 0, 0, 1, 0, 0, u"color", 0, 1},
+        {u"WindowColor", 2, 2, 2, 0, 1, 0, u"windowcolor", 0, 0},
+        {u"ButtonColor", 3, 3, 3, 0, 0, 0, u"ButtonColor", 0, 0},
+        {u"BkColor", 1, 1, 1, 1, 0, 1, u"bkcolor", 1, 1},
+        {u"EditColor", 4, 4, 4, 1, 1, 1, u"EditColor", 0, 0},
+        {u"DisableColor", 5, 5, 6, 1, 0, 0, u"DisableColor", 0, 1},
+        {u"DisableBkColor", 6, 6, 5, 1, 0, 1, u"DisableBkcolor", 1, 1},
+        {u"BorderColor", 7, 7, 7, 1, 0, 1, u"BorderColor", 1, 1},
+        {u"DkShadowColor", 10, 8, 8, 0, 0, 0, u"DarkShadowColor", 0, 0},
+        {u"Hilight3dColor", 11, 11, 11, 0, 0, 0, u"Hilight3dColor", 0, 0},
+        {u"HilightColor", 9, 9, 9, 0, 0, 0, u"HilightColor", 0, 0},
+        {u"HilightTextColor", 8, 10, 10, 0, 0, 0, u"HilightTextColor", 0, 0},
+        {u"ShadowColor", 12, 12, 12, 0, 0, 0, u"ShadowColor", 0, 0},
+        {u"Face3dColor", 13, 13, 13, 0, 0, 0, u"Face3dColor", 0, 0},
+        {u"Light3dColor", 14, 14, 14, 0, 0, 0, u"Light3dColor", 0, 0},
+        {u"ArrowColor", 15, 15, 15, 0, 0, 0, u"ArrowColor", 0, 0},
+        {u"ScrollbarColor", 16, 16, 16, 0, 0, 0, u"ScrollbarColor", 0, 0},
     };
     return slots[kind];
 }

@@ -532,11 +532,7 @@ LONG Xe_Component::get_FontName(const Xe_VariantList*, Xe_Variant& result) {
 }
 
 LONG Xe_Component::set_FontName(const Xe_VariantList*, const Xe_Variant& value) {
-    Xe_WString face = value.ToString();
-    if (m_font.m_strFace.CompareNoCase(face) != 0) {
-        m_font.m_strFace = face;
-        ChangeFont();
-    }
+    SetFontName(value.ToString());
     return 0;
 }
 
@@ -546,11 +542,7 @@ LONG Xe_Component::get_FontSize(const Xe_VariantList*, Xe_Variant& result) {
 }
 
 LONG Xe_Component::set_FontSize(const Xe_VariantList*, const Xe_Variant& value) {
-    int size = value.ToInteger();
-    if (size != m_font.m_nSize) {
-        m_font.m_nSize = size;
-        ChangeFont();
-    }
+    SetFontSize(value.ToInteger());
     return 0;
 }
 

@@ -1,0 +1,110 @@
+#include "Xe_SlabArena.h"
+
+#include <climits>
+#include <cstring>
+
+#include <xeport/interlocked.h>
+#include <xeport/taskmem.h>
+
+#include "Xe_Sanitizer.h"
+
+struct Xe_SlabArena::Chunk {
+    LONG nLive; // pieces alive, plus one while it is an arena's current chunk
+    int32_t nReserved;
+    int64_t nPad;
+};
+static_assert(sizeof(Xe_SlabArena::Chunk) % 16 == 0, "pieces stay 16-byte aligned");
+
+namespace {
+
+constexpr size_t kChunkHead = sizeof(Xe_ObjBufData); // room for Chunk, kept 16-aligned
+
+void Drop(void* chunk) {
+    auto* c = static_cast<Xe_SlabArena::Chunk*>(chunk);
+    if (InterlockedDecrement(&c->nLive) != 0)
+        return;
+    XE_UNPOISON(c, Xe_SlabArena::CHUNK_BYTES);
+    CoTaskMemFree(c);
+}
+
+} // namespace
+
+void* Xe_SlabArena::Take(size_t bytes, void** chunk) {
+    bytes = (bytes + 15) & ~(size_t)15;
+    if (bytes > MAX_PIECE)
+        return nullptr;
+    if (!m_pChunk || (size_t)(m_pEnd - m_pNext) < bytes) {
+        auto* c = static_cast<Chunk*>(CoTaskMemAlloc(CHUNK_BYTES));
+        if (!c)
+            return nullptr;
+        c->nLive = 1;
+        c->nReserved = 0;
+        c->nPad = 0;
+        Reset();
+        m_pChunk = c;
+        m_pNext = reinterpret_cast<char*>(c) + kChunkHead;
+        m_pEnd = reinterpret_cast<char*>(c) + CHUNK_BYTES;
+        XE_POISON(m_pNext, (size_t)(m_pEnd - m_pNext));
+    }
+    char* p = m_pNext;
+    m_pNext += bytes;
+    InterlockedIncrement(&m_pChunk->nLive);
+    XE_UNPOISON(p, bytes);
+    std::memset(p, 0, bytes);
+    *chunk = m_pChunk;
+    return p;
+}
+
+void Xe_SlabArena::Reset() {
+    Chunk* c = m_pChunk;
+    m_pChunk = nullptr;
+    m_pNext = m_pEnd = nullptr;
+    if (c)
+        Drop(c);
+}
+
+Xe_ObjBufData* Xe_SlabArena::TakeSlot(int objectBytes) {
+    if (objectBytes < 0)
+        return nullptr;
+    void* chunk = nullptr;
+    auto* s = static_cast<Xe_ObjBufData*>(Take(sizeof(Xe_ObjBufData) + (size_t)objectBytes, &chunk));
+    if (!s)
+        return nullptr;
+    s->nRefs = 1;
+    s->nReserved = PIECE_TAG;
+    s->pBlock = chunk;
+    return s;
+}
+
+Xe_BufferData* Xe_SlabArena::TakeCompactBuffer(int length) {
+    if (length < 0 || length > INT_MAX - 64)
+        return nullptr;
+    const int capacity = (int)(((unsigned)length + 3u) & ~3u);
+    void* chunk = nullptr;
+    auto* p = static_cast<Xe_BufferData*>(Take(sizeof(Xe_BufferData) + (size_t)capacity + 4, &chunk));
+    if (!p)
+        return nullptr;
+    p->nRefs = 1;
+    p->nAllocLength = capacity;
+    p->nDataLength = length;
+    p->nReserved = PIECE_TAG;
+    p->pBlock = chunk;
+    return p;
+}
+
+void Xe_SlabArena::FreeSlot(Xe_ObjBufData* p, int objectBytes) {
+    if (!IsPiece(p) || InterlockedExchange(&p->nRefs, -1) != 0)
+        return;
+    // The header stays readable, so that a second Free is seen and ignored.
+    void* chunk = p->pBlock;
+    XE_POISON(p + 1, (size_t)(objectBytes > 0 ? objectBytes : 0));
+    Drop(chunk);
+}
+
+void Xe_SlabArena::FreeBuffer(Xe_BufferData* p) {
+    if (!IsPiece(p) || InterlockedExchange(&p->nRefs, -1) == -1)
+        return;
+    void* chunk = p->pBlock;
+    XE_POISON(p->data(), (size_t)p->nAllocLength + 4);
+    Drop(chunk);
+}

@@ -1,0 +1,190 @@
+#include "Xe_SlabArena.h"
+
+#include <atomic>
+#include <cstdint>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Xe_ObjList.h"
+
+namespace {
+
+struct Cell {
+    int64_t value;
+    int64_t spare;
+};
+
+// Counts live cells, so that a list's items made in an arena are seen to be made
+// and destroyed exactly once.
+class CellHandler : public Xe_ListObjHandler {
+public:
+    CellHandler() : Xe_ListObjHandler("Cell", (int)sizeof(Cell), 4) {}
+    void* _InitItem(void* m) override {
+        ++live;
+        *static_cast<Cell*>(m) = Cell{-1, 0};
+        return m;
+    }
+    void _FreeItem(void*) override { --live; }
+    void _AssignItem(void* t, const void* s) override { *static_cast<Cell*>(t) = *static_cast<const Cell*>(s); }
+    int _CompareItem(const void* a, const void* b) override {
+        return (int)(static_cast<const Cell*>(a)->value - static_cast<const Cell*>(b)->value);
+    }
+    std::atomic<int> live{0};
+};
+
+class Cells : public Xe_ObjBufList {
+public:
+    explicit Cells(CellHandler& h) : Xe_ObjBufList(&h, (int)sizeof(Cell)) {}
+    Cell* At(int i) const { return static_cast<Cell*>(GetItem(i)); }
+    const void* Data() const { return m_pItems; }
+};
+
+TEST(SlabArena, PiecesAreZeroTaggedAndSideBySide) {
+    Xe_SlabArena arena;
+    Xe_ObjBufData* a = arena.TakeSlot(32);
+    Xe_BufferData* b = arena.TakeCompactBuffer(10);
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(a->nRefs, 1);
+    EXPECT_TRUE(Xe_SlabArena::IsPiece(a));
+    EXPECT_TRUE(Xe_SlabArena::IsPiece(b));
+    EXPECT_EQ(a->pBlock, b->pBlock);
+    EXPECT_EQ((uintptr_t)a % 16, 0u);
+    EXPECT_EQ((uintptr_t)b->data() % 16, 0u);
+    // The buffer follows the slot and its 32 object bytes.
+    EXPECT_EQ((char*)b, (char*)(a + 1) + 32);
+    EXPECT_EQ(b->nAllocLength, 12);
+    EXPECT_EQ(b->nDataLength, 10);
+    EXPECT_EQ(b->nRefs, 1);
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(b->data()[i], 0) << i;
+    const BYTE* object = static_cast<const BYTE*>(a->object());
+    for (int i = 0; i < 32; ++i) EXPECT_EQ(object[i], 0) << i;
+
+    // Ordinary buffers and pool slots are no pieces.
+    Xe_BufferData* plain = Xe_BufferPool::AllocCompactBuffer(10);
+    EXPECT_FALSE(Xe_SlabArena::IsPiece(plain));
+    Xe_BufferPool::FreeCompactBuffer(plain);
+
+    // A second Free is ignored, as the pools do.
+    a->Release(nullptr);
+    Xe_SlabArena::FreeSlot(a, 32);
+    EXPECT_EQ(a->nRefs, -1);
+    Xe_SlabArena::FreeSlot(a, 32);
+    Xe_BufferPool::FreeCompactBuffer(b);
+}
+
+TEST(SlabArena, TooBigPiecesAreRefusedAndFullChunksAreLeft) {
+    Xe_SlabArena arena;
+    EXPECT_EQ(arena.TakeCompactBuffer(Xe_SlabArena::MAX_PIECE), nullptr);
+    EXPECT_EQ(arena.TakeSlot(-1), nullptr);
+    EXPECT_EQ(arena.TakeCompactBuffer(-1), nullptr);
+    std::vector<Xe_BufferData*> pieces;
+    for (int i = 0; i < 2 * Xe_SlabArena::CHUNK_BYTES / 1024; ++i) pieces.push_back(arena.TakeCompactBuffer(1000));
+    int chunks = 1;
+    for (size_t i = 1; i < pieces.size(); ++i) {
+        ASSERT_TRUE(pieces[i]);
+        if (pieces[i]->pBlock != pieces[i - 1]->pBlock) ++chunks;
+    }
+    EXPECT_GE(chunks, 2);
+    // The arena goes first; its chunks stay while their pieces live.
+    arena.Reset();
+    for (Xe_BufferData* p : pieces) {
+        p->data()[0] = 7;
+        Xe_BufferPool::FreeCompactBuffer(p);
+    }
+}
+
+TEST(SlabArena, PiecesMayEndOnAnotherThread) {
+    CellHandler h;
+    std::vector<Xe_ObjList> lists(4, Xe_ObjList(&h));
+    {
+        Xe_SlabArena arena;
+        for (int i = 0; i < 4000; ++i) {
+            Xe_ObjList& l = lists[(size_t)i % lists.size()];
+            const int at = l.InsertNew(l.Count(), arena);
+            ASSERT_GE(at, 0);
+            static_cast<Cell*>(l.GetItem(at))->value = i;
+        }
+    }
+    EXPECT_EQ(h.live, 4000);
+    // Each list's items are spread over the same chunks; the lists end at once.
+    std::vector<int> wrong(lists.size(), 0);
+    std::vector<std::thread> threads;
+    for (size_t k = 0; k < lists.size(); ++k)
+        threads.emplace_back([&lists, &wrong, k] {
+            Xe_ObjList& l = lists[k];
+            for (int i = 0; i < l.Count(); ++i)
+                if (static_cast<Cell*>(l.GetItem(i))->value != (int64_t)(i * lists.size() + k)) ++wrong[k];
+            l.Clear();
+        });
+    for (std::thread& t : threads) t.join();
+    for (int w : wrong) EXPECT_EQ(w, 0);
+    EXPECT_EQ(h.live, 0);
+}
+
+TEST(SlabArena, ListItemsAndBuffersFromTheArenaBehaveAsPooledOnes) {
+    CellHandler h;
+    Xe_ObjList list(&h);
+    Xe_SlabArena arena;
+    // Insert keeps order at the front, in the middle and past the end.
+    ASSERT_EQ(list.InsertNew(0, arena), 0);
+    ASSERT_EQ(list.InsertNew(5, arena), 1);
+    ASSERT_EQ(list.InsertNew(1, arena), 1);
+    for (int i = 0; i < 3; ++i) static_cast<Cell*>(list.GetItem(i))->value = i;
+    EXPECT_EQ(list.InsertNew(-1, arena), -1);
+    Xe_ObjList sorted(&h, 1);
+    EXPECT_EQ(sorted.InsertNew(0, arena), -1);
+
+    // Shared with a copy, then written: the copy keeps the old item.
+    Xe_ObjList copy(list);
+    static_cast<Cell*>(list.GetSafeItem(1, 0))->value = 42;
+    EXPECT_EQ(static_cast<Cell*>(copy.GetItem(1))->value, 1);
+    EXPECT_EQ(static_cast<Cell*>(list.GetItem(1))->value, 42);
+    list.Delete(0, 1);
+    copy.Clear();
+    EXPECT_EQ(h.live, 2);
+
+    Cells cells(h);
+    EXPECT_EQ(cells.AllocItemsIn(arena, 3), 3);
+    EXPECT_EQ(cells.At(2)->value, -1);
+    cells.At(0)->value = 5;
+    // A list that has items grows the ordinary way.
+    EXPECT_EQ(cells.AllocItemsIn(arena, 4), 4);
+    EXPECT_EQ(cells.At(0)->value, 5);
+    EXPECT_EQ(cells.At(3)->value, -1);
+
+    // ResetItems keeps an unshared buffer of the same count and replaces a shared one.
+    const void* before = cells.Data();
+    cells.At(1)->value = 9;
+    EXPECT_EQ(cells.ResetItems(4), 4);
+    EXPECT_EQ(cells.Data(), before);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(cells.At(i)->value, -1) << i;
+    Cells other(h);
+    other = cells;
+    EXPECT_EQ(cells.ResetItems(4), 4);
+    EXPECT_NE(cells.Data(), other.Data());
+    EXPECT_EQ(cells.ResetItems(2), 2);
+    EXPECT_EQ(cells.Count(), 2);
+    cells.Clear();
+    other.Clear();
+    list.Clear();
+    EXPECT_EQ(h.live, 0);
+}
+
+TEST(SlabArena, ACopyStartsItsOwnChunk) {
+    Xe_SlabArena a;
+    Xe_BufferData* p = a.TakeCompactBuffer(8);
+    Xe_SlabArena b(a);
+    Xe_BufferData* q = b.TakeCompactBuffer(8);
+    Xe_BufferData* r = a.TakeCompactBuffer(8);
+    ASSERT_TRUE(p && q && r);
+    EXPECT_NE(p->pBlock, q->pBlock);
+    EXPECT_EQ(p->pBlock, r->pBlock);
+    b = a; // assignment keeps the arena's own chunk
+    Xe_BufferData* s = b.TakeCompactBuffer(8);
+    EXPECT_EQ(s->pBlock, q->pBlock);
+    for (Xe_BufferData* x : {p, q, r, s}) Xe_BufferPool::FreeCompactBuffer(x);
+}
+
+} // namespace

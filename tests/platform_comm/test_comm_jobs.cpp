@@ -1,0 +1,280 @@
+// Communication jobs through the cache manager: the order of busy messages and
+// deliveries for whole and partial answers inline and on workers, the answer variables
+// kept or removed, stopping, closed containers, cancelled group entries and requests
+// without an adapter.
+#include <chrono>
+
+#include "Xe_GroupTransaction.h"
+#include "comm_fixture.h"
+
+using commtest::CommFixture;
+using Lines = std::vector<std::string>;
+using commtest::Pump;
+
+namespace {
+
+long long Since(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                 start)
+        .count();
+}
+
+class CommJobs : public CommFixture, public testing::WithParamInterface<int> {
+protected:
+    void SetUp() override {
+        CommFixture::SetUp();
+        SetAdapter(u"Sync", Xe_Variant(Inline()));
+    }
+    int Inline() const { return GetParam(); }
+    // The expected log; a job on a worker ends with its deletion message.
+    Lines Expect(Lines lines) const {
+        if (!Inline()) lines.push_back("delete");
+        return lines;
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(InlineAndWorker, CommJobs, testing::Values(1, 0),
+                         [](const testing::TestParamInfo<int>& p) {
+                             return p.param ? "Inline" : "Worker";
+                         });
+
+TEST_P(CommJobs, PartialAnswersDeliverEachPartAndEndTheBusyIndicationOnce) {
+    struct {
+        const char16_t* script;
+        Lines log;
+        int requests;
+    } cases[] = {
+        {u"kinds=0", {"busy+", "busy-", "DSList:0"}, 1},
+        {u"kinds=9,10,10,11",
+         {"busy+", "DSList:9", "NextData:10", "NextData:10", "busy-", "NextData:11"},
+         4},
+        // Binary: one end, after the last part.
+        {u"kinds=3,4,5", {"busy+", "DSList:3", "NextData:4", "busy-", "NextData:5"}, 3},
+        // CSV ends it after the first part.
+        {u"kinds=6,7,8", {"busy+", "busy-", "DSList:6", "NextData:7", "NextData:8"}, 3},
+        // A failing adapter that leaves a further kind ends its answer with the last kind.
+        {u"kinds=3,4;fail=2", {"busy+", "DSList:3", "NextData:4", "busy-", "NextData:5"}, 3},
+        {u"kinds=6,7;fail=2", {"busy+", "busy-", "DSList:6", "NextData:7", "NextData:8"}, 3},
+        {u"kinds=9;fail=1", {"busy+", "DSList:9", "busy-", "NextData:11"}, 2},
+        // A first CSV part with a negative ErrorCode comes alone.
+        {u"kinds=6,7,8;vars=ErrorCode=-5 ErrorMsg=bad", {"busy+", "busy-", "DSList:6"}, 1},
+    };
+    for (auto& c : cases) {
+        handOver.log.clear();
+        Script(c.script);
+        const int before = Requests();
+        // Inline, the request answers the job's result.
+        const bool fails = std::u16string(c.script).find(u"fail=") != std::u16string::npos;
+        EXPECT_EQ(Inline() && fails ? (int)0x83b01200 : 0, (int)Transaction())
+            << commtest::Utf8(c.script);
+        ASSERT_TRUE(Drain()) << commtest::Utf8(c.script);
+        EXPECT_EQ(Expect(c.log), Log()) << commtest::Utf8(c.script);
+        EXPECT_EQ(c.requests, Requests() - before) << commtest::Utf8(c.script);
+        EXPECT_EQ(0, handOver.busy);
+        // The starter of an inline job frees it and the receiver forgets it.
+        if (Inline()) EXPECT_EQ(nullptr, receiver->m_pJob);
+    }
+}
+
+TEST_P(CommJobs, ErrorCodeAndMessageStayInlineOnSuccessAndAlwaysOnFailure) {
+    auto has = [&](const char16_t* id) {
+        for (auto& v : receiver->answerVarIds)
+            if (v == id) return true;
+        return false;
+    };
+    Script(u"kinds=0;vars=ErrorCode=7 ErrorMsg=fine X=1");
+    Transaction();
+    ASSERT_TRUE(Drain());
+    EXPECT_TRUE(has(u"X"));
+    EXPECT_EQ(Inline() == 1, has(u"ErrorCode"));
+    EXPECT_EQ(Inline() == 1, has(u"ErrorMsg"));
+    EXPECT_EQ(7, receiver->errorCode);
+
+    Script(u"kinds=0;fail=0");
+    Transaction();
+    ASSERT_TRUE(Drain());
+    EXPECT_TRUE(has(u"ErrorCode"));
+    EXPECT_TRUE(has(u"ErrorMsg"));
+    EXPECT_LT(receiver->errorCode, 0);
+}
+
+TEST_P(CommJobs, AnInlineJobAnswersItsResultAndAWorkerJobAnswersZero) {
+    Script(u"kinds=0;fail=0");
+    const Xe_Result r = Transaction();
+    EXPECT_EQ(Inline() ? (int)0x83b01200 : 0, (int)r);
+    ASSERT_TRUE(Drain());
+}
+
+TEST_P(CommJobs, AReceiverStoppingItsJobDuringDeliveryStillLetsItBeFreed) {
+    Script(u"kinds=6,7,8");
+    receiver->onDelivery = [](Xe_CommParam* job) { job->Stop(); };
+    Transaction();
+    ASSERT_TRUE(Drain());
+    EXPECT_EQ(Expect({"busy+", "busy-", "DSList:6"}), Log());
+}
+
+class CommJobsWorker : public CommFixture {};
+
+// A job made by hand as the manager makes it, for the cases that start it themselves.
+Xe_CommParam* HandMadeJob(CommFixture& f, Xe_CacheMng* cache, commtest::RecordingReceiver* receiver,
+                          Xe_Container* window) {
+    Xe_CommParam* job = cache->m_jobs.GetEmptyComm();
+    job->m_pCacheMng = cache;
+    job->m_pReceiver = receiver;
+    job->m_pWindowContainer = window;
+    job->m_nJobType = XE_JOB_TRANSACTION;
+    job->m_strScheme = u"tst";
+    job->m_strAddress = u"host/x";
+    job->m_pProtocolObject = cache->CreateProtocolObject(u"tst");
+    (void)f;
+    return job;
+}
+
+TEST_F(CommJobsWorker, AJobStoppedBeforeItsWorkerRunsRequestsNothingAndStaysUntilClear) {
+    Xe_CommParam* job = HandMadeJob(*this, cache, receiver.get(), form.get());
+    job->Stop();
+    job->StartThread();
+    ASSERT_TRUE(WaitWorker());
+    Pump([] { return false; }, 50);
+    EXPECT_EQ(0, Requests());
+    EXPECT_EQ(Lines{}, Log());
+    EXPECT_EQ(1, cache->m_jobs.Count());
+    cache->Clear();
+    EXPECT_EQ(0, cache->m_jobs.Count());
+}
+
+TEST_F(CommJobsWorker, AClosedContainerGetsNothing) {
+    Xe_CommParam* job = HandMadeJob(*this, cache, receiver.get(), form.get());
+    form.reset();
+    job->StartThread();
+    ASSERT_TRUE(WaitWorker());
+    Pump([] { return false; }, 50);
+    EXPECT_EQ(0, Requests());
+    EXPECT_EQ(Lines{}, Log());
+    EXPECT_EQ(1, cache->m_jobs.Count());
+}
+
+TEST_F(CommJobsWorker, AContainerClosedDuringTheRequestGetsNoDelivery) {
+    Script(u"kinds=9,10,11;delay=100");
+    Transaction();
+    ASSERT_TRUE(Pump([&] { return Requests() == 1; }));
+    form.reset();
+    ASSERT_TRUE(WaitWorker());
+    Pump([] { return false; }, 50);
+    EXPECT_EQ(Lines{"busy+"}, Log());
+    EXPECT_EQ(1, cache->m_jobs.Count());
+}
+
+TEST_F(CommJobsWorker, StopDuringALongRequestEndsItWithinASecond) {
+    Script(u"kinds=0;delay=10000");
+    Transaction();
+    ASSERT_TRUE(Pump([&] { return Requests() == 1; }));
+    const auto start = std::chrono::steady_clock::now();
+    cache->Stop(nullptr, 0);
+    ASSERT_TRUE(WaitWorker(1000));
+    EXPECT_LT(Since(start), 1000);
+    Pump([] { return false; }, 50);
+    // Stopped: the busy indication ends, nothing is delivered, the job stays until Clear.
+    EXPECT_EQ((Lines{"busy+", "busy-"}), Log());
+    EXPECT_EQ(1, cache->m_jobs.Count());
+}
+
+TEST_F(CommJobsWorker, ClearDuringALongRequestReturnsWithinASecondAndFreesTheJob) {
+    Script(u"kinds=0;delay=10000");
+    Transaction();
+    ASSERT_TRUE(Pump([&] { return Requests() == 1; }));
+    const auto start = std::chrono::steady_clock::now();
+    cache->Clear();
+    EXPECT_LT(Since(start), 1000);
+    EXPECT_EQ(0, cache->m_jobs.Count());
+}
+
+TEST_F(CommJobsWorker, AHandOverGivenUpIsAStopAndTheJobStaysUntilClear) {
+    Script(u"kinds=0");
+    handOver.postLimitMs = 30;
+    handOver.refusePosts = 1;
+    Transaction();
+    ASSERT_TRUE(WaitWorker());
+    handOver.refusePosts = 0;
+    Pump([] { return false; }, 50);
+    EXPECT_EQ(Lines{}, Log());
+    ASSERT_EQ(1, cache->m_jobs.Count());
+    EXPECT_EQ(1, cache->m_jobs.GetItem(0)->m_bStop);
+}
+
+TEST_F(CommJobsWorker, ACancelledGroupEntryStartsNoJobAndARunningOneIsRecorded) {
+    Xe_GroupTransactionObject group(form.get(), XE_TR_REALTIME, 4, 4);
+    group.m_entries.SetStat(1, XE_TR_CANCELLED);
+    Script(u"kinds=0;delay=100");
+    const Xe_Result r = cache->GetDataset(receiver.get(), u"svc", u"data::q", u"", nullptr, nullptr,
+                                          u"", u"", u"cb", nullptr, -1, &group, 16, &group, 1);
+    EXPECT_EQ(0, (int)r);
+    EXPECT_EQ(0, cache->m_jobs.Count());
+    EXPECT_EQ(nullptr, receiver->m_pJob);
+    EXPECT_EQ(0, Requests());
+
+    cache->GetDataset(receiver.get(), u"svc", u"data::q", u"", nullptr, nullptr, u"", u"", u"cb",
+                      nullptr, -1, &group, 16, &group, 2);
+    EXPECT_EQ(XE_TR_RUNNING, group.m_entries.GetStat(2));
+    EXPECT_EQ(cache->m_jobs.GetItem(0), group.m_entries.m_pEntries[2].pJob);
+    cache->Stop(nullptr, 0);
+    EXPECT_EQ(XE_TR_FINISHED, group.m_entries.GetStat(2));
+    ASSERT_TRUE(WaitWorker());
+    cache->Clear();
+}
+
+TEST_F(CommJobsWorker, ASchemeWithoutAdapterFreesTheJobAtOnce) {
+    struct {
+        const char16_t* url;
+        const char16_t* shown;
+    } cases[] = {{u"none://h/x", u"none"}, {u"plain/path", u"(null)"}};
+    for (auto& c : cases) {
+        const Xe_Result r = Transaction(c.url);
+        EXPECT_EQ((int)0x83b0303d, (int)r) << commtest::Utf8(c.url);
+        ASSERT_NE(nullptr, r.GetMessageW(0));
+        EXPECT_EQ(0, cache->m_jobs.Count());
+        EXPECT_EQ(nullptr, receiver->m_pJob);
+    }
+}
+
+TEST_F(CommJobsWorker, RequestsCheckReceiverManagerGroupsAndTarget) {
+    EXPECT_EQ((int)0x83b03044,
+              (int)cache->GetDataset(nullptr, u"s", u"data::q", u"", nullptr, nullptr, u"", u"",
+                                     u"cb", nullptr, -1, nullptr, 0, nullptr, -1));
+    EXPECT_EQ((int)0x83b03023,
+              (int)cache->GetDataset(receiver.get(), u"", u"", u"", nullptr, nullptr, u"", u"",
+                                     u"cb", nullptr, -1, nullptr, 0, nullptr, -1));
+    cache->SetDataGroupList(nullptr);
+    EXPECT_EQ((int)0x83b03024, (int)Transaction());
+    cache->m_pProtocols = nullptr;
+    EXPECT_EQ((int)0x83b03035, (int)Transaction());
+    EXPECT_EQ(0, cache->m_jobs.Count());
+}
+
+TEST_F(CommJobsWorker, AFullUrlIsUsedAsItIs) {
+    SetAdapter(u"Sync", Xe_Variant(1));
+    Script(u"kinds=0");
+    Xe_CommParam* seen = nullptr;
+    Xe_WString address;
+    receiver->onDelivery = [&](Xe_CommParam* job) {
+        seen = job;
+        address = job->m_strAddress;
+    };
+    Transaction(u"data::tst://other/full");
+    ASSERT_NE(nullptr, seen);
+    EXPECT_EQ(Xe_WString(u"other/full"), address);
+    Transaction(u"data::rel");
+    EXPECT_EQ(Xe_WString(u"host/svc/rel"), address);
+}
+
+TEST_F(CommJobsWorker, DocumentsGoToSetStream) {
+    Script(u"kinds=0;answer=<doc/>");
+    Xe_CommParam* job = nullptr;
+    EXPECT_EQ(0, (int)cache->GetScript(receiver.get(), u"forms/main.xml", nullptr, 0, 0, &job));
+    EXPECT_NE(nullptr, job);
+    ASSERT_TRUE(Drain());
+    EXPECT_EQ((Lines{"busy+", "busy-", "Stream:0", "delete"}), Log());
+    EXPECT_EQ(Xe_WString(u"<doc/>"), receiver->answer);
+}
+
+} // namespace

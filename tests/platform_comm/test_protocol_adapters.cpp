@@ -1,0 +1,1 @@
+// Protocol adapters: loading, the default adapter, the start document's adapters.
