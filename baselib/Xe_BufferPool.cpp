@@ -49,13 +49,8 @@ struct ClassCache {
 
 struct ThreadCache {
     ClassCache classes[Xe_BufferPool::SIZE_CLASSES];
+    void ReturnAll();
 };
-
-// Each thread's cache, made on its first use; the pointer sits in the static TLS
-// block, which a shared library reaches without a call. kGone once the thread is
-// ending: everything then goes straight to the pools.
-ThreadCache* const kGone = reinterpret_cast<ThreadCache*>(alignof(ThreadCache));
-thread_local ThreadCache* t_cache __attribute__((tls_model("initial-exec"))) = nullptr;
 
 // Slots a class keeps: up to 64 and about 64 KB at most per class.
 inline int CacheBound(int cls) {
@@ -68,31 +63,12 @@ void GiveBack(int cls, Xe_BufferData* const* slots, int n) {
         Core::GiveBack(*xe_base::g_sizeClassPools[cls], slots, n);
 }
 
-struct CacheReturn {
-    ~CacheReturn() {
-        ThreadCache* t = t_cache;
-        t_cache = kGone;
-        if (!t || t == kGone)
-            return;
-        for (int cls = 0; cls < Xe_BufferPool::SIZE_CLASSES; ++cls)
-            GiveBack(cls, t->classes[cls].slots, t->classes[cls].count);
-        delete t;
-    }
-};
-
-// This thread's cache, or null once it is ending (or when none can be made).
-inline ThreadCache* Cache() {
-    ThreadCache* t = t_cache;
-    if (t && t != kGone)
-        return t;
-    if (t == kGone)
-        return nullptr;
-    static thread_local CacheReturn atEnd;
-    (void)atEnd;
-    t = new (std::nothrow) ThreadCache();
-    t_cache = t;
-    return t;
+void ThreadCache::ReturnAll() {
+    for (int cls = 0; cls < Xe_BufferPool::SIZE_CLASSES; ++cls)
+        GiveBack(cls, classes[cls].slots, classes[cls].count);
 }
+
+inline ThreadCache* Cache() { return Xe_ThreadCache<ThreadCache>::Get(); }
 
 } // namespace
 

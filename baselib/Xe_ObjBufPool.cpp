@@ -1,6 +1,10 @@
 #include "Xe_BufferPool.h"
 
 #include <cstring>
+#include <mutex>
+#include <new>
+#include <utility>
+#include <vector>
 
 #include "Xe_PoolCore.h"
 #include "Xe_SlabArena.h"
@@ -15,15 +19,135 @@ struct Xe_ObjBufPool::Traits {
 
 using Core = Xe_PoolCore<Xe_ObjBufPool, Xe_ObjBufPool::Xe_ObjPlexus, Xe_ObjBufData>;
 
+namespace {
+
+// Each thread keeps free slots of the few pools it uses most. Pools are objects
+// that can go while threads still hold slots of theirs, so every entry names its
+// pool's serial: an entry whose pool now has another serial (its blocks went, or
+// another pool took its address) forgets its slots unread.
+constexpr int kPools = 8;
+constexpr int kSlots = 32;
+
+struct PoolSlots {
+    Xe_ObjBufPool* pool;
+    uint64_t serial;
+    int count;
+    Xe_ObjBufData* slots[kSlots];
+};
+
+struct ObjCache {
+    PoolSlots pools[kPools];
+    int victim; // the entry the next new pool takes when all are in use
+    void ReturnAll();
+};
+
+// Live pools and their serials. Slots go back to a pool from another thread (a
+// thread's end, an entry taken for another pool) only under this lock and only while
+// the pool is listed; a pool leaves the list before its blocks go.
+struct Registry {
+    std::mutex lock;
+    std::vector<std::pair<const Xe_ObjBufPool*, uint64_t>> live;
+    uint64_t next = 1;
+};
+
+Registry& Reg() {
+    // Never destroyed: threads may end after the library's statics are gone.
+    static Registry* r = new Registry;
+    return *r;
+}
+
+uint64_t Enlist(const Xe_ObjBufPool* pool, uint64_t old) {
+    Registry& r = Reg();
+    std::lock_guard<std::mutex> g(r.lock);
+    const uint64_t serial = r.next++;
+    for (auto& e : r.live)
+        if (e.first == pool && e.second == old) {
+            e.second = serial;
+            return serial;
+        }
+    r.live.emplace_back(pool, serial);
+    return serial;
+}
+
+void Delist(const Xe_ObjBufPool* pool) {
+    Registry& r = Reg();
+    std::lock_guard<std::mutex> g(r.lock);
+    for (size_t i = 0; i < r.live.size(); ++i)
+        if (r.live[i].first == pool) {
+            r.live[i] = r.live.back();
+            r.live.pop_back();
+            return;
+        }
+}
+
+// An entry's slots back to its pool when that pool is still the one they came from.
+void GiveBackIfLive(PoolSlots& e) {
+    if (e.pool && e.count > 0) {
+        Registry& r = Reg();
+        std::lock_guard<std::mutex> g(r.lock);
+        for (const auto& l : r.live)
+            if (l.first == e.pool && l.second == e.serial) {
+                Core::GiveBack(*e.pool, e.slots, e.count);
+                break;
+            }
+    }
+    e.pool = nullptr;
+    e.count = 0;
+}
+
+void ObjCache::ReturnAll() {
+    for (PoolSlots& e : pools)
+        GiveBackIfLive(e);
+}
+
+ObjCache* Cache() { return Xe_ThreadCache<ObjCache>::Get(); }
+
+// This thread's entry for pool; with make, one is taken (an empty one, else the
+// victim, whose slots go back first). Null when the thread has no cache.
+PoolSlots* Entry(Xe_ObjBufPool& pool, bool make) {
+    ObjCache* t = Cache();
+    if (!t)
+        return nullptr;
+    PoolSlots* empty = nullptr;
+    for (PoolSlots& e : t->pools) {
+        if (e.pool == &pool) {
+            if (e.serial != pool.m_nSerial) {
+                e.serial = pool.m_nSerial;
+                e.count = 0;
+            }
+            return &e;
+        }
+        if (!e.pool && !empty)
+            empty = &e;
+    }
+    if (!make)
+        return nullptr;
+    if (!empty) {
+        empty = &t->pools[t->victim];
+        t->victim = (t->victim + 1) % kPools;
+        GiveBackIfLive(*empty);
+    }
+    empty->pool = &pool;
+    empty->serial = pool.m_nSerial;
+    empty->count = 0;
+    return empty;
+}
+
+} // namespace
+
 Xe_ObjBufPool::Xe_ObjBufPool(const char* name, int size, int count)
     : m_nObjectSize(size <= 0 ? 32 : (int32_t)(((unsigned)size + 3u) & ~3u)),
-      m_nPerBlock(count > 0 ? 2 * count : 2), m_pHead(nullptr), m_pCurrent(nullptr) {
+      m_nPerBlock(count > 0 ? 2 * count : 2), m_pHead(nullptr), m_pCurrent(nullptr),
+      m_nSerial(Enlist(this, 0)) {
     std::memset(m_szName, 0, sizeof m_szName);
     if (name)
         std::strncpy(m_szName, name, sizeof m_szName - 1);
 }
 
-Xe_ObjBufPool::~Xe_ObjBufPool() { FreeAll(); }
+Xe_ObjBufPool::~Xe_ObjBufPool() {
+    Delist(this);
+    Core::FreeAll(*this);
+}
 
 Xe_ObjBufData* Xe_ObjBufPool::Alloc() { return Core::Alloc(*this); }
 
@@ -34,9 +158,47 @@ void Xe_ObjBufPool::Free(Xe_ObjBufData* p) {
         Core::Free(*this, p);
 }
 
-void Xe_ObjBufPool::FreeAll() { Core::FreeAll(*this); }
+Xe_ObjBufData* Xe_ObjBufPool::AllocCached() {
+    PoolSlots* e = Entry(*this, false);
+    if (e && e->count > 0) {
+        Xe_ObjBufData* s = e->slots[--e->count];
+        Core::Revive(*this, s);
+        return s;
+    }
+    return Alloc();
+}
 
-void Xe_ObjBufPool::FreeDataChain() { Core::FreeDataChain(*this); }
+void Xe_ObjBufPool::FreeCached(Xe_ObjBufData* p) {
+    if (Xe_SlabArena::IsPiece(p)) {
+        Xe_SlabArena::FreeSlot(p, m_nObjectSize);
+        return;
+    }
+    PoolSlots* e = Entry(*this, true);
+    if (!e) {
+        Core::Free(*this, p);
+        return;
+    }
+    if (!Core::Retire(*this, p))
+        return;
+    if (e->count >= kSlots) {
+        // The older half goes back in one lock.
+        const int half = kSlots / 2;
+        Core::GiveBack(*this, e->slots, half);
+        std::memmove(e->slots, e->slots + half, sizeof(e->slots[0]) * (size_t)(e->count - half));
+        e->count -= half;
+    }
+    e->slots[e->count++] = p;
+}
+
+void Xe_ObjBufPool::FreeAll() {
+    m_nSerial = Enlist(this, m_nSerial);
+    Core::FreeAll(*this);
+}
+
+void Xe_ObjBufPool::FreeDataChain() {
+    m_nSerial = Enlist(this, m_nSerial);
+    Core::FreeDataChain(*this);
+}
 
 Xe_ObjBufPool::Xe_ObjPlexus* Xe_ObjBufPool::GetFreeDataBlock() const {
     return Core::GetFreeDataBlock(*this);

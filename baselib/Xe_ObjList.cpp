@@ -92,9 +92,10 @@ int Xe_ObjList::Compare(int index, const void* key) const {
     return m_pHandler->_CompareItem(m_pItems[index]->object(), key);
 }
 
-Xe_ObjBufData* Xe_ObjList::AllocObjBuffer() {
+Xe_ObjBufData* Xe_ObjList::AllocObjBuffer(Xe_SlabArena* arena) {
     if (!m_pHandler) return nullptr;
-    Xe_ObjBufData* slot = m_pHandler->m_pool.Alloc();
+    Xe_ObjBufData* slot = arena ? arena->TakeSlot(m_pHandler->m_pool.GetObjectSize()) : nullptr;
+    if (!slot) slot = m_pHandler->m_pool.AllocCached();
     if (slot) m_pHandler->_InitItem(slot->object());
     return slot;
 }
@@ -103,7 +104,7 @@ void Xe_ObjList::ReleaseObjBuffer(Xe_ObjBufData* slot) {
     if (!slot || !m_pHandler) return;
     if (slot->Release(&m_pHandler->m_pool) <= 0) {
         m_pHandler->_FreeItem(slot->object());
-        m_pHandler->m_pool.Free(slot);
+        m_pHandler->m_pool.FreeCached(slot);
     }
 }
 
@@ -332,7 +333,7 @@ int Xe_ObjList::InsertLink(int index, void* object) {
 int Xe_ObjList::InsertNew(int index, Xe_SlabArena& arena) {
     if (m_bSorted || index < 0 || !m_pHandler) return -1;
     Xe_ObjBufData* slot = arena.TakeSlot(m_pHandler->m_pool.GetObjectSize());
-    if (!slot) slot = m_pHandler->m_pool.Alloc();
+    if (!slot) slot = m_pHandler->m_pool.AllocCached();
     if (!slot) return -1;
     m_pHandler->_InitItem(slot->object());
     const int at = InsertAt(index, nullptr, slot->object(), true);
@@ -398,15 +399,19 @@ int Xe_ObjList::AllocItems(int n) {
 }
 
 void* Xe_ObjList::GetSafeItem(int index, int create) {
+    return GetSafeItemIn(index, create, nullptr);
+}
+
+void* Xe_ObjList::GetSafeItemIn(int index, int create, Xe_SlabArena* arena) {
     if (index < 0 || !m_pHandler) return nullptr;
     if (index < Count()) {
         if (!GetSafeList(-1)) return nullptr;
         Xe_ObjBufData* slot = m_pItems[index];
         if (!slot) {
-            slot = AllocObjBuffer();
+            slot = AllocObjBuffer(arena);
             m_pItems[index] = slot;
         } else if (slot->nRefs > 1) {
-            Xe_ObjBufData* fresh = AllocObjBuffer();
+            Xe_ObjBufData* fresh = AllocObjBuffer(arena);
             if (!fresh) return nullptr;
             m_pHandler->_AssignItem(fresh->object(), slot->object());
             m_pItems[index] = fresh;
@@ -416,7 +421,7 @@ void* Xe_ObjList::GetSafeItem(int index, int create) {
         return slot ? slot->object() : nullptr;
     }
     if (!create || index == INT_MAX || !GetSafeList(index + 1)) return nullptr;
-    Xe_ObjBufData* slot = AllocObjBuffer();
+    Xe_ObjBufData* slot = AllocObjBuffer(arena);
     m_pItems[index] = slot;
     return slot ? slot->object() : nullptr;
 }

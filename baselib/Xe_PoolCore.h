@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <new>
 
 #include <xeport/assert.h>
 #include <xeport/interlocked.h>
@@ -215,4 +216,39 @@ struct Xe_PoolCore {
             b = b->pNext;
         return b;
     }
+};
+
+// One thread's cache of kind C, made on the thread's first use; when the thread ends
+// C::ReturnAll gives everything back and the thread has no cache from then on (all
+// goes straight to the pools). The pointer sits in the static TLS block, which a
+// shared library reaches without a call.
+template <class C>
+struct Xe_ThreadCache {
+    // Null once the thread is ending, or when no cache can be made.
+    static C* Get() {
+        C* t = s_cache;
+        if (t && t != Gone())
+            return t;
+        if (t == Gone())
+            return nullptr;
+        static thread_local AtEnd atEnd;
+        (void)atEnd;
+        t = new (std::nothrow) C();
+        s_cache = t;
+        return t;
+    }
+
+private:
+    static C* Gone() { return reinterpret_cast<C*>(alignof(C)); }
+    struct AtEnd {
+        ~AtEnd() {
+            C* t = s_cache;
+            s_cache = Gone();
+            if (!t || t == Gone())
+                return;
+            t->ReturnAll();
+            delete t;
+        }
+    };
+    static inline thread_local C* s_cache __attribute__((tls_model("initial-exec"))) = nullptr;
 };

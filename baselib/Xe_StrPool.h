@@ -12,7 +12,7 @@ namespace xe_base {
 
 inline void* XePoolNew(Xe_ObjBufPool& pool, size_t size) noexcept {
     if (size > (size_t)pool.GetObjectSize()) return ::operator new(size, std::nothrow);
-    Xe_ObjBufData* slot = pool.Alloc();
+    Xe_ObjBufData* slot = pool.AllocCached();
     return slot ? slot->object() : nullptr;
 }
 
@@ -24,7 +24,7 @@ inline void XePoolDelete(Xe_ObjBufPool& pool, void* p, size_t size) noexcept {
     }
     Xe_ObjBufData* slot = static_cast<Xe_ObjBufData*>(p) - 1;
     slot->Release(&pool);
-    pool.Free(slot);
+    pool.FreeCached(slot);
 }
 
 // Assignment of a string class S for its handler, and the in-place construction

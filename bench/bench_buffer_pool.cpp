@@ -1,5 +1,7 @@
 // Allocate/free mixes of 16 to 8192-byte buffers: the size-class pools against the
-// C library's malloc/free, on one thread and on eight.
+// C library's malloc/free, on one thread and on eight. Then one object pool shared
+// by all threads (the way records and list items are made) against malloc of the
+// same object size.
 #include <cstdlib>
 #include <vector>
 
@@ -58,7 +60,29 @@ void Mix(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 
+// One pool for every thread, as a class's handler has.
+Xe_ObjBufPool& Objects() {
+    static Xe_ObjBufPool* pool = new Xe_ObjBufPool("BenchObjects", 40, 128);
+    return *pool;
+}
+
+struct ObjPoolHeap {
+    static void* Alloc(int) { return Objects().AllocCached(); }
+    static void Free(void* p) {
+        auto* s = static_cast<Xe_ObjBufData*>(p);
+        if (s->Release(&Objects()) <= 0)
+            Objects().FreeCached(s);
+    }
+};
+
+struct ObjMallocHeap {
+    static void* Alloc(int) { return std::malloc(40); }
+    static void Free(void* p) { std::free(p); }
+};
+
 } // namespace
 
+BENCHMARK(Mix<ObjPoolHeap>)->Name("ObjAllocFree/pool")->Threads(1)->Threads(8)->UseRealTime();
+BENCHMARK(Mix<ObjMallocHeap>)->Name("ObjAllocFree/malloc")->Threads(1)->Threads(8)->UseRealTime();
 BENCHMARK(Mix<PoolHeap>)->Name("AllocFree/pool")->Threads(1)->Threads(8)->UseRealTime();
 BENCHMARK(Mix<MallocHeap>)->Name("AllocFree/malloc")->Threads(1)->Threads(8)->UseRealTime();

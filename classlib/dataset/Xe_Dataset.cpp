@@ -681,7 +681,7 @@ int Xe_Dataset::UpdateColumn(int storedRow, int column, const Xe_Variant* value)
     if (column >= n) return SetConstColumn(column - n, value);
     const Xe_ColInfo* info = m_colList.GetItem(column);
     if (!info || storedRow < 0 || storedRow >= m_recList.Count()) return 0;
-    Xe_Record* row = m_recList.GetSafeItem(storedRow);
+    Xe_Record* row = m_recList.GetSafeItem(storedRow, m_rowArena);
     if (!row) return 0;
     const unsigned short want = VariantTypeOf(info->m_nType);
     if (!m_nUpdate && (!value || value->vt == want)) {
@@ -715,10 +715,10 @@ int Xe_Dataset::UpdateColumn(int storedRow, int column, const Xe_Variant* value)
             for (int i = 0; i < m_recList.Count(); ++i) {
                 const Xe_Record* r = m_recList.GetItem(i);
                 if (r && r->GetOrgIdx() > orgIndex)
-                    if (Xe_Record* own = m_recList.GetSafeItem(i)) own->SetOrgIdxINT(own->GetOrgIdx() - 1);
+                    if (Xe_Record* own = m_recList.GetSafeItem(i, m_rowArena)) own->SetOrgIdxINT(own->GetOrgIdx() - 1);
             }
             m_orgList.Delete(orgIndex, 1);
-            row = m_recList.GetSafeItem(storedRow);
+            row = m_recList.GetSafeItem(storedRow, m_rowArena);
             row->SetOrgIdxINT(-1);
             row->SetType(XE_ROW_NORMAL);
         }

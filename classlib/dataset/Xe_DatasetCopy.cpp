@@ -42,7 +42,7 @@ int Xe_Dataset::ReplaceFrom(const Xe_Dataset* source, int mode) {
         if (source->m_bRowIndex)
             for (int i = 0; i < m_recList.Count(); ++i)
                 if (m_recList.GetItemNN(i)->GetFilter())
-                    if (Xe_Record* own = m_recList.GetSafeItem(i)) own->SetFilter(0);
+                    if (Xe_Record* own = m_recList.GetSafeItem(i, m_rowArena)) own->SetFilter(0);
     }
     const bool changed =
         source->m_orgList.Count() > 0 || source->m_bRowIndex || source->m_nInsertCount > 0;
@@ -50,7 +50,7 @@ int Xe_Dataset::ReplaceFrom(const Xe_Dataset* source, int mode) {
         for (int i = 0; i < m_recList.Count(); ++i) {
             const Xe_Record* r = m_recList.GetItem(i);
             if (!r || (r->GetType() == XE_ROW_NORMAL && !r->GetFilter())) continue;
-            if (Xe_Record* own = m_recList.GetSafeItem(i)) {
+            if (Xe_Record* own = m_recList.GetSafeItem(i, m_rowArena)) {
                 own->SetFlag((own->GetFlag() & 0xF000) | XE_ROW_NORMAL);
                 own->SetOrgIdxINT(-1);
             }
@@ -65,7 +65,7 @@ int Xe_Dataset::ReplaceFrom(const Xe_Dataset* source, int mode) {
             }
             const Xe_Record* mine = m_recList.GetItem(i);
             if (!mine || mine->GetType() == XE_ROW_NORMAL) continue;
-            if (Xe_Record* own = m_recList.GetSafeItem(i)) {
+            if (Xe_Record* own = m_recList.GetSafeItem(i, m_rowArena)) {
                 own->SetType(XE_ROW_NORMAL);
                 own->SetOrgIdxINT(-1);
             }
@@ -95,7 +95,7 @@ void Xe_Dataset::NormaliseAppended(int from) {
     for (int i = from; i < m_recList.Count(); ++i) {
         const Xe_Record* r = m_recList.GetItem(i);
         if (!r || r->GetType() == XE_ROW_NORMAL) continue;
-        if (Xe_Record* own = m_recList.GetSafeItem(i)) {
+        if (Xe_Record* own = m_recList.GetSafeItem(i, m_rowArena)) {
             own->SetOrgIdxINT(-1);
             own->SetType(XE_ROW_NORMAL);
         }
@@ -148,7 +148,7 @@ int Xe_Dataset::Append(const Xe_Dataset* source, int matchById, int takeConstant
                 const int row = AppendRow(1);
                 if (row < 0) continue;
                 const int stored = MapPosition(row);
-                Xe_Record* target = m_recList.GetSafeItem(stored < 0 ? row : stored);
+                Xe_Record* target = m_recList.GetSafeItem(stored < 0 ? row : stored, m_rowArena);
                 if (!target) continue;
                 for (int k = n - 1; k >= 0; --k) {
                     if (map.Items(k) < 0) continue;

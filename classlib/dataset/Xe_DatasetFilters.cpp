@@ -142,7 +142,7 @@ int Xe_Dataset::RowViewRecord(int position) const {
 void Xe_Dataset::MarkFiltered(int record, int on) {
     const Xe_Record* r = m_recList.GetItem(record);
     if (!r || (int)(r->GetFlag() & 0x0F00) == (on ? 0x100 : 0)) return;
-    if (Xe_Record* own = m_recList.GetSafeItem(record)) own->SetFilter(on);
+    if (Xe_Record* own = m_recList.GetSafeItem(record, m_rowArena)) own->SetFilter(on);
 }
 
 // ---------------------------------------------------------------- hiding rows

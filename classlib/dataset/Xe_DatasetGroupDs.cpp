@@ -114,7 +114,7 @@ int Xe_Dataset::RecalcGroupLoc() {
             fresh.SetColumn(columns, &zero);
             m_recList.Insert(combo, &fresh);
         }
-        Xe_Record* row = m_recList.GetSafeItem(combo);
+        Xe_Record* row = m_recList.GetSafeItem(combo, m_rowArena);
         if (!row) continue;
         const Xe_Variant* counted = row->GetItem(columns);
         const int n = (counted ? (int)counted->ToInteger() : 0) + 1;

@@ -177,7 +177,7 @@ int Xe_Dataset::SetRowType(int position, int type) {
 int Xe_Dataset::SetRowTypeNF(int storedRow, int type) {
     if (IsLogical() && !IsGroup()) return 0;
     if (storedRow < 0 || storedRow >= m_recList.Count()) return 0;
-    Xe_Record* r = m_recList.GetSafeItem(storedRow);
+    Xe_Record* r = m_recList.GetSafeItem(storedRow, m_rowArena);
     if (!r) return 0;
     r->SetType(type);
     return 1;
@@ -374,7 +374,7 @@ LONG Xe_Dataset::DeleteRow(int position) {
     }
     if (stored < 0 || stored >= m_recList.Count()) return -1;
     if (m_nUpdate) {
-        Xe_Record* row = m_recList.GetSafeItem(stored);
+        Xe_Record* row = m_recList.GetSafeItem(stored, m_rowArena);
         if (!row) return -1;
         const int type = row->GetType();
         if (type == XE_ROW_INSERT) {
@@ -572,7 +572,7 @@ void Xe_Dataset::ApplyChange() {
     for (int i = 0; i < m_recList.Count(); ++i) {
         const Xe_Record* r = m_recList.GetItem(i);
         if (!r || (r->GetType() == XE_ROW_NORMAL && r->GetOrgIdx() == -1)) continue;
-        if (Xe_Record* own = m_recList.GetSafeItem(i)) {
+        if (Xe_Record* own = m_recList.GetSafeItem(i, m_rowArena)) {
             own->SetType(XE_ROW_NORMAL);
             own->SetOrgIdxINT(-1);
         }
@@ -591,7 +591,7 @@ void Xe_Dataset::Reset() {
         const Xe_Record* org = m_orgList.GetItem(r->GetOrgIdx());
         if (!org) continue;
         const Xe_Record keep(*org);
-        Xe_Record* own = m_recList.GetSafeItem(i);
+        Xe_Record* own = m_recList.GetSafeItem(i, m_rowArena);
         own->Assign(&keep);
         own->SetType(XE_ROW_NORMAL);
         own->SetOrgIdxINT(-1);
@@ -612,7 +612,7 @@ void Xe_Dataset::Reset() {
         const int at = r->GetOrgIdx() < m_recList.Count() ? r->GetOrgIdx() : m_recList.Count();
         const int placed = m_recList.Insert(at, r);
         if (placed < 0) continue;
-        if (Xe_Record* own = m_recList.GetSafeItem(placed)) {
+        if (Xe_Record* own = m_recList.GetSafeItem(placed, m_rowArena)) {
             own->SetType(XE_ROW_NORMAL);
             own->SetOrgIdxINT(-1);
         }

@@ -409,7 +409,7 @@ void Xe_Dataset::SetSelect(int position, int on) {
     if (IsPivot()) {
         const int slot = PivotSelectSlot(position);
         if (slot < 0) return;
-        if (Xe_Record* r = m_recList.GetSafeItem(slot)) r->SetSelect(on == 1);
+        if (Xe_Record* r = m_recList.GetSafeItem(slot, m_rowArena)) r->SetSelect(on == 1);
         return;
     }
     if (IsBoundView()) {
@@ -420,7 +420,7 @@ void Xe_Dataset::SetSelect(int position, int on) {
     if (IsLogical() && !IsGroup()) return;
     const int stored = MapPosition(position);
     if (stored < 0 || stored >= m_recList.Count()) return;
-    if (Xe_Record* r = m_recList.GetSafeItem(stored)) r->SetSelect(on);
+    if (Xe_Record* r = m_recList.GetSafeItem(stored, m_rowArena)) r->SetSelect(on);
 }
 
 int Xe_Dataset::ClearSelect() {
@@ -438,7 +438,7 @@ int Xe_Dataset::ClearSelect() {
     int n = 0;
     for (int i = 0; i < m_recList.Count(); ++i) {
         if (!m_recList.GetItemNN(i)->GetSelect()) continue;
-        if (Xe_Record* r = m_recList.GetSafeItem(i)) {
+        if (Xe_Record* r = m_recList.GetSafeItem(i, m_rowArena)) {
             r->SetSelect(0);
             ++n;
         }

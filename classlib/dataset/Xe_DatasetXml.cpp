@@ -1263,7 +1263,7 @@ int Xe_DataSAXCtxHandler::OnComment(const WCHAR*, int) {
 Xe_Record* Xe_DataSAXCtxHandler::Current() {
     if (!m_pDataset) return nullptr;
     if (m_nMode == kOrgRecord || m_nMode == kOrgValue) return m_pDataset->m_orgList.GetSafeItem(m_nOrgIdx);
-    return m_pDataset->m_recList.GetSafeItem(m_nRow);
+    return m_pDataset->m_recList.GetSafeItem(m_nRow, m_pDataset->m_rowArena);
 }
 
 void Xe_DataSAXCtxHandler::Element(const Xe_WString& name, const WCHAR* attributes, int length,
@@ -1374,13 +1374,13 @@ int Xe_DataSAXCtxHandler::OnBeginElement(const Xe_WString& name, const WCHAR* at
         return XE_SAX_MODE_NORMAL;
     }
     if (m_nMode == kRecord && Is(name, u"org_record") && m_pDataset) {
-        Xe_Record* row = m_pDataset->m_recList.GetSafeItem(m_nRow);
+        Xe_Record* row = m_pDataset->m_recList.GetSafeItem(m_nRow, m_pDataset->m_rowArena);
         if (row && row->GetType() == XE_ROW_UPDATE && m_nOrgIdx < 0) {
             Xe_Record org(m_pDataset->m_colList.Count());
             org.SetType(XE_ROW_UPDATE);
             org.SetOrgIdxINT(m_nRow);
             m_nOrgIdx = m_pDataset->m_orgList.Add(&org);
-            row = m_pDataset->m_recList.GetSafeItem(m_nRow);
+            row = m_pDataset->m_recList.GetSafeItem(m_nRow, m_pDataset->m_rowArena);
             row->SetOrgIdxINT(m_nOrgIdx);
             m_nMode = kOrgRecord;
         } else {
@@ -1496,7 +1496,7 @@ int Xe_DataSAXCtxHandler::OnEndElement(const Xe_WString& name, int& stop) {
         return 1;
     case kRecord: {
         m_nMode = kDataset;
-        Xe_Record* row = m_pDataset ? m_pDataset->m_recList.GetSafeItem(m_nRow) : nullptr;
+        Xe_Record* row = m_pDataset ? m_pDataset->m_recList.GetSafeItem(m_nRow, m_pDataset->m_rowArena) : nullptr;
         if (!row) return 1;
         if (row->GetType() == XE_ROW_DELETE) {
             // A stream carries no former place of a deleted row.

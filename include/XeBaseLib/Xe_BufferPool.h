@@ -112,6 +112,13 @@ public:
     // held (zero in a new block): the handler constructs and destroys objects.
     Xe_ObjBufData* Alloc();
     void Free(Xe_ObjBufData* p);
+    // Alloc and Free through this thread's cache of the pool's free slots, so that
+    // the common path takes no lock (the lists and pooled classes use these). A
+    // cached slot is retired (marked free and poisoned) but counted as used by its
+    // block until the cache overflows or the thread ends; the pool forgets every
+    // thread's cached slots when its blocks go (FreeAll, FreeDataChain, destruction).
+    Xe_ObjBufData* AllocCached();
+    void FreeCached(Xe_ObjBufData* p);
     void FreeAll();
     void FreeDataChain();
     Xe_ObjPlexus* GetFreeDataBlock() const;
@@ -126,4 +133,5 @@ public:
     Xe_ObjPlexus* m_pHead;
     Xe_ObjPlexus* m_pCurrent;
     Xe_ThreadMutex m_lock;
+    uint64_t m_nSerial; // unique to the pool and its current blocks
 };

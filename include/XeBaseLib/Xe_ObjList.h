@@ -93,6 +93,9 @@ public:
     // A writable object of this list's own at index; past the end it is created
     // when create is set.
     void* GetSafeItem(int index, int create);
+    // As GetSafeItem, the new slot an unshared copy or a filled empty item needs
+    // taken from arena when it fits there.
+    void* GetSafeItemIn(int index, int create, Xe_SlabArena* arena);
 
     // Stores a pooled copy of source (null empties the item). -1 in a sorted list,
     // for a negative index, or past the end without grow.
@@ -126,7 +129,7 @@ protected:
     int GetAllocLength() const;
     int Sort() { return Count(); }
 
-    Xe_ObjBufData* AllocObjBuffer();
+    Xe_ObjBufData* AllocObjBuffer(Xe_SlabArena* arena = nullptr);
     void ReleaseObjBuffer(Xe_ObjBufData* slot);
     void SetNull(int index);
     int SetItem(int index, const void* source);

@@ -163,6 +163,10 @@ public:
     }
     const Xe_Record& operator[](int index) const { return *GetItemNN(index); }
     Xe_Record* GetSafeItem(int index) { return static_cast<Xe_Record*>(Xe_ObjList::GetSafeItem(index, 0)); }
+    // The copy of a shared record made in arena.
+    Xe_Record* GetSafeItem(int index, Xe_SlabArena& arena) {
+        return static_cast<Xe_Record*>(Xe_ObjList::GetSafeItemIn(index, 0, &arena));
+    }
 
     int Assign(const Xe_RecList* other);
     int Append(const Xe_RecList* other);
