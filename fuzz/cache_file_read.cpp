@@ -1,6 +1,8 @@
 // Arbitrary bytes as a real-mode cache file: written where a request's cache file
 // lies and read back through ReadCacheFile. Whatever the bytes, the read must not
-// over-read, and a copy it accepts must carry the header it was read from.
+// over-read, and a copy it accepts must carry the header it was read from. The same
+// bytes as a transaction's cached answer then go through the worker-side request, which
+// reads a copy it accepts back into datasets and variables.
 #include <unistd.h>
 
 #include <cstdint>
@@ -8,6 +10,7 @@
 #include <string>
 
 #include "Xe_CacheMng.h"
+#include "Xe_ProtocolAdp.h"
 #include "Xe_PlatformGlobalMng.h"
 #include "fuzz_temp.h"
 #include "xeport/utf.h"
@@ -17,6 +20,19 @@ namespace {
 void Check(bool ok) {
     if (!ok) std::abort();
 }
+
+// Answers every request with nothing: an unchanged copy.
+class Unchanged : public Xe_ProtocolObject {
+public:
+    int CallBackFromMainWnd(void*) override { return 0; }
+    int GetDataset(XE_PROTOCOLPARAM*) override { return 0; }
+    int GetNextData(XE_PROTOCOLPARAM* record) override {
+        record->nPartKind = 11;
+        return 0;
+    }
+    int GetScript(XE_PROTOCOLPARAM*) override { return 0; }
+    void Stop() override {}
+};
 
 } // namespace
 
@@ -45,5 +61,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Xe_CacheMng::GetCacheInfo(bytes, level, version, serial, date, rest);
     Check(rest.GetLength() <= (LONG)size);
     Xe_CacheMng::IsSessionFile(path);
+
+    // A transaction whose cache file holds the bytes.
+    const Xe_WString dataPath =
+        mng.m_strCacheRoot + u"/" + Xe_CacheMng::GetCacheFileName(u"q", u"dat", u"", 1);
+    if (mng.SaveFile(dataPath, bytes, bytes.GetLength()) != (int)size) return 0;
+    Unchanged request;
+    for (int jobLevel : {2, 3}) {
+        Xe_CommParam job;
+        job.m_pCacheMng = &mng;
+        job.m_pProtocolObject = &request;
+        job.m_nJobType = 1;
+        job.m_nCacheLevel = jobLevel;
+        job.m_nCodePage = 65001;
+        job.m_strRequestName = u"q";
+        job.m_strCacheExt = u"dat";
+        Check(mng.GetDataset(&job) == 0);
+        // The manager has no adapters: the request object is only forgotten.
+        job.m_pProtocolObject = nullptr;
+    }
     return 0;
 }

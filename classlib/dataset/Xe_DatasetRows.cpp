@@ -844,3 +844,24 @@ void Xe_Dataset::ReorderIndex(const int* map, int count) {
     if (!kept.empty())
         if (int* d = loc.GetBufferList((int)kept.size())) std::copy(kept.begin(), kept.end(), d);
 }
+
+Xe_Record* Xe_Dataset::GetStoredRecord(int storedRow) {
+    return m_recList.GetSafeItem(storedRow);
+}
+
+int Xe_Dataset::AddOrgRecord(int storedRow) {
+    const Xe_Record* row = m_recList.GetSafeItem(storedRow);
+    if (!row) return -1;
+    Xe_Record org(m_colList.Count());
+    org.SetType(row->GetType());
+    org.SetOrgIdxINT(storedRow);
+    const int index = m_orgList.Add(&org);
+    if (index < 0) return -1;
+    // Adding may move the rows' storage: the row is looked up again.
+    if (Xe_Record* r = m_recList.GetSafeItem(storedRow)) r->SetOrgIdxINT(index);
+    return index;
+}
+
+Xe_Record* Xe_Dataset::GetOrgRecord(int index) {
+    return m_orgList.GetSafeItem(index);
+}

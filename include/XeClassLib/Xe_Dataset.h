@@ -284,6 +284,12 @@ public:
     int GetRowCount() const;
     int GetRowCountNF() const;
     int GetOrgBuffCount() const;
+    // For readers of other stream layouts: the record of a stored row (null when
+    // none), an original added for a stored row (its row type, the two linked both
+    // ways: the original's index, or -1), and an original by that index.
+    Xe_Record* GetStoredRecord(int storedRow);
+    int AddOrgRecord(int storedRow);
+    Xe_Record* GetOrgRecord(int index);
     int GetDelRowCount() const;
     int GetUpdateRowCount() const;
     int GetRowType(int position) const;

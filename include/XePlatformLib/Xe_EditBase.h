@@ -146,7 +146,7 @@ public:
         int m_HPos = 0;
         int m_VPos = 0;
         int m_Margin[4] = {0, 0, 0, 0}; // left, top, right, bottom
-        int m_ScrollFlags = 0; // 1 auto h, 2 auto v, 4 h bar, 8 v bar
+        int m_ScrollFlags = 0;          // 1 auto h, 2 auto v, 4 h bar, 8 v bar
         int m_Align = 0;
         int m_ViewWidth = 16;
         int m_ViewHeight = 12;
@@ -169,8 +169,6 @@ public:
         Xe_EditBase* Owner() const;
         bool HBarInUse() const { return (m_ScrollFlags & 5) == 5; }
         bool VBarInUse() const { return (m_ScrollFlags & 10) == 10; }
-        int HOffset() const;
-        int VOffset() const;
     };
 
     Xe_EditBase();
@@ -265,8 +263,7 @@ public:
 
     // Insertion: out receives a copy of cur, edited; 1 done, 0 refused by the limit.
     static int _AfterText(Xe_EditBuffer& out, const Xe_EditBuffer& cur, const WCHAR* text,
-                          int multiLine, int limit, int inBytes, const Xe_EditBase* wnd,
-                          int rtl);
+                          int multiLine, int limit, int inBytes, const Xe_EditBase* wnd, int rtl);
     static int _AfterText(Xe_EditBuffer& out, const Xe_EditBuffer& cur, WCHAR c, int multiLine,
                           int limit, int inBytes, const Xe_EditBase* wnd, int rtl);
 

@@ -97,8 +97,8 @@ BOOL Xe_EditBase::CreateEx(DWORD exStyle, LPCWSTR windowName, DWORD style, const
                           parent ? parent->m_hWnd : nullptr, (HMENU)(UINT_PTR)id, param);
 }
 
-BOOL Xe_EditBase::CreateEx(DWORD exStyle, LPCWSTR windowName, DWORD style, int x, int y,
-                           int width, int height, HWND parent, HMENU menu, LPVOID param) {
+BOOL Xe_EditBase::CreateEx(DWORD exStyle, LPCWSTR windowName, DWORD style, int x, int y, int width,
+                           int height, HWND parent, HMENU menu, LPVOID param) {
     return CWnd::CreateEx(exStyle, s_strClassName, windowName, style, x, y, width, height, parent,
                           menu, param);
 }
@@ -107,8 +107,8 @@ BOOL Xe_EditBase::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
     return CreateEx(WS_EX_CLIENTEDGE, u"", style, rect, parent, id);
 }
 
-BOOL Xe_EditBase::Create(LPCWSTR, LPCWSTR windowName, DWORD style, const RECT& rect,
-                         CWnd* parent, UINT id, LPVOID param) {
+BOOL Xe_EditBase::Create(LPCWSTR, LPCWSTR windowName, DWORD style, const RECT& rect, CWnd* parent,
+                         UINT id, LPVOID param) {
     if (!InitXe_EditBase()) return FALSE;
     return CWnd::CreateEx(0, s_strClassName, windowName, style, rect.left, rect.top,
                           rect.right - rect.left, rect.bottom - rect.top,

@@ -13,7 +13,9 @@
 
 namespace {
 
-int Len(const WCHAR* text) { return text ? (int)xe_strlenW(text) : 0; }
+int Len(const WCHAR* text) {
+    return text ? (int)xe_strlenW(text) : 0;
+}
 
 // The first line feed at or after from, -1 when none.
 int NextFeed(const WCHAR* text, int len, int from) {
@@ -27,7 +29,9 @@ bool WordChar(WCHAR c) {
     return Xe_EditBase::isSymbol(c) && c != u'!' && c != u'%' && c != u'?' && c != u'@';
 }
 
-bool RtlClass(WCHAR c) { return Xe_EditBase::isArabic(c, 1) != 0; }
+bool RtlClass(WCHAR c) {
+    return Xe_EditBase::isArabic(c, 1) != 0;
+}
 
 } // namespace
 
@@ -228,9 +232,13 @@ int Xe_EditBase::GetPrevBreakIdx(const WCHAR* text, int pos) {
 
 // ---- Character classes -----------------------------------------------------------
 
-int Xe_EditBase::isNumber(WCHAR c) { return c >= u'0' && c <= u'9'; }
+int Xe_EditBase::isNumber(WCHAR c) {
+    return c >= u'0' && c <= u'9';
+}
 
-int Xe_EditBase::isBlank(WCHAR c) { return c == 0x20; }
+int Xe_EditBase::isBlank(WCHAR c) {
+    return c == 0x20;
+}
 
 int Xe_EditBase::isSymbol(WCHAR c) {
     return (c >= 0x21 && c <= 0x27) || (c >= 0x2A && c <= 0x2C) || c == 0x2E || c == 0x2F ||
@@ -240,8 +248,7 @@ int Xe_EditBase::isSymbol(WCHAR c) {
 
 int Xe_EditBase::isArabic(WCHAR c, int withBlank) {
     return (c >= 0x0600 && c <= 0x06FF) || (c >= 0x0750 && c <= 0x077F) ||
-           (c >= 0xFB50 && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFF) ||
-           (withBlank && c == 0x20);
+           (c >= 0xFB50 && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFF) || (withBlank && c == 0x20);
 }
 
 int Xe_EditBase::isLTRLang(WCHAR c) {
@@ -486,7 +493,9 @@ Xe_WString Xe_EditBase::GetText() const {
     return m_Buffer.m_Text;
 }
 
-int Xe_EditBase::GetTextLength(int inBytes) const { return CalcLength(m_Buffer.m_Text, inBytes); }
+int Xe_EditBase::GetTextLength(int inBytes) const {
+    return CalcLength(m_Buffer.m_Text, inBytes);
+}
 
 int Xe_EditBase::GetExtraLength() const {
     const int limit = m_EditMode.m_Limit ? m_EditMode.m_Limit : 0xffff;
@@ -505,6 +514,7 @@ Xe_WString Xe_EditBase::GetLine(int line) const {
 }
 
 Xe_WString Xe_EditBase::GetSelText(int start, int end) const {
-    if (start >= 0 && end >= 0) return end > start ? m_Buffer.m_Text.Mid(start, end - start) : Xe_WString();
+    if (start >= 0 && end >= 0)
+        return end > start ? m_Buffer.m_Text.Mid(start, end - start) : Xe_WString();
     return m_Buffer.GetSelText();
 }

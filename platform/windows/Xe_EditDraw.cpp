@@ -26,7 +26,9 @@ Xe_WString ExpandTabs(const Xe_WString& s) {
     return t;
 }
 
-bool RtlClass(WCHAR c) { return Xe_EditBase::isArabic(c, 1) != 0; }
+bool RtlClass(WCHAR c) {
+    return Xe_EditBase::isArabic(c, 1) != 0;
+}
 
 } // namespace
 
@@ -54,7 +56,9 @@ int Xe_EditBase::Xe_VScreenMgr::UpdateStyle(DWORD style, DWORD) {
 
 // ---- The virtual screen -----------------------------------------------------------
 
-Xe_EditBase* Xe_EditBase::Xe_VScreenMgr::Owner() const { return static_cast<Xe_EditBase*>(m_pWnd); }
+Xe_EditBase* Xe_EditBase::Xe_VScreenMgr::Owner() const {
+    return static_cast<Xe_EditBase*>(m_pWnd);
+}
 
 RECT Xe_EditBase::Xe_VScreenMgr::GetEditArea() const {
     RECT rc{0, 0, 0, 0};
@@ -143,33 +147,25 @@ int Xe_EditBase::Xe_VScreenMgr::GetbottomLine() const {
     return GetTopLine() + m_ViewHeight / lh;
 }
 
-int Xe_EditBase::Xe_VScreenMgr::HOffset() const {
-    if (m_ContentWidth <= m_ViewWidth) return 0;
-    if (HBarInUse()) return m_pWnd && m_pWnd->m_hWnd ? GetScrollPos(m_pWnd->m_hWnd, SB_HORZ) : 0;
-    return (m_ScrollFlags & 1) ? m_HPos : 0;
-}
-
-int Xe_EditBase::Xe_VScreenMgr::VOffset() const {
-    if (m_ContentHeight <= m_ViewHeight) return 0;
-    if (VBarInUse()) return m_pWnd && m_pWnd->m_hWnd ? GetScrollPos(m_pWnd->m_hWnd, SB_VERT) : 0;
-    return (m_ScrollFlags & 2) ? m_VPos : 0;
-}
-
 POINT Xe_EditBase::Xe_VScreenMgr::VPosToWPos(POINT pt) const {
     const int lh = std::max(1, Owner() ? Owner()->LineHeight() : 1);
-    if (const int h = HOffset()) {
+    if (const int h = GetScrHPos()) {
         pt.x -= h;
     } else if (m_ContentWidth < m_ViewWidth) {
         const int free = m_ViewWidth - m_ContentWidth;
-        if ((m_Align & 0x0F) == 1) pt.x += free / 2;
-        else if ((m_Align & 0x0F) == 2) pt.x += free;
+        if ((m_Align & 0x0F) == 1)
+            pt.x += free / 2;
+        else if ((m_Align & 0x0F) == 2)
+            pt.x += free;
     }
-    if (const int v = VOffset()) {
+    if (const int v = GetScrVPos()) {
         pt.y -= v * lh;
     } else if (m_ContentHeight < m_ViewHeight) {
         const int free = m_ViewHeight - m_ContentHeight;
-        if ((m_Align & 0xF0) == 0x20) pt.y += free;
-        else if ((m_Align & 0xF0) != 0x10) pt.y += free / 2;
+        if ((m_Align & 0xF0) == 0x20)
+            pt.y += free;
+        else if ((m_Align & 0xF0) != 0x10)
+            pt.y += free / 2;
     }
     pt.x += m_Margin[0];
     pt.y += m_Margin[1];
@@ -244,7 +240,8 @@ int Xe_EditBase::GetMaxLineWidth() const {
     else if (m_Status.m_Composing)
         allowance = GetTextExtent(self, u"00", 2).cx;
     const Xe_WString& t = m_Buffer.m_Text;
-    if (!m_EditMode.m_MultiLine) return GetTextExtent(self, Displayed(t, t.GetLength())).cx + allowance;
+    if (!m_EditMode.m_MultiLine)
+        return GetTextExtent(self, Displayed(t, t.GetLength())).cx + allowance;
     int widest = 0;
     const int caretLine = m_Buffer.m_Caret.m_Line;
     for (int line = 0, begin = 0, len = t.GetLength();; ++line) {
@@ -259,7 +256,9 @@ int Xe_EditBase::GetMaxLineWidth() const {
     return widest;
 }
 
-RECT Xe_EditBase::GetEditArea() const { return m_VScreen.GetEditArea(); }
+RECT Xe_EditBase::GetEditArea() const {
+    return m_VScreen.GetEditArea();
+}
 
 BOOL Xe_EditBase::IsInArea(POINT pt) const {
     RECT rc = GetEditArea();
@@ -283,13 +282,19 @@ LRESULT Xe_EditBase::OnXeEm_CtlColor(WPARAM code, LPARAM) {
     const DWORD style = GetStyle(), ex = GetExStyle();
     switch ((int)code) {
     case 17:
-    case 18: return GetSysColor(COLOR_WINDOWTEXT);
-    case 20: return GetSysColor(COLOR_GRAYTEXT);
-    case 24: return GetSysColor(COLOR_HIGHLIGHTTEXT);
+    case 18:
+        return GetSysColor(COLOR_WINDOWTEXT);
+    case 20:
+        return GetSysColor(COLOR_GRAYTEXT);
+    case 24:
+        return GetSysColor(COLOR_HIGHLIGHTTEXT);
     case 33:
-    case 34: return GetSysColor(COLOR_WINDOW);
-    case 36: return GetSysColor(COLOR_BTNFACE);
-    case 40: return GetSysColor(COLOR_HIGHLIGHT);
+    case 34:
+        return GetSysColor(COLOR_WINDOW);
+    case 36:
+        return GetSysColor(COLOR_BTNFACE);
+    case 40:
+        return GetSysColor(COLOR_HIGHLIGHT);
     case 48:
         if (style & WS_BORDER) return 0;
         if (ex & WS_EX_CLIENTEDGE) return 3;
@@ -297,11 +302,16 @@ LRESULT Xe_EditBase::OnXeEm_CtlColor(WPARAM code, LPARAM) {
         return 1;
     case 49:
         return GetSysColor(GetActiveWindow() == m_hWnd ? COLOR_ACTIVEBORDER : COLOR_INACTIVEBORDER);
-    case 50: return GetSysColor(COLOR_BTNSHADOW);
-    case 51: return GetSysColor(COLOR_BTNHIGHLIGHT);
-    case 52: return GetSysColor(COLOR_3DDKSHADOW);
-    case 53: return GetSysColor(COLOR_BTNFACE);
-    default: return 0;
+    case 50:
+        return GetSysColor(COLOR_BTNSHADOW);
+    case 51:
+        return GetSysColor(COLOR_BTNHIGHLIGHT);
+    case 52:
+        return GetSysColor(COLOR_3DDKSHADOW);
+    case 53:
+        return GetSysColor(COLOR_BTNFACE);
+    default:
+        return 0;
     }
 }
 
@@ -350,8 +360,9 @@ void Xe_EditBase::Draw(HDC dc) {
             f = std::clamp(f, 0, len);
             b = std::clamp(b, f, len);
             parts[0] = Displayed(t, f);
-            parts[1] = m_Status.m_Composing ? Displayed(m_Status.m_CompStr, m_Status.m_CompStr.GetLength())
-                                            : Displayed((const WCHAR*)t + f, b - f);
+            parts[1] = m_Status.m_Composing
+                           ? Displayed(m_Status.m_CompStr, m_Status.m_CompStr.GetLength())
+                           : Displayed((const WCHAR*)t + f, b - f);
             parts[2] = Displayed((const WCHAR*)t + b, len - b);
         }
         DWORD conversion = 0, sentence = 0;
@@ -413,7 +424,9 @@ void Xe_EditBase::OnPaint() {
     EndPaint(m_hWnd, &ps);
 }
 
-BOOL Xe_EditBase::OnEraseBkgnd(HDC) { return TRUE; }
+BOOL Xe_EditBase::OnEraseBkgnd(HDC) {
+    return TRUE;
+}
 
 void Xe_EditBase::OnNcPaint() {
     Default();
@@ -467,7 +480,9 @@ void Xe_EditBase::MakeDrawBuffer() {
             qFlag = true;
             for (int i = c; i < len && qFlag; ++i) qFlag = RtlClass(t[i]);
         }
-        auto rtlSide = [](WCHAR ch, bool flag) { return ch && (isArabic(ch) || (ch == u' ' && flag)); };
+        auto rtlSide = [](WCHAR ch, bool flag) {
+            return ch && (isArabic(ch) || (ch == u' ' && flag));
+        };
         if (!rtlSide(p, pFlag) && !rtlSide(q, qFlag)) {
             // The caret lies inside a left-to-right run: count its parts on both sides.
             WCHAR prevNonSpace = 0;
@@ -479,7 +494,8 @@ void Xe_EditBase::MakeDrawBuffer() {
                     stopped = true;
                     break;
                 }
-                if (ch == u' ') ++neutral;
+                if (ch == u' ')
+                    ++neutral;
                 else {
                     if (isNumber(prevNonSpace)) ++neutral;
                     prevNonSpace = ch;
@@ -496,7 +512,8 @@ void Xe_EditBase::MakeDrawBuffer() {
                     stopped = true;
                     break;
                 }
-                if (ch == u' ') ++neutral;
+                if (ch == u' ')
+                    ++neutral;
                 else {
                     if (isNumber(prevNonSpace)) ++neutral;
                     prevNonSpace = ch;
@@ -533,7 +550,8 @@ void Xe_EditBase::MakeDrawBuffer() {
             {
                 Xe_WString syms, spaces;
                 int j = y.GetLength();
-                for (; j > 0 && (isSymbol(y[j - 1]) || isBlank(y[j - 1])); --j) {}
+                for (; j > 0 && (isSymbol(y[j - 1]) || isBlank(y[j - 1])); --j) {
+                }
                 for (int k = j; k < y.GetLength(); ++k) (isBlank(y[k]) ? spaces : syms) += y[k];
                 y = spaces + syms + y.Left(j);
             }
@@ -586,13 +604,20 @@ void Xe_EditBase::MakeDrawBuffer() {
         if (!it) continue;
         const int dp = it->display;
         int run;
-        if (dp < lo) run = 0;
-        else if (dp >= hi) run = 6;
-        else if (dp < f) run = 1;
-        else if (dp > g) run = 5;
-        else if (!dr->runs[1].IsEmpty() && dp < rl) run = 2;
-        else if (!dr->runs[5].IsEmpty() && dp > rh) run = 4;
-        else run = 3;
+        if (dp < lo)
+            run = 0;
+        else if (dp >= hi)
+            run = 6;
+        else if (dp < f)
+            run = 1;
+        else if (dp > g)
+            run = 5;
+        else if (!dr->runs[1].IsEmpty() && dp < rl)
+            run = 2;
+        else if (!dr->runs[5].IsEmpty() && dp > rh)
+            run = 4;
+        else
+            run = 3;
         dr->runs[run] += it->ch;
     }
 }
@@ -651,7 +676,8 @@ int Xe_EditBase::ResetCaretPos(int create) {
     if (m_hWnd) HideCaret(m_hWnd);
     if (!focused) return 0;
     const WCHAR pc = m_DrawMode.m_PasswordChar;
-    const SIZE sample = m_DrawMode.m_Password ? GetTextExtent(this, &pc, 1) : GetTextExtent(this, u"00", 2);
+    const SIZE sample =
+        m_DrawMode.m_Password ? GetTextExtent(this, &pc, 1) : GetTextExtent(this, u"00", 2);
     if (create) {
         DestroyCaret();
         int width = 1;
@@ -663,7 +689,7 @@ int Xe_EditBase::ResetCaretPos(int create) {
         CreateCaret(m_hWnd, nullptr, width, sample.cy);
     }
     const Xe_Index& idx = m_Status.m_Composing ? m_Buffer.GetSelFront() : m_Buffer.m_Caret;
-    const POINT pt = m_VScreen.VPosToWPos(PosFromChar(idx));
+    const POINT pt = m_VScreen.VPosToWPos(static_cast<const Xe_EditBase*>(this)->PosFromChar(idx));
     SetCaretPos(pt.x, pt.y);
     if (m_Status.m_Composing && m_hIMC) {
         COMPOSITIONFORM cf{};
@@ -681,10 +707,14 @@ LRESULT Xe_EditBase::OnEm_ScrollCaret(WPARAM, LPARAM) {
     const RECT area = GetEditArea();
     const int lh = std::max(1, LineHeight());
     int dx = 0, dy = 0;
-    if (c.x < area.left) dx = c.x - area.left;
-    else if (c.x + width > area.right) dx = c.x + width - area.right;
-    if (c.y < area.top) dy = (c.y - area.top) / lh;
-    else if (c.y + lh > area.bottom) dy = (c.y + lh - area.bottom) / lh;
+    if (c.x < area.left)
+        dx = c.x - area.left;
+    else if (c.x + width > area.right)
+        dx = c.x + width - area.right;
+    if (c.y < area.top)
+        dy = (c.y - area.top) / lh;
+    else if (c.y + lh > area.bottom)
+        dy = (c.y + lh - area.bottom) / lh;
     m_VScreen.SetScrHPos(m_VScreen.m_HPos + dx);
     m_VScreen.SetScrVPos(m_VScreen.m_VPos + dy);
     Invalidate(FALSE);
@@ -715,11 +745,11 @@ int Xe_EditBase::GetHitTest(int x, int y) {
     const int len = t.GetLength();
     const int f = std::clamp(m_Buffer.GetSelFront().m_BuffIdx, 0, len);
     const int b = std::clamp(m_Buffer.GetSelBack().m_BuffIdx, f, len);
-    const Xe_WString parts[3] = {
-        Displayed(t, f),
-        m_Status.m_Composing ? Displayed(m_Status.m_CompStr, m_Status.m_CompStr.GetLength())
-                             : Displayed((const WCHAR*)t + f, b - f),
-        Displayed((const WCHAR*)t + b, len - b)};
+    const Xe_WString parts[3] = {Displayed(t, f),
+                                 m_Status.m_Composing
+                                     ? Displayed(m_Status.m_CompStr, m_Status.m_CompStr.GetLength())
+                                     : Displayed((const WCHAR*)t + f, b - f),
+                                 Displayed((const WCHAR*)t + b, len - b)};
     const POINT origin = m_VScreen.VPosToWPos(POINT{0, 0});
     int px = origin.x;
     for (int i = 0; i < 3; ++i) {
@@ -731,4 +761,6 @@ int Xe_EditBase::GetHitTest(int x, int y) {
     return 1;
 }
 
-BOOL Xe_EditBase::IsAboveSel(int x, int y) { return GetHitTest(x, y) == 129; }
+BOOL Xe_EditBase::IsAboveSel(int x, int y) {
+    return GetHitTest(x, y) == 129;
+}

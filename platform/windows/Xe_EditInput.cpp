@@ -22,9 +22,13 @@
 
 namespace {
 
-bool Down(int vk) { return GetKeyState(vk) < 0; }
+bool Down(int vk) {
+    return GetKeyState(vk) < 0;
+}
 
-LANGID KeyboardLanguage() { return LOWORD((UINT_PTR)GetKeyboardLayout(0)); }
+LANGID KeyboardLanguage() {
+    return LOWORD((UINT_PTR)GetKeyboardLayout(0));
+}
 
 // The composition or result string of the context.
 Xe_WString ReadComposition(HIMC imc, DWORD index) {
@@ -53,8 +57,10 @@ HGLOBAL GlobalCopy(const void* data, size_t bytes, size_t size) {
 WCHAR Xe_EditBase::Xe_EditingMode::FilterString(WCHAR c) const {
     if (m_ReadOnly) return 0;
     if (m_Number && !xeport::CrtIsDigitW(c)) return 0;
-    if (m_Upper) c = xeport::CrtToUpperW(c);
-    else if (m_Lower) c = xeport::CrtToLowerW(c);
+    if (m_Upper)
+        c = xeport::CrtToUpperW(c);
+    else if (m_Lower)
+        c = xeport::CrtToLowerW(c);
     if (!m_MultiLine && c <= 0x1D && c != 0x08) return 0;
     return c;
 }
@@ -130,7 +136,8 @@ void Xe_EditBase::Deletion(Xe_EditBuffer& out, bool back, bool toLineEnd, int rt
     if (b > f) {
         XE_EDIT_DRAWRUNS* runs = rtlWin ? XeEditFindRuns(this) : nullptr;
         // The display runs stand for the text only while they are built (focused).
-        if (runs && ::GetFocus() == m_hWnd && !(runs->runs[1] + runs->runs[3] + runs->runs[5]).IsEmpty()) {
+        if (runs && ::GetFocus() == m_hWnd &&
+            !(runs->runs[1] + runs->runs[3] + runs->runs[5]).IsEmpty()) {
             for (int i : {1, 3, 5}) runs->runs[i].Empty();
             out.m_Text = runs->runs[6] + runs->runs[4] + runs->runs[2] + runs->runs[0];
         } else {
@@ -154,8 +161,8 @@ void Xe_EditBase::Deletion(Xe_EditBuffer& out, bool back, bool toLineEnd, int rt
     out.m_Caret = out.m_Anchor;
 }
 
-int Xe_EditBase::_AfterKey(Xe_EditBuffer& out, UINT key, int shift, int alt, int ctrl,
-                           int& handled, int rtl) {
+int Xe_EditBase::_AfterKey(Xe_EditBuffer& out, UINT key, int shift, int alt, int ctrl, int& handled,
+                           int rtl) {
     out = m_Buffer;
     handled = 1;
     const int multi = m_EditMode.m_MultiLine;
@@ -242,8 +249,8 @@ int Xe_EditBase::_AfterKey(Xe_EditBuffer& out, UINT key, int shift, int alt, int
     }
 }
 
-int Xe_EditBase::AfterKey(Xe_EditBuffer& out, UINT key, int shift, int alt, int ctrl,
-                          int& handled, int rtl) {
+int Xe_EditBase::AfterKey(Xe_EditBuffer& out, UINT key, int shift, int alt, int ctrl, int& handled,
+                          int rtl) {
     const int r = _AfterKey(out, key, shift, alt, ctrl, handled, rtl);
     if (!r && key == VK_BACK && alt && !shift && !ctrl && m_CanUndo == 1) {
         out = m_UndoBuffer;
@@ -354,13 +361,17 @@ void Xe_EditBase::OnKeyDown(UINT vk, UINT, UINT) {
     } else {
         const bool onlyCtrl = ctrl && !shift && !alt, onlyShift = shift && !ctrl && !alt;
         switch (vk) {
-        case VK_HANJA: HanjaConversion(); break;
+        case VK_HANJA:
+            HanjaConversion();
+            break;
         case VK_ESCAPE:
             if (m_hIMC) ImmNotifyIME(m_hIMC, NI_FINALIZECONVERSIONRESULT, CPS_CANCEL, 0);
             break;
         case VK_INSERT:
-            if (onlyCtrl) SendMessage(WM_COPY);
-            else if (onlyShift) SendMessage(WM_PASTE);
+            if (onlyCtrl)
+                SendMessage(WM_COPY);
+            else if (onlyShift)
+                SendMessage(WM_PASTE);
             break;
         case VK_DELETE:
             if (onlyShift) SendMessage(WM_CUT);
@@ -383,7 +394,8 @@ void Xe_EditBase::OnKeyDown(UINT vk, UINT, UINT) {
         case 'Z':
             if (onlyCtrl) SendMessage(WM_UNDO);
             break;
-        default: break;
+        default:
+            break;
         }
     }
     Default();
@@ -444,7 +456,8 @@ int Xe_EditBase::PutSelectionOnClipboard() {
     const Xe_WString sel = m_Buffer.GetSelText();
     const Xe_AString bytes(sel);
     const char* a = bytes;
-    if (HGLOBAL h = GlobalCopy(a ? a : "", (size_t)bytes.GetLength(), (size_t)bytes.GetLength() + 1))
+    if (HGLOBAL h =
+            GlobalCopy(a ? a : "", (size_t)bytes.GetLength(), (size_t)bytes.GetLength() + 1))
         SetClipboardData(CF_TEXT, h);
     const WCHAR* w = sel;
     const size_t n = (size_t)sel.GetLength();
@@ -570,11 +583,21 @@ void Xe_EditBase::OnRButtonUp(UINT, POINT pt) {
     if (user32) FreeLibrary(user32);
 }
 
-void Xe_EditBase::OnMenu_Cut() { SendMessage(WM_CUT); }
-void Xe_EditBase::OnMenu_Copy() { SendMessage(WM_COPY); }
-void Xe_EditBase::OnMenu_Paste() { SendMessage(WM_PASTE); }
-void Xe_EditBase::OnMenu_Clear() { SendMessage(WM_CLEAR); }
-void Xe_EditBase::OnMenu_Undo() { SendMessage(WM_UNDO); }
+void Xe_EditBase::OnMenu_Cut() {
+    SendMessage(WM_CUT);
+}
+void Xe_EditBase::OnMenu_Copy() {
+    SendMessage(WM_COPY);
+}
+void Xe_EditBase::OnMenu_Paste() {
+    SendMessage(WM_PASTE);
+}
+void Xe_EditBase::OnMenu_Clear() {
+    SendMessage(WM_CLEAR);
+}
+void Xe_EditBase::OnMenu_Undo() {
+    SendMessage(WM_UNDO);
+}
 void Xe_EditBase::OnMenu_SelectAll() {
     SendMessage(EM_SETSEL, 0, -1);
     SendMessage(EM_SCROLLCARET);
@@ -742,8 +765,10 @@ LRESULT Xe_EditBase::OnWm_ImeNotify(WPARAM command, LPARAM) {
             s_HanjaConvSet = 0;
         }
         break;
-    case IMN_SETSTATUSWINDOWPOS: return 0;
-    default: break;
+    case IMN_SETSTATUSWINDOWPOS:
+        return 0;
+    default:
+        break;
     }
     return Default();
 }
@@ -753,5 +778,9 @@ LRESULT Xe_EditBase::OnWm_InputLanguageChange(WPARAM, LPARAM layout) {
     return Default();
 }
 
-LRESULT Xe_EditBase::OnWm_ImeChar(WPARAM, LPARAM) { return Default(); }
-LRESULT Xe_EditBase::OnWm_ImeSetContext(WPARAM, LPARAM) { return Default(); }
+LRESULT Xe_EditBase::OnWm_ImeChar(WPARAM, LPARAM) {
+    return Default();
+}
+LRESULT Xe_EditBase::OnWm_ImeSetContext(WPARAM, LPARAM) {
+    return Default();
+}

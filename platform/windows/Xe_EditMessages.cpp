@@ -124,11 +124,17 @@ int Xe_EditBase::OnCreate(LPCREATESTRUCTW cs) {
 
 void Xe_EditBase::OnDestroy() {}
 
-void Xe_EditBase::OnActivate(UINT, HWND, BOOL) { Default(); }
+void Xe_EditBase::OnActivate(UINT, HWND, BOOL) {
+    Default();
+}
 
-UINT Xe_EditBase::OnGetDlgCode() { return DLGC_WANTARROWS | DLGC_HASSETSEL | DLGC_WANTCHARS; }
+UINT Xe_EditBase::OnGetDlgCode() {
+    return DLGC_WANTARROWS | DLGC_HASSETSEL | DLGC_WANTCHARS;
+}
 
-HBRUSH Xe_EditBase::CtlColor(HDC, UINT) { return nullptr; }
+HBRUSH Xe_EditBase::CtlColor(HDC, UINT) {
+    return nullptr;
+}
 
 void Xe_EditBase::OnStyleChanged(int, LPSTYLESTRUCT) {
     StyleUpdate();
@@ -167,7 +173,9 @@ LRESULT Xe_EditBase::OnWm_GetText(WPARAM size, LPARAM buffer) {
     return (LRESULT)n;
 }
 
-LRESULT Xe_EditBase::OnWm_GetTextLength(WPARAM, LPARAM) { return m_Buffer.m_Text.GetLength(); }
+LRESULT Xe_EditBase::OnWm_GetTextLength(WPARAM, LPARAM) {
+    return m_Buffer.m_Text.GetLength();
+}
 
 LRESULT Xe_EditBase::OnWm_SetFont(WPARAM font, LPARAM) {
     m_hFont = (HFONT)font;
@@ -181,20 +189,28 @@ LRESULT Xe_EditBase::OnWm_SetFont(WPARAM font, LPARAM) {
     return 0;
 }
 
-LRESULT Xe_EditBase::OnWm_GetFont(WPARAM, LPARAM) { return (LRESULT)m_hFont; }
+LRESULT Xe_EditBase::OnWm_GetFont(WPARAM, LPARAM) {
+    return (LRESULT)m_hFont;
+}
 
 // ---- Undo and modification --------------------------------------------------------------
 
-LRESULT Xe_EditBase::OnEm_CanUndo(WPARAM, LPARAM) { return m_CanUndo; }
+LRESULT Xe_EditBase::OnEm_CanUndo(WPARAM, LPARAM) {
+    return m_CanUndo;
+}
 
 LRESULT Xe_EditBase::OnEm_EmptyUndoBuffer(WPARAM, LPARAM) {
     m_CanUndo = 0;
     return 0;
 }
 
-LRESULT Xe_EditBase::OnEm_Undo(WPARAM, LPARAM) { return 0; }
+LRESULT Xe_EditBase::OnEm_Undo(WPARAM, LPARAM) {
+    return 0;
+}
 
-LRESULT Xe_EditBase::OnEm_GetModify(WPARAM, LPARAM) { return m_Status.m_Modified; }
+LRESULT Xe_EditBase::OnEm_GetModify(WPARAM, LPARAM) {
+    return m_Status.m_Modified;
+}
 
 LRESULT Xe_EditBase::OnEm_SetModify(WPARAM modified, LPARAM) {
     m_Status.m_Modified = (int)modified;
@@ -235,7 +251,9 @@ LRESULT Xe_EditBase::OnEm_LimitText(WPARAM limit, LPARAM inChars) {
     return 0;
 }
 
-LRESULT Xe_EditBase::OnEm_GetLimitText(WPARAM, LPARAM) { return m_EditMode.m_Limit; }
+LRESULT Xe_EditBase::OnEm_GetLimitText(WPARAM, LPARAM) {
+    return m_EditMode.m_Limit;
+}
 
 LRESULT Xe_EditBase::OnEm_SetReadOnly(WPARAM readOnly, LPARAM) {
     m_EditMode.m_ReadOnly = readOnly ? 1 : 0;
@@ -249,7 +267,9 @@ LRESULT Xe_EditBase::OnEm_SetPasswordChar(WPARAM c, LPARAM) {
     return 0;
 }
 
-LRESULT Xe_EditBase::OnEm_GetPasswordChar(WPARAM, LPARAM) { return m_DrawMode.m_PasswordChar; }
+LRESULT Xe_EditBase::OnEm_GetPasswordChar(WPARAM, LPARAM) {
+    return m_DrawMode.m_PasswordChar;
+}
 
 LRESULT Xe_EditBase::OnEm_SetMargins(WPARAM which, LPARAM margins) {
     if (which & EC_LEFTMARGIN) m_VScreen.m_Margin[0] = LOWORD(margins);
@@ -284,7 +304,9 @@ LRESULT Xe_EditBase::OnEm_GetRect(WPARAM, LPARAM rect) {
 
 // ---- Lines -----------------------------------------------------------------------------------
 
-LRESULT Xe_EditBase::OnEm_GetLineCount(WPARAM, LPARAM) { return GetLineCount(); }
+LRESULT Xe_EditBase::OnEm_GetLineCount(WPARAM, LPARAM) {
+    return GetLineCount();
+}
 
 LRESULT Xe_EditBase::OnEm_LineIndex(WPARAM line, LPARAM) {
     if (!m_EditMode.m_MultiLine) return 0;
@@ -314,8 +336,10 @@ LRESULT Xe_EditBase::OnEm_GetLine(WPARAM line, LPARAM buffer) {
     WCHAR* out = (WCHAR*)buffer;
     const int size = (int)*(WORD*)out;
     int l = (int)(INT_PTR)line;
-    if (!m_EditMode.m_MultiLine) l = 0;
-    else if (l == -1) l = m_Buffer.m_Anchor.m_Line;
+    if (!m_EditMode.m_MultiLine)
+        l = 0;
+    else if (l == -1)
+        l = m_Buffer.m_Anchor.m_Line;
     if (size <= 0) {
         out[0] = 0;
         return 0;
@@ -346,8 +370,8 @@ LRESULT Xe_EditBase::OnEm_LineScroll(WPARAM, LPARAM lines) {
     if (!m_EditMode.m_MultiLine) return 0;
     SCROLLINFO si{sizeof(SCROLLINFO), SIF_RANGE | SIF_POS, 0, 0, 0, 0, 0};
     if (GetScrollInfo(m_hWnd, SB_VERT, &si)) {
-        const long long pos = std::clamp((long long)si.nPos + (int)(INT_PTR)lines, (long long)si.nMin,
-                                         (long long)si.nMax);
+        const long long pos = std::clamp((long long)si.nPos + (int)(INT_PTR)lines,
+                                         (long long)si.nMin, (long long)si.nMax);
         SCROLLINFO set{sizeof(SCROLLINFO), SIF_POS, 0, 0, 0, (int)pos, 0};
         SetScrollInfo(m_hWnd, SB_VERT, &set, FALSE);
     }
@@ -359,11 +383,20 @@ LRESULT Xe_EditBase::OnEm_Scroll(WPARAM action, LPARAM) {
     if (!GetScrollInfo(m_hWnd, SB_VERT, &si) || si.nMin >= si.nMax) return 0;
     int delta;
     switch (action) {
-    case SB_LINEUP: delta = -1; break;
-    case SB_LINEDOWN: delta = 1; break;
-    case SB_PAGEUP: delta = -(int)si.nPage; break;
-    case SB_PAGEDOWN: delta = (int)si.nPage; break;
-    default: return 0;
+    case SB_LINEUP:
+        delta = -1;
+        break;
+    case SB_LINEDOWN:
+        delta = 1;
+        break;
+    case SB_PAGEUP:
+        delta = -(int)si.nPage;
+        break;
+    case SB_PAGEDOWN:
+        delta = (int)si.nPage;
+        break;
+    default:
+        return 0;
     }
     const int pos = std::clamp(si.nPos + delta, si.nMin, si.nMax);
     SCROLLINFO set{sizeof(SCROLLINFO), SIF_POS, 0, 0, 0, pos, 0};
@@ -376,7 +409,7 @@ LRESULT Xe_EditBase::OnEm_PosFromChar(WPARAM pos, LPARAM) {
     if (p == -1) p = m_Buffer.m_Anchor.m_BuffIdx;
     Xe_Index i;
     SetBuffIdx(i, p);
-    const POINT pt = m_VScreen.VPosToWPos(PosFromChar(i));
+    const POINT pt = m_VScreen.VPosToWPos(static_cast<const Xe_EditBase*>(this)->PosFromChar(i));
     return (LRESULT)MAKELONG((WORD)pt.x, (WORD)pt.y);
 }
 
@@ -386,24 +419,33 @@ LRESULT Xe_EditBase::OnEm_CharFromPos(WPARAM, LPARAM point) {
     return (LRESULT)MAKELONG((WORD)i.m_BuffIdx, (WORD)i.m_Line);
 }
 
-LRESULT Xe_EditBase::OnEm_Nothing(WPARAM, LPARAM) { return 0; }
+LRESULT Xe_EditBase::OnEm_Nothing(WPARAM, LPARAM) {
+    return 0;
+}
 
-LRESULT Xe_EditBase::OnEm_FmtLines(WPARAM addEol, LPARAM) { return (LRESULT)addEol; }
+LRESULT Xe_EditBase::OnEm_FmtLines(WPARAM addEol, LPARAM) {
+    return (LRESULT)addEol;
+}
 
-// ---- Private messages ------------------------------------------------------------------------------
+// ---- Private messages
+// ------------------------------------------------------------------------------
 
 LRESULT Xe_EditBase::OnXeEm_SetAlign(WPARAM align, LPARAM) {
     const int a = (int)align;
     DWORD style = GetStyle() & ~(DWORD)(ES_CENTER | ES_RIGHT);
-    if ((a & 0x0F) == 1) style |= ES_CENTER;
-    else if ((a & 0x0F) == 2) style |= ES_RIGHT;
+    if ((a & 0x0F) == 1)
+        style |= ES_CENTER;
+    else if ((a & 0x0F) == 2)
+        style |= ES_RIGHT;
     m_DrawMode.m_Align = a;
     m_VScreen.m_Align = a;
     SetWindowLongW(m_hWnd, GWL_STYLE, (LONG)style);
     return 0;
 }
 
-LRESULT Xe_EditBase::OnXeEm_GetAlign(WPARAM, LPARAM) { return m_DrawMode.m_Align; }
+LRESULT Xe_EditBase::OnXeEm_GetAlign(WPARAM, LPARAM) {
+    return m_DrawMode.m_Align;
+}
 
 LRESULT Xe_EditBase::OnXeEm_SetImeMode(WPARAM conversion, LPARAM sentence) {
     m_ImeConversion = (DWORD)conversion;
@@ -423,7 +465,8 @@ LRESULT Xe_EditBase::OnXeEm_GetImeMode(WPARAM pConversion, LPARAM pSentence) {
     return 1;
 }
 
-// ---- Programming interface ------------------------------------------------------------------------
+// ---- Programming interface
+// ------------------------------------------------------------------------
 
 void Xe_EditBase::SetSel(int start, int end, BOOL noScroll) {
     SendMessage(EM_SETSEL, (WPARAM)(INT_PTR)start, (LPARAM)end);
@@ -434,7 +477,9 @@ void Xe_EditBase::SetSel(DWORD packed, BOOL noScroll) {
     SetSel((short)LOWORD(packed), (short)HIWORD(packed), noScroll);
 }
 
-DWORD Xe_EditBase::GetSel() { return (DWORD)SendMessage(EM_GETSEL); }
+DWORD Xe_EditBase::GetSel() {
+    return (DWORD)SendMessage(EM_GETSEL);
+}
 
 void Xe_EditBase::GetSel(int& start, int& end) {
     DWORD s = 0, e = 0;
@@ -447,33 +492,72 @@ void Xe_EditBase::ReplaceSel(const WCHAR* text, BOOL canUndo) {
     SendMessage(EM_REPLACESEL, (WPARAM)canUndo, (LPARAM)text);
 }
 
-void Xe_EditBase::LimitText(int limit) { SendMessage(EM_LIMITTEXT, (WPARAM)limit, 0); }
+void Xe_EditBase::LimitText(int limit) {
+    SendMessage(EM_LIMITTEXT, (WPARAM)limit, 0);
+}
 
 void Xe_EditBase::SetLimitText(int limit, int inCharacters) {
     SendMessage(EM_LIMITTEXT, (WPARAM)limit, (LPARAM)inCharacters);
 }
 
-int Xe_EditBase::GetLimitText() { return (int)SendMessage(EM_GETLIMITTEXT); }
-BOOL Xe_EditBase::CanUndo() { return (BOOL)SendMessage(EM_CANUNDO); }
-void Xe_EditBase::EmptyUndoBuffer() { SendMessage(EM_EMPTYUNDOBUFFER); }
-BOOL Xe_EditBase::Undo() { return (BOOL)SendMessage(EM_UNDO); }
-BOOL Xe_EditBase::GetModify() { return (BOOL)SendMessage(EM_GETMODIFY); }
-void Xe_EditBase::SetModify(BOOL modified) { SendMessage(EM_SETMODIFY, (WPARAM)modified); }
-BOOL Xe_EditBase::SetReadOnly(BOOL readOnly) { return (BOOL)SendMessage(EM_SETREADONLY, (WPARAM)readOnly); }
-WCHAR Xe_EditBase::GetPasswordChar() { return (WCHAR)SendMessage(EM_GETPASSWORDCHAR); }
-void Xe_EditBase::SetPasswordChar(WCHAR c) { SendMessage(EM_SETPASSWORDCHAR, (WPARAM)c); }
-int Xe_EditBase::GetFirstVisibleLine() { return (int)SendMessage(EM_GETFIRSTVISIBLELINE); }
-BOOL Xe_EditBase::FmtLines(BOOL addEol) { return (BOOL)SendMessage(EM_FMTLINES, (WPARAM)addEol); }
-HANDLE Xe_EditBase::GetHandle() { return (HANDLE)SendMessage(EM_GETHANDLE); }
-void Xe_EditBase::SetHandle(HANDLE handle) { SendMessage(EM_SETHANDLE, (WPARAM)handle); }
-int Xe_EditBase::LineFromChar(int pos) { return (int)SendMessage(EM_LINEFROMCHAR, (WPARAM)(INT_PTR)pos); }
-int Xe_EditBase::LineIndex(int line) { return (int)SendMessage(EM_LINEINDEX, (WPARAM)(INT_PTR)line); }
-int Xe_EditBase::LineLength(int line) { return (int)SendMessage(EM_LINELENGTH, (WPARAM)(INT_PTR)line); }
-DWORD Xe_EditBase::GetMargins() { return (DWORD)SendMessage(EM_GETMARGINS); }
-void Xe_EditBase::GetRect(LPRECT rect) { SendMessage(EM_GETRECT, 0, (LPARAM)rect); }
+int Xe_EditBase::GetLimitText() {
+    return (int)SendMessage(EM_GETLIMITTEXT);
+}
+BOOL Xe_EditBase::CanUndo() {
+    return (BOOL)SendMessage(EM_CANUNDO);
+}
+void Xe_EditBase::EmptyUndoBuffer() {
+    SendMessage(EM_EMPTYUNDOBUFFER);
+}
+BOOL Xe_EditBase::Undo() {
+    return (BOOL)SendMessage(EM_UNDO);
+}
+BOOL Xe_EditBase::GetModify() {
+    return (BOOL)SendMessage(EM_GETMODIFY);
+}
+void Xe_EditBase::SetModify(BOOL modified) {
+    SendMessage(EM_SETMODIFY, (WPARAM)modified);
+}
+BOOL Xe_EditBase::SetReadOnly(BOOL readOnly) {
+    return (BOOL)SendMessage(EM_SETREADONLY, (WPARAM)readOnly);
+}
+WCHAR Xe_EditBase::GetPasswordChar() {
+    return (WCHAR)SendMessage(EM_GETPASSWORDCHAR);
+}
+void Xe_EditBase::SetPasswordChar(WCHAR c) {
+    SendMessage(EM_SETPASSWORDCHAR, (WPARAM)c);
+}
+int Xe_EditBase::GetFirstVisibleLine() {
+    return (int)SendMessage(EM_GETFIRSTVISIBLELINE);
+}
+BOOL Xe_EditBase::FmtLines(BOOL addEol) {
+    return (BOOL)SendMessage(EM_FMTLINES, (WPARAM)addEol);
+}
+HANDLE Xe_EditBase::GetHandle() {
+    return (HANDLE)SendMessage(EM_GETHANDLE);
+}
+void Xe_EditBase::SetHandle(HANDLE handle) {
+    SendMessage(EM_SETHANDLE, (WPARAM)handle);
+}
+int Xe_EditBase::LineFromChar(int pos) {
+    return (int)SendMessage(EM_LINEFROMCHAR, (WPARAM)(INT_PTR)pos);
+}
+int Xe_EditBase::LineIndex(int line) {
+    return (int)SendMessage(EM_LINEINDEX, (WPARAM)(INT_PTR)line);
+}
+int Xe_EditBase::LineLength(int line) {
+    return (int)SendMessage(EM_LINELENGTH, (WPARAM)(INT_PTR)line);
+}
+DWORD Xe_EditBase::GetMargins() {
+    return (DWORD)SendMessage(EM_GETMARGINS);
+}
+void Xe_EditBase::GetRect(LPRECT rect) {
+    SendMessage(EM_GETRECT, 0, (LPARAM)rect);
+}
 
 void Xe_EditBase::SetMargins(UINT left, UINT right) {
-    SendMessage(EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, (LPARAM)MAKELONG((WORD)left, (WORD)right));
+    SendMessage(EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN,
+                (LPARAM)MAKELONG((WORD)left, (WORD)right));
 }
 
 void Xe_EditBase::SetRect(int left, int top, int right, int bottom) {
@@ -509,12 +593,24 @@ int Xe_EditBase::CharFromPos(POINT pt) {
     return (int)SendMessage(EM_CHARFROMPOS, 0, (LPARAM)MAKELONG((WORD)pt.x, (WORD)pt.y));
 }
 
-void Xe_EditBase::Cut() { SendMessage(WM_CUT); }
-void Xe_EditBase::Copy() { SendMessage(WM_COPY); }
-void Xe_EditBase::Paste() { SendMessage(WM_PASTE); }
-void Xe_EditBase::Clear() { SendMessage(WM_CLEAR); }
-void Xe_EditBase::SetAlign(int align) { SendMessage(XEEM_SETALIGN, (WPARAM)align); }
-int Xe_EditBase::GetAlign() { return (int)SendMessage(XEEM_GETALIGN); }
+void Xe_EditBase::Cut() {
+    SendMessage(WM_CUT);
+}
+void Xe_EditBase::Copy() {
+    SendMessage(WM_COPY);
+}
+void Xe_EditBase::Paste() {
+    SendMessage(WM_PASTE);
+}
+void Xe_EditBase::Clear() {
+    SendMessage(WM_CLEAR);
+}
+void Xe_EditBase::SetAlign(int align) {
+    SendMessage(XEEM_SETALIGN, (WPARAM)align);
+}
+int Xe_EditBase::GetAlign() {
+    return (int)SendMessage(XEEM_GETALIGN);
+}
 
 BOOL Xe_EditBase::SetImeMode(DWORD conversion, DWORD sentence) {
     return (BOOL)SendMessage(XEEM_SETIMEMODE, (WPARAM)conversion, (LPARAM)sentence);
@@ -524,8 +620,14 @@ BOOL Xe_EditBase::GetImeMode(DWORD* conversion, DWORD* sentence) {
     return (BOOL)SendMessage(XEEM_GETIMEMODE, (WPARAM)conversion, (LPARAM)sentence);
 }
 
-int Xe_EditBase::GetRemoveCRLF() { return (int)SendMessage(XEEM_GETREMOVECRLF); }
+int Xe_EditBase::GetRemoveCRLF() {
+    return (int)SendMessage(XEEM_GETREMOVECRLF);
+}
 
 void Xe_EditBase::SetTabStops() {}
-BOOL Xe_EditBase::SetTabStops(int) { return TRUE; }
-BOOL Xe_EditBase::SetTabStops(int, const int*) { return TRUE; }
+BOOL Xe_EditBase::SetTabStops(int) {
+    return TRUE;
+}
+BOOL Xe_EditBase::SetTabStops(int, const int*) {
+    return TRUE;
+}

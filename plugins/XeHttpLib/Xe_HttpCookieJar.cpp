@@ -1,5 +1,8 @@
 #include "Xe_HttpCookieJar.h"
 
+#include "Xe_HttpData.h"
+#include "Xe_HttpText.h"
+
 #include <strings.h>
 
 #include <algorithm>
@@ -8,29 +11,12 @@
 
 namespace {
 
-std::string Lower(std::string s) {
-    for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
-std::string Trim(const std::string& s) {
-    size_t b = 0, e = s.size();
-    while (b < e && (s[b] == ' ' || s[b] == '\t')) ++b;
-    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t')) --e;
-    return s.substr(b, e - b);
-}
+using xe_http::Lower;
+using xe_http::Trim;
 
 bool IsIpAddress(const std::string& host) {
     if (host.find(':') != std::string::npos) return true;
     return !host.empty() && std::all_of(host.begin(), host.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)) || c == '.'; });
-}
-
-bool IsName(const std::string& name) {
-    if (name.empty()) return false;
-    for (unsigned char c : name)
-        if (c <= 32 || c >= 127 || std::string("()<>@,;:\\\"/[]?={}").find(static_cast<char>(c)) != std::string::npos)
-            return false;
-    return true;
 }
 
 int64_t DaysFromCivil(int64_t y, unsigned m, unsigned d) {
@@ -113,8 +99,7 @@ int64_t Xe_HttpCookieJar::ParseDate(const std::string& text) {
 bool Xe_HttpCookieJar::DomainMatch(const std::string& host, const std::string& domain) {
     const std::string h = Lower(host), d = Lower(domain);
     if (h == d) return true;
-    if (IsIpAddress(h) || h.size() <= d.size()) return false;
-    return h.compare(h.size() - d.size(), d.size(), d) == 0 && h[h.size() - d.size() - 1] == '.';
+    return !IsIpAddress(h) && xe_http::InDomain(h, d);
 }
 
 bool Xe_HttpCookieJar::PathMatch(const std::string& requestPath, const std::string& cookiePath) {
@@ -136,7 +121,7 @@ int Xe_HttpCookieJar::Store(const std::string& setCookie, const std::string& hos
     Cookie c;
     c.name = Trim(pair.substr(0, eq));
     c.value = Trim(pair.substr(eq + 1));
-    if (!IsName(c.name)) return -1;
+    if (!Xe_HttpData::IsToken(c.name)) return -1;
     for (unsigned char ch : c.value)
         if (ch < 32 || ch == 127 || ch == ';') return -1;
     c.domain = host;

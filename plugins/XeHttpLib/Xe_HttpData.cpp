@@ -7,17 +7,13 @@
 
 #include "Xe_AString.h"
 #include "Xe_ClassSettings.h"
+#include "Xe_HttpText.h"
 
 namespace {
 
 bool EqualNoCase(const std::string& a, const char* b) { return strcasecmp(a.c_str(), b) == 0; }
 
-std::string Trim(const std::string& s) {
-    size_t b = 0, e = s.size();
-    while (b < e && (s[b] == ' ' || s[b] == '\t')) ++b;
-    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t')) --e;
-    return s.substr(b, e - b);
-}
+using xe_http::Trim;
 
 int DefaultPort(const std::string& protocol) {
     if (EqualNoCase(protocol, "https")) return 443;
@@ -171,7 +167,7 @@ int Xe_HttpSend::AddCookieA(const std::string& id, const std::string& value) {
     if (!IsToken(id)) return -1;
     std::string v;
     for (unsigned char c : value) {
-        if (c < 0x21 || c == 0x7f || c == '"' || c == ',' || c == ';' || c == '\\' || c == '%')
+        if (c < 0x20 || c == 0x7f || c == ';')
             PercentByte(v, c);
         else
             v += static_cast<char>(c);

@@ -80,8 +80,9 @@ public:
     // Default request headers: Accept "*/*" and Accept-Encoding "gzip, deflate".
     void SetDefault();
     void SetAgent(const WCHAR* agent);
-    // A request cookie; refused (-1) for an id that is no cookie name. Values are
-    // sent with CTL, space, '"', ',', ';' and '\' percent-encoded.
+    // A request cookie; refused (-1) for an id that is no cookie name. Values go out
+    // as they are, except controls and ";" (which would split the line or the pair),
+    // percent-encoded.
     int AddCookie(const WCHAR* id, const WCHAR* value);
     int AddCookieA(const std::string& id, const std::string& value);
     const std::vector<std::pair<std::string, std::string>>& Cookies() const { return m_cookies; }

@@ -10,6 +10,7 @@
 
 #include "Xe_AString.h"
 #include "Xe_Buffer.h"
+#include "Xe_HttpText.h"
 
 namespace {
 
@@ -19,10 +20,7 @@ std::string Env(const char* lower, const char* upper) {
     return v ? std::string(v) : std::string();
 }
 
-std::string Lower(std::string s) {
-    for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
+using xe_http::Lower;
 
 } // namespace
 
@@ -76,10 +74,7 @@ int Xe_ProxyHandler::IsExempt(const std::string& noProxy, const std::string& hos
             entry.erase(colon);
         if (!entry.empty() && entry[0] == '.') entry.erase(0, 1);
         if (entry.empty()) continue;
-        if (host == entry) return 1;
-        if (host.size() > entry.size() && host.compare(host.size() - entry.size(), entry.size(), entry) == 0 &&
-            host[host.size() - entry.size() - 1] == '.')
-            return 1;
+        if (xe_http::InDomain(host, entry)) return 1;
     }
     return 0;
 }

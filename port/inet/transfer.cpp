@@ -6,6 +6,7 @@
 #include <curl/curl.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstring>
 #include <mutex>
 #include <strings.h>
@@ -14,8 +15,18 @@ namespace xeport::inet {
 namespace {
 
 // libcurl's global state is set up once per process, before the first handle.
+// A TLS connection the peer has closed would raise SIGPIPE on the next write (the
+// TLS library writes with write(), not send with MSG_NOSIGNAL), which would end the
+// process: unless someone chose a disposition already, it is ignored.
 void GlobalInit() {
     static const bool done = [] {
+        struct sigaction old{};
+        if (sigaction(SIGPIPE, nullptr, &old) == 0 && old.sa_handler == SIG_DFL) {
+            struct sigaction ignore{};
+            ignore.sa_handler = SIG_IGN;
+            sigemptyset(&ignore.sa_mask);
+            sigaction(SIGPIPE, &ignore, nullptr);
+        }
         curl_global_init(CURL_GLOBAL_DEFAULT);
         return true;
     }();

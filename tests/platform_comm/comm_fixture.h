@@ -19,18 +19,24 @@ namespace commtest {
 
 class CommFixture : public testing::Test {
 protected:
+    // Whether SetUp loads the scripted module and makes its adapter "tst".
+    virtual bool WithTestAdapter() const { return true; }
+
+    void MakeTestAdapter() {
+        ASSERT_EQ(0, (int)GetPlatformGlobalMng()->LoadComponentDll(XeBinDir().c_str(), u"1000", u"",
+                                                                   u"XeTestAdp", u"XeTestAdp"));
+        ASSERT_EQ(0, protocols->CreateProtocol(u"tst", u"XeTestAdp", u"XeTestAdp", nullptr, nullptr,
+                                               -1, 0));
+    }
+
     void SetUp() override {
         ASSERT_TRUE(xeport::ComponentFolderAdd(XeBinDir().c_str()));
-        Xe_PlatformGlobalMng* platforms = GetPlatformGlobalMng();
-        ASSERT_EQ(0, (int)platforms->LoadComponentDll(XeBinDir().c_str(), u"1000", u"",
-                                                      u"XeTestAdp", u"XeTestAdp"));
         global = std::make_unique<CommPlatformGlobal>(handOver);
         form = std::make_unique<CommForm>(*global);
         protocols = global->GetProtocolMng();
         protocols->Init(2, 30, u"agent", XeBinDir().c_str(), nullptr, 0);
         protocols->SetContainer(global.get());
-        ASSERT_EQ(0, protocols->CreateProtocol(u"tst", u"XeTestAdp", u"XeTestAdp", nullptr, nullptr,
-                                               -1, 0));
+        if (WithTestAdapter()) MakeTestAdapter();
         cache = global->GetCacheMng();
         cache->m_pProtocols = protocols;
         cache->m_strBaseURL = u"tst://host/app/";

@@ -4,6 +4,8 @@
 // without an adapter.
 #include <chrono>
 
+#include "Xe_BaseUtil.h"
+#include "Xe_CodePage.h"
 #include "Xe_GroupTransaction.h"
 #include "comm_fixture.h"
 
@@ -111,6 +113,28 @@ TEST_P(CommJobs, AReceiverStoppingItsJobDuringDeliveryStillLetsItBeFreed) {
     Transaction();
     ASSERT_TRUE(Drain());
     EXPECT_EQ(Expect({"busy+", "busy-", "DSList:6"}), Log());
+}
+
+TEST_P(CommJobs, ATextPartFollowsWhatTheReceiverLeftUnread) {
+    // The receiver reads whole lines only: "ab\nc" leaves "c" for the next part.
+    Script(u"kinds=9,10,11;answer=ab\ncd");
+    std::vector<std::string> seen;
+    receiver->onDelivery = [&](Xe_CommParam* job) {
+        std::string text((const char*)job->m_answer, job->m_answer.GetLength());
+        seen.push_back(text);
+        const size_t line = text.rfind('\n');
+        const std::string rest = line == std::string::npos ? text : text.substr(line + 1);
+        job->m_answer.Set(reinterpret_cast<const BYTE*>(rest.data()), (LONG)rest.size());
+    };
+    Transaction();
+    ASSERT_TRUE(Drain());
+    EXPECT_EQ((Lines{"ab\ncd", "cdab\ncd", "cdab\ncd"}), seen);
+    // Binary parts replace the answer.
+    seen.clear();
+    Script(u"kinds=3,5;answer=xy");
+    Transaction();
+    ASSERT_TRUE(Drain());
+    EXPECT_EQ((Lines{"xy", "xy"}), seen);
 }
 
 class CommJobsWorker : public CommFixture {};
@@ -275,6 +299,74 @@ TEST_F(CommJobsWorker, DocumentsGoToSetStream) {
     ASSERT_TRUE(Drain());
     EXPECT_EQ((Lines{"busy+", "busy-", "Stream:0", "delete"}), Log());
     EXPECT_EQ(Xe_WString(u"<doc/>"), receiver->answer);
+}
+
+TEST(RequestRecord, DefaultsAndTheReservedBlock) {
+    XE_PROTOCOLPARAM record;
+    EXPECT_EQ(nullptr, record.pThread);
+    EXPECT_EQ(XeGetLocaleCP(), record.nCodePage);
+    EXPECT_EQ((UINT)XeGetLCID(), record.nLocale);
+    EXPECT_EQ(4000, record.nStreamVersion);
+    EXPECT_EQ(-1, record.nCreatorThread);
+    EXPECT_EQ(60, record.nKeepAliveTime);
+    EXPECT_EQ(5, record.nSocketCount);
+    EXPECT_EQ(0, record.bKeepAlive);
+    EXPECT_EQ(0, record.nPartKind);
+    EXPECT_EQ(XE_JOB_DOCUMENT, record.nJobType);
+    EXPECT_TRUE(record.strScheme.IsEmpty() && record.buffer.GetLength() == 0);
+    // A block of the base library's allocator placed here is freed with the record.
+    record.pReserved = _xe_malloc(32);
+    // Pointer fields hold whole pointers.
+    static_assert(sizeof(record.pStreamInfo) == sizeof(void*));
+    static_assert(sizeof(record.nCodePage) == 4 && sizeof(record.nPartKind) == 4);
+}
+
+TEST(JobPool, MakeFindDeleteAndClear) {
+    Xe_CommThreadList pool;
+    Xe_CommParam* a = pool.GetEmptyComm();
+    Xe_CommParam* b = pool.GetEmptyComm();
+    EXPECT_NE(a, b);
+    EXPECT_EQ(GetCurrentThreadId(), a->m_nCreatorThread);
+    EXPECT_EQ(2, pool.Count());
+    Xe_CommParam outside;
+    EXPECT_EQ(-1, pool.DeleteComm(&outside));
+    EXPECT_EQ(-1, pool.DeleteComm(nullptr));
+    EXPECT_EQ(-1, pool.DeleteThread(5));
+    EXPECT_EQ(-1, pool.Delete(5, 1));
+    EXPECT_EQ(0, pool.DeleteComm(a));
+    EXPECT_EQ(b, pool.GetItem(0));
+    EXPECT_EQ(0, pool.DeleteThread(0));
+    EXPECT_EQ(0, pool.Count());
+    pool.GetEmptyComm()->m_answer.AppendStr("kept until cleared");
+    pool.Clear();
+    EXPECT_EQ(0, pool.Count());
+}
+
+TEST_F(CommJobsWorker, PackagesAndDataObjectRequests) {
+    SetAdapter(u"Sync", Xe_Variant(1));
+    Script(u"kinds=0;answer=<x/>");
+    Xe_WString id, address, sent;
+    int type = -1;
+    receiver->onDelivery = [&](Xe_CommParam* job) {
+        id = job->m_strRequestId;
+        address = job->m_strAddress;
+        type = job->m_nJobType;
+    };
+    Xe_AppGroup group;
+    group.m_strPrefix = u"pfx";
+    group.SetURL(u"tst://host/pkg/");
+    EXPECT_EQ(0, (int)cache->GetAppGroup(receiver.get(), nullptr, &group, u"img/../list.xml"));
+    EXPECT_EQ(Xe_WString(u"pfx::img/../list.xml"), id);
+    EXPECT_EQ(Xe_WString(u"host/pkg/list.xml"), address);
+    EXPECT_EQ(XE_JOB_DOCUMENT, type);
+    EXPECT_EQ((int)0x83b03024, (int)cache->GetAppGroup(receiver.get(), nullptr, nullptr, u"x"));
+
+    EXPECT_EQ(0, (int)cache->GetDatasetObject(receiver.get(), u"obj", u"data::q", u"", u"<send/>",
+                                              nullptr, u"", u"", u"cb", nullptr));
+    EXPECT_EQ(XE_JOB_DATAOBJECT, type);
+    EXPECT_EQ(Xe_WString(u"<x/>"), receiver->answer);
+    EXPECT_EQ((Lines{"busy+", "busy-", "Stream:0", "busy+", "busy-", "DSList:0"}), Log());
+    EXPECT_EQ(0, cache->m_jobs.Count());
 }
 
 } // namespace

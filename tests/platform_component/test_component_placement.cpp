@@ -3,7 +3,6 @@
 // right-to-left styles and the designer's picture.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -15,6 +14,7 @@
 #include "Xe_PlatformGlobal.h"
 #include "Xe_PlatformGlobalMng.h"
 #include "component_fixtures.h"
+#include "dib_surface.h"
 
 namespace {
 
@@ -461,52 +461,7 @@ TEST_F(PlacementTest, FocusGoesToTheWindowOfWindowedComponents) {
 
 // ---- the designer's picture
 
-// A top-down 32-bit DIB; its pixels read 0x00rrggbb.
-HBITMAP Dib(int w, int h, DWORD** bits) {
-    BITMAPINFO info;
-    std::memset(&info, 0, sizeof info);
-    info.bmiHeader.biSize = 40;
-    info.bmiHeader.biWidth = w;
-    info.bmiHeader.biHeight = -h;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* p = nullptr;
-    HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &p, nullptr, 0);
-    *bits = static_cast<DWORD*>(p);
-    return bitmap;
-}
-
-struct Surface {
-    Surface(int width, int height) : w(width), h(height) {
-        bitmap = Dib(w, h, &bits);
-        dc = CreateCompatibleDC(nullptr);
-        old = SelectObject(dc, bitmap);
-    }
-    ~Surface() {
-        SelectObject(dc, old);
-        DeleteDC(dc);
-        DeleteObject(bitmap);
-    }
-    void Fill(DWORD rgb) {
-        for (int i = 0; i < w * h; ++i) bits[i] = rgb;
-    }
-    DWORD At(int x, int y) const {
-        GdiFlush();
-        return bits[y * w + x] & 0xffffff;
-    }
-    int Count(DWORD rgb) const {
-        int n = 0;
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) n += At(x, y) == rgb;
-        return n;
-    }
-    int w, h;
-    HBITMAP bitmap;
-    DWORD* bits;
-    HDC dc;
-    HGDIOBJ old;
-};
+constexpr COLORREF kRed = 0x0000ff;
 
 TEST(DesignPicture, FramedWhiteWithThePictureCentredOrAtTheCorner) {
     SetRealMode(0);
@@ -519,9 +474,9 @@ TEST(DesignPicture, FramedWhiteWithThePictureCentredOrAtTheCorner) {
         int count; // red pixels
     } cases[] = {{10, 6, 12, 9, 60}, {50, 50, 3, 3, 28 * 18}, {28, 18, 3, 3, 28 * 18}};
     for (auto& k : cases) {
-        DWORD* bits = nullptr;
-        HBITMAP picture = Dib(k.bw, k.bh, &bits);
-        for (int i = 0; i < k.bw * k.bh; ++i) bits[i] = 0xff0000; // red
+        void* bits = nullptr;
+        HBITMAP picture = MakeDib(k.bw, k.bh, 32, &bits);
+        for (int i = 0; i < k.bw * k.bh; ++i) static_cast<DWORD*>(bits)[i] = 0xff0000; // red
         Surface s(40, 30);
         s.Fill(0x808080);
         HookComponent c;
@@ -540,8 +495,8 @@ TEST(DesignPicture, FramedWhiteWithThePictureCentredOrAtTheCorner) {
         EXPECT_EQ(0u, s.At(31, 21)) << label;
         EXPECT_EQ(0x808080u, s.At(1, 1)) << label; // nothing outside the rectangle
         EXPECT_EQ(0x808080u, s.At(32, 22)) << label;
-        EXPECT_EQ(k.count, s.Count(0xff0000)) << label;
-        EXPECT_EQ(0xff0000u, s.At(k.x, k.y)) << label;
+        EXPECT_EQ(k.count, s.Count(kRed)) << label;
+        EXPECT_EQ(kRed, s.At(k.x, k.y)) << label;
         EXPECT_EQ(28 * 18 - k.count, s.Count(0xffffff)) << label;
         DeleteObject(picture);
     }

@@ -6,68 +6,10 @@
 #include <string>
 
 #include "Xe_DrawHelpers.h"
+#include "dib_surface.h"
 #include "xeport/lasterror.h"
 
 namespace {
-
-constexpr COLORREF kWhite = 0xffffff;
-
-HBITMAP MakeDib(int w, int h, int bits, void** p) {
-    BITMAPINFO info;
-    std::memset(&info, 0, sizeof(info));
-    info.bmiHeader.biSize = 40;
-    info.bmiHeader.biWidth = w;
-    info.bmiHeader.biHeight = -h;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = WORD(bits);
-    info.bmiHeader.biCompression = BI_RGB;
-    return CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, p, nullptr, 0);
-}
-
-// A white 32-bit surface; pixels read as COLORREF.
-struct Surface {
-    Surface(int width, int height) : w(width), h(height) {
-        dc = CreateCompatibleDC(nullptr);
-        void* p = nullptr;
-        bitmap = MakeDib(w, h, 32, &p);
-        bits = static_cast<DWORD*>(p);
-        old = SelectObject(dc, bitmap);
-        for (int i = 0; i < w * h; ++i) bits[i] = 0xffffff;
-    }
-    ~Surface() {
-        SelectObject(dc, old);
-        DeleteObject(bitmap);
-        DeleteDC(dc);
-    }
-    COLORREF At(int x, int y) const {
-        GdiFlush();
-        DWORD v = bits[y * w + x];
-        return ((v >> 16) & 0xff) | (v & 0xff00) | ((v & 0xff) << 16);
-    }
-    int Count(COLORREF c) const {
-        int n = 0;
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) n += At(x, y) == c;
-        return n;
-    }
-    // Rows as text: '.' white, the legend's letter for c1..c5, '?' anything else.
-    std::string Row(int y, const COLORREF* legend, int n) const {
-        std::string s;
-        for (int x = 0; x < w; ++x) {
-            COLORREF c = At(x, y);
-            char ch = c == kWhite ? '.' : '?';
-            for (int i = 0; i < n; ++i)
-                if (legend[i] == c) ch = char('1' + i);
-            s += ch;
-        }
-        return s;
-    }
-    int w, h;
-    HDC dc;
-    HBITMAP bitmap;
-    HGDIOBJ old;
-    DWORD* bits;
-};
 
 const COLORREF kC[5] = {0x0000ff, 0x00ff00, 0xff0000, 0x00ffff, 0xff00ff};
 
@@ -200,6 +142,35 @@ TEST(DrawHelpers, TransparentBitmapKeepsWhatIsBeneath) {
     EXPECT_NE(0, DrawTransparentBitmap(again.dc, src.bitmap, 0, 0, 0x000080, 0, 0, 4, 1));
     EXPECT_EQ(0x00ff00u, again.At(1, 0));
     EXPECT_EQ(0x0000ffu, again.At(0, 0));
+}
+
+TEST(DrawHelpers, TransparentCopyBetweenDibsMatchesTheGeneralCopy) {
+    // 32-bit source with key pixels among others; the destination with a clip region
+    // over all of it takes the general copy, the plain one the copy on the pixels.
+    Source src(5, 4, 32);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 5; ++x)
+            SetPixel(src.dc, x, y, (x + y) % 3 ? COLORREF(0x010203 * (x + 5 * y + 1)) : 0x00ff00);
+    src.Release();
+    struct {
+        int x, y, w, h, xs, ys;
+    } cases[] = {{1, 1, 4, 3, 0, 0},  {-2, -1, 5, 4, 0, 0}, {3, 2, 5, 4, 0, 0},
+                 {0, 0, 3, 2, 1, 1},  {0, 0, 5, 4, 1, 1},   {2, 1, 0, 0, 0, 0},
+                 {7, 5, 5, 4, 0, 0},  {0, 0, 2, 2, -1, 0}};
+    for (auto& k : cases) {
+        Surface plain(7, 5), general(7, 5);
+        HRGN all = CreateRectRgn(0, 0, 7, 5);
+        SelectClipRgn(general.dc, all);
+        DeleteObject(all);
+        int a = DrawTransparentBitmap(plain.dc, src.bitmap, k.x, k.y, 0x00ff00, k.xs, k.ys, k.w, k.h);
+        int b =
+            DrawTransparentBitmap(general.dc, src.bitmap, k.x, k.y, 0x00ff00, k.xs, k.ys, k.w, k.h);
+        EXPECT_EQ(b != 0, a != 0) << k.x << "," << k.y;
+        for (int y = 0; y < 5; ++y)
+            for (int x = 0; x < 7; ++x)
+                EXPECT_EQ(general.At(x, y), plain.At(x, y))
+                    << k.x << "," << k.y << " " << k.w << "x" << k.h << " at " << x << "," << y;
+    }
 }
 
 TEST(DrawHelpers, TransparentBitmapFailureIsZeroWithTheError) {

@@ -51,7 +51,8 @@ void EditTest::Select(int a, int c) {
 std::vector<WORD> EditTest::Notices() {
     std::vector<WORD> out;
     for (const uitest::Logged& l : uitest::Log())
-        if (l.hwnd == parent && l.msg == WM_COMMAND && (HWND)l.lParam == H() && LOWORD(l.wParam) == 7)
+        if (l.hwnd == parent && l.msg == WM_COMMAND && (HWND)l.lParam == H() &&
+            LOWORD(l.wParam) == 7)
             out.push_back(HIWORD(l.wParam));
     uitest::ClearLog();
     return out;

@@ -19,15 +19,17 @@
 namespace edittest {
 
 // The colour a test window answers for a colour code below 48.
-inline COLORREF CodeColour(int code) { return RGB(code * 5, 0x40, 0xff - code * 3); }
+inline COLORREF CodeColour(int code) {
+    return RGB(code * 5, 0x40, 0xff - code * 3);
+}
 
 class TestEdit : public Xe_EditBase {
 public:
     int removeCrLf = 0;
     int ownerDraws = 0;
-    std::vector<UINT> seen;            // messages that reached the window
+    std::vector<UINT> seen;                       // messages that reached the window
     std::vector<std::pair<UINT, bool>> menuItems; // (id, enabled) of the context menu
-    std::vector<WORD> menuKeys;        // keys pressed while the menu waits
+    std::vector<WORD> menuKeys;                   // keys pressed while the menu waits
 
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
         seen.push_back(message);
@@ -44,7 +46,8 @@ public:
         for (int i = 0; i < GetMenuItemCount(m); ++i) {
             const UINT id = GetMenuItemID(m, i);
             if (id == 0 || id == (UINT)-1) continue;
-            menuItems.push_back({id, !(GetMenuState(m, id, MF_BYCOMMAND) & (MF_GRAYED | MF_DISABLED))});
+            menuItems.push_back(
+                {id, !(GetMenuState(m, id, MF_BYCOMMAND) & (MF_GRAYED | MF_DISABLED))});
         }
         return 0;
     }

@@ -17,8 +17,6 @@ struct Fields {
     int buff, line, column, begin, end;
 };
 
-Fields Of(const Index& i) { return {i.m_BuffIdx, i.m_Line, i.m_Column, i.m_LineBegin, i.m_LineEnd}; }
-
 void ExpectFields(const Index& i, Fields f, const char* what) {
     EXPECT_EQ(i.m_BuffIdx, f.buff) << what;
     EXPECT_EQ(i.m_Line, f.line) << what;
@@ -47,13 +45,10 @@ TEST(EditIndex, SetBuffIdxTable) {
         int multi;
         Fields want;
     } cases[] = {
-        {u"ab\ncd", 2, 1, {2, 0, 2, 0, 2}},
-        {u"ab\ncd", 3, 1, {3, 1, 0, 3, 5}},
-        {u"ab\ncd", 9, 1, {5, 1, 2, 3, 5}},
-        {u"ab\ncd", -4, 1, {0, 0, 0, 0, 2}},
+        {u"ab\ncd", 2, 1, {2, 0, 2, 0, 2}}, {u"ab\ncd", 3, 1, {3, 1, 0, 3, 5}},
+        {u"ab\ncd", 9, 1, {5, 1, 2, 3, 5}}, {u"ab\ncd", -4, 1, {0, 0, 0, 0, 2}},
         {u"ab\ncd", 4, 0, {4, 0, 4, 0, 5}}, // single-line: the feed is ordinary
-        {u"ab\n", 3, 1, {3, 1, 0, 3, 3}},
-        {u"", 5, 1, {0, 0, 0, 0, 0}},
+        {u"ab\n", 3, 1, {3, 1, 0, 3, 3}},   {u"", 5, 1, {0, 0, 0, 0, 0}},
         {nullptr, 5, 1, {0, 0, 0, 0, 0}},
     };
     for (const Case& c : cases) {
@@ -218,9 +213,9 @@ TEST(EditRtl, OrderMapOfMixedText) {
     EXPECT_EQ(Xe_EditBase::FindBuffIndex(&w, 0), 1);
     EXPECT_EQ(Xe_EditBase::FindBuffIndex(&w, 9), 8);
     EXPECT_EQ(Xe_EditBase::DeleteIndex(&w, 1), 0);
-    EXPECT_EQ(Xe_EditBase::MoveRightIndex(&w, 1), 1); // on logical 0: stays
-    EXPECT_EQ(Xe_EditBase::MoveRightIndex(&w, 0), 1); // to logical 0
-    EXPECT_EQ(Xe_EditBase::MoveLeftIndex(&w, 3), 4); // last logical, right-to-left
+    EXPECT_EQ(Xe_EditBase::MoveRightIndex(&w, 1), 1);    // on logical 0: stays
+    EXPECT_EQ(Xe_EditBase::MoveRightIndex(&w, 0), 1);    // to logical 0
+    EXPECT_EQ(Xe_EditBase::MoveLeftIndex(&w, 3), 4);     // last logical, right-to-left
     EXPECT_EQ(Xe_EditBase::InsertIndex(&w, 4, u'#'), 6); // a symbol only appends
     EXPECT_EQ(r->items.Count(), 5);
 }

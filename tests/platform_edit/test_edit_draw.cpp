@@ -41,8 +41,10 @@ TEST_F(DrawTest, ColoursFollowStateFocusAndHideSel) {
         if (c.disabled) EnableWindow(H(), FALSE);
         const Picture p = Render(*edit);
         const POINT o = At(0);
-        EXPECT_EQ(Cell(p, o, 0), std::make_pair(CodeColour(c.ink0), CodeColour(c.paper0))) << c.what;
-        EXPECT_EQ(Cell(p, o, 2), std::make_pair(CodeColour(c.ink2), CodeColour(c.paper2))) << c.what;
+        EXPECT_EQ(Cell(p, o, 0), std::make_pair(CodeColour(c.ink0), CodeColour(c.paper0)))
+            << c.what;
+        EXPECT_EQ(Cell(p, o, 2), std::make_pair(CodeColour(c.ink2), CodeColour(c.paper2)))
+            << c.what;
         SetFocus(parent);
     }
 }

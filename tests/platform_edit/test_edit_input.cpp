@@ -147,8 +147,10 @@ TEST_F(InputTest, MovementKeysInASingleLineWindow) {
         Key(c.vk, c.mods);
         EXPECT_EQ(Anchor(), c.anchor) << c.vk << " from " << c.from;
         EXPECT_EQ(Caret(), c.caret) << c.vk << " from " << c.from;
-        if (c.vk != VK_PRIOR) EXPECT_EQ(Notices(), kBoth) << "every handled key notifies";
-        else EXPECT_TRUE(Notices().empty()) << "Page Up is not a single-line key";
+        if (c.vk != VK_PRIOR)
+            EXPECT_EQ(Notices(), kBoth) << "every handled key notifies";
+        else
+            EXPECT_TRUE(Notices().empty()) << "Page Up is not a single-line key";
     }
     Select(5, 5);
     Key(VK_RETURN);
@@ -162,7 +164,7 @@ TEST_F(InputTest, MultiLineKeysAndOneLineFeedPerReturn) {
     Key(VK_DOWN);
     EXPECT_EQ(Caret(), 9); // end of the shorter line
     Key(VK_DOWN);
-    EXPECT_EQ(Caret(), 15); // the remembered column 5
+    EXPECT_EQ(Caret(), 15);   // the remembered column 5
     Key(VK_UP, {VK_CONTROL}); // refused
     EXPECT_EQ(Caret(), 15);
     Select(2, 2);
@@ -237,7 +239,7 @@ TEST_F(InputTest, CaseModesAndControlCharacters) {
     Make(ES_UPPERCASE);
     Focus();
     Type(u"ab\x01\x1f");
-    EXPECT_EQ(Text(), u"AB\x1f"); // U+001E and U+001F pass
+    EXPECT_EQ(Text(), u"AB\x1f");      // U+001E and U+001F pass
     Make(ES_LOWERCASE | ES_UPPERCASE); // both: neither
     Focus();
     Type(u"aB");
@@ -300,8 +302,22 @@ TEST_F(InputTest, TheContextMenuOffersTheEnabledItems) {
         int a, c;
         std::vector<std::pair<UINT, bool>> want; // Undo, Cut, Copy, Paste, Delete, Select All
     } cases[] = {
-        {0, 0, {{0x304, true}, {0x300, false}, {0x301, false}, {0x302, true}, {0x303, false}, {0xb1, true}}},
-        {0, 3, {{0x304, true}, {0x300, true}, {0x301, true}, {0x302, true}, {0x303, true}, {0xb1, false}}},
+        {0,
+         0,
+         {{0x304, true},
+          {0x300, false},
+          {0x301, false},
+          {0x302, true},
+          {0x303, false},
+          {0xb1, true}}},
+        {0,
+         3,
+         {{0x304, true},
+          {0x300, true},
+          {0x301, true},
+          {0x302, true},
+          {0x303, true},
+          {0xb1, false}}},
     };
     for (const Case& c : cases) {
         Select(c.a, c.c);
@@ -318,7 +334,7 @@ TEST_F(InputTest, TheContextMenuOffersTheEnabledItems) {
     EXPECT_EQ(Text(), u"");
     struct Command {
         UINT id, message;
-    } commands[] = {{0x300, WM_CUT}, {0x301, WM_COPY}, {0x302, WM_PASTE},
+    } commands[] = {{0x300, WM_CUT},   {0x301, WM_COPY}, {0x302, WM_PASTE},
                     {0x303, WM_CLEAR}, {0x304, WM_UNDO}, {0xb1, EM_SETSEL}};
     for (const Command& c : commands) {
         edit->seen.clear();
@@ -348,4 +364,24 @@ TEST_F(InputTest, DraggingSelects) {
     EXPECT_EQ(Caret(), 4);
     EXPECT_EQ(GetCapture(), nullptr);
     EXPECT_EQ(edit->Status().m_Selecting, 0);
+}
+
+TEST_F(InputTest, ARefusedStringTellsTheParentTheLimitIsReached) {
+    Make(0, WS_EX_CLIENTEDGE, u"abc");
+    edit->SetLimitText(3, 1);
+    Focus();
+    Select(3, 3);
+    EXPECT_EQ(edit->InputText(u"de"), 0);
+    EXPECT_EQ(Text(), u"abc");
+    EXPECT_EQ(Notices(), (std::vector<WORD>{EN_MAXTEXT}));
+    Type(u"d"); // a refused character is silent
+    EXPECT_TRUE(Notices().empty());
+    // A preview leaves the window as it is.
+    Xe_EditBase::Xe_EditBuffer out;
+    int handled = 0;
+    EXPECT_EQ(edit->AfterKey(out, VK_BACK, 0, 0, 0, handled), 1);
+    EXPECT_EQ(out.m_Text, Xe_WString(u"ab"));
+    EXPECT_EQ(edit->AfterText(out, u'z'), 0);
+    EXPECT_EQ(Text(), u"abc");
+    EXPECT_TRUE(Notices().empty());
 }

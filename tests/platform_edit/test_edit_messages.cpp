@@ -17,11 +17,9 @@ TEST_F(MessageTest, SetSelForms) {
         int start, end;
         int anchor, caret;
     } cases[] = {
-        {0, -1, 0, 10}, // everything
+        {0, -1, 0, 10},  // everything
         {-1, 0, 10, 10}, // removed, the caret stays
-        {5, 2, 2, 5},
-        {3, -1, 3, 3},
-        {4, 99, 4, 10},
+        {5, 2, 2, 5},    {3, -1, 3, 3}, {4, 99, 4, 10},
     };
     for (const Case& c : cases) {
         Select(c.start, c.end);
@@ -201,7 +199,8 @@ TEST_F(MessageTest, CreationFormsAndTheirRecords) {
 }
 
 TEST_F(MessageTest, ScrollingAMultiLineWindow) {
-    Make(ES_MULTILINE | WS_VSCROLL | ES_AUTOVSCROLL, WS_EX_CLIENTEDGE, u"1\n2\n3\n4\n5\n6", 100, 36);
+    Make(ES_MULTILINE | WS_VSCROLL | ES_AUTOVSCROLL, WS_EX_CLIENTEDGE, u"1\n2\n3\n4\n5\n6", 100,
+         36);
     // 32 pixels of view hold two lines of six: the bar runs 0 to 4 with a page of 2.
     SCROLLINFO si{sizeof si, SIF_ALL, 0, 0, 0, 0, 0};
     ASSERT_TRUE(GetScrollInfo(H(), SB_VERT, &si));

@@ -40,7 +40,7 @@ TEST(HttpSend, FormatsRequestLineAndHeaderBlockInOneOrder) {
               "Content-Type: text/xml;charset=utf-8\r\n"
               "X-Id: 1\r\n"
               "X-Id: 2\r\n"
-              "Cookie: sid=a%20b%3Bc\r\n"
+              "Cookie: sid=a b%3Bc\r\n"
               "Connection: keep-alive\r\n"
               "Content-Length: 7\r\n"
               "\r\n",

@@ -16,6 +16,7 @@
 #include <zlib.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -159,6 +160,8 @@ std::string Encode(const std::string& text, HttpAnswer::Coding coding) {
 }
 
 TestHttpServer::TestHttpServer(Mode mode) : m_mode(mode) {
+    // Writes to a client that went away (TLS writes with write()) fail, not kill.
+    std::signal(SIGPIPE, SIG_IGN);
     if (mode == HTTPS || mode == HTTPS_UNTRUSTED) {
         const Pki& pki = GetPki();
         m_tls = std::make_shared<Tls>();

@@ -87,6 +87,9 @@ int Carry(Xe_CommParam* job) {
         job->m_bDataAnswer = 1;
         job->m_bScriptAnswer = 0;
     }
+    // Asked to end (the application is clearing its jobs): the user-interface thread is
+    // not waited for again.
+    if (Killed(job)) return 0;
 
     const int kind = job->m_nPartKind;
     const bool partial =
@@ -111,6 +114,7 @@ int Carry(Xe_CommParam* job) {
             if (IsStopped(job) || !ContainerValid(job) || Killed(job)) break;
             const int before = job->m_nPartKind;
             const int r = manager->GetNextData(job);
+            if (Killed(job)) return 0;
             job->m_bDataAnswer = 1;
             job->m_bScriptAnswer = 0;
             // A failing adapter that leaves a first or further kind ends its answer.

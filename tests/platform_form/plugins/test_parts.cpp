@@ -4,7 +4,10 @@
 // children of its contents element; "XeAxCommon330" stands in for the generic ActiveX
 // component. ReservedMethod(u"args", &list) copies the property list a component was
 // given, ReservedMethod(u"saw", &flag) whether the form knew the variable "v" when the
-// component was created.
+// component was created. A part given "Window=1" makes a hidden window of its own, so
+// building a form costs what real components cost.
+#include <xeport/user.h>
+
 #include "Xe_Form.h"
 #include "Xe_PlatformGlobal.h"
 #include "Xe_StrFunc.h"
@@ -46,15 +49,49 @@ public:
         if (Same(name, u"Default")) this->m_bDefault = Truth(value);
         else if (Same(name, u"Escape")) this->m_bEscape = Truth(value);
         else if (Same(name, u"Kind")) this->m_nComponentStyle = (XE_COMSTYLE)value.ToInteger();
+        else if (Same(name, u"Window")) m_bWantWindow = Truth(value);
         else return Base::SetProperty(name, args, value);
         return 0;
     }
+
+protected:
+    int m_bWantWindow = 0;
 
 private:
     int m_nSawVariable = 0;
 };
 
-class TestPart : public Recording<Xe_Component> {};
+LRESULT CALLBACK PartProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    return DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
+const WCHAR* PartClass() {
+    static const bool registered = [] {
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = PartProc;
+        wc.lpszClassName = u"XeTestPart";
+        return RegisterClassW(&wc) != 0;
+    }();
+    return registered ? u"XeTestPart" : nullptr;
+}
+
+class TestPart : public Recording<Xe_Component> {
+public:
+    ~TestPart() override {
+        if (m_hOwn) DestroyWindow(m_hOwn);
+    }
+    CWnd* OnCreateComponent(const Xe_NamedStrList* attributes, const Xe_DOMElement* element,
+                            int controlId) override {
+        if (m_bWantWindow && PartClass())
+            m_hOwn = CreateWindowExW(0, PartClass(), u"", WS_POPUP, m_rect.left, m_rect.top,
+                                     m_rect.right - m_rect.left, m_rect.bottom - m_rect.top,
+                                     nullptr, nullptr, nullptr, nullptr);
+        return Recording<Xe_Component>::OnCreateComponent(attributes, element, controlId);
+    }
+
+private:
+    HWND m_hOwn = nullptr;
+};
 
 class TestSub : public Recording<Xe_Form> {
 public:
@@ -70,12 +107,18 @@ public:
             SetPlatformGlobal(m_pParentForm->GetPlatformGlobal());
             m_pParentForm->RegisterChildContainer(this);
         }
-        if (element && element->IsHaveChild()) MakeForm(element->GetChildList());
+        // Sub-forms build their contents at once, so a deep nest is cut to keep the stack.
+        int depth = 0;
+        for (Xe_Object* up = m_pParentForm; up && depth <= kMaxDepth; up = up->GetParentContext())
+            ++depth;
+        if (element && element->IsHaveChild() && depth <= kMaxDepth)
+            MakeForm(element->GetChildList());
         return Recording<Xe_Form>::OnCreateComponent(attributes, element, controlId);
     }
     int IsSystemLogMode() override { return 1; }
 
 private:
+    static constexpr int kMaxDepth = 8;
     Xe_Container* m_pParentForm = nullptr;
 };
 

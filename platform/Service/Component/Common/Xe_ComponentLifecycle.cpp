@@ -324,10 +324,7 @@ LONG Xe_Component::InitComponent() {
 LONG Xe_Component::ResetProperty(const Xe_DOMElement* element) {
     if (HWND hwnd = GetHandle()) ShowWindow(hwnd, SW_SHOW);
     m_eventList.Clear();
-    if (m_hFont) {
-        if (m_pContainer) m_pContainer->DestroyFont(m_hFont);
-        m_hFont = nullptr;
-    }
+    DestroyFont();
     m_strText.Empty();
     m_strToolTip.Empty();
     m_strID.Empty();
@@ -365,12 +362,9 @@ LONG Xe_Component::DestroyComponent() {
         m_pContainer->DeleteToolTip(m_pWnd, 0);
     LONG result = OnDestroyComponent();
     if (result) Report(XE_COMP_ERR_DESTROY, m_strID);
-    if (m_pContainer) {
-        if (m_hDragBitmap) m_pContainer->DestroyBitmap(m_hDragBitmap);
-        if (m_hFont) m_pContainer->DestroyFont(m_hFont);
-    }
+    if (m_pContainer && m_hDragBitmap) m_pContainer->DestroyBitmap(m_hDragBitmap);
     m_hDragBitmap = nullptr;
-    m_hFont = nullptr;
+    DestroyFont();
     return result;
 }
 
