@@ -407,6 +407,14 @@ public:
     void DropVariableBinds(Xe_Component* component);
     int AddDataObject(const Xe_DOMElemList* elements);
     int AddWebSvcObject(const Xe_DOMElemList* elements);
+    // One object of that id; the list's add result.
+    int AddDataObject(const Xe_WString& id, const Xe_NamedStrList* attributes,
+                      const Xe_DOMElement* contents);
+    int AddWebSvcObject(const Xe_WString& id, const Xe_NamedStrList* attributes,
+                        const Xe_DOMElement* contents);
+    LONG DeleteWebSvcObject(const Xe_WString& id);
+    Xe_DataObjectList& GetDataObjectList() { return m_dataObjects; }
+    Xe_WebSvcObjectList& GetWebSvcObjectList() { return m_webSvcObjects; }
     int AddDataset(const Xe_DOMElemList* elements);
     Xe_DataObject* FindDataObject(const Xe_WString& id);
     LONG DeleteDataObject(const Xe_WString& id);

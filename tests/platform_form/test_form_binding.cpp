@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "Xe_DatasetComp.h"
+#include "Xe_RegExp.h"
 #include "event_fixtures.h"
 
 namespace {
@@ -236,6 +237,77 @@ TEST(FormDatasets, DocumentOrderChainAndRemoval) {
     EXPECT_EQ(1, list.Count());
     EXPECT_EQ(-1, div.DeleteDataset(Xe_WString(u"bound")));
     EXPECT_EQ(nullptr, div.DetachDataset(Xe_WString(u"bound")));
+}
+
+} // namespace
+
+namespace {
+
+// A design-time form that records the data and web-service objects it is told about.
+class ObjectForm : public EventForm {
+public:
+    ObjectForm() : EventForm(u"f") { SetDesignTime(1); }
+    void CreateDataObjInfo(Xe_DataObject*, const Xe_NamedStrList* attributes,
+                           const Xe_DOMElement* contents) override {
+        made.push_back("data:" + Text(attributes ? attributes->Str(u"Id") : Xe_WString()) + ":" +
+                       (contents ? Text(contents->GetTag()) : "none"));
+    }
+    void CreateWebSvcObjInfo(Xe_WebSvcObject*, const Xe_NamedStrList* attributes,
+                             const Xe_DOMElement* contents) override {
+        made.push_back("svc:" + Text(attributes ? attributes->Str(u"Id") : Xe_WString()) + ":" +
+                       (contents ? Text(contents->GetTag()) : "none"));
+    }
+    std::vector<std::string> made;
+};
+
+TEST(FormDataObjects, OnlyNamedChildrenAndLeadingContents) {
+    ObjectForm form;
+    ASSERT_EQ(0, form.Build(Xe_WString(
+                     u"<Window><Form Id=\"f\"><DataObjects>"
+                     u"<DataObject Id=\"a\"><Contents/></DataObject><Other Id=\"x\"/>"
+                     u"<dataobject Id=\"b\"><Schema/><Contents/></dataobject>"
+                     u"</DataObjects><ServiceObjects><ServiceObject Id=\"s\"><contents/>"
+                     u"</ServiceObject><DataObject Id=\"y\"/></ServiceObjects></Form></Window>")));
+    EXPECT_EQ(std::vector<std::string>(
+                  {"data:a:Contents", "data:b:none", "svc:s:contents"}),
+              form.made);
+}
+
+TEST(FormDataObjects, BindingAndRegExp) {
+    EventForm form{u"f"};
+    Xe_DatasetComp dataset;
+    EXPECT_EQ((int)0x83b01527, form.AddBindDataObject(Xe_WString(u"none"), &dataset));
+    EXPECT_EQ((int)0x83b01528, form.DeleteBindDataObject(Xe_WString(u"none"), &dataset));
+    EXPECT_EQ("none", form.ArgOf((int)0x83b01527));
+    EXPECT_EQ(-1, form.DeleteDataObject(Xe_WString(u"none")));
+    form.SetDesignTime(1);
+    form.codes.clear();
+    EXPECT_EQ(0, form.AddBindDataObject(Xe_WString(u"none"), &dataset));
+    EXPECT_EQ(0, form.DeleteBindDataObject(Xe_WString(u"none"), &dataset));
+    EXPECT_TRUE(form.codes.empty());
+    form.SetDesignTime(0);
+
+    Xe_VariantList args;
+    args.Add(Xe_Variant(u"a"));
+    Xe_Variant result;
+    ASSERT_EQ(0, form.CreateRegExp(&args, result));
+    Xe_ObjectHolder* holder = result.GetObjectW();
+    ASSERT_NE(nullptr, holder);
+    auto* expression = dynamic_cast<Xe_RegExp_Object*>(holder->GetObjectW());
+    ASSERT_NE(nullptr, expression);
+    EXPECT_EQ("a", Text(expression->GetPattern()));
+    EXPECT_FALSE(expression->IsGlobal());
+    EXPECT_FALSE(expression->IsIgnoreCase());
+
+    Xe_VariantList none, three;
+    for (const char16_t* t : {u"a", u"g", u"x"}) three.Add(Xe_Variant(t));
+    for (Xe_VariantList* wrong : {&none, &three}) {
+        form.codes.clear();
+        form.args.clear();
+        EXPECT_EQ((int)0x83b01008, form.CreateRegExp(wrong, result));
+        EXPECT_EQ("CreateRegExp", form.ArgOf((int)0x83b01008));
+    }
+    EXPECT_EQ((int)0x83b01008, form.CreateRegExp(nullptr, result));
 }
 
 } // namespace
