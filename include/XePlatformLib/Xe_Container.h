@@ -287,6 +287,8 @@ public:
     virtual LONG AttachDataset(Xe_DatasetComp* dataset);
     virtual LONG DetachDataset(Xe_DatasetComp* dataset);
     virtual LONG DeleteDataset(const Xe_WString& id);
+    // Removes the dataset component of that id here or up the chain without deleting it.
+    Xe_DatasetComp* DetachDataset(const Xe_WString& id);
     virtual void ShowMessage(const Xe_WString& text, int kind);
     virtual int IsExistVar(const Xe_WString& name, int searchAll);
     virtual int IsExistFunc(const Xe_WString& name, int searchAll);
@@ -400,10 +402,19 @@ public:
     int SubFormInfoFilter(const Xe_NamedStrList* source, Xe_NamedStrList* target);
     int GetCompRight() const { return m_nCompRight; }
     int GetCompBottom() const { return m_nCompBottom; }
-    // Removes every variable binding of the component here and up the chain.
+    // Removes every variable binding of the component here and up the chain, and every
+    // record of the datasets of the chain that targets it.
     void DropVariableBinds(Xe_Component* component);
     int AddDataObject(const Xe_DOMElemList* elements);
     int AddWebSvcObject(const Xe_DOMElemList* elements);
+    // One object of that id; the list's add result.
+    int AddDataObject(const Xe_WString& id, const Xe_NamedStrList* attributes,
+                      const Xe_DOMElement* contents);
+    int AddWebSvcObject(const Xe_WString& id, const Xe_NamedStrList* attributes,
+                        const Xe_DOMElement* contents);
+    LONG DeleteWebSvcObject(const Xe_WString& id);
+    Xe_DataObjectList& GetDataObjectList() { return m_dataObjects; }
+    Xe_WebSvcObjectList& GetWebSvcObjectList() { return m_webSvcObjects; }
     int AddDataset(const Xe_DOMElemList* elements);
     Xe_DataObject* FindDataObject(const Xe_WString& id);
     LONG DeleteDataObject(const Xe_WString& id);
