@@ -413,6 +413,24 @@ void TakeDataGroup(Xe_CommParam* job, const Target& t) {
     job->m_strRequestName = t.path;
 }
 
+// The checks every data request makes before its job exists; null with the answer in r.
+Xe_CommParam* NewDataJob(Xe_CacheMng* manager, Xe_CommBase* receiver,
+                         Xe_ProtocolAdpWrapMng* protocols, bool hasDataGroups,
+                         const Xe_WString& url, const Xe_WString& requestId,
+                         const Xe_WString& callback, Target& t, Xe_Result& r) {
+    if (!CommonChecks(receiver, protocols, r)) return nullptr;
+    if (!hasDataGroups) {
+        Raise(r, kErrNoGroup, url);
+        return nullptr;
+    }
+    if (url.IsEmpty() && requestId.IsEmpty()) {
+        Raise(r, kErrNoTarget, callback);
+        return nullptr;
+    }
+    t = ResolveTransaction(manager, url, receiver->GetContext());
+    return NewJob(manager, receiver, t.address, r);
+}
+
 } // namespace
 
 Xe_Result Xe_CacheMng::GetDataset(Xe_CommBase* receiver, const Xe_WString& requestId,
@@ -423,17 +441,10 @@ Xe_Result Xe_CacheMng::GetDataset(Xe_CommBase* receiver, const Xe_WString& reque
                                   Xe_GroupTransactionObject* rootGroup, int callbackSequence,
                                   Xe_GroupTransactionObject* owningGroup, int entrySlot) {
     Xe_Result r;
-    if (!CommonChecks(receiver, m_pProtocols, r)) return r;
-    if (!m_pDataGroups) {
-        Raise(r, kErrNoGroup, url);
-        return r;
-    }
-    if (url.IsEmpty() && requestId.IsEmpty()) {
-        Raise(r, kErrNoTarget, callback);
-        return r;
-    }
-    const Target t = ResolveTransaction(this, url, receiver->GetContext());
-    Xe_CommParam* job = NewJob(this, receiver, t.address, r);
+    Target t;
+    Xe_CommParam* job =
+        NewDataJob(this, receiver, m_pProtocols, m_pDataGroups != nullptr, url, requestId,
+                   callback, t, r);
     if (!job) return r;
     TakeGroupLocale(job, t.group, receiver);
     if (!t.group) {
@@ -490,17 +501,10 @@ Xe_Result Xe_CacheMng::GetDatasetObject(Xe_CommBase* receiver, const Xe_WString&
                                         const Xe_WString& outDatasets, const Xe_WString& argument,
                                         const Xe_WString& callback, Xe_VariableList* vars) {
     Xe_Result r;
-    if (!CommonChecks(receiver, m_pProtocols, r)) return r;
-    if (!m_pDataGroups) {
-        Raise(r, kErrNoGroup, url);
-        return r;
-    }
-    if (url.IsEmpty() && requestId.IsEmpty()) {
-        Raise(r, kErrNoTarget, callback);
-        return r;
-    }
-    const Target t = ResolveTransaction(this, url, receiver->GetContext());
-    Xe_CommParam* job = NewJob(this, receiver, t.address, r);
+    Target t;
+    Xe_CommParam* job =
+        NewDataJob(this, receiver, m_pProtocols, m_pDataGroups != nullptr, url, requestId,
+                   callback, t, r);
     if (!job) return r;
     job->m_nCodePage = (int)XeGetLocaleCP();
     job->m_nLocale = (int)XeGetLCID();
