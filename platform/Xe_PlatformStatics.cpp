@@ -17,11 +17,13 @@ Xe_StyleTemplateHandler::Xe_StyleTemplateHandler() : Xe_ItemHandler("Xe_StyleTem
 Xe_ImageItemHandler::Xe_ImageItemHandler() : Xe_ItemHandler("Xe_ImageItem", 128) {}
 
 Xe_BindInfoHandler::Xe_BindInfoHandler() : Xe_ItemHandler("Xe_BindInfo", 128) {}
+Xe_BindDSInfoHandler::Xe_BindDSInfoHandler() : Xe_ItemHandler("Xe_BindDSInfo", 128) {}
 
 Xe_FontItemHandler Xe_FontItem::_XeFontItemHandler;
 Xe_StyleTemplateHandler Xe_StyleTemplate::_XeStyleTemplateHandler;
 Xe_ImageItemHandler Xe_ImageItem::_XeImageItemHandler;
 Xe_BindInfoHandler Xe_BindInfo::_XeBindInfoHandler;
+Xe_BindDSInfoHandler Xe_BindDSInfo::_XeBindDSInfoHandler;
 
 // ---- the process-wide flag and the one manager
 

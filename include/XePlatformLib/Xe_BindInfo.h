@@ -55,3 +55,52 @@ public:
     const Xe_BindInfo& operator[](int index) const;
     Xe_BindInfo* GetSafeItem(int index);
 };
+
+class Xe_BindDSInfo;
+class Xe_DatasetComp;
+
+class XE_PLATFORM_API Xe_BindDSInfoHandler : public Xe_ItemHandler<Xe_BindDSInfo> {
+public:
+    Xe_BindDSInfoHandler();
+    void _AssignItem(void* target, const void* source) override;
+    int _CompareItem(const void* a, const void* b) override;
+};
+
+// What an XML data object keeps of a dataset component it feeds; the object fills only
+// the dataset.
+class XE_PLATFORM_API Xe_BindDSInfo {
+public:
+    Xe_BindDSInfo() : Target(nullptr) {}
+    Xe_BindDSInfo(const Xe_BindDSInfo& other) = default;
+    Xe_BindDSInfo& operator=(const Xe_BindDSInfo& other) = default;
+    virtual ~Xe_BindDSInfo() {}
+
+    void Clear();
+    int Set(const Xe_BindDSInfo* other);
+    int Set(const Xe_BindDSInfo& other);
+    // -1, 0 or 1: the same object, else the dataset address, else the second text.
+    int Compare(const Xe_BindDSInfo* other) const;
+
+    static Xe_BindDSInfo* InitWithMemory(Xe_BindDSInfo* memory) {
+        return new (memory) Xe_BindDSInfo;
+    }
+    static Xe_BindDSInfoHandler _XeBindDSInfoHandler;
+
+    Xe_WString ColumnID;
+    Xe_WString CompProp;
+    Xe_DatasetComp* Target; // not owned
+};
+
+class XE_PLATFORM_API Xe_BindDSInfoList : public Xe_ObjList {
+public:
+    Xe_BindDSInfoList() : Xe_ObjList(&Xe_BindDSInfo::_XeBindDSInfoHandler, 0) {}
+    Xe_BindDSInfoList(const Xe_BindDSInfoList& other) : Xe_ObjList(other) {}
+    Xe_BindDSInfoList& operator=(const Xe_BindDSInfoList* other);
+
+    // Deletes the first item that compares equal; -1 when none does.
+    int Delete(const Xe_BindDSInfo* record);
+    int Append(const Xe_BindDSInfoList* other);
+    int Assign(const Xe_BindDSInfoList* other);
+    const Xe_BindDSInfo& operator[](int index) const;
+    Xe_BindDSInfo* GetSafeItem(int index);
+};

@@ -93,6 +93,9 @@ public:
     int ConvToStream(Xe_Buffer& stream) const override;
     Xe_ExprObject* GetChildContext(const Xe_WString& name) override;
 
+    // The form that owns the component; null before InitObject.
+    Xe_Container* GetOwnerContainer() const { return m_pContainer; }
+
     // ---- the component's own operations, in their order
     virtual LONG InitObject(Xe_Container* container, const Xe_WString& tagId);
     virtual LONG FreeObject();

@@ -28,14 +28,6 @@ void Xe_DatasetComp::OnRowDeleting(int, int) {}
 
 void Xe_DatasetComp::OnRowDeleted(int, int) {}
 
-int Xe_DatasetComp::AddBind(Xe_BindInfo&) {
-    return -1;
-}
-
-int Xe_DatasetComp::DeleteBind(Xe_BindInfo&) {
-    return -1;
-}
-
 void Xe_DatasetComp::FireOnLoadCompleted(int, const Xe_WString&, int) {}
 
 LONG Xe_DatasetComp::SetDefaultValue(Xe_Container*, const Xe_WString&, const Xe_WString&,

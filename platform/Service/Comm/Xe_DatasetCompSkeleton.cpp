@@ -24,18 +24,6 @@ int Xe_DatasetComp::GetMethodInfo(const Xe_WString&, Xe_MethodFunc&) {
     return 0;
 }
 
-void* Xe_DatasetComp::vfnReserved0(void*) {
-    return nullptr;
-}
-
-void* Xe_DatasetComp::vfnReserved1(void*) {
-    return nullptr;
-}
-
-void* Xe_DatasetComp::vfnReserved2(void*) {
-    return nullptr;
-}
-
 LONG Xe_DatasetComp::GetContents(Xe_WString&) {
     return 0;
 }
@@ -108,62 +96,9 @@ int Xe_DatasetComp::Init(Xe_Container*, const Xe_NamedStrList*, const Xe_DOMElem
     return 1;
 }
 
-Xe_WString Xe_DatasetComp::GetID() const {
-    return Xe_WString();
-}
-
 void Xe_DatasetComp::SetDataset(const Xe_WString&) {}
-
-void Xe_DatasetComp::SetID(const WCHAR*) {}
-
-void Xe_DatasetComp::SetError(int, const Xe_WString&) {}
-
-int Xe_DatasetComp::RowCount() const {
-    return 0;
-}
-
-int Xe_DatasetComp::ColCount() const {
-    return 0;
-}
-
-int Xe_DatasetCompList::FindId(const WCHAR*) const {
-    return -1;
-}
-
-int Xe_DatasetCompList::FindDataset(Xe_Object*) const {
-    return -1;
-}
-
-int Xe_DatasetCompList::IsLoadCompleted() const {
-    return 1;
-}
-
-LONG Xe_DatasetCompList::Delete(const Xe_WString&, int) {
-    return (LONG)0x83b03006;
-}
-
-LONG Xe_DatasetCompList::DeleteDataset(const WCHAR*) {
-    return (LONG)0x83b03006;
-}
-
-Xe_DatasetComp* Xe_DatasetCompList::GetItem(const Xe_WString&) const {
-    return nullptr;
-}
-
-Xe_DatasetComp* Xe_DatasetCompList::GetItem(const WCHAR*) const {
-    return nullptr;
-}
 
 LONG Xe_DatasetCompList::LoadAllData() {
     return 0;
 }
 
-LONG Xe_DatasetCompList::OnStartEventForComponent(const Xe_VariantList*, Xe_Variant*) {
-    return 0;
-}
-
-void Xe_DatasetCompList::Clear() {}
-
-Xe_DatasetComp::~Xe_DatasetComp() {
-    Xe_ExprDataset::SetDataset(nullptr);
-}
