@@ -6,7 +6,9 @@
 namespace {
 
 bool IsComponentFor(const Xe_DOMElement* node, const Xe_WString& typeName) {
-    if (!node || (node->GetKind() != XE_DOM_ELEMENT && node->GetKind() != XE_DOM_EMPTY))
+    const int kind = node ? node->GetKind() : XE_DOM_TEXT;
+    if (kind != XE_DOM_ELEMENT && kind != XE_DOM_EMPTY && kind != XE_DOM_TEXTELEM &&
+        kind != XE_DOM_CDATAELEM)
         return false;
     const WCHAR* tag = node->GetTag();
     const WCHAR* id = node->GetAttrStr(u"Id");

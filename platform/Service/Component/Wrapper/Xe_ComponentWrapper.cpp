@@ -308,10 +308,22 @@ Xe_ComponentWrapper& Xe_ComponentWrapperList::operator[](int index) const {
     return empty;
 }
 
+namespace {
+
+// Ids whose first characters are different ASCII characters, case aside, cannot be equal,
+// so most entries are passed over without the full comparison. Anything else may be.
+bool MayBeSameId(const WCHAR* a, const WCHAR* b) {
+    const WCHAR x = a ? a[0] : 0, y = b ? b[0] : 0;
+    return x >= 0x80 || y >= 0x80 || (x | 0x20) == (y | 0x20);
+}
+
+} // namespace
+
 int Xe_ComponentWrapperList::FindComponent(const Xe_WString& id) const {
     for (int i = 0; i < Count(); ++i) {
         Xe_ComponentWrapper* wrapper = GetItem(i);
-        if (wrapper && wrapper->m_strID.CompareNoCase(id) == 0) return i;
+        if (wrapper && MayBeSameId(wrapper->m_strID, id) && wrapper->m_strID.CompareNoCase(id) == 0)
+            return i;
     }
     return -1;
 }
