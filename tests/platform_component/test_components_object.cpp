@@ -24,7 +24,7 @@ protected:
     }
     void TearDown() override {
         for (auto& w : wrappers) w.SetComponent(nullptr);
-        // The form frees the datasets it lists; these belong to the fixture.
+        // The form owns the datasets in its list; these live on the stack.
         form.GetDatasetList().Xe_PtrList::Clear();
     }
     static Xe_Object* Held(const Xe_Variant& v) {
