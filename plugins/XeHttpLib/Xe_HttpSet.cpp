@@ -258,7 +258,9 @@ int Xe_HttpSet::ReadSocket(int timeout) {
     if (!m_bodyStarted) {
         m_bodyStarted = true;
         int64_t length = 0;
-        m_body.Start(m_recv.BodyFraming(m_method, length), length);
+        // The framing first: it fills length, which Start must see.
+        const Xe_HttpBodyReader::Framing framing = m_recv.BodyFraming(m_method, length);
+        m_body.Start(framing, length);
         const std::string coding = m_recv.GetHeaderA("Content-Encoding");
         if (!coding.empty()) {
             auto decoder = std::make_unique<Xe_HttpDecoder>();

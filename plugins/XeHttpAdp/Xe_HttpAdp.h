@@ -1,0 +1,129 @@
+// Xe_HttpAdp: the default protocol adapter for http, https and file. It holds the
+// adapter's settings as script properties, the headers added by SetHeader, the
+// trace texts of the last exchange and the one gateway connection; request objects
+// (Xe_HttpAdpObject) take a snapshot of the settings at the start of each request.
+#pragma once
+
+#include <mutex>
+
+#include "Xe_HttpCookieJar.h"
+#include "Xe_NamedStr.h"
+#include "Xe_ProtocolAdp.h"
+#include "Xe_Socket.h"
+#include "Xe_WString.h"
+
+// What one request reads of its adapter, copied under the settings lock so that
+// setters on the user-interface thread never race a worker's reads.
+struct Xe_HttpAdpSettings {
+    int timeOut = 0; // effective: the property, or the default time-out
+    int retry = 0;
+    Xe_WString agent;
+    Xe_WString scriptPath;
+    int xmlFormat = 1;
+    int compress = 0;
+    int compressMethod = 1;
+    int autoCookie = 1;
+    int xmlParser310 = 0;
+    int gatewayMode = 0;
+    Xe_WString gwServer;
+    int gwPort = 0;
+    int traceMode = 0;
+    UINT codePage = 0;
+    Xe_NamedStrList headers;
+};
+
+class Xe_HttpAdp : public Xe_ProtocolAdp {
+public:
+    Xe_HttpAdp();
+    ~Xe_HttpAdp() override;
+
+    CWnd* OnCreateComponent(const Xe_NamedStrList* attributes, const Xe_DOMElement* element,
+                            int controlId) override;
+    LONG OnReqCache(Xe_NamedStrList& attributes) override;
+    int GetObjPropMapCount() override;
+    _EXPR_OBJPROP_INFO* GetObjPropertyMap() override;
+    int GetObjMethodMapCount() override;
+    _EXPR_OBJMETHOD_INFO* GetObjMethodMap() override;
+    int GetObjEventMapCount() override;
+    _EXPR_OBJEVENT_INFO* GetObjEventMap() override;
+
+    int OnInitialize(int retry, int timeOut, const Xe_WString& agent) override;
+    void SetAgentName(const WCHAR* agent) override;
+    void SetContainer(Xe_Container* container) override;
+    void GetError(int& code, Xe_WString& message) override;
+    Xe_ProtocolObject* CreateAdaptorObject() override;
+    void DestroyAdaptorObject(Xe_ProtocolObject* object) override;
+    int SetElement(const Xe_DOMElement* element) override;
+    void OnFinalize() override;
+
+    // Connects the gateway socket when GWServer is set: the handle, or -1.
+    SOCKET ConnectGateway();
+
+    Xe_HttpAdpSettings Snapshot();
+    Xe_Container* GetContainerPtr() const { return m_pContainer; }
+    std::mutex& ConnectLock() { return m_connectLock; }
+    std::mutex& ReportLock() { return m_reportLock; }
+    Xe_Socket& GatewaySocket() { return m_gateway; }
+    // Cookies kept from answers, per host; shared by the adapters of the module.
+    static Xe_HttpCookieJar& CookieJar();
+
+    // Trace texts of the last exchange, written under the report lock.
+    void SetSendTrace(const Xe_WString& head, const Xe_WString& contents);
+    void SetRecvTrace(const Xe_WString& head, const Xe_WString& contents);
+
+    // ---- script members
+    LONG get_XmlFormat(const Xe_VariantList*, Xe_Variant& result);
+    LONG set_XmlFormat(const Xe_VariantList*, const Xe_Variant& value);
+    LONG get_Compress(const Xe_VariantList*, Xe_Variant& result);
+    LONG set_Compress(const Xe_VariantList*, const Xe_Variant& value);
+    LONG get_ScriptPath(const Xe_VariantList*, Xe_Variant& result);
+    LONG set_ScriptPath(const Xe_VariantList*, const Xe_Variant& value);
+    LONG get_GWServer(const Xe_VariantList*, Xe_Variant& result);
+    LONG set_GWServer(const Xe_VariantList*, const Xe_Variant& value);
+    LONG get_GWPort(const Xe_VariantList*, Xe_Variant& result);
+    LONG set_GWPort(const Xe_VariantList*, const Xe_Variant& value);
+    LONG get_TimeOut(const Xe_VariantList*, Xe_Variant& result);
+    LONG set_TimeOut(const Xe_VariantList*, const Xe_Variant& value);
+    LONG get_Retry(const Xe_VariantList*, Xe_Variant& result);
+    LONG set_Retry(const Xe_VariantList*, const Xe_Variant& value);
+    LONG get_AutoCookie(const Xe_VariantList*, Xe_Variant& result);
+    LONG set_AutoCookie(const Xe_VariantList*, const Xe_Variant& value);
+    LONG get_XmlParser310(const Xe_VariantList*, Xe_Variant& result);
+    LONG set_XmlParser310(const Xe_VariantList*, const Xe_Variant& value);
+    LONG get_SendHttpStr(const Xe_VariantList*, Xe_Variant& result);
+    LONG get_RecvHttpStr(const Xe_VariantList*, Xe_Variant& result);
+    LONG get_SendContents(const Xe_VariantList*, Xe_Variant& result);
+    LONG get_RecvContents(const Xe_VariantList*, Xe_Variant& result);
+    LONG get_CompressMethod(const Xe_VariantList*, Xe_Variant& result);
+    LONG set_CompressMethod(const Xe_VariantList*, const Xe_Variant& value);
+    LONG get_TraceMode(const Xe_VariantList*, Xe_Variant& result);
+    LONG set_TraceMode(const Xe_VariantList*, const Xe_Variant& value);
+    LONG Connect(const Xe_VariantList*, Xe_Variant& result);
+    LONG SetHeader(const Xe_VariantList* args, Xe_Variant& result);
+
+private:
+    Xe_WString Resolve(const Xe_Variant& value);
+
+    int m_nDefaultTimeOut = 30;
+    int m_nDefaultRetry = 2;
+    int m_nTimeOut = -1;
+    int m_nRetry = -1;
+    Xe_WString m_strAgent;
+    Xe_WString m_strScriptPath;
+    int m_bXmlFormat = 1;
+    int m_bCompress = 0;
+    int m_bCompressSet = 0;
+    Xe_WString m_strGWServer;
+    int m_nGWPort = 0;
+    int m_nCompressMethod = 1;
+    int m_bAutoCookie = 1;
+    int m_bXmlParser310 = 0;
+    int m_bGatewayMode = 0;
+    std::mutex m_settingsLock;
+    std::mutex m_connectLock;
+    std::mutex m_reportLock;
+    Xe_Socket m_gateway;
+    Xe_WString m_strSendHttpStr, m_strRecvHttpStr, m_strSendContents, m_strRecvContents;
+    Xe_NamedStrList m_headers;
+    int m_bTraceMode = 0;
+};

@@ -1,0 +1,344 @@
+// Requests of the HTTP adapter on the wire against the loopback server: headers in
+// order, validators, statuses, answers in parts, proxies, cookies, stops and TLS.
+#include <gtest/gtest.h>
+#include <xeport/dpapi.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include "Xe_HttpAdp.h"
+#include "Xe_HttpAdpObject.h"
+#include "Xe_HttpSet.h"
+#include "comm_doubles.h"
+#include "xe_http_server.h"
+
+using commtest::Utf8;
+using xetest::HttpAnswer;
+using xetest::HttpRequestSeen;
+using xetest::TestHttpServer;
+
+namespace {
+
+std::string Text(const Xe_Buffer& b) {
+    return std::string((const char*)b, (size_t)b.GetLength());
+}
+
+struct NoProxy {
+    NoProxy() {
+        for (const char* v : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY"}) unsetenv(v);
+    }
+};
+
+// A platform global with a registry of its own.
+class RegistryGlobal : public commtest::CommPlatformGlobal {
+public:
+    using CommPlatformGlobal::CommPlatformGlobal;
+    Xe_WString GetRegistryValue(const Xe_WString& name) override {
+        return values.Str((const WCHAR*)name);
+    }
+    int SetRegistryValue(const Xe_WString& name, const Xe_WString& value) override {
+        values.AddStr(name, value, 1);
+        return 0;
+    }
+    Xe_NamedStrList values;
+};
+
+class HttpRequests : public testing::Test {
+protected:
+    void SetUp() override {
+        global = std::make_unique<RegistryGlobal>(handOver);
+        form = std::make_unique<commtest::CommForm>(*global);
+        adp.OnInitialize(0, 5, u"kestrova-test");
+        adp.SetContainer(form.get());
+        global->GetCacheMng()->m_strBaseURL = Xe_WString(server.Url("/app/").c_str(), -1, 65001);
+    }
+    void TearDown() override {
+        form.reset();
+        global.reset();
+    }
+    // The record of a request to the server's path.
+    void Aim(XE_PROTOCOLPARAM& record, const std::string& path, const char* scheme = "http",
+             TestHttpServer* to = nullptr) {
+        const std::string url = (to ? to : &server)->Url(path);
+        record.strScheme = Xe_WString(scheme);
+        record.strAddress = Xe_WString(url.substr(url.find("://") + 3).c_str(), -1, 65001);
+        record.nCreatorThread = (int)GetCurrentThreadId();
+        record.nCodePage = 65001;
+    }
+    int Callbacks() {
+        int n = 0;
+        for (const std::string& line : handOver.Log()) n += line == "callback";
+        return n;
+    }
+    void Answer(HttpAnswer a) {
+        server.SetHandler([a](const HttpRequestSeen&) { return a; });
+    }
+
+    NoProxy noProxy;
+    TestHttpServer server;
+    commtest::HandOver handOver;
+    std::unique_ptr<RegistryGlobal> global;
+    std::unique_ptr<commtest::CommForm> form;
+    Xe_HttpAdp adp;
+};
+
+TEST_F(HttpRequests, DocumentGetHeadersInOrder) {
+    HttpAnswer a;
+    a.body = "<window/>";
+    Answer(a);
+    Xe_VariantList args;
+    args.Add(Xe_Variant(Xe_WString(u"X-App")));
+    args.Add(Xe_Variant(Xe_WString(u"one")));
+    Xe_Variant r;
+    adp.CallMethod(u"SetHeader", &args, r);
+    adp.CallMethod(u"SetHeader", &args, r);
+    Xe_HttpAdpObject request(&adp);
+    XE_PROTOCOLPARAM record;
+    Aim(record, "/app/form.xml");
+    ASSERT_EQ(0, request.GetScript(&record));
+    EXPECT_EQ("<window/>", Text(record.buffer));
+    const auto seen = server.Requests();
+    ASSERT_EQ(1u, seen.size());
+    EXPECT_EQ("GET", seen[0].method);
+    EXPECT_EQ("/app/form.xml", seen[0].target);
+    std::vector<std::string> names;
+    for (const auto& h : seen[0].headers) names.push_back(h.first);
+    const std::vector<std::string> expected = {"Host",          "Accept",   "User-Agent",
+                                               "Content-Type",  "Accept-Charset",
+                                               "Accept-Language", "X-App",  "X-App",
+                                               "Connection"};
+    EXPECT_EQ(expected, names) << seen[0].raw;
+    EXPECT_EQ("text/xml;charset=utf-8", seen[0].Header("Content-Type"));
+    EXPECT_EQ("", seen[0].Header("Accept-Encoding"));
+    EXPECT_EQ("kestrova-test", seen[0].Header("User-Agent"));
+}
+
+TEST_F(HttpRequests, IfNoneMatchIsQuotedAndETagStoredBare) {
+    struct Case {
+        const char16_t* version;
+        const char* sent;
+    } cases[] = {{u"W/abc", "W/\"abc\""}, {u"abc", "\"abc\""}, {u"\"abc\"", "\"abc\""},
+                 {u"w/\"x", "w/\"x\""}};
+    HttpAnswer a;
+    a.body = "x";
+    a.headers = {{"ETag", "\"x\""}, {"Last-Modified", "Tue, 01 Dec 2026 10:00:00 GMT"}};
+    Answer(a);
+    for (const Case& c : cases) {
+        Xe_HttpAdpObject request(&adp);
+        XE_PROTOCOLPARAM record;
+        Aim(record, "/app/v.xml");
+        record.nCacheLevel = 4;
+        record.strCacheVersion = c.version;
+        ASSERT_EQ(0, request.GetScript(&record));
+        EXPECT_EQ(c.sent, server.Requests().back().Header("If-None-Match")) << Utf8(c.version);
+        EXPECT_EQ("x", Utf8(record.strCacheVersion));
+        EXPECT_EQ("Tue, 01 Dec 2026 10:00:00 GMT", Utf8(record.strCacheDate));
+    }
+}
+
+TEST_F(HttpRequests, StatusOutcomes) {
+    {
+        HttpAnswer a;
+        a.status = 304;
+        a.reason = "Not Modified";
+        Answer(a);
+        Xe_HttpAdpObject request(&adp);
+        XE_PROTOCOLPARAM record;
+        Aim(record, "/app/q");
+        record.nPartKind = 7;
+        EXPECT_EQ(0, request.GetDataset(&record));
+        EXPECT_EQ(0, record.nPartKind);
+        EXPECT_EQ(0, Callbacks());
+    }
+    {
+        HttpAnswer a;
+        a.status = 302;
+        a.reason = "Found";
+        a.headers = {{"Location", "http://elsewhere.example/"}};
+        Answer(a);
+        const size_t before = server.RequestCount();
+        Xe_HttpAdpObject request(&adp);
+        XE_PROTOCOLPARAM record;
+        Aim(record, "/app/q");
+        EXPECT_EQ(-1, request.GetDataset(&record));
+        EXPECT_EQ(before + 1, server.RequestCount());
+        EXPECT_EQ(1, Callbacks());
+    }
+    {
+        HttpAnswer a;
+        Answer(a);
+        Xe_HttpAdpObject request(&adp);
+        XE_PROTOCOLPARAM record;
+        Aim(record, "/app/q");
+        EXPECT_EQ((int)0x83b04001, request.GetDataset(&record));
+        EXPECT_EQ(1, form->Reported((int)0x83b04001));
+    }
+    struct Mapped {
+        int status, code;
+    } mapped[] = {{400, (int)0x83b04009}, {404, (int)0x83b04010}, {405, (int)0x83b04011},
+                  {407, (int)0x83b04014}, {500, (int)0x83b04012}, {503, (int)0x83b04013},
+                  {502, (int)0x83b04015}, {301, -1},             {201, 0}};
+    for (const Mapped& m : mapped) EXPECT_EQ(m.code, Xe_HttpAdpObject::StatusToResult(m.status));
+}
+
+TEST_F(HttpRequests, XmlBodyWithGzipAndBinaryPost) {
+    HttpAnswer a;
+    a.body = "<?xml version=\"1.0\"?><root><params></params></root>";
+    Answer(a);
+    {
+        adp.SetProperty(u"Compress", nullptr, Xe_Variant(Xe_WString(u"true")));
+        Xe_HttpAdpObject request(&adp);
+        XE_PROTOCOLPARAM record;
+        Aim(record, "/app/svc");
+        Xe_VariableList in;
+        in.AddStr(u"a", u"1");
+        record.pInVars = &in;
+        request.GetDataset(&record);
+        record.pInVars = nullptr;
+        const HttpRequestSeen seen = server.Requests().back();
+        EXPECT_EQ("POST", seen.method);
+        EXPECT_EQ("gzip", seen.Header("Content-Encoding"));
+        EXPECT_EQ("gzip, deflate", seen.Header("Accept-Encoding"));
+        EXPECT_EQ("text/xml;charset=utf-8", seen.Header("Content-Type"));
+    }
+    {
+        adp.SetProperty(u"XmlFormat", nullptr, Xe_Variant(Xe_WString(u"false")));
+        Xe_HttpAdpObject request(&adp);
+        XE_PROTOCOLPARAM record;
+        Aim(record, "/app/svc");
+        Xe_VariableList in;
+        in.AddStr(u"a", u"1");
+        record.pInVars = &in;
+        request.GetDataset(&record);
+        record.pInVars = nullptr;
+        const HttpRequestSeen seen = server.Requests().back();
+        EXPECT_EQ("POST", seen.method);
+        EXPECT_EQ("application/octet-stream", seen.Header("Content-Type"));
+        EXPECT_EQ("", seen.Header("Content-Encoding"));
+        ASSERT_GE(seen.body.size(), 2u);
+        // The compression frame of the class library.
+        EXPECT_TRUE(((unsigned char)seen.body[0] == 0xFF) || ((unsigned char)seen.body[0] == 0xAC));
+    }
+    {
+        Xe_HttpAdpObject request(&adp);
+        XE_PROTOCOLPARAM record;
+        Aim(record, "/app/svc");
+        request.GetDataset(&record);
+        EXPECT_EQ("GET", server.Requests().back().method);
+    }
+}
+
+TEST_F(HttpRequests, ContinueSendsTwoRequests) {
+    HttpAnswer a;
+    a.body = "<?xml version=\"1.0\"?><root></root>";
+    Answer(a);
+    Xe_HttpAdpObject request(&adp);
+    XE_PROTOCOLPARAM record;
+    Aim(record, "/app/c", "continue");
+    request.GetDataset(&record);
+    EXPECT_EQ(2u, server.RequestCount());
+}
+
+TEST_F(HttpRequests, StopDuringAStalledOpenReturnsAtOnce) {
+    HttpAnswer a;
+    a.stall = true;
+    Answer(a);
+    Xe_HttpAdpObject request(&adp);
+    XE_PROTOCOLPARAM record;
+    Aim(record, "/app/slow");
+    std::thread stopper([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        request.Stop();
+    });
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(0, request.GetDataset(&record));
+    const auto took = std::chrono::steady_clock::now() - start;
+    stopper.join();
+    EXPECT_LT(took, std::chrono::milliseconds(1200));
+    EXPECT_EQ(0, Callbacks());
+}
+
+TEST_F(HttpRequests, UntrustedCertificateFailsToConnect) {
+    TestHttpServer tls(TestHttpServer::HTTPS_UNTRUSTED);
+    HttpAnswer a;
+    a.body = "x";
+    tls.SetHandler([a](const HttpRequestSeen&) { return a; });
+    Xe_HttpAdpObject request(&adp);
+    XE_PROTOCOLPARAM record;
+    Aim(record, "/x", "https", &tls);
+    EXPECT_EQ((int)0x83b0303b, request.GetScript(&record));
+    EXPECT_EQ(0u, tls.RequestCount());
+}
+
+TEST_F(HttpRequests, CookiesStayWithTheirHost) {
+    HttpAnswer a;
+    a.body = "x";
+    a.headers = {{"Set-Cookie", "session=s1; Path=/"}};
+    Answer(a);
+    TestHttpServer other;
+    other.SetHandler([](const HttpRequestSeen&) {
+        HttpAnswer b;
+        b.body = "y";
+        return b;
+    });
+    for (int i = 0; i < 2; ++i) {
+        Xe_HttpAdpObject request(&adp);
+        XE_PROTOCOLPARAM record;
+        Aim(record, "/app/a.xml");
+        ASSERT_EQ(0, request.GetScript(&record));
+    }
+    EXPECT_EQ("session=s1", server.Requests().back().Header("Cookie"));
+    // Cookies of 127.0.0.1 never go to another host name.
+    Xe_HttpAdpObject request(&adp);
+    XE_PROTOCOLPARAM record;
+    Aim(record, "/b.xml", "http", &other);
+    record.strAddress = Xe_WString(("localhost:" + std::to_string(other.Port()) + "/b.xml").c_str());
+    ASSERT_EQ(0, request.GetScript(&record));
+    EXPECT_EQ("", other.Requests().back().Header("Cookie"));
+}
+
+TEST_F(HttpRequests, ProxyInfoGoesOnceToTheProxyOnly) {
+    TestHttpServer proxy;
+    proxy.SetProxyMode("Basic dXNlcjpzZWNyZXQ=");
+    proxy.SetHandler([](const HttpRequestSeen&) {
+        HttpAnswer b;
+        b.body = "via proxy";
+        return b;
+    });
+    const std::string account = "user:secret";
+    DATA_BLOB in{(DWORD)account.size(), (BYTE*)account.data()};
+    DATA_BLOB out{};
+    ASSERT_TRUE(CryptProtectData(&in, nullptr, nullptr, nullptr, nullptr, 0, &out));
+    Xe_Buffer blob(out.pbData, (LONG)out.cbData);
+    LocalFree(out.pbData);
+    const Xe_AString stored = blob.EncodeBase64();
+    global->SetRegistryValue(u"ProxyInfo", Xe_WString((const char*)stored));
+    setenv("http_proxy", ("http://127.0.0.1:" + std::to_string(proxy.Port())).c_str(), 1);
+    adp.SetProperty(u"TraceMode", nullptr, Xe_Variant(Xe_WString(u"true")));
+    for (int i = 0; i < 2; ++i) {
+        Xe_HttpAdpObject request(&adp);
+        XE_PROTOCOLPARAM record;
+        record.strScheme = u"http";
+        record.strAddress = u"origin.invalid/doc.xml";
+        record.nCreatorThread = (int)GetCurrentThreadId();
+        const int rc = request.GetScript(&record);
+        if (i == 0) {
+            EXPECT_EQ(0, rc);
+            EXPECT_EQ("via proxy", Text(record.buffer));
+        } else {
+            EXPECT_EQ((int)0x83b04014, rc); // 407: the credentials went with one request
+        }
+    }
+    unsetenv("http_proxy");
+    EXPECT_EQ("", Utf8(global->GetRegistryValue(u"ProxyInfo")));
+    const auto seen = proxy.Requests();
+    ASSERT_EQ(2u, seen.size());
+    EXPECT_EQ("Basic dXNlcjpzZWNyZXQ=", seen[0].Header("Proxy-Authorization"));
+    EXPECT_EQ("", seen[1].Header("Proxy-Authorization"));
+    Xe_Variant trace;
+    adp.GetProperty(u"SendHttpStr", nullptr, trace);
+    EXPECT_EQ(std::string::npos, Utf8(trace.ToString()).find("dXNlcjpzZWNyZXQ"));
+}
+
+} // namespace
