@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cstring>
+#include <mutex>
 
 #include <xeport/interlocked.h>
 #include <xeport/taskmem.h>
@@ -19,12 +20,53 @@ namespace {
 
 constexpr size_t kChunkHead = sizeof(Xe_ObjBufData); // room for Chunk, kept 16-aligned
 
+// A few emptied chunks wait for the next arena instead of going back at once. Besides
+// saving the system calls, the last chunks a dataset frees are usually its newest,
+// at the top of the heap: kept, they stop the C library from handing the whole
+// emptied heap back to the system, only to fault it in page by page for the next
+// dataset of the same size.
+struct Spares {
+    enum { MAX = 8 };
+    std::mutex lock;
+    int count = 0;
+    Xe_SlabArena::Chunk* chunks[MAX];
+};
+
+Spares& TheSpares() {
+    // Never destroyed: chunks may end after the library's statics are gone.
+    static Spares* s = new Spares;
+    return *s;
+}
+
+Xe_SlabArena::Chunk* NewChunk() {
+    Spares& s = TheSpares();
+    {
+        std::lock_guard<std::mutex> g(s.lock);
+        if (s.count > 0)
+            return s.chunks[--s.count];
+    }
+    return static_cast<Xe_SlabArena::Chunk*>(CoTaskMemAlloc(Xe_SlabArena::CHUNK_BYTES));
+}
+
 void Drop(void* chunk) {
     auto* c = static_cast<Xe_SlabArena::Chunk*>(chunk);
     if (InterlockedDecrement(&c->nLive) != 0)
         return;
     XE_UNPOISON(c, Xe_SlabArena::CHUNK_BYTES);
-    CoTaskMemFree(c);
+    // The newest chunks stay; the oldest spare makes room.
+    Spares& s = TheSpares();
+    Xe_SlabArena::Chunk* out = nullptr;
+    {
+        std::lock_guard<std::mutex> g(s.lock);
+        if (s.count == Spares::MAX) {
+            out = s.chunks[0];
+            std::memmove(s.chunks, s.chunks + 1, sizeof(s.chunks[0]) * (Spares::MAX - 1));
+            --s.count;
+        }
+        s.chunks[s.count++] = c;
+    }
+    if (out)
+        CoTaskMemFree(out);
 }
 
 } // namespace
@@ -34,7 +76,7 @@ void* Xe_SlabArena::Take(size_t bytes, void** chunk) {
     if (bytes > MAX_PIECE)
         return nullptr;
     if (!m_pChunk || (size_t)(m_pEnd - m_pNext) < bytes) {
-        auto* c = static_cast<Chunk*>(CoTaskMemAlloc(CHUNK_BYTES));
+        Chunk* c = NewChunk();
         if (!c)
             return nullptr;
         c->nLive = 1;

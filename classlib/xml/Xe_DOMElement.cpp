@@ -147,7 +147,11 @@ void Xe_DOMElement::Clear() {
 }
 
 Xe_NamedStrList* Xe_DOMElement::AllocAttrList() {
-    if (!m_pAttrList) m_pAttrList = NewPooled<Xe_NamedStrList>(AttrHandler());
+    return AllocAttrListIn(nullptr);
+}
+
+Xe_NamedStrList* Xe_DOMElement::AllocAttrListIn(Xe_SlabArena* arena) {
+    if (!m_pAttrList) m_pAttrList = NewPooled<Xe_NamedStrList>(AttrHandler(), arena);
     return m_pAttrList;
 }
 
@@ -158,8 +162,12 @@ void Xe_DOMElement::ClearAttrList() {
 }
 
 Xe_DOMElemList* Xe_DOMElement::AllocChildList() {
+    return AllocChildListIn(nullptr);
+}
+
+Xe_DOMElemList* Xe_DOMElement::AllocChildListIn(Xe_SlabArena* arena) {
     if (!m_pChildList) {
-        m_pChildList = NewPooled<Xe_DOMElemList>(ListHandler());
+        m_pChildList = NewPooled<Xe_DOMElemList>(ListHandler(), arena);
         if (m_pChildList) m_pChildList->m_pParent = this;
     }
     return m_pChildList;
@@ -491,8 +499,8 @@ Xe_DOMElement* Xe_DOMElemList::FindSafeTagRecurs(const WCHAR* name, int& counter
     });
 }
 
-Xe_DOMElement* Xe_DOMElemList::AddNew() {
-    Xe_ObjBufData* slot = AllocObjBuffer();
+Xe_DOMElement* Xe_DOMElemList::AddNew(Xe_SlabArena* arena) {
+    Xe_ObjBufData* slot = AllocObjBuffer(arena);
     if (!slot) return nullptr;
     const int count = Count();
     if (count == INT_MAX || !GetSafeList(count + 1)) {

@@ -89,7 +89,8 @@ const Xe_WString& xe_xml::NameCache::Get(const Xe_WString& name) {
 
 // ---------------------------------------------------------------- attributes
 
-void xe_xml::ParseAttributes(Xe_DOMElement& element, const WCHAR* text, int n, NameCache* names) {
+void xe_xml::ParseAttributes(Xe_DOMElement& element, const WCHAR* text, int n, NameCache* names,
+                             Xe_SlabArena* arena) {
     // The text ends at a null unit, as a terminated string would.
     if (text && n > 0) n = xe_xml::FindUnit(text, n, 0);
     if (!text || n <= 0) {
@@ -114,9 +115,22 @@ void xe_xml::ParseAttributes(Xe_DOMElement& element, const WCHAR* text, int n, N
         element.ClearAttrList();
         return;
     }
-    Xe_NamedStrList* list = element.AllocAttrList();
+    Xe_NamedStrList* list = element.AllocAttrListIn(arena);
     if (!list) return;
     list->Clear();
+    Xe_ListObjHandler& pairs = Xe_NamedStr::_XeNamedStrHandler;
+    // The pair made in the arena and linked, or copied into a pooled one.
+    auto add = [&](const Xe_WString& id, const Xe_WString& v) {
+        if (id.IsEmpty()) return;
+        Xe_NamedStr* pair = arena ? NewPooled<Xe_NamedStr>(pairs, arena) : nullptr;
+        if (!pair) {
+            list->AddStr(id, v, 0);
+            return;
+        }
+        pair->Set(id, v);
+        list->AddLink(pair);
+        ReleasePooled(pairs, pair);
+    };
 
     auto nameOf = [&](Xe_WString& out, const WCHAR* p, int k) {
         if (names && !HasUnit(p, k, u'&'))
@@ -141,7 +155,7 @@ void xe_xml::ParseAttributes(Xe_DOMElement& element, const WCHAR* text, int n, N
             } else {
                 nameOf(name, t.p, eq);
                 SetValue(value, t.p + eq + 1, t.n - eq - 1);
-                list->AddStr(name, value, 0);
+                add(name, value);
             }
             break;
         }
@@ -151,14 +165,14 @@ void xe_xml::ParseAttributes(Xe_DOMElement& element, const WCHAR* text, int n, N
             } else if (t.p[0] == u'=') {
                 nameOf(name, rawName, rawLength);
                 SetValue(value, t.p + 1, t.n - 1);
-                list->AddStr(name, value, 0);
+                add(name, value);
                 state = EXPECT_NAME;
             }
             break;
         case VALUE_NEXT:
             nameOf(name, rawName, rawLength);
             SetValue(value, t.p, t.n);
-            list->AddStr(name, value, 0);
+            add(name, value);
             state = EXPECT_NAME;
             break;
         }
@@ -169,7 +183,7 @@ void xe_xml::ParseAttributes(Xe_DOMElement& element, const WCHAR* text, int n, N
             name = names->Get(rawName, rawLength);
         else
             name.Set(rawName, rawLength);
-        list->AddStr(name, Xe_WString(), 0);
+        add(name, Xe_WString());
     }
 }
 
@@ -181,11 +195,11 @@ Xe_XmlDOMCtxHandler::Xe_XmlDOMCtxHandler(Xe_XmlDOM* document)
 Xe_DOMElement* Xe_XmlDOMCtxHandler::NewNode(int kind) {
     if (!m_pCurrent) {
         if (!m_pPending) return nullptr;
-        m_pCurrent = m_pPending->AllocChildList();
+        m_pCurrent = m_pPending->AllocChildListIn(&m_arena);
         m_pPending = nullptr;
         if (!m_pCurrent) return nullptr;
     }
-    Xe_DOMElement* node = m_pCurrent->AddNew();
+    Xe_DOMElement* node = m_pCurrent->AddNew(&m_arena);
     if (node) node->m_nKind = kind;
     return node;
 }
@@ -195,7 +209,7 @@ Xe_DOMElement* Xe_XmlDOMCtxHandler::NewTagNode(int kind, const Xe_WString& name,
     Xe_DOMElement* node = NewNode(kind);
     if (!node) return nullptr;
     node->m_strTag = m_names.Get(name);
-    if (attributes && length > 0) xe_xml::ParseAttributes(*node, attributes, length, &m_names);
+    if (attributes && length > 0) xe_xml::ParseAttributes(*node, attributes, length, &m_names, &m_arena);
     return node;
 }
 
@@ -266,9 +280,9 @@ void Xe_XmlDOMCtxHandler::OnContent(const WCHAR* text, int length, bool cdata) {
             return;
         }
         // A second piece of content: the first one moves into a child.
-        Xe_DOMElemList* list = e->AllocChildList();
+        Xe_DOMElemList* list = e->AllocChildListIn(&m_arena);
         if (!list) return;
-        Xe_DOMElement* first = list->AddNew();
+        Xe_DOMElement* first = list->AddNew(&m_arena);
         if (first) {
             first->m_nKind = e->m_nKind == XE_DOM_CDATAELEM ? XE_DOM_CDATA : XE_DOM_TEXT;
             first->m_strText = e->m_strText;

@@ -5,14 +5,17 @@
 
 #include "Xe_PtrList.h"
 #include "Xe_SAXIterator.h"
+#include "Xe_SlabArena.h"
 #include "Xe_XmlDOM.h"
 
 namespace xe_xml {
 
-// Pooled objects of a handler: taken with the object constructed, released at the
-// last reference.
-template <class T> T* NewPooled(Xe_ListObjHandler& handler) {
-    Xe_ObjBufData* slot = handler.m_pool.Alloc();
+// Pooled objects of a handler: taken with the object constructed (from arena when
+// one is given and the object fits there), released at the last reference; the
+// pool's Free hands an arena piece back to its chunk.
+template <class T> T* NewPooled(Xe_ListObjHandler& handler, Xe_SlabArena* arena = nullptr) {
+    Xe_ObjBufData* slot = arena ? arena->TakeSlot(handler.m_pool.GetObjectSize()) : nullptr;
+    if (!slot) slot = handler.m_pool.Alloc();
     if (!slot) return nullptr;
     T* object = static_cast<T*>(slot->object());
     T::InitWithMemory(object);
@@ -51,8 +54,10 @@ private:
     Xe_WString m_slots[SLOTS];
 };
 
-// The attributes of an attribute text into the element (see MakeVarList).
-void ParseAttributes(Xe_DOMElement& element, const WCHAR* text, int n, NameCache* names);
+// The attributes of an attribute text into the element (see MakeVarList); a new
+// list and its pairs are taken from arena when one is given.
+void ParseAttributes(Xe_DOMElement& element, const WCHAR* text, int n, NameCache* names,
+                     Xe_SlabArena* arena = nullptr);
 
 } // namespace xe_xml
 
@@ -85,4 +90,7 @@ private:
     Xe_DOMElement* m_pPending;
     Xe_PtrList m_stack;
     xe_xml::NameCache m_names;
+    // The document's nodes and lists side by side: a pointer bump each, no pool
+    // lock, and a chunk goes back at once with the last node in it.
+    Xe_SlabArena m_arena;
 };

@@ -1,7 +1,8 @@
 // Pieces carved one after another from larger chunks, for owners that make many
 // small objects at once (a dataset's rows). Taking a piece is a pointer bump with
-// no lock; each chunk counts its live pieces and is freed when the last one goes,
-// on whatever thread that happens. A piece is an ordinary pooled slot or compact
+// no lock; each chunk counts its live pieces and is emptied when the last one goes,
+// on whatever thread that happens (the newest few emptied chunks wait for the next
+// arena, the rest go back to the system). A piece is an ordinary pooled slot or compact
 // buffer to everything else: its header carries a tag and names its chunk, and the
 // usual Free calls recognise it.
 //

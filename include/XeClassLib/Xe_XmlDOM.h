@@ -20,6 +20,7 @@
 
 class Xe_DOMElement;
 class Xe_DOMElemList;
+class Xe_SlabArena;
 class Xe_XmlDOM;
 
 // Node kinds. The HTML reader adds 32, 50, 64, 80, 81 and 96 to 98; the writer
@@ -125,8 +126,9 @@ private:
     friend class Xe_DOMElement;
     friend class Xe_XmlDOMCtxHandler;
     void AdoptAll();
-    // A new element at the end, made in place; null when no memory.
-    Xe_DOMElement* AddNew();
+    // A new element at the end, made in place (in arena when one is given and the
+    // element fits there); null when no memory.
+    Xe_DOMElement* AddNew(Xe_SlabArena* arena = nullptr);
 };
 
 class XE_CLASS_API Xe_DOMElement {
@@ -161,6 +163,9 @@ public:
     // ---- attributes
     // Make an empty list if there is none / release the list. Alloc gives the list.
     Xe_NamedStrList* AllocAttrList();
+    // As AllocAttrList, a new list taken from arena when it fits there (its chunk
+    // lives as long as the list).
+    Xe_NamedStrList* AllocAttrListIn(Xe_SlabArena* arena);
     void ClearAttrList();
     // Replaces the attributes by those parsed from an attribute text: split at white
     // space outside quotes; name=value, name= value, name = value and a bare name
@@ -189,6 +194,7 @@ public:
 
     // ---- children
     Xe_DOMElemList* AllocChildList();
+    Xe_DOMElemList* AllocChildListIn(Xe_SlabArena* arena);
     void ClearChildList();
     int IsHaveChild() const;
     int GetChildCount() const;

@@ -228,6 +228,17 @@ public:
     int IsHandledEvent(int eventId);
     LONG FireEvent(int eventId, const Xe_VariantList* args, Xe_Variant* returnValue);
     void FireOnError(Xe_Result& result);
+    // The default bind of BindDataset and Column, and a bind of any property.
+    LONG AddBind();
+    LONG AddBind(const Xe_WString& datasetId, const Xe_WString& column,
+                 const Xe_WString& property);
+    LONG DeleteBind();
+    LONG DeleteBind(const Xe_WString& datasetId, const Xe_WString& column,
+                    const Xe_WString& property);
+    // Writes an edited bound value back: 0 when it went in, -1 when not.
+    LONG FireOnChanged(const Xe_WString& property, const Xe_Variant& value);
+    // The edit check of the bound value: 0 allows and clears the edit refused flag.
+    LONG FireOnRequestEdit(const Xe_WString& property);
     void RButtonDown(UINT flags, POINT point);
     void RButtonUp(UINT flags, POINT point);
 

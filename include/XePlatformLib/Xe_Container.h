@@ -10,6 +10,8 @@
 // of the form; only the registry of live containers (Xe_Object) is locked.
 #pragma once
 
+#include <initializer_list>
+
 #include "Xe_BindInfo.h"
 #include "Xe_Buffer.h"
 #include "Xe_CommBase.h"
@@ -246,7 +248,11 @@ public:
     virtual void SetDefaultComponent(Xe_ComponentWrapper* wrapper);
     virtual void SetEscapeComponent(Xe_ComponentWrapper* wrapper);
     virtual LONG FireEvent(XE_SENDMSG& message);
+    // Builds the error record (source "Kestrova" when none) and raises it; dropped while
+    // this thread is already raising one, and for an event refused before the form is ready.
     virtual void FireOnError(const Xe_WString& source, Xe_Result& result);
+    // The form's OnError event, then a message box or the host's OnError.
+    virtual void FireOnError(tag_XE_ERRORMSG* record);
     virtual LONG GetSyncScript(const Xe_WString& url, Xe_Buffer& buffer, Xe_WString& version,
                                DWORD& serial, Xe_WString& date);
     virtual LONG WriteCache(const Xe_WString& name, const Xe_Buffer& data, int level, int dataFlag,
@@ -281,6 +287,8 @@ public:
     virtual LONG AttachDataset(Xe_DatasetComp* dataset);
     virtual LONG DetachDataset(Xe_DatasetComp* dataset);
     virtual LONG DeleteDataset(const Xe_WString& id);
+    // Removes the dataset component of that id here or up the chain without deleting it.
+    Xe_DatasetComp* DetachDataset(const Xe_WString& id);
     virtual void ShowMessage(const Xe_WString& text, int kind);
     virtual int IsExistVar(const Xe_WString& name, int searchAll);
     virtual int IsExistFunc(const Xe_WString& name, int searchAll);
@@ -371,7 +379,9 @@ public:
     // ---- used by the neighbours
     // Runs the script handler named in an event message; the single-form hosts
     // answer OnCallEvent with it.
-    LONG FireCallbackEvent(XE_SENDMSG& message);
+    LONG FireCallbackEvent(XE_SENDMSG& message) { return FireCallbackEvent(&message); }
+    // -1 for no message.
+    LONG FireCallbackEvent(XE_SENDMSG* message);
     LONG AddScriptLoader(Xe_ScriptLoaderExecutor* executor, const Xe_WString& url,
                          const Xe_WString& kind, Xe_CommParam** job);
     LONG SetScript(const Xe_WString& text, const Xe_WString& url);
@@ -392,10 +402,19 @@ public:
     int SubFormInfoFilter(const Xe_NamedStrList* source, Xe_NamedStrList* target);
     int GetCompRight() const { return m_nCompRight; }
     int GetCompBottom() const { return m_nCompBottom; }
-    // Removes every variable binding of the component here and up the chain.
+    // Removes every variable binding of the component here and up the chain, and every
+    // record of the datasets of the chain that targets it.
     void DropVariableBinds(Xe_Component* component);
     int AddDataObject(const Xe_DOMElemList* elements);
     int AddWebSvcObject(const Xe_DOMElemList* elements);
+    // One object of that id; the list's add result.
+    int AddDataObject(const Xe_WString& id, const Xe_NamedStrList* attributes,
+                      const Xe_DOMElement* contents);
+    int AddWebSvcObject(const Xe_WString& id, const Xe_NamedStrList* attributes,
+                        const Xe_DOMElement* contents);
+    LONG DeleteWebSvcObject(const Xe_WString& id);
+    Xe_DataObjectList& GetDataObjectList() { return m_dataObjects; }
+    Xe_WebSvcObjectList& GetWebSvcObjectList() { return m_webSvcObjects; }
     int AddDataset(const Xe_DOMElemList* elements);
     Xe_DataObject* FindDataObject(const Xe_WString& id);
     LONG DeleteDataObject(const Xe_WString& id);
@@ -407,6 +426,12 @@ public:
     LONG DeleteBindDataObject(const Xe_WString& id, Xe_DatasetComp* dataset);
     Xe_WString GetCacheFilePath(Xe_CommParam* job);
     Xe_WString GetResultMessage(const Xe_Message& message);
+    // The catalogue text of the code with its "%s" and "%d" places filled from the
+    // arguments in order (a missing one empty, "%%" a percent sign), framed as
+    // "ErrorNo=[code], Msg=[text]\n" by MakeErrMsg. 1, or 0 with out untouched when the
+    // code has no text.
+    int MakeErrMsg(Xe_WString& out, int code, std::initializer_list<Xe_WString> args = {});
+    int MakeMsg(Xe_WString& out, int code, std::initializer_list<Xe_WString> args = {});
     // The script's Transaction and the operation that starts one.
     LONG Transaction(const Xe_VariantList* args, Xe_Variant& result);
     LONG Transaction(const Xe_WString& serviceId, const Xe_WString& url,

@@ -169,8 +169,6 @@ public:
         Xe_EditBase* Owner() const;
         bool HBarInUse() const { return (m_ScrollFlags & 5) == 5; }
         bool VBarInUse() const { return (m_ScrollFlags & 10) == 10; }
-        int HOffset() const;
-        int VOffset() const;
     };
 
     Xe_EditBase();

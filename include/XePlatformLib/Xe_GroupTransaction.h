@@ -80,6 +80,13 @@ public:
     int Grow(int slots);
     int DelItem(int slot);
     int DelGroupItem(int slot);
+    // 1 while the slot is used and its entry still names that job: a job that ends
+    // after its slot was freed or reused reports on nothing.
+    int IsJobOf(int slot, const Xe_CommParam* job) const;
+    // Last used slot minus first plus one; 0 when none is used.
+    int RangeSize() const { return m_nFirst < 0 || m_nLast < 0 ? 0 : m_nLast - m_nFirst + 1; }
+    int IsUsed(int slot) const;
+    Xe_GroupTransactionObject* GetGroup(int slot) const;
 
     int m_nKind;
     int m_nFirst;
@@ -126,6 +133,10 @@ public:
     LONG DelTR(int index);
     int ClearTR();
     LONG AddGroup(Xe_Container* container, Xe_GroupTransactionObject* group);
+    LONG SetGroup(int index, Xe_Container* container, Xe_GroupTransactionObject* group);
+    LONG CloneSingle(int index, Xe_Container* container, const XE_TRITEM& record);
+    static Xe_GroupTransactionObject* CloneGroup(Xe_Container* container,
+                                                 const Xe_GroupTransactionObject* group);
     LONG DelGroup(int index, int destroy);
     int ClearGroup();
     LONG StopAll();
@@ -135,14 +146,57 @@ public:
     void SetTRStat(int state);
     int SetTRStatTR(int index, int state);
     int SetTRStatGroup(int index, int state);
+    int CheckTRStatAllTR(int value, int test) const;
+    int CheckTRStatAllGroup(int value, int test) const;
     int CheckTRStatAll(int value, int test) const;
+    LONG TransactionSingle(int index, Xe_GroupTransactionObject* root, int sequence, int priority,
+                           int option);
+    LONG TransactionGroup(int index, Xe_GroupTransactionObject* root, int recurse, int sequence,
+                          int priority, int option);
+    LONG CancelSingle(int index);
+    LONG CancelGroup(int index, int flag);
+    // Batch and running, or RealTime with a parent.
+    int IsLocked() const;
+    int IsRealTime() const { return m_nRunType == XE_TR_REALTIME; }
 
     // ---- script properties
+    LONG get_TRID(const Xe_VariantList* args, Xe_Variant& result);
+    LONG get_RunType(const Xe_VariantList* args, Xe_Variant& result);
+    LONG get_RunDelay(const Xe_VariantList* args, Xe_Variant& result);
+    LONG get_GroupCallType(const Xe_VariantList* args, Xe_Variant& result);
+    LONG get_CallBackFunction(const Xe_VariantList* args, Xe_Variant& result);
+    LONG get_CallBackSequence(const Xe_VariantList* args, Xe_Variant& result);
+    LONG get_ThreadPriority(const Xe_VariantList* args, Xe_Variant& result);
     LONG set_TRID(const Xe_VariantList* args, const Xe_Variant& value);
     LONG set_RunType(const Xe_VariantList* args, const Xe_Variant& value);
     LONG set_RunDelay(const Xe_VariantList* args, const Xe_Variant& value);
+    LONG set_GroupCallType(const Xe_VariantList* args, const Xe_Variant& value);
+    LONG set_CallBackFunction(const Xe_VariantList* args, const Xe_Variant& value);
     LONG set_CallBackSequence(const Xe_VariantList* args, const Xe_Variant& value);
     LONG set_ThreadPriority(const Xe_VariantList* args, const Xe_Variant& value);
+
+    // ---- script methods
+    LONG method_AddTR(const Xe_VariantList* args, Xe_Variant& result);
+    LONG method_AddGroup(const Xe_VariantList* args, Xe_Variant& result);
+    LONG method_SetTR(const Xe_VariantList* args, Xe_Variant& result);
+    LONG method_SetGroup(const Xe_VariantList* args, Xe_Variant& result);
+    LONG method_GetTR(const Xe_VariantList* args, Xe_Variant& result);
+    LONG method_GetGroup(const Xe_VariantList* args, Xe_Variant& result);
+    LONG method_DelTR(const Xe_VariantList* args, Xe_Variant& result);
+    LONG method_DelGroup(const Xe_VariantList* args, Xe_Variant& result);
+    LONG method_Count(const Xe_VariantList* args, Xe_Variant& result);
+    LONG method_CountTR(const Xe_VariantList* args, Xe_Variant& result);
+    LONG method_CountGroup(const Xe_VariantList* args, Xe_Variant& result);
+    LONG method_Clear(const Xe_VariantList* args, Xe_Variant& result);
+    LONG method_ClearTR(const Xe_VariantList* args, Xe_Variant& result);
+    LONG method_ClearGroup(const Xe_VariantList* args, Xe_Variant& result);
+    LONG method_Transaction(const Xe_VariantList* args, Xe_Variant& result);
+    LONG method_TransactionTR(const Xe_VariantList* args, Xe_Variant& result);
+    LONG method_TransactionGroup(const Xe_VariantList* args, Xe_Variant& result);
+    LONG method_Cancel(const Xe_VariantList* args, Xe_Variant& result);
+    LONG method_CancelTR(const Xe_VariantList* args, Xe_Variant& result);
+    LONG method_CancelGroup(const Xe_VariantList* args, Xe_Variant& result);
+    LONG method_Close(const Xe_VariantList* args, Xe_Variant& result);
 
     Xe_WString m_strTRID;
     int m_nRunType;
@@ -162,4 +216,12 @@ public:
     Xe_GroupTransactionObject* m_pParent; // null at the top
     int m_nIndexInParent;
     int m_nErrorCount;
+
+private:
+    // Starts the entries (1), the sub-groups (2) or both (3); the range sizes started.
+    int StartParts(int parts);
+    int CancelParts(int parts);
+    // Frees the slot of a linked sub-group and lets go of the list's reference.
+    void ReleaseSubGroup(int slot, int destroy);
+    void Trace(int index, const WCHAR* what);
 };

@@ -147,21 +147,9 @@ int Xe_EditBase::Xe_VScreenMgr::GetbottomLine() const {
     return GetTopLine() + m_ViewHeight / lh;
 }
 
-int Xe_EditBase::Xe_VScreenMgr::HOffset() const {
-    if (m_ContentWidth <= m_ViewWidth) return 0;
-    if (HBarInUse()) return m_pWnd && m_pWnd->m_hWnd ? GetScrollPos(m_pWnd->m_hWnd, SB_HORZ) : 0;
-    return (m_ScrollFlags & 1) ? m_HPos : 0;
-}
-
-int Xe_EditBase::Xe_VScreenMgr::VOffset() const {
-    if (m_ContentHeight <= m_ViewHeight) return 0;
-    if (VBarInUse()) return m_pWnd && m_pWnd->m_hWnd ? GetScrollPos(m_pWnd->m_hWnd, SB_VERT) : 0;
-    return (m_ScrollFlags & 2) ? m_VPos : 0;
-}
-
 POINT Xe_EditBase::Xe_VScreenMgr::VPosToWPos(POINT pt) const {
     const int lh = std::max(1, Owner() ? Owner()->LineHeight() : 1);
-    if (const int h = HOffset()) {
+    if (const int h = GetScrHPos()) {
         pt.x -= h;
     } else if (m_ContentWidth < m_ViewWidth) {
         const int free = m_ViewWidth - m_ContentWidth;
@@ -170,7 +158,7 @@ POINT Xe_EditBase::Xe_VScreenMgr::VPosToWPos(POINT pt) const {
         else if ((m_Align & 0x0F) == 2)
             pt.x += free;
     }
-    if (const int v = VOffset()) {
+    if (const int v = GetScrVPos()) {
         pt.y -= v * lh;
     } else if (m_ContentHeight < m_ViewHeight) {
         const int free = m_ViewHeight - m_ContentHeight;

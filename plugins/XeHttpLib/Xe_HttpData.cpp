@@ -3,6 +3,7 @@
 #include <strings.h>
 #include <zlib.h>
 
+#include <climits>
 #include <cstring>
 
 #include "Xe_AString.h"
@@ -39,6 +40,16 @@ Xe_HttpData::~Xe_HttpData() = default;
 void Xe_HttpData::Clear() {
     m_headers.clear();
     m_contents.Empty();
+}
+
+void Xe_HttpData::Grow(Xe_Buffer& buffer, LONG extra) {
+    const LONG length = buffer.GetLength();
+    if (extra <= 0 || extra > LONG_MAX / 2 - length) return;
+    const LONG cap = buffer.GetAllocLength();
+    if (length + extra <= cap) return;
+    LONG want = cap < LONG_MAX / 4 ? cap * 2 : length + extra;
+    if (want < length + extra) want = length + extra;
+    if (buffer.GetSafeBuffer(want)) buffer.SetSize(length);
 }
 
 int Xe_HttpData::IsToken(const std::string& name) {
@@ -535,6 +546,7 @@ int Xe_HttpDecoder::Feed(const BYTE* data, size_t length, Xe_Buffer& out) {
         const size_t got = sizeof chunk - s->z.avail_out;
         s->produced += static_cast<int64_t>(got);
         if (s->produced > limit) return -1;
+        Xe_HttpData::Grow(out, static_cast<LONG>(got));
         out.Append(chunk, static_cast<LONG>(got));
         if (rc == Z_STREAM_END) {
             s->ended = true;

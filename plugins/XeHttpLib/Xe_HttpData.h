@@ -62,6 +62,10 @@ public:
     std::string Narrow(const WCHAR* text) const;
     Xe_WString Widen(const std::string& text) const;
 
+    // Room for extra more bytes behind the contents of a buffer, growing it at least
+    // twofold, so that a body appended piece by piece is not copied again each time.
+    static void Grow(Xe_Buffer& buffer, LONG extra);
+
     // 1 when name is an HTTP token; 1 when value may stand in a header line.
     static int IsToken(const std::string& name);
     static int IsFieldValue(const std::string& value);

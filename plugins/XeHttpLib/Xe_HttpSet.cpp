@@ -213,6 +213,7 @@ int Xe_HttpSet::TakeBody(const char* data, size_t length) {
         m_bodyFailed = true;
         return -1;
     }
+    Xe_HttpData::Grow(m_recv.Contents(), static_cast<LONG>(length));
     m_recv.AddContents(reinterpret_cast<const BYTE*>(data), static_cast<LONG>(length));
     return 0;
 }

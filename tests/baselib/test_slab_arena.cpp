@@ -188,3 +188,22 @@ TEST(SlabArena, ACopyStartsItsOwnChunk) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(SlabArena, AnEmptiedChunkServesTheNextArena) {
+    void* chunk = nullptr;
+    {
+        Xe_SlabArena first;
+        Xe_BufferData* p = first.TakeCompactBuffer(100);
+        chunk = p->pBlock;
+        Xe_BufferPool::FreeCompactBuffer(p);
+    }
+    Xe_SlabArena next;
+    Xe_BufferData* q = next.TakeCompactBuffer(100);
+    EXPECT_EQ(q->pBlock, chunk);
+    for (int i = 0; i < 100; ++i) ASSERT_EQ(q->data()[i], 0) << i;
+    Xe_BufferPool::FreeCompactBuffer(q);
+}
+
+} // namespace

@@ -1,6 +1,8 @@
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -499,4 +501,49 @@ TEST(XmlDom, BytesEndAtTheFirstNullCharacter) {
     Xe_Buffer out;
     EXPECT_EQ(dom.SaveXML(out, 0, 65001), 1);
     EXPECT_EQ(std::string((const char*)out.GetPtr(0), (size_t)out.GetLength()), "\r\n<a>x");
+}
+
+TEST(XmlDom, ParsedNodesOutliveTheirDocument) {
+    // Enough nodes and pairs to fill several of the document's chunks.
+    std::u16string text = u"<r>";
+    for (int i = 0; i < 3000; ++i) {
+        const std::u16string n(1, (char16_t)(u'a' + i % 26));
+        text += u"<" + n + u" id='" + std::u16string(1, (char16_t)(u'0' + i % 10)) +
+                u"' ID='x' k=v =z bare>t<i/></" + n + u">";
+    }
+    text += u"</r>";
+    auto dom = std::make_unique<Xe_XmlDOM>();
+    ASSERT_EQ(dom->LoadXML(Xe_WString((const WCHAR*)text.c_str())), 1);
+    const Xe_DOMElement* r = dom->GetItem(0);
+    ASSERT_EQ(r->GetChildCount(), 3000);
+    // A repeated name (without regard to case) keeps the later pair; "=z" has no name.
+    EXPECT_EQ(Tree(*r->GetChildList()).substr(0, 36), "51 a bare=[] ID=[x] k=[v] {t}\n 49 i\n");
+
+    Xe_DOMElement first(*r->GetChildItem(0));
+    Xe_DOMElement last(*r->GetChildItem(2999));
+    Xe_WString value = r->GetChildItem(1)->GetAttrStr(u"k");
+    Xe_DOMElemList middle;
+    middle.Append(r->GetChildItem(1500)->GetChildList());
+    // Later changes to what was parsed mix pooled and arena pieces.
+    Xe_DOMElement* edited = dom->GetSafeItem(0)->GetSafeChildItem(7);
+    edited->AddAttrStr(Xe_WString(u"k"), Xe_WString(u"w"), 1);
+    edited->AddAttrStr(Xe_WString(u"new"), Xe_WString(u"n"), 0);
+    edited->ClearChildList();
+    const Xe_DOMElement kept(*edited);
+    dom.reset();
+
+    EXPECT_EQ(U8(first.GetTag()), "a");
+    EXPECT_EQ(U8(first.GetAttrStr(u"ID")), "x");
+    EXPECT_EQ(first.GetChildCount(), 1);
+    EXPECT_EQ(U8(last.GetText()), "t");
+    EXPECT_EQ(U8(value), "v");
+    EXPECT_EQ(Tree(middle), "49 i\n");
+    EXPECT_EQ(U8(kept.GetAttrStr(u"k")), "w");
+    EXPECT_EQ(U8(kept.GetAttrStr(u"new")), "n");
+    EXPECT_EQ(kept.GetChildCount(), 0);
+
+    // The last holders may let go on another thread.
+    std::thread([moved = std::move(first)]() mutable { moved.Clear(); }).join();
+    std::thread([&] { middle.Clear(); }).join();
+    EXPECT_EQ(U8(last.GetAttrStr(u"id")), "x");
 }

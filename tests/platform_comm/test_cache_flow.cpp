@@ -136,4 +136,40 @@ TEST_F(CacheFlow, ADocumentFetchedOnTheCallingThread) {
                                         version, serial, date, 0, 0));
 }
 
+TEST_F(CacheFlow, DocumentsOfAUrlGroupTakeItsFolderExtensionAndLevel) {
+    Xe_AppGroup app;
+    app.m_strPrefix = u"app";
+    auto* forms = new Xe_AppGroup;
+    forms->m_strPrefix = u"forms";
+    forms->m_strExt = u"frm";
+    forms->m_nCacheLevel = XE_CACHELEVEL_STATIC;
+    forms->SetURL(u"tst://host/forms/");
+    forms->m_strScriptURL = u"tst://host/js/";
+    app.m_scriptGroups.Add(forms);
+    cache->SetAppGroup(&app);
+    Xe_WString address, package, folder, ext, name;
+    receiver->onDelivery = [&](Xe_CommParam* job) {
+        address = job->m_strAddress;
+        package = job->m_strPackageURL;
+        folder = job->m_strCacheFolder;
+        ext = job->m_strCacheExt;
+        name = job->m_strRequestName;
+    };
+    Script(u"kinds=0;answer=F");
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_EQ(
+            0, (int)cache->GetScript(receiver.get(), u"forms::main.xml", nullptr, 1, 0, nullptr));
+        ASSERT_TRUE(Drain());
+        EXPECT_EQ(Xe_WString(u"F"), receiver->answer);
+    }
+    // Static: the second came from its file.
+    EXPECT_EQ(1, Requests());
+    EXPECT_EQ(Xe_WString(u"host/forms/main.xml"), address);
+    EXPECT_EQ(Xe_WString(u"host/js/"), package);
+    EXPECT_EQ(Xe_WString(u"forms"), folder);
+    EXPECT_EQ(Xe_WString(u"frm"), ext);
+    EXPECT_EQ(Xe_WString(u"main.xml"), name);
+    cache->SetAppGroup(nullptr);
+}
+
 } // namespace

@@ -342,4 +342,31 @@ TEST(JobPool, MakeFindDeleteAndClear) {
     EXPECT_EQ(0, pool.Count());
 }
 
+TEST_F(CommJobsWorker, PackagesAndDataObjectRequests) {
+    SetAdapter(u"Sync", Xe_Variant(1));
+    Script(u"kinds=0;answer=<x/>");
+    Xe_WString id, address, sent;
+    int type = -1;
+    receiver->onDelivery = [&](Xe_CommParam* job) {
+        id = job->m_strRequestId;
+        address = job->m_strAddress;
+        type = job->m_nJobType;
+    };
+    Xe_AppGroup group;
+    group.m_strPrefix = u"pfx";
+    group.SetURL(u"tst://host/pkg/");
+    EXPECT_EQ(0, (int)cache->GetAppGroup(receiver.get(), nullptr, &group, u"img/../list.xml"));
+    EXPECT_EQ(Xe_WString(u"pfx::img/../list.xml"), id);
+    EXPECT_EQ(Xe_WString(u"host/pkg/list.xml"), address);
+    EXPECT_EQ(XE_JOB_DOCUMENT, type);
+    EXPECT_EQ((int)0x83b03024, (int)cache->GetAppGroup(receiver.get(), nullptr, nullptr, u"x"));
+
+    EXPECT_EQ(0, (int)cache->GetDatasetObject(receiver.get(), u"obj", u"data::q", u"", u"<send/>",
+                                              nullptr, u"", u"", u"cb", nullptr));
+    EXPECT_EQ(XE_JOB_DATAOBJECT, type);
+    EXPECT_EQ(Xe_WString(u"<x/>"), receiver->answer);
+    EXPECT_EQ((Lines{"busy+", "busy-", "Stream:0", "busy+", "busy-", "DSList:0"}), Log());
+    EXPECT_EQ(0, cache->m_jobs.Count());
+}
+
 } // namespace

@@ -24,6 +24,8 @@ protected:
     }
     void TearDown() override {
         for (auto& w : wrappers) w.SetComponent(nullptr);
+        // The form frees the datasets it lists; these belong to the fixture.
+        form.GetDatasetList().Xe_PtrList::Clear();
     }
     static Xe_Object* Held(const Xe_Variant& v) {
         const Xe_ObjectHolder* h = v.GetConstObject();

@@ -144,6 +144,35 @@ TEST(DrawHelpers, TransparentBitmapKeepsWhatIsBeneath) {
     EXPECT_EQ(0x0000ffu, again.At(0, 0));
 }
 
+TEST(DrawHelpers, TransparentCopyBetweenDibsMatchesTheGeneralCopy) {
+    // 32-bit source with key pixels among others; the destination with a clip region
+    // over all of it takes the general copy, the plain one the copy on the pixels.
+    Source src(5, 4, 32);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 5; ++x)
+            SetPixel(src.dc, x, y, (x + y) % 3 ? COLORREF(0x010203 * (x + 5 * y + 1)) : 0x00ff00);
+    src.Release();
+    struct {
+        int x, y, w, h, xs, ys;
+    } cases[] = {{1, 1, 4, 3, 0, 0},  {-2, -1, 5, 4, 0, 0}, {3, 2, 5, 4, 0, 0},
+                 {0, 0, 3, 2, 1, 1},  {0, 0, 5, 4, 1, 1},   {2, 1, 0, 0, 0, 0},
+                 {7, 5, 5, 4, 0, 0},  {0, 0, 2, 2, -1, 0}};
+    for (auto& k : cases) {
+        Surface plain(7, 5), general(7, 5);
+        HRGN all = CreateRectRgn(0, 0, 7, 5);
+        SelectClipRgn(general.dc, all);
+        DeleteObject(all);
+        int a = DrawTransparentBitmap(plain.dc, src.bitmap, k.x, k.y, 0x00ff00, k.xs, k.ys, k.w, k.h);
+        int b =
+            DrawTransparentBitmap(general.dc, src.bitmap, k.x, k.y, 0x00ff00, k.xs, k.ys, k.w, k.h);
+        EXPECT_EQ(b != 0, a != 0) << k.x << "," << k.y;
+        for (int y = 0; y < 5; ++y)
+            for (int x = 0; x < 7; ++x)
+                EXPECT_EQ(general.At(x, y), plain.At(x, y))
+                    << k.x << "," << k.y << " " << k.w << "x" << k.h << " at " << x << "," << y;
+    }
+}
+
 TEST(DrawHelpers, TransparentBitmapFailureIsZeroWithTheError) {
     Surface dst(4, 4);
     SetLastError(0);

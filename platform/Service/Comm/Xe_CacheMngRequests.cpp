@@ -244,6 +244,40 @@ static Xe_Result Launch(Xe_CacheMng* manager, Xe_CommParam* job, bool inlineRun)
     return Xe_Result(0);
 }
 
+// A document's address, request name, cache extension and folder: through the URL
+// group when one is given (the sub-group of the name's prefix, else of the group's own
+// prefix, which is answered), else joined to the base URL as it is.
+static Xe_AppGroup* ResolveDocument(Xe_CacheMng* manager, Xe_CommParam* job, Xe_AppGroup* group,
+                                    const Xe_WString& name, Xe_Container* context) {
+    if (!group) {
+        Xe_AppendPath(job->m_strScheme, job->m_strAddress, manager->m_strBaseURL, name);
+        job->m_strRequestName = name;
+        job->m_strCacheExt = u"xml";
+        return nullptr;
+    }
+    XeFileType type = XE_FILETYPE_DOCUMENT;
+    Xe_WString url;
+    group->MakeURL(url, name, type, context);
+    Xe_AppendPath(job->m_strScheme, job->m_strAddress, manager->m_strBaseURL, url);
+    Xe_WString prefix, path;
+    Xe_AppGroup::SeperateAppGroupID(name, prefix, path);
+    job->m_strRequestName = path;
+    type = XE_FILETYPE_DOCUMENT;
+    Xe_AppGroup* sub = group->GetAppGroup(type, prefix);
+    if (!sub) {
+        type = XE_FILETYPE_DOCUMENT;
+        sub = group->GetAppGroup(type, group->m_strPrefix);
+    }
+    if (sub) {
+        job->m_strCacheExt = sub->m_strExt;
+        job->m_strCacheFolder = sub->m_strPrefix;
+    } else {
+        job->m_strCacheExt = u"log";
+        job->m_strCacheFolder = prefix;
+    }
+    return sub;
+}
+
 // ---- requests
 
 Xe_Result Xe_CacheMng::GetScript(Xe_CommBase* receiver, const Xe_WString& name,
@@ -257,36 +291,16 @@ Xe_Result Xe_CacheMng::GetScript(Xe_CommBase* receiver, const Xe_WString& name,
     job->m_nLocale = (int)XeGetLCID();
     Xe_AppGroup* group = nullptr;
     if (useAppGroup == 1 && m_pAppGroup) {
-        Xe_Container* context = receiver->GetContext();
-        XeFileType type = XE_FILETYPE_DOCUMENT;
-        Xe_WString url;
-        m_pAppGroup->MakeURL(url, name, type, context);
-        Xe_AppendPath(job->m_strScheme, job->m_strAddress, m_strBaseURL, url);
-        Xe_WString prefix, path;
-        Xe_AppGroup::SeperateAppGroupID(name, prefix, path);
-        job->m_strRequestName = path;
-        type = XE_FILETYPE_DOCUMENT;
-        group = m_pAppGroup->GetAppGroup(type, prefix);
-        if (!group) {
-            type = XE_FILETYPE_DOCUMENT;
-            group = m_pAppGroup->GetAppGroup(type, m_pAppGroup->m_strPrefix);
-        }
+        group = ResolveDocument(this, job, m_pAppGroup, name, receiver->GetContext());
         if (group) {
-            job->m_strCacheExt = group->m_strExt;
-            job->m_strCacheFolder = group->m_strPrefix;
             TakeGroupLocale(job, group, receiver);
             XeFileType scripts = XE_FILETYPE_SCRIPT;
             Xe_WString packageUrl, packageScheme;
-            m_pAppGroup->MakeURL(packageUrl, Xe_WString(), scripts, context);
+            m_pAppGroup->MakeURL(packageUrl, Xe_WString(), scripts, receiver->GetContext());
             Xe_AppendPath(packageScheme, job->m_strPackageURL, m_strBaseURL, packageUrl);
-        } else {
-            job->m_strCacheExt = u"log";
-            job->m_strCacheFolder = prefix;
         }
     } else {
-        Xe_AppendPath(job->m_strScheme, job->m_strAddress, m_strBaseURL, name);
-        job->m_strRequestName = name;
-        job->m_strCacheExt = u"xml";
+        ResolveDocument(this, job, nullptr, name, nullptr);
     }
     job->m_pInVars = vars;
     job->m_strRequestId = name;
@@ -302,7 +316,8 @@ Xe_Result Xe_CacheMng::GetScript(Xe_CommBase* receiver, const Xe_WString& name,
         job->m_nCacheLevel = XE_CACHELEVEL_NONE;
     const bool inlineRun = IsSync(adapter) == 1;
     Xe_Result result = Launch(this, job, inlineRun);
-    if (!inlineRun && jobOut && job->m_thread.HasHandle()) *jobOut = job;
+    // Started on a worker: the caller may stop it later (a failed start freed it).
+    if (!inlineRun && jobOut && (int)result == 0) *jobOut = job;
     return result;
 }
 
@@ -519,34 +534,11 @@ Xe_Result Xe_CacheMng::GetSyncScript(Xe_Container* container, Xe_AppGroup* group
     job.m_nCodePage = (int)XeGetLocaleCP();
     job.m_nLocale = (int)XeGetLCID();
     if (!group) group = m_pAppGroup;
-    Xe_AppGroup* sub = nullptr;
-    if (useAppGroup == 1 && group) {
-        XeFileType type = XE_FILETYPE_DOCUMENT;
-        Xe_WString url;
-        group->MakeURL(url, name, type, container);
-        Xe_AppendPath(job.m_strScheme, job.m_strAddress, m_strBaseURL, url);
-        Xe_WString prefix, path;
-        Xe_AppGroup::SeperateAppGroupID(name, prefix, path);
-        job.m_strRequestName = path;
-        type = XE_FILETYPE_DOCUMENT;
-        sub = group->GetAppGroup(type, prefix);
-        if (!sub) {
-            type = XE_FILETYPE_DOCUMENT;
-            sub = group->GetAppGroup(type, group->m_strPrefix);
-        }
-        if (sub) {
-            job.m_strCacheExt = sub->m_strExt;
-            job.m_strCacheFolder = sub->m_strPrefix;
-            if (sub->m_nCodePage) job.m_nCodePage = (int)sub->m_nCodePage;
-            if (sub->m_nLanguage) job.m_nLocale = (int)sub->m_nLanguage;
-        } else {
-            job.m_strCacheExt = u"log";
-            job.m_strCacheFolder = prefix;
-        }
-    } else {
-        Xe_AppendPath(job.m_strScheme, job.m_strAddress, m_strBaseURL, name);
-        job.m_strRequestName = name;
-        job.m_strCacheExt = u"xml";
+    Xe_AppGroup* sub =
+        ResolveDocument(this, &job, useAppGroup == 1 ? group : nullptr, name, container);
+    if (sub) {
+        if (sub->m_nCodePage) job.m_nCodePage = (int)sub->m_nCodePage;
+        if (sub->m_nLanguage) job.m_nLocale = (int)sub->m_nLanguage;
     }
     job.m_pInVars = vars;
     job.m_strRequestId = name;

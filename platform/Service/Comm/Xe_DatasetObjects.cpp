@@ -48,7 +48,11 @@ void Xe_PtrTRList::Init(int kind, int size) {
     m_nSize = size > 0 ? size : 0;
     m_nFirst = m_nLast = -1;
     m_nCount = 0;
-    if (kind == 1 && m_nSize > 0) m_pEntries = new XE_TRITEM[m_nSize];
+    if (m_nSize <= 0) return;
+    // A used entry slot holds its own index, a free one -1; sub-group slots are null.
+    void** slots = GetBufferList(m_nSize);
+    for (int i = 0; i < m_nSize && slots; ++i) slots[i] = kind == 1 ? (void*)(intptr_t)-1 : nullptr;
+    if (kind == 1) m_pEntries = new XE_TRITEM[m_nSize];
 }
 
 int Xe_PtrTRList::SetJob(int slot, Xe_CommParam* job) {

@@ -428,6 +428,9 @@ void Xe_Container::Clear() {
     m_script.Clear();
     DestroyComponentAll();
     m_variableBinds.Clear();
+    // The form owns its dataset components.
+    for (int i = m_datasets.Count() - 1; i >= 0; --i) delete m_datasets.GetItem(i);
+    m_datasets.Xe_PtrList::Clear();
     m_components.Clear();
     m_tabOrder.Clear();
     m_loaders.Clear();

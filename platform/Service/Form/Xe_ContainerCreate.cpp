@@ -15,6 +15,7 @@ using xe_form::InTabOrder;
 using xe_form::IsElement;
 using xe_form::IsNamed;
 using xe_form::ReportTo;
+using xe_form::WarningsDisabled;
 using xe_form::W;
 
 namespace {
@@ -32,16 +33,6 @@ enum : int {
     XE_COMP_LOADED = (int)0x83b01015,
     XE_COMP_NOT_FOUND = (int)0x83b01010,
 };
-
-// The per-user "DisableWarning" setting, read afresh for every warning.
-bool WarningsDisabled() {
-    CRegistry key;
-    if (!key.OpenKey(HKEY_CURRENT_USER,
-                     u"SOFTWARE\\AppDataLow\\SoftWare\\Pellmora\\kestrova330U\\Settings", KEY_READ))
-        return false;
-    Xe_Variant value;
-    return key.GetValue(u"DisableWarning", value) && value.ToInteger() != 0;
-}
 
 // The attribute text of the registration, or the container's environment value when the
 // registration does not carry it.

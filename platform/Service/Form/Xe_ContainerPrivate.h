@@ -9,6 +9,9 @@
 
 namespace xe_form {
 
+// The per-user "DisableWarning" setting, read afresh for every warning.
+bool WarningsDisabled();
+
 // The text of a string, "" for an empty one (never null).
 inline const WCHAR* W(const Xe_WString& s) {
     return s.IsEmpty() ? u"" : (const WCHAR*)s;

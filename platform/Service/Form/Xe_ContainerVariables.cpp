@@ -1,6 +1,7 @@
 // Form variables of the four kinds and the bindings of component properties to them.
 #include "Xe_BindInfo.h"
 #include "Xe_Container.h"
+#include "Xe_DatasetComp.h"
 #include "Xe_ContainerPrivate.h"
 #include "Xe_PlatformGlobal.h"
 #include "Xe_StrFunc.h"
@@ -187,6 +188,16 @@ void Xe_Container::DropVariableBinds(Xe_Component* component) {
         for (int i = at->m_variableBinds.Count() - 1; i >= 0; --i) {
             if (at->m_variableBinds[i].Target == component)
                 at->m_variableBinds.Xe_ObjList::Delete(i, 1);
+        }
+        // The dataset components keep records of their bound components without owning
+        // them; a record left behind would be notified after the component is gone.
+        for (int d = 0, n = at->m_datasets.Count(); d < n; ++d) {
+            Xe_DatasetComp* dataset = at->m_datasets.GetItem(d);
+            if (!dataset) continue;
+            Xe_BindInfoList& records = dataset->GetBindInfoList();
+            for (int i = records.Count() - 1; i >= 0; --i) {
+                if (records[i].Target == component) records.Xe_ObjList::Delete(i, 1);
+            }
         }
     }
 }

@@ -394,34 +394,6 @@ LONG Xe_Component::get_Value(const Xe_VariantList* args, Xe_Variant& result) {
     return get_Text(args, result);
 }
 
-LONG Xe_Component::set_Text(const Xe_VariantList*, const Xe_Variant& value) {
-    Xe_WString text = value.ToString();
-    if (m_bInit) {
-        m_strText = text;
-        return 0;
-    }
-    // The bound value's edit check and change announcement belong to data binding,
-    // which reports through FireOnChanged; a component without a binding only
-    // stores and shows.
-    if (m_strText.Compare(text) != 0) {
-        m_strText = text;
-        if (m_bRedraw) {
-            if (m_nComponentStyle == XE_COMSTYLE_WINDOWLESS) {
-                OnRedraw(1);
-            } else if (HWND hwnd = GetHandle()) {
-                int n = GetWindowTextLengthW(hwnd);
-                Xe_WString shown;
-                if (WCHAR* buf = shown.GetSafeBuffer(n)) {
-                    GetWindowTextW(hwnd, buf, n + 1);
-                    shown.FreeExtra(-1);
-                }
-                if (shown.Compare(text) != 0) SetWindowTextW(hwnd, text);
-            }
-        }
-    }
-    return 0;
-}
-
 LONG Xe_Component::set_Value(const Xe_VariantList* args, const Xe_Variant& value) {
     return set_Text(args, value);
 }

@@ -8,6 +8,7 @@
 
 #include "Xe_PlatformUtil.h"
 #include "xeport/lasterror.h"
+#include "xeport/userpaint.h"
 #include "xeport/wingdi.h"
 
 namespace {
@@ -393,6 +394,58 @@ DWORD KeyPixel(COLORREF key, int sourceBits) {
     return (red << 16) | (green << 8) | blue;
 }
 
+// The pixels of a 32-bit uncompressed DIB section, or null.
+DWORD* DibPixels(HGDIOBJ bitmap, DIBSECTION& ds) {
+    if (!bitmap || GetObjectW(bitmap, sizeof ds, &ds) != (int)sizeof ds) return nullptr;
+    if (!ds.dsBm.bmBits || ds.dsBm.bmBitsPixel != 32 || ds.dsBmih.biCompression != BI_RGB)
+        return nullptr;
+    return static_cast<DWORD*>(ds.dsBm.bmBits);
+}
+
+DWORD* DibRow(DWORD* bits, const DIBSECTION& ds, int y) {
+    const int row = ds.dsBmih.biHeight < 0 ? y : ds.dsBm.bmHeight - 1 - y;
+    return reinterpret_cast<DWORD*>(reinterpret_cast<BYTE*>(bits) +
+                                    size_t(row) * size_t(ds.dsBm.bmWidthBytes));
+}
+
+// The unstretched copy between two 32-bit DIB sections, straight on their pixels:
+// taken only where it gives what the general copy gives, a memory device context
+// without clipping or moved origins and a source rectangle inside the bitmap. 1 when
+// done, 0 when the general copy must do it.
+int DirectTransparentCopy(HDC dc, HBITMAP bitmap, int x, int y, int width, int height,
+                          COLORREF key, int xSrc, int ySrc) {
+    if (WindowFromDC(dc) || GetMapMode(dc) != MM_TEXT) return 0;
+    POINT viewport{0, 0}, window{0, 0};
+    if (!GetViewportOrgEx(dc, &viewport) || !GetWindowOrgEx(dc, &window)) return 0;
+    if (viewport.x || viewport.y || window.x || window.y) return 0;
+    HGDIOBJ target = GetCurrentObject(dc, OBJ_BITMAP);
+    if (!target || target == bitmap) return 0;
+    DIBSECTION src, dst;
+    DWORD* from = DibPixels(bitmap, src);
+    DWORD* to = from ? DibPixels(target, dst) : nullptr;
+    if (!to) return 0;
+    if (xSrc < 0 || ySrc < 0 || width > src.dsBm.bmWidth - xSrc ||
+        height > src.dsBm.bmHeight - ySrc)
+        return 0;
+    HRGN clip = CreateRectRgn(0, 0, 0, 0);
+    const int clipped = clip ? GetClipRgn(dc, clip) : -1;
+    if (clip) DeleteObject(clip);
+    if (clipped != 0) return 0;
+    const DWORD keyPixel = KeyPixel(key, 32);
+    // What falls outside the destination bitmap is not written.
+    const int x0 = x < 0 ? -x : 0, y0 = y < 0 ? -y : 0;
+    const int x1 = width < dst.dsBm.bmWidth - x ? width : dst.dsBm.bmWidth - x;
+    const int y1 = height < dst.dsBm.bmHeight - y ? height : dst.dsBm.bmHeight - y;
+    GdiFlush();
+    for (int j = y0; j < y1; ++j) {
+        const DWORD* in = DibRow(from, src, ySrc + j) + xSrc;
+        DWORD* out = DibRow(to, dst, y + j) + x;
+        for (int i = x0; i < x1; ++i)
+            if ((in[i] & 0x00ffffff) != keyPixel) out[i] = in[i];
+    }
+    return 1;
+}
+
 // Copies with the key transparent; stretches when the source size differs.
 // 0 on failure with the thread's last error set.
 int TransparentCopy(HDC dc, HBITMAP bitmap, int x, int y, int width, int height, COLORREF key,
@@ -406,6 +459,9 @@ int TransparentCopy(HDC dc, HBITMAP bitmap, int x, int y, int width, int height,
         SetLastError(87); // ERROR_INVALID_PARAMETER
         return 0;
     }
+    if ((!stretch || (srcWidth == width && srcHeight == height)) &&
+        DirectTransparentCopy(dc, bitmap, x, y, width, height, key, xSrc, ySrc))
+        return 1;
     HDC mem = CreateCompatibleDC(dc);
     HDC src = CreateCompatibleDC(dc);
     DWORD* front = nullptr;
