@@ -6,6 +6,11 @@
 // not own them.
 #pragma once
 
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
 #include "Xe_PlatformDefs.h"
 #include "Xe_PtrList.h"
 #include "Xe_Variant.h"
@@ -99,6 +104,12 @@ public:
     Xe_Component* GetComponent() const { return m_pComponent; }
     int IsInited() const { return m_pComponent ? 1 : 0; }
 
+    // Changes of a held wrapper's id go through here (or ResetProperty), so the
+    // lists' id indexes see them.
+    void SetID(const Xe_WString& id);
+    // Advances on every id change of a wrapper; the lists rebuild their index when it moved.
+    static unsigned IdStamp();
+
     Xe_WString m_strModuleName;
     Xe_WString m_strID;
     Xe_WString m_strTypeName;
@@ -107,11 +118,29 @@ public:
     Xe_Component* m_pComponent;
 };
 
+// Lookups by id go through an index of ids folded to ASCII lower case, giving the
+// same first match as a case-insensitive scan. The list's own changes keep it (or
+// mark it for rebuilding); a wrapper's id change through SetID or ResetProperty
+// makes every list rebuild it at the next lookup. Ids with non-ASCII characters
+// are compared one by one, as run-time case folding may match them to ASCII.
 class XE_PLATFORM_API Xe_ComponentWrapperList : public Xe_PtrList {
 public:
     Xe_ComponentWrapperList() {}
     Xe_ComponentWrapperList(const Xe_ComponentWrapperList& other) = default;
     Xe_ComponentWrapperList& operator=(const Xe_ComponentWrapperList& other) = default;
+
+    // The list's changes, as those of the plain list, each keeping the index right.
+    int Add(void* value);
+    int Insert(int index, void* value);
+    LONG Set(int index, void* value);
+    LONG Delete(int index, int count);
+    LONG Exchange(int a, int b);
+    LONG Move(int from, int to);
+    void Pack();
+    void Clear();
+    void** GetBufferList(int n);
+    // For ids changed in place by other means: the next lookup rebuilds the index.
+    void Reindex() { m_bIndexDirty = true; }
 
     Xe_ComponentWrapper* GetItem(int index) const {
         return static_cast<Xe_ComponentWrapper*>(Items(index));
@@ -142,4 +171,26 @@ public:
     int CompareTabIndex(int i, int j, int order) const;
     int QSort(int first, int last, int order);
     int Sort(int order);
+
+private:
+    struct FoldedHash {
+        using is_transparent = void;
+        size_t operator()(std::u16string_view id) const;
+    };
+    struct FoldedEqual {
+        using is_transparent = void;
+        bool operator()(std::u16string_view a, std::u16string_view b) const;
+    };
+    // Whether the index still describes the list; rebuilds it when not.
+    void FreshIndex() const;
+    void IndexEntry(int index) const;
+    int ScanComponent(const Xe_WString& id) const;
+
+    // First index of each ASCII id, by folded id.
+    mutable std::unordered_map<std::u16string, int, FoldedHash, FoldedEqual> m_index;
+    mutable std::vector<int> m_nonAscii; // indexes of ids with non-ASCII characters, ascending
+    mutable void** m_pIndexedData = nullptr;
+    mutable int m_nIndexedCount = 0;
+    mutable unsigned m_nIndexedStamp = 0;
+    mutable bool m_bIndexDirty = true;
 };

@@ -367,6 +367,84 @@ TEST(WrapperList, LookupsByIdAndTag) {
     for (auto* w : {&wa, &wb, &wc, &wd}) w->SetComponent(nullptr);
 }
 
+// The first wrapper whose id equals the name without regard to case, found the slow way.
+int ScanFor(const Xe_ComponentWrapperList& list, const char16_t* name) {
+    for (int i = 0; i < list.Count(); ++i)
+        if (list.GetItem(i) && list.GetItem(i)->m_strID.CompareNoCase(name) == 0) return i;
+    return -1;
+}
+
+TEST(WrapperList, IdLookupsFollowEveryChangeOfTheList) {
+    // "\u212A" (Kelvin sign) folds to "k" at run time; "\u00C9" has no ASCII fold.
+    const char16_t* ids[] = {u"ok", u"Name", u"NAME", u"\u212Aey", u"key", u"", u"\u00C9t\u00E9", u"Grid"};
+    const char16_t* names[] = {u"OK",  u"name", u"KEY",  u"\u212Aey", u"\u00E9T\u00C9",
+                               u"\u00C9t\u00E9", u"",  u"grid", u"gri", u"nope"};
+    std::vector<Xe_ComponentWrapper> wrappers(std::size(ids));
+    for (size_t i = 0; i < std::size(ids); ++i) wrappers[i].m_strID = ids[i];
+    HookComponent hooked;
+    wrappers[7].SetComponent(&hooked);
+    Xe_ComponentWrapperList list;
+    for (auto& w : wrappers) list.Add(&w);
+
+    auto expectLikeTheScan = [&](const char* step) {
+        for (const char16_t* name : names)
+            EXPECT_EQ(ScanFor(list, name), list.FindComponent(Xe_WString(name)))
+                << step << ": " << Xe_WString(name).GetLength();
+    };
+    struct Step {
+        const char* what;
+        void (*change)(Xe_ComponentWrapperList&, std::vector<Xe_ComponentWrapper>&);
+    };
+    const Step steps[] = {
+        {"added", [](auto&, auto&) {}},
+        {"first of two equal ids removed", [](auto& l, auto&) { l.Delete(1, 1); }},
+        {"renamed to an earlier id", [](auto&, auto& w) { w[4].SetID(u"OK"); }},
+        {"renamed away", [](auto&, auto& w) { w[0].SetID(u"gone"); }},
+        {"inserted in front", [](auto& l, auto& w) { l.Insert(0, &w[4]); }},
+        {"exchanged", [](auto& l, auto&) { l.Exchange(0, l.Count() - 1); }},
+        {"moved", [](auto& l, auto&) { l.Move(l.Count() - 1, 1); }},
+        {"set over", [](auto& l, auto& w) { l.Set(2, &w[1]); }},
+        {"entry nulled and packed", [](auto& l, auto&) { l.Set(0, nullptr); }},
+        {"packed", [](auto& l, auto&) { l.Pack(); }},
+        {"changed in place, told", [](auto& l, auto& w) { w[6].m_strID = u"name"; l.Reindex(); }},
+        {"sorted", [](auto& l, auto&) { l.Sort(1); }},
+        {"renamed by the component's id",
+         [](auto&, auto& w) {
+             Xe_DOMElement e;
+             e.AddAttrStr(u"id", u"Key", 1);
+             w[7].ResetProperty(&e);
+         }},
+        {"appended after lookups", [](auto& l, auto& w) { l.Add(&w[1]); }},
+        {"cleared", [](auto& l, auto&) { l.Clear(); }},
+        {"refilled", [](auto& l, auto& w) {
+             for (auto& x : w) l.Add(&x);
+         }},
+    };
+    for (const Step& step : steps) {
+        step.change(list, wrappers);
+        expectLikeTheScan(step.what);
+    }
+    // A copy keeps answering for its own entries after the original changes.
+    Xe_ComponentWrapperList copy = list;
+    list.Delete(0, 3);
+    EXPECT_EQ(ScanFor(copy, u"grid"), copy.FindComponent(Xe_WString(u"grid")));
+    EXPECT_EQ(ScanFor(list, u"grid"), list.FindComponent(Xe_WString(u"grid")));
+    wrappers[7].SetComponent(nullptr);
+}
+
+TEST(WrapperList, AnIdChangedInPlaceIsNotFoundUnderItsOldName) {
+    Xe_ComponentWrapper a, b;
+    a.m_strID = u"a";
+    b.m_strID = u"b";
+    Xe_ComponentWrapperList list;
+    list.Add(&a);
+    list.Add(&b);
+    EXPECT_EQ(0, list.FindComponent(Xe_WString(u"A")));
+    a.m_strID = u"c"; // behind the list's back
+    EXPECT_EQ(-1, list.FindComponent(Xe_WString(u"a")));
+    EXPECT_EQ(0, list.FindComponent(Xe_WString(u"C")));
+}
+
 // ---- making components through the platform manager's modules
 
 class ModuleWrapperTest : public testing::Test {

@@ -130,6 +130,25 @@ TEST(ContainerNames, ApplicationScriptNamesResolveFromADivInADiv) {
     EXPECT_EQ("8", Text(value.ToString()));
 }
 
+TEST(ContainerNames, ComponentNamesAlongTheChainFollowDestructionAndVariables) {
+    Chain c;
+    std::vector<std::string> log;
+    c.outer.Hold(new WrittenComponent(&log), u"btn");
+    c.main.Hold(new WrittenComponent(&log), u"shown");
+    c.outer.AddCtxVar(Xe_WString(u"shown"), Xe_Variant(1));
+    Xe_ExprObjInfo info;
+    EXPECT_EQ(48, c.inner.GetVarType(Xe_WString(u"BTN"), info));
+    // The main form's component comes before the div's variable of the same name.
+    EXPECT_EQ(48, c.inner.GetVarType(Xe_WString(u"shown"), info));
+    EXPECT_EQ(0, c.outer.DestroyComponent(Xe_WString(u"btn")));
+    EXPECT_EQ(1000, c.inner.GetVarType(Xe_WString(u"btn"), info));
+    // A name no component has is still found as a variable further up.
+    c.main.AddCtxVar(Xe_WString(u"btn"), Xe_Variant(2));
+    EXPECT_EQ(16, c.inner.GetVarType(Xe_WString(u"btn"), info));
+    c.outer.Hold(new WrittenComponent(&log), u"Btn");
+    EXPECT_EQ(48, c.inner.GetVarType(Xe_WString(u"btn"), info));
+}
+
 TEST(ContainerNames, ExpressionsOfASubFormRunInTheOutermostContainer) {
     Chain c;
     c.inner.AddCtxVar(Xe_WString(u"v"), Xe_Variant(1));

@@ -151,7 +151,21 @@ static Xe_Object* FindNamedObject(Xe_Container* self, const Xe_WString& name) {
     return wrapper ? wrapper->GetComponent() : nullptr;
 }
 
+namespace {
+
+// A name that missed every component list of a chain also misses them from any
+// container further up that chain; the parent asked next for the same name skips them.
+struct ComponentMiss {
+    const Xe_Container* from = nullptr;
+    const Xe_WString* name = nullptr;
+};
+thread_local ComponentMiss t_componentMiss;
+
+} // namespace
+
 int Xe_Container::GetVarType(const Xe_WString& name, Xe_ExprObjInfo& info) {
+    const bool knownMissing = t_componentMiss.from == this && t_componentMiss.name == &name;
+    t_componentMiss = ComponentMiss{};
     auto asComponent = [&](Xe_Object* object, int style) {
         if (style == XE_COMSTYLE_CONTAINER) {
             info.SetComposit(object);
@@ -169,7 +183,8 @@ int Xe_Container::GetVarType(const Xe_WString& name, Xe_ExprObjInfo& info) {
         info.SetDataset(dataset);
         return XE_EXPR_KIND_DATASET;
     }
-    if (Xe_ComponentWrapper* wrapper = FindComponent(name)) {
+    Xe_ComponentWrapper* wrapper = knownMissing ? nullptr : FindComponent(name);
+    if (wrapper) {
         if (Xe_Component* component = wrapper->GetComponent())
             return asComponent(component, component->GetComponentStyle());
     }
@@ -190,7 +205,12 @@ int Xe_Container::GetVarType(const Xe_WString& name, Xe_ExprObjInfo& info) {
     int kind = GetPopupWindowVarType(name);
     if (kind == 1000) {
         Xe_ExprObject* parent = GetParentCtx();
-        return parent ? parent->GetVarType(name, info) : 1000;
+        if (!parent) return 1000;
+        Xe_Container* up = AsContainer(m_pParent);
+        if (!wrapper && up && up == parent) t_componentMiss = ComponentMiss{up, &name};
+        int answer = parent->GetVarType(name, info);
+        t_componentMiss = ComponentMiss{};
+        return answer;
     }
     info.SetComposit(GetPopupWindowContext(name));
     return kind;

@@ -1,6 +1,8 @@
 // The component wrapper: making a component through the module that serves its
 // type, creating, forwarding and freeing it; and the container's list of wrappers
 // with its lookups and the tab-order sort.
+#include <atomic>
+
 #include <xeport/user.h>
 
 #include "Xe_Component.h"
@@ -36,7 +38,7 @@ LONG Xe_ComponentWrapper::CreateObject(Xe_Container* container, const Xe_WString
                                        const Xe_WString& id, const Xe_WString& typeName,
                                        const Xe_WString& moduleName) {
     if (m_pComponent) FreeComponent();
-    m_strID = id;
+    SetID(id);
     m_strTypeName = typeName;
     m_strModuleName = moduleName;
     m_pContainer = container;
@@ -100,7 +102,7 @@ LONG Xe_ComponentWrapper::DestroyComponent() {
 
 int Xe_ComponentWrapper::Set(const Xe_ComponentWrapper& other) {
     m_strModuleName = other.m_strModuleName;
-    m_strID = other.m_strID;
+    SetID(other.m_strID);
     m_strTypeName = other.m_strTypeName;
     m_pContainer = other.m_pContainer;
     m_pComponent = other.m_pComponent;
@@ -222,7 +224,7 @@ int Xe_ComponentWrapper::SetEventFunction(const Xe_WString& eventName, const Xe_
 LONG Xe_ComponentWrapper::ResetProperty(const Xe_DOMElement* element) {
     if (!m_pComponent) return -1;
     LONG result = m_pComponent->Xe_Component::ResetProperty(element);
-    m_strID = m_pComponent->GetID();
+    SetID(m_pComponent->GetID());
     return result;
 }
 
@@ -300,6 +302,24 @@ LONG Xe_ComponentWrapper::OnRowDeleted(const Xe_WString& datasetId, int row, int
     return m_pComponent ? m_pComponent->OnRowDeleted(datasetId, row, count) : -1;
 }
 
+namespace {
+
+std::atomic<unsigned> g_idStamp{1};
+
+} // namespace
+
+void Xe_ComponentWrapper::SetID(const Xe_WString& id) {
+    // Exact comparison: a change of case alone still moves the stamp, which costs
+    // only a rebuild and keeps the index free of any doubt.
+    if (m_strID == id) return;
+    m_strID = id;
+    g_idStamp.fetch_add(1, std::memory_order_relaxed);
+}
+
+unsigned Xe_ComponentWrapper::IdStamp() {
+    return g_idStamp.load(std::memory_order_relaxed);
+}
+
 // ---- the list
 
 Xe_ComponentWrapper& Xe_ComponentWrapperList::operator[](int index) const {
@@ -310,22 +330,147 @@ Xe_ComponentWrapper& Xe_ComponentWrapperList::operator[](int index) const {
 
 namespace {
 
-// Ids whose first characters are different ASCII characters, case aside, cannot be equal,
-// so most entries are passed over without the full comparison. Anything else may be.
-bool MayBeSameId(const WCHAR* a, const WCHAR* b) {
-    const WCHAR x = a ? a[0] : 0, y = b ? b[0] : 0;
-    return x >= 0x80 || y >= 0x80 || (x | 0x20) == (y | 0x20);
+inline char16_t FoldAscii(char16_t c) {
+    return c >= u'A' && c <= u'Z' ? (char16_t)(c + 32) : c;
+}
+
+std::u16string_view View(const Xe_WString& id) {
+    const WCHAR* text = id;
+    return text ? std::u16string_view(text, (size_t)id.GetLength()) : std::u16string_view();
+}
+
+bool IsAscii(std::u16string_view id) {
+    for (char16_t c : id)
+        if (c >= 0x80) return false;
+    return true;
 }
 
 } // namespace
 
-int Xe_ComponentWrapperList::FindComponent(const Xe_WString& id) const {
+size_t Xe_ComponentWrapperList::FoldedHash::operator()(std::u16string_view id) const {
+    size_t hash = 1469598103934665603ull;
+    for (char16_t c : id) hash = (hash ^ FoldAscii(c)) * 1099511628211ull;
+    return hash;
+}
+
+bool Xe_ComponentWrapperList::FoldedEqual::operator()(std::u16string_view a,
+                                                      std::u16string_view b) const {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
+    return true;
+}
+
+void Xe_ComponentWrapperList::IndexEntry(int index) const {
+    Xe_ComponentWrapper* wrapper = GetItem(index);
+    if (!wrapper) return;
+    std::u16string_view id = View(wrapper->m_strID);
+    if (IsAscii(id))
+        m_index.emplace(std::u16string(id), index); // an earlier equal id stays
+    else
+        m_nonAscii.push_back(index);
+}
+
+void Xe_ComponentWrapperList::FreshIndex() const {
+    if (!m_bIndexDirty && m_pIndexedData == m_pData && m_nIndexedCount == Count() &&
+        m_nIndexedStamp == Xe_ComponentWrapper::IdStamp())
+        return;
+    m_index.clear();
+    m_nonAscii.clear();
+    m_nIndexedStamp = Xe_ComponentWrapper::IdStamp();
+    const int count = Count();
+    m_index.reserve((size_t)count);
+    for (int i = 0; i < count; ++i) IndexEntry(i);
+    m_pIndexedData = m_pData;
+    m_nIndexedCount = count;
+    m_bIndexDirty = false;
+}
+
+int Xe_ComponentWrapperList::ScanComponent(const Xe_WString& id) const {
     for (int i = 0; i < Count(); ++i) {
         Xe_ComponentWrapper* wrapper = GetItem(i);
-        if (wrapper && MayBeSameId(wrapper->m_strID, id) && wrapper->m_strID.CompareNoCase(id) == 0)
-            return i;
+        if (wrapper && wrapper->m_strID.CompareNoCase(id) == 0) return i;
     }
     return -1;
+}
+
+int Xe_ComponentWrapperList::FindComponent(const Xe_WString& id) const {
+    std::u16string_view key = View(id);
+    // Run-time folding may match a non-ASCII name to any id: the scan decides.
+    if (!IsAscii(key)) return ScanComponent(id);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        FreshIndex();
+        auto hit = m_index.find(key);
+        int found = hit == m_index.end() ? -1 : hit->second;
+        for (int i : m_nonAscii) {
+            if (found >= 0 && i > found) break;
+            Xe_ComponentWrapper* wrapper = GetItem(i);
+            if (wrapper && wrapper->m_strID.CompareNoCase(id) == 0) {
+                found = i;
+                break;
+            }
+        }
+        if (found < 0) return -1;
+        Xe_ComponentWrapper* wrapper = GetItem(found);
+        if (wrapper && wrapper->m_strID.CompareNoCase(id) == 0) return found;
+        // An id was changed in place behind the list's back.
+        m_bIndexDirty = true;
+    }
+    return ScanComponent(id);
+}
+
+int Xe_ComponentWrapperList::Add(void* value) {
+    const bool keep = !m_bIndexDirty && m_pIndexedData == m_pData && m_nIndexedCount == Count() &&
+                      m_nIndexedStamp == Xe_ComponentWrapper::IdStamp();
+    int index = Xe_PtrList::Add(value);
+    if (keep && index == m_nIndexedCount) {
+        IndexEntry(index);
+        m_pIndexedData = m_pData;
+        m_nIndexedCount = Count();
+    } else {
+        m_bIndexDirty = true;
+    }
+    return index;
+}
+
+int Xe_ComponentWrapperList::Insert(int index, void* value) {
+    m_bIndexDirty = true;
+    return Xe_PtrList::Insert(index, value);
+}
+
+LONG Xe_ComponentWrapperList::Set(int index, void* value) {
+    m_bIndexDirty = true;
+    return Xe_PtrList::Set(index, value);
+}
+
+LONG Xe_ComponentWrapperList::Delete(int index, int count) {
+    m_bIndexDirty = true;
+    return Xe_PtrList::Delete(index, count);
+}
+
+LONG Xe_ComponentWrapperList::Exchange(int a, int b) {
+    m_bIndexDirty = true;
+    return Xe_PtrList::Exchange(a, b);
+}
+
+LONG Xe_ComponentWrapperList::Move(int from, int to) {
+    m_bIndexDirty = true;
+    return Xe_PtrList::Move(from, to);
+}
+
+void Xe_ComponentWrapperList::Pack() {
+    m_bIndexDirty = true;
+    Xe_PtrList::Pack();
+}
+
+void Xe_ComponentWrapperList::Clear() {
+    m_bIndexDirty = true;
+    Xe_PtrList::Clear();
+}
+
+void** Xe_ComponentWrapperList::GetBufferList(int n) {
+    m_bIndexDirty = true;
+    return Xe_PtrList::GetBufferList(n);
 }
 
 int Xe_ComponentWrapperList::FindComponent(HWND hwnd) const {
