@@ -5,6 +5,7 @@
 #include "Xe_ContainerPrivate.h"
 #include "Xe_RegExp.h"
 
+using xe_form::ContentsOf;
 using xe_form::IsNamed;
 using xe_form::ReportTo;
 using xe_form::W;
@@ -20,11 +21,6 @@ enum : int {
     XE_SCRIPT_ARGUMENT = (int)0x83b01008,
 };
 
-// The inline contents of an object element: its first child when named "Contents".
-const Xe_DOMElement* ContentsOf(const Xe_DOMElement* element) {
-    const Xe_DOMElement* first = element->GetChildCount() ? element->GetChildItem(0) : nullptr;
-    return IsNamed(first, u"Contents") ? first : nullptr;
-}
 
 // Appends an owned object; one the list did not take is freed here.
 template <class List, class Object>

@@ -5,6 +5,7 @@
 #include "Xe_ContainerPrivate.h"
 
 using xe_form::AsContainer;
+using xe_form::ContentsOf;
 using xe_form::IsNamed;
 using xe_form::ReportTo;
 using xe_form::W;
@@ -35,11 +36,6 @@ int FindOwn(const Xe_DatasetCompList& list, const WCHAR* id) {
     return -1;
 }
 
-// The inline contents of a Dataset element: its first child when named "Contents".
-const Xe_DOMElement* ContentsOf(const Xe_DOMElement* element) {
-    const Xe_DOMElement* first = element->GetChildCount() ? element->GetChildItem(0) : nullptr;
-    return IsNamed(first, u"Contents") ? first : nullptr;
-}
 
 // A component binding names a column, a property and a component with an id.
 bool WellFormed(const Xe_WString& column, Xe_Component* component, const Xe_WString& property) {

@@ -41,6 +41,13 @@ inline bool IsNamed(const Xe_DOMElement* node, const WCHAR* name) {
     return IsElement(node) && xe_stricmp2W(W(node->GetTag()), name) == 0;
 }
 
+// The inline contents of a dataset or object element: its first child when that child
+// is named "Contents".
+inline const Xe_DOMElement* ContentsOf(const Xe_DOMElement* element) {
+    const Xe_DOMElement* first = element->GetChildCount() ? element->GetChildItem(0) : nullptr;
+    return IsNamed(first, u"Contents") ? first : nullptr;
+}
+
 // One coded message of a report, with up to two texts.
 struct ReportMsg {
     int code;
