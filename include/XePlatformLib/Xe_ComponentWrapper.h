@@ -107,7 +107,7 @@ public:
     // Changes of a held wrapper's id go through here (or ResetProperty), so the
     // lists' id indexes see them.
     void SetID(const Xe_WString& id);
-    // Advances on every id change of a wrapper; the lists rebuild their index when it moved.
+    // Advances on every id change of an indexed wrapper; the lists rebuild their index when it moved.
     static unsigned IdStamp();
 
     Xe_WString m_strModuleName;
@@ -116,6 +116,8 @@ public:
     Xe_Container* m_pContainer; // not owned
     int m_bOwns;                // 1 when made by CreateObject
     Xe_Component* m_pComponent;
+    // Set once a list indexed the wrapper: only then can an id change make an index stale.
+    bool m_bIndexed = false;
 };
 
 // Lookups by id go through an index of ids folded to ASCII lower case, giving the

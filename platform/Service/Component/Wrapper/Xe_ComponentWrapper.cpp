@@ -313,7 +313,8 @@ void Xe_ComponentWrapper::SetID(const Xe_WString& id) {
     // only a rebuild and keeps the index free of any doubt.
     if (m_strID == id) return;
     m_strID = id;
-    g_idStamp.fetch_add(1, std::memory_order_relaxed);
+    // A wrapper no list has indexed yet (one being made) leaves every index as it is.
+    if (m_bIndexed) g_idStamp.fetch_add(1, std::memory_order_relaxed);
 }
 
 unsigned Xe_ComponentWrapper::IdStamp() {
@@ -364,6 +365,7 @@ bool Xe_ComponentWrapperList::FoldedEqual::operator()(std::u16string_view a,
 void Xe_ComponentWrapperList::IndexEntry(int index) const {
     Xe_ComponentWrapper* wrapper = GetItem(index);
     if (!wrapper) return;
+    wrapper->m_bIndexed = true;
     std::u16string_view id = View(wrapper->m_strID);
     if (IsAscii(id))
         m_index.emplace(std::u16string(id), index); // an earlier equal id stays
