@@ -4,6 +4,9 @@
 #include <xeport/dpapi.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
 #include <cstdlib>
 #include <thread>
 
@@ -339,6 +342,92 @@ TEST_F(HttpRequests, ProxyInfoGoesOnceToTheProxyOnly) {
     Xe_Variant trace;
     adp.GetProperty(u"SendHttpStr", nullptr, trace);
     EXPECT_EQ(std::string::npos, Utf8(trace.ToString()).find("dXNlcjpzZWNyZXQ"));
+}
+
+} // namespace
+
+namespace {
+
+class FileRequests : public HttpRequests {
+protected:
+    void SetUp() override {
+        HttpRequests::SetUp();
+        const char* tmp = getenv("TMPDIR");
+        dir = std::string(tmp ? tmp : "/tmp") + "/httpadp-files-" + std::to_string(getpid());
+        std::filesystem::create_directories(dir + "/scripts");
+        adp.SetProperty(u"ScriptPath", nullptr,
+                        Xe_Variant(Xe_WString((dir + "/scripts").c_str(), -1, 65001)));
+    }
+    void TearDown() override {
+        std::filesystem::remove_all(dir);
+        HttpRequests::TearDown();
+    }
+    void Write(const std::string& name, const std::string& text) {
+        std::ofstream(dir + "/" + name, std::ios::binary) << text;
+    }
+    int Fetch(const std::string& name, XE_PROTOCOLPARAM& record) {
+        record.strScheme = u"file";
+        record.strAddress = Xe_WString((dir + "/" + name).c_str(), -1, 65001);
+        record.nCreatorThread = (int)GetCurrentThreadId();
+        record.nCodePage = 65001;
+        Xe_HttpAdpObject request(&adp);
+        return request.GetScript(&record);
+    }
+    std::string dir;
+};
+
+TEST_F(FileRequests, FormWithoutExtensionTriesSxmlThenXml) {
+    Write("form.sxml", "<body/>");
+    Write("scripts/form.js", "if (a]]>b) x();");
+    XE_PROTOCOLPARAM record;
+    ASSERT_EQ(0, Fetch("form", record));
+    EXPECT_EQ("<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n<window>\n<body/>\n<script>\n"
+              "<![CDATA[\nif (a]]]]><![CDATA[>b) x();\n]]>\n</script>\n</window>\n",
+              Text(record.buffer));
+    Write("plain.xml", "<window/>");
+    XE_PROTOCOLPARAM second;
+    ASSERT_EQ(0, Fetch("plain", second));
+    EXPECT_EQ("<window/>", Text(second.buffer));
+    EXPECT_EQ(dir + "/plain.xml", Utf8(second.strAddress));
+    XE_PROTOCOLPARAM missing;
+    EXPECT_EQ((int)0x83b04002, Fetch("none", missing));
+}
+
+TEST_F(FileRequests, SxmlWithoutScriptIsWrappedAlone) {
+    Write("only.sxml", "<body/>");
+    XE_PROTOCOLPARAM record;
+    ASSERT_EQ(0, Fetch("only.sxml", record));
+    EXPECT_EQ("<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n<window>\n<body/>\n</window>\n",
+              Text(record.buffer));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(HttpRequests, XmlAnswerInPartsCarriesTheXmlPartKinds) {
+    HttpAnswer a;
+    a.body = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<root>" + std::string(3000, ' ') + "</root>";
+    a.framing = HttpAnswer::CHUNKED;
+    a.piece = 1000;
+    a.pauseMs = 60;
+    Answer(a);
+    Xe_HttpAdpObject request(&adp);
+    XE_PROTOCOLPARAM record;
+    Aim(record, "/app/x");
+    Xe_VariableList answers;
+    record.pAnswerVars = &answers;
+    ASSERT_EQ(0, request.GetDataset(&record));
+    EXPECT_EQ(9, record.nPartKind);
+    std::vector<int> kinds;
+    for (int i = 0; i < 50 && record.nPartKind != 11; ++i) {
+        ASSERT_EQ(0, request.GetNextData(&record));
+        kinds.push_back(record.nPartKind);
+    }
+    record.pAnswerVars = nullptr;
+    ASSERT_FALSE(kinds.empty());
+    EXPECT_EQ(11, kinds.back());
+    for (size_t i = 0; i + 1 < kinds.size(); ++i) EXPECT_EQ(10, kinds[i]);
 }
 
 } // namespace
