@@ -485,42 +485,26 @@ void Xe_EditBase::MakeDrawBuffer() {
         };
         if (!rtlSide(p, pFlag) && !rtlSide(q, qFlag)) {
             // The caret lies inside a left-to-right run: count its parts on both sides.
+            // The previous non-blank carries over from the forward run into the backward one.
             WCHAR prevNonSpace = 0;
-            int fwd = 0, neutral = 0;
-            bool stopped = false;
-            for (int i = c; i < len; ++i) {
-                const WCHAR ch = t[i];
-                if (isArabic(ch) || (ch == u' ' && qFlag)) {
-                    stopped = true;
-                    break;
+            auto run = [&](int from, int step, bool spaceStops) {
+                int count = 0, neutral = 0;
+                for (int i = from; i >= 0 && i < len; i += step) {
+                    const WCHAR ch = t[i];
+                    if (isArabic(ch) || (ch == u' ' && spaceStops))
+                        return std::max(0, count - neutral);
+                    if (ch == u' ')
+                        ++neutral;
+                    else {
+                        if (isNumber(prevNonSpace)) ++neutral;
+                        prevNonSpace = ch;
+                    }
+                    ++count;
                 }
-                if (ch == u' ')
-                    ++neutral;
-                else {
-                    if (isNumber(prevNonSpace)) ++neutral;
-                    prevNonSpace = ch;
-                }
-                ++fwd;
-            }
-            if (stopped) fwd = std::max(0, fwd - neutral);
-            int back = 0;
-            neutral = 0;
-            stopped = false;
-            for (int i = c - 1; i >= 0; --i) {
-                const WCHAR ch = t[i];
-                if (isArabic(ch) || (ch == u' ' && pFlag)) {
-                    stopped = true;
-                    break;
-                }
-                if (ch == u' ')
-                    ++neutral;
-                else {
-                    if (isNumber(prevNonSpace)) ++neutral;
-                    prevNonSpace = ch;
-                }
-                ++back;
-            }
-            if (stopped) back = std::max(0, back - neutral);
+                return count;
+            };
+            const int fwd = run(c, 1, qFlag);
+            const int back = run(c - 1, -1, pFlag);
             const int h = std::min(fwd, back);
             if (!h) {
                 dr->runs[0] = t;
