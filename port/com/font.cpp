@@ -6,6 +6,7 @@
 #include <string>
 
 #include "namedisp.h"
+#include "oneinterface.h"
 
 extern "C" const IID IID_IFont = {
     0xBEF6E002, 0xA874, 0x101A, {0x8B, 0xBA, 0x00, 0xAA, 0x00, 0x30, 0x0C, 0xAB}};
@@ -21,7 +22,8 @@ const xeport::com::NamedMember kFontMembers[] = {
 
 const SHORT kNormal = 400, kBold = 700, kBoldFrom = 600;
 
-class Font final : public IFont, public IFontDisp {
+class Font final
+    : public xeport::com::WithDispatch<IFont, &IID_IFont, IFontDisp, &IID_IFontDisp> {
 public:
     explicit Font(const FONTDESC* d) {
         if (!d) return;
@@ -32,26 +34,6 @@ public:
         m_italic = d->fItalic != FALSE;
         m_underline = d->fUnderline != FALSE;
         m_strike = d->fStrikethrough != FALSE;
-    }
-
-    HRESULT QueryInterface(REFIID riid, void** ppv) override {
-        if (!ppv) return E_POINTER;
-        if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IFont))
-            *ppv = static_cast<IFont*>(this);
-        else if (IsEqualIID(riid, IID_IDispatch) || IsEqualIID(riid, IID_IFontDisp))
-            *ppv = static_cast<IFontDisp*>(this);
-        else {
-            *ppv = nullptr;
-            return E_NOINTERFACE;
-        }
-        AddRef();
-        return S_OK;
-    }
-    ULONG AddRef() override { return ++m_refs; }
-    ULONG Release() override {
-        const ULONG r = --m_refs;
-        if (!r) delete this;
-        return r;
     }
 
     HRESULT get_Name(BSTR* name) override {
@@ -188,7 +170,6 @@ private:
         return S_OK;
     }
 
-    std::atomic<ULONG> m_refs{0};
     std::u16string m_name = u"MS Sans Serif";
     CY m_size{.int64 = 80000};
     SHORT m_weight = kNormal;

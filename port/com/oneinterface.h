@@ -1,7 +1,9 @@
-// IUnknown of an in-process object with one interface besides IUnknown.
+// IUnknown of in-process objects with one interface besides IUnknown, or one and its
+// dispatch form.
 #pragma once
 
 #include <xeport/com.h>
+#include <xeport/oleauto.h>
 
 #include <atomic>
 
@@ -21,6 +23,36 @@ public:
         }
         *ppv = nullptr;
         return E_NOINTERFACE;
+    }
+    ULONG AddRef() override { return ++m_refs; }
+    ULONG Release() override {
+        const ULONG r = --m_refs;
+        if (!r) delete this;
+        return r;
+    }
+
+private:
+    std::atomic<ULONG> m_refs{0};
+};
+
+// An interface and its dispatch form (IFont/IFontDisp, IPicture/IPictureDisp) on one
+// count; IDispatch answers with the dispatch form.
+template <class I, const IID* Iid, class D, const IID* Did>
+class WithDispatch : public I, public D {
+public:
+    virtual ~WithDispatch() = default;
+    HRESULT QueryInterface(REFIID riid, void** ppv) override {
+        if (!ppv) return E_POINTER;
+        if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, *Iid))
+            *ppv = static_cast<I*>(this);
+        else if (IsEqualIID(riid, IID_IDispatch) || IsEqualIID(riid, *Did))
+            *ppv = static_cast<D*>(this);
+        else {
+            *ppv = nullptr;
+            return E_NOINTERFACE;
+        }
+        AddRef();
+        return S_OK;
     }
     ULONG AddRef() override { return ++m_refs; }
     ULONG Release() override {

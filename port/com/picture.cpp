@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "namedisp.h"
+#include "oneinterface.h"
 
 extern "C" const IID IID_IPicture = {
     0x7BF80980, 0xBF32, 0x101A, {0x8B, 0xBB, 0x00, 0xAA, 0x00, 0x30, 0x0C, 0xAB}};
@@ -25,7 +26,8 @@ const xeport::com::NamedMember kPictureMembers[] = {
 
 // IPicture and its dispatch form on one count, atomic since pictures are handed
 // between threads.
-class Picture final : public IPicture, public IPictureDisp {
+class Picture final
+    : public xeport::com::WithDispatch<IPicture, &IID_IPicture, IPictureDisp, &IID_IPictureDisp> {
 public:
     Picture(HBITMAP bitmap, bool own) : m_bitmap(bitmap), m_own(own) {
         BITMAP bm{};
@@ -36,26 +38,6 @@ public:
     }
     Picture(const Picture&) = delete;
     Picture& operator=(const Picture&) = delete;
-
-    HRESULT QueryInterface(REFIID riid, void** ppv) override {
-        if (!ppv) return E_POINTER;
-        if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IPicture))
-            *ppv = static_cast<IPicture*>(this);
-        else if (IsEqualIID(riid, IID_IDispatch) || IsEqualIID(riid, IID_IPictureDisp))
-            *ppv = static_cast<IPictureDisp*>(this);
-        else {
-            *ppv = nullptr;
-            return E_NOINTERFACE;
-        }
-        AddRef();
-        return S_OK;
-    }
-    ULONG AddRef() override { return ++m_refs; }
-    ULONG Release() override {
-        const ULONG r = --m_refs;
-        if (!r) delete this;
-        return r;
-    }
 
     HRESULT get_Handle(OLE_HANDLE* handle) override {
         if (!handle) return E_POINTER;
@@ -128,7 +110,6 @@ private:
     // 2540 hundredths of a millimetre to the inch, 96 pixels to the inch.
     static LONG Himetric(LONG pixels) { return (LONG)(((int64_t)pixels * 2540 + 48) / 96); }
 
-    std::atomic<ULONG> m_refs{0};
     HBITMAP m_bitmap;
     bool m_own;
     LONG m_width = 0, m_height = 0;
