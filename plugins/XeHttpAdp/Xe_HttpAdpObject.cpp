@@ -18,6 +18,9 @@
 namespace {
 
 constexpr int kFileChunk = 4096;
+// Stream kinds recorded in the stream info of a partial answer.
+constexpr int kStreamKindBin2 = 34;
+constexpr int kStreamKindCsv = 49;
 
 Xe_WString Number(int n) {
     return Xe_WString(std::to_string(n).c_str());
@@ -620,6 +623,35 @@ int Xe_HttpAdpObject::ParseXml(XE_PROTOCOLPARAM* record) {
     }
 }
 
+// The receiver of a partial answer learns from the stream info where the loader
+// stopped: the stream kind, the phase, and the dataset being read. A stream that has
+// ended, or that the loader could not place, is whole. Only a stream stopped inside
+// its variable block keeps its bytes for the next part. true when they stay.
+bool Xe_HttpAdpObject::RecordPhase(XE_PROTOCOLPARAM* record, int streamKind, int phase,
+                                   const Xe_WString& dataset) {
+    Xe_StreamInfo_DatasetComm* info = record->pStreamInfo;
+    if (!info || info->GetType() != 1) return false;
+    info->m_nStreamKind = streamKind;
+    switch (phase) {
+    case XE_PHASE_START:
+    case XE_PHASE_VARLIST:
+    case XE_PHASE_HEAD: info->m_nPhase = phase; break;
+    case XE_PHASE_DATA:
+        info->m_nPhase = phase;
+        info->m_strReadDataset = dataset;
+        break;
+    case XE_PHASE_END:
+        info->m_nPhase = phase;
+        record->nPartKind = 0;
+        break;
+    default:
+        info->m_nPhase = XE_PHASE_ERROR;
+        record->nPartKind = 0;
+        break;
+    }
+    return phase == XE_PHASE_START;
+}
+
 int Xe_HttpAdpObject::GetDataset(XE_PROTOCOLPARAM* record) {
     m_settings = m_pAdapter->Snapshot();
     m_bScheme = Same(record->strScheme, u"https") ? 1 : Same(record->strScheme, u"file") ? 2 : 0;
@@ -737,7 +769,7 @@ int Xe_HttpAdpObject::GetDataset(XE_PROTOCOLPARAM* record) {
         int phase = 1;
         loaded = XeCsvStreamLoad(answer, datasets, m_stream.m_strText, id, phase);
         if (loaded == -1) return Report(record, (int)0x83b04018, FullUrl(record));
-        if (loaded >= 0) m_stream.CutData(loaded);
+        if (loaded >= 0 && !RecordPhase(record, kStreamKindCsv, phase, id)) m_stream.CutData(loaded);
     } else if (m_stream.IsBinary() || (kind >= 16 && kind <= 48) || kind == XE_STREAM_RAW) {
         while (appended == 0 && more()) {}
         if (failed) return failed;
@@ -749,15 +781,17 @@ int Xe_HttpAdpObject::GetDataset(XE_PROTOCOLPARAM* record) {
             record->nPartKind = 0;
         }
         if (kind == XE_STREAM_FRAME_A0) record->nPartKind = 3;
+        bool keep = false;
         if (kind >= XE_STREAM_BIN2 && kind <= XE_STREAM_BIN2_END) {
             Xe_WString id;
             int phase = 0;
             loaded = XeBinStreamLoad2(answer, datasets, m_stream.m_binData, id, phase);
+            keep = loaded > 0 && RecordPhase(record, kStreamKindBin2, phase, id);
         } else {
             loaded = XeBinStreamLoad(answer, datasets, m_stream.m_binData, CodePage(record));
         }
         if (loaded < 0) return Report(record, (int)0x83b04018, FullUrl(record));
-        m_stream.CutData(m_stream.GetDataSize());
+        if (!keep) m_stream.CutData(m_stream.GetDataSize());
     } else {
         return Report(record, (int)0x83b04018, FullUrl(record));
     }

@@ -44,6 +44,7 @@ private:
     int ReadFileScript(XE_PROTOCOLPARAM* record);
     int ReadMore(XE_PROTOCOLPARAM* record, int& appended);
     int ParseXml(XE_PROTOCOLPARAM* record);
+    bool RecordPhase(XE_PROTOCOLPARAM* record, int streamKind, int phase, const Xe_WString& dataset);
     void FreeXml();
     // Cookies of the shared variables (and the in variables of data-object jobs),
     // only for the application's own hosts.

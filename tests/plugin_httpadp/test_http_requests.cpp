@@ -431,3 +431,75 @@ TEST_F(HttpRequests, XmlAnswerInPartsCarriesTheXmlPartKinds) {
 }
 
 } // namespace
+
+namespace {
+
+std::string CsvRows(int rows) {
+    std::string text = "CSV:utf-8\r\nErrorCode=0\r\ndataset:D\r\na:INT,b:STRING\r\n";
+    for (int i = 0; i < rows; ++i) text += std::to_string(i) + ",\"r" + std::to_string(i) + "\"\r\n";
+    return text + "\r\n";
+}
+
+// The same answer in the binary stream's second layout.
+std::string Bin2Rows(int rows) {
+    Xe_VariableList vars;
+    Xe_DatasetList list;
+    Xe_WString id;
+    int phase = 1;
+    XeCsvStreamLoad(vars, list, Xe_WString(CsvRows(rows).c_str(), -1, 65001), id, phase);
+    Xe_Buffer out;
+    XeBinStreamSave(vars, list, out, 65001, 4000);
+    return std::string((const char*)out, (size_t)out.GetLength());
+}
+
+TEST_F(HttpRequests, PartialAnswersRecordWhereTheLoaderStopped) {
+    struct Case {
+        const char* name;
+        std::string body;
+        size_t piece;
+        bool info;
+        int partKind;
+        int streamKind, phase;
+        const char* dataset;
+    } cases[] = {
+        // Stopped inside the rows of D: the receiver is told which dataset it reads.
+        {"csv inside a dataset", CsvRows(30), 120, true, 6, 49, 0x2003, "D"},
+        // Between datasets: another may follow.
+        {"csv after a dataset", CsvRows(3), 0, true, 6, 49, 0x2002, ""},
+        // The empty line that ends the stream came in the first part: it is complete.
+        {"csv to its end", CsvRows(3) + "\r\n", 0, true, 0, 49, 0x3000, ""},
+        {"csv without stream info", CsvRows(3), 0, false, 6, -1, 0xFFFF, ""},
+        {"binary to its end", Bin2Rows(3), 0, true, 0, 34, 0x3000, ""},
+    };
+    for (const Case& c : cases) {
+        HttpAnswer a;
+        a.body = c.body;
+        if (c.piece) {
+            a.framing = HttpAnswer::CHUNKED;
+            a.piece = c.piece;
+            a.pauseMs = 80;
+        }
+        Answer(a);
+        Xe_HttpAdpObject request(&adp);
+        XE_PROTOCOLPARAM record;
+        Aim(record, "/app/p");
+        Xe_StreamInfo_DatasetComm info;
+        if (c.info) record.pStreamInfo = &info;
+        Xe_DatasetList datasets;
+        record.pDatasets = &datasets;
+        ASSERT_EQ(0, request.GetDataset(&record)) << c.name;
+        EXPECT_EQ(c.partKind, record.nPartKind) << c.name;
+        EXPECT_EQ(c.streamKind, info.m_nStreamKind) << c.name;
+        EXPECT_EQ(c.phase, info.m_nPhase) << c.name;
+        EXPECT_EQ(c.dataset, Utf8(info.m_strReadDataset)) << c.name;
+        ASSERT_NE(nullptr, datasets.GetItem(u"D")) << c.name;
+        // What the first part left unread follows in the further parts.
+        for (int i = 0; i < 50 && record.nPartKind != 0 && record.nPartKind != 8; ++i)
+            ASSERT_EQ(0, request.GetNextData(&record)) << c.name;
+        record.pDatasets = nullptr;
+        record.pStreamInfo = nullptr;
+        EXPECT_TRUE(record.nPartKind == 0 || record.nPartKind == 8) << c.name;
+    }
+}
+
+} // namespace
