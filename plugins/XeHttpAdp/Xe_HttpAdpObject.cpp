@@ -207,8 +207,12 @@ int Xe_HttpAdpObject::NetworkCheck(XE_PROTOCOLPARAM* record) {
         if (container->IsSystemLogMode()) container->OnSystemError(result);
         return (int)0x83b03028;
     }
-    if (m_settings.gatewayMode && !m_pAdapter->GatewaySocket().IsOpen()) {
-        if (m_pAdapter->ConnectGateway() == INVALID_SOCKET && m_bStopped) return 0;
+    if (m_settings.gatewayMode) {
+        // Not while another job has the socket: it would be connected twice.
+        std::lock_guard<std::mutex> gateway(m_pAdapter->GatewayLock());
+        if (!m_pAdapter->GatewaySocket().IsOpen() && m_pAdapter->ConnectGateway() == INVALID_SOCKET &&
+            m_bStopped)
+            return 0;
     }
     return 0;
 }
@@ -301,6 +305,7 @@ int Xe_HttpAdpObject::Exchange(XE_PROTOCOLPARAM* record, bool tls, bool whole,
     const int retry = m_settings.retry;
     const Xe_WString method = m_set.Send().GetContentsLength() > 0 ? u"POST" : u"GET";
     if (m_settings.gatewayMode) {
+        std::lock_guard<std::mutex> hold(m_pAdapter->GatewayLock());
         Xe_Socket& gateway = m_pAdapter->GatewaySocket();
         m_set.AttachSocket(gateway.Detach());
         const int sent = m_set.SendGateway(method, timeOut, nullptr, u"", 0, retry);
@@ -326,6 +331,9 @@ int Xe_HttpAdpObject::Exchange(XE_PROTOCOLPARAM* record, bool tls, bool whole,
         m_set.CutContents(m_set.GetContentsLength());
         return 0;
     }
+    // Kept-alive connections are the adapter's, so that later jobs find them.
+    m_set.SetConnectionCache(!tls && record->bKeepAlive ? m_pAdapter->Connections(record->nSocketCount)
+                                                        : nullptr);
     int rc = tls ? m_set.HttpOpenSSL(method, timeOut, nullptr, u"", 0, 0)
                  : m_set.HttpOpen(method, timeOut, nullptr, u"", 0, retry, record->bKeepAlive,
                                   url, record->nSocketCount, record->nKeepAliveTime);

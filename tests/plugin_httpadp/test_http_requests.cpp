@@ -503,3 +503,77 @@ TEST_F(HttpRequests, PartialAnswersRecordWhereTheLoaderStopped) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(HttpRequests, KeptAliveConnectionsBelongToTheAdapterAndOthersClose) {
+    HttpAnswer a;
+    a.body = "x";
+    Answer(a);
+    auto fetch = [&](Xe_HttpAdp& through, int keepAlive, int seconds) {
+        Xe_HttpAdpObject request(&through);
+        XE_PROTOCOLPARAM record;
+        Aim(record, "/app/k.xml");
+        record.bKeepAlive = keepAlive;
+        record.nKeepAliveTime = seconds;
+        record.nSocketCount = 2;
+        EXPECT_EQ(0, request.GetScript(&record));
+        return server.Requests().back();
+    };
+    const HttpRequestSeen first = fetch(adp, 1, 60), second = fetch(adp, 1, 60);
+    EXPECT_EQ("keep-alive", first.Header("Connection"));
+    EXPECT_EQ(first.connection, second.connection);
+    // Without keep-alive every request has a connection of its own, closed after it.
+    const HttpRequestSeen closed = fetch(adp, 0, 60), again = fetch(adp, 0, 60);
+    EXPECT_EQ("close", closed.Header("Connection"));
+    EXPECT_NE(second.connection, closed.connection);
+    EXPECT_NE(closed.connection, again.connection);
+    // Another adapter does not use this one's connections.
+    Xe_HttpAdp other;
+    other.OnInitialize(0, 5, u"other");
+    other.SetContainer(form.get());
+    EXPECT_NE(first.connection, fetch(other, 1, 60).connection);
+    // A connection idle for longer than the keep-alive time is not used again.
+    const HttpRequestSeen young = fetch(adp, 1, 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+    EXPECT_NE(young.connection, fetch(adp, 1, 1).connection);
+}
+
+TEST_F(HttpRequests, GatewayExchangesOfConcurrentJobsTakeTurnsOnOneConnection) {
+    TestHttpServer gateway(TestHttpServer::RAW);
+    gateway.SetRawHandler([](const std::string& got) -> std::optional<xetest::RawReply> {
+        if (got.find("\r\n\r\n") == std::string::npos) return std::nullopt;
+        // An exchange takes a while, so that the jobs meet.
+        std::this_thread::sleep_for(std::chrono::milliseconds(60));
+        return xetest::RawReply{"HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok", false};
+    });
+    adp.SetProperty(u"GWServer", nullptr, Xe_Variant(Xe_WString(u"127.0.0.1")));
+    adp.SetProperty(u"GWPort", nullptr, Xe_Variant(Xe_WString(std::to_string(gateway.Port()).c_str())));
+    constexpr int kJobs = 4;
+    std::vector<int> results(kJobs, 1);
+    std::vector<std::string> bodies(kJobs);
+    std::atomic<int> finished{0};
+    const int creator = (int)GetCurrentThreadId();
+    std::vector<std::thread> jobs;
+    for (int i = 0; i < kJobs; ++i)
+        jobs.emplace_back([&, i] {
+            Xe_HttpAdpObject request(&adp);
+            XE_PROTOCOLPARAM record;
+            record.strScheme = u"http";
+            record.strAddress = u"origin.example/doc.xml";
+            record.nCreatorThread = creator;
+            results[i] = request.GetScript(&record);
+            bodies[i] = Text(record.buffer);
+            ++finished;
+        });
+    // Reports come to this thread's window.
+    EXPECT_TRUE(commtest::Pump([&] { return finished == kJobs; }, 10000));
+    for (auto& t : jobs) t.join();
+    for (int i = 0; i < kJobs; ++i) {
+        EXPECT_EQ(0, results[i]) << i;
+        EXPECT_EQ("ok", bodies[i]) << i;
+    }
+    EXPECT_EQ(1, gateway.ConnectionCount());
+}
+
+} // namespace
