@@ -89,7 +89,13 @@ int Xe_HttpAdpObject::CallBackFromMainWnd(void* data) {
 }
 
 void Xe_HttpAdpObject::Stop() {
-    m_bStopped = 1;
+    {
+        std::lock_guard<std::mutex> hold(m_pauseLock);
+        m_bStopped = 1;
+        // A job waiting for the network is let go; it sees the stop and ends.
+        if (m_pPaused) m_pPaused->ResumeThread();
+        m_pPaused = nullptr;
+    }
     m_set.CloseConnect();
 }
 
@@ -191,23 +197,28 @@ int Xe_HttpAdpObject::Report(XE_PROTOCOLPARAM* record, int code, const Xe_WStrin
     return code;
 }
 
+// The network check. A container that is still dialling answers 100: the job's thread
+// waits at its safe point until it is resumed (by whoever dials) or stopped. The wait
+// and the report of a network that cannot be had come after the connect lock is let
+// go: a report waits for the user-interface thread, which may itself be waiting for
+// the lock in a job of its own.
 int Xe_HttpAdpObject::NetworkCheck(XE_PROTOCOLPARAM* record) {
-    std::lock_guard<std::mutex> hold(m_pAdapter->ConnectLock());
     Xe_Container* container = m_pAdapter->GetContainerPtr();
     if (!container) return (int)0x83b03028;
-    if (container->CheckNetwork(1) != 0) {
-        // This system's containers answer 0; any other answer is a network that
-        // cannot be had.
+    LONG answer = 0;
+    {
+        std::lock_guard<std::mutex> hold(m_pAdapter->ConnectLock());
+        if (container->CheckNetwork(1) != 0) answer = container->ConnectNetwork(record->pThread);
+    }
+    if (answer == 100) {
+        PauseForNetwork(record->pThread);
+        if (m_bStopped) return 0;
+    } else if (answer != 0) {
         const Xe_WString error = XeSysErrorStr(0);
-        Xe_Result result;
-        const WCHAR* e = error;
-        result.AddMsg((int)0x83b03028, "Xe_HttpAdp", 0, e && *e ? e : u"unknown",
-                      (const WCHAR*)nullptr);
-        (void)record;
-        if (container->IsSystemLogMode()) container->OnSystemError(result);
-        return (int)0x83b03028;
+        return Report(record, (int)0x83b03028, error.IsEmpty() ? Xe_WString(u"unknown") : error);
     }
     if (m_settings.gatewayMode) {
+        std::lock_guard<std::mutex> hold(m_pAdapter->ConnectLock());
         // Not while another job has the socket: it would be connected twice.
         std::lock_guard<std::mutex> gateway(m_pAdapter->GatewayLock());
         if (!m_pAdapter->GatewaySocket().IsOpen() && m_pAdapter->ConnectGateway() == INVALID_SOCKET &&
@@ -215,6 +226,18 @@ int Xe_HttpAdpObject::NetworkCheck(XE_PROTOCOLPARAM* record) {
             return 0;
     }
     return 0;
+}
+
+void Xe_HttpAdpObject::PauseForNetwork(Xe_Thread* thread) {
+    {
+        std::lock_guard<std::mutex> hold(m_pauseLock);
+        // Only a job on a thread of its own is paused; one on the calling thread goes on.
+        if (m_bStopped || !thread || thread->SuspendThread() < 0) return;
+        m_pPaused = thread;
+    }
+    if (Xe_Thread::CheckPoint()) m_bStopped = 1;
+    std::lock_guard<std::mutex> hold(m_pauseLock);
+    m_pPaused = nullptr;
 }
 
 bool Xe_HttpAdpObject::IsOwnHost() {

@@ -576,4 +576,71 @@ TEST_F(HttpRequests, GatewayExchangesOfConcurrentJobsTakeTurnsOnOneConnection) {
     EXPECT_EQ(1, gateway.ConnectionCount());
 }
 
+// A form whose network is still being dialled, or cannot be had.
+class DiallingForm : public commtest::CommForm {
+public:
+    using CommForm::CommForm;
+    LONG CheckNetwork(int) override { return 1; }
+    LONG ConnectNetwork(Xe_Thread* thread) override {
+        asked = thread;
+        return answer;
+    }
+    std::atomic<Xe_Thread*> asked{nullptr};
+    LONG answer = 100;
+};
+
+TEST_F(HttpRequests, ANetworkBeingDialledPausesTheJobUntilResumedOrStopped) {
+    HttpAnswer a;
+    a.body = "x";
+    Answer(a);
+    DiallingForm dialling(*global);
+    adp.SetContainer(&dialling);
+    struct Job {
+        Xe_HttpAdpObject* request;
+        XE_PROTOCOLPARAM* record;
+        std::atomic<int> rc{1};
+        std::atomic<bool> done{false};
+    };
+    enum End { RESUMED, STOPPED, REFUSED };
+    for (End end : {RESUMED, STOPPED, REFUSED}) {
+        dialling.asked = nullptr;
+        dialling.answer = end == REFUSED ? 5 : 100;
+        const size_t before = server.RequestCount();
+        Xe_HttpAdpObject request(&adp);
+        XE_PROTOCOLPARAM record;
+        Aim(record, "/app/n.xml");
+        Xe_Thread worker;
+        record.pThread = &worker;
+        Job job{&request, &record};
+        worker.CreateThread(
+            [](void* p) {
+                auto* j = static_cast<Job*>(p);
+                j->rc = j->request->GetScript(j->record);
+                j->done = true;
+            },
+            &job);
+        ASSERT_TRUE(commtest::Pump([&] { return dialling.asked.load() != nullptr; }));
+        EXPECT_EQ(&worker, dialling.asked.load());
+        if (end == REFUSED) {
+            ASSERT_TRUE(commtest::Pump([&] { return job.done.load(); }));
+            EXPECT_EQ((int)0x83b03028, job.rc);
+            EXPECT_EQ(1, dialling.Reported((int)0x83b03028));
+        } else {
+            // Paused: nothing is sent while the network is dialled.
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            EXPECT_FALSE(job.done);
+            EXPECT_EQ(before, server.RequestCount());
+            if (end == STOPPED) request.Stop();
+            ASSERT_TRUE(commtest::Pump([&] {
+                if (end == RESUMED) worker.ResumeThread();
+                return job.done.load();
+            }));
+            EXPECT_EQ(0, job.rc);
+            EXPECT_EQ(end == RESUMED ? before + 1 : before, server.RequestCount());
+        }
+        worker.WaitThread();
+    }
+    adp.SetContainer(form.get());
+}
+
 } // namespace
