@@ -643,4 +643,45 @@ TEST_F(HttpRequests, ANetworkBeingDialledPausesTheJobUntilResumedOrStopped) {
     adp.SetContainer(form.get());
 }
 
+TEST_F(HttpRequests, ATlsRequestWithoutAnAnswerIsTriedAgainWithinTheRetry) {
+    TestHttpServer tls(TestHttpServer::HTTPS);
+    Xe_HttpSettings::Get().SetCaFile(TestHttpServer::CaFile());
+    struct Case {
+        int retry, broken;
+        int rc;
+        size_t requests;
+    } cases[] = {
+        {0, 1, (int)0x83b0303b, 1},
+        {1, 1, 0, 2},
+        {1, 2, (int)0x83b0303b, 2},
+        // The second attempt has the retry less one attempts of its own.
+        {2, 2, 0, 3},
+        {2, 3, (int)0x83b0303b, 3},
+    };
+    for (const Case& c : cases) {
+        std::atomic<int> broken{c.broken};
+        tls.SetHandler([&broken](const HttpRequestSeen&) {
+            HttpAnswer a;
+            if (broken-- > 0) {
+                a.raw = "no answer\r\n\r\n";
+                a.closeAfter = true;
+            } else {
+                a.body = "ok";
+            }
+            return a;
+        });
+        adp.SetProperty(u"Retry", nullptr, Xe_Variant(c.retry));
+        const size_t before = tls.RequestCount();
+        Xe_HttpAdpObject request(&adp);
+        XE_PROTOCOLPARAM record;
+        Aim(record, "/t.xml", "https", &tls);
+        EXPECT_EQ(c.rc, request.GetScript(&record)) << c.retry << "/" << c.broken;
+        EXPECT_EQ(c.requests, tls.RequestCount() - before) << c.retry << "/" << c.broken;
+        if (c.rc == 0) {
+            EXPECT_EQ("ok", Text(record.buffer));
+        }
+    }
+    Xe_HttpSettings::Get().SetCaFile("");
+}
+
 } // namespace
