@@ -26,3 +26,32 @@ LONG Xe_DatasetComp::AddBindDataObject() {
 LONG Xe_DatasetComp::Assign(Xe_Dataset*, int) {
     return 0;
 }
+
+LONG Xe_DatasetComp::LoadData(int) {
+    return 0;
+}
+
+LONG Xe_DatasetComp::Append() {
+    return 0;
+}
+
+LONG Xe_DatasetComp::Load(const WCHAR*) {
+    return 0;
+}
+
+LONG Xe_DatasetComp::GetDatasetStream(Xe_Buffer&, int) {
+    return 0;
+}
+
+LONG Xe_DatasetComp::ApplyDataFrmDataObject(int) {
+    return 0;
+}
+
+LONG Xe_DatasetComp::set_DataObject(const Xe_VariantList*, const Xe_Variant& value) {
+    DataObject = value.ToString();
+    return 0;
+}
+
+LONG Xe_DatasetComp::method_LoadFromDataObject(const Xe_VariantList*, Xe_Variant&) {
+    return 0;
+}
