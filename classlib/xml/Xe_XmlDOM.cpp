@@ -124,6 +124,8 @@ void xe_xml::ParseAttributes(Xe_DOMElement& element, const WCHAR* text, int n, N
     Xe_NamedStrList* list = element.AllocAttrListIn(arena);
     if (!list) return;
     list->Clear();
+    // No more pairs than tokens.
+    if (arena) list->ReserveIn(*arena, (int)tokens.size());
     Xe_ListObjHandler& pairs = Xe_NamedStr::_XeNamedStrHandler;
     // The pair made in the arena and linked, or copied into a pooled one.
     auto add = [&](const Xe_WString& id, const Xe_WString& v) {

@@ -282,3 +282,59 @@ TEST(SlabArena, StringsFromTheArenaReadAndWriteAsPooledOnes) {
 }
 
 } // namespace
+
+namespace {
+
+class Items : public Xe_ObjList {
+public:
+    explicit Items(CellHandler& h) : Xe_ObjList(&h) {}
+    bool ArrayInArena() const {
+        return m_pItems && Xe_SlabArena::IsPiece(reinterpret_cast<const Xe_BufferData*>(m_pItems) - 1);
+    }
+    int Capacity() const { return GetAllocLength(); }
+    int64_t At(int i) const { return static_cast<Cell*>(GetItem(i))->value; }
+};
+
+TEST(SlabArena, ItemArraysGrowIntoTheArena) {
+    CellHandler h;
+    Xe_SlabArena arena;
+    Items list(h);
+    EXPECT_EQ(list.ReserveIn(arena, 0), 0);
+    EXPECT_FALSE(list.ArrayInArena());
+    // Appending with room reserved first: geometric sizes, items and count kept.
+    int grown = 0, last = 0;
+    for (int i = 0; i < 100; ++i) {
+        const int room = list.ReserveIn(arena, list.Count() + 1);
+        EXPECT_GE(room, i + 1);
+        if (room != last) ++grown, last = room;
+        ASSERT_EQ(list.InsertNew(list.Count(), arena), i);
+        static_cast<Cell*>(list.GetItem(i))->value = i;
+        ASSERT_EQ(list.Count(), i + 1);
+    }
+    EXPECT_LE(grown, 8);
+    EXPECT_TRUE(list.ArrayInArena());
+    for (int i = 0; i < 100; ++i) ASSERT_EQ(list.At(i), i);
+
+    // A shared array is made the list's own first; the copy keeps its items.
+    Items copy(h);
+    static_cast<Xe_ObjList&>(copy) = list;
+    list.ReserveIn(arena, 200);
+    EXPECT_TRUE(list.ArrayInArena());
+    EXPECT_EQ(list.Count(), 100);
+    EXPECT_EQ(copy.Count(), 100);
+    EXPECT_EQ(copy.At(99), 99);
+    copy.Clear();
+
+    // Beyond what a chunk piece holds the array stays as it is, and the ordinary
+    // growth takes over from the arena's array.
+    const int before = list.Capacity();
+    EXPECT_EQ(list.ReserveIn(arena, 100000), before);
+    for (int i = 100; i < 1000; ++i) ASSERT_EQ(list.InsertNew(list.Count(), arena), i);
+    EXPECT_FALSE(list.ArrayInArena());
+    EXPECT_EQ(list.At(50), 50);
+    arena.Reset();
+    list.Clear();
+    EXPECT_EQ(h.live, 0);
+}
+
+} // namespace
