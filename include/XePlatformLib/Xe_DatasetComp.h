@@ -141,8 +141,6 @@ public:
     LONG Append();
     LONG Load(const WCHAR* url);
     LONG GetDatasetStream(Xe_Buffer& unused, int unusedFlag);
-    // 0, or -1 when the XML selection failed.
-    LONG ApplyDataFrmDataObject(int reportErrors);
 
     // ---- script properties and methods of the tables
 #define XE_DSC_PROP(name)                                                                      \
