@@ -4,10 +4,12 @@
 #include <sys/stat.h>
 
 #include "Xe_AString.h"
+#include "Xe_ColInfo.h"
 #include "Xe_Container.h"
+#include "Xe_DatasetComp.h"
 #include "Xe_ExprMember.h"
 #include "Xe_Registry.h"
-#include "Xe_Result.h"
+#include "Xe_MessageList.h"
 #include "Xe_StrFunc.h"
 
 using namespace xeftp;
@@ -635,6 +637,64 @@ LONG Xe_FtpEx::SetMode(const Xe_VariantList* args, Xe_Variant& result) {
     RESULT(-1);
 }
 
+LONG Xe_FtpEx::GetList(const Xe_VariantList* args, Xe_Variant& result) {
+    if (Count(args) < 1) RESULT(-1);
+    Xe_Container* container = GetOwnerContainer();
+    Xe_DatasetComp* component = container ? container->GetDatasetComp(Arg(args, 0)) : nullptr;
+    Xe_Dataset* dataset = component ? component->GetDataset() : nullptr;
+    if (!dataset) RESULT(-1);
+    dataset->ClearAll();
+    dataset->AddColumn(u"NAME", XE_COL_STRING, 255, 1);
+    if (m_bDecSize)
+        dataset->AddColumn(u"SIZE", XE_COL_DECIMAL, 16, 1);
+    else
+        dataset->AddColumn(u"SIZE", XE_COL_INT, 8, 1);
+    dataset->AddColumn(u"FULLPATH", XE_COL_STRING, 512, 1);
+    dataset->AddColumn(u"DIRGBN", XE_COL_STRING, 1, 1);
+    dataset->AddColumn(u"ACCESSTIME", XE_COL_DATE, 255, 1);
+    dataset->AddColumn(u"WRITETIME", XE_COL_DATE, 255, 1);
+    dataset->AddColumn(u"CREATETIME", XE_COL_DATE, 255, 1);
+    dataset->DeleteAll();
+    Xe_FtpListRecordList records;
+    if (!m_pConnection || !ListDirectory(Xe_WString(), records)) RESULT(-1);
+    bool parent = false;
+    for (int i = 0; i < records.Count() && !parent; ++i)
+        parent = xe_strcmp2W(records.GetItem(i)->m_strName, u"..") == 0;
+    if (!parent && xe_strcmp2W(m_strCurrentDir, u"/") != 0) {
+        Xe_WString up = m_strCurrentDir;
+        if (up.GetLength() > 0 && up[up.GetLength() - 1] == u'/') up = up.Left(up.GetLength() - 1);
+        const int cut = up.ReverseFind(u'/');
+        up = cut > 0 ? up.Left(cut) : Xe_WString(u"/");
+        const int row = dataset->AppendRow(0);
+        dataset->SetColumn(row, u"NAME", Xe_WString(u".."));
+        dataset->SetColumn(row, u"DIRGBN", Xe_WString(u"D"));
+        dataset->SetColumn(row, u"FULLPATH", up);
+    }
+    for (int i = 0; i < records.Count(); ++i) {
+        Xe_FtpListRecord record = *records.GetItem(i);
+        if (record.m_bLink && !record.m_strLinkTarget.IsEmpty()) {
+            Xe_FtpListRecord followed;
+            if (FindFileInfo(record.m_strFullPath, followed)) record = followed;
+        }
+        const int row = dataset->AppendRow(0);
+        if (row < 0) break;
+        dataset->SetColumn(row, u"NAME", record.m_strName);
+        dataset->SetColumn(row, u"FULLPATH", record.m_strFullPath);
+        if (m_bDecSize)
+            dataset->SetColumn(row, u"SIZE", record.m_dDecSize);
+        else
+            dataset->SetColumn(row, u"SIZE", (LONG)record.m_nSize);
+        Xe_WString kind(record.m_bDirectory ? u"D" : u"F");
+        if (record.m_bLink) kind += u'L';
+        dataset->SetColumn(row, u"DIRGBN", kind);
+        dataset->SetColumn(row, u"ACCESSTIME", record.m_AccessTime.ToString(u"yyyyMMddHHmmss"));
+        dataset->SetColumn(row, u"WRITETIME", record.m_WriteTime.ToString(u"yyyyMMddHHmmss"));
+        dataset->SetColumn(row, u"CREATETIME", record.m_CreateTime.ToString(u"yyyyMMddHHmmss"));
+    }
+    component->FireOnLoadCompleted(0, Xe_WString(u"SUCC"), 0);
+    RESULT(0);
+}
+
 LONG Xe_FtpEx::method_GetNameList(const Xe_VariantList*, Xe_Variant& result) {
     Xe_VariantList names;
     if (!GetNameList(Xe_WString(), names)) {
@@ -832,7 +892,14 @@ LONG Xe_FtpEx::ExistFileLocal(const Xe_VariantList* args, Xe_Variant& result) {
         std::fclose(f);
         RESULT(0);
     }
-    RESULT(errno == ENOENT ? -2 : -1);
+    if (errno != ENOENT) RESULT(-1);
+    // Not found is a missing file in a folder that is there; a missing folder is
+    // another failure.
+    const std::string name = LocalPath(path);
+    const size_t slash = name.rfind('/');
+    struct stat st;
+    const std::string folder = slash == std::string::npos ? "." : name.substr(0, slash + 1);
+    RESULT(stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? -2 : -1);
 }
 
 LONG Xe_FtpEx::IsConnected(const Xe_VariantList*, Xe_Variant& result) {
