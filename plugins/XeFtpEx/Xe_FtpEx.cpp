@@ -1,9 +1,8 @@
 #include "Xe_FtpEx.h"
 
-#include <cerrno>
 #include <sys/stat.h>
 
-#include "Xe_AString.h"
+#include "Xe_FileTransferCommon.h"
 #include "Xe_ColInfo.h"
 #include "Xe_Container.h"
 #include "Xe_DatasetComp.h"
@@ -13,6 +12,7 @@
 #include "Xe_StrFunc.h"
 
 using namespace xeftp;
+using namespace xe_filetransfer;
 
 namespace {
 
@@ -20,14 +20,6 @@ int Flag(const Xe_Variant& value) {
     const Xe_WString text = value.ToString();
     const WCHAR* p = text;
     return p && (xe_stricmp2W(p, u"TRUE") == 0 || xe_strcmp2W(p, u"1") == 0) ? 1 : 0;
-}
-
-int Count(const Xe_VariantList* args) {
-    return args ? args->Count() : 0;
-}
-
-Xe_WString Arg(const Xe_VariantList* args, int i) {
-    return args ? args->GetItemNN(i)->ToString() : Xe_WString();
 }
 
 // Remote names go on the control connection: CR, LF or NUL would end the
@@ -39,24 +31,6 @@ bool Safe(const Xe_WString& text) {
     return true;
 }
 
-std::string LocalPath(const Xe_WString& path) {
-    Xe_AString a;
-    a.Set((const WCHAR*)path, -1, 65001);
-    const char* p = a;
-    return p ? p : "";
-}
-
-bool Prefix(const Xe_WString& text, const char16_t* word) {
-    const int n = text.GetLength();
-    int i = 0;
-    for (; i < n && word[i]; ++i) {
-        WCHAR c = text[i];
-        if (c >= u'a' && c <= u'z') c = WCHAR(c - 32);
-        if (c != word[i]) return false;
-    }
-    return i == n;
-}
-
 bool WarningsDisabled() {
     CRegistry key;
     if (!key.OpenKey(HKEY_CURRENT_USER,
@@ -66,23 +40,12 @@ bool WarningsDisabled() {
     return key.GetValue(u"DisableWarning", value) && value.ToInteger() != 0;
 }
 
-#define G(x) static_cast<Xe_Object::Xe_PropGetter>(&x)
-#define S(x) static_cast<Xe_Object::Xe_PropSetter>(&x)
-#define ROW(name, get, set, kind, def, flags, display) \
-    {u"" name, get, set, -1, 0, 0, kind, u"", u"" def, 0, u"" display, flags}
+#define G(x) XE_FT_G(x)
+#define S(x) XE_FT_S(x)
+#define ROW XE_FT_ROW
 
 _EXPR_OBJPROP_INFO s_props[] = {
-    ROW("ID", G(Xe_Component::get_ID), S(Xe_Component::set_ID), 1, "", 5, "ID Property"),
-    ROW("Left", G(Xe_Component::get_Left), S(Xe_Component::set_Left), 0, "0", 3, "Left Property"),
-    ROW("Top", G(Xe_Component::get_Top), S(Xe_Component::set_Top), 0, "0", 3, "Top Property"),
-    ROW("Right", G(Xe_Component::get_Right), S(Xe_Component::set_Right), 0, "0", 3,
-        "Right Property"),
-    ROW("Bottom", G(Xe_Component::get_Bottom), S(Xe_Component::set_Bottom), 0, "0", 3,
-        "Bottom Property"),
-    ROW("Width", G(Xe_Component::get_Width), S(Xe_Component::set_Width), 0, "0", 3,
-        "Width Property"),
-    ROW("Height", G(Xe_Component::get_Height), S(Xe_Component::set_Height), 0, "0", 3,
-        "Height Property"),
+    XE_FT_PLACEMENT_ROWS,
     ROW("PassiveMode", G(Xe_FtpEx::get_PassiveMode), S(Xe_FtpEx::set_PassiveMode), 2, "TRUE", 1,
         "PassiveMode Property"),
     ROW("DecSizeMode", G(Xe_FtpEx::get_DecSizeMode), S(Xe_FtpEx::set_DecSizeMode), 2, "FALSE", 1,
@@ -525,11 +488,7 @@ LONG Xe_FtpEx::set_DecSizeMode(const Xe_VariantList*, const Xe_Variant& value) {
 // ---------------------------------------------------------------------------
 // Methods
 
-#define RESULT(v)                                                                                  \
-    do {                                                                                           \
-        result = (LONG)(v);                                                                        \
-        return 0;                                                                                  \
-    } while (0)
+#define RESULT(v) XE_FT_RESULT(v)
 
 LONG Xe_FtpEx::Open(const Xe_VariantList* args, Xe_Variant& result) {
     if (m_pConnection || m_pTransfer) {
@@ -623,18 +582,9 @@ LONG Xe_FtpEx::PutFile(const Xe_VariantList* args, Xe_Variant& result) {
 
 LONG Xe_FtpEx::SetMode(const Xe_VariantList* args, Xe_Variant& result) {
     if (Count(args) != 1) RESULT(-1);
-    const Xe_WString mode = Arg(args, 0);
-    if (mode.IsEmpty()) RESULT(-1);
-    if (mode.GetLength() == 1) RESULT(0);
-    if (Prefix(mode, u"BINARY")) {
-        m_nTransferType = FTP_TRANSFER_TYPE_BINARY;
-        RESULT(0);
-    }
-    if (Prefix(mode, u"ASCII")) {
-        m_nTransferType = FTP_TRANSFER_TYPE_ASCII;
-        RESULT(0);
-    }
-    RESULT(-1);
+    const int mode = ModeOf(Arg(args, 0));
+    if (mode > 0) m_nTransferType = mode == 2 ? FTP_TRANSFER_TYPE_BINARY : FTP_TRANSFER_TYPE_ASCII;
+    RESULT(mode < 0 ? -1 : 0);
 }
 
 LONG Xe_FtpEx::GetList(const Xe_VariantList* args, Xe_Variant& result) {
@@ -873,33 +823,17 @@ LONG Xe_FtpEx::Close(const Xe_VariantList*, Xe_Variant& result) {
 
 LONG Xe_FtpEx::GetFileSizeLocal(const Xe_VariantList* args, Xe_Variant& result) {
     if (Count(args) != 1) RESULT(-1);
-    const Xe_WString path = Arg(args, 0);
-    struct stat st;
-    if (path.IsEmpty() || stat(LocalPath(path).c_str(), &st) != 0) RESULT(-1);
-    if (m_bDecSize) {
-        result = (double)st.st_size;
+    const double size = LocalSize(Arg(args, 0));
+    if (m_bDecSize && size >= 0) {
+        result = size;
         return 0;
     }
-    RESULT(st.st_size > 0x7FFFFFFF ? 0x7FFFFFFF : (LONG)st.st_size);
+    RESULT(size > 2147483647.0 ? 0x7FFFFFFF : size);
 }
 
 LONG Xe_FtpEx::ExistFileLocal(const Xe_VariantList* args, Xe_Variant& result) {
     if (Count(args) != 1) RESULT(-1);
-    const Xe_WString path = Arg(args, 0);
-    if (path.IsEmpty()) RESULT(-1);
-    std::FILE* f = std::fopen(LocalPath(path).c_str(), "rb");
-    if (f) {
-        std::fclose(f);
-        RESULT(0);
-    }
-    if (errno != ENOENT) RESULT(-1);
-    // Not found is a missing file in a folder that is there; a missing folder is
-    // another failure.
-    const std::string name = LocalPath(path);
-    const size_t slash = name.rfind('/');
-    struct stat st;
-    const std::string folder = slash == std::string::npos ? "." : name.substr(0, slash + 1);
-    RESULT(stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? -2 : -1);
+    RESULT(LocalExists(Arg(args, 0)));
 }
 
 LONG Xe_FtpEx::IsConnected(const Xe_VariantList*, Xe_Variant& result) {

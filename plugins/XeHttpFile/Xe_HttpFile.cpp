@@ -1,49 +1,23 @@
 #include "Xe_HttpFile.h"
 
-#include <cerrno>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "Xe_AString.h"
+#include "Xe_FileTransferCommon.h"
 #include "Xe_ExprMember.h"
 #include "Xe_StrFunc.h"
 
 using namespace xeport::inet;
+using namespace xe_filetransfer;
 
 namespace {
 
 constexpr DWORD kRead = 0x80000000;
 constexpr DWORD kWrite = 0x40000000;
 
-int Count(const Xe_VariantList* args) {
-    return args ? args->Count() : 0;
-}
-
-Xe_WString Arg(const Xe_VariantList* args, int i) {
-    return args ? args->GetItemNN(i)->ToString() : Xe_WString();
-}
-
-std::string LocalPath(const Xe_WString& path) {
-    Xe_AString a;
-    a.Set((const WCHAR*)path, -1, 65001);
-    const char* p = a;
-    return p ? p : "";
-}
-
 const char16_t* U(const Xe_WString& s) {
     const WCHAR* p = s;
     return p ? p : u"";
-}
-
-bool Prefix(const Xe_WString& text, const char16_t* word) {
-    const int n = text.GetLength();
-    int i = 0;
-    for (; i < n && word[i]; ++i) {
-        WCHAR c = text[i];
-        if (c >= u'a' && c <= u'z') c = WCHAR(c - 32);
-        if (c != word[i]) return false;
-    }
-    return i == n;
 }
 
 // The request a URL makes on a session: null for schemes other than http and
@@ -69,25 +43,14 @@ bool OpenTarget(CInternetSession& session, const Xe_WString& url, const char16_t
     return target.request != nullptr;
 }
 
-#define G(x) static_cast<Xe_Object::Xe_PropGetter>(&x)
-#define S(x) static_cast<Xe_Object::Xe_PropSetter>(&x)
-#define ROW(name, get, set, kind, def, flags, display) \
-    {u"" name, get, set, -1, 0, 0, kind, u"", u"" def, 0, u"" display, flags}
+#define G(x) XE_FT_G(x)
+#define S(x) XE_FT_S(x)
+#define ROW XE_FT_ROW
 #define RO(name, display) \
     ROW(#name, G(Xe_HttpFile::get_##name), S(Xe_HttpFile::set_ReadOnly), 1, "", 1, display)
 
 _EXPR_OBJPROP_INFO s_props[] = {
-    ROW("ID", G(Xe_Component::get_ID), S(Xe_Component::set_ID), 1, "", 5, "ID Property"),
-    ROW("Left", G(Xe_Component::get_Left), S(Xe_Component::set_Left), 0, "0", 3, "Left Property"),
-    ROW("Top", G(Xe_Component::get_Top), S(Xe_Component::set_Top), 0, "0", 3, "Top Property"),
-    ROW("Right", G(Xe_Component::get_Right), S(Xe_Component::set_Right), 0, "0", 3,
-        "Right Property"),
-    ROW("Bottom", G(Xe_Component::get_Bottom), S(Xe_Component::set_Bottom), 0, "0", 3,
-        "Bottom Property"),
-    ROW("Width", G(Xe_Component::get_Width), S(Xe_Component::set_Width), 0, "0", 3,
-        "Width Property"),
-    ROW("Height", G(Xe_Component::get_Height), S(Xe_Component::set_Height), 0, "0", 3,
-        "Height Property"),
+    XE_FT_PLACEMENT_ROWS,
     RO(parseProtocol, "Protocol Property(Readonly)"),
     RO(parseIp, "Ip Property(Readonly)"),
     RO(parsePort, "Port Property(Readonly)"),
@@ -138,11 +101,7 @@ static_assert(kMethodCount == 16);
 
 Xe_ExprMapOnce s_propOnce, s_methodOnce;
 
-#define RESULT(v)                                                                                  \
-    do {                                                                                           \
-        result = (LONG)(v);                                                                        \
-        return 0;                                                                                  \
-    } while (0)
+#define RESULT(v) XE_FT_RESULT(v)
 
 } // namespace
 
@@ -529,18 +488,9 @@ LONG Xe_HttpFile::PutFile(const Xe_VariantList* args, Xe_Variant& result) {
 
 LONG Xe_HttpFile::SetMode(const Xe_VariantList* args, Xe_Variant& result) {
     if (Count(args) != 1) RESULT(-1);
-    const Xe_WString mode = Arg(args, 0);
-    if (mode.IsEmpty()) RESULT(-1);
-    if (mode.GetLength() == 1) RESULT(0);
-    if (Prefix(mode, u"BINARY")) {
-        m_nMode = 2;
-        RESULT(0);
-    }
-    if (Prefix(mode, u"ASCII")) {
-        m_nMode = 1;
-        RESULT(0);
-    }
-    RESULT(-1);
+    const int mode = ModeOf(Arg(args, 0));
+    if (mode > 0) m_nMode = mode;
+    RESULT(mode < 0 ? -1 : 0);
 }
 
 LONG Xe_HttpFile::GetFileBuff(const Xe_VariantList* args, Xe_Variant& result) {
@@ -621,30 +571,15 @@ LONG Xe_HttpFile::ParseUrl(const Xe_VariantList* args, Xe_Variant& result) {
 
 LONG Xe_HttpFile::GetFileSizeLocal(const Xe_VariantList* args, Xe_Variant& result) {
     if (Count(args) != 1) RESULT(-1);
-    struct stat st;
-    const Xe_WString path = Arg(args, 0);
-    if (path.IsEmpty() || stat(LocalPath(path).c_str(), &st) != 0) RESULT(-1);
-    if (st.st_size > 0x7FFFFFFF) {
-        result = (double)st.st_size;
+    const double size = LocalSize(Arg(args, 0));
+    if (size > 2147483647.0) {
+        result = size;
         return 0;
     }
-    RESULT(st.st_size);
+    RESULT(size);
 }
 
 LONG Xe_HttpFile::ExistFileLocal(const Xe_VariantList* args, Xe_Variant& result) {
     if (Count(args) != 1) RESULT(-1);
-    const Xe_WString path = Arg(args, 0);
-    if (path.IsEmpty()) RESULT(-1);
-    const std::string name = LocalPath(path);
-    std::FILE* f = std::fopen(name.c_str(), "rb");
-    if (f) {
-        std::fclose(f);
-        RESULT(0);
-    }
-    if (errno != ENOENT) RESULT(-1);
-    // A missing file in a folder that is there; a missing folder is another failure.
-    const size_t slash = name.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : name.substr(0, slash + 1);
-    struct stat st;
-    RESULT(stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? -2 : -1);
+    RESULT(LocalExists(Arg(args, 0)));
 }

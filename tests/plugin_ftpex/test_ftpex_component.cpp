@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "ftp_test_text.h"
+
 #include <fstream>
 #include <initializer_list>
 #include <sstream>
@@ -16,31 +18,9 @@
 
 namespace {
 
-std::string A(const Xe_WString& s) {
-    std::string out;
-    for (const WCHAR* p = s; p && *p; ++p) out += (char)*p;
-    return out;
-}
-
-Xe_WString W(const std::string& s) {
-    return Xe_WString(s.c_str(), -1, 0);
-}
-
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream all;
-    all << in.rdbuf();
-    return all.str();
-}
-
 std::string Cell(const Xe_Dataset* ds, int row, const WCHAR* column) {
     const Xe_Variant* v = ds->GetColumn(row, column);
     return v ? A(v->ToString()) : "<none>";
-}
-
-void WriteAll(const std::string& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary);
-    out << text;
 }
 
 // A form holding one dataset component and recording what is reported to it.
