@@ -328,28 +328,26 @@ int Xe_HttpAdpObject::Exchange(XE_PROTOCOLPARAM* record, bool tls, bool whole,
     const int retry = m_settings.retry;
     const Xe_WString method = m_set.Send().GetContentsLength() > 0 ? u"POST" : u"GET";
     if (m_settings.gatewayMode) {
-        std::lock_guard<std::mutex> hold(m_pAdapter->GatewayLock());
-        Xe_Socket& gateway = m_pAdapter->GatewaySocket();
-        m_set.AttachSocket(gateway.Detach());
-        const int sent = m_set.SendGateway(method, timeOut, nullptr, u"", 0, retry);
-        if (sent != 0) {
+        // The socket is given back before a failure is reported: a report waits for the
+        // user-interface thread, whose own job may be waiting for its turn.
+        int failure = 0;
+        {
+            std::lock_guard<std::mutex> hold(m_pAdapter->GatewayLock());
+            Xe_Socket& gateway = m_pAdapter->GatewaySocket();
+            m_set.AttachSocket(gateway.Detach());
+            if (m_set.SendGateway(method, timeOut, nullptr, u"", 0, retry) != 0) {
+                failure = (int)0x83b03043;
+            } else if (!m_bStopped) {
+                TraceSend();
+                if (m_set.RecvGateway(timeOut) < 0) failure = (int)0x83b0303b;
+            }
             gateway.Attach(m_set.DetachSocket());
-            if (m_bStopped) return 1;
-            return Report(record, (int)0x83b03043,
-                          m_settings.gwServer + Xe_WString(u",port=") +
-                              Number(m_settings.gwPort));
         }
-        if (m_bStopped) {
-            gateway.Attach(m_set.DetachSocket());
-            return 1;
-        }
-        TraceSend();
-        const int got = m_set.RecvGateway(timeOut);
-        gateway.Attach(m_set.DetachSocket());
-        if (got < 0) {
-            if (m_bStopped) return 1;
-            return Report(record, (int)0x83b0303b, FullUrl(record));
-        }
+        if (m_bStopped) return 1;
+        if (failure == (int)0x83b03043)
+            return Report(record, failure,
+                          m_settings.gwServer + Xe_WString(u",port=") + Number(m_settings.gwPort));
+        if (failure) return Report(record, failure, FullUrl(record));
         record->buffer = m_set.GetContents();
         m_set.CutContents(m_set.GetContentsLength());
         return 0;

@@ -685,3 +685,52 @@ TEST_F(HttpRequests, ATlsRequestWithoutAnAnswerIsTriedAgainWithinTheRetry) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(HttpRequests, GatewayFailuresAreReportedAndTheNextJobConnectsAgain) {
+    TestHttpServer gateway(TestHttpServer::RAW);
+    std::atomic<bool> answer{false};
+    gateway.SetRawHandler([&answer](const std::string& got) -> std::optional<xetest::RawReply> {
+        if (got.find("\r\n\r\n") == std::string::npos) return std::nullopt;
+        if (!answer) return xetest::RawReply{"", true};
+        return xetest::RawReply{"HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok", false};
+    });
+    auto aimAt = [&](int port) {
+        adp.SetProperty(u"GWServer", nullptr, Xe_Variant(Xe_WString(u"127.0.0.1")));
+        adp.SetProperty(u"GWPort", nullptr, Xe_Variant(Xe_WString(std::to_string(port).c_str())));
+    };
+    auto fetch = [&](std::string* body = nullptr) {
+        Xe_HttpAdpObject request(&adp);
+        XE_PROTOCOLPARAM record;
+        record.strScheme = u"http";
+        record.strAddress = u"origin.example/doc.xml";
+        record.nCreatorThread = (int)GetCurrentThreadId();
+        const int rc = request.GetScript(&record);
+        if (body) *body = Text(record.buffer);
+        return rc;
+    };
+    aimAt(gateway.Port());
+    // Closed before it answered.
+    EXPECT_EQ((int)0x83b0303b, fetch());
+    EXPECT_EQ(1, form->Reported((int)0x83b0303b));
+    EXPECT_FALSE(adp.GatewaySocket().IsOpen());
+    answer = true;
+    std::string body;
+    EXPECT_EQ(0, fetch(&body));
+    EXPECT_EQ("ok", body);
+    EXPECT_EQ(2, gateway.ConnectionCount());
+    // Nothing listens: the gateway cannot be reached.
+    int closedPort;
+    {
+        TestHttpServer gone(TestHttpServer::RAW);
+        closedPort = gone.Port();
+    }
+    adp.GatewaySocket().Close();
+    aimAt(closedPort);
+    EXPECT_EQ((int)0x83b03043, fetch());
+    EXPECT_EQ(1, form->Reported((int)0x83b03043));
+    EXPECT_EQ(2, Callbacks());
+}
+
+} // namespace

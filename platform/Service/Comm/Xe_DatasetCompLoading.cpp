@@ -175,7 +175,7 @@ void AppendReceived(Xe_DatasetComp& dataset, Xe_Dataset* received, int keepLayou
 void TakeXmlPart(Xe_DatasetComp& dataset, Xe_CommParam* job) {
     Xe_Dataset* received = ChooseReceived(dataset, job);
     if (!received) return;
-    const int keep = dataset.UseClientLayout;
+    const int keep = dataset.DataTable.GetKeepLayout();
     if (dataset.AppendMode) {
         AppendReceived(dataset, received, keep);
     } else if (keep) {
@@ -398,7 +398,7 @@ private:
         const Xe_WString& name = m_info.m_strReadDataset;
         const bool own = Same(name, TargetName(m_ds));
         Xe_Dataset* received = m_job->m_datasets.GetSafeItem((const WCHAR*)name, 0);
-        const bool keep = own && m_ds.UseClientLayout;
+        const bool keep = own && m_ds.DataTable.GetKeepLayout();
         Xe_Dataset* into = own && !keep ? &m_ds.DataTable : received;
         if (!into) {
             m_job->m_result.AddMsg(kErrMemory, kSource, __LINE__, (const WCHAR*)nullptr);
@@ -533,11 +533,11 @@ LONG Xe_DatasetComp::SetDSList(Xe_CommParam* job) {
         return 0;
     }
     if (AppendMode) {
-        AppendReceived(*this, received, UseClientLayout);
+        AppendReceived(*this, received, DataTable.GetKeepLayout());
         DataTable.SetUpdate(1);
         if (job->m_nPartKind == XE_PART_WHOLE) AppendMode = 0;
     } else {
-        if (UseClientLayout) {
+        if (DataTable.GetKeepLayout()) {
             const int tracking = DataTable.SetUpdate(0);
             DataTable.Append(received, 1, 1);
             DataTable.SetUpdate(tracking);
@@ -572,7 +572,7 @@ LONG Xe_DatasetComp::SetNextData(Xe_CommParam* job) {
         const Xe_WString name = outputs.Count() > 0 ? outputs.Var(0).ToString() : Xe_WString();
         Xe_Dataset* received = job->m_datasets.GetSafeItem((const WCHAR*)name, 0);
         int count = 0;
-        if (UseClientLayout && received) {
+        if (DataTable.GetKeepLayout() && received) {
             received->DeleteAll();
             received->ApplyChange();
             received->LoadNext(job->m_answer, 0, count);
@@ -592,7 +592,7 @@ LONG Xe_DatasetComp::SetNextData(Xe_CommParam* job) {
 
 LONG Xe_DatasetComp::Assign(Xe_Dataset* received, int mode) {
     int failed = 0;
-    if (UseClientLayout) {
+    if (DataTable.GetKeepLayout()) {
         const int tracking = DataTable.SetUpdate(0);
         DataTable.DeleteAll();
         DataTable.ApplyChange();
