@@ -13,6 +13,7 @@
 #include "Xe_FtpEx.h"
 #include "Xe_MessageList.h"
 #include "Xe_PlatformGlobalMng.h"
+#include "Xe_Registry.h"
 #include "xe_bin_dir.h"
 #include "xe_ftp_server.h"
 
@@ -290,4 +291,26 @@ TEST(FtpModule, LoadsUnderTheNameTheFormGives) {
     EXPECT_EQ(1, object->GetObjEventMapCount());
     EXPECT_EQ(1, module.FreeFrameObject(u"", object));
     mng.FreeAllComponentDll(nullptr);
+}
+
+TEST(FtpListWarnings, GoToTheFormUnlessWarningsAreOff) {
+    const char16_t* settings = u"SOFTWARE\\AppDataLow\\SoftWare\\Pellmora\\kestrova330U\\Settings";
+    for (DWORD disabled : {0u, 1u}) {
+        {
+            CRegistry key;
+            ASSERT_TRUE(key.CreateKey(CRegistry::currentUser, settings));
+            ASSERT_TRUE(key.SetValue(u"DisableWarning", disabled));
+        }
+        FtpForm form;
+        Xe_FtpEx ftp;
+        ftp.InitObject(&form, Xe_WString(u"FtpEx"));
+        Xe_FtpListRecordList records;
+        EXPECT_EQ(1, ftp.ParseList(W("-rw-r--r-- 1 u g 5 Jan 1 2008 a\r\n-rw-r--r-- 1 u g\r\n"),
+                                   records));
+        EXPECT_EQ(1, records.Count());
+        EXPECT_EQ(0, ftp.ParseList(W("-rw-r--r-- 1 u g big Jan 1 2008 b\r\n"), records));
+        const std::vector<int> expected =
+            disabled ? std::vector<int>{} : std::vector<int>{0x13b06000, 0x13b06000};
+        EXPECT_EQ(expected, form.codes) << disabled;
+    }
 }
