@@ -92,9 +92,6 @@ public:
     void FireOnLoadCompleted(int code, const Xe_WString& message, int reason);
     LONG SetDefaultValue(Xe_Container* container, const Xe_WString& componentId,
                          const Xe_WString& property, const Xe_Variant& value);
-    // The view recalculated from its source, or the rows taken from the XML data
-    // object's selection; 0 or -1 (reportErrors raises OnError on a failed selection).
-    LONG ApplyDataFrmDataObject(int reportErrors);
     // Every row deleted with change tracking held off, the changes applied; no event.
     void DeleteAllRows();
 
