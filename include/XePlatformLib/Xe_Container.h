@@ -496,6 +496,9 @@ protected:
     UINT m_nLCID; // 0: the platform's locale applies
     int m_bDataLoadGuard;
     int m_bCanStart;
+    // Set while SetStream builds the document: an include that arrives (or fails) inline
+    // then must not start the script service before OnInit.
+    int m_bBuilding = 0;
     Xe_Script m_script; // its external context is this container
     Xe_ScriptLoaderList m_loaders;
     Xe_NamedStrList m_env;

@@ -91,7 +91,10 @@ LONG Xe_Container::SetStream(Xe_CommParam* job) {
     }
 
     Xe_WString cacheSetting;
+    m_bBuilding = 1;
     const LONG built = MakeInfo(cacheSetting, url, BaseOf(url), m_bEmbedded);
+    if (!Xe_Object::IsValid(this)) return 0;
+    m_bBuilding = 0;
     result = (int)built;
     if (!cacheSetting.IsEmpty()) job->SetCache(cacheSetting);
     if (built) {

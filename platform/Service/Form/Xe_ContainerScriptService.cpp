@@ -55,6 +55,7 @@ LONG Xe_Container::InitScriptService() {
 }
 
 LONG Xe_Container::OnDownLoadCompleted() {
+    if (m_bBuilding) return 0;
     if (m_nLoadState == XE_CONTAINER_LOADING && m_loaders.IsDownLoadCompleted()) {
         if (IsDesignTime()) {
             m_bDataLoadGuard = 1;
