@@ -443,6 +443,9 @@ TEST_F(FormMenus, AnswersThatAreNoMenu) {
     SetRealMode(1);
     EXPECT_EQ(kXmlLoad, Menu("still none"));
     EXPECT_EQ(1, boxes.Count());
+    // A Menu element the refused text still left behind is no menu for the host.
+    EXPECT_EQ(kXmlLoad, Menu("\xb4\xb4<Menu><k/></Me\x94+u>not a menu"));
+    EXPECT_TRUE(Calls("OnLoadMenu(").empty());
     SetRealMode(was);
 
     // A server error page raises the error path instead.

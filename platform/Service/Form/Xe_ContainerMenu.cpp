@@ -92,7 +92,9 @@ LONG Xe_Container::MakeMenuInfo(Xe_CommParam* job) {
         xe_form::ReportTo(*this, kSource, __LINE__, {{XE_ERR_SERVER, W(codeText), W(message)}});
         return XE_ERR_SERVER;
     }
-    if (IsNamed(menu, u"Menu") && m_pEventHandler) {
+    // What an unreadable answer left in the document is never handed over as a menu:
+    // the host keeps its current one.
+    if (parsed && IsNamed(menu, u"Menu") && m_pEventHandler) {
         Xe_WString font;
         if (global) {
             if (Xe_FontInfo* info = global->GetDefaultFontInfo()) font = info->GetStr();
