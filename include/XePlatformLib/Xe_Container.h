@@ -378,6 +378,10 @@ public:
     LONG LoginSession2();
 
     // ---- used by the neighbours
+    // The binding-update flag: while set, change notifications of components are ignored
+    // (a value pushed into a bound property is not written back).
+    int GetBindUpdate() const { return m_bSuppressChange; }
+    void SetBindUpdate(int on) { m_bSuppressChange = on; }
     // Runs the script handler named in an event message; the single-form hosts
     // answer OnCallEvent with it.
     LONG FireCallbackEvent(XE_SENDMSG& message) { return FireCallbackEvent(&message); }
