@@ -320,7 +320,18 @@ TEST_F(FormLoading, ChildVetoKeepsTheForm) {
 }
 
 TEST_F(FormLoading, FailuresOfRequests) {
-    // An empty URL never reaches the cache manager.
+    // An empty URL never reaches the cache manager; the host is told both codes.
+    struct Failures : RecordingHost {
+        void OnLoadFail(Xe_WString kind, Xe_WString url, Xe_Result result) override {
+            for (int i = 0; i < result.Count(); ++i) codes.push_back(result.GetMessageW(i)->GetCode());
+            RecordingHost::OnLoadFail(kind, url, result);
+        }
+        std::vector<int> codes;
+    } failures;
+    form->SetEventHandler(&failures);
+    EXPECT_EQ(kAddLoader, form->AddFormLoader(form.get(), Xe_WString()));
+    EXPECT_EQ(std::vector<int>({kBadUrl, kAddLoader}), failures.codes);
+    form->SetEventHandler(&host);
     EXPECT_EQ(kAddLoader, form->AddFormLoader(form.get(), Xe_WString()));
     ASSERT_FALSE(host.calls.empty());
     EXPECT_EQ("OnLoadFail(PellForm,," + std::string("0x83b03052") + ")", host.calls.back());
@@ -360,6 +371,20 @@ TEST_F(FormLoading, DataAnswerInPlaceOfAForm) {
     ASSERT_EQ(2, empty.m_result.Count());
     EXPECT_EQ(kXmlLoad, empty.m_result.GetMessageW(0)->GetCode());
     EXPECT_EQ((int)0x83b03003, empty.m_result.GetMessageW(1)->GetCode());
+}
+
+// A synchronous fetch hands back the answer bytes; an empty URL is refused before it.
+TEST_F(FormLoading, SyncScriptFetch) {
+    Serve(u"tst", u"answer=var s = 1%3B", 0);
+    Xe_Buffer bytes;
+    Xe_WString version, date;
+    DWORD serial = 0;
+    EXPECT_EQ(0, form->GetSyncScript(Xe_WString(u"tst://host/app/s.js"), bytes, version, serial,
+                                     date));
+    EXPECT_EQ("var s = 1;", std::string((const char*)bytes.GetPtr(0), bytes.GetLength()));
+    EXPECT_EQ((int)0x83b03047,
+              form->GetSyncScript(Xe_WString(), bytes, version, serial, date));
+    EXPECT_EQ(1, form->Reported(kBadUrl));
 }
 
 // A cache write for a URL that resolves to a local file writes nothing.
