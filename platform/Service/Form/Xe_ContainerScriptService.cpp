@@ -136,10 +136,6 @@ LONG Xe_Container::FireStartEventForComponent(const Xe_VariantList* args, Xe_Var
     return m_components.OnStartEventForComponent(args, result);
 }
 
-LONG Xe_Container::CheckCanStartScript() {
-    return 0;
-}
-
 LONG Xe_Container::CanStartScript() {
     return m_bCanStart;
 }
