@@ -138,6 +138,9 @@ public:
     LONG Append();
     LONG Load(const WCHAR* url);
     LONG GetDatasetStream(Xe_Buffer& unused, int unusedFlag);
+    // The view recalculated from its source, or the rows taken from the XML data
+    // object's selection; 0 or -1 (reportErrors raises OnError on a failed selection).
+    LONG ApplyDataFrmDataObject(int reportErrors);
 
     // ---- script properties and methods of the tables
 #define XE_DSC_PROP(name)                                                                      \
