@@ -9,6 +9,7 @@
 
 #include "Xe_Buffer.h"
 #include "Xe_DataStream.h"
+#include "Xe_GroupLink.h"
 #include "Xe_Dataset.h"
 #include "Xe_MessageList.h"
 #include "Xe_PlatformDefs.h"
@@ -143,8 +144,9 @@ public:
     DWORD m_nCreatorThread;
     int m_bRanInline;
     Xe_StreamInfo_DatasetComm* m_pStreamInfo; // owned; transactions only
-    Xe_GroupTransactionObject* m_pRootGroup;
-    Xe_GroupTransactionObject* m_pOwningGroup;
+    // Read as null once the group is destroyed.
+    Xe_GroupLink m_pRootGroup;
+    Xe_GroupLink m_pOwningGroup;
     int m_nCallbackSequence;
     int m_nEntrySlot;
     int m_nOption;

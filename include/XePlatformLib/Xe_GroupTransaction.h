@@ -8,6 +8,7 @@
 
 #include "Xe_ExprMember.h"
 #include "Xe_ExprObject.h"
+#include "Xe_GroupLink.h"
 #include "Xe_PlatformDefs.h"
 #include "Xe_PtrList.h"
 #include "Xe_WString.h"
@@ -216,6 +217,8 @@ public:
     Xe_GroupTransactionObject* m_pParent; // null at the top
     int m_nIndexInParent;
     int m_nErrorCount;
+    // Shared with the links of the jobs that run this group's entries.
+    std::shared_ptr<Xe_GroupLink::Cell> m_pLive;
 
 private:
     // Starts the entries (1), the sub-groups (2) or both (3); the range sizes started.

@@ -410,3 +410,28 @@ TEST_F(GroupTR, MethodsCheckArgumentsAndFillOnlyVariables) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(GroupLink, AJobOutlivingItsGroupsReadsThemAsGone) {
+    auto job = std::make_unique<Xe_CommParam>();
+    auto group = std::make_unique<Xe_GroupTransactionObject>(nullptr, XE_TR_BATCH, 4, 4);
+    auto root = std::make_unique<Xe_GroupTransactionObject>(nullptr, XE_TR_BATCH, 4, 4);
+    ASSERT_EQ(0, group->AddTR(nullptr, u"a", u"url", u"", u"", u"", u"", u"", 0));
+    job->m_pOwningGroup = group.get();
+    job->m_pRootGroup = root.get();
+    job->m_nEntrySlot = 0;
+    EXPECT_EQ(group.get(), (Xe_GroupTransactionObject*)job->m_pOwningGroup);
+    job->Stop();
+    EXPECT_EQ(XE_TR_FINISHED, group->m_entries.GetStat(0));
+    group.reset();
+    root.reset();
+    EXPECT_EQ(nullptr, (Xe_GroupTransactionObject*)job->m_pOwningGroup);
+    EXPECT_EQ(nullptr, (Xe_GroupTransactionObject*)job->m_pRootGroup);
+    // Stopping and clearing the job touch neither group.
+    job->Stop();
+    EXPECT_EQ(1, job->m_bStop);
+    job->Clear();
+}
+
+} // namespace

@@ -57,9 +57,10 @@ void Trace(const char16_t* text) {
 }
 
 void RegisterWithGroup(Xe_CommParam* job) {
-    if (!job->m_pOwningGroup) return;
-    job->m_pOwningGroup->m_entries.SetJob(job->m_nEntrySlot, job);
-    job->m_pOwningGroup->m_entries.SetStat(job->m_nEntrySlot, XE_TR_RUNNING);
+    Xe_GroupTransactionObject* group = job->m_pOwningGroup;
+    if (!group) return;
+    group->m_entries.SetJob(job->m_nEntrySlot, job);
+    group->m_entries.SetStat(job->m_nEntrySlot, XE_TR_RUNNING);
 }
 
 // A worker asked to end (KillThread) leaves like a stopped job.
@@ -218,7 +219,10 @@ void Xe_CommParam::Stop() {
     Xe_CacheMng* manager = m_pCacheMng;
     if (manager) manager->m_jobLock.Lock();
     __atomic_store_n(&m_bStop, 1, __ATOMIC_RELEASE);
-    if (m_pOwningGroup) m_pOwningGroup->m_entries.SetStat(m_nEntrySlot, XE_TR_FINISHED);
+    const int slot = m_nEntrySlot;
+    m_pOwningGroup.With([slot](Xe_GroupTransactionObject& group) {
+        group.m_entries.SetStat(slot, XE_TR_FINISHED);
+    });
     if (m_pProtocolObject) m_pProtocolObject->Stop();
     if (!m_pReceiver || !m_pWindowContainer) SetCursor(LoadCursorW(nullptr, IDC_ARROW));
     if (manager) manager->m_jobLock.Unlock();

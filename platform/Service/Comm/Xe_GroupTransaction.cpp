@@ -141,6 +141,22 @@ _EXPR_OBJMETHOD_INFO* Methods() {
 
 } // namespace
 
+// ---------------------------------------------------------------- links of jobs
+
+Xe_GroupLink& Xe_GroupLink::operator=(Xe_GroupTransactionObject* group) {
+    if (group)
+        m_cell = group->m_pLive;
+    else
+        m_cell.reset();
+    return *this;
+}
+
+Xe_GroupTransactionObject* Xe_GroupLink::Get() const {
+    if (!m_cell) return nullptr;
+    std::lock_guard<std::mutex> hold(m_cell->lock);
+    return m_cell->group;
+}
+
 // ---------------------------------------------------------------- slot list
 
 int Xe_PtrTRList::IsUsed(int slot) const {
@@ -318,6 +334,11 @@ int Xe_PtrTRList::IsJobOf(int slot, const Xe_CommParam* job) const {
 // ---------------------------------------------------------------- group: life
 
 Xe_GroupTransactionObject::~Xe_GroupTransactionObject() {
+    // Jobs that still run an entry of this group see it gone from here on.
+    {
+        std::lock_guard<std::mutex> hold(m_pLive->lock);
+        m_pLive->group = nullptr;
+    }
     if (m_nState == XE_TR_RUNNING) StopAll();
     ClearTR();
     ClearGroup();
