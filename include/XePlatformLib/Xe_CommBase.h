@@ -9,7 +9,6 @@
 
 #include "Xe_Buffer.h"
 #include "Xe_DataStream.h"
-#include "Xe_GroupLink.h"
 #include "Xe_Dataset.h"
 #include "Xe_MessageList.h"
 #include "Xe_PlatformDefs.h"
@@ -144,9 +143,12 @@ public:
     DWORD m_nCreatorThread;
     int m_bRanInline;
     Xe_StreamInfo_DatasetComm* m_pStreamInfo; // owned; transactions only
-    // Read as null once the group is destroyed.
-    Xe_GroupLink m_pRootGroup;
-    Xe_GroupLink m_pOwningGroup;
+    Xe_GroupTransactionObject* m_pRootGroup;
+    Xe_GroupTransactionObject* m_pOwningGroup;
+    // The serials the two groups had when the job was made; a group freed meanwhile
+    // is never touched (Xe_GroupTransactionObject::IsAlive).
+    ULONGLONG m_nRootGroupSerial;
+    ULONGLONG m_nOwningGroupSerial;
     int m_nCallbackSequence;
     int m_nEntrySlot;
     int m_nOption;

@@ -92,6 +92,22 @@ public:
     void FireOnLoadCompleted(int code, const Xe_WString& message, int reason);
     LONG SetDefaultValue(Xe_Container* container, const Xe_WString& componentId,
                          const Xe_WString& property, const Xe_Variant& value);
+    // Every row deleted with change tracking held off, the changes applied; no event.
+    void DeleteAllRows();
+
+    // ---- raising the dataset events: the bound records first, then the script
+    void FireOnFail(int code, const Xe_WString& message, int flag);
+    void FireCanColumnChange(const Xe_WString& column, const Xe_Variant& oldValue,
+                             const Xe_Variant& newValue, int row, const Xe_Component* by,
+                             int pivotIndex, int& allowed);
+    void FireOnColumnChanged(const Xe_WString& column, const Xe_Variant& oldValue,
+                             const Xe_Variant& newValue, int row, const Xe_Component* by,
+                             int pivotIndex);
+    void FireCanRowPosChange(int oldRow, int newRow, int& allowed);
+    void FireOnRowPosChanged(int oldRow, int newRow);
+    void FireOnRowInserted(int row, int count);
+    void FireOnRowDeleting(int row, int count);
+    void FireOnRowDeleted(int row, int count);
     Xe_Component* GetComponent() { return &Component; }
     Xe_Dataset* GetSafeDataset() { return &DataTable; }
     Xe_BindInfoList& GetBindInfoList() { return BindList; }
@@ -148,6 +164,24 @@ public:
     LONG method_IsLogical(const Xe_VariantList* args, Xe_Variant& result);
     // The logical views recorded here lose their source link and their records.
     void DropViews();
+
+protected:
+    // ---- the fan-out to the bound records, in their order
+    LONG CallCompOnLoadCompleted(int code, const Xe_WString& message, int reason);
+    LONG CallCompOnFail(int code, const Xe_WString& message, int flag);
+    LONG CallCompCanColumnChange(const Xe_WString& column, const Xe_Variant& oldValue,
+                                 const Xe_Variant& newValue, int row, const Xe_Component* by,
+                                 int pivotIndex, int& allowed);
+    LONG CallCompOnColumnChanged(const Xe_WString& column, const Xe_Variant& oldValue,
+                                 const Xe_Variant& newValue, int row, const Xe_Component* by,
+                                 int pivotIndex);
+    LONG CallCompCanRowPosChange(int oldRow, int newRow, int& allowed);
+    LONG CallCompOnRowPosChanged(int oldRow, int newRow);
+    LONG CallCompOnRowInserted(int row, int count);
+    LONG CallCompOnRowDeleting(int row, int count);
+    LONG CallCompOnRowDeleted(int row, int count);
+
+public:
 
     Xe_Component Component; // id, owning container, design flag, attribute list
     Xe_Dataset DataTable;

@@ -139,6 +139,8 @@ TEST_F(GroupTR, LockedGroupsRefuseChanges) {
 
     Xe_GroupTransactionObject holder(&form, XE_TR_REALTIME, 4, 4);
     Xe_GroupTransactionObject named(&form, XE_TR_BATCH, 4, 4);
+    // Not empty: an empty copy finishes and leaves the holder as it starts.
+    ASSERT_EQ(0, Add(named, u"n"));
     ASSERT_EQ(0, holder.AddGroup(&form, &named));
     Xe_GroupTransactionObject* clone = holder.m_subGroups.GetGroup(0);
     ASSERT_NE(nullptr, clone);
@@ -246,7 +248,8 @@ TEST_F(GroupTR, ARefusedStartDoesNotLeaveItsEntryRunning) {
     EXPECT_EQ(XE_TR_FINISHED, batch.m_entries.GetStat(0));
     EXPECT_EQ(-1, batch.m_entries.GetTR(0)->nErrorCode);
     EXPECT_EQ(XE_TR_FINISHED, batch.GetTRStat());
-    EXPECT_EQ(1, batch.m_nErrorCount);
+    // Counted, then reset once the group's callbacks ran after the start returned.
+    EXPECT_EQ(0, batch.m_nErrorCount);
 }
 
 TEST_F(GroupTR, JobLinksSurviveGrowthAndAFreedSlotIsNoLongerTheJobs) {
@@ -413,22 +416,21 @@ TEST_F(GroupTR, MethodsCheckArgumentsAndFillOnlyVariables) {
 
 namespace {
 
-TEST(GroupLink, AJobOutlivingItsGroupsReadsThemAsGone) {
+TEST(GroupLink, AJobOutlivingItsGroupNeverTouchesIt) {
     auto job = std::make_unique<Xe_CommParam>();
     auto group = std::make_unique<Xe_GroupTransactionObject>(nullptr, XE_TR_BATCH, 4, 4);
-    auto root = std::make_unique<Xe_GroupTransactionObject>(nullptr, XE_TR_BATCH, 4, 4);
     ASSERT_EQ(0, group->AddTR(nullptr, u"a", u"url", u"", u"", u"", u"", u"", 0));
     job->m_pOwningGroup = group.get();
-    job->m_pRootGroup = root.get();
+    job->m_nOwningGroupSerial = group->GetSerial();
     job->m_nEntrySlot = 0;
-    EXPECT_EQ(group.get(), (Xe_GroupTransactionObject*)job->m_pOwningGroup);
+    group->m_entries.SetJob(0, job.get());
     job->Stop();
     EXPECT_EQ(XE_TR_FINISHED, group->m_entries.GetStat(0));
+    const ULONGLONG serial = group->GetSerial();
+    Xe_GroupTransactionObject* gone = group.get();
     group.reset();
-    root.reset();
-    EXPECT_EQ(nullptr, (Xe_GroupTransactionObject*)job->m_pOwningGroup);
-    EXPECT_EQ(nullptr, (Xe_GroupTransactionObject*)job->m_pRootGroup);
-    // Stopping and clearing the job touch neither group.
+    EXPECT_EQ(0, Xe_GroupTransactionObject::IsAlive(gone, serial));
+    // Stopping and clearing the job write into no freed group.
     job->Stop();
     EXPECT_EQ(1, job->m_bStop);
     job->Clear();

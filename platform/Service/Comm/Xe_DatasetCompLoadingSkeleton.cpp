@@ -3,30 +3,6 @@
 // operations replaces them and removes this file once it is empty.
 #include "Xe_DatasetComp.h"
 
-LONG Xe_DatasetComp::SetDSList(Xe_CommParam*) {
-    return 0;
-}
-
-LONG Xe_DatasetComp::SetNextData(Xe_CommParam*) {
-    return 0;
-}
-
-LONG Xe_DatasetComp::SetContents(Xe_WString&) {
-    return 0;
-}
-
-LONG Xe_DatasetComp::SetContents(const Xe_DOMElement*) {
-    return 0;
-}
-
-LONG Xe_DatasetComp::AddBindDataObject() {
-    return 0;
-}
-
-LONG Xe_DatasetComp::Assign(Xe_Dataset*, int) {
-    return 0;
-}
-
 LONG Xe_DatasetComp::LoadData(int) {
     return 0;
 }
@@ -40,10 +16,6 @@ LONG Xe_DatasetComp::Load(const WCHAR*) {
 }
 
 LONG Xe_DatasetComp::GetDatasetStream(Xe_Buffer&, int) {
-    return 0;
-}
-
-LONG Xe_DatasetComp::ApplyDataFrmDataObject(int) {
     return 0;
 }
 

@@ -33,10 +33,10 @@ Xe_GroupTransactionObject::Xe_GroupTransactionObject(Xe_Container* container, in
                                                      int entrySlots, int subGroupSlots)
     : m_nRunType(runType), m_nGroupCallType(3), m_nRunDelay(0), m_nCallBackSequence(XE_TR_NORMAL),
       m_nThreadPriority(XE_TR_NORMAL), m_nState(0), m_pContainer(container), m_entries(1),
-      m_subGroups(2), m_pParent(nullptr), m_nIndexInParent(-1), m_nErrorCount(0),
-      m_pLive(std::make_shared<Xe_GroupLink::Cell>(this)) {
+      m_subGroups(2), m_pParent(nullptr), m_nIndexInParent(-1), m_nErrorCount(0) {
     m_entries.Init(1, entrySlots);
     m_subGroups.Init(2, subGroupSlots);
+    Track(this, 1);
 }
 
 // ---- the slots a job reads and writes while it runs
