@@ -228,6 +228,17 @@ TEST_F(DatasetComp, FireEventRaisesReasonNineOnlyWhenItTurnsOn) {
     EXPECT_EQ(std::vector<int>{9}, ds->reasons);
 }
 
+TEST(DatasetCompEvents, FireEventAndFilterReachTheLoadCompletedRaiser) {
+    Form form;
+    auto ds = std::make_unique<Xe_DatasetComp>();
+    ds->Init(&form, nullptr, nullptr);
+    ASSERT_EQ(0, ds->LoadedFlag);
+    ds->SetProperty(Xe_WString(u"FireEvent"), nullptr, Xe_Variant((LONG)0));
+    ds->SetProperty(Xe_WString(u"FireEvent"), nullptr, Xe_Variant(u"true"));
+    // The raiser marks the dataset loaded: reason 9 got through.
+    EXPECT_EQ(1, ds->LoadedFlag);
+}
+
 TEST_F(DatasetComp, UpdateControlOnAFilterViewIsRefused) {
     Xe_DatasetComp source;
     MakeView(source, 34);
