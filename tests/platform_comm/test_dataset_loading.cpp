@@ -165,7 +165,7 @@ TEST_F(CsvParts, ADatasetLineCutByThePartWaitsForTheNext) {
     Text(u"\r\n3,c\r\n\r\n", XE_PART_CSV_LAST);
     EXPECT_EQ(XE_PHASE_END, job.m_pStreamInfo->m_nPhase);
     EXPECT_EQ(3, ds.RowCount());
-    EXPECT_EQ(u"c", std::u16string((const WCHAR*)ds.DataTable.GetColumnNN(2, u"name")->ToString()));
+    EXPECT_EQ(u"c", std::u16string((const WCHAR*)ds.DataTable.GetColumnNN(2, u"name").ToString()));
     // Columns came first (reason 1 of the empty head), then the end.
     EXPECT_EQ(std::vector<int>{0}, form.host.Reasons("ds"));
 }
@@ -222,8 +222,8 @@ TEST_F(Loading, StreamsInRandomPartsGiveAllTheirRows) {
             SCOPED_TRACE(std::string(f.name) + " max " + std::to_string(max) + " parts " +
                          std::to_string(parts));
             ASSERT_EQ(300, target.RowCount());
-            EXPECT_EQ(299, target.DataTable.GetColumnNN(299, u"id")->ToInteger());
-            EXPECT_EQ("n150", U8(target.DataTable.GetColumnNN(150, u"name")->ToString()));
+            EXPECT_EQ(299, target.DataTable.GetColumnNN(299, u"id").ToInteger());
+            EXPECT_EQ("n150", U8(target.DataTable.GetColumnNN(150, u"name").ToString()));
             const std::vector<int> reasons = own.host.Reasons("target");
             ASSERT_FALSE(reasons.empty());
             EXPECT_EQ(0, reasons.back());
