@@ -2,17 +2,38 @@
 // holds them: each container owns one list of each, found by id.
 #pragma once
 
+#include <initializer_list>
+
+#include "Xe_BindInfo.h"
 #include "Xe_CommBase.h"
+#include "Xe_Component.h"
 #include "Xe_ExprObject.h"
 #include "Xe_PlatformDefs.h"
 #include "Xe_PtrList.h"
 #include "Xe_RegExp.h"
 #include "Xe_WString.h"
+#include "Xe_XmlDOM.h"
 
-class Xe_DOMElement;
-class Xe_NamedStrList;
+class IDispatch;
+class IXMLDOMDocument2;
+class IXMLDOMNode;
+class Xe_Dataset;
+class Xe_DatasetComp;
 struct Xe_WebServiceParam;
 
+// What a data object raises through FireElementEvent: the three element events, then
+// OnLoadCompleted and OnError.
+enum ELEMENTEVENTTYPE {
+    XE_ELEMENT_INSERTED = 0,
+    XE_ELEMENT_CHANGED = 1,
+    XE_ELEMENT_DELETED = 2,
+    XE_ELEMENT_LOADCOMPLETED = 3,
+    XE_ELEMENT_ERROR = 4,
+};
+
+// An XML document that scripts query and edit, filled from the form's contents, a
+// server answer or a web-service result. Dataset components bound to it read their
+// rows from the document.
 class XE_PLATFORM_API Xe_DataObject : public Xe_ExprObject, public Xe_CommBase {
 public:
     Xe_DataObject();
@@ -20,20 +41,137 @@ public:
     Xe_DataObject(const Xe_DataObject&) = delete;
     Xe_DataObject& operator=(const Xe_DataObject&) = delete;
 
+    // ---- the script object's operations
+    Xe_WString GetID() const override;
+    LONG GetProperty(const Xe_WString& name, const Xe_VariantList* args,
+                     Xe_Variant& value) override;
     LONG SetProperty(const Xe_WString& name, const Xe_VariantList* args,
                      const Xe_Variant& value) override;
+    LONG CallMethod(const Xe_WString& name, const Xe_VariantList* args,
+                    Xe_Variant& result) override;
+    int GetPropertyInfo(const Xe_WString& name, int& index, Xe_PropGetter& getter,
+                        Xe_PropSetter& setter) override;
+    int GetMethodInfo(const Xe_WString& name, Xe_MethodFunc& method) override;
     const WCHAR* GetDefaultProp() const override;
+
+    // ---- the receiver face: only answers of Load and UpLoad arrive here
     LONG SetStream(Xe_CommParam* job) override;
     LONG SetDSList(Xe_CommParam* job) override;
     LONG SetNextData(Xe_CommParam* job) override;
 
-    void SetDataObject(const Xe_WString& id);
+    // ---- its own operations, in their order
+    virtual void OnReqCache(Xe_NamedStrList& attributes);
+    virtual CWnd* OnCreateComponent(const Xe_NamedStrList* attributes,
+                                    const Xe_DOMElement* element, int controlId);
+    // The kept contents as indented text; 0, or -1 when writing fails.
+    virtual LONG GetContents(Xe_WString& text);
+    virtual const Xe_XmlDOM* GetContents();
+    virtual LONG SetContents(Xe_WString& text);
+    virtual LONG SetContents(const Xe_DOMElement* element);
+    virtual int GetObjPropMapCount();
+    virtual _EXPR_OBJPROP_INFO* GetObjPropertyMap();
+    virtual const _EXPR_OBJPROP_INFO* FindObjPropInfo(const Xe_WString& name);
+    virtual int GetObjMethodMapCount();
+    virtual _EXPR_OBJMETHOD_INFO* GetObjMethodMap();
+    virtual const _EXPR_OBJMETHOD_INFO* FindObjMethodInfo(const Xe_WString& name);
+    virtual int GetObjEventMapCount();
+    virtual _EXPR_OBJEVENT_INFO* GetObjEventMap();
+    virtual const _EXPR_OBJEVENT_INFO* FindObjEventInfo(const Xe_WString& name);
+    virtual LONG ReservedMethod(Xe_WString name, void* first, void* second);
+
+    // ---- set-up
+    // Declared id and record id; 1.
+    int SetDataObject(const Xe_WString& id);
+    LONG SetID(const WCHAR* id);
+    Xe_Container* GetContainer() const { return m_component.GetOwnerContainer(); }
+    // 1 whatever the attributes hold.
     LONG Init(Xe_Container* container, const Xe_NamedStrList* attributes,
               const Xe_DOMElement* contents);
     // Non-zero on failure.
     LONG SaveXML(Xe_DOMElement& parent, const Xe_WString& tag);
     LONG AddBind(Xe_DatasetComp* dataset);
     LONG DeleteBind(Xe_DatasetComp* dataset);
+    // Every bound dataset loses its link to this object; the list is emptied.
+    void ClearBindDatasetList();
+    Xe_BindDSInfoList& GetBindList() { return m_bindList; }
+
+    // ---- documents
+    // Attaches a document: the text parsed into a new one unless attachOnly; node and
+    // document as the web-service client hands them. 0, or -1 when nothing usable was
+    // attached (a text alone that does not parse keeps the previous document).
+    LONG SetValue(Xe_WString text, IDispatch* node, IDispatch* document, int attachOnly);
+    // Contents elements written as one document and loaded; 0, or -1 when they cannot
+    // be written or the written text does not parse (OnError raised).
+    LONG MakeContentsXML(const Xe_DOMElemList* elements);
+    LONG GetContents(Xe_Variant& value);
+    LONG SetContents(Xe_Dataset* dataset);
+    // Bound datasets read the document again; then OnLoadCompleted.
+    LONG LoadDataset();
+    IXMLDOMDocument2* GetDocument() const { return m_pDocument; }
+    IXMLDOMNode* GetRootNode() const { return m_pRootNode; }
+    int IsLoaded() const { return m_nLoaded; }
+    int IsFireEvent() const { return m_nFireEvent; }
+    unsigned int GetCodePage() const { return m_nCodePage; }
+
+    // ---- events
+    LONG FireOnLoadCompleted(int code, const Xe_WString& message, int reason);
+    LONG FireOnFail(int code, const Xe_WString& message, int fire);
+    LONG FireElementEvent(Xe_VariantList& args, ELEMENTEVENTTYPE kind);
+    Xe_WString GetEventFunction(Xe_WString eventName);
+    int SetEventFunction(Xe_WString eventName, Xe_WString function);
+    int FindEvent(const WCHAR* name);
+    int FindEvent(int number);
+
+    // ---- script properties
+    LONG get_ID(const Xe_VariantList* args, Xe_Variant& result);
+    LONG set_ID(const Xe_VariantList* args, const Xe_Variant& value);
+    LONG get_FireEvent(const Xe_VariantList* args, Xe_Variant& result);
+    LONG set_FireEvent(const Xe_VariantList* args, const Xe_Variant& value);
+    LONG get_Contents(const Xe_VariantList* args, Xe_Variant& result);
+    LONG set_Contents(const Xe_VariantList* args, const Xe_Variant& value);
+    LONG get_ServiceID(const Xe_VariantList* args, Xe_Variant& result);
+    LONG set_ServiceID(const Xe_VariantList* args, const Xe_Variant& value);
+    LONG get_Argument(const Xe_VariantList* args, Xe_Variant& result);
+    LONG set_Argument(const Xe_VariantList* args, const Xe_Variant& value);
+    LONG get_CodePage(const Xe_VariantList* args, Xe_Variant& result);
+    LONG set_CodePage(const Xe_VariantList* args, const Xe_Variant& value);
+    LONG get_Root(const Xe_VariantList* args, Xe_Variant& result);
+    LONG get_Value(const Xe_VariantList* args, Xe_Variant& result);
+    LONG get_Raw(const Xe_VariantList* args, Xe_Variant& result);
+
+    // ---- script methods
+    LONG method_CallService(const Xe_VariantList* args, Xe_Variant& result);
+    LONG method_GetLastErrorCode(const Xe_VariantList* args, Xe_Variant& result);
+    LONG method_GetLastErrorMsg(const Xe_VariantList* args, Xe_Variant& result);
+    LONG method_SelectNodes(const Xe_VariantList* args, Xe_Variant& result);
+    LONG method_CreateElement(const Xe_VariantList* args, Xe_Variant& result);
+    LONG method_CreateAttribute(const Xe_VariantList* args, Xe_Variant& result);
+    LONG method_GetObject(const Xe_VariantList* args, Xe_Variant& result);
+    LONG method_Load(const Xe_VariantList* args, Xe_Variant& result);
+    LONG method_UpLoad(const Xe_VariantList* args, Xe_Variant& result);
+
+private:
+    // One coded message with its texts to the container, in system-log mode only;
+    // gives the code.
+    LONG Report(LONG code, std::initializer_list<const WCHAR*> texts) const;
+    LONG NoDocument(const WCHAR* function) const;
+    LONG RaiseEvent(int eventNo, Xe_VariantList& args);
+
+    Xe_BindDSInfoList m_bindList;
+    Xe_Component m_component;
+    Xe_NamedStrList m_eventFunctions;
+    Xe_WString m_strDeclaredId;
+    int m_nFireEvent;
+    int m_nLastErrorCode;
+    Xe_WString m_strLastErrorMsg;
+    Xe_XmlDOM m_contents;
+    Xe_WString m_strServiceID;
+    Xe_WString m_strArgument;
+    int m_nLoaded;
+    Xe_WString m_strValue;
+    IXMLDOMDocument2* m_pDocument; // owned reference
+    IXMLDOMNode* m_pRootNode;      // owned reference
+    unsigned int m_nCodePage;
 };
 
 class XE_PLATFORM_API Xe_DataObjectList : public Xe_PtrList {
@@ -47,8 +185,12 @@ public:
     Xe_DataObject* GetItem(int index) const { return static_cast<Xe_DataObject*>(Items(index)); }
     // Appends an owned object; its index.
     int Add(Xe_DataObject* object);
+    // First object of that id, without regard to case; -1 or null when none.
     int FindId(const Xe_WString& id) const;
     Xe_DataObject* GetItem(const Xe_WString& id) const;
+    // The object is unbound from its datasets and destroyed; 0x83b03006 for an
+    // unknown id.
+    LONG Delete(const Xe_WString& id, int release);
     LONG DeleteObject(const Xe_WString& id);
     void Clear();
 };

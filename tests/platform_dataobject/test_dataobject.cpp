@@ -1,0 +1,282 @@
+// The XML data object: its defaults, its contents turned into a document, its script
+// members' refusals, its events, its form element and its list.
+#include <gtest/gtest.h>
+
+#include <xeport/comptr.h>
+#include <xeport/msxml.h>
+#include <xeport/msxmlserver.h>
+
+#include <string>
+#include <vector>
+
+#include "Xe_DataObject.h"
+#include "Xe_DatasetComp.h"
+#include "dataset_fixture.h"
+
+namespace {
+
+using dstest::DsForm;
+using dstest::U8;
+
+constexpr int kNoMember = (int)0x83b01004;
+constexpr int kBadArgument = (int)0x83b01008;
+constexpr int kContentsFailed = (int)0x83b01032;
+constexpr int kParseFailed = (int)0x83b01511;
+constexpr int kNoDocument = (int)0x83b01529;
+constexpr int kXmlFileFailed = (int)0x83b03001;
+constexpr int kNoSuchObject = (int)0x83b03006;
+
+std::string Name(IXMLDOMNode* node) {
+    BSTR name = nullptr;
+    if (!node || FAILED(node->get_nodeName(&name))) return "";
+    const std::string text = U8(name);
+    SysFreeString(name);
+    return text;
+}
+
+std::string Text(IXMLDOMNode* node) {
+    BSTR text = nullptr;
+    if (!node || FAILED(node->get_text(&text))) return "";
+    const std::string out = U8(text);
+    SysFreeString(text);
+    return out;
+}
+
+// Names of the document's top-level nodes, in order.
+std::vector<std::string> TopNames(Xe_DataObject& object) {
+    std::vector<std::string> names;
+    if (!object.GetDocument()) return names;
+    xeport::ComPtr<IXMLDOMNode> node;
+    object.GetDocument()->get_firstChild(node.Out());
+    while (node) {
+        names.push_back(Name(node.get()));
+        xeport::ComPtr<IXMLDOMNode> next;
+        node->get_nextSibling(next.Out());
+        node = std::move(next);
+    }
+    return names;
+}
+
+class DataObjectTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(xeport::RegisterMsxmlClasses(), S_OK);
+        Xe_NamedStrList attributes;
+        for (const WCHAR* e : {u"OnLoadCompleted", u"OnError", u"OnInsertedElement",
+                               u"OnChangedElement", u"OnDeletedElement"})
+            attributes.AddStr(Xe_WString(e), Xe_WString(e) + u"_fn", 0);
+        ASSERT_GE(form.AddDataObject(Xe_WString(u"xdo"), &attributes, nullptr), 0);
+        object = form.FindDataObject(Xe_WString(u"xdo"));
+        ASSERT_NE(object, nullptr);
+    }
+
+    std::string Get(const WCHAR* name) {
+        Xe_Variant value;
+        last = (int)object->GetProperty(Xe_WString(name), nullptr, value);
+        return U8(value.ToString());
+    }
+    int Set(const WCHAR* name, const Xe_Variant& value) {
+        return (int)object->SetProperty(Xe_WString(name), nullptr, value);
+    }
+    int Call(const WCHAR* name, std::initializer_list<Xe_Variant> args, Xe_Variant* out = nullptr) {
+        Xe_VariantList list;
+        for (const Xe_Variant& a : args) list.Add(a);
+        Xe_Variant result;
+        const int rc = (int)object->CallMethod(Xe_WString(name), &list, result);
+        if (out) *out = result;
+        return rc;
+    }
+    std::vector<std::string> Events(const std::string& name = "") const {
+        return form.host.Of("", name);
+    }
+
+    DsForm form;
+    Xe_DataObject* object = nullptr;
+    int last = 0;
+};
+
+TEST_F(DataObjectTest, NewObjectHasDefaultsAndNoDocument) {
+    EXPECT_EQ(Get(u"FireEvent"), "1");
+    EXPECT_EQ(Get(u"CodePage"), "ASCII");
+    EXPECT_EQ(Get(u"ServiceID"), "");
+    EXPECT_EQ(Get(u"Argument"), "");
+    EXPECT_EQ(Get(u"Value"), "");
+    EXPECT_EQ(Get(u"ID"), "xdo");
+    Xe_Variant code;
+    EXPECT_EQ(Call(u"GetLastErrorCode", {}, &code), 0);
+    EXPECT_EQ(code.ToInteger(), 0);
+
+    for (const WCHAR* name : {u"Root", u"Raw"}) {
+        form.codes.clear();
+        Get(name);
+        EXPECT_EQ(last, kNoDocument) << U8(name);
+        EXPECT_EQ(form.Reported(kNoDocument), 1);
+    }
+    EXPECT_EQ(Call(u"GetObject", {}), kNoDocument);
+    EXPECT_EQ(Call(u"SelectNodes", {Xe_Variant(Xe_WString(u"/a"))}), kNoDocument);
+    EXPECT_TRUE(Events().empty());
+}
+
+TEST_F(DataObjectTest, RefusesMissingArgumentsAndUnknownMembers) {
+    struct Case {
+        const WCHAR* method;
+        std::vector<Xe_Variant> args;
+        int code;
+    } cases[] = {
+        {u"UpLoad", {Xe_Variant(Xe_WString(u"http://h/x"))}, kBadArgument},
+        {u"CallService", {Xe_Variant(Xe_WString(u"http://h/x"))}, kBadArgument},
+        {u"SelectNodes", {Xe_Variant(Xe_WString(u""))}, kBadArgument},
+        {u"CreateElement", {Xe_Variant(Xe_WString(u"a"))}, kBadArgument},
+        {u"CreateAttribute", {}, kBadArgument},
+        {u"NoSuchMethod", {}, kNoMember},
+    };
+    for (const Case& c : cases) {
+        Xe_VariantList list;
+        for (const Xe_Variant& a : c.args) list.Add(a);
+        Xe_Variant result;
+        EXPECT_EQ((int)object->CallMethod(Xe_WString(c.method), &list, result), c.code)
+            << U8(c.method);
+    }
+    EXPECT_EQ(Set(u"Root", Xe_Variant(Xe_WString(u"x"))), kNoMember);
+    EXPECT_EQ(Set(u"Missing", Xe_Variant(Xe_WString(u"x"))), kNoMember);
+    form.log = 0;
+    form.codes.clear();
+    EXPECT_EQ(Set(u"Missing", Xe_Variant(Xe_WString(u"x"))), kNoMember);
+    EXPECT_TRUE(form.codes.empty());
+}
+
+TEST_F(DataObjectTest, BothContentsFormsMakeADeclaredDocument) {
+    for (const WCHAR* text : {u"<Contents><a/></Contents>", u"<Data><Contents><a/></Contents></Data>"}) {
+        form.host.events.clear();
+        EXPECT_EQ(Set(u"Contents", Xe_Variant(Xe_WString(text))), 0) << U8(text);
+        EXPECT_EQ(TopNames(*object), (std::vector<std::string>{"xml", "a"})) << U8(text);
+        EXPECT_TRUE(object->IsLoaded());
+        EXPECT_EQ(Events(), (std::vector<std::string>{"OnLoadCompleted:0,,0"}));
+    }
+    // Only a node handed over with its document gives GetObject something to answer.
+    EXPECT_EQ(Call(u"GetObject", {}), kNoDocument);
+}
+
+TEST_F(DataObjectTest, ContentsGetterAnswersTheKeptElementRawTheDocument) {
+    ASSERT_EQ(Set(u"Contents", Xe_Variant(Xe_WString(u"<Contents><a><b>1</b></a></Contents>"))), 0);
+    const std::string contents = Get(u"Contents");
+    EXPECT_EQ(last, 0);
+    EXPECT_NE(contents.find("<Contents>"), std::string::npos);
+    EXPECT_NE(contents.find("\n"), std::string::npos);
+    const std::string raw = Get(u"Raw");
+    EXPECT_EQ(last, 0);
+    EXPECT_EQ(raw.find("<Contents>"), std::string::npos);
+    EXPECT_NE(raw.find("<a><b>1</b></a>"), std::string::npos);
+    EXPECT_EQ(Get(u"Value").find("<?xml"), 0u);
+}
+
+TEST_F(DataObjectTest, EscapedContentStaysText) {
+    ASSERT_EQ(Set(u"Contents", Xe_Variant(Xe_WString(u"<Contents><a>1 &lt; 2 &amp;&lt;b/&gt;</a></Contents>"))), 0);
+    EXPECT_EQ(TopNames(*object), (std::vector<std::string>{"xml", "a"}));
+    xeport::ComPtr<IXMLDOMElement> top;
+    ASSERT_EQ(object->GetDocument()->get_documentElement(top.Out()), S_OK);
+    EXPECT_EQ(Text(top.get()), "1 < 2 &<b/>");
+}
+
+TEST_F(DataObjectTest, RefusedContentsKeepTheDocument) {
+    ASSERT_EQ(Set(u"Contents", Xe_Variant(Xe_WString(u"<Contents><a/></Contents>"))), 0);
+    const std::string before = Get(u"Raw");
+    form.host.events.clear();
+    form.codes.clear();
+
+    for (const WCHAR* text : {u"<Contents><a></Contents>", u"<Other><x/></Other>"}) {
+        EXPECT_EQ(Set(u"Contents", Xe_Variant(Xe_WString(text))), kContentsFailed) << U8(text);
+        EXPECT_EQ(Get(u"Raw"), before);
+    }
+    EXPECT_EQ(form.Reported(kContentsFailed), 2);
+    EXPECT_EQ(form.Reported(kXmlFileFailed), 2);
+    EXPECT_TRUE(Events().empty());
+}
+
+TEST_F(DataObjectTest, ContentsTheDomRefusesRaiseOnErrorAndKeepTheDocument) {
+    ASSERT_EQ(Set(u"Contents", Xe_Variant(Xe_WString(u"<Contents><a/></Contents>"))), 0);
+    const std::string before = Get(u"Raw");
+    form.host.events.clear();
+
+    // Two top-level elements make no document.
+    EXPECT_EQ(Set(u"Contents", Xe_Variant(Xe_WString(u"<Contents><a/><b/></Contents>"))), -1);
+    EXPECT_EQ(Get(u"Raw"), before);
+    EXPECT_TRUE(Events("OnLoadCompleted").empty());
+    const std::vector<std::string> errors = Events("OnError");
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].rfind("OnError:" + std::to_string(kParseFailed) + ",", 0), 0u) << errors[0];
+    EXPECT_NE(errors[0].find("xdo"), std::string::npos);
+    Xe_Variant code;
+    Call(u"GetLastErrorCode", {}, &code);
+    EXPECT_EQ((int)code.ToInteger(), kParseFailed);
+}
+
+TEST_F(DataObjectTest, FireEventOffSilencesEventsUntilSwitchedBack) {
+    EXPECT_EQ(Set(u"FireEvent", Xe_Variant(Xe_WString(u"false"))), 0);
+    EXPECT_EQ(Get(u"FireEvent"), "0");
+    ASSERT_EQ(Set(u"Contents", Xe_Variant(Xe_WString(u"<Contents><a/></Contents>"))), 0);
+    EXPECT_EQ(Set(u"Contents", Xe_Variant(Xe_WString(u"<Contents><a/><b/></Contents>"))), -1);
+    EXPECT_TRUE(Events().empty());
+
+    EXPECT_EQ(Set(u"FireEvent", Xe_Variant(Xe_WString(u"0"))), 0); // unchanged: nothing
+    EXPECT_EQ(Set(u"FireEvent", Xe_Variant(Xe_WString(u"true"))), 0);
+    EXPECT_EQ(Events(), (std::vector<std::string>{"OnLoadCompleted:0,,0"}));
+    EXPECT_EQ(Set(u"FireEvent", Xe_Variant((LONG)1)), 0);
+    EXPECT_EQ(Events().size(), 1u);
+}
+
+TEST_F(DataObjectTest, CodePageNamesACharacterSet) {
+    EXPECT_EQ(Set(u"CodePage", Xe_Variant(Xe_WString(u"utf-8"))), 0);
+    EXPECT_EQ(object->GetCodePage(), 65001u);
+    EXPECT_NE(Get(u"CodePage"), "ASCII");
+    EXPECT_EQ(Set(u"CodePage", Xe_Variant(Xe_WString(u"no-such-set"))), 0);
+    EXPECT_EQ(Get(u"CodePage"), "ASCII");
+}
+
+TEST_F(DataObjectTest, InitTakesAttributesAndSaveXmlWritesThemBack) {
+    Xe_NamedStrList attributes;
+    attributes.AddStr(Xe_WString(u"ServiceID"), Xe_WString(u"http://h/a.xml"), 0);
+    attributes.AddStr(Xe_WString(u"Argument"), Xe_WString(u"x=1"), 0);
+    attributes.AddStr(Xe_WString(u"FireEvent"), Xe_WString(u"false"), 0);
+    attributes.AddStr(Xe_WString(u"onerror"), Xe_WString(u"fnErr"), 0);
+    Xe_XmlDOM contents;
+    ASSERT_TRUE(contents.LoadXML(Xe_WString(u"<Contents><r><i>1</i></r></Contents>")));
+    ASSERT_GE(form.AddDataObject(Xe_WString(u"second"), &attributes, contents.GetItem(0)), 0);
+    Xe_DataObject* second = form.FindDataObject(Xe_WString(u"SECOND"));
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(TopNames(*second), (std::vector<std::string>{"xml", "r"}));
+    EXPECT_EQ(U8(second->GetEventFunction(Xe_WString(u"OnError"))), "fnErr");
+    EXPECT_FALSE(second->IsFireEvent());
+
+    Xe_DOMElement parent;
+    EXPECT_EQ(second->SaveXML(parent, Xe_WString(u"DataObject")), 0);
+    const Xe_DOMElement* saved = parent.GetChildItem(0);
+    ASSERT_NE(saved, nullptr);
+    EXPECT_EQ(U8(saved->GetAttrStr(u"Id")), "second");
+    EXPECT_EQ(U8(saved->GetAttrStr(u"FireEvent")), "False");
+    EXPECT_EQ(U8(saved->GetAttrStr(u"ServiceID")), "http://h/a.xml");
+    EXPECT_EQ(U8(saved->GetAttrStr(u"Argument")), "x=1");
+    EXPECT_EQ(U8(saved->GetAttrStr(u"OnError")), "fnErr");
+    EXPECT_EQ(saved->GetAttrItem(u"CodePage"), nullptr);
+    ASSERT_NE(saved->GetChildItem(0), nullptr);
+    EXPECT_EQ(U8(saved->GetChildItem(0)->GetTag()), "Contents");
+}
+
+TEST_F(DataObjectTest, ListFindsByIdAndDeleteUnbindsDatasets) {
+    Xe_DataObjectList& list = form.GetDataObjectList();
+    EXPECT_EQ(list.FindId(Xe_WString(u"XDO")), 0);
+    EXPECT_EQ(list.GetItem(Xe_WString(u"Xdo")), object);
+    EXPECT_EQ((int)list.Delete(Xe_WString(u"nobody"), 1), kNoSuchObject);
+
+    Xe_DatasetComp ds;
+    form.Attach(ds, u"ds");
+    ds.XmlDataObject = object;
+    EXPECT_EQ(object->AddBind(&ds), 0);
+    EXPECT_EQ(object->AddBind(&ds), 0);
+    EXPECT_EQ(object->GetBindList().Count(), 1);
+    EXPECT_EQ(list.DeleteObject(Xe_WString(u"xdo")) >= 0, true);
+    EXPECT_EQ(ds.XmlDataObject, nullptr);
+    EXPECT_EQ(list.FindId(Xe_WString(u"xdo")), -1);
+}
+
+} // namespace
