@@ -13,6 +13,7 @@
 #include "Xe_RegExp.h"
 #include "Xe_WString.h"
 #include "Xe_XmlDOM.h"
+#include "Xe_XmlElementObject.h"
 
 class IDispatch;
 class IXMLDOMDocument2;
@@ -112,6 +113,8 @@ public:
     int IsLoaded() const { return m_nLoaded; }
     int IsFireEvent() const { return m_nFireEvent; }
     unsigned int GetCodePage() const { return m_nCodePage; }
+    // What node objects hold of this object: it reads null once the object is gone.
+    const Xe_DataObjectHandle& GetHandle() const { return m_alive; }
 
     // ---- events
     LONG FireOnLoadCompleted(int code, const Xe_WString& message, int reason);
@@ -172,6 +175,7 @@ private:
     IXMLDOMDocument2* m_pDocument; // owned reference
     IXMLDOMNode* m_pRootNode;      // owned reference
     unsigned int m_nCodePage;
+    Xe_DataObjectHandle m_alive;
 };
 
 class XE_PLATFORM_API Xe_DataObjectList : public Xe_PtrList {

@@ -11,6 +11,7 @@
 
 #include "Xe_DataObject.h"
 #include "Xe_DatasetComp.h"
+#include "Xe_XmlElementObject.h"
 #include "dataset_fixture.h"
 
 namespace {
@@ -277,6 +278,118 @@ TEST_F(DataObjectTest, ListFindsByIdAndDeleteUnbindsDatasets) {
     EXPECT_EQ(list.DeleteObject(Xe_WString(u"xdo")) >= 0, true);
     EXPECT_EQ(ds.XmlDataObject, nullptr);
     EXPECT_EQ(list.FindId(Xe_WString(u"xdo")), -1);
+}
+
+// The node object a result holds, or null.
+Xe_XmlElementObject* NodeOf(const Xe_Variant& value) {
+    const Xe_ObjectHolder* holder = value.GetConstObject();
+    return holder ? dynamic_cast<Xe_XmlElementObject*>(holder->GetObjectW()) : nullptr;
+}
+
+std::string Read(Xe_Object* object, const WCHAR* name, int* rc = nullptr) {
+    Xe_Variant value;
+    const int code = (int)object->GetProperty(Xe_WString(name), nullptr, value);
+    if (rc) *rc = code;
+    return U8(value.ToString());
+}
+
+class ElementTest : public DataObjectTest {
+protected:
+    void SetUp() override {
+        DataObjectTest::SetUp();
+        ASSERT_EQ(Set(u"Contents",
+                      Xe_Variant(Xe_WString(u"<Contents><top><a>one</a><b>two</b></top></Contents>"))),
+                  0);
+        form.host.events.clear();
+        Xe_Variant root;
+        ASSERT_EQ(object->GetProperty(Xe_WString(u"Root"), nullptr, root), 0);
+        declaration = root;
+        ASSERT_NE(NodeOf(declaration), nullptr);
+        Xe_Variant next;
+        ASSERT_EQ(NodeOf(declaration)->GetProperty(Xe_WString(u"NextSibling"), nullptr, next), 0);
+        top = next;
+        ASSERT_NE(NodeOf(top), nullptr);
+    }
+    Xe_Variant declaration, top;
+};
+
+TEST_F(ElementTest, RootIsTheDeclarationFollowedByTheTopElement) {
+    Xe_XmlElementObject* decl = NodeOf(declaration);
+    EXPECT_EQ(Read(decl, u"Type"), "processinginstruction");
+    EXPECT_EQ(Read(decl, u"Name"), "xml");
+    EXPECT_EQ(Read(NodeOf(top), u"Name"), "top");
+    EXPECT_EQ(Read(NodeOf(top), u"Type"), "element");
+    EXPECT_EQ(Read(NodeOf(top), u"Value"), "onetwo");
+    EXPECT_EQ(Read(NodeOf(top), u"Xml"), "<top><a>one</a><b>two</b></top>");
+    Xe_Variant none;
+    EXPECT_EQ(decl->GetProperty(Xe_WString(u"PreviousSibling"), nullptr, none), 0);
+    EXPECT_EQ(NodeOf(none), nullptr);
+}
+
+TEST_F(ElementTest, PropertyNamedAsTheElementAnswersItself) {
+    for (const WCHAR* name : {u"top", u"TOP"}) {
+        Xe_Variant self;
+        EXPECT_EQ(NodeOf(top)->GetProperty(Xe_WString(name), nullptr, self), 0);
+        EXPECT_EQ(NodeOf(self), NodeOf(top));
+    }
+    form.codes.clear();
+    int rc = 0;
+    Read(NodeOf(top), u"nothing", &rc);
+    EXPECT_EQ(rc, -2);
+    EXPECT_EQ(form.Reported(kNoMember), 1);
+    EXPECT_EQ(NodeOf(top)->SetProperty(Xe_WString(u"Xml"), nullptr, Xe_Variant(Xe_WString(u"x"))),
+              -2);
+    EXPECT_EQ(form.Reported((int)0x83b01502), 1);
+}
+
+TEST_F(ElementTest, SettingValueRaisesOnChangedElementOnce) {
+    Xe_Variant a;
+    ASSERT_EQ(NodeOf(top)->GetProperty(Xe_WString(u"FirstChild"), nullptr, a), 0);
+    ASSERT_NE(NodeOf(a), nullptr);
+    EXPECT_EQ(NodeOf(a)->SetProperty(Xe_WString(u"Value"), nullptr, Xe_Variant(Xe_WString(u"new"))), 0);
+    EXPECT_EQ(Read(NodeOf(top), u"Value"), "newtwo");
+    EXPECT_EQ(Events("OnChangedElement").size(), 1u);
+    EXPECT_EQ(NodeOf(a)->SetProperty(Xe_WString(u"Value"), nullptr, Xe_Variant(Xe_WString(u""))), 0);
+    EXPECT_EQ(Read(NodeOf(a), u"Value"), "new");
+    EXPECT_EQ(Events("OnChangedElement").size(), 2u);
+}
+
+TEST_F(ElementTest, CreatedNodesStandOutsideTheTree) {
+    Xe_Variant element, attribute;
+    EXPECT_EQ(Call(u"CreateElement", {Xe_Variant(Xe_WString(u"c")), Xe_Variant(Xe_WString(u""))},
+                   &element),
+              0);
+    ASSERT_NE(NodeOf(element), nullptr);
+    EXPECT_EQ(Read(NodeOf(element), u"Name"), "c");
+    EXPECT_EQ(Read(NodeOf(element), u"NameSpaceURL"), "");
+    Xe_Variant parent;
+    EXPECT_EQ(NodeOf(element)->GetProperty(Xe_WString(u"Parent"), nullptr, parent), 0);
+    EXPECT_EQ(NodeOf(parent), nullptr);
+
+    EXPECT_EQ(Call(u"CreateAttribute", {Xe_Variant(Xe_WString(u"k")), Xe_Variant(Xe_WString(u"v&1"))},
+                   &attribute),
+              0);
+    ASSERT_NE(NodeOf(attribute), nullptr);
+    EXPECT_EQ(Read(NodeOf(attribute), u"Type"), "attribute");
+    EXPECT_EQ(Read(NodeOf(attribute), u"Value"), "v&1");
+    EXPECT_EQ(Read(NodeOf(top), u"Xml"), "<top><a>one</a><b>two</b></top>");
+}
+
+TEST_F(ElementTest, NodeObjectsOutliveTheirDataObjectSilently) {
+    Xe_Variant held = top;
+    ASSERT_GE(form.GetDataObjectList().DeleteObject(Xe_WString(u"xdo")), 0);
+    object = nullptr;
+    EXPECT_EQ(NodeOf(held)->GetOwner(), nullptr);
+    EXPECT_EQ(Read(NodeOf(held), u"Value"), "onetwo");
+    form.host.events.clear();
+    form.codes.clear();
+    EXPECT_EQ(NodeOf(held)->SetProperty(Xe_WString(u"Value"), nullptr, Xe_Variant(Xe_WString(u"z"))), 0);
+    EXPECT_EQ(Read(NodeOf(held), u"Value"), "z");
+    int rc = 0;
+    Read(NodeOf(held), u"nothing", &rc);
+    EXPECT_EQ(rc, -2);
+    EXPECT_TRUE(form.codes.empty());
+    EXPECT_TRUE(form.host.events.empty());
 }
 
 } // namespace

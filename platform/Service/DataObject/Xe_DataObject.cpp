@@ -18,6 +18,7 @@ constexpr LONG kNoMember = (LONG)0x83b01004;
 constexpr LONG kBadArgument = (LONG)0x83b01008;
 constexpr LONG kMethodFailed = (LONG)0x83b01025;
 constexpr LONG kContentsFailed = (LONG)0x83b01032;
+constexpr LONG kNodeFailed = (LONG)0x83b01505;
 constexpr LONG kParseFailed = (LONG)0x83b01511;
 constexpr LONG kNoDocument = (LONG)0x83b01529;
 constexpr LONG kXmlFileFailed = (LONG)0x83b03001;
@@ -157,11 +158,12 @@ const WCHAR* CharsetName(unsigned int codePage, Xe_WString& holder) {
 
 Xe_DataObject::Xe_DataObject()
     : m_nFireEvent(1), m_nLastErrorCode(0), m_nLoaded(0), m_pDocument(nullptr),
-      m_pRootNode(nullptr), m_nCodePage(0) {
+      m_pRootNode(nullptr), m_nCodePage(0), m_alive(std::make_shared<Xe_DataObject*>(this)) {
     m_contents.SetCodePage(0);
 }
 
 Xe_DataObject::~Xe_DataObject() {
+    *m_alive = nullptr;
     m_eventFunctions.Clear();
     m_bindList.Clear();
     ReleaseInto<IXMLDOMNode>(m_pRootNode, nullptr);
@@ -391,10 +393,15 @@ LONG Xe_DataObject::set_CodePage(const Xe_VariantList*, const Xe_Variant& value)
     m_nCodePage = xe_findcodepageW(W(text));
     return 0;
 }
-LONG Xe_DataObject::get_Root(const Xe_VariantList*, Xe_Variant&) {
+LONG Xe_DataObject::get_Root(const Xe_VariantList*, Xe_Variant& result) {
     if (!m_nLoaded || !m_pDocument) return NoDocument(u"Root");
-    // Node objects over the document's children come with the element objects.
-    return NoDocument(u"Root");
+    xeport::ComPtr<IXMLDOMNode> first;
+    if (FAILED(m_pDocument->get_firstChild(first.Out()))) {
+        NoDocument(u"Root");
+        return -1;
+    }
+    if (first) Xe_XmlElementObject::Hand(m_alive, first.get(), result);
+    return 0;
 }
 LONG Xe_DataObject::get_Value(const Xe_VariantList*, Xe_Variant& result) {
     result = m_strValue;
@@ -435,19 +442,45 @@ LONG Xe_DataObject::method_SelectNodes(const Xe_VariantList* args, Xe_Variant&) 
     }
     return NoDocument(u"SelectNodes");
 }
-LONG Xe_DataObject::method_CreateElement(const Xe_VariantList* args, Xe_Variant&) {
-    if (ArgCount(args) < 2 || ArgText(args, 0).IsEmpty()) {
-        const Xe_WString id = GetID();
+LONG Xe_DataObject::method_CreateElement(const Xe_VariantList* args, Xe_Variant& result) {
+    const Xe_WString id = GetID();
+    const Xe_WString name = ArgText(args, 0);
+    if (ArgCount(args) < 2 || name.IsEmpty())
         return Report(kBadArgument, {W(id), u"CreateElement(strElemName, strNameSpaceURL)"});
-    }
-    return NoDocument(u"CreateElement");
+    if (!m_nLoaded || !m_pDocument) return NoDocument(u"CreateElement");
+    VARIANT type;
+    VariantInit(&type);
+    type.vt = VT_I4;
+    type.lVal = NODE_ELEMENT;
+    Bstr b(name), uri(ArgText(args, 1));
+    xeport::ComPtr<IXMLDOMNode> node;
+    if (FAILED(m_pDocument->createNode(type, b, uri, node.Out())))
+        return Report(kNodeFailed, {u"CreateElement", W(name)});
+    if (!node) return -1;
+    Xe_XmlElementObject::Hand(m_alive, node.get(), result);
+    return 0;
 }
-LONG Xe_DataObject::method_CreateAttribute(const Xe_VariantList* args, Xe_Variant&) {
-    if (ArgText(args, 0).IsEmpty()) {
-        const Xe_WString id = GetID();
+LONG Xe_DataObject::method_CreateAttribute(const Xe_VariantList* args, Xe_Variant& result) {
+    const Xe_WString id = GetID();
+    const Xe_WString name = ArgText(args, 0);
+    if (name.IsEmpty())
         return Report(kBadArgument, {W(id), u"CreateAttribute(strAttrName, strAttrValue)"});
-    }
-    return NoDocument(u"CreateAttribute");
+    if (!m_nLoaded || !m_pDocument) return NoDocument(u"CreateAttribute");
+    Bstr b(name);
+    xeport::ComPtr<IXMLDOMAttribute> attribute;
+    if (FAILED(m_pDocument->createAttribute(b, attribute.Out())))
+        return Report(kNodeFailed, {u"CreateAttribute", W(name)});
+    if (!attribute) return -1;
+    const Xe_WString text = ArgText(args, 1);
+    VARIANT value;
+    VariantInit(&value);
+    value.vt = VT_BSTR;
+    value.bstrVal = SysAllocStringLen(W(text), (UINT)text.GetLength());
+    const HRESULT hr = attribute->put_value(value);
+    VariantClear(&value);
+    if (FAILED(hr)) return Report(kNodeFailed, {u"CreateAttribute", W(name)});
+    Xe_XmlElementObject::Hand(m_alive, attribute.get(), result);
+    return 0;
 }
 LONG Xe_DataObject::method_GetObject(const Xe_VariantList*, Xe_Variant&) {
     return NoDocument(u"GetObject");

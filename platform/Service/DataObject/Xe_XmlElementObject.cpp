@@ -1,0 +1,179 @@
+// One node of a data object's document as scripts see it: its name, kind, text and
+// neighbours, read from the DOM whenever asked.
+#include <xeport/comptr.h>
+#include <xeport/msxml.h>
+
+#include "Xe_Container.h"
+#include "Xe_DataObject.h"
+#include "Xe_MessageList.h"
+#include "Xe_XmlElementObject.h"
+
+namespace {
+
+constexpr LONG kNoMethod = (LONG)0x83b01003;
+constexpr LONG kNoMember = (LONG)0x83b01004;
+constexpr LONG kReadOnly = (LONG)0x83b01502;
+const char kSource[] = "Xe_XmlElementObject";
+
+const WCHAR* W(const Xe_WString& s) {
+    return s.IsEmpty() ? u"" : (const WCHAR*)s;
+}
+
+// The text a DOM read answers; empty when it fails.
+template <class Read> Xe_WString ReadText(Read read) {
+    BSTR text = nullptr;
+    if (FAILED(read(&text)) || !text) return Xe_WString();
+    Xe_WString out(text, (int)SysStringLen(text));
+    SysFreeString(text);
+    return out;
+}
+
+bool Is(const Xe_WString& name, const WCHAR* wanted) {
+    return name.CompareNoCase(wanted) == 0;
+}
+
+} // namespace
+
+Xe_XmlElementObject::Xe_XmlElementObject(Xe_DataObjectHandle owner, IDispatch* node)
+    : m_pNode(nullptr), m_owner(std::move(owner)) {
+    if (node) node->QueryInterface(IID_IXMLDOMNode, reinterpret_cast<void**>(&m_pNode));
+}
+
+Xe_XmlElementObject::~Xe_XmlElementObject() {
+    if (m_pNode) m_pNode->Release();
+}
+
+void Xe_XmlElementObject::DestroyObject() {
+    delete this;
+}
+
+Xe_WString Xe_XmlElementObject::GetID() const {
+    return Xe_WString(u"Xe_XmlElementObject");
+}
+
+void Xe_XmlElementObject::Hand(const Xe_DataObjectHandle& owner, IDispatch* node,
+                               Xe_Variant& result) {
+    auto* object = new Xe_XmlElementObject(owner, node);
+    Xe_DataObject* data = owner ? *owner : nullptr;
+    Xe_Container* container = data ? data->GetContainer() : nullptr;
+    result.SetObject(container, container, object);
+    object->Release();
+}
+
+LONG Xe_XmlElementObject::Report(LONG code, const WCHAR* first, const WCHAR* second) const {
+    Xe_DataObject* owner = GetOwner();
+    Xe_Container* container = owner ? owner->GetContainer() : nullptr;
+    if (!container || !container->IsSystemLogMode()) return code;
+    Xe_Result r;
+    r.AddMsg((int)code, kSource, __LINE__, first ? first : u"", second ? second : u"",
+             (const WCHAR*)nullptr);
+    container->OnSystemError(r);
+    return code;
+}
+
+LONG Xe_XmlElementObject::GetChildNode(const Xe_WString& which, Xe_Variant& result) {
+    xeport::ComPtr<IXMLDOMNode> next;
+    HRESULT hr = E_FAIL;
+    if (Is(which, u"FirstChild"))
+        hr = m_pNode->get_firstChild(next.Out());
+    else if (Is(which, u"LastChild"))
+        hr = m_pNode->get_lastChild(next.Out());
+    else if (Is(which, u"PreviousSibling"))
+        hr = m_pNode->get_previousSibling(next.Out());
+    else if (Is(which, u"NextSibling"))
+        hr = m_pNode->get_nextSibling(next.Out());
+    else if (Is(which, u"Parent"))
+        hr = m_pNode->get_parentNode(next.Out());
+    if (SUCCEEDED(hr) && next) Hand(m_owner, next.get(), result);
+    return 0;
+}
+
+LONG Xe_XmlElementObject::GetProperty(const Xe_WString& name, const Xe_VariantList*,
+                                      Xe_Variant& result) {
+    if (!m_pNode) return -2;
+    IXMLDOMNode* node = m_pNode;
+    if (Is(name, u"Name")) {
+        result = ReadText([&](BSTR* t) { return node->get_nodeName(t); });
+        return 0;
+    }
+    if (Is(name, u"FirstChild") || Is(name, u"LastChild") || Is(name, u"PreviousSibling") ||
+        Is(name, u"NextSibling") || Is(name, u"Parent"))
+        return GetChildNode(name, result);
+    if (Is(name, u"Type")) {
+        result = ReadText([&](BSTR* t) { return node->get_nodeTypeString(t); });
+        return 0;
+    }
+    if (Is(name, u"Value")) {
+        result = ReadText([&](BSTR* t) { return node->get_text(t); });
+        return 0;
+    }
+    if (Is(name, u"NameSpaceURL")) {
+        result = ReadText([&](BSTR* t) { return node->get_namespaceURI(t); });
+        return 0;
+    }
+    if (Is(name, u"Xml")) {
+        result = ReadText([&](BSTR* t) { return node->get_xml(t); });
+        return 0;
+    }
+    if (Is(name, u"OwnerDocument")) {
+        xeport::ComPtr<IXMLDOMDocument> document;
+        Xe_WString text;
+        if (SUCCEEDED(node->get_ownerDocument(document.Out())) && document)
+            text = ReadText([&](BSTR* t) { return document->get_xml(t); });
+        result = text;
+        return 0;
+    }
+    if (Is(name, W(ReadText([&](BSTR* t) { return node->get_nodeName(t); })))) {
+        Xe_DataObject* owner = GetOwner();
+        Xe_Container* container = owner ? owner->GetContainer() : nullptr;
+        result.SetObject(container, container, this);
+        return 0;
+    }
+    const Xe_WString id = GetID();
+    Report(kNoMember, W(id), W(name));
+    return -2;
+}
+
+LONG Xe_XmlElementObject::SetProperty(const Xe_WString& name, const Xe_VariantList*,
+                                      const Xe_Variant& value) {
+    if (!m_pNode) return -2;
+    const Xe_WString id = GetID();
+    if (Is(name, u"Value")) {
+        const Xe_WString text = value.ToString();
+        if (!text.IsEmpty()) {
+            BSTR b = SysAllocStringLen(W(text), (UINT)text.GetLength());
+            m_pNode->put_text(b);
+            SysFreeString(b);
+        }
+        if (Xe_DataObject* owner = GetOwner()) {
+            Xe_VariantList args;
+            Xe_Variant self;
+            self.SetObject(owner->GetContainer(), owner->GetContainer(), this);
+            args.Add(self);
+            owner->FireElementEvent(args, XE_ELEMENT_CHANGED);
+        }
+        return 0;
+    }
+    for (const WCHAR* readOnly : {u"FirstChild", u"LastChild", u"PreviousSibling", u"NextSibling",
+                                  u"Parent", u"Type", u"NameSpaceURL", u"Xml", u"OwnerDocument"})
+        if (Is(name, readOnly)) {
+            Report(kReadOnly, W(id), W(name));
+            return -2;
+        }
+    Report(kNoMember, W(id), W(name));
+    return -2;
+}
+
+LONG Xe_XmlElementObject::CallMethod(const Xe_WString& name, const Xe_VariantList*,
+                                     Xe_Variant& result) {
+    if (!m_pNode) return -2;
+    if (Is(name, u"IsHaveChild")) {
+        VARIANT_BOOL has = VARIANT_FALSE;
+        m_pNode->hasChildNodes(&has);
+        result = (LONG)(has == VARIANT_TRUE ? 1 : 0);
+        return 0;
+    }
+    const Xe_WString id = GetID();
+    Report(kNoMethod, W(id), W(name));
+    return -2;
+}
