@@ -120,6 +120,14 @@ public:
     LONG FireOnLoadCompleted(int code, const Xe_WString& message, int reason);
     LONG FireOnFail(int code, const Xe_WString& message, int fire);
     LONG FireElementEvent(Xe_VariantList& args, ELEMENTEVENTTYPE kind);
+    LONG FireOnElementError(Xe_XmlElementObject* element, int code, Xe_WString message);
+    LONG FireOnElementInserted(Xe_XmlElementObject* parent, Xe_XmlElementObject* element,
+                               Xe_XmlElementObject* before);
+    LONG FireOnElementChanged(Xe_XmlElementObject* parent, Xe_XmlElementObject* first,
+                              Xe_XmlElementObject* second);
+    LONG FireOnElementDeleted(Xe_XmlElementObject* parent, Xe_XmlElementObject* element);
+    // Datasets bound to this object whose selection holds the element read again.
+    LONG FireEventToDataset(Xe_XmlElementObject* element);
     Xe_WString GetEventFunction(Xe_WString eventName);
     int SetEventFunction(Xe_WString eventName, Xe_WString function);
     int FindEvent(const WCHAR* name);
@@ -159,6 +167,7 @@ private:
     LONG Report(LONG code, std::initializer_list<const WCHAR*> texts) const;
     LONG NoDocument(const WCHAR* function) const;
     LONG RaiseEvent(int eventNo, Xe_VariantList& args);
+    void AddArg(Xe_VariantList& args, Xe_XmlElementObject* element);
 
     Xe_BindDSInfoList m_bindList;
     Xe_Component m_component;

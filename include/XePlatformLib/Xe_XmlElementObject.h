@@ -40,6 +40,15 @@ public:
     // object over that neighbour, no result when there is none; 0.
     LONG GetChildNode(const Xe_WString& which, Xe_Variant& result);
 
+    // Child changes with this element as the parent: the DOM's change, then the
+    // owner's event; the node the DOM answered into the result. -1 after a DOM
+    // failure (raised to the owner as OnError), -2 for an argument that is no element
+    // object or when the DOM answered no node.
+    LONG AppendChild(const Xe_VariantList* args, Xe_Variant& result);
+    LONG UpdateChild(const Xe_VariantList* args, Xe_Variant& result);
+    LONG InsertChild(const Xe_VariantList* args, Xe_Variant& result);
+    LONG DeleteChild(const Xe_VariantList* args, Xe_Variant& result);
+
     IXMLDOMNode* GetNode() const { return m_pNode; }
     // Null once the data object is gone.
     Xe_DataObject* GetOwner() const { return m_owner ? *m_owner : nullptr; }
@@ -49,6 +58,8 @@ public:
     static void Hand(const Xe_DataObjectHandle& owner, IDispatch* node, Xe_Variant& result);
 
 private:
+    enum ChildChange { kAppend, kUpdate, kInsert, kDelete };
+    LONG ChangeChild(ChildChange change, const Xe_VariantList* args, Xe_Variant& result);
     LONG Report(LONG code, const WCHAR* first, const WCHAR* second) const;
 
     IXMLDOMNode* m_pNode; // owned reference

@@ -392,4 +392,55 @@ TEST_F(ElementTest, NodeObjectsOutliveTheirDataObjectSilently) {
     EXPECT_TRUE(form.host.events.empty());
 }
 
+TEST_F(ElementTest, AppendChildAppendsANewNodeAndRaisesOnInsertedElement) {
+    Xe_Variant created, appended;
+    ASSERT_EQ(Call(u"CreateElement", {Xe_Variant(Xe_WString(u"c")), Xe_Variant(Xe_WString(u""))},
+                   &created),
+              0);
+    Xe_VariantList args;
+    args.Add(created);
+    EXPECT_EQ(NodeOf(top)->CallMethod(Xe_WString(u"appendchild"), &args, appended), 0);
+    ASSERT_NE(NodeOf(appended), nullptr);
+    EXPECT_NE(NodeOf(appended), NodeOf(created));
+    EXPECT_EQ(NodeOf(appended)->GetNode(), NodeOf(created)->GetNode());
+    EXPECT_EQ(Read(NodeOf(top), u"Xml"), "<top><a>one</a><b>two</b><c/></top>");
+    const std::vector<std::string> inserted = Events("OnInsertedElement");
+    ASSERT_EQ(inserted.size(), 1u);
+    EXPECT_EQ(form.host.events.back().args.size(), 2u);
+}
+
+TEST_F(ElementTest, FailedChildChangesRaiseOnError) {
+    Xe_Variant attribute, stranger, out;
+    ASSERT_EQ(Call(u"CreateAttribute", {Xe_Variant(Xe_WString(u"k"))}, &attribute), 0);
+    ASSERT_EQ(Call(u"CreateElement", {Xe_Variant(Xe_WString(u"s")), Xe_Variant(Xe_WString(u""))},
+                   &stranger),
+              0);
+    struct Case {
+        const WCHAR* method;
+        std::vector<Xe_Variant> args;
+        int rc;
+        size_t errors; // OnError events raised by this case
+    } cases[] = {
+        {u"AppendChild", {attribute}, -1, 1},
+        {u"UpdateChild", {stranger, stranger}, -1, 1},
+        {u"DeleteChild", {stranger}, -1, 1},
+        {u"AppendChild", {}, kBadArgument, 0},
+        {u"InsertChild", {stranger}, kBadArgument, 0},
+        {u"AppendChild", {Xe_Variant(Xe_WString(u"text"))}, -2, 0},
+    };
+    for (const Case& c : cases) {
+        form.host.events.clear();
+        Xe_VariantList args;
+        for (const Xe_Variant& a : c.args) args.Add(a);
+        EXPECT_EQ((int)NodeOf(top)->CallMethod(Xe_WString(c.method), &args, out), c.rc)
+            << U8(c.method);
+        const std::vector<std::string> errors = Events("OnError");
+        EXPECT_EQ(errors.size(), c.errors) << U8(c.method);
+        if (!errors.empty()) {
+            EXPECT_EQ(form.host.events.back().args.size(), 3u);
+        }
+    }
+    EXPECT_EQ(Read(NodeOf(top), u"Xml"), "<top><a>one</a><b>two</b></top>");
+}
+
 } // namespace

@@ -716,6 +716,63 @@ LONG Xe_DataObject::FireElementEvent(Xe_VariantList& args, ELEMENTEVENTTYPE kind
     return RaiseEvent(kNumbers[kind], args);
 }
 
+void Xe_DataObject::AddArg(Xe_VariantList& args, Xe_XmlElementObject* element) {
+    Xe_Variant value;
+    if (element) {
+        Xe_Container* container = GetContainer();
+        value.SetObject(container, container, element);
+    }
+    args.Add(value);
+}
+
+LONG Xe_DataObject::FireOnElementError(Xe_XmlElementObject* element, int code,
+                                       Xe_WString message) {
+    Xe_VariantList args;
+    AddArg(args, element);
+    args.Add(Xe_Variant((LONG)code));
+    args.Add(Xe_Variant(message));
+    RaiseEvent(99909, args);
+    return 0;
+}
+
+LONG Xe_DataObject::FireOnElementInserted(Xe_XmlElementObject* parent,
+                                          Xe_XmlElementObject* element,
+                                          Xe_XmlElementObject* before) {
+    Xe_VariantList args;
+    AddArg(args, parent);
+    AddArg(args, element);
+    if (before) AddArg(args, before);
+    FireEventToDataset(element);
+    RaiseEvent(0, args);
+    return 0;
+}
+
+LONG Xe_DataObject::FireOnElementChanged(Xe_XmlElementObject* parent, Xe_XmlElementObject* first,
+                                         Xe_XmlElementObject* second) {
+    Xe_VariantList args;
+    AddArg(args, parent);
+    AddArg(args, first);
+    AddArg(args, second);
+    FireEventToDataset(first);
+    RaiseEvent(1, args);
+    return 0;
+}
+
+LONG Xe_DataObject::FireOnElementDeleted(Xe_XmlElementObject* parent,
+                                         Xe_XmlElementObject* element) {
+    Xe_VariantList args;
+    AddArg(args, parent);
+    AddArg(args, element);
+    FireEventToDataset(element);
+    RaiseEvent(2, args);
+    return 0;
+}
+
+LONG Xe_DataObject::FireEventToDataset(Xe_XmlElementObject*) {
+    // Refreshing the bound datasets' selections comes with the answers and bindings.
+    return 0;
+}
+
 // ---------------------------------------------------------------- the form element
 
 void Xe_DataObject::OnReqCache(Xe_NamedStrList& attributes) {

@@ -6,12 +6,14 @@
 #include "Xe_Container.h"
 #include "Xe_DataObject.h"
 #include "Xe_MessageList.h"
+#include "Xe_SysError.h"
 #include "Xe_XmlElementObject.h"
 
 namespace {
 
 constexpr LONG kNoMethod = (LONG)0x83b01003;
 constexpr LONG kNoMember = (LONG)0x83b01004;
+constexpr LONG kBadArgument = (LONG)0x83b01008;
 constexpr LONG kReadOnly = (LONG)0x83b01502;
 const char kSource[] = "Xe_XmlElementObject";
 
@@ -30,6 +32,13 @@ template <class Read> Xe_WString ReadText(Read read) {
 
 bool Is(const Xe_WString& name, const WCHAR* wanted) {
     return name.CompareNoCase(wanted) == 0;
+}
+
+// The element object an argument holds, or null.
+Xe_XmlElementObject* ElementArg(const Xe_VariantList* args, int i) {
+    const Xe_Variant* value = args ? args->GetItemNN(i) : nullptr;
+    const Xe_ObjectHolder* holder = value ? value->GetConstObject() : nullptr;
+    return holder ? dynamic_cast<Xe_XmlElementObject*>(holder->GetObjectW()) : nullptr;
 }
 
 } // namespace
@@ -164,9 +173,96 @@ LONG Xe_XmlElementObject::SetProperty(const Xe_WString& name, const Xe_VariantLi
     return -2;
 }
 
-LONG Xe_XmlElementObject::CallMethod(const Xe_WString& name, const Xe_VariantList*,
+LONG Xe_XmlElementObject::AppendChild(const Xe_VariantList* args, Xe_Variant& result) {
+    return ChangeChild(kAppend, args, result);
+}
+LONG Xe_XmlElementObject::UpdateChild(const Xe_VariantList* args, Xe_Variant& result) {
+    return ChangeChild(kUpdate, args, result);
+}
+LONG Xe_XmlElementObject::InsertChild(const Xe_VariantList* args, Xe_Variant& result) {
+    return ChangeChild(kInsert, args, result);
+}
+LONG Xe_XmlElementObject::DeleteChild(const Xe_VariantList* args, Xe_Variant& result) {
+    return ChangeChild(kDelete, args, result);
+}
+
+LONG Xe_XmlElementObject::ChangeChild(ChildChange change, const Xe_VariantList* args,
+                                      Xe_Variant& result) {
+    static const struct {
+        const WCHAR* name;
+        const WCHAR* usage;
+        int needed;
+    } kChanges[] = {
+        {u"AppendChild", u"AppendChild(XMLElemObj)", 1},
+        {u"UpdateChild", u"UpdateChild(XMLOldElemObj,XMLNewElemObj)", 2},
+        {u"InsertChild", u"InsertChild(XMLElemObj,XMLBeforeElemObj)", 2},
+        {u"DeleteChild", u"DeleteChild(XMLElemObj)", 1},
+    };
+    if (!m_pNode) return -2;
+    const auto& row = kChanges[change];
+    if ((args ? args->Count() : 0) < row.needed) return Report(kBadArgument, row.name, row.usage);
+    Xe_XmlElementObject* first = ElementArg(args, 0);
+    Xe_XmlElementObject* second = row.needed > 1 ? ElementArg(args, 1) : nullptr;
+    if (!first || !first->m_pNode || (row.needed > 1 && (!second || !second->m_pNode))) return -2;
+
+    xeport::ComPtr<IXMLDOMNode> answered;
+    HRESULT hr = E_FAIL;
+    switch (change) {
+    case kAppend:
+        hr = m_pNode->appendChild(first->m_pNode, answered.Out());
+        break;
+    case kUpdate:
+        hr = m_pNode->replaceChild(second->m_pNode, first->m_pNode, answered.Out());
+        break;
+    case kInsert: {
+        VARIANT before;
+        VariantInit(&before);
+        before.vt = VT_DISPATCH;
+        before.pdispVal = second->m_pNode;
+        hr = m_pNode->insertBefore(first->m_pNode, before, answered.Out());
+        break;
+    }
+    case kDelete:
+        hr = m_pNode->removeChild(first->m_pNode, answered.Out());
+        break;
+    }
+    Xe_DataObject* owner = GetOwner();
+    if (FAILED(hr)) {
+        if (owner) {
+            Xe_WString text = XeSysErrorStr((int)hr);
+            if (text.IsEmpty()) text = Xe_WString(u"Unknown error.");
+            owner->FireOnElementError(this, (int)hr, text);
+        }
+        return -1;
+    }
+    if (owner) {
+        switch (change) {
+        case kAppend:
+            owner->FireOnElementInserted(this, first, nullptr);
+            break;
+        case kUpdate:
+            owner->FireOnElementChanged(this, first, second);
+            break;
+        case kInsert:
+            owner->FireOnElementInserted(this, first, second);
+            break;
+        case kDelete:
+            owner->FireOnElementDeleted(this, first);
+            break;
+        }
+    }
+    if (!answered) return -2;
+    Hand(m_owner, answered.get(), result);
+    return 0;
+}
+
+LONG Xe_XmlElementObject::CallMethod(const Xe_WString& name, const Xe_VariantList* args,
                                      Xe_Variant& result) {
     if (!m_pNode) return -2;
+    if (Is(name, u"AppendChild")) return AppendChild(args, result);
+    if (Is(name, u"UpdateChild")) return UpdateChild(args, result);
+    if (Is(name, u"InsertChild")) return InsertChild(args, result);
+    if (Is(name, u"DeleteChild")) return DeleteChild(args, result);
     if (Is(name, u"IsHaveChild")) {
         VARIANT_BOOL has = VARIANT_FALSE;
         m_pNode->hasChildNodes(&has);
