@@ -12,7 +12,9 @@
 #include "Xe_WString.h"
 
 class IDispatch;
+class IXMLDOMNamedNodeMap;
 class IXMLDOMNode;
+class IXMLDOMNodeList;
 class Xe_DataObject;
 
 // The data object while it lives, null after; shared by it and its node objects.
@@ -63,5 +65,78 @@ private:
     LONG Report(LONG code, const WCHAR* first, const WCHAR* second) const;
 
     IXMLDOMNode* m_pNode; // owned reference
+    Xe_DataObjectHandle m_owner;
+};
+
+// A list of nodes: the children of a node or what an XPath selected. Read by index, by
+// name without regard to case, and property-style by exact name.
+class XE_PLATFORM_API Xe_XmlElementsObject : public Xe_ExprObject {
+public:
+    Xe_XmlElementsObject(Xe_DataObjectHandle owner, IDispatch* list);
+    ~Xe_XmlElementsObject() override;
+    Xe_XmlElementsObject(const Xe_XmlElementsObject&) = delete;
+    Xe_XmlElementsObject& operator=(const Xe_XmlElementsObject&) = delete;
+
+    void DestroyObject() override;
+    Xe_WString GetID() const override;
+    LONG GetProperty(const Xe_WString& name, const Xe_VariantList* args,
+                     Xe_Variant& result) override;
+    LONG SetProperty(const Xe_WString& name, const Xe_VariantList* args,
+                     const Xe_Variant& value) override;
+    LONG CallMethod(const Xe_WString& name, const Xe_VariantList* args,
+                    Xe_Variant& result) override;
+    int GetPropertyInfo(const Xe_WString& name, int& index, Xe_PropGetter& getter,
+                        Xe_PropSetter& setter) override;
+    int GetMethodInfo(const Xe_WString& name, Xe_MethodFunc& method) override;
+    const WCHAR* GetDefaultProp() const override;
+    int GetItemCount() const override;
+    LONG GetItem(int index, Xe_Variant& result) override;
+    LONG GetItem(const Xe_WString& name, Xe_Variant& result) override;
+    int ConvToString(Xe_WString& text) const override;
+    int ConvToStream(Xe_Buffer& stream) const override;
+    virtual int GetType();
+
+    // The node of that exact name: a lone text child of such an element, else the
+    // element's children as a list when it holds more than text, else the element.
+    // 0, or -1 when no node has the name.
+    LONG FindElementNode(Xe_WString name, Xe_Variant& result);
+
+    // A new list object into the result (see Xe_XmlElementObject::Hand).
+    static void Hand(const Xe_DataObjectHandle& owner, IDispatch* list, Xe_Variant& result);
+
+private:
+    IXMLDOMNodeList* m_pList; // owned reference
+    Xe_DataObjectHandle m_owner;
+};
+
+// The attributes of an element, read by index or by name without regard to case.
+class XE_PLATFORM_API Xe_XmlAttributesObject : public Xe_ExprObject {
+public:
+    Xe_XmlAttributesObject(Xe_DataObjectHandle owner, IDispatch* map);
+    ~Xe_XmlAttributesObject() override;
+    Xe_XmlAttributesObject(const Xe_XmlAttributesObject&) = delete;
+    Xe_XmlAttributesObject& operator=(const Xe_XmlAttributesObject&) = delete;
+
+    void DestroyObject() override;
+    Xe_WString GetID() const override;
+    LONG GetProperty(const Xe_WString& name, const Xe_VariantList* args,
+                     Xe_Variant& result) override;
+    LONG SetProperty(const Xe_WString& name, const Xe_VariantList* args,
+                     const Xe_Variant& value) override;
+    LONG CallMethod(const Xe_WString& name, const Xe_VariantList* args,
+                    Xe_Variant& result) override;
+    int GetPropertyInfo(const Xe_WString& name, int& index, Xe_PropGetter& getter,
+                        Xe_PropSetter& setter) override;
+    int GetMethodInfo(const Xe_WString& name, Xe_MethodFunc& method) override;
+    const WCHAR* GetDefaultProp() const override;
+    int GetItemCount() const override;
+    LONG GetItem(int index, Xe_Variant& result) override;
+    LONG GetItem(const Xe_WString& name, Xe_Variant& result) override;
+    int ConvToString(Xe_WString& text) const override;
+    int ConvToStream(Xe_Buffer& stream) const override;
+    virtual int GetType();
+
+private:
+    IXMLDOMNamedNodeMap* m_pMap; // owned reference
     Xe_DataObjectHandle m_owner;
 };

@@ -443,4 +443,76 @@ TEST_F(ElementTest, FailedChildChangesRaiseOnError) {
     EXPECT_EQ(Read(NodeOf(top), u"Xml"), "<top><a>one</a><b>two</b></top>");
 }
 
+template <class T> T* As(const Xe_Variant& value) {
+    const Xe_ObjectHolder* holder = value.GetConstObject();
+    return holder ? dynamic_cast<T*>(holder->GetObjectW()) : nullptr;
+}
+
+TEST_F(ElementTest, NodeListsReadByIndexAndName) {
+    Xe_Variant selected;
+    ASSERT_EQ(Call(u"SelectNodes", {Xe_Variant(Xe_WString(u"//*"))}, &selected), 0);
+    auto* list = As<Xe_XmlElementsObject>(selected);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(Read(list, u"Count"), "3");
+
+    Xe_Variant item;
+    EXPECT_EQ(list->GetItem(2, item), 0);
+    EXPECT_EQ(Read(NodeOf(item), u"Name"), "b");
+    form.codes.clear();
+    Xe_Variant none;
+    EXPECT_EQ(list->GetItem(3, none), -1);
+    EXPECT_EQ(form.Reported((int)0x83b01525), 1);
+    EXPECT_EQ(NodeOf(none), nullptr);
+    EXPECT_EQ(list->GetItem(-1, none), 0);
+    EXPECT_EQ(NodeOf(none), nullptr);
+
+    // By name without regard to case; property-style only by the exact name.
+    Xe_Variant byName;
+    EXPECT_EQ(list->GetItem(Xe_WString(u"A"), byName), 0);
+    EXPECT_EQ(Read(NodeOf(byName), u"Value"), "one");
+    int rc = 0;
+    Read(list, u"A", &rc);
+    EXPECT_EQ(rc, -2);
+    // An element holding only text answers itself, one holding elements its children.
+    Xe_Variant a, children;
+    EXPECT_EQ(list->GetProperty(Xe_WString(u"a"), nullptr, a), 0);
+    EXPECT_EQ(Read(NodeOf(a), u"Value"), "one");
+    EXPECT_EQ(list->GetProperty(Xe_WString(u"top"), nullptr, children), 0);
+    ASSERT_NE(As<Xe_XmlElementsObject>(children), nullptr);
+    EXPECT_EQ(Read(As<Xe_XmlElementsObject>(children), u"Count"), "2");
+
+    form.codes.clear();
+    Xe_Variant bad;
+    EXPECT_EQ(Call(u"SelectNodes", {Xe_Variant(Xe_WString(u"//[")),}, &bad), (int)0x83b01506);
+}
+
+TEST_F(ElementTest, ChildListsAndAttributes) {
+    Xe_Variant children, none;
+    ASSERT_EQ(NodeOf(top)->CallMethod(Xe_WString(u"GetChildElements"), nullptr, children), 0);
+    EXPECT_EQ(Read(As<Xe_XmlElementsObject>(children), u"Count"), "2");
+
+    ASSERT_EQ(Set(u"Contents", Xe_Variant(Xe_WString(u"<Contents><e k=\"1\" m=\"2\">t</e></Contents>"))), 0);
+    Xe_Variant e, text, attributes;
+    ASSERT_EQ(Call(u"SelectNodes", {Xe_Variant(Xe_WString(u"/e"))}, &e), 0);
+    Xe_Variant element;
+    ASSERT_EQ(As<Xe_XmlElementsObject>(e)->GetItem(0, element), 0);
+    ASSERT_EQ(NodeOf(element)->CallMethod(Xe_WString(u"GetAttributes"), nullptr, attributes), 0);
+    auto* map = As<Xe_XmlAttributesObject>(attributes);
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(Read(map, u"Count"), "2");
+    Xe_Variant k;
+    EXPECT_EQ(map->GetItem(Xe_WString(u"K"), k), 0);
+    EXPECT_EQ(Read(NodeOf(k), u"Value"), "1");
+    form.codes.clear();
+    EXPECT_EQ(map->GetItem(Xe_WString(u"zz"), none), 0);
+    EXPECT_EQ(NodeOf(none), nullptr);
+    EXPECT_EQ(map->GetItem(5, none), -1);
+    EXPECT_TRUE(form.codes.empty());
+
+    ASSERT_EQ(NodeOf(element)->GetProperty(Xe_WString(u"FirstChild"), nullptr, text), 0);
+    Xe_Variant noAttributes;
+    EXPECT_EQ(NodeOf(text)->CallMethod(Xe_WString(u"GetAttributes"), nullptr, noAttributes), 0);
+    EXPECT_EQ(As<Xe_XmlAttributesObject>(noAttributes), nullptr);
+}
+
 } // namespace

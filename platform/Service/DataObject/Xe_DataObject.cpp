@@ -19,6 +19,7 @@ constexpr LONG kBadArgument = (LONG)0x83b01008;
 constexpr LONG kMethodFailed = (LONG)0x83b01025;
 constexpr LONG kContentsFailed = (LONG)0x83b01032;
 constexpr LONG kNodeFailed = (LONG)0x83b01505;
+constexpr LONG kSelectFailed = (LONG)0x83b01506;
 constexpr LONG kParseFailed = (LONG)0x83b01511;
 constexpr LONG kNoDocument = (LONG)0x83b01529;
 constexpr LONG kXmlFileFailed = (LONG)0x83b03001;
@@ -435,12 +436,17 @@ LONG Xe_DataObject::method_GetLastErrorMsg(const Xe_VariantList*, Xe_Variant& re
     result = m_strLastErrorMsg;
     return 0;
 }
-LONG Xe_DataObject::method_SelectNodes(const Xe_VariantList* args, Xe_Variant&) {
-    if (ArgText(args, 0).IsEmpty()) {
-        const Xe_WString id = GetID();
-        return Report(kBadArgument, {W(id), u"SelectNodes(strXPath)"});
-    }
-    return NoDocument(u"SelectNodes");
+LONG Xe_DataObject::method_SelectNodes(const Xe_VariantList* args, Xe_Variant& result) {
+    const Xe_WString id = GetID();
+    const Xe_WString xpath = ArgText(args, 0);
+    if (xpath.IsEmpty()) return Report(kBadArgument, {W(id), u"SelectNodes(strXPath)"});
+    if (!m_nLoaded || !m_pDocument) return NoDocument(u"SelectNodes");
+    Bstr expression(xpath);
+    xeport::ComPtr<IXMLDOMNodeList> nodes;
+    if (FAILED(m_pDocument->selectNodes(expression, nodes.Out())) || !nodes)
+        return Report(kSelectFailed, {u"SelectNodes", W(xpath)});
+    Xe_XmlElementsObject::Hand(m_alive, nodes.get(), result);
+    return 0;
 }
 LONG Xe_DataObject::method_CreateElement(const Xe_VariantList* args, Xe_Variant& result) {
     const Xe_WString id = GetID();
@@ -482,8 +488,17 @@ LONG Xe_DataObject::method_CreateAttribute(const Xe_VariantList* args, Xe_Varian
     Xe_XmlElementObject::Hand(m_alive, attribute.get(), result);
     return 0;
 }
-LONG Xe_DataObject::method_GetObject(const Xe_VariantList*, Xe_Variant&) {
-    return NoDocument(u"GetObject");
+LONG Xe_DataObject::method_GetObject(const Xe_VariantList*, Xe_Variant& result) {
+    if (!m_nLoaded || !m_pRootNode) return NoDocument(u"GetObject");
+    xeport::ComPtr<IXMLDOMNodeList> children;
+    LONG length = 0;
+    if (SUCCEEDED(m_pRootNode->get_childNodes(children.Out())) && children)
+        children->get_length(&length);
+    if (length > 0)
+        Xe_XmlElementsObject::Hand(m_alive, children.get(), result);
+    else
+        Xe_XmlElementObject::Hand(m_alive, m_pRootNode, result);
+    return 0;
 }
 LONG Xe_DataObject::method_Load(const Xe_VariantList* args, Xe_Variant&) {
     if (ArgCount(args) > 0) m_strServiceID = ArgText(args, 0);

@@ -263,6 +263,23 @@ LONG Xe_XmlElementObject::CallMethod(const Xe_WString& name, const Xe_VariantLis
     if (Is(name, u"UpdateChild")) return UpdateChild(args, result);
     if (Is(name, u"InsertChild")) return InsertChild(args, result);
     if (Is(name, u"DeleteChild")) return DeleteChild(args, result);
+    if (Is(name, u"GetChildElements")) {
+        xeport::ComPtr<IXMLDOMNodeList> children;
+        if (SUCCEEDED(m_pNode->get_childNodes(children.Out())) && children)
+            Xe_XmlElementsObject::Hand(m_owner, children.get(), result);
+        return 0;
+    }
+    if (Is(name, u"GetAttributes")) {
+        xeport::ComPtr<IXMLDOMNamedNodeMap> attributes;
+        if (SUCCEEDED(m_pNode->get_attributes(attributes.Out())) && attributes) {
+            auto* object = new Xe_XmlAttributesObject(m_owner, attributes.get());
+            Xe_DataObject* owner = GetOwner();
+            Xe_Container* container = owner ? owner->GetContainer() : nullptr;
+            result.SetObject(container, container, object);
+            object->Release();
+        }
+        return 0;
+    }
     if (Is(name, u"IsHaveChild")) {
         VARIANT_BOOL has = VARIANT_FALSE;
         m_pNode->hasChildNodes(&has);
