@@ -43,8 +43,11 @@ int IsLastPart(int kind) {
     return kind == XE_PART_BIN_LAST || kind == XE_PART_CSV_LAST;
 }
 
-// The answer buffer as UTF-16 text (its bytes need not be aligned for WCHAR).
-Xe_WString AsText(const Xe_Buffer& buffer) {
+} // namespace
+
+// ---------------------------------------------------------------- shared helpers
+
+Xe_WString XeAnswerText(const Xe_Buffer& buffer) {
     Xe_WString text;
     const int n = buffer.GetLength() / (int)sizeof(WCHAR);
     if (n <= 0) return text;
@@ -52,7 +55,7 @@ Xe_WString AsText(const Xe_Buffer& buffer) {
     return text;
 }
 
-void SetText(Xe_Buffer& buffer, const Xe_WString& text, int from) {
+void XeAnswerKeepText(Xe_Buffer& buffer, const Xe_WString& text, int from) {
     const int n = text.GetLength() - from;
     if (n <= 0) {
         buffer.Empty();
@@ -61,15 +64,20 @@ void SetText(Xe_Buffer& buffer, const Xe_WString& text, int from) {
     buffer.Set(reinterpret_cast<const BYTE*>((const WCHAR*)text + from), (LONG)(n * sizeof(WCHAR)));
 }
 
-void KeepRest(Xe_Buffer& buffer, int used) {
+void XeAnswerKeepBytes(Xe_Buffer& buffer, int used) {
     if (used <= 0) return;
     if (used >= buffer.GetLength()) buffer.Empty();
     else buffer.Delete(0, used);
 }
 
-} // namespace
-
-// ---------------------------------------------------------------- shared helpers
+Xe_WString XeAnswerFreeName(const Xe_DatasetList& received) {
+    if (received.FindId(u"output") < 0) return Xe_WString(u"output");
+    Xe_WString name;
+    for (unsigned i = 0;; ++i) {
+        name.Format(u"Transaction_Temporary_DataSet_ID_%08X", i);
+        if (received.FindId(name) < 0) return name;
+    }
+}
 
 Xe_Container* XeDatasetCompForm(const Xe_DatasetComp& dataset) {
     Xe_Container* form = dataset.Component.GetOwnerContainer();
@@ -186,17 +194,6 @@ void TakeXmlPart(Xe_DatasetComp& dataset, Xe_CommParam* job) {
     }
 }
 
-// A name for a received dataset without id: "output" while that is free, else the first
-// free "Transaction_Temporary_DataSet_ID_%08X".
-Xe_WString FreeName(const Xe_DatasetList& received) {
-    if (received.FindId(u"output") < 0) return Xe_WString(u"output");
-    Xe_WString name;
-    for (unsigned i = 0;; ++i) {
-        name.Format(u"Transaction_Temporary_DataSet_ID_%08X", i);
-        if (received.FindId(name) < 0) return name;
-    }
-}
-
 // The reader of further parts of a binary (second layout) or CSV answer.
 class PartReader {
 public:
@@ -205,7 +202,7 @@ public:
           m_text(IsTextFormat(m_info.m_nStreamKind)) {}
 
     void Run() {
-        if (m_text) m_chars = AsText(m_job->m_answer);
+        if (m_text) m_chars = XeAnswerText(m_job->m_answer);
         for (bool go = true; go;) {
             switch (m_info.m_nPhase) {
             case XE_PHASE_START: WholeStream(); return;
@@ -231,8 +228,8 @@ private:
 
     // The unread rest stays in the answer buffer for the next part.
     void LeaveRest() {
-        if (m_text) SetText(m_job->m_answer, m_chars, m_pos);
-        else KeepRest(m_job->m_answer, m_pos);
+        if (m_text) XeAnswerKeepText(m_job->m_answer, m_chars, m_pos);
+        else XeAnswerKeepBytes(m_job->m_answer, m_pos);
     }
 
     void WholeStream() {
@@ -313,7 +310,7 @@ private:
     // Registers the dataset whose head was just read and hands a head of the target to
     // the component, so that bound components get the columns before the rows.
     bool Named(Xe_Dataset& head) {
-        if (head.m_strId.IsEmpty()) head.SetId(FreeName(m_job->m_datasets));
+        if (head.m_strId.IsEmpty()) head.SetId(XeAnswerFreeName(m_job->m_datasets));
         if (m_job->m_datasets.AddDataset(head.m_strId, &head) < 0) {
             m_job->m_result.AddMsg(kErrMemory, kSource, __LINE__, (const WCHAR*)nullptr);
             Broken(XE_PART_WHOLE);
