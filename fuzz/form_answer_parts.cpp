@@ -39,7 +39,8 @@ public:
         ++callbacks;
         return 0;
     }
-    void FireOnError(tag_XE_ERRORMSG*) override { ++callbacks; }
+    // Errors of the datasets themselves (a failed assignment) are no callback.
+    void FireOnError(tag_XE_ERRORMSG*) override {}
     using Xe_Container::FireOnError;
     int callbacks = 0;
 };
