@@ -4,6 +4,7 @@
 // key order, as grouping expects; SQLite gets a covering index in that order).
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
+#include <xeport/crtlocale.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -144,6 +145,24 @@ void BM_SqliteOrderBy(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(db.Run("SELECT ik FROM t ORDER BY sk, ik"));
 }
 BENCHMARK(BM_SqliteOrderBy)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The same sort with the run-time locale German: texts collate through ICU.
+void BM_DatasetSortTwoKeysGerman(benchmark::State& state) {
+    const Xe_Dataset& master = Shuffled();
+    xeport::CrtSetLocale(1031, 1252, nullptr);
+    for (auto _ : state) {
+        state.PauseTiming();
+        Xe_Dataset d;
+        d.Assign(&master);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(d.Sort(u"sk,ik", 1, 0, 0));
+        state.PauseTiming();
+        d.ClearAll();
+        state.ResumeTiming();
+    }
+    xeport::CrtSetLocaleC();
+}
+BENCHMARK(BM_DatasetSortTwoKeysGerman)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // ---------------------------------------------------------------- filter
 
