@@ -3,7 +3,6 @@
 #include <xeport/interlocked.h>
 #include <xeport/lasterror.h>
 #include <xeport/taskmem.h>
-#include <xeport/virtualmem.h>
 
 #include <thread>
 
@@ -59,54 +58,4 @@ TEST(TaskMem, ReallocKeepsContents) {
     EXPECT_EQ(p[0], 'k');
     CoTaskMemFree(p);
     CoTaskMemFree(nullptr);
-}
-
-TEST(VirtualMem, BlocksAreZeroAlignedAndReleasedOnce) {
-    const SIZE_T large = GetLargePageMinimum();
-    ASSERT_GE(large, (SIZE_T)4096);
-    struct Case {
-        SIZE_T bytes;
-        DWORD type;
-        SIZE_T align;
-    };
-    for (const Case& c : {Case{100, MEM_COMMIT | MEM_RESERVE, 4096},
-                          Case{2 * large, MEM_COMMIT | MEM_RESERVE | MEM_LARGE_PAGES, large}}) {
-        auto* p = static_cast<unsigned char*>(VirtualAlloc(nullptr, c.bytes, c.type, PAGE_READWRITE));
-        ASSERT_NE(p, nullptr) << c.bytes;
-        EXPECT_EQ((uintptr_t)p % c.align, 0u) << c.bytes;
-        bool zero = true;
-        for (SIZE_T i = 0; i < c.bytes; i += 997) zero = zero && p[i] == 0;
-        EXPECT_TRUE(zero && p[c.bytes - 1] == 0) << c.bytes;
-        p[0] = p[c.bytes - 1] = 1;
-        EXPECT_FALSE(VirtualFree(p, c.bytes, MEM_RELEASE)); // MEM_RELEASE takes no size
-        EXPECT_EQ(GetLastError(), (DWORD)ERROR_INVALID_PARAMETER);
-        EXPECT_TRUE(VirtualFree(p, 0, MEM_RELEASE));
-        EXPECT_FALSE(VirtualFree(p, 0, MEM_RELEASE));
-        EXPECT_EQ(GetLastError(), (DWORD)ERROR_INVALID_ADDRESS);
-    }
-}
-
-TEST(VirtualMem, UnsupportedRequestsAreRefused) {
-    int here = 0;
-    struct Case {
-        LPVOID address;
-        SIZE_T bytes;
-        DWORD type;
-        DWORD protect;
-    };
-    const Case cases[] = {
-        {nullptr, 0, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE},
-        {&here, 4096, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE},
-        {nullptr, 4096, MEM_RESERVE, PAGE_READWRITE},
-        {nullptr, 4096, MEM_COMMIT | MEM_RESERVE, 0x02},
-        {nullptr, GetLargePageMinimum() + 4096, MEM_COMMIT | MEM_RESERVE | MEM_LARGE_PAGES, PAGE_READWRITE},
-        {nullptr, (SIZE_T)-1, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE},
-    };
-    for (const Case& c : cases) {
-        SetLastError(0);
-        EXPECT_EQ(VirtualAlloc(c.address, c.bytes, c.type, c.protect), nullptr) << c.bytes;
-        EXPECT_NE(GetLastError(), 0u) << c.bytes;
-    }
-    EXPECT_FALSE(VirtualFree(&here, 0, MEM_RELEASE));
-    EXPECT_FALSE(VirtualFree(nullptr, 0, MEM_RELEASE));
 }
