@@ -98,6 +98,13 @@ public:
     void* fnPtrReserved3(void*) { return nullptr; }
     int GetAutoRecalcStat() const { return m_nAutoRecalc; }
     void SetAutoRecalcStat(int on) { m_nAutoRecalc = on; }
+    // Off while the owner still applies its settings one by one (keys are parsed,
+    // views not yet recalculated); the owner turns it on when it is done.
+    int GetRecalcSwitch() const { return m_nRecalcSwitch; }
+    void SetRecalcSwitch(int on) { m_nRecalcSwitch = on; }
+    // Received rows are appended in the client's column layout.
+    int GetKeepLayout() const { return m_nKeepLayout; }
+    void SetKeepLayout(int on) { m_nKeepLayout = on; }
 
     // ---- logical type and view state
     int IsLogical() const { return m_nLogicalType >= XE_DSTYPE_BIND; }
@@ -758,6 +765,8 @@ private:
     Xe_WString m_strPivotKey;
     Xe_IntList m_pivotKeys;
     int m_nAutoRecalc;
+    int m_nRecalcSwitch = 0;
+    int m_nKeepLayout = 0;
     int m_nEditable;
     int m_nLinkMode;
     IXMLDOMNodeList* m_pNodeList; // one COM reference

@@ -543,6 +543,9 @@ public:
     void SetInit(int init) {
         m_bInit = init;
     }
+    void SetDesignTime(int design) {
+        m_bDesignTime = design;
+    }
     void SetUseDefaultBind(int use) {
         m_bUseDefaultBind = use;
     }

@@ -92,6 +92,22 @@ public:
     void FireOnLoadCompleted(int code, const Xe_WString& message, int reason);
     LONG SetDefaultValue(Xe_Container* container, const Xe_WString& componentId,
                          const Xe_WString& property, const Xe_Variant& value);
+    // Every row deleted with change tracking held off, the changes applied; no event.
+    void DeleteAllRows();
+
+    // ---- raising the dataset events: the bound records first, then the script
+    void FireOnFail(int code, const Xe_WString& message, int flag);
+    void FireCanColumnChange(const Xe_WString& column, const Xe_Variant& oldValue,
+                             const Xe_Variant& newValue, int row, const Xe_Component* by,
+                             int pivotIndex, int& allowed);
+    void FireOnColumnChanged(const Xe_WString& column, const Xe_Variant& oldValue,
+                             const Xe_Variant& newValue, int row, const Xe_Component* by,
+                             int pivotIndex);
+    void FireCanRowPosChange(int oldRow, int newRow, int& allowed);
+    void FireOnRowPosChanged(int oldRow, int newRow);
+    void FireOnRowInserted(int row, int count);
+    void FireOnRowDeleting(int row, int count);
+    void FireOnRowDeleted(int row, int count);
     Xe_Component* GetComponent() { return &Component; }
     Xe_Dataset* GetSafeDataset() { return &DataTable; }
     Xe_BindInfoList& GetBindInfoList() { return BindList; }
@@ -102,6 +118,71 @@ public:
     int IsPreLoad() const { return Auto; }
     int IsReady() const { return LoadedFlag; }
     using Xe_ExprObject::GetComponent;
+    LONG GetContents(Xe_Variant& value);
+    // The handler function of an event of the table; empty when none is set or the
+    // name is no event. Set answers 1, or 0 when the name is no event.
+    Xe_WString GetEventFunction(const Xe_WString& eventName);
+    int SetEventFunction(const Xe_WString& eventName, const Xe_WString& function);
+    // Index in the sorted event table; -1 when absent.
+    int FindEvent(const WCHAR* name);
+    int FindEvent(int eventNo);
+    int GetCurrentRow() const { return GetRowPosition(); }
+    int SetCurrentRow(int row) { return SetRowPosition(row); }
+    int GetCurrentPivotRow() const { return GetPivotRowPosition(); }
+    int SetCurrentPivotRow(int row) { return SetPivotRowPosition(row); }
+    int GetCurrentPivotCol() const { return GetPivotColPosition(); }
+    int SetCurrentPivotCol(int column) { return SetPivotColPosition(column); }
+
+    // ---- loading (the request side and the source link)
+    LONG LoadData(int unused);
+    LONG Append();
+    LONG Load(const WCHAR* url);
+    LONG GetDatasetStream(Xe_Buffer& unused, int unusedFlag);
+    // The view recalculated from its source, or the rows taken from the XML data
+    // object's selection; 0 or -1 (reportErrors raises OnError on a failed selection).
+    LONG ApplyDataFrmDataObject(int reportErrors);
+
+    // ---- script properties and methods of the tables
+#define XE_DSC_PROP(name)                                                                      \
+    LONG get_##name(const Xe_VariantList* args, Xe_Variant& result);                           \
+    LONG set_##name(const Xe_VariantList* args, const Xe_Variant& value)
+    XE_DSC_PROP(ID); XE_DSC_PROP(ServiceID); XE_DSC_PROP(ServiceDSetID); XE_DSC_PROP(Argument);
+    XE_DSC_PROP(CodePage); XE_DSC_PROP(FireEvent); XE_DSC_PROP(Auto); XE_DSC_PROP(GroupKey);
+    XE_DSC_PROP(UpdateControl); XE_DSC_PROP(Contents); XE_DSC_PROP(FireFirstCount);
+    XE_DSC_PROP(FireNextCount); XE_DSC_PROP(DataObject); XE_DSC_PROP(XPath);
+    XE_DSC_PROP(Editable); XE_DSC_PROP(SchemaInfo); XE_DSC_PROP(NameSpaceInfo);
+    XE_DSC_PROP(PivotKey); XE_DSC_PROP(FilterExpr); XE_DSC_PROP(DatasetType);
+    XE_DSC_PROP(AutoRecalc); XE_DSC_PROP(ReverseSubSum); XE_DSC_PROP(LastLoadDataOnly);
+    XE_DSC_PROP(UseClientLayout);
+#undef XE_DSC_PROP
+    LONG method_Append(const Xe_VariantList* args, Xe_Variant& result);
+    LONG method_IsComposite(const Xe_VariantList* args, Xe_Variant& result);
+    LONG method_GetForm(const Xe_VariantList* args, Xe_Variant& result);
+    LONG method_GetType(const Xe_VariantList* args, Xe_Variant& result);
+    LONG method_Load(const Xe_VariantList* args, Xe_Variant& result);
+    LONG method_LoadFromDataObject(const Xe_VariantList* args, Xe_Variant& result);
+    // Reached from code only.
+    LONG method_IsLogical(const Xe_VariantList* args, Xe_Variant& result);
+    // The logical views recorded here lose their source link and their records.
+    void DropViews();
+
+protected:
+    // ---- the fan-out to the bound records, in their order
+    LONG CallCompOnLoadCompleted(int code, const Xe_WString& message, int reason);
+    LONG CallCompOnFail(int code, const Xe_WString& message, int flag);
+    LONG CallCompCanColumnChange(const Xe_WString& column, const Xe_Variant& oldValue,
+                                 const Xe_Variant& newValue, int row, const Xe_Component* by,
+                                 int pivotIndex, int& allowed);
+    LONG CallCompOnColumnChanged(const Xe_WString& column, const Xe_Variant& oldValue,
+                                 const Xe_Variant& newValue, int row, const Xe_Component* by,
+                                 int pivotIndex);
+    LONG CallCompCanRowPosChange(int oldRow, int newRow, int& allowed);
+    LONG CallCompOnRowPosChanged(int oldRow, int newRow);
+    LONG CallCompOnRowInserted(int row, int count);
+    LONG CallCompOnRowDeleting(int row, int count);
+    LONG CallCompOnRowDeleted(int row, int count);
+
+public:
 
     Xe_Component Component; // id, owning container, design flag, attribute list
     Xe_Dataset DataTable;

@@ -51,15 +51,7 @@ void* Xe_DatasetComp::vfnReserved2(void*) {
 Xe_DatasetComp::~Xe_DatasetComp() {
     // Views over this dataset lose their source, also the link their type and their
     // start read, so none of them reaches this object once it is gone.
-    for (int i = 0, n = BindList.Count(); i < n; ++i) {
-        Xe_BindInfo* record = BindList.GetSafeItem(i);
-        if (!record || record->IsDataset != 1 || !record->Target) continue;
-        auto* view = static_cast<Xe_DatasetComp*>(record->Target);
-        view->DataTable.SetBindDataSet(nullptr);
-        view->SetBindDataset(nullptr);
-        if (view->SourceDataset == this) view->SourceDataset = nullptr;
-    }
-    BindList.Clear();
+    DropViews();
     if (DatasetTypeCode > kFirstLogicalType && IsLogicalFlag && GetBindDataset()) {
         DataTable.SetBindDataSet(nullptr);
         SetBindDataset(nullptr);

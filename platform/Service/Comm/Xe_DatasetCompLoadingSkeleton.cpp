@@ -3,26 +3,27 @@
 // operations replaces them and removes this file once it is empty.
 #include "Xe_DatasetComp.h"
 
-LONG Xe_DatasetComp::SetDSList(Xe_CommParam*) {
+LONG Xe_DatasetComp::LoadData(int) {
     return 0;
 }
 
-LONG Xe_DatasetComp::SetNextData(Xe_CommParam*) {
+LONG Xe_DatasetComp::Append() {
     return 0;
 }
 
-LONG Xe_DatasetComp::SetContents(Xe_WString&) {
+LONG Xe_DatasetComp::Load(const WCHAR*) {
     return 0;
 }
 
-LONG Xe_DatasetComp::SetContents(const Xe_DOMElement*) {
+LONG Xe_DatasetComp::GetDatasetStream(Xe_Buffer&, int) {
     return 0;
 }
 
-LONG Xe_DatasetComp::AddBindDataObject() {
+LONG Xe_DatasetComp::set_DataObject(const Xe_VariantList*, const Xe_Variant& value) {
+    DataObject = value.ToString();
     return 0;
 }
 
-LONG Xe_DatasetComp::Assign(Xe_Dataset*, int) {
+LONG Xe_DatasetComp::method_LoadFromDataObject(const Xe_VariantList*, Xe_Variant&) {
     return 0;
 }

@@ -1,0 +1,714 @@
+// How rows get into a dataset component: whole answers and first parts (SetDSList),
+// further parts read in place phase by phase (SetNextData), datasets of transaction
+// answers (Assign), inline contents, and the link of a logical dataset to its source.
+//
+// The answer buffer of a job holds what is still to be read: after each part the
+// reader leaves its unread rest there (a cut "dataset" line, a partial row) and the
+// cache manager appends the next text part behind it.
+#include <cstring>
+
+#include "Xe_CodePage.h"
+#include "Xe_Container.h"
+#include "Xe_DataStream.h"
+#include "Xe_DatasetComp.h"
+#include "Xe_DatasetCompLoad.h"
+#include "Xe_StrFunc.h"
+
+namespace {
+
+constexpr const char* kSource = "Xe_DHandler";
+constexpr int kErrNotFound = (int)0x81000111;
+constexpr int kErrMemory = (int)0x81000112;
+constexpr int kErrAnalyze = (int)0x83b03034;
+constexpr int kErrParse = (int)0x83b03001;
+constexpr int kErrContents = (int)0x83b01032;
+constexpr int kErrSaveXml = (int)0x83b03053;
+constexpr int kErrWarning = (int)0x83b06000;
+constexpr int kFormatBin2 = 34;
+
+const WCHAR* W(const Xe_WString& s) {
+    const WCHAR* p = s;
+    return p ? p : u"";
+}
+
+bool Same(const WCHAR* a, const WCHAR* b) {
+    return xe_stricmp2W(a ? a : u"", b ? b : u"") == 0;
+}
+
+bool IsTextFormat(int format) {
+    return (format & 0xF0) == 0x30;
+}
+
+int IsLastPart(int kind) {
+    return kind == XE_PART_BIN_LAST || kind == XE_PART_CSV_LAST;
+}
+
+// The answer buffer as UTF-16 text (its bytes need not be aligned for WCHAR).
+Xe_WString AsText(const Xe_Buffer& buffer) {
+    Xe_WString text;
+    const int n = buffer.GetLength() / (int)sizeof(WCHAR);
+    if (n <= 0) return text;
+    if (WCHAR* p = text.GetSafeBuffer(n)) std::memcpy(p, buffer.GetPtr(0), (size_t)n * sizeof(WCHAR));
+    return text;
+}
+
+void SetText(Xe_Buffer& buffer, const Xe_WString& text, int from) {
+    const int n = text.GetLength() - from;
+    if (n <= 0) {
+        buffer.Empty();
+        return;
+    }
+    buffer.Set(reinterpret_cast<const BYTE*>((const WCHAR*)text + from), (LONG)(n * sizeof(WCHAR)));
+}
+
+void KeepRest(Xe_Buffer& buffer, int used) {
+    if (used <= 0) return;
+    if (used >= buffer.GetLength()) buffer.Empty();
+    else buffer.Delete(0, used);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- shared helpers
+
+Xe_Container* XeDatasetCompForm(const Xe_DatasetComp& dataset) {
+    Xe_Container* form = dataset.Component.GetOwnerContainer();
+    return form ? form : dataset.GetContext();
+}
+
+Xe_WString XeDatasetCompMessage(int code, const WCHAR* first, const WCHAR* second) {
+    Xe_Result result;
+    result.AddMsg(code, kSource, __LINE__, first ? first : u"", second, (const WCHAR*)nullptr);
+    Xe_WString text;
+    Xe_MsgView().GetMsgStr(XeGetLocaleCP(), text, &result, XE_MSGVIEW_DECCODE, u':', 0, 0);
+    return text;
+}
+
+void XeDatasetCompReport(const Xe_DatasetComp& dataset, int code, const WCHAR* first,
+                         const WCHAR* second) {
+    Xe_Container* form = XeDatasetCompForm(dataset);
+    if (!form || !form->IsSystemLogMode()) return;
+    Xe_Result result;
+    result.AddMsg(code, kSource, __LINE__, first ? first : u"", second, (const WCHAR*)nullptr);
+    form->OnSystemError(result);
+}
+
+int XeDatasetCompThreshold(Xe_DatasetComp& dataset, int& reason) {
+    const int rows = dataset.DataTable.GetRowCountNF();
+    const int next = dataset.NextFireRow;
+    reason = XE_DSLOAD_NEXTPART;
+    if (rows < next || rows < dataset.FireFirstCount) return 0;
+    reason = next <= dataset.FireFirstCount ? XE_DSLOAD_COLUMN : XE_DSLOAD_NEXTPART;
+    if (dataset.FireNextCount > 0)
+        dataset.NextFireRow =
+            next + dataset.FireNextCount * ((rows - next) / dataset.FireNextCount + 1);
+    else
+        dataset.NextFireRow = rows + 1;
+    return 1;
+}
+
+// ---------------------------------------------------------------- the threshold rule
+
+namespace {
+
+enum class Raise { Virtual, Fire };
+
+void ApplyThreshold(Xe_DatasetComp& dataset, int kind, Raise raise) {
+    int reason = 0;
+    const int crossed = XeDatasetCompThreshold(dataset, reason);
+    int fire = -1;
+    switch (kind) {
+    case XE_PART_BIN_FIRST:
+    case XE_PART_CSV_FIRST:
+        if (dataset.FireFirstCount <= 0 || crossed) fire = XE_DSLOAD_COLUMN;
+        break;
+    case XE_PART_BIN_NEXT:
+    case XE_PART_CSV_NEXT:
+        if (crossed && (dataset.FireNextCount > 0 ||
+                        (dataset.FireFirstCount > 0 && reason == XE_DSLOAD_COLUMN)))
+            fire = reason;
+        break;
+    case XE_PART_XML_FIRST:
+    case XE_PART_XML_NEXT:
+        break;
+    default:
+        dataset.NextFireRow = dataset.FireFirstCount;
+        fire = XE_DSLOAD_LOADED;
+        break;
+    }
+    if (fire < 0) return;
+    const int code = dataset.LastErrorCode;
+    const Xe_WString message = dataset.LastErrorMsg;
+    if (raise == Raise::Virtual) dataset.OnLoadCompleted(code, message, fire);
+    else dataset.FireOnLoadCompleted(code, message, fire);
+}
+
+bool IsIncremental(const Xe_CommParam* job) {
+    const Xe_StreamInfo_DatasetComm* info = job->m_pStreamInfo;
+    return info && info->GetType() == 1 &&
+           (info->m_nStreamKind == kFormatBin2 || IsTextFormat(info->m_nStreamKind));
+}
+
+// The received dataset a whole answer or an XML part gives: by ServiceDSetID when it is
+// set, else "output", else the first.
+Xe_Dataset* ChooseReceived(Xe_DatasetComp& dataset, Xe_CommParam* job) {
+    if (!dataset.ServiceDSetID.IsEmpty())
+        return job->m_datasets.GetSafeItem((const WCHAR*)dataset.ServiceDSetID, 0);
+    if (Xe_Dataset* output = job->m_datasets.GetSafeItem(u"output", 0)) return output;
+    return job->m_datasets.GetSafeItem(0, 0);
+}
+
+const WCHAR* TargetName(const Xe_DatasetComp& dataset) {
+    return dataset.ServiceDSetID.IsEmpty() ? u"output" : W(dataset.ServiceDSetID);
+}
+
+// Rows of a received dataset into the own one (layout kept when asked), the received
+// one emptied: what appending and keep-layout loading share.
+void AppendReceived(Xe_DatasetComp& dataset, Xe_Dataset* received, int keepLayout) {
+    const int tracking = dataset.DataTable.SetUpdate(0);
+    dataset.DataTable.Append(received, keepLayout, keepLayout);
+    dataset.DataTable.SetUpdate(tracking);
+    received->DeleteAll();
+    received->ApplyChange();
+}
+
+void TakeXmlPart(Xe_DatasetComp& dataset, Xe_CommParam* job) {
+    Xe_Dataset* received = ChooseReceived(dataset, job);
+    if (!received) return;
+    const int keep = dataset.DataTable.GetKeepLayout();
+    if (dataset.AppendMode) {
+        AppendReceived(dataset, received, keep);
+    } else if (keep) {
+        dataset.DeleteAllRows();
+        AppendReceived(dataset, received, 1);
+    } else {
+        dataset.DataTable.Assign(received);
+    }
+}
+
+// A name for a received dataset without id: "output" while that is free, else the first
+// free "Transaction_Temporary_DataSet_ID_%08X".
+Xe_WString FreeName(const Xe_DatasetList& received) {
+    if (received.FindId(u"output") < 0) return Xe_WString(u"output");
+    Xe_WString name;
+    for (unsigned i = 0;; ++i) {
+        name.Format(u"Transaction_Temporary_DataSet_ID_%08X", i);
+        if (received.FindId(name) < 0) return name;
+    }
+}
+
+// The reader of further parts of a binary (second layout) or CSV answer.
+class PartReader {
+public:
+    PartReader(Xe_DatasetComp& dataset, Xe_CommParam* job)
+        : m_ds(dataset), m_job(job), m_info(*job->m_pStreamInfo),
+          m_text(IsTextFormat(m_info.m_nStreamKind)) {}
+
+    void Run() {
+        if (m_text) m_chars = AsText(m_job->m_answer);
+        for (bool go = true; go;) {
+            switch (m_info.m_nPhase) {
+            case XE_PHASE_START: WholeStream(); return;
+            case XE_PHASE_VARLIST: go = m_text && Variables(); break;
+            case XE_PHASE_HEAD: go = Head(); break;
+            case XE_PHASE_DATA: go = Rows(); break;
+            case XE_PHASE_END: End(); go = false; break;
+            default: go = false; break;
+            }
+            if (go && Left() <= 0 && m_info.m_nPhase != XE_PHASE_END) go = false;
+        }
+        LeaveRest();
+    }
+
+private:
+    int Length() const { return m_text ? m_chars.GetLength() : m_job->m_answer.GetLength(); }
+    int Left() const { return Length() - m_pos; }
+
+    void Broken(int kind = -1) {
+        m_info.m_nPhase = XE_PHASE_ERROR;
+        if (kind >= 0) m_job->m_nPartKind = kind;
+    }
+
+    // The unread rest stays in the answer buffer for the next part.
+    void LeaveRest() {
+        if (m_text) SetText(m_job->m_answer, m_chars, m_pos);
+        else KeepRest(m_job->m_answer, m_pos);
+    }
+
+    void WholeStream() {
+        Xe_WString name;
+        int phase = 0;
+        if (m_text)
+            XeCsvStreamLoad(m_job->m_answerVars, m_job->m_datasets, m_chars, name, phase);
+        else
+            XeBinStreamLoad2(m_job->m_answerVars, m_job->m_datasets, m_job->m_answer, name, phase);
+        // A variable section longer than the parts so far is read again, from its start,
+        // together with the next part.
+        if (phase == XE_PHASE_START) return;
+        if (phase == XE_PHASE_VARLIST || phase == XE_PHASE_HEAD || phase == XE_PHASE_DATA) {
+            m_info.m_nPhase = phase;
+            m_info.m_strReadDataset = name;
+        } else if (phase == XE_PHASE_END) {
+            m_info.m_nPhase = phase;
+            m_job->m_nPartKind = XE_PART_WHOLE;
+        } else {
+            Broken(XE_PART_WHOLE);
+            m_job->m_result.AddMsg(kErrAnalyze, kSource, __LINE__, W(m_job->m_strRequestId),
+                                   (const WCHAR*)nullptr);
+            m_job->m_answer.Empty();
+            return;
+        }
+        m_job->m_answer.Empty();
+        m_ds.SetDSList(m_job);
+    }
+
+    bool Variables() {
+        // Only whole lines: a line cut by the end of the part is read with the next one.
+        const WCHAR* p = m_chars;
+        int end = Length();
+        if (!IsLastPart(m_job->m_nPartKind)) {
+            while (end > m_pos && p[end - 1] != u'\n') --end;
+        }
+        const Xe_WString lines(p ? p + m_pos : u"", end - m_pos);
+        Xe_VariableList vars;
+        int atDataset = 0;
+        const int used = XeCsvVarListLoad(0, vars, lines, atDataset);
+        if (used < 0) {
+            Broken();
+            return false;
+        }
+        m_pos += used;
+        if (const Xe_Variable* debug = m_job->m_answerVars.GetItem(u"__DebugMsg__")) {
+            const Xe_WString value = debug->GetVar().ToString();
+            if (!value.IsEmpty())
+                XeDatasetCompReport(m_ds, kErrWarning, W(m_job->m_strRequestId), W(value));
+        }
+        if (const Xe_Variable* code = vars.GetItem(u"ErrorCode"))
+            m_job->m_nErrorCode = (int)code->GetVar().ToInteger();
+        const Xe_Variable* message = vars.GetItem(u"ErrorMsg");
+        m_job->m_strErrorMsg = message ? message->GetVar().ToString() : Xe_WString(u"SUCC");
+        if (m_job->m_nErrorCode < 0) {
+            m_ds.FireOnFail(m_job->m_nErrorCode, m_job->m_strErrorMsg, 1);
+            Broken();
+            return false;
+        }
+        if (Xe_Container* form = XeDatasetCompForm(m_ds))
+            for (int i = 0, n = vars.Count(); i < n; ++i)
+                if (const Xe_Variable* v = vars.GetItem(i)) form->SetVariable(*v);
+        m_job->m_answerVars.Append(&vars);
+        if (!atDataset) {
+            // The "dataset" line may be the one cut: it is read again with the next part.
+            if (m_pos < Length() && LineStartsDataset()) m_info.m_nPhase = XE_PHASE_HEAD;
+            return m_info.m_nPhase == XE_PHASE_HEAD;
+        }
+        m_info.m_nPhase = XE_PHASE_HEAD;
+        return true;
+    }
+
+    bool LineStartsDataset() const {
+        const WCHAR* p = m_chars;
+        return Left() >= 7 && xe_strnicmp2W(p + m_pos, u"dataset", 7) == 0;
+    }
+
+    // Registers the dataset whose head was just read and hands a head of the target to
+    // the component, so that bound components get the columns before the rows.
+    bool Named(Xe_Dataset& head) {
+        if (head.m_strId.IsEmpty()) head.SetId(FreeName(m_job->m_datasets));
+        if (m_job->m_datasets.AddDataset(head.m_strId, &head) < 0) {
+            m_job->m_result.AddMsg(kErrMemory, kSource, __LINE__, (const WCHAR*)nullptr);
+            Broken(XE_PART_WHOLE);
+            return false;
+        }
+        m_info.m_strReadDataset = head.m_strId;
+        m_info.m_nPhase = XE_PHASE_DATA;
+        if (Same(head.m_strId, TargetName(m_ds))) {
+            m_ds.NextFireRow = 0;
+            m_ds.Assign(m_job->m_datasets.GetSafeItem((const WCHAR*)head.m_strId, 0),
+                        XE_PART_BIN_NEXT);
+        }
+        return true;
+    }
+
+    bool Head() {
+        Xe_Dataset head;
+        if (!m_text) {
+            const int next = head.LoadHead2(m_job->m_answer, m_pos);
+            if (next == 0) return false; // the head goes on in the next part
+            if (next < 0) return HeadBroken();
+            m_pos = next;
+            return Named(head);
+        }
+        const WCHAR* p = m_chars;
+        const int n = Length();
+        if (!LineStartsDataset()) {
+            if (Left() >= 7 || IsLastPart(m_job->m_nPartKind) || !StartsAsDataset()) {
+                // No further dataset: the answer is over.
+                m_job->m_nPartKind = XE_PART_CSV_LAST;
+                if (m_pos >= n) {
+                    m_info.m_nPhase = XE_PHASE_END;
+                } else if (p[m_pos] == u'\n') {
+                    m_info.m_nPhase = XE_PHASE_END;
+                    ++m_pos;
+                } else if (p[m_pos] == u'\r' && m_pos + 1 < n && p[m_pos + 1] == u'\n') {
+                    m_info.m_nPhase = XE_PHASE_END;
+                    m_pos += 2;
+                } else {
+                    Broken();
+                }
+                return m_info.m_nPhase == XE_PHASE_END;
+            }
+            return false; // "datas" cut by the end of the part
+        }
+        int at = m_pos + 7;
+        int lf = at;
+        while (lf < n && p[lf] != u'\n') ++lf;
+        if (at < n && p[at] == u':') {
+            if (lf >= n || lf + 1 >= n) return false; // the line or what follows it is cut
+            int idEnd = lf;
+            if (idEnd > at + 1 && p[idEnd - 1] == u'\r') --idEnd;
+            head.SetId(p + at + 1, idEnd - at - 1);
+            at = lf + 1;
+        } else if (at >= n) {
+            return false;
+        }
+        // The head line must be whole as well.
+        int headEnd = at;
+        while (headEnd < n && p[headEnd] != u'\n') ++headEnd;
+        if (headEnd >= n && !IsLastPart(m_job->m_nPartKind)) return false;
+        const int next = head.LoadCSVHead(m_chars, at);
+        if (next < 0) return HeadBroken();
+        m_pos = next;
+        return Named(head);
+    }
+
+    // Whether the text left could still grow into "dataset".
+    bool StartsAsDataset() const {
+        const WCHAR* p = m_chars;
+        return Left() > 0 && xe_strnicmp2W(p + m_pos, u"dataset", Left()) == 0;
+    }
+
+    bool HeadBroken() {
+        m_job->m_result.AddMsg(kErrAnalyze, kSource, __LINE__, u"Unknown", (const WCHAR*)nullptr);
+        m_info.m_strReadDataset.Empty();
+        Broken();
+        return false;
+    }
+
+    bool Rows() {
+        const Xe_WString& name = m_info.m_strReadDataset;
+        const bool own = Same(name, TargetName(m_ds));
+        Xe_Dataset* received = m_job->m_datasets.GetSafeItem((const WCHAR*)name, 0);
+        const bool keep = own && m_ds.DataTable.GetKeepLayout();
+        Xe_Dataset* into = own && !keep ? &m_ds.DataTable : received;
+        if (!into) {
+            m_job->m_result.AddMsg(kErrMemory, kSource, __LINE__, (const WCHAR*)nullptr);
+            Broken(XE_PART_WHOLE);
+            return false;
+        }
+        if (keep) {
+            received->DeleteAll();
+            received->ApplyChange();
+        }
+        const bool last = IsLastPart(m_job->m_nPartKind);
+        int count = 0, ended = 0, next;
+        const int tracking = into->SetUpdate(0);
+        if (m_text) {
+            // Only whole lines, unless this is the last part.
+            const WCHAR* p = m_chars;
+            int end = Length();
+            if (!last)
+                while (end > m_pos && p[end - 1] != u'\n') --end;
+            if (end == Length()) {
+                next = into->LoadCSVNext(m_chars, m_pos, count, ended);
+            } else {
+                const Xe_WString whole(p, end);
+                next = into->LoadCSVNext(whole, m_pos, count, ended);
+            }
+        } else {
+            next = into->LoadNext2(m_job->m_answer, m_pos, count, ended);
+        }
+        into->SetUpdate(tracking);
+        if (next < 0) {
+            m_job->m_result.AddMsg(kErrAnalyze, kSource, __LINE__, W(name), (const WCHAR*)nullptr);
+            Broken();
+            return false;
+        }
+        if (keep) {
+            const int ownTracking = m_ds.DataTable.SetUpdate(0);
+            m_ds.DataTable.Append(received, 1, 1);
+            m_ds.DataTable.SetUpdate(ownTracking);
+        }
+        m_pos = next > m_pos ? next : m_pos;
+        if (last && m_pos >= Length()) ended = 1;
+        if (own) {
+            if (ended) {
+                m_ds.SetError(0, u"Success to Load the Dataset");
+                m_ds.FireOnLoadCompleted(0, m_ds.LastErrorMsg, XE_DSLOAD_LOADED);
+            } else {
+                int reason = 0;
+                if (XeDatasetCompThreshold(m_ds, reason) &&
+                    (m_ds.FireNextCount > 0 ||
+                     (m_ds.FireFirstCount > 0 && reason == XE_DSLOAD_COLUMN))) {
+                    m_ds.SetError(0, u"Success to Load the Dataset");
+                    m_ds.FireOnLoadCompleted(0, m_ds.LastErrorMsg, reason);
+                }
+            }
+        }
+        if (!ended) return false;
+        m_info.m_strReadDataset.Empty();
+        m_info.m_nPhase = last && m_pos >= Length() ? XE_PHASE_END : XE_PHASE_HEAD;
+        return m_info.m_nPhase == XE_PHASE_HEAD;
+    }
+
+    void End() {
+        Xe_Dataset* received = m_job->m_datasets.GetSafeItem(TargetName(m_ds), 0);
+        if (!received) {
+            if (m_ds.ServiceDSetID.IsEmpty()) {
+                m_ds.SetDSList(m_job);
+                return;
+            }
+            m_ds.SetError(kErrNotFound, XeDatasetCompMessage(kErrNotFound, W(m_ds.ServiceDSetID)));
+            m_job->m_nPartKind = XE_PART_WHOLE;
+            m_ds.FireOnFail(m_ds.LastErrorCode, m_ds.LastErrorMsg, 1);
+            return;
+        }
+        // The cache file is to hold every row.
+        if (m_job->m_nCacheLevel != 0) received->Assign(&m_ds.DataTable);
+    }
+
+    Xe_DatasetComp& m_ds;
+    Xe_CommParam* m_job;
+    Xe_StreamInfo_DatasetComm& m_info;
+    const bool m_text;
+    Xe_WString m_chars;
+    int m_pos = 0; // bytes (binary) or characters (text)
+};
+
+} // namespace
+
+// ---------------------------------------------------------------- receiving
+
+LONG Xe_DatasetComp::SetDSList(Xe_CommParam* job) {
+    if (!job) return 0;
+    Xe_Container* form = XeDatasetCompForm(*this);
+    if (AppendMode != 1) DeleteAllRows();
+    if (const Xe_Variable* debug = job->m_answerVars.GetItem(u"__DebugMsg__")) {
+        const Xe_WString value = debug->GetVar().ToString();
+        if (!value.IsEmpty()) XeDatasetCompReport(*this, kErrWarning, W(job->m_strRequestId), W(value));
+    }
+    if (form)
+        for (int i = 0, n = job->m_answerVars.Count(); i < n; ++i)
+            if (const Xe_Variable* v = job->m_answerVars.GetItem(i)) form->SetVariable(*v);
+    if (job->m_result.Count() > 0) {
+        Xe_WString text;
+        Xe_MsgView().GetMsgStr(XeGetLocaleCP(), text, &job->m_result, XE_MSGVIEW_DECCODE, u':',
+                               0, 0);
+        job->m_nPartKind = XE_PART_WHOLE;
+        FireOnFail(job->m_result.GetLastCode(), text, 1);
+        return 0;
+    }
+    if (job->m_nErrorCode < 0) {
+        job->m_nPartKind = XE_PART_WHOLE;
+        FireOnFail(job->m_nErrorCode, job->m_strErrorMsg, 1);
+        return 0;
+    }
+    SetError(job->m_nErrorCode, job->m_strErrorMsg);
+    Xe_Dataset* received;
+    const WCHAR* lookedFor = TargetName(*this);
+    if (!IsIncremental(job)) {
+        received = ChooseReceived(*this, job);
+    } else {
+        received = job->m_datasets.GetSafeItem(lookedFor, 0);
+        const int kind = job->m_nPartKind;
+        if (!received && job->m_pStreamInfo->m_nPhase != XE_PHASE_END &&
+            kind != XE_PART_WHOLE && kind != XE_PART_BIN_LAST)
+            return 0; // not there yet: a later part brings it
+        if (!received && ServiceDSetID.IsEmpty())
+            received = job->m_datasets.GetSafeItem(job->m_datasets.Count() - 1, 0);
+    }
+    if (!received) {
+        SetError(kErrNotFound, XeDatasetCompMessage(kErrNotFound, lookedFor));
+        job->m_nPartKind = XE_PART_WHOLE;
+        FireOnFail(LastErrorCode, LastErrorMsg, 1);
+        return 0;
+    }
+    if (AppendMode) {
+        AppendReceived(*this, received, DataTable.GetKeepLayout());
+        DataTable.SetUpdate(1);
+        if (job->m_nPartKind == XE_PART_WHOLE) AppendMode = 0;
+    } else {
+        if (DataTable.GetKeepLayout()) {
+            const int tracking = DataTable.SetUpdate(0);
+            DataTable.Append(received, 1, 1);
+            DataTable.SetUpdate(tracking);
+        } else {
+            DataTable.Assign(received);
+        }
+        DataTable.SetUpdate(1);
+        SetRowPosition(0);
+    }
+    if (LastErrorMsg.IsEmpty()) LastErrorMsg = u"Success to Load the Data!";
+    NextFireRow = FireFirstCount;
+    ApplyThreshold(*this, job->m_nPartKind, Raise::Virtual);
+    return 0;
+}
+
+LONG Xe_DatasetComp::SetNextData(Xe_CommParam* job) {
+    if (!job || job->m_nErrorCode < 0) return 0;
+    DataTable.SetUpdate(0);
+    const int kind = job->m_nPartKind;
+    const bool xml = kind == XE_PART_XML_FIRST || kind == XE_PART_XML_NEXT || kind == XE_PART_XML_LAST;
+    const bool incremental = !xml && IsIncremental(job);
+    if (xml) {
+        TakeXmlPart(*this, job);
+        // The adapter has read the XML part itself; nothing of it is left to read.
+        job->m_answer.Empty();
+    } else if (incremental) {
+        PartReader(*this, job).Run();
+    } else {
+        // First binary layout: the first pair of the output list names the received dataset.
+        Xe_VariableList outputs;
+        outputs.SetStr(job->m_strOutDatasets);
+        const Xe_WString name = outputs.Count() > 0 ? outputs.Var(0).ToString() : Xe_WString();
+        Xe_Dataset* received = job->m_datasets.GetSafeItem((const WCHAR*)name, 0);
+        int count = 0;
+        if (DataTable.GetKeepLayout() && received) {
+            received->DeleteAll();
+            received->ApplyChange();
+            received->LoadNext(job->m_answer, 0, count);
+            const int tracking = DataTable.SetUpdate(0);
+            DataTable.Append(received, 1, 1);
+            DataTable.SetUpdate(tracking);
+        } else {
+            DataTable.LoadNext(job->m_answer, 0, count);
+        }
+    }
+    if (IsLastPart(job->m_nPartKind) && job->m_nCacheLevel != 0)
+        if (Xe_Dataset* received = ChooseReceived(*this, job)) received->Assign(&DataTable);
+    DataTable.SetUpdate(1);
+    if (!incremental) ApplyThreshold(*this, job->m_nPartKind, Raise::Fire);
+    return 0;
+}
+
+LONG Xe_DatasetComp::Assign(Xe_Dataset* received, int mode) {
+    int failed = 0;
+    if (DataTable.GetKeepLayout()) {
+        const int tracking = DataTable.SetUpdate(0);
+        DataTable.DeleteAll();
+        DataTable.ApplyChange();
+        if (received) DataTable.Append(received, 1, 1);
+        DataTable.SetUpdate(tracking);
+        failed = received ? 0 : 1;
+    } else {
+        failed = !received || DataTable.Assign(received) < 0;
+    }
+    if (failed) {
+        // A failed assignment leaves the grids drawing: nothing will end a pause.
+        FireOnFail(-1, u"Fail to Assign the Dataset of Source", 1);
+        return 1;
+    }
+    XePauseBoundGrids(*this);
+    SetRowPosition(0);
+    DataTable.SetUpdate(1);
+    SetError(0, u"Success to Assign the Dataset of Source");
+    ApplyThreshold(*this, mode, Raise::Fire);
+    return 1;
+}
+
+// ---------------------------------------------------------------- inline contents
+
+namespace {
+
+bool TakesNoContents(const Xe_DatasetComp& dataset) {
+    const int type = dataset.DatasetTypeCode;
+    return (type > 32 && type != 35) || (type == 0 && dataset.IsLogicalFlag);
+}
+
+const Xe_DOMElement* FirstElement(const Xe_DOMElemList* list) {
+    for (int i = 0, n = list ? list->Count() : 0; i < n; ++i) {
+        const Xe_DOMElement* e = list->GetItem(i);
+        if (e && e->GetKind() == 48) return e;
+    }
+    return nullptr;
+}
+
+// The element to load from: the first top element when it is "Contents", else its first
+// child when that is.
+const Xe_DOMElement* ContentsElement(const Xe_XmlDOM& document) {
+    const Xe_DOMElement* top = FirstElement(&document);
+    if (!top) return nullptr;
+    if (Same(top->GetTag(), u"Contents")) return top;
+    const Xe_DOMElement* child = FirstElement(top->GetChildList());
+    return child && Same(child->GetTag(), u"Contents") ? child : nullptr;
+}
+
+LONG LoadContents(Xe_DatasetComp& dataset, const Xe_DOMElement& element) {
+    dataset.DataTable.ClearAll();
+    if (dataset.DataTable.LoadDataXml(element, 1) < 0) {
+        dataset.SetError(kErrAnalyze, XeDatasetCompMessage(kErrAnalyze, W(dataset.GetID())));
+        dataset.FireOnFail(dataset.LastErrorCode, dataset.LastErrorMsg, 1);
+        return -1;
+    }
+    dataset.DataTable.SetUpdate(1);
+    dataset.SetError(0, u"Success to Load the Dataset");
+    dataset.OnLoadCompleted(0, dataset.LastErrorMsg, XE_DSLOAD_LOADED);
+    return 0;
+}
+
+} // namespace
+
+LONG Xe_DatasetComp::SetContents(Xe_WString& text) {
+    if (TakesNoContents(*this)) return 0;
+    // Parsed and checked before anything is cleared: text that does not load leaves the
+    // rows and the contents as they were.
+    Xe_XmlDOM parsed;
+    if (!text.IsEmpty() && parsed.LoadXML(text) == 0) {
+        XeDatasetCompReport(*this, kErrParse, W(text));
+        XeDatasetCompReport(*this, kErrContents, W(GetID()));
+        return kErrContents;
+    }
+    if (!FirstElement(&parsed)) {
+        Contents.Clear();
+        DataTable.ClearAll();
+        return 0;
+    }
+    const Xe_DOMElement* element = ContentsElement(parsed);
+    if (!element) {
+        XeDatasetCompReport(*this, kErrContents, W(GetID()));
+        return kErrContents;
+    }
+    Contents = parsed;
+    return LoadContents(*this, *element);
+}
+
+LONG Xe_DatasetComp::SetContents(const Xe_DOMElement* element) {
+    if (TakesNoContents(*this)) return 0;
+    Contents.Clear();
+    if (!element) return 0;
+    Contents.Add(element);
+    if (!Same(element->GetTag(), u"Contents")) {
+        XeDatasetCompReport(*this, kErrContents, W(GetID()));
+        return kErrContents;
+    }
+    return LoadContents(*this, *element);
+}
+
+// ---------------------------------------------------------------- data object and source
+
+LONG Xe_DatasetComp::AddBindDataObject() {
+    Xe_Container* form = XeDatasetCompForm(*this);
+    if (IsXmlBound && !DataObject.IsEmpty() && form) form->AddBindDataObject(DataObject, this);
+    if (DatasetTypeCode <= 32) return 0;
+    if (IsLogicalFlag && SourceDataset) {
+        DataTable.SetBindDataSet(&SourceDataset->DataTable);
+        SetBindDataset(SourceDataset);
+        if (!DataObject.IsEmpty() && form) {
+            form->DeleteBind(DataObject, Xe_WString(), this, Xe_WString(), 0);
+            form->AddBind(DataObject, Xe_WString(), this, Xe_WString(), 1);
+        }
+    } else {
+        DataTable.SetBindDataSet(nullptr);
+        SetBindDataset(nullptr);
+    }
+    return 0;
+}

@@ -1,0 +1,297 @@
+// Rows reaching a dataset component: whole answers and first parts, further parts read in
+// place phase by phase with their load-completed thresholds, datasets of transaction
+// answers, inline contents.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "Xe_CommBase.h"
+#include "Xe_DataStream.h"
+#include "dataset_fixture.h"
+#include "partial_answer.h"
+
+using namespace dstest;
+
+namespace {
+
+constexpr int kNotFound = (int)0x81000111;
+constexpr int kContents = (int)0x83b01032;
+
+struct Loading : ::testing::Test {
+    DsForm form;
+    Xe_DatasetComp ds;
+    Xe_CommParam job;
+    void SetUp() override { form.Attach(ds, u"ds"); }
+
+    // A job whose first part the adapter has read: rows [0, rows) of "output" received,
+    // the stream now in its rows (binary second layout).
+    void FirstBinaryPart(const Xe_Dataset& all, int rows) {
+        job.m_pStreamInfo = new Xe_StreamInfo_DatasetComm;
+        job.m_pStreamInfo->m_nStreamKind = 34;
+        job.m_pStreamInfo->m_nPhase = XE_PHASE_DATA;
+        job.m_pStreamInfo->m_strReadDataset = u"output";
+        Xe_Dataset first(all);
+        while (first.GetRowCount() > rows) first.DeleteRow(first.GetRowCount() - 1);
+        first.ApplyChange();
+        job.m_datasets.AddDataset(u"output", &first);
+        job.m_nPartKind = XE_PART_BIN_FIRST;
+        ds.SetDSList(&job);
+    }
+    // Rows [from, from + count) of the same stream as a further part.
+    void NextBinaryPart(const Xe_Dataset& all, int from, int count, bool last) {
+        job.m_answer.Empty();
+        all.SaveNext2(job.m_answer, from, count, 0, last ? 1 : 0, 4000);
+        job.m_nPartKind = last ? XE_PART_BIN_LAST : XE_PART_BIN_NEXT;
+        ds.SetNextData(&job);
+    }
+    void Text(const char16_t* text, int kind) {
+        const Xe_WString t(text);
+        job.m_answer.Append(reinterpret_cast<const BYTE*>((const WCHAR*)t),
+                            (LONG)(t.GetLength() * sizeof(WCHAR)));
+        job.m_nPartKind = kind;
+        ds.SetNextData(&job);
+    }
+    std::u16string Answer() const {
+        const int n = job.m_answer.GetLength() / 2;
+        std::u16string s((size_t)n, u'\0');
+        if (n) memcpy(s.data(), job.m_answer.GetPtr(0), (size_t)n * 2);
+        return s;
+    }
+};
+
+TEST_F(Loading, PartsRaiseFirstAndFurtherThresholdsThenTheEnd) {
+    ds.FireFirstCount = 100;
+    ds.FireNextCount = 50;
+    const Xe_Dataset all = Rows(u"output", 260);
+    std::vector<std::vector<int>> seen;
+    FirstBinaryPart(all, 60);
+    seen.push_back(form.host.Reasons("ds"));
+    for (int at : {60, 120, 180}) {
+        NextBinaryPart(all, at, 60, false);
+        seen.push_back(form.host.Reasons("ds"));
+    }
+    NextBinaryPart(all, 240, 20, true);
+    seen.push_back(form.host.Reasons("ds"));
+    const std::vector<std::vector<int>> expected = {
+        {}, {1}, {1, 20}, {1, 20, 20}, {1, 20, 20, 0}};
+    EXPECT_EQ(expected, seen);
+    EXPECT_EQ(260, ds.RowCount());
+    EXPECT_EQ(XE_PHASE_END, job.m_pStreamInfo->m_nPhase);
+    EXPECT_EQ(0, ds.LastErrorCode);
+    // Received rows are no changes.
+    EXPECT_EQ(0, ds.DataTable.GetUpdateRowCount());
+}
+
+TEST_F(Loading, WholeAnswerTakesOutputElseTheFirstAndNamesAnAbsentServiceDataset) {
+    const Xe_Dataset other = Rows(u"other", 2);
+    const Xe_Dataset output = Rows(u"output", 3);
+    struct Case {
+        const char16_t* serviceDSetID;
+        std::vector<const Xe_Dataset*> received;
+        int rows;
+        int error;
+    } cases[] = {
+        {u"", {&other, &output}, 3, 0},
+        {u"", {&other}, 2, 0},
+        {u"other", {&output, &other}, 2, 0},
+        {u"missing", {&output}, 0, kNotFound},
+    };
+    for (const Case& c : cases) {
+        ds.ServiceDSetID = c.serviceDSetID;
+        job.m_datasets.Clear();
+        for (const Xe_Dataset* d : c.received) job.m_datasets.AddDataset(d->m_strId, d);
+        form.host.events.clear();
+        job.m_nPartKind = 0;
+        ds.SetDSList(&job);
+        EXPECT_EQ(c.rows, ds.RowCount()) << U8(c.serviceDSetID);
+        EXPECT_EQ(c.error, ds.LastErrorCode);
+        if (c.error) {
+            const auto errors = form.host.Of("ds", "OnError");
+            ASSERT_EQ(1u, errors.size());
+            EXPECT_NE(std::string::npos, errors[0].find("missing")) << errors[0];
+            EXPECT_EQ(0u, form.host.Of("ds", "OnLoadCompleted").size());
+        } else {
+            EXPECT_EQ(std::vector<int>{0}, form.host.Reasons("ds"));
+            EXPECT_EQ("Success to Load the Data!", U8(ds.LastErrorMsg));
+        }
+    }
+}
+
+TEST_F(Loading, AnswerWithMessagesOrANegativeCodeRaisesOnErrorWithRowsGone) {
+    Xe_Dataset kept = Rows(u"x", 2);
+    ds.DataTable.Assign(&kept);
+    job.m_nErrorCode = -5;
+    job.m_strErrorMsg = u"bad";
+    job.m_nPartKind = XE_PART_BIN_FIRST;
+    ds.SetDSList(&job);
+    EXPECT_EQ(0, ds.RowCount());
+    EXPECT_EQ(0, job.m_nPartKind);
+    EXPECT_EQ(std::vector<std::string>{"OnError:-5,bad"}, form.host.Of("ds"));
+}
+
+TEST_F(Loading, AppendKeepsRowsAndTakesReceivedOnesUnchanged) {
+    Xe_Dataset first = Rows(u"output", 2);
+    ds.DataTable.Assign(&first);
+    ds.AppendMode = 1;
+    const Xe_Dataset more = Rows(u"output", 3, 10);
+    job.m_datasets.AddDataset(u"output", &more);
+    ds.SetDSList(&job);
+    EXPECT_EQ(5, ds.RowCount());
+    EXPECT_EQ(0, ds.AppendMode);
+    EXPECT_EQ(0, ds.DataTable.GetUpdateRowCount());
+}
+
+// A text answer read part by part from the phases the adapter left.
+struct CsvParts : Loading {
+    void Start(int phase) {
+        job.m_pStreamInfo = new Xe_StreamInfo_DatasetComm;
+        job.m_pStreamInfo->m_nStreamKind = 49;
+        job.m_pStreamInfo->m_nPhase = phase;
+    }
+};
+
+TEST_F(CsvParts, ADatasetLineCutByThePartWaitsForTheNext) {
+    Start(XE_PHASE_HEAD);
+    for (const char16_t* cut : {u"data", u"dataset:out", u"put\r\n"}) {
+        Text(cut, XE_PART_CSV_NEXT);
+        EXPECT_EQ(XE_PHASE_HEAD, job.m_pStreamInfo->m_nPhase);
+        EXPECT_EQ(0u, form.host.events.size());
+    }
+    EXPECT_EQ(u"dataset:output\r\n", Answer());
+    Text(u"id:INT,name:STRING(10)\r\n1,a\r\n2,b", XE_PART_CSV_NEXT);
+    EXPECT_EQ(XE_PHASE_DATA, job.m_pStreamInfo->m_nPhase);
+    EXPECT_EQ(1, ds.RowCount());
+    EXPECT_EQ(u"2,b", Answer()); // a partial row waits too
+    Text(u"\r\n3,c\r\n\r\n", XE_PART_CSV_LAST);
+    EXPECT_EQ(XE_PHASE_END, job.m_pStreamInfo->m_nPhase);
+    EXPECT_EQ(3, ds.RowCount());
+    EXPECT_EQ(u"c", std::u16string((const WCHAR*)ds.DataTable.GetColumnNN(2, u"name").ToString()));
+    // Columns came first (reason 1 of the empty head), then the end.
+    EXPECT_EQ(std::vector<int>{0}, form.host.Reasons("ds"));
+}
+
+TEST_F(CsvParts, DatasetsWithoutIdTakeOutputThenTemporaryNames) {
+    Start(XE_PHASE_HEAD);
+    Text(u"dataset\r\na:INT\r\n1\r\n\r\ndataset\r\nb:INT\r\n2\r\n3\r\n\r\n\r\n", XE_PART_CSV_LAST);
+    ASSERT_EQ(2, job.m_datasets.Count());
+    EXPECT_EQ(0, job.m_datasets.FindId(u"output"));
+    EXPECT_EQ(1, job.m_datasets.FindId(u"Transaction_Temporary_DataSet_ID_00000000"));
+    EXPECT_EQ(1, ds.RowCount());
+    EXPECT_EQ(2, job.m_datasets.GetItem(1)->GetRowCount());
+    EXPECT_EQ(XE_PHASE_END, job.m_pStreamInfo->m_nPhase);
+}
+
+TEST_F(CsvParts, VariablesSetTheErrorAndANegativeCodeBreaksTheStream) {
+    Start(XE_PHASE_VARLIST);
+    Text(u"ErrorCode=-7,ErrorMsg=no\r\ndataset:output\r\n", XE_PART_CSV_NEXT);
+    EXPECT_EQ(-7, job.m_nErrorCode);
+    EXPECT_EQ(XE_PHASE_ERROR, job.m_pStreamInfo->m_nPhase);
+    EXPECT_EQ(std::vector<std::string>{"OnError:-7,no"}, form.host.Of("ds"));
+}
+
+TEST_F(CsvParts, TextAfterTheDatasetsThatIsNoLineEndBreaksTheStream) {
+    Start(XE_PHASE_HEAD);
+    Text(u"garbage here", XE_PART_CSV_NEXT);
+    EXPECT_EQ(XE_PHASE_ERROR, job.m_pStreamInfo->m_nPhase);
+    EXPECT_EQ(XE_PART_CSV_LAST, job.m_nPartKind);
+}
+
+// Whole streams of each format delivered in parts of random sizes give every row.
+TEST_F(Loading, StreamsInRandomPartsGiveAllTheirRows) {
+    Xe_VariableList vars;
+    vars.AddStr(u"answer", u"42");
+    const Xe_Dataset output = Rows(u"output", 300);
+    const Xe_Dataset extra = Rows(u"extra", 7);
+    struct Format {
+        const char* name;
+        Xe_Buffer stream;
+    } formats[] = {{"binary", BinaryStream(vars, {&extra, &output})},
+                   {"csv", CsvStream(vars, {&output, &extra})},
+                   {"xml", XmlStream(vars, {&output})}};
+    std::mt19937 random(7);
+    for (Format& f : formats) {
+        for (int round = 0; round < 4; ++round) {
+            Xe_CommParam part;
+            part.m_nPartKind = 0;
+            Xe_DatasetComp target;
+            DsForm own;
+            own.Attach(target, u"target");
+            parttest::Delivery delivery(part);
+            const int max = round == 0 ? 1 << 20 : 1 + (int)(random() % 700);
+            const int parts = delivery.Run(target, f.stream, [&] { return 1 + (int)(random() % max); });
+            SCOPED_TRACE(std::string(f.name) + " max " + std::to_string(max) + " parts " +
+                         std::to_string(parts));
+            ASSERT_EQ(300, target.RowCount());
+            EXPECT_EQ(299, target.DataTable.GetColumnNN(299, u"id").ToInteger());
+            EXPECT_EQ("n150", U8(target.DataTable.GetColumnNN(150, u"name").ToString()));
+            const std::vector<int> reasons = own.host.Reasons("target");
+            ASSERT_FALSE(reasons.empty());
+            EXPECT_EQ(0, reasons.back());
+            EXPECT_EQ(0u, own.host.Of("target", "OnError").size());
+        }
+    }
+}
+
+TEST_F(Loading, AssignRaisesByModeAndAFailureRaisesOnError) {
+    const Xe_Dataset rows = Rows(u"r", 4);
+    struct Case {
+        int mode;
+        std::vector<int> reasons;
+    } cases[] = {{5, {0}}, {3, {1}}, {4, {}}, {9, {}}, {0, {0}}};
+    for (const Case& c : cases) {
+        form.host.events.clear();
+        EXPECT_EQ(1, ds.Assign(const_cast<Xe_Dataset*>(&rows), c.mode));
+        EXPECT_EQ(4, ds.RowCount());
+        EXPECT_EQ(c.reasons, form.host.Reasons("ds")) << c.mode;
+    }
+    form.host.events.clear();
+    EXPECT_EQ(1, ds.Assign(nullptr, 5));
+    EXPECT_EQ(std::vector<std::string>{"OnError:-1,Fail to Assign the Dataset of Source"},
+              form.host.Of("ds"));
+}
+
+// ---- inline contents
+
+constexpr const char16_t* kContentsXml =
+    u"<Contents><columns><id type='INT'/><name size='10'/></columns>"
+    u"<records><record><id>1</id><name>a</name></record>"
+    u"<record><id>2</id><name>b</name></record></records></Contents>";
+
+TEST_F(Loading, ContentsThatDoNotParseLeaveTheRows) {
+    Xe_WString good(kContentsXml);
+    ASSERT_EQ(0, ds.SetContents(good));
+    ASSERT_EQ(2, ds.RowCount());
+    EXPECT_EQ(std::vector<int>{0}, form.host.Reasons("ds"));
+    for (const char16_t* bad : {u"<Contents><columns>", u"<Other/>", u"<a><b/></a>"}) {
+        Xe_WString text(bad);
+        EXPECT_EQ(kContents, ds.SetContents(text)) << U8(bad);
+        EXPECT_EQ(2, ds.RowCount()) << U8(bad);
+        EXPECT_EQ(1, ds.Contents.Count());
+    }
+    EXPECT_GE(form.Reported(kContents), 3);
+    // Under a wrapper element the contents are found too.
+    Xe_WString wrapped(Xe_WString(u"<Dataset>") + kContentsXml + u"</Dataset>");
+    ds.DataTable.ClearAll();
+    EXPECT_EQ(0, ds.SetContents(wrapped));
+    EXPECT_EQ(2, ds.RowCount());
+}
+
+TEST_F(Loading, ContentsGoToPhysicalAndGroupDatasetsOnly) {
+    struct Case {
+        int type;
+        int logical;
+        int rows;
+    } cases[] = {{1, 0, 2}, {35, 1, 2}, {34, 1, 0}, {33, 1, 0}, {0, 1, 0}};
+    for (const Case& c : cases) {
+        Xe_DatasetComp view;
+        DsForm own;
+        own.Attach(view, u"v");
+        view.DatasetTypeCode = c.type;
+        view.IsLogicalFlag = c.logical;
+        Xe_WString text(kContentsXml);
+        EXPECT_EQ(0, view.SetContents(text)) << c.type;
+        EXPECT_EQ(c.rows, view.RowCount()) << c.type;
+    }
+}
+
+} // namespace
