@@ -125,7 +125,7 @@ struct Db {
 
 // ---------------------------------------------------------------- sort
 
-void BM_DatasetSortTwoKeys(benchmark::State& state) {
+void SortTwoKeys(benchmark::State& state) {
     const Xe_Dataset& master = Shuffled();
     for (auto _ : state) {
         state.PauseTiming();
@@ -138,6 +138,8 @@ void BM_DatasetSortTwoKeys(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
+
+void BM_DatasetSortTwoKeys(benchmark::State& state) { SortTwoKeys(state); }
 BENCHMARK(BM_DatasetSortTwoKeys)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_SqliteOrderBy(benchmark::State& state) {
@@ -148,18 +150,8 @@ BENCHMARK(BM_SqliteOrderBy)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The same sort with the run-time locale German: texts collate through ICU.
 void BM_DatasetSortTwoKeysGerman(benchmark::State& state) {
-    const Xe_Dataset& master = Shuffled();
     xeport::CrtSetLocale(1031, 1252, nullptr);
-    for (auto _ : state) {
-        state.PauseTiming();
-        Xe_Dataset d;
-        d.Assign(&master);
-        state.ResumeTiming();
-        benchmark::DoNotOptimize(d.Sort(u"sk,ik", 1, 0, 0));
-        state.PauseTiming();
-        d.ClearAll();
-        state.ResumeTiming();
-    }
+    SortTwoKeys(state);
     xeport::CrtSetLocaleC();
 }
 BENCHMARK(BM_DatasetSortTwoKeysGerman)->Unit(benchmark::kMillisecond)->Iterations(3);
