@@ -33,6 +33,15 @@ xetest::TestHttpServer& Server() {
     return *server;
 }
 
+// Reads the body to its end into the receive buffer.
+void ReadToEnd(Xe_HttpSet& set, benchmark::State& state) {
+    int rc;
+    while ((rc = set.HttpRead(30)) > 0) {
+    }
+    if (rc != 0 || set.GetContentsLength() != static_cast<LONG>(kSize)) state.SkipWithError("read failed");
+    benchmark::DoNotOptimize(set.GetContents().GetPtr(0));
+}
+
 void BM_HttpSetOpenRead(benchmark::State& state) {
     const std::string url = Server().Url("/data");
     const Xe_WString wurl(url.c_str(), static_cast<int>(url.size()), 65001);
@@ -41,11 +50,7 @@ void BM_HttpSetOpenRead(benchmark::State& state) {
         set.SetDefault();
         set.ParseUrl(wurl);
         if (set.HttpOpen(u"GET", 30, nullptr, u"", 0, 0) != 0) state.SkipWithError("open failed");
-        int rc;
-        while ((rc = set.HttpRead(30)) > 0) {
-        }
-        if (rc != 0 || set.GetContentsLength() != static_cast<LONG>(kSize)) state.SkipWithError("read failed");
-        benchmark::DoNotOptimize(set.GetContents().GetPtr(0));
+        ReadToEnd(set, state);
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kSize));
 }
@@ -64,11 +69,7 @@ void BM_HttpSetOpenReadKeptAlive(benchmark::State& state) {
         set.SetKeepAliveHeader(1);
         set.ParseUrl(wurl);
         if (set.HttpOpen(u"GET", 30, nullptr, u"", 0, 0, 1, wurl, 2, 60) != 0) state.SkipWithError("open failed");
-        int rc;
-        while ((rc = set.HttpRead(30)) > 0) {
-        }
-        if (rc != 0 || set.GetContentsLength() != static_cast<LONG>(kSize)) state.SkipWithError("read failed");
-        benchmark::DoNotOptimize(set.GetContents().GetPtr(0));
+        ReadToEnd(set, state);
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kSize));
 }

@@ -191,8 +191,12 @@ int CFtpConnection::Fail(const char* what) {
 }
 
 std::string CFtpConnection::Narrow(const WCHAR* text) const {
-    // Names go out in UTF-8, as servers announcing UTF8 expect.
-    return LocalPath(text);
+    // The process code page, as listings are read: a name taken from a listing
+    // goes back to the server as the same bytes.
+    Xe_AString a;
+    a.Set(text, -1, 0);
+    const char* p = a;
+    return p ? p : "";
 }
 
 int CFtpConnection::Send(const std::string& line) {
@@ -234,7 +238,7 @@ int CFtpConnection::Ask(const char* verb, const WCHAR* argument) {
 }
 
 Xe_WString CFtpConnection::GetLastResponse() const {
-    return Xe_WString(m_lastReply.text.c_str(), (int)m_lastReply.text.size(), 65001);
+    return Xe_WString(m_lastReply.text.c_str(), (int)m_lastReply.text.size(), 0);
 }
 
 int CFtpConnection::SetType(DWORD flags) {
@@ -264,7 +268,7 @@ int CFtpConnection::GetCurrentDirectory(Xe_WString& out) {
         }
         dir += t[i];
     }
-    out.Set(dir.c_str(), (int)dir.size(), 65001);
+    out.Set(dir.c_str(), (int)dir.size(), 0);
     return 1;
 }
 

@@ -7,7 +7,8 @@
 // connect to the control connection's server (the address a PASV reply names is
 // not used, so a reply cannot point the client elsewhere). Active ones offer
 // EPRT, then PORT, on the control connection's local address. Commands holding
-// CR, LF or NUL are refused before anything is sent.
+// CR, LF or NUL are refused before anything is sent. Names, replies and listings
+// are in the process code page.
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "ftp_test_text.h"
+
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -26,23 +28,6 @@ struct TextLines : Xe_FtpLineSource {
         return 1;
     }
 };
-
-std::string A(const Xe_WString& s) {
-    std::string out;
-    for (const WCHAR* p = s; p && *p; ++p) out += (char)*p;
-    return out;
-}
-
-Xe_WString W(const std::string& s) {
-    return Xe_WString(s.c_str(), -1, 0);
-}
-
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream all;
-    all << in.rdbuf();
-    return all.str();
-}
 
 } // namespace
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "ftp_test_text.h"
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -8,17 +10,6 @@
 #include "Xe_FtpListParser.h"
 
 namespace {
-
-std::string A(const Xe_WString& s) {
-    std::string out;
-    const WCHAR* p = s;
-    for (; p && *p; ++p) out += (char)*p;
-    return out;
-}
-
-Xe_WString W(const char* s) {
-    return Xe_WString(s, -1, 0);
-}
 
 std::string When(const Xe_DateTime& t) {
     return A(t.ToString(u"yyyy-MM-dd HH:mm:ss"));

@@ -69,6 +69,18 @@ protected:
         record.nCreatorThread = (int)GetCurrentThreadId();
         record.nCodePage = 65001;
     }
+    // A record for a host reached only through a proxy or the gateway; reports go to
+    // the creator's window.
+    static void AimFar(XE_PROTOCOLPARAM& record, const char16_t* address,
+                       int creator = (int)GetCurrentThreadId()) {
+        record.strScheme = u"http";
+        record.strAddress = address;
+        record.nCreatorThread = creator;
+    }
+    void UseGateway(int port) {
+        adp.SetProperty(u"GWServer", nullptr, Xe_Variant(Xe_WString(u"127.0.0.1")));
+        adp.SetProperty(u"GWPort", nullptr, Xe_Variant(Xe_WString(std::to_string(port).c_str())));
+    }
     int Callbacks() {
         int n = 0;
         for (const std::string& line : handOver.Log()) n += line == "callback";
@@ -322,9 +334,7 @@ TEST_F(HttpRequests, ProxyInfoGoesOnceToTheProxyOnly) {
     for (int i = 0; i < 2; ++i) {
         Xe_HttpAdpObject request(&adp);
         XE_PROTOCOLPARAM record;
-        record.strScheme = u"http";
-        record.strAddress = u"origin.invalid/doc.xml";
-        record.nCreatorThread = (int)GetCurrentThreadId();
+        AimFar(record, u"origin.invalid/doc.xml");
         const int rc = request.GetScript(&record);
         if (i == 0) {
             EXPECT_EQ(0, rc);
@@ -547,8 +557,7 @@ TEST_F(HttpRequests, GatewayExchangesOfConcurrentJobsTakeTurnsOnOneConnection) {
         std::this_thread::sleep_for(std::chrono::milliseconds(60));
         return xetest::RawReply{"HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok", false};
     });
-    adp.SetProperty(u"GWServer", nullptr, Xe_Variant(Xe_WString(u"127.0.0.1")));
-    adp.SetProperty(u"GWPort", nullptr, Xe_Variant(Xe_WString(std::to_string(gateway.Port()).c_str())));
+    UseGateway(gateway.Port());
     constexpr int kJobs = 4;
     std::vector<int> results(kJobs, 1);
     std::vector<std::string> bodies(kJobs);
@@ -559,9 +568,7 @@ TEST_F(HttpRequests, GatewayExchangesOfConcurrentJobsTakeTurnsOnOneConnection) {
         jobs.emplace_back([&, i] {
             Xe_HttpAdpObject request(&adp);
             XE_PROTOCOLPARAM record;
-            record.strScheme = u"http";
-            record.strAddress = u"origin.example/doc.xml";
-            record.nCreatorThread = creator;
+            AimFar(record, u"origin.example/doc.xml", creator);
             results[i] = request.GetScript(&record);
             bodies[i] = Text(record.buffer);
             ++finished;
@@ -696,21 +703,15 @@ TEST_F(HttpRequests, GatewayFailuresAreReportedAndTheNextJobConnectsAgain) {
         if (!answer) return xetest::RawReply{"", true};
         return xetest::RawReply{"HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok", false};
     });
-    auto aimAt = [&](int port) {
-        adp.SetProperty(u"GWServer", nullptr, Xe_Variant(Xe_WString(u"127.0.0.1")));
-        adp.SetProperty(u"GWPort", nullptr, Xe_Variant(Xe_WString(std::to_string(port).c_str())));
-    };
     auto fetch = [&](std::string* body = nullptr) {
         Xe_HttpAdpObject request(&adp);
         XE_PROTOCOLPARAM record;
-        record.strScheme = u"http";
-        record.strAddress = u"origin.example/doc.xml";
-        record.nCreatorThread = (int)GetCurrentThreadId();
+        AimFar(record, u"origin.example/doc.xml");
         const int rc = request.GetScript(&record);
         if (body) *body = Text(record.buffer);
         return rc;
     };
-    aimAt(gateway.Port());
+    UseGateway(gateway.Port());
     // Closed before it answered.
     EXPECT_EQ((int)0x83b0303b, fetch());
     EXPECT_EQ(1, form->Reported((int)0x83b0303b));
@@ -727,7 +728,7 @@ TEST_F(HttpRequests, GatewayFailuresAreReportedAndTheNextJobConnectsAgain) {
         closedPort = gone.Port();
     }
     adp.GatewaySocket().Close();
-    aimAt(closedPort);
+    UseGateway(closedPort);
     EXPECT_EQ((int)0x83b03043, fetch());
     EXPECT_EQ(1, form->Reported((int)0x83b03043));
     EXPECT_EQ(2, Callbacks());
