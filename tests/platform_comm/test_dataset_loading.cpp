@@ -152,7 +152,7 @@ struct CsvParts : Loading {
 
 TEST_F(CsvParts, ADatasetLineCutByThePartWaitsForTheNext) {
     Start(XE_PHASE_HEAD);
-    for (const char16_t* cut : {u"data", u"dataset:out", u"put\r\n"}) {
+    for (const char16_t* cut : {u"data", u"set:out", u"put\r\n"}) {
         Text(cut, XE_PART_CSV_NEXT);
         EXPECT_EQ(XE_PHASE_HEAD, job.m_pStreamInfo->m_nPhase);
         EXPECT_EQ(0u, form.host.events.size());
@@ -165,7 +165,7 @@ TEST_F(CsvParts, ADatasetLineCutByThePartWaitsForTheNext) {
     Text(u"\r\n3,c\r\n\r\n", XE_PART_CSV_LAST);
     EXPECT_EQ(XE_PHASE_END, job.m_pStreamInfo->m_nPhase);
     EXPECT_EQ(3, ds.RowCount());
-    EXPECT_EQ(u"c", std::u16string((const WCHAR*)ds.DataTable.GetColumnNN(2, u"name")->ToString()));
+    EXPECT_EQ(u"c", std::u16string((const WCHAR*)ds.DataTable.GetColumnNN(2, u"name").ToString()));
     // Columns came first (reason 1 of the empty head), then the end.
     EXPECT_EQ(std::vector<int>{0}, form.host.Reasons("ds"));
 }
@@ -222,8 +222,8 @@ TEST_F(Loading, StreamsInRandomPartsGiveAllTheirRows) {
             SCOPED_TRACE(std::string(f.name) + " max " + std::to_string(max) + " parts " +
                          std::to_string(parts));
             ASSERT_EQ(300, target.RowCount());
-            EXPECT_EQ(299, target.DataTable.GetColumnNN(299, u"id")->ToInteger());
-            EXPECT_EQ("n150", U8(target.DataTable.GetColumnNN(150, u"name")->ToString()));
+            EXPECT_EQ(299, target.DataTable.GetColumnNN(299, u"id").ToInteger());
+            EXPECT_EQ("n150", U8(target.DataTable.GetColumnNN(150, u"name").ToString()));
             const std::vector<int> reasons = own.host.Reasons("target");
             ASSERT_FALSE(reasons.empty());
             EXPECT_EQ(0, reasons.back());
@@ -252,17 +252,25 @@ TEST_F(Loading, AssignRaisesByModeAndAFailureRaisesOnError) {
 
 // ---- inline contents
 
-constexpr const char16_t* kContentsXml =
-    u"<Contents><columns><id type='INT'/><name size='10'/></columns>"
-    u"<records><record><id>1</id><name>a</name></record>"
-    u"<record><id>2</id><name>b</name></record></records></Contents>";
+// Two rows as inline contents: a dataset element named "Contents".
+Xe_WString ContentsXml() {
+    Xe_DOMElement holder;
+    Rows(u"c", 2).SaveDataXml(holder, 0, 0);
+    Xe_DOMElement* element = holder.GetChildElement(0);
+    element->SetTag(u"Contents");
+    Xe_XmlDOM doc;
+    doc.Add(*element);
+    Xe_WString text;
+    doc.SaveXML(text, 0);
+    return text;
+}
 
 TEST_F(Loading, ContentsThatDoNotParseLeaveTheRows) {
-    Xe_WString good(kContentsXml);
+    Xe_WString good = ContentsXml();
     ASSERT_EQ(0, ds.SetContents(good));
     ASSERT_EQ(2, ds.RowCount());
     EXPECT_EQ(std::vector<int>{0}, form.host.Reasons("ds"));
-    for (const char16_t* bad : {u"<Contents><columns>", u"<Other/>", u"<a><b/></a>"}) {
+    for (const char16_t* bad : {u"<Contents></Other>", u"<Other/>", u"<a><b/></a>"}) {
         Xe_WString text(bad);
         EXPECT_EQ(kContents, ds.SetContents(text)) << U8(bad);
         EXPECT_EQ(2, ds.RowCount()) << U8(bad);
@@ -270,7 +278,7 @@ TEST_F(Loading, ContentsThatDoNotParseLeaveTheRows) {
     }
     EXPECT_GE(form.Reported(kContents), 3);
     // Under a wrapper element the contents are found too.
-    Xe_WString wrapped(Xe_WString(u"<Dataset>") + kContentsXml + u"</Dataset>");
+    Xe_WString wrapped(Xe_WString(u"<Dataset>") + ContentsXml() + u"</Dataset>");
     ds.DataTable.ClearAll();
     EXPECT_EQ(0, ds.SetContents(wrapped));
     EXPECT_EQ(2, ds.RowCount());
@@ -288,7 +296,7 @@ TEST_F(Loading, ContentsGoToPhysicalAndGroupDatasetsOnly) {
         own.Attach(view, u"v");
         view.DatasetTypeCode = c.type;
         view.IsLogicalFlag = c.logical;
-        Xe_WString text(kContentsXml);
+        Xe_WString text = ContentsXml();
         EXPECT_EQ(0, view.SetContents(text)) << c.type;
         EXPECT_EQ(c.rows, view.RowCount()) << c.type;
     }
