@@ -155,6 +155,11 @@ Xe_BufferData* Xe_BufferPool::AllocCompactBuffer(int length) {
 void Xe_BufferPool::FreeBuffer(Xe_BufferData* p) {
     if (!p)
         return;
+    // Strings and lists built by a document hold pieces of its arena.
+    if (Xe_SlabArena::IsPiece(p)) {
+        Xe_SlabArena::FreeBuffer(p);
+        return;
+    }
     p->nDataLength = 0;
     const int cls = SizeClassIndexOfCapacity(p->nAllocLength);
     if (cls < 0) {

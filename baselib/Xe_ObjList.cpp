@@ -342,6 +342,23 @@ int Xe_ObjList::InsertNew(int index, Xe_SlabArena& arena) {
     return at;
 }
 
+int Xe_ObjList::ReserveIn(Xe_SlabArena& arena, int n) {
+    if (m_pItems && HeaderOf(m_pItems)->nRefs > 1 && !GetSafeList(-1)) return GetAllocLength();
+    const int capacity = GetAllocLength();
+    if (n <= capacity || n > Xe_SlabArena::MAX_PIECE / kRef) return capacity;
+    // The sizes the pools would give, so that growth stays geometric.
+    const int bytes = (int)Xe_BufferPool::GetBufferGroup(n * kRef);
+    Xe_BufferData* fresh = arena.TakeCompactBuffer(bytes);
+    if (!fresh) return capacity;
+    const int count = Count();
+    if (count) std::memcpy(fresh->data(), m_pItems, (size_t)count * kRef);
+    fresh->nDataLength = count * kRef;
+    // The references moved: only the old array goes.
+    if (m_pItems) Xe_BufferPool::FreeBuffer(HeaderOf(m_pItems));
+    m_pItems = reinterpret_cast<Xe_ObjBufData**>(fresh->data());
+    return GetAllocLength();
+}
+
 int Xe_ObjList::Delete(int index, int n) {
     const int count = Count();
     const int go = DeleteRange(m_pItems, count, index, n);

@@ -146,12 +146,12 @@ template <class C> void PutCharacter(C* d, int& m, int room, unsigned v) {
     }
 }
 
-template <class C> void DecodeXmlInto(C*& p, const C* text, int n) {
+template <class C> void DecodeXmlInto(C*& p, const C* text, int n, Xe_SlabArena* arena = nullptr) {
     // Room: a reference never gives more than it takes, but the bytes of one
     // character in a stateful code page may.
     const int room = kNarrow<C> ? n + 16 : n;
     C* d;
-    if (!xe_base::Xe_StrCore<C>::Alloc(d, room)) return;
+    if (!xe_base::Xe_StrCore<C>::AllocIn(d, room, arena)) return;
     int m = 0;
     for (int i = 0; i < n;) {
         const C c = text[i];
@@ -419,6 +419,17 @@ Xe_WString& Xe_WString::DecodeXml(const Xe_WString& s) {
 
 Xe_WString& Xe_WString::DecodeXml(const WCHAR* text, int n) {
     return DecodeText(*this, text, n, (WCHAR)'&', &Xe_WString::_DecodeXml);
+}
+
+Xe_WString& Xe_WString::DecodeXmlIn(const WCHAR* text, int n, Xe_SlabArena* arena) {
+    if (n < 0) n = xe_base::Xe_StrCore<WCHAR>::TermLength(text);
+    if (!text || n == 0)
+        Empty();
+    else if (!Holds(text, n, (WCHAR)'&'))
+        SetIn(text, n, arena);
+    else
+        DecodeXmlInto(m_pchData, text, n, arena);
+    return *this;
 }
 
 void Xe_WString::_DecodeXml(const WCHAR* text, int n) {

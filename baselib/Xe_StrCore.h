@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "Xe_BufferPool.h"
+#include "Xe_SlabArena.h"
 
 namespace xe_base {
 
@@ -74,6 +75,19 @@ template <class C> struct Xe_StrCore {
         p = reinterpret_cast<C*>(h->data());
         p[n] = 0;
         return true;
+    }
+
+    // As Alloc, the buffer taken from arena when it gives one (exactly sized, so
+    // that the next growth leaves it).
+    static bool AllocIn(C*& p, int n, Xe_SlabArena* arena) {
+        if (arena && n > 0 && n <= (INT_MAX - 64) / kUnit) {
+            if (Xe_BufferData* h = arena->TakeCompactBuffer(n * kUnit)) {
+                p = reinterpret_cast<C*>(h->data());
+                p[n] = 0;
+                return true;
+            }
+        }
+        return Alloc(p, n);
     }
 
     // A writable buffer of p's own with exactly n characters (n < 0: the current

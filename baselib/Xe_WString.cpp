@@ -134,6 +134,23 @@ Xe_WString& Xe_WString::Set(const WCHAR* text, int n) {
     return *this;
 }
 
+Xe_WString& Xe_WString::SetIn(const WCHAR* text, int n, Xe_SlabArena* arena) {
+    if (n < 0) n = Core::TermLength(text);
+    if (n == 0) {
+        Release();
+        return *this;
+    }
+    WCHAR* d;
+    if (!Core::AllocIn(d, n, arena)) return *this;
+    if (text)
+        std::memcpy(d, text, (size_t)n * sizeof(WCHAR));
+    else
+        std::memset(d, 0, (size_t)n * sizeof(WCHAR));
+    Release();
+    m_pchData = d;
+    return *this;
+}
+
 Xe_WString& Xe_WString::Set(const char* text, int n, unsigned int codePage) {
     if (n < 0) n = text ? (int)std::strlen(text) : 0;
     if (n == 0 || !text) {

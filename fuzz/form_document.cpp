@@ -116,5 +116,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         global->UnRegisterChildContainer(&form);
     }
+    // The application outlives every input: what a document put in its variables goes
+    // with the input, as it would with the application.
+    global->GetGlobalVarList()->Clear();
     return 0;
 }

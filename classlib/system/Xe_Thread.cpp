@@ -109,13 +109,15 @@ int Xe_Thread::CreateThread(XE_THREAD_FUNC function, void* parameter, int, int d
     ctl->parameter = parameter;
     if (!detached) ctl->refs.store(2);
 
+    // Held before the start: the worker may pause itself through this object at once.
+    if (!detached) m_pCtl = ctl;
     const int rc = xeport::ThreadStartDetached(ThreadMain, ctl);
     if (rc != 0) {
+        if (!detached) m_pCtl = nullptr;
         delete ctl;
         m_nLastError = rc;
         return -1;
     }
-    if (!detached) m_pCtl = ctl;
     return 0;
 }
 

@@ -503,6 +503,7 @@ Xe_DOMElement* Xe_DOMElemList::AddNew(Xe_SlabArena* arena) {
     Xe_ObjBufData* slot = AllocObjBuffer(arena);
     if (!slot) return nullptr;
     const int count = Count();
+    if (arena && count < INT_MAX) ReserveIn(*arena, count + 1);
     if (count == INT_MAX || !GetSafeList(count + 1)) {
         ReleaseObjBuffer(slot);
         return nullptr;

@@ -326,7 +326,10 @@ const WCHAR* Xe_SAXIterator::Units(const WCHAR* p, int n, int& m) {
 
 const WCHAR* Xe_SAXIterator::Units(const char* p, int n, int& m) {
     m = 0;
-    if (n <= 0) return nullptr;
+    // An empty comment or CDATA body still points at its (empty) contents, as it
+    // does in UTF-16 text; only a missing attribute text is null.
+    static const WCHAR s_none[1] = {0};
+    if (n <= 0) return s_none;
     if ((int)m_units.size() < n + 1) m_units.resize((size_t)n + 1 + (size_t)n / 2);
     WCHAR* out = m_units.data();
     if (WidenAscii(p, n, out)) {

@@ -43,12 +43,12 @@ void SplitPlain(const WCHAR* p, int n, std::vector<Span>& out) {
 }
 
 // The value as TrimBrace(0) leaves it, then entity-decoded.
-void SetValue(Xe_WString& value, const WCHAR* p, int n) {
+void SetValue(Xe_WString& value, const WCHAR* p, int n, Xe_SlabArena* arena) {
     while (n > 0 && IsXmlSpace(p[0])) ++p, --n;
     while (n > 0 && IsXmlSpace(p[n - 1])) --n;
     if (n > 0 && (p[0] == u'"' || p[0] == u'\'')) {
         const int close = xe_xml::FindUnit(p + 1, n - 1, p[0]);
-        value.DecodeXml(p + 1, close);
+        value.DecodeXmlIn(p + 1, close, arena);
         return;
     }
     if (n > 0 && (p[0] == u'(' || p[0] == u'[' || p[0] == u'{')) {
@@ -57,7 +57,7 @@ void SetValue(Xe_WString& value, const WCHAR* p, int n) {
         value = value.DecodeXml();
         return;
     }
-    value.DecodeXml(p, n);
+    value.DecodeXmlIn(p, n, arena);
 }
 
 } // namespace
@@ -70,7 +70,7 @@ const Xe_WString& xe_xml::NameCache::Get(const WCHAR* text, int n) {
     Xe_WString& slot = m_slots[h % SLOTS];
     const WCHAR* s = slot;
     if (!(s && slot.GetLength() == n && std::memcmp(s, text, (size_t)n * sizeof(WCHAR)) == 0))
-        slot.Set(text, n);
+        slot.SetIn(text, n, m_pArena);
     return slot;
 }
 
@@ -82,8 +82,14 @@ const Xe_WString& xe_xml::NameCache::Get(const Xe_WString& name) {
     Xe_WString& slot = m_slots[h % SLOTS];
     const WCHAR* s = slot;
     if (s == text) return slot;
-    if (!(s && slot.GetLength() == n && std::memcmp(s, text, (size_t)n * sizeof(WCHAR)) == 0))
-        slot = name;
+    if (!(s && slot.GetLength() == n && std::memcmp(s, text, (size_t)n * sizeof(WCHAR)) == 0)) {
+        // A copy in the arena rather than a share of the tokenizer's name, so that
+        // the document's tags live and end with its other pieces.
+        if (m_pArena)
+            slot.SetIn(text, n, m_pArena);
+        else
+            slot = name;
+    }
     return slot;
 }
 
@@ -118,6 +124,8 @@ void xe_xml::ParseAttributes(Xe_DOMElement& element, const WCHAR* text, int n, N
     Xe_NamedStrList* list = element.AllocAttrListIn(arena);
     if (!list) return;
     list->Clear();
+    // No more pairs than tokens.
+    if (arena) list->ReserveIn(*arena, (int)tokens.size());
     Xe_ListObjHandler& pairs = Xe_NamedStr::_XeNamedStrHandler;
     // The pair made in the arena and linked, or copied into a pooled one.
     auto add = [&](const Xe_WString& id, const Xe_WString& v) {
@@ -154,7 +162,7 @@ void xe_xml::ParseAttributes(Xe_DOMElement& element, const WCHAR* text, int n, N
                 state = VALUE_NEXT;
             } else {
                 nameOf(name, t.p, eq);
-                SetValue(value, t.p + eq + 1, t.n - eq - 1);
+                SetValue(value, t.p + eq + 1, t.n - eq - 1, arena);
                 add(name, value);
             }
             break;
@@ -164,14 +172,14 @@ void xe_xml::ParseAttributes(Xe_DOMElement& element, const WCHAR* text, int n, N
                 state = VALUE_NEXT;
             } else if (t.p[0] == u'=') {
                 nameOf(name, rawName, rawLength);
-                SetValue(value, t.p + 1, t.n - 1);
+                SetValue(value, t.p + 1, t.n - 1, arena);
                 add(name, value);
                 state = EXPECT_NAME;
             }
             break;
         case VALUE_NEXT:
             nameOf(name, rawName, rawLength);
-            SetValue(value, t.p, t.n);
+            SetValue(value, t.p, t.n, arena);
             add(name, value);
             state = EXPECT_NAME;
             break;
@@ -190,7 +198,8 @@ void xe_xml::ParseAttributes(Xe_DOMElement& element, const WCHAR* text, int n, N
 // ---------------------------------------------------------------- builder
 
 Xe_XmlDOMCtxHandler::Xe_XmlDOMCtxHandler(Xe_XmlDOM* document)
-    : Xe_SAXCtxHandler(0), m_pDocument(document), m_pCurrent(document), m_pPending(nullptr) {}
+    : Xe_SAXCtxHandler(0), m_pDocument(document), m_pCurrent(document), m_pPending(nullptr),
+      m_names(&m_arena) {}
 
 Xe_DOMElement* Xe_XmlDOMCtxHandler::NewNode(int kind) {
     if (!m_pCurrent) {
@@ -222,7 +231,8 @@ int Xe_XmlDOMCtxHandler::OnXmlElement(const Xe_WString& name, const WCHAR* text,
     Xe_DOMElement* node = NewTagNode(XE_DOM_DECL, name, text, length);
     // Instructions other than the declaration keep their text, so that they are
     // written back as they came.
-    if (node && length > 0 && xe_stricmp2W(name, u"xml") != 0) node->m_strText.Set(text, length);
+    if (node && length > 0 && xe_stricmp2W(name, u"xml") != 0)
+        node->m_strText.SetIn(text, length, &m_arena);
     return 1;
 }
 
@@ -231,7 +241,7 @@ int Xe_XmlDOMCtxHandler::OnDocType(const Xe_WString& name, const WCHAR* text, in
     Xe_DOMElement* node = NewNode(XE_DOM_DOCTYPE);
     if (node) {
         node->m_strTag = name;
-        node->m_strText.Set(text, length);
+        node->m_strText.SetIn(text, length, &m_arena);
     }
     return 1;
 }
@@ -268,9 +278,9 @@ void Xe_XmlDOMCtxHandler::OnContent(const WCHAR* text, int length, bool cdata) {
     if (length <= 0) return;
     auto fill = [&](Xe_WString& target) {
         if (cdata)
-            target.Set(text, length);
+            target.SetIn(text, length, &m_arena);
         else
-            target.DecodeXml(text, length);
+            target.DecodeXmlIn(text, length, &m_arena);
     };
     if (!m_pCurrent && m_pPending) {
         Xe_DOMElement* e = m_pPending;

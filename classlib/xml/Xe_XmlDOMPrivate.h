@@ -43,14 +43,16 @@ template <class T> void ReleasePooled(Xe_ListObjHandler& handler, T* object) {
 bool SameName(const WCHAR* a, const WCHAR* b);
 
 // Names seen while building one document, so equal tags and attribute names share
-// one string buffer.
+// one string buffer (taken from the document's arena when it has one).
 class NameCache {
 public:
+    explicit NameCache(Xe_SlabArena* arena = nullptr) : m_pArena(arena) {}
     const Xe_WString& Get(const Xe_WString& name);
     const Xe_WString& Get(const WCHAR* text, int n);
 
 private:
     enum { SLOTS = 512 };
+    Xe_SlabArena* m_pArena;
     Xe_WString m_slots[SLOTS];
 };
 
@@ -89,8 +91,8 @@ private:
     Xe_DOMElemList* m_pCurrent;
     Xe_DOMElement* m_pPending;
     Xe_PtrList m_stack;
-    xe_xml::NameCache m_names;
-    // The document's nodes and lists side by side: a pointer bump each, no pool
-    // lock, and a chunk goes back at once with the last node in it.
+    // The document's nodes, lists and strings side by side: a pointer bump each, no
+    // pool lock, and a chunk goes back at once with the last piece in it.
     Xe_SlabArena m_arena;
+    xe_xml::NameCache m_names;
 };

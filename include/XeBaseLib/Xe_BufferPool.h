@@ -61,6 +61,7 @@ public:
     static Xe_BufferData* AllocBuffer(int length);
     // An exactly sized, zero-filled buffer straight from the system.
     static Xe_BufferData* AllocCompactBuffer(int length);
+    // Both hand a piece of an Xe_SlabArena back to its chunk.
     static void FreeBuffer(Xe_BufferData* p);
     static void FreeCompactBuffer(Xe_BufferData* p);
     static unsigned GetBufferGroup(int length);

@@ -111,6 +111,10 @@ public:
     // appended), its slot taken from arena when it fits there; the index, or -1
     // (also for a sorted list).
     int InsertNew(int index, Xe_SlabArena& arena);
+    // Room for n items without a further growth: the item array made this list's
+    // own, and when it is too small a new one of the next size taken from arena,
+    // where it fits; the items and the count stay. Gives the capacity.
+    int ReserveIn(Xe_SlabArena& arena, int n);
     int Delete(int index, int count);
     int Exchange(int a, int b);
     int Move(int from, int to);

@@ -17,6 +17,7 @@
 #include "Xe_StrFunc.h"
 
 class Xe_Buffer;
+class Xe_SlabArena;
 class Xe_WString;
 
 // Handler of the wide strings held in object lists; its pool holds the strings made
@@ -70,6 +71,12 @@ public:
     Xe_WString& Set(int value);
     // At most 10 decimals, trailing zeros trimmed; exponent form above 15 digits.
     Xe_WString& Set(double value);
+    // As Set(text, n) and DecodeXml(text, n), the buffer taken from arena (a
+    // document's) when it gives one, else from the pools. The string is then like
+    // any other: copies share the buffer, and its last release hands it back to its
+    // chunk on whatever thread.
+    Xe_WString& SetIn(const WCHAR* text, int n, Xe_SlabArena* arena);
+    Xe_WString& DecodeXmlIn(const WCHAR* text, int n, Xe_SlabArena* arena);
     Xe_WString& operator=(const Xe_WString& s) { return Set(s); }
     Xe_WString& operator=(Xe_WString&& s) noexcept;
     Xe_WString& operator=(const WCHAR* text) { return Set(text, -1); }

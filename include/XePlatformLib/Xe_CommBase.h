@@ -145,6 +145,10 @@ public:
     Xe_StreamInfo_DatasetComm* m_pStreamInfo; // owned; transactions only
     Xe_GroupTransactionObject* m_pRootGroup;
     Xe_GroupTransactionObject* m_pOwningGroup;
+    // The serials the two groups had when the job was made; a group freed meanwhile
+    // is never touched (Xe_GroupTransactionObject::IsAlive).
+    ULONGLONG m_nRootGroupSerial;
+    ULONGLONG m_nOwningGroupSerial;
     int m_nCallbackSequence;
     int m_nEntrySlot;
     int m_nOption;

@@ -293,7 +293,8 @@ public:
     virtual int IsExistVar(const Xe_WString& name, int searchAll);
     virtual int IsExistFunc(const Xe_WString& name, int searchAll);
     virtual LONG OnStartFormOnLoadScript();
-    virtual LONG Go(const Xe_WString& url);
+    // Asks the cache manager for the URL as a form document for the receiver.
+    virtual LONG Go(Xe_CommBase* receiver, const Xe_WString& url, int unused);
     virtual LONG AddVariableBind(const Xe_WString& name, Xe_Component* component,
                                  const Xe_WString& property, Xe_Variant* value);
     virtual LONG DeleteVariableBind(const Xe_WString& name, Xe_Component* component,
@@ -390,6 +391,16 @@ public:
     LONG FireCallbackEvent(XE_SENDMSG* message);
     LONG AddScriptLoader(Xe_ScriptLoaderExecutor* executor, const Xe_WString& url,
                          const Xe_WString& kind, Xe_CommParam** job);
+    // The same for a form document: stream name "PellForm", finished downloads of this
+    // container cleared first, and a top form's URL group made the current one.
+    LONG AddFormLoader(Xe_ScriptLoaderExecutor* executor, const Xe_WString& url);
+    // Parses a menu answer and hands its Menu element to the host: 0, 0x83b03001 for an
+    // empty or unreadable answer, 0x83b06000 for a server's error answer.
+    LONG MakeMenuInfo(Xe_CommParam* job);
+    // 1 when this container and every embedded one up to the first window form may start.
+    LONG IsParentsCanStartScript();
+    // 1 when a derived form decides CanStartScript itself; 0 here.
+    virtual LONG CheckCanStartScript();
     LONG SetScript(const Xe_WString& text, const Xe_WString& url);
     // Parses form-document bytes into the form document: the binary form when they
     // start with FF 21, XML text otherwise; 1 when a document was read, else 0.
@@ -460,6 +471,8 @@ public:
 protected:
     // The form images from an Images element; false when there are none to read.
     bool LoadFormImages(const Xe_DOMElement* images);
+    LONG StartLoader(Xe_ScriptLoaderExecutor* executor, const Xe_WString& url,
+                     const Xe_WString& kind, Xe_CommParam** job, int isForm);
     // The Form element of a document: the form's properties, then its children.
     LONG MakeFormElement(const Xe_DOMElement* form);
 

@@ -138,7 +138,8 @@ public:
     LONG Append();
     LONG Load(const WCHAR* url);
     LONG GetDatasetStream(Xe_Buffer& unused, int unusedFlag);
-    // 0, or -1 when the XML selection failed.
+    // The view recalculated from its source, or the rows taken from the XML data
+    // object's selection; 0 or -1 (reportErrors raises OnError on a failed selection).
     LONG ApplyDataFrmDataObject(int reportErrors);
 
     // ---- script properties and methods of the tables

@@ -97,6 +97,17 @@ public:
     XE_TRITEM* m_pEntries; // kind 1 only: parallel to the slots; owned
 };
 
+class Xe_GroupTransactionObject;
+
+// A group as a job or a callback holds it: the address and the serial it had.
+struct Xe_GroupTRRef {
+    Xe_GroupTRRef() : pGroup(nullptr), nSerial(0) {}
+    explicit Xe_GroupTRRef(Xe_GroupTransactionObject* group);
+    Xe_GroupTransactionObject* Get() const;
+    Xe_GroupTransactionObject* pGroup;
+    ULONGLONG nSerial;
+};
+
 class XE_PLATFORM_API Xe_GroupTransactionObject : public Xe_ExprObject {
 public:
     // Without arguments: no container, Batch, 32 entry and 32 sub-group slots.
@@ -158,6 +169,9 @@ public:
     // Batch and running, or RealTime with a parent.
     int IsLocked() const;
     int IsRealTime() const { return m_nRunType == XE_TR_REALTIME; }
+    // 1 while the group of that serial lives. Jobs and callbacks that may run after a
+    // script freed a group test their group with it before using it.
+    static int IsAlive(const Xe_GroupTransactionObject* group, ULONGLONG serial);
 
     // ---- script properties
     LONG get_TRID(const Xe_VariantList* args, Xe_Variant& result);
@@ -218,6 +232,8 @@ public:
     int m_nErrorCount;
 
 private:
+    // Lists (add 1) or unlists (0) the group among the live ones.
+    static void Track(const Xe_GroupTransactionObject* group, int add);
     // Starts the entries (1), the sub-groups (2) or both (3); the range sizes started.
     int StartParts(int parts);
     int CancelParts(int parts);
@@ -225,3 +241,10 @@ private:
     void ReleaseSubGroup(int slot, int destroy);
     void Trace(int index, const WCHAR* what);
 };
+
+inline Xe_GroupTRRef::Xe_GroupTRRef(Xe_GroupTransactionObject* group)
+    : pGroup(group), nSerial(group ? group->GetSerial() : 0) {}
+
+inline Xe_GroupTransactionObject* Xe_GroupTRRef::Get() const {
+    return pGroup && Xe_GroupTransactionObject::IsAlive(pGroup, nSerial) ? pGroup : nullptr;
+}

@@ -167,6 +167,12 @@ SOCKET Xe_HttpAdp::ConnectGateway() {
     return m_gateway.GetHandle();
 }
 
+xeport::inet::ConnectionCache* Xe_HttpAdp::Connections(int socketCount) {
+    std::lock_guard<std::mutex> hold(m_connectionsLock);
+    if (!m_connections) m_connections = std::make_unique<xeport::inet::ConnectionCache>(socketCount);
+    return m_connections.get();
+}
+
 Xe_HttpAdpSettings Xe_HttpAdp::Snapshot() {
     std::lock_guard<std::mutex> hold(m_settingsLock);
     Xe_HttpAdpSettings s;

@@ -4,7 +4,10 @@
 // (Xe_HttpAdpObject) take a snapshot of the settings at the start of each request.
 #pragma once
 
+#include <memory>
 #include <mutex>
+
+#include <xeport/inet.h>
 
 #include "Xe_HttpCookieJar.h"
 #include "Xe_NamedStr.h"
@@ -63,6 +66,12 @@ public:
     Xe_Container* GetContainerPtr() const { return m_pContainer; }
     std::mutex& ConnectLock() { return m_connectLock; }
     std::mutex& ReportLock() { return m_reportLock; }
+    // Held by a job from the moment it takes the gateway socket until it gives it
+    // back: one exchange at a time on the one connection.
+    std::mutex& GatewayLock() { return m_gatewayLock; }
+    // The kept-alive connections of this adapter's requests, made by the first request
+    // that asks for them with its socket count as the limit.
+    xeport::inet::ConnectionCache* Connections(int socketCount);
     Xe_Socket& GatewaySocket() { return m_gateway; }
     // Cookies kept from answers, per host; shared by the adapters of the module.
     static Xe_HttpCookieJar& CookieJar();
@@ -122,6 +131,9 @@ private:
     std::mutex m_settingsLock;
     std::mutex m_connectLock;
     std::mutex m_reportLock;
+    std::mutex m_gatewayLock;
+    std::mutex m_connectionsLock;
+    std::unique_ptr<xeport::inet::ConnectionCache> m_connections;
     Xe_Socket m_gateway;
     Xe_WString m_strSendHttpStr, m_strRecvHttpStr, m_strSendContents, m_strRecvContents;
     Xe_NamedStrList m_headers;

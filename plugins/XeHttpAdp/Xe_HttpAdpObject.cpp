@@ -18,6 +18,9 @@
 namespace {
 
 constexpr int kFileChunk = 4096;
+// Stream kinds recorded in the stream info of a partial answer.
+constexpr int kStreamKindBin2 = 34;
+constexpr int kStreamKindCsv = 49;
 
 Xe_WString Number(int n) {
     return Xe_WString(std::to_string(n).c_str());
@@ -86,7 +89,13 @@ int Xe_HttpAdpObject::CallBackFromMainWnd(void* data) {
 }
 
 void Xe_HttpAdpObject::Stop() {
-    m_bStopped = 1;
+    {
+        std::lock_guard<std::mutex> hold(m_pauseLock);
+        m_bStopped = 1;
+        // A job waiting for the network is let go; it sees the stop and ends.
+        if (m_pPaused) m_pPaused->ResumeThread();
+        m_pPaused = nullptr;
+    }
     m_set.CloseConnect();
 }
 
@@ -188,26 +197,47 @@ int Xe_HttpAdpObject::Report(XE_PROTOCOLPARAM* record, int code, const Xe_WStrin
     return code;
 }
 
+// The network check. A container that is still dialling answers 100: the job's thread
+// waits at its safe point until it is resumed (by whoever dials) or stopped. The wait
+// and the report of a network that cannot be had come after the connect lock is let
+// go: a report waits for the user-interface thread, which may itself be waiting for
+// the lock in a job of its own.
 int Xe_HttpAdpObject::NetworkCheck(XE_PROTOCOLPARAM* record) {
-    std::lock_guard<std::mutex> hold(m_pAdapter->ConnectLock());
     Xe_Container* container = m_pAdapter->GetContainerPtr();
     if (!container) return (int)0x83b03028;
-    if (container->CheckNetwork(1) != 0) {
-        // This system's containers answer 0; any other answer is a network that
-        // cannot be had.
-        const Xe_WString error = XeSysErrorStr(0);
-        Xe_Result result;
-        const WCHAR* e = error;
-        result.AddMsg((int)0x83b03028, "Xe_HttpAdp", 0, e && *e ? e : u"unknown",
-                      (const WCHAR*)nullptr);
-        (void)record;
-        if (container->IsSystemLogMode()) container->OnSystemError(result);
-        return (int)0x83b03028;
+    LONG answer = 0;
+    {
+        std::lock_guard<std::mutex> hold(m_pAdapter->ConnectLock());
+        if (container->CheckNetwork(1) != 0) answer = container->ConnectNetwork(record->pThread);
     }
-    if (m_settings.gatewayMode && !m_pAdapter->GatewaySocket().IsOpen()) {
-        if (m_pAdapter->ConnectGateway() == INVALID_SOCKET && m_bStopped) return 0;
+    if (answer == 100) {
+        PauseForNetwork(record->pThread);
+        if (m_bStopped) return 0;
+    } else if (answer != 0) {
+        const Xe_WString error = XeSysErrorStr(0);
+        return Report(record, (int)0x83b03028, error.IsEmpty() ? Xe_WString(u"unknown") : error);
+    }
+    if (m_settings.gatewayMode) {
+        std::lock_guard<std::mutex> hold(m_pAdapter->ConnectLock());
+        // Not while another job has the socket: it would be connected twice.
+        std::lock_guard<std::mutex> gateway(m_pAdapter->GatewayLock());
+        if (!m_pAdapter->GatewaySocket().IsOpen() && m_pAdapter->ConnectGateway() == INVALID_SOCKET &&
+            m_bStopped)
+            return 0;
     }
     return 0;
+}
+
+void Xe_HttpAdpObject::PauseForNetwork(Xe_Thread* thread) {
+    {
+        std::lock_guard<std::mutex> hold(m_pauseLock);
+        // Only a job on a thread of its own is paused; one on the calling thread goes on.
+        if (m_bStopped || !thread || thread->SuspendThread() < 0) return;
+        m_pPaused = thread;
+    }
+    if (Xe_Thread::CheckPoint()) m_bStopped = 1;
+    std::lock_guard<std::mutex> hold(m_pauseLock);
+    m_pPaused = nullptr;
 }
 
 bool Xe_HttpAdpObject::IsOwnHost() {
@@ -298,31 +328,33 @@ int Xe_HttpAdpObject::Exchange(XE_PROTOCOLPARAM* record, bool tls, bool whole,
     const int retry = m_settings.retry;
     const Xe_WString method = m_set.Send().GetContentsLength() > 0 ? u"POST" : u"GET";
     if (m_settings.gatewayMode) {
-        Xe_Socket& gateway = m_pAdapter->GatewaySocket();
-        m_set.AttachSocket(gateway.Detach());
-        const int sent = m_set.SendGateway(method, timeOut, nullptr, u"", 0, retry);
-        if (sent != 0) {
+        // The socket is given back before a failure is reported: a report waits for the
+        // user-interface thread, whose own job may be waiting for its turn.
+        int failure = 0;
+        {
+            std::lock_guard<std::mutex> hold(m_pAdapter->GatewayLock());
+            Xe_Socket& gateway = m_pAdapter->GatewaySocket();
+            m_set.AttachSocket(gateway.Detach());
+            if (m_set.SendGateway(method, timeOut, nullptr, u"", 0, retry) != 0) {
+                failure = (int)0x83b03043;
+            } else if (!m_bStopped) {
+                TraceSend();
+                if (m_set.RecvGateway(timeOut) < 0) failure = (int)0x83b0303b;
+            }
             gateway.Attach(m_set.DetachSocket());
-            if (m_bStopped) return 1;
-            return Report(record, (int)0x83b03043,
-                          m_settings.gwServer + Xe_WString(u",port=") +
-                              Number(m_settings.gwPort));
         }
-        if (m_bStopped) {
-            gateway.Attach(m_set.DetachSocket());
-            return 1;
-        }
-        TraceSend();
-        const int got = m_set.RecvGateway(timeOut);
-        gateway.Attach(m_set.DetachSocket());
-        if (got < 0) {
-            if (m_bStopped) return 1;
-            return Report(record, (int)0x83b0303b, FullUrl(record));
-        }
+        if (m_bStopped) return 1;
+        if (failure == (int)0x83b03043)
+            return Report(record, failure,
+                          m_settings.gwServer + Xe_WString(u",port=") + Number(m_settings.gwPort));
+        if (failure) return Report(record, failure, FullUrl(record));
         record->buffer = m_set.GetContents();
         m_set.CutContents(m_set.GetContentsLength());
         return 0;
     }
+    // Kept-alive connections are the adapter's, so that later jobs find them.
+    m_set.SetConnectionCache(!tls && record->bKeepAlive ? m_pAdapter->Connections(record->nSocketCount)
+                                                        : nullptr);
     int rc = tls ? m_set.HttpOpenSSL(method, timeOut, nullptr, u"", 0, 0)
                  : m_set.HttpOpen(method, timeOut, nullptr, u"", 0, retry, record->bKeepAlive,
                                   url, record->nSocketCount, record->nKeepAliveTime);
@@ -620,6 +652,35 @@ int Xe_HttpAdpObject::ParseXml(XE_PROTOCOLPARAM* record) {
     }
 }
 
+// The receiver of a partial answer learns from the stream info where the loader
+// stopped: the stream kind, the phase, and the dataset being read. A stream that has
+// ended, or that the loader could not place, is whole. Only a stream stopped inside
+// its variable block keeps its bytes for the next part. true when they stay.
+bool Xe_HttpAdpObject::RecordPhase(XE_PROTOCOLPARAM* record, int streamKind, int phase,
+                                   const Xe_WString& dataset) {
+    Xe_StreamInfo_DatasetComm* info = record->pStreamInfo;
+    if (!info || info->GetType() != 1) return false;
+    info->m_nStreamKind = streamKind;
+    switch (phase) {
+    case XE_PHASE_START:
+    case XE_PHASE_VARLIST:
+    case XE_PHASE_HEAD: info->m_nPhase = phase; break;
+    case XE_PHASE_DATA:
+        info->m_nPhase = phase;
+        info->m_strReadDataset = dataset;
+        break;
+    case XE_PHASE_END:
+        info->m_nPhase = phase;
+        record->nPartKind = 0;
+        break;
+    default:
+        info->m_nPhase = XE_PHASE_ERROR;
+        record->nPartKind = 0;
+        break;
+    }
+    return phase == XE_PHASE_START;
+}
+
 int Xe_HttpAdpObject::GetDataset(XE_PROTOCOLPARAM* record) {
     m_settings = m_pAdapter->Snapshot();
     m_bScheme = Same(record->strScheme, u"https") ? 1 : Same(record->strScheme, u"file") ? 2 : 0;
@@ -737,7 +798,7 @@ int Xe_HttpAdpObject::GetDataset(XE_PROTOCOLPARAM* record) {
         int phase = 1;
         loaded = XeCsvStreamLoad(answer, datasets, m_stream.m_strText, id, phase);
         if (loaded == -1) return Report(record, (int)0x83b04018, FullUrl(record));
-        if (loaded >= 0) m_stream.CutData(loaded);
+        if (loaded >= 0 && !RecordPhase(record, kStreamKindCsv, phase, id)) m_stream.CutData(loaded);
     } else if (m_stream.IsBinary() || (kind >= 16 && kind <= 48) || kind == XE_STREAM_RAW) {
         while (appended == 0 && more()) {}
         if (failed) return failed;
@@ -749,15 +810,17 @@ int Xe_HttpAdpObject::GetDataset(XE_PROTOCOLPARAM* record) {
             record->nPartKind = 0;
         }
         if (kind == XE_STREAM_FRAME_A0) record->nPartKind = 3;
+        bool keep = false;
         if (kind >= XE_STREAM_BIN2 && kind <= XE_STREAM_BIN2_END) {
             Xe_WString id;
             int phase = 0;
             loaded = XeBinStreamLoad2(answer, datasets, m_stream.m_binData, id, phase);
+            keep = loaded > 0 && RecordPhase(record, kStreamKindBin2, phase, id);
         } else {
             loaded = XeBinStreamLoad(answer, datasets, m_stream.m_binData, CodePage(record));
         }
         if (loaded < 0) return Report(record, (int)0x83b04018, FullUrl(record));
-        m_stream.CutData(m_stream.GetDataSize());
+        if (!keep) m_stream.CutData(m_stream.GetDataSize());
     } else {
         return Report(record, (int)0x83b04018, FullUrl(record));
     }

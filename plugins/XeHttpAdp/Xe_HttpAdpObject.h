@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdio>
 #include <memory>
+#include <mutex>
 
 #include "Xe_DataStream.h"
 #include "Xe_GWHttpSet.h"
@@ -15,6 +16,7 @@
 #include "Xe_Variable.h"
 
 class Xe_SAXIterator;
+class Xe_Thread;
 class Xe_DataSAXCtxHandler;
 
 class Xe_HttpAdpObject : public Xe_ProtocolObject {
@@ -36,6 +38,7 @@ public:
 
 private:
     int NetworkCheck(XE_PROTOCOLPARAM* record);
+    void PauseForNetwork(Xe_Thread* thread);
     int RequestData(XE_PROTOCOLPARAM* record, bool tls);
     int RequestScript(XE_PROTOCOLPARAM* record, bool tls);
     int ReadNext(XE_PROTOCOLPARAM* record);
@@ -44,6 +47,7 @@ private:
     int ReadFileScript(XE_PROTOCOLPARAM* record);
     int ReadMore(XE_PROTOCOLPARAM* record, int& appended);
     int ParseXml(XE_PROTOCOLPARAM* record);
+    bool RecordPhase(XE_PROTOCOLPARAM* record, int streamKind, int phase, const Xe_WString& dataset);
     void FreeXml();
     // Cookies of the shared variables (and the in variables of data-object jobs),
     // only for the application's own hosts.
@@ -65,6 +69,8 @@ private:
     Xe_GWHttpSet m_set;
     Xe_HttpAdp* m_pAdapter;
     std::atomic<int> m_bStopped{0};
+    std::mutex m_pauseLock;
+    Xe_Thread* m_pPaused = nullptr; // the job's thread while it waits for the network
     Xe_DataStream m_stream;
     std::FILE* m_pFile = nullptr;
     std::unique_ptr<Xe_DataSAXCtxHandler> m_pXmlReader;

@@ -244,6 +244,91 @@ INT VariantTimeToSystemTime(DOUBLE date, SYSTEMTIME* st) {
     return TRUE;
 }
 
+namespace {
+
+// 1 to 12 for an English month name or its three-letter form, 0 otherwise.
+int MonthOfName(const char16_t* p, const char16_t* end) {
+    static const char* const kNames[] = {"january", "february", "march",     "april",
+                                         "may",     "june",     "july",      "august",
+                                         "september", "october", "november", "december"};
+    const size_t n = size_t(end - p);
+    if (n < 3)
+        return 0;
+    for (int m = 0; m < 12; ++m) {
+        const char* name = kNames[m];
+        const size_t len = std::strlen(name);
+        if (n != 3 && n != len)
+            continue;
+        size_t i = 0;
+        while (i < n && FoldAscii(p[i]) == char16_t(name[i]))
+            ++i;
+        if (i == n)
+            return m + 1;
+    }
+    return 0;
+}
+
+// "Mon D YYYY", "Mon D HH:MM[:SS]" or "D Mon YYYY".
+bool ParseMonthNameDate(const char16_t* text, size_t n, DATE* out) {
+    Scanner sc{text, text + n};
+    sc.Blanks();
+    int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
+    auto word = [&sc]() {
+        const char16_t* start = sc.p;
+        while (sc.p < sc.end && FoldAscii(*sc.p) >= u'a' && FoldAscii(*sc.p) <= u'z')
+            ++sc.p;
+        return MonthOfName(start, sc.p);
+    };
+    if (sc.p < sc.end && *sc.p >= u'0' && *sc.p <= u'9') {
+        if (!sc.Number(&d, 2))
+            return false;
+        sc.Blanks();
+        if (!(mo = word()))
+            return false;
+        sc.Blanks();
+        if (!sc.Number(&y, 4))
+            return false;
+    } else {
+        if (!(mo = word()))
+            return false;
+        sc.Blanks();
+        if (!sc.Number(&d, 2))
+            return false;
+        sc.Blanks();
+        const char16_t* at = sc.p;
+        int first = 0;
+        if (!sc.Number(&first, 4))
+            return false;
+        if (sc.p < sc.end && *sc.p == u':') {
+            sc.p = at;
+            if (!ParseTime(sc, &h, &mi, &s))
+                return false;
+            SYSTEMTIME now;
+            GetLocalTime(&now);
+            y = now.wYear;
+        } else {
+            y = first;
+        }
+    }
+    sc.Blanks();
+    if (sc.p != sc.end)
+        return false;
+    return PartsToDate(y, mo, d, h, mi, s, 0, out);
+}
+
+} // namespace
+
+HRESULT VarDateFromStr(const OLECHAR* text, LCID, ULONG, DATE* out) {
+    if (!text || !out)
+        return E_INVALIDARG;
+    size_t n = 0;
+    while (text[n])
+        ++n;
+    if (ParseDate(text, n, out) || ParseMonthNameDate(text, n, out))
+        return S_OK;
+    return DISP_E_TYPEMISMATCH;
+}
+
 // ---------------------------------------------------------------------------
 // Conversion through one intermediate value.
 

@@ -207,6 +207,9 @@ int Transfer::Open(const Request& request, ConnectionCache* cache) {
     if (request.keepAlive && cache && cache->m_share) {
         curl_easy_setopt(easy, CURLOPT_SHARE, static_cast<CURLSH*>(cache->m_share));
         curl_easy_setopt(easy, CURLOPT_MAXCONNECTS, (long)cache->m_max);
+        // The shared cache is trimmed by the limit of the multi handle that returns a
+        // connection to it.
+        curl_multi_setopt(static_cast<CURLM*>(m_multi), CURLMOPT_MAXCONNECTS, (long)cache->m_max);
         if (request.keepAliveSeconds > 0)
             curl_easy_setopt(easy, CURLOPT_MAXAGE_CONN, (long)request.keepAliveSeconds);
     } else if (!request.keepAlive) {

@@ -2,12 +2,14 @@
 
 #include <atomic>
 #include <cstdint>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "Xe_ObjList.h"
+#include "Xe_WString.h"
 
 namespace {
 
@@ -204,6 +206,135 @@ TEST(SlabArena, AnEmptiedChunkServesTheNextArena) {
     EXPECT_EQ(q->pBlock, chunk);
     for (int i = 0; i < 100; ++i) ASSERT_EQ(q->data()[i], 0) << i;
     Xe_BufferPool::FreeCompactBuffer(q);
+}
+
+} // namespace
+
+namespace {
+
+bool InArena(const Xe_WString& s) {
+    const WCHAR* p = s;
+    return p && Xe_SlabArena::IsPiece(reinterpret_cast<const Xe_BufferData*>(p) - 1);
+}
+
+TEST(SlabArena, StringsFromTheArenaReadAndWriteAsPooledOnes) {
+    const struct {
+        const char16_t* text;
+        int n;
+    } cases[] = {
+        {u"plain", -1},         {u"a &amp; b &lt;c&gt; &#x41;&#66;", -1}, {u"&unknown; &", -1},
+        {u"cut &#0; here", -1}, {u"abc", 2},                               {u"", 0},
+        {nullptr, 3},
+    };
+    Xe_SlabArena arena;
+    for (const auto& c : cases) {
+        const WCHAR* t = (const WCHAR*)c.text;
+        Xe_WString set, setIn, decoded, decodedIn;
+        set.Set(t, c.n);
+        setIn.SetIn(t, c.n, &arena);
+        decoded.DecodeXml(t, c.n);
+        decodedIn.DecodeXmlIn(t, c.n, &arena);
+        EXPECT_TRUE(set == setIn) << (c.text ? "text" : "null");
+        EXPECT_EQ(set.GetLength(), setIn.GetLength());
+        EXPECT_TRUE(decoded == decodedIn);
+        EXPECT_EQ(decoded.GetLength(), decodedIn.GetLength());
+        EXPECT_EQ(InArena(setIn), set.GetLength() > 0);
+        EXPECT_EQ(InArena(decodedIn), decoded.GetLength() > 0);
+    }
+    // Without an arena, or too long for a chunk, the pools serve.
+    Xe_WString pooled, big;
+    pooled.SetIn((const WCHAR*)u"x", 1, nullptr);
+    const std::u16string longText(Xe_SlabArena::MAX_PIECE, u'q');
+    big.SetIn((const WCHAR*)longText.data(), (int)longText.size(), &arena);
+    EXPECT_FALSE(InArena(pooled));
+    EXPECT_FALSE(InArena(big));
+    EXPECT_EQ(big.GetLength(), (int)longText.size());
+
+    // Written alone it stays in place; shared or grown it moves to the pools.
+    Xe_WString s;
+    s.SetIn((const WCHAR*)u"abcd", 4, &arena);
+    const WCHAR* at = s;
+    s.SetAt(0, u'A');
+    s.Delete(3, 1);
+    EXPECT_EQ((const WCHAR*)s, at);
+    Xe_WString copy(s);
+    copy.SetAt(1, u'B');
+    EXPECT_TRUE(s == (const WCHAR*)u"Abc");
+    EXPECT_TRUE(copy == (const WCHAR*)u"ABc");
+    EXPECT_FALSE(InArena(copy));
+    s += (const WCHAR*)u"-more";
+    EXPECT_TRUE(s == (const WCHAR*)u"Abc-more");
+    EXPECT_FALSE(InArena(s));
+    // Text taken from itself.
+    s.SetIn((const WCHAR*)s + 4, 4, &arena);
+    EXPECT_TRUE(s == (const WCHAR*)u"more");
+
+    // The arena goes first; the last copy lets go on another thread.
+    Xe_WString kept;
+    kept.DecodeXmlIn((const WCHAR*)u"&lt;kept&gt;", -1, &arena);
+    Xe_WString shared(kept);
+    arena.Reset();
+    std::thread([moved = std::move(shared)]() mutable {
+        EXPECT_TRUE(moved == (const WCHAR*)u"<kept>");
+        moved.Empty();
+    }).join();
+    EXPECT_TRUE(kept == (const WCHAR*)u"<kept>");
+}
+
+} // namespace
+
+namespace {
+
+class Items : public Xe_ObjList {
+public:
+    explicit Items(CellHandler& h) : Xe_ObjList(&h) {}
+    bool ArrayInArena() const {
+        return m_pItems && Xe_SlabArena::IsPiece(reinterpret_cast<const Xe_BufferData*>(m_pItems) - 1);
+    }
+    int Capacity() const { return GetAllocLength(); }
+    int64_t At(int i) const { return static_cast<Cell*>(GetItem(i))->value; }
+};
+
+TEST(SlabArena, ItemArraysGrowIntoTheArena) {
+    CellHandler h;
+    Xe_SlabArena arena;
+    Items list(h);
+    EXPECT_EQ(list.ReserveIn(arena, 0), 0);
+    EXPECT_FALSE(list.ArrayInArena());
+    // Appending with room reserved first: geometric sizes, items and count kept.
+    int grown = 0, last = 0;
+    for (int i = 0; i < 100; ++i) {
+        const int room = list.ReserveIn(arena, list.Count() + 1);
+        EXPECT_GE(room, i + 1);
+        if (room != last) ++grown, last = room;
+        ASSERT_EQ(list.InsertNew(list.Count(), arena), i);
+        static_cast<Cell*>(list.GetItem(i))->value = i;
+        ASSERT_EQ(list.Count(), i + 1);
+    }
+    EXPECT_LE(grown, 8);
+    EXPECT_TRUE(list.ArrayInArena());
+    for (int i = 0; i < 100; ++i) ASSERT_EQ(list.At(i), i);
+
+    // A shared array is made the list's own first; the copy keeps its items.
+    Items copy(h);
+    static_cast<Xe_ObjList&>(copy) = list;
+    list.ReserveIn(arena, 200);
+    EXPECT_TRUE(list.ArrayInArena());
+    EXPECT_EQ(list.Count(), 100);
+    EXPECT_EQ(copy.Count(), 100);
+    EXPECT_EQ(copy.At(99), 99);
+    copy.Clear();
+
+    // Beyond what a chunk piece holds the array stays as it is, and the ordinary
+    // growth takes over from the arena's array.
+    const int before = list.Capacity();
+    EXPECT_EQ(list.ReserveIn(arena, 100000), before);
+    for (int i = 100; i < 1000; ++i) ASSERT_EQ(list.InsertNew(list.Count(), arena), i);
+    EXPECT_FALSE(list.ArrayInArena());
+    EXPECT_EQ(list.At(50), 50);
+    arena.Reset();
+    list.Clear();
+    EXPECT_EQ(h.live, 0);
 }
 
 } // namespace

@@ -127,6 +127,34 @@ TEST_F(ThreadTest, PausesAtSafePointsUntilResumed) {
     EXPECT_TRUE(w.ended);
 }
 
+// The worker pauses itself through its own object as its first step.
+struct SelfPausing {
+    Xe_Thread thread;
+    std::atomic<int> paused{-2};
+    std::atomic<bool> ended{false};
+};
+
+void PauseSelf(void* p) {
+    auto* s = static_cast<SelfPausing*>(p);
+    s->paused = s->thread.SuspendThread();
+    Xe_Thread::CheckPoint();
+    s->ended = true;
+}
+
+TEST_F(ThreadTest, AWorkerCanPauseItselfAtOnce) {
+    for (int i = 0; i < 20; ++i) {
+        SelfPausing s;
+        ASSERT_EQ(s.thread.CreateThread(PauseSelf, &s), 0);
+        ASSERT_TRUE(Eventually([&] { return s.paused != -2; }));
+        EXPECT_EQ(s.paused, 0) << "the handle is there when the worker starts";
+        std::this_thread::sleep_for(2ms);
+        EXPECT_FALSE(s.ended);
+        EXPECT_EQ(s.thread.ResumeThread(), 1);
+        ASSERT_TRUE(Eventually([&] { return s.ended.load(); }));
+        EXPECT_EQ(s.thread.WaitThread(), 0);
+    }
+}
+
 TEST_F(ThreadTest, AWaitThatRunsOutAsksTheThreadToStop) {
     Worker w;
     Xe_Thread t;

@@ -406,3 +406,53 @@ TEST(SaxIterator, EightBitTextGivesWhatItsConversionGives) {
         }
     }
 }
+
+// An empty comment or CDATA section hands over its contents as a pointer with
+// length 0, in UTF-16 text and in text tokenised as bytes alike; only markup
+// without attribute text gets a null pointer.
+TEST(SaxIterator, EmptyContentsArePointedAtNotNull) {
+    struct Seen : Xe_SAXCtxHandler {
+        std::string log;
+        void Put(char k, const WCHAR* t, int n) {
+            log += k;
+            log += t ? std::to_string(n) : "~";
+        }
+        int OnGetCodePage(unsigned int) override { return 1; }
+        int OnXmlElement(const Xe_WString&, const WCHAR* t, int n) override { return Put('X', t, n), 1; }
+        int OnDocType(const Xe_WString&, const WCHAR* t, int n) override { return Put('D', t, n), 1; }
+        int OnSingleElement(const Xe_WString&, const WCHAR* t, int n) override {
+            return Put('S', t, n), 1;
+        }
+        int OnBeginElement(const Xe_WString&, const WCHAR* t, int n) override {
+            return Put('B', t, n), 0;
+        }
+        int OnEndElement(const Xe_WString&, int&) override { return 1; }
+        int OnSpace(const WCHAR*, int) override { return 1; }
+        int OnText(const WCHAR* t, int n) override { return Put('T', t, n), 1; }
+        int OnCData(const WCHAR* t, int n) override { return Put('C', t, n), 1; }
+        int OnComment(const WCHAR* t, int n) override { return Put('M', t, n), 1; }
+    };
+    const struct {
+        const char* text;
+        const char* log;
+    } cases[] = {
+        {"<!---->", "M0"},
+        {"<![CDATA[]]>", "C0"},
+        {"<a><!----><![CDATA[]]></a>", "B~M0C0"},
+        {"<?pi?><b/><!DOCTYPE>", "X~S~D~"},
+        // The fuzz finding: an empty comment between runs of broken bytes.
+        {"<<&\xff:\xff-?5s\x1a<!---->>>\xff", "T11M0T3"},
+    };
+    for (const auto& c : cases) {
+        const int length = (int)std::strlen(c.text);
+        for (unsigned cp : {65001u, 1252u, 1251u}) {
+            Seen bytes, units;
+            Xe_SAXIterator byIt(&bytes), unitIt(&units);
+            const Xe_WString wide(c.text, length, cp);
+            byIt.Parse(c.text, length, cp);
+            unitIt.Parse((const WCHAR*)wide, wide.GetLength());
+            EXPECT_EQ(units.log, c.log) << cp << ": " << c.text;
+            EXPECT_EQ(bytes.log, c.log) << cp << ": " << c.text;
+        }
+    }
+}

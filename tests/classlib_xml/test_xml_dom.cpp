@@ -1,3 +1,4 @@
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "Xe_CodePage.h"
+#include "Xe_SlabArena.h"
 #include "Xe_XmlDOM.h"
 
 namespace {
@@ -546,4 +548,46 @@ TEST(XmlDom, ParsedNodesOutliveTheirDocument) {
     std::thread([moved = std::move(first)]() mutable { moved.Clear(); }).join();
     std::thread([&] { middle.Clear(); }).join();
     EXPECT_EQ(U8(last.GetAttrStr(u"id")), "x");
+}
+
+namespace {
+
+bool InArena(const Xe_WString& s) {
+    const WCHAR* p = s;
+    return p && Xe_SlabArena::IsPiece(reinterpret_cast<const Xe_BufferData*>(p) - 1);
+}
+
+} // namespace
+
+// Tags, texts and attribute values of a parsed document lie in its arena, from
+// UTF-16 text and from bytes alike, and outlive it in their copies.
+TEST(XmlDom, ParsedStringsLieInTheDocumentsArena) {
+    const char* text = "<?pi some text?><!DOCTYPE d [<!ENTITY e 'v'>]><d a='1 &amp; 2' b=plain>"
+                       "<t>x &lt; y</t><c><![CDATA[<raw>]]></c><m>one<i/>two</m></d>";
+    for (int bytes = 0; bytes < 2; ++bytes) {
+        auto dom = std::make_unique<Xe_XmlDOM>(65001);
+        if (bytes) {
+            ASSERT_EQ(dom->LoadXML(Xe_Buffer((const BYTE*)text, (LONG)std::strlen(text))), 1);
+        } else {
+            ASSERT_EQ(dom->LoadXML(Xe_WString(text, -1, 65001)), 1);
+        }
+        const Xe_DOMElement* pi = dom->GetItem(0);
+        const Xe_DOMElement* doctype = dom->GetItem(1);
+        const Xe_DOMElement* d = dom->GetItem(2);
+        ASSERT_TRUE(pi && doctype && d);
+        const Xe_DOMElement* t = d->GetChildItem(0);
+        const Xe_DOMElement* c = d->GetChildItem(1);
+        const Xe_DOMElement* m = d->GetChildItem(2);
+        ASSERT_TRUE(t && c && m && m->GetChildItem(1));
+        for (const Xe_WString* s : {&pi->GetText(), &doctype->GetText(), &d->GetTag(), &d->GetAttrStr(u"a"),
+                                    &d->GetAttrStr(u"b"), &d->GetAttrItem(0)->Id(), &t->GetText(),
+                                    &c->GetText(), &m->GetText(), &m->GetChildItem(1)->GetText()})
+            EXPECT_TRUE(InArena(*s)) << bytes << ": " << U8(*s);
+
+        const Xe_WString value = d->GetAttrStr(u"a"), inner = t->GetText(), raw = c->GetText();
+        dom.reset();
+        EXPECT_EQ(U8(value), "1 & 2");
+        EXPECT_EQ(U8(inner), "x < y");
+        EXPECT_EQ(U8(raw), "<raw>");
+    }
 }

@@ -139,6 +139,8 @@ TEST_F(GroupTR, LockedGroupsRefuseChanges) {
 
     Xe_GroupTransactionObject holder(&form, XE_TR_REALTIME, 4, 4);
     Xe_GroupTransactionObject named(&form, XE_TR_BATCH, 4, 4);
+    // Not empty: an empty copy finishes and leaves the holder as it starts.
+    ASSERT_EQ(0, Add(named, u"n"));
     ASSERT_EQ(0, holder.AddGroup(&form, &named));
     Xe_GroupTransactionObject* clone = holder.m_subGroups.GetGroup(0);
     ASSERT_NE(nullptr, clone);
@@ -246,7 +248,8 @@ TEST_F(GroupTR, ARefusedStartDoesNotLeaveItsEntryRunning) {
     EXPECT_EQ(XE_TR_FINISHED, batch.m_entries.GetStat(0));
     EXPECT_EQ(-1, batch.m_entries.GetTR(0)->nErrorCode);
     EXPECT_EQ(XE_TR_FINISHED, batch.GetTRStat());
-    EXPECT_EQ(1, batch.m_nErrorCount);
+    // Counted, then reset once the group's callbacks ran after the start returned.
+    EXPECT_EQ(0, batch.m_nErrorCount);
 }
 
 TEST_F(GroupTR, JobLinksSurviveGrowthAndAFreedSlotIsNoLongerTheJobs) {

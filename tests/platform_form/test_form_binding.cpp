@@ -182,31 +182,57 @@ TEST(BindingText, AfterTextOfAKey) {
 }
 
 // A component destroyed while bound, with or without default binding, leaves nothing
-// in the bind lists of the datasets of its chain (ASan sees any later touch).
+// in the bind lists of the datasets of its chain (ASan sees any later touch); a failing
+// destroy hook or unbind is still reported with the component's id.
 TEST(BindingLifetime, DestroyedComponentLeavesNoRecord) {
-    EventForm top{u"top"};
-    EventForm div{u"div", 1};
-    div.Embed(&top);
-    top.AddDataset(Xe_WString(u"outer"), nullptr, nullptr);
-    div.AddDataset(Xe_WString(u"inner"), nullptr, nullptr);
-    auto* part = new EventPart(&div, u"p");
-    part->SetUseDefaultBind(0);
-    for (Xe_DatasetComp* d : {top.GetDatasetComp(u"outer"), div.GetDatasetComp(u"inner")}) {
-        Xe_BindInfo record;
-        record.Target = part;
-        record.CompProp = u"text";
-        record.ColumnID = u"c";
-        d->GetBindInfoList().Add(&record);
-        Xe_BindInfo other;
-        other.Target = &top;
-        other.CompProp = u"text";
-        d->GetBindInfoList().Add(&other);
-    }
-    div.Hold(part, u"p");
-    EXPECT_EQ(1, div.DestroyComponent(Xe_WString(u"p")) >= 0);
-    for (Xe_DatasetComp* d : {top.GetDatasetComp(u"outer"), div.GetDatasetComp(u"inner")}) {
-        ASSERT_EQ(1, d->GetBindInfoList().Count());
-        EXPECT_EQ(&top, d->GetBindInfoList()[0].Target);
+    struct Failing : EventPart {
+        using EventPart::EventPart;
+        LONG OnDestroyComponent() override { return hook; }
+        using EventPart::m_strColumn;
+        using EventPart::m_strDatasetID;
+        LONG hook = 0;
+    };
+    struct Case {
+        int defaultBind;
+        LONG hook;
+        const char16_t* boundTo; // the dataset its default bind names
+        LONG result;
+    };
+    for (const Case& c : {Case{0, 0, u"inner", 0}, Case{1, 0, u"inner", 0}, Case{0, 3, u"", 3},
+                          Case{1, 3, u"outer", 3}, Case{1, 0, u"absent", kNoDatasetToUnbind}}) {
+        SCOPED_TRACE(::testing::Message() << c.defaultBind << c.hook << Text(c.boundTo));
+        EventForm top{u"top"};
+        EventForm div{u"div", 1};
+        div.Embed(&top);
+        top.AddDataset(Xe_WString(u"outer"), nullptr, nullptr);
+        div.AddDataset(Xe_WString(u"inner"), nullptr, nullptr);
+        auto* part = new Failing(&div, u"p");
+        part->SetUseDefaultBind(c.defaultBind);
+        part->hook = c.hook;
+        part->m_strDatasetID = c.boundTo;
+        part->m_strColumn = u"c";
+        for (Xe_DatasetComp* d : {top.GetDatasetComp(u"outer"), div.GetDatasetComp(u"inner")}) {
+            Xe_BindInfo record;
+            record.Target = part;
+            record.CompProp = u"text";
+            record.ColumnID = u"c";
+            d->GetBindInfoList().Add(&record);
+            Xe_BindInfo other;
+            other.Target = &top;
+            other.CompProp = u"text";
+            d->GetBindInfoList().Add(&other);
+        }
+        div.Hold(part, u"p");
+        EXPECT_EQ(c.result, part->DestroyComponent());
+        EXPECT_EQ(c.result ? 1 : 0, div.Reported((int)0x83b01022));
+        if (c.result) {
+            EXPECT_EQ("p", div.ArgOf((int)0x83b01022));
+        }
+        for (Xe_DatasetComp* d : {top.GetDatasetComp(u"outer"), div.GetDatasetComp(u"inner")}) {
+            ASSERT_EQ(1, d->GetBindInfoList().Count());
+            EXPECT_EQ(&top, d->GetBindInfoList()[0].Target);
+        }
+        EXPECT_EQ(1, div.DestroyComponent(Xe_WString(u"p")) >= 0);
     }
 }
 

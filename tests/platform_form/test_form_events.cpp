@@ -192,6 +192,55 @@ TEST_F(Events, CallbackEventAnswersAndGate) {
     EXPECT_EQ("3", form.Var(u"ran"));
 }
 
+// A handler's run answers what the host function it calls last answered: 9998 stays
+// (the form may be gone), 9999 counts as 0, anything else but 0 is reported with the
+// sender as source, in system-log mode only.
+TEST(CallbackEvents, AnswersOfTheHandler) {
+    struct Answering : EventForm {
+        using EventForm::EventForm;
+        LONG GetScriptFuncValue(const Xe_WString& name, const Xe_VariantList* args,
+                                Xe_Variant& result) override {
+            if (name != Xe_WString(u"answer")) return EventForm::GetScriptFuncValue(name, args, result);
+            return code;
+        }
+        int GetMethodType(const Xe_WString& name, Xe_ExprObjInfo& info) override {
+            return name == Xe_WString(u"answer") ? XE_EXPR_KIND_SCRIPTFUNC
+                                                 : EventForm::GetMethodType(name, info);
+        }
+        LONG code = 0;
+    };
+    RecordingHost host;
+    Answering form{u"f"};
+    form.SetEventHandler(&host);
+    EventPart button{&form, u"btn"};
+    form.Script(u"var src = \"\"; var code = \"\";\n"
+                u"function h(obj) { answer(); }\n"
+                u"function err(obj, c, msg, s) { code = c; src = s; }\n");
+    form.SetEventFunction(Xe_WString(u"OnError"), Xe_WString(u"err"));
+    XE_SENDMSG message;
+    message.nEventId = 99907;
+    message.sender.SetObject(&form, &button, &button);
+    message.strFunction = u"h";
+    struct Case {
+        LONG answer;
+        int logMode;
+        LONG result;
+        const char* source; // "" when nothing is reported
+    };
+    for (const Case& c : {Case{9999, 1, 0, ""}, Case{9998, 1, 9998, ""}, Case{0, 1, 0, ""},
+                          Case{3, 1, 3, "btn"}, Case{-1, 1, -1, "btn"}, Case{3, 0, 3, ""}}) {
+        SCOPED_TRACE(c.answer);
+        form.SetCtxVar(Xe_WString(u"src"), Xe_Variant(u""), 0);
+        form.code = c.answer;
+        form.logMode = c.logMode;
+        EXPECT_EQ(c.result, form.FireCallbackEvent(message));
+        EXPECT_EQ(c.source, form.Var(u"src"));
+        if (*c.source) {
+            EXPECT_EQ(std::to_string(kScriptCall), form.Var(u"code"));
+        }
+    }
+}
+
 // ---- error reporting
 
 TEST(FormErrors, WarningsHonourDisableWarning) {

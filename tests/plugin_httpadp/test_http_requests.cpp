@@ -69,6 +69,18 @@ protected:
         record.nCreatorThread = (int)GetCurrentThreadId();
         record.nCodePage = 65001;
     }
+    // A record for a host reached only through a proxy or the gateway; reports go to
+    // the creator's window.
+    static void AimFar(XE_PROTOCOLPARAM& record, const char16_t* address,
+                       int creator = (int)GetCurrentThreadId()) {
+        record.strScheme = u"http";
+        record.strAddress = address;
+        record.nCreatorThread = creator;
+    }
+    void UseGateway(int port) {
+        adp.SetProperty(u"GWServer", nullptr, Xe_Variant(Xe_WString(u"127.0.0.1")));
+        adp.SetProperty(u"GWPort", nullptr, Xe_Variant(Xe_WString(std::to_string(port).c_str())));
+    }
     int Callbacks() {
         int n = 0;
         for (const std::string& line : handOver.Log()) n += line == "callback";
@@ -322,9 +334,7 @@ TEST_F(HttpRequests, ProxyInfoGoesOnceToTheProxyOnly) {
     for (int i = 0; i < 2; ++i) {
         Xe_HttpAdpObject request(&adp);
         XE_PROTOCOLPARAM record;
-        record.strScheme = u"http";
-        record.strAddress = u"origin.invalid/doc.xml";
-        record.nCreatorThread = (int)GetCurrentThreadId();
+        AimFar(record, u"origin.invalid/doc.xml");
         const int rc = request.GetScript(&record);
         if (i == 0) {
             EXPECT_EQ(0, rc);
@@ -428,6 +438,300 @@ TEST_F(HttpRequests, XmlAnswerInPartsCarriesTheXmlPartKinds) {
     ASSERT_FALSE(kinds.empty());
     EXPECT_EQ(11, kinds.back());
     for (size_t i = 0; i + 1 < kinds.size(); ++i) EXPECT_EQ(10, kinds[i]);
+}
+
+} // namespace
+
+namespace {
+
+std::string CsvRows(int rows) {
+    std::string text = "CSV:utf-8\r\nErrorCode=0\r\ndataset:D\r\na:INT,b:STRING\r\n";
+    for (int i = 0; i < rows; ++i) text += std::to_string(i) + ",\"r" + std::to_string(i) + "\"\r\n";
+    return text + "\r\n";
+}
+
+// The same answer in the binary stream's second layout.
+std::string Bin2Rows(int rows) {
+    Xe_VariableList vars;
+    Xe_DatasetList list;
+    Xe_WString id;
+    int phase = 1;
+    XeCsvStreamLoad(vars, list, Xe_WString(CsvRows(rows).c_str(), -1, 65001), id, phase);
+    Xe_Buffer out;
+    XeBinStreamSave(vars, list, out, 65001, 4000);
+    return std::string((const char*)out, (size_t)out.GetLength());
+}
+
+TEST_F(HttpRequests, PartialAnswersRecordWhereTheLoaderStopped) {
+    struct Case {
+        const char* name;
+        std::string body;
+        size_t piece;
+        bool info;
+        int partKind;
+        int streamKind, phase;
+        const char* dataset;
+    } cases[] = {
+        // Stopped inside the rows of D: the receiver is told which dataset it reads.
+        {"csv inside a dataset", CsvRows(30), 120, true, 6, 49, 0x2003, "D"},
+        // Between datasets: another may follow.
+        {"csv after a dataset", CsvRows(3), 0, true, 6, 49, 0x2002, ""},
+        // The empty line that ends the stream came in the first part: it is complete.
+        {"csv to its end", CsvRows(3) + "\r\n", 0, true, 0, 49, 0x3000, ""},
+        {"csv without stream info", CsvRows(3), 0, false, 6, -1, 0xFFFF, ""},
+        {"binary to its end", Bin2Rows(3), 0, true, 0, 34, 0x3000, ""},
+    };
+    for (const Case& c : cases) {
+        HttpAnswer a;
+        a.body = c.body;
+        if (c.piece) {
+            a.framing = HttpAnswer::CHUNKED;
+            a.piece = c.piece;
+            a.pauseMs = 80;
+        }
+        Answer(a);
+        Xe_HttpAdpObject request(&adp);
+        XE_PROTOCOLPARAM record;
+        Aim(record, "/app/p");
+        Xe_StreamInfo_DatasetComm info;
+        if (c.info) record.pStreamInfo = &info;
+        Xe_DatasetList datasets;
+        record.pDatasets = &datasets;
+        ASSERT_EQ(0, request.GetDataset(&record)) << c.name;
+        EXPECT_EQ(c.partKind, record.nPartKind) << c.name;
+        EXPECT_EQ(c.streamKind, info.m_nStreamKind) << c.name;
+        EXPECT_EQ(c.phase, info.m_nPhase) << c.name;
+        EXPECT_EQ(c.dataset, Utf8(info.m_strReadDataset)) << c.name;
+        ASSERT_NE(nullptr, datasets.GetItem(u"D")) << c.name;
+        // What the first part left unread follows in the further parts.
+        for (int i = 0; i < 50 && record.nPartKind != 0 && record.nPartKind != 8; ++i)
+            ASSERT_EQ(0, request.GetNextData(&record)) << c.name;
+        record.pDatasets = nullptr;
+        record.pStreamInfo = nullptr;
+        EXPECT_TRUE(record.nPartKind == 0 || record.nPartKind == 8) << c.name;
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(HttpRequests, KeptAliveConnectionsBelongToTheAdapterAndOthersClose) {
+    HttpAnswer a;
+    a.body = "x";
+    Answer(a);
+    auto fetch = [&](Xe_HttpAdp& through, int keepAlive, int seconds) {
+        Xe_HttpAdpObject request(&through);
+        XE_PROTOCOLPARAM record;
+        Aim(record, "/app/k.xml");
+        record.bKeepAlive = keepAlive;
+        record.nKeepAliveTime = seconds;
+        record.nSocketCount = 2;
+        EXPECT_EQ(0, request.GetScript(&record));
+        return server.Requests().back();
+    };
+    const HttpRequestSeen first = fetch(adp, 1, 60), second = fetch(adp, 1, 60);
+    EXPECT_EQ("keep-alive", first.Header("Connection"));
+    EXPECT_EQ(first.connection, second.connection);
+    // Without keep-alive every request has a connection of its own, closed after it.
+    const HttpRequestSeen closed = fetch(adp, 0, 60), again = fetch(adp, 0, 60);
+    EXPECT_EQ("close", closed.Header("Connection"));
+    EXPECT_NE(second.connection, closed.connection);
+    EXPECT_NE(closed.connection, again.connection);
+    // Another adapter does not use this one's connections.
+    Xe_HttpAdp other;
+    other.OnInitialize(0, 5, u"other");
+    other.SetContainer(form.get());
+    EXPECT_NE(first.connection, fetch(other, 1, 60).connection);
+    // A connection idle for longer than the keep-alive time is not used again.
+    const HttpRequestSeen young = fetch(adp, 1, 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+    EXPECT_NE(young.connection, fetch(adp, 1, 1).connection);
+}
+
+TEST_F(HttpRequests, GatewayExchangesOfConcurrentJobsTakeTurnsOnOneConnection) {
+    TestHttpServer gateway(TestHttpServer::RAW);
+    gateway.SetRawHandler([](const std::string& got) -> std::optional<xetest::RawReply> {
+        if (got.find("\r\n\r\n") == std::string::npos) return std::nullopt;
+        // An exchange takes a while, so that the jobs meet.
+        std::this_thread::sleep_for(std::chrono::milliseconds(60));
+        return xetest::RawReply{"HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok", false};
+    });
+    UseGateway(gateway.Port());
+    constexpr int kJobs = 4;
+    std::vector<int> results(kJobs, 1);
+    std::vector<std::string> bodies(kJobs);
+    std::atomic<int> finished{0};
+    const int creator = (int)GetCurrentThreadId();
+    std::vector<std::thread> jobs;
+    for (int i = 0; i < kJobs; ++i)
+        jobs.emplace_back([&, i] {
+            Xe_HttpAdpObject request(&adp);
+            XE_PROTOCOLPARAM record;
+            AimFar(record, u"origin.example/doc.xml", creator);
+            results[i] = request.GetScript(&record);
+            bodies[i] = Text(record.buffer);
+            ++finished;
+        });
+    // Reports come to this thread's window.
+    EXPECT_TRUE(commtest::Pump([&] { return finished == kJobs; }, 10000));
+    for (auto& t : jobs) t.join();
+    for (int i = 0; i < kJobs; ++i) {
+        EXPECT_EQ(0, results[i]) << i;
+        EXPECT_EQ("ok", bodies[i]) << i;
+    }
+    EXPECT_EQ(1, gateway.ConnectionCount());
+}
+
+// A form whose network is still being dialled, or cannot be had.
+class DiallingForm : public commtest::CommForm {
+public:
+    using CommForm::CommForm;
+    LONG CheckNetwork(int) override { return 1; }
+    LONG ConnectNetwork(Xe_Thread* thread) override {
+        asked = thread;
+        return answer;
+    }
+    std::atomic<Xe_Thread*> asked{nullptr};
+    LONG answer = 100;
+};
+
+TEST_F(HttpRequests, ANetworkBeingDialledPausesTheJobUntilResumedOrStopped) {
+    HttpAnswer a;
+    a.body = "x";
+    Answer(a);
+    DiallingForm dialling(*global);
+    adp.SetContainer(&dialling);
+    struct Job {
+        Xe_HttpAdpObject* request;
+        XE_PROTOCOLPARAM* record;
+        std::atomic<int> rc{1};
+        std::atomic<bool> done{false};
+    };
+    enum End { RESUMED, STOPPED, REFUSED };
+    for (End end : {RESUMED, STOPPED, REFUSED}) {
+        dialling.asked = nullptr;
+        dialling.answer = end == REFUSED ? 5 : 100;
+        const size_t before = server.RequestCount();
+        Xe_HttpAdpObject request(&adp);
+        XE_PROTOCOLPARAM record;
+        Aim(record, "/app/n.xml");
+        Xe_Thread worker;
+        record.pThread = &worker;
+        Job job{&request, &record};
+        worker.CreateThread(
+            [](void* p) {
+                auto* j = static_cast<Job*>(p);
+                j->rc = j->request->GetScript(j->record);
+                j->done = true;
+            },
+            &job);
+        ASSERT_TRUE(commtest::Pump([&] { return dialling.asked.load() != nullptr; }));
+        EXPECT_EQ(&worker, dialling.asked.load());
+        if (end == REFUSED) {
+            ASSERT_TRUE(commtest::Pump([&] { return job.done.load(); }));
+            EXPECT_EQ((int)0x83b03028, job.rc);
+            EXPECT_EQ(1, dialling.Reported((int)0x83b03028));
+        } else {
+            // Paused: nothing is sent while the network is dialled.
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            EXPECT_FALSE(job.done);
+            EXPECT_EQ(before, server.RequestCount());
+            if (end == STOPPED) request.Stop();
+            ASSERT_TRUE(commtest::Pump([&] {
+                if (end == RESUMED) worker.ResumeThread();
+                return job.done.load();
+            }));
+            EXPECT_EQ(0, job.rc);
+            EXPECT_EQ(end == RESUMED ? before + 1 : before, server.RequestCount());
+        }
+        worker.WaitThread();
+    }
+    adp.SetContainer(form.get());
+}
+
+TEST_F(HttpRequests, ATlsRequestWithoutAnAnswerIsTriedAgainWithinTheRetry) {
+    TestHttpServer tls(TestHttpServer::HTTPS);
+    Xe_HttpSettings::Get().SetCaFile(TestHttpServer::CaFile());
+    struct Case {
+        int retry, broken;
+        int rc;
+        size_t requests;
+    } cases[] = {
+        {0, 1, (int)0x83b0303b, 1},
+        {1, 1, 0, 2},
+        {1, 2, (int)0x83b0303b, 2},
+        // The second attempt has the retry less one attempts of its own.
+        {2, 2, 0, 3},
+        {2, 3, (int)0x83b0303b, 3},
+    };
+    for (const Case& c : cases) {
+        std::atomic<int> broken{c.broken};
+        tls.SetHandler([&broken](const HttpRequestSeen&) {
+            HttpAnswer a;
+            if (broken-- > 0) {
+                a.raw = "no answer\r\n\r\n";
+                a.closeAfter = true;
+            } else {
+                a.body = "ok";
+            }
+            return a;
+        });
+        adp.SetProperty(u"Retry", nullptr, Xe_Variant(c.retry));
+        const size_t before = tls.RequestCount();
+        Xe_HttpAdpObject request(&adp);
+        XE_PROTOCOLPARAM record;
+        Aim(record, "/t.xml", "https", &tls);
+        EXPECT_EQ(c.rc, request.GetScript(&record)) << c.retry << "/" << c.broken;
+        EXPECT_EQ(c.requests, tls.RequestCount() - before) << c.retry << "/" << c.broken;
+        if (c.rc == 0) {
+            EXPECT_EQ("ok", Text(record.buffer));
+        }
+    }
+    Xe_HttpSettings::Get().SetCaFile("");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(HttpRequests, GatewayFailuresAreReportedAndTheNextJobConnectsAgain) {
+    TestHttpServer gateway(TestHttpServer::RAW);
+    std::atomic<bool> answer{false};
+    gateway.SetRawHandler([&answer](const std::string& got) -> std::optional<xetest::RawReply> {
+        if (got.find("\r\n\r\n") == std::string::npos) return std::nullopt;
+        if (!answer) return xetest::RawReply{"", true};
+        return xetest::RawReply{"HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok", false};
+    });
+    auto fetch = [&](std::string* body = nullptr) {
+        Xe_HttpAdpObject request(&adp);
+        XE_PROTOCOLPARAM record;
+        AimFar(record, u"origin.example/doc.xml");
+        const int rc = request.GetScript(&record);
+        if (body) *body = Text(record.buffer);
+        return rc;
+    };
+    UseGateway(gateway.Port());
+    // Closed before it answered.
+    EXPECT_EQ((int)0x83b0303b, fetch());
+    EXPECT_EQ(1, form->Reported((int)0x83b0303b));
+    EXPECT_FALSE(adp.GatewaySocket().IsOpen());
+    answer = true;
+    std::string body;
+    EXPECT_EQ(0, fetch(&body));
+    EXPECT_EQ("ok", body);
+    EXPECT_EQ(2, gateway.ConnectionCount());
+    // Nothing listens: the gateway cannot be reached.
+    int closedPort;
+    {
+        TestHttpServer gone(TestHttpServer::RAW);
+        closedPort = gone.Port();
+    }
+    adp.GatewaySocket().Close();
+    UseGateway(closedPort);
+    EXPECT_EQ((int)0x83b03043, fetch());
+    EXPECT_EQ(1, form->Reported((int)0x83b03043));
+    EXPECT_EQ(2, Callbacks());
 }
 
 } // namespace

@@ -202,9 +202,13 @@ static Xe_CommParam* NewJob(Xe_CacheMng* manager, Xe_CommBase* receiver, const X
     return job;
 }
 
-// Frees a job that never ran; its receiver forgets it.
+// Frees a job that never ran, or ran inline; its receiver forgets it. A callback run by
+// an inline answer may have closed the form, and the receivers went with it.
 static void DropJob(Xe_CacheMng* manager, Xe_CommParam* job) {
-    if (job->m_pReceiver && job->m_pReceiver->m_pJob == job) job->m_pReceiver->m_pJob = nullptr;
+    const bool receiverLives =
+        !job->m_pWindowContainer || Xe_Object::IsValid(job->m_pWindowContainer);
+    if (job->m_pReceiver && receiverLives && job->m_pReceiver->m_pJob == job)
+        job->m_pReceiver->m_pJob = nullptr;
     manager->DeleteCommParam(job);
 }
 
@@ -477,6 +481,8 @@ Xe_Result Xe_CacheMng::GetDataset(Xe_CommBase* receiver, const Xe_WString& reque
     }
     job->m_nOption = option;
     job->m_pRootGroup = rootGroup;
+    job->m_nRootGroupSerial = rootGroup ? rootGroup->GetSerial() : 0;
+    job->m_nOwningGroupSerial = owningGroup ? owningGroup->GetSerial() : 0;
     job->m_nCallbackSequence = callbackSequence;
     job->m_pOwningGroup = owningGroup;
     job->m_nEntrySlot = entrySlot;

@@ -14,6 +14,7 @@ Xe_CommParam::Xe_CommParam()
       m_pReceiver(nullptr), m_nCacheLevel(XE_CACHELEVEL_NONE), m_nErrorCode(0), m_pInVars(nullptr),
       m_nStreamVersion(4000), m_nCachedSerial(0), m_nCreatorThread(GetCurrentThreadId()),
       m_bRanInline(0), m_pStreamInfo(nullptr), m_pRootGroup(nullptr), m_pOwningGroup(nullptr),
+      m_nRootGroupSerial(0), m_nOwningGroupSerial(0),
       m_nCallbackSequence(0), m_nEntrySlot(-1), m_nOption(-1), m_nKeepAliveTime(60),
       m_nSocketCount(5), m_bKeepAlive(0), m_ppSyncEvent(new Xe_ThreadSyncEvent*(nullptr)),
       m_bHandOverLost(0), m_bWorkerLeft(0) {}

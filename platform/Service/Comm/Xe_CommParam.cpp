@@ -56,8 +56,15 @@ void Trace(const char16_t* text) {
     if (Xe_DebugContext* debug = GetDebugContext()) debug->SendMessageStr(text);
 }
 
+// The job's group while it lives; null once a script freed it.
+Xe_GroupTransactionObject* OwningGroup(const Xe_CommParam* job) {
+    Xe_GroupTransactionObject* group = job->m_pOwningGroup;
+    return group && Xe_GroupTransactionObject::IsAlive(group, job->m_nOwningGroupSerial) ? group
+                                                                                         : nullptr;
+}
+
 void RegisterWithGroup(Xe_CommParam* job) {
-    if (!job->m_pOwningGroup) return;
+    if (!OwningGroup(job)) return;
     job->m_pOwningGroup->m_entries.SetJob(job->m_nEntrySlot, job);
     job->m_pOwningGroup->m_entries.SetStat(job->m_nEntrySlot, XE_TR_RUNNING);
 }
@@ -208,6 +215,8 @@ void Xe_CommParam::Clear() {
     }
     m_pRootGroup = nullptr;
     m_pOwningGroup = nullptr;
+    m_nRootGroupSerial = 0;
+    m_nOwningGroupSerial = 0;
     m_nCallbackSequence = 0;
     m_nEntrySlot = -1;
     m_nOption = -1;
@@ -218,7 +227,9 @@ void Xe_CommParam::Stop() {
     Xe_CacheMng* manager = m_pCacheMng;
     if (manager) manager->m_jobLock.Lock();
     __atomic_store_n(&m_bStop, 1, __ATOMIC_RELEASE);
-    if (m_pOwningGroup) m_pOwningGroup->m_entries.SetStat(m_nEntrySlot, XE_TR_FINISHED);
+    if (Xe_GroupTransactionObject* group = OwningGroup(this))
+        if (group->m_entries.IsJobOf(m_nEntrySlot, this))
+            group->m_entries.SetStat(m_nEntrySlot, XE_TR_FINISHED);
     if (m_pProtocolObject) m_pProtocolObject->Stop();
     if (!m_pReceiver || !m_pWindowContainer) SetCursor(LoadCursorW(nullptr, IDC_ARROW));
     if (manager) manager->m_jobLock.Unlock();

@@ -36,6 +36,7 @@ Xe_GroupTransactionObject::Xe_GroupTransactionObject(Xe_Container* container, in
       m_subGroups(2), m_pParent(nullptr), m_nIndexInParent(-1), m_nErrorCount(0) {
     m_entries.Init(1, entrySlots);
     m_subGroups.Init(2, subGroupSlots);
+    Track(this, 1);
 }
 
 // ---- the slots a job reads and writes while it runs

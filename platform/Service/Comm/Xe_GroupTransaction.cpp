@@ -8,6 +8,11 @@
 #include "Xe_MessageList.h"
 #include "Xe_Script.h"
 #include "Xe_StrFunc.h"
+#include "Xe_ThreadMutex.h"
+
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -259,6 +264,8 @@ int Xe_PtrTRList::Find(const Xe_WString& id, int state) const {
     if (m_nFirst < 0 || m_nLast < 0) return -1;
     for (int i = m_nFirst; i <= m_nLast && i < m_nSize; ++i) {
         if (m_nKind == 1) {
+            // A free slot inside the range is no entry, whatever id it held.
+            if (!IsUsed(i)) continue;
             const XE_TRITEM& e = m_pEntries[i];
             if (xe_stricmpW(e.strID, id) == 0 && (state == -1 || e.nState == state)) return i;
         } else if (const Xe_GroupTransactionObject* g = GetGroup(i)) {
@@ -317,7 +324,41 @@ int Xe_PtrTRList::IsJobOf(int slot, const Xe_CommParam* job) const {
 
 // ---------------------------------------------------------------- group: life
 
+namespace {
+
+// The live groups and their serials; jobs on workers ask too, hence the lock.
+// Both outlive every static group, whatever the order of destruction.
+Xe_ThreadMutex& LiveLock() {
+    static auto* lock = new Xe_ThreadMutex;
+    return *lock;
+}
+std::unordered_map<const void*, ULONGLONG>& LiveGroups() {
+    static auto* live = new std::unordered_map<const void*, ULONGLONG>;
+    return *live;
+}
+
+} // namespace
+
+void Xe_GroupTransactionObject::Track(const Xe_GroupTransactionObject* group, int add) {
+    LiveLock().Lock();
+    if (add)
+        LiveGroups()[group] = group->GetSerial();
+    else
+        LiveGroups().erase(group);
+    LiveLock().Unlock();
+}
+
+int Xe_GroupTransactionObject::IsAlive(const Xe_GroupTransactionObject* group, ULONGLONG serial) {
+    if (!group) return 0;
+    LiveLock().Lock();
+    const auto it = LiveGroups().find(group);
+    const int alive = it != LiveGroups().end() && it->second == serial ? 1 : 0;
+    LiveLock().Unlock();
+    return alive;
+}
+
 Xe_GroupTransactionObject::~Xe_GroupTransactionObject() {
+    Track(this, 0);
     if (m_nState == XE_TR_RUNNING) StopAll();
     ClearTR();
     ClearGroup();
@@ -583,8 +624,94 @@ int Xe_GroupTransactionObject::CheckTRStatAll(int value, int test) const {
 
 // ---------------------------------------------------------------- starting
 
+namespace {
+
+// An entry whose start was refused before a job took it.
+struct Refusal {
+    Xe_Container* container;
+    ULONGLONG containerSerial;
+    Xe_GroupTRRef owner;
+    Xe_GroupTRRef root;
+    int slot;
+    int sequence;
+    int code;
+};
+
+thread_local int t_startDepth = 0;
+thread_local std::vector<Refusal>* t_refusals = nullptr;
+
+// A started copy with nothing in it: its callbacks run as for a finished group.
+void QueueEmpty(Xe_GroupTransactionObject* group, int sequence) {
+    Xe_Container* container = group->m_pContainer;
+    if (!Xe_Object::IsValid(container)) return;
+    if (!t_refusals) t_refusals = new std::vector<Refusal>;
+    t_refusals->push_back({container, container->GetSerial(), Xe_GroupTRRef(group),
+                           Xe_GroupTRRef(group), -1, sequence, 0});
+}
+
+// The completion step of a refused entry, through a job that carries nothing but the
+// entry's place, so that its callback and its group's run as for an answer.
+void Complete(const Refusal& r) {
+    Xe_GroupTransactionObject* owner = r.owner.Get();
+    Xe_GroupTransactionObject* root = r.root.Get();
+    if (!owner || !root || !Xe_Object::IsValid(r.container, r.containerSerial)) return;
+    if (r.slot < 0) {
+        const int deleteAfter = owner->m_pParent && owner->m_pParent->IsRealTime() ? 1 : 0;
+        r.container->Call_GroupCallBack(owner, r.sequence, owner->m_nGroupCallType, deleteAfter);
+        return;
+    }
+    if (!owner->m_entries.IsUsed(r.slot) || owner->m_entries.m_pEntries[r.slot].pJob ||
+        owner->m_entries.m_pEntries[r.slot].nState != XE_TR_RUNNING)
+        return;
+    const XE_TRITEM entry = owner->m_entries.m_pEntries[r.slot];
+    auto* job = new Xe_CommParam;
+    job->m_nJobType = XE_JOB_TRANSACTION;
+    job->m_pRootGroup = root;
+    job->m_nRootGroupSerial = r.root.nSerial;
+    job->m_pOwningGroup = owner;
+    job->m_nOwningGroupSerial = r.owner.nSerial;
+    job->m_nEntrySlot = r.slot;
+    job->m_nCallbackSequence = r.sequence;
+    job->m_strRequestId = entry.strID;
+    job->m_strCallback = entry.strCallback;
+    owner->m_entries.SetJob(r.slot, job);
+    Xe_WString message;
+    r.container->MakeMsg(message, r.code, {entry.strID});
+    r.container->Call_CallBack(entry.strID, entry.strCallback, r.code, message, job);
+    if (Xe_GroupTransactionObject* still = r.owner.Get())
+        if (still->m_entries.IsJobOf(r.slot, job)) still->m_entries.SetJob(r.slot, nullptr);
+    delete job;
+}
+
+// Starts nest (a group starts its entries and sub-groups); refused entries wait until
+// the outermost start returns, so that no callback runs inside a start loop. Refusals
+// of starts that those callbacks make are taken in the same round.
+class StartScope {
+public:
+    StartScope() { ++t_startDepth; }
+    ~StartScope() {
+        if (t_startDepth > 1) {
+            --t_startDepth;
+            return;
+        }
+        while (t_refusals && !t_refusals->empty()) {
+            std::vector<Refusal> due;
+            due.swap(*t_refusals);
+            for (const Refusal& r : due) Complete(r);
+        }
+        delete t_refusals;
+        t_refusals = nullptr;
+        --t_startDepth;
+    }
+    StartScope(const StartScope&) = delete;
+    StartScope& operator=(const StartScope&) = delete;
+};
+
+} // namespace
+
 LONG Xe_GroupTransactionObject::TransactionSingle(int index, Xe_GroupTransactionObject* root,
                                                   int sequence, int priority, int option) {
+    const StartScope scope;
     if (!m_entries.IsUsed(index)) return -1;
     XE_TRITEM* e = m_entries.GetTR(index);
     if (!sequence) sequence = root ? root->m_nCallBackSequence : XE_TR_NORMAL;
@@ -607,15 +734,23 @@ LONG Xe_GroupTransactionObject::TransactionSingle(int index, Xe_GroupTransaction
     e->nState = XE_TR_RUNNING;
     // The texts go by copy: the start may free or move the entry array.
     const XE_TRITEM record = *e;
+    const Xe_GroupTRRef self(this);
     const LONG rc = container->Transaction(record.strID, record.strURL, record.strInDatasets,
                                            record.strOutDatasets, record.strArgument,
                                            record.strCallback, option, root, sequence, this,
                                            index);
+    // An answer on the calling thread may have run callbacks that freed this group.
+    if (!self.Get()) return rc;
     // A start refused before any job took the entry would leave it running for ever.
     if (rc != 0 && m_entries.IsUsed(index) && !m_entries.m_pEntries[index].pJob &&
         m_entries.m_pEntries[index].nState == XE_TR_RUNNING) {
         if (IsRealTime() && !m_pParent) {
             m_entries.DelItem(index);
+        } else if (Xe_Object::IsValid(container)) {
+            // It finishes like a job with that code, once the outermost start returns.
+            if (!t_refusals) t_refusals = new std::vector<Refusal>;
+            t_refusals->push_back({container, container->GetSerial(), Xe_GroupTRRef(this),
+                                   Xe_GroupTRRef(root ? root : this), index, sequence, rc});
         } else {
             m_entries.SetTRResult(index, rc, Xe_WString());
             m_entries.SetStat(index, XE_TR_FINISHED);
@@ -629,6 +764,7 @@ LONG Xe_GroupTransactionObject::TransactionSingle(int index, Xe_GroupTransaction
 LONG Xe_GroupTransactionObject::TransactionGroup(int index, Xe_GroupTransactionObject* root,
                                                  int recurse, int sequence, int priority,
                                                  int option) {
+    const StartScope scope;
     Xe_GroupTransactionObject* group = m_subGroups.GetGroup(index);
     if (!group || !m_pContainer) return -1;
     if (!sequence) sequence = m_nCallBackSequence;
@@ -646,33 +782,57 @@ LONG Xe_GroupTransactionObject::TransactionGroup(int index, Xe_GroupTransactionO
             CancelGroup(i, 0);
         }
     }
-    group->m_nState = XE_TR_RUNNING;
     group->m_nErrorCount = 0;
-    Xe_PtrTRList& entries = group->m_entries;
-    for (int i = entries.m_nFirst; i >= 0 && i <= entries.m_nLast; ++i)
-        if (entries.IsUsed(i)) group->TransactionSingle(i, root, sequence, 0, option);
-    if (recurse) {
-        Xe_PtrTRList& subs = group->m_subGroups;
-        for (int i = subs.m_nFirst; i >= 0 && i <= subs.m_nLast; ++i)
-            if (subs.IsUsed(i)) group->TransactionGroup(i, root, recurse, sequence, priority, option);
+    if (!group->CountTR() && !group->CountGroup()) {
+        // Nothing to wait for: the group is finished as it starts, and a started group
+        // of its own still gets its callback once the start returns.
+        group->m_nState = XE_TR_FINISHED;
+        if (group == root && IsRealTime()) QueueEmpty(group, sequence);
+        return 0;
+    }
+    group->m_nState = XE_TR_RUNNING;
+    // An answer on the calling thread runs its callbacks inside this loop, and they may
+    // free the group: each step looks again.
+    const Xe_GroupTRRef ref(group);
+    for (int i = 0;; ++i) {
+        Xe_GroupTransactionObject* g = ref.Get();
+        if (!g) return 0;
+        if (i < g->m_entries.m_nFirst) i = g->m_entries.m_nFirst;
+        if (i < 0 || i > g->m_entries.m_nLast) break;
+        if (g->m_entries.IsUsed(i)) g->TransactionSingle(i, root, sequence, 0, option);
+    }
+    for (int i = 0; recurse; ++i) {
+        Xe_GroupTransactionObject* g = ref.Get();
+        if (!g) return 0;
+        if (i < g->m_subGroups.m_nFirst) i = g->m_subGroups.m_nFirst;
+        if (i < 0 || i > g->m_subGroups.m_nLast) break;
+        if (g->m_subGroups.IsUsed(i)) g->TransactionGroup(i, root, recurse, sequence, priority, option);
     }
     return 0;
 }
 
 int Xe_GroupTransactionObject::StartParts(int parts) {
+    const StartScope scope;
     const int previous = m_nState;
-    int started = 0;
+    const int started = ((parts & 1) ? m_entries.RangeSize() : 0) +
+                        ((parts & 2) ? m_subGroups.RangeSize() : 0);
     m_nState = XE_TR_RUNNING;
-    if (parts & 1) {
-        started += m_entries.RangeSize();
-        for (int i = m_entries.m_nFirst; i >= 0 && i <= m_entries.m_nLast; ++i)
-            if (m_entries.IsUsed(i)) TransactionSingle(i, this, 0, 0, -1);
+    // Callbacks of answers on the calling thread run inside these loops and may free
+    // this group: each step looks again.
+    const Xe_GroupTRRef self(this);
+    for (int i = 0; parts & 1; ++i) {
+        if (!self.Get()) return started;
+        if (i < m_entries.m_nFirst) i = m_entries.m_nFirst;
+        if (i < 0 || i > m_entries.m_nLast) break;
+        if (m_entries.IsUsed(i)) TransactionSingle(i, this, 0, 0, -1);
     }
-    if (parts & 2) {
-        started += m_subGroups.RangeSize();
-        for (int i = m_subGroups.m_nFirst; i >= 0 && i <= m_subGroups.m_nLast; ++i)
-            if (m_subGroups.IsUsed(i)) TransactionGroup(i, this, 1, 0, 0, -1);
+    for (int i = 0; parts & 2; ++i) {
+        if (!self.Get()) return started;
+        if (i < m_subGroups.m_nFirst) i = m_subGroups.m_nFirst;
+        if (i < 0 || i > m_subGroups.m_nLast) break;
+        if (m_subGroups.IsUsed(i)) TransactionGroup(i, this, 1, 0, 0, -1);
     }
+    if (!self.Get()) return started;
     if (!started) m_nState = previous;
     return started;
 }

@@ -3,10 +3,6 @@
 // work that builds these operations replaces them and removes this file once it is empty.
 #include "Xe_Container.h"
 
-LONG Xe_Container::SetStream(Xe_CommParam*) {
-    return 0;
-}
-
 LONG Xe_Container::SetDSList(Xe_CommParam*) {
     return 0;
 }

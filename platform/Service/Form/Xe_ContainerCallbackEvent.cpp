@@ -47,6 +47,7 @@ LONG Xe_Container::FireCallbackEvent(XE_SENDMSG* message) {
 
     if (message->strFunction.IsEmpty()) return 0;
     auto report = [&]() {
+        if (!IsSystemLogMode()) return;
         Xe_Result failed;
         failed.AddMsg(XE_ERR_SCRIPT_CALL, "Service\\Form\\Xe_ContainerCallbackEvent", __LINE__,
                       W(message->strFunction), (const WCHAR*)nullptr);

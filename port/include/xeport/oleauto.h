@@ -339,6 +339,12 @@ XE_PORT_COM_API HRESULT VariantChangeTypeEx(VARIANTARG* dest, const VARIANTARG* 
 // second (milliseconds 0); both answer FALSE outside years 100 to 9999.
 XE_PORT_COM_API INT SystemTimeToVariantTime(const SYSTEMTIME* st, DOUBLE* date);
 XE_PORT_COM_API INT VariantTimeToSystemTime(DOUBLE date, SYSTEMTIME* st);
+// A date text into an OLE DATE: the forms VariantChangeType takes, and listing
+// forms with an English month name ("Jan 1 2008", "Jan 1 12:34", "1 Jan 2008");
+// without a year the year of the layer's clock (local time). The locale and
+// flags are not used. S_OK, DISP_E_TYPEMISMATCH for no date, E_INVALIDARG for
+// null arguments.
+XE_PORT_COM_API HRESULT VarDateFromStr(const OLECHAR* text, LCID lcid, ULONG flags, DATE* out);
 }
 
 // ---------------------------------------------------------------------------

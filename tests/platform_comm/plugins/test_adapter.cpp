@@ -1,7 +1,8 @@
 // A scripted protocol adapter module. Its property "Script" is a text of ";"-separated
 // settings that every request object follows:
 //   kinds=9,10,10,11   part kind of the first answer, then of each further part
-//   answer=TEXT        the bytes of every answer part ("" for an empty answer)
+//   answer=TEXT        the bytes of every answer part ("" for an empty answer); "%3B"
+//                      stands for a ";" of the text
 //   vars=a=1 b=x       answer variables added with the first part
 //   fail=N             the N-th call (0 the first request) fails with -1, kind unchanged
 //   delay=MS           each call waits that long unless the request is stopped
@@ -57,7 +58,11 @@ Script Parse(const std::u16string& text) {
             const std::u16string key = item.substr(0, eq), value = item.substr(eq + 1);
             const Xe_WString number(value.c_str());
             if (key == u"kinds") s.kinds = value;
-            if (key == u"answer") s.answer = value;
+            if (key == u"answer") {
+                s.answer = value;
+                for (size_t at = 0; (at = s.answer.find(u"%3B", at)) != std::u16string::npos; ++at)
+                    s.answer.replace(at, 3, u";");
+            }
             if (key == u"vars") s.vars = value;
             if (key == u"fail") s.fail = number.ToInteger();
             if (key == u"delay") s.delay = number.ToInteger();

@@ -87,10 +87,10 @@ LONG Xe_Component::FireEvent(int eventId, const Xe_VariantList* args, Xe_Variant
         m_pContainer->GetLoadState() == XE_CONTAINER_CLOSING || m_bDesignTime)
         return 0;
 
-    Xe_WString eventText;
-    eventText.Format(u"%d", eventId);
     if (m_strID.IsEmpty()) {
         if (m_pContainer->IsSystemLogMode()) {
+            Xe_WString eventText;
+            eventText.Format(u"%d", eventId);
             Xe_Result report;
             report.AddMsg(XE_ERR_NO_ID, kSource, __LINE__, (const WCHAR*)nullptr);
             report.AddMsg(XE_ERR_EVENT_FAILED, kSource, __LINE__, u"", W(eventText),
@@ -112,15 +112,17 @@ LONG Xe_Component::FireEvent(int eventId, const Xe_VariantList* args, Xe_Variant
         return XE_ERR_EVENT_FAILED;
     }
 
-    message.nEventId = eventId;
-    message.pArgs = const_cast<Xe_VariantList*>(args);
+    // Most events are bound to nothing: that is settled before the message is built.
+    message.strFunction = m_eventList.Str(table[index].name);
+    if (message.strFunction.IsEmpty()) return 0;
     Xe_Container* target = m_nComponentStyle == XE_COMSTYLE_CONTAINER
                                ? AsContainer(GetSelfContainer())
                                : m_pContainer;
-    message.sender.SetObject(target ? static_cast<Xe_Object*>(target) : m_pContainer, this, this);
+    if (!target) return 0;
+    message.nEventId = eventId;
+    message.pArgs = const_cast<Xe_VariantList*>(args);
+    message.sender.SetObject(target, this, this);
     message.strEventName = table[index].name;
-    message.strFunction = m_eventList.Str(table[index].name);
-    if (message.strFunction.IsEmpty() || !target) return 0;
 
     LONG result = target->FireEvent(message);
     if (returnValue) *returnValue = message.returnValue;

@@ -360,12 +360,15 @@ LONG Xe_Component::ResetProperty(const Xe_DOMElement* element) {
 LONG Xe_Component::DestroyComponent() {
     if (GetHandle() && !m_strToolTip.IsEmpty() && m_pContainer)
         m_pContainer->DeleteToolTip(m_pWnd, 0);
+    LONG result = OnDestroyComponent();
     if (m_pContainer && Xe_Object::IsValid(m_pContainer)) {
-        if (m_bUseDefaultBind) DeleteBind();
+        // A failed unbind fails the destroy as a failed hook does.
+        if (m_bUseDefaultBind) {
+            if (LONG unbound = DeleteBind()) result = unbound;
+        }
         // Whatever bound it, no record may outlive the component.
         m_pContainer->DropVariableBinds(this);
     }
-    LONG result = OnDestroyComponent();
     if (result) Report(XE_COMP_ERR_DESTROY, m_strID);
     if (m_pContainer && m_hDragBitmap) m_pContainer->DestroyBitmap(m_hDragBitmap);
     m_hDragBitmap = nullptr;

@@ -1,0 +1,6 @@
+#include "ComLinkTcp.h"
+
+LONG ComLinkTcp::ReservedOperation() {
+    Xe_Variant unused;
+    return 0;
+}

@@ -1,0 +1,21 @@
+// The module's frame-object entry points.
+#include <new>
+
+#include "Xe_FtpEx.h"
+#include "Xe_StrFunc.h"
+
+extern "C" {
+
+__attribute__((visibility("default"))) int GetFrameObjectVersion() {
+    return 1000;
+}
+
+__attribute__((visibility("default"))) void* CreateFrameObject(const char16_t* kind) {
+    if (!kind || xe_stricmpW(kind, u"PLATFORMCOMPONENT") != 0) return nullptr;
+    return static_cast<Xe_Component*>(new (std::nothrow) Xe_FtpEx);
+}
+
+__attribute__((visibility("default"))) void FreeFrameObject(void* object) {
+    delete static_cast<Xe_Component*>(object);
+}
+}
