@@ -303,3 +303,50 @@ TEST_F(Loading, ContentsGoToPhysicalAndGroupDatasetsOnly) {
 }
 
 } // namespace
+
+namespace {
+
+// ---- the source link of logical datasets
+
+TEST(DatasetSource, AViewOfAViewOrOfItselfIsRefused) {
+    DsForm form;
+    Xe_DatasetComp plain, pivot, other, group, second;
+    form.Attach(plain, u"plain");
+    form.Attach(pivot, u"pivot");
+    form.Attach(other, u"other");
+    form.Attach(group, u"group");
+    form.Attach(second, u"second");
+    plain.DatasetTypeCode = 1;
+    for (Xe_DatasetComp* d : {&pivot, &other}) d->DatasetTypeCode = 33;
+    for (Xe_DatasetComp* d : {&group, &second}) d->DatasetTypeCode = 35;
+    const auto link = [](Xe_DatasetComp& d, const char16_t* source) {
+        return d.set_DataObject(nullptr, Xe_Variant(Xe_WString(source)));
+    };
+    EXPECT_EQ(0, link(pivot, u"plain"));
+    EXPECT_EQ(1, pivot.IsLogicalFlag);
+    EXPECT_EQ(&plain.DataTable, pivot.DataTable.GetBindDataSet());
+    EXPECT_EQ(-1, link(other, u"pivot")); // Pivot onto Pivot
+    EXPECT_EQ(0, link(other, u"group"));  // onto Group
+    EXPECT_EQ(-1, link(group, u"group")); // itself
+    // Groups viewing each other would view themselves through the chain.
+    EXPECT_EQ(0, link(group, u"second"));
+    EXPECT_EQ(-1, link(second, u"group"));
+    EXPECT_EQ(3, form.Reported((int)0x83b01532));
+    for (Xe_DatasetComp* d : {&pivot, &other, &group, &second}) {
+        d->DataTable.SetBindDataSet(nullptr);
+        d->SetBindDataset(nullptr);
+        d->SourceDataset = nullptr;
+    }
+}
+
+TEST(DatasetSource, ALoadWithoutPlatformGlobalFailsAndIsReported) {
+    DsForm form;
+    Xe_DatasetComp ds;
+    form.Attach(ds, u"ds");
+    EXPECT_EQ((LONG)0x83b03050, ds.Load(u"data::x"));
+    EXPECT_EQ(1, form.Reported((int)0x83b03050));
+    EXPECT_EQ(1, form.Reported((int)0x83b01108));
+    EXPECT_EQ(u"data::x", std::u16string((const WCHAR*)ds.ServiceID));
+}
+
+} // namespace
