@@ -798,23 +798,24 @@ LONG Xe_DatasetComp::method_LoadFromDataObject(const Xe_VariantList* args, Xe_Va
 
 // ---------------------------------------------------------------- requests
 
-LONG Xe_DatasetComp::LoadData(int) {
-    AppendMode = 0;
-    LoadedFlag = 0;
+namespace {
+
+// A load that replaces the rows (append 0) or adds to them (append 1); a refused
+// request is reported.
+LONG StartLoad(Xe_DatasetComp& comp, int append) {
+    comp.AppendMode = append;
+    comp.LoadedFlag = 0;
     Xe_Buffer unused;
-    const LONG result = GetDatasetStream(unused, 0);
-    if (result != 0) XeDatasetCompReport(*this, kErrLoad, W(GetID()));
+    const LONG result = comp.GetDatasetStream(unused, 0);
+    if (result != 0) XeDatasetCompReport(comp, kErrLoad, W(comp.GetID()));
     return result;
 }
 
-LONG Xe_DatasetComp::Append() {
-    AppendMode = 1;
-    LoadedFlag = 0;
-    Xe_Buffer unused;
-    const LONG result = GetDatasetStream(unused, 0);
-    if (result != 0) XeDatasetCompReport(*this, kErrLoad, W(GetID()));
-    return result;
-}
+} // namespace
+
+LONG Xe_DatasetComp::LoadData(int) { return StartLoad(*this, 0); }
+
+LONG Xe_DatasetComp::Append() { return StartLoad(*this, 1); }
 
 LONG Xe_DatasetComp::Load(const WCHAR* url) {
     ServiceID = url ? url : u"";
