@@ -24,6 +24,10 @@ void Check(bool ok) {
 class FuzzGlobal : public Xe_PlatformGlobal {
 public:
     FuzzGlobal() { SetInit(0); }
+    void Forget() {
+        m_menuDocument.Clear();
+        m_pMenuInfo = nullptr;
+    }
     int IsSystemLogMode() override { return 1; }
     void AddLog(const Xe_WString&, int) override {}
 };
@@ -31,8 +35,7 @@ public:
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    FuzzGlobal application;
-    FuzzGlobal* global = &application;
+    static FuzzGlobal* global = new FuzzGlobal;
     xeport::MessageBoxScript boxes;
     RecordingHost host;
     global->SetEventHandler(&host);
@@ -55,6 +58,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     SetRealMode(was);
     global->SetEventHandler(nullptr);
-    global->m_pMenuInfo = nullptr;
+    global->Forget();
     return 0;
 }

@@ -399,8 +399,6 @@ public:
     LONG MakeMenuInfo(Xe_CommParam* job);
     // 1 when this container and every embedded one up to the first window form may start.
     LONG IsParentsCanStartScript();
-    // 1 when a derived form decides CanStartScript itself; 0 here.
-    virtual LONG CheckCanStartScript();
     LONG SetScript(const Xe_WString& text, const Xe_WString& url);
     // Parses form-document bytes into the form document: the binary form when they
     // start with FF 21, XML text otherwise; 1 when a document was read, else 0.
@@ -502,6 +500,9 @@ protected:
     UINT m_nLCID; // 0: the platform's locale applies
     int m_bDataLoadGuard;
     int m_bCanStart;
+    // Set while SetStream builds the document: an include that arrives (or fails) inline
+    // then must not start the script service before OnInit.
+    int m_bBuilding = 0;
     Xe_Script m_script; // its external context is this container
     Xe_ScriptLoaderList m_loaders;
     Xe_NamedStrList m_env;

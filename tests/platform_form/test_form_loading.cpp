@@ -204,28 +204,36 @@ TEST_F(FormLoading, PlainDocumentStartsWhenBuilt) {
 // OnLoadCompleted waits for both included scripts, also when one of them fails; the
 // included functions are there once it runs.
 TEST_F(FormLoading, IncludesArriveBeforeTheLoadSequence) {
-    // Adapter settings are ";"-separated: "%3B" stands for a ";" of an answer.
-    Serve(u"tsa", u"answer=function fromA(x) { return 7%3B }", 0);
-    Serve(u"tsb", u"fail=0", 0);
-    // The include lines stand in the form's own Script element.
-    Serve(u"tst",
-          u"answer=<?xml version=\"1.0\"?><Window><Script>#include \"tsa://h/a.js\"\n"
-          u"#include \"tsb://h/b.js\"\n"
-          u"function OnLoadCompleted(obj) { seen = seen + \"loaded\" + fromA(1) + \"%3B\"%3B }\n"
-          u"</Script><Form Width=\"1\" Height=\"2\"" + kBindings + u"/></Window>",
-          1);
-    form->SetCtxVar(Xe_WString(u"seen"), Xe_Variant(u""), 0);
-    EXPECT_EQ(0, form->Open(u"tst://host/app/f.xml"));
-    EXPECT_EQ(XE_CONTAINER_LOADING, form->GetLoadState());
-    ASSERT_TRUE(Drain());
-    EXPECT_EQ(XE_CONTAINER_STARTED, form->GetLoadState());
-    EXPECT_EQ("init1x2;loaded7;active;", form->Var(u"seen"));
-    const int a = Position("OnLoadCompleted(PellScript,tsa://h/a.js,tsa://h/a.js)");
-    ASSERT_GE(a, 0);
-    ASSERT_EQ(1u, Calls("OnLoadCompleted(PellScript,tsb://h/b.js").size());
-    EXPECT_LT(a, Position("OnCallEvent(OnLoadCompleted,OnLoadCompleted,form)"));
-    EXPECT_LT(Position("OnLoadCompleted(PellScript,tsb://h/b.js,tsb://h/b.js)"),
-              Position("OnCallEvent(OnLoadCompleted,OnLoadCompleted,form)"));
+    // On workers the includes come after the document; inline they arrive while its
+    // script is still being read.
+    for (int sync : {0, 1}) {
+        SCOPED_TRACE(sync);
+        host.calls.clear();
+        form = std::make_unique<LoadingForm>(*global, host, u"form");
+        form->SetScript(Xe_WString(kEventScript), Xe_WString(u"events.js"));
+        // Adapter settings are ";"-separated: "%3B" stands for a ";" of an answer.
+        Serve(u"tsa", u"answer=function fromA(x) { return 7%3B }", sync);
+        Serve(u"tsb", u"fail=0", sync);
+        // The include lines stand in the form's own Script element.
+        Serve(u"tst",
+              u"answer=<?xml version=\"1.0\"?><Window><Script>#include \"tsa://h/a.js\"\n"
+              u"#include \"tsb://h/b.js\"\n"
+              u"function OnLoadCompleted(obj) { seen = seen + \"loaded\" + fromA(1) + \"%3B\"%3B }\n"
+              u"</Script><Form Width=\"1\" Height=\"2\"" + kBindings + u"/></Window>",
+              1);
+        EXPECT_EQ(0, form->Open(u"tst://host/app/f.xml"));
+        if (!sync) EXPECT_EQ(XE_CONTAINER_LOADING, form->GetLoadState());
+        ASSERT_TRUE(Drain());
+        EXPECT_EQ(XE_CONTAINER_STARTED, form->GetLoadState());
+        EXPECT_EQ("init1x2;loaded7;active;", form->Var(u"seen"));
+        const int started = Position("OnCallEvent(OnLoadCompleted,OnLoadCompleted,form)");
+        const int a = Position("OnLoadCompleted(PellScript,tsa://h/a.js,tsa://h/a.js)");
+        const int b = Position("OnLoadCompleted(PellScript,tsb://h/b.js,tsb://h/b.js)");
+        ASSERT_GE(a, 0);
+        ASSERT_GE(b, 0);
+        EXPECT_LT(a, started);
+        EXPECT_LT(b, started);
+    }
 }
 
 // The first downloaded script of a form without Script text becomes its text; a second one
@@ -312,7 +320,18 @@ TEST_F(FormLoading, ChildVetoKeepsTheForm) {
 }
 
 TEST_F(FormLoading, FailuresOfRequests) {
-    // An empty URL never reaches the cache manager.
+    // An empty URL never reaches the cache manager; the host is told both codes.
+    struct Failures : RecordingHost {
+        void OnLoadFail(Xe_WString kind, Xe_WString url, Xe_Result result) override {
+            for (int i = 0; i < result.Count(); ++i) codes.push_back(result.GetMessageW(i)->GetCode());
+            RecordingHost::OnLoadFail(kind, url, result);
+        }
+        std::vector<int> codes;
+    } failures;
+    form->SetEventHandler(&failures);
+    EXPECT_EQ(kAddLoader, form->AddFormLoader(form.get(), Xe_WString()));
+    EXPECT_EQ(std::vector<int>({kBadUrl, kAddLoader}), failures.codes);
+    form->SetEventHandler(&host);
     EXPECT_EQ(kAddLoader, form->AddFormLoader(form.get(), Xe_WString()));
     ASSERT_FALSE(host.calls.empty());
     EXPECT_EQ("OnLoadFail(PellForm,," + std::string("0x83b03052") + ")", host.calls.back());
@@ -352,6 +371,20 @@ TEST_F(FormLoading, DataAnswerInPlaceOfAForm) {
     ASSERT_EQ(2, empty.m_result.Count());
     EXPECT_EQ(kXmlLoad, empty.m_result.GetMessageW(0)->GetCode());
     EXPECT_EQ((int)0x83b03003, empty.m_result.GetMessageW(1)->GetCode());
+}
+
+// A synchronous fetch hands back the answer bytes; an empty URL is refused before it.
+TEST_F(FormLoading, SyncScriptFetch) {
+    Serve(u"tst", u"answer=var s = 1%3B", 0);
+    Xe_Buffer bytes;
+    Xe_WString version, date;
+    DWORD serial = 0;
+    EXPECT_EQ(0, form->GetSyncScript(Xe_WString(u"tst://host/app/s.js"), bytes, version, serial,
+                                     date));
+    EXPECT_EQ("var s = 1;", std::string((const char*)bytes.GetPtr(0), bytes.GetLength()));
+    EXPECT_EQ((int)0x83b03047,
+              form->GetSyncScript(Xe_WString(), bytes, version, serial, date));
+    EXPECT_EQ(1, form->Reported(kBadUrl));
 }
 
 // A cache write for a URL that resolves to a local file writes nothing.
@@ -435,6 +468,9 @@ TEST_F(FormMenus, AnswersThatAreNoMenu) {
     SetRealMode(1);
     EXPECT_EQ(kXmlLoad, Menu("still none"));
     EXPECT_EQ(1, boxes.Count());
+    // A Menu element the refused text still left behind is no menu for the host.
+    EXPECT_EQ(kXmlLoad, Menu("\xb4\xb4<Menu><k/></Me\x94+u>not a menu"));
+    EXPECT_TRUE(Calls("OnLoadMenu(").empty());
     SetRealMode(was);
 
     // A server error page raises the error path instead.

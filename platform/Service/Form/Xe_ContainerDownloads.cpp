@@ -129,13 +129,18 @@ LONG Xe_Container::StartLoader(Xe_ScriptLoaderExecutor* executor, const Xe_WStri
     return refused(cache->GetAppGroup(loader, global->GetShareVarList(), own, W(path)));
 }
 
+void xe_form::TellLoadFail(Xe_Container& container, const WCHAR* kind, const Xe_WString& url,
+                           LONG code) {
+    Xe_PlatformEventHandler* host = container.GetEventHandler();
+    if (!code || !host) return;
+    Xe_Result result;
+    result = (int)code;
+    host->OnLoadFail(Xe_WString(kind), url, result);
+}
+
 LONG Xe_Container::LoadScript(const Xe_WString& url) {
     const LONG code = AddScriptLoader(this, url, Xe_WString(u"PellScript"), nullptr);
-    if (code && m_pEventHandler) {
-        Xe_Result result;
-        result = (int)(code);
-        m_pEventHandler->OnLoadFail(Xe_WString(u"PellScript"), url, result);
-    }
+    xe_form::TellLoadFail(*this, u"PellScript", url, code);
     return code;
 }
 
@@ -143,11 +148,7 @@ LONG Xe_Container::LoadDomain(const Xe_WString& url) {
     Xe_Container* global = (Xe_Container*)m_pPlatformGlobal;
     if (global && global != this) return global->LoadDomain(url);
     const LONG code = AddScriptLoader(this, url, Xe_WString(u"PellDomain"), nullptr);
-    if (code && m_pEventHandler) {
-        Xe_Result result;
-        result = (int)(code);
-        m_pEventHandler->OnLoadFail(Xe_WString(u"PellDomain"), url, result);
-    }
+    xe_form::TellLoadFail(*this, u"PellDomain", url, code);
     return code;
 }
 

@@ -39,6 +39,17 @@ Xe_WString BaseOf(const Xe_WString& url) {
 
 } // namespace
 
+void xe_form::RaiseServerError(Xe_Container& container, const Xe_Buffer& bytes,
+                               const Xe_WString& url, int& code, Xe_WString& message) {
+    Xe_CacheMng::GetWebListnerError(bytes, code, message);
+    message += Xe_WString(u"[") + url + Xe_WString(u"]");
+    tag_XE_ERRORMSG record;
+    record.strSource = u"Kestrova";
+    record.nCode = code;
+    record.strMessage = message;
+    container.FireOnError(&record);
+}
+
 LONG Xe_Container::SetStream(Xe_CommParam* job) {
     if (!job) return 0;
     m_bCanStart = 0;
@@ -75,13 +86,7 @@ LONG Xe_Container::SetStream(Xe_CommParam* job) {
         if (cache) {
             int code = 0;
             Xe_WString message;
-            Xe_CacheMng::GetWebListnerError(bytes, code, message);
-            message += Xe_WString(u"[") + url + Xe_WString(u"]");
-            tag_XE_ERRORMSG record;
-            record.strSource = u"Kestrova";
-            record.nCode = code;
-            record.strMessage = message;
-            FireOnError(&record);
+            xe_form::RaiseServerError(*this, bytes, url, code, message);
             const Xe_WString codeText = Xe_WString::FromInteger(code);
             Add(result, XE_ERR_SERVER, codeText, &message);
             if (m_pEventHandler)
@@ -91,7 +96,10 @@ LONG Xe_Container::SetStream(Xe_CommParam* job) {
     }
 
     Xe_WString cacheSetting;
+    m_bBuilding = 1;
     const LONG built = MakeInfo(cacheSetting, url, BaseOf(url), m_bEmbedded);
+    if (!Xe_Object::IsValid(this)) return 0;
+    m_bBuilding = 0;
     result = (int)built;
     if (!cacheSetting.IsEmpty()) job->SetCache(cacheSetting);
     if (built) {

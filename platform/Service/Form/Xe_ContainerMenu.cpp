@@ -30,11 +30,7 @@ LONG Xe_Container::LoadMenuW(const Xe_WString& url) {
     Xe_Container* global = (Xe_Container*)m_pPlatformGlobal;
     if (global && global != this) return global->LoadMenuW(url);
     const LONG code = AddScriptLoader(this, url, Xe_WString(u"PellMenu"), nullptr);
-    if (code && m_pEventHandler) {
-        Xe_Result result;
-        result = (int)code;
-        m_pEventHandler->OnLoadFail(Xe_WString(u"PellMenu"), url, result);
-    }
+    xe_form::TellLoadFail(*this, u"PellMenu", url, code);
     return code;
 }
 
@@ -81,18 +77,14 @@ LONG Xe_Container::MakeMenuInfo(Xe_CommParam* job) {
         if (!global || !global->GetCacheMng()) return result;
         int code = 0;
         Xe_WString message;
-        Xe_CacheMng::GetWebListnerError(answer, code, message);
-        message += Xe_WString(u"[") + resolved + Xe_WString(u"]");
-        tag_XE_ERRORMSG record;
-        record.strSource = u"Kestrova";
-        record.nCode = code;
-        record.strMessage = message;
-        FireOnError(&record);
+        xe_form::RaiseServerError(*this, answer, resolved, code, message);
         const Xe_WString codeText = Xe_WString::FromInteger(code);
         xe_form::ReportTo(*this, kSource, __LINE__, {{XE_ERR_SERVER, W(codeText), W(message)}});
         return XE_ERR_SERVER;
     }
-    if (IsNamed(menu, u"Menu") && m_pEventHandler) {
+    // What an unreadable answer left in the document is never handed over as a menu:
+    // the host keeps its current one.
+    if (parsed && IsNamed(menu, u"Menu") && m_pEventHandler) {
         Xe_WString font;
         if (global) {
             if (Xe_FontInfo* info = global->GetDefaultFontInfo()) font = info->GetStr();

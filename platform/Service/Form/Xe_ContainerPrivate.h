@@ -71,4 +71,12 @@ inline void ReportTo(Xe_Container& container, const char* source, int line,
     container.OnSystemError(result);
 }
 
+// A request the cache manager refused, told to the host with its code.
+void TellLoadFail(Xe_Container& container, const WCHAR* kind, const Xe_WString& url, LONG code);
+
+// A server's error page in place of a document: its code and message (followed by the
+// URL in brackets) raised as an error record with the source "Kestrova".
+void RaiseServerError(Xe_Container& container, const Xe_Buffer& bytes, const Xe_WString& url,
+                      int& code, Xe_WString& message);
+
 } // namespace xe_form

@@ -55,6 +55,7 @@ LONG Xe_Container::InitScriptService() {
 }
 
 LONG Xe_Container::OnDownLoadCompleted() {
+    if (m_bBuilding) return 0;
     if (m_nLoadState == XE_CONTAINER_LOADING && m_loaders.IsDownLoadCompleted()) {
         if (IsDesignTime()) {
             m_bDataLoadGuard = 1;
@@ -133,10 +134,6 @@ LONG Xe_Container::StartScriptService() {
 
 LONG Xe_Container::FireStartEventForComponent(const Xe_VariantList* args, Xe_Variant* result) {
     return m_components.OnStartEventForComponent(args, result);
-}
-
-LONG Xe_Container::CheckCanStartScript() {
-    return 0;
 }
 
 LONG Xe_Container::CanStartScript() {
