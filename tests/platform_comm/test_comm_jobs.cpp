@@ -229,6 +229,8 @@ TEST_F(CommJobsWorker, AHandOverGivenUpIsAStopAndTheJobStaysUntilClear) {
 TEST_F(CommJobsWorker, ACancelledGroupEntryStartsNoJobAndARunningOneIsRecorded) {
     Xe_GroupTransactionObject group(form.get(), XE_TR_REALTIME, 4, 4);
     group.m_entries.SetStat(1, XE_TR_CANCELLED);
+    // Slot 2 holds an entry as a transaction makes it: a stop only finishes its own job's.
+    group.m_entries.SetItem(2, form.get(), u"q", u"data::q", u"", u"", u"", u"cb", 0, 0);
     Script(u"kinds=0;delay=100");
     const Xe_Result r = cache->GetDataset(receiver.get(), u"svc", u"data::q", u"", nullptr, nullptr,
                                           u"", u"", u"cb", nullptr, -1, &group, 16, &group, 1);

@@ -413,3 +413,27 @@ TEST_F(GroupTR, MethodsCheckArgumentsAndFillOnlyVariables) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(GroupLink, AJobOutlivingItsGroupNeverTouchesIt) {
+    auto job = std::make_unique<Xe_CommParam>();
+    auto group = std::make_unique<Xe_GroupTransactionObject>(nullptr, XE_TR_BATCH, 4, 4);
+    ASSERT_EQ(0, group->AddTR(nullptr, u"a", u"url", u"", u"", u"", u"", u"", 0));
+    job->m_pOwningGroup = group.get();
+    job->m_nOwningGroupSerial = group->GetSerial();
+    job->m_nEntrySlot = 0;
+    group->m_entries.SetJob(0, job.get());
+    job->Stop();
+    EXPECT_EQ(XE_TR_FINISHED, group->m_entries.GetStat(0));
+    const ULONGLONG serial = group->GetSerial();
+    Xe_GroupTransactionObject* gone = group.get();
+    group.reset();
+    EXPECT_EQ(0, Xe_GroupTransactionObject::IsAlive(gone, serial));
+    // Stopping and clearing the job write into no freed group.
+    job->Stop();
+    EXPECT_EQ(1, job->m_bStop);
+    job->Clear();
+}
+
+} // namespace

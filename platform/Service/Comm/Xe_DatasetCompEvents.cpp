@@ -93,6 +93,12 @@ void XePauseBoundGrids(Xe_DatasetComp& dataset) {
 
 namespace {
 
+// The wrapper lowers the flag to 0 while an edit is written through to the bound source
+// and restores it after; 1 means no write is under way.
+bool WritingThrough(const Xe_DatasetComp& dataset) {
+    return dataset.GetWriteThrough() == 0;
+}
+
 // Hands the event to the container; a failure is reported through the container's
 // OnError. The container's answer, 0 without a container.
 LONG RaiseScript(Xe_DatasetComp& dataset, int eventId, Xe_VariantList& args,
@@ -284,7 +290,7 @@ void Xe_DatasetComp::OnLoadCompleted(int code, const Xe_WString& message, int re
         if (applied == 0) FireOnLoadCompleted(code, message, reason);
         return;
     }
-    if ((IsLogicalFlag || reason == 6 || reason == 9) && GetWriteThrough()) return;
+    if ((IsLogicalFlag || reason == 6 || reason == 9) && WritingThrough(*this)) return;
     FireOnLoadCompleted(code, message, reason);
 }
 
@@ -298,7 +304,7 @@ int Xe_DatasetComp::CanColumnChange(const Xe_WString& column, const Xe_Variant& 
                                     const Xe_Variant& newValue, int row, const Xe_Component* by,
                                     int pivotIndex) {
     if (IsView(*this) && DataTable.GetLogicalType() == kPivot) {
-        if (GetWriteThrough()) return 1;
+        if (WritingThrough(*this)) return 1;
         if (GetEventFlag(EV_CANCOLUMNCHANGE)) {
             int pivotRow = -1, pivotColumn = -1;
             if (!DataTable.GetPivotRowIndex(row, pivotRow, pivotColumn)) return 1;
@@ -318,7 +324,7 @@ void Xe_DatasetComp::OnColumnChanged(const Xe_WString& column, const Xe_Variant&
     if (IsView(*this)) {
         const int type = DataTable.GetLogicalType();
         if (type == kPivot) {
-            if (GetWriteThrough()) return;
+            if (WritingThrough(*this)) return;
             if (GetEventFlag(EV_ONCOLUMNCHANGED)) {
                 int pivotRow = -1, pivotColumn = -1;
                 if (!DataTable.GetPivotRowIndex(row, pivotRow, pivotColumn)) return;
@@ -328,7 +334,7 @@ void Xe_DatasetComp::OnColumnChanged(const Xe_WString& column, const Xe_Variant&
             const int index = DataTable.GetColIndex(column);
             if (DataTable.GetAutoRecalcStat() && index >= 0 && DataTable.GetPivotColType(index))
                 DataTable.RecalcPivot();
-        } else if (type == kGroup && GetWriteThrough()) {
+        } else if (type == kGroup && WritingThrough(*this)) {
             return;
         }
     }
@@ -349,7 +355,7 @@ void Xe_DatasetComp::OnRowPosChanged(int oldRow, int newRow) {
 
 void Xe_DatasetComp::OnRowInserted(int row, int count) {
     if (IsView(*this)) {
-        if (DataTable.GetLogicalType() == kPivot && GetWriteThrough()) return;
+        if (DataTable.GetLogicalType() == kPivot && WritingThrough(*this)) return;
         if (!RecalcView(*this)) return;
     }
     FireOnRowInserted(row, count);
