@@ -4,6 +4,7 @@
 // key order, as grouping expects; SQLite gets a covering index in that order).
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
+#include <xeport/crtlocale.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -124,7 +125,7 @@ struct Db {
 
 // ---------------------------------------------------------------- sort
 
-void BM_DatasetSortTwoKeys(benchmark::State& state) {
+void SortTwoKeys(benchmark::State& state) {
     const Xe_Dataset& master = Shuffled();
     for (auto _ : state) {
         state.PauseTiming();
@@ -137,6 +138,8 @@ void BM_DatasetSortTwoKeys(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
+
+void BM_DatasetSortTwoKeys(benchmark::State& state) { SortTwoKeys(state); }
 BENCHMARK(BM_DatasetSortTwoKeys)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_SqliteOrderBy(benchmark::State& state) {
@@ -144,6 +147,14 @@ void BM_SqliteOrderBy(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(db.Run("SELECT ik FROM t ORDER BY sk, ik"));
 }
 BENCHMARK(BM_SqliteOrderBy)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The same sort with the run-time locale German: texts collate through ICU.
+void BM_DatasetSortTwoKeysGerman(benchmark::State& state) {
+    xeport::CrtSetLocale(1031, 1252, nullptr);
+    SortTwoKeys(state);
+    xeport::CrtSetLocaleC();
+}
+BENCHMARK(BM_DatasetSortTwoKeysGerman)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // ---------------------------------------------------------------- filter
 

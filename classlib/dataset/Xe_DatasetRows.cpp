@@ -846,19 +846,17 @@ void Xe_Dataset::ReorderIndex(const int* map, int count) {
 }
 
 Xe_Record* Xe_Dataset::GetStoredRecord(int storedRow) {
-    return m_recList.GetSafeItem(storedRow);
+    return m_recList.GetSafeItem(storedRow, m_rowArena);
 }
 
 int Xe_Dataset::AddOrgRecord(int storedRow) {
-    const Xe_Record* row = m_recList.GetSafeItem(storedRow);
+    Xe_Record* row = m_recList.GetSafeItem(storedRow, m_rowArena);
     if (!row) return -1;
-    Xe_Record org(m_colList.Count());
-    org.SetType(row->GetType());
-    org.SetOrgIdxINT(storedRow);
-    const int index = m_orgList.Add(&org);
+    // Made in place among the originals, with its cells, as a new row is.
+    const int index = PlaceNewRecord(m_orgList, m_orgList.Count(), m_colList.Count(), row->GetType());
     if (index < 0) return -1;
-    // Adding may move the rows' storage: the row is looked up again.
-    if (Xe_Record* r = m_recList.GetSafeItem(storedRow)) r->SetOrgIdxINT(index);
+    m_orgList.GetItem(index)->SetOrgIdxINT(storedRow);
+    row->SetOrgIdxINT(index);
     return index;
 }
 

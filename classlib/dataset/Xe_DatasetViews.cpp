@@ -162,12 +162,14 @@ namespace {
 
 // How the cells of one key column compare once prepared: every non-null cell of
 // the column holds the same simple type, else each pair goes through the variant.
-enum KeyKind { kKeyVariant, kKeyInteger, kKeyDecimal, kKeyDouble, kKeyText };
+enum KeyKind { kKeyVariant, kKeyInteger, kKeyDecimal, kKeyDouble, kKeyText, kKeyCollated };
 
 // A key cell prepared once per sort, so that comparisons read only the contiguous
 // keys: integers and currency amounts in hi, decimals and dates as doubles in hi,
 // texts (in the "C" locale's code-unit order) as their first eight code units,
-// big-endian in hi and lo, the rest read from the cell only on a tie.
+// big-endian in hi and lo, the rest read from the cell only on a tie; texts in
+// other locales as the offset (hi) and length (lo) of their collation key among the
+// sort's keys.
 struct SortKey {
     uint64_t hi, lo;
     const Xe_Variant* cell; // null for a null cell
@@ -191,8 +193,7 @@ KeyKind KindOf(const std::vector<SortKey>& keys, size_t width, size_t k, size_t 
     case XE_VAR_CURRENCY: return kKeyInteger;
     case XE_VAR_DECIMAL: return kKeyDecimal;
     case XE_VAR_DATE: return kKeyDouble;
-    // Other locales collate through ICU, cell by cell as before.
-    case XE_VAR_STRING: return xeport::CrtIsCLocale() ? kKeyText : kKeyVariant;
+    case XE_VAR_STRING: return xeport::CrtIsCLocale() ? kKeyText : kKeyCollated;
     default: return kKeyVariant;
     }
 }
@@ -225,8 +226,14 @@ void Prepare(SortKey& key, KeyKind kind) {
     }
 }
 
-int ComparePrepared(const SortKey& a, const SortKey& b, KeyKind kind) {
+int ComparePrepared(const SortKey& a, const SortKey& b, KeyKind kind, const unsigned char* collated) {
     switch (kind) {
+    case kKeyCollated: {
+        const size_t n = a.lo < b.lo ? (size_t)a.lo : (size_t)b.lo;
+        const int c = std::memcmp(collated + a.hi, collated + b.hi, n);
+        if (c != 0) return c;
+        return a.lo == b.lo ? 0 : a.lo < b.lo ? -1 : 1;
+    }
     case kKeyInteger: {
         const int64_t x = (int64_t)a.hi, y = (int64_t)b.hi;
         return x < y ? -1 : x > y ? 1 : 0;
@@ -275,11 +282,22 @@ LONG Xe_Dataset::_qsort(const int* columns, int keyCount, int first, int last,
         }
     std::vector<KeyKind> kinds(width);
     std::vector<int> dirs(width);
+    std::vector<unsigned char> collated;
     for (size_t k = 0; k < width; ++k) {
         kinds[k] = KindOf(keys, width, k, (size_t)n);
         dirs[k] = directions[used[k]];
-        if (kinds[k] != kKeyVariant)
+        if (kinds[k] == kKeyCollated) {
+            // One collation key per cell, in place of collating it at every step.
+            for (int r = 0; r < n; ++r) {
+                SortKey& key = keys[(size_t)r * width + k];
+                if (!key.cell) continue;
+                key.hi = collated.size();
+                xeport::CrtSortKey(TextOf(key.cell), -1, collated);
+                key.lo = collated.size() - key.hi;
+            }
+        } else if (kinds[k] != kKeyVariant) {
             for (int r = 0; r < n; ++r) Prepare(keys[(size_t)r * width + k], kinds[k]);
+        }
     }
     std::vector<int> perm((size_t)n);
     for (int r = 0; r < n; ++r) perm[(size_t)r] = r;
@@ -300,7 +318,7 @@ LONG Xe_Dataset::_qsort(const int* columns, int keyCount, int first, int last,
                 if (c != 0) return c;
                 continue;
             }
-            c = ComparePrepared(a[k], b[k], kinds[k]);
+            c = ComparePrepared(a[k], b[k], kinds[k], collated.data());
             if (c != 0) return c < 0 ? -d : d;
         }
         return 0;

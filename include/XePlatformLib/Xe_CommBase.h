@@ -76,6 +76,7 @@ public:
     Xe_WString m_strReadDataset; // the dataset being read
     int m_nStreamKind;           // -1 until recorded; 34 binary second layout, 48-63 text
     int m_nPhase;                // 0xFFFF until recorded
+    int m_nUnnamed = 0;          // datasets without id read so far (a form names them)
 };
 
 class XE_PLATFORM_API Xe_CommParam {

@@ -382,6 +382,8 @@ public:
     // (a value pushed into a bound property is not written back).
     int GetBindUpdate() const { return m_bSuppressChange; }
     void SetBindUpdate(int on) { m_bSuppressChange = on; }
+    // The group that queues the form's transactions and prioritised loads; may be null.
+    Xe_GroupTransactionObject* GetRealTimeGroup() const { return m_pRealTimeGroup; }
     // Runs the script handler named in an event message; the single-form hosts
     // answer OnCallEvent with it.
     LONG FireCallbackEvent(XE_SENDMSG& message) { return FireCallbackEvent(&message); }

@@ -335,6 +335,50 @@ int CrtCollateNoCase(const WCHAR* a, int na, const WCHAR* b, int nb) {
     return Collate(a, na, b, nb, true);
 }
 
+namespace {
+
+// ICU's key of the text, its terminating zero included.
+void AppendCollationKey(const UCollator* c, const WCHAR* s, size_t n, std::vector<unsigned char>& out) {
+    const size_t at = out.size();
+    out.resize(at + 4 * n + 16);
+    const auto* text = reinterpret_cast<const UChar*>(s);
+    int32_t need = ucol_getSortKey(c, text, (int32_t)n, out.data() + at, (int32_t)(out.size() - at));
+    if (need > (int32_t)(out.size() - at)) {
+        out.resize(at + (size_t)need);
+        need = ucol_getSortKey(c, text, (int32_t)n, out.data() + at, need);
+    }
+    out.resize(at + (size_t)(need > 0 ? need : 0));
+}
+
+} // namespace
+
+void CrtSortKey(const WCHAR* text, int n, std::vector<unsigned char>& out) {
+    const size_t length = Length(text, n);
+    if (!text)
+        text = u"";
+    const Locale* l = Current();
+    if (l->isC || !l->collator) {
+        // Code units big-endian, then a zero unit: no unit of the text is zero.
+        for (size_t i = 0; i < length; ++i) {
+            out.push_back((unsigned char)(text[i] >> 8));
+            out.push_back((unsigned char)(text[i] & 0xFF));
+        }
+        out.push_back(0);
+        out.push_back(0);
+        return;
+    }
+    // Collate's two steps: the texts without the ignored units, then the whole
+    // texts. A key holds no zero but its last byte, so the second key only counts
+    // where the first keys are equal.
+    if (HasIgnored(text, length)) {
+        const std::u16string without = WithoutIgnored(text, length);
+        AppendCollationKey(l->collator, without.data(), without.size(), out);
+    } else {
+        AppendCollationKey(l->collator, text, length, out);
+    }
+    AppendCollationKey(l->collator, text, length, out);
+}
+
 WCHAR CrtToLowerW(WCHAR c) {
     // ASCII folds the same in every locale; names and ids are mostly ASCII.
     if (c < 0x80 || Current()->isC)

@@ -361,3 +361,38 @@ TEST(Dataset, SharedRowsOutliveTheDatasetThatMadeThem) {
     copy.SetColumn(3, u"s", Xe_WString(u"mine"));
     EXPECT_EQ(Text(copy.GetColumn(3, u"s")), u"mine");
 }
+
+// Readers of other layouts write a stored row's record and add its original in
+// place: a row shared with another dataset is copied first, and the original starts
+// with the row's type and null cells, linked both ways.
+TEST(Dataset, StoredRecordsAndAddedOriginalsAreTheDatasetsOwn) {
+    Xe_Dataset d;
+    d.AddColumn(u"n", XE_COL_INT, 0, 1);
+    d.AddColumn(u"s", XE_COL_STRING, 0, 1);
+    for (int i = 0; i < 3; ++i) d.SetColumn(d.AppendRow(0), u"n", (LONG)i);
+    Xe_Dataset other(d);
+    EXPECT_EQ(d.GetStoredRecord(3), nullptr);
+    Xe_Record* row = d.GetStoredRecord(1);
+    ASSERT_NE(row, nullptr);
+    const Xe_Variant seven((LONG)7);
+    row->SetColumn(0, &seven);
+    row->SetType(XE_ROW_UPDATE);
+    EXPECT_EQ(d.GetColumn(1, u"n")->ToInteger(), 7);
+    EXPECT_EQ(other.GetColumn(1, u"n")->ToInteger(), 1);
+    EXPECT_EQ(other.GetRowType(1), XE_ROW_NORMAL);
+
+    EXPECT_EQ(d.AddOrgRecord(5), -1);
+    for (int expected : {0, 1}) {
+        ASSERT_EQ(d.AddOrgRecord(1), expected);
+        const Xe_Record* org = d.GetOrgRecord(expected);
+        ASSERT_NE(org, nullptr);
+        EXPECT_EQ(org->GetType(), XE_ROW_UPDATE);
+        EXPECT_EQ(org->GetOrgIdx(), 1);
+        ASSERT_EQ(org->Count(), 2);
+        EXPECT_EQ(org->GetItem(0)->vt, XE_VAR_NULL);
+        EXPECT_EQ(d.GetOrgIdxNF(1), expected);
+    }
+    EXPECT_EQ(d.GetOrgBuffCount(), 2);
+    EXPECT_EQ(other.GetOrgBuffCount(), 0);
+    EXPECT_EQ(other.GetOrgIdxNF(1), -1);
+}

@@ -5,6 +5,7 @@
 // same random datasets are compared byte for byte with checked-in copies, so a
 // change of the storage behind the rows cannot change what is written.
 #include <gtest/gtest.h>
+#include <xeport/crtlocale.h>
 
 #include <cmath>
 #include <cstdint>
@@ -558,6 +559,18 @@ TEST(DatasetModel, RandomOperationsAgreeWithThePlainModel) {
 // Sort keys that tie on long beginnings and decimals equal within the tolerance.
 TEST(DatasetModel, LongTextsAndNearDecimalsSortAsBefore) {
     for (uint32_t seed = 101; seed <= 116; ++seed) RunModel(seed, kLong);
+}
+
+// Texts in another locale: case, accents, the word sort's ignored hyphen, and texts
+// equal but for it, sorted by keys made once per sort in the order collating the
+// cells pair by pair gives.
+TEST(DatasetModel, TextsInAnotherLocaleSortAsBefore) {
+    const Values texts{{u"\u00c4pfel", u"apfel", u"Apfel", u"co-op", u"coop", u"Coop", u"stra\u00dfe",
+                        u"strasse", u"", u"co-op"},
+                       false};
+    ASSERT_TRUE(xeport::CrtSetLocale(1031, 1252, nullptr));
+    for (uint32_t seed = 201; seed <= 212; ++seed) RunModel(seed, texts);
+    xeport::CrtSetLocaleC();
 }
 
 namespace {

@@ -102,6 +102,10 @@ public:
             ds.EventHandlers.AddStr(e, Xe_WString(e) + u"_fn", 0);
         m_datasets.Add(&ds);
     }
+    void Detach(Xe_DatasetComp& ds) {
+        const int at = m_datasets.IndexOf(&ds);
+        if (at >= 0) m_datasets.Xe_PtrList::Delete(at, 1);
+    }
     // A component wrapper of this form holding the component (not owned).
     void Hold(Xe_Component& component, const WCHAR* id) {
         component.SetID(id);
@@ -109,6 +113,7 @@ public:
         auto* wrapper = new Xe_ComponentWrapper;
         wrapper->m_pComponent = &component;
         wrapper->m_pContainer = this;
+        wrapper->SetID(id);
         m_wrappers.push_back(std::unique_ptr<Xe_ComponentWrapper>(wrapper));
         m_components.Add(wrapper);
     }

@@ -152,7 +152,7 @@ struct CsvParts : Loading {
 
 TEST_F(CsvParts, ADatasetLineCutByThePartWaitsForTheNext) {
     Start(XE_PHASE_HEAD);
-    for (const char16_t* cut : {u"data", u"dataset:out", u"put\r\n"}) {
+    for (const char16_t* cut : {u"data", u"set:out", u"put\r\n"}) {
         Text(cut, XE_PART_CSV_NEXT);
         EXPECT_EQ(XE_PHASE_HEAD, job.m_pStreamInfo->m_nPhase);
         EXPECT_EQ(0u, form.host.events.size());
@@ -252,17 +252,25 @@ TEST_F(Loading, AssignRaisesByModeAndAFailureRaisesOnError) {
 
 // ---- inline contents
 
-constexpr const char16_t* kContentsXml =
-    u"<Contents><columns><id type='INT'/><name size='10'/></columns>"
-    u"<records><record><id>1</id><name>a</name></record>"
-    u"<record><id>2</id><name>b</name></record></records></Contents>";
+// Two rows as inline contents: a dataset element named "Contents".
+Xe_WString ContentsXml() {
+    Xe_DOMElement holder;
+    Rows(u"c", 2).SaveDataXml(holder, 0, 0);
+    Xe_DOMElement* element = holder.GetChildElement(0);
+    element->SetTag(u"Contents");
+    Xe_XmlDOM doc;
+    doc.Add(*element);
+    Xe_WString text;
+    doc.SaveXML(text, 0);
+    return text;
+}
 
 TEST_F(Loading, ContentsThatDoNotParseLeaveTheRows) {
-    Xe_WString good(kContentsXml);
+    Xe_WString good = ContentsXml();
     ASSERT_EQ(0, ds.SetContents(good));
     ASSERT_EQ(2, ds.RowCount());
     EXPECT_EQ(std::vector<int>{0}, form.host.Reasons("ds"));
-    for (const char16_t* bad : {u"<Contents><columns>", u"<Other/>", u"<a><b/></a>"}) {
+    for (const char16_t* bad : {u"<Contents></Other>", u"<Other/>", u"<a><b/></a>"}) {
         Xe_WString text(bad);
         EXPECT_EQ(kContents, ds.SetContents(text)) << U8(bad);
         EXPECT_EQ(2, ds.RowCount()) << U8(bad);
@@ -270,7 +278,7 @@ TEST_F(Loading, ContentsThatDoNotParseLeaveTheRows) {
     }
     EXPECT_GE(form.Reported(kContents), 3);
     // Under a wrapper element the contents are found too.
-    Xe_WString wrapped(Xe_WString(u"<Dataset>") + kContentsXml + u"</Dataset>");
+    Xe_WString wrapped(Xe_WString(u"<Dataset>") + ContentsXml() + u"</Dataset>");
     ds.DataTable.ClearAll();
     EXPECT_EQ(0, ds.SetContents(wrapped));
     EXPECT_EQ(2, ds.RowCount());
@@ -288,10 +296,57 @@ TEST_F(Loading, ContentsGoToPhysicalAndGroupDatasetsOnly) {
         own.Attach(view, u"v");
         view.DatasetTypeCode = c.type;
         view.IsLogicalFlag = c.logical;
-        Xe_WString text(kContentsXml);
+        Xe_WString text = ContentsXml();
         EXPECT_EQ(0, view.SetContents(text)) << c.type;
         EXPECT_EQ(c.rows, view.RowCount()) << c.type;
     }
+}
+
+} // namespace
+
+namespace {
+
+// ---- the source link of logical datasets
+
+TEST(DatasetSource, AViewOfAViewOrOfItselfIsRefused) {
+    DsForm form;
+    Xe_DatasetComp plain, pivot, other, group, second;
+    form.Attach(plain, u"plain");
+    form.Attach(pivot, u"pivot");
+    form.Attach(other, u"other");
+    form.Attach(group, u"group");
+    form.Attach(second, u"second");
+    plain.DatasetTypeCode = 1;
+    for (Xe_DatasetComp* d : {&pivot, &other}) d->DatasetTypeCode = 33;
+    for (Xe_DatasetComp* d : {&group, &second}) d->DatasetTypeCode = 35;
+    const auto link = [](Xe_DatasetComp& d, const char16_t* source) {
+        return d.set_DataObject(nullptr, Xe_Variant(Xe_WString(source)));
+    };
+    EXPECT_EQ(0, link(pivot, u"plain"));
+    EXPECT_EQ(1, pivot.IsLogicalFlag);
+    EXPECT_EQ(&plain.DataTable, pivot.DataTable.GetBindDataSet());
+    EXPECT_EQ(-1, link(other, u"pivot")); // Pivot onto Pivot
+    EXPECT_EQ(0, link(other, u"group"));  // onto Group
+    EXPECT_EQ(-1, link(group, u"group")); // itself
+    // Groups viewing each other would view themselves through the chain.
+    EXPECT_EQ(0, link(group, u"second"));
+    EXPECT_EQ(-1, link(second, u"group"));
+    EXPECT_EQ(3, form.Reported((int)0x83b01532));
+    for (Xe_DatasetComp* d : {&pivot, &other, &group, &second}) {
+        d->DataTable.SetBindDataSet(nullptr);
+        d->SetBindDataset(nullptr);
+        d->SourceDataset = nullptr;
+    }
+}
+
+TEST(DatasetSource, ALoadWithoutPlatformGlobalFailsAndIsReported) {
+    DsForm form;
+    Xe_DatasetComp ds;
+    form.Attach(ds, u"ds");
+    EXPECT_EQ((LONG)0x83b03050, ds.Load(u"data::x"));
+    EXPECT_EQ(1, form.Reported((int)0x83b03050));
+    EXPECT_EQ(1, form.Reported((int)0x83b01108));
+    EXPECT_EQ(u"data::x", std::u16string((const WCHAR*)ds.ServiceID));
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -43,7 +44,7 @@ public:
         errors.push_back(Text(record->strSource) + ":" + std::to_string(record->nCode));
     }
     using Xe_Container::FireOnError;
-    // Stands in for the answers until they reach the callbacks themselves.
+    // Records what each answer's job carried.
     LONG SetDSList(Xe_CommParam* job) override {
         Seen seen;
         seen.argument = Text(job->m_strArgument);
@@ -51,8 +52,7 @@ public:
             seen.sent.push_back(Text(job->m_datasets.GetItem(i)->m_strId));
         for (int i = 0; i < job->m_rowTypes.Count(); ++i) seen.flags.push_back(job->m_rowTypes.GetItem(i));
         jobs.push_back(seen);
-        return Call_CallBack(job->m_strRequestId, job->m_strCallback, job->m_nErrorCode,
-                             job->m_strErrorMsg, job);
+        return Xe_Container::SetDSList(job);
     }
     // Lets a test act inside a callback, as script calling the form's methods would.
     LONG Call_SingleCallBack(Xe_CommParam* job, const Xe_WString& callback,
@@ -444,6 +444,147 @@ TEST_F(GroupRun, CallbacksThatDeleteCancelOrCloseEndTheWalkCleanly) {
             tr->DeleteGroupTR(&a, r);
         }
         EXPECT_EQ(c.log, log);
+    }
+}
+
+// ---- answers handed to the form directly
+
+// A dataset of one string column "v" with those rows.
+Xe_Dataset Rows(const char16_t* id, std::initializer_list<const char16_t*> values) {
+    Xe_Dataset d;
+    d.SetId(id);
+    d.AddColumn(u"v", 1, 20, 0);
+    for (const char16_t* v : values) {
+        const int row = d.AppendRow(0);
+        d.SetColumn(row, 0, Xe_WString(v));
+    }
+    return d;
+}
+
+std::string Values(Xe_Dataset* d) {
+    std::string out;
+    for (int i = 0, n = d->GetRowCountNF(); i < n; ++i)
+        out += (i ? "," : "") + Text(d->GetColumnNN(i, 0).ToString());
+    return out;
+}
+
+class Answers : public FormTR {
+protected:
+    void SetUp() override {
+        FormTR::SetUp();
+        const Xe_Dataset old = Rows(u"ds", {u"old"});
+        tr->GetDatasetComp(u"ds")->GetSafeDataset()->Assign(&old);
+    }
+    // A whole answer of the scripted form for the callback "cb".
+    Xe_CommParam* Job(const char16_t* out, const char16_t* in = u"") {
+        auto* job = new Xe_CommParam;
+        jobs.emplace_back(job);
+        job->m_nJobType = XE_JOB_TRANSACTION;
+        job->m_strRequestId = u"svc";
+        job->m_strCallback = u"cb";
+        job->m_strOutDatasets = out;
+        job->m_strInDatasets = in;
+        return job;
+    }
+    Xe_Dataset* Local(const char16_t* id) { return tr->GetDatasetComp(id)->GetSafeDataset(); }
+    std::vector<std::unique_ptr<Xe_CommParam>> jobs;
+};
+
+TEST_F(Answers, AServerErrorKeepsEveryDatasetAndCallsBackWithItsCode) {
+    Xe_CommParam* job = Job(u"ds=A");
+    const Xe_Dataset a = Rows(u"A", {u"new"});
+    job->m_datasets.AddDataset(u"A", &a);
+    job->m_nErrorCode = -1;
+    job->m_strErrorMsg = u"refused";
+    tr->SetDSList(job);
+    EXPECT_EQ("old", Values(Local(u"ds")));
+    EXPECT_EQ("svc:-1:refused;", tr->Var(u"log"));
+
+    // Without a callback the form's OnError gets it, with the service id as source.
+    job = Job(u"ds=A");
+    job->m_strCallback.Empty();
+    job->m_nErrorCode = -3;
+    tr->SetDSList(job);
+    EXPECT_EQ("svc:-3", tr->errors.back());
+}
+
+TEST_F(Answers, MissingAnswerDatasetsAreSkippedAndMissingLocalOnesReported) {
+    Xe_CommParam* job = Job(u"ds=A nolocal=B other=C");
+    const Xe_Dataset a = Rows(u"A", {u"a1", u"a2"}), b = Rows(u"B", {u"b"});
+    job->m_datasets.AddDataset(u"A", &a);
+    job->m_datasets.AddDataset(u"B", &b);
+    tr->SetDSList(job);
+    EXPECT_EQ("a1,a2", Values(Local(u"ds")));
+    EXPECT_EQ("", Values(Local(u"other")));
+    const std::string log = tr->Var(u"log");
+    EXPECT_EQ(0u, log.find("svc:" + std::to_string((int)0x81000111) + ":")) << log;
+    EXPECT_NE(std::string::npos, log.find("nolocal")) << log;
+}
+
+TEST_F(Answers, InputDatasetsHaveTheirChangesApplied) {
+    Xe_Dataset* ds = Local(u"ds");
+    ds->SetColumn(0, 0, Xe_WString(u"changed"));
+    ds->AppendRow(1);
+    ASSERT_NE(0, ds->GetRowType(1) & 2);
+    Xe_CommParam* job = Job(u"", u"in=ds:U");
+    tr->SetDSList(job);
+    EXPECT_EQ(1, ds->GetRowType(0) & 0xff);
+    EXPECT_EQ(1, ds->GetRowType(1) & 0xff);
+    EXPECT_EQ("svc:0:;", tr->Var(u"log"));
+}
+
+TEST_F(Answers, AFormDownloadAnsweredWithDataRaisesOnErrorWithTheUrl) {
+    Xe_CommParam* job = Job(u"");
+    job->m_strScheme = u"http";
+    job->m_strAddress = u"h/f.xml";
+    const char xml[] = "<?xml version=\"1.0\"?><root><params><param id=\"ErrorCode\">-7</param>"
+                       "<param id=\"ErrorMsg\">down</param></params></root>";
+    job->m_answer.Set(reinterpret_cast<const BYTE*>(xml), (LONG)(sizeof xml - 1));
+    tr->SetStream(job);
+    ASSERT_FALSE(tr->errors.empty());
+    EXPECT_EQ(0u, tr->errors.back().find("Kestrova:"));
+    EXPECT_EQ((int)0x83b06000, job->m_result.GetLastCode());
+    const Xe_Message* m = job->m_result.GetMessageW(job->m_result.Count() - 1);
+    ASSERT_NE(nullptr, m);
+    ASSERT_EQ(2, m->GetArgCount());
+    const std::string message = Text(*m->GetArg(1));
+    EXPECT_NE(std::string::npos, message.find("[http://h/f.xml]")) << message;
+    EXPECT_EQ(0, tr->GetComponentList().Count());
+
+    Xe_CommParam* empty = Job(u"");
+    empty->m_strScheme = u"http";
+    tr->SetStream(empty);
+    EXPECT_EQ((int)0x83b03003, empty->m_result.GetLastCode());
+}
+
+// A CSV answer of two unnamed datasets, cut into parts at the given sizes (characters).
+TEST_F(Answers, PartsOfACsvAnswerGiveTheSameRowsAndOneCallbackWhereverTheyAreCut) {
+    // What follows the "CSV:" line, which the first part's reader took.
+    const std::u16string text = u"\"ErrorCode=0\",\"ErrorMsg=fine\",\"Total=2\"\n"
+                                u"dataset\nv:STRING\none\ntwo\nthree\n\n"
+                                u"dataset\nv:STRING\nsecond\n\n";
+    for (int size : {1, 2, 3, 5, 8, 13, 64, 1000}) {
+        SCOPED_TRACE(size);
+        tr->SetCtxVar(Xe_WString(u"log"), Xe_Variant(Xe_WString(u"")), 0);
+        Local(u"ds")->DeleteAll();
+        Local(u"other")->DeleteAll();
+        Xe_CommParam* job = Job(u"ds=output other=Transaction_Temporary_DataSet_ID_00000000");
+        job->m_pStreamInfo = new Xe_StreamInfo_DatasetComm;
+        job->m_pStreamInfo->m_outMap.SetStr(job->m_strOutDatasets);
+        job->m_pStreamInfo->m_nStreamKind = 0x30;
+        job->m_pStreamInfo->m_nPhase = XE_PHASE_VARLIST;
+        job->m_nCacheLevel = 0;
+        job->m_answer.Empty();
+        for (size_t at = 0; at < text.size(); at += (size_t)size) {
+            const std::u16string part = text.substr(at, (size_t)size);
+            job->m_answer.Append(reinterpret_cast<const BYTE*>(part.data()), (LONG)(part.size() * 2));
+            job->m_nPartKind = at + (size_t)size >= text.size() ? XE_PART_CSV_LAST : XE_PART_CSV_NEXT;
+            tr->SetNextData(job);
+        }
+        EXPECT_EQ("one,two,three", Values(Local(u"ds")));
+        EXPECT_EQ("second", Values(Local(u"other")));
+        EXPECT_EQ("svc:0:fine;", tr->Var(u"log"));
+        EXPECT_EQ("2", Text(job->m_answerVars.Var(u"Total").ToString()));
     }
 }
 

@@ -1,6 +1,8 @@
 #include <xeport/crtlocale.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -155,3 +157,50 @@ TEST_F(CrtLocale, ReadersMayRunWhileTheLocaleChanges) {
 }
 
 } // namespace
+
+namespace {
+
+int KeyOrder(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b) {
+    const size_t n = std::min(a.size(), b.size());
+    const int c = n ? std::memcmp(a.data(), b.data(), n) : 0;
+    if (c != 0) return c < 0 ? -1 : 1;
+    return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
+}
+
+} // namespace
+
+// Keys order texts as collating them does, in "C" and in other locales, with case,
+// accents, the word sort's ignored hyphen and apostrophe, and texts that differ
+// only by them.
+TEST_F(CrtLocale, SortKeysOrderAsCollation) {
+    const std::u16string pieces[] = {u"a", u"A", u"b", u"\u00e4", u"\u00c4", u"-", u"'", u"z", u"ss", u"\u00df", u"1", u" ", u"\uac00"};
+    std::vector<std::u16string> texts = {u"", u"-", u"co-op", u"coop", u"co'op", u"Coop"};
+    unsigned state = 7;
+    auto next = [&](unsigned n) {
+        state = state * 214013u + 2531011u;
+        return ((state >> 16) & 0x7FFF) % n;
+    };
+    for (int i = 0; i < 150; ++i) {
+        std::u16string t;
+        for (unsigned k = next(5); k > 0; --k) t += pieces[next(std::size(pieces))];
+        texts.push_back(t);
+    }
+    for (LCID lcid : {(LCID)0, (LCID)1031, (LCID)1033, (LCID)1042}) {
+        if (lcid) ASSERT_TRUE(xeport::CrtSetLocale(lcid, lcid == 1042 ? 949 : 1252, nullptr));
+        else xeport::CrtSetLocaleC();
+        std::vector<std::vector<unsigned char>> keys(texts.size());
+        for (size_t i = 0; i < texts.size(); ++i) xeport::CrtSortKey(texts[i].c_str(), -1, keys[i]);
+        int wrong = 0;
+        for (size_t i = 0; i < texts.size(); ++i)
+            for (size_t j = 0; j < texts.size(); ++j)
+                if (KeyOrder(keys[i], keys[j]) != Collate(texts[i].c_str(), texts[j].c_str()))
+                    ++wrong;
+        EXPECT_EQ(wrong, 0) << lcid;
+        // A key is appended; a length stops the text early.
+        std::vector<unsigned char> both = keys[2], part;
+        xeport::CrtSortKey(u"coop", -1, both);
+        EXPECT_EQ(both.size(), keys[2].size() + keys[3].size()) << lcid;
+        xeport::CrtSortKey(u"coopers", 4, part);
+        EXPECT_EQ(part, keys[3]) << lcid;
+    }
+}

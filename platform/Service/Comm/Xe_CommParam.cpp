@@ -227,9 +227,10 @@ void Xe_CommParam::Stop() {
     Xe_CacheMng* manager = m_pCacheMng;
     if (manager) manager->m_jobLock.Lock();
     __atomic_store_n(&m_bStop, 1, __ATOMIC_RELEASE);
+    // Only the group entry that still names this job.
     if (Xe_GroupTransactionObject* group = OwningGroup(this))
-        if (group->m_entries.IsJobOf(m_nEntrySlot, this))
-            group->m_entries.SetStat(m_nEntrySlot, XE_TR_FINISHED);
+        if (const XE_TRITEM* entry = group->m_entries.GetTR(m_nEntrySlot))
+            if (entry->pJob == this) group->m_entries.SetStat(m_nEntrySlot, XE_TR_FINISHED);
     if (m_pProtocolObject) m_pProtocolObject->Stop();
     if (!m_pReceiver || !m_pWindowContainer) SetCursor(LoadCursorW(nullptr, IDC_ARROW));
     if (manager) manager->m_jobLock.Unlock();

@@ -24,29 +24,29 @@ constexpr int kErrWarning = (int)0x83b06000;
 constexpr int kNotReady = 0x13b04008;
 
 enum : int {
-    EV_LOADCOMPLETED = 99908,
-    EV_ERROR = 99909,
-    EV_CANCOLUMNCHANGE = 99910,
-    EV_COLUMNCHANGED = 99911,
-    EV_ROWPOSCHANGED = 99913,
-    EV_ROWINSERTED = 99914,
-    EV_ROWDELETING = 99915,
-    EV_CANROWPOSCHANGE = 99917,
-    EV_ROWDELETED = 99920,
+    kEvLoadCompleted = 99908,
+    kEvError = 99909,
+    kEvCanColumnChange = 99910,
+    kEvColumnChanged = 99911,
+    kEvRowPosChanged = 99913,
+    kEvRowInserted = 99914,
+    kEvRowDeleting = 99915,
+    kEvCanRowPosChange = 99917,
+    kEvRowDeleted = 99920,
 };
 
 enum : int { kPivot = 33, kFilter = 34, kGroup = 35 };
 
 const WCHAR* EventName(int id) {
     switch (id) {
-    case EV_LOADCOMPLETED: return u"OnLoadCompleted";
-    case EV_ERROR: return u"OnError";
-    case EV_CANCOLUMNCHANGE: return u"CanColumnChange";
-    case EV_COLUMNCHANGED: return u"OnColumnChanged";
-    case EV_ROWPOSCHANGED: return u"OnRowPosChanged";
-    case EV_ROWINSERTED: return u"OnRowInserted";
-    case EV_ROWDELETING: return u"OnRowDeleting";
-    case EV_CANROWPOSCHANGE: return u"CanRowPosChange";
+    case kEvLoadCompleted: return u"OnLoadCompleted";
+    case kEvError: return u"OnError";
+    case kEvCanColumnChange: return u"CanColumnChange";
+    case kEvColumnChanged: return u"OnColumnChanged";
+    case kEvRowPosChanged: return u"OnRowPosChanged";
+    case kEvRowInserted: return u"OnRowInserted";
+    case kEvRowDeleting: return u"OnRowDeleting";
+    case kEvCanRowPosChange: return u"CanRowPosChange";
     default: return u"OnRowDeleted";
     }
 }
@@ -169,7 +169,7 @@ void Xe_DatasetComp::FireOnLoadCompleted(int code, const Xe_WString& message, in
     args.Add(Xe_Variant(Xe_WString::FromInteger(code)));
     args.Add(Xe_Variant(message));
     args.Add(Xe_Variant((LONG)reason));
-    if (RaiseScript(*this, EV_LOADCOMPLETED, args) == kNotReady) {
+    if (RaiseScript(*this, kEvLoadCompleted, args) == kNotReady) {
         SetError(code, message);
         return;
     }
@@ -187,11 +187,10 @@ void Xe_DatasetComp::FireOnFail(int code, const Xe_WString& message, int flag) {
                       (const WCHAR*)nullptr);
         form->OnSystemError(result);
     }
-    if (!IsFireEvent()) return;
     Xe_VariantList args;
     args.Add(Xe_Variant((LONG)code));
     args.Add(Xe_Variant(message));
-    RaiseScript(*this, EV_ERROR, args);
+    RaiseScript(*this, kEvError, args);
 }
 
 void Xe_DatasetComp::FireCanColumnChange(const Xe_WString& column, const Xe_Variant& oldValue,
@@ -207,22 +206,21 @@ void Xe_DatasetComp::FireCanColumnChange(const Xe_WString& column, const Xe_Vari
     args.Add(newValue);
     args.Add(Xe_Variant((LONG)pivotIndex));
     Xe_Variant returned;
-    RaiseScript(*this, EV_CANCOLUMNCHANGE, args, &returned);
+    RaiseScript(*this, kEvCanColumnChange, args, &returned);
     allowed = ScriptAllows(returned) ? 1 : 0;
 }
 
 void Xe_DatasetComp::FireOnColumnChanged(const Xe_WString& column, const Xe_Variant& oldValue,
                                          const Xe_Variant& newValue, int row,
                                          const Xe_Component* by, int pivotIndex) {
-    if (!IsFireEvent()) return;
-    CallCompOnColumnChanged(column, oldValue, newValue, row, by, pivotIndex);
+    if (IsFireEvent()) CallCompOnColumnChanged(column, oldValue, newValue, row, by, pivotIndex);
     Xe_VariantList args;
     args.Add(Xe_Variant((LONG)row));
     args.Add(Xe_Variant(column));
     args.Add(oldValue);
     args.Add(newValue);
     args.Add(Xe_Variant((LONG)pivotIndex));
-    RaiseScript(*this, EV_COLUMNCHANGED, args);
+    RaiseScript(*this, kEvColumnChanged, args);
 }
 
 void Xe_DatasetComp::FireCanRowPosChange(int oldRow, int newRow, int& allowed) {
@@ -233,7 +231,7 @@ void Xe_DatasetComp::FireCanRowPosChange(int oldRow, int newRow, int& allowed) {
     args.Add(Xe_Variant((LONG)oldRow));
     args.Add(Xe_Variant((LONG)newRow));
     Xe_Variant returned;
-    RaiseScript(*this, EV_CANROWPOSCHANGE, args, &returned);
+    RaiseScript(*this, kEvCanRowPosChange, args, &returned);
     allowed = ScriptAllows(returned) ? 1 : 0;
 }
 
@@ -249,27 +247,23 @@ void RaisePair(Xe_DatasetComp& dataset, int eventId, int first, int second) {
 } // namespace
 
 void Xe_DatasetComp::FireOnRowPosChanged(int oldRow, int newRow) {
-    if (!IsFireEvent()) return;
-    CallCompOnRowPosChanged(oldRow, newRow);
-    RaisePair(*this, EV_ROWPOSCHANGED, oldRow, newRow);
+    if (IsFireEvent()) CallCompOnRowPosChanged(oldRow, newRow);
+    RaisePair(*this, kEvRowPosChanged, oldRow, newRow);
 }
 
 void Xe_DatasetComp::FireOnRowInserted(int row, int count) {
-    if (!IsFireEvent()) return;
-    CallCompOnRowInserted(row, count);
-    RaisePair(*this, EV_ROWINSERTED, row, count);
+    if (IsFireEvent()) CallCompOnRowInserted(row, count);
+    RaisePair(*this, kEvRowInserted, row, count);
 }
 
 void Xe_DatasetComp::FireOnRowDeleting(int row, int count) {
-    if (!IsFireEvent()) return;
-    CallCompOnRowDeleting(row, count);
-    RaisePair(*this, EV_ROWDELETING, row, count);
+    if (IsFireEvent()) CallCompOnRowDeleting(row, count);
+    RaisePair(*this, kEvRowDeleting, row, count);
 }
 
 void Xe_DatasetComp::FireOnRowDeleted(int row, int count) {
-    if (!IsFireEvent()) return;
-    CallCompOnRowDeleted(row, count);
-    RaisePair(*this, EV_ROWDELETED, row, count);
+    if (IsFireEvent()) CallCompOnRowDeleted(row, count);
+    RaisePair(*this, kEvRowDeleted, row, count);
 }
 
 // ---------------------------------------------------------------- the dataset events

@@ -21,3 +21,14 @@ int XeDatasetCompThreshold(Xe_DatasetComp& dataset, int& reason);
 void XePauseBoundGrids(Xe_DatasetComp& dataset);
 // The component's window when it is a grid's (its user data is the text "Grid").
 HWND XeBoundGridWindow(Xe_Component* component);
+
+// ---- partial answers, read by the component and by its form
+// The answer buffer as UTF-16 text (its bytes need not be aligned for WCHAR).
+Xe_WString XeAnswerText(const Xe_Buffer& buffer);
+// The unread rest of a text part stays in the buffer for the next part.
+void XeAnswerKeepText(Xe_Buffer& buffer, const Xe_WString& text, int from);
+// The bytes used of a binary part leave the buffer.
+void XeAnswerKeepBytes(Xe_Buffer& buffer, int used);
+// A name for a received dataset without id: "output" while that is free, else the first
+// free "Transaction_Temporary_DataSet_ID_%08X".
+Xe_WString XeAnswerFreeName(const Xe_DatasetList& received);

@@ -7,8 +7,12 @@
 // cache manager appends the next text part behind it.
 #include <cstring>
 
+#include "../Form/Xe_ContainerPrivate.h"
+#include "Xe_CacheMng.h"
 #include "Xe_CodePage.h"
 #include "Xe_Container.h"
+#include "Xe_GroupTransaction.h"
+#include "Xe_PlatformGlobal.h"
 #include "Xe_DataStream.h"
 #include "Xe_DatasetComp.h"
 #include "Xe_DatasetCompLoad.h"
@@ -43,8 +47,11 @@ int IsLastPart(int kind) {
     return kind == XE_PART_BIN_LAST || kind == XE_PART_CSV_LAST;
 }
 
-// The answer buffer as UTF-16 text (its bytes need not be aligned for WCHAR).
-Xe_WString AsText(const Xe_Buffer& buffer) {
+} // namespace
+
+// ---------------------------------------------------------------- shared helpers
+
+Xe_WString XeAnswerText(const Xe_Buffer& buffer) {
     Xe_WString text;
     const int n = buffer.GetLength() / (int)sizeof(WCHAR);
     if (n <= 0) return text;
@@ -52,7 +59,7 @@ Xe_WString AsText(const Xe_Buffer& buffer) {
     return text;
 }
 
-void SetText(Xe_Buffer& buffer, const Xe_WString& text, int from) {
+void XeAnswerKeepText(Xe_Buffer& buffer, const Xe_WString& text, int from) {
     const int n = text.GetLength() - from;
     if (n <= 0) {
         buffer.Empty();
@@ -61,15 +68,20 @@ void SetText(Xe_Buffer& buffer, const Xe_WString& text, int from) {
     buffer.Set(reinterpret_cast<const BYTE*>((const WCHAR*)text + from), (LONG)(n * sizeof(WCHAR)));
 }
 
-void KeepRest(Xe_Buffer& buffer, int used) {
+void XeAnswerKeepBytes(Xe_Buffer& buffer, int used) {
     if (used <= 0) return;
     if (used >= buffer.GetLength()) buffer.Empty();
     else buffer.Delete(0, used);
 }
 
-} // namespace
-
-// ---------------------------------------------------------------- shared helpers
+Xe_WString XeAnswerFreeName(const Xe_DatasetList& received) {
+    if (received.FindId(u"output") < 0) return Xe_WString(u"output");
+    Xe_WString name;
+    for (unsigned i = 0;; ++i) {
+        name.Format(u"Transaction_Temporary_DataSet_ID_%08X", i);
+        if (received.FindId(name) < 0) return name;
+    }
+}
 
 Xe_Container* XeDatasetCompForm(const Xe_DatasetComp& dataset) {
     Xe_Container* form = dataset.Component.GetOwnerContainer();
@@ -186,17 +198,6 @@ void TakeXmlPart(Xe_DatasetComp& dataset, Xe_CommParam* job) {
     }
 }
 
-// A name for a received dataset without id: "output" while that is free, else the first
-// free "Transaction_Temporary_DataSet_ID_%08X".
-Xe_WString FreeName(const Xe_DatasetList& received) {
-    if (received.FindId(u"output") < 0) return Xe_WString(u"output");
-    Xe_WString name;
-    for (unsigned i = 0;; ++i) {
-        name.Format(u"Transaction_Temporary_DataSet_ID_%08X", i);
-        if (received.FindId(name) < 0) return name;
-    }
-}
-
 // The reader of further parts of a binary (second layout) or CSV answer.
 class PartReader {
 public:
@@ -205,7 +206,7 @@ public:
           m_text(IsTextFormat(m_info.m_nStreamKind)) {}
 
     void Run() {
-        if (m_text) m_chars = AsText(m_job->m_answer);
+        if (m_text) m_chars = XeAnswerText(m_job->m_answer);
         for (bool go = true; go;) {
             switch (m_info.m_nPhase) {
             case XE_PHASE_START: WholeStream(); return;
@@ -231,8 +232,8 @@ private:
 
     // The unread rest stays in the answer buffer for the next part.
     void LeaveRest() {
-        if (m_text) SetText(m_job->m_answer, m_chars, m_pos);
-        else KeepRest(m_job->m_answer, m_pos);
+        if (m_text) XeAnswerKeepText(m_job->m_answer, m_chars, m_pos);
+        else XeAnswerKeepBytes(m_job->m_answer, m_pos);
     }
 
     void WholeStream() {
@@ -271,8 +272,8 @@ private:
         }
         const Xe_WString lines(p ? p + m_pos : u"", end - m_pos);
         Xe_VariableList vars;
-        int atDataset = 0;
-        const int used = XeCsvVarListLoad(0, vars, lines, atDataset);
+        int atEnd = 0;
+        const int used = XeCsvVarListLoad(0, vars, lines, atEnd);
         if (used < 0) {
             Broken();
             return false;
@@ -296,11 +297,9 @@ private:
             for (int i = 0, n = vars.Count(); i < n; ++i)
                 if (const Xe_Variable* v = vars.GetItem(i)) form->SetVariable(*v);
         m_job->m_answerVars.Append(&vars);
-        if (!atDataset) {
-            // The "dataset" line may be the one cut: it is read again with the next part.
-            if (m_pos < Length() && LineStartsDataset()) m_info.m_nPhase = XE_PHASE_HEAD;
-            return m_info.m_nPhase == XE_PHASE_HEAD;
-        }
+        // The section ends at a "dataset" line; one cut by the end of the part is read
+        // again with the next.
+        if (!LineStartsDataset()) return false;
         m_info.m_nPhase = XE_PHASE_HEAD;
         return true;
     }
@@ -313,7 +312,7 @@ private:
     // Registers the dataset whose head was just read and hands a head of the target to
     // the component, so that bound components get the columns before the rows.
     bool Named(Xe_Dataset& head) {
-        if (head.m_strId.IsEmpty()) head.SetId(FreeName(m_job->m_datasets));
+        if (head.m_strId.IsEmpty()) head.SetId(XeAnswerFreeName(m_job->m_datasets));
         if (m_job->m_datasets.AddDataset(head.m_strId, &head) < 0) {
             m_job->m_result.AddMsg(kErrMemory, kSource, __LINE__, (const WCHAR*)nullptr);
             Broken(XE_PART_WHOLE);
@@ -321,7 +320,8 @@ private:
         }
         m_info.m_strReadDataset = head.m_strId;
         m_info.m_nPhase = XE_PHASE_DATA;
-        if (Same(head.m_strId, TargetName(m_ds))) {
+        // Appending keeps the rows there are: the head is not taken over them.
+        if (Same(head.m_strId, TargetName(m_ds)) && !m_ds.AppendMode) {
             m_ds.NextFireRow = 0;
             m_ds.Assign(m_job->m_datasets.GetSafeItem((const WCHAR*)head.m_strId, 0),
                         XE_PART_BIN_NEXT);
@@ -354,8 +354,9 @@ private:
                     m_pos += 2;
                 } else {
                     Broken();
+                    return false;
                 }
-                return m_info.m_nPhase == XE_PHASE_END;
+                return true;
             }
             return false; // "datas" cut by the end of the part
         }
@@ -368,8 +369,14 @@ private:
             if (idEnd > at + 1 && p[idEnd - 1] == u'\r') --idEnd;
             head.SetId(p + at + 1, idEnd - at - 1);
             at = lf + 1;
-        } else if (at >= n) {
-            return false;
+        } else {
+            // "dataset" alone on its line: the head is the next line.
+            int rest = at;
+            while (rest < lf && (p[rest] == u'\r' || p[rest] == u' ')) ++rest;
+            if (rest == lf) {
+                if (lf + 1 >= n) return false;
+                at = lf + 1;
+            }
         }
         // The head line must be whole as well.
         int headEnd = at;
@@ -457,7 +464,7 @@ private:
         if (!ended) return false;
         m_info.m_strReadDataset.Empty();
         m_info.m_nPhase = last && m_pos >= Length() ? XE_PHASE_END : XE_PHASE_HEAD;
-        return m_info.m_nPhase == XE_PHASE_HEAD;
+        return true;
     }
 
     void End() {
@@ -490,6 +497,9 @@ private:
 
 LONG Xe_DatasetComp::SetDSList(Xe_CommParam* job) {
     if (!job) return 0;
+    // The adapter has read the first part of a partial answer; what it did not take it
+    // keeps and sends in front of the next part.
+    if (IsIncremental(job)) job->m_answer.Empty();
     Xe_Container* form = XeDatasetCompForm(*this);
     if (AppendMode != 1) DeleteAllRows();
     if (const Xe_Variable* debug = job->m_answerVars.GetItem(u"__DebugMsg__")) {
@@ -585,6 +595,7 @@ LONG Xe_DatasetComp::SetNextData(Xe_CommParam* job) {
     }
     if (IsLastPart(job->m_nPartKind) && job->m_nCacheLevel != 0)
         if (Xe_Dataset* received = ChooseReceived(*this, job)) received->Assign(&DataTable);
+    if (IsLastPart(job->m_nPartKind) || job->m_nPartKind == XE_PART_XML_LAST) AppendMode = 0;
     DataTable.SetUpdate(1);
     if (!incremental) ApplyThreshold(*this, job->m_nPartKind, Raise::Fire);
     return 0;
@@ -625,10 +636,8 @@ bool TakesNoContents(const Xe_DatasetComp& dataset) {
 }
 
 const Xe_DOMElement* FirstElement(const Xe_DOMElemList* list) {
-    for (int i = 0, n = list ? list->Count() : 0; i < n; ++i) {
-        const Xe_DOMElement* e = list->GetItem(i);
-        if (e && e->GetKind() == 48) return e;
-    }
+    for (int i = 0, n = list ? list->Count() : 0; i < n; ++i)
+        if (xe_form::IsElement(list->GetItem(i))) return list->GetItem(i);
     return nullptr;
 }
 
@@ -711,4 +720,132 @@ LONG Xe_DatasetComp::AddBindDataObject() {
         SetBindDataset(nullptr);
     }
     return 0;
+}
+
+namespace {
+
+constexpr int kErrNoContainer = (int)0x83b01009;
+constexpr int kErrLoad = (int)0x83b01108;
+constexpr int kErrNoGlobal = (int)0x83b03050;
+constexpr int kErrRefused = (int)0x83b01532;
+
+// Whether the dataset may view the source: a source that is itself a view (other than a
+// Group dataset) or bound to a data object is refused, and so is one whose chain of
+// sources leads back to the dataset, which would view itself.
+bool MayView(const Xe_DatasetComp& dataset, const Xe_DatasetComp& source) {
+    if (source.IsXmlBound || source.XmlDataObject) return false;
+    if (source.DatasetTypeCode != 35 && (source.DatasetTypeCode > 32 || source.SourceDataset))
+        return false;
+    int steps = 0;
+    for (const Xe_DatasetComp* at = &source; at; at = at->SourceDataset)
+        if (at == &dataset || ++steps > 4096) return false;
+    return true;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- the DataObject link
+
+LONG Xe_DatasetComp::set_DataObject(const Xe_VariantList*, const Xe_Variant& value) {
+    Xe_Container* form = XeDatasetCompForm(*this);
+    const bool linked = LoadedFlag != 0;
+    if (linked && !DataObject.IsEmpty() && form) {
+        if (IsXmlBound) form->DeleteBindDataObject(DataObject, this);
+        if (IsLogicalFlag) form->DeleteBind(DataObject, Xe_WString(), this, Xe_WString(), 0);
+    }
+    DataObject = value.ToString();
+    XmlDataObject = form && !DataObject.IsEmpty() ? form->FindDataObject(DataObject) : nullptr;
+    IsXmlBound = XmlDataObject ? 1 : 0;
+    SourceDataset = form && !DataObject.IsEmpty() ? form->GetDatasetComp(DataObject) : nullptr;
+    IsLogicalFlag = SourceDataset && (DatasetTypeCode == 0 || DatasetTypeCode > 32) ? 1 : 0;
+    if (linked && IsXmlBound && form) form->AddBindDataObject(DataObject, this);
+    if (SourceDataset && !MayView(*this, *SourceDataset)) {
+        XeDatasetCompReport(*this, kErrRefused, W(GetID()));
+        return -1;
+    }
+    if (!SourceDataset && !linked) return 0;
+    if (IsLogicalFlag && SourceDataset) {
+        if (linked) DataTable.SetLogicalType(DatasetTypeCode);
+        DataTable.SetBindDataSet(&SourceDataset->DataTable);
+        SetBindDataset(SourceDataset);
+        if (linked) {
+            if (form) form->AddBind(DataObject, Xe_WString(), this, Xe_WString(), 1);
+            if (DataTable.GetRecalcSwitch()) ApplyDataFrmDataObject(0);
+        }
+    } else {
+        DataTable.SetBindDataSet(nullptr);
+        SetBindDataset(nullptr);
+    }
+    if (linked && DataTable.GetRecalcSwitch()) OnLoadCompleted(0, Xe_WString(), XE_DSLOAD_LOADED);
+    return 0;
+}
+
+LONG Xe_DatasetComp::method_LoadFromDataObject(const Xe_VariantList* args, Xe_Variant&) {
+    if (args && args->Count() > 0) {
+        const Xe_WString text = (*args)[0].ToString();
+        if (IsXmlBound) XPath = text;
+        else if (IsLogicalFlag) PivotKey = text;
+    }
+    if (DataObject.IsEmpty()) return 0;
+    if (ApplyDataFrmDataObject(1) != 0) return 0;
+    if (!IsLogicalFlag && !(XmlDataObject && !XPath.IsEmpty())) return 0;
+    OnLoadCompleted(0, Xe_WString(), XE_DSLOAD_LOADED);
+    return 0;
+}
+
+// ---------------------------------------------------------------- requests
+
+namespace {
+
+// A load that replaces the rows (append 0) or adds to them (append 1); a refused
+// request is reported.
+LONG StartLoad(Xe_DatasetComp& comp, int append) {
+    comp.AppendMode = append;
+    comp.LoadedFlag = 0;
+    Xe_Buffer unused;
+    const LONG result = comp.GetDatasetStream(unused, 0);
+    if (result != 0) XeDatasetCompReport(comp, kErrLoad, W(comp.GetID()));
+    return result;
+}
+
+} // namespace
+
+LONG Xe_DatasetComp::LoadData(int) { return StartLoad(*this, 0); }
+
+LONG Xe_DatasetComp::Append() { return StartLoad(*this, 1); }
+
+LONG Xe_DatasetComp::Load(const WCHAR* url) {
+    ServiceID = url ? url : u"";
+    return LoadData(0);
+}
+
+LONG Xe_DatasetComp::GetDatasetStream(Xe_Buffer&, int) {
+    SetError(1, Xe_WString());
+    Xe_Container* form = XeDatasetCompForm(*this);
+    if (!form) return kErrNoContainer;
+    Xe_PlatformGlobal* global = form->GetPlatformGlobal();
+    if (!global) {
+        XeDatasetCompReport(*this, kErrNoGlobal, nullptr);
+        return kErrNoGlobal;
+    }
+    if (ServiceID.IsEmpty()) {
+        LoadedFlag = 1;
+        if (DataTable.GetColCount() > 0 && DataTable.GetRowCount() > 0) {
+            SetError(0, u"data is ready,but there is no URL data!");
+            if (form->GetLoadState() == XE_CONTAINER_STARTED)
+                OnLoadCompleted(0, LastErrorMsg, XE_DSLOAD_LOADED);
+        }
+        return 0;
+    }
+    const Xe_WString id = GetID();
+    const Xe_WString output = id + u"=Output";
+    if (!PriorityRule.IsEmpty() && !Same(PriorityRule, u"Normal"))
+        if (Xe_GroupTransactionObject* group = form->GetRealTimeGroup())
+            return group->AddTR(form, id, ServiceID, Xe_WString(), output, Argument, Xe_WString(),
+                                PriorityRule, 0);
+    Xe_CacheMng* manager = global->GetCacheMng();
+    if (!manager) return 0;
+    return (int)manager->GetDataset(this, id, ServiceID, Xe_WString(), nullptr, nullptr, output,
+                                    Argument, Xe_WString(), global->GetShareVarList(), -1, nullptr,
+                                    0, nullptr, -1);
 }

@@ -14,6 +14,7 @@
 #include "wintypes.h"
 
 #include <cstddef>
+#include <vector>
 
 namespace xeport {
 
@@ -34,6 +35,11 @@ XE_PORT_KERNEL_API WCHAR CrtDecimalPoint();
 // Collation of two texts (n < 0: up to the terminator); negative, 0 or positive.
 XE_PORT_KERNEL_API int CrtCollate(const WCHAR* a, int na, const WCHAR* b, int nb);
 XE_PORT_KERNEL_API int CrtCollateNoCase(const WCHAR* a, int na, const WCHAR* b, int nb);
+// The run-time's transform (wcsxfrm) as bytes: the key of text (n < 0: up to the
+// terminator) is appended to out, and two keys compare byte by byte, a key that is
+// the start of the other first, as CrtCollate compares their texts. A sort makes
+// one key per text instead of collating the same texts again at every step.
+XE_PORT_KERNEL_API void CrtSortKey(const WCHAR* text, int n, std::vector<unsigned char>& out);
 
 // iswdigit and iswalnum: Unicode's classes, the same in every locale, as the
 // Windows run-time's wide classes are.

@@ -7,18 +7,25 @@
 //   fail=N             the N-th call (0 the first request) fails with -1, kind unchanged
 //   delay=MS           each call waits that long unless the request is stopped
 //   version=TEXT       the cache version answered
+//   stream=PATH        instead of answer: the bytes of that file as a partial answer, read
+//                      as an adapter reads one (part kinds and phases of its format)
+//   cut=SEED,MAX       the stream arrives in chunks of 1 to MAX bytes drawn from SEED
 // "Requests" answers how many calls were made, "SeenVersion" the cache version the last
 // request carried, "Log" the calls ("Init", "Finalize", "Attr", "scriptpath=...").
 // Built as XeTestAdpU and copied as the default adapter module XeHttpAdp330U.
 #include <atomic>
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "Xe_CommBase.h"
 #include "Xe_ProtocolAdp.h"
 #include "Xe_StrFunc.h"
+#include "partial_answer.h"
 
 namespace {
 
@@ -34,6 +41,9 @@ struct Script {
     int fail = -1;
     int delay = 0;
     std::u16string version;
+    std::u16string stream;
+    unsigned seed = 1;
+    int cutMax = 0;
 };
 
 Script Parse(const std::u16string& text) {
@@ -57,6 +67,13 @@ Script Parse(const std::u16string& text) {
             if (key == u"fail") s.fail = number.ToInteger();
             if (key == u"delay") s.delay = number.ToInteger();
             if (key == u"version") s.version = value;
+            if (key == u"stream") s.stream = value;
+            if (key == u"cut") {
+                const size_t comma = value.find(u',');
+                s.seed = (unsigned)Xe_WString(value.substr(0, comma).c_str()).ToInteger();
+                if (comma != std::u16string::npos)
+                    s.cutMax = Xe_WString(value.substr(comma + 1).c_str()).ToInteger();
+            }
         }
         at = end + 1;
     }
@@ -91,7 +108,12 @@ public:
 
 private:
     int Answer(XE_PROTOCOLPARAM* record);
+    int StreamPart(XE_PROTOCOLPARAM* record);
     TestAdapter* m_adapter;
+    std::vector<unsigned char> m_bytes;
+    size_t m_at = 0;
+    bool m_loaded = false;
+    parttest::Adapter m_parts;
     Script m_script;
     int m_call = 0;
     std::atomic<bool> m_stop{false};
@@ -232,6 +254,7 @@ int TestRequest::Answer(XE_PROTOCOLPARAM* record) {
         return -1;
     }
     if (call == m_script.fail) return -1;
+    if (!m_script.stream.empty()) return StreamPart(record);
     const int kind = KindAt(m_script.kinds, call);
     if (kind >= 0) record->nPartKind = kind;
     const Xe_AString bytes(Xe_WString(m_script.answer.c_str()), -1, 65001);
@@ -243,6 +266,33 @@ int TestRequest::Answer(XE_PROTOCOLPARAM* record) {
     }
     if (!m_script.version.empty()) record->strCacheVersion = m_script.version.c_str();
     return 0;
+}
+
+int TestRequest::StreamPart(XE_PROTOCOLPARAM* record) {
+    if (!m_loaded) {
+        m_loaded = true;
+        const Xe_AString path(Xe_WString(m_script.stream.c_str()), -1, 65001);
+        std::ifstream in((const char*)path, std::ios::binary);
+        m_bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    Xe_DatasetList scratch;
+    Xe_DatasetList& datasets = record->pDatasets ? *record->pDatasets : scratch;
+    Xe_VariableList vars;
+    for (;;) {
+        m_script.seed = m_script.seed * 214013u + 2531011u;
+        const size_t max = m_script.cutMax > 0 ? (size_t)m_script.cutMax : m_bytes.size();
+        size_t n = 1 + ((m_script.seed >> 16) % (max ? max : 1));
+        if (n > m_bytes.size() - m_at) n = m_bytes.size() - m_at;
+        const bool last = m_at + n >= m_bytes.size();
+        int kind = 0;
+        const bool ready = m_parts.Feed(m_bytes.data() + m_at, (int)n, last, record->buffer, vars,
+                                        datasets, record->pStreamInfo, kind);
+        m_at += n;
+        if (!ready && !last) continue;
+        record->nPartKind = kind;
+        if (record->pAnswerVars) record->pAnswerVars->Append(&vars);
+        return 0;
+    }
 }
 
 bool SameKind(const char16_t* a, const char16_t* b) {

@@ -66,17 +66,25 @@ public:
 private:
     bool First(bool last, Xe_VariableList& vars, Xe_DatasetList& datasets,
                Xe_StreamInfo_DatasetComm* info, int& kind) {
-        datasets.Clear();
         if (m_xml) {
-            m_xmlVars = std::make_unique<Xe_VariableList>();
-            m_reader = std::make_unique<Xe_DataSAXCtxHandler>(nullptr, m_xmlVars.get(), &datasets);
-            m_iterator = std::make_unique<Xe_SAXIterator>(m_reader.get());
+            if (!m_reader) {
+                m_xmlVars = std::make_unique<Xe_VariableList>();
+                m_reader =
+                    std::make_unique<Xe_DataSAXCtxHandler>(nullptr, m_xmlVars.get(), &datasets);
+                m_iterator = std::make_unique<Xe_SAXIterator>(m_reader.get());
+            }
             ParseXml();
+            // The first part goes out once the reader has reached a dataset.
+            if (!last && datasets.Count() == 0) {
+                m_started = false;
+                return false;
+            }
             vars.Append(m_xmlVars.get());
             m_varsSent = m_xmlVars->Count();
             kind = last ? 0 : 9;
             return true;
         }
+        datasets.Clear();
         Xe_WString id;
         int phase = 1;
         int loaded;
