@@ -128,6 +128,9 @@ public:
     LONG FireOnElementDeleted(Xe_XmlElementObject* parent, Xe_XmlElementObject* element);
     // Datasets bound to this object whose selection holds the element read again.
     LONG FireEventToDataset(Xe_XmlElementObject* element);
+    // 0 when the dataset selects the element's node; -1 otherwise and for an editable
+    // dataset.
+    LONG CheckMatchChild(Xe_DatasetComp* dataset, Xe_XmlElementObject* element);
     Xe_WString GetEventFunction(Xe_WString eventName);
     int SetEventFunction(Xe_WString eventName, Xe_WString function);
     int FindEvent(const WCHAR* name);
@@ -166,6 +169,7 @@ private:
     // gives the code.
     LONG Report(LONG code, std::initializer_list<const WCHAR*> texts) const;
     LONG NoDocument(const WCHAR* function) const;
+    int FindBind(const Xe_DatasetComp* dataset) const;
     LONG RaiseEvent(int eventNo, Xe_VariantList& args);
     void AddArg(Xe_VariantList& args, Xe_XmlElementObject* element);
 

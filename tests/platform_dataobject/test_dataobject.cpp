@@ -515,4 +515,42 @@ TEST_F(ElementTest, ChildListsAndAttributes) {
     EXPECT_EQ(As<Xe_XmlAttributesObject>(noAttributes), nullptr);
 }
 
+TEST_F(ElementTest, BoundDatasetsFollowLoadsAndSelectedNodeChanges) {
+    Xe_DatasetComp stranger;
+    EXPECT_EQ(object->AddBind(&stranger), -1);
+    EXPECT_EQ(object->DeleteBind(&stranger), -1);
+
+    Xe_DatasetComp ds;
+    form.Attach(ds, u"ds");
+    ds.XPath = u"/top/*";
+    ASSERT_EQ(object->AddBind(&ds), 0);
+    auto dsLoads = [&] { return form.host.Of("ds", "OnLoadCompleted").size(); };
+
+    form.host.events.clear();
+    ASSERT_EQ(Set(u"FireEvent", Xe_Variant((LONG)0)), 0);
+    ASSERT_EQ(Set(u"Contents", Xe_Variant(Xe_WString(u"<Contents><top><a/></top></Contents>"))), 0);
+    EXPECT_EQ(dsLoads(), 1u); // a load reaches bound datasets whatever FireEvent says
+    ASSERT_EQ(Set(u"FireEvent", Xe_Variant((LONG)1)), 0);
+    EXPECT_EQ(dsLoads(), 2u);
+
+    Xe_Variant root, newTop;
+    ASSERT_EQ(object->GetProperty(Xe_WString(u"Root"), nullptr, root), 0);
+    ASSERT_EQ(NodeOf(root)->GetProperty(Xe_WString(u"NextSibling"), nullptr, newTop), 0);
+    for (int editable : {0, 1}) {
+        ds.Editable = editable;
+        form.host.events.clear();
+        Xe_Variant created, appended;
+        ASSERT_EQ(Call(u"CreateElement", {Xe_Variant(Xe_WString(u"c")), Xe_Variant(Xe_WString(u""))},
+                       &created),
+                  0);
+        Xe_VariantList args;
+        args.Add(created);
+        ASSERT_EQ(NodeOf(newTop)->CallMethod(Xe_WString(u"AppendChild"), &args, appended), 0);
+        EXPECT_EQ(dsLoads(), editable ? 0u : 1u) << editable;
+        EXPECT_EQ(Events("OnInsertedElement").size(), 1u);
+    }
+    EXPECT_EQ(object->DeleteBind(&ds), 0);
+    EXPECT_EQ(object->DeleteBind(&ds), -1);
+}
+
 } // namespace

@@ -654,25 +654,31 @@ LONG Xe_DataObject::MakeContentsXML(const Xe_DOMElemList* elements) {
 
 // ---------------------------------------------------------------- bound datasets
 
-LONG Xe_DataObject::AddBind(Xe_DatasetComp* dataset) {
-    if (!dataset) return -1;
+int Xe_DataObject::FindBind(const Xe_DatasetComp* dataset) const {
     for (int i = 0, n = m_bindList.Count(); i < n; ++i)
-        if (m_bindList[i].Target == dataset) return 0;
+        if (m_bindList[i].Target == dataset) return i;
+    return -1;
+}
+
+LONG Xe_DataObject::AddBind(Xe_DatasetComp* dataset) {
+    Xe_Container* container = GetContainer();
+    if (!dataset || !container || !container->IsValidComponent(dataset)) return -1;
+    // A dataset bound twice would read the document twice for every change.
+    const int known = FindBind(dataset);
+    if (known >= 0) return known;
     Xe_BindDSInfo record;
     record.Target = dataset;
-    m_bindList.Add(&record);
-    return 0;
+    return m_bindList.Add(&record);
 }
 
 LONG Xe_DataObject::DeleteBind(Xe_DatasetComp* dataset) {
-    for (int i = 0, n = m_bindList.Count(); i < n; ++i)
-        if (m_bindList[i].Target == dataset) {
-            Xe_BindDSInfo record;
-            record.Set(m_bindList[i]);
-            m_bindList.Delete(&record);
-            return 0;
-        }
-    return 0;
+    Xe_Container* container = GetContainer();
+    if (!dataset || !container || !container->IsValidComponent(dataset)) return -1;
+    const int i = FindBind(dataset);
+    if (i < 0) return -1;
+    Xe_BindDSInfo record;
+    record.Set(m_bindList[i]);
+    return m_bindList.Delete(&record);
 }
 
 void Xe_DataObject::ClearBindDatasetList() {
@@ -684,7 +690,35 @@ void Xe_DataObject::ClearBindDatasetList() {
 }
 
 LONG Xe_DataObject::LoadDataset() {
-    return FireOnLoadCompleted(0, Xe_WString(), 0);
+    for (int i = 0; i < m_bindList.Count(); ++i)
+        if (Xe_DatasetComp* dataset = m_bindList[i].Target)
+            dataset->OnLoadCompleted(0, Xe_WString(), 0);
+    FireOnLoadCompleted(0, Xe_WString(), 0);
+    return 0;
+}
+
+LONG Xe_DataObject::CheckMatchChild(Xe_DatasetComp* dataset, Xe_XmlElementObject* element) {
+    if (!dataset || dataset->IsEditable() || !element || !element->GetNode() || !m_pDocument)
+        return -1;
+    if (dataset->XPath.IsEmpty()) return -1;
+    Bstr xpath(dataset->XPath);
+    xeport::ComPtr<IXMLDOMNodeList> nodes;
+    if (FAILED(m_pDocument->selectNodes(xpath, nodes.Out())) || !nodes) return -1;
+    xeport::ComPtr<IXMLDOMSelection> selection;
+    if (FAILED(nodes->QueryInterface(IID_IXMLDOMSelection, selection.OutVoid())) || !selection)
+        return -1;
+    xeport::ComPtr<IXMLDOMNode> match;
+    return SUCCEEDED(selection->matches(element->GetNode(), match.Out())) && match ? 0 : -1;
+}
+
+LONG Xe_DataObject::FireEventToDataset(Xe_XmlElementObject* element) {
+    if (!m_nFireEvent) return 0;
+    for (int i = 0; i < m_bindList.Count(); ++i) {
+        Xe_DatasetComp* dataset = m_bindList[i].Target;
+        if (dataset && CheckMatchChild(dataset, element) == 0)
+            dataset->OnLoadCompleted(0, Xe_WString(), 0);
+    }
+    return 0;
 }
 
 // ---------------------------------------------------------------- events
@@ -780,11 +814,6 @@ LONG Xe_DataObject::FireOnElementDeleted(Xe_XmlElementObject* parent,
     AddArg(args, element);
     FireEventToDataset(element);
     RaiseEvent(2, args);
-    return 0;
-}
-
-LONG Xe_DataObject::FireEventToDataset(Xe_XmlElementObject*) {
-    // Refreshing the bound datasets' selections comes with the answers and bindings.
     return 0;
 }
 
