@@ -191,6 +191,10 @@ private:
     Xe_DataObjectHandle m_alive;
 };
 
+// An answer's bytes as text: by their byte-order mark, else by the encoding their XML
+// declaration names, else UTF-8 when they are valid UTF-8, else the locale code page.
+XE_PLATFORM_API Xe_WString XeDataObjectAnswerText(const Xe_Buffer& answer);
+
 class XE_PLATFORM_API Xe_DataObjectList : public Xe_PtrList {
 public:
     Xe_DataObjectList() {}

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Xe_DataObject.h"
+#include "Xe_CommBase.h"
 #include "Xe_DatasetComp.h"
 #include "Xe_XmlElementObject.h"
 #include "dataset_fixture.h"
@@ -551,6 +552,90 @@ TEST_F(ElementTest, BoundDatasetsFollowLoadsAndSelectedNodeChanges) {
     }
     EXPECT_EQ(object->DeleteBind(&ds), 0);
     EXPECT_EQ(object->DeleteBind(&ds), -1);
+}
+
+std::string AnswerText(const std::string& bytes) {
+    Xe_Buffer buffer;
+    buffer.Set(reinterpret_cast<const BYTE*>(bytes.data()), (LONG)bytes.size());
+    return U8(XeDataObjectAnswerText(buffer));
+}
+
+TEST(DataObjectAnswerText, MarksAndDeclarationsChooseTheEncoding) {
+    const struct {
+        std::string bytes;
+        std::string text;
+    } cases[] = {
+        {std::string("\xFF\xFE<\0a\0/\0>\0", 10), "<a/>"},
+        {std::string("\xFE\xFF\0<\0a\0/\0>", 10), "<a/>"},
+        {"\xEF\xBB\xBF<a>\xC3\xA9</a>", "<a>\xC3\xA9</a>"},
+        {"<?xml version=\"1.0\" encoding=\"utf-8\"?><a>\xC3\xA9</a>",
+         "<?xml version=\"1.0\" encoding=\"utf-8\"?><a>\xC3\xA9</a>"},
+        {"<?xml version='1.0' encoding='949'?><a>\xB0\xA1</a>",
+         "<?xml version='1.0' encoding='949'?><a>\xEA\xB0\x80</a>"},
+        {"<a>\xC3\xA9</a>", "<a>\xC3\xA9</a>"},
+        {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(AnswerText(c.bytes), c.text) << c.bytes;
+}
+
+class AnswerTest : public DataObjectTest {
+protected:
+    void Answer(Xe_DataObject* receiver, const WCHAR* target, const std::string& bytes,
+                int failure = 0) {
+        Xe_CommParam job;
+        job.m_strOutDatasets = target;
+        job.m_strScheme = u"http";
+        job.m_strAddress = u"host/x.xml";
+        job.m_answer.Set(reinterpret_cast<const BYTE*>(bytes.data()), (LONG)bytes.size());
+        if (failure) job.m_result.AddMsg(failure, "test", 1, (const WCHAR*)nullptr);
+        receiver->SetDSList(&job);
+    }
+};
+
+TEST_F(AnswerTest, AnswersFillTheTargetOrAreDropped) {
+    Answer(object, u"XDO", "<a>1</a>");
+    EXPECT_EQ(Get(u"Raw"), "<a>1</a>\r\n");
+    EXPECT_EQ(Events("OnLoadCompleted").size(), 1u);
+
+    ASSERT_GE(form.AddDataObject(Xe_WString(u"other"), nullptr, nullptr), 0);
+    Xe_DataObject* other = form.FindDataObject(Xe_WString(u"other"));
+    Answer(object, u"other", "<b/>");
+    EXPECT_TRUE(other->IsLoaded());
+    EXPECT_EQ(TopNames(*other), (std::vector<std::string>{"b"}));
+    EXPECT_EQ(TopNames(*object), (std::vector<std::string>{"a"}));
+
+    form.host.events.clear();
+    Answer(object, u"nobody", "<c/>");
+    EXPECT_TRUE(form.host.events.empty());
+    EXPECT_EQ(TopNames(*object), (std::vector<std::string>{"a"}));
+}
+
+TEST_F(AnswerTest, FailedAndUnparsableAnswersRaiseOnErrorAndKeepTheDocument) {
+    Answer(object, u"xdo", "<a>1</a>");
+    Xe_DatasetComp ds;
+    form.Attach(ds, u"ds");
+    ASSERT_GE(object->AddBind(&ds), 0);
+    ASSERT_GE(form.AddDataObject(Xe_WString(u"other"), nullptr, nullptr), 0);
+    const struct {
+        const WCHAR* target;
+        std::string bytes;
+        int failure;
+        int code;
+    } cases[] = {
+        {u"xdo", "<a>", 0, kParseFailed},
+        {u"xdo", "<z/>", (int)0x83b01100, (int)0x83b01507},
+        {u"other", "<z/>", (int)0x83b01100, (int)0x83b01510},
+    };
+    for (const auto& c : cases) {
+        form.host.events.clear();
+        Answer(object, c.target, c.bytes, c.failure);
+        const std::vector<std::string> errors = Events("OnError");
+        ASSERT_EQ(errors.size(), 1u) << c.bytes;
+        EXPECT_EQ(errors[0].rfind("OnError:" + std::to_string(c.code) + ",", 0), 0u) << errors[0];
+        EXPECT_TRUE(form.host.Of("ds", "OnLoadCompleted").empty());
+        EXPECT_EQ(TopNames(*object), (std::vector<std::string>{"a"}));
+    }
+    object->DeleteBind(&ds);
 }
 
 } // namespace

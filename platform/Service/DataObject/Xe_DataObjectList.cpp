@@ -43,13 +43,11 @@ LONG Xe_DataObjectList::DeleteObject(const Xe_WString& id) {
     return Delete(id, 1);
 }
 
+// The container's end: its datasets may be gone already, so none is touched.
 void Xe_DataObjectList::Clear() {
     for (int i = Count() - 1; i >= 0; --i) {
         Xe_DataObject* item = GetItem(i);
         Xe_PtrList::Delete(i, 1);
-        if (item) {
-            item->ClearBindDatasetList();
-            delete item;
-        }
+        delete item;
     }
 }
