@@ -604,6 +604,10 @@ TEST_F(AnswerTest, AnswersFillTheTargetOrAreDropped) {
     EXPECT_EQ(TopNames(*other), (std::vector<std::string>{"b"}));
     EXPECT_EQ(TopNames(*object), (std::vector<std::string>{"a"}));
 
+    // Text with a NUL in front of the markup reaches the parser whole and is refused.
+    Answer(object, u"xdo", std::string("\0\0<d/>", 6));
+    EXPECT_EQ(TopNames(*object), (std::vector<std::string>{"a"}));
+
     form.host.events.clear();
     Answer(object, u"nobody", "<c/>");
     EXPECT_TRUE(form.host.events.empty());

@@ -94,13 +94,19 @@ Xe_WString ArgText(const Xe_VariantList* args, int i) {
     return args && i < args->Count() ? args->GetItemNN(i)->ToString() : Xe_WString();
 }
 
+// A BSTR of every code unit of the text, embedded NULs included (W stops short there).
+BSTR AllocBstr(const Xe_WString& s) {
+    const int n = s.GetLength();
+    return SysAllocStringLen(n > 0 ? (const WCHAR*)s : u"", (UINT)(n > 0 ? n : 0));
+}
+
 int ArgCount(const Xe_VariantList* args) {
     return args ? args->Count() : 0;
 }
 
 class Bstr {
 public:
-    explicit Bstr(const Xe_WString& s) : m_b(SysAllocStringLen(W(s), (UINT)s.GetLength())) {}
+    explicit Bstr(const Xe_WString& s) : m_b(AllocBstr(s)) {}
     Bstr() = default;
     Bstr(const Bstr&) = delete;
     Bstr& operator=(const Bstr&) = delete;
@@ -481,7 +487,7 @@ LONG Xe_DataObject::method_CreateAttribute(const Xe_VariantList* args, Xe_Varian
     VARIANT value;
     VariantInit(&value);
     value.vt = VT_BSTR;
-    value.bstrVal = SysAllocStringLen(W(text), (UINT)text.GetLength());
+    value.bstrVal = AllocBstr(text);
     const HRESULT hr = attribute->put_value(value);
     VariantClear(&value);
     if (FAILED(hr)) return Report(kNodeFailed, {u"CreateAttribute", W(name)});

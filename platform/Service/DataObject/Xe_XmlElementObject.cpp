@@ -150,7 +150,8 @@ LONG Xe_XmlElementObject::SetProperty(const Xe_WString& name, const Xe_VariantLi
     if (Is(name, u"Value")) {
         const Xe_WString text = value.ToString();
         if (!text.IsEmpty()) {
-            BSTR b = SysAllocStringLen(W(text), (UINT)text.GetLength());
+            const int n = text.GetLength();
+            BSTR b = SysAllocStringLen((const WCHAR*)text, (UINT)n);
             m_pNode->put_text(b);
             SysFreeString(b);
         }
