@@ -471,11 +471,13 @@ public:
     int GetBottom() const {
         return m_rect.bottom;
     }
+    // Edges and extents wrap as the 32-bit coordinates of the system do: a document's
+    // numbers can be anything.
     int GetWidth() const {
-        return m_rect.right - m_rect.left;
+        return (int)((long long)m_rect.right - m_rect.left);
     }
     int GetHeight() const {
-        return m_rect.bottom - m_rect.top;
+        return (int)((long long)m_rect.bottom - m_rect.top);
     }
     int GetVisible() const {
         return m_bVisible;

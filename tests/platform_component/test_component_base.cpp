@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <climits>
 #include <set>
 #include <thread>
 #include <vector>
@@ -49,6 +50,20 @@ TEST_F(ComponentTest, BeforeCreationSettersOnlyStore) {
     EXPECT_EQ(0, c.m_nMoved);
     EXPECT_EQ(0, c.m_nShown);
     EXPECT_EQ(0, c.m_nRedrawn);
+}
+
+// A document's numbers can be anything: edges past the 32-bit range wrap as the
+// system's coordinates do, and read back the extent they were given.
+TEST_F(ComponentTest, ExtentsPastTheCoordinateRangeWrap) {
+    EXPECT_EQ(0, Put(c, u"Left", Xe_Variant((LONG)10)));
+    EXPECT_EQ(0, Put(c, u"Width", Xe_Variant((LONG)INT_MAX)));
+    EXPECT_EQ(INT_MIN + 9, c.GetRight());
+    EXPECT_EQ(INT_MAX, c.GetWidth());
+    EXPECT_EQ(0, Put(c, u"Top", Xe_Variant((LONG)-10)));
+    EXPECT_EQ(0, Put(c, u"Height", Xe_Variant((LONG)INT_MIN)));
+    EXPECT_EQ(INT_MIN, c.GetHeight());
+    EXPECT_EQ(0, Put(c, u"Left", Xe_Variant((LONG)INT_MIN)));
+    EXPECT_EQ(INT_MAX, c.GetWidth());
 }
 
 TEST_F(ComponentTest, ControlIdGivesTheTabIndex) {

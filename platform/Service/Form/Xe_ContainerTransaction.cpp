@@ -56,6 +56,18 @@ void Warn(Xe_Container& form, const WCHAR* text, const Xe_WString& id) {
     ReportTo(form, kSource, __LINE__, {{XE_WARN_VALUE, text, W(id)}});
 }
 
+// The group of that id under the form's batch group; null with its warning and a false
+// result when there is none.
+Xe_GroupTransactionObject* NamedGroup(Xe_Container& form, Xe_GroupTransactionObject* batch,
+                                      const Xe_WString& groupId, Xe_Variant& result) {
+    Xe_GroupTransactionObject* group = batch ? batch->FindGroup(groupId) : nullptr;
+    if (!group) {
+        Warn(form, u"Not found GroupTRObject :", groupId);
+        SetBool(result, false);
+    }
+    return group;
+}
+
 // The save mode an input flag names: U 2 (changed and deleted rows), A 1 (all rows and
 // the deleted ones), N 0 (all rows as normal rows); anything else -1, the URL group's
 // default.
@@ -189,12 +201,8 @@ LONG Xe_Container::AddTransaction(const Xe_VariantList* args, Xe_Variant& result
     SetBool(result, true);
     const Xe_WString groupId = ArgText(args, 0);
     const Xe_WString serviceId = ArgText(args, 1);
-    Xe_GroupTransactionObject* group = m_pBatchGroup ? m_pBatchGroup->FindGroup(groupId) : nullptr;
-    if (!group) {
-        Warn(*this, u"Not found GroupTRObject :", groupId);
-        SetBool(result, false);
-        return 0;
-    }
+    Xe_GroupTransactionObject* group = NamedGroup(*this, m_pBatchGroup, groupId, result);
+    if (!group) return 0;
     if (group->AddTR(this, serviceId, ArgText(args, 2), ArgText(args, 3), ArgText(args, 4),
                      ArgText(args, 5), ArgText(args, 6), ArgText(args, 7),
                      (int)ArgInt(args, 8, -1)) != 0) {
@@ -209,12 +217,8 @@ LONG Xe_Container::SetTransaction(const Xe_VariantList* args, Xe_Variant& result
     SetBool(result, true);
     const Xe_WString groupId = ArgText(args, 0);
     const Xe_WString serviceId = ArgText(args, 1);
-    Xe_GroupTransactionObject* group = m_pBatchGroup ? m_pBatchGroup->FindGroup(groupId) : nullptr;
-    if (!group) {
-        Warn(*this, u"Not found GroupTRObject :", groupId);
-        SetBool(result, false);
-        return 0;
-    }
+    Xe_GroupTransactionObject* group = NamedGroup(*this, m_pBatchGroup, groupId, result);
+    if (!group) return 0;
     const int index = group->FindTR(serviceId);
     if (index < 0) {
         Warn(*this, u"Not found Transaction SvcID :", serviceId);
@@ -235,12 +239,8 @@ LONG Xe_Container::DelTransaction(const Xe_VariantList* args, Xe_Variant& result
     SetBool(result, true);
     const Xe_WString groupId = ArgText(args, 0);
     const Xe_WString serviceId = ArgText(args, 1);
-    Xe_GroupTransactionObject* group = m_pBatchGroup ? m_pBatchGroup->FindGroup(groupId) : nullptr;
-    if (!group) {
-        Warn(*this, u"Not found GroupTRObject :", groupId);
-        SetBool(result, false);
-        return 0;
-    }
+    Xe_GroupTransactionObject* group = NamedGroup(*this, m_pBatchGroup, groupId, result);
+    if (!group) return 0;
     for (int index = group->FindTR(serviceId); index >= 0; index = group->FindTR(serviceId)) {
         if (group->DelTR(index) != 0) {
             Warn(*this, u"Fail to delete transaction", serviceId);
@@ -255,12 +255,8 @@ LONG Xe_Container::ClearTransaction(const Xe_VariantList* args, Xe_Variant& resu
     if (ArgCount(args) < 1) return TooFew(*this, kClearUsage);
     SetBool(result, true);
     const Xe_WString groupId = ArgText(args, 0);
-    Xe_GroupTransactionObject* group = m_pBatchGroup ? m_pBatchGroup->FindGroup(groupId) : nullptr;
-    if (!group) {
-        Warn(*this, u"Not found GroupTRObject :", groupId);
-        SetBool(result, false);
-        return 0;
-    }
+    Xe_GroupTransactionObject* group = NamedGroup(*this, m_pBatchGroup, groupId, result);
+    if (!group) return 0;
     if (group->ClearTR() < 0) {
         Warn(*this, u"Fail to clear transaction", groupId);
         if (IsSystemLogMode()) SetBool(result, false);

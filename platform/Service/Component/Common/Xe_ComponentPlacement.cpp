@@ -11,6 +11,14 @@ enum : int {
     XE_COMP_ERR_ARGUMENT = (int)0x83b01008,
     XE_COMP_WARN_NEGATIVE = 0x13b0400b,
 };
+
+// Coordinates wrap as 32-bit ones do: a document's numbers can be anything.
+int Sum(int a, int b) {
+    return (int)((long long)a + b);
+}
+int Diff(int a, int b) {
+    return (int)((long long)a - b);
+}
 } // namespace
 
 int Xe_Component::MoveWindow(int x, int y, int width, int height) {
@@ -22,8 +30,8 @@ int Xe_Component::MoveWindow(int x, int y, int width, int height) {
 
 LONG Xe_Component::OnMoveWindow(const RECT& newRect, const RECT& oldRect) {
     HWND hwnd = GetHandle();
-    const int width = newRect.right - newRect.left;
-    const int height = newRect.bottom - newRect.top;
+    const int width = Diff(newRect.right, newRect.left);
+    const int height = Diff(newRect.bottom, newRect.top);
     if (m_bDesignTime) {
         // The designer shows the form unscrolled.
         if (hwnd) ::MoveWindow(hwnd, newRect.left, newRect.top, width, height, TRUE);
@@ -40,7 +48,7 @@ LONG Xe_Component::OnMoveWindow(const RECT& newRect, const RECT& oldRect) {
             HWND parent = GetParent(hwnd);
             const int dx = parent ? GetScrollPos(parent, SB_HORZ) : 0;
             const int dy = parent ? GetScrollPos(parent, SB_VERT) : 0;
-            ::MoveWindow(hwnd, newRect.left - dx, newRect.top - dy, width, height, TRUE);
+            ::MoveWindow(hwnd, Diff(newRect.left, dx), Diff(newRect.top, dy), width, height, TRUE);
             if (GetWindowLongW(hwnd, GWL_EXSTYLE) & WS_EX_TRANSPARENT) OnRedraw(1);
         }
         break;
@@ -55,7 +63,7 @@ LONG Xe_Component::OnMoveWindow(const RECT& newRect, const RECT& oldRect) {
 
 LONG Xe_Component::_MoveWindow(int left, int top, int width, int height) {
     RECT old = m_rect;
-    m_rect = {left, top, left + width, top + height};
+    m_rect = {left, top, Sum(left, width), Sum(top, height)};
     if (m_pContainer) m_pContainer->MoveComponent(m_strID, left, top, width, height);
     return OnMoveWindow(m_rect, old);
 }
@@ -65,7 +73,7 @@ void Xe_Component::SetLeft(int value) {
     int width = GetWidth();
     if (m_bInit) {
         m_rect.left = value;
-        m_rect.right = value + width;
+        m_rect.right = Sum(value, width);
         return;
     }
     MoveWindow(value, m_rect.top, width, GetHeight());
@@ -76,7 +84,7 @@ void Xe_Component::SetTop(int value) {
     int height = GetHeight();
     if (m_bInit) {
         m_rect.top = value;
-        m_rect.bottom = value + height;
+        m_rect.bottom = Sum(value, height);
         return;
     }
     MoveWindow(m_rect.left, value, GetWidth(), height);
@@ -85,7 +93,7 @@ void Xe_Component::SetTop(int value) {
 void Xe_Component::SetWidth(int value) {
     if (value == GetWidth()) return;
     if (m_bInit) {
-        m_rect.right = m_rect.left + value;
+        m_rect.right = Sum(m_rect.left, value);
         return;
     }
     MoveWindow(m_rect.left, m_rect.top, value, GetHeight());
@@ -94,7 +102,7 @@ void Xe_Component::SetWidth(int value) {
 void Xe_Component::SetHeight(int value) {
     if (value == GetHeight()) return;
     if (m_bInit) {
-        m_rect.bottom = m_rect.top + value;
+        m_rect.bottom = Sum(m_rect.top, value);
         return;
     }
     MoveWindow(m_rect.left, m_rect.top, GetWidth(), value);
@@ -140,7 +148,7 @@ LONG Xe_Component::set_Right(const Xe_VariantList*, const Xe_Variant& value) {
     if (m_bInit)
         m_rect.right = right;
     else
-        MoveWindow(m_rect.left, m_rect.top, right - m_rect.left, GetHeight());
+        MoveWindow(m_rect.left, m_rect.top, Diff(right, m_rect.left), GetHeight());
     return 0;
 }
 
@@ -154,6 +162,6 @@ LONG Xe_Component::set_Bottom(const Xe_VariantList*, const Xe_Variant& value) {
     if (m_bInit)
         m_rect.bottom = bottom;
     else
-        MoveWindow(m_rect.left, m_rect.top, GetWidth(), bottom - m_rect.top);
+        MoveWindow(m_rect.left, m_rect.top, GetWidth(), Diff(bottom, m_rect.top));
     return 0;
 }
