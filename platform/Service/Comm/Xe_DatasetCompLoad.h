@@ -29,6 +29,11 @@ Xe_WString XeAnswerText(const Xe_Buffer& buffer);
 void XeAnswerKeepText(Xe_Buffer& buffer, const Xe_WString& text, int from);
 // The bytes used of a binary part leave the buffer.
 void XeAnswerKeepBytes(Xe_Buffer& buffer, int used);
+// The rows of a part read into `into` from `pos` with change tracking held off: a text
+// part (`chars`) only up to its last whole line unless it is the last part, a binary one
+// from `bytes`. The next position; negative for a broken stream.
+int XeAnswerReadRows(Xe_Dataset& into, bool text, const Xe_WString& chars,
+                     const Xe_Buffer& bytes, int pos, bool last, int& count, int& ended);
 // A name for a received dataset without id: "output" while that is free, else the first
 // free "Transaction_Temporary_DataSet_ID_%08X".
 Xe_WString XeAnswerFreeName(const Xe_DatasetList& received);

@@ -74,6 +74,25 @@ void XeAnswerKeepBytes(Xe_Buffer& buffer, int used) {
     else buffer.Delete(0, used);
 }
 
+int XeAnswerReadRows(Xe_Dataset& into, bool text, const Xe_WString& chars,
+                     const Xe_Buffer& bytes, int pos, bool last, int& count, int& ended) {
+    const int tracking = into.SetUpdate(0);
+    int next;
+    if (text) {
+        const WCHAR* p = chars;
+        const int length = chars.GetLength();
+        int end = length;
+        if (!last)
+            while (end > pos && p[end - 1] != u'\n') --end;
+        next = end == length ? into.LoadCSVNext(chars, pos, count, ended)
+                             : into.LoadCSVNext(Xe_WString(p, end), pos, count, ended);
+    } else {
+        next = into.LoadNext2(bytes, pos, count, ended);
+    }
+    into.SetUpdate(tracking);
+    return next;
+}
+
 Xe_WString XeAnswerFreeName(const Xe_DatasetList& received) {
     if (received.FindId(u"output") < 0) return Xe_WString(u"output");
     Xe_WString name;
@@ -417,24 +436,9 @@ private:
             received->ApplyChange();
         }
         const bool last = IsLastPart(m_job->m_nPartKind);
-        int count = 0, ended = 0, next;
-        const int tracking = into->SetUpdate(0);
-        if (m_text) {
-            // Only whole lines, unless this is the last part.
-            const WCHAR* p = m_chars;
-            int end = Length();
-            if (!last)
-                while (end > m_pos && p[end - 1] != u'\n') --end;
-            if (end == Length()) {
-                next = into->LoadCSVNext(m_chars, m_pos, count, ended);
-            } else {
-                const Xe_WString whole(p, end);
-                next = into->LoadCSVNext(whole, m_pos, count, ended);
-            }
-        } else {
-            next = into->LoadNext2(m_job->m_answer, m_pos, count, ended);
-        }
-        into->SetUpdate(tracking);
+        int count = 0, ended = 0;
+        const int next = XeAnswerReadRows(*into, m_text, m_chars, m_job->m_answer, m_pos, last,
+                                          count, ended);
         if (next < 0) {
             m_job->m_result.AddMsg(kErrAnalyze, kSource, __LINE__, W(name), (const WCHAR*)nullptr);
             Broken();

@@ -415,24 +415,9 @@ private:
             received->ApplyChange();
         }
         const bool last = Last();
-        int count = 0, ended = 0, next;
-        const int tracking = into->SetUpdate(0);
-        if (m_text) {
-            // Only whole lines, unless this is the last part.
-            const WCHAR* p = m_chars;
-            int end = Length();
-            if (!last)
-                while (end > m_pos && p[end - 1] != u'\n') --end;
-            if (end == Length()) {
-                next = into->LoadCSVNext(m_chars, m_pos, count, ended);
-            } else {
-                const Xe_WString whole(p, end);
-                next = into->LoadCSVNext(whole, m_pos, count, ended);
-            }
-        } else {
-            next = into->LoadNext2(m_job->m_answer, m_pos, count, ended);
-        }
-        into->SetUpdate(tracking);
+        int count = 0, ended = 0;
+        const int next = XeAnswerReadRows(*into, m_text, m_chars, m_job->m_answer, m_pos, last,
+                                          count, ended);
         if (next < 0) {
             Add(m_job, XE_ERR_ANALYZE, W(name));
             return Broken();
