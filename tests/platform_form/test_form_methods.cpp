@@ -82,6 +82,19 @@ public:
                       "," + std::to_string(height) + ")");
         return 0;
     }
+    void Dialog(const Xe_WString& url, const Xe_WString&, int width, int height,
+                const Xe_WString&, int, int, Xe_Variant& answer) override {
+        DWORD state = GetPlatformGlobal() ? GetPlatformGlobal()->m_nFocusState : 0;
+        ops.push_back("Dialog(" + Text(url) + "," + std::to_string(width) + "," +
+                      std::to_string(height) + ",focus " + std::to_string(state) + ",dialog " +
+                      std::to_string(static_cast<MethodForm*>(GetWindowContext())->m_nDialogState) +
+                      ")");
+        answer = V(u"done");
+    }
+    void GoURL(const Xe_Variant& url, Xe_Variant&) override {
+        ops.push_back("GoURL(" + Text(url.ToString()) + ")");
+    }
+    void Reload() override { ops.push_back("Reload"); }
     LONG Close(const Xe_Variant& value) override {
         ops.push_back("Close(" + Text(value.ToString()) + ")");
         return closeAnswer;
@@ -132,6 +145,7 @@ public:
     void Script(const char16_t* text) { SetScript(Xe_WString(text), Xe_WString(u"http://h/s.js")); }
 
     using Xe_Container::m_datasets;
+    using Xe_Form::m_nDialogState;
     int logMode = 0;
     LONG openAnswer = 0;
     LONG closeAnswer = 0;
@@ -423,6 +437,36 @@ TEST(FormWindows, OpenChecksItsUrlAndSizesButNewWindowPassesThem) {
     form.openAnswer = 0x1234;
     EXPECT_EQ(0, form.Call(u"Open", {V(u"b.xml"), V(u"")}));
     EXPECT_EQ(std::vector<std::string>{"KvScript:1234"}, form.errors);
+}
+
+TEST(FormWindows, ADialogMarksTheApplicationAndItsWindowWhileItRuns) {
+    Xe_PlatformGlobal global;
+    MethodForm top{u"top", 0};
+    MethodForm sub{u"sub"};
+    top.RegisterChildContainer(&sub);
+    sub.SetPlatformGlobal(&global);
+    global.m_nFocusState = 0x4;
+    top.m_nDialogState = 0x1;
+    // The sub-form asks; the dialog runs with the window context's state bits set.
+    ASSERT_EQ(0, sub.Call(u"Dialog", {V(u"d.xml"), V(u""), V(-1), V(-3)}));
+    EXPECT_EQ("done", Text(sub.result.ToString()));
+    EXPECT_EQ(std::vector<std::string>{"Dialog(d.xml,-1,-1,focus 2,dialog 3)"}, sub.ops);
+    EXPECT_EQ(0x4u, global.m_nFocusState);
+    EXPECT_EQ(0x1, top.m_nDialogState);
+
+    // Without a platform global nothing is shown.
+    MethodForm alone;
+    ASSERT_EQ(0, alone.Call(u"Dialog", {V(u"d.xml"), V(u"")}));
+    EXPECT_TRUE(alone.ops.empty());
+    sub.SetPlatformGlobal(nullptr);
+}
+
+TEST(FormWindows, GoAndReloadAskTheEngineToCheckTheForm) {
+    MethodForm form;
+    EXPECT_EQ(9998, form.Call(u"Go", {V(u"next.xml")}));
+    EXPECT_EQ(9998, form.Call(u"Reload", {}));
+    EXPECT_EQ((std::vector<std::string>{"GoURL(next.xml)", "Reload"}), form.ops);
+    EXPECT_TRUE(Xe_Object::IsValid(&form));
 }
 
 TEST(FormWindows, CloseRefusedLetsTheScriptGoOnAcceptedStopsIt) {
