@@ -1,5 +1,6 @@
 // Path aliases: the expansion rounds, the joins and the fallbacks of the folders
-// behind each alias, over a source that answers what each case sets.
+// behind each alias, over a source that answers what each case sets; the form's
+// expansion and its script method.
 #include <cstdlib>
 #include <map>
 #include <string>
@@ -9,7 +10,9 @@
 #include <xeport/sysinfo.h>
 
 #include "Xe_PathAlias.h"
+#include "Xe_PlatformGlobal.h"
 #include "Xe_Registry.h"
+#include "form_fixtures.h"
 #include "recording_host.h"
 
 namespace {
@@ -200,4 +203,53 @@ TEST(PathAlias, TheSystemSourceReadsTheUsersShellFoldersKey) {
     ASSERT_TRUE(data && data[0] == '/');
     EXPECT_EQ(Expand(u"x", system), std::string(data) + "/Pellmora/Kestrova330U/x");
     EXPECT_FALSE(system.GetUserName().IsEmpty());
+}
+
+namespace {
+
+// A form whose registry values are a table; it records its reports.
+class AliasForm : public TestForm {
+public:
+    AliasForm() : TestForm(u"paths", 0) {}
+    std::map<std::u16string, std::u16string> registry;
+    Xe_WString GetRegistryValue(const Xe_WString& name) override {
+        auto it = registry.find((const WCHAR*)name);
+        return it == registry.end() ? Xe_WString() : Xe_WString(it->second.c_str());
+    }
+};
+
+} // namespace
+
+TEST(PathAlias, TheFormAnswersTheRunPathAndTheComponentFolder) {
+    AliasForm form;
+    form.registry[u"ExecPath"] = u"/run";
+    Xe_PlatformGlobal global;
+    global.m_strComponentPath = u"/mods/";
+    form.SetPlatformGlobal(&global);
+    EXPECT_EQ(U8(form.AliasToRealPath(Xe_WString(u"%EXECPATH%a"))), "/run/a");
+    EXPECT_EQ(U8(form.AliasToRealPath(Xe_WString(u"%component%b.so"))), "/mods/b.so");
+
+    Xe_VariantList args;
+    args.Add(Xe_Variant(Xe_WString(u"%ROOT%x")));
+    Xe_Variant result;
+    EXPECT_EQ(form.AliasToRealPath(&args, result), 0);
+    EXPECT_EQ(U8(result.ToString()), "/x");
+    form.SetPlatformGlobal(nullptr);
+}
+
+TEST(PathAlias, TheScriptMethodTakesOneTextThatIsNotEmpty) {
+    AliasForm form;
+    Xe_VariantList number, empty, two;
+    number.Add(Xe_Variant((LONG)5));
+    empty.Add(Xe_Variant(Xe_WString(u"")));
+    two.Add(Xe_Variant(Xe_WString(u"a")));
+    two.Add(Xe_Variant(Xe_WString(u"b")));
+    const Xe_VariantList* cases[] = {&number, &empty, &two, nullptr};
+    for (const Xe_VariantList* args : cases) {
+        Xe_Variant result(Xe_WString(u"kept"));
+        EXPECT_EQ(form.AliasToRealPath(args, result), (LONG)0x83b01008);
+        EXPECT_EQ(U8(result.ToString()), "kept");
+    }
+    EXPECT_EQ(form.Reported((LONG)0x83b01008), 4);
+    EXPECT_EQ(form.ArgOf((LONG)0x83b01008), "paths");
 }

@@ -8,6 +8,8 @@
 #include <xeport/user.h>
 
 #include "Xe_ContainerList.h"
+#include "Xe_PlatformGlobal.h"
+#include "Xe_PlatformGlobalMng.h"
 #include "Xe_WindowObject.h"
 #include "form_fixtures.h"
 #include "recording_host.h"
@@ -284,4 +286,108 @@ TEST_F(WindowsTest, ChildFormCountAsksTheContextsHost) {
     EXPECT_EQ(windows.GetProperty(Xe_WString(u"ChildFormCount"), nullptr, count), 0);
     EXPECT_EQ(count.ToInteger(), 4);
     EXPECT_EQ(host.calls, (std::vector<std::string>{"OnGetPosition(ChildFormCount)"}));
+}
+
+namespace {
+
+class WindowsForm : public TestForm {
+public:
+    explicit WindowsForm(const char16_t* id, int embedded = 0) : TestForm(id, embedded) {}
+    using Xe_Container::m_windowList;
+};
+
+Xe_Object* ObjectOf(const Xe_Variant& value) {
+    return value.vt == XE_VAR_OBJECT ? value.GetConstObject()->GetObjectW() : nullptr;
+}
+
+} // namespace
+
+TEST_F(WindowsTest, TheWindowsPropertyTakesNothingATextOrAnIndex) {
+    WindowsForm form(u"main");
+    form.m_windowList.Add(forms[1].get());
+    form.m_windowList.Add(forms[0].get());
+
+    Xe_Variant all;
+    EXPECT_EQ(form.get_Windows(nullptr, all), 0);
+    Xe_Object* collection = ObjectOf(all);
+    ASSERT_NE(collection, nullptr);
+    EXPECT_EQ(collection->GetID(), Xe_WString(u"main.windows"));
+    EXPECT_EQ(collection->GetItemCount(), 2);
+
+    Xe_VariantList byName;
+    byName.Add(Xe_Variant(Xe_WString(u"main")));
+    Xe_Variant named;
+    EXPECT_EQ(form.get_Windows(&byName, named), 0);
+    ASSERT_NE(ObjectOf(named), nullptr);
+    EXPECT_EQ(ObjectOf(named)->GetID(), Xe_WString(u"main.windows[main]"));
+    EXPECT_EQ(ObjectOf(named)->GetItemCount(), 0);
+
+    Xe_VariantList first;
+    first.Add(Xe_Variant((LONG)0));
+    Xe_Variant window;
+    EXPECT_EQ(form.get_Windows(&first, window), 0);
+    EXPECT_EQ(ObjectOf(window), forms[1].get());
+
+    Xe_VariantList past;
+    past.Add(Xe_Variant((LONG)2));
+    Xe_Variant none(Xe_WString(u"unset"));
+    EXPECT_EQ(form.get_Windows(&past, none), -1);
+    EXPECT_EQ(U8(none), "unset");
+    past.Set(0, Xe_Variant((LONG)-1), 0);
+    EXPECT_EQ(form.get_Windows(&past, none), -1);
+}
+
+TEST_F(WindowsTest, AllWindowsAndGlobalsUseTheApplicationsAndTheProcesssLists) {
+    WindowsForm form(u"main");
+    Xe_VariantList first;
+    first.Add(Xe_Variant((LONG)0));
+    Xe_Variant result(Xe_WString(u"unset"));
+    // Without a platform global there is no list of all windows.
+    EXPECT_EQ(form.get_AllWindows(&first, result), -1);
+    EXPECT_EQ(form.get_AllWindows(nullptr, result), 0);
+    ASSERT_NE(ObjectOf(result), nullptr);
+    EXPECT_EQ(ObjectOf(result)->GetItemCount(), -1);
+
+    Xe_PlatformGlobal global;
+    global.m_hostForms.Add(forms[3].get());
+    form.SetPlatformGlobal(&global);
+    EXPECT_EQ(form.get_AllWindows(&first, result), 0);
+    EXPECT_EQ(ObjectOf(result), forms[3].get());
+    EXPECT_EQ(form.get_AllWindows(nullptr, result), 0);
+    EXPECT_EQ(ObjectOf(result)->GetItemCount(), 1);
+    form.SetPlatformGlobal(nullptr);
+
+    Xe_Variant globals;
+    EXPECT_EQ(form.get_Globals(nullptr, globals), 0);
+    ASSERT_NE(ObjectOf(globals), nullptr);
+    EXPECT_EQ(ObjectOf(globals)->GetItemCount(), GetPlatformGlobalMng()->Count());
+    Xe_VariantList past;
+    past.Add(Xe_Variant((LONG)GetPlatformGlobalMng()->Count()));
+    EXPECT_EQ(form.get_Globals(&past, globals), -1);
+}
+
+TEST(WindowProperty, IsTheHostWindowOfTheWindowContext) {
+    RecordingHost host, innerHost;
+    host.positionValue = 99;
+    WindowsForm top(u"top", 0);
+    top.SetEventHandler(&host);
+    WindowsForm inner(u"inner", 1);
+    inner.SetEventHandler(&innerHost);
+    inner.SetParentCtx(&top);
+
+    Xe_Variant window;
+    EXPECT_EQ(inner.get_Window(nullptr, window), 0);
+    auto* object = dynamic_cast<Xe_WindowObject*>(ObjectOf(window));
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(object->GetForm(), &top);
+    EXPECT_EQ(object->GetHandler(), &host);
+    Xe_Variant height;
+    object->GetProperty(Xe_WString(u"Height"), nullptr, height);
+    EXPECT_EQ(height.ToInteger(), 99);
+    EXPECT_TRUE(innerHost.calls.empty());
+
+    // Each read is a new object.
+    Xe_Variant again;
+    inner.get_Window(nullptr, again);
+    EXPECT_NE(ObjectOf(again), ObjectOf(window));
 }
