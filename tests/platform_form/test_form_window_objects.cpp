@@ -11,6 +11,7 @@
 #include "Xe_PlatformGlobal.h"
 #include "Xe_PlatformGlobalMng.h"
 #include "Xe_WindowObject.h"
+#include "component_fixtures.h"
 #include "form_fixtures.h"
 #include "recording_host.h"
 
@@ -47,17 +48,6 @@ Xe_VariantList Args(std::initializer_list<Xe_Variant> values) {
     Xe_VariantList list;
     for (const Xe_Variant& v : values) list.Add(v);
     return list;
-}
-
-LPCWSTR PlainClass() {
-    static ATOM atom = [] {
-        WNDCLASSW wc{};
-        wc.lpfnWndProc = DefWindowProcW;
-        wc.lpszClassName = u"XeWindowObjectPlain";
-        return RegisterClassW(&wc);
-    }();
-    (void)atom;
-    return u"XeWindowObjectPlain";
 }
 
 } // namespace
