@@ -4,6 +4,8 @@
 // (a form's windows, all windows of the application, or the running applications),
 // optionally narrowed to the forms of one id. Both live by reference count and
 // delete themselves when the last reference goes; neither owns what it points at.
+// A script may keep either beyond the form that made it: a form or context that is
+// gone by then counts as absent.
 #pragma once
 
 #include "Xe_ExprObject.h"
@@ -38,7 +40,8 @@ public:
     const WCHAR* GetDefaultProp() const override { return nullptr; }
 
     Xe_PlatformEventHandler* GetHandler() const { return m_pHandler; }
-    Xe_Form* GetForm() const { return m_pForm; }
+    // The form, null once it is gone.
+    Xe_Form* GetForm() const;
 
 protected:
     // The argument error, reported to the form in its system-log mode; the code.
@@ -46,6 +49,7 @@ protected:
 
     Xe_PlatformEventHandler* m_pHandler; // not owned
     Xe_Form* m_pForm;                    // not owned
+    ULONGLONG m_nFormSerial;             // tells the form from a later one at its address
 };
 
 class XE_PLATFORM_API Xe_WindowsObject : public Xe_ExprObject {
@@ -88,8 +92,13 @@ public:
     LONG get_ChildFormCount(const Xe_VariantList* args, Xe_Variant& result);
 
 protected:
-    Xe_ContainerList* m_pList; // not owned
+    // The list while the context that holds it lives; null otherwise.
+    Xe_ContainerList* List() const;
+
+    Xe_ContainerList* m_pList; // not owned; a member of the context or of its global
     Xe_WString m_strFilter;
     Xe_ExprObject* m_pContext; // not owned
     Xe_ExprObject* m_pOwner;   // not owned
+    ULONGLONG m_nContextSerial; // 0 for a context that is no container
+    ULONGLONG m_nOwnerSerial;
 };

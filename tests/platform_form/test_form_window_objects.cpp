@@ -381,3 +381,25 @@ TEST(WindowProperty, IsTheHostWindowOfTheWindowContext) {
     inner.get_Window(nullptr, again);
     EXPECT_NE(ObjectOf(again), ObjectOf(window));
 }
+
+TEST(WindowObjects, AScriptKeepingThemPastTheirFormSeesNothing) {
+    RecordingHost host;
+    Xe_ContainerList list;
+    auto form = std::make_unique<WindowsForm>(u"gone");
+    list.Add(form.get());
+    Xe_WindowObject window(&host, form.get());
+    Xe_WindowsObject windows(&form->m_windowList, Xe_WString(), form.get(), form.get());
+    Xe_WindowsObject others(&list, Xe_WString(u"gone"), form.get(), form.get());
+    EXPECT_EQ(windows.GetID(), Xe_WString(u"gone.windows"));
+    form.reset();
+
+    EXPECT_EQ(window.GetForm(), nullptr);
+    Xe_Variant result(Xe_WString(u"unset"));
+    EXPECT_EQ(window.CallMethod(Xe_WString(u"GetHandle"), nullptr, result), -2);
+    EXPECT_EQ(windows.GetItemCount(), -1);
+    EXPECT_TRUE(windows.GetID().IsEmpty());
+    EXPECT_EQ(others.GetItem(0, result), 0);
+    EXPECT_EQ(others.GetItem(Xe_WString(u"gone"), result), 0);
+    EXPECT_EQ(others.GetProperty(Xe_WString(u"ChildFormCount"), nullptr, result), 0);
+    EXPECT_EQ(U8(result), "unset");
+}

@@ -32,6 +32,17 @@ int ArgCount(const Xe_VariantList* args) {
     return args ? args->Count() : 0;
 }
 
+// What identifies a container among the live ones; 0 for any other object, which is
+// taken as it is.
+ULONGLONG SerialOf(const Xe_Object* object) {
+    return object && object->IsContainer() ? object->GetSerial() : 0;
+}
+
+// Whether the object may be used; a container only while it is registered as itself.
+bool Live(const Xe_Object* object, ULONGLONG serial) {
+    return object && (!serial || Xe_Object::IsValid(object, serial));
+}
+
 // Window handles are small ids, so they travel as 32-bit integers.
 LONG HandleValue(HWND hwnd) {
     return (LONG)(UINT_PTR)hwnd;
@@ -42,14 +53,19 @@ LONG HandleValue(HWND hwnd) {
 // ---- the window object
 
 Xe_WindowObject::Xe_WindowObject(Xe_PlatformEventHandler* handler, Xe_Form* form)
-    : m_pHandler(handler), m_pForm(form) {}
+    : m_pHandler(handler), m_pForm(form), m_nFormSerial(SerialOf(form)) {}
+
+Xe_Form* Xe_WindowObject::GetForm() const {
+    return Live(m_pForm, m_nFormSerial) ? m_pForm : nullptr;
+}
 
 LONG Xe_WindowObject::ArgumentError(const Xe_WString& method) {
-    if (m_pForm && m_pForm->IsSystemLogMode()) {
+    Xe_Form* form = GetForm();
+    if (form && form->IsSystemLogMode()) {
         Xe_Result result;
         result.AddMsg(kArgumentError, __FILE__, __LINE__, u"window",
                       method.IsEmpty() ? u"" : (const WCHAR*)method, (const WCHAR*)nullptr);
-        m_pForm->OnSystemError(result);
+        form->OnSystemError(result);
     }
     return kArgumentError;
 }
@@ -66,7 +82,7 @@ LONG Xe_WindowObject::GetProperty(const Xe_WString& name, const Xe_VariantList*,
         result = (LONG)m_pHandler->OnGetPosition(name);
     } else if (IsNamed(name, u"Title")) {
         m_pHandler->OnGetTitle(result);
-    } else if (m_pForm && m_pForm->GetOpenTypeText().CompareNoCase(u"dockbar") == 0) {
+    } else if (GetForm() && GetForm()->GetOpenTypeText().CompareNoCase(u"dockbar") == 0) {
         m_pHandler->OnGetPlatformInfo(Xe_Variant(name), Xe_Variant(), result);
         const Xe_WString text = result.ToString();
         result = text;
@@ -98,8 +114,9 @@ LONG Xe_WindowObject::CallMethod(const Xe_WString& name, const Xe_VariantList* a
         return 0;
     }
     if (IsNamed(name, u"GetHandle")) {
-        if (!m_pHandler || !m_pForm) return -2;
-        if (HWND window = m_pForm->GetHandle()) {
+        Xe_Form* form = GetForm();
+        if (!m_pHandler || !form) return -2;
+        if (HWND window = form->GetHandle()) {
             result = HandleValue(GetParent(window));
             return 0;
         }
@@ -126,11 +143,16 @@ LONG Xe_WindowObject::CallMethod(const Xe_WString& name, const Xe_VariantList* a
 
 Xe_WindowsObject::Xe_WindowsObject(Xe_ContainerList* list, const Xe_WString& filter,
                                    Xe_ExprObject* context, Xe_ExprObject* owner)
-    : m_pList(list), m_strFilter(filter), m_pContext(context), m_pOwner(owner) {}
+    : m_pList(list), m_strFilter(filter), m_pContext(context), m_pOwner(owner),
+      m_nContextSerial(SerialOf(context)), m_nOwnerSerial(SerialOf(owner)) {}
+
+Xe_ContainerList* Xe_WindowsObject::List() const {
+    return !m_pContext || Live(m_pContext, m_nContextSerial) ? m_pList : nullptr;
+}
 
 Xe_WString Xe_WindowsObject::GetID() const {
     Xe_WString id;
-    if (!m_pOwner) return id;
+    if (!Live(m_pOwner, m_nOwnerSerial)) return id;
     const Xe_WString owner = m_pOwner->GetID();
     if (owner.IsEmpty()) return id;
     id = owner;
@@ -144,22 +166,25 @@ Xe_WString Xe_WindowsObject::GetID() const {
 }
 
 int Xe_WindowsObject::GetItemCount() const {
-    if (!m_pList) return -1;
-    if (!m_strFilter.IsEmpty()) return m_pList->CountWindow(m_strFilter);
-    return m_pList->Count();
+    Xe_ContainerList* list = List();
+    if (!list) return -1;
+    if (!m_strFilter.IsEmpty()) return list->CountWindow(m_strFilter);
+    return list->Count();
 }
 
 LONG Xe_WindowsObject::GetItem(int index, Xe_Variant& result) {
     // The whole list bounds the index, whatever the filter.
-    if (!m_pList || index < 0 || index >= m_pList->Count()) return 0;
-    Xe_Container* form = m_strFilter.IsEmpty() ? m_pList->GetItem(index)
-                                               : m_pList->GetSafeItem(index, m_strFilter);
+    Xe_ContainerList* list = List();
+    if (!list || index < 0 || index >= list->Count()) return 0;
+    Xe_Container* form = m_strFilter.IsEmpty() ? list->GetItem(index)
+                                               : list->GetSafeItem(index, m_strFilter);
     if (form) result.SetObject(form, form, form);
     return 0;
 }
 
 LONG Xe_WindowsObject::GetItem(const Xe_WString& name, Xe_Variant& result) {
-    if (!m_pList || m_pList->CountWindow(name) < 1) return 0;
+    Xe_ContainerList* list = List();
+    if (!list || list->CountWindow(name) < 1) return 0;
     Xe_WindowsObject* narrowed = new Xe_WindowsObject(m_pList, name, m_pContext, m_pOwner);
     narrowed->SetParent(m_pContext);
     result.SetObject(m_pContext, nullptr, narrowed);
@@ -181,7 +206,8 @@ LONG Xe_WindowsObject::GetProperty(const Xe_WString& name, const Xe_VariantList*
                                    Xe_Variant& result) {
     if (IsCountName(name)) return get_Count(args, result);
     if (IsNamed(name, u"ChildFormCount")) {
-        Xe_Object* self = m_pContext ? m_pContext->GetSelfContainer() : nullptr;
+        Xe_Object* self = Live(m_pContext, m_nContextSerial) ? m_pContext->GetSelfContainer()
+                                                              : nullptr;
         Xe_Container* context = self && self->IsContainer() ? dynamic_cast<Xe_Container*>(self)
                                                             : nullptr;
         Xe_PlatformEventHandler* handler = context ? context->GetEventHandler() : nullptr;
