@@ -351,7 +351,10 @@ TEST(SystemServices, ColoursResolveThroughTheGlobalUnlessTheFlagSaysNo) {
         EXPECT_EQ(Call(form, &Xe_Container::ToColorValue, args, result), 0);
         return (DWORD)result.ToInteger();
     };
+    // A plain colour reads the same either way.
     EXPECT_EQ(value({T(u"red")}), 0x0000ffu);
+    EXPECT_EQ(value({T(u"red"), T(u"0")}), 0x0000ffu);
+    EXPECT_EQ(value({T(u"red"), T(u"no")}), 0x0000ffu);
     EXPECT_EQ(value({T(u"user5"), T(u"0")}), 0x40000005u);
     EXPECT_EQ(value({T(u"user5"), T(u"false")}), 0x40000005u);
     EXPECT_EQ(value({T(u"user5"), T(u"no")}), global.GetUserColor(5));
