@@ -381,6 +381,9 @@ public:
     void InitAppGroup(const Xe_WString& name);
     void InitAppGroup(const Xe_Container* other);
     LONG LoginSession2();
+    // The real path of a path with folder aliases ("%USERAPP%", "%DESKTOP%", ...), the
+    // registry values and component path coming from this container.
+    Xe_WString AliasToRealPath(const Xe_WString& path);
 
     // ---- used by the neighbours
     // The binding-update flag: while set, change notifications of components are ignored

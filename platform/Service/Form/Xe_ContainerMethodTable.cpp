@@ -3,6 +3,7 @@
 // function questions other parts of the runtime ask a form.
 #include "Xe_Container.h"
 #include "Xe_ContainerPrivate.h"
+#include "Xe_ContainerScriptArgs.h"
 
 #include "Xe_ComponentsObject.h"
 #include "Xe_ExprMember.h"
@@ -243,14 +244,14 @@ LONG Xe_Container::get_This(const Xe_VariantList*, Xe_Variant& result) {
 }
 
 LONG Xe_Container::get_Components(const Xe_VariantList* args, Xe_Variant& result) {
-    const Xe_Variant* first = args && args->Count() ? args->GetItemNN(0) : nullptr;
-    if (!first || first->vt == XE_VAR_STRING) {
-        auto* components = new Xe_ComponentsObject(this, first ? first->ToString() : Xe_WString());
+    using namespace xe_form;
+    if (ArgCount(args) == 0 || TypeOf(Arg(args, 0)) == XE_VAR_STRING) {
+        auto* components = new Xe_ComponentsObject(this, ArgText(args, 0));
         result.SetObject(this, nullptr, components);
         components->Release();
         return 0;
     }
-    LONG index = first->ToInteger();
+    LONG index = Arg(args, 0).ToInteger();
     if (index < 0) return -1;
     const int datasets = m_datasets.Count();
     if (index < datasets) {
@@ -260,15 +261,10 @@ LONG Xe_Container::get_Components(const Xe_VariantList* args, Xe_Variant& result
         return 0;
     }
     index -= datasets;
-    if (index >= m_components.Count()) return -1;
-    Xe_ComponentWrapper* wrapper = m_components.GetItem((int)index);
+    Xe_ComponentWrapper* wrapper = index < m_components.Count() ? m_components.GetItem((int)index) : nullptr;
     Xe_Component* component = wrapper ? wrapper->GetComponent() : nullptr;
     if (!component) return -1;
-    // A sub-form is its own context; other components live in the form that holds them.
-    if (component->GetComponentStyle() == XE_COMSTYLE_CONTAINER)
-        result.SetObject(component, component, component);
-    else
-        result.SetObject(wrapper->m_pContainer ? wrapper->m_pContainer : this, component, component);
+    SetComponentResult(this, component, result);
     return 0;
 }
 

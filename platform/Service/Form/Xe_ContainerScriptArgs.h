@@ -1,4 +1,5 @@
-// Argument reading and argument errors shared by the form's script methods.
+// Reading the arguments of the container's script methods and answering their
+// argument errors.
 #pragma once
 
 #include "Xe_Container.h"
@@ -7,7 +8,7 @@
 
 namespace xe_form {
 
-constexpr LONG kBadArgs = (LONG)0x83b01008;
+constexpr LONG kScriptArgumentError = (LONG)0x83b01008;
 // The code of the frame methods, which carries no message arguments.
 constexpr LONG kBadFrameArgs = (LONG)0x83b03031;
 // A call that may have closed or replaced the form; the engine checks its container.
@@ -19,16 +20,36 @@ inline int ArgCount(const Xe_VariantList* args) {
     return args ? args->Count() : 0;
 }
 
-inline Xe_WString ArgText(const Xe_VariantList* args, int i) {
-    return i < ArgCount(args) ? args->GetItemNN(i)->ToString() : Xe_WString();
+// The argument at index, or the shared null value past the end.
+inline const Xe_Variant& Arg(const Xe_VariantList* args, int index) {
+    return args ? *args->GetItemNN(index) : Xe_Variant::_XeNullVariant;
+}
+
+// The argument as text; empty when absent.
+inline Xe_WString ArgText(const Xe_VariantList* args, int index) {
+    return index < ArgCount(args) ? Arg(args, index).ToString() : Xe_WString();
+}
+
+// The type of a value, through a by-reference argument.
+inline unsigned short TypeOf(const Xe_Variant& value) {
+    const Xe_Variant* at = &value;
+    while (at->vt == XE_VAR_REFERENCE && at->GetConstReference()) at = at->GetConstReference();
+    return at->vt;
 }
 
 inline LONG ArgInt(const Xe_VariantList* args, int i, LONG absent) {
-    return i < ArgCount(args) ? args->GetItemNN(i)->ToInteger() : absent;
+    return i < ArgCount(args) ? Arg(args, i).ToInteger() : absent;
+}
+
+// The argument itself, through a by-reference argument.
+inline const Xe_Variant& ArgValue(const Xe_VariantList* args, int index) {
+    const Xe_Variant* at = &Arg(args, index);
+    while (at->vt == XE_VAR_REFERENCE && at->GetConstReference()) at = at->GetConstReference();
+    return *at;
 }
 
 inline bool ArgIsObject(const Xe_VariantList* args, int i) {
-    return i < ArgCount(args) && args->GetItemNN(i)->vt == XE_VAR_OBJECT;
+    return i < ArgCount(args) && TypeOf(Arg(args, i)) == XE_VAR_OBJECT;
 }
 
 // A flag argument: its text is "TRUE" or "1" (the locale comparison without case).
@@ -37,21 +58,10 @@ inline bool ArgIsTrue(const Xe_VariantList* args, int i) {
     return !text.IsEmpty() && (xe_stricmpW(W(text), u"TRUE") == 0 || xe_stricmpW(W(text), u"1") == 0);
 }
 
-// Reports the argument error (in system-log mode only) and answers its code.
-inline LONG BadArgs(Xe_Container& form, const char* source, int line, const WCHAR* first,
-                    const WCHAR* second) {
-    ReportTo(form, source, line, {{(int)kBadArgs, first, second}});
-    return kBadArgs;
-}
-
-} // namespace xe_form
-
-namespace xe_form {
-
 // The component an object argument carries, or null.
 inline Xe_Component* ArgComponent(const Xe_VariantList* args, int i) {
     if (!ArgIsObject(args, i)) return nullptr;
-    const Xe_ObjectHolder* holder = args->GetItemNN(i)->GetConstObject();
+    const Xe_ObjectHolder* holder = ArgValue(args, i).GetConstObject();
     return holder ? dynamic_cast<Xe_Component*>(holder->GetComponent()) : nullptr;
 }
 
@@ -67,4 +77,15 @@ inline void SetComponentResult(Xe_Container* form, Xe_Component* component, Xe_V
     result.SetObject(owner ? owner : form, component, component);
 }
 
+// The argument error of a method, reported with its two texts (the method's name or
+// the container's id, and the usage) in system-log mode; the code in every case.
+inline LONG ScriptArgumentError(Xe_Container& container, const WCHAR* first, const WCHAR* usage,
+                                const char* file, int line) {
+    ReportTo(container, file, line, {{kScriptArgumentError, first, usage}});
+    return kScriptArgumentError;
+}
+
 } // namespace xe_form
+
+#define XE_SCRIPT_ARG_ERROR(first, usage)                                                     \
+    xe_form::ScriptArgumentError(*this, (first), (usage), __FILE__, __LINE__)

@@ -52,7 +52,7 @@ static bool ScopeHolds(Xe_VariableList* list, const Xe_WString& id) {
 LONG Xe_Container::AddVariable(const Xe_VariantList* args, Xe_Variant& result) {
     const int count = ArgCount(args);
     if (count < 1 || count > 3)
-        return BadArgs(*this, kSource, __LINE__, W(GetID()), u"AddVariable(strID[,varValue[,strTarget]])");
+        return XE_SCRIPT_ARG_ERROR(W(GetID()), u"AddVariable(strID[,varValue[,strTarget]])");
     const Xe_WString id = ArgText(args, 0);
     const Xe_Variant value = count > 1 ? Xe_Variant(*args->GetItemNN(1)) : Xe_Variant();
     int scope = count > 2 ? ScopeOf(ArgText(args, 2)) : kLocal;
@@ -73,7 +73,7 @@ LONG Xe_Container::AddVariable(const Xe_VariantList* args, Xe_Variant& result) {
 LONG Xe_Container::SetVariable(const Xe_VariantList* args, Xe_Variant& result) {
     const int count = ArgCount(args);
     if (count < 1 || count > 3)
-        return BadArgs(*this, kSource, __LINE__, W(GetID()), u"SetVariable(strID[,varValue[,strScope]])");
+        return XE_SCRIPT_ARG_ERROR(W(GetID()), u"SetVariable(strID[,varValue[,strScope]])");
     const Xe_WString id = ArgText(args, 0);
     const Xe_Variant value = count > 1 ? Xe_Variant(*args->GetItemNN(1)) : Xe_Variant();
     int scope = count > 2 ? ScopeOf(ArgText(args, 2)) : kShare;
@@ -101,7 +101,7 @@ LONG Xe_Container::SetVariable(const Xe_VariantList* args, Xe_Variant& result) {
 LONG Xe_Container::GetVariable(const Xe_VariantList* args, Xe_Variant& result) {
     const int count = ArgCount(args);
     if (count < 1 || count > 2)
-        return BadArgs(*this, kSource, __LINE__, W(GetID()), u"GetVariable(strID[,strScope])");
+        return XE_SCRIPT_ARG_ERROR(W(GetID()), u"GetVariable(strID[,strScope])");
     int scope = count > 1 ? ScopeOf(ArgText(args, 1)) : kShare;
     if (scope == kUnknown) scope = kShare;
     Xe_Variable* variable = GetVariable(ArgText(args, 0), scope);
@@ -115,7 +115,7 @@ LONG Xe_Container::GetVariable(const Xe_VariantList* args, Xe_Variant& result) {
 LONG Xe_Container::DeleteVariable(const Xe_VariantList* args, Xe_Variant& result) {
     const int scope = ArgCount(args) == 2 ? ScopeOf(ArgText(args, 1)) : kUnknown;
     if (scope == kUnknown)
-        return BadArgs(*this, kSource, __LINE__, W(GetID()), u"DeleteVariable(strID,strTarget)");
+        return XE_SCRIPT_ARG_ERROR(W(GetID()), u"DeleteVariable(strID,strTarget)");
     Xe_VariableList* list = ScopeList(this, m_pGroupVars, m_script, scope);
     const int index = list ? list->FindId(W(ArgText(args, 0))) : -1;
     if (index < 0) {
@@ -130,7 +130,7 @@ LONG Xe_Container::IsExistVariable(const Xe_VariantList* args, Xe_Variant& resul
     const int count = ArgCount(args);
     const int scope = count == 2 || count == 3 ? ScopeOf(ArgText(args, 1)) : kUnknown;
     if (scope == kUnknown)
-        return BadArgs(*this, kSource, __LINE__, W(GetID()), u"IsExistVariable(strID,strTarget)");
+        return XE_SCRIPT_ARG_ERROR(W(GetID()), u"IsExistVariable(strID,strTarget)");
     result = (LONG)(ScopeHolds(ScopeList(this, m_pGroupVars, m_script, scope), ArgText(args, 0)) ? 1 : 0);
     return 0;
 }
@@ -139,18 +139,18 @@ LONG Xe_Container::IsExistVariable(const Xe_VariantList* args, Xe_Variant& resul
 
 LONG Xe_Container::SetScroll(const Xe_VariantList* args, Xe_Variant&) {
     if (ArgCount(args) < 2)
-        return BadArgs(*this, kSource, __LINE__, u"SetScroll", u"SetScroll(iXPos, iYPos)");
+        return XE_SCRIPT_ARG_ERROR(u"SetScroll", u"SetScroll(iXPos, iYPos)");
     return SetScroll((int)ArgInt(args, 0, 0), (int)ArgInt(args, 1, 0));
 }
 
 LONG Xe_Container::GetHScroll(const Xe_VariantList* args, Xe_Variant& result) {
-    if (ArgCount(args) > 0) return BadArgs(*this, kSource, __LINE__, u"GetHScroll", u"GetHScroll()");
+    if (ArgCount(args) > 0) return XE_SCRIPT_ARG_ERROR(u"GetHScroll", u"GetHScroll()");
     result = (LONG)GetHScroll();
     return 0;
 }
 
 LONG Xe_Container::GetVScroll(const Xe_VariantList* args, Xe_Variant& result) {
-    if (ArgCount(args) > 0) return BadArgs(*this, kSource, __LINE__, u"GetVScroll", u"GetVScroll()");
+    if (ArgCount(args) > 0) return XE_SCRIPT_ARG_ERROR(u"GetVScroll", u"GetVScroll()");
     result = (LONG)GetVScroll();
     return 0;
 }
@@ -158,14 +158,14 @@ LONG Xe_Container::GetVScroll(const Xe_VariantList* args, Xe_Variant& result) {
 // ---- capture, wait cursor and idling
 
 LONG Xe_Container::SetCapture(const Xe_VariantList* args, Xe_Variant&) {
-    if (ArgCount(args) > 0) return BadArgs(*this, kSource, __LINE__, u"SetCapture", u"SetCapture()");
+    if (ArgCount(args) > 0) return XE_SCRIPT_ARG_ERROR(u"SetCapture", u"SetCapture()");
     SetCapture();
     return 0;
 }
 
 LONG Xe_Container::ReleaseCapture(const Xe_VariantList* args, Xe_Variant&) {
     if (ArgCount(args) > 0)
-        return BadArgs(*this, kSource, __LINE__, u"ReleaseCapture", u"ReleaseCapture()");
+        return XE_SCRIPT_ARG_ERROR(u"ReleaseCapture", u"ReleaseCapture()");
     ReleaseCapture();
     return 0;
 }
@@ -178,7 +178,7 @@ LONG Xe_Container::SetWaitCursor(const Xe_VariantList* args, Xe_Variant&) {
 }
 
 LONG Xe_Container::Idle(const Xe_VariantList* args, Xe_Variant&) {
-    if (ArgCount(args) > 0) return BadArgs(*this, kSource, __LINE__, u"Idle", u"Idle()");
+    if (ArgCount(args) > 0) return XE_SCRIPT_ARG_ERROR(u"Idle", u"Idle()");
     Idle();
     return 0;
 }
@@ -192,7 +192,7 @@ template <class Convert>
 LONG Coordinate(Xe_Container& form, const Xe_VariantList* args, Xe_Variant& result,
                 const WCHAR* name, const WCHAR* usage, Convert convert) {
     Xe_Component* component = ArgCount(args) >= 2 ? ArgComponent(args, 0) : nullptr;
-    if (!component) return BadArgs(form, kSource, __LINE__, name, usage);
+    if (!component) return ScriptArgumentError(form, name, usage, kSource, __LINE__);
     result = (LONG)convert(component, (int)ArgInt(args, 1, 0));
     return 0;
 }

@@ -50,10 +50,10 @@ Xe_WString TrimmedUrl(const Xe_VariantList* args) {
 
 LONG Xe_Container::Open(const Xe_VariantList* args, Xe_Variant& result) {
     if (ArgCount(args) < 2)
-        return BadArgs(*this, kSource, __LINE__, u"Open",
+        return XE_SCRIPT_ARG_ERROR(u"Open",
                        u"Open(URL,Arguement[,widht,height,OpenStyle,left,top])");
     Xe_WString url = TrimmedUrl(args);
-    if (url.IsEmpty()) return BadArgs(*this, kSource, __LINE__, u"Open", u"URL Error!");
+    if (url.IsEmpty()) return XE_SCRIPT_ARG_ERROR(u"Open", u"URL Error!");
     Placement at = PlacementOf(args, 2);
     ReportRefusal(*this, Open(url, ArgText(args, 1), at.width, at.height, ArgText(args, 4),
                               at.left, at.top, result));
@@ -62,10 +62,10 @@ LONG Xe_Container::Open(const Xe_VariantList* args, Xe_Variant& result) {
 
 LONG Xe_Container::Dialog(const Xe_VariantList* args, Xe_Variant& result) {
     if (ArgCount(args) < 2)
-        return BadArgs(*this, kSource, __LINE__, u"Dialog",
+        return XE_SCRIPT_ARG_ERROR(u"Dialog",
                        u"Dialog(URL,Arguement[,width,height,OpenStyle,left,top])");
     Xe_WString url = TrimmedUrl(args);
-    if (url.IsEmpty()) return BadArgs(*this, kSource, __LINE__, u"Dialog", u"URL Error!");
+    if (url.IsEmpty()) return XE_SCRIPT_ARG_ERROR(u"Dialog", u"URL Error!");
     Placement at = PlacementOf(args, 2);
     Xe_PlatformGlobal* global = m_pPlatformGlobal;
     Xe_Form* window = dynamic_cast<Xe_Form*>(GetWindowContext());
@@ -86,7 +86,7 @@ LONG Xe_Container::Dialog(const Xe_VariantList* args, Xe_Variant& result) {
 
 LONG Xe_Container::NewWindow(const Xe_VariantList* args, Xe_Variant& result) {
     if (ArgCount(args) < 2)
-        return BadArgs(*this, kSource, __LINE__, u"NewWindow",
+        return XE_SCRIPT_ARG_ERROR(u"NewWindow",
                        u"NewWindow(ID,URL,Arguement[,widht,height,OpenStyle,left,top])");
     Placement at = PlacementOf(args, 3);
     ReportRefusal(*this, NewWindow(ArgText(args, 0), ArgText(args, 1), ArgText(args, 2), at.width,
@@ -96,7 +96,7 @@ LONG Xe_Container::NewWindow(const Xe_VariantList* args, Xe_Variant& result) {
 
 LONG Xe_Container::NewWindowEx(const Xe_VariantList* args, Xe_Variant& result) {
     if (ArgCount(args) < 1)
-        return BadArgs(*this, kSource, __LINE__, u"NewWindowEx",
+        return XE_SCRIPT_ARG_ERROR(u"NewWindowEx",
                        u"NewWindowEx(cimain_mdiinfo_formID,Ci_MainURL, SessionURL,URL,Arguement"
                        u"[,widht,height,OpenStyle,left,top])");
     Placement at = PlacementOf(args, 5);
@@ -107,14 +107,14 @@ LONG Xe_Container::NewWindowEx(const Xe_VariantList* args, Xe_Variant& result) {
 }
 
 LONG Xe_Container::Go(const Xe_VariantList* args, Xe_Variant& result) {
-    if (ArgCount(args) < 1) return BadArgs(*this, kSource, __LINE__, u"Go", u"Go(URL)");
+    if (ArgCount(args) < 1) return XE_SCRIPT_ARG_ERROR(u"Go", u"Go(URL)");
     Xe_Variant url(*args->GetItemNN(0));
     GoURL(url, result);
     return kFormMayBeGone;
 }
 
 LONG Xe_Container::Reload(const Xe_VariantList* args, Xe_Variant&) {
-    if (ArgCount(args) > 0) return BadArgs(*this, kSource, __LINE__, u"Reload", u"Reload()");
+    if (ArgCount(args) > 0) return XE_SCRIPT_ARG_ERROR(u"Reload", u"Reload()");
     Reload();
     return kFormMayBeGone;
 }
@@ -195,7 +195,7 @@ LONG Xe_Container::AddFrameEx(const Xe_VariantList* args, Xe_Variant& result) {
 
 LONG Xe_Container::ArrangeWindow(const Xe_VariantList* args, Xe_Variant&) {
     if (ArgCount(args) < 1)
-        return BadArgs(*this, kSource, __LINE__, u"ArrangeWindow",
+        return XE_SCRIPT_ARG_ERROR(u"ArrangeWindow",
                        u"ArrangeWindow(strArrangStyle)");
     ArrangeWindow(ArgText(args, 0));
     return 0;
@@ -241,7 +241,7 @@ LONG Xe_Container::GetFormFromHandle(const Xe_VariantList* args, Xe_Variant& res
 
 LONG Xe_Container::GetTopWindow(const Xe_VariantList* args, Xe_Variant& result) {
     if (!args)
-        return BadArgs(*this, kSource, __LINE__, u"GetTopWindow", u"GetTopWindow()");
+        return XE_SCRIPT_ARG_ERROR(u"GetTopWindow", u"GetTopWindow()");
     GetPlatformInfo(Xe_Variant(Xe_WString(u"TopWindow")), Xe_Variant(Xe_WString()), result);
     const Xe_WString answer = result.ToString();
     if (answer.IsEmpty()) return 0;
@@ -257,7 +257,7 @@ LONG Xe_Container::GetTopWindow(const Xe_VariantList* args, Xe_Variant& result) 
 
 LONG Xe_Container::ChangeDisplayType(const Xe_VariantList* args, Xe_Variant&) {
     if (ArgCount(args) != 1)
-        return BadArgs(*this, kSource, __LINE__, u"ChangeDisplayType", u"ChangeDisplayType(strType)");
+        return XE_SCRIPT_ARG_ERROR(u"ChangeDisplayType", u"ChangeDisplayType(strType)");
     ChangeDisplayType(ArgText(args, 0));
     return 0;
 }
@@ -274,14 +274,14 @@ LONG Xe_Container::Alert(const Xe_VariantList* args, Xe_Variant&) {
 }
 
 LONG Xe_Container::Confirm(const Xe_VariantList* args, Xe_Variant& result) {
-    if (ArgCount(args) < 1) return BadArgs(*this, kSource, __LINE__, u"Confirm", u"Confirm(Msg)");
+    if (ArgCount(args) < 1) return XE_SCRIPT_ARG_ERROR(u"Confirm", u"Confirm(Msg)");
     Confirm(ArgText(args, 0), result);
     return 0;
 }
 
 LONG Xe_Container::UserNotify(const Xe_VariantList* args, Xe_Variant&) {
     if (ArgCount(args) < 1)
-        return BadArgs(*this, kSource, __LINE__, u"UserNotify", u"UserNotify(nNotifyID, Msg)");
+        return XE_SCRIPT_ARG_ERROR(u"UserNotify", u"UserNotify(nNotifyID, Msg)");
     Xe_WString message = ArgText(args, 1);
     UserNotify((int)ArgInt(args, 0, 0), W(message));
     return 0;
@@ -289,14 +289,14 @@ LONG Xe_Container::UserNotify(const Xe_VariantList* args, Xe_Variant&) {
 
 LONG Xe_Container::OptionDialog(const Xe_VariantList* args, Xe_Variant& result) {
     if (ArgCount(args) > 0)
-        return BadArgs(*this, kSource, __LINE__, u"OptionDialog", u"OptionDialog()");
+        return XE_SCRIPT_ARG_ERROR(u"OptionDialog", u"OptionDialog()");
     ConnectOptionDialog(result);
     return 0;
 }
 
 LONG Xe_Container::CallScript(const Xe_VariantList* args, Xe_Variant& result) {
     if (ArgCount(args) < 1)
-        return BadArgs(*this, kSource, __LINE__, u"CallScript", u"CallScript(strFuncName)");
+        return XE_SCRIPT_ARG_ERROR(u"CallScript", u"CallScript(strFuncName)");
     Xe_Variant value;
     CallScript(ArgText(args, 0), value);
     result = value;
@@ -320,7 +320,7 @@ LONG Xe_Container::CallScript(const Xe_WString& expression, Xe_Variant& value) {
 
 LONG Xe_Container::Create(const Xe_VariantList* args, Xe_Variant&) {
     if (ArgCount(args) < 2)
-        return BadArgs(*this, kSource, __LINE__, u"Create",
+        return XE_SCRIPT_ARG_ERROR(u"Create",
                        u"Create(componentID,CompName[,attribute])");
     const Xe_WString id = ArgText(args, 1);
     LONG code = CreateComponent(ArgText(args, 0), id, ArgText(args, 2), ArgText(args, 3));
@@ -334,13 +334,13 @@ LONG Xe_Container::Create(const Xe_VariantList* args, Xe_Variant&) {
 
 LONG Xe_Container::Destroy(const Xe_VariantList* args, Xe_Variant&) {
     if (ArgCount(args) < 1)
-        return BadArgs(*this, kSource, __LINE__, u"Destroy", u"Destroy(componentID)");
+        return XE_SCRIPT_ARG_ERROR(u"Destroy", u"Destroy(componentID)");
     return DestroyComponent(ArgText(args, 0));
 }
 
 LONG Xe_Container::Find(const Xe_VariantList* args, Xe_Variant& result) {
     if (ArgCount(args) < 1)
-        return BadArgs(*this, kSource, __LINE__, u"FindComponent", u"FindComponent(componentID)");
+        return XE_SCRIPT_ARG_ERROR(u"FindComponent", u"FindComponent(componentID)");
     Xe_ComponentWrapper* wrapper = FindComponent(ArgText(args, 0));
     Xe_Component* component = wrapper ? wrapper->GetComponent() : nullptr;
     result.Clear();
@@ -350,7 +350,7 @@ LONG Xe_Container::Find(const Xe_VariantList* args, Xe_Variant& result) {
 
 LONG Xe_Container::GetChild(const Xe_VariantList* args, Xe_Variant& result) {
     if (ArgCount(args) < 1)
-        return BadArgs(*this, kSource, __LINE__, u"GetChild", u"GetChild(strChildID)");
+        return XE_SCRIPT_ARG_ERROR(u"GetChild", u"GetChild(strChildID)");
     int kind = 0;
     Xe_ExprObject* child = GetChild(ArgText(args, 0), &kind);
     result.Clear();
@@ -394,7 +394,7 @@ LONG Xe_Container::ApplyData(const Xe_VariantList* args, Xe_Variant&) {
     Xe_Component* component = nullptr;
     if (ArgCount(args) > 0 && args->GetItemNN(0)->vt != XE_VAR_NULL) {
         if (!ArgIsObject(args, 0))
-            return BadArgs(*this, kSource, __LINE__, u"ApplyData", u"ApplyData([objComponent])");
+            return XE_SCRIPT_ARG_ERROR(u"ApplyData", u"ApplyData([objComponent])");
         component = ArgComponent(args, 0);
     } else {
         component = GetCurrentComponent(1);
@@ -409,7 +409,7 @@ LONG Xe_Container::ApplyData(const Xe_VariantList* args, Xe_Variant&) {
 // The drag-and-drop data object is not built yet: the result stays as it was.
 LONG Xe_Container::CreateDataObject(const Xe_VariantList* args, Xe_Variant&) {
     if (ArgCount(args) > 0)
-        return BadArgs(*this, kSource, __LINE__, u"CreateDataObject", u"CreateDataObject()");
+        return XE_SCRIPT_ARG_ERROR(u"CreateDataObject", u"CreateDataObject()");
     return 0;
 }
 
@@ -417,28 +417,28 @@ LONG Xe_Container::CreateDataObject(const Xe_VariantList* args, Xe_Variant&) {
 
 LONG Xe_Container::LoadMenu(const Xe_VariantList* args, Xe_Variant&) {
     if (ArgCount(args) != 1)
-        return BadArgs(*this, kSource, __LINE__, u"LoadMenu", u"LoadMenu(strURL)");
+        return XE_SCRIPT_ARG_ERROR(u"LoadMenu", u"LoadMenu(strURL)");
     LoadMenuW(ArgText(args, 0));
     return 0;
 }
 
 LONG Xe_Container::UnLoadMenu(const Xe_VariantList* args, Xe_Variant&) {
     if (ArgCount(args) > 0)
-        return BadArgs(*this, kSource, __LINE__, u"UnLoadMenu", u"UnLoadMenu()");
+        return XE_SCRIPT_ARG_ERROR(u"UnLoadMenu", u"UnLoadMenu()");
     UnloadMenu();
     return 0;
 }
 
 LONG Xe_Container::LoadDomain(const Xe_VariantList* args, Xe_Variant&) {
     if (ArgCount(args) != 1)
-        return BadArgs(*this, kSource, __LINE__, u"LoadDomain", u"LoadDomain(strURL)");
+        return XE_SCRIPT_ARG_ERROR(u"LoadDomain", u"LoadDomain(strURL)");
     LoadDomain(ArgText(args, 0));
     return 0;
 }
 
 LONG Xe_Container::EnableMenuItem(const Xe_VariantList* args, Xe_Variant&) {
     if (ArgCount(args) < 2)
-        return BadArgs(*this, kSource, __LINE__, u"EnableMenuItem", u"EnableMenuItem(strID, bEnabled)");
+        return XE_SCRIPT_ARG_ERROR(u"EnableMenuItem", u"EnableMenuItem(strID, bEnabled)");
     const Xe_WString flag = ArgText(args, 1);
     const bool off = xe_stricmp2W(W(flag), u"FALSE") == 0 || xe_stricmp2W(W(flag), u"0") == 0;
     EnableMenuItem(ArgText(args, 0), off ? 0 : 1);
@@ -448,7 +448,7 @@ LONG Xe_Container::EnableMenuItem(const Xe_VariantList* args, Xe_Variant&) {
 LONG Xe_Container::TrackPopupMenu(const Xe_VariantList* args, Xe_Variant&) {
     const int count = ArgCount(args);
     if (count < 10 || count > 13)
-        return BadArgs(*this, kSource, __LINE__, u"TrackPopupMenu",
+        return XE_SCRIPT_ARG_ERROR(u"TrackPopupMenu",
                        u"TrackPopupMenu(strDatasetID,strLevelColID,strMenuIDColID,strTextColID,"
                        u"strStatusColID,strImageColID,nXPos,nYPos,strCallBackFunc, objObject, "
                        u"nRow, nCell[,strArg])");
