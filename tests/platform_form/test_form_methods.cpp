@@ -145,6 +145,7 @@ public:
     void Script(const char16_t* text) { SetScript(Xe_WString(text), Xe_WString(u"http://h/s.js")); }
 
     using Xe_Container::m_datasets;
+    using Xe_Container::m_windowList;
     using Xe_Form::m_nDialogState;
     int logMode = 0;
     LONG openAnswer = 0;
@@ -326,6 +327,20 @@ TEST(FormContextProperties, ComponentsByIndexTextOrNothing) {
     EXPECT_TRUE(form.errors.empty());
     form.Eval(u"Components(5)");
     EXPECT_EQ(std::vector<std::string>{"KvScript:83b03016"}, form.errors);
+}
+
+TEST(FormContextProperties, WindowsThroughTheEngine) {
+    MethodForm form{u"top", 0};
+    MethodForm popup{u"popup", 0};
+    form.m_windowList.Add(&popup);
+    Xe_Variant value;
+    ASSERT_EQ(0, form.CallScript(Xe_WString(u"Windows(0)"), value));
+    EXPECT_EQ(static_cast<Xe_Object*>(&popup), Held(value));
+    ASSERT_EQ(0, form.CallScript(Xe_WString(u"Windows(\"main\")"), value));
+    ASSERT_NE(nullptr, Held(value));
+    EXPECT_NE(static_cast<Xe_Object*>(&popup), Held(value));
+    EXPECT_EQ("1", form.Eval(u"Windows.Count"));
+    form.m_windowList.Xe_PtrList::Clear();
 }
 
 TEST(FormContextProperties, ParentThisAndGlobal) {
