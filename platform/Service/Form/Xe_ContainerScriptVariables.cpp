@@ -30,19 +30,7 @@ int ScopeOf(const Xe_WString& text) {
 // The list that holds the variables of a scope; null when the form has none.
 static Xe_VariableList* ScopeList(Xe_Container* form, Xe_VariableList* group, Xe_Script& script,
                                   int scope) {
-    Xe_PlatformGlobal* global = form->GetPlatformGlobal();
-    switch (scope) {
-    case kShare:
-        return global ? global->GetShareVarList() : nullptr;
-    case kGlobal:
-        return global ? global->GetGlobalVarList() : nullptr;
-    case kGroup:
-        return group;
-    case kLocal:
-        return &script.GetVariables();
-    default:
-        return nullptr;
-    }
+    return scope == kLocal ? &script.GetVariables() : KindList(form->GetPlatformGlobal(), group, scope);
 }
 
 static bool ScopeHolds(Xe_VariableList* list, const Xe_WString& id) {
