@@ -125,6 +125,23 @@ public:
         ops.push_back("EnableMenuItem(" + Text(id) + "," + std::to_string(enabled) + ")");
     }
     HWND GetHandle() override { return hwnd; }
+    // The form's GetHandle script method answers hostHandle when one is set.
+    int GetMethodInfo(const Xe_WString& name, Xe_MethodFunc& method) override {
+        if (hostHandle && name.CompareNoCase(u"GetHandle") == 0) {
+            method = static_cast<Xe_MethodFunc>(&MethodForm::HostHandle);
+            return 1;
+        }
+        return TestForm::GetMethodInfo(name, method);
+    }
+    LONG HostHandle(const Xe_VariantList*, Xe_Variant& answer) {
+        answer = (LONG)hostHandle;
+        return 0;
+    }
+    int GetPlatformInfo(const Xe_Variant& type, const Xe_Variant&, Xe_Variant& answer) override {
+        ops.push_back("GetPlatformInfo(" + Text(type.ToString()) + ")");
+        answer = topWindow;
+        return 0;
+    }
 
     // Calls a script method by name, as the engine does for a call it cannot bind.
     LONG Call(const char16_t* name, std::initializer_list<Xe_Variant> values) {
@@ -151,6 +168,8 @@ public:
     LONG openAnswer = 0;
     LONG closeAnswer = 0;
     HWND hwnd = nullptr;
+    int hostHandle = 0;
+    Xe_Variant topWindow;
     Xe_Variant result;
     Xe_Variant trackedObject;
     std::vector<std::string> ops;
@@ -585,6 +604,34 @@ TEST(FormWindows, SmallConversionsOfTheWindowMethods) {
     EXPECT_EQ(std::vector<std::string>{"Alert((null),16)"}, form.ops);
     EXPECT_EQ(0u, global.m_nFocusState & 0x10);
     form.SetPlatformGlobal(nullptr);
+}
+
+TEST(FormWindows, FormsAreFoundByTheirHostWindowHandle) {
+    Xe_PlatformGlobal global;
+    MethodForm asking{u"asking", 0}, first{u"first", 0}, second{u"second", 0};
+    asking.SetPlatformGlobal(&global);
+    first.hostHandle = 0x100;
+    second.hostHandle = 0x200;
+    global.m_hostForms.Add(&first);
+    global.m_hostForms.Add(&second);
+
+    ASSERT_EQ(0, asking.Call(u"GetFormFromHandle", {V(0x200)}));
+    EXPECT_EQ(static_cast<Xe_Object*>(&second), Held(asking.result));
+    asking.result = V(7);
+    ASSERT_EQ(0, asking.Call(u"GetFormFromHandle", {V(0x300)}));
+    EXPECT_EQ(7, asking.result.ToInteger());
+
+    // The host names the top window by its handle as text.
+    asking.topWindow = V(u"256");
+    ASSERT_EQ(0, asking.Call(u"GetTopWindow", {}));
+    EXPECT_EQ(static_cast<Xe_Object*>(&first), Held(asking.result));
+    EXPECT_EQ(std::vector<std::string>{"GetPlatformInfo(TopWindow)"}, asking.ops);
+    asking.topWindow = V(u"999");
+    ASSERT_EQ(0, asking.Call(u"GetTopWindow", {}));
+    EXPECT_EQ("999", Text(asking.result.ToString()));
+
+    global.m_hostForms.Xe_PtrList::Clear();
+    asking.SetPlatformGlobal(nullptr);
 }
 
 TEST(FormWindows, CallScriptReportsAFailedExpression) {
