@@ -42,7 +42,7 @@ LONG Xe_Container::AddVariable(const Xe_VariantList* args, Xe_Variant& result) {
     if (count < 1 || count > 3)
         return XE_SCRIPT_ARG_ERROR(W(GetID()), u"AddVariable(strID[,varValue[,strTarget]])");
     const Xe_WString id = ArgText(args, 0);
-    const Xe_Variant value = count > 1 ? Xe_Variant(*args->GetItemNN(1)) : Xe_Variant();
+    const Xe_Variant value = count > 1 ? Xe_Variant(ArgValue(args, 1)) : Xe_Variant();
     int scope = count > 2 ? ScopeOf(ArgText(args, 2)) : kLocal;
     if (scope == kUnknown) scope = kLocal;
     Xe_VariableList* list = ScopeList(this, m_pGroupVars, m_script, scope);
@@ -63,7 +63,7 @@ LONG Xe_Container::SetVariable(const Xe_VariantList* args, Xe_Variant& result) {
     if (count < 1 || count > 3)
         return XE_SCRIPT_ARG_ERROR(W(GetID()), u"SetVariable(strID[,varValue[,strScope]])");
     const Xe_WString id = ArgText(args, 0);
-    const Xe_Variant value = count > 1 ? Xe_Variant(*args->GetItemNN(1)) : Xe_Variant();
+    const Xe_Variant value = count > 1 ? Xe_Variant(ArgValue(args, 1)) : Xe_Variant();
     int scope = count > 2 ? ScopeOf(ArgText(args, 2)) : kShare;
     if (scope == kUnknown) scope = kShare;
     for (int at = scope; at <= kLocal; ++at) {
@@ -160,7 +160,7 @@ LONG Xe_Container::ReleaseCapture(const Xe_VariantList* args, Xe_Variant&) {
 
 // Only the integer 1 switches the cursor on: the text "1" does not.
 LONG Xe_Container::SetWaitCursor(const Xe_VariantList* args, Xe_Variant&) {
-    const Xe_Variant* first = ArgCount(args) ? args->GetItemNN(0) : nullptr;
+    const Xe_Variant* first = ArgCount(args) ? &ArgValue(args, 0) : nullptr;
     SetWaitCursor(first && first->vt == XE_VAR_INTEGER && first->ToInteger() == 1 ? 1 : 0);
     return 0;
 }

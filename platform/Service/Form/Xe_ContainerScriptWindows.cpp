@@ -108,7 +108,7 @@ LONG Xe_Container::NewWindowEx(const Xe_VariantList* args, Xe_Variant& result) {
 
 LONG Xe_Container::Go(const Xe_VariantList* args, Xe_Variant& result) {
     if (ArgCount(args) < 1) return XE_SCRIPT_ARG_ERROR(u"Go", u"Go(URL)");
-    Xe_Variant url(*args->GetItemNN(0));
+    Xe_Variant url(ArgValue(args, 0));
     GoURL(url, result);
     return kFormMayBeGone;
 }
@@ -122,7 +122,7 @@ LONG Xe_Container::Reload(const Xe_VariantList* args, Xe_Variant&) {
 // ---- closing and exiting
 
 LONG Xe_Container::close(const Xe_VariantList* args, Xe_Variant& result) {
-    Xe_Variant value = ArgCount(args) ? Xe_Variant(*args->GetItemNN(0)) : Xe_Variant((LONG)0);
+    Xe_Variant value = ArgCount(args) ? Xe_Variant(ArgValue(args, 0)) : Xe_Variant((LONG)0);
     if (Close(value) == -1) {
         result = (LONG)0;
         return 0;
@@ -392,7 +392,7 @@ LONG Xe_Container::GetPrevComponent(const Xe_VariantList* args, Xe_Variant& resu
 
 LONG Xe_Container::ApplyData(const Xe_VariantList* args, Xe_Variant&) {
     Xe_Component* component = nullptr;
-    if (ArgCount(args) > 0 && args->GetItemNN(0)->vt != XE_VAR_NULL) {
+    if (ArgCount(args) > 0 && TypeOf(Arg(args, 0)) != XE_VAR_NULL) {
         if (!ArgIsObject(args, 0))
             return XE_SCRIPT_ARG_ERROR(u"ApplyData", u"ApplyData([objComponent])");
         component = ArgComponent(args, 0);
@@ -453,7 +453,7 @@ LONG Xe_Container::TrackPopupMenu(const Xe_VariantList* args, Xe_Variant&) {
                        u"strStatusColID,strImageColID,nXPos,nYPos,strCallBackFunc, objObject, "
                        u"nRow, nCell[,strArg])");
     // With the extra argument the callback receives the object and that text together.
-    Xe_Variant target(*args->GetItemNN(9));
+    Xe_Variant target(ArgValue(args, 9));
     if (count == 13) {
         Xe_VariantList pair;
         pair.Add(target);
