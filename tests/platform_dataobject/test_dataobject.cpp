@@ -438,7 +438,11 @@ TEST_F(ElementTest, FailedChildChangesRaiseOnError) {
         const std::vector<std::string> errors = Events("OnError");
         EXPECT_EQ(errors.size(), c.errors) << U8(c.method);
         if (!errors.empty()) {
-            EXPECT_EQ(form.host.events.back().args.size(), 3u);
+            // The element, the DOM's failure code and a text for it.
+            const std::vector<std::string>& raised = form.host.events.back().args;
+            ASSERT_EQ(raised.size(), 3u);
+            EXPECT_LT(std::stoll(raised[1]), 0) << raised[1];
+            EXPECT_FALSE(raised[2].empty());
         }
     }
     EXPECT_EQ(Read(NodeOf(top), u"Xml"), "<top><a>one</a><b>two</b></top>");
@@ -531,12 +535,28 @@ TEST_F(ElementTest, BoundDatasetsFollowLoadsAndSelectedNodeChanges) {
     ASSERT_EQ(Set(u"FireEvent", Xe_Variant((LONG)0)), 0);
     ASSERT_EQ(Set(u"Contents", Xe_Variant(Xe_WString(u"<Contents><top><a/></top></Contents>"))), 0);
     EXPECT_EQ(dsLoads(), 1u); // a load reaches bound datasets whatever FireEvent says
-    ASSERT_EQ(Set(u"FireEvent", Xe_Variant((LONG)1)), 0);
-    EXPECT_EQ(dsLoads(), 2u);
-
     Xe_Variant root, newTop;
     ASSERT_EQ(object->GetProperty(Xe_WString(u"Root"), nullptr, root), 0);
     ASSERT_EQ(NodeOf(root)->GetProperty(Xe_WString(u"NextSibling"), nullptr, newTop), 0);
+    {
+        // Silenced: a change of a selected node refreshes nothing and raises nothing.
+        Xe_Variant created, appended;
+        ASSERT_EQ(Call(u"CreateElement", {Xe_Variant(Xe_WString(u"s")), Xe_Variant(Xe_WString(u""))},
+                       &created),
+                  0);
+        Xe_VariantList args;
+        args.Add(created);
+        ASSERT_EQ(NodeOf(newTop)->CallMethod(Xe_WString(u"AppendChild"), &args, appended), 0);
+        EXPECT_EQ(dsLoads(), 1u);
+        EXPECT_EQ(form.host.events.size(), 1u);
+        ASSERT_EQ(NodeOf(newTop)->CallMethod(Xe_WString(u"DeleteChild"), &args, appended), 0);
+    }
+    ASSERT_EQ(Set(u"FireEvent", Xe_Variant((LONG)1)), 0);
+    EXPECT_EQ(dsLoads(), 2u);
+    int own = 0; // raised by the data object, not by the dataset
+    for (const dstest::Event& e : form.host.events) own += e.dataset.empty() && e.name == "OnLoadCompleted";
+    EXPECT_EQ(own, 1);
+
     for (int editable : {0, 1}) {
         ds.Editable = editable;
         form.host.events.clear();

@@ -159,6 +159,14 @@ TEST_F(DataObjectRequests, UpLoadSendsValueAndTheAnswerFillsTheTarget) {
     EXPECT_EQ((std::vector<std::string>{"done"}), TopNames(other));
 }
 
+TEST_F(DataObjectRequests, UpLoadWithoutTargetSendsNothing) {
+    xdo->codes.clear();
+    EXPECT_EQ((int)0x83b01008, Call(object, u"UpLoad", {u"data::put"}));
+    EXPECT_EQ(1, Reported((int)0x83b01008));
+    EXPECT_EQ(0, Reported(kMethodFailed));
+    EXPECT_EQ(0, Requests());
+}
+
 TEST_F(DataObjectRequests, AnAnswerForAnUnknownIdIsDropped) {
     Script(u"answer=<c/>");
     EXPECT_EQ(0, Call(object, u"UpLoad", {u"data::put", u"nobody"}));
