@@ -221,6 +221,17 @@ TEST_F(DataObjectRequests, FailedAnswersRaiseOnErrorOnTheCallerAndLoadNothing) {
     }
 }
 
+TEST_F(DataObjectRequests, AFailureAnsweredAtOnceIsRaisedOnceAndReturned) {
+    Script(u"answer=<b/>;fail=0");
+    xdo->codes.clear();
+    EXPECT_EQ(kLoadFailed, Call(object, u"Load", {u"data::b"}));
+    EXPECT_EQ(1u, Events("OnError").size());
+    EXPECT_EQ(1, Reported(kRequestFailed));
+    EXPECT_EQ(1, Reported(kMethodFailed));
+    EXPECT_TRUE(object->GetDocument() == nullptr);
+    EXPECT_EQ(0, cache->m_jobs.Count());
+}
+
 TEST_F(DataObjectRequests, RefusedRequestsAreReportedAndReturned) {
     xdo->codes.clear();
     const int load = Call(object, u"Load", {u"nosuch://host/x"});
