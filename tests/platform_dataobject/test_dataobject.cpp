@@ -327,6 +327,24 @@ TEST_F(ElementTest, RootIsTheDeclarationFollowedByTheTopElement) {
     EXPECT_EQ(NodeOf(none), nullptr);
 }
 
+TEST_F(ElementTest, ADomFailingAPropertyReadIsReportedWithItsName) {
+    struct Limit {
+        size_t kept = xeport::GetMsxmlTextLimit();
+        ~Limit() { xeport::SetMsxmlTextLimit(kept); }
+    } limit;
+    xeport::SetMsxmlTextLimit(4); // "onetwo" no longer fits
+    form.codes.clear();
+    int rc = 0;
+    EXPECT_EQ(Read(NodeOf(top), u"Value", &rc), "");
+    EXPECT_EQ(rc, -1);
+    EXPECT_EQ(form.Reported(kNoDocument), 1);
+    EXPECT_EQ(Read(NodeOf(top), u"Name", &rc), "top");
+    EXPECT_EQ(rc, 0);
+    xeport::SetMsxmlTextLimit(limit.kept);
+    EXPECT_EQ(Read(NodeOf(top), u"Value", &rc), "onetwo");
+    EXPECT_EQ(rc, 0);
+}
+
 TEST_F(ElementTest, PropertyNamedAsTheElementAnswersItself) {
     for (const WCHAR* name : {u"top", u"TOP"}) {
         Xe_Variant self;

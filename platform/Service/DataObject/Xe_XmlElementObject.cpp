@@ -15,6 +15,7 @@ constexpr LONG kNoMethod = (LONG)0x83b01003;
 constexpr LONG kNoMember = (LONG)0x83b01004;
 constexpr LONG kBadArgument = (LONG)0x83b01008;
 constexpr LONG kReadOnly = (LONG)0x83b01502;
+constexpr LONG kNoDocument = (LONG)0x83b01529;
 const char kSource[] = "Xe_XmlElementObject";
 
 const WCHAR* W(const Xe_WString& s) {
@@ -101,34 +102,42 @@ LONG Xe_XmlElementObject::GetProperty(const Xe_WString& name, const Xe_VariantLi
                                       Xe_Variant& result) {
     if (!m_pNode) return -2;
     IXMLDOMNode* node = m_pNode;
-    if (Is(name, u"Name")) {
-        result = ReadText([&](BSTR* t) { return node->get_nodeName(t); });
-        return 0;
-    }
     if (Is(name, u"FirstChild") || Is(name, u"LastChild") || Is(name, u"PreviousSibling") ||
         Is(name, u"NextSibling") || Is(name, u"Parent"))
         return GetChildNode(name, result);
-    if (Is(name, u"Type")) {
-        result = ReadText([&](BSTR* t) { return node->get_nodeTypeString(t); });
-        return 0;
-    }
-    if (Is(name, u"Value")) {
-        result = ReadText([&](BSTR* t) { return node->get_text(t); });
-        return 0;
-    }
-    if (Is(name, u"NameSpaceURL")) {
-        result = ReadText([&](BSTR* t) { return node->get_namespaceURI(t); });
-        return 0;
-    }
-    if (Is(name, u"Xml")) {
-        result = ReadText([&](BSTR* t) { return node->get_xml(t); });
-        return 0;
-    }
-    if (Is(name, u"OwnerDocument")) {
+    // The text reads; a DOM that fails one is reported with the property's name.
+    HRESULT hr = S_OK;
+    Xe_WString text;
+    auto read = [&](auto call) {
+        BSTR b = nullptr;
+        hr = call(&b);
+        text = SUCCEEDED(hr) && b ? Xe_WString(b, (int)SysStringLen(b)) : Xe_WString();
+        SysFreeString(b);
+    };
+    bool known = true;
+    if (Is(name, u"Name"))
+        read([&](BSTR* t) { return node->get_nodeName(t); });
+    else if (Is(name, u"Type"))
+        read([&](BSTR* t) { return node->get_nodeTypeString(t); });
+    else if (Is(name, u"Value"))
+        read([&](BSTR* t) { return node->get_text(t); });
+    else if (Is(name, u"NameSpaceURL"))
+        read([&](BSTR* t) { return node->get_namespaceURI(t); });
+    else if (Is(name, u"Xml"))
+        read([&](BSTR* t) { return node->get_xml(t); });
+    else if (Is(name, u"OwnerDocument")) {
         xeport::ComPtr<IXMLDOMDocument> document;
-        Xe_WString text;
-        if (SUCCEEDED(node->get_ownerDocument(document.Out())) && document)
-            text = ReadText([&](BSTR* t) { return document->get_xml(t); });
+        hr = node->get_ownerDocument(document.Out());
+        if (SUCCEEDED(hr) && document) read([&](BSTR* t) { return document->get_xml(t); });
+    } else
+        known = false;
+    if (known) {
+        if (FAILED(hr)) {
+            Xe_DataObject* owner = GetOwner();
+            const Xe_WString ownerId = owner ? owner->GetID() : Xe_WString();
+            Report(kNoDocument, W(ownerId), W(name));
+            return -1;
+        }
         result = text;
         return 0;
     }
