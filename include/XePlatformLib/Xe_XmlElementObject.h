@@ -63,6 +63,8 @@ public:
 private:
     enum ChildChange { kAppend, kUpdate, kInsert, kDelete };
     LONG ChangeChild(ChildChange change, const Xe_VariantList* args, Xe_Variant& result);
+    LONG ApplyChange(ChildChange change, Xe_XmlElementObject* first, Xe_XmlElementObject* second,
+                     Xe_Variant& result);
     LONG Report(LONG code, const WCHAR* first, const WCHAR* second) const;
 
     IXMLDOMNode* m_pNode; // owned reference

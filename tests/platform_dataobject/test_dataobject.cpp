@@ -5,7 +5,9 @@
 #include <xeport/comptr.h>
 #include <xeport/msxml.h>
 #include <xeport/msxmlserver.h>
+#include <xeport/lasterror.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -464,6 +466,40 @@ TEST_F(ElementTest, FailedChildChangesRaiseOnError) {
         }
     }
     EXPECT_EQ(Read(NodeOf(top), u"Xml"), "<top><a>one</a><b>two</b></top>");
+}
+
+// A bound dataset whose refresh fails by throwing, with a last error set.
+class ThrowingDataset : public Xe_DatasetComp {
+public:
+    void OnLoadCompleted(int, const Xe_WString&, int) override {
+        SetLastError(87);
+        throw std::runtime_error("refresh failed");
+    }
+};
+
+TEST_F(ElementTest, AFailureThrownDuringAChangeIsRaisedAsOnError) {
+    ThrowingDataset ds;
+    form.Attach(ds, u"ds");
+    ds.XPath = u"/top/*";
+    ASSERT_GE(object->AddBind(&ds), 0);
+    Xe_Variant created, out;
+    ASSERT_EQ(Call(u"CreateElement", {Xe_Variant(Xe_WString(u"c")), Xe_Variant(Xe_WString(u""))},
+                   &created),
+              0);
+    form.host.events.clear();
+    Xe_VariantList args;
+    args.Add(created);
+    EXPECT_EQ(NodeOf(top)->CallMethod(Xe_WString(u"AppendChild"), &args, out), -1);
+    const std::vector<std::string> errors = Events("OnError");
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].find("OnError:"), 0u) << errors[0];
+    EXPECT_NE(errors[0].find(",87,"), std::string::npos) << errors[0];
+    EXPECT_TRUE(Events("OnInsertedElement").empty());
+    EXPECT_EQ(NodeOf(out), nullptr);
+    // The DOM's part of the change stands.
+    EXPECT_EQ(Read(NodeOf(top), u"Xml"), "<top><a>one</a><b>two</b><c/></top>");
+    object->DeleteBind(&ds);
+    form.Detach(ds);
 }
 
 template <class T> T* As(const Xe_Variant& value) {

@@ -1,6 +1,7 @@
 // One node of a data object's document as scripts see it: its name, kind, text and
 // neighbours, read from the DOM whenever asked.
 #include <xeport/comptr.h>
+#include <xeport/lasterror.h>
 #include <xeport/msxml.h>
 
 #include "Xe_Container.h"
@@ -33,6 +34,13 @@ template <class Read> Xe_WString ReadText(Read read) {
 
 bool Is(const Xe_WString& name, const WCHAR* wanted) {
     return name.CompareNoCase(wanted) == 0;
+}
+
+// The system's text for a failure code, "Unknown error." when it has none.
+Xe_WString ErrorText(int code) {
+    Xe_WString text = XeSysErrorStr(code);
+    if (text.IsEmpty()) text = Xe_WString(u"Unknown error.");
+    return text;
 }
 
 // The element object an argument holds, or null.
@@ -215,6 +223,19 @@ LONG Xe_XmlElementObject::ChangeChild(ChildChange change, const Xe_VariantList* 
     Xe_XmlElementObject* second = row.needed > 1 ? ElementArg(args, 1) : nullptr;
     if (!first || !first->m_pNode || (row.needed > 1 && (!second || !second->m_pNode))) return -2;
 
+    // A failure thrown anywhere in the change (the DOM, a bound dataset's refresh, a
+    // handler) ends it as a DOM failure with the thread's last error.
+    try {
+        return ApplyChange(change, first, second, result);
+    } catch (...) {
+        const int code = (int)GetLastError();
+        if (Xe_DataObject* owner = GetOwner()) owner->FireOnElementError(this, code, ErrorText(code));
+        return -1;
+    }
+}
+
+LONG Xe_XmlElementObject::ApplyChange(ChildChange change, Xe_XmlElementObject* first,
+                                      Xe_XmlElementObject* second, Xe_Variant& result) {
     xeport::ComPtr<IXMLDOMNode> answered;
     HRESULT hr = E_FAIL;
     switch (change) {
@@ -239,9 +260,7 @@ LONG Xe_XmlElementObject::ChangeChild(ChildChange change, const Xe_VariantList* 
     Xe_DataObject* owner = GetOwner();
     if (FAILED(hr)) {
         if (owner) {
-            Xe_WString text = XeSysErrorStr((int)hr);
-            if (text.IsEmpty()) text = Xe_WString(u"Unknown error.");
-            owner->FireOnElementError(this, (int)hr, text);
+            owner->FireOnElementError(this, (int)hr, ErrorText((int)hr));
         }
         return -1;
     }
