@@ -508,13 +508,21 @@ LONG Xe_DataObject::method_GetObject(const Xe_VariantList*, Xe_Variant& result) 
 }
 LONG Xe_DataObject::method_Load(const Xe_VariantList* args, Xe_Variant&) {
     if (ArgCount(args) > 0) m_strServiceID = ArgText(args, 0);
-    const Xe_WString id = GetID();
-    return Report(kMethodFailed, {W(id), u"Load"});
+    Xe_WString url, target, argument;
+    const LONG code = LoadData(url, target, argument, 0, 0);
+    if (code != 0) {
+        const Xe_WString id = GetID();
+        Report(kMethodFailed, {W(id), u"Load"});
+    }
+    return code;
 }
 LONG Xe_DataObject::method_UpLoad(const Xe_VariantList* args, Xe_Variant&) {
     const Xe_WString id = GetID();
     if (ArgCount(args) < 2) return Report(kBadArgument, {W(id), u"UpLoad(strURL,strOutDS[,strArg])"});
-    return Report(kMethodFailed, {W(id), u"UpLoad"});
+    Xe_WString url = ArgText(args, 0), target = ArgText(args, 1), argument = ArgText(args, 2);
+    const LONG code = LoadData(url, target, argument, 1, 0);
+    if (code != 0) Report(kMethodFailed, {W(id), u"UpLoad"});
+    return code;
 }
 
 // ---------------------------------------------------------------- documents
