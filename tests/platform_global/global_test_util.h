@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Xe_AString.h"
 #include "Xe_Buffer.h"
 #include "Xe_PlatformGlobal.h"
 #include "Xe_PlatformGlobalMng.h"
@@ -57,6 +58,12 @@ public:
     Xe_PlatformGlobalMng& m;
     int trace, update, status, title, resize, scroll;
 };
+
+inline std::string Utf8(const Xe_WString& s) {
+    const Xe_AString bytes(s, -1, 65001);
+    const char* p = bytes;
+    return p ? p : "";
+}
 
 inline std::string ReadFixture(const std::string& name) {
     std::ifstream in("../fixtures/start/" + name, std::ios::binary);
