@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <xeport/user.h>
+
 #include "global_test_util.h"
 #include "wstring_print.h"
 #include "xe_temp_dir.h"
@@ -316,6 +318,36 @@ TEST_F(StartDocument, EmptySectionListFails) {
     Xe_DOMElemList none;
     EXPECT_EQ(kXmlLoad, global.MakeCIMainInfo(none));
     EXPECT_EQ(std::u16string(u"MakeCIMainInfo"), global.TextOf(kXmlLoad));
+}
+
+} // namespace
+
+namespace {
+
+LRESULT CALLBACK HostProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    return DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
+// The host window is laid out right to left exactly for a right-to-left language.
+TEST_F(StartDocument, HostWindowFollowsTheLanguageDirection) {
+    static const bool registered = [] {
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = HostProc;
+        wc.lpszClassName = u"XeTestHostWindow";
+        return RegisterClassW(&wc) != 0;
+    }();
+    ASSERT_TRUE(registered);
+    HWND host = CreateWindowExW(0, u"XeTestHostWindow", u"", WS_POPUP, 0, 0, 10, 10, nullptr,
+                                nullptr, nullptr, nullptr);
+    ASSERT_NE(nullptr, host);
+    global.m_pHostRecord->hWnd = host;
+    ReadGroup("Language='1025'");
+    EXPECT_EQ(0x500000, GetWindowLongW(host, GWL_EXSTYLE) & 0x500000);
+    ReadGroup("Language='1033'");
+    EXPECT_EQ(0x100000, GetWindowLongW(host, GWL_EXSTYLE) & 0x500000);
+    global.m_pHostRecord->hWnd = nullptr;
+    DestroyWindow(host);
+    XeSetLCID(1033);
 }
 
 } // namespace
