@@ -186,6 +186,49 @@ public:
     void SetTitle(const Xe_Variant& title);
     Xe_FormWin32* GetFormWnd() const { return m_pFormWnd; }
 
+    // The container's script methods of the names the form replaces as host operations.
+    using Xe_Container::AddFrame;
+    using Xe_Container::AddFrameEx;
+    using Xe_Container::Alert;
+    using Xe_Container::ArrangeWindow;
+    using Xe_Container::ChangeDisplayType;
+    using Xe_Container::ClearClipboard;
+    using Xe_Container::ClientToScreenX;
+    using Xe_Container::ClientToScreenY;
+    using Xe_Container::Confirm;
+    using Xe_Container::Dialog;
+    using Xe_Container::EnableMenuItem;
+    using Xe_Container::ExecUpdater;
+    using Xe_Container::Exit;
+    using Xe_Container::GetClipboard;
+    using Xe_Container::GetCurrentComponent;
+    using Xe_Container::GetCurrentMonitor;
+    using Xe_Container::GetFirstComponent;
+    using Xe_Container::GetHScroll;
+    using Xe_Container::GetLastComponent;
+    using Xe_Container::GetNextComponent;
+    using Xe_Container::GetPlatformInfo;
+    using Xe_Container::GetPrevComponent;
+    using Xe_Container::GetVScroll;
+    using Xe_Container::Idle;
+    using Xe_Container::KillTimer;
+    using Xe_Container::NewWindow;
+    using Xe_Container::NewWindowEx;
+    using Xe_Container::Open;
+    using Xe_Container::Play;
+    using Xe_Container::ReleaseCapture;
+    using Xe_Container::Reload;
+    using Xe_Container::ResetCache;
+    using Xe_Container::ScreenToClientX;
+    using Xe_Container::ScreenToClientY;
+    using Xe_Container::SetCapture;
+    using Xe_Container::SetClipboard;
+    using Xe_Container::SetScroll;
+    using Xe_Container::SetTimer;
+    using Xe_Container::SetWaitCursor;
+    using Xe_Container::TrackPopupMenu;
+    using Xe_Container::UserNotify;
+
 protected:
     Xe_WString m_strStatus;
     Xe_WString m_strTitleText; // an "expr:" title holds the evaluated text
