@@ -320,6 +320,9 @@ public:
     const Xe_DOMElement* m_pMenuInfo; // the Menu element last handed to the host
     // The thread that built the platform global: its registration goes with it.
     DWORD m_nOwnerThreadID;
+    // That thread's window, also held here: the list keeps its items in pooled memory,
+    // which leak checkers do not search.
+    Xe_PlatformGlobalWnd32* m_pOwnerWindow = nullptr;
     int m_bOwnFont = 0; // the start document named the font
     Xe_WString m_strDomainURL; // of the domain document
     int m_nDomainVersion = 0;

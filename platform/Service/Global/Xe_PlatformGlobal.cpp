@@ -34,7 +34,7 @@ Xe_PlatformGlobal::Xe_PlatformGlobal()
     m_bEmbedded = 0;
     m_pPlatformGlobal = this;
     m_currentStyle.SetDefaultStyle();
-    AddID(m_nOwnerThreadID);
+    m_pOwnerWindow = m_threadWindows.GetItem(AddID(m_nOwnerThreadID));
 }
 
 // The registration released is the constructing thread's, whichever thread destroys
@@ -44,6 +44,7 @@ Xe_PlatformGlobal::~Xe_PlatformGlobal() {
     delete[] m_pUserColors;
     m_pUserColors = nullptr;
     ReleaseID(m_nOwnerThreadID);
+    m_pOwnerWindow = nullptr;
     for (int i = m_threadWindows.Count() - 1; i >= 0; --i) {
         Xe_PlatformGlobalWnd32* window = m_threadWindows.GetItem(i);
         if (window && window->m_pPlatformGlobal == this) window->RegisterPlatformGlobal(nullptr);
