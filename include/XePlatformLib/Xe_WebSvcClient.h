@@ -15,6 +15,9 @@
 #include "Xe_WString.h"
 
 class IDispatch;
+class Xe_DataObject;
+class Xe_VariableList;
+class Xe_WebSvcClient;
 class IXMLDOMDocument;
 class IXMLDOMNode;
 class Xe_Result;
@@ -290,6 +293,21 @@ struct Xe_WebSvcSettings {
     // The namespace of the data object's simple call.
     Xe_WString strSimpleCallNamespace = Xe_WString(u"http://tempuri.org/");
 };
+
+// The call options a web-service object gives each full call.
+struct Xe_WebSvcCallOptions {
+    LONG nTimeOut = -1; // milliseconds; -1 not set
+    Xe_WString strAuthUser;
+    Xe_WString strAuthPassword;
+    int bUseDecodeValue = 1;
+    int bUsePrefix = 0;
+    Xe_WString strChangeLocation;
+    Xe_WString strServiceId; // the calling object's ID, for messages
+};
+
+namespace xeport::soap {
+class Serializer;
+}
 XE_PLATFORM_API Xe_WebSvcSettings& XeGetWebSvcSettings();
 
 class XE_PLATFORM_API Xe_WebSvcClient {
@@ -317,6 +335,22 @@ public:
     // The operation of the last port read, by name; null when it has none.
     const xeport::soap::Operation* FindOperation(const Xe_WString& name) const;
 
+    // ---- calls
+    // The full call: 0 on success (also when the data object refused the answer),
+    // -1 on every failure, a SOAP fault included; or the WSDL load's code.
+    LONG CallService(const Xe_WebSvcCallOptions& options, Xe_DataObject* data,
+                     const Xe_WString& method, XE_METHODPARAMTYPE kind,
+                     Xe_WebSvcParamInfoList& args, const Xe_WebSvcParamInfo& header);
+    // The simple call: one element per variable under the simple-call namespace; 0
+    // with the result text, or a negative step code.
+    LONG CallService(const Xe_WString& endPoint, const Xe_WString& method, int count,
+                     const Xe_VariableList* list, Xe_WString& result);
+    static void ConvertValueToBoolean(const Xe_WString& type, Xe_WString& value);
+    void WriteSoapComplexType(xeport::soap::Serializer& s, const Xe_Variant& value,
+                              const Xe_WString& ns);
+    void WriteSoapComplexNormalArray(xeport::soap::Serializer& s,
+                                     const Xe_WSComplexTypeParam& member, const Xe_Variant& value);
+
     // ---- the reading's steps, on the WSDL's document
     void MakeNameSpaceList(IXMLDOMDocument* document);
     void GetCurSchemaInfo(IXMLDOMDocument* document, int& elementForm, int& attributeForm);
@@ -340,7 +374,8 @@ protected:
     Xe_WString m_strWSDL;
     std::shared_ptr<xeport::soap::WsdlReader> m_pReader;
     int m_nOperationPort = -1; // service index of the operation set, or -1
-    mutable Xe_ThreadMutex m_Lock;
+    mutable Xe_ThreadMutex m_Lock;      // the hand-over of an answer
+    mutable Xe_ThreadMutex m_ErrorLock; // the last error
     int m_nLastErrorCode = 0;
     Xe_WString m_strLastErrorMsg;
     int m_bSchemaRead = 0;

@@ -4,6 +4,8 @@
 #include <xeport/soap.h>
 #include <xeport/utf.h>
 
+#include "internal.h"
+
 #include <cstdio>
 
 namespace xeport::soap {
@@ -88,6 +90,26 @@ void Sink(void* context, const char* data, size_t length) {
 
 } // namespace
 
+int ReadBody(xeport::inet::Transfer& transfer, std::string& bytes, std::u16string& error) {
+    bytes.clear();
+    std::pair<std::string*, bool> sink{&bytes, false};
+    for (;;) {
+        long got = transfer.Read(Sink, &sink, GetSettings().timeoutSeconds);
+        if (sink.second) {
+            error = u"The document is larger than the limit.";
+            bytes.clear();
+            return -1;
+        }
+        if (got == 0)
+            return 0;
+        if (got < 0) {
+            error = Utf8ToUtf16(transfer.Error());
+            bytes.clear();
+            return -1;
+        }
+    }
+}
+
 bool IsWebLocation(const std::u16string& location) {
     return StartsNoCase(location, u"http://") || StartsNoCase(location, u"https://");
 }
@@ -146,22 +168,7 @@ int FetchText(const std::u16string& location, std::string& bytes, std::u16string
             error = u"The server answered " + Utf8ToUtf16(std::to_string(transfer.Status())) + u".";
             return -1;
         }
-        std::pair<std::string*, bool> sink{&bytes, false};
-        for (;;) {
-            long got = transfer.Read(Sink, &sink, GetSettings().timeoutSeconds);
-            if (sink.second) {
-                error = u"The document is larger than the limit.";
-                bytes.clear();
-                return -1;
-            }
-            if (got == 0)
-                return 0;
-            if (got < 0) {
-                error = Utf8ToUtf16(transfer.Error());
-                bytes.clear();
-                return -1;
-            }
-        }
+        return ReadBody(transfer, bytes, error);
     }
     std::string path = Utf16ToUtf8(FilePathOf(location));
     for (char& c : path)

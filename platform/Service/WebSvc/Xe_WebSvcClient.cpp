@@ -138,7 +138,7 @@ Xe_WebSvcClient::Xe_WebSvcClient(const Xe_WebSvcClient& o)
       m_NameSpaceList(o.m_NameSpaceList), m_strWSDL(o.m_strWSDL), m_pReader(o.m_pReader),
       m_nOperationPort(o.m_nOperationPort), m_bSchemaRead(o.m_bSchemaRead),
       m_nElementForm(o.m_nElementForm), m_nAttributeForm(o.m_nAttributeForm) {
-    Xe_MutexLock lock(o.m_Lock);
+    Xe_MutexLock lock(o.m_ErrorLock);
     m_nLastErrorCode = o.m_nLastErrorCode;
     m_strLastErrorMsg = o.m_strLastErrorMsg;
 }
@@ -158,23 +158,23 @@ Xe_WebSvcClient& Xe_WebSvcClient::operator=(const Xe_WebSvcClient& o) {
     int code;
     Xe_WString msg;
     {
-        Xe_MutexLock lock(o.m_Lock);
+        Xe_MutexLock lock(o.m_ErrorLock);
         code = o.m_nLastErrorCode;
         msg = o.m_strLastErrorMsg;
     }
-    Xe_MutexLock lock(m_Lock);
+    Xe_MutexLock lock(m_ErrorLock);
     m_nLastErrorCode = code;
     m_strLastErrorMsg = msg;
     return *this;
 }
 
 int Xe_WebSvcClient::GetLastErrorCode() const {
-    Xe_MutexLock lock(m_Lock);
+    Xe_MutexLock lock(m_ErrorLock);
     return m_nLastErrorCode;
 }
 
 void Xe_WebSvcClient::GetLastErrorMsg(Xe_WString& out) const {
-    Xe_MutexLock lock(m_Lock);
+    Xe_MutexLock lock(m_ErrorLock);
     out = m_strLastErrorMsg;
 }
 
@@ -189,7 +189,7 @@ void Xe_WebSvcClient::SetError(int code, Xe_Result& result) {
         }
     }
     // The UI thread reads the last error while a call thread may be writing it.
-    Xe_MutexLock lock(m_Lock);
+    Xe_MutexLock lock(m_ErrorLock);
     m_nLastErrorCode = code;
     m_strLastErrorMsg = text;
 }

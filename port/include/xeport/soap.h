@@ -240,3 +240,91 @@ XE_PORT_SOAP_API int LoadSchema(const std::u16string& location, const std::u16st
                                 Schema& out, std::u16string& error);
 
 } // namespace xeport::soap
+
+namespace xeport::soap {
+
+// Writes a SOAP 1.1 envelope as text, escaping names' values and texts.
+class XE_PORT_SOAP_API Serializer {
+public:
+    void StartEnvelope(const std::u16string& prefix, const std::u16string& encodingStyle,
+                       const std::u16string& encoding);
+    void SoapDefaultNamespace(const std::u16string& ns);
+    void StartHeader(const std::u16string& encodingStyle);
+    void StartHeaderElement(const std::u16string& name, const std::u16string& ns,
+                            int mustUnderstand, const std::u16string& actor,
+                            const std::u16string& encodingStyle, const std::u16string& prefix);
+    void EndHeaderElement() { EndElement(); }
+    void EndHeader() { EndElement(); }
+    void StartBody(const std::u16string& encodingStyle);
+    void StartElement(const std::u16string& name, const std::u16string& ns,
+                      const std::u16string& encodingStyle, const std::u16string& prefix);
+    // An attribute of the element started last (before any content is written).
+    void SoapAttribute(const std::u16string& name, const std::u16string& ns,
+                       const std::u16string& value, const std::u16string& prefix);
+    void WriteString(const std::u16string& text);
+    // 0, or -1 when no element is open.
+    int EndElement();
+    int EndBody() { return EndElement(); }
+    int EndEnvelope() { return EndElement(); }
+    // The envelope as UTF-8, with its declaration; -1 while elements are open.
+    int Text(std::string& out) const;
+
+private:
+    void CloseStart();
+    std::u16string Qualify(const std::u16string& name, const std::u16string& ns,
+                           const std::u16string& prefix);
+
+    std::u16string text_;
+    std::vector<std::u16string> open_;
+    std::vector<std::map<std::u16string, std::u16string>> scopes_; // ns -> prefix in use
+    std::u16string envPrefix_ = u"SOAP-ENV";
+    std::u16string defaultNs_;
+    std::u16string pendingDecl_;
+    bool startOpen_ = false;
+    int generated_ = 0;
+};
+
+// Sends one SOAP request: POST of text/xml to the end point with the SOAP action.
+// The user name and password go only to the end point, and only after it asked
+// for them (401 with a Basic challenge); they are never written anywhere else.
+class XE_PORT_SOAP_API HttpConnector {
+public:
+    std::u16string endPointURL;
+    std::u16string soapAction;
+    int timeoutMs = -1; // -1: none
+    std::u16string authUser, authPassword;
+
+    // 0 with the answer's status and bytes, -1 with Error(). An answer of any
+    // status with a body is an answer (a fault comes with 500).
+    int Send(const std::string& envelope);
+    int Status() const { return status_; }
+    const std::string& Answer() const { return answer_; }
+    const std::u16string& Error() const { return error_; }
+    // How many requests the last Send made (1, or 2 after a challenge).
+    int Attempts() const { return attempts_; }
+
+private:
+    int status_ = 0, attempts_ = 0;
+    std::string answer_;
+    std::u16string error_;
+};
+
+// A SOAP answer: its document, the Fault element and the RPC result element (the
+// first element inside the first element of the body).
+class XE_PORT_SOAP_API SoapReader {
+public:
+    // 1 when the text is a SOAP envelope with a body, 0 when it is XML but no
+    // envelope, -1 when it is not XML (Error()).
+    int Load(const std::string& bytes);
+    IXMLDOMDocument2* Document() const { return document_.get(); }
+    IXMLDOMNode* Fault() const { return fault_.get(); }
+    IXMLDOMNode* RpcResult() const { return result_.get(); }
+    const std::u16string& Error() const { return error_; }
+
+private:
+    ComPtr<IXMLDOMDocument2> document_;
+    ComPtr<IXMLDOMNode> fault_, result_;
+    std::u16string error_;
+};
+
+} // namespace xeport::soap
