@@ -311,3 +311,33 @@ TEST_F(CallTest, SimpleCall) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(CallTest, DataObjectSimpleCallScriptMethod) {
+    answer = Envelope("<m:R xmlns:m=\"urn:c\"><Result>&lt;r&gt;5&lt;/r&gt;</Result></m:R>");
+    Xe_VariantList args;
+    args.Add(Xe_Variant(W(server.Url("/simple"))));
+    for (const char16_t* a : {u"Sum", u"2", u"x", u"1", u"y"})
+        args.Add(Xe_Variant(a));
+    Xe_Variant result;
+    ASSERT_EQ(data.CallMethod(Xe_WString(u"CallService"), &args, result), 0);
+    EXPECT_EQ(result.ToInteger(), 1);
+    const std::string body = Body();
+    // Two pairs: the second's missing value reads as empty.
+    EXPECT_NE(body.find("<Sum><x>1</x><y></y></Sum>"), std::string::npos) << body;
+    ASSERT_TRUE(data.GetDocument());
+    BSTR x = nullptr;
+    data.GetDocument()->get_xml(&x);
+    EXPECT_NE(std::u16string(x, SysStringLen(x)).find(u"<r>5</r>"), std::u16string::npos);
+    SysFreeString(x);
+    // A fault: result 0, the error kept by the data object.
+    answer = Envelope("<soap:Fault><faultstring>no</faultstring></soap:Fault>");
+    ASSERT_EQ(data.CallMethod(Xe_WString(u"CallService"), &args, result), 0);
+    EXPECT_EQ(result.ToInteger(), 0);
+    Xe_Variant code;
+    data.CallMethod(Xe_WString(u"GetLastErrorCode"), nullptr, code);
+    EXPECT_EQ(code.ToInteger(), (LONG)0x83b01524);
+}
+
+} // namespace
