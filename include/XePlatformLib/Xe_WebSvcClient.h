@@ -308,6 +308,24 @@ struct Xe_WebSvcCallOptions {
 namespace xeport::soap {
 class Serializer;
 }
+
+// What a call's answer gives the data object, kept until it can be attached (on
+// the user-interface thread for an asynchronous call).
+struct XE_PLATFORM_API Xe_WebSvcAnswer {
+    Xe_WebSvcAnswer() {}
+    ~Xe_WebSvcAnswer();
+    Xe_WebSvcAnswer(const Xe_WebSvcAnswer&) = delete;
+    Xe_WebSvcAnswer& operator=(const Xe_WebSvcAnswer&) = delete;
+    void Set(const Xe_WString& text, IDispatch* node, IDispatch* document, int attachOnly);
+    void Clear();
+
+    int bHas = 0;
+    int bFault = 0;
+    Xe_WString strText;
+    IDispatch* pNode = nullptr;     // a reference of its own
+    IDispatch* pDocument = nullptr; // a reference of its own
+    int bAttachOnly = 0;
+};
 XE_PLATFORM_API Xe_WebSvcSettings& XeGetWebSvcSettings();
 
 class XE_PLATFORM_API Xe_WebSvcClient {
@@ -341,6 +359,13 @@ public:
     LONG CallService(const Xe_WebSvcCallOptions& options, Xe_DataObject* data,
                      const Xe_WString& method, XE_METHODPARAMTYPE kind,
                      Xe_WebSvcParamInfoList& args, const Xe_WebSvcParamInfo& header);
+    // The full call keeping the answer instead of attaching it.
+    LONG CallServiceKeep(const Xe_WebSvcCallOptions& options, Xe_WebSvcAnswer& answer,
+                         const Xe_WString& method, XE_METHODPARAMTYPE kind,
+                         Xe_WebSvcParamInfoList& args, const Xe_WebSvcParamInfo& header);
+    // Gives a kept answer to the data object under the client's lock; a refused one
+    // is recorded (0x83b01508). 0.
+    LONG AttachAnswer(Xe_WebSvcAnswer& answer, Xe_DataObject* data, const Xe_WString& serviceId);
     // The simple call: one element per variable under the simple-call namespace; 0
     // with the result text, or a negative step code.
     LONG CallService(const Xe_WString& endPoint, const Xe_WString& method, int count,

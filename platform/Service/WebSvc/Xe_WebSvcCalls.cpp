@@ -180,9 +180,59 @@ void Xe_WebSvcClient::WriteSoapComplexType(soap::Serializer& s, const Xe_Variant
     }
 }
 
+Xe_WebSvcAnswer::~Xe_WebSvcAnswer() {
+    Clear();
+}
+
+void Xe_WebSvcAnswer::Clear() {
+    if (pNode) pNode->Release();
+    if (pDocument) pDocument->Release();
+    pNode = pDocument = nullptr;
+    bHas = bFault = bAttachOnly = 0;
+    strText = Xe_WString();
+}
+
+void Xe_WebSvcAnswer::Set(const Xe_WString& text, IDispatch* node, IDispatch* document,
+                          int attachOnly) {
+    Clear();
+    bHas = 1;
+    strText = text;
+    pNode = node;
+    pDocument = document;
+    if (pNode) pNode->AddRef();
+    if (pDocument) pDocument->AddRef();
+    bAttachOnly = attachOnly;
+}
+
+LONG Xe_WebSvcClient::AttachAnswer(Xe_WebSvcAnswer& answer, Xe_DataObject* data,
+                                   const Xe_WString& serviceId) {
+    if (!answer.bHas || !data) return 0;
+    // Two calls of one client never write the data object at once.
+    Xe_MutexLock lock(m_Lock);
+    const LONG set = data->SetValue(answer.strText, answer.pNode, answer.pDocument, answer.bAttachOnly);
+    if (set == -1 && !answer.bFault) {
+        Xe_WString detail = X(U(serviceId) + u",xe system errorcode=ffffffff");
+        Xe_Result r;
+        r.AddMsg(kHandOver, kSource, __LINE__, W(detail), W(data->GetID()), (const WCHAR*)nullptr);
+        SetError(kHandOver, r);
+    }
+    return 0;
+}
+
 LONG Xe_WebSvcClient::CallService(const Xe_WebSvcCallOptions& o, Xe_DataObject* data,
                                   const Xe_WString& method, XE_METHODPARAMTYPE kind,
                                   Xe_WebSvcParamInfoList& args, const Xe_WebSvcParamInfo& header) {
+    Xe_WebSvcAnswer answer;
+    const LONG code = CallServiceKeep(o, answer, method, kind, args, header);
+    AttachAnswer(answer, data, o.strServiceId);
+    return code;
+}
+
+LONG Xe_WebSvcClient::CallServiceKeep(const Xe_WebSvcCallOptions& o, Xe_WebSvcAnswer& answer,
+                                      const Xe_WString& method, XE_METHODPARAMTYPE kind,
+                                      Xe_WebSvcParamInfoList& args,
+                                      const Xe_WebSvcParamInfo& header) {
+    answer.Clear();
     if (!m_bLoaded) {
         LONG r = LoadWSDL(0);
         if (r != 0) return r;
@@ -286,49 +336,42 @@ LONG Xe_WebSvcClient::CallService(const Xe_WebSvcCallOptions& o, Xe_DataObject* 
     const int loaded = reader.Load(connector.Answer());
     if (loaded < 0) return fail(kLoadFailed, W(m_strWSDL), -1);
     if (loaded == 0) return 0;
-    Xe_MutexLock lock(m_Lock);
-    LONG set = 0;
     if (IXMLDOMNode* fault = reader.Fault()) {
         const std::u16string xml = XmlOf(fault);
-        if (data) data->SetValue(X(xml), fault, nullptr, 1);
+        answer.Set(X(xml), fault, nullptr, 1);
+        answer.bFault = 1;
         return fail(kFault, xml.c_str(), kFault);
     }
     IXMLDOMNode* result = reader.RpcResult();
     if (!result) {
-        if (data) set = data->SetValue(Xe_WString(), nullptr, reader.Document(), 1);
+        answer.Set(Xe_WString(), nullptr, reader.Document(), 1);
+        return 0;
+    }
+    xeport::ComPtr<IXMLDOMNode> child;
+    result->get_firstChild(child.Out());
+    DOMNodeType t = NODE_INVALID;
+    if (child) child->get_nodeType(&t);
+    if (!child) {
+        answer.Set(X(XmlOf(reader.Document())), result, reader.Document(), 1);
+        return 0;
+    }
+    Xe_WString value;
+    int attachOnly = 1;
+    if (t == NODE_TEXT && xe_stricmp2W(W(first.m_strBindingStyle), u"RPC") != 0) {
+        value = X(TextOf(result));
+        if (o.bUseDecodeValue) value = value.DecodeXml();
+        attachOnly = 0;
+    } else if (info && info->m_Result.m_nTypeKind == 8) {
+        std::string ascii;
+        for (char16_t c : TextOf(result)) ascii += (char)(c < 0x80 ? c : '?');
+        Xe_Buffer bytes;
+        bytes.DecodeBase64(ascii.c_str(), (LONG)ascii.size());
+        value = Xe_WString((const char*)bytes, (int)bytes.GetLength(), 0);
+        attachOnly = 0;
     } else {
-        xeport::ComPtr<IXMLDOMNode> child;
-        result->get_firstChild(child.Out());
-        DOMNodeType t = NODE_INVALID;
-        if (child) child->get_nodeType(&t);
-        if (!child) {
-            if (data) set = data->SetValue(X(XmlOf(reader.Document())), result, reader.Document(), 1);
-        } else {
-            Xe_WString value;
-            int attachOnly = 1;
-            if (t == NODE_TEXT && xe_stricmp2W(W(first.m_strBindingStyle), u"RPC") != 0) {
-                value = X(TextOf(result));
-                if (o.bUseDecodeValue) value = value.DecodeXml();
-                attachOnly = 0;
-            } else if (info && info->m_Result.m_nTypeKind == 8) {
-                std::string ascii;
-                for (char16_t c : TextOf(result)) ascii += (char)(c < 0x80 ? c : '?');
-                Xe_Buffer bytes;
-                bytes.DecodeBase64(ascii.c_str(), (LONG)ascii.size());
-                value = Xe_WString((const char*)bytes, (int)bytes.GetLength(), 0);
-                attachOnly = 0;
-            } else {
-                value = X(XmlOf(result));
-            }
-            if (data) set = data->SetValue(value, result, nullptr, attachOnly);
-        }
+        value = X(XmlOf(result));
     }
-    if (set == -1) {
-        Xe_WString detail = X(U(o.strServiceId) + u",xe system errorcode=ffffffff");
-        Xe_Result r;
-        r.AddMsg(kHandOver, kSource, __LINE__, W(detail), W(data->GetID()), (const WCHAR*)nullptr);
-        SetError(kHandOver, r);
-    }
+    answer.Set(value, result, nullptr, attachOnly);
     return 0;
 }
 
