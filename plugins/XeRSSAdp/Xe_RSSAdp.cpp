@@ -282,13 +282,13 @@ bool Xe_RSSAdp::UrlEncodeOf(const Xe_WString& url, int& value) {
 }
 
 void Xe_RSSAdp::SetLastError(int code, const Xe_WString& message) {
-    std::lock_guard<std::mutex> hold(m_errorLock);
+    std::lock_guard<std::mutex> hold(m_lastErrorLock);
     m_nLastError = code;
     m_strLastError = message;
 }
 
 void Xe_RSSAdp::GetLastError(int& code, Xe_WString& message) {
-    std::lock_guard<std::mutex> hold(m_errorLock);
+    std::lock_guard<std::mutex> hold(m_lastErrorLock);
     code = m_nLastError;
     message = m_strLastError;
 }

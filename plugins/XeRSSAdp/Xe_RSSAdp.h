@@ -204,7 +204,8 @@ private:
     Xe_UrlInfoList m_urls;
     Xe_ChannelList m_channels;
     Xe_ThreadMutex m_listLock;
-    std::mutex m_errorLock;
+    std::mutex m_errorLock;     // serialises the recording of errors
+    std::mutex m_lastErrorLock; // the last error's code and text
     std::shared_ptr<Xe_RSSShared> m_shared;
     Xe_TimerWnd m_timerWnd;
     Xe_Thread m_thread;

@@ -165,7 +165,11 @@ int Xe_RSSAdpObject::FetchHttp(Xe_RSSFeedRecord* feed, bool tls) {
     m_set.SetCodePage(cp);
     int encode = 1;
     if (m_pAdapter->UrlEncodeOf(feed->url, encode)) m_set.Send().SetUrlEncode(encode);
-    if (m_set.ParseUrl(feed->url) != 0) return Record((int)0x83b0303b, feed->url);
+    // A URL without a scheme is an HTTP URL.
+    const Xe_WString full = Text(feed->url).find(u"://") == std::u16string::npos
+                                ? Xe_WString(u"http://") + feed->url
+                                : feed->url;
+    if (m_set.ParseUrl(full) != 0) return Record((int)0x83b0303b, feed->url);
     const Xe_WString charset = Charset();
     m_set.SetContentsType(Xe_WString(u"text/xml;charset=") + charset);
     m_set.AddHeader(u"Accept-Charset", charset);
