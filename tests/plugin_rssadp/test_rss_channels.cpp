@@ -232,6 +232,27 @@ TEST_F(RssPasses, PassRunsAtTheFirstTickAfterTheInterval) {
     EXPECT_EQ(1, ds.GetDataset()->GetRowCount()); // Load: the rows were replaced
 }
 
+TEST_F(RssPasses, ChannelsSharingAUrlShareOneFetch) {
+    Xe_DatasetComp other;
+    form->Attach(other, u"other");
+    const std::string url = server.Url("/f");
+    std::string upper = url;
+    for (char& c : upper) c = (char)std::toupper((unsigned char)c);
+    // The first pass finds no URL; the second fetches once for both channels, also
+    // for the one registered without automatic update.
+    EXPECT_EQ(1, Add(u"d", upper, u"other", u"cb2"));
+    ASSERT_TRUE(PumpUntil([&] { return adp->TimerId() != 0; }));
+    EXPECT_EQ(1, Add(u"c", url, u"ds", u"cb1", {Xe_Variant(u"Load"), Xe_Variant(u"1")}));
+    Advance(30000);
+    ASSERT_TRUE(PumpUntil([&] { return form->Log().size() >= 12 && adp->TimerId() != 0; }));
+    EXPECT_EQ("cb2:d;cb1:c;", form->Log());
+    EXPECT_EQ(1u, server.RequestCount());
+    EXPECT_EQ(1, other.GetDataset()->GetRowCount());
+    EXPECT_EQ(1, ds.GetDataset()->GetRowCount());
+    adp->OnFinalize();
+    form->Detach(other);
+}
+
 TEST_F(RssPasses, SuspendHoldsUntilResumeOrEnoughTicks) {
     Start();
     Xe_Variant r;
