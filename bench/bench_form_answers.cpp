@@ -9,6 +9,7 @@
 
 #include "Xe_DataStream.h"
 #include "Xe_DatasetComp.h"
+#include "bench_answer_rows.h"
 #include "Xe_Form.h"
 
 namespace {
@@ -53,24 +54,7 @@ const Streams& All() {
     static const Streams all = [] {
         Streams out;
         Xe_Dataset d(u"output");
-        d.AddColumn(u"id", 2, 4, 0);
-        d.AddColumn(u"code", 1, 12, 0);
-        d.AddColumn(u"name", 1, 24, 0);
-        d.AddColumn(u"amount", 4, 8, 0);
-        d.AddColumn(u"qty", 2, 4, 0);
-        d.AddColumn(u"note", 1, 16, 0);
-        Xe_WString code, name;
-        for (int i = 0; i < kRows; ++i) {
-            const int row = d.AppendRow(0);
-            d.SetColumn(row, 0, (LONG)i);
-            code.Format(u"C%07d", i);
-            d.SetColumn(row, 1, code);
-            name.Format(u"customer %d", i % 5000);
-            d.SetColumn(row, 2, name);
-            d.SetColumn(row, 3, i * 0.25);
-            d.SetColumn(row, 4, (LONG)(i % 97));
-            d.SetColumn(row, 5, Xe_WString(u"ok"));
-        }
+        BenchAnswerRows(d, kRows);
         Xe_DatasetList list(0);
         list.AddDataset(u"output", &d);
         Xe_VariableList vars;
@@ -171,15 +155,9 @@ void BM_FormSetNextDataBinary64KiB(benchmark::State& state) {
 
 void BM_XeBinStreamLoad2Whole(benchmark::State& state) {
     const Xe_Buffer& all = Binary().whole;
-    for (auto _ : state) {
-        Xe_VariableList vars;
-        Xe_DatasetList datasets;
-        Xe_WString id;
-        int phase = 0;
-        XeBinStreamLoad2(vars, datasets, all, id, phase);
-        if (datasets.GetItemNN(0)->GetRowCount() != kRows) state.SkipWithError("rows missing");
-    }
-    state.SetItemsProcessed(state.iterations() * kRows);
+    BenchWholeAnswer(state, kRows,
+                     [&](Xe_VariableList& vars, Xe_DatasetList& datasets, Xe_WString& id,
+                         int& phase) { XeBinStreamLoad2(vars, datasets, all, id, phase); });
 }
 
 void BM_FormSetNextDataCsv64KiB(benchmark::State& state) {
@@ -191,16 +169,9 @@ void BM_FormSetNextDataCsv64KiB(benchmark::State& state) {
 
 void BM_XeCsvStreamLoadWhole(benchmark::State& state) {
     const Xe_WString& all = Csv().wholeText;
-    for (auto _ : state) {
-        Xe_VariableList vars;
-        Xe_DatasetList datasets;
-        Xe_WString id;
-        int phase = 0;
-        XeCsvStreamLoad(vars, datasets, all, id, phase);
-        if (datasets.Count() < 1 || datasets.GetItemNN(0)->GetRowCount() != kRows)
-            state.SkipWithError("rows missing");
-    }
-    state.SetItemsProcessed(state.iterations() * kRows);
+    BenchWholeAnswer(state, kRows,
+                     [&](Xe_VariableList& vars, Xe_DatasetList& datasets, Xe_WString& id,
+                         int& phase) { XeCsvStreamLoad(vars, datasets, all, id, phase); });
 }
 
 BENCHMARK(BM_FormSetNextDataBinary64KiB)->Unit(benchmark::kMillisecond);
