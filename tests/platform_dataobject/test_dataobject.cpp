@@ -756,4 +756,22 @@ TEST_F(BoundDataset, ANodeConcernsTheDatasetWhenSelectedOrUnderASelectedNode) {
     form.Detach(unbound);
 }
 
+TEST_F(BoundDataset, AChildAddedToASelectedRowReachesTheDataset) {
+    ds.XPath = u"/top/r";
+    ASSERT_EQ(ds.ApplyDataFrmDataObject(0), 0);
+    Xe_Variant root, top, row, created, appended;
+    ASSERT_EQ(object->GetProperty(Xe_WString(u"Root"), nullptr, root), 0);
+    ASSERT_EQ(NodeOf(root)->GetProperty(Xe_WString(u"NextSibling"), nullptr, top), 0);
+    ASSERT_EQ(NodeOf(top)->GetProperty(Xe_WString(u"FirstChild"), nullptr, row), 0);
+    ASSERT_EQ(Call(u"CreateElement", {Xe_Variant(Xe_WString(u"w")), Xe_Variant(Xe_WString(u""))},
+                   &created),
+              0);
+    form.host.events.clear();
+    Xe_VariantList args;
+    args.Add(created);
+    ASSERT_EQ(NodeOf(row)->CallMethod(Xe_WString(u"AppendChild"), &args, appended), 0);
+    // The new node is no row, but its parent is one the dataset selected.
+    EXPECT_EQ(form.host.Reasons("ds"), std::vector<int>{0});
+}
+
 } // namespace
