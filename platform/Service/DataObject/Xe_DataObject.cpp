@@ -736,6 +736,9 @@ LONG Xe_DataObject::LoadDataset() {
 LONG Xe_DataObject::CheckMatchChild(Xe_DatasetComp* dataset, Xe_XmlElementObject* element) {
     if (!dataset || dataset->IsEditable() || !element || !element->GetNode() || !m_pDocument)
         return -1;
+    // The dataset's own selection answers first; the document's is asked only without it.
+    const LONG own = dataset->ExistMatchChild(element->GetNode(), 0);
+    if (own != -1) return own;
     if (dataset->XPath.IsEmpty()) return -1;
     Bstr xpath(dataset->XPath);
     xeport::ComPtr<IXMLDOMNodeList> nodes;
