@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr LONG kBadArgs = (LONG)0x83b01008;
+constexpr LONG kScriptArgumentError = (LONG)0x83b01008;
 
 Xe_Variant V(const char16_t* text) {
     return Xe_Variant(Xe_WString(text));
@@ -279,15 +279,15 @@ TEST(FormMethodDispatch, ArgumentErrorsAreSilentOutsideSystemLogMode) {
         LONG code;
         const char* reported; // first message argument in system-log mode
     } cases[] = {
-        {u"Open", {V(u"a.xml")}, kBadArgs, "Open"},
-        {u"Confirm", {}, kBadArgs, "Confirm"},
-        {u"Reload", {V(1)}, kBadArgs, "Reload"},
-        {u"Find", {}, kBadArgs, "FindComponent"},
-        {u"LoadMenu", {V(u"a"), V(u"b")}, kBadArgs, "LoadMenu"},
-        {u"TrackPopupMenu", {V(1), V(2), V(3), V(4), V(5), V(6), V(7), V(8), V(9)}, kBadArgs,
+        {u"Open", {V(u"a.xml")}, kScriptArgumentError, "Open"},
+        {u"Confirm", {}, kScriptArgumentError, "Confirm"},
+        {u"Reload", {V(1)}, kScriptArgumentError, "Reload"},
+        {u"Find", {}, kScriptArgumentError, "FindComponent"},
+        {u"LoadMenu", {V(u"a"), V(u"b")}, kScriptArgumentError, "LoadMenu"},
+        {u"TrackPopupMenu", {V(1), V(2), V(3), V(4), V(5), V(6), V(7), V(8), V(9)}, kScriptArgumentError,
          "TrackPopupMenu"},
-        {u"AddVariable", {}, kBadArgs, "f"}, // the variable methods name the form
-        {u"ClientToScreenX", {V(u"btn"), V(10)}, kBadArgs, "ClientToScreenX"},
+        {u"AddVariable", {}, kScriptArgumentError, "f"}, // the variable methods name the form
+        {u"ClientToScreenX", {V(u"btn"), V(10)}, kScriptArgumentError, "ClientToScreenX"},
         {u"AddFrame", {V(u"a")}, (LONG)0x83b03031, ""}, // no message arguments
     };
     for (auto& c : cases) {
@@ -455,8 +455,8 @@ TEST(FormChildren, DefaultAndEscapeButtons) {
 TEST(FormWindows, OpenChecksItsUrlAndSizesButNewWindowPassesThem) {
     MethodForm form;
     form.logMode = 1;
-    EXPECT_EQ(kBadArgs, form.Call(u"Open", {V(u"   "), V(u"arg")}));
-    EXPECT_EQ("Open", form.ArgOf((int)kBadArgs));
+    EXPECT_EQ(kScriptArgumentError, form.Call(u"Open", {V(u"   "), V(u"arg")}));
+    EXPECT_EQ("Open", form.ArgOf((int)kScriptArgumentError));
     EXPECT_TRUE(form.ops.empty());
 
     EXPECT_EQ(0, form.Call(u"Open", {V(u" a.xml "), V(u"arg"), V(-5), V(-5)}));
@@ -644,6 +644,19 @@ TEST(FormWindows, CallScriptReportsAFailedExpression) {
     EXPECT_EQ(std::vector<std::string>{"KvScript:83b03016"}, form.errors);
 }
 
+TEST(FormWindows, CreateAndDestroyByScript) {
+    MethodForm form;
+    ASSERT_EQ(0, form.Call(u"Create", {V(u"Dataset"), V(u"made")}));
+    int kind = 0;
+    EXPECT_NE(nullptr, form.GetChild(Xe_WString(u"made"), &kind));
+    EXPECT_EQ(2, kind);
+    // A type nobody registered is the creation's own failure, handed back as it is.
+    LONG code = form.Call(u"Create", {V(u"NoSuchType"), V(u"x")});
+    EXPECT_NE(0, code);
+    EXPECT_NE(kScriptArgumentError, code);
+    EXPECT_EQ(nullptr, form.GetChild(Xe_WString(u"x"), &kind));
+}
+
 TEST(FormWindows, FindAndTheFocusOrderAnswerComponents) {
     MethodForm form;
     Xe_Component* part = new WrittenComponent;
@@ -704,8 +717,8 @@ TEST_F(FormVariableMethods, UnknownScopeWordsReadAsShareButCannotDelete) {
     EXPECT_EQ(9, form.result.ToInteger());
     ASSERT_EQ(0, form.Call(u"GetVariable", {V(u"none")}));
     EXPECT_EQ(XE_VAR_NULL, form.result.vt);
-    EXPECT_EQ(kBadArgs, form.Call(u"DeleteVariable", {V(u"g"), V(u"bogus")}));
-    EXPECT_EQ(kBadArgs, form.Call(u"IsExistVariable", {V(u"g"), V(u"bogus")}));
+    EXPECT_EQ(kScriptArgumentError, form.Call(u"DeleteVariable", {V(u"g"), V(u"bogus")}));
+    EXPECT_EQ(kScriptArgumentError, form.Call(u"IsExistVariable", {V(u"g"), V(u"bogus")}));
 
     ASSERT_EQ(0, form.Call(u"IsExistVariable", {V(u"g"), V(u"Global"), V(u"ignored")}));
     EXPECT_EQ(1, form.result.ToInteger());
@@ -748,7 +761,7 @@ TEST(FormCursorAndCoordinates, ComponentCoordinatesNeedTheComponentObject) {
                                 nullptr, nullptr, nullptr);
     ASSERT_NE(nullptr, hwnd);
     form.Hold(new WindowPart(hwnd), u"btn");
-    EXPECT_EQ(kBadArgs, form.Call(u"ClientToScreenX", {V(u"btn"), V(10)}));
+    EXPECT_EQ(kScriptArgumentError, form.Call(u"ClientToScreenX", {V(u"btn"), V(10)}));
     ASSERT_EQ(0, form.Call(u"Find", {V(u"btn")}));
     Xe_Variant object = form.result;
     ASSERT_EQ(0, form.Call(u"ClientToScreenX", {object, V(10)}));
