@@ -395,10 +395,7 @@ int Xe_GroupTransactionObject::IsLocked() const {
 }
 
 void Xe_GroupTransactionObject::Trace(int index, const WCHAR* what) {
-    // A form that is being destroyed (it unregisters first) frees its groups: it is
-    // told nothing more, its own part of the log is gone already.
-    if (!m_pContainer || !Xe_Object::IsValid(m_pContainer) || !m_pContainer->IsSystemLogMode())
-        return;
+    if (!m_pContainer || !m_pContainer->IsSystemLogMode()) return;
     Xe_WString text(what);
     text += Xe_WString::FromInteger(index);
     const Xe_WString code = Xe_WString::FromInteger(kCancelTrace);
