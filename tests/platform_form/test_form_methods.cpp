@@ -176,6 +176,13 @@ public:
     std::vector<std::string> errors;
 };
 
+// A window form with a sub-form in it.
+struct TopAndSub {
+    TopAndSub() { top.RegisterChildContainer(&sub); }
+    MethodForm top{u"top", 0};
+    MethodForm sub{u"sub"};
+};
+
 Xe_Object* Held(const Xe_Variant& value) {
     const Xe_ObjectHolder* holder = value.vt == XE_VAR_OBJECT ? value.GetConstObject() : nullptr;
     return holder ? holder->GetObjectW() : nullptr;
@@ -251,9 +258,9 @@ TEST(FormMethodDispatch, CloseAndTraceAreReachedInAnyCase) {
 }
 
 TEST(FormMethodDispatch, NamesAreClassifiedScriptFirstThenTableThenPropertiesThenParent) {
-    MethodForm top{u"top", 0};
-    MethodForm sub{u"sub"};
-    top.RegisterChildContainer(&sub);
+    TopAndSub forms;
+    MethodForm& top = forms.top;
+    MethodForm& sub = forms.sub;
     top.Script(u"function onlyTop() { return 1; }\n");
     sub.Script(u"function Alert(m) { return 5; }\n");
     Xe_ExprObjInfo info;
@@ -364,9 +371,9 @@ TEST(FormContextProperties, WindowsThroughTheEngine) {
 
 TEST(FormContextProperties, ParentThisAndGlobal) {
     Xe_PlatformGlobal global;
-    MethodForm top{u"top", 0};
-    MethodForm sub{u"sub"};
-    top.RegisterChildContainer(&sub);
+    TopAndSub forms;
+    MethodForm& top = forms.top;
+    MethodForm& sub = forms.sub;
     Xe_Variant value = V(7);
     EXPECT_EQ(-1, top.get_Parent(nullptr, value));
     EXPECT_EQ(7, value.ToInteger());
@@ -415,9 +422,9 @@ TEST(FormChildren, ComponentsComeFirstThenDatasetsThenDataObjects) {
 }
 
 TEST(FormChildren, VariablesAndFunctionsUpTheChainOnlyWhenAsked) {
-    MethodForm top{u"top", 0};
-    MethodForm sub{u"sub"};
-    top.RegisterChildContainer(&sub);
+    TopAndSub forms;
+    MethodForm& top = forms.top;
+    MethodForm& sub = forms.sub;
     top.Script(u"var upVar = 1;\nfunction upFunc() { }\n");
     sub.Script(u"var own = 1;\nfunction ownFunc() { }\n");
     EXPECT_EQ(1, sub.IsExistVar(Xe_WString(u"own"), 0));
@@ -475,9 +482,9 @@ TEST(FormWindows, OpenChecksItsUrlAndSizesButNewWindowPassesThem) {
 
 TEST(FormWindows, ADialogMarksTheApplicationAndItsWindowWhileItRuns) {
     Xe_PlatformGlobal global;
-    MethodForm top{u"top", 0};
-    MethodForm sub{u"sub"};
-    top.RegisterChildContainer(&sub);
+    TopAndSub forms;
+    MethodForm& top = forms.top;
+    MethodForm& sub = forms.sub;
     sub.SetPlatformGlobal(&global);
     global.m_nFocusState = 0x4;
     top.m_nDialogState = 0x1;
