@@ -85,7 +85,7 @@ struct FoldedId {
     explicit FoldedId(const WCHAR* id) : text(id) {
         int n = 0;
         for (; n < kMax && id[n] && id[n] < 0x80; ++n)
-            folded[n] = (unsigned)id[n] - u'A' < 26u ? (WCHAR)(id[n] + 32) : id[n];
+            folded[n] = (unsigned)id[n] - u'A' < 26u ? id[n] + 32u : id[n];
         folded[n] = id[n] ? kMore : 0;
     }
     // The order of xe_stricmp2W(item, id).
@@ -94,16 +94,22 @@ struct FoldedId {
         for (int i = 0;; ++i) {
             const unsigned y = folded[i];
             unsigned x = item[i];
+            // Equal to a folded ASCII unit (or both ended): the unit folds to itself.
+            if (x == y) {
+                if (!x) return 0;
+                continue;
+            }
             if (y == kMore || x >= 0x80) return xe_stricmp2W(item + i, text + i);
             if (x - 'A' < 26u) x += 32;
             if (x != y) return x < y ? -1 : 1;
             if (!x) return 0;
         }
     }
-    static constexpr WCHAR kMore = 0xFFFF;
+    // Past any unit, so no unit of an item is ever equal to it.
+    static constexpr unsigned kMore = 0x10000;
     static constexpr int kMax = 63;
     const WCHAR* text;
-    WCHAR folded[kMax + 1];
+    unsigned folded[kMax + 1];
 };
 
 } // namespace
