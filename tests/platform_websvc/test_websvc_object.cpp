@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "Xe_DataObject.h"
+#include "Xe_Script.h"
 #include "Xe_WebSvcValues.h"
 #include "dataset_fixture.h"
 #include "xe_http_server.h"
@@ -268,6 +269,25 @@ TEST_F(WebSvcObjectTest, AsyncCallCompletesOnTheWindowThread) {
     Xe_Variant fault;
     Call(u"IsSoapFault", {}, fault);
     EXPECT_EQ(fault.ToInteger(), 1);
+}
+
+TEST_F(WebSvcObjectTest, AsyncCallbackRunsTheScriptFunction) {
+    UseResultWindow();
+    Xe_Script* script = form.GetScript();
+    ASSERT_TRUE(script);
+    ASSERT_EQ(script->Parse(Xe_WString(u"t"),
+                            u"var got = \"\";\nfunction done(m, r, e) { got = m + \"|\" + r + \"|\" + e; }",
+                            nullptr, nullptr),
+              0);
+    Xe_Variant result;
+    ASSERT_EQ(Call(u"CallServiceASync", {DataArg(), Xe_Variant(u"done"), Xe_Variant(u"Add")}, result), 0);
+    Xe_Variant got;
+    ASSERT_TRUE(PumpUntil([&] {
+        script->GetVarValue(u"got", got);
+        return !got.ToString().IsEmpty();
+    }));
+    EXPECT_EQ(U8(got.ToString()), "Add|0|");
+    EXPECT_TRUE(form.host.Of("", "OnError").empty());
 }
 
 TEST_F(WebSvcObjectTest, AsyncWithoutWindowIsRefused) {
