@@ -9,6 +9,7 @@
 #include "Xe_DataObject.h"
 #include "Xe_ExprMember.h"
 #include "Xe_MessageList.h"
+#include "../DataObject/Xe_ScriptTables.h"
 #include "Xe_StrFunc.h"
 #include "Xe_Thread.h"
 #include "Xe_WebSvcValues.h"
@@ -64,15 +65,7 @@ _EXPR_OBJEVENT_INFO g_events[] = {
 };
 constexpr int kEventCount = 1;
 
-Xe_ExprMapOnce g_propsOnce, g_methodsOnce, g_eventsOnce;
-
-_EXPR_OBJPROP_INFO* Props() { return g_propsOnce.Sorted(g_props, kPropCount, SortObjPropMap); }
-_EXPR_OBJMETHOD_INFO* Methods() {
-    return g_methodsOnce.Sorted(g_methods, kMethodCount, SortObjMethodMap);
-}
-_EXPR_OBJEVENT_INFO* Events() {
-    return g_eventsOnce.Sorted(g_events, kEventCount, SortObjEventMap);
-}
+Xe_ScriptTables g_tables(g_props, kPropCount, g_methods, kMethodCount, g_events, kEventCount);
 
 const WCHAR* W(const Xe_WString& s) { return s.IsEmpty() ? u"" : (const WCHAR*)s; }
 
@@ -179,59 +172,35 @@ LONG Xe_WebSvcObject::SaveXML(Xe_DOMElement& parent, const Xe_WString& tag) {
 }
 
 LONG Xe_WebSvcObject::Report(LONG code, std::initializer_list<const WCHAR*> texts) const {
-    Xe_Container* container = GetContainer();
-    if (!container || !container->IsSystemLogMode()) return code;
-    const WCHAR* t[3] = {nullptr, nullptr, nullptr};
-    int n = 0;
-    for (const WCHAR* text : texts)
-        if (n < 3) t[n++] = text ? text : u"";
-    Xe_Result r;
-    r.AddMsg((int)code, kSource, __LINE__, t[0], t[1], t[2], (const WCHAR*)nullptr);
-    container->OnSystemError(r);
-    return code;
+    return XeReportToContainer(GetContainer(), kSource, __LINE__, code, texts);
 }
 
 // ---------------------------------------------------------------- tables
 
 int Xe_WebSvcObject::GetObjPropMapCount() { return kPropCount; }
-_EXPR_OBJPROP_INFO* Xe_WebSvcObject::GetObjPropertyMap() { return Props(); }
+_EXPR_OBJPROP_INFO* Xe_WebSvcObject::GetObjPropertyMap() { return g_tables.Props(); }
 const _EXPR_OBJPROP_INFO* Xe_WebSvcObject::FindObjPropInfo(const Xe_WString& name) {
-    const int i = FindObjPropFuncIdx(Props(), kPropCount, W(name));
-    return i >= 0 ? &g_props[i] : nullptr;
+    return g_tables.FindProp(W(name));
 }
 int Xe_WebSvcObject::GetObjMethodMapCount() { return kMethodCount; }
-_EXPR_OBJMETHOD_INFO* Xe_WebSvcObject::GetObjMethodMap() { return Methods(); }
+_EXPR_OBJMETHOD_INFO* Xe_WebSvcObject::GetObjMethodMap() { return g_tables.Methods(); }
 const _EXPR_OBJMETHOD_INFO* Xe_WebSvcObject::FindObjMethodInfo(const Xe_WString& name) {
-    const int i = FindObjMethodFuncIdx(Methods(), kMethodCount, W(name));
-    return i >= 0 ? &g_methods[i] : nullptr;
+    return g_tables.FindMethod(W(name));
 }
 int Xe_WebSvcObject::GetObjEventMapCount() { return kEventCount; }
-_EXPR_OBJEVENT_INFO* Xe_WebSvcObject::GetObjEventMap() { return Events(); }
+_EXPR_OBJEVENT_INFO* Xe_WebSvcObject::GetObjEventMap() { return g_tables.Events(); }
 const _EXPR_OBJEVENT_INFO* Xe_WebSvcObject::FindObjEventInfo(const Xe_WString& name) {
-    const int i = FindObjEventFuncIdx(Events(), kEventCount, W(name));
-    return i >= 0 ? &g_events[i] : nullptr;
+    return g_tables.FindEvent(W(name));
 }
 LONG Xe_WebSvcObject::ReservedMethod(Xe_WString, void*, void*) { return -2; }
 
-int Xe_WebSvcObject::FindEvent(const WCHAR* name) {
-    const int i = FindObjEventFuncIdx(Events(), kEventCount, name ? name : u"");
-    return i >= 0 ? i : -1;
-}
-int Xe_WebSvcObject::FindEvent(int number) {
-    const _EXPR_OBJEVENT_INFO* table = Events();
-    for (int i = 0; i < kEventCount; ++i)
-        if (table[i].eventNo == number) return i;
-    return -1;
-}
+int Xe_WebSvcObject::FindEvent(const WCHAR* name) { return g_tables.FindEventIndex(name); }
+int Xe_WebSvcObject::FindEvent(int number) { return g_tables.FindEventIndex(number); }
 Xe_WString Xe_WebSvcObject::GetEventFunction(Xe_WString eventName) {
-    const _EXPR_OBJEVENT_INFO* row = FindObjEventInfo(eventName);
-    return row ? m_eventFunctions.Str(row->name) : Xe_WString();
+    return g_tables.EventFunction(m_eventFunctions, W(eventName));
 }
 int Xe_WebSvcObject::SetEventFunction(Xe_WString eventName, Xe_WString function) {
-    const _EXPR_OBJEVENT_INFO* row = FindObjEventInfo(eventName);
-    if (!row) return 0;
-    m_eventFunctions.AddStr(Xe_WString(row->name), function, 1);
-    return 1;
+    return g_tables.BindEvent(m_eventFunctions, W(eventName), function);
 }
 
 // ---------------------------------------------------------------- script access
@@ -239,42 +208,35 @@ int Xe_WebSvcObject::SetEventFunction(Xe_WString eventName, Xe_WString function)
 LONG Xe_WebSvcObject::GetProperty(const Xe_WString& name, const Xe_VariantList* args,
                                   Xe_Variant& value) {
     if (name.IsEmpty()) return kEmptyName;
-    if (const _EXPR_OBJPROP_INFO* row = FindObjPropInfo(name))
-        if (row->getter) return (this->*row->getter)(args, value);
+    LONG rc;
+    if (g_tables.Get(this, W(name), args, value, rc)) return rc;
     const Xe_WString id = GetID();
     return Report(kNoMember, {W(id), W(name)});
 }
 
 LONG Xe_WebSvcObject::SetProperty(const Xe_WString& name, const Xe_VariantList* args,
                                   const Xe_Variant& value) {
-    if (const _EXPR_OBJPROP_INFO* row = FindObjPropInfo(name))
-        if (row->setter) return (this->*row->setter)(args, value);
+    LONG rc;
+    if (g_tables.Set(this, W(name), args, value, rc)) return rc;
     const Xe_WString id = GetID();
     return Report(kNoMember, {W(id), W(name)});
 }
 
 LONG Xe_WebSvcObject::CallMethod(const Xe_WString& name, const Xe_VariantList* args,
                                  Xe_Variant& result) {
-    if (const _EXPR_OBJMETHOD_INFO* row = FindObjMethodInfo(name))
-        if (row->method) return (this->*row->method)(args, result);
+    LONG rc;
+    if (g_tables.Call(this, W(name), args, result, rc)) return rc;
     const Xe_WString id = GetID();
     return Report(kNoMember, {W(id), W(name)});
 }
 
 int Xe_WebSvcObject::GetPropertyInfo(const Xe_WString& name, int& index, Xe_PropGetter& getter,
                                      Xe_PropSetter& setter) {
-    const _EXPR_OBJPROP_INFO* row = FindObjPropInfo(name);
-    if (!row) return 0;
-    index = row->index;
-    getter = row->getter;
-    setter = row->setter;
-    return 1;
+    return g_tables.PropertyInfo(W(name), index, getter, setter);
 }
 
 int Xe_WebSvcObject::GetMethodInfo(const Xe_WString& name, Xe_MethodFunc& method) {
-    if (const _EXPR_OBJMETHOD_INFO* row = FindObjMethodInfo(name))
-        if (row->method) method = row->method;
-    return 1;
+    return g_tables.MethodInfo(W(name), method);
 }
 
 const WCHAR* Xe_WebSvcObject::GetDefaultProp() const { return nullptr; }
@@ -637,7 +599,7 @@ LONG Xe_WebSvcObject::FireOnFail(Xe_VariantList& args) {
     XE_SENDMSG message;
     message.sender.SetObject(container, this, this);
     const int row = FindEvent(99909);
-    if (row >= 0) message.strEventName = Xe_WString(Events()[row].name);
+    if (row >= 0) message.strEventName = Xe_WString(g_tables.Events()[row].name);
     message.strFunction = GetEventFunction(message.strEventName);
     message.pArgs = &args;
     const LONG answer = container->FireEvent(message);
