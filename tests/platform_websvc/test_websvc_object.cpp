@@ -15,28 +15,14 @@
 #include "Xe_Script.h"
 #include "Xe_WebSvcValues.h"
 #include "dataset_fixture.h"
+#include "websvc_test_util.h"
 #include "xe_http_server.h"
 
 namespace {
 
 using dstest::DsForm;
 
-std::string U8(const Xe_WString& s) { return xeport::Utf16ToUtf8((const WCHAR*)s ? (const WCHAR*)s : u""); }
-Xe_WString W(const std::string& s) {
-    std::u16string u = xeport::Utf8ToUtf16(s);
-    return Xe_WString(u.c_str(), (int)u.size());
-}
-
-std::string WriteFile(const std::string& name, const std::string& text) {
-    const char* d = std::getenv("XDG_CACHE_HOME");
-    std::string path = std::string(d ? d : "/tmp") + "/" + name;
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (f) {
-        std::fwrite(text.data(), 1, text.size(), f);
-        std::fclose(f);
-    }
-    return path;
-}
+using namespace wstest;
 
 std::string Wsdl(const std::string& endPoint) {
     return R"(<?xml version="1.0"?>
@@ -63,11 +49,6 @@ std::string Wsdl(const std::string& endPoint) {
  </binding>
  <service name="Calc"><port name="P" binding="tns:B"><soap:address location=")" + endPoint + R"("/></port></service>
 </definitions>)";
-}
-
-std::string Envelope(const std::string& body) {
-    return "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body>" + body +
-           "</soap:Body></soap:Envelope>";
 }
 
 // The hidden window's stand-in: message 0x415 completes the call.
