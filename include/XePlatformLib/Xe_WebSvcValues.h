@@ -2,15 +2,18 @@
 // members are its properties.
 #pragma once
 
+#include "Xe_DataObject.h"
 #include "Xe_ExprObject.h"
 #include "Xe_PlatformDefs.h"
 #include "Xe_WebSvcClient.h"
 
 class Xe_WebSvcObject;
 
+// Values and method objects keep their service object through its liveness
+// handle: once the object has ended with its form, every access fails.
 class XE_PLATFORM_API Xe_ComplexObject : public Xe_ExprObject {
 public:
-    // client: where the schema's types are found (the owner's own client).
+    // Without an owner, client is where the schema's types are found.
     Xe_ComplexObject(Xe_WebSvcObject* owner, Xe_WebSvcClient* client, const Xe_WString& type);
     ~Xe_ComplexObject() override;
     Xe_ComplexObject(const Xe_ComplexObject&) = delete;
@@ -47,8 +50,9 @@ public:
 
 private:
     LONG Report(const Xe_WString& name) const;
+    Xe_WebSvcClient* Client() const;
 
-    Xe_WebSvcObject* m_pOwner;
+    Xe_WebSvcObjectHandle m_owner;
     Xe_WebSvcClient* m_pClient;
     Xe_WString m_strType;
     Xe_WSComplexTypes m_BoundType;
@@ -80,9 +84,10 @@ public:
 
 private:
     LONG Report(const Xe_WString& name) const;
+    Xe_WebSvcClient* Client() const;
 
     Xe_WString m_strSpare;
-    Xe_WebSvcObject* m_pOwner;
+    Xe_WebSvcObjectHandle m_owner;
     Xe_WebSvcClient* m_pClient;
     Xe_WString m_strRequested;
     Xe_WebSvcMethodInfo m_Method;

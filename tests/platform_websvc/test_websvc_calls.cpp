@@ -5,6 +5,7 @@
 #include <xeport/soap.h>
 #include <xeport/utf.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -268,6 +269,25 @@ TEST_F(CallTest, CredentialsOnlyAfterTheChallenge) {
     Xe_WString msg;
     client.GetLastErrorMsg(msg);
     EXPECT_EQ(S(msg).find(u"s3cret"), std::u16string::npos);
+}
+
+TEST_F(CallTest, TimeOutEndsAStalledCall) {
+    xetest::TestHttpServer stalled;
+    stalled.SetHandler([](const xetest::HttpRequestSeen&) {
+        xetest::HttpAnswer a;
+        a.stall = true;
+        return a;
+    });
+    Load();
+    options.strChangeLocation = W(stalled.Url("/s"));
+    options.nTimeOut = 1000;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(Call(u"Add", Values({})), -1);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+    Xe_WString msg;
+    client.GetLastErrorMsg(msg);
+    EXPECT_NE(S(msg).find(u"EndMessage"), std::u16string::npos) << U8(msg);
+    stalled.Stop();
 }
 
 TEST_F(CallTest, SimpleCall) {

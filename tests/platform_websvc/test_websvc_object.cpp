@@ -302,6 +302,21 @@ TEST_F(WebSvcObjectTest, AsyncCallOutlivingItsObjectDropsTheAnswer) {
     EXPECT_EQ(DocXml(), "");
 }
 
+TEST_F(WebSvcObjectTest, ValuesFailOnceTheirObjectHasEnded) {
+    Xe_Variant item, method;
+    ASSERT_EQ(Call(u"CreateObj", {Xe_Variant(u"Item")}, item), 0);
+    ASSERT_EQ(Call(u"CreateMethodObj", {Xe_Variant(u"Add")}, method), 0);
+    Xe_ComplexObject* object = Xe_ComplexObject::FromVariant(item);
+    ASSERT_EQ(object->SetProperty(Xe_WString(u"name"), nullptr, Xe_Variant(u"x")), 0);
+    ASSERT_EQ(form.DeleteWebSvcObject(Xe_WString(u"ws")), 0);
+    ws = nullptr;
+    Xe_Variant v;
+    EXPECT_EQ(object->GetProperty(Xe_WString(u"name"), nullptr, v), -2);
+    EXPECT_EQ(object->GetProperty(Xe_WString(u"Count"), nullptr, v), -2);
+    EXPECT_EQ(object->CallMethod(Xe_WString(u"GetXML"), nullptr, v), -2);
+    EXPECT_EQ(Xe_CallWebSVCObj::FromVariant(method)->SetProperty(Xe_WString(u"a"), nullptr, v), -2);
+}
+
 TEST(WebSvcObjectList, FindAndDelete) {
     Xe_WebSvcObjectList list;
     auto* a = new Xe_WebSvcObject;

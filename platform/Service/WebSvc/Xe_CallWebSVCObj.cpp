@@ -19,7 +19,8 @@ const WCHAR* W(const Xe_WString& s) {
 
 Xe_CallWebSVCObj::Xe_CallWebSVCObj(Xe_WebSvcObject* owner, Xe_WebSvcClient* client,
                                    const Xe_WString& name)
-    : m_pOwner(owner), m_pClient(client), m_strRequested(name) {}
+    : m_owner(owner ? owner->GetHandle() : Xe_WebSvcObjectHandle()),
+      m_pClient(owner ? nullptr : client), m_strRequested(name) {}
 
 Xe_CallWebSVCObj::~Xe_CallWebSVCObj() {}
 
@@ -30,12 +31,12 @@ Xe_CallWebSVCObj* Xe_CallWebSVCObj::FromVariant(const Xe_Variant& value) {
 }
 
 void Xe_CallWebSVCObj::Init() {
-    if (!m_Method.m_strName.IsEmpty() || !m_pClient) return;
+    if (!m_Method.m_strName.IsEmpty() || !Client()) return;
     std::u16string requested = W(m_strRequested);
     size_t dot = requested.find(u'.');
     std::u16string service = dot == std::u16string::npos ? u"" : requested.substr(0, dot);
     std::u16string method = dot == std::u16string::npos ? requested : requested.substr(dot + 1);
-    const Xe_WebSvcInfosList& services = m_pClient->GetServiceList();
+    const Xe_WebSvcInfosList& services = Client()->GetServiceList();
     const Xe_WebSvcInfos* info =
         service.empty() ? services.GetItem(0)
                         : services.Find(Xe_WString(service.c_str(), (int)service.size()));
@@ -43,8 +44,14 @@ void Xe_CallWebSVCObj::Init() {
     if (const Xe_WebSvcMethodInfo* found = info->m_MethodList.Find(method.c_str())) m_Method = *found;
 }
 
+Xe_WebSvcClient* Xe_CallWebSVCObj::Client() const {
+    if (!m_owner) return m_pClient;
+    return *m_owner ? &(*m_owner)->GetClient() : nullptr;
+}
+
 LONG Xe_CallWebSVCObj::Report(const Xe_WString& name) const {
-    Xe_ExprObject* context = m_pOwner ? m_pOwner->GetParentCtx() : nullptr;
+    Xe_WebSvcObject* owner = m_owner ? *m_owner : nullptr;
+    Xe_ExprObject* context = owner ? owner->GetParentCtx() : nullptr;
     if (context && context->IsSystemLogMode()) {
         Xe_Result r;
         r.AddMsg((int)kNoProperty, kSource, __LINE__, W(m_Method.m_strName), W(name),
@@ -56,6 +63,7 @@ LONG Xe_CallWebSVCObj::Report(const Xe_WString& name) const {
 
 LONG Xe_CallWebSVCObj::GetProperty(const Xe_WString& name, const Xe_VariantList*,
                                    Xe_Variant& value) {
+    if (m_owner && !*m_owner) return -2; // its service object has ended
     Init();
     if (xe_stricmp2W(W(name), u"Method") == 0) {
         value = m_Method.m_strName;
@@ -75,6 +83,7 @@ LONG Xe_CallWebSVCObj::GetProperty(const Xe_WString& name, const Xe_VariantList*
 
 LONG Xe_CallWebSVCObj::SetProperty(const Xe_WString& name, const Xe_VariantList*,
                                    const Xe_Variant& value) {
+    if (m_owner && !*m_owner) return -2;
     Init();
     if (Xe_WebSvcParamInfo* p = m_Method.m_ParamList.Find(W(name))) {
         p->m_Value = value;
