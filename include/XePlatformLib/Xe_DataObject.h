@@ -123,6 +123,18 @@ public:
     // What node objects hold of this object: it reads null once the object is gone.
     const Xe_DataObjectHandle& GetHandle() const { return m_alive; }
 
+    // ---- requests
+    // A data-object job of the cache manager: to the URL (else ServiceID) with the
+    // argument (else Argument), the answer for the target id (else this object); an
+    // upload sends Value. The cache manager's code; 0x83b01009 without container.
+    LONG LoadData(Xe_WString& url, Xe_WString& targetId, Xe_WString& argument, int upload,
+                  int unused);
+    LONG GetDataObjectStream(Xe_Buffer& unused, Xe_WString& url, Xe_WString& targetId,
+                             Xe_WString& argument, int upload, int unusedFlag);
+    // Requests still on their way deliver nothing to this object; the list calls it
+    // before an object of a living container goes.
+    void StopRequests();
+
     // ---- events
     LONG FireOnLoadCompleted(int code, const Xe_WString& message, int reason);
     LONG FireOnFail(int code, const Xe_WString& message, int fire);

@@ -498,13 +498,21 @@ LONG Xe_DataObject::method_GetObject(const Xe_VariantList*, Xe_Variant& result) 
 }
 LONG Xe_DataObject::method_Load(const Xe_VariantList* args, Xe_Variant&) {
     if (ArgCount(args) > 0) m_strServiceID = ArgText(args, 0);
-    const Xe_WString id = GetID();
-    return Report(kMethodFailed, {W(id), u"Load"});
+    Xe_WString url, target, argument;
+    const LONG code = LoadData(url, target, argument, 0, 0);
+    if (code != 0) {
+        const Xe_WString id = GetID();
+        Report(kMethodFailed, {W(id), u"Load"});
+    }
+    return code;
 }
 LONG Xe_DataObject::method_UpLoad(const Xe_VariantList* args, Xe_Variant&) {
     const Xe_WString id = GetID();
     if (ArgCount(args) < 2) return Report(kBadArgument, {W(id), u"UpLoad(strURL,strOutDS[,strArg])"});
-    return Report(kMethodFailed, {W(id), u"UpLoad"});
+    Xe_WString url = ArgText(args, 0), target = ArgText(args, 1), argument = ArgText(args, 2);
+    const LONG code = LoadData(url, target, argument, 1, 0);
+    if (code != 0) Report(kMethodFailed, {W(id), u"UpLoad"});
+    return code;
 }
 
 // ---------------------------------------------------------------- documents
@@ -696,6 +704,9 @@ LONG Xe_DataObject::LoadDataset() {
 LONG Xe_DataObject::CheckMatchChild(Xe_DatasetComp* dataset, Xe_XmlElementObject* element) {
     if (!dataset || dataset->IsEditable() || !element || !element->GetNode() || !m_pDocument)
         return -1;
+    // The dataset's own selection answers first; the document's is asked only without it.
+    const LONG own = dataset->ExistMatchChild(element->GetNode(), 0);
+    if (own != -1) return own;
     if (dataset->XPath.IsEmpty()) return -1;
     Bstr xpath(dataset->XPath);
     xeport::ComPtr<IXMLDOMNodeList> nodes;
