@@ -20,6 +20,7 @@ class IXMLDOMDocument2;
 class IXMLDOMNode;
 class Xe_Dataset;
 class Xe_DatasetComp;
+class Xe_VariableList;
 struct Xe_WebServiceParam;
 
 // What a data object raises through FireElementEvent: the three element events, then
@@ -101,6 +102,10 @@ public:
     // document as the web-service client hands them. 0, or -1 when nothing usable was
     // attached (a text alone that does not parse keeps the previous document).
     LONG SetValue(Xe_WString text, IDispatch* node, IDispatch* document, int attachOnly);
+    // The simple web-service call: the result text becomes the document; the
+    // client's code (0 success) with its last error kept here.
+    LONG CallService(const Xe_WString& endPoint, const Xe_WString& method, int count,
+                     const Xe_VariableList& arguments);
     // Contents elements written as one document and loaded; 0, or -1 when they cannot
     // be written or the written text does not parse (OnError raised).
     LONG MakeContentsXML(const Xe_DOMElemList* elements);

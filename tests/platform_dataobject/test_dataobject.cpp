@@ -854,4 +854,136 @@ TEST_F(AnswerTest, FailedAndUnparsableAnswersRaiseOnErrorAndKeepTheDocument) {
     object->DeleteBind(&ds);
 }
 
+// ---- a dataset reading its rows from the object's document
+
+class BoundDataset : public DataObjectTest {
+protected:
+    void SetUp() override {
+        DataObjectTest::SetUp();
+        ASSERT_EQ(Load(u"<r a=\"1\"><v>x</v></r><r a=\"2\"><v>y</v></r><p:q><v>z</v></p:q>"), 0);
+        form.Attach(ds, u"ds");
+        ASSERT_EQ(ds.SetProperty(Xe_WString(u"DataObject"), nullptr, Xe_Variant(Xe_WString(u"xdo"))), 0);
+        ASSERT_EQ(ds.IsXmlBound, 1);
+        ds.AddBindDataObject();
+        form.host.events.clear();
+    }
+    int Load(const WCHAR* rows) {
+        return Set(u"Contents", Xe_Variant(Xe_WString(u"<Contents><top xmlns:p=\"urn:p\">") +
+                                           rows + u"</top></Contents>"));
+    }
+    std::string Cell(int row, const WCHAR* column) {
+        Xe_Variant value;
+        ds.DataTable.GetColumn(row, ds.DataTable.GetColIndex(column), value);
+        return U8(value.ToString());
+    }
+    // The first node the document selects.
+    xeport::ComPtr<IXMLDOMNode> Node(const WCHAR* xpath) {
+        xeport::ComPtr<IXMLDOMNode> node;
+        BSTR text = SysAllocString(xpath);
+        object->GetDocument()->selectSingleNode(text, node.Out());
+        SysFreeString(text);
+        return node;
+    }
+    Xe_DatasetComp ds;
+};
+
+TEST_F(BoundDataset, TheNodesTheXPathSelectsBecomeTheRows) {
+    ds.XPath = u"/top/r";
+    EXPECT_EQ(ds.ApplyDataFrmDataObject(1), 0);
+    ASSERT_EQ(ds.RowCount(), 2);
+    EXPECT_EQ(Cell(0, u"a"), "1");
+    EXPECT_EQ(Cell(1, u"v"), "y");
+    EXPECT_EQ(ds.DataTable.GetRecalcSwitch(), 1);
+    EXPECT_TRUE(form.host.Of("ds").empty()); // the caller raises what follows
+
+    // The script method takes a new XPath and raises load-completed once the rows are read.
+    Xe_VariantList args;
+    args.Add(Xe_Variant(Xe_WString(u"/top/r[@a='2']")));
+    Xe_Variant result;
+    EXPECT_EQ(ds.method_LoadFromDataObject(&args, result), 0);
+    ASSERT_EQ(ds.RowCount(), 1);
+    EXPECT_EQ(Cell(0, u"v"), "y");
+    EXPECT_EQ(form.host.Reasons("ds"), std::vector<int>{0});
+
+    // A reload of the document reaches the dataset: it reads its selection again.
+    form.host.events.clear();
+    ds.XPath = u"/top/r";
+    ASSERT_EQ(Load(u"<r a=\"7\"/><r a=\"8\"/><r a=\"9\"/>"), 0);
+    ASSERT_EQ(ds.RowCount(), 3);
+    EXPECT_EQ(Cell(2, u"a"), "9");
+    EXPECT_EQ(form.host.Reasons("ds"), std::vector<int>{0});
+}
+
+TEST_F(BoundDataset, ARefusedXPathKeepsTheRowsAndIsReportedOnlyWhenAsked) {
+    constexpr int kXPathFailed = (int)0x83b01526;
+    ds.XPath = u"/top/r";
+    ASSERT_EQ(ds.ApplyDataFrmDataObject(0), 0);
+    ds.XPath = u"/top/[";
+    EXPECT_EQ(ds.ApplyDataFrmDataObject(0), -1); // as at the form's start
+    EXPECT_EQ(ds.RowCount(), 2);
+    EXPECT_TRUE(form.host.Of("ds").empty());
+
+    ds.OnLoadCompleted(0, Xe_WString(), 0); // as a reload of the document does
+    EXPECT_EQ(ds.RowCount(), 2);
+    EXPECT_EQ(ds.LastErrorCode, kXPathFailed);
+    EXPECT_NE(U8(ds.LastErrorMsg).find("XPath(/top/[)"), std::string::npos) << U8(ds.LastErrorMsg);
+    EXPECT_NE(U8(ds.LastErrorMsg).find("Dataset(ds)"), std::string::npos) << U8(ds.LastErrorMsg);
+    EXPECT_EQ(form.host.Of("ds", "OnError").size(), 1u);
+    EXPECT_TRUE(form.host.Reasons("ds").empty());
+}
+
+TEST_F(BoundDataset, PrefixesOfTheXPathComeFromTheNamespaceInfo) {
+    ds.XPath = u"/top/p:q";
+    EXPECT_EQ(ds.ApplyDataFrmDataObject(0), -1); // the prefix is unknown to the selection
+    ASSERT_EQ(ds.SetProperty(Xe_WString(u"NameSpaceInfo"), nullptr,
+                             Xe_Variant(Xe_WString(u"xmlns:p=urn:p;xmlns:z=urn:z"))),
+              0);
+    Xe_WString declarations;
+    ds.GetNameSpaceStr(declarations);
+    EXPECT_EQ(U8(declarations), "xmlns:p='urn:p' xmlns:z='urn:z' ");
+    EXPECT_EQ(ds.ApplyDataFrmDataObject(0), 0);
+    ASSERT_EQ(ds.RowCount(), 1);
+    EXPECT_EQ(Cell(0, u"v"), "z");
+}
+
+TEST_F(BoundDataset, ANodeConcernsTheDatasetWhenSelectedOrUnderASelectedNode) {
+    ds.XPath = u"/top/r";
+    ASSERT_EQ(ds.ApplyDataFrmDataObject(0), 0);
+    const xeport::ComPtr<IXMLDOMNode> row = Node(u"/top/r[2]");
+    const xeport::ComPtr<IXMLDOMNode> cell = Node(u"/top/r[1]/v");
+    const xeport::ComPtr<IXMLDOMNode> other = Node(u"/top/*[3]/v");
+    const xeport::ComPtr<IXMLDOMNode> top = Node(u"/top");
+    ASSERT_TRUE(row && cell && other && top);
+    EXPECT_EQ(ds.ExistMatchChild(row.get(), 0), 0);
+    EXPECT_EQ(ds.ExistMatchChild(cell.get(), 0), 0);
+    EXPECT_EQ(ds.ExistMatchChild(other.get(), 0), -1);
+    EXPECT_EQ(ds.ExistMatchChild(top.get(), 0), -1);
+    EXPECT_EQ(ds.ExistMatchChild(top.get(), 1), 0);
+    EXPECT_EQ(ds.ExistMatchChild(nullptr, 1), -1);
+
+    // A dataset bound to no data object is concerned by no node.
+    Xe_DatasetComp unbound;
+    form.Attach(unbound, u"unbound");
+    EXPECT_EQ(unbound.ExistMatchChild(row.get(), 1), -1);
+    form.Detach(unbound);
+}
+
+TEST_F(BoundDataset, AChildAddedToASelectedRowReachesTheDataset) {
+    ds.XPath = u"/top/r";
+    ASSERT_EQ(ds.ApplyDataFrmDataObject(0), 0);
+    Xe_Variant root, top, row, created, appended;
+    ASSERT_EQ(object->GetProperty(Xe_WString(u"Root"), nullptr, root), 0);
+    ASSERT_EQ(NodeOf(root)->GetProperty(Xe_WString(u"NextSibling"), nullptr, top), 0);
+    ASSERT_EQ(NodeOf(top)->GetProperty(Xe_WString(u"FirstChild"), nullptr, row), 0);
+    ASSERT_EQ(Call(u"CreateElement", {Xe_Variant(Xe_WString(u"w")), Xe_Variant(Xe_WString(u""))},
+                   &created),
+              0);
+    form.host.events.clear();
+    Xe_VariantList args;
+    args.Add(created);
+    ASSERT_EQ(NodeOf(row)->CallMethod(Xe_WString(u"AppendChild"), &args, appended), 0);
+    // The new node is no row, but its parent is one the dataset selected.
+    EXPECT_EQ(form.host.Reasons("ds"), std::vector<int>{0});
+}
+
 } // namespace
