@@ -2,6 +2,7 @@
 #include "Xe_Container.h"
 
 #include "Xe_Form.h"
+#include "Xe_FormWin32.h"
 #include "Xe_GroupTransaction.h"
 
 Xe_Container::Xe_Container()
@@ -41,6 +42,11 @@ Xe_Form::Xe_Form()
 }
 
 Xe_Form::~Xe_Form() {
+    if (m_pFormWnd) {
+        m_pFormWnd->Destroy();
+        delete m_pFormWnd;
+        m_pFormWnd = nullptr;
+    }
     delete *m_ppToolTipFont;
     delete m_ppToolTipFont;
     m_ppToolTipFont = nullptr;
