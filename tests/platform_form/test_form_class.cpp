@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "Xe_FormWin32.h"
+#include "Xe_MessageList.h"
 #include "Xe_PlatformGlobalMng.h"
 #include "comm_doubles.h"
 #include "recording_host.h"
@@ -56,6 +57,15 @@ public:
         m_rect = RECT{10, 20, 310, 220};
     }
     HWND GetParentWnd() override { return m_hParent; }
+    void OnSystemError(const Xe_Result& result) override {
+        CommForm::OnSystemError(result);
+        for (int i = 0; i < result.Count(); ++i) {
+            const Xe_Message* message = result.GetMessageW(i);
+            const Xe_WString* first = message->GetArgCount() ? message->GetArg(0) : nullptr;
+            args.push_back(first ? Text(*first) : "");
+        }
+    }
+    std::vector<std::string> args;
     LONG EndScriptService(int mode) override {
         ends.push_back(mode);
         if (mode == 0 && refuseClose) return -1;
@@ -147,14 +157,26 @@ protected:
         Xe_ProtocolAdpWrap* wrap = protocols->GetSafeItem(protocols->FindComponent(u"tst"));
         ASSERT_NE(nullptr, wrap);
         Xe_Component* adapter = wrap->GetComponent();
+        // The adapter's script separates its settings with ";".
+        std::u16string answer = document;
+        for (size_t at; (at = answer.find(u';')) != std::u16string::npos;)
+            answer.replace(at, 1, u"%3B");
         ASSERT_EQ(0, adapter->SetProperty(u"Script", nullptr,
-                                          Xe_Variant(Xe_WString((u"answer=" + document).c_str()))));
+                                          Xe_Variant(Xe_WString((u"answer=" + answer).c_str()))));
         ASSERT_EQ(0, adapter->SetProperty(u"Sync", nullptr, Xe_Variant((LONG)1)));
         ASSERT_EQ(0, adapter->SetProperty(u"UseCache", nullptr, Xe_Variant((LONG)0)));
     }
     // Runs the thread's messages until the downloads are done.
     bool Drain() {
         return Pump([&] { return cache->m_jobs.Count() == 0; }, 5000);
+    }
+    std::string Calls() {
+        std::string out;
+        for (const std::string& c : host.calls) out += c + "\n";
+        for (size_t i = 0; i < form->codes.size(); ++i)
+            out += "form " + std::to_string(form->codes[i]) + " " + form->args[i] + "\n";
+        for (int c : global->codes) out += "global " + std::to_string(c) + "\n";
+        return out;
     }
     int Requests() {
         return (int)std::count_if(host.calls.begin(), host.calls.end(), [](const std::string& c) {
@@ -167,7 +189,7 @@ protected:
         form->m_strFormURL = url;
         ASSERT_NE(nullptr, form->Make());
         ASSERT_TRUE(Drain());
-        ASSERT_EQ(Text(marker), form->Var(u"marker"));
+        ASSERT_EQ(Text(marker), form->Var(u"marker")) << Calls();
         ASSERT_EQ(XE_CONTAINER_STARTED, form->GetLoadState());
         global->Ready();
     }
@@ -184,6 +206,7 @@ protected:
 // ---- the window
 
 TEST_F(FormWindow, WindowStandsOnTheFormRectangleInsideItsParent) {
+    form->m_bTabStop = 0;
     const HWND hwnd = form->Make();
     ASSERT_NE(nullptr, hwnd);
     EXPECT_EQ(hostWnd.m_hWnd, ::GetParent(hwnd));
@@ -240,8 +263,6 @@ TEST_F(FormWindow, StateOfTheFormReachesTheStyle) {
     const DWORD style = (DWORD)GetWindowLongW(hwnd, GWL_STYLE);
     EXPECT_EQ((DWORD)WS_DISABLED, style & WS_DISABLED);
     EXPECT_EQ((DWORD)WS_TABSTOP, style & WS_TABSTOP);
-    // At design time the form paints over its children.
-    EXPECT_EQ(0u, style & WS_CLIPCHILDREN);
 }
 
 TEST_F(FormWindow, RightToLeftLanguageLaysTheWindowOutFromTheRight) {

@@ -27,6 +27,15 @@ bool HasElement(const Xe_XmlDOM& document) {
     return false;
 }
 
+// The reader takes what it can of a broken text (a tag cut off at the end becomes an
+// element), so a document counts only when it holds an element and its text ends a tag.
+bool ReadContents(const Xe_WString& text, Xe_XmlDOM& document) {
+    Xe_WString rest = text;
+    rest.TrimRight();
+    const int n = rest.GetLength();
+    return n > 0 && rest.GetAt(n - 1) == u'>' && document.LoadXML(text) && HasElement(document);
+}
+
 // Always reported: a contents failure reaches the context whatever the log mode.
 void Tell(Xe_Container& to, std::initializer_list<xe_form::ReportMsg> messages) {
     Xe_Result result;
@@ -77,7 +86,7 @@ LONG Xe_Form::SetContents(const Xe_WString& text) {
     // The text is read before anything of the current form is touched, so that text
     // which is not XML leaves the form as it was.
     Xe_XmlDOM parsed;
-    if (!parsed.LoadXML(text)) {
+    if (!ReadContents(text, parsed)) {
         Tell(ContextOf(*this), {{XE_FORM_XML_LOAD, W(text)}, {XE_FORM_CONTENTS, W(m_strID)}});
         return XE_FORM_CONTENTS;
     }
@@ -100,7 +109,7 @@ LONG Xe_Form::SetContents(const Xe_WString& text) {
     // read once more with the text behind it.
     m_formDocument.Clear();
     m_formDocument.Assign(&kept);
-    if (!m_formDocument.LoadXML(text)) return XE_FORM_CONTENTS;
+    if (!ReadContents(text, m_formDocument)) return XE_FORM_CONTENTS;
     return MakeForm(Xe_WString());
 }
 

@@ -118,7 +118,7 @@ LONG Xe_Form::LoadForm() {
     if (!Xe_Object::IsValid(this) || m_urlQueue.Count() == 0) return 0;
     m_urlQueue.Clear();
     Xe_WString group, path;
-    if (Xe_PlatformGlobal::SeperateAppGroupID(url, group, path)) {
+    if (Xe_AppGroup::SeperateAppGroupID(url, group, path)) {
         Xe_PlatformGlobal* global = OtherGlobal(*this);
         if (!global || !global->GetAppGroup(group)) {
             xe_form::ReportTo(*this, kSource, __LINE__, {{XE_FORM_NO_GROUP, W(m_strFormURL)}});
