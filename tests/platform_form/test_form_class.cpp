@@ -581,4 +581,88 @@ TEST_F(FormWindow, UrlOfAnUnknownGroupIsReported) {
     EXPECT_EQ(0, Requests());
 }
 
+// ---- style environment, cached attributes, domain entry, end
+
+TEST_F(FormWindow, StyleEnvironmentPutsTheStylesBack) {
+    Xe_NamedStrList attributes;
+    attributes.AddStr(u"BkColor", Xe_WString(u"#ff0000"), 1);
+    attributes.AddStr(u"Left", Xe_WString(u"5"), 1);
+    form->CopyStyleEnv(attributes);
+    EXPECT_EQ(0, form->SetProperty(u"BkColor", nullptr, Xe_Variant(Xe_WString(u"#00ff00"))));
+    EXPECT_EQ(0, form->SetProperty(u"Color", nullptr, Xe_Variant(Xe_WString(u"#0000ff"))));
+    form->InitStyleEnv();
+    Xe_Variant bk, color;
+    EXPECT_EQ(0, form->GetProperty(u"BkColor", nullptr, bk));
+    EXPECT_EQ(0, form->GetProperty(u"Color", nullptr, color));
+    // The kept style comes back; one that was not kept goes back to its default.
+    EXPECT_EQ("red", Text(bk.ToString()));
+    EXPECT_EQ("-1", Text(color.ToString()));
+}
+
+TEST_F(FormWindow, CachedAttributesAreThoseThatAreSet) {
+    Xe_NamedStrList empty;
+    form->OnReqCache(empty);
+    // The version starts as "1.0"; nothing else of a new form is written, not even the
+    // border it does not have.
+    EXPECT_EQ(1, empty.Count());
+    EXPECT_EQ("1.0", Text(empty.Str(u"Ver")));
+
+    form->Set(&Xe_Form::set_Status, u"s");
+    form->Set(&Xe_Form::set_Scroll, u"1");
+    form->Set(&Xe_Form::set_SyncContents, u"true");
+    form->Set(&Xe_Form::set_Title, u"T");
+    form->m_strFormURL = u"tst://host/app/f.xml";
+    Xe_NamedStrList top;
+    form->OnReqCache(top);
+    EXPECT_EQ("s", Text(top.Str(u"Status")));
+    EXPECT_EQ("true", Text(top.Str(u"scroll")));
+    EXPECT_EQ("true", Text(top.Str(u"SyncContents")));
+    EXPECT_EQ("T", Text(top.Str(u"Title")));
+    // Only an embedded form writes its URL.
+    EXPECT_EQ(-1, top.FindId(u"Url"));
+    form->m_bEmbedded = 1;
+    Xe_NamedStrList embedded;
+    form->OnReqCache(embedded);
+    EXPECT_EQ("tst://host/app/f.xml", Text(embedded.Str(u"Url")));
+}
+
+TEST_F(FormWindow, DomainEntryShowsEnablesAndTitlesTheForm) {
+    Xe_XmlDOM doc;
+    doc.LoadXML(Xe_WString(u"<domain><item id='Dom' visible='0' enable='0' text='Tt'/>"
+                           u"<item id='Keep'/></domain>"));
+    ASSERT_LT(0, global->m_domain.GetDomains().Load(doc));
+    EXPECT_EQ(0, form->Set(&Xe_Form::set_DomainID, u"Keep"));
+    EXPECT_EQ(1, form->GetVisible());
+    EXPECT_EQ(1, form->GetEnable());
+    EXPECT_EQ(0, form->Set(&Xe_Form::set_DomainID, u"Dom"));
+    EXPECT_EQ(0, form->GetVisible());
+    EXPECT_EQ(0, form->GetEnable());
+    EXPECT_EQ("Tt", Text(form->GetTitle()));
+}
+
+TEST_F(FormWindow, DestroyingTheComponentEndsTheWindow) {
+    ASSERT_NE(nullptr, form->Make());
+    const HWND hwnd = form->Hwnd();
+    form->Hold(u"b1", u"Button");
+    EXPECT_EQ(0, form->OnDestroyComponent());
+    EXPECT_EQ(XE_CONTAINER_CLOSING, form->GetLoadState());
+    EXPECT_EQ(nullptr, form->GetFormWnd());
+    EXPECT_FALSE(IsWindow(hwnd));
+    EXPECT_EQ(0, form->Components());
+}
+
+TEST_F(FormWindow, FailedCreationIsReportedToTheContext) {
+    xeport::MessageBoxScript boxes;
+    form->m_hParent = nullptr;
+    EXPECT_EQ(nullptr, form->Make());
+    EXPECT_EQ(1, global->Reported((int)0x83b03022));
+}
+
+TEST_F(FormWindow, PidSizesMeasureFromTheLeftAndTop) {
+    form->SetPidWidth(50);
+    form->SetPidHeight(70);
+    EXPECT_EQ(60, form->GetRight());
+    EXPECT_EQ(90, form->GetBottom());
+}
+
 } // namespace

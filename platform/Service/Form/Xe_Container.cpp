@@ -38,6 +38,8 @@ Xe_Form::Xe_Form()
     : m_strVersion(u"1.0"), m_bDesignLoad(0), m_nDialogState(0), m_strOpenType(u"normal"),
       m_pFormWnd(nullptr), m_bLoginRequired(1), m_bSyncContents(0), m_bDownloadStarted(0),
       m_bScroll(0), m_ppToolTipFont(new Xe_FontInfo*(new Xe_FontInfo)) {
+    // The text goes with the kind, so a new form does not write back a border it lacks.
+    m_strBorder = u"NONE";
     m_nBorder = 0;
 }
 
