@@ -33,6 +33,7 @@
 class Xe_DOMElemList;
 class Xe_DomainElement;
 class Xe_Thread;
+struct _EXPR_SIMPLEPROP_INFO;
 
 // One row of the container's script method table.
 struct _EXPR_APIFUNC_INFO {
@@ -42,6 +43,10 @@ struct _EXPR_APIFUNC_INFO {
     int returnsValue;
     const WCHAR* usage;
 };
+
+// Row index of the name in a method table sorted by name without regard to case; negative
+// when absent.
+XE_PLATFORM_API int FindObjAPIIdx(const _EXPR_APIFUNC_INFO* table, int count, const WCHAR* name);
 
 // The error record of the form runtime.
 struct XE_PLATFORM_API tag_XE_ERRORMSG {
@@ -376,6 +381,9 @@ public:
     void InitAppGroup(const Xe_WString& name);
     void InitAppGroup(const Xe_Container* other);
     LONG LoginSession2();
+    // The real path of a path with folder aliases ("%USERAPP%", "%DESKTOP%", ...), the
+    // registry values and component path coming from this container.
+    Xe_WString AliasToRealPath(const Xe_WString& path);
 
     // ---- used by the neighbours
     // The binding-update flag: while set, change notifications of components are ignored
@@ -465,6 +473,111 @@ public:
     LONG DeleteGroupTR(const Xe_VariantList* args, Xe_Variant& result);
     LONG CreateRegExp(const Xe_VariantList* args, Xe_Variant& result);
     LONG get_Domain(const Xe_VariantList* args, Xe_Variant& result);
+
+    // ---- script methods of the form (argument list, result) and the context properties.
+    // GetChild(args, result), PrintScreen, SaveScreen, get_Domain and the transaction and
+    // group members above have the same form. A class that replaces a host operation of
+    // one of these names must bring these back with a using-declaration.
+    // windows, dialogs, frames, messages, components and menus
+    LONG AddFrame(const Xe_VariantList* args, Xe_Variant& result);
+    LONG AddFrameEx(const Xe_VariantList* args, Xe_Variant& result);
+    LONG Alert(const Xe_VariantList* args, Xe_Variant& result);
+    LONG ApplyData(const Xe_VariantList* args, Xe_Variant& result);
+    LONG ArrangeWindow(const Xe_VariantList* args, Xe_Variant& result);
+    LONG CallScript(const Xe_VariantList* args, Xe_Variant& result);
+    LONG ChangeDisplayType(const Xe_VariantList* args, Xe_Variant& result);
+    LONG close(const Xe_VariantList* args, Xe_Variant& result);
+    LONG Confirm(const Xe_VariantList* args, Xe_Variant& result);
+    LONG Create(const Xe_VariantList* args, Xe_Variant& result);
+    LONG CreateDataObject(const Xe_VariantList* args, Xe_Variant& result);
+    LONG Destroy(const Xe_VariantList* args, Xe_Variant& result);
+    LONG Dialog(const Xe_VariantList* args, Xe_Variant& result);
+    LONG EnableMenuItem(const Xe_VariantList* args, Xe_Variant& result);
+    LONG Exit(const Xe_VariantList* args, Xe_Variant& result);
+    LONG Find(const Xe_VariantList* args, Xe_Variant& result);
+    LONG GetCurrentComponent(const Xe_VariantList* args, Xe_Variant& result);
+    LONG GetFirstComponent(const Xe_VariantList* args, Xe_Variant& result);
+    LONG GetFormFromHandle(const Xe_VariantList* args, Xe_Variant& result);
+    LONG GetLastComponent(const Xe_VariantList* args, Xe_Variant& result);
+    LONG GetNextComponent(const Xe_VariantList* args, Xe_Variant& result);
+    LONG GetPrevComponent(const Xe_VariantList* args, Xe_Variant& result);
+    LONG GetTopWindow(const Xe_VariantList* args, Xe_Variant& result);
+    LONG Go(const Xe_VariantList* args, Xe_Variant& result);
+    LONG LoadDomain(const Xe_VariantList* args, Xe_Variant& result);
+    LONG LoadMenu(const Xe_VariantList* args, Xe_Variant& result);
+    LONG NewWindow(const Xe_VariantList* args, Xe_Variant& result);
+    LONG NewWindowEx(const Xe_VariantList* args, Xe_Variant& result);
+    LONG Open(const Xe_VariantList* args, Xe_Variant& result);
+    LONG OptionDialog(const Xe_VariantList* args, Xe_Variant& result);
+    LONG Reload(const Xe_VariantList* args, Xe_Variant& result);
+    LONG TrackPopupMenu(const Xe_VariantList* args, Xe_Variant& result);
+    LONG UserNotify(const Xe_VariantList* args, Xe_Variant& result);
+    LONG UnLoadMenu(const Xe_VariantList* args, Xe_Variant& result);
+    // system services
+    LONG ClearClipboard(const Xe_VariantList* args, Xe_Variant& result);
+    LONG CloseSession(const Xe_VariantList* args, Xe_Variant& result);
+    LONG DeleteCacheAll(const Xe_VariantList* args, Xe_Variant& result);
+    LONG DeleteCacheFile(const Xe_VariantList* args, Xe_Variant& result);
+    LONG ExecBrowser(const Xe_VariantList* args, Xe_Variant& result);
+    LONG ExecProc(const Xe_VariantList* args, Xe_Variant& result);
+    LONG ExecShell(const Xe_VariantList* args, Xe_Variant& result);
+    LONG ExecUpdater(const Xe_VariantList* args, Xe_Variant& result);
+    LONG GetClipboard(const Xe_VariantList* args, Xe_Variant& result);
+    LONG GetDeviceInfo(const Xe_VariantList* args, Xe_Variant& result);
+    LONG GetExeValue(const Xe_VariantList* args, Xe_Variant& result);
+    LONG GetKeyState(const Xe_VariantList* args, Xe_Variant& result);
+    LONG GetPlatformInfo(const Xe_VariantList* args, Xe_Variant& result);
+    LONG GetReg(const Xe_VariantList* args, Xe_Variant& result);
+    LONG GetSession(const Xe_VariantList* args, Xe_Variant& result);
+    LONG InitSession(const Xe_VariantList* args, Xe_Variant& result);
+    LONG IsSimulator(const Xe_VariantList* args, Xe_Variant& result);
+    LONG KillTimer(const Xe_VariantList* args, Xe_Variant& result);
+    LONG LoginSession(const Xe_VariantList* args, Xe_Variant& result);
+    LONG Play(const Xe_VariantList* args, Xe_Variant& result);
+    LONG ResetCache(const Xe_VariantList* args, Xe_Variant& result);
+    LONG SetClipboard(const Xe_VariantList* args, Xe_Variant& result);
+    LONG SetReg(const Xe_VariantList* args, Xe_Variant& result);
+    LONG SetTimer(const Xe_VariantList* args, Xe_Variant& result);
+    LONG ToColorName(const Xe_VariantList* args, Xe_Variant& result);
+    LONG ToColorValue(const Xe_VariantList* args, Xe_Variant& result);
+    LONG trace(const Xe_VariantList* args, Xe_Variant& result);
+    LONG AliasToRealPath(const Xe_VariantList* args, Xe_Variant& result);
+    // variables, scrolling, capture and screen coordinates
+    LONG AddVariable(const Xe_VariantList* args, Xe_Variant& result);
+    LONG ClientToScreenX(const Xe_VariantList* args, Xe_Variant& result);
+    LONG ClientToScreenY(const Xe_VariantList* args, Xe_Variant& result);
+    LONG DeleteVariable(const Xe_VariantList* args, Xe_Variant& result);
+    LONG GetCurrentMonitor(const Xe_VariantList* args, Xe_Variant& result);
+    LONG GetHScroll(const Xe_VariantList* args, Xe_Variant& result);
+    LONG GetVariable(const Xe_VariantList* args, Xe_Variant& result);
+    LONG GetVScroll(const Xe_VariantList* args, Xe_Variant& result);
+    LONG Idle(const Xe_VariantList* args, Xe_Variant& result);
+    LONG IsExistVariable(const Xe_VariantList* args, Xe_Variant& result);
+    LONG ReleaseCapture(const Xe_VariantList* args, Xe_Variant& result);
+    LONG ScreenToClientX(const Xe_VariantList* args, Xe_Variant& result);
+    LONG ScreenToClientY(const Xe_VariantList* args, Xe_Variant& result);
+    LONG SetCapture(const Xe_VariantList* args, Xe_Variant& result);
+    LONG SetScroll(const Xe_VariantList* args, Xe_Variant& result);
+    LONG SetVariable(const Xe_VariantList* args, Xe_Variant& result);
+    LONG SetWaitCursor(const Xe_VariantList* args, Xe_Variant& result);
+    // context properties (read-only)
+    LONG get_AllWindows(const Xe_VariantList* args, Xe_Variant& result);
+    LONG get_Components(const Xe_VariantList* args, Xe_Variant& result);
+    LONG get_Global(const Xe_VariantList* args, Xe_Variant& result);
+    LONG get_Globals(const Xe_VariantList* args, Xe_Variant& result);
+    LONG get_Parent(const Xe_VariantList* args, Xe_Variant& result);
+    LONG get_This(const Xe_VariantList* args, Xe_Variant& result);
+    LONG get_Window(const Xe_VariantList* args, Xe_Variant& result);
+    LONG get_Windows(const Xe_VariantList* args, Xe_Variant& result);
+    // The child object of that id: a component (kind 1), a dataset's script object (2), a
+    // data object (3) or a web-service object (4); null and kind 0 when none. The kind is
+    // written only when a place is given.
+    virtual Xe_ExprObject* GetChild(const Xe_WString& id, int* kind);
+    static const _EXPR_SIMPLEPROP_INFO* GetCtxPropFuncMap();
+    static int GetCtxPropFuncMapCount();
+    // Row index, negative when absent.
+    int FindCtxPropFuncIdx(const Xe_WString& name);
+    const _EXPR_SIMPLEPROP_INFO* GetCtxPropFunc(int index);
 
 protected:
     // The form images from an Images element; false when there are none to read.

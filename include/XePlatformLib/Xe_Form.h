@@ -173,6 +173,9 @@ public:
 
     // ---- members used by the neighbours
     Xe_WString GetTitle() const { return m_strTitleText; }
+    // How the host opened the form ("normal", "dockbar", ...); the window object of
+    // scripts asks the host more for a dock bar.
+    const Xe_WString& GetOpenTypeText() const { return m_strOpenType; }
     void GetURL(Xe_Variant& url);
     void GetStatus(Xe_Variant& status);
     void SetStatus(const Xe_Variant& status);
@@ -229,6 +232,49 @@ public:
     int IsDownloadStarted() const { return m_bDownloadStarted; }
     void SetLoginRequired(int required) { m_bLoginRequired = required; }
     Xe_FontInfo* GetToolTipFont() const { return m_ppToolTipFont ? *m_ppToolTipFont : nullptr; }
+
+    // The container's script methods of the names the form replaces as host operations.
+    using Xe_Container::AddFrame;
+    using Xe_Container::AddFrameEx;
+    using Xe_Container::Alert;
+    using Xe_Container::ArrangeWindow;
+    using Xe_Container::ChangeDisplayType;
+    using Xe_Container::ClearClipboard;
+    using Xe_Container::ClientToScreenX;
+    using Xe_Container::ClientToScreenY;
+    using Xe_Container::Confirm;
+    using Xe_Container::Dialog;
+    using Xe_Container::EnableMenuItem;
+    using Xe_Container::ExecUpdater;
+    using Xe_Container::Exit;
+    using Xe_Container::GetClipboard;
+    using Xe_Container::GetCurrentComponent;
+    using Xe_Container::GetCurrentMonitor;
+    using Xe_Container::GetFirstComponent;
+    using Xe_Container::GetHScroll;
+    using Xe_Container::GetLastComponent;
+    using Xe_Container::GetNextComponent;
+    using Xe_Container::GetPlatformInfo;
+    using Xe_Container::GetPrevComponent;
+    using Xe_Container::GetVScroll;
+    using Xe_Container::Idle;
+    using Xe_Container::KillTimer;
+    using Xe_Container::NewWindow;
+    using Xe_Container::NewWindowEx;
+    using Xe_Container::Open;
+    using Xe_Container::Play;
+    using Xe_Container::ReleaseCapture;
+    using Xe_Container::Reload;
+    using Xe_Container::ResetCache;
+    using Xe_Container::ScreenToClientX;
+    using Xe_Container::ScreenToClientY;
+    using Xe_Container::SetCapture;
+    using Xe_Container::SetClipboard;
+    using Xe_Container::SetScroll;
+    using Xe_Container::SetTimer;
+    using Xe_Container::SetWaitCursor;
+    using Xe_Container::TrackPopupMenu;
+    using Xe_Container::UserNotify;
 
 protected:
     // The window queues URLs, clears the form and moves its load state on the load message.

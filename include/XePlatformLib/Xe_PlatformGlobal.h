@@ -100,6 +100,20 @@ public:
     using Xe_Container::Dialog;
     using Xe_Container::LoginSession;
     using Xe_Container::Open;
+    // The container's script methods of the names the global replaces as host operations.
+    using Xe_Container::Alert;
+    using Xe_Container::ChangeDisplayType;
+    using Xe_Container::ClearClipboard;
+    using Xe_Container::CloseSession;
+    using Xe_Container::Confirm;
+    using Xe_Container::EnableMenuItem;
+    using Xe_Container::Exit;
+    using Xe_Container::GetClipboard;
+    using Xe_Container::GetPlatformInfo;
+    using Xe_Container::InitSession;
+    using Xe_Container::ResetCache;
+    using Xe_Container::SetClipboard;
+    using Xe_Container::UserNotify;
     using Xe_Object::GetContainer;
 
     // ---- inherited operations the platform global answers itself

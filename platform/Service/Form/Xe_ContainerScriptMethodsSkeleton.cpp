@@ -46,3 +46,8 @@ LONG Xe_Container::CallScript(const Xe_WString&, Xe_Variant&) {
 LONG Xe_Container::get_Domain(const Xe_VariantList*, Xe_Variant&) {
     return 0;
 }
+
+Xe_ExprObject* Xe_Container::GetChild(const Xe_WString&, int* kind) {
+    if (kind) *kind = 0;
+    return nullptr;
+}
