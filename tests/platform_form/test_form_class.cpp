@@ -153,7 +153,7 @@ protected:
         GetPlatformGlobalMng()->FreeAllComponentDll(nullptr);
         xeport::ComponentFoldersReset();
     }
-    void Serve(const std::u16string& document) {
+    void Serve(const std::u16string& document, int sync = 1, int delayMs = 0) {
         Xe_ProtocolAdpWrap* wrap = protocols->GetSafeItem(protocols->FindComponent(u"tst"));
         ASSERT_NE(nullptr, wrap);
         Xe_Component* adapter = wrap->GetComponent();
@@ -161,9 +161,13 @@ protected:
         std::u16string answer = document;
         for (size_t at; (at = answer.find(u';')) != std::u16string::npos;)
             answer.replace(at, 1, u"%3B");
-        ASSERT_EQ(0, adapter->SetProperty(u"Script", nullptr,
-                                          Xe_Variant(Xe_WString((u"answer=" + answer).c_str()))));
-        ASSERT_EQ(0, adapter->SetProperty(u"Sync", nullptr, Xe_Variant((LONG)1)));
+        std::u16string script = u"answer=" + answer;
+        if (delayMs) {
+            const std::string delay = std::to_string(delayMs);
+            script += u";delay=" + std::u16string(delay.begin(), delay.end());
+        }
+        ASSERT_EQ(0, adapter->SetProperty(u"Script", nullptr, Xe_Variant(Xe_WString(script.c_str()))));
+        ASSERT_EQ(0, adapter->SetProperty(u"Sync", nullptr, Xe_Variant((LONG)sync)));
         ASSERT_EQ(0, adapter->SetProperty(u"UseCache", nullptr, Xe_Variant((LONG)0)));
     }
     // Runs the thread's messages until the downloads are done.
@@ -562,6 +566,21 @@ TEST_F(FormWindow, RunningFormGivenNoUrlIsClearedAndLoadsNothing) {
     }
 }
 
+TEST_F(FormWindow, ClearingStopsTheDownloadUnderWay) {
+    Running(u"tst://host/app/f.xml", u"old");
+    Serve(Document(u"slow"), 0, 4000);
+    EXPECT_EQ(0, form->Set(&Xe_Form::set_Url, u"tst://host/app/slow.xml"));
+    ASSERT_TRUE(Pump([&] { return cache->m_jobs.Count() == 1; }, 2000));
+    EXPECT_EQ(0, form->Set(&Xe_Form::set_Url, u""));
+    Pump([] { return false; }, 20);
+    // A stopped job stays with the cache manager until it clears; it delivers nothing.
+    ASSERT_EQ(1, cache->m_jobs.Count());
+    EXPECT_EQ(1, cache->m_jobs.GetItem(0)->m_bStop);
+    Pump([] { return false; }, 200);
+    EXPECT_EQ("<none>", form->Var(u"marker"));
+    EXPECT_EQ(0, form->Components());
+}
+
 TEST_F(FormWindow, RunningFormWhoseScriptRefusesIsNotCleared) {
     Running(u"tst://host/app/f.xml", u"old");
     form->Hold(u"b1", u"Button");
@@ -663,6 +682,57 @@ TEST_F(FormWindow, PidSizesMeasureFromTheLeftAndTop) {
     form->SetPidHeight(70);
     EXPECT_EQ(60, form->GetRight());
     EXPECT_EQ(90, form->GetBottom());
+}
+
+// ---- inline contents of a form element
+
+// The component module of the form tests, registered as a start document does.
+class InlineContents : public FormWindow {
+protected:
+    void SetUp() override {
+        FormWindow::SetUp();
+        std::u16string start =
+            u"<Start><Container><Component Id='Part' Name='TestPart' Module='XeTestParts' "
+            u"Path='BIN'/></Container></Start>";
+        start.replace(start.find(u"BIN"), 3, XeBinDir());
+        ASSERT_NE(0, global->m_startDocument.LoadXML(Xe_WString(start.c_str())));
+        global->m_pContainerSection = global->m_startDocument.FindTagRecurs(u"Container", 0);
+        form->InitContainer(Xe_WString(u"./"), nullptr);
+    }
+    void TearDown() override {
+        form.reset();
+        FormWindow::TearDown();
+    }
+    Xe_XmlDOM document;
+    const Xe_DOMElement* Element(const char16_t* xml) {
+        document.Clear();
+        document.LoadXML(Xe_WString(xml));
+        return document.GetItem(0);
+    }
+};
+
+TEST_F(InlineContents, ElementWithChildrenBuildsTheFormWhenItIsCreated) {
+    const Xe_DOMElement* div = Element(u"<Div Id='d'><Part Id='p1'/><Part Id='p2'/></Div>");
+    ASSERT_NE(nullptr, div);
+    CWnd* window = form->OnCreateComponent(nullptr, div, 0);
+    ASSERT_NE(nullptr, window);
+    EXPECT_EQ(2, form->Components());
+    EXPECT_NE(nullptr, form->FindComponent(Xe_WString(u"p2")));
+    EXPECT_EQ(XE_CONTAINER_STARTED, form->GetLoadState());
+    EXPECT_EQ(0, Requests());
+}
+
+TEST_F(InlineContents, ElementContentsReplaceTheForm) {
+    ASSERT_NE(nullptr, form->Make());
+    form->Hold(u"old", u"Button");
+    form->ends.clear();
+    EXPECT_EQ(0, form->SetContents(Element(u"<Div><Part Id='p1'/></Div>")));
+    EXPECT_EQ((std::vector<int>{0, 1}), form->ends);
+    EXPECT_EQ(1, form->Components());
+    EXPECT_NE(nullptr, form->FindComponent(Xe_WString(u"p1")));
+    // Without an element the form is left empty.
+    EXPECT_EQ(0, form->SetContents(static_cast<const Xe_DOMElement*>(nullptr)));
+    EXPECT_EQ(0, form->Components());
 }
 
 } // namespace
