@@ -442,6 +442,20 @@ TEST_F(FormWindow, WrittenContentsHoldOnlyTheComponents) {
     EXPECT_EQ(0, document->GetItem(0)->GetChildCount());
 }
 
+TEST_F(FormWindow, WrittenContentsGroupTheDataObjectsBeforeTheComponents) {
+    ASSERT_NE(nullptr, form->Make());
+    form->Hold(u"b1", u"Button");
+    ASSERT_LE(0, form->AddDataObject(Xe_WString(u"do1"), nullptr, nullptr));
+    Xe_WString text;
+    ASSERT_EQ(0, form->GetContents(text));
+    const std::string xml = Text(text);
+    const size_t objects = xml.find("<DataObjects");
+    ASSERT_NE(std::string::npos, objects) << xml;
+    EXPECT_NE(std::string::npos, xml.find("<DataObject ", objects)) << xml;
+    EXPECT_LT(objects, xml.find("<Button")) << xml;
+    EXPECT_EQ(std::string::npos, xml.find("Datasets")) << xml;
+}
+
 // ---- properties
 
 TEST_F(FormWindow, ExpressionTitleShowsItsValueAndReadsBackTrimmed) {

@@ -138,39 +138,23 @@ const Xe_XmlDOM* Xe_Form::GetContents() {
         m_writtenContents.Add(contents);
         return &m_writtenContents;
     }
-    if (m_dataObjects.Count()) {
-        Xe_DOMElement objects;
-        objects.SetTag(u"DataObjects");
-        for (int i = 0, n = m_dataObjects.Count(); i < n; ++i) {
-            Xe_DataObject* object = m_dataObjects.GetItem(i);
-            if (object && object->SaveXML(objects, Xe_WString(u"DataObject")) != 0)
+    // One element per kind of object, a child per object; one that fails to write is
+    // reported and left out.
+    auto writeAll = [&](auto& list, const WCHAR* group, const WCHAR* tag) {
+        if (!list.Count()) return;
+        Xe_DOMElement element;
+        element.SetTag(group);
+        for (int i = 0, n = list.Count(); i < n; ++i) {
+            auto* item = list.GetItem(i);
+            if (item && item->SaveXML(element, Xe_WString(tag)) != 0)
                 xe_form::ReportTo(*this, kSource, __LINE__,
-                                  {{XE_FORM_ITEM_WRITE, W(object->GetID())}});
+                                  {{XE_FORM_ITEM_WRITE, W(item->GetID())}});
         }
-        m_writtenContents.Add(objects);
-    }
-    if (m_webSvcObjects.Count()) {
-        Xe_DOMElement objects;
-        objects.SetTag(u"ServiceObjects");
-        for (int i = 0, n = m_webSvcObjects.Count(); i < n; ++i) {
-            Xe_WebSvcObject* object = m_webSvcObjects.GetItem(i);
-            if (object && object->SaveXML(objects, Xe_WString(u"ServiceObject")) != 0)
-                xe_form::ReportTo(*this, kSource, __LINE__,
-                                  {{XE_FORM_ITEM_WRITE, W(object->GetID())}});
-        }
-        m_writtenContents.Add(objects);
-    }
-    if (m_datasets.Count()) {
-        Xe_DOMElement datasets;
-        datasets.SetTag(u"Datasets");
-        for (int i = 0, n = m_datasets.Count(); i < n; ++i) {
-            Xe_DatasetComp* dataset = m_datasets.GetItem(i);
-            if (dataset && dataset->SaveXML(datasets, u"Dataset") != 0)
-                xe_form::ReportTo(*this, kSource, __LINE__,
-                                  {{XE_FORM_ITEM_WRITE, W(dataset->GetID())}});
-        }
-        m_writtenContents.Add(datasets);
-    }
+        m_writtenContents.Add(element);
+    };
+    writeAll(m_dataObjects, u"DataObjects", u"DataObject");
+    writeAll(m_webSvcObjects, u"ServiceObjects", u"ServiceObject");
+    writeAll(m_datasets, u"Datasets", u"Dataset");
     for (int i = 0, n = m_components.Count(); i < n; ++i) {
         Xe_ComponentWrapper* wrapper = m_components.GetItem(i);
         Xe_Component* component = wrapper ? wrapper->GetComponent() : nullptr;
