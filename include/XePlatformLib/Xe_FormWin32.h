@@ -52,6 +52,8 @@ public:
     void Idle();
     HWND GetDefaultHandle() const { return m_hWnd; }
     Xe_Form* GetForm() const { return m_pForm; }
+    // A form that goes away first: loads still queued for the window are then dropped.
+    void DetachForm() { m_pForm = nullptr; }
 
     BOOL OnInitDialog() override;
     // Enter and Escape never end the form's dialog.

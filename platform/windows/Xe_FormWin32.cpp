@@ -173,7 +173,7 @@ LRESULT Xe_FormWin32::OnLoadForm(WPARAM wParam, LPARAM lParam) {
         const int child = form->IsEmbedded();
         if (design && (!child || !form->m_bDesignLoad)) return 0;
         if (!design) {
-            if (form->EndScriptService(0) == -1) return 0;
+            if (form->EndScriptService(0) == -1 || !Xe_Object::IsValid(form)) return 0;
             form->EndScriptService(1);
             form->m_documentSource.Empty();
             if (Xe_PlatformGlobal* global = form->GetPlatformGlobal();
@@ -187,6 +187,8 @@ LRESULT Xe_FormWin32::OnLoadForm(WPARAM wParam, LPARAM lParam) {
     } else {
         result = form->LoadForm();
     }
+    // A script may have ended the form, and with it this window, meanwhile.
+    if (!Xe_Object::IsValid(form)) return 0;
     if (result != 0) {
         if (Xe_Container* container = form->GetOwnerContainer()) {
             Xe_Result report;

@@ -360,6 +360,19 @@ TEST_F(FormWindow, DestroyRunsTheLoadsStillQueuedForTheWindow) {
     EXPECT_EQ("last", form->Var(u"marker"));
 }
 
+TEST_F(FormWindow, LoadsQueuedForAFormThatIsGoneAreDropped) {
+    ASSERT_NE(nullptr, form->Make());
+    const HWND hwnd = form->Hwnd();
+    form->GetFormWnd()->PostSetContents(Xe_WString(Document(u"late").c_str()));
+    form->GetFormWnd()->LoadForm();
+    host.calls.clear();
+    form.reset();
+    EXPECT_FALSE(IsWindow(hwnd));
+    Pump([] { return false; }, 20);
+    // Nothing was built or requested for the form that went away.
+    EXPECT_EQ(std::vector<std::string>{}, host.calls);
+}
+
 // ---- contents
 
 TEST_F(FormWindow, ContentsArriveThroughTheWindowUnlessSynchronous) {

@@ -45,6 +45,7 @@ Xe_Form::Xe_Form()
 
 Xe_Form::~Xe_Form() {
     if (m_pFormWnd) {
+        m_pFormWnd->DetachForm();
         m_pFormWnd->Destroy();
         delete m_pFormWnd;
         m_pFormWnd = nullptr;
