@@ -594,6 +594,9 @@ protected:
     Xe_Buffer m_documentSource;
     int m_bFixID;
     int m_bEmbedded;
+    // Set while the container's own destructor runs: the derived form is gone, so
+    // nothing is shown or logged through its virtuals any more.
+    bool m_bTearingDown = false;
     int m_bFormBuilt;            // also set when a download of the form failed
     Xe_WString m_strDocumentURL; // "nourl" for inline contents
     Xe_WString m_strFormURL;
