@@ -303,9 +303,20 @@ std::string Xe_HttpSend::BuildHeaderStr(const std::string& method, const std::st
         if (!cookies.empty()) cookies += "; ";
         cookies += id + "=" + value;
     }
-    if (!extraCookies.empty()) {
+    // A stored cookie of a name the request sets itself is not sent a second time.
+    for (size_t at = 0; at < extraCookies.size();) {
+        size_t end = extraCookies.find(';', at);
+        if (end == std::string::npos) end = extraCookies.size();
+        std::string pair = extraCookies.substr(at, end - at);
+        at = end + 1;
+        while (!pair.empty() && pair.front() == ' ') pair.erase(0, 1);
+        if (pair.empty()) continue;
+        const std::string name = pair.substr(0, pair.find('='));
+        bool set = false;
+        for (const auto& cookie : m_cookies) set = set || cookie.first == name;
+        if (set) continue;
         if (!cookies.empty()) cookies += "; ";
-        cookies += extraCookies;
+        cookies += pair;
     }
     if (!cookies.empty()) h += "Cookie: " + cookies + "\r\n";
     if (!extra.empty() && IsFieldValue(extra.substr(0, extra.size() - 2))) h += extra;
