@@ -381,6 +381,9 @@ public:
     void InitAppGroup(const Xe_WString& name);
     void InitAppGroup(const Xe_Container* other);
     LONG LoginSession2();
+    // The real path of a path with folder aliases ("%USERAPP%", "%DESKTOP%", ...), the
+    // registry values and component path coming from this container.
+    Xe_WString AliasToRealPath(const Xe_WString& path);
 
     // ---- used by the neighbours
     // The binding-update flag: while set, change notifications of components are ignored
@@ -591,6 +594,9 @@ protected:
     Xe_Buffer m_documentSource;
     int m_bFixID;
     int m_bEmbedded;
+    // Set while the container's own destructor runs: the derived form is gone, so
+    // nothing is shown or logged through its virtuals any more.
+    bool m_bTearingDown = false;
     int m_bFormBuilt;            // also set when a download of the form failed
     Xe_WString m_strDocumentURL; // "nourl" for inline contents
     Xe_WString m_strFormURL;

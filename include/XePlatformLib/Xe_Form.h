@@ -173,6 +173,9 @@ public:
 
     // ---- members used by the neighbours
     Xe_WString GetTitle() const { return m_strTitleText; }
+    // How the host opened the form ("normal", "dockbar", ...); the window object of
+    // scripts asks the host more for a dock bar.
+    const Xe_WString& GetOpenTypeText() const { return m_strOpenType; }
     void GetURL(Xe_Variant& url);
     void GetStatus(Xe_Variant& status);
     void SetStatus(const Xe_Variant& status);

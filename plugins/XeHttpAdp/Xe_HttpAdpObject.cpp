@@ -1,5 +1,7 @@
 #include "Xe_HttpAdpObject.h"
 
+#include "Xe_HttpLocalFile.h"
+
 #include <cstring>
 #include <string>
 
@@ -100,19 +102,7 @@ void Xe_HttpAdpObject::Stop() {
 }
 
 int Xe_HttpAdpObject::StatusToResult(int status) {
-    switch (status) {
-    case 400: return (int)0x83b04009;
-    case 404: return (int)0x83b04010;
-    case 405: return (int)0x83b04011;
-    case 500: return (int)0x83b04012;
-    case 503: return (int)0x83b04013;
-    case 301:
-    case 302: return -1;
-    default: break;
-    }
-    if (status >= 401 && status <= 499) return (int)0x83b04014;
-    if (status >= 501 && status <= 599) return (int)0x83b04015;
-    return 0;
+    return Xe_HttpLocalFile::StatusToResult(status);
 }
 
 Xe_WString Xe_HttpAdpObject::QuoteVersion(const Xe_WString& version) {
@@ -130,20 +120,7 @@ Xe_WString Xe_HttpAdpObject::QuoteVersion(const Xe_WString& version) {
 }
 
 long Xe_HttpAdpObject::ReadWholeFile(const Xe_WString& path, Xe_Buffer& buffer) {
-    buffer.Empty();
-    const Xe_AString name(path, -1, 65001);
-    const char* p = name;
-    std::FILE* f = p ? std::fopen(p, "rb") : nullptr;
-    if (!f) return -1;
-    char piece[65536];
-    long total = 0;
-    size_t n;
-    while ((n = std::fread(piece, 1, sizeof piece, f)) > 0) {
-        buffer.Append(reinterpret_cast<const BYTE*>(piece), (LONG)n);
-        total += (long)n;
-    }
-    std::fclose(f);
-    return total;
+    return Xe_HttpLocalFile::ReadWholeFile(path, buffer);
 }
 
 Xe_WString Xe_HttpAdpObject::FullUrl(const XE_PROTOCOLPARAM* record) const {
@@ -549,63 +526,16 @@ int Xe_HttpAdpObject::ReadFileNext(XE_PROTOCOLPARAM* record) {
 }
 
 int Xe_HttpAdpObject::ReadFileScript(XE_PROTOCOLPARAM* record) {
-    std::u16string path = (const WCHAR*)record->strAddress ? (const WCHAR*)record->strAddress : u"";
-    record->buffer.Empty();
-    const size_t slash = path.find_last_of(u"/\\");
-    const std::u16string last = slash == std::u16string::npos ? path : path.substr(slash + 1);
-    const bool noDot = last.find(u'.') == std::u16string::npos;
-    Xe_Buffer body, script;
-    bool wrap = false;
-    std::u16string folder = (const WCHAR*)m_settings.scriptPath ? (const WCHAR*)m_settings.scriptPath : u"";
-    if (!folder.empty() && folder.back() != u'/' && folder.back() != u'\\') folder += u'/';
-    if (ReadWholeFile(Xe_WString(path.c_str()), body) >= 0) {
-        if (path.find(u".sxml", 1) != std::u16string::npos) {
-            const size_t dot = last.find(u'.');
-            const std::u16string scriptName = last.substr(0, dot + 1) + u"js";
-            ReadWholeFile(Xe_WString((folder + scriptName).c_str()), script);
-            wrap = true;
-        } else {
-            record->buffer = body;
-            return 0;
-        }
-    } else {
-        long n = noDot ? ReadWholeFile(Xe_WString((path + u".sxml").c_str()), body) : -1;
-        if (n > 0) {
-            ReadWholeFile(Xe_WString((folder + last + u".js").c_str()), script);
-            wrap = true;
-        } else {
-            const std::u16string xml = noDot ? path + u".xml" : path;
-            n = ReadWholeFile(Xe_WString(xml.c_str()), body);
-            if (n <= 0) return Report(record, (int)0x83b04002, Xe_WString(xml.c_str()));
-            if (noDot) record->strAddress = Xe_WString(xml.c_str());
-            record->buffer = body;
-            return 0;
-        }
-    }
-    if (wrap) {
-        Xe_Buffer out;
-        out.AppendStr("<?xml version=\"1.0\" encoding=\"");
-        out.AppendStr(Xe_AString(Charset(record), -1, 0));
-        out.AppendStr("\" ?>\n<window>\n");
-        out.Append(body, body.GetLength());
-        if (script.GetLength() > 0) {
-            out.AppendStr("\n<script>\n<![CDATA[\n");
-            // A "]]>" inside the script would end the section early.
-            const std::string text((const char*)script, (size_t)script.GetLength());
-            std::string safe;
-            size_t at = 0, hit;
-            while ((hit = text.find("]]>", at)) != std::string::npos) {
-                safe.append(text, at, hit - at).append("]]]]><![CDATA[>");
-                at = hit + 3;
-            }
-            safe.append(text, at, std::string::npos);
-            out.Append(reinterpret_cast<const BYTE*>(safe.data()), (LONG)safe.size());
-            out.AppendStr("\n]]>\n</script>\n</window>\n");
-        } else {
-            out.AppendStr("\n</window>\n");
-        }
-        record->buffer = out;
-    }
+    const std::u16string path = (const WCHAR*)record->strAddress ? (const WCHAR*)record->strAddress : u"";
+    const std::u16string folder =
+        (const WCHAR*)m_settings.scriptPath ? (const WCHAR*)m_settings.scriptPath : u"";
+    std::u16string tried;
+    const int rc = Xe_HttpLocalFile::ReadForm(path, folder, Xe_AString(Charset(record), -1, 0),
+                                              record->buffer, tried);
+    if (rc != 0) return Report(record, (int)0x83b04002, Xe_WString(tried.c_str()));
+    // A document found under ".xml" is known by that name from now on.
+    if (tried.size() > 4 && tried.compare(tried.size() - 4, 4, u".xml") == 0 && tried != path)
+        record->strAddress = Xe_WString(tried.c_str());
     return 0;
 }
 

@@ -1,0 +1,93 @@
+#include "Xe_HttpLocalFile.h"
+
+#include <cstdio>
+
+#include "Xe_AString.h"
+
+long Xe_HttpLocalFile::ReadWholeFile(const Xe_WString& path, Xe_Buffer& buffer) {
+    buffer.Empty();
+    const Xe_AString name(path, -1, 65001);
+    const char* p = name;
+    std::FILE* f = p ? std::fopen(p, "rb") : nullptr;
+    if (!f) return -1;
+    char piece[65536];
+    long total = 0;
+    size_t n;
+    while ((n = std::fread(piece, 1, sizeof piece, f)) > 0) {
+        buffer.Append(reinterpret_cast<const BYTE*>(piece), (LONG)n);
+        total += (long)n;
+    }
+    std::fclose(f);
+    return total;
+}
+
+int Xe_HttpLocalFile::ReadForm(const std::u16string& path, const std::u16string& scriptFolder,
+                               const char* charset, Xe_Buffer& body, std::u16string& tried) {
+    body.Empty();
+    const size_t slash = path.find_last_of(u"/\\");
+    const std::u16string last = slash == std::u16string::npos ? path : path.substr(slash + 1);
+    const bool noDot = last.find(u'.') == std::u16string::npos;
+    std::u16string folder = scriptFolder;
+    if (!folder.empty() && folder.back() != u'/' && folder.back() != u'\\') folder += u'/';
+    Xe_Buffer form, script;
+    tried = path;
+    if (ReadWholeFile(Xe_WString(path.c_str()), form) >= 0) {
+        if (path.find(u".sxml", 1) == std::u16string::npos) {
+            body = form;
+            return 0;
+        }
+        const size_t dot = last.find(u'.');
+        ReadWholeFile(Xe_WString((folder + last.substr(0, dot + 1) + u"js").c_str()), script);
+    } else {
+        if (noDot) tried = path + u".sxml";
+        if (!noDot || ReadWholeFile(Xe_WString(tried.c_str()), form) <= 0) {
+            tried = noDot ? path + u".xml" : path;
+            if (ReadWholeFile(Xe_WString(tried.c_str()), body) <= 0) return -1;
+            return 0;
+        }
+        ReadWholeFile(Xe_WString((folder + last + u".js").c_str()), script);
+    }
+    WrapForm(form, script, charset, body);
+    return 0;
+}
+
+void Xe_HttpLocalFile::WrapForm(const Xe_Buffer& form, const Xe_Buffer& script,
+                                const char* charset, Xe_Buffer& out) {
+    out.Empty();
+    out.AppendStr("<?xml version=\"1.0\" encoding=\"");
+    out.AppendStr(charset ? charset : "");
+    out.AppendStr("\" ?>\n<window>\n");
+    out.Append(form, form.GetLength());
+    if (script.GetLength() <= 0) {
+        out.AppendStr("\n</window>\n");
+        return;
+    }
+    out.AppendStr("\n<script>\n<![CDATA[\n");
+    // A "]]>" inside the script would end the section early: it is split across two.
+    const std::string text((const char*)script, (size_t)script.GetLength());
+    std::string safe;
+    size_t at = 0, hit;
+    while ((hit = text.find("]]>", at)) != std::string::npos) {
+        safe.append(text, at, hit - at).append("]]]]><![CDATA[>");
+        at = hit + 3;
+    }
+    safe.append(text, at, std::string::npos);
+    out.Append(reinterpret_cast<const BYTE*>(safe.data()), (LONG)safe.size());
+    out.AppendStr("\n]]>\n</script>\n</window>\n");
+}
+
+int Xe_HttpLocalFile::StatusToResult(int status) {
+    switch (status) {
+    case 400: return (int)0x83b04009;
+    case 404: return (int)0x83b04010;
+    case 405: return (int)0x83b04011;
+    case 500: return (int)0x83b04012;
+    case 503: return (int)0x83b04013;
+    case 301:
+    case 302: return -1;
+    default: break;
+    }
+    if (status >= 401 && status <= 499) return (int)0x83b04014;
+    if (status >= 501 && status <= 599) return (int)0x83b04015;
+    return 0;
+}

@@ -1,0 +1,32 @@
+// Local files behind file URLs, shared by the adapters that answer them: a file
+// read whole, a form file read with its script into one window document, and the
+// result code of an HTTP status.
+#pragma once
+
+#include <string>
+
+#include "Xe_Buffer.h"
+#include "Xe_WString.h"
+
+class Xe_HttpLocalFile {
+public:
+    // The file whole in the buffer: its size, or -1 when it does not open.
+    static long ReadWholeFile(const Xe_WString& path, Xe_Buffer& buffer);
+
+    // A form file (a name holding ".sxml", or a name without "." that opens with
+    // ".sxml" added) comes back wrapped with the script of the same name from the
+    // script folder; any other file as read, a name without "." trying ".xml" added.
+    // 0 with the body, or -1 when nothing could be read. tried is the last path
+    // tried in both cases.
+    static int ReadForm(const std::u16string& path, const std::u16string& scriptFolder,
+                        const char* charset, Xe_Buffer& body, std::u16string& tried);
+
+    // The window document of a form and its script (an empty script: the form
+    // alone), declared in the charset.
+    static void WrapForm(const Xe_Buffer& form, const Xe_Buffer& script, const char* charset,
+                         Xe_Buffer& out);
+
+    // The result code of an answer's status: 0 for success and for statuses the
+    // caller takes as they come, -1 for a redirect (never followed).
+    static int StatusToResult(int status);
+};
