@@ -197,10 +197,12 @@ void Xe_PlatformGlobal::ApplyConnectGroup(const Xe_DOMElement& group, const Xe_W
         else
             m_nFlags &= ~1;
     }
-    // An attribute that names no event binds nothing.
-    for (int i = 0, n = group.GetAttrCount(); i < n; ++i) {
-        const Xe_NamedStr* pair = group.GetAttrItem(i);
-        if (pair && !pair->Str().IsEmpty()) SetEventFunction(pair->Id(), pair->Str());
+    // Events of group 5 are bound elsewhere, never by the start document.
+    const _EXPR_OBJEVENT_INFO* events = GetObjEventMap();
+    for (int i = 0, n = events ? GetObjEventMapCount() : 0; i < n; ++i) {
+        if (events[i].group == 5) continue;
+        const Xe_WString& function = Attr(group, events[i].name);
+        if (!function.IsEmpty()) SetEventFunction(events[i].name, function);
     }
 }
 
