@@ -175,7 +175,9 @@ void Xe_TimerWnd::OnTimerRequest(int interval) {
 
 Xe_RSSAdp::Xe_RSSAdp() : m_shared(std::make_shared<Xe_RSSShared>()) {
     m_shared->adapter = this;
-    m_shared->object = std::make_unique<Xe_RSSAdpObject>();
+    // Bound from the start, so that passes of an adapter never created as a
+    // component still reach it.
+    m_shared->object = std::make_unique<Xe_RSSAdpObject>(this);
     m_nUiThread = GetCurrentThreadId();
 }
 

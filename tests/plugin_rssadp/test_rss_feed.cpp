@@ -1,14 +1,12 @@
 // Feeds into datasets and data objects: the declared code page, the column rules of
 // items inside and outside the channel, fixed and rebuilt layouts, the module's
 // entry points, and the hand-over of one feed to every channel of its URL.
-#include <dlfcn.h>
-
 #include <xeport/comptr.h>
 
 #include "Xe_DatasetComp.h"
 #include "Xe_RSSFeed.h"
 #include "rss_fixture.h"
-#include "xe_bin_dir.h"
+#include "xe_frame_module.h"
 
 using namespace rsstest;
 
@@ -142,17 +140,12 @@ TEST_F(RssFill, EmptyElementGivesAnEmptyCell) {
 }
 
 TEST(RssModule, OnlyThePlatformKindMakesTheAdapter) {
-    const std::u16string dir = XeBinDir();
-    const std::string path = std::string(dir.begin(), dir.end()) + "/XeRSSAdpU.so";
-    void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(nullptr, module) << dlerror();
-    using Create = void* (*)(const char16_t*);
-    using Free = void (*)(void*);
-    using Version = int (*)();
-    auto create = reinterpret_cast<Create>(dlsym(module, "CreateFrameObject"));
-    auto release = reinterpret_cast<Free>(dlsym(module, "FreeFrameObject"));
-    auto version = reinterpret_cast<Version>(dlsym(module, "GetFrameObjectVersion"));
-    ASSERT_TRUE(create && release && version);
+    XeFrameModule module("XeRSSAdpU.so");
+    ASSERT_NE(nullptr, module.handle) << module.error;
+    ASSERT_TRUE(module.Complete());
+    auto create = module.create;
+    auto release = module.release;
+    auto version = module.version;
     EXPECT_EQ(1000, version());
     EXPECT_EQ(nullptr, create(u"AdaptorCom"));
     EXPECT_EQ(nullptr, create(nullptr));
@@ -170,7 +163,6 @@ TEST(RssModule, OnlyThePlatformKindMakesTheAdapter) {
     EXPECT_EQ(-1, v.ToInteger());
     release(made);
     release(nullptr);
-    dlclose(module);
 }
 
 // ---- through the adapter

@@ -1,7 +1,5 @@
 // Fetching one feed: over HTTP and HTTPS against the loopback server (headers,
 // statuses, retries, the stored proxy credential, TLS) and from local files.
-#include <xeport/dpapi.h>
-
 #include <filesystem>
 #include <fstream>
 
@@ -73,14 +71,9 @@ protected:
     }
     // The stored credential of user:secret, as the settings keep it.
     void StoreCredential() {
-        const std::string account = "user:secret";
-        DATA_BLOB in{(DWORD)account.size(), (BYTE*)account.data()};
-        DATA_BLOB out{};
-        ASSERT_TRUE(CryptProtectData(&in, nullptr, nullptr, nullptr, nullptr, 0, &out));
-        Xe_Buffer blob(out.pbData, (LONG)out.cbData);
-        LocalFree(out.pbData);
-        const Xe_AString stored = blob.EncodeBase64();
-        global->SetRegistryValue(u"ProxyInfo", Xe_WString((const char*)stored));
+        const Xe_WString stored = commtest::ProtectedProxyInfo("user:secret");
+        ASSERT_FALSE(stored.IsEmpty());
+        global->SetRegistryValue(u"ProxyInfo", stored);
     }
 
     TestHttpServer server;
@@ -139,6 +132,22 @@ TEST_F(RssFetch, EmptyAnswerIsAnError) {
     server.SetHandler([](const HttpRequestSeen&) { return HttpAnswer(); });
     Xe_RSSFeedRecord feed;
     EXPECT_EQ((int)0x83b04001, Fetch(server.Url("/feed.xml"), feed));
+}
+
+TEST_F(RssFetch, NetworkThatCannotBeDialledFailsTheFetch) {
+    form->dial = 1;
+    form->connect = 5;
+    Xe_RSSFeedRecord feed;
+    EXPECT_EQ((int)0x83b03028, Fetch(server.Url("/feed.xml"), feed));
+    EXPECT_EQ(0u, server.RequestCount());
+    // Still dialling: a fetch on the user-interface thread goes on at once.
+    form->connect = 100;
+    EXPECT_EQ(0, Fetch(server.Url("/feed.xml"), feed));
+    EXPECT_EQ(1u, server.RequestCount());
+    EXPECT_EQ(2, form->connects);
+    // Local files need no network.
+    EXPECT_EQ((int)0x83b04002, Fetch("file:///no/such/feed.xml", feed));
+    EXPECT_EQ(2, form->connects);
 }
 
 TEST_F(RssFetch, UnregisteredChannelIsAnArgumentError) {
