@@ -103,12 +103,18 @@ LONG Xe_ChannelObject::GetProperty(const Xe_WString& name, const Xe_VariantList*
     Xe_Channel* c = m_pChannel;
     if (!adapter || !c) return 0;
     Xe_Container* container = adapter->GetContainerPtr();
-    if (Same(name, u"ID")) result = c->ID;
-    else if (Same(name, u"URL")) result = c->URL;
-    else if (Same(name, u"CallBack")) result = c->CallBack;
-    else if (Same(name, u"DatasetType")) result = Xe_WString(c->DatasetType == 0 ? u"Append" : u"Load");
-    else if (Same(name, u"AutoUpdate")) result = c->AutoUpdate;
-    else if (Same(name, u"UrlEncodeDecode")) result = c->UrlEncodeDecode;
+    if (Same(name, u"ID"))
+        result = c->ID;
+    else if (Same(name, u"URL"))
+        result = c->URL;
+    else if (Same(name, u"CallBack"))
+        result = c->CallBack;
+    else if (Same(name, u"DatasetType"))
+        result = Xe_WString(c->DatasetType == 0 ? u"Append" : u"Load");
+    else if (Same(name, u"AutoUpdate"))
+        result = c->AutoUpdate;
+    else if (Same(name, u"UrlEncodeDecode"))
+        result = c->UrlEncodeDecode;
     else if (Same(name, u"UpdateObject")) {
         result.Clear();
         if (void* target = c->LiveTarget()) {

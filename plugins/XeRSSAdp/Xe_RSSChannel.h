@@ -35,12 +35,12 @@ public:
     Xe_WString URL;
     Xe_WString TargetID;
     Xe_WString CallBack;
-    int DatasetType = 1;        // 0 Append, 1 Load
+    int DatasetType = 1;          // 0 Append, 1 Load
     Xe_Container* Form = nullptr; // not owned
     ULONGLONG FormSerial = 0;
-    void* Target = nullptr;       // Xe_DatasetComp* or Xe_DataObject* of the form, not owned
+    void* Target = nullptr; // Xe_DatasetComp* or Xe_DataObject* of the form, not owned
     int AutoUpdate = 1;
-    int TargetKind = 0;           // 0 dataset component, 1 data object
+    int TargetKind = 0; // 0 dataset component, 1 data object
     int UrlEncodeDecode = 1;
 
 private:
@@ -88,7 +88,8 @@ public:
 // methods, every name read through GetProperty, and the adapter's shared state.
 class Xe_RSSScriptObject : public Xe_ExprObject {
 public:
-    explicit Xe_RSSScriptObject(std::shared_ptr<Xe_RSSShared> shared) : m_shared(std::move(shared)) {}
+    explicit Xe_RSSScriptObject(std::shared_ptr<Xe_RSSShared> shared)
+        : m_shared(std::move(shared)) {}
     ~Xe_RSSScriptObject() override = default;
 
     void* GetInnerObject() const override { return nullptr; }

@@ -58,10 +58,12 @@ public:
     // Script functions cb1 and cb2 append "<name>:<channel id>;" to the variable log.
     void UseCallbackScript() {
         Xe_WStrList errors;
-        ASSERT_EQ(0, GetScript()->Parse(u"rss", u"var log = \"\";\n"
-                                              u"function cb1(obj) { log = log + \"cb1:\" + obj.ID + \";\"; }\n"
-                                              u"function cb2(obj) { log = log + \"cb2:\" + obj.ID + \";\"; }\n",
-                                        nullptr, &errors));
+        ASSERT_EQ(
+            0, GetScript()->Parse(u"rss",
+                                  u"var log = \"\";\n"
+                                  u"function cb1(obj) { log = log + \"cb1:\" + obj.ID + \";\"; }\n"
+                                  u"function cb2(obj) { log = log + \"cb2:\" + obj.ID + \";\"; }\n",
+                                  nullptr, &errors));
     }
     std::string Log() {
         Xe_Variant v;
@@ -84,7 +86,8 @@ class RssTest : public testing::Test {
 protected:
     void SetUp() override {
         ASSERT_EQ(xeport::RegisterMsxmlClasses(), S_OK);
-        for (const char* v : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY"}) unsetenv(v);
+        for (const char* v : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY"})
+            unsetenv(v);
         global = std::make_unique<RssGlobal>(handOver);
         form = std::make_unique<RssForm>(*global);
         adp = std::make_unique<TestAdp>();

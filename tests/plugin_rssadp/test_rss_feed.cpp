@@ -32,13 +32,12 @@ const char* kChannelFeed =
     "<item><title>b</title><dc:creator>lee</dc:creator><extra>dropped</extra></item>"
     "</channel></rss>";
 
-const char* kRdfFeed =
-    "<rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#' "
-    "xmlns:dc='http://purl.org/dc/elements/1.1/'>"
-    "<channel><title>R</title></channel>"
-    "<item><title>a</title></item>"
-    "<item><title>b</title><dc:creator>lee</dc:creator></item>"
-    "</rdf:RDF>";
+const char* kRdfFeed = "<rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#' "
+                       "xmlns:dc='http://purl.org/dc/elements/1.1/'>"
+                       "<channel><title>R</title></channel>"
+                       "<item><title>a</title></item>"
+                       "<item><title>b</title><dc:creator>lee</dc:creator></item>"
+                       "</rdf:RDF>";
 
 TEST(RssFeedCodePage, DeclarationsChooseTheCodePage) {
     struct Case {
@@ -53,22 +52,25 @@ TEST(RssFeedCodePage, DeclarationsChooseTheCodePage) {
         {"<?xml version=\"1.0\"?><rss/>", 0},
         {"<rss/>", 0},
         {"<?xml version=\"1.0\" encoding=\"no-such-set\"?><rss/>", 0},
-        {"<?xml encoding=\"utf-8\"", 0},      // the declaration never ends
-        {"<?xml encoding=\"utf-8?>", 0},      // the value never ends
+        {"<?xml encoding=\"utf-8\"", 0}, // the declaration never ends
+        {"<?xml encoding=\"utf-8?>", 0}, // the value never ends
     };
     for (const Case& c : cases) {
         const std::string b = c.body;
-        EXPECT_EQ(c.cp, Xe_RSSFeed::SniffCodePage(reinterpret_cast<const BYTE*>(b.data()), (long)b.size()))
+        EXPECT_EQ(c.cp, Xe_RSSFeed::SniffCodePage(reinterpret_cast<const BYTE*>(b.data()),
+                                                  (long)b.size()))
             << c.body;
     }
 }
 
 TEST(RssFeedCodePage, BodiesDecodeInTheirCodePage) {
     // "한" in code page 949 and in UTF-8; an undeclared byte 0xE9 in the locale's 1252.
-    EXPECT_EQ(u"<?xml encoding=\"949\"?><t>\uD55C</t>",
-              std::u16string(Xe_RSSFeed::DecodeBody(Bytes("<?xml encoding=\"949\"?><t>\xC7\xD1</t>"))));
+    EXPECT_EQ(
+        u"<?xml encoding=\"949\"?><t>\uD55C</t>",
+        std::u16string(Xe_RSSFeed::DecodeBody(Bytes("<?xml encoding=\"949\"?><t>\xC7\xD1</t>"))));
     EXPECT_EQ(u"<?xml encoding=\"utf-8\"?><t>\uD55C</t>",
-              std::u16string(Xe_RSSFeed::DecodeBody(Bytes("<?xml encoding=\"utf-8\"?><t>\xED\x95\x9C</t>"))));
+              std::u16string(
+                  Xe_RSSFeed::DecodeBody(Bytes("<?xml encoding=\"utf-8\"?><t>\xED\x95\x9C</t>"))));
     EXPECT_EQ(u"<t>\u00E9</t>", std::u16string(Xe_RSSFeed::DecodeBody(Bytes("<t>\xE9</t>"))));
 }
 
@@ -87,7 +89,8 @@ TEST_F(RssFill, ItemsInsideTheChannelTakeTheFirstItemsColumns) {
 
 TEST_F(RssFill, ItemsOutsideTheChannelAddColumnsFromEveryItem) {
     Xe_RSSFeed::Fill(Parse(kRdfFeed).get(), &ds, false, 1);
-    EXPECT_EQ((std::vector<std::string>{"title|creator", "a|", "b|lee", "channel_title=R"}), Dump(ds));
+    EXPECT_EQ((std::vector<std::string>{"title|creator", "a|", "b|lee", "channel_title=R"}),
+              Dump(ds));
 }
 
 TEST_F(RssFill, FixedLayoutFillsOnlyWhatExists) {
@@ -97,7 +100,8 @@ TEST_F(RssFill, FixedLayoutFillsOnlyWhatExists) {
     const int row = ds.AppendRow(0);
     ds.SetColumn(row, u"title", Xe_WString(u"stale"));
     Xe_RSSFeed::Fill(Parse(kChannelFeed).get(), &ds, true, 1);
-    EXPECT_EQ((std::vector<std::string>{"title|mine", "a|", "b|", "channel_link=http://x/"}), Dump(ds));
+    EXPECT_EQ((std::vector<std::string>{"title|mine", "a|", "b|", "channel_link=http://x/"}),
+              Dump(ds));
 }
 
 TEST_F(RssFill, LoadRebuildsAndAppendKeeps) {
@@ -105,7 +109,8 @@ TEST_F(RssFill, LoadRebuildsAndAppendKeeps) {
     ds.AddConstColumn(u"channel_gone", Xe_Variant(Xe_WString(u"x")));
     ds.AppendRow(0);
     Xe_RSSFeed::Fill(Parse(kRdfFeed).get(), &ds, false, 1);
-    EXPECT_EQ((std::vector<std::string>{"title|creator", "a|", "b|lee", "channel_title=R"}), Dump(ds));
+    EXPECT_EQ((std::vector<std::string>{"title|creator", "a|", "b|lee", "channel_title=R"}),
+              Dump(ds));
     Xe_RSSFeed::Fill(Parse(kRdfFeed).get(), &ds, false, 0);
     EXPECT_EQ((std::vector<std::string>{"title|creator", "a|", "b|lee", "a|", "b|lee",
                                         "channel_title=R"}),
@@ -135,7 +140,8 @@ TEST_F(RssFill, ItemsWithoutChildren) {
 }
 
 TEST_F(RssFill, EmptyElementGivesAnEmptyCell) {
-    Xe_RSSFeed::Fill(Parse("<rss><channel><item><t/><u>x</u></item></channel></rss>").get(), &ds, false, 1);
+    Xe_RSSFeed::Fill(Parse("<rss><channel><item><t/><u>x</u></item></channel></rss>").get(), &ds,
+                     false, 1);
     EXPECT_EQ((std::vector<std::string>{"t|u", "|x"}), Dump(ds));
 }
 
@@ -208,8 +214,10 @@ TEST_F(RssApply, BadFeedEndsTheHandlingWithAnError) {
 
 TEST_F(RssApply, ChannelWithoutFormOrWithAGoneTargetGetsNothing) {
     Xe_Variant r;
-    ASSERT_EQ(0, Call(u"AddChannel", {Xe_Variant(u"bare"), Xe_Variant(u"http://f/a"), Xe_Variant(),
-                                      Xe_Variant(u"one"), Xe_Variant(u"cb1")}, &r));
+    ASSERT_EQ(0, Call(u"AddChannel",
+                      {Xe_Variant(u"bare"), Xe_Variant(u"http://f/a"), Xe_Variant(),
+                       Xe_Variant(u"one"), Xe_Variant(u"cb1")},
+                      &r));
     EXPECT_EQ(1, r.ToInteger());
     ASSERT_EQ(1, Add(u"c2", "http://f/a", u"two", u"cb2"));
     form->Detach(two); // the dataset left the form after the channel was registered

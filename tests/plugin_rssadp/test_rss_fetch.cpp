@@ -125,7 +125,8 @@ TEST_F(RssFetch, RedirectIsAFailureAndNotFollowed) {
     status = 302;
     EXPECT_EQ(0, Update(u"c"));
     EXPECT_EQ(1u, server.RequestCount());
-    EXPECT_EQ((std::vector<std::string>{"OnError:" + server.Url("/feed.xml") + ",-1,failure."}), Errors());
+    EXPECT_EQ((std::vector<std::string>{"OnError:" + server.Url("/feed.xml") + ",-1,failure."}),
+              Errors());
 }
 
 TEST_F(RssFetch, EmptyAnswerIsAnError) {
@@ -245,7 +246,8 @@ protected:
         dir = std::filesystem::temp_directory_path() / ("rss_local_" + std::to_string(getpid()));
         std::filesystem::create_directories(dir / "feeds");
         std::filesystem::create_directories(dir / "scripts");
-        adp->SetProperty(Xe_WString(u"ScriptPath"), nullptr, Xe_Variant(W((dir / "scripts").string())));
+        adp->SetProperty(Xe_WString(u"ScriptPath"), nullptr,
+                         Xe_Variant(W((dir / "scripts").string())));
     }
     void TearDown() override {
         std::filesystem::remove_all(dir);
@@ -264,9 +266,10 @@ TEST_F(RssLocal, ExtensionlessPathTriesTheFormThenTheDocument) {
     Write(dir / "scripts/news.js", "var s = \"]]>\";");
     Xe_RSSFeedRecord feed;
     EXPECT_EQ(0, Fetch(path, feed));
-    EXPECT_EQ("<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n<window>\n<form/>\n<script>\n<![CDATA[\n"
-              "var s = \"]]]]><![CDATA[>\";\n]]>\n</script>\n</window>\n",
-              Body(feed));
+    EXPECT_EQ(
+        "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n<window>\n<form/>\n<script>\n<![CDATA[\n"
+        "var s = \"]]]]><![CDATA[>\";\n]]>\n</script>\n</window>\n",
+        Body(feed));
     std::filesystem::remove(dir / "feeds/news.sxml");
     Write(dir / "feeds/news.xml", kFeed);
     EXPECT_EQ(0, Fetch(path, feed));
