@@ -7,6 +7,7 @@
 
 #include "Xe_DataStream.h"
 #include "Xe_DatasetComp.h"
+#include "bench_answer_rows.h"
 
 namespace {
 
@@ -16,24 +17,7 @@ constexpr int kPart = 64 * 1024;
 const Xe_Buffer& Stream() {
     static const Xe_Buffer stream = [] {
         Xe_Dataset d(u"output");
-        d.AddColumn(u"id", 2, 4, 0);
-        d.AddColumn(u"code", 1, 12, 0);
-        d.AddColumn(u"name", 1, 24, 0);
-        d.AddColumn(u"amount", 4, 8, 0);
-        d.AddColumn(u"qty", 2, 4, 0);
-        d.AddColumn(u"note", 1, 16, 0);
-        Xe_WString code, name;
-        for (int i = 0; i < kRows; ++i) {
-            const int row = d.AppendRow(0);
-            d.SetColumn(row, 0, (LONG)i);
-            code.Format(u"C%07d", i);
-            d.SetColumn(row, 1, code);
-            name.Format(u"customer %d", i % 5000);
-            d.SetColumn(row, 2, name);
-            d.SetColumn(row, 3, i * 0.25);
-            d.SetColumn(row, 4, (LONG)(i % 97));
-            d.SetColumn(row, 5, Xe_WString(u"ok"));
-        }
+        BenchAnswerRows(d, kRows);
         Xe_DatasetList list(0);
         list.AddDataset(u"output", &d);
         Xe_VariableList vars;
@@ -92,15 +76,10 @@ void BM_SetNextDataIn64KiBParts(benchmark::State& state) {
 
 void BM_XeBinStreamLoad2Whole(benchmark::State& state) {
     const Xe_Buffer& all = Stream();
-    for (auto _ : state) {
-        Xe_VariableList vars;
-        Xe_DatasetList datasets;
-        Xe_WString id;
-        int phase = 0;
+    BenchWholeAnswer(state, kRows, [&](Xe_VariableList& vars, Xe_DatasetList& datasets,
+                                       Xe_WString& id, int& phase) {
         XeBinStreamLoad2(vars, datasets, all, id, phase);
-        if (datasets.GetItemNN(0)->GetRowCount() != kRows) state.SkipWithError("rows missing");
-    }
-    state.SetItemsProcessed(state.iterations() * kRows);
+    });
 }
 
 BENCHMARK(BM_SetNextDataIn64KiBParts)->Unit(benchmark::kMillisecond);

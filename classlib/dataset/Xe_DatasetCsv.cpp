@@ -490,6 +490,9 @@ int XeCsvStreamLoad(Xe_VariableList& variables, Xe_DatasetList& datasets, const 
     // A whole text may still have its "CSV:" line in front.
     if (n >= 3 && xe_strnicmp2W(p, u"CSV", 3) == 0 && (n == 3 || p[3] == u':' || p[3] == u'\r' || p[3] == u'\n'))
         pos = LineAt(p, n, 0).next;
+    // A first piece without a line after the "CSV:" line has not reached the variables:
+    // the variable section is still to come, not over.
+    if (pos >= n) return pos;
     int atEnd = 0;
     pos = XeCsvVarListLoad(pos, variables, text, atEnd);
     phase = XE_PHASE_HEAD;

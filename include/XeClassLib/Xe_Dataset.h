@@ -404,6 +404,9 @@ public:
     void ReleaseXMLDomNodeList();
     // "xmlns:prefix=uri;..." or "prefix=uri;...": the prefixes MapValue paths use.
     void MakeNameSpaceList(const Xe_WString& text);
+    const Xe_NamedStrList& GetNameSpaceList() const { return m_nsList; }
+    // The kept selection of the rows (no reference added); null when not linked.
+    IXMLDOMNodeList* GetXMLDomNodeList() const { return m_pNodeList; }
     // 0 found, -1 not.
     LONG GetAttributeNamedItem(IDispatch* node, const Xe_WString& name, Xe_Variant& out) const;
     // 0, -1 without a node.

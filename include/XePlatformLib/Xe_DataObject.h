@@ -20,6 +20,7 @@ class IXMLDOMDocument2;
 class IXMLDOMNode;
 class Xe_Dataset;
 class Xe_DatasetComp;
+class Xe_VariableList;
 struct Xe_WebServiceParam;
 
 // What a data object raises through FireElementEvent: the three element events, then
@@ -101,6 +102,10 @@ public:
     // document as the web-service client hands them. 0, or -1 when nothing usable was
     // attached (a text alone that does not parse keeps the previous document).
     LONG SetValue(Xe_WString text, IDispatch* node, IDispatch* document, int attachOnly);
+    // The simple web-service call: the result text becomes the document; the
+    // client's code (0 success) with its last error kept here.
+    LONG CallService(const Xe_WString& endPoint, const Xe_WString& method, int count,
+                     const Xe_VariableList& arguments);
     // Contents elements written as one document and loaded; 0, or -1 when they cannot
     // be written or the written text does not parse (OnError raised).
     LONG MakeContentsXML(const Xe_DOMElemList* elements);
@@ -115,6 +120,18 @@ public:
     unsigned int GetCodePage() const { return m_nCodePage; }
     // What node objects hold of this object: it reads null once the object is gone.
     const Xe_DataObjectHandle& GetHandle() const { return m_alive; }
+
+    // ---- requests
+    // A data-object job of the cache manager: to the URL (else ServiceID) with the
+    // argument (else Argument), the answer for the target id (else this object); an
+    // upload sends Value. The cache manager's code; 0x83b01009 without container.
+    LONG LoadData(Xe_WString& url, Xe_WString& targetId, Xe_WString& argument, int upload,
+                  int unused);
+    LONG GetDataObjectStream(Xe_Buffer& unused, Xe_WString& url, Xe_WString& targetId,
+                             Xe_WString& argument, int upload, int unusedFlag);
+    // Requests still on their way deliver nothing to this object; the list calls it
+    // before an object of a living container goes.
+    void StopRequests();
 
     // ---- events
     LONG FireOnLoadCompleted(int code, const Xe_WString& message, int reason);

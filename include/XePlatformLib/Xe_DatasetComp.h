@@ -141,6 +141,12 @@ public:
     // The view recalculated from its source, or the rows taken from the XML data
     // object's selection; 0 or -1 (reportErrors raises OnError on a failed selection).
     LONG ApplyDataFrmDataObject(int reportErrors);
+    // 0 when the node is one of the selected rows or its parent matches the selection
+    // (any node when acceptAll); -1 when not, or when the dataset is not bound to a data
+    // object.
+    LONG ExistMatchChild(IDispatch* node, int acceptAll);
+    // Appends "xmlns:prefix='uri' " for every namespace of the dataset, in order.
+    void GetNameSpaceStr(Xe_WString& out) const;
 
     // ---- script properties and methods of the tables
 #define XE_DSC_PROP(name)                                                                      \

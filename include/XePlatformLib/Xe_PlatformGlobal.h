@@ -48,6 +48,15 @@ public:
 
     DWORD GetThreadID() const { return m_nThreadID; }
     void SetThreadID(DWORD id) { m_nThreadID = id; }
+    // 1 when the window exists or was made, else 0.
+    int Create();
+    int Destroy();
+    // Binds the window to its platform global (null unbinds it).
+    void RegisterPlatformGlobal(Xe_PlatformGlobal* global);
+    // The new count.
+    int AddRef();
+    // At 0 the window is destroyed and the object deleted (0); else the new count.
+    int Release();
 
     DWORD m_nThreadID;
     Xe_PlatformGlobal* m_pPlatformGlobal; // not owned
@@ -65,6 +74,16 @@ public:
     Xe_PlatformGlobalWnd32* GetItem(int index) const {
         return static_cast<Xe_PlatformGlobalWnd32*>(Items(index));
     }
+    // Index of the first window of the thread (and of the global, when given); -1.
+    int FindPGWin32(int threadId, Xe_PlatformGlobal* global) const;
+    // Thread -1: the first window of the list; else the thread's window, or null.
+    Xe_PlatformGlobalWnd32* GetThreadID(int threadId, Xe_PlatformGlobal* global) const;
+    // The thread's window gets one more reference, or is made, bound and appended;
+    // its index (-1 for an empty slot).
+    int AddID(int threadId, Xe_PlatformGlobal* global);
+    // -1 when the thread has no window; 0 when the last reference went and the
+    // entry was removed; else the index.
+    int ReleaseID(int threadId, Xe_PlatformGlobal* global);
 };
 
 // The record a host gives the platform global: its window and a value.
@@ -100,6 +119,7 @@ public:
     using Xe_Container::Dialog;
     using Xe_Container::LoginSession;
     using Xe_Container::Open;
+    using Xe_Container::SetStream;
     // The container's script methods of the names the global replaces as host operations.
     using Xe_Container::Alert;
     using Xe_Container::ChangeDisplayType;
@@ -115,6 +135,10 @@ public:
     using Xe_Container::SetClipboard;
     using Xe_Container::UserNotify;
     using Xe_Object::GetContainer;
+
+    // The manager's trace-mode flag.
+    int IsSystemLogMode() override;
+    int IsDebugTraceMode() override;
 
     // ---- inherited operations the platform global answers itself
     void Clear() override;
@@ -161,13 +185,38 @@ public:
               const Xe_WString& scriptPath, const Xe_WString& componentPath,
               const Xe_WString& firstUrl, int retry, int timeOut, const Xe_WString& device,
               int screenWidth, int screenHeight, int design, const Xe_WString& hostValue);
+    // ---- the start document
+    // Reads the document: 0, -1 when no section gave a result, or a result code.
+    LONG SetStream(const Xe_WString& url, Xe_Buffer& bytes, int count);
+    // The children of "ConnectGroup": 0, -1 or a result code.
+    LONG MakeCIMainInfo(const Xe_DOMElemList& children);
+    LONG MakeUserColorInfo(const Xe_NamedStrList& attributes);
+    LONG MakeDomainInfo(const Xe_NamedStrList& attributes);
+    LONG MakeStyleInfo(const Xe_DOMElemList& children);
+    LONG MakeAppGroupInfo(const Xe_DOMElemList& children);
+    // The extension services: the default one, and those an "EXTAPIS" element lists.
+    LONG LoadDefaultExtApiService();
+    LONG LoadExtApiService(const Xe_DOMElement* list);
+    // The hosts' trace file, "TraceLog_Kestrova.txt" in the product's user folder.
+    static Xe_WString GetTraceFilePath();
+
     Xe_CacheMng* GetCacheMng() { return &m_cacheMng; }
     Xe_ProtocolAdpWrapMng* GetProtocolMng() { return &m_protocolMng; }
     Xe_AppGroup* GetResourceInfo() { return &m_resourceGroup; }
     Xe_ImageItemList* GetImageList();
     Xe_VariableList* GetShareVarList();
     Xe_VariableList* GetGlobalVarList() { return &m_globalVars; }
+    // The index of the shared variable, or negative.
+    int FindShareVarList(const Xe_WString& name);
     UINT GetCodePage() const { return m_nCodePage; }
+    LONG SetCodePage(UINT codePage) {
+        m_nCodePage = codePage;
+        return 0;
+    }
+    // -1 for null; else waits for the start (added once), or loads at once when started.
+    LONG AddLoadContainer(Xe_Container* container);
+    // 0 when it was waiting and no longer is, else -1.
+    LONG DeleteLoadContainer(Xe_Container* container);
     int IsReady() const { return m_nLoadState == XE_CONTAINER_STARTED ? 1 : 0; }
     int GetContainerCount() const;
     Xe_Container* GetContainer(int index) const;
@@ -176,6 +225,32 @@ public:
     Xe_PlatformGlobalWnd32* GetDefaultPlatformGlobalWnd32();
     // The user colour at index 0 to 63; 0 for any other index.
     DWORD GetUserColor(int index);
+    // Index 0 to 63: the colour value of the text, 1; any other index 0.
+    int SetUserColor(int index, const Xe_WString& text);
+    // An image list for the device in every URL group, and the adapters' agent name; 1.
+    int AddDevice(const Xe_WString& device);
+    void SetwindowRect(int left, int top, int right, int bottom);
+    Xe_VariableList* GetAppVariable(const Xe_WString& prefix);
+    Xe_ImageItemList* GetAppImgList(const Xe_WString& prefix);
+    const Xe_DOMElement* FindProtocolElement(const Xe_WString& id);
+    // 1 when the URL (less a leading "file://") is the first platform global's key.
+    int IsMainStartXml(const Xe_WString& url);
+    LONG SetUseAutoDialFlag(int flag);
+    int GetUseAutoDialFlag();
+    LONG SetRasEntryName(const Xe_WString& name);
+    LONG GetRasEntryName(Xe_WString& name);
+    LONG SetAboutImageID(const Xe_WString& id);
+    LONG GetAboutImageID(Xe_WString& id);
+    LONG SetAboutString(const Xe_WString& text);
+    LONG GetAboutString(Xe_WString& text);
+    LONG SetAboutScroll(int scroll);
+    int GetAboutScroll();
+    LONG SetResizeFlag(int flag);
+    int GetResizeFlag();
+    LONG SetShowStatusBar(int show);
+    int GetShowStatusBar();
+    LONG SetShowTitleBar(int show);
+    int GetShowTitleBar();
     static int SeperateAppGroupID(const Xe_WString& name, Xe_WString& prefix, Xe_WString& path);
     Xe_AppGroup* GetAppGroup(const Xe_WString& prefix);
     Xe_AppGroup* GetDataGroup(const Xe_WString& prefix);
@@ -243,6 +318,23 @@ public:
     int m_nSessionNumber;
     DWORD m_nFocusState;              // shared by all forms of the application
     const Xe_DOMElement* m_pMenuInfo; // the Menu element last handed to the host
+    // The thread that built the platform global: its registration goes with it.
+    DWORD m_nOwnerThreadID;
+    // That thread's window, also held here: the list keeps its items in pooled memory,
+    // which leak checkers do not search.
+    Xe_PlatformGlobalWnd32* m_pOwnerWindow = nullptr;
+    int m_bOwnFont = 0; // the start document named the font
+    Xe_WString m_strDomainURL; // of the domain document
+    int m_nDomainVersion = 0;
+
+protected:
+    // Releases the start document and forgets the sections that pointed into it.
+    void ReleaseStartDocument();
+    // The "ConnectGroup" attributes, in the order they apply.
+    void ApplyConnectGroup(const Xe_DOMElement& group, const Xe_WString& url, int isMain,
+                           int firstReading);
+    // The trace switch of the "tracemode" attribute.
+    void ApplyTraceMode(const Xe_WString& mode, int isMain);
 };
 
 // The manager's list of platform globals; it does not own them.
@@ -256,4 +348,12 @@ public:
     Xe_Container* GetSafeItem(int n, const Xe_WString& key) override;
     int CountWindow(const WCHAR* key) override;
     using Xe_ContainerList::GetSafeItem;
+
+    Xe_PlatformGlobal* GetItem(int index) const {
+        return static_cast<Xe_PlatformGlobal*>(Items(index));
+    }
+    // The first with that key (case ignored) and, when given, that owner; -1.
+    int FindPlatformGlobal(const Xe_WString& key, void* owner) const;
+    // Out of range: one shared empty platform global.
+    Xe_PlatformGlobal& operator[](int index) const;
 };

@@ -57,6 +57,25 @@ public:
     ~Xe_PlatformGlobalMng() override;
     virtual LONG ReservedMethod(Xe_WString name, void* first, void* second);
 
+    // The platform global of the key (case ignored) and, when given, of the owner;
+    // made and appended when there is none.
+    Xe_PlatformGlobal* GetPlatformGlobal(Xe_WString key, void* owner);
+    // The key of the first platform global of the host key (case ignored); url is
+    // untouched when there is none.
+    void GetStartXML(Xe_WString hostKey, Xe_WString& url, void* unused);
+    Xe_Result DestroyPlatformGlobal(Xe_PlatformGlobal* global);
+    // Clears and deletes each one, whatever the others throw; then empties the list.
+    Xe_Result DestroyAllPlatformGlobal();
+    // To every platform global that has none.
+    void SetEventHandler(Xe_PlatformEventHandler* handler);
+    // From every platform global that holds exactly this one.
+    void SetRemoveEventHandler(Xe_PlatformEventHandler* handler);
+    // 1 when every platform global has started (also for none).
+    int IsAllReady();
+    Xe_ImgResource* AddImgResource();
+    // The resource of the URL and container, made when there is none.
+    Xe_ImgResource* GetImgResource(const Xe_WString& url, Xe_Container* container);
+
     // Loads one component module: module name + "U" (or the module name as given when
     // that file is absent) from path, else from the component path. 0x83b01015 when a
     // record already serves the component name, 0x83b01026 when the module cannot be

@@ -12,6 +12,7 @@
 #include "Xe_WString.h"
 
 class IDispatch;
+class IXMLDOMAttribute;
 class IXMLDOMNamedNodeMap;
 class IXMLDOMNode;
 class IXMLDOMNodeList;
@@ -62,6 +63,8 @@ public:
 private:
     enum ChildChange { kAppend, kUpdate, kInsert, kDelete };
     LONG ChangeChild(ChildChange change, const Xe_VariantList* args, Xe_Variant& result);
+    LONG ApplyChange(ChildChange change, Xe_XmlElementObject* first, Xe_XmlElementObject* second,
+                     Xe_Variant& result);
     LONG Report(LONG code, const WCHAR* first, const WCHAR* second) const;
 
     IXMLDOMNode* m_pNode; // owned reference
@@ -138,5 +141,33 @@ public:
 
 private:
     IXMLDOMNamedNodeMap* m_pMap; // owned reference
+    Xe_DataObjectHandle m_owner;
+};
+
+// One attribute node of a data object's document. Nothing in the runtime hands these
+// out (attributes reach scripts as element objects); it answers -2 to every property
+// and method, reporting unknown methods.
+class XE_PLATFORM_API Xe_XmlAttributeObject : public Xe_ExprObject {
+public:
+    // The node is asked for IXMLDOMAttribute; without it (or for null) the object has
+    // no node.
+    Xe_XmlAttributeObject(Xe_DataObjectHandle owner, IDispatch* node);
+    ~Xe_XmlAttributeObject() override;
+    Xe_XmlAttributeObject(const Xe_XmlAttributeObject&) = delete;
+    Xe_XmlAttributeObject& operator=(const Xe_XmlAttributeObject&) = delete;
+
+    void DestroyObject() override;
+    Xe_WString GetID() const override;
+    LONG GetProperty(const Xe_WString& name, const Xe_VariantList* args,
+                     Xe_Variant& result) override;
+    LONG SetProperty(const Xe_WString& name, const Xe_VariantList* args,
+                     const Xe_Variant& value) override;
+    LONG CallMethod(const Xe_WString& name, const Xe_VariantList* args,
+                    Xe_Variant& result) override;
+
+    IXMLDOMAttribute* GetNode() const { return m_pNode; }
+
+private:
+    IXMLDOMAttribute* m_pNode; // owned reference
     Xe_DataObjectHandle m_owner;
 };

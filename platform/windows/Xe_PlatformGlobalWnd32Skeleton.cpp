@@ -23,3 +23,11 @@ LONG Xe_PlatformGlobalWnd32::SetDSList(Xe_CommParam*) {
 LONG Xe_PlatformGlobalWnd32::SetNextData(Xe_CommParam*) {
     return 0;
 }
+
+int Xe_PlatformGlobalWnd32::Create() {
+    return 1;
+}
+
+int Xe_PlatformGlobalWnd32::Destroy() {
+    return 1;
+}

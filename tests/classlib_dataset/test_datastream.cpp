@@ -359,6 +359,24 @@ TEST(CsvStream, VariablesDefaultsAndPieces) {
     EXPECT_EQ(added, 1);
     EXPECT_EQ(end, 1);
     EXPECT_EQ(Column0(list[0]), "1,2,3");
+
+    // A first piece that holds nothing after the "CSV:" line has not reached the
+    // variables; one with the variable line expects a dataset head next.
+    struct {
+        const char16_t* piece;
+        int phase;
+        int variables;
+    } pieces[] = {{u"", XE_PHASE_VARLIST, 0},
+                  {u"CSV:utf-8\r\n", XE_PHASE_VARLIST, 0},
+                  {u"\"v=1\"\r\n", XE_PHASE_HEAD, 1}};
+    for (const auto& c : pieces) {
+        const Xe_WString t(c.piece);
+        phase = 0;
+        EXPECT_EQ(XeCsvStreamLoad(vars, list, t, id, phase), t.GetLength());
+        EXPECT_EQ(phase, c.phase) << t.GetLength();
+        EXPECT_EQ(vars.Count(), c.variables);
+        EXPECT_EQ(list.Count(), 0);
+    }
 }
 
 TEST(XmlStream, GoldenDocumentRoundTrips) {

@@ -210,14 +210,16 @@ TEST_F(Loading, StreamsInRandomPartsGiveAllTheirRows) {
                    {"xml", XmlStream(vars, {&output})}};
     std::mt19937 random(7);
     for (Format& f : formats) {
-        for (int round = 0; round < 4; ++round) {
+        // The last round hands on one byte at a time: heads, rows and variables all cut,
+        // and parts that bring no whole line.
+        for (int round = 0; round < 5; ++round) {
             Xe_CommParam part;
             part.m_nPartKind = 0;
             Xe_DatasetComp target;
             DsForm own;
             own.Attach(target, u"target");
             parttest::Delivery delivery(part);
-            const int max = round == 0 ? 1 << 20 : 1 + (int)(random() % 700);
+            const int max = round == 0 ? 1 << 20 : round == 4 ? 1 : 1 + (int)(random() % 700);
             const int parts = delivery.Run(target, f.stream, [&] { return 1 + (int)(random() % max); });
             SCOPED_TRACE(std::string(f.name) + " max " + std::to_string(max) + " parts " +
                          std::to_string(parts));

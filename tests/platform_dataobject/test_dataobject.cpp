@@ -5,7 +5,9 @@
 #include <xeport/comptr.h>
 #include <xeport/msxml.h>
 #include <xeport/msxmlserver.h>
+#include <xeport/lasterror.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -327,6 +329,24 @@ TEST_F(ElementTest, RootIsTheDeclarationFollowedByTheTopElement) {
     EXPECT_EQ(NodeOf(none), nullptr);
 }
 
+TEST_F(ElementTest, ADomFailingAPropertyReadIsReportedWithItsName) {
+    struct Limit {
+        size_t kept = xeport::GetMsxmlTextLimit();
+        ~Limit() { xeport::SetMsxmlTextLimit(kept); }
+    } limit;
+    xeport::SetMsxmlTextLimit(4); // "onetwo" no longer fits
+    form.codes.clear();
+    int rc = 0;
+    EXPECT_EQ(Read(NodeOf(top), u"Value", &rc), "");
+    EXPECT_EQ(rc, -1);
+    EXPECT_EQ(form.Reported(kNoDocument), 1);
+    EXPECT_EQ(Read(NodeOf(top), u"Name", &rc), "top");
+    EXPECT_EQ(rc, 0);
+    xeport::SetMsxmlTextLimit(limit.kept);
+    EXPECT_EQ(Read(NodeOf(top), u"Value", &rc), "onetwo");
+    EXPECT_EQ(rc, 0);
+}
+
 TEST_F(ElementTest, PropertyNamedAsTheElementAnswersItself) {
     for (const WCHAR* name : {u"top", u"TOP"}) {
         Xe_Variant self;
@@ -438,10 +458,48 @@ TEST_F(ElementTest, FailedChildChangesRaiseOnError) {
         const std::vector<std::string> errors = Events("OnError");
         EXPECT_EQ(errors.size(), c.errors) << U8(c.method);
         if (!errors.empty()) {
-            EXPECT_EQ(form.host.events.back().args.size(), 3u);
+            // The element, the DOM's failure code and a text for it.
+            const std::vector<std::string>& raised = form.host.events.back().args;
+            ASSERT_EQ(raised.size(), 3u);
+            EXPECT_LT(std::stoll(raised[1]), 0) << raised[1];
+            EXPECT_FALSE(raised[2].empty());
         }
     }
     EXPECT_EQ(Read(NodeOf(top), u"Xml"), "<top><a>one</a><b>two</b></top>");
+}
+
+// A bound dataset whose refresh fails by throwing, with a last error set.
+class ThrowingDataset : public Xe_DatasetComp {
+public:
+    void OnLoadCompleted(int, const Xe_WString&, int) override {
+        SetLastError(87);
+        throw std::runtime_error("refresh failed");
+    }
+};
+
+TEST_F(ElementTest, AFailureThrownDuringAChangeIsRaisedAsOnError) {
+    ThrowingDataset ds;
+    form.Attach(ds, u"ds");
+    ds.XPath = u"/top/*";
+    ASSERT_GE(object->AddBind(&ds), 0);
+    Xe_Variant created, out;
+    ASSERT_EQ(Call(u"CreateElement", {Xe_Variant(Xe_WString(u"c")), Xe_Variant(Xe_WString(u""))},
+                   &created),
+              0);
+    form.host.events.clear();
+    Xe_VariantList args;
+    args.Add(created);
+    EXPECT_EQ(NodeOf(top)->CallMethod(Xe_WString(u"AppendChild"), &args, out), -1);
+    const std::vector<std::string> errors = Events("OnError");
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].find("OnError:"), 0u) << errors[0];
+    EXPECT_NE(errors[0].find(",87,"), std::string::npos) << errors[0];
+    EXPECT_TRUE(Events("OnInsertedElement").empty());
+    EXPECT_EQ(NodeOf(out), nullptr);
+    // The DOM's part of the change stands.
+    EXPECT_EQ(Read(NodeOf(top), u"Xml"), "<top><a>one</a><b>two</b><c/></top>");
+    object->DeleteBind(&ds);
+    form.Detach(ds);
 }
 
 template <class T> T* As(const Xe_Variant& value) {
@@ -531,12 +589,28 @@ TEST_F(ElementTest, BoundDatasetsFollowLoadsAndSelectedNodeChanges) {
     ASSERT_EQ(Set(u"FireEvent", Xe_Variant((LONG)0)), 0);
     ASSERT_EQ(Set(u"Contents", Xe_Variant(Xe_WString(u"<Contents><top><a/></top></Contents>"))), 0);
     EXPECT_EQ(dsLoads(), 1u); // a load reaches bound datasets whatever FireEvent says
-    ASSERT_EQ(Set(u"FireEvent", Xe_Variant((LONG)1)), 0);
-    EXPECT_EQ(dsLoads(), 2u);
-
     Xe_Variant root, newTop;
     ASSERT_EQ(object->GetProperty(Xe_WString(u"Root"), nullptr, root), 0);
     ASSERT_EQ(NodeOf(root)->GetProperty(Xe_WString(u"NextSibling"), nullptr, newTop), 0);
+    {
+        // Silenced: a change of a selected node refreshes nothing and raises nothing.
+        Xe_Variant created, appended;
+        ASSERT_EQ(Call(u"CreateElement", {Xe_Variant(Xe_WString(u"s")), Xe_Variant(Xe_WString(u""))},
+                       &created),
+                  0);
+        Xe_VariantList args;
+        args.Add(created);
+        ASSERT_EQ(NodeOf(newTop)->CallMethod(Xe_WString(u"AppendChild"), &args, appended), 0);
+        EXPECT_EQ(dsLoads(), 1u);
+        EXPECT_EQ(form.host.events.size(), 1u);
+        ASSERT_EQ(NodeOf(newTop)->CallMethod(Xe_WString(u"DeleteChild"), &args, appended), 0);
+    }
+    ASSERT_EQ(Set(u"FireEvent", Xe_Variant((LONG)1)), 0);
+    EXPECT_EQ(dsLoads(), 2u);
+    int own = 0; // raised by the data object, not by the dataset
+    for (const dstest::Event& e : form.host.events) own += e.dataset.empty() && e.name == "OnLoadCompleted";
+    EXPECT_EQ(own, 1);
+
     for (int editable : {0, 1}) {
         ds.Editable = editable;
         form.host.events.clear();
@@ -552,6 +626,144 @@ TEST_F(ElementTest, BoundDatasetsFollowLoadsAndSelectedNodeChanges) {
     }
     EXPECT_EQ(object->DeleteBind(&ds), 0);
     EXPECT_EQ(object->DeleteBind(&ds), -1);
+}
+
+TEST_F(ElementTest, InsertChildPutsTheNodeBeforeTheOtherAndDeleteChildAnswersTheRemovedOne) {
+    Xe_Variant a, b, created, inserted, removed;
+    ASSERT_EQ(NodeOf(top)->GetProperty(Xe_WString(u"FirstChild"), nullptr, a), 0);
+    ASSERT_EQ(NodeOf(top)->GetProperty(Xe_WString(u"LastChild"), nullptr, b), 0);
+    ASSERT_EQ(Call(u"CreateElement", {Xe_Variant(Xe_WString(u"c")), Xe_Variant(Xe_WString(u""))},
+                   &created),
+              0);
+    Xe_VariantList insert;
+    insert.Add(created);
+    insert.Add(b);
+    EXPECT_EQ(NodeOf(top)->CallMethod(Xe_WString(u"InsertChild"), &insert, inserted), 0);
+    EXPECT_EQ(Read(NodeOf(top), u"Xml"), "<top><a>one</a><c/><b>two</b></top>");
+    ASSERT_NE(NodeOf(inserted), nullptr);
+    EXPECT_EQ(NodeOf(inserted)->GetNode(), NodeOf(created)->GetNode());
+    ASSERT_EQ(Events("OnInsertedElement").size(), 1u);
+    EXPECT_EQ(form.host.events.back().args.size(), 3u); // parent, element, before
+
+    form.host.events.clear();
+    Xe_VariantList remove;
+    remove.Add(a);
+    EXPECT_EQ(NodeOf(top)->CallMethod(Xe_WString(u"DeleteChild"), &remove, removed), 0);
+    EXPECT_EQ(Read(NodeOf(top), u"Xml"), "<top><c/><b>two</b></top>");
+    ASSERT_NE(NodeOf(removed), nullptr);
+    // The removed node stays usable and belongs to no parent.
+    EXPECT_EQ(Read(NodeOf(removed), u"Xml"), "<a>one</a>");
+    Xe_Variant parent;
+    EXPECT_EQ(NodeOf(removed)->GetProperty(Xe_WString(u"Parent"), nullptr, parent), 0);
+    EXPECT_EQ(NodeOf(parent), nullptr);
+    ASSERT_EQ(Events("OnDeletedElement").size(), 1u);
+    EXPECT_EQ(form.host.events.back().args.size(), 2u);
+
+    // UpdateChild puts the new node in the old one's place.
+    form.host.events.clear();
+    Xe_Variant d, replaced;
+    ASSERT_EQ(Call(u"CreateElement", {Xe_Variant(Xe_WString(u"d")), Xe_Variant(Xe_WString(u""))},
+                   &d),
+              0);
+    Xe_VariantList update;
+    update.Add(b);
+    update.Add(d);
+    EXPECT_EQ(NodeOf(top)->CallMethod(Xe_WString(u"UpdateChild"), &update, replaced), 0);
+    EXPECT_EQ(Read(NodeOf(top), u"Xml"), "<top><c/><d/></top>");
+    EXPECT_EQ(Read(NodeOf(replaced), u"Xml"), "<b>two</b>");
+    EXPECT_EQ(Events("OnChangedElement").size(), 1u);
+}
+
+TEST_F(ElementTest, AttributeObjectsTakeOnlyAttributeNodesAndAnswerMinusTwo) {
+    Xe_Variant attribute;
+    ASSERT_EQ(Call(u"CreateAttribute", {Xe_Variant(Xe_WString(u"k")), Xe_Variant(Xe_WString(u"v"))},
+                   &attribute),
+              0);
+    auto* wrapped = new Xe_XmlAttributeObject(object->GetHandle(), NodeOf(attribute)->GetNode());
+    EXPECT_NE(wrapped->GetNode(), nullptr);
+    EXPECT_EQ(U8(wrapped->GetID()), "XmlAttributeObject");
+    form.codes.clear();
+    Xe_Variant value;
+    EXPECT_EQ(wrapped->GetProperty(Xe_WString(u"Value"), nullptr, value), -2);
+    EXPECT_EQ(wrapped->SetProperty(Xe_WString(u"Value"), nullptr, Xe_Variant(Xe_WString(u"x"))), -2);
+    EXPECT_TRUE(form.codes.empty());
+    EXPECT_EQ(wrapped->CallMethod(Xe_WString(u"Anything"), nullptr, value), -2);
+    EXPECT_EQ(form.Reported((int)0x83b01003), 1);
+    // The node is held while the object lives and stays the attribute it was.
+    EXPECT_EQ(Read(NodeOf(attribute), u"Value"), "v");
+    wrapped->Release();
+
+    // An element is no attribute; without an owner nothing is reported.
+    auto* element = new Xe_XmlAttributeObject(object->GetHandle(), NodeOf(top)->GetNode());
+    EXPECT_EQ(element->GetNode(), nullptr);
+    element->Release();
+    auto* orphan = new Xe_XmlAttributeObject(nullptr, NodeOf(attribute)->GetNode());
+    form.codes.clear();
+    EXPECT_EQ(orphan->CallMethod(Xe_WString(u"Anything"), nullptr, value), -2);
+    EXPECT_TRUE(form.codes.empty());
+    orphan->Release();
+}
+
+// A document made apart from any data object, as the web-service client hands one over.
+xeport::ComPtr<IXMLDOMDocument2> Apart(const WCHAR* text) {
+    xeport::ComPtr<IXMLDOMDocument2> document;
+    EXPECT_EQ(CoCreateInstance(CLSID_DOMDocument30, nullptr, CLSCTX_ALL, IID_IXMLDOMDocument2,
+                               document.OutVoid()),
+              S_OK);
+    VARIANT_BOOL ok = VARIANT_FALSE;
+    BSTR b = SysAllocString(text);
+    document->loadXML(b, &ok);
+    SysFreeString(b);
+    EXPECT_EQ(ok, VARIANT_TRUE);
+    return document;
+}
+
+TEST_F(DataObjectTest, SetValueWithANodeKeepsItForGetObject) {
+    xeport::ComPtr<IXMLDOMDocument2> given = Apart(u"<w><p>1</p><q/></w>");
+    xeport::ComPtr<IXMLDOMElement> w;
+    ASSERT_EQ(given->get_documentElement(w.Out()), S_OK);
+
+    // The text parses: Root and Raw read the new document, GetObject the node's children.
+    EXPECT_EQ(object->SetValue(Xe_WString(u"<t/>"), w.get(), nullptr, 0), 0);
+    EXPECT_EQ(TopNames(*object), (std::vector<std::string>{"t"}));
+    Xe_Variant children;
+    EXPECT_EQ(Call(u"GetObject", {}, &children), 0);
+    auto* list = dynamic_cast<Xe_XmlElementsObject*>(children.GetConstObject()->GetObjectW());
+    ASSERT_NE(list, nullptr);
+    Xe_Variant count;
+    list->GetProperty(Xe_WString(u"Count"), nullptr, count);
+    EXPECT_EQ(count.ToInteger(), 2);
+    EXPECT_EQ(Get(u"Value"), "<t/>");
+
+    // It does not parse: the node's own document stays, and that is no failure.
+    EXPECT_EQ(object->SetValue(Xe_WString(u"<broken"), w.get(), nullptr, 0), 0);
+    EXPECT_EQ(TopNames(*object), (std::vector<std::string>{"w"}));
+
+    // A node without children is answered itself.
+    xeport::ComPtr<IXMLDOMNode> q;
+    ASSERT_EQ(w->get_lastChild(q.Out()), S_OK);
+    EXPECT_EQ(object->SetValue(Xe_WString(u""), q.get(), nullptr, 1), 0);
+    Xe_Variant self;
+    EXPECT_EQ(Call(u"GetObject", {}, &self), 0);
+    ASSERT_NE(NodeOf(self), nullptr);
+    EXPECT_EQ(Name(NodeOf(self)->GetNode()), "q");
+    EXPECT_EQ(object->GetDocument() != nullptr, true);
+    EXPECT_EQ(TopNames(*object), (std::vector<std::string>{"w"}));
+    EXPECT_TRUE(Events().empty()); // attaching raises nothing
+}
+
+TEST_F(DataObjectTest, SetValueWithADocumentAttachesItOrParsesTheText) {
+    xeport::ComPtr<IXMLDOMDocument2> given = Apart(u"<given/>");
+    EXPECT_EQ(object->SetValue(Xe_WString(u"<text/>"), nullptr, given.get(), 1), 0);
+    EXPECT_EQ(TopNames(*object), (std::vector<std::string>{"given"}));
+    EXPECT_TRUE(object->IsLoaded());
+    EXPECT_EQ(Call(u"GetObject", {}), kNoDocument);
+    EXPECT_EQ(object->SetValue(Xe_WString(u"<text/>"), nullptr, given.get(), 0), 0);
+    EXPECT_EQ(TopNames(*object), (std::vector<std::string>{"text"}));
+    // A text alone that does not parse keeps the document it had.
+    EXPECT_EQ(object->SetValue(Xe_WString(u"<text>"), nullptr, nullptr, 0), -1);
+    EXPECT_EQ(TopNames(*object), (std::vector<std::string>{"text"}));
+    EXPECT_EQ(Get(u"Value"), "<text/>");
 }
 
 std::string AnswerText(const std::string& bytes) {
@@ -640,6 +852,138 @@ TEST_F(AnswerTest, FailedAndUnparsableAnswersRaiseOnErrorAndKeepTheDocument) {
         EXPECT_EQ(TopNames(*object), (std::vector<std::string>{"a"}));
     }
     object->DeleteBind(&ds);
+}
+
+// ---- a dataset reading its rows from the object's document
+
+class BoundDataset : public DataObjectTest {
+protected:
+    void SetUp() override {
+        DataObjectTest::SetUp();
+        ASSERT_EQ(Load(u"<r a=\"1\"><v>x</v></r><r a=\"2\"><v>y</v></r><p:q><v>z</v></p:q>"), 0);
+        form.Attach(ds, u"ds");
+        ASSERT_EQ(ds.SetProperty(Xe_WString(u"DataObject"), nullptr, Xe_Variant(Xe_WString(u"xdo"))), 0);
+        ASSERT_EQ(ds.IsXmlBound, 1);
+        ds.AddBindDataObject();
+        form.host.events.clear();
+    }
+    int Load(const WCHAR* rows) {
+        return Set(u"Contents", Xe_Variant(Xe_WString(u"<Contents><top xmlns:p=\"urn:p\">") +
+                                           rows + u"</top></Contents>"));
+    }
+    std::string Cell(int row, const WCHAR* column) {
+        Xe_Variant value;
+        ds.DataTable.GetColumn(row, ds.DataTable.GetColIndex(column), value);
+        return U8(value.ToString());
+    }
+    // The first node the document selects.
+    xeport::ComPtr<IXMLDOMNode> Node(const WCHAR* xpath) {
+        xeport::ComPtr<IXMLDOMNode> node;
+        BSTR text = SysAllocString(xpath);
+        object->GetDocument()->selectSingleNode(text, node.Out());
+        SysFreeString(text);
+        return node;
+    }
+    Xe_DatasetComp ds;
+};
+
+TEST_F(BoundDataset, TheNodesTheXPathSelectsBecomeTheRows) {
+    ds.XPath = u"/top/r";
+    EXPECT_EQ(ds.ApplyDataFrmDataObject(1), 0);
+    ASSERT_EQ(ds.RowCount(), 2);
+    EXPECT_EQ(Cell(0, u"a"), "1");
+    EXPECT_EQ(Cell(1, u"v"), "y");
+    EXPECT_EQ(ds.DataTable.GetRecalcSwitch(), 1);
+    EXPECT_TRUE(form.host.Of("ds").empty()); // the caller raises what follows
+
+    // The script method takes a new XPath and raises load-completed once the rows are read.
+    Xe_VariantList args;
+    args.Add(Xe_Variant(Xe_WString(u"/top/r[@a='2']")));
+    Xe_Variant result;
+    EXPECT_EQ(ds.method_LoadFromDataObject(&args, result), 0);
+    ASSERT_EQ(ds.RowCount(), 1);
+    EXPECT_EQ(Cell(0, u"v"), "y");
+    EXPECT_EQ(form.host.Reasons("ds"), std::vector<int>{0});
+
+    // A reload of the document reaches the dataset: it reads its selection again.
+    form.host.events.clear();
+    ds.XPath = u"/top/r";
+    ASSERT_EQ(Load(u"<r a=\"7\"/><r a=\"8\"/><r a=\"9\"/>"), 0);
+    ASSERT_EQ(ds.RowCount(), 3);
+    EXPECT_EQ(Cell(2, u"a"), "9");
+    EXPECT_EQ(form.host.Reasons("ds"), std::vector<int>{0});
+}
+
+TEST_F(BoundDataset, ARefusedXPathKeepsTheRowsAndIsReportedOnlyWhenAsked) {
+    constexpr int kXPathFailed = (int)0x83b01526;
+    ds.XPath = u"/top/r";
+    ASSERT_EQ(ds.ApplyDataFrmDataObject(0), 0);
+    ds.XPath = u"/top/[";
+    EXPECT_EQ(ds.ApplyDataFrmDataObject(0), -1); // as at the form's start
+    EXPECT_EQ(ds.RowCount(), 2);
+    EXPECT_TRUE(form.host.Of("ds").empty());
+
+    ds.OnLoadCompleted(0, Xe_WString(), 0); // as a reload of the document does
+    EXPECT_EQ(ds.RowCount(), 2);
+    EXPECT_EQ(ds.LastErrorCode, kXPathFailed);
+    EXPECT_NE(U8(ds.LastErrorMsg).find("XPath(/top/[)"), std::string::npos) << U8(ds.LastErrorMsg);
+    EXPECT_NE(U8(ds.LastErrorMsg).find("Dataset(ds)"), std::string::npos) << U8(ds.LastErrorMsg);
+    EXPECT_EQ(form.host.Of("ds", "OnError").size(), 1u);
+    EXPECT_TRUE(form.host.Reasons("ds").empty());
+}
+
+TEST_F(BoundDataset, PrefixesOfTheXPathComeFromTheNamespaceInfo) {
+    ds.XPath = u"/top/p:q";
+    EXPECT_EQ(ds.ApplyDataFrmDataObject(0), -1); // the prefix is unknown to the selection
+    ASSERT_EQ(ds.SetProperty(Xe_WString(u"NameSpaceInfo"), nullptr,
+                             Xe_Variant(Xe_WString(u"xmlns:p=urn:p;xmlns:z=urn:z"))),
+              0);
+    Xe_WString declarations;
+    ds.GetNameSpaceStr(declarations);
+    EXPECT_EQ(U8(declarations), "xmlns:p='urn:p' xmlns:z='urn:z' ");
+    EXPECT_EQ(ds.ApplyDataFrmDataObject(0), 0);
+    ASSERT_EQ(ds.RowCount(), 1);
+    EXPECT_EQ(Cell(0, u"v"), "z");
+}
+
+TEST_F(BoundDataset, ANodeConcernsTheDatasetWhenSelectedOrUnderASelectedNode) {
+    ds.XPath = u"/top/r";
+    ASSERT_EQ(ds.ApplyDataFrmDataObject(0), 0);
+    const xeport::ComPtr<IXMLDOMNode> row = Node(u"/top/r[2]");
+    const xeport::ComPtr<IXMLDOMNode> cell = Node(u"/top/r[1]/v");
+    const xeport::ComPtr<IXMLDOMNode> other = Node(u"/top/*[3]/v");
+    const xeport::ComPtr<IXMLDOMNode> top = Node(u"/top");
+    ASSERT_TRUE(row && cell && other && top);
+    EXPECT_EQ(ds.ExistMatchChild(row.get(), 0), 0);
+    EXPECT_EQ(ds.ExistMatchChild(cell.get(), 0), 0);
+    EXPECT_EQ(ds.ExistMatchChild(other.get(), 0), -1);
+    EXPECT_EQ(ds.ExistMatchChild(top.get(), 0), -1);
+    EXPECT_EQ(ds.ExistMatchChild(top.get(), 1), 0);
+    EXPECT_EQ(ds.ExistMatchChild(nullptr, 1), -1);
+
+    // A dataset bound to no data object is concerned by no node.
+    Xe_DatasetComp unbound;
+    form.Attach(unbound, u"unbound");
+    EXPECT_EQ(unbound.ExistMatchChild(row.get(), 1), -1);
+    form.Detach(unbound);
+}
+
+TEST_F(BoundDataset, AChildAddedToASelectedRowReachesTheDataset) {
+    ds.XPath = u"/top/r";
+    ASSERT_EQ(ds.ApplyDataFrmDataObject(0), 0);
+    Xe_Variant root, top, row, created, appended;
+    ASSERT_EQ(object->GetProperty(Xe_WString(u"Root"), nullptr, root), 0);
+    ASSERT_EQ(NodeOf(root)->GetProperty(Xe_WString(u"NextSibling"), nullptr, top), 0);
+    ASSERT_EQ(NodeOf(top)->GetProperty(Xe_WString(u"FirstChild"), nullptr, row), 0);
+    ASSERT_EQ(Call(u"CreateElement", {Xe_Variant(Xe_WString(u"w")), Xe_Variant(Xe_WString(u""))},
+                   &created),
+              0);
+    form.host.events.clear();
+    Xe_VariantList args;
+    args.Add(created);
+    ASSERT_EQ(NodeOf(row)->CallMethod(Xe_WString(u"AppendChild"), &args, appended), 0);
+    // The new node is no row, but its parent is one the dataset selected.
+    EXPECT_EQ(form.host.Reasons("ds"), std::vector<int>{0});
 }
 
 } // namespace

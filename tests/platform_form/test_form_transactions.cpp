@@ -4,14 +4,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "Xe_CodePage.h"
 #include "Xe_GroupTransaction.h"
 #include "comm_fixture.h"
+#include "dataset_fixture.h"
+#include "partial_answer.h"
 
 using commtest::CommFixture;
 
@@ -212,6 +217,16 @@ TEST_F(FormTR, ScriptTransactionCallsBackWithIdCodeAndMessage) {
     EXPECT_EQ(0, tr->RealTime()->CountTR());
 }
 
+// The script reaches Transaction by name, in any case, through the form's method table.
+TEST_F(FormTR, AScriptCallingTransactionByNameGetsItsCallback) {
+    tr->Script(u"var log = \"\";\n"
+               u"function cb(id, code, msg) { log = log + id + \":\" + code + \";\"; }\n"
+               u"function go() { transaction(\"svc\", \"data::q\", \"\", \"\", \"\", \"cb\"); }\n");
+    Xe_Variant ignored;
+    ASSERT_EQ(0, tr->GetScriptFuncValue(Xe_WString(u"go"), nullptr, ignored));
+    EXPECT_EQ("svc:0;", tr->Var(u"log"));
+}
+
 TEST_F(FormTR, NamedGroupsQueueReplaceDeleteAndClear) {
     EXPECT_EQ(0, Call(&Xe_Container::DefineGroupTR, Args({u"G"})));
     Xe_GroupTransactionObject* g = tr->Batch()->FindGroup(u"G");
@@ -300,6 +315,64 @@ TEST_F(FormTR, DefiningDeletingAndCancellingGroups) {
     EXPECT_EQ(32, made->m_subGroups.m_nSize);
     EXPECT_EQ(1, made->GetRefCount());
     result.Clear();
+}
+
+// A stream written where the scripted adapter reads it.
+std::string WriteStream(const char* name, const Xe_Buffer& bytes) {
+    const char* base = getenv("XDG_CACHE_HOME");
+    const std::string path = std::string(base ? base : "/tmp") + "/" + name;
+    FILE* f = fopen(path.c_str(), "wb");
+    if (!f) return path;
+    fwrite(bytes.GetPtr(0), 1, (size_t)bytes.GetLength(), f);
+    fclose(f);
+    return path;
+}
+
+TEST_F(FormTR, WithLastLoadDataOnlyASecondLoadCancelsTheFirstStillRunning) {
+    SetAdapter(u"Sync", Xe_Variant((LONG)0));
+    Xe_VariableList vars;
+    const Xe_Dataset older = dstest::Rows(u"output", 3, 0), newer = dstest::Rows(u"output", 4, 100);
+    const std::string first = WriteStream("lastload-first", dstest::BinaryStream(vars, {&older}));
+    const std::string second = WriteStream("lastload-second", dstest::BinaryStream(vars, {&newer}));
+    dstest::EventHost host;
+    tr->SetEventHandler(&host);
+    Xe_DatasetComp* ds = tr->GetDatasetComp(u"ds");
+    ds->EventHandlers.AddStr(u"OnLoadCompleted", u"loaded", 0);
+    ds->EventHandlers.AddStr(u"OnError", u"failed", 0);
+    ASSERT_EQ(0, ds->SetProperty(Xe_WString(u"LastLoadDataOnly"), nullptr,
+                                 Xe_Variant(Xe_WString(u"TRUE"))));
+    EXPECT_EQ("LastNew", Text(ds->PriorityRule));
+
+    // The first answer waits long enough to be running when the second load starts.
+    Script(Xe_WString(("delay=4000;stream=" + first).c_str(), -1, 65001));
+    ASSERT_EQ(0, ds->Load(u"data::q"));
+    ASSERT_TRUE(commtest::Pump([&] { return Requests() == 1; }));
+    ASSERT_EQ(0, ds->RowCount());
+    Script(Xe_WString(("stream=" + second).c_str(), -1, 65001));
+    ASSERT_EQ(0, ds->Load(u"data::q"));
+    // The second answer arrives and every worker ends; the stopped job hands nothing over
+    // (it stays in the pool until the pool is cleared), which a last round of messages
+    // would show.
+    ASSERT_TRUE(commtest::Pump([&] {
+        if (ds->RowCount() != 4) return false;
+        for (int i = 0; i < cache->m_jobs.Count(); ++i) {
+            Xe_CommParam* job = cache->m_jobs.GetItem(i);
+            if (job && job->m_thread.HasHandle() && !job->m_thread.IsFinished()) return false;
+        }
+        return true;
+    }));
+    commtest::Pump([] { return false; }, 200);
+    tr->SetEventHandler(nullptr);
+
+    EXPECT_LE(2, Requests());
+    ASSERT_EQ(4, ds->RowCount());
+    EXPECT_EQ(100, ds->DataTable.GetColumnNN(0, u"id").ToInteger());
+    EXPECT_EQ(103, ds->DataTable.GetColumnNN(3, u"id").ToInteger());
+    const std::vector<int> reasons = host.Reasons("ds");
+    ASSERT_FALSE(reasons.empty());
+    EXPECT_EQ(0, reasons.back());
+    EXPECT_TRUE(host.Of("ds", "OnError").empty());
+    EXPECT_EQ(0, tr->RealTime()->CountTR());
 }
 
 // Defines G with entries of the given service ids (an id starting with "bad" names a
@@ -585,6 +658,105 @@ TEST_F(Answers, PartsOfACsvAnswerGiveTheSameRowsAndOneCallbackWhereverTheyAreCut
         EXPECT_EQ("second", Values(Local(u"other")));
         EXPECT_EQ("svc:0:fine;", tr->Var(u"log"));
         EXPECT_EQ("2", Text(job->m_answerVars.Var(u"Total").ToString()));
+    }
+}
+
+TEST_F(Answers, AnInputThatIsAlsoAnOutputGetsOnlyItsAssignmentsNotification) {
+    dstest::EventHost host;
+    tr->SetEventHandler(&host);
+    for (const char16_t* id : {u"ds", u"other"})
+        tr->GetDatasetComp(id)->EventHandlers.AddStr(u"OnLoadCompleted", u"ld", 0);
+    Xe_CommParam* job = Job(u"ds=A", u"x=ds:U y=other");
+    const Xe_Dataset a = Rows(u"A", {u"new"});
+    job->m_datasets.AddDataset(u"A", &a);
+    Local(u"other")->AppendRow(1);
+    tr->SetDSList(job);
+    tr->SetEventHandler(nullptr);
+    EXPECT_EQ("new", Values(Local(u"ds")));
+    EXPECT_EQ(std::vector<int>{0}, host.Reasons("ds"));    // the assignment's, no second one
+    EXPECT_EQ(std::vector<int>{9}, host.Reasons("other")); // an input only
+    EXPECT_EQ(1, Local(u"other")->GetRowType(0) & 0xff);   // its changes applied
+}
+
+// Every row of a dataset, a line each, its cells as text.
+std::string Dump(Xe_Dataset* d) {
+    std::string out;
+    for (int r = 0, n = d->GetRowCountNF(); r < n; ++r) {
+        for (int c = 0, m = d->GetColCount(); c < m; ++c)
+            out += (c ? "," : "") + Text(d->GetColumnNN(r, c).ToString());
+        out += "\n";
+    }
+    return out;
+}
+
+// Whole answers of each stream format handed to the form in parts of many sizes.
+class PartAnswers : public Answers {
+protected:
+    struct Outcome {
+        std::string ds, other, log;
+        int parts = 0;
+    };
+    template <typename NextSize>
+    Outcome Deliver(const Xe_Buffer& stream, NextSize&& nextSize) {
+        tr->SetCtxVar(Xe_WString(u"log"), Xe_Variant(Xe_WString(u"")), 0);
+        Local(u"ds")->DeleteAll();
+        Local(u"other")->DeleteAll();
+        Xe_CommParam* job = Job(u"ds=output other=extra");
+        job->m_nCacheLevel = 0;
+        job->m_pStreamInfo = new Xe_StreamInfo_DatasetComm;
+        job->m_pStreamInfo->m_outMap.SetStr(job->m_strOutDatasets);
+        parttest::Delivery delivery(*job);
+        Outcome out;
+        out.parts = delivery.Run(*tr, stream, nextSize);
+        out.ds = Dump(Local(u"ds"));
+        out.other = Dump(Local(u"other"));
+        out.log = tr->Var(u"log");
+        return out;
+    }
+};
+
+TEST_F(PartAnswers, EveryFormatCutAnywhereGivesTheWholeAnswersRowsAndOneCallback) {
+    Xe_VariableList vars;
+    vars.AddStr(u"ErrorCode", u"0");
+    vars.AddStr(u"ErrorMsg", u"fine");
+    const Xe_Dataset output = dstest::Rows(u"output", 300);
+    const Xe_Dataset extra = dstest::Rows(u"extra", 7, 1000);
+    struct {
+        const char* name;
+        Xe_Buffer stream;
+    } formats[] = {{"binary", dstest::BinaryStream(vars, {&output, &extra})},
+                   {"csv", dstest::CsvStream(vars, {&output, &extra})},
+                   {"xml", dstest::XmlStream(vars, {&output, &extra})}};
+    // Fixed sizes cut every head somewhere (1 byte cuts each of them everywhere); the
+    // seeded rounds mix small and large parts.
+    const std::vector<std::vector<int>> tables = {{1}, {2}, {3}, {5, 1}, {17, 2, 40}, {64}, {700}};
+    for (auto& f : formats) {
+        SCOPED_TRACE(f.name);
+        const Outcome whole = Deliver(f.stream, [] { return 1 << 24; });
+        ASSERT_EQ(1, whole.parts);
+        ASSERT_EQ(300, Local(u"ds")->GetRowCountNF());
+        ASSERT_EQ(7, Local(u"other")->GetRowCountNF());
+        ASSERT_EQ(0u, whole.log.find("svc:0:")) << whole.log;
+        ASSERT_EQ(1, std::count(whole.log.begin(), whole.log.end(), ';')) << whole.log;
+        std::vector<std::vector<int>> rounds = tables;
+        std::mt19937 random(11);
+        for (int r = 0; r < 4; ++r) {
+            std::vector<int> sizes;
+            for (int i = 0; i < 64; ++i) sizes.push_back(1 + (int)(random() % (r == 0 ? 9 : 900)));
+            rounds.push_back(sizes);
+        }
+        for (const std::vector<int>& sizes : rounds) {
+            size_t at = 0;
+            const Outcome cut = Deliver(f.stream, [&] { return sizes[at++ % sizes.size()]; });
+            SCOPED_TRACE("first size " + std::to_string(sizes[0]) + ", " +
+                         std::to_string(cut.parts) + " parts");
+            EXPECT_LT(1, cut.parts);
+            EXPECT_EQ(whole.ds, cut.ds);
+            EXPECT_EQ(whole.other, cut.other);
+            // One callback, with code 0.
+            EXPECT_EQ(0u, cut.log.find("svc:0:")) << cut.log;
+            EXPECT_EQ(1, std::count(cut.log.begin(), cut.log.end(), ';')) << cut.log;
+        }
     }
 }
 

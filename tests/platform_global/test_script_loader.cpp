@@ -4,7 +4,10 @@
 
 #include "wstring_print.h"
 #include "Xe_CommBase.h"
+#include <vector>
+
 #include "Xe_Form.h"
+#include "Xe_PlatformGlobal.h"
 #include "Xe_ScriptLoader.h"
 
 namespace {
@@ -137,6 +140,44 @@ TEST(ScriptLoaderList, GcKeepsTheLoadersOfOtherLiveForms) {
     list.Clear();
     EXPECT_EQ(0, list.Count());
     EXPECT_EQ(1, list.IsDownLoadCompleted());
+}
+
+} // namespace
+
+namespace {
+
+class WatchedGlobal : public Xe_PlatformGlobal {
+public:
+    void FireOnError(const Xe_WString& source, Xe_Result& result) override {
+        sources.push_back(source);
+        codes.push_back(result.GetLastCode());
+    }
+    std::vector<Xe_WString> sources;
+    std::vector<int> codes;
+};
+
+// A server's error answer in place of a script: the form and its platform global
+// each raise it once, both as the loader's.
+TEST(ScriptLoader, ServerErrorAnswerIsRaisedByTheFormAndItsPlatformGlobal) {
+    WatchedGlobal global;
+    WatchedForm form;
+    form.SetPlatformGlobal(&global);
+    Executor executor;
+    Xe_ScriptLoader loader(&executor);
+    loader.Init(&form, u"app::inc.js", u"script");
+    Xe_CommParam job;
+    const char answer[] = "<?xml version=\"1.0\"?><root><params>"
+                          "<param id=\"ErrorCode\" type=\"INTEGER\">-5</param>"
+                          "<param id=\"ErrorMsg\" type=\"STRING\">denied</param></params></root>";
+    job.m_answer.Set(reinterpret_cast<const BYTE*>(answer), (LONG)sizeof(answer) - 1);
+    loader.SetStream(&job);
+    EXPECT_EQ((int)0x83b03026, (int)job.m_result);
+    EXPECT_EQ(1, form.errors);
+    EXPECT_EQ(Xe_WString(u"ScriptLoader"), form.lastSource);
+    ASSERT_EQ(1u, global.sources.size());
+    EXPECT_EQ(Xe_WString(u"ScriptLoader"), global.sources[0]);
+    EXPECT_EQ((int)0x83b03026, global.codes[0]);
+    EXPECT_EQ(1, executor.calls);
 }
 
 } // namespace

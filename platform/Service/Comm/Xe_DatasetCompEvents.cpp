@@ -616,27 +616,6 @@ void Xe_DatasetComp::DeleteAllRows() {
     DataTable.SetUpdate(tracking);
 }
 
-LONG Xe_DatasetComp::ApplyDataFrmDataObject(int) {
-    Xe_Container* form = XeDatasetCompForm(*this);
-    if (!XmlDataObject && !SourceDataset && form && !DataObject.IsEmpty())
-        SourceDataset = form->GetDatasetComp(DataObject);
-    if (!SourceDataset) return 0;
-    const int type = DataTable.GetLogicalType();
-    if (type == kPivot || (type == 0 && DataTable.IsPivot())) {
-        DataTable.PivotTable_ClearAll();
-        DataTable.ParseGroup();
-        DataTable.ParsePivotKey();
-        DataTable.RecalcPivot();
-    } else if (type == kGroup || (type == 0 && DataTable.IsGroup())) {
-        DataTable.ParseGroup();
-        DataTable.RecalcGroupLoc();
-    } else {
-        DataTable.ParseGroup();
-        DataTable.RecalcGroup();
-    }
-    return 0;
-}
-
 LONG Xe_DatasetComp::OnStartEventForComponent(const Xe_VariantList*, Xe_Variant*) {
     const bool contents = Contents.Count() > 0;
     if (!contents && (ServiceID.IsEmpty() || Auto != 1)) {

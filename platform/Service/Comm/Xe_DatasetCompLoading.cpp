@@ -93,6 +93,77 @@ int XeAnswerReadRows(Xe_Dataset& into, bool text, const Xe_WString& chars,
     return next;
 }
 
+bool XeAnswerAtDataset(const Xe_WString& chars, int pos) {
+    const WCHAR* p = chars;
+    return p && chars.GetLength() - pos >= 7 && xe_strnicmp2W(p + pos, u"dataset", 7) == 0;
+}
+
+XeAnswerHead XeAnswerReadHead(Xe_Dataset& head, bool text, const Xe_WString& chars,
+                              const Xe_Buffer& bytes, int& pos, bool last) {
+    if (!text) {
+        const int next = head.LoadHead2(bytes, pos);
+        if (next < 0) return XeAnswerHead::Broken;
+        if (next > 0) {
+            pos = next;
+            return XeAnswerHead::Read;
+        }
+        if (!last) return XeAnswerHead::More;
+        return pos >= bytes.GetLength() ? XeAnswerHead::Over : XeAnswerHead::Trailing;
+    }
+    const WCHAR* p = chars;
+    const int n = chars.GetLength();
+    if (!XeAnswerAtDataset(chars, pos)) {
+        // Text that could still grow into "dataset" waits for the next part.
+        const int left = n - pos;
+        if (!last && left > 0 && left < 7 && xe_strnicmp2W(p + pos, u"dataset", left) == 0)
+            return XeAnswerHead::More;
+        // A part that brought no whole line yet ends nothing; only the last one does.
+        if (pos >= n) return last ? XeAnswerHead::Over : XeAnswerHead::More;
+        if (p[pos] == u'\n') {
+            ++pos;
+            return XeAnswerHead::Over;
+        }
+        if (p[pos] == u'\r' && pos + 1 < n && p[pos + 1] == u'\n') {
+            pos += 2;
+            return XeAnswerHead::Over;
+        }
+        return XeAnswerHead::Trailing;
+    }
+    int at = pos + 7;
+    int lf = at;
+    while (lf < n && p[lf] != u'\n') ++lf;
+    // The "dataset" line and the column line after it must both be whole.
+    if (lf >= n && !last) return XeAnswerHead::More;
+    if (at < n && p[at] == u':') {
+        int idEnd = lf;
+        if (idEnd > at + 1 && p[idEnd - 1] == u'\r') --idEnd;
+        head.SetId(p + at + 1, idEnd - at - 1);
+    }
+    at = lf < n ? lf + 1 : n;
+    int headEnd = at;
+    while (headEnd < n && p[headEnd] != u'\n') ++headEnd;
+    if (headEnd >= n && !last) return XeAnswerHead::More;
+    const int next = head.LoadCSVHead(chars, at);
+    if (next < 0) return XeAnswerHead::Broken;
+    pos = next;
+    return XeAnswerHead::Read;
+}
+
+void XeAnswerNotifyRows(Xe_DatasetComp& component, bool complete) {
+    if (complete) {
+        component.SetError(0, u"Success to Load the Dataset");
+        component.FireOnLoadCompleted(0, component.LastErrorMsg, XE_DSLOAD_LOADED);
+        return;
+    }
+    int reason = 0;
+    if (XeDatasetCompThreshold(component, reason) &&
+        (component.FireNextCount > 0 ||
+         (component.FireFirstCount > 0 && reason == XE_DSLOAD_COLUMN))) {
+        component.SetError(0, u"Success to Load the Dataset");
+        component.FireOnLoadCompleted(0, component.LastErrorMsg, reason);
+    }
+}
+
 Xe_WString XeAnswerFreeName(const Xe_DatasetList& received) {
     if (received.FindId(u"output") < 0) return Xe_WString(u"output");
     Xe_WString name;
@@ -318,14 +389,9 @@ private:
         m_job->m_answerVars.Append(&vars);
         // The section ends at a "dataset" line; one cut by the end of the part is read
         // again with the next.
-        if (!LineStartsDataset()) return false;
+        if (!XeAnswerAtDataset(m_chars, m_pos)) return false;
         m_info.m_nPhase = XE_PHASE_HEAD;
         return true;
-    }
-
-    bool LineStartsDataset() const {
-        const WCHAR* p = m_chars;
-        return Left() >= 7 && xe_strnicmp2W(p + m_pos, u"dataset", 7) == 0;
     }
 
     // Registers the dataset whose head was just read and hands a head of the target to
@@ -350,67 +416,22 @@ private:
 
     bool Head() {
         Xe_Dataset head;
-        if (!m_text) {
-            const int next = head.LoadHead2(m_job->m_answer, m_pos);
-            if (next == 0) return false; // the head goes on in the next part
-            if (next < 0) return HeadBroken();
-            m_pos = next;
-            return Named(head);
+        const bool last = IsLastPart(m_job->m_nPartKind);
+        switch (XeAnswerReadHead(head, m_text, m_chars, m_job->m_answer, m_pos, last)) {
+        case XeAnswerHead::More: return false;
+        case XeAnswerHead::Read: return Named(head);
+        case XeAnswerHead::Broken: return HeadBroken();
+        case XeAnswerHead::Over:
+            // No further dataset: the answer is over.
+            if (m_text) m_job->m_nPartKind = XE_PART_CSV_LAST;
+            m_info.m_nPhase = XE_PHASE_END;
+            return true;
+        case XeAnswerHead::Trailing:
+            if (m_text) m_job->m_nPartKind = XE_PART_CSV_LAST;
+            Broken();
+            return false;
         }
-        const WCHAR* p = m_chars;
-        const int n = Length();
-        if (!LineStartsDataset()) {
-            if (Left() >= 7 || IsLastPart(m_job->m_nPartKind) || !StartsAsDataset()) {
-                // No further dataset: the answer is over.
-                m_job->m_nPartKind = XE_PART_CSV_LAST;
-                if (m_pos >= n) {
-                    m_info.m_nPhase = XE_PHASE_END;
-                } else if (p[m_pos] == u'\n') {
-                    m_info.m_nPhase = XE_PHASE_END;
-                    ++m_pos;
-                } else if (p[m_pos] == u'\r' && m_pos + 1 < n && p[m_pos + 1] == u'\n') {
-                    m_info.m_nPhase = XE_PHASE_END;
-                    m_pos += 2;
-                } else {
-                    Broken();
-                    return false;
-                }
-                return true;
-            }
-            return false; // "datas" cut by the end of the part
-        }
-        int at = m_pos + 7;
-        int lf = at;
-        while (lf < n && p[lf] != u'\n') ++lf;
-        if (at < n && p[at] == u':') {
-            if (lf >= n || lf + 1 >= n) return false; // the line or what follows it is cut
-            int idEnd = lf;
-            if (idEnd > at + 1 && p[idEnd - 1] == u'\r') --idEnd;
-            head.SetId(p + at + 1, idEnd - at - 1);
-            at = lf + 1;
-        } else {
-            // "dataset" alone on its line: the head is the next line.
-            int rest = at;
-            while (rest < lf && (p[rest] == u'\r' || p[rest] == u' ')) ++rest;
-            if (rest == lf) {
-                if (lf + 1 >= n) return false;
-                at = lf + 1;
-            }
-        }
-        // The head line must be whole as well.
-        int headEnd = at;
-        while (headEnd < n && p[headEnd] != u'\n') ++headEnd;
-        if (headEnd >= n && !IsLastPart(m_job->m_nPartKind)) return false;
-        const int next = head.LoadCSVHead(m_chars, at);
-        if (next < 0) return HeadBroken();
-        m_pos = next;
-        return Named(head);
-    }
-
-    // Whether the text left could still grow into "dataset".
-    bool StartsAsDataset() const {
-        const WCHAR* p = m_chars;
-        return Left() > 0 && xe_strnicmp2W(p + m_pos, u"dataset", Left()) == 0;
+        return false;
     }
 
     bool HeadBroken() {
@@ -451,20 +472,7 @@ private:
         }
         m_pos = next > m_pos ? next : m_pos;
         if (last && m_pos >= Length()) ended = 1;
-        if (own) {
-            if (ended) {
-                m_ds.SetError(0, u"Success to Load the Dataset");
-                m_ds.FireOnLoadCompleted(0, m_ds.LastErrorMsg, XE_DSLOAD_LOADED);
-            } else {
-                int reason = 0;
-                if (XeDatasetCompThreshold(m_ds, reason) &&
-                    (m_ds.FireNextCount > 0 ||
-                     (m_ds.FireFirstCount > 0 && reason == XE_DSLOAD_COLUMN))) {
-                    m_ds.SetError(0, u"Success to Load the Dataset");
-                    m_ds.FireOnLoadCompleted(0, m_ds.LastErrorMsg, reason);
-                }
-            }
-        }
+        if (own) XeAnswerNotifyRows(m_ds, ended != 0);
         if (!ended) return false;
         m_info.m_strReadDataset.Empty();
         m_info.m_nPhase = last && m_pos >= Length() ? XE_PHASE_END : XE_PHASE_HEAD;

@@ -10,6 +10,8 @@
 #include "Xe_ExprMember.h"
 #include "Xe_MessageList.h"
 #include "Xe_StrFunc.h"
+#include "Xe_Variable.h"
+#include "Xe_WebSvcClient.h"
 
 namespace {
 
@@ -430,9 +432,29 @@ LONG Xe_DataObject::method_CallService(const Xe_VariantList* args, Xe_Variant& r
         return Report(kBadArgument,
                       {W(id), u"CallService(strEndPointURL, strMethod, nCnt, ArgName, ArgVar)"});
     }
-    // The call itself needs the web-service client; until then it fails.
-    result = (LONG)0;
+    auto text = [args](int i) {
+        const Xe_Variant* v = i < args->Count() ? args->GetItem(i) : nullptr;
+        return v ? v->ToString() : Xe_WString();
+    };
+    const Xe_Variant* countArg = args->Count() > 2 ? args->GetItem(2) : nullptr;
+    const int count = countArg ? (int)countArg->ToInteger() : 0;
+    Xe_VariableList list;
+    for (int k = 0; k < count; ++k)
+        list.Add(Xe_Variable(text(3 + 2 * k), text(4 + 2 * k)));
+    const LONG code = CallService(text(0), text(1), count > 0 ? count : 0, list);
+    result = (LONG)(code == 0 ? 1 : 0);
     return 0;
+}
+
+LONG Xe_DataObject::CallService(const Xe_WString& endPoint, const Xe_WString& method, int count,
+                                const Xe_VariableList& arguments) {
+    Xe_WebSvcClient client;
+    Xe_WString answer;
+    const LONG code = client.CallService(endPoint, method, count, &arguments, answer);
+    SetValue(answer, nullptr, nullptr, 0);
+    m_nLastErrorCode = client.GetLastErrorCode();
+    client.GetLastErrorMsg(m_strLastErrorMsg);
+    return code;
 }
 LONG Xe_DataObject::method_GetLastErrorCode(const Xe_VariantList*, Xe_Variant& result) {
     result = (LONG)m_nLastErrorCode;
@@ -508,13 +530,21 @@ LONG Xe_DataObject::method_GetObject(const Xe_VariantList*, Xe_Variant& result) 
 }
 LONG Xe_DataObject::method_Load(const Xe_VariantList* args, Xe_Variant&) {
     if (ArgCount(args) > 0) m_strServiceID = ArgText(args, 0);
-    const Xe_WString id = GetID();
-    return Report(kMethodFailed, {W(id), u"Load"});
+    Xe_WString url, target, argument;
+    const LONG code = LoadData(url, target, argument, 0, 0);
+    if (code != 0) {
+        const Xe_WString id = GetID();
+        Report(kMethodFailed, {W(id), u"Load"});
+    }
+    return code;
 }
 LONG Xe_DataObject::method_UpLoad(const Xe_VariantList* args, Xe_Variant&) {
     const Xe_WString id = GetID();
     if (ArgCount(args) < 2) return Report(kBadArgument, {W(id), u"UpLoad(strURL,strOutDS[,strArg])"});
-    return Report(kMethodFailed, {W(id), u"UpLoad"});
+    Xe_WString url = ArgText(args, 0), target = ArgText(args, 1), argument = ArgText(args, 2);
+    const LONG code = LoadData(url, target, argument, 1, 0);
+    if (code != 0) Report(kMethodFailed, {W(id), u"UpLoad"});
+    return code;
 }
 
 // ---------------------------------------------------------------- documents
@@ -706,6 +736,9 @@ LONG Xe_DataObject::LoadDataset() {
 LONG Xe_DataObject::CheckMatchChild(Xe_DatasetComp* dataset, Xe_XmlElementObject* element) {
     if (!dataset || dataset->IsEditable() || !element || !element->GetNode() || !m_pDocument)
         return -1;
+    // The dataset's own selection answers first; the document's is asked only without it.
+    const LONG own = dataset->ExistMatchChild(element->GetNode(), 0);
+    if (own != -1) return own;
     if (dataset->XPath.IsEmpty()) return -1;
     Bstr xpath(dataset->XPath);
     xeport::ComPtr<IXMLDOMNodeList> nodes;

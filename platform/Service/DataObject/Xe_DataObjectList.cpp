@@ -33,6 +33,7 @@ LONG Xe_DataObjectList::Delete(const Xe_WString& id, int release) {
     // must not find one that is going.
     const LONG rc = Xe_PtrList::Delete(i, release);
     if (item) {
+        item->StopRequests();
         item->ClearBindDatasetList();
         delete item;
     }

@@ -1,6 +1,7 @@
 // One node of a data object's document as scripts see it: its name, kind, text and
 // neighbours, read from the DOM whenever asked.
 #include <xeport/comptr.h>
+#include <xeport/lasterror.h>
 #include <xeport/msxml.h>
 
 #include "Xe_Container.h"
@@ -15,6 +16,7 @@ constexpr LONG kNoMethod = (LONG)0x83b01003;
 constexpr LONG kNoMember = (LONG)0x83b01004;
 constexpr LONG kBadArgument = (LONG)0x83b01008;
 constexpr LONG kReadOnly = (LONG)0x83b01502;
+constexpr LONG kNoDocument = (LONG)0x83b01529;
 const char kSource[] = "Xe_XmlElementObject";
 
 const WCHAR* W(const Xe_WString& s) {
@@ -32,6 +34,13 @@ template <class Read> Xe_WString ReadText(Read read) {
 
 bool Is(const Xe_WString& name, const WCHAR* wanted) {
     return name.CompareNoCase(wanted) == 0;
+}
+
+// The system's text for a failure code, "Unknown error." when it has none.
+Xe_WString ErrorText(int code) {
+    Xe_WString text = XeSysErrorStr(code);
+    if (text.IsEmpty()) text = Xe_WString(u"Unknown error.");
+    return text;
 }
 
 // The element object an argument holds, or null.
@@ -101,34 +110,42 @@ LONG Xe_XmlElementObject::GetProperty(const Xe_WString& name, const Xe_VariantLi
                                       Xe_Variant& result) {
     if (!m_pNode) return -2;
     IXMLDOMNode* node = m_pNode;
-    if (Is(name, u"Name")) {
-        result = ReadText([&](BSTR* t) { return node->get_nodeName(t); });
-        return 0;
-    }
     if (Is(name, u"FirstChild") || Is(name, u"LastChild") || Is(name, u"PreviousSibling") ||
         Is(name, u"NextSibling") || Is(name, u"Parent"))
         return GetChildNode(name, result);
-    if (Is(name, u"Type")) {
-        result = ReadText([&](BSTR* t) { return node->get_nodeTypeString(t); });
-        return 0;
-    }
-    if (Is(name, u"Value")) {
-        result = ReadText([&](BSTR* t) { return node->get_text(t); });
-        return 0;
-    }
-    if (Is(name, u"NameSpaceURL")) {
-        result = ReadText([&](BSTR* t) { return node->get_namespaceURI(t); });
-        return 0;
-    }
-    if (Is(name, u"Xml")) {
-        result = ReadText([&](BSTR* t) { return node->get_xml(t); });
-        return 0;
-    }
-    if (Is(name, u"OwnerDocument")) {
+    // The text reads; a DOM that fails one is reported with the property's name.
+    HRESULT hr = S_OK;
+    Xe_WString text;
+    auto read = [&](auto call) {
+        BSTR b = nullptr;
+        hr = call(&b);
+        text = SUCCEEDED(hr) && b ? Xe_WString(b, (int)SysStringLen(b)) : Xe_WString();
+        SysFreeString(b);
+    };
+    bool known = true;
+    if (Is(name, u"Name"))
+        read([&](BSTR* t) { return node->get_nodeName(t); });
+    else if (Is(name, u"Type"))
+        read([&](BSTR* t) { return node->get_nodeTypeString(t); });
+    else if (Is(name, u"Value"))
+        read([&](BSTR* t) { return node->get_text(t); });
+    else if (Is(name, u"NameSpaceURL"))
+        read([&](BSTR* t) { return node->get_namespaceURI(t); });
+    else if (Is(name, u"Xml"))
+        read([&](BSTR* t) { return node->get_xml(t); });
+    else if (Is(name, u"OwnerDocument")) {
         xeport::ComPtr<IXMLDOMDocument> document;
-        Xe_WString text;
-        if (SUCCEEDED(node->get_ownerDocument(document.Out())) && document)
-            text = ReadText([&](BSTR* t) { return document->get_xml(t); });
+        hr = node->get_ownerDocument(document.Out());
+        if (SUCCEEDED(hr) && document) read([&](BSTR* t) { return document->get_xml(t); });
+    } else
+        known = false;
+    if (known) {
+        if (FAILED(hr)) {
+            Xe_DataObject* owner = GetOwner();
+            const Xe_WString ownerId = owner ? owner->GetID() : Xe_WString();
+            Report(kNoDocument, W(ownerId), W(name));
+            return -1;
+        }
         result = text;
         return 0;
     }
@@ -206,6 +223,19 @@ LONG Xe_XmlElementObject::ChangeChild(ChildChange change, const Xe_VariantList* 
     Xe_XmlElementObject* second = row.needed > 1 ? ElementArg(args, 1) : nullptr;
     if (!first || !first->m_pNode || (row.needed > 1 && (!second || !second->m_pNode))) return -2;
 
+    // A failure thrown anywhere in the change (the DOM, a bound dataset's refresh, a
+    // handler) ends it as a DOM failure with the thread's last error.
+    try {
+        return ApplyChange(change, first, second, result);
+    } catch (...) {
+        const int code = (int)GetLastError();
+        if (Xe_DataObject* owner = GetOwner()) owner->FireOnElementError(this, code, ErrorText(code));
+        return -1;
+    }
+}
+
+LONG Xe_XmlElementObject::ApplyChange(ChildChange change, Xe_XmlElementObject* first,
+                                      Xe_XmlElementObject* second, Xe_Variant& result) {
     xeport::ComPtr<IXMLDOMNode> answered;
     HRESULT hr = E_FAIL;
     switch (change) {
@@ -230,9 +260,7 @@ LONG Xe_XmlElementObject::ChangeChild(ChildChange change, const Xe_VariantList* 
     Xe_DataObject* owner = GetOwner();
     if (FAILED(hr)) {
         if (owner) {
-            Xe_WString text = XeSysErrorStr((int)hr);
-            if (text.IsEmpty()) text = Xe_WString(u"Unknown error.");
-            owner->FireOnElementError(this, (int)hr, text);
+            owner->FireOnElementError(this, (int)hr, ErrorText((int)hr));
         }
         return -1;
     }

@@ -1,4 +1,5 @@
-// Node lists and attribute maps of a data object's document as scripts see them.
+// Node lists, attribute maps and attribute nodes of a data object's document as scripts
+// see them.
 #include <xeport/comptr.h>
 #include <xeport/msxml.h>
 
@@ -48,6 +49,7 @@ template <class List> LONG LengthOf(List* list) {
 
 const char kElements[] = "Xe_XmlElementsObject";
 const char kAttributes[] = "Xe_XmlAttributesObject";
+const char kAttribute[] = "Xe_XmlAttributeObject";
 
 } // namespace
 
@@ -274,4 +276,38 @@ LONG Xe_XmlAttributesObject::GetItem(const Xe_WString& name, Xe_Variant& result)
         }
     }
     return 0;
+}
+
+// ---------------------------------------------------------------- attribute nodes
+
+Xe_XmlAttributeObject::Xe_XmlAttributeObject(Xe_DataObjectHandle owner, IDispatch* node)
+    : m_pNode(nullptr), m_owner(std::move(owner)) {
+    if (node) node->QueryInterface(IID_IXMLDOMAttribute, reinterpret_cast<void**>(&m_pNode));
+}
+
+Xe_XmlAttributeObject::~Xe_XmlAttributeObject() {
+    if (m_pNode) m_pNode->Release();
+}
+
+void Xe_XmlAttributeObject::DestroyObject() {
+    delete this;
+}
+
+Xe_WString Xe_XmlAttributeObject::GetID() const {
+    return Xe_WString(u"XmlAttributeObject");
+}
+
+LONG Xe_XmlAttributeObject::GetProperty(const Xe_WString&, const Xe_VariantList*, Xe_Variant&) {
+    return -2;
+}
+
+LONG Xe_XmlAttributeObject::SetProperty(const Xe_WString&, const Xe_VariantList*,
+                                        const Xe_Variant&) {
+    return -2;
+}
+
+LONG Xe_XmlAttributeObject::CallMethod(const Xe_WString& name, const Xe_VariantList*,
+                                       Xe_Variant&) {
+    Report(m_owner, kAttribute, kNoMethod, u"XmlAttributeObject", W(name));
+    return -2;
 }

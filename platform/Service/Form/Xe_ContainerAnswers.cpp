@@ -292,23 +292,12 @@ private:
         }
         for (int i = 0, n = vars.Count(); i < n; ++i)
             if (const Xe_Variable* v = vars.GetItem(i)) m_form.SetVariable(*v);
-        if (!atDataset && !(m_pos < Length() && LineStartsDataset())) {
+        if (!atDataset && !XeAnswerAtDataset(m_chars, m_pos)) {
             if (Last()) m_info.m_nPhase = XE_PHASE_END;
             return m_info.m_nPhase == XE_PHASE_END;
         }
         m_info.m_nPhase = XE_PHASE_HEAD;
         return true;
-    }
-
-    bool LineStartsDataset() const {
-        const WCHAR* p = m_chars;
-        return Left() >= 7 && xe_strnicmp2W(p + m_pos, u"dataset", 7) == 0;
-    }
-
-    // Whether the text left could still grow into "dataset".
-    bool StartsAsDataset() const {
-        const WCHAR* p = m_chars;
-        return Left() > 0 && xe_strnicmp2W(p + m_pos, u"dataset", Left()) == 0;
     }
 
     bool Named(Xe_Dataset& head) {
@@ -346,60 +335,20 @@ private:
 
     bool Head() {
         Xe_Dataset head;
-        if (!m_text) {
-            const int next = head.LoadHead2(m_job->m_answer, m_pos);
-            if (next == 0) {
-                if (Left() > 0 && !Last()) return false; // the head goes on in the next part
-                m_job->m_nPartKind = XE_PART_BIN_LAST;
-                m_info.m_nPhase = Left() <= 0 ? XE_PHASE_END : XE_PHASE_ERROR;
-                return m_info.m_nPhase == XE_PHASE_END;
-            }
-            if (next < 0) return HeadBroken(Xe_WString());
-            m_pos = next;
-            return Named(head);
+        switch (XeAnswerReadHead(head, m_text, m_chars, m_job->m_answer, m_pos, Last())) {
+        case XeAnswerHead::More: return false;
+        case XeAnswerHead::Read: return Named(head);
+        case XeAnswerHead::Broken: return HeadBroken(m_text ? head.m_strId : Xe_WString());
+        case XeAnswerHead::Over:
+            // No further dataset: the answer is over.
+            m_job->m_nPartKind = m_text ? XE_PART_CSV_LAST : XE_PART_BIN_LAST;
+            m_info.m_nPhase = XE_PHASE_END;
+            return true;
+        case XeAnswerHead::Trailing:
+            m_job->m_nPartKind = m_text ? XE_PART_CSV_LAST : XE_PART_BIN_LAST;
+            return Broken();
         }
-        const WCHAR* p = m_chars;
-        const int n = Length();
-        if (!LineStartsDataset()) {
-            if (Left() >= 7 || Last() || !StartsAsDataset()) {
-                // No further dataset: the answer is over.
-                m_job->m_nPartKind = XE_PART_CSV_LAST;
-                if (m_pos >= n) {
-                    m_info.m_nPhase = XE_PHASE_END;
-                } else if (p[m_pos] == u'\n') {
-                    m_info.m_nPhase = XE_PHASE_END;
-                    ++m_pos;
-                } else if (p[m_pos] == u'\r' && m_pos + 1 < n && p[m_pos + 1] == u'\n') {
-                    m_info.m_nPhase = XE_PHASE_END;
-                    m_pos += 2;
-                } else {
-                    Broken();
-                }
-                return m_info.m_nPhase == XE_PHASE_END;
-            }
-            return false; // "datas" cut by the end of the part
-        }
-        int at = m_pos + 7;
-        int lf = at;
-        while (lf < n && p[lf] != u'\n') ++lf;
-        if (at < n && p[at] == u':') {
-            if ((lf >= n || lf + 1 >= n) && !Last()) return false; // the line or the head is cut
-            int idEnd = lf;
-            if (idEnd > at + 1 && p[idEnd - 1] == u'\r') --idEnd;
-            head.SetId(p + at + 1, idEnd - at - 1);
-            at = lf < n ? lf + 1 : n;
-        } else {
-            // "dataset" alone on its line: the head follows on the next one.
-            if (lf >= n && !Last()) return false;
-            at = lf < n ? lf + 1 : n;
-        }
-        int headEnd = at;
-        while (headEnd < n && p[headEnd] != u'\n') ++headEnd;
-        if (headEnd >= n && !Last()) return false;
-        const int next = head.LoadCSVHead(m_chars, at);
-        if (next < 0) return HeadBroken(head.m_strId);
-        m_pos = next;
-        return Named(head);
+        return false;
     }
 
     bool Rows() {
@@ -430,27 +379,12 @@ private:
         }
         m_pos = next > m_pos ? next : m_pos;
         if (last && m_pos >= Length()) ended = 1;
-        if (component) Notify(*component, ended != 0);
+        if (component) XeAnswerNotifyRows(*component, ended != 0);
         if (!ended) return false;
         if (m_job->m_nCacheLevel == 0) m_job->m_datasets.DeleteDataset(W(name));
         m_info.m_strReadDataset.Empty();
         m_info.m_nPhase = last && m_pos >= Length() ? XE_PHASE_END : XE_PHASE_HEAD;
         return true;
-    }
-
-    static void Notify(Xe_DatasetComp& component, bool complete) {
-        if (complete) {
-            component.SetError(0, u"Success to Load the Dataset");
-            component.FireOnLoadCompleted(0, component.LastErrorMsg, XE_DSLOAD_LOADED);
-            return;
-        }
-        int reason = 0;
-        if (XeDatasetCompThreshold(component, reason) &&
-            (component.FireNextCount > 0 ||
-             (component.FireFirstCount > 0 && reason == XE_DSLOAD_COLUMN))) {
-            component.SetError(0, u"Success to Load the Dataset");
-            component.FireOnLoadCompleted(0, component.LastErrorMsg, reason);
-        }
     }
 
     void End() {

@@ -15,6 +15,14 @@ LONG Xe_PlatformGlobal::CloseSession() {
     return 0;
 }
 
+LONG Xe_PlatformGlobal::LoadDefaultExtApiService() {
+    return 0;
+}
+
+LONG Xe_PlatformGlobal::LoadExtApiService(const Xe_DOMElement*) {
+    return 0;
+}
+
 int Xe_PlatformWorker::IsAPI(const Xe_WString&) {
     return 0;
 }

@@ -11,7 +11,8 @@
 //                      as an adapter reads one (part kinds and phases of its format)
 //   cut=SEED,MAX       the stream arrives in chunks of 1 to MAX bytes drawn from SEED
 // "Requests" answers how many calls were made, "SeenVersion" the cache version the last
-// request carried, "Log" the calls ("Init", "Finalize", "Attr", "scriptpath=...").
+// request carried, "Sent" what the last request carried ("address|a=1 b=x|body", the
+// body as the bytes given), "Log" the calls ("Init", "Finalize", "Attr", "scriptpath=...").
 // Built as XeTestAdpU and copied as the default adapter module XeHttpAdp330U.
 #include <atomic>
 #include <chrono>
@@ -162,6 +163,11 @@ public:
         result = Xe_WString(m_seenVersion.c_str());
         return 0;
     }
+    LONG get_Sent(const Xe_VariantList*, Xe_Variant& result) {
+        std::lock_guard<std::mutex> hold(m_lock);
+        result = Xe_WString(m_sent.c_str());
+        return 0;
+    }
     LONG get_Log(const Xe_VariantList*, Xe_Variant& result) {
         std::lock_guard<std::mutex> hold(m_lock);
         result = Xe_WString(m_log.c_str());
@@ -188,6 +194,12 @@ public:
         ++m_requests;
         std::lock_guard<std::mutex> hold(m_lock);
         m_seenVersion = U16(record->strCacheVersion);
+        std::u16string vars;
+        for (int i = 0; record->pInVars && i < record->pInVars->Count(); ++i)
+            vars += (i ? u" " : u"") + U16(record->pInVars->Id(i)) + u"=" +
+                    U16(record->pInVars->Var(i).ToString());
+        const Xe_WString body((const char*)record->buffer, (int)record->buffer.GetLength(), 65001);
+        m_sent = U16(record->strAddress) + u"|" + vars + u"|" + U16(body);
     }
     void Note(const char16_t* line) {
         std::lock_guard<std::mutex> hold(m_lock);
@@ -199,6 +211,7 @@ private:
     std::mutex m_lock;
     std::u16string m_script;
     std::u16string m_seenVersion;
+    std::u16string m_sent;
     std::u16string m_log;
     std::atomic<int> m_requests{0};
     int m_initResult = 0;
@@ -225,6 +238,7 @@ _EXPR_OBJPROP_INFO s_props[] = {
     {u"Requests", G(TestAdapter::get_Requests), nullptr, -1, 0, 0, 1, u"", u"", 0, u"", 1},
     {u"SeenVersion", G(TestAdapter::get_SeenVersion), nullptr, -1, 0, 0, 1, u"", u"", 0, u"", 1},
     {u"Log", G(TestAdapter::get_Log), nullptr, -1, 0, 0, 1, u"", u"", 0, u"", 1},
+    {u"Sent", G(TestAdapter::get_Sent), nullptr, -1, 0, 0, 1, u"", u"", 0, u"", 1},
     {u"scriptpath", G(TestAdapter::get_Nothing), S(TestAdapter::set_ScriptPath), -1, 0, 0, 1, u"",
      u"", 0, u"", 1},
     {u"InitResult", G(TestAdapter::get_Nothing), S(TestAdapter::set_InitResult), -1, 0, 0, 1, u"",

@@ -1,0 +1,55 @@
+// Script values of web-service calls: a value of a schema complex type, whose
+// members are its properties.
+#pragma once
+
+#include "Xe_ExprObject.h"
+#include "Xe_PlatformDefs.h"
+#include "Xe_WebSvcClient.h"
+
+class Xe_WebSvcObject;
+
+class XE_PLATFORM_API Xe_ComplexObject : public Xe_ExprObject {
+public:
+    // client: where the schema's types are found (the owner's own client).
+    Xe_ComplexObject(Xe_WebSvcObject* owner, Xe_WebSvcClient* client, const Xe_WString& type);
+    ~Xe_ComplexObject() override;
+    Xe_ComplexObject(const Xe_ComplexObject&) = delete;
+    Xe_ComplexObject& operator=(const Xe_ComplexObject&) = delete;
+
+    Xe_WString GetID() const override { return Xe_WString(u"ComplexObject"); }
+    LONG GetProperty(const Xe_WString& name, const Xe_VariantList* args,
+                     Xe_Variant& value) override;
+    LONG SetProperty(const Xe_WString& name, const Xe_VariantList* args,
+                     const Xe_Variant& value) override;
+    LONG CallMethod(const Xe_WString& name, const Xe_VariantList* args,
+                    Xe_Variant& result) override;
+    int GetPropertyInfo(const Xe_WString&, int&, Xe_PropGetter&, Xe_PropSetter&) override {
+        return 1;
+    }
+    int GetMethodInfo(const Xe_WString&, Xe_MethodFunc&) override { return 1; }
+    const WCHAR* GetDefaultProp() const override { return nullptr; }
+    LONG GetItem(int, Xe_Variant&) override { return 0; }
+    LONG GetItem(const Xe_WString&, Xe_Variant&) override { return -1; }
+    void DestroyObject() override { delete this; }
+    virtual int ReservedMethod() { return -2; }
+
+    // Binds the type on first use; the member of that name, or null.
+    Xe_WSComplexTypeParam* GetComplexTypeParam(const Xe_WString& name);
+    const Xe_WSComplexTypes& GetBoundType() const { return m_BoundType; }
+    // Appends the XML of an object; nested: without the type's own element.
+    void MakeXML(Xe_WString& text, Xe_ComplexObject* object, int nested);
+    static void WriteStartElement(Xe_WString& text, const Xe_WString& name);
+    static void WriteEndElement(Xe_WString& text, const Xe_WString& name);
+    static void WriteAttribute(Xe_WString& text, const Xe_WString& name, const Xe_WString& value);
+
+    // The complex object a value holds, or null.
+    static Xe_ComplexObject* FromVariant(const Xe_Variant& value);
+
+private:
+    LONG Report(const Xe_WString& name) const;
+
+    Xe_WebSvcObject* m_pOwner;
+    Xe_WebSvcClient* m_pClient;
+    Xe_WString m_strType;
+    Xe_WSComplexTypes m_BoundType;
+};

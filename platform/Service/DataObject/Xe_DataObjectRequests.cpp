@@ -1,0 +1,62 @@
+// Requests of a data object: Load fetches its document, UpLoad sends its text and has
+// the answer fill it or another data object of its container. Both are data-object jobs
+// of the platform global's cache manager; answers come back through SetDSList.
+#include "Xe_CacheMng.h"
+#include "Xe_Container.h"
+#include "Xe_DataObject.h"
+#include "Xe_MessageList.h"
+#include "Xe_PlatformGlobal.h"
+
+namespace {
+
+constexpr LONG kNoContainer = (LONG)0x83b01009;
+constexpr LONG kRequestFailed = (LONG)0x83b01108;
+constexpr LONG kNoGlobal = (LONG)0x83b03050;
+
+const WCHAR* W(const Xe_WString& s) {
+    return s.IsEmpty() ? u"" : (const WCHAR*)s;
+}
+
+} // namespace
+
+LONG Xe_DataObject::GetDataObjectStream(Xe_Buffer&, Xe_WString& url, Xe_WString& targetId,
+                                        Xe_WString& argument, int upload, int) {
+    Xe_Container* container = GetContainer();
+    if (!container) return kNoContainer;
+    Xe_PlatformGlobal* global = container->GetPlatformGlobal();
+    if (!global) return Report(kNoGlobal, {});
+    Xe_CacheMng* manager = global->GetCacheMng();
+    if (!manager) return Report(kNoGlobal, {});
+    const Xe_WString id = GetID();
+    const Xe_WString& address = url.IsEmpty() ? m_strServiceID : url;
+    const Xe_WString& target = targetId.IsEmpty() ? id : targetId;
+    const Xe_WString& text = argument.IsEmpty() ? m_strArgument : argument;
+    const Xe_WString body = upload ? m_strValue : Xe_WString();
+    return (LONG)(int)manager->GetDatasetObject(this, id, address, Xe_WString(), body, nullptr,
+                                                target, text, Xe_WString(),
+                                                global->GetShareVarList());
+}
+
+LONG Xe_DataObject::LoadData(Xe_WString& url, Xe_WString& targetId, Xe_WString& argument,
+                             int upload, int unused) {
+    Xe_Buffer passed;
+    const LONG code = GetDataObjectStream(passed, url, targetId, argument, upload, unused);
+    if (code != 0) {
+        const Xe_WString id = GetID();
+        Report(kRequestFailed, {W(id)});
+    }
+    return code;
+}
+
+void Xe_DataObject::StopRequests() {
+    Xe_Container* container = GetContainer();
+    Xe_PlatformGlobal* global = container ? container->GetPlatformGlobal() : nullptr;
+    Xe_CacheMng* manager = global ? global->GetCacheMng() : nullptr;
+    if (!manager) return;
+    const Xe_CommBase* self = this;
+    // Jobs are made and freed on this thread only, so the pool holds still here.
+    for (int i = 0, n = manager->m_jobs.Count(); i < n; ++i) {
+        Xe_CommParam* job = manager->m_jobs.GetItem(i);
+        if (job && job->m_pReceiver == self && !job->m_bStop) job->Stop();
+    }
+}
