@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "Xe_CacheMng.h"
 #include "Xe_CodePage.h"
 #include "Xe_Compress.h"
 #include "Xe_Container.h"
@@ -59,7 +60,9 @@ long Xe_RSSAdpObject::ReadWholeFile(const Xe_WString& path, Xe_Buffer& buffer) {
 }
 
 int Xe_RSSAdpObject::MapHttpStatus(int status) {
-    return Xe_HttpLocalFile::StatusToResult(status);
+    // Redirects are not followed: they fail the fetch.
+    if (status == 301 || status == 302) return -1;
+    return (int)Xe_CacheMng::GetHttpReturnError(status);
 }
 
 int Xe_RSSAdpObject::CallBackFromMainWnd(void* data) {
