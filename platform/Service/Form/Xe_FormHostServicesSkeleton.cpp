@@ -296,4 +296,4 @@ void Xe_Form::CreateComponentInfo(Xe_ComponentWrapper*, const Xe_NamedStrList*,
 
 void Xe_Form::TrackPopupMenu(const Xe_WString&, const Xe_WString&, const Xe_WString&,
                              const Xe_WString&, const Xe_WString&, const Xe_WString&, int, int,
-                             const Xe_WString&, Xe_Object*, int, int) {}
+                             const Xe_WString&, const Xe_Variant&, int, int) {}
