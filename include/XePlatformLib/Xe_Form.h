@@ -189,6 +189,9 @@ public:
     void SetTitle(const Xe_Variant& title);
     Xe_FormWin32* GetFormWnd() const { return m_pFormWnd; }
 
+    // Sets, then clears, bits of the dialog state (a modal dialog of a script uses 0x2
+    // and 0x200).
+    void ChangeDialogState(int set, int clear) { m_nDialogState = (m_nDialogState | set) & ~clear; }
     // ---- script properties of the form: the property tables of the main form and the
     // sub-form components list them; each answers 0.
 #define XE_COMP_GET(name) LONG get_##name(const Xe_VariantList* args, Xe_Variant& result)
@@ -232,10 +235,6 @@ public:
     int IsDownloadStarted() const { return m_bDownloadStarted; }
     void SetLoginRequired(int required) { m_bLoginRequired = required; }
     Xe_FontInfo* GetToolTipFont() const { return m_ppToolTipFont ? *m_ppToolTipFont : nullptr; }
-
-    // Sets, then clears, bits of the dialog state (a modal dialog of a script uses 0x2
-    // and 0x200).
-    void ChangeDialogState(int set, int clear) { m_nDialogState = (m_nDialogState | set) & ~clear; }
 
     // The container's script methods of the names the form replaces as host operations.
     using Xe_Container::AddFrame;
