@@ -507,6 +507,147 @@ TEST(FormHostServices, EnterAndEscapeGoToTheDefaultPartOrAFormInside) {
     DestroyWindow(top.window);
 }
 
+namespace {
+
+// A platform global that records what forms hand it.
+class RecordingGlobal : public Xe_PlatformGlobal {
+public:
+    std::vector<std::string> calls;
+    Xe_WString GetRegistryValue(const Xe_WString& name) override {
+        calls.push_back("GetRegistryValue(" + U8(name) + ")");
+        return Xe_WString(u"stored");
+    }
+    int SetRegistryValue(const Xe_WString& name, const Xe_WString& value) override {
+        calls.push_back("SetRegistryValue(" + U8(name) + "," + U8(value) + ")");
+        return 1;
+    }
+    int GetPlatformInfo(const Xe_Variant& type, const Xe_Variant&, Xe_Variant&) override {
+        calls.push_back("GetPlatformInfo(" + U8(type.ToString()) + ")");
+        return -1;
+    }
+    int Exit() override {
+        calls.push_back("Exit()");
+        return 0;
+    }
+    LONG DeleteCacheALL() override {
+        calls.push_back("DeleteCacheALL()");
+        return 4;
+    }
+    int GetDefaultBkColor() override { return 0x123456; }
+    void ChangeDisplayType(const Xe_WString& type) override {
+        calls.push_back("ChangeDisplayType(" + U8(type) + ")");
+    }
+    void ShowProcDlg(Xe_CommParam*, int begin) override {
+        calls.push_back("ShowProcDlg(" + std::to_string(begin) + ")");
+    }
+};
+
+class ProcTopForm : public HostForm {
+public:
+    explicit ProcTopForm(std::vector<std::string>* log) : HostForm(u"top"), m_log(log) {}
+    void ShowProcDlg(Xe_CommParam*, int begin) override {
+        m_log->push_back("top.ShowProcDlg(" + std::to_string(begin) + ")");
+    }
+    std::vector<std::string>* m_log;
+};
+
+} // namespace
+
+TEST(FormHostServices, ApplicationWideRequestsGoToThePlatformGlobalUnchanged) {
+    RecordingGlobal global;
+    HostForm form(u"f");
+    form.SetPlatformGlobal(&global);
+    Xe_Variant result;
+    EXPECT_EQ(form.GetRegistryValue(Xe_WString(u"k")), Xe_WString(u"stored"));
+    EXPECT_EQ(form.SetRegistryValue(Xe_WString(u"k"), Xe_WString(u"v")), 1);
+    EXPECT_EQ(form.GetPlatformInfo(Xe_Variant(Xe_WString(u"Device")), Xe_Variant(), result), -1);
+    EXPECT_EQ(form.Exit(), 0);
+    EXPECT_EQ(form.DeleteCacheALL(), 4);
+    EXPECT_EQ(form.GetDefaultBkColor(), 0x123456);
+    form.ChangeDisplayType(Xe_WString(u"full"));
+    EXPECT_EQ(global.calls,
+              (std::vector<std::string>{"GetRegistryValue(k)", "SetRegistryValue(k,v)",
+                                        "GetPlatformInfo(Device)", "Exit()", "DeleteCacheALL()",
+                                        "ChangeDisplayType(full)"}));
+}
+
+TEST(FormHostServices, TheProgressDialogIsToldToTheGlobalThenToTheTopFormOfTheWindow) {
+    RecordingGlobal global;
+    ProcTopForm top(&global.calls);
+    top.SetPlatformGlobal(&global);
+    HostForm sub(u"sub", &top);
+    sub.SetPlatformGlobal(&global);
+    sub.ShowProcDlg(nullptr, 1);
+    EXPECT_EQ(global.calls, (std::vector<std::string>{"ShowProcDlg(1)", "top.ShowProcDlg(1)"}));
+
+    global.calls.clear();
+    HostForm alone(u"alone");
+    alone.SetPlatformGlobal(&global);
+    alone.ShowProcDlg(nullptr, 0);
+    EXPECT_EQ(global.calls, std::vector<std::string>{"ShowProcDlg(0)"});
+}
+
+namespace {
+
+// A component that records ambient changes and redraws.
+class AmbientPart : public Xe_Component {
+public:
+    AmbientPart(std::vector<std::string>* log, const char* name, XE_COMSTYLE style)
+        : m_log(log), m_name(name) {
+        SetComponentStyle(style);
+    }
+    LONG OnAmbientPropertyChange(const Xe_WString& name, int flag, const Xe_VariantList*,
+                                 const Xe_Variant& value) override {
+        m_log->push_back(m_name + ".ambient(" + U8(name) + "," + std::to_string(flag) + "," +
+                         U8(value.ToString()) + ")");
+        return 0;
+    }
+    LONG OnRedraw(int erase) override {
+        m_log->push_back(m_name + ".redraw(" + std::to_string(erase) + ")");
+        return 0;
+    }
+    std::vector<std::string>* m_log;
+    std::string m_name;
+};
+
+class RedrawForm : public HostForm {
+public:
+    explicit RedrawForm(std::vector<std::string>* log) : HostForm(u"f"), m_log(log) {}
+    LONG OnRedraw(int erase) override {
+        m_log->push_back("form.redraw(" + std::to_string(erase) + ")");
+        return 0;
+    }
+    std::vector<std::string>* m_log;
+};
+
+} // namespace
+
+TEST(FormHostServices, AmbientChangesReachEveryPartAndRedrawTheFormsInside) {
+    std::vector<std::string> log;
+    AmbientPart plain(&log, "plain", XE_COMSTYLE_WINDOW);
+    AmbientPart inner(&log, "inner", XE_COMSTYLE_CONTAINER);
+    RedrawForm form(&log);
+    Xe_ComponentWrapper wrappers[2];
+    wrappers[0].SetComponent(&plain);
+    wrappers[1].SetComponent(&inner);
+    form.Hold(&wrappers[0]);
+    form.Hold(&wrappers[1]);
+    const Xe_Variant value(Xe_WString(u"blue"));
+
+    EXPECT_EQ(form.OnAmbientPropertyChange(Xe_WString(u"BkColor"), 1, nullptr, value), 0);
+    EXPECT_EQ(log, (std::vector<std::string>{"plain.ambient(BkColor,1,blue)",
+                                             "inner.ambient(BkColor,1,blue)", "inner.redraw(1)"}));
+
+    // A style change redraws the form itself too; an idle form tells no part.
+    log.clear();
+    form.SetLoadState(XE_CONTAINER_IDLE);
+    form.OnAmbientPropertyChange(Xe_WString(u"style"), 0, nullptr, value);
+    EXPECT_EQ(log, std::vector<std::string>{"form.redraw(0)"});
+
+    form.Release();
+    for (Xe_ComponentWrapper& w : wrappers) w.SetComponent(nullptr);
+}
+
 // ---- the updater
 
 namespace {
