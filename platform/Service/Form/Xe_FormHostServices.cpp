@@ -429,34 +429,36 @@ LONG Xe_Form::OnAmbientPropertyChange(const Xe_WString& name, int flag, const Xe
     return 0;
 }
 
-LONG Xe_Form::ClickDefaultComponent(void* target) {
-    if (m_pDefaultComponent && m_pDefaultComponent->GetHandle()) {
-        m_pDefaultComponent->FireEvent(XE_EVENT_ONCLICK);
+namespace {
+
+// Enter or Escape: the form's own part for the key when it has a window, else the
+// first form inside that takes the key. 0 when one did, else -1.
+LONG ClickKeyComponent(Xe_ComponentWrapper* own, Xe_ComponentWrapperList& components,
+                       LONG (Xe_Container::*ask)(void*), void* target) {
+    if (own && own->GetHandle()) {
+        own->FireEvent(XE_EVENT_ONCLICK);
         return 0;
     }
-    for (int i = 0; i < m_components.Count(); ++i) {
-        Xe_ComponentWrapper* wrapper = m_components.GetItem(i);
+    for (int i = 0; i < components.Count(); ++i) {
+        Xe_ComponentWrapper* wrapper = components.GetItem(i);
         Xe_Component* component = wrapper ? wrapper->GetComponent() : nullptr;
         if (!component || component->GetComponentStyle() != XE_COMSTYLE_CONTAINER) continue;
         Xe_Container* inner = AsContainer(component);
-        if (inner && inner->ClickDefaultComponent(target) == 0) return 0;
+        if (inner && (inner->*ask)(target) == 0) return 0;
     }
     return -1;
 }
 
+} // namespace
+
+LONG Xe_Form::ClickDefaultComponent(void* target) {
+    return ClickKeyComponent(m_pDefaultComponent, m_components,
+                             &Xe_Container::ClickDefaultComponent, target);
+}
+
 LONG Xe_Form::ClickEscapeComponent(void* target) {
-    if (m_pEscapeComponent && m_pEscapeComponent->GetHandle()) {
-        m_pEscapeComponent->FireEvent(XE_EVENT_ONCLICK);
-        return 0;
-    }
-    for (int i = 0; i < m_components.Count(); ++i) {
-        Xe_ComponentWrapper* wrapper = m_components.GetItem(i);
-        Xe_Component* component = wrapper ? wrapper->GetComponent() : nullptr;
-        if (!component || component->GetComponentStyle() != XE_COMSTYLE_CONTAINER) continue;
-        Xe_Container* inner = AsContainer(component);
-        if (inner && inner->ClickEscapeComponent(target) == 0) return 0;
-    }
-    return -1;
+    return ClickKeyComponent(m_pEscapeComponent, m_components, &Xe_Container::ClickEscapeComponent,
+                             target);
 }
 
 // Edits the menu document the application holds; the host reads it from there. Each
