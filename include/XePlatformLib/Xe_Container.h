@@ -219,7 +219,7 @@ public:
     virtual void TrackPopupMenu(const Xe_WString& datasetId, const Xe_WString& levelColumn,
                                 const Xe_WString& idColumn, const Xe_WString& textColumn,
                                 const Xe_WString& statusColumn, const Xe_WString& imageColumn,
-                                int x, int y, const Xe_WString& callback, Xe_Object* object,
+                                int x, int y, const Xe_WString& callback, const Xe_Variant& object,
                                 int row, int cell) = 0;
     virtual LONG CreateComponent(const Xe_DOMElement* element, const Xe_WString& id);
     virtual LONG CreateComponent(const Xe_WString& type, const Xe_WString& id,
@@ -594,6 +594,9 @@ protected:
     Xe_Buffer m_documentSource;
     int m_bFixID;
     int m_bEmbedded;
+    // Set while the container's own destructor runs: the derived form is gone, so
+    // nothing is shown or logged through its virtuals any more.
+    bool m_bTearingDown = false;
     int m_bFormBuilt;            // also set when a download of the form failed
     Xe_WString m_strDocumentURL; // "nourl" for inline contents
     Xe_WString m_strFormURL;

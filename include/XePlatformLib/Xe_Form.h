@@ -150,7 +150,7 @@ public:
     void TrackPopupMenu(const Xe_WString& datasetId, const Xe_WString& levelColumn,
                         const Xe_WString& idColumn, const Xe_WString& textColumn,
                         const Xe_WString& statusColumn, const Xe_WString& imageColumn, int x, int y,
-                        const Xe_WString& callback, Xe_Object* object, int row, int cell) override;
+                        const Xe_WString& callback, const Xe_Variant& object, int row, int cell) override;
     LONG ExecProcess(const Xe_WString& program, const Xe_WString& command) override;
     void CreateDataObjInfo(Xe_DataObject* object, const Xe_NamedStrList* attributes,
                            const Xe_DOMElement* element) override;
@@ -202,6 +202,10 @@ public:
     void SetEnable(const Xe_Variant& enable);
     void SetTitle(const Xe_Variant& title);
     Xe_FormWin32* GetFormWnd() const { return m_pFormWnd; }
+
+    // Sets, then clears, bits of the dialog state (a modal dialog of a script uses 0x2
+    // and 0x200).
+    void ChangeDialogState(int set, int clear) { m_nDialogState = (m_nDialogState | set) & ~clear; }
 
     // The container's script methods of the names the form replaces as host operations.
     using Xe_Container::AddFrame;

@@ -303,9 +303,24 @@ std::string Xe_HttpSend::BuildHeaderStr(const std::string& method, const std::st
         if (!cookies.empty()) cookies += "; ";
         cookies += id + "=" + value;
     }
-    if (!extraCookies.empty()) {
-        if (!cookies.empty()) cookies += "; ";
-        cookies += extraCookies;
+    // A stored cookie the request already names (the application's shared variable of
+    // the same name) is sent once, with the request's value.
+    size_t from = 0;
+    while (from < extraCookies.size()) {
+        size_t end = extraCookies.find(';', from);
+        if (end == std::string::npos) end = extraCookies.size();
+        size_t b = from;
+        while (b < end && extraCookies[b] == ' ') ++b;
+        const std::string pair = extraCookies.substr(b, end - b);
+        const std::string name = pair.substr(0, pair.find('='));
+        bool named = false;
+        for (const auto& [id, value] : m_cookies)
+            if (id == name) named = true;
+        if (!pair.empty() && !named) {
+            if (!cookies.empty()) cookies += "; ";
+            cookies += pair;
+        }
+        from = end + 1;
     }
     if (!cookies.empty()) h += "Cookie: " + cookies + "\r\n";
     if (!extra.empty() && IsFieldValue(extra.substr(0, extra.size() - 2))) h += extra;

@@ -20,6 +20,7 @@ Xe_Container::Xe_Container()
 }
 
 Xe_Container::~Xe_Container() {
+    m_bTearingDown = true;
     m_env.Clear();
     UnRegisterContainer(this);
     Xe_Component::FreeObject();

@@ -100,6 +100,7 @@ void Xe_Container::OnDebugTrace(const Xe_WString& text) {
 }
 
 void Xe_Container::ShowMessage(const Xe_WString& text, int kind) {
+    if (m_bTearingDown) return;
     if (m_bEmbedded) {
         if (Xe_Container* parent = AsContainer(GetParentCtx())) {
             parent->ShowMessage(text, kind);

@@ -71,6 +71,10 @@ inline void ReportTo(Xe_Container& container, const char* source, int line,
     container.OnSystemError(result);
 }
 
+// The variable list of kind 0 (shared), 1 (global) or 2 (the URL group's); null for
+// other kinds and when the form has none of that kind.
+Xe_VariableList* KindList(Xe_PlatformGlobal* global, Xe_VariableList* group, int kind);
+
 // A request the cache manager refused, told to the host with its code.
 void TellLoadFail(Xe_Container& container, const WCHAR* kind, const Xe_WString& url, LONG code);
 

@@ -62,7 +62,7 @@ int Xe_Form::GetVScroll() {
 
 void Xe_Form::TrackPopupMenu(const Xe_WString&, const Xe_WString&, const Xe_WString&,
                              const Xe_WString&, const Xe_WString&, const Xe_WString&, int, int,
-                             const Xe_WString&, Xe_Object*, int, int) {}
+                             const Xe_WString&, const Xe_Variant&, int, int) {}
 
 void Xe_Form::AddToolTip(CWnd*, const WCHAR*, UINT) {}
 
