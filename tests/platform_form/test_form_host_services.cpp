@@ -309,6 +309,8 @@ TEST(FormHostServices, TheHandleIsTheHostWindowAroundTheForm) {
     form.window = MakeWindow(host);
     EXPECT_EQ(form.GetHandle(nullptr, result), 0);
     EXPECT_EQ(result.vt, XE_VAR_INTEGER);
+    // Window handles are small table ids: the number is the whole handle.
+    EXPECT_LE((UINT_PTR)host, (UINT_PTR)0xffffffffu);
     EXPECT_EQ(result.ToInteger(), (LONG)(UINT_PTR)host);
     DestroyWindow(host);
 }
