@@ -14,6 +14,7 @@
 #include "Xe_ContainerScriptArgs.h"
 #include "Xe_Form.h"
 #include "Xe_FormSettings.h"
+#include "Xe_FormWin32.h"
 #include "Xe_PlatformEventHandler.h"
 #include "Xe_PlatformGlobal.h"
 #include "Xe_Registry.h"
@@ -350,7 +351,22 @@ LONG Xe_Form::_MoveWindow(int left, int top, int width, int height) {
     m_rect.top = top;
     m_rect.right = left + width;
     m_rect.bottom = top + height;
+    if (m_bEmbedded && m_pFormWnd) m_pFormWnd->MoveWindow(left, top, width, height);
     return 0;
+}
+
+// ---- passed to the form window
+
+void Xe_Form::Idle() {
+    if (m_pFormWnd) m_pFormWnd->Idle();
+}
+
+void Xe_Form::Reload() {
+    if (m_pFormWnd) m_pFormWnd->LoadForm();
+}
+
+void* Xe_Form::GetDefaultHandle() {
+    return m_pFormWnd ? (void*)m_pFormWnd->GetDefaultHandle() : nullptr;
 }
 
 // OnFocus once per arrival of the keyboard focus, not again while it moves between the

@@ -4,8 +4,6 @@
 // removes this file once it is empty.
 #include "Xe_Form.h"
 
-void Xe_Form::Idle() {}
-
 HWND Xe_Form::GetFocusedHwnd() {
     return GetHandle();
 }
@@ -38,14 +36,8 @@ void Xe_Form::SetTimer(const Xe_Variant&, const Xe_Variant&) {}
 
 void Xe_Form::KillTimer(const Xe_Variant&) {}
 
-void Xe_Form::Reload() {}
-
 LONG Xe_Form::FireContainerStatus(XE_CONTAINERSTATUS) {
     return 0;
-}
-
-void* Xe_Form::GetDefaultHandle() {
-    return nullptr;
 }
 
 LONG Xe_Form::SetScroll(int, int) {
