@@ -16,6 +16,7 @@
 #include <xeport/wingdi.h>
 
 #include "Xe_FormSettings.h"
+#include "Xe_FormWin32.h"
 #include "Xe_PlatformGlobal.h"
 #include "Xe_Registry.h"
 #include "Xe_XmlDOM.h"
@@ -88,6 +89,13 @@ public:
     using Xe_Form::IsExistFunc;
     using Xe_Form::IsExistVar;
     int DialogState() const { return m_nDialogState; }
+    // A form window of its own inside parent, as the form makes when it is created.
+    HWND MakeFormWindow(HWND parent) {
+        m_pFormWnd = new Xe_FormWin32(this, nullptr);
+        window = m_pFormWnd->Create(RECT{0, 0, 40, 30}, parent, 0);
+        return window;
+    }
+    void SetEmbedded(int embedded) { m_bEmbedded = embedded; }
     void SetLoadState(XE_CONTAINERSTATUS state) { m_nLoadState = state; }
     void SetOpenType(const char16_t* type) { m_strOpenType = type; }
     RECT Rect() const { return m_rect; }
@@ -315,20 +323,67 @@ TEST(FormHostServices, TheHandleIsTheHostWindowAroundTheForm) {
     DestroyWindow(host);
 }
 
-TEST(FormHostServices, ATopFormOnlyRecordsWhereItWasMoved) {
+TEST(FormHostServices, AnEmbeddedFormMovesItsWindowAndATopFormOnlyRecords) {
+    HWND host = MakeWindow(nullptr);
+    for (int embedded : {1, 0}) {
+        SCOPED_TRACE(embedded);
+        HostForm form(u"f");
+        form.SetEmbedded(embedded);
+        ASSERT_NE(form.MakeFormWindow(host), nullptr);
+        EXPECT_EQ(form.GetDefaultHandle(), (void*)form.window);
+        EXPECT_EQ(form._MoveWindow(10, 20, 300, 200), 0);
+        const RECT rect = form.Rect();
+        EXPECT_EQ(rect.left, 10);
+        EXPECT_EQ(rect.top, 20);
+        EXPECT_EQ(rect.right, 310);
+        EXPECT_EQ(rect.bottom, 220);
+        RECT placed{};
+        GetWindowRect(form.window, &placed);
+        MapWindowPoints(nullptr, host, (LPPOINT)&placed, 2);
+        const RECT expected = embedded ? RECT{10, 20, 310, 220} : RECT{0, 0, 40, 30};
+        EXPECT_EQ(placed.left, expected.left);
+        EXPECT_EQ(placed.top, expected.top);
+        EXPECT_EQ(placed.right, expected.right);
+        EXPECT_EQ(placed.bottom, expected.bottom);
+        form.OnDestroyComponent();
+    }
+    DestroyWindow(host);
+}
+
+namespace {
+
+UINT g_dispatched = 0;
+
+LRESULT CALLBACK CountingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_USER + 77) ++g_dispatched;
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+} // namespace
+
+TEST(FormHostServices, IdleRunsWhatIsQueuedOnlyForAFormWithAWindow) {
+    WNDCLASSW wc = {};
+    wc.lpfnWndProc = CountingProc;
+    wc.lpszClassName = u"XeHostServicesCounting";
+    RegisterClassW(&wc);
+    HWND target = CreateWindowExW(0, u"XeHostServicesCounting", u"", WS_OVERLAPPEDWINDOW, 0, 0, 10,
+                                  10, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(target, nullptr);
+    g_dispatched = 0;
+    PostMessageW(target, WM_USER + 77, 0, 0);
+
+    HostForm windowless(u"w");
+    windowless.Idle();
+    EXPECT_EQ(g_dispatched, 0u);
+
+    HWND host = MakeWindow(nullptr);
     HostForm form(u"f");
-    form.window = MakeWindow(nullptr);
-    EXPECT_EQ(form._MoveWindow(10, 20, 300, 200), 0);
-    const RECT r = form.Rect();
-    EXPECT_EQ(r.left, 10);
-    EXPECT_EQ(r.top, 20);
-    EXPECT_EQ(r.right, 310);
-    EXPECT_EQ(r.bottom, 220);
-    RECT placed{};
-    GetWindowRect(form.window, &placed);
-    EXPECT_EQ(placed.left, 0);
-    EXPECT_EQ(placed.right, 50);
-    DestroyWindow(form.window);
+    ASSERT_NE(form.MakeFormWindow(host), nullptr);
+    form.Idle();
+    EXPECT_EQ(g_dispatched, 1u);
+    form.OnDestroyComponent();
+    DestroyWindow(host);
+    DestroyWindow(target);
 }
 
 namespace {
