@@ -96,6 +96,12 @@ public:
         return window;
     }
     void SetEmbedded(int embedded) { m_bEmbedded = embedded; }
+    void SetScrollFlag(int on) { m_bScroll = on; }
+    // The scroll entry of the style environment, "<none>" without one.
+    std::string StyleScroll() const {
+        const int at = m_styleEnv.FindId(u"scroll");
+        return at < 0 ? "<none>" : U8(m_styleEnv.Str(at));
+    }
     void SetLoadState(XE_CONTAINERSTATUS state) { m_nLoadState = state; }
     void SetOpenType(const char16_t* type) { m_strOpenType = type; }
     RECT Rect() const { return m_rect; }
@@ -384,6 +390,27 @@ TEST(FormHostServices, IdleRunsWhatIsQueuedOnlyForAFormWithAWindow) {
     form.OnDestroyComponent();
     DestroyWindow(host);
     DestroyWindow(target);
+}
+
+TEST(FormHostServices, TheScrollFlagChangesOnlyForADifferentValueAndIsKeptForTheStyle) {
+    HostForm form(u"f");
+    Xe_Variant flag;
+    ASSERT_EQ(form.set_Scroll(nullptr, Xe_Variant(Xe_WString(u"1"))), 0);
+    EXPECT_EQ(form.StyleScroll(), "TRUE");
+    form.get_Scroll(nullptr, flag);
+    EXPECT_EQ(flag.ToInteger(), 1);
+
+    // A form whose flag is on already: "true" writes nothing.
+    HostForm on(u"on");
+    on.SetScrollFlag(1);
+    on.set_Scroll(nullptr, Xe_Variant(Xe_WString(u"true")));
+    EXPECT_EQ(on.StyleScroll(), "<none>");
+
+    // Any other text is off, and the style keeps it.
+    on.set_Scroll(nullptr, Xe_Variant(Xe_WString(u"yes")));
+    EXPECT_EQ(on.StyleScroll(), "FALSE");
+    on.get_Scroll(nullptr, flag);
+    EXPECT_EQ(flag.ToInteger(), 0);
 }
 
 namespace {
