@@ -20,6 +20,8 @@
 #include "Xe_Variable.h"
 #include "Xe_XmlDOM.h"
 
+#include <xeport/mfc.h>
+
 class Xe_Dataset;
 
 // The extension services of an application.
@@ -36,11 +38,13 @@ public:
                  Xe_Variant& result);
 };
 
-// The hidden message window of one user-interface thread.
-class XE_PLATFORM_API Xe_PlatformGlobalWnd32 : public Xe_CommBase {
+// The hidden message window of one user-interface thread: the dialog of template
+// 3000 through which workers hand their results to the thread, and the receiver of
+// the start-up downloads.
+class XE_PLATFORM_API Xe_PlatformGlobalWnd32 : public CDialog, public Xe_CommBase {
 public:
-    Xe_PlatformGlobalWnd32() : m_nThreadID(0), m_pPlatformGlobal(nullptr), m_nRefs(0) {}
-    ~Xe_PlatformGlobalWnd32() override {}
+    Xe_PlatformGlobalWnd32();
+    ~Xe_PlatformGlobalWnd32() override;
 
     LONG SetStream(Xe_CommParam* job) override;
     LONG SetDSList(Xe_CommParam* job) override;
@@ -57,11 +61,47 @@ public:
     int AddRef();
     // At 0 the window is destroyed and the object deleted (0); else the new count.
     int Release();
+    BOOL OnInitDialog() override;
+    void ShowProcDlg(Xe_CommParam* job, int begin);
+
+    // The private messages.
+    LRESULT Xe_Go(WPARAM wParam, LPARAM lParam);
+    LRESULT Xe_ProcDlg(WPARAM wParam, LPARAM lParam);
+    LRESULT Xe_CompletedImageDown(WPARAM wParam, LPARAM lParam);
+    LRESULT Xe_CallBackFromMainWnd(WPARAM wParam, LPARAM lParam);
+    LRESULT Xe_DeleteParam(WPARAM wParam, LPARAM lParam);
+    LRESULT Xe_AddLog(WPARAM wParam, LPARAM lParam);
+    LRESULT Xe_ProcThread(WPARAM wParam, LPARAM lParam);
+    LRESULT Xe_WebSvcCallBackFromMainWnd(WPARAM wParam, LPARAM lParam);
 
     DWORD m_nThreadID;
     Xe_PlatformGlobal* m_pPlatformGlobal; // not owned
     int m_nRefs;
+    Xe_Result* m_pLastResult;           // owned; handed to the host with the failure
+    Xe_ImageItemList* m_pCurrentImages; // not owned; the list whose download runs
+    int m_nBusyCount;
+    int m_nVisibleBusyCount;
+
+    DECLARE_MESSAGE_MAP()
 };
+
+// The private messages of the hidden window.
+enum : UINT {
+    XE_WM_GO = 0x402,
+    XE_WM_PROCDLG = 0x403,
+    XE_WM_COMPLETEDIMAGEDOWN = 0x404,
+    XE_WM_CALLBACKFROMMAINWND = 0x407,
+    XE_WM_DELETEPARAM = 0x409,
+    XE_WM_ADDLOG = 0x40C,
+    XE_WM_PROCTHREAD = 0x40D,
+    XE_WM_WEBSVCCALLBACK = 0x415,
+};
+
+// How long a worker keeps offering a hand-over its window's queue refuses.
+struct XE_PLATFORM_API Xe_HandOverSettings {
+    DWORD nPostRetryMs = 30000;
+};
+XE_PLATFORM_API Xe_HandOverSettings& XeGetHandOverSettings();
 
 // The hidden windows of one platform global, one per user-interface thread.
 class XE_PLATFORM_API Xe_PGWin32List : public Xe_PtrList {
@@ -179,6 +219,10 @@ public:
     void CallBackFromMainWnd(int threadId, Xe_ProtocolObject* object, void* data) override;
     void SetEventThreadDeleteParam(Xe_CommBase* receiver, Xe_CommParam* job) override;
     void UserNotify(int id, const WCHAR* message) override;
+
+    // ---- worker hand-over
+    // In system-log mode the line reaches OnAddLog on the first registered thread.
+    void AddLog(const Xe_WString& text, int level) override;
 
     // ---- start-up, accessors and small operations
     LONG Init(const Xe_WString& hostKey, const Xe_WString& cacheFolder,
