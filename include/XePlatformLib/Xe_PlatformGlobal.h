@@ -220,6 +220,25 @@ public:
     void SetEventThreadDeleteParam(Xe_CommBase* receiver, Xe_CommParam* job) override;
     void UserNotify(int id, const WCHAR* message) override;
 
+    // ---- host services passed through to the host
+    LONG NewWindow(const Xe_WString& id, const Xe_WString& url, const Xe_WString& argument,
+                   int width, int height, const Xe_WString& openStyle, int left, int top,
+                   Xe_Variant& result) override;
+    LONG NewWindowEx(const Xe_WString& id, const Xe_WString& startUrl,
+                     const Xe_WString& sessionUrl, const Xe_WString& url,
+                     const Xe_WString& argument, int width, int height,
+                     const Xe_WString& openStyle, int left, int top, Xe_Variant& result) override;
+    LONG ArrangeWindow(const Xe_WString& arrangeStyle) override;
+    LONG AddFrame(const Xe_WString& id, const Xe_WString& initialUrl, int left, int top,
+                  int width, int height, const Xe_WString& align, int index, int subIndex,
+                  const Xe_WString& style, Xe_Variant& result) override;
+    LONG AddFrameEx(const Xe_WString& id, const Xe_WString& startUrl,
+                    const Xe_WString& sessionUrl, const Xe_WString& initialUrl, int left, int top,
+                    int width, int height, const Xe_WString& align, int index, int subIndex,
+                    const Xe_WString& style, Xe_Variant& result) override;
+    // Queues the WAV file and returns.
+    void Play(const Xe_WString& file) override;
+
     // ---- worker hand-over
     // In system-log mode the line reaches OnAddLog on the first registered thread.
     void AddLog(const Xe_WString& text, int level) override;

@@ -19,3 +19,11 @@ LRESULT Xe_PlatformGlobalWnd32::Xe_Go(WPARAM, LPARAM) {
 LRESULT Xe_PlatformGlobalWnd32::Xe_CompletedImageDown(WPARAM, LPARAM) {
     return 0;
 }
+
+LONG Xe_PlatformGlobal::DeleteCacheALL() {
+    return 0;
+}
+
+LONG Xe_PlatformGlobal::ResetCache() {
+    return 0;
+}
