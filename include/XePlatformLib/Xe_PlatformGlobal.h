@@ -400,6 +400,10 @@ protected:
     void ApplyTraceMode(const Xe_WString& mode, int isMain);
 };
 
+// The argument a login form gets: the start-document URL as a quoted value and the
+// session open style.
+XE_PLATFORM_API Xe_WString XeLoginArgument(const Xe_WString& startUrl, const Xe_WString& openStyle);
+
 // The manager's list of platform globals; it does not own them.
 class XE_PLATFORM_API Xe_PlatformGlobalList : public Xe_ContainerList {
 public:
