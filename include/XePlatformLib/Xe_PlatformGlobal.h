@@ -220,6 +220,36 @@ public:
     void SetEventThreadDeleteParam(Xe_CommBase* receiver, Xe_CommParam* job) override;
     void UserNotify(int id, const WCHAR* message) override;
 
+    // ---- the script object "Global"
+    LONG GetProperty(const Xe_WString& name, const Xe_VariantList* args,
+                     Xe_Variant& result) override;
+    LONG SetProperty(const Xe_WString& name, const Xe_VariantList* args,
+                     const Xe_Variant& value) override;
+    LONG CallMethod(const Xe_WString& name, const Xe_VariantList* args,
+                    Xe_Variant& result) override;
+    int GetPropertyInfo(const Xe_WString& name, int& index, Xe_PropGetter& getter,
+                        Xe_PropSetter& setter) override;
+    int GetMethodInfo(const Xe_WString& name, Xe_MethodFunc& method) override;
+    int GetVarType(const Xe_WString& name, Xe_ExprObjInfo& info) override;
+    int GetMethodType(const Xe_WString& name, Xe_ExprObjInfo& info) override;
+    LONG GetCtxVar(const Xe_WString& name, Xe_Variable** variable, Xe_Variant* value) override;
+    LONG SetCtxVar(const Xe_WString& name, const Xe_Variant& value, int create) override;
+    LONG InternalSetCtxVar(const Xe_WString& name, const Xe_Variant& value, int create,
+                           Xe_Component* component) override;
+    void AddVariableListChain(Xe_VariableListChain& chain) override;
+    Xe_Object* GetComponent(const Xe_WString& name) override;
+    int ConvToString(Xe_WString& text) const override;
+    LONG GetScriptFuncValue(const Xe_WString& name, const Xe_VariantList* args,
+                            Xe_Variant& result) override;
+    int GetObjEventMapCount() override;
+    _EXPR_OBJEVENT_INFO* GetObjEventMap() override;
+    // Fires one of the application's own events at the function bound to it; 0 when
+    // nothing is bound.
+    LONG FireGlobalEvent(int eventId, const Xe_VariantList* args, Xe_Variant* result);
+    // The script methods of the application itself.
+    LONG ScriptMoveWindow(const Xe_VariantList* args, Xe_Variant& result);
+    LONG ScriptResetLanguage(const Xe_VariantList* args, Xe_Variant& result);
+
     // ---- host services passed through to the host
     LONG NewWindow(const Xe_WString& id, const Xe_WString& url, const Xe_WString& argument,
                    int width, int height, const Xe_WString& openStyle, int left, int top,

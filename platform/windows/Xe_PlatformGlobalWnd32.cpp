@@ -148,7 +148,7 @@ LRESULT Xe_PlatformGlobalWnd32::Xe_ProcDlg(WPARAM wParam, LPARAM lParam) {
         if (!global) return;
         Xe_VariantList args;
         args.Add(Xe_Variant((LONG)busy));
-        global->FireEvent(6, &args, nullptr);
+        global->FireGlobalEvent(6, &args, nullptr);
         if (job->m_bUseWaitCursor) {
             if (busy)
                 ::SetCapture(m_hWnd);

@@ -9,6 +9,7 @@
 #include <xeport/user.h>
 
 #include "Xe_PlatformGlobal.h"
+#include "global_test_util.h"
 #include "recording_host.h"
 
 namespace {
@@ -220,8 +221,19 @@ TEST_F(HandOver, CallbacksRunOnTheThreadTheyName) {
 }
 
 TEST_F(HandOver, LogLinesReachTheHostOnlyInSystemLogMode) {
+    ManagerSettings settings;
+    settings.m.m_nTraceMode = 0;
     global.AddLog(u"quiet", 2);
     EXPECT_EQ(0, Count("OnAddLog(quiet,2)"));
+    settings.m.m_nTraceMode = 1;
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        global.AddLog(u"loud", 3);
+        done = true;
+    });
+    PumpUntil(done);
+    worker.join();
+    EXPECT_EQ(1, Count("OnAddLog(loud,3)"));
 }
 
 TEST_F(HandOver, AFinishedJobIsReturnedToThePoolOnItsThread) {

@@ -231,14 +231,14 @@ int Xe_PlatformGlobal::SetRegistryValue(const Xe_WString& name, const Xe_WString
 
 int Xe_PlatformGlobal::Exit() {
     Xe_Variant answer;
-    FireEvent(7, nullptr, &answer);
+    FireGlobalEvent(7, nullptr, &answer);
     return Allows(answer) ? 1 : 0;
 }
 
 int Xe_PlatformGlobal::BeforeExit() {
     m_nExitPhase = 0;
     Xe_Variant answer;
-    FireEvent(8, nullptr, &answer);
+    FireGlobalEvent(8, nullptr, &answer);
     if (Allows(answer)) return 1;
     m_nExitPhase = -1;
     return 0;
