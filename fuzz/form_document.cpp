@@ -1,6 +1,7 @@
 // Forms built from arbitrary form documents: the bytes are read as a downloaded
 // document (binary when they start with FF 21, XML text otherwise) and built with
-// MakeInfo, then read again as inline contents. Component types come from a start
+// MakeInfo, then read again as inline contents, then given as contents text (a form
+// without a window takes the document without building it) and written back. Component types come from a start
 // document that registers the form tests' component module (plain parts, sub-forms,
 // a popup div and an ActiveX type); nothing draws, there is no display. Every result
 // is 0 or a coded answer, every report carries a code, and after Clear nothing of the
@@ -114,6 +115,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (form.LoadFormDocument(bytes)) form.MakeContents(Xe_WString(u"<inline/>"));
             Built(form);
         }
+        // The bytes as contents text a script gives the form, then written back.
+        form.SetContents(Xe_WString((const char*)data, (int)size, 65001));
+        Xe_WString written;
+        form.GetContents(written);
+        Built(form);
         global->UnRegisterChildContainer(&form);
     }
     // The application outlives every input: what a document put in its variables goes

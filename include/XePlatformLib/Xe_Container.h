@@ -219,7 +219,7 @@ public:
     virtual void TrackPopupMenu(const Xe_WString& datasetId, const Xe_WString& levelColumn,
                                 const Xe_WString& idColumn, const Xe_WString& textColumn,
                                 const Xe_WString& statusColumn, const Xe_WString& imageColumn,
-                                int x, int y, const Xe_WString& callback, Xe_Object* object,
+                                int x, int y, const Xe_WString& callback, const Xe_Variant& object,
                                 int row, int cell) = 0;
     virtual LONG CreateComponent(const Xe_DOMElement* element, const Xe_WString& id);
     virtual LONG CreateComponent(const Xe_WString& type, const Xe_WString& id,

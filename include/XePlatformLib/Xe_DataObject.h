@@ -3,6 +3,7 @@
 #pragma once
 
 #include <initializer_list>
+#include <memory>
 
 #include "Xe_BindInfo.h"
 #include "Xe_CommBase.h"
@@ -14,6 +15,7 @@
 #include "Xe_WString.h"
 #include "Xe_XmlDOM.h"
 #include "Xe_XmlElementObject.h"
+#include "Xe_WebSvcClient.h"
 
 class IDispatch;
 class IXMLDOMDocument2;
@@ -233,6 +235,13 @@ public:
     void Clear();
 };
 
+// Liveness handle of a web-service object: cleared when the object ends, so an
+// asynchronous call that outlives it drops its answer.
+typedef std::shared_ptr<Xe_WebSvcObject*> Xe_WebSvcObjectHandle;
+
+// The script object of one web service of a form: WSDL address and call options,
+// argument values and method objects, synchronous and asynchronous calls whose
+// answers fill data objects.
 class XE_PLATFORM_API Xe_WebSvcObject : public Xe_ExprObject {
 public:
     Xe_WebSvcObject();
@@ -240,17 +249,120 @@ public:
     Xe_WebSvcObject(const Xe_WebSvcObject&) = delete;
     Xe_WebSvcObject& operator=(const Xe_WebSvcObject&) = delete;
 
+    Xe_WString GetID() const override;
+    LONG GetProperty(const Xe_WString& name, const Xe_VariantList* args,
+                     Xe_Variant& value) override;
     LONG SetProperty(const Xe_WString& name, const Xe_VariantList* args,
                      const Xe_Variant& value) override;
+    LONG CallMethod(const Xe_WString& name, const Xe_VariantList* args,
+                    Xe_Variant& result) override;
+    int GetPropertyInfo(const Xe_WString& name, int& index, Xe_PropGetter& getter,
+                        Xe_PropSetter& setter) override;
+    int GetMethodInfo(const Xe_WString& name, Xe_MethodFunc& method) override;
     const WCHAR* GetDefaultProp() const override;
+
+    // ---- its own operations, in their order
+    virtual void OnReqCache(Xe_NamedStrList& list);
+    virtual int GetObjPropMapCount();
+    virtual _EXPR_OBJPROP_INFO* GetObjPropertyMap();
+    virtual const _EXPR_OBJPROP_INFO* FindObjPropInfo(const Xe_WString& name);
     virtual int GetObjMethodMapCount();
+    virtual _EXPR_OBJMETHOD_INFO* GetObjMethodMap();
+    virtual const _EXPR_OBJMETHOD_INFO* FindObjMethodInfo(const Xe_WString& name);
+    virtual int GetObjEventMapCount();
+    virtual _EXPR_OBJEVENT_INFO* GetObjEventMap();
+    virtual const _EXPR_OBJEVENT_INFO* FindObjEventInfo(const Xe_WString& name);
+    virtual LONG ReservedMethod(Xe_WString name, void* first, void* second);
 
     void SetWebSvcObject(const Xe_WString& id);
+    LONG SetID(const WCHAR* id);
+    Xe_Container* GetContainer() const { return m_component.GetOwnerContainer(); }
     LONG Init(Xe_Container* container, const Xe_NamedStrList* attributes,
               const Xe_DOMElement* contents);
     LONG SaveXML(Xe_DOMElement& parent, const Xe_WString& tag);
+    Xe_WString GetEventFunction(Xe_WString eventName);
+    int SetEventFunction(Xe_WString eventName, Xe_WString function);
+    int FindEvent(const WCHAR* name);
+    int FindEvent(int number);
+
+    Xe_WebSvcClient& GetClient() { return m_client; }
+    Xe_WebSvcCallOptions GetCallOptions() const;
+    const Xe_WebSvcObjectHandle& GetHandle() const { return m_alive; }
+
+    LONG LoadWSDL(int flag);
+    LONG CallService(Xe_DataObject* data, const Xe_WString& method, XE_METHODPARAMTYPE kind,
+                     Xe_WebSvcParamInfoList& args, const Xe_WebSvcParamInfo& header);
+    // 0 once the call thread runs; 0x83b01508 when no hidden window can take its
+    // result, or the thread does not start.
+    LONG CallServiceASync(Xe_DataObject* data, const Xe_WString& callback, const Xe_WString& method,
+                          XE_METHODPARAMTYPE kind, const Xe_WebSvcParamInfoList& args,
+                          const Xe_WebSvcParamInfo& header);
+    // On the call thread: posts the finished record to the hidden window (once);
+    // a refused post frees it.
+    static void RecvResult(Xe_WebServiceParam* record);
     // Delivers an asynchronous call's result on the user-interface thread.
     LONG CallBackFromMainWnd(Xe_WebServiceParam* record);
+    // The handler of message 0x415: the record's object completes it, or, when the
+    // object has ended, the record is freed and its answer dropped.
+    static LRESULT OnAsyncResult(WPARAM wParam, LPARAM lParam);
+    LONG FireOnFail(Xe_VariantList& args);
+
+    // ---- script members
+    LONG get_ID(const Xe_VariantList*, Xe_Variant& v);
+    LONG set_ID(const Xe_VariantList*, const Xe_Variant& v);
+    LONG get_WSDL(const Xe_VariantList*, Xe_Variant& v);
+    LONG set_WSDL(const Xe_VariantList*, const Xe_Variant& v);
+    LONG get_TimeOut(const Xe_VariantList*, Xe_Variant& v);
+    LONG set_TimeOut(const Xe_VariantList*, const Xe_Variant& v);
+    LONG get_AuthUser(const Xe_VariantList*, Xe_Variant& v);
+    LONG set_AuthUser(const Xe_VariantList*, const Xe_Variant& v);
+    LONG get_AuthPassword(const Xe_VariantList*, Xe_Variant& v);
+    LONG set_AuthPassword(const Xe_VariantList*, const Xe_Variant& v);
+    LONG get_UseWaitCursor(const Xe_VariantList*, Xe_Variant& v);
+    LONG set_UseWaitCursor(const Xe_VariantList*, const Xe_Variant& v);
+    LONG get_UseDecodeValue(const Xe_VariantList*, Xe_Variant& v);
+    LONG set_UseDecodeValue(const Xe_VariantList*, const Xe_Variant& v);
+    LONG get_UsePrefix(const Xe_VariantList*, Xe_Variant& v);
+    LONG set_UsePrefix(const Xe_VariantList*, const Xe_Variant& v);
+    LONG get_ChangeLocation(const Xe_VariantList*, Xe_Variant& v);
+    LONG set_ChangeLocation(const Xe_VariantList*, const Xe_Variant& v);
+    const Xe_WString& get_WSML() const { return m_strWSML; }
+    void set_WSML(const Xe_WString& v) { m_strWSML = v; }
+    LONG method_CallService(const Xe_VariantList* args, Xe_Variant& result);
+    LONG method_CallServiceASync(const Xe_VariantList* args, Xe_Variant& result);
+    LONG method_GetLastErrorCode(const Xe_VariantList* args, Xe_Variant& result);
+    LONG method_GetLastErrorMsg(const Xe_VariantList* args, Xe_Variant& result);
+    LONG method_CreateObj(const Xe_VariantList* args, Xe_Variant& result);
+    LONG method_CreateMethodObj(const Xe_VariantList* args, Xe_Variant& result);
+    LONG method_IsSoapFault(const Xe_VariantList* args, Xe_Variant& result);
+
+private:
+    LONG Report(LONG code, std::initializer_list<const WCHAR*> texts) const;
+    // Reads the call's arguments from a script list: the data object, the method
+    // (a name or a method object) and the values from index first.
+    LONG ReadCall(const Xe_VariantList* args, int first, const WCHAR* usage, const WCHAR* function,
+                  Xe_DataObject*& data, Xe_WString& method, XE_METHODPARAMTYPE& kind,
+                  Xe_WebSvcParamInfoList& params, Xe_WebSvcParamInfo& header);
+
+    struct Options {
+        int nUseDecodeValue = 1;
+        int nUsePrefix = 0;
+        Xe_WString strChangeLocation;
+    };
+
+    Xe_WebSvcClient m_client;
+    Xe_Component m_component;
+    LONG m_nTimeOut = -1;
+    Xe_WString m_strAuthUser;
+    Xe_WString m_strAuthPassword;
+    Xe_NamedStrList m_eventFunctions;
+    Xe_WString m_strObjectId;
+    Xe_WString m_strWSDL;
+    Xe_WString m_strWSML;
+    int m_nSpare = 0;
+    int m_nUseWaitCursor = 1;
+    Options* m_pOptions;
+    Xe_WebSvcObjectHandle m_alive;
 };
 
 class XE_PLATFORM_API Xe_WebSvcObjectList : public Xe_PtrList {
@@ -265,7 +377,50 @@ public:
     }
     int Add(Xe_WebSvcObject* object);
     int FindId(const Xe_WString& id) const;
+    // By id without regard to case: in the locale's collation, or by code units
+    // for a wide text.
     Xe_WebSvcObject* GetItem(const Xe_WString& id) const;
+    Xe_WebSvcObject* GetItem(const WCHAR* id) const;
+    // Deletes the first object of that id; 0x83b03006 when none.
+    LONG Delete(const Xe_WString& id, int mode);
     LONG DeleteObject(const Xe_WString& id);
+    // Appends another list's objects; the new count.
+    int Append(const Xe_WebSvcObjectList& other);
     void Clear();
 };
+
+// The record of one asynchronous web-service call: filled on the user-interface
+// thread, run on the call thread (which keeps the answer), completed back on the
+// user-interface thread. It holds the objects through their liveness handles and
+// its own copies of the client and the argument values.
+struct XE_PLATFORM_API Xe_WebServiceParam {
+    Xe_WebServiceParam();
+    virtual ~Xe_WebServiceParam();
+    Xe_WebServiceParam(const Xe_WebServiceParam&) = delete;
+    Xe_WebServiceParam& operator=(const Xe_WebServiceParam&) = delete;
+
+    Xe_WebSvcObjectHandle service;
+    Xe_DataObjectHandle data;
+    Xe_WString strCallback;
+    Xe_WString strMethod;
+    XE_METHODPARAMTYPE nKind = XE_METHODPARAM_WRAPPED;
+    Xe_WebSvcParamInfo header;
+    Xe_WebSvcParamInfoList args;
+    LONG nResult = 0;
+    Xe_WString strError;
+    int nErrorCode = 0;
+
+    Xe_WebSvcClient client;       // the call's own copy
+    Xe_WebSvcCallOptions options; // as they were when the call started
+    Xe_WebSvcAnswer answer;       // kept by the call thread
+    HWND hWnd = nullptr;          // the hidden window that completes the call
+};
+
+// The window that takes asynchronous web-service results for a container (the
+// default hidden window of its platform global); null when there is none. The
+// platform global's window sets the finder.
+typedef HWND (*Xe_WebSvcResultWindowFinder)(Xe_Container* container);
+XE_PLATFORM_API void XeSetWebSvcResultWindowFinder(Xe_WebSvcResultWindowFinder finder);
+XE_PLATFORM_API HWND XeFindWebSvcResultWindow(Xe_Container* container);
+// The message that carries a finished asynchronous call to that window.
+constexpr UINT XE_WM_WEBSVC_RESULT = 0x415;

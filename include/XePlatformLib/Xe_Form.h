@@ -150,7 +150,7 @@ public:
     void TrackPopupMenu(const Xe_WString& datasetId, const Xe_WString& levelColumn,
                         const Xe_WString& idColumn, const Xe_WString& textColumn,
                         const Xe_WString& statusColumn, const Xe_WString& imageColumn, int x, int y,
-                        const Xe_WString& callback, Xe_Object* object, int row, int cell) override;
+                        const Xe_WString& callback, const Xe_Variant& object, int row, int cell) override;
     LONG ExecProcess(const Xe_WString& program, const Xe_WString& command) override;
     void CreateDataObjInfo(Xe_DataObject* object, const Xe_NamedStrList* attributes,
                            const Xe_DOMElement* element) override;
@@ -171,6 +171,20 @@ public:
 
     using Xe_Container::MakeForm;
 
+    // ---- script methods every form offers beside its components' (argument list,
+    // result); the method tables of the main form and the sub-form components list them
+    LONG IsExistVar(const Xe_VariantList* args, Xe_Variant& result);
+    LONG IsExistFunc(const Xe_VariantList* args, Xe_Variant& result);
+    LONG ResizeScroll(const Xe_VariantList* args, Xe_Variant& result);
+    // The handle of the host window holding the form; the result is untouched without one.
+    LONG GetHandle(const Xe_VariantList* args, Xe_Variant& result);
+    using Xe_Component::GetHandle;
+    using Xe_Container::IsExistFunc;
+    using Xe_Container::IsExistVar;
+    // The component extent recomputed and handed to the window as its scroll range;
+    // nothing without a window.
+    void ResizeScroll();
+
     // ---- members used by the neighbours
     Xe_WString GetTitle() const { return m_strTitleText; }
     // How the host opened the form ("normal", "dockbar", ...); the window object of
@@ -188,6 +202,53 @@ public:
     void SetEnable(const Xe_Variant& enable);
     void SetTitle(const Xe_Variant& title);
     Xe_FormWin32* GetFormWnd() const { return m_pFormWnd; }
+
+    // Sets, then clears, bits of the dialog state (a modal dialog of a script uses 0x2
+    // and 0x200).
+    void ChangeDialogState(int set, int clear) { m_nDialogState = (m_nDialogState | set) & ~clear; }
+    // ---- script properties of the form: the property tables of the main form and the
+    // sub-form components list them; each answers 0.
+#define XE_COMP_GET(name) LONG get_##name(const Xe_VariantList* args, Xe_Variant& result)
+#define XE_COMP_SET(name) LONG set_##name(const Xe_VariantList* args, const Xe_Variant& value)
+    XE_COMP_GET(Enable);
+    XE_COMP_SET(Enable);
+    XE_COMP_GET(Url);
+    XE_COMP_SET(Url);
+    XE_COMP_GET(Title);
+    XE_COMP_SET(Title);
+    XE_COMP_GET(Status);
+    XE_COMP_SET(Status);
+    XE_COMP_GET(Ver);
+    XE_COMP_SET(Ver);
+    XE_COMP_GET(Scroll);
+    XE_COMP_SET(Scroll);
+    XE_COMP_GET(Icon);
+    XE_COMP_SET(Icon);
+    XE_COMP_GET(MDIStatus);
+    XE_COMP_SET(MDIStatus);
+    XE_COMP_GET(Description);
+    XE_COMP_SET(Description);
+    XE_COMP_GET(PidAttrib);
+    XE_COMP_SET(PidAttrib);
+    XE_COMP_GET(WorkArea);
+    XE_COMP_SET(WorkArea);
+    XE_COMP_GET(OpenType);
+    XE_COMP_GET(ToolTipFont);
+    XE_COMP_SET(ToolTipFont);
+    XE_COMP_GET(SyncContents);
+    XE_COMP_SET(SyncContents);
+    XE_COMP_GET(Contents);
+    XE_COMP_SET(Contents);
+    XE_COMP_GET(DomainID);
+    XE_COMP_SET(DomainID);
+#undef XE_COMP_GET
+#undef XE_COMP_SET
+    using Xe_Component::SetEnable;
+    // The scroll flag (the Scroll property).
+    int IsScroll() const { return m_bScroll; }
+    int IsDownloadStarted() const { return m_bDownloadStarted; }
+    void SetLoginRequired(int required) { m_bLoginRequired = required; }
+    Xe_FontInfo* GetToolTipFont() const { return m_ppToolTipFont ? *m_ppToolTipFont : nullptr; }
 
     // The container's script methods of the names the form replaces as host operations.
     using Xe_Container::AddFrame;
@@ -233,6 +294,9 @@ public:
     using Xe_Container::UserNotify;
 
 protected:
+    // The window queues URLs, clears the form and moves its load state on the load message.
+    friend class Xe_FormWin32;
+
     Xe_WString m_strStatus;
     Xe_WString m_strTitleText; // an "expr:" title holds the evaluated text
     Xe_WString m_strVersion;
@@ -254,4 +318,7 @@ protected:
     Xe_Expr m_titleExpr;           // the compiled "expr:" title; its text is kept
     Xe_NamedStrList m_styleEnv;    // style attribute name to value
     Xe_FontInfo** m_ppToolTipFont; // a one-slot holder; holder and font owned
+    // The contents written back from the live form; kept apart from the form document,
+    // whose elements the built form still points into.
+    Xe_XmlDOM m_writtenContents;
 };

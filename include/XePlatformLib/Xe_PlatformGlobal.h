@@ -443,6 +443,13 @@ public:
 protected:
     // Releases the start document and forgets the sections that pointed into it.
     void ReleaseStartDocument();
+    // The bytes into the start document, as binary XML when they have that form, else
+    // as text; false when they cannot be read.
+    bool LoadStartDocument(const Xe_Buffer& bytes);
+    // A server's error answer in place of the document (its second top-level node is
+    // a "root" element): its code and message, followed by "[" URL "]", become the last
+    // document error, and codeText the code in decimal.
+    bool ReadServerError(const Xe_Buffer& bytes, const Xe_WString& url, Xe_WString& codeText);
     // The "ConnectGroup" attributes, in the order they apply.
     void ApplyConnectGroup(const Xe_DOMElement& group, const Xe_WString& url, int isMain,
                            int firstReading);

@@ -345,6 +345,8 @@ public:
     int GetLastErrorCode() const;
     void GetLastErrorMsg(Xe_WString& out) const;
     void SetError(int code, Xe_Result& result);
+    // Takes a last error recorded elsewhere (by a call's own copy of this client).
+    void AdoptError(int code, const Xe_WString& message);
 
     int IsLoaded() const { return m_bLoaded; }
     const Xe_WebSvcInfosList& GetServiceList() const { return m_ServiceList; }

@@ -2,15 +2,18 @@
 // members are its properties.
 #pragma once
 
+#include "Xe_DataObject.h"
 #include "Xe_ExprObject.h"
 #include "Xe_PlatformDefs.h"
 #include "Xe_WebSvcClient.h"
 
 class Xe_WebSvcObject;
 
+// Values and method objects keep their service object through its liveness
+// handle: once the object has ended with its form, every access fails.
 class XE_PLATFORM_API Xe_ComplexObject : public Xe_ExprObject {
 public:
-    // client: where the schema's types are found (the owner's own client).
+    // Without an owner, client is where the schema's types are found.
     Xe_ComplexObject(Xe_WebSvcObject* owner, Xe_WebSvcClient* client, const Xe_WString& type);
     ~Xe_ComplexObject() override;
     Xe_ComplexObject(const Xe_ComplexObject&) = delete;
@@ -47,9 +50,45 @@ public:
 
 private:
     LONG Report(const Xe_WString& name) const;
+    Xe_WebSvcClient* Client() const;
 
-    Xe_WebSvcObject* m_pOwner;
+    Xe_WebSvcObjectHandle m_owner;
     Xe_WebSvcClient* m_pClient;
     Xe_WString m_strType;
     Xe_WSComplexTypes m_BoundType;
+};
+
+// A method of the service for scripts: its parameters and header are properties.
+class XE_PLATFORM_API Xe_CallWebSVCObj : public Xe_ExprObject {
+public:
+    Xe_CallWebSVCObj(Xe_WebSvcObject* owner, Xe_WebSvcClient* client, const Xe_WString& name);
+    ~Xe_CallWebSVCObj() override;
+    Xe_CallWebSVCObj(const Xe_CallWebSVCObj&) = delete;
+    Xe_CallWebSVCObj& operator=(const Xe_CallWebSVCObj&) = delete;
+
+    Xe_WString GetID() const override { return Xe_WString(u"CallWebSVCObj"); }
+    LONG GetProperty(const Xe_WString& name, const Xe_VariantList* args,
+                     Xe_Variant& value) override;
+    LONG SetProperty(const Xe_WString& name, const Xe_VariantList* args,
+                     const Xe_Variant& value) override;
+    LONG CallMethod(const Xe_WString&, const Xe_VariantList*, Xe_Variant&) override { return -2; }
+    void DestroyObject() override { delete this; }
+    virtual int ReservedMethod() { return -2; }
+
+    // Resolves the method description once it can be found.
+    void Init();
+    const Xe_WString& GetRequestedName() const { return m_strRequested; }
+    Xe_WebSvcMethodInfo& GetMethod() { return m_Method; }
+    // The method object a value holds, or null.
+    static Xe_CallWebSVCObj* FromVariant(const Xe_Variant& value);
+
+private:
+    LONG Report(const Xe_WString& name) const;
+    Xe_WebSvcClient* Client() const;
+
+    Xe_WString m_strSpare;
+    Xe_WebSvcObjectHandle m_owner;
+    Xe_WebSvcClient* m_pClient;
+    Xe_WString m_strRequested;
+    Xe_WebSvcMethodInfo m_Method;
 };

@@ -154,6 +154,10 @@ int FetchText(const std::u16string& location, std::string& bytes, std::u16string
         return -1;
     }
     if (IsWebLocation(location)) {
+        if (!GetSettings().allowWeb) {
+            error = u"Documents are not fetched from the web here.";
+            return -1;
+        }
         xeport::inet::Request request;
         request.method = "GET";
         request.url = Utf16ToUtf8(location);

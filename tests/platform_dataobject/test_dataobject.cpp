@@ -987,3 +987,31 @@ TEST_F(BoundDataset, AChildAddedToASelectedRowReachesTheDataset) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(BoundDataset, DeletingASelectedRowRefreshesTheDatasetBeforeTheEvent) {
+    ds.XPath = u"/top/r";
+    ASSERT_EQ(ds.ApplyDataFrmDataObject(0), 0);
+    ASSERT_EQ(ds.RowCount(), 2);
+    Xe_Variant root, top, row, removed;
+    ASSERT_EQ(object->GetProperty(Xe_WString(u"Root"), nullptr, root), 0);
+    ASSERT_EQ(NodeOf(root)->GetProperty(Xe_WString(u"NextSibling"), nullptr, top), 0);
+    ASSERT_EQ(NodeOf(top)->GetProperty(Xe_WString(u"FirstChild"), nullptr, row), 0);
+    form.host.events.clear();
+    Xe_VariantList args;
+    args.Add(row);
+    ASSERT_EQ(NodeOf(top)->CallMethod(Xe_WString(u"DeleteChild"), &args, removed), 0);
+    EXPECT_EQ(Read(NodeOf(removed), u"Xml"), "<r a=\"1\"><v>x</v></r>");
+    // The dataset read its selection again: the removed row is gone from it.
+    EXPECT_EQ(form.host.Reasons("ds"), std::vector<int>{0});
+    ASSERT_EQ(ds.RowCount(), 1);
+    EXPECT_EQ(Cell(0, u"a"), "2");
+    std::vector<std::string> order;
+    for (const dstest::Event& e : form.host.events)
+        if (e.name == "OnLoadCompleted" || e.name == "OnDeletedElement")
+            order.push_back(e.dataset + ":" + e.name);
+    EXPECT_EQ(order, (std::vector<std::string>{"ds:OnLoadCompleted", ":OnDeletedElement"}));
+}
+
+} // namespace

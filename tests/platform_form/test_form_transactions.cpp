@@ -217,6 +217,16 @@ TEST_F(FormTR, ScriptTransactionCallsBackWithIdCodeAndMessage) {
     EXPECT_EQ(0, tr->RealTime()->CountTR());
 }
 
+// The script reaches Transaction by name, in any case, through the form's method table.
+TEST_F(FormTR, AScriptCallingTransactionByNameGetsItsCallback) {
+    tr->Script(u"var log = \"\";\n"
+               u"function cb(id, code, msg) { log = log + id + \":\" + code + \";\"; }\n"
+               u"function go() { transaction(\"svc\", \"data::q\", \"\", \"\", \"\", \"cb\"); }\n");
+    Xe_Variant ignored;
+    ASSERT_EQ(0, tr->GetScriptFuncValue(Xe_WString(u"go"), nullptr, ignored));
+    EXPECT_EQ("svc:0;", tr->Var(u"log"));
+}
+
 TEST_F(FormTR, NamedGroupsQueueReplaceDeleteAndClear) {
     EXPECT_EQ(0, Call(&Xe_Container::DefineGroupTR, Args({u"G"})));
     Xe_GroupTransactionObject* g = tr->Batch()->FindGroup(u"G");

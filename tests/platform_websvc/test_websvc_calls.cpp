@@ -5,6 +5,7 @@
 #include <xeport/soap.h>
 #include <xeport/utf.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -13,27 +14,12 @@
 #include "Xe_Variable.h"
 #include "Xe_WebSvcClient.h"
 #include "Xe_WebSvcValues.h"
+#include "websvc_test_util.h"
 #include "xe_http_server.h"
 
 namespace {
 
-std::string U8(const std::u16string& s) { return xeport::Utf16ToUtf8(s); }
-std::u16string S(const Xe_WString& s) { return (const WCHAR*)s ? (const WCHAR*)s : u""; }
-Xe_WString W(const std::string& s) {
-    std::u16string u = xeport::Utf8ToUtf16(s);
-    return Xe_WString(u.c_str(), (int)u.size());
-}
-
-std::string WriteFile(const std::string& name, const std::string& text) {
-    const char* d = std::getenv("XDG_CACHE_HOME");
-    std::string path = std::string(d ? d : "/tmp") + "/" + name;
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (f) {
-        std::fwrite(text.data(), 1, text.size(), f);
-        std::fclose(f);
-    }
-    return path;
-}
+using namespace wstest;
 
 // An rpc service at `endPoint`: Add(a int, b int) -> int; Flag(on boolean);
 // Buy(order Order) with a required attribute; and a document-style twin whose
@@ -71,11 +57,6 @@ std::string Wsdl(const std::string& endPoint, const char* style = "rpc") {
  </binding>
  <service name="C"><port name="P" binding="tns:B"><soap:address location=")" + endPoint + R"("/></port></service>
 </definitions>)";
-}
-
-std::string Envelope(const std::string& body) {
-    return "<?xml version=\"1.0\"?><soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\">"
-           "<soap:Body>" + body + "</soap:Body></soap:Envelope>";
 }
 
 class CallTest : public ::testing::Test {
@@ -288,6 +269,25 @@ TEST_F(CallTest, CredentialsOnlyAfterTheChallenge) {
     Xe_WString msg;
     client.GetLastErrorMsg(msg);
     EXPECT_EQ(S(msg).find(u"s3cret"), std::u16string::npos);
+}
+
+TEST_F(CallTest, TimeOutEndsAStalledCall) {
+    xetest::TestHttpServer stalled;
+    stalled.SetHandler([](const xetest::HttpRequestSeen&) {
+        xetest::HttpAnswer a;
+        a.stall = true;
+        return a;
+    });
+    Load();
+    options.strChangeLocation = W(stalled.Url("/s"));
+    options.nTimeOut = 1000;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(Call(u"Add", Values({})), -1);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+    Xe_WString msg;
+    client.GetLastErrorMsg(msg);
+    EXPECT_NE(S(msg).find(u"EndMessage"), std::u16string::npos) << U8(msg);
+    stalled.Stop();
 }
 
 TEST_F(CallTest, SimpleCall) {

@@ -8,33 +8,12 @@
 #include <string>
 
 #include "Xe_WebSvcClient.h"
+#include "websvc_test_util.h"
 #include "xe_http_server.h"
 
 namespace {
 
-std::string U8(const WCHAR* s) { return xeport::Utf16ToUtf8(s ? s : u""); }
-std::u16string S(const Xe_WString& s) { return (const WCHAR*)s ? (const WCHAR*)s : u""; }
-
-std::string TempDir() {
-    const char* d = std::getenv("XDG_CACHE_HOME");
-    return d ? d : "/tmp";
-}
-
-std::string WriteFile(const std::string& name, const std::string& text) {
-    std::string path = TempDir() + "/" + name;
-    FILE* f = std::fopen(path.c_str(), "wb");
-    EXPECT_TRUE(f);
-    if (f) {
-        std::fwrite(text.data(), 1, text.size(), f);
-        std::fclose(f);
-    }
-    return path;
-}
-
-Xe_WString W(const std::string& s) {
-    std::u16string u = xeport::Utf8ToUtf16(s);
-    return Xe_WString(u.c_str(), (int)u.size());
-}
+using namespace wstest;
 
 const char* kHead = R"(<?xml version="1.0"?>
 <definitions xmlns="http://schemas.xmlsoap.org/wsdl/"

@@ -9,6 +9,7 @@
 #include "Xe_DatasetComp.h"
 #include "Xe_ExprMember.h"
 #include "Xe_MessageList.h"
+#include "Xe_ScriptTables.h"
 #include "Xe_StrFunc.h"
 #include "Xe_Variable.h"
 #include "Xe_WebSvcClient.h"
@@ -76,16 +77,10 @@ _EXPR_OBJEVENT_INFO g_events[] = {
 constexpr int kEventCount = sizeof g_events / sizeof g_events[0];
 static_assert(kEventCount == 5);
 
-Xe_ExprMapOnce g_propsOnce, g_methodsOnce, g_eventsOnce;
+Xe_ScriptTables g_tables(g_props, kPropCount, g_methods, kMethodCount, g_events, kEventCount);
 
-_EXPR_OBJPROP_INFO* Props() {
-    return g_propsOnce.Sorted(g_props, kPropCount, SortObjPropMap);
-}
-_EXPR_OBJMETHOD_INFO* Methods() {
-    return g_methodsOnce.Sorted(g_methods, kMethodCount, SortObjMethodMap);
-}
 _EXPR_OBJEVENT_INFO* Events() {
-    return g_eventsOnce.Sorted(g_events, kEventCount, SortObjEventMap);
+    return g_tables.Events();
 }
 
 const WCHAR* W(const Xe_WString& s) {
@@ -217,16 +212,7 @@ LONG Xe_DataObject::Init(Xe_Container* container, const Xe_NamedStrList* attribu
 // ---------------------------------------------------------------- reports
 
 LONG Xe_DataObject::Report(LONG code, std::initializer_list<const WCHAR*> texts) const {
-    Xe_Container* container = GetContainer();
-    if (!container || !container->IsSystemLogMode()) return code;
-    const WCHAR* t[3] = {nullptr, nullptr, nullptr};
-    int n = 0;
-    for (const WCHAR* text : texts)
-        if (n < 3) t[n++] = text ? text : u"";
-    Xe_Result r;
-    r.AddMsg((int)code, kSource, __LINE__, t[0], t[1], t[2], (const WCHAR*)nullptr);
-    container->OnSystemError(r);
-    return code;
+    return XeReportToContainer(GetContainer(), kSource, __LINE__, code, texts);
 }
 
 LONG Xe_DataObject::NoDocument(const WCHAR* function) const {
@@ -240,31 +226,28 @@ int Xe_DataObject::GetObjPropMapCount() {
     return kPropCount;
 }
 _EXPR_OBJPROP_INFO* Xe_DataObject::GetObjPropertyMap() {
-    return Props();
+    return g_tables.Props();
 }
 const _EXPR_OBJPROP_INFO* Xe_DataObject::FindObjPropInfo(const Xe_WString& name) {
-    const int i = FindObjPropFuncIdx(Props(), kPropCount, W(name));
-    return i >= 0 ? &g_props[i] : nullptr;
+    return g_tables.FindProp(W(name));
 }
 int Xe_DataObject::GetObjMethodMapCount() {
     return kMethodCount;
 }
 _EXPR_OBJMETHOD_INFO* Xe_DataObject::GetObjMethodMap() {
-    return Methods();
+    return g_tables.Methods();
 }
 const _EXPR_OBJMETHOD_INFO* Xe_DataObject::FindObjMethodInfo(const Xe_WString& name) {
-    const int i = FindObjMethodFuncIdx(Methods(), kMethodCount, W(name));
-    return i >= 0 ? &g_methods[i] : nullptr;
+    return g_tables.FindMethod(W(name));
 }
 int Xe_DataObject::GetObjEventMapCount() {
     return kEventCount;
 }
 _EXPR_OBJEVENT_INFO* Xe_DataObject::GetObjEventMap() {
-    return Events();
+    return g_tables.Events();
 }
 const _EXPR_OBJEVENT_INFO* Xe_DataObject::FindObjEventInfo(const Xe_WString& name) {
-    const int i = FindObjEventFuncIdx(Events(), kEventCount, W(name));
-    return i >= 0 ? &g_events[i] : nullptr;
+    return g_tables.FindEvent(W(name));
 }
 
 LONG Xe_DataObject::ReservedMethod(Xe_WString, void*, void*) {
@@ -276,27 +259,19 @@ CWnd* Xe_DataObject::OnCreateComponent(const Xe_NamedStrList*, const Xe_DOMEleme
 }
 
 int Xe_DataObject::FindEvent(const WCHAR* name) {
-    const int i = FindObjEventFuncIdx(Events(), kEventCount, name ? name : u"");
-    return i >= 0 ? i : -1;
+    return g_tables.FindEventIndex(name);
 }
 
 int Xe_DataObject::FindEvent(int number) {
-    const _EXPR_OBJEVENT_INFO* table = Events();
-    for (int i = 0; i < kEventCount; ++i)
-        if (table[i].eventNo == number) return i;
-    return -1;
+    return g_tables.FindEventIndex(number);
 }
 
 Xe_WString Xe_DataObject::GetEventFunction(Xe_WString eventName) {
-    const _EXPR_OBJEVENT_INFO* row = FindObjEventInfo(eventName);
-    return row ? m_eventFunctions.Str(row->name) : Xe_WString();
+    return g_tables.EventFunction(m_eventFunctions, W(eventName));
 }
 
 int Xe_DataObject::SetEventFunction(Xe_WString eventName, Xe_WString function) {
-    const _EXPR_OBJEVENT_INFO* row = FindObjEventInfo(eventName);
-    if (!row) return 0;
-    m_eventFunctions.AddStr(Xe_WString(row->name), function, 1);
-    return 1;
+    return g_tables.BindEvent(m_eventFunctions, W(eventName), function);
 }
 
 // ---------------------------------------------------------------- script access
@@ -304,42 +279,35 @@ int Xe_DataObject::SetEventFunction(Xe_WString eventName, Xe_WString function) {
 LONG Xe_DataObject::GetProperty(const Xe_WString& name, const Xe_VariantList* args,
                                 Xe_Variant& value) {
     if (name.IsEmpty()) return kEmptyName;
-    if (const _EXPR_OBJPROP_INFO* row = FindObjPropInfo(name))
-        if (row->getter) return (this->*row->getter)(args, value);
+    LONG rc;
+    if (g_tables.Get(this, W(name), args, value, rc)) return rc;
     const Xe_WString id = GetID();
     return Report(kNoMember, {W(id), W(name)});
 }
 
 LONG Xe_DataObject::SetProperty(const Xe_WString& name, const Xe_VariantList* args,
                                 const Xe_Variant& value) {
-    if (const _EXPR_OBJPROP_INFO* row = FindObjPropInfo(name))
-        if (row->setter) return (this->*row->setter)(args, value);
+    LONG rc;
+    if (g_tables.Set(this, W(name), args, value, rc)) return rc;
     const Xe_WString id = GetID();
     return Report(kNoMember, {W(id), W(name)});
 }
 
 LONG Xe_DataObject::CallMethod(const Xe_WString& name, const Xe_VariantList* args,
                                Xe_Variant& result) {
-    if (const _EXPR_OBJMETHOD_INFO* row = FindObjMethodInfo(name))
-        if (row->method) return (this->*row->method)(args, result);
+    LONG rc;
+    if (g_tables.Call(this, W(name), args, result, rc)) return rc;
     const Xe_WString id = GetID();
     return Report(kNoMember, {W(id), W(name)});
 }
 
 int Xe_DataObject::GetPropertyInfo(const Xe_WString& name, int& index, Xe_PropGetter& getter,
                                    Xe_PropSetter& setter) {
-    const _EXPR_OBJPROP_INFO* row = FindObjPropInfo(name);
-    if (!row) return 0;
-    index = row->index;
-    getter = row->getter;
-    setter = row->setter;
-    return 1;
+    return g_tables.PropertyInfo(W(name), index, getter, setter);
 }
 
 int Xe_DataObject::GetMethodInfo(const Xe_WString& name, Xe_MethodFunc& method) {
-    if (const _EXPR_OBJMETHOD_INFO* row = FindObjMethodInfo(name))
-        if (row->method) method = row->method;
-    return 1;
+    return g_tables.MethodInfo(W(name), method);
 }
 
 const WCHAR* Xe_DataObject::GetDefaultProp() const {

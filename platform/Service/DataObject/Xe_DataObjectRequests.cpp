@@ -26,7 +26,6 @@ LONG Xe_DataObject::GetDataObjectStream(Xe_Buffer&, Xe_WString& url, Xe_WString&
     Xe_PlatformGlobal* global = container->GetPlatformGlobal();
     if (!global) return Report(kNoGlobal, {});
     Xe_CacheMng* manager = global->GetCacheMng();
-    if (!manager) return Report(kNoGlobal, {});
     const Xe_WString id = GetID();
     const Xe_WString& address = url.IsEmpty() ? m_strServiceID : url;
     const Xe_WString& target = targetId.IsEmpty() ? id : targetId;
@@ -51,8 +50,8 @@ LONG Xe_DataObject::LoadData(Xe_WString& url, Xe_WString& targetId, Xe_WString& 
 void Xe_DataObject::StopRequests() {
     Xe_Container* container = GetContainer();
     Xe_PlatformGlobal* global = container ? container->GetPlatformGlobal() : nullptr;
-    Xe_CacheMng* manager = global ? global->GetCacheMng() : nullptr;
-    if (!manager) return;
+    if (!global) return;
+    Xe_CacheMng* manager = global->GetCacheMng();
     const Xe_CommBase* self = this;
     // Jobs are made and freed on this thread only, so the pool holds still here.
     for (int i = 0, n = manager->m_jobs.Count(); i < n; ++i) {

@@ -2,6 +2,7 @@
 #include "Xe_Container.h"
 
 #include "Xe_Form.h"
+#include "Xe_FormWin32.h"
 #include "Xe_GroupTransaction.h"
 
 Xe_Container::Xe_Container()
@@ -38,10 +39,18 @@ Xe_Form::Xe_Form()
     : m_strVersion(u"1.0"), m_bDesignLoad(0), m_nDialogState(0), m_strOpenType(u"normal"),
       m_pFormWnd(nullptr), m_bLoginRequired(1), m_bSyncContents(0), m_bDownloadStarted(0),
       m_bScroll(0), m_ppToolTipFont(new Xe_FontInfo*(new Xe_FontInfo)) {
+    // The text goes with the kind, so a new form does not write back a border it lacks.
+    m_strBorder = u"NONE";
     m_nBorder = 0;
 }
 
 Xe_Form::~Xe_Form() {
+    if (m_pFormWnd) {
+        m_pFormWnd->DetachForm();
+        m_pFormWnd->Destroy();
+        delete m_pFormWnd;
+        m_pFormWnd = nullptr;
+    }
     delete *m_ppToolTipFont;
     delete m_ppToolTipFont;
     m_ppToolTipFont = nullptr;

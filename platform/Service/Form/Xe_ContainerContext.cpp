@@ -196,6 +196,10 @@ int Xe_Container::GetVarType(const Xe_WString& name, Xe_ExprObjInfo& info) {
         info.SetObjProp(this, name, 0, row->getter, row->setter);
         return XE_EXPR_KIND_PROPERTY;
     }
+    if (const _EXPR_SIMPLEPROP_INFO* row = GetCtxPropFunc(FindCtxPropFuncIdx(name))) {
+        info.SetObjProp(this, name, row->reserved, row->getter, row->setter);
+        return XE_EXPR_KIND_PROPERTY;
+    }
     Xe_Variable* variable = m_script.GetVariable(W(name));
     if (!variable && m_pGroupVars) variable = m_pGroupVars->GetSafeItem(W(name));
     if (variable) {

@@ -2,11 +2,19 @@
 // argument errors.
 #pragma once
 
+#include "Xe_Container.h"
 #include "Xe_ContainerPrivate.h"
+#include "Xe_StrFunc.h"
 
 namespace xe_form {
 
 constexpr LONG kScriptArgumentError = (LONG)0x83b01008;
+// The code of the frame methods, which carries no message arguments.
+constexpr LONG kBadFrameArgs = (LONG)0x83b03031;
+// A call that may have closed or replaced the form; the engine checks its container.
+constexpr LONG kFormMayBeGone = 9998;
+// The application has begun to end: the engine stops.
+constexpr LONG kStopScript = 9999;
 
 inline int ArgCount(const Xe_VariantList* args) {
     return args ? args->Count() : 0;
@@ -27,6 +35,46 @@ inline unsigned short TypeOf(const Xe_Variant& value) {
     const Xe_Variant* at = &value;
     while (at->vt == XE_VAR_REFERENCE && at->GetConstReference()) at = at->GetConstReference();
     return at->vt;
+}
+
+inline LONG ArgInt(const Xe_VariantList* args, int i, LONG absent) {
+    return i < ArgCount(args) ? Arg(args, i).ToInteger() : absent;
+}
+
+// The argument itself, through a by-reference argument.
+inline const Xe_Variant& ArgValue(const Xe_VariantList* args, int index) {
+    const Xe_Variant* at = &Arg(args, index);
+    while (at->vt == XE_VAR_REFERENCE && at->GetConstReference()) at = at->GetConstReference();
+    return *at;
+}
+
+inline bool ArgIsObject(const Xe_VariantList* args, int i) {
+    return i < ArgCount(args) && TypeOf(Arg(args, i)) == XE_VAR_OBJECT;
+}
+
+// A flag argument: its text is "TRUE" or "1" (the locale comparison without case).
+inline bool ArgIsTrue(const Xe_VariantList* args, int i) {
+    Xe_WString text = ArgText(args, i);
+    return !text.IsEmpty() && (xe_stricmpW(W(text), u"TRUE") == 0 || xe_stricmpW(W(text), u"1") == 0);
+}
+
+// The component an object argument carries, or null.
+inline Xe_Component* ArgComponent(const Xe_VariantList* args, int i) {
+    if (!ArgIsObject(args, i)) return nullptr;
+    const Xe_ObjectHolder* holder = ArgValue(args, i).GetConstObject();
+    return holder ? dynamic_cast<Xe_Component*>(holder->GetComponent()) : nullptr;
+}
+
+// A component of the form as a script value. Components belong to their form, which
+// frees them: the value takes no reference of its own. A sub-form is its own context.
+inline void SetComponentResult(Xe_Container* form, Xe_Component* component, Xe_Variant& result) {
+    if (!component) return;
+    if (component->GetComponentStyle() == XE_COMSTYLE_CONTAINER) {
+        result.SetObject(component, component, component);
+        return;
+    }
+    Xe_Container* owner = component->GetOwnerContainer();
+    result.SetObject(owner ? owner : form, component, component);
 }
 
 // The argument error of a method, reported with its two texts (the method's name or

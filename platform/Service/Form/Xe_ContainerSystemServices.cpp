@@ -16,8 +16,6 @@ using namespace xe_form;
 
 namespace {
 
-constexpr LONG kFormMayBeGone = 9998;
-
 // A flag text that says no: "FALSE" or "0" in the locale's comparison without case.
 bool IsFalseText(const Xe_WString& text) {
     return xe_stricmpW(W(text), u"FALSE") == 0 || xe_stricmpW(W(text), u"0") == 0;

@@ -8,6 +8,7 @@
 #include "Xe_XmlDOM.h"
 
 using xe_form::AsContainer;
+using xe_form::KindList;
 using xe_form::W;
 
 namespace {
@@ -19,7 +20,7 @@ const LONG kNoComponent = (LONG)0x83b03005;
 } // namespace
 
 // The list behind kinds 0 to 2 (null when this form has none of that kind).
-static Xe_VariableList* KindList(Xe_PlatformGlobal* global, Xe_VariableList* group, int kind) {
+Xe_VariableList* xe_form::KindList(Xe_PlatformGlobal* global, Xe_VariableList* group, int kind) {
     switch (kind) {
     case kShare:
         return global ? global->GetShareVarList() : nullptr;

@@ -37,7 +37,8 @@ Xe_WString Escape(const Xe_WString& text) {
 
 Xe_ComplexObject::Xe_ComplexObject(Xe_WebSvcObject* owner, Xe_WebSvcClient* client,
                                    const Xe_WString& type)
-    : m_pOwner(owner), m_pClient(client), m_strType(type) {}
+    : m_owner(owner ? owner->GetHandle() : Xe_WebSvcObjectHandle()),
+      m_pClient(owner ? nullptr : client), m_strType(type) {}
 
 Xe_ComplexObject::~Xe_ComplexObject() {}
 
@@ -47,8 +48,14 @@ Xe_ComplexObject* Xe_ComplexObject::FromVariant(const Xe_Variant& value) {
     return h ? dynamic_cast<Xe_ComplexObject*>(h->GetObjectW()) : nullptr;
 }
 
+Xe_WebSvcClient* Xe_ComplexObject::Client() const {
+    if (!m_owner) return m_pClient;
+    return *m_owner ? &(*m_owner)->GetClient() : nullptr;
+}
+
 LONG Xe_ComplexObject::Report(const Xe_WString& name) const {
-    Xe_ExprObject* context = m_pOwner ? m_pOwner->GetParentCtx() : nullptr;
+    Xe_WebSvcObject* owner = m_owner ? *m_owner : nullptr;
+    Xe_ExprObject* context = owner ? owner->GetParentCtx() : nullptr;
     if (context && context->IsSystemLogMode()) {
         Xe_Result r;
         r.AddMsg((int)kNoProperty, kSource, __LINE__, W(m_strType), W(name), (const WCHAR*)nullptr);
@@ -58,8 +65,9 @@ LONG Xe_ComplexObject::Report(const Xe_WString& name) const {
 }
 
 Xe_WSComplexTypeParam* Xe_ComplexObject::GetComplexTypeParam(const Xe_WString& name) {
-    if (m_BoundType.m_strName.IsEmpty() && m_pClient) {
-        if (const Xe_WSComplexTypes* t = m_pClient->GetComplexTypes().Find(m_strType))
+    if (m_owner && !*m_owner) return nullptr; // its service object has ended
+    if (m_BoundType.m_strName.IsEmpty() && Client()) {
+        if (const Xe_WSComplexTypes* t = Client()->GetComplexTypes().Find(m_strType))
             m_BoundType = *t;
     }
     return m_BoundType.m_ParamList.Find(name);
@@ -71,7 +79,7 @@ LONG Xe_ComplexObject::GetProperty(const Xe_WString& name, const Xe_VariantList*
         value = m->m_Value;
         return 0;
     }
-    if (xe_stricmp2W(W(name), u"Count") == 0) {
+    if (xe_stricmp2W(W(name), u"Count") == 0 && !(m_owner && !*m_owner)) {
         value = Xe_Variant((LONG)m_BoundType.m_ParamList.Count());
         return 0;
     }
@@ -89,7 +97,7 @@ LONG Xe_ComplexObject::SetProperty(const Xe_WString& name, const Xe_VariantList*
 
 LONG Xe_ComplexObject::CallMethod(const Xe_WString& name, const Xe_VariantList*,
                                   Xe_Variant& result) {
-    if (xe_stricmp2W(W(name), u"GetXML") != 0) return -2;
+    if (xe_stricmp2W(W(name), u"GetXML") != 0 || (m_owner && !*m_owner)) return -2;
     if (m_BoundType.m_strName.IsEmpty()) return Report(name);
     Xe_WString text;
     MakeXML(text, this, 0);
@@ -146,7 +154,7 @@ void Xe_ComplexObject::MakeXML(Xe_WString& text, Xe_ComplexObject* object, int n
         WriteStartElement(text, m.m_strName);
         if (m.m_Value.vt == XE_VAR_ARRAY) {
             const Xe_WSComplexTypes* itemType =
-                m_pClient ? m_pClient->GetComplexTypes().Find(m.m_strType) : nullptr;
+                Client() ? Client()->GetComplexTypes().Find(m.m_strType) : nullptr;
             const Xe_VariantList* items = m.m_Value.GetConstArray();
             for (int k = 0; items && k < items->Count(); ++k) {
                 const Xe_Variant& item = (*items)[k];

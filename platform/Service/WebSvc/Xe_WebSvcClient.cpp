@@ -194,6 +194,12 @@ void Xe_WebSvcClient::SetError(int code, Xe_Result& result) {
     m_strLastErrorMsg = text;
 }
 
+void Xe_WebSvcClient::AdoptError(int code, const Xe_WString& message) {
+    Xe_MutexLock lock(m_ErrorLock);
+    m_nLastErrorCode = code;
+    m_strLastErrorMsg = message;
+}
+
 const soap::Operation* Xe_WebSvcClient::FindOperation(const Xe_WString& name) const {
     if (!m_pReader || m_nOperationPort < 0 ||
         m_nOperationPort >= (int)m_pReader->Services().size())

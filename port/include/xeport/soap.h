@@ -40,6 +40,7 @@ struct Settings {
     size_t maxDocumentBytes = 16u << 20; // a WSDL, an imported schema or a SOAP answer
     std::string caFile;                  // trusted CAs for https, empty: the system's
     int timeoutSeconds = 60;             // fetching a WSDL or a schema
+    bool allowWeb = true;                // false: http(s) documents are not fetched
 };
 XE_PORT_SOAP_API Settings& GetSettings();
 

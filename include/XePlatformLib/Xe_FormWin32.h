@@ -1,0 +1,82 @@
+// Xe_FormWin32: the window of a form. A modeless child dialog on template 3000 that
+// shows one Xe_Form, holds its component windows as children and carries the two
+// private messages through which a form is closed (0x401) and loaded (0x464). The
+// single-form hosts and the container components derive their own windows from it.
+// Everything here runs on the user-interface thread of the form.
+#pragma once
+
+#include <xeport/mfc.h>
+
+#include "Xe_PlatformDefs.h"
+#include "Xe_WString.h"
+
+class Xe_Form;
+
+// The dialog template every form window is made from.
+#define XE_FORM_TEMPLATE 3000
+// wParam 1 is handed to the host's OnClose.
+#define XE_WM_FORM_CLOSE (WM_USER + 1)
+// Loads on the form's own thread: 0 the queued URL, -1 no URL (clear the form), 1 and 2
+// contents text in lParam (a heap Xe_WString the handler frees; 2 also starts a form
+// that was loading).
+#define XE_WM_FORM_LOAD (WM_USER + 100)
+
+class XE_PLATFORM_API Xe_FormWin32 : public CDialog {
+public:
+    Xe_FormWin32(Xe_Form* form, CWnd* parent);
+    // The base and the members only: for derived windows that set the fields themselves.
+    Xe_FormWin32();
+    ~Xe_FormWin32() override;
+
+    // ---- the window's own operations, in their order
+    // Makes the window on the template inside parent and places it on rect; the window
+    // handle, or null (after a message box) when the dialog cannot be made.
+    virtual HWND Create(const RECT& rect, HWND parent, UINT unused);
+    virtual void Destroy();
+    // 1 shows the window; any other value hides it.
+    virtual void ShowWindow(int show);
+    // The whole client area, erased.
+    virtual void Invalidate();
+    // Queues the form's URL and posts the load; without a URL posts (at design time
+    // sends) the clearing load.
+    virtual void LoadForm();
+    // Applies the contents later, from the message loop.
+    virtual void PostSetContents(Xe_WString text);
+    virtual void InitScroll(int recalc);
+
+    // ---- members the form and derived windows call
+    // Places the window in its parent's scrolled view; moves only when something changed.
+    void MoveWindow(int x, int y, int width, int height);
+    // Takes and dispatches the thread's queued messages until none is left or a WM_QUIT
+    // is taken; that WM_QUIT is posted again so the loop that owns it still ends.
+    void Idle();
+    HWND GetDefaultHandle() const { return m_hWnd; }
+    Xe_Form* GetForm() const { return m_pForm; }
+    // A form that goes away first: loads still queued for the window are then dropped.
+    void DetachForm() { m_pForm = nullptr; }
+
+    BOOL OnInitDialog() override;
+    // Enter and Escape never end the form's dialog.
+    void OnOK() override {}
+    void OnCancel() override {}
+
+protected:
+    LRESULT OnLoadForm(WPARAM wParam, LPARAM lParam);
+    void OnDestroy();
+    // The window ignores WM_CLOSE: closing goes through 0x401 and the host.
+    void OnClose() {}
+
+    DWORD m_nBkColor;
+    HBRUSH m_brBackground;
+    HWND m_hKeyTarget;
+    HWND m_hFocusWnd;
+    RECT m_rcWindow;
+    Xe_Form* m_pForm; // not owned
+    BOOL m_bHScroll;
+    BOOL m_bVScroll;
+    BOOL m_bInResetScroll;
+    HWND m_hToolTip;
+    HFONT m_hToolTipFont;
+
+    DECLARE_MESSAGE_MAP()
+};
