@@ -275,6 +275,11 @@ LONG Xe_PlatformGlobalWnd32::SetStream(Xe_CommParam* job) {
     };
     if ((int)job->m_result < 0) return fail(job->m_result);
     const Xe_WString full = FullUrl(job);
+    auto failCode = [&](LONG code) {
+        Xe_Result failure;
+        failure.AddMsg((int)code, "Xe_PlatformGlobalWnd32", __LINE__, W(full), (const WCHAR*)nullptr);
+        return fail(failure);
+    };
     Xe_PlatformEventHandler* host = g->GetEventHandler();
     Xe_Result kept;
     auto images = [&]() {
@@ -287,12 +292,7 @@ LONG Xe_PlatformGlobalWnd32::SetStream(Xe_CommParam* job) {
     };
     if (m_strName == Xe_WString(u"PellMain")) {
         const LONG r = g->SetStream(full, job->m_answer, job->m_answer.GetLength());
-        if (r != 0) {
-            Xe_Result failure;
-            failure.AddMsg((int)r, "Xe_PlatformGlobalWnd32", __LINE__, W(full),
-                           (const WCHAR*)nullptr);
-            return fail(failure);
-        }
+        if (r != 0) return failCode(r);
         if (host) host->OnLoadCompleted(u"PellMain", job->m_strAddress, full);
         if (!g->m_strDomainURL.IsEmpty()) {
             const LONG d = g->GetDomainInfo(this);
@@ -308,12 +308,7 @@ LONG Xe_PlatformGlobalWnd32::SetStream(Xe_CommParam* job) {
     }
     if (m_strName == Xe_WString(u"PellDomain")) {
         const LONG r = g->SetDomainStream(full, (const BYTE*)job->m_answer, job->m_answer.GetLength());
-        if (r != 0) {
-            Xe_Result failure;
-            failure.AddMsg((int)r, "Xe_PlatformGlobalWnd32", __LINE__, W(full),
-                           (const WCHAR*)nullptr);
-            return fail(failure);
-        }
+        if (r != 0) return failCode(r);
         if (host) host->OnLoadCompleted(u"PellDomain", job->m_strAddress, full);
         m_pCurrentImages = nullptr;
         return images();
