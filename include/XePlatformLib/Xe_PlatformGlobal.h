@@ -439,6 +439,8 @@ public:
     int m_bOwnFont = 0; // the start document named the font
     Xe_WString m_strDomainURL; // of the domain document
     int m_nDomainVersion = 0;
+    // Set by GetDomainInfo when it asked the cache manager for the domain document.
+    bool m_bDomainRequested = false;
 
 protected:
     // Releases the start document and forgets the sections that pointed into it.

@@ -83,6 +83,7 @@ int Xe_PlatformGlobal::GetCIMainInfo(Xe_PlatformEventHandler* handler, Xe_Contai
 
 LONG Xe_PlatformGlobal::GetDomainInfo(Xe_CommBase* receiver) {
     receiver->m_strName = u"PellDomain";
+    m_bDomainRequested = false;
     if (m_strDomainURL.IsEmpty()) return -1;
     m_nLoadState = XE_CONTAINER_LOADINGDATA;
     Xe_WString prefix, path;
@@ -112,6 +113,7 @@ LONG Xe_PlatformGlobal::GetDomainInfo(Xe_CommBase* receiver) {
         ReportCode(*this, (int)0x83b03001, m_strDomainURL);
         return (LONG)0x83b03001;
     }
+    m_bDomainRequested = true;
     return 0;
 }
 
@@ -184,6 +186,9 @@ int Xe_PlatformGlobal::IsLoadCompletedImage() {
 }
 
 void Xe_PlatformGlobal::StartDownloadInfo() {
+    // The application's own document counts as read, as a form's does once it is built,
+    // so that the script may start when its includes and datasets are in.
+    m_bFormBuilt = 1;
     InitScriptService();
     const LONG r = OnDownLoadCompleted();
     if (r != 0) ReportCode(*this, (int)0x83b03001, m_strStartURL);
@@ -296,9 +301,8 @@ LONG Xe_PlatformGlobalWnd32::SetStream(Xe_CommParam* job) {
         if (host) host->OnLoadCompleted(u"PellMain", job->m_strAddress, full);
         if (!g->m_strDomainURL.IsEmpty()) {
             const LONG d = g->GetDomainInfo(this);
-            if (d == 0 && m_strName == Xe_WString(u"PellDomain") && g->GetLoadState() != 0 &&
-                g->m_cacheMng.m_jobs.Count() > 0)
-                return 0;
+            // The domain stream, even one delivered before the request returned, goes on.
+            if (d == 0 && g->m_bDomainRequested) return 0;
             if (d != 0 && d != -1)
                 kept.AddMsg((int)d, "Xe_PlatformGlobalWnd32", __LINE__, W(g->m_strDomainURL),
                             (const WCHAR*)nullptr);

@@ -1,0 +1,184 @@
+// The whole start-up of an application against the scripted adapter module: the start
+// document arrives from a worker, the host hears each step in order and the forms that
+// waited load at the end.
+#include <gtest/gtest.h>
+
+#include <xeport/module.h>
+#include <xeport/threadid.h>
+#include <xeport/user.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+
+#include "Xe_PlatformGlobal.h"
+#include "Xe_PlatformGlobalMng.h"
+#include "comm_doubles.h"
+#include "global_test_util.h"
+#include "recording_host.h"
+#include "xe_bin_dir.h"
+
+namespace {
+
+using commtest::Pump;
+
+class StartupFlow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(xeport::ComponentFolderAdd(XeBinDir().c_str()));
+        protocols = global.GetProtocolMng();
+        protocols->Init(2, 30, u"agent", XeBinDir().c_str(), nullptr, 0);
+        protocols->SetContainer(&global);
+        ASSERT_EQ(0, (int)GetPlatformGlobalMng()->LoadComponentDll(XeBinDir().c_str(), u"1000", u"",
+                                                                   u"XeTestAdp", u"XeTestAdp"));
+        ASSERT_EQ(0, protocols->CreateProtocol(u"tst", u"XeTestAdp", u"XeTestAdp", nullptr, nullptr,
+                                               -1, 0));
+        cache = global.GetCacheMng();
+        cache->m_pProtocols = protocols;
+        cache->m_strBaseURL = u"tst://host/app/";
+        const char* base = getenv("XDG_CACHE_HOME");
+        const std::string root = std::string(base ? base : "/tmp") + "/startup-flow";
+        cache->m_strCacheRoot = Xe_WString(root.c_str(), -1, 65001);
+        global.m_strStartURL = u"tst://host/app/start.xml";
+    }
+    void TearDown() override {
+        global.DeleteLoadContainer(&form);
+        global.SetEventHandler(nullptr);
+        owned.reset();
+        GetPlatformGlobalMng()->FreeAllComponentDll(nullptr);
+        xeport::ComponentFoldersReset();
+    }
+    void Serve(const std::u16string& script, int sync = 0) {
+        Xe_ProtocolAdpWrap* wrap = protocols->GetSafeItem(protocols->FindComponent(u"tst"));
+        ASSERT_NE(nullptr, wrap);
+        Xe_Component* adapter = wrap->GetComponent();
+        ASSERT_EQ(0, adapter->SetProperty(u"Script", nullptr, Xe_Variant(Xe_WString(script.c_str()))));
+        ASSERT_EQ(0, adapter->SetProperty(u"Sync", nullptr, Xe_Variant((LONG)sync)));
+        ASSERT_EQ(0, adapter->SetProperty(u"UseCache", nullptr, Xe_Variant((LONG)0)));
+    }
+    bool RunUntil(const std::string& prefix) {
+        const bool reached = Pump([&] { return Index(prefix) >= 0; });
+        if (!reached)
+            for (const std::string& c : host.calls) ADD_FAILURE() << c;
+        if (!reached)
+            for (size_t i = 0; i < global.reports.size(); ++i) ADD_FAILURE() << std::hex << global.reports[i];
+        return reached;
+    }
+    // The position among the host calls, leaving out the busy signals of the downloads.
+    int Index(const std::string& prefix) const {
+        int at = 0;
+        for (const std::string& c : host.calls) {
+            if (c.rfind("OnCommunication(", 0) == 0) continue;
+            if (c.rfind(prefix, 0) == 0) return at;
+            ++at;
+        }
+        return -1;
+    }
+    const std::string& Call(const std::string& prefix) const {
+        static const std::string none = "<none>";
+        for (const std::string& c : host.calls)
+            if (c.rfind(prefix, 0) == 0) return c;
+        return none;
+    }
+
+    std::unique_ptr<RecordingGlobal> owned = std::make_unique<RecordingGlobal>();
+    RecordingGlobal& global = *owned;
+    RecordingGlobal form;
+    RecordingHost host;
+    Xe_ProtocolAdpWrapMng* protocols = nullptr;
+    Xe_CacheMng* cache = nullptr;
+};
+
+const char16_t* kPlain =
+    u"answer=<?xml version=\"1.0\"?><ConnectGroup Id=\"flow\">"
+    u"<AppGroups><AppGroup Prefix=\"app\" Version=\"1\" CacheLevel=\"session\" Ext=\"xml\">"
+    u"<Script Prefix=\"app\" Url=\"tst://host/app\" Version=\"1\"/></AppGroup></AppGroups>"
+    u"<MDIInfo Kind=\"tabs\"/><DockBars/><Menu/></ConnectGroup>";
+
+TEST_F(StartupFlow, AStartDocumentAloneStartsTheApplicationInOrder) {
+    Serve(kPlain);
+    ASSERT_EQ(0, global.GetCIMainInfo(&host, &form));
+    // A second request while the first runs only waits with it.
+    EXPECT_EQ(0, global.GetCIMainInfo(&host, &form));
+    ASSERT_TRUE(RunUntil("OnNavigateComplete("));
+    const std::string url = "tst://host/app/start.xml";
+    EXPECT_EQ(0, Index("OnBeforeNavigate(PellMain," + url + "," + url + ")"));
+    const int loaded = Index("OnLoadCompleted(PellMain,");
+    const int mdi = Index("OnMDIInfo("), dock = Index("OnDockInfo("), menu = Index("OnLoadMenu(");
+    const int done = Index("OnNavigateComplete(PellMain," + url + "," + url + ")");
+    EXPECT_EQ(1, loaded);
+    EXPECT_LT(loaded, mdi);
+    EXPECT_LT(mdi, dock);
+    EXPECT_LT(dock, menu);
+    EXPECT_LT(menu, done);
+    // Neither a domain nor an image list was asked for.
+    EXPECT_EQ(-1, Index("OnBeforeNavigate(PellDomain"));
+    EXPECT_EQ(-1, Index("OnBeforeNavigate(PellImage"));
+    EXPECT_EQ(-1, Index("OnLoadFail("));
+    EXPECT_EQ(XE_CONTAINER_STARTED, global.GetLoadState());
+    EXPECT_EQ(&global, form.GetPlatformGlobal());
+
+    // A handler that comes later hears the same start information, without a download.
+    RecordingHost late;
+    global.SetEventHandler(&late);
+    global.FireLoadPlatformGlobal();
+    ASSERT_EQ(4u, late.calls.size());
+    EXPECT_EQ(0u, late.calls[0].rfind("OnMDIInfo(", 0));
+    EXPECT_EQ(0u, late.calls[3].rfind("OnNavigateComplete(PellMain", 0));
+}
+
+TEST_F(StartupFlow, AFailedStartDownloadIsReportedAndMayBeAskedAgain) {
+    Serve(u"answer=x;fail=0");
+    ASSERT_EQ(0, global.GetCIMainInfo(&host, &form));
+    ASSERT_TRUE(RunUntil("OnLoadFail("));
+    EXPECT_EQ(0, Index("OnBeforeNavigate(PellMain,"));
+    EXPECT_EQ(0u, Call("OnLoadFail(").rfind("OnLoadFail(PellMain,,", 0));
+    EXPECT_EQ(0, global.GetLoadState());
+    EXPECT_EQ(-1, Index("OnNavigateComplete("));
+
+    host.calls.clear();
+    Serve(kPlain);
+    ASSERT_EQ(0, global.GetCIMainInfo(&host, &form));
+    EXPECT_TRUE(RunUntil("OnNavigateComplete(PellMain"));
+}
+
+TEST_F(StartupFlow, AFailedImageDownloadEndsTheStartUnderTheImageName) {
+    Serve(u"answer=<?xml version=\"1.0\"?><ConnectGroup Id=\"img\"><AppGroups>"
+          u"<AppGroup Prefix=\"app\" Version=\"1\" CacheLevel=\"session\" Ext=\"xml\">"
+          u"<Resource Prefix=\"res\" Url=\"tst://host/res\" Version=\"1\"/></AppGroup>"
+          u"</AppGroups><Resource Url=\"tst://host/res\" Version=\"1\"/></ConnectGroup>;fail=1");
+    ASSERT_EQ(0, global.GetCIMainInfo(&host, &form));
+    ASSERT_TRUE(Pump([&] { return Index("OnLoadFail(") >= 0 || Index("OnNavigateComplete(") >= 0; }));
+    EXPECT_GE(Index("OnBeforeNavigate(PellImage,tst://host/res,tst://host/res)"), 0);
+    EXPECT_EQ(0u, Call("OnLoadFail(").rfind("OnLoadFail(PellImage,,", 0));
+    EXPECT_EQ(0, global.GetLoadState());
+}
+
+// The domain document follows the start document; whether its answer arrives from a
+// worker or before the request returns, start-up goes on once, after it.
+class DomainFlow : public StartupFlow, public ::testing::WithParamInterface<int> {};
+
+TEST_P(DomainFlow, TheDomainDocumentComesBetweenTheStartAndTheScript) {
+    Serve(u"answer=<?xml version=\"1.0\"?><ConnectGroup Id=\"dom\">"
+          u"<AppGroups><AppGroup Prefix=\"app\" Version=\"1\" CacheLevel=\"session\">"
+          u"<Script Prefix=\"app\" Url=\"tst://host/app\" Version=\"1\"/></AppGroup>"
+          u"</AppGroups><Domaininfo Url=\"domain.xml\" Version=\"3\"/></ConnectGroup>",
+          GetParam());
+    global.GetCIMainInfo(&host, &form);
+    ASSERT_TRUE(RunUntil("OnNavigateComplete(PellMain"));
+    const int main = Index("OnLoadCompleted(PellMain,");
+    const int asked = Index("OnBeforeNavigate(PellDomain,domain.xml,domain.xml)");
+    const int domain = Index("OnLoadCompleted(PellDomain,");
+    EXPECT_LT(main, asked);
+    EXPECT_LT(asked, domain);
+    EXPECT_LT(domain, Index("OnNavigateComplete(PellMain"));
+    Pump([] { return false; }, 50);
+    int navigations = 0;
+    for (const std::string& c : host.calls) navigations += c.rfind("OnNavigateComplete(", 0) == 0;
+    EXPECT_EQ(1, navigations);
+    EXPECT_EQ(-1, Index("OnLoadFail("));
+}
+
+INSTANTIATE_TEST_SUITE_P(FromAWorkerOrInline, DomainFlow, ::testing::Values(0, 1));
+
+} // namespace
