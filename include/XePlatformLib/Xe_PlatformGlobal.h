@@ -237,6 +237,10 @@ public:
     // For a host that attaches its handler after start-up.
     void FireLoadPlatformGlobal();
     LONG ResetCache(const Xe_WString& url);
+    // The resource group takes new values and its images load again from the URL: 1, or
+    // 0 when there is no image resource for it.
+    int ResetResourceInfo(const Xe_WString& prefix, const Xe_WString& version,
+                          const Xe_WString& url, int cacheLevel, const Xe_WString& ext);
     // A start that failed: the application is unstarted again.
     void EndFailedStart() { m_nLoadState = XE_CONTAINER_IDLE; }
 

@@ -133,6 +133,25 @@ TEST_F(Startup, StartingLoadsTheFormsThatWaited) {
     global.DeleteLoadContainer(&form);
 }
 
+TEST_F(Startup, FormsThatWaitedWithoutAURLOpenTheFirstFormOfTheDefaultGroup) {
+    global.m_strFirstURL = u"app::main.xml";
+    global.m_strDefaultPrefix = u"app";
+    global.StartContainer();
+    EXPECT_EQ(u"app::main.xml", std::u16string((const WCHAR*)global.m_waitingContainers.m_strDefaultURL));
+    EXPECT_EQ(u"app", std::u16string((const WCHAR*)global.m_waitingContainers.m_strDefaultGroup));
+}
+
+TEST_F(Startup, ANewResourceGroupLoadsItsImagesAgain) {
+    const int answer = global.ResetResourceInfo(u"res", u"2", u"nosuch://h/res", 4, u"xml");
+    EXPECT_EQ(u"nosuch://h/res",
+              std::u16string((const WCHAR*)global.GetResourceInfo()->GetURL(nullptr)));
+    EXPECT_EQ(u"2", std::u16string((const WCHAR*)global.GetResourceInfo()->m_strVersion));
+    // The manager provides the image resource; the reload is asked for and a scheme
+    // nobody serves makes it fail at once.
+    EXPECT_EQ(1, answer);
+    EXPECT_TRUE(Called("OnLoadFail(PellImage,nosuch://h/res,"));
+}
+
 TEST_F(Startup, ResettingWithoutACachedCopyChangesNothing) {
     EXPECT_EQ(0, global.ResetCache(Xe_WString(u"http://h/none.xml")));
     EXPECT_EQ(0, global.ResetCache());

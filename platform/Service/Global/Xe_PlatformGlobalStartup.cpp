@@ -7,6 +7,7 @@
 #include "Xe_PlatformGlobal.h"
 #include "Xe_PlatformGlobalMng.h"
 #include "Xe_StrFunc.h"
+#include "Xe_VersionCheckPlatformGlobal.h"
 
 namespace {
 
@@ -204,6 +205,7 @@ LONG Xe_PlatformGlobal::OnStartFormOnLoadScript() {
 LONG Xe_PlatformGlobal::StartScriptService() {
     m_nLoadState = XE_CONTAINER_STARTED;
     FireStartEventForComponent(nullptr, nullptr);
+    m_datasets.OnStartEventForComponent(nullptr, nullptr);
     Xe_VariantList args;
     args.Add(Xe_Variant(m_strStartURL));
     return FireGlobalEvent(1, &args, nullptr);
@@ -221,6 +223,9 @@ void Xe_PlatformGlobal::FireLoadPlatformGlobal() {
 
 LONG Xe_PlatformGlobal::StartContainer() {
     m_nLoadState = XE_CONTAINER_STARTED;
+    // Forms that came without a URL open the application's first form in its group.
+    m_waitingContainers.m_strDefaultURL = m_strFirstURL;
+    m_waitingContainers.m_strDefaultGroup = m_strDefaultPrefix;
     FireLoadPlatformGlobal();
     LONG result = 0;
     for (int i = 0, n = m_waitingContainers.Count(); i < n; ++i) {
@@ -238,6 +243,10 @@ LONG Xe_PlatformGlobal::ResetCache(const Xe_WString& url) {
     if (m_cacheMng.ReadCacheFile(url, u"EUC-KR", m_cacheMng.m_strCacheRoot, Xe_WString(),
                                  Xe_WString(), body, date, 0, 1, level, version, serial) <= 0)
         return 0;
+    // The cached copy says which cache files the new document makes stale.
+    Xe_VersionCheckPlatformGlobal previous;
+    const int readBack = previous.SetStream(url, body, body.GetLength()).GetLastCode();
+    if (readBack != 0) return readBack;
     if (!IsRealMode()) m_cacheMng.InitSessionFiles(m_cacheMng.m_strCacheRoot);
     Xe_Buffer fresh;
     Xe_WString freshVersion, freshDate;
@@ -253,6 +262,7 @@ LONG Xe_PlatformGlobal::ResetCache(const Xe_WString& url) {
     m_resourceGroup.Clear();
     const LONG read = SetStream(url, fresh, fresh.GetLength());
     if (read != 0) return read;
+    if (previous.ExecCacheControl(*this).GetLastCode() != 0) return 0;
     m_cacheMng.WriteCacheFile(url, m_cacheMng.m_strCacheRoot, Xe_WString(), Xe_WString(), fresh, 0,
                               1, 4, version, serial, date, IsRealMode());
     return 0;
@@ -261,6 +271,21 @@ LONG Xe_PlatformGlobal::ResetCache(const Xe_WString& url) {
 LONG Xe_PlatformGlobal::ResetCache() {
     CWaitCursor wait;
     return ResetCache(m_strStartURL);
+}
+
+int Xe_PlatformGlobal::ResetResourceInfo(const Xe_WString& prefix, const Xe_WString& version,
+                                         const Xe_WString& url, int cacheLevel,
+                                         const Xe_WString& ext) {
+    m_resourceGroup.SetResGroup(prefix, version, url, cacheLevel, ext);
+    Xe_ImageItemList* images = GetImageList();
+    if (images) {
+        images->Clear();
+    } else {
+        images = GlobalImages(*this);
+        if (!images) return 0;
+    }
+    images->LoadImageW(this, url);
+    return 1;
 }
 
 LONG Xe_PlatformGlobal::DeleteCacheALL() {
