@@ -174,6 +174,20 @@ public:
     using Xe_Container::ResetCache;
     using Xe_Container::SetClipboard;
     using Xe_Container::UserNotify;
+    using Xe_Container::ClientToScreenX;
+    using Xe_Container::ClientToScreenY;
+    using Xe_Container::GetCurrentMonitor;
+    using Xe_Container::GetHScroll;
+    using Xe_Container::GetVScroll;
+    using Xe_Container::KillTimer;
+    using Xe_Container::ReleaseCapture;
+    using Xe_Container::ScreenToClientX;
+    using Xe_Container::ScreenToClientY;
+    using Xe_Container::SetCapture;
+    using Xe_Container::SetScroll;
+    using Xe_Container::SetTimer;
+    using Xe_Container::SetWaitCursor;
+    using Xe_Container::TrackPopupMenu;
     using Xe_Object::GetContainer;
 
     // The manager's trace-mode flag.
@@ -192,6 +206,50 @@ public:
     int IsExistPhoneBook(const Xe_WString& name) override;
     LONG ConnectNetwork(Xe_Thread* thread) override;
     LONG CloseConnection() override;
+    // Form operations that need a window of their own: the application level answers
+    // them with fixed values.
+    LONG ClickDefaultComponent(void* target) override;
+    LONG ClickEscapeComponent(void* target) override;
+    int GetHScroll() override;
+    int GetVScroll() override;
+    int ClientToScreenX(Xe_Component* component, int x) override;
+    int ClientToScreenY(Xe_Component* component, int y) override;
+    int ScreenToClientX(Xe_Component* component, int x) override;
+    int ScreenToClientY(Xe_Component* component, int y) override;
+    int GetCurrentMonitor() override;
+    Xe_Component* GetLastComponent(int noComposite) override;
+    Xe_Component* GetFirstComponent(int noComposite) override;
+    LONG FireContainerStatus(XE_CONTAINERSTATUS status) override;
+    HWND GetFocusedHwnd() override;
+    void* GetDefaultHandle() override;
+    int IsValidPopupWindow(Xe_Object* object) override;
+    Xe_ExprObject* GetPopupWindowContext(const Xe_WString& name) override;
+    Xe_Component* GetNextComponent(int descend) override;
+    Xe_Component* GetPrevComponent(int descend) override;
+    Xe_Component* GetCurrentComponent(int noComposite) override;
+    LONG Close(const Xe_Variant& returnValue) override;
+    LONG SetScroll(int x, int y) override;
+    LONG SaveScreen(const Xe_VariantList* args, Xe_Variant& result) override;
+    LONG ExecProcess(const Xe_WString& program, const Xe_WString& command) override;
+    LONG OnAfterLoadCompleted(void* first, void* second) override;
+    int SetWaitCursor(int on) override;
+    int GetPopupWindowVarType(const Xe_WString& name) override;
+    void SetFocuseHwnd(HWND hwnd) override;
+    void SetPoint(int x, int y) override;
+    void SetStatus(const Xe_WString& status) override;
+    void SetTitle(const Xe_WString& title) override;
+    void SetTimer(const Xe_Variant& id, const Xe_Variant& elapse) override;
+    void KillTimer(const Xe_Variant& id) override;
+    void ReleaseCapture() override;
+    void SetCapture() override;
+    void ConnectOptionDialog(Xe_Variant& result) override;
+    void GoURL(const Xe_Variant& url, Xe_Variant& result) override;
+    void InitWindowRect() override;
+    LONG PrintScreen(const Xe_VariantList* args, Xe_Variant& result) override;
+    void TrackPopupMenu(const Xe_WString& datasetId, const Xe_WString& levelColumn,
+                        const Xe_WString& idColumn, const Xe_WString& textColumn,
+                        const Xe_WString& statusColumn, const Xe_WString& imageColumn, int x, int y,
+                        const Xe_WString& callback, const Xe_Variant& object, int row, int cell) override;
     int ClearClipboard() override;
     int SetClipboard(const Xe_WString& format, const Xe_Variant* data) override;
     int GetClipboard(const Xe_WString& format, Xe_Variant& result) override;
@@ -376,6 +434,8 @@ public:
     int BeforeExit();
     HFONT CreateFontW(const Xe_FontInfo& font);
     int DestroyFont(HFONT font);
+    // The description of the process font cache's font with that handle, or null.
+    const Xe_FontInfo* GetFindFontInfo(HFONT font);
     LONG SetDomainStream(const Xe_WString& url, const BYTE* bytes, int length);
     static Xe_PlatformGlobalMng* GetPlatformGlobalMng();
 

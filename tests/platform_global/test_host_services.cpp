@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -19,6 +20,7 @@
 
 #include "Xe_CodePage.h"
 #include "Xe_PlatformGlobal.h"
+#include "Xe_PlatformGlobalMng.h"
 #include "Xe_Registry.h"
 #include "global_test_util.h"
 #include "recording_host.h"
@@ -282,6 +284,83 @@ TEST_F(HostServices, PlayQueuesAWavAndReturns) {
     const fs::path bad = fs::path(getenv("XDG_RUNTIME_DIR")) / "bad.wav";
     std::ofstream(bad) << "RIFF not a wave";
     EXPECT_FALSE(sndPlaySoundW(bad.u16string().c_str(), SND_ASYNC));
+}
+
+// The application level has no window: operations that need one answer fixed values and
+// never reach the host, whatever a form would have done.
+TEST_F(HostServices, WindowOperationsGiveFixedAnswersWithoutTheHost) {
+    Xe_Container& c = global;
+    Xe_Variant out;
+    const struct {
+        const char* name;
+        std::function<long()> call;
+        long answer;
+    } cases[] = {
+        {"ClickDefaultComponent", [&] { return (long)c.ClickDefaultComponent(nullptr); }, -1},
+        {"ClickEscapeComponent", [&] { return (long)c.ClickEscapeComponent(nullptr); }, -1},
+        {"GetHScroll", [&] { return (long)c.GetHScroll(); }, -1},
+        {"GetVScroll", [&] { return (long)c.GetVScroll(); }, -1},
+        {"ClientToScreenX", [&] { return (long)c.ClientToScreenX(nullptr, 5); }, -1},
+        {"ClientToScreenY", [&] { return (long)c.ClientToScreenY(nullptr, 5); }, -1},
+        {"ScreenToClientX", [&] { return (long)c.ScreenToClientX(nullptr, 5); }, -1},
+        {"ScreenToClientY", [&] { return (long)c.ScreenToClientY(nullptr, 5); }, -1},
+        {"GetCurrentMonitor", [&] { return (long)c.GetCurrentMonitor(); }, -1},
+        {"GetLastComponent", [&] { return (long)(c.GetLastComponent(0) != nullptr); }, 0},
+        {"GetFirstComponent", [&] { return (long)(c.GetFirstComponent(0) != nullptr); }, 0},
+        {"GetNextComponent", [&] { return (long)(c.GetNextComponent(1) != nullptr); }, 0},
+        {"GetPrevComponent", [&] { return (long)(c.GetPrevComponent(1) != nullptr); }, 0},
+        {"GetCurrentComponent", [&] { return (long)(c.GetCurrentComponent(0) != nullptr); }, 0},
+        {"GetFocusedHwnd", [&] { return (long)(c.GetFocusedHwnd() != nullptr); }, 0},
+        {"GetDefaultHandle", [&] { return (long)(c.GetDefaultHandle() != nullptr); }, 0},
+        {"IsValidPopupWindow", [&] { return (long)c.IsValidPopupWindow(&global); }, 0},
+        {"GetPopupWindowContext",
+         [&] { return (long)(c.GetPopupWindowContext(Xe_WString(u"p")) != nullptr); }, 0},
+        {"FireContainerStatus", [&] { return (long)c.FireContainerStatus(XE_CONTAINER_STARTED); }, 0},
+        {"Close", [&] { return (long)c.Close(Xe_Variant((LONG)1)); }, 0},
+        {"SetScroll", [&] { return (long)c.SetScroll(3, 4); }, 0},
+        {"SaveScreen", [&] { return (long)c.SaveScreen(nullptr, out); }, 0},
+        {"ExecProcess", [&] { return (long)c.ExecProcess(u"/bin/true", u""); }, 0},
+        {"OnAfterLoadCompleted", [&] { return (long)c.OnAfterLoadCompleted(nullptr, nullptr); }, 0},
+        {"PrintScreen", [&] { return (long)c.PrintScreen(nullptr, out); }, 0},
+        {"SetWaitCursor", [&] { return (long)c.SetWaitCursor(1); }, 1},
+        {"GetPopupWindowVarType", [&] { return (long)c.GetPopupWindowVarType(u"x"); }, 1000},
+    };
+    for (const auto& row : cases) EXPECT_EQ(row.answer, row.call()) << row.name;
+
+    c.SetFocuseHwnd(nullptr);
+    c.SetPoint(1, 2);
+    c.SetStatus(u"status");
+    c.SetTitle(u"title");
+    c.SetTimer(Xe_Variant((LONG)1), Xe_Variant((LONG)10));
+    c.KillTimer(Xe_Variant((LONG)1));
+    c.SetCapture();
+    c.ReleaseCapture();
+    c.ConnectOptionDialog(out);
+    c.GoURL(Xe_Variant(u"http://h/x"), out);
+    c.InitWindowRect();
+    c.TrackPopupMenu(u"ds", u"l", u"i", u"t", u"s", u"m", 0, 0, u"cb", Xe_Variant(), 0, 0);
+    EXPECT_TRUE(host.calls.empty());
+    EXPECT_EQ(XE_CONTAINER_IDLE, global.GetLoadState());
+}
+
+TEST_F(HostServices, AFontIsFoundOnlyInTheProcessCache) {
+    Xe_FontInfo info;
+    info.m_strFace = u"Arial";
+    info.m_nSize = 9;
+    Xe_PlatformGlobalMng* manager = Xe_PlatformGlobal::GetPlatformGlobalMng();
+    ASSERT_NE(nullptr, manager);
+    HFONT cached = manager->m_fontItems.CreateFontW(info);
+    ASSERT_NE(nullptr, cached);
+    const Xe_FontInfo* found = global.GetFindFontInfo(cached);
+    ASSERT_NE(nullptr, found);
+    EXPECT_EQ(u"Arial", std::u16string((const WCHAR*)found->m_strFace));
+    // A font made outside the cache is not one of its fonts.
+    HFONT own = global.CreateFontW(info);
+    ASSERT_NE(nullptr, own);
+    EXPECT_EQ(nullptr, global.GetFindFontInfo(own));
+    EXPECT_EQ(nullptr, global.GetFindFontInfo(nullptr));
+    global.DestroyFont(own);
+    manager->m_fontItems.DestroyFont(cached);
 }
 
 } // namespace

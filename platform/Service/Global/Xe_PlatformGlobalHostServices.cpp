@@ -9,6 +9,7 @@
 #include "Xe_FontInfo.h"
 #include "Xe_PlatformEventHandler.h"
 #include "Xe_PlatformGlobal.h"
+#include "Xe_PlatformGlobalMng.h"
 #include "Xe_Registry.h"
 #include "Xe_StrFunc.h"
 
@@ -277,4 +278,143 @@ LONG Xe_PlatformGlobal::ConnectNetwork(Xe_Thread*) {
 
 LONG Xe_PlatformGlobal::CloseConnection() {
     return 0;
+}
+
+LONG Xe_PlatformGlobal::ClickDefaultComponent(void*) {
+    return -1;
+}
+
+LONG Xe_PlatformGlobal::ClickEscapeComponent(void*) {
+    return -1;
+}
+
+int Xe_PlatformGlobal::GetHScroll() {
+    return -1;
+}
+
+int Xe_PlatformGlobal::GetVScroll() {
+    return -1;
+}
+
+int Xe_PlatformGlobal::ClientToScreenX(Xe_Component*, int) {
+    return -1;
+}
+
+int Xe_PlatformGlobal::ClientToScreenY(Xe_Component*, int) {
+    return -1;
+}
+
+int Xe_PlatformGlobal::ScreenToClientX(Xe_Component*, int) {
+    return -1;
+}
+
+int Xe_PlatformGlobal::ScreenToClientY(Xe_Component*, int) {
+    return -1;
+}
+
+int Xe_PlatformGlobal::GetCurrentMonitor() {
+    return -1;
+}
+
+Xe_Component* Xe_PlatformGlobal::GetLastComponent(int) {
+    return nullptr;
+}
+
+Xe_Component* Xe_PlatformGlobal::GetFirstComponent(int) {
+    return nullptr;
+}
+
+LONG Xe_PlatformGlobal::FireContainerStatus(XE_CONTAINERSTATUS) {
+    return 0;
+}
+
+HWND Xe_PlatformGlobal::GetFocusedHwnd() {
+    return nullptr;
+}
+
+void* Xe_PlatformGlobal::GetDefaultHandle() {
+    return nullptr;
+}
+
+int Xe_PlatformGlobal::IsValidPopupWindow(Xe_Object*) {
+    return 0;
+}
+
+Xe_ExprObject* Xe_PlatformGlobal::GetPopupWindowContext(const Xe_WString&) {
+    return nullptr;
+}
+
+Xe_Component* Xe_PlatformGlobal::GetNextComponent(int) {
+    return nullptr;
+}
+
+Xe_Component* Xe_PlatformGlobal::GetPrevComponent(int) {
+    return nullptr;
+}
+
+Xe_Component* Xe_PlatformGlobal::GetCurrentComponent(int) {
+    return nullptr;
+}
+
+LONG Xe_PlatformGlobal::Close(const Xe_Variant&) {
+    return 0;
+}
+
+LONG Xe_PlatformGlobal::SetScroll(int, int) {
+    return 0;
+}
+
+LONG Xe_PlatformGlobal::SaveScreen(const Xe_VariantList*, Xe_Variant&) {
+    return 0;
+}
+
+LONG Xe_PlatformGlobal::ExecProcess(const Xe_WString&, const Xe_WString&) {
+    return 0;
+}
+
+LONG Xe_PlatformGlobal::OnAfterLoadCompleted(void*, void*) {
+    return 0;
+}
+
+int Xe_PlatformGlobal::SetWaitCursor(int) {
+    return 1;
+}
+
+int Xe_PlatformGlobal::GetPopupWindowVarType(const Xe_WString&) {
+    return 1000;
+}
+
+void Xe_PlatformGlobal::SetFocuseHwnd(HWND) {}
+
+void Xe_PlatformGlobal::SetPoint(int, int) {}
+
+void Xe_PlatformGlobal::SetStatus(const Xe_WString&) {}
+
+void Xe_PlatformGlobal::SetTitle(const Xe_WString&) {}
+
+void Xe_PlatformGlobal::SetTimer(const Xe_Variant&, const Xe_Variant&) {}
+
+void Xe_PlatformGlobal::KillTimer(const Xe_Variant&) {}
+
+void Xe_PlatformGlobal::ReleaseCapture() {}
+
+void Xe_PlatformGlobal::SetCapture() {}
+
+void Xe_PlatformGlobal::ConnectOptionDialog(Xe_Variant&) {}
+
+void Xe_PlatformGlobal::GoURL(const Xe_Variant&, Xe_Variant&) {}
+
+void Xe_PlatformGlobal::InitWindowRect() {}
+
+LONG Xe_PlatformGlobal::PrintScreen(const Xe_VariantList*, Xe_Variant&) {
+    return 0;
+}
+
+void Xe_PlatformGlobal::TrackPopupMenu(const Xe_WString&, const Xe_WString&, const Xe_WString&,
+                                       const Xe_WString&, const Xe_WString&, const Xe_WString&, int,
+                                       int, const Xe_WString&, const Xe_Variant&, int, int) {}
+
+const Xe_FontInfo* Xe_PlatformGlobal::GetFindFontInfo(HFONT font) {
+    Xe_PlatformGlobalMng* manager = GetPlatformGlobalMng();
+    return manager ? manager->m_fontItems.FindFontInfo(font) : nullptr;
 }
