@@ -313,6 +313,12 @@ public:
                         Xe_PropSetter& setter) override;
     int GetMethodInfo(const Xe_WString& name, Xe_MethodFunc& method) override;
     int GetVarType(const Xe_WString& name, Xe_ExprObjInfo& info) override;
+    // Adapters, forms of the application, data and service objects, global datasets.
+    int IsValidComponent(Xe_Object* object) const override;
+    // Binds a component to a script, global, shared or default-group variable; -1 when
+    // there is none of that name.
+    LONG AddVariableBind(const Xe_WString& name, Xe_Component* component,
+                         const Xe_WString& property, Xe_Variant* value) override;
     int GetMethodType(const Xe_WString& name, Xe_ExprObjInfo& info) override;
     LONG GetCtxVar(const Xe_WString& name, Xe_Variable** variable, Xe_Variant* value) override;
     LONG SetCtxVar(const Xe_WString& name, const Xe_Variant& value, int create) override;

@@ -21,6 +21,7 @@ public:
         const Xe_WString s = v.ToString();
         return s.IsEmpty() ? u"" : (const WCHAR*)s;
     }
+    int Bindings() const { return m_variableBinds.Count(); }
     LONG Set(const char16_t* name, const Xe_Variant& value) {
         return SetProperty(Xe_WString(name), nullptr, value);
     }
@@ -213,6 +214,52 @@ TEST_F(GlobalScript, NamesResolveScriptFirstThenGlobalThenShared) {
     Xe_ExprObjInfo prop;
     EXPECT_EQ((int)XE_EXPR_KIND_PROPERTY, global.GetVarType(Xe_WString(u"codepage"), prop));
     EXPECT_EQ(-2, global.GetScriptFuncValue(Xe_WString(u"x"), nullptr, value));
+}
+
+// Service objects resolve after data objects and after the application's variables.
+TEST_F(GlobalScript, ServiceObjectsAreNamesOfTheApplication) {
+    ASSERT_LE(0, global.AddWebSvcObject(Xe_WString(u"svc"), nullptr, nullptr));
+    ASSERT_LE(0, global.AddWebSvcObject(Xe_WString(u"both"), nullptr, nullptr));
+    ASSERT_LE(0, global.AddDataObject(Xe_WString(u"both"), nullptr, nullptr));
+    Xe_Object* service = global.GetWebSvcObjectList().GetItem(Xe_WString(u"svc"));
+    Xe_Object* data = global.FindDataObject(Xe_WString(u"both"));
+    ASSERT_NE(nullptr, service);
+    ASSERT_NE(nullptr, data);
+
+    Xe_ExprObjInfo info;
+    EXPECT_EQ((int)XE_EXPR_KIND_COMPONENT, global.GetVarType(Xe_WString(u"svc"), info));
+    EXPECT_EQ(service, info.GetObjectW().GetObjectW());
+    Xe_ExprObjInfo first;
+    EXPECT_EQ((int)XE_EXPR_KIND_COMPONENT, global.GetVarType(Xe_WString(u"both"), first));
+    EXPECT_EQ(data, first.GetObjectW().GetObjectW());
+    global.GetGlobalVarList()->AddVariable(u"svc", Xe_Variant(Xe_WString(u"v")));
+    Xe_ExprObjInfo variable;
+    EXPECT_EQ((int)XE_EXPR_KIND_VARIABLE, global.GetVarType(Xe_WString(u"svc"), variable));
+
+    EXPECT_EQ(1, global.IsValidComponent(service));
+    EXPECT_EQ(1, global.IsValidComponent(data));
+    RecordingGlobal stranger;
+    EXPECT_EQ(0, global.IsValidComponent(&stranger));
+    EXPECT_EQ(0, global.IsValidComponent(nullptr));
+}
+
+TEST_F(GlobalScript, BindingsTakeTheScriptVariableBeforeTheGlobalOne) {
+    global.Script(u"var both = \"script\";\n");
+    global.GetGlobalVarList()->AddVariable(u"both", Xe_Variant(Xe_WString(u"global")));
+    global.GetShareVarList()->AddVariable(u"shared", Xe_Variant(Xe_WString(u"s")));
+    const struct {
+        const char16_t* name;
+        LONG answer;
+        const char16_t* value;
+    } cases[] = {{u"both", 0, u"script"}, {u"shared", 0, u"s"}, {u"missing", -1, u"<none>"}};
+    for (const auto& row : cases) {
+        const int before = global.Bindings();
+        Xe_Variant value(Xe_WString(u"<none>"));
+        EXPECT_EQ(row.answer, global.AddVariableBind(Xe_WString(row.name), nullptr,
+                                                     Xe_WString(u"Text"), &value));
+        EXPECT_EQ(row.value, std::u16string((const WCHAR*)value.ToString()));
+        EXPECT_EQ(before + (row.answer == 0 ? 1 : 0), global.Bindings());
+    }
 }
 
 } // namespace

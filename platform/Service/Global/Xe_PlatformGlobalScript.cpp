@@ -389,6 +389,10 @@ int Xe_PlatformGlobal::GetVarType(const Xe_WString& name, Xe_ExprObjInfo& info) 
         info.SetComponent(object);
         return XE_EXPR_KIND_COMPONENT;
     }
+    if (Xe_Object* object = m_webSvcObjects.GetItem(name)) {
+        info.SetComponent(object);
+        return XE_EXPR_KIND_COMPONENT;
+    }
     if (Xe_DatasetComp* dataset = GetDatasetComp(name)) {
         info.SetDataset(dataset);
         return XE_EXPR_KIND_DATASET;
@@ -407,4 +411,34 @@ int Xe_PlatformGlobal::GetVarType(const Xe_WString& name, Xe_ExprObjInfo& info) 
         return XE_EXPR_KIND_PROPERTY;
     }
     return Xe_Container::GetVarType(name, info);
+}
+
+int Xe_PlatformGlobal::IsValidComponent(Xe_Object* object) const {
+    if (!object) return 0;
+    if (m_protocolMng.FindProtocol(object) >= 0) return 1;
+    for (int i = 0, n = m_hostForms.Count(); i < n; ++i)
+        if (static_cast<Xe_Object*>(m_hostForms.GetItem(i)) == object) return 1;
+    for (int i = 0, n = m_dataObjects.Count(); i < n; ++i)
+        if (static_cast<Xe_Object*>(m_dataObjects.GetItem(i)) == object) return 1;
+    for (int i = 0, n = m_webSvcObjects.Count(); i < n; ++i)
+        if (static_cast<Xe_Object*>(m_webSvcObjects.GetItem(i)) == object) return 1;
+    for (int i = 0, n = m_datasets.Count(); i < n; ++i)
+        if (static_cast<Xe_Object*>(m_datasets.GetItem(i)) == object) return 1;
+    return 0;
+}
+
+LONG Xe_PlatformGlobal::AddVariableBind(const Xe_WString& name, Xe_Component* component,
+                                        const Xe_WString& property, Xe_Variant* value) {
+    Xe_Variable* found = m_script.GetVariable(W(name));
+    for (Xe_VariableList* list :
+         {GetGlobalVarList(), GetShareVarList(), GetAppVariable(m_strDefaultPrefix)})
+        if (!found && list) found = list->GetSafeItem(W(name));
+    if (!found) return -1;
+    Xe_BindInfo record;
+    record.ColumnID = name;
+    record.CompProp = property;
+    record.Target = component;
+    m_variableBinds.Add(&record);
+    if (value) *value = found->GetVar();
+    return 0;
 }
