@@ -11,6 +11,7 @@
 #include "Xe_WString.h"
 
 class Xe_Form;
+class Xe_Variant;
 
 // The dialog template every form window is made from.
 #define XE_FORM_TEMPLATE 3000
@@ -43,6 +44,14 @@ public:
     // Applies the contents later, from the message loop.
     virtual void PostSetContents(Xe_WString text);
     virtual void InitScroll(int recalc);
+    // A popup menu of the rows of a dataset at (x, y) of a component's client area; the
+    // chosen command reaches the script function callback (object, id, row, cell).
+    // object is the component (an object or its name), or an array of it and options.
+    void TrackPopupMenu(const Xe_WString& datasetId, const Xe_WString& levelColumn,
+                        const Xe_WString& idColumn, const Xe_WString& textColumn,
+                        const Xe_WString& statusColumn, const Xe_WString& imageColumn, int x,
+                        int y, const Xe_WString& callback, const Xe_Variant& object, int row,
+                        int cell);
 
     // ---- members the form and derived windows call
     // Places the window in its parent's scrolled view; moves only when something changed.
