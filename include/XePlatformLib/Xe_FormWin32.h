@@ -53,6 +53,24 @@ public:
                         int y, const Xe_WString& callback, const Xe_Variant& object, int row,
                         int cell);
 
+    // ---- scrolling: positions are pixels of the form's content
+    // To (x, y), the upper end limited by the bars; 0.
+    LONG SetScroll(int x, int y);
+    int GetHScroll();
+    int GetVScroll();
+    long GetScrollWidth();
+    long GetScrollHeight();
+    // Shows or hides the bars and sets their ranges for a content size.
+    void ResetScrollPos(const SIZE& content);
+    // By a delta, within the bars; FALSE when nothing would move.
+    BOOL OnScrollBy(SIZE delta, BOOL doScroll);
+    BOOL DoMouseWheel(UINT flags, short delta, POINT point);
+    // Scrolls the window, and the form windows around it, until it is in view; TRUE.
+    BOOL ShowVisibleChildWindow(HWND window);
+    // The pixels one wheel delta scrolls with lines per notch (-1: a page) in a form of
+    // that extent; positive scrolls down.
+    static int WheelDistance(short delta, int lines, int extent);
+
     // ---- members the form and derived windows call
     // Places the window in its parent's scrolled view; moves only when something changed.
     void MoveWindow(int x, int y, int width, int height);
@@ -71,6 +89,12 @@ public:
 
 protected:
     LRESULT OnLoadForm(WPARAM wParam, LPARAM lParam);
+    void OnVScroll(UINT code, UINT pos, HWND bar);
+    void OnHScroll(UINT code, UINT pos, HWND bar);
+    BOOL OnMouseWheel(UINT flags, short delta, POINT point);
+    void Scrolled(UINT code, HWND bar, bool vertical);
+    // A notch this window cannot take goes to the plain form window above it.
+    BOOL ForwardWheel(UINT flags, short delta, POINT point);
     void OnDestroy();
     // The window ignores WM_CLOSE: closing goes through 0x401 and the host.
     void OnClose() {}
