@@ -6,13 +6,10 @@
 
 #include "Xe_File.h"
 #include "Xe_Form.h"
+#include "Xe_FormScreen.h"
 #include "Xe_FormWin32.h"
 
-namespace {
-
-// The screen rectangle of the form window as far as its parents show it: cut right and
-// below, never above. A form that is the whole of a dialog or popup keeps its frame.
-RECT CaptureRect(Xe_Form& form, HWND hwnd) {
+RECT Xe_ScreenCaptureRect(Xe_Form& form, HWND hwnd) {
     RECT rect;
     ::GetWindowRect(hwnd, &rect);
     HWND contextWindow = nullptr;
@@ -41,8 +38,6 @@ RECT CaptureRect(Xe_Form& form, HWND hwnd) {
     }
     return rect;
 }
-
-} // namespace
 
 int Xe_Form::DDB2DIB(HDC dc, HBITMAP bitmap, const Xe_WString& fileName) {
     BITMAP bm{};
@@ -95,7 +90,7 @@ LONG Xe_Form::SaveScreen(const Xe_VariantList* args, Xe_Variant& result) {
     const Xe_WString fileName = args && args->Count() ? args->GetItemNN(0)->ToString() : Xe_WString();
     HWND hwnd = GetHandle();
     if (!hwnd || !IsWindow(hwnd)) return 0;
-    const RECT rect = CaptureRect(*this, hwnd);
+    const RECT rect = Xe_ScreenCaptureRect(*this, hwnd);
     const int width = rect.right - rect.left, height = rect.bottom - rect.top;
     HDC screen = GetDC(nullptr);
     HDC memory = CreateCompatibleDC(screen);
