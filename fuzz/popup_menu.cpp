@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include <xeport/gditools.h>
 #include <xeport/menu.h>
 #include <xeport/userinput.h>
 
@@ -124,6 +125,8 @@ Xe_WString Ascii(Reader& in, int length) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static std::unique_ptr<FuzzForm> owned = [] {
+        // Fixed glyphs: the system's font library keeps allocations of its own.
+        xeport::SetFixedTestFont(true);
         WNDCLASSW wc{};
         wc.lpfnWndProc = OwnerProc;
         wc.lpszClassName = u"XeFuzzMenuOwner";
