@@ -149,27 +149,20 @@ void Xe_FormWin32::ResetScrollPos(const SIZE& content) {
     SCROLLINFO nh{}, nv{};
     nh.cbSize = nv.cbSize = sizeof(SCROLLINFO);
     nh.fMask = nv.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
-    int newX = 0, newY = 0;
-    if (showH) {
-        if (right > totalW) {
-            left -= right - totalW;
-            right = totalW;
+    // A shown bar keeps the view inside the total extent; a hidden one is at 0.
+    auto place = [](bool shown, int& low, int& high, int total, SCROLLINFO& info) {
+        if (!shown) return 0;
+        if (high > total) {
+            low -= high - total;
+            high = total;
         }
-        newX = left;
-        nh.nMax = totalW;
-        nh.nPage = (UINT)(right - left);
-        nh.nPos = left;
-    }
-    if (showV) {
-        if (bottom > totalH) {
-            top -= bottom - totalH;
-            bottom = totalH;
-        }
-        newY = top;
-        nv.nMax = totalH;
-        nv.nPage = (UINT)(bottom - top);
-        nv.nPos = top;
-    }
+        info.nMax = total;
+        info.nPage = (UINT)(high - low);
+        info.nPos = low;
+        return low;
+    };
+    const int newX = place(showH, left, right, totalW, nh);
+    const int newY = place(showV, top, bottom, totalH, nv);
     ShowScrollBar(m_hWnd, SB_HORZ, showH);
     ShowScrollBar(m_hWnd, SB_VERT, showV);
     SetScrollInfo(m_hWnd, SB_HORZ, &nh, TRUE);

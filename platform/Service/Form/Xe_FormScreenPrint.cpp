@@ -49,34 +49,26 @@ Xe_PrintLayout Xe_PrintLayout::Place(int pageWidth, int pageHeight, int width, i
     auto centred = [](int page, int extent, double scale) {
         return page / 2 - (int)(extent * scale) / 2;
     };
-    // Lowering by halves until the picture fits; a step that would reach 0 fits the
-    // picture to the page instead, so it is never lost or mirrored.
-    int x = centred(pageWidth, width, scaleX);
-    while (x < 0) {
-        if (scaleX - 0.5 <= 0 || scaleY - 0.5 <= 0) {
-            const double fit = (double)pageWidth / width;
-            scaleX = fit;
-            if (scaleY > fit) scaleY = fit;
-            x = centred(pageWidth, width, scaleX);
-            break;
+    // Lowering both scales by halves until the picture fits along one direction; a step
+    // that would reach 0 fits the picture to the page instead, so it is never lost or
+    // mirrored.
+    auto fit = [&](int page, int extent, double& scale, double& other) {
+        int at = centred(page, extent, scale);
+        while (at < 0) {
+            if (scale - 0.5 <= 0 || other - 0.5 <= 0) {
+                const double whole = (double)page / extent;
+                scale = whole;
+                if (other > whole) other = whole;
+                return centred(page, extent, scale);
+            }
+            scale -= 0.5;
+            other -= 0.5;
+            at = centred(page, extent, scale);
         }
-        scaleX -= 0.5;
-        scaleY -= 0.5;
-        x = centred(pageWidth, width, scaleX);
-    }
-    int y = centred(pageHeight, height, scaleY);
-    while (y < 0) {
-        if (scaleX - 0.5 <= 0 || scaleY - 0.5 <= 0) {
-            const double fit = (double)pageHeight / height;
-            scaleY = fit;
-            if (scaleX > fit) scaleX = fit;
-            y = centred(pageHeight, height, scaleY);
-            break;
-        }
-        scaleX -= 0.5;
-        scaleY -= 0.5;
-        y = centred(pageHeight, height, scaleY);
-    }
+        return at;
+    };
+    int x = fit(pageWidth, width, scaleX, scaleY);
+    int y = fit(pageHeight, height, scaleY, scaleX);
     out.width = (int)(width * scaleX);
     out.height = (int)(scaleY * height);
     if (vAlign == 1) y = 4 * textHeight;
