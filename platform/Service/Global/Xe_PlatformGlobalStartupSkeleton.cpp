@@ -1,8 +1,0 @@
-// Placeholder bodies of the platform global's start-up: the domain document. Each answers
-// the base value the operation is given, else a neutral one; the work that builds these
-// operations replaces them and removes this file once it is empty.
-#include "Xe_PlatformGlobal.h"
-
-LONG Xe_PlatformGlobal::SetDomainStream(const Xe_WString&, const BYTE*, int) {
-    return -1;
-}
