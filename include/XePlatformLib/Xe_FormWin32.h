@@ -10,6 +10,7 @@
 #include "Xe_PlatformDefs.h"
 #include "Xe_WString.h"
 
+class Xe_Component;
 class Xe_Form;
 class Xe_Variant;
 
@@ -71,6 +72,21 @@ public:
     // that extent; positive scrolls down.
     static int WheelDistance(short delta, int lines, int extent);
 
+    // ---- tab order: tab stops are components of their own window or sub-forms whose
+    // windows are tab stops, shown and enabled, in the order of the form's list. With
+    // descend 1 a sub-form stands for its own current component.
+    Xe_Component* GetFirstComponent(int descend);
+    Xe_Component* GetLastComponent(int descend);
+    // The component holding the focused window the form remembers.
+    Xe_Component* GetCurrentComponent(int descend);
+    // After (before) a list index; a top form wraps, a sub-form does not.
+    Xe_Component* GetNextTabComp(int index);
+    Xe_Component* GetPrevTabComp(int index);
+    // The window of the next (forward 1) or previous tab stop from a window, across
+    // sub-forms and on into the form around this one.
+    HWND GetNextTabComponent(HWND from, int forward);
+    void SetFocusWnd(HWND hwnd) { m_hFocusWnd = hwnd; }
+
     // ---- members the form and derived windows call
     // Places the window in its parent's scrolled view; moves only when something changed.
     void MoveWindow(int x, int y, int width, int height);
@@ -93,6 +109,8 @@ protected:
     void OnHScroll(UINT code, UINT pos, HWND bar);
     BOOL OnMouseWheel(UINT flags, short delta, POINT point);
     void Scrolled(UINT code, HWND bar, bool vertical);
+    bool IsTopForm() const;
+    Xe_Component* Descend(Xe_Component* component, int descend);
     // A notch this window cannot take goes to the plain form window above it.
     BOOL ForwardWheel(UINT flags, short delta, POINT point);
     void OnDestroy();

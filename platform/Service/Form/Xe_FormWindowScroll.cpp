@@ -1,4 +1,4 @@
-// Scrolling and popup menus a form asks of its window; without a window the form
+// Scrolling, tab order and popup menus a form asks of its window; without a window the form
 // answers as it always did.
 #include "Xe_Form.h"
 #include "Xe_FormWin32.h"
@@ -26,4 +26,20 @@ void Xe_Form::TrackPopupMenu(const Xe_WString& datasetId, const Xe_WString& leve
     if (m_pFormWnd)
         m_pFormWnd->TrackPopupMenu(datasetId, levelColumn, idColumn, textColumn, statusColumn,
                                    imageColumn, x, y, callback, object, row, cell);
+}
+
+HWND Xe_Form::GetNextTabComponent(HWND from, int forward) {
+    return m_pFormWnd ? m_pFormWnd->GetNextTabComponent(from, forward) : nullptr;
+}
+
+Xe_Component* Xe_Form::GetFirstComponent(int descend) {
+    return m_pFormWnd ? m_pFormWnd->GetFirstComponent(descend) : nullptr;
+}
+
+Xe_Component* Xe_Form::GetLastComponent(int descend) {
+    return m_pFormWnd ? m_pFormWnd->GetLastComponent(descend) : nullptr;
+}
+
+Xe_Component* Xe_Form::GetCurrentComponent(int descend) {
+    return m_pFormWnd ? m_pFormWnd->GetCurrentComponent(descend) : nullptr;
 }

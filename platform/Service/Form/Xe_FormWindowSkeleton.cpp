@@ -8,27 +8,11 @@ HWND Xe_Form::GetFocusedHwnd() {
     return GetHandle();
 }
 
-HWND Xe_Form::GetNextTabComponent(HWND, int) {
-    return nullptr;
-}
-
-Xe_Component* Xe_Form::GetLastComponent(int) {
-    return nullptr;
-}
-
-Xe_Component* Xe_Form::GetFirstComponent(int) {
-    return nullptr;
-}
-
 Xe_Component* Xe_Form::GetNextComponent(int) {
     return nullptr;
 }
 
 Xe_Component* Xe_Form::GetPrevComponent(int) {
-    return nullptr;
-}
-
-Xe_Component* Xe_Form::GetCurrentComponent(int) {
     return nullptr;
 }
 
