@@ -15,6 +15,7 @@
 #include "Xe_FormWin32.h"
 #include "Xe_ImageItem.h"
 #include "event_fixtures.h"
+#include "window_fixtures.h"
 
 namespace {
 
@@ -22,9 +23,6 @@ void Check(bool ok) {
     if (!ok) std::abort();
 }
 
-const BYTE kPackedBitmap[] = {40, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0, 1, 0, 32, 0, 0, 0, 0,
-                              0,  16, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                              0,  0, 255, 0, 0, 0, 0, 255, 0, 0, 0, 0, 255, 0, 255, 255, 255, 0};
 const char16_t* const kImages[] = {u"", u"a", u"b", u"none"};
 
 class FuzzForm : public EventForm {
@@ -32,13 +30,7 @@ public:
     FuzzForm() : EventForm(u"f") {
         AddDataset(Xe_WString(u"menu"), nullptr, nullptr);
         for (const char16_t* c : {u"lv", u"id", u"tx", u"st", u"im"}) Table()->AddColumn(c, 1, 64, 0);
-        for (const char16_t* id : {u"a", u"b"}) {
-            Xe_ImageItem item;
-            item.m_strID = id;
-            item.m_bytes.Set(kPackedBitmap, (LONG)sizeof kPackedBitmap);
-            item.m_nKind = 1;
-            m_images.Add(&item);
-        }
+        AddPackedImages(m_images, {u"a", u"b"});
         Script(u"var n = 0;\nfunction cb(obj, id, row, cell) { n = n + 1; }\n");
     }
     int IsSystemLogMode() override { return 0; }

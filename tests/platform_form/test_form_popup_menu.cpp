@@ -16,6 +16,7 @@
 #include "Xe_ImageItem.h"
 #include "event_fixtures.h"
 #include "form_fixtures.h"
+#include "window_fixtures.h"
 
 namespace {
 
@@ -82,13 +83,7 @@ public:
         table->AddColumn(u"tx", 1, 64, 0);
         table->AddColumn(u"st", 1, 64, 0);
         table->AddColumn(u"im", 1, 64, 0);
-        for (const char16_t* id : {u"a", u"b"}) {
-            Xe_ImageItem item;
-            item.m_strID = id;
-            item.m_bytes.Set(kPackedBitmap, (LONG)sizeof kPackedBitmap);
-            item.m_nKind = 1;
-            m_images.Add(&item);
-        }
+        AddPackedImages(m_images, {u"a", u"b"});
     }
     Xe_Dataset* Table() { return GetDatasetComp(u"menu")->GetSafeDataset(); }
     void Row(int level, int id, const char16_t* text = u"", const char16_t* status = u"",
@@ -111,12 +106,6 @@ public:
         return EventForm::GetScript();
     }
     int scriptAsked = 0;
-
-    // A packed 2x2 bitmap of 32 bits per pixel.
-    static constexpr BYTE kPackedBitmap[] = {
-        40, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0, 1, 0, 32, 0, 0, 0, 0, 0, 16, 0, 0, 0,
-        0,  0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  0, 255, 0, 0, 0, 0, 255, 0, 0,
-        0,  0, 255, 0, 255, 255, 255, 0};
 };
 
 struct PopupMenu : ::testing::Test {

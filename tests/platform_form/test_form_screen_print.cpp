@@ -13,6 +13,7 @@
 #include "Xe_FormScreen.h"
 #include "Xe_FormWin32.h"
 #include "event_fixtures.h"
+#include "window_fixtures.h"
 
 namespace {
 
@@ -86,14 +87,7 @@ BOOL Refuse(LPPRINTDLGW) {
 
 struct ScreenPrint : ::testing::Test {
     void SetUp() override {
-        static ATOM atom = [] {
-            WNDCLASSW wc{};
-            wc.lpfnWndProc = DefWindowProcW;
-            wc.lpszClassName = u"XePrintTop";
-            return RegisterClassW(&wc);
-        }();
-        (void)atom;
-        top = CreateWindowExW(0, u"XePrintTop", u"", WS_POPUP | WS_VISIBLE, 10, 10, 200, 150,
+        top = CreateWindowExW(0, PlainWindowClass(), u"", WS_POPUP | WS_VISIBLE, 10, 10, 200, 150,
                               nullptr, nullptr, nullptr, nullptr);
         window = std::make_unique<Xe_FormWin32>(&form, nullptr);
         ASSERT_NE(nullptr, window->Create(RECT{0, 0, 100, 80}, top, 0));

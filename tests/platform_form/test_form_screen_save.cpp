@@ -13,6 +13,7 @@
 
 #include "Xe_FormWin32.h"
 #include "event_fixtures.h"
+#include "window_fixtures.h"
 
 namespace {
 
@@ -33,14 +34,7 @@ uint32_t U32(const std::vector<unsigned char>& b, size_t at) {
 
 struct ScreenSave : ::testing::Test {
     void SetUp() override {
-        static ATOM atom = [] {
-            WNDCLASSW wc{};
-            wc.lpfnWndProc = DefWindowProcW;
-            wc.lpszClassName = u"XeSaveTop";
-            return RegisterClassW(&wc);
-        }();
-        (void)atom;
-        top = CreateWindowExW(0, u"XeSaveTop", u"", WS_POPUP | WS_VISIBLE, 10, 10, 200, 150,
+        top = CreateWindowExW(0, PlainWindowClass(), u"", WS_POPUP | WS_VISIBLE, 10, 10, 200, 150,
                               nullptr, nullptr, nullptr, nullptr);
         window = std::make_unique<Xe_FormWin32>(&form, nullptr);
         // Partly outside the parent to the right and below, and above.

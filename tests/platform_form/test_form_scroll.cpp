@@ -10,6 +10,7 @@
 
 #include "Xe_FormWin32.h"
 #include "event_fixtures.h"
+#include "window_fixtures.h"
 
 namespace {
 
@@ -31,14 +32,7 @@ public:
 struct Scroll : ::testing::Test {
     void SetUp() override {
         form.SetEventHandler(&host);
-        static ATOM atom = [] {
-            WNDCLASSW wc{};
-            wc.lpfnWndProc = DefWindowProcW;
-            wc.lpszClassName = u"XeScrollTop";
-            return RegisterClassW(&wc);
-        }();
-        (void)atom;
-        top = CreateWindowExW(0, u"XeScrollTop", u"", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 500, 400,
+        top = CreateWindowExW(0, PlainWindowClass(), u"", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 500, 400,
                               nullptr, nullptr, nullptr, nullptr);
         window = std::make_unique<Xe_FormWin32>(&form, nullptr);
         ASSERT_NE(nullptr, window->Create(RECT{0, 0, 300, 200}, top, 0));
@@ -106,7 +100,7 @@ TEST_F(Scroll, LinesArePixelsPagesTheVisibleExtentAndTheEndHolds) {
 }
 
 TEST_F(Scroll, ChildWindowsMoveWithTheContents) {
-    HWND child = CreateWindowExW(0, u"XeScrollTop", u"", WS_CHILD | WS_VISIBLE, 20, 300, 50, 20, Hwnd(),
+    HWND child = CreateWindowExW(0, PlainWindowClass(), u"", WS_CHILD | WS_VISIBLE, 20, 300, 50, 20, Hwnd(),
                                  nullptr, nullptr, nullptr);
     window->ResetScrollPos(SIZE{200, 1000});
     window->SetScroll(0, 100);
@@ -139,7 +133,7 @@ TEST_F(Scroll, EventsReportTypesAndMayKeepTheContents) {
     EXPECT_EQ("LINEDOWN:10;:10;Unknown;LINERIGHT;", form.Var(u"got"));
 
     // "false" moves the thumb, not the contents.
-    HWND child = CreateWindowExW(0, u"XeScrollTop", u"", WS_CHILD | WS_VISIBLE, 0, 100, 50, 20, Hwnd(),
+    HWND child = CreateWindowExW(0, PlainWindowClass(), u"", WS_CHILD | WS_VISIBLE, 0, 100, 50, 20, Hwnd(),
                                  nullptr, nullptr, nullptr);
     RECT before, after;
     ::GetWindowRect(child, &before);

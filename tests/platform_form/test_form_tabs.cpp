@@ -6,6 +6,7 @@
 
 #include "Xe_FormWin32.h"
 #include "event_fixtures.h"
+#include "window_fixtures.h"
 
 namespace {
 
@@ -27,21 +28,13 @@ public:
 };
 
 HWND Child(HWND parent, DWORD extra = WS_TABSTOP) {
-    static ATOM atom = [] {
-        WNDCLASSW wc{};
-        wc.lpfnWndProc = DefWindowProcW;
-        wc.lpszClassName = u"XeTabPart";
-        return RegisterClassW(&wc);
-    }();
-    (void)atom;
-    return CreateWindowExW(0, u"XeTabPart", u"", WS_CHILD | WS_VISIBLE | extra, 0, 0, 20, 20,
+    return CreateWindowExW(0, PlainWindowClass(), u"", WS_CHILD | WS_VISIBLE | extra, 0, 0, 20, 20,
                            parent, nullptr, nullptr, nullptr);
 }
 
 struct Tabs : ::testing::Test {
     void SetUp() override {
-        Child(nullptr, 0); // registers the class
-        host = CreateWindowExW(0, u"XeTabPart", u"", WS_POPUP | WS_VISIBLE, 0, 0, 400, 400, nullptr,
+        host = CreateWindowExW(0, PlainWindowClass(), u"", WS_POPUP | WS_VISIBLE, 0, 0, 400, 400, nullptr,
                                nullptr, nullptr, nullptr);
         top.SetWindow(new Xe_FormWin32(&top, nullptr));
         ASSERT_NE(nullptr, top.Wnd()->Create(RECT{0, 0, 300, 300}, host, 0));
