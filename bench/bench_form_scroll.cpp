@@ -1,15 +1,25 @@
 // Line scrolls of a form window 4,000 pixels high holding 500 child windows: the form
 // window's own line step (the bar message, its position, the event check and moving
-// the contents with the children). The floor is ScrollWindowEx of that same window by
+// the contents with the children, the component windows checked for see-through
+// ones). The floor is ScrollWindowEx of that same window by
 // the same 10 pixels, children moved, without the bar and the form.
 #include <benchmark/benchmark.h>
 
 #include <xeport/userpaint.h>
 
+#include "Xe_ComponentWrapper.h"
 #include "Xe_Form.h"
 #include "Xe_FormWin32.h"
 
 namespace {
+
+// A component standing for one child window.
+class ChildPart : public Xe_Component {
+public:
+    explicit ChildPart(HWND hwnd) : m_hOwn(hwnd) {}
+    HWND GetHandle() override { return m_hOwn; }
+    HWND m_hOwn;
+};
 
 class ScrollForm : public Xe_Form {
 public:
@@ -22,6 +32,11 @@ public:
         m_nLoadState = XE_CONTAINER_STARTED;
     }
     int IsSystemLogMode() override { return 0; }
+    void Hold(HWND hwnd) {
+        auto* wrapper = new Xe_ComponentWrapper;
+        wrapper->SetComponent(new ChildPart(hwnd));
+        m_components.Add(wrapper);
+    }
 };
 
 struct Scene {
@@ -37,8 +52,9 @@ struct Scene {
                               500, 500, nullptr, nullptr, nullptr, nullptr);
         window.Create(RECT{0, 0, 400, 400}, top, 0);
         for (int i = 0; i < 500; ++i)
-            CreateWindowExW(0, u"XeBenchScroll", u"", WS_CHILD | WS_VISIBLE, (i % 5) * 70, i * 8, 60,
-                            6, window.GetDefaultHandle(), nullptr, nullptr, nullptr);
+            form.Hold(CreateWindowExW(0, u"XeBenchScroll", u"", WS_CHILD | WS_VISIBLE, (i % 5) * 70,
+                                      i * 8, 60, 6, window.GetDefaultHandle(), nullptr, nullptr,
+                                      nullptr));
         window.ResetScrollPos(SIZE{380, 4000});
     }
     ~Scene() {

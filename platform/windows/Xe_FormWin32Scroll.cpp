@@ -8,6 +8,7 @@
 #include <climits>
 #include <typeinfo>
 
+#include "Xe_ComponentWrapper.h"
 #include "Xe_Form.h"
 #include "Xe_FormWin32.h"
 
@@ -253,9 +254,16 @@ void Xe_FormWin32::Scrolled(UINT code, HWND bar, bool vertical) {
         else ScrollContents(m_hWnd, old - now, 0);
         ::UpdateWindow(m_hWnd);
     }
-    for (HWND child = ::GetWindow(m_hWnd, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
-        if ((DWORD)GetWindowLongW(child, GWL_EXSTYLE) & WS_EX_TRANSPARENT)
-            ::RedrawWindow(child, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    // See-through component windows show what moved behind them.
+    if (!m_pForm) return;
+    Xe_ComponentWrapperList& components = m_pForm->GetComponentList();
+    for (int i = 0; i < components.Count(); ++i) {
+        Xe_ComponentWrapper* wrapper = components.GetItem(i);
+        Xe_Component* component = wrapper ? wrapper->GetComponent() : nullptr;
+        HWND hwnd = component ? component->GetHandle() : nullptr;
+        if (hwnd && ((DWORD)GetWindowLongW(hwnd, GWL_EXSTYLE) & WS_EX_TRANSPARENT))
+            ::RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    }
 }
 
 void Xe_FormWin32::OnVScroll(UINT code, UINT, HWND bar) {
