@@ -14,9 +14,6 @@
 
 namespace {
 
-// Notifications handed back to the control they came from.
-const UINT kReflectBase = WM_USER + 0x1c00;
-
 // A script answering "FALSE" or "0" cancels the scroll.
 bool Cancelled(LONG dispatched, const Xe_Variant& answer) {
     if (dispatched < 0) return false;
@@ -217,7 +214,7 @@ BOOL Xe_FormWin32::OnScrollBy(SIZE delta, BOOL doScroll) {
 void Xe_FormWin32::Scrolled(UINT code, HWND bar, bool vertical) {
     if (bar && bar != m_hWnd) {
         // A scroll-bar control of a component takes its own notification back.
-        if (::SendMessageW(bar, kReflectBase + (vertical ? WM_VSCROLL : WM_HSCROLL),
+        if (::SendMessageW(bar, vertical ? OCM_VSCROLL : OCM_HSCROLL,
                            MAKEWPARAM(code, 0), (LPARAM)bar))
             return;
     }

@@ -24,7 +24,7 @@ inline _EXPR_OBJEVENT_INFO* ScrollEvents() {
 
 class ScrollForm : public EventForm {
 public:
-    ScrollForm() : EventForm(u"f") { m_bScroll = 1; }
+    explicit ScrollForm(int embedded = 0) : EventForm(u"f", embedded) { m_bScroll = 1; }
     int GetObjEventMapCount() override { return 2; }
     _EXPR_OBJEVENT_INFO* GetObjEventMap() override { return ScrollEvents(); }
 };
@@ -168,6 +168,20 @@ TEST_F(Scroll, WheelScrollsTheFormAndModifiersAreLeft) {
     EXPECT_EQ(30, window->GetVScroll());
     SendMessageW(Hwnd(), WM_MOUSEWHEEL, MAKEWPARAM(0, (WORD)40), 0);
     EXPECT_EQ(20, window->GetVScroll());
+}
+
+TEST_F(Scroll, ANotchAChildFormCannotTakeScrollsTheFormAroundIt) {
+    window->ResetScrollPos(SIZE{200, 2000});
+    ScrollForm inner(1);
+    inner.Embed(&form);
+    Xe_FormWin32 innerWindow(&inner, nullptr);
+    ASSERT_NE(nullptr, innerWindow.Create(RECT{10, 10, 110, 60}, Hwnd(), 0));
+    SendMessageW(innerWindow.GetDefaultHandle(), WM_MOUSEWHEEL, MAKEWPARAM(0, (WORD)-120), 0);
+    EXPECT_EQ(0, window->GetVScroll()); // posted, not sent
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+    EXPECT_EQ(30, window->GetVScroll());
+    innerWindow.Destroy();
 }
 
 } // namespace
