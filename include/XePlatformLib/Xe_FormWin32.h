@@ -99,6 +99,10 @@ public:
     void DetachForm() { m_pForm = nullptr; }
 
     BOOL OnInitDialog() override;
+    // Keys for the form's windows before the dialog manager: Tab and arrows between
+    // buttons move in tab order, Enter and Escape click the default and escape
+    // components, Control keys other than C, V, X, Z and Tab are left alone.
+    BOOL PreTranslateMessage(MSG* msg) override;
     // Enter and Escape never end the form's dialog.
     void OnOK() override {}
     void OnCancel() override {}
@@ -110,6 +114,10 @@ protected:
     BOOL OnMouseWheel(UINT flags, short delta, POINT point);
     void Scrolled(UINT code, HWND bar, bool vertical);
     bool IsTopForm() const;
+    BOOL DialogPreTranslate(MSG* msg);
+    BOOL TabKey(MSG* msg, bool forward);
+    // Scrolls the window into view and focuses it; TRUE.
+    BOOL FocusTo(HWND hwnd);
     Xe_Component* Descend(Xe_Component* component, int descend);
     // A notch this window cannot take goes to the plain form window above it.
     BOOL ForwardWheel(UINT flags, short delta, POINT point);

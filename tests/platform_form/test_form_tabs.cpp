@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
+
+#include <xeport/userinput.h>
 
 #include "Xe_FormWin32.h"
 #include "event_fixtures.h"
@@ -20,6 +24,17 @@ public:
 class TabForm : public EventForm {
 public:
     TabForm(const char16_t* id, int embedded) : EventForm(id, embedded) {}
+    LONG ClickDefaultComponent(void* target) override {
+        clicks.push_back("default");
+        (void)target;
+        return 0;
+    }
+    LONG ClickEscapeComponent(void*) override {
+        clicks.push_back("escape");
+        return escapeAnswer;
+    }
+    std::vector<std::string> clicks;
+    LONG escapeAnswer = 0;
     void SetWindow(Xe_FormWin32* wnd) {
         m_pFormWnd = wnd; // owned by the form from now on
         m_pWnd = wnd;
@@ -30,6 +45,24 @@ public:
 HWND Child(HWND parent, DWORD extra = WS_TABSTOP) {
     return CreateWindowExW(0, PlainWindowClass(), u"", WS_CHILD | WS_VISIBLE | extra, 0, 0, 20, 20,
                            parent, nullptr, nullptr, nullptr);
+}
+
+// What a window of a class saw and wants: keys down, and the dialog code it answers.
+std::vector<std::string> g_seen;
+LRESULT g_dlgCode = 0;
+LRESULT CALLBACK RecordingProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_KEYDOWN) g_seen.push_back("key" + std::to_string(wParam));
+    if (msg == WM_GETDLGCODE) return g_dlgCode;
+    return DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
+HWND Recording(HWND parent, const char16_t* cls) {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = RecordingProc;
+    wc.lpszClassName = cls;
+    RegisterClassW(&wc);
+    return CreateWindowExW(0, cls, u"", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0, 0, 20, 20, parent,
+                           nullptr, nullptr, nullptr);
 }
 
 struct Tabs : ::testing::Test {
@@ -98,6 +131,73 @@ TEST_F(Tabs, FirstLastAndCurrent) {
     sub->Wnd()->SetFocusWnd(s2);
     EXPECT_EQ(sub, top.Wnd()->GetCurrentComponent(0));
     EXPECT_EQ(s2, top.Wnd()->GetCurrentComponent(1)->GetHandle());
+}
+
+BOOL Key(Xe_FormWin32* window, HWND target, WPARAM vk) {
+    MSG msg{};
+    msg.hwnd = target;
+    msg.message = WM_KEYDOWN;
+    msg.wParam = vk;
+    return window->PreTranslateMessage(&msg);
+}
+
+TEST_F(Tabs, TabWrapsOnATopFormAndLeavesASubFormAfterItsContainer) {
+    EXPECT_TRUE(Key(top.Wnd(), c, VK_TAB));
+    EXPECT_EQ(a, GetFocus());
+    // The sub-form's own window lets the form around it move on ...
+    EXPECT_FALSE(Key(sub->Wnd(), s2, VK_TAB));
+    // ... which continues after the container.
+    EXPECT_TRUE(Key(top.Wnd(), s2, VK_TAB));
+    EXPECT_EQ(c, GetFocus());
+    EXPECT_TRUE(Key(top.Wnd(), s1, VK_TAB));
+    EXPECT_EQ(s2, GetFocus());
+}
+
+TEST_F(Tabs, ArrowsMoveOnlyBetweenButtonsAndControlKeysAreLeftAlone) {
+    HWND topWnd = top.Wnd()->GetDefaultHandle();
+    HWND button = Recording(topWnd, u"Button");
+    Add(top, u"btn", button);
+    SetFocus(button);
+    EXPECT_TRUE(Key(top.Wnd(), button, VK_RIGHT));
+    EXPECT_NE(button, GetFocus());
+    HWND edit = Recording(topWnd, u"XeTestEdit");
+    SetFocus(edit);
+    g_dlgCode = DLGC_WANTARROWS; // as an edit answers
+    Key(top.Wnd(), edit, VK_RIGHT);
+    EXPECT_EQ(edit, GetFocus()); // the arrow reaches the edit
+    g_dlgCode = 0;
+    xeport::InputKey(VK_CONTROL, false);
+    MSG pump;
+    while (PeekMessageW(&pump, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&pump);
+    EXPECT_FALSE(Key(top.Wnd(), edit, 'A'));
+    g_seen.clear();
+    Key(top.Wnd(), edit, 'C'); // the generic path asks the target
+    xeport::InputKey(VK_CONTROL, true);
+    while (PeekMessageW(&pump, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&pump);
+}
+
+TEST_F(Tabs, EnterReachesTheEditThenClicksTheDefaultEscapeIsConsumed) {
+    HWND edit = Recording(top.Wnd()->GetDefaultHandle(), u"XeTestEdit");
+    g_seen.clear();
+    g_dlgCode = 0;
+    EXPECT_TRUE(Key(top.Wnd(), edit, VK_RETURN));
+    EXPECT_EQ(std::vector<std::string>{"key13"}, g_seen);
+    EXPECT_EQ(std::vector<std::string>{"default"}, top.clicks);
+    EXPECT_TRUE(Key(top.Wnd(), edit, VK_ESCAPE));
+    EXPECT_EQ("escape", top.clicks.back());
+    // A control that wants every key gets nothing else.
+    g_dlgCode = DLGC_WANTALLKEYS;
+    top.clicks.clear();
+    g_seen.clear();
+    EXPECT_FALSE(Key(top.Wnd(), edit, VK_RETURN));
+    EXPECT_FALSE(Key(top.Wnd(), edit, VK_ESCAPE));
+    EXPECT_TRUE(top.clicks.empty());
+    EXPECT_TRUE(g_seen.empty());
+    g_dlgCode = 0;
+    // Rich text keeps all of its keys.
+    HWND rich = Recording(top.Wnd()->GetDefaultHandle(), u"RichTextTest");
+    EXPECT_FALSE(Key(top.Wnd(), rich, VK_RETURN));
+    EXPECT_TRUE(top.clicks.empty());
 }
 
 } // namespace
