@@ -1,0 +1,99 @@
+// Files dropped on a form from another program, through the SDL display on a private
+// Xvfb: the drop reaches the component under the pointer as its OnDrop with the list
+// of paths.
+#include <xeport/oleidl.h>
+
+#include <cstring>
+
+#include <gtest/gtest.h>
+
+#include <xeport/display.h>
+#include <xeport/mfc.h>
+
+#include <SDL.h>
+
+#include "drag_fixtures.h"
+#include "event_fixtures.h"
+#include "xvfb_server.h"
+
+// Xlib's macros clash with the layer's names: it comes last.
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+
+namespace {
+
+using xvfbtest::Clock;
+
+void PumpFor(int ms) {
+    const auto end = Clock::now() + std::chrono::milliseconds(ms);
+    do {
+        MSG m;
+        while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&m);
+            DispatchMessageW(&m);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    } while (Clock::now() < end);
+}
+
+} // namespace
+
+TEST(DragXvfb, FilesDroppedThroughSdlReachTheComponentsOnDrop) {
+    const std::string program = xvfbtest::FindInPath("Xvfb");
+    if (program.empty()) GTEST_SKIP() << "Xvfb is not installed";
+    xvfbtest::Xvfb server;
+    const std::string why = server.Start(program);
+    ASSERT_TRUE(why.empty()) << why;
+    setenv("DISPLAY", server.Name().c_str(), 1);
+    setenv("KESTROVA_DISPLAY", "sdl", 1);
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    ASSERT_TRUE(xeport::DisplayStart());
+    ASSERT_EQ(xeport::DisplayBackendName(), "sdl");
+    {
+        RecordingHost host;
+        EventForm form(u"f");
+        form.SetEventHandler(&host);
+        form.Script(u"var files; var count = 0;\n"
+                    u"function dropped(obj, src, data, x, y, keys) {\n"
+                    u"  files = data.GetData(\"CF_FILE\"); count = count + 1;\n"
+                    u"}\n");
+        DragPart& part = *new DragPart(&form, u"target", RECT{20, 20, 170, 120});
+        form.Hold(&part, u"target");
+        part.SetEventFunction(Xe_WString(u"OnDrop"), Xe_WString(u"dropped"));
+        part.Set(&Xe_Component::set_DropMode, u"TRUE");
+        part.Create();
+        UpdateWindow(part.GetHandle());
+        PumpFor(20);
+        ASSERT_TRUE(xeport::DisplaySync(20000));
+
+        // The pointer over the component, then one drop event per path, as a file
+        // manager's drop arrives.
+        Display* dpy = XOpenDisplay(server.Name().c_str());
+        ASSERT_TRUE(dpy);
+        XTestFakeMotionEvent(dpy, 0, 60, 60, 0);
+        XFlush(dpy);
+        XCloseDisplay(dpy);
+        PumpFor(50);
+        for (const char* path : {"/tmp/first.txt", "/tmp/second.csv"}) {
+            SDL_Event e;
+            std::memset(&e, 0, sizeof e);
+            e.type = SDL_DROPFILE;
+            e.drop.file = SDL_strdup(path);
+            ASSERT_EQ(SDL_PushEvent(&e), 1);
+        }
+        Xe_Variant files;
+        const auto deadline = Clock::now() + std::chrono::seconds(10);
+        do {
+            PumpFor(10);
+            form.GetCtxVar(Xe_WString(u"files"), nullptr, &files);
+        } while ((files.vt != XE_VAR_ARRAY || files.GetArray()->Count() < 2) &&
+                 Clock::now() < deadline);
+        ASSERT_EQ(files.vt, XE_VAR_ARRAY);
+        const Xe_VariantList* names = files.GetArray();
+        ASSERT_EQ(names->Count(), 2);
+        EXPECT_EQ(Text(names->GetItem(0)->ToString()), "/tmp/first.txt");
+        EXPECT_EQ(Text(names->GetItem(1)->ToString()), "/tmp/second.csv");
+        EXPECT_EQ(form.Var(u"count"), "1");
+    }
+    xeport::DisplayStop();
+}
