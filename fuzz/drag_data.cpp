@@ -17,8 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
     static const CLIPFORMAT kFormats[] = {CF_TEXT, CF_UNICODETEXT,
                                           Xe_DragDataObject::GetCsvFormat(), CF_HDROP};
-    static const char16_t* const kNames[] = {u"CF_TEXT", u"CF_UNICODETEXT", u"CF_CSV",
-                                             u"cf_file"};
+    static const char16_t* const kNames[] = {u"CF_TEXT", u"CF_UNICODETEXT", u"CF_CSV", u"cf_file"};
     const int stored = data[0] & 3;
     const int read = (data[0] >> 2) & 3;
 

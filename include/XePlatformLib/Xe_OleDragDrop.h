@@ -71,8 +71,8 @@ public:
 private:
     CIDropSource* m_pDropSource; // not referenced
     LONG m_cRefCount;
-    std::vector<FORMATETC*> m_formats;  // owned
-    std::vector<STGMEDIUM*> m_media;    // owned; entry i belongs to format i
+    std::vector<FORMATETC*> m_formats; // owned
+    std::vector<STGMEDIUM*> m_media;   // owned; entry i belongs to format i
 };
 
 class XE_PLATFORM_API CIDropSource : public IDropSource {
@@ -134,8 +134,8 @@ public:
     Xe_IDropTarget(HWND hwnd, Xe_Component* component);
     ~Xe_IDropTarget() override;
 
-    BOOL OnDrop(IDataObject* data, DWORD keyState, FORMATETC* format, STGMEDIUM* medium,
-                POINTL pt, DWORD* effect) override;
+    BOOL OnDrop(IDataObject* data, DWORD keyState, FORMATETC* format, STGMEDIUM* medium, POINTL pt,
+                DWORD* effect) override;
     BOOL OnDragEnter(IDataObject* data, DWORD keyState, POINTL pt, DWORD* effect) override;
     BOOL OnDragOver(DWORD keyState, POINTL pt, DWORD* effect) override;
     BOOL OnDragLeave() override;

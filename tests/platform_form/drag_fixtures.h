@@ -48,10 +48,10 @@ public:
     int GetObjEventMapCount() override { return 5; }
     _EXPR_OBJEVENT_INFO* GetObjEventMap() override { return DragEventTable(); }
     CWnd* OnCreateComponent(const Xe_NamedStrList*, const Xe_DOMElement*, int) override {
-        HWND hwnd = CreateWindowExW(0, DragPartClass(), u"", WS_POPUP | WS_VISIBLE,
-                                    m_screen.left, m_screen.top, m_screen.right - m_screen.left,
-                                    m_screen.bottom - m_screen.top, nullptr, nullptr, nullptr,
-                                    nullptr);
+        HWND hwnd =
+            CreateWindowExW(0, DragPartClass(), u"", WS_POPUP | WS_VISIBLE, m_screen.left,
+                            m_screen.top, m_screen.right - m_screen.left,
+                            m_screen.bottom - m_screen.top, nullptr, nullptr, nullptr, nullptr);
         m_wnd.Attach(hwnd);
         m_pWnd = &m_wnd;
         return &m_wnd;
@@ -81,4 +81,3 @@ private:
     RECT m_screen;
     CWnd m_wnd;
 };
-

@@ -40,7 +40,8 @@ const char16_t kScript[] =
     u"var log = \"\"; var answer = \"\"; var dragged; var dropKeys; var dragKeys;\n"
     u"function drag(obj, x, y, keys) {\n"
     u"  dragKeys = keys; log = log + \"drag \" + x + \",\" + y + \";\";\n"
-    u"  var d = CreateDataObject(); d.SetData(\"CF_TEXT\", \"a\"); d.SetData(\"CF_CSV\", \"1,2\");\n"
+    u"  var d = CreateDataObject(); d.SetData(\"CF_TEXT\", \"a\"); d.SetData(\"CF_CSV\", "
+    u"\"1,2\");\n"
     u"  return d;\n"
     u"}\n"
     u"function plain(obj, x, y, keys) { log = log + \"plain;\"; return 5; }\n"
@@ -249,7 +250,8 @@ TEST_F(DragForms, ScriptAnswersSetTheCursorAndTheDropRecomputes) {
     xeport::InputMouseButton(VK_LBUTTON, true);
     WatchingSource source;
     DWORD effect = 99;
-    EXPECT_EQ(DoDragDrop(drag->GetDataObject(), &source, DROPEFFECT_MOVE, &effect), DRAGDROP_S_DROP);
+    EXPECT_EQ(DoDragDrop(drag->GetDataObject(), &source, DROPEFFECT_MOVE, &effect),
+              DRAGDROP_S_DROP);
     EXPECT_EQ(effect, (DWORD)DROPEFFECT_NONE); // never a move the source would act on
     EXPECT_EQ(Log(), "enter;over;over;drop a| 50,50;");
     // The script's answer stands in the target's effect although the source offers

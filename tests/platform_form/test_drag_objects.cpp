@@ -293,8 +293,8 @@ TEST(DragObjects, TargetTakesTheFirstAcceptedFormatAndAnswersNoneToTheSource) {
     auto* target = new Target(nullptr);
     EXPECT_EQ(target->AddRef(), 1u);
     const CLIPFORMAT csv = Xe_DragDataObject::GetCsvFormat();
-    for (CLIPFORMAT cf : {(CLIPFORMAT)CF_TEXT, (CLIPFORMAT)CF_UNICODETEXT, csv,
-                          (CLIPFORMAT)CF_HDROP})
+    for (CLIPFORMAT cf :
+         {(CLIPFORMAT)CF_TEXT, (CLIPFORMAT)CF_UNICODETEXT, csv, (CLIPFORMAT)CF_HDROP})
         target->AddAcceptedFormat(Format(cf));
     auto* data = new CIDataObject(nullptr);
     data->AddRef();

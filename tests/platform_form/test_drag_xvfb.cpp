@@ -3,40 +3,18 @@
 // of paths.
 #include <xeport/oleidl.h>
 
-#include <cstring>
-
 #include <gtest/gtest.h>
 
 #include <xeport/display.h>
 #include <xeport/mfc.h>
 
-#include <SDL.h>
-
 #include "drag_fixtures.h"
 #include "event_fixtures.h"
-#include "xvfb_server.h"
-
 // Xlib's macros clash with the layer's names: it comes last.
-#include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
-
-namespace {
+#include "xvfb_drop.h"
 
 using xvfbtest::Clock;
-
-void PumpFor(int ms) {
-    const auto end = Clock::now() + std::chrono::milliseconds(ms);
-    do {
-        MSG m;
-        while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&m);
-            DispatchMessageW(&m);
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    } while (Clock::now() < end);
-}
-
-} // namespace
+using xvfbtest::PumpFor;
 
 TEST(DragXvfb, FilesDroppedThroughSdlReachTheComponentsOnDrop) {
     const std::string program = xvfbtest::FindInPath("Xvfb");
@@ -68,19 +46,8 @@ TEST(DragXvfb, FilesDroppedThroughSdlReachTheComponentsOnDrop) {
 
         // The pointer over the component, then one drop event per path, as a file
         // manager's drop arrives.
-        Display* dpy = XOpenDisplay(server.Name().c_str());
-        ASSERT_TRUE(dpy);
-        XTestFakeMotionEvent(dpy, 0, 60, 60, 0);
-        XFlush(dpy);
-        XCloseDisplay(dpy);
-        PumpFor(50);
-        for (const char* path : {"/tmp/first.txt", "/tmp/second.csv"}) {
-            SDL_Event e;
-            std::memset(&e, 0, sizeof e);
-            e.type = SDL_DROPFILE;
-            e.drop.file = SDL_strdup(path);
-            ASSERT_EQ(SDL_PushEvent(&e), 1);
-        }
+        ASSERT_TRUE(
+            xvfbtest::DropFilesAt(server.Name(), 60, 60, {"/tmp/first.txt", "/tmp/second.csv"}));
         Xe_Variant files;
         const auto deadline = Clock::now() + std::chrono::seconds(10);
         do {

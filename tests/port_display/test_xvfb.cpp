@@ -32,7 +32,7 @@
 
 #include <SDL.h>
 
-#include "xvfb_server.h"
+#include "xvfb_drop.h"
 
 // Xlib's macros (None, Bool, Status…) clash with the layer's names: it comes last.
 #include <X11/Xlib.h>
@@ -45,6 +45,7 @@ namespace {
 
 using xvfbtest::Clock;
 using xvfbtest::FindInPath;
+using xvfbtest::PumpFor;
 using xvfbtest::Xvfb;
 
 int g_xerrors = 0;
@@ -142,18 +143,6 @@ LRESULT CALLBACK Proc(HWND h, UINT msg, WPARAM w, LPARAM l) {
     default:
         return DefWindowProcW(h, msg, w, l);
     }
-}
-
-void PumpFor(int ms) {
-    const auto end = Clock::now() + std::chrono::milliseconds(ms);
-    do {
-        MSG m;
-        while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&m);
-            DispatchMessageW(&m);
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    } while (Clock::now() < end);
 }
 
 // Waits (bounded) until the screen shows the window's pixels; the number of pixels
@@ -326,19 +315,7 @@ TEST_F(SdlDisplay, FilesDroppedThroughSdlReachTheDropTarget) {
 
     // The pointer over the window, then one drop event per path, as a file
     // manager's drop arrives.
-    Display* dpy = XOpenDisplay(server.Name().c_str());
-    ASSERT_TRUE(dpy);
-    XTestFakeMotionEvent(dpy, 0, 60, 60, 0);
-    XFlush(dpy);
-    XCloseDisplay(dpy);
-    PumpFor(50);
-    for (const char* path : {"/tmp/first.txt", "/tmp/second.csv"}) {
-        SDL_Event e;
-        std::memset(&e, 0, sizeof e);
-        e.type = SDL_DROPFILE;
-        e.drop.file = SDL_strdup(path);
-        ASSERT_EQ(SDL_PushEvent(&e), 1);
-    }
+    ASSERT_TRUE(xvfbtest::DropFilesAt(server.Name(), 60, 60, {"/tmp/first.txt", "/tmp/second.csv"}));
     const auto deadline = Clock::now() + std::chrono::seconds(10);
     while (target.names.size() < 2 && Clock::now() < deadline) PumpFor(10);
     EXPECT_EQ(target.names, (std::vector<std::u16string>{u"/tmp/first.txt", u"/tmp/second.csv"}));

@@ -227,8 +227,10 @@ HRESULT CIDataObject::SetData(FORMATETC* pformatetc, STGMEDIUM* pmedium, BOOL fR
         delete medium;
         return E_OUTOFMEMORY;
     }
-    if (fRelease) *medium = *pmedium;
-    else DuplicateMedium(medium, pmedium, format);
+    if (fRelease)
+        *medium = *pmedium;
+    else
+        DuplicateMedium(medium, pmedium, format);
     for (size_t i = 0; i < m_formats.size(); ++i) {
         if (!SameFormat(*m_formats[i], *format)) continue;
         ReleaseStgMedium(m_media[i]);
@@ -349,8 +351,8 @@ HRESULT CIDropSource::GiveFeedback(DWORD) {
 // ---- CIDropTarget
 
 CIDropTarget::CIDropTarget(HWND hwnd)
-    : m_cRefCount(0), m_bAllowDrop(0), m_pDropTargetHelper(nullptr),
-      m_pSupportedFormat(nullptr), m_hTargetWnd(hwnd) {
+    : m_cRefCount(0), m_bAllowDrop(0), m_pDropTargetHelper(nullptr), m_pSupportedFormat(nullptr),
+      m_hTargetWnd(hwnd) {
     if (FAILED(CoCreateInstance(CLSID_DragDropHelper, nullptr, CLSCTX_INPROC_SERVER,
                                 IID_IDropTargetHelper, (void**)&m_pDropTargetHelper)))
         m_pDropTargetHelper = nullptr;
@@ -395,14 +397,22 @@ BOOL CIDropTarget::ChooseDropEffect(DWORD keyState, DWORD* effect) {
     }
     const DWORD allowed = *effect;
     DWORD asked = DROPEFFECT_NONE;
-    if ((keyState & MK_CONTROL) && (keyState & MK_SHIFT)) asked = DROPEFFECT_LINK;
-    else if (keyState & MK_CONTROL) asked = DROPEFFECT_COPY;
-    else if (keyState & MK_SHIFT) asked = DROPEFFECT_MOVE;
-    if (asked != DROPEFFECT_NONE) *effect = (allowed & asked) ? asked : DROPEFFECT_NONE;
-    else if (allowed & DROPEFFECT_MOVE) *effect = DROPEFFECT_MOVE;
-    else if (allowed & DROPEFFECT_COPY) *effect = DROPEFFECT_COPY;
-    else if (allowed & DROPEFFECT_LINK) *effect = DROPEFFECT_LINK;
-    else *effect = DROPEFFECT_NONE;
+    if ((keyState & MK_CONTROL) && (keyState & MK_SHIFT))
+        asked = DROPEFFECT_LINK;
+    else if (keyState & MK_CONTROL)
+        asked = DROPEFFECT_COPY;
+    else if (keyState & MK_SHIFT)
+        asked = DROPEFFECT_MOVE;
+    if (asked != DROPEFFECT_NONE)
+        *effect = (allowed & asked) ? asked : DROPEFFECT_NONE;
+    else if (allowed & DROPEFFECT_MOVE)
+        *effect = DROPEFFECT_MOVE;
+    else if (allowed & DROPEFFECT_COPY)
+        *effect = DROPEFFECT_COPY;
+    else if (allowed & DROPEFFECT_LINK)
+        *effect = DROPEFFECT_LINK;
+    else
+        *effect = DROPEFFECT_NONE;
     return *effect != DROPEFFECT_NONE;
 }
 
@@ -443,8 +453,7 @@ HRESULT CIDropTarget::DragLeave() {
     return S_OK;
 }
 
-HRESULT CIDropTarget::Drop(IDataObject* pDataObj, DWORD grfKeyState, POINTL pt,
-                           DWORD* pdwEffect) {
+HRESULT CIDropTarget::Drop(IDataObject* pDataObj, DWORD grfKeyState, POINTL pt, DWORD* pdwEffect) {
     if (!pDataObj || !pdwEffect) return E_INVALIDARG;
     POINT point{pt.x, pt.y};
     if (m_pDropTargetHelper) m_pDropTargetHelper->Drop(pDataObj, &point, *pdwEffect);
@@ -488,8 +497,7 @@ void Xe_IDropTarget::AddPointAndKeys(Xe_VariantList& args, POINTL pt, DWORD keyS
     ScreenToClient(m_hTargetWnd, &client);
     args.Add(Xe_Variant((LONG)client.x));
     args.Add(Xe_Variant((LONG)client.y));
-    static const DWORD kKeys[] = {MK_LBUTTON, MK_MBUTTON, MK_RBUTTON,
-                                  MK_SHIFT,   MK_CONTROL, MK_ALT};
+    static const DWORD kKeys[] = {MK_LBUTTON, MK_MBUTTON, MK_RBUTTON, MK_SHIFT, MK_CONTROL, MK_ALT};
     Xe_VariantList keys;
     for (DWORD key : kKeys) keys.Add(Xe_Variant((LONG)((keyState & key) ? 1 : 0)));
     Xe_Variant keyValue;
@@ -501,10 +509,14 @@ void Xe_IDropTarget::AddPointAndKeys(Xe_VariantList& args, POINTL pt, DWORD keyS
 void Xe_IDropTarget::AnswerEffect(LONG fired, const Xe_Variant& answer, DWORD* effect) {
     if (fired != 0 || answer.vt != XE_VAR_STRING) return;
     const Xe_WString text = answer.ToString();
-    if (text.CompareNoCase(u"NONE") == 0) *effect = DROPEFFECT_NONE;
-    else if (text.CompareNoCase(u"MOVE") == 0) *effect = DROPEFFECT_MOVE;
-    else if (text.CompareNoCase(u"COPY") == 0) *effect = DROPEFFECT_COPY;
-    else if (text.CompareNoCase(u"LINK") == 0) *effect = DROPEFFECT_LINK;
+    if (text.CompareNoCase(u"NONE") == 0)
+        *effect = DROPEFFECT_NONE;
+    else if (text.CompareNoCase(u"MOVE") == 0)
+        *effect = DROPEFFECT_MOVE;
+    else if (text.CompareNoCase(u"COPY") == 0)
+        *effect = DROPEFFECT_COPY;
+    else if (text.CompareNoCase(u"LINK") == 0)
+        *effect = DROPEFFECT_LINK;
 }
 
 BOOL Xe_IDropTarget::OnDragEnter(IDataObject*, DWORD keyState, POINTL pt, DWORD* effect) {
@@ -535,8 +547,8 @@ BOOL Xe_IDropTarget::OnDragLeave() {
     return TRUE;
 }
 
-BOOL Xe_IDropTarget::OnDrop(IDataObject* data, DWORD keyState, FORMATETC*, STGMEDIUM*,
-                            POINTL pt, DWORD*) {
+BOOL Xe_IDropTarget::OnDrop(IDataObject* data, DWORD keyState, FORMATETC*, STGMEDIUM*, POINTL pt,
+                            DWORD*) {
     if (!m_pComponent || m_pComponent->GetDropMode() != 1) return TRUE;
     Xe_VariantList args;
     AddDragObject(args);
@@ -607,7 +619,8 @@ LONG Xe_DragDataObject::Report(LONG code, const WCHAR* method) {
     Xe_Result result;
     if (code == kArgumentError)
         result.AddMsg(code, __FILE__, __LINE__, u"DragDataObject", method, (const WCHAR*)nullptr);
-    else result.AddMsg(code, __FILE__, __LINE__, method, (const WCHAR*)nullptr);
+    else
+        result.AddMsg(code, __FILE__, __LINE__, method, (const WCHAR*)nullptr);
     if (Xe_ExprObject* parent = GetParentCtx()) parent->OnSystemError(result);
     return code;
 }
@@ -654,11 +667,16 @@ LONG Xe_DragDataObject::GetData(const Xe_VariantList* args, Xe_Variant& result) 
     const Xe_WString format = args->GetItemNN(0)->ToString();
     CLIPFORMAT clip = 0;
     const bool files = format.CompareNoCase(u"CF_FILE") == 0;
-    if (format == u"CF_TEXT") clip = CF_TEXT;
-    else if (format == u"CF_UNICODETEXT") clip = CF_UNICODETEXT;
-    else if (format == u"CF_CSV") clip = GetCsvFormat();
-    else if (files) clip = CF_HDROP;
-    else return Report(kUnavailableFormat, u"GetData");
+    if (format == u"CF_TEXT")
+        clip = CF_TEXT;
+    else if (format == u"CF_UNICODETEXT")
+        clip = CF_UNICODETEXT;
+    else if (format == u"CF_CSV")
+        clip = GetCsvFormat();
+    else if (files)
+        clip = CF_HDROP;
+    else
+        return Report(kUnavailableFormat, u"GetData");
     if (!m_pDataObject) return 0;
 
     FORMATETC etc = HGlobalFormat(clip);

@@ -27,8 +27,7 @@ LONG Down(int vk) {
 }
 
 Xe_Variant KeyStates() {
-    static const int kKeys[] = {VK_LBUTTON, VK_MBUTTON, VK_RBUTTON,
-                                VK_SHIFT,   VK_CONTROL, VK_MENU};
+    static const int kKeys[] = {VK_LBUTTON, VK_MBUTTON, VK_RBUTTON, VK_SHIFT, VK_CONTROL, VK_MENU};
     Xe_VariantList keys;
     for (int vk : kKeys) keys.Add(Xe_Variant(Down(vk)));
     Xe_Variant value;
@@ -79,8 +78,10 @@ LONG Xe_Component::get_DragImageID(const Xe_VariantList*, Xe_Variant& result) {
 static void ApplyDragDropModes(Xe_Component* self) {
     if (self->IsInit()) return;
     HWND hwnd = self->GetHandle();
-    if ((self->GetDragMode() || self->GetDropMode()) && hwnd) self->InitDragDrop(hwnd, self);
-    else if (self->GetDropTarget()) self->DestroyDragDrop();
+    if ((self->GetDragMode() || self->GetDropMode()) && hwnd)
+        self->InitDragDrop(hwnd, self);
+    else if (self->GetDropTarget())
+        self->DestroyDragDrop();
 }
 
 LONG Xe_Component::set_DragMode(const Xe_VariantList*, const Xe_Variant& value) {
@@ -190,8 +191,8 @@ HBITMAP Xe_Component::GetDragImage() {
     HWND hwnd = GetHandle();
     HDC dc = GetDC(hwnd);
     HGLOBAL bits = GlobalAlloc(GMEM_FIXED, info->bmiHeader.biSizeImage);
-    if (bits && GetDIBits(dc, m_hDragBitmap, 0, (UINT)info->bmiHeader.biHeight, bits, info,
-                          DIB_RGB_COLORS))
+    if (bits &&
+        GetDIBits(dc, m_hDragBitmap, 0, (UINT)info->bmiHeader.biHeight, bits, info, DIB_RGB_COLORS))
         copy = CreateDIBitmap(dc, &info->bmiHeader, CBM_INIT, bits, info, DIB_RGB_COLORS);
     if (bits) GlobalFree(bits);
     ReleaseDC(hwnd, dc);
@@ -204,8 +205,8 @@ BITMAPINFO* Xe_Component::CreateBitmapInfoStruct(HBITMAP bitmap) {
     if (!bitmap || !GetObjectW(bitmap, sizeof bm, &bm)) return nullptr;
     const WORD bits = RoundedBitCount((WORD)(bm.bmPlanes * bm.bmBitsPixel));
     const DWORD colours = bits < 24 ? 1u << bits : 0;
-    auto* info = (BITMAPINFO*)LocalAlloc(
-        LPTR, sizeof(BITMAPINFOHEADER) + colours * sizeof(RGBQUAD));
+    auto* info =
+        (BITMAPINFO*)LocalAlloc(LPTR, sizeof(BITMAPINFOHEADER) + colours * sizeof(RGBQUAD));
     if (!info) return nullptr;
     BITMAPINFOHEADER& h = info->bmiHeader;
     h.biSize = sizeof(BITMAPINFOHEADER);
