@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <xeport/display.h>
 #include <xeport/mfc.h>
 
 #include "drag_fixtures.h"
@@ -16,17 +15,9 @@
 using xvfbtest::Clock;
 using xvfbtest::PumpFor;
 
-TEST(DragXvfb, FilesDroppedThroughSdlReachTheComponentsOnDrop) {
-    const std::string program = xvfbtest::FindInPath("Xvfb");
-    if (program.empty()) GTEST_SKIP() << "Xvfb is not installed";
-    xvfbtest::Xvfb server;
-    const std::string why = server.Start(program);
-    ASSERT_TRUE(why.empty()) << why;
-    setenv("DISPLAY", server.Name().c_str(), 1);
-    setenv("KESTROVA_DISPLAY", "sdl", 1);
-    setenv("SDL_VIDEODRIVER", "x11", 1);
-    ASSERT_TRUE(xeport::DisplayStart());
-    ASSERT_EQ(xeport::DisplayBackendName(), "sdl");
+using DragXvfb = xvfbtest::SdlOnXvfb;
+
+TEST_F(DragXvfb, FilesDroppedThroughSdlReachTheComponentsOnDrop) {
     {
         RecordingHost host;
         EventForm form(u"f");

@@ -40,7 +40,6 @@
 #include <X11/keysym.h>
 #include <X11/extensions/XTest.h>
 
-
 namespace {
 
 using xvfbtest::Clock;
@@ -176,19 +175,7 @@ int ScreenDiffers(Display* dpy, HWND w, int x, int y, std::string* firstDiff) {
 }
 
 // The SDL display on a private Xvfb for the test.
-struct SdlDisplay : testing::Test {
-    Xvfb server;
-    void SetUp() override {
-        const std::string program = FindInPath("Xvfb");
-        if (program.empty()) GTEST_SKIP() << "Xvfb is not installed";
-        const std::string why = server.Start(program);
-        ASSERT_TRUE(why.empty()) << why;
-        setenv("DISPLAY", server.Name().c_str(), 1);
-        setenv("KESTROVA_DISPLAY", "sdl", 1);
-        setenv("SDL_VIDEODRIVER", "x11", 1);
-        ASSERT_TRUE(xeport::DisplayStart());
-        ASSERT_EQ(xeport::DisplayBackendName(), "sdl");
-    }
+struct SdlDisplay : xvfbtest::SdlOnXvfb {
     // A shown popup of a class of its own, once the display has placed it.
     HWND Shown(WNDPROC proc, LPCWSTR cls, int x, int y, int width, int height) {
         WNDCLASSEXW wc{};
@@ -197,8 +184,8 @@ struct SdlDisplay : testing::Test {
         wc.hbrBackground = (HBRUSH)(COLOR_WINDOW + 1);
         wc.lpszClassName = cls;
         EXPECT_TRUE(RegisterClassExW(&wc));
-        HWND w = CreateWindowExW(0, cls, u"", WS_POPUP | WS_VISIBLE, x, y, width, height,
-                                 nullptr, nullptr, nullptr, nullptr);
+        HWND w = CreateWindowExW(0, cls, u"", WS_POPUP | WS_VISIBLE, x, y, width, height, nullptr,
+                                 nullptr, nullptr, nullptr);
         EXPECT_TRUE(w);
         UpdateWindow(w);
         PumpFor(20);
@@ -315,7 +302,8 @@ TEST_F(SdlDisplay, FilesDroppedThroughSdlReachTheDropTarget) {
 
     // The pointer over the window, then one drop event per path, as a file
     // manager's drop arrives.
-    ASSERT_TRUE(xvfbtest::DropFilesAt(server.Name(), 60, 60, {"/tmp/first.txt", "/tmp/second.csv"}));
+    ASSERT_TRUE(
+        xvfbtest::DropFilesAt(server.Name(), 60, 60, {"/tmp/first.txt", "/tmp/second.csv"}));
     const auto deadline = Clock::now() + std::chrono::seconds(10);
     while (target.names.size() < 2 && Clock::now() < deadline) PumpFor(10);
     EXPECT_EQ(target.names, (std::vector<std::u16string>{u"/tmp/first.txt", u"/tmp/second.csv"}));

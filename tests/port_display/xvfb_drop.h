@@ -1,12 +1,15 @@
-// What the display tests on a private Xvfb share beyond the server: pumping the
-// thread's messages for a while, and a file manager's drop of files at a screen
-// point (the pointer moved there through XTEST, then one SDL_DROPFILE per path
+// What the display tests on a private Xvfb share beyond the server: the SDL
+// display started on it, pumping the thread's messages for a while, and a file manager's drop of
+// files at a screen point (the pointer moved there through XTEST, then one SDL_DROPFILE per path
 // pushed into SDL's own queue). Include after the layer's headers: Xlib comes last.
 #pragma once
 
 #include <cstring>
 #include <initializer_list>
 
+#include <gtest/gtest.h>
+
+#include <xeport/display.h>
 #include <xeport/user.h>
 
 #include <SDL.h>
@@ -48,5 +51,21 @@ inline bool DropFilesAt(const std::string& display, int x, int y,
     }
     return true;
 }
+
+// The SDL display on a private Xvfb for the test; skipped without Xvfb.
+struct SdlOnXvfb : testing::Test {
+    Xvfb server;
+    void SetUp() override {
+        const std::string program = FindInPath("Xvfb");
+        if (program.empty()) GTEST_SKIP() << "Xvfb is not installed";
+        const std::string why = server.Start(program);
+        ASSERT_TRUE(why.empty()) << why;
+        setenv("DISPLAY", server.Name().c_str(), 1);
+        setenv("KESTROVA_DISPLAY", "sdl", 1);
+        setenv("SDL_VIDEODRIVER", "x11", 1);
+        ASSERT_TRUE(xeport::DisplayStart());
+        ASSERT_EQ(xeport::DisplayBackendName(), "sdl");
+    }
+};
 
 } // namespace xvfbtest
