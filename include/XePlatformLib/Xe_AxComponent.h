@@ -43,6 +43,14 @@ public:
     LONG SetPersistData(const Xe_WString* data) override;
     Xe_WString GetPersistData() override;
     LONG ReservedMethod(const Xe_WString&, void*, void*) override { return -2; }
+    // The control's verbs (number, name); -2 when they cannot be listed.
+    LONG GetCommandList(Xe_CodeStrList& commands) override;
+    // Runs every verb of the number the command text gives, up to the first
+    // failure; always -2.
+    LONG SetCommand(const Xe_WString& command, const Xe_VariantList* args) override;
+    // The property pages (edit verb -1) or the edit verb; -2 without a hosting
+    // window or without persisted data.
+    LONG EditPersistData(HWND parent) override;
 
     int GetObjPropMapCount() override;
     _EXPR_OBJPROP_INFO* GetObjPropertyMap() override;

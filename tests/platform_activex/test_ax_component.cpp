@@ -1,6 +1,7 @@
 // The hosting component: member tables merged from the control's type
 // information, saving of changed values, the persisted stream's text form, and a
 // control created without window receiving its events through the sink.
+#include <xeport/oleobject.h>
 #include <xeport/typeinfo.h>
 
 #include <string>
@@ -250,6 +251,62 @@ TEST_F(AxComponentTest, ControlMembersOfAComponentWithoutControl) {
     EXPECT_EQ(-2, d.OnGetProperty(d.Row(u"Caption"), nullptr, out));
     EXPECT_EQ(-2, d.OnSetProperty(d.Row(u"Caption"), nullptr, Xe_Variant(u"x")));
     d.OnDestroyComponent();
+}
+
+TEST_F(AxComponentTest, VerbsAreListedAndRunByNumber) {
+    TestAxComponent c;
+    Create(c);
+    Xe_CodeStrList verbs;
+    ASSERT_EQ(0, c.GetCommandList(verbs));
+    ASSERT_EQ(3, verbs.Count());
+    EXPECT_EQ(Xe_WString(u"&Edit"), verbs.StrByCode(AX_VERB_EDIT));
+    EXPECT_EQ(Xe_WString(u"Reset"), verbs.StrByCode(AX_VERB_RESET));
+    EXPECT_EQ(-2, c.SetCommand(Xe_WString(u"3"), nullptr));
+    EXPECT_EQ(u"3", Text(c, u"LastVerb"));
+    // A number the control does not list runs nothing.
+    EXPECT_EQ(-2, c.SetCommand(Xe_WString(u"4"), nullptr));
+    EXPECT_EQ(u"3", Text(c, u"LastVerb"));
+    EXPECT_EQ(-2, c.SetCommand(Xe_WString(u"5"), nullptr));
+    EXPECT_EQ(u"5", Text(c, u"LastVerb"));
+    // Property pages need a hosting window.
+    EXPECT_EQ(-2, c.EditPersistData(nullptr));
+    c.OnDestroyComponent();
+    EXPECT_EQ(-2, c.GetCommandList(verbs));
+    EXPECT_EQ(0, verbs.Count());
+}
+
+// The frame service a host would give: records what it was asked to show.
+struct FrameCall {
+    std::u16string caption;
+    ULONG objects = 0, pages = 0;
+    CLSID first{};
+    int calls = 0;
+} g_frame;
+
+HRESULT RecordFrame(HWND, LPCOLESTR caption, ULONG objects, LPUNKNOWN* unknowns, ULONG pages,
+                    const CLSID* ids, LCID) {
+    ++g_frame.calls;
+    g_frame.caption = caption ? caption : u"";
+    g_frame.objects = objects;
+    g_frame.pages = pages;
+    if (pages) g_frame.first = ids[0];
+    return unknowns && unknowns[0] ? S_OK : E_POINTER;
+}
+
+TEST(AxPropertyFrame, GoesToTheHostsServiceOrIsNotAvailable) {
+    IUnknown* none[1] = {nullptr};
+    CLSID page = CLSID_XeAxTestPage;
+    EXPECT_EQ(E_NOTIMPL,
+              OleCreatePropertyFrame(nullptr, 0, 0, u"x", 1, none, 1, &page, 0, 0, nullptr));
+    EXPECT_EQ(nullptr, xeport::SetPropertyFrameService(&RecordFrame));
+    EXPECT_EQ(E_POINTER,
+              OleCreatePropertyFrame(nullptr, 0, 0, u"ax1", 1, none, 1, &page, 0, 0, nullptr));
+    EXPECT_EQ(1, g_frame.calls);
+    EXPECT_EQ(u"ax1", g_frame.caption);
+    EXPECT_EQ(1u, g_frame.pages);
+    EXPECT_TRUE(IsEqualCLSID(CLSID_XeAxTestPage, g_frame.first));
+    EXPECT_EQ(&RecordFrame, xeport::SetPropertyFrameService(nullptr));
+    EXPECT_EQ(E_INVALIDARG, OleRun(nullptr));
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include <xeport/codepage.h>
 #include <xeport/mfc.h>
+#include <xeport/oleobject.h>
 
 #include <cstring>
 
@@ -518,6 +519,83 @@ LONG Xe_AxComponent::get_PersistData(const Xe_VariantList*, Xe_Variant& result) 
 LONG Xe_AxComponent::set_PersistData(const Xe_VariantList*, const Xe_Variant& value) {
     const Xe_WString text = value.ToString();
     return SetPersistData(&text);
+}
+
+// ---- verbs and property pages
+
+namespace {
+
+// Calls visit(verb) for each verb of the control; false when they cannot be listed.
+template <class Visit> bool ForEachVerb(IDispatch* control, Visit visit) {
+    if (!control) return false;
+    IOleObject* object = nullptr;
+    if (FAILED(control->QueryInterface(IID_IOleObject, (void**)&object)) || !object) return false;
+    IEnumOLEVERB* verbs = nullptr;
+    if (FAILED(object->EnumVerbs(&verbs)) || !verbs) {
+        object->Release();
+        return false;
+    }
+    OLEVERB verb{};
+    ULONG got = 0;
+    bool go = true;
+    while (go && verbs->Next(1, &verb, &got) == S_OK && got == 1) {
+        go = visit(object, verb);
+        CoTaskMemFree(verb.lpszVerbName);
+    }
+    verbs->Release();
+    object->Release();
+    return true;
+}
+
+} // namespace
+
+LONG Xe_AxComponent::GetCommandList(Xe_CodeStrList& commands) {
+    commands.Clear();
+    const bool listed = ForEachVerb(m_pControl, [&](IOleObject*, const OLEVERB& verb) {
+        commands.AddStr((int)verb.lVerb, verb.lpszVerbName ? verb.lpszVerbName : u"");
+        return true;
+    });
+    return listed ? 0 : -2;
+}
+
+LONG Xe_AxComponent::SetCommand(const Xe_WString& command, const Xe_VariantList*) {
+    const LONG number = command.ToInteger();
+    const RECT rect = GetRect();
+    const HWND parent = GetParentWnd();
+    ForEachVerb(m_pControl, [&](IOleObject* object, const OLEVERB& verb) {
+        if (verb.lVerb != number) return true;
+        IOleClientSite* site = nullptr;
+        object->GetClientSite(&site);
+        const HRESULT hr = object->DoVerb(number, nullptr, site, -1, parent, &rect);
+        if (site) site->Release();
+        return SUCCEEDED(hr);
+    });
+    return -2;
+}
+
+LONG Xe_AxComponent::EditPersistData(HWND parent) {
+    if (!m_pAxWnd || m_pAxWnd == XE_AX_NOWINDOW || !m_bUsePersistData) return -2;
+    if (m_nEditVerb >= 0) {
+        Xe_WString verb;
+        verb.Format(u"%d", m_nEditVerb);
+        SetCommand(verb, nullptr);
+        return 0;
+    }
+    ISpecifyPropertyPages* pages = nullptr;
+    if (m_pControl &&
+        SUCCEEDED(m_pControl->QueryInterface(IID_ISpecifyPropertyPages, (void**)&pages)) && pages) {
+        CAUUID list{};
+        if (SUCCEEDED(pages->GetPages(&list)) && list.cElems > 0) {
+            IUnknown* object = nullptr;
+            m_pControl->QueryInterface(IID_IUnknown, (void**)&object);
+            OleCreatePropertyFrame(parent, 0, 0, W(m_strID), 1, &object, list.cElems, list.pElems,
+                                   GetUserDefaultLCID(), 0, nullptr);
+            if (object) object->Release();
+        }
+        CoTaskMemFree(list.pElems);
+        pages->Release();
+    }
+    return 0;
 }
 
 // ---- creation without window
