@@ -24,6 +24,13 @@ public:
         SetProgID(progId);
         LoadAxClass();
     }
+    LONG OnLoadContents(const Xe_XmlDOM& contents) override {
+        ++m_nContentLoads;
+        m_nContentItems = contents.Count();
+        return 0;
+    }
+    int m_nContentLoads = 0, m_nContentItems = 0;
+
     _EXPR_OBJPROP_INFO* Row(const WCHAR* name) {
         for (int i = 0; i < GetObjPropMapCount(); ++i) {
             _EXPR_OBJPROP_INFO& r = GetObjPropertyMap()[i];
@@ -251,6 +258,31 @@ TEST_F(AxComponentTest, ControlMembersOfAComponentWithoutControl) {
     EXPECT_EQ(-2, d.OnGetProperty(d.Row(u"Caption"), nullptr, out));
     EXPECT_EQ(-2, d.OnSetProperty(d.Row(u"Caption"), nullptr, Xe_Variant(u"x")));
     d.OnDestroyComponent();
+}
+
+TEST_F(AxComponentTest, ContentsAreParsedHandedOnAndWrittenBack) {
+    TestAxComponent c;
+    Create(c);
+    Xe_WString text(u"unchanged");
+    EXPECT_EQ(0, c.GetContents(text));
+    EXPECT_EQ(Xe_WString(u"unchanged"), text);
+
+    EXPECT_EQ(0, c.SetContents(Xe_WString(u"<Rows><Row a='1'/></Rows>")));
+    EXPECT_EQ(1, c.m_nContentLoads);
+    EXPECT_EQ(1, c.m_nContentItems);
+    EXPECT_EQ(0, c.GetContents(text));
+    EXPECT_GE(text.Find(u"<Row a"), 0);
+    EXPECT_GE(text.Find(u"\r\n"), 0);
+    EXPECT_EQ(&c.m_contents, c.GetContents());
+
+    // Text that does not parse leaves the document empty and is reported once.
+    EXPECT_EQ(0, c.SetContents(Xe_WString(u"<Rows><Row/></Other>")));
+    EXPECT_EQ(0, c.m_contents.Count());
+    ASSERT_EQ(2u, form.m_codes.size());
+    EXPECT_EQ(XE_AXERR_XML_LOAD, form.m_codes[0]);
+    EXPECT_EQ(XE_AXERR_CONTENTS, form.m_codes[1]);
+    EXPECT_EQ(1, c.m_nContentLoads);
+    c.OnDestroyComponent();
 }
 
 TEST_F(AxComponentTest, VerbsAreListedAndRunByNumber) {

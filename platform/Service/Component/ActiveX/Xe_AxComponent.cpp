@@ -482,6 +482,41 @@ LONG Xe_AxComponent::OnDefaultProperty() {
     return 0;
 }
 
+// ---- contents
+
+LONG Xe_AxComponent::SetContents(const Xe_WString& text) {
+    m_contents.Clear();
+    if (!m_contents.LoadXML(text)) {
+        m_contents.Clear();
+        if (m_pContainer && m_pContainer->IsSystemLogMode()) {
+            Xe_Result report;
+            report.AddMsg(XE_AXERR_XML_LOAD, kSource, __LINE__, W(text), (const WCHAR*)nullptr);
+            report.AddMsg(XE_AXERR_CONTENTS, kSource, __LINE__, W(m_strID), (const WCHAR*)nullptr);
+            m_pContainer->OnSystemError(report);
+        }
+        return 0;
+    }
+    return IsInit() ? 0 : OnLoadContents(m_contents);
+}
+
+LONG Xe_AxComponent::GetContents(Xe_WString& text) {
+    if (!m_contents.Count()) return 0;
+    text.Empty();
+    m_contents.SaveXML(text, 1);
+    return 0;
+}
+
+LONG Xe_AxComponent::get_Contents(const Xe_VariantList*, Xe_Variant& result) {
+    Xe_WString text;
+    GetContents(text);
+    result = text;
+    return 0;
+}
+
+LONG Xe_AxComponent::set_Contents(const Xe_VariantList*, const Xe_Variant& value) {
+    return SetContents(value.ToString());
+}
+
 // ---- persisted data
 
 LONG Xe_AxComponent::SetPersistData(const Xe_WString* data) {
