@@ -61,6 +61,16 @@ coclass XeAxTest {7B2C3D55-1111-4A5B-9C8D-0E1F2A3B4C50}
 end
 )";
 
+// QueryInterface of an object with one interface besides IUnknown.
+template <class I> HRESULT AnswerOne(I* self, REFIID riid, const IID& iid, void** ppv) {
+    if (!ppv) return E_POINTER;
+    *ppv = nullptr;
+    if (!IsEqualIID(riid, IID_IUnknown) && !IsEqualIID(riid, iid)) return E_NOINTERFACE;
+    *ppv = self;
+    self->AddRef();
+    return S_OK;
+}
+
 std::atomic<int> g_objects{0};
 std::atomic<int> g_locks{0};
 
@@ -261,13 +271,7 @@ private:
     class VerbEnum final : public IEnumOLEVERB {
     public:
         HRESULT QueryInterface(REFIID riid, void** ppv) override {
-            if (!ppv) return E_POINTER;
-            *ppv = nullptr;
-            if (!IsEqualIID(riid, IID_IUnknown) && !IsEqualIID(riid, IID_IEnumOLEVERB))
-                return E_NOINTERFACE;
-            *ppv = static_cast<IEnumOLEVERB*>(this);
-            AddRef();
-            return S_OK;
+            return AnswerOne<IEnumOLEVERB>(this, riid, IID_IEnumOLEVERB, ppv);
         }
         ULONG AddRef() override { return ++refs_; }
         ULONG Release() override {
@@ -401,13 +405,7 @@ private:
 class Factory final : public IClassFactory {
 public:
     HRESULT QueryInterface(REFIID riid, void** ppv) override {
-        if (!ppv) return E_POINTER;
-        *ppv = nullptr;
-        if (!IsEqualIID(riid, IID_IUnknown) && !IsEqualIID(riid, IID_IClassFactory))
-            return E_NOINTERFACE;
-        *ppv = static_cast<IClassFactory*>(this);
-        AddRef();
-        return S_OK;
+        return AnswerOne<IClassFactory>(this, riid, IID_IClassFactory, ppv);
     }
     ULONG AddRef() override { return ULONG(++g_locks); }
     ULONG Release() override { return ULONG(--g_locks); }
