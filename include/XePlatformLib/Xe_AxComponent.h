@@ -95,6 +95,14 @@ public:
     int CreateAxControl(const CLSID& clsid, int controlId);
     int CreateAxObject(const CLSID& clsid, int controlId);
 
+    // Ambient colours and font go to the control's ambient members.
+    LONG OnAmbientPropertyChange(const Xe_WString& name, int flag, const Xe_VariantList* args,
+                                 const Xe_Variant& value) override;
+    LONG OnSetEnable(int enable) override;
+    LONG get_Color(const Xe_VariantList* args, Xe_Variant& result);
+    LONG set_Color(const Xe_VariantList* args, const Xe_Variant& value);
+    LONG get_BkColor(const Xe_VariantList* args, Xe_Variant& result);
+    LONG set_BkColor(const Xe_VariantList* args, const Xe_Variant& value);
     LONG get_Contents(const Xe_VariantList* args, Xe_Variant& result);
     LONG set_Contents(const Xe_VariantList* args, const Xe_Variant& value);
     LONG get_PersistData(const Xe_VariantList* args, Xe_Variant& result);

@@ -285,6 +285,48 @@ TEST_F(AxComponentTest, ContentsAreParsedHandedOnAndWrittenBack) {
     c.OnDestroyComponent();
 }
 
+// A member of the control read straight through its IDispatch, as a 32-bit value.
+LONG RawLong(IDispatch* control, DISPID id) {
+    DISPPARAMS none = {nullptr, nullptr, 0, 0};
+    VARIANT v, n;
+    VariantInit(&v);
+    VariantInit(&n);
+    EXPECT_EQ(S_OK,
+              control->Invoke(id, IID_NULL, 0, DISPATCH_PROPERTYGET, &none, &v, nullptr, nullptr));
+    EXPECT_EQ(S_OK, VariantChangeType(&n, &v, 0, VT_I4));
+    VariantClear(&v);
+    return n.lVal;
+}
+
+TEST_F(AxComponentTest, ColoursAmbientValuesAndEnableReachTheControlsStandardMembers) {
+    TestAxComponent c;
+    Create(c);
+    IDispatch* control = c.m_pControl;
+    ASSERT_NE(nullptr, control);
+    EXPECT_EQ(0, c.set_Color(nullptr, Xe_Variant((LONG)0x0000FF)));
+    EXPECT_EQ(0x0000FF, RawLong(control, -513));
+    EXPECT_EQ(0, c.set_BkColor(nullptr, Xe_Variant((LONG)0x00FF00)));
+    EXPECT_EQ(0x00FF00, RawLong(control, -501));
+
+    struct Case {
+        const WCHAR* name;
+        DISPID id; // 0: nothing put
+    } cases[] = {{u"bkcolor", -701}, {u"COLOR", -704}, {u"Caption", 0}};
+    LONG value = 0x101010;
+    for (const Case& k : cases) {
+        value += 0x010101;
+        EXPECT_EQ(0, c.OnAmbientPropertyChange(Xe_WString(k.name), 0, nullptr, Xe_Variant(value)));
+        if (k.id) EXPECT_EQ(value, RawLong(control, k.id)) << &k - cases;
+    }
+    EXPECT_EQ(0x121212, RawLong(control, -704));
+
+    EXPECT_EQ(0, c.OnSetEnable(0));
+    EXPECT_EQ(0, RawLong(control, -514));
+    EXPECT_EQ(0, c.OnSetEnable(1));
+    EXPECT_NE(0, RawLong(control, -514));
+    c.OnDestroyComponent();
+}
+
 TEST_F(AxComponentTest, VerbsAreListedAndRunByNumber) {
     TestAxComponent c;
     Create(c);

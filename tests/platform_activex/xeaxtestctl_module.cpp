@@ -31,6 +31,10 @@ dispinterface _DXeAxTest {7B2C3D53-1111-4A5B-9C8D-0E1F2A3B4C50}
     property 5 double Ratio
     property -501 OLE_COLOR BackColor
     property -512 IFontDisp* Font
+    property -513 OLE_COLOR ForeColor
+    property -514 VARIANT_BOOL Enabled
+    property -701 OLE_COLOR AmbientBackColor
+    property -704 OLE_COLOR AmbientForeColor
     propget 7 IPictureDisp* Picture()
     propput 7 void Picture([in] IPictureDisp* p)
     property 8 long Visible

@@ -482,6 +482,69 @@ LONG Xe_AxComponent::OnDefaultProperty() {
     return 0;
 }
 
+// ---- ambient colours and fonts, enable
+
+namespace {
+enum : DISPID {
+    kBackColor = -501,
+    kForeColor = -513,
+    kEnabled = -514,
+    kAmbientBackColor = -701,
+    kAmbientFont = -703,
+    kAmbientForeColor = -704,
+};
+} // namespace
+
+LONG Xe_AxComponent::OnAmbientPropertyChange(const Xe_WString& name, int, const Xe_VariantList*,
+                                             const Xe_Variant& value) {
+    const bool init = IsInit() != 0;
+    auto put = [&](DISPID id) {
+        if (!init) m_classWrap.SetProperty(id, nullptr, value);
+    };
+    if (Same(W(name), u"BkColor")) {
+        put(kAmbientBackColor);
+    } else if (Same(W(name), u"Color")) {
+        put(kAmbientForeColor);
+    } else if (Same(W(name), u"Font")) {
+        put(kAmbientFont);
+        ChangeFont();
+    } else if (Same(W(name), u"Fixedfont")) {
+        ChangeFixedFont();
+    } else if (Same(W(name), u"Style")) {
+        put(kAmbientBackColor);
+        put(kAmbientForeColor);
+        put(kAmbientFont);
+        ChangeFont();
+        ChangeFixedFont();
+    }
+    return 0;
+}
+
+LONG Xe_AxComponent::OnSetEnable(int enable) {
+    if (m_classWrap.SetProperty(kEnabled, nullptr, Xe_Variant((LONG)enable)) == 0) return 0;
+    return Xe_Component::OnSetEnable(enable);
+}
+
+LONG Xe_AxComponent::get_Color(const Xe_VariantList* args, Xe_Variant& result) {
+    if (m_classWrap.GetProperty(kForeColor, nullptr, result) == 0) return 0;
+    return Xe_Component::get_Color(args, result);
+}
+
+LONG Xe_AxComponent::set_Color(const Xe_VariantList* args, const Xe_Variant& value) {
+    if (!IsInit() && value.vt != XE_VAR_NULL) m_classWrap.SetProperty(kForeColor, nullptr, value);
+    return Xe_Component::set_Color(args, value);
+}
+
+LONG Xe_AxComponent::get_BkColor(const Xe_VariantList* args, Xe_Variant& result) {
+    if (m_classWrap.GetProperty(kBackColor, nullptr, result) == 0) return 0;
+    return Xe_Component::get_BkColor(args, result);
+}
+
+LONG Xe_AxComponent::set_BkColor(const Xe_VariantList* args, const Xe_Variant& value) {
+    if (!IsInit()) m_classWrap.SetProperty(kBackColor, nullptr, value);
+    return Xe_Component::set_BkColor(args, value);
+}
+
 // ---- contents
 
 LONG Xe_AxComponent::SetContents(const Xe_WString& text) {
