@@ -120,18 +120,23 @@ int Xe_VariableList::FindId(const WCHAR* id) const {
     if (!id) return -1;
     const FoldedId key(id);
     const int count = m_list.Count();
-    auto order = [&](int i) { return key.CompareWith(IdOf(m_list.GetItem(i))); };
+    // Whether the item at i is there and has the id (0), else the order (or 1 for none).
+    auto order = [&](int i) {
+        const void* item = m_list.GetItem(i);
+        return item ? key.CompareWith(IdOf(item)) : 1;
+    };
     if (!m_list.IsSorted()) {
         for (int i = 0; i < count; ++i)
-            if (m_list.GetItem(i) && order(i) == 0) return i;
+            if (order(i) == 0) return i;
         return -1;
     }
     int lo = 0, hi = count - 1;
     while (hi >= lo) {
         const int mid = (lo + hi) / 2;
         if (mid == lo) break;
-        if (!m_list.GetItem(mid)) return -1;
-        const int c = order(mid);
+        const void* item = m_list.GetItem(mid);
+        if (!item) return -1;
+        const int c = key.CompareWith(IdOf(item));
         if (c == 0) return mid;
         if (c > 0)
             hi = mid - 1;
@@ -139,8 +144,8 @@ int Xe_VariableList::FindId(const WCHAR* id) const {
             lo = mid + 1;
     }
     if (hi < lo) return -1;
-    if (m_list.GetItem(lo) && order(lo) == 0) return lo;
-    if (hi != lo && m_list.GetItem(hi) && order(hi) == 0) return hi;
+    if (order(lo) == 0) return lo;
+    if (hi != lo && order(hi) == 0) return hi;
     return -1;
 }
 
