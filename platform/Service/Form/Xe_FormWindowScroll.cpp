@@ -43,3 +43,9 @@ Xe_Component* Xe_Form::GetLastComponent(int descend) {
 Xe_Component* Xe_Form::GetCurrentComponent(int descend) {
     return m_pFormWnd ? m_pFormWnd->GetCurrentComponent(descend) : nullptr;
 }
+
+void Xe_Form::ResizeScroll() {
+    if (!m_pFormWnd) return;
+    ReCalcCompRect();
+    m_pFormWnd->ResetScrollPos(SIZE{m_nCompRight, m_nCompBottom});
+}

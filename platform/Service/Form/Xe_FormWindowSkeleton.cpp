@@ -30,7 +30,3 @@ void Xe_Form::DeleteToolTip(CWnd*, UINT) {}
 
 void Xe_Form::UpdateToolTip(CWnd*, const WCHAR*, UINT) {}
 
-// The window's scroll reset takes the extent once the window has it.
-void Xe_Form::ResizeScroll() {
-    if (m_pFormWnd) ReCalcCompRect();
-}
