@@ -8,27 +8,11 @@ HWND Xe_Form::GetFocusedHwnd() {
     return GetHandle();
 }
 
-HWND Xe_Form::GetNextTabComponent(HWND, int) {
-    return nullptr;
-}
-
-Xe_Component* Xe_Form::GetLastComponent(int) {
-    return nullptr;
-}
-
-Xe_Component* Xe_Form::GetFirstComponent(int) {
-    return nullptr;
-}
-
 Xe_Component* Xe_Form::GetNextComponent(int) {
     return nullptr;
 }
 
 Xe_Component* Xe_Form::GetPrevComponent(int) {
-    return nullptr;
-}
-
-Xe_Component* Xe_Form::GetCurrentComponent(int) {
     return nullptr;
 }
 
@@ -40,29 +24,9 @@ LONG Xe_Form::FireContainerStatus(XE_CONTAINERSTATUS) {
     return 0;
 }
 
-LONG Xe_Form::SetScroll(int, int) {
-    return -2;
-}
-
-int Xe_Form::GetHScroll() {
-    return -1;
-}
-
-int Xe_Form::GetVScroll() {
-    return -1;
-}
-
-void Xe_Form::TrackPopupMenu(const Xe_WString&, const Xe_WString&, const Xe_WString&,
-                             const Xe_WString&, const Xe_WString&, const Xe_WString&, int, int,
-                             const Xe_WString&, const Xe_Variant&, int, int) {}
-
 void Xe_Form::AddToolTip(CWnd*, const WCHAR*, UINT) {}
 
 void Xe_Form::DeleteToolTip(CWnd*, UINT) {}
 
 void Xe_Form::UpdateToolTip(CWnd*, const WCHAR*, UINT) {}
 
-// The window's scroll reset takes the extent once the window has it.
-void Xe_Form::ResizeScroll() {
-    if (m_pFormWnd) ReCalcCompRect();
-}
