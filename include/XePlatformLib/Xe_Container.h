@@ -304,6 +304,10 @@ public:
                                  const Xe_WString& property, Xe_Variant* value);
     virtual LONG DeleteVariableBind(const Xe_WString& name, Xe_Component* component,
                                     const Xe_WString& property);
+    // Adds the binding of a component to a variable found by the caller and hands out its
+    // value; 0.
+    LONG BindVariable(const Xe_WString& name, Xe_Component* component, const Xe_WString& property,
+                      const Xe_Variable& found, Xe_Variant* value);
     virtual LONG ChangeVariableBind(const Xe_WString& name, const Xe_Variant& oldValue,
                                     const Xe_Variant& newValue, Xe_Component* source);
     virtual void DatasetOnLoadComplete(const Xe_WString& serviceId);

@@ -130,12 +130,18 @@ LONG Xe_Container::AddVariableBind(const Xe_WString& name, Xe_Component* compone
         Xe_Container* parent = AsContainer(m_pParent);
         return parent ? parent->AddVariableBind(name, component, property, value) : -1;
     }
+    return BindVariable(name, component, property, *found, value);
+}
+
+LONG Xe_Container::BindVariable(const Xe_WString& name, Xe_Component* component,
+                                const Xe_WString& property, const Xe_Variable& found,
+                                Xe_Variant* value) {
     Xe_BindInfo record;
     record.ColumnID = name;
     record.CompProp = property;
     record.Target = component;
     m_variableBinds.Add(&record);
-    if (value) *value = found->GetVar();
+    if (value) *value = found.GetVar();
     return 0;
 }
 

@@ -433,12 +433,5 @@ LONG Xe_PlatformGlobal::AddVariableBind(const Xe_WString& name, Xe_Component* co
     for (Xe_VariableList* list :
          {GetGlobalVarList(), GetShareVarList(), GetAppVariable(m_strDefaultPrefix)})
         if (!found && list) found = list->GetSafeItem(W(name));
-    if (!found) return -1;
-    Xe_BindInfo record;
-    record.ColumnID = name;
-    record.CompProp = property;
-    record.Target = component;
-    m_variableBinds.Add(&record);
-    if (value) *value = found->GetVar();
-    return 0;
+    return found ? BindVariable(name, component, property, *found, value) : -1;
 }
