@@ -7,6 +7,8 @@
 #include <xeport/userpaint.h>
 #include <xeport/wingdi.h>
 
+#include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -36,8 +38,15 @@ struct TipState {
     POINT at{0, 0};    // where the mouse rests, screen coordinates
 };
 
+// The state of every tip window, kept here rather than in the window so that tips
+// still open when the process ends go with the module.
+std::mutex g_lock;
+std::map<HWND, std::unique_ptr<TipState>> g_tips;
+
 TipState* State(HWND hwnd) {
-    return reinterpret_cast<TipState*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    std::lock_guard<std::mutex> hold(g_lock);
+    auto it = g_tips.find(hwnd);
+    return it == g_tips.end() ? nullptr : it->second.get();
 }
 
 bool Same(const Tool& tool, const TOOLINFOW* info) {
@@ -160,17 +169,28 @@ void Paint(HWND tip, TipState* s) {
 
 LRESULT CALLBACK ToolTipProc(HWND tip, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_NCCREATE) {
-        SetWindowLongPtrW(tip, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(new TipState));
+        {
+            std::lock_guard<std::mutex> hold(g_lock);
+            g_tips[tip] = std::make_unique<TipState>();
+        }
         return DefWindowProcW(tip, message, wParam, lParam);
     }
     TipState* s = State(tip);
     if (!s) return DefWindowProcW(tip, message, wParam, lParam);
     auto* info = reinterpret_cast<TOOLINFOW*>(lParam);
     switch (message) {
-    case WM_NCDESTROY:
-        SetWindowLongPtrW(tip, GWLP_USERDATA, 0);
-        delete s;
+    case WM_NCDESTROY: {
+        std::unique_ptr<TipState> gone;
+        {
+            std::lock_guard<std::mutex> hold(g_lock);
+            auto it = g_tips.find(tip);
+            if (it != g_tips.end()) {
+                gone = std::move(it->second);
+                g_tips.erase(it);
+            }
+        }
         return DefWindowProcW(tip, message, wParam, lParam);
+    }
     case TTM_ADDTOOLW: {
         if (!info || Find(s, info) >= 0) return FALSE;
         s->tools.push_back(Tool{info->uFlags, info->hwnd, info->uId, info->rect, TextOf(info->lpszText)});
