@@ -6,6 +6,7 @@
 #include <xeport/commctrl.h>
 #include <xeport/olectl.h>
 #include <xeport/sysparams.h>
+#include <xeport/userdraw.h>
 #include <xeport/userpaint.h>
 #include <xeport/wingdi.h>
 
@@ -86,6 +87,7 @@ public:
     using Xe_Component::m_bDesignTime;
     using Xe_Component::m_nBorder;
     using Xe_Component::m_bEnable;
+    using Xe_Form::m_strMDIStatus;
 
     HWND m_hParent;
     std::vector<std::string> events;
@@ -228,6 +230,38 @@ TEST_F(FormWindowMessages, TransparentComponentOverThePaintAreaIsRedrawnAfterEve
     ::InvalidateRect(hwnd, &area, TRUE);
     ::UpdateWindow(hwnd);
     EXPECT_EQ(0, g_childPaints);
+}
+
+TEST_F(FormWindowMessages, DialogColoursAreTheFormsAndEraseWaitsForANormalWindow) {
+    ASSERT_EQ(0, form->set_BkColor(nullptr, Xe_Variant(Xe_WString(u"#336699"))));
+    ASSERT_EQ(0, form->set_Color(nullptr, Xe_Variant(Xe_WString(u"#010203"))));
+    ASSERT_NE(nullptr, form->Make());
+    HWND hwnd = form->Hwnd();
+    HDC dc = ::GetDC(hwnd);
+    HBRUSH first = (HBRUSH)::SendMessageW(hwnd, WM_CTLCOLORDLG, (WPARAM)dc, (LPARAM)hwnd);
+    ASSERT_NE(nullptr, first);
+    EXPECT_EQ(RGB(0x33, 0x66, 0x99), GetBkColor(dc));
+    EXPECT_EQ(RGB(1, 2, 3), GetTextColor(dc));
+    // The same colour keeps the brush.
+    EXPECT_EQ(first, (HBRUSH)::SendMessageW(hwnd, WM_CTLCOLORDLG, (WPARAM)dc, (LPARAM)hwnd));
+    ::ReleaseDC(hwnd, dc);
+
+    // A started form whose window is not "Normal" is not erased; a "Normal" one is.
+    form->GetFormWnd()->ShowWindow(1);
+    form->m_nLoadState = XE_CONTAINER_STARTED;
+    HBRUSH green = CreateSolidBrush(RGB(0, 255, 0));
+    for (const char16_t* status : {u"Max", u"normal", u"Normal"}) {
+        SCOPED_TRACE(Text(Xe_WString(status)));
+        form->m_strMDIStatus = status;
+        HDC erase = ::GetDC(hwnd);
+        RECT all{0, 0, 300, 200};
+        FillRect(erase, &all, green);
+        ::SendMessageW(hwnd, WM_ERASEBKGND, (WPARAM)erase, 0);
+        const bool erased = GetPixel(erase, 5, 5) != RGB(0, 255, 0);
+        ::ReleaseDC(hwnd, erase);
+        EXPECT_EQ(status[0] == u'N', erased);
+    }
+    DeleteObject(green);
 }
 
 // ---- size, move, activation
