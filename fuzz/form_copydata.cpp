@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <xeport/gditools.h>
 #include <xeport/msgbox.h>
 
 #include "Xe_FormWin32.h"
@@ -51,6 +52,8 @@ struct Stage {
     HWND host = nullptr;
     FuzzForm form;
     Stage() {
+        // The fixed face keeps system fonts (and their caches) out of the runs.
+        xeport::SetFixedTestFont(true);
         WNDCLASSW wc{};
         wc.lpfnWndProc = DefWindowProcW;
         wc.lpszClassName = u"XeFuzzCopyDataHost";

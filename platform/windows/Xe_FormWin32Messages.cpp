@@ -330,47 +330,9 @@ BOOL Xe_FormWin32::OnAmbientProperty(COleControlSite*, DISPID id, VARIANT* value
 }
 
 LRESULT Xe_FormWin32::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-    HWND child = nullptr;
-    bool reflect = true;
-    switch (message) {
-    case WM_DRAWITEM:
-        if (wParam) child = reinterpret_cast<DRAWITEMSTRUCT*>(lParam)->hwndItem;
-        break;
-    case WM_MEASUREITEM:
-        if (wParam) child = ::GetDlgItem(m_hWnd, (int)reinterpret_cast<MEASUREITEMSTRUCT*>(lParam)->CtlID);
-        break;
-    case WM_DELETEITEM:
-        if (wParam) child = ::GetDlgItem(m_hWnd, (int)reinterpret_cast<DELETEITEMSTRUCT*>(lParam)->CtlID);
-        break;
-    case WM_COMPAREITEM:
-        if (wParam) child = ::GetDlgItem(m_hWnd, (int)reinterpret_cast<COMPAREITEMSTRUCT*>(lParam)->CtlID);
-        break;
-    case WM_VKEYTOITEM:
-    case WM_CHARTOITEM:
-    case WM_HSCROLL:
-    case WM_VSCROLL:
-        child = (HWND)lParam;
-        break;
-    case WM_COMMAND:
-        child = (HWND)lParam;
-        break;
-    case WM_NOTIFY:
-        if (lParam) child = reinterpret_cast<NMHDR*>(lParam)->hwndFrom;
-        break;
-    case WM_PARENTNOTIFY:
-        if (LOWORD(wParam) == WM_CREATE || LOWORD(wParam) == WM_DESTROY)
-            child = (HWND)lParam;
-        else
-            child = ::GetDlgItem(m_hWnd, HIWORD(wParam));
-        break;
-    default:
-        if (message >= WM_CTLCOLORMSGBOX && message <= WM_CTLCOLORSTATIC)
-            child = (HWND)lParam;
-        else
-            reflect = false;
-        break;
-    }
-    if (reflect && child && child != m_hWnd && IsWindow(child))
+    // Owner-draw, scroll, command, notify, colour and parent notifications go back to
+    // the child they are about, which answers them itself.
+    if (HWND child = ReflectionTarget(m_hWnd, message, wParam, lParam))
         return ::SendMessageW(child, message + kReflect, wParam, lParam);
     return CDialog::DefWindowProc(message, wParam, lParam);
 }

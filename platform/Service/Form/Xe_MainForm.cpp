@@ -147,14 +147,7 @@ LONG Xe_MainForm::set_Height(const Xe_VariantList* args, const Xe_Variant& value
 // ---- the attributes written back
 
 LONG Xe_MainForm::OnReqCache(Xe_NamedStrList& attributes) {
-    if (!m_titleExpr.GetText().IsEmpty())
-        attributes.AddStr(u"Title", Xe_WString(u"expr:") + m_titleExpr.GetText(), 1);
-    else if (!m_strTitleText.IsEmpty())
-        attributes.AddStr(u"Title", m_strTitleText, 1);
-    if (!m_strStatus.IsEmpty()) attributes.AddStr(u"Status", m_strStatus, 1);
-    if (!m_strPidAttrib.IsEmpty()) attributes.AddStr(u"PidAttrib", m_strPidAttrib, 1);
-    if (!m_strVersion.IsEmpty()) attributes.AddStr(u"Ver", m_strVersion, 1);
-    if (!m_strWorkArea.IsEmpty()) attributes.AddStr(u"WorkArea", m_strWorkArea, 1);
+    AddTitleAttributes(attributes);
     if (!m_strBorder.IsEmpty() && m_strBorder.CompareNoCase(u"NONE") != 0)
         attributes.AddStr(u"Border", m_strBorder, 1);
     if (!m_bScroll) attributes.AddStr(u"scroll", Xe_WString(u"false"), 1);
