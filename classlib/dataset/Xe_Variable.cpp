@@ -77,10 +77,76 @@ void Xe_Variable::FreeWithMemory(Xe_Variable* p) {
 
 // ---------------------------------------------------------------- list
 
+namespace {
+
+// A searched id folded once: ASCII lower-cased up to the first unit past ASCII or the
+// end of the buffer, where the compares hand the rest to xe_stricmp2W.
+struct FoldedId {
+    explicit FoldedId(const WCHAR* id) : text(id) {
+        int n = 0;
+        for (; n < kMax && id[n] && id[n] < 0x80; ++n)
+            folded[n] = (unsigned)id[n] - u'A' < 26u ? id[n] + 32u : id[n];
+        folded[n] = id[n] ? kMore : 0;
+    }
+    // The order of xe_stricmp2W(item, id).
+    int CompareWith(const WCHAR* item) const {
+        if (!item) item = u"";
+        for (int i = 0;; ++i) {
+            const unsigned y = folded[i];
+            unsigned x = item[i];
+            // Equal to a folded ASCII unit (or both ended): the unit folds to itself.
+            if (x == y) {
+                if (!x) return 0;
+                continue;
+            }
+            if (y == kMore || x >= 0x80) return xe_stricmp2W(item + i, text + i);
+            if (x - 'A' < 26u) x += 32;
+            if (x != y) return x < y ? -1 : 1;
+            if (!x) return 0;
+        }
+    }
+    // Past any unit, so no unit of an item is ever equal to it.
+    static constexpr unsigned kMore = 0x10000;
+    static constexpr int kMax = 63;
+    const WCHAR* text;
+    unsigned folded[kMax + 1];
+};
+
+} // namespace
+
+// The list's own search (same probes, same answer) with the id folded once and the
+// compare inlined: lookups by name run on every script reference.
 int Xe_VariableList::FindId(const WCHAR* id) const {
     if (!id) return -1;
-    const WCHAR* key = id;
-    return m_list.FindItem(&key);
+    const FoldedId key(id);
+    const int count = m_list.Count();
+    // Whether the item at i is there and has the id (0), else the order (or 1 for none).
+    auto order = [&](int i) {
+        const void* item = m_list.GetItem(i);
+        return item ? key.CompareWith(IdOf(item)) : 1;
+    };
+    if (!m_list.IsSorted()) {
+        for (int i = 0; i < count; ++i)
+            if (order(i) == 0) return i;
+        return -1;
+    }
+    int lo = 0, hi = count - 1;
+    while (hi >= lo) {
+        const int mid = (lo + hi) / 2;
+        if (mid == lo) break;
+        const void* item = m_list.GetItem(mid);
+        if (!item) return -1;
+        const int c = key.CompareWith(IdOf(item));
+        if (c == 0) return mid;
+        if (c > 0)
+            hi = mid - 1;
+        else
+            lo = mid + 1;
+    }
+    if (hi < lo) return -1;
+    if (order(lo) == 0) return lo;
+    if (hi != lo && order(hi) == 0) return hi;
+    return -1;
 }
 
 Xe_Variable* Xe_VariableList::GetSafeItem(int index) {

@@ -90,6 +90,12 @@ class XE_PLATFORM_API Xe_AxEnumInfoList : public Xe_ObjList {
 public:
     Xe_AxEnumInfoList() : Xe_ObjList(&Xe_AxEnumInfo::_XeAxEnumInfoHandler, 1) {}
     Xe_AxEnumInfoList(const Xe_AxEnumInfoList& other) : Xe_ObjList(other) {}
+
+    // A list in the order its items were added, duplicate names kept (the
+    // constants of a control's whole library); Find answers the first of a name.
+    struct InAddedOrder {};
+    explicit Xe_AxEnumInfoList(InAddedOrder) : Xe_ObjList(&Xe_AxEnumInfo::_XeAxEnumInfoHandler, 0) {}
+
     Xe_AxEnumInfoList& operator=(const Xe_AxEnumInfoList& other) {
         AssignList(other);
         return *this;

@@ -171,6 +171,20 @@ public:
 
     using Xe_Container::MakeForm;
 
+    // ---- script methods every form offers beside its components' (argument list,
+    // result); the method tables of the main form and the sub-form components list them
+    LONG IsExistVar(const Xe_VariantList* args, Xe_Variant& result);
+    LONG IsExistFunc(const Xe_VariantList* args, Xe_Variant& result);
+    LONG ResizeScroll(const Xe_VariantList* args, Xe_Variant& result);
+    // The handle of the host window holding the form; the result is untouched without one.
+    LONG GetHandle(const Xe_VariantList* args, Xe_Variant& result);
+    using Xe_Component::GetHandle;
+    using Xe_Container::IsExistFunc;
+    using Xe_Container::IsExistVar;
+    // The component extent recomputed and handed to the window as its scroll range;
+    // nothing without a window.
+    void ResizeScroll();
+
     // ---- members used by the neighbours
     Xe_WString GetTitle() const { return m_strTitleText; }
     // How the host opened the form ("normal", "dockbar", ...); the window object of

@@ -20,6 +20,8 @@
 #include "Xe_Variable.h"
 #include "Xe_XmlDOM.h"
 
+#include <xeport/mfc.h>
+
 class Xe_Dataset;
 
 // The extension services of an application.
@@ -36,11 +38,13 @@ public:
                  Xe_Variant& result);
 };
 
-// The hidden message window of one user-interface thread.
-class XE_PLATFORM_API Xe_PlatformGlobalWnd32 : public Xe_CommBase {
+// The hidden message window of one user-interface thread: the dialog of template
+// 3000 through which workers hand their results to the thread, and the receiver of
+// the start-up downloads.
+class XE_PLATFORM_API Xe_PlatformGlobalWnd32 : public CDialog, public Xe_CommBase {
 public:
-    Xe_PlatformGlobalWnd32() : m_nThreadID(0), m_pPlatformGlobal(nullptr), m_nRefs(0) {}
-    ~Xe_PlatformGlobalWnd32() override {}
+    Xe_PlatformGlobalWnd32();
+    ~Xe_PlatformGlobalWnd32() override;
 
     LONG SetStream(Xe_CommParam* job) override;
     LONG SetDSList(Xe_CommParam* job) override;
@@ -57,11 +61,47 @@ public:
     int AddRef();
     // At 0 the window is destroyed and the object deleted (0); else the new count.
     int Release();
+    BOOL OnInitDialog() override;
+    void ShowProcDlg(Xe_CommParam* job, int begin);
+
+    // The private messages.
+    LRESULT Xe_Go(WPARAM wParam, LPARAM lParam);
+    LRESULT Xe_ProcDlg(WPARAM wParam, LPARAM lParam);
+    LRESULT Xe_CompletedImageDown(WPARAM wParam, LPARAM lParam);
+    LRESULT Xe_CallBackFromMainWnd(WPARAM wParam, LPARAM lParam);
+    LRESULT Xe_DeleteParam(WPARAM wParam, LPARAM lParam);
+    LRESULT Xe_AddLog(WPARAM wParam, LPARAM lParam);
+    LRESULT Xe_ProcThread(WPARAM wParam, LPARAM lParam);
+    LRESULT Xe_WebSvcCallBackFromMainWnd(WPARAM wParam, LPARAM lParam);
 
     DWORD m_nThreadID;
     Xe_PlatformGlobal* m_pPlatformGlobal; // not owned
     int m_nRefs;
+    Xe_Result* m_pLastResult;           // owned; handed to the host with the failure
+    Xe_ImageItemList* m_pCurrentImages; // not owned; the list whose download runs
+    int m_nBusyCount;
+    int m_nVisibleBusyCount;
+
+    DECLARE_MESSAGE_MAP()
 };
+
+// The private messages of the hidden window.
+enum : UINT {
+    XE_WM_GO = 0x402,
+    XE_WM_PROCDLG = 0x403,
+    XE_WM_COMPLETEDIMAGEDOWN = 0x404,
+    XE_WM_CALLBACKFROMMAINWND = 0x407,
+    XE_WM_DELETEPARAM = 0x409,
+    XE_WM_ADDLOG = 0x40C,
+    XE_WM_PROCTHREAD = 0x40D,
+    XE_WM_WEBSVCCALLBACK = 0x415,
+};
+
+// How long a worker keeps offering a hand-over its window's queue refuses.
+struct XE_PLATFORM_API Xe_HandOverSettings {
+    DWORD nPostRetryMs = 30000;
+};
+XE_PLATFORM_API Xe_HandOverSettings& XeGetHandOverSettings();
 
 // The hidden windows of one platform global, one per user-interface thread.
 class XE_PLATFORM_API Xe_PGWin32List : public Xe_PtrList {
@@ -179,6 +219,59 @@ public:
     void CallBackFromMainWnd(int threadId, Xe_ProtocolObject* object, void* data) override;
     void SetEventThreadDeleteParam(Xe_CommBase* receiver, Xe_CommParam* job) override;
     void UserNotify(int id, const WCHAR* message) override;
+
+    // ---- the script object "Global"
+    LONG GetProperty(const Xe_WString& name, const Xe_VariantList* args,
+                     Xe_Variant& result) override;
+    LONG SetProperty(const Xe_WString& name, const Xe_VariantList* args,
+                     const Xe_Variant& value) override;
+    LONG CallMethod(const Xe_WString& name, const Xe_VariantList* args,
+                    Xe_Variant& result) override;
+    int GetPropertyInfo(const Xe_WString& name, int& index, Xe_PropGetter& getter,
+                        Xe_PropSetter& setter) override;
+    int GetMethodInfo(const Xe_WString& name, Xe_MethodFunc& method) override;
+    int GetVarType(const Xe_WString& name, Xe_ExprObjInfo& info) override;
+    int GetMethodType(const Xe_WString& name, Xe_ExprObjInfo& info) override;
+    LONG GetCtxVar(const Xe_WString& name, Xe_Variable** variable, Xe_Variant* value) override;
+    LONG SetCtxVar(const Xe_WString& name, const Xe_Variant& value, int create) override;
+    LONG InternalSetCtxVar(const Xe_WString& name, const Xe_Variant& value, int create,
+                           Xe_Component* component) override;
+    void AddVariableListChain(Xe_VariableListChain& chain) override;
+    Xe_Object* GetComponent(const Xe_WString& name) override;
+    int ConvToString(Xe_WString& text) const override;
+    LONG GetScriptFuncValue(const Xe_WString& name, const Xe_VariantList* args,
+                            Xe_Variant& result) override;
+    int GetObjEventMapCount() override;
+    _EXPR_OBJEVENT_INFO* GetObjEventMap() override;
+    // Fires one of the application's own events at the function bound to it; 0 when
+    // nothing is bound.
+    LONG FireGlobalEvent(int eventId, const Xe_VariantList* args, Xe_Variant* result);
+    // The script methods of the application itself.
+    LONG ScriptMoveWindow(const Xe_VariantList* args, Xe_Variant& result);
+    LONG ScriptResetLanguage(const Xe_VariantList* args, Xe_Variant& result);
+
+    // ---- host services passed through to the host
+    LONG NewWindow(const Xe_WString& id, const Xe_WString& url, const Xe_WString& argument,
+                   int width, int height, const Xe_WString& openStyle, int left, int top,
+                   Xe_Variant& result) override;
+    LONG NewWindowEx(const Xe_WString& id, const Xe_WString& startUrl,
+                     const Xe_WString& sessionUrl, const Xe_WString& url,
+                     const Xe_WString& argument, int width, int height,
+                     const Xe_WString& openStyle, int left, int top, Xe_Variant& result) override;
+    LONG ArrangeWindow(const Xe_WString& arrangeStyle) override;
+    LONG AddFrame(const Xe_WString& id, const Xe_WString& initialUrl, int left, int top,
+                  int width, int height, const Xe_WString& align, int index, int subIndex,
+                  const Xe_WString& style, Xe_Variant& result) override;
+    LONG AddFrameEx(const Xe_WString& id, const Xe_WString& startUrl,
+                    const Xe_WString& sessionUrl, const Xe_WString& initialUrl, int left, int top,
+                    int width, int height, const Xe_WString& align, int index, int subIndex,
+                    const Xe_WString& style, Xe_Variant& result) override;
+    // Queues the WAV file and returns.
+    void Play(const Xe_WString& file) override;
+
+    // ---- worker hand-over
+    // In system-log mode the line reaches OnAddLog on the first registered thread.
+    void AddLog(const Xe_WString& text, int level) override;
 
     // ---- start-up, accessors and small operations
     LONG Init(const Xe_WString& hostKey, const Xe_WString& cacheFolder,
@@ -330,12 +423,23 @@ public:
 protected:
     // Releases the start document and forgets the sections that pointed into it.
     void ReleaseStartDocument();
+    // The bytes into the start document, as binary XML when they have that form, else
+    // as text; false when they cannot be read.
+    bool LoadStartDocument(const Xe_Buffer& bytes);
+    // A server's error answer in place of the document (its second top-level node is
+    // a "root" element): its code and message, followed by "[" URL "]", become the last
+    // document error, and codeText the code in decimal.
+    bool ReadServerError(const Xe_Buffer& bytes, const Xe_WString& url, Xe_WString& codeText);
     // The "ConnectGroup" attributes, in the order they apply.
     void ApplyConnectGroup(const Xe_DOMElement& group, const Xe_WString& url, int isMain,
                            int firstReading);
     // The trace switch of the "tracemode" attribute.
     void ApplyTraceMode(const Xe_WString& mode, int isMain);
 };
+
+// The argument a login form gets: the start-document URL as a quoted value and the
+// session open style.
+XE_PLATFORM_API Xe_WString XeLoginArgument(const Xe_WString& startUrl, const Xe_WString& openStyle);
 
 // The manager's list of platform globals; it does not own them.
 class XE_PLATFORM_API Xe_PlatformGlobalList : public Xe_ContainerList {

@@ -102,7 +102,9 @@ void Xe_HttpAdpObject::Stop() {
 }
 
 int Xe_HttpAdpObject::StatusToResult(int status) {
-    return Xe_HttpLocalFile::StatusToResult(status);
+    // Redirects are not followed: they fail the request.
+    if (status == 301 || status == 302) return -1;
+    return (int)Xe_CacheMng::GetHttpReturnError(status);
 }
 
 Xe_WString Xe_HttpAdpObject::QuoteVersion(const Xe_WString& version) {

@@ -51,8 +51,8 @@ int Xe_HttpLocalFile::ReadForm(const std::u16string& path, const std::u16string&
     return 0;
 }
 
-void Xe_HttpLocalFile::WrapForm(const Xe_Buffer& form, const Xe_Buffer& script,
-                                const char* charset, Xe_Buffer& out) {
+void Xe_HttpLocalFile::WrapForm(const Xe_Buffer& form, const Xe_Buffer& script, const char* charset,
+                                Xe_Buffer& out) {
     out.Empty();
     out.AppendStr("<?xml version=\"1.0\" encoding=\"");
     out.AppendStr(charset ? charset : "");
@@ -74,20 +74,4 @@ void Xe_HttpLocalFile::WrapForm(const Xe_Buffer& form, const Xe_Buffer& script,
     safe.append(text, at, std::string::npos);
     out.Append(reinterpret_cast<const BYTE*>(safe.data()), (LONG)safe.size());
     out.AppendStr("\n]]>\n</script>\n</window>\n");
-}
-
-int Xe_HttpLocalFile::StatusToResult(int status) {
-    switch (status) {
-    case 400: return (int)0x83b04009;
-    case 404: return (int)0x83b04010;
-    case 405: return (int)0x83b04011;
-    case 500: return (int)0x83b04012;
-    case 503: return (int)0x83b04013;
-    case 301:
-    case 302: return -1;
-    default: break;
-    }
-    if (status >= 401 && status <= 499) return (int)0x83b04014;
-    if (status >= 501 && status <= 599) return (int)0x83b04015;
-    return 0;
 }

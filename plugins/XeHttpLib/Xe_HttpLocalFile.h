@@ -1,6 +1,5 @@
 // Local files behind file URLs, shared by the adapters that answer them: a file
-// read whole, a form file read with its script into one window document, and the
-// result code of an HTTP status.
+// read whole, and a form file read with its script into one window document.
 #pragma once
 
 #include <string>
@@ -26,7 +25,4 @@ public:
     static void WrapForm(const Xe_Buffer& form, const Xe_Buffer& script, const char* charset,
                          Xe_Buffer& out);
 
-    // The result code of an answer's status: 0 for success and for statuses the
-    // caller takes as they come, -1 for a redirect (never followed).
-    static int StatusToResult(int status);
 };

@@ -40,18 +40,22 @@ std::string Utf8(const Xe_WString& text) {
 std::string Escape(const std::string& text) {
     std::string out;
     for (char c : text) {
-        if (c == '&') out += "&amp;";
-        else if (c == '<') out += "&lt;";
-        else if (c == '"') out += "&quot;";
-        else out += c;
+        if (c == '&')
+            out += "&amp;";
+        else if (c == '<')
+            out += "&lt;";
+        else if (c == '"')
+            out += "&quot;";
+        else
+            out += c;
     }
     return out;
 }
 
 #define G(x) static_cast<Xe_Object::Xe_PropGetter>(&x)
 #define S(x) static_cast<Xe_Object::Xe_PropSetter>(&x)
-#define ROW(name, get, set, kind, def, flags, display) \
-    {u"" name, get, set, -1, 0, 0, kind, u"", u"" def, 0, u"" display, flags}
+#define ROW(name, get, set, kind, def, flags, display)                                             \
+    { u"" name, get, set, -1, 0, 0, kind, u"", u"" def, 0, u"" display, flags }
 
 _EXPR_OBJPROP_INFO s_props[] = {
     ROW("Name", G(Xe_ProtocolAdp::get_Name), S(Xe_ProtocolAdp::set_Name), 1, "", 5, "Name"),
@@ -78,8 +82,10 @@ _EXPR_OBJMETHOD_INFO s_methods[] = {
     {u"Disconnect", M(Xe_RSSAdp::method_Nothing), -1, 0, 1, u"Disconnect()"},
     {u"IsConnect", M(Xe_RSSAdp::method_Nothing), -1, 0, 1, u"Isconnect()"},
     {u"AddChannel", M(Xe_RSSAdp::method_AddChannel), -1, 0, 1, kAddUsage},
-    {u"DeleteChannel", M(Xe_RSSAdp::method_DeleteChannel), -1, 0, 1, u"DeleteChannel(strChannelID)"},
-    {u"UpdateChannel", M(Xe_RSSAdp::method_UpdateChannel), -1, 0, 1, u"UpdateChannel(strChannelID)"},
+    {u"DeleteChannel", M(Xe_RSSAdp::method_DeleteChannel), -1, 0, 1,
+     u"DeleteChannel(strChannelID)"},
+    {u"UpdateChannel", M(Xe_RSSAdp::method_UpdateChannel), -1, 0, 1,
+     u"UpdateChannel(strChannelID)"},
     {u"GetChannelList", M(Xe_RSSAdp::method_GetChannelList), -1, 0, 1, u"GetChannelList()"},
     {u"Suspend", M(Xe_RSSAdp::method_Suspend), -1, 0, 1, u"Suspend()"},
     {u"Resume", M(Xe_RSSAdp::method_Resume), -1, 0, 1, u"Resume()"},
@@ -175,7 +181,9 @@ void Xe_TimerWnd::OnTimerRequest(int interval) {
 
 Xe_RSSAdp::Xe_RSSAdp() : m_shared(std::make_shared<Xe_RSSShared>()) {
     m_shared->adapter = this;
-    m_shared->object = std::make_unique<Xe_RSSAdpObject>();
+    // Bound from the start, so that passes of an adapter never created as a
+    // component still reach it.
+    m_shared->object = std::make_unique<Xe_RSSAdpObject>(this);
     m_nUiThread = GetCurrentThreadId();
 }
 
@@ -362,9 +370,11 @@ int Xe_RSSAdp::ApplyFeed(const Xe_WString& url, const Xe_Buffer& body) {
             if (object->SetValue(text, nullptr, nullptr, 0) == -1) {
                 Report((int)0x83b01524, url);
                 Xe_Result r;
-                r.AddMsg((int)0x83b01524, __FILE__, __LINE__, (const WCHAR*)url, (const WCHAR*)nullptr);
+                r.AddMsg((int)0x83b01524, __FILE__, __LINE__, (const WCHAR*)url,
+                         (const WCHAR*)nullptr);
                 const Xe_Message* m = r.GetLastErrorMsg();
-                FireError(url, (int)0x83b01524, m && m_pContainer ? m_pContainer->GetResultMessage(*m) : Xe_WString());
+                FireError(url, (int)0x83b01524,
+                          m && m_pContainer ? m_pContainer->GetResultMessage(*m) : Xe_WString());
                 continue;
             }
             object->LoadDataset();
@@ -382,15 +392,19 @@ int Xe_RSSAdp::ApplyFeed(const Xe_WString& url, const Xe_Buffer& body) {
                 VARIANT_BOOL ok = VARIANT_FALSE;
                 const HRESULT hr = document->loadXML(b, &ok);
                 SysFreeString(b);
-                if (FAILED(hr) || ok != VARIANT_TRUE) rc = (int)0x83b02101;
-                else FillDataset(document.get(), static_cast<Xe_DatasetComp*>(target), channel->DatasetType);
+                if (FAILED(hr) || ok != VARIANT_TRUE)
+                    rc = (int)0x83b02101;
+                else
+                    FillDataset(document.get(), static_cast<Xe_DatasetComp*>(target),
+                                channel->DatasetType);
             }
             if (rc != 0) {
                 Report(rc, url);
                 Xe_Result r;
                 r.AddMsg(rc, __FILE__, __LINE__, (const WCHAR*)url, (const WCHAR*)nullptr);
                 const Xe_Message* m = r.GetLastErrorMsg();
-                FireError(url, rc, m && m_pContainer ? m_pContainer->GetResultMessage(*m) : Xe_WString());
+                FireError(url, rc,
+                          m && m_pContainer ? m_pContainer->GetResultMessage(*m) : Xe_WString());
                 break;
             }
         }
@@ -423,8 +437,10 @@ void Xe_RSSAdp::RunCallback(Xe_Channel* channel) {
 void Xe_RSSAdp::RequestTimer(int interval) {
     HWND hwnd = m_timerWnd.GetSafeHwnd();
     if (!hwnd) return;
-    if (GetWindowThreadProcessId(hwnd, nullptr) == GetCurrentThreadId()) ApplyTimer(interval);
-    else PostMessageW(hwnd, Xe_TimerWnd::kTimerRequest, 0, (LPARAM)interval);
+    if (GetWindowThreadProcessId(hwnd, nullptr) == GetCurrentThreadId())
+        ApplyTimer(interval);
+    else
+        PostMessageW(hwnd, Xe_TimerWnd::kTimerRequest, 0, (LPARAM)interval);
 }
 
 void Xe_RSSAdp::ApplyTimer(int interval) {
@@ -510,7 +526,8 @@ void Xe_RSSAdp::Shutdown() {
         }
         // Serve its pending hand-over (which applies nothing now) until it is out of
         // the adapter; a bound in real time, since the layer's clock may be pinned.
-        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kFinalizeMs);
+        const auto until =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(kFinalizeMs);
         bool out = false;
         while (!out && std::chrono::steady_clock::now() < until) {
             MSG msg;
@@ -524,13 +541,16 @@ void Xe_RSSAdp::Shutdown() {
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }
         }
-        if (!out && !m_thread.IsFinished() && shared->gate.try_lock_for(std::chrono::milliseconds(200))) {
+        if (!out && !m_thread.IsFinished() &&
+            shared->gate.try_lock_for(std::chrono::milliseconds(200))) {
             shared->adapter = nullptr;
             shared->gate.unlock();
             out = true;
         }
-        if (m_thread.IsFinished()) m_thread.TerminateThread();
-        else if (!out) OutputDebugStringW(u"XeRSSAdp: the update thread did not stop in time\n");
+        if (m_thread.IsFinished())
+            m_thread.TerminateThread();
+        else if (!out)
+            OutputDebugStringW(u"XeRSSAdp: the update thread did not stop in time\n");
     }
     {
         std::lock_guard<std::timed_mutex> gate(shared->gate);
@@ -697,7 +717,8 @@ LONG Xe_RSSAdp::method_UpdateChannel(const Xe_VariantList* args, Xe_Variant& res
     Xe_Channel* channel = index >= 0 ? m_channels.GetItem(index) : nullptr;
     const Xe_WString url = channel ? channel->URL : Xe_WString();
     m_listLock.Unlock();
-    if (!channel) return ArgumentError(u"UpdateChannel(strChannelID)", u"The channel was not registered");
+    if (!channel)
+        return ArgumentError(u"UpdateChannel(strChannelID)", u"The channel was not registered");
     // A request object of its own: the update thread may be fetching with the other.
     Xe_RSSAdpObject object(this);
     Xe_RSSFeedRecord feed;
@@ -739,7 +760,8 @@ std::string Xe_RSSAdp::BuildOpml() {
         if (!c) continue;
         std::string title, link, description;
         void* target = c->TargetKind == 0 ? c->LiveTarget() : nullptr;
-        if (Xe_Dataset* ds = target ? static_cast<Xe_DatasetComp*>(target)->GetDataset() : nullptr) {
+        if (Xe_Dataset* ds =
+                target ? static_cast<Xe_DatasetComp*>(target)->GetDataset() : nullptr) {
             auto constant = [&](const WCHAR* id) {
                 const Xe_Variant* v = ds->GetConstColumn(id);
                 return v ? Utf8(v->ToString()) : std::string();

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "Xe_CacheMng.h"
 #include "Xe_CodePage.h"
 #include "Xe_Compress.h"
 #include "Xe_Container.h"
@@ -59,7 +60,9 @@ long Xe_RSSAdpObject::ReadWholeFile(const Xe_WString& path, Xe_Buffer& buffer) {
 }
 
 int Xe_RSSAdpObject::MapHttpStatus(int status) {
-    return Xe_HttpLocalFile::StatusToResult(status);
+    // Redirects are not followed: they fail the fetch.
+    if (status == 301 || status == 302) return -1;
+    return (int)Xe_CacheMng::GetHttpReturnError(status);
 }
 
 int Xe_RSSAdpObject::CallBackFromMainWnd(void* data) {
@@ -112,7 +115,8 @@ int Xe_RSSAdpObject::NetworkCheck() {
     if (!container) return 0;
     LONG answer = 0;
     m_pAdapter->ListLock().Lock();
-    if (container->CheckNetwork(1) != 0) answer = container->ConnectNetwork(m_pAdapter->UpdateThread());
+    if (container->CheckNetwork(1) != 0)
+        answer = container->ConnectNetwork(m_pAdapter->UpdateThread());
     m_pAdapter->ListLock().Unlock();
     if (answer == 0) return 0;
     if (answer == 100) {
@@ -133,8 +137,8 @@ int Xe_RSSAdpObject::FetchFeed(Xe_RSSFeedRecord* feed) {
     m_settings = m_pAdapter->Snapshot();
     const std::u16string url = Text(feed->url);
     const size_t sep = url.find(u"://");
-    const Xe_WString scheme = sep == std::u16string::npos ? Xe_WString(u"http")
-                                                          : Xe_WString(url.substr(0, sep).c_str());
+    const Xe_WString scheme =
+        sep == std::u16string::npos ? Xe_WString(u"http") : Xe_WString(url.substr(0, sep).c_str());
     int rc;
     if (Same(scheme, u"file")) {
         rc = ReadLocal(feed);
@@ -237,13 +241,15 @@ int Xe_RSSAdpObject::FetchHttp(Xe_RSSFeedRecord* feed, bool tls) {
 int Xe_RSSAdpObject::ReadLocal(Xe_RSSFeedRecord* feed) {
     feed->body.Empty();
     std::u16string path = Text(feed->url);
-    if (path.size() >= 7 && Same(Xe_WString(path.substr(0, 7).c_str()), u"file://")) path.erase(0, 7);
+    if (path.size() >= 7 && Same(Xe_WString(path.substr(0, 7).c_str()), u"file://"))
+        path.erase(0, 7);
     // Feed paths may be written with backslashes.
     for (char16_t& c : path)
         if (c == u'\\') c = u'/';
     std::u16string tried;
     const Xe_AString charset(Charset(), -1, 0);
-    if (Xe_HttpLocalFile::ReadForm(path, Text(m_settings.scriptPath), charset, feed->body, tried) != 0)
+    if (Xe_HttpLocalFile::ReadForm(path, Text(m_settings.scriptPath), charset, feed->body, tried) !=
+        0)
         return Record((int)0x83b04002, Xe_WString(tried.c_str()));
     return 0;
 }

@@ -70,10 +70,26 @@ void Xe_UrlInfoList::DeleteAll() {
     Clear();
 }
 
-// ---- channel object
+// ---- script views
+
+int Xe_RSSScriptObject::GetPropertyInfo(const Xe_WString&, int&, Xe_PropGetter& getter,
+                                        Xe_PropSetter& setter) {
+    getter = nullptr;
+    setter = nullptr;
+    return 1;
+}
+
+int Xe_RSSScriptObject::GetMethodInfo(const Xe_WString&, Xe_MethodFunc& method) {
+    method = nullptr;
+    return 1;
+}
+
+Xe_RSSAdp* Xe_RSSScriptObject::Adapter() const {
+    return m_shared ? m_shared->adapter : nullptr;
+}
 
 Xe_ChannelObject::Xe_ChannelObject(std::shared_ptr<Xe_RSSShared> shared, Xe_Channel* channel)
-    : m_shared(std::move(shared)), m_pChannel(channel) {
+    : Xe_RSSScriptObject(std::move(shared)), m_pChannel(channel) {
     if (m_pChannel) m_pChannel->AddRef();
 }
 
@@ -83,16 +99,22 @@ Xe_ChannelObject::~Xe_ChannelObject() {
 
 LONG Xe_ChannelObject::GetProperty(const Xe_WString& name, const Xe_VariantList*,
                                    Xe_Variant& result) {
-    Xe_RSSAdp* adapter = m_shared ? m_shared->adapter : nullptr;
+    Xe_RSSAdp* adapter = Adapter();
     Xe_Channel* c = m_pChannel;
     if (!adapter || !c) return 0;
     Xe_Container* container = adapter->GetContainerPtr();
-    if (Same(name, u"ID")) result = c->ID;
-    else if (Same(name, u"URL")) result = c->URL;
-    else if (Same(name, u"CallBack")) result = c->CallBack;
-    else if (Same(name, u"DatasetType")) result = Xe_WString(c->DatasetType == 0 ? u"Append" : u"Load");
-    else if (Same(name, u"AutoUpdate")) result = c->AutoUpdate;
-    else if (Same(name, u"UrlEncodeDecode")) result = c->UrlEncodeDecode;
+    if (Same(name, u"ID"))
+        result = c->ID;
+    else if (Same(name, u"URL"))
+        result = c->URL;
+    else if (Same(name, u"CallBack"))
+        result = c->CallBack;
+    else if (Same(name, u"DatasetType"))
+        result = Xe_WString(c->DatasetType == 0 ? u"Append" : u"Load");
+    else if (Same(name, u"AutoUpdate"))
+        result = c->AutoUpdate;
+    else if (Same(name, u"UrlEncodeDecode"))
+        result = c->UrlEncodeDecode;
     else if (Same(name, u"UpdateObject")) {
         result.Clear();
         if (void* target = c->LiveTarget()) {
@@ -110,18 +132,6 @@ LONG Xe_ChannelObject::GetProperty(const Xe_WString& name, const Xe_VariantList*
     return 0;
 }
 
-int Xe_ChannelObject::GetPropertyInfo(const Xe_WString&, int&, Xe_PropGetter& getter,
-                                      Xe_PropSetter& setter) {
-    getter = nullptr;
-    setter = nullptr;
-    return 1;
-}
-
-int Xe_ChannelObject::GetMethodInfo(const Xe_WString&, Xe_MethodFunc& method) {
-    method = nullptr;
-    return 1;
-}
-
 int Xe_ChannelObject::ConvToString(Xe_WString& text) const {
     text = u"[ChannelObject]";
     return 1;
@@ -130,29 +140,17 @@ int Xe_ChannelObject::ConvToString(Xe_WString& text) const {
 // ---- channel list object
 
 Xe_ChannelListObject::Xe_ChannelListObject(std::shared_ptr<Xe_RSSShared> shared)
-    : m_shared(std::move(shared)) {}
+    : Xe_RSSScriptObject(std::move(shared)) {}
 
 Xe_ChannelListObject::~Xe_ChannelListObject() {}
 
 LONG Xe_ChannelListObject::GetProperty(const Xe_WString& name, const Xe_VariantList*,
                                        Xe_Variant& result) {
-    Xe_RSSAdp* adapter = m_shared ? m_shared->adapter : nullptr;
+    Xe_RSSAdp* adapter = Adapter();
     if (!adapter) return 0;
     if (!Same(name, u"Count")) return -2;
     result = adapter->Channels().Count();
     return 0;
-}
-
-int Xe_ChannelListObject::GetPropertyInfo(const Xe_WString&, int&, Xe_PropGetter& getter,
-                                          Xe_PropSetter& setter) {
-    getter = nullptr;
-    setter = nullptr;
-    return 1;
-}
-
-int Xe_ChannelListObject::GetMethodInfo(const Xe_WString&, Xe_MethodFunc& method) {
-    method = nullptr;
-    return 1;
 }
 
 int Xe_ChannelListObject::ConvToString(Xe_WString& text) const {
@@ -161,7 +159,7 @@ int Xe_ChannelListObject::ConvToString(Xe_WString& text) const {
 }
 
 LONG Xe_ChannelListObject::Missing(const Xe_WString& what) {
-    Xe_RSSAdp* adapter = m_shared ? m_shared->adapter : nullptr;
+    Xe_RSSAdp* adapter = Adapter();
     Xe_Container* container = adapter ? adapter->GetContainerPtr() : nullptr;
     if (container && container->IsSystemLogMode()) {
         Xe_Result result;
@@ -173,7 +171,7 @@ LONG Xe_ChannelListObject::Missing(const Xe_WString& what) {
 }
 
 LONG Xe_ChannelListObject::GetItem(int index, Xe_Variant& result) {
-    Xe_RSSAdp* adapter = m_shared ? m_shared->adapter : nullptr;
+    Xe_RSSAdp* adapter = Adapter();
     if (!adapter) return 0;
     Xe_Channel* c = adapter->Channels().GetItem(index);
     if (!c) return Missing(Xe_WString(std::to_string(index).c_str()));
@@ -185,7 +183,7 @@ LONG Xe_ChannelListObject::GetItem(int index, Xe_Variant& result) {
 }
 
 LONG Xe_ChannelListObject::GetItem(const Xe_WString& name, Xe_Variant& result) {
-    Xe_RSSAdp* adapter = m_shared ? m_shared->adapter : nullptr;
+    Xe_RSSAdp* adapter = Adapter();
     if (!adapter) return 0;
     const int index = adapter->Channels().FindChannel(name);
     if (index < 0) return Missing(name);

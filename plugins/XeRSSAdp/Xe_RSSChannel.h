@@ -35,12 +35,12 @@ public:
     Xe_WString URL;
     Xe_WString TargetID;
     Xe_WString CallBack;
-    int DatasetType = 1;        // 0 Append, 1 Load
+    int DatasetType = 1;          // 0 Append, 1 Load
     Xe_Container* Form = nullptr; // not owned
     ULONGLONG FormSerial = 0;
-    void* Target = nullptr;       // Xe_DatasetComp* or Xe_DataObject* of the form, not owned
+    void* Target = nullptr; // Xe_DatasetComp* or Xe_DataObject* of the form, not owned
     int AutoUpdate = 1;
-    int TargetKind = 0;           // 0 dataset component, 1 data object
+    int TargetKind = 0; // 0 dataset component, 1 data object
     int UrlEncodeDecode = 1;
 
 private:
@@ -84,66 +84,67 @@ public:
     void DeleteAll();
 };
 
+// What the two script views share: no inner object, no settable properties, no
+// methods, every name read through GetProperty, and the adapter's shared state.
+class Xe_RSSScriptObject : public Xe_ExprObject {
+public:
+    explicit Xe_RSSScriptObject(std::shared_ptr<Xe_RSSShared> shared)
+        : m_shared(std::move(shared)) {}
+    ~Xe_RSSScriptObject() override = default;
+
+    void* GetInnerObject() const override { return nullptr; }
+    void DestroyObject() override { delete this; }
+    LONG SetProperty(const Xe_WString&, const Xe_VariantList*, const Xe_Variant&) override {
+        return -2;
+    }
+    LONG CallMethod(const Xe_WString&, const Xe_VariantList*, Xe_Variant&) override { return -2; }
+    int GetPropertyInfo(const Xe_WString& name, int& index, Xe_PropGetter& getter,
+                        Xe_PropSetter& setter) override;
+    int GetMethodInfo(const Xe_WString& name, Xe_MethodFunc& method) override;
+    const WCHAR* GetDefaultProp() const override { return nullptr; }
+    int GetItemCount() const override { return 0; }
+    virtual int Reserved() { return 0; }
+
+protected:
+    // The adapter while it lives (user-interface thread), else null.
+    Xe_RSSAdp* Adapter() const;
+    std::shared_ptr<Xe_RSSShared> m_shared;
+};
+
 // Script view of one channel.
-class Xe_ChannelObject : public Xe_ExprObject {
+class Xe_ChannelObject : public Xe_RSSScriptObject {
 public:
     Xe_ChannelObject(std::shared_ptr<Xe_RSSShared> shared, Xe_Channel* channel);
     ~Xe_ChannelObject() override;
 
-    void* GetInnerObject() const override { return nullptr; }
-    void DestroyObject() override { delete this; }
     Xe_WString GetID() const override { return Xe_WString(u"ChannelObject"); }
     LONG GetProperty(const Xe_WString& name, const Xe_VariantList* args,
                      Xe_Variant& result) override;
-    LONG SetProperty(const Xe_WString&, const Xe_VariantList*, const Xe_Variant&) override {
-        return -2;
-    }
-    LONG CallMethod(const Xe_WString&, const Xe_VariantList*, Xe_Variant&) override { return -2; }
-    int GetPropertyInfo(const Xe_WString& name, int& index, Xe_PropGetter& getter,
-                        Xe_PropSetter& setter) override;
-    int GetMethodInfo(const Xe_WString& name, Xe_MethodFunc& method) override;
-    const WCHAR* GetDefaultProp() const override { return nullptr; }
-    int GetItemCount() const override { return 0; }
     LONG GetItem(int, Xe_Variant&) override { return 0; }
     LONG GetItem(const Xe_WString&, Xe_Variant&) override { return 0; }
     int ConvToString(Xe_WString& text) const override;
     int ConvToStream(Xe_Buffer&) const override { return 0; }
-    virtual int Reserved() { return 0; }
 
     Xe_Channel* GetChannel() const { return m_pChannel; }
 
 private:
-    std::shared_ptr<Xe_RSSShared> m_shared;
     Xe_Channel* m_pChannel; // one reference
 };
 
 // Script view of an adapter's channel list.
-class Xe_ChannelListObject : public Xe_ExprObject {
+class Xe_ChannelListObject : public Xe_RSSScriptObject {
 public:
     explicit Xe_ChannelListObject(std::shared_ptr<Xe_RSSShared> shared);
     ~Xe_ChannelListObject() override;
 
-    void* GetInnerObject() const override { return nullptr; }
-    void DestroyObject() override { delete this; }
     Xe_WString GetID() const override { return Xe_WString(u"ChannelListObject"); }
     LONG GetProperty(const Xe_WString& name, const Xe_VariantList* args,
                      Xe_Variant& result) override;
-    LONG SetProperty(const Xe_WString&, const Xe_VariantList*, const Xe_Variant&) override {
-        return -2;
-    }
-    LONG CallMethod(const Xe_WString&, const Xe_VariantList*, Xe_Variant&) override { return -2; }
-    int GetPropertyInfo(const Xe_WString& name, int& index, Xe_PropGetter& getter,
-                        Xe_PropSetter& setter) override;
-    int GetMethodInfo(const Xe_WString& name, Xe_MethodFunc& method) override;
-    const WCHAR* GetDefaultProp() const override { return nullptr; }
-    int GetItemCount() const override { return 0; }
     LONG GetItem(int index, Xe_Variant& result) override;
     LONG GetItem(const Xe_WString& name, Xe_Variant& result) override;
     int ConvToString(Xe_WString& text) const override;
     int ConvToStream(Xe_Buffer&) const override { return 1; }
-    virtual int Reserved() { return 0; }
 
 private:
     LONG Missing(const Xe_WString& what);
-    std::shared_ptr<Xe_RSSShared> m_shared;
 };

@@ -123,8 +123,10 @@ Xe_WString Xe_RSSFeed::DecodeBody(const Xe_Buffer& body) {
 void Xe_RSSFeed::Fill(IXMLDOMDocument* document, Xe_Dataset* dataset, bool fixedLayout, int type) {
     if (!document || !dataset) return;
     if (type == 1) {
-        if (fixedLayout) dataset->DeleteAll();
-        else dataset->ClearAll();
+        if (fixedLayout)
+            dataset->DeleteAll();
+        else
+            dataset->ClearAll();
     }
     bool found = false;
     xeport::ComPtr<IXMLDOMNode> channel;
@@ -140,8 +142,10 @@ void Xe_RSSFeed::Fill(IXMLDOMDocument* document, Xe_Dataset* dataset, bool fixed
             } else if (IsChannelConstant(name)) {
                 const Xe_WString id = Xe_WString(u"channel_") + name;
                 const Xe_WString value = TextOf(child);
-                if (fixedLayout) dataset->SetConstColumn((const WCHAR*)id, value);
-                else dataset->AddConstColumn(id, Xe_Variant(value));
+                if (fixedLayout)
+                    dataset->SetConstColumn((const WCHAR*)id, value);
+                else
+                    dataset->AddConstColumn(id, Xe_Variant(value));
             }
         });
     }

@@ -13,6 +13,7 @@
 
 #include <cerrno>
 #include <string>
+#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -59,15 +60,17 @@ void Nap() {
 
 } // namespace
 
-xeport::ProcessHandle* xeport::ProcessStart(LPCWSTR program, const LPCWSTR* argv, int argc) {
+// Spawns program with the argument vector; false (with the last error set) when it
+// cannot be started.
+static bool Spawn(LPCWSTR program, const LPCWSTR* argv, int argc, pid_t& pid) {
     if (!program || !*program || argc < 0 || (argc > 0 && !argv)) {
         SetLastError(ERROR_INVALID_PARAMETER);
-        return nullptr;
+        return false;
     }
     std::string path = xeport::Utf16ToUtf8(program);
     if (path[0] != '/') {
         SetLastError(ERROR_FILE_NOT_FOUND);
-        return nullptr;
+        return false;
     }
     std::vector<std::string> args;
     args.push_back(path);
@@ -82,14 +85,39 @@ xeport::ProcessHandle* xeport::ProcessStart(LPCWSTR program, const LPCWSTR* argv
     const long maxFd = ::sysconf(_SC_OPEN_MAX);
     for (int fd = 3; fd < (maxFd > 0 && maxFd < 4096 ? maxFd : 4096); ++fd)
         if (::fcntl(fd, F_GETFD) >= 0) posix_spawn_file_actions_addclose(&actions, fd);
-    pid_t pid = 0;
+    pid = 0;
     const int rc = ::posix_spawn(&pid, path.c_str(), &actions, nullptr, cargs.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) {
         SetLastError(rc == ENOENT ? ERROR_FILE_NOT_FOUND : ERROR_ACCESS_DENIED);
-        return nullptr;
+        return false;
     }
+    return true;
+}
+
+xeport::ProcessHandle* xeport::ProcessStart(LPCWSTR program, const LPCWSTR* argv, int argc) {
+    pid_t pid = 0;
+    if (!Spawn(program, argv, argc, pid)) return nullptr;
     return new ProcessHandle{pid, false, 0};
+}
+
+// The child is collected by a thread of its own that blocks until it ends, so it
+// never lingers as a zombie and nobody has to wait for it.
+bool xeport::ProcessStartDetached(LPCWSTR program, const LPCWSTR* argv, int argc,
+                                  DWORD* processId) {
+    pid_t pid = 0;
+    if (!Spawn(program, argv, argc, pid)) return false;
+    if (processId) *processId = (DWORD)pid;
+    try {
+        std::thread([pid] {
+            int status = 0;
+            while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+            }
+        }).detach();
+    } catch (...) {
+        // Without a thread the child is still running; it is left to the system.
+    }
+    return true;
 }
 
 int xeport::ProcessWait(ProcessHandle* p, DWORD ms, DWORD* exitCode) {

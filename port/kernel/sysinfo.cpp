@@ -72,3 +72,32 @@ extern "C" BOOL GetUserNameW(LPWSTR buffer, LPDWORD size) {
     *size = needed;
     return TRUE;
 }
+
+extern "C" DWORD ExpandEnvironmentStringsW(LPCWSTR source, LPWSTR dest, DWORD size) {
+    if (!source) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    std::u16string in(source), out;
+    for (size_t i = 0; i < in.size();) {
+        const size_t end = in[i] == u'%' ? in.find(u'%', i + 1) : std::u16string::npos;
+        if (end == std::u16string::npos || end == i + 1) {
+            out += in[i++];
+            continue;
+        }
+        const std::string name = xeport::Utf16ToUtf8(in.substr(i + 1, end - i - 1));
+        if (const char* value = std::getenv(name.c_str())) {
+            out += xeport::Utf8ToUtf16(value);
+            i = end + 1;
+        } else {
+            out.append(in, i, end - i + 1);
+            i = end + 1;
+        }
+    }
+    const DWORD needed = DWORD(out.size() + 1);
+    if (dest && size >= needed) {
+        out.copy(dest, out.size());
+        dest[out.size()] = 0;
+    }
+    return needed;
+}

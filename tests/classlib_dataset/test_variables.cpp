@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include "Xe_StrFunc.h"
 #include "Xe_Variable.h"
 #include "Xe_XmlDOM.h"
 #include "xe_ds_test.h"
@@ -229,4 +232,42 @@ TEST(VariableListChain, FirstListWins) {
     chain.GetSafeVar(u"only")->Set((LONG)4);
     EXPECT_EQ(b.Var(u"only").ToInteger(), 4);
     EXPECT_EQ(shared.Var(u"only").ToInteger(), 3);
+}
+
+// Names found through the sorted search answer as a scan with the system's own
+// case-insensitive compare does: the folded ASCII part, units past ASCII, names past
+// any short buffer, and neighbours that sort between the cases ('[', '_').
+TEST(VariableList, FindIdAgreesWithTheCaseInsensitiveScan) {
+    const std::u16string longName(70, u'n');
+    std::u16string longOther = longName;
+    longOther[66] = u'M';
+    std::u16string longWide = longName;
+    longWide[64] = u'\u00c9';
+    const std::u16string names[] = {u"a",       u"ab",      u"abc",     u"B",      u"b_",
+                                    u"_x",      u"[",       u"Zeta",    u"\u00c4pfel",
+                                    u"stra\u00dfe", u"x\u00e9y", longName, longOther, longWide};
+    Xe_VariableList list;
+    for (const auto& n : names) list.AddVariable(n.c_str(), Xe_Variant((LONG)1));
+    ASSERT_GT(list.Count(), 10);
+    auto scan = [&](const WCHAR* id) {
+        for (int i = 0; i < list.Count(); ++i)
+            if (xe_stricmp2W(Str(list.Id(i)).c_str(), id) == 0) return i;
+        return -1;
+    };
+    std::vector<std::u16string> probes = {u"A",      u"AB",     u"aBC",        u"b",
+                                          u"B_",     u"_X",     u"[",          u"zETA",
+                                          u"\u00e4PFEL", u"STRA\u00dfE", u"X\u00c9Y", u"abd",
+                                          u"",       u"zeta2",  u"\u00c4",     u"ab\u00e9"};
+    for (std::u16string n : {longName, longOther, longWide}) {
+        probes.push_back(n);
+        for (auto& c : n) c = c == u'n' ? u'N' : c;
+        probes.push_back(n);
+        probes.push_back(n.substr(0, 65));
+        probes.push_back(n + u"n");
+    }
+    for (size_t k = 0; k < probes.size(); ++k) {
+        const std::u16string& p = probes[k];
+        const int at = list.FindId(p.c_str());
+        EXPECT_EQ(at, scan(p.c_str())) << "probe " << k;
+    }
 }

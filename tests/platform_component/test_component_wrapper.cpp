@@ -2,6 +2,8 @@
 // the forwarders' answers without a component, lookups and the tab-order sort; and
 // a component's own window through its life.
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <unistd.h>
 #include <xeport/module.h>
 
@@ -326,6 +328,38 @@ TEST(WrapperList, SortByTabIndex) {
         EXPECT_EQ(0, t.list.Sort(k.order));
         EXPECT_EQ(k.out, t.Order()) << k.in.size() << " order " << k.order;
     }
+}
+
+// Equal tab indexes keep the places the sort has always given them (the tab order of
+// a form with repeated indexes), with null entries among them; a long sorted list, the
+// slow case of the pivot, still ends in order.
+TEST(WrapperList, SortKeepsThePlacesOfEqualIndexes) {
+    struct {
+        std::vector<int> in;
+        int order;
+        std::vector<int> wrappers; // positions in the input's wrappers, -1 for a null entry
+    } cases[] = {
+        {{3, 1, 3, 2, 1, 3, 0, 2, 2, 1}, 1, {6, 1, 9, 4, 3, 8, 7, 2, 5, 0}},
+        {{3, 1, 3, 2, 1, 3, 0, 2, 2, 1}, 0, {0, 5, 2, 3, 7, 8, 4, 1, 9, 6}},
+        {{2, -1, 2, 1, -1, 2, 1}, 1, {-1, -1, 4, 2, 1, 3, 0}},
+        {{4, 4, 4, 4, 4}, 1, {0, 1, 2, 3, 4}},
+    };
+    for (auto& k : cases) {
+        TabList t(k.in);
+        EXPECT_EQ(0, t.list.Sort(k.order));
+        std::vector<int> got;
+        for (int i = 0; i < t.list.Count(); ++i) {
+            auto at = std::find(t.wrappers.begin(), t.wrappers.end(), t.list.GetItem(i));
+            got.push_back(at == t.wrappers.end() ? -1 : (int)(at - t.wrappers.begin()));
+        }
+        EXPECT_EQ(k.wrappers, got) << k.in.size() << " order " << k.order;
+    }
+    std::vector<int> sorted(3000);
+    for (int i = 0; i < 3000; ++i) sorted[i] = i;
+    TabList t(sorted);
+    EXPECT_EQ(0, t.list.Sort(0));
+    std::vector<int> expected(sorted.rbegin(), sorted.rend());
+    EXPECT_EQ(expected, t.Order());
 }
 
 TEST(WrapperList, CompareTabIndexPutsMissingEntriesBelow) {

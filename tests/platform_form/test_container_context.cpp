@@ -111,7 +111,8 @@ TEST(ContainerNames, KeywordsAndUnknownNames) {
     EXPECT_EQ(49, c.inner.GetVarType(Xe_WString(u"inner"), info));
     EXPECT_EQ(1000, c.inner.GetVarType(Xe_WString(u"nothing"), info));
     Xe_Variant value;
-    EXPECT_EQ(1000, c.inner.GetCtxVar(Xe_WString(u"nothing"), nullptr, &value));
+    // The chain ends at the application, whose answer for an unknown name comes back.
+    EXPECT_EQ((LONG)0x83b03120, c.inner.GetCtxVar(Xe_WString(u"nothing"), nullptr, &value));
     EXPECT_EQ(1000, c.inner.SetCtxVar(Xe_WString(u"nothing"), value, 0));
     EXPECT_EQ(1, c.inner.IsValidComponent(&c.inner));
     EXPECT_EQ(0, c.inner.IsValidComponent(nullptr));

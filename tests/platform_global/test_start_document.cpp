@@ -351,3 +351,34 @@ TEST_F(StartDocument, HostWindowFollowsTheLanguageDirection) {
 }
 
 } // namespace
+
+namespace {
+
+// A platform global with two events, the second of group 5.
+class EventGlobal : public RecordingGlobal {
+public:
+    int GetObjEventMapCount() override { return 2; }
+    _EXPR_OBJEVENT_INFO* GetObjEventMap() override {
+        static _EXPR_OBJEVENT_INFO rows[2] = {
+            {1, u"OnStarted", 0, 0, nullptr, 0},
+            {2, u"OnLoginDone", 0, 0, nullptr, 5},
+        };
+        return rows;
+    }
+    Xe_WString Bound(const WCHAR* event) const { return m_eventList.Str(event); }
+    int BoundCount() const { return m_eventList.Count(); }
+};
+
+TEST(StartDocumentEvents, AttributesBindEventsOutsideGroupFive) {
+    EventGlobal global;
+    const std::string doc = "<ConnectGroup OnStarted='begin' onlogindone='login' Other='x'>"
+                            "<UserColor User0='red'/></ConnectGroup>";
+    Xe_Buffer bytes = Bytes(doc);
+    ManagerSettings keep;
+    global.SetStream(u"x://s.xml", bytes, bytes.GetLength());
+    EXPECT_EQ(Xe_WString(u"begin"), global.Bound(u"OnStarted"));
+    EXPECT_TRUE(global.Bound(u"OnLoginDone").IsEmpty());
+    EXPECT_EQ(1, global.BoundCount());
+}
+
+} // namespace

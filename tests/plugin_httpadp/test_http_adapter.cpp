@@ -8,7 +8,7 @@
 
 #include "Xe_GWHttpSet.h"
 #include "Xe_HttpAdp.h"
-#include "xe_bin_dir.h"
+#include "xe_frame_module.h"
 #include "xe_http_server.h"
 
 namespace {
@@ -30,17 +30,12 @@ void Set(Xe_HttpAdp& adp, const char16_t* name, const char16_t* value) {
 }
 
 TEST(HttpAdapterModule, OnlyThePlatformKindMakesTheAdapter) {
-    const std::u16string dir = XeBinDir();
-    const std::string path = std::string(dir.begin(), dir.end()) + "/XeHttpAdp330U.so";
-    void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(nullptr, module) << dlerror();
-    using Create = void* (*)(const char16_t*);
-    using Free = void (*)(void*);
-    using Version = int (*)();
-    auto create = reinterpret_cast<Create>(dlsym(module, "CreateFrameObject"));
-    auto release = reinterpret_cast<Free>(dlsym(module, "FreeFrameObject"));
-    auto version = reinterpret_cast<Version>(dlsym(module, "GetFrameObjectVersion"));
-    ASSERT_TRUE(create && release && version);
+    XeFrameModule module("XeHttpAdp330U.so");
+    ASSERT_NE(nullptr, module.handle) << module.error;
+    ASSERT_TRUE(module.Complete());
+    auto create = module.create;
+    auto release = module.release;
+    auto version = module.version;
     EXPECT_EQ(1000, version());
     EXPECT_EQ(nullptr, create(u"XeHttpAdp"));
     EXPECT_EQ(nullptr, create(nullptr));
@@ -49,7 +44,6 @@ TEST(HttpAdapterModule, OnlyThePlatformKindMakesTheAdapter) {
     EXPECT_NE(nullptr, dynamic_cast<Xe_ProtocolAdp*>(static_cast<Xe_Component*>(made)));
     release(made);
     release(nullptr);
-    dlclose(module);
 }
 
 TEST(HttpAdapter, MemberTables) {

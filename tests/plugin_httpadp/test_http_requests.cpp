@@ -33,19 +33,7 @@ struct NoProxy {
     }
 };
 
-// A platform global with a registry of its own.
-class RegistryGlobal : public commtest::CommPlatformGlobal {
-public:
-    using CommPlatformGlobal::CommPlatformGlobal;
-    Xe_WString GetRegistryValue(const Xe_WString& name) override {
-        return values.Str((const WCHAR*)name);
-    }
-    int SetRegistryValue(const Xe_WString& name, const Xe_WString& value) override {
-        values.AddStr(name, value, 1);
-        return 0;
-    }
-    Xe_NamedStrList values;
-};
+using RegistryGlobal = commtest::RegistryGlobal;
 
 class HttpRequests : public testing::Test {
 protected:
@@ -321,14 +309,9 @@ TEST_F(HttpRequests, ProxyInfoGoesOnceToTheProxyOnly) {
         b.body = "via proxy";
         return b;
     });
-    const std::string account = "user:secret";
-    DATA_BLOB in{(DWORD)account.size(), (BYTE*)account.data()};
-    DATA_BLOB out{};
-    ASSERT_TRUE(CryptProtectData(&in, nullptr, nullptr, nullptr, nullptr, 0, &out));
-    Xe_Buffer blob(out.pbData, (LONG)out.cbData);
-    LocalFree(out.pbData);
-    const Xe_AString stored = blob.EncodeBase64();
-    global->SetRegistryValue(u"ProxyInfo", Xe_WString((const char*)stored));
+    const Xe_WString stored = commtest::ProtectedProxyInfo("user:secret");
+    ASSERT_FALSE(stored.IsEmpty());
+    global->SetRegistryValue(u"ProxyInfo", stored);
     setenv("http_proxy", ("http://127.0.0.1:" + std::to_string(proxy.Port())).c_str(), 1);
     adp.SetProperty(u"TraceMode", nullptr, Xe_Variant(Xe_WString(u"true")));
     for (int i = 0; i < 2; ++i) {

@@ -30,18 +30,7 @@ inline Xe_Buffer Bytes(const std::string& s) {
     return Xe_Buffer(reinterpret_cast<const BYTE*>(s.data()), (LONG)s.size());
 }
 
-class RssGlobal : public commtest::CommPlatformGlobal {
-public:
-    using CommPlatformGlobal::CommPlatformGlobal;
-    Xe_WString GetRegistryValue(const Xe_WString& name) override {
-        return values.Str((const WCHAR*)name);
-    }
-    int SetRegistryValue(const Xe_WString& name, const Xe_WString& value) override {
-        values.AddStr(name, value, 1);
-        return 0;
-    }
-    Xe_NamedStrList values;
-};
+using RssGlobal = commtest::RegistryGlobal;
 
 class RssForm : public dstest::DsForm {
 public:
@@ -56,13 +45,25 @@ public:
     void CallBackFromMainWnd(int threadId, Xe_ProtocolObject* object, void* data) override {
         GetPlatformGlobal()->CallBackFromMainWnd(threadId, object, data);
     }
+    // A dial-up: CheckNetwork answers dial, ConnectNetwork answers connect.
+    LONG CheckNetwork(int) override { return dial; }
+    LONG ConnectNetwork(Xe_Thread*) override {
+        ++connects;
+        return connect;
+    }
+    LONG dial = 0;
+    LONG connect = 0;
+    int connects = 0;
+
     // Script functions cb1 and cb2 append "<name>:<channel id>;" to the variable log.
     void UseCallbackScript() {
         Xe_WStrList errors;
-        ASSERT_EQ(0, GetScript()->Parse(u"rss", u"var log = \"\";\n"
-                                              u"function cb1(obj) { log = log + \"cb1:\" + obj.ID + \";\"; }\n"
-                                              u"function cb2(obj) { log = log + \"cb2:\" + obj.ID + \";\"; }\n",
-                                        nullptr, &errors));
+        ASSERT_EQ(
+            0, GetScript()->Parse(u"rss",
+                                  u"var log = \"\";\n"
+                                  u"function cb1(obj) { log = log + \"cb1:\" + obj.ID + \";\"; }\n"
+                                  u"function cb2(obj) { log = log + \"cb2:\" + obj.ID + \";\"; }\n",
+                                  nullptr, &errors));
     }
     std::string Log() {
         Xe_Variant v;
@@ -85,7 +86,8 @@ class RssTest : public testing::Test {
 protected:
     void SetUp() override {
         ASSERT_EQ(xeport::RegisterMsxmlClasses(), S_OK);
-        for (const char* v : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY"}) unsetenv(v);
+        for (const char* v : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY"})
+            unsetenv(v);
         global = std::make_unique<RssGlobal>(handOver);
         form = std::make_unique<RssForm>(*global);
         adp = std::make_unique<TestAdp>();

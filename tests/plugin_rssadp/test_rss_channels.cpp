@@ -60,7 +60,7 @@ protected:
         EXPECT_NE(nullptr, holder);
         if (!holder) return "";
         const LONG rc = key.vt == XE_VAR_STRING ? holder->GetItem(key.ToString(), item)
-                                                      : holder->GetItem((int)key.ToInteger(), item);
+                                                : holder->GetItem((int)key.ToInteger(), item);
         if (rc != 0 || !item.GetConstObject()) return "<" + std::to_string(rc) + ">";
         item.GetConstObject()->GetProperty(Xe_WString(name), nullptr, value);
         return Utf8(value.ToString());
@@ -78,20 +78,22 @@ TEST_F(RssChannels, AddChannelArguments) {
     const std::string url = server.Url("/f");
     EXPECT_EQ(1, Add(u"five", url, u"ds", u"cb1"));
     EXPECT_EQ(1, Add(u"on", url, u"ds", u"", {Xe_Variant(u"append"), Xe_Variant(u"true")}));
-    EXPECT_EQ(1, Add(u"yes", url, u"ds", u"", {Xe_Variant(u"Load"), Xe_Variant(u"yes"), Xe_Variant(u"0")}));
+    EXPECT_EQ(1, Add(u"yes", url, u"ds", u"",
+                     {Xe_Variant(u"Load"), Xe_Variant(u"yes"), Xe_Variant(u"0")}));
     struct Case {
         const char16_t* id;
         const char16_t* prop;
         const char* value;
     };
     const Case cases[] = {
-        {u"five", u"DatasetType", "Load"}, {u"five", u"AutoUpdate", "0"},
+        {u"five", u"DatasetType", "Load"},  {u"five", u"AutoUpdate", "0"},
         {u"five", u"UrlEncodeDecode", "1"}, {u"five", u"CallBack", "cb1"},
-        {u"five", u"URL", url.c_str()},    {u"on", u"DatasetType", "Append"},
-        {u"on", u"AutoUpdate", "1"},       {u"yes", u"AutoUpdate", "0"},
-        {u"yes", u"UrlEncodeDecode", "0"}, {u"FIVE", u"id", "five"},
+        {u"five", u"URL", url.c_str()},     {u"on", u"DatasetType", "Append"},
+        {u"on", u"AutoUpdate", "1"},        {u"yes", u"AutoUpdate", "0"},
+        {u"yes", u"UrlEncodeDecode", "0"},  {u"FIVE", u"id", "five"},
     };
-    for (const Case& c : cases) EXPECT_EQ(c.value, Prop(Xe_Variant(Xe_WString(c.id)), c.prop)) << Utf8(c.id);
+    for (const Case& c : cases)
+        EXPECT_EQ(c.value, Prop(Xe_Variant(Xe_WString(c.id)), c.prop)) << Utf8(c.id);
     Xe_Variant list = List(), value, item;
     ASSERT_EQ(0, list.GetConstObject()->GetItem(Xe_WString(u"five"), item));
     EXPECT_EQ(-2, item.GetConstObject()->GetProperty(Xe_WString(u"Nothing"), nullptr, value));
@@ -107,7 +109,8 @@ TEST_F(RssChannels, TimerWindowIsAHiddenChildOfTheFirstForm) {
     EXPECT_EQ(form->GetHandle(), GetParent(timer));
     EXPECT_EQ(1234, GetDlgCtrlID(timer));
     EXPECT_FALSE(IsWindowVisible(timer));
-    EXPECT_EQ((LONG)WS_CHILD, GetWindowLongW(timer, GWL_STYLE) & (LONG)(WS_CHILD | WS_VISIBLE | WS_POPUP));
+    EXPECT_EQ((LONG)WS_CHILD,
+              GetWindowLongW(timer, GWL_STYLE) & (LONG)(WS_CHILD | WS_VISIBLE | WS_POPUP));
     adp->OnFinalize();
     EXPECT_EQ(nullptr, adp->TimerWindow());
     EXPECT_FALSE(IsWindow(timer));
@@ -124,8 +127,10 @@ TEST_F(RssChannels, WithoutAFormWindowThereIsNoTimerWindow) {
 TEST_F(RssChannels, ArgumentErrors) {
     Xe_Variant r;
     EXPECT_EQ((LONG)0x83b01008, Call(u"AddChannel", {Xe_Variant(u"a"), Xe_Variant(u"u")}, &r));
-    EXPECT_EQ((LONG)0x83b01008, Call(u"AddChannel", {Xe_Variant(u"a"), Xe_Variant(u""), FormObj(),
-                                                     Xe_Variant(u"ds"), Xe_Variant(u"")}, &r));
+    EXPECT_EQ((LONG)0x83b01008, Call(u"AddChannel",
+                                     {Xe_Variant(u"a"), Xe_Variant(u""), FormObj(),
+                                      Xe_Variant(u"ds"), Xe_Variant(u"")},
+                                     &r));
     EXPECT_EQ((LONG)0x83b01008, Call(u"DeleteChannel", {}, &r));
     EXPECT_EQ((LONG)0x83b01008, Call(u"Export", {}, &r));
     EXPECT_EQ(4, form->Reported((int)0x83b01008));
@@ -200,7 +205,8 @@ protected:
     }
     // The first pass, with the thread waiting for its timer afterwards.
     void Start() {
-        EXPECT_EQ(1, Add(u"c", server.Url("/f"), u"ds", u"cb1", {Xe_Variant(u"Load"), Xe_Variant(u"TRUE")}));
+        EXPECT_EQ(1, Add(u"c", server.Url("/f"), u"ds", u"cb1",
+                         {Xe_Variant(u"Load"), Xe_Variant(u"TRUE")}));
         WaitPass(1);
     }
     // Pumps until n passes have been applied and the timer is set again.
@@ -281,7 +287,8 @@ TEST_F(RssPasses, NewUpdateTimeAppliesToTheNextPass) {
 
 TEST_F(RssChannels, FinalizeDuringAStalledFetchReturnsPromptly) {
     stall = true;
-    EXPECT_EQ(1, Add(u"c", server.Url("/f"), u"ds", u"cb1", {Xe_Variant(u"Load"), Xe_Variant(u"1")}));
+    EXPECT_EQ(1,
+              Add(u"c", server.Url("/f"), u"ds", u"cb1", {Xe_Variant(u"Load"), Xe_Variant(u"1")}));
     ASSERT_TRUE(PumpUntil([&] { return server.RequestCount() == 1; }));
     const auto start = std::chrono::steady_clock::now();
     adp->OnFinalize();
@@ -293,7 +300,8 @@ TEST_F(RssChannels, FinalizeDuringAStalledFetchReturnsPromptly) {
 }
 
 TEST_F(RssChannels, FinalizeServesAPendingHandOverWithoutApplyingIt) {
-    EXPECT_EQ(1, Add(u"c", server.Url("/f"), u"ds", u"cb1", {Xe_Variant(u"Load"), Xe_Variant(u"1")}));
+    EXPECT_EQ(1,
+              Add(u"c", server.Url("/f"), u"ds", u"cb1", {Xe_Variant(u"Load"), Xe_Variant(u"1")}));
     // The thread fetched and now waits for this thread, which does not pump.
     for (int i = 0; i < 500 && server.RequestCount() == 0; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -310,7 +318,8 @@ class RssExport : public RssChannels {
 protected:
     void SetUp() override {
         RssChannels::SetUp();
-        file = std::filesystem::temp_directory_path() / ("rss_export_" + std::to_string(getpid()) + ".opml");
+        file = std::filesystem::temp_directory_path() /
+               ("rss_export_" + std::to_string(getpid()) + ".opml");
     }
     void TearDown() override {
         std::filesystem::remove(file);
@@ -326,12 +335,14 @@ protected:
 
 TEST_F(RssExport, EmptyListWritesHeadAndEmptyBody) {
     Xe_RSSSettings::Get().SetMakerAddress(u"https://maker.test/?a&b");
-    std::ofstream(file) << "old contents, longer than the new ones will be............................";
+    std::ofstream(file)
+        << "old contents, longer than the new ones will be............................";
     EXPECT_EQ(1, Export(file.string()));
-    EXPECT_EQ("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<opml>\n<head>\n"
-              "<title>Generated by Pellmora - https://maker.test/?a&amp;b</title>\n</head>\n<body>\n"
-              "</body>\n</opml>",
-              ReadFile(file));
+    EXPECT_EQ(
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<opml>\n<head>\n"
+        "<title>Generated by Pellmora - https://maker.test/?a&amp;b</title>\n</head>\n<body>\n"
+        "</body>\n</opml>",
+        ReadFile(file));
 }
 
 TEST_F(RssExport, ChannelsBecomeOutlinesWithEscapedValues) {
@@ -343,17 +354,21 @@ TEST_F(RssExport, ChannelsBecomeOutlinesWithEscapedValues) {
     EXPECT_EQ(1, Export(file.string()));
     const std::string text = ReadFile(file);
     EXPECT_NE(std::string::npos,
-              text.find("<outline type=\"rss\" title=\"A &amp; B\" description=\"say &quot;hi&quot;\" xmlUrl=\"" +
+              text.find("<outline type=\"rss\" title=\"A &amp; B\" description=\"say "
+                        "&quot;hi&quot;\" xmlUrl=\"" +
                         server.Url("/f") + "\" htmlUrl=\"http://x/?a=1&amp;b=2\" />\n"))
         << text;
-    EXPECT_NE(std::string::npos,
-              text.find("<outline type=\"rss\" title=\"\" description=\"\" xmlUrl=\"http://h/x?a=1&amp;b=2\" "
-                        "htmlUrl=\"\" />\n"))
+    EXPECT_NE(
+        std::string::npos,
+        text.find(
+            "<outline type=\"rss\" title=\"\" description=\"\" xmlUrl=\"http://h/x?a=1&amp;b=2\" "
+            "htmlUrl=\"\" />\n"))
         << text;
 }
 
 TEST_F(RssExport, UnwritableTargetFailsAndLeavesNothing) {
-    const std::string path = (std::filesystem::temp_directory_path() / "no-such-dir-rss" / "x.opml").string();
+    const std::string path =
+        (std::filesystem::temp_directory_path() / "no-such-dir-rss" / "x.opml").string();
     EXPECT_EQ(0, Export(path, (LONG)0x83b01008));
     EXPECT_EQ(1, form->Reported((int)0x83b04002));
     form->log = 0;

@@ -1,14 +1,12 @@
 // Feeds into datasets and data objects: the declared code page, the column rules of
 // items inside and outside the channel, fixed and rebuilt layouts, the module's
 // entry points, and the hand-over of one feed to every channel of its URL.
-#include <dlfcn.h>
-
 #include <xeport/comptr.h>
 
 #include "Xe_DatasetComp.h"
 #include "Xe_RSSFeed.h"
 #include "rss_fixture.h"
-#include "xe_bin_dir.h"
+#include "xe_frame_module.h"
 
 using namespace rsstest;
 
@@ -34,13 +32,12 @@ const char* kChannelFeed =
     "<item><title>b</title><dc:creator>lee</dc:creator><extra>dropped</extra></item>"
     "</channel></rss>";
 
-const char* kRdfFeed =
-    "<rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#' "
-    "xmlns:dc='http://purl.org/dc/elements/1.1/'>"
-    "<channel><title>R</title></channel>"
-    "<item><title>a</title></item>"
-    "<item><title>b</title><dc:creator>lee</dc:creator></item>"
-    "</rdf:RDF>";
+const char* kRdfFeed = "<rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#' "
+                       "xmlns:dc='http://purl.org/dc/elements/1.1/'>"
+                       "<channel><title>R</title></channel>"
+                       "<item><title>a</title></item>"
+                       "<item><title>b</title><dc:creator>lee</dc:creator></item>"
+                       "</rdf:RDF>";
 
 TEST(RssFeedCodePage, DeclarationsChooseTheCodePage) {
     struct Case {
@@ -55,22 +52,25 @@ TEST(RssFeedCodePage, DeclarationsChooseTheCodePage) {
         {"<?xml version=\"1.0\"?><rss/>", 0},
         {"<rss/>", 0},
         {"<?xml version=\"1.0\" encoding=\"no-such-set\"?><rss/>", 0},
-        {"<?xml encoding=\"utf-8\"", 0},      // the declaration never ends
-        {"<?xml encoding=\"utf-8?>", 0},      // the value never ends
+        {"<?xml encoding=\"utf-8\"", 0}, // the declaration never ends
+        {"<?xml encoding=\"utf-8?>", 0}, // the value never ends
     };
     for (const Case& c : cases) {
         const std::string b = c.body;
-        EXPECT_EQ(c.cp, Xe_RSSFeed::SniffCodePage(reinterpret_cast<const BYTE*>(b.data()), (long)b.size()))
+        EXPECT_EQ(c.cp, Xe_RSSFeed::SniffCodePage(reinterpret_cast<const BYTE*>(b.data()),
+                                                  (long)b.size()))
             << c.body;
     }
 }
 
 TEST(RssFeedCodePage, BodiesDecodeInTheirCodePage) {
     // "한" in code page 949 and in UTF-8; an undeclared byte 0xE9 in the locale's 1252.
-    EXPECT_EQ(u"<?xml encoding=\"949\"?><t>\uD55C</t>",
-              std::u16string(Xe_RSSFeed::DecodeBody(Bytes("<?xml encoding=\"949\"?><t>\xC7\xD1</t>"))));
+    EXPECT_EQ(
+        u"<?xml encoding=\"949\"?><t>\uD55C</t>",
+        std::u16string(Xe_RSSFeed::DecodeBody(Bytes("<?xml encoding=\"949\"?><t>\xC7\xD1</t>"))));
     EXPECT_EQ(u"<?xml encoding=\"utf-8\"?><t>\uD55C</t>",
-              std::u16string(Xe_RSSFeed::DecodeBody(Bytes("<?xml encoding=\"utf-8\"?><t>\xED\x95\x9C</t>"))));
+              std::u16string(
+                  Xe_RSSFeed::DecodeBody(Bytes("<?xml encoding=\"utf-8\"?><t>\xED\x95\x9C</t>"))));
     EXPECT_EQ(u"<t>\u00E9</t>", std::u16string(Xe_RSSFeed::DecodeBody(Bytes("<t>\xE9</t>"))));
 }
 
@@ -89,7 +89,8 @@ TEST_F(RssFill, ItemsInsideTheChannelTakeTheFirstItemsColumns) {
 
 TEST_F(RssFill, ItemsOutsideTheChannelAddColumnsFromEveryItem) {
     Xe_RSSFeed::Fill(Parse(kRdfFeed).get(), &ds, false, 1);
-    EXPECT_EQ((std::vector<std::string>{"title|creator", "a|", "b|lee", "channel_title=R"}), Dump(ds));
+    EXPECT_EQ((std::vector<std::string>{"title|creator", "a|", "b|lee", "channel_title=R"}),
+              Dump(ds));
 }
 
 TEST_F(RssFill, FixedLayoutFillsOnlyWhatExists) {
@@ -99,7 +100,8 @@ TEST_F(RssFill, FixedLayoutFillsOnlyWhatExists) {
     const int row = ds.AppendRow(0);
     ds.SetColumn(row, u"title", Xe_WString(u"stale"));
     Xe_RSSFeed::Fill(Parse(kChannelFeed).get(), &ds, true, 1);
-    EXPECT_EQ((std::vector<std::string>{"title|mine", "a|", "b|", "channel_link=http://x/"}), Dump(ds));
+    EXPECT_EQ((std::vector<std::string>{"title|mine", "a|", "b|", "channel_link=http://x/"}),
+              Dump(ds));
 }
 
 TEST_F(RssFill, LoadRebuildsAndAppendKeeps) {
@@ -107,7 +109,8 @@ TEST_F(RssFill, LoadRebuildsAndAppendKeeps) {
     ds.AddConstColumn(u"channel_gone", Xe_Variant(Xe_WString(u"x")));
     ds.AppendRow(0);
     Xe_RSSFeed::Fill(Parse(kRdfFeed).get(), &ds, false, 1);
-    EXPECT_EQ((std::vector<std::string>{"title|creator", "a|", "b|lee", "channel_title=R"}), Dump(ds));
+    EXPECT_EQ((std::vector<std::string>{"title|creator", "a|", "b|lee", "channel_title=R"}),
+              Dump(ds));
     Xe_RSSFeed::Fill(Parse(kRdfFeed).get(), &ds, false, 0);
     EXPECT_EQ((std::vector<std::string>{"title|creator", "a|", "b|lee", "a|", "b|lee",
                                         "channel_title=R"}),
@@ -137,22 +140,18 @@ TEST_F(RssFill, ItemsWithoutChildren) {
 }
 
 TEST_F(RssFill, EmptyElementGivesAnEmptyCell) {
-    Xe_RSSFeed::Fill(Parse("<rss><channel><item><t/><u>x</u></item></channel></rss>").get(), &ds, false, 1);
+    Xe_RSSFeed::Fill(Parse("<rss><channel><item><t/><u>x</u></item></channel></rss>").get(), &ds,
+                     false, 1);
     EXPECT_EQ((std::vector<std::string>{"t|u", "|x"}), Dump(ds));
 }
 
 TEST(RssModule, OnlyThePlatformKindMakesTheAdapter) {
-    const std::u16string dir = XeBinDir();
-    const std::string path = std::string(dir.begin(), dir.end()) + "/XeRSSAdpU.so";
-    void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(nullptr, module) << dlerror();
-    using Create = void* (*)(const char16_t*);
-    using Free = void (*)(void*);
-    using Version = int (*)();
-    auto create = reinterpret_cast<Create>(dlsym(module, "CreateFrameObject"));
-    auto release = reinterpret_cast<Free>(dlsym(module, "FreeFrameObject"));
-    auto version = reinterpret_cast<Version>(dlsym(module, "GetFrameObjectVersion"));
-    ASSERT_TRUE(create && release && version);
+    XeFrameModule module("XeRSSAdpU.so");
+    ASSERT_NE(nullptr, module.handle) << module.error;
+    ASSERT_TRUE(module.Complete());
+    auto create = module.create;
+    auto release = module.release;
+    auto version = module.version;
     EXPECT_EQ(1000, version());
     EXPECT_EQ(nullptr, create(u"AdaptorCom"));
     EXPECT_EQ(nullptr, create(nullptr));
@@ -170,7 +169,6 @@ TEST(RssModule, OnlyThePlatformKindMakesTheAdapter) {
     EXPECT_EQ(-1, v.ToInteger());
     release(made);
     release(nullptr);
-    dlclose(module);
 }
 
 // ---- through the adapter
@@ -216,8 +214,10 @@ TEST_F(RssApply, BadFeedEndsTheHandlingWithAnError) {
 
 TEST_F(RssApply, ChannelWithoutFormOrWithAGoneTargetGetsNothing) {
     Xe_Variant r;
-    ASSERT_EQ(0, Call(u"AddChannel", {Xe_Variant(u"bare"), Xe_Variant(u"http://f/a"), Xe_Variant(),
-                                      Xe_Variant(u"one"), Xe_Variant(u"cb1")}, &r));
+    ASSERT_EQ(0, Call(u"AddChannel",
+                      {Xe_Variant(u"bare"), Xe_Variant(u"http://f/a"), Xe_Variant(),
+                       Xe_Variant(u"one"), Xe_Variant(u"cb1")},
+                      &r));
     EXPECT_EQ(1, r.ToInteger());
     ASSERT_EQ(1, Add(u"c2", "http://f/a", u"two", u"cb2"));
     form->Detach(two); // the dataset left the form after the channel was registered

@@ -1,7 +1,5 @@
 // Fetching one feed: over HTTP and HTTPS against the loopback server (headers,
 // statuses, retries, the stored proxy credential, TLS) and from local files.
-#include <xeport/dpapi.h>
-
 #include <filesystem>
 #include <fstream>
 
@@ -73,14 +71,9 @@ protected:
     }
     // The stored credential of user:secret, as the settings keep it.
     void StoreCredential() {
-        const std::string account = "user:secret";
-        DATA_BLOB in{(DWORD)account.size(), (BYTE*)account.data()};
-        DATA_BLOB out{};
-        ASSERT_TRUE(CryptProtectData(&in, nullptr, nullptr, nullptr, nullptr, 0, &out));
-        Xe_Buffer blob(out.pbData, (LONG)out.cbData);
-        LocalFree(out.pbData);
-        const Xe_AString stored = blob.EncodeBase64();
-        global->SetRegistryValue(u"ProxyInfo", Xe_WString((const char*)stored));
+        const Xe_WString stored = commtest::ProtectedProxyInfo("user:secret");
+        ASSERT_FALSE(stored.IsEmpty());
+        global->SetRegistryValue(u"ProxyInfo", stored);
     }
 
     TestHttpServer server;
@@ -132,13 +125,30 @@ TEST_F(RssFetch, RedirectIsAFailureAndNotFollowed) {
     status = 302;
     EXPECT_EQ(0, Update(u"c"));
     EXPECT_EQ(1u, server.RequestCount());
-    EXPECT_EQ((std::vector<std::string>{"OnError:" + server.Url("/feed.xml") + ",-1,failure."}), Errors());
+    EXPECT_EQ((std::vector<std::string>{"OnError:" + server.Url("/feed.xml") + ",-1,failure."}),
+              Errors());
 }
 
 TEST_F(RssFetch, EmptyAnswerIsAnError) {
     server.SetHandler([](const HttpRequestSeen&) { return HttpAnswer(); });
     Xe_RSSFeedRecord feed;
     EXPECT_EQ((int)0x83b04001, Fetch(server.Url("/feed.xml"), feed));
+}
+
+TEST_F(RssFetch, NetworkThatCannotBeDialledFailsTheFetch) {
+    form->dial = 1;
+    form->connect = 5;
+    Xe_RSSFeedRecord feed;
+    EXPECT_EQ((int)0x83b03028, Fetch(server.Url("/feed.xml"), feed));
+    EXPECT_EQ(0u, server.RequestCount());
+    // Still dialling: a fetch on the user-interface thread goes on at once.
+    form->connect = 100;
+    EXPECT_EQ(0, Fetch(server.Url("/feed.xml"), feed));
+    EXPECT_EQ(1u, server.RequestCount());
+    EXPECT_EQ(2, form->connects);
+    // Local files need no network.
+    EXPECT_EQ((int)0x83b04002, Fetch("file:///no/such/feed.xml", feed));
+    EXPECT_EQ(2, form->connects);
 }
 
 TEST_F(RssFetch, UnregisteredChannelIsAnArgumentError) {
@@ -236,7 +246,8 @@ protected:
         dir = std::filesystem::temp_directory_path() / ("rss_local_" + std::to_string(getpid()));
         std::filesystem::create_directories(dir / "feeds");
         std::filesystem::create_directories(dir / "scripts");
-        adp->SetProperty(Xe_WString(u"ScriptPath"), nullptr, Xe_Variant(W((dir / "scripts").string())));
+        adp->SetProperty(Xe_WString(u"ScriptPath"), nullptr,
+                         Xe_Variant(W((dir / "scripts").string())));
     }
     void TearDown() override {
         std::filesystem::remove_all(dir);
@@ -255,9 +266,10 @@ TEST_F(RssLocal, ExtensionlessPathTriesTheFormThenTheDocument) {
     Write(dir / "scripts/news.js", "var s = \"]]>\";");
     Xe_RSSFeedRecord feed;
     EXPECT_EQ(0, Fetch(path, feed));
-    EXPECT_EQ("<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n<window>\n<form/>\n<script>\n<![CDATA[\n"
-              "var s = \"]]]]><![CDATA[>\";\n]]>\n</script>\n</window>\n",
-              Body(feed));
+    EXPECT_EQ(
+        "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n<window>\n<form/>\n<script>\n<![CDATA[\n"
+        "var s = \"]]]]><![CDATA[>\";\n]]>\n</script>\n</window>\n",
+        Body(feed));
     std::filesystem::remove(dir / "feeds/news.sxml");
     Write(dir / "feeds/news.xml", kFeed);
     EXPECT_EQ(0, Fetch(path, feed));

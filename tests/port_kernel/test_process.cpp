@@ -1,11 +1,14 @@
+#include <xeport/lasterror.h>
 #include <xeport/process.h>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -62,6 +65,26 @@ TEST(Process, WhatCannotStart) {
     EXPECT_EQ(nullptr, xeport::ProcessStart(u"true", nullptr, 0)); // no search of PATH
     EXPECT_EQ(nullptr, xeport::ProcessStart(u"", nullptr, 0));
     EXPECT_EQ(nullptr, xeport::ProcessStart(nullptr, nullptr, 0));
+}
+
+TEST(Process, ADetachedChildRunsOnItsOwnAndIsCollectedWhenItEnds) {
+    DWORD id = 0;
+    const LPCWSTR args[] = {u"0.05"};
+    ASSERT_TRUE(xeport::ProcessStartDetached(u"/bin/sleep", args, 1, &id));
+    ASSERT_NE(0u, id);
+    // It runs on after the call; once it has ended nothing of it is left (a child that
+    // was never collected would stay behind as a zombie).
+    EXPECT_FALSE(xeport::ProcessIsGone(id));
+    bool gone = false;
+    for (int i = 0; i < 1000 && !gone; ++i) {
+        gone = xeport::ProcessIsGone(id);
+        if (!gone) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(gone);
+
+    EXPECT_FALSE(xeport::ProcessStartDetached(u"/no/such/program", nullptr, 0));
+    EXPECT_EQ((DWORD)ERROR_FILE_NOT_FOUND, GetLastError());
+    EXPECT_FALSE(xeport::ProcessStartDetached(u"sleep", args, 1)); // no search of PATH
 }
 
 } // namespace

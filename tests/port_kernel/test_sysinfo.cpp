@@ -1,6 +1,7 @@
 #include <xeport/lasterror.h>
 #include <xeport/sysinfo.h>
 
+#include <cstdlib>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -49,4 +50,30 @@ TEST(UserName, AsksForRoomThenFillsWithTheTerminatorCounted) {
     EXPECT_EQ(std::char_traits<char16_t>::length(name.c_str()), size_t(size - 1));
 
     EXPECT_FALSE(GetUserNameW(name.data(), nullptr));
+}
+
+TEST(EnvironmentExpansion, ReplacesKnownNamesAndKeepsTheRest) {
+    setenv("XE_EXPAND_DIR", "/opt/x", 1);
+    unsetenv("XE_EXPAND_MISSING");
+    struct Case {
+        const char16_t* in;
+        const char16_t* out;
+    } cases[] = {
+        {u"%XE_EXPAND_DIR%/ctl.so", u"/opt/x/ctl.so"},
+        {u"a%XE_EXPAND_MISSING%b%XE_EXPAND_DIR%", u"a%XE_EXPAND_MISSING%b/opt/x"},
+        {u"50%", u"50%"},
+        {u"%%", u"%%"},
+        {u"", u""},
+    };
+    for (const Case& c : cases) {
+        char16_t buf[64];
+        const DWORD n = ExpandEnvironmentStringsW(c.in, buf, 64);
+        EXPECT_EQ(std::u16string(buf), std::u16string(c.out));
+        EXPECT_EQ(n, std::char_traits<char16_t>::length(c.out) + 1);
+    }
+    // Too small a buffer: the size needed, nothing written.
+    char16_t small[4] = {u'z', 0};
+    EXPECT_EQ(ExpandEnvironmentStringsW(u"%XE_EXPAND_DIR%", small, 4), 7u);
+    EXPECT_EQ(small[0], u'z');
+    EXPECT_EQ(ExpandEnvironmentStringsW(nullptr, small, 4), 0u);
 }

@@ -1,7 +1,10 @@
 // Small helpers the container's sources share.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <initializer_list>
+#include <typeinfo>
 
 #include "Xe_Container.h"
 #include "Xe_MessageList.h"
@@ -17,9 +20,30 @@ inline const WCHAR* W(const Xe_WString& s) {
     return s.IsEmpty() ? u"" : (const WCHAR*)s;
 }
 
-// The object as a container, or null when it is none.
+// The object as a container, or null when it is none. The answer of dynamic_cast
+// depends only on the object's type at the moment (it changes while a form is built or
+// torn down) and on which base the pointer addresses, so it is kept per type: the cast
+// itself walks the class tree comparing type names, on every step up a chain of forms.
 inline Xe_Container* AsContainer(Xe_Object* object) {
-    return object && object->IsContainer() ? dynamic_cast<Xe_Container*>(object) : nullptr;
+    if (!object || !object->IsContainer()) return nullptr;
+    struct Seen {
+        const std::type_info* type = nullptr;
+        std::ptrdiff_t top = 0;   // the addressed base from the whole object
+        std::ptrdiff_t shift = 0; // the container from the addressed base
+        bool container = false;
+    };
+    thread_local Seen seen[4];
+    const std::type_info* type = &typeid(*object);
+    char* const at = reinterpret_cast<char*>(object);
+    const std::ptrdiff_t top = at - static_cast<char*>(dynamic_cast<void*>(object));
+    Seen& slot = seen[(reinterpret_cast<std::uintptr_t>(type) >> 4) & 3];
+    if (slot.type != type || slot.top != top) {
+        Xe_Container* container = dynamic_cast<Xe_Container*>(object);
+        slot = Seen{type, top, container ? reinterpret_cast<char*>(container) - at : 0,
+                    container != nullptr};
+        return container;
+    }
+    return slot.container ? reinterpret_cast<Xe_Container*>(at + slot.shift) : nullptr;
 }
 
 // Components of every style but windowless and non-visual take part in tab navigation.

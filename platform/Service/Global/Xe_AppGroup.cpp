@@ -2,6 +2,8 @@
 // into base URLs, cache extensions and image lists.
 #include "Xe_AppGroup.h"
 
+#include "Xe_GlobalPrivate.h"
+
 #include "Xe_CodePage.h"
 #include "Xe_Container.h"
 #include "Xe_PlatformGlobal.h"
@@ -32,18 +34,6 @@ Xe_WString SafeExt(const Xe_WString& ext) {
     return ext;
 }
 
-// "none" 0, "static" 2, "session" 3, "dynamic" 4; another word leaves the level.
-void ReadCacheLevel(const Xe_WString& word, int& level) {
-    if (Same(word, u"none"))
-        level = XE_CACHELEVEL_NONE;
-    else if (Same(word, u"static"))
-        level = XE_CACHELEVEL_STATIC;
-    else if (Same(word, u"session"))
-        level = XE_CACHELEVEL_SESSION;
-    else if (Same(word, u"dynamic"))
-        level = XE_CACHELEVEL_DYNAMIC;
-}
-
 DWORD ReadLanguage(const Xe_WString& text) {
     if (text.IsNumber()) return (DWORD)text.ToInteger();
     return XeLangToLCID(text);
@@ -71,6 +61,18 @@ Xe_AppGroup* MatchBase(const Xe_AppGroupList& list, const Xe_WString& prefix) {
 
 } // namespace
 
+// "none" 0, "static" 2, "session" 3, "dynamic" 4; another word leaves the level.
+void xe_global::ReadCacheLevel(const Xe_WString& word, int& level) {
+    if (Same(word, u"none"))
+        level = XE_CACHELEVEL_NONE;
+    else if (Same(word, u"static"))
+        level = XE_CACHELEVEL_STATIC;
+    else if (Same(word, u"session"))
+        level = XE_CACHELEVEL_SESSION;
+    else if (Same(word, u"dynamic"))
+        level = XE_CACHELEVEL_DYNAMIC;
+}
+
 // ---- the group
 
 LONG Xe_AppGroup::ReservedMethod(Xe_WString, void*, void*) {
@@ -92,7 +94,7 @@ int Xe_AppGroup::SetAppGroup(DWORD, DWORD, const Xe_DOMElement* element, const X
     if (m_strPrefix.IsEmpty()) m_strPrefix = kNone;
     m_strVersion = Attr(element, u"Version");
     m_strGroupID = Attr(element, u"GroupID");
-    ReadCacheLevel(Attr(element, u"CacheLevel"), m_nCacheLevel);
+    xe_global::ReadCacheLevel(Attr(element, u"CacheLevel"), m_nCacheLevel);
     m_strExt = SafeExt(Attr(element, u"Ext"));
 
     const Xe_WString& parentKeepAlive = Attr(element, u"KeepAlive");
@@ -124,7 +126,7 @@ int Xe_AppGroup::SetAppGroup(DWORD, DWORD, const Xe_DOMElement* element, const X
         if (level.IsEmpty())
             g->m_nCacheLevel = m_nCacheLevel;
         else
-            ReadCacheLevel(level, g->m_nCacheLevel);
+            xe_global::ReadCacheLevel(level, g->m_nCacheLevel);
         if (script) {
             m_scriptGroups.Add(g);
         } else {
@@ -150,7 +152,7 @@ int Xe_AppGroup::SetDataGroup(DWORD, DWORD, const Xe_DOMElement* element, int ke
         m_nStreamVer = (DWORD)Attr(element, u"StreamVer").ToInteger();
     m_strURL = UrlOf(element);
     m_strGroupID = Attr(element, u"GroupID");
-    ReadCacheLevel(Attr(element, u"CacheLevel"), m_nCacheLevel);
+    xe_global::ReadCacheLevel(Attr(element, u"CacheLevel"), m_nCacheLevel);
     const Xe_WString& method = Attr(element, u"TrMethod");
     m_nTrMethod = Same(method, u"all") ? 1 : Same(method, u"update") ? 2 : 0;
     m_strExt = SafeExt(Attr(element, u"Ext"));
@@ -175,7 +177,7 @@ int Xe_AppGroup::SetResGroup(const Xe_DOMElement* element) {
     if (m_strPrefix.IsEmpty()) m_strPrefix = kNone;
     m_strVersion = Attr(element, u"Version");
     m_strURL = UrlOf(element);
-    ReadCacheLevel(Attr(element, u"CacheLevel"), m_nCacheLevel);
+    xe_global::ReadCacheLevel(Attr(element, u"CacheLevel"), m_nCacheLevel);
     m_strExt = SafeExt(Attr(element, u"Ext"));
     return 1;
 }

@@ -7,6 +7,7 @@
 
 #include "../Form/Xe_ContainerPrivate.h"
 #include "Xe_CodePage.h"
+#include "Xe_GlobalPrivate.h"
 #include "Xe_PlatformGlobal.h"
 #include "Xe_PlatformGlobalMng.h"
 #include "Xe_PlatformUtil.h"
@@ -196,35 +197,46 @@ void Xe_PlatformGlobal::ApplyConnectGroup(const Xe_DOMElement& group, const Xe_W
         else
             m_nFlags &= ~1;
     }
-    // An attribute that names no event binds nothing.
-    for (int i = 0, n = group.GetAttrCount(); i < n; ++i) {
-        const Xe_NamedStr* pair = group.GetAttrItem(i);
-        if (pair && !pair->Str().IsEmpty()) SetEventFunction(pair->Id(), pair->Str());
+    // Events of group 5 are bound elsewhere, never by the start document.
+    const _EXPR_OBJEVENT_INFO* events = GetObjEventMap();
+    for (int i = 0, n = events ? GetObjEventMapCount() : 0; i < n; ++i) {
+        if (events[i].group == 5) continue;
+        const Xe_WString& function = Attr(group, events[i].name);
+        if (!function.IsEmpty()) SetEventFunction(events[i].name, function);
     }
+}
+
+bool Xe_PlatformGlobal::LoadStartDocument(const Xe_Buffer& bytes) {
+    ReleaseStartDocument();
+    // A binary document that ends early still counts once a top-level node was read.
+    if (Xe_XmlDOM::IsBin(bytes))
+        return m_startDocument.LoadBin(bytes) >= 0 || m_startDocument.Count() > 0;
+    return !bytes.IsEmpty() && m_startDocument.LoadXML(bytes) != 0;
+}
+
+bool Xe_PlatformGlobal::ReadServerError(const Xe_Buffer& bytes, const Xe_WString& url,
+                                        Xe_WString& codeText) {
+    if (!IsNamed(m_startDocument.Count() > 1 ? m_startDocument.GetItem(1) : nullptr, u"root"))
+        return false;
+    int code = 0;
+    Xe_WString message;
+    Xe_CacheMng::GetWebListnerError(bytes, code, message);
+    m_nLastDocError = code;
+    m_strLastDocError = message + u"[" + url + u"]";
+    codeText = Xe_WString::FromInteger(code);
+    return true;
 }
 
 LONG Xe_PlatformGlobal::SetStream(const Xe_WString& url, Xe_Buffer& bytes, int) {
     m_nLastDocError = 0;
     m_strLastDocError.Empty();
     if (m_cacheMng.m_bClosed) return XE_ERR_ENDING;
-    ReleaseStartDocument();
-    bool parsed;
-    if (Xe_XmlDOM::IsBin(bytes))
-        parsed = m_startDocument.LoadBin(bytes) >= 0 || m_startDocument.Count() > 0;
-    else
-        parsed = !bytes.IsEmpty() && m_startDocument.LoadXML(bytes) != 0;
-
     LONG result = 0;
-    if (parsed) {
-        if (IsNamed(m_startDocument.Count() > 1 ? m_startDocument.GetItem(1) : nullptr, u"root")) {
-            int code = 0;
-            Xe_WString message;
-            Xe_CacheMng::GetWebListnerError(bytes, code, message);
-            message += Xe_WString(u"[") + url + u"]";
-            m_nLastDocError = code;
-            m_strLastDocError = message;
-            const Xe_WString codeText = Xe_WString::FromInteger(code);
-            ReportTo(*this, kSource, __LINE__, {{XE_ERR_SERVER, W(codeText), W(message)}});
+    if (LoadStartDocument(bytes)) {
+        Xe_WString codeText;
+        if (ReadServerError(bytes, url, codeText)) {
+            ReportTo(*this, kSource, __LINE__,
+                     {{XE_ERR_SERVER, W(codeText), W(m_strLastDocError)}});
             return XE_ERR_SERVER;
         }
         const int isMain = IsMainStartXml(url);
@@ -398,15 +410,7 @@ LONG Xe_PlatformGlobal::MakeUserColorInfo(const Xe_NamedStrList& attributes) {
 
 LONG Xe_PlatformGlobal::MakeDomainInfo(const Xe_NamedStrList& attributes) {
     m_strDomainURL = attributes.Str(u"Url");
-    const Xe_WString level = attributes.Str(u"CacheLevel");
-    if (Is(level, u"session"))
-        m_nDomainCacheLevel = XE_CACHELEVEL_SESSION;
-    else if (Is(level, u"static"))
-        m_nDomainCacheLevel = XE_CACHELEVEL_STATIC;
-    else if (Is(level, u"dynamic"))
-        m_nDomainCacheLevel = XE_CACHELEVEL_DYNAMIC;
-    else if (Is(level, u"none"))
-        m_nDomainCacheLevel = XE_CACHELEVEL_NONE;
+    xe_global::ReadCacheLevel(attributes.Str(u"CacheLevel"), m_nDomainCacheLevel);
     m_nDomainVersion = ToInt(attributes.Str(u"Version"));
     return 0;
 }

@@ -81,28 +81,16 @@ Xe_Result Xe_VersionCheckPlatformGlobal::SetStream(const Xe_WString& url, Xe_Buf
     m_strLastDocError.Empty();
     Xe_Result result;
     if (m_cacheMng.m_bClosed) return Xe_Result(XE_ERR_ENDING);
-    ReleaseStartDocument();
-    bool parsed;
-    if (Xe_XmlDOM::IsBin(data))
-        parsed = m_startDocument.LoadBin(data) != -1 || m_startDocument.Count() > 0;
-    else
-        parsed = !data.IsEmpty() && m_startDocument.LoadXML(data) != 0;
-    if (!parsed) {
+    if (!LoadStartDocument(data)) {
         result.AddMsg(XE_ERR_XML_LOAD, kSource, __LINE__, W(url), (const WCHAR*)nullptr);
         m_nLastDocError = XE_ERR_XML_LOAD;
         m_strLastDocError =
             Xe_WString(u"Fail to Script Xml Parsing!\nCheck the ") + url + u" Script XML file!.";
         return result;
     }
-    if (IsNamed(m_startDocument.Count() > 1 ? m_startDocument.GetItem(1) : nullptr, u"root")) {
-        int code = 0;
-        Xe_WString message;
-        Xe_CacheMng::GetWebListnerError(data, code, message);
-        message += Xe_WString(u"[") + url + u"]";
-        m_nLastDocError = code;
-        m_strLastDocError = message;
-        const Xe_WString codeText = Xe_WString::FromInteger(code);
-        result.AddMsg(XE_ERR_SERVER, kSource, __LINE__, W(codeText), W(message),
+    Xe_WString codeText;
+    if (ReadServerError(data, url, codeText)) {
+        result.AddMsg(XE_ERR_SERVER, kSource, __LINE__, W(codeText), W(m_strLastDocError),
                       (const WCHAR*)nullptr);
         return result;
     }

@@ -1,5 +1,6 @@
 // Child processes: started with posix_spawn from a program path and an argument
-// vector, never through a shell or a command line, and waited for with a limit.
+// vector, never through a shell or a command line, and waited for with a limit or
+// let run on their own.
 #pragma once
 
 #include "export.h"
@@ -14,6 +15,12 @@ struct ProcessHandle;
 // and current folder; only standard input, output and error are inherited. Null
 // when it cannot be started (the last error tells why).
 XE_PORT_KERNEL_API ProcessHandle* ProcessStart(LPCWSTR program, const LPCWSTR* argv, int argc);
+
+// Starts program as ProcessStart does and lets it run on its own: the layer collects
+// it when it ends; it is never waited for or ended from here. false when it cannot be
+// started (the last error tells why); processId receives its id when given.
+XE_PORT_KERNEL_API bool ProcessStartDetached(LPCWSTR program, const LPCWSTR* argv, int argc,
+                                             DWORD* processId = nullptr);
 
 // Waits up to ms milliseconds of the layer's clock for the process to end. 0 when
 // it ended (exitCode receives its code; 128 + the signal when a signal ended it),

@@ -49,4 +49,10 @@ XE_PORT_KERNEL_API BOOL GetVersionExW(LPOSVERSIONINFOW info);
 // needed; a null size: FALSE, ERROR_INVALID_PARAMETER. The name comes from the
 // account database, else from the environment's USER, else it is the decimal user id.
 XE_PORT_KERNEL_API BOOL GetUserNameW(LPWSTR buffer, LPDWORD size);
+// Replaces each "%NAME%" of source by the environment variable NAME (a name that
+// is not set, or a "%" without its pair, stays as written). size counts
+// characters of dest; the answer is the length needed with the terminator, and
+// dest is written only when that fits. 0 with ERROR_INVALID_PARAMETER for a null
+// source.
+XE_PORT_KERNEL_API DWORD ExpandEnvironmentStringsW(LPCWSTR source, LPWSTR dest, DWORD size);
 }

@@ -6,10 +6,13 @@
 //   thread), with a log of what the windows handled;
 // - CommForm: a form of that platform global that forwards the hand-over operations to it
 //   and records the codes it is given in system-log mode;
-// - RecordingReceiver: a receiver that logs each delivery.
+// - RecordingReceiver: a receiver that logs each delivery;
+// - RegistryGlobal: a CommPlatformGlobal with a registry of its own, and
+//   ProtectedProxyInfo, the stored form of a proxy account.
 // The user-interface thread pumps its messages with Pump while it waits.
 #pragma once
 
+#include <xeport/dpapi.h>
 #include <xeport/threadid.h>
 #include <xeport/user.h>
 #include <xeport/winmsg.h>
@@ -299,5 +302,31 @@ private:
     }
     HandOver& m_handOver;
 };
+
+// A platform global with a registry of its own.
+class RegistryGlobal : public CommPlatformGlobal {
+public:
+    using CommPlatformGlobal::CommPlatformGlobal;
+    Xe_WString GetRegistryValue(const Xe_WString& name) override {
+        return values.Str((const WCHAR*)name);
+    }
+    int SetRegistryValue(const Xe_WString& name, const Xe_WString& value) override {
+        values.AddStr(name, value, 1);
+        return 0;
+    }
+    Xe_NamedStrList values;
+};
+
+// The "ProxyInfo" value of an account ("user:password") as the settings store it:
+// Base64 of the account protected for the current user; empty when protection fails.
+inline Xe_WString ProtectedProxyInfo(const std::string& account) {
+    DATA_BLOB in{(DWORD)account.size(), (BYTE*)account.data()};
+    DATA_BLOB out{};
+    if (!CryptProtectData(&in, nullptr, nullptr, nullptr, nullptr, 0, &out)) return Xe_WString();
+    Xe_Buffer blob(out.pbData, (LONG)out.cbData);
+    LocalFree(out.pbData);
+    const Xe_AString stored = blob.EncodeBase64();
+    return Xe_WString((const char*)stored);
+}
 
 } // namespace commtest

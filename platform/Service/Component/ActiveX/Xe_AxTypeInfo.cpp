@@ -171,7 +171,13 @@ void Xe_AxEnumInfo::Set(const Xe_AxEnumInfo& other) {
 }
 
 int Xe_AxEnumInfoList::Find(const WCHAR* name) const {
-    return FindSorted<Xe_AxEnumInfo>(*this, name);
+    if (m_bSorted) return FindSorted<Xe_AxEnumInfo>(*this, name);
+    const int n = Count();
+    for (int i = 0; i < n; ++i) {
+        const Xe_AxEnumInfo* e = (*this)[i];
+        if (e && xe_stricmpW(Text(e->m_strName), Text(name)) == 0) return i;
+    }
+    return -1;
 }
 
 int Xe_AxEnumInfoList::FindVal(LONG value) const {

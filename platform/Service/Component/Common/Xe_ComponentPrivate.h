@@ -95,10 +95,19 @@ public:
     }
     // The row index, -1 when no row has the name, -2 when the index cannot tell.
     int Find(const WCHAR* name) const {
+        if (!name) return -2;
+        // Folded and hashed in one pass: every script name asked of a form comes here.
         WCHAR folded[kMaxName];
-        int n = name ? Fold(name, folded) : -1;
-        if (n < 0) return -2;
-        for (unsigned h = Hash(folded, n);; ++h) {
+        unsigned hash = kHashSeed;
+        int n = 0;
+        for (; name[n]; ++n) {
+            if (n >= kMaxName - 1 || name[n] >= 0x80) return -2;
+            const WCHAR c = name[n] >= u'A' && name[n] <= u'Z' ? (WCHAR)(name[n] + 32) : name[n];
+            folded[n] = c;
+            hash = (hash ^ c) * kHashPrime;
+        }
+        folded[n] = 0;
+        for (unsigned h = hash;; ++h) {
             int i = m_slots[h % kSlots];
             if (i < 0) return -1;
             if (Same(m_names[i], folded, n)) return i;
@@ -118,9 +127,10 @@ private:
         out[n] = 0;
         return n;
     }
+    static constexpr unsigned kHashSeed = 2166136261u, kHashPrime = 16777619u;
     static unsigned Hash(const WCHAR* s, int n) {
-        unsigned h = 2166136261u;
-        for (int i = 0; i < n; ++i) h = (h ^ s[i]) * 16777619u;
+        unsigned h = kHashSeed;
+        for (int i = 0; i < n; ++i) h = (h ^ s[i]) * kHashPrime;
         return h;
     }
     static bool Same(const WCHAR* a, const WCHAR* b, int n) {

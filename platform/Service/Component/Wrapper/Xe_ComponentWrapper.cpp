@@ -2,6 +2,8 @@
 // type, creating, forwarding and freeing it; and the container's list of wrappers
 // with its lookups and the tab-order sort.
 #include <atomic>
+#include <utility>
+#include <vector>
 
 #include <xeport/user.h>
 
@@ -537,26 +539,61 @@ int Xe_ComponentWrapperList::CompareTabIndex(int i, int j, int order) const {
     return (a->GetTabIndex() - b->GetTabIndex()) * sign;
 }
 
+namespace {
+
+// A wrapper's place in the tab order as CompareTabIndex sees it.
+struct TabKey {
+    bool present;
+    int tab;
+};
+
+int CompareKeys(const TabKey& a, const TabKey& b, int sign) {
+    if (!a.present && !b.present) return 0;
+    if (!a.present) return -sign;
+    if (!b.present) return sign;
+    return (a.tab - b.tab) * sign;
+}
+
+} // namespace
+
 int Xe_ComponentWrapperList::QSort(int first, int last, int order) {
+    if (first >= last) return 0;
+    // Each tab index is read once; the sort then compares the copies, which follow
+    // every exchange. Sorted input makes the first-item pivot quadratic, and each of
+    // those compares would otherwise be two calls through each wrapper.
+    const int sign = order == 1 ? 1 : -1;
+    std::vector<TabKey> keys((size_t)(last - first) + 1);
+    for (int k = first; k <= last; ++k) {
+        Xe_ComponentWrapper* wrapper = GetItem(k);
+        keys[(size_t)(k - first)] = TabKey{wrapper != nullptr, wrapper ? wrapper->GetTabIndex() : 0};
+    }
+    const int base = first;
+    auto key = [&](int k) -> TabKey& { return keys[(size_t)(k - base)]; };
+    auto exchange = [&](int a, int b) {
+        if (Exchange(a, b) == 0) std::swap(key(a), key(b));
+    };
     // Iterative over the right-hand ranges so a long list costs no deep recursion;
     // the exchanges are exactly those of the recursive form.
-    while (first < last) {
-        int i = first;
-        int j = last;
-        for (;;) {
-            while (CompareTabIndex(first, i, order) >= 0) {
-                if (++i == last) break;
+    auto sortRange = [&](auto& self, int from, int to) -> void {
+        while (from < to) {
+            int i = from;
+            int j = to;
+            for (;;) {
+                while (CompareKeys(key(from), key(i), sign) >= 0) {
+                    if (++i == to) break;
+                }
+                while (CompareKeys(key(from), key(j), sign) <= 0) {
+                    if (--j == from) break;
+                }
+                if (i >= j) break;
+                exchange(i, j);
             }
-            while (CompareTabIndex(first, j, order) <= 0) {
-                if (--j == first) break;
-            }
-            if (i >= j) break;
-            Exchange(i, j);
+            exchange(from, j);
+            self(self, from, i - 1);
+            from = i;
         }
-        Exchange(first, j);
-        QSort(first, i - 1, order);
-        first = i;
-    }
+    };
+    sortRange(sortRange, first, last);
     return 0;
 }
 

@@ -1,0 +1,108 @@
+// The form component that hosts one control: member tables built from the
+// control's type information, script access routed to the control, the values
+// saved into the form document, and the control's persisted stream.
+#pragma once
+
+#include "Xe_AxClassWrap.h"
+#include "Xe_Component.h"
+#include "Xe_ScriptLoader.h"
+#include "Xe_XmlDOM.h"
+
+// The hosting window of a control created without a window.
+#define XE_AX_NOWINDOW ((CWnd*)(intptr_t)-1)
+// Identifier of the persisted-data row.
+#define XE_AX_PERSISTDATA_ID 99936
+enum : int {
+    XE_AXERR_CREATE = (int)0x83b03022,
+    XE_AXERR_NO_METHOD = (int)0x83b01003,
+};
+
+class XE_PLATFORM_API Xe_AxComponent : public Xe_Component, public Xe_ScriptLoaderExecutor {
+public:
+    Xe_AxComponent();
+    ~Xe_AxComponent() override;
+
+    int GetObjType() const override { return XE_OBJTYPE_AXCOMPONENT; }
+    void* GetInnerObject() const override { return m_classWrap.m_pDispatch; }
+    // 0 for every name: the script engine goes through GetProperty and SetProperty.
+    int GetPropertyInfo(const Xe_WString&, int&, Xe_PropGetter&, Xe_PropSetter&) override {
+        return 0;
+    }
+
+    CWnd* OnCreateComponent(const Xe_NamedStrList* attributes, const Xe_DOMElement* contents,
+                            int controlId) override;
+    LONG OnDestroyComponent() override;
+    LONG OnGetProperty(const _EXPR_OBJPROP_INFO* row, const Xe_VariantList* args,
+                       Xe_Variant& result) override;
+    LONG OnSetProperty(const _EXPR_OBJPROP_INFO* row, const Xe_VariantList* args,
+                       const Xe_Variant& value) override;
+    LONG OnCallMethod(const _EXPR_OBJMETHOD_INFO* row, const Xe_VariantList* args,
+                      Xe_Variant& result) override;
+    LONG OnReqCache(Xe_NamedStrList& attributes) override;
+    LONG OnDefaultProperty() override;
+    LONG SetPersistData(const Xe_WString* data) override;
+    Xe_WString GetPersistData() override;
+    LONG ReservedMethod(const Xe_WString&, void*, void*) override { return -2; }
+
+    int GetObjPropMapCount() override;
+    _EXPR_OBJPROP_INFO* GetObjPropertyMap() override;
+    int GetObjMethodMapCount() override;
+    _EXPR_OBJMETHOD_INFO* GetObjMethodMap() override;
+    const _EXPR_OBJMETHOD_INFO* FindObjMethodInfo(const Xe_WString& name) override;
+    int GetObjEventMapCount() override;
+    _EXPR_OBJEVENT_INFO* GetObjEventMap() override;
+
+    // ---- added operations
+    virtual LONG OnLoadContents(const Xe_XmlDOM&) { return 0; }
+    virtual CWnd* OnCreateWindow();
+    virtual void OnDestroyWindow(CWnd* window);
+    virtual int GetSubObjPropMapCount();
+    virtual _EXPR_OBJPROP_INFO* GetSubObjPropertyMap();
+    virtual int GetSubObjMethodMapCount();
+    virtual _EXPR_OBJMETHOD_INFO* GetSubObjMethodMap();
+    virtual int GetSubObjEventMapCount() { return 0; }
+    virtual _EXPR_OBJEVENT_INFO* GetSubObjEventMap() { return nullptr; }
+
+    LONG OnLoadScript(Xe_CommParam*) override { return 0; }
+
+    void SetProgID(const WCHAR* progId) { m_strProgID = progId; }
+    void LoadAxClass();
+    LONG MakeClassInfo();
+    void ClearClassInfo();
+    LONG MarkUnusedClassInfo();
+    LONG LoadDefaultProps();
+    LONG LoadAxProps(const Xe_NamedStrList* attributes);
+    // The property kind of a record's value type.
+    static int GetXeVarType(short valueType);
+    void SetDownloadProperties(const WCHAR* list) { m_classWrap.SetDownloadProps(list); }
+
+    int CreateAxControl(const CLSID& clsid, int controlId);
+    int CreateAxObject(const CLSID& clsid, int controlId);
+
+    LONG get_PersistData(const Xe_VariantList* args, Xe_Variant& result);
+    LONG set_PersistData(const Xe_VariantList* args, const Xe_Variant& value);
+
+    const Xe_Buffer& GetPersistBuffer() const { return m_persist; }
+
+    Xe_WString m_strProgID;
+    int m_nControlId;
+    _EXPR_OBJPROP_INFO* m_pProps;
+    _EXPR_OBJMETHOD_INFO* m_pMethods;
+    _EXPR_OBJEVENT_INFO* m_pEvents;
+    int m_nProps, m_nMethods, m_nEvents;
+    CWnd* m_pAxWnd;
+    IDispatch* m_pControl;
+    Xe_AxClassWrap m_classWrap;
+    int m_bNoWindow;
+    int m_bHasContents;
+    int m_bUsePersistData;
+    int m_nEditVerb;
+    int m_bBagDefaults;
+    int m_bClassInfoMade;
+    Xe_XmlDOM m_contents;
+    Xe_Buffer m_persist;
+
+protected:
+    CLSID ResolveClass() const;
+    void ReportCreateFailure();
+};

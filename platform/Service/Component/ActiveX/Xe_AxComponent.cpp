@@ -1,0 +1,609 @@
+// The component hosting one control: member tables, script access, saving, the
+// persisted stream and the creation of a control without window.
+#include "Xe_AxComponent.h"
+
+#include <xeport/codepage.h>
+#include <xeport/mfc.h>
+
+#include <cstring>
+
+#include "Xe_Compress.h"
+#include "Xe_Container.h"
+#include "Xe_MessageList.h"
+#include "Xe_StrFunc.h"
+
+#define G(x) static_cast<Xe_Object::Xe_PropGetter>(&Xe_Component::x)
+#define S(x) static_cast<Xe_Object::Xe_PropSetter>(&Xe_Component::x)
+#define M(x) static_cast<Xe_Object::Xe_MethodFunc>(&Xe_Component::x)
+
+namespace {
+
+const char kSource[] = "Xe_AxComponent";
+
+const WCHAR* W(const Xe_WString& s) {
+    return s.IsEmpty() ? u"" : (const WCHAR*)s;
+}
+bool Same(const WCHAR* a, const WCHAR* b) {
+    return xe_stricmpW(a ? a : u"", b ? b : u"") == 0;
+}
+
+_EXPR_OBJPROP_INFO s_subProps[] = {
+    {u"ID", G(get_ID), S(set_ID), -1, 0, 0, 1, nullptr, u"", 0, u"ID Property", 5},
+    {u"Left", G(get_Left), S(set_Left), -1, 0, 0, 0, nullptr, u"0", 0, u"LEFT Property", 3},
+    {u"Top", G(get_Top), S(set_Top), -1, 0, 0, 0, nullptr, u"0", 0, u"TOP Property", 3},
+    {u"Right", G(get_Right), S(set_Right), -1, 0, 0, 0, nullptr, u"0", 0, u"RIGHT Property", 3},
+    {u"Bottom", G(get_Bottom), S(set_Bottom), -1, 0, 0, 0, nullptr, u"0", 0, u"BOTTOM Property", 3},
+    {u"Width", G(get_Width), S(set_Width), -1, 0, 0, 0, nullptr, u"0", 0, u"WIDTH Property", 3},
+    {u"Height", G(get_Height), S(set_Height), -1, 0, 0, 0, nullptr, u"0", 0, u"HEIGHT Property", 3},
+    {u"Visible", G(get_Visible), S(set_Visible), -1, 0, 0, 2, nullptr, u"TRUE", 0,
+     u"VISIBLE Property", 1},
+    {u"ToolTipText", G(get_ToolTipText), S(set_ToolTipText), -1, 0, 0, 1, nullptr, u"", 0,
+     u"ToolTipText Property", 5},
+};
+_EXPR_OBJMETHOD_INFO s_subMethods[] = {
+    {u"MoveWindow", M(method_MoveWindow), -1, 4, 0, u"MoveWindow(nLeft,nTop,nWidth,nHeight)"},
+    {u"SetFocus", M(method_SetFocus), -1, 0, 0, u"SetFocus()"},
+};
+constexpr int kSubProps = (int)(sizeof s_subProps / sizeof s_subProps[0]);
+constexpr int kSubMethods = (int)(sizeof s_subMethods / sizeof s_subMethods[0]);
+
+// Sorted once per process with their own lengths, whatever thread comes first.
+Xe_ExprMapOnce s_subPropOnce, s_subMethodOnce;
+
+// A name field holds 32 units; longer names are cut to exactly 32, unterminated.
+template <size_t N> void CopyName(WCHAR (&field)[N], const Xe_WString& name) {
+    const int n = name.GetLength() < (int)N ? name.GetLength() : (int)N;
+    for (int i = 0; i < n; ++i) field[i] = name[i];
+    if (n < (int)N) field[n] = 0;
+}
+
+// The row's name as text, bounded by its field.
+template <size_t N> Xe_WString RowName(const WCHAR (&field)[N]) {
+    int n = 0;
+    while (n < (int)N && field[n]) ++n;
+    Xe_WString s;
+    s.Set(field, n);
+    return s;
+}
+
+bool HasGetter(const Xe_AxPropInfo* p) {
+    return p && p->m_nGetKind == INVOKE_PROPERTYGET;
+}
+bool IsPlainValue(const Xe_AxPropInfo* p) {
+    const unsigned t = p->m_valueType.m_nType;
+    return t != VT_DISPATCH && t != VT_UNKNOWN && t != VT_USERDEFINED;
+}
+
+} // namespace
+
+Xe_AxComponent::Xe_AxComponent()
+    : m_nControlId(0), m_pProps(nullptr), m_pMethods(nullptr), m_pEvents(nullptr), m_nProps(0),
+      m_nMethods(0), m_nEvents(0), m_pAxWnd(nullptr), m_pControl(nullptr), m_bNoWindow(0),
+      m_bHasContents(0), m_bUsePersistData(0), m_nEditVerb(-1), m_bBagDefaults(0),
+      m_bClassInfoMade(0) {
+    m_classWrap.SetParentComponent(this);
+}
+
+Xe_AxComponent::~Xe_AxComponent() {
+    ClearClassInfo();
+    if (m_pControl) m_pControl->Release();
+    m_pControl = nullptr;
+    m_classWrap.DestroyObject();
+}
+
+// ---- tables
+
+int Xe_AxComponent::GetSubObjPropMapCount() {
+    return kSubProps;
+}
+_EXPR_OBJPROP_INFO* Xe_AxComponent::GetSubObjPropertyMap() {
+    return s_subPropOnce.Sorted(s_subProps, kSubProps, SortObjPropMap);
+}
+int Xe_AxComponent::GetSubObjMethodMapCount() {
+    return kSubMethods;
+}
+_EXPR_OBJMETHOD_INFO* Xe_AxComponent::GetSubObjMethodMap() {
+    return s_subMethodOnce.Sorted(s_subMethods, kSubMethods, SortObjMethodMap);
+}
+
+int Xe_AxComponent::GetObjPropMapCount() {
+    return m_pProps ? m_nProps : GetSubObjPropMapCount();
+}
+_EXPR_OBJPROP_INFO* Xe_AxComponent::GetObjPropertyMap() {
+    return m_pProps ? m_pProps : GetSubObjPropertyMap();
+}
+int Xe_AxComponent::GetObjMethodMapCount() {
+    return m_pMethods ? m_nMethods : GetSubObjMethodMapCount();
+}
+_EXPR_OBJMETHOD_INFO* Xe_AxComponent::GetObjMethodMap() {
+    return m_pMethods ? m_pMethods : GetSubObjMethodMap();
+}
+int Xe_AxComponent::GetObjEventMapCount() {
+    return m_pEvents ? m_nEvents : GetSubObjEventMapCount();
+}
+_EXPR_OBJEVENT_INFO* Xe_AxComponent::GetObjEventMap() {
+    return m_pEvents ? m_pEvents : GetSubObjEventMap();
+}
+
+const _EXPR_OBJMETHOD_INFO* Xe_AxComponent::FindObjMethodInfo(const Xe_WString& name) {
+    _EXPR_OBJMETHOD_INFO* table = GetObjMethodMap();
+    const int n = GetObjMethodMapCount();
+    if (!table) return nullptr;
+    const int i = FindObjMethodFuncIdx(table, n, W(name));
+    return i >= 0 && i < n ? &table[i] : nullptr;
+}
+
+int Xe_AxComponent::GetXeVarType(short valueType) {
+    const unsigned short t = (unsigned short)valueType;
+    switch (t) {
+    case XE_AXTYPE_ENUM:
+        return 15;
+    case XE_AXTYPE_COLOR:
+        return 7;
+    case XE_AXTYPE_FONT:
+        return 6;
+    case XE_AXTYPE_PICTURE:
+        return 3;
+    case VT_I2:
+    case VT_I4:
+    case VT_ERROR:
+    case VT_I1:
+    case VT_UI1:
+    case VT_UI2:
+    case VT_UI4:
+    case VT_INT:
+    case VT_UINT:
+        return 0;
+    case VT_R4:
+    case VT_R8:
+    case VT_CY:
+        return 18;
+    case VT_DATE:
+    case VT_BSTR:
+        return 1;
+    case VT_BOOL:
+        return 2;
+    case VT_DISPATCH:
+    case VT_UNKNOWN:
+        return 19;
+    case VT_BYREF | VT_I2:
+    case VT_BYREF | VT_I4:
+    case VT_BYREF | VT_ERROR:
+    case VT_BYREF | VT_UI1:
+        return 0;
+    case VT_BYREF | VT_R4:
+    case VT_BYREF | VT_R8:
+        return 18;
+    case VT_BYREF | VT_DATE:
+    case VT_BYREF | VT_BSTR:
+    case VT_BYREF | VT_VARIANT:
+        return 1;
+    case VT_BYREF | VT_BOOL:
+        return 2;
+    case VT_BYREF | VT_DISPATCH:
+    case VT_BYREF | VT_UNKNOWN:
+        return 19;
+    default:
+        return 5;
+    }
+}
+
+void Xe_AxComponent::ClearClassInfo() {
+    delete[] m_pProps;
+    delete[] m_pMethods;
+    delete[] m_pEvents;
+    m_pProps = nullptr;
+    m_pMethods = nullptr;
+    m_pEvents = nullptr;
+    m_nProps = m_nMethods = m_nEvents = 0;
+}
+
+void Xe_AxComponent::LoadAxClass() {
+    ClearClassInfo();
+    if (!m_strProgID.IsEmpty()) MakeClassInfo();
+}
+
+LONG Xe_AxComponent::MakeClassInfo() {
+    if (m_strProgID.IsEmpty()) return -1;
+    if (m_strProgID[0] == u'{')
+        m_classWrap.GetClassInfoFromCLSID(W(m_strProgID));
+    else
+        m_classWrap.GetClassInfoFromProgID(W(m_strProgID));
+    ClearClassInfo();
+
+    // Properties: the sub-object rows win over control properties of their name.
+    const _EXPR_OBJPROP_INFO* subProps = GetSubObjPropertyMap();
+    const int nSubProps = GetSubObjPropMapCount();
+    const Xe_AxPropInfoList& props = m_classWrap.m_typeInfo.m_props;
+    auto subPropNamed = [&](const Xe_WString& name) {
+        for (int i = 0; i < nSubProps; ++i)
+            if (Same(W(RowName(subProps[i].name)), W(name))) return true;
+        return false;
+    };
+    int kept = 0;
+    for (int i = 0; i < props.Count(); ++i) kept += !subPropNamed(props[i]->m_strName);
+    m_nProps = nSubProps + kept + (m_bUsePersistData ? 1 : 0);
+    m_pProps = new _EXPR_OBJPROP_INFO[m_nProps]();
+    int at = 0;
+    m_bHasContents = 0;
+    for (int i = 0; i < nSubProps; ++i) {
+        m_pProps[at++] = subProps[i];
+        if (subProps[i].valueKind == 10) m_bHasContents = 1;
+    }
+    for (int i = 0; i < props.Count(); ++i) {
+        Xe_AxPropInfo* p = props[i];
+        if (subPropNamed(p->m_strName)) continue;
+        _EXPR_OBJPROP_INFO& row = m_pProps[at++];
+        CopyName(row.name, p->m_strName);
+        row.id = p->m_nDispID;
+        const int params = p->m_params.Count();
+        if (p->m_valueType.m_nFlags & 0x40)
+            row.valueKind = 25;
+        else if (!HasGetter(p) || params)
+            row.valueKind = 4;
+        else
+            row.valueKind = GetXeVarType((short)p->m_valueType.m_nType);
+        row.index = row.valueKind == 19 && !params ? -1 : params;
+        const Xe_WString& choices = p->m_valueType.GetEnumString();
+        row.choices = choices.IsEmpty() ? nullptr : W(choices);
+        row.group = 5;
+    }
+    if (m_bUsePersistData) {
+        _EXPR_OBJPROP_INFO& row = m_pProps[at++];
+        CopyName(row.name, Xe_WString(u"_PersistData"));
+        row.id = XE_AX_PERSISTDATA_ID;
+        row.valueKind = 20;
+        row.group = 5;
+        row.getter = static_cast<Xe_PropGetter>(&Xe_AxComponent::get_PersistData);
+        row.setter = static_cast<Xe_PropSetter>(&Xe_AxComponent::set_PersistData);
+    }
+    SortObjPropMap(m_pProps, m_nProps);
+
+    // Methods.
+    const _EXPR_OBJMETHOD_INFO* subMethods = GetSubObjMethodMap();
+    const int nSubMethods = GetSubObjMethodMapCount();
+    const Xe_AxMethodInfoList& methods = m_classWrap.m_typeInfo.m_methods;
+    auto subMethodNamed = [&](const Xe_WString& name) {
+        for (int i = 0; i < nSubMethods; ++i)
+            if (Same(W(RowName(subMethods[i].name)), W(name))) return true;
+        return false;
+    };
+    kept = 0;
+    for (int i = 0; i < methods.Count(); ++i) kept += !subMethodNamed(methods[i]->m_strName);
+    m_nMethods = nSubMethods + kept;
+    if (m_nMethods) {
+        m_pMethods = new _EXPR_OBJMETHOD_INFO[m_nMethods]();
+        at = 0;
+        for (int i = 0; i < nSubMethods; ++i) m_pMethods[at++] = subMethods[i];
+        for (int i = 0; i < methods.Count(); ++i) {
+            Xe_AxMethodInfo* m = methods[i];
+            if (subMethodNamed(m->m_strName)) continue;
+            _EXPR_OBJMETHOD_INFO& row = m_pMethods[at++];
+            CopyName(row.name, m->m_strName);
+            row.id = m->m_nDispID;
+            row.argCount = m->m_params.Count();
+            row.valueFlag = 1;
+            row.usage = W(m->GetMethodString(0));
+        }
+        SortObjMethodMap(m_pMethods, m_nMethods);
+    }
+
+    // Events.
+    const _EXPR_OBJEVENT_INFO* subEvents = GetSubObjEventMap();
+    const int nSubEvents = subEvents ? GetSubObjEventMapCount() : 0;
+    const Xe_AxMethodInfoList& events = m_classWrap.m_eventInfo.m_methods;
+    auto subEventNamed = [&](const Xe_WString& name) {
+        for (int i = 0; i < nSubEvents; ++i)
+            if (Same(W(RowName(subEvents[i].name)), W(name))) return true;
+        return false;
+    };
+    kept = 0;
+    for (int i = 0; i < events.Count(); ++i) kept += !subEventNamed(events[i]->m_strName);
+    m_nEvents = nSubEvents + kept;
+    if (m_nEvents) {
+        m_pEvents = new _EXPR_OBJEVENT_INFO[m_nEvents]();
+        at = 0;
+        for (int i = 0; i < nSubEvents; ++i) m_pEvents[at++] = subEvents[i];
+        for (int i = 0; i < events.Count(); ++i) {
+            Xe_AxMethodInfo* e = events[i];
+            if (subEventNamed(e->m_strName)) continue;
+            _EXPR_OBJEVENT_INFO& row = m_pEvents[at++];
+            row.eventNo = e->m_nDispID;
+            CopyName(row.name, e->m_strName);
+            row.argWord = e->m_params.Count();
+            row.secondWord = 1;
+            row.usage = W(e->GetMethodString(1));
+        }
+        SortObjEventMap(m_pEvents, m_nEvents);
+    }
+    m_bClassInfoMade = 1;
+    return 0;
+}
+
+LONG Xe_AxComponent::LoadDefaultProps() {
+    for (int i = 0; i < m_nProps; ++i) {
+        _EXPR_OBJPROP_INFO& row = m_pProps[i];
+        if (row.id == -1) continue;
+        Xe_AxPropInfo* p = m_classWrap.FindProp((DISPID)row.id);
+        if (!p) continue;
+        if (p->m_bBrowsable && HasGetter(p) && !p->m_params.Count() && IsPlainValue(p)) {
+            Xe_Variant value;
+            if (m_classWrap.GetProperty((DISPID)row.id, nullptr, value) == 0) {
+                row.defaultText = m_classWrap.SetDefPropValue((DISPID)row.id, value.ToString());
+                continue;
+            }
+        }
+        row.valueKind = 25;
+    }
+    return 0;
+}
+
+LONG Xe_AxComponent::MarkUnusedClassInfo() {
+    for (int i = 0; i < m_nProps; ++i) {
+        _EXPR_OBJPROP_INFO& row = m_pProps[i];
+        if (row.id == -1) continue;
+        Xe_AxPropInfo* p = m_classWrap.FindProp((DISPID)row.id);
+        if (!p) continue;
+        if (p->m_bBrowsable)
+            row.defaultText = W(p->m_strDefault);
+        else
+            row.valueKind = 5;
+    }
+    return 0;
+}
+
+LONG Xe_AxComponent::LoadAxProps(const Xe_NamedStrList* attributes) {
+    if (!attributes) return 0;
+    for (int i = 0; i < m_nProps; ++i) {
+        const _EXPR_OBJPROP_INFO& row = m_pProps[i];
+        if (row.id == -1 || row.id == XE_AX_PERSISTDATA_ID) continue;
+        Xe_AxPropInfo* p = m_classWrap.FindProp((DISPID)row.id);
+        if (!HasGetter(p) || p->m_params.Count() || !IsPlainValue(p)) continue;
+        const int at = attributes->FindId(W(RowName(row.name)));
+        if (at < 0) continue;
+        const Xe_WString text = attributes->GetItem(at)->Str();
+        if (p->m_nDownload) {
+            // Fetched first; the loaded file reaches the control when it arrives.
+            p->m_strDownload = text;
+            continue;
+        }
+        m_classWrap.SetProperty((DISPID)row.id, nullptr, Xe_Variant(text));
+    }
+    return 0;
+}
+
+// ---- script access
+
+LONG Xe_AxComponent::OnGetProperty(const _EXPR_OBJPROP_INFO* row, const Xe_VariantList* args,
+                                   Xe_Variant& result) {
+    Xe_AxPropInfo* p = row ? m_classWrap.FindProp((DISPID)row->id) : nullptr;
+    if (!p || !m_pControl) return IsInit() ? -4 : -2;
+    const LONG code = m_classWrap.GetProperty(p, args, result);
+    if (code == 0 && p->m_nDownload && !p->m_strDownload.IsEmpty()) {
+        if (result.vt == XE_VAR_NULL)
+            result = Xe_Variant(p->m_strDownload);
+        else if (result.vt == XE_VAR_OBJECT) {
+            Xe_ObjectHolder* h = result.GetObjectW();
+            Xe_Object* o = h ? h->GetObjectW() : nullptr;
+            if (o && o->GetObjType() == XE_OBJTYPE_AXDISPATCH)
+                static_cast<Xe_AxDispatchWrap*>(o)->m_strDisplay = p->m_strDownload;
+        }
+    }
+    return code;
+}
+
+LONG Xe_AxComponent::OnSetProperty(const _EXPR_OBJPROP_INFO* row, const Xe_VariantList* args,
+                                   const Xe_Variant& value) {
+    LONG code = -2;
+    Xe_AxPropInfo* p = row ? m_classWrap.FindProp((DISPID)row->id) : nullptr;
+    if (p && m_pControl) {
+        const bool noArgs = !args || !args->Count();
+        const bool picture = p->m_valueType.m_nType == XE_AXTYPE_PICTURE;
+        if (picture && noArgs && value.vt != XE_VAR_OBJECT) {
+            p->m_strDownload = value.ToString();
+            if (p->m_strDownload.IsEmpty())
+                code = -1;
+            else if (p->m_strDownload.Find(u':') >= 0 || p->m_strDownload.Find(u'.') >= 0)
+                code = m_pContainer ? m_pContainer->AddScriptLoader(this, p->m_strDownload,
+                                                                    Xe_WString(u"User"), nullptr)
+                                    : -1;
+            else
+                code = m_classWrap.SetProperty(p, args, value);
+        } else if (!picture && p->m_nDownload && noArgs) {
+            p->m_strDownload = value.ToString();
+            code = m_pContainer ? m_pContainer->AddScriptLoader(this, p->m_strDownload,
+                                                                Xe_WString(u"User"), nullptr)
+                                : -1;
+        } else {
+            code = m_classWrap.SetProperty(p, args, value);
+        }
+    }
+    if (IsInit()) {
+        if (code == -1) return -3;
+        if (code == -2) return -4;
+    }
+    return code;
+}
+
+LONG Xe_AxComponent::OnCallMethod(const _EXPR_OBJMETHOD_INFO* row, const Xe_VariantList* args,
+                                  Xe_Variant& result) {
+    if (!m_pControl) return -1;
+    const Xe_AxMethodInfo* m = row ? m_classWrap.m_typeInfo.GetMethod((DISPID)row->id) : nullptr;
+    if (m) return m_classWrap.CallMethod(m, args, result, nullptr);
+    if (m_bClassInfoMade && (!args || !args->Count()) && m_pContainer &&
+        m_pContainer->IsSystemLogMode()) {
+        Xe_Result report;
+        const Xe_WString name = row ? RowName(row->name) : Xe_WString();
+        report.AddMsg(XE_AXERR_NO_METHOD, kSource, __LINE__, W(m_strID), W(name),
+                      (const WCHAR*)nullptr);
+        m_pContainer->OnSystemError(report);
+    }
+    return -2;
+}
+
+// ---- saving
+
+LONG Xe_AxComponent::OnReqCache(Xe_NamedStrList& attributes) {
+    for (int i = 0; i < m_nProps; ++i) {
+        const _EXPR_OBJPROP_INFO& row = m_pProps[i];
+        const int kind = row.valueKind;
+        if (kind == 4 || kind == 5 || kind == 19 || kind == 25) continue;
+        if ((kind == 10 && m_bHasContents) || (kind == 20 && m_bUsePersistData)) continue;
+        const Xe_WString name = RowName(row.name);
+        if (attributes.FindId(W(name)) >= 0) continue;
+        Xe_Variant value;
+        if (GetProperty(name, nullptr, value) != 0) continue;
+        const WCHAR* def = row.defaultText ? row.defaultText : u"";
+        if (kind == 2) {
+            if (value.ToInteger() != 0) {
+                if (!Same(def, u"1") && !Same(def, u"-1") && !Same(def, u"true"))
+                    attributes.AddStr(name, Xe_WString(u"true"), 0);
+            } else if (!Same(def, u"0") && !Same(def, u"false")) {
+                attributes.AddStr(name, Xe_WString(u"false"), 0);
+            }
+            continue;
+        }
+        const Xe_WString text = value.ToString();
+        if (!Same(W(text), def)) attributes.AddStr(name, text, 0);
+    }
+    return 0;
+}
+
+LONG Xe_AxComponent::OnDefaultProperty() {
+    const int n = GetObjPropMapCount();
+    const _EXPR_OBJPROP_INFO* table = GetObjPropertyMap();
+    for (int i = 0; table && i < n; ++i) {
+        const int kind = table[i].valueKind;
+        if (kind == 4 || kind == 5 || kind == 19 || !table[i].defaultText || !*table[i].defaultText)
+            continue;
+        SetProperty(RowName(table[i].name), nullptr, Xe_Variant(table[i].defaultText));
+    }
+    return 0;
+}
+
+// ---- persisted data
+
+LONG Xe_AxComponent::SetPersistData(const Xe_WString* data) {
+    if (!m_bUsePersistData) return -2;
+    if (!data) return 0;
+    m_persist.Empty();
+    // The pieces between line breaks, tabs and blanks are one Base64 text.
+    std::string joined;
+    const int n = data->GetLength();
+    for (int i = 0; i < n; ++i) {
+        const WCHAR c = (*data)[i];
+        if (c == u'\r' || c == u'\n' || c == u'\t' || c == u' ') continue;
+        // Base64 is plain ASCII; anything else is no part of it.
+        joined += c < 0x80 ? (char)c : '?';
+    }
+    Xe_Buffer framed;
+    framed.DecodeBase64(joined.data(), (LONG)joined.size());
+    Xe_Compress codec;
+    if (codec.Decode(framed, m_persist) < 0) m_persist.Empty();
+    return 0;
+}
+
+Xe_WString Xe_AxComponent::GetPersistData() {
+    m_persist.Empty();
+    // Only a control in a window saves its stream.
+    if (!m_pAxWnd || m_pAxWnd == XE_AX_NOWINDOW || !m_bUsePersistData) return Xe_WString();
+    return Xe_WString();
+}
+
+LONG Xe_AxComponent::get_PersistData(const Xe_VariantList*, Xe_Variant& result) {
+    result = GetPersistData();
+    return 0;
+}
+
+LONG Xe_AxComponent::set_PersistData(const Xe_VariantList*, const Xe_Variant& value) {
+    const Xe_WString text = value.ToString();
+    return SetPersistData(&text);
+}
+
+// ---- creation without window
+
+CLSID Xe_AxComponent::ResolveClass() const {
+    CLSID id = CLSID_NULL;
+    if (m_strProgID.IsEmpty()) return id;
+    const HRESULT hr = m_strProgID[0] == u'{' ? CLSIDFromString(W(m_strProgID), &id)
+                                              : CLSIDFromProgID(W(m_strProgID), &id);
+    if (FAILED(hr)) id = CLSID_NULL;
+    return id;
+}
+
+void Xe_AxComponent::ReportCreateFailure() {
+    if (!m_pContainer || !m_pContainer->IsSystemLogMode()) return;
+    Xe_Result report;
+    report.AddMsg(XE_AXERR_CREATE, kSource, __LINE__, W(m_strID), (const WCHAR*)nullptr);
+    m_pContainer->OnSystemError(report);
+}
+
+CWnd* Xe_AxComponent::OnCreateWindow() {
+    // Controls in a window need the framework's control containment.
+    return m_bNoWindow ? XE_AX_NOWINDOW : nullptr;
+}
+
+void Xe_AxComponent::OnDestroyWindow(CWnd* window) {
+    if (window && window != XE_AX_NOWINDOW) delete window;
+}
+
+int Xe_AxComponent::CreateAxControl(const CLSID&, int) {
+    return 0;
+}
+
+int Xe_AxComponent::CreateAxObject(const CLSID& clsid, int) {
+    if (m_pAxWnd != XE_AX_NOWINDOW || IsEqualCLSID(clsid, CLSID_NULL)) return 0;
+    IDispatch* object = nullptr;
+    const HRESULT hr = CoCreateInstance(clsid, nullptr, CLSCTX_ALL, IID_IDispatch, (void**)&object);
+    if (FAILED(hr)) return hr;
+    if (m_pControl) m_pControl->Release();
+    m_pControl = object;
+    m_classWrap.AttachObject(this, m_pControl, 1);
+    return 0;
+}
+
+CWnd* Xe_AxComponent::OnCreateComponent(const Xe_NamedStrList* attributes,
+                                        const Xe_DOMElement* contents, int controlId) {
+    (void)contents;
+    m_nControlId = controlId;
+    const CLSID clsid = ResolveClass();
+    m_pAxWnd = OnCreateWindow();
+    if (m_pAxWnd == XE_AX_NOWINDOW) {
+        if (!IsEqualCLSID(clsid, CLSID_NULL)) CreateAxObject(clsid, controlId);
+        LoadDefaultProps();
+        MarkUnusedClassInfo();
+        LoadAxProps(attributes);
+    } else if (!m_pAxWnd) {
+        ReportCreateFailure();
+        return nullptr;
+    }
+    if (Xe_Component::CreateComponent(m_pAxWnd == XE_AX_NOWINDOW ? nullptr : m_pAxWnd) != 0)
+        ReportCreateFailure();
+    return m_pAxWnd == XE_AX_NOWINDOW ? nullptr : m_pAxWnd;
+}
+
+LONG Xe_AxComponent::OnDestroyComponent() {
+    ClearClassInfo();
+    IDispatch* held = m_classWrap.m_pDispatch;
+    if (held) {
+        held->AddRef();
+        held->AddRef();
+    }
+    if (m_pControl) m_pControl->Release();
+    m_pControl = nullptr;
+    m_classWrap.DestroyObject();
+    if (m_pAxWnd && m_pAxWnd != XE_AX_NOWINDOW) {
+        if (m_pAxWnd->GetSafeHwnd()) m_pAxWnd->DestroyWindow();
+        OnDestroyWindow(m_pAxWnd);
+    }
+    m_pAxWnd = nullptr;
+    // Both extra references go, whatever count the first release reports.
+    try {
+        if (held) {
+            held->Release();
+            held->Release();
+        }
+    } catch (...) {
+    }
+    return Xe_Component::OnDestroyComponent();
+}

@@ -1,0 +1,248 @@
+// Jobs, busy signals, callbacks and log lines that workers hand to the hidden window of
+// a user-interface thread.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include <xeport/threadid.h>
+#include <xeport/user.h>
+
+#include "Xe_PlatformGlobal.h"
+#include "global_test_util.h"
+#include "recording_host.h"
+
+namespace {
+
+class Receiver : public Xe_CommBase {
+public:
+    LONG SetStream(Xe_CommParam*) override {
+        ++streams;
+        thread = GetCurrentThreadId();
+        return 0;
+    }
+    LONG SetDSList(Xe_CommParam*) override { return 0; }
+    LONG SetNextData(Xe_CommParam*) override { return 0; }
+    int streams = 0;
+    DWORD thread = 0;
+};
+
+class Callback : public Xe_ProtocolObject {
+public:
+    int CallBackFromMainWnd(void* data) override {
+        seen = data;
+        thread = GetCurrentThreadId();
+        return 0;
+    }
+    int GetDataset(XE_PROTOCOLPARAM*) override { return 0; }
+    int GetNextData(XE_PROTOCOLPARAM*) override { return 0; }
+    int GetScript(XE_PROTOCOLPARAM*) override { return 0; }
+    void Stop() override {}
+    void* seen = nullptr;
+    DWORD thread = 0;
+};
+
+// Pumps the calling thread's queue until done is set.
+void PumpUntil(const std::atomic<bool>& done) {
+    MSG msg;
+    while (!done) {
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+        std::this_thread::yield();
+    }
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+}
+
+struct HandOver : ::testing::Test {
+    Xe_PlatformGlobal global;
+    RecordingHost host;
+    Receiver receiver;
+    void SetUp() override { global.SetEventHandler(&host); }
+    void TearDown() override { global.SetEventHandler(nullptr); }
+    Xe_CommParam* Job() {
+        Xe_CommParam* job = global.GetCacheMng()->m_jobs.GetEmptyComm();
+        job->m_pReceiver = &receiver;
+        job->m_pWindowContainer = &global;
+        job->m_nJobType = XE_JOB_DOCUMENT;
+        return job;
+    }
+    // A job that shows the busy state (no receiver) or one that does not.
+    Xe_CommParam* BusyJob(bool shows) {
+        Xe_CommParam* job = Job();
+        job->m_bUseWaitCursor = 0;
+        if (shows) job->m_pReceiver = nullptr;
+        return job;
+    }
+    int Count(const std::string& call) const {
+        int n = 0;
+        for (const std::string& c : host.calls) n += c == call;
+        return n;
+    }
+};
+
+TEST_F(HandOver, OnTheOwnThreadTheJobIsDeliveredBeforeTheCallReturns) {
+    Xe_CommParam* job = Job();
+    global.RunThread(job);
+    EXPECT_EQ(1, receiver.streams);
+    EXPECT_EQ(0, job->m_bHandOverLost);
+}
+
+TEST_F(HandOver, FromAWorkerTheJobReachesTheOwningThread) {
+    Xe_CommParam* job = Job();
+    job->m_bOnWorker = 1;
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        global.RunThread(job);
+        done = true;
+    });
+    PumpUntil(done);
+    worker.join();
+    EXPECT_EQ(1, receiver.streams);
+    EXPECT_EQ(GetCurrentThreadId(), receiver.thread);
+    EXPECT_EQ(0, job->m_bHandOverLost);
+}
+
+TEST_F(HandOver, ABusyBeginFromAWorkerIsCountedOnTheOwningThread) {
+    Xe_CommParam* job = BusyJob(true);
+    job->m_bOnWorker = 1;
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        global.ShowProcDlg(job, 1);
+        global.ShowProcDlg(job, 0);
+        done = true;
+    });
+    PumpUntil(done);
+    worker.join();
+    EXPECT_EQ(nullptr, *job->m_ppSyncEvent);
+    EXPECT_EQ(1, Count("OnCommunication(1,0)"));
+    EXPECT_EQ(1, Count("OnCommunication(0,0)"));
+}
+
+TEST_F(HandOver, AWindowGoneDuringTheRetryEndsItAtOnce) {
+    XeGetHandOverSettings().nPostRetryMs = 600000;
+    Xe_CommParam* job = Job();
+    job->m_bOnWorker = 1;
+    Xe_PlatformGlobalWnd32* window = global.m_pOwnerWindow;
+    window->Destroy();
+    std::thread worker([&] { global.RunThread(job); });
+    worker.join();
+    XeGetHandOverSettings().nPostRetryMs = 30000;
+    EXPECT_EQ(0, receiver.streams);
+    EXPECT_EQ(1, job->m_bHandOverLost);
+    EXPECT_EQ(1, job->m_bStop);
+    // The job stays in the pool until it is cleared.
+    EXPECT_LE(0, global.GetCacheMng()->m_jobs.IndexOf(job));
+}
+
+TEST_F(HandOver, AHandOverNobodyTakesEndsWhenItsTimeRunsOut) {
+    XeGetHandOverSettings().nPostRetryMs = 0;
+    Xe_CommParam* job = Job();
+    job->m_bOnWorker = 1;
+    // A job whose thread has no window: nothing happens and nobody waits.
+    job->m_nCreatorThread = GetCurrentThreadId() + 12345;
+    std::thread worker([&] { global.RunThread(job); });
+    worker.join();
+    XeGetHandOverSettings().nPostRetryMs = 30000;
+    EXPECT_EQ(0, job->m_bHandOverLost);
+    EXPECT_EQ(0, receiver.streams);
+}
+
+struct BusyCase {
+    const char* name;
+    std::vector<std::pair<int, int>> steps; // (job 0 shows / 1 does not, begin)
+    int begins, ends;
+};
+
+TEST_F(HandOver, BusySignalsAnnounceTheFirstVisibleBeginAndTheLastVisibleEnd) {
+    const BusyCase cases[] = {
+        {"visible first", {{0, 1}, {1, 1}, {0, 0}, {1, 0}}, 1, 1},
+        {"visible first, other end first", {{0, 1}, {1, 1}, {1, 0}, {0, 0}}, 1, 1},
+        {"hidden first", {{1, 1}, {0, 1}, {0, 0}, {1, 0}}, 0, 1},
+        {"an unmatched end changes nothing", {{0, 0}, {0, 1}, {0, 0}}, 1, 1},
+        {"ends beyond the begins", {{0, 1}, {0, 0}, {0, 0}, {0, 0}, {0, 1}}, 2, 1},
+    };
+    for (const BusyCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        host.calls.clear();
+        Xe_CommParam* jobs[2] = {BusyJob(true), BusyJob(false)};
+        for (auto [which, begin] : c.steps) global.ShowProcDlg(jobs[which], begin);
+        EXPECT_EQ(c.begins, Count("OnCommunication(1,0)"));
+        EXPECT_EQ(c.ends, Count("OnCommunication(0,0)"));
+        Xe_PlatformGlobalWnd32* window = global.m_pOwnerWindow;
+        EXPECT_LE(0, window->m_nBusyCount);
+        EXPECT_LE(0, window->m_nVisibleBusyCount);
+        window->m_nBusyCount = window->m_nVisibleBusyCount = 0;
+    }
+}
+
+TEST_F(HandOver, AJobOfAComponentsOwnReceiverShowsNoBusyState) {
+    Xe_CommParam* job = Job();
+    job->m_bUseWaitCursor = 1;
+    receiver.m_strName = u"User";
+    global.ShowProcDlg(job, 1);
+    global.ShowProcDlg(job, 0);
+    EXPECT_EQ(0, Count("OnCommunication(1,0)"));
+    // Stopped, it shows the busy state again.
+    job->m_bStop = 1;
+    global.ShowProcDlg(job, 1);
+    EXPECT_EQ(1, Count("OnCommunication(1,0)"));
+    EXPECT_EQ(global.m_pOwnerWindow->m_hWnd, GetCapture());
+    global.ShowProcDlg(job, 0);
+    EXPECT_EQ(nullptr, GetCapture());
+}
+
+TEST_F(HandOver, CallbacksRunOnTheThreadTheyName) {
+    Callback callback;
+    int data = 0;
+    // Thread id 0 is sent at once, even from a worker.
+    std::thread([&] { global.CallBackFromMainWnd(0, &callback, &data); }).join();
+    EXPECT_EQ(nullptr, callback.seen);
+    global.AddID(0);
+    std::atomic<bool> sent{false};
+    std::thread worker([&] {
+        global.CallBackFromMainWnd(0, &callback, &data);
+        sent = true;
+    });
+    PumpUntil(sent);
+    worker.join();
+    EXPECT_EQ(&data, callback.seen);
+    global.ReleaseID(0);
+
+    callback.seen = nullptr;
+    std::atomic<bool> done{false};
+    const DWORD me = GetCurrentThreadId();
+    std::thread posting([&] {
+        global.CallBackFromMainWnd((int)me, &callback, &data);
+        done = true;
+    });
+    PumpUntil(done);
+    posting.join();
+    EXPECT_EQ(&data, callback.seen);
+    EXPECT_EQ(me, callback.thread);
+}
+
+TEST_F(HandOver, LogLinesReachTheHostOnlyInSystemLogMode) {
+    ManagerSettings settings;
+    settings.m.m_nTraceMode = 0;
+    global.AddLog(u"quiet", 2);
+    EXPECT_EQ(0, Count("OnAddLog(quiet,2)"));
+    settings.m.m_nTraceMode = 1;
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        global.AddLog(u"loud", 3);
+        done = true;
+    });
+    PumpUntil(done);
+    worker.join();
+    EXPECT_EQ(1, Count("OnAddLog(loud,3)"));
+}
+
+TEST_F(HandOver, AFinishedJobIsReturnedToThePoolOnItsThread) {
+    Xe_CommParam* job = Job();
+    std::thread([&] { global.SetEventThreadDeleteParam(nullptr, job); }).join();
+    EXPECT_LE(0, global.GetCacheMng()->m_jobs.IndexOf(job));
+    std::atomic<bool> done{true};
+    PumpUntil(done);
+    EXPECT_GT(0, global.GetCacheMng()->m_jobs.IndexOf(job));
+}
+
+} // namespace
