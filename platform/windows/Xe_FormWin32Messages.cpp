@@ -17,6 +17,7 @@
 #include "Xe_PlatformEventHandler.h"
 #include "Xe_PlatformUtil.h"
 #include "Xe_SystemHelpers.h"
+#include "Xe_UxTheme.h"
 #include "Xe_Variant.h"
 
 namespace {
@@ -177,7 +178,7 @@ BOOL Xe_FormWin32::OnEraseBkgnd(HDC) {
 }
 
 void Xe_FormWin32::OnNcPaint() {
-    // Visual-style themes are never active here, so there is no theme to reset.
+    if (Xe_UxTheme::IsThemeActive()) Xe_UxTheme::SetWindowTheme(m_hWnd, nullptr, nullptr);
     Default();
     if (!m_pForm) return;
     RECT window;

@@ -4,10 +4,6 @@
 // removes this file once it is empty.
 #include "Xe_Form.h"
 
-HWND Xe_Form::GetFocusedHwnd() {
-    return GetHandle();
-}
-
 HWND Xe_Form::GetNextTabComponent(HWND, int) {
     return nullptr;
 }
@@ -32,14 +28,6 @@ Xe_Component* Xe_Form::GetCurrentComponent(int) {
     return nullptr;
 }
 
-void Xe_Form::SetTimer(const Xe_Variant&, const Xe_Variant&) {}
-
-void Xe_Form::KillTimer(const Xe_Variant&) {}
-
-LONG Xe_Form::FireContainerStatus(XE_CONTAINERSTATUS) {
-    return 0;
-}
-
 LONG Xe_Form::SetScroll(int, int) {
     return -2;
 }
@@ -55,12 +43,6 @@ int Xe_Form::GetVScroll() {
 void Xe_Form::TrackPopupMenu(const Xe_WString&, const Xe_WString&, const Xe_WString&,
                              const Xe_WString&, const Xe_WString&, const Xe_WString&, int, int,
                              const Xe_WString&, const Xe_Variant&, int, int) {}
-
-void Xe_Form::AddToolTip(CWnd*, const WCHAR*, UINT) {}
-
-void Xe_Form::DeleteToolTip(CWnd*, UINT) {}
-
-void Xe_Form::UpdateToolTip(CWnd*, const WCHAR*, UINT) {}
 
 // The window's scroll reset takes the extent once the window has it.
 void Xe_Form::ResizeScroll() {
