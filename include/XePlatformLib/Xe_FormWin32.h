@@ -116,6 +116,7 @@ protected:
     void OnSysCommand(UINT id, LPARAM lParam);
     // Creates the tool-tip window on this one (run time only).
     void CreateToolTip();
+    int Extent(bool horizontal);
 
     DWORD m_nBkColor;
     HBRUSH m_brBackground;

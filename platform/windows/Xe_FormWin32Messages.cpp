@@ -65,24 +65,25 @@ void Xe_FormWin32::KillTimer(Xe_Variant& id) {
     if (m_hWnd) ::KillTimer(m_hWnd, (UINT_PTR)id.ToInteger());
 }
 
-int Xe_FormWin32::GetWidth() {
+// The form rectangle's extent on one axis, whichever way round its edges are; the
+// client area's without a form.
+int Xe_FormWin32::Extent(bool horizontal) {
     if (m_pForm) {
         const RECT r = m_pForm->GetRect();
-        return r.right > r.left ? r.right - r.left : r.left - r.right;
+        const int d = horizontal ? r.right - r.left : r.bottom - r.top;
+        return d < 0 ? -d : d;
     }
     RECT client{0, 0, 0, 0};
     if (m_hWnd) GetClientRect(&client);
-    return client.right - client.left;
+    return horizontal ? client.right - client.left : client.bottom - client.top;
+}
+
+int Xe_FormWin32::GetWidth() {
+    return Extent(true);
 }
 
 int Xe_FormWin32::GetHeight() {
-    if (m_pForm) {
-        const RECT r = m_pForm->GetRect();
-        return r.bottom > r.top ? r.bottom - r.top : r.top - r.bottom;
-    }
-    RECT client{0, 0, 0, 0};
-    if (m_hWnd) GetClientRect(&client);
-    return client.bottom - client.top;
+    return Extent(false);
 }
 
 LRESULT Xe_FormWin32::Xe_Close(WPARAM wParam, LPARAM) {

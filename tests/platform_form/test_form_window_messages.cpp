@@ -320,6 +320,16 @@ TEST_F(FormWindowMessages, ActivationEventsOnlyWhenEnabled) {
     EXPECT_TRUE(form->events.empty());
 }
 
+TEST_F(FormWindowMessages, SizeIsTheFormRectanglesWhicheverWayRound) {
+    ASSERT_NE(nullptr, form->Make());
+    Xe_FormWin32* window = form->GetFormWnd();
+    EXPECT_EQ(300, window->GetWidth());
+    EXPECT_EQ(200, window->GetHeight());
+    form->SetRect(RECT{310, 220, 10, 20});
+    EXPECT_EQ(300, window->GetWidth());
+    EXPECT_EQ(200, window->GetHeight());
+}
+
 // ---- timers
 
 TEST_F(FormWindowMessages, TimerRaisesOnTimerOnTheClockButNotWhileInitialising) {
