@@ -15,6 +15,8 @@
 enum : int {
     XE_AXERR_CREATE = (int)0x83b03022,
     XE_AXERR_NO_METHOD = (int)0x83b01003,
+    XE_AXERR_XML_LOAD = (int)0x83b03001,
+    XE_AXERR_CONTENTS = (int)0x83b01032,
 };
 
 class XE_PLATFORM_API Xe_AxComponent : public Xe_Component, public Xe_ScriptLoaderExecutor {
@@ -43,6 +45,20 @@ public:
     LONG SetPersistData(const Xe_WString* data) override;
     Xe_WString GetPersistData() override;
     LONG ReservedMethod(const Xe_WString&, void*, void*) override { return -2; }
+    // Parses the text into the contents document (emptied first); 0, also when
+    // the text does not parse (reported in system-log mode).
+    LONG SetContents(const Xe_WString& text) override;
+    const Xe_XmlDOM* GetContents() override { return &m_contents; }
+    // The document as pretty text; the text stays as it was for an empty one.
+    LONG GetContents(Xe_WString& text) override;
+    // The control's verbs (number, name); -2 when they cannot be listed.
+    LONG GetCommandList(Xe_CodeStrList& commands) override;
+    // Runs every verb of the number the command text gives, up to the first
+    // failure; always -2.
+    LONG SetCommand(const Xe_WString& command, const Xe_VariantList* args) override;
+    // The property pages (edit verb -1) or the edit verb; -2 without a hosting
+    // window or without persisted data.
+    LONG EditPersistData(HWND parent) override;
 
     int GetObjPropMapCount() override;
     _EXPR_OBJPROP_INFO* GetObjPropertyMap() override;
@@ -79,6 +95,16 @@ public:
     int CreateAxControl(const CLSID& clsid, int controlId);
     int CreateAxObject(const CLSID& clsid, int controlId);
 
+    // Ambient colours and font go to the control's ambient members.
+    LONG OnAmbientPropertyChange(const Xe_WString& name, int flag, const Xe_VariantList* args,
+                                 const Xe_Variant& value) override;
+    LONG OnSetEnable(int enable) override;
+    LONG get_Color(const Xe_VariantList* args, Xe_Variant& result);
+    LONG set_Color(const Xe_VariantList* args, const Xe_Variant& value);
+    LONG get_BkColor(const Xe_VariantList* args, Xe_Variant& result);
+    LONG set_BkColor(const Xe_VariantList* args, const Xe_Variant& value);
+    LONG get_Contents(const Xe_VariantList* args, Xe_Variant& result);
+    LONG set_Contents(const Xe_VariantList* args, const Xe_Variant& value);
     LONG get_PersistData(const Xe_VariantList* args, Xe_Variant& result);
     LONG set_PersistData(const Xe_VariantList* args, const Xe_Variant& value);
 

@@ -24,6 +24,8 @@
 #include "Xe_WString.h"
 
 class Xe_CodeStrList;
+class Xe_DragDataObject;
+struct BITMAPINFO;
 class Xe_DOMElement;
 class Xe_Result;
 class Xe_XmlDOM;
@@ -561,6 +563,30 @@ public:
     void SetDragging(int dragging) {
         if (m_bDragging != dragging) m_bDragging = dragging;
     }
+
+    // ---- drag and drop and action recording
+    // Registers the window as a drop target of the component's events; 1 when it is
+    // one (or one exists, or in design mode), 0 when registration fails.
+    int InitDragDrop(HWND hwnd, Xe_Component* component);
+    void DestroyDragDrop();
+    // Called by window code when the user starts dragging at a client point; 1 when
+    // the script's OnDrag gave a drag data object and the drag ran.
+    int FireOnDragEvent(POINT point);
+    void XeDoDragDrop(Xe_DragDataObject* data);
+    // A zero-filled block (LocalAlloc; the caller frees it) describing the bitmap,
+    // or null.
+    static BITMAPINFO* CreateBitmapInfoStruct(HBITMAP bitmap);
+    LONG Record(const Xe_WString& action, const Xe_VariantList* args);
+    int IsDragging() const {
+        return m_bDragging;
+    }
+    HBITMAP GetDragBitmap() const {
+        return m_hDragBitmap;
+    }
+    Xe_IDropTarget* GetDropTarget() const {
+        return m_pDropTarget;
+    }
+
     void SetComponentStyle(XE_COMSTYLE kind) {
         m_nComponentStyle = kind;
     }

@@ -220,6 +220,26 @@ public:
     void SetEventThreadDeleteParam(Xe_CommBase* receiver, Xe_CommParam* job) override;
     void UserNotify(int id, const WCHAR* message) override;
 
+    // ---- start-up
+    // The host asks for the application with its handler and top form: 0 or a result
+    // code; -1 without a container once start-up runs.
+    int GetCIMainInfo(Xe_PlatformEventHandler* handler, Xe_Container* container);
+    // 0 request started (or nothing to request), -1 no domain, 0x83b03001 failed.
+    LONG GetDomainInfo(Xe_CommBase* receiver);
+    // The image list whose download started, or null (result 0: every list complete).
+    Xe_ImageItemList* GetImageList(Xe_CommBase* receiver, Xe_ImageItemList** out,
+                                   Xe_Result& result);
+    int IsLoadCompletedImage();
+    void StartDownloadInfo();
+    LONG OnStartFormOnLoadScript() override;
+    LONG StartScriptService() override;
+    LONG StartContainer();
+    // For a host that attaches its handler after start-up.
+    void FireLoadPlatformGlobal();
+    LONG ResetCache(const Xe_WString& url);
+    // A start that failed: the application is unstarted again.
+    void EndFailedStart() { m_nLoadState = XE_CONTAINER_IDLE; }
+
     // ---- the script object "Global"
     LONG GetProperty(const Xe_WString& name, const Xe_VariantList* args,
                      Xe_Variant& result) override;

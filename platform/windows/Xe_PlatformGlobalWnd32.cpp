@@ -20,11 +20,13 @@ Xe_ThreadMutex& CallbackMutex() {
     return mutex;
 }
 
-// The head every web-service call record starts with; its second field is the object.
-struct WebSvcRecordHead {
-    void* pCall;
-    Xe_WebSvcObject* pObject;
-};
+// Asynchronous web-service results of a form come back to the default hidden window of
+// its application.
+HWND WebSvcResultWindow(Xe_Container* container) {
+    Xe_PlatformGlobal* global = container ? container->GetPlatformGlobal() : nullptr;
+    Xe_PlatformGlobalWnd32* window = global ? global->GetDefaultPlatformGlobalWnd32() : nullptr;
+    return window && window->m_hWnd && IsWindow(window->m_hWnd) ? window->m_hWnd : nullptr;
+}
 
 void SetIf(WPARAM event) {
     if (event) reinterpret_cast<Xe_ThreadSyncEvent*>(event)->SetEvent();
@@ -72,6 +74,7 @@ int Xe_PlatformGlobalWnd32::Create() {
         return 0;
     }
     ::SetWindowPos(m_hWnd, nullptr, 0, 0, 10, 10, SWP_NOZORDER | SWP_NOACTIVATE);
+    XeSetWebSvcResultWindowFinder(&WebSvcResultWindow);
     return 1;
 }
 
@@ -118,9 +121,9 @@ LRESULT Xe_PlatformGlobalWnd32::Xe_CallBackFromMainWnd(WPARAM wParam, LPARAM lPa
 }
 
 LRESULT Xe_PlatformGlobalWnd32::Xe_WebSvcCallBackFromMainWnd(WPARAM wParam, LPARAM lParam) {
-    const WebSvcRecordHead* record = reinterpret_cast<const WebSvcRecordHead*>(lParam);
-    if (record && record->pObject)
-        record->pObject->CallBackFromMainWnd(reinterpret_cast<Xe_WebServiceParam*>(lParam));
+    // The record belongs to the call: the service object completes it, or frees it when
+    // the object ended with its form.
+    Xe_WebSvcObject::OnAsyncResult(0, lParam);
     SetIf(wParam);
     return 0;
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <xeport/clipboard.h>
+#include <xeport/dragimage.h>
 #include <xeport/oleidl.h>
 #include <xeport/shellapi.h>
 #include <xeport/userinput.h>
@@ -21,6 +22,13 @@ XE_OLE_IID(IID_IEnumFORMATETC, 0x00000103);
 XE_OLE_IID(IID_IDataObject, 0x0000010E);
 XE_OLE_IID(IID_IDropSource, 0x00000121);
 XE_OLE_IID(IID_IDropTarget, 0x00000122);
+
+extern "C" const CLSID CLSID_DragDropHelper = {
+    0x4657278A, 0x411B, 0x11D2, {0x83, 0x9A, 0x00, 0xC0, 0x4F, 0xD9, 0x18, 0xD0}};
+extern "C" const IID IID_IDragSourceHelper = {
+    0xDE5BF786, 0x477A, 0x11D2, {0x83, 0x9D, 0x00, 0xC0, 0x4F, 0xD9, 0x18, 0xD0}};
+extern "C" const IID IID_IDropTargetHelper = {
+    0x4657278B, 0x411B, 0x11D2, {0x83, 0x9A, 0x00, 0xC0, 0x4F, 0xD9, 0x18, 0xD0}};
 
 namespace {
 

@@ -1,6 +1,7 @@
 // The hosting component: member tables merged from the control's type
 // information, saving of changed values, the persisted stream's text form, and a
 // control created without window receiving its events through the sink.
+#include <xeport/oleobject.h>
 #include <xeport/typeinfo.h>
 
 #include <string>
@@ -23,6 +24,13 @@ public:
         SetProgID(progId);
         LoadAxClass();
     }
+    LONG OnLoadContents(const Xe_XmlDOM& contents) override {
+        ++m_nContentLoads;
+        m_nContentItems = contents.Count();
+        return 0;
+    }
+    int m_nContentLoads = 0, m_nContentItems = 0;
+
     _EXPR_OBJPROP_INFO* Row(const WCHAR* name) {
         for (int i = 0; i < GetObjPropMapCount(); ++i) {
             _EXPR_OBJPROP_INFO& r = GetObjPropertyMap()[i];
@@ -250,6 +258,129 @@ TEST_F(AxComponentTest, ControlMembersOfAComponentWithoutControl) {
     EXPECT_EQ(-2, d.OnGetProperty(d.Row(u"Caption"), nullptr, out));
     EXPECT_EQ(-2, d.OnSetProperty(d.Row(u"Caption"), nullptr, Xe_Variant(u"x")));
     d.OnDestroyComponent();
+}
+
+TEST_F(AxComponentTest, ContentsAreParsedHandedOnAndWrittenBack) {
+    TestAxComponent c;
+    Create(c);
+    Xe_WString text(u"unchanged");
+    EXPECT_EQ(0, c.GetContents(text));
+    EXPECT_EQ(Xe_WString(u"unchanged"), text);
+
+    EXPECT_EQ(0, c.SetContents(Xe_WString(u"<Rows><Row a='1'/></Rows>")));
+    EXPECT_EQ(1, c.m_nContentLoads);
+    EXPECT_EQ(1, c.m_nContentItems);
+    EXPECT_EQ(0, c.GetContents(text));
+    EXPECT_GE(text.Find(u"<Row a"), 0);
+    EXPECT_GE(text.Find(u"\r\n"), 0);
+    EXPECT_EQ(&c.m_contents, c.GetContents());
+
+    // Text that does not parse leaves the document empty and is reported once.
+    EXPECT_EQ(0, c.SetContents(Xe_WString(u"<Rows><Row/></Other>")));
+    EXPECT_EQ(0, c.m_contents.Count());
+    ASSERT_EQ(2u, form.m_codes.size());
+    EXPECT_EQ(XE_AXERR_XML_LOAD, form.m_codes[0]);
+    EXPECT_EQ(XE_AXERR_CONTENTS, form.m_codes[1]);
+    EXPECT_EQ(1, c.m_nContentLoads);
+    c.OnDestroyComponent();
+}
+
+// A member of the control read straight through its IDispatch, as a 32-bit value.
+LONG RawLong(IDispatch* control, DISPID id) {
+    DISPPARAMS none = {nullptr, nullptr, 0, 0};
+    VARIANT v, n;
+    VariantInit(&v);
+    VariantInit(&n);
+    EXPECT_EQ(S_OK,
+              control->Invoke(id, IID_NULL, 0, DISPATCH_PROPERTYGET, &none, &v, nullptr, nullptr));
+    EXPECT_EQ(S_OK, VariantChangeType(&n, &v, 0, VT_I4));
+    VariantClear(&v);
+    return n.lVal;
+}
+
+TEST_F(AxComponentTest, ColoursAmbientValuesAndEnableReachTheControlsStandardMembers) {
+    TestAxComponent c;
+    Create(c);
+    IDispatch* control = c.m_pControl;
+    ASSERT_NE(nullptr, control);
+    EXPECT_EQ(0, c.set_Color(nullptr, Xe_Variant((LONG)0x0000FF)));
+    EXPECT_EQ(0x0000FF, RawLong(control, -513));
+    EXPECT_EQ(0, c.set_BkColor(nullptr, Xe_Variant((LONG)0x00FF00)));
+    EXPECT_EQ(0x00FF00, RawLong(control, -501));
+
+    struct Case {
+        const WCHAR* name;
+        DISPID id; // 0: nothing put
+    } cases[] = {{u"bkcolor", -701}, {u"COLOR", -704}, {u"Caption", 0}};
+    LONG value = 0x101010;
+    for (const Case& k : cases) {
+        value += 0x010101;
+        EXPECT_EQ(0, c.OnAmbientPropertyChange(Xe_WString(k.name), 0, nullptr, Xe_Variant(value)));
+        if (k.id) EXPECT_EQ(value, RawLong(control, k.id)) << &k - cases;
+    }
+    EXPECT_EQ(0x121212, RawLong(control, -704));
+
+    EXPECT_EQ(0, c.OnSetEnable(0));
+    EXPECT_EQ(0, RawLong(control, -514));
+    EXPECT_EQ(0, c.OnSetEnable(1));
+    EXPECT_NE(0, RawLong(control, -514));
+    c.OnDestroyComponent();
+}
+
+TEST_F(AxComponentTest, VerbsAreListedAndRunByNumber) {
+    TestAxComponent c;
+    Create(c);
+    Xe_CodeStrList verbs;
+    ASSERT_EQ(0, c.GetCommandList(verbs));
+    ASSERT_EQ(3, verbs.Count());
+    EXPECT_EQ(Xe_WString(u"&Edit"), verbs.StrByCode(AX_VERB_EDIT));
+    EXPECT_EQ(Xe_WString(u"Reset"), verbs.StrByCode(AX_VERB_RESET));
+    EXPECT_EQ(-2, c.SetCommand(Xe_WString(u"3"), nullptr));
+    EXPECT_EQ(u"3", Text(c, u"LastVerb"));
+    // A number the control does not list runs nothing.
+    EXPECT_EQ(-2, c.SetCommand(Xe_WString(u"4"), nullptr));
+    EXPECT_EQ(u"3", Text(c, u"LastVerb"));
+    EXPECT_EQ(-2, c.SetCommand(Xe_WString(u"5"), nullptr));
+    EXPECT_EQ(u"5", Text(c, u"LastVerb"));
+    // Property pages need a hosting window.
+    EXPECT_EQ(-2, c.EditPersistData(nullptr));
+    c.OnDestroyComponent();
+    EXPECT_EQ(-2, c.GetCommandList(verbs));
+    EXPECT_EQ(0, verbs.Count());
+}
+
+// The frame service a host would give: records what it was asked to show.
+struct FrameCall {
+    std::u16string caption;
+    ULONG objects = 0, pages = 0;
+    CLSID first{};
+    int calls = 0;
+} g_frame;
+
+HRESULT RecordFrame(HWND, LPCOLESTR caption, ULONG objects, LPUNKNOWN* unknowns, ULONG pages,
+                    const CLSID* ids, LCID) {
+    ++g_frame.calls;
+    g_frame.caption = caption ? caption : u"";
+    g_frame.objects = objects;
+    g_frame.pages = pages;
+    if (pages) g_frame.first = ids[0];
+    return unknowns && unknowns[0] ? S_OK : E_POINTER;
+}
+
+TEST(AxPropertyFrame, GoesToTheHostsServiceOrIsNotAvailable) {
+    IUnknown* none[1] = {nullptr};
+    CLSID page = CLSID_XeAxTestPage;
+    EXPECT_EQ(E_NOTIMPL,
+              OleCreatePropertyFrame(nullptr, 0, 0, u"x", 1, none, 1, &page, 0, 0, nullptr));
+    EXPECT_EQ(nullptr, xeport::SetPropertyFrameService(&RecordFrame));
+    EXPECT_EQ(E_POINTER,
+              OleCreatePropertyFrame(nullptr, 0, 0, u"ax1", 1, none, 1, &page, 0, 0, nullptr));
+    EXPECT_EQ(1, g_frame.calls);
+    EXPECT_EQ(u"ax1", g_frame.caption);
+    EXPECT_EQ(1u, g_frame.pages);
+    EXPECT_TRUE(IsEqualCLSID(CLSID_XeAxTestPage, g_frame.first));
+    EXPECT_EQ(&RecordFrame, xeport::SetPropertyFrameService(nullptr));
+    EXPECT_EQ(E_INVALIDARG, OleRun(nullptr));
 }
 
 } // namespace

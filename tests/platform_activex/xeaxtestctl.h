@@ -11,6 +11,10 @@ inline const IID DIID_DXeAxTest = {
 inline const IID DIID_DXeAxTestEvents = {
     0x7B2C3D54, 0x1111, 0x4A5B, {0x9C, 0x8D, 0x0E, 0x1F, 0x2A, 0x3B, 0x4C, 0x50}};
 
+// The one property page the control lists.
+inline const CLSID CLSID_XeAxTestPage = {
+    0x7B2C3D56, 0x1111, 0x4A5B, {0x9C, 0x8D, 0x0E, 0x1F, 0x2A, 0x3B, 0x4C, 0x50}};
+
 #define XEAXTEST_CLSID u"{7B2C3D55-1111-4A5B-9C8D-0E1F2A3B4C50}"
 #define XEAXTEST_PROGID u"XeTest.AxTest.1"
 
@@ -36,7 +40,10 @@ enum {
     DISPID_AX_LASTB = 32,
     DISPID_AX_LASTC = 33,
     DISPID_AX_LASTREASON = 34,
+    DISPID_AX_LASTVERB = 35, // the verb DoVerb ran last
 };
+// The control's verbs: "&Edit", "Reset" and "Fail" (which answers E_FAIL).
+enum { AX_VERB_EDIT = 0, AX_VERB_RESET = 3, AX_VERB_FAIL = 5 };
 // Members of _DXeAxTestEvents.
 enum {
     DISPID_AXE_CHANGED = 1, // void Changed(BSTR reason, [in,out] long* count)

@@ -4,6 +4,7 @@
 #include "xeaxtestctl.h"
 
 #include <xeport/comimpl.h>
+#include <xeport/oleobject.h>
 #include <xeport/typeinfo.h>
 
 #include <atomic>
@@ -30,6 +31,10 @@ dispinterface _DXeAxTest {7B2C3D53-1111-4A5B-9C8D-0E1F2A3B4C50}
     property 5 double Ratio
     property -501 OLE_COLOR BackColor
     property -512 IFontDisp* Font
+    property -513 OLE_COLOR ForeColor
+    property -514 VARIANT_BOOL Enabled
+    property -701 OLE_COLOR AmbientBackColor
+    property -704 OLE_COLOR AmbientForeColor
     propget 7 IPictureDisp* Picture()
     propput 7 void Picture([in] IPictureDisp* p)
     property 8 long Visible
@@ -47,6 +52,7 @@ dispinterface _DXeAxTest {7B2C3D53-1111-4A5B-9C8D-0E1F2A3B4C50}
     property 32 long LastB
     property 33 long LastC
     property 34 BSTR LastReason
+    property 35 long LastVerb
 end
 dispinterface _DXeAxTestEvents {7B2C3D54-1111-4A5B-9C8D-0E1F2A3B4C50}
     method 1 void Changed([in] BSTR reason, [in, out] long* count)
@@ -58,6 +64,16 @@ coclass XeAxTest {7B2C3D55-1111-4A5B-9C8D-0E1F2A3B4C50}
     implements _DXeAxTestEvents default source
 end
 )";
+
+// QueryInterface of an object with one interface besides IUnknown.
+template <class I> HRESULT AnswerOne(I* self, REFIID riid, const IID& iid, void** ppv) {
+    if (!ppv) return E_POINTER;
+    *ppv = nullptr;
+    if (!IsEqualIID(riid, IID_IUnknown) && !IsEqualIID(riid, iid)) return E_NOINTERFACE;
+    *ppv = self;
+    self->AddRef();
+    return S_OK;
+}
 
 std::atomic<int> g_objects{0};
 std::atomic<int> g_locks{0};
@@ -71,6 +87,8 @@ class Control final : public IDispatch,
                       public IPersistStreamInit,
                       public IPersistMemory,
                       public IPersistPropertyBag,
+                      public IOleObject,
+                      public ISpecifyPropertyPages,
                       public xeport::ITypeInvokeTarget {
 public:
     Control() : events_(this, DIID_DXeAxTestEvents) { ++g_objects; }
@@ -98,6 +116,10 @@ public:
             *ppv = static_cast<IPersistMemory*>(this);
         else if (IsEqualIID(riid, IID_IPersistPropertyBag))
             *ppv = static_cast<IPersistPropertyBag*>(this);
+        else if (IsEqualIID(riid, IID_IOleObject))
+            *ppv = static_cast<IOleObject*>(this);
+        else if (IsEqualIID(riid, IID_ISpecifyPropertyPages))
+            *ppv = static_cast<ISpecifyPropertyPages*>(this);
         else
             return E_NOINTERFACE;
         AddRef();
@@ -196,8 +218,107 @@ public:
         return xeport::SaveDispatchPropertiesToBag(this, info_, bag);
     }
 
+    // IOleObject: the verbs and the client site; the rest is not offered.
+    HRESULT SetClientSite(IOleClientSite* site) override {
+        if (site) site->AddRef();
+        if (site_) site_->Release();
+        site_ = site;
+        return S_OK;
+    }
+    HRESULT GetClientSite(IOleClientSite** out) override {
+        if (!out) return E_POINTER;
+        if ((*out = site_)) site_->AddRef();
+        return S_OK;
+    }
+    HRESULT SetHostNames(LPCOLESTR, LPCOLESTR) override { return S_OK; }
+    HRESULT Close(DWORD) override { return S_OK; }
+    HRESULT SetMoniker(DWORD, IMoniker*) override { return E_NOTIMPL; }
+    HRESULT GetMoniker(DWORD, DWORD, IMoniker**) override { return E_NOTIMPL; }
+    HRESULT InitFromData(IDataObject*, BOOL, DWORD) override { return E_NOTIMPL; }
+    HRESULT GetClipboardData(DWORD, IDataObject**) override { return E_NOTIMPL; }
+    HRESULT DoVerb(LONG verb, MSG*, IOleClientSite*, LONG, HWND, LPCRECT) override {
+        if (verb != AX_VERB_EDIT && verb != AX_VERB_RESET && verb != AX_VERB_FAIL)
+            return OLEOBJ_E_INVALIDVERB;
+        SetLong(DISPID_AX_LASTVERB, verb);
+        return verb == AX_VERB_FAIL ? E_FAIL : S_OK;
+    }
+    HRESULT EnumVerbs(IEnumOLEVERB** out) override {
+        if (!out) return E_POINTER;
+        *out = new VerbEnum;
+        return S_OK;
+    }
+    HRESULT Update() override { return S_OK; }
+    HRESULT IsUpToDate() override { return S_OK; }
+    HRESULT GetUserClassID(CLSID* out) override { return GetClassID(out); }
+    HRESULT GetUserType(DWORD, LPOLESTR*) override { return E_NOTIMPL; }
+    HRESULT SetExtent(DWORD, SIZEL*) override { return E_NOTIMPL; }
+    HRESULT GetExtent(DWORD, SIZEL*) override { return E_NOTIMPL; }
+    HRESULT Advise(IAdviseSink*, DWORD*) override { return E_NOTIMPL; }
+    HRESULT Unadvise(DWORD) override { return E_NOTIMPL; }
+    HRESULT EnumAdvise(IEnumSTATDATA**) override { return E_NOTIMPL; }
+    HRESULT GetMiscStatus(DWORD, DWORD* status) override {
+        if (status) *status = 0;
+        return S_OK;
+    }
+    HRESULT SetColorScheme(LOGPALETTE*) override { return E_NOTIMPL; }
+
+    // ISpecifyPropertyPages: one page.
+    HRESULT GetPages(CAUUID* pages) override {
+        if (!pages) return E_POINTER;
+        pages->cElems = 1;
+        pages->pElems = static_cast<GUID*>(CoTaskMemAlloc(sizeof(GUID)));
+        pages->pElems[0] = CLSID_XeAxTestPage;
+        return S_OK;
+    }
+
 private:
+    class VerbEnum final : public IEnumOLEVERB {
+    public:
+        HRESULT QueryInterface(REFIID riid, void** ppv) override {
+            return AnswerOne<IEnumOLEVERB>(this, riid, IID_IEnumOLEVERB, ppv);
+        }
+        ULONG AddRef() override { return ++refs_; }
+        ULONG Release() override {
+            ULONG n = --refs_;
+            if (!n) delete this;
+            return n;
+        }
+        HRESULT Next(ULONG n, LPOLEVERB out, ULONG* got) override {
+            static const struct {
+                LONG verb;
+                const char16_t* name;
+            } verbs[] = {
+                {AX_VERB_EDIT, u"&Edit"}, {AX_VERB_RESET, u"Reset"}, {AX_VERB_FAIL, u"Fail"}};
+            ULONG k = 0;
+            for (; k < n && at_ < 3; ++k, ++at_) {
+                out[k].lVerb = verbs[at_].verb;
+                const size_t bytes = (std::char_traits<char16_t>::length(verbs[at_].name) + 1) * 2;
+                out[k].lpszVerbName = static_cast<LPOLESTR>(CoTaskMemAlloc(bytes));
+                std::memcpy(out[k].lpszVerbName, verbs[at_].name, bytes);
+                out[k].fuFlags = 0;
+                out[k].grfAttribs = OLEVERBATTRIB_ONCONTAINERMENU;
+            }
+            if (got) *got = k;
+            return k == n ? S_OK : S_FALSE;
+        }
+        HRESULT Skip(ULONG n) override {
+            at_ += n;
+            return at_ <= 3 ? S_OK : S_FALSE;
+        }
+        HRESULT Reset() override {
+            at_ = 0;
+            return S_OK;
+        }
+        HRESULT Clone(IEnumOLEVERB**) override { return E_NOTIMPL; }
+
+    private:
+        ~VerbEnum() = default;
+        std::atomic<ULONG> refs_{1};
+        ULONG at_ = 0;
+    };
+
     ~Control() {
+        if (site_) site_->Release();
         events_.UnadviseAll();
         for (auto& [id, v] : slots_) VariantClear(&v);
         if (info_) info_->Release();
@@ -280,6 +401,7 @@ private:
     ITypeInfo* info_ = nullptr;
     xeport::ConnectionPoint events_;
     std::map<DISPID, VARIANT> slots_;
+    IOleClientSite* site_ = nullptr;
     int loads_ = 0;
     bool dirty_ = false;
 };
@@ -287,13 +409,7 @@ private:
 class Factory final : public IClassFactory {
 public:
     HRESULT QueryInterface(REFIID riid, void** ppv) override {
-        if (!ppv) return E_POINTER;
-        *ppv = nullptr;
-        if (!IsEqualIID(riid, IID_IUnknown) && !IsEqualIID(riid, IID_IClassFactory))
-            return E_NOINTERFACE;
-        *ppv = static_cast<IClassFactory*>(this);
-        AddRef();
-        return S_OK;
+        return AnswerOne<IClassFactory>(this, riid, IID_IClassFactory, ppv);
     }
     ULONG AddRef() override { return ULONG(++g_locks); }
     ULONG Release() override { return ULONG(--g_locks); }

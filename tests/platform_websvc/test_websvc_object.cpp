@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "Xe_DataObject.h"
+#include "Xe_PlatformGlobal.h"
 #include "Xe_Script.h"
 #include "Xe_WebSvcValues.h"
 #include "dataset_fixture.h"
@@ -250,6 +251,25 @@ TEST_F(WebSvcObjectTest, AsyncCallCompletesOnTheWindowThread) {
     Xe_Variant fault;
     Call(u"IsSoapFault", {}, fault);
     EXPECT_EQ(fault.ToInteger(), 1);
+}
+
+// The application's hidden window completes the call: its 0x415 hands the record to the
+// service object, which attaches the answer on this thread.
+HWND g_hiddenWindow = nullptr;
+HWND FindHiddenWindow(Xe_Container*) { return g_hiddenWindow; }
+
+TEST_F(WebSvcObjectTest, AsyncCallCompletesThroughTheHiddenWindow) {
+    Xe_PlatformGlobalWnd32 hidden;
+    ASSERT_EQ(hidden.Create(), 1);
+    g_hiddenWindow = hidden.m_hWnd;
+    XeSetWebSvcResultWindowFinder(FindHiddenWindow);
+    Xe_Variant result;
+    ASSERT_EQ(Call(u"CallServiceASync", {DataArg(), Xe_Variant(u""), Xe_Variant(u"Add"), Xe_Variant((LONG)5)}, result), 0);
+    ASSERT_TRUE(PumpUntil([&] { return !form.host.Of("", "OnError").empty(); }));
+    EXPECT_EQ(form.host.Of("", "OnError")[0], "OnError:Add,0,");
+    EXPECT_NE(DocXml().find("<Result>3</Result>"), std::string::npos);
+    XeSetWebSvcResultWindowFinder(nullptr);
+    g_hiddenWindow = nullptr;
 }
 
 TEST_F(WebSvcObjectTest, AsyncCallbackRunsTheScriptFunction) {

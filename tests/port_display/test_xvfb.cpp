@@ -32,102 +32,20 @@
 
 #include <SDL.h>
 
+#include "xvfb_drop.h"
+
 // Xlib's macros (None, Bool, Status…) clash with the layer's names: it comes last.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 #include <X11/extensions/XTest.h>
 
-extern char** environ;
-
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-std::string FindInPath(const char* name) {
-    const char* path = std::getenv("PATH");
-    std::string dirs = path ? path : "/usr/bin:/bin";
-    size_t start = 0;
-    while (start <= dirs.size()) {
-        size_t end = dirs.find(':', start);
-        if (end == std::string::npos) end = dirs.size();
-        std::string candidate = dirs.substr(start, end - start) + "/" + name;
-        if (end > start && access(candidate.c_str(), X_OK) == 0) return candidate;
-        start = end + 1;
-    }
-    return {};
-}
-
-// An Xvfb of the test's own, on the display number it picks (-displayfd).
-class Xvfb {
-public:
-    ~Xvfb() { Stop(); }
-
-    // Empty when it started; otherwise why not.
-    std::string Start(const std::string& program) {
-        int fds[2];
-        if (pipe(fds) != 0) return "no pipe";
-        fcntl(fds[0], F_SETFD, FD_CLOEXEC);
-        const std::string fd = std::to_string(fds[1]);
-        std::vector<std::string> args = {program,      "-displayfd", fd,    "-screen", "0",
-                                         "320x240x24", "-nolisten",  "tcp", "-noreset"};
-        std::vector<char*> argv;
-        for (std::string& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        const int rc =
-            posix_spawn(&m_pid, program.c_str(), &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        close(fds[1]);
-        if (rc != 0) {
-            m_pid = -1;
-            close(fds[0]);
-            return "Xvfb could not be started";
-        }
-        std::string number;
-        const auto deadline = Clock::now() + std::chrono::seconds(15);
-        while (Clock::now() < deadline && number.find('\n') == std::string::npos) {
-            pollfd p{fds[0], POLLIN, 0};
-            if (poll(&p, 1, 100) <= 0) continue;
-            char buf[32];
-            const ssize_t n = read(fds[0], buf, sizeof buf);
-            if (n <= 0) break;
-            number.append(buf, (size_t)n);
-        }
-        close(fds[0]);
-        if (number.find('\n') == std::string::npos) {
-            Stop();
-            return "Xvfb named no display";
-        }
-        m_display = ":" + number.substr(0, number.find('\n'));
-        return {};
-    }
-
-    void Stop() {
-        if (m_pid <= 0) return;
-        kill(m_pid, SIGTERM);
-        const auto deadline = Clock::now() + std::chrono::seconds(5);
-        int status;
-        while (waitpid(m_pid, &status, WNOHANG) == 0) {
-            if (Clock::now() > deadline) {
-                kill(m_pid, SIGKILL);
-                waitpid(m_pid, &status, 0);
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        m_pid = -1;
-    }
-
-    const std::string& Name() const { return m_display; }
-
-private:
-    pid_t m_pid = -1;
-    std::string m_display;
-};
+using xvfbtest::Clock;
+using xvfbtest::FindInPath;
+using xvfbtest::PumpFor;
+using xvfbtest::Xvfb;
 
 int g_xerrors = 0;
 int CountXError(Display*, XErrorEvent*) {
@@ -226,18 +144,6 @@ LRESULT CALLBACK Proc(HWND h, UINT msg, WPARAM w, LPARAM l) {
     }
 }
 
-void PumpFor(int ms) {
-    const auto end = Clock::now() + std::chrono::milliseconds(ms);
-    do {
-        MSG m;
-        while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&m);
-            DispatchMessageW(&m);
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    } while (Clock::now() < end);
-}
-
 // Waits (bounded) until the screen shows the window's pixels; the number of pixels
 // that differ at the end.
 int ScreenDiffers(Display* dpy, HWND w, int x, int y, std::string* firstDiff) {
@@ -269,19 +175,7 @@ int ScreenDiffers(Display* dpy, HWND w, int x, int y, std::string* firstDiff) {
 }
 
 // The SDL display on a private Xvfb for the test.
-struct SdlDisplay : testing::Test {
-    Xvfb server;
-    void SetUp() override {
-        const std::string program = FindInPath("Xvfb");
-        if (program.empty()) GTEST_SKIP() << "Xvfb is not installed";
-        const std::string why = server.Start(program);
-        ASSERT_TRUE(why.empty()) << why;
-        setenv("DISPLAY", server.Name().c_str(), 1);
-        setenv("KESTROVA_DISPLAY", "sdl", 1);
-        setenv("SDL_VIDEODRIVER", "x11", 1);
-        ASSERT_TRUE(xeport::DisplayStart());
-        ASSERT_EQ(xeport::DisplayBackendName(), "sdl");
-    }
+struct SdlDisplay : xvfbtest::SdlOnXvfb {
     // A shown popup of a class of its own, once the display has placed it.
     HWND Shown(WNDPROC proc, LPCWSTR cls, int x, int y, int width, int height) {
         WNDCLASSEXW wc{};
@@ -290,8 +184,8 @@ struct SdlDisplay : testing::Test {
         wc.hbrBackground = (HBRUSH)(COLOR_WINDOW + 1);
         wc.lpszClassName = cls;
         EXPECT_TRUE(RegisterClassExW(&wc));
-        HWND w = CreateWindowExW(0, cls, u"", WS_POPUP | WS_VISIBLE, x, y, width, height,
-                                 nullptr, nullptr, nullptr, nullptr);
+        HWND w = CreateWindowExW(0, cls, u"", WS_POPUP | WS_VISIBLE, x, y, width, height, nullptr,
+                                 nullptr, nullptr, nullptr);
         EXPECT_TRUE(w);
         UpdateWindow(w);
         PumpFor(20);
@@ -408,19 +302,8 @@ TEST_F(SdlDisplay, FilesDroppedThroughSdlReachTheDropTarget) {
 
     // The pointer over the window, then one drop event per path, as a file
     // manager's drop arrives.
-    Display* dpy = XOpenDisplay(server.Name().c_str());
-    ASSERT_TRUE(dpy);
-    XTestFakeMotionEvent(dpy, 0, 60, 60, 0);
-    XFlush(dpy);
-    XCloseDisplay(dpy);
-    PumpFor(50);
-    for (const char* path : {"/tmp/first.txt", "/tmp/second.csv"}) {
-        SDL_Event e;
-        std::memset(&e, 0, sizeof e);
-        e.type = SDL_DROPFILE;
-        e.drop.file = SDL_strdup(path);
-        ASSERT_EQ(SDL_PushEvent(&e), 1);
-    }
+    ASSERT_TRUE(
+        xvfbtest::DropFilesAt(server.Name(), 60, 60, {"/tmp/first.txt", "/tmp/second.csv"}));
     const auto deadline = Clock::now() + std::chrono::seconds(10);
     while (target.names.size() < 2 && Clock::now() < deadline) PumpFor(10);
     EXPECT_EQ(target.names, (std::vector<std::u16string>{u"/tmp/first.txt", u"/tmp/second.csv"}));

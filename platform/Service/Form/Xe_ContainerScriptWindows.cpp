@@ -6,6 +6,7 @@
 
 #include "Xe_Expr.h"
 #include "Xe_Form.h"
+#include "Xe_OleDragDrop.h"
 #include "Xe_PlatformEventHandler.h"
 #include "Xe_PlatformGlobal.h"
 #include "Xe_StrFunc.h"
@@ -407,9 +408,13 @@ LONG Xe_Container::ApplyData(const Xe_VariantList* args, Xe_Variant&) {
 }
 
 // The drag-and-drop data object is not built yet: the result stays as it was.
-LONG Xe_Container::CreateDataObject(const Xe_VariantList* args, Xe_Variant&) {
+LONG Xe_Container::CreateDataObject(const Xe_VariantList* args, Xe_Variant& result) {
     if (ArgCount(args) > 0)
         return XE_SCRIPT_ARG_ERROR(u"CreateDataObject", u"CreateDataObject()");
+    // The value takes the form as the object's parent and holds the one reference.
+    Xe_DragDataObject* data = new Xe_DragDataObject;
+    result.SetObject(this, nullptr, data);
+    data->Release();
     return 0;
 }
 

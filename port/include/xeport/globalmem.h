@@ -38,3 +38,16 @@ XE_PORT_KERNEL_API SIZE_T GlobalSize(HGLOBAL mem);
 XE_PORT_KERNEL_API UINT GlobalFlags(HGLOBAL mem);
 // The handle of a block from its locked pointer.
 XE_PORT_KERNEL_API HGLOBAL GlobalHandle(LPCVOID mem);
+
+// Local memory is global memory here: one heap, the same checked handles.
+typedef HANDLE HLOCAL;
+#define LMEM_FIXED GMEM_FIXED
+#define LMEM_MOVEABLE GMEM_MOVEABLE
+#define LMEM_ZEROINIT GMEM_ZEROINIT
+#define LPTR (LMEM_FIXED | LMEM_ZEROINIT)
+inline HLOCAL LocalAlloc(UINT flags, SIZE_T bytes) {
+    return GlobalAlloc(flags, bytes);
+}
+inline HLOCAL LocalFree(HLOCAL mem) {
+    return GlobalFree(mem);
+}

@@ -4,6 +4,7 @@
 
 #include <xeport/codepage.h>
 #include <xeport/mfc.h>
+#include <xeport/oleobject.h>
 
 #include <cstring>
 
@@ -481,6 +482,104 @@ LONG Xe_AxComponent::OnDefaultProperty() {
     return 0;
 }
 
+// ---- ambient colours and fonts, enable
+
+namespace {
+enum : DISPID {
+    kBackColor = -501,
+    kForeColor = -513,
+    kEnabled = -514,
+    kAmbientBackColor = -701,
+    kAmbientFont = -703,
+    kAmbientForeColor = -704,
+};
+} // namespace
+
+LONG Xe_AxComponent::OnAmbientPropertyChange(const Xe_WString& name, int, const Xe_VariantList*,
+                                             const Xe_Variant& value) {
+    const bool init = IsInit() != 0;
+    auto put = [&](DISPID id) {
+        if (!init) m_classWrap.SetProperty(id, nullptr, value);
+    };
+    if (Same(W(name), u"BkColor")) {
+        put(kAmbientBackColor);
+    } else if (Same(W(name), u"Color")) {
+        put(kAmbientForeColor);
+    } else if (Same(W(name), u"Font")) {
+        put(kAmbientFont);
+        ChangeFont();
+    } else if (Same(W(name), u"Fixedfont")) {
+        ChangeFixedFont();
+    } else if (Same(W(name), u"Style")) {
+        put(kAmbientBackColor);
+        put(kAmbientForeColor);
+        put(kAmbientFont);
+        ChangeFont();
+        ChangeFixedFont();
+    }
+    return 0;
+}
+
+LONG Xe_AxComponent::OnSetEnable(int enable) {
+    if (m_classWrap.SetProperty(kEnabled, nullptr, Xe_Variant((LONG)enable)) == 0) return 0;
+    return Xe_Component::OnSetEnable(enable);
+}
+
+LONG Xe_AxComponent::get_Color(const Xe_VariantList* args, Xe_Variant& result) {
+    if (m_classWrap.GetProperty(kForeColor, nullptr, result) == 0) return 0;
+    return Xe_Component::get_Color(args, result);
+}
+
+LONG Xe_AxComponent::set_Color(const Xe_VariantList* args, const Xe_Variant& value) {
+    if (!IsInit() && value.vt != XE_VAR_NULL) m_classWrap.SetProperty(kForeColor, nullptr, value);
+    return Xe_Component::set_Color(args, value);
+}
+
+LONG Xe_AxComponent::get_BkColor(const Xe_VariantList* args, Xe_Variant& result) {
+    if (m_classWrap.GetProperty(kBackColor, nullptr, result) == 0) return 0;
+    return Xe_Component::get_BkColor(args, result);
+}
+
+LONG Xe_AxComponent::set_BkColor(const Xe_VariantList* args, const Xe_Variant& value) {
+    if (!IsInit()) m_classWrap.SetProperty(kBackColor, nullptr, value);
+    return Xe_Component::set_BkColor(args, value);
+}
+
+// ---- contents
+
+LONG Xe_AxComponent::SetContents(const Xe_WString& text) {
+    m_contents.Clear();
+    if (!m_contents.LoadXML(text)) {
+        m_contents.Clear();
+        if (m_pContainer && m_pContainer->IsSystemLogMode()) {
+            Xe_Result report;
+            report.AddMsg(XE_AXERR_XML_LOAD, kSource, __LINE__, W(text), (const WCHAR*)nullptr);
+            report.AddMsg(XE_AXERR_CONTENTS, kSource, __LINE__, W(m_strID), (const WCHAR*)nullptr);
+            m_pContainer->OnSystemError(report);
+        }
+        return 0;
+    }
+    return IsInit() ? 0 : OnLoadContents(m_contents);
+}
+
+LONG Xe_AxComponent::GetContents(Xe_WString& text) {
+    if (!m_contents.Count()) return 0;
+    text.Empty();
+    m_contents.SaveXML(text, 1);
+    return 0;
+}
+
+LONG Xe_AxComponent::get_Contents(const Xe_VariantList*, Xe_Variant& result) {
+    Xe_WString text;
+    GetContents(text);
+    result = text;
+    return 0;
+}
+
+LONG Xe_AxComponent::set_Contents(const Xe_VariantList*, const Xe_Variant& value) {
+    return SetContents(value.ToString());
+}
+
 // ---- persisted data
 
 LONG Xe_AxComponent::SetPersistData(const Xe_WString* data) {
@@ -518,6 +617,83 @@ LONG Xe_AxComponent::get_PersistData(const Xe_VariantList*, Xe_Variant& result) 
 LONG Xe_AxComponent::set_PersistData(const Xe_VariantList*, const Xe_Variant& value) {
     const Xe_WString text = value.ToString();
     return SetPersistData(&text);
+}
+
+// ---- verbs and property pages
+
+namespace {
+
+// Calls visit(verb) for each verb of the control; false when they cannot be listed.
+template <class Visit> bool ForEachVerb(IDispatch* control, Visit visit) {
+    if (!control) return false;
+    IOleObject* object = nullptr;
+    if (FAILED(control->QueryInterface(IID_IOleObject, (void**)&object)) || !object) return false;
+    IEnumOLEVERB* verbs = nullptr;
+    if (FAILED(object->EnumVerbs(&verbs)) || !verbs) {
+        object->Release();
+        return false;
+    }
+    OLEVERB verb{};
+    ULONG got = 0;
+    bool go = true;
+    while (go && verbs->Next(1, &verb, &got) == S_OK && got == 1) {
+        go = visit(object, verb);
+        CoTaskMemFree(verb.lpszVerbName);
+    }
+    verbs->Release();
+    object->Release();
+    return true;
+}
+
+} // namespace
+
+LONG Xe_AxComponent::GetCommandList(Xe_CodeStrList& commands) {
+    commands.Clear();
+    const bool listed = ForEachVerb(m_pControl, [&](IOleObject*, const OLEVERB& verb) {
+        commands.AddStr((int)verb.lVerb, verb.lpszVerbName ? verb.lpszVerbName : u"");
+        return true;
+    });
+    return listed ? 0 : -2;
+}
+
+LONG Xe_AxComponent::SetCommand(const Xe_WString& command, const Xe_VariantList*) {
+    const LONG number = command.ToInteger();
+    const RECT rect = GetRect();
+    const HWND parent = GetParentWnd();
+    ForEachVerb(m_pControl, [&](IOleObject* object, const OLEVERB& verb) {
+        if (verb.lVerb != number) return true;
+        IOleClientSite* site = nullptr;
+        object->GetClientSite(&site);
+        const HRESULT hr = object->DoVerb(number, nullptr, site, -1, parent, &rect);
+        if (site) site->Release();
+        return SUCCEEDED(hr);
+    });
+    return -2;
+}
+
+LONG Xe_AxComponent::EditPersistData(HWND parent) {
+    if (!m_pAxWnd || m_pAxWnd == XE_AX_NOWINDOW || !m_bUsePersistData) return -2;
+    if (m_nEditVerb >= 0) {
+        Xe_WString verb;
+        verb.Format(u"%d", m_nEditVerb);
+        SetCommand(verb, nullptr);
+        return 0;
+    }
+    ISpecifyPropertyPages* pages = nullptr;
+    if (m_pControl &&
+        SUCCEEDED(m_pControl->QueryInterface(IID_ISpecifyPropertyPages, (void**)&pages)) && pages) {
+        CAUUID list{};
+        if (SUCCEEDED(pages->GetPages(&list)) && list.cElems > 0) {
+            IUnknown* object = nullptr;
+            m_pControl->QueryInterface(IID_IUnknown, (void**)&object);
+            OleCreatePropertyFrame(parent, 0, 0, W(m_strID), 1, &object, list.cElems, list.pElems,
+                                   GetUserDefaultLCID(), 0, nullptr);
+            if (object) object->Release();
+        }
+        CoTaskMemFree(list.pElems);
+        pages->Release();
+    }
+    return 0;
 }
 
 // ---- creation without window

@@ -15,6 +15,8 @@ Xe_Component::Xe_Component()
 }
 
 Xe_Component::~Xe_Component() {
+    // A component dropped without its destroy phase still gives its window back.
+    DestroyDragDrop();
     delete[] m_pLayoutBlock;
     m_pLayoutBlock = nullptr;
 }

@@ -280,6 +280,7 @@ LONG Xe_Component::CreateComponent(const Xe_WString& id, const Xe_NamedStrList* 
                 m_pContainer->AddToolTip(window, m_strToolTip, 0);
         }
     }
+    if ((m_bDragMode || m_bDropMode) && hwnd) InitDragDrop(hwnd, this);
     if (m_bDesignTime && !window &&
         (m_nComponentStyle == XE_COMSTYLE_WINDOW || m_nComponentStyle == XE_COMSTYLE_CONTAINER))
         return -1;
@@ -360,6 +361,7 @@ LONG Xe_Component::ResetProperty(const Xe_DOMElement* element) {
 LONG Xe_Component::DestroyComponent() {
     if (GetHandle() && !m_strToolTip.IsEmpty() && m_pContainer)
         m_pContainer->DeleteToolTip(m_pWnd, 0);
+    if ((m_bDragMode || m_bDropMode) && m_pDropTarget) DestroyDragDrop();
     LONG result = OnDestroyComponent();
     if (m_pContainer && Xe_Object::IsValid(m_pContainer)) {
         // A failed unbind fails the destroy as a failed hook does.

@@ -1,0 +1,39 @@
+// Identifiers of the embeddable-control interfaces, OleRun and the property frame.
+#include <xeport/oleobject.h>
+
+#include <atomic>
+
+#define XE_DEFINE_GUID(name, l, w1, w2, b1, b2, b3, b4, b5, b6, b7, b8)                            \
+    extern "C" const GUID name = {l, w1, w2, {b1, b2, b3, b4, b5, b6, b7, b8}}
+#define XE_OLE_GUID(name, l) XE_DEFINE_GUID(name, l, 0, 0, 0xC0, 0, 0, 0, 0, 0, 0, 0x46)
+
+XE_OLE_GUID(IID_IOleObject, 0x00000112);
+XE_OLE_GUID(IID_IOleClientSite, 0x00000118);
+XE_OLE_GUID(IID_IEnumOLEVERB, 0x00000104);
+XE_OLE_GUID(IID_IOleWindow, 0x00000114);
+XE_OLE_GUID(IID_IOleInPlaceObject, 0x00000113);
+XE_OLE_GUID(IID_IViewObject, 0x0000010D);
+XE_DEFINE_GUID(IID_ISpecifyPropertyPages, 0xB196B28B, 0xBAB4, 0x101A, 0xB6, 0x9C, 0x00, 0xAA, 0x00,
+               0x34, 0x1D, 0x07);
+
+namespace {
+std::atomic<xeport::PropertyFrameService> g_frame{nullptr};
+} // namespace
+
+STDAPI OleRun(LPUNKNOWN pUnknown) {
+    return pUnknown ? S_OK : E_INVALIDARG;
+}
+
+STDAPI OleCreatePropertyFrame(HWND hwndOwner, UINT, UINT, LPCOLESTR lpszCaption, ULONG cObjects,
+                              LPUNKNOWN* ppUnk, ULONG cPages, LPCLSID pPageClsID, LCID lcid, DWORD,
+                              LPVOID) {
+    const xeport::PropertyFrameService service = g_frame.load();
+    if (!service) return E_NOTIMPL;
+    return service(hwndOwner, lpszCaption, cObjects, ppUnk, cPages, pPageClsID, lcid);
+}
+
+namespace xeport {
+PropertyFrameService SetPropertyFrameService(PropertyFrameService service) {
+    return g_frame.exchange(service);
+}
+} // namespace xeport

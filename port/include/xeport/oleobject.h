@@ -1,0 +1,167 @@
+// The interfaces of embeddable controls beyond automation: the object and its
+// client site (verbs), in-place activation, drawing into a device context, and
+// property pages with the property frame.
+//
+// Linux adaptations: objects always run in process, so OleRun only checks the
+// object. There is no system property frame: OleCreatePropertyFrame hands its
+// arguments to the host's frame service (tests script it) and answers
+// E_NOTIMPL while none is set.
+#pragma once
+
+#include "oleauto.h"
+#include "oleidl.h"
+#include "wingdi.h"
+
+#define OLEIVERB_PRIMARY 0
+#define OLEIVERB_SHOW (-1)
+#define OLEIVERB_OPEN (-2)
+#define OLEIVERB_HIDE (-3)
+#define OLEIVERB_UIACTIVATE (-4)
+#define OLEIVERB_INPLACEACTIVATE (-5)
+#define OLEIVERB_DISCARDUNDOSTATE (-6)
+#define OLEIVERB_PROPERTIES (-7)
+
+#define OLEVERBATTRIB_NEVERDIRTIES 1
+#define OLEVERBATTRIB_ONCONTAINERMENU 2
+
+#define OLEOBJ_S_INVALIDVERB XE_HR(0x00040180)
+#define OLEOBJ_E_NOVERBS XE_HR(0x80040180)
+#define OLEOBJ_E_INVALIDVERB XE_HR(0x80040181)
+
+#define OLECLOSE_SAVEIFDIRTY 0
+#define OLECLOSE_NOSAVE 1
+#define OLECLOSE_PROMPTSAVE 2
+
+extern "C" XE_PORT_COM_API const IID IID_IOleObject;
+extern "C" XE_PORT_COM_API const IID IID_IOleClientSite;
+extern "C" XE_PORT_COM_API const IID IID_IEnumOLEVERB;
+extern "C" XE_PORT_COM_API const IID IID_IOleWindow;
+extern "C" XE_PORT_COM_API const IID IID_IOleInPlaceObject;
+extern "C" XE_PORT_COM_API const IID IID_IViewObject;
+extern "C" XE_PORT_COM_API const IID IID_ISpecifyPropertyPages;
+
+class IMoniker;
+class IOleContainer;
+
+struct OLEVERB {
+    LONG lVerb;
+    LPOLESTR lpszVerbName;
+    DWORD fuFlags;
+    DWORD grfAttribs;
+};
+typedef OLEVERB* LPOLEVERB;
+
+struct SIZEL {
+    LONG cx;
+    LONG cy;
+};
+struct RECTL {
+    LONG left;
+    LONG top;
+    LONG right;
+    LONG bottom;
+};
+typedef const RECTL* LPCRECTL;
+typedef const RECT* LPCRECT;
+
+class IEnumOLEVERB : public IUnknown {
+public:
+    STDMETHOD(Next)(ULONG celt, LPOLEVERB rgelt, ULONG* pceltFetched) PURE;
+    STDMETHOD(Skip)(ULONG celt) PURE;
+    STDMETHOD(Reset)() PURE;
+    STDMETHOD(Clone)(IEnumOLEVERB** ppenum) PURE;
+};
+
+class IOleClientSite : public IUnknown {
+public:
+    STDMETHOD(SaveObject)() PURE;
+    STDMETHOD(GetMoniker)(DWORD dwAssign, DWORD dwWhichMoniker, IMoniker** ppmk) PURE;
+    STDMETHOD(GetContainer)(IOleContainer** ppContainer) PURE;
+    STDMETHOD(ShowObject)() PURE;
+    STDMETHOD(OnShowWindow)(BOOL fShow) PURE;
+    STDMETHOD(RequestNewObjectLayout)() PURE;
+};
+
+class IOleObject : public IUnknown {
+public:
+    STDMETHOD(SetClientSite)(IOleClientSite* pClientSite) PURE;
+    STDMETHOD(GetClientSite)(IOleClientSite** ppClientSite) PURE;
+    STDMETHOD(SetHostNames)(LPCOLESTR szContainerApp, LPCOLESTR szContainerObj) PURE;
+    STDMETHOD(Close)(DWORD dwSaveOption) PURE;
+    STDMETHOD(SetMoniker)(DWORD dwWhichMoniker, IMoniker* pmk) PURE;
+    STDMETHOD(GetMoniker)(DWORD dwAssign, DWORD dwWhichMoniker, IMoniker** ppmk) PURE;
+    STDMETHOD(InitFromData)(IDataObject* pDataObject, BOOL fCreation, DWORD dwReserved) PURE;
+    STDMETHOD(GetClipboardData)(DWORD dwReserved, IDataObject** ppDataObject) PURE;
+    STDMETHOD(DoVerb)
+    (LONG iVerb, MSG* lpmsg, IOleClientSite* pActiveSite, LONG lindex, HWND hwndParent,
+     LPCRECT lprcPosRect) PURE;
+    STDMETHOD(EnumVerbs)(IEnumOLEVERB** ppEnumOleVerb) PURE;
+    STDMETHOD(Update)() PURE;
+    STDMETHOD(IsUpToDate)() PURE;
+    STDMETHOD(GetUserClassID)(CLSID* pClsid) PURE;
+    STDMETHOD(GetUserType)(DWORD dwFormOfType, LPOLESTR* pszUserType) PURE;
+    STDMETHOD(SetExtent)(DWORD dwDrawAspect, SIZEL* psizel) PURE;
+    STDMETHOD(GetExtent)(DWORD dwDrawAspect, SIZEL* psizel) PURE;
+    STDMETHOD(Advise)(IAdviseSink* pAdvSink, DWORD* pdwConnection) PURE;
+    STDMETHOD(Unadvise)(DWORD dwConnection) PURE;
+    STDMETHOD(EnumAdvise)(IEnumSTATDATA** ppenumAdvise) PURE;
+    STDMETHOD(GetMiscStatus)(DWORD dwAspect, DWORD* pdwStatus) PURE;
+    STDMETHOD(SetColorScheme)(LOGPALETTE* pLogpal) PURE;
+};
+
+class IOleWindow : public IUnknown {
+public:
+    STDMETHOD(GetWindow)(HWND* phwnd) PURE;
+    STDMETHOD(ContextSensitiveHelp)(BOOL fEnterMode) PURE;
+};
+
+class IOleInPlaceObject : public IOleWindow {
+public:
+    STDMETHOD(InPlaceDeactivate)() PURE;
+    STDMETHOD(UIDeactivate)() PURE;
+    STDMETHOD(SetObjectRects)(LPCRECT lprcPosRect, LPCRECT lprcClipRect) PURE;
+    STDMETHOD(ReactivateAndUndo)() PURE;
+};
+
+class IViewObject : public IUnknown {
+public:
+    STDMETHOD(Draw)
+    (DWORD dwDrawAspect, LONG lindex, void* pvAspect, DVTARGETDEVICE* ptd, HDC hdcTargetDev,
+     HDC hdcDraw, LPCRECTL lprcBounds, LPCRECTL lprcWBounds, BOOL (*pfnContinue)(ULONG_PTR),
+     ULONG_PTR dwContinue) PURE;
+    STDMETHOD(GetColorSet)
+    (DWORD dwDrawAspect, LONG lindex, void* pvAspect, DVTARGETDEVICE* ptd, HDC hicTargetDev,
+     LOGPALETTE** ppColorSet) PURE;
+    STDMETHOD(Freeze)(DWORD dwDrawAspect, LONG lindex, void* pvAspect, DWORD* pdwFreeze) PURE;
+    STDMETHOD(Unfreeze)(DWORD dwFreeze) PURE;
+    STDMETHOD(SetAdvise)(DWORD aspects, DWORD advf, IAdviseSink* pAdvSink) PURE;
+    STDMETHOD(GetAdvise)(DWORD* pAspects, DWORD* pAdvf, IAdviseSink** ppAdvSink) PURE;
+};
+
+// A counted array of GUIDs from CoTaskMemAlloc; the receiver frees pElems.
+struct CAUUID {
+    ULONG cElems;
+    GUID* pElems;
+};
+
+class ISpecifyPropertyPages : public IUnknown {
+public:
+    STDMETHOD(GetPages)(CAUUID* pPages) PURE;
+};
+
+// S_OK for an object (objects run in process from creation); E_INVALIDARG for null.
+STDAPI OleRun(LPUNKNOWN pUnknown);
+// The host's frame service with the arguments as given; E_NOTIMPL without one.
+STDAPI OleCreatePropertyFrame(HWND hwndOwner, UINT x, UINT y, LPCOLESTR lpszCaption, ULONG cObjects,
+                              LPUNKNOWN* ppUnk, ULONG cPages, LPCLSID pPageClsID, LCID lcid,
+                              DWORD dwReserved, LPVOID pvReserved);
+
+namespace xeport {
+
+typedef HRESULT (*PropertyFrameService)(HWND owner, LPCOLESTR caption, ULONG objectCount,
+                                        LPUNKNOWN* objects, ULONG pageCount, const CLSID* pages,
+                                        LCID lcid);
+// Sets the process's frame service (null removes it); answers the one it replaces.
+XE_PORT_COM_API PropertyFrameService SetPropertyFrameService(PropertyFrameService service);
+
+} // namespace xeport

@@ -1,0 +1,71 @@
+// What the display tests on a private Xvfb share beyond the server: the SDL
+// display started on it, pumping the thread's messages for a while, and a file manager's drop of
+// files at a screen point (the pointer moved there through XTEST, then one SDL_DROPFILE per path
+// pushed into SDL's own queue). Include after the layer's headers: Xlib comes last.
+#pragma once
+
+#include <cstring>
+#include <initializer_list>
+
+#include <gtest/gtest.h>
+
+#include <xeport/display.h>
+#include <xeport/user.h>
+
+#include <SDL.h>
+
+#include "xvfb_server.h"
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+
+namespace xvfbtest {
+
+inline void PumpFor(int ms) {
+    const auto end = Clock::now() + std::chrono::milliseconds(ms);
+    do {
+        MSG m;
+        while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&m);
+            DispatchMessageW(&m);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    } while (Clock::now() < end);
+}
+
+// False when the server or SDL's queue refused.
+inline bool DropFilesAt(const std::string& display, int x, int y,
+                        std::initializer_list<const char*> paths) {
+    Display* dpy = XOpenDisplay(display.c_str());
+    if (!dpy) return false;
+    XTestFakeMotionEvent(dpy, 0, x, y, 0);
+    XFlush(dpy);
+    XCloseDisplay(dpy);
+    PumpFor(50);
+    for (const char* path : paths) {
+        SDL_Event e;
+        std::memset(&e, 0, sizeof e);
+        e.type = SDL_DROPFILE;
+        e.drop.file = SDL_strdup(path);
+        if (SDL_PushEvent(&e) != 1) return false;
+    }
+    return true;
+}
+
+// The SDL display on a private Xvfb for the test; skipped without Xvfb.
+struct SdlOnXvfb : testing::Test {
+    Xvfb server;
+    void SetUp() override {
+        const std::string program = FindInPath("Xvfb");
+        if (program.empty()) GTEST_SKIP() << "Xvfb is not installed";
+        const std::string why = server.Start(program);
+        ASSERT_TRUE(why.empty()) << why;
+        setenv("DISPLAY", server.Name().c_str(), 1);
+        setenv("KESTROVA_DISPLAY", "sdl", 1);
+        setenv("SDL_VIDEODRIVER", "x11", 1);
+        ASSERT_TRUE(xeport::DisplayStart());
+        ASSERT_EQ(xeport::DisplayBackendName(), "sdl");
+    }
+};
+
+} // namespace xvfbtest
