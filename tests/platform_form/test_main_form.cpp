@@ -125,6 +125,22 @@ TEST_F(MainForm, WithoutIdTheComponentIsNamedForTheMainForm) {
     EXPECT_TRUE(IsWindowVisible(hwnd));
 }
 
+TEST_F(MainForm, ScriptMethodsOfTheFormAnswerThroughItsTable) {
+    RECT rect{0, 0, 400, 300};
+    ASSERT_TRUE(form->Create(hostWnd.m_hWnd, rect, 10, 0));
+    auto call = [&](const char16_t* name, Xe_Variant& result) {
+        const _EXPR_OBJMETHOD_INFO* row = form->FindObjMethodInfo(Xe_WString(name));
+        EXPECT_TRUE(row && row->method);
+        return row && row->method ? (form.get()->*row->method)(nullptr, result) : -1;
+    };
+    Xe_Variant handle;
+    ASSERT_EQ(0, call(u"GetHandle", handle));
+    EXPECT_EQ((LONG)(INT_PTR)hostWnd.m_hWnd, handle.ToInteger());
+    // The form's own method answers, not the missing-member report.
+    Xe_Variant found;
+    EXPECT_EQ(kBadArgument, call(u"IsExistVar", found));
+}
+
 TEST_F(MainForm, HiddenFormStaysHiddenAndTheHostRecordLearnsTheWindow) {
     ASSERT_NE(nullptr, global->m_pHostRecord);
     form->SetID(u"main");

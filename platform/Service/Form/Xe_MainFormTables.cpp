@@ -61,7 +61,6 @@ _EXPR_OBJPROP_INFO s_props[] = {
     {u"ToolTipFont", G(Xe_Form, get_ToolTipFont), S(Xe_Form, set_ToolTipFont), -1, 0, 0, 6, u"", u"Default,-1", 0, u"ToolTipFont Property", 0},
 };
 
-// The four rows without a function are the form's own methods, served by name.
 _EXPR_OBJMETHOD_INFO s_methods[] = {
     {u"Click", M(Xe_Component, method_Click), -1, 0, 0, u"Click()"},
     {u"IsComposite", M(Xe_Component, method_IsComposite), -1, 0, 1, u"IsComposite()"},
@@ -70,10 +69,10 @@ _EXPR_OBJMETHOD_INFO s_methods[] = {
     {u"MoveWindow", M(Xe_Component, method_MoveWindow), -1, 4, 0, u"MoveWindow(nLeft,nTop,nWidth,nHeight)"},
     {u"GetForm", M(Xe_Component, method_GetForm), -1, 0, 1, u"GetForm()"},
     {u"GetType", M(Xe_Component, method_GetType), -1, 0, 1, u"GetType()"},
-    {u"IsExistVar", nullptr, -1, 2, 1, u"IsExistVar(strVarID[,bSearchAllFlag])"},
-    {u"IsExistFunc", nullptr, -1, 2, 1, u"IsExistFunc(strFuncID[,bSearchAllFlag])"},
-    {u"ResizeScroll", nullptr, -1, 0, 0, u"ResizeScroll()"},
-    {u"GetHandle", nullptr, -1, 0, 1, u"GetHandle()"},
+    {u"IsExistVar", M(Xe_Form, IsExistVar), -1, 2, 1, u"IsExistVar(strVarID[,bSearchAllFlag])"},
+    {u"IsExistFunc", M(Xe_Form, IsExistFunc), -1, 2, 1, u"IsExistFunc(strFuncID[,bSearchAllFlag])"},
+    {u"ResizeScroll", M(Xe_Form, ResizeScroll), -1, 0, 0, u"ResizeScroll()"},
+    {u"GetHandle", M(Xe_Form, GetHandle), -1, 0, 1, u"GetHandle()"},
 };
 
 _EXPR_OBJEVENT_INFO s_events[] = {
