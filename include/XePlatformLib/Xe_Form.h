@@ -168,6 +168,11 @@ public:
     // The screen rectangle of the form window (unchanged without a window).
     virtual void GetWindowRect(RECT& rect);
     virtual LONG fnreserv2(void* first, void* second);
+    // Writes the bitmap (selected into dc or not) to the file as a BMP, through a
+    // temporary file renamed into place; 1 only when the whole file was written.
+    int DDB2DIB(HDC dc, HBITMAP bitmap, const Xe_WString& fileName);
+    // Prints the screen picture; options packed as the script method packs them.
+    virtual void PrintScreen(const Xe_Variant& options);
 
     using Xe_Container::MakeForm;
 

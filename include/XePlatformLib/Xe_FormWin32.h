@@ -11,6 +11,7 @@
 #include "Xe_PlatformDefs.h"
 #include "Xe_WString.h"
 
+class Xe_Component;
 class Xe_Form;
 class Xe_FontInfo;
 class Xe_Variant;
@@ -47,6 +48,47 @@ public:
     // Applies the contents later, from the message loop.
     virtual void PostSetContents(Xe_WString text);
     virtual void InitScroll(int recalc);
+    // A popup menu of the rows of a dataset at (x, y) of a component's client area; the
+    // chosen command reaches the script function callback (object, id, row, cell).
+    // object is the component (an object or its name), or an array of it and options.
+    void TrackPopupMenu(const Xe_WString& datasetId, const Xe_WString& levelColumn,
+                        const Xe_WString& idColumn, const Xe_WString& textColumn,
+                        const Xe_WString& statusColumn, const Xe_WString& imageColumn, int x,
+                        int y, const Xe_WString& callback, const Xe_Variant& object, int row,
+                        int cell);
+
+    // ---- scrolling: positions are pixels of the form's content
+    // To (x, y), the upper end limited by the bars; 0.
+    LONG SetScroll(int x, int y);
+    int GetHScroll();
+    int GetVScroll();
+    long GetScrollWidth();
+    long GetScrollHeight();
+    // Shows or hides the bars and sets their ranges for a content size.
+    void ResetScrollPos(const SIZE& content);
+    // By a delta, within the bars; FALSE when nothing would move.
+    BOOL OnScrollBy(SIZE delta, BOOL doScroll);
+    BOOL DoMouseWheel(UINT flags, short delta, POINT point);
+    // Scrolls the window, and the form windows around it, until it is in view; TRUE.
+    BOOL ShowVisibleChildWindow(HWND window);
+    // The pixels one wheel delta scrolls with lines per notch (-1: a page) in a form of
+    // that extent; positive scrolls down.
+    static int WheelDistance(short delta, int lines, int extent);
+
+    // ---- tab order: tab stops are components of their own window or sub-forms whose
+    // windows are tab stops, shown and enabled, in the order of the form's list. With
+    // descend 1 a sub-form stands for its own current component.
+    Xe_Component* GetFirstComponent(int descend);
+    Xe_Component* GetLastComponent(int descend);
+    // The component holding the focused window the form remembers.
+    Xe_Component* GetCurrentComponent(int descend);
+    // After (before) a list index; a top form wraps, a sub-form does not.
+    Xe_Component* GetNextTabComp(int index);
+    Xe_Component* GetPrevTabComp(int index);
+    // The window of the next (forward 1) or previous tab stop from a window, across
+    // sub-forms and on into the form around this one.
+    HWND GetNextTabComponent(HWND from, int forward);
+    void SetFocusWnd(HWND hwnd) { m_hFocusWnd = hwnd; }
 
     // ---- members the form and derived windows call
     // Places the window in its parent's scrolled view; moves only when something changed.
@@ -87,12 +129,28 @@ public:
     virtual BOOL OnAmbientProperty(COleControlSite* site, DISPID id, VARIANT* value);
 
     BOOL OnInitDialog() override;
+    // Keys for the form's windows before the dialog manager: Tab and arrows between
+    // buttons move in tab order, Enter and Escape click the default and escape
+    // components, Control keys other than C, V, X, Z and Tab are left alone.
+    BOOL PreTranslateMessage(MSG* msg) override;
     // Enter and Escape never end the form's dialog.
     void OnOK() override {}
     void OnCancel() override {}
 
 protected:
     LRESULT OnLoadForm(WPARAM wParam, LPARAM lParam);
+    void OnVScroll(UINT code, UINT pos, HWND bar);
+    void OnHScroll(UINT code, UINT pos, HWND bar);
+    BOOL OnMouseWheel(UINT flags, short delta, POINT point);
+    void Scrolled(UINT code, HWND bar, bool vertical);
+    bool IsTopForm() const;
+    BOOL DialogPreTranslate(MSG* msg);
+    BOOL TabKey(MSG* msg, bool forward);
+    // Scrolls the window into view and focuses it; TRUE.
+    BOOL FocusTo(HWND hwnd);
+    Xe_Component* Descend(Xe_Component* component, int descend);
+    // A notch this window cannot take goes to the plain form window above it.
+    BOOL ForwardWheel(UINT flags, short delta, POINT point);
     void OnDestroy();
     // The window ignores WM_CLOSE: closing goes through 0x401 and the host.
     void OnClose() {}
