@@ -528,6 +528,26 @@ TEST_F(FormWindowMessages, ToolTipShowsAfterTheHoverTime) {
     tool.Detach();
 }
 
+TEST_F(FormWindowMessages, MessagesPassingThroughTheWindowReachItsToolTips) {
+    xeport::ClockPin(1000, 0);
+    ASSERT_NE(nullptr, form->Make());
+    Xe_FormWin32* window = form->GetFormWnd();
+    window->ShowWindow(1);
+    HWND button = MakeChild(form->Hwnd(), 0, RECT{20, 20, 80, 40}, 9);
+    CWnd tool;
+    tool.Attach(button);
+    window->AddToolTip(&tool, u"Save", 0);
+    window->OnLoadCompleted();
+    MSG move{button, WM_MOUSEMOVE, 0, MAKELPARAM(5, 5), 0, {0, 0}};
+    window->PreTranslateMessage(&move);
+    UINT hover = 0;
+    SystemParametersInfoW(SPI_GETMOUSEHOVERTIME, 0, &hover, 0);
+    xeport::ClockAdvance(hover);
+    PumpAll();
+    EXPECT_TRUE(IsWindowVisible(window->GetToolTipWnd()));
+    tool.Detach();
+}
+
 TEST_F(FormWindowMessages, DesignTimeFormHasNoToolTips) {
     form->m_bDesignTime = 1;
     ASSERT_NE(nullptr, form->Make());
