@@ -230,7 +230,10 @@ void Xe_FormWin32::OnSize(UINT, int cx, int cy) {
     if (m_pForm && !m_pForm->IsInit() && !m_bInResetScroll) {
         RECT window;
         ::GetWindowRect(m_hWnd, &window);
-        Raise(m_pForm, kOnSize, {window.right - window.left, window.bottom - window.top});
+        Xe_Form* form = m_pForm;
+        Raise(form, kOnSize, {window.right - window.left, window.bottom - window.top});
+        if (Xe_Object::IsValid(form) && m_pForm == form && form->IsScroll())
+            ResetScrollPos(SIZE{form->GetCompRight(), form->GetCompBottom()});
     }
     m_rcWindow = RECT{0, 0, cx, cy};
 }
