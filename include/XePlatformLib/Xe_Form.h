@@ -302,6 +302,9 @@ protected:
     // The window queues URLs, clears the form and moves its load state on the load message.
     friend class Xe_FormWin32;
 
+    // Writes Title, Status, PidAttrib, Ver and WorkArea, each only when it has a value.
+    void AddTitleAttributes(Xe_NamedStrList& attributes);
+
     Xe_WString m_strStatus;
     Xe_WString m_strTitleText; // an "expr:" title holds the evaluated text
     Xe_WString m_strVersion;

@@ -6,13 +6,16 @@
 #pragma once
 
 #include <xeport/mfc.h>
+#include <xeport/oleauto.h>
 
 #include "Xe_PlatformDefs.h"
 #include "Xe_WString.h"
 
 class Xe_Component;
 class Xe_Form;
+class Xe_FontInfo;
 class Xe_Variant;
+class COleControlSite;
 
 // The dialog template every form window is made from.
 #define XE_FORM_TEMPLATE 3000
@@ -98,6 +101,33 @@ public:
     // A form that goes away first: loads still queued for the window are then dropped.
     void DetachForm() { m_pForm = nullptr; }
 
+    // ---- closing, timers, size and tool tips
+    // Posts 0x401 with wParam 1: the host decides whether the form goes.
+    void CloseParentWindow();
+    HWND GetFocusedHwnd() const { return m_hFocusWnd; }
+    void SetFocuseHwnd(HWND hwnd) { m_hFocusWnd = hwnd; }
+    LONG FireContainerStatus(int status);
+    // Raises OnMove as if the window had moved to (x, y).
+    void FireSetMove(int x, int y);
+    void SetTimer(Xe_Variant& id, Xe_Variant& elapse);
+    void KillTimer(Xe_Variant& id);
+    // The form rectangle's size; the client area's without a form.
+    int GetWidth();
+    int GetHeight();
+    // Tools of the form's tool-tip window; an id of (UINT)-1 stands for this window's
+    // own control id. Nothing at design time or without a tool-tip window.
+    void AddToolTip(CWnd* tool, const WCHAR* text, UINT id);
+    void DeleteToolTip(CWnd* tool, UINT id);
+    void UpdateToolTip(CWnd* tool, const WCHAR* text, UINT id);
+    void SetToolTipFont(Xe_FontInfo* info);
+    void DestroyToolTipFont();
+    // The form is loaded: its tool tips start showing.
+    void OnLoadCompleted();
+    HWND GetToolTipWnd() const { return m_hToolTip; }
+    // What ActiveX controls on the form read as their ambient properties; FALSE leaves
+    // the answer to the site.
+    virtual BOOL OnAmbientProperty(COleControlSite* site, DISPID id, VARIANT* value);
+
     BOOL OnInitDialog() override;
     // Keys for the form's windows before the dialog manager: Tab and arrows between
     // buttons move in tab order, Enter and Escape click the default and escape
@@ -124,6 +154,27 @@ protected:
     void OnDestroy();
     // The window ignores WM_CLOSE: closing goes through 0x401 and the host.
     void OnClose() {}
+
+    // ---- painting, size, activation, timers, copy-data and reflection
+    LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    LRESULT Xe_Close(WPARAM wParam, LPARAM lParam);
+    void OnPaint();
+    BOOL OnEraseBkgnd(HDC dc);
+    void OnNcPaint();
+    HBRUSH OnCtlColor(HDC dc, HWND control, UINT ctlColor);
+    void OnSize(UINT type, int cx, int cy);
+    void OnMove(int x, int y);
+    // OnMove with the window's screen position, unless the form initialises.
+    void RaiseMove();
+    void OnActivate(UINT state, HWND other, BOOL minimized);
+    void OnShowWindow(BOOL show, UINT status);
+    void OnTimer(UINT_PTR id);
+    BOOL OnCopyData(HWND from, COPYDATASTRUCT* data);
+    UINT OnGetDlgCode();
+    void OnSysCommand(UINT id, LPARAM lParam);
+    // Creates the tool-tip window on this one (run time only).
+    void CreateToolTip();
+    int Extent(bool horizontal);
 
     DWORD m_nBkColor;
     HBRUSH m_brBackground;

@@ -42,6 +42,19 @@ BEGIN_MESSAGE_MAP(Xe_FormWin32, CDialog)
 ON_WM_DESTROY()
 ON_WM_CLOSE()
 ON_MESSAGE(XE_WM_FORM_LOAD, OnLoadForm)
+ON_MESSAGE(XE_WM_FORM_CLOSE, Xe_Close)
+ON_WM_ACTIVATE()
+ON_WM_COPYDATA()
+ON_WM_GETDLGCODE()
+ON_WM_TIMER()
+ON_WM_CTLCOLOR()
+ON_WM_SIZE()
+ON_WM_MOVE()
+ON_WM_PAINT()
+ON_WM_SHOWWINDOW()
+ON_WM_SYSCOMMAND()
+ON_WM_ERASEBKGND()
+ON_WM_NCPAINT()
 ON_WM_VSCROLL()
 ON_WM_HSCROLL()
 ON_WM_MOUSEWHEEL()
@@ -77,6 +90,7 @@ HWND Xe_FormWin32::Create(const RECT& rect, HWND parent, UINT) {
     if (m_pForm && m_pForm->GetEnable() == 0) style |= WS_DISABLED;
     DWORD exStyle = 0;
     BorderStyles(m_pForm ? m_pForm->GetBorder() : 0, style, exStyle);
+    CreateToolTip();
     SetWindowLongW(m_hWnd, GWL_STYLE, (LONG)style);
     if (exStyle) SetWindowLongW(m_hWnd, GWL_EXSTYLE, (LONG)exStyle);
     CWnd::MoveWindow(&rect, TRUE);

@@ -2,6 +2,7 @@
 // move the focus in tab order across sub-forms, Enter and Escape click the form's
 // default and escape components, and windows of other programs' classes keep their
 // own keys.
+#include <xeport/commctrl.h>
 #include <xeport/userinput.h>
 
 #include "Xe_Form.h"
@@ -73,6 +74,8 @@ BOOL Xe_FormWin32::TabKey(MSG* msg, bool forward) {
 }
 
 BOOL Xe_FormWin32::PreTranslateMessage(MSG* msg) {
+    // The tool tips see every message, so they know where the mouse rests.
+    if (m_hToolTip && ::IsWindow(m_hToolTip)) ::SendMessageW(m_hToolTip, TTM_RELAYEVENT, 0, (LPARAM)msg);
     const UINT message = msg->message;
     const bool key = message >= 0x100 && message <= 0x108;
     const bool mouse = message >= 0x200 && message <= 0x20d;

@@ -59,7 +59,7 @@ void Xe_Form::Clear() {
     Xe_Container::Clear();
 }
 
-LONG Xe_Form::OnReqCache(Xe_NamedStrList& attributes) {
+void Xe_Form::AddTitleAttributes(Xe_NamedStrList& attributes) {
     if (!m_titleExpr.GetText().IsEmpty())
         attributes.AddStr(u"Title", Xe_WString(u"expr:") + m_titleExpr.GetText(), 1);
     else if (!m_strTitleText.IsEmpty())
@@ -68,6 +68,10 @@ LONG Xe_Form::OnReqCache(Xe_NamedStrList& attributes) {
     if (!m_strPidAttrib.IsEmpty()) attributes.AddStr(u"PidAttrib", m_strPidAttrib, 1);
     if (!m_strVersion.IsEmpty()) attributes.AddStr(u"Ver", m_strVersion, 1);
     if (!m_strWorkArea.IsEmpty()) attributes.AddStr(u"WorkArea", m_strWorkArea, 1);
+}
+
+LONG Xe_Form::OnReqCache(Xe_NamedStrList& attributes) {
+    AddTitleAttributes(attributes);
     if (m_bEmbedded && !m_strFormURL.IsEmpty()) attributes.AddStr(u"Url", m_strFormURL, 1);
     if (!m_strBorder.IsEmpty() && m_strBorder.CompareNoCase(u"NONE") != 0)
         attributes.AddStr(u"Border", m_strBorder, 1);

@@ -4,10 +4,6 @@
 // removes this file once it is empty.
 #include "Xe_Form.h"
 
-HWND Xe_Form::GetFocusedHwnd() {
-    return GetHandle();
-}
-
 Xe_Component* Xe_Form::GetNextComponent(int) {
     return nullptr;
 }
@@ -15,18 +11,4 @@ Xe_Component* Xe_Form::GetNextComponent(int) {
 Xe_Component* Xe_Form::GetPrevComponent(int) {
     return nullptr;
 }
-
-void Xe_Form::SetTimer(const Xe_Variant&, const Xe_Variant&) {}
-
-void Xe_Form::KillTimer(const Xe_Variant&) {}
-
-LONG Xe_Form::FireContainerStatus(XE_CONTAINERSTATUS) {
-    return 0;
-}
-
-void Xe_Form::AddToolTip(CWnd*, const WCHAR*, UINT) {}
-
-void Xe_Form::DeleteToolTip(CWnd*, UINT) {}
-
-void Xe_Form::UpdateToolTip(CWnd*, const WCHAR*, UINT) {}
 

@@ -15,6 +15,14 @@ typedef LONG OLE_YSIZE_HIMETRIC;
 #define PICTYPE_NONE 0
 #define PICTYPE_BITMAP 1
 
+// Ambient properties a control reads from its container.
+#define DISPID_AMBIENT_BACKCOLOR (-701)
+#define DISPID_AMBIENT_FORECOLOR (-704)
+#define DISPID_AMBIENT_LOCALEID (-705)
+#define DISPID_AMBIENT_USERMODE (-709)
+#define DISPID_AMBIENT_AUTOCLIP (-715)
+#define DISPID_AMBIENT_CODEPAGE (-725)
+
 #define CTL_E_INVALIDPICTURE XE_HR(0x800A017C)
 
 extern "C" XE_PORT_COM_API const IID IID_IPicture;

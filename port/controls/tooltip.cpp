@@ -1,0 +1,285 @@
+// The tool-tip control: a popup that shows a tool's text once the relayed mouse has
+// rested on the tool for the hover time, and hides when the mouse leaves it, a button
+// is pressed or the control is deactivated.
+#include <xeport/commctrl.h>
+#include <xeport/sysparams.h>
+#include <xeport/userdraw.h>
+#include <xeport/userpaint.h>
+#include <xeport/wingdi.h>
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace {
+
+const UINT_PTR kHoverTimer = 1;
+// The tip stands this far below the mouse.
+const int kBelowCursor = 20;
+const int kPadding = 2;
+
+struct Tool {
+    UINT flags;
+    HWND hwnd;
+    UINT_PTR id;
+    RECT rect;
+    std::u16string text;
+};
+
+struct TipState {
+    std::vector<Tool> tools;
+    bool active = false;
+    int maxWidth = -1;
+    HFONT font = nullptr;
+    int current = -1;  // the tool under the mouse, -1 when none
+    int shown = -1;    // the tool whose text is showing
+    POINT at{0, 0};    // where the mouse rests, screen coordinates
+};
+
+// The state of every tip window, kept here rather than in the window so that tips
+// still open when the process ends go with the module.
+std::mutex g_lock;
+std::map<HWND, std::unique_ptr<TipState>> g_tips;
+
+TipState* State(HWND hwnd) {
+    std::lock_guard<std::mutex> hold(g_lock);
+    auto it = g_tips.find(hwnd);
+    return it == g_tips.end() ? nullptr : it->second.get();
+}
+
+bool Same(const Tool& tool, const TOOLINFOW* info) {
+    return tool.hwnd == info->hwnd && tool.id == info->uId;
+}
+
+int Find(TipState* s, const TOOLINFOW* info) {
+    for (size_t i = 0; i < s->tools.size(); ++i)
+        if (Same(s->tools[i], info)) return (int)i;
+    return -1;
+}
+
+std::u16string TextOf(const WCHAR* text) {
+    // A "text" below 0x10000 is a resource id; no resources are read for tips here.
+    if (!text || reinterpret_cast<UINT_PTR>(text) < 0x10000) return std::u16string();
+    return std::u16string(text);
+}
+
+// The tool at a point of window hwnd (client coordinates), or -1.
+int HitTool(TipState* s, HWND hwnd, POINT pt) {
+    for (size_t i = 0; i < s->tools.size(); ++i) {
+        const Tool& tool = s->tools[i];
+        if (tool.flags & TTF_IDISHWND) {
+            if ((HWND)tool.id == hwnd) return (int)i;
+        } else if (tool.hwnd == hwnd && PtInRect(&tool.rect, pt)) {
+            return (int)i;
+        }
+    }
+    return -1;
+}
+
+void Hide(HWND tip, TipState* s) {
+    KillTimer(tip, kHoverTimer);
+    s->shown = -1;
+    if (IsWindowVisible(tip)) ShowWindow(tip, SW_HIDE);
+}
+
+// Sizes the tip to its text (wrapped at the maximum width when one is set) and shows it.
+void Show(HWND tip, TipState* s) {
+    if (s->current < 0 || s->current >= (int)s->tools.size()) return;
+    const std::u16string& text = s->tools[s->current].text;
+    if (text.empty()) return;
+    HDC dc = GetDC(tip);
+    HGDIOBJ old = s->font ? SelectObject(dc, s->font) : nullptr;
+    RECT r{0, 0, s->maxWidth > 0 ? s->maxWidth : 0x7fff, 0};
+    UINT format = DT_CALCRECT | DT_NOPREFIX | (s->maxWidth > 0 ? DT_WORDBREAK : DT_SINGLELINE);
+    DrawTextW(dc, text.c_str(), (int)text.size(), &r, format);
+    if (old) SelectObject(dc, old);
+    ReleaseDC(tip, dc);
+    const int width = r.right - r.left + 2 * (kPadding + 1);
+    const int height = r.bottom - r.top + 2 * (kPadding + 1);
+    s->shown = s->current;
+    SetWindowPos(tip, HWND_TOPMOST, s->at.x, s->at.y + kBelowCursor, width, height,
+                 SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    InvalidateRect(tip, nullptr, TRUE);
+}
+
+void Relay(HWND tip, TipState* s, const MSG* msg) {
+    if (!msg) return;
+    switch (msg->message) {
+    case WM_MOUSEMOVE: {
+        POINT pt{(short)LOWORD(msg->lParam), (short)HIWORD(msg->lParam)};
+        const int hit = HitTool(s, msg->hwnd, pt);
+        POINT screen = pt;
+        ClientToScreen(msg->hwnd, &screen);
+        if (hit != s->current || hit < 0) {
+            Hide(tip, s);
+            s->current = hit;
+        }
+        if (hit >= 0 && s->active && s->shown < 0) {
+            // Each move restarts the wait: the tip comes when the mouse rests.
+            s->at = screen;
+            UINT hover = 400;
+            SystemParametersInfoW(SPI_GETMOUSEHOVERTIME, 0, &hover, 0);
+            SetTimer(tip, kHoverTimer, hover, nullptr);
+        }
+        break;
+    }
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_RBUTTONUP:
+    case WM_MBUTTONUP:
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+    case WM_MOUSELEAVE:
+        Hide(tip, s);
+        if (msg->message == WM_MOUSELEAVE) s->current = -1;
+        break;
+    default:
+        break;
+    }
+}
+
+void Paint(HWND tip, TipState* s) {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(tip, &ps);
+    RECT client;
+    GetClientRect(tip, &client);
+    HBRUSH back = CreateSolidBrush(GetSysColor(COLOR_INFOBK));
+    FillRect(dc, &client, back);
+    DeleteObject(back);
+    HBRUSH frame = CreateSolidBrush(GetSysColor(COLOR_INFOTEXT));
+    FrameRect(dc, &client, frame);
+    DeleteObject(frame);
+    if (s->shown >= 0 && s->shown < (int)s->tools.size()) {
+        const std::u16string& text = s->tools[s->shown].text;
+        HGDIOBJ old = s->font ? SelectObject(dc, s->font) : nullptr;
+        SetBkMode(dc, TRANSPARENT);
+        SetTextColor(dc, GetSysColor(COLOR_INFOTEXT));
+        RECT r = client;
+        InflateRect(&r, -(kPadding + 1), -(kPadding + 1));
+        DrawTextW(dc, text.c_str(), (int)text.size(), &r,
+                  DT_NOPREFIX | (s->maxWidth > 0 ? DT_WORDBREAK : DT_SINGLELINE));
+        if (old) SelectObject(dc, old);
+    }
+    EndPaint(tip, &ps);
+}
+
+LRESULT CALLBACK ToolTipProc(HWND tip, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+        {
+            std::lock_guard<std::mutex> hold(g_lock);
+            g_tips[tip] = std::make_unique<TipState>();
+        }
+        return DefWindowProcW(tip, message, wParam, lParam);
+    }
+    TipState* s = State(tip);
+    if (!s) return DefWindowProcW(tip, message, wParam, lParam);
+    auto* info = reinterpret_cast<TOOLINFOW*>(lParam);
+    switch (message) {
+    case WM_NCDESTROY: {
+        std::unique_ptr<TipState> gone;
+        {
+            std::lock_guard<std::mutex> hold(g_lock);
+            auto it = g_tips.find(tip);
+            if (it != g_tips.end()) {
+                gone = std::move(it->second);
+                g_tips.erase(it);
+            }
+        }
+        return DefWindowProcW(tip, message, wParam, lParam);
+    }
+    case TTM_ADDTOOLW: {
+        if (!info || Find(s, info) >= 0) return FALSE;
+        s->tools.push_back(Tool{info->uFlags, info->hwnd, info->uId, info->rect, TextOf(info->lpszText)});
+        return TRUE;
+    }
+    case TTM_DELTOOLW: {
+        const int at = info ? Find(s, info) : -1;
+        if (at < 0) return 0;
+        if (s->shown == at || s->current == at) {
+            Hide(tip, s);
+            s->current = -1;
+        }
+        s->tools.erase(s->tools.begin() + at);
+        if (s->current > at) --s->current;
+        return 0;
+    }
+    case TTM_UPDATETIPTEXTW: {
+        const int at = info ? Find(s, info) : -1;
+        if (at >= 0) {
+            s->tools[at].text = TextOf(info->lpszText);
+            if (s->shown == at) Show(tip, s);
+        }
+        return 0;
+    }
+    case TTM_GETTEXTW: {
+        const int at = info ? Find(s, info) : -1;
+        if (info && info->lpszText) {
+            const std::u16string text = at >= 0 ? s->tools[at].text : std::u16string();
+            const size_t n = text.size() < 79 ? text.size() : 79;
+            text.copy(info->lpszText, n);
+            info->lpszText[n] = 0;
+        }
+        return 0;
+    }
+    case TTM_GETTOOLCOUNT:
+        return (LRESULT)s->tools.size();
+    case TTM_SETMAXTIPWIDTH: {
+        const int before = s->maxWidth;
+        s->maxWidth = (int)lParam;
+        return before;
+    }
+    case TTM_GETMAXTIPWIDTH:
+        return s->maxWidth;
+    case TTM_UPDATE:
+        if (s->shown >= 0) Show(tip, s);
+        return 0;
+    case TTM_ACTIVATE:
+        s->active = wParam != 0;
+        if (!s->active) Hide(tip, s);
+        return 0;
+    case TTM_POP:
+        Hide(tip, s);
+        return 0;
+    case TTM_RELAYEVENT:
+        Relay(tip, s, reinterpret_cast<const MSG*>(lParam));
+        return 0;
+    case WM_SETFONT:
+        s->font = (HFONT)wParam;
+        if (LOWORD(lParam) && IsWindowVisible(tip)) InvalidateRect(tip, nullptr, TRUE);
+        return 0;
+    case WM_GETFONT:
+        return (LRESULT)s->font;
+    case WM_TIMER:
+        if (wParam == kHoverTimer) {
+            KillTimer(tip, kHoverTimer);
+            if (s->active) Show(tip, s);
+        }
+        return 0;
+    case WM_PAINT:
+        Paint(tip, s);
+        return 0;
+    case WM_ERASEBKGND:
+        return TRUE;
+    case WM_MOUSEACTIVATE:
+        return MA_NOACTIVATE;
+    default:
+        return DefWindowProcW(tip, message, wParam, lParam);
+    }
+}
+
+} // namespace
+
+void InitCommonControls() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        WNDCLASSW wc{};
+        wc.style = CS_GLOBALCLASS | CS_SAVEBITS;
+        wc.lpfnWndProc = ToolTipProc;
+        wc.lpszClassName = TOOLTIPS_CLASSW;
+        RegisterClassW(&wc);
+    });
+}
