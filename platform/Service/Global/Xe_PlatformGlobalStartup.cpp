@@ -240,7 +240,7 @@ LONG Xe_PlatformGlobal::ResetCache(const Xe_WString& url) {
     Xe_WString date, version;
     DWORD serial = 0;
     int level = 4;
-    if (m_cacheMng.ReadCacheFile(url, u"EUC-KR", m_cacheMng.m_strCacheRoot, Xe_WString(),
+    if (m_cacheMng.ReadCacheFile(url, u"EUC-KR", Xe_WString(), Xe_WString(),
                                  Xe_WString(), body, date, 0, 1, level, version, serial) <= 0)
         return 0;
     // The cached copy says which cache files the new document makes stale.
@@ -263,7 +263,7 @@ LONG Xe_PlatformGlobal::ResetCache(const Xe_WString& url) {
     const LONG read = SetStream(url, fresh, fresh.GetLength());
     if (read != 0) return read;
     if (previous.ExecCacheControl(*this).GetLastCode() != 0) return 0;
-    m_cacheMng.WriteCacheFile(url, m_cacheMng.m_strCacheRoot, Xe_WString(), Xe_WString(), fresh, 0,
+    m_cacheMng.WriteCacheFile(url, Xe_WString(), Xe_WString(), Xe_WString(), fresh, 0,
                               1, 4, version, serial, date, IsRealMode());
     return 0;
 }
