@@ -84,10 +84,16 @@ public:
     Xe_Component* GetCurrentComponent(int descend);
     // After (before) a list index; a top form wraps, a sub-form does not.
     Xe_Component* GetNextTabComp(int index);
+    Xe_Component* StepComponent(int descend, int forward);
     Xe_Component* GetPrevTabComp(int index);
     // The window of the next (forward 1) or previous tab stop from a window, across
     // sub-forms and on into the form around this one.
     HWND GetNextTabComponent(HWND from, int forward);
+    // The tab stop after (before) the current component; with descend 1 a sub-form
+    // answers from inside first. Past the end a top form starts again at its first
+    // (last) component, a sub-form descending answers null so its form goes on.
+    Xe_Component* GetNextComponent(int descend) { return StepComponent(descend, 1); }
+    Xe_Component* GetPrevComponent(int descend) { return StepComponent(descend, 0); }
     void SetFocusWnd(HWND hwnd) { m_hFocusWnd = hwnd; }
 
     // ---- members the form and derived windows call

@@ -31,7 +31,47 @@ Xe_FormWin32* SubFormWindow(Xe_Component* component) {
     return sub ? sub->GetFormWnd() : nullptr;
 }
 
+// The component whose window this is, in the form or one of its sub-forms.
+Xe_Component* OwnerOf(Xe_Form& form, HWND hwnd, int depth = 0) {
+    if (Xe_ComponentWrapper* w = form.FindComponent(hwnd, 0))
+        if (Xe_Component* c = w->GetComponent()) return c;
+    if (depth > 32) return nullptr;
+    const int count = form.GetTabOrderList().Count();
+    for (int i = 0; i < count; ++i) {
+        Xe_Component* c = ComponentAt(form, i);
+        if (!c || c->GetComponentStyle() != XE_COMSTYLE_CONTAINER) continue;
+        if (auto* sub = dynamic_cast<Xe_Form*>(c))
+            if (Xe_Component* found = OwnerOf(*sub, hwnd, depth + 1)) return found;
+    }
+    return nullptr;
+}
+
 } // namespace
+
+Xe_Component* Xe_FormWin32::StepComponent(int descend, int forward) {
+    if (!m_pForm || !m_hFocusWnd || !IsWindow(m_hFocusWnd)) return nullptr;
+    Xe_Component* current = GetCurrentComponent(0);
+    if (!current) return nullptr;
+    if (descend == 1 && current->GetComponentStyle() == XE_COMSTYLE_CONTAINER)
+        if (Xe_FormWin32* sub = SubFormWindow(current))
+            if (Xe_Component* inner = sub->StepComponent(1, forward)) return inner;
+    HWND hwnd = current->GetHandle();
+    // Tab stops are enabled already; the bound only guards a cycle of disabled windows.
+    for (int guard = 0; guard < 4096; ++guard) {
+        hwnd = GetNextTabComponent(hwnd, forward);
+        if (!hwnd || ::IsWindowEnabled(hwnd)) break;
+    }
+    Xe_Component* found = hwnd ? OwnerOf(*m_pForm, hwnd) : nullptr;
+    if (!found) {
+        if (descend == 1 && !IsTopForm()) return nullptr;
+        return forward ? GetFirstComponent(descend) : GetLastComponent(descend);
+    }
+    if (descend == 1 && found->GetComponentStyle() == XE_COMSTYLE_CONTAINER)
+        if (Xe_FormWin32* sub = SubFormWindow(found))
+            if (Xe_Component* inner = forward ? sub->GetFirstComponent(1) : sub->GetLastComponent(1))
+                return inner;
+    return found;
+}
 
 bool Xe_FormWin32::IsTopForm() const {
     return !m_pForm || !m_pForm->IsEmbedded();

@@ -133,6 +133,23 @@ TEST_F(Tabs, FirstLastAndCurrent) {
     EXPECT_EQ(s2, top.Wnd()->GetCurrentComponent(1)->GetHandle());
 }
 
+TEST_F(Tabs, NextAndPreviousComponentStepFromTheCurrentOne) {
+    EXPECT_EQ(nullptr, top.GetNextComponent(0)); // nothing has the focus yet
+    top.Wnd()->SetFocusWnd(c);
+    EXPECT_EQ(a, top.GetNextComponent(0)->GetHandle()); // a top form starts again
+    EXPECT_EQ(sub, top.GetPrevComponent(0));
+    top.Wnd()->SetFocusWnd(a);
+    EXPECT_EQ(sub, top.GetNextComponent(0));
+    EXPECT_EQ(s1, top.GetNextComponent(1)->GetHandle()); // descending: the sub-form's first
+    // Inside the sub-form its own step answers first; past its end the form goes on.
+    top.Wnd()->SetFocusWnd(sub->Wnd()->GetDefaultHandle());
+    sub->Wnd()->SetFocusWnd(s1);
+    EXPECT_EQ(s2, top.GetNextComponent(1)->GetHandle());
+    sub->Wnd()->SetFocusWnd(s2);
+    EXPECT_EQ(nullptr, sub->GetNextComponent(1));
+    EXPECT_EQ(c, top.GetNextComponent(1)->GetHandle());
+}
+
 BOOL Key(Xe_FormWin32* window, HWND target, WPARAM vk) {
     MSG msg{};
     msg.hwnd = target;

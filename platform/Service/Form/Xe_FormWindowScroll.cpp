@@ -40,6 +40,14 @@ Xe_Component* Xe_Form::GetLastComponent(int descend) {
     return m_pFormWnd ? m_pFormWnd->GetLastComponent(descend) : nullptr;
 }
 
+Xe_Component* Xe_Form::GetNextComponent(int descend) {
+    return m_pFormWnd ? m_pFormWnd->GetNextComponent(descend) : nullptr;
+}
+
+Xe_Component* Xe_Form::GetPrevComponent(int descend) {
+    return m_pFormWnd ? m_pFormWnd->GetPrevComponent(descend) : nullptr;
+}
+
 Xe_Component* Xe_Form::GetCurrentComponent(int descend) {
     return m_pFormWnd ? m_pFormWnd->GetCurrentComponent(descend) : nullptr;
 }
