@@ -395,9 +395,9 @@ int Xe_GroupTransactionObject::IsLocked() const {
 }
 
 void Xe_GroupTransactionObject::Trace(int index, const WCHAR* what) {
-    // A form being destroyed frees its groups after it has left the live registry.
-    if (!m_pContainer || !Xe_Object::IsValid(m_pContainer) || !m_pContainer->IsSystemLogMode())
-        return;
+    // A form being destroyed frees its groups from its own destructor, where the
+    // container shows nothing any more.
+    if (!m_pContainer || !m_pContainer->IsSystemLogMode()) return;
     Xe_WString text(what);
     text += Xe_WString::FromInteger(index);
     const Xe_WString code = Xe_WString::FromInteger(kCancelTrace);
