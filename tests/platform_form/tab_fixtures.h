@@ -92,6 +92,8 @@ public:
     // The form stands in another container (a main form in the application's).
     void StandIn(Xe_Container* container) { m_pContainer = container; }
     void SetDialogState(int state) { m_nDialogState = state; }
+    // The Scroll property: bars for components beyond the window.
+    void SetScrolling(int on) { m_bScroll = on; }
 };
 
 // The application with the same events and a script of its own.
