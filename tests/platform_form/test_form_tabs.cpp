@@ -179,6 +179,25 @@ void Hold(WORD vk, bool down) {
     while (PeekMessageW(&pump, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&pump);
 }
 
+// With Control down, C, V, X and Z reach the edit through the dialog manager like any
+// key; other letters are left to the message loop untouched.
+TEST_F(Tabs, OnlyControlCVXZArePreTranslated) {
+    HWND edit = Recording(top.Wnd()->GetDefaultHandle(), u"XeTestEdit");
+    SetFocus(edit);
+    g_dlgCode = 0;
+    Hold(VK_CONTROL, true);
+    for (WPARAM vk : {'C', 'V', 'X', 'Z', 'A', 'B', 'Y'}) {
+        SCOPED_TRACE((char)vk);
+        g_seen.clear();
+        const bool generic = vk == 'C' || vk == 'V' || vk == 'X' || vk == 'Z';
+        EXPECT_EQ(generic, Key(top.Wnd(), edit, vk) == TRUE);
+        EXPECT_EQ(generic ? std::vector<std::string>{"key" + std::to_string(vk)}
+                          : std::vector<std::string>{},
+                  g_seen);
+    }
+    Hold(VK_CONTROL, false);
+}
+
 TEST_F(Tabs, ShiftTabOnTheFirstGoesToTheLast) {
     SetFocus(a);
     Hold(VK_SHIFT, true);
