@@ -199,6 +199,8 @@ protected:
     // Records a button action and raises OnMouseDown or OnMouseUp with the button code;
     // a failing script goes to the form's error event.
     void RaiseButton(const char16_t* action, int eventId, const char16_t* button, POINT point);
+    // The same, then default processing: the left release and the middle button.
+    void PlainButton(const char16_t* action, int eventId, const char16_t* button, POINT point);
     void RightButton(bool down, UINT flags, POINT point);
     // Unanswered pointer events climb to the container: a sub-form's, or the one a top
     // form stands in when that is not the form itself.

@@ -109,28 +109,26 @@ void Xe_FormWin32::OnLButtonDown(UINT, POINT point) {
     }
 }
 
-void Xe_FormWin32::OnLButtonUp(UINT, POINT point) {
+void Xe_FormWin32::PlainButton(const char16_t* action, int eventId, const char16_t* button,
+                               POINT point) {
     if (m_pForm && m_pForm->IsInit()) return;
-    Xe_Form* form = m_pForm;
-    if (form) RaiseButton(u"LButtonUp", kOnMouseUp, u"0", point);
-    if (form && (!Xe_Object::IsValid(form) || m_pForm != form)) return;
+    if (Xe_Form* form = m_pForm) {
+        RaiseButton(action, eventId, button, point);
+        if (!Xe_Object::IsValid(form) || m_pForm != form) return;
+    }
     if (m_hWnd) Default();
+}
+
+void Xe_FormWin32::OnLButtonUp(UINT, POINT point) {
+    PlainButton(u"LButtonUp", kOnMouseUp, u"0", point);
 }
 
 void Xe_FormWin32::OnMButtonDown(UINT, POINT point) {
-    if (m_pForm && m_pForm->IsInit()) return;
-    Xe_Form* form = m_pForm;
-    if (form) RaiseButton(u"MButtonDown", kOnMouseDown, u"1", point);
-    if (form && (!Xe_Object::IsValid(form) || m_pForm != form)) return;
-    if (m_hWnd) Default();
+    PlainButton(u"MButtonDown", kOnMouseDown, u"1", point);
 }
 
 void Xe_FormWin32::OnMButtonUp(UINT, POINT point) {
-    if (m_pForm && m_pForm->IsInit()) return;
-    Xe_Form* form = m_pForm;
-    if (form) RaiseButton(u"MButtonUp", kOnMouseUp, u"1", point);
-    if (form && (!Xe_Object::IsValid(form) || m_pForm != form)) return;
-    if (m_hWnd) Default();
+    PlainButton(u"MButtonUp", kOnMouseUp, u"1", point);
 }
 
 void Xe_FormWin32::RightButton(bool down, UINT flags, POINT point) {
