@@ -59,7 +59,8 @@ BOOL Xe_FormWin32::TabKey(MSG* msg, bool forward) {
     for (const char16_t* keeps : {u"Internet E", u"Hwp", u"NamoW", u"ThunderRT", u"Macromed"})
         if (ClassBegins(target, keeps)) return DialogPreTranslate(msg);
     // A window of a browser control, deeper inside it, keeps its Tab for the browser.
-    if (!direct && !CWnd::FromHandlePermanent(target))
+    if (!direct && target != m_hWnd && IsChild(m_hWnd, target) &&
+        !CWnd::FromHandlePermanent(target))
         for (HWND up = ::GetParent(target); up && up != m_hWnd; up = ::GetParent(up))
             if (ClassBegins(up, u"Internet E")) return DialogPreTranslate(msg);
     // Nested windows of the runtime get the key first.

@@ -266,6 +266,25 @@ TEST_F(Tabs, TabIntoAControlSiteTellsTheFormWhereTheFocusIs) {
     EXPECT_FALSE(top.Wnd()->IsControlSite(control.m_hWnd));
 }
 
+// A click into a browser inside an ActiveX control gives the control's site the focus
+// and tells the form; without sites on the form the click is the dialog's alone.
+TEST_F(Tabs, AClickIntoABrowserFocusesItsControlSite) {
+    CWnd control;
+    control.Attach(Child(top.Wnd()->GetDefaultHandle()));
+    HWND browser = Recording(control.m_hWnd, u"Internet Explorer_Server");
+    MSG msg{};
+    msg.hwnd = browser;
+    msg.message = WM_LBUTTONDOWN;
+    SetFocus(a);
+    top.Wnd()->PreTranslateMessage(&msg);
+    EXPECT_EQ(a, GetFocus());
+    top.Wnd()->AddControlSite(control.m_hWnd);
+    top.Wnd()->PreTranslateMessage(&msg);
+    EXPECT_EQ(control.m_hWnd, GetFocus());
+    EXPECT_EQ(control.m_hWnd, top.GetFocusedHwnd());
+    top.Wnd()->RemoveControlSite(control.m_hWnd);
+}
+
 TEST_F(Tabs, KeyNavigationIsRecordedForDirectChildren) {
     EventGlobal global;
     top.SetPlatformGlobal(&global);
