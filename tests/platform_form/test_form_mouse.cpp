@@ -112,6 +112,25 @@ TEST_F(Mouse, PointerEventsASubFormLeavesReachTheFormAroundIt) {
     EXPECT_TRUE(subProbe->Defaulted(WM_MOUSEMOVE));
 }
 
+// The sender of OnMouseOver is the windowless component under the pointer, found where
+// painting put it: its rectangle less the scroll position.
+TEST_F(Mouse, ThePointerOverAWindowlessComponentNamesIt) {
+    top.Script(u"var who = \"\";\nfunction over(o, s, x, y) { who = who + s.ID + \";\"; }\n");
+    top.Handle(u"OnMouseOver", u"over");
+    auto* label = new TabPart;
+    label->SetComponentStyle(XE_COMSTYLE_WINDOWLESS);
+    label->SetRect(RECT{10, 300, 60, 320});
+    top.Hold(label, u"label");
+    SendMessageW(topWnd, WM_MOUSEMOVE, 0, MAKELPARAM(20, 15)); // above it
+    top.SetScrolling(1);
+    top.Wnd()->ResetScrollPos(SIZE{300, 1000});
+    top.Wnd()->SetScroll(0, 290);
+    SendMessageW(topWnd, WM_MOUSEMOVE, 0, MAKELPARAM(20, 15));
+    Xe_Variant who;
+    top.GetCtxVar(Xe_WString(u"who"), nullptr, &who);
+    EXPECT_EQ("top;label;", Text(who.ToString()));
+}
+
 TEST_F(Mouse, ALeftClickRestoresTheFocusedComponent) {
     HWND edit = Child(topWnd);
     auto* part = new TabPart;
