@@ -322,6 +322,20 @@ TEST_F(Tabs, AKeyTheScriptLeavesEndsAtTheFormWindow) {
     EXPECT_TRUE(probe->Defaulted(WM_KEYDOWN));
 }
 
+// The sender of the form's OnKeyDown is the component whose window last took a key
+// through the form's key path, inside sub-forms too; before any, the form itself.
+TEST_F(Tabs, TheKeyDownSenderIsTheComponentThatLastHadAKey) {
+    top.Script(u"var who = \"\";\nfunction key(o, s, k) { who = who + s.ID + \";\"; }\n");
+    top.Handle(u"OnKeyDown", u"key");
+    HWND topWnd = top.Wnd()->GetDefaultHandle();
+    SendMessageW(topWnd, WM_KEYDOWN, 'Q', 1);
+    Key(top.Wnd(), c, 'Q');
+    SendMessageW(topWnd, WM_KEYDOWN, 'Q', 1);
+    Key(top.Wnd(), s2, 'Q');
+    SendMessageW(topWnd, WM_KEYDOWN, 'Q', 1);
+    EXPECT_EQ("top;c;s2;", top.Var(u"who"));
+}
+
 TEST_F(Tabs, F10NeverReachesDefaultProcessing) {
     top.Script(kInputScript);
     top.Handle(u"OnKeyDown", u"keyTaken");
