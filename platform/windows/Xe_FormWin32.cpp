@@ -138,6 +138,7 @@ void Xe_FormWin32::OnDestroy() {
     MSG msg;
     while (m_hWnd && IsWindow(m_hWnd) && PeekMessageW(&msg, m_hWnd, 0, 0, PM_REMOVE))
         DispatchMessageW(&msg);
+    m_controlSites.clear();
     CWnd::OnDestroy();
 }
 

@@ -41,7 +41,11 @@ bool Down(int vk) {
 // ---- ActiveX control sites
 
 void Xe_FormWin32::AddControlSite(HWND site) {
-    if (site && !IsControlSite(site)) m_controlSites.push_back(site);
+    // Windows gone meanwhile leave the list, so a handle used again is no site.
+    m_controlSites.erase(std::remove_if(m_controlSites.begin(), m_controlSites.end(),
+                                        [](HWND h) { return !IsWindow(h); }),
+                         m_controlSites.end());
+    if (site && IsWindow(site) && !IsControlSite(site)) m_controlSites.push_back(site);
 }
 
 void Xe_FormWin32::RemoveControlSite(HWND site) {
@@ -50,8 +54,8 @@ void Xe_FormWin32::RemoveControlSite(HWND site) {
 }
 
 BOOL Xe_FormWin32::IsControlSite(HWND hwnd) const {
-    return hwnd && std::find(m_controlSites.begin(), m_controlSites.end(), hwnd) !=
-                       m_controlSites.end();
+    return hwnd && IsWindow(hwnd) &&
+           std::find(m_controlSites.begin(), m_controlSites.end(), hwnd) != m_controlSites.end();
 }
 
 Xe_FormWin32* Xe_FormWin32::SiteContainer(HWND hwnd) {
