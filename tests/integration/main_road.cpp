@@ -4,6 +4,7 @@
 // reads from the served files and from the server's log.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -206,10 +207,10 @@ TEST_F(MainRoad, AClickRunsTheGroupsTransactionsAndCallbacksInEntryOrder) {
     server->ClearLog();
     ASSERT_TRUE(road->Click(Main(), "btnRun"));
     Until([&] { return Var(Main(), "groupResult") != ""; });
-    const std::vector<std::string> requests = Requests();
-    ASSERT_EQ(2u, requests.size()) << Dump();
-    EXPECT_EQ("POST /svc/items", requests[0]);
-    EXPECT_EQ("POST /svc/stock", requests[1]);
+    // The two requests run side by side; their callbacks come in entry order.
+    std::vector<std::string> requests = Requests();
+    std::sort(requests.begin(), requests.end());
+    EXPECT_EQ((std::vector<std::string>{"POST /svc/items", "POST /svc/stock"}), requests) << Dump();
     EXPECT_EQ("items:0;stock:0;", Var(Main(), "steps"));
     EXPECT_EQ("0|SUCC", Var(Main(), "groupResult"));
     EXPECT_EQ(Parse(server->Served("svc/items")).rows.at("items"), Road::Rows(Main(), "ds_items"));
