@@ -243,6 +243,17 @@ TEST_F(MainRoad, WarmRunRevalidatesEachDocumentAndBuildsTheSameForms) {
               Road::Text(Second(), "stGreeting"));
 }
 
+// The host closes while the second form is still on its way: its job ends with the
+// form, and nothing it held is touched after the platform is gone.
+TEST_F(MainRoad, ClosingWhileTheSecondFormLoadsEndsCleanly) {
+    Start();
+    UntilOrdered();
+    ASSERT_TRUE(road->Called("OnOpen(main,app::second.xml"));
+    road->Shutdown();
+    EXPECT_EQ(nullptr, road->Global());
+    EXPECT_TRUE(road->Forms().empty());
+}
+
 // ---- error paths
 
 TEST_F(MainRoad, AnOrderServerThatIsDownGivesTheConnectionCode) {

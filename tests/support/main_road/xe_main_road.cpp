@@ -280,7 +280,6 @@ public:
             if (m_step) m_step("host: " + line);
         };
     }
-    ~RoadHost() override { CloseAll(); }
 
     // Init, Create, SetURL and the request to the application, as a single-form host
     // makes its form.
@@ -312,14 +311,22 @@ public:
         return Open(global, Utf8(url), width, height) ? 0 : -1;
     }
 
-    void CloseAll() {
+    // As a host closes its windows: each form is destroyed, which stops its jobs; the
+    // form objects are freed only once the jobs that still hold them have ended, since
+    // their workers hand over to this thread on their way out.
+    void CloseAll(Road& road) {
+        Xe_CacheMng* cache = nullptr;
         for (auto it = m_windows.rbegin(); it != m_windows.rend(); ++it) {
-            if (it->form) {
-                if (Xe_PlatformGlobal* global = it->form->GetPlatformGlobal())
-                    global->DeleteLoadContainer(it->form);
-                it->form->Destroy();
-                delete it->form;
+            if (!it->form) continue;
+            if (Xe_PlatformGlobal* global = it->form->GetPlatformGlobal()) {
+                global->DeleteLoadContainer(it->form);
+                cache = global->GetCacheMng();
             }
+            it->form->Destroy();
+        }
+        if (cache) road.RunUntil([cache] { return cache->m_jobs.Count() == 0; }, 5000);
+        for (auto it = m_windows.rbegin(); it != m_windows.rend(); ++it) {
+            delete it->form;
             if (it->top) DestroyWindow(it->top);
         }
         m_windows.clear();
@@ -471,8 +478,10 @@ bool Road::Click(Xe_Container* form, const std::string& componentId) {
 
 void Road::Shutdown() {
     if (!m_started) return;
+    m_host->CloseAll(*this);
     m_started = false;
-    m_host->CloseAll();
+    // Bounded waits of the tear-down run on the clock: it moves on its own again.
+    xeport::ClockUnpin();
     if (m_global) {
         m_global->SetEventHandler(nullptr);
         GetPlatformGlobalMng()->DestroyPlatformGlobal(m_global);
@@ -480,7 +489,6 @@ void Road::Shutdown() {
     }
     GetPlatformGlobalMng()->FreeAllComponentDll(nullptr);
     xeport::ComponentFoldersReset();
-    xeport::ClockUnpin();
 }
 
 // ---- answers
