@@ -2,7 +2,11 @@
 // fetched by the HTTP adapter, kept by the cache manager, built into forms whose
 // script runs transactions. What the test expects of rows, variables and texts it
 // reads from the served files and from the server's log.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -252,6 +256,46 @@ TEST_F(MainRoad, ClosingWhileTheSecondFormLoadsEndsCleanly) {
     road->Shutdown();
     EXPECT_EQ(nullptr, road->Global());
     EXPECT_TRUE(road->Forms().empty());
+}
+
+// The status line's code of one plain GET of the target.
+int StatusOf(int port, const std::string& target) {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons((uint16_t)port);
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (fd < 0 || connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+        if (fd >= 0) close(fd);
+        return -1;
+    }
+    const std::string request = "GET " + target + " HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n";
+    if (send(fd, request.data(), request.size(), 0) != (ssize_t)request.size()) {
+        close(fd);
+        return -1;
+    }
+    std::string head;
+    char buf[512];
+    ssize_t n;
+    while (head.find("\r\n") == std::string::npos && (n = recv(fd, buf, sizeof buf, 0)) > 0)
+        head.append(buf, (size_t)n);
+    close(fd);
+    const size_t sp = head.find(' ');
+    return sp == std::string::npos ? -1 : std::atoi(head.c_str() + sp + 1);
+}
+
+// The served folder answers only for files inside it.
+TEST_F(MainRoad, TheServerKeepsRequestsInsideItsFolder) {
+    const int port = std::atoi(server->Origin().substr(server->Origin().rfind(':') + 1).c_str());
+    struct {
+        const char* target;
+        int status;
+    } cases[] = {
+        {"/start.xml", 200},           {"/svc/order?x=1", 200},  {"/svc/../start.xml", 404},
+        {"/../demo/start.xml", 404},   {"/./start.xml", 404},    {"//etc/passwd", 404},
+        {"/svc", 404},                 {"/", 404},               {"/svc\\..\\start.xml", 404},
+    };
+    for (auto& c : cases) EXPECT_EQ(c.status, StatusOf(port, c.target)) << c.target;
 }
 
 // ---- error paths
