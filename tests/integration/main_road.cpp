@@ -162,6 +162,8 @@ TEST_F(MainRoad, ColdRunStartsTheApplicationOrdersAndOpensTheSecondForm) {
     EXPECT_LT(started, asked);
     EXPECT_LT(asked, shown);
     EXPECT_FALSE(road->Called("OnLoadFail(")) << Dump();
+    // The application's own script heard its start.
+    EXPECT_EQ(start, Var(road->Global(), "startedFrom"));
 
     // The server sees the start document, the form, its include, then the order.
     const std::vector<std::string> requests = Requests();

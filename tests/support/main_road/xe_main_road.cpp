@@ -324,7 +324,19 @@ public:
             }
             it->form->Destroy();
         }
-        if (cache) road.RunUntil([cache] { return cache->m_jobs.Count() == 0; }, 5000);
+        // A stopped job stays in the pool until the platform goes; what matters is that
+        // no worker is still running.
+        if (cache)
+            road.RunUntil(
+                [cache] {
+                    for (int i = 0; i < cache->m_jobs.Count(); ++i) {
+                        Xe_CommParam* job = cache->m_jobs.GetItem(i);
+                        if (job && job->m_thread.HasHandle() && !job->m_thread.IsFinished())
+                            return false;
+                    }
+                    return true;
+                },
+                5000);
         for (auto it = m_windows.rbegin(); it != m_windows.rend(); ++it) {
             delete it->form;
             if (it->top) DestroyWindow(it->top);
