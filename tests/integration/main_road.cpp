@@ -300,6 +300,24 @@ TEST_F(MainRoad, TheServerKeepsRequestsInsideItsFolder) {
     for (auto& c : cases) EXPECT_EQ(c.status, StatusOf(port, c.target)) << c.target;
 }
 
+// The host closes the second form as soon as it hears that its document is on its way;
+// the job that fetches it goes on without the form.
+TEST_F(MainRoad, ClosingAFormWhileItsDocumentBeginsLeavesTheJobAlone) {
+    bool closed = false;
+    road->OnHostCall([&](const std::string& line) {
+        if (closed || line.rfind("OnCommunication(1,", 0) != 0 || !Second()) return;
+        closed = true;
+        road->Close(road->FormOf("app::second.xml"));
+    });
+    Start();
+    Until([&] { return closed; });
+    road->RunFor(300);
+    EXPECT_EQ(nullptr, Second());
+    EXPECT_FALSE(road->Called("OnNavigateComplete(PellForm,app::second.xml")) << Dump();
+    // The first form is untouched and still answers.
+    EXPECT_EQ("ordered", Var(Main(), "status"));
+}
+
 // ---- error paths
 
 TEST_F(MainRoad, AnOrderServerThatIsDownGivesTheConnectionCode) {

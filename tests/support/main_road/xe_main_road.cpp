@@ -278,7 +278,22 @@ public:
     RoadHost(StepCallback step) : m_step(std::move(step)) {
         onCall = [this](const std::string& line) {
             if (m_step) m_step("host: " + line);
+            if (m_hook) m_hook(line);
         };
+    }
+
+    void Close(Xe_MainForm* form) {
+        for (auto it = m_windows.begin(); it != m_windows.end(); ++it) {
+            if (it->form != form) continue;
+            const Window w = *it;
+            m_windows.erase(it);
+            if (Xe_PlatformGlobal* global = w.form->GetPlatformGlobal())
+                global->DeleteLoadContainer(w.form);
+            w.form->Destroy();
+            delete w.form;
+            if (w.top) DestroyWindow(w.top);
+            return;
+        }
     }
 
     // Init, Create, SetURL and the request to the application, as a single-form host
@@ -346,6 +361,7 @@ public:
 
     std::vector<Window> m_windows;
     int m_lastResult = 0;
+    StepCallback m_hook;
 
 private:
     StepCallback m_step;
@@ -486,6 +502,14 @@ bool Road::Click(Xe_Container* form, const std::string& componentId) {
     PostMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, at);
     PostMessageW(hwnd, WM_LBUTTONUP, 0, at);
     return true;
+}
+
+void Road::OnHostCall(StepCallback hook) {
+    m_host->m_hook = std::move(hook);
+}
+
+void Road::Close(Xe_MainForm* form) {
+    m_host->Close(form);
 }
 
 void Road::Shutdown() {

@@ -65,6 +65,10 @@
 //       Columns(form, datasetId)    its column ids
 //       Click(form, componentId)    a left button press and release injected at the
 //                                   component window's centre; false without a window
+//       OnHostCall(hook)            hook(line) runs after each host call is recorded,
+//                                   inside the call (a test may act there as a host)
+//       Close(form)                 closes one top form at once, as a host closing its
+//                                   window does: destroyed, freed, window gone
 //       Shutdown()                  what the host does at the end: forms destroyed,
 //                                   their running jobs let end (messages pumped, at
 //                                   most 5 s), forms freed, the clock unpinned, the
@@ -188,6 +192,8 @@ public:
                                                       const std::string& datasetId);
     static std::vector<std::string> Columns(Xe_Container* form, const std::string& datasetId);
     bool Click(Xe_Container* form, const std::string& componentId);
+    void OnHostCall(StepCallback hook);
+    void Close(Xe_MainForm* form);
 
     void Shutdown();
 
