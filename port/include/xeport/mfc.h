@@ -94,7 +94,7 @@ private:
         return GetThisMessageMap();                                                                \
     }                                                                                              \
     const XE_MSGMAP* theClass::GetThisMessageMap() {                                               \
-        typedef theClass ThisClass;                                                                \
+        using ThisClass [[maybe_unused]] = theClass;                                               \
         typedef baseClass TheBaseClass;                                                            \
         static const XE_MSGMAP_ENTRY _messageEntries[] = {
 #define END_MESSAGE_MAP()                                                                          \
