@@ -98,7 +98,10 @@ LONG Raise(Xe_Object* o, LONG which) {
 
 const char16_t kScript[] =
     u"var reason = \"\"; var asked = 0;\n"
-    u"function OnChanged(obj, why, count) { reason = why; count = 8; }\n"
+    u"function OnChanged(obj, why, count) { reason = why; why = \"lost\"; count = 8; "
+    u"changes = changes + 1; }\n"
+    u"var changes = 0;\n"
+    u"function OnPing(obj) { return 5; }\n"
     u"function OnAsk(obj, b, c, a) { asked = a; b = 11; return 42; }\n";
 
 class AxFormTest : public testing::Test {
@@ -173,6 +176,11 @@ TEST_F(AxFormTest, AProgidElementBecomesAControlInTheFormsWindowWithItsHandlers)
     EXPECT_EQ(0, Raise(ax, AX_RAISE_CHANGED));
     EXPECT_EQ("go", form->Var(u"reason"));
     EXPECT_EQ("8", Prop(ax, u"LastCount"));
+    // A by-value argument the handler changes stays the control's.
+    EXPECT_EQ("go", Prop(ax, u"LastReason"));
+    // A call with the wrong argument count fires nothing.
+    Raise(ax, AX_RAISE_SHORT);
+    EXPECT_EQ("1", form->Var(u"changes"));
     EXPECT_EQ(0, Raise(ax, AX_RAISE_ASK));
     EXPECT_EQ("5", form->Var(u"asked"));
     EXPECT_EQ("11", Prop(ax, u"LastB"));
@@ -191,7 +199,7 @@ TEST_F(AxFormTest, AProgidElementBecomesAControlInTheFormsWindowWithItsHandlers)
 }
 
 TEST_F(AxFormTest, WithoutWindowTheSinkDeliversEventsWithTheirResult) {
-    ASSERT_EQ(0, Load(u"<AxQuiet Id='q' Ask='OnAsk'/>"));
+    ASSERT_EQ(0, Load(u"<AxQuiet Id='q' Ask='OnAsk' Ping='OnPing'/>"));
     Xe_AxComponent* q = form->Ax(u"q");
     ASSERT_NE(nullptr, q);
     EXPECT_EQ(XE_AX_NOWINDOW, q->m_pAxWnd);
@@ -199,6 +207,9 @@ TEST_F(AxFormTest, WithoutWindowTheSinkDeliversEventsWithTheirResult) {
     EXPECT_EQ(0, Raise(q, AX_RAISE_ASK));
     EXPECT_EQ("42", Prop(q, u"LastResult"));
     EXPECT_EQ("11", Prop(q, u"LastB"));
+    // An event without result writes none, whatever the handler answers.
+    EXPECT_EQ(0, Raise(q, AX_RAISE_PING));
+    EXPECT_EQ("-999", Prop(q, u"LastResult"));
     // An identifier the events do not list answers E_NOTIMPL here.
     EXPECT_EQ((LONG)E_NOTIMPL, Raise(q, AX_RAISE_UNKNOWN));
 }
@@ -260,6 +271,50 @@ TEST_F(AxFormTest, DownloadedFilesReachTheControlAsPathOrUrl) {
     EXPECT_EQ("file://" + file, Prop(ax, u"Source"));
     EXPECT_EQ(file, Prop(ax, u"Caption"));
     job.m_pCacheMng = nullptr;
+}
+
+const _EXPR_OBJPROP_INFO* Row(Xe_AxComponent* c, const char16_t* name) {
+    for (int i = 0; i < c->GetObjPropMapCount(); ++i)
+        if (std::u16string(c->GetObjPropertyMap()[i].name) == name) return &c->GetObjPropertyMap()[i];
+    return nullptr;
+}
+
+TEST_F(AxFormTest, PicturesArePutByNameOrDownloadedAndLoaded) {
+    ASSERT_EQ(0, Load(u"<AxTest Id='ax'/>"));
+    Xe_AxComponent* ax = form->Ax(u"ax");
+    ASSERT_NE(nullptr, ax);
+    const _EXPR_OBJPROP_INFO* picture = Row(ax, u"Picture");
+    ASSERT_NE(nullptr, picture);
+    Xe_AxPropInfo* record = ax->m_classWrap.FindProp((DISPID)DISPID_AX_PICTURE);
+
+    // Empty text: -1, and -3 while the component is initialising.
+    EXPECT_EQ(-1, ax->OnSetProperty(picture, nullptr, Xe_Variant(u"")));
+    ax->SetInit(1);
+    EXPECT_EQ(-3, ax->OnSetProperty(picture, nullptr, Xe_Variant(u"")));
+    ax->SetInit(0);
+
+    // A file name is fetched first; once it arrives the loaded picture is put.
+    ax->OnSetProperty(picture, nullptr, Xe_Variant(u"img/a.gif"));
+    EXPECT_EQ(Xe_WString(u"img/a.gif"), record->m_strDownload);
+    const std::string here = __FILE__;
+    const std::string gif = here.substr(0, here.rfind('/')) + "/../fixtures/images/one_image.gif";
+    Xe_CommParam job;
+    job.m_pCacheMng = global->GetCacheMng();
+    job.m_strScheme = u"file";
+    job.m_strAddress = Xe_WString(gif.c_str());
+    job.m_strRequestName = u"img/a.gif";
+    EXPECT_EQ(0, ax->OnLoadScript(&job));
+    job.m_pCacheMng = nullptr;
+    DISPPARAMS none = {nullptr, nullptr, 0, 0};
+    VARIANT v;
+    VariantInit(&v);
+    ASSERT_EQ(S_OK, ax->m_pControl->Invoke(DISPID_AX_PICTURE, IID_NULL, 0, DISPATCH_PROPERTYGET,
+                                           &none, &v, nullptr, nullptr));
+    EXPECT_EQ(VT_DISPATCH, v.vt);
+    EXPECT_NE(nullptr, v.pdispVal);
+    VariantClear(&v);
+    // Read back, the picture shows the name it was set to.
+    EXPECT_EQ("img/a.gif", Prop(ax, u"Picture"));
 }
 
 TEST_F(AxFormTest, EveryReferenceOnTheControlGoesWithTheForm) {
