@@ -147,6 +147,8 @@ protected:
     CLSID ResolveClass() const;
     void ReportCreateFailure();
     bool HasRealWindow() const;
+    // The form window the control's own window is a child of, or null.
+    Xe_FormWin32* HostingForm() const;
     // The window style of a new control.
     DWORD ControlStyle() const;
     // The persisted data given to a control that did not take it at creation.

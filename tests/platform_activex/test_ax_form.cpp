@@ -168,6 +168,8 @@ TEST_F(AxFormTest, AProgidElementBecomesAControlInTheFormsWindowWithItsHandlers)
     const HWND hwnd = ax->GetHandle();
     ASSERT_NE(nullptr, hwnd);
     EXPECT_EQ(form->GetFormWnd()->GetSafeHwnd(), GetParent(hwnd));
+    // The form window knows the control's window as a control site.
+    EXPECT_TRUE(form->GetFormWnd()->IsControlSite(hwnd));
     EXPECT_TRUE(IsWindowVisible(hwnd));
     EXPECT_EQ("hello", Prop(ax, u"Caption"));
 
@@ -228,11 +230,15 @@ TEST_F(AxFormTest, PersistedDataOfTheElementRestoresTheControl) {
     ASSERT_NE(nullptr, ax);
     EXPECT_EQ("kept", Prop(ax, u"Caption"));
     EXPECT_EQ("1", Prop(ax, u"LoadCount"));
+    const HWND before = ax->GetHandle();
+    ASSERT_TRUE(form->GetFormWnd()->IsControlSite(before));
     // Saved again and given to another element, it reads the same.
     const Xe_WString again = ax->GetPersistData();
     ASSERT_EQ(0, Load(u"<AxTest Id='ax2'><_PersistData>" + std::u16string((const WCHAR*)again) +
                       u"</_PersistData></AxTest>"));
     EXPECT_EQ("kept", Prop(form->Ax(u"ax2"), u"Caption"));
+    // The controls of the document before left the sites.
+    EXPECT_FALSE(form->GetFormWnd()->IsControlSite(before));
 }
 
 TEST_F(AxFormTest, AWindowlessControlIsPaintedOnTheForm) {

@@ -17,6 +17,7 @@
 #include "Xe_Compress.h"
 #include "Xe_Container.h"
 #include "Xe_DatasetComp.h"
+#include "Xe_FormWin32.h"
 #include "Xe_MessageList.h"
 #include "Xe_StrFunc.h"
 
@@ -770,6 +771,12 @@ void Xe_AxComponent::OnDestroyWindow(CWnd* window) {
     if (window && window != XE_AX_NOWINDOW) delete window;
 }
 
+Xe_FormWin32* Xe_AxComponent::HostingForm() const {
+    const HWND hwnd = HasRealWindow() ? m_pAxWnd->GetSafeHwnd() : nullptr;
+    if (!hwnd || !::IsWindow(hwnd)) return nullptr;
+    return dynamic_cast<Xe_FormWin32*>(CWnd::FromHandlePermanent(::GetParent(hwnd)));
+}
+
 bool Xe_AxComponent::HasRealWindow() const {
     return m_pAxWnd && m_pAxWnd != XE_AX_NOWINDOW;
 }
@@ -852,6 +859,9 @@ int Xe_AxComponent::CreateAxControl(const CLSID& clsid, int controlId) {
         }
     }
 
+    // A form window tells its control sites apart for focus and keys.
+    if (Xe_FormWin32* form = HostingForm()) form->AddControlSite(m_pAxWnd->GetSafeHwnd());
+
     IPersistPropertyBag* bag = nullptr;
     if (m_bBagDefaults && m_pControl &&
         SUCCEEDED(m_pControl->QueryInterface(IID_IPersistPropertyBag, (void**)&bag)) && bag) {
@@ -932,6 +942,7 @@ void Xe_AxComponent::DropControl() {
     m_pControl = nullptr;
     m_classWrap.DestroyObject();
     if (HasRealWindow()) {
+        if (Xe_FormWin32* form = HostingForm()) form->RemoveControlSite(m_pAxWnd->GetSafeHwnd());
         if (m_pAxWnd->GetSafeHwnd() || m_pAxWnd->GetControlUnknown()) m_pAxWnd->DestroyWindow();
         OnDestroyWindow(m_pAxWnd);
     }
