@@ -82,6 +82,23 @@ template <class T> void ReleaseInto(T*& p) {
     p = nullptr;
 }
 
+// IDispatch of objects answered by identifier alone: no type information, no names.
+class UntypedDispatch : public IDispatch {
+public:
+    HRESULT GetTypeInfoCount(UINT* n) override {
+        if (!n) return E_POINTER;
+        *n = 0;
+        return S_OK;
+    }
+    HRESULT GetTypeInfo(UINT, LCID, ITypeInfo** out) override {
+        if (out) *out = nullptr;
+        return DISP_E_BADINDEX;
+    }
+    HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override {
+        return DISP_E_UNKNOWNNAME;
+    }
+};
+
 } // namespace
 
 void AfxEnableControlContainer() {
@@ -97,7 +114,7 @@ BOOL AfxControlContainerEnabled() {
 struct COleControlSite::Site final : public IOleClientSite,
                                      public IOleInPlaceSiteWindowless,
                                      public IOleControlSite,
-                                     public IDispatch {
+                                     public UntypedDispatch {
     explicit Site(COleControlSite* owner) : owner_(owner) {}
 
     HRESULT QueryInterface(REFIID riid, void** ppv) override {
@@ -265,18 +282,6 @@ struct COleControlSite::Site final : public IOleClientSite,
     HRESULT ShowPropertyFrame() override { return E_NOTIMPL; }
 
     // IDispatch: the ambient properties.
-    HRESULT GetTypeInfoCount(UINT* n) override {
-        if (!n) return E_POINTER;
-        *n = 0;
-        return S_OK;
-    }
-    HRESULT GetTypeInfo(UINT, LCID, ITypeInfo** out) override {
-        if (out) *out = nullptr;
-        return DISP_E_BADINDEX;
-    }
-    HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override {
-        return DISP_E_UNKNOWNNAME;
-    }
     HRESULT Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS*, VARIANT* result, EXCEPINFO*,
                    UINT*) override {
         if (!(flags & DISPATCH_PROPERTYGET)) return DISP_E_MEMBERNOTFOUND;
@@ -301,7 +306,7 @@ struct COleControlSite::Site final : public IOleClientSite,
 
 // ---- the event sink: the control's outgoing interface, answered as events
 
-struct COleControlSite::Sink final : public IDispatch {
+struct COleControlSite::Sink final : public UntypedDispatch {
     Sink(COleControlSite* owner, const IID& iid) : owner_(owner), iid_(iid) {}
 
     HRESULT QueryInterface(REFIID riid, void** ppv) override {
@@ -319,18 +324,6 @@ struct COleControlSite::Sink final : public IDispatch {
         const ULONG n = --refs_;
         if (!n) delete this;
         return n;
-    }
-    HRESULT GetTypeInfoCount(UINT* n) override {
-        if (!n) return E_POINTER;
-        *n = 0;
-        return S_OK;
-    }
-    HRESULT GetTypeInfo(UINT, LCID, ITypeInfo** out) override {
-        if (out) *out = nullptr;
-        return DISP_E_BADINDEX;
-    }
-    HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override {
-        return DISP_E_UNKNOWNNAME;
     }
     HRESULT Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*, EXCEPINFO* excep,
                    UINT* argErr) override {

@@ -108,8 +108,8 @@ std::u16string GetText(const CWnd& w, DISPID id) {
     return s;
 }
 
-HRESULT Raise(const CWnd& w, LONG which) {
-    IDispatch* d = Dispatch(w);
+// Raise(which) on the control; its answer.
+HRESULT Raise(IDispatch* d, LONG which) {
     if (!d) return E_POINTER;
     VARIANT arg;
     VariantInit(&arg);
@@ -119,8 +119,14 @@ HRESULT Raise(const CWnd& w, LONG which) {
     VARIANT r;
     VariantInit(&r);
     d->Invoke(DISPID_AX_RAISE, IID_NULL, 0, DISPATCH_METHOD, &p, &r, nullptr, nullptr);
-    d->Release();
     return r.vt == VT_I4 ? r.lVal : E_UNEXPECTED;
+}
+
+HRESULT Raise(const CWnd& w, LONG which) {
+    IDispatch* d = Dispatch(w);
+    const HRESULT hr = Raise(d, which);
+    if (d) d->Release();
+    return hr;
 }
 
 // The stream a plain control saves with the caption given.
@@ -319,14 +325,7 @@ TEST_F(ContainmentTest, EventsReachTheControlsWindowObjectAndAnswerTheControl) {
     control.DestroyWindow();
     IDispatch* d = nullptr;
     held.unknown->QueryInterface(IID_IDispatch, (void**)&d);
-    VARIANT arg;
-    VariantInit(&arg);
-    arg.vt = VT_I4;
-    arg.lVal = AX_RAISE_PING;
-    DISPPARAMS p = {&arg, nullptr, 1, 0};
-    VARIANT r;
-    VariantInit(&r);
-    d->Invoke(DISPID_AX_RAISE, IID_NULL, 0, DISPATCH_METHOD, &p, &r, nullptr, nullptr);
+    EXPECT_EQ(S_OK, Raise(d, AX_RAISE_PING));
     d->Release();
     EXPECT_EQ(host.events.size(), 1u);
     EXPECT_TRUE(held.OnlyOneLeft());
