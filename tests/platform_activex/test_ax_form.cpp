@@ -152,6 +152,17 @@ protected:
         return src->GetPersistData();
     }
 
+    // The download of the request finished as the local file path, as the loader tells it.
+    void Arrived(Xe_AxComponent& ax, const std::string& path, const char16_t* request) {
+        Xe_CommParam job;
+        job.m_pCacheMng = global->GetCacheMng();
+        job.m_strScheme = u"file";
+        job.m_strAddress = Xe_WString(path.c_str());
+        job.m_strRequestName = request;
+        EXPECT_EQ(0, ax.OnLoadScript(&job));
+        job.m_pCacheMng = nullptr;
+    }
+
     HandOver handOver;
     RecordingHost host;
     std::unique_ptr<AxGlobal> global;
@@ -268,15 +279,9 @@ TEST_F(AxFormTest, DownloadedFilesReachTheControlAsPathOrUrl) {
     std::ofstream(file) << "x";
     ax->m_classWrap.FindProp((DISPID)DISPID_AX_SOURCE)->m_strDownload = u"s/x.txt";
     ax->m_classWrap.FindProp((DISPID)DISPID_AX_CAPTION)->m_strDownload = u"S/X.TXT";
-    Xe_CommParam job;
-    job.m_pCacheMng = global->GetCacheMng();
-    job.m_strScheme = u"file";
-    job.m_strAddress = Xe_WString(file.c_str());
-    job.m_strRequestName = u"s/x.txt";
-    EXPECT_EQ(0, ax->OnLoadScript(&job));
+    Arrived(*ax, file, u"s/x.txt");
     EXPECT_EQ("file://" + file, Prop(ax, u"Source"));
     EXPECT_EQ(file, Prop(ax, u"Caption"));
-    job.m_pCacheMng = nullptr;
 }
 
 const _EXPR_OBJPROP_INFO* Row(Xe_AxComponent* c, const char16_t* name) {
@@ -304,13 +309,7 @@ TEST_F(AxFormTest, PicturesArePutByNameOrDownloadedAndLoaded) {
     EXPECT_EQ(Xe_WString(u"img/a.gif"), record->m_strDownload);
     const std::string here = __FILE__;
     const std::string gif = here.substr(0, here.rfind('/')) + "/../fixtures/images/one_image.gif";
-    Xe_CommParam job;
-    job.m_pCacheMng = global->GetCacheMng();
-    job.m_strScheme = u"file";
-    job.m_strAddress = Xe_WString(gif.c_str());
-    job.m_strRequestName = u"img/a.gif";
-    EXPECT_EQ(0, ax->OnLoadScript(&job));
-    job.m_pCacheMng = nullptr;
+    Arrived(*ax, gif, u"img/a.gif");
     DISPPARAMS none = {nullptr, nullptr, 0, 0};
     VARIANT v;
     VariantInit(&v);
