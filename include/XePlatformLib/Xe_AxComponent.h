@@ -6,7 +6,10 @@
 #include "Xe_AxClassWrap.h"
 #include "Xe_Component.h"
 #include "Xe_ScriptLoader.h"
+#include "Xe_FontInfo.h"
 #include "Xe_XmlDOM.h"
+
+class COleControlContainer;
 
 // The hosting window of a control created without a window.
 #define XE_AX_NOWINDOW ((CWnd*)(intptr_t)-1)
@@ -79,7 +82,12 @@ public:
     virtual int GetSubObjEventMapCount() { return 0; }
     virtual _EXPR_OBJEVENT_INFO* GetSubObjEventMap() { return nullptr; }
 
-    LONG OnLoadScript(Xe_CommParam*) override { return 0; }
+    // The end of a property download: the file reaches the properties waiting for it.
+    LONG OnLoadScript(Xe_CommParam* job) override;
+    // The control's Refresh, else the base drawing or, for a windowless control,
+    // its container's.
+    LONG OnRedraw(int erase) override;
+    LONG OnDraw(HDC dc, int x, int y) override;
 
     void SetProgID(const WCHAR* progId) { m_strProgID = progId; }
     void LoadAxClass();
@@ -94,6 +102,9 @@ public:
 
     int CreateAxControl(const CLSID& clsid, int controlId);
     int CreateAxObject(const CLSID& clsid, int controlId);
+    // The control made again for the current ProgID (after a change), the bound
+    // value applied to it; 0, 0x83b03022 or the failure of applying the value.
+    LONG RecreateAxControl();
 
     // Ambient colours and font go to the control's ambient members.
     LONG OnAmbientPropertyChange(const Xe_WString& name, int flag, const Xe_VariantList* args,
@@ -105,6 +116,10 @@ public:
     LONG set_BkColor(const Xe_VariantList* args, const Xe_Variant& value);
     LONG get_Contents(const Xe_VariantList* args, Xe_Variant& result);
     LONG set_Contents(const Xe_VariantList* args, const Xe_Variant& value);
+    LONG get_FontName(const Xe_VariantList* args, Xe_Variant& result);
+    LONG set_FontName(const Xe_VariantList* args, const Xe_Variant& value);
+    LONG get_FontSize(const Xe_VariantList* args, Xe_Variant& result);
+    LONG set_FontSize(const Xe_VariantList* args, const Xe_Variant& value);
     LONG get_PersistData(const Xe_VariantList* args, Xe_Variant& result);
     LONG set_PersistData(const Xe_VariantList* args, const Xe_Variant& value);
 
@@ -131,4 +146,19 @@ public:
 protected:
     CLSID ResolveClass() const;
     void ReportCreateFailure();
+    bool HasRealWindow() const;
+    // The form window the control's own window is a child of, or null.
+    Xe_FormWin32* HostingForm() const;
+    // The window style of a new control.
+    DWORD ControlStyle() const;
+    // The persisted data given to a control that did not take it at creation.
+    void LoadPersistAfterCreation();
+    void ShowHostingWindow();
+    // Releases control and hosting window (the class wrapper's object with two
+    // extra references held meanwhile).
+    void DropControl();
+    // The windowless control's container, or null.
+    COleControlContainer* WindowlessContainer() const;
+    // Reads the control's Font as font text.
+    LONG ReadControlFont(Xe_FontInfo& font);
 };

@@ -148,7 +148,7 @@ public:
     HWND GetToolTipWnd() const { return m_hToolTip; }
     // What ActiveX controls on the form read as their ambient properties; FALSE leaves
     // the answer to the site.
-    virtual BOOL OnAmbientProperty(COleControlSite* site, DISPID id, VARIANT* value);
+    BOOL OnAmbientProperty(COleControlSite* site, DISPID id, VARIANT* value) override;
 
     BOOL OnInitDialog() override;
     // Keys for the form's windows before the dialog manager: Tab and arrows between

@@ -297,7 +297,7 @@ void Xe_FormWin32::OnSysCommand(UINT, LPARAM) {
     Default();
 }
 
-BOOL Xe_FormWin32::OnAmbientProperty(COleControlSite*, DISPID id, VARIANT* value) {
+BOOL Xe_FormWin32::OnAmbientProperty(COleControlSite* site, DISPID id, VARIANT* value) {
     Xe_Form* form = m_pForm;
     switch (id) {
     case DISPID_AMBIENT_CODEPAGE:
@@ -307,18 +307,19 @@ BOOL Xe_FormWin32::OnAmbientProperty(COleControlSite*, DISPID id, VARIANT* value
         }
         return TRUE;
     case DISPID_AMBIENT_USERMODE:
-        if (!m_hWnd || !IsWindow(m_hWnd) || !value) return FALSE;
+        if (!m_hWnd || !IsWindow(m_hWnd) || !value)
+            return CDialog::OnAmbientProperty(site, id, value);
         V_VT(value) = VT_BOOL;
         V_BOOL(value) = form && form->IsDesignTime() ? VARIANT_FALSE : VARIANT_TRUE;
         return TRUE;
     case DISPID_AMBIENT_LOCALEID:
-        if (!value) return FALSE;
+        if (!value) return CDialog::OnAmbientProperty(site, id, value);
         V_VT(value) = VT_UI4;
         V_UI4(value) = (ULONG)XeGetLCID();
         return TRUE;
     case DISPID_AMBIENT_FORECOLOR:
     case DISPID_AMBIENT_BACKCOLOR: {
-        if (!value || !form) return FALSE;
+        if (!value || !form) return CDialog::OnAmbientProperty(site, id, value);
         const int enabled = form->GetEnable();
         DWORD colour;
         if (id == DISPID_AMBIENT_FORECOLOR)
@@ -330,7 +331,7 @@ BOOL Xe_FormWin32::OnAmbientProperty(COleControlSite*, DISPID id, VARIANT* value
         return TRUE;
     }
     default:
-        return FALSE;
+        return CDialog::OnAmbientProperty(site, id, value);
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include <xeport/hooks.h>
 #include <xeport/mfc.h>
+#include <xeport/mfcocc.h>
 #include <xeport/threadid.h>
 #include <xeport/userclass.h>
 
@@ -95,6 +96,11 @@ LPCWSTR FrameClass() {
 
 } // namespace
 
+// Control containment (occ.cpp).
+BOOL XeDestroyControlSite(CWnd* wnd);
+void XeDestroyControlContainer(CWnd* wnd);
+void XePaintWindowlessControls(CWnd* wnd);
+
 // Private access for the window procedure and the thread object.
 struct XeWndAccess {
     static void AfterNcDestroy(CWnd* w, HWND hwnd) {
@@ -137,6 +143,8 @@ const XE_MSGMAP* CCmdTarget::GetMessageMap() const {
 }
 
 BOOL CCmdTarget::OnCmdMsg(UINT nID, int nCode, void*, void*) {
+    // Control events have no rows of their own here.
+    if (nCode == CN_EVENT) return FALSE;
     const WPARAM wParam = MAKEWPARAM(nID, nCode);
     const XE_MSGMAP_ENTRY* e = FindRow(GetMessageMap(), WM_COMMAND, wParam, 0);
     if (!e) return FALSE;
@@ -165,6 +173,8 @@ CWnd::CWnd(HWND hwnd) {
 }
 
 CWnd::~CWnd() {
+    XeDestroyControlSite(this);
+    XeDestroyControlContainer(this);
     if (!m_hWnd || FromHandlePermanent(m_hWnd) != this) return;
     const HWND h = m_hWnd;
     if (::IsWindow(h)) ::DestroyWindow(h);
@@ -294,6 +304,8 @@ BOOL CWnd::Create(LPCWSTR className, LPCWSTR windowName, DWORD style, const RECT
 }
 
 BOOL CWnd::DestroyWindow() {
+    // A control's window goes with its control.
+    if (XeDestroyControlSite(this)) return TRUE;
     const HWND h = m_hWnd;
     if (!h) return FALSE;
     const BOOL ok = ::DestroyWindow(h);
@@ -309,6 +321,8 @@ LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     LRESULT result = 0;
     if (!OnWndMsg(message, wParam, lParam, &result))
         result = DefWindowProc(message, wParam, lParam);
+    // Windowless controls are drawn over the window's own painting.
+    if (message == WM_PAINT && m_pCtrlCont) XePaintWindowlessControls(this);
     return result;
 }
 
@@ -481,10 +495,13 @@ const XE_MSGMAP* CWnd::GetMessageMap() const {
 
 // Show, place, text, style, font
 
+// A windowless control is shown, hidden and placed through its site.
 BOOL CWnd::ShowWindow(int cmd) {
+    if (!m_hWnd && m_pCtrlSite) return m_pCtrlSite->ShowWindow(cmd);
     return ::ShowWindow(m_hWnd, cmd);
 }
 BOOL CWnd::IsWindowVisible() const {
+    if (!m_hWnd && m_pCtrlSite) return m_pCtrlSite->IsVisible();
     return ::IsWindowVisible(m_hWnd);
 }
 BOOL CWnd::EnableWindow(BOOL enable) {
@@ -494,6 +511,7 @@ BOOL CWnd::IsWindowEnabled() const {
     return ::IsWindowEnabled(m_hWnd);
 }
 void CWnd::MoveWindow(int x, int y, int width, int height, BOOL repaint) {
+    if (m_pCtrlSite) return m_pCtrlSite->MoveWindow(x, y, width, height, repaint);
     ::MoveWindow(m_hWnd, x, y, width, height, repaint);
 }
 void CWnd::MoveWindow(const RECT* rect, BOOL repaint) {

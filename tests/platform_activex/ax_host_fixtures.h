@@ -36,12 +36,21 @@ inline void SetUserValue(const std::u16string& path, const WCHAR* name,
 
 // The per-user registration of the test control; the server named as Windows
 // would name it, to be found as XeAxTestCtl.so.
-inline void RegisterTestControl() {
-    const std::u16string cls = u"Software\\Classes\\CLSID\\" XEAXTEST_CLSID;
+inline void RegisterTestClass(const std::u16string& clsid, const std::u16string& progId) {
+    const std::u16string cls = u"Software\\Classes\\CLSID\\" + clsid;
     SetUserValue(cls, nullptr, u"Hosting test control");
-    SetUserValue(cls + u"\\ProgID", nullptr, XEAXTEST_PROGID);
+    SetUserValue(cls + u"\\ProgID", nullptr, progId);
     SetUserValue(cls + u"\\InprocServer32", nullptr, BinDir() + u"/XEAXTESTCTL.dll");
-    SetUserValue(u"Software\\Classes\\" XEAXTEST_PROGID u"\\CLSID", nullptr, XEAXTEST_CLSID);
+    SetUserValue(u"Software\\Classes\\" + progId + u"\\CLSID", nullptr, clsid);
+}
+
+// Every class of the test control module.
+inline void RegisterTestControl() {
+    RegisterTestClass(XEAXTEST_CLSID, XEAXTEST_PROGID);
+    RegisterTestClass(XEAXTEST_WINDOWLESS_CLSID, XEAXTEST_WINDOWLESS_PROGID);
+    RegisterTestClass(XEAXTEST_MEMORY_CLSID, XEAXTEST_MEMORY_PROGID);
+    RegisterTestClass(XEAXTEST_LATE_CLSID, XEAXTEST_LATE_PROGID);
+    RegisterTestClass(XEAXTEST_BROKEN_CLSID, XEAXTEST_BROKEN_PROGID);
 }
 
 // A form that runs a test handler in place of a script function. The handler

@@ -4,8 +4,12 @@
 #include "xeaxtestctl.h"
 
 #include <xeport/comimpl.h>
+#include <xeport/olectl.h>
 #include <xeport/oleobject.h>
 #include <xeport/typeinfo.h>
+#include <xeport/user.h>
+#include <xeport/userdraw.h>
+#include <xeport/wingdi.h>
 
 #include <atomic>
 #include <cstring>
@@ -53,6 +57,11 @@ dispinterface _DXeAxTest {7B2C3D53-1111-4A5B-9C8D-0E1F2A3B4C50}
     property 33 long LastC
     property 34 BSTR LastReason
     property 35 long LastVerb
+    property 36 long LoadCount
+    property 37 long DrawCount
+    property 38 long SiteBackColor
+    property 39 long SiteUserMode
+    property 40 long Windowed
 end
 dispinterface _DXeAxTestEvents {7B2C3D54-1111-4A5B-9C8D-0E1F2A3B4C50}
     method 1 void Changed([in] BSTR reason, [in, out] long* count)
@@ -60,6 +69,22 @@ dispinterface _DXeAxTestEvents {7B2C3D54-1111-4A5B-9C8D-0E1F2A3B4C50}
     method 3 void Ping()
 end
 coclass XeAxTest {7B2C3D55-1111-4A5B-9C8D-0E1F2A3B4C50}
+    implements _DXeAxTest default
+    implements _DXeAxTestEvents default source
+end
+coclass XeAxTestWindowless {7B2C3D55-1111-4A5B-9C8D-0E1F2A3B4C51}
+    implements _DXeAxTest default
+    implements _DXeAxTestEvents default source
+end
+coclass XeAxTestMemory {7B2C3D55-1111-4A5B-9C8D-0E1F2A3B4C52}
+    implements _DXeAxTest default
+    implements _DXeAxTestEvents default source
+end
+coclass XeAxTestLate {7B2C3D55-1111-4A5B-9C8D-0E1F2A3B4C53}
+    implements _DXeAxTest default
+    implements _DXeAxTestEvents default source
+end
+coclass XeAxTestBroken {7B2C3D55-1111-4A5B-9C8D-0E1F2A3B4C54}
     implements _DXeAxTest default
     implements _DXeAxTestEvents default source
 end
@@ -76,6 +101,21 @@ template <class I> HRESULT AnswerOne(I* self, REFIID riid, const IID& iid, void*
 }
 
 std::atomic<int> g_objects{0};
+
+enum class Flavour { Plain, Windowless, Memory, Late, Broken };
+
+// The plain control's window: the default procedure is all it needs.
+LPCWSTR WindowClass() {
+    static const ATOM atom = [] {
+        WNDCLASSW wc{};
+        wc.style = CS_GLOBALCLASS;
+        wc.lpfnWndProc = DefWindowProcW;
+        wc.lpszClassName = XEAXTEST_WINDOW_CLASS;
+        return RegisterClassW(&wc);
+    }();
+    (void)atom;
+    return XEAXTEST_WINDOW_CLASS;
+}
 std::atomic<int> g_locks{0};
 
 HRESULT BuildTypeLib(ITypeLib** out) {
@@ -89,9 +129,13 @@ class Control final : public IDispatch,
                       public IPersistPropertyBag,
                       public IOleObject,
                       public ISpecifyPropertyPages,
+                      public IOleInPlaceObject,
+                      public IViewObject,
                       public xeport::ITypeInvokeTarget {
 public:
-    Control() : events_(this, DIID_DXeAxTestEvents) { ++g_objects; }
+    explicit Control(Flavour flavour) : events_(this, DIID_DXeAxTestEvents), flavour_(flavour) {
+        ++g_objects;
+    }
 
     HRESULT Init() {
         ITypeLib* lib = nullptr;
@@ -110,8 +154,11 @@ public:
             *ppv = static_cast<IDispatch*>(this);
         else if (IsEqualIID(riid, IID_IConnectionPointContainer))
             *ppv = static_cast<IConnectionPointContainer*>(this);
-        else if (IsEqualIID(riid, IID_IPersist) || IsEqualIID(riid, IID_IPersistStreamInit))
+        else if (flavour_ != Flavour::Memory &&
+                 (IsEqualIID(riid, IID_IPersist) || IsEqualIID(riid, IID_IPersistStreamInit)))
             *ppv = static_cast<IPersistStreamInit*>(this);
+        else if (flavour_ == Flavour::Memory && IsEqualIID(riid, IID_IPersist))
+            *ppv = static_cast<IPersistMemory*>(this);
         else if (IsEqualIID(riid, IID_IPersistMemory))
             *ppv = static_cast<IPersistMemory*>(this);
         else if (IsEqualIID(riid, IID_IPersistPropertyBag))
@@ -120,6 +167,10 @@ public:
             *ppv = static_cast<IOleObject*>(this);
         else if (IsEqualIID(riid, IID_ISpecifyPropertyPages))
             *ppv = static_cast<ISpecifyPropertyPages*>(this);
+        else if (IsEqualIID(riid, IID_IOleWindow) || IsEqualIID(riid, IID_IOleInPlaceObject))
+            *ppv = static_cast<IOleInPlaceObject*>(this);
+        else if (IsEqualIID(riid, IID_IViewObject))
+            *ppv = static_cast<IViewObject*>(this);
         else
             return E_NOINTERFACE;
         AddRef();
@@ -163,6 +214,19 @@ public:
             result->bstrVal = SysAllocString(args[0].lVal == 1 ? u"one" : u"other");
             return S_OK;
         }
+        if (id >= DISPID_AX_LOADCOUNT && id <= DISPID_AX_WINDOWED) {
+            // Read-only state; writes (a persisted stream) leave it.
+            if (kind != INVOKE_PROPERTYGET) return S_OK;
+            result->vt = VT_I4;
+            result->lVal = id == DISPID_AX_LOADCOUNT   ? loads_
+                           : id == DISPID_AX_DRAWCOUNT ? draws_
+                           : id == DISPID_AX_SITEBACK  ? siteBack_
+                           : id == DISPID_AX_SITEUSER  ? siteUser_
+                           : !inPlace_                 ? 0
+                           : hwnd_                     ? 1
+                                                       : 2;
+            return S_OK;
+        }
         if (kind == INVOKE_PROPERTYGET) return VariantCopy(result, &Slot(id));
         if (kind == INVOKE_PROPERTYPUT || kind == INVOKE_PROPERTYPUTREF) {
             dirty_ = true;
@@ -191,6 +255,7 @@ public:
     }
     HRESULT IsDirty() override { return dirty_ ? S_OK : S_FALSE; }
     HRESULT Load(LPSTREAM s) override {
+        if (flavour_ == Flavour::Late && !inPlace_) return E_FAIL;
         ++loads_;
         return xeport::LoadDispatchProperties(this, s);
     }
@@ -205,7 +270,7 @@ public:
         IStream* s = nullptr;
         HRESULT hr = xeport::CreateStreamOnBytes(mem, size, &s);
         if (FAILED(hr)) return hr;
-        hr = Load(s);
+        hr = Control::Load(s);
         s->Release();
         return hr;
     }
@@ -223,6 +288,10 @@ public:
         if (site) site->AddRef();
         if (site_) site_->Release();
         site_ = site;
+        if (site) {
+            siteBack_ = Ambient(DISPID_AMBIENT_BACKCOLOR);
+            siteUser_ = Ambient(DISPID_AMBIENT_USERMODE);
+        }
         return S_OK;
     }
     HRESULT GetClientSite(IOleClientSite** out) override {
@@ -231,12 +300,19 @@ public:
         return S_OK;
     }
     HRESULT SetHostNames(LPCOLESTR, LPCOLESTR) override { return S_OK; }
-    HRESULT Close(DWORD) override { return S_OK; }
+    HRESULT Close(DWORD) override {
+        InPlaceDeactivate();
+        return S_OK;
+    }
     HRESULT SetMoniker(DWORD, IMoniker*) override { return E_NOTIMPL; }
     HRESULT GetMoniker(DWORD, DWORD, IMoniker**) override { return E_NOTIMPL; }
     HRESULT InitFromData(IDataObject*, BOOL, DWORD) override { return E_NOTIMPL; }
     HRESULT GetClipboardData(DWORD, IDataObject**) override { return E_NOTIMPL; }
-    HRESULT DoVerb(LONG verb, MSG*, IOleClientSite*, LONG, HWND, LPCRECT) override {
+    HRESULT DoVerb(LONG verb, MSG*, IOleClientSite* active, LONG, HWND parent,
+                   LPCRECT rect) override {
+        if (verb == OLEIVERB_INPLACEACTIVATE || verb == OLEIVERB_SHOW ||
+            verb == OLEIVERB_UIACTIVATE)
+            return ActivateInPlace(active ? active : site_, parent, rect);
         if (verb != AX_VERB_EDIT && verb != AX_VERB_RESET && verb != AX_VERB_FAIL)
             return OLEOBJ_E_INVALIDVERB;
         SetLong(DISPID_AX_LASTVERB, verb);
@@ -271,7 +347,116 @@ public:
         return S_OK;
     }
 
+    // IOleInPlaceObject
+    HRESULT GetWindow(HWND* out) override {
+        if (!out) return E_POINTER;
+        *out = hwnd_;
+        return hwnd_ ? S_OK : E_FAIL;
+    }
+    HRESULT ContextSensitiveHelp(BOOL) override { return E_NOTIMPL; }
+    HRESULT InPlaceDeactivate() override {
+        if (!inPlace_) return S_OK;
+        inPlace_ = false;
+        if (hwnd_) DestroyWindow(hwnd_);
+        hwnd_ = nullptr;
+        if (inPlaceSite_) {
+            inPlaceSite_->OnInPlaceDeactivate();
+            inPlaceSite_->Release();
+            inPlaceSite_ = nullptr;
+        }
+        return S_OK;
+    }
+    HRESULT UIDeactivate() override { return S_OK; }
+    HRESULT SetObjectRects(LPCRECT pos, LPCRECT) override {
+        if (!pos) return E_INVALIDARG;
+        if (hwnd_)
+            MoveWindow(hwnd_, pos->left, pos->top, pos->right - pos->left, pos->bottom - pos->top,
+                       TRUE);
+        return S_OK;
+    }
+    HRESULT ReactivateAndUndo() override { return E_NOTIMPL; }
+
+    // IViewObject: a fill of BackColor (green while unset).
+    HRESULT Draw(DWORD aspect, LONG, void*, DVTARGETDEVICE*, HDC, HDC dc, LPCRECTL bounds,
+                 LPCRECTL, BOOL (*)(ULONG_PTR), ULONG_PTR) override {
+        if (aspect != DVASPECT_CONTENT) return DV_E_DVASPECT;
+        if (!dc || !bounds) return E_INVALIDARG;
+        ++draws_;
+        COLORREF colour = RGB(0, 255, 0);
+        const VARIANT& back = Slot(-501);
+        if (back.vt == VT_I4 && !(back.lVal & 0x80000000)) colour = (COLORREF)back.lVal;
+        const RECT r = {bounds->left, bounds->top, bounds->right, bounds->bottom};
+        HBRUSH brush = CreateSolidBrush(colour);
+        FillRect(dc, &r, brush);
+        DeleteObject(brush);
+        return S_OK;
+    }
+    HRESULT GetColorSet(DWORD, LONG, void*, DVTARGETDEVICE*, HDC, LOGPALETTE**) override {
+        return E_NOTIMPL;
+    }
+    HRESULT Freeze(DWORD, LONG, void*, DWORD*) override { return E_NOTIMPL; }
+    HRESULT Unfreeze(DWORD) override { return E_NOTIMPL; }
+    HRESULT SetAdvise(DWORD, DWORD, IAdviseSink*) override { return E_NOTIMPL; }
+    HRESULT GetAdvise(DWORD*, DWORD*, IAdviseSink**) override { return E_NOTIMPL; }
+
 private:
+    // An ambient property of the site as an integer, AX_NO_RESULT when it has none.
+    LONG Ambient(DISPID id) {
+        IDispatch* ambient = nullptr;
+        if (FAILED(site_->QueryInterface(IID_IDispatch, (void**)&ambient)) || !ambient) return -1;
+        DISPPARAMS none = {nullptr, nullptr, 0, 0};
+        VARIANT v;
+        VariantInit(&v);
+        LONG answer = AX_NO_RESULT;
+        if (SUCCEEDED(ambient->Invoke(id, IID_NULL, 0, DISPATCH_PROPERTYGET, &none, &v, nullptr,
+                                      nullptr))) {
+            VARIANT asLong;
+            VariantInit(&asLong);
+            if (SUCCEEDED(VariantChangeType(&asLong, &v, 0, VT_I4))) answer = asLong.lVal;
+        }
+        VariantClear(&v);
+        ambient->Release();
+        return answer;
+    }
+
+    HRESULT ActivateInPlace(IOleClientSite* site, HWND parent, LPCRECT rect) {
+        if (flavour_ == Flavour::Broken) return E_FAIL;
+        if (inPlace_) return S_OK;
+        if (!site) return E_UNEXPECTED;
+        IOleInPlaceSite* ip = nullptr;
+        if (FAILED(site->QueryInterface(IID_IOleInPlaceSite, (void**)&ip)) || !ip)
+            return E_NOINTERFACE;
+        if (ip->CanInPlaceActivate() != S_OK) {
+            ip->Release();
+            return E_FAIL;
+        }
+        IOleInPlaceSiteWindowless* wl = nullptr;
+        if (flavour_ == Flavour::Windowless &&
+            SUCCEEDED(ip->QueryInterface(IID_IOleInPlaceSiteWindowless, (void**)&wl)) && wl &&
+            wl->CanWindowlessActivate() == S_OK) {
+            BOOL noRedraw = FALSE;
+            wl->OnInPlaceActivateEx(&noRedraw, ACTIVATE_WINDOWLESS);
+        } else {
+            ip->OnInPlaceActivate();
+            HWND host = parent;
+            if (!host) ip->GetWindow(&host);
+            const RECT r = rect ? *rect : RECT{0, 0, 0, 0};
+            hwnd_ = CreateWindowExW(0, WindowClass(), u"", WS_CHILD, r.left, r.top,
+                                    r.right - r.left, r.bottom - r.top, host, nullptr, nullptr,
+                                    nullptr);
+            if (!hwnd_) {
+                ip->OnInPlaceDeactivate();
+                ip->Release();
+                if (wl) wl->Release();
+                return E_FAIL;
+            }
+        }
+        if (wl) wl->Release();
+        inPlaceSite_ = ip;
+        inPlace_ = true;
+        return S_OK;
+    }
+
     class VerbEnum final : public IEnumOLEVERB {
     public:
         HRESULT QueryInterface(REFIID riid, void** ppv) override {
@@ -318,6 +503,7 @@ private:
     };
 
     ~Control() {
+        InPlaceDeactivate();
         if (site_) site_->Release();
         events_.UnadviseAll();
         for (auto& [id, v] : slots_) VariantClear(&v);
@@ -402,12 +588,20 @@ private:
     xeport::ConnectionPoint events_;
     std::map<DISPID, VARIANT> slots_;
     IOleClientSite* site_ = nullptr;
+    IOleInPlaceSite* inPlaceSite_ = nullptr;
+    HWND hwnd_ = nullptr;
+    bool inPlace_ = false;
+    Flavour flavour_;
+    LONG siteBack_ = AX_NO_RESULT;
+    LONG siteUser_ = AX_NO_RESULT;
+    int draws_ = 0;
     int loads_ = 0;
     bool dirty_ = false;
 };
 
 class Factory final : public IClassFactory {
 public:
+    explicit Factory(Flavour flavour) : flavour_(flavour) {}
     HRESULT QueryInterface(REFIID riid, void** ppv) override {
         return AnswerOne<IClassFactory>(this, riid, IID_IClassFactory, ppv);
     }
@@ -417,7 +611,7 @@ public:
         if (!ppv) return E_POINTER;
         *ppv = nullptr;
         if (outer) return CLASS_E_NOAGGREGATION;
-        auto* c = new Control;
+        auto* c = new Control(flavour_);
         HRESULT hr = c->Init();
         if (SUCCEEDED(hr)) hr = c->QueryInterface(riid, ppv);
         c->Release();
@@ -427,15 +621,27 @@ public:
         lock ? ++g_locks : --g_locks;
         return S_OK;
     }
-} g_factory;
+
+private:
+    Flavour flavour_;
+};
+
+Factory g_plain(Flavour::Plain), g_windowless(Flavour::Windowless), g_memory(Flavour::Memory),
+    g_late(Flavour::Late), g_broken(Flavour::Broken);
 
 } // namespace
 
 extern "C" XE_VISIBLE HRESULT DllGetClassObject(REFCLSID clsid, REFIID riid, void** ppv) {
     if (!ppv) return E_POINTER;
     *ppv = nullptr;
-    if (!IsEqualCLSID(clsid, CLSID_XeAxTest)) return CLASS_E_CLASSNOTAVAILABLE;
-    return g_factory.QueryInterface(riid, ppv);
+    Factory* f = IsEqualCLSID(clsid, CLSID_XeAxTest)             ? &g_plain
+                 : IsEqualCLSID(clsid, CLSID_XeAxTestWindowless) ? &g_windowless
+                 : IsEqualCLSID(clsid, CLSID_XeAxTestMemory)     ? &g_memory
+                 : IsEqualCLSID(clsid, CLSID_XeAxTestLate)       ? &g_late
+                 : IsEqualCLSID(clsid, CLSID_XeAxTestBroken)     ? &g_broken
+                                                                 : nullptr;
+    if (!f) return CLASS_E_CLASSNOTAVAILABLE;
+    return f->QueryInterface(riid, ppv);
 }
 
 extern "C" XE_VISIBLE HRESULT DllCanUnloadNow() {

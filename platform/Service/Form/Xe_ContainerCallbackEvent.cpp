@@ -64,8 +64,15 @@ LONG Xe_Container::FireCallbackEvent(XE_SENDMSG* message) {
     Xe_VariantList args;
     args.Add(message->sender);
     if (message->pArgs) {
-        for (int i = 0, n = message->pArgs->Count(); i < n; ++i)
-            args.Add(*message->pArgs->GetItem(i));
+        // By-reference arguments (a control's event) stay references, so that what the
+        // handler assigns reaches the caller.
+        for (int i = 0, n = message->pArgs->Count(); i < n; ++i) {
+            const Xe_Variant* arg = message->pArgs->GetItem(i);
+            if (arg->vt == XE_VAR_REFERENCE)
+                args.AddRefVar(*arg);
+            else
+                args.Add(*arg);
+        }
     }
     Xe_ScriptDebugLink* debugger = XeGetScriptDebugLink();
     if (debugger) {

@@ -30,6 +30,7 @@
 #include "com.h"
 #include "dialog.h"
 #include "mfcfwd.h"
+#include "oleauto.h"
 #include "user.h"
 #include "userinput.h"
 #include "userpaint.h"
@@ -93,7 +94,7 @@ private:
         return GetThisMessageMap();                                                                \
     }                                                                                              \
     const XE_MSGMAP* theClass::GetThisMessageMap() {                                               \
-        typedef theClass ThisClass;                                                                \
+        using ThisClass [[maybe_unused]] = theClass;                                               \
         typedef baseClass TheBaseClass;                                                            \
         static const XE_MSGMAP_ENTRY _messageEntries[] = {
 #define END_MESSAGE_MAP()                                                                          \
@@ -222,8 +223,88 @@ private:
                me_->OnStyleChanged((int)wParam_, (LPSTYLESTRUCT)lParam_);                          \
                return 0;)
 
+// ---- Runtime classes: the class name, size, base and maker of framework
+// objects, for dynamic creation by class.
+class CObject;
+struct XE_PORT_COM_API CRuntimeClass {
+    const char* m_lpszClassName;
+    int m_nObjectSize;
+    CObject* (*m_pfnCreateObject)(); // null: not dynamically creatable
+    const CRuntimeClass* m_pBaseClass;
+
+    // A new object of the class, or null when it cannot be made.
+    CObject* CreateObject() const;
+    BOOL IsDerivedFrom(const CRuntimeClass* base) const;
+};
+
+#define RUNTIME_CLASS(theClass) (&theClass::class##theClass)
+#define DECLARE_DYNAMIC(theClass)                                                                  \
+public:                                                                                            \
+    static const CRuntimeClass class##theClass;                                                    \
+    const CRuntimeClass* GetRuntimeClass() const override;
+#define DECLARE_DYNCREATE(theClass)                                                                \
+    DECLARE_DYNAMIC(theClass)                                                                      \
+    static CObject* CreateObject();
+#define IMPLEMENT_DYNAMIC(theClass, baseClass)                                                     \
+    const CRuntimeClass theClass::class##theClass = {#theClass, (int)sizeof(theClass), nullptr,    \
+                                                     RUNTIME_CLASS(baseClass)};                    \
+    const CRuntimeClass* theClass::GetRuntimeClass() const {                                       \
+        return &theClass::class##theClass;                                                         \
+    }
+#define IMPLEMENT_DYNCREATE(theClass, baseClass)                                                   \
+    CObject* theClass::CreateObject() {                                                            \
+        return new theClass;                                                                       \
+    }                                                                                              \
+    const CRuntimeClass theClass::class##theClass = {                                              \
+        #theClass, (int)sizeof(theClass), &theClass::CreateObject, RUNTIME_CLASS(baseClass)};      \
+    const CRuntimeClass* theClass::GetRuntimeClass() const {                                       \
+        return &theClass::class##theClass;                                                         \
+    }
+
+class XE_PORT_COM_API CObject {
+public:
+    static const CRuntimeClass classCObject;
+    CObject() = default;
+    virtual ~CObject();
+    virtual const CRuntimeClass* GetRuntimeClass() const;
+    BOOL IsKindOf(const CRuntimeClass* cls) const;
+};
+
+// ---- Control containment: events a control fires reach the window objects as
+// commands of the code CN_EVENT with an AFX_EVENT record.
+#define CN_COMMAND 0
+#define CN_UPDATE_COMMAND_UI (-1)
+#define CN_EVENT (-2)
+
+struct AFX_EVENT {
+    enum { event, propRequest, propChanged, propDSCNotify };
+    AFX_EVENT(int kind, DISPID id, DISPPARAMS* params = nullptr, EXCEPINFO* excep = nullptr,
+              UINT* argError = nullptr)
+        : m_eventKind(kind), m_dispid(id), m_pDispParams(params), m_pExcepInfo(excep),
+          m_puArgError(argError) {}
+    int m_eventKind;
+    DISPID m_dispid;
+    DISPPARAMS* m_pDispParams;
+    EXCEPINFO* m_pExcepInfo;
+    UINT* m_puArgError;
+    BOOL m_bPropChanged = FALSE;
+    HRESULT m_hResult = S_OK; // what the control's call answers
+    DISPID m_dispidPropChanged = DISPID_UNKNOWN;
+};
+
+class COleControlSite;
+class COleControlContainer;
+class CFile;
+
+// Turns on the hosting of controls in the process's windows; until then
+// CreateControl fails.
+XE_PORT_COM_API void AfxEnableControlContainer();
+XE_PORT_COM_API BOOL AfxControlContainerEnabled();
+
 // The base of every object that takes commands.
-class XE_PORT_COM_API CCmdTarget {
+class XE_PORT_COM_API CCmdTarget : public CObject {
+    DECLARE_DYNAMIC(CCmdTarget)
+
 public:
     CCmdTarget();
     virtual ~CCmdTarget();
@@ -245,6 +326,8 @@ protected:
 };
 
 class XE_PORT_COM_API CWnd : public CCmdTarget {
+    DECLARE_DYNCREATE(CWnd)
+
 public:
     CWnd();
     explicit CWnd(HWND hwnd); // attaches
@@ -348,6 +431,30 @@ public:
     BOOL KillTimer(UINT_PTR id);
     CWnd* SetCapture();
     void SetRedraw(BOOL redraw = TRUE);
+
+    // ---- Control containment. CreateControl makes the control object of the
+    // class in process inside the parent's control container (made on first use),
+    // gives it its site, loads it from the persisted stream (a CFile positioned at
+    // the data; structured storage is not offered) or initialises it new, connects
+    // its events and activates it in place: a control with a window of its own
+    // has that child window of the parent attached to this object; a windowless
+    // one is drawn by the parent's container. FALSE when the control cannot be
+    // created, loaded or activated; nothing of it is kept then.
+    virtual BOOL CreateControl(REFCLSID clsid, LPCWSTR windowName, DWORD style, const RECT& rect,
+                               CWnd* parent, UINT id, CFile* persist = nullptr,
+                               BOOL storage = FALSE, BSTR licenseKey = nullptr);
+    // The control's IUnknown (no reference added), or null.
+    IUnknown* GetControlUnknown() const;
+    // An ambient property a control of this window's container asks for; FALSE
+    // leaves it unanswered. The base answers the container's defaults.
+    virtual BOOL OnAmbientProperty(COleControlSite* site, DISPID id, VARIANT* value);
+    // Makes this window's control container; FALSE while containment is off.
+    BOOL InitControlContainer();
+    COleControlContainer* GetControlContainer() const { return m_pCtrlCont; }
+    COleControlSite* GetControlSite() const { return m_pCtrlSite; }
+
+    COleControlContainer* m_pCtrlCont = nullptr; // of a window that holds controls
+    COleControlSite* m_pCtrlSite = nullptr;      // of a window object that is a control
 
 protected:
     static const XE_MSGMAP* GetThisMessageMap();

@@ -149,6 +149,96 @@ public:
     STDMETHOD(GetPages)(CAUUID* pPages) PURE;
 };
 
+// ---- Sites of controls placed in a container window: in-place activation with
+// a window of their own or without one (drawn by the container), and the
+// control site.
+
+extern "C" XE_PORT_COM_API const IID IID_IOleInPlaceSite;
+extern "C" XE_PORT_COM_API const IID IID_IOleInPlaceSiteEx;
+extern "C" XE_PORT_COM_API const IID IID_IOleInPlaceSiteWindowless;
+extern "C" XE_PORT_COM_API const IID IID_IOleControlSite;
+extern "C" XE_PORT_COM_API const IID IID_IOleControl;
+
+class IOleInPlaceFrame;
+class IOleInPlaceUIWindow;
+
+// Flags of OnInPlaceActivateEx.
+#define ACTIVATE_WINDOWLESS 1
+
+struct OLEINPLACEFRAMEINFO {
+    UINT cb;
+    BOOL fMDIApp;
+    HWND hwndFrame;
+    void* haccel;
+    UINT cAccelEntries;
+};
+typedef OLEINPLACEFRAMEINFO* LPOLEINPLACEFRAMEINFO;
+
+struct POINTF {
+    float x;
+    float y;
+};
+
+class IOleInPlaceSite : public IOleWindow {
+public:
+    STDMETHOD(CanInPlaceActivate)() PURE;
+    STDMETHOD(OnInPlaceActivate)() PURE;
+    STDMETHOD(OnUIActivate)() PURE;
+    STDMETHOD(GetWindowContext)
+    (IOleInPlaceFrame** ppFrame, IOleInPlaceUIWindow** ppDoc, LPRECT lprcPosRect,
+     LPRECT lprcClipRect, LPOLEINPLACEFRAMEINFO lpFrameInfo) PURE;
+    STDMETHOD(Scroll)(SIZE scrollExtant) PURE;
+    STDMETHOD(OnUIDeactivate)(BOOL fUndoable) PURE;
+    STDMETHOD(OnInPlaceDeactivate)() PURE;
+    STDMETHOD(DiscardUndoState)() PURE;
+    STDMETHOD(DeactivateAndUndo)() PURE;
+    STDMETHOD(OnPosRectChange)(LPCRECT lprcPosRect) PURE;
+};
+
+class IOleInPlaceSiteEx : public IOleInPlaceSite {
+public:
+    STDMETHOD(OnInPlaceActivateEx)(BOOL* pfNoRedraw, DWORD dwFlags) PURE;
+    STDMETHOD(OnInPlaceDeactivateEx)(BOOL fNoRedraw) PURE;
+    STDMETHOD(RequestUIActivate)() PURE;
+};
+
+class IOleInPlaceSiteWindowless : public IOleInPlaceSiteEx {
+public:
+    STDMETHOD(CanWindowlessActivate)() PURE;
+    STDMETHOD(GetCapture)() PURE;
+    STDMETHOD(SetCapture)(BOOL fCapture) PURE;
+    STDMETHOD(GetFocus)() PURE;
+    STDMETHOD(SetFocus)(BOOL fFocus) PURE;
+    STDMETHOD(GetDC)(LPCRECT pRect, DWORD grfFlags, HDC* phDC) PURE;
+    STDMETHOD(ReleaseDC)(HDC hDC) PURE;
+    STDMETHOD(InvalidateRect)(LPCRECT pRect, BOOL fErase) PURE;
+    STDMETHOD(InvalidateRgn)(HRGN hRGN, BOOL fErase) PURE;
+    STDMETHOD(ScrollRect)(INT dx, INT dy, LPCRECT pRectScroll, LPCRECT pRectClip) PURE;
+    STDMETHOD(AdjustRect)(LPRECT prc) PURE;
+    STDMETHOD(OnDefWindowMessage)(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* plResult) PURE;
+};
+
+class IOleControlSite : public IUnknown {
+public:
+    STDMETHOD(OnControlInfoChanged)() PURE;
+    STDMETHOD(LockInPlaceActive)(BOOL fLock) PURE;
+    STDMETHOD(GetExtendedControl)(IDispatch** ppDisp) PURE;
+    STDMETHOD(TransformCoords)(POINTL* pPtlHimetric, POINTF* pPtfContainer, DWORD dwFlags) PURE;
+    STDMETHOD(TranslateAccelerator)(MSG* pMsg, DWORD grfModifiers) PURE;
+    STDMETHOD(OnFocus)(BOOL fGotFocus) PURE;
+    STDMETHOD(ShowPropertyFrame)() PURE;
+};
+
+// What a container tells a control: its ambient properties changed (the
+// identifier, DISPID_UNKNOWN for all), and freezing of its events.
+class IOleControl : public IUnknown {
+public:
+    STDMETHOD(GetControlInfo)(void* pCI) PURE;
+    STDMETHOD(OnMnemonic)(MSG* pMsg) PURE;
+    STDMETHOD(OnAmbientPropertyChange)(DISPID dispID) PURE;
+    STDMETHOD(FreezeEvents)(BOOL bFreeze) PURE;
+};
+
 // S_OK for an object (objects run in process from creation); E_INVALIDARG for null.
 STDAPI OleRun(LPUNKNOWN pUnknown);
 // The host's frame service with the arguments as given; E_NOTIMPL without one.

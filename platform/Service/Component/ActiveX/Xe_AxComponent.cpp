@@ -8,8 +8,16 @@
 
 #include <cstring>
 
+#include <xeport/globalmem.h>
+#include <xeport/mfcfile.h>
+#include <xeport/mfcocc.h>
+#include <xeport/objidl.h>
+
+#include "Xe_AxControl.h"
 #include "Xe_Compress.h"
 #include "Xe_Container.h"
+#include "Xe_DatasetComp.h"
+#include "Xe_FormWin32.h"
 #include "Xe_MessageList.h"
 #include "Xe_StrFunc.h"
 
@@ -86,10 +94,9 @@ Xe_AxComponent::Xe_AxComponent()
 }
 
 Xe_AxComponent::~Xe_AxComponent() {
+    // A component destroyed without OnDestroyComponent still lets its control go.
     ClearClassInfo();
-    if (m_pControl) m_pControl->Release();
-    m_pControl = nullptr;
-    m_classWrap.DestroyObject();
+    DropControl();
 }
 
 // ---- tables
@@ -605,8 +612,47 @@ LONG Xe_AxComponent::SetPersistData(const Xe_WString* data) {
 Xe_WString Xe_AxComponent::GetPersistData() {
     m_persist.Empty();
     // Only a control in a window saves its stream.
-    if (!m_pAxWnd || m_pAxWnd == XE_AX_NOWINDOW || !m_bUsePersistData) return Xe_WString();
-    return Xe_WString();
+    if (!HasRealWindow() || !m_bUsePersistData) return Xe_WString();
+    IUnknown* unknown = m_pAxWnd->GetControlUnknown();
+    IPersistStreamInit* init = nullptr;
+    if (!unknown || FAILED(unknown->QueryInterface(IID_IPersistStreamInit, (void**)&init)) || !init)
+        return Xe_WString();
+    IStream* stream = nullptr;
+    HRESULT hr = CreateStreamOnHGlobal(nullptr, TRUE, &stream);
+    if (SUCCEEDED(hr)) hr = init->Save(stream, TRUE);
+    init->Release();
+    if (SUCCEEDED(hr)) {
+        STATSTG stat{};
+        LARGE_INTEGER start{};
+        hr = stream->Stat(&stat, STATFLAG_NONAME);
+        if (SUCCEEDED(hr) && stat.cbSize.QuadPart > 0x7fffffff) hr = E_OUTOFMEMORY;
+        if (SUCCEEDED(hr)) hr = stream->Seek(start, STREAM_SEEK_SET, nullptr);
+        if (SUCCEEDED(hr) && stat.cbSize.QuadPart) {
+            BYTE* into = m_persist.GetSafeBuffer((LONG)stat.cbSize.QuadPart);
+            ULONG got = 0;
+            hr = into ? stream->Read(into, (ULONG)stat.cbSize.QuadPart, &got) : E_OUTOFMEMORY;
+            if (FAILED(hr) || got != stat.cbSize.QuadPart) {
+                m_persist.Empty();
+                hr = E_FAIL;
+            }
+        }
+    }
+    if (stream) stream->Release();
+    if (FAILED(hr) || !m_persist.GetLength()) return Xe_WString();
+    Xe_Buffer framed;
+    Xe_Compress codec;
+    if (codec.Encode(m_persist, framed, 1, -1) < 0) return Xe_WString();
+    const Xe_AString base64 = framed.EncodeBase64();
+    // Lines of at most 100 characters, each after a line break, and one at the end.
+    Xe_WString text;
+    const int n = base64.GetLength();
+    for (int at = 0; at < n; at += 100) {
+        text += u"\r\n";
+        const Xe_AString piece = base64.Mid(at, n - at < 100 ? n - at : 100);
+        text += Xe_WString((const char*)piece, piece.GetLength());
+    }
+    text += u"\r\n";
+    return text;
 }
 
 LONG Xe_AxComponent::get_PersistData(const Xe_VariantList*, Xe_Variant& result) {
@@ -715,15 +761,122 @@ void Xe_AxComponent::ReportCreateFailure() {
 }
 
 CWnd* Xe_AxComponent::OnCreateWindow() {
-    // Controls in a window need the framework's control containment.
-    return m_bNoWindow ? XE_AX_NOWINDOW : nullptr;
+    if (m_bNoWindow) return XE_AX_NOWINDOW;
+    auto* window = new Xe_AxControl;
+    window->m_pClassWrap = &m_classWrap;
+    return window;
 }
 
 void Xe_AxComponent::OnDestroyWindow(CWnd* window) {
     if (window && window != XE_AX_NOWINDOW) delete window;
 }
 
-int Xe_AxComponent::CreateAxControl(const CLSID&, int) {
+Xe_FormWin32* Xe_AxComponent::HostingForm() const {
+    const HWND hwnd = HasRealWindow() ? m_pAxWnd->GetSafeHwnd() : nullptr;
+    if (!hwnd || !::IsWindow(hwnd)) return nullptr;
+    return dynamic_cast<Xe_FormWin32*>(CWnd::FromHandlePermanent(::GetParent(hwnd)));
+}
+
+bool Xe_AxComponent::HasRealWindow() const {
+    return m_pAxWnd && m_pAxWnd != XE_AX_NOWINDOW;
+}
+
+DWORD Xe_AxComponent::ControlStyle() const {
+    DWORD style = WS_CHILD | WS_CLIPSIBLINGS | WS_TABSTOP;
+    if (IsDesignTime() || (GetComponentStyle() != XE_COMSTYLE_NONVISUAL && GetVisible()))
+        style |= WS_VISIBLE;
+    if (!GetEnable()) style |= WS_DISABLED;
+    return style;
+}
+
+void Xe_AxComponent::LoadPersistAfterCreation() {
+    const LONG length = m_persist.GetLength();
+    const RECT rect = GetRect();
+    auto place = [&] {
+        m_pAxWnd->MoveWindow(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
+                             FALSE);
+    };
+    IPersistStreamInit* init = nullptr;
+    IPersistMemory* memory = nullptr;
+    if (SUCCEEDED(m_pControl->QueryInterface(IID_IPersistStreamInit, (void**)&init)) && init) {
+        HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, (SIZE_T)length);
+        if (block) {
+            if (void* at = GlobalLock(block)) {
+                std::memcpy(at, (const BYTE*)m_persist, (size_t)length);
+                GlobalUnlock(block);
+            }
+            IStream* stream = nullptr;
+            if (SUCCEEDED(CreateStreamOnHGlobal(block, TRUE, &stream)) && stream) {
+                init->Load(stream);
+                stream->Release();
+            } else {
+                GlobalFree(block);
+            }
+        }
+        init->Release();
+        place();
+    } else if (SUCCEEDED(m_pControl->QueryInterface(IID_IPersistMemory, (void**)&memory)) &&
+               memory) {
+        memory->Load((LPVOID)(const BYTE*)m_persist, (ULONG)length);
+        memory->Release();
+        place();
+    } else {
+        m_bUsePersistData = 0;
+    }
+}
+
+int Xe_AxComponent::CreateAxControl(const CLSID& clsid, int controlId) {
+    if (!HasRealWindow() || IsEqualCLSID(clsid, CLSID_NULL)) return 0;
+    const DWORD style = ControlStyle();
+    CWnd* parent = CWnd::FromHandle(GetParentWnd());
+    const RECT rect = GetRect();
+    bool loadAfter = false;
+    try {
+        BOOL created = FALSE;
+        if (!IsDesignTime() && m_bUsePersistData && m_persist.GetLength() > 0) {
+            CMemFile file(1024);
+            file.Write((const BYTE*)m_persist, (UINT)m_persist.GetLength());
+            file.SeekToBegin();
+            created = m_pAxWnd->CreateControl(clsid, nullptr, style, rect, parent,
+                                              (UINT)controlId, &file, FALSE);
+            if (!created) loadAfter = true;
+        }
+        if (!created) {
+            if (auto* host = dynamic_cast<Xe_AxControl*>(m_pAxWnd))
+                host->CreateControl(clsid, style, rect, parent, (UINT)controlId, FALSE);
+            else
+                m_pAxWnd->CreateControl(clsid, nullptr, style, rect, parent, (UINT)controlId);
+        }
+    } catch (...) {
+    }
+
+    if (IUnknown* unknown = m_pAxWnd->GetControlUnknown()) {
+        IDispatch* object = nullptr;
+        if (SUCCEEDED(unknown->QueryInterface(IID_IDispatch, (void**)&object)) && object) {
+            if (m_pControl) m_pControl->Release();
+            m_pControl = object;
+            m_classWrap.AttachObject(this, m_pControl, 0);
+        }
+    }
+
+    // A form window tells its control sites apart for focus and keys.
+    if (Xe_FormWin32* form = HostingForm()) form->AddControlSite(m_pAxWnd->GetSafeHwnd());
+
+    IPersistPropertyBag* bag = nullptr;
+    if (m_bBagDefaults && m_pControl &&
+        SUCCEEDED(m_pControl->QueryInterface(IID_IPersistPropertyBag, (void**)&bag)) && bag) {
+        Xe_PropertyBag collected(this, &m_classWrap.m_typeInfo.m_props);
+        bag->Save(&collected, FALSE, TRUE);
+        bag->Release();
+    } else {
+        LoadDefaultProps();
+    }
+    MarkUnusedClassInfo();
+
+    if ((IsDesignTime() || loadAfter) && m_pControl && m_bUsePersistData &&
+        m_persist.GetLength() > 0)
+        LoadPersistAfterCreation();
+    LoadAxProps(&m_argList);
     return 0;
 }
 
@@ -738,10 +891,15 @@ int Xe_AxComponent::CreateAxObject(const CLSID& clsid, int) {
     return 0;
 }
 
+void Xe_AxComponent::ShowHostingWindow() {
+    m_pAxWnd->ShowWindow(SW_SHOW);
+    m_pAxWnd->UpdateWindow();
+}
+
 CWnd* Xe_AxComponent::OnCreateComponent(const Xe_NamedStrList* attributes,
                                         const Xe_DOMElement* contents, int controlId) {
-    (void)contents;
     m_nControlId = controlId;
+    if (contents && contents->IsHaveChild()) m_contents.Add(*contents);
     const CLSID clsid = ResolveClass();
     m_pAxWnd = OnCreateWindow();
     if (m_pAxWnd == XE_AX_NOWINDOW) {
@@ -752,14 +910,29 @@ CWnd* Xe_AxComponent::OnCreateComponent(const Xe_NamedStrList* attributes,
     } else if (!m_pAxWnd) {
         ReportCreateFailure();
         return nullptr;
+    } else {
+        const int created = IsEqualCLSID(clsid, CLSID_NULL) ? -1 : CreateAxControl(clsid, controlId);
+        if (m_pAxWnd->GetSafeHwnd()) {
+            if ((GetComponentStyle() == XE_COMSTYLE_WINDOW ||
+                 GetComponentStyle() == XE_COMSTYLE_CONTAINER) &&
+                GetVisible())
+                ShowHostingWindow();
+        } else if (GetComponentStyle() != XE_COMSTYLE_NONVISUAL && created != 0) {
+            // The class could not be resolved.
+            ReportCreateFailure();
+            return nullptr;
+        }
     }
-    if (Xe_Component::CreateComponent(m_pAxWnd == XE_AX_NOWINDOW ? nullptr : m_pAxWnd) != 0)
+    if (Xe_Component::CreateComponent(m_pAxWnd == XE_AX_NOWINDOW ? nullptr : m_pAxWnd) == 0) {
+        if (m_bHasContents) OnLoadContents(m_contents);
+        if (!GetDatasetID().IsEmpty()) AddBind();
+    } else {
         ReportCreateFailure();
+    }
     return m_pAxWnd == XE_AX_NOWINDOW ? nullptr : m_pAxWnd;
 }
 
-LONG Xe_AxComponent::OnDestroyComponent() {
-    ClearClassInfo();
+void Xe_AxComponent::DropControl() {
     IDispatch* held = m_classWrap.m_pDispatch;
     if (held) {
         held->AddRef();
@@ -768,8 +941,9 @@ LONG Xe_AxComponent::OnDestroyComponent() {
     if (m_pControl) m_pControl->Release();
     m_pControl = nullptr;
     m_classWrap.DestroyObject();
-    if (m_pAxWnd && m_pAxWnd != XE_AX_NOWINDOW) {
-        if (m_pAxWnd->GetSafeHwnd()) m_pAxWnd->DestroyWindow();
+    if (HasRealWindow()) {
+        if (Xe_FormWin32* form = HostingForm()) form->RemoveControlSite(m_pAxWnd->GetSafeHwnd());
+        if (m_pAxWnd->GetSafeHwnd() || m_pAxWnd->GetControlUnknown()) m_pAxWnd->DestroyWindow();
         OnDestroyWindow(m_pAxWnd);
     }
     m_pAxWnd = nullptr;
@@ -781,5 +955,173 @@ LONG Xe_AxComponent::OnDestroyComponent() {
         }
     } catch (...) {
     }
+}
+
+LONG Xe_AxComponent::RecreateAxControl() {
+    ClearClassInfo();
+    DropControl();
+    LoadAxClass();
+    const CLSID clsid = ResolveClass();
+    m_pAxWnd = OnCreateWindow();
+    LONG result = 0;
+    if (m_pAxWnd == XE_AX_NOWINDOW) {
+        if (!IsEqualCLSID(clsid, CLSID_NULL) && CreateAxObject(clsid, m_nControlId) != 0)
+            result = XE_AXERR_CREATE;
+    } else if (!m_pAxWnd) {
+        result = XE_AXERR_CREATE;
+    } else {
+        if (!IsEqualCLSID(clsid, CLSID_NULL) && CreateAxControl(clsid, m_nControlId) != 0)
+            result = XE_AXERR_CREATE;
+        if (m_pAxWnd->GetSafeHwnd() && (GetComponentStyle() == XE_COMSTYLE_WINDOW ||
+                                        GetComponentStyle() == XE_COMSTYLE_CONTAINER))
+            ShowHostingWindow();
+    }
+    if (result == 0 && !IsDesignTime() && !GetDatasetID().IsEmpty() &&
+        !GetBindColumn().IsEmpty() && m_pContainer) {
+        if (Xe_DatasetComp* dataset = m_pContainer->GetDatasetComp(GetDatasetID())) {
+            Xe_Variant value;
+            dataset->GetColumn(GetBindColumn(), value, -1);
+            const WCHAR* property = GetDefaultProp();
+            if (!value.ToString().IsEmpty() && property && *property)
+                result = SetProperty(Xe_WString(property), nullptr, value);
+        }
+    }
+    if (result != 0) {
+        ReportCreateFailure();
+        return result;
+    }
+    const LONG loaded = LoadAxProps(&m_argList);
+    return m_bHasContents ? OnLoadContents(m_contents) : loaded;
+}
+
+LONG Xe_AxComponent::OnDestroyComponent() {
+    ClearClassInfo();
+    m_contents.Clear();
+    DropControl();
     return Xe_Component::OnDestroyComponent();
+}
+
+// ---- drawing
+
+namespace {
+enum : DISPID { kFont = -512, kRefresh = -550 };
+} // namespace
+
+COleControlContainer* Xe_AxComponent::WindowlessContainer() const {
+    if (!HasRealWindow() || m_pAxWnd->GetSafeHwnd()) return nullptr;
+    COleControlSite* site = m_pAxWnd->GetControlSite();
+    return site ? site->m_pCtrlCont : nullptr;
+}
+
+LONG Xe_AxComponent::OnRedraw(int erase) {
+    if (IsInit()) return 0;
+    Xe_Variant ignored;
+    if (m_classWrap.CallMethod(kRefresh, nullptr, ignored, nullptr) == 0) return 0;
+    COleControlContainer* container = WindowlessContainer();
+    if (!HasRealWindow() || m_pAxWnd->GetSafeHwnd() || !container)
+        return Xe_Component::OnRedraw(erase);
+    if (!GetVisible() && !IsDesignTime()) return 0;
+    const HWND form = m_pContainer ? m_pContainer->GetHandle() : nullptr;
+    if (!form) return 0;
+    const HDC dc = GetDC(form);
+    if (!dc) return 0;
+    container->OnPaint(dc);
+    ReleaseDC(form, dc);
+    return 0;
+}
+
+LONG Xe_AxComponent::OnDraw(HDC dc, int x, int y) {
+    COleControlContainer* container = WindowlessContainer();
+    if (!HasRealWindow() || m_pAxWnd->GetSafeHwnd() || !container)
+        return Xe_Component::OnDraw(dc, x, y);
+    if (IsInit()) return 0;
+    if ((GetVisible() && GetComponentStyle() != XE_COMSTYLE_NONVISUAL) || IsDesignTime())
+        container->OnPaint(dc);
+    return 0;
+}
+
+// ---- font members
+
+LONG Xe_AxComponent::ReadControlFont(Xe_FontInfo& font) {
+    Xe_Variant value;
+    const LONG code = m_classWrap.GetProperty(kFont, nullptr, value);
+    if (code != 0) return code;
+    int changed = 0;
+    font.SetStr(value.ToString(), changed);
+    return 0;
+}
+
+LONG Xe_AxComponent::get_FontName(const Xe_VariantList*, Xe_Variant& result) {
+    Xe_FontInfo font;
+    const LONG code = ReadControlFont(font);
+    if (code == 0) result = font.m_strFace;
+    return code;
+}
+
+LONG Xe_AxComponent::get_FontSize(const Xe_VariantList*, Xe_Variant& result) {
+    Xe_FontInfo font;
+    const LONG code = ReadControlFont(font);
+    if (code == 0) result = Xe_Variant((LONG)font.m_nSize);
+    return code;
+}
+
+LONG Xe_AxComponent::set_FontName(const Xe_VariantList*, const Xe_Variant& value) {
+    if (IsInit()) return 0;
+    Xe_FontInfo font;
+    const LONG code = ReadControlFont(font);
+    if (code != 0) return code;
+    font.m_strFace = value.ToString();
+    m_classWrap.SetProperty(kFont, nullptr, Xe_Variant(font.GetStr()));
+    return 0;
+}
+
+LONG Xe_AxComponent::set_FontSize(const Xe_VariantList*, const Xe_Variant& value) {
+    if (IsInit()) return 0;
+    Xe_FontInfo font;
+    const LONG code = ReadControlFont(font);
+    if (code != 0) return code;
+    font.m_nSize = (int)value.ToInteger();
+    m_classWrap.SetProperty(kFont, nullptr, Xe_Variant(font.GetStr()));
+    return 0;
+}
+
+// ---- the end of a property download
+
+LONG Xe_AxComponent::OnLoadScript(Xe_CommParam* job) {
+    if (!job || !job->WriteCacheFile() || !m_pContainer) return 0;
+    const Xe_WString path = m_pContainer->GetCacheFilePath(job);
+    if (!m_pControl) return 0;
+    static const WCHAR kFileScheme[] = u"file://";
+    const int schemeLength = 7;
+    const bool hasScheme = path.Find(kFileScheme) >= 0;
+    const Xe_WString bare =
+        xe_strnicmpW(W(path), kFileScheme, schemeLength) == 0 ? path.Mid(schemeLength) : path;
+    const Xe_AxPropInfoList& props = m_classWrap.m_typeInfo.m_props;
+    for (int i = 0; i < props.Count(); ++i) {
+        Xe_AxPropInfo* p = props[i];
+        const bool picture = p->m_valueType.m_nType == XE_AXTYPE_PICTURE;
+        if ((!p->m_nDownload && !picture) || p->m_strDownload.IsEmpty()) continue;
+        if (!Same(W(p->m_strDownload), W(job->m_strRequestName))) continue;
+        VARIANT value;
+        VariantInit(&value);
+        if (picture) {
+            IDispatch* loaded = nullptr;
+            Xe_WString file = bare;
+            if (FAILED(OleLoadPicturePath((LPOLESTR)W(file), nullptr, 0, 0xffffffff, IID_IDispatch,
+                                          (void**)&loaded)) ||
+                !loaded)
+                continue;
+            value.vt = VT_DISPATCH;
+            value.pdispVal = loaded;
+        } else {
+            const Xe_WString text =
+                (p->m_nDownload & XE_AXDOWNLOAD_URL) ? (hasScheme ? path : Xe_WString(kFileScheme) + path)
+                                                     : bare;
+            value.vt = VT_BSTR;
+            value.bstrVal = SysAllocString(W(text));
+        }
+        m_classWrap.InvokeSetProperty(p, nullptr, 0, &value);
+        VariantClear(&value);
+    }
+    return 0;
 }
