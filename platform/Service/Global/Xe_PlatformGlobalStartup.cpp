@@ -195,6 +195,14 @@ void Xe_PlatformGlobal::StartDownloadInfo() {
     if (r != 0) ReportCode(*this, (int)0x83b03001, m_strStartURL);
 }
 
+LONG Xe_PlatformGlobal::InitScriptService() {
+    // The application belongs to no form that would carry a component event: its OnInit
+    // fires through its own event table, and without a form's size.
+    m_nLoadState = XE_CONTAINER_LOADING;
+    FireContainerStatus(XE_CONTAINER_LOADING);
+    return FireGlobalEvent(0, nullptr, nullptr);
+}
+
 LONG Xe_PlatformGlobal::OnStartFormOnLoadScript() {
     StartScriptService();
     if (Xe_PlatformGlobalWnd32* window = m_threadWindows.GetThreadID((int)GetCurrentThreadId(), this))
