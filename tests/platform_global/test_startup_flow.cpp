@@ -225,4 +225,40 @@ TEST_F(StartupFlow, TheApplicationScriptStartsBetweenTheDocumentsAndTheHostsStar
     EXPECT_EQ(expected, steps);
 }
 
+// A reset of the cache asks the server for the start document again, even while the
+// copy of this session is in the cache, and the application reads the new document.
+TEST_F(StartupFlow, ResetCacheRequestsTheStartDocumentAgainAndReadsIt) {
+    Serve(u"answer=<?xml version=\"1.0\"?><ConnectGroup Id=\"flow\" Title=\"first\">"
+          u"<AppGroups><AppGroup Prefix=\"app\" Version=\"1\" CacheLevel=\"session\" Ext=\"xml\">"
+          u"<Script Prefix=\"app\" Url=\"tst://host/app\" Version=\"1\"/></AppGroup></AppGroups>"
+          u"</ConnectGroup>");
+    ASSERT_EQ(0, global.GetCIMainInfo(&host, &form));
+    ASSERT_TRUE(RunUntil("OnNavigateComplete(PellMain"));
+    ASSERT_EQ(u"first", std::u16string((const WCHAR*)global.m_strAppTitle));
+    Xe_Buffer cached;
+    Xe_WString date, version;
+    DWORD serial = 0;
+    int level = 4;
+    ASSERT_GT(cache->ReadCacheFile(global.m_strStartURL, u"EUC-KR", Xe_WString(), Xe_WString(),
+                                   Xe_WString(), cached, date, 0, 1, level, version, serial), 0);
+
+    const char16_t* second =
+        u"<?xml version=\"1.0\"?><ConnectGroup Id=\"flow\" Title=\"second\">"
+        u"<AppGroups><AppGroup Prefix=\"app\" Version=\"1\" CacheLevel=\"session\" Ext=\"xml\">"
+        u"<Script Prefix=\"app\" Url=\"tst://host/app\" Version=\"1\"/></AppGroup></AppGroups>"
+        u"<Variables><Var Id=\"fresh\" Type=\"Share\" Value=\"yes\"/></Variables></ConnectGroup>";
+    Serve(std::u16string(u"answer=") + second);
+    const int before = Requests();
+    EXPECT_EQ(0, global.ResetCache());
+    EXPECT_EQ(before + 1, Requests());
+    EXPECT_EQ(u"second", std::u16string((const WCHAR*)global.m_strAppTitle));
+    EXPECT_GE(global.GetShareVarList()->FindId(u"fresh"), 0);
+    // The cache now holds the new document, not the copy the reset started from.
+    level = 4;
+    ASSERT_GT(cache->ReadCacheFile(global.m_strStartURL, u"EUC-KR", Xe_WString(), Xe_WString(),
+                                   Xe_WString(), cached, date, 0, 1, level, version, serial), 0);
+    const std::string text((const char*)(const BYTE*)cached, cached.GetLength());
+    EXPECT_NE(std::string::npos, text.find("Title=\"second\"")) << text;
+}
+
 } // namespace

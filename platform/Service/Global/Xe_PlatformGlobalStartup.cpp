@@ -255,7 +255,9 @@ LONG Xe_PlatformGlobal::ResetCache(const Xe_WString& url) {
     Xe_VersionCheckPlatformGlobal previous;
     const int readBack = previous.SetStream(url, body, body.GetLength()).GetLastCode();
     if (readBack != 0) return readBack;
-    if (!IsRealMode()) m_cacheMng.InitSessionFiles(m_cacheMng.m_strCacheRoot);
+    // A new session in every mode: in real mode the copy cached in this session would
+    // otherwise answer the download below, and the reset would read the old document.
+    m_cacheMng.InitSessionFiles(m_cacheMng.m_strCacheRoot);
     Xe_Buffer fresh;
     Xe_WString freshVersion, freshDate;
     DWORD freshSerial = 0;
@@ -271,8 +273,10 @@ LONG Xe_PlatformGlobal::ResetCache(const Xe_WString& url) {
     const LONG read = SetStream(url, fresh, fresh.GetLength());
     if (read != 0) return read;
     if (previous.ExecCacheControl(*this).GetLastCode() != 0) return 0;
+    // The downloaded document is fresh content (its serial 0): the serial of the old copy
+    // would only renew that copy's header and keep the old document in the cache.
     m_cacheMng.WriteCacheFile(url, Xe_WString(), Xe_WString(), Xe_WString(), fresh, 0,
-                              1, 4, version, serial, date, IsRealMode());
+                              1, 4, version, freshSerial, date, IsRealMode());
     return 0;
 }
 
