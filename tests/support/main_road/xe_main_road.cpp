@@ -472,6 +472,9 @@ bool Road::Click(Xe_Container* form, const std::string& componentId) {
 void Road::Shutdown() {
     if (!m_started) return;
     m_started = false;
+    // The platform waits for its workers on the clock: a pinned clock would never let a
+    // worker still waiting for its hand-over time out.
+    xeport::ClockUnpin();
     m_host->CloseAll();
     if (m_global) {
         m_global->SetEventHandler(nullptr);
@@ -480,7 +483,6 @@ void Road::Shutdown() {
     }
     GetPlatformGlobalMng()->FreeAllComponentDll(nullptr);
     xeport::ComponentFoldersReset();
-    xeport::ClockUnpin();
 }
 
 // ---- answers
