@@ -10,6 +10,7 @@
 
 #include <curl/curl.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -41,13 +42,16 @@ bool ReachedForm(const Road& road) {
     return road.Called("OnNavigateComplete(PellForm,");
 }
 
-// The first form's order callback has run and the host heard the end of the busy
-// state: the order's worker has handed everything over and ends. A platform closed
-// before that waits for the worker on the harness's pinned clock.
+// The first form's order callback has run, the second form it opens is built and the
+// host heard the end of the busy state: no worker is left handing over when the
+// platform closes.
 bool OrderAnswered(const Road& road) {
     Xe_MainForm* form = road.FormOf("");
     const std::string done = form ? Road::Var(form, "doneLog") : std::string();
     if (done.empty() || done == "<none>") return false;
+    Xe_MainForm* second = road.FormOf("app::second.xml");
+    const std::string shown = second ? Road::Var(second, "shown") : std::string();
+    if (shown.empty() || shown == "<none>") return false;
     const std::vector<std::string>& calls = road.Calls();
     for (size_t i = calls.size(); i-- > 0;)
         if (calls[i].rfind("OnCommunication(", 0) == 0) return calls[i].rfind("OnCommunication(0", 0) == 0;
@@ -92,18 +96,26 @@ void BM_Platform(benchmark::State& state, bool warm) {
             return;
         }
     }
+    // Where the time goes: the platform's initialisation and the host's first request,
+    // then the downloads, hand-overs and form building up to the form's navigation.
+    double initMs = 0, roadMs = 0;
     for (auto _ : state) {
         if (!warm) {
             state.PauseTiming();
             env = std::make_unique<Environment>();
             state.ResumeTiming();
         }
+        const auto t0 = std::chrono::steady_clock::now();
         Road road(*env);
-        if (road.Start(Server().Url("start.xml")) != 0 ||
-            !road.RunUntil([&] { return ReachedForm(road); }, 10000)) {
+        const bool started = road.Start(Server().Url("start.xml")) == 0;
+        const auto t1 = std::chrono::steady_clock::now();
+        if (!started || !road.RunUntil([&] { return ReachedForm(road); }, 10000)) {
             state.SkipWithError("the first form was not reached");
             break;
         }
+        const auto t2 = std::chrono::steady_clock::now();
+        initMs += std::chrono::duration<double, std::milli>(t1 - t0).count();
+        roadMs += std::chrono::duration<double, std::milli>(t2 - t1).count();
         // The order the form places on loading is let finish before the host ends:
         // neither is part of the road.
         state.PauseTiming();
@@ -113,6 +125,8 @@ void BM_Platform(benchmark::State& state, bool warm) {
         state.ResumeTiming();
     }
     state.counters["documents"] = (double)Documents().size();
+    state.counters["init_ms"] = benchmark::Counter(initMs, benchmark::Counter::kAvgIterations);
+    state.counters["road_ms"] = benchmark::Counter(roadMs, benchmark::Counter::kAvgIterations);
 }
 
 size_t Discard(char*, size_t size, size_t count, void* userdata) {
