@@ -2,8 +2,13 @@
 // fetched by the HTTP adapter, kept by the cache manager, built into forms whose
 // script runs transactions. What the test expects of rows, variables and texts it
 // reads from the served files and from the server's log.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -157,6 +162,8 @@ TEST_F(MainRoad, ColdRunStartsTheApplicationOrdersAndOpensTheSecondForm) {
     EXPECT_LT(started, asked);
     EXPECT_LT(asked, shown);
     EXPECT_FALSE(road->Called("OnLoadFail(")) << Dump();
+    // The application's own script heard its start.
+    EXPECT_EQ(start, Var(road->Global(), "startedFrom"));
 
     // The server sees the start document, the form, its include, then the order.
     const std::vector<std::string> requests = Requests();
@@ -206,10 +213,10 @@ TEST_F(MainRoad, AClickRunsTheGroupsTransactionsAndCallbacksInEntryOrder) {
     server->ClearLog();
     ASSERT_TRUE(road->Click(Main(), "btnRun"));
     Until([&] { return Var(Main(), "groupResult") != ""; });
-    const std::vector<std::string> requests = Requests();
-    ASSERT_EQ(2u, requests.size()) << Dump();
-    EXPECT_EQ("POST /svc/items", requests[0]);
-    EXPECT_EQ("POST /svc/stock", requests[1]);
+    // The two requests run side by side; their callbacks come in entry order.
+    std::vector<std::string> requests = Requests();
+    std::sort(requests.begin(), requests.end());
+    EXPECT_EQ((std::vector<std::string>{"POST /svc/items", "POST /svc/stock"}), requests) << Dump();
     EXPECT_EQ("items:0;stock:0;", Var(Main(), "steps"));
     EXPECT_EQ("0|SUCC", Var(Main(), "groupResult"));
     EXPECT_EQ(Parse(server->Served("svc/items")).rows.at("items"), Road::Rows(Main(), "ds_items"));
@@ -240,6 +247,75 @@ TEST_F(MainRoad, WarmRunRevalidatesEachDocumentAndBuildsTheSameForms) {
     EXPECT_EQ(doneCold, Var(Main(), "doneLog"));
     EXPECT_EQ(Parse(server->Served("svc/order")).vars.at("greeting"),
               Road::Text(Second(), "stGreeting"));
+}
+
+// The host closes while the second form is still on its way: its job ends with the
+// form, and nothing it held is touched after the platform is gone.
+TEST_F(MainRoad, ClosingWhileTheSecondFormLoadsEndsCleanly) {
+    Start();
+    UntilOrdered();
+    ASSERT_TRUE(road->Called("OnOpen(main,app::second.xml"));
+    road->Shutdown();
+    EXPECT_EQ(nullptr, road->Global());
+    EXPECT_TRUE(road->Forms().empty());
+}
+
+// The status line's code of one plain GET of the target.
+int StatusOf(int port, const std::string& target) {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons((uint16_t)port);
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (fd < 0 || connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+        if (fd >= 0) close(fd);
+        return -1;
+    }
+    const std::string request = "GET " + target + " HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n";
+    if (send(fd, request.data(), request.size(), 0) != (ssize_t)request.size()) {
+        close(fd);
+        return -1;
+    }
+    std::string head;
+    char buf[512];
+    ssize_t n;
+    while (head.find("\r\n") == std::string::npos && (n = recv(fd, buf, sizeof buf, 0)) > 0)
+        head.append(buf, (size_t)n);
+    close(fd);
+    const size_t sp = head.find(' ');
+    return sp == std::string::npos ? -1 : std::atoi(head.c_str() + sp + 1);
+}
+
+// The served folder answers only for files inside it.
+TEST_F(MainRoad, TheServerKeepsRequestsInsideItsFolder) {
+    const int port = std::atoi(server->Origin().substr(server->Origin().rfind(':') + 1).c_str());
+    struct {
+        const char* target;
+        int status;
+    } cases[] = {
+        {"/start.xml", 200},           {"/svc/order?x=1", 200},  {"/svc/../start.xml", 404},
+        {"/../demo/start.xml", 404},   {"/./start.xml", 404},    {"//etc/passwd", 404},
+        {"/svc", 404},                 {"/", 404},               {"/svc\\..\\start.xml", 404},
+    };
+    for (auto& c : cases) EXPECT_EQ(c.status, StatusOf(port, c.target)) << c.target;
+}
+
+// The host closes the second form as soon as it hears that its document is on its way;
+// the job that fetches it goes on without the form.
+TEST_F(MainRoad, ClosingAFormWhileItsDocumentBeginsLeavesTheJobAlone) {
+    bool closed = false;
+    road->OnHostCall([&](const std::string& line) {
+        if (closed || line.rfind("OnCommunication(1,", 0) != 0 || !Second()) return;
+        closed = true;
+        road->Close(road->FormOf("app::second.xml"));
+    });
+    Start();
+    Until([&] { return closed; });
+    road->RunFor(300);
+    EXPECT_EQ(nullptr, Second());
+    EXPECT_FALSE(road->Called("OnNavigateComplete(PellForm,app::second.xml")) << Dump();
+    // The first form is untouched and still answers.
+    EXPECT_EQ("ordered", Var(Main(), "status"));
 }
 
 // ---- error paths

@@ -25,8 +25,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     Xe_Buffer out;
-    // The dataset count travels in stream byte order.
-    const short count = (short)(((datasets.Count() & 0xFF) << 8) | ((datasets.Count() >> 8) & 0xFF));
+    // The count covers the variable block and each dataset; it travels in stream
+    // byte order.
+    const int units = datasets.Count() + 1;
+    const short count = (short)(((units & 0xFF) << 8) | ((units >> 8) & 0xFF));
     if (XeBinStreamSave2(variables, datasets, count, out, 4000, 0, 1) < 0) {
         std::fprintf(stderr, "cannot write the binary answer\n");
         return 1;

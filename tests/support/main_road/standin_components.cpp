@@ -20,14 +20,25 @@ LRESULT CALLBACK PlainProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     return DefWindowProcW(hwnd, msg, wParam, lParam);
 }
 
+const WCHAR kClassName[] = u"XeStandInComponent";
+
+// The class names a procedure of this module, so it leaves with the module: the
+// platform unloads and loads component modules again between runs.
+struct WindowClassLife {
+    bool registered = false;
+    ~WindowClassLife() {
+        if (registered) UnregisterClassW(kClassName, nullptr);
+    }
+} g_windowClass;
+
 const WCHAR* WindowClass() {
-    static const bool registered = [] {
+    if (!g_windowClass.registered) {
         WNDCLASSW wc{};
         wc.lpfnWndProc = PlainProc;
-        wc.lpszClassName = u"XeStandInComponent";
-        return RegisterClassW(&wc) != 0;
-    }();
-    return registered ? u"XeStandInComponent" : nullptr;
+        wc.lpszClassName = kClassName;
+        g_windowClass.registered = RegisterClassW(&wc) != 0;
+    }
+    return g_windowClass.registered ? kClassName : nullptr;
 }
 
 class StandInComponent;

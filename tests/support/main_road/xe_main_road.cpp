@@ -278,9 +278,23 @@ public:
     RoadHost(StepCallback step) : m_step(std::move(step)) {
         onCall = [this](const std::string& line) {
             if (m_step) m_step("host: " + line);
+            if (m_hook) m_hook(line);
         };
     }
-    ~RoadHost() override { CloseAll(); }
+
+    void Close(Xe_MainForm* form) {
+        for (auto it = m_windows.begin(); it != m_windows.end(); ++it) {
+            if (it->form != form) continue;
+            const Window w = *it;
+            m_windows.erase(it);
+            if (Xe_PlatformGlobal* global = w.form->GetPlatformGlobal())
+                global->DeleteLoadContainer(w.form);
+            w.form->Destroy();
+            delete w.form;
+            if (w.top) DestroyWindow(w.top);
+            return;
+        }
+    }
 
     // Init, Create, SetURL and the request to the application, as a single-form host
     // makes its form.
@@ -312,14 +326,34 @@ public:
         return Open(global, Utf8(url), width, height) ? 0 : -1;
     }
 
-    void CloseAll() {
+    // As a host closes its windows: each form is destroyed, which stops its jobs; the
+    // form objects are freed only once the jobs that still hold them have ended, since
+    // their workers hand over to this thread on their way out.
+    void CloseAll(Road& road) {
+        Xe_CacheMng* cache = nullptr;
         for (auto it = m_windows.rbegin(); it != m_windows.rend(); ++it) {
-            if (it->form) {
-                if (Xe_PlatformGlobal* global = it->form->GetPlatformGlobal())
-                    global->DeleteLoadContainer(it->form);
-                it->form->Destroy();
-                delete it->form;
+            if (!it->form) continue;
+            if (Xe_PlatformGlobal* global = it->form->GetPlatformGlobal()) {
+                global->DeleteLoadContainer(it->form);
+                cache = global->GetCacheMng();
             }
+            it->form->Destroy();
+        }
+        // A stopped job stays in the pool until the platform goes; what matters is that
+        // no worker is still running.
+        if (cache)
+            road.RunUntil(
+                [cache] {
+                    for (int i = 0; i < cache->m_jobs.Count(); ++i) {
+                        Xe_CommParam* job = cache->m_jobs.GetItem(i);
+                        if (job && job->m_thread.HasHandle() && !job->m_thread.IsFinished())
+                            return false;
+                    }
+                    return true;
+                },
+                5000);
+        for (auto it = m_windows.rbegin(); it != m_windows.rend(); ++it) {
+            delete it->form;
             if (it->top) DestroyWindow(it->top);
         }
         m_windows.clear();
@@ -327,6 +361,7 @@ public:
 
     std::vector<Window> m_windows;
     int m_lastResult = 0;
+    StepCallback m_hook;
 
 private:
     StepCallback m_step;
@@ -469,13 +504,20 @@ bool Road::Click(Xe_Container* form, const std::string& componentId) {
     return true;
 }
 
+void Road::OnHostCall(StepCallback hook) {
+    m_host->m_hook = std::move(hook);
+}
+
+void Road::Close(Xe_MainForm* form) {
+    m_host->Close(form);
+}
+
 void Road::Shutdown() {
     if (!m_started) return;
+    m_host->CloseAll(*this);
     m_started = false;
-    // The platform waits for its workers on the clock: a pinned clock would never let a
-    // worker still waiting for its hand-over time out.
+    // Bounded waits of the tear-down run on the clock: it moves on its own again.
     xeport::ClockUnpin();
-    m_host->CloseAll();
     if (m_global) {
         m_global->SetEventHandler(nullptr);
         GetPlatformGlobalMng()->DestroyPlatformGlobal(m_global);

@@ -44,8 +44,9 @@
 //                                   the environment's folders, a top window and its
 //                                   Xe_MainForm, then the start document asked for;
 //                                   0 or the platform's result code
-//       RunUntil(done, timeoutMs)   pumps messages and drives the pinned clock until
-//                                   done() answers true (true) or the time is up
+//       RunUntil(done, timeoutMs)   pumps messages and drives the clock (pinned by
+//                                   Start, moved 5 ms per pass) until done() answers
+//                                   true (true) or timeoutMs of real time is up
 //       RunFor(ms)                  pumps for that much real time
 //       Calls()                     the host calls, one line "Name(arg,...)" each, as
 //                                   RecordingHost writes them; onStep gets
@@ -64,7 +65,13 @@
 //       Columns(form, datasetId)    its column ids
 //       Click(form, componentId)    a left button press and release injected at the
 //                                   component window's centre; false without a window
+//       OnHostCall(hook)            hook(line) runs after each host call is recorded,
+//                                   inside the call (a test may act there as a host)
+//       Close(form)                 closes one top form at once, as a host closing its
+//                                   window does: destroyed, freed, window gone
 //       Shutdown()                  what the host does at the end: forms destroyed,
+//                                   their running jobs let end (messages pumped, at
+//                                   most 5 s), forms freed, the clock unpinned, the
 //                                   platform global and modules released; the
 //                                   destructor calls it
 //
@@ -185,6 +192,8 @@ public:
                                                       const std::string& datasetId);
     static std::vector<std::string> Columns(Xe_Container* form, const std::string& datasetId);
     bool Click(Xe_Container* form, const std::string& componentId);
+    void OnHostCall(StepCallback hook);
+    void Close(Xe_MainForm* form);
 
     void Shutdown();
 
