@@ -17,9 +17,11 @@ set(steps
     "ds_out row: "
     "form opened: app::second.xml"
     "second form shows: Thank you"
-    "server: POST /svc/items -> 200"
-    "server: POST /svc/stock -> 200"
-    "callbacks in order: items:0;stock:0;"
+    # The group's two requests may travel at once: only their callbacks keep the order.
+    "server: POST /svc/(items|stock) -> 200"
+    "server: POST /svc/(items|stock) -> 200"
+    # (a list element cannot hold the semicolons themselves)
+    "callbacks in order: items:0.stock:0."
     "ds_items row: pencils, 3"
     "ds_stock row: "
     "group result: code 0, SUCC"
@@ -29,6 +31,12 @@ set(steps
     "form opened: app::main.xml"
     "form opened: app::second.xml"
     "\ndone\n")
+foreach(both "server: POST /svc/items -> 200" "server: POST /svc/stock -> 200")
+    string(FIND "${out}" "${both}" at)
+    if(at EQUAL -1)
+        message(FATAL_ERROR "step not printed: ${both}\n--- output\n${out}")
+    endif()
+endforeach()
 set(rest "${out}")
 foreach(step IN LISTS steps)
     string(REGEX MATCH "${step}" found "${rest}")

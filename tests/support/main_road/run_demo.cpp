@@ -121,7 +121,7 @@ bool RunOnce(const Environment& env, FolderServer& server, bool click) {
     Print("  second form shows: " + Road::Text(second, "stGreeting"));
     if (!click) return true;
 
-    Print("click on btnRun: a group of two transactions, one after the other");
+    Print("click on btnRun: a group of two transactions, callbacks in entry order");
     if (!road.Click(main, "btnRun")) {
         Print("the button has no window");
         return false;
