@@ -14,9 +14,14 @@ test: deps
 	cmake --build --preset dev -j $(JOBS)
 	ctest --preset dev -j $(JOBS)
 
+# What the main job needs, and nothing of the tests: the libraries, the plug-ins, the
+# stand-in component module and the demo runner.
+RUN_TARGETS = XeBaseLib330U XeClassLib330U XeScriptLib330U XeFrameLib330U XePlatformLib330U \
+	XeHttpAdp330U XeHttpFileU XeFtpEx XeRSSAdpU ComLinkTcpU XeMainRoadComponents run_demo
+
 run: deps
 	cmake --preset release
-	cmake --build --preset release -j $(JOBS)
+	cmake --build --preset release -j $(JOBS) --target $(RUN_TARGETS)
 	./scripts/run-main build/release/bin
 
 bench: deps-bench

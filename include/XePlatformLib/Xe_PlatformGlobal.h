@@ -290,6 +290,7 @@ public:
     int IsLoadCompletedImage();
     void StartDownloadInfo();
     LONG OnStartFormOnLoadScript() override;
+    LONG InitScriptService() override;
     LONG StartScriptService() override;
     LONG StartContainer();
     // For a host that attaches its handler after start-up.

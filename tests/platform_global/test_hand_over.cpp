@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 
 #include <xeport/threadid.h>
@@ -131,6 +132,47 @@ TEST_F(HandOver, AWindowGoneDuringTheRetryEndsItAtOnce) {
     EXPECT_EQ(1, job->m_bStop);
     // The job stays in the pool until it is cleared.
     EXPECT_LE(0, global.GetCacheMng()->m_jobs.IndexOf(job));
+}
+
+// A worker whose message is already queued when the window goes away is let go, its
+// job stopped, and the handler never runs.
+TEST_F(HandOver, AWindowGoneWithTheMessageQueuedLetsTheWorkerGo) {
+    const struct {
+        const char* name;
+        UINT message;
+        std::function<void(Xe_PlatformGlobal&, Xe_CommParam*)> handOver;
+    } cases[] = {
+        {"job", XE_WM_PROCTHREAD, [](Xe_PlatformGlobal& g, Xe_CommParam* j) { g.RunThread(j); }},
+        {"busy begin", XE_WM_PROCDLG,
+         [](Xe_PlatformGlobal& g, Xe_CommParam* j) { g.ShowProcDlg(j, 1); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Xe_PlatformGlobal owner;
+        owner.SetEventHandler(&host);
+        Xe_CommParam* job = owner.GetCacheMng()->m_jobs.GetEmptyComm();
+        job->m_pReceiver = c.message == XE_WM_PROCDLG ? nullptr : &receiver;
+        job->m_pWindowContainer = &owner;
+        job->m_nJobType = XE_JOB_DOCUMENT;
+        job->m_bOnWorker = 1;
+        Xe_PlatformGlobalWnd32* window = owner.m_pOwnerWindow;
+        const HWND hwnd = window->m_hWnd;
+        std::atomic<bool> done{false};
+        std::thread worker([&] {
+            c.handOver(owner, job);
+            done = true;
+        });
+        MSG msg;
+        while (!PeekMessageW(&msg, hwnd, c.message, c.message, PM_NOREMOVE)) std::this_thread::yield();
+        window->Destroy();
+        worker.join();
+        EXPECT_TRUE(done);
+        EXPECT_EQ(0, receiver.streams);
+        EXPECT_EQ(1, job->m_bHandOverLost);
+        EXPECT_EQ(1, job->m_bStop);
+        EXPECT_EQ(0, Count("OnCommunication(1,0)"));
+        owner.SetEventHandler(nullptr);
+    }
 }
 
 TEST_F(HandOver, AHandOverNobodyTakesEndsWhenItsTimeRunsOut) {

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Xe_PlatformGlobal.h"
 #include "Xe_PlatformGlobalMng.h"
@@ -55,6 +56,15 @@ protected:
         ASSERT_EQ(0, adapter->SetProperty(u"Script", nullptr, Xe_Variant(Xe_WString(script.c_str()))));
         ASSERT_EQ(0, adapter->SetProperty(u"Sync", nullptr, Xe_Variant((LONG)sync)));
         ASSERT_EQ(0, adapter->SetProperty(u"UseCache", nullptr, Xe_Variant((LONG)0)));
+    }
+    Xe_Component* Adapter() {
+        Xe_ProtocolAdpWrap* wrap = protocols->GetSafeItem(protocols->FindComponent(u"tst"));
+        return wrap ? wrap->GetComponent() : nullptr;
+    }
+    int Requests() {
+        Xe_Variant count;
+        Adapter()->GetProperty(u"Requests", nullptr, count);
+        return count.ToInteger();
     }
     bool RunUntil(const std::string& prefix) {
         const bool reached = Pump([&] { return Index(prefix) >= 0; });
@@ -180,5 +190,75 @@ TEST_P(DomainFlow, TheDomainDocumentComesBetweenTheStartAndTheScript) {
 }
 
 INSTANTIATE_TEST_SUITE_P(FromAWorkerOrInline, DomainFlow, ::testing::Values(0, 1));
+
+// The application's own script hears OnInit and OnLoadCompleted after every document is
+// in and before the host is given the menu and told that the application started. Each
+// handler leaves its trace among the host calls through the "Status" property.
+TEST_F(StartupFlow, TheApplicationScriptStartsBetweenTheDocumentsAndTheHostsStart) {
+    Serve(u"answer=<?xml version=\"1.0\"?>"
+          u"<ConnectGroup Id=\"evt\" OnInit=\"fnInit\" OnLoadCompleted=\"fnLoaded\">"
+          u"<AppGroups><AppGroup Prefix=\"app\" Version=\"1\" CacheLevel=\"session\">"
+          u"<Script Prefix=\"app\" Url=\"tst://host/app\" Version=\"1\"/></AppGroup></AppGroups>"
+          u"<Domaininfo Url=\"domain.xml\" Version=\"3\"/><MDIInfo/><DockBars/><Menu/>"
+          u"<Script>function fnInit(obj) { Global.Status = \"init\"%3B }\n"
+          u"function fnLoaded(obj, url) { Global.Status = \"loaded \" + url%3B }\n</Script>"
+          u"</ConnectGroup>");
+    ASSERT_EQ(0, global.GetCIMainInfo(&host, &form));
+    ASSERT_TRUE(RunUntil("OnNavigateComplete("));
+    const std::string url = "tst://host/app/start.xml";
+    // Busy signals and the host's view of each script call are left out.
+    std::vector<std::string> steps;
+    for (const std::string& c : host.calls)
+        if (c.rfind("OnCommunication(", 0) != 0 && c.rfind("OnCallEvent(", 0) != 0) steps.push_back(c);
+    const std::vector<std::string> expected = {
+        "OnBeforeNavigate(PellMain," + url + "," + url + ")",
+        "OnLoadCompleted(PellMain,host/app/start.xml," + url + ")",
+        "OnBeforeNavigate(PellDomain,domain.xml,domain.xml)",
+        "OnLoadCompleted(PellDomain,host/app/domain.xml,tst://host/app/domain.xml)",
+        "OnChangedGlobalInfo(Status,init)",
+        "OnChangedGlobalInfo(Status,loaded " + url + ")",
+        "OnMDIInfo(MDIInfo)",
+        "OnDockInfo(DockBars)",
+        "OnLoadMenu(Menu," + url + "," + url + ",Tahoma,9)",
+        "OnNavigateComplete(PellMain," + url + "," + url + ")",
+    };
+    EXPECT_EQ(expected, steps);
+}
+
+// A reset of the cache asks the server for the start document again, even while the
+// copy of this session is in the cache, and the application reads the new document.
+TEST_F(StartupFlow, ResetCacheRequestsTheStartDocumentAgainAndReadsIt) {
+    Serve(u"answer=<?xml version=\"1.0\"?><ConnectGroup Id=\"flow\" Title=\"first\">"
+          u"<AppGroups><AppGroup Prefix=\"app\" Version=\"1\" CacheLevel=\"session\" Ext=\"xml\">"
+          u"<Script Prefix=\"app\" Url=\"tst://host/app\" Version=\"1\"/></AppGroup></AppGroups>"
+          u"</ConnectGroup>");
+    ASSERT_EQ(0, global.GetCIMainInfo(&host, &form));
+    ASSERT_TRUE(RunUntil("OnNavigateComplete(PellMain"));
+    ASSERT_EQ(u"first", std::u16string((const WCHAR*)global.m_strAppTitle));
+    Xe_Buffer cached;
+    Xe_WString date, version;
+    DWORD serial = 0;
+    int level = 4;
+    ASSERT_GT(cache->ReadCacheFile(global.m_strStartURL, u"EUC-KR", Xe_WString(), Xe_WString(),
+                                   Xe_WString(), cached, date, 0, 1, level, version, serial), 0);
+
+    const char16_t* second =
+        u"<?xml version=\"1.0\"?><ConnectGroup Id=\"flow\" Title=\"second\">"
+        u"<AppGroups><AppGroup Prefix=\"app\" Version=\"1\" CacheLevel=\"session\" Ext=\"xml\">"
+        u"<Script Prefix=\"app\" Url=\"tst://host/app\" Version=\"1\"/></AppGroup></AppGroups>"
+        u"<Variables><Var Id=\"fresh\" Type=\"Share\" Value=\"yes\"/></Variables></ConnectGroup>";
+    Serve(std::u16string(u"answer=") + second);
+    const int before = Requests();
+    EXPECT_EQ(0, global.ResetCache());
+    EXPECT_EQ(before + 1, Requests());
+    EXPECT_EQ(u"second", std::u16string((const WCHAR*)global.m_strAppTitle));
+    EXPECT_GE(global.GetShareVarList()->FindId(u"fresh"), 0);
+    // The cache now holds the new document, not the copy the reset started from.
+    level = 4;
+    ASSERT_GT(cache->ReadCacheFile(global.m_strStartURL, u"EUC-KR", Xe_WString(), Xe_WString(),
+                                   Xe_WString(), cached, date, 0, 1, level, version, serial), 0);
+    const std::string text((const char*)(const BYTE*)cached, cached.GetLength());
+    EXPECT_NE(std::string::npos, text.find("Title=\"second\"")) << text;
+}
 
 } // namespace

@@ -195,6 +195,14 @@ void Xe_PlatformGlobal::StartDownloadInfo() {
     if (r != 0) ReportCode(*this, (int)0x83b03001, m_strStartURL);
 }
 
+LONG Xe_PlatformGlobal::InitScriptService() {
+    // The application belongs to no form that would carry a component event: its OnInit
+    // fires through its own event table, and without a form's size.
+    m_nLoadState = XE_CONTAINER_LOADING;
+    FireContainerStatus(XE_CONTAINER_LOADING);
+    return FireGlobalEvent(0, nullptr, nullptr);
+}
+
 LONG Xe_PlatformGlobal::OnStartFormOnLoadScript() {
     StartScriptService();
     if (Xe_PlatformGlobalWnd32* window = m_threadWindows.GetThreadID((int)GetCurrentThreadId(), this))
@@ -247,7 +255,9 @@ LONG Xe_PlatformGlobal::ResetCache(const Xe_WString& url) {
     Xe_VersionCheckPlatformGlobal previous;
     const int readBack = previous.SetStream(url, body, body.GetLength()).GetLastCode();
     if (readBack != 0) return readBack;
-    if (!IsRealMode()) m_cacheMng.InitSessionFiles(m_cacheMng.m_strCacheRoot);
+    // A new session in every mode: in real mode the copy cached in this session would
+    // otherwise answer the download below, and the reset would read the old document.
+    m_cacheMng.InitSessionFiles(m_cacheMng.m_strCacheRoot);
     Xe_Buffer fresh;
     Xe_WString freshVersion, freshDate;
     DWORD freshSerial = 0;
@@ -263,8 +273,10 @@ LONG Xe_PlatformGlobal::ResetCache(const Xe_WString& url) {
     const LONG read = SetStream(url, fresh, fresh.GetLength());
     if (read != 0) return read;
     if (previous.ExecCacheControl(*this).GetLastCode() != 0) return 0;
+    // The downloaded document is fresh content (its serial 0): the serial of the old copy
+    // would only renew that copy's header and keep the old document in the cache.
     m_cacheMng.WriteCacheFile(url, Xe_WString(), Xe_WString(), Xe_WString(), fresh, 0,
-                              1, 4, version, serial, date, IsRealMode());
+                              1, 4, version, freshSerial, date, IsRealMode());
     return 0;
 }
 

@@ -399,6 +399,9 @@ int Road::Start(const std::string& startUrl) {
 
 bool Road::RunUntil(const std::function<bool()>& done, int timeoutMs) {
     const auto start = std::chrono::steady_clock::now();
+    // The pinned clock moves 5 ms for each real millisecond spent here.
+    auto clocked = start;
+    int64_t owedUs = 0;
     for (;;) {
         MSG msg;
         for (int i = 0; i < 64 && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE); ++i) {
@@ -408,8 +411,19 @@ bool Road::RunUntil(const std::function<bool()>& done, int timeoutMs) {
         if (done && done()) return true;
         if (std::chrono::steady_clock::now() - start > std::chrono::milliseconds(timeoutMs))
             return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        xeport::ClockAdvance(5);
+        // Up to a millisecond for the queue to get something, in short naps: a host
+        // blocked in its message loop wakes as soon as a worker posts.
+        const auto nap = std::chrono::steady_clock::now();
+        while (!GetQueueStatus(QS_ALLINPUT) &&
+               std::chrono::steady_clock::now() - nap < std::chrono::milliseconds(1))
+            std::this_thread::sleep_for(std::chrono::microseconds(50));
+        const auto now = std::chrono::steady_clock::now();
+        owedUs += 5 * std::chrono::duration_cast<std::chrono::microseconds>(now - clocked).count();
+        clocked = now;
+        if (owedUs >= 1000) {
+            xeport::ClockAdvance(owedUs / 1000);
+            owedUs %= 1000;
+        }
     }
 }
 
