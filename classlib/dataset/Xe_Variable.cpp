@@ -3,6 +3,7 @@
 #include <new>
 #include <vector>
 
+#include "Xe_FoldHash.h"
 #include "Xe_StrFunc.h"
 #include "Xe_StrList.h"
 
@@ -177,38 +178,6 @@ namespace {
 // Lists this short are searched as fast as they are hashed.
 constexpr int kMinIndexed = 8;
 
-inline unsigned int FoldAscii(unsigned int c) {
-    return c - u'A' < 26u ? c + 32u : c;
-}
-
-// The hash of an id folded to ASCII lower case, up to its terminator; false for an id
-// with a unit past ASCII. One rotate and xor per unit keeps the loop short; the mix at
-// the end spreads the bits over the table.
-inline bool HashFolded(const WCHAR* id, unsigned int& hash) {
-    unsigned int h = 0, all = 0;
-    for (; *id; ++id) {
-        const unsigned int c = *id;
-        all |= c;
-        h = ((h << 5) | (h >> 27)) ^ FoldAscii(c);
-    }
-    if (all >= 0x80) return false;
-    h ^= h >> 16;
-    h *= 0x85ebca6bu;
-    h ^= h >> 13;
-    h *= 0xc2b2ae35u;
-    h ^= h >> 16;
-    hash = h;
-    return true;
-}
-
-// Whether two ASCII ids are equal without regard to case.
-inline bool EqualFolded(const WCHAR* a, const WCHAR* b) {
-    for (;; ++a, ++b) {
-        if (*a != *b && FoldAscii(*a) != FoldAscii(*b)) return false;
-        if (!*a) return true;
-    }
-}
-
 inline const WCHAR* IdText(const void* item) {
     const WCHAR* id = IdOf(item);
     return id ? id : u"";
@@ -219,7 +188,7 @@ int FindIndexed(const Xe_VariableIndex& index, const Xe_ObjList& list, const WCH
     for (unsigned int i = hash & index.mask;; i = (i + 1) & index.mask) {
         const Xe_VariableIndex::Slot& slot = index.slots[i];
         if (slot.at < 0) return -1;
-        if (slot.hash == hash && EqualFolded(IdText(list.GetItem(slot.at)), id)) return slot.at;
+        if (slot.hash == hash && xe_fold::EqualAscii(IdText(list.GetItem(slot.at)), id)) return slot.at;
     }
 }
 
@@ -242,7 +211,7 @@ Xe_VariableIndex* Xe_VariableIndex::Build(const Xe_ObjList& list) {
         static_cast<const Xe_Variable*>(item)->m_bIndexed.store(true, std::memory_order_relaxed);
         const WCHAR* id = IdText(item);
         unsigned int hash;
-        if (!HashFolded(id, hash)) return index;
+        if (!xe_fold::HashAscii(id, hash)) return index;
         if (sorted && previous && xe_stricmp2W(previous, id) >= 0) return index;
         previous = id;
         for (unsigned int i = hash & index->mask;; i = (i + 1) & index->mask) {
@@ -252,7 +221,7 @@ Xe_VariableIndex* Xe_VariableIndex::Build(const Xe_ObjList& list) {
                 break;
             }
             // An earlier equal id stays: the scan finds the first.
-            if (slot.hash == hash && EqualFolded(IdText(list.GetItem(slot.at)), id)) break;
+            if (slot.hash == hash && xe_fold::EqualAscii(IdText(list.GetItem(slot.at)), id)) break;
         }
     }
     index->usable = true;
@@ -298,7 +267,7 @@ int Xe_VariableList::FindId(const WCHAR* id) const {
     if (!id) return -1;
     if (const Xe_VariableIndex* index = FreshIndex()) {
         unsigned int hash;
-        if (HashFolded(id, hash)) return FindIndexed(*index, m_list, id, hash);
+        if (xe_fold::HashAscii(id, hash)) return FindIndexed(*index, m_list, id, hash);
     }
     return SearchId(id);
 }

@@ -10,6 +10,7 @@
 #include "Xe_Component.h"
 #include "Xe_ComponentWrapper.h"
 #include "Xe_Container.h"
+#include "Xe_FoldHash.h"
 #include "Xe_MessageList.h"
 #include "Xe_PlatformGlobalMng.h"
 
@@ -351,9 +352,9 @@ bool IsAscii(std::u16string_view id) {
 } // namespace
 
 size_t Xe_ComponentWrapperList::FoldedHash::operator()(std::u16string_view id) const {
-    size_t hash = 1469598103934665603ull;
-    for (char16_t c : id) hash = (hash ^ FoldAscii(c)) * 1099511628211ull;
-    return hash;
+    xe_fold::Hasher hash;
+    for (char16_t c : id) hash.Add(xe_fold::Ascii(c));
+    return hash.Done();
 }
 
 bool Xe_ComponentWrapperList::FoldedEqual::operator()(std::u16string_view a,
