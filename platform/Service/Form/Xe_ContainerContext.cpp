@@ -130,8 +130,9 @@ Xe_ExprObject* Xe_Container::GetChildContext(const Xe_WString& name) {
 // ---- names
 
 Xe_ComponentWrapper* Xe_Container::FindComponent(const Xe_WString& id) {
+    const Xe_ComponentWrapperList::Key key(id);
     for (Xe_Container* at = this; at; at = AsContainer(at->m_pParent)) {
-        int index = at->m_components.FindComponent(id);
+        int index = at->m_components.FindComponent(key);
         if (index >= 0) return at->m_components.GetItem(index);
     }
     return nullptr;

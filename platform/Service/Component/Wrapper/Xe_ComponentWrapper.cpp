@@ -399,10 +399,13 @@ int Xe_ComponentWrapperList::ScanComponent(const Xe_WString& id) const {
     return -1;
 }
 
-int Xe_ComponentWrapperList::FindComponent(const Xe_WString& id) const {
-    std::u16string_view key = View(id);
+Xe_ComponentWrapperList::Key::Key(const Xe_WString& id)
+    : id(id), text(View(id)), ascii(IsAscii(text)), hash(ascii ? FoldedHash()(text) : 0) {}
+
+int Xe_ComponentWrapperList::FindComponent(const Key& key) const {
+    const Xe_WString& id = key.id;
     // Run-time folding may match a non-ASCII name to any id: the scan decides.
-    if (!IsAscii(key)) return ScanComponent(id);
+    if (!key.ascii) return ScanComponent(id);
     for (int attempt = 0; attempt < 2; ++attempt) {
         FreshIndex();
         auto hit = m_index.find(key);
