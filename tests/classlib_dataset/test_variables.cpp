@@ -318,6 +318,19 @@ TEST(VariableListIndex, AnswersAsTheSearchInEitherOrder) {
         EXPECT_EQ(Hot(list, u"vb33"), -1);
         ExpectSame(list, kProbes);
     }
+    // Every id of lists of every length around the index's threshold, in both cases,
+    // and the names just beside each one.
+    for (int count = 1; count <= 40; ++count) {
+        const Xe_VariableList list = Numbered(1, count);
+        for (int i = 0; i < count; ++i) {
+            std::u16string id = Str(list.Id(i));
+            EXPECT_EQ(Hot(list, id.c_str()), i) << count << " " << i;
+            for (auto& c : id) c = c >= u'a' && c <= u'z' ? c - 32 : c;
+            EXPECT_EQ(Hot(list, id.c_str()), i) << count << " " << i;
+            EXPECT_EQ(Hot(list, (id + u"!").c_str()), -1) << count << " " << i;
+            EXPECT_EQ(Hot(list, id.substr(0, 2).c_str()), -1) << count << " " << i;
+        }
+    }
 }
 
 // An id changed through a variable the list handed out, in place: the list keeps its
