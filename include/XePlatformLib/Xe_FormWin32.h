@@ -5,6 +5,8 @@
 // Everything here runs on the user-interface thread of the form.
 #pragma once
 
+#include <vector>
+
 #include <xeport/mfc.h>
 #include <xeport/oleauto.h>
 
@@ -12,6 +14,7 @@
 #include "Xe_WString.h"
 
 class Xe_Component;
+class Xe_ComponentWrapper;
 class Xe_Form;
 class Xe_FontInfo;
 class Xe_Variant;
@@ -95,6 +98,19 @@ public:
     Xe_Component* GetNextComponent(int descend) { return StepComponent(descend, 1); }
     Xe_Component* GetPrevComponent(int descend) { return StepComponent(descend, 0); }
     void SetFocusWnd(HWND hwnd) { m_hFocusWnd = hwnd; }
+    // The wrapper of the component whose window this is, in the form or its sub-forms.
+    static Xe_ComponentWrapper* FindWrapper(Xe_Form& form, HWND hwnd, int depth = 0);
+
+    // ---- focus: the remembered focused window, else the first tab stop (inside
+    // sub-forms); a form without one takes the focus itself. Nothing at design time.
+    void SetFocus();
+    // ActiveX control sites on this window: the hosting code registers each control's
+    // window. A site takes the system focus directly and the form is told.
+    void AddControlSite(HWND site);
+    void RemoveControlSite(HWND site);
+    BOOL IsControlSite(HWND hwnd) const;
+    // Whether ActiveX controls live on this window.
+    BOOL HasControlSites() const { return !m_controlSites.empty(); }
 
     // ---- members the form and derived windows call
     // Places the window in its parent's scrolled view; moves only when something changed.
@@ -154,6 +170,41 @@ protected:
     BOOL TabKey(MSG* msg, bool forward);
     // Scrolls the window into view and focuses it; TRUE.
     BOOL FocusTo(HWND hwnd);
+    // Focuses through the window object, a control site first with the system call.
+    void FocusWindow(HWND hwnd);
+    void FocusSite(HWND site);
+    // The form window holding hwnd as a control site, or null.
+    static Xe_FormWin32* SiteContainer(HWND hwnd);
+    // The key-target's component with its context, else the form.
+    Xe_Variant KeySender();
+    LONG RaiseKeyDown(const Xe_Variant& sender, UINT key, UINT repeat, UINT flags,
+                      Xe_Variant& answer);
+    BOOL SiteKeys(MSG* msg, HWND site);
+    HWND SiteOf(HWND hwnd);
+    // The step to the next or previous tab stop, with the wrap of a top form.
+    BOOL TabStep(MSG* msg, bool forward);
+    void OnKeyDown(UINT key, UINT repeat, UINT flags);
+    void OnSysKeyDown(UINT key, UINT repeat, UINT flags);
+    void OnSetFocus(HWND old);
+    void OnKillFocus(HWND next);
+    // ---- mouse buttons, pointer and its leaving
+    void OnLButtonDown(UINT flags, POINT point);
+    void OnLButtonUp(UINT flags, POINT point);
+    void OnMButtonDown(UINT flags, POINT point);
+    void OnMButtonUp(UINT flags, POINT point);
+    void OnRButtonDown(UINT flags, POINT point);
+    void OnRButtonUp(UINT flags, POINT point);
+    void OnMouseMove(UINT flags, POINT point);
+    void OnMouseLeave();
+    // Records a button action and raises OnMouseDown or OnMouseUp with the button code;
+    // a failing script goes to the form's error event.
+    void RaiseButton(const char16_t* action, int eventId, const char16_t* button, POINT point);
+    // The same, then default processing: the left release and the middle button.
+    void PlainButton(const char16_t* action, int eventId, const char16_t* button, POINT point);
+    void RightButton(bool down, UINT flags, POINT point);
+    // Unanswered pointer events climb to the container: a sub-form's, or the one a top
+    // form stands in when that is not the form itself.
+    bool PassesToContainer() const;
     Xe_Component* Descend(Xe_Component* component, int descend);
     // A notch this window cannot take goes to the plain form window above it.
     BOOL ForwardWheel(UINT flags, short delta, POINT point);
@@ -193,6 +244,7 @@ protected:
     BOOL m_bInResetScroll;
     HWND m_hToolTip;
     HFONT m_hToolTipFont;
+    std::vector<HWND> m_controlSites;
 
     DECLARE_MESSAGE_MAP()
 };

@@ -58,6 +58,18 @@ ON_WM_NCPAINT()
 ON_WM_VSCROLL()
 ON_WM_HSCROLL()
 ON_WM_MOUSEWHEEL()
+ON_WM_KEYDOWN()
+ON_WM_SYSKEYDOWN()
+ON_WM_SETFOCUS()
+ON_WM_KILLFOCUS()
+ON_WM_LBUTTONDOWN()
+ON_WM_LBUTTONUP()
+ON_WM_MBUTTONDOWN()
+ON_WM_MBUTTONUP()
+ON_WM_RBUTTONDOWN()
+ON_WM_RBUTTONUP()
+ON_WM_MOUSEMOVE()
+ON_WM_MOUSELEAVE()
 END_MESSAGE_MAP()
 
 Xe_FormWin32::Xe_FormWin32(Xe_Form* form, CWnd* parent)
@@ -126,6 +138,7 @@ void Xe_FormWin32::OnDestroy() {
     MSG msg;
     while (m_hWnd && IsWindow(m_hWnd) && PeekMessageW(&msg, m_hWnd, 0, 0, PM_REMOVE))
         DispatchMessageW(&msg);
+    m_controlSites.clear();
     CWnd::OnDestroy();
 }
 

@@ -7,6 +7,7 @@
 
 #include "Xe_Form.h"
 #include "Xe_FormWin32.h"
+#include "Xe_Variant.h"
 
 namespace {
 
@@ -38,17 +39,30 @@ BOOL Xe_FormWin32::DialogPreTranslate(MSG* msg) {
 
 BOOL Xe_FormWin32::FocusTo(HWND hwnd) {
     ShowVisibleChildWindow(hwnd);
-    if (CWnd* wnd = CWnd::FromHandlePermanent(hwnd)) wnd->SetFocus();
-    else ::SetFocus(hwnd);
+    FocusWindow(hwnd);
     return TRUE;
 }
 
 BOOL Xe_FormWin32::TabKey(MSG* msg, bool forward) {
     HWND target = msg->hwnd;
+    // Recorded only for a direct child; deeper windows go straight to the tab step.
+    const bool direct = ::GetParent(target) == m_hWnd;
+    if (m_pForm && m_pForm->IsRecording() && !direct) return TabStep(msg, forward);
+    if (m_pForm && m_pForm->IsRecording()) {
+        Xe_VariantList args;
+        args.Add(Xe_Variant((LONG)(msg->wParam == VK_TAB && !forward ? 0 : msg->wParam)));
+        m_pForm->Record(Xe_WString(u"KeyDown"), &args);
+        if (!m_hWnd) return TRUE;
+    }
     if (m_pForm && m_pForm->GetComponentList().Count() == 1 && ClassBegins(target, u"RichT"))
         return FALSE;
     for (const char16_t* keeps : {u"Internet E", u"Hwp", u"NamoW", u"ThunderRT", u"Macromed"})
         if (ClassBegins(target, keeps)) return DialogPreTranslate(msg);
+    // A window of a browser control, deeper inside it, keeps its Tab for the browser.
+    if (!direct && target != m_hWnd && IsChild(m_hWnd, target) &&
+        !CWnd::FromHandlePermanent(target))
+        for (HWND up = ::GetParent(target); up && up != m_hWnd; up = ::GetParent(up))
+            if (ClassBegins(up, u"Internet E")) return DialogPreTranslate(msg);
     // Nested windows of the runtime get the key first.
     if (target != m_hWnd && IsChild(m_hWnd, target)) {
         for (HWND up = target; up && up != m_hWnd; up = ::GetParent(up)) {
@@ -56,6 +70,11 @@ BOOL Xe_FormWin32::TabKey(MSG* msg, bool forward) {
             if (wnd && wnd != this && wnd->PreTranslateMessage(msg)) return TRUE;
         }
     }
+    return TabStep(msg, forward);
+}
+
+BOOL Xe_FormWin32::TabStep(MSG* msg, bool forward) {
+    HWND target = msg->hwnd;
     if (!::GetWindow(m_hWnd, GW_CHILD)) return FALSE;
     if (!m_pForm) return FALSE;
     Xe_Component* edge = forward ? m_pForm->GetLastComponent(0) : m_pForm->GetFirstComponent(0);
@@ -71,6 +90,29 @@ BOOL Xe_FormWin32::TabKey(MSG* msg, bool forward) {
     HWND next = GetNextTabComponent(target, forward ? 1 : 0);
     if (!next || !IsWindow(next)) return IsDialogMessageW(m_hWnd, msg);
     return FocusTo(next);
+}
+
+// The control site a window lies in, up to the first window holding controls.
+HWND Xe_FormWin32::SiteOf(HWND hwnd) {
+    for (HWND up = hwnd; up; up = ::GetParent(up)) {
+        if (IsControlSite(up)) return up;
+        auto* wnd = dynamic_cast<Xe_FormWin32*>(CWnd::FromHandlePermanent(up));
+        if (wnd && wnd->HasControlSites()) return nullptr;
+    }
+    return nullptr;
+}
+
+// A browser control inside a site: the site takes the focus on a click, and keys the
+// control translates itself leave the focus where the target had it.
+BOOL Xe_FormWin32::SiteKeys(MSG* msg, HWND site) {
+    HWND target = msg->hwnd;
+    if (msg->message == WM_LBUTTONDOWN) FocusSite(site);
+    HWND before = ::GetFocus();
+    BOOL done = FALSE;
+    if (msg->message == WM_CHAR) done = CWnd::PreTranslateMessage(msg);
+    else if (IsWindow(target)) done = DialogPreTranslate(msg);
+    if (done && IsWindow(target) && ::GetFocus() != before) ::SetFocus(target);
+    return done;
 }
 
 BOOL Xe_FormWin32::PreTranslateMessage(MSG* msg) {
@@ -116,6 +158,9 @@ BOOL Xe_FormWin32::PreTranslateMessage(MSG* msg) {
     } else if (message == WM_SYSKEYDOWN) {
         return FALSE;
     }
+    if (target != m_hWnd && message != WM_MOUSEMOVE && HasControlSites() &&
+        ClassBegins(target, u"Internet E"))
+        if (HWND site = SiteOf(target)) return SiteKeys(msg, site);
     if (message == WM_CHAR) return CWnd::PreTranslateMessage(msg);
     if (!target || !IsWindow(target)) return FALSE;
     return DialogPreTranslate(msg);

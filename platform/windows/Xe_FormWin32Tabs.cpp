@@ -31,22 +31,26 @@ Xe_FormWin32* SubFormWindow(Xe_Component* component) {
     return sub ? sub->GetFormWnd() : nullptr;
 }
 
-// The component whose window this is, in the form or one of its sub-forms.
-Xe_Component* OwnerOf(Xe_Form& form, HWND hwnd, int depth = 0) {
+Xe_Component* OwnerOf(Xe_Form& form, HWND hwnd) {
+    Xe_ComponentWrapper* wrapper = Xe_FormWin32::FindWrapper(form, hwnd);
+    return wrapper ? wrapper->GetComponent() : nullptr;
+}
+
+} // namespace
+
+Xe_ComponentWrapper* Xe_FormWin32::FindWrapper(Xe_Form& form, HWND hwnd, int depth) {
     if (Xe_ComponentWrapper* w = form.FindComponent(hwnd, 0))
-        if (Xe_Component* c = w->GetComponent()) return c;
+        if (w->GetComponent()) return w;
     if (depth > 32) return nullptr;
     const int count = form.GetTabOrderList().Count();
     for (int i = 0; i < count; ++i) {
         Xe_Component* c = ComponentAt(form, i);
         if (!c || c->GetComponentStyle() != XE_COMSTYLE_CONTAINER) continue;
         if (auto* sub = dynamic_cast<Xe_Form*>(c))
-            if (Xe_Component* found = OwnerOf(*sub, hwnd, depth + 1)) return found;
+            if (Xe_ComponentWrapper* found = FindWrapper(*sub, hwnd, depth + 1)) return found;
     }
     return nullptr;
 }
-
-} // namespace
 
 Xe_Component* Xe_FormWin32::StepComponent(int descend, int forward) {
     if (!m_pForm || !m_hFocusWnd || !IsWindow(m_hFocusWnd)) return nullptr;

@@ -510,7 +510,7 @@ int GetDeviceCaps(HDC dc, int index) {
     case DESKTOPVERTRES:
         return GetSystemMetrics(SM_CYSCREEN);
     case BITSPIXEL:
-        return 32;
+        return xeport::GetScreenBitsPerPixel();
     case PLANES:
         return 1;
     case NUMBRUSHES:

@@ -1,6 +1,7 @@
 // Bitmaps and device-independent bitmaps: reading BITMAPINFO headers (the bytes of
 // outside pictures), DIB sections, GetDIBits / SetDIBits / StretchDIBits, RLE.
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -357,7 +358,22 @@ HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height) {
         return nullptr;
     }
     if (width == 0 || height == 0) return (HBITMAP)DefaultBitmapHandle();
-    return AddBitmap(MakeBitmap(width, height, CompatibleIsMono(dc) ? 1 : 32, false, true));
+    const int bpp = CompatibleIsMono(dc) ? 1 : xeport::GetScreenBitsPerPixel();
+    auto b = MakeBitmap(width, height, bpp, false, true);
+    if (b && bpp > 1 && bpp <= 8) b->colors = DefaultTable(bpp);
+    return AddBitmap(std::move(b));
+}
+
+namespace {
+std::atomic<int> g_screenBits{32};
+} // namespace
+
+void xeport::SetScreenBitsPerPixel(int bits) {
+    if (bits == 8 || bits == 16 || bits == 24 || bits == 32) g_screenBits = bits;
+}
+
+int xeport::GetScreenBitsPerPixel() {
+    return g_screenBits;
 }
 
 HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits, HANDLE section,

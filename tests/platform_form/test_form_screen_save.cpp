@@ -11,6 +11,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include <xeport/wingdi.h>
+
 #include "Xe_FormWin32.h"
 #include "event_fixtures.h"
 #include "window_fixtures.h"
@@ -21,6 +23,19 @@ class SaveForm : public EventForm {
 public:
     SaveForm() : EventForm(u"f", 1) {}
     void SetWindow(CWnd* wnd) { m_pWnd = wnd; }
+    // The form as the whole of a window opened in a way: its own window context.
+    void OpenAs(const char16_t* type, Xe_FormWin32* wnd) {
+        m_bEmbedded = 0;
+        m_strOpenType = type;
+        m_pFormWnd = wnd;
+    }
+    ~SaveForm() override { m_pFormWnd = nullptr; } // the test owns the window
+};
+
+// The screen's colour depth for one test.
+struct ScreenDepth {
+    explicit ScreenDepth(int bits) { xeport::SetScreenBitsPerPixel(bits); }
+    ~ScreenDepth() { xeport::SetScreenBitsPerPixel(32); }
 };
 
 std::vector<unsigned char> ReadAll(const std::string& path) {
@@ -83,6 +98,53 @@ TEST_F(ScreenSave, WritesABitmapFileOfTheVisiblePart) {
     EXPECT_EQ(24, b[28]);
     const uint32_t row = ((24 * U32(b, 18) + 31) / 32) * 4;
     EXPECT_EQ(54 + row * U32(b, 22), b.size());
+}
+
+TEST_F(ScreenSave, AnEightBitScreenWritesAFullColourTable) {
+    ScreenDepth depth(8);
+    HDC screen = GetDC(nullptr);
+    EXPECT_EQ(8, GetDeviceCaps(screen, BITSPIXEL));
+    ReleaseDC(nullptr, screen);
+    ASSERT_EQ(1, Save(dir + "/f.bmp"));
+    const std::vector<unsigned char> b = ReadAll(dir + "/f.bmp");
+    ASSERT_GE(b.size(), 1078u);
+    EXPECT_EQ(1078u, U32(b, 10));
+    EXPECT_EQ(8, b[28]);
+    const uint32_t row = ((8 * U32(b, 18) + 31) / 32) * 4;
+    EXPECT_EQ(1078 + row * U32(b, 22), b.size());
+    EXPECT_EQ(b.size(), U32(b, 2));
+}
+
+TEST_F(ScreenSave, DeeperScreensAreSavedWithTwentyFourBits) {
+    for (int bits : {16, 24, 32}) {
+        SCOPED_TRACE(bits);
+        ScreenDepth depth(bits);
+        ASSERT_EQ(1, Save(dir + "/f.bmp"));
+        const std::vector<unsigned char> b = ReadAll(dir + "/f.bmp");
+        ASSERT_GE(b.size(), 54u);
+        EXPECT_EQ(24, b[28]);
+        EXPECT_EQ(54u, U32(b, 10));
+    }
+}
+
+// The whole of a dialog or open window is taken with its frame, however far it reaches
+// out of its parent; a form opened otherwise is cut to the parent's client area.
+TEST_F(ScreenSave, AFormThatIsAWholeDialogKeepsItsFrame) {
+    const struct {
+        const char16_t* type;
+        bool whole;
+    } cases[] = {{u"Dialog", true}, {u"OPEN", true}, {u"normal", false}};
+    RECT outer;
+    GetWindowRect(window->GetDefaultHandle(), &outer);
+    for (const auto& k : cases) {
+        SCOPED_TRACE(Text(Xe_WString(k.type)));
+        form.OpenAs(k.type, window.get());
+        ASSERT_EQ(1, Save(dir + "/f.bmp"));
+        const std::vector<unsigned char> b = ReadAll(dir + "/f.bmp");
+        ASSERT_GE(b.size(), 54u);
+        EXPECT_EQ(k.whole, U32(b, 18) == (uint32_t)(outer.right - outer.left));
+        EXPECT_EQ(k.whole, U32(b, 22) == (uint32_t)(outer.bottom - outer.top));
+    }
 }
 
 TEST_F(ScreenSave, NothingWrittenAnswersZeroAndKeepsTheOldFile) {

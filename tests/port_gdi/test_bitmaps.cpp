@@ -174,6 +174,44 @@ TEST_F(Bitmaps, CompatibleBitmapsTakeTheFormatOfTheirDC) {
     ReleaseDC(nullptr, screen);
 }
 
+// The screen's depth is a setting: it is what every DC reports and what compatible
+// colour bitmaps get; an 8-bit bitmap maps screen pixels to its 256-colour table.
+TEST_F(Bitmaps, TheScreenDepthIsASetting) {
+    HDC screen = GetDC(nullptr);
+    EXPECT_EQ(32, GetDeviceCaps(screen, BITSPIXEL));
+    for (int bits : {8, 16, 24}) {
+        SCOPED_TRACE(bits);
+        xeport::SetScreenBitsPerPixel(bits);
+        EXPECT_EQ(bits, GetDeviceCaps(screen, BITSPIXEL));
+        HBITMAP b = CreateCompatibleBitmap(screen, 3, 2);
+        BITMAP bm{};
+        GetObjectW(b, sizeof bm, &bm);
+        EXPECT_EQ(bits, bm.bmBitsPixel);
+        DeleteObject(b);
+    }
+    xeport::SetScreenBitsPerPixel(5); // not a screen depth: ignored
+    EXPECT_EQ(24, GetDeviceCaps(screen, BITSPIXEL));
+    xeport::SetScreenBitsPerPixel(8);
+    HDC m = CreateCompatibleDC(screen);
+    HBITMAP b = CreateCompatibleBitmap(screen, 2, 1);
+    HGDIOBJ old = SelectObject(m, b);
+    SetPixel(m, 0, 0, RGB(255, 0, 0));
+    SetPixel(m, 1, 0, RGB(255, 255, 255));
+    EXPECT_EQ(RGB(255, 0, 0), GetPixel(m, 0, 0));
+    EXPECT_EQ(RGB(255, 255, 255), GetPixel(m, 1, 0));
+    Info info = MakeInfo(2, 1, 8);
+    BYTE pixels[4] = {};
+    EXPECT_EQ(1, GetDIBits(m, b, 0, 1, pixels, &info, DIB_RGB_COLORS));
+    const RGBQUAD red = info.colors[pixels[0]];
+    EXPECT_EQ(255, red.rgbRed);
+    EXPECT_EQ(0, red.rgbGreen);
+    SelectObject(m, old);
+    DeleteObject(b);
+    DeleteDC(m);
+    xeport::SetScreenBitsPerPixel(32);
+    ReleaseDC(nullptr, screen);
+}
+
 TEST_F(Bitmaps, StretchingModes) {
     Canvas src(4, 2);
     // A black column at x = 1, and a black-and-white checkerboard below it.

@@ -390,6 +390,9 @@ void Xe_Form::SetFocuseHwnd(HWND hwnd) {
         return;
     }
 
+    // The window remembers the focused child, so the focus comes back to it.
+    if (m_pFormWnd && hwnd && own && IsChild(own, hwnd) == 1) m_pFormWnd->SetFocuseHwnd(hwnd);
+
     if (!m_bEmbedded) {
         if (m_nDialogState & kHasFocus) return;
         m_nDialogState |= kHasFocus;

@@ -637,7 +637,7 @@ XE_PORT_UI_API HPALETTE SelectPalette(HDC dc, HPALETTE palette, BOOL background)
 XE_PORT_UI_API UINT RealizePalette(HDC dc);
 XE_PORT_UI_API COLORREF GetNearestColor(HDC dc, COLORREF color);
 
-// Bitmaps. Compatible bitmaps of window and screen DCs have 32 bits per pixel; a
+// Bitmaps. Compatible bitmaps of window and screen DCs have the screen's depth; a
 // compatible bitmap of a memory DC takes the format of the bitmap selected into it
 // (so one from a new memory DC is monochrome), as on Windows. DIB sections have 1,
 // 4, 8, 16 (5-5-5, or BI_BITFIELDS 5-6-5), 24 or 32 bits per pixel, top-down for a
@@ -744,6 +744,12 @@ XE_PORT_UI_API BOOL GetTextMetricsW(HDC dc, LPTEXTMETRICW tm);
 XE_PORT_UI_API int GetTextFaceW(HDC dc, int count, LPWSTR face);
 
 namespace xeport {
+
+// The colour depth the screen reports (GetDeviceCaps BITSPIXEL of every display and
+// memory DC) and gives compatible colour bitmaps: 8, 16, 24 or 32 (the default);
+// other values are ignored. An 8-bit depth has the default 256-colour table.
+XE_PORT_UI_API void SetScreenBitsPerPixel(int bits);
+XE_PORT_UI_API int GetScreenBitsPerPixel();
 
 // The layout of a packed DIB (a BITMAPINFO or BITMAPCOREHEADER, its masks and
 // colour table, then the pixels) held in size bytes: the bytes before the pixels
