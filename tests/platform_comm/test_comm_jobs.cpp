@@ -100,6 +100,45 @@ TEST_P(CommJobs, ErrorCodeAndMessageStayInlineOnSuccessAndAlwaysOnFailure) {
     EXPECT_LT(receiver->errorCode, 0);
 }
 
+// The adapter's own code says why a request failed: it reaches the transaction's error
+// code and leads the job's result, the adapter failure following as context; a plain
+// failure (-1) leaves the adapter failure alone.
+TEST_P(CommJobs, AFailedRequestCarriesTheAdaptersOwnCode) {
+    struct {
+        const char16_t* script;
+        int code;
+        std::vector<int> messages;
+    } cases[] = {
+        {u"kinds=0;fail=0;code=83b0303b", (int)0x83b0303b, {(int)0x83b0303b, (int)0x83b01200}},
+        {u"kinds=0;fail=0;code=83b04012", (int)0x83b04012, {(int)0x83b04012, (int)0x83b01200}},
+        {u"kinds=0;fail=0", (int)0x83b01200, {(int)0x83b01200}},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(commtest::Utf8(c.script));
+        for (const bool document : {false, true}) {
+            Script(c.script);
+            int last = 0;
+            std::vector<int> codes;
+            receiver->onDelivery = [&](Xe_CommParam* job) {
+                last = job->m_result.GetLastCode();
+                codes.clear();
+                for (int i = 0; i < job->m_result.Count(); ++i)
+                    codes.push_back(job->m_result.GetMessageW(i)->GetCode());
+            };
+            if (document)
+                cache->GetScript(receiver.get(), u"doc.xml", nullptr, 0, 1, nullptr);
+            else
+                Transaction();
+            ASSERT_TRUE(Drain());
+            EXPECT_EQ(c.code, last) << document;
+            EXPECT_EQ(c.messages, codes) << document;
+            if (!document) {
+                EXPECT_EQ(c.code, receiver->errorCode);
+            }
+        }
+    }
+}
+
 TEST_P(CommJobs, AnInlineJobAnswersItsResultAndAWorkerJobAnswersZero) {
     Script(u"kinds=0;fail=0");
     const Xe_Result r = Transaction();

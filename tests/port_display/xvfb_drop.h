@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <initializer_list>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -42,12 +43,20 @@ inline bool DropFilesAt(const std::string& display, int x, int y,
     XFlush(dpy);
     XCloseDisplay(dpy);
     PumpFor(50);
+    // All in one call: the display reads the events of one pass as one drop, and
+    // pushing them one by one lets it poll between them.
+    std::vector<SDL_Event> events;
     for (const char* path : paths) {
         SDL_Event e;
         std::memset(&e, 0, sizeof e);
         e.type = SDL_DROPFILE;
         e.drop.file = SDL_strdup(path);
-        if (SDL_PushEvent(&e) != 1) return false;
+        events.push_back(e);
+    }
+    const int n = static_cast<int>(events.size());
+    if (SDL_PeepEvents(events.data(), n, SDL_ADDEVENT, 0, 0) != n) {
+        for (SDL_Event& e : events) SDL_free(e.drop.file);
+        return false;
     }
     return true;
 }

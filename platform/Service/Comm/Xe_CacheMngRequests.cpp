@@ -80,6 +80,17 @@ Xe_WString FullAddress(const Xe_CommParam* job) {
     return job->m_strScheme + u"://" + job->m_strAddress;
 }
 
+// A failed request: the adapter's own code, when it gave one, leads the job's result
+// and stays its code, so that callbacks and hosts hear why it failed; the adapter
+// failure itself follows as context.
+void RaiseAdapterFailure(Xe_CommParam* job, int result) {
+    const Xe_WString address = FullAddress(job);
+    const bool coded = result < 0 && result != -1;
+    if (coded) Raise(job->m_result, result, address);
+    Raise(job->m_result, kErrAdapter, address);
+    if (coded) job->m_result = result;
+}
+
 bool IsFresh(int level, DWORD serial, DWORD session) {
     return level == XE_CACHELEVEL_STATIC || (level == XE_CACHELEVEL_SESSION && serial == session);
 }
@@ -616,7 +627,7 @@ LONG Xe_CacheMng::GetScript(Xe_CommParam* job) {
     job->m_strCacheVersion = record.strCacheVersion;
     job->m_strCacheDate = record.strCacheDate;
     job->m_strAddress = record.strAddress;
-    if (result != 0) Raise(job->m_result, kErrAdapter, FullAddress(job));
+    if (result != 0) RaiseAdapterFailure(job, result);
     const int level = job->m_nCacheLevel;
     if ((level != XE_CACHELEVEL_SESSION && level != XE_CACHELEVEL_DYNAMIC) ||
         record.buffer.GetLength() != 0) {
@@ -679,7 +690,7 @@ LONG Xe_CacheMng::GetDataset(Xe_CommParam* job) {
         if (record.nPartKind > 0) job->m_nPartKind = record.nPartKind;
         if (result < 0) {
             job->m_answer = record.buffer;
-            Raise(job->m_result, kErrAdapter, FullAddress(job));
+            RaiseAdapterFailure(job, result);
             Xe_WString message;
             Xe_MsgView().GetMsgStr(XeGetLocaleCP(), message, job->m_result.GetFirstErrorMsg(),
                                    XE_MSGVIEW_DECCODE, u':', 0, 0);
@@ -741,7 +752,7 @@ LONG Xe_CacheMng::GetNextData(Xe_CommParam* job) {
     else
         job->m_answer = record.buffer;
     if (result < 0) {
-        Raise(job->m_result, kErrAdapter, FullAddress(job));
+        RaiseAdapterFailure(job, result);
         return result;
     }
     if (answerVars.Count() == 0) return result;

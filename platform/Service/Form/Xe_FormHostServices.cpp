@@ -162,9 +162,14 @@ void Xe_Form::ChangeDisplayType(const Xe_WString& type) {
     if (m_pPlatformGlobal) m_pPlatformGlobal->ChangeDisplayType(type);
 }
 
+// A worker calls this and waits in the hand-over while the user-interface thread runs,
+// which may close this form: the form is read before the hand-over only, and its
+// window context is told only while it still lives.
 void Xe_Form::ShowProcDlg(Xe_CommParam* job, int begin) {
-    if (m_pPlatformGlobal) m_pPlatformGlobal->ShowProcDlg(job, begin);
-    if (Xe_Container* window = OtherWindowContext(*this)) window->ShowProcDlg(job, begin);
+    Xe_PlatformGlobal* global = m_pPlatformGlobal;
+    Xe_Container* window = OtherWindowContext(*this);
+    if (global) global->ShowProcDlg(job, begin);
+    if (window && Xe_Object::IsValid(window)) window->ShowProcDlg(job, begin);
 }
 
 int Xe_Form::Exit() {

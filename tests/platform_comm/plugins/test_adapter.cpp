@@ -5,6 +5,7 @@
 //                      stands for a ";" of the text
 //   vars=a=1 b=x       answer variables added with the first part
 //   fail=N             the N-th call (0 the first request) fails with -1, kind unchanged
+//   code=HEX           the failing call answers this result code instead of -1
 //   delay=MS           each call waits that long unless the request is stopped
 //   version=TEXT       the cache version answered
 //   stream=PATH        instead of answer: the bytes of that file as a partial answer, read
@@ -40,6 +41,7 @@ struct Script {
     std::u16string answer = u"answer";
     std::u16string vars;
     int fail = -1;
+    int code = -1;
     int delay = 0;
     std::u16string version;
     std::u16string stream;
@@ -66,6 +68,8 @@ Script Parse(const std::u16string& text) {
             }
             if (key == u"vars") s.vars = value;
             if (key == u"fail") s.fail = number.ToInteger();
+            if (key == u"code" && !value.empty())
+                s.code = (int)std::stoul(std::string(value.begin(), value.end()), nullptr, 16);
             if (key == u"delay") s.delay = number.ToInteger();
             if (key == u"version") s.version = value;
             if (key == u"stream") s.stream = value;
@@ -267,7 +271,7 @@ int TestRequest::Answer(XE_PROTOCOLPARAM* record) {
         record->nPartKind = KindAt(m_script.kinds, call) >= 3 ? 11 : 0;
         return -1;
     }
-    if (call == m_script.fail) return -1;
+    if (call == m_script.fail) return m_script.code;
     if (!m_script.stream.empty()) return StreamPart(record);
     const int kind = KindAt(m_script.kinds, call);
     if (kind >= 0) record->nPartKind = kind;

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,8 @@ public:
     LONG addFrameResult = 0;    // OnAddFrame
 
     std::vector<std::string> calls;
+    // Told each line as it is recorded.
+    std::function<void(const std::string&)> onCall;
 
     // UTF-8, through the code-page conversion of the base library.
     static std::string Text(const WCHAR* s) {
@@ -181,6 +184,7 @@ private:
         }
         line += ')';
         calls.push_back(line);
+        if (onCall) onCall(line);
     }
     static std::string S(const Xe_WString& s) { return Text(s); }
     static std::string N(long long n) { return std::to_string(n); }

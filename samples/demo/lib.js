@@ -1,0 +1,4 @@
+// Helpers the demo forms include.
+function Mark(strTrail, strStep) {
+    return strTrail + strStep + ";";
+}
