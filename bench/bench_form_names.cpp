@@ -4,6 +4,8 @@
 // variable of the application's script, in mixed case. Each form holds 40 components
 // and 30 script variables. The peer is one hash map per level from case-folded names
 // to a kind and a value, the name folded once per call and looked up innermost first.
+// The chain runs with the application's trace mode off (/0) and on (/1): in trace
+// mode the name that misses every level is reported, and nothing here takes the report.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -14,6 +16,7 @@
 #include "Xe_ExprObject.h"
 #include "Xe_Form.h"
 #include "Xe_PlatformGlobal.h"
+#include "Xe_PlatformGlobalMng.h"
 
 namespace {
 
@@ -102,10 +105,24 @@ struct Peer {
 };
 
 void BM_FormNames_Chain(benchmark::State& state) {
+    Xe_PlatformGlobalMng& manager = *GetPlatformGlobalMng();
+    const int trace = manager.m_nTraceMode;
+    manager.m_nTraceMode = (int)state.range(0);
     Chain chain;
     const std::vector<Xe_WString> names(kAsked, kAsked + 3);
     Xe_ExprObjInfo info;
     Xe_Variant value;
+    // What each name must resolve to: a faster chain that answers otherwise is no faster.
+    const int kinds[3] = {16, 48, 16};
+    const LONG codes[3] = {0, (LONG)0x83b03120, 0};
+    for (int i = 0; i < 3; ++i) {
+        if (chain.inner.GetVarType(names[i], info) != kinds[i] ||
+            chain.inner.GetCtxVar(names[i], nullptr, &value) != codes[i]) {
+            state.SkipWithError("a name resolved to something else");
+            manager.m_nTraceMode = trace;
+            return;
+        }
+    }
     for (auto _ : state) {
         for (int i = 0; i < kCalls; ++i) {
             const Xe_WString& name = names[i % 3];
@@ -114,6 +131,7 @@ void BM_FormNames_Chain(benchmark::State& state) {
         }
     }
     state.SetItemsProcessed(state.iterations() * kCalls);
+    manager.m_nTraceMode = trace;
 }
 
 void BM_FormNames_Peer(benchmark::State& state) {
@@ -135,5 +153,5 @@ void BM_FormNames_Peer(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_FormNames_Chain)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FormNames_Chain)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FormNames_Peer)->Unit(benchmark::kMillisecond);

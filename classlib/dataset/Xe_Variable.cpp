@@ -1,7 +1,9 @@
 #include "Xe_Variable.h"
 
 #include <new>
+#include <vector>
 
+#include "Xe_FoldHash.h"
 #include "Xe_StrFunc.h"
 #include "Xe_StrList.h"
 
@@ -67,6 +69,8 @@ int Xe_VariableHandler::_CompareItem(const void* a, const void* b) {
     return xe_stricmp2W(IdOf(a), IdOf(b));
 }
 
+std::atomic<unsigned int> Xe_Variable::s_nRenameStamp{1};
+
 void Xe_Variable::InitWithMemory(Xe_Variable* p) {
     if (p) new (p) Xe_Variable();
 }
@@ -116,8 +120,7 @@ struct FoldedId {
 
 // The list's own search (same probes, same answer) with the id folded once and the
 // compare inlined: lookups by name run on every script reference.
-int Xe_VariableList::FindId(const WCHAR* id) const {
-    if (!id) return -1;
+int Xe_VariableList::SearchId(const WCHAR* id) const {
     const FoldedId key(id);
     const int count = m_list.Count();
     // Whether the item at i is there and has the id (0), else the order (or 1 for none).
@@ -149,12 +152,139 @@ int Xe_VariableList::FindId(const WCHAR* id) const {
     return -1;
 }
 
+// ---------------------------------------------------------------- index
+
+// Ids folded to ASCII lower case, hashed into an open table of positions. It answers
+// only for lists whose every id is ASCII (run-time case folding may match a unit past
+// ASCII to an ASCII one, and its order may change with the locale), that hold no
+// missing item, and, when sorted, stand in strictly ascending order: then the list's
+// own search finds exactly the one item an index finds. For an unsorted list the
+// table keeps the first of equal ids, as the scan from the front finds it.
+struct Xe_VariableIndex {
+    struct Slot {
+        unsigned int hash;
+        int at; // -1: empty
+    };
+    unsigned int renames = 0; // the rename stamp it was built at
+    bool usable = false;      // false: the lookups search the list
+    unsigned int mask = 0;
+    std::vector<Slot> slots;
+
+    static Xe_VariableIndex* Build(const Xe_ObjList& list);
+};
+
+namespace {
+
+// Lists this short are searched as fast as they are hashed.
+constexpr int kMinIndexed = 8;
+
+inline const WCHAR* IdText(const void* item) {
+    const WCHAR* id = IdOf(item);
+    return id ? id : u"";
+}
+
+int FindIndexed(const Xe_VariableIndex& index, const Xe_ObjList& list, const WCHAR* id,
+                unsigned int hash) {
+    for (unsigned int i = hash & index.mask;; i = (i + 1) & index.mask) {
+        const Xe_VariableIndex::Slot& slot = index.slots[i];
+        if (slot.at < 0) return -1;
+        if (slot.hash == hash && xe_fold::EqualAscii(IdText(list.GetItem(slot.at)), id)) return slot.at;
+    }
+}
+
+} // namespace
+
+Xe_VariableIndex* Xe_VariableIndex::Build(const Xe_ObjList& list) {
+    auto* index = new Xe_VariableIndex;
+    index->renames = Xe_Variable::RenameStamp();
+    const int count = list.Count();
+    unsigned int size = 16;
+    while (size < 2u * (unsigned)count) size *= 2;
+    index->mask = size - 1;
+    index->slots.assign(size, Xe_VariableIndex::Slot{0, -1});
+    const bool sorted = list.IsSorted();
+    const WCHAR* previous = nullptr;
+    for (int at = 0; at < count; ++at) {
+        const void* item = list.GetItem(at);
+        if (!item) return index;
+        // From here on a new id of the variable moves the rename stamp.
+        static_cast<const Xe_Variable*>(item)->m_bIndexed.store(true, std::memory_order_relaxed);
+        const WCHAR* id = IdText(item);
+        unsigned int hash;
+        if (!xe_fold::HashAscii(id, hash)) return index;
+        if (sorted && previous && xe_stricmp2W(previous, id) >= 0) return index;
+        previous = id;
+        for (unsigned int i = hash & index->mask;; i = (i + 1) & index->mask) {
+            Xe_VariableIndex::Slot& slot = index->slots[i];
+            if (slot.at < 0) {
+                slot = Xe_VariableIndex::Slot{hash, at};
+                break;
+            }
+            // An earlier equal id stays: the scan finds the first.
+            if (slot.hash == hash && xe_fold::EqualAscii(IdText(list.GetItem(slot.at)), id)) break;
+        }
+    }
+    index->usable = true;
+    return index;
+}
+
+Xe_VariableList::~Xe_VariableList() {
+    delete m_pIndex.load(std::memory_order_relaxed);
+}
+
+void Xe_VariableList::Changed() {
+    ++m_nGeneration;
+    delete m_pIndex.exchange(nullptr, std::memory_order_acq_rel);
+    m_nLookups.store(0, std::memory_order_relaxed);
+}
+
+// The index when it answers for the list as it is now, else null. An index is built
+// once the list has been looked up, unchanged, a quarter of its length (and a little)
+// times, so that lists that change as often as they are read never pay for one.
+const Xe_VariableIndex* Xe_VariableList::FreshIndex() const {
+    const Xe_VariableIndex* index = m_pIndex.load(std::memory_order_acquire);
+    if (!index) {
+        const int count = m_list.Count();
+        if (count < kMinIndexed) return nullptr;
+        if (m_nLookups.fetch_add(1, std::memory_order_relaxed) < (unsigned)(count / 4 + 2))
+            return nullptr;
+        Xe_VariableIndex* built = Xe_VariableIndex::Build(m_list);
+        Xe_VariableIndex* expected = nullptr;
+        // Another thread's lookup may have built one meanwhile: that one stays.
+        if (m_pIndex.compare_exchange_strong(expected, built, std::memory_order_acq_rel)) {
+            index = built;
+        } else {
+            delete built;
+            index = expected;
+        }
+    }
+    // A variable renamed since: the changing members drop the index, the lookups search.
+    if (!index->usable || index->renames != Xe_Variable::RenameStamp()) return nullptr;
+    return index;
+}
+
+int Xe_VariableList::FindId(const WCHAR* id) const {
+    if (!id) return -1;
+    if (const Xe_VariableIndex* index = FreshIndex()) {
+        unsigned int hash;
+        if (xe_fold::HashAscii(id, hash)) return FindIndexed(*index, m_list, id, hash);
+    }
+    return SearchId(id);
+}
+
 Xe_Variable* Xe_VariableList::GetSafeItem(int index) {
     if (index < 0 || index >= Count()) return nullptr;
     void* before = m_list.GetItem(index);
     void* item = m_list.GetSafeItem(index, 0);
     // A shared item was copied for this list: its address changed.
-    if (item != before) ++m_nGeneration;
+    if (item != before) {
+        Changed();
+    } else if (const Xe_VariableIndex* built = m_pIndex.load(std::memory_order_relaxed);
+               built && built->renames != Xe_Variable::RenameStamp()) {
+        // Stale since a rename: built again once looked up enough.
+        delete m_pIndex.exchange(nullptr, std::memory_order_acq_rel);
+        m_nLookups.store(0, std::memory_order_relaxed);
+    }
     return static_cast<Xe_Variable*>(item);
 }
 
@@ -176,13 +306,13 @@ const Xe_Variant& Xe_VariableList::Var(int index) const {
 
 int Xe_VariableList::Add(const Xe_Variable* variable) {
     if (!variable || variable->m_strId.IsEmpty()) return -1;
-    ++m_nGeneration;
+    Changed();
     return m_list.Add(variable);
 }
 
 int Xe_VariableList::AddLink(const Xe_Variable* variable) {
     if (!variable || variable->m_strId.IsEmpty()) return -1;
-    ++m_nGeneration;
+    Changed();
     return m_list.AddLink(const_cast<Xe_Variable*>(variable));
 }
 
@@ -313,14 +443,14 @@ int Xe_VariableList::SetStr(const WCHAR* text) {
 int Xe_VariableList::Assign(const Xe_VariableList* other) {
     if (other && other != this) {
         m_list = other->m_list;
-        ++m_nGeneration;
+        Changed();
     }
     return Count();
 }
 
 int Xe_VariableList::Append(const Xe_VariableList* other) {
     if (!other) return Count();
-    ++m_nGeneration;
+    Changed();
     const Xe_VariableList src(*other);
     for (int i = 0; i < src.Count(); ++i) {
         const Xe_Variable* v = src.GetItem(i);

@@ -3,6 +3,8 @@
 // variable blocks of the stream formats (two binary layouts and "params" XML).
 #pragma once
 
+#include <atomic>
+
 #include "Xe_Buffer.h"
 #include "Xe_ClassDefs.h"
 #include "Xe_ObjList.h"
@@ -13,6 +15,7 @@
 class Xe_DOMElement;
 
 class Xe_Variable;
+struct Xe_VariableIndex;
 
 class XE_CLASS_API Xe_VariableHandler : public Xe_ItemHandler<Xe_Variable> {
 public:
@@ -27,14 +30,33 @@ public:
     Xe_Variable() = default;
     Xe_Variable(const Xe_WString& id, const Xe_Variant& value) : m_strId(id), m_varValue(value) {}
     Xe_Variable(const Xe_WString& id, const Xe_WString& value) : m_strId(id), m_varValue(value) {}
+    // A copy is a new variable: no list has indexed it yet.
+    Xe_Variable(const Xe_Variable& other) : m_strId(other.m_strId), m_varValue(other.m_varValue) {}
+    Xe_Variable& operator=(const Xe_Variable& other) {
+        Set(other);
+        return *this;
+    }
 
+    // The id of a variable held by a list changes only through Set, SetId or an
+    // assignment, so that the lists' indexes hear of it.
     void Set(const Xe_Variable& other) {
         if (this == &other) return;
-        m_strId = other.m_strId;
+        SetId(other.m_strId);
         m_varValue = other.m_varValue;
     }
-    void SetId(const Xe_WString& id) { m_strId = id; }
-    void SetId(const WCHAR* id, int length = -1) { m_strId.Set(id, length); }
+    void SetId(const Xe_WString& id) {
+        if (m_bIndexed.load(std::memory_order_relaxed) && m_strId != id) Renamed();
+        m_strId = id;
+    }
+    void SetId(const WCHAR* id, int length = -1) {
+        if (!m_bIndexed.load(std::memory_order_relaxed)) {
+            m_strId.Set(id, length);
+            return;
+        }
+        Xe_WString next;
+        next.Set(id, length);
+        SetId(next);
+    }
     void SetVar(const Xe_Variant& value) { m_varValue = value; }
     const Xe_WString& GetId() const { return m_strId; }
     const Xe_Variant& GetVar() const { return m_varValue; }
@@ -43,29 +65,45 @@ public:
     static void InitWithMemory(Xe_Variable* p);
     static void FreeWithMemory(Xe_Variable* p);
 
+    // Advances whenever a variable that some list has indexed gets another id.
+    static unsigned int RenameStamp() { return s_nRenameStamp.load(std::memory_order_relaxed); }
+
     // The id comes first: list lookups take a bare id as the key.
     Xe_WString m_strId;
     Xe_Variant m_varValue;
 
     static Xe_VariableHandler _XeVariableHandler;
+
+private:
+    friend class Xe_VariableList;
+    friend struct Xe_VariableIndex;
+    // A change of case alone moves the stamp too: it costs only rebuilds.
+    static void Renamed() { s_nRenameStamp.fetch_add(1, std::memory_order_relaxed); }
+
+    // Set once a list's index holds the variable: only then can a new id make an index stale.
+    mutable std::atomic<bool> m_bIndexed{false};
+    static std::atomic<unsigned int> s_nRenameStamp;
 };
 
 class XE_CLASS_API Xe_VariableList {
 public:
     explicit Xe_VariableList(int sorted = 1) : m_list(&Xe_Variable::_XeVariableHandler, sorted ? 1 : 0) {}
-    Xe_VariableList(const Xe_VariableList& other) = default;
-    ~Xe_VariableList() = default;
+    // The copy shares the variables, not the index.
+    Xe_VariableList(const Xe_VariableList& other)
+        : m_list(other.m_list), m_nGeneration(other.m_nGeneration) {}
+    ~Xe_VariableList();
 
     int Count() const { return m_list.Count(); }
     int IsSorted() const { return m_list.IsSorted(); }
     void Clear() {
         m_list.Clear();
-        ++m_nGeneration;
+        Changed();
     }
-    // Changes whenever items are added, removed, replaced or move to other
+    // Changes whenever items are added, removed, replaced, renamed or move to other
     // addresses (never for a value changed in place): whoever keeps an item's
-    // address or index checks it before using them again.
-    unsigned int GetGeneration() const { return m_nGeneration; }
+    // address or index checks it before using them again. A rename in any list
+    // changes the generation of every list.
+    unsigned int GetGeneration() const { return m_nGeneration + Xe_Variable::RenameStamp(); }
 
     int FindId(const WCHAR* id) const;
     const Xe_Variable* GetItem(int index) const {
@@ -100,7 +138,7 @@ public:
     // count, -1 for a null text.
     int SetStr(const WCHAR* text);
     int Delete(int index) {
-        ++m_nGeneration;
+        Changed();
         return m_list.Delete(index, 1);
     }
 
@@ -139,8 +177,19 @@ public:
     int LoadXml(const Xe_DOMElement& params, int clear);
 
 private:
+    // Every change of the items (not of a value in place) goes through here: it
+    // drops the index, which the lookups build again once the list is looked up
+    // more than it changes.
+    void Changed();
+    int SearchId(const WCHAR* id) const;
+    const Xe_VariableIndex* FreshIndex() const;
+
     Xe_ObjList m_list;
     unsigned int m_nGeneration = 0;
+    // Built by the const lookups and only replaced by the changing members, so that
+    // lookups from several threads of an unchanging list stay safe.
+    mutable std::atomic<Xe_VariableIndex*> m_pIndex{nullptr};
+    mutable std::atomic<unsigned int> m_nLookups{0}; // since the last change, unindexed
 };
 
 class XE_CLASS_API Xe_VariableListChain {

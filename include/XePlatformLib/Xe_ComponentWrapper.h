@@ -151,9 +151,21 @@ public:
     // The entry, or one shared empty wrapper that never holds a component.
     Xe_ComponentWrapper& operator[](int index) const;
 
+    // An id asked of several lists in turn (along a chain of forms), folded and
+    // hashed once; it refers to the id, which outlives it.
+    class XE_PLATFORM_API Key {
+    public:
+        explicit Key(const Xe_WString& id);
+        const Xe_WString& id;
+        std::u16string_view text;
+        bool ascii;
+        size_t hash;
+    };
+
     // Index of the first wrapper whose id equals the id (without regard to case);
     // -1 when none.
-    int FindComponent(const Xe_WString& id) const;
+    int FindComponent(const Xe_WString& id) const { return FindComponent(Key(id)); }
+    int FindComponent(const Key& key) const;
     // Index of the first wrapper whose component window is the window, or (for a
     // windowed component, style 0) an ancestor of it; 0x83b01010 when none.
     int FindComponent(HWND hwnd) const;
@@ -178,10 +190,13 @@ private:
     struct FoldedHash {
         using is_transparent = void;
         size_t operator()(std::u16string_view id) const;
+        size_t operator()(const Key& key) const { return key.hash; }
     };
     struct FoldedEqual {
         using is_transparent = void;
         bool operator()(std::u16string_view a, std::u16string_view b) const;
+        bool operator()(const Key& a, std::u16string_view b) const { return (*this)(a.text, b); }
+        bool operator()(std::u16string_view a, const Key& b) const { return (*this)(a, b.text); }
     };
     // Whether the index still describes the list; rebuilds it when not.
     void FreshIndex() const;

@@ -528,6 +528,10 @@ protected:
                            int firstReading);
     // The trace switch of the "tracemode" attribute.
     void ApplyTraceMode(const Xe_WString& mode, int isMain);
+    // Whether a report made in system-log mode reaches anything, so that a lookup that
+    // misses makes one only then: the global's own road ends at the host handler's
+    // OnAddLog; a derived global may take it anywhere on the way.
+    bool ReportIsTaken();
 };
 
 // The argument a login form gets: the start-document URL as a quoted value and the

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <thread>
 #include <vector>
 
 #include "Xe_StrFunc.h"
@@ -270,4 +271,197 @@ TEST(VariableList, FindIdAgreesWithTheCaseInsensitiveScan) {
         const int at = list.FindId(p.c_str());
         EXPECT_EQ(at, scan(p.c_str())) << "probe " << k;
     }
+}
+
+// ---- lookups of a list that is read far more than it changes
+
+namespace {
+
+// A list looked up often answers from its index; a copy that shares its items but has
+// never been looked up answers from its own search. Both must agree, whatever happened
+// to the items in between.
+int Hot(const Xe_VariableList& list, const WCHAR* id) {
+    int at = -2;
+    for (int i = 0; i < 64; ++i) at = list.FindId(id);
+    return at;
+}
+
+int Cold(const Xe_VariableList& list, const WCHAR* id) {
+    const Xe_VariableList copy(list);
+    return copy.FindId(id);
+}
+
+void ExpectSame(const Xe_VariableList& list, const std::vector<std::u16string>& probes) {
+    for (size_t k = 0; k < probes.size(); ++k)
+        EXPECT_EQ(Hot(list, probes[k].c_str()), Cold(list, probes[k].c_str())) << "probe " << k;
+}
+
+Xe_VariableList Numbered(int sorted, int count) {
+    Xe_VariableList list(sorted);
+    for (int i = 0; i < count; ++i) {
+        const std::u16string id = u"v" + std::u16string(1, (char16_t)(u'a' + i / 10)) +
+                                  std::u16string(1, (char16_t)(u'0' + i % 10));
+        list.Add(Xe_Variable(Xe_WString(id.c_str()), Xe_Variant((LONG)i)));
+    }
+    return list;
+}
+
+const std::vector<std::u16string> kProbes = {u"va0", u"VA5", u"vB3", u"vb9", u"w", u"W",
+                                             u"va", u"va55", u"", u"zz", u"Renamed", u"RENAMED"};
+
+} // namespace
+
+TEST(VariableListIndex, AnswersAsTheSearchInEitherOrder) {
+    for (int sorted : {1, 0}) {
+        Xe_VariableList list = Numbered(sorted, 20);
+        EXPECT_EQ(Hot(list, u"VB3"), 13);
+        EXPECT_EQ(Hot(list, u"vb33"), -1);
+        ExpectSame(list, kProbes);
+    }
+    // Every id of lists of every length around the index's threshold, in both cases,
+    // and the names just beside each one.
+    for (int count = 1; count <= 40; ++count) {
+        const Xe_VariableList list = Numbered(1, count);
+        for (int i = 0; i < count; ++i) {
+            std::u16string id = Str(list.Id(i));
+            EXPECT_EQ(Hot(list, id.c_str()), i) << count << " " << i;
+            for (auto& c : id) c = c >= u'a' && c <= u'z' ? c - 32 : c;
+            EXPECT_EQ(Hot(list, id.c_str()), i) << count << " " << i;
+            EXPECT_EQ(Hot(list, (id + u"!").c_str()), -1) << count << " " << i;
+            EXPECT_EQ(Hot(list, id.substr(0, 2).c_str()), -1) << count << " " << i;
+        }
+    }
+}
+
+// An id changed through a variable the list handed out, in place: the list keeps its
+// place for it (a sorted list may now be out of order), and lookups must see the new
+// id and stop seeing the old one.
+TEST(VariableListIndex, SeesIdsChangedInPlace) {
+    const struct {
+        const char16_t* to;
+        int found; // where the new id is found; -2: as the search finds it
+    } renames[] = {{u"va55", 5}, {u"VA5", 5}, {u"Renamed", -2}, {u"va0", -2}, {u"", -2}};
+    for (int sorted : {1, 0}) {
+        for (const auto& r : renames) {
+            Xe_VariableList list = Numbered(sorted, 20);
+            ASSERT_EQ(Hot(list, u"va5"), 5);
+            const unsigned before = list.GetGeneration();
+            list.GetSafeItem(5)->SetId(r.to);
+            EXPECT_NE(list.GetGeneration(), before);
+            if (Xe_WString(r.to).CompareNoCase(u"va5") != 0) {
+                EXPECT_EQ(Hot(list, u"va5"), -1);
+            }
+            if (r.found != -2) {
+                EXPECT_EQ(Hot(list, r.to), r.found);
+            }
+            ExpectSame(list, kProbes);
+            // Renamed back by assignment.
+            *list.GetSafeItem(5) = Xe_Variable(Xe_WString(u"va5"), Xe_Variant((LONG)5));
+            EXPECT_EQ(Hot(list, u"VA5"), 5);
+            ExpectSame(list, kProbes);
+        }
+    }
+}
+
+TEST(VariableListIndex, FollowsDeletesAndAddsAgain) {
+    for (int sorted : {1, 0}) {
+        Xe_VariableList list = Numbered(sorted, 20);
+        ASSERT_EQ(Hot(list, u"vb0"), 10);
+        list.Delete(3);
+        EXPECT_EQ(Hot(list, u"va3"), -1);
+        EXPECT_EQ(Hot(list, u"vb0"), 9);
+        ExpectSame(list, kProbes);
+        const int back = list.AddVariable(u"VA3", Xe_Variant((LONG)33));
+        EXPECT_EQ(back, sorted ? 3 : 19);
+        EXPECT_EQ(Hot(list, u"va3"), back);
+        EXPECT_EQ(list.Var(u"va3").ToInteger(), 33);
+        ExpectSame(list, kProbes);
+        list.Clear();
+        EXPECT_EQ(Hot(list, u"va0"), -1);
+    }
+}
+
+// Equal ids of an unsorted list: the first is found, and the next one once the first
+// changes its id.
+TEST(VariableListIndex, FirstOfEqualIdsInAnUnsortedList) {
+    Xe_VariableList list = Numbered(0, 12);
+    list.Add(Xe_Variable(Xe_WString(u"Dup"), Xe_Variant((LONG)1)));
+    list.Add(Xe_Variable(Xe_WString(u"DUP"), Xe_Variant((LONG)2)));
+    list.Add(Xe_Variable(Xe_WString(u"dup"), Xe_Variant((LONG)3)));
+    EXPECT_EQ(Hot(list, u"dUp"), 12);
+    list.GetSafeItem(12)->SetId(u"gone");
+    EXPECT_EQ(Hot(list, u"dup"), 13);
+    EXPECT_EQ(Hot(list, u"GONE"), 12);
+    ExpectSame(list, {u"dup", u"Dup", u"gone", u"va1"});
+}
+
+// Ids past ASCII and lists whose items make the sorted search stumble are answered by
+// that search, whatever it finds.
+TEST(VariableListIndex, IdsPastAsciiAndDisorderedLists) {
+    Xe_VariableList list = Numbered(1, 16);
+    list.AddVariable(u"\u00c4pfel", Xe_Variant((LONG)1));
+    list.AddVariable(u"x\u212ay", Xe_Variant((LONG)2));
+    ExpectSame(list, {u"\u00e4PFEL", u"xky", u"XKY", u"x\u212aY", u"va4", u"vb5"});
+    Xe_VariableList disordered = Numbered(1, 16);
+    ASSERT_EQ(Hot(disordered, u"va2"), 2);
+    disordered.GetSafeItem(2)->SetId(u"vb0");  // now equal to item 10
+    disordered.GetSafeItem(12)->SetId(u"a");   // now below every item
+    ExpectSame(disordered, {u"vb0", u"a", u"va2", u"vb2", u"va9", u"vb5"});
+}
+
+// A variable shared by two lists (a link, or the items of a copy) changes its id through
+// a pointer the other side kept: the indexed list sees it as well.
+TEST(VariableListIndex, SharedVariablesRenamedElsewhere) {
+    Xe_VariableList owner(0);
+    owner.AddVariable(u"shared", Xe_Variant((LONG)7));
+    Xe_Variable* kept = owner.GetSafeItem(0);
+    Xe_VariableList list = Numbered(1, 16);
+    list.AddLink(kept);
+    const int at = Hot(list, u"SHARED");
+    ASSERT_GE(at, 0);
+    kept->SetId(u"moved");
+    EXPECT_EQ(Hot(list, u"shared"), Cold(list, u"shared"));
+    EXPECT_EQ(Hot(list, u"moved"), Cold(list, u"moved"));
+    EXPECT_EQ(Hot(list, u"vb5"), 16);
+
+    // A copy that changes its own items leaves the original's answers alone.
+    Xe_VariableList original = Numbered(1, 16);
+    ASSERT_EQ(Hot(original, u"va7"), 7);
+    Xe_VariableList copy(original);
+    copy.GetSafeItem(7)->SetId(u"va7x");
+    copy.Delete(0);
+    EXPECT_EQ(Hot(original, u"va7"), 7);
+    EXPECT_EQ(Hot(copy, u"VA7X"), 6);
+    EXPECT_EQ(Hot(copy, u"va7"), -1);
+    ExpectSame(original, kProbes);
+    ExpectSame(copy, kProbes);
+}
+
+TEST(VariableListIndex, ReplacedContents) {
+    Xe_VariableList list = Numbered(1, 16);
+    ASSERT_EQ(Hot(list, u"va1"), 1);
+    Xe_VariableList other = Numbered(0, 10);
+    list = other;
+    EXPECT_EQ(Hot(list, u"vb5"), -1);
+    EXPECT_EQ(Hot(list, u"va9"), 9);
+    EXPECT_EQ(list.SetStr(u"a=1 b=2 c=3 d=4 e=5 f=6 g=7 h=8 i=9"), 9);
+    EXPECT_EQ(Hot(list, u"va9"), -1);
+    EXPECT_EQ(Hot(list, u"H"), 7);
+    list += Numbered(1, 12);
+    EXPECT_EQ(Hot(list, u"VB1"), Cold(list, u"vb1"));
+    EXPECT_GE(Hot(list, u"vb1"), 0);
+}
+
+// Lookups of one unchanging list from several threads at once.
+TEST(VariableListIndex, LookupsFromSeveralThreads) {
+    const Xe_VariableList list = Numbered(1, 40);
+    std::vector<int> wrong(4, 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 2000; ++i)
+                if (list.FindId(i % 2 ? u"VC5" : u"vd9") != (i % 2 ? 25 : 39)) ++wrong[t];
+        });
+    for (auto& th : threads) th.join();
+    EXPECT_EQ(wrong, std::vector<int>(4, 0));
 }

@@ -98,6 +98,36 @@ TEST(ContainerNames, AssigningToAComponentSetsItsDefaultProperty) {
     EXPECT_EQ(1u, log.size());
 }
 
+// One name object asked from the innermost div again and again while the forms up the
+// chain gain a component, a dataset and a variable of that name: each answer follows
+// what the chain holds at that moment, the dataset of any form first, then the
+// components, then the div's own variables before those further up.
+TEST(ContainerNames, AnswersFollowTheChainAsItChanges) {
+    Chain c;
+    std::vector<std::string> log;
+    const Xe_WString name(u"Thing");
+    Xe_ExprObjInfo info;
+    Xe_Variant value;
+    EXPECT_EQ(1000, c.inner.GetVarType(name, info));
+    c.global.AddCtxVar(Xe_WString(u"THING"), Xe_Variant(Xe_WString(u"app")));
+    EXPECT_EQ(16, c.inner.GetVarType(name, info));
+    EXPECT_EQ(0, c.inner.GetCtxVar(name, nullptr, &value));
+    EXPECT_EQ("app", Text(value.ToString()));
+    c.outer.AddCtxVar(Xe_WString(u"thing"), Xe_Variant(Xe_WString(u"outer")));
+    EXPECT_EQ(0, c.inner.GetCtxVar(name, nullptr, &value));
+    EXPECT_EQ("outer", Text(value.ToString()));
+    c.main.Hold(new WrittenComponent(&log), u"thing");
+    EXPECT_EQ(48, c.inner.GetVarType(name, info));
+    EXPECT_EQ(48, c.outer.GetVarType(name, info));
+    c.main.AddDataset(Xe_WString(u"THING"), nullptr, nullptr);
+    EXPECT_EQ(32, c.inner.GetVarType(name, info));
+    EXPECT_EQ(32, c.outer.GetVarType(name, info));
+    // A name no form holds, asked between, leaves nothing behind for the next one.
+    EXPECT_EQ(1000, c.inner.GetVarType(Xe_WString(u"other"), info));
+    c.global.AddDataset(Xe_WString(u"other"), nullptr, nullptr);
+    EXPECT_EQ(32, c.inner.GetVarType(Xe_WString(u"other"), info));
+}
+
 TEST(ContainerNames, KeywordsAndUnknownNames) {
     Chain c;
     EXPECT_EQ(&c.global, c.inner.GetComponent(Xe_WString(u"global")));

@@ -288,3 +288,41 @@ TEST_F(HandOver, AFinishedJobIsReturnedToThePoolOnItsThread) {
 }
 
 } // namespace
+
+// A name no list of the application knows is logged in system-log mode: the line
+// reaches the host handler, and only then is it made.
+TEST_F(HandOver, AMissingNameIsLoggedToTheHostOnlyInSystemLogMode) {
+    ManagerSettings settings;
+    auto logged = [&] {
+        int n = 0;
+        for (const std::string& c : host.calls)
+            n += c.rfind("OnAddLog(", 0) == 0 && c.find("nowhereKnown") != std::string::npos;
+        return n;
+    };
+    Xe_Variant value;
+    settings.m.m_nTraceMode = 0;
+    EXPECT_EQ((LONG)0x83b03120, global.GetCtxVar(Xe_WString(u"nowhereKnown"), nullptr, &value));
+    EXPECT_EQ(0, logged());
+    settings.m.m_nTraceMode = 1;
+    EXPECT_EQ((LONG)0x83b03120, global.GetCtxVar(Xe_WString(u"nowhereKnown"), nullptr, &value));
+    EXPECT_EQ(1, logged());
+    // Without a host nobody takes the line; the answer stays.
+    global.SetEventHandler(nullptr);
+    EXPECT_EQ((LONG)0x83b03120, global.GetCtxVar(Xe_WString(u"nowhereKnown"), nullptr, &value));
+    EXPECT_EQ(1, logged());
+}
+
+// A derived global that takes reports itself is given every one, host or not.
+TEST(GlobalReports, ADerivedGlobalSeesTheReportOfAMissingName) {
+    ManagerSettings settings;
+    settings.m.m_nTraceMode = 1;
+    RecordingGlobal global;
+    Xe_Variant value;
+    EXPECT_EQ((LONG)0x83b03120, global.GetCtxVar(Xe_WString(u"nowhereKnown"), nullptr, &value));
+    EXPECT_TRUE(global.Reported((int)0x83b03120));
+    EXPECT_EQ(u"nowhereKnown", global.TextOf((int)0x83b03120));
+    settings.m.m_nTraceMode = 0;
+    global.reports.clear();
+    global.GetCtxVar(Xe_WString(u"nowhereKnown"), nullptr, &value);
+    EXPECT_TRUE(global.reports.empty());
+}

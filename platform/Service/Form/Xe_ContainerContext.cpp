@@ -130,8 +130,9 @@ Xe_ExprObject* Xe_Container::GetChildContext(const Xe_WString& name) {
 // ---- names
 
 Xe_ComponentWrapper* Xe_Container::FindComponent(const Xe_WString& id) {
+    const Xe_ComponentWrapperList::Key key(id);
     for (Xe_Container* at = this; at; at = AsContainer(at->m_pParent)) {
-        int index = at->m_components.FindComponent(id);
+        int index = at->m_components.FindComponent(key);
         if (index >= 0) return at->m_components.GetItem(index);
     }
     return nullptr;
@@ -153,19 +154,23 @@ static Xe_Object* FindNamedObject(Xe_Container* self, const Xe_WString& name) {
 
 namespace {
 
-// A name that missed every component list of a chain also misses them from any
-// container further up that chain; the parent asked next for the same name skips them.
-struct ComponentMiss {
+// A name that missed every component list, or every dataset list, of a chain also
+// misses them from any container further up that chain; the parent asked next for the
+// same name skips those lookups.
+struct ChainMiss {
     const Xe_Container* from = nullptr;
     const Xe_WString* name = nullptr;
+    bool components = false;
+    bool datasets = false;
 };
-thread_local ComponentMiss t_componentMiss;
+thread_local ChainMiss t_chainMiss;
 
 } // namespace
 
 int Xe_Container::GetVarType(const Xe_WString& name, Xe_ExprObjInfo& info) {
-    const bool knownMissing = t_componentMiss.from == this && t_componentMiss.name == &name;
-    t_componentMiss = ComponentMiss{};
+    const ChainMiss known =
+        t_chainMiss.from == this && t_chainMiss.name == &name ? t_chainMiss : ChainMiss{};
+    t_chainMiss = ChainMiss{};
     auto asComponent = [&](Xe_Object* object, int style) {
         if (style == XE_COMSTYLE_CONTAINER) {
             info.SetComposit(object);
@@ -179,11 +184,11 @@ int Xe_Container::GetVarType(const Xe_WString& name, Xe_ExprObjInfo& info) {
         return asComponent(object, component ? component->GetComponentStyle() : XE_COMSTYLE_WINDOW);
     }
     if (Xe_Object* object = FindDataObject(name)) return asComponent(object, XE_COMSTYLE_WINDOW);
-    if (Xe_DatasetComp* dataset = GetDatasetComp(name)) {
+    if (Xe_DatasetComp* dataset = known.datasets ? nullptr : GetDatasetComp(name)) {
         info.SetDataset(dataset);
         return XE_EXPR_KIND_DATASET;
     }
-    Xe_ComponentWrapper* wrapper = knownMissing ? nullptr : FindComponent(name);
+    Xe_ComponentWrapper* wrapper = known.components ? nullptr : FindComponent(name);
     if (wrapper) {
         if (Xe_Component* component = wrapper->GetComponent())
             return asComponent(component, component->GetComponentStyle());
@@ -211,9 +216,9 @@ int Xe_Container::GetVarType(const Xe_WString& name, Xe_ExprObjInfo& info) {
         Xe_ExprObject* parent = GetParentCtx();
         if (!parent) return 1000;
         Xe_Container* up = AsContainer(m_pParent);
-        if (!wrapper && up && up == parent) t_componentMiss = ComponentMiss{up, &name};
+        if (up && up == parent) t_chainMiss = ChainMiss{up, &name, !wrapper, true};
         int answer = parent->GetVarType(name, info);
-        t_componentMiss = ComponentMiss{};
+        t_chainMiss = ChainMiss{};
         return answer;
     }
     info.SetComposit(GetPopupWindowContext(name));

@@ -1,5 +1,7 @@
 // The application as the script object "Global": its events, its properties served by
 // name, its two methods, and the names it resolves for every form's script.
+#include <typeinfo>
+
 #include "Xe_CodePage.h"
 #include "Xe_ExprMember.h"
 #include "Xe_PlatformEventHandler.h"
@@ -323,12 +325,25 @@ LONG Xe_PlatformGlobal::GetCtxVar(const Xe_WString& name, Xe_Variable** variable
             *value = found->GetVar();
         return 0;
     }
-    if (IsSystemLogMode()) {
+    if (IsSystemLogMode() && ReportIsTaken()) {
         Xe_Result r;
         r.AddMsg((int)0x83b03120, "Xe_PlatformGlobal", __LINE__, W(name), (const WCHAR*)nullptr);
         OnSystemError(r);
     }
     return (LONG)0x83b03120;
+}
+
+// The road of a report: OnSystemError, ShowMessage (nothing while tearing down; an
+// embedded global hands it to its parent), AddLog (the window of the first registered
+// thread), the window's handler, that window's global's OnAddLog, the host handler.
+bool Xe_PlatformGlobal::ReportIsTaken() {
+    if (typeid(*this) != typeid(Xe_PlatformGlobal)) return true;
+    if (m_bTearingDown) return false;
+    if (m_bEmbedded && GetParentCtx()) return true;
+    Xe_PlatformGlobalWnd32* window = m_threadWindows.GetThreadID(-1, this);
+    if (!window || !window->m_hWnd) return false;
+    if (window->m_pPlatformGlobal != this) return true;
+    return m_pEventHandler != nullptr;
 }
 
 LONG Xe_PlatformGlobal::SetCtxVar(const Xe_WString& name, const Xe_Variant& value, int create) {

@@ -7,6 +7,7 @@
 // slot in each, with the setter's text rules.
 #pragma once
 
+#include "Xe_FoldHash.h"
 #include "Xe_WString.h"
 
 // "TRUE" in any case, or "1"; every other text is false.
@@ -98,16 +99,16 @@ public:
         if (!name) return -2;
         // Folded and hashed in one pass: every script name asked of a form comes here.
         WCHAR folded[kMaxName];
-        unsigned hash = kHashSeed;
+        xe_fold::Hasher hash;
         int n = 0;
         for (; name[n]; ++n) {
             if (n >= kMaxName - 1 || name[n] >= 0x80) return -2;
-            const WCHAR c = name[n] >= u'A' && name[n] <= u'Z' ? (WCHAR)(name[n] + 32) : name[n];
+            const WCHAR c = (WCHAR)xe_fold::Ascii(name[n]);
             folded[n] = c;
-            hash = (hash ^ c) * kHashPrime;
+            hash.Add(c);
         }
         folded[n] = 0;
-        for (unsigned h = hash;; ++h) {
+        for (unsigned h = hash.Done();; ++h) {
             int i = m_slots[h % kSlots];
             if (i < 0) return -1;
             if (Same(m_names[i], folded, n)) return i;
@@ -127,11 +128,10 @@ private:
         out[n] = 0;
         return n;
     }
-    static constexpr unsigned kHashSeed = 2166136261u, kHashPrime = 16777619u;
     static unsigned Hash(const WCHAR* s, int n) {
-        unsigned h = kHashSeed;
-        for (int i = 0; i < n; ++i) h = (h ^ s[i]) * kHashPrime;
-        return h;
+        xe_fold::Hasher h;
+        for (int i = 0; i < n; ++i) h.Add(s[i]);
+        return h.Done();
     }
     static bool Same(const WCHAR* a, const WCHAR* b, int n) {
         for (int i = 0; i <= n; ++i)

@@ -10,6 +10,7 @@
 #include "Xe_Component.h"
 #include "Xe_ComponentWrapper.h"
 #include "Xe_Container.h"
+#include "Xe_FoldHash.h"
 #include "Xe_MessageList.h"
 #include "Xe_PlatformGlobalMng.h"
 
@@ -351,9 +352,9 @@ bool IsAscii(std::u16string_view id) {
 } // namespace
 
 size_t Xe_ComponentWrapperList::FoldedHash::operator()(std::u16string_view id) const {
-    size_t hash = 1469598103934665603ull;
-    for (char16_t c : id) hash = (hash ^ FoldAscii(c)) * 1099511628211ull;
-    return hash;
+    xe_fold::Hasher hash;
+    for (char16_t c : id) hash.Add(xe_fold::Ascii(c));
+    return hash.Done();
 }
 
 bool Xe_ComponentWrapperList::FoldedEqual::operator()(std::u16string_view a,
@@ -398,10 +399,13 @@ int Xe_ComponentWrapperList::ScanComponent(const Xe_WString& id) const {
     return -1;
 }
 
-int Xe_ComponentWrapperList::FindComponent(const Xe_WString& id) const {
-    std::u16string_view key = View(id);
+Xe_ComponentWrapperList::Key::Key(const Xe_WString& id)
+    : id(id), text(View(id)), ascii(IsAscii(text)), hash(ascii ? FoldedHash()(text) : 0) {}
+
+int Xe_ComponentWrapperList::FindComponent(const Key& key) const {
+    const Xe_WString& id = key.id;
     // Run-time folding may match a non-ASCII name to any id: the scan decides.
-    if (!IsAscii(key)) return ScanComponent(id);
+    if (!key.ascii) return ScanComponent(id);
     for (int attempt = 0; attempt < 2; ++attempt) {
         FreshIndex();
         auto hit = m_index.find(key);
