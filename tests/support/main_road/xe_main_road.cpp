@@ -369,6 +369,49 @@ private:
     StepCallback m_step;
 };
 
+namespace {
+
+// A message of our own that only wakes the pump, on a thread message number no window
+// sees.
+constexpr UINT kWake = WM_APP + 0x3A5;
+
+} // namespace
+
+// While a pump runs, posts the wake message to its thread every millisecond, so that
+// a pump blocked in WaitMessage still moves the clock and sees its time run out. One
+// per road, started with its first pump: a thread made for every pass would cost more
+// than the waits it saves.
+class Ticker {
+public:
+    Ticker() : m_worker([this] {
+        std::unique_lock<std::mutex> lock(m_lock);
+        while (!m_stop) {
+            m_cv.wait_for(lock, std::chrono::milliseconds(1));
+            if (!m_stop && m_thread) PostThreadMessageW(m_thread, kWake, 0, 0);
+        }
+    }) {}
+    ~Ticker() {
+        {
+            std::lock_guard<std::mutex> g(m_lock);
+            m_stop = true;
+        }
+        m_cv.notify_one();
+        m_worker.join();
+    }
+    // The thread to wake, 0 for none.
+    void Wake(DWORD thread) {
+        std::lock_guard<std::mutex> g(m_lock);
+        m_thread = thread;
+    }
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_cv;
+    bool m_stop = false;
+    DWORD m_thread = 0;
+    std::thread m_worker;
+};
+
 // ---- Road
 
 Road::Road(const Environment& environment, StepCallback onStep)
@@ -399,47 +442,17 @@ int Road::Start(const std::string& startUrl) {
     return m_host->m_lastResult;
 }
 
-namespace {
-
-// A message of our own that only wakes the pump, on a thread message number no window
-// sees.
-constexpr UINT kWake = WM_APP + 0x3A5;
-
-// Posts the wake message to a thread every millisecond, so that a pump blocked in
-// WaitMessage still moves the clock and sees its time run out.
-class Ticker {
-public:
-    explicit Ticker(DWORD thread) : m_worker([this, thread] {
-        std::unique_lock<std::mutex> lock(m_lock);
-        while (!m_stop) {
-            m_cv.wait_for(lock, std::chrono::milliseconds(1));
-            if (!m_stop) PostThreadMessageW(thread, kWake, 0, 0);
-        }
-    }) {}
-    ~Ticker() {
-        {
-            std::lock_guard<std::mutex> g(m_lock);
-            m_stop = true;
-        }
-        m_cv.notify_one();
-        m_worker.join();
-    }
-
-private:
-    std::mutex m_lock;
-    std::condition_variable m_cv;
-    bool m_stop = false;
-    std::thread m_worker;
-};
-
-} // namespace
-
 bool Road::RunUntil(const std::function<bool()>& done, int timeoutMs) {
     const auto start = std::chrono::steady_clock::now();
     // The pinned clock moves 5 ms for each real millisecond spent here. Between passes
     // the pump sleeps in WaitMessage: it wakes as soon as a worker posts or sends, as a
     // host blocked in its message loop does, and at least every millisecond.
-    Ticker ticker(GetCurrentThreadId());
+    if (!m_ticker) m_ticker = std::make_unique<Ticker>();
+    m_ticker->Wake(GetCurrentThreadId());
+    struct Stop {
+        Ticker& ticker;
+        ~Stop() { ticker.Wake(0); }
+    } stop{*m_ticker};
     auto clocked = start;
     int64_t owedUs = 0;
     for (;;) {
