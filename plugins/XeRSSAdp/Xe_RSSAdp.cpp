@@ -547,6 +547,13 @@ void Xe_RSSAdp::Shutdown() {
             shared->gate.unlock();
             out = true;
         }
+        // Out of the adapter is not yet ended: the thread is waited for within the same
+        // bound, so that none of it runs on past the adapter (or the process's exit).
+        while (out && !m_thread.IsFinished() && std::chrono::steady_clock::now() < until) {
+            MSG msg;
+            while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
         if (m_thread.IsFinished())
             m_thread.TerminateThread();
         else if (!out)
