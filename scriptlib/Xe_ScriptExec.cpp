@@ -1,6 +1,7 @@
 // The script interpreter: runs a function's statement records in a chain of name
 // contexts. Control flow travels up the nested lists as result codes.
 #include <cstdlib>
+#include <vector>
 
 #include <xeport/threadid.h>
 
@@ -71,6 +72,86 @@ Xe_WString FrameText(const Xe_WString& name, const char* tag, int line) {
     text += tag;
     text += line + 1;
     return text;
+}
+
+// The name context of one running script function call. Calls on a thread take
+// them last-out-first-in, so a recursion finds one per depth ready; a context
+// handed back keeps its parameter variables (values emptied) and nothing else,
+// and the next call of a function with the same parameters assigns them in place
+// instead of building the list again. Keeping the same variables at the same
+// addresses lets the name slots of the body find them without a search.
+struct CallFrame {
+    Xe_ScriptContext ctx{nullptr, nullptr};
+    std::vector<Xe_Variable*> params; // in the order of the parameter list
+    unsigned int generation = 0;      // of ctx's list when params was taken
+    bool bound = false;
+
+    CallFrame() { ctx.MarkPlainScope(); }
+};
+
+class CallFramePool {
+public:
+    ~CallFramePool() {
+        for (CallFrame* f : m_free) delete f;
+    }
+    CallFrame* Take() {
+        if (m_free.empty()) return new CallFrame;
+        CallFrame* f = m_free.back();
+        m_free.pop_back();
+        return f;
+    }
+    // What the call left is dropped here, before the next call could see it.
+    void Give(CallFrame* f) {
+        Xe_VariableList& vars = f->ctx.GetVariables();
+        // Someone still holds the context: it ends as a call's own context ends.
+        if (f->ctx.GetRefCount() != 1 || m_free.size() >= kKeep) {
+            delete f;
+            return;
+        }
+        if (!f->bound || vars.Count() != (int)f->params.size() ||
+            vars.GetGeneration() != f->generation) {
+            vars.Clear();
+            f->params.clear();
+            f->bound = false;
+        } else {
+            for (Xe_Variable* v : f->params) v->GetVar().Clear();
+        }
+        m_free.push_back(f);
+    }
+
+private:
+    static constexpr size_t kKeep = 64;
+    std::vector<CallFrame*> m_free;
+};
+// Made on a thread's first call and given back when the thread ends (calls from
+// then on keep nothing); the pointer sits in the static TLS block, reached
+// without a call.
+thread_local CallFramePool* t_frames __attribute__((tls_model("initial-exec"))) = nullptr;
+thread_local bool t_framesGone __attribute__((tls_model("initial-exec"))) = false;
+struct CallFramePoolEnd {
+    ~CallFramePoolEnd() {
+        t_framesGone = true;
+        delete t_frames;
+        t_frames = nullptr;
+    }
+};
+
+CallFramePool* Frames() {
+    if (CallFramePool* p = t_frames) return p;
+    if (t_framesGone) return nullptr;
+    static thread_local CallFramePoolEnd end;
+    (void)end;
+    t_frames = new CallFramePool;
+    return t_frames;
+}
+
+// The call's arguments as the parameters' variables: a reference argument makes
+// the parameter refer to its target, any other is copied.
+void BindArgument(Xe_Variant& own, const Xe_Variant* arg) {
+    own.Clear();
+    if (!arg) return;
+    if (arg->vt == XE_VAR_REFERENCE && arg->GetConstReference()) own.SetReference(arg->GetConstReference());
+    else own = *arg;
 }
 
 } // namespace
@@ -498,6 +579,66 @@ LONG Xe_ScriptFunc::ExecBody(const Xe_ScriptOpList& list, Xe_ExprObject* context
     return last;
 }
 
+namespace {
+
+// Same parameters as the frame's last call: the variables in place; else the list
+// built anew, and kept for the next call when every name made its own variable.
+void BindParams(CallFrame& frame, const Xe_ScriptOpList& params, const Xe_VariantList* args) {
+    Xe_VariableList& vars = frame.ctx.GetVariables();
+    const int given = args ? args->Count() : 0;
+    if (frame.bound) {
+        size_t k = 0;
+        bool same = true;
+        for (int i = 0, n = params.Count(); i < n && same; ++i) {
+            const Xe_ScriptOp* p = params.GetItem(i);
+            const Xe_ScriptOpVar* rec = p ? p->GetVar() : nullptr;
+            if (!rec || rec->m_strName.IsEmpty()) continue;
+            same = k < frame.params.size() && frame.params[k]->GetId() == rec->m_strName;
+            ++k;
+        }
+        if (same && k == frame.params.size()) {
+            k = 0;
+            for (int i = 0, n = params.Count(); i < n; ++i) {
+                const Xe_ScriptOp* p = params.GetItem(i);
+                const Xe_ScriptOpVar* rec = p ? p->GetVar() : nullptr;
+                if (!rec || rec->m_strName.IsEmpty()) continue;
+                BindArgument(frame.params[k++]->GetVar(), i < given ? args->GetItem(i) : nullptr);
+            }
+            return;
+        }
+        vars.Clear();
+        frame.params.clear();
+        frame.bound = false;
+    }
+    for (int i = 0, n = params.Count(); i < n; ++i) {
+        const Xe_ScriptOp* p = params.GetItem(i);
+        const Xe_ScriptOpVar* rec = p ? p->GetVar() : nullptr;
+        if (!rec || rec->m_strName.IsEmpty()) continue;
+        const Xe_Variant* arg = i < given ? args->GetItem(i) : nullptr;
+        if (arg && arg->vt == XE_VAR_REFERENCE && arg->GetConstReference())
+            vars.AddRefVariable(rec->m_strName, arg->GetConstReference());
+        else
+            frame.ctx.AddCtxVar(rec->m_strName, arg ? *arg : Xe_Variant());
+    }
+    // Each parameter's variable, unless two share a name (the later one wins there).
+    for (int i = 0, n = params.Count(); i < n; ++i) {
+        const Xe_ScriptOp* p = params.GetItem(i);
+        const Xe_ScriptOpVar* rec = p ? p->GetVar() : nullptr;
+        if (!rec || rec->m_strName.IsEmpty()) continue;
+        Xe_Variable* v = vars.GetSafeItem(vars.FindId(rec->m_strName));
+        if (!v) return;
+        frame.params.push_back(v);
+    }
+    if ((int)frame.params.size() != vars.Count()) {
+        frame.params.clear();
+        return;
+    }
+    frame.bound = true;
+    frame.generation = vars.GetGeneration();
+}
+
+} // namespace
+
 LONG Xe_ScriptFunc::ExecFunc(const Xe_VariantList* args, Xe_Variant& result) {
     result.Clear();
     RunState& rs = t_run;
@@ -523,18 +664,20 @@ LONG Xe_ScriptFunc::ExecFunc(const Xe_VariantList* args, Xe_Variant& result) {
     // Kept alive while they run, even if the script is given a new definition.
     const Xe_ScriptOpList params(m_params);
     const Xe_ScriptOpList body(m_body);
-    Xe_ScriptContext ctx(m_pScript, m_pScript);
-    ctx.MarkPlainScope();
-    for (int i = 0, n = params.Count(); i < n; ++i) {
-        const Xe_ScriptOp* p = params.GetItem(i);
-        const Xe_ScriptOpVar* rec = p ? p->GetVar() : nullptr;
-        if (!rec || rec->m_strName.IsEmpty()) continue;
-        const Xe_Variant* arg = args && i < args->Count() ? args->GetItem(i) : nullptr;
-        if (arg && arg->vt == XE_VAR_REFERENCE && arg->GetConstReference())
-            ctx.GetVariables().AddRefVariable(rec->m_strName, arg->GetConstReference());
-        else
-            ctx.AddCtxVar(rec->m_strName, arg ? *arg : Xe_Variant());
-    }
+    CallFramePool* pool = Frames();
+    struct Hold {
+        CallFramePool* pool;
+        CallFrame* frame;
+        ~Hold() {
+            if (pool) pool->Give(frame);
+            else delete frame;
+        }
+    } hold{pool, pool ? pool->Take() : new CallFrame};
+    CallFrame& frame = *hold.frame;
+    Xe_ScriptContext& ctx = frame.ctx;
+    ctx.SetParentCtx(m_pScript);
+    ctx.SetScript(m_pScript);
+    BindParams(frame, params, args);
     Xe_ScriptDebugLink* link = XeGetScriptDebugLink();
     if (link) {
         Xe_WString text(u"Function:");

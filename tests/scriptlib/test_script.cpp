@@ -367,6 +367,119 @@ TEST_F(ScriptTest, ProgramsGiveTheirResults) {
     }
 }
 
+// Each call starts from its arguments alone: nothing a call declared, assigned or
+// was given reaches a later call, whatever ran in between.
+TEST_F(ScriptTest, ACallSeesNothingOfTheCallsBeforeIt) {
+    host.logMode = 0;
+    RunCase cases[] = {
+        // a name the first call declared: the second reads the global
+        {u"var x = 'global';\n"
+         u"function f(k) { if (k == 2) return x; var x = k; return x; }\n"
+         u"function main() { return f(1) + ':' + f(2) + ':' + f(3) + ':' + f(2); }",
+         0, "1:global:3:global"},
+        // locals of each depth of a recursion keep their own values
+        {u"function d(n) { var t = n * 10; if (n > 0) d(n - 1); return t + n; }\n"
+         u"function main() { return d(3) + ':' + d(2) + ':' + d(0); }",
+         0, "33:22:0"},
+        // two functions calling each other, one of them given fewer arguments than it names
+        {u"function a(n) { if (n <= 0) return 1; return a(n - 1) * 3 + b(n - 1) + n; }\n"
+         u"function b(m, z) { if (m <= 0) return 2; if (z) return 1000; z = m; return a(m - 1) + z; }\n"
+         u"function main() { return a(3) + ':' + a(3); }",
+         0, "77:77"},
+        // a missing argument is empty even when the last call gave one
+        {u"function g(p, q) { return q; }\n"
+         u"function main() { var r = g(1, 5); return r + ':' + (g(1) == null); }",
+         0, "5:1"},
+        // a parameter that referred to the caller's variable is a copy in the next call
+        {u"function inc(x) { x = x + 5; }\n"
+         u"function main() { var v = 1, w = 1; inc(ref(v)); inc(w); inc(ref(v)); inc(w); return v * 100 + w; }",
+         0, "1101"},
+        // a parameter assigned a reference in the body
+        {u"function h(x, y) { x = ref(y); x = 7; return y; }\n"
+         u"function main() { var a = h(1, 2); var b = h(3, 4); return a + ':' + b; }",
+         0, "2:4"},
+        // two parameters of one name (the later wins), also without regard to case
+        {u"function two(a, a) { return a; }\nfunction main() { return two(1, 2) + ':' + two(3, 4); }",
+         0, "2:4"},
+        {u"function two(a, A) { return a; }\nfunction main() { return two(1, 2) + ':' + two(3, 4); }",
+         0, "2:4"},
+        // the same names in a nested block do not leave it
+        {u"var y = 'g';\n"
+         u"function f(k) { if (k == 1) { var y = 5; } return y; }\n"
+         u"function main() { return f(1) + ':' + f(2); }",
+         0, "g:g"},
+    };
+    for (const RunCase& c : cases) {
+        Xe_Script s;
+        s.SetExternalContext(&host);
+        Xe_WStrList list;
+        ASSERT_EQ(s.Parse(u"t", c.text, nullptr, &list), 0) << Narrow(c.text);
+        EXPECT_EQ(Errors(list), "") << Narrow(c.text);
+        // twice: the second run finds what the first left behind, if anything
+        for (int pass = 0; pass < 2; ++pass) {
+            Xe_Variant v;
+            EXPECT_EQ(s.ExecFunc(u"main", nullptr, v), c.rc) << Narrow(c.text);
+            EXPECT_EQ(Narrow(v.ToString()), c.value) << Narrow(c.text) << " pass " << pass;
+        }
+    }
+}
+
+TEST_F(ScriptTest, ACallAfterAFailedOneStartsClean) {
+    host.logMode = 0;
+    ASSERT_EQ(Parse(u"var local = 'g';\n"
+                    u"function down(n) { var local = n; return down(n + 1); }\n"
+                    u"function probe(n) { if (n == 1) return local; var local = n; return local; }\n"
+                    u"function fails(n) { var local = n; nosuch; }"),
+              0);
+    Xe_ScriptSettings::Get().SetCallDepth(10);
+    Xe_Variant v;
+    const Xe_Variant one((LONG)1), two((LONG)2);
+    EXPECT_EQ(script.ExecFunc(u"down", 1, &one, v), XE_ERR_SCRIPT_CALLDEPTH);
+    EXPECT_EQ(script.ExecFunc(u"probe", 1, &one, v), 0);
+    EXPECT_EQ(Narrow(v.ToString()), "g");
+    EXPECT_EQ(script.ExecFunc(u"fails", 1, &two, v), XE_ERR_SCRIPT_VARIABLE);
+    EXPECT_EQ(script.ExecFunc(u"probe", 1, &one, v), 0);
+    EXPECT_EQ(Narrow(v.ToString()), "g");
+    EXPECT_EQ(script.ExecFunc(u"probe", 1, &two, v), 0);
+    EXPECT_EQ(Narrow(v.ToString()), "2");
+}
+
+TEST_F(ScriptTest, WhatAHostKeptFromACallStaysAsItWas) {
+    std::vector<Xe_Variant> kept;
+    host.functions[u"keep"] = [&](const Xe_VariantList* args, Xe_Variant& r) {
+        Xe_Variant copy;
+        if (args && args->Count()) copy.Set(*args->GetItem(0));
+        kept.push_back(copy);
+        r = (LONG)0;
+        return (LONG)0;
+    };
+    ASSERT_EQ(Parse(u"function f(s) { keep(s); s = s + '!'; keep(s); return s; }\n"
+                    u"function main() { f('one'); return f('two'); }"),
+              0);
+    Xe_Variant v;
+    ASSERT_EQ(script.ExecFunc(u"main", nullptr, v), 0);
+    EXPECT_EQ(Narrow(v.ToString()), "two!");
+    ASSERT_EQ(kept.size(), 4u);
+    EXPECT_EQ(Narrow(kept[0].ToString()), "one");
+    EXPECT_EQ(Narrow(kept[1].ToString()), "one!");
+    EXPECT_EQ(Narrow(kept[2].ToString()), "two");
+    EXPECT_EQ(Narrow(kept[3].ToString()), "two!");
+}
+
+TEST_F(ScriptTest, AFunctionGivenNewParametersBindsThem) {
+    ASSERT_EQ(Parse(u"function f(a) { return a * 2; }"), 0);
+    Xe_Variant v;
+    const Xe_Variant three((LONG)3);
+    EXPECT_EQ(script.ExecFunc(u"f", 1, &three, v), 0);
+    EXPECT_EQ(v.ToInteger(), 6);
+    ASSERT_EQ(Parse(u"function f(b, a) { return a + 100 * b; }"), 0);
+    EXPECT_EQ(script.ExecFunc(u"f", 1, &three, v), 0);
+    EXPECT_EQ(v.ToInteger(), 300);
+    ASSERT_EQ(Parse(u"function f(a) { return a; }"), 0);
+    EXPECT_EQ(script.ExecFunc(u"f", 1, &three, v), 0);
+    EXPECT_EQ(v.ToInteger(), 3);
+}
+
 TEST_F(ScriptTest, MissingVariableOfACompoundAssignmentEndsTheList) {
     int bumps = 0;
     host.functions[u"bump"] = [&](const Xe_VariantList*, Xe_Variant& r) {
