@@ -9,6 +9,7 @@
 #include <xeport/threadid.h>
 #include <xeport/user.h>
 
+#include "Xe_DataObject.h"
 #include "Xe_PlatformGlobal.h"
 #include "global_test_util.h"
 #include "recording_host.h"
@@ -186,6 +187,112 @@ TEST_F(HandOver, AHandOverNobodyTakesEndsWhenItsTimeRunsOut) {
     XeGetHandOverSettings().nPostRetryMs = 30000;
     EXPECT_EQ(0, job->m_bHandOverLost);
     EXPECT_EQ(0, receiver.streams);
+}
+
+// Waits, without running messages, until the window's queue holds the message.
+bool Queued(HWND hwnd, UINT message, int ms = 5000) {
+    MSG msg;
+    const ULONGLONG start = GetTickCount64();
+    while (!PeekMessageW(&msg, hwnd, message, message, PM_NOREMOVE)) {
+        if (GetTickCount64() - start > (ULONGLONG)ms) return false;
+        std::this_thread::yield();
+    }
+    return true;
+}
+
+// What a worker of the clearing cases does and what it saw.
+struct Waiting {
+    std::function<void()> handOver;
+    std::atomic<bool> returned{false};
+};
+
+void RunWaiting(void* parameter) {
+    auto* waiting = static_cast<Waiting*>(parameter);
+    waiting->handOver();
+    waiting->returned = true;
+}
+
+// Clearing the jobs on the user-interface thread cannot run the handlers its workers
+// wait for: those workers are let go and joined, and their jobs freed with the rest.
+TEST_F(HandOver, ClearingTheJobsLetsGoTheWorkersWaitingForThisThread) {
+    Callback callback;
+    int data = 0;
+    const DWORD ui = GetCurrentThreadId();
+    const struct {
+        const char* name;
+        UINT message;
+        std::function<void(Xe_PlatformGlobal&, Xe_CommParam*)> handOver;
+    } cases[] = {
+        {"job", XE_WM_PROCTHREAD, [](Xe_PlatformGlobal& g, Xe_CommParam* j) { g.RunThread(j); }},
+        {"busy begin", XE_WM_PROCDLG,
+         [](Xe_PlatformGlobal& g, Xe_CommParam* j) { g.ShowProcDlg(j, 1); }},
+        {"callback", XE_WM_CALLBACKFROMMAINWND,
+         [&](Xe_PlatformGlobal& g, Xe_CommParam*) {
+             g.CallBackFromMainWnd((int)ui, &callback, &data);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Xe_CommParam* job = BusyJob(true);
+        job->m_bOnWorker = 1;
+        Waiting waiting;
+        waiting.handOver = [&] { c.handOver(global, job); };
+        ASSERT_EQ(0, job->m_thread.CreateThread(RunWaiting, &waiting));
+        ASSERT_TRUE(Queued(global.m_pOwnerWindow->m_hWnd, c.message));
+        global.GetCacheMng()->Clear();
+        // Joined, not left behind: the worker has come back and its job is gone.
+        EXPECT_TRUE(waiting.returned);
+        EXPECT_EQ(0, global.GetCacheMng()->m_jobs.Count());
+        EXPECT_EQ(nullptr, callback.seen);
+        EXPECT_EQ(0, Count("OnCommunication(1,0)"));
+        // The window takes hand-overs again once the jobs are cleared.
+        Xe_CommParam* next = Job();
+        next->m_bOnWorker = 1;
+        std::atomic<bool> done{false};
+        std::thread worker([&] {
+            global.RunThread(next);
+            done = true;
+        });
+        PumpUntil(done);
+        worker.join();
+        EXPECT_EQ(0, next->m_bHandOverLost);
+        EXPECT_EQ(1, receiver.streams);
+        receiver.streams = 0;
+        global.GetCacheMng()->Clear();
+    }
+}
+
+// A window that stops taking hand-overs turns a post down at once, while its handle
+// still exists, so no worker posts into a queue nobody will read again.
+TEST_F(HandOver, AWindowRefusingHandOversTurnsAPostDownAtOnce) {
+    XeGetHandOverSettings().nPostRetryMs = 600000;
+    Xe_PlatformGlobalWnd32* window = global.m_pOwnerWindow;
+    window->RefuseHandOvers();
+    ASSERT_TRUE(IsWindow(window->m_hWnd));
+    Xe_CommParam* job = Job();
+    job->m_bOnWorker = 1;
+    std::thread worker([&] { global.RunThread(job); });
+    worker.join();
+    EXPECT_EQ(1, job->m_bHandOverLost);
+    EXPECT_EQ(-1, XePostHandOver(window->m_hWnd, XE_WM_DELETEPARAM, 0, 0));
+    window->AcceptHandOvers();
+    XeGetHandOverSettings().nPostRetryMs = 30000;
+    EXPECT_EQ(1, XePostHandOver(window->m_hWnd, XE_WM_DELETEPARAM, 0, 0));
+    EXPECT_EQ(0, receiver.streams);
+}
+
+// A web-service result still queued when the window goes away is dropped with its
+// record instead of being left in a queue that is never read.
+TEST_F(HandOver, AWebServiceResultQueuedAtDestroyIsFreed) {
+    Xe_PlatformGlobal owner;
+    Xe_PlatformGlobalWnd32* window = owner.m_pOwnerWindow;
+    auto* record = new Xe_WebServiceParam;
+    auto alive = std::make_shared<Xe_WebSvcObject*>(nullptr);
+    record->service = alive;
+    ASSERT_EQ(1, XePostHandOver(window->m_hWnd, XE_WM_WEBSVC_RESULT, 0, (LPARAM)record));
+    EXPECT_EQ(2, alive.use_count());
+    window->Destroy();
+    EXPECT_EQ(1, alive.use_count());
 }
 
 struct BusyCase {
