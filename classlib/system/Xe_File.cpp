@@ -457,7 +457,9 @@ int Xe_File::ReadFile(const WCHAR* path, Xe_AString& text) {
     return result;
 }
 
-int Xe_File::WriteFile(const WCHAR* path, const char* data, int length) {
+namespace {
+
+int WriteWhole(const WCHAR* path, const char* data, int length, bool durable) {
     if (!path || !*path) {
         SetLastError(123);
         return -1;
@@ -468,8 +470,18 @@ int Xe_File::WriteFile(const WCHAR* path, const char* data, int length) {
     }
     const WCHAR* target = xe_strnicmp2W(path, u"file://", 7) == 0 ? path + 7 : path;
     DWORD error = 0;
-    if (!WriteReplace(target, data, length, error)) return -1;
+    if (!WriteReplace(target, data, length, error, durable)) return -1;
     return length;
+}
+
+} // namespace
+
+int Xe_File::WriteFile(const WCHAR* path, const char* data, int length) {
+    return WriteWhole(path, data, length, true);
+}
+
+int Xe_File::WriteFileNoSync(const WCHAR* path, const char* data, int length) {
+    return WriteWhole(path, data, length, false);
 }
 
 int Xe_File::WriteFile(const WCHAR* path, const Xe_Buffer& data, unsigned int) {

@@ -199,7 +199,8 @@ void SyncFolder(const std::string& folder) {
 
 } // namespace
 
-bool WriteReplace(const WCHAR* path, const char* data, int length, DWORD& error) {
+bool WriteReplace(const WCHAR* path, const char* data, int length, DWORD& error,
+                  bool durable) {
     std::string target = NativePath(path);
     if (target.empty()) return Fail(123, error), false;
     if (length < 0 || (length > 0 && !data)) return Fail(87, error), false;
@@ -236,7 +237,7 @@ bool WriteReplace(const WCHAR* path, const char* data, int length, DWORD& error)
     }
     if (fd < 0) return Fail(80, error), false;
     if (existed) (void)xeport::FileSetMode(fd, st.mode);
-    if (xeport::FileWrite(fd, data, (size_t)length) < 0 || !xeport::FileFlush(fd)) {
+    if (xeport::FileWrite(fd, data, (size_t)length) < 0 || (durable && !xeport::FileFlush(fd))) {
         error = GetLastError();
         xeport::FileClose(fd);
         xeport::FileRemove(temp.c_str());
@@ -248,7 +249,7 @@ bool WriteReplace(const WCHAR* path, const char* data, int length, DWORD& error)
         xeport::FileRemove(temp.c_str());
         return false;
     }
-    SyncFolder(folder);
+    if (durable) SyncFolder(folder);
     return true;
 }
 

@@ -37,6 +37,10 @@ void CloseShared(int fd);
 bool ReadWhole(const WCHAR* path, Xe_Buffer& out, DWORD& error);
 // Writes length bytes into a new file beside path and renames it over path, so
 // the target is either the old file or the complete new one; false with error.
-bool WriteReplace(const WCHAR* path, const char* data, int length, DWORD& error);
+// durable: the bytes and the rename reach the disk before it answers; without it a
+// crash may lose the new file (the old one, none or an empty one is found), never
+// leave part of it.
+bool WriteReplace(const WCHAR* path, const char* data, int length, DWORD& error,
+                  bool durable = true);
 
 } // namespace xe_class

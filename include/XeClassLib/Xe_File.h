@@ -128,6 +128,10 @@ public:
                          unsigned int codePage);
     static int WriteFile(const WCHAR* path, const char* data, int length,
                          unsigned int fromCodePage, unsigned int toCodePage);
+    // The same replacement for a file that can be made again (a downloaded copy): not
+    // forced to the disk, so after a crash the target may be the old file, missing or
+    // empty, never part of the new one.
+    static int WriteFileNoSync(const WCHAR* path, const char* data, int length);
 
 protected:
     int Fail(DWORD error);

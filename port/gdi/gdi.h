@@ -75,6 +75,7 @@ struct Surface : PixelStore {
     std::vector<uint32_t> storage;
     RECT damage{0, 0, 0, 0}; // drawn since last presented, surface coordinates
     bool everDrawn = false;
+    ~Surface();
     void Resize(int w, int h);
     void Damage(const RECT& r);
 };

@@ -1,5 +1,6 @@
 // Pixel formats: rows of any format read and written as 0x00RRGGBB, bitmaps and the
 // surfaces of top-level windows.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -323,8 +324,74 @@ void StorePixel(PixelStore& ps, int x, int y, uint32_t c) {
     StoreRow(ps, y, x, 1, &c);
 }
 
+namespace {
+
+// Pixel memory of bitmaps and surfaces that went, kept for the next one of the same
+// size: a form paints through an off-screen bitmap of its client area, and every new
+// top window gets a surface. Taking that memory back spares the system mapping fresh
+// pages, faulting them in and unmapping them again each time. A few large buffers
+// are kept, never more than kKeepBytes in all.
+template <class T>
+class Spares {
+public:
+    std::vector<T> Take(size_t count, T fill) {
+        std::vector<T> v;
+        {
+            std::lock_guard<std::mutex> g(m_lock);
+            for (size_t i = 0; i < m_kept.size(); ++i) {
+                if (m_kept[i].size() != count) continue;
+                v.swap(m_kept[i]);
+                m_kept.erase(m_kept.begin() + (ptrdiff_t)i);
+                m_bytes -= count * sizeof(T);
+                break;
+            }
+        }
+        if (v.empty()) return std::vector<T>(count, fill);
+        std::fill(v.begin(), v.end(), fill);
+        return v;
+    }
+
+    void Give(std::vector<T>& v) {
+        const size_t bytes = v.size() * sizeof(T);
+        if (bytes < kMinBytes || bytes > kKeepBytes) return;
+        std::lock_guard<std::mutex> g(m_lock);
+        // The oldest go first.
+        while (!m_kept.empty() && (m_kept.size() >= kKeepCount || m_bytes + bytes > kKeepBytes)) {
+            m_bytes -= m_kept.front().size() * sizeof(T);
+            m_kept.erase(m_kept.begin());
+        }
+        m_kept.emplace_back().swap(v);
+        m_bytes += bytes;
+    }
+
+private:
+    static constexpr size_t kMinBytes = 256 * 1024;
+    static constexpr size_t kKeepBytes = 32u * 1024 * 1024;
+    static constexpr size_t kKeepCount = 4;
+    std::mutex m_lock;
+    std::vector<std::vector<T>> m_kept;
+    size_t m_bytes = 0;
+};
+
+Spares<uint8_t>& BitmapSpares() {
+    static auto* s = new Spares<uint8_t>;
+    return *s;
+}
+
+Spares<uint32_t>& SurfaceSpares() {
+    static auto* s = new Spares<uint32_t>;
+    return *s;
+}
+
+} // namespace
+
 BitmapObj::~BitmapObj() {
     if (dib && ownsBits) std::free(bits);
+    BitmapSpares().Give(ddb);
+}
+
+Surface::~Surface() {
+    SurfaceSpares().Give(storage);
 }
 
 std::shared_ptr<BitmapObj> MakeBitmap(int width, int height, int bpp, bool dib, bool topDown) {
@@ -345,7 +412,7 @@ std::shared_ptr<BitmapObj> MakeBitmap(int width, int height, int bpp, bool dib, 
         b->bits = (uint8_t*)std::calloc((size_t)(total > 0 ? total : 1), 1);
         if (!b->bits) return nullptr;
     } else {
-        b->ddb.assign((size_t)(total > 0 ? total : 1), 0);
+        b->ddb = BitmapSpares().Take((size_t)(total > 0 ? total : 1), 0);
         b->bits = b->ddb.data();
     }
     if (bpp == 1) {
@@ -362,12 +429,14 @@ void Surface::Resize(int w, int h) {
     if (h < 0) h = 0;
     if (w == width && h == height && bits) return;
     // What was drawn stays at its place; new area is white until painted.
-    std::vector<uint32_t> next((size_t)(w > 0 ? w : 1) * (size_t)(h > 0 ? h : 1), 0xFFFFFF);
+    std::vector<uint32_t> next =
+        SurfaceSpares().Take((size_t)(w > 0 ? w : 1) * (size_t)(h > 0 ? h : 1), 0xFFFFFF);
     const int cw = w < width ? w : width, ch = h < height ? h : height;
     for (int y = 0; y < ch; ++y)
         std::memcpy(&next[(size_t)y * (size_t)w], &storage[(size_t)y * (size_t)width],
                     (size_t)cw * 4);
     storage.swap(next);
+    SurfaceSpares().Give(next);
     width = w;
     height = h;
     stride = w * 4;

@@ -3,6 +3,7 @@
 #include <unistd.h>
 #include <utime.h>
 
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -261,6 +262,53 @@ TEST_F(FileTest, WriteFileRemovesTemporariesOfWritersThatAreGone) {
     for (const auto& e : std::filesystem::directory_iterator(dir.Path()))
         left += e.path().filename().string().rfind(".out.txt.tmp", 0) == 0;
     EXPECT_EQ(left, 2);
+}
+
+// A writer killed at any moment of a whole-file write leaves the target as the old
+// file or the new one, never part of either, synced to the disk or not.
+TEST_F(FileTest, WriterKilledMidWriteLeavesTheOldOrTheNewFile) {
+    using Writer = int (*)(const WCHAR*, const char*, int);
+    const struct {
+        const char* name;
+        Writer write;
+    } writers[] = {{"WriteFile", &Xe_File::WriteFile}, {"WriteFileNoSync", &Xe_File::WriteFileNoSync}};
+    // Two contents of different lengths, each recognisable as a whole.
+    const std::string first(200000, 'a'), second(300000, 'b');
+    for (const auto& w : writers) {
+        dir.Put("doc.bin", first);
+        for (int round = 0; round < 12; ++round) {
+            int ready[2];
+            ASSERT_EQ(pipe(ready), 0);
+            const pid_t child = fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                close(ready[0]);
+                (void)!write(ready[1], "x", 1);
+                for (unsigned i = 0;; ++i) {
+                    const std::string& next = i % 2 ? first : second;
+                    w.write(dir.WPath("doc.bin"), next.data(), (int)next.size());
+                }
+            }
+            close(ready[1]);
+            char c;
+            ASSERT_EQ(read(ready[0], &c, 1), 1);
+            close(ready[0]);
+            usleep(200 + 700 * round);
+            kill(child, SIGKILL);
+            int status = 0;
+            ASSERT_EQ(waitpid(child, &status, 0), child);
+            const std::string now = dir.Get("doc.bin");
+            ASSERT_TRUE(now == first || now == second)
+                << w.name << " round " << round << ": " << now.size() << " bytes";
+        }
+        // The next write clears what the killed writer left behind.
+        EXPECT_EQ(w.write(dir.WPath("doc.bin"), "done", 4), 4) << w.name;
+        EXPECT_EQ(dir.Get("doc.bin"), "done");
+        int left = 0;
+        for (const auto& e : std::filesystem::directory_iterator(dir.Path()))
+            left += e.path().filename().string().rfind(".doc.bin.tmp", 0) == 0;
+        EXPECT_EQ(left, 0) << w.name;
+    }
 }
 
 TEST_F(FileTest, ExistenceAndSize) {

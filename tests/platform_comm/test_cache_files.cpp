@@ -232,9 +232,16 @@ TEST_F(CacheFiles, CollidingNamesAndDamagedBodiesAreNoCopy) {
     EXPECT_EQ(0, Read("crc", back, level, serial));
     EXPECT_TRUE(back.empty());
 
-    // Short files are no copy either.
+    // Short files are no copy either, nor an empty one (what a crash right after an
+    // unsynced write may leave); the next answer replaces it.
     WriteRaw(root + "/grp/short.xml", "tiny");
     EXPECT_EQ(0, Read("short", back, level, serial));
+    WriteRaw(root + "/grp/empty.xml", "");
+    EXPECT_EQ(0, Read("empty", back, level, serial));
+    EXPECT_TRUE(back.empty());
+    ASSERT_GT(Write("empty", "fresh", 3), 0);
+    EXPECT_EQ(5, Read("empty", back, level, serial));
+    EXPECT_EQ("fresh", back);
 }
 
 TEST_F(CacheFiles, SessionSerialsAndRefreshInPlace) {

@@ -504,3 +504,50 @@ TEST_F(Tools, CompositionTextGoesToTheFocusWindow) {
     EXPECT_EQ(got, (std::vector<UINT>{WM_IME_STARTCOMPOSITION, WM_IME_COMPOSITION, WM_IME_COMPOSITION,
                                       WM_IME_ENDCOMPOSITION}));
 }
+
+// The pixel memory of a bitmap or a window surface that went is taken by the next one
+// of its size: the newcomer must still start as a new one does, black for a
+// compatible bitmap and white for a window that has not painted, never with what the
+// last owner drew.
+TEST_F(Tools, NewBitmapsAndSurfacesDoNotShowWhatTheirPredecessorsDrew) {
+    const int w = 400, h = 300; // large enough to be kept for reuse
+    HDC screen = GetDC(nullptr);
+    HDC m = CreateCompatibleDC(screen);
+    HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+    const RECT all{0, 0, w, h};
+    for (int round = 0; round < 3; ++round) {
+        HBITMAP b = CreateCompatibleBitmap(screen, w, h);
+        ASSERT_NE(b, nullptr);
+        std::vector<uint32_t> bits((size_t)w * h, 0x12345678);
+        ASSERT_EQ(GetBitmapBits(b, (LONG)(bits.size() * 4), bits.data()), (LONG)(bits.size() * 4));
+        size_t dirty = 0;
+        for (uint32_t p : bits) dirty += p != 0;
+        EXPECT_EQ(dirty, 0u) << "round " << round;
+        HGDIOBJ old = SelectObject(m, b);
+        FillRect(m, &all, red);
+        SelectObject(m, old);
+        DeleteObject(b);
+    }
+    DeleteObject(red);
+    DeleteDC(m);
+    ReleaseDC(nullptr, screen);
+
+    for (int round = 0; round < 3; ++round) {
+        HWND win = CreateWindowExW(0, PaintClass(), u"", WS_POPUP, 0, 0, w, h, nullptr, nullptr,
+                                   nullptr, nullptr);
+        ASSERT_NE(win, nullptr);
+        HDC dc = GetDC(win);
+        std::vector<uint32_t> px;
+        int pw = 0, ph = 0;
+        ASSERT_TRUE(xeport::ReadWindowPixels(win, &px, &pw, &ph));
+        ASSERT_EQ(px.size(), (size_t)w * h);
+        size_t notWhite = 0;
+        for (uint32_t p : px) notWhite += p != 0xFFFFFF;
+        EXPECT_EQ(notWhite, 0u) << "round " << round;
+        HBRUSH blue = CreateSolidBrush(RGB(0, 0, 255));
+        FillRect(dc, &all, blue);
+        DeleteObject(blue);
+        ReleaseDC(win, dc);
+        DestroyWindow(win);
+    }
+}

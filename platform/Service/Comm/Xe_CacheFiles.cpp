@@ -384,7 +384,9 @@ int Xe_CacheMng::GetFileData(const Xe_WString& path, Xe_Buffer& buffer) {
 int Xe_CacheMng::SaveFile(const Xe_WString& path, const Xe_Buffer& buffer, int length) {
     if (length < 0 || length > buffer.GetLength()) length = buffer.GetLength();
     Xe_MutexLock lock(m_fileLock);
-    return Xe_File::WriteFile(path, (const char*)buffer, length);
+    // A cache file is replaced whole but not forced to the disk: one lost in a crash
+    // reads as missing or empty and is downloaded again.
+    return Xe_File::WriteFileNoSync(path, (const char*)buffer, length);
 }
 
 int Xe_CacheMng::LoadFile(const Xe_WString& path, const Xe_WString& charset, Xe_Buffer& buffer,
@@ -605,6 +607,8 @@ DWORD Xe_CacheMng::ReadSessionKeyFile(const Xe_WString& cacheRoot) {
 int Xe_CacheMng::WriteSessionKeyFile(const Xe_WString& cacheRoot, DWORD serial) {
     BYTE bytes[4];
     PutLE32(bytes, serial);
+    // Durable, unlike the cache files: a key that fell back to an older serial after a
+    // crash would make the files of the last session pass for this one's.
     return Xe_File::WriteFile(SessionKeyPath(cacheRoot), (const char*)bytes, 4) == 4 ? 1 : 0;
 }
 
@@ -621,8 +625,10 @@ int Xe_CacheMng::InitSessionFile(const Xe_WString& path, DWORD serial) {
     Xe_Buffer data;
     if (GetFileData(path, data) < kHeaderSize || !IsSessionHeader(data)) return 0;
     PutLE32(data.GetSafePtr(4), serial);
-    return Xe_File::WriteFile(path, (const char*)data, data.GetLength()) == data.GetLength() ? 1
-                                                                                             : 0;
+    return Xe_File::WriteFileNoSync(path, (const char*)data, data.GetLength()) ==
+                   data.GetLength()
+               ? 1
+               : 0;
 }
 
 LONG Xe_CacheMng::InitSessionFiles(const Xe_WString& cacheRoot) {

@@ -6,10 +6,12 @@
 #include <unistd.h>
 #include <xeport/clock.h>
 #include <xeport/module.h>
+#include <xeport/threadid.h>
 #include <xeport/user.h>
 #include <xeport/winmsg.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -367,6 +369,49 @@ private:
     StepCallback m_step;
 };
 
+namespace {
+
+// A message of our own that only wakes the pump, on a thread message number no window
+// sees.
+constexpr UINT kWake = WM_APP + 0x3A5;
+
+} // namespace
+
+// While a pump runs, posts the wake message to its thread every millisecond, so that
+// a pump blocked in WaitMessage still moves the clock and sees its time run out. One
+// per road, started with its first pump: a thread made for every pass would cost more
+// than the waits it saves.
+class Ticker {
+public:
+    Ticker() : m_worker([this] {
+        std::unique_lock<std::mutex> lock(m_lock);
+        while (!m_stop) {
+            m_cv.wait_for(lock, std::chrono::milliseconds(1));
+            if (!m_stop && m_thread) PostThreadMessageW(m_thread, kWake, 0, 0);
+        }
+    }) {}
+    ~Ticker() {
+        {
+            std::lock_guard<std::mutex> g(m_lock);
+            m_stop = true;
+        }
+        m_cv.notify_one();
+        m_worker.join();
+    }
+    // The thread to wake, 0 for none.
+    void Wake(DWORD thread) {
+        std::lock_guard<std::mutex> g(m_lock);
+        m_thread = thread;
+    }
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_cv;
+    bool m_stop = false;
+    DWORD m_thread = 0;
+    std::thread m_worker;
+};
+
 // ---- Road
 
 Road::Road(const Environment& environment, StepCallback onStep)
@@ -399,24 +444,28 @@ int Road::Start(const std::string& startUrl) {
 
 bool Road::RunUntil(const std::function<bool()>& done, int timeoutMs) {
     const auto start = std::chrono::steady_clock::now();
-    // The pinned clock moves 5 ms for each real millisecond spent here.
+    // The pinned clock moves 5 ms for each real millisecond spent here. Between passes
+    // the pump sleeps in WaitMessage: it wakes as soon as a worker posts or sends, as a
+    // host blocked in its message loop does, and at least every millisecond.
+    if (!m_ticker) m_ticker = std::make_unique<Ticker>();
+    m_ticker->Wake(GetCurrentThreadId());
+    struct Stop {
+        Ticker& ticker;
+        ~Stop() { ticker.Wake(0); }
+    } stop{*m_ticker};
     auto clocked = start;
     int64_t owedUs = 0;
     for (;;) {
         MSG msg;
         for (int i = 0; i < 64 && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE); ++i) {
+            if (!msg.hwnd && msg.message == kWake) continue;
             TranslateMessage(&msg);
             DispatchMessageW(&msg);
         }
         if (done && done()) return true;
         if (std::chrono::steady_clock::now() - start > std::chrono::milliseconds(timeoutMs))
             return false;
-        // Up to a millisecond for the queue to get something, in short naps: a host
-        // blocked in its message loop wakes as soon as a worker posts.
-        const auto nap = std::chrono::steady_clock::now();
-        while (!GetQueueStatus(QS_ALLINPUT) &&
-               std::chrono::steady_clock::now() - nap < std::chrono::milliseconds(1))
-            std::this_thread::sleep_for(std::chrono::microseconds(50));
+        if (!GetQueueStatus(QS_ALLINPUT)) WaitMessage();
         const auto now = std::chrono::steady_clock::now();
         owedUs += 5 * std::chrono::duration_cast<std::chrono::microseconds>(now - clocked).count();
         clocked = now;

@@ -165,6 +165,7 @@ private:
 // ---- the platform as a single-form host
 
 class RoadHost;
+class Ticker;
 
 class Road {
 public:
@@ -200,6 +201,7 @@ public:
 private:
     const Environment& m_environment;
     std::unique_ptr<RoadHost> m_host;
+    std::unique_ptr<Ticker> m_ticker;
     Xe_PlatformGlobal* m_global = nullptr;
     bool m_started = false;
 };
