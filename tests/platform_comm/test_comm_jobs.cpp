@@ -471,8 +471,7 @@ TEST_F(CommJobsForm, AWorkersBusySignalsReachTheFormOnItsOwnThread) {
         Script(script);
         Transaction();
         ASSERT_TRUE(Drain());
-        EXPECT_EQ((std::vector<DWORD>{GetCurrentThreadId(), GetCurrentThreadId()}),
-                  Form().threads);
+        EXPECT_EQ((std::vector<DWORD>{GetCurrentThreadId(), GetCurrentThreadId()}), Form().threads);
     }
 }
 

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <functional>
 #include <thread>
+#include <vector>
 
 #include <xeport/threadid.h>
 #include <xeport/user.h>
@@ -54,6 +55,17 @@ void PumpUntil(const std::atomic<bool>& done) {
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
 }
 
+// Runs the work on a worker thread while the calling thread pumps its messages.
+void OnWorker(const std::function<void()>& work) {
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        work();
+        done = true;
+    });
+    PumpUntil(done);
+    worker.join();
+}
+
 struct HandOver : ::testing::Test {
     Xe_PlatformGlobal global;
     RecordingHost host;
@@ -91,13 +103,7 @@ TEST_F(HandOver, OnTheOwnThreadTheJobIsDeliveredBeforeTheCallReturns) {
 TEST_F(HandOver, FromAWorkerTheJobReachesTheOwningThread) {
     Xe_CommParam* job = Job();
     job->m_bOnWorker = 1;
-    std::atomic<bool> done{false};
-    std::thread worker([&] {
-        global.RunThread(job);
-        done = true;
-    });
-    PumpUntil(done);
-    worker.join();
+    OnWorker([&] { global.RunThread(job); });
     EXPECT_EQ(1, receiver.streams);
     EXPECT_EQ(GetCurrentThreadId(), receiver.thread);
     EXPECT_EQ(0, job->m_bHandOverLost);
@@ -135,19 +141,25 @@ TEST_F(HandOver, AWindowGoneDuringTheRetryEndsItAtOnce) {
     EXPECT_LE(0, global.GetCacheMng()->m_jobs.IndexOf(job));
 }
 
-// A worker whose message is already queued when the window goes away is let go, its
-// job stopped, and the handler never runs.
-TEST_F(HandOver, AWindowGoneWithTheMessageQueuedLetsTheWorkerGo) {
-    const struct {
-        const char* name;
-        UINT message;
-        std::function<void(Xe_PlatformGlobal&, Xe_CommParam*)> handOver;
-    } cases[] = {
+// A hand-over a worker waits on, with the message it queues.
+struct WaitCase {
+    const char* name;
+    UINT message;
+    std::function<void(Xe_PlatformGlobal&, Xe_CommParam*)> handOver;
+};
+
+std::vector<WaitCase> JobHandOvers() {
+    return {
         {"job", XE_WM_PROCTHREAD, [](Xe_PlatformGlobal& g, Xe_CommParam* j) { g.RunThread(j); }},
         {"busy begin", XE_WM_PROCDLG,
          [](Xe_PlatformGlobal& g, Xe_CommParam* j) { g.ShowProcDlg(j, 1); }},
     };
-    for (const auto& c : cases) {
+}
+
+// A worker whose message is already queued when the window goes away is let go, its
+// job stopped, and the handler never runs.
+TEST_F(HandOver, AWindowGoneWithTheMessageQueuedLetsTheWorkerGo) {
+    for (const auto& c : JobHandOvers()) {
         SCOPED_TRACE(c.name);
         Xe_PlatformGlobal owner;
         owner.SetEventHandler(&host);
@@ -164,7 +176,8 @@ TEST_F(HandOver, AWindowGoneWithTheMessageQueuedLetsTheWorkerGo) {
             done = true;
         });
         MSG msg;
-        while (!PeekMessageW(&msg, hwnd, c.message, c.message, PM_NOREMOVE)) std::this_thread::yield();
+        while (!PeekMessageW(&msg, hwnd, c.message, c.message, PM_NOREMOVE))
+            std::this_thread::yield();
         window->Destroy();
         worker.join();
         EXPECT_TRUE(done);
@@ -218,19 +231,11 @@ TEST_F(HandOver, ClearingTheJobsLetsGoTheWorkersWaitingForThisThread) {
     Callback callback;
     int data = 0;
     const DWORD ui = GetCurrentThreadId();
-    const struct {
-        const char* name;
-        UINT message;
-        std::function<void(Xe_PlatformGlobal&, Xe_CommParam*)> handOver;
-    } cases[] = {
-        {"job", XE_WM_PROCTHREAD, [](Xe_PlatformGlobal& g, Xe_CommParam* j) { g.RunThread(j); }},
-        {"busy begin", XE_WM_PROCDLG,
-         [](Xe_PlatformGlobal& g, Xe_CommParam* j) { g.ShowProcDlg(j, 1); }},
-        {"callback", XE_WM_CALLBACKFROMMAINWND,
-         [&](Xe_PlatformGlobal& g, Xe_CommParam*) {
+    std::vector<WaitCase> cases = JobHandOvers();
+    cases.push_back(
+        {"callback", XE_WM_CALLBACKFROMMAINWND, [&](Xe_PlatformGlobal& g, Xe_CommParam*) {
              g.CallBackFromMainWnd((int)ui, &callback, &data);
-         }},
-    };
+         }});
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Xe_CommParam* job = BusyJob(true);
@@ -248,13 +253,7 @@ TEST_F(HandOver, ClearingTheJobsLetsGoTheWorkersWaitingForThisThread) {
         // The window takes hand-overs again once the jobs are cleared.
         Xe_CommParam* next = Job();
         next->m_bOnWorker = 1;
-        std::atomic<bool> done{false};
-        std::thread worker([&] {
-            global.RunThread(next);
-            done = true;
-        });
-        PumpUntil(done);
-        worker.join();
+        OnWorker([&] { global.RunThread(next); });
         EXPECT_EQ(0, next->m_bHandOverLost);
         EXPECT_EQ(1, receiver.streams);
         receiver.streams = 0;
