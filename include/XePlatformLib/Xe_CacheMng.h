@@ -168,6 +168,9 @@ public:
     Xe_ProtocolAdpWrapMng* m_pProtocols; // not owned
     // 1 while the application is ending: new jobs are refused.
     int m_bClosed;
+    // The platform global that owns the manager: its hidden windows carry the jobs'
+    // hand-overs, so that a worker never calls the form of its job. Not owned.
+    Xe_PlatformGlobal* m_pOwner;
 
 protected:
     // Deletes the files of the folder whose part after the first dot is one of the

@@ -158,6 +158,9 @@ public:
     int m_bKeepAlive;
     Xe_ThreadSyncEvent** m_ppSyncEvent; // owned cell holding the current sync event
     int m_bHandOverLost;                // 1 once a hand-over was given up
+    // A busy signal the worker hands over (1 begin, 2 end) for the user-interface
+    // thread to pass to the form there; 0 once passed, -1 when the form was gone.
+    int m_nBusySignal;
     // 1 when its worker did not end when asked: the job is left to it, never freed.
     int m_bWorkerLeft;
 };

@@ -424,3 +424,6 @@ XE_PLATFORM_API void XeSetWebSvcResultWindowFinder(Xe_WebSvcResultWindowFinder f
 XE_PLATFORM_API HWND XeFindWebSvcResultWindow(Xe_Container* container);
 // The message that carries a finished asynchronous call to that window.
 constexpr UINT XE_WM_WEBSVC_RESULT = 0x415;
+// Posts a hand-over message to a hidden window: 1 when queued, 0 when the queue refused
+// it (worth offering again), -1 when the window is gone or closing (it never will).
+XE_PLATFORM_API int XePostHandOver(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);

@@ -63,6 +63,12 @@ public:
     int Release();
     BOOL OnInitDialog() override;
     void ShowProcDlg(Xe_CommParam* job, int begin);
+    // From now on every hand-over posted to the window is refused at once, and the
+    // workers of those already queued are let go with their jobs stopped; the window's
+    // own thread calls it before it stops handling them (closing, clearing the jobs).
+    void RefuseHandOvers();
+    // Hand-overs are taken again.
+    void AcceptHandOvers();
 
     // The private messages.
     LRESULT Xe_Go(WPARAM wParam, LPARAM lParam);
@@ -404,6 +410,8 @@ public:
     Xe_Container* GetContainer(int index) const;
     int AddID(DWORD threadId);
     int ReleaseID(DWORD threadId);
+    // Refuses (1) or takes again (0) the hand-overs to the calling thread's window.
+    void RefuseHandOvers(int refuse);
     Xe_PlatformGlobalWnd32* GetDefaultPlatformGlobalWnd32();
     // The user colour at index 0 to 63; 0 for any other index.
     DWORD GetUserColor(int index);

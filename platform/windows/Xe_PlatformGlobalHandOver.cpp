@@ -2,36 +2,90 @@
 // the job's user-interface thread and waits until the handler has run there; on that
 // thread itself the message is sent and runs at once.
 #include <chrono>
+#include <mutex>
+#include <set>
 #include <thread>
 
 #include <xeport/clock.h>
 #include <xeport/threadid.h>
 
+#include "Xe_DataObject.h"
 #include "Xe_PlatformGlobal.h"
 #include "Xe_Registry.h"
 
 namespace {
 
-// Offers the message until the queue takes it, the window goes away or the retry time
-// runs out; the event then belongs to the handler. false when the hand-over was given up.
+// Windows that refuse hand-overs: a post checks this set and queues its message under
+// the same lock, so once a window is marked no message reaches its queue any more and
+// the queued ones can all be let go.
+std::mutex& RefusingLock() {
+    static std::mutex lock;
+    return lock;
+}
+std::set<HWND>& Refusing() {
+    static std::set<HWND> windows;
+    return windows;
+}
+
+// Offers the message until the queue takes it, the window goes away or refuses it, or
+// the retry time runs out; the event then belongs to the handler. false when the
+// hand-over was given up.
 bool PostAndWait(Xe_PlatformGlobalWnd32* window, UINT message, LPARAM lParam,
                  Xe_ThreadSyncEvent* event) {
     const HWND hwnd = window->m_hWnd;
     const ULONGLONG start = GetTickCount64();
     const DWORD limit = XeGetHandOverSettings().nPostRetryMs;
     for (;;) {
-        if (!hwnd || !IsWindow(hwnd)) break;
-        if (PostMessageW(hwnd, message, (WPARAM)event, lParam)) {
+        const int posted = XePostHandOver(hwnd, message, (WPARAM)event, lParam);
+        if (posted > 0) {
             event->Lock();
             return true;
         }
-        if (GetTickCount64() - start >= limit) break;
+        if (posted < 0 || GetTickCount64() - start >= limit) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     // Nobody else holds the event: both its shares go here.
     event->SetEvent();
     event->Lock();
     return false;
+}
+
+void SetIf(WPARAM event) {
+    if (event) reinterpret_cast<Xe_ThreadSyncEvent*>(event)->SetEvent();
+}
+
+// Hand-overs still queued for a window that stops taking them are given up: their
+// workers wait for a handler that will not run, so each is let go with its job
+// stopped. A queued web-service result is dropped with its record; a queued deletion
+// leaves its job to the pool's clearing.
+void ReleaseQueuedHandOvers(HWND hwnd) {
+    if (!hwnd || !IsWindow(hwnd)) return;
+    MSG msg;
+    for (const UINT message : {XE_WM_PROCTHREAD, XE_WM_PROCDLG, XE_WM_CALLBACKFROMMAINWND,
+                               XE_WM_WEBSVCCALLBACK, XE_WM_DELETEPARAM}) {
+        while (PeekMessageW(&msg, hwnd, message, message, PM_REMOVE)) {
+            if (message == XE_WM_CALLBACKFROMMAINWND) {
+                SetIf(msg.wParam);
+                continue;
+            }
+            if (message == XE_WM_WEBSVCCALLBACK) {
+                delete reinterpret_cast<Xe_WebServiceParam*>(msg.lParam);
+                SetIf(msg.wParam);
+                continue;
+            }
+            if (message == XE_WM_DELETEPARAM) continue;
+            Xe_CommParam* job = reinterpret_cast<Xe_CommParam*>(msg.lParam);
+            if (!job) continue;
+            job->HandOverLost();
+            if (message == XE_WM_PROCTHREAD) {
+                SetIf(msg.wParam);
+            } else if (job->m_ppSyncEvent && *job->m_ppSyncEvent) {
+                Xe_ThreadSyncEvent* event = *job->m_ppSyncEvent;
+                *job->m_ppSyncEvent = nullptr;
+                event->SetEvent();
+            }
+        }
+    }
 }
 
 bool OnWorker(const Xe_PlatformGlobalWnd32* window, const Xe_CommParam* job) {
@@ -69,12 +123,12 @@ void Xe_PlatformGlobal::ShowProcDlg(Xe_CommParam* job, int begin) {
         const DWORD limit = XeGetHandOverSettings().nPostRetryMs;
         bool posted = false;
         for (;;) {
-            if (!hwnd || !IsWindow(hwnd)) break;
-            if (PostMessageW(hwnd, XE_WM_PROCDLG, (WPARAM)begin, (LPARAM)job)) {
+            const int r = XePostHandOver(hwnd, XE_WM_PROCDLG, (WPARAM)begin, (LPARAM)job);
+            if (r > 0) {
                 posted = true;
                 break;
             }
-            if (GetTickCount64() - start >= limit) break;
+            if (r < 0 || GetTickCount64() - start >= limit) break;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         if (posted) {
@@ -111,7 +165,42 @@ void Xe_PlatformGlobal::CallBackFromMainWnd(int threadId, Xe_ProtocolObject* obj
 void Xe_PlatformGlobal::SetEventThreadDeleteParam(Xe_CommBase*, Xe_CommParam* job) {
     if (!job) return;
     Xe_PlatformGlobalWnd32* window = m_threadWindows.GetThreadID((int)job->m_nCreatorThread, this);
-    if (window && window->m_hWnd) PostMessageW(window->m_hWnd, XE_WM_DELETEPARAM, 0, (LPARAM)job);
+    if (window && window->m_hWnd) XePostHandOver(window->m_hWnd, XE_WM_DELETEPARAM, 0, (LPARAM)job);
+}
+
+int XePostHandOver(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    std::lock_guard<std::mutex> hold(RefusingLock());
+    if (!hwnd || !IsWindow(hwnd) || Refusing().count(hwnd)) return -1;
+    return PostMessageW(hwnd, message, wParam, lParam) ? 1 : 0;
+}
+
+void Xe_PlatformGlobalWnd32::RefuseHandOvers() {
+    const HWND hwnd = m_hWnd;
+    if (!hwnd) return;
+    {
+        std::lock_guard<std::mutex> hold(RefusingLock());
+        // Handles are never reused, so the marks of windows gone can go.
+        std::set<HWND>& refusing = Refusing();
+        for (auto it = refusing.begin(); it != refusing.end();)
+            it = IsWindow(*it) ? std::next(it) : refusing.erase(it);
+        refusing.insert(hwnd);
+    }
+    // Outside the lock: removing messages may run messages sent to this thread.
+    ReleaseQueuedHandOvers(hwnd);
+}
+
+void Xe_PlatformGlobalWnd32::AcceptHandOvers() {
+    std::lock_guard<std::mutex> hold(RefusingLock());
+    Refusing().erase(m_hWnd);
+}
+
+void Xe_PlatformGlobal::RefuseHandOvers(int refuse) {
+    Xe_PlatformGlobalWnd32* window = m_threadWindows.GetThreadID((int)GetCurrentThreadId(), this);
+    if (!window) return;
+    if (refuse)
+        window->RefuseHandOvers();
+    else
+        window->AcceptHandOvers();
 }
 
 void Xe_PlatformGlobal::AddLog(const Xe_WString& text, int level) {

@@ -39,31 +39,6 @@ bool ShowsBusy(const Xe_CommParam* job) {
     return !(job->m_pReceiver->m_strName == Xe_WString(u"User") || !job->m_bUseWaitCursor);
 }
 
-// Hand-overs still queued for a window that goes away are given up: their workers wait
-// for the handler, which will never run, so each is let go with its job stopped.
-void ReleaseQueuedHandOvers(HWND hwnd) {
-    if (!hwnd || !IsWindow(hwnd)) return;
-    MSG msg;
-    for (const UINT message : {XE_WM_PROCTHREAD, XE_WM_PROCDLG, XE_WM_CALLBACKFROMMAINWND}) {
-        while (PeekMessageW(&msg, hwnd, message, message, PM_REMOVE)) {
-            if (message == XE_WM_CALLBACKFROMMAINWND) {
-                SetIf(msg.wParam);
-                continue;
-            }
-            Xe_CommParam* job = reinterpret_cast<Xe_CommParam*>(msg.lParam);
-            if (!job) continue;
-            job->HandOverLost();
-            if (message == XE_WM_PROCTHREAD) {
-                SetIf(msg.wParam);
-            } else if (job->m_ppSyncEvent && *job->m_ppSyncEvent) {
-                Xe_ThreadSyncEvent* event = *job->m_ppSyncEvent;
-                *job->m_ppSyncEvent = nullptr;
-                event->SetEvent();
-            }
-        }
-    }
-}
-
 } // namespace
 
 BEGIN_MESSAGE_MAP(Xe_PlatformGlobalWnd32, CDialog)
@@ -88,7 +63,7 @@ Xe_PlatformGlobalWnd32::Xe_PlatformGlobalWnd32()
       m_nVisibleBusyCount(0) {}
 
 Xe_PlatformGlobalWnd32::~Xe_PlatformGlobalWnd32() {
-    ReleaseQueuedHandOvers(m_hWnd);
+    if (m_hWnd && IsWindow(m_hWnd)) RefuseHandOvers();
     if (m_hWnd) CWnd::DestroyWindow();
     delete m_pLastResult;
 }
@@ -106,7 +81,7 @@ int Xe_PlatformGlobalWnd32::Create() {
 
 int Xe_PlatformGlobalWnd32::Destroy() {
     if (!m_hWnd || !IsWindow(m_hWnd)) return 1;
-    ReleaseQueuedHandOvers(m_hWnd);
+    RefuseHandOvers();
     return CWnd::DestroyWindow() ? 1 : 0;
 }
 

@@ -411,3 +411,82 @@ TEST_F(CommJobsWorker, PackagesAndDataObjectRequests) {
 }
 
 } // namespace
+
+namespace {
+
+// A form that notes the thread each busy signal reaches it on.
+class ThreadForm : public commtest::CommForm {
+public:
+    using CommForm::CommForm;
+    void ShowProcDlg(Xe_CommParam* job, int begin) override {
+        threads.push_back(GetCurrentThreadId());
+        CommForm::ShowProcDlg(job, begin);
+    }
+    std::vector<DWORD> threads;
+};
+
+class CommJobsForm : public CommFixture {
+protected:
+    void SetUp() override {
+        CommFixture::SetUp();
+        receiver.reset();
+        form = std::make_unique<ThreadForm>(*global);
+        receiver = std::make_unique<commtest::RecordingReceiver>(handOver, form.get());
+    }
+    ThreadForm& Form() { return static_cast<ThreadForm&>(*form); }
+    HWND Hidden() { return handOver.WindowOf(GetCurrentThreadId()); }
+    // Runs the thread's messages one at a time until done answers true.
+    bool DispatchUntil(const std::function<bool()>& done, int ms = 5000) {
+        const long long start = commtest::NowMs();
+        while (!done()) {
+            MSG msg;
+            if (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+                DispatchMessageW(&msg);
+            else
+                std::this_thread::yield();
+            if ((int)(commtest::NowMs() - start) > ms) return false;
+        }
+        return true;
+    }
+    // Waits, without running messages, until a delivery is queued for the window.
+    bool DeliveryQueued(int ms = 5000) {
+        const long long start = commtest::NowMs();
+        MSG msg;
+        while (!PeekMessageW(&msg, Hidden(), commtest::kDeliver, commtest::kDeliver, PM_NOREMOVE)) {
+            if ((int)(commtest::NowMs() - start) > ms) return false;
+            std::this_thread::yield();
+        }
+        return true;
+    }
+};
+
+} // namespace
+
+// The form is only ever called on its own thread, where it can be checked: a worker
+// hands its busy signals over rather than calling the form itself.
+TEST_F(CommJobsForm, AWorkersBusySignalsReachTheFormOnItsOwnThread) {
+    for (const char16_t* script : {u"kinds=0", u"kinds=9,10,11", u"kinds=3,5"}) {
+        SCOPED_TRACE(commtest::Utf8(script));
+        Form().threads.clear();
+        Script(script);
+        Transaction();
+        ASSERT_TRUE(Drain());
+        EXPECT_EQ((std::vector<DWORD>{GetCurrentThreadId(), GetCurrentThreadId()}), Form().threads);
+    }
+}
+
+// The form closes while the end of its job's busy signal is on its way: the signal
+// finds the form gone on the user-interface thread, nothing is delivered, and the job
+// stays in the pool until it is cleared.
+TEST_F(CommJobsForm, AFormClosedWhileItsEndSignalIsQueuedIsNotCalled) {
+    Script(u"kinds=0");
+    Transaction();
+    ASSERT_TRUE(DispatchUntil([&] { return Log() == Lines{"busy+"}; }));
+    ASSERT_TRUE(DeliveryQueued());
+    form.reset();
+    ASSERT_TRUE(WaitWorker());
+    Pump([] { return false; }, 50);
+    EXPECT_EQ(Lines{"busy+"}, Log());
+    EXPECT_EQ(0, receiver->deliveries);
+    EXPECT_EQ(1, cache->m_jobs.Count());
+}

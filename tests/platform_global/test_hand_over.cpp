@@ -5,10 +5,12 @@
 #include <atomic>
 #include <functional>
 #include <thread>
+#include <vector>
 
 #include <xeport/threadid.h>
 #include <xeport/user.h>
 
+#include "Xe_DataObject.h"
 #include "Xe_PlatformGlobal.h"
 #include "global_test_util.h"
 #include "recording_host.h"
@@ -53,6 +55,17 @@ void PumpUntil(const std::atomic<bool>& done) {
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
 }
 
+// Runs the work on a worker thread while the calling thread pumps its messages.
+void OnWorker(const std::function<void()>& work) {
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        work();
+        done = true;
+    });
+    PumpUntil(done);
+    worker.join();
+}
+
 struct HandOver : ::testing::Test {
     Xe_PlatformGlobal global;
     RecordingHost host;
@@ -90,13 +103,7 @@ TEST_F(HandOver, OnTheOwnThreadTheJobIsDeliveredBeforeTheCallReturns) {
 TEST_F(HandOver, FromAWorkerTheJobReachesTheOwningThread) {
     Xe_CommParam* job = Job();
     job->m_bOnWorker = 1;
-    std::atomic<bool> done{false};
-    std::thread worker([&] {
-        global.RunThread(job);
-        done = true;
-    });
-    PumpUntil(done);
-    worker.join();
+    OnWorker([&] { global.RunThread(job); });
     EXPECT_EQ(1, receiver.streams);
     EXPECT_EQ(GetCurrentThreadId(), receiver.thread);
     EXPECT_EQ(0, job->m_bHandOverLost);
@@ -134,19 +141,25 @@ TEST_F(HandOver, AWindowGoneDuringTheRetryEndsItAtOnce) {
     EXPECT_LE(0, global.GetCacheMng()->m_jobs.IndexOf(job));
 }
 
-// A worker whose message is already queued when the window goes away is let go, its
-// job stopped, and the handler never runs.
-TEST_F(HandOver, AWindowGoneWithTheMessageQueuedLetsTheWorkerGo) {
-    const struct {
-        const char* name;
-        UINT message;
-        std::function<void(Xe_PlatformGlobal&, Xe_CommParam*)> handOver;
-    } cases[] = {
+// A hand-over a worker waits on, with the message it queues.
+struct WaitCase {
+    const char* name;
+    UINT message;
+    std::function<void(Xe_PlatformGlobal&, Xe_CommParam*)> handOver;
+};
+
+std::vector<WaitCase> JobHandOvers() {
+    return {
         {"job", XE_WM_PROCTHREAD, [](Xe_PlatformGlobal& g, Xe_CommParam* j) { g.RunThread(j); }},
         {"busy begin", XE_WM_PROCDLG,
          [](Xe_PlatformGlobal& g, Xe_CommParam* j) { g.ShowProcDlg(j, 1); }},
     };
-    for (const auto& c : cases) {
+}
+
+// A worker whose message is already queued when the window goes away is let go, its
+// job stopped, and the handler never runs.
+TEST_F(HandOver, AWindowGoneWithTheMessageQueuedLetsTheWorkerGo) {
+    for (const auto& c : JobHandOvers()) {
         SCOPED_TRACE(c.name);
         Xe_PlatformGlobal owner;
         owner.SetEventHandler(&host);
@@ -163,7 +176,8 @@ TEST_F(HandOver, AWindowGoneWithTheMessageQueuedLetsTheWorkerGo) {
             done = true;
         });
         MSG msg;
-        while (!PeekMessageW(&msg, hwnd, c.message, c.message, PM_NOREMOVE)) std::this_thread::yield();
+        while (!PeekMessageW(&msg, hwnd, c.message, c.message, PM_NOREMOVE))
+            std::this_thread::yield();
         window->Destroy();
         worker.join();
         EXPECT_TRUE(done);
@@ -186,6 +200,98 @@ TEST_F(HandOver, AHandOverNobodyTakesEndsWhenItsTimeRunsOut) {
     XeGetHandOverSettings().nPostRetryMs = 30000;
     EXPECT_EQ(0, job->m_bHandOverLost);
     EXPECT_EQ(0, receiver.streams);
+}
+
+// Waits, without running messages, until the window's queue holds the message.
+bool Queued(HWND hwnd, UINT message, int ms = 5000) {
+    MSG msg;
+    const ULONGLONG start = GetTickCount64();
+    while (!PeekMessageW(&msg, hwnd, message, message, PM_NOREMOVE)) {
+        if (GetTickCount64() - start > (ULONGLONG)ms) return false;
+        std::this_thread::yield();
+    }
+    return true;
+}
+
+// What a worker of the clearing cases does and what it saw.
+struct Waiting {
+    std::function<void()> handOver;
+    std::atomic<bool> returned{false};
+};
+
+void RunWaiting(void* parameter) {
+    auto* waiting = static_cast<Waiting*>(parameter);
+    waiting->handOver();
+    waiting->returned = true;
+}
+
+// Clearing the jobs on the user-interface thread cannot run the handlers its workers
+// wait for: those workers are let go and joined, and their jobs freed with the rest.
+TEST_F(HandOver, ClearingTheJobsLetsGoTheWorkersWaitingForThisThread) {
+    Callback callback;
+    int data = 0;
+    const DWORD ui = GetCurrentThreadId();
+    std::vector<WaitCase> cases = JobHandOvers();
+    cases.push_back(
+        {"callback", XE_WM_CALLBACKFROMMAINWND, [&](Xe_PlatformGlobal& g, Xe_CommParam*) {
+             g.CallBackFromMainWnd((int)ui, &callback, &data);
+         }});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Xe_CommParam* job = BusyJob(true);
+        job->m_bOnWorker = 1;
+        Waiting waiting;
+        waiting.handOver = [&] { c.handOver(global, job); };
+        ASSERT_EQ(0, job->m_thread.CreateThread(RunWaiting, &waiting));
+        ASSERT_TRUE(Queued(global.m_pOwnerWindow->m_hWnd, c.message));
+        global.GetCacheMng()->Clear();
+        // Joined, not left behind: the worker has come back and its job is gone.
+        EXPECT_TRUE(waiting.returned);
+        EXPECT_EQ(0, global.GetCacheMng()->m_jobs.Count());
+        EXPECT_EQ(nullptr, callback.seen);
+        EXPECT_EQ(0, Count("OnCommunication(1,0)"));
+        // The window takes hand-overs again once the jobs are cleared.
+        Xe_CommParam* next = Job();
+        next->m_bOnWorker = 1;
+        OnWorker([&] { global.RunThread(next); });
+        EXPECT_EQ(0, next->m_bHandOverLost);
+        EXPECT_EQ(1, receiver.streams);
+        receiver.streams = 0;
+        global.GetCacheMng()->Clear();
+    }
+}
+
+// A window that stops taking hand-overs turns a post down at once, while its handle
+// still exists, so no worker posts into a queue nobody will read again.
+TEST_F(HandOver, AWindowRefusingHandOversTurnsAPostDownAtOnce) {
+    XeGetHandOverSettings().nPostRetryMs = 600000;
+    Xe_PlatformGlobalWnd32* window = global.m_pOwnerWindow;
+    window->RefuseHandOvers();
+    ASSERT_TRUE(IsWindow(window->m_hWnd));
+    Xe_CommParam* job = Job();
+    job->m_bOnWorker = 1;
+    std::thread worker([&] { global.RunThread(job); });
+    worker.join();
+    EXPECT_EQ(1, job->m_bHandOverLost);
+    EXPECT_EQ(-1, XePostHandOver(window->m_hWnd, XE_WM_DELETEPARAM, 0, 0));
+    window->AcceptHandOvers();
+    XeGetHandOverSettings().nPostRetryMs = 30000;
+    EXPECT_EQ(1, XePostHandOver(window->m_hWnd, XE_WM_DELETEPARAM, 0, 0));
+    EXPECT_EQ(0, receiver.streams);
+}
+
+// A web-service result still queued when the window goes away is dropped with its
+// record instead of being left in a queue that is never read.
+TEST_F(HandOver, AWebServiceResultQueuedAtDestroyIsFreed) {
+    Xe_PlatformGlobal owner;
+    Xe_PlatformGlobalWnd32* window = owner.m_pOwnerWindow;
+    auto* record = new Xe_WebServiceParam;
+    auto alive = std::make_shared<Xe_WebSvcObject*>(nullptr);
+    record->service = alive;
+    ASSERT_EQ(1, XePostHandOver(window->m_hWnd, XE_WM_WEBSVC_RESULT, 0, (LPARAM)record));
+    EXPECT_EQ(2, alive.use_count());
+    window->Destroy();
+    EXPECT_EQ(1, alive.use_count());
 }
 
 struct BusyCase {

@@ -764,7 +764,17 @@ LONG Xe_CacheMng::GetNextData(Xe_CommParam* job) {
 // ---- delivery and freeing
 
 void Xe_CacheMng::RunMainThread(Xe_CommParam* job) {
-    if (!job || m_jobs.IndexOf(job) < 0 || job->m_bStop) return;
+    if (!job || m_jobs.IndexOf(job) < 0) return;
+    // A form that closed meanwhile is neither signalled nor delivered to.
+    Xe_Container* form = job->m_pWindowContainer;
+    const bool formGone = form && !Xe_Object::IsValid(form);
+    if (job->m_nBusySignal > 0) {
+        const int begin = job->m_nBusySignal == 1 ? 1 : 0;
+        job->m_nBusySignal = formGone ? -1 : 0;
+        if (!formGone) form->ShowProcDlg(job, begin);
+        return;
+    }
+    if (job->m_bStop || formGone) return;
     const int kind = job->m_nPartKind;
     if (Xe_CommBase* receiver = job->m_pReceiver) {
         if (job->m_nJobType == XE_JOB_DOCUMENT)
@@ -809,7 +819,12 @@ void Xe_CacheMng::KillThread(Xe_Container* container) {
     m_jobs.KillThread(container);
 }
 
+// A worker waiting for a hand-over to this thread would wait for a handler that cannot
+// run while this thread clears: the thread's window refuses hand-overs meanwhile, so
+// the waiting workers are let go (their jobs stopped) and can be joined.
 void Xe_CacheMng::Clear() {
+    if (m_pOwner) m_pOwner->RefuseHandOvers(1);
     m_jobs.KillThread();
     m_jobs.Clear();
+    if (m_pOwner) m_pOwner->RefuseHandOvers(0);
 }

@@ -10,6 +10,7 @@
 #include "Xe_Container.h"
 #include "Xe_DebugContext.h"
 #include "Xe_GroupTransaction.h"
+#include "Xe_PlatformGlobal.h"
 #include "Xe_ProtocolAdp.h"
 
 namespace {
@@ -74,15 +75,35 @@ bool Killed(const Xe_CommParam* job) {
     return job->m_bOnWorker && Xe_Thread::CheckPoint();
 }
 
+// What carries the job's hand-overs to its user-interface thread: the platform global
+// of the manager, or the job's form when the manager has none. The form itself may be
+// closed on that thread at any moment, so the worker never calls it once there is a
+// platform global.
+Xe_Container* Carrier(const Xe_CommParam* job) {
+    Xe_CacheMng* manager = job->m_pCacheMng;
+    if (manager && manager->m_pOwner) return manager->m_pOwner;
+    return job->m_pWindowContainer;
+}
+
+// The busy signal goes to the form on the user-interface thread, which passes it only
+// while the form lives there. 0 when it was passed, -1 when the form was gone, above 0
+// when nothing took it (no window for that thread, or the hand-over was given up).
+int HandBusyOver(Xe_CommParam* job, int begin) {
+    job->m_nBusySignal = begin ? 1 : 2;
+    Carrier(job)->RunThread(job);
+    const int state = job->m_nBusySignal;
+    job->m_nBusySignal = 0;
+    return state;
+}
+
 // Steps 2 to 9 of a job; 1 when the job may be freed by the deletion message.
 int Carry(Xe_CommParam* job) {
     if (IsStopped(job) || !ContainerValid(job) || Killed(job)) return 0;
     Xe_CacheMng* manager = job->m_pCacheMng;
     if (!manager) return 0;
 
-    job->m_pWindowContainer->ShowProcDlg(job, 1);
-    // A begin that never arrived needs no end.
-    if (job->m_bHandOverLost) return 0;
+    // A begin that never arrived needs no end; a form gone since makes no request.
+    if (HandBusyOver(job, 1) < 0 || job->m_bHandOverLost) return 0;
     bool busy = true;
     Trace(u"Loading ");
     if (job->m_nJobType == XE_JOB_DOCUMENT) {
@@ -106,11 +127,11 @@ int Carry(Xe_CommParam* job) {
          (kind == XE_PART_CSV_FIRST && job->m_nErrorCode >= 0));
     if (!ContainerValid(job)) return 0;
     if (!(partial && KeepsBusyOpen(kind))) {
-        job->m_pWindowContainer->ShowProcDlg(job, 0);
+        if (HandBusyOver(job, 0) < 0) return 0;
         busy = false;
     }
     if (IsStopped(job) || Killed(job)) return 0;
-    job->m_pWindowContainer->RunThread(job);
+    Carrier(job)->RunThread(job);
     if (job->m_bHandOverLost) return 0;
 
     if (partial && ContainerValid(job)) {
@@ -128,15 +149,15 @@ int Carry(Xe_CommParam* job) {
             if (r < 0 && AsksForMore(job->m_nPartKind)) job->m_nPartKind = LastKindOf(before);
             if (!ContainerValid(job) || IsStopped(job)) break;
             if (busy && !AsksForMore(job->m_nPartKind)) {
-                job->m_pWindowContainer->ShowProcDlg(job, 0);
+                if (HandBusyOver(job, 0) < 0) return 0;
                 busy = false;
                 if (IsStopped(job)) return 0;
             }
-            job->m_pWindowContainer->RunThread(job);
+            Carrier(job)->RunThread(job);
             if (job->m_bHandOverLost) return 0;
         }
         if (busy && ContainerValid(job)) {
-            job->m_pWindowContainer->ShowProcDlg(job, 0);
+            if (HandBusyOver(job, 0) < 0) return 0;
             busy = false;
         }
         if (endsLate && IsStopped(job)) return 0;
@@ -173,6 +194,7 @@ void Xe_CommParam::Clear() {
     m_nJobType = XE_JOB_DOCUMENT;
     m_bRanInline = 0;
     m_bHandOverLost = 0;
+    m_nBusySignal = 0;
     m_pWindowContainer = nullptr;
     m_pReceiver = nullptr;
     {
@@ -265,7 +287,7 @@ void XeCommThreadProc(void* parameter) {
     if (onWorker) CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     if (Carry(job) && onWorker && ContainerValid(job))
         // The user-interface thread frees the job; it is not touched after this.
-        job->m_pWindowContainer->SetEventThreadDeleteParam(job->m_pReceiver, job);
+        Carrier(job)->SetEventThreadDeleteParam(job->m_pReceiver, job);
     if (onWorker) CoUninitialize();
 }
 

@@ -162,9 +162,8 @@ void Xe_Form::ChangeDisplayType(const Xe_WString& type) {
     if (m_pPlatformGlobal) m_pPlatformGlobal->ChangeDisplayType(type);
 }
 
-// A worker calls this and waits in the hand-over while the user-interface thread runs,
-// which may close this form: the form is read before the hand-over only, and its
-// window context is told only while it still lives.
+// The platform global's busy signal may run host code that closes this form: the form
+// is read before it only, and its window context is told only while it still lives.
 void Xe_Form::ShowProcDlg(Xe_CommParam* job, int begin) {
     Xe_PlatformGlobal* global = m_pPlatformGlobal;
     Xe_Container* window = OtherWindowContext(*this);

@@ -34,6 +34,7 @@ Xe_PlatformGlobal::Xe_PlatformGlobal()
     m_bEmbedded = 0;
     m_pPlatformGlobal = this;
     m_currentStyle.SetDefaultStyle();
+    m_cacheMng.m_pOwner = this;
     m_pOwnerWindow = m_threadWindows.GetItem(AddID(m_nOwnerThreadID));
 }
 
@@ -51,6 +52,7 @@ Xe_PlatformGlobal::~Xe_PlatformGlobal() {
     }
     m_threadWindows.Delete(0, m_threadWindows.Count());
     Clear();
+    m_cacheMng.m_pOwner = nullptr;
     delete m_pHostRecord;
     m_pHostRecord = nullptr;
 }

@@ -539,7 +539,7 @@ LONG Xe_WebSvcObject::CallServiceASync(Xe_DataObject* data, const Xe_WString& ca
 
 void Xe_WebSvcObject::RecvResult(Xe_WebServiceParam* record) {
     // Posted once; a window that does not take it leaves the record to this thread.
-    if (!record->hWnd || !PostMessageW(record->hWnd, XE_WM_WEBSVC_RESULT, 0, (LPARAM)record))
+    if (!record->hWnd || XePostHandOver(record->hWnd, XE_WM_WEBSVC_RESULT, 0, (LPARAM)record) <= 0)
         delete record;
 }
 
