@@ -161,6 +161,9 @@ public:
     // A busy signal the worker hands over (1 begin, 2 end) for the user-interface
     // thread to pass to the form there; 0 once passed, -1 when the form was gone.
     int m_nBusySignal;
+    // The job's busy begin as the hidden window counted it (1 shown, 2 counted only);
+    // 0 when none is open there.
+    int m_nBusyShown;
     // 1 when its worker did not end when asked: the job is left to it, never freed.
     int m_bWorkerLeft;
 };

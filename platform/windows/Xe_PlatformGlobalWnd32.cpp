@@ -147,7 +147,9 @@ LRESULT Xe_PlatformGlobalWnd32::Xe_AddLog(WPARAM wParam, LPARAM lParam) {
 LRESULT Xe_PlatformGlobalWnd32::Xe_ProcDlg(WPARAM wParam, LPARAM lParam) {
     Xe_CommParam* job = reinterpret_cast<Xe_CommParam*>(lParam);
     if (!job) return 0;
-    const bool shows = ShowsBusy(job);
+    // 2: the end of a job whose form is gone; its receiver is not read again, the end
+    // takes what its begin counted.
+    const bool shows = wParam == 2 ? job->m_nBusyShown == 1 : ShowsBusy(job);
     Xe_PlatformGlobal* global = m_pPlatformGlobal;
     auto announce = [&](int busy) {
         if (!global) return;
@@ -163,6 +165,7 @@ LRESULT Xe_PlatformGlobalWnd32::Xe_ProcDlg(WPARAM wParam, LPARAM lParam) {
         if (Xe_PlatformEventHandler* host = global->GetEventHandler()) host->OnCommunication(busy, 0);
     };
     if (wParam == 1) {
+        job->m_nBusyShown = shows ? 1 : 2;
         const bool first = m_nBusyCount == 0;
         ++m_nBusyCount;
         if (shows) ++m_nVisibleBusyCount;
@@ -176,6 +179,7 @@ LRESULT Xe_PlatformGlobalWnd32::Xe_ProcDlg(WPARAM wParam, LPARAM lParam) {
         --m_nBusyCount;
         if (dropped && m_nVisibleBusyCount == 0) announce(0);
     }
+    if (wParam != 1) job->m_nBusyShown = 0;
     if (job->m_ppSyncEvent && *job->m_ppSyncEvent) {
         Xe_ThreadSyncEvent* event = *job->m_ppSyncEvent;
         *job->m_ppSyncEvent = nullptr;

@@ -314,6 +314,11 @@ TEST_F(MainRoad, ClosingAFormWhileItsDocumentBeginsLeavesTheJobAlone) {
     road->RunFor(300);
     EXPECT_EQ(nullptr, Second());
     EXPECT_FALSE(road->Called("OnNavigateComplete(PellForm,app::second.xml")) << Dump();
+    // The busy time the closed form's job began still ends, and the host hears it.
+    const int begun =
+        road->Find("OnCommunication(1,", road->Find("OnBeforeNavigate(PellForm,app::second.xml"));
+    ASSERT_GE(begun, 0) << Dump();
+    EXPECT_GT(road->Find("OnCommunication(0,", begun + 1), begun) << Dump();
     // The first form is untouched and still answers.
     EXPECT_EQ("ordered", Var(Main(), "status"));
 }

@@ -771,7 +771,11 @@ void Xe_CacheMng::RunMainThread(Xe_CommParam* job) {
     if (job->m_nBusySignal > 0) {
         const int begin = job->m_nBusySignal == 1 ? 1 : 0;
         job->m_nBusySignal = formGone ? -1 : 0;
-        if (!formGone) form->ShowProcDlg(job, begin);
+        if (!formGone)
+            form->ShowProcDlg(job, begin);
+        else if (!begin && job->m_nBusyShown && m_pOwner)
+            // The form is not asked (it is gone); the hidden window closes what it counted.
+            m_pOwner->ShowProcDlg(job, 2);
         return;
     }
     if (job->m_bStop || formGone) return;

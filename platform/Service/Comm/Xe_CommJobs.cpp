@@ -17,7 +17,7 @@ Xe_CommParam::Xe_CommParam()
       m_nRootGroupSerial(0), m_nOwningGroupSerial(0),
       m_nCallbackSequence(0), m_nEntrySlot(-1), m_nOption(-1), m_nKeepAliveTime(60),
       m_nSocketCount(5), m_bKeepAlive(0), m_ppSyncEvent(new Xe_ThreadSyncEvent*(nullptr)),
-      m_bHandOverLost(0), m_nBusySignal(0), m_bWorkerLeft(0) {}
+      m_bHandOverLost(0), m_nBusySignal(0), m_nBusyShown(0), m_bWorkerLeft(0) {}
 
 Xe_CommParam::~Xe_CommParam() {
     Clear();

@@ -195,6 +195,7 @@ void Xe_CommParam::Clear() {
     m_bRanInline = 0;
     m_bHandOverLost = 0;
     m_nBusySignal = 0;
+    m_nBusyShown = 0;
     m_pWindowContainer = nullptr;
     m_pReceiver = nullptr;
     {
@@ -285,7 +286,13 @@ void XeCommThreadProc(void* parameter) {
     if (!job) return;
     const int onWorker = job->m_bOnWorker;
     if (onWorker) CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    if (Carry(job) && onWorker && ContainerValid(job))
+    const int carried = Carry(job);
+    // A begin the hidden window counted ends even when the job's form has gone, or the
+    // busy state (wait cursor, the host's indication) would stay for ever.
+    if (job->m_nBusyShown && job->m_pCacheMng && job->m_pCacheMng->m_pOwner &&
+        !ContainerValid(job) && !Killed(job))
+        HandBusyOver(job, 0);
+    if (carried && onWorker && ContainerValid(job))
         // The user-interface thread frees the job; it is not touched after this.
         Carrier(job)->SetEventThreadDeleteParam(job->m_pReceiver, job);
     if (onWorker) CoUninitialize();
