@@ -2,9 +2,12 @@
 // the job's user-interface thread and waits until the handler has run there; on that
 // thread itself the message is sent and runs at once.
 #include <chrono>
+#include <map>
 #include <mutex>
 #include <set>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include <xeport/clock.h>
 #include <xeport/threadid.h>
@@ -25,6 +28,51 @@ std::mutex& RefusingLock() {
 std::set<HWND>& Refusing() {
     static std::set<HWND> windows;
     return windows;
+}
+
+// Log lines other threads are sending to a window, counted under the same lock: a
+// window that starts refusing answers the ones on their way before it goes on.
+std::map<HWND, int>& LogSends() {
+    static std::map<HWND, int> sends;
+    return sends;
+}
+
+// Log lines a refusing window turned down; it writes them when it takes hand-overs
+// again. Those of a window gone are dropped.
+struct HeldLine {
+    HWND hwnd;
+    int level;
+    Xe_WString text;
+};
+std::vector<HeldLine>& HeldLines() {
+    static std::vector<HeldLine> lines;
+    return lines;
+}
+
+bool OwnsWindow(HWND hwnd) {
+    return GetWindowThreadProcessId(hwnd, nullptr) == GetCurrentThreadId();
+}
+
+// Runs the log lines sent to this thread's window until none is on its way; no new
+// one starts once the window refuses.
+void AnswerLogSends(HWND hwnd) {
+    if (!OwnsWindow(hwnd)) return;
+    MSG msg;
+    for (;;) {
+        {
+            std::lock_guard<std::mutex> hold(RefusingLock());
+            if (!LogSends().count(hwnd)) return;
+        }
+        PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+        std::this_thread::yield();
+    }
+}
+
+std::vector<HeldLine> TakeHeldLines(HWND hwnd) {
+    std::vector<HeldLine> taken, kept;
+    for (HeldLine& line : HeldLines()) (line.hwnd == hwnd ? taken : kept).push_back(std::move(line));
+    HeldLines() = std::move(kept);
+    return taken;
 }
 
 // Offers the message until the queue takes it, the window goes away or refuses it, or
@@ -184,14 +232,24 @@ void Xe_PlatformGlobalWnd32::RefuseHandOvers() {
         for (auto it = refusing.begin(); it != refusing.end();)
             it = IsWindow(*it) ? std::next(it) : refusing.erase(it);
         refusing.insert(hwnd);
+        // Lines held for windows gone are dropped with them.
+        std::vector<HeldLine>& held = HeldLines();
+        std::erase_if(held, [](const HeldLine& line) { return !IsWindow(line.hwnd); });
     }
     // Outside the lock: removing messages may run messages sent to this thread.
     ReleaseQueuedHandOvers(hwnd);
+    AnswerLogSends(hwnd);
 }
 
 void Xe_PlatformGlobalWnd32::AcceptHandOvers() {
-    std::lock_guard<std::mutex> hold(RefusingLock());
-    Refusing().erase(m_hWnd);
+    std::vector<HeldLine> held;
+    {
+        std::lock_guard<std::mutex> hold(RefusingLock());
+        Refusing().erase(m_hWnd);
+        held = TakeHeldLines(m_hWnd);
+    }
+    for (const HeldLine& line : held)
+        Xe_AddLog((WPARAM)line.level, (LPARAM)(line.text.IsEmpty() ? u"" : (const WCHAR*)line.text));
 }
 
 void Xe_PlatformGlobal::RefuseHandOvers(int refuse) {
@@ -207,6 +265,25 @@ void Xe_PlatformGlobal::AddLog(const Xe_WString& text, int level) {
     if (!IsSystemLogMode()) return;
     Xe_PlatformGlobalWnd32* window = m_threadWindows.GetThreadID(-1, this);
     if (!window || !window->m_hWnd) return;
-    SendMessageW(window->m_hWnd, XE_WM_ADDLOG, (WPARAM)level,
-                 (LPARAM)(text.IsEmpty() ? u"" : (const WCHAR*)text));
+    const HWND hwnd = window->m_hWnd;
+    const LPARAM line = (LPARAM)(text.IsEmpty() ? u"" : (const WCHAR*)text);
+    if (OwnsWindow(hwnd)) {
+        SendMessageW(hwnd, XE_WM_ADDLOG, (WPARAM)level, line);
+        return;
+    }
+    // From another thread: a window that refuses hand-overs cannot run the line now
+    // and its thread may be waiting for this one, so the line is held for it instead.
+    {
+        std::lock_guard<std::mutex> hold(RefusingLock());
+        if (!IsWindow(hwnd)) return;
+        if (Refusing().count(hwnd)) {
+            HeldLines().push_back({hwnd, level, text});
+            return;
+        }
+        ++LogSends()[hwnd];
+    }
+    SendMessageW(hwnd, XE_WM_ADDLOG, (WPARAM)level, line);
+    std::lock_guard<std::mutex> hold(RefusingLock());
+    auto it = LogSends().find(hwnd);
+    if (it != LogSends().end() && --it->second <= 0) LogSends().erase(it);
 }

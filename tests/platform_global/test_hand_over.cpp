@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <thread>
 #include <vector>
@@ -259,6 +260,70 @@ TEST_F(HandOver, ClearingTheJobsLetsGoTheWorkersWaitingForThisThread) {
         receiver.streams = 0;
         global.GetCacheMng()->Clear();
     }
+}
+
+// A worker logging while this thread clears its jobs is not left waiting for a window
+// that cannot run the line: the line is written on this thread all the same, whether
+// it was on its way before the clearing began or sent after.
+TEST_F(HandOver, ClearingTheJobsAnswersAWorkerLoggingMeanwhile) {
+    ManagerSettings settings;
+    settings.m.m_nTraceMode = 1;
+    const HWND hwnd = global.m_pOwnerWindow->m_hWnd;
+    for (const bool afterStart : {false, true}) {
+        SCOPED_TRACE(afterStart ? "sent after" : "on its way before");
+        host.calls.clear();
+        Xe_CommParam* job = BusyJob(true);
+        job->m_bOnWorker = 1;
+        Waiting waiting;
+        waiting.handOver = [&] {
+            if (afterStart) {
+                // Until the window refuses, then past the moment it answers what was
+                // already on its way.
+                while (XePostHandOver(hwnd, WM_NULL, 0, 0) > 0) std::this_thread::yield();
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+            global.AddLog(u"while clearing", 2);
+        };
+        ASSERT_EQ(0, job->m_thread.CreateThread(RunWaiting, &waiting));
+        if (!afterStart) {
+            const ULONGLONG start = GetTickCount64();
+            while (!(GetQueueStatus(QS_SENDMESSAGE) & QS_SENDMESSAGE) &&
+                   GetTickCount64() - start < 5000)
+                std::this_thread::yield();
+        }
+        global.GetCacheMng()->Clear();
+        EXPECT_TRUE(waiting.returned);
+        EXPECT_EQ(0, global.GetCacheMng()->m_jobs.Count());
+        EXPECT_EQ(1, Count("OnAddLog(while clearing,2)"));
+        std::atomic<bool> done{true};
+        PumpUntil(done);
+    }
+}
+
+// While the window refuses hand-overs a worker's line is held, not waited on; the
+// window writes it, on its own thread, once it takes hand-overs again, and drops it if
+// it goes away first.
+TEST_F(HandOver, AWorkerLoggingToARefusingWindowIsAnsweredAtOnce) {
+    ManagerSettings settings;
+    settings.m.m_nTraceMode = 1;
+    Xe_PlatformGlobalWnd32* window = global.m_pOwnerWindow;
+    window->RefuseHandOvers();
+    std::thread([&] { global.AddLog(u"held", 1); }).join();
+    EXPECT_EQ(0, Count("OnAddLog(held,1)"));
+    // The window's own thread still writes at once.
+    global.AddLog(u"own", 1);
+    EXPECT_EQ(1, Count("OnAddLog(own,1)"));
+    window->AcceptHandOvers();
+    EXPECT_EQ(1, Count("OnAddLog(held,1)"));
+    window->AcceptHandOvers();
+    EXPECT_EQ(1, Count("OnAddLog(held,1)"));
+
+    window->RefuseHandOvers();
+    std::thread([&] { global.AddLog(u"lost", 1); }).join();
+    window->Destroy();
+    std::thread([&] { global.AddLog(u"after", 1); }).join();
+    EXPECT_EQ(0, Count("OnAddLog(lost,1)"));
+    EXPECT_EQ(0, Count("OnAddLog(after,1)"));
 }
 
 // A window that stops taking hand-overs turns a post down at once, while its handle
