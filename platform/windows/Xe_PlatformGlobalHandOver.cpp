@@ -277,7 +277,8 @@ void Xe_PlatformGlobal::AddLog(const Xe_WString& text, int level) {
         std::lock_guard<std::mutex> hold(RefusingLock());
         if (!IsWindow(hwnd)) return;
         if (Refusing().count(hwnd)) {
-            HeldLines().push_back({hwnd, level, text});
+            // A copy of its own: the caller's text may share its buffer on this thread.
+            HeldLines().push_back({hwnd, level, Xe_WString((const WCHAR*)line)});
             return;
         }
         ++LogSends()[hwnd];
