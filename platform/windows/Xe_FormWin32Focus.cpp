@@ -13,8 +13,6 @@
 
 namespace {
 
-const int kOnKeyDown = 99904;
-
 // Bits of the application's focus-state word.
 constexpr DWORD kNotifying = 0x1;     // a form's focus notification runs
 constexpr DWORD kModal = 0x2;         // a modal dialog of the application runs
@@ -104,7 +102,7 @@ LONG Xe_FormWin32::RaiseKeyDown(const Xe_Variant& sender, UINT key, UINT repeat,
     const LONG values[] = {(LONG)key,      Down(VK_SHIFT) ? 1 : 0, Down(VK_CONTROL) ? 1 : 0,
                            (flags & KF_ALTDOWN) ? 1 : 0, (LONG)repeat, (LONG)flags};
     for (LONG v : values) args.Add(Xe_Variant(v));
-    return m_pForm->FireEvent(kOnKeyDown, &args, &answer);
+    return m_pForm->FireEvent(XE_EVENT_ONKEYDOWN, &args, &answer);
 }
 
 void Xe_FormWin32::OnKeyDown(UINT key, UINT repeat, UINT flags) {

@@ -23,11 +23,6 @@
 namespace {
 
 const int kOnTimer = 5;
-const int kOnSize = 99921;
-const int kOnActivate = 99922;
-const int kOnDeactivate = 99923;
-const int kOnMove = 99924;
-const int kOnCopyData = 99927;
 
 // Notifications for a child control come back to it as the message plus this.
 const UINT kReflect = 0x2000;
@@ -231,7 +226,7 @@ void Xe_FormWin32::OnSize(UINT, int cx, int cy) {
         RECT window;
         ::GetWindowRect(m_hWnd, &window);
         Xe_Form* form = m_pForm;
-        Raise(form, kOnSize, {window.right - window.left, window.bottom - window.top});
+        Raise(form, XE_EVENT_ONSIZE, {window.right - window.left, window.bottom - window.top});
         if (Xe_Object::IsValid(form) && m_pForm == form && form->IsScroll())
             ResetScrollPos(SIZE{form->GetCompRight(), form->GetCompBottom()});
     }
@@ -247,18 +242,18 @@ void Xe_FormWin32::RaiseMove() {
     if (m_hWnd && m_pForm && !m_pForm->IsInit()) {
         RECT window;
         ::GetWindowRect(m_hWnd, &window);
-        Raise(m_pForm, kOnMove, {window.left, window.top});
+        Raise(m_pForm, XE_EVENT_ONMOVE, {window.left, window.top});
     }
 }
 
 void Xe_FormWin32::OnActivate(UINT state, HWND, BOOL) {
     if (m_pForm && m_pForm->m_bActivateEvents)
-        Raise(m_pForm, state == WA_INACTIVE ? kOnDeactivate : kOnActivate, {});
+        Raise(m_pForm, state == WA_INACTIVE ? XE_EVENT_ONDEACTIVATE : XE_EVENT_ONACTIVATE, {});
 }
 
 void Xe_FormWin32::OnShowWindow(BOOL show, UINT) {
     Default();
-    if (m_pForm && m_pForm->m_bActivateEvents) Raise(m_pForm, show ? kOnActivate : kOnDeactivate, {});
+    if (m_pForm && m_pForm->m_bActivateEvents) Raise(m_pForm, show ? XE_EVENT_ONACTIVATE : XE_EVENT_ONDEACTIVATE, {});
 }
 
 void Xe_FormWin32::OnTimer(UINT_PTR id) {
@@ -274,7 +269,7 @@ void Xe_FormWin32::OnTimer(UINT_PTR id) {
 }
 
 BOOL Xe_FormWin32::OnCopyData(HWND, COPYDATASTRUCT* data) {
-    if (m_pForm && data && m_pForm->IsHandledEvent(kOnCopyData)) {
+    if (m_pForm && data && m_pForm->IsHandledEvent(XE_EVENT_ONCOPYDATA)) {
         // The sender's block need not end in a NUL: read no further than it reaches.
         const DWORD units = data->lpData ? data->cbData / 2 : 0;
         const WCHAR* text = static_cast<const WCHAR*>(data->lpData);
@@ -284,7 +279,7 @@ BOOL Xe_FormWin32::OnCopyData(HWND, COPYDATASTRUCT* data) {
         args.Add(Xe_Variant(Xe_WString(text, (int)length)));
         args.Add(Xe_Variant((LONG)data->cbData));
         Xe_Variant answer;
-        m_pForm->FireEvent(kOnCopyData, &args, &answer);
+        m_pForm->FireEvent(XE_EVENT_ONCOPYDATA, &args, &answer);
     }
     return (BOOL)Default();
 }

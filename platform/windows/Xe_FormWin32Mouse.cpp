@@ -13,14 +13,6 @@
 
 namespace {
 
-const int kOnClick = 99907;
-const int kOnMouseDown = 99918;
-const int kOnMouseUp = 99919;
-const int kOnRButtonDown = 99926;
-const int kOnMouseOver = 99931;
-const int kOnMouseOut = 99932;
-const int kOnRButtonUp = 99933;
-
 constexpr DWORD kClickRestores = 0x4;
 
 const char kSource[] = "windows\\Xe_FormWin32Mouse";
@@ -81,14 +73,14 @@ void Xe_FormWin32::OnLButtonDown(UINT, POINT point) {
     }
     if (m_pForm->IsInit()) return;
     Xe_Form* form = m_pForm;
-    RaiseButton(u"LButtonDown", kOnMouseDown, u"0", point);
+    RaiseButton(u"LButtonDown", XE_EVENT_ONMOUSEDOWN, u"0", point);
     if (!Xe_Object::IsValid(form) || m_pForm != form) return;
     if (form->FireOnDragEvent(point) == 1) return;
     if (!Xe_Object::IsValid(form) || m_pForm != form) return;
     Xe_VariantList args;
     AddPoint(args, point);
     Xe_Variant answer;
-    Report(form, form->FireEvent(kOnClick, &args, &answer));
+    Report(form, form->FireEvent(XE_EVENT_ONCLICK, &args, &answer));
     if (!Xe_Object::IsValid(form) || m_pForm != form || !m_hWnd) return;
     Default();
     if (form->GetComponentList().Count() == 0) {
@@ -120,15 +112,15 @@ void Xe_FormWin32::PlainButton(const char16_t* action, int eventId, const char16
 }
 
 void Xe_FormWin32::OnLButtonUp(UINT, POINT point) {
-    PlainButton(u"LButtonUp", kOnMouseUp, u"0", point);
+    PlainButton(u"LButtonUp", XE_EVENT_ONMOUSEUP, u"0", point);
 }
 
 void Xe_FormWin32::OnMButtonDown(UINT, POINT point) {
-    PlainButton(u"MButtonDown", kOnMouseDown, u"1", point);
+    PlainButton(u"MButtonDown", XE_EVENT_ONMOUSEDOWN, u"1", point);
 }
 
 void Xe_FormWin32::OnMButtonUp(UINT, POINT point) {
-    PlainButton(u"MButtonUp", kOnMouseUp, u"1", point);
+    PlainButton(u"MButtonUp", XE_EVENT_ONMOUSEUP, u"1", point);
 }
 
 void Xe_FormWin32::RightButton(bool down, UINT flags, POINT point) {
@@ -148,7 +140,7 @@ void Xe_FormWin32::RightButton(bool down, UINT flags, POINT point) {
         args.Add(Xe_Variant(Xe_WString(u"2")));
         AddPoint(args, point);
         Xe_Variant answer;
-        form->FireEvent(down ? kOnMouseDown : kOnMouseUp, &args, &answer);
+        form->FireEvent(down ? XE_EVENT_ONMOUSEDOWN : XE_EVENT_ONMOUSEUP, &args, &answer);
     }
     if (!Xe_Object::IsValid(form) || m_pForm != form) return;
     const Xe_Variant object = FormObject(form);
@@ -156,7 +148,7 @@ void Xe_FormWin32::RightButton(bool down, UINT flags, POINT point) {
     args.Add(object);
     AddPoint(args, point);
     Xe_Variant answer;
-    form->FireEvent(down ? kOnRButtonDown : kOnRButtonUp, &args, &answer);
+    form->FireEvent(down ? XE_EVENT_ONRBUTTONDOWN : XE_EVENT_ONRBUTTONUP, &args, &answer);
     if (!Xe_Object::IsValid(form) || m_pForm != form) return;
     if (!Answered(answer)) {
         if (!PassesToContainer()) return;
@@ -212,7 +204,7 @@ void Xe_FormWin32::OnMouseMove(UINT, POINT point) {
     args.Add(sender);
     AddPoint(args, point);
     Xe_Variant answer;
-    form->FireEvent(kOnMouseOver, &args, &answer);
+    form->FireEvent(XE_EVENT_ONMOUSEOVER, &args, &answer);
     if (!Xe_Object::IsValid(form) || m_pForm != form) return;
     if (!Answered(answer)) {
         if (!PassesToContainer()) return;
@@ -230,7 +222,7 @@ void Xe_FormWin32::OnMouseLeave() {
     Xe_VariantList args;
     args.Add(object);
     Xe_Variant answer;
-    form->FireEvent(kOnMouseOut, &args, &answer);
+    form->FireEvent(XE_EVENT_ONMOUSEOUT, &args, &answer);
     if (!Xe_Object::IsValid(form) || m_pForm != form || Answered(answer)) return;
     if (PassesToContainer()) form->GetOwnerContainer()->FireDefaultMouseLeaveEvent(object);
 }
