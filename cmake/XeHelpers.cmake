@@ -5,6 +5,15 @@
 # properties travel as a flat list.
 set(XE_TEST_ENV "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/support/lsan.supp:print_suppressions=0")
 
+# xe_test_code(<target>)
+# Code that only tests, replays or measures: in the debug configuration it is
+# compiled without optimisation, under the same sanitizers. Most of a debug build's
+# time is the optimiser working through the test programs' assertions and tables;
+# the libraries they test keep the configuration's own flags.
+function(xe_test_code target)
+    target_compile_options(${target} PRIVATE $<$<CONFIG:Debug>:-O0>)
+endfunction()
+
 # Cases of a program that run together in one ctest entry; larger suites are split.
 set(XE_PART_CASES 40 CACHE STRING "At most this many cases of a suite share a test process")
 set(_XE_DISCOVERY_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/XeTestDiscovery.cmake)
@@ -22,6 +31,7 @@ function(xe_add_test name)
     add_executable(${name} ${T_SOURCES})
     target_link_libraries(${name} PRIVATE XeTestMain ${T_LIBS})
     target_precompile_headers(${name} REUSE_FROM XeTestMain)
+    xe_test_code(${name})
 
     # The folder's name is a label: ctest matches labels as regular expressions, so
     # -L platform selects every program of tests/platform_*, -L classlib the class
@@ -69,9 +79,17 @@ function(xe_add_fuzz name)
         target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
         target_link_libraries(fuzz_${name} PRIVATE ${F_LIBS})
     else()
-        add_executable(replay_${name} ${F_SOURCE} ${CMAKE_SOURCE_DIR}/fuzz/replay_main.cpp
-            ${CMAKE_SOURCE_DIR}/tests/support/xe_sanitizer_options.cpp)
-        target_link_libraries(replay_${name} PRIVATE ${F_LIBS})
+        if(NOT TARGET XeReplayMain)
+            # Compiled once for every replay program.
+            add_library(XeReplayMain OBJECT ${CMAKE_SOURCE_DIR}/fuzz/replay_main.cpp
+                ${CMAKE_SOURCE_DIR}/tests/support/xe_sanitizer_options.cpp)
+            set_target_properties(XeReplayMain PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+            target_compile_options(XeReplayMain PRIVATE -fPIE)
+            xe_test_code(XeReplayMain)
+        endif()
+        add_executable(replay_${name} ${F_SOURCE})
+        target_link_libraries(replay_${name} PRIVATE XeReplayMain ${F_LIBS})
+        xe_test_code(replay_${name})
         add_test(NAME fuzz_replay.${name} COMMAND replay_${name} ${corpus})
         set_tests_properties(fuzz_replay.${name} PROPERTIES
             TIMEOUT 120 LABELS fuzz ENVIRONMENT "${XE_TEST_ENV}")
@@ -84,6 +102,9 @@ function(xe_add_bench name)
     cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${B_SOURCES})
     target_link_libraries(${name} PRIVATE benchmark::benchmark benchmark::benchmark_main ${B_LIBS})
+    # Measured in the release configuration only; the debug build just keeps them
+    # compiling.
+    xe_test_code(${name})
 endfunction()
 
 # xe_owns(<library> <path>...)
