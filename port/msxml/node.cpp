@@ -5,6 +5,7 @@
 #include <libxml/xmlerror.h>
 
 #include <atomic>
+#include <climits>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -134,7 +135,7 @@ std::atomic<size_t> g_textLimit{size_t(16) << 20};
 // Whether the text libxml2 gathers for a node (entity references expanded) stays
 // within the budget. Every node visited counts one besides its text, so a document
 // that repeats large or many-noded entities is refused after bounded work.
-bool TextFits(const xmlNode* n, size_t budget) {
+bool TextFits(const xmlNode* n, size_t budget, size_t* bound = nullptr) {
     size_t used = 0;
     std::vector<const xmlNode*> stack{n};
     while (!stack.empty()) {
@@ -166,7 +167,35 @@ bool TextFits(const xmlNode* n, size_t budget) {
         for (const xmlNode* k = c->children; k; k = k->next)
             stack.push_back(k);
     }
+    if (bound)
+        *bound = used;
     return true;
+}
+
+// libxml2 grows the buffer of xmlNodeGetContent by a constant step, so a large text
+// costs time in the square of its size. For the nodes whose text it gathers into a
+// buffer the same gathering goes into one sized beforehand (the budget walk's count
+// covers the text).
+xmlChar* GatheredText(const xmlNode* n, size_t bound) {
+    switch (n->type) {
+    case XML_ELEMENT_NODE:
+    case XML_DOCUMENT_FRAG_NODE:
+    case XML_DOCUMENT_NODE:
+    case XML_HTML_DOCUMENT_NODE:
+    case XML_ENTITY_REF_NODE: break;
+    default: return xmlNodeGetContent(n);
+    }
+    if (bound >= size_t(INT_MAX) - 1)
+        return xmlNodeGetContent(n);
+    xmlBufferPtr buf = xmlBufferCreateSize(bound + 1);
+    if (!buf)
+        return nullptr;
+    xmlBufferSetAllocationScheme(buf, XML_BUFFER_ALLOC_DOUBLEIT);
+    xmlChar* text = nullptr;
+    if (xmlNodeBufGetContent(buf, n) == 0)
+        text = xmlBufferDetach(buf);
+    xmlBufferFree(buf);
+    return text;
 }
 
 } // namespace
@@ -177,9 +206,10 @@ HRESULT TextOf(const xmlNode* n, std::string& out) {
     out.clear();
     if (n->type == XML_DTD_NODE)
         return S_OK;
-    if (!TextFits(n, g_textLimit.load(std::memory_order_relaxed)))
+    size_t bound = 0;
+    if (!TextFits(n, g_textLimit.load(std::memory_order_relaxed), &bound))
         return Fail(XE_HR(0xC00CE001), u"The text of the node is larger than the text limit.");
-    xmlChar* c = xmlNodeGetContent(n);
+    xmlChar* c = GatheredText(n, bound);
     try {
         out = Str(c);
     } catch (const std::bad_alloc&) {
