@@ -43,6 +43,8 @@ function(xe_add_test name)
 
     set(base ${CMAKE_CURRENT_BINARY_DIR}/${name})
     set(include_file ${base}_include.cmake)
+    set_property(GLOBAL APPEND PROPERTY XE_TEST_PROGRAMS
+        "$<TARGET_FILE:${name}>|${CMAKE_CURRENT_SOURCE_DIR}|${base}")
     string(CONCAT content
         "if(EXISTS [==[$<TARGET_FILE:${name}>]==])\n"
         "  if(NOT EXISTS [==[${base}_suites.cmake]==] OR\n"
@@ -53,6 +55,7 @@ function(xe_add_test name)
         "      WORKDIR [==[${CMAKE_CURRENT_SOURCE_DIR}]==] TIMEOUT ${T_TIMEOUT}\n"
         "      PART_CASES ${XE_PART_CASES}\n"
         "      LABELS [==[${labels}]==] ENV [==[${XE_TEST_ENV}]==] ALONE [==[${T_ALONE}]==]\n"
+        "      LISTING [==[${base}_list.txt]==]\n"
         "      SUITES_FILE [==[${base}_suites.cmake]==] CASES_FILE [==[${base}_cases.cmake]==])\n"
         "  endif()\n"
         "  if(\"\$ENV{XE_TEST_CASES}\" STREQUAL \"\" OR \"\$ENV{XE_TEST_CASES}\" STREQUAL \"0\")\n"
@@ -65,6 +68,18 @@ function(xe_add_test name)
         "endif()\n")
     file(GENERATE OUTPUT ${include_file} CONTENT "${content}")
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
+endfunction()
+
+# xe_add_test_listing()
+# Called once every test program exists: when ctest starts, the programs whose
+# listing is older than the program list their cases all at once, before the
+# directories read them one by one (cmake/XeTestDiscovery.cmake).
+function(xe_add_test_listing)
+    get_property(programs GLOBAL PROPERTY XE_TEST_PROGRAMS)
+    set(file ${CMAKE_BINARY_DIR}/xe_test_listing.cmake)
+    file(GENERATE OUTPUT ${file} CONTENT
+        "include([==[${_XE_DISCOVERY_SCRIPT}]==])\nxe_list_tests_at_once([==[${programs}]==])\n")
+    set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY TEST_INCLUDE_FILES ${file})
 endfunction()
 
 # xe_add_fuzz(<name> SOURCE <file> [LIBS ...])

@@ -38,16 +38,49 @@ function(_xe_alone out case patterns)
     set(${out} ${hit} PARENT_SCOPE)
 endfunction()
 
+# xe_list_tests_at_once(<exe|workdir|base>...): lists the cases of every program whose
+# listing (<base>_list.txt) is missing or older than the program, all programs at
+# once: one pipeline of independent commands, each writing its own file.
+function(xe_list_tests_at_once programs)
+    set(commands "")
+    foreach(entry ${programs})
+        string(REPLACE "|" ";" parts "${entry}")
+        list(GET parts 0 exe)
+        list(GET parts 1 workdir)
+        list(GET parts 2 base)
+        if(NOT EXISTS "${exe}")
+            continue()
+        endif()
+        if(EXISTS "${base}_list.txt" AND "${base}_list.txt" IS_NEWER_THAN "${exe}")
+            continue()
+        endif()
+        file(REMOVE "${base}_list.txt")
+        # Listing needs no leak scan, which is most of a listing's time. (No ";" in the
+        # command: it would split the list of commands.)
+        list(APPEND commands COMMAND sh -c
+            "cd \"$1\" && ASAN_OPTIONS=detect_leaks=0 \"$2\" --gtest_list_tests >\"$3.tmp\" 2>/dev/null && mv \"$3.tmp\" \"$3\""
+            sh "${workdir}" "${exe}" "${base}_list.txt")
+    endforeach()
+    if(commands)
+        execute_process(${commands} TIMEOUT 300)
+    endif()
+endfunction()
+
 function(xe_discover_tests)
-    cmake_parse_arguments(D "" "EXE;WORKDIR;TIMEOUT;PART_CASES;SUITES_FILE;CASES_FILE"
+    cmake_parse_arguments(D "" "EXE;WORKDIR;TIMEOUT;PART_CASES;SUITES_FILE;CASES_FILE;LISTING"
         "LABELS;ENV;ALONE" ${ARGN})
 
-    # Listing needs no leak scan; it is most of a listing's time under the sanitizers.
-    set(ENV{ASAN_OPTIONS} "detect_leaks=0")
-    execute_process(COMMAND "${D_EXE}" --gtest_list_tests
-        WORKING_DIRECTORY "${D_WORKDIR}"
-        OUTPUT_VARIABLE listing ERROR_VARIABLE errors RESULT_VARIABLE rc TIMEOUT 120)
-    unset(ENV{ASAN_OPTIONS})
+    if(D_LISTING AND EXISTS "${D_LISTING}" AND "${D_LISTING}" IS_NEWER_THAN "${D_EXE}")
+        file(READ "${D_LISTING}" listing)
+        set(rc 0)
+    else()
+        # Not listed at once (or it failed there): listed here, with its errors kept.
+        set(ENV{ASAN_OPTIONS} "detect_leaks=0")
+        execute_process(COMMAND "${D_EXE}" --gtest_list_tests
+            WORKING_DIRECTORY "${D_WORKDIR}"
+            OUTPUT_VARIABLE listing ERROR_VARIABLE errors RESULT_VARIABLE rc TIMEOUT 120)
+        unset(ENV{ASAN_OPTIONS})
+    endif()
     get_filename_component(prog "${D_EXE}" NAME)
     if(NOT rc EQUAL 0)
         # An entry that fails and shows why, rather than a program whose cases vanish.
