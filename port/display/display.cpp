@@ -75,6 +75,7 @@ struct Display final : wm::Driver, gdi::DamageListener {
     std::mutex mu;
     std::condition_variable cv;
     bool attempted = false;
+    bool exiting = false; // once the process ends, nothing starts the display again
     bool running = false;
     std::string name = "headless";
     std::unique_ptr<DisplayBackend> backend;
@@ -322,7 +323,14 @@ bool StartBackend(Display& d, DisplayBackend* backend) {
 }
 
 struct StopAtExit {
-    ~StopAtExit() { DisplayStop(); }
+    ~StopAtExit() {
+        {
+            Display& d = D();
+            std::lock_guard<std::mutex> lock(d.mu);
+            d.exiting = true;
+        }
+        DisplayStop();
+    }
 } g_stopAtExit;
 
 } // namespace
@@ -380,6 +388,9 @@ void DisplayStop() {
     lock.lock();
     d.backend.reset();
     d.name = "headless";
+    // A display stopped by its owner can be chosen and started again (a test on one
+    // X server after another).
+    d.attempted = d.exiting;
     d.cv.notify_all();
 }
 
