@@ -92,7 +92,7 @@ TEST(TableCheck, MethodAndEventTablesAreCheckedAlike) {
 // its class gives; in builds without invariant checks nothing else would tell.
 TEST(TableCheck, EveryTableOfTheLibraryPassed) {
     const std::vector<const Xe_ComTableInfo*> tables = Xe_ComTableInfo::All();
-    EXPECT_GE(tables.size(), 16u);
+    EXPECT_GE(tables.size(), 18u);
     for (const Xe_ComTableInfo* table : tables) {
         SCOPED_TRACE(table->Owner());
         EXPECT_EQ("", table->Problem());

@@ -16,6 +16,7 @@
 #include "Xe_Div.h"
 #include "Xe_MultiLineTab.h"
 #include "Xe_PopupDiv.h"
+#include "Xe_Shape.h"
 #include "Xe_Tab.h"
 #include "table_fixtures.h"
 
@@ -29,6 +30,7 @@ const std::vector<std::function<Xe_Component*()>>& Classes() {
         [] { return new Xe_Div; },          [] { return new Xe_PopupDiv; },
         [] { return new Xe_Tab; },          [] { return new XeTabPage; },
         [] { return new Xe_MultiLineTab; }, [] { return new XeMultiLineTabPage; },
+        [] { return new Xe_Shape; },
     };
     return classes;
 }
