@@ -14,6 +14,35 @@ std::vector<Xe_ComWrittenMethod> XePageMethods();
 std::vector<_EXPR_OBJEVENT_INFO> XePageEvents();
 std::vector<_EXPR_OBJEVENT_INFO> XeTabEvents();
 
+// The members of a tab class that the shared tab rows and methods name.
+#define XE_COM_TAB_MEMBERS                                                                         \
+    XE_COM_DECLARE_SET(Border);                                                                    \
+    XE_COM_DECLARE_SET(Font);                                                                      \
+    XE_COM_DECLARE_GET(BKSelColor);                                                                \
+    XE_COM_DECLARE_SET(BKSelColor);                                                                \
+    XE_COM_DECLARE_GET(SelColor);                                                                  \
+    XE_COM_DECLARE_SET(SelColor);                                                                  \
+    XE_COM_DECLARE_GET(MouseOverColor);                                                            \
+    XE_COM_DECLARE_SET(MouseOverColor);                                                            \
+    XE_COM_DECLARE_GET(TabIndex);                                                                  \
+    XE_COM_DECLARE_SET(TabIndex);                                                                  \
+    XE_COM_DECLARE_GET(PreLoad);                                                                   \
+    XE_COM_DECLARE_SET(PreLoad);                                                                   \
+    XE_COM_DECLARE_GET(Contents);                                                                  \
+    XE_COM_DECLARE_SET(Contents);                                                                  \
+    XE_COM_DECLARE_GET(FixedImage);                                                                \
+    XE_COM_DECLARE_SET(FixedImage);                                                                \
+    XE_COM_DECLARE_GET(SelectFont);                                                                \
+    XE_COM_DECLARE_SET(SelectFont);                                                                \
+    XE_COM_DECLARE_GET(TabCount);                                                                  \
+    XE_COM_DECLARE_GET(TabButtonBorder);                                                           \
+    XE_COM_DECLARE_SET(TabButtonBorder);                                                           \
+    XE_COM_DECLARE_METHOD(DeleteTab);                                                              \
+    XE_COM_DECLARE_METHOD(InsertTab);                                                              \
+    XE_COM_DECLARE_METHOD(GetIndex);                                                               \
+    XE_COM_DECLARE_METHOD(GetItem);                                                                \
+    XE_COM_DECLARE_METHOD(MoveTab)
+
 // The tab's 52 rows: the base's, then Border and Font (base getters), then its own.
 template <class Tab> std::vector<Xe_ComWrittenProp> XeTabRows() {
     const WCHAR* const borders = u"Flat,Sunken,Raised,SunkenEdge,RaisedEdge,Default";

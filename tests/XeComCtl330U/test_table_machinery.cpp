@@ -5,8 +5,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
-#include <latch>
 #include <string>
 #include <thread>
 #include <utility>
@@ -302,14 +300,17 @@ TEST(TableSort, RowsAreSortedOnFirstUseOnly) {
     EXPECT_TRUE(listed);
 }
 
-// A sort slow enough that every thread asks for the rows while it runs: it runs
-// once, and no thread gets the rows before it ended.
-std::atomic<int> g_slowSorts{0};
+// A first sort that holds until every thread has asked for the rows, then lets the
+// others run on for a while: it runs once, and no thread gets the rows before it ended.
+constexpr int kAskers = 6;
+std::atomic<int> g_asked{0};
+std::atomic<int> g_sorts{0};
 std::atomic<bool> g_sorting{false};
-int SlowSort(_EXPR_OBJEVENT_INFO* rows, int count) {
-    ++g_slowSorts;
+int HeldSort(_EXPR_OBJEVENT_INFO* rows, int count) {
+    ++g_sorts;
     g_sorting = true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    while (g_asked.load() < kAskers) std::this_thread::yield();
+    for (int i = 0; i < 1000; ++i) std::this_thread::yield();
     const int result = SortObjEventMap(rows, count);
     g_sorting = false;
     return result;
@@ -317,21 +318,19 @@ int SlowSort(_EXPR_OBJEVENT_INFO* rows, int count) {
 
 TEST(TableSort, ThreadsAskingDuringTheFirstSortWaitForIt) {
     std::vector<_EXPR_OBJEVENT_INFO> rows = {{2, u"OnB", 0, 0, u"", 1}, {1, u"OnA", 0, 0, u"", 1}};
-    Xe_ComTable<_EXPR_OBJEVENT_INFO> table("slow", 2, rows, SlowSort);
-    constexpr int kThreads = 6;
-    std::latch start(kThreads);
+    Xe_ComTable<_EXPR_OBJEVENT_INFO> table("held", 2, rows, HeldSort);
     std::atomic<int> early{0}, unsorted{0};
     std::vector<std::thread> threads;
-    for (int i = 0; i < kThreads; ++i)
+    for (int i = 0; i < kAskers; ++i)
         threads.emplace_back([&] {
-            start.arrive_and_wait();
+            ++g_asked;
             const _EXPR_OBJEVENT_INFO* got = table.Rows();
             if (g_sorting) ++early;
             if (FindObjEventFuncIdx(got, 2, u"OnA") < 0 || FindObjEventFuncIdx(got, 2, u"OnB") < 0)
                 ++unsorted;
         });
     for (std::thread& t : threads) t.join();
-    EXPECT_EQ(1, g_slowSorts.load());
+    EXPECT_EQ(1, g_sorts.load());
     EXPECT_EQ(1, table.SortCount());
     EXPECT_EQ(0, early.load());
     EXPECT_EQ(0, unsorted.load());
