@@ -365,6 +365,10 @@ public:
     static _EXPR_OBJMETHOD_INFO* GetStockObjMethodMap();
     static int GetStockObjMethodMapCount();
     static const _EXPR_OBJMETHOD_INFO* FindStockObjMethodInfo(const Xe_WString& name);
+    // The base property table itself (sorted), whatever the object's own table is:
+    // component libraries copy their common rows from it.
+    static _EXPR_OBJPROP_INFO* GetBaseObjPropertyMap();
+    static int GetBaseObjPropMapCount();
 
     // ---- placement and fonts used by the setters
     void SetLeft(int value);

@@ -231,6 +231,14 @@ const _EXPR_OBJMETHOD_INFO* Xe_Component::FindStockObjMethodInfo(const Xe_WStrin
                    FindObjMethodFuncIdx, false);
 }
 
+_EXPR_OBJPROP_INFO* Xe_Component::GetBaseObjPropertyMap() {
+    return BaseProps();
+}
+
+int Xe_Component::GetBaseObjPropMapCount() {
+    return kPropCount;
+}
+
 // ---- reports
 
 namespace {

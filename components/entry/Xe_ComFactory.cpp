@@ -1,0 +1,50 @@
+// The type-name table of the library, in the order the names are compared.
+#include "Xe_ComFactory.h"
+
+#include <new>
+
+#include "Xe_Shape.h"
+#include "Xe_StrFunc.h"
+
+namespace {
+
+// A type name and the constructor of its class; null while the class is not built.
+struct Xe_ComTypeRow {
+    const WCHAR* name;
+    Xe_Component* (*make)();
+};
+
+template <class T> Xe_Component* Make() {
+    return new (std::nothrow) T;
+}
+
+// Two names share a class where a row says so (XeFile and XeComFile, XeList and
+// XeListBox); the tab pages have no name, their tabs make them. A class joins its
+// row when it is built.
+const Xe_ComTypeRow kRows[] = {
+    {u"XeSpin", nullptr},        {u"XeMaskEdit", nullptr},    {u"XeButton", nullptr},
+    {u"XeStatic", nullptr},      {u"XeEdit", nullptr},        {u"XeShape", &Make<Xe_Shape>},
+    {u"XePie", nullptr},         {u"XeCheckBox", nullptr},    {u"XeComFile", nullptr},
+    {u"XeFileDialog", nullptr},  {u"XeFile", nullptr},        {u"XeListBox", nullptr},
+    {u"XeList", nullptr},        {u"XeComboEx", nullptr},     {u"XeRadio", nullptr},
+    {u"XeTextArea", nullptr},    {u"XeProgressBar", nullptr}, {u"XeImage", nullptr},
+    {u"XeTab", nullptr},         {u"XeDiv", nullptr},         {u"XeCalendarEx", nullptr},
+    {u"XeSplit", nullptr},       {u"XeSplitJoint", nullptr},  {u"XeMultiLineTab", nullptr},
+    {u"XeColorDialog", nullptr}, {u"XeSign", nullptr},        {u"XePopupDiv", nullptr},
+};
+
+} // namespace
+
+Xe_Component* XeComCreateComponent(const WCHAR* typeName) {
+    for (const Xe_ComTypeRow& row : kRows) {
+        if (xe_stricmpW(typeName, row.name) != 0) continue;
+        if (!row.make) return nullptr;
+        try {
+            return row.make();
+        } catch (...) {
+            // A constructor that cannot finish leaves no object behind.
+            return nullptr;
+        }
+    }
+    return nullptr;
+}

@@ -1,0 +1,152 @@
+// The library as the platform binds it: loaded by name from a component folder, its
+// version, and the factory of type names, which makes a new object for each name of
+// a built class and nothing for any other text.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Xe_Component.h"
+#include "Xe_PlatformGlobalMng.h"
+#include "table_fixtures.h"
+#include "xe_bin_dir.h"
+#include "xe_frame_module.h"
+
+namespace {
+
+using xecomtest::U8;
+
+// The shape as any caller sees it: through the script object and the component base.
+void ExpectAShape(Xe_Component* made) {
+    ASSERT_NE(nullptr, made);
+    EXPECT_EQ(XE_COMSTYLE_WINDOWLESS, made->GetComponentStyle());
+    EXPECT_EQ(21, made->GetObjPropMapCount());
+    EXPECT_NE(nullptr, made->FindObjPropInfo(u"LineKind"));
+    EXPECT_EQ(1, made->IsInit()); // not created yet
+    EXPECT_EQ(nullptr, made->GetOwnerContainer());
+}
+
+TEST(ModuleEntry, TheVersionIsAnsweredBeforeAnyObjectExists) {
+    XeFrameModule module("XeComCtl330U.so");
+    ASSERT_NE(nullptr, module.handle) << module.error;
+    ASSERT_NE(nullptr, module.version);
+    EXPECT_EQ(1000, module.version());
+    ASSERT_NE(nullptr, module.create);
+    // Objects are freed by their destructor: there is nothing else to free them with.
+    EXPECT_EQ(nullptr, module.release);
+}
+
+TEST(ModuleEntry, TypeNamesMakeObjectsOnlyForBuiltClasses) {
+    XeFrameModule module("XeComCtl330U.so");
+    ASSERT_NE(nullptr, module.create) << module.error;
+    struct Case {
+        const WCHAR* name; // null: a null name
+        bool makes;
+    } cases[] = {
+        {u"XeShape", true},
+        {u"xeshape", true},
+        {u"XESHAPE", true},
+        {u"xEsHaPe", true},
+        {u"PLATFORMCOMPONENT", false},
+        {u"XeGrid", false},
+        {u"", false},
+        {nullptr, false},
+        {u"XeShape ", false},
+        {u" XeShape", false},
+        {u"XeShap", false},
+        {u"XeShapes", false},
+        {u"Shape", false},
+        // Every other name of the table, until its class is built.
+        {u"XeSpin", false},
+        {u"XeMaskEdit", false},
+        {u"XeButton", false},
+        {u"xebutton", false},
+        {u"XeStatic", false},
+        {u"XeEdit", false},
+        {u"XePie", false},
+        {u"XeCheckBox", false},
+        {u"XeComFile", false},
+        {u"XeFileDialog", false},
+        {u"XeFile", false},
+        {u"XeListBox", false},
+        {u"XeList", false},
+        {u"XeComboEx", false},
+        {u"XeRadio", false},
+        {u"XeTextArea", false},
+        {u"XeProgressBar", false},
+        {u"XeImage", false},
+        {u"XeTab", false},
+        {u"XeDiv", false},
+        {u"XeCalendarEx", false},
+        {u"XeSplit", false},
+        {u"XeSplitJoint", false},
+        {u"XeMultiLineTab", false},
+        {u"XeColorDialog", false},
+        {u"XeSign", false},
+        {u"XePopupDiv", false},
+        // The pages have no name of their own.
+        {u"XeTabPage", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name ? U8(c.name) : "<null>");
+        std::unique_ptr<Xe_Component> made(static_cast<Xe_Component*>(module.create(c.name)));
+        if (!c.makes) {
+            EXPECT_EQ(nullptr, made);
+            continue;
+        }
+        ExpectAShape(made.get());
+    }
+}
+
+TEST(ModuleEntry, EachCallMakesANewObject) {
+    XeFrameModule module("XeComCtl330U.so");
+    ASSERT_NE(nullptr, module.create) << module.error;
+    std::unique_ptr<Xe_Component> first(static_cast<Xe_Component*>(module.create(u"XeShape")));
+    std::unique_ptr<Xe_Component> second(static_cast<Xe_Component*>(module.create(u"XeShape")));
+    ASSERT_NE(nullptr, first);
+    ASSERT_NE(nullptr, second);
+    EXPECT_NE(first.get(), second.get());
+    // Objects of one module share its tables.
+    EXPECT_EQ(first->GetObjPropertyMap(), second->GetObjPropertyMap());
+    // Each has its own state.
+    EXPECT_EQ(0, first->SetProperty(u"LineWidth", nullptr, Xe_Variant(u"7")));
+    Xe_Variant width;
+    EXPECT_EQ(0, second->GetProperty(u"LineWidth", nullptr, width));
+    EXPECT_NE("7", U8(width.ToString()));
+}
+
+class ManagerLoad : public testing::Test {
+protected:
+    void TearDown() override { GetPlatformGlobalMng()->FreeAllComponentDll(nullptr); }
+};
+
+TEST_F(ManagerLoad, ThePlatformLoadsTheLibraryByItsNameFromAComponentFolder) {
+    Xe_PlatformGlobalMng* manager = GetPlatformGlobalMng();
+    manager->FreeAllComponentDll(nullptr);
+    manager->LoadDefaultComponentDll(Xe_WString(XeBinDir().c_str()), Xe_WString(u"1000"),
+                                     Xe_WString());
+    Xe_LibItem* item = manager->GetLibItem(0);
+    ASSERT_NE(nullptr, item);
+    ASSERT_NE(nullptr, item->m_module.GetHandle());
+    EXPECT_NE(std::string::npos, U8(item->m_module.GetPath()).find("XeComctl330U"));
+
+    // The wrapper's question for a type name reaches the factory.
+    std::unique_ptr<Xe_Component> shape(manager->CreateFrameObject(u"xeShape", Xe_WString()));
+    ExpectAShape(shape.get());
+    EXPECT_EQ(nullptr, manager->CreateFrameObject(u"PLATFORMCOMPONENT", Xe_WString()));
+    EXPECT_EQ(nullptr, manager->CreateFrameObject(u"XeButton", Xe_WString()));
+    // Freed through its virtual destructor while the module is loaded.
+    shape.reset();
+}
+
+TEST_F(ManagerLoad, AnotherVersionIsNotKept) {
+    Xe_PlatformGlobalMng* manager = GetPlatformGlobalMng();
+    manager->FreeAllComponentDll(nullptr);
+    manager->LoadComponentDll(Xe_WString(XeBinDir().c_str()), Xe_WString(u"999"), Xe_WString(),
+                              Xe_WString(u"XeComctl330"), Xe_WString());
+    EXPECT_EQ(nullptr, manager->GetLibItem(0));
+    EXPECT_EQ(nullptr, manager->CreateFrameObject(u"XeShape", Xe_WString()));
+}
+
+} // namespace

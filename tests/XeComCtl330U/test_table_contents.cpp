@@ -1,0 +1,591 @@
+// Every word of every row of the six container tables, written out here from their
+// descriptions, against the tables the library builds.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "XeMultiLineTabPage.h"
+#include "XeTabPage.h"
+#include "Xe_Div.h"
+#include "Xe_MultiLineTab.h"
+#include "Xe_PopupDiv.h"
+#include "Xe_Tab.h"
+#include "table_fixtures.h"
+
+namespace {
+
+using xecomtest::U8;
+
+#define G(cls, x) static_cast<Xe_Object::Xe_PropGetter>(&cls::get_##x)
+#define S(cls, x) static_cast<Xe_Object::Xe_PropSetter>(&cls::set_##x)
+#define M(cls, x) static_cast<Xe_Object::Xe_MethodFunc>(&cls::x)
+// Getter and setter of the component base, of the form, of a class.
+#define B(x) G(Xe_Component, x), S(Xe_Component, x)
+#define BR(x) G(Xe_Component, x), nullptr
+#define F(x) G(Xe_Form, x), S(Xe_Form, x)
+// A row: name, getter, setter, kind, choices, default, description, group.
+#define P(name, ...) xecomtest::PropRow(u"" #name, __VA_ARGS__)
+
+const WCHAR kBorders[] = u"None,Flat,Sunken,Raised,SunkenEdge,RaisedEdge,Default";
+const WCHAR kTabBorders[] = u"Flat,Sunken,Raised,SunkenEdge,RaisedEdge,Default";
+const WCHAR kRtl[] = u"Language,False,True";
+
+// ID to TabStop of both div tables; TabOrder and TabStop are the popup div's to change.
+std::vector<_EXPR_OBJPROP_INFO> DivHead() {
+    return {
+        P(ID, B(ID), 1, u"", u"", u"ID Property", 5),
+        P(Color, B(Color), 7, u"", u"-1", u"Color Property", 2),
+        P(BkColor, B(BkColor), 7, u"", u"-1", u"BKColor Property", 2),
+        P(Border, B(Border), 15, kBorders, u"SUNKEN", u"Border Property", 2),
+        P(DisableBkColor, B(DisableBkColor), 7, u"", u"-1", u"DisableBkColor Property", 2),
+        P(DisableColor, B(DisableColor), 7, u"", u"-1", u"DisableColor Property", 2),
+        P(DkShadowColor, B(DkShadowColor), 7, u"", u"-1", u"DkShadowColor Property", 2),
+        P(Hilight3dColor, B(Hilight3dColor), 7, u"", u"-1", u"Hilight3dColor Property", 2),
+        P(HilightColor, B(HilightColor), 7, u"", u"-1", u"HilightColor Property", 2),
+        P(HilightTextColor, B(HilightTextColor), 7, u"", u"-1", u"HilightTextColor Property", 2),
+        P(ShadowColor, B(ShadowColor), 7, u"", u"-1", u"ShadowColor Property", 2),
+        P(Face3dColor, B(Face3dColor), 7, u"", u"-1", u"Face3DColor Property", 2),
+        P(Light3dColor, B(Light3dColor), 7, u"", u"-1", u"Light3dColor Property", 2),
+        P(ArrowColor, B(ArrowColor), 5, u"", u"-1", u"ArrowColor Property", 2),
+        P(ScrollbarColor, B(ScrollbarColor), 5, u"", u"-1", u"ScrollbarColor Property", 2),
+        P(Left, B(Left), 0, u"", u"0", u"Left Property", 3),
+        P(Top, B(Top), 0, u"", u"0", u"Top Property", 3),
+        P(Right, B(Right), 0, u"", u"0", u"Right Property", 3),
+        P(Bottom, B(Bottom), 0, u"", u"0", u"Bottom Property", 3),
+        P(Width, B(Width), 0, u"", u"0", u"Width Property", 3),
+        P(Height, B(Height), 0, u"", u"0", u"HEIGHT Property", 3),
+        P(Font, B(Font), 6, u"", u"", u"Font Property", 0),
+        P(FontName, B(FontName), 5, u"", u"", u"FontName Property", 0),
+        P(FontSize, B(FontSize), 5, u"", u"", u"FontSize Property", 0),
+        P(DisplayFontName, BR(DisplayFontName), 4, u"", u"", u"DisplayFontName Property", 0),
+        P(DisplayFontSize, BR(DisplayFontSize), 4, u"", u"", u"DisplayFontSize Property", 0),
+        P(FixedFont, B(FixedFont), 6, u"", u"", u"Fixed FONT Property", 0),
+        P(ToolTipText, B(ToolTipText), 1, u"", u"", u"ToolTipText Property", 5),
+        P(Style, B(Style), 21, u"", u"", u"Style Property", 5),
+        P(BorderColor, B(BorderColor), 7, u"", u"-1", u"BorderColor Property", 2),
+        P(UserData, B(UserData), 1, u"", u"", u"UserData Property", 5),
+        P(TabOrder, B(TabOrder), 0, u"", u"", u"TabOrder Property", 5),
+        P(TabStop, B(TabStop), 2, u"", u"TRUE", u"TabStop Property", 1),
+    };
+}
+
+std::vector<_EXPR_OBJPROP_INFO> DivProps() {
+    std::vector<_EXPR_OBJPROP_INFO> rows = DivHead();
+    rows.insert(rows.end(),
+                {
+                    P(Text, B(Text), 5, u"", u"", u"Text Property", 5),
+                    P(DragMode, B(DragMode), 2, u"", u"FALSE", u"DragMode Property", 1),
+                    P(DropMode, B(DropMode), 2, u"", u"FALSE", u"DropMode Property", 1),
+                    P(DragImageID, B(DragImageID), 3, u"", u"", u"DragImageID Property", 1),
+                    P(LayoutRtl, B(LayoutRtl), 15, kRtl, u"Language", u"LayoutRtl Property", 2),
+                    P(DomainID, F(DomainID), 23, u"", u"", u"DomainInfo Property", 1),
+                    P(Visible, B(Visible), 2, u"", u"TRUE", u"Visible Property", 1),
+                    P(Enable, B(Enable), 2, u"", u"TRUE", u"Enable Property", 1),
+                    P(WindowColor, B(WindowColor), 7, u"", u"-1", u"WindowColor Property", 2),
+                    P(ButtonColor, B(ButtonColor), 7, u"", u"-1", u"ButtonColor Property", 2),
+                    P(EditColor, B(EditColor), 7, u"", u"-1", u"EditColor Property", 2),
+                    P(Scroll, F(Scroll), 2, u"", u"FALSE", u"Scroll Property", 1),
+                    P(Ver, F(Ver), 5, u"", u"", u"Version Property", 5),
+                    P(Url, F(Url), 8, u"", u"", u"Url Property", 1),
+                    P(SyncContents, F(SyncContents), 2, u"", u"FALSE", u"SyncContents Property", 5),
+                    P(ToolTipFont, G(Xe_Div, ToolTipFont), S(Xe_Div, ToolTipFont), 6, u"",
+                      u"Default,-1", u"TooltipFont Property", 0),
+                    P(Contents, G(Xe_Div, Contents), S(Xe_Div, Contents), 10, u"", u"",
+                      u"Contents Property", 1),
+                    P(PidAttrib, F(PidAttrib), 5, u"", u"7", u"PidAttrib Property", 5),
+                    P(WorkArea, F(WorkArea), 5, u"", u"FALSE", u"WrokArea Property", 5),
+                    P(Title, F(Title), 5, u"", u"", u"Title Property", 5),
+                });
+    return rows;
+}
+
+std::vector<_EXPR_OBJPROP_INFO> PopupProps() {
+    std::vector<_EXPR_OBJPROP_INFO> rows = DivHead();
+    rows[31].valueKind = 5; // TabOrder
+    rows[32].valueKind = 5; // TabStop
+    rows[32].defaultText = u"FALSE";
+    rows.insert(rows.end(),
+                {
+                    P(DragMode, B(DragMode), 2, u"", u"FALSE", u"DragMode Property", 1),
+                    P(DropMode, B(DropMode), 2, u"", u"FALSE", u"DropMode Property", 1),
+                    P(DragImageID, B(DragImageID), 3, u"", u"", u"DragImageID Property", 1),
+                    P(LayoutRtl, B(LayoutRtl), 15, kRtl, u"Language", u"LayoutRtl Property", 2),
+                    P(DomainID, F(DomainID), 23, u"", u"", u"DomainInfo Property", 1),
+                    P(Enable, B(Enable), 2, u"", u"TRUE", u"Enable Property", 1),
+                    P(WindowColor, B(WindowColor), 7, u"", u"-1", u"WindowColor Property", 2),
+                    P(ButtonColor, B(ButtonColor), 7, u"", u"-1", u"ButtonColor Property", 2),
+                    P(EditColor, B(EditColor), 7, u"", u"-1", u"EditColor Property", 2),
+                    P(Scroll, F(Scroll), 2, u"", u"FALSE", u"Scroll Property", 1),
+                    P(Ver, F(Ver), 5, u"", u"", u"Version Property", 5),
+                    P(Url, F(Url), 8, u"", u"", u"Url Property", 1),
+                    P(SyncContents, F(SyncContents), 2, u"", u"FALSE", u"SyncContents Property", 5),
+                    P(Contents, F(Contents), 10, u"", u"", u"Contents Property", 1),
+                    P(PidAttrib, F(PidAttrib), 5, u"", u"7", u"PidAttrib Property", 5),
+                    P(WorkArea, F(WorkArea), 5, u"", u"FALSE", u"WrokArea Property", 5),
+                    P(Title, F(Title), 5, u"", u"", u"Title Property", 5),
+                    P(ReturnValue, G(Xe_PopupDiv, ReturnValue), nullptr, 4, u"", u"",
+                      u"ReturnValue Property", 1),
+                    P(ToolTipFont, G(Xe_PopupDiv, ToolTipFont), S(Xe_PopupDiv, ToolTipFont), 6, u"",
+                      u"Default,-1", u"TooltipFont Property", 0),
+                });
+    return rows;
+}
+
+std::vector<_EXPR_OBJMETHOD_INFO> DivMethods() {
+    return {
+        {u"Click", M(Xe_Component, method_Click), -1, 0, 0, u"Click()"},
+        {u"IsComposite", M(Xe_Component, method_IsComposite), -1, 0, 1, u"IsComposite()"},
+        {u"SetFocus", M(Xe_Component, method_SetFocus), -1, 0, 0, u"SetFocus()"},
+        {u"SetFont", M(Xe_Component, method_SetFont), -1, 2, 0,
+         u"SetFont(strFontName,nFontSize[,strType[...]])"},
+        {u"MoveWindow", M(Xe_Component, method_MoveWindow), -1, 4, 0,
+         u"MoveWindow(nLeft,nTop,nWidth,nHeight)"},
+        {u"GetForm", M(Xe_Component, method_GetForm), -1, 0, 1, u"GetForm()"},
+        {u"GetType", M(Xe_Component, method_GetType), -1, 0, 1, u"GetType()"},
+        {u"IsExistVar", M(Xe_Form, IsExistVar), -1, 2, 1, u"IsExistVar(strVarID[,bSearchAllFlag])"},
+        {u"IsExistFunc", M(Xe_Form, IsExistFunc), -1, 2, 1,
+         u"IsExistFunc(strFuncID[,bSearchAllFlag])"},
+        {u"ResizeScroll", M(Xe_Form, ResizeScroll), -1, 0, 0, u"ResizeScroll()"},
+    };
+}
+
+std::vector<_EXPR_OBJMETHOD_INFO> PopupMethods() {
+    std::vector<_EXPR_OBJMETHOD_INFO> rows = DivMethods();
+    rows.insert(
+        rows.end(),
+        {
+            {u"TrackPopup", M(Xe_PopupDiv, method_TrackPopup), -1, 2, 1,
+             u"TrackPopup(nXPos,nYPos)\nTrackPopup(nLeft,nTop,nWidth,nHeight)"},
+            {u"IsPopup", M(Xe_PopupDiv, method_IsPopup), -1, 0, 1, u"IsPopup()"},
+            {u"ClosePopup", M(Xe_PopupDiv, method_ClosePopup), -1, 1, 1, u"ClosePopup([RetVar])"},
+        });
+    return rows;
+}
+
+std::vector<_EXPR_OBJEVENT_INFO> DivHeadEvents() {
+    return {
+        {99907, u"OnClick", 0, 0, u"OnClick(obj,nX,nY)", 1},
+        {99905, u"OnFocus", 0, 0, u"OnFocus(obj)", 1},
+        {99906, u"OnKillFocus", 0, 0, u"OnKillFocus(obj)", 1},
+        {0, u"OnInit", 0, 0, u"Oninit(obj)", 5},
+        {1, u"OnLoadCompleted", 0, 0, u"OnLoadCompleted(obj)", 5},
+        {2, u"OnError", 0, 0, u"OnError(obj,nErrorCode,strErrorMsg)", 5},
+        {3, u"OnUnloadCompleted", 0, 0, u"OnUnloadCompleted(obj)", 5},
+        {5, u"OnTimer", 0, 0, u"OnTimer(obj,nEventID)", 5},
+        {99922, u"OnActivate", 0, 0, u"OnActivate(obj)", 1},
+        {99923, u"OnDeactivate", 0, 0, u"OnDeactivate(obj)", 1},
+        {99904, u"OnKeyDown", 0, 0,
+         u"OnKeyDown(obj,objSenderObj,nChar,bShift,bControl,bAlt,nLLParam,nHLParam)", 1},
+        {99918, u"OnMouseDown", 0, 0, u"OnMouseDown(obj,nButton,nX,nY)", 1},
+        {99919, u"OnMouseUp", 0, 0, u"OnMouseUp(obj,nButton,nX,nY)", 1},
+        {99921, u"OnSize", 0, 0, u"OnSize(obj,nCx,nCy)", 1},
+        {99926, u"OnRButtonDown", 0, 0, u"OnRButtonDown(obj,objSenderObj,nPosX,nPosY)", 1},
+        {99933, u"OnRButtonUp", 0, 0, u"OnRButtonUp(obj,objSenderObj,nPosX,nPosY)", 1},
+        {99931, u"OnMouseOver", 0, 0, u"OnMouseOver(obj,objSenderObj,nX,nY)", 1},
+        {99932, u"OnMouseOut", 0, 0, u"OnMouseOut(obj,objSenderObj)", 1},
+        {99924, u"OnMove", 0, 0, u"OnMove(obj,nX,nY)", 1},
+    };
+}
+
+std::vector<_EXPR_OBJEVENT_INFO> DivEvents() {
+    std::vector<_EXPR_OBJEVENT_INFO> rows = DivHeadEvents();
+    rows.insert(
+        rows.end(),
+        {
+            {99945, u"OnHScroll", 2, 1, u"OnHScroll(obj,strType,nPos)", 1},
+            {99946, u"OnVScroll", 2, 1, u"OnVScroll(obj,strType,nPos)", 1},
+            {99935, u"OnDrag", 0, 0, u"OnDrag(obj,nX,nY,varKeyState)", 1},
+            {99936, u"OnDrop", 0, 0, u"OnDrop(obj,objDragObj,objDataObj,nX,nY,varKeyState)", 1},
+            {99937, u"OnDragOver", 0, 0, u"OnDragOver(obj,objDragObj,nX,nY,varKeyState)", 1},
+            {99939, u"OnDragLeave", 0, 0, u"OnDragLeave(obj,objDragObj)", 1},
+            {99938, u"OnDragEnter", 0, 0, u"OnDragEnter(obj,objDragObj,nX,nY,varKeyState)", 1},
+        });
+    return rows;
+}
+
+std::vector<_EXPR_OBJEVENT_INFO> PopupEvents() {
+    std::vector<_EXPR_OBJEVENT_INFO> rows = DivHeadEvents();
+    rows.insert(rows.end(),
+                {
+                    {99935, u"OnDrag", 0, 0, u"OnDrag(obj,nX,nY,varKeyState)", 1},
+                    {99936, u"OnDrop", 0, 0, u"OnDrop(obj,objDragObj,objDataObj,nX,nY)", 1},
+                    {99937, u"OnDragOver", 0, 0, u"OnDragOver(obj)", 1},
+                    {99939, u"OnDragLeave", 0, 0, u"OnDragLeave(obj)", 1},
+                    {99938, u"OnDragEnter", 0, 0, u"OnDragEnter(obj)", 1},
+                    {10, u"OnCloseUp", 0, 0, u"OnCloseUp(obj,varReturn,bSelOk)", 1},
+                    {9, u"OnDropDown", 0, 0, u"OnDropDown(obj)", 1},
+                });
+    return rows;
+}
+
+// The 40 rows of the component base in both tab tables.
+std::vector<_EXPR_OBJPROP_INFO> TabBase() {
+    return {
+        P(ID, B(ID), 1, u"", u"", u"ID Property", 5),
+        P(Color, B(Color), 7, u"", u"-1", u"Color Property", 2),
+        P(BkColor, B(BkColor), 7, u"", u"-1", u"BKColor Property", 2),
+        P(DisableColor, B(DisableColor), 7, u"", u"-1", u"DISABLECOLOR Property", 2),
+        P(DisableBkColor, B(DisableBkColor), 7, u"", u"-1", u"DISABLEBKCOLOR Property", 2),
+        P(DkShadowColor, B(DkShadowColor), 7, u"", u"-1", u"DkShadowColor Property", 2),
+        P(Hilight3dColor, B(Hilight3dColor), 7, u"", u"-1", u"Hilight3dColor Property", 2),
+        P(HilightColor, B(HilightColor), 7, u"", u"-1", u"HilightColor Property", 2),
+        P(HilightTextColor, B(HilightTextColor), 7, u"", u"-1", u"HilightTextColor Property", 2),
+        P(ShadowColor, B(ShadowColor), 7, u"", u"-1", u"ShadowColor Property", 2),
+        P(Face3dColor, B(Face3dColor), 7, u"", u"-1", u"Face3dColor Property", 2),
+        P(Light3dColor, B(Light3dColor), 7, u"", u"-1", u"Light3dColor Property", 2),
+        P(ArrowColor, B(ArrowColor), 5, u"", u"-1", u"ArrowColor Property", 2),
+        P(ScrollbarColor, B(ScrollbarColor), 5, u"", u"-1", u"ScrollbarColor Property", 2),
+        P(Visible, B(Visible), 2, u"", u"TRUE", u"VISIBLE Property", 1),
+        P(Enable, B(Enable), 2, u"", u"TRUE", u"ENABLE Property", 1),
+        P(Left, B(Left), 0, u"", u"0", u"LEFT Property", 3),
+        P(Top, B(Top), 0, u"", u"0", u"TOP Property", 3),
+        P(Right, B(Right), 0, u"", u"0", u"RIGHT Property", 3),
+        P(Bottom, B(Bottom), 0, u"", u"0", u"BOTTOM Property", 3),
+        P(Width, B(Width), 0, u"", u"0", u"WIDTH Property", 3),
+        P(Height, B(Height), 0, u"", u"0", u"HEIGHT Property", 3),
+        P(FontName, B(FontName), 5, u"", u"", u"FONTNAME Property", 0),
+        P(FontSize, B(FontSize), 5, u"", u"", u"FONTSIZE Property", 0),
+        P(DisplayFontName, BR(DisplayFontName), 4, u"", u"", u"DisplayFontName Property", 0),
+        P(DisplayFontSize, BR(DisplayFontSize), 4, u"", u"", u"DisplayFontSize Property", 0),
+        P(FixedFont, B(FixedFont), 6, u"", u"", u"Fixed FONT Property", 0),
+        P(ToolTipText, B(ToolTipText), 1, u"", u"", u"ToolTipText Property", 5),
+        P(Style, B(Style), 21, u"", u"", u"Style Property", 5),
+        P(BorderColor, B(BorderColor), 7, u"", u"-1", u"BORDERCOLOR Property", 2),
+        P(UserData, B(UserData), 1, u"", u"", u"UserData Property", 5),
+        P(TabOrder, B(TabOrder), 0, u"", u"", u"TabOrder Property", 5),
+        P(TabStop, B(TabStop), 2, u"", u"TRUE", u"TabStop Property", 1),
+        P(DropMode, B(DropMode), 2, u"", u"FALSE", u"DropMode Property", 1),
+        P(DragMode, B(DragMode), 2, u"", u"FALSE", u"DragMode Property", 1),
+        P(DragImageID, B(DragImageID), 3, u"", u"", u"DragImageID Property", 1),
+        P(LayoutRtl, B(LayoutRtl), 15, kRtl, u"Language", u"LayoutRtl Property", 2),
+        P(WindowColor, B(WindowColor), 7, u"", u"-1", u"WindowColor Property", 2),
+        P(ButtonColor, B(ButtonColor), 7, u"", u"-1", u"ButtonColor Property", 2),
+        P(EditColor, B(EditColor), 7, u"", u"-1", u"EditColor Property", 2),
+    };
+}
+
+#define T(x) G(Xe_Tab, x), S(Xe_Tab, x)
+std::vector<_EXPR_OBJPROP_INFO> TabProps() {
+    std::vector<_EXPR_OBJPROP_INFO> rows = TabBase();
+    rows.insert(
+        rows.end(),
+        {
+            P(Border, G(Xe_Component, Border), S(Xe_Tab, Border), 15, kTabBorders, u"DEFAULT",
+              u"BORDER Property", 2),
+            P(Font, G(Xe_Component, Font), S(Xe_Tab, Font), 6, u"", u"", u"FONT Property", 0),
+            P(BKSelColor, T(BKSelColor), 7, u"", u"-1", u"BKSELCOLOR Property", 2),
+            P(SelColor, T(SelColor), 7, u"", u"", u"SELCOLOR Property", 2),
+            P(MouseOverColor, T(MouseOverColor), 7, u"", u"", u"MOUSEOVERCOLOR Property", 2),
+            P(TabIndex, T(TabIndex), 0, u"", u"0", u"TABINDEX Property", 5),
+            P(PreLoad, T(PreLoad), 2, u"", u"FALSE", u"PRELOAD Property", 1),
+            P(Contents, T(Contents), 25, u"", u"", u"Contents Property", 5),
+            P(FixedImage, T(FixedImage), 2, u"", u"TRUE", u"FixedImage Property", 1),
+            P(SelectFont, T(SelectFont), 6, u"", u"", u"SelectFont Property", 1),
+            P(TabCount, G(Xe_Tab, TabCount), nullptr, 4, u"", u"", u"TabCount Property", 5),
+            P(TabButtonBorder, T(TabButtonBorder), 15, kTabBorders, u"DEFAULT",
+              u"TabButtonBorder Property", 2),
+        });
+    return rows;
+}
+#undef T
+
+#define T(x) G(Xe_MultiLineTab, x), S(Xe_MultiLineTab, x)
+std::vector<_EXPR_OBJPROP_INFO> MultiLineTabProps() {
+    std::vector<_EXPR_OBJPROP_INFO> rows = TabBase();
+    rows.insert(
+        rows.end(),
+        {
+            P(Border, T(Border), 15, kTabBorders, u"DEFAULT", u"BORDER Property", 2),
+            P(Font, T(Font), 6, u"", u"", u"FONT Property", 0),
+            P(BKSelColor, T(BKSelColor), 7, u"", u"-1", u"BKSELCOLOR Property", 2),
+            P(SelColor, T(SelColor), 7, u"", u"", u"SELCOLOR Property", 2),
+            P(MouseOverColor, T(MouseOverColor), 7, u"", u"", u"MOUSEOVERCOLOR Property", 2),
+            P(TabIndex, T(TabIndex), 0, u"", u"0", u"TABINDEX Property", 5),
+            P(PreLoad, T(PreLoad), 2, u"", u"FALSE", u"PRELOAD Property", 1),
+            P(Contents, T(Contents), 25, u"", u"", u"Contents Property", 5),
+            P(FixedImage, T(FixedImage), 2, u"", u"TRUE", u"FixedImage Property", 1),
+            P(SelectFont, T(SelectFont), 6, u"", u"", u"SelectFont Property", 1),
+            P(TabCount, G(Xe_MultiLineTab, TabCount), nullptr, 4, u"", u"", u"TabCount Property",
+              5),
+            P(TabButtonBorder, T(TabButtonBorder), 15, kTabBorders, u"DEFAULT",
+              u"TabButtonBorder Property", 2),
+            P(TabButtonLocation, T(TabButtonLocation), 15, u"Default,Top,Left,Right,Bottom",
+              u"DEFAULT", u"TabButtonLocation Property", 2),
+            P(MultiLine, T(MultiLine), 2, u"", u"TRUE", u"MultiLine Property", 1),
+            P(KeepHoriz, T(KeepHoriz), 2, u"", u"TRUE", u"MultiLine Property", 1),
+        });
+    return rows;
+}
+#undef T
+
+template <class Tab> std::vector<_EXPR_OBJMETHOD_INFO> TabMethods() {
+    return {
+        {u"IsComposite", M(Xe_Component, method_IsComposite), -1, 0, 1, u"IsComposite()"},
+        {u"MoveWindow", M(Xe_Component, method_MoveWindow), -1, 4, 0,
+         u"MoveWindow(nLeft,nTop,nWidth,nHeight)"},
+        {u"SetFocus", M(Xe_Component, method_SetFocus), -1, 0, 0, u"SetFocus()"},
+        {u"SetFont", M(Xe_Component, method_SetFont), -1, 3, 0,
+         u"SetFont(strFontName,nFontSize,strType)"},
+        {u"GetForm", M(Xe_Component, method_GetForm), -1, 0, 1, u"GetForm()"},
+        {u"Click", M(Xe_Component, method_Click), -1, 0, 0, u"Click()"},
+        {u"DeleteTab", M(Tab, method_DeleteTab), -1, 1, 0, u"DeleteTab(nIdx)"},
+        {u"InsertTab", M(Tab, method_InsertTab), -1, 5, 0,
+         u"InsertTab(strID[,nIdx[,strURL[,strText[,strImage]]]])"},
+        {u"GetIndex", M(Tab, method_GetIndex), -1, 2, 1, u"GetIndex(nXPos,nYPos)"},
+        {u"GetItem", M(Tab, method_GetItem), -1, 1, 1, u"GetItem(nIdx)"},
+        {u"MoveTab", M(Tab, method_MoveTab), -1, 2, 1, u"MoveTab(nFromIdx,nToIdx)"},
+    };
+}
+
+std::vector<_EXPR_OBJEVENT_INFO> TabEvents(const WCHAR* mouseOver) {
+    return {
+        {99922, u"OnActivate", 0, 0, u"OnActivate(obj)", 1},
+        {99912, u"OnChanging", 0, 2, u"OnChanging(obj,nOldIndex,nNewIndex)", 1},
+        {99903, u"OnChanged", 0, 2, u"OnChanged(obj,nOldIndex,nNewindex)", 1},
+        {99907, u"OnClick", 0, 0, u"OnClick(obj,nButton,nX,nY)", 1},
+        {99905, u"OnFocus", 0, 0, u"OnFocus(obj)", 1},
+        {99906, u"OnKillFocus", 0, 0, u"OnKillFocus(obj)", 1},
+        {0, u"OnInit", 0, 0, u"OnInit(obj)", 5},
+        {1, u"OnLoadCompleted", 0, 0, u"OnLoadCompleted(obj)", 5},
+        {2, u"OnError", 0, 0, u"OnError(obj,nErrorCode,strErrorMsg)", 5},
+        {3, u"OnUnloadCompleted", 0, 0, u"OnUnloadCompleted(obj)", 5},
+        {99923, u"OnDeactivate", 0, 0, u"OnDeactivate(obj)", 1},
+        {99904, u"OnKeyDown", 0, 0,
+         u"OnKeyDown(obj,objSenderObj,nChar,bShift,bControl,bAlt,nLLParam,nHLParam)", 1},
+        {99926, u"OnRButtonDown", 0, 0, u"OnRButtonDown(obj,objSenderObj,nPosX,nPosY)", 1},
+        {99933, u"OnRButtonUp", 0, 0, u"OnRButtonUp(obj,objSenderObj,nPosX,nPosY)", 1},
+        {99918, u"OnMouseDown", 0, 0, u"OnMouseDown(obj,nButton,nX,nY) ", 1},
+        {99919, u"OnMouseUp", 0, 0, u"OnMouseUp(obj,nButton,nX,nY)", 1},
+        {99921, u"OnSize", 0, 0, u"OnSize(obj,nCx,nCy)", 1},
+        {99931, u"OnMouseOver", 0, 0, mouseOver, 1},
+        {99932, u"OnMouseOut", 0, 0, u"OnMouseOut(obj,objSenderObj)", 1},
+        {99935, u"OnDrag", 0, 0, u"OnDrag(obj,nX,nY,varKeyState,nIndex)", 1},
+        {99936, u"OnDrop", 0, 0, u"OnDrop(obj,objDragObj,objDataObj,nX,nY,varKeyState,nIndex)", 1},
+        {99937, u"OnDragOver", 0, 0, u"OnDragOver(obj,objDragObj,nX,nY,varKeyState,nIndex)", 1},
+        {99939, u"OnDragLeave", 0, 0, u"OnDragLeave(obj,objDragObj)", 1},
+        {99938, u"OnDragEnter", 0, 0, u"OnDragEnter(obj,objDragObj,nX,nY,varKeyState,nIndex)", 1},
+    };
+}
+
+// ID to UserData of both page tables.
+std::vector<_EXPR_OBJPROP_INFO> PageHead() {
+    return {
+        P(ID, B(ID), 1, u"", u"", u"ID Property", 5),
+        P(Color, B(Color), 7, u"", u"-1", u"Color Property", 2),
+        P(BkColor, B(BkColor), 7, u"", u"-1", u"BKColor Property", 2),
+        P(Border, B(Border), 5, kBorders, u"SUNKEN", u"Border Property", 2),
+        P(DisableBkColor, B(DisableBkColor), 7, u"", u"-1", u"DisableBkColor Property", 2),
+        P(DkShadowColor, B(DkShadowColor), 7, u"", u"-1", u"DkShadowColor Property", 2),
+        P(Hilight3dColor, B(Hilight3dColor), 7, u"", u"-1", u"Hilight3dColor Property", 2),
+        P(HilightColor, B(HilightColor), 7, u"", u"-1", u"HilightColor Property", 2),
+        P(HilightTextColor, B(HilightTextColor), 7, u"", u"-1", u"HilightTextColor Property", 2),
+        P(ShadowColor, B(ShadowColor), 7, u"", u"-1", u"ShadowColor Property", 2),
+        P(Face3dColor, B(Face3dColor), 7, u"", u"-1", u"Face3dColor Property", 2),
+        P(Light3dColor, B(Light3dColor), 7, u"", u"-1", u"Light3dColor Property", 2),
+        P(ArrowColor, B(ArrowColor), 5, u"", u"-1", u"ArrowColor Property", 2),
+        P(ScrollbarColor, B(ScrollbarColor), 5, u"", u"-1", u"ScrollbarColor Property", 2),
+        P(Enable, B(Enable), 2, u"", u"TRUE", u"Enable Property", 1),
+        P(Left, B(Left), 5, u"", u"0", u"Left Property", 3),
+        P(Top, B(Top), 5, u"", u"0", u"Top Property", 3),
+        P(Right, B(Right), 5, u"", u"0", u"Right Property", 3),
+        P(Bottom, B(Bottom), 5, u"", u"0", u"Bottom Property", 3),
+        P(Width, B(Width), 5, u"", u"0", u"Width Property", 3),
+        P(Height, B(Height), 5, u"", u"0", u"Height Property", 3),
+        P(Font, B(Font), 6, u"", u"Default,-1", u"Font Property", 0),
+        P(FontName, B(FontName), 5, u"", u"Default", u"FontName Property", 0),
+        P(FontSize, B(FontSize), 5, u"", u"-1", u"FontSize Property", 0),
+        P(DisplayFontName, BR(DisplayFontName), 4, u"", u"", u"DisplayFontName Property", 0),
+        P(DisplayFontSize, BR(DisplayFontSize), 4, u"", u"", u"DisplayFontSize Property", 0),
+        P(FixedFont, B(FixedFont), 6, u"", u"", u"Fixed FONT Property", 0),
+        P(ToolTipText, B(ToolTipText), 5, u"", u"", u"ToolTipText Property", 5),
+        P(Style, B(Style), 21, u"", u"", u"Style Property", 5),
+        P(TabOrder, B(TabOrder), 5, u"", u"", u"TabOrder Property", 5),
+        P(UserData, B(UserData), 1, u"", u"", u"UserData Property", 5),
+    };
+}
+
+#define TP(x) G(XeTabPage, x), S(XeTabPage, x)
+std::vector<_EXPR_OBJPROP_INFO> TabPageProps() {
+    std::vector<_EXPR_OBJPROP_INFO> rows = PageHead();
+    rows.insert(
+        rows.end(),
+        {
+            P(LayoutRtl, B(LayoutRtl), 15, kRtl, u"Language", u"LayoutRtl Property", 2),
+            P(DomainID, G(Xe_Component, DomainID), S(XeTabPage, DomainID), 23, u"", u"",
+              u"DomainID Property", 1),
+            P(BorderColor, B(BorderColor), 5, kBorders, u"0", u"BorderColor Property", 2),
+            P(WindowColor, B(WindowColor), 7, u"", u"-1", u"WindowColor Property", 2),
+            P(ButtonColor, B(ButtonColor), 7, u"", u"-1", u"ButtonColor Property", 2),
+            P(EditColor, B(EditColor), 7, u"", u"-1", u"EditColor Property", 2),
+            P(Scroll, F(Scroll), 2, u"", u"FALSE", u"Scroll Property", 1),
+            P(Status, F(Status), 5, u"", u"", u"Status Property", 5),
+            P(Ver, F(Ver), 5, u"", u"", u"Version Property", 5),
+            P(SyncContents, F(SyncContents), 2, u"", u"FALSE", u"SyncContents Property", 5),
+            P(PidAttrib, F(PidAttrib), 5, u"", u"7", u"PidAttrib Property", 5),
+            P(WorkArea, F(WorkArea), 5, u"", u"FALSE", u"WrokArea Property", 5),
+            P(Expr, TP(Expr), 1, u"", u"", u"Expr Property", 1),
+            P(Visible, G(Xe_Component, Visible), S(XeTabPage, Visible), 5, u"", u"TRUE",
+              u"Visible Property", 1),
+            P(Url, TP(Url), 8, u"", u"", u"Url Property", 1),
+            P(Contents, G(Xe_Component, Contents), S(XeTabPage, Contents), 10, u"", u"",
+              u"Contents Property", 1),
+            P(Text, TP(Text), 1, u"", u"", u"Text Property", 1),
+            P(ImageID, TP(ImageID), 3, u"", u"", u"ImageID Property", 1),
+            P(ImageEdgeWidth, TP(ImageEdgeWidth), 0, u"", u"0", u"ImageEdgeWidth Property", 1),
+            P(Selected, TP(Selected), 5, u"", u"FALSE", u"Selected Property", 1),
+            P(Title, TP(Title), 5, u"", u"", u"Title Property", 5),
+            P(ToolTipFont, TP(ToolTipFont), 6, u"", u"Default,-1", u"TooltipFont Property", 0),
+        });
+    return rows;
+}
+#undef TP
+
+#define MP(x) G(XeMultiLineTabPage, x), S(XeMultiLineTabPage, x)
+std::vector<_EXPR_OBJPROP_INFO> MultiLinePageProps() {
+    std::vector<_EXPR_OBJPROP_INFO> rows = PageHead();
+    rows.insert(
+        rows.end(),
+        {
+            P(WindowColor, B(WindowColor), 7, u"", u"-1", u"WindowColor Property", 2),
+            P(ButtonColor, B(ButtonColor), 7, u"", u"-1", u"ButtonColor Property", 2),
+            P(EditColor, B(EditColor), 7, u"", u"-1", u"EditColor Property", 2),
+            P(DomainID, F(DomainID), 23, u"", u"", u"DomainID Property", 1),
+            P(Scroll, F(Scroll), 2, u"", u"FALSE", u"Scroll Property", 1),
+            P(Status, F(Status), 5, u"", u"", u"Status Property", 5),
+            P(Ver, F(Ver), 5, u"", u"", u"Version Property", 5),
+            P(SyncContents, F(SyncContents), 2, u"", u"FALSE", u"SyncContents Property", 5),
+            P(PidAttrib, F(PidAttrib), 5, u"", u"7", u"PidAttrib Property", 5),
+            P(WorkArea, F(WorkArea), 5, u"", u"FALSE", u"WrokArea Property", 5),
+            P(ToolTipFont, MP(ToolTipFont), 6, u"", u"Default,-1", u"TooltipFont Property", 0),
+            P(Expr, MP(Expr), 1, u"", u"", u"Expr Property", 1),
+            P(Visible, MP(Visible), 5, u"", u"TRUE", u"Visible Property", 1),
+            P(Url, MP(Url), 1, u"", u"", u"Url Property", 1),
+            P(Contents, MP(Contents), 10, u"", u"", u"Contents Property", 1),
+            P(Text, MP(Text), 1, u"", u"", u"Text Property", 1),
+            P(ImageID, MP(ImageID), 3, u"", u"", u"ImageID Property", 1),
+            P(ImageEdgeWidth, MP(ImageEdgeWidth), 0, u"", u"0", u"ImageEdgeWidth Property", 1),
+            P(ImageEdgeHeight, MP(ImageEdgeHeight), 0, u"", u"0", u"ImageEdgeHeight Property", 1),
+            P(Selected, MP(Selected), 5, u"", u"FALSE", u"Selected Property", 1),
+            P(Title, MP(Title), 5, u"", u"", u"Title Property", 5),
+        });
+    return rows;
+}
+#undef MP
+
+std::vector<_EXPR_OBJMETHOD_INFO> PageMethods() {
+    std::vector<_EXPR_OBJMETHOD_INFO> rows = TabMethods<Xe_Tab>();
+    rows.resize(6); // IsComposite to Click, as in the tab's table
+    rows.insert(rows.end(),
+                {
+                    {u"IsExistVar", M(Xe_Form, IsExistVar), -1, 2, 1,
+                     u"IsExistVar(strVarID[,bSearchAllFlag])"},
+                    {u"IsExistFunc", M(Xe_Form, IsExistFunc), -1, 2, 1,
+                     u"IsExistFunc(strFuncID[,bSearchAllFlag])"},
+                    {u"ResizeScroll", M(Xe_Form, ResizeScroll), -1, 0, 0, u"ResizeScroll()"},
+                });
+    return rows;
+}
+
+std::vector<_EXPR_OBJEVENT_INFO> PageEvents() {
+    return {
+        {99907, u"OnClick", 0, 0, u"OnClick(obj,nX,nY)", 1},
+        {99905, u"OnFocus", 0, 0, u"OnFocus(obj)", 1},
+        {99906, u"OnKillFocus", 0, 0, u"OnKillFocus(obj)", 1},
+        {0, u"OnInit", 0, 0, u"Oninit(obj)", 1},
+        {1, u"OnLoadCompleted", 0, 0, u"OnLoadCompleted(obj)", 1},
+        {2, u"OnError", 0, 0, u"OnError(obj,nErrorCode,strErrorMsg)", 1},
+        {3, u"OnUnloadCompleted", 0, 0, u"OnUnloadCompleted(obj)", 1},
+        {5, u"OnTimer", 0, 0, u"OnTimer(obj,strEventid)", 1},
+        {99922, u"OnActivate", 0, 0, u"OnActivate(obj)", 1},
+        {99923, u"OnDeactivate", 0, 0, u"OnDeactivate(obj)", 1},
+        {99904, u"OnKeyDown", 0, 0,
+         u"OnKeyDown(obj,objSender,nChar,bShift,bControl,bAlt,nLLParam,nHLParam)", 1},
+        {99918, u"OnMouseDown", 0, 0, u"OnMouseDown(obj,nButton,nX,nY)", 1},
+        {99919, u"OnMouseUp", 0, 0, u"OnMouseUp(obj,nButton,nX,nY)", 1},
+        {99921, u"OnSize", 0, 0, u"OnSize(obj,nCx,nCy)", 1},
+        {99926, u"OnRButtonDown", 0, 0, u"OnRButtonDown(obj,nPosX,nPosY)", 1},
+        {99933, u"OnRButtonUp", 0, 0, u"OnRButtonUp(obj,nPosX,nPosY)", 1},
+        {99945, u"OnHScroll", 2, 1, u"OnHScroll(obj,strType,nPos)", 1},
+        {99946, u"OnVScroll", 2, 1, u"OnVScroll(obj,strType,nPos)", 1},
+        {99931, u"OnMouseOver", 0, 0, u"OnMouseOver(obj,nX,nY)", 1},
+        {99932, u"OnMouseOut", 0, 0, u"OnMouseOut(obj)", 1},
+        {99924, u"OnMove", 0, 0, u"OnMove(obj,nX,nY)", 1},
+    };
+}
+
+#undef P
+#undef F
+#undef BR
+#undef B
+#undef M
+#undef S
+#undef G
+
+// The expected and the built tables of one class.
+struct ClassTables {
+    const char* name;
+    Xe_Component* object;
+    std::vector<_EXPR_OBJPROP_INFO> props;
+    std::vector<_EXPR_OBJMETHOD_INFO> methods;
+    std::vector<_EXPR_OBJEVENT_INFO> events;
+    int propCount, methodCount, eventCount; // as the descriptions count them
+};
+
+class TableContents : public testing::Test {
+protected:
+    Xe_Div div;
+    Xe_PopupDiv popup;
+    Xe_Tab tab;
+    XeTabPage tabPage;
+    Xe_MultiLineTab multiLineTab;
+    XeMultiLineTabPage multiLinePage;
+
+    std::vector<ClassTables> All() {
+        return {
+            {"Xe_Div", &div, DivProps(), DivMethods(), DivEvents(), 53, 10, 26},
+            {"Xe_PopupDiv", &popup, PopupProps(), PopupMethods(), PopupEvents(), 52, 13, 26},
+            {"Xe_Tab", &tab, TabProps(), TabMethods<Xe_Tab>(),
+             TabEvents(u"OnMouseOver(obj,objSenderObj,nX,nY)"), 52, 11, 24},
+            {"XeTabPage", &tabPage, TabPageProps(), PageMethods(), PageEvents(), 53, 9, 21},
+            {"Xe_MultiLineTab", &multiLineTab, MultiLineTabProps(), TabMethods<Xe_MultiLineTab>(),
+             TabEvents(u"OnMouseOver(obj,nX,nY)"), 55, 11, 24},
+            {"XeMultiLineTabPage", &multiLinePage, MultiLinePageProps(), PageMethods(),
+             PageEvents(), 52, 9, 21},
+        };
+    }
+};
+
+// The expected rows sorted as a table is sorted, so that row i meets row i.
+template <class Row> std::vector<Row> Sorted(std::vector<Row> rows, int (*sort)(Row*, int)) {
+    sort(rows.data(), (int)rows.size());
+    return rows;
+}
+
+TEST_F(TableContents, EveryRowOfEveryTableIsAsDescribed) {
+    for (ClassTables& c : All()) {
+        SCOPED_TRACE(c.name);
+        Xe_Component* object = c.object;
+        ASSERT_EQ(c.propCount, (int)c.props.size());
+        ASSERT_EQ(c.methodCount, (int)c.methods.size());
+        ASSERT_EQ(c.eventCount, (int)c.events.size());
+        ASSERT_EQ(c.propCount, object->GetObjPropMapCount());
+        ASSERT_EQ(c.methodCount, object->GetObjMethodMapCount());
+        ASSERT_EQ(c.eventCount, object->GetObjEventMapCount());
+
+        const std::vector<_EXPR_OBJPROP_INFO> props = Sorted(c.props, SortObjPropMap);
+        const _EXPR_OBJPROP_INFO* builtProps = object->GetObjPropertyMap();
+        for (int i = 0; i < c.propCount; ++i) xecomtest::ExpectSameRow(props[i], builtProps[i]);
+
+        const std::vector<_EXPR_OBJMETHOD_INFO> methods = Sorted(c.methods, SortObjMethodMap);
+        const _EXPR_OBJMETHOD_INFO* builtMethods = object->GetObjMethodMap();
+        for (int i = 0; i < c.methodCount; ++i)
+            xecomtest::ExpectSameRow(methods[i], builtMethods[i]);
+
+        const std::vector<_EXPR_OBJEVENT_INFO> events = Sorted(c.events, SortObjEventMap);
+        const _EXPR_OBJEVENT_INFO* builtEvents = object->GetObjEventMap();
+        for (int i = 0; i < c.eventCount; ++i) xecomtest::ExpectSameRow(events[i], builtEvents[i]);
+    }
+}
+
+} // namespace
