@@ -1,6 +1,7 @@
 #include "Xe_MENumLogic.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace {
 
@@ -157,9 +158,28 @@ Xe_MENumLogic::Parts Xe_MENumLogic::SplitNumber(std::u16string_view text, bool d
         if (text.find(u'+') != std::u16string_view::npos) return 1;
         return 0;
     };
+    auto isSign = [&](char16_t c) { return c == m_chMinus || c == u'+'; };
+    // The sign decoration is skipped as far as it is there: a sign and, for orders
+    // 2 and 4, its space. Counting a fixed width instead would take a digit for the
+    // space of a text that lost it.
+    auto skipLeading = [&](bool space) {
+        if (length > 0 && isSign(text[0])) {
+            begin = 1;
+            if (space && begin < length && text[(size_t)begin] == u' ') ++begin;
+        }
+    };
+    auto skipTrailing = [&](bool space) {
+        if (length > 0 && isSign(text[(size_t)length - 1])) {
+            end = length - 1;
+            if (space && end > 0 && text[(size_t)end - 1] == u' ') --end;
+        }
+    };
     if (dotMode) {
         parts.nSign = signAnywhere();
-        if (parts.nSign) begin = 1;
+        if (parts.nSign) {
+            skipLeading(false);
+            if (!begin) skipTrailing(false);
+        }
     } else {
         switch (m_nNegativeOrder) {
         case 0: {
@@ -178,11 +198,11 @@ Xe_MENumLogic::Parts Xe_MENumLogic::SplitNumber(std::u16string_view text, bool d
         case 1:
         case 2:
             parts.nSign = signAnywhere();
-            if (parts.nSign) begin = m_nNegativeOrder;
+            if (parts.nSign) skipLeading(m_nNegativeOrder == 2);
             break;
         default:
             parts.nSign = signAnywhere();
-            if (parts.nSign) end = length - (m_nNegativeOrder == 3 ? 1 : 2);
+            if (parts.nSign) skipTrailing(m_nNegativeOrder == 4);
             break;
         }
     }
@@ -260,29 +280,32 @@ std::u16string Xe_MENumLogic::NormalizeValue(std::u16string_view text, bool dotM
     // "-.5" has its zero too, so that a value always starts with a digit.
     if (!s.empty() && s.front() == u'.') s.insert(0, 1, u'0');
     if (sign) s.insert(0, 1, sign);
+    // A sign without digits is no number (and gets no padding).
+    if (CountDigits(s) == 0) s.clear();
 
     size_t point = s.find(u'.');
     if (point != std::u16string::npos && point > 0)
         while (s.size() > point + 2 && s.back() == u'0') s.pop_back();
 
     if (m_nDecimalMinLen > 0 && m_nDecimalLen != 0 && !s.empty()) {
-        int count = m_nDecimalMinLen;
+        // Wide arithmetic: the settings may be anything a script gives.
+        int64_t count = m_nDecimalMinLen;
         if (m_nDecimalLen >= 0 && m_nDecimalLen < count) count = m_nDecimalLen;
         if (m_nMaxLength > 0) {
-            const int digits = CountDigits(s);
-            const int signChars = s.front() == u'-' || s.front() == u'+' ? 1 : 0;
-            if (digits > m_nMaxLength)
+            const int64_t maxLength = m_nMaxLength, digits = CountDigits(s);
+            const int64_t signChars = s.front() == u'-' || s.front() == u'+' ? 1 : 0;
+            if (digits > maxLength)
                 count = 0;
-            else if (m_nDigitLen > 0 && m_nDigitLen + count > m_nMaxLength)
-                count = m_nMaxLength - m_nDigitLen;
+            else if (m_nDigitLen > 0 && m_nDigitLen + count > maxLength)
+                count = maxLength - m_nDigitLen;
             else if (point != std::u16string::npos) {
-                if ((int)point + count > m_nMaxLength)
-                    count = m_nMaxLength - (int)point - signChars;
-            } else if (digits + count > m_nMaxLength) {
-                count = m_nMaxLength - digits - signChars;
+                if ((int64_t)point + count > maxLength)
+                    count = maxLength - (int64_t)point - signChars;
+            } else if (digits + count > maxLength) {
+                count = maxLength - digits - signChars;
             }
         }
-        count = Clamp(count, 0, kMaxPadding);
+        count = std::clamp<int64_t>(count, 0, kMaxPadding);
         if (count > 0 && point == std::u16string::npos) {
             point = s.size();
             s += u'.';
@@ -305,6 +328,15 @@ Xe_MENumLogic::Edit Xe_MENumLogic::DeleteRange(std::u16string_view display, int 
     end = Clamp(end, 0, length);
     if (start == end) return {std::u16string(display), start};
     const int from = std::min(start, end), to = std::max(start, end);
+    // A range within the sign decoration takes the whole decoration: what is left of
+    // it ("-" of "- ", " " of " -") would otherwise stand on as a sign or be read as
+    // one.
+    const Parts shown = SplitNumber(display, false);
+    if (shown.nSign && (to <= shown.nDigitsBegin || from >= shown.nDigitsEnd)) {
+        Edit edit{std::u16string(display), from};
+        int unused = from;
+        if (RemoveSign(edit.strText, edit.nCaret, unused)) return edit;
+    }
     std::u16string rest(display.substr(0, (size_t)from));
     rest += display.substr((size_t)to);
     const char16_t following = to < length ? display[(size_t)to] : 0;
@@ -322,7 +354,8 @@ Xe_MENumLogic::Edit Xe_MENumLogic::DeleteRange(std::u16string_view display, int 
         // In the fraction: the same distance from the decimal separator.
         if (after.bPoint) {
             const int distance = from - pointBefore - 1;
-            edit.nCaret = std::min(wholeEnd + 1 + distance, wholeEnd + 1 + (int)after.strFrac.size());
+            edit.nCaret =
+                std::min(wholeEnd + 1 + distance, wholeEnd + 1 + (int)after.strFrac.size());
         } else {
             edit.nCaret = after.nDigitsEnd;
         }
@@ -368,9 +401,9 @@ Xe_MENumLogic::Edit Xe_MENumLogic::InsertDigit(std::u16string_view display, WCHA
     const int wholeDigits = CountDigits(whole);
     bool overwrite = false;
     if (!inFraction) {
-        const bool full = (m_nDigitLen >= 0 && wholeDigits >= m_nDigitLen) ||
-                          (m_nMaxLength > 0 && m_nDecimalLen >= 0 &&
-                           wholeDigits >= m_nMaxLength - m_nDecimalLen);
+        const bool full =
+            (m_nDigitLen >= 0 && wholeDigits >= m_nDigitLen) ||
+            (m_nMaxLength > 0 && m_nDecimalLen >= 0 && wholeDigits >= m_nMaxLength - m_nDecimalLen);
         if (full) {
             if (c == (int)whole.size() && m_nDecimalLen != 0) {
                 inFraction = true;
@@ -501,8 +534,8 @@ bool Xe_MENumLogic::RemoveSign(std::u16string& text, int& start, int& end) const
         break;
     default:
         if (!text.empty() && isSign(text.back()))
-            back = m_nNegativeOrder == 4 && text.size() > 1 && text[text.size() - 2] == u' ' ? 2
-                                                                                           : 1;
+            back =
+                m_nNegativeOrder == 4 && text.size() > 1 && text[text.size() - 2] == u' ' ? 2 : 1;
         break;
     }
     if (!front && !back) return false;
@@ -588,8 +621,7 @@ int Xe_MENumLogic::InsertText(const Xe_WString& text) {
     const std::u16string display = ToText(m_strDisplay);
     const Edit removed = DeleteRange(display, m_nSelStart, m_nSelEnd);
     const Edit edit = InsertString(removed.strText, ToText(text), removed.nCaret);
-    if (edit.strText != display && edit.nCaret == m_nSelStart && edit.nCaret == m_nSelEnd)
-        return 0;
+    if (edit.strText != display && edit.nCaret == m_nSelStart && edit.nCaret == m_nSelEnd) return 0;
     const std::u16string value = NormalizeValue(edit.strText, false);
     m_strValue = ToXe(value);
     m_strDisplay = ToXe(value.empty() ? std::u16string() : FormatNumber(value, true));

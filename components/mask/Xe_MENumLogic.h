@@ -24,7 +24,7 @@ public:
     struct Parts {
         int nSign = 0; // -1, 0 or 1
         bool bPoint = false;
-        std::u16string strInt;  // display mode: with its grouping separators
+        std::u16string strInt; // display mode: with its grouping separators
         std::u16string strFrac;
         // Where the digits (integer part, separator, fraction) run in the text.
         int nDigitsBegin = 0;

@@ -172,8 +172,7 @@ void Xe_MEStrLogic::SetProperty(const WCHAR* name, const Xe_Variant& value) {
 }
 
 Xe_Variant Xe_MEStrLogic::GetProperty(const WCHAR* name) const {
-    if (XeMaskNameIs(name, u"Mask"))
-        return Xe_Variant(m_maskChars.data(), (int)m_maskChars.size());
+    if (XeMaskNameIs(name, u"Mask")) return Xe_Variant(m_maskChars.data(), (int)m_maskChars.size());
     if (XeMaskNameIs(name, u"DisplayMaskChar")) return Xe_Variant(&m_chDisplayMask, 1);
     if (XeMaskNameIs(name, u"FillMaskChar")) return Xe_Variant(&m_chFillMask, m_chFillMask ? 1 : 0);
     if (XeMaskNameIs(name, u"TrimType")) return Xe_Variant((LONG)m_nTrimType);

@@ -123,8 +123,8 @@ std::u16string Xe_MaskNumberFormat::Format(std::u16string_view plain, int groupi
     // every negative order stays where the locale puts it.
     std::u16string fraction;
     const size_t point = value.find(u'.');
-    const bool keepFraction = fractionDigits < 0 && point != std::u16string::npos &&
-                              point + 1 < value.size();
+    const bool keepFraction =
+        fractionDigits < 0 && point != std::u16string::npos && point + 1 < value.size();
     if (keepFraction) {
         fraction = value.substr(point + 1);
         value.resize(point + 1);
@@ -152,10 +152,9 @@ std::u16string Xe_MaskNumberFormat::Unformat(std::u16string_view text) const {
     text = Trimmed(text);
     std::u16string out;
     out.reserve(text.size() + 1);
-    const bool negative =
-        m_format.NegativeOrder <= 4 && !text.empty() &&
-        ((text.front() == u'(' && text.back() == u')') || text.front() == u'-' ||
-         text.back() == u'-');
+    const bool negative = m_format.NegativeOrder <= 4 && !text.empty() &&
+                          ((text.front() == u'(' && text.back() == u')') || text.front() == u'-' ||
+                           text.back() == u'-');
     if (negative) out += u'-';
     const std::u16string_view thousand(m_thousand), decimal(m_decimal);
     for (size_t i = 0; i < text.size();) {

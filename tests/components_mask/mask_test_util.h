@@ -25,8 +25,12 @@ inline std::shared_ptr<const Xe_MaskNumberLocale> NumberFormat(int negativeOrder
                                                                const char16_t* decimal = u".",
                                                                const char16_t* thousand = u",") {
     auto chosen = std::make_shared<Xe_MaskNumberLocale>();
-    NUMBERFMTW record = {2, 1, grouping, const_cast<LPWSTR>(decimal),
-                         const_cast<LPWSTR>(thousand), (UINT)negativeOrder};
+    NUMBERFMTW record = {2,
+                         1,
+                         grouping,
+                         const_cast<LPWSTR>(decimal),
+                         const_cast<LPWSTR>(thousand),
+                         (UINT)negativeOrder};
     chosen->format.Set(1033, record);
     chosen->nUseLocale = 1;
     chosen->lcid = 1033;

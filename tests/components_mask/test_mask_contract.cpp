@@ -125,10 +125,10 @@ TEST_P(MaskContract, DisplayProperties) {
         const char16_t* name;
         int asNumber, asString;
     } cases[] = {
-        {u"DisplayComma", 1, 0},   {u"MaxLength", 1, 0},      {u"DecimalLen", 1, 0},
-        {u"DigitLen", 1, 0},       {u"decimalminlen", 1, 0},  {u"DisplayMaskChar", 0, 1},
+        {u"DisplayComma", 1, 0},    {u"MaxLength", 1, 0},     {u"DecimalLen", 1, 0},
+        {u"DigitLen", 1, 0},        {u"decimalminlen", 1, 0}, {u"DisplayMaskChar", 0, 1},
         {u"displaymaskCHAR", 0, 1}, {u"Mask", 0, 0},          {u"FillMaskChar", 0, 0},
-        {u"TrimType", 0, 0},       {u"Value", 0, 0},
+        {u"TrimType", 0, 0},        {u"Value", 0, 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(number ? c.asNumber : c.asString, e->IsDisplayProperty(c.name))

@@ -19,8 +19,8 @@ TEST(MaskNumberFormat, LoadReadsTheLocale) {
         LCID lcid;
         const char16_t* decimal;
         const char16_t* thousand;
-    } cases[] = {{1033, u".", u","}, {1031, u",", u"."}, {1036, u",", u"\u00a0"},
-                 {1042, u".", u","}};
+    } cases[] = {
+        {1033, u".", u","}, {1031, u",", u"."}, {1036, u",", u"\u00a0"}, {1042, u".", u","}};
     for (const auto& c : cases) {
         Xe_MaskNumberFormat f;
         EXPECT_NE(0, f.Load(c.lcid)) << c.lcid;
@@ -39,7 +39,12 @@ TEST(MaskNumberFormat, GroupingText) {
     struct Case {
         const char16_t* text;
         UINT grouping;
-    } cases[] = {{u"3;0", 3}, {u"3", 30}, {u"3;2;0", 32}, {u"3;2", 320}, {u"0", 0}, {u"", 0},
+    } cases[] = {{u"3;0", 3},
+                 {u"3", 30},
+                 {u"3;2;0", 32},
+                 {u"3;2", 320},
+                 {u"0", 0},
+                 {u"", 0},
                  {u"1;2;3;4;5;6;7;8;9;0", 12345678}};
     for (const auto& c : cases)
         EXPECT_EQ(c.grouping, Xe_MaskNumberFormat::GroupingOfText(c.text)) << c.grouping;
@@ -86,9 +91,11 @@ TEST(MaskNumberFormat, FormatAndUnformat) {
         const char16_t* text;
         const char16_t* plain;
     } unformats[] = {
-        {u"-1.234,5", u"-1234.5"}, {u"(1.234,5)", u"-1234.5"}, {u"1.234,5-", u"-1234.5"},
-        {u"1.234,5 -", u"-1234.5"}, {u" 12 ", u"12"},          {u"+5", u"5"},
-        {u"- 7", u"-7"},            {u"", u""},                {u"1,2x", u"1.2x"},
+        {u"-1.234,5", u"-1234.5"}, {u"(1.234,5)", u"-1234.5"},
+        {u"1.234,5-", u"-1234.5"}, {u"1.234,5 -", u"-1234.5"},
+        {u" 12 ", u"12"},          {u"+5", u"5"},
+        {u"- 7", u"-7"},           {u"", u""},
+        {u"1,2x", u"1.2x"},
     };
     for (const auto& c : unformats) EXPECT_EQ(c.plain, german.Unformat(c.text));
 }
@@ -140,10 +147,34 @@ TEST(MaskNumberOwner, GermanSeparators) {
     EXPECT_EQ("1", Type(e, u"8"));
     EXPECT_EQ(u"1.234.567,58", Display(e));
     EXPECT_EQ(u"1234567.58", Value(e));
-    e.SetValue(u"");
-    EXPECT_EQ("111111101", Type(e, u"12345,6.7"));
-    EXPECT_EQ(u"12.345,67", Display(e));
-    EXPECT_EQ(u"12345.67", Value(e));
+}
+
+TEST(MaskNumberOwner, TypingInTheOwnersFormat) {
+    struct Case {
+        const char16_t* locale;
+        const char16_t* keys;
+        const char* results;
+        const char16_t* display;
+        const char16_t* plain;
+    } cases[] = {
+        {u"1031", u"12345,6.7", "111111101", u"12.345,67", u"12345.67"},
+        {u"1036", u"12345,6.7", "111111101", u"12\u00a0345,67", u"12345.67"},
+        {u"1033", u"12345.6,7", "111111101", u"12,345.67", u"12345.67"},
+        {u"1031", u"-1,5", "1111", u"-1,5", u"-1.5"},
+    };
+    for (const auto& c : cases) {
+        TestOwner owner(u"maskeditnumber", c.locale);
+        Xe_MENumLogic e(&owner);
+        EXPECT_EQ(c.results, Type(e, c.keys));
+        EXPECT_EQ(c.display, Display(e));
+        EXPECT_EQ(c.plain, Value(e));
+        // Deleting and undoing read the display in the same format.
+        e.SetSel(0, 0);
+        e.OnKeyDown(XE_MASK_KEY_DELETE, 0, 0, 0);
+        e.OnKeyDown(XE_MASK_KEY_Z, 1, 0, 0);
+        EXPECT_EQ(c.display, Display(e));
+        EXPECT_EQ(c.plain, Value(e));
+    }
 }
 
 TEST(MaskNumberOwner, ReadOnceAndSharedByClones) {

@@ -69,38 +69,109 @@ Settings DigitLen(int n) {
 }
 
 const KeyCase kKeys[] = {
-    {"digit at the end of the fraction", {}, u"1234567.5", 11, 11, u"8", "1", u"1,234,567.58", 12,
+    {"digit at the end of the fraction",
+     {},
+     u"1234567.5",
+     11,
+     11,
+     u"8",
+     "1",
+     u"1,234,567.58",
+     12,
      u"1234567.58"},
     {"typed into an empty entry", {}, u"", 0, 0, u"1234", "1111", u"1,234", 5, u"1234"},
-    {"a new group keeps the caret behind the digit", {}, u"999", 3, 3, u"9", "1", u"9,999", 5,
+    {"a new group keeps the caret behind the digit",
+     {},
+     u"999",
+     3,
+     3,
+     u"9",
+     "1",
+     u"9,999",
+     5,
      u"9999"},
     {"order 2, digit inside", Order(2), u"-12", 3, 3, u"3", "1", u"- 132", 4, u"-132"},
     {"full fraction, caret at the end", DecimalLen(2), u"12.34", 5, 5, u"9", "0", u"12.34", 5,
      u"12.34"},
     {"full fraction, caret before the last digit", DecimalLen(2), u"12.34", 4, 4, u"9", "1",
      u"12.39", 5, u"12.39"},
-    {"full integer part goes on behind a new point", DigitLen(3), u"123", 3, 3, u"5", "1",
-     u"123.5", 5, u"123.5"},
-    {"full integer part, caret inside, overwrites", {3, 0}, u"123", 1, 1, u"9", "1", u"193", 2,
+    {"full integer part goes on behind a new point", DigitLen(3), u"123", 3, 3, u"5", "1", u"123.5",
+     5, u"123.5"},
+    {"full integer part, caret inside, overwrites",
+     {3, 0},
+     u"123",
+     1,
+     1,
+     u"9",
+     "1",
+     u"193",
+     2,
      u"193"},
-    {"full integer part and full fraction", {3, 2}, u"123.45", 3, 3, u"9", "1", u"123.95", 5,
+    {"full integer part and full fraction",
+     {3, 2},
+     u"123.45",
+     3,
+     3,
+     u"9",
+     "1",
+     u"123.95",
+     5,
      u"123.95"},
     {"integer part always 0", DigitLen(0), u"", 0, 0, u"5", "1", u"0.5", 3, u"0.5"},
     {"no digit fits anywhere", {0, 0}, u"", 0, 0, u"5", "0", u"", 0, u""},
-    {"all digits counted against MaxLength", {-2, -2, 4}, u"1234", 5, 5, u"5", "0", u"1,234", 5,
+    {"all digits counted against MaxLength",
+     {-2, -2, 4},
+     u"1234",
+     5,
+     5,
+     u"5",
+     "0",
+     u"1,234",
+     5,
      u"1234"},
-    {"a point still goes in behind a full entry", {-2, -2, 4}, u"1234", 5, 5, u".", "1",
-     u"1,234.", 6, u"1234.0"},
+    {"a point still goes in behind a full entry",
+     {-2, -2, 4},
+     u"1234",
+     5,
+     5,
+     u".",
+     "1",
+     u"1,234.",
+     6,
+     u"1234.0"},
     {"zero replaced", {}, u"0", 1, 1, u"7", "1", u"7", 1, u"7"},
-    {"decimal separator moves the caret behind it", {}, u"12.5", 0, 0, u"..", "10", u"12.5", 3,
+    {"decimal separator moves the caret behind it",
+     {},
+     u"12.5",
+     0,
+     0,
+     u"..",
+     "10",
+     u"12.5",
+     3,
      u"12.5"},
     {"decimal separator inserted", {}, u"1234", 3, 3, u".", "1", u"12.34", 3, u"12.34"},
-    {"decimal separator behind a grouping separator", {}, u"1234", 2, 2, u".", "1", u"1.234", 2,
+    {"decimal separator behind a grouping separator",
+     {},
+     u"1234",
+     2,
+     2,
+     u".",
+     "1",
+     u"1.234",
+     2,
      u"1.234"},
-    {"decimal separator before the sign joins the digits", {}, u"-12", 0, 0, u".", "1",
-     u"-0.12", 3, u"-0.12"},
-    {"decimal separator without fraction", DecimalLen(0), u"12", 2, 2, u".", "1", u"12", 2,
-     u"12"},
+    {"decimal separator before the sign joins the digits",
+     {},
+     u"-12",
+     0,
+     0,
+     u".",
+     "1",
+     u"-0.12",
+     3,
+     u"-0.12"},
+    {"decimal separator without fraction", DecimalLen(0), u"12", 2, 2, u".", "1", u"12", 2, u"12"},
     {"minus toggles, order 1", {}, u"12", 2, 2, u"--", "11", u"12", 2, u"12"},
     {"minus, order 0", Order(0), u"12", 2, 2, u"-", "1", u"(12)", 3, u"-12"},
     {"minus twice, order 0, caret stays a caret", Order(0), u"12", 1, 1, u"--", "11", u"12", 1,
@@ -110,32 +181,94 @@ const KeyCase kKeys[] = {
     {"minus, order 4", Order(4), u"12", 2, 2, u"-", "1", u"12 -", 2, u"-12"},
     {"minus twice, order 4", Order(4), u"12", 2, 2, u"--", "11", u"12", 2, u"12"},
     {"plus removes the sign, order 1", {}, u"-12", 3, 3, u"+", "1", u"12", 2, u"12"},
-    {"plus removes the sign with its space, order 2", Order(2), u"-12", 4, 4, u"+", "1", u"12",
-     2, u"12"},
-    {"plus removes a trailing sign, order 3", Order(3), u"-12", 2, 2, u"+", "1", u"12", 2,
+    {"plus removes the sign with its space, order 2", Order(2), u"-12", 4, 4, u"+", "1", u"12", 2,
      u"12"},
-    {"plus removes the parentheses, order 0", Order(0), u"-12", 3, 3, u"+", "1", u"12", 2,
-     u"12"},
+    {"plus removes a trailing sign, order 3", Order(3), u"-12", 2, 2, u"+", "1", u"12", 2, u"12"},
+    {"plus removes the parentheses, order 0", Order(0), u"-12", 3, 3, u"+", "1", u"12", 2, u"12"},
     {"minus into an empty entry, then digits", {}, u"", 0, 0, u"-5", "11", u"-5", 2, u"-5"},
-    {"letters and the grouping separator refused", {}, u"12", 2, 2, u"a,x ", "0000", u"12", 2,
+    {"only ASCII digits", {}, u"", 0, 0, u"\uff11\u0661", "00", u"", 0, u""},
+    {"letters and the grouping separator refused",
+     {},
+     u"12",
+     2,
+     2,
+     u"a,x ",
+     "0000",
+     u"12",
+     2,
      u"12"},
     {"selection replaced by a digit", {}, u"1234567", 2, 5, u"9", "1", u"19,567", 2, u"19567"},
-    {"backspace takes the separator with the digit", {}, u"1234", 2, 2, u"\b", "1", u"234", 0,
+    {"backspace takes the separator with the digit",
+     {},
+     u"1234",
+     2,
+     2,
+     u"\b",
+     "1",
+     u"234",
+     0,
      u"234"},
     {"backspace at 0 still normalises the value", {}, u"007", 0, 0, u"\b", "1", u"7", 0, u"7"},
     {"backspace in the fraction", {}, u"12.345", 6, 6, u"\b\b", "11", u"12.3", 4, u"12.3"},
-    {"backspace over the point joins the parts", {}, u"12.5", 3, 3, u"\b", "1", u"125", 2,
-     u"125"},
-    {"delete before a separator takes the digit behind it", {}, u"1234", 1, 1, u"\x7f", "1",
-     u"134", 1, u"134"},
+    {"backspace over the point joins the parts", {}, u"12.5", 3, 3, u"\b", "1", u"125", 2, u"125"},
+    {"delete before a separator takes the digit behind it",
+     {},
+     u"1234",
+     1,
+     1,
+     u"\x7f",
+     "1",
+     u"134",
+     1,
+     u"134"},
     {"delete at the end", {}, u"12", 2, 2, u"\x7f", "1", u"12", 2, u"12"},
-    {"delete a range ending before a separator", {}, u"1234567", 2, 5, u"\x7f", "1", u"1,567", 1,
+    {"delete a range ending before a separator",
+     {},
+     u"1234567",
+     2,
+     5,
+     u"\x7f",
+     "1",
+     u"1,567",
+     1,
      u"1567"},
-    {"grouping 32", {-2, -2, -2, -2, -2, 1, 32}, u"", 0, 0, u"123456789", "111111111",
-     u"12,34,56,789", 12, u"123456789"},
-    {"grouping 30", {-2, -2, -2, -2, -2, 1, 30}, u"", 0, 0, u"1234567", "1111111", u"1234,567",
-     8, u"1234567"},
-    {"without grouping", {-2, -2, -2, -2, 0}, u"", 0, 0, u"1234567", "1111111", u"1234567", 7,
+    // Deleting within the sign decoration takes the sign, never a digit.
+    {"backspace over the space of order 2", Order(2), u"-1234", 2, 2, u"\b", "1", u"1,234", 0,
+     u"1234"},
+    {"backspace over a bare sign of order 2", Order(2), u"-1", 3, 3, u"\b\b", "11", u"", 0, u""},
+    {"delete the space of order 4", Order(4), u"-12", 2, 2, u"\x7f", "1", u"12", 2, u"12"},
+    {"delete a range over the space and a digit", Order(2), u"-12", 1, 3, u"\x7f", "1", u"- 2", 2,
+     u"-2"},
+    {"delete the closing parenthesis", Order(0), u"-12", 3, 3, u"\x7f", "1", u"12", 2, u"12"},
+    {"grouping 32",
+     {-2, -2, -2, -2, -2, 1, 32},
+     u"",
+     0,
+     0,
+     u"123456789",
+     "111111111",
+     u"12,34,56,789",
+     12,
+     u"123456789"},
+    {"grouping 30",
+     {-2, -2, -2, -2, -2, 1, 30},
+     u"",
+     0,
+     0,
+     u"1234567",
+     "1111111",
+     u"1234,567",
+     8,
+     u"1234567"},
+    {"without grouping",
+     {-2, -2, -2, -2, 0},
+     u"",
+     0,
+     0,
+     u"1234567",
+     "1111111",
+     u"1234567",
+     7,
      u"1234567"},
     {"padding follows the typing", {-2, -2, -2, 2}, u"", 0, 0, u"5", "1", u"5", 1, u"5.00"},
 };
@@ -190,6 +323,7 @@ TEST(MaskNumberSteps, NormalizeValue) {
         {{}, u"-.5", true, u"-0.5"},
         {{}, u"+007", true, u"+7"},
         {{}, u"-", true, u""},
+        {{-2, -2, -2, 2}, u"-", false, u""},
         {{}, u"-1,234.50", false, u"-1234.5"},
         {{}, u"(1,234)", false, u"-1234"},
         {{}, u"- 0.000", false, u"0.0"},
@@ -285,8 +419,7 @@ TEST(MaskNumberPaste, Table) {
          u"-1234"},
         {"a sign later is skipped", {}, u"", 0, 0, u"1-2", 1, u"12", 2, u"12"},
         {"one decimal separator", {}, u"", 0, 0, u"1.2.3", 1, u"1.23", 4, u"1.23"},
-        {"value padded, display with it", {-2, -2, -2, 2}, u"", 0, 0, u"5", 1, u"5.00", 1,
-         u"5.00"},
+        {"value padded, display with it", {-2, -2, -2, 2}, u"", 0, 0, u"5", 1, u"5.00", 1, u"5.00"},
         {"nothing usable", {}, u"12", 2, 2, u"abc", 1, u"12", 2, u"12"},
         {"limits hold", {-2, -2, 3}, u"", 0, 0, u"123456", 1, u"123", 3, u"123"},
     };
@@ -335,11 +468,8 @@ TEST(MaskNumberEngine, SetValueKeepsItsText) {
         const char16_t* value;
         const char16_t* display;
     } cases[] = {
-        {{}, u"007.500", u"7.5"},
-        {{}, u"1,234.5", u"1,234.5"},
-        {{}, u"", u""},
-        {{}, u"abc", u""},
-        {{-2, -2, -2, 2}, u"3", u"3.00"},
+        {{}, u"007.500", u"7.5"}, {{}, u"1,234.5", u"1,234.5"}, {{}, u"", u""},
+        {{}, u"abc", u""},        {{}, u"12-", u"-12"},         {{-2, -2, -2, 2}, u"3", u"3.00"},
     };
     for (const auto& c : cases) {
         auto e = NumberEngine(c.settings);
@@ -358,10 +488,10 @@ TEST(MaskNumberEngine, IsComplete) {
         const char16_t* value;
         int complete;
     } cases[] = {
-        {{-2, -2, 4}, u"1234", 1},      {{-2, -2, 4}, u"123", 0},   {{-2, -2, 4}, u"12.34", 1},
-        {{3, 2}, u"123.45", 1},         {{3, 2}, u"123.4", 0},      {{3, 2}, u"12.45", 0},
-        {{0, 2}, u"0.12", 1},           {{0, 2}, u"0.1", 0},    {{-2, -2, 2}, u"0.1", 1},
-        {{}, u"123456789", 0},          {{0, 0}, u"", 1},
+        {{-2, -2, 4}, u"1234", 1}, {{-2, -2, 4}, u"123", 0}, {{-2, -2, 4}, u"12.34", 1},
+        {{3, 2}, u"123.45", 1},    {{3, 2}, u"123.4", 0},    {{3, 2}, u"12.45", 0},
+        {{0, 2}, u"0.12", 1},      {{0, 2}, u"0.1", 0},      {{-2, -2, 2}, u"0.1", 1},
+        {{}, u"123456789", 0},     {{0, 0}, u"", 1},
     };
     for (const auto& c : cases) {
         auto e = NumberEngine(c.settings);
@@ -389,8 +519,8 @@ TEST(MaskNumberEngine, SettingsReadBack) {
     struct Case {
         const char16_t* text;
         int comma;
-    } commas[] = {{u"TRUE", 1}, {u"true", 1}, {u"1", 1}, {u"yes", 0}, {u"0", 0}, {u"", 0},
-                  {u"FALSE", 0}};
+    } commas[] = {{u"TRUE", 1}, {u"true", 1}, {u"1", 1},    {u"yes", 0},
+                  {u"0", 0},    {u"", 0},     {u"FALSE", 0}};
     for (const auto& c : commas) {
         SetText(*e, u"DisplayComma", c.text);
         EXPECT_EQ(c.comma, e->GetProperty(u"DisplayComma").ToInteger());
@@ -409,14 +539,27 @@ TEST(MaskNumberEngine, SettingsReadBack) {
     EXPECT_EQ(0, fresh.GetProperty(u"DecimalMinLen").ToInteger());
 }
 
-TEST(MaskNumberEngine, HostilePaddingIsBounded) {
-    auto e = NumberEngine({});
-    SetInt(*e, u"DecimalMinLen", 0x7fffffff);
-    e->SetValue(u"1");
-    e->SetSel(1, 1);
-    e->OnChar(u'2');
-    EXPECT_EQ(u"12.", Value(*e).substr(0, 3));
-    EXPECT_LT(Value(*e).size(), 200u);
+TEST(MaskNumberEngine, HostileLimitsAreBounded) {
+    struct Case {
+        int decimalMinLen, maxLength, digitLen;
+    } cases[] = {{0x7fffffff, -2, -2},
+                 {0x7fffffff, 5, -2},
+                 {0x7fffffff, 0x7fffffff, 0x7fffffff},
+                 {0x7fffffff, 0x7fffffff, -2}};
+    for (const auto& c : cases) {
+        Settings s;
+        s.decimalMinLen = c.decimalMinLen;
+        s.maxLength = c.maxLength;
+        s.digitLen = c.digitLen;
+        auto e = NumberEngine(s);
+        e->SetValue(u"1");
+        e->SetSel(1, 1);
+        e->OnChar(u'2');
+        e->InsertText(u"345");
+        EXPECT_EQ(u'1', Value(*e)[0]);
+        EXPECT_LT(Value(*e).size(), 200u);
+        EXPECT_LT(Display(*e).size(), 200u);
+    }
 }
 
 } // namespace
