@@ -16,6 +16,7 @@
 
 #include "Xe_MENumLogic.h"
 #include "Xe_MEStrLogic.h"
+#include "Xe_MaskText.h"
 
 namespace {
 
@@ -64,27 +65,18 @@ private:
     LCID m_form;
 };
 
-std::u16string Text16(const Xe_WString& s) {
-    const int n = s.GetLength();
-    return n > 0 ? std::u16string(static_cast<const WCHAR*>(s), (size_t)n) : std::u16string();
-}
-
-bool IsDigit(char16_t c) {
-    return c >= u'0' && c <= u'9';
-}
-
 // "-", the integer digits without leading zeros, "." and fraction digits; no
 // negative zero.
 bool IsPlain(const std::u16string& v) {
     if (v.empty()) return true;
     size_t i = v[0] == u'-' ? 1 : 0;
     const size_t whole = i;
-    while (i < v.size() && IsDigit(v[i])) ++i;
+    while (i < v.size() && xemask::IsDigit(v[i])) ++i;
     if (i == whole || (i - whole > 1 && v[whole] == u'0')) return false;
     if (i < v.size()) {
         if (v[i++] != u'.') return false;
         const size_t fraction = i;
-        while (i < v.size() && IsDigit(v[i])) ++i;
+        while (i < v.size() && xemask::IsDigit(v[i])) ++i;
         if (i == fraction || i != v.size()) return false;
     }
     if (v[0] == u'-' && v.find_first_of(u"123456789") == std::u16string::npos) return false;
@@ -191,13 +183,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             break;
         }
 
-        const std::u16string display = Text16(engine->GetDisplayText());
+        const std::u16string display = xemask::ToText(engine->GetDisplayText());
         const int length = (int)display.size();
         Check(engine->GetSelStart() >= 0 && engine->GetSelStart() <= length);
         Check(engine->GetSelEnd() >= 0 && engine->GetSelEnd() <= length);
         Check(display.find(u'\0') == std::u16string::npos);
         const Xe_WString value = engine->GetValue();
-        if (number && editing && value != before) Check(IsPlain(Text16(value)));
+        if (number && editing && value != before) Check(IsPlain(xemask::ToText(value)));
     }
     return 0;
 }

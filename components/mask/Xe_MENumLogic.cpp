@@ -3,7 +3,14 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "Xe_MaskText.h"
+
 namespace {
+
+using xemask::Clamp;
+using xemask::IsDigit;
+using xemask::ToText;
+using xemask::ToXe;
 
 // No sensible entry pads its fraction further; the bound keeps a hostile setting
 // from growing every value text without end.
@@ -11,14 +18,6 @@ constexpr int kMaxPadding = 100;
 // Pasted text is applied character by character, each step over the whole text;
 // a number entry takes no more than this of a paste.
 constexpr size_t kMaxPasted = 1024;
-
-bool IsDigit(char16_t c) {
-    return c >= u'0' && c <= u'9';
-}
-
-bool IsBlank(char16_t c) {
-    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r';
-}
 
 int CountDigits(std::u16string_view s) {
     return (int)std::count_if(s.begin(), s.end(), IsDigit);
@@ -28,19 +27,6 @@ bool AllZero(std::u16string_view s) {
     for (char16_t c : s)
         if (IsDigit(c) && c != u'0') return false;
     return true;
-}
-
-std::u16string ToText(const Xe_WString& s) {
-    const int n = s.GetLength();
-    return n > 0 ? std::u16string(static_cast<const WCHAR*>(s), (size_t)n) : std::u16string();
-}
-
-Xe_WString ToXe(std::u16string_view s) {
-    return Xe_WString(s.data(), (int)s.size());
-}
-
-int Clamp(int v, int low, int high) {
-    return v < low ? low : v > high ? high : v;
 }
 
 } // namespace
@@ -128,8 +114,7 @@ std::u16string_view Xe_MENumLogic::Suffix(int sign) const {
 }
 
 std::u16string Xe_MENumLogic::CleanText(std::u16string_view text, bool dotMode) const {
-    while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+    text = xemask::Trimmed(text);
     const char16_t decimal = dotMode ? u'.' : m_chDecimal;
     const char16_t grouping = dotMode ? u',' : m_chGrouping;
     std::u16string out;

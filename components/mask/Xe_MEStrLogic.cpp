@@ -2,11 +2,16 @@
 
 #include <algorithm>
 
+#include "Xe_MaskText.h"
+
 namespace {
 
-bool IsDigit(WCHAR c) {
-    return c >= u'0' && c <= u'9';
-}
+using xemask::Clamp;
+using xemask::IsBlank;
+using xemask::IsDigit;
+using xemask::ToText;
+using xemask::ToXe;
+
 bool IsUpper(WCHAR c) {
     return c >= u'A' && c <= u'Z';
 }
@@ -21,9 +26,6 @@ WCHAR ToUpper(WCHAR c) {
 }
 WCHAR ToLower(WCHAR c) {
     return IsUpper(c) ? (WCHAR)(c + 32) : c;
-}
-bool IsBlank(WCHAR c) {
-    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r';
 }
 
 bool IsClassChar(WCHAR c) {
@@ -95,19 +97,6 @@ bool FitsParsed(char cls, WCHAR c) {
 
 bool IsEmptyCell(WCHAR c) {
     return c == Xe_MEStrLogic::kEmptyCell || c == 0;
-}
-
-std::u16string ToText(const Xe_WString& s) {
-    const int n = s.GetLength();
-    return n > 0 ? std::u16string(static_cast<const WCHAR*>(s), (size_t)n) : std::u16string();
-}
-
-Xe_WString ToXe(std::u16string_view s) {
-    return Xe_WString(s.data(), (int)s.size());
-}
-
-int Clamp(int v, int low, int high) {
-    return v < low ? low : v > high ? high : v;
 }
 
 } // namespace

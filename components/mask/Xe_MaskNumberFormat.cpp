@@ -5,20 +5,7 @@
 #include <xeport/codepage.h>
 
 #include "Xe_CodePage.h"
-
-namespace {
-
-bool IsBlank(char16_t c) {
-    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r';
-}
-
-std::u16string_view Trimmed(std::u16string_view text) {
-    while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
-    return text;
-}
-
-} // namespace
+#include "Xe_MaskText.h"
 
 // Each digit 1 to 9 appends itself, and a text that does not end in 0 repeats its
 // last group, which the number says with a trailing 0 ("3" is 30). Eight digits at
@@ -149,7 +136,7 @@ std::u16string Xe_MaskNumberFormat::Format(std::u16string_view plain, int groupi
 }
 
 std::u16string Xe_MaskNumberFormat::Unformat(std::u16string_view text) const {
-    text = Trimmed(text);
+    text = xemask::Trimmed(text);
     std::u16string out;
     out.reserve(text.size() + 1);
     const bool negative = m_format.NegativeOrder <= 4 && !text.empty() &&

@@ -7,10 +7,10 @@
 
 #include "Xe_MENumLogic.h"
 #include "Xe_MEStrLogic.h"
+#include "Xe_MaskText.h"
 
 inline std::u16string Text(const Xe_WString& s) {
-    const int n = s.GetLength();
-    return n > 0 ? std::u16string(static_cast<const WCHAR*>(s), (size_t)n) : std::u16string();
+    return xemask::ToText(s);
 }
 
 inline std::u16string Display(const Xe_MaskEditLogic& e) {

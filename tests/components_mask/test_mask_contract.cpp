@@ -98,6 +98,9 @@ TEST_P(MaskContract, KeysOutsideTheEngineAreNotItsOwn) {
     auto e = GetParam().make();
     for (int key : {0x25, 0x27, 0x24, 0x23, 0x0D, 0x41, 0x2D})
         EXPECT_EQ(0, e->OnKeyDown(key, 0, 0, 0)) << key;
+    // Ctrl+Z as the character the window hands over (0x1A) is no undo.
+    e->SetUndoText(u"9");
+    EXPECT_EQ(0, e->OnKeyDown(0x1A, 1, 0, 0));
     EXPECT_EQ(GetParam().shown, Display(*e));
     // Control characters are for OnKeyDown, not OnChar.
     for (WCHAR ch : {(WCHAR)8, (WCHAR)9, (WCHAR)0x1A, (WCHAR)13}) EXPECT_EQ(0, e->OnChar(ch));
