@@ -367,7 +367,7 @@ Xe_MENumLogic::Edit Xe_MENumLogic::DeleteRange(std::u16string_view display, int 
 
 Xe_MENumLogic::Edit Xe_MENumLogic::InsertDigit(std::u16string_view display, WCHAR digit,
                                                int caret) const {
-    const Edit unchanged{std::u16string(display), caret};
+    auto unchanged = [&] { return Edit{std::u16string(display), caret}; };
     const Parts parts = SplitNumber(display, false);
     std::u16string whole = parts.strInt, fraction = parts.strFrac;
     const int wholeLength = (int)whole.size();
@@ -377,11 +377,11 @@ Xe_MENumLogic::Edit Xe_MENumLogic::InsertDigit(std::u16string_view display, WCHA
     int fractionAt = inFraction ? c - wholeLength - 1 : 0;
 
     if (m_nDigitLen == 0 && !inFraction) {
-        if (m_nDecimalLen == 0) return unchanged; // neither part takes a digit
+        if (m_nDecimalLen == 0) return unchanged(); // neither part takes a digit
         whole = u"0";
         c = 1;
     }
-    if (m_nDecimalLen == 0 && inFraction) return unchanged;
+    if (m_nDecimalLen == 0 && inFraction) return unchanged();
 
     const int wholeDigits = CountDigits(whole);
     bool overwrite = false;
@@ -406,7 +406,7 @@ Xe_MENumLogic::Edit Xe_MENumLogic::InsertDigit(std::u16string_view display, WCHA
                     (m_nMaxLength > 0 && wholeDigits + fractionDigits >= m_nMaxLength);
     }
 
-    if (m_nMaxLength > 0 && CountDigits(display) >= m_nMaxLength) return unchanged;
+    if (m_nMaxLength > 0 && CountDigits(display) >= m_nMaxLength) return unchanged();
 
     int newCaret = 0;
     if (!inFraction) {
@@ -424,7 +424,7 @@ Xe_MENumLogic::Edit Xe_MENumLogic::InsertDigit(std::u16string_view display, WCHA
         } else {
             int at = c;
             if (at < (int)whole.size() && whole[(size_t)at] == m_chGrouping) ++at;
-            if (at >= (int)whole.size()) return unchanged;
+            if (at >= (int)whole.size()) return unchanged();
             whole[(size_t)at] = digit;
             // The caret stays right behind the digit it replaced.
             int digitsBefore = CountDigits(std::u16string_view(whole).substr(0, (size_t)at));
@@ -446,7 +446,7 @@ Xe_MENumLogic::Edit Xe_MENumLogic::InsertDigit(std::u16string_view display, WCHA
         else if (fractionAt < (int)fraction.size())
             fraction[(size_t)fractionAt] = digit;
         else
-            return unchanged;
+            return unchanged();
         newCaret = (int)whole.size() + 1 + fractionAt + 1;
     }
 
@@ -553,12 +553,12 @@ void Xe_MENumLogic::SetValue(const Xe_WString& value) {
 }
 
 int Xe_MENumLogic::OnChar(WCHAR ch) {
-    std::u16string display = ToText(m_strDisplay);
+    const std::u16string_view shown = xemask::View(m_strDisplay);
     if (ch == m_chDecimal) {
         if (m_nDecimalLen == 0) return 1;
-        const size_t point = display.find(m_chDecimal);
+        const size_t point = shown.find(m_chDecimal);
         if (point == std::u16string::npos) {
-            const Edit removed = DeleteRange(display, m_nSelStart, m_nSelEnd);
+            const Edit removed = DeleteRange(shown, m_nSelStart, m_nSelEnd);
             const Edit edit = InsertSeparator(removed.strText, removed.nCaret);
             Store(edit.strText, edit.nCaret);
             return 1;
@@ -569,6 +569,7 @@ int Xe_MENumLogic::OnChar(WCHAR ch) {
         return 1;
     }
     if (ch == m_chMinus || ch == u'+') {
+        std::u16string display(shown);
         int start = m_nSelStart, end = m_nSelEnd;
         const int order = m_nNegativeOrder;
         const bool leading = order == 1 || order == 2;
@@ -591,9 +592,12 @@ int Xe_MENumLogic::OnChar(WCHAR ch) {
         return 1;
     }
     if (IsDigit(ch)) {
-        const Edit removed = DeleteRange(display, m_nSelStart, m_nSelEnd);
-        const Edit edit = InsertDigit(removed.strText, ch, removed.nCaret);
-        if (edit.strText == display && edit.nCaret == m_nSelStart && edit.nCaret == m_nSelEnd)
+        // A caret needs no range removed (the common key, typed one by one).
+        const Edit edit = m_nSelStart == m_nSelEnd ? InsertDigit(shown, ch, m_nSelStart) : [&] {
+            const Edit removed = DeleteRange(shown, m_nSelStart, m_nSelEnd);
+            return InsertDigit(removed.strText, ch, removed.nCaret);
+        }();
+        if (edit.strText == shown && edit.nCaret == m_nSelStart && edit.nCaret == m_nSelEnd)
             return 0;
         Store(edit.strText, edit.nCaret);
         return 1;

@@ -31,6 +31,13 @@ inline std::u16string ToText(const Xe_WString& s) {
     return n > 0 ? std::u16string(static_cast<const WCHAR*>(s), (size_t)n) : std::u16string();
 }
 
+// The string's own code units, valid while it is neither changed nor released.
+inline std::u16string_view View(const Xe_WString& s) {
+    const int n = s.GetLength();
+    return n > 0 ? std::u16string_view(static_cast<const WCHAR*>(s), (size_t)n)
+                 : std::u16string_view();
+}
+
 inline Xe_WString ToXe(std::u16string_view s) {
     return Xe_WString(s.data(), (int)s.size());
 }

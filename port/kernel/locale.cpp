@@ -710,18 +710,16 @@ Grouping GroupingOfFormat(UINT grouping) {
     return g;
 }
 
-std::u16string GroupDigits(const std::u16string& digits, const Grouping& g,
-                           const std::u16string& sep) {
-    if (g.count == 0 || sep.empty()) return digits;
+std::u16string GroupDigits(std::u16string_view digits, const Grouping& g, std::u16string_view sep) {
+    if (g.count == 0 || sep.empty()) return std::u16string(digits);
     // Cut groups from the right by the sizes in order; what is left is one group.
     // Built backwards in one buffer, since a long number has many groups.
     std::u16string out;
     out.reserve(digits.size() * (1 + sep.size()));
+    const size_t repeated = g.repeat ? (size_t)g.sizes[g.count - 1] : digits.size();
     int index = 0;
     auto nextSize = [&]() -> size_t {
-        if (index < g.count) return (size_t)g.sizes[index++];
-        if (g.repeat) return (size_t)g.sizes[g.count - 1];
-        return digits.size();
+        return index < g.count ? (size_t)g.sizes[index++] : repeated;
     };
     size_t size = nextSize(), inGroup = 0;
     for (size_t i = digits.size(); i-- > 0;) {
@@ -922,8 +920,7 @@ BOOL LocaleHasTable(LCID lcid) {
 
 std::u16string GroupNumberDigits(std::u16string_view digits, UINT grouping,
                                  std::u16string_view separator) {
-    return GroupDigits(std::u16string(digits), GroupingOfFormat(grouping),
-                       std::u16string(separator));
+    return GroupDigits(digits, GroupingOfFormat(grouping), separator);
 }
 
 } // namespace xeport
