@@ -83,10 +83,14 @@ public:
     LCID GetFormLcid() override { return 1031; }
 };
 
-UNumberFormat* GermanIcu() {
+// The peer's formatter, or null with the benchmark marked as failed.
+UNumberFormat* GermanIcu(benchmark::State& state) {
     UErrorCode status = U_ZERO_ERROR;
     UNumberFormat* f = unum_open(UNUM_DECIMAL, nullptr, 0, "de_DE", nullptr, &status);
-    if (U_FAILURE(status)) return nullptr;
+    if (U_FAILURE(status)) {
+        state.SkipWithError("no de_DE formatter");
+        return nullptr;
+    }
     unum_setAttribute(f, UNUM_MIN_FRACTION_DIGITS, 0);
     unum_setAttribute(f, UNUM_MAX_FRACTION_DIGITS, 2);
     return f;
@@ -112,11 +116,8 @@ void BM_EngineSetValue(benchmark::State& state) {
 
 void BM_IcuFormatDouble(benchmark::State& state) {
     const auto& amounts = Amounts();
-    UNumberFormat* f = GermanIcu();
-    if (!f) {
-        state.SkipWithError("no de_DE formatter");
-        return;
-    }
+    UNumberFormat* f = GermanIcu(state);
+    if (!f) return;
     UChar out[64];
     size_t chars = 0;
     for (auto _ : state) {
@@ -155,11 +156,8 @@ void BM_EngineTyped(benchmark::State& state) {
 
 void BM_IcuFormatEveryPrefix(benchmark::State& state) {
     const auto& amounts = Amounts();
-    UNumberFormat* f = GermanIcu();
-    if (!f) {
-        state.SkipWithError("no de_DE formatter");
-        return;
-    }
+    UNumberFormat* f = GermanIcu(state);
+    if (!f) return;
     UChar out[64];
     size_t keys = 0, chars = 0;
     for (auto _ : state) {

@@ -87,30 +87,28 @@ int Xe_MENumLogic::IsDisplayProperty(const WCHAR* name) const {
 
 // ---- texts ----------------------------------------------------------------------
 
+namespace {
+
+// The sign decoration of each negative order: for a negative, an unsigned and a
+// positive number, what stands before and after the digits.
+struct Decoration {
+    const char16_t* prefix;
+    const char16_t* suffix;
+};
+constexpr Decoration kDecorations[5][3] = {
+    {{u"(", u")"}, {u"", u""}, {u"", u""}},   {{u"-", u""}, {u"", u""}, {u"+", u""}},
+    {{u"- ", u""}, {u"", u""}, {u"+ ", u""}}, {{u"", u"-"}, {u"", u""}, {u"", u"+"}},
+    {{u"", u" -"}, {u"", u""}, {u"", u" +"}},
+};
+
+} // namespace
+
 std::u16string_view Xe_MENumLogic::Prefix(int sign) const {
-    switch (m_nNegativeOrder) {
-    case 0:
-        return sign < 0 ? u"(" : u"";
-    case 1:
-        return sign < 0 ? u"-" : sign > 0 ? u"+" : u"";
-    case 2:
-        return sign < 0 ? u"- " : sign > 0 ? u"+ " : u"";
-    default:
-        return u"";
-    }
+    return kDecorations[m_nNegativeOrder][sign < 0 ? 0 : sign > 0 ? 2 : 1].prefix;
 }
 
 std::u16string_view Xe_MENumLogic::Suffix(int sign) const {
-    switch (m_nNegativeOrder) {
-    case 0:
-        return sign < 0 ? u")" : u"";
-    case 3:
-        return sign < 0 ? u"-" : sign > 0 ? u"+" : u"";
-    case 4:
-        return sign < 0 ? u" -" : sign > 0 ? u" +" : u"";
-    default:
-        return u"";
-    }
+    return kDecorations[m_nNegativeOrder][sign < 0 ? 0 : sign > 0 ? 2 : 1].suffix;
 }
 
 std::u16string Xe_MENumLogic::CleanText(std::u16string_view text, bool dotMode) const {

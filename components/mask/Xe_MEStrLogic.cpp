@@ -28,71 +28,73 @@ WCHAR ToLower(WCHAR c) {
     return IsUpper(c) ? (WCHAR)(c + 32) : c;
 }
 
+// What the placeholder classes take: a typed character, how it is stored, and a
+// character of a value read back.
+enum class Accepts { Digit, Letter, LetterOrDigit, Printable, Ascii, Upper, Lower };
+struct ClassRule {
+    char cls;
+    Accepts typed;
+    int fold; // 1 upper case, -1 lower case, 0 as typed
+    Accepts parsed;
+};
+constexpr ClassRule kClasses[] = {
+    {'#', Accepts::Digit, 0, Accepts::Digit},
+    {'*', Accepts::Letter, 0, Accepts::Letter},
+    {'9', Accepts::LetterOrDigit, 0, Accepts::LetterOrDigit},
+    {'@', Accepts::Printable, 0, Accepts::Ascii},
+    {'A', Accepts::Letter, 1, Accepts::Upper},
+    {'Z', Accepts::LetterOrDigit, 1, Accepts::LetterOrDigit},
+    {'a', Accepts::Letter, -1, Accepts::Lower},
+    {'z', Accepts::LetterOrDigit, -1, Accepts::LetterOrDigit},
+};
+
+const ClassRule* FindClass(WCHAR c) {
+    for (const ClassRule& rule : kClasses)
+        if (c == (WCHAR)rule.cls) return &rule;
+    return nullptr;
+}
+
 bool IsClassChar(WCHAR c) {
-    switch (c) {
-    case u'@':
-    case u'#':
-    case u'*':
-    case u'A':
-    case u'a':
-    case u'9':
-    case u'Z':
-    case u'z':
-        return true;
-    default:
-        return false;
+    return FindClass(c) != nullptr;
+}
+
+bool Fits(Accepts what, WCHAR c) {
+    switch (what) {
+    case Accepts::Digit:
+        return IsDigit(c);
+    case Accepts::Letter:
+        return IsLetter(c);
+    case Accepts::LetterOrDigit:
+        return IsLetter(c) || IsDigit(c);
+    case Accepts::Printable:
+        return c >= 0x20 && c <= 0x7E;
+    case Accepts::Ascii:
+        return c != 0 && c < 0x80;
+    case Accepts::Upper:
+        return IsUpper(c);
+    case Accepts::Lower:
+        return IsLower(c);
     }
+    return false;
+}
+
+// The character in the case its class shows and stores.
+WCHAR Fold(const ClassRule& rule, WCHAR c) {
+    return rule.fold > 0 ? ToUpper(c) : rule.fold < 0 ? ToLower(c) : c;
 }
 
 // A typed character against a class, and what the cell then holds.
 bool FitsTyped(char cls, WCHAR c, WCHAR& stored) {
-    stored = c;
-    switch (cls) {
-    case '#':
-        return IsDigit(c);
-    case '*':
-        return IsLetter(c);
-    case '9':
-        return IsLetter(c) || IsDigit(c);
-    case '@':
-        return c >= 0x20 && c <= 0x7E;
-    case 'A':
-        stored = ToUpper(c);
-        return IsLetter(c);
-    case 'Z':
-        stored = ToUpper(c);
-        return IsLetter(c) || IsDigit(c);
-    case 'a':
-        stored = ToLower(c);
-        return IsLetter(c);
-    case 'z':
-        stored = ToLower(c);
-        return IsLetter(c) || IsDigit(c);
-    default:
-        return false;
-    }
+    const ClassRule* rule = FindClass((WCHAR)cls);
+    if (!rule || !Fits(rule->typed, c)) return false;
+    stored = Fold(*rule, c);
+    return true;
 }
 
 // A character of a value being read back, against a class.
 bool FitsParsed(char cls, WCHAR c) {
-    switch (cls) {
-    case '#':
-        return IsDigit(c);
-    case '*':
-        return IsLetter(c);
-    case '9':
-    case 'Z':
-    case 'z':
-        return IsLetter(c) || IsDigit(c);
-    case '@':
-        return c != 0 && c < 0x80;
-    case 'A':
-        return IsUpper(c);
-    case 'a':
-        return IsLower(c);
-    default:
-        return false;
-    }
+    const ClassRule* rule = FindClass((WCHAR)cls);
+    return rule && Fits(rule->parsed, c);
 }
 
 bool IsEmptyCell(WCHAR c) {
@@ -227,10 +229,8 @@ std::u16string Xe_MEStrLogic::BuildDisplay(std::u16string_view cells) const {
             c = CellAt(cells, p);
             if (IsEmptyCell(c) || (m_chFillMask && c == m_chFillMask))
                 c = m_chDisplayMask;
-            else if (cls == 'A' || cls == 'Z')
-                c = ToUpper(c);
-            else if (cls == 'a' || cls == 'z')
-                c = ToLower(c);
+            else if (const ClassRule* rule = FindClass((WCHAR)cls))
+                c = Fold(*rule, c);
         }
         display[(size_t)p] = c;
     }
