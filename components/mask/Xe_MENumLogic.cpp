@@ -56,7 +56,7 @@ std::unique_ptr<Xe_MaskEditLogic> Xe_MENumLogic::Clone() const {
 void Xe_MENumLogic::SetProperty(const WCHAR* name, const Xe_Variant& value) {
     if (XeMaskNameIs(name, u"DisplayComma")) {
         const Xe_WString text = value.ToString();
-        m_nDisplayComma = text.CompareNoCase(u"TRUE") == 0 || text == u"1" ? 1 : 0;
+        m_nDisplayComma = XeMaskNameIs(text, u"TRUE") || text == u"1" ? 1 : 0;
     } else if (XeMaskNameIs(name, u"MaxLength")) {
         m_nMaxLength = value.ToInteger();
     } else if (XeMaskNameIs(name, u"DecimalLen")) {

@@ -521,7 +521,8 @@ TEST(MaskNumberEngine, SettingsReadBack) {
         const char16_t* text;
         int comma;
     } commas[] = {{u"TRUE", 1}, {u"true", 1}, {u"1", 1},    {u"yes", 0},
-                  {u"0", 0},    {u"", 0},     {u"FALSE", 0}};
+                  {u"0", 0},    {u"", 0},     {u"FALSE", 0}, {u"tRuE", 1},
+                  {u"TRUE ", 0}, {u"TRU", 0}};
     for (const auto& c : commas) {
         SetText(*e, u"DisplayComma", c.text);
         EXPECT_EQ(c.comma, e->GetProperty(u"DisplayComma").ToInteger());
