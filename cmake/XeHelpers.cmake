@@ -1,29 +1,60 @@
 # Helpers shared by every folder: tests, fuzz targets and benchmarks.
-include(GoogleTest)
 
 # Sanitizer options come from the programs themselves (tests/support/xe_sanitizer_options.cpp);
 # the environment only names the leak suppressions, as one entry, since test
 # properties travel as a flat list.
 set(XE_TEST_ENV "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/support/lsan.supp:print_suppressions=0")
 
-# xe_add_test(<name> SOURCES ... [LIBS ...] [LABELS ...] [TIMEOUT s])
-# One GoogleTest program; each case becomes a ctest test, discovered at test time.
+# Cases of a program that run together in one ctest entry; larger suites are split.
+set(XE_PART_CASES 40 CACHE STRING "At most this many cases of a suite share a test process")
+set(_XE_DISCOVERY_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/XeTestDiscovery.cmake)
+
+# xe_add_test(<name> SOURCES ... [LIBS ...] [LABELS ...] [TIMEOUT s] [ALONE pattern...])
+# One GoogleTest program. Its cases are listed when ctest starts (not during the build)
+# and run a suite per process (cmake/XeTestDiscovery.cmake); TIMEOUT is per case. ALONE
+# names the cases (GoogleTest wildcards) that change process-wide state and so run in a
+# process of their own.
 function(xe_add_test name)
-    cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+    cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;LABELS;ALONE" ${ARGN})
     if(NOT T_TIMEOUT)
         set(T_TIMEOUT 60)
     endif()
     add_executable(${name} ${T_SOURCES})
     target_link_libraries(${name} PRIVATE XeTestMain ${T_LIBS})
     target_precompile_headers(${name} REUSE_FROM XeTestMain)
-    set(props TIMEOUT ${T_TIMEOUT} ENVIRONMENT "${XE_TEST_ENV}")
-    if(T_LABELS)
-        list(APPEND props LABELS "${T_LABELS}")
-    endif()
-    gtest_discover_tests(${name}
-        DISCOVERY_MODE PRE_TEST
-        WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
-        PROPERTIES ${props})
+
+    # The folder's name is a label: ctest matches labels as regular expressions, so
+    # -L platform selects every program of tests/platform_*, -L classlib the class
+    # library's three.
+    file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
+    string(REPLACE "/" "_" area "${rel}")
+    set(labels ${area} ${T_LABELS})
+    list(REMOVE_DUPLICATES labels)
+
+    set(base ${CMAKE_CURRENT_BINARY_DIR}/${name})
+    set(include_file ${base}_include.cmake)
+    string(CONCAT content
+        "if(EXISTS [==[$<TARGET_FILE:${name}>]==])\n"
+        "  if(NOT EXISTS [==[${base}_suites.cmake]==] OR\n"
+        "     NOT [==[${base}_suites.cmake]==] IS_NEWER_THAN [==[$<TARGET_FILE:${name}>]==] OR\n"
+        "     NOT [==[${base}_suites.cmake]==] IS_NEWER_THAN \"\${CMAKE_CURRENT_LIST_FILE}\")\n"
+        "    include([==[${_XE_DISCOVERY_SCRIPT}]==])\n"
+        "    xe_discover_tests(EXE [==[$<TARGET_FILE:${name}>]==]\n"
+        "      WORKDIR [==[${CMAKE_CURRENT_SOURCE_DIR}]==] TIMEOUT ${T_TIMEOUT}\n"
+        "      PART_CASES ${XE_PART_CASES}\n"
+        "      LABELS [==[${labels}]==] ENV [==[${XE_TEST_ENV}]==] ALONE [==[${T_ALONE}]==]\n"
+        "      SUITES_FILE [==[${base}_suites.cmake]==] CASES_FILE [==[${base}_cases.cmake]==])\n"
+        "  endif()\n"
+        "  if(\"\$ENV{XE_TEST_CASES}\" STREQUAL \"\" OR \"\$ENV{XE_TEST_CASES}\" STREQUAL \"0\")\n"
+        "    include([==[${base}_suites.cmake]==])\n"
+        "  else()\n"
+        "    include([==[${base}_cases.cmake]==])\n"
+        "  endif()\n"
+        "else()\n"
+        "  add_test([==[${name}_NOT_BUILT]==] [==[${name}_NOT_BUILT]==])\n"
+        "endif()\n")
+    file(GENERATE OUTPUT ${include_file} CONTENT "${content}")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
 endfunction()
 
 # xe_add_fuzz(<name> SOURCE <file> [LIBS ...])
@@ -134,5 +165,6 @@ function(xe_add_include_check)
     file(GENERATE OUTPUT ${manifest} CONTENT "${text}")
     add_test(NAME build.include_check
         COMMAND ${CMAKE_COMMAND} -DMANIFEST=${manifest} -P ${CMAKE_SOURCE_DIR}/cmake/XeIncludeCheck.cmake)
-    set_tests_properties(build.include_check PROPERTIES LABELS build TIMEOUT 120)
+    # The longest single test: started first.
+    set_tests_properties(build.include_check PROPERTIES LABELS build TIMEOUT 120 COST 10000)
 endfunction()

@@ -217,11 +217,13 @@ std::vector<fs::path> XmlFiles() {
 }
 
 TEST(XmlCompare, TreeMatchesLibxml2OnTheMachinesXmlFiles) {
+    // The budget counts the walk of /usr/share too and stays well inside the test's
+    // time-out, so a loaded machine compares fewer files rather than failing.
+    const auto start = std::chrono::steady_clock::now();
     const std::vector<fs::path> files = XmlFiles();
     if (files.empty()) GTEST_SKIP() << "no XML files under /usr/share";
-    const auto start = std::chrono::steady_clock::now();
     const int kMaxFiles = 300;
-    const auto kMaxTime = std::chrono::seconds(60);
+    const auto kMaxTime = std::chrono::seconds(30);
     int compared = 0;
     size_t total = 0;
     for (const fs::path& path : files) {

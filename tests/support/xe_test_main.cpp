@@ -1,6 +1,7 @@
-// Main of every test program. ctest runs one test per process, so each test gets
-// its own configuration, data, cache and runtime folders, registry store and time
-// zone, and leaves nothing behind.
+// Main of every test program: each test process gets its own configuration, data,
+// cache and runtime folders, registry stores and time zone, and leaves nothing behind.
+// The cases of a program share them (ctest runs a suite per process), so a case that
+// changes them puts them back.
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -28,6 +29,9 @@ void MakeIsolatedEnvironment() {
         setenv(d[0], path.c_str(), 1);
     }
     setenv("KESTROVA_REGISTRY", (g_root + "/registry.db").c_str(), 1);
+    // The machine store's default lies beside the program, where every test process
+    // would share it.
+    setenv("KESTROVA_MACHINE_REGISTRY", (g_root + "/machine.db").c_str(), 1);
     setenv("KESTROVA_DISPLAY", "headless", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     setenv("TZ", "UTC", 1);

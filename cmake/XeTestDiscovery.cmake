@@ -1,0 +1,160 @@
+# Run by ctest (not by the build): lists a GoogleTest program's cases and writes the
+# ctest entries for them.
+#
+# Each test process pays for the sanitizers' start and LeakSanitizer's exit scan, so a
+# program's cases run together: one entry per test suite, split into parts of at most
+# XE_PART_CASES cases when a suite is large. The cases named ALONE change process-wide
+# state and keep a process of their own. A second file holds one entry per case, for
+# running a single case by name (XE_TEST_CASES=1, or `ctest --preset dev-cases`).
+
+cmake_policy(VERSION 3.25)
+
+function(_xe_quote out text)
+    # Bracket arguments cannot hold their own closing bracket; names never hold "]==]".
+    set(${out} "[==[${text}]==]" PARENT_SCOPE)
+endfunction()
+
+function(_xe_write_entry file name exe filter props)
+    _xe_quote(qn "${name}")
+    _xe_quote(qe "${exe}")
+    _xe_quote(qf "--gtest_filter=${filter}")
+    file(APPEND "${file}" "add_test(${qn} ${qe} ${qf})\n")
+    file(APPEND "${file}" "set_tests_properties(${qn} PROPERTIES ${props})\n")
+endfunction()
+
+# _xe_alone(<out> <case> <patterns>): whether a case matches one of the ALONE patterns
+# (GoogleTest wildcards: "*" any text, "?" one character).
+function(_xe_alone out case patterns)
+    set(hit FALSE)
+    foreach(p ${patterns})
+        string(REGEX REPLACE "([][.+^$(){}|\\\\])" "\\\\\\1" rx "${p}")
+        string(REPLACE "*" ".*" rx "${rx}")
+        string(REPLACE "?" "." rx "${rx}")
+        if(case MATCHES "^${rx}$")
+            set(hit TRUE)
+            break()
+        endif()
+    endforeach()
+    set(${out} ${hit} PARENT_SCOPE)
+endfunction()
+
+function(xe_discover_tests)
+    cmake_parse_arguments(D "" "EXE;WORKDIR;TIMEOUT;PART_CASES;SUITES_FILE;CASES_FILE"
+        "LABELS;ENV;ALONE" ${ARGN})
+
+    # Listing needs no leak scan; it is most of a listing's time under the sanitizers.
+    set(ENV{ASAN_OPTIONS} "detect_leaks=0")
+    execute_process(COMMAND "${D_EXE}" --gtest_list_tests
+        WORKING_DIRECTORY "${D_WORKDIR}"
+        OUTPUT_VARIABLE listing ERROR_VARIABLE errors RESULT_VARIABLE rc TIMEOUT 120)
+    unset(ENV{ASAN_OPTIONS})
+    get_filename_component(prog "${D_EXE}" NAME)
+    if(NOT rc EQUAL 0)
+        # An entry that fails and shows why, rather than a program whose cases vanish.
+        string(REPLACE "\n" " " errors "${errors}")
+        file(WRITE "${D_SUITES_FILE}" "add_test([==[${prog}.LIST_FAILED]==] ${CMAKE_COMMAND} -E echo [==[${errors}]==])\n"
+            "set_tests_properties([==[${prog}.LIST_FAILED]==] PROPERTIES WILL_FAIL FALSE PASS_REGULAR_EXPRESSION [==[^$]==])\n")
+        file(COPY_FILE "${D_SUITES_FILE}" "${D_CASES_FILE}")
+        return()
+    endif()
+
+    # The listing: "Suite." lines, then "  Case" lines; parameterised ones carry a
+    # "  # GetParam() = ..." comment after the name.
+    string(REPLACE ";" "\\;" listing "${listing}")
+    string(REPLACE "\n" ";" lines "${listing}")
+    set(suites "")
+    set(suite "")
+    foreach(line IN LISTS lines)
+        string(REGEX REPLACE "  #.*$" "" line "${line}")
+        if(line MATCHES "^([^ ].*)\\.$")
+            set(suite "${CMAKE_MATCH_1}")
+            string(MAKE_C_IDENTIFIER "${suite}" key)
+            set(cases_${key} "")
+            list(APPEND suites "${suite}")
+        elseif(line MATCHES "^  ([^ ]+)$" AND NOT suite STREQUAL "")
+            set(case "${CMAKE_MATCH_1}")
+            if(case MATCHES "^DISABLED_" OR suite MATCHES "^DISABLED_")
+                continue()
+            endif()
+            list(APPEND cases_${key} "${case}")
+        endif()
+    endforeach()
+
+    string(JOIN ";" labels ${D_LABELS})
+    set(common "WORKING_DIRECTORY [==[${D_WORKDIR}]==]")
+    if(labels)
+        string(APPEND common " LABELS [==[${labels}]==]")
+    endif()
+    if(D_ENV)
+        string(APPEND common " ENVIRONMENT [==[${D_ENV}]==]")
+    endif()
+
+    file(WRITE "${D_SUITES_FILE}" "")
+    file(WRITE "${D_CASES_FILE}" "")
+    foreach(suite IN LISTS suites)
+        string(MAKE_C_IDENTIFIER "${suite}" key)
+        set(together "")
+        foreach(case IN LISTS cases_${key})
+            set(full "${suite}.${case}")
+            # One entry per case: a skipped case reports as skipped.
+            _xe_write_entry("${D_CASES_FILE}" "${full}" "${D_EXE}" "${full}"
+                "${common} TIMEOUT ${D_TIMEOUT} SKIP_REGULAR_EXPRESSION [==[\\[  SKIPPED \\]]==]")
+            _xe_alone(alone "${full}" "${D_ALONE}")
+            if(alone)
+                _xe_write_entry("${D_SUITES_FILE}" "${full}" "${D_EXE}" "${full}"
+                    "${common} TIMEOUT ${D_TIMEOUT} COST 1 SKIP_REGULAR_EXPRESSION [==[\\[  SKIPPED \\]]==]")
+            else()
+                list(APPEND together "${case}")
+            endif()
+        endforeach()
+        list(LENGTH together n)
+        if(n EQUAL 0)
+            continue()
+        endif()
+        # Parts of a large suite; an entry whose every case was skipped reports as
+        # skipped, one with any case run as passed or failed.
+        math(EXPR parts "(${n} + ${D_PART_CASES} - 1) / ${D_PART_CASES}")
+        math(EXPR per "(${n} + ${parts} - 1) / ${parts}")
+        set(index 0)
+        set(part 1)
+        while(index LESS n)
+            math(EXPR last "${index} + ${per} - 1")
+            if(last GREATER_EQUAL n)
+                math(EXPR last "${n} - 1")
+            endif()
+            set(filter "")
+            if(parts EQUAL 1)
+                set(filter "${suite}.*")
+                set(name "${suite}")
+            else()
+                foreach(i RANGE ${index} ${last})
+                    list(GET together ${i} case)
+                    list(APPEND filter "${suite}.${case}")
+                endforeach()
+                string(JOIN ":" filter ${filter})
+                set(name "${suite}[${part}/${parts}]")
+            endif()
+            math(EXPR count "${last} - ${index} + 1")
+            if(parts EQUAL 1)
+                # Alone cases of this suite are left out of the whole-suite filter.
+                foreach(case IN LISTS cases_${key})
+                    if(NOT case IN_LIST together)
+                        if(filter MATCHES "-")
+                            string(APPEND filter ":${suite}.${case}")
+                        else()
+                            string(APPEND filter "-${suite}.${case}")
+                        endif()
+                    endif()
+                endforeach()
+            endif()
+            math(EXPR timeout "${D_TIMEOUT} * ${count}")
+            if(timeout GREATER 1500)
+                set(timeout 1500)
+            endif()
+            _xe_write_entry("${D_SUITES_FILE}" "${name}" "${D_EXE}" "${filter}"
+                "${common} TIMEOUT ${timeout} COST ${count} SKIP_REGULAR_EXPRESSION [==[\\[  PASSED  \\] 0 tests]==]")
+            math(EXPR index "${last} + 1")
+            math(EXPR part "${part} + 1")
+        endwhile()
+    endforeach()
+endfunction()
