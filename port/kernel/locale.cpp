@@ -4,6 +4,7 @@
 #include <xeport/lasterror.h>
 #include <xeport/locale.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -709,28 +710,28 @@ Grouping GroupingOfFormat(UINT grouping) {
     return g;
 }
 
-std::u16string GroupDigits(const std::u16string& digits, const Grouping& g,
-                           const std::u16string& sep) {
-    if (g.count == 0 || sep.empty()) return digits;
+std::u16string GroupDigits(std::u16string_view digits, const Grouping& g, std::u16string_view sep) {
+    if (g.count == 0 || sep.empty()) return std::u16string(digits);
     // Cut groups from the right by the sizes in order; what is left is one group.
-    std::vector<std::u16string> groups;
-    int end = (int)digits.size();
-    int index = 0;
-    while (end > 0) {
-        int size = end;
-        if (index < g.count)
-            size = g.sizes[index++];
-        else if (g.repeat)
-            size = g.sizes[g.count - 1];
-        if (size > end) size = end;
-        groups.push_back(digits.substr((size_t)(end - size), (size_t)size));
-        end -= size;
-    }
+    // Built backwards in one buffer, since a long number has many groups.
     std::u16string out;
-    for (size_t i = groups.size(); i-- > 0;) {
-        out += groups[i];
-        if (i > 0) out += sep;
+    out.reserve(digits.size() * (1 + sep.size()));
+    const size_t repeated = g.repeat ? (size_t)g.sizes[g.count - 1] : digits.size();
+    int index = 0;
+    auto nextSize = [&]() -> size_t {
+        return index < g.count ? (size_t)g.sizes[index++] : repeated;
+    };
+    size_t size = nextSize(), inGroup = 0;
+    for (size_t i = digits.size(); i-- > 0;) {
+        if (inGroup == size) {
+            out.append(sep.rbegin(), sep.rend());
+            size = nextSize();
+            inGroup = 0;
+        }
+        out += digits[i];
+        ++inGroup;
     }
+    std::reverse(out.begin(), out.end());
     return out;
 }
 
@@ -915,6 +916,11 @@ BOOL LocaleHasTable(LCID lcid) {
     bool exact = false;
     FindRow(lcid, &exact);
     return exact ? TRUE : FALSE;
+}
+
+std::u16string GroupNumberDigits(std::u16string_view digits, UINT grouping,
+                                 std::u16string_view separator) {
+    return GroupDigits(digits, GroupingOfFormat(grouping), separator);
 }
 
 } // namespace xeport

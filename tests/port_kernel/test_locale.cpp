@@ -235,6 +235,32 @@ TEST(NumberFormat, LocalesGroupingAndNegativeOrders) {
     EXPECT_EQ(u"$1234,567", Currency(1033, u"1234567", &c));
 }
 
+// The whole-part grouping on its own: the rule GetNumberFormatW follows, applied to
+// the digits as given (a number formatter that keeps leading zeros relies on it).
+TEST(NumberFormat, GroupDigitsAlone) {
+    struct Case {
+        const char16_t* digits;
+        UINT grouping;
+        const char16_t* separator;
+        const char16_t* grouped;
+    } cases[] = {
+        {u"123456789", 3, u",", u"123,456,789"},
+        {u"123456789", 32, u",", u"12,34,56,789"},
+        {u"123456789", 30, u",", u"123456,789"},
+        {u"123456789", 320, u",", u"1234,56,789"},
+        {u"123456789", 2, u".", u"1.23.45.67.89"},
+        {u"123456789", 0, u",", u"123456789"},
+        {u"0012", 3, u",", u"0,012"},
+        {u"123", 3, u",", u"123"},
+        {u"1234", 3, u"\u00a0", u"1\u00a0234"},
+        {u"", 3, u",", u""},
+        {u"1234", 3, u"", u"1234"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.grouped, xeport::GroupNumberDigits(c.digits, c.grouping, c.separator))
+            << "grouping " << c.grouping;
+}
+
 TEST(WidthMapping, BothWaysAndErrors) {
     EXPECT_EQ(u"\uff21\uff5a\u3000\uff10\uffe5", Width(LCMAP_FULLWIDTH, u"Az 0\u00a5"));
     EXPECT_EQ(u"Az 0\u00a5", Width(LCMAP_HALFWIDTH, u"\uff21\uff5a\u3000\uff10\uffe5"));

@@ -5,6 +5,9 @@
 // LOCALE_NOUSEROVERRIDE changes nothing.
 #pragma once
 
+#include <string>
+#include <string_view>
+
 #include "clock.h"
 #include "codepage.h"
 #include "export.h"
@@ -142,5 +145,12 @@ namespace xeport {
 
 // 1 when the table has a row of its own for the LCID (the defaults resolved).
 XE_PORT_KERNEL_API BOOL LocaleHasTable(LCID lcid);
+
+// The digits with separator between groups sized by a NUMBERFMTW Grouping value,
+// exactly as GetNumberFormatW groups a whole part (32: three, then twos), so that
+// every number formatter of the system follows one rule. The digits are taken as
+// they are (leading zeros stay); 0 or an empty separator leaves them ungrouped.
+XE_PORT_KERNEL_API std::u16string GroupNumberDigits(std::u16string_view digits, UINT grouping,
+                                                    std::u16string_view separator);
 
 } // namespace xeport
