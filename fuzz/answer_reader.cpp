@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "Xe_AnswerReader.h"
+#include "fuzz_parts.h"
 
 namespace {
 
@@ -106,32 +107,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Xe_Buffer answer;
     Taker taker(info, received, variables, answer);
 
-    const uint8_t* body = data + 1;
-    const size_t n = size - 1;
-    unsigned seed = (unsigned)flags * 2654435761u + 1;
-    size_t at = 0;
-    while (at < n) {
-        seed = seed * 214013u + 2531011u;
-        size_t part = 1 + ((seed >> 16) & 0x3f);
-        if (part > n - at) part = n - at;
-        const bool last = at + part >= n;
-        if (text) {
-            // Each byte a character, as a Latin-1 answer reads.
-            for (size_t i = 0; i < part; ++i) {
-                const char16_t c = body[at + i];
-                answer.Append(reinterpret_cast<const BYTE*>(&c), 2);
-            }
-        } else {
-            answer.Append(body + at, (LONG)part);
-        }
-        at += part;
+    FuzzEachPart(data + 1, size - 1, flags, text, answer, [&](bool last) {
         const int failures = taker.failures;
         Xe_AnswerReader reader(info, received, answer, last);
         reader.Read(taker);
         Check(IsPhase(info.m_nPhase));
         Check(taker.failures <= failures + 1);
-        Check(answer.GetLength() <= (LONG)(2 * n + 16));
-        if (info.m_nPhase == XE_PHASE_ERROR || info.m_nPhase == XE_PHASE_END) break;
-    }
+        Check(answer.GetLength() <= (LONG)(2 * (size - 1) + 16));
+        return info.m_nPhase != XE_PHASE_ERROR && info.m_nPhase != XE_PHASE_END;
+    });
     return 0;
 }
