@@ -7,7 +7,7 @@
 // cache manager appends the next text part behind it.
 #include <cstring>
 
-#include "../Form/Xe_ContainerPrivate.h"
+#include "Xe_PlatformPrivate.h"
 #include "Xe_CacheMng.h"
 #include "Xe_CodePage.h"
 #include "Xe_Container.h"
@@ -649,7 +649,7 @@ bool TakesNoContents(const Xe_DatasetComp& dataset) {
 
 const Xe_DOMElement* FirstElement(const Xe_DOMElemList* list) {
     for (int i = 0, n = list ? list->Count() : 0; i < n; ++i)
-        if (xe_form::IsElement(list->GetItem(i))) return list->GetItem(i);
+        if (xe_platform::IsElement(list->GetItem(i))) return list->GetItem(i);
     return nullptr;
 }
 

@@ -4,7 +4,7 @@
 //
 // The answer buffer of a job holds what is still to be read: after each part the reader
 // leaves its unread rest there and the cache manager appends the next part behind it.
-#include "../Comm/Xe_DatasetCompLoad.h"
+#include "Xe_AnswerParts.h"
 #include "Xe_CodePage.h"
 #include "Xe_Container.h"
 #include "Xe_ContainerPrivate.h"
