@@ -167,6 +167,8 @@ private:
 };
 
 class Xe_ExprStackObj;
+// The form an expression runs in once compiled (private to the library).
+struct Xe_ExprCode;
 
 class XE_SCRIPT_API Xe_Expr {
 public:
@@ -214,10 +216,13 @@ private:
     // The walk over the ops; the final entry goes to out, or is read into result.
     LONG Run(Xe_ExprObject* context, Xe_ExprStackObj* out, Xe_Variant* result);
     LONG RunList(Xe_ExprObject* context, Xe_Variant& list);
+    // Drops the compiled form; the next run builds it from the ops again.
+    void DropCode();
 
     Xe_ExprOpList m_opList;
     int m_nState;
     Xe_WString m_strExpr;
+    Xe_ExprCode* m_pCode = nullptr;
 };
 
 // One entry of the evaluation stack.
