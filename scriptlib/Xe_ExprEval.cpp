@@ -896,9 +896,20 @@ public:
         m_stack[0].SetOpStartIdx(first);
     }
 
+    // The ops from m_first up to and including last, on entry 0 set to base; entry 0
+    // goes back to base afterwards.
+    LONG WalkRange(int last, Xe_ExprStackObj& base) {
+        m_stack[0].SetObject(base);
+        m_last = last + 1;
+        LONG rc = Walk();
+        base.SetObject(m_stack[0]);
+        return rc;
+    }
+
     LONG Walk() {
         LONG rc = 0;
-        for (int i = m_first; i < m_count && !rc; ++i) {
+        const int end = m_last < m_count ? m_last : m_count;
+        for (int i = m_first; i < end && !rc; ++i) {
             const Xe_ExprOp& op = *m_ops.GetItem(i);
             switch (op.m_nCode & 0xF000) {
             case 0x1000:
@@ -1192,6 +1203,7 @@ private:
     }
 
     const int m_first;
+    int m_last = INT32_MAX;
     EvalStack m_stack;
     Xe_Variant m_v, m_left, m_right, m_scratch;
 };
@@ -1207,12 +1219,14 @@ private:
 // stand for nodes; anything else (calls, members, indexes, steps, commas, an
 // operand written over another) keeps the stack code.
 struct ValueNode {
-    enum Kind : unsigned char { CONST, EMPTY, NAME, BINARY };
+    enum Kind : unsigned char { CONST, EMPTY, NAME, BINARY, CALL };
     Kind kind = EMPTY;
     bool left = false;         // read as a left operand
     unsigned short code = 0;   // the operator of a binary node
     int a = -1, b = -1;        // operands of a binary node
-    int at = -1;               // the op of a name
+    int at = -1;               // the op of a name or a call name
+    int close = -1;            // a call: the op that closes its arguments
+    std::vector<int> args;     // a call: its arguments; -1 an empty one
     Xe_Variant value;          // a literal's value, built once
 };
 
@@ -1270,6 +1284,7 @@ bool BuildValueCode(const Xe_ExprOpList& ops, ValueCode& code) {
         unsigned short stackOp = 0;
         int node = -1;     // -1: a fresh entry
         int skipEnd = -1;  // and/or: the op its short circuit skips to
+        int call = -1;     // an argument frame: the call node
     };
     const int count = ops.GetCount();
     if (count < 4) return false;
@@ -1290,6 +1305,11 @@ bool BuildValueCode(const Xe_ExprOpList& ops, ValueCode& code) {
             if (c == XE_OP_NAME) {
                 top.node = add(ValueNode::NAME);
                 nodes[top.node].at = i;
+            } else if (c == XE_OP_CALL) {
+                // A call name is followed by the bracket of its arguments.
+                if (i + 1 >= count || ops.GetItem(i + 1)->m_nCode != XE_OP_GROUP) return false;
+                top.node = add(ValueNode::CALL);
+                nodes[top.node].at = i;
             } else if (c == XE_OP_CONST || c == XE_OP_STRING || c == XE_OP_INTEGER ||
                        c == XE_OP_DECIMAL) {
                 top.node = add(ValueNode::CONST);
@@ -1302,14 +1322,19 @@ bool BuildValueCode(const Xe_ExprOpList& ops, ValueCode& code) {
         case 0x3000: {
             if (c == XE_OP_INDEX || c == XE_OP_PREINC || c == XE_OP_PREDEC) return false;
             if (c == XE_OP_GROUP) {
+                if (top.node >= 0 && nodes[top.node].kind == ValueNode::CALL &&
+                    nodes[top.node].close < 0 && ops.GetItem(i - 1)->m_nCode == XE_OP_CALL) {
+                    stack.push_back(Slot{XE_OP_ARGS, -1, -1, top.node});
+                    break;
+                }
                 // A group opens on a fresh entry only (never on something callable).
                 if (top.node >= 0) return false;
-                stack.push_back(Slot{c, -1, -1});
+                stack.push_back(Slot{c, -1, -1, -1});
                 break;
             }
             if (top.node < 0) top.node = add(ValueNode::EMPTY);
             nodes[top.node].left = true;
-            Slot next{c, -1, -1};
+            Slot next{c, -1, -1, -1};
             if (c == XE_OP_AND || c == XE_OP_OR) next.skipEnd = SkipEnd(ops, i, c);
             stack.push_back(next);
             break;
@@ -1333,6 +1358,22 @@ bool BuildValueCode(const Xe_ExprOpList& ops, ValueCode& code) {
                     closed = true;
                     break;
                 }
+                if (tc == XE_OP_ARGS) {
+                    if (c != XE_OP_COMMA && c != XE_OP_CLOSE) return false;
+                    ValueNode& call = nodes[t.call];
+                    // An empty argument before a comma is passed as an empty value;
+                    // before the closing bracket there is none.
+                    if (t.node >= 0 || c == XE_OP_COMMA) call.args.push_back(t.node);
+                    if (c == XE_OP_COMMA) {
+                        t.node = -1;
+                        n = 0;
+                        break;
+                    }
+                    call.close = i;
+                    stack.pop_back();
+                    closed = true;
+                    break;
+                }
                 // A short circuit joins the walk at the op it skips to; both roads
                 // must reduce the and/or there.
                 if (t.skipEnd >= 0 && t.skipEnd != i) return false;
@@ -1345,7 +1386,8 @@ bool BuildValueCode(const Xe_ExprOpList& ops, ValueCode& code) {
                 stack.pop_back();
             }
             if (c == XE_OP_CLOSE && !closed) return false;
-            if (c == XE_OP_COMMA || c == XE_OP_INDEXEND) return false;
+            if (c == XE_OP_COMMA && stack.back().stackOp != XE_OP_ARGS) return false;
+            if (c == XE_OP_INDEXEND) return false;
             if (c == XE_OP_END) {
                 if (i != count - 1 || stack.size() != 1) return false;
                 if (stack[0].node < 0 || nodes[stack[0].node].kind != ValueNode::BINARY) return false;
@@ -1367,7 +1409,8 @@ class ValueRun {
 public:
     ValueRun(const ValueCode& code, const Xe_ExprOpList& ops, Xe_ExprObject* context, int& state,
              const Xe_WString& text)
-        : m_code(code), m_ops(ops), m_context(context), m_binder(ops, context, state, text, false) {}
+        : m_code(code), m_ops(ops), m_context(context), m_state(state), m_text(text),
+          m_binder(ops, context, state, text, false) {}
 
     LONG Run(Xe_Variant& result) {
         const Xe_Variant* v = nullptr;
@@ -1394,6 +1437,8 @@ private:
             return 0;
         case ValueNode::NAME:
             return Name(n, scratch, out);
+        case ValueNode::CALL:
+            return Call(n, scratch, out);
         default:
             return Binary(n, scratch, out);
         }
@@ -1466,6 +1511,55 @@ private:
         return true;
     }
 
+    // A call: the name bound as the walk binds it, then its arguments in order into
+    // the entry, which is read as the walk reads it. A name that binds to nothing
+    // callable makes its bracket a group: then the walk itself runs the ops up to
+    // the closing bracket on that entry.
+    LONG Call(const ValueNode& n, Xe_Variant& scratch, const Xe_Variant*& out) {
+        Xe_ExprStackObj e;
+        int at = n.at;
+        LONG rc = m_binder.Operand(e, *m_ops.GetItem(n.at), at, 1);
+        if (rc) return rc;
+        if (IsCallable(e)) {
+            for (int arg : n.args) {
+                Xe_Variant held;
+                const Xe_Variant* v = &Xe_Variant::_XeNullVariant;
+                if (arg >= 0) {
+                    rc = Eval(arg, held, v);
+                    if (rc) return rc;
+                }
+                if (v->vt == XE_VAR_REFERENCE) e.m_args.AddRefVar(*v);
+                else e.m_args.Add(*v);
+            }
+        } else {
+            rc = WalkGroup(n, e);
+            if (rc) return rc;
+        }
+        return ReadEntry(n, e, scratch, out);
+    }
+
+    __attribute__((noinline)) LONG WalkGroup(const ValueNode& n, Xe_ExprStackObj& e) {
+        Evaluator walk(m_ops, m_context, m_state, m_text, false, n.at + 1);
+        return walk.WalkRange(n.close, e);
+    }
+
+    // Reads an entry as the walk reads an operand in the node's place.
+    LONG ReadEntry(const ValueNode& n, Xe_ExprStackObj& e, Xe_Variant& scratch,
+                   const Xe_Variant*& out) {
+        LONG rc;
+        if (n.left) {
+            rc = MakeValue(e, m_context, scratch);
+            if (rc) return rc;
+        }
+        rc = ReadOperand(e, m_context, scratch, out);
+        if (rc) return rc;
+        if (out != &scratch) {
+            scratch.Set(*out);
+            out = &scratch;
+        }
+        return 0;
+    }
+
     LONG Name(const ValueNode& n, Xe_Variant& scratch, const Xe_Variant*& out) {
         const Xe_ExprOp& op = *m_ops.GetItem(n.at);
         if (m_context && m_context->IsPlainScope()) {
@@ -1489,22 +1583,14 @@ private:
         int at = n.at;
         LONG rc = m_binder.Operand(m_entry, op, at, 1);
         if (rc) return rc;
-        if (n.left) {
-            rc = MakeValue(m_entry, m_context, scratch);
-            if (rc) return rc;
-        }
-        rc = ReadOperand(m_entry, m_context, scratch, out);
-        if (rc) return rc;
-        if (out != &scratch) {
-            scratch.Set(*out);
-            out = &scratch;
-        }
-        return 0;
+        return ReadEntry(n, m_entry, scratch, out);
     }
 
     const ValueCode& m_code;
     const Xe_ExprOpList& m_ops;
     Xe_ExprObject* m_context;
+    int& m_state;
+    const Xe_WString& m_text;
     Binder m_binder;
     Xe_ExprStackObj m_entry;
 };
