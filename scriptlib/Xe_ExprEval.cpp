@@ -18,10 +18,10 @@
 #include "Xe_VarOperators.h"
 #include "Xe_Variable.h"
 
-Xe_ExprScriptLink g_exprScriptLink = {nullptr, nullptr};
+Xe_ExprScriptLink g_exprScriptLink = {nullptr, nullptr, nullptr};
 
 void XeSetExprScriptLink(const Xe_ExprScriptLink* link) {
-    g_exprScriptLink = link ? *link : Xe_ExprScriptLink{nullptr, nullptr};
+    g_exprScriptLink = link ? *link : Xe_ExprScriptLink{nullptr, nullptr, nullptr};
 }
 
 // ---------------------------------------------------------------- stack pool
@@ -1521,6 +1521,10 @@ private:
         LONG rc = m_binder.Operand(e, *m_ops.GetItem(n.at), at, 1);
         if (rc) return rc;
         if (IsCallable(e)) {
+            if (e.m_info.GetKind() == XE_EXPR_KIND_SCRIPTFUNC && e.m_info.GetScriptFunc().function &&
+                g_exprScriptLink.execValues && n.args.size() <= MAX_DIRECT_ARGS &&
+                (e.GetContext() || m_context))
+                return ScriptCall(n, e, scratch, out);
             for (int arg : n.args) {
                 Xe_Variant held;
                 const Xe_Variant* v = &Xe_Variant::_XeNullVariant;
@@ -1536,6 +1540,39 @@ private:
             if (rc) return rc;
         }
         return ReadEntry(n, e, scratch, out);
+    }
+
+    enum { MAX_DIRECT_ARGS = 8 };
+
+    // A script function found by pointer: the arguments are evaluated into values
+    // of this frame and bound from there into the callee's parameters.
+    LONG ScriptCall(const ValueNode& n, Xe_ExprStackObj& e, Xe_Variant& scratch,
+                    const Xe_Variant*& out) {
+        Xe_Variant held[MAX_DIRECT_ARGS];
+        const Xe_Variant* argv[MAX_DIRECT_ARGS];
+        const int argc = (int)n.args.size();
+        for (int i = 0; i < argc; ++i) {
+            argv[i] = &Xe_Variant::_XeNullVariant;
+            if (n.args[i] >= 0) {
+                LONG rc = Eval(n.args[i], held[i], argv[i]);
+                if (rc) return rc;
+            }
+            // What the argument list would hold: a copy, or a reference as it came.
+            if (argv[i] != &held[i]) {
+                if (argv[i]->vt == XE_VAR_REFERENCE) held[i].SetReference(argv[i]->GetConstReference());
+                else held[i].Set(*argv[i]);
+                argv[i] = &held[i];
+            }
+        }
+        scratch.Clear();
+        LONG rc = g_exprScriptLink.execValues(e.m_info.GetScriptFunc().function, argv, argc, scratch);
+        if (rc) return rc;
+        out = &scratch;
+        if (n.left && scratch.vt == XE_VAR_OBJECT) {
+            Xe_ObjectHolder holder(*scratch.GetConstObject());
+            return e.FromObject(m_context, &holder);
+        }
+        return 0;
     }
 
     __attribute__((noinline)) LONG WalkGroup(const ValueNode& n, Xe_ExprStackObj& e) {
