@@ -10,8 +10,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "Xe_ExprMember.h"
 #include "Xe_Script.h"
+#include "script_fuzz_builtins.h"
 
 namespace {
 
@@ -120,15 +120,7 @@ private:
 };
 
 void Setup() {
-    static _EXPR_INTFUNC_INFO table[] = {
-        {u"abs", &Xe_ExprObject::_abs, 1, 1, u"Abs(dValue)"},
-        {u"chr", &Xe_ExprObject::_chr, 1, 1, u"Chr(nCharCode)"},
-        {u"iif", &Xe_ExprObject::_iif, 2, 1, u"iif(varValue,varTrue[,varFalse])"},
-        {u"left", &Xe_ExprObject::_left, 1, 1, u"Left(strString[,nSize])"},
-        {u"length", &Xe_ExprObject::_length, 1, 1, u"Length(varValue)"},
-        {u"mid", &Xe_ExprObject::_mid, 1, 1, u"Mid(strString,nIndex[,nSize])"},
-    };
-    Xe_ExprObject::SetIntFuncMap(table, 6);
+    XeFuzzInstallSmallBuiltins();
     Xe_ScriptSettings::Get().SetStepLimit(3000);
     Xe_ScriptSettings::Get().SetCallDepth(32);
     Xe_ScriptSettings::Get().SetArrayLimit(256);

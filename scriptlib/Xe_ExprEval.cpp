@@ -710,6 +710,38 @@ bool IsBlobOrArray(const Xe_Variant& v) {
 // The walk over the ops of one evaluation, by op family: operands and names,
 // operators and opening brackets (with the short circuit of and/or), postfix
 // steps, and the reduction at closers and markers.
+// The op that ends the right operand of a short-circuited and/or at i: a comma,
+// the end, an or (or an and after an and) or a closer outside the brackets it
+// opened, or the reduce marker of no operator it saw.
+int SkipEnd(const Xe_ExprOpList& ops, int i, unsigned short code) {
+    const int count = ops.GetCount();
+    int open = 0, pending = 0, j = i + 1;
+    for (; j < count; ++j) {
+        unsigned short c = ops.GetItem(j)->m_nCode;
+        if (c == XE_OP_GROUP || c == XE_OP_INDEX) {
+            ++open;
+            continue;
+        }
+        if (c == XE_OP_CLOSE || c == XE_OP_INDEXEND) {
+            if (!open) break;
+            --open;
+            continue;
+        }
+        if (open) continue;
+        if (c == XE_OP_COMMA || c == XE_OP_END || c == XE_OP_OR || (c == XE_OP_AND && code == XE_OP_AND))
+            break;
+        if ((c & 0xF000) == 0x3000) {
+            ++pending;
+            continue;
+        }
+        if (c == XE_OP_REDUCE) {
+            if (!pending) break;
+            --pending;
+        }
+    }
+    return j;
+}
+
 // Binds operand ops into a stack entry: literals, names (through the
 // interpreter's scopes, the dataset-row context or the context's own lookup),
 // calls, the ref word and members. Shared by the walk of the stack code and the
@@ -1003,34 +1035,7 @@ private:
     }
 
     // The op that ends the right operand of a short-circuited and/or at i.
-    int SkipRight(int i, unsigned short code) const {
-        int open = 0, pending = 0, j = i + 1;
-        for (; j < m_count; ++j) {
-            unsigned short c = m_ops.GetItem(j)->m_nCode;
-            if (c == XE_OP_GROUP || c == XE_OP_INDEX) {
-                ++open;
-                continue;
-            }
-            if (c == XE_OP_CLOSE || c == XE_OP_INDEXEND) {
-                if (!open) break;
-                --open;
-                continue;
-            }
-            if (open) continue;
-            if (c == XE_OP_COMMA || c == XE_OP_END || c == XE_OP_OR ||
-                (c == XE_OP_AND && code == XE_OP_AND))
-                break;
-            if ((c & 0xF000) == 0x3000) {
-                ++pending;
-                continue;
-            }
-            if (c == XE_OP_REDUCE) {
-                if (!pending) break;
-                --pending;
-            }
-        }
-        return j;
-    }
+    int SkipRight(int i, unsigned short code) const { return SkipEnd(m_ops, i, code); }
 
     // ---- postfix steps
     LONG Postfix(const Xe_ExprOp& op, int& i) {
@@ -1245,37 +1250,6 @@ struct Xe_ExprCode {
 namespace {
 
 int PrecOf(unsigned short code) { return code & 0xF; }
-
-// The op that ends the right operand of a short-circuited and/or at i (as the
-// walk's skip finds it).
-int SkipEnd(const Xe_ExprOpList& ops, int i, unsigned short code) {
-    const int count = ops.GetCount();
-    int open = 0, pending = 0, j = i + 1;
-    for (; j < count; ++j) {
-        unsigned short c = ops.GetItem(j)->m_nCode;
-        if (c == XE_OP_GROUP || c == XE_OP_INDEX) {
-            ++open;
-            continue;
-        }
-        if (c == XE_OP_CLOSE || c == XE_OP_INDEXEND) {
-            if (!open) break;
-            --open;
-            continue;
-        }
-        if (open) continue;
-        if (c == XE_OP_COMMA || c == XE_OP_END || c == XE_OP_OR || (c == XE_OP_AND && code == XE_OP_AND))
-            break;
-        if ((c & 0xF000) == 0x3000) {
-            ++pending;
-            continue;
-        }
-        if (c == XE_OP_REDUCE) {
-            if (!pending) break;
-            --pending;
-        }
-    }
-    return j;
-}
 
 // Runs the walk's steps over the ops with entries standing for nodes; false when
 // the ops leave the shapes a value tree covers.
