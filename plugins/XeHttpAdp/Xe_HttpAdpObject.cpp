@@ -368,7 +368,7 @@ int Xe_HttpAdpObject::RequestData(XE_PROTOCOLPARAM* record, bool tls) {
     m_set.SetCodePage(CodePage(record));
     const Xe_WString url = FullUrl(record);
     if (m_set.ParseUrl(url) != 0) return Report(record, (int)0x83b0303b, url);
-    AddCookies(record, record->nJobType == 2);
+    AddCookies(record, record->nJobType == XE_JOB_DATAOBJECT);
     const Xe_WString charset = Charset(record);
     if (m_settings.xmlFormat) {
         m_set.SetContentsType(Xe_WString(u"text/xml;charset=") + charset);
@@ -610,7 +610,7 @@ int Xe_HttpAdpObject::GetDataset(XE_PROTOCOLPARAM* record) {
         if (rc < 0) return rc;
         record->buffer = keep;
     }
-    if (record->nJobType != 2) {
+    if (record->nJobType != XE_JOB_DATAOBJECT) {
         const bool vars = record->pInVars && record->pInVars->Count() > 0;
         const bool sets = record->pDatasets && record->pDatasets->Count() > 0;
         if (vars || sets) {
