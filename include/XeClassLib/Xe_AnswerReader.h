@@ -100,9 +100,8 @@ public:
 
     void Read(Receiver& receiver);
 
-    // The answer buffer taken as text, as Read sees it; the position read so far.
+    // A text answer's buffer as Read sees it (UTF-16), for a receiver that reads it whole.
     const Xe_WString& Text() const { return m_chars; }
-    bool IsTextStream() const { return m_text; }
 
 private:
     bool Variables(Receiver& receiver);
