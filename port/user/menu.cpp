@@ -116,6 +116,9 @@ Item FromFlags(UINT flags, UINT_PTR idOrSub, LPCWSTR text) {
     } else if (text) {
         i.text = text;
     }
+    // Breaks and justification are kept as the item's type, as GetMenuItemInfoW
+    // reports them.
+    i.type |= flags & (MF_MENUBARBREAK | MF_MENUBREAK | MF_RIGHTJUSTIFY);
     return i;
 }
 
