@@ -2,6 +2,7 @@
 #include <xeport/resource.h>
 #include <xeport/utf.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -147,4 +148,39 @@ TEST_F(ModuleResources, ModulesFindTheirOwnHandleAndFile) {
     EXPECT_TRUE(FreeLibrary(again));
     EXPECT_EQ(GetModuleHandleW(u"NoSuchModule.dll"), nullptr);
     EXPECT_EQ(GetLastError(), (DWORD)ERROR_MOD_NOT_FOUND);
+}
+
+#include <xeport/process.h>
+
+// The resource compiler stops the build on a script it cannot compile whole.
+TEST(ResourceCompiler, RefusesWhatItCannotCompile) {
+    const std::string folder = std::string(std::getenv("XDG_DATA_HOME"));
+    const std::u16string program =
+        xeport::Utf8ToUtf16(xeport::ProgramPath().substr(0, xeport::ProgramPath().rfind('/') + 1) + "xe_rc");
+    struct Case {
+        const char* script;
+        DWORD exit;
+    } cases[] = {
+        {"1 DIALOG 0, 0, 10, 10\nSTYLE WS_NOSUCH\nBEGIN\nEND\n", 1},
+        {"STRINGTABLE\nBEGIN\n1 \"open\nEND\n", 1},
+        {"1 BITMAP \"missing.bmp\"\n", 1},
+        {"STRINGTABLE BEGIN 1 \"a\" 1 \"b\" END\n", 1},
+        {"0 TEXTFILE \"s.rc\"\n", 1},
+        {"1 MENU BEGIN END\n", 1},
+        {"1 ICON \"s.rc\"\n", 1}, // no icon file
+        {"/* never closed\n", 1},
+        {"#define ID 5\nID MENU { MENUITEM \"x\", ID + 1 }\nSTRINGTABLE { ID \"five\" }\n", 0},
+    };
+    for (const Case& c : cases) {
+        const std::string script = folder + "/s.rc";
+        std::ofstream(script, std::ios::binary | std::ios::trunc) << c.script;
+        const std::u16string in = xeport::Utf8ToUtf16(script), out = xeport::Utf8ToUtf16(folder + "/s.cpp");
+        const LPCWSTR args[] = {in.c_str(), out.c_str()};
+        xeport::ProcessHandle* p = xeport::ProcessStart(program.c_str(), args, 2);
+        ASSERT_NE(p, nullptr);
+        DWORD code = 99;
+        EXPECT_EQ(xeport::ProcessWait(p, 20000, &code), 0);
+        EXPECT_EQ(code, c.exit) << c.script;
+        xeport::ProcessClose(p);
+    }
 }
