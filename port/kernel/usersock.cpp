@@ -223,9 +223,13 @@ bool UserSocketWrite(int fd, const void* data, size_t size, int timeoutMs) {
     const char* p = static_cast<const char*>(data);
     size_t done = 0;
     while (done < size) {
-        if (Wait(fd, POLLOUT, timeoutMs) != 1) return false;
+        // Room in the socket is the rule: wait only when there is none.
         ssize_t n = send(fd, p + done, size - done, MSG_NOSIGNAL | MSG_DONTWAIT);
-        if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            if (Wait(fd, POLLOUT, timeoutMs) != 1) return false;
+            continue;
+        }
         if (n < 0) return false;
         done += (size_t)n;
     }
