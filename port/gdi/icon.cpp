@@ -382,10 +382,9 @@ HICON IconFromFile(const uint8_t* p, size_t n, int cx, int cy, UINT flags) {
 // ---- resources ----------------------------------------------------------------
 
 bool ResourceBytes(HINSTANCE module, LPCWSTR name, LPCWSTR type, const uint8_t** data, size_t* size) {
-    HRSRC r = FindResourceW(module, name, type);
-    if (!r) return false;
-    *data = (const uint8_t*)LockResource(LoadResource(module, r));
-    *size = SizeofResource(module, r);
+    DWORD n = 0;
+    *data = (const uint8_t*)xeport::ResourceBytes(module, name, type, &n);
+    *size = n;
     return *data != nullptr;
 }
 

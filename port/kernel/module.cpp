@@ -201,6 +201,14 @@ Loaded* Find(void* handle) {
     return nullptr;
 }
 
+// Under Lock(): one more reference of ours on a module dlopen holds one more for.
+void AddReferenceLocked(void* handle) {
+    if (Loaded* m = Find(handle))
+        ++m->refs;
+    else
+        Table().push_back({handle, 1});
+}
+
 // The program's own handle: never closed.
 void* MainHandle() {
     static void* main = ::dlopen(nullptr, RTLD_LAZY);
@@ -262,10 +270,7 @@ HMODULE LoadLibraryW(LPCWSTR path) {
     }
     std::lock_guard<std::mutex> lock(Lock());
     // dlopen counts as well: one of its references per reference of ours.
-    if (Loaded* m = Find(h))
-        ++m->refs;
-    else
-        Table().push_back({h, 1});
+    AddReferenceLocked(h);
     return (HMODULE)h;
 }
 
@@ -455,10 +460,7 @@ BOOL GetModuleHandleExW(DWORD flags, LPCWSTR name, HMODULE* module) {
             return FALSE;
         }
         std::lock_guard<std::mutex> lock(Lock());
-        if (Loaded* m = Find(h))
-            ++m->refs;
-        else
-            Table().push_back({h, 1});
+        AddReferenceLocked(h);
         Found().erase(h);
     } else {
         std::lock_guard<std::mutex> lock(Lock());

@@ -188,3 +188,9 @@ int LoadStringW(HINSTANCE instance, UINT id, LPWSTR buffer, int size) {
     buffer[n] = 0;
     return n;
 }
+
+const void* xeport::ResourceBytes(HMODULE module, LPCWSTR name, LPCWSTR type, DWORD* size) {
+    const XeResourceEntry* e = Find(module, type, name, -1);
+    if (size) *size = e ? e->size : 0;
+    return e ? e->data : nullptr;
+}

@@ -34,6 +34,8 @@
 #include <tuple>
 #include <vector>
 
+#include <xeport/utf.h>
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -126,40 +128,7 @@ const std::map<std::string, int64_t>& Builtins() {
 
 std::u16string Utf8To16(const std::string& s, const std::string& where) {
     std::u16string out;
-    for (size_t i = 0; i < s.size();) {
-        const unsigned char c = (unsigned char)s[i];
-        uint32_t cp;
-        int n;
-        if (c < 0x80) {
-            cp = c;
-            n = 1;
-        } else if ((c & 0xE0) == 0xC0) {
-            cp = c & 0x1F;
-            n = 2;
-        } else if ((c & 0xF0) == 0xE0) {
-            cp = c & 0x0F;
-            n = 3;
-        } else if ((c & 0xF8) == 0xF0) {
-            cp = c & 0x07;
-            n = 4;
-        } else {
-            Fail(where, "text is not UTF-8");
-        }
-        if (i + (size_t)n > s.size()) Fail(where, "text is not UTF-8");
-        for (int k = 1; k < n; ++k) {
-            const unsigned char d = (unsigned char)s[i + (size_t)k];
-            if ((d & 0xC0) != 0x80) Fail(where, "text is not UTF-8");
-            cp = (cp << 6) | (d & 0x3F);
-        }
-        i += (size_t)n;
-        if (cp >= 0x10000) {
-            cp -= 0x10000;
-            out.push_back((char16_t)(0xD800 + (cp >> 10)));
-            out.push_back((char16_t)(0xDC00 + (cp & 0x3FF)));
-        } else {
-            out.push_back((char16_t)cp);
-        }
-    }
+    if (!xeport::Utf8ToUtf16(s, out, true)) Fail(where, "text is not UTF-8");
     return out;
 }
 

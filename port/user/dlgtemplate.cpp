@@ -291,8 +291,8 @@ namespace {
 
 // The module's dialog resource, else a template registered by name.
 const DLGTEMPLATE* TemplateOf(HINSTANCE instance, LPCWSTR name) {
-    if (HRSRC r = FindResourceW(instance, name, RT_DIALOG))
-        return (const DLGTEMPLATE*)LockResource(LoadResource(instance, r));
+    if (const void* tpl = xeport::ResourceBytes(instance, name, RT_DIALOG, nullptr))
+        return (const DLGTEMPLATE*)tpl;
     const DLGTEMPLATE* tpl = xeport::FindDialogTemplate(name);
     if (!tpl) SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
     return tpl;

@@ -813,8 +813,8 @@ HMENU LoadMenuIndirectW(const void* tpl) {
 HMENU LoadMenuW(HINSTANCE instance, LPCWSTR name) {
     if (instance && (HMODULE)instance == g_user32 && IS_INTRESOURCE(name) && (ULONG_PTR)name == 1)
         return EditMenu();
-    if (HRSRC r = FindResourceW(instance, name, RT_MENU))
-        return LoadMenuIndirectW(LockResource(LoadResource(instance, r)));
+    if (const void* tpl = xeport::ResourceBytes(instance, name, RT_MENU, nullptr))
+        return LoadMenuIndirectW(tpl);
     SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
     return nullptr;
 }

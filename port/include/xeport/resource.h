@@ -86,3 +86,11 @@ XE_PORT_KERNEL_API BOOL EnumResourceNamesW(HMODULE module, LPCWSTR type, ENUMRES
 // when there is no such string.
 XE_PORT_KERNEL_API int LoadStringW(HINSTANCE instance, UINT id, LPWSTR buffer, int size);
 }
+
+namespace xeport {
+
+// FindResourceW, LoadResource and LockResource at once: the resource's bytes and
+// their count, or null with FindResourceW's error.
+XE_PORT_KERNEL_API const void* ResourceBytes(HMODULE module, LPCWSTR name, LPCWSTR type, DWORD* size);
+
+} // namespace xeport
