@@ -1,6 +1,7 @@
 // Injected keyboard and mouse input, the key state, the US keyboard layout,
 // mouse tracking, the caret and cursors.
 #include <xeport/clock.h>
+#include <xeport/icon.h>
 #include <xeport/lasterror.h>
 #include <xeport/threadid.h>
 
@@ -678,6 +679,8 @@ HCURSOR LoadCursorW(HINSTANCE instance, LPCWSTR name) {
         ((id >= 32512 && id <= 32516) || (id >= 32640 && id <= 32651 && id != 32647))) {
         return SystemCursor(id);
     }
+    if (instance)
+        return (HCURSOR)LoadImageW(instance, name, IMAGE_CURSOR, 0, 0, LR_DEFAULTSIZE | LR_SHARED);
     SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
     return nullptr;
 }
@@ -686,6 +689,8 @@ HICON LoadIconW(HINSTANCE instance, LPCWSTR name) {
     const UINT id = (UINT)(uintptr_t)name;
     if (!instance && IS_INTRESOURCE(name) && id >= 32512 && id <= 32517)
         return (HICON)(kIconBase | id);
+    if (instance)
+        return (HICON)LoadImageW(instance, name, IMAGE_ICON, 0, 0, LR_DEFAULTSIZE | LR_SHARED);
     SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
     return nullptr;
 }
