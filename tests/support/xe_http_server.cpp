@@ -404,14 +404,20 @@ void TestHttpServer::Serve(int fd, int number) {
                 head += "Content-Encoding: deflate\r\n";
             const bool close = a.closeAfter || a.framing == HttpAnswer::CLOSE ||
                                strcasecmp(req.Header("Connection").c_str(), "close") == 0;
-            if (a.framing == HttpAnswer::LENGTH) head += "Content-Length: " + std::to_string(body.size()) + "\r\n";
+            if (a.framing == HttpAnswer::LENGTH)
+                head += "Content-Length: " +
+                        std::to_string(a.declaredLength >= 0 ? a.declaredLength : (long long)body.size()) + "\r\n";
             if (a.framing == HttpAnswer::CHUNKED) head += "Transfer-Encoding: chunked\r\n";
             if (close) head += "Connection: close\r\n";
             head += "\r\n";
             if (!c.Send(head)) break;
             const size_t piece = a.piece ? a.piece : (body.empty() ? 1 : body.size());
             bool ok = true;
-            for (size_t at = 0; at < body.size() && ok; at += piece) {
+            const auto more = [&](size_t at) {
+                return at < body.size() || (a.endless && !body.empty() && !m_stopping.load());
+            };
+            for (size_t at = 0; ok && more(at); at += piece) {
+                if (at >= body.size()) at = 0; // an endless body starts again
                 if (at && a.pauseMs) {
                     std::unique_lock<std::mutex> g(m_lock);
                     if (m_wake.wait_for(g, std::chrono::milliseconds(a.pauseMs),
