@@ -6,6 +6,7 @@
 #include <string>
 
 #include "Xe_CacheMng.h"
+#include "Xe_ClassSettings.h"
 #include "Xe_CodePage.h"
 #include "Xe_CommBase.h"
 #include "Xe_Compress.h"
@@ -496,8 +497,11 @@ int Xe_HttpAdpObject::ReadFileData(XE_PROTOCOLPARAM* record) {
     std::fseek(m_pFile, 0, SEEK_END);
     const long size = std::ftell(m_pFile);
     std::fseek(m_pFile, 0, SEEK_SET);
+    if (size > Xe_ClassSettings::Get().GetHttpBodyLimit())
+        return Report(record, (int)0x83b04002, Xe_WString(u"file://") + path);
     BYTE piece[kFileChunk];
     const size_t n = std::fread(piece, 1, kFileChunk, m_pFile);
+    m_nFileBytes = (int64_t)n;
     record->buffer.Set(piece, (LONG)n);
     if ((long)n < size) record->nPartKind = 3;
     return 0;
@@ -511,7 +515,9 @@ int Xe_HttpAdpObject::ReadFileNext(XE_PROTOCOLPARAM* record) {
     }
     BYTE piece[kFileChunk];
     const size_t n = std::fread(piece, 1, kFileChunk, m_pFile);
-    if (n == 0 && std::ferror(m_pFile)) {
+    m_nFileBytes += (int64_t)n;
+    // A device or a file that grows while it is read ends at the limit, as an answer does.
+    if ((n == 0 && std::ferror(m_pFile)) || m_nFileBytes > Xe_ClassSettings::Get().GetHttpBodyLimit()) {
         // A file that fails midway ends its answer with an error, not a short answer.
         record->buffer.Empty();
         record->nPartKind = 5;
