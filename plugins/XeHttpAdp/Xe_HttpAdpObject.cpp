@@ -103,8 +103,9 @@ void Xe_HttpAdpObject::Stop() {
 }
 
 int Xe_HttpAdpObject::StatusToResult(int status) {
-    // Redirects are not followed: they fail the request.
-    if (status == 301 || status == 302) return -1;
+    // Redirects are not followed: an answer that sends the document elsewhere fails
+    // the request with a code and message of its own, never as the document.
+    if (Xe_HttpRecv::IsRedirect(status)) return (int)0x83b04014;
     return (int)Xe_CacheMng::GetHttpReturnError(status);
 }
 

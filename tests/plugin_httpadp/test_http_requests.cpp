@@ -160,20 +160,6 @@ TEST_F(HttpRequests, StatusOutcomes) {
     }
     {
         HttpAnswer a;
-        a.status = 302;
-        a.reason = "Found";
-        a.headers = {{"Location", "http://elsewhere.example/"}};
-        Answer(a);
-        const size_t before = server.RequestCount();
-        Xe_HttpAdpObject request(&adp);
-        XE_PROTOCOLPARAM record;
-        Aim(record, "/app/q");
-        EXPECT_EQ(-1, request.GetDataset(&record));
-        EXPECT_EQ(before + 1, server.RequestCount());
-        EXPECT_EQ(1, Callbacks());
-    }
-    {
-        HttpAnswer a;
         Answer(a);
         Xe_HttpAdpObject request(&adp);
         XE_PROTOCOLPARAM record;
@@ -185,8 +171,34 @@ TEST_F(HttpRequests, StatusOutcomes) {
         int status, code;
     } mapped[] = {{400, (int)0x83b04009}, {404, (int)0x83b04010}, {405, (int)0x83b04011},
                   {407, (int)0x83b04014}, {500, (int)0x83b04012}, {503, (int)0x83b04013},
-                  {502, (int)0x83b04015}, {301, -1},             {201, 0}};
+                  {502, (int)0x83b04015}, {301, (int)0x83b04014}, {300, (int)0x83b04014},
+                  {308, (int)0x83b04014}, {304, 0}, {201, 0}};
     for (const Mapped& m : mapped) EXPECT_EQ(m.code, Xe_HttpAdpObject::StatusToResult(m.status));
+}
+
+TEST_F(HttpRequests, RedirectsAreNeverTheDocumentAndFailWithTheirOwnCode) {
+    // Whatever the redirect and wherever it points, its own body is no answer.
+    int reports = 0;
+    for (int status : {301, 302, 303, 307, 308}) {
+        HttpAnswer a;
+        a.status = status;
+        a.reason = "Redirect";
+        a.headers = {{"Location", "file:///etc/passwd"}};
+        a.body = "Redirecting..";
+        Answer(a);
+        for (bool script : {true, false}) {
+            const size_t before = server.RequestCount();
+            Xe_HttpAdpObject request(&adp);
+            XE_PROTOCOLPARAM record;
+            Aim(record, "/app/moved.xml");
+            EXPECT_EQ((int)0x83b04014, script ? request.GetScript(&record) : request.GetDataset(&record)) << status;
+            EXPECT_EQ(0, record.buffer.GetLength()) << status;
+            EXPECT_EQ(0, record.nPartKind) << status;
+            EXPECT_EQ(before + 1, server.RequestCount()) << status; // not followed
+            EXPECT_EQ(++reports, form->Reported((int)0x83b04014)) << status;
+        }
+    }
+    EXPECT_EQ(reports, Callbacks());
 }
 
 // The class library's HTTP body limit for one test.
