@@ -228,6 +228,8 @@ int Transfer::Open(const Request& request, ConnectionCache* cache) {
     curl_easy_setopt(easy, CURLOPT_PROXY, request.proxy.c_str());
     curl_easy_setopt(easy, CURLOPT_PROXYTYPE, (long)CURLPROXY_HTTP);
     curl_easy_setopt(easy, CURLOPT_NOPROXY, "");
+    // No account of the user's, a Kerberos ticket included, goes to a SOCKS proxy.
+    curl_easy_setopt(easy, CURLOPT_SOCKS5_AUTH, (long)CURLAUTH_NONE);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(easy, CURLOPT_PROXY_SSL_VERIFYPEER, 1L);

@@ -107,8 +107,15 @@ std::string Chunked(const std::string& body, size_t piece) {
 // handshake, then the HTTP request itself, and keeps that request.
 struct FakeSocks {
     int stage = 0;
+    std::string greeting; // what came before the tunnel stood
     std::string request;
     std::optional<RawReply> Step(const std::string& got) {
+        const bool handshake = stage < 2;
+        std::optional<RawReply> reply = Answer(got);
+        if (reply && handshake) greeting += got;
+        return reply;
+    }
+    std::optional<RawReply> Answer(const std::string& got) {
         const auto byte = [&](size_t i) { return static_cast<unsigned char>(got[i]); };
         if (stage == 0 && !got.empty() && got[0] == 4) {
             // VN CD DSTPORT DSTIP USERID NUL, then the host and NUL for 4a.
@@ -407,7 +414,12 @@ TEST(HttpSet, ProxiesOfEverySchemeLibcurlSpeaksComeFromTheEnvironment) {
         EXPECT_EQ(1, set.IsUseProxy()) << c.scheme;
         EXPECT_EQ(c.socks ? "socks" : "proxy", Str(set.GetContents())) << c.scheme;
         if (c.socks) {
-            // The origin's side of a SOCKS tunnel never sees the credentials.
+            // No account is offered to the SOCKS proxy, and the origin's side of the
+            // tunnel never sees the credentials.
+            EXPECT_EQ(std::string::npos, socks.greeting.find("someone")) << c.scheme;
+            if (c.scheme[5] == '5') {
+                EXPECT_EQ(std::string("\x05\x01\x00", 3), socks.greeting.substr(0, 3)) << c.scheme;
+            }
             EXPECT_NE(std::string::npos, socks.request.find("GET /doc HTTP/1.1")) << c.scheme;
             EXPECT_EQ(std::string::npos, socks.request.find("Authorization")) << c.scheme;
         } else {
