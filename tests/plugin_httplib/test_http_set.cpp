@@ -618,12 +618,7 @@ TEST(HttpSet, TheTimeOutBoundsTheWholeExchangeInBothTransports) {
         std::atomic<bool> asked{false};
         server.SetHandler([&](const HttpRequestSeen&) {
             asked = true;
-            HttpAnswer a;
-            a.stall = !c.headFirst;
-            a.body = "abcdefghij";
-            a.piece = 5;
-            a.pauseMs = 600000; // ended by the server's Stop
-            return a;
+            return StallingAnswer(c.headFirst);
         });
         server.SetRawHandler([&](const std::string& got) -> std::optional<RawReply> {
             if (got.find("\r\n\r\n") == std::string::npos) return std::nullopt;

@@ -257,16 +257,10 @@ TEST_F(InetLimits, TheDeadlineAndTheStallLimitEndEveryWait) {
             released = true;
         };
         server.SetHandler([&c, moved](const HttpRequestSeen&) {
+            if (!c.late) return StallingAnswer(c.headFirst);
+            moved.wait();
             HttpAnswer a;
-            if (c.late) {
-                moved.wait();
-                a.body = "late";
-                return a;
-            }
-            a.stall = !c.headFirst;
-            a.body = "abcdefghij";
-            a.piece = 5;
-            a.pauseMs = 600000; // ended by the server's Stop
+            a.body = "late";
             return a;
         });
         Request r = Get(server, "/");

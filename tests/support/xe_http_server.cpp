@@ -143,6 +143,15 @@ int HttpRequestSeen::HeaderCount(const std::string& name) const {
     return n;
 }
 
+HttpAnswer StallingAnswer(bool head) {
+    HttpAnswer a;
+    a.stall = !head;
+    a.body = "abcdefghij";
+    a.piece = 5;
+    a.pauseMs = 600000; // ended by Stop
+    return a;
+}
+
 std::string Encode(const std::string& text, HttpAnswer::Coding coding) {
     if (coding == HttpAnswer::IDENTITY) return text;
     const int bits = coding == HttpAnswer::GZIP ? 31 : coding == HttpAnswer::DEFLATE ? 15 : -15;

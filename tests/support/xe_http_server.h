@@ -111,6 +111,10 @@ private:
     std::shared_ptr<Tls> m_tls;
 };
 
+// An answer that stalls: with head, the head and "abcde" of a ten-byte body come,
+// then nothing until the server stops; without, nothing at all.
+HttpAnswer StallingAnswer(bool head);
+
 // gzip, zlib-wrapped deflate or raw deflate of a text, for scripted answers.
 std::string Encode(const std::string& text, HttpAnswer::Coding coding);
 
