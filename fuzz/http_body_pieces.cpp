@@ -81,7 +81,10 @@ void Direct(const std::string& answer, size_t headEnd, Pieces pieces, LONG limit
     }
     if (!failed) failed = set.FinishBody() != 0;
     Check(FailureKnown(set.GetFailure()));
-    if (failed) Check(set.TakeBody("x", 1) != 0);
+    if (failed) {
+        const int failure = set.GetFailure();
+        Check(set.TakeBody("x", 1) != 0 && set.GetFailure() == failure);
+    }
 }
 
 void Socket(const std::string& answer, size_t headEnd, bool early, Pieces pieces, LONG limit) {
@@ -122,7 +125,11 @@ void Socket(const std::string& answer, size_t headEnd, bool early, Pieces pieces
         Check(set.GetContentsLength() <= limit);
     } while (rc > 0);
     Check(FailureKnown(set.GetFailure()));
-    if (rc < 0) Check(set.HttpRead(1) < 0);
+    if (rc < 0) {
+        // At once, and for the same reason: nothing more is read.
+        const int failure = set.GetFailure();
+        Check(set.HttpRead(1) < 0 && set.GetFailure() == failure);
+    }
     ::close(fds[1]);
 }
 
@@ -130,7 +137,8 @@ void Socket(const std::string& answer, size_t headEnd, bool early, Pieces pieces
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 3 || size > 65536) return 0;
-    static const LONG kLimits[] = {0, 1, 16, 256, 1000, 4096, 65536, Xe_ClassSettings::kDefaultHttpBodyLimit};
+    // Low limits: the default's hundreds of megabytes would spend the run decoding.
+    static const LONG kLimits[] = {0, 1, 16, 256, 1000, 4096, 65536, 1 << 20};
     const uint8_t flags = data[0];
     const LONG limit = kLimits[(flags >> 2) & 7];
     Xe_ClassSettings::Get().SetHttpBodyLimit(limit);

@@ -273,11 +273,21 @@ int Xe_HttpSet::TakeBody(const char* data, size_t length) {
 
 int Xe_HttpSet::FinishBody() {
     if (m_bodyFailed) return -1;
-    if (m_decoder && m_decoder->Finish() != 0) return Failed(FAIL_BROKEN);
+    if (m_decoder && m_decoder->Finish() != 0) {
+        m_bodyFailed = true;
+        return Failed(FAIL_BROKEN);
+    }
     return 0;
 }
 
 int Xe_HttpSet::HttpRead(int timeout) {
+    const int rc = ReadBody(timeout);
+    // A failed exchange gives nothing more, whatever comes after.
+    if (rc < 0) m_bodyFailed = true;
+    return rc;
+}
+
+int Xe_HttpSet::ReadBody(int timeout) {
     if (m_closed.load()) return Failed(FAIL_STOPPED);
     if (m_bodyFailed) return -1;
     if (m_transport == T_SOCKET) return ReadSocket(timeout);

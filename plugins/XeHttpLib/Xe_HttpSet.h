@@ -185,6 +185,7 @@ protected:
 
     int Open(const WCHAR* method, int timeout, const WCHAR* formText, int postFlag, int retry,
              int keepAlive, const WCHAR* url, int keepAliveTime);
+    int ReadBody(int timeout);
     int ReadSocket(int timeout);
     // The exchange's time-out starts with its first open or send: timeout seconds
     // from then (0: none). Later calls leave it.

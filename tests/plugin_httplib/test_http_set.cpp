@@ -566,12 +566,16 @@ TEST(HttpSet, EveryBodyStopsAtTheLimitInBothTransports) {
         }
     }
 
-    // The gateway's socket: the same limits on the library's own framing reader.
+    // The gateway's socket: the same limits on the library's own framing reader, and
+    // a broken answer that gives nothing more.
     struct Raw {
         const char* name;
         std::string answer;
         int read;
+        int failure = Xe_HttpSet::FAIL_TOO_LARGE;
     } raws[] = {
+        {"broken chunk", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nabcdeX", -1,
+         Xe_HttpSet::FAIL_BROKEN},
         {"chunks past the limit", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n" +
                                       Chunked(RandomText(3 * kLimit), 4096), -1},
         {"declared past the limit", "HTTP/1.1 200 OK\r\nContent-Length: 1099511627776\r\n\r\nxyz", -1},
@@ -591,8 +595,13 @@ TEST(HttpSet, EveryBodyStopsAtTheLimitInBothTransports) {
         while ((rc = set.HttpRead(5)) > 0) {
         }
         EXPECT_EQ(r.read, rc) << r.name;
-        EXPECT_EQ(r.read == 0 ? Xe_HttpSet::FAIL_NONE : Xe_HttpSet::FAIL_TOO_LARGE, set.GetFailure()) << r.name;
+        EXPECT_EQ(r.read == 0 ? Xe_HttpSet::FAIL_NONE : r.failure, set.GetFailure()) << r.name;
         EXPECT_LE(set.GetContentsLength(), kLimit) << r.name;
+        if (rc < 0) {
+            // At once and for the same reason: nothing more is read.
+            EXPECT_EQ(-1, set.HttpRead(5)) << r.name;
+            EXPECT_EQ(r.failure, set.GetFailure()) << r.name;
+        }
     }
 }
 
