@@ -372,10 +372,11 @@ int Xe_HttpSet::ReadSocket(int timeout) {
         // The framing first: it fills length, which Start must see.
         const Xe_HttpBodyReader::Framing framing = m_recv.BodyFraming(m_method, length);
         m_body.Start(framing, length);
-        if (StartBody() != 0) return -1;
-        // Bytes already behind the head belong to the body.
+        // Bytes already behind the head belong to the body: they leave the contents
+        // first, so that a body refused at once leaves nothing of itself there.
         Xe_Buffer early = std::move(m_recv.Contents());
         m_recv.Contents().Empty();
+        if (StartBody() != 0) return -1;
         if (!early.IsEmpty()) {
             std::string out;
             if (m_body.Feed(static_cast<const char*>(early), static_cast<size_t>(early.GetLength()), out) < 0)

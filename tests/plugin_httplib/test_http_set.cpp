@@ -603,6 +603,17 @@ TEST(HttpSet, EveryBodyStopsAtTheLimitInBothTransports) {
             EXPECT_EQ(r.failure, set.GetFailure()) << r.name;
         }
     }
+    // Bytes that came behind a head declaring too much leave nothing of themselves.
+    Xe_HttpSet early;
+    early.GetHttpStr(u"GET");
+    const std::string behind = "HTTP/1.1 200 OK\r\nContent-Length: 70000\r\n\r\nabc";
+    early.Recv().SetContents(reinterpret_cast<const BYTE*>(behind.data()), static_cast<LONG>(behind.size()));
+    const int used = early.ParseHeader();
+    ASSERT_GT(used, 0);
+    early.CutContents(used);
+    EXPECT_EQ(-1, early.HttpRead(5));
+    EXPECT_EQ(Xe_HttpSet::FAIL_TOO_LARGE, early.GetFailure());
+    EXPECT_EQ(0, early.GetContentsLength());
 }
 
 TEST(HttpSet, TheTimeOutBoundsTheWholeExchangeInBothTransports) {
