@@ -61,16 +61,17 @@ void Xe_SplitComp::Unregister() {
         form = at->form;
         list.erase(at);
     }
+    // Only pointers are compared from here: a splitter deleted without being destroyed
+    // comes here from its base's destructor.
     if (m_nKind == 0) {
         for (Xe_SplitComp* joint : RegisteredOf(form, 1))
-            if (IsRegistered(joint))
-                static_cast<Xe_SplitJoint*>(joint)->ForgetBar(static_cast<Xe_Split*>(this));
+            if (IsRegistered(joint)) static_cast<Xe_SplitJoint*>(joint)->ForgetBar(this);
         return;
     }
     // The bars keep copies of the joint's records: none may reach the joint once it is
     // gone.
     for (Xe_SplitComp* bar : RegisteredOf(form, 0))
-        if (IsRegistered(bar)) bar->RemoveJointBinding(static_cast<Xe_SplitJoint*>(this));
+        if (IsRegistered(bar)) bar->RemoveJointBinding(this);
 }
 
 Xe_SplitComp* Xe_SplitComp::FindRegistered(Xe_Container* form, const Xe_WString& id, int kind) {
@@ -112,8 +113,10 @@ int Xe_SplitComp::AddJointBinding(const XE_SPLITBIND& record) {
     return m_jointBindings.Add(new XE_SPLITBIND(record));
 }
 
-void Xe_SplitComp::RemoveJointBinding(const Xe_SplitJoint* joint) {
-    const int at = FindJointBinding(joint);
+void Xe_SplitComp::RemoveJointBinding(const Xe_SplitComp* joint) {
+    int at = -1;
+    for (int i = 0; i < m_jointBindings.Count() && at < 0; ++i)
+        if (static_cast<const Xe_SplitComp*>(GetJointBinding(i)->joint) == joint) at = i;
     if (at < 0) return;
     delete static_cast<XE_SPLITBIND*>(m_jointBindings.Items(at));
     m_jointBindings.Delete(at, 1);

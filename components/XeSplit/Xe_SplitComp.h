@@ -137,7 +137,7 @@ public:
     // Adds a copy unless the joint has one already; the index.
     int AddJointBinding(const XE_SPLITBIND& record);
     // Removes and deletes the record of that joint.
-    void RemoveJointBinding(const Xe_SplitJoint* joint);
+    void RemoveJointBinding(const Xe_SplitComp* joint);
     int GetJointBindingCount() const { return m_jointBindings.Count(); }
     const XE_SPLITBIND* GetJointBinding(int index) const {
         return static_cast<const XE_SPLITBIND*>(m_jointBindings.Items(index));
@@ -221,8 +221,8 @@ protected:
     int m_nSpotX = 0;
     int m_nSpotY = 0;
     bool m_bBindingBusy = false;
-    int m_nPressX = -1;
-    int m_nPressY = -1;
+    int m_nPressX = 0;
+    int m_nPressY = 0;
     Xe_PtrList m_jointBindings; // XE_SPLITBIND copies, owned
     bool m_bMoveOnDrag = false;
 

@@ -149,9 +149,9 @@ Xe_Split* Xe_SplitJoint::GetSideBar(int side) {
     return m_bars[side];
 }
 
-void Xe_SplitJoint::ForgetBar(const Xe_Split* bar) {
+void Xe_SplitJoint::ForgetBar(const Xe_SplitComp* bar) {
     for (int side = 0; side < 4; ++side) {
-        if (m_bars[side] != bar) continue;
+        if (static_cast<const Xe_SplitComp*>(m_bars[side]) != bar) continue;
         m_bars[side] = nullptr;
         m_records[side].Clear();
     }

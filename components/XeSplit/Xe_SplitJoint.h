@@ -44,7 +44,7 @@ public:
     const Xe_WString& GetJointId(int side) const { return m_ids[side]; }
     const XE_SPLITBIND& GetRecord(int side) const { return m_records[side]; }
     // The registry's news: a bar of the form is gone, or a new one may fill a side.
-    void ForgetBar(const Xe_Split* bar);
+    void ForgetBar(const Xe_SplitComp* bar);
     void OfferBar(const Xe_Split* bar);
 
     XE_COM_DECLARE_GET(JointLeft);
