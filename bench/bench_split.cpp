@@ -5,13 +5,11 @@
 // what any splitter that moves windows pays. The edits are the splitter tests' stand-in
 // component, a plain component with a child window.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 #include <xeport/mfc.h>
 #include <xeport/user.h>
 #include <xeport/userinput.h>
 #include <xeport/winmsg.h>
 
-#include <climits>
 #include <string>
 #include <vector>
 
@@ -19,20 +17,13 @@
 #include "Xe_Form.h"
 #include "Xe_PlatformGlobal.h"
 #include "Xe_PlatformGlobalMng.h"
+#include "xe_bin_dir.h"
 
 namespace {
 
 constexpr int kSteps = 1000;
 constexpr int kEdits = 40;
 constexpr int kBarLeft = 400;
-
-std::u16string BinDir() {
-    char buf[PATH_MAX];
-    const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-    std::string p(buf, n > 0 ? (size_t)n : 0);
-    p = p.substr(0, p.rfind('/'));
-    return std::u16string(p.begin(), p.end());
-}
 
 std::u16string U16(const std::string& s) {
     return std::u16string(s.begin(), s.end());
@@ -45,8 +36,8 @@ std::u16string Document() {
         const bool left = i < kEdits / 2;
         const int row = i % (kEdits / 2);
         const std::string id = "e" + std::to_string(i);
-        binds[left ? 0 : 1] += "<Bind CompID='" + id + "'" + (row % 2 ? " BindType='Move'" : "") +
-                               "/>";
+        binds[left ? 0 : 1] +=
+            "<Bind CompID='" + id + "'" + (row % 2 ? " BindType='Move'" : "") + "/>";
         const int x = left ? 10 : kBarLeft + 16;
         edits += "<XeTestEdit Id='" + id + "' Left='" + std::to_string(x) + "' Top='" +
                  std::to_string(row * 24) + "' Width='" + std::to_string(kBarLeft - 20) +
@@ -97,12 +88,14 @@ struct Application {
     std::vector<HWND> edits;
 
     Application() {
-        const std::u16string bin = BinDir();
+        const std::u16string bin = XeBinDir();
         const std::u16string start =
             u"<Start><Container>"
-            u"<Component Id='XeSplit' Name='XeSplit' Module='XeComctl330' Path='" + bin + u"'/>"
-            u"<Component Id='XeTestEdit' Name='XeTestEdit' Module='XeTestEdit' Path='" + bin +
-            u"'/></Container></Start>";
+            u"<Component Id='XeSplit' Name='XeSplit' Module='XeComctl330' Path='" +
+            bin +
+            u"'/>"
+            u"<Component Id='XeTestEdit' Name='XeTestEdit' Module='XeTestEdit' Path='" +
+            bin + u"'/></Container></Start>";
         global.m_startDocument.LoadXML(Xe_WString(start.c_str()));
         global.m_pContainerSection = global.m_startDocument.FindTagRecurs(u"Container", 0);
         Xe_PlatformGlobalMng* manager = GetPlatformGlobalMng();

@@ -8,6 +8,9 @@
 #include "Xe_Container.h"
 #include "Xe_SplitJoint.h"
 #include "Xe_SplitWin32.h"
+#include "Xe_SplitGeometry.h"
+
+using namespace xe_split;
 
 namespace {
 
@@ -17,16 +20,6 @@ constexpr int kBadXml = (int)0x83b03001;
 constexpr LONG kContentsNotSaved = (LONG)0x83b03053;
 constexpr int kNoComponent = (int)0x83b03005;
 constexpr int kWarning = (int)0x83b06000;
-
-int Sum(int a, int b) {
-    return (int)((long long)a + b);
-}
-int Diff(int a, int b) {
-    return (int)((long long)a - b);
-}
-bool Same(const RECT& a, const RECT& b) {
-    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
-}
 
 bool HasAttr(const Xe_DOMElement& element, const WCHAR* name) {
     return element.GetAttrItem(name) != nullptr;
@@ -39,8 +32,7 @@ Xe_Split::Xe_Split() : Xe_SplitComp(0) {}
 Xe_Split::~Xe_Split() = default;
 
 int Xe_Split::Centre(const RECT& rect) const {
-    return IsVertical() ? (int)(((long long)rect.top + rect.bottom) / 2)
-                        : (int)(((long long)rect.left + rect.right) / 2);
+    return IsVertical() ? Mid(rect.top, rect.bottom) : Mid(rect.left, rect.right);
 }
 
 // ---- the component base's operations
@@ -158,8 +150,8 @@ int Xe_Split::LimitMoveRect(const RECT&, const RECT& proposed, RECT& out) {
         limit = 0;
         if (m_pContainer) {
             limit = IsVertical() ? m_pContainer->GetHeight() : m_pContainer->GetWidth();
-            const int extent = IsVertical() ? m_pContainer->GetCompBottom()
-                                            : m_pContainer->GetCompRight();
+            const int extent =
+                IsVertical() ? m_pContainer->GetCompBottom() : m_pContainer->GetCompRight();
             if (extent > limit) limit = extent;
         }
     }
@@ -347,15 +339,10 @@ int Xe_Split::BeginDrag(int x, int y) {
     return 1;
 }
 
-int Xe_Split::TrackBar(const RECT& proposal, RECT& limited) {
-    const RECT reference = m_bMoveOnDrag ? m_rect : m_trackRect;
-    return Track(reference, proposal, limited);
-}
-
 int Xe_Split::DragTo(int x, int y) {
     const RECT proposal = DragProposal(x, y);
     RECT limited = proposal;
-    if (!TrackBar(proposal, limited)) return 0;
+    if (!Track(Reference(), proposal, limited)) return 0;
     TellJoints(limited, XE_SPLIT_TRACK, nullptr);
     if (m_bMoveOnDrag) MoveByTry(proposal);
     return 0;
@@ -365,7 +352,7 @@ int Xe_Split::EndDrag(int x, int y) {
     if (!m_bSplitDragging) return 0;
     const RECT proposal = DragProposal(x, y);
     RECT limited = proposal;
-    const int ended = Ending(m_bMoveOnDrag ? m_rect : m_trackRect, proposal, limited);
+    const int ended = Ending(Reference(), proposal, limited);
     TellJoints(limited, XE_SPLIT_END, nullptr);
     MoveByTry(proposal);
     return ended;
@@ -385,13 +372,13 @@ int Xe_Split::OnJointMove(Xe_SplitJoint* joint, const RECT& rect, int step) {
     }
     case XE_SPLIT_TRACK: {
         RECT limited = rect;
-        if (TrackBar(rect, limited)) TellJoints(limited, XE_SPLIT_TRACK, joint);
+        if (Track(Reference(), rect, limited)) TellJoints(limited, XE_SPLIT_TRACK, joint);
         return 0;
     }
     case XE_SPLIT_END: {
         if (!m_bSplitDragging) return 0;
         RECT limited = rect;
-        Ending(m_bMoveOnDrag ? m_rect : m_trackRect, rect, limited);
+        Ending(Reference(), rect, limited);
         TellJoints(limited, XE_SPLIT_END, joint);
         return 0;
     }

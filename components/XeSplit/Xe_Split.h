@@ -55,9 +55,6 @@ private:
     // The common part of a drag's beginning: the distances of the bound components are
     // recorded, then OnBeginMove may refuse; 1 when the drag runs.
     int BeginBar();
-    // Tracking as DragTo does it, to a proposal; 1 when the position moved, with the
-    // limited proposal in limited.
-    int TrackBar(const RECT& proposal, RECT& limited);
     // Each joint record but that of except gets the step with the rectangle; for the
     // begin step the records up to the first refusal, which is answered (1: none).
     int TellJoints(const RECT& rect, int step, const Xe_SplitJoint* except);

@@ -5,18 +5,11 @@
 #include "Xe_SplitComp.h"
 #include "Xe_Split.h"
 #include "Xe_SplitJoint.h"
+#include "Xe_SplitGeometry.h"
+
+using namespace xe_split;
 
 namespace {
-
-int Diff(int a, int b) {
-    return (int)((long long)a - b);
-}
-int Sum(int a, int b) {
-    return (int)((long long)a + b);
-}
-bool Same(const RECT& a, const RECT& b) {
-    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
-}
 
 // One registered splitter with the form and the kind it had when it came, so that a
 // walk never reads the objects of forms on other threads.
@@ -47,7 +40,8 @@ void Xe_SplitComp::Register() {
     if (m_nKind != 0) return;
     // A new bar takes the sides of the form's joints that name it.
     for (Xe_SplitComp* joint : RegisteredOf(m_pContainer, 1))
-        if (IsRegistered(joint)) static_cast<Xe_SplitJoint*>(joint)->OfferBar(static_cast<Xe_Split*>(this));
+        if (IsRegistered(joint))
+            static_cast<Xe_SplitJoint*>(joint)->OfferBar(static_cast<Xe_Split*>(this));
 }
 
 void Xe_SplitComp::Unregister() {
@@ -131,10 +125,18 @@ void XE_SPLITBIND::Clear() {
 void XE_SPLITBIND::Measure(int onSide, const RECT& j, const RECT& b) {
     side = onSide;
     switch (onSide) {
-    case XE_SPLIT_LEFT: gap = Diff(j.left, b.right); break;
-    case XE_SPLIT_TOP: gap = Diff(j.top, b.bottom); break;
-    case XE_SPLIT_RIGHT: gap = Diff(j.right, b.left); break;
-    default: gap = Diff(j.bottom, b.top); break;
+    case XE_SPLIT_LEFT:
+        gap = Diff(j.left, b.right);
+        break;
+    case XE_SPLIT_TOP:
+        gap = Diff(j.top, b.bottom);
+        break;
+    case XE_SPLIT_RIGHT:
+        gap = Diff(j.right, b.left);
+        break;
+    default:
+        gap = Diff(j.bottom, b.top);
+        break;
     }
     if (onSide == XE_SPLIT_LEFT || onSide == XE_SPLIT_RIGHT) {
         crossStart = Diff(j.top, b.top);

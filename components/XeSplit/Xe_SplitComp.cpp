@@ -11,38 +11,32 @@
 #include "Xe_Split.h"
 #include "Xe_SplitJoint.h"
 #include "Xe_SplitWin32.h"
+#include "Xe_SplitGeometry.h"
+
+using namespace xe_split;
 
 namespace {
 
 constexpr int kBorderDefault = 4;
 constexpr LONG kRefusedNow = (LONG)0x83b01030;
 
-// Coordinates wrap as the system's 32-bit ones do.
-int Sum(int a, int b) {
-    return (int)((long long)a + b);
-}
-int Diff(int a, int b) {
-    return (int)((long long)a - b);
-}
-
-bool Same(const RECT& a, const RECT& b) {
-    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
-}
-
-int Mid(int a, int b) {
-    return (int)(((long long)a + b) / 2);
-}
-
 // The word of a border kind as the writer puts it; null for Default.
 const WCHAR* BorderWord(int kind) {
     switch (kind) {
-    case 0: return u"None";
-    case 1: return u"Flat";
-    case 2: return u"Raised";
-    case 3: return u"Sunken";
-    case 5: return u"SunkenEdge";
-    case 6: return u"RaisedEdge";
-    default: return nullptr;
+    case 0:
+        return u"None";
+    case 1:
+        return u"Flat";
+    case 2:
+        return u"Raised";
+    case 3:
+        return u"Sunken";
+    case 5:
+        return u"SunkenEdge";
+    case 6:
+        return u"RaisedEdge";
+    default:
+        return nullptr;
     }
 }
 
@@ -346,7 +340,8 @@ Xe_VariantList MoveReport(const Xe_VariantList& now, const Xe_VariantList& befor
     Xe_VariantList args;
     for (int i = 0; i < now.Count(); ++i) args.Add(*now.GetItem(i));
     for (int i = 0; i < now.Count(); ++i)
-        args.Add(Xe_Variant((LONG)Diff(now.GetItem(i)->ToInteger(), before.GetItem(i)->ToInteger())));
+        args.Add(
+            Xe_Variant((LONG)Diff(now.GetItem(i)->ToInteger(), before.GetItem(i)->ToInteger())));
     return args;
 }
 

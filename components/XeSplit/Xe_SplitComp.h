@@ -30,7 +30,7 @@ enum : int {
 // Steps of a drag, as bars and joints pass them to one another.
 enum : int {
     XE_SPLIT_BEGIN = 1,
-    XE_SPLIT_TRACK = 2,  // the drag position changed
+    XE_SPLIT_TRACK = 2, // the drag position changed
     XE_SPLIT_END = 3,
     XE_SPLIT_COMMIT = 4, // the rectangle really changed
     XE_SPLIT_CANCEL = 5,
@@ -57,10 +57,10 @@ enum : int {
 // The binding of one bar to one joint. The offsets are measured once, when the joint
 // binds the bar; the joint keeps the record of each side and every bound bar a copy.
 struct XE_SPLITBIND {
-    int side;       // where the bar lies: 0 left, 1 top, 2 right, 3 bottom of the joint
-    int gap;        // along the bar, between its near end and the joint's facing edge
-    int crossStart; // across the bar: joint top (sides 0, 2) or left minus the bar's
-    int crossEnd;   // across the bar: joint bottom (sides 0, 2) or right minus the bar's
+    int side;             // where the bar lies: 0 left, 1 top, 2 right, 3 bottom of the joint
+    int gap;              // along the bar, between its near end and the joint's facing edge
+    int crossStart;       // across the bar: joint top (sides 0, 2) or left minus the bar's
+    int crossEnd;         // across the bar: joint bottom (sides 0, 2) or right minus the bar's
     Xe_SplitJoint* joint; // not owned
     Xe_Split* bar;        // not owned
 
@@ -193,6 +193,9 @@ protected:
     // Ending from a reference to a proposal: the drag ends, OnEndMove fires as OnMoving
     // does; 1 when the limited proposal differs from the component's rectangle.
     int Ending(const RECT& reference, const RECT& proposal, RECT& limited);
+    // What a drag step is measured from: the component's rectangle with MoveOnDrag, else
+    // the tracking rectangle.
+    RECT Reference() const { return m_bMoveOnDrag ? m_rect : m_trackRect; }
     // Stops a drag: dragging off and the tracking rectangle gone.
     void StopDrag();
     // A move from the component's rectangle to a proposal, asked of CanMove and told to

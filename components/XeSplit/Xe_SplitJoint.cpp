@@ -10,6 +10,9 @@
 #include "Xe_Container.h"
 #include "Xe_Split.h"
 #include "Xe_SplitWin32.h"
+#include "Xe_SplitGeometry.h"
+
+using namespace xe_split;
 
 namespace {
 
@@ -21,15 +24,6 @@ constexpr DWORD kSettleMs = 30;
 
 const WCHAR* const kSideWords[4] = {u"Left", u"Top", u"Right", u"Bottom"};
 
-int Diff(int a, int b) {
-    return (int)((long long)a - b);
-}
-int Sum(int a, int b) {
-    return (int)((long long)a + b);
-}
-bool Same(const RECT& a, const RECT& b) {
-    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
-}
 int Opposite(int side) {
     return (side + 2) % 4;
 }
@@ -121,8 +115,7 @@ void Xe_SplitJoint::CheckPlace(int side, Xe_Split& bar) {
     bool odd = false;
     switch (side) {
     case XE_SPLIT_LEFT:
-        odd = !bar.IsVertical() || b.right > (int)(((long long)j.left + j.right) / 2) ||
-              apartVertically;
+        odd = !bar.IsVertical() || b.right > Mid(j.left, j.right) || apartVertically;
         break;
     case XE_SPLIT_TOP:
         odd = bar.IsVertical() || b.bottom > j.bottom || apartHorizontally;
@@ -275,7 +268,7 @@ int Xe_SplitJoint::BeginDrag(int x, int y) {
 int Xe_SplitJoint::DragTo(int x, int y) {
     const RECT proposal = DragProposal(x, y);
     RECT limited = proposal;
-    if (!Track(m_bMoveOnDrag ? m_rect : m_trackRect, proposal, limited)) return 0;
+    if (!Track(Reference(), proposal, limited)) return 0;
     TellBars(limited, XE_SPLIT_TRACK);
     if (m_bMoveOnDrag) MoveByTry(proposal);
     return 0;
@@ -285,7 +278,7 @@ int Xe_SplitJoint::EndDrag(int x, int y) {
     if (!m_bSplitDragging) return 0;
     const RECT proposal = DragProposal(x, y);
     RECT limited = proposal;
-    const int ended = Ending(m_bMoveOnDrag ? m_rect : m_trackRect, proposal, limited);
+    const int ended = Ending(Reference(), proposal, limited);
     TellBars(limited, XE_SPLIT_END);
     const RECT old = m_rect;
     RECT result = old;
@@ -323,7 +316,7 @@ int Xe_SplitJoint::OnBarMove(int side, const RECT& rect, int step) {
     }
     case XE_SPLIT_TRACK: {
         RECT limited = rect;
-        if (Track(m_bMoveOnDrag ? m_rect : m_trackRect, rect, limited)) {
+        if (Track(Reference(), rect, limited)) {
             const XE_SPLITBIND record = m_records[other];
             record.MoveBarFromJoint(limited, XE_SPLIT_TRACK);
         }
@@ -332,7 +325,7 @@ int Xe_SplitJoint::OnBarMove(int side, const RECT& rect, int step) {
     case XE_SPLIT_END: {
         if (!m_bSplitDragging) return 0;
         RECT limited = rect;
-        Ending(m_bMoveOnDrag ? m_rect : m_trackRect, rect, limited);
+        Ending(Reference(), rect, limited);
         const XE_SPLITBIND record = m_records[other];
         record.MoveBarFromJoint(limited, XE_SPLIT_END);
         return 0;

@@ -33,25 +33,24 @@ std::vector<Xe_ComWrittenProp> SharedRows() {
             .Choices(u"None,Flat,Sunken,Raised,SunkenEdge,RaisedEdge,Default")
             .Default(u"Default"),
         XeComOwnProp(u"MoveOnDrag", XE_COM_GET(Xe_SplitComp, MoveOnDrag),
-                     XE_COM_SET(Xe_SplitComp, MoveOnDrag), 2, u"", u"FALSE",
-                     u"MoveOnDrag Property", 1),
+                     XE_COM_SET(Xe_SplitComp, MoveOnDrag), 2, u"", u"FALSE", u"MoveOnDrag Property",
+                     1),
     };
 }
 
 std::vector<Xe_ComWrittenProp> BarRows() {
     std::vector<Xe_ComWrittenProp> rows = SharedRows();
-    rows.insert(rows.end(), {
-                                XeComBaseProp(u"Contents").Group(1),
-                                XeComOwnProp(u"Direct", XE_COM_GET(Xe_Split, Direct),
-                                             XE_COM_SET(Xe_Split, Direct), 15, u"HORZ,VERT",
-                                             u"HORZ", u"Direct Property", 1),
-                                XeComOwnProp(u"MinPos", XE_COM_GET(Xe_Split, MinPos),
-                                             XE_COM_SET(Xe_Split, MinPos), 0, u"", u"0",
-                                             u"MinPos Property", 1),
-                                XeComOwnProp(u"MaxPos", XE_COM_GET(Xe_Split, MaxPos),
-                                             XE_COM_SET(Xe_Split, MaxPos), 0, u"", u"-1",
-                                             u"MaxPos Property", 1),
-                            });
+    rows.insert(
+        rows.end(),
+        {
+            XeComBaseProp(u"Contents").Group(1),
+            XeComOwnProp(u"Direct", XE_COM_GET(Xe_Split, Direct), XE_COM_SET(Xe_Split, Direct), 15,
+                         u"HORZ,VERT", u"HORZ", u"Direct Property", 1),
+            XeComOwnProp(u"MinPos", XE_COM_GET(Xe_Split, MinPos), XE_COM_SET(Xe_Split, MinPos), 0,
+                         u"", u"0", u"MinPos Property", 1),
+            XeComOwnProp(u"MaxPos", XE_COM_GET(Xe_Split, MaxPos), XE_COM_SET(Xe_Split, MaxPos), 0,
+                         u"", u"-1", u"MaxPos Property", 1),
+        });
     return rows;
 }
 
@@ -62,20 +61,17 @@ Xe_ComWrittenProp JointRow(const WCHAR* name, Xe_Object::Xe_PropGetter getter,
 
 std::vector<Xe_ComWrittenProp> JointRows() {
     std::vector<Xe_ComWrittenProp> rows = SharedRows();
-    rows.insert(rows.end(), {
-                                JointRow(u"JointLeft", XE_COM_GET(Xe_SplitJoint, JointLeft),
-                                         XE_COM_SET(Xe_SplitJoint, JointLeft),
-                                         u"JointLeft Property"),
-                                JointRow(u"JointRight", XE_COM_GET(Xe_SplitJoint, JointRight),
-                                         XE_COM_SET(Xe_SplitJoint, JointRight),
-                                         u"JointRight Property"),
-                                JointRow(u"JointTop", XE_COM_GET(Xe_SplitJoint, JointTop),
-                                         XE_COM_SET(Xe_SplitJoint, JointTop),
-                                         u"JointTop Property"),
-                                JointRow(u"JointBottom", XE_COM_GET(Xe_SplitJoint, JointBottom),
-                                         XE_COM_SET(Xe_SplitJoint, JointBottom),
-                                         u"JointBottom Property"),
-                            });
+    rows.insert(rows.end(),
+                {
+                    JointRow(u"JointLeft", XE_COM_GET(Xe_SplitJoint, JointLeft),
+                             XE_COM_SET(Xe_SplitJoint, JointLeft), u"JointLeft Property"),
+                    JointRow(u"JointRight", XE_COM_GET(Xe_SplitJoint, JointRight),
+                             XE_COM_SET(Xe_SplitJoint, JointRight), u"JointRight Property"),
+                    JointRow(u"JointTop", XE_COM_GET(Xe_SplitJoint, JointTop),
+                             XE_COM_SET(Xe_SplitJoint, JointTop), u"JointTop Property"),
+                    JointRow(u"JointBottom", XE_COM_GET(Xe_SplitJoint, JointBottom),
+                             XE_COM_SET(Xe_SplitJoint, JointBottom), u"JointBottom Property"),
+                });
     return rows;
 }
 

@@ -39,12 +39,15 @@ constexpr DWORD kSplitStyle = WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
 // Border thickness of a border kind: Default is painted as None.
 int Thickness(int kind) {
     switch (kind) {
-    case 1: return 1;
+    case 1:
+        return 1;
     case 2:
     case 3:
     case 5:
-    case 6: return 2;
-    default: return 0;
+    case 6:
+        return 2;
+    default:
+        return 0;
     }
 }
 
@@ -233,13 +236,23 @@ BOOL Xe_SplitWin32::OnSetCursor(HWND, UINT, UINT) {
         cursor = static_cast<Xe_Split*>(owner)->IsVertical() ? IDC_SIZENS : IDC_SIZEWE;
     } else {
         switch (static_cast<Xe_SplitJoint*>(owner)->VisibleSides()) {
-        case 12: cursor = IDC_SIZEWE; break;
-        case 3: cursor = IDC_SIZENS; break;
+        case 12:
+            cursor = IDC_SIZEWE;
+            break;
+        case 3:
+            cursor = IDC_SIZENS;
+            break;
         case 5:
-        case 10: cursor = IDC_SIZENWSE; break;
+        case 10:
+            cursor = IDC_SIZENWSE;
+            break;
         case 6:
-        case 9: cursor = IDC_SIZENESW; break;
-        default: cursor = IDC_SIZEALL; break;
+        case 9:
+            cursor = IDC_SIZENESW;
+            break;
+        default:
+            cursor = IDC_SIZEALL;
+            break;
         }
     }
     SetCursor(LoadCursorW(nullptr, cursor));
@@ -298,10 +311,22 @@ void Xe_SplitWin32::PaintJoint(HDC dc, const RECT& client) {
     // Sides with a bar are left open: the border passes beyond them, the fill reaches
     // them.
     RECT frame = client, inside = client;
-    if (left) frame.left -= t; else inside.left += t;
-    if (right) frame.right += t; else inside.right -= t;
-    if (top) frame.top -= t; else inside.top += t;
-    if (bottom) frame.bottom += t; else inside.bottom -= t;
+    if (left)
+        frame.left -= t;
+    else
+        inside.left += t;
+    if (right)
+        frame.right += t;
+    else
+        inside.right -= t;
+    if (top)
+        frame.top -= t;
+    else
+        inside.top += t;
+    if (bottom)
+        frame.bottom += t;
+    else
+        inside.bottom -= t;
     Fill(dc, inside, p.fill);
     if (!t) return;
     Border(dc, frame, kind, p);

@@ -89,8 +89,7 @@ public:
         }
     }
     LONG LoadScript(const Xe_WString&) override { return 0; }
-    LONG OnMoveComponent(const Xe_WString& id, int left, int top, int width,
-                         int height) override {
+    LONG OnMoveComponent(const Xe_WString& id, int left, int top, int width, int height) override {
         if (onMove) onMove(U8(id), RECT{left, top, left + width, top + height});
         return 0;
     }
@@ -186,8 +185,8 @@ protected:
         GetPlatformGlobalMng()->LoadDefaultComponentDll(Xe_WString(XeBinDir().c_str()),
                                                         Xe_WString(u"1000"), Xe_WString());
         ASSERT_NE(nullptr, GetPlatformGlobalMng()->GetLibItem(0));
-        ASSERT_EQ(0, (int)GetPlatformGlobalMng()->LoadComponentDll(
-                         XeBinDir().c_str(), u"1000", u"", u"XeTestEdit", u"XeTestEdit"));
+        ASSERT_EQ(0, (int)GetPlatformGlobalMng()->LoadComponentDll(XeBinDir().c_str(), u"1000", u"",
+                                                                   u"XeTestEdit", u"XeTestEdit"));
         ASSERT_TRUE(hostWnd.CreateEx(0, nullptr, u"host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
                                      640, 480, nullptr, nullptr));
         form = std::make_unique<SplitForm>(*global, hostWnd.m_hWnd);

@@ -358,10 +358,11 @@ TEST_F(SplitPaint, ADisabledBarIsMadeDisabledAndPaintsItsDisabledBackground) {
 }
 
 TEST_F(SplitPaint, AFlatBarHasItsLinesAlongItsLongSidesOnly) {
-    ASSERT_EQ(0, form->Build(u"<XeSplit Id='h' Left='100' Top='0' Width='6' Height='40' "
-                             u"Border='Flat' BorderColor='#ff0000' BkColor='#0000ff'/>"
-                             u"<XeSplit Id='v' Direct='VERT' Left='200' Top='100' Width='40' "
-                             u"Height='6' Border='Flat' BorderColor='#ff0000' BkColor='#0000ff'/>"));
+    ASSERT_EQ(0,
+              form->Build(u"<XeSplit Id='h' Left='100' Top='0' Width='6' Height='40' "
+                          u"Border='Flat' BorderColor='#ff0000' BkColor='#0000ff'/>"
+                          u"<XeSplit Id='v' Direct='VERT' Left='200' Top='100' Width='40' "
+                          u"Height='6' Border='Flat' BorderColor='#ff0000' BkColor='#0000ff'/>"));
     const COLORREF red = RGB(255, 0, 0), blue = RGB(0, 0, 255);
     struct Probe {
         const char16_t* bar;

@@ -170,7 +170,8 @@ TEST_F(SplitJoint, ADestroyedBarLeavesItsIdAndANewBarOfThatIdBindsAgain) {
 
 TEST_F(SplitJoint, BarsOfADestroyedJointNoLongerReachIt) {
     ASSERT_EQ(0, form->Build(Cross()));
-    for (const char16_t* id : {u"L", u"R", u"T", u"B"}) ASSERT_EQ(1, Bar(id)->GetJointBindingCount());
+    for (const char16_t* id : {u"L", u"R", u"T", u"B"})
+        ASSERT_EQ(1, Bar(id)->GetJointBindingCount());
     ASSERT_EQ(0, form->DestroyComponent(Xe_WString(u"J")));
     for (const char16_t* id : {u"L", u"R", u"T", u"B"}) {
         SCOPED_TRACE(U8(id));

@@ -74,8 +74,8 @@ TEST(SplitTables, BothClassesPublishTheirRowsAndTheStockMethodsAnswer) {
     } rows[] = {
         {&bar, u"Border", 15, "None,Flat,Sunken,Raised,SunkenEdge,RaisedEdge,Default", "Default",
          "Border Property", 2},
-        {&joint, u"Border", 15, "None,Flat,Sunken,Raised,SunkenEdge,RaisedEdge,Default",
-         "Default", "Border Property", 2},
+        {&joint, u"Border", 15, "None,Flat,Sunken,Raised,SunkenEdge,RaisedEdge,Default", "Default",
+         "Border Property", 2},
         {&bar, u"MoveOnDrag", 2, "", "FALSE", "MoveOnDrag Property", 1},
         {&bar, u"Direct", 15, "HORZ,VERT", "HORZ", "Direct Property", 1},
         {&bar, u"MinPos", 0, "", "0", "MinPos Property", 1},
@@ -109,10 +109,10 @@ TEST(SplitTables, BothClassesPublishTheirRowsAndTheStockMethodsAnswer) {
     struct Event {
         const char16_t* name;
         int id, barArgs, jointArgs;
-    } events[] = {{u"CanMove", 104, 2, 2},        {u"OnBeginMove", 100, 3, 3},
-                  {u"OnEndMove", 101, 2, 2},      {u"OnMoving", 102, 2, 2},
-                  {u"OnMove", 99924, 2, 2},       {u"OnMouseUp", 99919, 3, 2},
-                  {u"OnMouseOut", 99932, 0, 2},   {u"OnRButtonDown", 99926, 2, 2}};
+    } events[] = {{u"CanMove", 104, 2, 2},      {u"OnBeginMove", 100, 3, 3},
+                  {u"OnEndMove", 101, 2, 2},    {u"OnMoving", 102, 2, 2},
+                  {u"OnMove", 99924, 2, 2},     {u"OnMouseUp", 99919, 3, 2},
+                  {u"OnMouseOut", 99932, 0, 2}, {u"OnRButtonDown", 99926, 2, 2}};
     for (const Event& e : events) {
         SCOPED_TRACE(U8(e.name));
         const _EXPR_OBJEVENT_INFO* b = bar.FindObjEventInfo(Xe_WString(e.name));
@@ -144,7 +144,7 @@ TEST(SplitSwitches, MoveOnDragAndDirectReadTheirWords) {
         const char16_t* value;
         const char* reads;
     } cases[] = {
-        {u"MoveOnDrag", u"1", "TRUE"},   {u"MoveOnDrag", u"yes", "FALSE"},
+        {u"MoveOnDrag", u"1", "TRUE"},    {u"MoveOnDrag", u"yes", "FALSE"},
         {u"MoveOnDrag", u"true", "TRUE"}, {u"MoveOnDrag", u"on", "FALSE"},
         {u"MoveOnDrag", u"TRUE", "TRUE"}, {u"MoveOnDrag", u"0", "FALSE"},
         {u"Direct", u"vert", "VERT"},     {u"Direct", u"VERTICAL", "HORZ"},
@@ -197,10 +197,9 @@ TEST(SplitLimits, NegativeLimitsAreRefusedAndCrossedOnesWarnOnlyInDesignMode) {
             EXPECT_EQ("Warning : MaxPos have to larger value then MinPos.", texts[1]);
             EXPECT_EQ("s1", made.form.reports.back().args.at(0));
         }
-        EXPECT_EQ(c.log ? 2 : 0, (int)std::count_if(made.form.reports.begin(),
-                                                     made.form.reports.end(), [](const auto& r) {
-                                                         return r.code == kBadArgument;
-                                                     }));
+        EXPECT_EQ(c.log ? 2 : 0,
+                  (int)std::count_if(made.form.reports.begin(), made.form.reports.end(),
+                                     [](const auto& r) { return r.code == kBadArgument; }));
     }
     CRegistry key;
     ASSERT_TRUE(key.CreateKey(CRegistry::currentUser, kSettings));
@@ -250,9 +249,12 @@ TEST(SplitWriter, OnlyTheSplittersOwnValuesAreWrittenBesideTheCommonOnes) {
     struct Case {
         const char16_t* border;
         const char* written; // empty: not written
-    } borders[] = {{u"NONE", "None"},           {u"Sunken", "Sunken"},
-                   {u"raised", "Raised"},       {u"SunkenEdge", "SunkenEdge"},
-                   {u"RAISEDEDGE", "RaisedEdge"}, {u"Default", ""},
+    } borders[] = {{u"NONE", "None"},
+                   {u"Sunken", "Sunken"},
+                   {u"raised", "Raised"},
+                   {u"SunkenEdge", "SunkenEdge"},
+                   {u"RAISEDEDGE", "RaisedEdge"},
+                   {u"Default", ""},
                    {u"bogus", ""}};
     for (const Case& c : borders) {
         SCOPED_TRACE(U8(c.border));

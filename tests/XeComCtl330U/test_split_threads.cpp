@@ -33,7 +33,8 @@ private:
     HWND m_hWindow;
 };
 
-Xe_NamedStrList Attributes(std::initializer_list<std::pair<const char16_t*, const char16_t*>> pairs) {
+Xe_NamedStrList
+Attributes(std::initializer_list<std::pair<const char16_t*, const char16_t*>> pairs) {
     Xe_NamedStrList list;
     for (const auto& p : pairs) list.AddStr(Xe_WString(p.first), Xe_WString(p.second), 0);
     return list;
@@ -51,10 +52,10 @@ std::unique_ptr<T> Make(ThreadForm& form, const char16_t* id, const Xe_NamedStrL
 // One thread's rounds: a form with two bars and a joint between them, checked and torn
 // down again. What went wrong is counted.
 struct Rounds {
-    int unbound = 0;  // a side without its bar
-    int foreign = 0;  // a side bound to a bar of another form
+    int unbound = 0;    // a side without its bar
+    int foreign = 0;    // a side bound to a bar of another form
     int unrecorded = 0; // a bar without the joint's record
-    int left = 0;     // a splitter still registered after its end
+    int left = 0;       // a splitter still registered after its end
 };
 
 void RunRounds(std::latch& start, int rounds, Rounds& out) {
@@ -68,27 +69,35 @@ void RunRounds(std::latch& start, int rounds, Rounds& out) {
         }
         auto form = std::make_unique<ThreadForm>(window.m_hWnd);
         auto left = Make<Xe_Split>(*form, u"L",
-                                   Attributes({{u"Direct", u"VERT"}, {u"Left", u"0"},
-                                               {u"Top", u"100"}, {u"Width", u"100"},
+                                   Attributes({{u"Direct", u"VERT"},
+                                               {u"Left", u"0"},
+                                               {u"Top", u"100"},
+                                               {u"Width", u"100"},
                                                {u"Height", u"6"}}),
                                    10);
         auto joint = Make<Xe_SplitJoint>(*form, u"J",
-                                         Attributes({{u"Left", u"100"}, {u"Top", u"100"},
-                                                     {u"Width", u"6"}, {u"Height", u"6"},
+                                         Attributes({{u"Left", u"100"},
+                                                     {u"Top", u"100"},
+                                                     {u"Width", u"6"},
+                                                     {u"Height", u"6"},
                                                      {u"JointLeft", u"L"},
                                                      {u"JointRight", u"R"}}),
                                          11);
         // The right bar comes after the joint: registering, it takes the joint's side.
         auto right = Make<Xe_Split>(*form, u"R",
-                                    Attributes({{u"Direct", u"VERT"}, {u"Left", u"106"},
-                                                {u"Top", u"100"}, {u"Width", u"100"},
+                                    Attributes({{u"Direct", u"VERT"},
+                                                {u"Left", u"106"},
+                                                {u"Top", u"100"},
+                                                {u"Width", u"100"},
                                                 {u"Height", u"6"}}),
                                     12);
         for (int side : {XE_SPLIT_LEFT, XE_SPLIT_RIGHT}) {
             Xe_Split* bar = joint->BoundBar(side);
             Xe_Split* own = side == XE_SPLIT_LEFT ? left.get() : right.get();
-            if (!bar) ++out.unbound;
-            else if (bar != own) ++out.foreign;
+            if (!bar)
+                ++out.unbound;
+            else if (bar != own)
+                ++out.foreign;
             if (own->FindJointBinding(joint.get()) != 0) ++out.unrecorded;
         }
         // The ids set again look the bars up again while the other forms come and go.
