@@ -379,6 +379,43 @@ TEST_F(SplitPaint, AFlatBarHasItsLinesAlongItsLongSidesOnly) {
     }
 }
 
+// A joint leaves its border open where a bar meets it, and turns it round the corner
+// between two bars that meet there.
+TEST_F(SplitPaint, AJointIsOpenOnTheSidesWhereItsBarsMeetIt) {
+    const std::u16string look = u" Border='Flat' BorderColor='#ff0000' BkColor='#0000ff'";
+    ASSERT_EQ(0, form->Build(u"<XeSplit Id='L1' Direct='VERT' Left='0' Top='100' Width='100' "
+                             u"Height='6'/><XeSplit Id='R1' Direct='VERT' Left='106' Top='100' "
+                             u"Width='100' Height='6'/>"
+                             u"<XeSplit Id='L3' Direct='VERT' Left='200' Top='300' Width='100' "
+                             u"Height='6'/><XeSplit Id='T3' Left='300' Top='200' Width='6' "
+                             u"Height='100'/>"
+                             u"<XeSplitJoint Id='sides' Left='100' Top='100' Width='6' "
+                             u"Height='6' JointLeft='L1' JointRight='R1'" +
+                             look +
+                             u"/><XeSplitJoint Id='alone' Left='100' Top='200' Width='6' "
+                             u"Height='6'" +
+                             look +
+                             u"/><XeSplitJoint Id='corner' Left='300' Top='300' Width='6' "
+                             u"Height='6' JointLeft='L3' JointTop='T3'" +
+                             look + u"/>"));
+    const COLORREF red = RGB(255, 0, 0), blue = RGB(0, 0, 255);
+    struct Probe {
+        const char16_t* joint;
+        int x, y;
+        COLORREF colour;
+    } probes[] = {
+        {u"sides", 0, 3, blue},  {u"sides", 5, 3, blue},  {u"sides", 3, 0, red},
+        {u"sides", 3, 5, red},   {u"alone", 0, 3, red},   {u"alone", 5, 3, red},
+        {u"alone", 3, 0, red},   {u"alone", 3, 3, blue},  {u"corner", 0, 0, red},
+        {u"corner", 1, 1, blue}, {u"corner", 2, 0, blue}, {u"corner", 0, 2, blue},
+        {u"corner", 5, 2, red},  {u"corner", 2, 5, red},
+    };
+    for (const Probe& p : probes) {
+        SCOPED_TRACE(U8(p.joint) + " " + std::to_string(p.x) + "," + std::to_string(p.y));
+        EXPECT_EQ(p.colour, Pixel(form->Part(p.joint), p.x, p.y));
+    }
+}
+
 TEST_F(SplitPaint, TheTrackingRectangleInvertsEveryOtherPixelAndDrawnAgainRestoresThem) {
     ASSERT_EQ(0, form->set_BkColor(nullptr, Xe_Variant(Xe_WString(u"#ffffff"))));
     HWND hwnd = form->Hwnd();
