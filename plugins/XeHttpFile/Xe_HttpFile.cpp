@@ -6,6 +6,7 @@
 #include "Xe_FileTransferCommon.h"
 #include "Xe_ExprMember.h"
 #include "Xe_StrFunc.h"
+#include "Xe_TextHelpers.h"
 
 using namespace xeport::inet;
 using namespace xe_filetransfer;
@@ -15,10 +16,7 @@ namespace {
 constexpr DWORD kRead = 0x80000000;
 constexpr DWORD kWrite = 0x40000000;
 
-const char16_t* U(const Xe_WString& s) {
-    const WCHAR* p = s;
-    return p ? p : u"";
-}
+using xe_text::W;
 
 // The request a URL makes on a session: null for schemes other than http and
 // https or without a server.
@@ -32,7 +30,7 @@ bool OpenTarget(CInternetSession& session, const Xe_WString& url, const char16_t
     unsigned service = 0;
     std::u16string server, object, user, password;
     int port = 0;
-    if (!AfxParseURLEx(U(url), service, server, object, port, user, password)) return false;
+    if (!AfxParseURLEx(W(url), service, server, object, port, user, password)) return false;
     if ((service != AFX_INET_SERVICE_HTTP && service != AFX_INET_SERVICE_HTTPS) || server.empty())
         return false;
     target.connection.reset(session.GetHttpConnection(server.c_str(), port, user.c_str(),
@@ -257,16 +255,16 @@ int Xe_HttpFile::Open(const Xe_WString& url, const Xe_WString& local, const Xe_W
                                                    INTERNET_FLAG_DONT_CACHE);
     if (m_nTimeOut > 0) m_session->SetOption(INTERNET_OPTION_RECEIVE_TIMEOUT, m_nTimeOut * 1000);
     m_strCurrentURL = url;
-    const char16_t* u = U(url);
+    const char16_t* u = W(url);
     if (!m_strCookieParam.IsEmpty()) {
         m_session->SetCookie(u, u"FileParam=aa;expires=0");
-        m_session->SetCookie(u, u"FileParam", U(m_strCookieParam));
+        m_session->SetCookie(u, u"FileParam", W(m_strCookieParam));
     }
     if (!m_strSessionParam.IsEmpty()) {
         m_session->SetCookie(u, u"SMSESSION=;expires=0");
-        m_session->SetCookie(u, u"SMSESSION", U(m_strSessionParam));
+        m_session->SetCookie(u, u"SMSESSION", W(m_strSessionParam));
     }
-    if (!m_strSessionID.IsEmpty()) m_session->SetCookie(u, U(m_strSessionIDName), U(m_strSessionID));
+    if (!m_strSessionID.IsEmpty()) m_session->SetCookie(u, W(m_strSessionIDName), W(m_strSessionID));
     Target target;
     if (!OpenTarget(*m_session, url, m_nDirection == kRead ? u"GET" : u"POST", target)) {
         DropHandles();
@@ -372,7 +370,7 @@ void Xe_HttpFile::Close() {
     }
     if (m_session && !m_strCurrentURL.IsEmpty()) {
         std::u16string value;
-        if (m_session->GetCookie(U(m_strCurrentURL), u"FileParam", value))
+        if (m_session->GetCookie(W(m_strCurrentURL), u"FileParam", value))
             m_strCookieParam = Xe_WString(value.c_str(), (int)value.size());
     }
     DropHandles();
@@ -557,7 +555,7 @@ LONG Xe_HttpFile::ParseUrl(const Xe_VariantList* args, Xe_Variant& result) {
     unsigned service = 0;
     std::u16string server, object, user, password;
     int port = 0;
-    AfxParseURLEx(U(Arg(args, 0)), service, server, object, port, user, password);
+    AfxParseURLEx(W(Arg(args, 0)), service, server, object, port, user, password);
     m_parseProtocol = service == AFX_INET_SERVICE_HTTP    ? u"http"
                       : service == AFX_INET_SERVICE_HTTPS ? u"https"
                                                           : u"";

@@ -9,13 +9,11 @@
 #include "Xe_HttpLocalFile.h"
 #include "Xe_StrFunc.h"
 #include "Xe_SysError.h"
+#include "Xe_TextHelpers.h"
 
 namespace {
 
-bool Same(const Xe_WString& a, const char16_t* b) {
-    const WCHAR* p = a;
-    return xe_stricmp2W(p ? p : u"", b) == 0;
-}
+using xe_text::Same;
 
 std::u16string Text(const Xe_WString& s) {
     const WCHAR* p = s;

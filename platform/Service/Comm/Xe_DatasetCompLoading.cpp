@@ -17,6 +17,7 @@
 #include "Xe_DatasetComp.h"
 #include "Xe_DatasetCompLoad.h"
 #include "Xe_StrFunc.h"
+#include "Xe_TextHelpers.h"
 
 namespace {
 
@@ -30,14 +31,9 @@ constexpr int kErrSaveXml = (int)0x83b03053;
 constexpr int kErrWarning = (int)0x83b06000;
 constexpr int kFormatBin2 = 34;
 
-const WCHAR* W(const Xe_WString& s) {
-    const WCHAR* p = s;
-    return p ? p : u"";
-}
+using xe_text::W;
 
-bool Same(const WCHAR* a, const WCHAR* b) {
-    return xe_stricmp2W(a ? a : u"", b ? b : u"") == 0;
-}
+using xe_text::Same;
 
 bool IsTextFormat(int format) {
     return (format & 0xF0) == 0x30;

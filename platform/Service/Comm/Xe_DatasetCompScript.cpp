@@ -7,6 +7,7 @@
 #include "Xe_ExprMember.h"
 #include "Xe_MessageList.h"
 #include "Xe_StrFunc.h"
+#include "Xe_TextHelpers.h"
 
 namespace {
 
@@ -104,9 +105,7 @@ _EXPR_OBJEVENT_INFO* Events() {
     return g_eventsOnce.Sorted(g_events, kEventCount, SortObjEventMap);
 }
 
-const WCHAR* W(const Xe_WString& s) {
-    return s.IsEmpty() ? u"" : (const WCHAR*)s;
-}
+using xe_text::W;
 
 // "TRUE" or "1" without regard to case.
 bool IsOn(const Xe_Variant& value) {

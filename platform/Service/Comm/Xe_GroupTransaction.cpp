@@ -8,6 +8,7 @@
 #include "Xe_MessageList.h"
 #include "Xe_Script.h"
 #include "Xe_StrFunc.h"
+#include "Xe_TextHelpers.h"
 #include "Xe_ThreadMutex.h"
 
 #include <unordered_map>
@@ -20,19 +21,17 @@ constexpr LONG kArgumentError = (LONG)0x83b01008;
 constexpr int kCancelTrace = (int)0x83b03027;
 const char kSource[] = "Service\\Comm\\Xe_GroupTransaction";
 
-bool Same(const Xe_WString& a, const WCHAR* b) {
-    return xe_stricmpW(a, b) == 0;
-}
+using xe_text::SameCollated;
 
 int PriorityOf(const Xe_WString& text) {
-    if (Same(text, u"FirstNew")) return XE_TR_FIRSTNEW;
-    if (Same(text, u"LastNew")) return XE_TR_LASTNEW;
+    if (SameCollated(text, u"FirstNew")) return XE_TR_FIRSTNEW;
+    if (SameCollated(text, u"LastNew")) return XE_TR_LASTNEW;
     return XE_TR_NORMAL;
 }
 
 int SequenceOf(const Xe_WString& text) {
-    if (Same(text, u"Seq") || Same(text, u"SeqAsd") || Same(text, u"Sequencial")) return XE_TR_SEQ;
-    if (Same(text, u"SeqDec")) return XE_TR_SEQDEC;
+    if (SameCollated(text, u"Seq") || SameCollated(text, u"SeqAsd") || SameCollated(text, u"Sequencial")) return XE_TR_SEQ;
+    if (SameCollated(text, u"SeqDec")) return XE_TR_SEQDEC;
     return XE_TR_NORMAL;
 }
 
@@ -979,7 +978,7 @@ LONG Xe_GroupTransactionObject::set_TRID(const Xe_VariantList*, const Xe_Variant
 }
 LONG Xe_GroupTransactionObject::set_RunType(const Xe_VariantList*, const Xe_Variant& value) {
     m_strRunType = value.ToString();
-    m_nRunType = Same(m_strRunType, u"RealTime") ? XE_TR_REALTIME : XE_TR_BATCH;
+    m_nRunType = SameCollated(m_strRunType, u"RealTime") ? XE_TR_REALTIME : XE_TR_BATCH;
     return 0;
 }
 LONG Xe_GroupTransactionObject::set_RunDelay(const Xe_VariantList*, const Xe_Variant& value) {
@@ -988,8 +987,8 @@ LONG Xe_GroupTransactionObject::set_RunDelay(const Xe_VariantList*, const Xe_Var
 }
 LONG Xe_GroupTransactionObject::set_GroupCallType(const Xe_VariantList*, const Xe_Variant& value) {
     m_strGroupCallType = value.ToString();
-    m_nGroupCallType = Same(m_strGroupCallType, u"RealTime") ? 1
-                       : Same(m_strGroupCallType, u"Batch") ? 2
+    m_nGroupCallType = SameCollated(m_strGroupCallType, u"RealTime") ? 1
+                       : SameCollated(m_strGroupCallType, u"Batch") ? 2
                                                              : 3;
     return 0;
 }

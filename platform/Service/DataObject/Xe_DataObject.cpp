@@ -11,6 +11,7 @@
 #include "Xe_MessageList.h"
 #include "Xe_ScriptTables.h"
 #include "Xe_StrFunc.h"
+#include "Xe_TextHelpers.h"
 #include "Xe_Variable.h"
 #include "Xe_WebSvcClient.h"
 
@@ -83,9 +84,7 @@ _EXPR_OBJEVENT_INFO* Events() {
     return g_tables.Events();
 }
 
-const WCHAR* W(const Xe_WString& s) {
-    return s.IsEmpty() ? u"" : (const WCHAR*)s;
-}
+using xe_text::W;
 
 Xe_WString ArgText(const Xe_VariantList* args, int i) {
     return args && i < args->Count() ? args->GetItemNN(i)->ToString() : Xe_WString();

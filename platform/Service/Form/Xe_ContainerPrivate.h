@@ -8,6 +8,7 @@
 
 #include "Xe_Container.h"
 #include "Xe_MessageList.h"
+#include "Xe_TextHelpers.h"
 #include "Xe_XmlDOM.h"
 
 namespace xe_form {
@@ -16,9 +17,7 @@ namespace xe_form {
 bool WarningsDisabled();
 
 // The text of a string, "" for an empty one (never null).
-inline const WCHAR* W(const Xe_WString& s) {
-    return s.IsEmpty() ? u"" : (const WCHAR*)s;
-}
+using xe_text::W;
 
 // The object as a container, or null when it is none. The answer of dynamic_cast
 // depends only on the object's type at the moment (it changes while a form is built or

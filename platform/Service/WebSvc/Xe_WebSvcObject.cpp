@@ -11,6 +11,7 @@
 #include "Xe_MessageList.h"
 #include "../DataObject/Xe_ScriptTables.h"
 #include "Xe_StrFunc.h"
+#include "Xe_TextHelpers.h"
 #include "Xe_Thread.h"
 #include "Xe_WebSvcValues.h"
 
@@ -67,7 +68,7 @@ constexpr int kEventCount = 1;
 
 Xe_ScriptTables g_tables(g_props, kPropCount, g_methods, kMethodCount, g_events, kEventCount);
 
-const WCHAR* W(const Xe_WString& s) { return s.IsEmpty() ? u"" : (const WCHAR*)s; }
+using xe_text::W;
 
 int ArgCount(const Xe_VariantList* args) { return args ? args->Count() : 0; }
 
