@@ -6,7 +6,7 @@
 #include "Xe_ColInfo.h"
 #include "Xe_Container.h"
 #include "Xe_DatasetComp.h"
-#include "Xe_ExprMember.h"
+#include "Xe_ExprTables.h"
 #include "Xe_Registry.h"
 #include "Xe_MessageList.h"
 #include "Xe_StrFunc.h"
@@ -99,7 +99,7 @@ _EXPR_OBJEVENT_INFO s_events[] = {
 };
 constexpr int kEventCount = 1;
 
-Xe_ExprMapOnce s_propOnce, s_methodOnce, s_eventOnce;
+Xe_ExprTables s_tables(s_props, kPropCount, s_methods, kMethodCount, s_events, kEventCount);
 
 // The listing's lines reach the script through OnCustomParseList.
 class ListScript : public Xe_FtpListScript {
@@ -168,24 +168,9 @@ LONG Xe_FtpEx::OnReqCache(Xe_NamedStrList& attributes) {
     return 0;
 }
 
-int Xe_FtpEx::GetObjPropMapCount() {
-    return kPropCount;
-}
-_EXPR_OBJPROP_INFO* Xe_FtpEx::GetObjPropertyMap() {
-    return s_propOnce.Sorted(s_props, kPropCount, SortObjPropMap);
-}
-int Xe_FtpEx::GetObjMethodMapCount() {
-    return kMethodCount;
-}
-_EXPR_OBJMETHOD_INFO* Xe_FtpEx::GetObjMethodMap() {
-    return s_methodOnce.Sorted(s_methods, kMethodCount, SortObjMethodMap);
-}
-int Xe_FtpEx::GetObjEventMapCount() {
-    return kEventCount;
-}
-_EXPR_OBJEVENT_INFO* Xe_FtpEx::GetObjEventMap() {
-    return s_eventOnce.Sorted(s_events, kEventCount, SortObjEventMap);
-}
+XE_EXPR_PROP_TABLE(Xe_FtpEx, s_tables)
+XE_EXPR_METHOD_TABLE(Xe_FtpEx, s_tables)
+XE_EXPR_EVENT_TABLE(Xe_FtpEx, s_tables)
 
 // ---------------------------------------------------------------------------
 // Connections

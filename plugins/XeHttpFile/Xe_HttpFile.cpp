@@ -4,7 +4,7 @@
 #include <unistd.h>
 
 #include "Xe_FileTransferCommon.h"
-#include "Xe_ExprMember.h"
+#include "Xe_ExprTables.h"
 #include "Xe_StrFunc.h"
 #include "Xe_TextHelpers.h"
 
@@ -97,7 +97,7 @@ _EXPR_OBJMETHOD_INFO s_methods[] = {
 constexpr int kMethodCount = (int)(sizeof s_methods / sizeof s_methods[0]);
 static_assert(kMethodCount == 16);
 
-Xe_ExprMapOnce s_propOnce, s_methodOnce;
+Xe_ExprTables s_tables(s_props, kPropCount, s_methods, kMethodCount);
 
 #define RESULT(v) XE_FT_RESULT(v)
 
@@ -125,18 +125,8 @@ LONG Xe_HttpFile::OnReqCache(Xe_NamedStrList&) {
     return 0;
 }
 
-int Xe_HttpFile::GetObjPropMapCount() {
-    return kPropCount;
-}
-_EXPR_OBJPROP_INFO* Xe_HttpFile::GetObjPropertyMap() {
-    return s_propOnce.Sorted(s_props, kPropCount, SortObjPropMap);
-}
-int Xe_HttpFile::GetObjMethodMapCount() {
-    return kMethodCount;
-}
-_EXPR_OBJMETHOD_INFO* Xe_HttpFile::GetObjMethodMap() {
-    return s_methodOnce.Sorted(s_methods, kMethodCount, SortObjMethodMap);
-}
+XE_EXPR_PROP_TABLE(Xe_HttpFile, s_tables)
+XE_EXPR_METHOD_TABLE(Xe_HttpFile, s_tables)
 
 const char16_t* Xe_HttpFile::StatusText(int code) {
     static const struct {

@@ -13,6 +13,7 @@
 
 #include "Xe_Buffer.h"
 #include "Xe_Component.h"
+#include "Xe_ExprTables.h"
 #include "Xe_WString.h"
 
 class Xe_HttpFile : public Xe_Component {
@@ -24,10 +25,8 @@ public:
                             int controlId) override;
     LONG OnDestroyComponent() override;
     LONG OnReqCache(Xe_NamedStrList& attributes) override;
-    int GetObjPropMapCount() override;
-    _EXPR_OBJPROP_INFO* GetObjPropertyMap() override;
-    int GetObjMethodMapCount() override;
-    _EXPR_OBJMETHOD_INFO* GetObjMethodMap() override;
+    XE_EXPR_PROP_TABLE_OVERRIDE;
+    XE_EXPR_METHOD_TABLE_OVERRIDE;
 
     // The reason text of a status ("Unknown Error" for codes without one).
     static const char16_t* StatusText(int code);

@@ -132,7 +132,7 @@ int Xe_RSSAdpObject::NetworkCheck() {
 
 int Xe_RSSAdpObject::FetchFeed(Xe_RSSFeedRecord* feed) {
     if (!feed || !m_pAdapter) return 0;
-    m_settings = m_pAdapter->Snapshot();
+    m_settings = m_pAdapter->SharedSettings();
     const std::u16string url = Text(feed->url);
     const size_t sep = url.find(u"://");
     const Xe_WString scheme =

@@ -4,7 +4,7 @@
 
 #include "Xe_CommBase.h"
 #include "Xe_Container.h"
-#include "Xe_ExprMember.h"
+#include "Xe_ExprTables.h"
 #include "Xe_MessageList.h"
 #include "Xe_Script.h"
 #include "Xe_StrFunc.h"
@@ -134,14 +134,7 @@ _EXPR_OBJMETHOD_INFO g_methods[] = {
 };
 constexpr int kMethodCount = sizeof g_methods / sizeof g_methods[0];
 
-Xe_ExprMapOnce g_propsOnce, g_methodsOnce;
-
-_EXPR_OBJPROP_INFO* Props() {
-    return g_propsOnce.Sorted(g_props, kPropCount, SortObjPropMap);
-}
-_EXPR_OBJMETHOD_INFO* Methods() {
-    return g_methodsOnce.Sorted(g_methods, kMethodCount, SortObjMethodMap);
-}
+Xe_ExprTables g_tables(g_props, kPropCount, g_methods, kMethodCount);
 
 } // namespace
 
@@ -904,42 +897,9 @@ int Xe_GroupTransactionObject::CancelParts(int parts) {
 
 // ---------------------------------------------------------------- script tables
 
-int Xe_GroupTransactionObject::GetObjPropMapCount() {
-    return kPropCount;
-}
-_EXPR_OBJPROP_INFO* Xe_GroupTransactionObject::GetObjPropertyMap() {
-    return Props();
-}
-const _EXPR_OBJPROP_INFO* Xe_GroupTransactionObject::FindObjPropInfo(const Xe_WString& name) {
-    const int i = FindObjPropFuncIdx(Props(), kPropCount, name);
-    return i >= 0 ? &g_props[i] : nullptr;
-}
-int Xe_GroupTransactionObject::GetObjMethodMapCount() {
-    return kMethodCount;
-}
-_EXPR_OBJMETHOD_INFO* Xe_GroupTransactionObject::GetObjMethodMap() {
-    return Methods();
-}
-const _EXPR_OBJMETHOD_INFO* Xe_GroupTransactionObject::FindObjMethodInfo(const Xe_WString& name) {
-    const int i = FindObjMethodFuncIdx(Methods(), kMethodCount, name);
-    return i >= 0 ? &g_methods[i] : nullptr;
-}
-
-LONG Xe_GroupTransactionObject::GetProperty(const Xe_WString& name, const Xe_VariantList* args,
-                                            Xe_Variant& result) {
-    if (const _EXPR_OBJPROP_INFO* row = FindObjPropInfo(name))
-        return row->getter ? (this->*row->getter)(args, result) : XE_EXPR_NOMEMBER;
-    if (const _EXPR_OBJMETHOD_INFO* row = FindObjMethodInfo(name))
-        return row->method ? (this->*row->method)(args, result) : XE_EXPR_NOMEMBER;
-    return XE_EXPR_NOMEMBER;
-}
-
-LONG Xe_GroupTransactionObject::SetProperty(const Xe_WString& name, const Xe_VariantList* args,
-                                            const Xe_Variant& value) {
-    const _EXPR_OBJPROP_INFO* row = FindObjPropInfo(name);
-    if (!row || !row->setter) return XE_EXPR_NOMEMBER;
-    return (this->*row->setter)(args, value);
-}
+XE_EXPR_PROP_LOOKUP(Xe_GroupTransactionObject, g_tables)
+XE_EXPR_METHOD_LOOKUP(Xe_GroupTransactionObject, g_tables)
+XE_EXPR_OBJECT_ACCESS(Xe_GroupTransactionObject, g_tables)
 
 // ---------------------------------------------------------------- properties
 

@@ -3,7 +3,7 @@
 #include <typeinfo>
 
 #include "Xe_CodePage.h"
-#include "Xe_ExprMember.h"
+#include "Xe_ExprTables.h"
 #include "Xe_PlatformEventHandler.h"
 #include "Xe_PlatformGlobal.h"
 #include "Xe_StrFunc.h"
@@ -39,11 +39,10 @@ _EXPR_OBJEVENT_INFO g_events[] = {
     {99929, u"OnDetectLaunchingBrowser", 0, 0, u"OnDetectLaunchingBrowser(obj)", 1},
 };
 constexpr int kEventCount = sizeof(g_events) / sizeof(g_events[0]);
-bool g_eventsSorted = false;
-
-using xe_text::W;
+Xe_ExprTables g_tables(nullptr, 0, nullptr, 0, g_events, kEventCount);
 
 using xe_text::SameCollated;
+using xe_text::W;
 
 enum class Prop {
     None, Id, StartXML, SessionURL, InitURL, CodePage, Language, Font, Style, Status, AppStatus,
@@ -89,17 +88,7 @@ const Xe_Variant* Arg(const Xe_VariantList* args, int index) {
 
 } // namespace
 
-int Xe_PlatformGlobal::GetObjEventMapCount() {
-    return kEventCount;
-}
-
-_EXPR_OBJEVENT_INFO* Xe_PlatformGlobal::GetObjEventMap() {
-    if (!g_eventsSorted) {
-        SortObjEventMap(g_events, kEventCount);
-        g_eventsSorted = true;
-    }
-    return g_events;
-}
+XE_EXPR_EVENT_TABLE(Xe_PlatformGlobal, g_tables)
 
 LONG Xe_PlatformGlobal::FireGlobalEvent(int eventId, const Xe_VariantList* args,
                                         Xe_Variant* result) {

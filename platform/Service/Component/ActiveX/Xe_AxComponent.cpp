@@ -17,6 +17,7 @@
 #include "Xe_Compress.h"
 #include "Xe_Container.h"
 #include "Xe_DatasetComp.h"
+#include "Xe_ExprTables.h"
 #include "Xe_FormWin32.h"
 #include "Xe_MessageList.h"
 #include "Xe_StrFunc.h"
@@ -54,7 +55,7 @@ constexpr int kSubProps = (int)(sizeof s_subProps / sizeof s_subProps[0]);
 constexpr int kSubMethods = (int)(sizeof s_subMethods / sizeof s_subMethods[0]);
 
 // Sorted once per process with their own lengths, whatever thread comes first.
-Xe_ExprMapOnce s_subPropOnce, s_subMethodOnce;
+Xe_ExprTables s_subTables(s_subProps, kSubProps, s_subMethods, kSubMethods);
 
 // A name field holds 32 units; longer names are cut to exactly 32, unterminated.
 template <size_t N> void CopyName(WCHAR (&field)[N], const Xe_WString& name) {
@@ -99,16 +100,16 @@ Xe_AxComponent::~Xe_AxComponent() {
 // ---- tables
 
 int Xe_AxComponent::GetSubObjPropMapCount() {
-    return kSubProps;
+    return s_subTables.PropCount();
 }
 _EXPR_OBJPROP_INFO* Xe_AxComponent::GetSubObjPropertyMap() {
-    return s_subPropOnce.Sorted(s_subProps, kSubProps, SortObjPropMap);
+    return s_subTables.Props();
 }
 int Xe_AxComponent::GetSubObjMethodMapCount() {
-    return kSubMethods;
+    return s_subTables.MethodCount();
 }
 _EXPR_OBJMETHOD_INFO* Xe_AxComponent::GetSubObjMethodMap() {
-    return s_subMethodOnce.Sorted(s_subMethods, kSubMethods, SortObjMethodMap);
+    return s_subTables.Methods();
 }
 
 int Xe_AxComponent::GetObjPropMapCount() {
