@@ -1,7 +1,5 @@
 #include "Xe_FtpEx.h"
 
-#include <sys/stat.h>
-
 #include "Xe_FileTransferCommon.h"
 #include "Xe_ColInfo.h"
 #include "Xe_Container.h"
@@ -554,8 +552,8 @@ LONG Xe_FtpEx::PutFile(const Xe_VariantList* args, Xe_Variant& result) {
     if (Count(args) < 2) RESULT(-1);
     const Xe_WString local = Arg(args, 0), remote = Arg(args, 1);
     if (remote.IsEmpty() || local.IsEmpty() || !Safe(remote) || !m_pConnection) RESULT(-1);
-    struct stat st;
-    if (stat(LocalPath(local).c_str(), &st) == 0 && st.st_size == 0) {
+    xeport::FileStatus st;
+    if (xeport::FileStatusOf(LocalPath(local).c_str(), st) && st.size == 0) {
         CInternetFile* file = m_pConnection->OpenFile(remote, GENERIC_WRITE, m_nTransferType);
         if (!file) RESULT(-1);
         const int ok = file->Close();

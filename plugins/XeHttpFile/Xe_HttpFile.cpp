@@ -1,7 +1,6 @@
 #include "Xe_HttpFile.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
+#include <xeport/file.h>
 
 #include "Xe_FileTransferCommon.h"
 #include "Xe_ExprTables.h"
@@ -235,9 +234,8 @@ int Xe_HttpFile::Open(const Xe_WString& url, const Xe_WString& local, const Xe_W
     } else if (m && xe_stricmp2W(m, u"PUT") == 0) {
         m_nDirection = kWrite;
         localMode = binary ? "rb" : "r";
-        struct stat st;
-        if (stat(LocalPath(local).c_str(), &st) != 0) return -1;
-        localSize = (double)st.st_size;
+        localSize = LocalSize(local);
+        if (localSize < 0) return -1;
     } else {
         return -1;
     }
@@ -278,8 +276,10 @@ int Xe_HttpFile::Open(const Xe_WString& url, const Xe_WString& local, const Xe_W
         DropHandles();
         return -1;
     }
-    m_pLocalFile = std::fopen(LocalPath(local).c_str(), localMode);
-    if (!m_pLocalFile) {
+    // A whole download goes to the file that replaces the local one; other reads and
+    // writes work on the local file itself.
+    if (!m_pDownload) m_pLocalFile = std::fopen(LocalPath(local).c_str(), localMode);
+    if (!m_pLocalFile && !m_pDownload) {
         DropHandles();
         return -1;
     }
@@ -308,7 +308,8 @@ int Xe_HttpFile::Open(const Xe_WString& url, const Xe_WString& local, const Xe_W
 }
 
 long long Xe_HttpFile::Read(long long size) {
-    if (!m_pTransfer || !m_pLocalFile || m_nDirection != kRead || size < 0) return -1;
+    if (!m_pTransfer || !(m_pLocalFile || m_pDownload) || m_nDirection != kRead || size < 0)
+        return -1;
     if (size == 0) return 0;
     const int want = size > (1 << 30) ? (1 << 30) : (int)size;
     BYTE* buffer = m_buffer.GetSafeBuffer(want);
@@ -317,11 +318,16 @@ long long Xe_HttpFile::Read(long long size) {
     long long result = got;
     if (got < 0) {
         Fail(m_pTransfer->ErrorText());
-    } else if (got > 0 && std::fwrite(buffer, 1, (size_t)got, m_pLocalFile) != (size_t)got) {
+    } else if (got > 0 && !KeepLocal(buffer, (size_t)got)) {
         result = -1;
     }
     m_buffer.Empty();
     return result;
+}
+
+bool Xe_HttpFile::KeepLocal(const BYTE* data, size_t size) {
+    if (m_pDownload) return m_pDownload->Write(data, size);
+    return std::fwrite(data, 1, size, m_pLocalFile) == size;
 }
 
 long long Xe_HttpFile::Write(long long size) {
@@ -435,10 +441,13 @@ LONG Xe_HttpFile::GetFile(const Xe_VariantList* args, Xe_Variant& result) {
     const double size = QueryFileSize(url);
     if (size < 0) RESULT(-1);
     // The download goes to a file of its own, put in place once it is whole.
-    const std::string path = LocalPath(local);
-    const std::string temp = path + ".part" + std::to_string(getpid());
-    const Xe_WString tempName(temp.c_str(), -1, 65001);
-    if (Open(url, tempName, Xe_WString(u"GET"), 0, -1) != 0) RESULT(-1);
+    Xe_FileReplace download;
+    if (!download.Begin(local)) RESULT(-1);
+    m_pDownload = &download;
+    if (Open(url, local, Xe_WString(u"GET"), 0, -1) != 0) {
+        m_pDownload = nullptr;
+        RESULT(-1);
+    }
     double moved = 0;
     bool ok = true;
     while (moved < size) {
@@ -448,24 +457,21 @@ LONG Xe_HttpFile::GetFile(const Xe_VariantList* args, Xe_Variant& result) {
         moved += (double)got;
     }
     Close();
-    if (!ok || std::rename(temp.c_str(), path.c_str()) != 0) {
-        std::remove(temp.c_str());
-        RESULT(-1);
-    }
-    RESULT(0);
+    m_pDownload = nullptr;
+    RESULT(ok && download.Commit() ? 0 : -1);
 }
 
 LONG Xe_HttpFile::PutFile(const Xe_VariantList* args, Xe_Variant& result) {
     if (Count(args) < 2) RESULT(-1);
     const Xe_WString local = Arg(args, 0), url = Arg(args, 1);
     if (url.IsEmpty() || local.IsEmpty()) RESULT(-1);
-    struct stat st;
-    if (stat(LocalPath(local).c_str(), &st) != 0) RESULT(-1);
+    const double size = LocalSize(local);
+    if (size < 0) RESULT(-1);
     if (Open(url, local, Xe_WString(u"PUT"), 0, -1) != 0) RESULT(-1);
     long long moved = 0;
     bool ok = true;
-    while (moved < (long long)st.st_size) {
-        const long long got = Write((long long)st.st_size - moved);
+    while (moved < (long long)size) {
+        const long long got = Write((long long)size - moved);
         if (got < 0) ok = false;
         if (got <= 0) break;
         moved += got;

@@ -13,6 +13,7 @@
 
 #include "Xe_Buffer.h"
 #include "Xe_Component.h"
+#include "Xe_File.h"
 #include "Xe_ExprTables.h"
 #include "Xe_WString.h"
 
@@ -84,12 +85,15 @@ private:
     void SetStatus(int code);
     void Fail(const std::string& text);
     void DropHandles();
+    // What a read brought, into GetFile's new file or the open local file.
+    bool KeepLocal(const BYTE* data, size_t size);
 
     std::unique_ptr<xeport::inet::CInternetSession> m_session;
     std::unique_ptr<xeport::inet::CHttpConnection> m_connection;
     std::unique_ptr<xeport::inet::CHttpFile> m_request;
     xeport::inet::CHttpFile* m_pTransfer = nullptr; // the request once open
     std::FILE* m_pLocalFile = nullptr;
+    Xe_FileReplace* m_pDownload = nullptr; // GetFile's new local file while it is written
     Xe_Buffer m_buffer;
     int m_nTimeOut = 0;
     DWORD m_nDirection = 0;

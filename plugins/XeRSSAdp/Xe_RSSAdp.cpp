@@ -9,12 +9,12 @@
 #include <cstdio>
 #include <new>
 #include <thread>
-#include <unistd.h>
 
 #include "Xe_Container.h"
 #include "Xe_DataObject.h"
 #include "Xe_DatasetComp.h"
 #include "Xe_ExprTables.h"
+#include "Xe_File.h"
 #include "Xe_PlatformGlobal.h"
 #include "Xe_ProxyHandler.h"
 #include "Xe_RSSAdpObject.h"
@@ -675,19 +675,9 @@ LONG Xe_RSSAdp::method_Export(const Xe_VariantList* args, Xe_Variant& result) {
     if (!args || args->Count() < 1) return ArgumentError(u"Export(strFileName)");
     const Xe_WString name = (*args)[0].ToString();
     const std::string text = BuildOpml();
-    const std::string path = Utf8(name);
-    // Written beside the target and renamed over it: a failed export leaves the old
-    // file whole.
-    const std::string temp = path + ".tmp" + std::to_string((long)getpid());
-    bool written = false;
-    if (!path.empty()) {
-        if (std::FILE* f = std::fopen(temp.c_str(), "wb")) {
-            written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-            written = std::fclose(f) == 0 && written;
-            written = written && std::rename(temp.c_str(), path.c_str()) == 0;
-            if (!written) std::remove(temp.c_str());
-        }
-    }
+    // Replaces the file whole: a failed export leaves the old file as it was.
+    const bool written =
+        !name.IsEmpty() && Xe_File::WriteFile(name, text.data(), (int)text.size()) >= 0;
     result = written ? 1 : 0;
     if (!written && m_pContainer && m_pContainer->IsSystemLogMode()) {
         Report((int)0x83b04002, name);
