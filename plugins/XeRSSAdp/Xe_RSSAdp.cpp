@@ -3,12 +3,12 @@
 #include <xeport/com.h>
 #include <xeport/comptr.h>
 #include <xeport/debug.h>
+#include <xeport/event.h>
 #include <xeport/msxml.h>
 
 #include <chrono>
 #include <cstdio>
 #include <new>
-#include <thread>
 
 #include "Xe_Container.h"
 #include "Xe_DataObject.h"
@@ -437,6 +437,7 @@ void Xe_RSSAdp::UpdateThreadProc(void* parameter) {
         if (Xe_Thread::CheckPoint()) break;
     }
     CoUninitialize();
+    shared->ended.Set();
 }
 
 void Xe_RSSAdp::Shutdown() {
@@ -448,39 +449,39 @@ void Xe_RSSAdp::Shutdown() {
         while (m_thread.ResumeThread() > 1) {
         }
         // Serve its pending hand-over (which applies nothing now) until it is out of
-        // the adapter; a bound in real time, since the layer's clock may be pinned.
+        // the adapter and has ended; a bound in real time, since the layer's clock may
+        // be pinned. It is waited for within the same bound, so that none of it runs on
+        // past the adapter (or the process's exit).
         const auto until =
             std::chrono::steady_clock::now() + std::chrono::milliseconds(kFinalizeMs);
         bool out = false;
-        while (!out && std::chrono::steady_clock::now() < until) {
+        for (;;) {
             MSG msg;
             while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
-            if (m_thread.IsFinished()) break;
-            if (shared->gate.try_lock()) {
+            if (shared->ended.IsSet() || m_thread.IsFinished()) break;
+            if (!out && shared->gate.try_lock()) {
                 shared->adapter = nullptr;
                 shared->gate.unlock();
                 out = true;
-            } else {
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                until - std::chrono::steady_clock::now());
+            if (left.count() <= 0) break;
+            // Until a message to serve arrives or the thread ends.
+            xeport::MsgWaitForEvent(&shared->ended, (DWORD)left.count() + 1,
+                                    xeport::WaitClock::System);
         }
-        if (!out && !m_thread.IsFinished() &&
-            shared->gate.try_lock_for(std::chrono::milliseconds(200))) {
+        const bool ended = shared->ended.IsSet() || m_thread.IsFinished();
+        if (!out && !ended && shared->gate.try_lock_for(std::chrono::milliseconds(200))) {
             shared->adapter = nullptr;
             shared->gate.unlock();
             out = true;
         }
-        // Out of the adapter is not yet ended: the thread is waited for within the same
-        // bound, so that none of it runs on past the adapter (or the process's exit).
-        while (out && !m_thread.IsFinished() && std::chrono::steady_clock::now() < until) {
-            MSG msg;
-            while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        if (m_thread.IsFinished())
+        if (ended) {
             m_thread.TerminateThread();
-        else if (!out)
+        } else if (!out) {
             OutputDebugStringW(u"XeRSSAdp: the update thread did not stop in time\n");
+        }
     }
     {
         std::lock_guard<std::timed_mutex> gate(shared->gate);

@@ -22,6 +22,7 @@
 #include "Xe_ThreadMutex.h"
 #include "Xe_WString.h"
 
+#include <xeport/event.h>
 #include <xeport/threadid.h>
 #include <xeport/user.h>
 #include <xeport/winmsg.h>
@@ -85,6 +86,7 @@ struct Xe_RSSShared {
     std::timed_mutex gate;        // held by the update thread while it works in the adapter
     Xe_RSSAdp* adapter = nullptr; // null once the adapter is finalized
     std::atomic<int> stop{0};
+    xeport::ClockEvent ended;                // set as the update thread returns
     std::unique_ptr<Xe_RSSAdpObject> object; // the adapter's own request object
 };
 
