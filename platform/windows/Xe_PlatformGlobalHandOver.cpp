@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include <xeport/assert.h>
 #include <xeport/clock.h>
 #include <xeport/event.h>
 #include <xeport/threadid.h>
@@ -93,6 +94,8 @@ bool Offer(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 // then belongs to the handler. false when the hand-over was given up.
 bool PostAndWait(Xe_PlatformGlobalWnd32* window, UINT message, LPARAM lParam,
                  Xe_ThreadSyncEvent* event) {
+    // Waiting on one's own window would wait for ever: that thread sends instead.
+    XE_ASSERT(window->GetThreadID() != GetCurrentThreadId());
     if (Offer(window->m_hWnd, message, (WPARAM)event, lParam)) {
         event->Lock();
         return true;
@@ -170,6 +173,8 @@ void Xe_PlatformGlobal::ShowProcDlg(Xe_CommParam* job, int begin) {
             job->HandOverLost();
             return;
         }
+        // One hand-over of a job is in flight at a time.
+        XE_ASSERT(!*job->m_ppSyncEvent);
         *job->m_ppSyncEvent = event;
         if (Offer(window->m_hWnd, XE_WM_PROCDLG, (WPARAM)begin, (LPARAM)job)) {
             event->Lock();
@@ -217,6 +222,8 @@ int XePostHandOver(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 void Xe_PlatformGlobalWnd32::RefuseHandOvers() {
     const HWND hwnd = m_hWnd;
     if (!hwnd) return;
+    // The queued hand-overs can be taken out only on the window's own thread.
+    XE_ASSERT(!IsWindow(hwnd) || OwnsWindow(hwnd));
     {
         std::lock_guard<std::mutex> hold(RefusingLock());
         // Handles are never reused, so the marks of windows gone can go.

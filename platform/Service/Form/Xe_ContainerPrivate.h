@@ -6,6 +6,8 @@
 #include <initializer_list>
 #include <typeinfo>
 
+#include <xeport/assert.h>
+
 #include "Xe_Container.h"
 #include "Xe_MessageList.h"
 #include "Xe_TextHelpers.h"
@@ -67,6 +69,7 @@ inline bool IsNamed(const Xe_DOMElement* node, const WCHAR* name) {
 // The inline contents of a dataset or object element: its first child when that child
 // is named "Contents".
 inline const Xe_DOMElement* ContentsOf(const Xe_DOMElement* element) {
+    XE_ASSERT(element);
     const Xe_DOMElement* first = element->GetChildCount() ? element->GetChildItem(0) : nullptr;
     return IsNamed(first, u"Contents") ? first : nullptr;
 }
