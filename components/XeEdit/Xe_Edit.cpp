@@ -201,7 +201,7 @@ Xe_Edit::Xe_Edit() : m_strCheckLength(u"Char"), m_strCursor(u"IBEAM") {}
 
 Xe_Edit::~Xe_Edit() {
     *m_life = 0;
-    delete m_pEditWnd;
+    if (m_pEditWnd) m_pEditWnd->Orphan();
     m_pEditWnd = nullptr;
 }
 
@@ -497,6 +497,10 @@ void Xe_Edit::UpdateUseIme() {
     m_ime.SetUseIme(UsesIme());
 }
 
+void Xe_Edit::SyncWindowText() {
+    if (!IsInit() && m_pEditWnd && m_pEditWnd->m_hWnd) m_pEditWnd->SyncText();
+}
+
 void Xe_Edit::ApplyLimit() {
     if (m_pEditWnd && m_pEditWnd->m_hWnd) m_pEditWnd->SetLimitText(m_nMaxLength, CountsChars());
 }
@@ -574,12 +578,14 @@ LONG Xe_Edit::set_Number(const Xe_VariantList*, const Xe_Variant& value) {
     if (!Switch(m_bNumber, value) || IsInit() || !m_pEditWnd || !m_pEditWnd->m_hWnd) return 0;
     m_pEditWnd->SetNumberStyle(m_bNumber);
     if (!IsDesignTime()) UpdateUseIme();
+    SyncWindowText();
     return 0;
 }
 
 LONG Xe_Edit::set_UseIME(const Xe_VariantList*, const Xe_Variant& value) {
     if (!Switch(m_bUseIME, value) || IsInit() || !m_pEditWnd || !m_pEditWnd->m_hWnd) return 0;
     if (!IsDesignTime()) UpdateUseIme();
+    SyncWindowText();
     return 0;
 }
 
@@ -588,6 +594,7 @@ LONG Xe_Edit::set_Password(const Xe_VariantList*, const Xe_Variant& value) {
     if (!IsInit() && m_pEditWnd && m_pEditWnd->m_hWnd) {
         m_pEditWnd->SetPasswordStyle(m_bPassword);
         if (!IsDesignTime()) UpdateUseIme();
+        SyncWindowText();
     }
     if (GetRedraw()) Redraw(1);
     return 0;
@@ -600,6 +607,7 @@ LONG Xe_Edit::set_Readonly(const Xe_VariantList*, const Xe_Variant& value) {
     if (IsInit() || !GetRedraw() || !m_pEditWnd || !m_pEditWnd->m_hWnd) return 0;
     m_pEditWnd->SetReadOnlyState(m_bReadOnly);
     if (!IsDesignTime()) UpdateUseIme();
+    SyncWindowText();
     return 0;
 }
 
@@ -610,6 +618,7 @@ LONG Xe_Edit::set_UpperOnly(const Xe_VariantList*, const Xe_Variant& value) {
         m_bLowerOnly = 0;
         m_pEditWnd->SetLowerStyle(0);
     }
+    SyncWindowText();
     return 0;
 }
 
@@ -620,6 +629,7 @@ LONG Xe_Edit::set_LowerOnly(const Xe_VariantList*, const Xe_Variant& value) {
         m_bUpperOnly = 0;
         m_pEditWnd->SetUpperStyle(0);
     }
+    SyncWindowText();
     return 0;
 }
 

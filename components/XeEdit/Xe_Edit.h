@@ -149,6 +149,8 @@ private:
     void ApplyDomain();
     // The use flag of the input-method helper after a switch changed.
     void UpdateUseIme();
+    // Text from the window after a switch made the window change its text itself.
+    void SyncWindowText();
     // A query method takes no argument; 0 when it may go on.
     LONG CheckNoArguments(const Xe_VariantList* args, const WCHAR* method);
     // Reports a commit-time lookup failure and passes it to OnError.

@@ -140,6 +140,19 @@ Xe_EditWin32::~Xe_EditWin32() {
     m_hCursor = nullptr;
 }
 
+void Xe_EditWin32::Orphan() {
+    m_pComponent = nullptr;
+    if (m_nDepth == 0) delete this;
+}
+
+LRESULT Xe_EditWin32::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (!m_pComponent) return DefWindowProc(message, wParam, lParam);
+    ++m_nDepth;
+    const LRESULT result = Xe_EditBase::WindowProc(message, wParam, lParam);
+    if (--m_nDepth == 0 && !m_pComponent) delete this;
+    return result;
+}
+
 // ---- creation and styles
 
 int Xe_EditWin32::CreateEdit(const RECT& rect, HWND parent, UINT id) {
@@ -269,6 +282,15 @@ int Xe_EditWin32::LengthInLimitUnits(const WCHAR* text) const {
     return Xe_AString(text ? text : u"", -1, 0).GetLength();
 }
 
+Xe_WString Xe_EditWin32::Acceptable(const Xe_WString& typed) const {
+    Xe_WString kept;
+    for (int i = 0; i < typed.GetLength(); ++i) {
+        const WCHAR c = m_EditMode.FilterString(typed[i]);
+        if (c && c != 0x08) kept += c;
+    }
+    return kept;
+}
+
 Xe_WString Xe_EditWin32::FoldedText() {
     Xe_WString text = GetText();
     Xe_Edit* c = m_pComponent;
@@ -276,29 +298,37 @@ Xe_WString Xe_EditWin32::FoldedText() {
     if (::GetFocus() != m_hWnd || !imc) return text;
     int start = m_Buffer.GetSelFront().m_BuffIdx, end = m_Buffer.GetSelBack().m_BuffIdx;
     const int limit = m_EditMode.m_Limit, inBytes = m_EditMode.m_LimitInBytes;
+    // Only what the window will take when the characters arrive is folded in, and no
+    // more than its limit leaves room for: Text never holds what the window refuses.
+    auto fits = [&](const Xe_WString& with) {
+        return !limit || CalcLength(with, inBytes) <= limit;
+    };
     if (m_nImeResultPending > 0) {
         const Xe_WString result = ReadComposition(imc, GCS_RESULTSTR);
         if (!result.IsEmpty()) {
             text.Delete(start, end - start);
-            Xe_WString rest = result.Right(m_nImeResultPending);
-            while (limit && !rest.IsEmpty() && CalcLength(Xe_WString(text) + rest, inBytes) > limit)
+            Xe_WString rest = Acceptable(result.Right(m_nImeResultPending));
+            while (!rest.IsEmpty() && !fits(Xe_WString(text) + rest))
                 rest = rest.Left(rest.GetLength() - 1);
             text.Insert(start, rest);
             start = end = std::min(start + rest.GetLength(), text.GetLength());
         }
     }
-    const Xe_WString composition = ReadComposition(imc, GCS_COMPSTR);
-    if (!composition.IsEmpty()) {
-        Xe_WString with = text;
-        with.Delete(start, end - start);
-        with.Insert(start, composition);
+    Xe_WString composition = Acceptable(ReadComposition(imc, GCS_COMPSTR));
+    if (composition.IsEmpty()) return text;
+    Xe_WString with = text;
+    with.Delete(start, end - start);
+    if (!fits(Xe_WString(with) + composition)) {
         // A Korean syllable that would pass the limit is dropped, not cut.
-        if (limit && CalcLength(with, inBytes) > limit && KeyboardLanguage() == 0x412)
+        if (KeyboardLanguage() == 0x412) {
             ImmNotifyIME(imc, NI_COMPOSITIONSTR, CPS_CANCEL, 0);
-        else
-            text = with;
+            return text;
+        }
+        while (!composition.IsEmpty() && !fits(Xe_WString(with) + composition))
+            composition = composition.Left(composition.GetLength() - 1);
     }
-    return text;
+    with.Insert(start, composition);
+    return with;
 }
 
 int Xe_EditWin32::FocusGainMuted() const {

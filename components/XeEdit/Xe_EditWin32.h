@@ -4,9 +4,10 @@
 // may not be edited, the commit when the focus leaves, automatic selection and skip,
 // the colours the base draws with, the flat border and the cursor.
 //
-// Scripts run from inside the handlers may destroy the component, and the window
-// with it: every handler checks, after an event, that the component and the window
-// still live before it goes on.
+// Scripts run from inside the handlers may destroy the component: every handler
+// checks, after an event, that the component and the window still live before it goes
+// on, and the window object outlives the message it is handling (the platform's edit
+// code below the handlers goes on after the notifications that ran the script).
 #pragma once
 
 #include <initializer_list>
@@ -23,6 +24,12 @@ public:
     explicit Xe_EditWin32(Xe_Edit* component);
     ~Xe_EditWin32() override;
 
+    // The component is gone: the window object (made with new) deletes itself now, or
+    // once the message it is handling returns. Until then messages get only default
+    // processing.
+    void Orphan();
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
     // ---- what the component calls
     // 1 when the window was made.
     int CreateEdit(const RECT& rect, HWND parent, UINT id);
@@ -33,6 +40,10 @@ public:
     void SetUpperStyle(int on);
     void SetLowerStyle(int on);
     void SetReadOnlyState(int on);
+    // Takes the window's text into the component after the window changed it by
+    // itself: a new style filters the text without telling, and a composition
+    // completed while the entry stops taking its characters never arrives.
+    void SyncText() { OnChange(); }
     // The shared system cursor of the name; "IBEAM" or any other name: the class's.
     void SetCursorName(const Xe_WString& name);
     void ScriptSetSel(int start, int end);
@@ -74,6 +85,8 @@ private:
     // The window text folded with the open composition and the result characters
     // not yet typed.
     Xe_WString FoldedText();
+    // The characters of the text the window's input rules let through.
+    Xe_WString Acceptable(const Xe_WString& typed) const;
     int LengthInLimitUnits(const WCHAR* text) const;
     // One recorded action with integer arguments.
     void RecordAction(const WCHAR* action, std::initializer_list<LONG> args);
@@ -90,4 +103,5 @@ private:
     int m_bSkipPending = 0;
     int m_nImeResultPending = 0;
     POINT m_ptPress{-99999, -99999};
+    int m_nDepth = 0; // messages being handled, nested
 };

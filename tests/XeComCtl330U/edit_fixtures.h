@@ -1,7 +1,6 @@
-// Helpers of the edit tests: a top form with a window of its own, built from a
-// document whose edits the library loaded by name makes; every component event it
-// fires is logged as a line before its script runs; input goes through the layer's
-// queue as a user's would, pre-translated by the form window.
+// Helpers of the edit tests: a top form built from a document whose edits the library
+// loaded by name makes; every component event it fires is logged as a line before its
+// script runs; input goes through the layer's queue as a user's would.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -17,14 +16,12 @@
 #include <string>
 #include <vector>
 
-#include "Xe_ComponentWrapper.h"
 #include "Xe_DatasetComp.h"
-#include "Xe_Form.h"
-#include "Xe_FormWin32.h"
 #include "Xe_ImeContext.h"
 #include "Xe_MessageList.h"
 #include "Xe_PlatformGlobal.h"
 #include "Xe_PlatformGlobalMng.h"
+#include "edit_host.h"
 #include "table_fixtures.h"
 #include "xe_bin_dir.h"
 
@@ -60,20 +57,9 @@ public:
     int IsRecording() override { return recording; }
 };
 
-class EditForm : public Xe_Form {
+class EditForm : public EditHostForm {
 public:
-    EditForm(Xe_PlatformGlobal& global, HWND parent) : m_hParent(parent) {
-        SetID(u"form");
-        m_bEmbedded = 0;
-        SetPlatformGlobal(&global);
-        SetParentCtx(&global);
-        SetComponentStyle(XE_COMSTYLE_CONTAINER);
-        SetInit(0);
-        m_pContainer = this;
-        SetLoginRequired(0);
-        m_rect = RECT{0, 0, 600, 440};
-    }
-    HWND GetParentWnd() override { return m_hParent; }
+    using EditHostForm::EditHostForm;
     int IsSystemLogMode() override { return 1; }
     void OnSystemError(const Xe_Result& result) override {
         for (int i = 0; i < result.Count(); ++i) {
@@ -84,46 +70,21 @@ public:
             arguments.push_back(args);
         }
     }
-    LONG LoadScript(const Xe_WString&) override { return 0; }
-    // Logged as "Name(arg,...)" with the arguments after the sender, then run by the
-    // form itself, as the single-form hosts have it run.
+    // Logged as "Name(arg,...)" with the arguments after the sender before it runs.
     LONG FireEvent(XE_SENDMSG& message) override {
         std::string line = U8(message.strEventName) + "(";
         for (int i = 0; message.pArgs && i < message.pArgs->Count(); ++i)
             line += (i ? "," : "") + Text(*message.pArgs->GetItem(i));
         events.push_back(line + ")");
         if (onEvent) onEvent(message);
-        return FireCallbackEvent(message);
+        return EditHostForm::FireEvent(message);
     }
-    using Xe_Form::FireEvent;
-
-    HWND Make() {
-        CWnd* window = OnCreateComponent(nullptr, nullptr, 0);
-        return window ? window->GetSafeHwnd() : nullptr;
-    }
-    HWND Hwnd() const { return GetFormWnd() ? GetFormWnd()->GetSafeHwnd() : nullptr; }
-    // body: the children of the form element; head: elements of the window before it.
+    using EditHostForm::FireEvent;
     LONG Build(const std::u16string& body, const std::u16string& script = u"",
                const std::u16string& head = u"") {
-        m_formDocument.Clear();
-        std::u16string xml = u"<Window>" + head;
-        if (!script.empty()) xml += u"<Script><![CDATA[" + script + u"]]></Script>";
-        xml += u"<Form>" + body + u"</Form></Window>";
-        if (!m_formDocument.LoadXML(Xe_WString(xml.c_str()))) return -1;
-        Xe_WString level;
-        const LONG result =
-            MakeInfo(level, Xe_WString(u"http://h/f.xml"), Xe_WString(u"http://h/a"), 1);
-        StartScriptService();
+        const LONG result = EditHostForm::Build(body, script, head);
         events.clear();
         return result;
-    }
-    Xe_Component* Part(const WCHAR* id) {
-        Xe_ComponentWrapper* wrapper = FindComponent(Xe_WString(id));
-        return wrapper ? wrapper->GetComponent() : nullptr;
-    }
-    HWND Wnd(const WCHAR* id) {
-        Xe_Component* part = Part(id);
-        return part ? part->GetHandle() : nullptr;
     }
     std::string Var(const WCHAR* name) {
         Xe_Variant value;
@@ -149,9 +110,6 @@ public:
     std::vector<int> codes;
     std::vector<std::string> arguments;
     std::function<void(XE_SENDMSG&)> onEvent;
-
-private:
-    HWND m_hParent;
 };
 
 // A form on a host window of the calling thread.
@@ -161,7 +119,6 @@ struct FormOnHost {
                       nullptr, nullptr);
         form = std::make_unique<EditForm>(global, host.m_hWnd);
         form->Make();
-        if (form->GetFormWnd()) form->GetFormWnd()->ShowWindow(1);
     }
     ~FormOnHost() {
         form.reset();
@@ -171,14 +128,8 @@ struct FormOnHost {
     std::unique_ptr<EditForm> form;
 };
 
-// Runs the thread's queue as a host's loop does: the form window pre-translates.
 inline void Pump() {
-    MSG m;
-    for (int i = 0; i < 100000 && PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE); ++i) {
-        if (CWnd::WalkPreTranslateTree(nullptr, &m)) continue;
-        TranslateMessage(&m);
-        DispatchMessageW(&m);
-    }
+    PumpEditHost();
 }
 
 class EditOnForm : public testing::Test {

@@ -110,6 +110,30 @@ TEST_F(EditOnForm, UpperOnlyAndLowerOnlyExcludeEachOtherOnceTheWindowExists) {
     EXPECT_EQ((DWORD)ES_LOWERCASE, Style(hwnd) & (ES_UPPERCASE | ES_LOWERCASE));
 }
 
+// A switch whose style filters the window's text takes Text along: what the window
+// shows is what the next commit writes.
+TEST_F(EditOnForm, ASwitchThatFiltersTheWindowsTextFiltersTextToo) {
+    struct Case {
+        const WCHAR* property;
+        const char16_t* text;
+        const char* filtered;
+    } cases[] = {
+        {u"Number", u"ab12", "12"}, {u"UpperOnly", u"ab", "AB"}, {u"LowerOnly", u"aB", "ab"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(U8(c.property));
+        NewForm();
+        ASSERT_EQ(0, form->Build(
+                         Edit(u"e1", 10,
+                              u"Text='" + std::u16string(c.text) + u"' OnCharChanged='fnChanged'"),
+                         u"function fnChanged(obj, before, after) {}"));
+        ASSERT_EQ(0, Put(u"e1", c.property, u"TRUE"));
+        EXPECT_EQ(c.filtered, WindowText(u"e1"));
+        EXPECT_EQ(c.filtered, Prop(u"e1", u"Text"));
+        EXPECT_EQ(std::vector<std::string>{"OnCharChanged(" + U8(c.text) + "," + c.filtered + ")"},
+                  Events("OnCharChanged"));
+    }
+}
+
 TEST_F(EditOnForm, ADomainRuleSetsTheSwitchesItsTypeNames) {
     Xe_XmlDOM domains;
     domains.LoadXML(

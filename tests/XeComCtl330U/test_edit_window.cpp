@@ -130,6 +130,33 @@ TEST_F(EditOnForm, AnOnCharChangedHandlerSettingTextGetsNoNestedEvent) {
     EXPECT_EQ("a!", WindowText(u"e1"));
 }
 
+// A script may destroy the edit from one of the events the edit raises itself: the
+// window stops there.
+TEST_F(EditOnForm, AHandlerDestroyingItsEditEndsTheHandlingThere) {
+    enum Act { kType, kLeave, kClick };
+    struct Case {
+        const char16_t* event;
+        Act act;
+    } cases[] = {
+        {u"OnChar", kType},       {u"OnCharChanged", kType}, {u"CanChange", kLeave},
+        {u"OnKillFocus", kLeave}, {u"OnChanged", kLeave},    {u"OnFocus", kLeave},
+        {u"OnClick", kClick},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(U8(c.event));
+        NewForm();
+        ASSERT_EQ(0, form->Build(Edit(u"e1", 10, std::u16string(c.event) + u"='fnGone'") +
+                                     Edit(u"e2", 40),
+                                 u"function fnGone(obj) { Destroy(\"e1\"); }"));
+        Focus(u"e1");
+        Type(u"a");
+        if (c.act == kType && form->Wnd(u"e1")) Type(u"x");
+        if (c.act == kLeave && form->Wnd(u"e1")) Focus(u"e2");
+        if (c.act == kClick && form->Wnd(u"e1")) Click(u"e1", 5, 5);
+        EXPECT_EQ(nullptr, form->Part(u"e1"));
+    }
+}
+
 TEST_F(EditOnForm, AReadOnlyEditTakesNoCharacterAndFiresNoOnChar) {
     ASSERT_EQ(0, form->Build(Edit(u"e1", 10, u"Text='abc' Readonly='TRUE' OnChar='fnChar'"),
                              u"function fnChar(obj, before, ch, after, repeat, flags) {}"));
@@ -159,6 +186,43 @@ TEST_F(EditOnForm, LeavingWithAnOpenCompositionCommitsItWithTheText) {
     // The completed composition reaches the window as typed characters.
     EXPECT_EQ("alpha\xED\x95\x9C", WindowText(u"e1"));
     EXPECT_EQ("alpha\xED\x95\x9C", Prop(u"e1", u"Text"));
+    XeSetLocaleCP(cp);
+}
+
+// Text shows an open composition as far as the window will take its characters: not
+// what its input rules refuse, not past its limit (a Korean syllable that does not fit
+// is given up), so what a commit writes is what the window ends with.
+TEST_F(EditOnForm, ACompositionFoldsIntoTextOnlyWhatTheWindowWillTake) {
+    const unsigned int cp = XeSetLocaleCP(949);
+    struct Case {
+        const char* what;
+        LANGID language;
+        const char16_t* limit;
+        const char16_t* composition;
+        const char* shown; // Text while composing, and after leaving
+    } cases[] = {
+        {"a control character", 0x412, u"0", u"\x03\uD55C", "ab\xED\x95\x9C"},
+        {"past the limit", 0x411, u"3", u"\u3042\u3044", "ab\xE3\x81\x82"},
+        {"a Korean syllable past a byte limit", 0x412, u"3", u"\uD55C", "ab"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        xeport::SetInputLanguage(c.language);
+        NewForm();
+        ASSERT_EQ(0, form->Build(Edit(u"e1", 10,
+                                      u"Text='ab' MaxLength='" + std::u16string(c.limit) +
+                                          u"' CheckLength='" +
+                                          (c.language == 0x412 ? u"Byte" : u"Char") + u"'") +
+                                 Edit(u"e2", 40)));
+        Focus(u"e1");
+        SendMessageW(form->Wnd(u"e1"), EM_SETSEL, 2, 2);
+        xeport::DisplayComposition(c.composition, 1);
+        Pump();
+        EXPECT_EQ(c.shown, Prop(u"e1", u"Text"));
+        Focus(u"e2");
+        EXPECT_EQ(c.shown, Prop(u"e1", u"Text"));
+        EXPECT_EQ(c.shown, WindowText(u"e1"));
+    }
     XeSetLocaleCP(cp);
 }
 
@@ -320,6 +384,10 @@ TEST_F(EditOnForm, TheInputMethodFollowsTheEditsModeAndSwitches) {
     WCHAR text[4] = {};
     EXPECT_EQ(0, ImmGetCompositionStringW(context, GCS_COMPSTR, text, sizeof text));
     EXPECT_EQ(2, ImmGetCompositionStringW(context, GCS_RESULTSTR, text, sizeof text));
+    // Its characters are refused by the digits-only entry: Text shows it no more.
+    Pump();
+    EXPECT_EQ("", Prop(u"e3", u"Text"));
+    EXPECT_EQ("", WindowText(u"e3"));
     ASSERT_EQ(0, Put(u"e3", u"Number", u"FALSE"));
     EXPECT_EQ(context, ImmGetContext(form->Wnd(u"e3")));
     // A mode given at run time gives the window a context of its own.

@@ -302,6 +302,18 @@ TEST_F(ImeContext, DetachGivesTheWindowItsContextBackAndForgetsTheMode) {
     EXPECT_NE(nullptr, ImmGetContext(bare)); // its own context again
 }
 
+TEST_F(ImeContext, AHelperGoneWithoutDetachLeavesNoContextOfItsOwn) {
+    HIMC own = nullptr;
+    {
+        Xe_ImeContext ime;
+        ime.Attach(Window(), Xe_WString(u"hangul"), 1);
+        own = ime.GetOwnContext();
+        ASSERT_NE(nullptr, own);
+    }
+    DWORD conversion = 0, sentence = 0;
+    EXPECT_FALSE(ImmGetConversionStatus(own, &conversion, &sentence));
+}
+
 TEST_F(ImeContext, EachThreadKeepsItsOwnSharedStatus) {
     Xe_ImeContext& here = Attached(u"");
     here.OnSetFocus();
