@@ -21,23 +21,7 @@ void TypeInto(HWND hwnd) {
     for (int i = 0; i < kCharacters; ++i) SendMessageW(hwnd, WM_CHAR, (WPARAM)(u'a' + i % 26), 1);
 }
 
-struct Place {
-    Xe_PlatformGlobal global;
-    CWnd host;
-    std::unique_ptr<EditHostForm> form;
-    Place() {
-        xeport::SetFixedTestFont(true);
-        global.SetInit(0);
-        host.CreateEx(0, nullptr, u"host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 640, 480,
-                      nullptr, nullptr);
-        form = std::make_unique<EditHostForm>(global, host.m_hWnd);
-        form->Make();
-    }
-    ~Place() {
-        form.reset();
-        host.DestroyWindow();
-    }
-};
+using Place = EditHostStage;
 
 // The edit of the form, bound to the dataset column, with or without handlers; null
 // when it could not be made.
@@ -48,7 +32,7 @@ std::unique_ptr<Xe_Edit> MakeEdit(Place& place, bool handlers) {
         u"function fnChar(obj, before, ch, after, lo, hi) { }\n"
         u"function fnChanged(obj, before, after) { }\n");
     auto edit = std::make_unique<Xe_Edit>();
-    edit->InitObject(place.form.get(), Xe_WString(u"XeEdit"));
+    edit->InitObject(place.form, Xe_WString(u"XeEdit"));
     Xe_NamedStrList attributes;
     attributes.AddStr(u"Left", u"10", 0);
     attributes.AddStr(u"Top", u"10", 0);
@@ -111,7 +95,7 @@ void BoundEdit(benchmark::State& state, bool handlers) {
         TypeInto(edit->GetHandle());
     }
     state.SetItemsProcessed(state.iterations() * kCharacters);
-    ::SetFocus(place.host.m_hWnd);
+    ::SetFocus(place.on.host.m_hWnd);
     edit->DestroyComponent();
 }
 

@@ -20,34 +20,13 @@
 #include <xeport/userinput.h>
 
 #include "Xe_CodePage.h"
+#include "fuzz_input.h"
 #include "Xe_DatasetComp.h"
 #include "Xe_Edit.h"
 #include "Xe_EditWin32.h"
 #include "edit_host.h"
 
 namespace {
-
-struct Reader {
-    const uint8_t* p;
-    size_t n;
-    size_t at = 0;
-    bool more() const { return at < n; }
-    uint8_t byte() { return at < n ? p[at++] : 0; }
-    uint16_t word() { return (uint16_t)(byte() | (byte() << 8)); }
-    int small() { return (int8_t)byte(); }
-    std::u16string text(size_t max) {
-        size_t len = std::min<size_t>(byte() % (max + 1), (n - at) / 2);
-        std::u16string s(len, u'\0');
-        for (size_t i = 0; i < len; ++i) s[i] = (char16_t)word();
-        return s;
-    }
-    std::string bytes(size_t max) {
-        size_t len = std::min<size_t>(byte() % (max + 1), n - at);
-        std::string s((const char*)p + at, len);
-        at += len;
-        return s;
-    }
-};
 
 const char16_t kScript[] =
     u"function fnCan(obj, before, now) { if (now.length % 3 == 1) return 0; }\n"
@@ -58,19 +37,7 @@ const char16_t kDatasets[] =
     u"<colinfo id='name' type='STRING' size='40'/><record><name>start</name></record>"
     u"<record/></Contents></Dataset></Datasets>";
 
-struct Place {
-    Xe_PlatformGlobal global;
-    CWnd host;
-    std::unique_ptr<EditHostForm> form;
-    Place() {
-        xeport::SetFixedTestFont(true);
-        global.SetInit(0);
-        host.CreateEx(0, nullptr, u"host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 400, 200,
-                      nullptr, nullptr);
-        form = std::make_unique<EditHostForm>(global, host.m_hWnd);
-        form->Make();
-    }
-};
+using Place = EditHostStage;
 
 Place& Shared() {
     static Place* place = new Place;
@@ -79,20 +46,6 @@ Place& Shared() {
 
 void Pump() {
     PumpEditHost();
-}
-
-void SetClipboard(UINT format, const void* data, size_t bytes) {
-    if (!OpenClipboard(nullptr)) return;
-    EmptyClipboard();
-    HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, bytes ? bytes : 1);
-    if (h) {
-        if (void* p = GlobalLock(h)) {
-            if (bytes) std::memcpy(p, data, bytes);
-            GlobalUnlock(h);
-        }
-        SetClipboardData(format, h);
-    }
-    CloseClipboard();
 }
 
 Xe_WString WindowText(HWND hwnd) {
@@ -133,7 +86,7 @@ const LANGID kLanguages[] = {0x409, 0x412, 0x411};
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    Reader r{data, size};
+    FuzzReader r{data, size};
     Place& place = Shared();
     EditHostForm& form = *place.form;
     const unsigned int cp = XeSetLocaleCP(kCodePages[r.byte() % 3]);
@@ -189,13 +142,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 break;
             case 5: {
                 const std::u16string t = r.text(24);
-                SetClipboard(CF_UNICODETEXT, t.data(), t.size() * 2); // not always terminated
+                FuzzSetClipboard(CF_UNICODETEXT, t.data(), t.size() * 2); // not always terminated
                 SendMessageW(hwnd, WM_PASTE, 0, 0);
                 break;
             }
             case 6: {
                 const std::string b = r.bytes(24);
-                SetClipboard(CF_TEXT, b.data(), b.size());
+                FuzzSetClipboard(CF_TEXT, b.data(), b.size());
                 SendMessageW(hwnd, WM_PASTE, 0, 0);
                 break;
             }
@@ -257,7 +210,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             }
             Pump();
         }
-        SetFocus(place.host.m_hWnd);
+        SetFocus(place.on.host.m_hWnd);
         Pump();
         other.DestroyComponent();
         edit.DestroyComponent();

@@ -63,15 +63,6 @@ LANGID KeyboardLanguage() {
     return LOWORD((UINT_PTR)GetKeyboardLayout(0));
 }
 
-Xe_WString ReadComposition(HIMC imc, DWORD index) {
-    const LONG bytes = ImmGetCompositionStringW(imc, index, nullptr, 0);
-    if (bytes <= 0) return Xe_WString();
-    std::vector<WCHAR> buf((size_t)bytes / 2 + 1, 0);
-    const LONG got = ImmGetCompositionStringW(imc, index, buf.data(), (DWORD)bytes);
-    if (got <= 0) return Xe_WString();
-    return Xe_WString(buf.data(), (int)std::min<size_t>((size_t)got / 2, buf.size() - 1));
-}
-
 Xe_PlatformGlobal* GlobalOf(Xe_Container* form) {
     Xe_PlatformGlobal* global = form ? form->GetPlatformGlobal() : nullptr;
     return global && Xe_Object::IsValid(global) ? global : nullptr;
@@ -129,6 +120,7 @@ ON_WM_MOUSELEAVE()
 ON_MESSAGE(XEEM_CTLCOLOR, OnColorQuery)
 ON_MESSAGE(WM_IME_CHAR, OnImeChar)
 ON_MESSAGE(WM_IME_COMPOSITION, OnImeComposition)
+ON_MESSAGE(WM_IME_ENDCOMPOSITION, OnImeEndComposition)
 ON_MESSAGE(XEEM_GETREMOVECRLF, OnRemoveCrLfQuery)
 END_MESSAGE_MAP()
 
@@ -304,7 +296,7 @@ Xe_WString Xe_EditWin32::FoldedText() {
         return !limit || CalcLength(with, inBytes) <= limit;
     };
     if (m_nImeResultPending > 0) {
-        const Xe_WString result = ReadComposition(imc, GCS_RESULTSTR);
+        const Xe_WString result = GetCompositionString(imc, GCS_RESULTSTR);
         if (!result.IsEmpty()) {
             text.Delete(start, end - start);
             Xe_WString rest = Acceptable(result.Right(m_nImeResultPending));
@@ -314,7 +306,7 @@ Xe_WString Xe_EditWin32::FoldedText() {
             start = end = std::min(start + rest.GetLength(), text.GetLength());
         }
     }
-    Xe_WString composition = Acceptable(ReadComposition(imc, GCS_COMPSTR));
+    Xe_WString composition = Acceptable(GetCompositionString(imc, GCS_COMPSTR));
     if (composition.IsEmpty()) return text;
     Xe_WString with = text;
     with.Delete(start, end - start);
@@ -346,7 +338,9 @@ void Xe_EditWin32::OnChange() {
     Xe_Edit* c = m_pComponent;
     if (c->IsInit()) return;
     const Xe_WString before = c->GetText();
+    m_bChanging = 1;
     const Xe_WString text = FoldedText();
+    m_bChanging = 0;
     c->SetTextField(text);
     if (Same(text, before)) {
         if (c->IsFireChangedEvent()) m_bModified = 1;
@@ -642,12 +636,20 @@ UINT Xe_EditWin32::OnGetDlgCode() {
 
 LRESULT Xe_EditWin32::OnImeChar(WPARAM wParam, LPARAM lParam) {
     HIMC imc = m_pComponent->GetImeContext().GetContext();
-    m_nImeResultPending = imc ? ReadComposition(imc, GCS_RESULTSTR).GetLength() : 0;
+    m_nImeResultPending = imc ? GetCompositionString(imc, GCS_RESULTSTR).GetLength() : 0;
     return OnWm_ImeChar(wParam, lParam);
 }
 
 LRESULT Xe_EditWin32::OnImeComposition(WPARAM wParam, LPARAM lParam) {
     return OnWm_ImeComposition(wParam, lParam);
+}
+
+// A composition that ends without a result (the input method gave it up) leaves the
+// text the window has: Text drops what it showed of it.
+LRESULT Xe_EditWin32::OnImeEndComposition(WPARAM wParam, LPARAM lParam) {
+    const LRESULT result = OnWm_ImeEndComposition(wParam, lParam);
+    if (!m_bChanging && m_hWnd) OnChange();
+    return result;
 }
 
 LRESULT Xe_EditWin32::OnRemoveCrLfQuery(WPARAM, LPARAM) {

@@ -77,6 +77,7 @@ protected:
     LRESULT OnColorQuery(WPARAM code, LPARAM);
     LRESULT OnImeChar(WPARAM wParam, LPARAM lParam);
     LRESULT OnImeComposition(WPARAM wParam, LPARAM lParam);
+    LRESULT OnImeEndComposition(WPARAM wParam, LPARAM lParam);
     LRESULT OnRemoveCrLfQuery(WPARAM, LPARAM);
 
     DECLARE_MESSAGE_MAP()
@@ -103,5 +104,6 @@ private:
     int m_bSkipPending = 0;
     int m_nImeResultPending = 0;
     POINT m_ptPress{-99999, -99999};
-    int m_nDepth = 0; // messages being handled, nested
+    int m_nDepth = 0;    // messages being handled, nested
+    int m_bChanging = 0; // OnChange runs
 };

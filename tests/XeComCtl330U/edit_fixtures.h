@@ -112,21 +112,7 @@ public:
     std::function<void(XE_SENDMSG&)> onEvent;
 };
 
-// A form on a host window of the calling thread.
-struct FormOnHost {
-    explicit FormOnHost(EditGlobal& global) {
-        host.CreateEx(0, nullptr, u"host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 640, 480,
-                      nullptr, nullptr);
-        form = std::make_unique<EditForm>(global, host.m_hWnd);
-        form->Make();
-    }
-    ~FormOnHost() {
-        form.reset();
-        host.DestroyWindow();
-    }
-    CWnd host;
-    std::unique_ptr<EditForm> form;
-};
+using FormOnHost = EditHostPlace<EditForm>;
 
 inline void Pump() {
     PumpEditHost();

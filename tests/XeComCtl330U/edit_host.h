@@ -5,8 +5,10 @@
 // pre-translating.
 #pragma once
 
+#include <xeport/gditools.h>
 #include <xeport/user.h>
 
+#include <memory>
 #include <string>
 
 #include "Xe_ComponentWrapper.h"
@@ -66,6 +68,36 @@ public:
 
 private:
     HWND m_hParent;
+};
+
+// A form of the class on a host window of the calling thread; both go with it.
+template <class Form> struct EditHostPlace {
+    explicit EditHostPlace(Xe_PlatformGlobal& global) {
+        host.CreateEx(0, nullptr, u"host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 640, 480,
+                      nullptr, nullptr);
+        form = std::make_unique<Form>(global, host.m_hWnd);
+        form->Make();
+    }
+    ~EditHostPlace() {
+        form.reset();
+        host.DestroyWindow();
+    }
+    CWnd host;
+    std::unique_ptr<Form> form;
+};
+
+// A platform global of its own and a form on its host window, with the fixed-metric
+// test font in place of every face.
+struct EditHostStage {
+    EditHostStage() : on(Ready(global)) {}
+    static Xe_PlatformGlobal& Ready(Xe_PlatformGlobal& global) {
+        xeport::SetFixedTestFont(true);
+        global.SetInit(0);
+        return global;
+    }
+    Xe_PlatformGlobal global;
+    EditHostPlace<EditHostForm> on;
+    EditHostForm* form = on.form.get();
 };
 
 inline void PumpEditHost() {

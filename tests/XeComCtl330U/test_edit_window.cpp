@@ -226,6 +226,24 @@ TEST_F(EditOnForm, ACompositionFoldsIntoTextOnlyWhatTheWindowWillTake) {
     XeSetLocaleCP(cp);
 }
 
+TEST_F(EditOnForm, ACompositionTheInputMethodGivesUpLeavesText) {
+    xeport::SetInputLanguage(0x412);
+    ASSERT_EQ(0, form->Build(Edit(u"e1", 10, u"Text='ab' CanChange='fnCan'") + Edit(u"e2", 40),
+                             u"function fnCan(obj, before, now) {}"));
+    Focus(u"e1");
+    SendMessageW(form->Wnd(u"e1"), EM_SETSEL, 2, 2);
+    xeport::DisplayComposition(u"\uD55C", 1);
+    Pump();
+    EXPECT_EQ("ab\xED\x95\x9C", Prop(u"e1", u"Text"));
+    xeport::DisplayComposition(u"", 0);
+    Pump();
+    EXPECT_EQ("ab", Prop(u"e1", u"Text"));
+    Type(u"c");
+    Focus(u"e2");
+    EXPECT_EQ(std::vector<std::string>{"CanChange(ab,abc)"}, Events("CanChange"));
+    EXPECT_EQ("abc", WindowText(u"e1"));
+}
+
 TEST_F(EditOnForm, ANumberEditRaisesNoKeyDownForKeysFromPunctuationOn) {
     struct Case {
         const char16_t* number;
