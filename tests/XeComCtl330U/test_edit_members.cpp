@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "Xe_CodePage.h"
+#include "Xe_Edit.h"
 #include "Xe_EditBase.h"
 #include "Xe_EditHelpers.h"
 #include "Xe_XmlDOM.h"
@@ -305,6 +306,27 @@ TEST_F(EditOnForm, QueryMethodsTakeNoArgumentAndAnswerTheSelection) {
     ASSERT_EQ(0, call(u"SetSel", nullptr, result)); // all
     ASSERT_EQ(0, call(u"GetSelText", nullptr, result));
     EXPECT_EQ("hello", Text(result));
+}
+
+// In design mode the window is made without the input method and raises nothing.
+TEST_F(EditOnForm, ADesignTimeEditHasNoInputMethodAndRaisesNoEvent) {
+    ASSERT_EQ(0, form->Build(u"", u"function fnChar(obj, before, ch, after, lo, hi) {}"));
+    Xe_Edit edit;
+    edit.InitObject(form, Xe_WString(u"XeEdit"));
+    Xe_NamedStrList attributes;
+    for (const auto& [name, value] : {std::pair{u"ImeMode", u"hangul"},
+                                      {u"OnChar", u"fnChar"},
+                                      {u"Width", u"100"},
+                                      {u"Height", u"20"},
+                                      {u"DomainID", u"none"}})
+        attributes.AddStr(name, value, 0);
+    ASSERT_EQ(0, edit.CreateComponent(Xe_WString(u"d1"), &attributes, nullptr, 30, 1));
+    ASSERT_NE(nullptr, edit.GetHandle());
+    EXPECT_EQ(nullptr, edit.GetImeContext().GetWindow());
+    EXPECT_TRUE(IsWindowVisible(edit.GetHandle()));
+    SendMessageW(edit.GetHandle(), WM_CHAR, u'a', 1);
+    EXPECT_TRUE(Events("OnChar").empty());
+    edit.DestroyComponent();
 }
 
 TEST_F(EditOnForm, SavedAttributesAreThoseThatDifferAndTheEditColourIsSavedAsBKColor) {
