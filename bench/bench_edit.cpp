@@ -65,8 +65,12 @@ void BM_Edit_BareEditBase(benchmark::State& state) {
     const DWORD style = (DWORD)GetWindowLongW(shown, GWL_STYLE) | WS_VISIBLE;
     const DWORD exStyle = (DWORD)GetWindowLongW(shown, GWL_EXSTYLE);
     ShowWindow(shown, SW_HIDE);
+    // On a plain parent, whose notifications cost nothing.
+    CWnd parent;
+    parent.CreateEx(0, nullptr, u"", WS_CHILD | WS_VISIBLE, 0, 0, 400, 100, place.on.host.m_hWnd,
+                    nullptr);
     Xe_EditBase edit;
-    if (!edit.CreateEx(exStyle, u"", style, RECT{10, 40, 210, 62}, place.form->GetFormWnd(), 11)) {
+    if (!edit.CreateEx(exStyle, u"", style, RECT{10, 40, 210, 62}, &parent, 11)) {
         state.SkipWithError("no window");
         return;
     }
@@ -78,6 +82,7 @@ void BM_Edit_BareEditBase(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * kCharacters);
     edit.DestroyWindow();
+    parent.DestroyWindow();
     model->DestroyComponent();
 }
 
