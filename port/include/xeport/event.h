@@ -11,9 +11,13 @@
 #include "export.h"
 #include "wintypes.h"
 
-// Answers of waits, with Windows' numbers.
+// Answers of waits, with Windows' numbers (as xeport/synch.h gives them).
+#ifndef WAIT_OBJECT_0
 #define WAIT_OBJECT_0 0x00000000L
+#endif
+#ifndef WAIT_TIMEOUT
 #define WAIT_TIMEOUT 0x00000102L
+#endif
 
 namespace xeport {
 
