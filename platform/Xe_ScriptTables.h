@@ -41,7 +41,9 @@ constexpr LONG kXeObjectNoMember = (LONG)0x83b01004;
     XE_EXPR_METHOD_LOOKUP(Class, tables)                                                           \
     XE_EXPR_EVENT_LOOKUP(Class, tables)                                                            \
     XE_EXPR_EVENT_INDEX(Class, tables)                                                             \
-    LONG Class::ReservedMethod(Xe_WString, void*, void*) { return -2; }                            \
+    LONG Class::ReservedMethod(Xe_WString, void*, void*) {                                         \
+        return -2;                                                                                 \
+    }                                                                                              \
     Xe_WString Class::GetEventFunction(Xe_WString eventName) {                                     \
         return (tables).EventFunction(m_eventFunctions, eventName);                                \
     }                                                                                              \
@@ -71,7 +73,9 @@ constexpr LONG kXeObjectNoMember = (LONG)0x83b01004;
     int Class::GetMethodInfo(const Xe_WString& name, Xe_MethodFunc& method) {                      \
         return (tables).MethodInfo(name, method);                                                  \
     }                                                                                              \
-    const WCHAR* Class::GetDefaultProp() const { return nullptr; }                                 \
+    const WCHAR* Class::GetDefaultProp() const {                                                   \
+        return nullptr;                                                                            \
+    }                                                                                              \
     LONG Class::NoMember(const Xe_WString& name) const {                                           \
         const Xe_WString id = GetID();                                                             \
         return Report(kXeObjectNoMember, {xe_text::W(id), xe_text::W(name)});                      \

@@ -146,15 +146,16 @@ protected:
 #define XE_ADP_GET(x) static_cast<Xe_Object::Xe_PropGetter>(&x)
 #define XE_ADP_SET(x) static_cast<Xe_Object::Xe_PropSetter>(&x)
 #define XE_ADP_ROW(name, get, set, kind, def, flags, display)                                      \
-    {u"" name, get, set, -1, 0, 0, kind, u"", u"" def, 0, u"" display, flags}
+    { u"" name, get, set, -1, 0, 0, kind, u"", u"" def, 0, u"" display, flags }
 #define XE_ADP_BASE_ROW(name, kind, def, flags, display)                                           \
-    XE_ADP_ROW(#name, XE_ADP_GET(Xe_ProtocolAdp::get_##name), XE_ADP_SET(Xe_ProtocolAdp::set_##name), \
-               kind, def, flags, display)
+    XE_ADP_ROW(#name, XE_ADP_GET(Xe_ProtocolAdp::get_##name),                                      \
+               XE_ADP_SET(Xe_ProtocolAdp::set_##name), kind, def, flags, display)
 #define XE_ADP_SHARED_ROWS                                                                         \
     XE_ADP_BASE_ROW(Name, 1, "", 5, "Name"), XE_ADP_BASE_ROW(Version, 1, "1000", 5, "Version"),    \
         XE_ADP_BASE_ROW(CodePage, 1, "", 1, "CodePage"),                                           \
         XE_ADP_BASE_ROW(ScriptPath, 8, "", 1, "ScriptPath"),                                       \
-        XE_ADP_BASE_ROW(TimeOut, 1, "30", 1, "TimeOut"), XE_ADP_BASE_ROW(Retry, 0, "2", 1, "Retry")
+        XE_ADP_BASE_ROW(TimeOut, 1, "30", 1, "TimeOut"),                                           \
+        XE_ADP_BASE_ROW(Retry, 0, "2", 1, "Retry")
 
 class XE_PLATFORM_API Xe_ProtocolAdpWrap : public Xe_ComponentWrapper {
 public:

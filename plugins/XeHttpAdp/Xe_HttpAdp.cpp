@@ -15,9 +15,10 @@ int Flag(const Xe_Variant& value) {
 }
 
 #define ROW(name, kind, def, flags, display)                                                       \
-    XE_ADP_ROW(#name, XE_ADP_GET(Xe_HttpAdp::get_##name), XE_ADP_SET(Xe_HttpAdp::set_##name), kind, \
-               def, flags, display)
-#define READ_ONLY(name) XE_ADP_ROW(#name, XE_ADP_GET(Xe_HttpAdp::get_##name), nullptr, 4, "", 5, #name)
+    XE_ADP_ROW(#name, XE_ADP_GET(Xe_HttpAdp::get_##name), XE_ADP_SET(Xe_HttpAdp::set_##name),      \
+               kind, def, flags, display)
+#define READ_ONLY(name)                                                                            \
+    XE_ADP_ROW(#name, XE_ADP_GET(Xe_HttpAdp::get_##name), nullptr, 4, "", 5, #name)
 
 _EXPR_OBJPROP_INFO s_props[] = {
     XE_ADP_SHARED_ROWS,

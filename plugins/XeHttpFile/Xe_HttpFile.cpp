@@ -254,7 +254,8 @@ int Xe_HttpFile::Open(const Xe_WString& url, const Xe_WString& local, const Xe_W
         m_session->SetCookie(u, u"SMSESSION=;expires=0");
         m_session->SetCookie(u, u"SMSESSION", W(m_strSessionParam));
     }
-    if (!m_strSessionID.IsEmpty()) m_session->SetCookie(u, W(m_strSessionIDName), W(m_strSessionID));
+    if (!m_strSessionID.IsEmpty())
+        m_session->SetCookie(u, W(m_strSessionIDName), W(m_strSessionID));
     Target target;
     if (!OpenTarget(*m_session, url, m_nDirection == kRead ? u"GET" : u"POST", target)) {
         DropHandles();

@@ -178,8 +178,8 @@ Xe_RSSAdp::~Xe_RSSAdp() {
     Shutdown();
 }
 
-CWnd* Xe_RSSAdp::OnCreateComponent(const Xe_NamedStrList* attributes,
-                                    const Xe_DOMElement* element, int controlId) {
+CWnd* Xe_RSSAdp::OnCreateComponent(const Xe_NamedStrList* attributes, const Xe_DOMElement* element,
+                                   int controlId) {
     m_shared->object->Bind(this);
     if (!m_timerWnd.GetSafeHwnd()) m_timerWnd.CreateTimerWnd(this);
     return Xe_ProtocolAdp::OnCreateComponent(attributes, element, controlId);

@@ -159,6 +159,21 @@ struct FullQueue {
     int count = 0;
 };
 
+// A job handed over from a worker thread of its own; done once the hand-over returned.
+struct WorkerHandOver {
+    WorkerHandOver(Xe_PlatformGlobal& global, Xe_CommParam* handed) : job(handed) {
+        job->m_bOnWorker = 1;
+        thread = std::thread([&global, this] {
+            global.RunThread(job);
+            done = true;
+        });
+    }
+    ~WorkerHandOver() { thread.join(); }
+    Xe_CommParam* job;
+    std::atomic<bool> done{false};
+    std::thread thread;
+};
+
 // The pause between offers and the retry time are measured on one clock, the layer's:
 // with it pinned a worker neither spins for ever nor gives up by real time.
 TEST_F(HandOver, AFullQueueIsOfferedAgainOnTheLayersClock) {
@@ -167,36 +182,22 @@ TEST_F(HandOver, AFullQueueIsOfferedAgainOnTheLayersClock) {
     {
         FullQueue full;
         ASSERT_GT(full.count, 0);
-        Xe_CommParam* job = Job();
-        job->m_bOnWorker = 1;
-        std::atomic<bool> done{false};
-        std::thread worker([&] {
-            global.RunThread(job);
-            done = true;
-        });
-        while (!done)
+        WorkerHandOver run(global, Job());
+        while (!run.done)
             if (xeport::ClockWaiterCount() > 0) xeport::ClockAdvance(10);
-        worker.join();
-        EXPECT_EQ(1, job->m_bHandOverLost);
+        EXPECT_EQ(1, run.job->m_bHandOverLost);
         EXPECT_GE(xeport::ClockTickMs(), 2000u);
     }
     {
         FullQueue full;
-        Xe_CommParam* job = Job();
-        job->m_bOnWorker = 1;
-        std::atomic<bool> done{false};
-        std::thread worker([&] {
-            global.RunThread(job);
-            done = true;
-        });
+        WorkerHandOver run(global, Job());
         // Room made while the worker pauses: its next offer, 10 ms on, is taken.
         while (xeport::ClockWaiterCount() == 0) std::this_thread::yield();
         full.Drain();
         xeport::ClockAdvance(10);
-        PumpUntil(done);
-        worker.join();
+        PumpUntil(run.done);
         EXPECT_EQ(1, receiver.streams);
-        EXPECT_EQ(0, job->m_bHandOverLost);
+        EXPECT_EQ(0, run.job->m_bHandOverLost);
     }
     XeGetHandOverSettings().nPostRetryMs = 30000;
     xeport::ClockUnpin();

@@ -3,13 +3,13 @@
 #include "ftp_test_text.h"
 
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 
 #include "Xe_FtpInet.h"
 #include "xe_ftp_server.h"
+#include "xe_replace_temps.h"
 
 using namespace xeftp;
 
@@ -158,16 +158,6 @@ TEST_F(FtpClient, MovesFilesOverPassiveAndActiveDataConnections) {
     }
 }
 
-// New files a replacing write left beside a local file (none once it is done).
-int TempsBeside(const std::string& path) {
-    const std::filesystem::path p(path);
-    const std::string prefix = "." + p.filename().string() + ".tmp";
-    int n = 0;
-    for (const auto& e : std::filesystem::directory_iterator(p.parent_path()))
-        n += e.path().filename().string().rfind(prefix, 0) == 0;
-    return n;
-}
-
 TEST_F(FtpClient, FailedDownloadLeavesTheLocalFileAlone) {
     CFtpConnection* c = Connect();
     ASSERT_TRUE(c->IsValid());
@@ -178,7 +168,7 @@ TEST_F(FtpClient, FailedDownloadLeavesTheLocalFileAlone) {
     }
     EXPECT_FALSE(c->GetFile(u"missing.bin", W(local), 0, FTP_TRANSFER_TYPE_BINARY));
     EXPECT_EQ("old contents", ReadAll(local));
-    EXPECT_EQ(0, TempsBeside(local));
+    EXPECT_EQ(0, XeTempsBeside(local));
     EXPECT_FALSE(c->GetFile(u"missing.bin", W(local), 1, FTP_TRANSFER_TYPE_BINARY));
     std::remove(local.c_str());
     delete c;

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <initializer_list>
 #include <sstream>
@@ -11,6 +10,7 @@
 #include "Xe_ClassSettings.h"
 #include "Xe_HttpFile.h"
 #include "xe_http_server.h"
+#include "xe_replace_temps.h"
 
 using xetest::HttpAnswer;
 using xetest::HttpRequestSeen;
@@ -26,16 +26,6 @@ std::string A(const Xe_WString& s) {
 
 Xe_Variant V(const std::string& s) {
     return Xe_Variant(Xe_WString(s.c_str(), -1, 0));
-}
-
-// New files a replacing write left beside a local file (none once it is done).
-int TempsBeside(const std::string& path) {
-    const std::filesystem::path p(path);
-    const std::string prefix = "." + p.filename().string() + ".tmp";
-    int n = 0;
-    for (const auto& e : std::filesystem::directory_iterator(p.parent_path()))
-        n += e.path().filename().string().rfind(prefix, 0) == 0;
-    return n;
 }
 
 std::string ReadAll(const std::string& path) {
@@ -145,7 +135,7 @@ TEST_F(HttpFile, GetFileMovesTheWholeAnswer) {
     WriteAll(local, "old");
     EXPECT_EQ(-1, Int(u"GetFile", {V(server.Url("/missing")), V(local)}));
     EXPECT_EQ("old", ReadAll(local));
-    EXPECT_EQ(0, TempsBeside(local));
+    EXPECT_EQ(0, XeTempsBeside(local));
 }
 
 TEST_F(HttpFile, OpenFileResumesOrStartsAfresh) {

@@ -30,7 +30,9 @@ int PriorityOf(const Xe_WString& text) {
 }
 
 int SequenceOf(const Xe_WString& text) {
-    if (SameCollated(text, u"Seq") || SameCollated(text, u"SeqAsd") || SameCollated(text, u"Sequencial")) return XE_TR_SEQ;
+    if (SameCollated(text, u"Seq") || SameCollated(text, u"SeqAsd") ||
+        SameCollated(text, u"Sequencial"))
+        return XE_TR_SEQ;
     if (SameCollated(text, u"SeqDec")) return XE_TR_SEQDEC;
     return XE_TR_NORMAL;
 }
@@ -948,8 +950,8 @@ LONG Xe_GroupTransactionObject::set_RunDelay(const Xe_VariantList*, const Xe_Var
 LONG Xe_GroupTransactionObject::set_GroupCallType(const Xe_VariantList*, const Xe_Variant& value) {
     m_strGroupCallType = value.ToString();
     m_nGroupCallType = SameCollated(m_strGroupCallType, u"RealTime") ? 1
-                       : SameCollated(m_strGroupCallType, u"Batch") ? 2
-                                                             : 3;
+                       : SameCollated(m_strGroupCallType, u"Batch")  ? 2
+                                                                     : 3;
     return 0;
 }
 LONG Xe_GroupTransactionObject::set_CallBackFunction(const Xe_VariantList*,

@@ -147,8 +147,7 @@ _EXPR_OBJPROP_INFO g_resultProps[] = {
 };
 constexpr int kResultPropCount = sizeof g_resultProps / sizeof g_resultProps[0];
 
-Xe_ExprTables g_regexpTables(g_regexpProps, kRegexpPropCount, g_regexpMethods,
-                             kRegexpMethodCount);
+Xe_ExprTables g_regexpTables(g_regexpProps, kRegexpPropCount, g_regexpMethods, kRegexpMethodCount);
 Xe_ExprTables g_resultTables(g_resultProps, kResultPropCount);
 
 } // namespace

@@ -31,8 +31,8 @@ namespace {
 
 const char kSource[] = "Xe_AxComponent";
 
-using xe_text::W;
 using xe_text::SameCollated;
+using xe_text::W;
 
 _EXPR_OBJPROP_INFO s_subProps[] = {
     {u"ID", G(get_ID), S(set_ID), -1, 0, 0, 1, nullptr, u"", 0, u"ID Property", 5},
@@ -462,7 +462,8 @@ LONG Xe_AxComponent::OnReqCache(Xe_NamedStrList& attributes) {
         const WCHAR* def = row.defaultText ? row.defaultText : u"";
         if (kind == 2) {
             if (value.ToInteger() != 0) {
-                if (!SameCollated(def, u"1") && !SameCollated(def, u"-1") && !SameCollated(def, u"true"))
+                if (!SameCollated(def, u"1") && !SameCollated(def, u"-1") &&
+                    !SameCollated(def, u"true"))
                     attributes.AddStr(name, Xe_WString(u"true"), 0);
             } else if (!SameCollated(def, u"0") && !SameCollated(def, u"false")) {
                 attributes.AddStr(name, Xe_WString(u"false"), 0);
