@@ -19,17 +19,11 @@
 
 #include "Xe_CodePage.h"
 #include "Xe_EditBase.h"
+#include "fuzz_reader.h"
 
 namespace {
 
-struct Reader {
-    const uint8_t* p;
-    size_t n;
-    size_t at = 0;
-    bool more() const { return at < n; }
-    uint8_t byte() { return at < n ? p[at++] : 0; }
-    uint16_t word() { return (uint16_t)(byte() | (byte() << 8)); }
-    int small() { return (int8_t)byte(); }
+struct Reader : XeFuzzReader {
     std::u16string text(size_t max) {
         size_t len = std::min<size_t>(byte() % (max + 1), (n - at) / 2);
         std::u16string s(len, u'\0');
@@ -102,7 +96,7 @@ const LANGID kLanguages[] = {0x409, 0x412, 0x411, 0x804, 0x407};
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    Reader r{data, size};
+    Reader r{{data, size}};
     HWND parent = Parent();
     DWORD style = WS_CHILD | WS_VISIBLE;
     const uint16_t mode = r.word();
