@@ -15,6 +15,7 @@
 #include <xeport/editctl.h>
 #include <xeport/gditools.h>
 #include <xeport/globalmem.h>
+#include <xeport/listctl.h>
 #include <xeport/staticctl.h>
 #include <xeport/userinput.h>
 #include <xeport/userpaint.h>
@@ -119,6 +120,34 @@ void CheckButton(HWND h) {
     if (SendMessageW(h, BM_GETCHECK, 0, 0) > BST_INDETERMINATE) Fail();
 }
 
+void CheckList(HWND h) {
+    const LRESULT n = SendMessageW(h, LB_GETCOUNT, 0, 0);
+    if (n < 0) Fail();
+    const LRESULT cur = SendMessageW(h, LB_GETCURSEL, 0, 0);
+    if (cur < -1 || cur >= (n ? n : 1)) Fail();
+    const LRESULT caret = SendMessageW(h, LB_GETCARETINDEX, 0, 0);
+    if (caret < 0 || caret >= (n ? n : 1)) Fail();
+    const LRESULT top = SendMessageW(h, LB_GETTOPINDEX, 0, 0);
+    if (top < 0 || top > n) Fail();
+    const LRESULT sel = SendMessageW(h, LB_GETSELCOUNT, 0, 0);
+    if (sel != LB_ERR && (sel < 0 || sel > n)) Fail();
+    for (LRESULT i = 0; i < n && i < 16; ++i)
+        if (SendMessageW(h, LB_GETTEXTLEN, (WPARAM)i, 0) < 0) Fail();
+}
+
+void CheckCombo(HWND h) {
+    const LRESULT n = SendMessageW(h, CB_GETCOUNT, 0, 0);
+    if (n < 0) Fail();
+    const LRESULT cur = SendMessageW(h, CB_GETCURSEL, 0, 0);
+    if (cur < -1 || cur >= (n ? n : 1)) Fail();
+    COMBOBOXINFO info{sizeof info, {}, {}, 0, nullptr, nullptr, nullptr};
+    if (!GetComboBoxInfo(h, &info) || !IsWindow(info.hwndList)) Fail();
+    if (info.hwndItem) CheckEdit(info.hwndItem);
+    const bool dropped = SendMessageW(h, CB_GETDROPPEDSTATE, 0, 0) != 0;
+    if (dropped && !IsWindowVisible(info.hwndList)) Fail();
+    CheckList(info.hwndList);
+}
+
 struct Kind {
     const char16_t* cls;
     std::vector<DWORD> styles; // chosen from, and or-ed together
@@ -182,6 +211,58 @@ const Kind kKinds[] = {
       WM_KILLFOCUS,
       WM_GETDLGCODE},
      CheckEdit},
+    {u"ListBox",
+     {LBS_NOTIFY, LBS_SORT, LBS_MULTIPLESEL, LBS_EXTENDEDSEL, LBS_OWNERDRAWFIXED, LBS_HASSTRINGS,
+      LBS_NOINTEGRALHEIGHT, LBS_USETABSTOPS, LBS_WANTKEYBOARDINPUT, LBS_DISABLENOSCROLL, LBS_NOSEL,
+      WS_VSCROLL, WS_HSCROLL},
+     {LB_ADDSTRING,
+      LB_INSERTSTRING,
+      LB_DELETESTRING,
+      LB_RESETCONTENT,
+      LB_SETSEL,
+      LB_SETCURSEL,
+      LB_GETSEL,
+      LB_GETCURSEL,
+      LB_GETTEXT,
+      LB_GETTEXTLEN,
+      LB_SELECTSTRING,
+      LB_GETTOPINDEX,
+      LB_FINDSTRING,
+      LB_GETSELCOUNT,
+      LB_GETSELITEMS,
+      LB_SETTABSTOPS,
+      LB_SETHORIZONTALEXTENT,
+      LB_SETTOPINDEX,
+      LB_GETITEMRECT,
+      LB_GETITEMDATA,
+      LB_SETITEMDATA,
+      LB_SELITEMRANGE,
+      LB_SETANCHORINDEX,
+      LB_SETCARETINDEX,
+      LB_SETITEMHEIGHT,
+      LB_FINDSTRINGEXACT,
+      LB_ITEMFROMPOINT,
+      LB_SELITEMRANGEEX,
+      LB_INITSTORAGE,
+      WM_VSCROLL,
+      WM_HSCROLL,
+      WM_MOUSEWHEEL,
+      WM_CHAR},
+     CheckList},
+    {u"ComboBox",
+     {CBS_SIMPLE, CBS_DROPDOWN, CBS_DROPDOWNLIST, CBS_OWNERDRAWFIXED, CBS_AUTOHSCROLL, CBS_SORT,
+      CBS_HASSTRINGS, CBS_UPPERCASE, CBS_DISABLENOSCROLL, WS_VSCROLL},
+     {CB_ADDSTRING,       CB_INSERTSTRING,    CB_DELETESTRING,
+      CB_RESETCONTENT,    CB_GETCOUNT,        CB_GETCURSEL,
+      CB_SETCURSEL,       CB_GETLBTEXT,       CB_GETLBTEXTLEN,
+      CB_FINDSTRING,      CB_SELECTSTRING,    CB_SHOWDROPDOWN,
+      CB_GETITEMDATA,     CB_SETITEMDATA,     CB_GETDROPPEDCONTROLRECT,
+      CB_SETITEMHEIGHT,   CB_GETITEMHEIGHT,   CB_SETEXTENDEDUI,
+      CB_GETDROPPEDSTATE, CB_FINDSTRINGEXACT, CB_SETTOPINDEX,
+      CB_SETDROPPEDWIDTH, CB_LIMITTEXT,       CB_GETEDITSEL,
+      CB_SETEDITSEL,      CB_GETCOMBOBOXINFO, WM_CHAR,
+      WM_KILLFOCUS},
+     CheckCombo},
 };
 
 // Sends msg with arguments from the bytes; buffers stand where the message writes.
@@ -195,8 +276,45 @@ void Send(HWND h, UINT msg, Reader& r) {
     std::u16string text;
     switch (msg) {
     case EM_GETSEL:
+    case CB_GETEDITSEL:
         w = (WPARAM)&a;
         l = (LPARAM)&b;
+        break;
+    case LB_ADDSTRING:
+    case LB_INSERTSTRING:
+    case LB_FINDSTRING:
+    case LB_FINDSTRINGEXACT:
+    case LB_SELECTSTRING:
+    case CB_ADDSTRING:
+    case CB_INSERTSTRING:
+    case CB_FINDSTRING:
+    case CB_FINDSTRINGEXACT:
+    case CB_SELECTSTRING:
+        if (msg == LB_INSERTSTRING || msg == CB_INSERTSTRING) w = (WPARAM)(INT_PTR)r.small();
+        text = r.text(40);
+        l = (r.byte() & 7) ? (LPARAM)text.c_str() : 0;
+        break;
+    case LB_GETTEXT:
+    case CB_GETLBTEXT:
+        l = (LPARAM)buf.data();
+        break;
+    case LB_GETITEMRECT:
+    case CB_GETDROPPEDCONTROLRECT:
+        l = (LPARAM)&rect;
+        break;
+    case LB_GETSELITEMS:
+    case LB_SETTABSTOPS:
+        w = r.byte() % 5;
+        l = (LPARAM)stops;
+        break;
+    case CB_GETCOMBOBOXINFO: {
+        static COMBOBOXINFO info;
+        info.cbSize = sizeof info;
+        l = (LPARAM)&info;
+        break;
+    }
+    case LB_ITEMFROMPOINT:
+        l = MAKELPARAM(r.small(), r.small() * 2);
         break;
     case EM_REPLACESEL:
         text = r.text(40);

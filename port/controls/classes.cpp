@@ -5,6 +5,7 @@
 
 #include "classes.h"
 #include "ctlcommon.h"
+#include "listbox.h"
 
 namespace xeport::controls {
 
@@ -13,6 +14,9 @@ const SystemClass* SystemClasses(size_t* count) {
         {u"Button", ButtonProcedure(), CS_DBLCLKS, kStateBytes, 32512, 0},
         {u"Static", StaticProcedure(), CS_DBLCLKS, kStateBytes, 32512, 0},
         {u"Edit", EditProcedure(), CS_DBLCLKS, kStateBytes, 32513, 0},
+        {u"ListBox", ListBoxProcedure(), CS_DBLCLKS, kStateBytes, 32512, 0},
+        {u"ComboLBox", ListBoxProcedure(), CS_DBLCLKS | CS_SAVEBITS, kStateBytes, 32512, 0},
+        {u"ComboBox", ComboBoxProcedure(), CS_DBLCLKS, kStateBytes, 32512, 0},
         {TOOLTIPS_CLASSW, ToolTipProcedure(), CS_SAVEBITS, 0, 32512, 0},
     };
     *count = sizeof table / sizeof table[0];

@@ -9,5 +9,6 @@ WNDPROC ButtonProcedure();
 WNDPROC StaticProcedure();
 WNDPROC EditProcedure();
 WNDPROC ToolTipProcedure();
+WNDPROC ComboBoxProcedure();
 
 } // namespace xeport::controls

@@ -24,7 +24,10 @@ LRESULT NotifyParent(HWND hwnd, NMHDR* header, UINT code) {
 }
 
 HBRUSH ControlColor(HWND hwnd, HDC dc, UINT message) {
-    HWND p = NotifyTarget(hwnd);
+    return ControlColorFrom(NotifyTarget(hwnd), hwnd, dc, message);
+}
+
+HBRUSH ControlColorFrom(HWND p, HWND hwnd, HDC dc, UINT message) {
     HBRUSH b = p ? (HBRUSH)SendMessageW(p, message, (WPARAM)dc, (LPARAM)hwnd) : nullptr;
     if (!b) b = (HBRUSH)DefWindowProcW(p ? p : hwnd, message, (WPARAM)dc, (LPARAM)hwnd);
     return b;

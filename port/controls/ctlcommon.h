@@ -49,6 +49,8 @@ LRESULT NotifyParent(HWND hwnd, NMHDR* header, UINT code);
 // The brush the parent answers WM_CTLCOLOR* (message) with, its colours set in dc;
 // the default procedure's answer when the parent gives none.
 HBRUSH ControlColor(HWND hwnd, HDC dc, UINT message);
+// The same, asked of a given window (a drop-down list asks its combo box).
+HBRUSH ControlColorFrom(HWND target, HWND hwnd, HDC dc, UINT message);
 
 // The control's text.
 std::u16string WindowText(HWND hwnd);

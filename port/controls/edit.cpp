@@ -92,10 +92,14 @@ struct Edit {
     bool typing = false; // the last change was typing that the next may join
     LONG_PTR wordBreak = 0;
     LRESULT imeStatus = 0;
+    DWORD bars = 0; // WS_HSCROLL and WS_VSCROLL as made: a bar not needed hides, not goes
 };
 
+// The style, with the scroll bars the edit was made with.
 DWORD Style(HWND h) {
-    return (DWORD)GetWindowLongW(h, GWL_STYLE);
+    DWORD s = (DWORD)GetWindowLongW(h, GWL_STYLE);
+    if (const Edit* e = StateOf<Edit>(h)) s |= e->bars;
+    return s;
 }
 
 bool Multi(DWORD s) {
@@ -1016,6 +1020,7 @@ LRESULT CALLBACK EditProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
         const auto* cs = (const CREATESTRUCTW*)lParam;
         if (cs && cs->lpszName && !IS_INTRESOURCE(cs->lpszName)) e->text = cs->lpszName;
         if ((style & ES_PASSWORD) && !Multi(style)) e->password = u'*';
+        e->bars = style & (WS_HSCROLL | WS_VSCROLL);
         return DefWindowProcW(h, msg, wParam, lParam);
     }
     case WM_CREATE:
@@ -1076,6 +1081,8 @@ LRESULT CALLBACK EditProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
         Refresh(h, e);
         return 0;
     case WM_STYLECHANGED:
+        if (wParam == (WPARAM)GWL_STYLE && lParam)
+            e->bars |= ((const STYLESTRUCT*)lParam)->styleNew & (WS_HSCROLL | WS_VSCROLL);
         Invalidate(e);
         Refresh(h, e);
         return 0;
@@ -1283,17 +1290,21 @@ LRESULT CALLBACK EditProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case EM_GETLIMITTEXT:
         return e->limit;
-    case EM_SETREADONLY:
-        SetWindowLongW(h, GWL_STYLE, (LONG)(wParam ? style | ES_READONLY : style & ~ES_READONLY));
+    case EM_SETREADONLY: {
+        const DWORD raw = (DWORD)GetWindowLongW(h, GWL_STYLE);
+        SetWindowLongW(h, GWL_STYLE, (LONG)(wParam ? raw | ES_READONLY : raw & ~ES_READONLY));
         InvalidateRect(h, nullptr, TRUE);
         return TRUE;
-    case EM_SETPASSWORDCHAR:
+    }
+    case EM_SETPASSWORDCHAR: {
         if (Multi(style)) return 0;
         e->password = (WCHAR)wParam;
-        SetWindowLongW(h, GWL_STYLE, (LONG)(wParam ? style | ES_PASSWORD : style & ~ES_PASSWORD));
+        const DWORD raw = (DWORD)GetWindowLongW(h, GWL_STYLE);
+        SetWindowLongW(h, GWL_STYLE, (LONG)(wParam ? raw | ES_PASSWORD : raw & ~ES_PASSWORD));
         Invalidate(e);
         Refresh(h, e);
         return 0;
+    }
     case EM_GETPASSWORDCHAR:
         return e->password;
     case EM_SETMARGINS:

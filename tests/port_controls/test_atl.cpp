@@ -158,4 +158,24 @@ TEST_F(AtlTest, ButtonWrapperSendsTheButtonMessages) {
     EXPECT_EQ(parent.m_hWnd, b.GetParent().m_hWnd);
 }
 
+TEST_F(AtlTest, ListBoxWrapperSendsTheListMessages) {
+    ATLControls::CListBox l;
+    RECT r{0, 0, 80, 64};
+    ASSERT_NE(nullptr,
+              l.Create(parent, r, nullptr,
+                       WS_CHILD | WS_VISIBLE | LBS_EXTENDEDSEL | LBS_NOINTEGRALHEIGHT, 0, 7U));
+    for (const char16_t* t : {u"a", u"b", u"c"}) l.AddString(t);
+    EXPECT_EQ(3, l.GetCount());
+    l.SelItemRange(TRUE, 0, 1);
+    int items[4] = {};
+    EXPECT_EQ(2, l.GetSelItems(4, items));
+    EXPECT_EQ(1, items[1]);
+    BOOL outside = FALSE;
+    EXPECT_EQ(2u, l.ItemFromPoint(POINT{5, 60}, outside));
+    EXPECT_TRUE(outside);
+    l.SetCaretIndex(2);
+    EXPECT_EQ(2, l.GetCaretIndex());
+    EXPECT_EQ(LB_ERR, l.GetText(9, nullptr));
+}
+
 } // namespace

@@ -88,4 +88,57 @@ TEST_F(ControlClassesTest, StaticAndButtonMembers) {
     DeleteObject(bmp);
 }
 
+// Owner-drawn lists draw in their own DrawItem, however the parent hands the
+// notification back.
+class RowList : public CListBox {
+public:
+    std::vector<UINT> drawn;
+    void DrawItem(LPDRAWITEMSTRUCT d) override { drawn.push_back(d->itemID); }
+    void MeasureItem(LPMEASUREITEMSTRUCT m) override { m->itemHeight = 18; }
+};
+
+class FieldCombo : public CComboBox {
+public:
+    std::vector<UINT> drawn;
+    void DrawItem(LPDRAWITEMSTRUCT d) override { drawn.push_back(d->itemID); }
+};
+
+TEST_F(ControlClassesTest, OwnerDrawnListsAndCombosDrawInTheirObjects) {
+    RowList list;
+    ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS |
+                                LBS_NOINTEGRALHEIGHT,
+                            RECT{0, 0, 100, 80}, &host, 5));
+    EXPECT_EQ(18, list.GetItemHeight(0));
+    list.AddString(u"one");
+    list.AddString(u"two");
+    list.SetCurSel(1);
+    EXPECT_EQ(1, list.GetCurSel());
+    WCHAR text[8] = {};
+    EXPECT_EQ(3, list.GetText(1, text));
+    BOOL outside = FALSE;
+    EXPECT_EQ(1u, list.ItemFromPoint(POINT{5, 20}, outside));
+    EXPECT_FALSE(outside);
+    list.ItemFromPoint(POINT{5, 70}, outside);
+    EXPECT_TRUE(outside);
+    RedrawWindow(host.m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    EXPECT_EQ((std::vector<UINT>{0, 1}), list.drawn);
+    FieldCombo combo;
+    ASSERT_TRUE(combo.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED,
+                             RECT{110, 0, 200, 120}, &host, 6));
+    combo.AddString(u"a");
+    RedrawWindow(host.m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    ASSERT_FALSE(combo.drawn.empty());
+    EXPECT_EQ((UINT)-1, combo.drawn.back());
+    combo.SetCurSel(0);
+    EXPECT_EQ(0, combo.GetCurSel());
+    COMBOBOXINFO info{sizeof info, {}, {}, 0, nullptr, nullptr, nullptr};
+    EXPECT_TRUE(combo.GetComboBoxInfo(&info));
+    EXPECT_EQ(combo.m_hWnd, info.hwndCombo);
+    EXPECT_EQ(nullptr, info.hwndItem);
+    combo.ShowDropDown();
+    EXPECT_TRUE(combo.GetDroppedState());
+    combo.ShowDropDown(FALSE);
+    EXPECT_FALSE(combo.GetDroppedState());
+}
+
 } // namespace

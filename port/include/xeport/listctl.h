@@ -140,3 +140,22 @@
 #define CBN_CLOSEUP 8
 #define CBN_SELENDOK 9
 #define CBN_SELENDCANCEL 10
+
+// CB_GETCOMBOBOXINFO
+#ifndef STATE_SYSTEM_PRESSED
+#define STATE_SYSTEM_PRESSED 0x00000008
+#define STATE_SYSTEM_INVISIBLE 0x00008000
+#endif
+struct COMBOBOXINFO {
+    DWORD cbSize;
+    RECT rcItem;
+    RECT rcButton;
+    DWORD stateButton;
+    HWND hwndCombo;
+    HWND hwndItem;
+    HWND hwndList;
+};
+typedef COMBOBOXINFO* PCOMBOBOXINFO;
+
+// The list and the edit field of a combo box (edit id 1001, list id 1000).
+XE_PORT_UI_API BOOL GetComboBoxInfo(HWND combo, PCOMBOBOXINFO info);
