@@ -14,17 +14,16 @@
 #include <xeport/clock.h>
 #include <xeport/editctl.h>
 #include <xeport/gditools.h>
-#include <xeport/globalmem.h>
 #include <xeport/listctl.h>
 #include <xeport/staticctl.h>
 #include <xeport/userinput.h>
 #include <xeport/userpaint.h>
 
-#include "fuzz_reader.h"
+#include "fuzz_input.h"
 
 namespace {
 
-struct Reader : XeFuzzReader {
+struct Reader : FuzzReader {
     uint32_t dword() { return word() | ((uint32_t)word() << 16); }
     // Mostly small numbers, sometimes the edges.
     int32_t number() {
@@ -78,17 +77,6 @@ void Pump() {
 
 void Fail() {
     std::abort();
-}
-
-void SetClipboardText(const std::u16string& s) {
-    if (!OpenClipboard(nullptr)) return;
-    EmptyClipboard();
-    if (HGLOBAL m = GlobalAlloc(GMEM_MOVEABLE, (s.size() + 1) * 2)) {
-        std::memcpy(GlobalLock(m), s.c_str(), (s.size() + 1) * 2);
-        GlobalUnlock(m);
-        SetClipboardData(CF_UNICODETEXT, m);
-    }
-    CloseClipboard();
 }
 
 int TextLength(HWND h) {
@@ -399,10 +387,12 @@ void Input(HWND h, Reader& r) {
         xeport::InputMouseButton(VK_LBUTTON, true);
         break;
     }
-    case 4: // a paste
-        SetClipboardText(r.text(60));
+    case 4: { // a paste
+        const std::u16string t = r.text(60);
+        FuzzSetClipboard(CF_UNICODETEXT, t.c_str(), (t.size() + 1) * 2);
         SendMessageW(h, WM_PASTE, 0, 0);
         break;
+    }
     case 5: {
         const std::u16string t = r.text(80);
         SetWindowTextW(h, t.c_str());
