@@ -4,6 +4,7 @@
 
 #include <xeport/imm.h>
 #include <xeport/lasterror.h>
+#include <xeport/sysparams.h>
 #include <xeport/userdraw.h>
 
 #include <xeportui/surface.h>
@@ -332,6 +333,23 @@ LRESULT DefWindowProcW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case WM_QUERYENDSESSION:
         return TRUE;
+    case WM_CTLCOLORMSGBOX:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX:
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLORDLG:
+    case WM_CTLCOLORSCROLLBAR:
+    case WM_CTLCOLORSTATIC: {
+        // Text fields and lists stand on the window colour, everything else on the
+        // face of the dialog; the colours go into the control's device context.
+        const HDC dc = (HDC)wParam;
+        if (msg == WM_CTLCOLORSCROLLBAR) return (LRESULT)GetSysColorBrush(COLOR_SCROLLBAR);
+        const int back =
+            msg == WM_CTLCOLOREDIT || msg == WM_CTLCOLORLISTBOX ? COLOR_WINDOW : COLOR_3DFACE;
+        SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+        SetBkColor(dc, GetSysColor(back));
+        return (LRESULT)GetSysColorBrush(back);
+    }
     default:
         return 0;
     }
