@@ -151,29 +151,21 @@ Xe_WString Xe_ProtocolAdp::Resolve(const Xe_Variant& value) const {
     return m_pContainer ? m_pContainer->GetPropValue(text) : text;
 }
 
-LONG Xe_ProtocolAdp::get_TimeOut(const Xe_VariantList*, Xe_Variant& result) {
-    std::lock_guard<std::mutex> hold(m_settingsLock);
-    result = m_nTimeOut;
-    return 0;
-}
-
-LONG Xe_ProtocolAdp::set_TimeOut(const Xe_VariantList*, const Xe_Variant& value) {
-    std::lock_guard<std::mutex> hold(m_settingsLock);
-    m_nTimeOut = (int)value.ToInteger();
-    return 0;
-}
-
-LONG Xe_ProtocolAdp::get_Retry(const Xe_VariantList*, Xe_Variant& result) {
-    std::lock_guard<std::mutex> hold(m_settingsLock);
-    result = m_nRetry;
-    return 0;
-}
-
-LONG Xe_ProtocolAdp::set_Retry(const Xe_VariantList*, const Xe_Variant& value) {
-    std::lock_guard<std::mutex> hold(m_settingsLock);
-    m_nRetry = (int)value.ToInteger();
-    return 0;
-}
+// An integer setting as the property reads and writes it, under the settings lock.
+#define XE_ADP_INT_SETTING(name, field)                                                            \
+    LONG Xe_ProtocolAdp::get_##name(const Xe_VariantList*, Xe_Variant& result) {                   \
+        std::lock_guard<std::mutex> hold(m_settingsLock);                                          \
+        result = field;                                                                            \
+        return 0;                                                                                  \
+    }                                                                                              \
+    LONG Xe_ProtocolAdp::set_##name(const Xe_VariantList*, const Xe_Variant& value) {              \
+        std::lock_guard<std::mutex> hold(m_settingsLock);                                          \
+        field = (int)value.ToInteger();                                                            \
+        return 0;                                                                                  \
+    }
+XE_ADP_INT_SETTING(TimeOut, m_nTimeOut)
+XE_ADP_INT_SETTING(Retry, m_nRetry)
+#undef XE_ADP_INT_SETTING
 
 LONG Xe_ProtocolAdp::get_ScriptPath(const Xe_VariantList*, Xe_Variant& result) {
     std::lock_guard<std::mutex> hold(m_settingsLock);
