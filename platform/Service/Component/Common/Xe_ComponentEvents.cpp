@@ -10,6 +10,7 @@
 #include "Xe_Container.h"
 #include "Xe_PlatformGlobal.h"
 #include "Xe_PlatformGlobalMng.h"
+#include "Xe_TextHelpers.h"
 
 namespace {
 
@@ -28,9 +29,7 @@ enum : int {
 
 const char kSource[] = "Service\\Component\\Common\\Xe_ComponentEvents";
 
-const WCHAR* W(const Xe_WString& s) {
-    return s.IsEmpty() ? u"" : (const WCHAR*)s;
-}
+using xe_text::W;
 
 Xe_Container* AsContainer(Xe_Object* object) {
     return object && object->IsContainer() ? dynamic_cast<Xe_Container*>(object) : nullptr;
