@@ -2,8 +2,7 @@
 // bound, 20 on each side and half of them kept at their size ("Move"), each step one
 // mouse message to the bar's window that moves the bar and every edit by a pixel. The
 // floor is the 40,000 MoveWindow calls of the same edit windows that the steps cause:
-// what any splitter that moves windows pays. The edits are the splitter tests' stand-in
-// component, a plain component with a child window.
+// what any splitter that moves windows pays. The edits are the library's own.
 #include <benchmark/benchmark.h>
 #include <xeport/mfc.h>
 #include <xeport/user.h>
@@ -39,7 +38,7 @@ std::u16string Document() {
         binds[left ? 0 : 1] +=
             "<Bind CompID='" + id + "'" + (row % 2 ? " BindType='Move'" : "") + "/>";
         const int x = left ? 10 : kBarLeft + 16;
-        edits += "<XeTestEdit Id='" + id + "' Left='" + std::to_string(x) + "' Top='" +
+        edits += "<XeEdit Id='" + id + "' Left='" + std::to_string(x) + "' Top='" +
                  std::to_string(row * 24) + "' Width='" + std::to_string(kBarLeft - 20) +
                  "' Height='20'/>";
     }
@@ -94,13 +93,12 @@ struct Application {
             u"<Component Id='XeSplit' Name='XeSplit' Module='XeComctl330' Path='" +
             bin +
             u"'/>"
-            u"<Component Id='XeTestEdit' Name='XeTestEdit' Module='XeTestEdit' Path='" +
+            u"<Component Id='XeEdit' Name='XeEdit' Module='XeComctl330' Path='" +
             bin + u"'/></Container></Start>";
         global.m_startDocument.LoadXML(Xe_WString(start.c_str()));
         global.m_pContainerSection = global.m_startDocument.FindTagRecurs(u"Container", 0);
         Xe_PlatformGlobalMng* manager = GetPlatformGlobalMng();
         manager->LoadComponentDll(bin.c_str(), u"1000", u"", u"XeComctl330", u"XeComctl330");
-        manager->LoadComponentDll(bin.c_str(), u"1000", u"", u"XeTestEdit", u"XeTestEdit");
         window.CreateEx(0, nullptr, u"form", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 1000, 500,
                         nullptr, nullptr);
         form = new BenchForm(window.m_hWnd);

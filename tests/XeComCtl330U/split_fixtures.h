@@ -1,8 +1,8 @@
 // Helpers of the splitter tests: a form with a window of its own, built from a document
-// whose components come from the library and from the test module "XeTestEdit"; a host
-// that records each script event the form raises, with its arguments, and answers what
-// the test scripted; the mouse driven through the layer's injected input; and a pinned
-// clock that the tests move.
+// whose splitters and edits the library loaded by name makes; a host that records each
+// script event the form raises, with its arguments, and answers what the test scripted;
+// the mouse driven through the layer's injected input; and a pinned clock that the tests
+// move.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -176,7 +176,7 @@ protected:
             u"<Start><Container>"
             u"<Component Id='XeSplit' Name='XeSplit' Module='XeComctl330' Path='BIN'/>"
             u"<Component Id='XeSplitJoint' Name='XeSplitJoint' Module='XeComctl330' Path='BIN'/>"
-            u"<Component Id='XeTestEdit' Name='XeTestEdit' Module='XeTestEdit' Path='BIN'/>"
+            u"<Component Id='XeEdit' Name='XeEdit' Module='XeComctl330' Path='BIN'/>"
             u"</Container></Start>";
         for (size_t at; (at = start.find(u"BIN")) != std::u16string::npos;)
             start.replace(at, 3, XeBinDir());
@@ -185,8 +185,6 @@ protected:
         GetPlatformGlobalMng()->LoadDefaultComponentDll(Xe_WString(XeBinDir().c_str()),
                                                         Xe_WString(u"1000"), Xe_WString());
         ASSERT_NE(nullptr, GetPlatformGlobalMng()->GetLibItem(0));
-        ASSERT_EQ(0, (int)GetPlatformGlobalMng()->LoadComponentDll(XeBinDir().c_str(), u"1000", u"",
-                                                                   u"XeTestEdit", u"XeTestEdit"));
         ASSERT_TRUE(hostWnd.CreateEx(0, nullptr, u"host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
                                      640, 480, nullptr, nullptr));
         form = std::make_unique<SplitForm>(*global, hostWnd.m_hWnd);

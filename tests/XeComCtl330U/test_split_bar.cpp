@@ -24,7 +24,7 @@ std::u16string Edit(const char16_t* id, int left, int top, int width, int height
         const std::string t = std::to_string(v);
         return std::u16string(t.begin(), t.end());
     };
-    return u"<XeTestEdit Id='" + std::u16string(id) + u"' Left='" + n(left) + u"' Top='" + n(top) +
+    return u"<XeEdit Id='" + std::u16string(id) + u"' Left='" + n(left) + u"' Top='" + n(top) +
            u"' Width='" + n(width) + u"' Height='" + n(height) + u"'/>";
 }
 
