@@ -100,27 +100,29 @@ TEST_P(CommJobs, ErrorCodeAndMessageStayInlineOnSuccessAndAlwaysOnFailure) {
     EXPECT_LT(receiver->errorCode, 0);
 }
 
-// The adapter's own code says why a request failed: it reaches the transaction's error
-// code and leads the job's result, the adapter failure following as context; a plain
-// failure (-1) leaves the adapter failure alone.
-TEST_P(CommJobs, AFailedRequestCarriesTheAdaptersOwnCode) {
+// A failed request is an adapter failure first: its code is the job's code and the
+// transaction's error code, so callbacks and hosts see the one code every adapter shares;
+// the adapter's own code, when it gave one, follows as the second message of the result
+// to say why. A plain failure (-1) leaves the adapter failure alone.
+TEST_P(CommJobs, AFailedRequestIsAnAdapterFailureFollowedByTheAdaptersOwnCode) {
+    const int adapter = (int)0x83b01200;
     struct {
         const char16_t* script;
-        int code;
         std::vector<int> messages;
     } cases[] = {
-        {u"kinds=0;fail=0;code=83b0303b", (int)0x83b0303b, {(int)0x83b0303b, (int)0x83b01200}},
-        {u"kinds=0;fail=0;code=83b04012", (int)0x83b04012, {(int)0x83b04012, (int)0x83b01200}},
-        {u"kinds=0;fail=0", (int)0x83b01200, {(int)0x83b01200}},
+        {u"kinds=0;fail=0;code=83b0303b", {adapter, (int)0x83b0303b}},
+        {u"kinds=0;fail=0;code=83b04012", {adapter, (int)0x83b04012}},
+        {u"kinds=0;fail=0", {adapter}},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(commtest::Utf8(c.script));
         for (const bool document : {false, true}) {
             Script(c.script);
-            int last = 0;
+            int last = 0, first = 0;
             std::vector<int> codes;
             receiver->onDelivery = [&](Xe_CommParam* job) {
                 last = job->m_result.GetLastCode();
+                first = job->m_result.GetFirstError();
                 codes.clear();
                 for (int i = 0; i < job->m_result.Count(); ++i)
                     codes.push_back(job->m_result.GetMessageW(i)->GetCode());
@@ -130,10 +132,11 @@ TEST_P(CommJobs, AFailedRequestCarriesTheAdaptersOwnCode) {
             else
                 Transaction();
             ASSERT_TRUE(Drain());
-            EXPECT_EQ(c.code, last) << document;
+            EXPECT_EQ(adapter, last) << document;
+            EXPECT_EQ(adapter, first) << document;
             EXPECT_EQ(c.messages, codes) << document;
             if (!document) {
-                EXPECT_EQ(c.code, receiver->errorCode);
+                EXPECT_EQ(adapter, receiver->errorCode);
             }
         }
     }
