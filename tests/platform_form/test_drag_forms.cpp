@@ -254,8 +254,10 @@ TEST_F(DragForms, ScriptAnswersSetTheCursorAndTheDropRecomputes) {
               DRAGDROP_S_DROP);
     EXPECT_EQ(effect, (DWORD)DROPEFFECT_NONE); // never a move the source would act on
     EXPECT_EQ(Log(), "enter;over;over;drop a| 50,50;");
-    // The script's answer stands in the target's effect although the source offers
-    // only a move (the drag loop shows only what the source offers).
+    // The source is shown the script's copy over b although it offers only a move.
+    ASSERT_FALSE(source.effects.empty());
+    EXPECT_EQ(source.effects.back(), (DWORD)DROPEFFECT_COPY);
+    // The script's answer stands in the target's effect as well.
     Xe_IDropTarget* target = b.GetDropTarget();
     DWORD shown = DROPEFFECT_MOVE;
     target->DragEnter(drag->GetDataObject(), 0, POINTL{250, 50}, &shown);
