@@ -10,6 +10,7 @@
 
 #include <xeport/file.h>
 #include <xeport/lasterror.h>
+#include <xeport/userfolders.h>
 #include <xeport/process.h>
 #include <xeport/threadid.h>
 
@@ -200,19 +201,24 @@ void SyncFolder(const std::string& folder) {
 } // namespace
 
 bool WriteReplace(const WCHAR* path, const char* data, int length, DWORD& error,
-                  bool durable) {
+                  bool durable, bool own) {
     std::string target = NativePath(path);
     if (target.empty()) return Fail(123, error), false;
     if (length < 0 || (length > 0 && !data)) return Fail(87, error), false;
     xeport::FileStatus st;
     bool existed = false;
     if (xeport::FileLinkStatus(target.c_str(), st)) {
-        if (st.link) {
-            // The link stays; its file is replaced.
+        const size_t slash = target.rfind('/');
+        if (st.link && !own)
+            own = xeport::IsOwnFolder(slash == std::string::npos ? std::string(".")
+                                                                 : target.substr(0, slash + 1));
+        if (st.link && !own) {
+            // A user's document: the link stays; its file is replaced.
             std::string real;
             if (xeport::PathResolve(target.c_str(), real)) target = real;
         }
-        if (xeport::FileStatusOf(target.c_str(), st)) {
+        // A file of the system's own replaces a link planted at its place.
+        if (!(st.link && own) && xeport::FileStatusOf(target.c_str(), st)) {
             if (st.folder) return Fail(5, error), false;
             existed = true;
         }

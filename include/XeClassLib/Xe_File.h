@@ -121,6 +121,9 @@ public:
     static int ReadFile(const WCHAR* path, Xe_AString& text);
     // Whole-file writes: into a new file beside the target that then replaces it,
     // so a failure never leaves the target half-written. The bytes written, or -1.
+    // A symbolic link at the path of a user's document stays, and the file it points to
+    // is replaced; in the system's own folders (the program's, the cache, settings and
+    // data folders) the link itself is replaced, never written through.
     static int WriteFile(const WCHAR* path, const char* data, int length);
     static int WriteFile(const WCHAR* path, const Xe_Buffer& data, unsigned int unused);
     static int WriteFile(const WCHAR* path, const WCHAR* text, int length);
@@ -132,6 +135,10 @@ public:
     // forced to the disk, so after a crash the target may be the old file, missing or
     // empty, never part of the new one.
     static int WriteFileNoSync(const WCHAR* path, const char* data, int length);
+    // The same for a file the system keeps for itself wherever it lies (a cache file,
+    // the session key): a link at the path is replaced, never written through. durable
+    // as WriteFile (1) or WriteFileNoSync (0).
+    static int WriteOwnFile(const WCHAR* path, const char* data, int length, int durable);
 
 protected:
     int Fail(DWORD error);
