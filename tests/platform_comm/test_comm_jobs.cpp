@@ -8,6 +8,7 @@
 #include "Xe_CodePage.h"
 #include "Xe_GroupTransaction.h"
 #include "comm_fixture.h"
+#include "xe_fake_debugger.h"
 
 using commtest::CommFixture;
 using Lines = std::vector<std::string>;
@@ -142,6 +143,20 @@ TEST_P(CommJobs, AFailedRequestIsAnAdapterFailureFollowedByTheAdaptersOwnCode) {
     }
 }
 
+// An attached script debugger hears when each request starts and when its job is done,
+// failed requests too.
+TEST_P(CommJobs, AnAttachedDebuggerHearsEachJobLoadingAndLoaded) {
+    xetest::TraceDebugger debugger(Inline() ? "jobs-inline" : "jobs-worker");
+    ASSERT_TRUE(debugger.Attached());
+    for (const char16_t* script : {u"kinds=0", u"kinds=0;fail=0", u"kinds=3,4,5"}) {
+        Script(script);
+        Transaction();
+        ASSERT_TRUE(Drain()) << commtest::Utf8(script);
+    }
+    EXPECT_EQ((Lines{"Loading ", "Loaded ", "Loading ", "Loaded ", "Loading ", "Loaded "}),
+              debugger.Detach());
+}
+
 TEST_P(CommJobs, AnInlineJobAnswersItsResultAndAWorkerJobAnswersZero) {
     Script(u"kinds=0;fail=0");
     const Xe_Result r = Transaction();
@@ -231,6 +246,28 @@ TEST_F(CommJobsWorker, AContainerClosedDuringTheRequestGetsNoDelivery) {
     EXPECT_EQ((Lines{"busy+", "busy-gone"}), Log());
     EXPECT_EQ(0, handOver.busy);
     EXPECT_EQ(1, cache->m_jobs.Count());
+}
+
+// A job stopped during its request ends without being done; one whose form closed
+// during its request, while its receiver went on, is done without delivery.
+TEST_F(CommJobsWorker, AnAttachedDebuggerHearsThatAJobOfAClosedFormIsDone) {
+    xetest::TraceDebugger debugger("jobs-closed");
+    ASSERT_TRUE(debugger.Attached());
+    Script(u"kinds=0;delay=10000");
+    Transaction();
+    ASSERT_TRUE(Pump([&] { return Requests() == 1; }));
+    cache->Stop(nullptr, 0);
+    ASSERT_TRUE(WaitWorker(1000));
+
+    Script(u"kinds=0;delay=100");
+    commtest::RecordingReceiver elsewhere(handOver, nullptr);
+    Xe_CommParam* job = HandMadeJob(*this, cache, &elsewhere, form.get());
+    job->StartThread();
+    ASSERT_TRUE(Pump([&] { return Requests() == 2; }));
+    form.reset();
+    ASSERT_TRUE(Pump([&] { return job->m_thread.IsFinished(); }));
+    EXPECT_EQ(0, elsewhere.deliveries);
+    EXPECT_EQ((Lines{"Loading ", "Loading ", "Loaded "}), debugger.Detach());
 }
 
 TEST_F(CommJobsWorker, StopDuringALongRequestEndsItWithinASecond) {
