@@ -4,16 +4,19 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 #include <xeport/mfc.h>
 #include <xeport/oleidl.h>
 #include <xeport/vkeys.h>
 
 #include "Xe_OleDragDrop.h"
+#include "Xe_PlatformGlobal.h"
 #include "Xe_PlatformGlobalMng.h"
 #include "drag_fixtures.h"
 #include "event_fixtures.h"
 #include "ui_test_util.h"
+#include "xe_bin_dir.h"
 
 namespace {
 
@@ -402,4 +405,76 @@ TEST_F(DragForms, RecordGoesToTheInstalledListener) {
     DragPart alone(nullptr, u"x", RECT{0, 0, 1, 1});
     EXPECT_EQ(alone.IsRecording(), 0);
     EXPECT_EQ(alone.Record(Xe_WString(u"Click"), nullptr), -1);
+}
+
+namespace {
+
+// A form built from its document, whose parts the test component module makes.
+struct DragDocument : uitest::UiTest {
+    RecordingHost host;
+    Xe_PlatformGlobal global;
+    std::unique_ptr<EventForm> form;
+    void SetUp() override {
+        uitest::UiTest::SetUp();
+        const std::u16string start = u"<Start><Container><Component Id='DragPart' "
+                                     u"Name='TestDragPart' Module='XeTestParts' Path='" +
+                                     XeBinDir() + u"'/></Container></Start>";
+        ASSERT_NE(0, global.m_startDocument.LoadXML(Xe_WString(start.c_str())));
+        global.m_pContainerSection = global.m_startDocument.FindTagRecurs(u"Container", 0);
+        form = std::make_unique<EventForm>(u"f");
+        form->InitContainer(Xe_WString(u"./"), nullptr);
+        form->SetPlatformGlobal(&global);
+        global.RegisterChildContainer(form.get());
+        form->SetEventHandler(&host);
+    }
+    void TearDown() override {
+        form.reset();
+        GetPlatformGlobalMng()->FreeAllComponentDll(nullptr);
+        xeport::InputMouseButton(VK_LBUTTON, true);
+        uitest::Pump();
+        uitest::UiTest::TearDown();
+    }
+    Xe_Component* Part(const char16_t* id) {
+        Xe_ComponentWrapper* wrapper = form->FindComponent(Xe_WString(id));
+        return wrapper ? wrapper->GetComponent() : nullptr;
+    }
+};
+
+} // namespace
+
+// The drag and drop modes and the handlers of a form document's parts come from their
+// elements; the dragged data from the form's script, as it comes for parts made in code.
+TEST_F(DragDocument, PartsOfAFormDocumentDragAndDropByTheirElementsAndScript) {
+    ASSERT_EQ(0, form->Build(Xe_WString(
+                     u"<Window><Form>"
+                     u"<DragPart Id='a' Left='0' Top='0' Width='100' Height='100' DragMode='TRUE' "
+                     u"OnDrag='drag'/>"
+                     u"<DragPart Id='b' Left='200' Top='0' Width='100' Height='100' DropMode='1' "
+                     u"OnDragEnter='enter' OnDragOver='over' OnDragLeave='leave' OnDrop='dropped'/>"
+                     u"</Form></Window>")));
+    form->Script(kScript);
+    // Its script service started, the form takes events.
+    form->SetLoadState(XE_CONTAINER_STARTED);
+    Xe_Component* a = Part(u"a");
+    Xe_Component* b = Part(u"b");
+    ASSERT_TRUE(a && b);
+    EXPECT_TRUE(Registered(a->GetHandle()));
+    EXPECT_TRUE(Registered(b->GetHandle()));
+    EXPECT_EQ(a->GetDropMode(), 0);
+    EXPECT_EQ(b->GetDropMode(), 1);
+
+    // The button goes down on a; the moves onto b and the release wait in the queue for
+    // the drag loop the script's data object starts.
+    xeport::InputMouseMove(50, 50);
+    xeport::InputMouseButton(VK_LBUTTON, false);
+    uitest::Pump();
+    xeport::InputMouseMove(250, 40);
+    xeport::InputMouseMove(260, 30);
+    xeport::InputMouseButton(VK_LBUTTON, true);
+    EXPECT_EQ(a->FireOnDragEvent(POINT{50, 50}), 1);
+    EXPECT_EQ(form->Var(u"log"), "drag 50,50;enter;drop a|1,2 60,30;");
+    Xe_Variant dragged;
+    form->GetCtxVar(Xe_WString(u"dragged"), nullptr, &dragged);
+    ASSERT_EQ(dragged.vt, XE_VAR_OBJECT);
+    EXPECT_EQ(dragged.GetObjectW()->GetObjectW(), static_cast<Xe_Object*>(a));
 }
