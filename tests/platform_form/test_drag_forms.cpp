@@ -13,6 +13,7 @@
 #include "Xe_OleDragDrop.h"
 #include "Xe_PlatformGlobal.h"
 #include "Xe_PlatformGlobalMng.h"
+#include "document_form.h"
 #include "drag_fixtures.h"
 #include "event_fixtures.h"
 #include "ui_test_util.h"
@@ -416,11 +417,8 @@ struct DragDocument : uitest::UiTest {
     std::unique_ptr<EventForm> form;
     void SetUp() override {
         uitest::UiTest::SetUp();
-        const std::u16string start = u"<Start><Container><Component Id='DragPart' "
-                                     u"Name='TestDragPart' Module='XeTestParts' Path='" +
-                                     XeBinDir() + u"'/></Container></Start>";
-        ASSERT_NE(0, global.m_startDocument.LoadXML(Xe_WString(start.c_str())));
-        global.m_pContainerSection = global.m_startDocument.FindTagRecurs(u"Container", 0);
+        xetest::RegisterComponents(global, u"<Component Id='DragPart' Name='TestDragPart' "
+                                           u"Module='XeTestParts' Path='" + XeBinDir() + u"'/>");
         form = std::make_unique<EventForm>(u"f");
         form->InitContainer(Xe_WString(u"./"), nullptr);
         form->SetPlatformGlobal(&global);

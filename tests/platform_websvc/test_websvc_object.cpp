@@ -114,6 +114,16 @@ protected:
         ASSERT_TRUE(g_resultWindow);
         XeSetWebSvcResultWindowFinder(FindResultWindow);
     }
+    // The service's calls go to a server that answers after a while.
+    void UseSlowServer(xetest::TestHttpServer& slow, int ms) {
+        slow.SetHandler([this, ms](const xetest::HttpRequestSeen&) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+            xetest::HttpAnswer a;
+            a.body = answer;
+            return a;
+        });
+        ASSERT_EQ(ws->SetProperty(Xe_WString(u"ChangeLocation"), nullptr, W(slow.Url("/s"))), 0);
+    }
     // Runs this thread's messages until pred holds or five seconds pass.
     template <class P> bool PumpUntil(P pred) {
         auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
@@ -303,14 +313,8 @@ TEST_F(WebSvcObjectTest, AsyncWithoutWindowIsRefused) {
 TEST_F(WebSvcObjectTest, AsyncCallOutlivingItsObjectDropsTheAnswer) {
     UseResultWindow();
     xetest::TestHttpServer slow;
-    slow.SetHandler([this](const xetest::HttpRequestSeen&) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        xetest::HttpAnswer a;
-        a.body = answer;
-        return a;
-    });
+    UseSlowServer(slow, 100);
     Xe_Variant result;
-    ASSERT_EQ(ws->SetProperty(Xe_WString(u"ChangeLocation"), nullptr, W(slow.Url("/s"))), 0);
     ASSERT_EQ(Call(u"CallServiceASync", {DataArg(), Xe_Variant(u"cb"), Xe_Variant(u"Add")}, result), 0);
     EXPECT_EQ(form.DeleteWebSvcObject(Xe_WString(u"ws")), 0);
     ws = nullptr;
@@ -335,13 +339,7 @@ TEST_F(WebSvcObjectTest, ADroppedAsyncResultGivesTheWaitCursorBack) {
         return n;
     };
     xetest::TestHttpServer slow;
-    slow.SetHandler([this](const xetest::HttpRequestSeen&) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        xetest::HttpAnswer a;
-        a.body = answer;
-        return a;
-    });
-    ASSERT_EQ(ws->SetProperty(Xe_WString(u"ChangeLocation"), nullptr, W(slow.Url("/s"))), 0);
+    UseSlowServer(slow, 50);
     Xe_PlatformGlobalWnd32 hidden;
     ASSERT_EQ(hidden.Create(), 1);
     g_hiddenWindow = hidden.m_hWnd;

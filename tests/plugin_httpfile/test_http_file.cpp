@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "Xe_HttpFile.h"
-#include "Xe_PlatformGlobalMng.h"
 #include "document_form.h"
 #include "xe_bin_dir.h"
 #include "xe_http_server.h"
@@ -250,29 +249,24 @@ TEST_F(HttpFile, LocalFiles) {
 // script by its id: a size asked, a file fetched, one sent back with the cookie the
 // component keeps.
 TEST_F(HttpFile, AFormDocumentsScriptMovesFiles) {
-    {
-        Xe_PlatformGlobal global;
-        xetest::RegisterComponents(global, u"<Component Id='HttpFile' Name='HttpFile' "
-                                           u"Module='XeHttpFile' Path='" +
-                                               XeBinDir() + u"'/>");
-        xetest::DocumentForm form(global);
-        ASSERT_EQ(0, form.Build(u"<Window><Form><HttpFile Id='http' CookieParam='first'/>"
-                                u"</Form></Window>"));
-        ASSERT_NE(nullptr, form.Part(u"http"));
-        form.codes.clear();
-        form.Script(u"var log = \"\";\n"
-                    u"function go(from, to, local) {\n"
-                    u"  log = http.GetFileSize(from) + \";\" + http.GetFile(from, local) + \";\";\n"
-                    u"  log = log + http.PutFile(local, to) + \";\" + http.CookieParam;\n"
-                    u"}\n");
-        EXPECT_EQ(0, form.Run(u"go", {V(server.Url("/file.bin")), V(server.Url("/upload")), V(local)}));
-        EXPECT_EQ("3000;0;0;next", form.Var(u"log"));
-        EXPECT_TRUE(Body() == ReadAll(local));
-        const HttpRequestSeen sent = server.Requests().back();
-        EXPECT_EQ("/upload", sent.target);
-        EXPECT_TRUE(Body() == sent.body);
-        EXPECT_NE(std::string::npos, sent.Header("Cookie").find("FileParam=first"));
-        EXPECT_EQ(std::vector<int>{}, form.codes);
-    }
-    GetPlatformGlobalMng()->FreeAllComponentDll(nullptr);
+    xetest::DocumentApp app(u"<Component Id='HttpFile' Name='HttpFile' Module='XeHttpFile' "
+                            u"Path='" + XeBinDir() + u"'/>");
+    xetest::DocumentForm& form = *app.form;
+    ASSERT_EQ(0, form.Build(u"<Window><Form><HttpFile Id='http' CookieParam='first'/>"
+                            u"</Form></Window>"));
+    ASSERT_NE(nullptr, form.Part(u"http"));
+    form.codes.clear();
+    form.Script(u"var log = \"\";\n"
+                u"function go(from, to, local) {\n"
+                u"  log = http.GetFileSize(from) + \";\" + http.GetFile(from, local) + \";\";\n"
+                u"  log = log + http.PutFile(local, to) + \";\" + http.CookieParam;\n"
+                u"}\n");
+    EXPECT_EQ(0, form.Run(u"go", {V(server.Url("/file.bin")), V(server.Url("/upload")), V(local)}));
+    EXPECT_EQ("3000;0;0;next", form.Var(u"log"));
+    EXPECT_TRUE(Body() == ReadAll(local));
+    const HttpRequestSeen sent = server.Requests().back();
+    EXPECT_EQ("/upload", sent.target);
+    EXPECT_TRUE(Body() == sent.body);
+    EXPECT_NE(std::string::npos, sent.Header("Cookie").find("FileParam=first"));
+    EXPECT_EQ(std::vector<int>{}, form.codes);
 }

@@ -1,12 +1,13 @@
 // A top form built from its document as the form document reader builds it: the types of
 // its components registered in the Container section of its platform global's start
 // document (their modules loaded when the form first needs them), and its script run by
-// name. The platform global outlives the form; the test frees the modules after both.
+// name. DocumentApp holds both and frees the modules the form loaded after the form.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 
 #include "Xe_Form.h"
 #include "Xe_PlatformGlobal.h"
+#include "Xe_PlatformGlobalMng.h"
 
 namespace xetest {
 
@@ -62,6 +64,22 @@ public:
         return wrapper ? wrapper->GetComponent() : nullptr;
     }
     std::vector<int> codes;
+};
+
+// A platform global whose start document registers the components (their
+// <Component Id=... Name=... Module=... Path=.../> elements), with one form of it.
+struct DocumentApp {
+    explicit DocumentApp(const std::u16string& components) {
+        RegisterComponents(global, components);
+        form = std::make_unique<DocumentForm>(global);
+    }
+    ~DocumentApp() {
+        // Components go before the modules whose code frees them.
+        form.reset();
+        GetPlatformGlobalMng()->FreeAllComponentDll(nullptr);
+    }
+    Xe_PlatformGlobal global;
+    std::unique_ptr<DocumentForm> form;
 };
 
 } // namespace xetest
