@@ -239,3 +239,25 @@ function(xe_add_include_check)
             -P ${CMAKE_SOURCE_DIR}/tests/build/include_check_rules.cmake)
     set_tests_properties(build.include_check_rules PROPERTIES LABELS build TIMEOUT 60)
 endfunction()
+
+# xe_add_resources(<target> <script.rc>)
+# Compiles the resource script (strings, dialog and menu templates, bitmaps, icons,
+# files of other types) into the table the target exports as XeResourceTable, where
+# FindResourceW, LoadStringW and the loaders of xeport/resource.h find them. One
+# script per target.
+function(xe_add_resources target script)
+    get_filename_component(script ${script} ABSOLUTE)
+    set(out ${CMAKE_CURRENT_BINARY_DIR}/${target}_resources.cpp)
+    add_custom_command(OUTPUT ${out}
+        COMMAND xe_rc ${script} ${out} ${out}.d
+        DEPENDS xe_rc ${script}
+        DEPFILE ${out}.d
+        COMMENT "Compiling the resources of ${target}"
+        VERBATIM)
+    target_sources(${target} PRIVATE ${out})
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "EXECUTABLE")
+        # A program's table is found through its own dynamic symbols.
+        target_link_options(${target} PRIVATE -Wl,--export-dynamic-symbol=XeResourceTable)
+    endif()
+endfunction()
