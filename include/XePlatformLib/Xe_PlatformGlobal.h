@@ -66,7 +66,8 @@ public:
     // From now on every hand-over posted to the window is refused at once, and the
     // workers of those already queued are let go with their jobs stopped; the window's
     // own thread calls it before it stops handling them (closing, clearing the jobs).
-    void RefuseHandOvers();
+    // A window that ends also lets go the web-service results it held while refusing.
+    void RefuseHandOvers(bool ending = false);
     // Hand-overs are taken again.
     void AcceptHandOvers();
 

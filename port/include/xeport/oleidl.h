@@ -10,9 +10,11 @@
 // DRAGDROP_S_CANCEL leaves it (DragLeave). The current target is the drop target
 // registered for the window under the pointer or its nearest ancestor that has
 // one; when it changes, the old one gets DragLeave and the new one DragEnter,
-// otherwise DragOver; GiveFeedback follows each, and with
+// otherwise DragOver; GiveFeedback follows each with the target's effect as it
+// answered it (even one the source does not offer), and with
 // DRAGDROP_S_USEDEFAULTCURSORS the arrow shows for an effect and the no-drop
-// cursor for none. Other messages are dispatched. There is no drag image.
+// cursor for none. Only the effect of a drop is held to what the source offers.
+// Other messages are dispatched. There is no drag image.
 #pragma once
 
 #include "objidl.h"
