@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Xe_AString.h"
+#include "Xe_ComFocus.h"
 #include "Xe_Container.h"
 #include "Xe_DatasetComp.h"
 #include "Xe_DrawHelpers.h"
@@ -23,14 +24,6 @@
 #include "Xe_SystemHelpers.h"
 
 namespace {
-
-// Focus-state bits of the platform global.
-constexpr DWORD kInside = 0x01;  // a component's OnKillFocus runs, the focus stays in the form
-constexpr DWORD kOutside = 0x20; // and leaves the form
-constexpr DWORD kClick = 0x04;   // a click on the form window
-constexpr DWORD kScriptFocus = 0x400;
-// The window context's state while a modal dialog opens.
-constexpr int kDialogOpening = 0x02;
 
 // While an event of one of these kinds is being fired on a thread, a nested firing of
 // the same kind there is skipped: handlers that change the text or send keys do not
@@ -61,16 +54,6 @@ bool Down(int vk) {
 
 LANGID KeyboardLanguage() {
     return LOWORD((UINT_PTR)GetKeyboardLayout(0));
-}
-
-Xe_PlatformGlobal* GlobalOf(Xe_Container* form) {
-    Xe_PlatformGlobal* global = form ? form->GetPlatformGlobal() : nullptr;
-    return global && Xe_Object::IsValid(global) ? global : nullptr;
-}
-
-int ContextState(Xe_Container* form) {
-    auto* context = dynamic_cast<Xe_Form*>(form ? form->GetWindowContext() : nullptr);
-    return context ? context->GetDialogState() : 0;
 }
 
 struct CursorName {
@@ -323,15 +306,6 @@ Xe_WString Xe_EditWin32::FoldedText() {
     return with;
 }
 
-int Xe_EditWin32::FocusGainMuted() const {
-    Xe_Container* form = m_pComponent->GetOwnerContainer();
-    Xe_PlatformGlobal* global = GlobalOf(form);
-    if (!global || !form->GetWindowContext()) return 1;
-    const DWORD s = global->m_nFocusState;
-    if (s == 0x01 || s == 0x31 || s == 0x429) return 1;
-    return (ContextState(form) & kDialogOpening) ? 1 : 0;
-}
-
 // ---- text changes
 
 void Xe_EditWin32::OnChange() {
@@ -551,7 +525,7 @@ void Xe_EditWin32::OnSetFocus(HWND old) {
     Xe_Container* form = c->GetOwnerContainer();
     if (c->IsInit() || !form) return;
     Xe_EditBase::OnSetFocus(old);
-    if (FocusGainMuted()) return;
+    if (XeComFocusGainMuted(form)) return;
     const std::weak_ptr<int> alive = c->Life();
     if (!c->IsDesignTime()) c->GetImeContext().OnSetFocus();
     const LONG allowed = c->FireOnRequestEdit(Xe_WString(u"Text"));
@@ -587,7 +561,7 @@ void Xe_EditWin32::OnKillFocus(HWND next) {
     if (alive.expired() || !m_hWnd) return;
     if (composing) c->SetTextField(saved);
 
-    Xe_PlatformGlobal* global = GlobalOf(form);
+    Xe_PlatformGlobal* global = XeComGlobalOf(form);
     if (!global || !form->GetWindowContext()) return;
     const HWND formWnd = form->GetHandle();
     const bool inside = next && formWnd && ::IsChild(formWnd, next);
@@ -604,9 +578,9 @@ void Xe_EditWin32::OnKillFocus(HWND next) {
         if (back) toForm = false;
     }
     const DWORD s = global->m_nFocusState;
-    const bool muted = form->GetFocusedHwnd() != m_hWnd || (s & kClick) || (s & kOutside) ||
-                       s == 0x01 || s == 0x11 || ((s & kInside) && s >= kScriptFocus) ||
-                       (ContextState(form) & kDialogOpening);
+    const bool muted = form->GetFocusedHwnd() != m_hWnd || (s & XE_FOCUS_CLICK) ||
+                       (s & XE_FOCUS_OUTSIDE) || s == 0x01 || s == 0x11 ||
+                       ((s & XE_FOCUS_INSIDE) && s >= XE_FOCUS_SCRIPT) || XeComDialogOpening(form);
     if (!c->IsDesignTime()) c->GetImeContext().OnKillFocus();
     if (muted) return;
     if (m_bModified) {
@@ -618,9 +592,10 @@ void Xe_EditWin32::OnKillFocus(HWND next) {
     }
     m_bEditable = 1;
     if (!toForm) {
-        global->m_nFocusState |= inside ? kInside : (kInside | kOutside);
+        global->m_nFocusState |= inside ? XE_FOCUS_INSIDE : (XE_FOCUS_INSIDE | XE_FOCUS_OUTSIDE);
         c->FireEvent(XE_EVENT_ONKILLFOCUS, nullptr, nullptr);
-        if (Xe_Object::IsValid(global)) global->m_nFocusState &= ~(kInside | kOutside);
+        if (Xe_Object::IsValid(global))
+            global->m_nFocusState &= ~(XE_FOCUS_INSIDE | XE_FOCUS_OUTSIDE);
         if (alive.expired() || !m_hWnd) return;
     }
     if (!inside && !isForm) form->SetFocuseHwnd(next);
@@ -660,7 +635,7 @@ LRESULT Xe_EditWin32::OnRemoveCrLfQuery(WPARAM, LPARAM) {
 
 LRESULT Xe_EditWin32::OnColorQuery(WPARAM code, LPARAM) {
     Xe_Edit* c = m_pComponent;
-    Xe_PlatformGlobal* global = GlobalOf(c->GetOwnerContainer());
+    Xe_PlatformGlobal* global = XeComGlobalOf(c->GetOwnerContainer());
     auto rgb = [&](DWORD value) { return (LRESULT)GetRGBColor(value, global); };
     switch ((int)code) {
     case 0x21:
@@ -707,7 +682,7 @@ void Xe_EditWin32::OnNcPaint() {
     GetWindowRect(&r);
     OffsetRect(&r, -r.left, -r.top);
     IntersectClipRect(dc, r.left, r.top, r.right, r.bottom);
-    Xe_PlatformGlobal* global = GlobalOf(c->GetOwnerContainer());
+    Xe_PlatformGlobal* global = XeComGlobalOf(c->GetOwnerContainer());
     DrawWindowBorder(dc, &r, 1, GetRGBColor(c->GetRealBorderColor(), global),
                      GetRGBColor(c->GetRealShadowColor(), global),
                      GetRGBColor(c->GetReal3dHilightColor(), global),
