@@ -12,11 +12,6 @@
 #include "Xe_File.h"
 #include "Xe_SignSettings.h"
 
-Xe_SignSettings& Xe_SignSettings::Get() {
-    static Xe_SignSettings settings;
-    return settings;
-}
-
 Xe_SignImage::Xe_SignImage(const BYTE* data, size_t size, int format) {
     if (format != FORMAT_BMP || !data || xeport::ImageFileKind(data, size) != 3) {
         Fail("The picture is not a BMP file.");
@@ -80,8 +75,8 @@ bool Xe_SignImage::EncodeGif(std::vector<BYTE>& out) {
         if (it == index.end()) {
             if (palette.size() == 256) return Fail("GIF holds at most 256 colours.");
             it = index.emplace(p, (BYTE)palette.size()).first;
-            palette.push_back(RGBQUAD{(BYTE)(p & 0xFF), (BYTE)((p >> 8) & 0xFF),
-                                      (BYTE)((p >> 16) & 0xFF), 0});
+            palette.push_back(
+                RGBQUAD{(BYTE)(p & 0xFF), (BYTE)((p >> 8) & 0xFF), (BYTE)((p >> 16) & 0xFF), 0});
         }
         indices[i] = it->second;
     }

@@ -33,14 +33,16 @@ inline std::string Text(const Xe_Variant& v) {
     return U8(v.ToString());
 }
 
-// A platform global whose start document names the library for "XeEdit".
+// A platform global whose start document names the library for "XeEdit" and "XeSign".
 class EditGlobal : public Xe_PlatformGlobal {
 public:
     EditGlobal() {
         SetInit(0);
-        std::u16string start = u"<Start><Container><Component Id='XeEdit' Name='XeEdit' "
-                               u"Module='XeComctl330' Path='BIN'/></Container></Start>";
-        start.replace(start.find(u"BIN"), 3, XeBinDir());
+        std::u16string start = u"<Start><Container>";
+        for (const char16_t* type : {u"XeEdit", u"XeSign"})
+            start += u"<Component Id='" + std::u16string(type) + u"' Name='" + type +
+                     u"' Module='XeComctl330' Path='" + XeBinDir() + u"'/>";
+        start += u"</Container></Start>";
         m_startDocument.LoadXML(Xe_WString(start.c_str()));
         m_pContainerSection = m_startDocument.FindTagRecurs(u"Container", 0);
     }
@@ -60,7 +62,7 @@ public:
 class EditForm : public EditHostForm {
 public:
     using EditHostForm::EditHostForm;
-    int IsSystemLogMode() override { return 1; }
+    int IsSystemLogMode() override { return logMode; }
     void OnSystemError(const Xe_Result& result) override {
         for (int i = 0; i < result.Count(); ++i) {
             const Xe_Message* m = result.GetMessageW(i);
@@ -106,6 +108,7 @@ public:
     }
     using Xe_Container::m_pDefaultComponent;
 
+    int logMode = 1;
     std::vector<std::string> events;
     std::vector<int> codes;
     std::vector<std::string> arguments;
