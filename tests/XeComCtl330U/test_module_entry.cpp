@@ -37,6 +37,18 @@ void ExpectAnEdit(Xe_Component* made) {
     EXPECT_EQ(nullptr, made->GetOwnerContainer());
 }
 
+// The signature pad: a window of its own, its 41 properties and its value by default.
+void ExpectASign(Xe_Component* made) {
+    ASSERT_NE(nullptr, made);
+    EXPECT_EQ(XE_COMSTYLE_WINDOW, made->GetComponentStyle());
+    EXPECT_EQ(41, made->GetObjPropMapCount());
+    EXPECT_NE(nullptr, made->FindObjPropInfo(u"DisplaySignedDataText"));
+    EXPECT_EQ("Value", U8(made->GetDefaultProp()));
+    EXPECT_EQ(1, made->GetUseDefaultBind());
+    EXPECT_EQ(1, made->IsInit());
+    EXPECT_EQ(nullptr, made->GetOwnerContainer());
+}
+
 TEST(ModuleEntry, TheVersionIsAnsweredBeforeAnyObjectExists) {
     XeFrameModule module("XeComCtl330U.so");
     ASSERT_NE(nullptr, module.handle) << module.error;
@@ -92,7 +104,8 @@ TEST(ModuleEntry, TypeNamesMakeObjectsOnlyForBuiltClasses) {
         {u"XeCalendarEx", nullptr},
         {u"XeMultiLineTab", nullptr},
         {u"XeColorDialog", nullptr},
-        {u"XeSign", nullptr},
+        {u"XeSign", ExpectASign},
+        {u"xesign", ExpectASign},
         {u"XePopupDiv", nullptr},
         // The pages have no name of their own.
         {u"XeTabPage", nullptr},
