@@ -106,6 +106,7 @@ public:
         for (int c : codes) n += c == code;
         return n;
     }
+    using Xe_Container::m_images;
     using Xe_Container::m_pDefaultComponent;
 
     int logMode = 1;

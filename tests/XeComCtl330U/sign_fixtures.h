@@ -14,6 +14,7 @@
 
 namespace signtest {
 
+using edittest::Pump;
 using edittest::U8;
 
 class SignOnForm : public edittest::EditOnForm {
@@ -28,10 +29,10 @@ protected:
             xeport::InputMouseMove(p.x, p.y);
             if (first) xeport::InputMouseButton(VK_LBUTTON, false);
             first = false;
-            edittest::Pump();
+            Pump();
         }
         xeport::InputMouseButton(VK_LBUTTON, true);
-        edittest::Pump();
+        Pump();
         xeport::ClockAdvance(GetDoubleClickTime() + 1);
     }
     Xe_Variant Value(const WCHAR* id) {
