@@ -424,25 +424,17 @@ void Xe_Sign::RenewColoursOf(int enabled) {
     if (m_pSignWnd && m_pSignWnd->m_hWnd && GetEnable() == enabled) m_pSignWnd->RenewColourTable();
 }
 
-LONG Xe_Sign::set_Color(const Xe_VariantList* args, const Xe_Variant& value) {
-    RenewColoursOf(1);
-    return Xe_Component::set_Color(args, value);
-}
-
-LONG Xe_Sign::set_BkColor(const Xe_VariantList* args, const Xe_Variant& value) {
-    RenewColoursOf(1);
-    return Xe_Component::set_BkColor(args, value);
-}
-
-LONG Xe_Sign::set_DisableColor(const Xe_VariantList* args, const Xe_Variant& value) {
-    RenewColoursOf(0);
-    return Xe_Component::set_DisableColor(args, value);
-}
-
-LONG Xe_Sign::set_DisableBkColor(const Xe_VariantList* args, const Xe_Variant& value) {
-    RenewColoursOf(0);
-    return Xe_Component::set_DisableBkColor(args, value);
-}
+// Colours of the enable state the pad paints in reach the canvas at its next drawing.
+#define XE_SIGN_COLOUR_SETTER(name, enabled)                                                       \
+    LONG Xe_Sign::set_##name(const Xe_VariantList* args, const Xe_Variant& value) {                \
+        RenewColoursOf(enabled);                                                                   \
+        return Xe_Component::set_##name(args, value);                                              \
+    }
+XE_SIGN_COLOUR_SETTER(Color, 1)
+XE_SIGN_COLOUR_SETTER(BkColor, 1)
+XE_SIGN_COLOUR_SETTER(DisableColor, 0)
+XE_SIGN_COLOUR_SETTER(DisableBkColor, 0)
+#undef XE_SIGN_COLOUR_SETTER
 
 LONG Xe_Sign::get_WordWrap(const Xe_VariantList*, Xe_Variant& result) {
     return Answer(result, m_bWordWrap);

@@ -362,17 +362,20 @@ const BYTE* Xe_SignWin32::GetCanvasBits() const {
     return Picture() == m_hLoaded && m_hLoaded ? m_pLoadedBits : m_pCanvasBits;
 }
 
+void Xe_SignWin32::DropLoaded() {
+    if (!m_hLoaded) return;
+    if (m_hSelected == m_hLoaded) SelectIntoCanvas(nullptr);
+    DeleteObject(m_hLoaded);
+    m_hLoaded = nullptr;
+    m_pLoadedBits = nullptr;
+}
+
 void Xe_SignWin32::ClearCanvas() {
     m_bHasSignature = 0;
     m_bLoaded = 0;
     m_bOwnSizeData = 0;
     // The picture is the canvas again: data of another size is let go.
-    if (m_hLoaded) {
-        if (m_hSelected == m_hLoaded) SelectIntoCanvas(nullptr);
-        DeleteObject(m_hLoaded);
-        m_hLoaded = nullptr;
-        m_pLoadedBits = nullptr;
-    }
+    DropLoaded();
     PrepareCanvas();
     if (m_pCanvasBits)
         std::memset(m_pCanvasBits, 0xFF,
@@ -439,12 +442,7 @@ void Xe_SignWin32::LoadBitmapData(const BYTE* data, size_t size) {
             return;
         }
     }
-    if (m_hLoaded) {
-        if (m_hSelected == m_hLoaded) SelectIntoCanvas(nullptr);
-        DeleteObject(m_hLoaded);
-        m_hLoaded = nullptr;
-        m_pLoadedBits = nullptr;
-    }
+    DropLoaded();
     RenewColours();
     m_hLoaded = CreateMonoBitmap(width, height, &m_pLoadedBits);
     if (m_hLoaded) {

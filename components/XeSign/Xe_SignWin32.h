@@ -37,6 +37,7 @@ public:
     // ---- what the component calls
     // 1 when the window was made.
     int Create(UINT controlId, HWND parent, const RECT& rect);
+    using CWnd::Create;
     // The component lets go: the images and bitmaps go at once, the window is
     // destroyed, and the object deletes itself once no message of its own is being
     // handled.
@@ -107,6 +108,8 @@ private:
     // Puts the picture into the canvas context, ready to be drawn into.
     void PrepareCanvas();
     void SelectIntoCanvas(HBITMAP bitmap);
+    // The bitmap of loaded data of another size goes.
+    void DropLoaded();
     void DrawSegment(POINT from, POINT to);
     static void DrawStroke(HDC dc, int width, POINT from, POINT to, COLORREF colour);
     void DrawPrompt(HDC dc, const Xe_WString& text, HFONT font, RECT rect);

@@ -1,6 +1,6 @@
-// The signature pad through its members: its tables, the signature data it takes, the
-// size of pixel rows, the kind of a background image id, its settings and its imaging
-// kit.
+// The signature pad through its members (its tables are with the library's others in
+// test_table_contents.cpp): the signature data it takes, the size of pixel rows, the kind
+// of a background image id, its settings and its imaging kit.
 #include <gtest/gtest.h>
 #include <xeport/imagecodec.h>
 #include <xeport/wingdi.h>
@@ -21,118 +21,6 @@
 namespace {
 
 using namespace xecomtest;
-
-#define G(cls, x) static_cast<Xe_Object::Xe_PropGetter>(&cls::get_##x)
-#define S(cls, x) static_cast<Xe_Object::Xe_PropSetter>(&cls::set_##x)
-#define M(cls, x) static_cast<Xe_Object::Xe_MethodFunc>(&cls::method_##x)
-#define B(x) G(Xe_Component, x), S(Xe_Component, x)
-#define BR(x) G(Xe_Component, x), nullptr
-#define OWNSET(x) G(Xe_Component, x), S(Xe_Sign, x)
-#define OWN(x) G(Xe_Sign, x), S(Xe_Sign, x)
-// A row: name, getter, setter, kind, choices, default, description, group.
-#define P(name, ...) PropRow(u"" #name, __VA_ARGS__)
-
-const WCHAR kBorders[] = u"None,Flat,Sunken,Raised,SunkenEdge,RaisedEdge,Default";
-
-std::vector<_EXPR_OBJPROP_INFO> SignRows() {
-    std::vector<_EXPR_OBJPROP_INFO> rows = {
-        P(ID, B(ID), 1, u"", u"", u"ID Property", 5),
-        P(Left, B(Left), 0, u"", u"0", u"LEFT Property", 3),
-        P(Top, B(Top), 0, u"", u"0", u"TOP Property", 3),
-        P(Right, B(Right), 0, u"", u"0", u"RIGHT Property", 3),
-        P(Bottom, B(Bottom), 0, u"", u"0", u"BOTTOM Property", 3),
-        P(Width, B(Width), 0, u"", u"0", u"WIDTH Property", 3),
-        P(Height, B(Height), 0, u"", u"0", u"HEIGHT Property", 3),
-        P(UserData, B(UserData), 1, u"", u"", u"UserData Property", 5),
-        P(Visible, B(Visible), 2, u"", u"TRUE", u"VISIBLE Property", 1),
-        P(Redraw, B(Redraw), 25, u"", u"TRUE", u"Redraw Property", 1),
-        P(Font, B(Font), 6, u"", u"Default,-1", u"Font Property", 0),
-        P(FontName, B(FontName), 5, u"", u"Default", u"FontName Property", 0),
-        P(FontSize, B(FontSize), 5, u"", u"-1", u"FontSize Property", 0),
-        P(DisplayFontName, BR(DisplayFontName), 4, u"", u"", u"DisplayFontName Property", 0),
-        P(DisplayFontSize, BR(DisplayFontSize), 4, u"", u"", u"DisplayFontSize Property", 0),
-        P(Border, B(Border), 15, kBorders, u"SUNKEN", u"Border Property", 2),
-        P(BorderColor, B(BorderColor), 7, u"", u"black", u"BorderColor Property", 2),
-        P(DkShadowColor, B(DkShadowColor), 7, u"", u"-1", u"DkShadowColor Property", 2),
-        P(Hilight3dColor, B(Hilight3dColor), 7, u"", u"-1", u"Hilight3dColor Property", 2),
-        P(ShadowColor, B(ShadowColor), 7, u"", u"-1", u"ShadowColor Property", 2),
-        P(Face3dColor, B(Face3dColor), 7, u"", u"-1", u"Face3DColor Property", 2),
-        P(Light3dColor, B(Light3dColor), 7, u"", u"-1", u"Light3dColor Property", 2),
-        P(TabOrder, B(TabOrder), 0, u"", u"", u"TabOrder Property", 5),
-        P(TabStop, B(TabStop), 2, u"", u"TRUE", u"TabStop Property", 1),
-        P(Enable, B(Enable), 2, u"", u"TRUE", u"Enable Property", 1),
-        P(BindDataset, B(BindDataset), 11, u"", u"", u"BindDataset Property", 4),
-        P(Column, B(Column), 12, u"", u"", u"Column Property", 4),
-        P(Text, OWNSET(Text), 22, u"", u"Sign here for this area", u"Text Property", 2),
-        P(Value, OWN(Value), 25, u"", u"", u"Value Property", 2),
-        P(Color, OWNSET(Color), 7, u"", u"-1", u"Color Property", 2),
-        P(BkColor, OWNSET(BkColor), 7, u"", u"-1", u"BKColor Property", 2),
-        P(DisableColor, OWNSET(DisableColor), 7, u"", u"-1", u"DisableColor Property", 2),
-        P(DisableBkColor, OWNSET(DisableBkColor), 7, u"", u"-1", u"DisableBkColor Property", 2),
-        P(WordWrap, OWN(WordWrap), 2, u"", u"FALSE", u"WordWrap Property", 2),
-        P(BkImageID, OWN(BkImageID), 3, u"", u"", u"BkImageID Property", 1),
-        P(Align, OWN(Align), 15, u"Left,Center,Right", u"Center", u"Align Property", 2),
-        P(Valign, OWN(Valign), 15, u"Top,Middle,Bottom", u"Middle", u"Valign Property", 2),
-        P(DisplaySignedData, OWN(DisplaySignedData), 2, u"", u"TRUE", u"DisplaySignedData Property",
-          1),
-        P(DisplaySignedDataText, OWN(DisplaySignedDataText), 22, u"", u"Exist the signed data.",
-          u"DisplaySignedDataText Property", 2),
-        P(Compress, OWN(Compress), 2, u"", u"FALSE", u"Compress Property", 1),
-        P(LayoutRtl, B(LayoutRtl), 15, u"Language,False,True", u"Language", u"LayoutRtl Property",
-          2),
-    };
-    // The value property carries the flag word 1.
-    for (auto& row : rows)
-        if (U8(row.name) == "Value") row.id = 1;
-    return rows;
-}
-
-#undef P
-#undef OWN
-#undef OWNSET
-#undef BR
-#undef B
-
-TEST(SignMembers, TablesHoldEveryRowAsDescribed) {
-    Xe_Sign sign;
-    std::vector<_EXPR_OBJPROP_INFO> props = SignRows();
-    ASSERT_EQ(41u, props.size());
-    SortObjPropMap(props.data(), (int)props.size());
-    ASSERT_EQ(41, sign.GetObjPropMapCount());
-    const _EXPR_OBJPROP_INFO* built = sign.GetObjPropertyMap();
-    for (int i = 0; i < 41; ++i) ExpectSameRow(props[i], built[i]);
-
-    std::vector<_EXPR_OBJMETHOD_INFO> methods = {
-        {u"IsComposite", M(Xe_Component, IsComposite), -1, 0, 1, u"IsComposite()"},
-        {u"GetForm", M(Xe_Component, GetForm), -1, 0, 1, u"GetForm()"},
-        {u"GetType", M(Xe_Component, GetType), -1, 0, 1, u"GetType()"},
-        {u"SetFont", M(Xe_Component, SetFont), -1, 3, 0,
-         u"SetFont(strFontName,nFontSize[,strType[...]])"},
-        {u"MoveWindow", M(Xe_Component, MoveWindow), -1, 4, 0,
-         u"MoveWindow(nLeft,nTop,nWidth,nHeight)"},
-        {u"SetFocus", M(Xe_Component, SetFocus), -1, 0, 0, u"SetFocus()"},
-        {u"Clear", M(Xe_Sign, Clear), -1, 0, 1, u"Clear()"},
-        {u"SaveFile", M(Xe_Sign, SaveFile), -1, 2, 1, u"SaveFile(Type, FilePath)"},
-    };
-    SortObjMethodMap(methods.data(), 8);
-    ASSERT_EQ(8, sign.GetObjMethodMapCount());
-    for (int i = 0; i < 8; ++i) ExpectSameRow(methods[i], sign.GetObjMethodMap()[i]);
-
-    std::vector<_EXPR_OBJEVENT_INFO> events = {
-        {99905, u"OnFocus", 0, 0, u"OnFocus(obj)", 1},
-        {99906, u"OnKillFocus", 0, 0, u"OnKillFocus(obj)", 1},
-        {99926, u"OnRButtonDown", 0, 0, u"OnRButtonDown(obj, nXPos, nYPos)", 1},
-        {99933, u"OnRButtonUp", 0, 0, u"OnRButtonUp(obj, nXPos, nYPos)", 1},
-    };
-    SortObjEventMap(events.data(), 4);
-    ASSERT_EQ(4, sign.GetObjEventMapCount());
-    for (int i = 0; i < 4; ++i) ExpectSameRow(events[i], sign.GetObjEventMap()[i]);
-    EXPECT_EQ("Value", U8(sign.GetDefaultProp()));
-}
-
-#undef M
-#undef S
-#undef G
 
 // The settings' largest side for one test.
 struct MaxSide {

@@ -13,28 +13,15 @@
 #include <string>
 #include <thread>
 
-#include "Xe_Form.h"
 #include "Xe_Sign.h"
 #include "sign_data.h"
+#include "thread_form.h"
 
 namespace {
 
 using namespace signtest;
 
-// A running form whose window is a plain top-level window of the calling thread.
-class ThreadForm : public Xe_Form {
-public:
-    explicit ThreadForm(HWND window) : m_hWindow(window) {
-        SetID(u"form");
-        m_rect = RECT{0, 0, 400, 300};
-        m_nLoadState = XE_CONTAINER_STARTED;
-    }
-    HWND GetHandle() override { return m_hWindow; }
-    int IsSystemLogMode() override { return 0; }
-
-private:
-    HWND m_hWindow;
-};
+using xecomtest::ThreadForm;
 
 // The turns of the two threads. Waiting, a thread handles the messages sent to it: a
 // press focuses and activates its pad, which the other thread's windows hear of.

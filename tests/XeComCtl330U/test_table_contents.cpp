@@ -1,5 +1,5 @@
-// Every word of every row of the container tables and the edit's, written out here
-// from their descriptions, against the tables the library builds.
+// Every word of every row of the container tables, the edit's and the signature pad's,
+// written out here from their descriptions, against the tables the library builds.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,6 +11,7 @@
 #include "Xe_Edit.h"
 #include "Xe_MultiLineTab.h"
 #include "Xe_PopupDiv.h"
+#include "Xe_Sign.h"
 #include "Xe_Tab.h"
 #include "table_fixtures.h"
 
@@ -631,6 +632,90 @@ std::vector<_EXPR_OBJEVENT_INFO> EditEvents() {
     };
 }
 
+// The signature pad: its own setters over the base's getters where it only renews its
+// colours or its prompt, its own rows otherwise.
+#define SIGNSET(x) G(Xe_Component, x), S(Xe_Sign, x)
+#define SIGN(x) G(Xe_Sign, x), S(Xe_Sign, x)
+std::vector<_EXPR_OBJPROP_INFO> SignProps() {
+    std::vector<_EXPR_OBJPROP_INFO> rows = {
+        P(ID, B(ID), 1, u"", u"", u"ID Property", 5),
+        P(Left, B(Left), 0, u"", u"0", u"LEFT Property", 3),
+        P(Top, B(Top), 0, u"", u"0", u"TOP Property", 3),
+        P(Right, B(Right), 0, u"", u"0", u"RIGHT Property", 3),
+        P(Bottom, B(Bottom), 0, u"", u"0", u"BOTTOM Property", 3),
+        P(Width, B(Width), 0, u"", u"0", u"WIDTH Property", 3),
+        P(Height, B(Height), 0, u"", u"0", u"HEIGHT Property", 3),
+        P(UserData, B(UserData), 1, u"", u"", u"UserData Property", 5),
+        P(Visible, B(Visible), 2, u"", u"TRUE", u"VISIBLE Property", 1),
+        P(Redraw, B(Redraw), 25, u"", u"TRUE", u"Redraw Property", 1),
+        P(Font, B(Font), 6, u"", u"Default,-1", u"Font Property", 0),
+        P(FontName, B(FontName), 5, u"", u"Default", u"FontName Property", 0),
+        P(FontSize, B(FontSize), 5, u"", u"-1", u"FontSize Property", 0),
+        P(DisplayFontName, BR(DisplayFontName), 4, u"", u"", u"DisplayFontName Property", 0),
+        P(DisplayFontSize, BR(DisplayFontSize), 4, u"", u"", u"DisplayFontSize Property", 0),
+        P(Border, B(Border), 15, kBorders, u"SUNKEN", u"Border Property", 2),
+        P(BorderColor, B(BorderColor), 7, u"", u"black", u"BorderColor Property", 2),
+        P(DkShadowColor, B(DkShadowColor), 7, u"", u"-1", u"DkShadowColor Property", 2),
+        P(Hilight3dColor, B(Hilight3dColor), 7, u"", u"-1", u"Hilight3dColor Property", 2),
+        P(ShadowColor, B(ShadowColor), 7, u"", u"-1", u"ShadowColor Property", 2),
+        P(Face3dColor, B(Face3dColor), 7, u"", u"-1", u"Face3DColor Property", 2),
+        P(Light3dColor, B(Light3dColor), 7, u"", u"-1", u"Light3dColor Property", 2),
+        P(TabOrder, B(TabOrder), 0, u"", u"", u"TabOrder Property", 5),
+        P(TabStop, B(TabStop), 2, u"", u"TRUE", u"TabStop Property", 1),
+        P(Enable, B(Enable), 2, u"", u"TRUE", u"Enable Property", 1),
+        P(BindDataset, B(BindDataset), 11, u"", u"", u"BindDataset Property", 4),
+        P(Column, B(Column), 12, u"", u"", u"Column Property", 4),
+        P(Text, SIGNSET(Text), 22, u"", u"Sign here for this area", u"Text Property", 2),
+        P(Value, SIGN(Value), 25, u"", u"", u"Value Property", 2),
+        P(Color, SIGNSET(Color), 7, u"", u"-1", u"Color Property", 2),
+        P(BkColor, SIGNSET(BkColor), 7, u"", u"-1", u"BKColor Property", 2),
+        P(DisableColor, SIGNSET(DisableColor), 7, u"", u"-1", u"DisableColor Property", 2),
+        P(DisableBkColor, SIGNSET(DisableBkColor), 7, u"", u"-1", u"DisableBkColor Property", 2),
+        P(WordWrap, SIGN(WordWrap), 2, u"", u"FALSE", u"WordWrap Property", 2),
+        P(BkImageID, SIGN(BkImageID), 3, u"", u"", u"BkImageID Property", 1),
+        P(Align, SIGN(Align), 15, u"Left,Center,Right", u"Center", u"Align Property", 2),
+        P(Valign, SIGN(Valign), 15, u"Top,Middle,Bottom", u"Middle", u"Valign Property", 2),
+        P(DisplaySignedData, SIGN(DisplaySignedData), 2, u"", u"TRUE",
+          u"DisplaySignedData Property", 1),
+        P(DisplaySignedDataText, SIGN(DisplaySignedDataText), 22, u"", u"Exist the signed data.",
+          u"DisplaySignedDataText Property", 2),
+        P(Compress, SIGN(Compress), 2, u"", u"FALSE", u"Compress Property", 1),
+        P(LayoutRtl, B(LayoutRtl), 15, u"Language,False,True", u"Language", u"LayoutRtl Property",
+          2),
+    };
+    // The value property carries the flag word 1.
+    for (auto& row : rows)
+        if (U8(row.name) == "Value") row.id = 1;
+    return rows;
+}
+
+#undef SIGN
+#undef SIGNSET
+
+std::vector<_EXPR_OBJMETHOD_INFO> SignMethods() {
+    return {
+        {u"IsComposite", M(Xe_Component, method_IsComposite), -1, 0, 1, u"IsComposite()"},
+        {u"GetForm", M(Xe_Component, method_GetForm), -1, 0, 1, u"GetForm()"},
+        {u"GetType", M(Xe_Component, method_GetType), -1, 0, 1, u"GetType()"},
+        {u"SetFont", M(Xe_Component, method_SetFont), -1, 3, 0,
+         u"SetFont(strFontName,nFontSize[,strType[...]])"},
+        {u"MoveWindow", M(Xe_Component, method_MoveWindow), -1, 4, 0,
+         u"MoveWindow(nLeft,nTop,nWidth,nHeight)"},
+        {u"SetFocus", M(Xe_Component, method_SetFocus), -1, 0, 0, u"SetFocus()"},
+        {u"Clear", M(Xe_Sign, method_Clear), -1, 0, 1, u"Clear()"},
+        {u"SaveFile", M(Xe_Sign, method_SaveFile), -1, 2, 1, u"SaveFile(Type, FilePath)"},
+    };
+}
+
+std::vector<_EXPR_OBJEVENT_INFO> SignEvents() {
+    return {
+        {99905, u"OnFocus", 0, 0, u"OnFocus(obj)", 1},
+        {99906, u"OnKillFocus", 0, 0, u"OnKillFocus(obj)", 1},
+        {99926, u"OnRButtonDown", 0, 0, u"OnRButtonDown(obj, nXPos, nYPos)", 1},
+        {99933, u"OnRButtonUp", 0, 0, u"OnRButtonUp(obj, nXPos, nYPos)", 1},
+    };
+}
+
 #undef P
 #undef F
 #undef BR
@@ -658,6 +743,7 @@ protected:
     Xe_MultiLineTab multiLineTab;
     XeMultiLineTabPage multiLinePage;
     Xe_Edit edit;
+    Xe_Sign sign;
 
     std::vector<ClassTables> All() {
         return {
@@ -671,6 +757,7 @@ protected:
             {"XeMultiLineTabPage", &multiLinePage, MultiLinePageProps(), PageMethods(),
              PageEvents(), 52, 9, 21},
             {"Xe_Edit", &edit, EditProps(), EditMethods(), EditEvents(), 61, 13, 17},
+            {"Xe_Sign", &sign, SignProps(), SignMethods(), SignEvents(), 41, 8, 4},
         };
     }
 };
