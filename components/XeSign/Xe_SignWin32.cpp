@@ -420,14 +420,10 @@ void Xe_SignWin32::WriteBitmapData(Xe_Buffer& data) {
 }
 
 void Xe_SignWin32::LoadBitmapData(const BYTE* data, size_t size) {
-    auto read32 = [&](int at) {
-        return (int32_t)((uint32_t)data[at] | ((uint32_t)data[at + 1] << 8) |
-                         ((uint32_t)data[at + 2] << 16) | ((uint32_t)data[at + 3] << 24));
-    };
-    if (!data || size < (size_t)XE_SIGN_HEADER_SIZE) return;
-    const int width = read32(18), height = read32(22);
+    // The rows are copied only as far as both the data and the bitmap hold them.
+    int width = 0, height = 0;
+    if (!Xe_Sign::IsSignatureData(data, size, &width, &height)) return;
     const size_t rows = (size_t)GetBitsSize(width, height);
-    if (width <= 0 || height <= 0 || size - XE_SIGN_HEADER_SIZE < rows) return;
     const BYTE* pixels = data + XE_SIGN_HEADER_SIZE;
     m_bHasSignature = 1;
     m_bLoaded = 1;

@@ -45,7 +45,7 @@ public:
     void ClearCanvas();
     // Appends the signature data of the picture on display.
     void WriteBitmapData(Xe_Buffer& data);
-    // Shows signature data the component has checked (Xe_Sign::IsSignatureData).
+    // Shows signature data (Xe_Sign::IsSignatureData); anything else is ignored.
     void LoadBitmapData(const BYTE* data, size_t size);
     // 1 when the background image was replaced, 0 when the new one cannot be made.
     int LoadBkImage(int kind, const Xe_WString& name);
