@@ -232,6 +232,34 @@ TEST_F(SignWindow, TheValueReachesTheBoundColumnWhenTheFocusLeavesOnApplyDataAnd
     EXPECT_EQ(XE_VAR_NULL, column().vt);
 }
 
+TEST_F(SignWindow, FocusMovesOfTheFormRuntimeFireNoEventAndWriteNothing) {
+    struct Case {
+        DWORD state; // the focus state word while the focus leaves
+        bool fired;  // OnKillFocus, and the value written to the column
+    } cases[] = {{0x00, true},  {0x04, false},  {0x20, false}, {0x01, false},
+                 {0x11, false}, {0x401, false}, {0x400, true}, {0x02, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.state);
+        NewForm();
+        ASSERT_EQ(0, form->Build(kBlobDataset +
+                                     Pad(u"BindDataset='ds' Column='sig' OnKillFocus='fnKill'") +
+                                     kEdit,
+                                 u"function fnKill(obj) {}"));
+        Drag(u"s1", {{20, 30}, {120, 30}});
+        global->m_nFocusState = c.state;
+        Focus(u"e2");
+        global->m_nFocusState = 0;
+        EXPECT_EQ(c.fired ? 1u : 0u, Events("OnKillFocus").size());
+        Xe_Variant column;
+        form->GetDatasetComp(u"ds")->GetColumn(Xe_WString(u"sig"), column, -1);
+        if (c.fired) {
+            EXPECT_EQ(PadData(u"s1"), Bytes(column));
+        } else {
+            EXPECT_EQ(XE_VAR_NULL, column.vt);
+        }
+    }
+}
+
 TEST_F(SignWindow, ABoundValueRoundTripsThroughTheBinaryStream) {
     ASSERT_EQ(0, form->Build(kBlobDataset + Pad(u"BindDataset='ds' Column='sig' Compress='TRUE'") +
                              Pad(u"", u"s2", 100) + kEdit));
