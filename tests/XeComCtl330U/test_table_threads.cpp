@@ -13,6 +13,8 @@
 
 #include "XeMultiLineTabPage.h"
 #include "XeTabPage.h"
+#include "Xe_Button.h"
+#include "Xe_CheckBox.h"
 #include "Xe_Div.h"
 #include "Xe_Edit.h"
 #include "Xe_MultiLineTab.h"
@@ -32,6 +34,7 @@ const std::vector<std::function<Xe_Component*()>>& Classes() {
         [] { return new Xe_Tab; },          [] { return new XeTabPage; },
         [] { return new Xe_MultiLineTab; }, [] { return new XeMultiLineTabPage; },
         [] { return new Xe_Shape; },        [] { return new Xe_Edit; },
+        [] { return new Xe_Button; },       [] { return new Xe_CheckBox; },
     };
     return classes;
 }
