@@ -263,6 +263,17 @@ LONG Xe_CheckBox::set_Value(const Xe_VariantList*, const Xe_Variant& value) {
     const int state = Translate(value.ToString());
     int changed = 0;
     if (IsBound()) {
+        // The binding's lookups that end the setter come first: the edit check refuses
+        // for the same lookups and would leave their codes unanswered.
+        Xe_DatasetComp* dataset = m_pContainer->GetDatasetComp(m_strDatasetID);
+        const bool variable = !dataset && XeComIs(m_strDatasetID, u"__VARBIND__");
+        if (dataset && !dataset->IsColumn(m_strColumn)) {
+            if (dataset->RowCount() < 1 || dataset->ColCount() < 1) return 0;
+            return Report(kNoColumn, m_strDatasetID, m_strColumn);
+        }
+        Xe_Variant unused;
+        if (variable && m_pContainer->GetCtxVar(m_strColumn, nullptr, &unused) != 0)
+            return Report(kNoVariable, m_strColumn);
         if (FireOnRequestEdit(Xe_WString(u"Value")) != 0) {
             if (GetEnable() == 1 && m_pCheckWnd && m_pCheckWnd->m_hWnd)
                 m_pCheckWnd->EnableControl(FALSE);
@@ -278,21 +289,14 @@ LONG Xe_CheckBox::set_Value(const Xe_VariantList*, const Xe_Variant& value) {
                 m_pCheckWnd->EnableControl(TRUE);
             m_bRefused = 0;
         }
-        if (Xe_DatasetComp* dataset = m_pContainer->GetDatasetComp(m_strDatasetID)) {
-            if (!dataset->IsColumn(m_strColumn)) {
-                if (dataset->RowCount() < 1 || dataset->ColCount() < 1) return 0;
-                return Report(kNoColumn, m_strDatasetID, m_strColumn);
-            }
+        if (dataset) {
             Xe_Variant cell;
             dataset->GetColumn(m_strColumn, cell, -1);
             changed = Translate(cell.ToString()) != state;
-        } else if (XeComIs(m_strDatasetID, u"__VARBIND__")) {
-            Xe_Variant unused;
-            if (m_pContainer->GetCtxVar(m_strColumn, nullptr, &unused) != 0)
-                return Report(kNoVariable, m_strColumn);
-            changed = state != m_nValue;
         } else {
-            Report(kNoDataset, m_strDatasetID);
+            // A dataset missing while the form is read is told here; the variable's own
+            // value is not compared.
+            if (!variable) Report(kNoDataset, m_strDatasetID);
             changed = state != m_nValue;
         }
     }
