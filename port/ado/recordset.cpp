@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "../com/namedisp.h"
+#include <xeportcom/namedisp.h>
 
 extern "C" {
 const CLSID CLSID_DataControl = {
