@@ -204,3 +204,27 @@ function(xe_add_include_check)
     # The longest single test: started first.
     set_tests_properties(build.include_check PROPERTIES LABELS build TIMEOUT 120 COST 10000)
 endfunction()
+
+# xe_link_rule(NEVER|REACHES <regular expression> <target>...)
+# What the built binaries of the targets may reach through their NEEDED entries,
+# followed transitively (a library's file name is matched): the link check
+# (cmake/XeLinkCheck.cmake, ctest label build) refuses a binary that reaches a
+# library it must NEVER reach, or none that it REACHES.
+function(xe_link_rule kind pattern)
+    foreach(t ${ARGN})
+        set_property(GLOBAL APPEND PROPERTY XE_LINK_RULES "${kind}" "${pattern}" "$<TARGET_FILE:${t}>")
+    endforeach()
+endfunction()
+
+# xe_add_link_check()
+# Called once every rule is made: registers the ctest test build.link_check.
+function(xe_add_link_check)
+    find_program(XE_READELF NAMES readelf ${CMAKE_READELF})
+    get_property(rules GLOBAL PROPERTY XE_LINK_RULES)
+    set(manifest ${CMAKE_BINARY_DIR}/xe_link_manifest.cmake)
+    file(GENERATE OUTPUT ${manifest} CONTENT "set(XE_LINK_RULES [==[${rules}]==])\n")
+    add_test(NAME build.link_check
+        COMMAND ${CMAKE_COMMAND} -DMANIFEST=${manifest} -DREADELF=${XE_READELF}
+            -P ${CMAKE_SOURCE_DIR}/cmake/XeLinkCheck.cmake)
+    set_tests_properties(build.link_check PROPERTIES LABELS build TIMEOUT 120)
+endfunction()
