@@ -1,14 +1,17 @@
 // The HTTP engine over libcurl's multi interface: the waits are ours, so that a
 // transfer can stop after the head, hand the body over piece by piece, and be woken
-// and failed from another thread.
+// and failed from another thread. Its time limits are measured on the layer's
+// clock, as every other wait of the system is.
+#include <xeport/clock.h>
 #include <xeport/inet.h>
 
 #include <curl/curl.h>
 
-#include <chrono>
+#include <algorithm>
 #include <csignal>
 #include <cstring>
 #include <mutex>
+#include <set>
 #include <strings.h>
 
 namespace xeport::inet {
@@ -44,6 +47,43 @@ curl_slist* Append(curl_slist* list, const std::string& line) {
     curl_slist* next = curl_slist_append(list, line.c_str());
     return next ? next : list;
 }
+
+// The multi handles waiting now: when a test moves the pinned clock they are woken to
+// look at their limits again, instead of at their next poll.
+struct Waiting {
+    std::mutex mu;
+    std::set<void*> multis;
+    bool listening = false;
+};
+Waiting& Waits() {
+    static auto* w = new Waiting;
+    return *w;
+}
+
+void WakeWaits(void*) {
+    Waiting& w = Waits();
+    std::lock_guard<std::mutex> lock(w.mu);
+    for (void* m : w.multis) curl_multi_wakeup(static_cast<CURLM*>(m));
+}
+
+struct WaitingMulti {
+    explicit WaitingMulti(void* multi) : m(multi) {
+        Waiting& w = Waits();
+        std::lock_guard<std::mutex> lock(w.mu);
+        if (!w.listening) w.listening = ClockAddListener(&WakeWaits, nullptr) != 0;
+        w.multis.insert(m);
+    }
+    ~WaitingMulti() {
+        Waiting& w = Waits();
+        std::lock_guard<std::mutex> lock(w.mu);
+        w.multis.erase(m);
+    }
+    void* m;
+};
+
+// The longest a poll sleeps: limits on a clock that moves by itself are looked at
+// when due, a pinned one at least this often.
+constexpr uint64_t kPollMs = 1000;
 
 } // namespace
 
@@ -143,6 +183,15 @@ size_t Transfer::OnHeader(char* data, size_t size, size_t count, void* p) {
     return n;
 }
 
+int Transfer::OnProgress(void* p, long long, long long dlNow, long long, long long ulNow) {
+    auto* self = static_cast<Transfer*>(p);
+    if (dlNow + ulNow != self->m_movedBytes) {
+        self->m_movedBytes = dlNow + ulNow;
+        self->m_movedMs = ClockTickMs();
+    }
+    return 0;
+}
+
 size_t Transfer::OnBody(char* data, size_t size, size_t count, void* p) {
     auto* self = static_cast<Transfer*>(p);
     const size_t n = size * count;
@@ -199,11 +248,18 @@ int Transfer::Open(const Request& request, ConnectionCache* cache) {
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
     if (!request.caFile.empty()) curl_easy_setopt(easy, CURLOPT_CAINFO, request.caFile.c_str());
-    if (request.timeoutSeconds > 0) {
-        curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, (long)request.timeoutSeconds);
-        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
-        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, (long)request.timeoutSeconds);
-    }
+    // A stall (no byte moving either way, while connecting too) longer than the
+    // request's limit fails it; Pump measures it on the layer's clock.
+    m_stallMs = request.timeoutSeconds > 0 ? (uint64_t)request.timeoutSeconds * 1000 : 0;
+    m_movedMs = ClockTickMs();
+    m_movedBytes = 0;
+    curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION,
+                     +[](void* self, curl_off_t dlTotal, curl_off_t dlNow, curl_off_t ulTotal,
+                         curl_off_t ulNow) {
+                         return Transfer::OnProgress(self, dlTotal, dlNow, ulTotal, ulNow);
+                     });
+    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, this);
     if (request.keepAlive && cache && cache->m_share) {
         curl_easy_setopt(easy, CURLOPT_SHARE, static_cast<CURLSH*>(cache->m_share));
         curl_easy_setopt(easy, CURLOPT_MAXCONNECTS, (long)cache->m_max);
@@ -245,7 +301,11 @@ int Transfer::Open(const Request& request, ConnectionCache* cache) {
 
 template <class Done> int Transfer::Pump(Done done, int timeoutSeconds) {
     CURLM* multi = static_cast<CURLM*>(m_multi);
-    const auto start = std::chrono::steady_clock::now();
+    WaitingMulti waiting(m_multi);
+    const uint64_t start = ClockTickMs();
+    const uint64_t limitMs = timeoutSeconds > 0 ? (uint64_t)timeoutSeconds * 1000 : 0;
+    // Only this wait counts as a stall, not the caller's time between two reads.
+    m_movedMs = std::max(m_movedMs, start);
     while (!m_done && !done()) {
         if (m_aborted.load()) return Fail("aborted");
         int running = 0;
@@ -263,10 +323,13 @@ template <class Done> int Transfer::Pump(Done done, int timeoutSeconds) {
         }
         if (done()) break;
         if (m_aborted.load()) return Fail("aborted");
-        if (timeoutSeconds > 0 &&
-            std::chrono::steady_clock::now() - start > std::chrono::seconds(timeoutSeconds))
-            return Fail("timed out");
-        curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+        const uint64_t now = ClockTickMs();
+        if (limitMs && now - start >= limitMs) return Fail("timed out");
+        if (m_stallMs && now - m_movedMs >= m_stallMs) return Fail("Timeout was reached");
+        uint64_t sleepMs = kPollMs;
+        if (limitMs) sleepMs = std::min(sleepMs, start + limitMs - now);
+        if (m_stallMs) sleepMs = std::min(sleepMs, m_movedMs + m_stallMs - now);
+        curl_multi_poll(multi, nullptr, 0, (int)sleepMs, nullptr);
     }
     if (m_aborted.load()) return Fail("aborted");
     return 0;

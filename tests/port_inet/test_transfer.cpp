@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
+#include <xeport/clock.h>
 #include <xeport/inet.h>
 
 #include "xe_http_server.h"
@@ -125,6 +127,65 @@ TEST(InetTransfer, AbortFromAnotherThreadEndsAStalledOpenAtOnce) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
     std::string body;
     EXPECT_EQ(-1, t.ReadAll(body, 1));
+}
+
+// The request's limit is the longest stall, on the layer's clock: a server that holds
+// the request, or stops in the middle of the body, fails the transfer once that much
+// time has passed with no byte moving, and not before.
+TEST(InetTransfer, AStallLongerThanTheLimitFailsOnTheLayersClock) {
+    struct Case {
+        const char* name;
+        bool inBody; // the head and one byte come first
+    } cases[] = {{"before the head", false}, {"in the body", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestHttpServer server;
+        server.SetHandler([&](const HttpRequestSeen&) {
+            HttpAnswer a;
+            a.stall = !c.inBody;
+            a.body = "ab";
+            a.piece = 1;
+            a.pauseMs = 600000; // until the server stops
+            return a;
+        });
+        xeport::ClockPin(500000, 1700000000000LL);
+        Request r = Get(server, "/");
+        r.timeoutSeconds = 5;
+        Transfer t;
+        std::atomic<bool> returned{false};
+        std::atomic<bool> waiting{!c.inBody};
+        std::thread clock([&] {
+            while (server.RequestCount() == 0 || !waiting.load())
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            xeport::ClockAdvance(4999);
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            EXPECT_FALSE(returned.load()) << "failed before its time";
+            // Bytes that moved last may be counted a little after the server saw
+            // them; the stall starts there.
+            for (int ms = 0; !returned.load() && ms < 2000; ++ms) {
+                xeport::ClockAdvance(1);
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
+        const auto start = std::chrono::steady_clock::now();
+        long got = 0;
+        if (c.inBody) {
+            EXPECT_EQ(0, t.Open(r)) << t.Error();
+            std::string body;
+            EXPECT_EQ(1, t.Read(ToString, &body, 0));
+            waiting = true;
+            got = t.Read(ToString, &body, 0);
+        } else {
+            got = t.Open(r);
+        }
+        returned = true;
+        clock.join();
+        xeport::ClockUnpin();
+        // Well before five seconds of the system's own time.
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
+        EXPECT_EQ(-1, got);
+        EXPECT_EQ("Timeout was reached", t.Error());
+    }
 }
 
 TEST(InetTransfer, TlsVerifiesPeerAndHost) {

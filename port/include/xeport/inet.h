@@ -27,7 +27,7 @@ struct Request {
     std::string body;                      // sent when not empty
     std::string proxy;                     // "host:port" of an HTTP proxy, empty: none
     std::string caFile;                    // PEM bundle of trusted CAs, empty: the system's
-    int timeoutSeconds = 0;                // connect limit and longest stall, 0: none
+    int timeoutSeconds = 0;                // longest stall (connect included), 0: none
     bool keepAlive = false;                // the connection may be kept for later requests
     int keepAliveSeconds = 0;              // how long an idle kept connection may be reused
 };
@@ -91,6 +91,8 @@ public:
 private:
     static size_t OnHeader(char* data, size_t size, size_t count, void* self);
     static size_t OnBody(char* data, size_t size, size_t count, void* self);
+    static int OnProgress(void* self, long long dlTotal, long long dlNow, long long ulTotal,
+                          long long ulNow);
     // Runs the transfer until done() or the end; -1 on failure or abort.
     template <class Done> int Pump(Done done, int timeoutSeconds);
     int Fail(const std::string& text);
@@ -113,6 +115,11 @@ private:
     void* m_context = nullptr;
     long m_delivered = 0;
     std::string m_error;
+    // Stalls are measured on the layer's clock: the tick of the last bytes that moved
+    // either way, and the longest stall the request allows (0: none).
+    uint64_t m_movedMs = 0;
+    long long m_movedBytes = 0;
+    uint64_t m_stallMs = 0;
 };
 
 } // namespace xeport::inet
