@@ -14,6 +14,7 @@
 
 #include "Xe_DataObject.h"
 #include "Xe_PlatformGlobal.h"
+#include "Xe_PlatformGlobalWnd32.h"
 #include "Xe_Registry.h"
 
 namespace {

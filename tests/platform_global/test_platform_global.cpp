@@ -11,6 +11,7 @@
 #include "wstring_print.h"
 #include "xe_temp_dir.h"
 #include "Xe_Form.h"
+#include "Xe_PlatformGlobalWnd32.h"
 #include "Xe_PlatformUtil.h"
 
 namespace {

@@ -6,6 +6,7 @@
 #include "Xe_ExprMember.h"
 #include "Xe_PlatformEventHandler.h"
 #include "Xe_PlatformGlobal.h"
+#include "Xe_PlatformGlobalWnd32.h"
 #include "Xe_StrFunc.h"
 
 namespace {
