@@ -170,6 +170,33 @@ function(xe_owns library)
     endforeach()
 endfunction()
 
+# xe_never_includes(<folder> NEVER <path>...)
+# A rule of a library's floor plan: no file below the folder includes a header that
+# lies below one of the paths (all relative to the source root). The include check
+# refuses such an include where it is written.
+function(xe_never_includes from)
+    cmake_parse_arguments(arg "" "" "NEVER" ${ARGN})
+    foreach(to ${arg_NEVER})
+        set_property(GLOBAL APPEND PROPERTY XE_NEVER_RULES "${from}>${to}")
+    endforeach()
+endfunction()
+
+# xe_private_areas(<root> <area>...)
+# The areas of a library below its root folder: the headers beside an area's sources
+# are its own, and no other area includes them. Headers directly in the root are the
+# ground floor every area shares.
+function(xe_private_areas root)
+    foreach(from ${ARGN})
+        set(others "")
+        foreach(to ${ARGN})
+            if(NOT to STREQUAL from)
+                list(APPEND others ${root}/${to})
+            endif()
+        endforeach()
+        xe_never_includes(${root}/${from} NEVER ${others})
+    endforeach()
+endfunction()
+
 # xe_includes_unlinked(<target> <library>...)
 # A program that loads the libraries by name at run time and so must not link
 # them, yet reads their declarations.
@@ -216,7 +243,9 @@ endfunction()
 function(xe_add_include_check)
     _xe_all_targets(${CMAKE_SOURCE_DIR} targets)
     get_property(areas GLOBAL PROPERTY XE_OWNED_AREAS)
+    get_property(never GLOBAL PROPERTY XE_NEVER_RULES)
     set(text "set(XE_ROOT \"${CMAKE_SOURCE_DIR}\")\nset(XE_AREAS \"${areas}\")\n")
+    string(APPEND text "set(XE_NEVER \"${never}\")\n")
     foreach(t ${targets})
         get_target_property(type ${t} TYPE)
         if(NOT type MATCHES "^(EXECUTABLE|SHARED_LIBRARY|MODULE_LIBRARY|STATIC_LIBRARY|OBJECT_LIBRARY)$")
@@ -240,6 +269,34 @@ function(xe_add_include_check)
         COMMAND ${CMAKE_COMMAND} -DMANIFEST=${manifest} -P ${CMAKE_SOURCE_DIR}/cmake/XeIncludeCheck.cmake)
     # The longest single test: started first.
     set_tests_properties(build.include_check PROPERTIES LABELS build TIMEOUT 120 COST 10000)
+    # The check itself, on planted includes across the rules of a small tree.
+    add_test(NAME build.include_check_rules
+        COMMAND ${CMAKE_COMMAND} -DCHECK=${CMAKE_SOURCE_DIR}/cmake/XeIncludeCheck.cmake
+            -DWORK=${CMAKE_BINARY_DIR}/include_check_rules
+            -P ${CMAKE_SOURCE_DIR}/tests/build/include_check_rules.cmake)
+    set_tests_properties(build.include_check_rules PROPERTIES LABELS build TIMEOUT 60)
+endfunction()
+
+# xe_add_resources(<target> <script.rc>)
+# Compiles the resource script (strings, dialog and menu templates, bitmaps, icons,
+# files of other types) into the table the target exports as XeResourceTable, where
+# FindResourceW, LoadStringW and the loaders of xeport/resource.h find them. One
+# script per target.
+function(xe_add_resources target script)
+    get_filename_component(script ${script} ABSOLUTE)
+    set(out ${CMAKE_CURRENT_BINARY_DIR}/${target}_resources.cpp)
+    add_custom_command(OUTPUT ${out}
+        COMMAND xe_rc ${script} ${out} ${out}.d
+        DEPENDS xe_rc ${script}
+        DEPFILE ${out}.d
+        COMMENT "Compiling the resources of ${target}"
+        VERBATIM)
+    target_sources(${target} PRIVATE ${out})
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "EXECUTABLE")
+        # A program's table is found through its own dynamic symbols.
+        target_link_options(${target} PRIVATE -Wl,--export-dynamic-symbol=XeResourceTable)
+    endif()
 endfunction()
 
 # xe_link_rule(NEVER|REACHES <regular expression> <target>...)

@@ -3,7 +3,8 @@
 # library at all (tests' helpers, system headers). Run by ctest:
 #   cmake -DMANIFEST=<build>/xe_include_manifest.cmake -P XeIncludeCheck.cmake
 # The manifest (written by xe_add_include_check) lists each target's links, header
-# folders and sources, and which library owns which folder or layer header.
+# folders and sources, which library owns which folder or layer header, and the
+# floor plans' rules: a file below one folder never includes a header below another.
 cmake_minimum_required(VERSION 3.25)
 
 include(${MANIFEST})
@@ -39,6 +40,37 @@ function(_owner path out)
     endforeach()
     set_property(GLOBAL PROPERTY _xe_owner_${path} "${best}")
     set(${out} "${best}" PARENT_SCOPE)
+endfunction()
+
+# The rules as pairs of folders ("from>to").
+set(_never_from "")
+set(_never_to "")
+foreach(rule ${XE_NEVER})
+    string(REGEX MATCH "^([^>]+)>(.+)$" _ "${rule}")
+    list(APPEND _never_from "${CMAKE_MATCH_1}/")
+    list(APPEND _never_to "${CMAKE_MATCH_2}/")
+endforeach()
+list(LENGTH _never_from _never_count)
+
+# The rule an include from one file of the tree to another breaks; empty when none.
+function(_broken_rule from to out)
+    set(${out} "" PARENT_SCOPE)
+    if(_never_count EQUAL 0)
+        return()
+    endif()
+    math(EXPR last "${_never_count} - 1")
+    foreach(i RANGE ${last})
+        list(GET _never_from ${i} f)
+        list(GET _never_to ${i} t)
+        string(FIND "${from}" "${f}" atFrom)
+        string(FIND "${to}" "${t}" atTo)
+        if(atFrom EQUAL 0 AND atTo EQUAL 0)
+            string(REGEX REPLACE "/$" "" f "${f}")
+            string(REGEX REPLACE "/$" "" t "${t}")
+            set(${out} "${f} never includes ${t}" PARENT_SCOPE)
+            return()
+        endif()
+    endforeach()
 endfunction()
 
 set(_failures "")
@@ -107,6 +139,15 @@ foreach(t ${XE_TARGETS})
                 continue()
             endif()
             file(RELATIVE_PATH rel "${XE_ROOT}" "${found}")
+            file(RELATIVE_PATH relFrom "${XE_ROOT}" "${file}")
+            # Each include is judged once, whichever targets reach it.
+            if(NOT DEFINED "_judged_${relFrom}|${rel}")
+                set("_judged_${relFrom}|${rel}" 1)
+                _broken_rule("${relFrom}" "${rel}" rule)
+                if(rule)
+                    list(APPEND _failures "${relFrom} includes ${rel}: ${rule}")
+                endif()
+            endif()
             _owner("${rel}" owner)
             if(NOT owner AND rel MATCHES "^port/include/")
                 list(APPEND _unowned "${rel}")
@@ -133,7 +174,7 @@ endforeach()
 if(_failures)
     list(REMOVE_DUPLICATES _failures)
     list(JOIN _failures "\n  " text)
-    message(FATAL_ERROR "Headers of libraries that are not linked:\n  ${text}")
+    message(FATAL_ERROR "Headers of libraries that are not linked, or across a floor plan:\n  ${text}")
 endif()
 list(LENGTH XE_TARGETS n)
-message(STATUS "include check: ${n} targets, every header from a linked library")
+message(STATUS "include check: ${n} targets, every header from a linked library, ${_never_count} floor plan rules kept")

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "Xe_ExprMember.h"
 #include "Xe_Script.h"
+#include "script_fuzz_builtins.h"
 
 namespace {
 
@@ -26,15 +26,7 @@ bool Runnable(const std::u16string& text) {
 }
 
 void Setup() {
-    static _EXPR_INTFUNC_INFO table[] = {
-        {u"abs", &Xe_ExprObject::_abs, 1, 1, u"Abs(dValue)"},
-        {u"chr", &Xe_ExprObject::_chr, 1, 1, u"Chr(nCharCode)"},
-        {u"iif", &Xe_ExprObject::_iif, 2, 1, u"iif(varValue,varTrue[,varFalse])"},
-        {u"left", &Xe_ExprObject::_left, 1, 1, u"Left(strString[,nSize])"},
-        {u"length", &Xe_ExprObject::_length, 1, 1, u"Length(varValue)"},
-        {u"mid", &Xe_ExprObject::_mid, 1, 1, u"Mid(strString,nIndex[,nSize])"},
-    };
-    Xe_ExprObject::SetIntFuncMap(table, 6);
+    XeFuzzInstallSmallBuiltins();
     Xe_ScriptSettings::Get().SetStepLimit(2000);
     Xe_ScriptSettings::Get().SetCallDepth(64);
     Xe_ScriptSettings::Get().SetArrayLimit(256);

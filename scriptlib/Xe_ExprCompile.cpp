@@ -96,6 +96,7 @@ Xe_Expr::~Xe_Expr() { Clear(); }
 
 Xe_Expr& Xe_Expr::operator=(const Xe_Expr& other) {
     if (this == &other) return *this;
+    DropCode();
     m_strExpr = other.m_strExpr;
     m_opList = other.m_opList;
     m_nState = XE_EXPR_UNCOMPILED;
@@ -113,6 +114,7 @@ void Xe_Expr::SetExpr(const WCHAR* text) {
 }
 
 void Xe_Expr::Clear() {
+    DropCode();
     m_nState = XE_EXPR_UNCOMPILED;
     m_opList.Start();
     m_strExpr.Empty();
@@ -129,6 +131,7 @@ LONG Xe_Expr::Parse(const Xe_WString& text, Xe_WString& error) {
     if (m_strExpr.IsEmpty()) return XE_EXPR_EMPTY;
     Xe_WString trimmed = m_strExpr;
     trimmed.Trim();
+    DropCode();
     m_nState = ParseExpr(trimmed, trimmed.GetLength(), error);
     return m_nState;
 }
@@ -137,6 +140,7 @@ LONG Xe_Expr::Parse(Xe_WString& error, const WCHAR* text) {
     if (text && text[0]) m_strExpr = text;
     if (m_strExpr.IsEmpty()) return XE_EXPR_EMPTY;
     m_strExpr.Trim();
+    DropCode();
     m_nState = ParseExpr(m_strExpr, m_strExpr.GetLength(), error);
     if (m_nState == XE_EXPR_LIST) m_strExpr = m_strExpr.Mid(1, m_strExpr.GetLength() - 2);
     return m_nState;

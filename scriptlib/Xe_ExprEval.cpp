@@ -2,6 +2,7 @@
 #include <atomic>
 #include <typeinfo>
 #include <cstdint>
+#include <cstring>
 #include <new>
 #include <vector>
 
@@ -17,10 +18,10 @@
 #include "Xe_VarOperators.h"
 #include "Xe_Variable.h"
 
-Xe_ExprScriptLink g_exprScriptLink = {nullptr, nullptr};
+Xe_ExprScriptLink g_exprScriptLink = {nullptr, nullptr, nullptr};
 
 void XeSetExprScriptLink(const Xe_ExprScriptLink* link) {
-    g_exprScriptLink = link ? *link : Xe_ExprScriptLink{nullptr, nullptr};
+    g_exprScriptLink = link ? *link : Xe_ExprScriptLink{nullptr, nullptr, nullptr};
 }
 
 // ---------------------------------------------------------------- stack pool
@@ -709,88 +710,71 @@ bool IsBlobOrArray(const Xe_Variant& v) {
 // The walk over the ops of one evaluation, by op family: operands and names,
 // operators and opening brackets (with the short circuit of and/or), postfix
 // steps, and the reduction at closers and markers.
-class Evaluator {
+// The op that ends the right operand of a short-circuited and/or at i: a comma,
+// the end, an or (or an and after an and) or a closer outside the brackets it
+// opened, or the reduce marker of no operator it saw.
+int SkipEnd(const Xe_ExprOpList& ops, int i, unsigned short code) {
+    const int count = ops.GetCount();
+    int open = 0, pending = 0, j = i + 1;
+    for (; j < count; ++j) {
+        unsigned short c = ops.GetItem(j)->m_nCode;
+        if (c == XE_OP_GROUP || c == XE_OP_INDEX) {
+            ++open;
+            continue;
+        }
+        if (c == XE_OP_CLOSE || c == XE_OP_INDEXEND) {
+            if (!open) break;
+            --open;
+            continue;
+        }
+        if (open) continue;
+        if (c == XE_OP_COMMA || c == XE_OP_END || c == XE_OP_OR || (c == XE_OP_AND && code == XE_OP_AND))
+            break;
+        if ((c & 0xF000) == 0x3000) {
+            ++pending;
+            continue;
+        }
+        if (c == XE_OP_REDUCE) {
+            if (!pending) break;
+            --pending;
+        }
+    }
+    return j;
+}
+
+// Binds operand ops into a stack entry: literals, names (through the
+// interpreter's scopes, the dataset-row context or the context's own lookup),
+// calls, the ref word and members. Shared by the walk of the stack code and the
+// leaves of the value code, so both bind a name exactly alike.
+class Binder {
 public:
-    Evaluator(const Xe_ExprOpList& ops, Xe_ExprObject* context, int& state, const Xe_WString& text,
-              bool toEntry, int first = 0)
+    Binder(const Xe_ExprOpList& ops, Xe_ExprObject* context, int& state, const Xe_WString& text,
+           bool toEntry)
         : m_ops(ops), m_context(context), m_resolver{context, state, text}, m_toEntry(toEntry),
-          m_count(ops.GetCount()), m_first(first) {
-        m_stack[0].Clear();
-        m_stack[0].SetOpStartIdx(first);
+          m_count(ops.GetCount()) {}
+
+    Resolver& GetResolver() { return m_resolver; }
+
+    // The operand op at index at into e, the entry at stack level sp; the op's
+    // index may be moved to the end (an op that ends the walk).
+    LONG Operand(Xe_ExprStackObj& e, const Xe_ExprOp& op, int& i, int sp) {
+        m_sp = sp;
+        return Bind(e, op, i);
     }
 
-    LONG Walk() {
-        LONG rc = 0;
-        for (int i = m_first; i < m_count && !rc; ++i) {
-            const Xe_ExprOp& op = *m_ops.GetItem(i);
-            switch (op.m_nCode & 0xF000) {
-            case 0x1000:
-                rc = Operand(op, i);
-                break;
-            case 0x3000:
-                rc = Push(op, i);
-                break;
-            case 0x4000:
-                rc = Postfix(op, i);
-                break;
-            case 0x7000:
-                rc = Reduce(op, i);
-                break;
-            default:
-                i = m_count;
-                break;
-            }
-        }
-        return rc;
+    // The context is the dataset-row context itself (not a class built on it, which
+    // may answer names its own way).
+    bool IsRowContext() {
+        if (m_rowContext < 0)
+            m_rowContext = m_context && typeid(*m_context) == typeid(Xe_DatasetCtx) ? 1 : 0;
+        return m_rowContext == 1;
     }
 
-    // The final entry to out, or its value into result.
-    LONG Finish(Xe_ExprStackObj* out, Xe_Variant* result) {
-        Xe_ExprStackObj& base = m_stack[0];
-        if (out) {
-            out->Set(base);
-            out->m_info.SetStackOp(XE_OP_END);
-            return 0;
-        }
-        const unsigned short kind = base.m_info.GetKind();
-        if (kind == XE_EXPR_KIND_NONE) {
-            result->Clear();
-            return 0;
-        }
-        if (kind == XE_EXPR_KIND_VALUE) {
-            result->Clear();
-            result->Set(base.m_info.GetValue());
-            return 0;
-        }
-        LONG rc = base.GetObjValue(m_context, *result, 0);
-        if (kind == XE_EXPR_KIND_REF && result->vt == XE_VAR_REFERENCE) {
-            // The marker's arguments go back with the stack: the result keeps the value
-            // they stand for, never an address into them.
-            const Xe_Variant* target = result->GetConstReference();
-            while (target && target->vt == XE_VAR_REFERENCE) target = target->GetConstReference();
-            Xe_Variant keep;
-            if (target) keep.Set(*target);
-            result->Clear();
-            result->Set(keep);
-        }
-        return CheckHost(base, m_context, rc, true);
-    }
-
-    // The final entry read as an operator reads its right operand.
-    LONG FinishOperand(Xe_Variant& result) {
-        const Xe_Variant* v = nullptr;
-        LONG rc = ReadOperand(m_stack[0], m_context, m_scratch, v);
-        if (rc) return rc;
-        result.Set(*v);
-        return 0;
-    }
-
-private:
     unsigned short CodeAt(int i) const { return i < m_count ? m_ops.GetItem(i)->m_nCode : 0; }
 
+protected:
     // ---- operands: literals, names, calls, the ref word, members
-    LONG Operand(const Xe_ExprOp& op, int& i) {
-        Xe_ExprStackObj& e = m_stack[m_sp];
+    LONG Bind(Xe_ExprStackObj& e, const Xe_ExprOp& op, int& i) {
         switch (op.m_nCode) {
         case XE_OP_CONST:
         case XE_OP_STRING:
@@ -836,14 +820,6 @@ private:
         }
         m_resolver.ScopeVariable(e, op.m_strText, v);
         return 0;
-    }
-
-    // The context is the dataset-row context itself (not a class built on it, which
-    // may answer names its own way).
-    bool IsRowContext() {
-        if (m_rowContext < 0)
-            m_rowContext = m_context && typeid(*m_context) == typeid(Xe_DatasetCtx) ? 1 : 0;
-        return m_rowContext == 1;
     }
 
     // A name of a bound dataset-row context kept in the op's slot: "curdata", a
@@ -934,6 +910,103 @@ private:
         if (!readNow) col.index = -1;
     }
 
+    const Xe_ExprOpList& m_ops;
+    Xe_ExprObject* m_context;
+    Resolver m_resolver;
+    const bool m_toEntry;
+    const int m_count;
+    int m_rowContext = -1;
+    int m_sp = 0;
+};
+
+class Evaluator : private Binder {
+public:
+    Evaluator(const Xe_ExprOpList& ops, Xe_ExprObject* context, int& state, const Xe_WString& text,
+              bool toEntry, int first = 0)
+        : Binder(ops, context, state, text, toEntry), m_first(first) {
+        m_stack[0].Clear();
+        m_stack[0].SetOpStartIdx(first);
+    }
+
+    // The ops from m_first up to and including last, on entry 0 set to base; entry 0
+    // goes back to base afterwards.
+    LONG WalkRange(int last, Xe_ExprStackObj& base) {
+        m_stack[0].SetObject(base);
+        m_last = last + 1;
+        LONG rc = Walk();
+        base.SetObject(m_stack[0]);
+        return rc;
+    }
+
+    LONG Walk() {
+        LONG rc = 0;
+        const int end = m_last < m_count ? m_last : m_count;
+        for (int i = m_first; i < end && !rc; ++i) {
+            const Xe_ExprOp& op = *m_ops.GetItem(i);
+            switch (op.m_nCode & 0xF000) {
+            case 0x1000:
+                rc = Bind(m_stack[m_sp], op, i);
+                break;
+            case 0x3000:
+                rc = Push(op, i);
+                break;
+            case 0x4000:
+                rc = Postfix(op, i);
+                break;
+            case 0x7000:
+                rc = Reduce(op, i);
+                break;
+            default:
+                i = m_count;
+                break;
+            }
+        }
+        return rc;
+    }
+
+    // The final entry to out, or its value into result.
+    LONG Finish(Xe_ExprStackObj* out, Xe_Variant* result) {
+        Xe_ExprStackObj& base = m_stack[0];
+        if (out) {
+            out->Set(base);
+            out->m_info.SetStackOp(XE_OP_END);
+            return 0;
+        }
+        const unsigned short kind = base.m_info.GetKind();
+        if (kind == XE_EXPR_KIND_NONE) {
+            result->Clear();
+            return 0;
+        }
+        if (kind == XE_EXPR_KIND_VALUE) {
+            result->Clear();
+            result->Set(base.m_info.GetValue());
+            return 0;
+        }
+        LONG rc = base.GetObjValue(m_context, *result, 0);
+        if (kind == XE_EXPR_KIND_REF && result->vt == XE_VAR_REFERENCE) {
+            // The marker's arguments go back with the stack: the result keeps the value
+            // they stand for, never an address into them.
+            const Xe_Variant* target = result->GetConstReference();
+            while (target && target->vt == XE_VAR_REFERENCE) target = target->GetConstReference();
+            Xe_Variant keep;
+            if (target) keep.Set(*target);
+            result->Clear();
+            result->Set(keep);
+        }
+        return CheckHost(base, m_context, rc, true);
+    }
+
+    // The final entry read as an operator reads its right operand.
+    LONG FinishOperand(Xe_Variant& result) {
+        const Xe_Variant* v = nullptr;
+        LONG rc = ReadOperand(m_stack[0], m_context, m_scratch, v);
+        if (rc) return rc;
+        result.Set(*v);
+        return 0;
+    }
+
+private:
+
     // ---- operators and opening brackets
     LONG Push(const Xe_ExprOp& op, int& i) {
         const unsigned short code = op.m_nCode;
@@ -962,34 +1035,7 @@ private:
     }
 
     // The op that ends the right operand of a short-circuited and/or at i.
-    int SkipRight(int i, unsigned short code) const {
-        int open = 0, pending = 0, j = i + 1;
-        for (; j < m_count; ++j) {
-            unsigned short c = m_ops.GetItem(j)->m_nCode;
-            if (c == XE_OP_GROUP || c == XE_OP_INDEX) {
-                ++open;
-                continue;
-            }
-            if (c == XE_OP_CLOSE || c == XE_OP_INDEXEND) {
-                if (!open) break;
-                --open;
-                continue;
-            }
-            if (open) continue;
-            if (c == XE_OP_COMMA || c == XE_OP_END || c == XE_OP_OR ||
-                (c == XE_OP_AND && code == XE_OP_AND))
-                break;
-            if ((c & 0xF000) == 0x3000) {
-                ++pending;
-                continue;
-            }
-            if (c == XE_OP_REDUCE) {
-                if (!pending) break;
-                --pending;
-            }
-        }
-        return j;
-    }
+    int SkipRight(int i, unsigned short code) const { return SkipEnd(m_ops, i, code); }
 
     // ---- postfix steps
     LONG Postfix(const Xe_ExprOp& op, int& i) {
@@ -1161,21 +1207,438 @@ private:
         return rc;
     }
 
-    const Xe_ExprOpList& m_ops;
-    Xe_ExprObject* m_context;
-    Resolver m_resolver;
-    const bool m_toEntry;
-    const int m_count;
     const int m_first;
-    int m_rowContext = -1;
+    int m_last = INT32_MAX;
     EvalStack m_stack;
-    int m_sp = 0;
     Xe_Variant m_v, m_left, m_right, m_scratch;
+};
+
+// ---------------------------------------------------------------- value code
+
+// An expression of literals and names joined by operators and brackets compiles
+// to a tree of value nodes: each operator reads its operands in the order and
+// the way the stack walk reads them (a left operand as the walk makes it a value
+// when the operator arrives, a right one when the operator is reduced) and
+// applies the same value operator, with integers computed in place. The tree is
+// built by running the walk's own steps over the ops with stack entries that
+// stand for nodes; anything else (calls, members, indexes, steps, commas, an
+// operand written over another) keeps the stack code.
+struct ValueNode {
+    enum Kind : unsigned char { CONST, EMPTY, NAME, BINARY, CALL };
+    Kind kind = EMPTY;
+    bool left = false;         // read as a left operand
+    unsigned short code = 0;   // the operator of a binary node
+    int a = -1, b = -1;        // operands of a binary node
+    int at = -1;               // the op of a name or a call name
+    int close = -1;            // a call: the op that closes its arguments
+    std::vector<int> args;     // a call: its arguments; -1 an empty one
+    Xe_Variant value;          // a literal's value, built once
+};
+
+struct ValueCode {
+    std::vector<ValueNode> nodes;
+    int root = -1;
 };
 
 } // namespace
 
+struct Xe_ExprCode {
+    bool tried = false;
+    ValueCode value; // root -1: the stack code runs
+};
+
+namespace {
+
+int PrecOf(unsigned short code) { return code & 0xF; }
+
+// Runs the walk's steps over the ops with entries standing for nodes; false when
+// the ops leave the shapes a value tree covers.
+bool BuildValueCode(const Xe_ExprOpList& ops, ValueCode& code) {
+    struct Slot {
+        unsigned short stackOp = 0;
+        int node = -1;     // -1: a fresh entry
+        int skipEnd = -1;  // and/or: the op its short circuit skips to
+        int call = -1;     // an argument frame: the call node
+    };
+    const int count = ops.GetCount();
+    if (count < 4) return false;
+    std::vector<Slot> stack(1);
+    std::vector<ValueNode>& nodes = code.nodes;
+    auto add = [&](ValueNode::Kind kind) {
+        nodes.emplace_back();
+        nodes.back().kind = kind;
+        return (int)nodes.size() - 1;
+    };
+    for (int i = 0; i < count; ++i) {
+        const Xe_ExprOp& op = *ops.GetItem(i);
+        const unsigned short c = op.m_nCode;
+        Slot& top = stack.back();
+        switch (c & 0xF000) {
+        case 0x1000: {
+            if (top.node >= 0) return false;
+            if (c == XE_OP_NAME) {
+                top.node = add(ValueNode::NAME);
+                nodes[top.node].at = i;
+            } else if (c == XE_OP_CALL) {
+                // A call name is followed by the bracket of its arguments.
+                if (i + 1 >= count || ops.GetItem(i + 1)->m_nCode != XE_OP_GROUP) return false;
+                top.node = add(ValueNode::CALL);
+                nodes[top.node].at = i;
+            } else if (c == XE_OP_CONST || c == XE_OP_STRING || c == XE_OP_INTEGER ||
+                       c == XE_OP_DECIMAL) {
+                top.node = add(ValueNode::CONST);
+                OpValue(op, nodes[top.node].value);
+            } else {
+                return false;
+            }
+            break;
+        }
+        case 0x3000: {
+            if (c == XE_OP_INDEX || c == XE_OP_PREINC || c == XE_OP_PREDEC) return false;
+            if (c == XE_OP_GROUP) {
+                if (top.node >= 0 && nodes[top.node].kind == ValueNode::CALL &&
+                    nodes[top.node].close < 0 && ops.GetItem(i - 1)->m_nCode == XE_OP_CALL) {
+                    stack.push_back(Slot{XE_OP_ARGS, -1, -1, top.node});
+                    break;
+                }
+                // A group opens on a fresh entry only (never on something callable).
+                if (top.node >= 0) return false;
+                stack.push_back(Slot{c, -1, -1, -1});
+                break;
+            }
+            if (top.node < 0) top.node = add(ValueNode::EMPTY);
+            nodes[top.node].left = true;
+            Slot next{c, -1, -1, -1};
+            if (c == XE_OP_AND || c == XE_OP_OR) next.skipEnd = SkipEnd(ops, i, c);
+            stack.push_back(next);
+            break;
+        }
+        case 0x7000: {
+            const int sp = (int)stack.size() - 1;
+            int n = c == XE_OP_REDUCE ? (sp < op.m_nMarker ? sp : op.m_nMarker) : sp;
+            bool closed = false;
+            for (; n > 0; --n) {
+                Slot& t = stack.back();
+                Slot& below = stack[stack.size() - 2];
+                const unsigned short tc = t.stackOp;
+                if (c == XE_OP_REDUCE) {
+                    const unsigned short after = i + 1 < count ? ops.GetItem(i + 1)->m_nCode : 0;
+                    if (PrecOf(after) > PrecOf(tc)) break;
+                }
+                if (tc == XE_OP_GROUP) {
+                    if (c != XE_OP_CLOSE || below.node >= 0) return false;
+                    below.node = t.node;
+                    stack.pop_back();
+                    closed = true;
+                    break;
+                }
+                if (tc == XE_OP_ARGS) {
+                    if (c != XE_OP_COMMA && c != XE_OP_CLOSE) return false;
+                    ValueNode& call = nodes[t.call];
+                    // An empty argument before a comma is passed as an empty value;
+                    // before the closing bracket there is none.
+                    if (t.node >= 0 || c == XE_OP_COMMA) call.args.push_back(t.node);
+                    if (c == XE_OP_COMMA) {
+                        t.node = -1;
+                        n = 0;
+                        break;
+                    }
+                    call.close = i;
+                    stack.pop_back();
+                    closed = true;
+                    break;
+                }
+                // A short circuit joins the walk at the op it skips to; both roads
+                // must reduce the and/or there.
+                if (t.skipEnd >= 0 && t.skipEnd != i) return false;
+                if (t.node < 0) t.node = add(ValueNode::EMPTY);
+                const int bin = add(ValueNode::BINARY);
+                nodes[bin].code = tc;
+                nodes[bin].a = below.node;
+                nodes[bin].b = t.node;
+                below.node = bin;
+                stack.pop_back();
+            }
+            if (c == XE_OP_CLOSE && !closed) return false;
+            if (c == XE_OP_COMMA && stack.back().stackOp != XE_OP_ARGS) return false;
+            if (c == XE_OP_INDEXEND) return false;
+            if (c == XE_OP_END) {
+                if (i != count - 1 || stack.size() != 1) return false;
+                if (stack[0].node < 0 || nodes[stack[0].node].kind != ValueNode::BINARY) return false;
+                code.root = stack[0].node;
+                return true;
+            }
+            break;
+        }
+        default:
+            return false;
+        }
+    }
+    return false;
+}
+
+// Runs a value tree; operands are borrowed where the walk would read them in
+// place, and copied where the walk copies them before anything else runs.
+class ValueRun {
+public:
+    ValueRun(const ValueCode& code, const Xe_ExprOpList& ops, Xe_ExprObject* context, int& state,
+             const Xe_WString& text)
+        : m_code(code), m_ops(ops), m_context(context), m_state(state), m_text(text),
+          m_binder(ops, context, state, text, false) {}
+
+    LONG Run(Xe_Variant& result) {
+        const Xe_Variant* v = nullptr;
+        LONG rc = Eval(m_code.root, result, v);
+        if (rc) return rc;
+        if (v != &result) {
+            result.Clear();
+            result.Set(*v);
+        }
+        return 0;
+    }
+
+private:
+    // The node's value at out: scratch, or a value that lives on (a literal, a
+    // variable) while nothing else runs.
+    LONG Eval(int index, Xe_Variant& scratch, const Xe_Variant*& out) {
+        const ValueNode& n = m_code.nodes[index];
+        switch (n.kind) {
+        case ValueNode::CONST:
+            out = &n.value;
+            return 0;
+        case ValueNode::EMPTY:
+            out = &Xe_Variant::_XeNullVariant;
+            return 0;
+        case ValueNode::NAME:
+            return Name(n, scratch, out);
+        case ValueNode::CALL:
+            return Call(n, scratch, out);
+        default:
+            return Binary(n, scratch, out);
+        }
+    }
+
+    LONG Binary(const ValueNode& n, Xe_Variant& scratch, const Xe_Variant*& out) {
+        Xe_Variant ls, rs;
+        const Xe_Variant* l = nullptr;
+        const Xe_Variant* r = nullptr;
+        LONG rc = Eval(n.a, ls, l);
+        if (rc) return rc;
+        const unsigned short code = n.code;
+        if (code == XE_OP_AND || code == XE_OP_OR) {
+            // A value that decides the result skips the right operand.
+            const LONG truth = l->ToInteger();
+            if (code == XE_OP_AND ? truth == 0 : truth != 0) {
+                scratch.Clear();
+                scratch.Set((LONG)(code == XE_OP_AND ? 0 : 1));
+                out = &scratch;
+                return 0;
+            }
+        }
+        rc = Eval(n.b, rs, r);
+        if (rc) return rc;
+        out = &scratch;
+        if (l->vt == XE_VAR_INTEGER && r->vt == XE_VAR_INTEGER && Integers(code, *l, *r, scratch))
+            return 0;
+        Apply(code, *l, *r, scratch);
+        // An object made the left operand of the next operator becomes that
+        // object's entry first, which refuses one no longer valid.
+        if (n.left && scratch.vt == XE_VAR_OBJECT) {
+            Xe_ObjectHolder holder(*scratch.GetConstObject());
+            m_entry.Clear();
+            return m_entry.FromObject(m_context, &holder);
+        }
+        return 0;
+    }
+
+    // The operators on two integers, as the value operators compute them; false for
+    // the ones left to those.
+    static bool Integers(unsigned short code, const Xe_Variant& l, const Xe_Variant& r,
+                         Xe_Variant& out) {
+        LONG x, y;
+        x = l.ToInteger();
+        y = r.ToInteger();
+        LONG v;
+        switch (code) {
+        case XE_OP_ADD: v = (LONG)((uint32_t)x + (uint32_t)y); break;
+        case XE_OP_SUB: v = (LONG)((uint32_t)x - (uint32_t)y); break;
+        case XE_OP_MUL: v = (LONG)((uint32_t)x * (uint32_t)y); break;
+        case XE_OP_MOD:
+            if (y == 0) {
+                out.Clear();
+                return true;
+            }
+            v = y == -1 ? 0 : x % y;
+            break;
+        case XE_OP_EQ: v = x == y; break;
+        case XE_OP_NE: v = x != y; break;
+        case XE_OP_GT: v = x > y; break;
+        case XE_OP_GE: v = x >= y; break;
+        case XE_OP_LT: v = x < y; break;
+        case XE_OP_LE: v = x <= y; break;
+        case XE_OP_AND: v = x && y; break;
+        case XE_OP_OR: v = x || y; break;
+        default: return false;
+        }
+        out.Clear();
+        out.Set(v);
+        return true;
+    }
+
+    // A call: the name bound as the walk binds it, then its arguments in order into
+    // the entry, which is read as the walk reads it. A name that binds to nothing
+    // callable makes its bracket a group: then the walk itself runs the ops up to
+    // the closing bracket on that entry.
+    LONG Call(const ValueNode& n, Xe_Variant& scratch, const Xe_Variant*& out) {
+        Xe_ExprStackObj e;
+        int at = n.at;
+        LONG rc = m_binder.Operand(e, *m_ops.GetItem(n.at), at, 1);
+        if (rc) return rc;
+        if (IsCallable(e)) {
+            if (e.m_info.GetKind() == XE_EXPR_KIND_SCRIPTFUNC && e.m_info.GetScriptFunc().function &&
+                g_exprScriptLink.execValues && n.args.size() <= MAX_DIRECT_ARGS &&
+                (e.GetContext() || m_context))
+                return ScriptCall(n, e, scratch, out);
+            for (int arg : n.args) {
+                Xe_Variant held;
+                const Xe_Variant* v = &Xe_Variant::_XeNullVariant;
+                if (arg >= 0) {
+                    rc = Eval(arg, held, v);
+                    if (rc) return rc;
+                }
+                if (v->vt == XE_VAR_REFERENCE) e.m_args.AddRefVar(*v);
+                else e.m_args.Add(*v);
+            }
+        } else {
+            rc = WalkGroup(n, e);
+            if (rc) return rc;
+        }
+        return ReadEntry(n, e, scratch, out);
+    }
+
+    enum { MAX_DIRECT_ARGS = 8 };
+
+    // A script function found by pointer: the arguments are evaluated into values
+    // of this frame and bound from there into the callee's parameters.
+    LONG ScriptCall(const ValueNode& n, Xe_ExprStackObj& e, Xe_Variant& scratch,
+                    const Xe_Variant*& out) {
+        Xe_Variant held[MAX_DIRECT_ARGS];
+        const Xe_Variant* argv[MAX_DIRECT_ARGS];
+        const int argc = (int)n.args.size();
+        for (int i = 0; i < argc; ++i) {
+            argv[i] = &Xe_Variant::_XeNullVariant;
+            if (n.args[i] >= 0) {
+                LONG rc = Eval(n.args[i], held[i], argv[i]);
+                if (rc) return rc;
+            }
+            // What the argument list would hold: a copy, or a reference as it came.
+            if (argv[i] != &held[i]) {
+                if (argv[i]->vt == XE_VAR_REFERENCE) held[i].SetReference(argv[i]->GetConstReference());
+                else held[i].Set(*argv[i]);
+                argv[i] = &held[i];
+            }
+        }
+        scratch.Clear();
+        LONG rc = g_exprScriptLink.execValues(e.m_info.GetScriptFunc().function, argv, argc, scratch);
+        if (rc) return rc;
+        out = &scratch;
+        if (n.left && scratch.vt == XE_VAR_OBJECT) {
+            Xe_ObjectHolder holder(*scratch.GetConstObject());
+            return e.FromObject(m_context, &holder);
+        }
+        return 0;
+    }
+
+    __attribute__((noinline)) LONG WalkGroup(const ValueNode& n, Xe_ExprStackObj& e) {
+        Evaluator walk(m_ops, m_context, m_state, m_text, false, n.at + 1);
+        return walk.WalkRange(n.close, e);
+    }
+
+    // Reads an entry as the walk reads an operand in the node's place.
+    LONG ReadEntry(const ValueNode& n, Xe_ExprStackObj& e, Xe_Variant& scratch,
+                   const Xe_Variant*& out) {
+        LONG rc;
+        if (n.left) {
+            rc = MakeValue(e, m_context, scratch);
+            if (rc) return rc;
+        }
+        rc = ReadOperand(e, m_context, scratch, out);
+        if (rc) return rc;
+        if (out != &scratch) {
+            scratch.Set(*out);
+            out = &scratch;
+        }
+        return 0;
+    }
+
+    LONG Name(const ValueNode& n, Xe_Variant& scratch, const Xe_Variant*& out) {
+        const Xe_ExprOp& op = *m_ops.GetItem(n.at);
+        if (m_context && m_context->IsPlainScope()) {
+            Xe_ExprObject* beyond = nullptr;
+            Xe_Variable* v = xe_scope::Find(m_context, op.m_strText, &op.m_slot, beyond);
+            if (v) {
+                const Xe_Variant& value = v->GetVar();
+                if (value.vt != XE_VAR_OBJECT && value.vt != XE_VAR_REFERENCE) {
+                    if (n.left) {
+                        scratch.Set(value);
+                        out = &scratch;
+                    } else {
+                        out = &value;
+                    }
+                    return 0;
+                }
+            }
+        }
+        // Anything else binds and reads as the walk does, in an entry of its own.
+        m_entry.Clear();
+        int at = n.at;
+        LONG rc = m_binder.Operand(m_entry, op, at, 1);
+        if (rc) return rc;
+        return ReadEntry(n, m_entry, scratch, out);
+    }
+
+    const ValueCode& m_code;
+    const Xe_ExprOpList& m_ops;
+    Xe_ExprObject* m_context;
+    int& m_state;
+    const Xe_WString& m_text;
+    Binder m_binder;
+    Xe_ExprStackObj m_entry;
+};
+
+// Apart from the stack walk, as the value code's run is.
+__attribute__((noinline)) Xe_ExprCode* CompileCode(const Xe_ExprOpList& ops) {
+    auto* code = new Xe_ExprCode;
+    code->tried = true;
+    if (!BuildValueCode(ops, code->value)) code->value = ValueCode();
+    return code;
+}
+
+// Apart from the stack walk, so that a call nested in an expression keeps a frame
+// no larger than the walk's.
+__attribute__((noinline)) LONG RunValueCode(const ValueCode& code, const Xe_ExprOpList& ops,
+                                            Xe_ExprObject* context, int& state,
+                                            const Xe_WString& text, Xe_ExprStackObj* out,
+                                            Xe_Variant* result) {
+    ValueRun run(code, ops, context, state, text);
+    if (result) return run.Run(*result);
+    Xe_Variant v;
+    LONG rc = run.Run(v);
+    if (rc) return rc;
+    out->Clear();
+    out->SetValueType(v);
+    out->SetOpStartIdx(-1);
+    return 0;
+}
+
+} // namespace
+
 int XeExprStackPoolFree() { return g_stackPool.FreeCount(); }
+
+void Xe_Expr::DropCode() {
+    delete m_pCode;
+    m_pCode = nullptr;
+}
 
 // ---------------------------------------------------------------- Xe_Expr
 
@@ -1301,6 +1764,12 @@ LONG Xe_Expr::Run(Xe_ExprObject* context, Xe_ExprStackObj* out, Xe_Variant* resu
     default:
         if (m_nState < 0) return m_nState;
         break;
+    }
+
+    if (m_nState == XE_EXPR_GENERAL) {
+        if (!m_pCode) m_pCode = CompileCode(m_opList);
+        if (m_pCode->value.root >= 0)
+            return RunValueCode(m_pCode->value, m_opList, context, m_nState, m_strExpr, out, result);
     }
 
     Evaluator run(m_opList, context, m_nState, m_strExpr, out != nullptr);

@@ -15,11 +15,15 @@ Xe_ScriptFunc* LinkGetFunc(Xe_Script* script, const Xe_WString& name) {
 LONG LinkExecFunc(Xe_ScriptFunc* function, const Xe_VariantList* args, Xe_Variant& result) {
     return function->ExecFunc(args, result);
 }
+LONG LinkExecValues(Xe_ScriptFunc* function, const Xe_Variant* const* args, int count,
+                    Xe_Variant& result) {
+    return function->ExecFuncValues(args, count, result);
+}
 
 // Names reach script functions by pointer once this library is loaded.
 struct LinkInstaller {
     LinkInstaller() {
-        static const Xe_ExprScriptLink link = {&LinkGetFunc, &LinkExecFunc};
+        static const Xe_ExprScriptLink link = {&LinkGetFunc, &LinkExecFunc, &LinkExecValues};
         XeSetExprScriptLink(&link);
     }
 } g_linkInstaller;

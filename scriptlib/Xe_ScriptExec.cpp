@@ -102,6 +102,7 @@ public:
     }
     // What the call left is dropped here, before the next call could see it.
     void Give(CallFrame* f) {
+        f->ctx.SetFrameParams(Xe_ScriptContext::FrameParams());
         Xe_VariableList& vars = f->ctx.GetVariables();
         // Someone still holds the context: it ends as a call's own context ends.
         if (f->ctx.GetRefCount() != 1 || m_free.size() >= kKeep) {
@@ -583,9 +584,10 @@ namespace {
 
 // Same parameters as the frame's last call: the variables in place; else the list
 // built anew, and kept for the next call when every name made its own variable.
-void BindParams(CallFrame& frame, const Xe_ScriptOpList& params, const Xe_VariantList* args) {
+template <class Args>
+void BindParams(CallFrame& frame, const Xe_ScriptOpList& params, const Args& args) {
     Xe_VariableList& vars = frame.ctx.GetVariables();
-    const int given = args ? args->Count() : 0;
+    const int given = args.Count();
     if (frame.bound) {
         size_t k = 0;
         bool same = true;
@@ -602,7 +604,7 @@ void BindParams(CallFrame& frame, const Xe_ScriptOpList& params, const Xe_Varian
                 const Xe_ScriptOp* p = params.GetItem(i);
                 const Xe_ScriptOpVar* rec = p ? p->GetVar() : nullptr;
                 if (!rec || rec->m_strName.IsEmpty()) continue;
-                BindArgument(frame.params[k++]->GetVar(), i < given ? args->GetItem(i) : nullptr);
+                BindArgument(frame.params[k++]->GetVar(), i < given ? args.Get(i) : nullptr);
             }
             return;
         }
@@ -614,7 +616,7 @@ void BindParams(CallFrame& frame, const Xe_ScriptOpList& params, const Xe_Varian
         const Xe_ScriptOp* p = params.GetItem(i);
         const Xe_ScriptOpVar* rec = p ? p->GetVar() : nullptr;
         if (!rec || rec->m_strName.IsEmpty()) continue;
-        const Xe_Variant* arg = i < given ? args->GetItem(i) : nullptr;
+        const Xe_Variant* arg = i < given ? args.Get(i) : nullptr;
         if (arg && arg->vt == XE_VAR_REFERENCE && arg->GetConstReference())
             vars.AddRefVariable(rec->m_strName, arg->GetConstReference());
         else
@@ -639,7 +641,30 @@ void BindParams(CallFrame& frame, const Xe_ScriptOpList& params, const Xe_Varian
 
 } // namespace
 
+// The arguments of a call: a list, or values the caller holds.
+struct Xe_ScriptFunc::Args {
+    const Xe_VariantList* list = nullptr;
+    const Xe_Variant* const* values = nullptr;
+    int count = 0;
+    int Count() const { return list ? list->Count() : count; }
+    const Xe_Variant* Get(int i) const { return list ? list->GetItem(i) : values[i]; }
+};
+
 LONG Xe_ScriptFunc::ExecFunc(const Xe_VariantList* args, Xe_Variant& result) {
+    Args a;
+    a.list = args;
+    if (!args) a.count = 0;
+    return Exec(a, result);
+}
+
+LONG Xe_ScriptFunc::ExecFuncValues(const Xe_Variant* const* args, int count, Xe_Variant& result) {
+    Args a;
+    a.values = args;
+    a.count = args ? count : 0;
+    return Exec(a, result);
+}
+
+LONG Xe_ScriptFunc::Exec(const Args& args, Xe_Variant& result) {
     result.Clear();
     RunState& rs = t_run;
     if (rs.depth == 0) {
@@ -678,6 +703,16 @@ LONG Xe_ScriptFunc::ExecFunc(const Xe_VariantList* args, Xe_Variant& result) {
     ctx.SetParentCtx(m_pScript);
     ctx.SetScript(m_pScript);
     BindParams(frame, params, args);
+    // Lookups of a parameter from the call's own scope hold for every call of this
+    // function while the scope keeps its parameters only.
+    Xe_ScriptContext::FrameParams fp;
+    if (frame.bound) {
+        fp.function = this;
+        fp.vars = frame.params.data();
+        fp.count = (int)frame.params.size();
+        fp.generation = frame.generation;
+    }
+    ctx.SetFrameParams(fp);
     Xe_ScriptDebugLink* link = XeGetScriptDebugLink();
     if (link) {
         Xe_WString text(u"Function:");

@@ -22,7 +22,10 @@ inline Xe_VariableList& ListOf(Xe_ExprObject* scope) {
 // The walk itself; fills the slot when the variable lies within its depth.
 inline Xe_Variable* FindSlow(Xe_ExprObject* start, const Xe_WString& name, Xe_ExprNameSlot* slot,
                              Xe_ExprObject*& beyond) {
-    if (slot) slot->serial = 0;
+    if (slot) {
+        slot->serial = 0;
+        slot->paramFunc = nullptr;
+    }
     int depth = 0;
     for (Xe_ExprObject* c = start; c; c = c->GetParentCtx(), ++depth) {
         if (!c->IsPlainScope()) {
@@ -33,6 +36,20 @@ inline Xe_Variable* FindSlow(Xe_ExprObject* start, const Xe_WString& name, Xe_Ex
         const int at = list.FindId(name);
         if (at < 0) continue;
         Xe_Variable* v = list.GetSafeItem(at);
+        if (slot && v && depth == 0) {
+            // A parameter of the call's own scope.
+            const Xe_ScriptContext::FrameParams& fp =
+                static_cast<Xe_ScriptContext*>(c)->GetFrameParams();
+            if (fp.function && list.GetGeneration() == fp.generation) {
+                for (int k = 0; k < fp.count; ++k) {
+                    if (fp.vars[k] == v) {
+                        slot->paramFunc = fp.function;
+                        slot->paramIndex = k;
+                        break;
+                    }
+                }
+            }
+        }
         if (slot && v && depth < Xe_ExprNameSlot::MAX_DEPTH) {
             Xe_ExprObject* s = start;
             for (int d = 0; d <= depth; ++d, s = s->GetParentCtx()) {
@@ -56,6 +73,13 @@ inline Xe_Variable* FindSlow(Xe_ExprObject* start, const Xe_WString& name, Xe_Ex
 // for the name as the scopes would have passed it on (null: nobody).
 inline Xe_Variable* Find(Xe_ExprObject* start, const Xe_WString& name, Xe_ExprNameSlot* slot,
                          Xe_ExprObject*& beyond) {
+    if (slot && slot->paramFunc) {
+        const Xe_ScriptContext::FrameParams& fp =
+            static_cast<Xe_ScriptContext*>(start)->GetFrameParams();
+        if (fp.function == slot->paramFunc && slot->paramIndex < fp.count &&
+            ListOf(start).GetGeneration() == fp.generation)
+            return fp.vars[slot->paramIndex];
+    }
     if (slot && slot->serial && slot->serial == start->GetSerial()) {
         Xe_ExprObject* c = start;
         for (int d = 0;; ++d) {

@@ -3,6 +3,7 @@
 
 #include <new>
 
+#include "Xe_Edit.h"
 #include "Xe_Shape.h"
 #include "Xe_StrFunc.h"
 
@@ -23,7 +24,7 @@ template <class T> Xe_Component* Make() {
 // row when it is built.
 const Xe_ComTypeRow kRows[] = {
     {u"XeSpin", nullptr},        {u"XeMaskEdit", nullptr},    {u"XeButton", nullptr},
-    {u"XeStatic", nullptr},      {u"XeEdit", nullptr},        {u"XeShape", &Make<Xe_Shape>},
+    {u"XeStatic", nullptr},      {u"XeEdit", &Make<Xe_Edit>}, {u"XeShape", &Make<Xe_Shape>},
     {u"XePie", nullptr},         {u"XeCheckBox", nullptr},    {u"XeComFile", nullptr},
     {u"XeFileDialog", nullptr},  {u"XeFile", nullptr},        {u"XeListBox", nullptr},
     {u"XeList", nullptr},        {u"XeComboEx", nullptr},     {u"XeRadio", nullptr},

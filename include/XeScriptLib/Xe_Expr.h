@@ -71,6 +71,11 @@ class Xe_VariableList;
 // same: the same starting scope and none of the lists changed.
 struct Xe_ExprNameSlot {
     enum { MAX_DEPTH = 4 };
+    // A parameter of the call whose scope the lookup starts from: the function and
+    // the parameter's place, good for every call of that function while its
+    // scope holds its parameters only (null: nothing kept).
+    const Xe_ScriptFunc* paramFunc = nullptr;
+    int paramIndex = -1;
     ULONGLONG serial = 0; // the starting scope; 0: nothing kept
     int depth = 0;        // the variable's scope, counted from the starting one
     const Xe_VariableList* lists[MAX_DEPTH] = {};
@@ -167,6 +172,8 @@ private:
 };
 
 class Xe_ExprStackObj;
+// The form an expression runs in once compiled (private to the library).
+struct Xe_ExprCode;
 
 class XE_SCRIPT_API Xe_Expr {
 public:
@@ -214,10 +221,13 @@ private:
     // The walk over the ops; the final entry goes to out, or is read into result.
     LONG Run(Xe_ExprObject* context, Xe_ExprStackObj* out, Xe_Variant* result);
     LONG RunList(Xe_ExprObject* context, Xe_Variant& list);
+    // Drops the compiled form; the next run builds it from the ops again.
+    void DropCode();
 
     Xe_ExprOpList m_opList;
     int m_nState;
     Xe_WString m_strExpr;
+    Xe_ExprCode* m_pCode = nullptr;
 };
 
 // One entry of the evaluation stack.
@@ -292,6 +302,9 @@ private:
 struct Xe_ExprScriptLink {
     Xe_ScriptFunc* (*getFunc)(Xe_Script* script, const Xe_WString& name);
     LONG (*execFunc)(Xe_ScriptFunc* function, const Xe_VariantList* args, Xe_Variant& result);
+    // The same call with the arguments as values the caller holds (no list).
+    LONG (*execValues)(Xe_ScriptFunc* function, const Xe_Variant* const* args, int count,
+                       Xe_Variant& result);
 };
 XE_SCRIPT_API void XeSetExprScriptLink(const Xe_ExprScriptLink* link);
 

@@ -148,6 +148,8 @@ public:
     // 0 after a return, break or continue; 9999 when the host is gone; else the
     // result of the last statement of the body's outer list.
     LONG ExecFunc(const Xe_VariantList* args, Xe_Variant& result);
+    // The same with the arguments as count values (a reference binds by reference).
+    LONG ExecFuncValues(const Xe_Variant* const* args, int count, Xe_Variant& result);
     LONG ExecBody(const Xe_ScriptOpList& list, Xe_ExprObject* context, Xe_Variant& result);
     // 0, or 9999 when the debugger ended the run at this stop.
     LONG CheckDebugBreak(int line, const WCHAR* word);
@@ -175,6 +177,8 @@ public:
 private:
     struct Runner;
     friend struct Runner;
+    struct Args;
+    LONG Exec(const Args& args, Xe_Variant& result);
     // Parses the statement at the token: the offset past it, or a negative result
     // with stop set when the list must end.
     LONG ParseStatement(Xe_ScriptOpList& list, const WCHAR* text, int n, int& pos, int line,
@@ -223,6 +227,17 @@ public:
     Xe_VariableList& GetVariables() { return m_vars; }
     const Xe_VariableList& GetVariables() const { return m_vars; }
 
+    // A call's scope holding its parameters only, bound in place: the function,
+    // the parameters' variables in order and the list's generation then.
+    struct FrameParams {
+        const Xe_ScriptFunc* function = nullptr;
+        Xe_Variable* const* vars = nullptr;
+        int count = 0;
+        unsigned int generation = 0;
+    };
+    const FrameParams& GetFrameParams() const { return m_frame; }
+    void SetFrameParams(const FrameParams& frame) { m_frame = frame; }
+
     LONG AddCtxVar(const Xe_WString& name, const Xe_Variant& value) override;
     LONG GetCtxVar(const Xe_WString& name, Xe_Variable** variable, Xe_Variant* value) override;
     LONG SetCtxVar(const Xe_WString& name, const Xe_Variant& value, int create) override;
@@ -245,6 +260,7 @@ public:
 protected:
     Xe_Script* m_pScript; // not owned
     Xe_VariableList m_vars;
+    FrameParams m_frame;
 };
 
 // The include-loading callback of hosts: fetch each named text and Parse it into

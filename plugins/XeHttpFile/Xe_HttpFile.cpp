@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "Xe_ClassSettings.h"
 #include "Xe_FileTransferCommon.h"
 #include "Xe_ExprMember.h"
 #include "Xe_StrFunc.h"
@@ -255,6 +256,7 @@ int Xe_HttpFile::Open(const Xe_WString& url, const Xe_WString& local, const Xe_W
     }
     m_session = std::make_unique<CInternetSession>(u"XeHttpFile", 0, 0, nullptr, nullptr,
                                                    INTERNET_FLAG_DONT_CACHE);
+    m_session->SetBodyLimit(Xe_ClassSettings::Get().GetFileTransferLimit());
     if (m_nTimeOut > 0) m_session->SetOption(INTERNET_OPTION_RECEIVE_TIMEOUT, m_nTimeOut * 1000);
     m_strCurrentURL = url;
     const char16_t* u = U(url);
@@ -497,8 +499,10 @@ LONG Xe_HttpFile::GetFileBuff(const Xe_VariantList* args, Xe_Variant& result) {
     result = Xe_WString();
     if (Count(args) < 2) return 0;
     const Xe_WString url = Arg(args, 0);
-    const LONG size = args->GetItemNN(1)->ToInteger();
+    LONG size = args->GetItemNN(1)->ToInteger();
     if (url.IsEmpty() || size < 0) return 0;
+    // The text is held in memory: an answer's limit bounds what is read of it.
+    if (size > Xe_ClassSettings::Get().GetHttpBodyLimit()) size = Xe_ClassSettings::Get().GetHttpBodyLimit();
     CInternetSession session(u"XeHttpFile");
     if (m_nTimeOut > 0) session.SetOption(INTERNET_OPTION_RECEIVE_TIMEOUT, m_nTimeOut * 1000);
     Target target;

@@ -60,8 +60,9 @@ long Xe_RSSAdpObject::ReadWholeFile(const Xe_WString& path, Xe_Buffer& buffer) {
 }
 
 int Xe_RSSAdpObject::MapHttpStatus(int status) {
-    // Redirects are not followed: they fail the fetch.
-    if (status == 301 || status == 302) return -1;
+    // Redirects are not followed: an answer that sends the feed elsewhere fails the
+    // fetch with a code and message of its own, never as the feed.
+    if (Xe_HttpRecv::IsRedirect(status)) return (int)0x83b04014;
     return (int)Xe_CacheMng::GetHttpReturnError(status);
 }
 

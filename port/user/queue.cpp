@@ -8,12 +8,8 @@
 
 namespace xeport::ui {
 
-namespace {
-
-constexpr size_t kMaxPosted = 10000;
-
 // Messages whose parameters point into the sender's memory cannot wait in a queue.
-bool CarriesPointer(UINT m) {
+bool MessageCarriesPointer(UINT m) {
     switch (m) {
     case WM_CREATE:
     case WM_NCCREATE:
@@ -36,6 +32,10 @@ bool CarriesPointer(UINT m) {
         return false;
     }
 }
+
+namespace {
+
+constexpr size_t kMaxPosted = 10000;
 
 bool PostLocked(Queue* q, HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (q->posted.size() >= kMaxPosted) {
@@ -393,7 +393,7 @@ using namespace xeport::ui;
 using xeport::ClockTickMs;
 
 BOOL PostMessageW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (CarriesPointer(msg)) {
+    if (MessageCarriesPointer(msg)) {
         SetLastError(ERROR_MESSAGE_SYNC_ONLY);
         return FALSE;
     }
@@ -410,7 +410,7 @@ BOOL PostMessageW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 BOOL PostThreadMessageW(DWORD threadId, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (CarriesPointer(msg)) {
+    if (MessageCarriesPointer(msg)) {
         SetLastError(ERROR_MESSAGE_SYNC_ONLY);
         return FALSE;
     }
@@ -523,9 +523,17 @@ LONG GetMessageTime() {
 }
 
 UINT RegisterWindowMessageW(LPCWSTR name) {
-    Lock lock(S().mu);
-    const ATOM a = name ? AddAtomLocked(S(), name) : 0;
-    if (!a) SetLastError(ERROR_INVALID_PARAMETER);
+    ATOM a;
+    {
+        Lock lock(S().mu);
+        a = name ? AddAtomLocked(S(), name) : 0;
+    }
+    if (!a) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    // Broadcasts of the name from other processes of the user arrive from now on.
+    ListenForMessageName(name);
     return a;
 }
 

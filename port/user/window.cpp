@@ -167,6 +167,7 @@ void DestroyImpl(HWND h) {
     if (lostCapture) SendMessageW(lostCapture, WM_CAPTURECHANGED, 0, 0);
     SendDestroyTree(h);
     FreeTree(h);
+    DropGoneExposedWindows();
 }
 
 // Creation failed after the handle existed: only WM_NCDESTROY, as for a refused

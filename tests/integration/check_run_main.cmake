@@ -15,7 +15,8 @@ set(steps
     "server: POST /svc/order -> 200"
     "transaction svc1 answered: code 0, message \"order accepted\""
     "ds_out row: "
-    "form opened: app::second.xml"
+    # The second form is opened while the first answer is being printed, so its
+    # narration may come before or after the answer's lines (checked below).
     "second form shows: Thank you"
     # The group's two requests may travel at once: only their callbacks keep the order.
     "server: POST /svc/(items|stock) -> 200"
@@ -37,6 +38,13 @@ foreach(both "server: POST /svc/items -> 200" "server: POST /svc/stock -> 200")
         message(FATAL_ERROR "step not printed: ${both}\n--- output\n${out}")
     endif()
 endforeach()
+string(FIND "${out}" "server: POST /svc/order -> 200" order_at)
+string(FIND "${out}" "form opened: app::second.xml" second_at)
+string(FIND "${out}" "second form shows: Thank you" shows_at)
+if(second_at LESS order_at OR NOT second_at LESS shows_at)
+    message(FATAL_ERROR "the second form did not open between the order's answer and its "
+        "greeting\n--- output\n${out}")
+endif()
 set(rest "${out}")
 foreach(step IN LISTS steps)
     string(REGEX MATCH "${step}" found "${rest}")

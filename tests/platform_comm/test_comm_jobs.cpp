@@ -224,7 +224,9 @@ TEST_F(CommJobsWorker, AContainerClosedDuringTheRequestGetsNoDelivery) {
     form.reset();
     ASSERT_TRUE(WaitWorker());
     Pump([] { return false; }, 50);
-    EXPECT_EQ(Lines{"busy+"}, Log());
+    // The form is not asked again; the hidden window ends the busy state it counted.
+    EXPECT_EQ((Lines{"busy+", "busy-gone"}), Log());
+    EXPECT_EQ(0, handOver.busy);
     EXPECT_EQ(1, cache->m_jobs.Count());
 }
 
@@ -254,11 +256,10 @@ TEST_F(CommJobsWorker, ClearDuringALongRequestReturnsWithinASecondAndFreesTheJob
 
 TEST_F(CommJobsWorker, AHandOverGivenUpIsAStopAndTheJobStaysUntilClear) {
     Script(u"kinds=0");
-    handOver.postLimitMs = 30;
-    handOver.refusePosts = 1;
+    handOver.Refuse(true);
     Transaction();
     ASSERT_TRUE(WaitWorker());
-    handOver.refusePosts = 0;
+    handOver.Refuse(false);
     Pump([] { return false; }, 50);
     EXPECT_EQ(Lines{}, Log());
     ASSERT_EQ(1, cache->m_jobs.Count());
@@ -486,7 +487,9 @@ TEST_F(CommJobsForm, AFormClosedWhileItsEndSignalIsQueuedIsNotCalled) {
     form.reset();
     ASSERT_TRUE(WaitWorker());
     Pump([] { return false; }, 50);
-    EXPECT_EQ(Lines{"busy+"}, Log());
+    // The hidden window ends the busy state it counted; the form gone is not called.
+    EXPECT_EQ((Lines{"busy+", "busy-gone"}), Log());
+    EXPECT_EQ(0, handOver.busy);
     EXPECT_EQ(0, receiver->deliveries);
     EXPECT_EQ(1, cache->m_jobs.Count());
 }

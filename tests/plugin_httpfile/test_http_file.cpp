@@ -7,6 +7,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "Xe_ClassSettings.h"
 #include "Xe_HttpFile.h"
 #include "xe_http_server.h"
 
@@ -60,6 +61,11 @@ protected:
             } else if (r.target == "/nolength") {
                 a.body = "unseen";
                 a.framing = HttpAnswer::CLOSE;
+            } else if (r.target == "/endless") {
+                a.body = Body();
+                a.piece = 700;
+                a.framing = HttpAnswer::CHUNKED;
+                a.endless = true;
             } else if (r.target == "/upload") {
                 a.body = "got " + std::to_string(r.body.size());
                 a.headers.push_back({"Set-Cookie", "FileParam=next; Path=/"});
@@ -208,6 +214,33 @@ TEST_F(HttpFile, GetFileBuffReadsTheFirstBytes) {
     missing.Add(Xe_Variant((LONG)30));
     EXPECT_EQ(0, file.CallMethod(u"GetFileBuff", &missing, r));
     EXPECT_EQ("", A(r.ToString()));
+}
+
+TEST_F(HttpFile, TransfersStopAtTheirLimits) {
+    Xe_ClassSettings& settings = Xe_ClassSettings::Get();
+    const int64_t transfers = settings.SetFileTransferLimit(2000);
+    // Declared past the limit: refused before a byte is written; the old file stays.
+    WriteAll(local, "old");
+    EXPECT_EQ(-1, Int(u"GetFile", {V(server.Url("/file.bin")), V(local)}));
+    EXPECT_EQ("old", ReadAll(local));
+    // Without end: the download fails once the limit is reached.
+    ASSERT_EQ(0, Int(u"OpenFile", {V(server.Url("/endless")), V(local), Xe_Variant(u"GET")}));
+    LONG got, total = 0;
+    while ((got = Int(u"ReadFile", {Xe_Variant((LONG)512)})) > 0) total += got;
+    EXPECT_EQ(-1, got);
+    EXPECT_LE(total, 2000);
+    Int(u"CloseFile");
+    EXPECT_LE(ReadAll(local).size(), 2000u);
+    settings.SetFileTransferLimit(transfers);
+    // A text read into memory is bounded by the answer limit, whatever the script asks.
+    const LONG bodies = settings.SetHttpBodyLimit(100);
+    Xe_VariantList list;
+    list.Add(V(server.Url("/file.bin")));
+    list.Add(Xe_Variant((LONG)1 << 30));
+    Xe_Variant r;
+    EXPECT_EQ(0, file.CallMethod(u"GetFileBuff", &list, r));
+    EXPECT_EQ(Body().substr(0, 100), A(r.ToString()));
+    settings.SetHttpBodyLimit(bodies);
 }
 
 TEST_F(HttpFile, ParseUrlSplitsEveryPart) {

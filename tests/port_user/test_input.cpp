@@ -126,6 +126,14 @@ TEST_F(Input, AltMakesSystemKeysAndKeyStateFollowsTheMessagesTaken) {
     xeport::InputKey(VK_CAPITAL, true);
     Pump();
     EXPECT_EQ(GetKeyState(VK_CAPITAL) & 1, 1);
+    // keybd_event is one keyboard record of SendInput.
+    keybd_event(VK_KANA, (BYTE)MapVirtualKeyW(VK_KANA, MAPVK_VK_TO_VSC), 0, 0);
+    m = Next();
+    EXPECT_EQ(m.message, (UINT)WM_KEYDOWN);
+    EXPECT_EQ(m.wParam, (WPARAM)VK_KANA);
+    keybd_event(VK_KANA, 0, KEYEVENTF_KEYUP, 0);
+    EXPECT_EQ(Next().message, (UINT)WM_KEYUP);
+    EXPECT_EQ(GetKeyState(VK_KANA) & 1, 1);
 }
 
 TEST_F(Input, KeysWithoutFocusGoToTheActiveWindowAsSystemKeys) {

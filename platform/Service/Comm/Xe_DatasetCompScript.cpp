@@ -1,6 +1,6 @@
 // The dataset component as scripts see it: its tables of 24 properties, 6 methods and 9
 // events, property reads and writes, method calls, and what each setting recomputes.
-#include "../Form/Xe_ContainerPrivate.h"
+#include "Xe_PlatformPrivate.h"
 #include "Xe_CodePage.h"
 #include "Xe_Container.h"
 #include "Xe_DatasetComp.h"
@@ -515,7 +515,7 @@ LONG Xe_DatasetComp::set_UpdateControl(const Xe_VariantList*, const Xe_Variant& 
     }
     Xe_Container* form = Component.GetOwnerContainer();
     if (!Component.IsDesignTime() && !DataTable.GetUpdate() && on && form &&
-        form->IsSystemLogMode() && !xe_form::WarningsDisabled()) {
+        form->IsSystemLogMode() && !xe_platform::WarningsDisabled()) {
         const WCHAR* text =
             XeGetLocaleCP() == 949
                 ? u" Update Control을 False로 사용 도중 True로 변경하면,\n Kestrova이 비정상 동작을 "

@@ -1,9 +1,12 @@
-// Construction and destruction of containers and forms.
+// The life of a container: construction, set-up and release, clearing, and the
+// construction and destruction of forms.
 #include "Xe_Container.h"
 
+#include "Xe_CacheMng.h"
 #include "Xe_Form.h"
 #include "Xe_FormWin32.h"
 #include "Xe_GroupTransaction.h"
+#include "Xe_PlatformGlobal.h"
 
 Xe_Container::Xe_Container()
     : m_bActivateEvents(1), m_bFixID(0), m_bEmbedded(1), m_bFormBuilt(0), m_nCompRight(0),
@@ -54,4 +57,64 @@ Xe_Form::~Xe_Form() {
     delete *m_ppToolTipFont;
     delete m_ppToolTipFont;
     m_ppToolTipFont = nullptr;
+}
+
+LONG Xe_Container::InitContainer(const Xe_WString& path, const Xe_NamedStrList* properties) {
+    m_nLoadState = XE_CONTAINER_IDLE;
+    Xe_WString url, version(u"1000"), where(u"./");
+    if (properties) {
+        url = properties->Str(u"URL");
+        int at = properties->FindId(u"Version");
+        version = at >= 0 ? properties->Str(at) : Xe_WString(u"1000");
+        where = path;
+    }
+    m_env.AddStr(Xe_WString(u"URL"), url, 0);
+    m_env.AddStr(Xe_WString(u"Version"), version, 0);
+    m_env.AddStr(Xe_WString(u"Path"), where, 0);
+    return 0;
+}
+
+LONG Xe_Container::FreeContainer() {
+    m_nLoadState = XE_CONTAINER_CLOSING;
+    return FreeObject();
+}
+
+LONG Xe_Container::FreeObject() {
+    LONG result = Xe_Component::FreeObject();
+    Clear();
+    FreeSubObject();
+    return result;
+}
+
+LONG Xe_Container::FreeSubObject() {
+    return 0;
+}
+
+LONG Xe_Container::ReservedMethod(const Xe_WString&, void*, void*) {
+    return -2;
+}
+
+void Xe_Container::Clear() {
+    m_nLoadState = XE_CONTAINER_CLOSING;
+    m_pDefaultComponent = nullptr;
+    m_pEscapeComponent = nullptr;
+    // The platform global stops its own jobs when it clears; its members may already be
+    // gone when this runs from its destructor.
+    if (m_pPlatformGlobal && m_pPlatformGlobal != static_cast<Xe_Container*>(this) &&
+        Xe_Object::IsValid(m_pPlatformGlobal))
+        m_pPlatformGlobal->GetCacheMng()->Stop(this, 0);
+    m_script.Clear();
+    DestroyComponentAll();
+    m_variableBinds.Clear();
+    // The form owns its dataset components.
+    for (int i = m_datasets.Count() - 1; i >= 0; --i) delete m_datasets.GetItem(i);
+    m_datasets.Xe_PtrList::Clear();
+    m_components.Clear();
+    m_tabOrder.Clear();
+    m_loaders.Clear();
+    m_formDocument.Clear();
+    m_menuDocument.Clear();
+    m_pMenuElement = nullptr;
+    m_localVars.Clear();
+    m_nLoadState = XE_CONTAINER_IDLE;
 }

@@ -1,6 +1,5 @@
 // The container as a script context: the chain of parent forms through which names,
-// variables, functions and expressions resolve, the environment values, the child
-// containers and the session forwarders.
+// variables, functions and expressions resolve, and the child containers.
 #include "Xe_Container.h"
 #include "Xe_ContainerPrivate.h"
 
@@ -38,43 +37,6 @@ bool HasPrefix(const Xe_WString& text, const WCHAR* prefix, int length) {
 }
 
 } // namespace
-
-// ---- construction-time setup and release
-
-LONG Xe_Container::InitContainer(const Xe_WString& path, const Xe_NamedStrList* properties) {
-    m_nLoadState = XE_CONTAINER_IDLE;
-    Xe_WString url, version(u"1000"), where(u"./");
-    if (properties) {
-        url = properties->Str(u"URL");
-        int at = properties->FindId(u"Version");
-        version = at >= 0 ? properties->Str(at) : Xe_WString(u"1000");
-        where = path;
-    }
-    m_env.AddStr(Xe_WString(u"URL"), url, 0);
-    m_env.AddStr(Xe_WString(u"Version"), version, 0);
-    m_env.AddStr(Xe_WString(u"Path"), where, 0);
-    return 0;
-}
-
-LONG Xe_Container::FreeContainer() {
-    m_nLoadState = XE_CONTAINER_CLOSING;
-    return FreeObject();
-}
-
-LONG Xe_Container::FreeObject() {
-    LONG result = Xe_Component::FreeObject();
-    Clear();
-    FreeSubObject();
-    return result;
-}
-
-LONG Xe_Container::FreeSubObject() {
-    return 0;
-}
-
-LONG Xe_Container::ReservedMethod(const Xe_WString&, void*, void*) {
-    return -2;
-}
 
 // ---- identity and chain
 
@@ -128,15 +90,6 @@ Xe_ExprObject* Xe_Container::GetChildContext(const Xe_WString& name) {
 }
 
 // ---- names
-
-Xe_ComponentWrapper* Xe_Container::FindComponent(const Xe_WString& id) {
-    const Xe_ComponentWrapperList::Key key(id);
-    for (Xe_Container* at = this; at; at = AsContainer(at->m_pParent)) {
-        int index = at->m_components.FindComponent(key);
-        if (index >= 0) return at->m_components.GetItem(index);
-    }
-    return nullptr;
-}
 
 Xe_Object* Xe_Container::FindCompObject(const Xe_WString&) {
     return nullptr;
@@ -356,226 +309,10 @@ Xe_WString Xe_Container::GetPropValue(const Xe_WString& text) {
     return text;
 }
 
-// ---- host events
-
-LONG Xe_Container::FireEvent(XE_SENDMSG& message) {
-    if (!m_pEventHandler) return (LONG)0x83b03049;
-    return m_pEventHandler->OnCallEvent(message, this);
-}
-
-// ---- environment: reads and additions go to the window form of an embedded form
-
-Xe_WString Xe_Container::GetEnv(const Xe_WString& name) {
-    if (m_bEmbedded && m_pParent) {
-        Xe_Container* window = GetWindowContext();
-        if (window != this) return window->GetEnv(name);
-    }
-    int at = m_env.FindId(W(name));
-    return at >= 0 ? m_env.Str(at) : Xe_WString();
-}
-
-LONG Xe_Container::LoadProperty(const Xe_NamedStrList* list) {
-    if (m_bEmbedded && m_pParent) {
-        Xe_Container* window = GetWindowContext();
-        if (window != this) return window->LoadProperty(list);
-    }
-    m_env.Clear();
-    Xe_NamedStrList copy;
-    if (list) {
-        for (int i = 0, n = list->Count(); i < n; ++i) copy.AddStr(list->Id(i), list->Str(i), 0);
-    }
-    return m_env.Append(&copy);
-}
-
-LONG Xe_Container::AddEnv(const Xe_WString& name, const Xe_WString& value) {
-    if (m_bEmbedded && m_pParent) {
-        Xe_Container* window = GetWindowContext();
-        if (window != this) return window->AddEnv(name, value);
-    }
-    return m_env.AddStr(name, value, 0);
-}
-
-LONG Xe_Container::SetEnv(const Xe_WString& name, const Xe_WString& value) {
-    return m_env.AddStr(name, value, 0);
-}
-
-// ---- sessions: the platform global keeps them
-
-LONG Xe_Container::InitSession(int state) {
-    return m_pPlatformGlobal && m_pPlatformGlobal != this ? m_pPlatformGlobal->InitSession(state)
-                                                          : 0;
-}
-
-LONG Xe_Container::CloseSession() {
-    return m_pPlatformGlobal && m_pPlatformGlobal != this ? m_pPlatformGlobal->CloseSession() : 0;
-}
-
-LONG Xe_Container::LoginSession(const Xe_WString& url) {
-    return m_pPlatformGlobal ? m_pPlatformGlobal->LoginSession(nullptr, url) : 0;
-}
-
-int Xe_Container::GetSession() {
-    return m_pPlatformGlobal ? m_pPlatformGlobal->m_nSessionNumber : -9999;
-}
-
-LONG Xe_Container::LoginSession2() {
-    if (!m_pPlatformGlobal) return 0;
-    return m_pPlatformGlobal->LoginSession(nullptr, Xe_WString()) == -2 ? -1 : 0;
-}
-
-// ---- clearing and fonts
-
-void Xe_Container::Clear() {
-    m_nLoadState = XE_CONTAINER_CLOSING;
-    m_pDefaultComponent = nullptr;
-    m_pEscapeComponent = nullptr;
-    // The platform global stops its own jobs when it clears; its members may already be
-    // gone when this runs from its destructor.
-    if (m_pPlatformGlobal && m_pPlatformGlobal != static_cast<Xe_Container*>(this) &&
-        Xe_Object::IsValid(m_pPlatformGlobal))
-        m_pPlatformGlobal->GetCacheMng()->Stop(this, 0);
-    m_script.Clear();
-    DestroyComponentAll();
-    m_variableBinds.Clear();
-    // The form owns its dataset components.
-    for (int i = m_datasets.Count() - 1; i >= 0; --i) delete m_datasets.GetItem(i);
-    m_datasets.Xe_PtrList::Clear();
-    m_components.Clear();
-    m_tabOrder.Clear();
-    m_loaders.Clear();
-    m_formDocument.Clear();
-    m_menuDocument.Clear();
-    m_pMenuElement = nullptr;
-    m_localVars.Clear();
-    m_nLoadState = XE_CONTAINER_IDLE;
-}
-
-void Xe_Container::SetFont(Xe_FontInfo& font) {
-    for (int i = 0, n = m_components.Count(); i < n; ++i) {
-        if (Xe_ComponentWrapper* wrapper = m_components.GetItem(i)) wrapper->SetFont(font);
-    }
-}
-
 // ---- what the container itself answers for operations derived forms refine
 
 Xe_ExprDataset* Xe_Container::GetDefaultDataset() {
     return nullptr;
-}
-
-LONG Xe_Container::FireRButtonDown(HWND, UINT, POINT) {
-    return 0;
-}
-
-int Xe_Container::Width() {
-    return 0;
-}
-
-int Xe_Container::Height() {
-    return 0;
-}
-
-void Xe_Container::DatasetOnLoadComplete(const Xe_WString&) {}
-
-// ---- resources: the form's own, then its URL group's, then the application's
-
-static Xe_PlatformGlobal* OtherGlobal(Xe_Container* self, Xe_PlatformGlobal* global) {
-    return global && static_cast<Xe_Container*>(global) != self && Xe_Object::IsValid(global)
-               ? global
-               : nullptr;
-}
-
-HFONT Xe_Container::CreateFontW(const Xe_FontInfo& font) {
-    Xe_PlatformGlobal* global = OtherGlobal(this, m_pPlatformGlobal);
-    return global ? global->CreateFontW(font) : nullptr;
-}
-
-int Xe_Container::DestroyFont(HFONT font) {
-    Xe_PlatformGlobal* global = OtherGlobal(this, m_pPlatformGlobal);
-    return global ? global->DestroyFont(font) : 0;
-}
-
-HBITMAP Xe_Container::CreateBitmap(const Xe_WString& id) {
-    Xe_ImageItemList* lists[] = {m_images.Count() ? &m_images : nullptr, m_pGroupImages,
-                                 m_pPlatformGlobal ? m_pPlatformGlobal->GetImageList() : nullptr};
-    for (Xe_ImageItemList* list : lists) {
-        if (!list) continue;
-        if (HBITMAP bitmap = list->CreateBitmap(id)) return bitmap;
-    }
-    if (IsSystemLogMode()) {
-        Xe_Result report;
-        report.AddMsg((int)0x83b03040, "Service\\Form\\Xe_Container", __LINE__, W(id),
-                      (const WCHAR*)nullptr);
-        FireOnError(Xe_WString(u"Kestrova"), report);
-    }
-    return nullptr;
-}
-
-void Xe_Container::DestroyBitmap(HBITMAP bitmap) {
-    if (!bitmap) return;
-    Xe_ImageItemList* lists[] = {m_images.Count() ? &m_images : nullptr, m_pGroupImages,
-                                 m_pPlatformGlobal ? m_pPlatformGlobal->GetImageList() : nullptr};
-    for (Xe_ImageItemList* list : lists) {
-        if (list && list->DestroyBitmap(bitmap)) return;
-    }
-    if (IsSystemLogMode()) {
-        Xe_Result report;
-        report.AddMsg((int)0x83b03041, "Service\\Form\\Xe_Container", __LINE__, u"DestroyBitmap",
-                      (const WCHAR*)nullptr);
-        FireOnError(Xe_WString(u"Kestrova"), report);
-    }
-}
-
-// The path's names are separated by "."; "\." is a dot inside a name.
-const Xe_DomainElement* Xe_Container::GetDomainElement(const Xe_WString& path) {
-    Xe_PlatformGlobal* global = m_pPlatformGlobal;
-    if (!global || !Xe_Object::IsValid(global)) return nullptr;
-    Xe_WStrList names;
-    Xe_WString name;
-    for (int i = 0, n = path.GetLength(); i < n; ++i) {
-        WCHAR c = path.GetAt(i);
-        if (c == u'\\' && i + 1 < n && path.GetAt(i + 1) == u'.') {
-            name += u'.';
-            ++i;
-        } else if (c == u'.') {
-            names.Add(name);
-            name.Empty();
-        } else {
-            name += c;
-        }
-    }
-    names.Add(name);
-    return global->m_domain.GetDomains().GetDomainElement(names);
-}
-
-UINT Xe_Container::GetCurrentLcid() {
-    if (m_nLCID) return m_nLCID;
-    if (Xe_PlatformGlobal* global = OtherGlobal(this, m_pPlatformGlobal))
-        return global->GetCurrentLcid();
-    return XeGetLCID();
-}
-
-int Xe_Container::IsRtlLang(UINT lcid) {
-    return xe_isrtllang(lcid ? lcid : GetCurrentLcid());
-}
-
-void Xe_Container::InitAppGroup(const Xe_WString& name) {
-    Xe_PlatformGlobal* global = m_pPlatformGlobal;
-    Xe_CacheMng* cache = global ? global->GetCacheMng() : nullptr;
-    Xe_AppGroup* group = global ? global->GetAppGroup(name) : nullptr;
-    if (!group && cache) group = cache->GetCurrentAppGroup();
-    if (!group) {
-        m_pGroupVars = nullptr;
-        m_pGroupImages = nullptr;
-        return;
-    }
-    m_pGroupVars = &group->m_variables;
-    m_pGroupImages = group->GetImageList(cache ? cache->m_strDevice : Xe_WString());
-    if (!m_bEmbedded && cache) cache->SetAppGroup(group);
-}
-
-void Xe_Container::InitAppGroup(const Xe_Container* other) {
-    m_pGroupVars = other ? other->m_pGroupVars : nullptr;
-    m_pGroupImages = other ? other->m_pGroupImages : nullptr;
 }
 
 // Byte offset of the first occurrence of part in text. Texts in this runtime's 8-bit code

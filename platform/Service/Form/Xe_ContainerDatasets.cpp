@@ -234,3 +234,5 @@ LONG Xe_Container::FireOnChanged(Xe_Component* component, const Xe_WString& data
     return dataset->SetColumn(dataset->GetRowPosition(), column, &value, component, -1) == 1 ? 0
                                                                                           : -1;
 }
+
+void Xe_Container::DatasetOnLoadComplete(const Xe_WString&) {}

@@ -1,19 +1,20 @@
 // Downloads of a form: the documents, scripts, domains and menus it asks the cache
-// manager for, what it does with each when it arrives, the included scripts the script
-// engine asks for while parsing, and the small cache services of scripts and components.
+// manager for, what it does with each when it arrives, and the included scripts the
+// script engine asks for while parsing.
 #include "Xe_AString.h"
 #include "Xe_AppGroup.h"
 #include "Xe_CacheMng.h"
 #include "Xe_CodePage.h"
 #include "Xe_Container.h"
 #include "Xe_ContainerPrivate.h"
+#include "Xe_ContainerScriptArgs.h"
 #include "Xe_PlatformEventHandler.h"
 #include "Xe_PlatformGlobal.h"
 #include "Xe_ScriptText.h"
 #include "Xe_StrFunc.h"
 #include "Xe_StrList.h"
 
-using xe_form::W;
+using namespace xe_form;
 
 namespace {
 
@@ -24,7 +25,6 @@ enum : int {
     XE_ERR_NO_SCRIPT = (int)0x83b03008,
     XE_ERR_SCRIPT_DOWNLOAD = (int)0x83b03018,
     XE_ERR_NO_APPGROUP = (int)0x83b03024,
-    XE_ERR_CACHE_WRITE = (int)0x83b03030,
     XE_ERR_SYNC_SCRIPT = (int)0x83b03047,
     XE_ERR_NO_GLOBAL = (int)0x83b03050,
     XE_ERR_ADD_LOADER = (int)0x83b03052,
@@ -50,17 +50,6 @@ Xe_WString AnswerText(const Xe_CommParam* job) {
     if (bytes.IsEmpty() || bytes.GetLength() <= 0) return Xe_WString();
     const UINT codePage = job->m_nCodePage ? (UINT)job->m_nCodePage : XeGetLocaleCP();
     return Xe_WString(reinterpret_cast<const char*>(bytes.GetPtr(0)), bytes.GetLength(), codePage);
-}
-
-bool IsFileScheme(const Xe_WString& url) {
-    const int at = url.Find(u"://");
-    return at == 4 && xe_strnicmp2W(W(url), u"file", 4) == 0;
-}
-
-// The prefix of a resolved URL's own "prefix::path" form, else empty.
-Xe_WString PrefixOf(const Xe_WString& url) {
-    Xe_WString prefix, path;
-    return Xe_AppGroup::SeperateAppGroupID(url, prefix, path) ? prefix : Xe_WString();
 }
 
 } // namespace
@@ -325,80 +314,9 @@ LONG Xe_Container::GetSyncScript(const Xe_WString& url, Xe_Buffer& buffer, Xe_WS
     return code;
 }
 
-LONG Xe_Container::WriteCache(const Xe_WString& name, const Xe_Buffer& data, int level,
-                              int dataFlag, int scriptFlag, const Xe_WString& version,
-                              DWORD serial, const Xe_WString& date, int compress) {
-    if (name.IsEmpty()) {
-        xe_form::ReportTo(*this, kSource, __LINE__,
-                          {{XE_ERR_BAD_URL, kNullUrl}, {XE_ERR_CACHE_WRITE, W(name)}});
-        return XE_ERR_CACHE_WRITE;
-    }
-    Xe_PlatformGlobal* global = m_pPlatformGlobal;
-    Xe_CacheMng* cache = global ? global->GetCacheMng() : nullptr;
-    if (!cache) {
-        xe_form::ReportTo(*this, kSource, __LINE__,
-                          {{XE_ERR_NO_GLOBAL}, {XE_ERR_CACHE_WRITE, W(name)}});
-        return XE_ERR_CACHE_WRITE;
-    }
-    Xe_WString prefix, path;
-    Xe_AppGroup* group = Xe_AppGroup::SeperateAppGroupID(name, prefix, path)
-                             ? global->GetAppGroup(prefix)
-                             : cache->GetCurrentAppGroup();
-    // Without a group there is no name, folder or level to write under.
-    if (!group) {
-        xe_form::ReportTo(*this, kSource, __LINE__, {{XE_ERR_CACHE_WRITE, W(name)}});
-        return XE_ERR_CACHE_WRITE;
-    }
-    XeFileType documents = XE_FILETYPE_DOCUMENT;
-    Xe_WString resolved;
-    group->MakeURL(resolved, path, documents, this);
-    if (IsFileScheme(resolved)) return 0;
-    XeFileType subType = XE_FILETYPE_DOCUMENT;
-    Xe_AppGroup* sub = group->GetAppGroup(subType, PrefixOf(resolved));
-    if (!sub) {
-        subType = XE_FILETYPE_DOCUMENT;
-        sub = group->GetAppGroup(subType, Xe_WString());
-    }
-    if (!sub) {
-        xe_form::ReportTo(*this, kSource, __LINE__, {{XE_ERR_CACHE_WRITE, W(name)}});
-        return XE_ERR_CACHE_WRITE;
-    }
-    if (level == 1) level = sub->m_nCacheLevel;
-    if (level == 0) return 0;
-    const Xe_WString extension = sub->m_strExt.IsEmpty() ? Xe_WString(u"log") : sub->m_strExt;
-    if (cache->WriteCacheFile(path, sub->m_strPrefix, extension, Xe_WString(), data, dataFlag, scriptFlag,
-                              level, version, serial, date, compress) < 0) {
-        xe_form::ReportTo(*this, kSource, __LINE__, {{XE_ERR_CACHE_WRITE, W(name)}});
-        return XE_ERR_CACHE_WRITE;
-    }
+LONG Xe_Container::LoadDomain(const Xe_VariantList* args, Xe_Variant&) {
+    if (ArgCount(args) != 1)
+        return XE_SCRIPT_ARG_ERROR(u"LoadDomain", u"LoadDomain(strURL)");
+    LoadDomain(ArgText(args, 0));
     return 0;
-}
-
-LONG Xe_Container::DeleteCacheFile(const Xe_WString& url, const Xe_WString& argument, int isForm) {
-    Xe_WString prefix, path;
-    if (!Xe_AppGroup::SeperateAppGroupID(url, prefix, path)) return 0;
-    Xe_PlatformGlobal* global = m_pPlatformGlobal;
-    Xe_CacheMng* cache = global ? global->GetCacheMng() : nullptr;
-    if (!cache) return 0;
-    if (isForm == 1) {
-        Xe_AppGroup* group = global->GetAppGroup(prefix);
-        if (!group) return 0;
-        XeFileType documents = XE_FILETYPE_DOCUMENT;
-        Xe_WString resolved;
-        group->MakeURL(resolved, path, documents, this);
-        if (IsFileScheme(resolved)) return 0;
-        documents = XE_FILETYPE_DOCUMENT;
-        Xe_AppGroup* own = group->GetAppGroup(documents, Xe_WString());
-        if (!own) return 0;
-        cache->DeleteCacheFile(path, own->m_strPrefix, own->m_strExt, argument, 0, 1);
-        return 0;
-    }
-    if (Xe_AppGroup* data = global->GetDataGroup(prefix))
-        cache->DeleteCacheFile(path, data->m_strPrefix, data->m_strExt, argument, 1, 0);
-    return 0;
-}
-
-Xe_WString Xe_Container::GetCacheFilePath(Xe_CommParam* job) {
-    Xe_CacheMng* cache = m_pPlatformGlobal ? m_pPlatformGlobal->GetCacheMng() : nullptr;
-    return cache ? cache->GetCacheFilePath(job) : Xe_WString();
 }

@@ -59,7 +59,7 @@ Xe_WString Fill(const Xe_WString& format, std::initializer_list<Xe_WString> args
 
 } // namespace
 
-namespace xe_form {
+namespace xe_platform {
 
 bool WarningsDisabled() {
     CRegistry key;
@@ -70,7 +70,7 @@ bool WarningsDisabled() {
     return key.GetValue(u"DisableWarning", value) && value.ToInteger() != 0;
 }
 
-} // namespace xe_form
+} // namespace xe_platform
 
 int Xe_Container::IsSystemLogMode() {
     Xe_ExprObject* parent = GetParentCtx();

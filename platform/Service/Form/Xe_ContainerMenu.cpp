@@ -1,6 +1,7 @@
 // Application menus: a menu document is fetched by the platform global's container for
 // the whole application, parsed, and its Menu element handed to the host, which draws
 // and runs it. A server error page in place of a menu reaches the form's error path.
+// The script methods that load, unload and enable menus and show a popup menu.
 #include <xeport/msgbox.h>
 
 #include "Xe_AString.h"
@@ -8,12 +9,12 @@
 #include "Xe_CodePage.h"
 #include "Xe_Container.h"
 #include "Xe_ContainerPrivate.h"
+#include "Xe_ContainerScriptArgs.h"
 #include "Xe_PlatformEventHandler.h"
 #include "Xe_PlatformGlobal.h"
 #include "Xe_PlatformGlobalMng.h"
 
-using xe_form::IsNamed;
-using xe_form::W;
+using namespace xe_form;
 
 namespace {
 
@@ -94,4 +95,49 @@ LONG Xe_Container::MakeMenuInfo(Xe_CommParam* job) {
                                     font);
     }
     return result;
+}
+
+LONG Xe_Container::LoadMenu(const Xe_VariantList* args, Xe_Variant&) {
+    if (ArgCount(args) != 1)
+        return XE_SCRIPT_ARG_ERROR(u"LoadMenu", u"LoadMenu(strURL)");
+    LoadMenuW(ArgText(args, 0));
+    return 0;
+}
+
+LONG Xe_Container::UnLoadMenu(const Xe_VariantList* args, Xe_Variant&) {
+    if (ArgCount(args) > 0)
+        return XE_SCRIPT_ARG_ERROR(u"UnLoadMenu", u"UnLoadMenu()");
+    UnloadMenu();
+    return 0;
+}
+
+LONG Xe_Container::EnableMenuItem(const Xe_VariantList* args, Xe_Variant&) {
+    if (ArgCount(args) < 2)
+        return XE_SCRIPT_ARG_ERROR(u"EnableMenuItem", u"EnableMenuItem(strID, bEnabled)");
+    const Xe_WString flag = ArgText(args, 1);
+    const bool off = xe_stricmp2W(W(flag), u"FALSE") == 0 || xe_stricmp2W(W(flag), u"0") == 0;
+    EnableMenuItem(ArgText(args, 0), off ? 0 : 1);
+    return 0;
+}
+
+LONG Xe_Container::TrackPopupMenu(const Xe_VariantList* args, Xe_Variant&) {
+    const int count = ArgCount(args);
+    if (count < 10 || count > 13)
+        return XE_SCRIPT_ARG_ERROR(u"TrackPopupMenu",
+                       u"TrackPopupMenu(strDatasetID,strLevelColID,strMenuIDColID,strTextColID,"
+                       u"strStatusColID,strImageColID,nXPos,nYPos,strCallBackFunc, objObject, "
+                       u"nRow, nCell[,strArg])");
+    // With the extra argument the callback receives the object and that text together.
+    Xe_Variant target(ArgValue(args, 9));
+    if (count == 13) {
+        Xe_VariantList pair;
+        pair.Add(target);
+        pair.Add(Xe_Variant(ArgText(args, 12)));
+        target = pair;
+    }
+    TrackPopupMenu(ArgText(args, 0), ArgText(args, 1), ArgText(args, 2), ArgText(args, 3),
+                   ArgText(args, 4), ArgText(args, 5), (int)ArgInt(args, 6, 0),
+                   (int)ArgInt(args, 7, 0), ArgText(args, 8), target, (int)ArgInt(args, 10, 0),
+                   (int)ArgInt(args, 11, 0));
+    return 0;
 }

@@ -313,34 +313,3 @@ int Xe_Container::IsExistFunc(const Xe_WString& name, int searchAll) {
     return FoundInScripts(this, searchAll,
                           [&](Xe_Script* script) { return script->GetFunc(W(name)) != nullptr; });
 }
-
-namespace {
-
-// With a wrapper: the first of the list holding the same component. Without: the last
-// whose component reports the flag.
-Xe_ComponentWrapper* ChooseButton(Xe_ComponentWrapperList& list, Xe_ComponentWrapper* given,
-                                  int (Xe_Component::*flag)() const) {
-    Xe_ComponentWrapper* chosen = nullptr;
-    Xe_Component* wanted = given ? given->GetComponent() : nullptr;
-    for (int i = 0, n = list.Count(); i < n; ++i) {
-        Xe_ComponentWrapper* wrapper = list.GetItem(i);
-        Xe_Component* component = wrapper ? wrapper->GetComponent() : nullptr;
-        if (!component) continue;
-        if (given) {
-            if (component == wanted) return wrapper;
-        } else if ((component->*flag)() == 1) {
-            chosen = wrapper;
-        }
-    }
-    return chosen;
-}
-
-} // namespace
-
-void Xe_Container::SetDefaultComponent(Xe_ComponentWrapper* wrapper) {
-    m_pDefaultComponent = ChooseButton(m_components, wrapper, &Xe_Component::IsDefault);
-}
-
-void Xe_Container::SetEscapeComponent(Xe_ComponentWrapper* wrapper) {
-    m_pEscapeComponent = ChooseButton(m_components, wrapper, &Xe_Component::IsEscape);
-}

@@ -16,6 +16,11 @@ constexpr LONG kFormMayBeGone = 9998;
 // The application has begun to end: the engine stops.
 constexpr LONG kStopScript = 9999;
 
+// A flag text that says no: "FALSE" or "0" in the locale's comparison without case.
+inline bool IsFalseText(const Xe_WString& text) {
+    return xe_stricmpW(W(text), u"FALSE") == 0 || xe_stricmpW(W(text), u"0") == 0;
+}
+
 inline int ArgCount(const Xe_VariantList* args) {
     return args ? args->Count() : 0;
 }

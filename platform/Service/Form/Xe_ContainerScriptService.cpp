@@ -1,16 +1,19 @@
 // The script service of a form: OnInit once the document is built, the datasets' first
-// loads once every download is in, then the OnLoad sequence, children first; and the
-// close, which children and OnUnloadCompleted may refuse.
+// loads once every download is in, then the OnLoad sequence, children first; the close,
+// which children and OnUnloadCompleted may refuse; and CallScript, which evaluates an
+// expression in the form.
 #include "Xe_Container.h"
 #include "Xe_ContainerPrivate.h"
+#include "Xe_ContainerScriptArgs.h"
 #include "Xe_PlatformEventHandler.h"
 #include "Xe_StrFunc.h"
 
-using xe_form::AsContainer;
-using xe_form::IsNamed;
-using xe_form::W;
+using namespace xe_form;
 
 namespace {
+
+const char kSource[] = "Service\\Form\\Xe_ContainerScript";
+const WCHAR kScriptSource[] = u"KvScript";
 
 enum : int {
     XE_FORM_EVT_ONINIT = 0,
@@ -182,5 +185,31 @@ LONG Xe_Container::EndScriptService(int mode) {
             if (Xe_Container* child = m_childList.GetItem(i)) child->EndScriptService(-1);
         return -1;
     }
+    return 0;
+}
+
+LONG Xe_Container::CallScript(const Xe_VariantList* args, Xe_Variant& result) {
+    if (ArgCount(args) < 1)
+        return XE_SCRIPT_ARG_ERROR(u"CallScript", u"CallScript(strFuncName)");
+    Xe_Variant value;
+    CallScript(ArgText(args, 0), value);
+    result = value;
+    return 0;
+}
+
+// Evaluation codes 9998 and 9999 are the engine's own stop signals, not failures.
+LONG Xe_Container::CallScript(const Xe_WString& expression, Xe_Variant& value) {
+    Xe_Expr expr;
+    Xe_WString error;
+    LONG code = expr.Parse(expression, error);
+    if (code >= 0) code = expr.ExecExpr(this, value);
+    if (code == 0 || code == kFormMayBeGone || code == kStopScript) return code;
+    Xe_Result failure;
+    failure.AddMsg((int)0x83b03016, kSource, __LINE__, W(expression), (const WCHAR*)nullptr);
+    FireOnError(Xe_WString(kScriptSource), failure);
+    return code;
+}
+
+LONG Xe_Container::OnAfterLoadCompleted(void*, void*) {
     return 0;
 }

@@ -16,15 +16,6 @@ using namespace xe_form;
 
 namespace {
 
-// A flag text that says no: "FALSE" or "0" in the locale's comparison without case.
-bool IsFalseText(const Xe_WString& text) {
-    return xe_stricmpW(W(text), u"FALSE") == 0 || xe_stricmpW(W(text), u"0") == 0;
-}
-
-bool IsTrueText(const Xe_WString& text) {
-    return xe_stricmpW(W(text), u"TRUE") == 0 || xe_stricmpW(W(text), u"1") == 0;
-}
-
 // ---- keys
 
 struct KeyName {
@@ -283,47 +274,6 @@ LONG Xe_Container::Play(const Xe_VariantList* args, Xe_Variant&) {
 
 // ---- the session of the platform global
 
-LONG Xe_Container::InitSession(const Xe_VariantList* args, Xe_Variant&) {
-    if (!m_pPlatformGlobal) return 0;
-    const Xe_WString text = ArgText(args, 0);
-    const bool failed = ArgCount(args) == 1 && !text.IsEmpty() && !IsTrueText(text);
-    m_pPlatformGlobal->InitSession(failed ? -1 : 1);
-    return 0;
-}
-
-LONG Xe_Container::LoginSession(const Xe_VariantList* args, Xe_Variant&) {
-    if (!m_pPlatformGlobal) return 0;
-    const Xe_WString url = ArgCount(args) ? ArgText(args, 0) : Xe_WString();
-    return m_pPlatformGlobal->LoginSession(this, url) == -2 ? kFormMayBeGone : 0;
-}
-
-LONG Xe_Container::CloseSession(const Xe_VariantList*, Xe_Variant&) {
-    if (m_pPlatformGlobal) m_pPlatformGlobal->CloseSession();
-    return 0;
-}
-
-LONG Xe_Container::GetSession(const Xe_VariantList* args, Xe_Variant& result) {
-    if (ArgCount(args) != 0) return XE_SCRIPT_ARG_ERROR(u"GetSession", u"GetSession()");
-    result = (LONG)(m_pPlatformGlobal ? m_pPlatformGlobal->m_nSessionState : -9999);
-    return 0;
-}
-
 // ---- the download cache
 
-LONG Xe_Container::DeleteCacheAll(const Xe_VariantList* args, Xe_Variant&) {
-    if (ArgCount(args) != 0) return XE_SCRIPT_ARG_ERROR(u"DeleteCacheAll", u"DeleteCacheAll()");
-    DeleteCacheALL();
-    return 0;
-}
-
-LONG Xe_Container::DeleteCacheFile(const Xe_VariantList* args, Xe_Variant&) {
-    if (ArgCount(args) < 1) return XE_SCRIPT_ARG_ERROR(u"DeleteCacheFile", u"DeleteCacheFile(url)");
-    const int isForm = IsFalseText(ArgText(args, 2)) ? 0 : 1;
-    DeleteCacheFile(ArgText(args, 0), ArgText(args, 1), isForm);
-    return 0;
-}
-
-LONG Xe_Container::ResetCache(const Xe_VariantList* args, Xe_Variant&) {
-    if (ArgCount(args) != 0) return XE_SCRIPT_ARG_ERROR(u"ResetCache", u"ResetCache()");
-    return ResetCache();
-}
+void Xe_Container::ExecUpdater() {}

@@ -1,23 +1,44 @@
-// Form variables of the four kinds and the bindings of component properties to them.
+// Form variables of the four kinds, the script methods over their scopes, and the
+// bindings of component properties to them.
 #include "Xe_BindInfo.h"
 #include "Xe_Container.h"
 #include "Xe_DatasetComp.h"
 #include "Xe_ContainerPrivate.h"
+#include "Xe_ContainerScriptArgs.h"
 #include "Xe_PlatformGlobal.h"
 #include "Xe_StrFunc.h"
 #include "Xe_XmlDOM.h"
 
-using xe_form::AsContainer;
-using xe_form::KindList;
-using xe_form::W;
+using namespace xe_form;
 
 namespace {
 
-enum { kShare = 0, kGlobal = 1, kGroup = 2, kLocal = 3 };
+enum { kShare = 0, kGlobal = 1, kGroup = 2, kLocal = 3, kUnknown = -1 };
 
 const LONG kNoComponent = (LONG)0x83b03005;
 
+// The scope a text names, trimmed and without regard to case; kUnknown for any other.
+int ScopeOf(const Xe_WString& text) {
+    Xe_WString word(text);
+    word.Trim();
+    static const WCHAR* const names[] = {u"Share", u"Global", u"AGlob", u"Local"};
+    for (int i = 0; i < 4; ++i) {
+        if (xe_stricmp2W(W(word), names[i]) == 0) return i;
+    }
+    return kUnknown;
+}
+
 } // namespace
+
+// The list that holds the variables of a scope; null when the form has none.
+static Xe_VariableList* ScopeList(Xe_Container* form, Xe_VariableList* group, Xe_Script& script,
+                                  int scope) {
+    return scope == kLocal ? &script.GetVariables() : KindList(form->GetPlatformGlobal(), group, scope);
+}
+
+static bool ScopeHolds(Xe_VariableList* list, const Xe_WString& id) {
+    return list && list->FindId(W(id)) >= 0;
+}
 
 // The list behind kinds 0 to 2 (null when this form has none of that kind).
 Xe_VariableList* xe_form::KindList(Xe_PlatformGlobal* global, Xe_VariableList* group, int kind) {
@@ -207,4 +228,90 @@ void Xe_Container::DropVariableBinds(Xe_Component* component) {
             }
         }
     }
+}
+
+LONG Xe_Container::AddVariable(const Xe_VariantList* args, Xe_Variant& result) {
+    const int count = ArgCount(args);
+    if (count < 1 || count > 3)
+        return XE_SCRIPT_ARG_ERROR(W(GetID()), u"AddVariable(strID[,varValue[,strTarget]])");
+    const Xe_WString id = ArgText(args, 0);
+    const Xe_Variant value = count > 1 ? Xe_Variant(ArgValue(args, 1)) : Xe_Variant();
+    int scope = count > 2 ? ScopeOf(ArgText(args, 2)) : kLocal;
+    if (scope == kUnknown) scope = kLocal;
+    Xe_VariableList* list = ScopeList(this, m_pGroupVars, m_script, scope);
+    if (Xe_Variable* existing = list ? list->GetSafeItem(W(id)) : nullptr) {
+        existing->SetVar(value);
+        result = (LONG)-1;
+        return -1;
+    }
+    const LONG position = AddVariable(id, value, scope);
+    // The list may only now exist (a platform global's shared list is made on first use).
+    list = ScopeList(this, m_pGroupVars, m_script, scope);
+    result = (LONG)(ScopeHolds(list, id) ? 1 : 0);
+    return position >= 0 ? 0 : -1;
+}
+
+LONG Xe_Container::SetVariable(const Xe_VariantList* args, Xe_Variant& result) {
+    const int count = ArgCount(args);
+    if (count < 1 || count > 3)
+        return XE_SCRIPT_ARG_ERROR(W(GetID()), u"SetVariable(strID[,varValue[,strScope]])");
+    const Xe_WString id = ArgText(args, 0);
+    const Xe_Variant value = count > 1 ? Xe_Variant(ArgValue(args, 1)) : Xe_Variant();
+    int scope = count > 2 ? ScopeOf(ArgText(args, 2)) : kShare;
+    if (scope == kUnknown) scope = kShare;
+    for (int at = scope; at <= kLocal; ++at) {
+        Xe_VariableList* list = ScopeList(this, m_pGroupVars, m_script, at);
+        Xe_Variable* found = list ? list->GetSafeItem(W(id)) : nullptr;
+        if (!found) continue;
+        const Xe_Variant old = found->GetVar();
+        if (at == kShare || at == kGlobal) {
+            if (m_pPlatformGlobal) m_pPlatformGlobal->ChangeVariableBind(id, old, value, nullptr);
+        } else if (at == kLocal || m_script.FindVar(W(id)) < 0) {
+            ChangeVariableBind(id, old, value, nullptr);
+        }
+        // A bound property's setter may have changed the list: find the variable again.
+        found = list->GetSafeItem(W(id));
+        if (found) found->SetVar(value);
+        result = (LONG)1;
+        return 0;
+    }
+    result = (LONG)0;
+    return 0;
+}
+
+LONG Xe_Container::GetVariable(const Xe_VariantList* args, Xe_Variant& result) {
+    const int count = ArgCount(args);
+    if (count < 1 || count > 2)
+        return XE_SCRIPT_ARG_ERROR(W(GetID()), u"GetVariable(strID[,strScope])");
+    int scope = count > 1 ? ScopeOf(ArgText(args, 1)) : kShare;
+    if (scope == kUnknown) scope = kShare;
+    Xe_Variable* variable = GetVariable(ArgText(args, 0), scope);
+    if (variable)
+        result = variable->GetVar();
+    else
+        result.Clear();
+    return 0;
+}
+
+LONG Xe_Container::DeleteVariable(const Xe_VariantList* args, Xe_Variant& result) {
+    const int scope = ArgCount(args) == 2 ? ScopeOf(ArgText(args, 1)) : kUnknown;
+    if (scope == kUnknown)
+        return XE_SCRIPT_ARG_ERROR(W(GetID()), u"DeleteVariable(strID,strTarget)");
+    Xe_VariableList* list = ScopeList(this, m_pGroupVars, m_script, scope);
+    const int index = list ? list->FindId(W(ArgText(args, 0))) : -1;
+    if (index < 0) {
+        result = (LONG)0;
+        return 0;
+    }
+    result = (LONG)1;
+    return list->Delete(index);
+}
+
+LONG Xe_Container::IsExistVariable(const Xe_VariantList* args, Xe_Variant& result) {
+    const int count = ArgCount(args);
+    const int scope = count == 2 || count == 3 ? ScopeOf(ArgText(args, 1)) : kUnknown;
+    if (scope == kUnknown)
+        return XE_SCRIPT_ARG_ERROR(W(GetID()), u"IsExistVariable(strID,strTarget)");
+    result = (LONG)(ScopeHolds(ScopeList(this, m_pGroupVars, m_script, scope), ArgText(args, 0)) ? 1 : 0);
+    return 0;
 }

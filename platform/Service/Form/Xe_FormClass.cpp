@@ -170,10 +170,6 @@ void Xe_Form::ApplyDomainInfo() {
 
 // ---- around a finished load
 
-LONG Xe_Container::OnAfterLoadCompleted(void*, void*) {
-    return 0;
-}
-
 LONG Xe_Form::OnAfterLoadCompleted(void*, void*) {
     if (!m_bEmbedded || !m_pFormWnd) return 0;
     const HWND mine = m_pFormWnd->GetSafeHwnd();

@@ -520,8 +520,6 @@ void Xe_Form::EnableMenuItem(const Xe_WString& id, int enabled) {
 
 // ---- the updater
 
-void Xe_Container::ExecUpdater() {}
-
 namespace {
 
 constexpr const WCHAR* kUpdaterName = u"KvRododer331";

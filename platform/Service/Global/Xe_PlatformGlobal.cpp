@@ -5,12 +5,12 @@
 
 #include <xeport/threadid.h>
 
-#include "../Form/Xe_ContainerPrivate.h"
+#include "Xe_PlatformPrivate.h"
 #include "Xe_PlatformGlobalMng.h"
 #include "Xe_PlatformUtil.h"
 #include "Xe_StrFunc.h"
 
-using xe_form::W;
+using xe_platform::W;
 
 namespace {
 
@@ -70,7 +70,7 @@ LONG Xe_PlatformGlobal::Init(const Xe_WString& hostKey, const Xe_WString& cacheF
     m_bExitDone = 0;
     if (m_nLoadState != XE_CONTAINER_IDLE) return 0;
     if (m_strStartURL.IsEmpty()) {
-        xe_form::ReportTo(*this, kSource, __LINE__,
+        xe_platform::ReportTo(*this, kSource, __LINE__,
                           {{XE_ERR_URL_STRING, u"StartXML is NULL"}});
         return (LONG)XE_ERR_URL_STRING;
     }
@@ -211,7 +211,7 @@ Xe_ImageItemList* Xe_PlatformGlobal::GetAppImgList(const Xe_WString& prefix) {
 const Xe_DOMElement* Xe_PlatformGlobal::FindProtocolElement(const Xe_WString& id) {
     for (int i = 0, n = m_pProtocolSection ? m_pProtocolSection->GetChildCount() : 0; i < n; ++i) {
         const Xe_DOMElement* child = m_pProtocolSection->GetChildItem(i);
-        if (xe_form::IsNamed(child, u"Protocol") &&
+        if (xe_platform::IsNamed(child, u"Protocol") &&
             xe_stricmp2W(W(child->GetAttrStr(u"Id")), W(id)) == 0)
             return child;
     }

@@ -5,7 +5,7 @@
 #include <xeport/user.h>
 #include <xeport/utf.h>
 
-#include "../Form/Xe_ContainerPrivate.h"
+#include "Xe_PlatformPrivate.h"
 #include "Xe_CodePage.h"
 #include "Xe_GlobalPrivate.h"
 #include "Xe_PlatformGlobal.h"
@@ -14,9 +14,9 @@
 #include "Xe_StrFunc.h"
 #include "Xe_VersionCheckPlatformGlobal.h"
 
-using xe_form::IsNamed;
-using xe_form::ReportTo;
-using xe_form::W;
+using xe_platform::IsNamed;
+using xe_platform::ReportTo;
+using xe_platform::W;
 
 namespace {
 
@@ -307,7 +307,7 @@ LONG Xe_PlatformGlobal::MakeCIMainInfo(const Xe_DOMElemList& children) {
 
     for (int i = 0, n = children.Count(); i < n; ++i) {
         const Xe_DOMElement* element = children.GetItem(i);
-        if (!xe_form::IsElement(element)) continue;
+        if (!xe_platform::IsElement(element)) continue;
         const Xe_DOMElemList* list = element->GetChildList();
         const Xe_NamedStrList* attributes = element->GetAttrList();
         const bool hasChildren = element->GetChildCount() > 0;

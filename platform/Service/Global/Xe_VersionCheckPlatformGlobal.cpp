@@ -1,10 +1,10 @@
 // The version check of a cached start document against the running application.
 #include "Xe_VersionCheckPlatformGlobal.h"
 
-#include "../Form/Xe_ContainerPrivate.h"
+#include "Xe_PlatformPrivate.h"
 
-using xe_form::IsNamed;
-using xe_form::W;
+using xe_platform::IsNamed;
+using xe_platform::W;
 
 namespace {
 

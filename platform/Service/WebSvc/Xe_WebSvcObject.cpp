@@ -9,7 +9,7 @@
 #include "Xe_DataObject.h"
 #include "Xe_ExprMember.h"
 #include "Xe_MessageList.h"
-#include "../DataObject/Xe_ScriptTables.h"
+#include "Xe_ScriptTables.h"
 #include "Xe_StrFunc.h"
 #include "Xe_Thread.h"
 #include "Xe_WebSvcValues.h"

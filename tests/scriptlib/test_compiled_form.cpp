@@ -1,0 +1,294 @@
+// The compiled form against its first and later runs: every operator and every
+// statement kind run once in a fresh engine and again with the same compiled code
+// and its lookups kept, giving the same values, result codes and reports; and
+// names that appear between two runs (a variable declared, a dataset column added)
+// seen by the second.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Xe_Dataset.h"
+#include "Xe_DatasetCtx.h"
+#include "Xe_Script.h"
+#include "script_doubles.h"
+
+namespace {
+
+using xetest::Narrow;
+using xetest::TestContext;
+
+struct Outcome {
+    LONG rc = 0;
+    std::string value; // type code, ":" and text
+    std::string reports;
+};
+
+std::string Shown(const Xe_Variant& v) { return std::to_string(v.vt) + ":" + Narrow(v.ToString()); }
+
+std::string TakeReports(TestContext& host) {
+    std::string out;
+    for (LONG code : host.reports) {
+        char text[16];
+        std::snprintf(text, sizeof text, "%08x;", (unsigned)code);
+        out += text;
+    }
+    host.reports.clear();
+    host.reportArgs.clear();
+    return out;
+}
+
+// ---------------------------------------------------------------- expressions
+
+struct ExprCase {
+    const char16_t* text;
+    const char* value;
+    LONG rc;
+    const char* reports;
+};
+
+// A host holding i = 4, d = 2.5, s = "abc", arr = [1, "two"], big = 2147483647.
+class CompiledExpr : public ::testing::TestWithParam<ExprCase> {
+protected:
+    TestContext host;
+    void SetUp() override {
+        host.Set(u"i", Xe_Variant((LONG)4));
+        host.Set(u"d", Xe_Variant(2.5));
+        host.Set(u"s", Xe_Variant(u"abc"));
+        host.Set(u"big", Xe_Variant((LONG)2147483647));
+        Xe_VariantList items;
+        items.Add(Xe_Variant((LONG)1));
+        items.Add(Xe_Variant(u"two"));
+        host.Set(u"arr", Xe_Variant(items));
+    }
+    Outcome Eval(Xe_Expr& e) {
+        Xe_Variant v;
+        Outcome o;
+        o.rc = e.ExecExpr(&host, v);
+        o.value = Shown(v);
+        o.reports = TakeReports(host);
+        return o;
+    }
+};
+
+TEST_P(CompiledExpr, FreshAndWarmAgree) {
+    const ExprCase& c = GetParam();
+    Xe_Expr e(c.text);
+    const Outcome fresh = Eval(e);
+    EXPECT_EQ(fresh.rc, c.rc);
+    EXPECT_EQ(fresh.value, c.value);
+    EXPECT_EQ(fresh.reports, c.reports);
+    const Outcome warm = Eval(e);
+    EXPECT_EQ(warm.rc, c.rc);
+    EXPECT_EQ(warm.value, c.value);
+    // A text that does not compile is reported when it fails to compile only.
+    EXPECT_EQ(warm.reports, c.rc == -1 ? "" : c.reports);
+}
+
+const ExprCase kExprCases[] = {
+    {u"i + 3 * 2", "3:10", 0, ""},
+    {u"(i + 3) * 2", "3:14", 0, ""},
+    {u"10 - i - 3", "3:3", 0, ""},
+    {u"i / 8", "5:0.5", 0, ""},
+    {u"i % 3", "3:1", 0, ""},
+    {u"i % 0", "0:", 0, ""},
+    {u"big + 1", "3:-2147483648", 0, ""},
+    {u"i * d", "5:10", 0, ""},
+    {u"s + i", "8:abc4", 0, ""},
+    {u"-i", "3:-4", 0, ""},
+    {u"+i", "3:4", 0, ""},
+    {u"!i", "3:0", 0, ""},
+    {u"i == 4", "3:1", 0, ""},
+    {u"i = 5", "3:0", 0, ""},
+    {u"i <> 4", "3:0", 0, ""},
+    {u"i != 5", "3:1", 0, ""},
+    {u"i < 5 and i <= 4", "3:1", 0, ""},
+    {u"i > 4 or i >= 4", "3:1", 0, ""},
+    {u"s == 'abc' && d > 2", "3:1", 0, ""},
+    {u"0 || 0", "3:0", 0, ""},
+    {u"i == 0 and nothing", "3:0", 0, ""},  // the right side is never read
+    {u"i > 0 or nothing", "3:1", 0, ""},
+    {u"i > 0 and nothing", "0:", XE_ERR_SCRIPT_VARIABLE, "83b03110;"},
+    {u"'12' * 2", "3:24", 0, ""},
+    {u"null == null", "3:1", 0, ""},
+    {u"true + 1.5", "5:2.5", 0, ""},
+    {u"s[1]", "8:b", 0, ""},
+    {u"arr[1] + '!'", "8:two!", 0, ""},
+    {u"s.length", "3:3", 0, ""},
+    {u"length(s) * 2", "3:6", 0, ""},
+    {u"Left(s, 2) == 'ab'", "3:1", 0, ""},
+    {u"abs(-i) + abs(i - 10)", "3:10", 0, ""},
+    {u"[1, i + 1, 'x']", "8192:[1,5,x]", 0, ""},
+    {u"nothing + 1", "0:", XE_ERR_SCRIPT_VARIABLE, "83b03110;"},
+    // a call name nothing answers (and no container to ask) leaves a group
+    {u"nofunc(1) + 1", "3:2", 0, ""},
+    {u"i * * 2", "0:", -1, "83b03210;"},
+    {u"(1, -2)", "3:-1", 0, ""},
+    {u"1 2", "3:2", 0, ""},
+};
+INSTANTIATE_TEST_SUITE_P(Table, CompiledExpr, ::testing::ValuesIn(kExprCases));
+
+// Steps change the variables they name: each run starts from the same values.
+TEST_F(CompiledExpr, StepsRunAgainFromTheSameValues) {
+    Xe_Expr e(u"i++ + ++i");
+    for (int run = 0; run < 2; ++run) {
+        host.Set(u"i", Xe_Variant((LONG)1));
+        const Outcome o = Eval(e);
+        EXPECT_EQ(o.value, "3:4") << run;
+        EXPECT_EQ(host.Get(u"i").ToInteger(), 3) << run;
+    }
+}
+
+// ---------------------------------------------------------------- statements
+
+struct ScriptCase {
+    const char16_t* body; // of main()
+    const char* value;
+    LONG rc;
+    const char* reports;
+};
+
+// A host as the form runtime is one: the script's globals before its own names.
+class Host : public TestContext {
+public:
+    Xe_Script* script = nullptr;
+    LONG SetCtxVar(const Xe_WString& name, const Xe_Variant& value, int create) override {
+        if (script)
+            if (Xe_Variable* g = script->GetVariable(name)) {
+                g->GetVar().Set(value);
+                return 0;
+            }
+        return TestContext::SetCtxVar(name, value, create);
+    }
+};
+
+class CompiledScript : public ::testing::TestWithParam<ScriptCase> {
+protected:
+    Host host;
+    Xe_Script script;
+    void SetUp() override {
+        script.SetExternalContext(&host);
+        host.script = &script;
+    }
+    Outcome Run() {
+        Xe_Variant v;
+        Outcome o;
+        o.rc = script.ExecFunc(u"main", nullptr, v);
+        o.value = Shown(v);
+        o.reports = TakeReports(host);
+        return o;
+    }
+};
+
+TEST_P(CompiledScript, FreshAndWarmAgree) {
+    const ScriptCase& c = GetParam();
+    std::u16string text =
+        u"var g = 1;\n"
+        u"function add(a, b) { return a + b; }\n"
+        u"function fib(n) { if (n < 2) return n; return fib(n - 1) + fib(n - 2); }\n"
+        u"function bump(x) { x = x + 1; }\n"
+        u"function main() {\n";
+    text += c.body;
+    text += u"\n}\n";
+    Xe_WStrList errors;
+    ASSERT_EQ(script.Parse(u"t", text.c_str(), nullptr, &errors), 0);
+    ASSERT_EQ(errors.Count(), 0) << Narrow(Xe_ScriptUtil::GetSyntexError(&errors));
+    for (int run = 0; run < 2; ++run) {
+        script.SetVarValue(u"g", Xe_Variant((LONG)1));
+        const Outcome o = Run();
+        EXPECT_EQ(o.rc, c.rc) << run;
+        EXPECT_EQ(o.value, c.value) << run;
+        EXPECT_EQ(o.reports, c.reports) << run;
+    }
+}
+
+const ScriptCase kScriptCases[] = {
+    {u"var x = 2, y; return x;", "3:2", 0, ""},
+    {u"var a[3]; a[1] = 5; return a;", "8192:[,5,]", 0, ""},
+    {u"var x = 1; x++; x++; x--; return x;", "3:2", 0, ""},
+    {u"var x = 1.5; x++; return x;", "3:2", 0, ""},
+    {u"x = 3; return x;", "3:3", 0, ""},
+    {u"var x = 10; x += 2; x -= 1; x *= 3; x /= 11; return x;", "5:3", 0, ""},
+    {u"var x = 10; x %= 4; return x;", "3:2", 0, ""},
+    {u"var s = 'a'; for (var i = 0; i < 3; i++) s = s + i; return s;", "8:a012", 0, ""},
+    {u"add(2, 3); return add(2, 3) * 2;", "3:10", 0, ""},
+    {u"g = add(g, 4); return g;", "3:5", 0, ""},
+    {u"var a[2]; a[0] = 1; a[0] += 4; return a[0];", "3:5", 0, ""},
+    // a return ends the call with 0 whatever its value's evaluation gave
+    {u"{ var x = 1; } return x;", "0:", 0, "83b03110;"},
+    {u"var s = 0; for (var i = 0; i < 5; i++) { if (i == 1) continue; if (i == 4) break; s += i; }"
+     u" return s + i;", "3:9", 0, ""},
+    {u"var n = 0; while (1) { n++; if (n >= 3) break; } return n;", "3:3", 0, ""},
+    {u"var n = 0; while (n < 4) n += 3; return n;", "3:6", 0, ""},
+    {u"var x = 7; if (x < 5) return 'small'; else if (x < 10) return 'medium'; else return 'big';",
+     "8:medium", 0, ""},
+    {u"var a = 0; switch (2) { case 1: a = 1; case 2: a = 2; case 3: a = 3; break; default: a = 4; }"
+     u" return a;", "3:3", 0, ""},
+    {u"var a = 0; switch (9) { default: a = 0; case 1: a = 1; } return a;", "3:1", 0, ""},
+    {u"var a = 0; switch ('x') { case 'x': a = 5; } return a;", "3:5", 0, ""},
+    {u"return fib(12);", "3:144", 0, ""},
+    {u"var v = 1; bump(ref(v)); bump(v); return v;", "3:2", 0, ""},
+    {u"return;", "0:", 0, ""},
+    {u"if (1) { y = 1; } return y;", "0:", 0, "83b03110;"},
+    {u"q += 1; return 5;", "0:", XE_ERR_SCRIPT_VARIABLE, "83b03110;"},
+    {u"var x = nothing; return 2;", "3:2", 0, "83b03110;"},
+};
+INSTANTIATE_TEST_SUITE_P(Table, CompiledScript, ::testing::ValuesIn(kScriptCases));
+
+// ---------------------------------------------------------------- names appearing between runs
+
+TEST_F(CompiledScript, AGlobalDeclaredBetweenTwoCallsIsSeen) {
+    ASSERT_EQ(script.Parse(u"t", u"function f() { return v + 1; }", nullptr, nullptr), 0);
+    Xe_Variant r;
+    EXPECT_EQ(script.ExecFunc(u"f", nullptr, r), 0);
+    EXPECT_EQ(Shown(r), "0:");
+    EXPECT_EQ(TakeReports(host), "83b03110;");
+    script.AddVarValue(u"v", Xe_Variant((LONG)5));
+    EXPECT_EQ(script.ExecFunc(u"f", nullptr, r), 0);
+    EXPECT_EQ(Shown(r), "3:6");
+    // and a host name of the same spelling no longer counts once the global is there
+    host.Set(u"v", Xe_Variant((LONG)100));
+    EXPECT_EQ(script.ExecFunc(u"f", nullptr, r), 0);
+    EXPECT_EQ(Shown(r), "3:6");
+}
+
+TEST_F(CompiledScript, ALocalDeclaredBetweenTwoRunsHidesTheOuterName) {
+    host.Set(u"x", Xe_Variant((LONG)1));
+    Xe_ScriptContext function(&script, &script);
+    function.MarkPlainScope();
+    Xe_ScriptContext block(&function, &script);
+    block.MarkPlainScope();
+    Xe_Expr e(u"x * 10 + 1");
+    Xe_Variant v;
+    EXPECT_EQ(e.ExecExpr(&block, v), 0);
+    EXPECT_EQ(Shown(v), "3:11");
+    function.AddCtxVar(u"x", Xe_Variant((LONG)2));
+    EXPECT_EQ(e.ExecExpr(&block, v), 0);
+    EXPECT_EQ(Shown(v), "3:21");
+    block.AddCtxVar(u"x", Xe_Variant((LONG)3));
+    EXPECT_EQ(e.ExecExpr(&block, v), 0);
+    EXPECT_EQ(Shown(v), "3:31");
+}
+
+TEST_F(CompiledScript, AColumnAddedBetweenTwoRowEvaluationsIsSeen) {
+    Xe_Dataset table;
+    table.AddColumn(u"amount", XE_COL_INT, 4, 1);
+    const int row = table.AppendRow(0);
+    Xe_Variant cell((LONG)7);
+    table.UpdateColumn(row, table.GetColIndex(u"amount"), &cell);
+    host.Set(u"rate", Xe_Variant((LONG)2));
+    Xe_DatasetCtx ctx(&host, nullptr, &table, nullptr, nullptr);
+    ctx.SetCurRow(row, 0, row);
+    Xe_Expr e(u"amount * rate");
+    Xe_Variant v;
+    EXPECT_EQ(e.ExecExpr(&ctx, v), 0);
+    EXPECT_EQ(Shown(v), "3:14");
+    // a column of the host's name now answers for it
+    table.AddColumn(u"rate", XE_COL_INT, 4, 1);
+    Xe_Variant three((LONG)3);
+    table.UpdateColumn(row, table.GetColIndex(u"rate"), &three);
+    EXPECT_EQ(e.ExecExpr(&ctx, v), 0);
+    EXPECT_EQ(Shown(v), "3:21");
+}
+
+} // namespace
