@@ -187,6 +187,8 @@ private:
     // One coded message with its texts to the container, in system-log mode only;
     // gives the code.
     LONG Report(LONG code, std::initializer_list<const WCHAR*> texts) const;
+    // A name no table has, reported with the object's id.
+    LONG NoMember(const Xe_WString& name) const;
     LONG NoDocument(const WCHAR* function) const;
     int FindBind(const Xe_DatasetComp* dataset) const;
     LONG RaiseEvent(int eventNo, Xe_VariantList& args);
@@ -338,6 +340,8 @@ public:
 
 private:
     LONG Report(LONG code, std::initializer_list<const WCHAR*> texts) const;
+    // A name no table has, reported with the object's id.
+    LONG NoMember(const Xe_WString& name) const;
     // Reads the call's arguments from a script list: the data object, the method
     // (a name or a method object) and the values from index first.
     LONG ReadCall(const Xe_VariantList* args, int first, const WCHAR* usage, const WCHAR* function,

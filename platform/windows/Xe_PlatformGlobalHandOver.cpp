@@ -1,7 +1,6 @@
 // The worker side of the hand-over: a worker posts its message to the hidden window of
 // the job's user-interface thread and waits until the handler has run there; on that
 // thread itself the message is sent and runs at once.
-#include <chrono>
 #include <map>
 #include <mutex>
 #include <set>
@@ -9,7 +8,9 @@
 #include <utility>
 #include <vector>
 
+#include <xeport/assert.h>
 #include <xeport/clock.h>
+#include <xeport/event.h>
 #include <xeport/threadid.h>
 
 #include "Xe_DataObject.h"
@@ -76,22 +77,29 @@ std::vector<HeldLine> TakeHeldLines(HWND hwnd) {
     return taken;
 }
 
-// Offers the message until the queue takes it, the window goes away or refuses it, or
-// the retry time runs out; the event then belongs to the handler. false when the
-// hand-over was given up.
-bool PostAndWait(Xe_PlatformGlobalWnd32* window, UINT message, LPARAM lParam,
-                 Xe_ThreadSyncEvent* event) {
-    const HWND hwnd = window->m_hWnd;
+// Offers the message until the queue takes it (true), or the window goes away or
+// refuses it, or the retry time runs out (false). The pause between offers and the
+// retry time are both measured on the layer's clock, so a clock held still holds both.
+bool Offer(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     const ULONGLONG start = GetTickCount64();
     const DWORD limit = XeGetHandOverSettings().nPostRetryMs;
     for (;;) {
-        const int posted = XePostHandOver(hwnd, message, (WPARAM)event, lParam);
-        if (posted > 0) {
-            event->Lock();
-            return true;
-        }
-        if (posted < 0 || GetTickCount64() - start >= limit) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        const int posted = XePostHandOver(hwnd, message, wParam, lParam);
+        if (posted > 0) return true;
+        if (posted < 0 || GetTickCount64() - start >= limit) return false;
+        xeport::ClockSleep(10);
+    }
+}
+
+// Offers the message with the event and waits until the handler has run; the event
+// then belongs to the handler. false when the hand-over was given up.
+bool PostAndWait(Xe_PlatformGlobalWnd32* window, UINT message, LPARAM lParam,
+                 Xe_ThreadSyncEvent* event) {
+    // Waiting on one's own window would wait for ever: that thread sends instead.
+    XE_ASSERT(window->GetThreadID() != GetCurrentThreadId());
+    if (Offer(window->m_hWnd, message, (WPARAM)event, lParam)) {
+        event->Lock();
+        return true;
     }
     // Nobody else holds the event: both its shares go here.
     event->SetEvent();
@@ -166,21 +174,10 @@ void Xe_PlatformGlobal::ShowProcDlg(Xe_CommParam* job, int begin) {
             job->HandOverLost();
             return;
         }
+        // One hand-over of a job is in flight at a time.
+        XE_ASSERT(!*job->m_ppSyncEvent);
         *job->m_ppSyncEvent = event;
-        const HWND hwnd = window->m_hWnd;
-        const ULONGLONG start = GetTickCount64();
-        const DWORD limit = XeGetHandOverSettings().nPostRetryMs;
-        bool posted = false;
-        for (;;) {
-            const int r = XePostHandOver(hwnd, XE_WM_PROCDLG, (WPARAM)begin, (LPARAM)job);
-            if (r > 0) {
-                posted = true;
-                break;
-            }
-            if (r < 0 || GetTickCount64() - start >= limit) break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        if (posted) {
+        if (Offer(window->m_hWnd, XE_WM_PROCDLG, (WPARAM)begin, (LPARAM)job)) {
             event->Lock();
         } else {
             *job->m_ppSyncEvent = nullptr;
@@ -226,6 +223,8 @@ int XePostHandOver(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 void Xe_PlatformGlobalWnd32::RefuseHandOvers() {
     const HWND hwnd = m_hWnd;
     if (!hwnd) return;
+    // The queued hand-overs can be taken out only on the window's own thread.
+    XE_ASSERT(!IsWindow(hwnd) || OwnsWindow(hwnd));
     {
         std::lock_guard<std::mutex> hold(RefusingLock());
         // Handles are never reused, so the marks of windows gone can go.

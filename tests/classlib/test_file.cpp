@@ -3,10 +3,12 @@
 #include <unistd.h>
 #include <utime.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -236,6 +238,65 @@ TEST_F(FileTest, WriteFileReplacesTheWholeFile) {
 
     EXPECT_EQ(Xe_File::WriteFile(dir.WPath("no/such/dir.txt"), "x", 1), -1);
     EXPECT_EQ(Xe_File::WriteFile(u"http://host/x", "x", 1), -1);
+}
+
+// The names in the test folder.
+std::vector<std::string> Entries(const XeTempDir& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir.Path()))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST_F(FileTest, APieceWiseReplacementShowsOnlyOnceCommitted) {
+    dir.Put("doc.txt", "old");
+    {
+        Xe_FileReplace file;
+        ASSERT_TRUE(file.Begin(dir.WPath("doc.txt")));
+        EXPECT_TRUE(file.Write("ne", 2));
+        EXPECT_TRUE(file.Write("", 0));
+        EXPECT_TRUE(file.Write("w", 1));
+        // The target is whole and old while the new file grows beside it.
+        EXPECT_EQ(dir.Get("doc.txt"), "old");
+        EXPECT_EQ(Entries(dir).size(), 2u);
+        EXPECT_TRUE(file.Commit());
+        EXPECT_FALSE(file.IsOpen());
+        EXPECT_FALSE(file.Write("x", 1));
+    }
+    EXPECT_EQ(dir.Get("doc.txt"), "new");
+    EXPECT_EQ(Entries(dir), std::vector<std::string>{"doc.txt"});
+}
+
+TEST_F(FileTest, APieceWiseReplacementGivenUpLeavesTheTarget) {
+    dir.Put("doc.txt", "old");
+    {
+        Xe_FileReplace dropped;
+        ASSERT_TRUE(dropped.Begin(dir.WPath("doc.txt")));
+        EXPECT_TRUE(dropped.Write("half", 4));
+    }
+    Xe_FileReplace aborted;
+    ASSERT_TRUE(aborted.Begin(dir.WPath("new.txt")));
+    aborted.Abort();
+    EXPECT_FALSE(aborted.Commit());
+    EXPECT_EQ(dir.Get("doc.txt"), "old");
+    EXPECT_EQ(Entries(dir), std::vector<std::string>{"doc.txt"});
+
+    // Targets that cannot be replaced say why.
+    std::filesystem::create_directory(dir.Path("folder"));
+    struct Case {
+        const char* name;
+        Xe_WString path;
+        DWORD error;
+    };
+    for (const Case& c :
+         {Case{"folder", dir.WPath("folder"), 5}, Case{"no folder", dir.WPath("no/such.txt"), 3},
+          Case{"empty", Xe_WString(), 123}}) {
+        SCOPED_TRACE(c.name);
+        Xe_FileReplace file;
+        EXPECT_FALSE(file.Begin(c.path));
+        EXPECT_EQ(file.GetLastError(), c.error);
+    }
 }
 
 TEST_F(FileTest, WriteFileRemovesTemporariesOfWritersThatAreGone) {

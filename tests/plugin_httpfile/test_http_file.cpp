@@ -10,6 +10,7 @@
 #include "Xe_ClassSettings.h"
 #include "Xe_HttpFile.h"
 #include "xe_http_server.h"
+#include "xe_replace_temps.h"
 
 using xetest::HttpAnswer;
 using xetest::HttpRequestSeen;
@@ -134,6 +135,7 @@ TEST_F(HttpFile, GetFileMovesTheWholeAnswer) {
     WriteAll(local, "old");
     EXPECT_EQ(-1, Int(u"GetFile", {V(server.Url("/missing")), V(local)}));
     EXPECT_EQ("old", ReadAll(local));
+    EXPECT_EQ(0, XeTempsBeside(local));
 }
 
 TEST_F(HttpFile, OpenFileResumesOrStartsAfresh) {

@@ -1,6 +1,7 @@
 // Communication jobs: the receiver's link to its job, clearing and stopping a job, running
 // it inline or on a worker, the job pool, and the worker routine that carries a job
 // through its requests and hands every answer part to the user-interface thread.
+#include <xeport/assert.h>
 #include <xeport/com.h>
 #include <xeport/threadid.h>
 #include <xeport/userinput.h>
@@ -89,6 +90,8 @@ Xe_Container* Carrier(const Xe_CommParam* job) {
 // while the form lives there. 0 when it was passed, -1 when the form was gone, above 0
 // when nothing took it (no window for that thread, or the hand-over was given up).
 int HandBusyOver(Xe_CommParam* job, int begin) {
+    // One signal at a time, and only where something can carry it.
+    XE_ASSERT(job->m_nBusySignal == 0 && Carrier(job));
     job->m_nBusySignal = begin ? 1 : 2;
     Carrier(job)->RunThread(job);
     const int state = job->m_nBusySignal;
@@ -265,6 +268,8 @@ void Xe_CommParam::HandOverLost() {
 }
 
 Xe_Result Xe_CommParam::Run() {
+    // A job is run on the user-interface thread that made it.
+    XE_ASSERT(m_nCreatorThread == GetCurrentThreadId());
     RegisterWithGroup(this);
     m_bOnWorker = 0;
     XeCommThreadProc(this);
@@ -272,6 +277,7 @@ Xe_Result Xe_CommParam::Run() {
 }
 
 void Xe_CommParam::StartThread() {
+    XE_ASSERT(m_nCreatorThread == GetCurrentThreadId() && !m_thread.HasHandle());
     RegisterWithGroup(this);
     m_bOnWorker = 1;
     if (m_thread.CreateThread(XeCommThreadProc, this) != 0)

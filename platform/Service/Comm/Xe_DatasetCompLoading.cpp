@@ -18,6 +18,7 @@
 #include "Xe_DatasetComp.h"
 #include "Xe_DatasetCompLoad.h"
 #include "Xe_StrFunc.h"
+#include "Xe_TextHelpers.h"
 
 namespace {
 
@@ -30,14 +31,9 @@ constexpr int kErrContents = (int)0x83b01032;
 constexpr int kErrSaveXml = (int)0x83b03053;
 constexpr int kErrWarning = (int)0x83b06000;
 
-const WCHAR* W(const Xe_WString& s) {
-    const WCHAR* p = s;
-    return p ? p : u"";
-}
+using xe_text::W;
 
-bool Same(const WCHAR* a, const WCHAR* b) {
-    return xe_stricmp2W(a ? a : u"", b ? b : u"") == 0;
-}
+using xe_text::Same;
 
 int IsLastPart(int kind) {
     return kind == XE_PART_BIN_LAST || kind == XE_PART_CSV_LAST;

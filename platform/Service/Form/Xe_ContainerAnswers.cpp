@@ -11,6 +11,7 @@
 #include "Xe_ContainerPrivate.h"
 #include "Xe_DataStream.h"
 #include "Xe_StrFunc.h"
+#include "Xe_TextHelpers.h"
 
 using xe_form::W;
 
@@ -27,9 +28,7 @@ enum : int {
     XE_FORMAT_ANSWERED = -2,
 };
 
-bool Same(const WCHAR* a, const WCHAR* b) {
-    return xe_stricmp2W(a ? a : u"", b ? b : u"") == 0;
-}
+using xe_text::Same;
 
 bool IsLastPart(int kind) {
     return kind == XE_PART_BIN_LAST || kind == XE_PART_CSV_LAST;
