@@ -14,7 +14,7 @@
 #include <xeport/vkeys.h>
 #include <xeport/wingdi.h>
 
-#include "oneinterface.h"
+#include <xeportcom/oneinterface.h>
 
 #define XE_OLE_IID(name, l) extern "C" const IID name = {l, 0, 0, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}}
 
