@@ -1,8 +1,11 @@
 #include <xeport/clock.h>
+#include <xeport/synch.h>
 
 #include <atomic>
+#include <chrono>
 #include <ctime>
 #include <mutex>
+#include <thread>
 
 namespace {
 
@@ -143,4 +146,19 @@ void GetSystemTimeAsFileTime(LPFILETIME ft) {
     const uint64_t v = (uint64_t)(xeport::ClockUnixMs() * 10000 + (int64_t)kFileTimeEpoch);
     ft->dwLowDateTime = (DWORD)v;
     ft->dwHighDateTime = (DWORD)(v >> 32);
+}
+
+void Sleep(DWORD ms) {
+    if (ms == 0) {
+        std::this_thread::yield();
+        return;
+    }
+    const uint64_t start = xeport::ClockTickMs();
+    for (;;) {
+        const uint64_t passed = xeport::ClockTickMs() - start;
+        if (ms != INFINITE && passed >= ms) return;
+        // A pinned clock moves only when a test moves it: look again shortly.
+        const uint64_t step = xeport::ClockIsPinned() || ms == INFINITE ? 1 : ms - passed;
+        std::this_thread::sleep_for(std::chrono::milliseconds(step));
+    }
 }

@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <atomic>
 
-#include "../com/oneinterface.h"
+#include <xeportcom/oneinterface.h>
 
 namespace {
 

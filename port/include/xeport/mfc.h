@@ -204,7 +204,7 @@ private:
 // ---- Runtime classes: the class name, size, base and maker of framework
 // objects, for dynamic creation by class.
 class CObject;
-struct XE_PORT_COM_API CRuntimeClass {
+struct XE_PORT_MFC_API CRuntimeClass {
     const char* m_lpszClassName;
     int m_nObjectSize;
     CObject* (*m_pfnCreateObject)(); // null: not dynamically creatable
@@ -239,7 +239,7 @@ public:                                                                         
         return &theClass::class##theClass;                                                         \
     }
 
-class XE_PORT_COM_API CObject {
+class XE_PORT_MFC_API CObject {
 public:
     static const CRuntimeClass classCObject;
     CObject() = default;
@@ -276,11 +276,11 @@ class CFile;
 
 // Turns on the hosting of controls in the process's windows; until then
 // CreateControl fails.
-XE_PORT_COM_API void AfxEnableControlContainer();
-XE_PORT_COM_API BOOL AfxControlContainerEnabled();
+XE_PORT_MFC_API void AfxEnableControlContainer();
+XE_PORT_MFC_API BOOL AfxControlContainerEnabled();
 
 // The base of every object that takes commands.
-class XE_PORT_COM_API CCmdTarget : public CObject {
+class XE_PORT_MFC_API CCmdTarget : public CObject {
     DECLARE_DYNAMIC(CCmdTarget)
 
 public:
@@ -303,7 +303,7 @@ protected:
     virtual const XE_MSGMAP* GetMessageMap() const;
 };
 
-class XE_PORT_COM_API CWnd : public CCmdTarget {
+class XE_PORT_MFC_API CWnd : public CCmdTarget {
     DECLARE_DYNCREATE(CWnd)
 
 public:
@@ -510,7 +510,7 @@ private:
 
 // The framework's window procedure, for classes registered to route through
 // their objects.
-XE_PORT_COM_API LRESULT CALLBACK XeFrameWndProc(HWND hwnd, UINT message, WPARAM wParam,
+XE_PORT_MFC_API LRESULT CALLBACK XeFrameWndProc(HWND hwnd, UINT message, WPARAM wParam,
                                                 LPARAM lParam);
 
 // A modeless dialog on a template (registered by id, or in memory). Its window is
@@ -520,7 +520,7 @@ XE_PORT_COM_API LRESULT CALLBACK XeFrameWndProc(HWND hwnd, UINT message, WPARAM 
 // dialog manager) call OnOK and OnCancel, whose defaults end the dialog, which
 // hides it. Key messages for the dialog and its controls are pre-translated
 // through IsDialogMessageW.
-class XE_PORT_COM_API CDialog : public CWnd {
+class XE_PORT_MFC_API CDialog : public CWnd {
 public:
     CDialog();
     explicit CDialog(UINT templateId, CWnd* parent = nullptr);
@@ -551,7 +551,7 @@ protected:
 };
 
 // One per thread that makes framework windows.
-class XE_PORT_COM_API CWinThread : public CCmdTarget {
+class XE_PORT_MFC_API CWinThread : public CCmdTarget {
 public:
     CWinThread();
     ~CWinThread() override;
@@ -581,12 +581,12 @@ private:
 };
 
 // The calling thread's object (made on first use).
-XE_PORT_COM_API CWinThread* AfxGetThread();
-XE_PORT_COM_API CWnd* AfxGetMainWnd();
-XE_PORT_COM_API BOOL AfxPreTranslateMessage(MSG* msg);
+XE_PORT_MFC_API CWinThread* AfxGetThread();
+XE_PORT_MFC_API CWnd* AfxGetMainWnd();
+XE_PORT_MFC_API BOOL AfxPreTranslateMessage(MSG* msg);
 
 // Shows the wait cursor for its lifetime.
-class XE_PORT_COM_API CWaitCursor {
+class XE_PORT_MFC_API CWaitCursor {
 public:
     CWaitCursor();
     ~CWaitCursor();

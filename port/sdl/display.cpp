@@ -14,8 +14,6 @@
 #include <xeport/userinput.h>
 #include <xeport/utf.h>
 
-#include <xeportui/wm.h>
-
 namespace xeport::display {
 
 namespace {
@@ -301,7 +299,7 @@ private:
 
     // The character TranslateMessage will make from the last key, which text input
     // must not add again.
-    WCHAR KeyChar() const { return m_lastVk ? wm::CharOfKey(m_lastVk) : 0; }
+    WCHAR KeyChar() const { return m_lastVk ? DisplayKeyChar(m_lastVk) : 0; }
 
     void Handle(const SDL_Event& e) {
         switch (e.type) {

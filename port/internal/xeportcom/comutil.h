@@ -1,5 +1,6 @@
 // Private helpers of the COM layer: UTF-16 text, registry reads and writes,
-// and module loading.
+// and module loading. The text helpers are also what the OLE library's small
+// dispatch objects look their names up with, so they leave the library.
 #pragma once
 
 #include <xeport/com.h>
@@ -27,13 +28,13 @@ HRESULT QuerySingle(I* self, REFIID riid, REFIID own, void** ppv) {
 
 using xeport::Utf16ToUtf8;
 using xeport::Utf8ToUtf16;
-size_t StrLen16(const char16_t* s);
+XE_PORT_COM_API size_t StrLen16(const char16_t* s);
 inline std::u16string_view View(const char16_t* s) {
     return s ? std::u16string_view(s, StrLen16(s)) : std::u16string_view();
 }
 // Code-unit comparison with ASCII letters folded, as names of members,
 // types and files compare.
-bool EqualNoCase(std::u16string_view a, std::u16string_view b);
+XE_PORT_COM_API bool EqualNoCase(std::u16string_view a, std::u16string_view b);
 char16_t FoldAscii(char16_t c);
 
 std::u16string GuidText(REFGUID g);

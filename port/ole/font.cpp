@@ -5,8 +5,8 @@
 #include <atomic>
 #include <string>
 
-#include "namedisp.h"
-#include "oneinterface.h"
+#include <xeportcom/namedisp.h>
+#include <xeportcom/oneinterface.h>
 
 extern "C" const IID IID_IFont = {
     0xBEF6E002, 0xA874, 0x101A, {0x8B, 0xBA, 0x00, 0xAA, 0x00, 0x30, 0x0C, 0xAB}};

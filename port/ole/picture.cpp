@@ -11,8 +11,8 @@
 #include <mutex>
 #include <vector>
 
-#include "namedisp.h"
-#include "oneinterface.h"
+#include <xeportcom/namedisp.h>
+#include <xeportcom/oneinterface.h>
 
 extern "C" const IID IID_IPicture = {
     0x7BF80980, 0xBF32, 0x101A, {0x8B, 0xBB, 0x00, 0xAA, 0x00, 0x30, 0x0C, 0xAB}};

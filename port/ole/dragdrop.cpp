@@ -14,7 +14,7 @@
 #include <xeport/vkeys.h>
 #include <xeport/wingdi.h>
 
-#include "oneinterface.h"
+#include <xeportcom/oneinterface.h>
 
 #define XE_OLE_IID(name, l) extern "C" const IID name = {l, 0, 0, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}}
 
@@ -359,7 +359,8 @@ HRESULT DoDragDrop(IDataObject* data, IDropSource* source, DWORD okEffects, DWOR
             else
                 eff = DROPEFFECT_NONE;
         }
-        eff &= okEffects | DROPEFFECT_SCROLL;
+        // The source is shown what the target answered, even an effect it does not
+        // offer; only the effect of a drop is held to what it offers.
         if (source->GiveFeedback(eff) == DRAGDROP_S_USEDEFAULTCURSORS)
             SetCursor(LoadCursorW(nullptr, (eff & ~DROPEFFECT_SCROLL) ? IDC_ARROW : IDC_NO));
         // The next input: mouse messages move the pointer, keys set the state.

@@ -4,7 +4,7 @@
 
 #include <xeport/oleauto.h>
 
-#include "comutil.h"
+#include <xeportcom/comutil.h>
 
 namespace xeport::com {
 
