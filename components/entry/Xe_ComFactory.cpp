@@ -6,6 +6,7 @@
 #include "Xe_Button.h"
 #include "Xe_CheckBox.h"
 #include "Xe_Edit.h"
+#include "Xe_ProgressBar.h"
 #include "Xe_Shape.h"
 #include "Xe_Split.h"
 #include "Xe_SplitJoint.h"
@@ -32,7 +33,7 @@ const Xe_ComTypeRow kRows[] = {
     {u"XePie", nullptr},         {u"XeCheckBox", &Make<Xe_CheckBox>},    {u"XeComFile", nullptr},
     {u"XeFileDialog", nullptr},  {u"XeFile", nullptr},        {u"XeListBox", nullptr},
     {u"XeList", nullptr},        {u"XeComboEx", nullptr},     {u"XeRadio", nullptr},
-    {u"XeTextArea", nullptr},    {u"XeProgressBar", nullptr}, {u"XeImage", nullptr},
+    {u"XeTextArea", nullptr},    {u"XeProgressBar", &Make<Xe_ProgressBar>}, {u"XeImage", nullptr},
     {u"XeTab", nullptr},         {u"XeDiv", nullptr},         {u"XeCalendarEx", nullptr},
     {u"XeSplit", &Make<Xe_Split>}, {u"XeSplitJoint", &Make<Xe_SplitJoint>},  {u"XeMultiLineTab", nullptr},
     {u"XeColorDialog", nullptr}, {u"XeSign", nullptr},        {u"XePopupDiv", nullptr},

@@ -52,6 +52,9 @@ void ExpectAButton(Xe_Component* made) {
 void ExpectACheckBox(Xe_Component* made) {
     ExpectAWindowed<44>(made, u"TrueValue");
 }
+void ExpectAProgressBar(Xe_Component* made) {
+    ExpectAWindowed<24>(made, u"Origin");
+}
 
 TEST(ModuleEntry, TheVersionIsAnsweredBeforeAnyObjectExists) {
     XeFrameModule module("XeComCtl330U.so");
@@ -101,7 +104,7 @@ TEST(ModuleEntry, TypeNamesMakeObjectsOnlyForBuiltClasses) {
         {u"XeComboEx", nullptr},
         {u"XeRadio", nullptr},
         {u"XeTextArea", nullptr},
-        {u"XeProgressBar", nullptr},
+        {u"XeProgressBar", ExpectAProgressBar},
         {u"XeImage", nullptr},
         {u"XeTab", nullptr},
         {u"XeDiv", nullptr},

@@ -13,6 +13,7 @@
 #include "Xe_Edit.h"
 #include "Xe_MultiLineTab.h"
 #include "Xe_PopupDiv.h"
+#include "Xe_ProgressBar.h"
 #include "Xe_Tab.h"
 #include "table_fixtures.h"
 
@@ -841,6 +842,39 @@ std::vector<_EXPR_OBJPROP_INFO> CheckBoxProps() {
     return rows;
 }
 
+std::vector<_EXPR_OBJPROP_INFO> ProgressProps() {
+#define O(x) G(Xe_ProgressBar, x), S(Xe_ProgressBar, x)
+    std::vector<_EXPR_OBJPROP_INFO> rows =
+        Common({"ID", "Visible", "Left", "Top", "Right", "Bottom", "Width", "Height", "Redraw",
+                "Enable", "UserData", "TabOrder", "TabStop"});
+    rows.push_back(P(DomainID, G(Xe_Component, DomainID), S(Xe_ProgressBar, DomainID), 23, u"", u"",
+                     u"DomainID Property", 1));
+    Append(rows, Common({"Style", "LayoutRtl"}));
+    Append(rows, std::vector<_EXPR_OBJPROP_INFO>{
+                     P(Min, O(Min), 0, u"", u"0", u"Min Property", 1),
+                     P(Max, O(Max), 0, u"", u"0", u"Max Property", 1),
+                     P(Step, O(Step), 0, u"", u"0", u"Step Property", 1),
+                     P(Origin, O(Origin), 15, u"Horizontal,Vertical", u"Horizontal",
+                       u"Origin Property", 1),
+                     P(Pos, O(Pos), 0, u"", u"0", u"Pos Property", 1),
+                     P(Smooth, O(Smooth), 2, u"", u"TRUE", u"Smooth Property", 1),
+                     P(BarColor, G(Xe_Component, HilightColor), S(Xe_ProgressBar, BarColor), 7, u"",
+                       u"WINDOW", u"BarColor Property", 2),
+                     P(BkColor, G(Xe_Component, WindowColor), S(Xe_ProgressBar, BkColor), 7, u"",
+                       u"HIGHLIGHT", u"BkColor Property", 2),
+                 });
+#undef O
+    return rows;
+}
+
+std::vector<_EXPR_OBJMETHOD_INFO> ProgressMethods() {
+    std::vector<_EXPR_OBJMETHOD_INFO> rows =
+        CommonMethods({"IsComposite", "SetFocus", "MoveWindow", "GetForm", "GetType"});
+    rows[1].valueFlag = 1; // SetFocus gives a result here
+    rows.push_back({u"StepIt", M(Xe_ProgressBar, method_StepIt), -1, 0, 0, u"StepIt()"});
+    return rows;
+}
+
 #undef P
 #undef F
 #undef BR
@@ -870,6 +904,7 @@ protected:
     Xe_Edit edit;
     Xe_Button button;
     Xe_CheckBox checkBox;
+    Xe_ProgressBar progressBar;
 
     std::vector<ClassTables> All() {
         return {
@@ -891,6 +926,16 @@ protected:
              CommonMethods({"IsComposite", "MoveWindow", "SetFocus", "SetFont", "Click", "GetForm",
                             "GetType"}),
              ClickEvents(u"OnClick(obj,strValue)"), 44, 7, 13},
+            {"Xe_ProgressBar",
+             &progressBar,
+             ProgressProps(),
+             ProgressMethods(),
+             {{500, u"OnClick", 0, 0, u"OnClick(obj)", 1},
+              {501, u"OnFocus", 0, 0, u"OnFocus(obj)", 1},
+              {502, u"OnKillFocus", 0, 0, u"OnKillFocus(obj)", 1}},
+             24,
+             6,
+             3},
         };
     }
 };

@@ -19,6 +19,7 @@
 #include "Xe_Edit.h"
 #include "Xe_MultiLineTab.h"
 #include "Xe_PopupDiv.h"
+#include "Xe_ProgressBar.h"
 #include "Xe_Shape.h"
 #include "Xe_Split.h"
 #include "Xe_SplitJoint.h"
@@ -38,6 +39,7 @@ const std::vector<std::function<Xe_Component*()>>& Classes() {
         [] { return new Xe_Shape; },        [] { return new Xe_Edit; },
         [] { return new Xe_Split; },        [] { return new Xe_SplitJoint; },
         [] { return new Xe_Button; },       [] { return new Xe_CheckBox; },
+        [] { return new Xe_ProgressBar; },
     };
     return classes;
 }
