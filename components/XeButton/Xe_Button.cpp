@@ -8,7 +8,6 @@
 #include <xeport/user.h>
 #include <xeport/userpaint.h>
 
-#include "Xe_ButtonWnd32.h"
 #include "Xe_ComText.h"
 #include "Xe_ComponentWrapper.h"
 #include "Xe_Container.h"
@@ -94,13 +93,6 @@ Xe_ComEventTable s_events("Xe_Button events", 13, XeComButtonEvents(u"OnClick(ob
 
 const WCHAR kDefaultProp[] = u"text";
 
-// An expression's answer as a caption: nothing for null or the empty text.
-Xe_WString CaptionOf(const Xe_Variant& value) {
-    if (value.vt == XE_VAR_NULL || value.vt == 1) return Xe_WString();
-    if (value.vt == XE_VAR_STRING && value.ToString().IsEmpty()) return Xe_WString();
-    return value.ToString();
-}
-
 } // namespace
 
 std::vector<_EXPR_OBJEVENT_INFO> XeComButtonEvents(const WCHAR* clickUsage) {
@@ -130,62 +122,28 @@ XE_COM_EVENT_BODIES(Xe_Button, s_events)
 
 Xe_Button::Xe_Button()
     : m_strAppearance(u"3D"), m_strImageStatus(u"POP"), m_strAlign(u"Center"),
-      m_strVAlign(u"Middle"), m_exprContext(nullptr, nullptr, nullptr, nullptr, nullptr) {
-    m_pButtonWnd = new Xe_ButtonWnd32(this);
-}
+      m_strVAlign(u"Middle"), m_exprContext(nullptr, nullptr, nullptr, nullptr, nullptr) {}
 
 Xe_Button::~Xe_Button() {
     ReleaseBitmap();
     if (m_pContainer && Xe_Object::IsValid(m_pContainer)) UnbindExpression();
-    if (Xe_ButtonWnd32* window = m_pButtonWnd) {
-        m_pButtonWnd = nullptr;
-        window->Orphan();
-        // A window object that never got a window is not deleted by one.
-        if (window->m_hWnd)
-            window->DestroyControl();
-        else
-            delete window;
-    }
-    m_wnd.Detach();
+    m_window.Destroy();
 }
 
 // ---- the base's operations
 
 CWnd* Xe_Button::OnCreateComponent(const Xe_NamedStrList*, const Xe_DOMElement*, int controlId) {
     SetUseDefaultBind(1);
-    m_exprContext.SetParentCtx(m_pContainer);
-    if (m_pContainer) {
-        m_exprContext.SetScript(m_pContainer->GetScript());
-        if (Xe_DatasetComp* dataset = m_pContainer->GetDatasetComp(m_strDatasetID))
-            m_exprContext.SetDefaultDataset(dataset->GetDataset());
-    }
-    if (!m_pButtonWnd) m_pButtonWnd = new Xe_ButtonWnd32(this);
-    HWND hwnd = m_pButtonWnd->CreateControl(GetRect(), GetParentWnd(), (UINT)controlId);
-    if (!hwnd) return nullptr;
-    m_wnd.Attach(hwnd);
-    CreateComponent(&m_wnd);
-    ApplyDomain();
-    return &m_wnd;
+    XeComPrepareExpression(m_exprContext, m_pContainer, m_strDatasetID);
+    CWnd* window = m_window.CreateFor(this, controlId);
+    if (window) ApplyDomain();
+    return window;
 }
 
 LONG Xe_Button::OnDestroyComponent() {
-    m_wnd.Detach();
     const LONG result = UnbindExpression();
-    if (Xe_ButtonWnd32* window = m_pButtonWnd) {
-        m_pButtonWnd = nullptr;
-        window->Orphan();
-        if (!window->m_hWnd) {
-            delete window;
-        } else if (!window->DestroyControl()) {
-            OutputDebugStringW(XeSysErrorStr((int)GetLastError()));
-        }
-    }
+    if (!m_window.Destroy()) OutputDebugStringW(XeSysErrorStr((int)GetLastError()));
     return result;
-}
-
-void Xe_Button::WindowGone() {
-    m_pButtonWnd = nullptr;
-    m_wnd.Detach();
 }
 
 LONG Xe_Button::OnDefaultProperty() {
@@ -245,42 +203,17 @@ LONG Xe_Button::OnReqCache(Xe_NamedStrList& attributes) {
 
 // ---- the button's own operations
 
-LONG Xe_Button::Reserved1(void*, void*, void*) {
-    return -2;
-}
-
-LONG Xe_Button::Reserved2(void*, void*, void*) {
-    return -2;
-}
-
-LONG Xe_Button::Reserved3(void*, void*, void*) {
-    return -2;
-}
-
 void Xe_Button::RedrawTransparentSiblings() {
-    if (IsDesignTime() || !m_pButtonWnd) return;
-    const HWND self = m_pButtonWnd->m_hWnd;
-    const HWND parent = self ? ::GetParent(self) : nullptr;
-    HWND above = self ? GetWindow(self, GW_HWNDPREV) : nullptr;
+    const HWND self = m_window.Handle();
+    if (IsDesignTime() || !self) return;
+    const HWND parent = ::GetParent(self);
+    HWND above = GetWindow(self, GW_HWNDPREV);
     if (!parent || !above) return;
     RECT mine{};
     GetWindowRect(self, &mine);
     MapWindowPoints(nullptr, parent, (POINT*)&mine, 2);
-    for (; above; above = GetWindow(above, GW_HWNDPREV)) {
-        if (!(GetWindowLongW(above, GWL_EXSTYLE) & WS_EX_TRANSPARENT)) continue;
-        WCHAR name[129] = {};
-        GetClassNameW(above, name, 129);
-        if (xe_stricmp2W(name, u"Button") != 0) continue;
-        RECT r{};
-        GetWindowRect(above, &r);
-        MapWindowPoints(nullptr, parent, (POINT*)&r, 2);
-        // Touching edges count as meeting.
-        if (r.left > mine.right || r.right < mine.left || r.top > mine.bottom ||
-            r.bottom < mine.top)
-            continue;
-        RedrawWindow(above, nullptr, nullptr,
-                     RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
-    }
+    for (; above; above = GetWindow(above, GW_HWNDPREV))
+        XeComRepaintSeeThroughButton(above, parent, mine);
 }
 
 Xe_WString Xe_Button::GetDisplayText() {
@@ -295,7 +228,7 @@ Xe_WString Xe_Button::GetDisplayText() {
         if (dataset) BindExpression(m_strDatasetID);
         Xe_Variant value;
         m_expr.ExecExpr(&m_exprContext, value);
-        const Xe_WString caption = CaptionOf(value);
+        const Xe_WString caption = XeComAnswerText(value);
         if (!XeComSame(caption, m_strText)) m_strText = caption;
         return m_strText;
     }
@@ -362,12 +295,7 @@ LONG Xe_Button::set_Text(const Xe_VariantList* args, const Xe_Variant& value) {
     return 0;
 }
 
-LONG Xe_Button::set_DomainID(const Xe_VariantList* args, const Xe_Variant& value) {
-    if (XeComSame(value.ToString(), m_strDomainID)) return 0;
-    Xe_Component::set_DomainID(args, value);
-    ApplyDomain();
-    return 0;
-}
+XE_COM_DOMAIN_SETTER(Xe_Button)
 
 LONG Xe_Button::set_BindDataset(const Xe_VariantList* args, const Xe_Variant& value) {
     const LONG result = Xe_Component::set_BindDataset(args, value);
@@ -456,7 +384,7 @@ LONG Xe_Button::set_Cursor(const Xe_VariantList*, const Xe_Variant& value) {
     const Xe_WString text = value.ToString();
     if (xe_stricmpW(text, m_strCursor) == 0) return 0;
     m_strCursor = text;
-    if (!IsInit() && m_pButtonWnd && m_pButtonWnd->m_hWnd) m_pButtonWnd->LoadNamedCursor(text);
+    if (!IsInit() && m_window.Handle()) m_window.Get()->LoadNamedCursor(text);
     return 0;
 }
 
@@ -547,8 +475,7 @@ LONG Xe_Button::get_Transparent(const Xe_VariantList*, Xe_Variant& result) {
 
 LONG Xe_Button::set_Transparent(const Xe_VariantList*, const Xe_Variant& value) {
     const int on = XeComIsTrue(value);
-    if (!IsInit() && on != m_bTransparent && m_pButtonWnd && m_pButtonWnd->m_hWnd)
-        m_pButtonWnd->SetTransparent(on);
+    if (!IsInit() && on != m_bTransparent && m_window.Handle()) m_window.Get()->SetTransparent(on);
     m_bTransparent = on;
     return 0;
 }

@@ -7,16 +7,14 @@
 // window is Xe_ButtonWnd32.
 #pragma once
 
-#include <xeport/mfc.h>
-
 #include <vector>
 
+#include "Xe_ButtonWnd32.h"
+#include "Xe_ComParts.h"
 #include "Xe_ComTables.h"
 #include "Xe_Component.h"
 #include "Xe_DatasetCtx.h"
 #include "Xe_Expr.h"
-
-class Xe_ButtonWnd32;
 
 class Xe_Button : public Xe_Component {
 public:
@@ -36,9 +34,9 @@ public:
     // The button's own operations after the base's: three placeholders nothing calls,
     // then the repaint of the see-through buttons above it, which its window runs
     // after every paint.
-    virtual LONG Reserved1(void* first, void* second, void* third);
-    virtual LONG Reserved2(void* first, void* second, void* third);
-    virtual LONG Reserved3(void* first, void* second, void* third);
+    XE_COM_UNHANDLED_OPERATION(Reserved1)
+    XE_COM_UNHANDLED_OPERATION(Reserved2)
+    XE_COM_UNHANDLED_OPERATION(Reserved3)
     virtual void RedrawTransparentSiblings();
 
     // The caption to paint: the expression's text at the bound row (evaluated on every
@@ -64,9 +62,9 @@ public:
     int IsButtonStyle() const { return m_bButtonStyle; }
     int IsTransparent() const { return m_bTransparent; }
     int IsSwapDirectionKey() const { return m_bSwapDirectionKey; }
-    Xe_ButtonWnd32* GetButtonWnd() const { return m_pButtonWnd; }
+    Xe_ButtonWnd32* GetButtonWnd() const { return m_window.Get(); }
     // The window's final message: the window object is deleting itself.
-    void WindowGone();
+    void WindowGone() { m_window.Gone(); }
     // Dataset binding records the expression holds with its dataset (0 or 1).
     int IsExprBound() const { return m_strExprBind.IsEmpty() ? 0 : 1; }
 
@@ -127,8 +125,7 @@ private:
     LONG UnbindExpression();
     void ReleaseBitmap();
 
-    Xe_ButtonWnd32* m_pButtonWnd = nullptr; // deletes itself with its window
-    CWnd m_wnd;                             // attached while the window exists
+    Xe_ComWindowOf<Xe_ButtonWnd32> m_window;
     Xe_WString m_strImageID;
     Xe_WString m_strAppearance;
     Xe_WString m_strCursor;

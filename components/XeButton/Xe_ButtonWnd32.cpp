@@ -3,7 +3,6 @@
 // keys, mouse and focus with their script events.
 #include "Xe_ButtonWnd32.h"
 
-#include <xeport/module.h>
 #include <xeport/userdraw.h>
 #include <xeport/userinput.h>
 #include <xeport/userpaint.h>
@@ -28,38 +27,6 @@ constexpr COLORREF kSeeThrough = 0x808000;
 // The kind tag a component window leaves in its user data for other parts of the
 // system to read.
 const WCHAR kButtonTag[] = u"Button";
-
-struct CursorName {
-    const WCHAR* name;
-    LPCWSTR id;
-};
-const CursorName kCursors[] = {
-    {u"APPSTARTING", IDC_APPSTARTING},
-    {u"ARROW", IDC_ARROW},
-    {u"CROSS", IDC_CROSS},
-    {u"HAND", IDC_HAND},
-    {u"HELP", IDC_HELP},
-    {u"IBEAM", IDC_IBEAM},
-    {u"ICON", IDC_ICON},
-    {u"NO", IDC_NO},
-    {u"SIZE", IDC_SIZE},
-    {u"SIZEALL", IDC_SIZEALL},
-    {u"SIZENESW", IDC_SIZENESW},
-    {u"SIZENS", IDC_SIZENS},
-    {u"SIZENWSE", IDC_SIZENWSE},
-    {u"SIZEWE", IDC_SIZEWE},
-    {u"UPARROW", IDC_UPARROW},
-    {u"WAIT", IDC_WAIT},
-};
-
-HINSTANCE ThisModule() {
-    static const char anchor = 0;
-    HMODULE module = nullptr;
-    GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
-                           GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                       reinterpret_cast<LPCWSTR>(&anchor), &module);
-    return module;
-}
 
 int QuarterWidth(HBITMAP bitmap, int* height = nullptr) {
     BITMAP info{};
@@ -103,11 +70,6 @@ COLORREF Xe_ButtonWnd32::Rgb(DWORD value) const {
     return GetRGBColor(value, form ? form->GetPlatformGlobal() : nullptr);
 }
 
-bool Xe_ButtonWnd32::Repaint() {
-    m_pComponent->Redraw(1);
-    return m_pComponent != nullptr;
-}
-
 // ---- creation and styles
 
 void Xe_ButtonWnd32::ComputeStyle(DWORD& style, DWORD& exStyle) const {
@@ -122,14 +84,7 @@ HWND Xe_ButtonWnd32::CreateControl(const RECT& rect, HWND parent, UINT id) {
     DWORD style = 0, exStyle = 0;
     ComputeStyle(style, exStyle);
     if (!parent) return nullptr;
-    HWND hwnd =
-        CreateWindowExW(exStyle, u"BUTTON", u"", style, rect.left, rect.top, rect.right - rect.left,
-                        rect.bottom - rect.top, parent, (HMENU)(UINT_PTR)id, ThisModule(), nullptr);
-    if (!hwnd) return nullptr;
-    if (!SubclassWindow(hwnd) || !m_hWnd) {
-        ::DestroyWindow(hwnd);
-        return nullptr;
-    }
+    if (!CreateSubclassed(u"BUTTON", exStyle, style, rect, parent, id)) return nullptr;
     Xe_Button* c = m_pComponent;
     if (c->GetDatasetID().IsEmpty() || c->GetBindColumn().IsEmpty()) {
         const Xe_WString caption = c->GetDisplayText();
@@ -140,16 +95,9 @@ HWND Xe_ButtonWnd32::CreateControl(const RECT& rect, HWND parent, UINT id) {
     return m_hWnd;
 }
 
-BOOL Xe_ButtonWnd32::DestroyControl() {
-    // The final message may delete this object: nothing of it is touched after.
-    const HWND hwnd = m_hWnd;
-    return ::DestroyWindow(hwnd);
-}
-
 void Xe_ButtonWnd32::LoadNamedCursor(const Xe_WString& name) {
-    m_hCursor = nullptr;
-    for (const CursorName& cursor : kCursors)
-        if (xe_stricmpW(name, cursor.name) == 0) m_hCursor = LoadCursorW(nullptr, cursor.id);
+    // A shared system cursor: the one loaded so far is only let go.
+    m_hCursor = XeComNamedCursor(name);
 }
 
 void Xe_ButtonWnd32::SetTransparent(int on) {
@@ -426,77 +374,27 @@ LRESULT Xe_ButtonWnd32::OnClicked(WORD, WORD, HWND, BOOL&) {
     Xe_Container* form = c ? c->GetContainer() : nullptr;
     // Only the button the form records as focused was clicked by the user.
     if (!c || c->IsInit() || !form || form->GetFocusedHwnd() != m_hWnd) return 0;
-    if (!Repaint()) return 0;
+    if (!Repainted(true)) return 0;
     m_pComponent->FireEvent(XE_EVENT_ONCLICK, nullptr, nullptr);
     return 0;
 }
 
 LRESULT Xe_ButtonWnd32::OnLButtonDown(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled) {
-    Xe_Button* c = m_pComponent;
-    if (!c) {
-        handled = FALSE;
-        return 0;
-    }
-    XeComRecordMouse(c, u"MouseDown", 1, lParam);
-    m_bPressed = 1;
-    if (c->FireOnDragEvent(POINT{(SHORT)LOWORD(lParam), (SHORT)HIWORD(lParam)}) == 1) return 0;
-    if (!m_pComponent || !Repaint()) return 0;
-    return DefWindowProc(message, wParam, lParam);
+    return PressLeft(message, wParam, lParam, handled, true);
 }
 
 LRESULT Xe_ButtonWnd32::OnLButtonUp(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled) {
-    Xe_Button* c = m_pComponent;
-    if (!c) {
-        handled = FALSE;
-        return 0;
-    }
-    XeComRecordMouse(c, u"MouseUp", 1, lParam);
-    m_bPressed = 0;
-    if (!IsWindow()) return 0;
-    if (!Repaint()) return 0;
-    return DefWindowProc(message, wParam, lParam);
+    return ReleaseLeft(message, wParam, lParam, handled, true);
 }
 
 LRESULT Xe_ButtonWnd32::OnKeyDown(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled) {
-    Xe_Button* c = m_pComponent;
-    if (!c) {
-        handled = FALSE;
-        return 0;
-    }
     // Arrows belong to the form's own navigation unless the button takes them.
-    if (IsArrow(wParam) && !c->IsSwapDirectionKey()) return -1;
-    XeComRecord(c, u"KeyDown", {(LONG)wParam, (LONG)lParam, XeComKeyModifiers(lParam)});
-    const LRESULT result = DefWindowProc(message, wParam, lParam);
-    if (!m_pComponent) return 0;
-    if (m_pComponent->IsInit()) return result;
-    if (!Repaint()) return result;
-    m_pComponent->FireDefaultKeyDownEvent(WM_KEYDOWN, wParam, lParam);
-    return result;
+    if (m_pComponent && IsArrow(wParam) && !m_pComponent->IsSwapDirectionKey()) return -1;
+    return KeyDown(message, wParam, lParam, handled, true);
 }
 
 LRESULT Xe_ButtonWnd32::OnSysKeyDown(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled) {
-    Xe_Button* c = m_pComponent;
-    if (!c) {
-        handled = FALSE;
-        return 0;
-    }
-    XeComRecord(c, u"KeyDown", {(LONG)wParam, (LONG)lParam, XeComKeyModifiers(lParam)});
-    if (!c->IsInit()) {
-        const LONG taken = c->FireDefaultKeyDownEvent(WM_SYSKEYDOWN, wParam, lParam);
-        if (taken == 1 || !m_pComponent) return 0;
-    }
-    // F10 would open the frame's menu.
-    if (wParam == VK_F10) return 0;
-    return DefWindowProc(message, wParam, lParam);
-}
-
-LRESULT Xe_ButtonWnd32::OnKeyUp(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled) {
-    if (!m_pComponent) {
-        handled = FALSE;
-        return 0;
-    }
-    XeComRecord(m_pComponent, u"KeyUp", {(LONG)wParam, (LONG)lParam, XeComKeyModifiers(lParam)});
-    return DefWindowProc(message, wParam, lParam);
+    return SysKeyDown(message, wParam, lParam, handled, true);
 }
 
 // ---- focus

@@ -22,7 +22,6 @@ public:
 
     // Creates and subclasses the control; its handle, or null.
     HWND CreateControl(const RECT& rect, HWND parent, UINT id);
-    BOOL DestroyControl();
     // The shared system cursor of the name (any case); any other name: none of its own.
     void LoadNamedCursor(const Xe_WString& name);
     // Switches WS_EX_TRANSPARENT, hiding the window around the change.
@@ -45,7 +44,7 @@ public:
     MESSAGE_HANDLER(OCM_DRAWITEM, OnDrawItem)
     MESSAGE_HANDLER(WM_SYSKEYDOWN, OnSysKeyDown)
     MESSAGE_HANDLER(WM_KEYDOWN, OnKeyDown)
-    MESSAGE_HANDLER(WM_KEYUP, OnKeyUp)
+    MESSAGE_HANDLER(WM_KEYUP, OnSharedKeyUp)
     MESSAGE_HANDLER(WM_MOUSEMOVE, OnSharedMouseMove)
     MESSAGE_HANDLER(WM_ERASEBKGND, OnEraseBkgnd)
     MESSAGE_HANDLER(WM_NCPAINT, OnNcPaintNothing)
@@ -65,7 +64,6 @@ public:
     LRESULT OnDrawItem(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled);
     LRESULT OnSysKeyDown(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled);
     LRESULT OnKeyDown(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled);
-    LRESULT OnKeyUp(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled);
     LRESULT OnEraseBkgnd(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled);
     LRESULT OnClicked(WORD code, WORD id, HWND control, BOOL& handled);
 
@@ -77,13 +75,9 @@ private:
     // The caption into the rectangle, in the text colour over the background colour.
     void DrawCaption(HDC dc, RECT rect, DWORD textColor, DWORD bkColor, int buttonStyle);
     COLORREF Rgb(DWORD value) const;
-    // Repaints the component with its background erased; false when the component
-    // did not outlive it.
-    bool Repaint();
 
     Xe_Button* m_pComponent;
     DWORD m_nBrushColor = (DWORD)-1;
-    int m_bPressed = 0;
     HCURSOR m_hCursor = nullptr;
     HBRUSH m_hBrush = nullptr;
     HRGN m_hRegion = nullptr;

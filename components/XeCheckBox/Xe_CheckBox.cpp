@@ -91,13 +91,6 @@ Xe_ComPropTable s_props("Xe_CheckBox properties", 44, Xe_ComDefaults::Common, Ch
 Xe_ComMethodTable s_methods("Xe_CheckBox methods", 7, CheckBoxMethods());
 Xe_ComEventTable s_events("Xe_CheckBox events", 13, XeComButtonEvents(u"OnClick(obj,strValue)"));
 
-// An expression's answer as a label: nothing for null or the empty text.
-Xe_WString LabelOf(const Xe_Variant& value) {
-    if (value.vt == XE_VAR_NULL || value.vt == 1) return Xe_WString();
-    if (value.vt == XE_VAR_STRING && value.ToString().IsEmpty()) return Xe_WString();
-    return value.ToString();
-}
-
 } // namespace
 
 XE_COM_PROPERTY_METHOD_BODIES(Xe_CheckBox, s_props, s_methods)
@@ -107,15 +100,7 @@ Xe_CheckBox::Xe_CheckBox() : m_exprContext(nullptr, nullptr, nullptr, nullptr, n
 
 Xe_CheckBox::~Xe_CheckBox() {
     m_life.reset();
-    if (Xe_CheckBoxWnd32* window = m_pCheckWnd) {
-        m_pCheckWnd = nullptr;
-        window->Orphan();
-        if (window->m_hWnd)
-            window->DestroyControl();
-        else
-            delete window;
-    }
-    m_wnd.Detach();
+    m_window.Destroy();
 }
 
 // ---- the base's operations
@@ -126,37 +111,15 @@ const WCHAR* Xe_CheckBox::GetDefaultProp() const {
 
 CWnd* Xe_CheckBox::OnCreateComponent(const Xe_NamedStrList*, const Xe_DOMElement*, int controlId) {
     SetUseDefaultBind(1);
-    m_exprContext.SetParentCtx(m_pContainer);
-    if (m_pContainer) {
-        m_exprContext.SetScript(m_pContainer->GetScript());
-        if (Xe_DatasetComp* dataset = m_pContainer->GetDatasetComp(m_strDatasetID))
-            m_exprContext.SetDefaultDataset(dataset->GetDataset());
-    }
-    if (!m_pCheckWnd) m_pCheckWnd = new Xe_CheckBoxWnd32(this);
-    HWND hwnd = m_pCheckWnd->CreateControl(GetRect(), GetParentWnd(), (UINT)controlId);
-    if (!hwnd) return nullptr;
-    m_wnd.Attach(hwnd);
-    CreateComponent(&m_wnd);
-    ApplyDomain();
-    return &m_wnd;
+    XeComPrepareExpression(m_exprContext, m_pContainer, m_strDatasetID);
+    CWnd* window = m_window.CreateFor(this, controlId);
+    if (window) ApplyDomain();
+    return window;
 }
 
 LONG Xe_CheckBox::OnDestroyComponent() {
-    m_wnd.Detach();
-    if (Xe_CheckBoxWnd32* window = m_pCheckWnd) {
-        m_pCheckWnd = nullptr;
-        window->Orphan();
-        if (window->m_hWnd)
-            window->DestroyControl();
-        else
-            delete window;
-    }
+    m_window.Destroy();
     return 0;
-}
-
-void Xe_CheckBox::WindowGone() {
-    m_pCheckWnd = nullptr;
-    m_wnd.Detach();
 }
 
 LONG Xe_CheckBox::OnDefaultProperty() {
@@ -199,14 +162,6 @@ LONG Xe_CheckBox::OnReqCache(Xe_NamedStrList& attributes) {
 }
 
 // ---- the check box's own operations
-
-LONG Xe_CheckBox::Reserved1(void*, void*, void*) {
-    return -2;
-}
-
-LONG Xe_CheckBox::Reserved2(void*, void*, void*) {
-    return -2;
-}
 
 int Xe_CheckBox::IsBound() const {
     return !IsDesignTime() && !m_strDatasetID.IsEmpty() && !m_strColumn.IsEmpty() ? 1 : 0;
@@ -275,18 +230,16 @@ LONG Xe_CheckBox::set_Value(const Xe_VariantList*, const Xe_Variant& value) {
         if (variable && m_pContainer->GetCtxVar(m_strColumn, nullptr, &unused) != 0)
             return Report(kNoVariable, m_strColumn);
         if (FireOnRequestEdit(Xe_WString(u"Value")) != 0) {
-            if (GetEnable() == 1 && m_pCheckWnd && m_pCheckWnd->m_hWnd)
-                m_pCheckWnd->EnableControl(FALSE);
+            if (GetEnable() == 1 && m_window.Handle()) m_window.Get()->EnableControl(FALSE);
             m_bRefused = 1;
             // The box shows what the row holds, which the user may not change.
             m_nValue = BoundState();
-            if (!IsInit() && GetRedraw() && m_pCheckWnd && m_pCheckWnd->m_hWnd)
-                m_pCheckWnd->SetCheckState(m_nValue);
+            if (!IsInit() && GetRedraw() && m_window.Handle())
+                m_window.Get()->SetCheckState(m_nValue);
             return 0;
         }
         if (m_bRefused) {
-            if (GetEnable() == 1 && m_pCheckWnd && m_pCheckWnd->m_hWnd)
-                m_pCheckWnd->EnableControl(TRUE);
+            if (GetEnable() == 1 && m_window.Handle()) m_window.Get()->EnableControl(TRUE);
             m_bRefused = 0;
         }
         if (dataset) {
@@ -302,7 +255,7 @@ LONG Xe_CheckBox::set_Value(const Xe_VariantList*, const Xe_Variant& value) {
     }
     m_nValue = state;
     if (IsInit() || !GetRedraw()) return 0;
-    if (m_pCheckWnd && m_pCheckWnd->m_hWnd) m_pCheckWnd->SetCheckState(m_nValue);
+    if (m_window.Handle()) m_window.Get()->SetCheckState(m_nValue);
     if (!changed) return 0;
     // Writing the column runs the dataset's events, whose script may end this box.
     const std::weak_ptr<int> alive = m_life;
@@ -361,19 +314,13 @@ LONG Xe_CheckBox::set_Text(const Xe_VariantList*, const Xe_Variant& value) {
         m_expr.SetExpr(expression);
         Xe_Variant answer;
         m_expr.ExecExpr(&m_exprContext, answer);
-        m_strLabel = LabelOf(answer);
+        m_strLabel = XeComAnswerText(answer);
     }
-    if (!IsInit() && GetRedraw() && m_pCheckWnd && m_pCheckWnd->m_hWnd)
-        m_pCheckWnd->SetCaption(m_strLabel);
+    if (!IsInit() && GetRedraw() && m_window.Handle()) m_window.Get()->SetCaption(m_strLabel);
     return 0;
 }
 
-LONG Xe_CheckBox::set_DomainID(const Xe_VariantList* args, const Xe_Variant& value) {
-    if (XeComSame(value.ToString(), m_strDomainID)) return 0;
-    Xe_Component::set_DomainID(args, value);
-    ApplyDomain();
-    return 0;
-}
+XE_COM_DOMAIN_SETTER(Xe_CheckBox)
 
 // ---- the look
 
@@ -389,7 +336,7 @@ LONG Xe_CheckBox::set_Align(const Xe_VariantList*, const Xe_Variant& value) {
     if (align < 0 || align == m_nAlign) return 0;
     const int old = m_nAlign;
     m_nAlign = align;
-    if (!IsInit() && m_pCheckWnd && m_pCheckWnd->m_hWnd) m_pCheckWnd->SetAlignStyle(old, align);
+    if (!IsInit() && m_window.Handle()) m_window.Get()->SetAlignStyle(old, align);
     if (GetRedraw()) Redraw(0);
     return 0;
 }
@@ -402,7 +349,7 @@ LONG Xe_CheckBox::set_Appearance(const Xe_VariantList*, const Xe_Variant& value)
     const Xe_WString text = value.ToString();
     if (xe_stricmpW(text, m_strAppearance) == 0) return 0;
     m_strAppearance = text;
-    if (!IsInit() && m_pCheckWnd && m_pCheckWnd->m_hWnd) m_pCheckWnd->SetAppearanceStyle(text);
+    if (!IsInit() && m_window.Handle()) m_window.Get()->SetAppearanceStyle(text);
     if (GetRedraw()) Redraw(0);
     return 0;
 }

@@ -6,16 +6,14 @@
 // Xe_CheckBoxWnd32, which paints it and turns the user's clicks into value changes.
 #pragma once
 
-#include <xeport/mfc.h>
-
 #include <memory>
 
+#include "Xe_CheckBoxWnd32.h"
+#include "Xe_ComParts.h"
 #include "Xe_ComTables.h"
 #include "Xe_Component.h"
 #include "Xe_DatasetCtx.h"
 #include "Xe_Expr.h"
-
-class Xe_CheckBoxWnd32;
 
 class Xe_CheckBox : public Xe_Component {
 public:
@@ -34,8 +32,8 @@ public:
     LONG OnDefaultProperty() override;
 
     // The check box's own operations after the base's: two placeholders nothing calls.
-    virtual LONG Reserved1(void* first, void* second, void* third);
-    virtual LONG Reserved2(void* first, void* second, void* third);
+    XE_COM_UNHANDLED_OPERATION(Reserved1)
+    XE_COM_UNHANDLED_OPERATION(Reserved2)
 
     void ApplyDomain();
     // A value text read as a state: the false and true texts first, then "TRUE" or "1"
@@ -59,9 +57,9 @@ public:
     int GetTextAlignCode() const { return m_nTextAlign; }
     int GetTextMargin() const { return m_nTextMargin; }
     int IsRefused() const { return m_bRefused; }
-    Xe_CheckBoxWnd32* GetCheckWnd() const { return m_pCheckWnd; }
+    Xe_CheckBoxWnd32* GetCheckWnd() const { return m_window.Get(); }
     // The window's final message: the window object is deleting itself.
-    void WindowGone();
+    void WindowGone() { m_window.Gone(); }
 
     // ---- script members
     XE_COM_DECLARE_SET(DomainID);
@@ -99,9 +97,8 @@ private:
     // The bound column's state at the current row; 0 without a row or a column.
     int BoundState();
 
-    Xe_CheckBoxWnd32* m_pCheckWnd = nullptr; // deletes itself with its window
-    CWnd m_wnd;                              // attached while the window exists
-    int m_nAlign = 2;                        // 0 LEFT (label left of the box), 2 RIGHT
+    Xe_ComWindowOf<Xe_CheckBoxWnd32> m_window;
+    int m_nAlign = 2; // 0 LEFT (label left of the box), 2 RIGHT
     int m_nValue = 1;
     int m_bRefused = 0; // the window is disabled: the edit check refused a value
     Xe_WString m_strLabel;

@@ -2,7 +2,6 @@
 // user's click with its write to the binding, keys, mouse and focus.
 #include "Xe_CheckBoxWnd32.h"
 
-#include <xeport/module.h>
 #include <xeport/userdraw.h>
 #include <xeport/userinput.h>
 #include <xeport/userpaint.h>
@@ -20,15 +19,6 @@
 namespace {
 
 constexpr int kBox = 13;
-
-HINSTANCE ThisModule() {
-    static const char anchor = 0;
-    HMODULE module = nullptr;
-    GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
-                           GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                       reinterpret_cast<LPCWSTR>(&anchor), &module);
-    return module;
-}
 
 } // namespace
 
@@ -61,23 +51,10 @@ DWORD Xe_CheckBoxWnd32::ComputeStyle() const {
 }
 
 HWND Xe_CheckBoxWnd32::CreateControl(const RECT& rect, HWND parent, UINT id) {
-    HWND hwnd = CreateWindowExW(0, u"BUTTON", u"", ComputeStyle(), rect.left, rect.top,
-                                rect.right - rect.left, rect.bottom - rect.top, parent,
-                                (HMENU)(UINT_PTR)id, ThisModule(), nullptr);
-    if (!hwnd) return nullptr;
-    if (!SubclassWindow(hwnd) || !m_hWnd) {
-        ::DestroyWindow(hwnd);
-        return nullptr;
-    }
+    if (!CreateSubclassed(u"BUTTON", 0, ComputeStyle(), rect, parent, id)) return nullptr;
     SetCheckState(m_pComponent->GetValueState() == 1 ? 1 : 0);
     SetCaption(m_pComponent->GetLabel());
     return m_hWnd;
-}
-
-BOOL Xe_CheckBoxWnd32::DestroyControl() {
-    // The final message may delete this object: nothing of it is touched after.
-    const HWND hwnd = m_hWnd;
-    return ::DestroyWindow(hwnd);
 }
 
 void Xe_CheckBoxWnd32::SetCaption(const Xe_WString& text) {
@@ -255,60 +232,21 @@ LRESULT Xe_CheckBoxWnd32::OnClicked(WORD, WORD, HWND, BOOL&) {
 // ---- the mouse and keys
 
 LRESULT Xe_CheckBoxWnd32::OnLButtonDown(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled) {
-    Xe_CheckBox* c = m_pComponent;
-    if (!c) {
-        handled = FALSE;
-        return 0;
-    }
-    XeComRecordMouse(c, u"MouseDown", 1, lParam);
-    if (c->FireOnDragEvent(POINT{(SHORT)LOWORD(lParam), (SHORT)HIWORD(lParam)}) == 1) return 0;
-    if (!m_pComponent) return 0;
-    return DefWindowProc(message, wParam, lParam);
+    return PressLeft(message, wParam, lParam, handled, false);
 }
 
 LRESULT Xe_CheckBoxWnd32::OnLButtonUp(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled) {
-    if (!m_pComponent) {
-        handled = FALSE;
-        return 0;
-    }
-    XeComRecordMouse(m_pComponent, u"MouseUp", 1, lParam);
-    return DefWindowProc(message, wParam, lParam);
+    return ReleaseLeft(message, wParam, lParam, handled, false);
 }
 
+// No key is swallowed and nothing repainted: the arrows reach the control.
 LRESULT Xe_CheckBoxWnd32::OnKeyDown(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled) {
-    if (!m_pComponent) {
-        handled = FALSE;
-        return 0;
-    }
-    XeComRecord(m_pComponent, u"KeyDown", {(LONG)wParam, (LONG)lParam, XeComKeyModifiers(lParam)});
-    const LRESULT result = DefWindowProc(message, wParam, lParam);
-    if (m_pComponent && !m_pComponent->IsInit())
-        m_pComponent->FireDefaultKeyDownEvent(WM_KEYDOWN, wParam, lParam);
-    return result;
+    return KeyDown(message, wParam, lParam, handled, false);
 }
 
+// Nothing is recorded for a system key.
 LRESULT Xe_CheckBoxWnd32::OnSysKeyDown(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled) {
-    Xe_CheckBox* c = m_pComponent;
-    if (!c) {
-        handled = FALSE;
-        return 0;
-    }
-    if (!c->IsInit()) {
-        const LONG taken = c->FireDefaultKeyDownEvent(WM_SYSKEYDOWN, wParam, lParam);
-        if (taken == 1 || !m_pComponent) return 0;
-    }
-    // F10 would open the frame's menu.
-    if (wParam == VK_F10) return 0;
-    return DefWindowProc(message, wParam, lParam);
-}
-
-LRESULT Xe_CheckBoxWnd32::OnKeyUp(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled) {
-    if (!m_pComponent) {
-        handled = FALSE;
-        return 0;
-    }
-    XeComRecord(m_pComponent, u"KeyUp", {(LONG)wParam, (LONG)lParam, XeComKeyModifiers(lParam)});
-    return DefWindowProc(message, wParam, lParam);
+    return SysKeyDown(message, wParam, lParam, handled, false);
 }
 
 LRESULT Xe_CheckBoxWnd32::OnGetDlgCode(UINT message, WPARAM wParam, LPARAM lParam, BOOL&) {

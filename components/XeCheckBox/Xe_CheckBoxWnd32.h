@@ -23,7 +23,6 @@ public:
 
     // Creates and subclasses the control; its handle, or null.
     HWND CreateControl(const RECT& rect, HWND parent, UINT id);
-    BOOL DestroyControl();
     DWORD ComputeStyle() const;
     // The label as the window text, every "&" doubled; painting draws the label itself.
     void SetCaption(const Xe_WString& text);
@@ -46,7 +45,7 @@ public:
     MESSAGE_HANDLER(WM_ERASEBKGND, OnEraseNothing)
     MESSAGE_HANDLER(WM_GETDLGCODE, OnGetDlgCode)
     MESSAGE_HANDLER(WM_KEYDOWN, OnKeyDown)
-    MESSAGE_HANDLER(WM_KEYUP, OnKeyUp)
+    MESSAGE_HANDLER(WM_KEYUP, OnSharedKeyUp)
     MESSAGE_HANDLER(WM_SYSKEYDOWN, OnSysKeyDown)
     MESSAGE_HANDLER(WM_MOUSEMOVE, OnSharedMouseMove)
     MESSAGE_HANDLER(WM_LBUTTONDOWN, OnLButtonDown)
@@ -63,7 +62,6 @@ public:
     LRESULT OnKillFocus(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled);
     LRESULT OnGetDlgCode(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled);
     LRESULT OnKeyDown(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled);
-    LRESULT OnKeyUp(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled);
     LRESULT OnSysKeyDown(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled);
     LRESULT OnLButtonDown(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled);
     LRESULT OnLButtonUp(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled);

@@ -213,18 +213,6 @@ LONG Xe_ProgressBar::OnAmbientPropertyChange(const Xe_WString& name, int flag,
     return Xe_Component::OnAmbientPropertyChange(name, flag, args, value);
 }
 
-LONG Xe_ProgressBar::Reserved1(void*, void*, void*) {
-    return -2;
-}
-
-LONG Xe_ProgressBar::Reserved2(void*, void*, void*) {
-    return -2;
-}
-
-LONG Xe_ProgressBar::Reserved3(void*, void*, void*) {
-    return -2;
-}
-
 void Xe_ProgressBar::ApplyDomain() {
     if (IsDesignTime() || m_strDomainID.IsEmpty() || !m_pContainer) return;
     const Xe_DomainElement* domain = m_pContainer->GetDomainElement(m_strDomainID);
@@ -258,12 +246,7 @@ void Xe_ProgressBar::ApplyControlSettings() {
 
 // ---- properties and the method
 
-LONG Xe_ProgressBar::set_DomainID(const Xe_VariantList* args, const Xe_Variant& value) {
-    if (XeComSame(value.ToString(), m_strDomainID)) return 0;
-    Xe_Component::set_DomainID(args, value);
-    ApplyDomain();
-    return 0;
-}
+XE_COM_DOMAIN_SETTER(Xe_ProgressBar)
 
 LONG Xe_ProgressBar::get_Min(const Xe_VariantList*, Xe_Variant& result) {
     return XeComAnswer(result, m_nMin);

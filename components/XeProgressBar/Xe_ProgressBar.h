@@ -7,6 +7,7 @@
 
 #include <xeport/mfcctrl.h>
 
+#include "Xe_ComParts.h"
 #include "Xe_ComTables.h"
 #include "Xe_Component.h"
 
@@ -52,9 +53,9 @@ public:
     LONG OnDefaultProperty() override;
 
     // The three operations this library's leaf components add; none is handled here.
-    virtual LONG Reserved1(void* first, void* second, void* third);
-    virtual LONG Reserved2(void* first, void* second, void* third);
-    virtual LONG Reserved3(void* first, void* second, void* third);
+    XE_COM_UNHANDLED_OPERATION(Reserved1)
+    XE_COM_UNHANDLED_OPERATION(Reserved2)
+    XE_COM_UNHANDLED_OPERATION(Reserved3)
 
     void ApplyDomain();
     // Range, step, position and colours to the control.

@@ -2,11 +2,14 @@
 // bookkeeping with the form, and the mouse handlers several windows answer alike.
 #include "Xe_ComWindow.h"
 
+#include <xeport/module.h>
 #include <xeport/userinput.h>
+#include <xeport/userpaint.h>
 
 #include "Xe_Container.h"
 #include "Xe_Form.h"
 #include "Xe_PlatformGlobal.h"
+#include "Xe_StrFunc.h"
 #include "Xe_SystemHelpers.h"
 
 namespace {
@@ -24,7 +27,59 @@ int DialogState(Xe_Container* owner) {
     return form ? form->GetDialogState() : 0;
 }
 
+struct CursorName {
+    const WCHAR* name;
+    LPCWSTR id;
+};
+const CursorName kCursors[] = {
+    {u"APPSTARTING", IDC_APPSTARTING},
+    {u"ARROW", IDC_ARROW},
+    {u"CROSS", IDC_CROSS},
+    {u"HAND", IDC_HAND},
+    {u"HELP", IDC_HELP},
+    {u"IBEAM", IDC_IBEAM},
+    {u"ICON", IDC_ICON},
+    {u"NO", IDC_NO},
+    {u"SIZE", IDC_SIZE},
+    {u"SIZEALL", IDC_SIZEALL},
+    {u"SIZENESW", IDC_SIZENESW},
+    {u"SIZENS", IDC_SIZENS},
+    {u"SIZENWSE", IDC_SIZENWSE},
+    {u"SIZEWE", IDC_SIZEWE},
+    {u"UPARROW", IDC_UPARROW},
+    {u"WAIT", IDC_WAIT},
+};
+
 } // namespace
+
+HINSTANCE XeComModuleInstance() {
+    static const char anchor = 0;
+    HMODULE module = nullptr;
+    GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
+                           GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                       reinterpret_cast<LPCWSTR>(&anchor), &module);
+    return module;
+}
+
+HCURSOR XeComNamedCursor(const WCHAR* name) {
+    for (const CursorName& cursor : kCursors)
+        if (xe_stricmpW(name, cursor.name) == 0) return LoadCursorW(nullptr, cursor.id);
+    return nullptr;
+}
+
+void XeComRepaintSeeThroughButton(HWND window, HWND parent, const RECT& area) {
+    if (!(GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_TRANSPARENT)) return;
+    WCHAR name[129] = {};
+    GetClassNameW(window, name, 129);
+    if (xe_stricmp2W(name, u"Button") != 0) return;
+    RECT r{};
+    GetWindowRect(window, &r);
+    MapWindowPoints(nullptr, parent, (POINT*)&r, 2);
+    if (r.left > area.right || r.right < area.left || r.top > area.bottom || r.bottom < area.top)
+        return;
+    RedrawWindow(window, nullptr, nullptr,
+                 RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+}
 
 LONG XeComKeyModifiers(LPARAM keyData) {
     LONG word = 0;
@@ -43,6 +98,10 @@ void XeComRecord(Xe_Component* component, const WCHAR* action, std::initializer_
 
 void XeComRecordMouse(Xe_Component* component, const WCHAR* action, int button, LPARAM lParam) {
     XeComRecord(component, action, {(LONG)button, (LONG)LOWORD(lParam), (LONG)HIWORD(lParam)});
+}
+
+void XeComRecordKey(Xe_Component* component, const WCHAR* action, WPARAM key, LPARAM keyData) {
+    XeComRecord(component, action, {(LONG)key, (LONG)keyData, XeComKeyModifiers(keyData)});
 }
 
 Xe_ComFocusContext XeComFocusContext(Xe_Component* component) {

@@ -1,6 +1,7 @@
 // What the component windows of the library share: the message handlers several of
 // them answer alike (one body each), the focus bookkeeping a window keeps with its
-// form, and the actions it hands to the platform's recorder.
+// form, the actions it hands to the platform's recorder, the cursors named by a
+// Cursor property, and the repaint of see-through buttons.
 //
 // The shared handlers come as Xe_ComWndHandlers<T>, a base of an ATL window class T
 // that names its component through SharedComponent() (null once the component is
@@ -11,14 +12,18 @@
 //   MESSAGE_HANDLER(WM_NCPAINT, OnNcPaintNothing)
 //   MESSAGE_HANDLER(WM_GETDLGCODE, OnGetDlgCodeAllKeys)
 //   MESSAGE_HANDLER(WM_RBUTTONDOWN, OnSharedRButton), the same for WM_RBUTTONUP
+//   MESSAGE_HANDLER(WM_KEYUP, OnSharedKeyUp)
+// and the bodies a window's own handlers pass to with what they do differently
+// (PressLeft, ReleaseLeft, KeyDown, SysKeyDown, FocusArrived, FocusLeft).
 //
 // A script run from a handler may destroy the component, its form, or the platform
 // global: a window tells its handlers by clearing its component pointer before its
 // window goes, and they read nothing of those objects after an event unless it is
-// still there.
+// still there. Without a component a handler leaves the message to the control.
 #pragma once
 
 #include <xeport/atlwin.h>
+#include <xeport/vkeys.h>
 
 #include <initializer_list>
 
@@ -26,6 +31,18 @@
 
 class Xe_Container;
 class Xe_PlatformGlobal;
+
+// ---- what the windows share outside their handlers
+
+// The instance of this module, the one its windows are made for.
+HINSTANCE XeComModuleInstance();
+// The shared system cursor a Cursor property names (any case): APPSTARTING, ARROW,
+// CROSS, HAND, HELP, IBEAM, ICON, NO, SIZE, SIZEALL, SIZENESW, SIZENS, SIZENWSE,
+// SIZEWE, UPARROW or WAIT; null for any other name.
+HCURSOR XeComNamedCursor(const WCHAR* name);
+// Repaints the window at once when it is a see-through "Button" whose rectangle meets
+// the area (both in the parent's client coordinates; touching edges meet).
+void XeComRepaintSeeThroughButton(HWND window, HWND parent, const RECT& area);
 
 // ---- recorded actions
 
@@ -37,6 +54,8 @@ void XeComRecord(Xe_Component* component, const WCHAR* action, std::initializer_
 // "MouseDown" or "MouseUp" with the button (1 left, 2 right) and the point as the
 // unsigned words of lParam.
 void XeComRecordMouse(Xe_Component* component, const WCHAR* action, int button, LPARAM lParam);
+// "KeyDown" or "KeyUp" with the key, the key data and the modifier word.
+void XeComRecordKey(Xe_Component* component, const WCHAR* action, WPARAM key, LPARAM keyData);
 
 // ---- focus bookkeeping
 
@@ -72,7 +91,7 @@ void XeComRecordFocused(const Xe_ComFocusContext& context, HWND hwnd);
 // form, 0x21 when it leaves; both are cleared after, when the global is still there.
 void XeComRaiseKillFocus(Xe_Component* component, Xe_PlatformGlobal* global, bool inside);
 
-// ---- shared handlers
+// ---- bodies of the shared handlers
 
 // After the default processing of WM_MOUSEMOVE: a leave notice asked for and the
 // component's default mouse-move event (OnMouseOver); answers the default result.
@@ -82,7 +101,6 @@ LRESULT XeComAfterMouseMove(HWND hwnd, Xe_Component* component, UINT message, WP
 // (OnMouseOut); answers the default result.
 LRESULT XeComAfterMouseLeave(Xe_Component* component, UINT message, WPARAM wParam, LPARAM lParam,
                              LRESULT defaultResult);
-
 // After the default processing of WM_RBUTTONDOWN or WM_RBUTTONUP: the component's
 // default right-button event; answers the default result.
 LRESULT XeComAfterRButton(Xe_Component* component, UINT message, WPARAM wParam, LPARAM lParam,
@@ -90,6 +108,27 @@ LRESULT XeComAfterRButton(Xe_Component* component, UINT message, WPARAM wParam, 
 
 template <class T> class Xe_ComWndHandlers {
 public:
+    // Makes the control of the class with the styles, at the rectangle in the parent,
+    // and takes it over; the handle, or null (no control is left behind).
+    HWND CreateSubclassed(LPCWSTR className, DWORD exStyle, DWORD style, const RECT& rect,
+                          HWND parent, UINT id) {
+        T* self = static_cast<T*>(this);
+        HWND hwnd = CreateWindowExW(exStyle, className, u"", style, rect.left, rect.top,
+                                    rect.right - rect.left, rect.bottom - rect.top, parent,
+                                    (HMENU)(UINT_PTR)id, XeComModuleInstance(), nullptr);
+        if (!hwnd) return nullptr;
+        if (!self->SubclassWindow(hwnd) || !self->m_hWnd) {
+            ::DestroyWindow(hwnd);
+            return nullptr;
+        }
+        return hwnd;
+    }
+    // The final message may delete the window object: nothing of it is touched after.
+    BOOL DestroyControl() {
+        const HWND hwnd = static_cast<T*>(this)->m_hWnd;
+        return ::DestroyWindow(hwnd);
+    }
+
     LRESULT OnSharedMouseMove(UINT message, WPARAM wParam, LPARAM lParam, BOOL&) {
         T* self = static_cast<T*>(this);
         const HWND hwnd = self->m_hWnd;
@@ -115,6 +154,16 @@ public:
         const LRESULT result = self->DefWindowProc(message, wParam, lParam);
         return XeComAfterRButton(self->SharedComponent(), message, wParam, lParam, result);
     }
+    // Recorded as "KeyUp"; no event.
+    LRESULT OnSharedKeyUp(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled) {
+        T* self = static_cast<T*>(this);
+        if (!self->SharedComponent()) {
+            handled = FALSE;
+            return 0;
+        }
+        XeComRecordKey(self->SharedComponent(), u"KeyUp", wParam, lParam);
+        return self->DefWindowProc(message, wParam, lParam);
+    }
     // The window paints its whole area when it draws: erasing would only flicker.
     LRESULT OnEraseNothing(UINT, WPARAM, LPARAM, BOOL& handled) {
         handled = TRUE;
@@ -126,6 +175,68 @@ public:
     }
 
 protected:
+    // The left button pressed: recorded, then a drag the component may start takes
+    // the press from the control; repaint redraws the component before the control
+    // sees the press.
+    LRESULT PressLeft(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled, bool repaint) {
+        T* self = static_cast<T*>(this);
+        Xe_Component* component = self->SharedComponent();
+        if (!component) {
+            handled = FALSE;
+            return 0;
+        }
+        XeComRecordMouse(component, u"MouseDown", 1, lParam);
+        if (component->FireOnDragEvent(POINT{(SHORT)LOWORD(lParam), (SHORT)HIWORD(lParam)}) == 1)
+            return 0;
+        if (!Repainted(repaint)) return 0;
+        return self->DefWindowProc(message, wParam, lParam);
+    }
+    // The left button released: recorded, then (with repaint, while the window lives)
+    // the component redrawn before the control sees the release.
+    LRESULT ReleaseLeft(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled, bool repaint) {
+        T* self = static_cast<T*>(this);
+        if (!self->SharedComponent()) {
+            handled = FALSE;
+            return 0;
+        }
+        XeComRecordMouse(self->SharedComponent(), u"MouseUp", 1, lParam);
+        if (repaint && !self->IsWindow()) return 0;
+        if (!Repainted(repaint)) return 0;
+        return self->DefWindowProc(message, wParam, lParam);
+    }
+    // A key pressed: recorded, the default processing, then (outside set-up) the
+    // component's default key-down event, after a repaint with repaint.
+    LRESULT KeyDown(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled, bool repaint) {
+        T* self = static_cast<T*>(this);
+        if (!self->SharedComponent()) {
+            handled = FALSE;
+            return 0;
+        }
+        XeComRecordKey(self->SharedComponent(), u"KeyDown", wParam, lParam);
+        const LRESULT result = self->DefWindowProc(message, wParam, lParam);
+        Xe_Component* component = self->SharedComponent();
+        if (!component) return 0;
+        if (component->IsInit() || !Repainted(repaint)) return result;
+        self->SharedComponent()->FireDefaultKeyDownEvent(WM_KEYDOWN, wParam, lParam);
+        return result;
+    }
+    // A system key: (with record) recorded as "KeyDown"; the default key-down event
+    // may take it; F10 never reaches the control, as it would open the frame's menu.
+    LRESULT SysKeyDown(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled, bool record) {
+        T* self = static_cast<T*>(this);
+        Xe_Component* component = self->SharedComponent();
+        if (!component) {
+            handled = FALSE;
+            return 0;
+        }
+        if (record) XeComRecordKey(component, u"KeyDown", wParam, lParam);
+        if (!component->IsInit()) {
+            const LONG taken = component->FireDefaultKeyDownEvent(WM_SYSKEYDOWN, wParam, lParam);
+            if (taken == 1 || !self->SharedComponent()) return 0;
+        }
+        if (wParam == VK_F10) return 0;
+        return self->DefWindowProc(message, wParam, lParam);
+    }
     // The focus arrived (after the default processing, whose result is given) at the
     // window of a live component of a form: unless the form moves the focus itself,
     // the form records the window and OnFocus fires; repaint redraws the component
@@ -135,8 +246,7 @@ protected:
         const Xe_ComFocusContext context = XeComFocusContext(self->SharedComponent());
         if (!context.Complete()) return 0;
         if (XeComFocusGainMuted(context)) return result;
-        if (repaint) self->SharedComponent()->Redraw(1);
-        if (!self->SharedComponent()) return result;
+        if (!Repainted(repaint)) return result;
         XeComRecordFocused(context, self->m_hWnd);
         if (Xe_Component* component = self->SharedComponent())
             component->FireEvent(XE_EVENT_ONFOCUS, nullptr, nullptr);
@@ -151,13 +261,19 @@ protected:
         if (!context.Complete()) return 0;
         const Xe_ComFocusLoss loss = XeComFocusLossOf(context, next);
         if (XeComFocusLossMuted(context, self->m_hWnd)) return result;
-        if (repaint) self->SharedComponent()->Redraw(1);
-        if (!self->SharedComponent()) return result;
+        if (!Repainted(repaint)) return result;
         if (!loss.toForm) {
             XeComRaiseKillFocus(self->SharedComponent(), context.global, loss.inside);
             if (!self->SharedComponent()) return result;
         }
         if (!loss.inside) XeComRecordFocused(context, next);
         return result;
+    }
+    // With repaint the component is redrawn with its background erased; false when it
+    // did not outlive that (an expression's script may end it).
+    bool Repainted(bool repaint) {
+        T* self = static_cast<T*>(this);
+        if (repaint && self->SharedComponent()) self->SharedComponent()->Redraw(1);
+        return self->SharedComponent() != nullptr;
     }
 };

@@ -29,6 +29,11 @@ std::u16string Box(const char16_t* id, int top, const std::u16string& extra = u"
     return Element(u"XeCheckBox", id, 10, top, 100, 20, extra);
 }
 
+// A box bound to the flags through "Y" and "N", with a handler of its clicks.
+const char16_t kBoundYN[] =
+    u"BindDataset='ds' Column='flag' TrueValue='Y' FalseValue='N' OnClick='fnClick'";
+const char16_t kClickScript[] = u"function fnClick(obj, value) {}";
+
 class CheckBoxTest : public ButtonOnForm {
 protected:
     LONG Set(const WCHAR* id, const WCHAR* property, const Xe_Variant& value) {
@@ -83,12 +88,9 @@ TEST_F(CheckBoxTest, ValueTextsTranslateBothWays) {
 }
 
 TEST_F(CheckBoxTest, ABoundBoxWritesAndFiresOnlyForAChangeOfTheColumn) {
-    ASSERT_EQ(0, form->Build(kDatasets +
-                                 Box(u"bound", 10,
-                                     u"BindDataset='ds' Column='flag' TrueValue='Y' FalseValue='N' "
-                                     u"OnClick='fnClick'") +
+    ASSERT_EQ(0, form->Build(kDatasets + Box(u"bound", 10, kBoundYN) +
                                  Box(u"free", 40, u"OnClick='fnClick'"),
-                             u"function fnClick(obj, value) {}"));
+                             kClickScript));
     EXPECT_EQ("Y", Prop(u"bound", u"Value"));
     // An unbound box changes silently.
     ASSERT_EQ(0, Put(u"free", u"Value", u"FALSE"));
@@ -142,10 +144,7 @@ TEST_F(CheckBoxTest, AFormVariableTakesTheValueAsGiven) {
 // A row the edit check refuses: the box shows what the row holds, stays disabled, and
 // the next accepted value enables it again.
 TEST_F(CheckBoxTest, ARefusedValueShowsTheRowsStateAndDisablesTheBox) {
-    ASSERT_EQ(0, form->Build(kDatasets + Box(u"b1", 10,
-                                             u"BindDataset='ds' Column='flag' TrueValue='Y' "
-                                             u"FalseValue='N' OnClick='fnClick'"),
-                             u"function fnClick(obj, value) {}"));
+    ASSERT_EQ(0, form->Build(kDatasets + Box(u"b1", 10, kBoundYN), kClickScript));
     Xe_DatasetComp* ds = form->GetDatasetComp(u"ds");
     HWND hwnd = form->Wnd(u"b1");
     ds->Editable = 0;
@@ -320,12 +319,9 @@ TEST_F(CheckBoxTest, TheBoxShowsItsStateTheLookAndADisabledWindow) {
 // ---- the user's click and keys
 
 TEST_F(CheckBoxTest, AClickWritesTheValueTextAndFiresOnClick) {
-    ASSERT_EQ(0, form->Build(kDatasets +
-                                 Box(u"bound", 10,
-                                     u"BindDataset='ds' Column='flag' TrueValue='Y' FalseValue='N' "
-                                     u"OnClick='fnClick'") +
+    ASSERT_EQ(0, form->Build(kDatasets + Box(u"bound", 10, kBoundYN) +
                                  Box(u"free", 40, u"OnClick='fnClick'"),
-                             u"function fnClick(obj, value) {}"));
+                             kClickScript));
     Click(u"bound", 5, 10);
     EXPECT_EQ("N", form->Cell(u"ds", u"flag"));
     EXPECT_EQ("N", Prop(u"bound", u"Value"));
@@ -342,11 +338,9 @@ TEST_F(CheckBoxTest, AClickWhoseWriteFailsIsUndoneAfterOnClick) {
     ASSERT_EQ(0, form->Build(u"<Datasets><Dataset Id='ds' CanColumnChange='fnNo'><Contents>"
                              u"<colinfo id='flag' type='STRING' size='2'/>"
                              u"<record><flag>Y</flag></record></Contents></Dataset></Datasets>" +
-                                 Box(u"b1", 10,
-                                     u"BindDataset='ds' Column='flag' TrueValue='Y' "
-                                     u"FalseValue='N' OnClick='fnClick'"),
-                             u"function fnNo(obj, column, before, now, row) { return 0; }\n"
-                             u"function fnClick(obj, value) {}"));
+                                 Box(u"b1", 10, kBoundYN),
+                             u"function fnNo(obj, column, before, now, row) { return 0; }\n" +
+                                 std::u16string(kClickScript)));
     Click(u"b1", 5, 10);
     EXPECT_EQ(std::vector<std::string>{"OnClick(N)"}, Events("OnClick"));
     EXPECT_EQ("Y", form->Cell(u"ds", u"flag"));
@@ -356,10 +350,7 @@ TEST_F(CheckBoxTest, AClickWhoseWriteFailsIsUndoneAfterOnClick) {
 
 // A click on a row that may not be edited changes nothing and fires nothing.
 TEST_F(CheckBoxTest, ARefusedClickIsUndoneWithoutAnEvent) {
-    ASSERT_EQ(0, form->Build(kDatasets + Box(u"b1", 10,
-                                             u"BindDataset='ds' Column='flag' TrueValue='Y' "
-                                             u"FalseValue='N' OnClick='fnClick'"),
-                             u"function fnClick(obj, value) {}"));
+    ASSERT_EQ(0, form->Build(kDatasets + Box(u"b1", 10, kBoundYN), kClickScript));
     Xe_DatasetComp* ds = form->GetDatasetComp(u"ds");
     ds->Editable = 0;
     ds->XPath = u"/rows";
