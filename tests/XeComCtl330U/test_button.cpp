@@ -245,10 +245,12 @@ TEST_F(ButtonTest, APictureWithoutButtonStyleShowsOnlyThePicture) {
     const auto plain = Drawn(u"plain", ODS_FOCUS);
     EXPECT_TRUE(TextsDrawn(plain).empty());
     EXPECT_TRUE(Named(plain, "DrawFocusRect").empty());
-    EXPECT_TRUE(Named(plain, "LineTo").empty());
+    EXPECT_TRUE(Named(plain, "Polyline").empty());
     EXPECT_TRUE(Named(plain, "FillRect").empty());
-    // With ButtonStyle the caption is drawn over the picture, at the left once the
-    // left margin is positive, without the background fill.
+    // With ButtonStyle the picture is drawn as a button: edges, and the caption over
+    // the picture, at the left once the left margin is positive, without the
+    // background fill.
+    EXPECT_FALSE(Named(Drawn(u"styled", 0), "Polyline").empty());
     const auto styled = TextsDrawn(Drawn(u"styled", 0));
     ASSERT_EQ(1u, styled.size());
     EXPECT_EQ(std::to_string(DT_NOPREFIX | DT_LEFT), styled[0].substr(styled[0].rfind(' ') + 1));
