@@ -6,6 +6,7 @@
 
 #include <xeport/hooks.h>
 #include <xeport/mfc.h>
+#include <xeport/mfcdisp.h>
 #include <xeport/mfcocc.h>
 #include <xeport/threadid.h>
 #include <xeport/userclass.h>
@@ -129,8 +130,13 @@ LRESULT CALLBACK XeFrameWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
 
 // CCmdTarget
 
-CCmdTarget::CCmdTarget() = default;
-CCmdTarget::~CCmdTarget() = default;
+CCmdTarget::CCmdTarget() {
+    m_xDispatch.m_pOwner = this;
+}
+
+CCmdTarget::~CCmdTarget() {
+    if (m_pLockedModule) xeport::OleModuleLock(m_pLockedModule, -1);
+}
 
 const XE_MSGMAP* CCmdTarget::GetThisMessageMap() {
     static const XE_MSGMAP_ENTRY entries[] = {{0, 0, 0, 0, nullptr}};

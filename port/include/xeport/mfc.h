@@ -295,13 +295,19 @@ struct AFX_EVENT {
 class COleControlSite;
 class COleControlContainer;
 class CFile;
+class CTypeLibCache;
+struct XE_DISPMAP;
+struct XE_DISPMAP_ENTRY;
 
 // Turns on the hosting of controls in the process's windows; until then
 // CreateControl fails.
 XE_PORT_COM_API void AfxEnableControlContainer();
 XE_PORT_COM_API BOOL AfxControlContainerEnabled();
 
-// The base of every object that takes commands.
+// The base of every object that takes commands, and of automation objects: a
+// command target with automation enabled is a COM object with a reference count
+// (1 at construction; the last Release calls OnFinalRelease, which deletes it)
+// whose IDispatch serves the dispatch map (xeport/mfcdisp.h).
 class XE_PORT_COM_API CCmdTarget : public CObject {
     DECLARE_DYNAMIC(CCmdTarget)
 
@@ -320,9 +326,75 @@ public:
     void EndWaitCursor();
     void RestoreWaitCursor();
 
+    // ---- Automation (xeport/mfcdisp.h)
+    void EnableAutomation();
+    BOOL IsAutomationEnabled() const { return m_bAutomation; }
+    // The object's IDispatch (null until automation is enabled).
+    LPDISPATCH GetIDispatch(BOOL addRef);
+    // The command target behind an IDispatch that GetIDispatch gave; null for any
+    // other object.
+    static CCmdTarget* FromIDispatch(LPDISPATCH dispatch);
+    // The object's identity: the IUnknown every interface answers with.
+    LPUNKNOWN GetControllingUnknown();
+    DWORD InternalAddRef();
+    DWORD InternalRelease();
+    HRESULT InternalQueryInterface(REFIID iid, void** out);
+    DWORD ExternalAddRef() { return InternalAddRef(); }
+    DWORD ExternalRelease() { return InternalRelease(); }
+    HRESULT ExternalQueryInterface(REFIID iid, void** out) { return InternalQueryInterface(iid, out); }
+    // After the last reference went; deletes the object.
+    virtual void OnFinalRelease();
+    // The identifiers the object's class is known by: its class (CLSID) and its
+    // dispatch interface; E_NOTIMPL and FALSE unless a class says.
+    virtual HRESULT GetClassID(LPCLSID clsid);
+    virtual BOOL GetDispatchIID(IID* iid);
+    // The type library of the object's interfaces, and the cache of it.
+    virtual HRESULT GetTypeLib(LCID lcid, ITypeLib** out);
+    virtual CTypeLibCache* GetTypeLibCache();
+    HRESULT GetTypeInfoOfGuid(LCID lcid, REFGUID guid, ITypeInfo** out);
+    // FALSE refuses a call through IDispatch (E_UNEXPECTED).
+    virtual BOOL IsInvokeAllowed(DISPID id);
+    // The accessors that refuse: a put of a read-only property, a get of a
+    // write-only one (a dispatch exception with CTL_E_SETNOTSUPPORTED or
+    // CTL_E_GETNOTSUPPORTED).
+    void SetNotSupported();
+    void GetNotSupported();
+
+    // The dispatch map's members, by identifier and by name.
+    HRESULT InvokeDispatch(DISPID id, WORD flags, DISPPARAMS* params, VARIANT* result, EXCEPINFO* excep,
+                           UINT* argErr);
+    HRESULT DispatchIDsOfNames(LPOLESTR* names, UINT count, LCID lcid, DISPID* ids);
+    const XE_DISPMAP_ENTRY* FindDispatchEntry(DISPID id) const;
+
+    // The IDispatch face of the object.
+    class XE_PORT_COM_API XDispatch : public IDispatch {
+    public:
+        HRESULT QueryInterface(REFIID riid, void** ppv) override;
+        ULONG AddRef() override;
+        ULONG Release() override;
+        HRESULT GetTypeInfoCount(UINT* count) override;
+        HRESULT GetTypeInfo(UINT index, LCID lcid, ITypeInfo** out) override;
+        HRESULT GetIDsOfNames(REFIID riid, LPOLESTR* names, UINT count, LCID lcid, DISPID* ids) override;
+        HRESULT Invoke(DISPID id, REFIID riid, LCID lcid, WORD flags, DISPPARAMS* params, VARIANT* result,
+                       EXCEPINFO* excep, UINT* argErr) override;
+        CCmdTarget* m_pOwner = nullptr;
+    };
+
 protected:
     static const XE_MSGMAP* GetThisMessageMap();
     virtual const XE_MSGMAP* GetMessageMap() const;
+    static const XE_DISPMAP* GetThisDispatchMap();
+    virtual const XE_DISPMAP* GetDispatchMap() const;
+    // An interface the class answers in place of the object's own (no reference
+    // added), or null; asked first by InternalQueryInterface.
+    virtual LPUNKNOWN GetInterfaceHook(REFIID iid);
+
+    LONG m_dwRef = 1;
+    XDispatch m_xDispatch;
+    BOOL m_bAutomation = FALSE;
+    // The module whose lock the object holds (objects made by a class factory).
+    const void* m_pLockedModule = nullptr;
+    friend class COleObjectFactory;
 };
 
 class XE_PORT_COM_API CWnd : public CCmdTarget {
@@ -437,8 +509,9 @@ public:
     // gives it its site, loads it from the persisted stream (a CFile positioned at
     // the data; structured storage is not offered) or initialises it new, connects
     // its events and activates it in place: a control with a window of its own
-    // has that child window of the parent attached to this object; a windowless
-    // one is drawn by the parent's container. FALSE when the control cannot be
+    // has that child window of the parent attached to this object (when the
+    // control's own framework object routes the window, this object only names
+    // it); a windowless one is drawn by the parent's container. FALSE when the control cannot be
     // created, loaded or activated; nothing of it is kept then.
     virtual BOOL CreateControl(REFCLSID clsid, LPCWSTR windowName, DWORD style, const RECT& rect,
                                CWnd* parent, UINT id, CFile* persist = nullptr,
