@@ -388,6 +388,14 @@ BOOL COleControlContainer::GetAmbientProp(COleControlSite*, DISPID id, VARIANT* 
         V_VT(value) = VT_I4;
         V_I4(value) = (LONG)GetUserDefaultLCID();
         return TRUE;
+    case DISPID_AMBIENT_FONT: {
+        // The default font of objects, a new one for each control that asks.
+        IDispatch* font = nullptr;
+        if (FAILED(OleCreateFontIndirect(nullptr, IID_IFontDisp, (void**)&font)) || !font) return FALSE;
+        V_VT(value) = VT_DISPATCH;
+        V_DISPATCH(value) = font;
+        return TRUE;
+    }
     case DISPID_AMBIENT_BACKCOLOR:
     case DISPID_AMBIENT_FORECOLOR:
         // System colours in their OLE_COLOR form.

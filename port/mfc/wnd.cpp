@@ -766,6 +766,9 @@ void CWnd::OnContextMenu(HWND, POINT) {
 void CWnd::OnCaptureChanged(HWND) {
     Default();
 }
+int CWnd::OnMouseActivate(HWND, UINT, UINT) {
+    return (int)Default();
+}
 void CWnd::OnStyleChanged(int, LPSTYLESTRUCT) {
     Default();
 }

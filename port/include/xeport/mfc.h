@@ -216,6 +216,9 @@ private:
         WM_CONTEXTMENU, 0, 0, 0,                                                                   \
         me_->OnContextMenu((HWND)wParam_, POINT{(short)LOWORD(lParam_), (short)HIWORD(lParam_)});  \
         return 0;)
+#define ON_WM_MOUSEACTIVATE()                                                                      \
+    XE_MSG_ROW(WM_MOUSEACTIVATE, 0, 0, 0,                                                          \
+               return me_->OnMouseActivate((HWND)wParam_, LOWORD(lParam_), HIWORD(lParam_));)
 #define ON_WM_CAPTURECHANGED()                                                                     \
     XE_MSG_ROW(WM_CAPTURECHANGED, 0, 0, 0, me_->OnCaptureChanged((HWND)lParam_); return 0;)
 #define ON_WM_STYLECHANGED()                                                                       \
@@ -578,6 +581,7 @@ protected:
     BOOL OnSetCursor(HWND hwnd, UINT hitTest, UINT message);
     void OnContextMenu(HWND hwnd, POINT pt);
     void OnCaptureChanged(HWND capture);
+    int OnMouseActivate(HWND desktop, UINT hitTest, UINT message);
     void OnStyleChanged(int type, LPSTYLESTRUCT style);
 
     // The procedure that ran before this object took the window (null: the

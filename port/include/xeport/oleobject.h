@@ -43,6 +43,7 @@ extern "C" XE_PORT_COM_API const IID IID_ISpecifyPropertyPages;
 class IMoniker;
 class IBindCtx;
 class IEnumUnknown;
+class IOleInPlaceUIWindow;
 
 struct OLEVERB {
     LONG lVerb;
@@ -145,8 +146,6 @@ public:
 extern "C" XE_PORT_COM_API const IID IID_IOleInPlaceActiveObject;
 extern "C" XE_PORT_COM_API const IID IID_IViewObject2;
 
-class IOleInPlaceUIWindow;
-
 // The object while it is active in place: what the container forwards to it (keys
 // before they are dispatched, frame and document activation).
 class IOleInPlaceActiveObject : public IOleWindow {
@@ -156,6 +155,25 @@ public:
     STDMETHOD(OnDocWindowActivate)(BOOL fActivate) PURE;
     STDMETHOD(ResizeBorder)(LPCRECT prcBorder, IOleInPlaceUIWindow* pUIWindow, BOOL fFrameWindow) PURE;
     STDMETHOD(EnableModeless)(BOOL fEnable) PURE;
+};
+
+// The windows of the container's frame and document an object is active in.
+class IOleInPlaceUIWindow : public IOleWindow {
+public:
+    STDMETHOD(GetBorder)(LPRECT lprectBorder) PURE;
+    STDMETHOD(RequestBorderSpace)(LPCRECT pborderwidths) PURE;
+    STDMETHOD(SetBorderSpace)(LPCRECT pborderwidths) PURE;
+    STDMETHOD(SetActiveObject)(IOleInPlaceActiveObject* pActiveObject, LPCOLESTR pszObjName) PURE;
+};
+
+class IOleInPlaceFrame : public IOleInPlaceUIWindow {
+public:
+    STDMETHOD(InsertMenus)(HMENU hmenuShared, void* lpMenuWidths) PURE;
+    STDMETHOD(SetMenu)(HMENU hmenuShared, HANDLE holemenu, HWND hwndActiveObject) PURE;
+    STDMETHOD(RemoveMenus)(HMENU hmenuShared) PURE;
+    STDMETHOD(SetStatusText)(LPCOLESTR pszStatusText) PURE;
+    STDMETHOD(EnableModeless)(BOOL fEnable) PURE;
+    STDMETHOD(TranslateAccelerator)(MSG* lpmsg, WORD wID) PURE;
 };
 
 class IViewObject : public IUnknown {
@@ -239,9 +257,6 @@ extern "C" XE_PORT_COM_API const IID IID_IOleInPlaceSiteEx;
 extern "C" XE_PORT_COM_API const IID IID_IOleInPlaceSiteWindowless;
 extern "C" XE_PORT_COM_API const IID IID_IOleControlSite;
 extern "C" XE_PORT_COM_API const IID IID_IOleControl;
-
-class IOleInPlaceFrame;
-class IOleInPlaceUIWindow;
 
 // Flags of OnInPlaceActivateEx.
 #define ACTIVATE_WINDOWLESS 1
