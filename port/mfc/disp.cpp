@@ -1,6 +1,7 @@
 // Automation of command targets: the IDispatch face, dispatch maps, argument
 // conversion, dispatch exceptions, the type-library cache, module locks and the
 // class factories of modules.
+#include <xeport/codepage.h>
 #include <xeport/mfcdisp.h>
 #include <xeport/module.h>
 
@@ -289,7 +290,7 @@ HRESULT CCmdTarget::XDispatch::GetTypeInfoCount(UINT* count) {
     IID iid;
     ITypeInfo* info = nullptr;
     if (m_pOwner->GetDispatchIID(&iid) &&
-        SUCCEEDED(m_pOwner->GetTypeInfoOfGuid(LOCALE_USER_DEFAULT, iid, &info)) && info) {
+        SUCCEEDED(m_pOwner->GetTypeInfoOfGuid(GetUserDefaultLCID(), iid, &info)) && info) {
         info->Release();
         *count = 1;
     }

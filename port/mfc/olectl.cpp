@@ -461,7 +461,7 @@ struct COleControl::Impl {
             CLSID clsid;
             const HRESULT hr = o->GetClassID(&clsid);
             if (FAILED(hr)) return hr;
-            return o->GetTypeInfoOfGuid(LOCALE_USER_DEFAULT, clsid, out);
+            return o->GetTypeInfoOfGuid(GetUserDefaultLCID(), clsid, out);
         }
         HRESULT GetGUID(DWORD kind, GUID* guid) override {
             if (!guid) return E_POINTER;

@@ -306,6 +306,8 @@ struct XE_DISPMAP_ENTRY;
 // CreateControl fails.
 XE_PORT_COM_API void AfxEnableControlContainer();
 XE_PORT_COM_API BOOL AfxControlContainerEnabled();
+// Starts the sockets of the process (version 2.2); FALSE when they cannot start.
+XE_PORT_COM_API BOOL AfxSocketInit();
 
 // The base of every object that takes commands, and of automation objects: a
 // command target with automation enabled is a COM object with a reference count

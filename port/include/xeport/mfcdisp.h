@@ -562,3 +562,14 @@ private:
         *clsid = guid;                                                                             \
         return S_OK;                                                                               \
     }
+
+// The same with the class identifier given as a constant.
+#define IMPLEMENT_OLECREATE_EX_ID(class_name, external_name, clsid)                                \
+    const GUID class_name::guid = clsid;                                                           \
+    class_name::class_name##Factory class_name::factory(class_name::guid, RUNTIME_CLASS(class_name), \
+                                                        FALSE, u"" external_name);                 \
+    HRESULT class_name::GetClassID(LPCLSID id) {                                                   \
+        if (!id) return E_POINTER;                                                                 \
+        *id = guid;                                                                                \
+        return S_OK;                                                                               \
+    }
