@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cxxabi.h>
 #include <cstring>
@@ -123,6 +124,26 @@ const char* CrashExceptionName(int signal, int code) {
     }
 }
 
+const char* CrashExceptionName(const CrashRecord& r) {
+    if (r.signal == SIGSEGV) {
+        for (const auto& [name, value] : CrashRegisters(r))
+            if (std::strcmp(name, "RSP") == 0 || std::strcmp(name, "SP") == 0) {
+                const uint64_t sp = value;
+                if (r.address + 65536 >= sp && r.address <= sp + 4096) return "EXCEPTION_STACK_OVERFLOW";
+                break;
+            }
+    }
+    return CrashExceptionName(r.signal, r.code);
+}
+
+std::string CrashProgramPath(const CrashRecord& r) {
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%u/exe", r.pid);
+    char target[4096];
+    const ssize_t n = readlink(path, target, sizeof target - 1);
+    return n > 0 ? std::string(target, (size_t)n) : std::string();
+}
+
 std::vector<std::pair<const char*, uint64_t>> CrashRegisters(const CrashRecord& r) {
     static const char* const kX86[] = {"R8",  "R9",  "R10", "R11",    "R12", "R13",    "R14",     "R15",
                                        "RDI", "RSI", "RBP", "RBX",    "RDX", "RAX",    "RCX",     "RSP",
@@ -183,9 +204,11 @@ bool SymbolizeCrash(const CrashRecord& record, std::vector<CrashFrame>& frames) 
             }
             if (Dwfl_Line* line = dwfl_module_getsrc(m, at)) {
                 int lineNo = 0;
-                if (const char* src = dwfl_lineinfo(line, nullptr, &lineNo, nullptr, nullptr, nullptr)) {
+                Dwarf_Addr lineStart = 0;
+                if (const char* src = dwfl_lineinfo(line, &lineStart, &lineNo, nullptr, nullptr, nullptr)) {
                     f.file = src;
                     f.line = lineNo;
+                    f.lineOffset = f.pc >= lineStart ? f.pc - lineStart : 0;
                 }
             }
         }

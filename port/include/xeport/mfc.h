@@ -629,6 +629,10 @@ public:
 
     BOOL Create(UINT templateId, CWnd* parent = nullptr);
     BOOL CreateIndirect(const DLGTEMPLATE* tpl, CWnd* parent = nullptr, void* initParam = nullptr);
+    // Runs the dialog modally on its template (the dialog resource of m_hResource,
+    // else one registered with xeport::RegisterDialogTemplate) and answers the
+    // EndDialog result; -1 when the dialog cannot be made.
+    virtual INT_PTR DoModal();
 
     virtual BOOL OnInitDialog();
     virtual void PreInitDialog();
@@ -645,6 +649,9 @@ public:
     BOOL PreTranslateMessage(MSG* msg) override;
     BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo) override;
+
+    // The module whose resources hold a modal dialog's template (null: the program).
+    HINSTANCE m_hResource = nullptr;
 
 protected:
     UINT m_nIDTemplate = 0;
