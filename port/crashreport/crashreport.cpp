@@ -1,6 +1,7 @@
 // The reporter's side of the crash hook (xeport/crashreport.h).
 #include <xeport/crashreport.h>
 
+#include <elfutils/libdw.h>
 #include <elfutils/libdwfl.h>
 #include <poll.h>
 #include <signal.h>
@@ -167,6 +168,42 @@ std::vector<std::pair<const char*, uint64_t>> CrashRegisters(const CrashRecord& 
     return out;
 }
 
+namespace {
+
+// The first address of a source line: the line table splits a line into rows (by
+// column and statement), so the rows of the same line just before the one holding
+// the address belong to it too.
+Dwarf_Addr LineStart(Dwfl_Module* m, Dwarf_Addr at, Dwarf_Addr rowStart, int lineNo) {
+    Dwarf_Addr bias = 0;
+    Dwarf_Die* cu = dwfl_module_addrdie(m, at, &bias);
+    Dwarf_Lines* lines = nullptr;
+    size_t count = 0;
+    if (!cu || dwarf_getsrclines(cu, &lines, &count) != 0) return rowStart;
+    const Dwarf_Addr target = rowStart - bias;
+    size_t i = 0;
+    for (; i < count; ++i) {
+        Dwarf_Addr a = 0;
+        if (dwarf_lineaddr(dwarf_onesrcline(lines, i), &a) == 0 && a == target) break;
+    }
+    if (i == count) return rowStart;
+    const char* file = dwarf_linesrc(dwarf_onesrcline(lines, i), nullptr, nullptr);
+    Dwarf_Addr first = target;
+    while (i-- > 0) {
+        Dwarf_Line* row = dwarf_onesrcline(lines, i);
+        int n = 0;
+        Dwarf_Addr a = 0;
+        bool end = false;
+        const char* f = dwarf_linesrc(row, nullptr, nullptr);
+        if (dwarf_lineno(row, &n) != 0 || n != lineNo || dwarf_lineaddr(row, &a) != 0 || a > first ||
+            dwarf_lineendsequence(row, &end) != 0 || end || !f || !file || std::strcmp(f, file) != 0)
+            break;
+        first = a;
+    }
+    return first + bias;
+}
+
+} // namespace
+
 bool SymbolizeCrash(const CrashRecord& record, std::vector<CrashFrame>& frames) {
     frames.clear();
     const uint32_t n = record.frameCount <= (uint32_t)kCrashMaxFrames ? record.frameCount : 0;
@@ -208,6 +245,7 @@ bool SymbolizeCrash(const CrashRecord& record, std::vector<CrashFrame>& frames) 
                 if (const char* src = dwfl_lineinfo(line, &lineStart, &lineNo, nullptr, nullptr, nullptr)) {
                     f.file = src;
                     f.line = lineNo;
+                    lineStart = LineStart(m, at, lineStart, lineNo);
                     f.lineOffset = f.pc >= lineStart ? f.pc - lineStart : 0;
                 }
             }
