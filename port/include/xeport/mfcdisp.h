@@ -478,6 +478,7 @@ public:
                       LPCWSTR progId);
     ~COleObjectFactory() override;
 
+    using CCmdTarget::GetClassID;
     REFCLSID GetClassID() const { return m_clsid; }
     LPCWSTR GetProgID() const { return m_progId.empty() ? nullptr : m_progId.c_str(); }
     // The module holding the factory.
