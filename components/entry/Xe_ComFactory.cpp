@@ -3,7 +3,10 @@
 
 #include <new>
 
+#include "Xe_Edit.h"
 #include "Xe_Shape.h"
+#include "Xe_Split.h"
+#include "Xe_SplitJoint.h"
 #include "Xe_StrFunc.h"
 
 namespace {
@@ -23,13 +26,13 @@ template <class T> Xe_Component* Make() {
 // row when it is built.
 const Xe_ComTypeRow kRows[] = {
     {u"XeSpin", nullptr},        {u"XeMaskEdit", nullptr},    {u"XeButton", nullptr},
-    {u"XeStatic", nullptr},      {u"XeEdit", nullptr},        {u"XeShape", &Make<Xe_Shape>},
+    {u"XeStatic", nullptr},      {u"XeEdit", &Make<Xe_Edit>}, {u"XeShape", &Make<Xe_Shape>},
     {u"XePie", nullptr},         {u"XeCheckBox", nullptr},    {u"XeComFile", nullptr},
     {u"XeFileDialog", nullptr},  {u"XeFile", nullptr},        {u"XeListBox", nullptr},
     {u"XeList", nullptr},        {u"XeComboEx", nullptr},     {u"XeRadio", nullptr},
     {u"XeTextArea", nullptr},    {u"XeProgressBar", nullptr}, {u"XeImage", nullptr},
     {u"XeTab", nullptr},         {u"XeDiv", nullptr},         {u"XeCalendarEx", nullptr},
-    {u"XeSplit", nullptr},       {u"XeSplitJoint", nullptr},  {u"XeMultiLineTab", nullptr},
+    {u"XeSplit", &Make<Xe_Split>}, {u"XeSplitJoint", &Make<Xe_SplitJoint>},  {u"XeMultiLineTab", nullptr},
     {u"XeColorDialog", nullptr}, {u"XeSign", nullptr},        {u"XePopupDiv", nullptr},
 };
 

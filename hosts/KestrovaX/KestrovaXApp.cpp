@@ -2,7 +2,6 @@
 // defaults, and the shutdown.
 #include "KestrovaXApp.h"
 
-#include <xeport/clock.h>
 #include <xeport/crash.h>
 #include <xeport/file.h>
 #include <xeport/module.h>
@@ -11,6 +10,7 @@
 #include <xeport/resource.h>
 #include <xeport/sysdir.h>
 #include <xeport/sysparams.h>
+#include <xeport/synch.h>
 #include <xeport/utf.h>
 
 #include <string>

@@ -7,6 +7,7 @@
 
 #include "Xe_AnswerReader.h"
 #include "Xe_CacheMng.h"
+#include "Xe_ClassSettings.h"
 #include "Xe_CodePage.h"
 #include "Xe_CommBase.h"
 #include "Xe_Compress.h"
@@ -17,6 +18,7 @@
 #include "Xe_SAXIterator.h"
 #include "Xe_StrFunc.h"
 #include "Xe_SysError.h"
+#include "Xe_TextHelpers.h"
 
 namespace {
 
@@ -26,10 +28,7 @@ Xe_WString Number(int n) {
     return Xe_WString(std::to_string(n).c_str());
 }
 
-bool Same(const Xe_WString& a, const char16_t* b) {
-    const WCHAR* p = a;
-    return p && xe_stricmp2W(p, b) == 0;
-}
+using xe_text::Same;
 
 std::string Lower(std::string s) {
     for (char& c : s)
@@ -100,8 +99,9 @@ void Xe_HttpAdpObject::Stop() {
 }
 
 int Xe_HttpAdpObject::StatusToResult(int status) {
-    // Redirects are not followed: they fail the request.
-    if (status == 301 || status == 302) return -1;
+    // Redirects are not followed: an answer that sends the document elsewhere fails
+    // the request with a code and message of its own, never as the document.
+    if (Xe_HttpRecv::IsRedirect(status)) return (int)0x83b04014;
     return (int)Xe_CacheMng::GetHttpReturnError(status);
 }
 
@@ -494,8 +494,11 @@ int Xe_HttpAdpObject::ReadFileData(XE_PROTOCOLPARAM* record) {
     std::fseek(m_pFile, 0, SEEK_END);
     const long size = std::ftell(m_pFile);
     std::fseek(m_pFile, 0, SEEK_SET);
+    if (size > Xe_ClassSettings::Get().GetHttpBodyLimit())
+        return Report(record, (int)0x83b04002, Xe_WString(u"file://") + path);
     BYTE piece[kFileChunk];
     const size_t n = std::fread(piece, 1, kFileChunk, m_pFile);
+    m_nFileBytes = (int64_t)n;
     record->buffer.Set(piece, (LONG)n);
     if ((long)n < size) record->nPartKind = XE_PART_BIN_FIRST;
     return 0;
@@ -509,7 +512,9 @@ int Xe_HttpAdpObject::ReadFileNext(XE_PROTOCOLPARAM* record) {
     }
     BYTE piece[kFileChunk];
     const size_t n = std::fread(piece, 1, kFileChunk, m_pFile);
-    if (n == 0 && std::ferror(m_pFile)) {
+    m_nFileBytes += (int64_t)n;
+    // A device or a file that grows while it is read ends at the limit, as an answer does.
+    if ((n == 0 && std::ferror(m_pFile)) || m_nFileBytes > Xe_ClassSettings::Get().GetHttpBodyLimit()) {
         // A file that fails midway ends its answer with an error, not a short answer.
         record->buffer.Empty();
         record->nPartKind = XE_PART_BIN_LAST;

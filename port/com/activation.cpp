@@ -1,6 +1,6 @@
 // GUID text, the registry's class entries, in-process class registration and
 // module loading for object creation.
-#include "comutil.h"
+#include <xeportcom/comutil.h>
 
 #include <xeport/objidl.h>
 #include <xeport/ocidl.h>

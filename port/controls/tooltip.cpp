@@ -7,6 +7,8 @@
 #include <xeport/userpaint.h>
 #include <xeport/wingdi.h>
 
+#include "classes.h"
+
 #include <map>
 #include <memory>
 #include <mutex>
@@ -33,9 +35,9 @@ struct TipState {
     bool active = false;
     int maxWidth = -1;
     HFONT font = nullptr;
-    int current = -1;  // the tool under the mouse, -1 when none
-    int shown = -1;    // the tool whose text is showing
-    POINT at{0, 0};    // where the mouse rests, screen coordinates
+    int current = -1; // the tool under the mouse, -1 when none
+    int shown = -1;   // the tool whose text is showing
+    POINT at{0, 0};   // where the mouse rests, screen coordinates
 };
 
 // The state of every tip window, kept here rather than in the window so that tips
@@ -193,7 +195,8 @@ LRESULT CALLBACK ToolTipProc(HWND tip, UINT message, WPARAM wParam, LPARAM lPara
     }
     case TTM_ADDTOOLW: {
         if (!info || Find(s, info) >= 0) return FALSE;
-        s->tools.push_back(Tool{info->uFlags, info->hwnd, info->uId, info->rect, TextOf(info->lpszText)});
+        s->tools.push_back(
+            Tool{info->uFlags, info->hwnd, info->uId, info->rect, TextOf(info->lpszText)});
         return TRUE;
     }
     case TTM_DELTOOLW: {
@@ -273,13 +276,9 @@ LRESULT CALLBACK ToolTipProc(HWND tip, UINT message, WPARAM wParam, LPARAM lPara
 
 } // namespace
 
-void InitCommonControls() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        WNDCLASSW wc{};
-        wc.style = CS_GLOBALCLASS | CS_SAVEBITS;
-        wc.lpfnWndProc = ToolTipProc;
-        wc.lpszClassName = TOOLTIPS_CLASSW;
-        RegisterClassW(&wc);
-    });
+// The classes are the window manager's from its start.
+void InitCommonControls() {}
+
+WNDPROC xeport::controls::ToolTipProcedure() {
+    return ToolTipProc;
 }

@@ -1,4 +1,5 @@
 #include <xeport/clock.h>
+#include <xeport/synch.h>
 
 #include <algorithm>
 #include <atomic>
@@ -205,3 +206,4 @@ void GetSystemTimeAsFileTime(LPFILETIME ft) {
     ft->dwLowDateTime = (DWORD)v;
     ft->dwHighDateTime = (DWORD)(v >> 32);
 }
+

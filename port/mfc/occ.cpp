@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <atomic>
 
+#include <xeportcom/oneinterface.h>
+
 namespace {
 
 std::atomic<bool> g_containment{false};
@@ -79,17 +81,8 @@ template <class T> void ReleaseInto(T*& p) {
 }
 
 // IDispatch of objects answered by identifier alone: no type information, no names.
-class UntypedDispatch : public IDispatch {
+class UntypedDispatch : public xeport::com::NoTypeInfo<IDispatch> {
 public:
-    HRESULT GetTypeInfoCount(UINT* n) override {
-        if (!n) return E_POINTER;
-        *n = 0;
-        return S_OK;
-    }
-    HRESULT GetTypeInfo(UINT, LCID, ITypeInfo** out) override {
-        if (out) *out = nullptr;
-        return DISP_E_BADINDEX;
-    }
     HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override {
         return DISP_E_UNKNOWNNAME;
     }

@@ -4,6 +4,7 @@
 #include <mutex>
 #include <unordered_map>
 
+#include <xeport/atlwin.h>
 #include <xeport/hooks.h>
 #include <xeport/mfc.h>
 #include <xeport/mfcdisp.h>
@@ -424,44 +425,7 @@ BOOL CWnd::ReflectChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESUL
 }
 
 HWND CWnd::ReflectionTarget(HWND parent, UINT message, WPARAM wParam, LPARAM lParam) {
-    HWND child = nullptr;
-    switch (message) {
-    case WM_DRAWITEM:
-        if (wParam && lParam) child = ((const DRAWITEMSTRUCT*)lParam)->hwndItem;
-        break;
-    case WM_MEASUREITEM:
-        if (wParam && lParam)
-            child = ::GetDlgItem(parent, (int)((const MEASUREITEMSTRUCT*)lParam)->CtlID);
-        break;
-    case WM_DELETEITEM:
-        if (wParam && lParam)
-            child = ::GetDlgItem(parent, (int)((const DELETEITEMSTRUCT*)lParam)->CtlID);
-        break;
-    case WM_COMPAREITEM:
-        if (wParam && lParam)
-            child = ::GetDlgItem(parent, (int)((const COMPAREITEMSTRUCT*)lParam)->CtlID);
-        break;
-    case WM_COMMAND:
-    case WM_VKEYTOITEM:
-    case WM_CHARTOITEM:
-    case WM_HSCROLL:
-    case WM_VSCROLL:
-        child = (HWND)lParam;
-        break;
-    case WM_NOTIFY:
-        if (lParam) child = ((const NMHDR*)lParam)->hwndFrom;
-        break;
-    case WM_PARENTNOTIFY:
-        if (LOWORD(wParam) == WM_CREATE || LOWORD(wParam) == WM_DESTROY)
-            child = (HWND)lParam;
-        else
-            child = ::GetDlgItem(parent, HIWORD(wParam));
-        break;
-    default:
-        if (message >= kCtlColorFirst && message <= kCtlColorLast) child = (HWND)lParam;
-        break;
-    }
-    return child && child != parent && ::IsWindow(child) ? child : nullptr;
+    return xeport::atl::ReflectionChild(parent, message, wParam, lParam);
 }
 
 BOOL CWnd::ReflectLastMsg(HWND parent, UINT message, WPARAM wParam, LPARAM lParam,

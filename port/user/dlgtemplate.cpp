@@ -445,9 +445,8 @@ LRESULT DefDlgProcW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_CTLCOLORDLG:
     case WM_CTLCOLORSCROLLBAR:
     case WM_CTLCOLORSTATIC:
-        SetTextColor((HDC)wParam, GetSysColor(COLOR_WINDOWTEXT));
-        SetBkColor((HDC)wParam, GetSysColor(COLOR_BTNFACE));
-        return (LRESULT)GetSysColorBrush(COLOR_BTNFACE);
+        // As any window answers them: an edit or a list of a dialog stays white.
+        return DefWindowProcW(hwnd, msg, wParam, lParam);
     case WM_ACTIVATE:
         if (LOWORD(wParam) == WA_INACTIVE) {
             HWND f = GetFocus();

@@ -513,6 +513,16 @@ UINT SendInput(UINT count, const INPUT* inputs, int size) {
     return done;
 }
 
+void keybd_event(BYTE vk, BYTE scan, DWORD flags, ULONG_PTR extraInfo) {
+    INPUT in{};
+    in.type = INPUT_KEYBOARD;
+    in.ki.wVk = vk;
+    in.ki.wScan = scan;
+    in.ki.dwFlags = flags;
+    in.ki.dwExtraInfo = extraInfo;
+    SendInput(1, &in, (int)sizeof in);
+}
+
 BOOL GetCursorPos(LPPOINT pt) {
     if (!pt) return FALSE;
     Lock lock(S().mu);

@@ -96,6 +96,7 @@ struct WndClass {
     std::u16string menuText;
     std::vector<uint8_t> extra;
     int windows = 0;
+    bool system = false; // a standard control class of the layer
 };
 
 using ScrollBar = wm::ScrollBarState;

@@ -235,21 +235,6 @@ TEST(CrashReportText, FunctionNamesLoseTheirParametersQualifiersAndReturnTypes) 
 
 namespace {
 
-// Windows of the classes the report dialog's template names, when the system has
-// none of its own yet.
-void EnsureControlClasses() {
-    for (const char16_t* name : {u"Static", u"Edit", u"Button"}) {
-        WNDCLASSEXW existing{};
-        existing.cbSize = sizeof existing;
-        if (GetClassInfoExW(nullptr, name, &existing)) continue;
-        WNDCLASSEXW wc{};
-        wc.cbSize = sizeof wc;
-        wc.lpfnWndProc = DefWindowProcW;
-        wc.lpszClassName = name;
-        RegisterClassExW(&wc);
-    }
-}
-
 struct DialogSeen {
     int collapsed = 0, opened = 0, closed = 0;
     std::u16string report;
@@ -300,7 +285,6 @@ TEST(CrashReportDialog, TheTemplateFollowsTheUsersLanguage) {
 }
 
 TEST(CrashReportDialog, TheReportBoxOpensAndClosesOnAClick) {
-    EnsureControlClasses();
     xeport::ClockPin(5000, 1797426309250); // 2026-12-16 13:05:09 UTC
     void* before = nullptr;
     auto previous = xeport::SetDialogBoxService(LookAtTheDialog, nullptr, &before);

@@ -1,5 +1,5 @@
-// Every word of every row of the six container tables, written out here from their
-// descriptions, against the tables the library builds.
+// Every word of every row of the container tables and the edit's, written out here
+// from their descriptions, against the tables the library builds.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,6 +8,7 @@
 #include "XeMultiLineTabPage.h"
 #include "XeTabPage.h"
 #include "Xe_Div.h"
+#include "Xe_Edit.h"
 #include "Xe_MultiLineTab.h"
 #include "Xe_PopupDiv.h"
 #include "Xe_Tab.h"
@@ -514,6 +515,122 @@ std::vector<_EXPR_OBJEVENT_INFO> PageEvents() {
     };
 }
 
+// The edit: the component base's rows with the library's defaults, then its own.
+std::vector<_EXPR_OBJPROP_INFO> EditProps() {
+    _EXPR_OBJPROP_INFO text = P(Text, B(Text), 1, u"", u"", u"Text Property", 2);
+    text.id = 1;
+    const WCHAR cursors[] = u",APPSTARTING,ARROW,CROSS,HAND,HELP,IBEAM,ICON,NO,SIZE,SIZEALL,"
+                            u"SIZENESW,SIZENS,SIZENWSE,SIZEWE,UPARROW,WAIT";
+#define E(x) G(Xe_Edit, x), S(Xe_Edit, x)
+    return {
+        P(ID, B(ID), 1, u"", u"", u"ID Property", 5),
+        P(Border, B(Border), 15, kBorders, u"SUNKEN", u"Border Property", 2),
+        P(Visible, B(Visible), 2, u"", u"TRUE", u"Visible Property", 1),
+        P(Enable, B(Enable), 2, u"", u"TRUE", u"Enable Property", 1),
+        text,
+        P(Value, B(Value), 5, u"", u"", u"Value Property", 2),
+        P(BindDataset, B(BindDataset), 11, u"", u"", u"BindDataset Property", 4),
+        P(Column, B(Column), 12, u"", u"", u"Column Property", 4),
+        P(Left, B(Left), 0, u"", u"0", u"Left Property", 3),
+        P(Top, B(Top), 0, u"", u"0", u"Top Property", 3),
+        P(Right, B(Right), 0, u"", u"0", u"Right Property", 3),
+        P(Bottom, B(Bottom), 0, u"", u"0", u"Bottom Property", 3),
+        P(Width, B(Width), 0, u"", u"0", u"Width Property", 3),
+        P(Height, B(Height), 0, u"", u"0", u"Height Property", 3),
+        P(Redraw, B(Redraw), 25, u"", u"TRUE", u"Redraw Property", 1),
+        P(Font, B(Font), 6, u"", u"", u"Font Property", 0),
+        P(FontName, B(FontName), 5, u"", u"", u"FontName Property", 0),
+        P(FontSize, B(FontSize), 5, u"", u"", u"FontSize Property", 0),
+        P(DisplayFontName, BR(DisplayFontName), 4, u"", u"", u"DisplayFontName Property", 0),
+        P(DisplayFontSize, BR(DisplayFontSize), 4, u"", u"", u"DisplayFontSize Property", 0),
+        P(ToolTipText, B(ToolTipText), 1, u"", u"", u"ToolTipText Property", 5),
+        P(Style, B(Style), 21, u"", u"", u"Style Property", 5),
+        P(UserData, B(UserData), 1, u"", u"", u"UserData Property", 5),
+        P(TabOrder, B(TabOrder), 0, u"", u"", u"TabOrder Property", 5),
+        P(TabStop, B(TabStop), 2, u"", u"TRUE", u"TabStop Property", 1),
+        P(Color, B(Color), 7, u"", u"-1", u"Color Property", 2),
+        P(BorderColor, B(BorderColor), 7, u"", u"-1", u"BorderColor Property", 2),
+        P(DkShadowColor, B(DkShadowColor), 7, u"", u"-1", u"DkShadowColor Property", 2),
+        P(Hilight3dColor, B(Hilight3dColor), 7, u"", u"-1", u"Hilight3dColor Property", 2),
+        P(Face3dColor, B(Face3dColor), 7, u"", u"-1", u"Face3DColor Property", 2),
+        P(ShadowColor, B(ShadowColor), 7, u"", u"-1", u"ShadowColor Property", 2),
+        P(DisableColor, B(DisableColor), 7, u"", u"-1", u"DisableColor Property", 2),
+        P(DisableBkColor, B(DisableBkColor), 7, u"", u"-1", u"DisableBkColor Property", 2),
+        P(DragMode, B(DragMode), 2, u"", u"FALSE", u"DragMode Property", 1),
+        P(DropMode, B(DropMode), 2, u"", u"FALSE", u"DropMode Property", 1),
+        P(DragImageID, B(DragImageID), 3, u"", u"", u"DragImageID Property", 1),
+        P(LayoutRtl, B(LayoutRtl), 15, kRtl, u"Language", u"LayoutRtl Property", 2),
+        P(DomainID, G(Xe_Component, DomainID), S(Xe_Edit, DomainID), 23, u"", u"",
+          u"DomainID Property", 1),
+        P(BKColor, B(EditColor), 7, u"", u"-1", u"BKColor Property", 2),
+        P(Align, E(Align), 15, u"Left,Center,Right", u"Left", u"Align Property", 1),
+        P(VAlign, E(VAlign), 15, u"Top,Middle,Bottom", u"Middle", u"VAlign Property", 1),
+        P(Number, E(Number), 2, u"", u"FALSE", u"Number Property", 1),
+        P(UseIME, E(UseIME), 2, u"", u"TRUE", u"UseIME Property", 5),
+        P(Password, E(Password), 2, u"", u"FALSE", u"Password Property", 1),
+        P(Readonly, E(Readonly), 2, u"", u"FALSE", u"Readonly Property", 1),
+        P(MaxLength, E(MaxLength), 0, u"", u"", u"MaxLength Property", 1),
+        P(UpperOnly, E(UpperOnly), 2, u"", u"FALSE", u"UpperOnly Property", 1),
+        P(LowerOnly, E(LowerOnly), 2, u"", u"FALSE", u"LowerOnly Property", 1),
+        P(InputPanel, E(InputPanel), 2, u"", u"TRUE", u"InputPanel Property", 5),
+        P(ImeMode, E(ImeMode), 24, u"", u"", u"ImeMode Property", 5),
+        P(CheckLength, E(CheckLength), 15, u"Byte,Char", u"Char", u"CheckLength Property", 1),
+        P(LeftMargin, E(LeftMargin), 0, u"", u"0", u"LeftMargin Property", 2),
+        P(TopMargin, E(TopMargin), 0, u"", u"0", u"TopMargin Property", 2),
+        P(RightMargin, E(RightMargin), 0, u"", u"0", u"RightMargin Property", 2),
+        P(BottomMargin, E(BottomMargin), 0, u"", u"0", u"BottomMargin Property", 2),
+        P(Cursor, E(Cursor), 15, cursors, u"IBEAM", u"Cursor Property", 1),
+        P(AutoSelect, E(AutoSelect), 2, u"", u"FALSE", u"AutoSelect Property", 1),
+        P(AutoSkip, E(AutoSkip), 2, u"", u"FALSE", u"AutoSkip Property", 1),
+        P(RemoveCRLF, E(RemoveCRLF), 2, u"", u"FALSE", u"RemoveCRLF Property", 1),
+        P(FireChangedEvent, E(FireChangedEvent), 2, u"", u"FALSE", u"FireChangedEvent Property", 1),
+        P(UsePopupMenu, E(UsePopupMenu), 2, u"", u"TRUE", u"UsePopupMenu Property", 1),
+    };
+#undef E
+}
+
+std::vector<_EXPR_OBJMETHOD_INFO> EditMethods() {
+    return {
+        {u"IsComposite", M(Xe_Component, method_IsComposite), -1, 0, 1, u"IsComposite()"},
+        {u"MoveWindow", M(Xe_Component, method_MoveWindow), -1, 4, 0,
+         u"MoveWindow(nLeft,nTop,nWidth,nHeight)"},
+        {u"SetFocus", M(Xe_Component, method_SetFocus), -1, 0, 0, u"SetFocus()"},
+        {u"SetFont", M(Xe_Component, method_SetFont), -1, 3, 0,
+         u"SetFont(strFontName,nFontSize[,strType[...]])"},
+        {u"Click", M(Xe_Component, method_Click), -1, 0, 0, u"Click()"},
+        {u"GetForm", M(Xe_Component, method_GetForm), -1, 0, 1, u"GetForm()"},
+        {u"GetType", M(Xe_Component, method_GetType), -1, 0, 1, u"GetType()"},
+        {u"GetLength", M(Xe_Edit, method_GetLength), -1, 0, 1, u"GetLength()"},
+        {u"SetSel", M(Xe_Edit, method_SetSel), -1, 2, 0, u"SetSel([nStartPos[,nEndPos]])"},
+        {u"IsAboveSel", M(Xe_Edit, method_IsAboveSel), -1, 0, 1, u"IsAboveSel()"},
+        {u"GetSelText", M(Xe_Edit, method_GetSelText), -1, 0, 1, u"GetSelText()"},
+        {u"GetCaretPos", M(Xe_Edit, method_GetCaretPos), -1, 0, 1, u"GetCaretPos()"},
+        {u"GetSel", M(Xe_Edit, method_GetSel), -1, 0, 1, u"GetSel()"},
+    };
+}
+
+std::vector<_EXPR_OBJEVENT_INFO> EditEvents() {
+    return {
+        {99901, u"OnChar", 0, 0, u"OnChar(obj,strPreText,nChar,strPostText,LLParam,HLParam)", 1},
+        {99930, u"OnCharChanged", 0, 0, u"OnCharChanged(obj,strPreText,strPostText)", 1},
+        {99902, u"CanChange", 0, 0, u"CanChange(obj,stroldText,strText)", 1},
+        {99903, u"OnChanged", 0, 0, u"OnChanged(obj,strText)", 1},
+        {99904, u"OnKeyDown", 0, 0, u"OnKeyDown(obj,nChar,bShift,bCtrl, bAlt,LLParam,HLParam)", 1},
+        {99905, u"OnFocus", 0, 0, u"OnFocus(obj)", 1},
+        {99906, u"OnKillFocus", 0, 0, u"OnKillFocus(obj)", 1},
+        {99926, u"OnRButtonDown", 0, 0, u"OnRButtonDown(obj,nPosX,nPosY)", 1},
+        {99933, u"OnRButtonUp", 0, 0, u"OnRButtonUp(obj,nPosX,nPosY)", 1},
+        {99907, u"OnClick", 0, 0, u"OnClick(obj)", 1},
+        {99931, u"OnMouseOver", 0, 0, u"OnMouseOver(obj,nX,nY)", 1},
+        {99932, u"OnMouseOut", 0, 0, u"OnMouseOut(obj)", 1},
+        {99935, u"OnDrag", 0, 0, u"OnDrag(obj,nX,nY,varKeyState)", 1},
+        {99936, u"OnDrop", 0, 0, u"OnDrop(obj,objDragObj,objDataObj,nX,nY,varKeyState)", 1},
+        {99937, u"OnDragOver", 0, 0, u"OnDragOver(obj,objDragObj,nX,nY,varKeyState)", 1},
+        {99939, u"OnDragLeave", 0, 0, u"OnDragLeave(obj,objDragObj)", 1},
+        {99938, u"OnDragEnter", 0, 0, u"OnDragEnter(obj,objDragObj,nX,nY,varKeyState)", 1},
+    };
+}
+
 #undef P
 #undef F
 #undef BR
@@ -540,6 +657,7 @@ protected:
     XeTabPage tabPage;
     Xe_MultiLineTab multiLineTab;
     XeMultiLineTabPage multiLinePage;
+    Xe_Edit edit;
 
     std::vector<ClassTables> All() {
         return {
@@ -552,6 +670,7 @@ protected:
              TabEvents(u"OnMouseOver(obj,nX,nY)"), 55, 11, 24},
             {"XeMultiLineTabPage", &multiLinePage, MultiLinePageProps(), PageMethods(),
              PageEvents(), 52, 9, 21},
+            {"Xe_Edit", &edit, EditProps(), EditMethods(), EditEvents(), 61, 13, 17},
         };
     }
 };

@@ -67,9 +67,20 @@ DWORD RegSvr(const std::u16string& module, bool unregister) {
 
 const std::u16string kCtl = u"CLSID\\" + Text(CLSID_XeTestRegCtl);
 
+// The registry file and the loaded modules are the process's: each case leaves the
+// categories it made or kept to no later case, and lets its modules go.
+class PerUserRegistration : public testing::Test {
+protected:
+    void TearDown() override {
+        CoFreeUnusedLibraries();
+        for (const CATID* cat : {&CATID_SafeForScripting, &CATID_SafeForInitializing})
+            RegDeleteTreeW(HKEY_CURRENT_USER, (kClasses + u"Component Categories\\" + Text(*cat)).c_str());
+    }
+};
+
 } // namespace
 
-TEST(PerUserRegistration, TheToolWritesEveryRowAndTheClassLoadsByProgId) {
+TEST_F(PerUserRegistration, TheToolWritesEveryRowAndTheClassLoadsByProgId) {
     const std::u16string module = ModuleFile("XeTestRegCtl.so");
     ASSERT_EQ(RegSvr(module, false), 0u);
     struct Row {
@@ -125,7 +136,7 @@ TEST(PerUserRegistration, TheToolWritesEveryRowAndTheClassLoadsByProgId) {
     EXPECT_EQ(CLSIDFromProgID(XETESTREGCTL_PROGID, &clsid), CO_E_CLASSSTRING);
 }
 
-TEST(PerUserRegistration, AModuleOfAnotherLibraryIsRefused) {
+TEST_F(PerUserRegistration, AModuleOfAnotherLibraryIsRefused) {
     const std::u16string other = ModuleFile("XeTestRegCtlOther.so");
     EXPECT_EQ(RegSvr(other, false), 1u);
     HMODULE module = LoadLibraryW(other.c_str());
@@ -144,7 +155,7 @@ TEST(PerUserRegistration, AModuleOfAnotherLibraryIsRefused) {
     EXPECT_EQ(RegSvr(u"/no/such/module.so", false), 1u);
 }
 
-TEST(PerUserRegistration, RegisteringAgainOverwritesAndKeepsACategorysDescription) {
+TEST_F(PerUserRegistration, RegisteringAgainOverwritesAndKeepsACategorysDescription) {
     HMODULE module = LoadLibraryW(ModuleFile("XeTestRegCtl.so").c_str());
     ASSERT_NE(module, nullptr);
     auto reg = reinterpret_cast<HRESULT (*)()>(reinterpret_cast<void (*)()>(GetProcAddress(module, "DllRegisterServer")));
@@ -167,7 +178,7 @@ TEST(PerUserRegistration, RegisteringAgainOverwritesAndKeepsACategorysDescriptio
     FreeLibrary(module);
 }
 
-TEST(PerUserRegistration, AModuleWithoutTheTypeNameRegistersTheClassIdText) {
+TEST_F(PerUserRegistration, AModuleWithoutTheTypeNameRegistersTheClassIdText) {
     // The second build of the module carries no resources.
     HMODULE module = LoadLibraryW(ModuleFile("XeTestRegCtlOther.so").c_str());
     ASSERT_NE(module, nullptr);
@@ -184,7 +195,7 @@ TEST(PerUserRegistration, AModuleWithoutTheTypeNameRegistersTheClassIdText) {
     FreeLibrary(module);
 }
 
-TEST(PerUserRegistration, TheMachineWideWayHasNoCategoriesManager) {
+TEST_F(PerUserRegistration, TheMachineWideWayHasNoCategoriesManager) {
     EXPECT_EQ(XeCreateComponentCategory(CATID_SafeForScripting, u"Controls that are safely scriptable"),
               REGDB_E_CLASSNOTREG);
     EXPECT_EQ(XeRegisterClassImplCategory(CLSID_XeTestRegCtl, CATID_SafeForScripting), REGDB_E_CLASSNOTREG);

@@ -1,4 +1,5 @@
 #include <xeport/clock.h>
+#include <xeport/synch.h>
 
 #include <atomic>
 #include <cstdlib>
@@ -23,6 +24,32 @@ TEST_F(PinnedClock, MovesOnlyWhenAdvanced) {
     xeport::ClockAdvance(1234);
     EXPECT_EQ(GetTickCount64(), 6234u);
     EXPECT_EQ(xeport::ClockUnixMs(), kInstant + 1234);
+}
+
+// A sleep on the pinned clock lasts until the clock was moved on that far; moved a
+// millisecond at a time, it ends no earlier than 30 of them.
+TEST_F(PinnedClock, SleepWaitsForTheClockToMoveOn) {
+    Sleep(0);
+    std::atomic<bool> started{false}, woke{false};
+    uint64_t from = 0, to = 0;
+    std::thread sleeper([&] {
+        from = xeport::ClockTickMs();
+        started = true;
+        Sleep(30);
+        to = xeport::ClockTickMs();
+        woke = true;
+    });
+    while (!started.load()) std::this_thread::yield();
+    int advanced = 0;
+    while (!woke.load() && advanced < 10000) {
+        xeport::ClockAdvance(1);
+        ++advanced;
+        for (int i = 0; i < 100 && !woke.load(); ++i) std::this_thread::yield();
+    }
+    sleeper.join();
+    ASSERT_TRUE(woke.load());
+    EXPECT_GE(to - from, 30u);
+    EXPECT_GE(advanced, 30);
 }
 
 TEST_F(PinnedClock, SystemAndLocalTimeFollowTheZone) {

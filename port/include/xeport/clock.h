@@ -32,11 +32,6 @@ XE_PORT_KERNEL_API ULONGLONG GetTickCount64();
 XE_PORT_KERNEL_API void GetSystemTime(LPSYSTEMTIME st);
 XE_PORT_KERNEL_API void GetLocalTime(LPSYSTEMTIME st);
 XE_PORT_KERNEL_API void GetSystemTimeAsFileTime(LPFILETIME ft);
-// Waits ms milliseconds of the layer's clock. On the system's clock the thread
-// sleeps; on a pinned clock it waits until the clock has been moved on by ms
-// (ClockAdvance on another thread), or unpinned, whereupon the rest is slept.
-// Sleep(0) only yields.
-XE_PORT_KERNEL_API void Sleep(DWORD ms);
 
 namespace xeport {
 

@@ -23,7 +23,8 @@
 // set, else the first child answering DLGC_DEFPUSHBUTTON, else 0 (Enter then sends
 // IDOK, Escape IDCANCEL, through IsDialogMessageW); WM_SETFONT/WM_GETFONT keep the
 // dialog's font; WM_ERASEBKGND fills with the WM_CTLCOLORDLG brush (COLOR_3DFACE
-// when none); WM_CTLCOLOR* answer the COLOR_3DFACE brush with its colours set;
+// when none); WM_CTLCOLOR* answer as DefWindowProcW does (the window colour for edits
+// and lists, COLOR_3DFACE for the rest) with their colours set;
 // WM_SETFOCUS and WM_ACTIVATE keep the focus on the control that had it last;
 // WM_NEXTDLGCTL moves it.
 #pragma once

@@ -35,28 +35,6 @@
 #include "userinput.h"
 #include "userpaint.h"
 
-// Message numbers a child control gets back from its parent's notifications.
-#define XE_REFLECT_BASE 0x2000
-#define OCM__BASE XE_REFLECT_BASE
-#define OCM_COMMAND (OCM__BASE + WM_COMMAND)
-#define OCM_CTLCOLORBTN (OCM__BASE + WM_CTLCOLORBTN)
-#define OCM_CTLCOLOREDIT (OCM__BASE + WM_CTLCOLOREDIT)
-#define OCM_CTLCOLORDLG (OCM__BASE + WM_CTLCOLORDLG)
-#define OCM_CTLCOLORLISTBOX (OCM__BASE + WM_CTLCOLORLISTBOX)
-#define OCM_CTLCOLORMSGBOX (OCM__BASE + WM_CTLCOLORMSGBOX)
-#define OCM_CTLCOLORSCROLLBAR (OCM__BASE + WM_CTLCOLORSCROLLBAR)
-#define OCM_CTLCOLORSTATIC (OCM__BASE + WM_CTLCOLORSTATIC)
-#define OCM_DRAWITEM (OCM__BASE + WM_DRAWITEM)
-#define OCM_MEASUREITEM (OCM__BASE + WM_MEASUREITEM)
-#define OCM_DELETEITEM (OCM__BASE + WM_DELETEITEM)
-#define OCM_VKEYTOITEM (OCM__BASE + WM_VKEYTOITEM)
-#define OCM_CHARTOITEM (OCM__BASE + WM_CHARTOITEM)
-#define OCM_COMPAREITEM (OCM__BASE + WM_COMPAREITEM)
-#define OCM_HSCROLL (OCM__BASE + WM_HSCROLL)
-#define OCM_VSCROLL (OCM__BASE + WM_VSCROLL)
-#define OCM_PARENTNOTIFY (OCM__BASE + WM_PARENTNOTIFY)
-#define OCM_NOTIFY (OCM__BASE + WM_NOTIFY)
-
 // The control notification codes the command entries name most.
 #define BN_CLICKED 0
 #define EN_SETFOCUS 0x0100
@@ -229,7 +207,7 @@ private:
 // ---- Runtime classes: the class name, size, base and maker of framework
 // objects, for dynamic creation by class.
 class CObject;
-struct XE_PORT_COM_API CRuntimeClass {
+struct XE_PORT_MFC_API CRuntimeClass {
     const char* m_lpszClassName;
     int m_nObjectSize;
     CObject* (*m_pfnCreateObject)(); // null: not dynamically creatable
@@ -264,7 +242,7 @@ public:                                                                         
         return &theClass::class##theClass;                                                         \
     }
 
-class XE_PORT_COM_API CObject {
+class XE_PORT_MFC_API CObject {
 public:
     static const CRuntimeClass classCObject;
     CObject() = default;
@@ -304,16 +282,16 @@ struct XE_DISPMAP_ENTRY;
 
 // Turns on the hosting of controls in the process's windows; until then
 // CreateControl fails.
-XE_PORT_COM_API void AfxEnableControlContainer();
-XE_PORT_COM_API BOOL AfxControlContainerEnabled();
+XE_PORT_MFC_API void AfxEnableControlContainer();
+XE_PORT_MFC_API BOOL AfxControlContainerEnabled();
 // Starts the sockets of the process (version 2.2); FALSE when they cannot start.
-XE_PORT_COM_API BOOL AfxSocketInit();
+XE_PORT_MFC_API BOOL AfxSocketInit();
 
 // The base of every object that takes commands, and of automation objects: a
 // command target with automation enabled is a COM object with a reference count
 // (1 at construction; the last Release calls OnFinalRelease, which deletes it)
 // whose IDispatch serves the dispatch map (xeport/mfcdisp.h).
-class XE_PORT_COM_API CCmdTarget : public CObject {
+class XE_PORT_MFC_API CCmdTarget : public CObject {
     DECLARE_DYNAMIC(CCmdTarget)
 
 public:
@@ -372,7 +350,7 @@ public:
     const XE_DISPMAP_ENTRY* FindDispatchEntry(DISPID id) const;
 
     // The IDispatch face of the object.
-    class XE_PORT_COM_API XDispatch : public IDispatch {
+    class XE_PORT_MFC_API XDispatch : public IDispatch {
     public:
         HRESULT QueryInterface(REFIID riid, void** ppv) override;
         ULONG AddRef() override;
@@ -402,7 +380,7 @@ protected:
     friend class COleObjectFactory;
 };
 
-class XE_PORT_COM_API CWnd : public CCmdTarget {
+class XE_PORT_MFC_API CWnd : public CCmdTarget {
     DECLARE_DYNCREATE(CWnd)
 
 public:
@@ -611,7 +589,7 @@ private:
 
 // The framework's window procedure, for classes registered to route through
 // their objects.
-XE_PORT_COM_API LRESULT CALLBACK XeFrameWndProc(HWND hwnd, UINT message, WPARAM wParam,
+XE_PORT_MFC_API LRESULT CALLBACK XeFrameWndProc(HWND hwnd, UINT message, WPARAM wParam,
                                                 LPARAM lParam);
 
 // A modeless dialog on a template (registered by id, or in memory). Its window is
@@ -621,7 +599,7 @@ XE_PORT_COM_API LRESULT CALLBACK XeFrameWndProc(HWND hwnd, UINT message, WPARAM 
 // dialog manager) call OnOK and OnCancel, whose defaults end the dialog, which
 // hides it. Key messages for the dialog and its controls are pre-translated
 // through IsDialogMessageW.
-class XE_PORT_COM_API CDialog : public CWnd {
+class XE_PORT_MFC_API CDialog : public CWnd {
 public:
     CDialog();
     explicit CDialog(UINT templateId, CWnd* parent = nullptr);
@@ -659,7 +637,7 @@ protected:
 };
 
 // One per thread that makes framework windows.
-class XE_PORT_COM_API CWinThread : public CCmdTarget {
+class XE_PORT_MFC_API CWinThread : public CCmdTarget {
 public:
     CWinThread();
     ~CWinThread() override;
@@ -689,12 +667,12 @@ private:
 };
 
 // The calling thread's object (made on first use).
-XE_PORT_COM_API CWinThread* AfxGetThread();
-XE_PORT_COM_API CWnd* AfxGetMainWnd();
-XE_PORT_COM_API BOOL AfxPreTranslateMessage(MSG* msg);
+XE_PORT_MFC_API CWinThread* AfxGetThread();
+XE_PORT_MFC_API CWnd* AfxGetMainWnd();
+XE_PORT_MFC_API BOOL AfxPreTranslateMessage(MSG* msg);
 
 // Shows the wait cursor for its lifetime.
-class XE_PORT_COM_API CWaitCursor {
+class XE_PORT_MFC_API CWaitCursor {
 public:
     CWaitCursor();
     ~CWaitCursor();

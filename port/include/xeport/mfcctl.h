@@ -89,7 +89,7 @@ typedef IOleClientSite* LPOLECLIENTSITE;
 
 // One walk over a control's persisted properties (COleControl::DoPropExchange):
 // saving reads them, loading and resetting write them.
-class XE_PORT_COM_API CPropExchange {
+class XE_PORT_MFC_API CPropExchange {
 public:
     virtual ~CPropExchange();
     BOOL IsLoading() const { return m_bLoading; }
@@ -111,14 +111,14 @@ protected:
     DWORD m_dwVersion = 0;
 };
 
-XE_PORT_COM_API BOOL PX_Short(CPropExchange* px, LPCWSTR name, short& value, short def);
-XE_PORT_COM_API BOOL PX_Long(CPropExchange* px, LPCWSTR name, LONG& value, LONG def);
-XE_PORT_COM_API BOOL PX_ULong(CPropExchange* px, LPCWSTR name, ULONG& value, ULONG def);
-XE_PORT_COM_API BOOL PX_Bool(CPropExchange* px, LPCWSTR name, BOOL& value, BOOL def);
-XE_PORT_COM_API BOOL PX_Color(CPropExchange* px, LPCWSTR name, OLE_COLOR& value, OLE_COLOR def);
-XE_PORT_COM_API BOOL PX_Float(CPropExchange* px, LPCWSTR name, float& value, float def);
-XE_PORT_COM_API BOOL PX_Double(CPropExchange* px, LPCWSTR name, double& value, double def);
-XE_PORT_COM_API BOOL PX_String(CPropExchange* px, LPCWSTR name, std::u16string& value, LPCWSTR def);
+XE_PORT_MFC_API BOOL PX_Short(CPropExchange* px, LPCWSTR name, short& value, short def);
+XE_PORT_MFC_API BOOL PX_Long(CPropExchange* px, LPCWSTR name, LONG& value, LONG def);
+XE_PORT_MFC_API BOOL PX_ULong(CPropExchange* px, LPCWSTR name, ULONG& value, ULONG def);
+XE_PORT_MFC_API BOOL PX_Bool(CPropExchange* px, LPCWSTR name, BOOL& value, BOOL def);
+XE_PORT_MFC_API BOOL PX_Color(CPropExchange* px, LPCWSTR name, OLE_COLOR& value, OLE_COLOR def);
+XE_PORT_MFC_API BOOL PX_Float(CPropExchange* px, LPCWSTR name, float& value, float def);
+XE_PORT_MFC_API BOOL PX_Double(CPropExchange* px, LPCWSTR name, double& value, double def);
+XE_PORT_MFC_API BOOL PX_String(CPropExchange* px, LPCWSTR name, std::u16string& value, LPCWSTR def);
 
 // ---- event maps: the events a control declares (firing is by identifier)
 
@@ -161,7 +161,7 @@ private:
 
 // ---- the control
 
-class XE_PORT_COM_API COleControl : public CWnd {
+class XE_PORT_MFC_API COleControl : public CWnd {
     DECLARE_DYNAMIC(COleControl)
 
 public:
@@ -368,7 +368,7 @@ private:
 // named theApp). XE_CONTROL_MODULE_STARTUP, written once in the module after that
 // object, runs InitInstance when the module is loaded and ExitInstance when it is
 // unloaded, as the system's module entry would.
-class XE_PORT_COM_API COleControlModule : public CWinThread {
+class XE_PORT_MFC_API COleControlModule : public CWinThread {
 public:
     COleControlModule();
     ~COleControlModule() override;
@@ -405,7 +405,7 @@ private:
 
 // A page of a property frame, made by its class factory: a child dialog on the
 // template in the page's module, over the objects the frame hands it.
-class XE_PORT_COM_API COlePropertyPage : public CDialog {
+class XE_PORT_MFC_API COlePropertyPage : public CDialog {
     DECLARE_DYNAMIC(COlePropertyPage)
 
 public:

@@ -77,7 +77,7 @@
 
 // ---- exceptions
 
-class XE_PORT_COM_API CException : public CObject {
+class XE_PORT_MFC_API CException : public CObject {
 public:
     CException() = default;
     ~CException() override;
@@ -85,7 +85,7 @@ public:
 
 // What a member called through IDispatch throws to fail the call with an
 // EXCEPINFO: wCode when not 0, else the SCODE.
-class XE_PORT_COM_API COleDispatchException : public CException {
+class XE_PORT_MFC_API COleDispatchException : public CException {
 public:
     COleDispatchException(LPCWSTR description, UINT helpId, WORD code);
     WORD m_wCode = 0;
@@ -96,10 +96,10 @@ public:
     DWORD m_dwHelpContext = 0;
 };
 
-[[noreturn]] XE_PORT_COM_API void AfxThrowOleDispatchException(WORD code, LPCWSTR description,
+[[noreturn]] XE_PORT_MFC_API void AfxThrowOleDispatchException(WORD code, LPCWSTR description,
                                                               UINT helpId = 0);
 // A dispatch exception carrying an SCODE (wCode 0).
-[[noreturn]] XE_PORT_COM_API void XeThrowOleDispatchScode(SCODE sc, LPCWSTR description = nullptr,
+[[noreturn]] XE_PORT_MFC_API void XeThrowOleDispatchScode(SCODE sc, LPCWSTR description = nullptr,
                                                          UINT helpId = 0);
 
 // ---- the dispatch map
@@ -126,7 +126,7 @@ struct XE_DISPMAP {
 
 // ---- argument slots (filled from DISPPARAMS by the dispatch code)
 
-struct XE_PORT_COM_API XeDispSlot {
+struct XE_PORT_MFC_API XeDispSlot {
     VARIANT owned;            // a converted copy, cleared afterwards
     const VARIANT* in;        // the value as the member gets it
     void* ref;                // by reference: where the caller's value lives
@@ -137,7 +137,7 @@ struct XE_PORT_COM_API XeDispSlot {
 
 constexpr int kXeDispMaxArgs = 16;
 
-class XE_PORT_COM_API XeDispArgs {
+class XE_PORT_MFC_API XeDispArgs {
 public:
     XeDispArgs() = default;
     ~XeDispArgs();
@@ -222,13 +222,13 @@ template <> struct XeDispIn<VARIANT*> {
 
 // A member's result into the caller's VARIANT (null: the caller wants none, and
 // what the result owns is freed).
-XE_PORT_COM_API void XeDispSetResult(VARIANT* result, VARTYPE vt, LONGLONG value);
-XE_PORT_COM_API void XeDispSetResult(VARIANT* result, VARTYPE vt, double value);
-XE_PORT_COM_API void XeDispSetResult(VARIANT* result, VARTYPE vt, BSTR value);
-XE_PORT_COM_API void XeDispSetResult(VARIANT* result, VARTYPE vt, const std::u16string& value);
-XE_PORT_COM_API void XeDispSetResult(VARIANT* result, VARTYPE vt, IUnknown* value);
-XE_PORT_COM_API void XeDispSetResult(VARIANT* result, VARTYPE vt, IDispatch* value);
-XE_PORT_COM_API void XeDispSetResult(VARIANT* result, VARTYPE vt, VARIANT value);
+XE_PORT_MFC_API void XeDispSetResult(VARIANT* result, VARTYPE vt, LONGLONG value);
+XE_PORT_MFC_API void XeDispSetResult(VARIANT* result, VARTYPE vt, double value);
+XE_PORT_MFC_API void XeDispSetResult(VARIANT* result, VARTYPE vt, BSTR value);
+XE_PORT_MFC_API void XeDispSetResult(VARIANT* result, VARTYPE vt, const std::u16string& value);
+XE_PORT_MFC_API void XeDispSetResult(VARIANT* result, VARTYPE vt, IUnknown* value);
+XE_PORT_MFC_API void XeDispSetResult(VARIANT* result, VARTYPE vt, IDispatch* value);
+XE_PORT_MFC_API void XeDispSetResult(VARIANT* result, VARTYPE vt, VARIANT value);
 
 template <class R> void XeDispResult(VARIANT* result, VARTYPE vt, R&& r) {
     using T = std::remove_cv_t<std::remove_reference_t<R>>;
@@ -407,7 +407,7 @@ private:
 
 // One library per cache, loaded on first use and kept; the type information of
 // each interface asked for is kept too.
-class XE_PORT_COM_API CTypeLibCache {
+class XE_PORT_MFC_API CTypeLibCache {
 public:
     CTypeLibCache() = default;
     ~CTypeLibCache();
@@ -452,8 +452,8 @@ static inline const void* XeModuleAnchor() {
 
 namespace xeport {
 // The lock count of the module holding the address.
-XE_PORT_COM_API void OleModuleLock(const void* inModule, int delta);
-XE_PORT_COM_API LONG OleModuleLockCount(const void* inModule);
+XE_PORT_MFC_API void OleModuleLock(const void* inModule, int delta);
+XE_PORT_MFC_API LONG OleModuleLockCount(const void* inModule);
 } // namespace xeport
 
 // One lock on the caller's module for the life of an object (or a LockServer).
@@ -472,7 +472,7 @@ inline BOOL AfxOleCanExitApp(const void* module = XeModuleAnchor()) {
 // class it makes, and its registry update. Factories are objects of their module
 // (usually static ones); each object made holds a lock on that module until it
 // goes.
-class XE_PORT_COM_API COleObjectFactory : public CCmdTarget {
+class XE_PORT_MFC_API COleObjectFactory : public CCmdTarget {
 public:
     COleObjectFactory(REFCLSID clsid, const CRuntimeClass* runtimeClass, BOOL multiInstance,
                       LPCWSTR progId);
@@ -502,7 +502,7 @@ public:
     static BOOL RegisterAll(const void* inModule);
     static void RevokeAll(const void* inModule);
 
-    class XE_PORT_COM_API XClassFactory : public IClassFactory {
+    class XE_PORT_MFC_API XClassFactory : public IClassFactory {
     public:
         HRESULT QueryInterface(REFIID riid, void** ppv) override;
         ULONG AddRef() override;

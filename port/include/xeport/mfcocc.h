@@ -20,7 +20,7 @@
 #include "ocidl.h"
 #include "oleobject.h"
 
-class XE_PORT_COM_API COleControlContainer {
+class XE_PORT_MFC_API COleControlContainer {
 public:
     explicit COleControlContainer(CWnd* wnd);
     virtual ~COleControlContainer();
@@ -53,7 +53,7 @@ private:
     std::vector<COleControlSite*> m_sites;
 };
 
-class XE_PORT_COM_API COleControlSite {
+class XE_PORT_MFC_API COleControlSite {
 public:
     explicit COleControlSite(COleControlContainer* container);
     virtual ~COleControlSite();

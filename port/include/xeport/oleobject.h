@@ -32,13 +32,13 @@
 #define OLECLOSE_NOSAVE 1
 #define OLECLOSE_PROMPTSAVE 2
 
-extern "C" XE_PORT_COM_API const IID IID_IOleObject;
-extern "C" XE_PORT_COM_API const IID IID_IOleClientSite;
-extern "C" XE_PORT_COM_API const IID IID_IEnumOLEVERB;
-extern "C" XE_PORT_COM_API const IID IID_IOleWindow;
-extern "C" XE_PORT_COM_API const IID IID_IOleInPlaceObject;
-extern "C" XE_PORT_COM_API const IID IID_IViewObject;
-extern "C" XE_PORT_COM_API const IID IID_ISpecifyPropertyPages;
+extern "C" XE_PORT_OLE_API const IID IID_IOleObject;
+extern "C" XE_PORT_OLE_API const IID IID_IOleClientSite;
+extern "C" XE_PORT_OLE_API const IID IID_IEnumOLEVERB;
+extern "C" XE_PORT_OLE_API const IID IID_IOleWindow;
+extern "C" XE_PORT_OLE_API const IID IID_IOleInPlaceObject;
+extern "C" XE_PORT_OLE_API const IID IID_IViewObject;
+extern "C" XE_PORT_OLE_API const IID IID_ISpecifyPropertyPages;
 
 class IMoniker;
 class IBindCtx;
@@ -252,11 +252,11 @@ public:
 // a window of their own or without one (drawn by the container), and the
 // control site.
 
-extern "C" XE_PORT_COM_API const IID IID_IOleInPlaceSite;
-extern "C" XE_PORT_COM_API const IID IID_IOleInPlaceSiteEx;
-extern "C" XE_PORT_COM_API const IID IID_IOleInPlaceSiteWindowless;
-extern "C" XE_PORT_COM_API const IID IID_IOleControlSite;
-extern "C" XE_PORT_COM_API const IID IID_IOleControl;
+extern "C" XE_PORT_OLE_API const IID IID_IOleInPlaceSite;
+extern "C" XE_PORT_OLE_API const IID IID_IOleInPlaceSiteEx;
+extern "C" XE_PORT_OLE_API const IID IID_IOleInPlaceSiteWindowless;
+extern "C" XE_PORT_OLE_API const IID IID_IOleControlSite;
+extern "C" XE_PORT_OLE_API const IID IID_IOleControl;
 
 // Flags of OnInPlaceActivateEx.
 #define ACTIVATE_WINDOWLESS 1
@@ -348,6 +348,6 @@ typedef HRESULT (*PropertyFrameService)(HWND owner, LPCOLESTR caption, ULONG obj
                                         LPUNKNOWN* objects, ULONG pageCount, const CLSID* pages,
                                         LCID lcid);
 // Sets the process's frame service (null removes it); answers the one it replaces.
-XE_PORT_COM_API PropertyFrameService SetPropertyFrameService(PropertyFrameService service);
+XE_PORT_OLE_API PropertyFrameService SetPropertyFrameService(PropertyFrameService service);
 
 } // namespace xeport

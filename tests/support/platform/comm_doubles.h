@@ -33,6 +33,7 @@
 #include "Xe_CommBase.h"
 #include "Xe_Form.h"
 #include "Xe_PlatformGlobal.h"
+#include "Xe_PlatformGlobalWnd32.h"
 #include "Xe_ProtocolAdp.h"
 #include "Xe_Registry.h"
 
@@ -256,9 +257,12 @@ public:
 };
 
 // The "ProxyInfo" value of an account ("user:password") as the settings store it:
-// Base64 of the account protected for the current user; empty when protection fails.
+// the Base64 text of the account, protected for the current user, in Base64; empty
+// when protection fails.
 inline Xe_WString ProtectedProxyInfo(const std::string& account) {
-    DATA_BLOB in{(DWORD)account.size(), (BYTE*)account.data()};
+    Xe_Buffer plain((const BYTE*)account.data(), (LONG)account.size());
+    const Xe_AString encoded = plain.EncodeBase64();
+    DATA_BLOB in{(DWORD)encoded.GetLength(), (BYTE*)(const char*)encoded};
     DATA_BLOB out{};
     if (!CryptProtectData(&in, nullptr, nullptr, nullptr, nullptr, 0, &out)) return Xe_WString();
     Xe_Buffer blob(out.pbData, (LONG)out.cbData);

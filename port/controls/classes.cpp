@@ -1,0 +1,26 @@
+// The table of standard control classes the window manager registers.
+#include <xeportui/controls.h>
+#include <xeport/commctrl.h>
+#include <xeport/sysparams.h>
+
+#include "classes.h"
+#include "ctlcommon.h"
+#include "listbox.h"
+
+namespace xeport::controls {
+
+const SystemClass* SystemClasses(size_t* count) {
+    static const SystemClass table[] = {
+        {u"Button", ButtonProcedure(), CS_DBLCLKS, kStateBytes, 32512, 0},
+        {u"Static", StaticProcedure(), CS_DBLCLKS, kStateBytes, 32512, 0},
+        {u"Edit", EditProcedure(), CS_DBLCLKS, kStateBytes, 32513, 0},
+        {u"ListBox", ListBoxProcedure(), CS_DBLCLKS, kStateBytes, 32512, 0},
+        {u"ComboLBox", ListBoxProcedure(), CS_DBLCLKS | CS_SAVEBITS, kStateBytes, 32512, 0},
+        {u"ComboBox", ComboBoxProcedure(), CS_DBLCLKS, kStateBytes, 32512, 0},
+        {TOOLTIPS_CLASSW, ToolTipProcedure(), CS_SAVEBITS, 0, 32512, 0},
+    };
+    *count = sizeof table / sizeof table[0];
+    return table;
+}
+
+} // namespace xeport::controls

@@ -1,0 +1,14 @@
+// The window procedures of the standard controls, for the class table.
+#pragma once
+
+#include <xeport/user.h>
+
+namespace xeport::controls {
+
+WNDPROC ButtonProcedure();
+WNDPROC StaticProcedure();
+WNDPROC EditProcedure();
+WNDPROC ToolTipProcedure();
+WNDPROC ComboBoxProcedure();
+
+} // namespace xeport::controls

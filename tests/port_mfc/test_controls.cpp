@@ -1,0 +1,144 @@
+// The framework's control classes over the layer's standard controls.
+#include <xeport/mfcctrl.h>
+#include <xeport/wingdi.h>
+
+#include "ui_test_util.h"
+
+using namespace uitest;
+
+namespace {
+
+// A parent window object that hears its controls' commands.
+class Host : public CWnd {
+public:
+    std::vector<UINT> codes;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override {
+        codes.push_back(HIWORD(wParam));
+        return CWnd::OnCommand(wParam, lParam);
+    }
+};
+
+struct ControlClassesTest : FixedFontUiTest {
+    void SetUp() override {
+        FixedFontUiTest::SetUp();
+        ASSERT_TRUE(host.CreateEx(0, nullptr, u"host", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200,
+                                  nullptr, nullptr));
+    }
+    void TearDown() override {
+        host.DestroyWindow();
+        FixedFontUiTest::TearDown();
+    }
+    Host host;
+};
+
+TEST_F(ControlClassesTest, EditMembersSendTheirMessages) {
+    CEdit edit;
+    ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE | ES_MULTILINE | ES_AUTOVSCROLL,
+                            RECT{0, 0, 160, 64}, &host, 4));
+    EXPECT_EQ(&edit, CWnd::FromHandlePermanent(edit.m_hWnd));
+    edit.ReplaceSel(u"one\r\ntwo", TRUE);
+    EXPECT_EQ(2, edit.GetLineCount());
+    EXPECT_EQ(5, edit.LineIndex(1));
+    EXPECT_EQ(1, edit.LineFromChar(6));
+    EXPECT_EQ(3, edit.LineLength(6));
+    WCHAR line[8] = {};
+    EXPECT_EQ(3, edit.GetLine(1, line, 8));
+    EXPECT_EQ(std::u16string(u"two"), std::u16string(line, 3));
+    edit.SetSel(1, 3);
+    int a = 0, b = 0;
+    edit.GetSel(a, b);
+    EXPECT_EQ(1, a);
+    EXPECT_EQ(3, b);
+    EXPECT_EQ(MAKELONG(1, 3), (LONG)edit.GetSel());
+    const POINT p = edit.PosFromChar(6);
+    EXPECT_EQ(8, p.x);
+    EXPECT_EQ(16, p.y);
+    EXPECT_EQ(MAKELONG(6, 1), edit.CharFromPos(POINT{p.x + 1, p.y + 1}));
+    EXPECT_TRUE(edit.CanUndo());
+    EXPECT_TRUE(edit.Undo());
+    EXPECT_EQ(0, edit.GetWindowTextLength());
+    edit.SetLimitText(2);
+    EXPECT_EQ(2u, edit.GetLimitText());
+    EXPECT_TRUE(edit.SetReadOnly());
+    EXPECT_TRUE(edit.GetStyle() & ES_READONLY);
+    // The parent heard the changes.
+    EXPECT_FALSE(host.codes.empty());
+    EXPECT_EQ((UINT)EN_CHANGE, host.codes.back());
+}
+
+TEST_F(ControlClassesTest, StaticAndButtonMembers) {
+    CStatic label;
+    ASSERT_TRUE(label.Create(u"text", WS_CHILD | WS_VISIBLE | SS_BITMAP | SS_REALSIZECONTROL,
+                             RECT{0, 0, 40, 20}, &host));
+    HBITMAP bmp = CreateBitmap(4, 4, 1, 32, nullptr);
+    EXPECT_EQ(nullptr, label.SetBitmap(bmp));
+    EXPECT_EQ(bmp, label.GetBitmap());
+    RECT r;
+    label.GetClientRect(&r);
+    EXPECT_EQ(40, r.right); // SS_REALSIZECONTROL keeps the size
+    CButton box;
+    ASSERT_TRUE(box.Create(u"check", WS_CHILD | WS_VISIBLE | BS_AUTOCHECKBOX, RECT{0, 30, 80, 50},
+                           &host, 9));
+    box.SendMessage(BM_CLICK);
+    EXPECT_EQ(BST_CHECKED, box.GetCheck());
+    EXPECT_EQ((UINT)BN_CLICKED, host.codes.back());
+    box.SetButtonStyle(BS_CHECKBOX);
+    EXPECT_EQ((UINT)BS_CHECKBOX, box.GetButtonStyle());
+    label.DestroyWindow();
+    DeleteObject(bmp);
+}
+
+// Owner-drawn lists draw in their own DrawItem, however the parent hands the
+// notification back.
+class RowList : public CListBox {
+public:
+    std::vector<UINT> drawn;
+    void DrawItem(LPDRAWITEMSTRUCT d) override { drawn.push_back(d->itemID); }
+    void MeasureItem(LPMEASUREITEMSTRUCT m) override { m->itemHeight = 18; }
+};
+
+class FieldCombo : public CComboBox {
+public:
+    std::vector<UINT> drawn;
+    void DrawItem(LPDRAWITEMSTRUCT d) override { drawn.push_back(d->itemID); }
+};
+
+TEST_F(ControlClassesTest, OwnerDrawnListsAndCombosDrawInTheirObjects) {
+    RowList list;
+    ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS |
+                                LBS_NOINTEGRALHEIGHT,
+                            RECT{0, 0, 100, 80}, &host, 5));
+    EXPECT_EQ(18, list.GetItemHeight(0));
+    list.AddString(u"one");
+    list.AddString(u"two");
+    list.SetCurSel(1);
+    EXPECT_EQ(1, list.GetCurSel());
+    WCHAR text[8] = {};
+    EXPECT_EQ(3, list.GetText(1, text));
+    BOOL outside = FALSE;
+    EXPECT_EQ(1u, list.ItemFromPoint(POINT{5, 20}, outside));
+    EXPECT_FALSE(outside);
+    list.ItemFromPoint(POINT{5, 70}, outside);
+    EXPECT_TRUE(outside);
+    RedrawWindow(host.m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    EXPECT_EQ((std::vector<UINT>{0, 1}), list.drawn);
+    FieldCombo combo;
+    ASSERT_TRUE(combo.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED,
+                             RECT{110, 0, 200, 120}, &host, 6));
+    combo.AddString(u"a");
+    RedrawWindow(host.m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    ASSERT_FALSE(combo.drawn.empty());
+    EXPECT_EQ((UINT)-1, combo.drawn.back());
+    combo.SetCurSel(0);
+    EXPECT_EQ(0, combo.GetCurSel());
+    COMBOBOXINFO info{sizeof info, {}, {}, 0, nullptr, nullptr, nullptr};
+    EXPECT_TRUE(combo.GetComboBoxInfo(&info));
+    EXPECT_EQ(combo.m_hWnd, info.hwndCombo);
+    EXPECT_EQ(nullptr, info.hwndItem);
+    combo.ShowDropDown();
+    EXPECT_TRUE(combo.GetDroppedState());
+    combo.ShowDropDown(FALSE);
+    EXPECT_FALSE(combo.GetDroppedState());
+}
+
+} // namespace
