@@ -52,8 +52,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(path.GetLength() <= before + longest + 1);
     Check(path.Find(u'\\') < 0 || basesHoldBackslash);
     if (before == 0) Check(path.IsEmpty());
-    // A second pass over an absolute result changes nothing.
-    if (!path.IsEmpty() && path[0] == u'/') {
+    // A second pass over an absolute result changes nothing, unless a base brought a
+    // "\" in, which bases keep as given and a second pass turns into "/".
+    if (!basesHoldBackslash && !path.IsEmpty() && path[0] == u'/') {
         Xe_WString again = path;
         XeResolvePathMacro(again, b);
         Check(again.Compare(path) == 0);
