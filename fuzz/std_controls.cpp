@@ -2,7 +2,9 @@
 // and style the bytes choose, then messages of its own with random arguments
 // (buffers where a message writes), keys, characters, clicks and drags, pastes of
 // any text and new window texts. After every step the control's answers stay in
-// range: selections and carets within the text, lines that start in order.
+// range: selections and carets within the text, lines that start in order,
+// positions within their ranges, selected buttons and items among those there are.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +14,7 @@
 #include <xeport/btnctl.h>
 #include <xeport/clipboard.h>
 #include <xeport/clock.h>
+#include <xeport/commctrl.h>
 #include <xeport/editctl.h>
 #include <xeport/gditools.h>
 #include <xeport/listctl.h>
@@ -136,6 +139,37 @@ void CheckCombo(HWND h) {
     CheckList(info.hwndList);
 }
 
+void CheckUpDown(HWND h) {
+    int lo = 0, hi = 0;
+    SendMessageW(h, UDM_GETRANGE32, (WPARAM)&lo, (LPARAM)&hi);
+    const int pos = (int)SendMessageW(h, UDM_GETPOS32, 0, 0);
+    if (pos < std::min(lo, hi) || pos > std::max(lo, hi)) Fail();
+    const HWND buddy = (HWND)SendMessageW(h, UDM_GETBUDDY, 0, 0);
+    if (buddy && !IsWindow(buddy)) Fail();
+}
+
+void CheckProgress(HWND h) {
+    const int lo = (int)SendMessageW(h, PBM_GETRANGE, TRUE, 0);
+    const int hi = (int)SendMessageW(h, PBM_GETRANGE, FALSE, 0);
+    const int pos = (int)SendMessageW(h, PBM_GETPOS, 0, 0);
+    if (pos < std::min(lo, hi) || pos > std::max(lo, hi)) Fail();
+}
+
+void CheckTab(HWND h) {
+    const LRESULT n = SendMessageW(h, TCM_GETITEMCOUNT, 0, 0);
+    if (n < 0) Fail();
+    for (UINT q : {TCM_GETCURSEL, TCM_GETCURFOCUS}) {
+        const LRESULT i = SendMessageW(h, q, 0, 0);
+        if (i < -1 || i >= n) Fail();
+    }
+    if (SendMessageW(h, TCM_GETROWCOUNT, 0, 0) < 1) Fail();
+    for (LRESULT i = 0; i < n && i < 16; ++i) {
+        RECT r;
+        if (!SendMessageW(h, TCM_GETITEMRECT, (WPARAM)i, (LPARAM)&r) || r.right < r.left || r.bottom < r.top)
+            Fail();
+    }
+}
+
 struct Kind {
     const char16_t* cls;
     std::vector<DWORD> styles; // chosen from, and or-ed together
@@ -251,7 +285,33 @@ const Kind kKinds[] = {
       CB_SETEDITSEL,      CB_GETCOMBOBOXINFO, WM_CHAR,
       WM_KILLFOCUS},
      CheckCombo},
+    {UPDOWN_CLASSW,
+     {UDS_WRAP, UDS_SETBUDDYINT, UDS_ALIGNRIGHT, UDS_ALIGNLEFT, UDS_AUTOBUDDY, UDS_ARROWKEYS, UDS_HORZ,
+      UDS_NOTHOUSANDS},
+     {UDM_SETRANGE, UDM_GETRANGE, UDM_SETPOS, UDM_GETPOS, UDM_SETBUDDY, UDM_GETBUDDY, UDM_SETACCEL,
+      UDM_GETACCEL, UDM_SETBASE, UDM_GETBASE, UDM_SETRANGE32, UDM_GETRANGE32, UDM_SETPOS32,
+      UDM_GETPOS32, WM_ENABLE, WM_CAPTURECHANGED, WM_TIMER},
+     CheckUpDown},
+    {PROGRESS_CLASSW,
+     {PBS_SMOOTH, PBS_VERTICAL, PBS_MARQUEE},
+     {PBM_SETRANGE, PBM_SETPOS, PBM_DELTAPOS, PBM_SETSTEP, PBM_STEPIT, PBM_SETRANGE32, PBM_GETRANGE,
+      PBM_GETPOS, PBM_SETBARCOLOR, PBM_SETMARQUEE, PBM_GETSTEP, PBM_GETBKCOLOR, PBM_GETBARCOLOR,
+      PBM_SETBKCOLOR},
+     CheckProgress},
+    {WC_TABCONTROLW,
+     {TCS_BOTTOM, TCS_VERTICAL, TCS_MULTILINE, TCS_FIXEDWIDTH, TCS_RAGGEDRIGHT, TCS_FOCUSONBUTTONDOWN,
+      TCS_OWNERDRAWFIXED, TCS_BUTTONS, TCS_FLATBUTTONS, TCS_FOCUSNEVER, TCS_HOTTRACK},
+     {TCM_INSERTITEMW, TCM_INSERTITEMW, TCM_SETITEMW,       TCM_GETITEMW,       TCM_DELETEITEM,
+      TCM_DELETEALLITEMS, TCM_GETITEMRECT, TCM_GETCURSEL,      TCM_SETCURSEL,      TCM_HITTEST,
+      TCM_SETITEMEXTRA, TCM_ADJUSTRECT,  TCM_SETITEMSIZE,    TCM_REMOVEIMAGE,    TCM_SETPADDING,
+      TCM_GETROWCOUNT,  TCM_GETCURFOCUS, TCM_SETCURFOCUS,    TCM_SETMINTABWIDTH, TCM_DESELECTALL,
+      TCM_HIGHLIGHTITEM, TCM_SETEXTENDEDSTYLE, TCM_GETITEMCOUNT, WM_HSCROLL, WM_SETFONT},
+     CheckTab},
 };
+
+// A sibling made before the control, for an up-down control to take as its buddy,
+// away from the clicks.
+HWND g_buddy = nullptr;
 
 // Sends msg with arguments from the bytes; buffers stand where the message writes.
 void Send(HWND h, UINT msg, Reader& r) {
@@ -341,7 +401,66 @@ void Send(HWND h, UINT msg, Reader& r) {
     case WM_CAPTURECHANGED:
     case WM_KILLFOCUS:
     case WM_SETFOCUS:
+    case WM_SETFONT:
         w = l = 0;
+        break;
+    case UDM_SETBUDDY:
+        w = (r.byte() & 1) ? (WPARAM)g_buddy : 0;
+        break;
+    case UDM_SETACCEL:
+    case UDM_GETACCEL: {
+        static UDACCEL accel[4];
+        for (UDACCEL& a : accel) a = UDACCEL{(UINT)(r.byte() % 8), (UINT)r.small()};
+        w = r.byte() % 5;
+        l = (r.byte() & 7) ? (LPARAM)accel : 0;
+        break;
+    }
+    case UDM_GETRANGE32:
+        w = (WPARAM)&a;
+        l = (LPARAM)&b;
+        break;
+    case UDM_GETPOS32:
+    case PBM_GETRANGE: {
+        static PBRANGE range;
+        l = (r.byte() & 1) ? (LPARAM)&range : 0;
+        break;
+    }
+    case TCM_INSERTITEMW:
+    case TCM_SETITEMW:
+    case TCM_GETITEMW: {
+        // The item's application bytes may be many (TCM_SETITEMEXTRA): room for them.
+        static std::vector<unsigned char> room(sizeof(TCITEMW) + 0x10000);
+        auto* item = (TCITEMW*)room.data();
+        *item = TCITEMW{};
+        item->mask = r.byte();
+        item->dwState = r.byte() & 3;
+        item->dwStateMask = r.byte() & 3;
+        item->iImage = r.small();
+        item->lParam = r.number();
+        if (msg == TCM_GETITEMW) {
+            item->pszText = buf.data();
+            item->cchTextMax = r.small() % (int)buf.size();
+        } else {
+            text = r.text(40);
+            item->pszText = (r.byte() & 7) ? text.data() : nullptr;
+        }
+        if (msg != TCM_SETITEMW || (r.byte() & 1)) w = (WPARAM)(INT_PTR)r.small();
+        l = (LPARAM)item;
+        break;
+    }
+    case TCM_GETITEMRECT:
+    case TCM_ADJUSTRECT:
+        l = (r.byte() & 7) ? (LPARAM)&rect : 0;
+        break;
+    case TCM_HITTEST: {
+        static TCHITTESTINFO info;
+        info.pt = POINT{r.small() * 2, r.small()};
+        l = (r.byte() & 7) ? (LPARAM)&info : 0;
+        break;
+    }
+    case TCM_SETITEMSIZE:
+    case TCM_SETPADDING:
+        l = MAKELPARAM(r.byte(), r.byte() % 64);
         break;
     default:
         break;
@@ -416,6 +535,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const Kind& kind = kKinds[r.byte() % (sizeof kKinds / sizeof kKinds[0])];
     DWORD style = WS_CHILD | WS_VISIBLE;
     for (int i = r.byte() % 5; i > 0; --i) style |= kind.styles[r.byte() % kind.styles.size()];
+    g_buddy = CreateWindowExW(0, u"Edit", u"", WS_CHILD | WS_VISIBLE, 300, 250, 60, 20, parent,
+                              (HMENU)(INT_PTR)2, nullptr, nullptr);
     const std::u16string first = r.text(30);
     HWND h = CreateWindowExW(0, kind.cls, first.c_str(), style, 10, 10, 20 + r.byte(),
                              10 + r.byte() / 2, parent, (HMENU)(INT_PTR)1, nullptr, nullptr);
@@ -434,6 +555,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     ReleaseCapture();
     DestroyWindow(h);
+    DestroyWindow(g_buddy);
     Pump();
     return 0;
 }

@@ -10,5 +10,8 @@ WNDPROC StaticProcedure();
 WNDPROC EditProcedure();
 WNDPROC ToolTipProcedure();
 WNDPROC ComboBoxProcedure();
+WNDPROC UpDownProcedure();
+WNDPROC ProgressProcedure();
+WNDPROC TabProcedure();
 
 } // namespace xeport::controls

@@ -141,4 +141,82 @@ TEST_F(ControlClassesTest, OwnerDrawnListsAndCombosDrawInTheirObjects) {
     EXPECT_FALSE(combo.GetDroppedState());
 }
 
+// Owner-drawn tab controls draw their buttons in their own DrawItem too.
+class PageTabs : public CTabCtrl {
+public:
+    std::vector<UINT> drawn;
+    void DrawItem(LPDRAWITEMSTRUCT d) override { drawn.push_back(d->itemID); }
+};
+
+TEST_F(ControlClassesTest, SpinProgressAndTabMembers) {
+    CEdit buddy;
+    ASSERT_TRUE(buddy.Create(WS_CHILD | WS_VISIBLE, RECT{0, 0, 60, 20}, &host, 3));
+    CSpinButtonCtrl spin;
+    ASSERT_TRUE(spin.Create(WS_CHILD | WS_VISIBLE | UDS_ALIGNRIGHT | UDS_SETBUDDYINT,
+                            RECT{0, 0, 16, 20}, &host, 4));
+    spin.SetRange32(-5, 50);
+    EXPECT_EQ(nullptr, spin.SetBuddy(&buddy));
+    EXPECT_EQ(&buddy, spin.GetBuddy());
+    EXPECT_EQ(0, spin.SetPos32(42));
+    EXPECT_EQ(42, spin.GetPos32());
+    EXPECT_EQ(std::u16string(u"42"), [&] {
+        WCHAR t[8] = {};
+        buddy.GetWindowText(t, 8);
+        return std::u16string(t);
+    }());
+    int lo = 0, hi = 0;
+    spin.GetRange32(lo, hi);
+    EXPECT_EQ(-5, lo);
+    EXPECT_EQ(50, hi);
+    spin.SetRange(1, 9);
+    spin.GetRange(lo, hi);
+    EXPECT_EQ(1, lo);
+    EXPECT_EQ(9, hi);
+    EXPECT_EQ(10, spin.SetBase(16));
+    EXPECT_EQ(16u, spin.GetBase());
+
+    CProgressCtrl bar;
+    ASSERT_TRUE(bar.Create(WS_CHILD | WS_VISIBLE | PBS_SMOOTH, RECT{0, 30, 100, 44}, &host, 5));
+    bar.SetRange32(0, 50);
+    bar.SetStep(20);
+    bar.SetPos(40);
+    EXPECT_EQ(40, bar.StepIt());
+    EXPECT_EQ(10, bar.GetPos()); // past the end it starts over
+    bar.GetRange(lo, hi);
+    EXPECT_EQ(50, hi);
+    EXPECT_EQ((COLORREF)CLR_DEFAULT, bar.SetBarColor(RGB(9, 9, 9)));
+    EXPECT_EQ(RGB(9, 9, 9), bar.GetBarColor());
+
+    PageTabs tabs;
+    ASSERT_TRUE(tabs.Create(WS_CHILD | WS_VISIBLE | TCS_OWNERDRAWFIXED, RECT{0, 50, 200, 150},
+                            &host, 6));
+    EXPECT_EQ(0, tabs.InsertItem(0, u"one"));
+    EXPECT_EQ(1, tabs.InsertItem(TCIF_TEXT | TCIF_PARAM, 1, u"two", -1, 55));
+    EXPECT_EQ(2, tabs.GetItemCount());
+    EXPECT_EQ(0, tabs.SetCurSel(1));
+    EXPECT_EQ(1, tabs.GetCurSel());
+    TCITEMW item{};
+    item.mask = TCIF_PARAM;
+    EXPECT_TRUE(tabs.GetItem(1, &item));
+    EXPECT_EQ(55, item.lParam);
+    EXPECT_EQ(0, tabs.SetItemSize(SIZE{40, 20}).cx);
+    RECT r;
+    EXPECT_TRUE(tabs.GetItemRect(1, &r));
+    EXPECT_EQ(40, r.right - r.left); // owner-drawn buttons take the width given
+    RECT page{0, 0, 200, 100};
+    tabs.AdjustRect(FALSE, &page);
+    EXPECT_EQ(2 + 20 + 2, page.top);
+    TCHITTESTINFO hit{{r.left + 1, r.top + 1}, 0};
+    EXPECT_EQ(1, tabs.HitTest(&hit));
+    EXPECT_TRUE(tabs.SetItemState(0, TCIS_HIGHLIGHTED, TCIS_HIGHLIGHTED));
+    EXPECT_EQ((DWORD)TCIS_HIGHLIGHTED, tabs.GetItemState(0, TCIS_HIGHLIGHTED | TCIS_BUTTONPRESSED));
+    EXPECT_EQ(0u, tabs.SetExtendedStyle(TCS_EX_FLATSEPARATORS));
+    EXPECT_EQ((DWORD)TCS_EX_FLATSEPARATORS, tabs.GetExtendedStyle());
+    RedrawWindow(host.m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    EXPECT_EQ((std::vector<UINT>{0, 1}), tabs.drawn); // the selected one last
+    EXPECT_TRUE(tabs.DeleteItem(0));
+    EXPECT_TRUE(tabs.DeleteAllItems());
+    EXPECT_EQ(0, tabs.GetItemCount());
+}
+
 } // namespace

@@ -2,19 +2,28 @@
 // each member one message of its control. Create makes the control as a child of
 // the parent object's window with this object attached, as CWnd::Create does.
 //
-// Owner-drawn lists and combo boxes draw, measure, compare and forget their items
-// in the virtual DrawItem, MeasureItem, CompareItem and DeleteItem, called when the
-// parent hands the notification back to the control (OnChildNotify, or the
-// reflected message sent to it).
+// Owner-drawn lists, combo boxes and tab controls draw, measure, compare and forget
+// their items in the virtual DrawItem, MeasureItem, CompareItem and DeleteItem,
+// called when the parent hands the notification back to the control (OnChildNotify,
+// or the reflected message sent to it).
 #pragma once
 
 #include "btnctl.h"
+#include "commctrl.h"
 #include "editctl.h"
 #include "listctl.h"
 #include "mfc.h"
 #include "staticctl.h"
 
-class CStatic : public CWnd {
+// What the control classes share: questions to the control from const members.
+class CXeControl : public CWnd {
+protected:
+    LRESULT Ask(UINT msg, WPARAM wParam = 0, LPARAM lParam = 0) const {
+        return ::SendMessageW(m_hWnd, msg, wParam, lParam);
+    }
+};
+
+class CStatic : public CXeControl {
 public:
     CStatic() = default;
     using CWnd::Create;
@@ -25,22 +34,22 @@ public:
         return (HBITMAP)SendMessage(STM_SETIMAGE, IMAGE_BITMAP, (LPARAM)bitmap);
     }
     HBITMAP GetBitmap() const {
-        return (HBITMAP)::SendMessageW(m_hWnd, STM_GETIMAGE, IMAGE_BITMAP, 0);
+        return (HBITMAP)Ask(STM_GETIMAGE, IMAGE_BITMAP, 0);
     }
     HICON SetIcon(HICON icon) { return (HICON)SendMessage(STM_SETICON, (WPARAM)icon); }
-    HICON GetIcon() const { return (HICON)::SendMessageW(m_hWnd, STM_GETICON, 0, 0); }
+    HICON GetIcon() const { return (HICON)Ask(STM_GETICON, 0, 0); }
 };
 
-class CButton : public CWnd {
+class CButton : public CXeControl {
 public:
     CButton() = default;
     using CWnd::Create;
     BOOL Create(LPCWSTR caption, DWORD style, const RECT& rect, CWnd* parent, UINT id) {
         return CWnd::Create(u"BUTTON", caption, style, rect, parent, id);
     }
-    UINT GetState() const { return (UINT)::SendMessageW(m_hWnd, BM_GETSTATE, 0, 0); }
+    UINT GetState() const { return (UINT)Ask(BM_GETSTATE, 0, 0); }
     void SetState(BOOL highlight) { SendMessage(BM_SETSTATE, (WPARAM)highlight); }
-    int GetCheck() const { return (int)::SendMessageW(m_hWnd, BM_GETCHECK, 0, 0); }
+    int GetCheck() const { return (int)Ask(BM_GETCHECK, 0, 0); }
     void SetCheck(int check) { SendMessage(BM_SETCHECK, (WPARAM)check); }
     UINT GetButtonStyle() const { return (UINT)GetStyle() & 0xFFFF; }
     void SetButtonStyle(UINT style, BOOL redraw = TRUE) {
@@ -50,11 +59,11 @@ public:
         return (HBITMAP)SendMessage(BM_SETIMAGE, IMAGE_BITMAP, (LPARAM)bitmap);
     }
     HBITMAP GetBitmap() const {
-        return (HBITMAP)::SendMessageW(m_hWnd, BM_GETIMAGE, IMAGE_BITMAP, 0);
+        return (HBITMAP)Ask(BM_GETIMAGE, IMAGE_BITMAP, 0);
     }
 };
 
-class CEdit : public CWnd {
+class CEdit : public CXeControl {
 public:
     CEdit() = default;
     using CWnd::Create;
@@ -128,28 +137,30 @@ public:
     }
     // The character in the low word, its line in the high word.
     int CharFromPos(POINT pt) const { return (int)Ask(EM_CHARFROMPOS, 0, MAKELPARAM(pt.x, pt.y)); }
-
-private:
-    LRESULT Ask(UINT msg, WPARAM wParam = 0, LPARAM lParam = 0) const {
-        return ::SendMessageW(m_hWnd, msg, wParam, lParam);
-    }
 };
 
-// What the owner-drawn list and combo box share: the item notifications their
-// parent reflects become calls of the virtual members.
-class XE_PORT_COM_API CXeOwnerDrawCtrl : public CWnd {
+// What the owner-drawn controls share: the item notifications their parent
+// reflects become calls of the virtual members. A tab control draws its items only;
+// lists and combo boxes also measure, compare and forget them.
+class XE_PORT_COM_API CXeDrawItemCtrl : public CXeControl {
 public:
     virtual void DrawItem(LPDRAWITEMSTRUCT item);
-    virtual void MeasureItem(LPMEASUREITEMSTRUCT item);
-    virtual int CompareItem(LPCOMPAREITEMSTRUCT item);
-    virtual void DeleteItem(LPDELETEITEMSTRUCT item);
     BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 protected:
-    LRESULT Ask(UINT msg, WPARAM wParam = 0, LPARAM lParam = 0) const {
-        return ::SendMessageW(m_hWnd, msg, wParam, lParam);
-    }
+    // Calls the member for an item notification; FALSE for any other message.
+    virtual BOOL OnItemMessage(UINT message, LPARAM lParam, LRESULT* result);
+};
+
+class XE_PORT_COM_API CXeOwnerDrawCtrl : public CXeDrawItemCtrl {
+public:
+    virtual void MeasureItem(LPMEASUREITEMSTRUCT item);
+    virtual int CompareItem(LPCOMPAREITEMSTRUCT item);
+    virtual void DeleteItem(LPDELETEITEMSTRUCT item);
+
+protected:
+    BOOL OnItemMessage(UINT message, LPARAM lParam, LRESULT* result) override;
 };
 
 class XE_PORT_COM_API CListBox : public CXeOwnerDrawCtrl {
@@ -304,4 +315,160 @@ public:
     void Copy() { SendMessage(WM_COPY); }
     void Cut() { SendMessage(WM_CUT); }
     void Paste() { SendMessage(WM_PASTE); }
+};
+
+class CSpinButtonCtrl : public CXeControl {
+public:
+    CSpinButtonCtrl() = default;
+    using CWnd::Create;
+    BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
+        return CWnd::Create(UPDOWN_CLASSW, nullptr, style, rect, parent, id);
+    }
+    BOOL SetAccel(int count, UDACCEL* accel) {
+        return (BOOL)SendMessage(UDM_SETACCEL, (WPARAM)count, (LPARAM)accel);
+    }
+    UINT GetAccel(int count, UDACCEL* accel) const {
+        return (UINT)Ask(UDM_GETACCEL, (WPARAM)count, (LPARAM)accel);
+    }
+    int SetBase(int base) { return (int)SendMessage(UDM_SETBASE, (WPARAM)base); }
+    UINT GetBase() const { return (UINT)Ask(UDM_GETBASE); }
+    CWnd* SetBuddy(CWnd* buddy) {
+        return CWnd::FromHandle((HWND)SendMessage(UDM_SETBUDDY, (WPARAM)(buddy ? buddy->m_hWnd : nullptr)));
+    }
+    CWnd* GetBuddy() const { return CWnd::FromHandle((HWND)Ask(UDM_GETBUDDY)); }
+    int SetPos(int pos) { return (int)(short)SendMessage(UDM_SETPOS, 0, MAKELPARAM(pos, 0)); }
+    // The position in the low word; the high word is not 0 when the buddy's text is no
+    // number in the range.
+    int GetPos() const { return (int)Ask(UDM_GETPOS); }
+    int SetPos32(int pos) { return (int)SendMessage(UDM_SETPOS32, 0, (LPARAM)pos); }
+    int GetPos32(LPBOOL error = nullptr) const { return (int)Ask(UDM_GETPOS32, 0, (LPARAM)error); }
+    void SetRange(short lower, short upper) { SendMessage(UDM_SETRANGE, 0, MAKELPARAM(upper, lower)); }
+    void SetRange32(int lower, int upper) { SendMessage(UDM_SETRANGE32, (WPARAM)lower, (LPARAM)upper); }
+    // The upper bound in the low word, the lower in the high word.
+    DWORD GetRange() const { return (DWORD)Ask(UDM_GETRANGE); }
+    void GetRange(int& lower, int& upper) const {
+        const DWORD r = GetRange();
+        lower = (short)HIWORD(r);
+        upper = (short)LOWORD(r);
+    }
+    void GetRange32(int& lower, int& upper) const {
+        Ask(UDM_GETRANGE32, (WPARAM)&lower, (LPARAM)&upper);
+    }
+};
+
+class CProgressCtrl : public CXeControl {
+public:
+    CProgressCtrl() = default;
+    using CWnd::Create;
+    BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
+        return CWnd::Create(PROGRESS_CLASSW, nullptr, style, rect, parent, id);
+    }
+    void SetRange(short lower, short upper) { SendMessage(PBM_SETRANGE, 0, MAKELPARAM(lower, upper)); }
+    void SetRange32(int lower, int upper) { SendMessage(PBM_SETRANGE32, (WPARAM)lower, (LPARAM)upper); }
+    void GetRange(int& lower, int& upper) const {
+        PBRANGE r{};
+        Ask(PBM_GETRANGE, FALSE, (LPARAM)&r);
+        lower = r.iLow;
+        upper = r.iHigh;
+    }
+    int GetPos() const { return (int)Ask(PBM_GETPOS); }
+    int SetPos(int pos) { return (int)SendMessage(PBM_SETPOS, (WPARAM)pos); }
+    int OffsetPos(int delta) { return (int)SendMessage(PBM_DELTAPOS, (WPARAM)delta); }
+    int SetStep(int step) { return (int)SendMessage(PBM_SETSTEP, (WPARAM)step); }
+    int GetStep() const { return (int)Ask(PBM_GETSTEP); }
+    int StepIt() { return (int)SendMessage(PBM_STEPIT); }
+    COLORREF SetBarColor(COLORREF colour) { return (COLORREF)SendMessage(PBM_SETBARCOLOR, 0, (LPARAM)colour); }
+    COLORREF GetBarColor() const { return (COLORREF)Ask(PBM_GETBARCOLOR); }
+    COLORREF SetBkColor(COLORREF colour) { return (COLORREF)SendMessage(PBM_SETBKCOLOR, 0, (LPARAM)colour); }
+    COLORREF GetBkColor() const { return (COLORREF)Ask(PBM_GETBKCOLOR); }
+};
+
+// Owner-drawn tab controls (TCS_OWNERDRAWFIXED) draw their buttons in DrawItem.
+class CTabCtrl : public CXeDrawItemCtrl {
+public:
+    CTabCtrl() = default;
+    using CWnd::Create;
+    BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
+        return CWnd::Create(WC_TABCONTROLW, nullptr, style, rect, parent, id);
+    }
+    HIMAGELIST GetImageList() const { return (HIMAGELIST)Ask(TCM_GETIMAGELIST); }
+    HIMAGELIST SetImageList(HIMAGELIST images) {
+        return (HIMAGELIST)SendMessage(TCM_SETIMAGELIST, 0, (LPARAM)images);
+    }
+    int GetItemCount() const { return (int)Ask(TCM_GETITEMCOUNT); }
+    BOOL GetItem(int item, TCITEMW* info) const { return (BOOL)Ask(TCM_GETITEMW, (WPARAM)item, (LPARAM)info); }
+    BOOL SetItem(int item, TCITEMW* info) { return (BOOL)SendMessage(TCM_SETITEMW, (WPARAM)item, (LPARAM)info); }
+    BOOL SetItemExtra(int bytes) { return (BOOL)SendMessage(TCM_SETITEMEXTRA, (WPARAM)bytes); }
+    BOOL GetItemRect(int item, LPRECT rect) const {
+        return (BOOL)Ask(TCM_GETITEMRECT, (WPARAM)item, (LPARAM)rect);
+    }
+    int GetCurSel() const { return (int)Ask(TCM_GETCURSEL); }
+    int SetCurSel(int item) { return (int)SendMessage(TCM_SETCURSEL, (WPARAM)item); }
+    void SetCurFocus(int item) { SendMessage(TCM_SETCURFOCUS, (WPARAM)item); }
+    int GetCurFocus() const { return (int)Ask(TCM_GETCURFOCUS); }
+    // Answers the size before.
+    SIZE SetItemSize(SIZE size) {
+        const DWORD old = (DWORD)SendMessage(TCM_SETITEMSIZE, 0, MAKELPARAM(size.cx, size.cy));
+        return SIZE{(LONG)LOWORD(old), (LONG)HIWORD(old)};
+    }
+    void SetPadding(SIZE size) { SendMessage(TCM_SETPADDING, 0, MAKELPARAM(size.cx, size.cy)); }
+    int GetRowCount() const { return (int)Ask(TCM_GETROWCOUNT); }
+    HWND GetToolTips() const { return (HWND)Ask(TCM_GETTOOLTIPS); }
+    void SetToolTips(HWND tips) { SendMessage(TCM_SETTOOLTIPS, (WPARAM)tips); }
+    int SetMinTabWidth(int width) { return (int)SendMessage(TCM_SETMINTABWIDTH, 0, (LPARAM)width); }
+    DWORD GetExtendedStyle() const { return (DWORD)Ask(TCM_GETEXTENDEDSTYLE); }
+    // mask 0 changes every bit.
+    DWORD SetExtendedStyle(DWORD style, DWORD mask = 0) {
+        return (DWORD)SendMessage(TCM_SETEXTENDEDSTYLE, mask, (LPARAM)style);
+    }
+    DWORD GetItemState(int item, DWORD mask) const {
+        TCITEMW info{};
+        info.mask = TCIF_STATE;
+        info.dwStateMask = mask;
+        return GetItem(item, &info) ? info.dwState : 0;
+    }
+    BOOL SetItemState(int item, DWORD mask, DWORD state) {
+        TCITEMW info{};
+        info.mask = TCIF_STATE;
+        info.dwState = state;
+        info.dwStateMask = mask;
+        return SetItem(item, &info);
+    }
+    // Answers the new item's index, -1 when it failed.
+    int InsertItem(int item, TCITEMW* info) {
+        return (int)SendMessage(TCM_INSERTITEMW, (WPARAM)item, (LPARAM)info);
+    }
+    int InsertItem(int item, LPCWSTR text) { return InsertItem(TCIF_TEXT, item, text, 0, 0); }
+    int InsertItem(int item, LPCWSTR text, int image) {
+        return InsertItem(TCIF_TEXT | TCIF_IMAGE, item, text, image, 0);
+    }
+    int InsertItem(UINT mask, int item, LPCWSTR text, int image, LPARAM param) {
+        TCITEMW info{};
+        info.mask = mask;
+        info.pszText = const_cast<LPWSTR>(text);
+        info.iImage = image;
+        info.lParam = param;
+        return InsertItem(item, &info);
+    }
+    int InsertItem(UINT mask, int item, LPCWSTR text, int image, LPARAM param, DWORD state,
+                   DWORD stateMask) {
+        TCITEMW info{};
+        info.mask = mask;
+        info.pszText = const_cast<LPWSTR>(text);
+        info.iImage = image;
+        info.lParam = param;
+        info.dwState = state;
+        info.dwStateMask = stateMask;
+        return InsertItem(item, &info);
+    }
+    BOOL DeleteItem(int item) { return (BOOL)SendMessage(TCM_DELETEITEM, (WPARAM)item); }
+    BOOL DeleteAllItems() { return (BOOL)SendMessage(TCM_DELETEALLITEMS); }
+    // larger FALSE: the display area of a window rectangle; TRUE: the other way.
+    void AdjustRect(BOOL larger, LPRECT rect) { SendMessage(TCM_ADJUSTRECT, (WPARAM)larger, (LPARAM)rect); }
+    void RemoveImage(int image) { SendMessage(TCM_REMOVEIMAGE, (WPARAM)image); }
+    int HitTest(TCHITTESTINFO* info) const { return (int)Ask(TCM_HITTEST, 0, (LPARAM)info); }
+    void DeselectAll(BOOL excludeFocus) { SendMessage(TCM_DESELECTALL, (WPARAM)excludeFocus); }
+    BOOL HighlightItem(int item, BOOL highlight = TRUE) {
+        return (BOOL)SendMessage(TCM_HIGHLIGHTITEM, (WPARAM)item, MAKELPARAM(highlight, 0));
+    }
 };
