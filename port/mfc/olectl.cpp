@@ -19,6 +19,7 @@
 #include <cstring>
 #include <vector>
 
+#include "faces.h"
 #include "propexchange.h"
 
 namespace {
@@ -58,13 +59,6 @@ HINSTANCE XeModuleOfObject(const void* object) {
                            (LPCWSTR)table, &module);
     return module;
 }
-
-#define XE_FACE_UNKNOWN(owner)                                                                     \
-    HRESULT QueryInterface(REFIID iid, void** ppv) override {                                      \
-        return (owner)->InternalQueryInterface(iid, ppv);                                          \
-    }                                                                                              \
-    ULONG AddRef() override { return (owner)->InternalAddRef(); }                                  \
-    ULONG Release() override { return (owner)->InternalRelease(); }
 
 struct COleControl::Impl {
     explicit Impl(COleControl* o)
@@ -351,29 +345,16 @@ struct COleControl::Impl {
         return S_OK;
     }
 
-    struct PersistStreamInit final : IPersistStreamInit {
-        COleControl* o;
-        explicit PersistStreamInit(COleControl* c) : o(c) {}
-        XE_FACE_UNKNOWN(o)
-        HRESULT GetClassID(CLSID* clsid) override { return o->GetClassID(clsid); }
-        HRESULT IsDirty() override { return o->IsModified() ? S_OK : S_FALSE; }
-        HRESULT Load(LPSTREAM stream) override { return LoadStream(o, stream); }
-        HRESULT Save(LPSTREAM stream, BOOL clear) override { return SaveStream(o, stream, clear); }
-        HRESULT GetSizeMax(ULARGE_INTEGER* size) override {
-            if (!size) return E_POINTER;
-            size->QuadPart = SaveBlob(o).size() + 4;
-            return S_OK;
-        }
-        HRESULT InitNew() override {
-            o->OnResetState();
-            o->SetModifiedFlag(FALSE);
-            return S_OK;
-        }
-    } persistInit;
+    static HRESULT InitNewOf(COleControl* o) {
+        o->OnResetState();
+        o->SetModifiedFlag(FALSE);
+        return S_OK;
+    }
 
-    struct PersistStream final : IPersistStream {
+    // IPersistStream, and IPersistStreamInit with InitNew.
+    template <class Face> struct StreamFace : Face {
         COleControl* o;
-        explicit PersistStream(COleControl* c) : o(c) {}
+        explicit StreamFace(COleControl* c) : o(c) {}
         XE_FACE_UNKNOWN(o)
         HRESULT GetClassID(CLSID* clsid) override { return o->GetClassID(clsid); }
         HRESULT IsDirty() override { return o->IsModified() ? S_OK : S_FALSE; }
@@ -384,7 +365,12 @@ struct COleControl::Impl {
             size->QuadPart = SaveBlob(o).size() + 4;
             return S_OK;
         }
-    } persist;
+    };
+    struct PersistStreamInit final : StreamFace<IPersistStreamInit> {
+        using StreamFace::StreamFace;
+        HRESULT InitNew() override { return InitNewOf(o); }
+    } persistInit;
+    StreamFace<IPersistStream> persist;
 
     struct PersistMemory final : IPersistMemory {
         COleControl* o;
@@ -416,11 +402,7 @@ struct COleControl::Impl {
             *size = (ULONG)(SaveBlob(o).size() + 4);
             return S_OK;
         }
-        HRESULT InitNew() override {
-            o->OnResetState();
-            o->SetModifiedFlag(FALSE);
-            return S_OK;
-        }
+        HRESULT InitNew() override { return InitNewOf(o); }
     } memory;
 
     struct PersistBag final : IPersistPropertyBag {
@@ -428,11 +410,7 @@ struct COleControl::Impl {
         explicit PersistBag(COleControl* c) : o(c) {}
         XE_FACE_UNKNOWN(o)
         HRESULT GetClassID(CLSID* clsid) override { return o->GetClassID(clsid); }
-        HRESULT InitNew() override {
-            o->OnResetState();
-            o->SetModifiedFlag(FALSE);
-            return S_OK;
-        }
+        HRESULT InitNew() override { return InitNewOf(o); }
         HRESULT Load(IPropertyBag* bag, IErrorLog* log) override {
             if (!bag) return E_POINTER;
             XePropExchangeBag px(bag, log, TRUE);
@@ -850,38 +828,21 @@ BOOL COleControl::GetAmbientProperty(DISPID id, VARTYPE vt, void* value) {
         *static_cast<VARIANT*>(value) = got;
         return TRUE;
     }
-    if (V_VT(&got) != vt && FAILED(VariantChangeType(&got, &got, 0, vt))) {
-        VariantClear(&got);
-        return FALSE;
-    }
-    switch (vt) {
-    case VT_BOOL:
-        *static_cast<BOOL*>(value) = V_BOOL(&got) ? TRUE : FALSE;
-        break;
-    case VT_I2:
-        *static_cast<short*>(value) = V_I2(&got);
-        break;
-    case VT_I4:
-        *static_cast<LONG*>(value) = V_I4(&got);
-        break;
-    case VT_UI4:
-        *static_cast<ULONG*>(value) = V_UI4(&got);
-        break;
-    case VT_R8:
-        *static_cast<double*>(value) = V_R8(&got);
-        break;
-    case VT_BSTR:
-        *static_cast<BSTR*>(value) = V_BSTR(&got);
-        return TRUE; // the caller's now
-    case VT_DISPATCH:
-        *static_cast<IDispatch**>(value) = V_DISPATCH(&got);
+    if (vt == VT_BSTR || vt == VT_DISPATCH) {
+        // The caller's now.
+        if (V_VT(&got) != vt && FAILED(VariantChangeType(&got, &got, 0, vt))) {
+            VariantClear(&got);
+            return FALSE;
+        }
+        if (vt == VT_BSTR)
+            *static_cast<BSTR*>(value) = V_BSTR(&got);
+        else
+            *static_cast<IDispatch**>(value) = V_DISPATCH(&got);
         return TRUE;
-    default:
-        VariantClear(&got);
-        return FALSE;
     }
+    const bool ok = XePropFromVariant(vt, got, value);
     VariantClear(&got);
-    return TRUE;
+    return ok ? TRUE : FALSE;
 }
 
 BOOL COleControl::AmbientUserMode() {

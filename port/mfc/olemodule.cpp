@@ -8,6 +8,8 @@
 #include <cstring>
 #include <vector>
 
+#include "faces.h"
+
 // The module holding an object's class (olectl.cpp).
 HINSTANCE XeModuleOfObject(const void* object);
 
@@ -41,13 +43,6 @@ void COleControlModule::Stop() {
 }
 
 // ---- property pages
-
-#define XE_FACE_UNKNOWN(owner)                                                                     \
-    HRESULT QueryInterface(REFIID iid, void** ppv) override {                                      \
-        return (owner)->InternalQueryInterface(iid, ppv);                                          \
-    }                                                                                              \
-    ULONG AddRef() override { return (owner)->InternalAddRef(); }                                  \
-    ULONG Release() override { return (owner)->InternalRelease(); }
 
 struct COlePropertyPage::Impl {
     explicit Impl(COlePropertyPage* p) : page{p} {}

@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <string>
+#include <type_traits>
 
 CPropExchange::~CPropExchange() = default;
 
@@ -22,101 +23,129 @@ BOOL CPropExchange::ExchangeVersion(DWORD& versionLoaded, DWORD versionDefault, 
 
 // ---- values
 
-void XePropCopy(VARTYPE vt, void* value, const void* def) {
-    if (!def) return;
+namespace {
+
+// The types a property is exchanged as: each with its C++ type, its VARIANT field
+// and, but for text, the little-endian form it takes in the blob.
+template <VARTYPE VT> struct Prop;
+template <> struct Prop<VT_I2> {
+    using T = short;
+    using Wire = int16_t;
+    static bool Put(VARIANT* v, T x) { return V_I2(v) = x, true; }
+    static T Take(const VARIANT& v) { return V_I2(&v); }
+    static Wire ToWire(T x) { return x; }
+    static T FromWire(Wire w) { return w; }
+};
+template <> struct Prop<VT_BOOL> {
+    using T = BOOL;
+    using Wire = int16_t;
+    static bool Put(VARIANT* v, T x) { return V_BOOL(v) = x ? VARIANT_TRUE : VARIANT_FALSE, true; }
+    static T Take(const VARIANT& v) { return V_BOOL(&v) ? TRUE : FALSE; }
+    static Wire ToWire(T x) { return x ? -1 : 0; }
+    static T FromWire(Wire w) { return w ? TRUE : FALSE; }
+};
+template <> struct Prop<VT_I4> {
+    using T = LONG;
+    using Wire = int32_t;
+    static bool Put(VARIANT* v, T x) { return V_I4(v) = x, true; }
+    static T Take(const VARIANT& v) { return V_I4(&v); }
+    static Wire ToWire(T x) { return x; }
+    static T FromWire(Wire w) { return w; }
+};
+template <> struct Prop<VT_UI4> {
+    using T = ULONG;
+    using Wire = uint32_t;
+    static bool Put(VARIANT* v, T x) { return V_UI4(v) = x, true; }
+    static T Take(const VARIANT& v) { return V_UI4(&v); }
+    static Wire ToWire(T x) { return x; }
+    static T FromWire(Wire w) { return w; }
+};
+template <> struct Prop<VT_R4> {
+    using T = float;
+    using Wire = float;
+    static bool Put(VARIANT* v, T x) { return V_R4(v) = x, true; }
+    static T Take(const VARIANT& v) { return V_R4(&v); }
+    static Wire ToWire(T x) { return x; }
+    static T FromWire(Wire w) { return w; }
+};
+template <> struct Prop<VT_R8> {
+    using T = double;
+    using Wire = double;
+    static bool Put(VARIANT* v, T x) { return V_R8(v) = x, true; }
+    static T Take(const VARIANT& v) { return V_R8(&v); }
+    static Wire ToWire(T x) { return x; }
+    static T FromWire(Wire w) { return w; }
+};
+template <> struct Prop<VT_BSTR> {
+    using T = std::u16string;
+    static bool Put(VARIANT* v, const T& x) {
+        V_BSTR(v) = SysAllocStringLen(x.data(), (UINT)x.size());
+        return V_BSTR(v) != nullptr || x.empty();
+    }
+    static T Take(const VARIANT& v) { return T(V_BSTR(&v) ? V_BSTR(&v) : u"", SysStringLen(V_BSTR(&v))); }
+};
+
+// Calls f with the Prop of the type, or answers otherwise for a type not exchanged.
+template <class R, class F> R WithProp(VARTYPE vt, R otherwise, F&& f) {
     switch (vt) {
     case VT_I2:
-        *static_cast<short*>(value) = *static_cast<const short*>(def);
-        break;
-    case VT_I4:
-        *static_cast<LONG*>(value) = *static_cast<const LONG*>(def);
-        break;
-    case VT_UI4:
-        *static_cast<ULONG*>(value) = *static_cast<const ULONG*>(def);
-        break;
+        return f(Prop<VT_I2>{});
     case VT_BOOL:
-        *static_cast<BOOL*>(value) = *static_cast<const BOOL*>(def);
-        break;
+        return f(Prop<VT_BOOL>{});
+    case VT_I4:
+        return f(Prop<VT_I4>{});
+    case VT_UI4:
+        return f(Prop<VT_UI4>{});
     case VT_R4:
-        *static_cast<float*>(value) = *static_cast<const float*>(def);
-        break;
+        return f(Prop<VT_R4>{});
     case VT_R8:
-        *static_cast<double*>(value) = *static_cast<const double*>(def);
-        break;
+        return f(Prop<VT_R8>{});
     case VT_BSTR:
-        *static_cast<std::u16string*>(value) = *static_cast<const std::u16string*>(def);
-        break;
+        return f(Prop<VT_BSTR>{});
     default:
-        break;
+        return otherwise;
     }
+}
+
+template <class P> typename P::T& Value(void* value) {
+    return *static_cast<typename P::T*>(value);
+}
+
+template <class P> const typename P::T& Value(const void* value) {
+    return *static_cast<const typename P::T*>(value);
+}
+
+} // namespace
+
+void XePropCopy(VARTYPE vt, void* value, const void* def) {
+    if (!def) return;
+    WithProp(vt, false, [&](auto p) {
+        using P = decltype(p);
+        Value<P>(value) = Value<P>(def);
+        return true;
+    });
 }
 
 bool XePropToVariant(VARTYPE vt, const void* value, VARIANT* out) {
     VariantInit(out);
-    V_VT(out) = vt;
-    switch (vt) {
-    case VT_I2:
-        V_I2(out) = *static_cast<const short*>(value);
-        return true;
-    case VT_I4:
-        V_I4(out) = *static_cast<const LONG*>(value);
-        return true;
-    case VT_UI4:
-        V_UI4(out) = *static_cast<const ULONG*>(value);
-        return true;
-    case VT_BOOL:
-        V_BOOL(out) = *static_cast<const BOOL*>(value) ? VARIANT_TRUE : VARIANT_FALSE;
-        return true;
-    case VT_R4:
-        V_R4(out) = *static_cast<const float*>(value);
-        return true;
-    case VT_R8:
-        V_R8(out) = *static_cast<const double*>(value);
-        return true;
-    case VT_BSTR: {
-        const auto& s = *static_cast<const std::u16string*>(value);
-        V_BSTR(out) = SysAllocStringLen(s.data(), (UINT)s.size());
-        return V_BSTR(out) != nullptr || s.empty();
-    }
-    default:
-        V_VT(out) = VT_EMPTY;
-        return false;
-    }
+    return WithProp(vt, false, [&](auto p) {
+        using P = decltype(p);
+        V_VT(out) = vt;
+        return P::Put(out, Value<P>(value));
+    });
 }
 
 bool XePropFromVariant(VARTYPE vt, const VARIANT& in, void* value) {
     VARIANT v;
     VariantInit(&v);
     if (FAILED(VariantChangeType(&v, &in, 0, vt))) return false;
-    switch (vt) {
-    case VT_I2:
-        *static_cast<short*>(value) = V_I2(&v);
-        break;
-    case VT_I4:
-        *static_cast<LONG*>(value) = V_I4(&v);
-        break;
-    case VT_UI4:
-        *static_cast<ULONG*>(value) = V_UI4(&v);
-        break;
-    case VT_BOOL:
-        *static_cast<BOOL*>(value) = V_BOOL(&v) ? TRUE : FALSE;
-        break;
-    case VT_R4:
-        *static_cast<float*>(value) = V_R4(&v);
-        break;
-    case VT_R8:
-        *static_cast<double*>(value) = V_R8(&v);
-        break;
-    case VT_BSTR:
-        *static_cast<std::u16string*>(value) =
-            std::u16string(V_BSTR(&v) ? V_BSTR(&v) : u"", SysStringLen(V_BSTR(&v)));
-        break;
-    default:
-        VariantClear(&v);
-        return false;
-    }
+    const bool known = WithProp(vt, false, [&](auto p) {
+        using P = decltype(p);
+        Value<P>(value) = P::Take(v);
+        return true;
+    });
     VariantClear(&v);
-    return true;
+    return known;
 }
 
 // ---- the blob
@@ -171,75 +200,47 @@ template <class T> void ToLittle(T value, uint8_t* b) {
 
 BOOL XePropExchangeBlob::ExchangeProp(LPCWSTR, VARTYPE vt, void* value, const void* def) {
     uint8_t b[8];
-    auto fixed = [&](size_t n, auto load, auto store) {
-        if (m_bLoading) {
-            if (!Read(b, n)) {
-                XePropCopy(vt, value, def);
-                return FALSE;
-            }
-            load();
-        } else {
-            store();
-            Write(b, n);
-        }
-        return TRUE;
+    auto missing = [&] {
+        XePropCopy(vt, value, def);
+        return FALSE;
     };
-    switch (vt) {
-    case VT_I2:
-        return fixed(
-            2, [&] { *static_cast<short*>(value) = FromLittle<int16_t>(b); },
-            [&] { ToLittle<int16_t>(*static_cast<short*>(value), b); });
-    case VT_BOOL:
-        return fixed(
-            2, [&] { *static_cast<BOOL*>(value) = FromLittle<int16_t>(b) ? TRUE : FALSE; },
-            [&] { ToLittle<int16_t>(*static_cast<BOOL*>(value) ? -1 : 0, b); });
-    case VT_I4:
-        return fixed(
-            4, [&] { *static_cast<LONG*>(value) = FromLittle<int32_t>(b); },
-            [&] { ToLittle<int32_t>(*static_cast<LONG*>(value), b); });
-    case VT_UI4:
-        return fixed(
-            4, [&] { *static_cast<ULONG*>(value) = FromLittle<uint32_t>(b); },
-            [&] { ToLittle<uint32_t>(*static_cast<ULONG*>(value), b); });
-    case VT_R4:
-        return fixed(
-            4, [&] { *static_cast<float*>(value) = FromLittle<float>(b); },
-            [&] { ToLittle<float>(*static_cast<float*>(value), b); });
-    case VT_R8:
-        return fixed(
-            8, [&] { *static_cast<double*>(value) = FromLittle<double>(b); },
-            [&] { ToLittle<double>(*static_cast<double*>(value), b); });
-    case VT_BSTR: {
-        auto& s = *static_cast<std::u16string*>(value);
-        if (!m_bLoading) {
-            ToLittle<uint32_t>((uint32_t)s.size(), b);
-            Write(b, 4);
-            for (char16_t c : s) {
-                ToLittle<uint16_t>((uint16_t)c, b);
-                Write(b, 2);
+    return WithProp(vt, FALSE, [&](auto p) -> BOOL {
+        using P = decltype(p);
+        if constexpr (std::is_same_v<P, Prop<VT_BSTR>>) {
+            auto& s = Value<P>(value);
+            if (!m_bLoading) {
+                ToLittle<uint32_t>((uint32_t)s.size(), b);
+                Write(b, 4);
+                for (char16_t c : s) {
+                    ToLittle<uint16_t>((uint16_t)c, b);
+                    Write(b, 2);
+                }
+                return TRUE;
             }
+            if (!Read(b, 4)) return missing();
+            const uint32_t n = FromLittle<uint32_t>(b);
+            // The count is checked against what is left before anything is made.
+            if (n > (size_ - at_) / 2) {
+                failed_ = true;
+                return missing();
+            }
+            std::u16string text(n, u'\0');
+            for (uint32_t i = 0; i < n; ++i) text[i] = (char16_t)FromLittle<uint16_t>(in_ + at_ + 2 * (size_t)i);
+            at_ += 2 * (size_t)n;
+            s = std::move(text);
+            return TRUE;
+        } else {
+            using Wire = typename P::Wire;
+            if (!m_bLoading) {
+                ToLittle<Wire>(P::ToWire(Value<P>(value)), b);
+                Write(b, sizeof(Wire));
+                return TRUE;
+            }
+            if (!Read(b, sizeof(Wire))) return missing();
+            Value<P>(value) = P::FromWire(FromLittle<Wire>(b));
             return TRUE;
         }
-        if (!Read(b, 4)) {
-            XePropCopy(vt, value, def);
-            return FALSE;
-        }
-        const uint32_t n = FromLittle<uint32_t>(b);
-        // The count is checked against what is left before anything is made.
-        if (n > (size_ - at_) / 2) {
-            failed_ = true;
-            XePropCopy(vt, value, def);
-            return FALSE;
-        }
-        std::u16string text(n, u'\0');
-        for (uint32_t i = 0; i < n; ++i) text[i] = (char16_t)FromLittle<uint16_t>(in_ + at_ + 2 * (size_t)i);
-        at_ += 2 * (size_t)n;
-        s = std::move(text);
-        return TRUE;
-    }
-    default:
-        return FALSE;
-    }
+    });
 }
 
 // ---- the bag

@@ -57,11 +57,11 @@ bool WaitForReport(std::string* text) {
 
 // Runs the faulting child; its exit code.
 DWORD RunChild(const std::string& lineFile) {
-    const std::u16string program = xeport::Utf8ToUtf16(XePeerProgram("xe_kestrovax_crash_child"));
+    const std::u16string program = xeport::Utf8ToUtf16(XePeerProgram("xe_crash_child"));
     const std::u16string module = xeport::Utf8ToUtf16(XePeerProgram("KestrovaX330U.so"));
     const std::u16string line = xeport::Utf8ToUtf16(lineFile);
-    const LPCWSTR args[] = {module.c_str(), line.c_str()};
-    xeport::ProcessHandle* child = xeport::ProcessStart(program.c_str(), args, 2);
+    const LPCWSTR args[] = {u"--module", module.c_str(), line.c_str()};
+    xeport::ProcessHandle* child = xeport::ProcessStart(program.c_str(), args, 3);
     if (!child) return 999;
     DWORD code = 998;
     if (xeport::ProcessWait(child, 60000, &code) != 0) code = 997;
@@ -93,15 +93,15 @@ TEST(CrashReport, AFaultOfTheProcessIsLoggedWithItsPlaceFramesAndRegisters) {
     const std::regex head("^\r\nDateTime:\\d\\d/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d\r\n" + kDashes +
                           "\r\nUnhandled Exception Detected :\r\n");
     EXPECT_TRUE(std::regex_search(log, head)) << log;
-    const std::regex fault("xe_kestrovax_crash_child caused an EXCEPTION_ACCESS_VIOLATION in module "
-                           "xe_kestrovax_crash_child at 0033:[0-9A-F]{16}, CrashHere\\(\\)\\+\\d{4,} byte\\(s\\), "
-                           "[^,]*/crash\\.cpp, line 0*" +
+    const std::regex fault("xe_crash_child caused an EXCEPTION_ACCESS_VIOLATION in module "
+                           "xe_crash_child at 0033:[0-9A-F]{16}, CrashHere\\(\\)\\+\\d{4,} byte\\(s\\), "
+                           "[^,]*/crash_child\\.cpp, line 0*" +
                            line + "\\+\\d{4,} byte\\(s\\)\r\n" + kDashes + "\r\n\r\nStackTrace:\r\n");
     EXPECT_TRUE(std::regex_search(log, fault)) << log;
     // The first frame is the fault, the next its caller.
-    EXPECT_TRUE(std::regex_search(log, std::regex("\r\n0033:[0-9A-F]{16} xe_kestrovax_crash_child, CrashHere\\(\\)")))
+    EXPECT_TRUE(std::regex_search(log, std::regex("\r\n0033:[0-9A-F]{16} xe_crash_child, CrashHere\\(\\)")))
         << log;
-    EXPECT_TRUE(std::regex_search(log, std::regex("\r\n0033:[0-9A-F]{16} xe_kestrovax_crash_child, main\\(\\)")))
+    EXPECT_TRUE(std::regex_search(log, std::regex("\r\n0033:[0-9A-F]{16} xe_crash_child, main\\(\\)")))
         << log;
     EXPECT_TRUE(std::regex_search(log, std::regex("\r\nRegister:\r\nRAX=[0-9A-F]{16}  RBX=[0-9A-F]{16}  "
                                                   "RCX=[0-9A-F]{16}  RDX=[0-9A-F]{16}  RSI=[0-9A-F]{16}\n"

@@ -20,50 +20,15 @@
 
 #include "KestrovaXIds.h"
 #include "Xe_Registry.h"
+#include "xe_class_registry.h"
 #include "xe_peer.h"
 
 namespace {
 
-std::u16string Text(REFGUID g) {
-    WCHAR t[40];
-    StringFromGUID2(g, t, 40);
-    return t;
-}
-
-const std::u16string kClasses = u"Software\\Classes\\";
-
-std::optional<std::u16string> Value(const std::u16string& key, LPCWSTR name = nullptr) {
-    HKEY k;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, (kClasses + key).c_str(), 0, KEY_READ, &k) != ERROR_SUCCESS)
-        return std::nullopt;
-    WCHAR buf[512];
-    DWORD size = sizeof buf, type = 0;
-    const LSTATUS r = RegQueryValueExW(k, name, nullptr, &type, (BYTE*)buf, &size);
-    RegCloseKey(k);
-    if (r != ERROR_SUCCESS || type != REG_SZ) return std::nullopt;
-    return std::u16string(buf, size / 2 ? size / 2 - 1 : 0);
-}
-
-bool KeyExists(const std::u16string& key) {
-    HKEY k;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, (kClasses + key).c_str(), 0, KEY_READ, &k) != ERROR_SUCCESS) return false;
-    RegCloseKey(k);
-    return true;
-}
-
 const std::u16string kModule = xeport::Utf8ToUtf16(XePeerProgram("KestrovaX330U.so"));
 
 DWORD RegSvr(bool unregister) {
-    const std::u16string program = xeport::Utf8ToUtf16(XePeerProgram("XeRegSvr"));
-    const LPCWSTR withU[] = {u"-u", kModule.c_str()};
-    const LPCWSTR plain[] = {kModule.c_str()};
-    xeport::ProcessHandle* p = unregister ? xeport::ProcessStart(program.c_str(), withU, 2)
-                                          : xeport::ProcessStart(program.c_str(), plain, 1);
-    if (!p) return 99;
-    DWORD code = 98;
-    if (xeport::ProcessWait(p, 30000, &code) != 0) code = 97;
-    xeport::ProcessClose(p);
-    return code;
+    return XeRunRegSvr(kModule, unregister);
 }
 
 template <class I> I* Make(REFCLSID clsid, REFIID iid) {
@@ -87,8 +52,8 @@ struct Registered : testing::Test {
 
 TEST(KestrovaXRegistration, BothControlsTheElementObjectThePageTheCategoriesAndTheLibraryAreStored) {
     ASSERT_EQ(RegSvr(false), 0u);
-    const std::u16string x = u"CLSID\\" + Text(CLSID_KestrovaX), p = u"CLSID\\" + Text(CLSID_KestrovaP),
-                         dom = u"CLSID\\" + Text(CLSID_XeAxDom), page = u"CLSID\\" + Text(CLSID_KestrovaXPropPage);
+    const std::u16string x = u"CLSID\\" + XeGuidText(CLSID_KestrovaX), p = u"CLSID\\" + XeGuidText(CLSID_KestrovaP),
+                         dom = u"CLSID\\" + XeGuidText(CLSID_XeAxDom), page = u"CLSID\\" + XeGuidText(CLSID_KestrovaXPropPage);
     struct Row {
         std::u16string key;
         LPCWSTR value;
@@ -100,9 +65,9 @@ TEST(KestrovaXRegistration, BothControlsTheElementObjectThePageTheCategoriesAndT
         {x + u"\\InprocServer32", u"ThreadingModel", u"Apartment"},
         {x + u"\\ToolboxBitmap32", nullptr, kModule + u", 1"},
         {x + u"\\MiscStatus\\1", nullptr, u"131473"},
-        {x + u"\\TypeLib", nullptr, Text(LIBID_KESTROVAXLib)},
+        {x + u"\\TypeLib", nullptr, XeGuidText(LIBID_KESTROVAXLib)},
         {x + u"\\Version", nullptr, u"1.0"},
-        {u"" KESTROVAX_PROGID u"\\CLSID", nullptr, Text(CLSID_KestrovaX)},
+        {u"" KESTROVAX_PROGID u"\\CLSID", nullptr, XeGuidText(CLSID_KestrovaX)},
         {p, nullptr, u"KestrovaP 3.3U control"},
         {p + u"\\ProgID", nullptr, u"" KESTROVAP_PROGID},
         {p + u"\\ToolboxBitmap32", nullptr, kModule + u", 202"},
@@ -115,18 +80,18 @@ TEST(KestrovaXRegistration, BothControlsTheElementObjectThePageTheCategoriesAndT
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(xeport::Utf16ToUtf8(r.key));
-        EXPECT_EQ(Value(r.key, r.value).value_or(u"(missing)"), r.data);
+        EXPECT_EQ(XeClassValue(r.key, r.value).value_or(u"(missing)"), r.data);
     }
     for (const std::u16string* cls : {&x, &p})
         for (const CATID* cat : {&CATID_SafeForScripting, &CATID_SafeForInitializing})
-            EXPECT_TRUE(KeyExists(*cls + u"\\Implemented Categories\\" + Text(*cat)));
-    EXPECT_FALSE(KeyExists(dom + u"\\Implemented Categories"));
-    EXPECT_TRUE(KeyExists(u"TypeLib\\" + Text(LIBID_KESTROVAXLib) + u"\\1.0"));
+            EXPECT_TRUE(XeClassKeyExists(*cls + u"\\Implemented Categories\\" + XeGuidText(*cat)));
+    EXPECT_FALSE(XeClassKeyExists(dom + u"\\Implemented Categories"));
+    EXPECT_TRUE(XeClassKeyExists(u"TypeLib\\" + XeGuidText(LIBID_KESTROVAXLib) + u"\\1.0"));
 
     ASSERT_EQ(RegSvr(true), 0u);
-    for (const std::u16string* key : {&x, &p, &dom, &page}) EXPECT_FALSE(KeyExists(*key));
-    EXPECT_FALSE(KeyExists(u"TypeLib\\" + Text(LIBID_KESTROVAXLib)));
-    EXPECT_FALSE(KeyExists(u"" KESTROVAX_PROGID));
+    for (const std::u16string* key : {&x, &p, &dom, &page}) EXPECT_FALSE(XeClassKeyExists(*key));
+    EXPECT_FALSE(XeClassKeyExists(u"TypeLib\\" + XeGuidText(LIBID_KESTROVAXLib)));
+    EXPECT_FALSE(XeClassKeyExists(u"" KESTROVAX_PROGID));
 }
 
 TEST_F(Registered, TheControlsAnswerWithTheirIdentity) {

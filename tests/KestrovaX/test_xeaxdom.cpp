@@ -9,6 +9,7 @@
 
 #include "XeAxDom.h"
 #include "Xe_XmlDOM.h"
+#include "xe_variant_values.h"
 
 namespace {
 
@@ -45,25 +46,9 @@ LONG LongOf(IDispatch* d, DISPID id) {
     return V_VT(&r.v) == VT_I4 ? V_I4(&r.v) : -999;
 }
 
-VARIANT I4(LONG n) {
-    VARIANT v;
-    VariantInit(&v);
-    V_VT(&v) = VT_I4;
-    V_I4(&v) = n;
-    return v;
-}
-
-VARIANT Text(const char16_t* s) {
-    VARIANT v;
-    VariantInit(&v);
-    V_VT(&v) = VT_BSTR;
-    V_BSTR(&v) = SysAllocString(s);
-    return v;
-}
-
 // A child element object (one reference), or null.
 IDispatch* Child(IDispatch* d, LONG index) {
-    VARIANT i = I4(index);
+    VARIANT i = XeVariantI4(index);
     VARIANT v;
     VariantInit(&v);
     DISPPARAMS p = {&i, nullptr, 1, 0};
@@ -95,13 +80,13 @@ TEST(XeAxDom, AnElementAnswersItsTagAttributesAndChildren) {
         const char16_t* value;
     } attributes[] = {{0, u"m"}, {1, u"File"}, {-1, u""}, {2, u""}};
     for (const auto& a : attributes) {
-        VARIANT i = I4(a.index);
+        VARIANT i = XeVariantI4(a.index);
         EXPECT_EQ(TextOf(d, 4, &i), a.value) << a.index;
     }
-    VARIANT name = Text(u"TEXT");
+    VARIANT name = XeVariantText(u"TEXT");
     EXPECT_EQ(TextOf(d, 5, &name), u"File");
     VariantClear(&name);
-    name = Text(u"none");
+    name = XeVariantText(u"none");
     EXPECT_EQ(TextOf(d, 5, &name), u"");
     VariantClear(&name);
 
@@ -113,7 +98,7 @@ TEST(XeAxDom, AnElementAnswersItsTagAttributesAndChildren) {
     EXPECT_NE(a, b);
     EXPECT_EQ(TextOf(a, 1), u"Item");
     EXPECT_EQ(TextOf(b, 1), u"Item");
-    VARIANT url = Text(u"url");
+    VARIANT url = XeVariantText(u"url");
     EXPECT_EQ(TextOf(a, 5, &url), u"a.xml");
     VariantClear(&url);
     // An element without children.
@@ -130,7 +115,7 @@ TEST(XeAxDom, EveryPutIsRefusedAndTheElementStays) {
     auto doc = Menu();
     IDispatch* d = CXeAxDom::Create(doc->GetItem(u"Menu", 0))->GetDispatch();
     for (DISPID id : {1, 2, 3}) {
-        VARIANT v = Text(u"Other");
+        VARIANT v = XeVariantText(u"Other");
         Result r;
         Call(d, id, DISPATCH_PROPERTYPUT, &v, r);
         VariantClear(&v);
@@ -146,7 +131,7 @@ TEST(XeAxDom, AnObjectOverNoElementIsEmpty) {
     EXPECT_EQ(TextOf(d, 1), u"");
     EXPECT_EQ(LongOf(d, 2), 0);
     EXPECT_EQ(LongOf(d, 3), 0);
-    VARIANT i = I4(0);
+    VARIANT i = XeVariantI4(0);
     EXPECT_EQ(TextOf(d, 4, &i), u"");
     EXPECT_EQ(Child(d, 0), nullptr);
     d->Release();
@@ -158,10 +143,10 @@ TEST(XeAxDom, AfterTheDocumentWentTheObjectReadsWhatItWasMadeOver) {
     IDispatch* item = Child(d, 1);
     doc.reset();
     EXPECT_EQ(TextOf(d, 1), u"Menu");
-    VARIANT i = I4(1);
+    VARIANT i = XeVariantI4(1);
     EXPECT_EQ(TextOf(d, 4, &i), u"File");
     EXPECT_EQ(LongOf(d, 3), 2);
-    VARIANT enable = Text(u"Enable");
+    VARIANT enable = XeVariantText(u"Enable");
     EXPECT_EQ(TextOf(item, 5, &enable), u"false");
     VariantClear(&enable);
     IDispatch* again = Child(d, 0);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ui_test_util.h"
+#include "xe_variant_values.h"
 
 using namespace uitest;
 
@@ -196,22 +197,6 @@ HRESULT Put(IDispatch* d, DISPID id, VARIANT v, EXCEPINFO* excep = nullptr) {
     return hr;
 }
 
-VARIANT I4(LONG n) {
-    VARIANT v;
-    VariantInit(&v);
-    V_VT(&v) = VT_I4;
-    V_I4(&v) = n;
-    return v;
-}
-
-VARIANT Text(const char16_t* s) {
-    VARIANT v;
-    VariantInit(&v);
-    V_VT(&v) = VT_BSTR;
-    V_BSTR(&v) = SysAllocString(s);
-    return v;
-}
-
 struct ControlTest : UiTest {
     void SetUp() override {
         UiTest::SetUp();
@@ -292,7 +277,7 @@ TEST_F(ControlTest, TheDispatchMapAndStockPropertiesAnswerThroughTheContainer) {
     Create();
     IDispatch* d = DispatchOf(control);
     ASSERT_NE(d, nullptr);
-    EXPECT_EQ(Put(d, 1, I4(42)), S_OK);
+    EXPECT_EQ(Put(d, 1, XeVariantI4(42)), S_OK);
     VARIANT v = Get(d, 1);
     EXPECT_EQ(V_I4(&v), 42);
     TestCtl* c = ControlOf(control);
@@ -302,7 +287,7 @@ TEST_F(ControlTest, TheDispatchMapAndStockPropertiesAnswerThroughTheContainer) {
     v = Get(d, DISPID_READYSTATE);
     EXPECT_EQ(V_I4(&v), READYSTATE_COMPLETE);
     EXCEPINFO excep{};
-    EXPECT_EQ(Put(d, DISPID_READYSTATE, I4(1), &excep), DISP_E_EXCEPTION);
+    EXPECT_EQ(Put(d, DISPID_READYSTATE, XeVariantI4(1), &excep), DISP_E_EXCEPTION);
     EXPECT_EQ(excep.scode, CTL_E_SETNOTSUPPORTED);
     SysFreeString(excep.bstrDescription);
     LPOLESTR names[] = {(LPOLESTR)u"readystate"};
@@ -569,13 +554,13 @@ TEST(ControlPersistence, PropertyBagsHoldPropertiesByName) {
     // Page parameters are texts; what does not read as the type takes the default.
     IPropertyBag* page = nullptr;
     xeport::CreateMemoryPropertyBag(&page);
-    VARIANT v = Text(u"not a number");
+    VARIANT v = XeVariantText(u"not a number");
     page->Write(u"Value", &v);
     VariantClear(&v);
-    v = Text(u"True");
+    v = XeVariantText(u"True");
     page->Write(u"flag", &v);
     VariantClear(&v);
-    v = Text(u"from page");
+    v = XeVariantText(u"from page");
     page->Write(u"CAPTION", &v);
     VariantClear(&v);
     Made b;
