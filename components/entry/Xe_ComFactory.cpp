@@ -5,6 +5,8 @@
 
 #include "Xe_Edit.h"
 #include "Xe_Shape.h"
+#include "Xe_Split.h"
+#include "Xe_SplitJoint.h"
 #include "Xe_StrFunc.h"
 
 namespace {
@@ -30,7 +32,7 @@ const Xe_ComTypeRow kRows[] = {
     {u"XeList", nullptr},        {u"XeComboEx", nullptr},     {u"XeRadio", nullptr},
     {u"XeTextArea", nullptr},    {u"XeProgressBar", nullptr}, {u"XeImage", nullptr},
     {u"XeTab", nullptr},         {u"XeDiv", nullptr},         {u"XeCalendarEx", nullptr},
-    {u"XeSplit", nullptr},       {u"XeSplitJoint", nullptr},  {u"XeMultiLineTab", nullptr},
+    {u"XeSplit", &Make<Xe_Split>}, {u"XeSplitJoint", &Make<Xe_SplitJoint>},  {u"XeMultiLineTab", nullptr},
     {u"XeColorDialog", nullptr}, {u"XeSign", nullptr},        {u"XePopupDiv", nullptr},
 };
 

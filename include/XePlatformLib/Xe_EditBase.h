@@ -152,6 +152,7 @@ public:
         int m_ViewHeight = 12;
         int m_ContentWidth = 18;
         int m_ContentHeight = 10;
+        bool m_InResetScroll = false; // a pass is setting the bars
 
         int UpdateStyle(DWORD style, DWORD exStyle);
         RECT GetEditArea() const;

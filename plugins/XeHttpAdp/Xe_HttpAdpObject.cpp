@@ -18,6 +18,7 @@
 #include "Xe_SAXIterator.h"
 #include "Xe_StrFunc.h"
 #include "Xe_SysError.h"
+#include "Xe_TextHelpers.h"
 
 namespace {
 
@@ -27,10 +28,7 @@ Xe_WString Number(int n) {
     return Xe_WString(std::to_string(n).c_str());
 }
 
-bool Same(const Xe_WString& a, const char16_t* b) {
-    const WCHAR* p = a;
-    return p && xe_stricmp2W(p, b) == 0;
-}
+using xe_text::Same;
 
 std::string Lower(std::string s) {
     for (char& c : s)

@@ -112,13 +112,16 @@ HWND ParentOfChild(HWND h) {
     return nullptr;
 }
 
-LRESULT SetCursorDefault(HWND h, LPARAM lParam) {
+LRESULT SetCursorDefault(HWND h, WPARAM wParam, LPARAM lParam) {
     if (HWND p = ParentOfChild(h))
         if (SendMessageW(p, WM_SETCURSOR, (WPARAM)h, lParam)) return TRUE;
     const SHORT hit = (SHORT)LOWORD(lParam);
     UINT id = 32512; // IDC_ARROW
     switch (hit) {
     case HTCLIENT: {
+        // A class cursor is for the window's own client area: a message a child
+        // forwarded is left to the child, whose class cursor it is to show.
+        if ((HWND)wParam != h) return FALSE;
         HCURSOR c;
         {
             Lock lock(S().mu);
@@ -296,7 +299,7 @@ LRESULT DefWindowProcW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             if (LRESULT r = SendMessageW(p, WM_MOUSEACTIVATE, wParam, lParam)) return r;
         return MA_ACTIVATE;
     case WM_SETCURSOR:
-        return SetCursorDefault(hwnd, lParam);
+        return SetCursorDefault(hwnd, wParam, lParam);
     case WM_MOUSEWHEEL:
     case WM_MOUSEHWHEEL:
     case WM_CONTEXTMENU:

@@ -157,6 +157,41 @@ TEST_F(EditOnForm, AHandlerDestroyingItsEditEndsTheHandlingThere) {
     }
 }
 
+// The same for the events every component shares (keys, right button, mouse over and
+// out), whose raisers would pass an event nobody took up to the form.
+TEST_F(EditOnForm, AHandlerDestroyingItsEditEndsTheSharedEventsThere) {
+    struct Case {
+        const char16_t* event;
+        UINT message;
+        WPARAM wParam;
+        LPARAM lParam;
+    } cases[] = {
+        {u"OnKeyDown", WM_KEYDOWN, VK_LEFT, 1},
+        {u"OnKeyDown", WM_SYSKEYDOWN, 'A', 0x20000001},
+        {u"OnRButtonDown", WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(7, 8)},
+        {u"OnRButtonUp", WM_RBUTTONUP, 0, MAKELPARAM(7, 8)},
+        {u"OnMouseOver", WM_MOUSEMOVE, 0, MAKELPARAM(7, 8)},
+        {u"OnMouseOut", WM_MOUSELEAVE, 0, 0},
+    };
+    // Outside real mode an untaken right-button press goes on to the form's handling.
+    const int was = SetRealMode(0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(U8(c.event) + " from message " + std::to_string(c.message));
+        NewForm();
+        ASSERT_EQ(0, form->Build(Edit(u"e1", 10,
+                                      std::u16string(c.event) + u"='fnGone' UsePopupMenu='FALSE'") +
+                                     Edit(u"e2", 40),
+                                 u"var gone = 0;\n"
+                                 u"function fnGone(obj) { gone = gone + 1; Destroy(\"e1\"); }"));
+        Focus(u"e1");
+        SendMessageW(form->Wnd(u"e1"), c.message, c.wParam, c.lParam);
+        Pump();
+        EXPECT_EQ(nullptr, form->Part(u"e1"));
+        EXPECT_EQ("1", form->Var(u"gone"));
+    }
+    SetRealMode(was);
+}
+
 TEST_F(EditOnForm, AReadOnlyEditTakesNoCharacterAndFiresNoOnChar) {
     ASSERT_EQ(0, form->Build(Edit(u"e1", 10, u"Text='abc' Readonly='TRUE' OnChar='fnChar'"),
                              u"function fnChar(obj, before, ch, after, repeat, flags) {}"));

@@ -90,8 +90,6 @@ TEST(ModuleEntry, TypeNamesMakeObjectsOnlyForBuiltClasses) {
         {u"XeTab", nullptr},
         {u"XeDiv", nullptr},
         {u"XeCalendarEx", nullptr},
-        {u"XeSplit", nullptr},
-        {u"XeSplitJoint", nullptr},
         {u"XeMultiLineTab", nullptr},
         {u"XeColorDialog", nullptr},
         {u"XeSign", nullptr},
@@ -108,6 +106,34 @@ TEST(ModuleEntry, TypeNamesMakeObjectsOnlyForBuiltClasses) {
         }
         c.expect(made.get());
     }
+}
+
+// The splitter names make a bar and a joint, each known by a row of its own.
+TEST(ModuleEntry, TheSplitterNamesMakeABarAndAJoint) {
+    XeFrameModule module("XeComCtl330U.so");
+    ASSERT_NE(nullptr, module.create) << module.error;
+    struct Case {
+        const WCHAR* name;
+        const WCHAR* ownRow;
+        const WCHAR* otherRow;
+    } cases[] = {
+        {u"XeSplit", u"Direct", u"JointLeft"},
+        {u"xesplit", u"MinPos", u"JointTop"},
+        {u"XeSplitJoint", u"JointLeft", u"Direct"},
+        {u"XESPLITJOINT", u"JointBottom", u"Contents"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(U8(c.name));
+        std::unique_ptr<Xe_Component> made(static_cast<Xe_Component*>(module.create(c.name)));
+        ASSERT_NE(nullptr, made);
+        EXPECT_EQ(XE_COMSTYLE_WINDOW, made->GetComponentStyle());
+        EXPECT_EQ(25, made->GetObjPropMapCount());
+        EXPECT_NE(nullptr, made->FindObjPropInfo(c.ownRow));
+        EXPECT_EQ(nullptr, made->FindObjPropInfo(c.otherRow));
+        EXPECT_EQ(1, made->IsInit());
+    }
+    EXPECT_EQ(nullptr, module.create(u"XeSplitter"));
+    EXPECT_EQ(nullptr, module.create(u"XeJoint"));
 }
 
 TEST(ModuleEntry, EachCallMakesANewObject) {

@@ -18,6 +18,8 @@
 #include "Xe_MultiLineTab.h"
 #include "Xe_PopupDiv.h"
 #include "Xe_Shape.h"
+#include "Xe_Split.h"
+#include "Xe_SplitJoint.h"
 #include "Xe_Tab.h"
 #include "table_fixtures.h"
 
@@ -32,6 +34,7 @@ const std::vector<std::function<Xe_Component*()>>& Classes() {
         [] { return new Xe_Tab; },          [] { return new XeTabPage; },
         [] { return new Xe_MultiLineTab; }, [] { return new XeMultiLineTabPage; },
         [] { return new Xe_Shape; },        [] { return new Xe_Edit; },
+        [] { return new Xe_Split; },        [] { return new Xe_SplitJoint; },
     };
     return classes;
 }

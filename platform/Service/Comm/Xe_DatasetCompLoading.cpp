@@ -18,6 +18,7 @@
 #include "Xe_DatasetComp.h"
 #include "Xe_DatasetCompLoad.h"
 #include "Xe_StrFunc.h"
+#include "Xe_TextHelpers.h"
 
 namespace {
 
@@ -30,14 +31,9 @@ constexpr int kErrContents = (int)0x83b01032;
 constexpr int kErrSaveXml = (int)0x83b03053;
 constexpr int kErrWarning = (int)0x83b06000;
 
-const WCHAR* W(const Xe_WString& s) {
-    const WCHAR* p = s;
-    return p ? p : u"";
-}
+using xe_text::W;
 
-bool Same(const WCHAR* a, const WCHAR* b) {
-    return xe_stricmp2W(a ? a : u"", b ? b : u"") == 0;
-}
+using xe_text::Same;
 
 int IsLastPart(int kind) {
     return kind == XE_PART_BIN_LAST || kind == XE_PART_CSV_LAST;
@@ -518,6 +514,74 @@ LONG Xe_DatasetComp::SetContents(const Xe_DOMElement* element) {
         return kErrContents;
     }
     return LoadContents(*this, *element);
+}
+
+LONG Xe_DatasetComp::SetContents(Xe_Dataset* dataset) {
+    if (TakesNoContents(*this)) return 0;
+    Contents.Clear();
+    Xe_DOMElement scratch;
+    if (!dataset || dataset->SaveDataXml(scratch, 0, 0) < 0) {
+        XeDatasetCompReport(*this, kErrSaveXml, W(GetID()));
+        return kErrSaveXml;
+    }
+    Xe_DOMElement* written = nullptr;
+    for (int i = 0, n = scratch.GetChildCount(); i < n && !written; ++i) {
+        Xe_DOMElement* child = scratch.GetChildElement(i);
+        if (child && Same(child->GetTag(), u"Dataset")) written = child;
+    }
+    if (!written) return 0;
+    written->ClearAttrList();
+    written->SetTag(u"Contents");
+    for (int i = 0, n = scratch.GetChildCount(); i < n; ++i)
+        if (const Xe_DOMElement* child = scratch.GetChildItem(i)) Contents.Add(*child);
+    // Its own table is already what it would take.
+    if (dataset == &DataTable) return 0;
+    DataTable.ClearAll();
+    Assign(dataset, XE_PART_BIN_LAST);
+    return 0;
+}
+
+int Xe_DatasetComp::LoadDataXML(Xe_WString& xml) {
+    SetError(0, u"Success to LoadXML!");
+    AppendMode = 0;
+    Xe_XmlDOM parsed;
+    if (xml.IsEmpty() || parsed.LoadXML(xml) == 0) return 0;
+    const Xe_DOMElement* root = FirstElement(&parsed);
+    if (!root || !Same(root->GetTag(), u"root")) return 0;
+    const Xe_DOMElement* element = nullptr;
+    for (int i = 0, n = root->GetChildCount(); i < n && !element; ++i) {
+        const Xe_DOMElement* child = root->GetChildItem(i);
+        if (xe_platform::IsNamed(child, u"Dataset")) element = child;
+    }
+    if (!element) return 0;
+    if (DataTable.LoadDataXml(*element, 1) < 0) {
+        SetError(kErrAnalyze, XeDatasetCompMessage(kErrAnalyze, W(GetID())));
+        FireOnFail(LastErrorCode, LastErrorMsg, 1);
+        return 0;
+    }
+    DataTable.SetId(Component.GetID());
+    DataTable.SetUpdate(1);
+    SetError(0, u"Success to Load the Dataset");
+    OnLoadCompleted(0, LastErrorMsg, XE_DSLOAD_LOADED);
+    return 1;
+}
+
+LONG Xe_DatasetComp::AppendDataset(const Xe_WString& datasetId, int, int) {
+    Xe_Container* form = XeDatasetCompForm(*this);
+    Xe_DatasetComp* other = form ? form->GetDatasetComp(datasetId) : nullptr;
+    if (!other) return 0;
+    const int appended = DataTable.Append(&other->DataTable, 0, 0);
+    if (DataTable.GetColCount() > 0) {
+        SetError(0, u"Success to Append the Data!");
+        OnLoadCompleted(0, LastErrorMsg, XE_DSLOAD_APPEND);
+        return appended;
+    }
+    FireOnFail(-1, u"Fail to Append!", 0);
+    return 0;
+}
+
+int Xe_DatasetComp::SaveDatasetXml(Xe_Buffer& buffer, int pretty, int declaration) {
+    return DataTable.SaveDataXml(buffer, pretty, declaration, 0, 0);
 }
 
 // ---------------------------------------------------------------- data object and source

@@ -11,6 +11,7 @@
 #include "Xe_ContainerPrivate.h"
 #include "Xe_DataStream.h"
 #include "Xe_StrFunc.h"
+#include "Xe_TextHelpers.h"
 
 using xe_form::W;
 
@@ -27,9 +28,7 @@ enum : int {
     XE_FORMAT_ANSWERED = -2,
 };
 
-bool Same(const WCHAR* a, const WCHAR* b) {
-    return xe_stricmp2W(a ? a : u"", b ? b : u"") == 0;
-}
+using xe_text::Same;
 
 bool IsLastPart(int kind) {
     return kind == XE_PART_BIN_LAST || kind == XE_PART_CSV_LAST;
@@ -99,7 +98,7 @@ LONG Xe_Container::SetDSList(Xe_CommParam* job) {
         Xe_WString message;
         FirstError(*this, job, code, message);
         if (callback.IsEmpty()) FireOnError(Xe_WString(), job->m_result);
-        if (!callback.IsEmpty() || inGroup) Call_CallBack(serviceId, callback, code, message, job);
+        if (!callback.IsEmpty() || inGroup) Call_CallBack(callback, serviceId, code, message, job);
         return 0;
     }
 
@@ -122,7 +121,7 @@ LONG Xe_Container::SetDSList(Xe_CommParam* job) {
             FireOnError(&record);
         }
         if ((!callback.IsEmpty() || inGroup) && kind != XE_PART_BIN_FIRST)
-            Call_CallBack(serviceId, callback, job->m_nErrorCode, job->m_strErrorMsg, job);
+            Call_CallBack(callback, serviceId, job->m_nErrorCode, job->m_strErrorMsg, job);
         return 0;
     }
 
@@ -172,7 +171,7 @@ LONG Xe_Container::SetDSList(Xe_CommParam* job) {
     }
 
     if ((!callback.IsEmpty() || inGroup) && kind != XE_PART_BIN_FIRST && kind != XE_PART_CSV_FIRST)
-        Call_CallBack(serviceId, callback, code, message, job);
+        Call_CallBack(callback, serviceId, code, message, job);
     return 0;
 }
 
@@ -388,6 +387,6 @@ LONG Xe_Container::SetNextData(Xe_CommParam* job) {
     if (job->m_result.GetLastCode() != 0 || job->m_result.GetFirstError() != 0)
         FirstError(*this, job, code, message);
     if (job->m_pStreamInfo) job->m_pStreamInfo->m_nStreamKind = XE_FORMAT_ANSWERED;
-    Call_CallBack(job->m_strRequestId, callback, code, message, job);
+    Call_CallBack(callback, job->m_strRequestId, code, message, job);
     return 0;
 }

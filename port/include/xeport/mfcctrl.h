@@ -142,7 +142,7 @@ public:
 // What the owner-drawn controls share: the item notifications their parent
 // reflects become calls of the virtual members. A tab control draws its items only;
 // lists and combo boxes also measure, compare and forget them.
-class XE_PORT_COM_API CXeDrawItemCtrl : public CXeControl {
+class XE_PORT_MFC_API CXeDrawItemCtrl : public CXeControl {
 public:
     virtual void DrawItem(LPDRAWITEMSTRUCT item);
     BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
@@ -153,7 +153,7 @@ protected:
     virtual BOOL OnItemMessage(UINT message, LPARAM lParam, LRESULT* result);
 };
 
-class XE_PORT_COM_API CXeOwnerDrawCtrl : public CXeDrawItemCtrl {
+class XE_PORT_MFC_API CXeOwnerDrawCtrl : public CXeDrawItemCtrl {
 public:
     virtual void MeasureItem(LPMEASUREITEMSTRUCT item);
     virtual int CompareItem(LPCOMPAREITEMSTRUCT item);
@@ -163,7 +163,7 @@ protected:
     BOOL OnItemMessage(UINT message, LPARAM lParam, LRESULT* result) override;
 };
 
-class XE_PORT_COM_API CListBox : public CXeOwnerDrawCtrl {
+class XE_PORT_MFC_API CListBox : public CXeOwnerDrawCtrl {
 public:
     CListBox() = default;
     using CWnd::Create;
@@ -243,7 +243,7 @@ public:
     LCID GetLocale() const { return (LCID)Ask(LB_GETLOCALE); }
 };
 
-class XE_PORT_COM_API CComboBox : public CXeOwnerDrawCtrl {
+class XE_PORT_MFC_API CComboBox : public CXeOwnerDrawCtrl {
 public:
     CComboBox() = default;
     using CWnd::Create;
