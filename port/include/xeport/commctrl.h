@@ -761,16 +761,9 @@ typedef NMLISTVIEW* LPNMLISTVIEW;
 #define LVKF_CONTROL 0x0002
 #define LVKF_SHIFT 0x0004
 
-// NM_CLICK, NM_DBLCLK, NM_RCLICK and LVN_ITEMACTIVATE of a list view.
-struct NMITEMACTIVATE {
-    NMHDR hdr;
-    int iItem;
-    int iSubItem;
-    UINT uNewState;
-    UINT uOldState;
-    UINT uChanged;
-    POINT ptAction;
-    LPARAM lParam;
+// NM_CLICK, NM_DBLCLK, NM_RCLICK and LVN_ITEMACTIVATE of a list view: the item
+// under the mouse and the keys held (LVKF_).
+struct NMITEMACTIVATE : NMLISTVIEW {
     UINT uKeyFlags;
 };
 typedef NMITEMACTIVATE* LPNMITEMACTIVATE;
