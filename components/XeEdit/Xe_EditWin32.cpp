@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "Xe_AString.h"
-#include "Xe_ComFocus.h"
+#include "Xe_ComWindow.h"
 #include "Xe_Container.h"
 #include "Xe_DatasetComp.h"
 #include "Xe_DrawHelpers.h"
@@ -56,27 +56,10 @@ LANGID KeyboardLanguage() {
     return LOWORD((UINT_PTR)GetKeyboardLayout(0));
 }
 
-struct CursorName {
-    const WCHAR* name;
-    LPCWSTR id;
-};
-const CursorName kCursors[] = {
-    {u"APPSTARTING", IDC_APPSTARTING},
-    {u"ARROW", IDC_ARROW},
-    {u"CROSS", IDC_CROSS},
-    {u"HAND", IDC_HAND},
-    {u"HELP", IDC_HELP},
-    {u"ICON", IDC_ICON},
-    {u"NO", IDC_NO},
-    {u"SIZE", IDC_SIZE},
-    {u"SIZEALL", IDC_SIZEALL},
-    {u"SIZENESW", IDC_SIZENESW},
-    {u"SIZENS", IDC_SIZENS},
-    {u"SIZENWSE", IDC_SIZENWSE},
-    {u"SIZEWE", IDC_SIZEWE},
-    {u"UPARROW", IDC_UPARROW},
-    {u"WAIT", IDC_WAIT},
-};
+Xe_PlatformGlobal* GlobalOf(Xe_Container* form) {
+    Xe_PlatformGlobal* global = form ? form->GetPlatformGlobal() : nullptr;
+    return global && Xe_Object::IsValid(global) ? global : nullptr;
+}
 
 } // namespace
 
@@ -214,9 +197,8 @@ void Xe_EditWin32::SetReadOnlyState(int on) {
 }
 
 void Xe_EditWin32::SetCursorName(const Xe_WString& name) {
-    m_hCursor = nullptr;
-    for (const CursorName& cursor : kCursors)
-        if (name.CompareNoCase(cursor.name) == 0) m_hCursor = LoadCursorW(nullptr, cursor.id);
+    // The I-beam is the class's own cursor.
+    m_hCursor = name.CompareNoCase(u"IBEAM") == 0 ? nullptr : XeComNamedCursor(name);
 }
 
 void Xe_EditWin32::ScriptSetSel(int start, int end) {
@@ -304,6 +286,11 @@ Xe_WString Xe_EditWin32::FoldedText() {
     }
     with.Insert(start, composition);
     return with;
+}
+
+int Xe_EditWin32::FocusGainMuted() const {
+    const Xe_ComFocusContext context = XeComFocusContext(m_pComponent);
+    return !context.Complete() || XeComFocusGainMuted(context) ? 1 : 0;
 }
 
 // ---- text changes
@@ -525,7 +512,7 @@ void Xe_EditWin32::OnSetFocus(HWND old) {
     Xe_Container* form = c->GetOwnerContainer();
     if (c->IsInit() || !form) return;
     Xe_EditBase::OnSetFocus(old);
-    if (XeComFocusGainMuted(form)) return;
+    if (FocusGainMuted()) return;
     const std::weak_ptr<int> alive = c->Life();
     if (!c->IsDesignTime()) c->GetImeContext().OnSetFocus();
     const LONG allowed = c->FireOnRequestEdit(Xe_WString(u"Text"));
@@ -561,8 +548,8 @@ void Xe_EditWin32::OnKillFocus(HWND next) {
     if (alive.expired() || !m_hWnd) return;
     if (composing) c->SetTextField(saved);
 
-    Xe_PlatformGlobal* global = XeComGlobalOf(form);
-    if (!global || !form->GetWindowContext()) return;
+    const Xe_ComFocusContext context = XeComFocusContext(c);
+    if (!context.Complete()) return;
     const HWND formWnd = form->GetHandle();
     const bool inside = next && formWnd && ::IsChild(formWnd, next);
     const bool isForm = next && next == formWnd;
@@ -577,10 +564,7 @@ void Xe_EditWin32::OnKillFocus(HWND next) {
         }
         if (back) toForm = false;
     }
-    const DWORD s = global->m_nFocusState;
-    const bool muted = form->GetFocusedHwnd() != m_hWnd || (s & XE_FOCUS_CLICK) ||
-                       (s & XE_FOCUS_OUTSIDE) || s == 0x01 || s == 0x11 ||
-                       ((s & XE_FOCUS_INSIDE) && s >= XE_FOCUS_SCRIPT) || XeComDialogOpening(form);
+    const bool muted = XeComFocusLossMuted(context, m_hWnd);
     if (!c->IsDesignTime()) c->GetImeContext().OnKillFocus();
     if (muted) return;
     if (m_bModified) {
@@ -592,10 +576,7 @@ void Xe_EditWin32::OnKillFocus(HWND next) {
     }
     m_bEditable = 1;
     if (!toForm) {
-        global->m_nFocusState |= inside ? XE_FOCUS_INSIDE : (XE_FOCUS_INSIDE | XE_FOCUS_OUTSIDE);
-        c->FireEvent(XE_EVENT_ONKILLFOCUS, nullptr, nullptr);
-        if (Xe_Object::IsValid(global))
-            global->m_nFocusState &= ~(XE_FOCUS_INSIDE | XE_FOCUS_OUTSIDE);
+        XeComRaiseKillFocus(c, context.global, inside);
         if (alive.expired() || !m_hWnd) return;
     }
     if (!inside && !isForm) form->SetFocuseHwnd(next);
@@ -635,7 +616,7 @@ LRESULT Xe_EditWin32::OnRemoveCrLfQuery(WPARAM, LPARAM) {
 
 LRESULT Xe_EditWin32::OnColorQuery(WPARAM code, LPARAM) {
     Xe_Edit* c = m_pComponent;
-    Xe_PlatformGlobal* global = XeComGlobalOf(c->GetOwnerContainer());
+    Xe_PlatformGlobal* global = GlobalOf(c->GetOwnerContainer());
     auto rgb = [&](DWORD value) { return (LRESULT)GetRGBColor(value, global); };
     switch ((int)code) {
     case 0x21:
@@ -682,7 +663,7 @@ void Xe_EditWin32::OnNcPaint() {
     GetWindowRect(&r);
     OffsetRect(&r, -r.left, -r.top);
     IntersectClipRect(dc, r.left, r.top, r.right, r.bottom);
-    Xe_PlatformGlobal* global = XeComGlobalOf(c->GetOwnerContainer());
+    Xe_PlatformGlobal* global = GlobalOf(c->GetOwnerContainer());
     DrawWindowBorder(dc, &r, 1, GetRGBColor(c->GetRealBorderColor(), global),
                      GetRGBColor(c->GetRealShadowColor(), global),
                      GetRGBColor(c->GetReal3dHilightColor(), global),

@@ -91,6 +91,8 @@ private:
     int LengthInLimitUnits(const WCHAR* text) const;
     // One recorded action with integer arguments.
     void RecordAction(const WCHAR* action, std::initializer_list<LONG> args);
+    // 1 when the focus state word or the window context says focus events wait.
+    int FocusGainMuted() const;
 
     Xe_Edit* m_pComponent;
     UINT m_nControlId = 0;

@@ -16,7 +16,7 @@
 #include <cstring>
 
 #include "Xe_BaseUtil.h"
-#include "Xe_ComFocus.h"
+#include "Xe_ComWindow.h"
 #include "Xe_Compress.h"
 #include "Xe_Container.h"
 #include "Xe_DrawHelpers.h"
@@ -45,6 +45,11 @@ END_MESSAGE_MAP()
 namespace {
 
 constexpr int kStrokeWidth = 2;
+
+Xe_PlatformGlobal* GlobalOf(Xe_Container* form) {
+    Xe_PlatformGlobal* global = form ? form->GetPlatformGlobal() : nullptr;
+    return global && Xe_Object::IsValid(global) ? global : nullptr;
+}
 
 RGBQUAD Quad(COLORREF c) {
     return RGBQUAD{GetBValue(c), GetGValue(c), GetRValue(c), 0};
@@ -231,7 +236,7 @@ DWORD Xe_SignWin32::GetCreateStyle(DWORD* exStyle) const {
 
 Xe_SignWin32::Colours Xe_SignWin32::CurrentColours() const {
     Xe_Sign* c = m_pOwner;
-    Xe_PlatformGlobal* global = XeComGlobalOf(c->GetOwnerContainer());
+    Xe_PlatformGlobal* global = GlobalOf(c->GetOwnerContainer());
     if (c->GetEnable())
         return Colours{GetRGBColor(c->GetRealColor(), global),
                        GetRGBColor(c->GetRealBKColor(), global)};
@@ -517,7 +522,7 @@ void Xe_SignWin32::OnLButtonDown(UINT, POINT pt) {
     }
     SetCapture();
     m_last = pt;
-    m_stroke = GetRGBColor(c->GetRealColor(), XeComGlobalOf(c->GetOwnerContainer()));
+    m_stroke = GetRGBColor(c->GetRealColor(), GlobalOf(c->GetOwnerContainer()));
     DrawSegment(m_last, pt);
     if (first) c->Redraw(1);
 }
@@ -634,7 +639,7 @@ void Xe_SignWin32::OnNcPaint() {
     RECT r;
     GetWindowRect(&r);
     OffsetRect(&r, -r.left, -r.top);
-    Xe_PlatformGlobal* global = XeComGlobalOf(c->GetOwnerContainer());
+    Xe_PlatformGlobal* global = GlobalOf(c->GetOwnerContainer());
     DrawWindowBorder(dc, &r, c->GetBorder(), GetRGBColor(c->GetRealBorderColor(), global),
                      GetRGBColor(c->GetRealShadowColor(), global),
                      GetRGBColor(c->GetReal3dHilightColor(), global),
@@ -704,47 +709,27 @@ void Xe_SignWin32::OnRButtonUp(UINT, POINT pt) {
 void Xe_SignWin32::OnSetFocus(HWND) {
     if (!Ready()) return;
     Default();
-    Xe_Container* form = m_pOwner->GetOwnerContainer();
-    if (XeComFocusGainMuted(form)) return;
-    form->SetFocuseHwnd(m_hWnd);
-    if (!m_pOwner) return;
-    m_pOwner->FireEvent(XE_EVENT_ONFOCUS, nullptr, nullptr);
+    const Xe_ComFocusContext context = XeComFocusContext(m_pOwner);
+    if (!context.Complete() || XeComFocusGainMuted(context)) return;
+    XeComRecordFocused(context, m_hWnd);
+    if (m_pOwner) m_pOwner->FireEvent(XE_EVENT_ONFOCUS, nullptr, nullptr);
 }
 
 void Xe_SignWin32::OnKillFocus(HWND next) {
     if (!Ready()) return;
     Default();
     Xe_Sign* c = m_pOwner;
-    Xe_Container* form = c->GetOwnerContainer();
-    Xe_PlatformGlobal* global = XeComGlobalOf(form);
-    if (!global || !form->GetWindowContext()) return;
-    const HWND formWnd = form->GetHandle();
-    const bool inside = next && formWnd && ::IsChild(formWnd, next);
-    bool toForm = next && next == formWnd;
-    if (toForm) {
-        // The form window hands the focus back to a component when it has a visible one.
-        HWND back = form->GetFocusedHwnd();
-        if (!back || !::IsWindow(back) || !::IsChild(next, back)) {
-            Xe_Component* edge = form->GetLastComponent(0);
-            if (!edge) edge = form->GetFirstComponent(0);
-            back = edge ? edge->GetHandle() : nullptr;
-        }
-        if (back && ::IsWindowVisible(back)) toForm = false;
-    }
-    if (form->GetFocusedHwnd() != m_hWnd || (next && ::IsChild(m_hWnd, next))) return;
-    const DWORD s = global->m_nFocusState;
-    if ((s & XE_FOCUS_CLICK) || (s & XE_FOCUS_OUTSIDE) || s == 0x01 || s == 0x11 ||
-        ((s & XE_FOCUS_INSIDE) && s >= XE_FOCUS_SCRIPT) || XeComDialogOpening(form))
-        return;
+    const Xe_ComFocusContext context = XeComFocusContext(c);
+    if (!context.Complete()) return;
+    const Xe_ComFocusLoss loss = XeComFocusLossOf(context, next);
+    // Nothing while the form moves the focus itself, or to a window of the pad's own.
+    if (XeComFocusLossMuted(context, m_hWnd) || (next && ::IsChild(m_hWnd, next))) return;
     const std::weak_ptr<int> alive = c->Life();
-    if (!toForm) {
-        global->m_nFocusState |= inside ? XE_FOCUS_INSIDE : (XE_FOCUS_INSIDE | XE_FOCUS_OUTSIDE);
-        c->FireEvent(XE_EVENT_ONKILLFOCUS, nullptr, nullptr);
-        if (Xe_Object::IsValid(global))
-            global->m_nFocusState &= ~(XE_FOCUS_INSIDE | XE_FOCUS_OUTSIDE);
+    if (!loss.toForm) {
+        XeComRaiseKillFocus(c, context.global, loss.inside);
         if (alive.expired() || !m_pOwner) return;
     }
-    if (!inside) form->SetFocuseHwnd(next);
+    if (!loss.inside) XeComRecordFocused(context, next);
     if (alive.expired() || !m_pOwner) return;
     c->NotifyValueChanged();
 }

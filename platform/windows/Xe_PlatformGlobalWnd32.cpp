@@ -9,6 +9,7 @@
 #include "Xe_DataObject.h"
 #include "Xe_PlatformEventHandler.h"
 #include "Xe_PlatformGlobal.h"
+#include "Xe_PlatformGlobalWnd32.h"
 #include "Xe_Registry.h"
 #include "Xe_ThreadMutex.h"
 

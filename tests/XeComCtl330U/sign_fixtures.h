@@ -19,6 +19,7 @@ using edittest::U8;
 
 class SignOnForm : public edittest::EditOnForm {
 protected:
+    SignOnForm() { typeNames = {u"XeSign", u"XeEdit"}; }
     // A drag through the points (client coordinates of the pad): pressed at the first,
     // moved through the others, released at the last.
     void Drag(const WCHAR* id, std::initializer_list<POINT> points) {

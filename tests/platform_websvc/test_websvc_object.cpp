@@ -13,6 +13,7 @@
 
 #include "Xe_DataObject.h"
 #include "Xe_PlatformGlobal.h"
+#include "Xe_PlatformGlobalWnd32.h"
 #include "Xe_Script.h"
 #include "Xe_WebSvcValues.h"
 #include "dataset_fixture.h"

@@ -93,13 +93,23 @@ struct STGMEDIUM {
 };
 typedef STGMEDIUM* LPSTGMEDIUM;
 
-extern "C" XE_PORT_COM_API const IID IID_IDataObject;
-extern "C" XE_PORT_COM_API const IID IID_IEnumFORMATETC;
-extern "C" XE_PORT_COM_API const IID IID_IDropSource;
-extern "C" XE_PORT_COM_API const IID IID_IDropTarget;
+extern "C" XE_PORT_OLE_API const IID IID_IDataObject;
+extern "C" XE_PORT_OLE_API const IID IID_IEnumFORMATETC;
+extern "C" XE_PORT_OLE_API const IID IID_IDropSource;
+extern "C" XE_PORT_OLE_API const IID IID_IDropTarget;
 
-class IAdviseSink;
 class IEnumSTATDATA;
+class IMoniker;
+
+// Told of changes of an object's data or view.
+class IAdviseSink : public IUnknown {
+public:
+    STDMETHOD_(void, OnDataChange)(FORMATETC* pFormatetc, STGMEDIUM* pStgmed) PURE;
+    STDMETHOD_(void, OnViewChange)(DWORD dwAspect, LONG lindex) PURE;
+    STDMETHOD_(void, OnRename)(IMoniker* pmk) PURE;
+    STDMETHOD_(void, OnSave)() PURE;
+    STDMETHOD_(void, OnClose)() PURE;
+};
 
 class IEnumFORMATETC : public IUnknown {
 public:
@@ -142,17 +152,17 @@ public:
 STDAPI RegisterDragDrop(HWND hwnd, IDropTarget* target);
 STDAPI RevokeDragDrop(HWND hwnd);
 STDAPI DoDragDrop(IDataObject* data, IDropSource* source, DWORD okEffects, DWORD* effect);
-extern "C" XE_PORT_COM_API void ReleaseStgMedium(STGMEDIUM* medium);
+extern "C" XE_PORT_OLE_API void ReleaseStgMedium(STGMEDIUM* medium);
 // A copy of an HGLOBAL (any format; flags other than GMEM_* ignored), or of a
 // bitmap (CF_BITMAP); null for other handles.
-extern "C" XE_PORT_COM_API HANDLE OleDuplicateData(HANDLE source, CLIPFORMAT format, UINT flags);
+extern "C" XE_PORT_OLE_API HANDLE OleDuplicateData(HANDLE source, CLIPFORMAT format, UINT flags);
 
 namespace xeport {
 
 // A data object that keeps what SetData gives it (HGLOBAL media, copied or taken
 // over) and answers GetData with copies; one reference.
-XE_PORT_COM_API HRESULT CreateMemoryDataObject(IDataObject** out);
+XE_PORT_OLE_API HRESULT CreateMemoryDataObject(IDataObject** out);
 // The drop target registered for a window, with a reference, or null.
-XE_PORT_COM_API IDropTarget* RegisteredDropTarget(HWND hwnd);
+XE_PORT_OLE_API IDropTarget* RegisteredDropTarget(HWND hwnd);
 
 } // namespace xeport
