@@ -37,6 +37,17 @@ void ExpectAnEdit(Xe_Component* made) {
     EXPECT_EQ(nullptr, made->GetOwnerContainer());
 }
 
+// The calendar: a window of its own, its 96 properties and its own events.
+void ExpectACalendar(Xe_Component* made) {
+    ASSERT_NE(nullptr, made);
+    EXPECT_EQ(XE_COMSTYLE_WINDOW, made->GetComponentStyle());
+    EXPECT_EQ(96, made->GetObjPropMapCount());
+    EXPECT_NE(nullptr, made->FindObjPropInfo(u"MonthOnly"));
+    EXPECT_NE(nullptr, made->FindObjEventInfo(u"OnDayClick"));
+    EXPECT_EQ(1, made->IsInit());
+    EXPECT_EQ(nullptr, made->GetOwnerContainer());
+}
+
 TEST(ModuleEntry, TheVersionIsAnsweredBeforeAnyObjectExists) {
     XeFrameModule module("XeComCtl330U.so");
     ASSERT_NE(nullptr, module.handle) << module.error;
@@ -89,7 +100,8 @@ TEST(ModuleEntry, TypeNamesMakeObjectsOnlyForBuiltClasses) {
         {u"XeImage", nullptr},
         {u"XeTab", nullptr},
         {u"XeDiv", nullptr},
-        {u"XeCalendarEx", nullptr},
+        {u"XeCalendarEx", ExpectACalendar},
+        {u"xecalendarex", ExpectACalendar},
         {u"XeMultiLineTab", nullptr},
         {u"XeColorDialog", nullptr},
         {u"XeSign", nullptr},
