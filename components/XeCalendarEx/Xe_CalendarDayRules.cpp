@@ -60,8 +60,9 @@ struct DayParts {
     int lunarYear = 0, lunarMonth = 0, lunarDay = 0;
 
     explicit DayParts(const Xe_DateTime& date) {
+        // Parts exist from day 0 (0000-01-01), though no view shows it.
         const double count = date.ToDouble();
-        if (!(count > 0 && count < 3652425)) return;
+        if (!(count >= 0 && count < 3652425)) return;
         year = date.GetYear();
         month = date.GetMonth();
         day = date.GetDay();

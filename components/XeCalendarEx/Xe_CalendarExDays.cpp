@@ -16,15 +16,27 @@ constexpr LONG kNoDataset = (LONG)0x83b01105;
 constexpr LONG kNoColumn = (LONG)0x83b01109;
 constexpr int kRebuildSkipped = 20; // a load reason that leaves the rules as they are
 
+bool AllDigits(const Xe_WString& text) {
+    for (int i = 0, n = text.GetLength(); i < n; ++i)
+        if (text.GetAt(i) < u'0' || text.GetAt(i) > u'9') return false;
+    return true;
+}
+
 // A date cell: the locale's date forms first, then the digits "yyyyMMddHHmmss" with
-// the parts left out at their lowest. A text neither reads stays at day 0.
+// the parts left out at their lowest. Digits alone are always read as digits: the
+// conversion would take them for a count of days. A text neither reads stays at
+// day 0.
 Xe_DateTime ReadDate(const Xe_WString& text) {
+    Xe_DateTime value;
+    if (AllDigits(text)) {
+        value.SetDateTime(text);
+        return value;
+    }
     VARIANT source, date;
     VariantInit(&source);
     VariantInit(&date);
     source.vt = VT_BSTR;
     source.bstrVal = SysAllocString(text);
-    Xe_DateTime value;
     SYSTEMTIME parts{};
     if (source.bstrVal &&
         SUCCEEDED(VariantChangeTypeEx(&date, &source, LOCALE_USER_DEFAULT, 0, VT_DATE)) &&
@@ -113,9 +125,11 @@ LONG Xe_CalendarEx::LoadDayColors() {
             // A rule text that is no rule colours nothing.
             if (!key.Parse(date)) continue;
         } else {
-            key.FromDate(Xe_CalendarDayKey::MASK_YEAR | Xe_CalendarDayKey::MASK_MONTH |
-                             Xe_CalendarDayKey::MASK_DAY,
-                         ReadDate(date));
+            // A date no reader takes makes its rule on day 0, which no view shows:
+            // a key of unset parts would colour every day.
+            const int oneDate = Xe_CalendarDayKey::MASK_YEAR | Xe_CalendarDayKey::MASK_MONTH |
+                                Xe_CalendarDayKey::MASK_DAY;
+            if (!key.FromDate(oneDate, ReadDate(date))) key.FromDate(oneDate, Xe_DateTime());
         }
         Xe_CalendarDayRules::SetColors(m_dayRules.Rule(key), i,
                                        CellText(*dataset, i, m_strTextColorColumn),

@@ -55,7 +55,11 @@ inline WindowLog& Log() {
 
 inline std::string Join(std::initializer_list<std::string> parts) {
     std::string out;
-    for (const std::string& p : parts) out += (out.empty() ? "" : ",") + p;
+    bool first = true;
+    for (const std::string& p : parts) {
+        out += (first ? "" : ",") + p;
+        first = false;
+    }
     return out;
 }
 
@@ -80,7 +84,17 @@ public:
 
     BEGIN_MSG_MAP(TestWindow)
     MESSAGE_HANDLER(WM_LBUTTONDOWN, OnLButtonDown)
+    MESSAGE_HANDLER(WM_STYLECHANGED, OnStyleChanged)
     END_MSG_MAP()
+
+    LRESULT OnStyleChanged(UINT, WPARAM which, LPARAM styles, BOOL& handled) {
+        if (which == (WPARAM)GWL_STYLE) {
+            const STYLESTRUCT* s = (const STYLESTRUCT*)styles;
+            Note("StyleChanged(" + Join({N(s->styleOld & 0xFF), N(s->styleNew & 0xFF)}) + ")");
+        }
+        handled = FALSE;
+        return 0;
+    }
 
     LRESULT OnLButtonDown(UINT, WPARAM keys, LPARAM at, BOOL&) {
         Note("LButtonDown(" +
