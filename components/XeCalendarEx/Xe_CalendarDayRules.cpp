@@ -52,74 +52,6 @@ bool Years(const Xe_WString& text, Key& key) {
     return Field(from, 0, 9999, 0, key.fromYear) && Field(to, 0, 9999, 0, key.toYear);
 }
 
-// The parts of one solar day, and its lunar date when the table reaches it.
-struct DayParts {
-    bool valid = false;
-    int year = 0, month = 0, day = 0, weekDay = 0, yearDay = 0;
-    bool lunarDone = false, lunarValid = false;
-    int lunarYear = 0, lunarMonth = 0, lunarDay = 0;
-
-    explicit DayParts(const Xe_DateTime& date) {
-        // Parts exist from day 0 (0000-01-01), though no view shows it.
-        const double count = date.ToDouble();
-        if (!(count >= 0 && count < 3652425)) return;
-        year = date.GetYear();
-        month = date.GetMonth();
-        day = date.GetDay();
-        weekDay = date.GetDayOfWeek();
-        yearDay = date.GetDayOfYear();
-        valid = year >= 0 && month >= 1 && day >= 1 && weekDay >= 1 && yearDay >= 1;
-    }
-    bool Lunar() {
-        if (lunarDone) return lunarValid;
-        lunarDone = true;
-        if (!valid || year > 9999) return false;
-        Xe_WString solar;
-        solar.Format(u"%04d%02d%02d", year, month, day);
-        WCHAR out[16] = {};
-        if (xe_solar2lunarW(solar, out) < 0) return false;
-        int parts[3] = {0, 0, 0};
-        const int widths[3] = {4, 2, 2};
-        for (int p = 0, at = 0; p < 3; at += widths[p++])
-            for (int i = 0; i < widths[p]; ++i) {
-                const WCHAR c = out[at + i];
-                if (c < u'0' || c > u'9') return false;
-                parts[p] = parts[p] * 10 + (c - u'0');
-            }
-        if (parts[1] < 1 || parts[1] > 12 || parts[2] < 1 || parts[2] > 30) return false;
-        lunarYear = parts[0];
-        lunarMonth = parts[1];
-        lunarDay = parts[2];
-        lunarValid = true;
-        return true;
-    }
-};
-
-// The key of the day under a mask; false (with a fresh key) when the day has none.
-bool KeyFor(int mask, DayParts& d, Key& key) {
-    key.Init();
-    if (mask & Key::MASK_LUNAR) {
-        if (!d.Lunar()) return false;
-        if (mask & Key::MASK_MONTH) key.month = (WORD)(d.lunarMonth - 1);
-        if (mask & Key::MASK_DAY) key.day = (WORD)(d.lunarDay - 1);
-        return true;
-    }
-    if (!d.valid) return false;
-    key.solar = 1;
-    if (mask & Key::MASK_YEAR) key.year = (WORD)d.year;
-    if (mask & Key::MASK_MONTH) key.month = (WORD)(d.month - 1);
-    if (mask & Key::MASK_WEEK) key.week = (WORD)((d.day - 1) / 7);
-    if (mask & Key::MASK_DAY) {
-        if (mask & Key::MASK_WEEK)
-            key.day = (WORD)(d.weekDay - 1);
-        else if (mask & Key::MASK_MONTH)
-            key.day = (WORD)(d.day - 1);
-        else if (mask & Key::MASK_YEAR)
-            key.day = (WORD)(d.yearDay - 1);
-    }
-    return true;
-}
-
 bool StartsExpr(const Xe_WString& text) {
     return xe_strnicmp2W(text, u"expr:", 5) == 0;
 }
@@ -155,6 +87,72 @@ void TakeColor(DWORD& target, DWORD fixed, Xe_Expr& expr, Xe_ExprObject* context
 }
 
 } // namespace
+
+// ---- days
+
+Xe_CalendarDay::Xe_CalendarDay(const Xe_DateTime& date) {
+    // Parts exist from day 0 (0000-01-01), though no view shows it.
+    const double count = date.ToDouble();
+    if (!(count >= 0 && count < 3652425)) return;
+    m_nYear = date.GetYear();
+    m_nMonth = date.GetMonth();
+    m_nDay = date.GetDay();
+    m_nWeekDay = date.GetDayOfWeek();
+    m_nYearDay = date.GetDayOfYear();
+    m_bValid = m_nYear >= 0 && m_nMonth >= 1 && m_nDay >= 1 && m_nWeekDay >= 1 && m_nYearDay >= 1;
+}
+
+bool Xe_CalendarDay::Lunar() {
+    if (m_bLunarDone) return m_bLunarValid;
+    m_bLunarDone = true;
+    if (!m_bValid) return false;
+    Xe_WString solar;
+    solar.Format(u"%04d%02d%02d", m_nYear, m_nMonth, m_nDay);
+    WCHAR out[16] = {};
+    if (xe_solar2lunarW(solar, out) < 0) return false;
+    int parts[3] = {0, 0, 0};
+    const int widths[3] = {4, 2, 2};
+    for (int p = 0, at = 0; p < 3; at += widths[p++])
+        for (int i = 0; i < widths[p]; ++i) {
+            const WCHAR c = out[at + i];
+            if (c < u'0' || c > u'9') return false;
+            parts[p] = parts[p] * 10 + (c - u'0');
+        }
+    if (parts[1] < 1 || parts[1] > 12 || parts[2] < 1 || parts[2] > 30) return false;
+    m_nLunarYear = parts[0];
+    m_nLunarMonth = parts[1];
+    m_nLunarDay = parts[2];
+    m_bLunarValid = true;
+    return true;
+}
+
+int Xe_CalendarDay::KeyFor(int mask, Xe_CalendarDayKey& key) {
+    key.Init();
+    if (mask & Key::MASK_LUNAR) {
+        if (!Lunar()) return 0;
+        if (mask & Key::MASK_MONTH) key.month = (WORD)(m_nLunarMonth - 1);
+        if (mask & Key::MASK_DAY) key.day = (WORD)(m_nLunarDay - 1);
+        return 1;
+    }
+    if (!m_bValid) return 0;
+    key.solar = 1;
+    if (mask & Key::MASK_YEAR) key.year = (WORD)m_nYear;
+    if (mask & Key::MASK_MONTH) key.month = (WORD)(m_nMonth - 1);
+    if (mask & Key::MASK_WEEK) key.week = (WORD)((m_nDay - 1) / 7);
+    if (mask & Key::MASK_DAY) {
+        if (mask & Key::MASK_WEEK)
+            key.day = (WORD)(m_nWeekDay - 1);
+        else if (mask & Key::MASK_MONTH)
+            key.day = (WORD)(m_nDay - 1);
+        else if (mask & Key::MASK_YEAR)
+            key.day = (WORD)(m_nYearDay - 1);
+    }
+    return 1;
+}
+
+int Xe_CalendarDay::YearFor(int mask) const {
+    return (mask & Key::MASK_LUNAR) ? m_nLunarYear : m_nYear;
+}
 
 // ---- keys
 
@@ -202,8 +200,7 @@ int Xe_CalendarDayKey::Parse(const WCHAR* text) {
 }
 
 int Xe_CalendarDayKey::FromDate(int mask, const Xe_DateTime& date) {
-    DayParts parts(date);
-    return KeyFor(mask, parts, *this) ? 1 : 0;
+    return Xe_CalendarDay(date).KeyFor(mask, *this);
 }
 
 bool Xe_CalendarDayKey::InYears(int y) const {
@@ -250,14 +247,13 @@ void Xe_CalendarDayRules::SetColors(Xe_CalendarDayColor& rule, int row, const Xe
 
 void Xe_CalendarDayRules::Lookup(const Xe_DateTime& date, Xe_ExprObject* context,
                                  Xe_CalendarDayPaint& paint) {
-    DayParts parts(date);
+    Xe_CalendarDay day(date);
     Key key;
     for (auto& [mask, group] : m_groups) {
-        if (!KeyFor(mask, parts, key)) continue;
+        if (!day.KeyFor(mask, key)) continue;
         auto found = group.find(key);
         if (found == group.end()) continue;
-        const int year = (mask & Key::MASK_LUNAR) ? parts.lunarYear : parts.year;
-        if (!found->first.InYears(year)) continue;
+        if (!found->first.InYears(day.YearFor(mask))) continue;
         Xe_CalendarDayColor& rule = found->second;
         paint.matched = 1;
         TakeColor(paint.textColor, rule.fixedTextColor, rule.textColorExpr, context);

@@ -71,6 +71,26 @@ struct Xe_CalendarDayKey {
     bool IsValid() const;
 };
 
+// One day's parts, solar and (when first needed) lunar, from which its key under any
+// mask is made: a view that looks a day up in every group works them out once.
+class Xe_CalendarDay {
+public:
+    explicit Xe_CalendarDay(const Xe_DateTime& date);
+    // The key under the mask; 0, with a fresh key, when the day has none (out of
+    // range, or beyond the lunar table for a lunar mask).
+    int KeyFor(int mask, Xe_CalendarDayKey& key);
+    // The year a rule's range is held against: the lunar year for a lunar mask.
+    int YearFor(int mask) const;
+
+private:
+    bool Lunar();
+
+    bool m_bValid = false;
+    int m_nYear = 0, m_nMonth = 0, m_nDay = 0, m_nWeekDay = 0, m_nYearDay = 0;
+    bool m_bLunarDone = false, m_bLunarValid = false;
+    int m_nLunarYear = 0, m_nLunarMonth = 0, m_nLunarDay = 0;
+};
+
 // True when the group of mask a is consulted before the group of mask b.
 bool Xe_CalendarDayKeyMaskLess(int a, int b);
 

@@ -7,6 +7,7 @@
 
 #include "Xe_CalendarCellContext.h"
 #include "Xe_CalendarExWindows.h"
+#include "Xe_ComValues.h"
 #include "Xe_CodePage.h"
 #include "Xe_Container.h"
 #include "Xe_DatasetComp.h"
@@ -23,35 +24,11 @@ constexpr LONG kBusy = (LONG)0x83b01030;
 constexpr LONG kNoColumn = (LONG)0x83b01109;
 constexpr const char* kSource = "Xe_CalendarEx";
 
-bool Is(const Xe_WString& text, const WCHAR* word) {
-    return text.CompareNoCase(word) == 0;
-}
-
-bool Same(const Xe_WString& a, const Xe_WString& b) {
-    return xe_strcmp2W(a, b) == 0;
-}
-
-// "TRUE" or "1" in any case.
-int IsOn(const Xe_Variant& value) {
-    const Xe_WString text = value.ToString();
-    return Is(text, u"TRUE") || Is(text, u"1") ? 1 : 0;
-}
-
-// Anything but "FALSE" or "0" in any case.
-int IsNotOff(const Xe_Variant& value) {
-    const Xe_WString text = value.ToString();
-    return Is(text, u"FALSE") || Is(text, u"0") ? 0 : 1;
-}
-
-LONG Answer(Xe_Variant& result, int value) {
-    result = Xe_Variant((LONG)value);
-    return 0;
-}
-
-LONG Answer(Xe_Variant& result, const Xe_WString& value) {
-    result = value;
-    return 0;
-}
+using xecom::Answer;
+using xecom::Is;
+using xecom::IsNotOff;
+using xecom::IsOn;
+using xecom::Same;
 
 Xe_WString DateDigits(const Xe_DateTime& d, int digits) {
     Xe_WString text;

@@ -278,29 +278,16 @@ protected:
         Xe_CalendarEx* c = Calendar(id);
         return c ? static_cast<TestWindow*>(c->GetWindow()) : nullptr;
     }
-    std::string Prop(const WCHAR* id, const WCHAR* name) {
-        Xe_Component* part = form->Part(id);
-        if (!part) return "<no component>";
-        Xe_Variant v;
-        const LONG r = part->GetProperty(Xe_WString(name), nullptr, v);
-        return r == 0 ? Text(v) : "<" + std::to_string(r) + ">";
-    }
+    std::string Prop(const WCHAR* id, const WCHAR* name) { return form->Prop(id, name); }
     LONG Put(const WCHAR* id, const WCHAR* name, const WCHAR* value) {
-        Xe_Component* part = form->Part(id);
-        return part ? part->SetProperty(Xe_WString(name), nullptr, Xe_Variant(value)) : -1;
+        return form->Put(id, name, value);
     }
     LONG Call(const WCHAR* id, const WCHAR* method, Xe_Variant& result,
               const Xe_VariantList* args = nullptr) {
         Xe_Component* part = form->Part(id);
         return part ? part->CallMethod(Xe_WString(method), args, result) : -1;
     }
-    // The events of one name fired since the form was built.
-    std::vector<std::string> Events(const std::string& name) const {
-        std::vector<std::string> out;
-        for (const std::string& e : form->events)
-            if (e.rfind(name + "(", 0) == 0) out.push_back(e);
-        return out;
-    }
+    std::vector<std::string> Events(const std::string& name) const { return form->Named(name); }
     int ToolCount() {
         Xe_FormWin32* window = form->GetFormWnd();
         HWND tips = window ? window->GetToolTipWnd() : nullptr;
