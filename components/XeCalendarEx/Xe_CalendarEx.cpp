@@ -97,16 +97,7 @@ Xe_CalendarEx::Xe_CalendarEx() : m_nLcid(XeGetLCID()) {
 
 Xe_CalendarEx::~Xe_CalendarEx() {
     *m_life = 0;
-    m_windowRef.Detach();
-    if (Xe_CalendarExInterface* window = LiveWindow()) {
-        // A window that was made deletes its object on its final message.
-        if (m_hWindow)
-            window->DestroyWindow();
-        else
-            delete window;
-    }
-    m_pWindow = nullptr;
-    m_hWindow = nullptr;
+    ReleaseWindow();
     if (m_pContainer && Xe_Object::IsValid(m_pContainer)) ReleaseFonts();
 }
 
@@ -117,6 +108,21 @@ Xe_CalendarExInterface* Xe_CalendarEx::LiveWindow() {
         m_windowRef.Detach();
     }
     return m_pWindow;
+}
+
+void Xe_CalendarEx::ReleaseWindow() {
+    m_windowRef.Detach();
+    Xe_CalendarExInterface* window = LiveWindow();
+    const bool made = m_hWindow != nullptr;
+    m_pWindow = nullptr;
+    m_hWindow = nullptr;
+    if (!window) return;
+    // A window that was made deletes its object on its final message; an object that
+    // never got one is the component's to delete.
+    if (made)
+        window->DestroyWindow();
+    else
+        delete window;
 }
 
 // ---- the base's operations
@@ -166,10 +172,8 @@ CWnd* Xe_CalendarEx::OnCreateComponent(const Xe_NamedStrList*, const Xe_DOMEleme
     FollowValue();
     SetUseDefaultBind(1);
     if (m_pContainer) m_nLcid = m_pContainer->GetCurrentLcid();
-    // An object left by a creation that failed never got a window.
-    if (m_pWindow && !m_hWindow) delete m_pWindow;
-    m_pWindow = nullptr;
-    m_hWindow = nullptr;
+    // A window of an earlier creation goes first, or the object that never got one.
+    ReleaseWindow();
     const Xe_CalendarWindowMakers makers = XeCalendarGetWindowMakers();
     m_bMonthWindow = m_nMonthOnly;
     m_pWindow = m_nMonthOnly ? makers.monthCalendar(this) : makers.datePicker(this);
@@ -210,18 +214,8 @@ CWnd* Xe_CalendarEx::OnCreateComponent(const Xe_NamedStrList*, const Xe_DOMEleme
 }
 
 LONG Xe_CalendarEx::OnDestroyComponent() {
-    m_windowRef.Detach();
-    if (Xe_CalendarExInterface* window = LiveWindow()) {
-        if (!m_bMonthWindow && !m_strToolTip.IsEmpty()) DeletePartToolTips();
-        const bool made = m_hWindow != nullptr;
-        m_pWindow = nullptr;
-        m_hWindow = nullptr;
-        // The object goes with its window; one that never got a window is ours.
-        if (made)
-            window->DestroyWindow();
-        else
-            delete window;
-    }
+    if (LiveWindow() && !m_bMonthWindow && !m_strToolTip.IsEmpty()) DeletePartToolTips();
+    ReleaseWindow();
     ReleaseFonts();
     if (!m_strInnerDataset.IsEmpty()) DeleteBind(m_strInnerDataset, Xe_WString(), Xe_WString());
     return 0;

@@ -305,6 +305,9 @@ private:
     // The window object, or null; a window that went with its parent took its
     // object along, which is then forgotten here.
     Xe_CalendarExInterface* LiveWindow();
+    // Lets go of the window object: its window destroyed (the object goes with it),
+    // or the object deleted when it never got a window.
+    void ReleaseWindow();
     // Value assignment (the Value and Text setters, ApplyValue).
     LONG AssignValue(const Xe_WString& text);
     // DisplayDate as a value makes it: TODAY for an empty value or one that is

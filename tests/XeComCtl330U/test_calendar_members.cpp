@@ -434,6 +434,16 @@ TEST_F(CalendarMembersOnForm, ThePickersPartsCarryTheToolTip) {
     // The month calendar has no parts; its own window keeps the tip, with its text.
     ASSERT_EQ(0, Put(u"c1", u"MonthOnly", u"TRUE"));
     EXPECT_EQ(1, ToolCount());
+    HWND window = form->Wnd(u"c1");
+    WCHAR text[80] = {};
+    TOOLINFOW tool{};
+    tool.cbSize = sizeof tool;
+    tool.uFlags = TTF_IDISHWND;
+    tool.hwnd = GetParent(window);
+    tool.uId = (UINT_PTR)window;
+    tool.lpszText = text;
+    SendMessageW(form->GetFormWnd()->GetToolTipWnd(), TTM_GETTEXTW, 80, (LPARAM)&tool);
+    EXPECT_EQ("back", U8(text));
     ASSERT_EQ(0, Put(u"c1", u"MonthOnly", u"FALSE"));
     EXPECT_EQ(3, ToolCount());
     form->Part(u"c1")->DestroyComponent();
