@@ -7,8 +7,9 @@
 
 #include "Xe_CalendarCellContext.h"
 #include "Xe_CalendarExWindows.h"
-#include "Xe_ComValues.h"
 #include "Xe_CodePage.h"
+#include "Xe_ComParts.h"
+#include "Xe_ComText.h"
 #include "Xe_Container.h"
 #include "Xe_DatasetComp.h"
 #include "Xe_DomainElement.h"
@@ -23,12 +24,6 @@ constexpr LONG kBadArgument = (LONG)0x83b01008;
 constexpr LONG kBusy = (LONG)0x83b01030;
 constexpr LONG kNoColumn = (LONG)0x83b01109;
 constexpr const char* kSource = "Xe_CalendarEx";
-
-using xecom::Answer;
-using xecom::Is;
-using xecom::IsNotOff;
-using xecom::IsOn;
-using xecom::Same;
 
 Xe_WString DateDigits(const Xe_DateTime& d, int digits) {
     Xe_WString text;
@@ -53,7 +48,7 @@ const struct {
 
 int BorderNumber(const Xe_WString& text) {
     for (const auto& w : kBorderWords)
-        if (Is(text, w.word)) return w.number;
+        if (XeComIs(text, w.word)) return w.number;
     return 4;
 }
 
@@ -134,7 +129,8 @@ const WCHAR* Xe_CalendarEx::GetDefaultProp() const {
 LONG Xe_CalendarEx::OnAmbientPropertyChange(const Xe_WString& name, int flag,
                                             const Xe_VariantList* args, const Xe_Variant& value) {
     const LONG result = Xe_Component::OnAmbientPropertyChange(name, flag, args, value);
-    if (Is(name, u"Font") || Is(name, u"FixedFont") || Is(name, u"Style")) RebuildFonts();
+    if (XeComIs(name, u"Font") || XeComIs(name, u"FixedFont") || XeComIs(name, u"Style"))
+        RebuildFonts();
     return result;
 }
 
@@ -265,7 +261,7 @@ void Xe_CalendarEx::FollowValue() {
     Xe_WString shown(m_strValue);
     shown.Trim();
     if (m_strValue.IsEmpty() ||
-        (!Is(shown, u"TODAY") && !(shown.IsNumber() && shown.GetLength() >= 6)))
+        (!XeComIs(shown, u"TODAY") && !(shown.IsNumber() && shown.GetLength() >= 6)))
         m_strDisplayDate = u"TODAY";
     else
         m_strDisplayDate = shown;
@@ -273,10 +269,10 @@ void Xe_CalendarEx::FollowValue() {
 
 LONG Xe_CalendarEx::AssignValue(const Xe_WString& text) {
     Xe_WString n(text);
-    if (Same(n, m_strID)) return 0;
+    if (XeComSame(n, m_strID)) return 0;
     const std::weak_ptr<int> alive = m_life;
     const int wasToday = m_bToday;
-    m_bToday = Is(n, u"TODAY") ? 1 : 0;
+    m_bToday = XeComIs(n, u"TODAY") ? 1 : 0;
     if (m_bToday) n = Today();
 
     if (LiveWindow()) {
@@ -302,12 +298,12 @@ LONG Xe_CalendarEx::AssignValue(const Xe_WString& text) {
             notify = differs = xe_strcmpW(n, held) != 0 ? 1 : 0;
         }
     } else {
-        differs = Same(n, m_strValue) ? 0 : 1;
+        differs = XeComSame(n, m_strValue) ? 0 : 1;
     }
 
     const Xe_WString oldText = m_strValue;
     const Xe_WString newText = n;
-    const bool changes = !Same(n, m_strValue) || (bound && Same(n, Today()));
+    const bool changes = !XeComSame(n, m_strValue) || (bound && XeComSame(n, Today()));
     if (changes) {
         if (differs && !IsDesignTime() && LiveWindow()) {
             Xe_VariantList args;
@@ -397,7 +393,7 @@ void Xe_CalendarEx::UpdatePartToolTips(const Xe_WString& text) {
 
 LONG Xe_CalendarEx::set_ToolTipText(const Xe_VariantList* args, const Xe_Variant& value) {
     const Xe_WString text = value.ToString();
-    if (LiveWindow() && !m_bMonthWindow && !Same(text, m_strToolTip)) {
+    if (LiveWindow() && !m_bMonthWindow && !XeComSame(text, m_strToolTip)) {
         if (m_strToolTip.IsEmpty())
             AddPartToolTips(text);
         else if (text.IsEmpty()) {
@@ -409,12 +405,7 @@ LONG Xe_CalendarEx::set_ToolTipText(const Xe_VariantList* args, const Xe_Variant
     return Xe_Component::set_ToolTipText(args, value);
 }
 
-LONG Xe_CalendarEx::set_DomainID(const Xe_VariantList* args, const Xe_Variant& value) {
-    if (Same(value.ToString(), m_strDomainID)) return 0;
-    Xe_Component::set_DomainID(args, value);
-    ApplyDomain();
-    return 0;
-}
+XE_COM_DOMAIN_SETTER(Xe_CalendarEx)
 
 LONG Xe_CalendarEx::set_Enable(const Xe_VariantList* args, const Xe_Variant& value) {
     const LONG result = Xe_Component::set_Enable(args, value);
@@ -521,7 +512,7 @@ LONG Xe_CalendarEx::SetFontRow(int index, const Xe_Variant& value, int refuseSam
 
 #define XE_CALENDAR_FONT_ROW(name, index, refuseSame)                                              \
     LONG Xe_CalendarEx::get_##name(const Xe_VariantList*, Xe_Variant& result) {                    \
-        return Answer(result, Font(index).GetStr());                                               \
+        return XeComAnswer(result, Font(index).GetStr());                                          \
     }                                                                                              \
     LONG Xe_CalendarEx::set_##name(const Xe_VariantList*, const Xe_Variant& value) {               \
         return SetFontRow(index, value, refuseSame);                                               \
@@ -534,7 +525,7 @@ XE_CALENDAR_FONT_ROW(SelectedDayFont, kSelectedDay, 0)
 
 LONG Xe_CalendarEx::SetStyleRow(int index, const Xe_Variant& value) {
     const Xe_WString text = value.ToString();
-    if (Same(text, m_styles[index])) return 0;
+    if (XeComSame(text, m_styles[index])) return 0;
     m_styles[index] = text;
     Xe_PlatformGlobal* global = m_pContainer ? m_pContainer->GetPlatformGlobal() : nullptr;
     if (!global) return 0;
@@ -546,7 +537,7 @@ LONG Xe_CalendarEx::SetStyleRow(int index, const Xe_Variant& value) {
 
 #define XE_CALENDAR_STYLE_ROW(name, index)                                                         \
     LONG Xe_CalendarEx::get_##name(const Xe_VariantList*, Xe_Variant& result) {                    \
-        return Answer(result, m_styles[index]);                                                    \
+        return XeComAnswer(result, m_styles[index]);                                               \
     }                                                                                              \
     LONG Xe_CalendarEx::set_##name(const Xe_VariantList*, const Xe_Variant& value) {               \
         return SetStyleRow(index, value);                                                          \
@@ -602,7 +593,7 @@ XE_CALENDAR_COLOR_ROW(SundayTextColor, XE_CAL_SUNDAY)
 // ---- the value and its neighbours
 
 LONG Xe_CalendarEx::get_Value(const Xe_VariantList*, Xe_Variant& result) {
-    return Answer(result, m_bToday && IsDesignTime() ? Xe_WString(u"TODAY") : m_strValue);
+    return XeComAnswer(result, m_bToday && IsDesignTime() ? Xe_WString(u"TODAY") : m_strValue);
 }
 
 LONG Xe_CalendarEx::set_Value(const Xe_VariantList*, const Xe_Variant& value) {
@@ -613,7 +604,7 @@ LONG Xe_CalendarEx::get_Text(const Xe_VariantList* args, Xe_Variant& result) {
     Xe_CalendarExInterface* window = LiveWindow();
     if (!window) return 0;
     if (m_bMonthWindow) return get_Value(args, result);
-    return Answer(result, window->GetText());
+    return XeComAnswer(result, window->GetText());
 }
 
 LONG Xe_CalendarEx::set_Text(const Xe_VariantList*, const Xe_Variant& value) {
@@ -621,23 +612,23 @@ LONG Xe_CalendarEx::set_Text(const Xe_VariantList*, const Xe_Variant& value) {
 }
 
 LONG Xe_CalendarEx::get_NullValue(const Xe_VariantList*, Xe_Variant& result) {
-    return Answer(result, m_strNullValue);
+    return XeComAnswer(result, m_strNullValue);
 }
 
 LONG Xe_CalendarEx::set_NullValue(const Xe_VariantList*, const Xe_Variant& value) {
     Xe_WString text = value.ToString();
-    if (Same(text, Xe_WString(u"(null)"))) text.Empty();
-    if (Same(text, m_strNullValue)) return 0;
+    if (XeComSame(text, Xe_WString(u"(null)"))) text.Empty();
+    if (XeComSame(text, m_strNullValue)) return 0;
     m_strNullValue = text;
     if (Xe_CalendarExInterface* window = LiveWindow()) window->SetValue(m_strValue, 0);
     return 0;
 }
 
 LONG Xe_CalendarEx::get_DisplayDate(const Xe_VariantList*, Xe_Variant& result) {
-    const Xe_WString shown = Is(m_strDisplayDate, u"TODAY")
+    const Xe_WString shown = XeComIs(m_strDisplayDate, u"TODAY")
                                  ? DateDigits(Xe_DateTime::GetTickCount(), 6)
                                  : m_strDisplayDate.Left(6);
-    return Answer(result, shown);
+    return XeComAnswer(result, shown);
 }
 
 LONG Xe_CalendarEx::set_DisplayDate(const Xe_VariantList*, const Xe_Variant& value) {
@@ -666,12 +657,12 @@ LONG Xe_CalendarEx::set_DisplayDate(const Xe_VariantList*, const Xe_Variant& val
 }
 
 LONG Xe_CalendarEx::get_MonthOnly(const Xe_VariantList*, Xe_Variant& result) {
-    return Answer(result, m_nMonthOnly);
+    return XeComAnswer(result, m_nMonthOnly);
 }
 
 LONG Xe_CalendarEx::set_MonthOnly(const Xe_VariantList*, const Xe_Variant& value) {
     if (m_nEventNesting > 0) return Report(kBusy, m_strID, Xe_WString(u"MonthOnly"));
-    const int monthOnly = IsOn(value);
+    const int monthOnly = XeComIsTrue(value);
     if (monthOnly == m_nMonthOnly) return 0;
     m_nMonthOnly = monthOnly;
     if (!LiveWindow()) return 0;
@@ -692,11 +683,11 @@ LONG Xe_CalendarEx::set_MonthOnly(const Xe_VariantList*, const Xe_Variant& value
 // ---- window settings
 
 LONG Xe_CalendarEx::get_SpinStyle(const Xe_VariantList*, Xe_Variant& result) {
-    return Answer(result, m_nSpinStyle);
+    return XeComAnswer(result, m_nSpinStyle);
 }
 
 LONG Xe_CalendarEx::set_SpinStyle(const Xe_VariantList*, const Xe_Variant& value) {
-    const int spin = IsOn(value);
+    const int spin = XeComIsTrue(value);
     if (spin == m_nSpinStyle) return 0;
     m_nSpinStyle = spin;
     if (Xe_CalendarExInterface* window = LiveWindow()) window->SetSpinStyle(spin);
@@ -704,7 +695,7 @@ LONG Xe_CalendarEx::set_SpinStyle(const Xe_VariantList*, const Xe_Variant& value
 }
 
 LONG Xe_CalendarEx::get_DateFormat(const Xe_VariantList*, Xe_Variant& result) {
-    return Answer(result, m_strDateFormat);
+    return XeComAnswer(result, m_strDateFormat);
 }
 
 LONG Xe_CalendarEx::set_DateFormat(const Xe_VariantList*, const Xe_Variant& value) {
@@ -716,11 +707,11 @@ LONG Xe_CalendarEx::set_DateFormat(const Xe_VariantList*, const Xe_Variant& valu
 }
 
 LONG Xe_CalendarEx::get_Align(const Xe_VariantList*, Xe_Variant& result) {
-    return Answer(result, Xe_WString(m_nAlign == 2 ? u"Right" : u"Left"));
+    return XeComAnswer(result, Xe_WString(m_nAlign == 2 ? u"Right" : u"Left"));
 }
 
 LONG Xe_CalendarEx::set_Align(const Xe_VariantList*, const Xe_Variant& value) {
-    const int align = Is(value.ToString(), u"Right") ? 2 : 0;
+    const int align = XeComIs(value.ToString(), u"Right") ? 2 : 0;
     if (align == m_nAlign) return 0;
     const int old = m_nAlign;
     m_nAlign = align;
@@ -729,14 +720,14 @@ LONG Xe_CalendarEx::set_Align(const Xe_VariantList*, const Xe_Variant& value) {
 }
 
 LONG Xe_CalendarEx::get_EditAlign(const Xe_VariantList*, Xe_Variant& result) {
-    return Answer(result, Xe_WString(m_nEditAlign == 1   ? u"CENTER"
-                                     : m_nEditAlign == 2 ? u"RIGHT"
-                                                         : u"LEFT"));
+    return XeComAnswer(result, Xe_WString(m_nEditAlign == 1   ? u"CENTER"
+                                          : m_nEditAlign == 2 ? u"RIGHT"
+                                                              : u"LEFT"));
 }
 
 LONG Xe_CalendarEx::set_EditAlign(const Xe_VariantList*, const Xe_Variant& value) {
     const Xe_WString text = value.ToString();
-    const int align = Is(text, u"RIGHT") ? 2 : Is(text, u"CENTER") ? 1 : 0;
+    const int align = XeComIs(text, u"RIGHT") ? 2 : XeComIs(text, u"CENTER") ? 1 : 0;
     if (align == m_nEditAlign) return 0;
     const int old = m_nEditAlign;
     m_nEditAlign = align;
@@ -745,14 +736,14 @@ LONG Xe_CalendarEx::set_EditAlign(const Xe_VariantList*, const Xe_Variant& value
 }
 
 LONG Xe_CalendarEx::get_EditVAlign(const Xe_VariantList*, Xe_Variant& result) {
-    return Answer(result, Xe_WString(m_nEditVAlign == 0   ? u"TOP"
-                                     : m_nEditVAlign == 2 ? u"BOTTOM"
-                                                          : u"MIDDLE"));
+    return XeComAnswer(result, Xe_WString(m_nEditVAlign == 0   ? u"TOP"
+                                          : m_nEditVAlign == 2 ? u"BOTTOM"
+                                                               : u"MIDDLE"));
 }
 
 LONG Xe_CalendarEx::set_EditVAlign(const Xe_VariantList*, const Xe_Variant& value) {
     const Xe_WString text = value.ToString();
-    const int align = Is(text, u"TOP") ? 0 : Is(text, u"BOTTOM") ? 2 : 1;
+    const int align = XeComIs(text, u"TOP") ? 0 : XeComIs(text, u"BOTTOM") ? 2 : 1;
     if (align == m_nEditVAlign) return 0;
     m_nEditVAlign = align;
     if (Xe_CalendarExInterface* window = LiveWindow()) {
@@ -764,7 +755,7 @@ LONG Xe_CalendarEx::set_EditVAlign(const Xe_VariantList*, const Xe_Variant& valu
 
 #define XE_CALENDAR_MARGIN_ROW(name, side)                                                         \
     LONG Xe_CalendarEx::get_##name(const Xe_VariantList*, Xe_Variant& result) {                    \
-        return Answer(result, (int)m_margins.side);                                                \
+        return XeComAnswer(result, (int)m_margins.side);                                           \
     }                                                                                              \
     LONG Xe_CalendarEx::set_##name(const Xe_VariantList*, const Xe_Variant& value) {               \
         m_margins.side = value.ToInteger();                                                        \
@@ -778,19 +769,19 @@ XE_CALENDAR_MARGIN_ROW(BottomMargin, bottom)
 #undef XE_CALENDAR_MARGIN_ROW
 
 LONG Xe_CalendarEx::get_EditCursor(const Xe_VariantList*, Xe_Variant& result) {
-    return Answer(result, m_strEditCursor);
+    return XeComAnswer(result, m_strEditCursor);
 }
 
 LONG Xe_CalendarEx::set_EditCursor(const Xe_VariantList*, const Xe_Variant& value) {
     const Xe_WString text = value.ToString();
-    if (Is(text, m_strEditCursor)) return 0;
+    if (XeComIs(text, m_strEditCursor)) return 0;
     m_strEditCursor = text;
     if (Xe_CalendarExInterface* window = LiveWindow()) window->SetEditCursor(text);
     return 0;
 }
 
 LONG Xe_CalendarEx::get_DisplayMaskChar(const Xe_VariantList*, Xe_Variant& result) {
-    return Answer(result, Xe_WString(&m_chDisplayMask, 1));
+    return XeComAnswer(result, Xe_WString(&m_chDisplayMask, 1));
 }
 
 LONG Xe_CalendarEx::set_DisplayMaskChar(const Xe_VariantList*, const Xe_Variant& value) {
@@ -804,7 +795,7 @@ LONG Xe_CalendarEx::set_DisplayMaskChar(const Xe_VariantList*, const Xe_Variant&
 // Rows only stored for the windows.
 #define XE_CALENDAR_STORED_ROW(name, field, read)                                                  \
     LONG Xe_CalendarEx::get_##name(const Xe_VariantList*, Xe_Variant& result) {                    \
-        return Answer(result, field);                                                              \
+        return XeComAnswer(result, field);                                                         \
     }                                                                                              \
     LONG Xe_CalendarEx::set_##name(const Xe_VariantList*, const Xe_Variant& value) {               \
         field = read;                                                                              \
@@ -813,14 +804,14 @@ LONG Xe_CalendarEx::set_DisplayMaskChar(const Xe_VariantList*, const Xe_Variant&
 XE_CALENDAR_STORED_ROW(AutoIncrement, m_nAutoIncrement, value.ToInteger())
 XE_CALENDAR_STORED_ROW(FocusIndex, m_nFocusIndex, value.ToInteger())
 XE_CALENDAR_STORED_ROW(DaySelect, m_strDaySelect, value.ToString())
-XE_CALENDAR_STORED_ROW(InputPanel, m_nInputPanel, IsNotOff(value))
-XE_CALENDAR_STORED_ROW(UseTrailingDay, m_nUseTrailingDay, IsNotOff(value))
+XE_CALENDAR_STORED_ROW(InputPanel, m_nInputPanel, XeComIsNotFalse(value))
+XE_CALENDAR_STORED_ROW(UseTrailingDay, m_nUseTrailingDay, XeComIsNotFalse(value))
 #undef XE_CALENDAR_STORED_ROW
 
 // Rows of the month calendar's look.
 #define XE_CALENDAR_LOOK_ROW(name, field, read, recalculate)                                       \
     LONG Xe_CalendarEx::get_##name(const Xe_VariantList*, Xe_Variant& result) {                    \
-        return Answer(result, field);                                                              \
+        return XeComAnswer(result, field);                                                         \
     }                                                                                              \
     LONG Xe_CalendarEx::set_##name(const Xe_VariantList*, const Xe_Variant& value) {               \
         const auto next = read;                                                                    \
@@ -831,11 +822,11 @@ XE_CALENDAR_STORED_ROW(UseTrailingDay, m_nUseTrailingDay, IsNotOff(value))
     }
 XE_CALENDAR_LOOK_ROW(DaySpacingWidth, m_nDaySpacingWidth, value.ToInteger(), 1)
 XE_CALENDAR_LOOK_ROW(DaySpacingHeight, m_nDaySpacingHeight, value.ToInteger(), 1)
-XE_CALENDAR_LOOK_ROW(DrawWeekSeparator, m_nDrawWeekSeparator, IsNotOff(value), 0)
+XE_CALENDAR_LOOK_ROW(DrawWeekSeparator, m_nDrawWeekSeparator, XeComIsNotFalse(value), 0)
 #undef XE_CALENDAR_LOOK_ROW
 
 LONG Xe_CalendarEx::get_HeaderBorder(const Xe_VariantList*, Xe_Variant& result) {
-    return Answer(result, Xe_WString(BorderWord(m_nHeaderBorder)));
+    return XeComAnswer(result, Xe_WString(BorderWord(m_nHeaderBorder)));
 }
 
 LONG Xe_CalendarEx::set_HeaderBorder(const Xe_VariantList*, const Xe_Variant& value) {
@@ -847,7 +838,7 @@ LONG Xe_CalendarEx::set_HeaderBorder(const Xe_VariantList*, const Xe_Variant& va
 }
 
 LONG Xe_CalendarEx::get_MonthPopupBorder(const Xe_VariantList*, Xe_Variant& result) {
-    return Answer(result, Xe_WString(BorderWord(m_nMonthPopupBorder)));
+    return XeComAnswer(result, Xe_WString(BorderWord(m_nMonthPopupBorder)));
 }
 
 LONG Xe_CalendarEx::set_MonthPopupBorder(const Xe_VariantList*, const Xe_Variant& value) {
@@ -856,12 +847,12 @@ LONG Xe_CalendarEx::set_MonthPopupBorder(const Xe_VariantList*, const Xe_Variant
 }
 
 LONG Xe_CalendarEx::get_MonthPickerFormat(const Xe_VariantList*, Xe_Variant& result) {
-    return Answer(result, m_strMonthPickerFormat);
+    return XeComAnswer(result, m_strMonthPickerFormat);
 }
 
 LONG Xe_CalendarEx::set_MonthPickerFormat(const Xe_VariantList*, const Xe_Variant& value) {
     const Xe_WString text = value.ToString();
-    if (Same(text, m_strMonthPickerFormat)) return 0;
+    if (XeComSame(text, m_strMonthPickerFormat)) return 0;
     m_strMonthPickerFormat = text;
     RefreshWindow(1);
     return 0;
@@ -872,7 +863,7 @@ LONG Xe_CalendarEx::set_MonthPickerFormat(const Xe_VariantList*, const Xe_Varian
 #define XE_CALENDAR_DATE_PART(name)                                                                \
     LONG Xe_CalendarEx::get_##name(const Xe_VariantList*, Xe_Variant& result) {                    \
         Xe_CalendarExInterface* window = LiveWindow();                                             \
-        return Answer(result, window ? window->name() : Xe_WString());                             \
+        return XeComAnswer(result, window ? window->name() : Xe_WString());                        \
     }
 XE_CALENDAR_DATE_PART(GetYear)
 XE_CALENDAR_DATE_PART(GetMonth)
@@ -905,19 +896,19 @@ LONG Xe_CalendarEx::method_SetSel(const Xe_VariantList* args, Xe_Variant&) {
 LONG Xe_CalendarEx::method_IsAboveSel(const Xe_VariantList* args, Xe_Variant& result) {
     if (LONG bad = CheckNoArguments(args, u"IsAboveSel")) return bad;
     Xe_CalendarExInterface* window = LiveWindow();
-    return window ? Answer(result, window->IsAboveSel(-1, -1) ? 1 : 0) : 0;
+    return window ? XeComAnswer(result, window->IsAboveSel(-1, -1) ? 1 : 0) : 0;
 }
 
 LONG Xe_CalendarEx::method_GetSelText(const Xe_VariantList* args, Xe_Variant& result) {
     if (LONG bad = CheckNoArguments(args, u"GetSelText")) return bad;
     Xe_CalendarExInterface* window = LiveWindow();
-    return window ? Answer(result, window->GetSelText()) : 0;
+    return window ? XeComAnswer(result, window->GetSelText()) : 0;
 }
 
 LONG Xe_CalendarEx::method_GetCaretPos(const Xe_VariantList* args, Xe_Variant& result) {
     if (LONG bad = CheckNoArguments(args, u"GetCaretPos")) return bad;
     Xe_CalendarExInterface* window = LiveWindow();
-    return window ? Answer(result, window->GetCaretPos()) : 0;
+    return window ? XeComAnswer(result, window->GetCaretPos()) : 0;
 }
 
 LONG Xe_CalendarEx::method_GetSel(const Xe_VariantList* args, Xe_Variant& result) {
@@ -976,7 +967,7 @@ LONG Xe_CalendarEx::OnReqCache(Xe_NamedStrList& attributes) {
         {u"HeaderFont", m_headerFont, Bold(face, 10)},
     };
     for (const auto& f : fonts)
-        if (!Same(f.font.GetStr(), f.standard.GetStr())) put(f.name, f.font.GetStr());
+        if (!XeComSame(f.font.GetStr(), f.standard.GetStr())) put(f.name, f.font.GetStr());
     const struct {
         const WCHAR* name;
         const Xe_WString& value;
@@ -987,13 +978,13 @@ LONG Xe_CalendarEx::OnReqCache(Xe_NamedStrList& attributes) {
     };
     for (const auto& n : named)
         if (!n.value.IsEmpty()) put(n.name, n.value);
-    if (!m_strDateFormat.IsEmpty() && !Is(m_strDateFormat, u"SHORTDATE"))
+    if (!m_strDateFormat.IsEmpty() && !XeComIs(m_strDateFormat, u"SHORTDATE"))
         put(u"Dateformat", m_strDateFormat);
     if (m_nFocusIndex != -1) number(u"FocusIndex", m_nFocusIndex);
     if (m_nAutoIncrement != 0) number(u"AutoIncrement", m_nAutoIncrement);
-    if (!Same(m_strDaySelect, Xe_WString(u"Normal"))) put(u"DaySelect", m_strDaySelect);
+    if (!XeComSame(m_strDaySelect, Xe_WString(u"Normal"))) put(u"DaySelect", m_strDaySelect);
     if (m_nAlign != 0) put(u"Align", Xe_WString(u"Right"));
-    if (!Is(m_strBorder, u"SUNKEN")) put(u"Border", m_strBorder);
+    if (!XeComIs(m_strBorder, u"SUNKEN")) put(u"Border", m_strBorder);
     if (IsSettedColor(XE_STYLECOLOR_EDIT)) {
         attributes.DelStr(u"EditColor");
         put(u"BKColor", GetRGBColorValue(GetEditColor()));
@@ -1017,7 +1008,7 @@ LONG Xe_CalendarEx::OnReqCache(Xe_NamedStrList& attributes) {
     for (int i : {kDay, kHeader, kSelectedDay, kWeeks})
         if (!m_styles[i].IsEmpty()) put(styleNames[i], m_styles[i]);
     if (m_chDisplayMask != u'_') put(u"DisplayMaskChar", Xe_WString(&m_chDisplayMask, 1));
-    if (!Same(m_strMonthPickerFormat, Xe_WString(u"MMMM yyyy")))
+    if (!XeComSame(m_strMonthPickerFormat, Xe_WString(u"MMMM yyyy")))
         put(u"MonthPickerFormat", m_strMonthPickerFormat);
     if (!m_nUseTrailingDay) put(u"UseTrailingDay", no);
     if (m_nDaySpacingWidth != 4) number(u"DaySpacingWidth", m_nDaySpacingWidth);
