@@ -4,6 +4,7 @@
 #include <new>
 
 #include "Xe_Button.h"
+#include "Xe_CalendarEx.h"
 #include "Xe_CheckBox.h"
 #include "Xe_Edit.h"
 #include "Xe_ProgressBar.h"
@@ -35,7 +36,7 @@ const Xe_ComTypeRow kRows[] = {
     {u"XeFileDialog", nullptr},  {u"XeFile", nullptr},        {u"XeListBox", nullptr},
     {u"XeList", nullptr},        {u"XeComboEx", nullptr},     {u"XeRadio", nullptr},
     {u"XeTextArea", nullptr},    {u"XeProgressBar", &Make<Xe_ProgressBar>}, {u"XeImage", nullptr},
-    {u"XeTab", nullptr},         {u"XeDiv", nullptr},         {u"XeCalendarEx", nullptr},
+    {u"XeTab", nullptr},         {u"XeDiv", nullptr},         {u"XeCalendarEx", &Make<Xe_CalendarEx>},
     {u"XeSplit", &Make<Xe_Split>}, {u"XeSplitJoint", &Make<Xe_SplitJoint>},  {u"XeMultiLineTab", nullptr},
     {u"XeColorDialog", nullptr}, {u"XeSign", &Make<Xe_Sign>}, {u"XePopupDiv", nullptr},
 };

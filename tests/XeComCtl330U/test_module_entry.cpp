@@ -55,6 +55,10 @@ void ExpectACheckBox(Xe_Component* made) {
 void ExpectAProgressBar(Xe_Component* made) {
     ExpectAWindowed<24>(made, u"Origin");
 }
+void ExpectACalendar(Xe_Component* made) {
+    ExpectAWindowed<96>(made, u"MonthOnly");
+    EXPECT_NE(nullptr, made->FindObjEventInfo(u"OnDayClick"));
+}
 void ExpectASign(Xe_Component* made) {
     ExpectAWindowed<41>(made, u"DisplaySignedDataText");
     EXPECT_EQ("Value", U8(made->GetDefaultProp()));
@@ -113,7 +117,8 @@ TEST(ModuleEntry, TypeNamesMakeObjectsOnlyForBuiltClasses) {
         {u"XeImage", nullptr},
         {u"XeTab", nullptr},
         {u"XeDiv", nullptr},
-        {u"XeCalendarEx", nullptr},
+        {u"XeCalendarEx", ExpectACalendar},
+        {u"xecalendarex", ExpectACalendar},
         {u"XeMultiLineTab", nullptr},
         {u"XeColorDialog", nullptr},
         {u"XeSign", ExpectASign},
