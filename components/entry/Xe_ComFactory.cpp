@@ -9,6 +9,7 @@
 #include "Xe_Edit.h"
 #include "Xe_ProgressBar.h"
 #include "Xe_Shape.h"
+#include "Xe_Sign.h"
 #include "Xe_Split.h"
 #include "Xe_SplitJoint.h"
 #include "Xe_StrFunc.h"
@@ -37,7 +38,7 @@ const Xe_ComTypeRow kRows[] = {
     {u"XeTextArea", nullptr},    {u"XeProgressBar", &Make<Xe_ProgressBar>}, {u"XeImage", nullptr},
     {u"XeTab", nullptr},         {u"XeDiv", nullptr},         {u"XeCalendarEx", &Make<Xe_CalendarEx>},
     {u"XeSplit", &Make<Xe_Split>}, {u"XeSplitJoint", &Make<Xe_SplitJoint>},  {u"XeMultiLineTab", nullptr},
-    {u"XeColorDialog", nullptr}, {u"XeSign", nullptr},        {u"XePopupDiv", nullptr},
+    {u"XeColorDialog", nullptr}, {u"XeSign", &Make<Xe_Sign>}, {u"XePopupDiv", nullptr},
 };
 
 } // namespace

@@ -62,7 +62,7 @@ public:
 class EditForm : public EditHostForm {
 public:
     using EditHostForm::EditHostForm;
-    int IsSystemLogMode() override { return 1; }
+    int IsSystemLogMode() override { return logMode; }
     void OnSystemError(const Xe_Result& result) override {
         for (int i = 0; i < result.Count(); ++i) {
             const Xe_Message* m = result.GetMessageW(i);
@@ -125,8 +125,10 @@ public:
         for (int c : codes) n += c == code;
         return n;
     }
+    using Xe_Container::m_images;
     using Xe_Container::m_pDefaultComponent;
 
+    int logMode = 1;
     std::vector<std::string> events;
     std::vector<int> codes;
     std::vector<std::string> arguments;

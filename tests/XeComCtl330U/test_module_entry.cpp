@@ -59,6 +59,11 @@ void ExpectACalendar(Xe_Component* made) {
     ExpectAWindowed<96>(made, u"MonthOnly");
     EXPECT_NE(nullptr, made->FindObjEventInfo(u"OnDayClick"));
 }
+void ExpectASign(Xe_Component* made) {
+    ExpectAWindowed<41>(made, u"DisplaySignedDataText");
+    EXPECT_EQ("Value", U8(made->GetDefaultProp()));
+    EXPECT_EQ(1, made->GetUseDefaultBind());
+}
 
 TEST(ModuleEntry, TheVersionIsAnsweredBeforeAnyObjectExists) {
     XeFrameModule module("XeComCtl330U.so");
@@ -116,7 +121,8 @@ TEST(ModuleEntry, TypeNamesMakeObjectsOnlyForBuiltClasses) {
         {u"xecalendarex", ExpectACalendar},
         {u"XeMultiLineTab", nullptr},
         {u"XeColorDialog", nullptr},
-        {u"XeSign", nullptr},
+        {u"XeSign", ExpectASign},
+        {u"xesign", ExpectASign},
         {u"XePopupDiv", nullptr},
         // The pages have no name of their own.
         {u"XeTabPage", nullptr},

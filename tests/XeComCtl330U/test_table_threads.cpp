@@ -22,6 +22,7 @@
 #include "Xe_PopupDiv.h"
 #include "Xe_ProgressBar.h"
 #include "Xe_Shape.h"
+#include "Xe_Sign.h"
 #include "Xe_Split.h"
 #include "Xe_SplitJoint.h"
 #include "Xe_Tab.h"
@@ -41,6 +42,7 @@ const std::vector<std::function<Xe_Component*()>>& Classes() {
         [] { return new Xe_Split; },        [] { return new Xe_SplitJoint; },
         [] { return new Xe_Button; },       [] { return new Xe_CheckBox; },
         [] { return new Xe_ProgressBar; }, [] { return new Xe_CalendarEx; },
+        [] { return new Xe_Sign; },
     };
     return classes;
 }
