@@ -17,6 +17,7 @@
 #include "Xe_DatasetComp.h"
 #include "Xe_DrawHelpers.h"
 #include "Xe_Edit.h"
+#include "Xe_EditHelpers.h"
 #include "Xe_Form.h"
 #include "Xe_PlatformGlobal.h"
 #include "Xe_PlatformUtil.h"
@@ -168,10 +169,7 @@ void Xe_EditWin32::DestroyEdit() {
 }
 
 void Xe_EditWin32::SetAlignStyle(int oldAlign, int newAlign) {
-    auto bit = [](int align) -> DWORD {
-        return align == 1 ? ES_CENTER : align == 2 ? ES_RIGHT : 0;
-    };
-    ModifyStyle(bit(oldAlign), bit(newAlign));
+    xe_SetEditAlignStyle(this, oldAlign, newAlign);
     if (m_pComponent->GetRedraw()) m_pComponent->Redraw(1);
 }
 

@@ -18,3 +18,17 @@ Xe_WString XeComAnswerText(const Xe_Variant& value) {
     if (value.vt == XE_VAR_STRING && value.ToString().IsEmpty()) return Xe_WString();
     return value.ToString();
 }
+
+namespace {
+
+// The form's control-id counter, as the form's own component creation takes it; the
+// form publishes no member for it.
+struct Xe_ComControlIds : Xe_Container {
+    static int Xe_Container::*Counter() { return &Xe_ComControlIds::m_nNextComponentIndex; }
+};
+
+} // namespace
+
+int XeComTakeControlId(Xe_Container* form) {
+    return form ? (form->*Xe_ComControlIds::Counter())++ : 0;
+}

@@ -11,3 +11,6 @@ void xe_SetEditVAlign(Xe_EditBase* edit, int align);
 // vertical alignment is kept.
 void xe_SetEditHAlign(Xe_EditBase* edit, int align);
 void xe_SetEditReadOnly(Xe_EditBase* edit, int readOnly);
+// The alignment style bit of the old alignment (1 ES_CENTER, 2 ES_RIGHT) taken off
+// the window, that of the new one put on.
+void xe_SetEditAlignStyle(Xe_EditBase* edit, int oldAlign, int newAlign);

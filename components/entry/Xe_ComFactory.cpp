@@ -10,6 +10,7 @@
 #include "Xe_ProgressBar.h"
 #include "Xe_Shape.h"
 #include "Xe_Sign.h"
+#include "Xe_Spin.h"
 #include "Xe_Split.h"
 #include "Xe_SplitJoint.h"
 #include "Xe_StrFunc.h"
@@ -30,7 +31,7 @@ template <class T> Xe_Component* Make() {
 // XeListBox); the tab pages have no name, their tabs make them. A class joins its
 // row when it is built.
 const Xe_ComTypeRow kRows[] = {
-    {u"XeSpin", nullptr},        {u"XeMaskEdit", nullptr},    {u"XeButton", &Make<Xe_Button>},
+    {u"XeSpin", &Make<Xe_Spin>}, {u"XeMaskEdit", nullptr},    {u"XeButton", &Make<Xe_Button>},
     {u"XeStatic", nullptr},      {u"XeEdit", &Make<Xe_Edit>}, {u"XeShape", &Make<Xe_Shape>},
     {u"XePie", nullptr},         {u"XeCheckBox", &Make<Xe_CheckBox>},    {u"XeComFile", nullptr},
     {u"XeFileDialog", nullptr},  {u"XeFile", nullptr},        {u"XeListBox", nullptr},

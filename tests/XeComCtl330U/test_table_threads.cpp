@@ -23,6 +23,7 @@
 #include "Xe_ProgressBar.h"
 #include "Xe_Shape.h"
 #include "Xe_Sign.h"
+#include "Xe_Spin.h"
 #include "Xe_Split.h"
 #include "Xe_SplitJoint.h"
 #include "Xe_Tab.h"
@@ -42,7 +43,7 @@ const std::vector<std::function<Xe_Component*()>>& Classes() {
         [] { return new Xe_Split; },        [] { return new Xe_SplitJoint; },
         [] { return new Xe_Button; },       [] { return new Xe_CheckBox; },
         [] { return new Xe_ProgressBar; }, [] { return new Xe_CalendarEx; },
-        [] { return new Xe_Sign; },
+        [] { return new Xe_Sign; },         [] { return new Xe_Spin; },
     };
     return classes;
 }
