@@ -152,7 +152,9 @@ Xe_SpinContainWnd::Xe_SpinContainWnd(Xe_Spin* component) : m_pComponent(componen
 
 Xe_SpinContainWnd::~Xe_SpinContainWnd() {
     m_pComponent = nullptr;
-    if (m_hWnd) DestroyChildren();
+    // Being deleted already: nothing below may delete it again.
+    m_bDiscarded = 0;
+    if (m_hWnd || m_pEdit || m_pButtons) DestroyChildren();
 }
 
 void Xe_SpinContainWnd::Orphan() {
@@ -216,6 +218,7 @@ int Xe_SpinContainWnd::CreateButtons() {
 }
 
 void Xe_SpinContainWnd::DestroyChildren() {
+    const Hold hold(this);
     Xe_Spin* c = m_pComponent;
     Xe_Container* form = c ? c->GetOwnerContainer() : nullptr;
     if (form && !c->GetToolTip().IsEmpty()) {
@@ -533,6 +536,7 @@ void Xe_SpinEditWin32::OnChange() {
 void Xe_SpinEditWin32::Reformat(bool clamp) {
     Xe_Spin* c = Component();
     if (!c) return;
+    const Hold hold(this);
     int start = 0, end = 0;
     Xe_EditBase::GetSel(start, end);
     const Xe_WString before = GetText();
@@ -559,6 +563,7 @@ void Xe_SpinEditWin32::Reformat(bool clamp) {
 void Xe_SpinEditWin32::Step(int delta) {
     Xe_Spin* c = Component();
     if (!c || c->IsInit()) return;
+    const Hold hold(this);
     if (::GetFocus() != m_hWnd) {
         SetFocus();
         if (Gone()) return;
@@ -989,6 +994,7 @@ void Xe_SpinWin32::OnDeltaPos(NMHDR* header, LRESULT* result) {
     // The control's own position is never read: the spin steps its value itself.
     *result = 0;
     if (m_life.expired() || m_bDiscarded || !m_hWnd) return;
+    const Hold hold(this);
     if (Xe_SpinEditWin32* edit = m_pOwner->GetEdit())
         edit->Step(reinterpret_cast<NMUPDOWN*>(header)->iDelta);
 }

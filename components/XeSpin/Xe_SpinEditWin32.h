@@ -31,13 +31,26 @@ public:
     }
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
         if (m_bDiscarded) return Base::DefWindowProc(message, wParam, lParam);
-        ++m_nDepth;
-        const LRESULT result = Base::WindowProc(message, wParam, lParam);
-        if (--m_nDepth == 0 && m_bDiscarded) delete this;
-        return result;
+        Hold hold(this);
+        return Base::WindowProc(message, wParam, lParam);
     }
 
 protected:
+    // Keeps the object while code that may run script uses it outside its own
+    // messages; the last hold deletes a discarded object.
+    class Hold {
+    public:
+        explicit Hold(Xe_SpinWndOf* window) : m_window(window) { ++m_window->m_nDepth; }
+        ~Hold() {
+            if (--m_window->m_nDepth == 0 && m_window->m_bDiscarded) delete m_window;
+        }
+        Hold(const Hold&) = delete;
+        Hold& operator=(const Hold&) = delete;
+
+    private:
+        Xe_SpinWndOf* m_window;
+    };
+
     int m_nDepth = 0;
     int m_bDiscarded = 0;
 };
@@ -58,6 +71,7 @@ public:
     void SetKeepSelection(int keep) { m_bKeepSelection = keep; }
 
     // ---- what the component calls
+    using CWnd::Create;
     // The container and its children; the container, or null.
     CWnd* Create(const RECT& rect, HWND parent, UINT id);
     void DestroyChildren();

@@ -336,4 +336,111 @@ TEST_F(SpinOnForm, ANewBorderMakesTheWindowsAnewUnderTheNextControlId) {
     EXPECT_EQ("7", Shown(u"s"));
 }
 
+TEST_F(SpinOnForm, TheSelectionKeepsItsCharactersWhenSeparatorsAreMadeAnew) {
+    for (const bool apply : {false, true}) {
+        SCOPED_TRACE(apply ? "apply-data" : "focus loss");
+        NewForm();
+        ASSERT_EQ(0, form->Build(Spin(u"s", 10, u"DisplayComma='TRUE' Max='100000'") + kOther));
+        FocusSpin(u"s");
+        // A text put into the window from outside, without its separators.
+        SetWindowTextW(EditOf(u"s"), u"12345");
+        Select(u"s", 4, 5); // the "5"
+        if (apply)
+            ASSERT_EQ(0, Apply(u"s"));
+        else
+            Leave();
+        EXPECT_EQ("12,345", Shown(u"s"));
+        EXPECT_EQ("12345", Prop(u"s", u"Value"));
+        EXPECT_EQ(std::make_pair(5, 6), EditSel(u"s"));
+    }
+}
+
+TEST_F(SpinOnForm, EnableAndVisibleReachBothChildren) {
+    ASSERT_EQ(0, form->Build(Spin(u"s", 10) + kOther));
+    ASSERT_EQ(0, Put(u"s", u"Enable", u"FALSE"));
+    EXPECT_FALSE(IsWindowEnabled(EditOf(u"s")));
+    EXPECT_FALSE(IsWindowEnabled(ButtonsOf(u"s")));
+    ASSERT_EQ(0, Put(u"s", u"Enable", u"TRUE"));
+    EXPECT_TRUE(IsWindowEnabled(EditOf(u"s")));
+    EXPECT_TRUE(IsWindowEnabled(ButtonsOf(u"s")));
+    ASSERT_EQ(0, Put(u"s", u"Visible", u"FALSE"));
+    EXPECT_FALSE(IsWindowVisible(EditOf(u"s")));
+    EXPECT_FALSE(GetWindowLongW(ButtonsOf(u"s"), GWL_STYLE) & WS_VISIBLE);
+    ASSERT_EQ(0, Put(u"s", u"Visible", u"TRUE"));
+    EXPECT_TRUE(IsWindowVisible(EditOf(u"s")));
+    EXPECT_TRUE(IsWindowVisible(ButtonsOf(u"s")));
+}
+
+TEST_F(SpinOnForm, AScriptSelectionBeforeTheFocusSurvivesTheClickThatGivesIt) {
+    ASSERT_EQ(0, form->Build(Spin(u"s", 10, u"Text='12345' OnClick='fnClick'") + kOther,
+                             u"function fnClick(obj) {}\n"
+                             u"function pick() { s.SetSel(1, 3); }"));
+    Focus(u"other");
+    Xe_Variant result;
+    ASSERT_EQ(0, form->GetScriptFuncValue(Xe_WString(u"pick"), nullptr, result));
+    POINT p{20, 8};
+    ClientToScreen(EditOf(u"s"), &p);
+    xeport::InputMouseMove(p.x, p.y);
+    xeport::InputMouseButton(VK_LBUTTON, false);
+    xeport::InputMouseButton(VK_LBUTTON, true);
+    Pump();
+    ASSERT_EQ(EditOf(u"s"), GetFocus());
+    EXPECT_EQ(std::make_pair(1, 3), EditSel(u"s"));
+    EXPECT_EQ(1u, Events("OnClick").size());
+    // The next focus gain selects all again.
+    Leave();
+    FocusSpin(u"s");
+    EXPECT_EQ(std::make_pair(0, 5), EditSel(u"s"));
+}
+
+// A handler may end the spin itself: the window it runs in outlives the message.
+TEST_F(SpinOnForm, ASpinDestroyedByItsOwnEventLeavesNothingBehind) {
+    const struct {
+        const char* event;
+        int action; // 0 a character, 1 an up press, 2 the focus leaving, 3 a key
+    } cases[] = {
+        {"OnChar", 0}, {"OnCharChanged", 0}, {"OnClickUpDown", 1},
+        {"OnFocus", 1}, {"CanChange", 2},    {"OnKillFocus", 2},
+        {"OnChanged", 2}, {"OnKeyDown", 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.event);
+        NewForm();
+        ASSERT_EQ(0, form->Build(Spin(u"s", 10, kLogged +
+                                                    u"OnFocus='fnFocus' OnKillFocus='fnKill' "
+                                                    u"OnKeyDown='fnKey'") +
+                                     kOther,
+                                 kCharLog + u"function fnFocus(obj) {}\n"
+                                            u"function fnKill(obj) {}\n"
+                                            u"function fnKey(obj, k, s, c, a, lo, hi) {}\n"));
+        if (c.action != 1) FocusSpin(u"s");
+        const std::string wanted = std::string(c.event) + "(";
+        bool destroyed = false;
+        form->onEvent = [&](XE_SENDMSG& m) {
+            if (destroyed || U8(m.strEventName) + "(" != wanted) return;
+            destroyed = true;
+            form->DestroyComponent(Xe_WString(u"s"));
+        };
+        switch (c.action) {
+        case 0:
+            Type(u"5");
+            break;
+        case 1:
+            Press(u"s", true);
+            break;
+        case 2:
+            Type(u"5");
+            Leave();
+            break;
+        case 3:
+            Key(VK_LEFT);
+            break;
+        }
+        Pump();
+        form->onEvent = nullptr;
+        EXPECT_TRUE(destroyed);
+        EXPECT_EQ(nullptr, form->Part(u"s"));
+    }
+}
+
 } // namespace
