@@ -15,7 +15,6 @@
 #include "Xe_ComWindow.h"
 #include "Xe_Container.h"
 #include "Xe_DatasetComp.h"
-#include "Xe_DrawHelpers.h"
 #include "Xe_Edit.h"
 #include "Xe_EditHelpers.h"
 #include "Xe_Form.h"
@@ -55,11 +54,6 @@ bool Down(int vk) {
 
 LANGID KeyboardLanguage() {
     return LOWORD((UINT_PTR)GetKeyboardLayout(0));
-}
-
-Xe_PlatformGlobal* GlobalOf(Xe_Container* form) {
-    Xe_PlatformGlobal* global = form ? form->GetPlatformGlobal() : nullptr;
-    return global && Xe_Object::IsValid(global) ? global : nullptr;
 }
 
 } // namespace
@@ -614,36 +608,9 @@ LRESULT Xe_EditWin32::OnRemoveCrLfQuery(WPARAM, LPARAM) {
 
 LRESULT Xe_EditWin32::OnColorQuery(WPARAM code, LPARAM) {
     Xe_Edit* c = m_pComponent;
-    Xe_PlatformGlobal* global = GlobalOf(c->GetOwnerContainer());
-    auto rgb = [&](DWORD value) { return (LRESULT)GetRGBColor(value, global); };
-    switch ((int)code) {
-    case 0x21:
-    case 0x22:
-        return rgb(c->GetRealEditColor());
-    case 0x24:
-        return rgb(c->GetRealDisableBKColor());
-    case 0x28:
-        return rgb(c->GetRealHilightColor());
-    case 0x11:
-    case 0x12:
-        return rgb(c->GetRealColor());
-    case 0x14:
-        return rgb(c->GetRealDisableColor());
-    case 0x18:
-        return rgb(c->GetRealHilightTextColor());
-    case 0x30:
-        return c->GetBorder();
-    case 0x32:
-        return rgb(c->GetRealShadowColor());
-    case 0x33:
-        return rgb(c->GetReal3dHilightColor());
-    case 0x34:
-        return rgb(c->GetRealDarkShadowColor());
-    case 0x35:
-        return rgb(c->GetReal3dFaceColor());
-    default:
-        break;
-    }
+    LRESULT answer = 0;
+    if (XeComEditColor(c, (int)code, answer)) return answer;
+    if (code == 0x30) return c->GetBorder();
     const int group = (int)code & 0xF0;
     return group == 0x10 || group == 0x20 ? (LRESULT)0xFFFFFF : 0;
 }
@@ -655,19 +622,7 @@ void Xe_EditWin32::OnNcPaint() {
         return;
     }
     Default();
-    HDC dc = GetDCEx(m_hWnd, nullptr, DCX_WINDOW | DCX_CLIPSIBLINGS | DCX_PARENTCLIP);
-    if (!dc) return;
-    RECT r;
-    GetWindowRect(&r);
-    OffsetRect(&r, -r.left, -r.top);
-    IntersectClipRect(dc, r.left, r.top, r.right, r.bottom);
-    Xe_PlatformGlobal* global = GlobalOf(c->GetOwnerContainer());
-    DrawWindowBorder(dc, &r, 1, GetRGBColor(c->GetRealBorderColor(), global),
-                     GetRGBColor(c->GetRealShadowColor(), global),
-                     GetRGBColor(c->GetReal3dHilightColor(), global),
-                     GetRGBColor(c->GetRealDarkShadowColor(), global),
-                     GetRGBColor(c->GetReal3dFaceColor(), global));
-    ReleaseDC(m_hWnd, dc);
+    XeComDrawEditBorder(m_hWnd, c, 1);
 }
 
 BOOL Xe_EditWin32::OnSetCursor(HWND, UINT, UINT) {

@@ -13,7 +13,6 @@
 #include "Xe_ComText.h"
 #include "Xe_ComWindow.h"
 #include "Xe_Container.h"
-#include "Xe_DrawHelpers.h"
 #include "Xe_EditHelpers.h"
 #include "Xe_Form.h"
 #include "Xe_PlatformGlobal.h"
@@ -25,11 +24,6 @@ namespace {
 
 constexpr UINT kEditId = 1;
 constexpr UINT kButtonsId = 2;
-
-Xe_PlatformGlobal* GlobalOf(Xe_Container* form) {
-    Xe_PlatformGlobal* global = form ? form->GetPlatformGlobal() : nullptr;
-    return global && Xe_Object::IsValid(global) ? global : nullptr;
-}
 
 bool Down(int vk) {
     return GetKeyState(vk) < 0;
@@ -914,57 +908,17 @@ void Xe_SpinEditWin32::OnRButtonUp(UINT flags, POINT pt) {
 LRESULT Xe_SpinEditWin32::OnColorQuery(WPARAM code, LPARAM) {
     Xe_Spin* c = Component();
     if (!c) return 0;
-    Xe_PlatformGlobal* global = GlobalOf(c->GetOwnerContainer());
-    auto rgb = [&](DWORD value) { return (LRESULT)GetRGBColor(value, global); };
-    switch ((int)code) {
-    case 17:
-    case 18:
-        return rgb(c->GetRealColor());
-    case 20:
-        return rgb(c->GetRealDisableColor());
-    case 24:
-        return rgb(c->GetRealHilightTextColor());
-    case 33:
-    case 34:
-        return rgb(c->GetRealEditColor());
-    case 36:
-        return rgb(c->GetRealDisableBKColor());
-    case 40:
-        return rgb(c->GetRealHilightColor());
-    case 48:
-        return 0;
-    case 49:
-        return c->GetBorder();
-    case 50:
-        return rgb(c->GetRealShadowColor());
-    case 51:
-        return rgb(c->GetReal3dHilightColor());
-    case 52:
-        return rgb(c->GetRealDarkShadowColor());
-    case 53:
-        return rgb(c->GetReal3dFaceColor());
-    default:
-        return rgb(0);
-    }
+    // The border is drawn here, past the base's frame: the base is told none.
+    if (code == 0x30) return 0;
+    if (code == 0x31) return c->GetBorder();
+    LRESULT answer = 0;
+    return XeComEditColor(c, (int)code, answer) ? answer : 0; // any other code: black
 }
 
 void Xe_SpinEditWin32::OnNcPaint() {
     Default();
-    Xe_Spin* c = Component();
-    if (!c || !m_hWnd) return;
-    HDC dc = GetDCEx(m_hWnd, nullptr, DCX_WINDOW | DCX_CLIPSIBLINGS | DCX_PARENTCLIP);
-    if (!dc) return;
-    RECT r;
-    GetWindowRect(&r);
-    OffsetRect(&r, -r.left, -r.top);
-    IntersectClipRect(dc, r.left, r.top, r.right, r.bottom);
-    Xe_PlatformGlobal* global = GlobalOf(c->GetOwnerContainer());
-    DrawWindowBorder(dc, &r, c->GetBorder(), GetRGBColor(c->GetRealBorderColor(), global),
-                     GetRGBColor(c->GetRealShadowColor(), global),
-                     GetRGBColor(c->GetReal3dHilightColor(), global),
-                     GetRGBColor(c->GetRealDarkShadowColor(), global),
-                     GetRGBColor(c->GetReal3dFaceColor(), global));
-    ReleaseDC(m_hWnd, dc);
+    if (Xe_Spin* c = Component())
+        if (m_hWnd) XeComDrawEditBorder(m_hWnd, c, c->GetBorder());
 }
 
 BOOL Xe_SpinEditWin32::OnSetCursor(HWND, UINT, UINT) {
