@@ -121,19 +121,7 @@ int Xe_EditWin32::CreateEdit(const RECT& rect, HWND parent, UINT id) {
     if (c->IsLowerOnly()) style |= ES_LOWERCASE;
     if (c->GetAlign() == 1) style |= ES_CENTER;
     if (c->GetAlign() == 2) style |= ES_RIGHT;
-    switch (c->GetBorder()) {
-    case 0:
-        break;
-    case 1:
-        style |= WS_BORDER;
-        break;
-    case 2:
-        ex |= WS_EX_DLGMODALFRAME;
-        break;
-    default:
-        ex |= WS_EX_CLIENTEDGE;
-        break;
-    }
+    XeComEditFrame(c->GetBorder(), style, ex);
     m_nControlId = id;
     if (!CreateEx(ex, u"", style, rect, CWnd::FromHandle(parent), id)) return 0;
 

@@ -523,6 +523,14 @@ LONG Xe_Spin::set_Readonly(const Xe_VariantList*, const Xe_Variant& value) {
     return 0;
 }
 
+LONG Xe_Spin::SetBound(int& bound, const Xe_Variant& value) {
+    const int changed = value.ToInteger();
+    if (changed == bound) return 0;
+    bound = changed;
+    ApplyBound();
+    return 0;
+}
+
 void Xe_Spin::ApplyBound() {
     if (IsInit() || !HasWindows() || !GetRedraw()) return;
     m_pWindow->Range(m_nMin, m_nMax);
@@ -536,11 +544,7 @@ LONG Xe_Spin::get_Min(const Xe_VariantList*, Xe_Variant& result) {
 }
 
 LONG Xe_Spin::set_Min(const Xe_VariantList*, const Xe_Variant& value) {
-    const int min = value.ToInteger();
-    if (min == m_nMin) return 0;
-    m_nMin = min;
-    ApplyBound();
-    return 0;
+    return SetBound(m_nMin, value);
 }
 
 LONG Xe_Spin::get_Max(const Xe_VariantList*, Xe_Variant& result) {
@@ -548,11 +552,7 @@ LONG Xe_Spin::get_Max(const Xe_VariantList*, Xe_Variant& result) {
 }
 
 LONG Xe_Spin::set_Max(const Xe_VariantList*, const Xe_Variant& value) {
-    const int max = value.ToInteger();
-    if (max == m_nMax) return 0;
-    m_nMax = max;
-    ApplyBound();
-    return 0;
+    return SetBound(m_nMax, value);
 }
 
 LONG Xe_Spin::get_EditAlign(const Xe_VariantList*, Xe_Variant& result) {

@@ -169,6 +169,8 @@ private:
     void ApplyDomain();
     // Range(Min, Max), then the value moved to Min when outside.
     void ApplyBound();
+    // Min or Max from a property value; a new bound applied.
+    LONG SetBound(int& bound, const Xe_Variant& value);
     void ApplyMargins();
     // A query method takes no argument; 0 when it may go on.
     LONG CheckNoArguments(const Xe_VariantList* args, const WCHAR* method);

@@ -467,19 +467,7 @@ int Xe_SpinEditWin32::CreateEdit(const RECT& rect, HWND parent, UINT id) {
     if (c->IsReadonly()) style |= ES_READONLY;
     if (c->GetEditAlign() == 1) style |= ES_CENTER;
     if (c->GetEditAlign() == 2) style |= ES_RIGHT;
-    switch (c->GetBorder()) {
-    case 0:
-        break;
-    case 1:
-        style |= WS_BORDER;
-        break;
-    case 2:
-        ex |= WS_EX_DLGMODALFRAME;
-        break;
-    default:
-        ex |= WS_EX_CLIENTEDGE;
-        break;
-    }
+    XeComEditFrame(c->GetBorder(), style, ex);
     if (!CreateEx(ex, u"", style, rect, CWnd::FromHandle(parent), id)) return 0;
     c->GetImeContext().Attach(m_hWnd, Xe_WString(), 0);
     const int* m = c->GetMargins();

@@ -45,6 +45,15 @@ Xe_PlatformGlobal* GlobalOf(Xe_Component* component) {
 
 } // namespace
 
+void XeComEditFrame(int border, DWORD& style, DWORD& exStyle) {
+    if (border == 1)
+        style |= WS_BORDER;
+    else if (border == 2)
+        exStyle |= WS_EX_DLGMODALFRAME;
+    else if (border != 0)
+        exStyle |= WS_EX_CLIENTEDGE;
+}
+
 bool XeComEditColor(Xe_Component* c, int code, LRESULT& answer) {
     DWORD value = 0;
     switch (code) {

@@ -18,6 +18,10 @@ void xe_SetEditReadOnly(Xe_EditBase* edit, int readOnly);
 // The alignment style bit of the old alignment (1 ES_CENTER, 2 ES_RIGHT) taken off
 // the window, that of the new one put on.
 void xe_SetEditAlignStyle(Xe_EditBase* edit, int oldAlign, int newAlign);
+// The frame of an edit window for a border style number: none for NONE (0),
+// WS_BORDER for FLAT (1), WS_EX_DLGMODALFRAME for RAISED (2), WS_EX_CLIENTEDGE for
+// the others; added to the styles.
+void XeComEditFrame(int border, DWORD& style, DWORD& exStyle);
 // The component's colour for a code of the edit window's colour query (XEEM_CTLCOLOR),
 // through GetRGBColor: 0x11 and 0x12 text, 0x14 disabled text, 0x18 highlight text,
 // 0x21 and 0x22 background (the edit colour), 0x24 disabled background, 0x28

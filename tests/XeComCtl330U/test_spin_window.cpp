@@ -3,9 +3,11 @@
 // and what they fire, the focus loss that clamps and commits, paste, Enter, what is
 // recorded, the layout of the buttons, and the windows made anew for a new border.
 #include <xeport/editctl.h>
+#include <xeport/wingdi.h>
 
 #include <algorithm>
 
+#include "Xe_EditBase.h"
 #include "spin_fixtures.h"
 
 namespace {
@@ -441,6 +443,24 @@ TEST_F(SpinOnForm, ASpinDestroyedByItsOwnEventLeavesNothingBehind) {
         EXPECT_TRUE(destroyed);
         EXPECT_EQ(nullptr, form->Part(u"s"));
     }
+}
+
+TEST_F(SpinOnForm, TheColourQueryAnswersTheComponentsColoursAndLeavesTheBorderToTheSpin) {
+    ASSERT_EQ(0, form->Build(Spin(u"s", 10, u"Color='#FF0000' BKColor='#0000FF' "
+                                            u"ShadowColor='#00FF00' Border='FLAT'")));
+    const HWND edit = EditOf(u"s");
+    const struct {
+        WPARAM code;
+        LRESULT answer;
+    } cases[] = {
+        {0x11, RGB(255, 0, 0)}, {0x12, RGB(255, 0, 0)}, {0x21, RGB(0, 0, 255)},
+        {0x22, RGB(0, 0, 255)}, {0x32, RGB(0, 255, 0)},
+        {0x30, 0}, // no border from the base: the spin draws its own
+        {0x31, 1}, // the border style number, FLAT
+        {0x99, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.answer, SendMessageW(edit, XEEM_CTLCOLOR, c.code, 0)) << std::hex << c.code;
 }
 
 } // namespace
