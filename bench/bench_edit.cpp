@@ -6,7 +6,8 @@
 //
 // 10,000 presses on the up arrow of a spin showing thousands separators, each
 // stepping, formatting and showing the value; the floor is the layer's
-// GetNumberFormatW writing the same 10,000 values with separators.
+// GetNumberFormatW writing the same 10,000 values with separators; between them, the
+// spin's own formatting of those values without its windows.
 #include <benchmark/benchmark.h>
 
 #include <xeport/commctrl.h>
@@ -161,6 +162,16 @@ void BM_Spin_UpButtonSteps(benchmark::State& state) {
     spin.DestroyComponent();
 }
 
+// The spin's own share of a step: the value formatted and its separators made.
+void BM_Spin_StepTexts(benchmark::State& state) {
+    Xe_Spin spin;
+    spin.OnDefaultProperty();
+    for (auto _ : state)
+        for (int i = 1; i <= kSteps; ++i)
+            benchmark::DoNotOptimize(Xe_Spin::AddThousandsSeparators(spin.FormatValue(i)));
+    state.SetItemsProcessed(state.iterations() * kSteps);
+}
+
 void BM_Spin_NumberFormatFloor(benchmark::State& state) {
     WCHAR thousands[] = u",", point[] = u".";
     const NUMBERFMTW format{0, 1, 3, point, thousands, 1};
@@ -178,6 +189,7 @@ void BM_Spin_NumberFormatFloor(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(BM_Spin_UpButtonSteps)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Spin_StepTexts)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Spin_NumberFormatFloor)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Edit_BareEditBase)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Edit_BoundEdit)->Unit(benchmark::kMillisecond);
