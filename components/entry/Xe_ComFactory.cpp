@@ -3,6 +3,7 @@
 
 #include <new>
 
+#include "Xe_Div.h"
 #include "Xe_Edit.h"
 #include "Xe_Shape.h"
 #include "Xe_StrFunc.h"
@@ -29,7 +30,7 @@ const Xe_ComTypeRow kRows[] = {
     {u"XeFileDialog", nullptr},  {u"XeFile", nullptr},        {u"XeListBox", nullptr},
     {u"XeList", nullptr},        {u"XeComboEx", nullptr},     {u"XeRadio", nullptr},
     {u"XeTextArea", nullptr},    {u"XeProgressBar", nullptr}, {u"XeImage", nullptr},
-    {u"XeTab", nullptr},         {u"XeDiv", nullptr},         {u"XeCalendarEx", nullptr},
+    {u"XeTab", nullptr},         {u"XeDiv", &Make<Xe_Div>},   {u"XeCalendarEx", nullptr},
     {u"XeSplit", nullptr},       {u"XeSplitJoint", nullptr},  {u"XeMultiLineTab", nullptr},
     {u"XeColorDialog", nullptr}, {u"XeSign", nullptr},        {u"XePopupDiv", nullptr},
 };

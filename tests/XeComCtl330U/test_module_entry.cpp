@@ -37,6 +37,17 @@ void ExpectAnEdit(Xe_Component* made) {
     EXPECT_EQ(nullptr, made->GetOwnerContainer());
 }
 
+// The div: a form whose default property is its Url, its 53 properties, no border.
+void ExpectADiv(Xe_Component* made) {
+    ASSERT_NE(nullptr, made);
+    EXPECT_EQ(53, made->GetObjPropMapCount());
+    EXPECT_EQ(std::u16string(u"url"), made->GetDefaultProp());
+    EXPECT_EQ(0, made->GetBorder());
+    EXPECT_EQ(1, made->IsInit());
+    EXPECT_TRUE(made->IsContainer());
+    EXPECT_EQ(nullptr, made->GetOwnerContainer());
+}
+
 TEST(ModuleEntry, TheVersionIsAnsweredBeforeAnyObjectExists) {
     XeFrameModule module("XeComCtl330U.so");
     ASSERT_NE(nullptr, module.handle) << module.error;
@@ -88,7 +99,8 @@ TEST(ModuleEntry, TypeNamesMakeObjectsOnlyForBuiltClasses) {
         {u"XeProgressBar", nullptr},
         {u"XeImage", nullptr},
         {u"XeTab", nullptr},
-        {u"XeDiv", nullptr},
+        {u"XeDiv", ExpectADiv},
+        {u"xediv", ExpectADiv},
         {u"XeCalendarEx", nullptr},
         {u"XeSplit", nullptr},
         {u"XeSplitJoint", nullptr},

@@ -312,8 +312,8 @@ TEST_F(Members, RowsOfMembersNotYetBuiltAnswerAsLackingOnes) {
         const char* object;
         const WCHAR* name;
     } cases[] = {
-        {"popup", u"ReturnValue"},      {"div", u"ToolTipFont"},  {"tab", u"TabCount"},
-        {"multiLineTab", u"KeepHoriz"}, {"tabPage", u"Selected"}, {"multiLinePage", u"Expr"},
+        {"popup", u"ReturnValue"}, {"tab", u"TabCount"},       {"multiLineTab", u"KeepHoriz"},
+        {"tabPage", u"Selected"},  {"multiLinePage", u"Expr"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.object) + " " + U8(c.name));
