@@ -5,6 +5,7 @@
 
 #include "Xe_Div.h"
 #include "Xe_Edit.h"
+#include "Xe_PopupDiv.h"
 #include "Xe_Shape.h"
 #include "Xe_StrFunc.h"
 
@@ -32,7 +33,7 @@ const Xe_ComTypeRow kRows[] = {
     {u"XeTextArea", nullptr},    {u"XeProgressBar", nullptr}, {u"XeImage", nullptr},
     {u"XeTab", nullptr},         {u"XeDiv", &Make<Xe_Div>},   {u"XeCalendarEx", nullptr},
     {u"XeSplit", nullptr},       {u"XeSplitJoint", nullptr},  {u"XeMultiLineTab", nullptr},
-    {u"XeColorDialog", nullptr}, {u"XeSign", nullptr},        {u"XePopupDiv", nullptr},
+    {u"XeColorDialog", nullptr}, {u"XeSign", nullptr},        {u"XePopupDiv", &Make<Xe_PopupDiv>},
 };
 
 } // namespace

@@ -11,6 +11,7 @@
 #include <xeport/user.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -68,15 +69,34 @@ public:
         }
     }
     // Logged as "Name(arg,...)", the arguments after the sender, before the script runs.
+    // An event named in answers answers that code without running its script.
     LONG FireEvent(XE_SENDMSG& message) override {
-        std::string line = U8(message.strEventName) + "(";
+        const std::string name = U8(message.strEventName);
+        std::string line = name + "(";
         for (int i = 0; message.pArgs && i < message.pArgs->Count(); ++i)
             line += (i ? "," : "") + Text(*message.pArgs->GetItem(i));
         events.push_back(line + ")");
+        if (name == "OnMove") moves.push_back(line + ")");
         if (onEvent) onEvent(message);
+        const auto answer = answers.find(name);
+        if (answer != answers.end()) return answer->second;
         return EditHostForm::FireEvent(message);
     }
     using EditHostForm::FireEvent;
+    // What the form's host services were asked.
+    void AddLog(const Xe_WString& text, int) override { logs.push_back(U8(text)); }
+    void Alert(const Xe_WString& message) override { alerts.push_back(U8(message)); }
+    LONG Close(const Xe_Variant& value) override {
+        closes.push_back(Text(value));
+        return 0;
+    }
+    using EditHostForm::Alert;
+    // The log lines that hold the text.
+    int Logged(const std::string& text) const {
+        int n = 0;
+        for (const std::string& line : logs) n += line.find(text) != std::string::npos;
+        return n;
+    }
     // A fresh form from a document (body: the children of its form element), built
     // and started as a loaded document is: its sub-forms start first, and the form
     // waits for those still loading.
@@ -110,8 +130,13 @@ public:
     }
 
     std::vector<std::string> events;
+    std::vector<std::string> moves; // OnMove lines, kept across builds
     std::vector<int> codes;
     std::vector<std::string> arguments;
+    std::vector<std::string> logs;
+    std::vector<std::string> alerts;
+    std::vector<std::string> closes;
+    std::map<std::string, LONG> answers;
     std::function<void(XE_SENDMSG&)> onEvent;
 };
 
@@ -120,12 +145,14 @@ inline Xe_Form* AsForm(Xe_Component* part) {
     return dynamic_cast<Xe_Form*>(part);
 }
 
-// A document of a sub-form: its Form element holds inside.
+// A document of a sub-form: its Form element, with the attributes given, holds inside.
 inline std::u16string SubDocument(const std::u16string& inside = u"",
-                                  const std::u16string& script = u"") {
+                                  const std::u16string& script = u"",
+                                  const std::u16string& attributes = u"") {
     std::u16string text = u"<?xml version=\"1.0\"?><Window>";
     if (!script.empty()) text += u"<Script><![CDATA[" + script + u"]]></Script>";
-    return text + u"<Form Width=\"200\" Height=\"120\">" + inside + u"</Form></Window>";
+    return text + u"<Form Width=\"200\" Height=\"120\"" + attributes + u">" + inside +
+           u"</Form></Window>";
 }
 
 class DivStage : public testing::Test {

@@ -37,15 +37,26 @@ void ExpectAnEdit(Xe_Component* made) {
     EXPECT_EQ(nullptr, made->GetOwnerContainer());
 }
 
-// The div: a form whose default property is its Url, its 53 properties, no border.
-void ExpectADiv(Xe_Component* made) {
+// A form whose default property is its Url, with its properties, no border.
+void ExpectADivForm(Xe_Component* made, int properties) {
     ASSERT_NE(nullptr, made);
-    EXPECT_EQ(53, made->GetObjPropMapCount());
+    EXPECT_EQ(properties, made->GetObjPropMapCount());
     EXPECT_EQ(std::u16string(u"url"), made->GetDefaultProp());
     EXPECT_EQ(0, made->GetBorder());
     EXPECT_EQ(1, made->IsInit());
     EXPECT_TRUE(made->IsContainer());
     EXPECT_EQ(nullptr, made->GetOwnerContainer());
+}
+
+// The div: 53 properties.
+void ExpectADiv(Xe_Component* made) {
+    ExpectADivForm(made, 53);
+}
+
+// The pop-up div: a div of its own 52 properties with a return value.
+void ExpectAPopupDiv(Xe_Component* made) {
+    ExpectADivForm(made, 52);
+    EXPECT_NE(nullptr, made->FindObjPropInfo(u"ReturnValue"));
 }
 
 TEST(ModuleEntry, TheVersionIsAnsweredBeforeAnyObjectExists) {
@@ -107,7 +118,7 @@ TEST(ModuleEntry, TypeNamesMakeObjectsOnlyForBuiltClasses) {
         {u"XeMultiLineTab", nullptr},
         {u"XeColorDialog", nullptr},
         {u"XeSign", nullptr},
-        {u"XePopupDiv", nullptr},
+        {u"XePopupDiv", ExpectAPopupDiv},
         // The pages have no name of their own.
         {u"XeTabPage", nullptr},
     };
