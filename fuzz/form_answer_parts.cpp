@@ -13,6 +13,7 @@
 #include "Xe_DataStream.h"
 #include "Xe_Form.h"
 #include "Xe_MessageList.h"
+#include "fuzz_form.h"
 #include "fuzz_parts.h"
 
 namespace {
@@ -21,28 +22,15 @@ void Check(bool ok) {
     if (!ok) std::abort();
 }
 
-class FuzzForm : public Xe_Form {
+class FuzzForm : public FuzzDataForm {
 public:
-    FuzzForm() {
-        SetID(u"fuzz");
-        m_bEmbedded = 1;
-        SetInit(0);
-        AddDataset(Xe_WString(u"a"), nullptr, nullptr);
-        AddDataset(Xe_WString(u"b"), nullptr, nullptr);
-    }
-    int IsSystemLogMode() override { return 1; }
-    void OnSystemError(const Xe_Result& result) override {
-        for (int i = 0; i < result.Count(); ++i) Check(result.GetMessageW(i)->GetCode() != 0);
-    }
+    FuzzForm() : FuzzDataForm({}, {u"a", u"b"}) {}
     LONG Call_CallBack(const Xe_WString&, const Xe_WString&, int, const Xe_WString&,
                        Xe_CommParam* job) override {
         Check(job->m_nPartKind == 5 || job->m_nPartKind == 8);
         ++callbacks;
         return 0;
     }
-    // Errors of the datasets themselves (a failed assignment) are no callback.
-    void FireOnError(tag_XE_ERRORMSG*) override {}
-    using Xe_Container::FireOnError;
     int callbacks = 0;
 };
 

@@ -10,6 +10,7 @@
 
 #include <xeport/file.h>
 #include <xeport/lasterror.h>
+#include <xeport/userfolders.h>
 #include <xeport/process.h>
 #include <xeport/threadid.h>
 
@@ -195,9 +196,10 @@ void RemoveStaleTemps(const std::string& folder, const std::string& name) {
 
 } // namespace
 
-bool WriteReplace(const WCHAR* path, const char* data, int length, DWORD& error, bool durable) {
+bool WriteReplace(const WCHAR* path, const char* data, int length, DWORD& error, bool durable,
+                  bool own) {
     if (length < 0 || (length > 0 && !data)) return Fail(87, error), false;
-    Xe_FileReplace file(durable);
+    Xe_FileReplace file(durable, own);
     const bool done = file.Begin(path) && file.Write(data, (size_t)length) && file.Commit();
     if (!done) error = file.GetLastError();
     return done;
@@ -207,7 +209,7 @@ bool WriteReplace(const WCHAR* path, const char* data, int length, DWORD& error,
 
 // ---- Xe_FileReplace
 
-Xe_FileReplace::Xe_FileReplace(bool durable) : m_bDurable(durable) {}
+Xe_FileReplace::Xe_FileReplace(bool durable, bool own) : m_bDurable(durable), m_bOwn(own) {}
 
 Xe_FileReplace::~Xe_FileReplace() {
     Abort();
@@ -226,13 +228,19 @@ bool Xe_FileReplace::Begin(const WCHAR* path) {
     if (target.empty()) return Fail(123);
     xeport::FileStatus st;
     bool existed = false;
+    bool own = m_bOwn;
     if (xeport::FileLinkStatus(target.c_str(), st)) {
-        if (st.link) {
-            // The link stays; its file is replaced.
+        const size_t slash = target.rfind('/');
+        if (st.link && !own)
+            own = xeport::IsOwnFolder(slash == std::string::npos ? std::string(".")
+                                                                 : target.substr(0, slash + 1));
+        if (st.link && !own) {
+            // A user's document: the link stays; its file is replaced.
             std::string real;
             if (xeport::PathResolve(target.c_str(), real)) target = real;
         }
-        if (xeport::FileStatusOf(target.c_str(), st)) {
+        // A file of the system's own replaces a link planted at its place.
+        if (!(st.link && own) && xeport::FileStatusOf(target.c_str(), st)) {
             if (st.folder) return Fail(5);
             existed = true;
         }

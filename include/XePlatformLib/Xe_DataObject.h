@@ -418,6 +418,14 @@ struct XE_PLATFORM_API Xe_WebServiceParam {
     Xe_WebSvcCallOptions options; // as they were when the call started
     Xe_WebSvcAnswer answer;       // kept by the call thread
     HWND hWnd = nullptr;          // the hidden window that completes the call
+
+    // The form whose wait cursor the call showed (null when it showed none), and its
+    // serial: the cursor goes back once, on the form's thread, however the call ends.
+    Xe_Container* pCursorForm = nullptr;
+    ULONGLONG nCursorSerial = 0;
+    // On the user-interface thread: gives the cursor back when the call showed one and
+    // its form still lives; afterwards there is nothing to give back.
+    void GiveBackWaitCursor();
 };
 
 // The window that takes asynchronous web-service results for a container (the
@@ -431,3 +439,7 @@ constexpr UINT XE_WM_WEBSVC_RESULT = 0x415;
 // Posts a hand-over message to a hidden window: 1 when queued, 0 when the queue refused
 // it (worth offering again), -1 when the window is gone or closing (it never will).
 XE_PLATFORM_API int XePostHandOver(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+// A web-service result a window turned down while it refuses hand-overs: kept for the
+// window, which frees it on its own thread, its wait cursor given back, when it takes
+// hand-overs again or ends. false when the window is gone (the caller frees it).
+XE_PLATFORM_API bool XeHoldRefusedWebSvcResult(HWND hwnd, Xe_WebServiceParam* record);

@@ -15,6 +15,7 @@
 
 #include "Xe_DataObject.h"
 #include "Xe_PlatformGlobal.h"
+#include "Xe_PlatformGlobalWnd32.h"
 #include "Xe_Registry.h"
 
 namespace {
@@ -48,6 +49,38 @@ struct HeldLine {
 std::vector<HeldLine>& HeldLines() {
     static std::vector<HeldLine> lines;
     return lines;
+}
+
+// Web-service results a refusing window turned down, each with the wait cursor its call
+// showed; the window frees them on its own thread when it takes hand-overs again or ends.
+// Those of a window gone are freed with nothing given back: no thread of it is left.
+std::vector<std::pair<HWND, Xe_WebServiceParam*>>& HeldResults() {
+    static std::vector<std::pair<HWND, Xe_WebServiceParam*>> results;
+    return results;
+}
+
+// Windows that have let their held results go for good: they take none any more.
+std::set<HWND>& Ending() {
+    static std::set<HWND> windows;
+    return windows;
+}
+
+std::vector<Xe_WebServiceParam*> TakeHeldResults(HWND hwnd) {
+    std::vector<Xe_WebServiceParam*> taken;
+    std::erase_if(HeldResults(), [&](const std::pair<HWND, Xe_WebServiceParam*>& held) {
+        if (held.first != hwnd) return false;
+        taken.push_back(held.second);
+        return true;
+    });
+    return taken;
+}
+
+// On the window's thread: each dropped result gives its cursor back and goes.
+void DropResults(const std::vector<Xe_WebServiceParam*>& records) {
+    for (Xe_WebServiceParam* record : records) {
+        record->GiveBackWaitCursor();
+        delete record;
+    }
 }
 
 bool OwnsWindow(HWND hwnd) {
@@ -125,7 +158,7 @@ void ReleaseQueuedHandOvers(HWND hwnd) {
                 continue;
             }
             if (message == XE_WM_WEBSVCCALLBACK) {
-                delete reinterpret_cast<Xe_WebServiceParam*>(msg.lParam);
+                DropResults({reinterpret_cast<Xe_WebServiceParam*>(msg.lParam)});
                 SetIf(msg.wParam);
                 continue;
             }
@@ -219,11 +252,21 @@ int XePostHandOver(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     return PostMessageW(hwnd, message, wParam, lParam) ? 1 : 0;
 }
 
-void Xe_PlatformGlobalWnd32::RefuseHandOvers() {
+bool XeHoldRefusedWebSvcResult(HWND hwnd, Xe_WebServiceParam* record) {
+    if (!record) return false;
+    std::lock_guard<std::mutex> hold(RefusingLock());
+    if (!hwnd || !IsWindow(hwnd) || Ending().count(hwnd)) return false;
+    HeldResults().emplace_back(hwnd, record);
+    return true;
+}
+
+void Xe_PlatformGlobalWnd32::RefuseHandOvers(bool ending) {
     const HWND hwnd = m_hWnd;
     if (!hwnd) return;
-    // The queued hand-overs can be taken out only on the window's own thread.
+    // The queued hand-overs and the held results can be let go only on the window's own
+    // thread.
     XE_ASSERT(!IsWindow(hwnd) || OwnsWindow(hwnd));
+    std::vector<Xe_WebServiceParam*> gone, mine;
     {
         std::lock_guard<std::mutex> hold(RefusingLock());
         // Handles are never reused, so the marks of windows gone can go.
@@ -231,10 +274,22 @@ void Xe_PlatformGlobalWnd32::RefuseHandOvers() {
         for (auto it = refusing.begin(); it != refusing.end();)
             it = IsWindow(*it) ? std::next(it) : refusing.erase(it);
         refusing.insert(hwnd);
-        // Lines held for windows gone are dropped with them.
+        // Lines and results held for windows gone are dropped with them.
         std::vector<HeldLine>& held = HeldLines();
         std::erase_if(held, [](const HeldLine& line) { return !IsWindow(line.hwnd); });
+        std::erase_if(HeldResults(), [&](const std::pair<HWND, Xe_WebServiceParam*>& result) {
+            if (IsWindow(result.first)) return false;
+            gone.push_back(result.second);
+            return true;
+        });
+        std::erase_if(Ending(), [](HWND window) { return !IsWindow(window); });
+        if (ending) {
+            Ending().insert(hwnd);
+            mine = TakeHeldResults(hwnd);
+        }
     }
+    for (Xe_WebServiceParam* record : gone) delete record;
+    DropResults(mine);
     // Outside the lock: removing messages may run messages sent to this thread.
     ReleaseQueuedHandOvers(hwnd);
     AnswerLogSends(hwnd);
@@ -242,13 +297,16 @@ void Xe_PlatformGlobalWnd32::RefuseHandOvers() {
 
 void Xe_PlatformGlobalWnd32::AcceptHandOvers() {
     std::vector<HeldLine> held;
+    std::vector<Xe_WebServiceParam*> results;
     {
         std::lock_guard<std::mutex> hold(RefusingLock());
         Refusing().erase(m_hWnd);
         held = TakeHeldLines(m_hWnd);
+        results = TakeHeldResults(m_hWnd);
     }
     for (const HeldLine& line : held)
         Xe_AddLog((WPARAM)line.level, (LPARAM)(line.text.IsEmpty() ? u"" : (const WCHAR*)line.text));
+    DropResults(results);
 }
 
 void Xe_PlatformGlobal::RefuseHandOvers(int refuse) {

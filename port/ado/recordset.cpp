@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "../com/namedisp.h"
-#include "../com/oneinterface.h"
+#include <xeportcom/namedisp.h>
+#include <xeportcom/oneinterface.h>
 
 extern "C" {
 const CLSID CLSID_DataControl = {

@@ -37,6 +37,25 @@ void ExpectAnEdit(Xe_Component* made) {
     EXPECT_EQ(nullptr, made->GetOwnerContainer());
 }
 
+// A windowed component of the table's class, not created yet.
+template <int Properties> void ExpectAWindowed(Xe_Component* made, const WCHAR* ownRow) {
+    ASSERT_NE(nullptr, made);
+    EXPECT_EQ(XE_COMSTYLE_WINDOW, made->GetComponentStyle());
+    EXPECT_EQ(Properties, made->GetObjPropMapCount());
+    EXPECT_NE(nullptr, made->FindObjPropInfo(ownRow));
+    EXPECT_EQ(1, made->IsInit());
+    EXPECT_EQ(nullptr, made->GetOwnerContainer());
+}
+void ExpectAButton(Xe_Component* made) {
+    ExpectAWindowed<56>(made, u"SwapDirectionKey");
+}
+void ExpectACheckBox(Xe_Component* made) {
+    ExpectAWindowed<44>(made, u"TrueValue");
+}
+void ExpectAProgressBar(Xe_Component* made) {
+    ExpectAWindowed<24>(made, u"Origin");
+}
+
 // A form whose default property is its Url, with its properties, no border.
 void ExpectADivForm(Xe_Component* made, int properties) {
     ASSERT_NE(nullptr, made);
@@ -92,13 +111,13 @@ TEST(ModuleEntry, TypeNamesMakeObjectsOnlyForBuiltClasses) {
         // Every other name of the table, until its class is built.
         {u"XeSpin", nullptr},
         {u"XeMaskEdit", nullptr},
-        {u"XeButton", nullptr},
-        {u"xebutton", nullptr},
+        {u"XeButton", ExpectAButton},
+        {u"xebutton", ExpectAButton},
         {u"XeStatic", nullptr},
         {u"XeEdit", ExpectAnEdit},
         {u"xeEDIT", ExpectAnEdit},
         {u"XePie", nullptr},
-        {u"XeCheckBox", nullptr},
+        {u"XeCheckBox", ExpectACheckBox},
         {u"XeComFile", nullptr},
         {u"XeFileDialog", nullptr},
         {u"XeFile", nullptr},
@@ -107,14 +126,12 @@ TEST(ModuleEntry, TypeNamesMakeObjectsOnlyForBuiltClasses) {
         {u"XeComboEx", nullptr},
         {u"XeRadio", nullptr},
         {u"XeTextArea", nullptr},
-        {u"XeProgressBar", nullptr},
+        {u"XeProgressBar", ExpectAProgressBar},
         {u"XeImage", nullptr},
         {u"XeTab", nullptr},
         {u"XeDiv", ExpectADiv},
         {u"xediv", ExpectADiv},
         {u"XeCalendarEx", nullptr},
-        {u"XeSplit", nullptr},
-        {u"XeSplitJoint", nullptr},
         {u"XeMultiLineTab", nullptr},
         {u"XeColorDialog", nullptr},
         {u"XeSign", nullptr},
@@ -131,6 +148,34 @@ TEST(ModuleEntry, TypeNamesMakeObjectsOnlyForBuiltClasses) {
         }
         c.expect(made.get());
     }
+}
+
+// The splitter names make a bar and a joint, each known by a row of its own.
+TEST(ModuleEntry, TheSplitterNamesMakeABarAndAJoint) {
+    XeFrameModule module("XeComCtl330U.so");
+    ASSERT_NE(nullptr, module.create) << module.error;
+    struct Case {
+        const WCHAR* name;
+        const WCHAR* ownRow;
+        const WCHAR* otherRow;
+    } cases[] = {
+        {u"XeSplit", u"Direct", u"JointLeft"},
+        {u"xesplit", u"MinPos", u"JointTop"},
+        {u"XeSplitJoint", u"JointLeft", u"Direct"},
+        {u"XESPLITJOINT", u"JointBottom", u"Contents"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(U8(c.name));
+        std::unique_ptr<Xe_Component> made(static_cast<Xe_Component*>(module.create(c.name)));
+        ASSERT_NE(nullptr, made);
+        EXPECT_EQ(XE_COMSTYLE_WINDOW, made->GetComponentStyle());
+        EXPECT_EQ(25, made->GetObjPropMapCount());
+        EXPECT_NE(nullptr, made->FindObjPropInfo(c.ownRow));
+        EXPECT_EQ(nullptr, made->FindObjPropInfo(c.otherRow));
+        EXPECT_EQ(1, made->IsInit());
+    }
+    EXPECT_EQ(nullptr, module.create(u"XeSplitter"));
+    EXPECT_EQ(nullptr, module.create(u"XeJoint"));
 }
 
 TEST(ModuleEntry, EachCallMakesANewObject) {
@@ -169,7 +214,7 @@ TEST_F(ManagerLoad, ThePlatformLoadsTheLibraryByItsNameFromAComponentFolder) {
     std::unique_ptr<Xe_Component> shape(manager->CreateFrameObject(u"xeShape", Xe_WString()));
     ExpectAShape(shape.get());
     EXPECT_EQ(nullptr, manager->CreateFrameObject(u"PLATFORMCOMPONENT", Xe_WString()));
-    EXPECT_EQ(nullptr, manager->CreateFrameObject(u"XeButton", Xe_WString()));
+    EXPECT_EQ(nullptr, manager->CreateFrameObject(u"XeStatic", Xe_WString()));
     // Freed through its virtual destructor while the module is loaded.
     shape.reset();
 }

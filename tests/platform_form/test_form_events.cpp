@@ -282,7 +282,7 @@ TEST_F(Events, CallbackEventAnswersAndGate) {
 
 // A handler's run answers what the host function it calls last answered: 9998 stays
 // (the form may be gone), 9999 counts as 0, anything else but 0 is reported with the
-// sender as source, in system-log mode only.
+// sender as source, in every mode; so is a handler the script does not have.
 TEST(CallbackEvents, AnswersOfTheHandler) {
     struct Answering : EventForm {
         using EventForm::EventForm;
@@ -316,8 +316,10 @@ TEST(CallbackEvents, AnswersOfTheHandler) {
         const char* source; // "" when nothing is reported
     };
     for (const Case& c : {Case{9999, 1, 0, ""}, Case{9998, 1, 9998, ""}, Case{0, 1, 0, ""},
-                          Case{3, 1, 3, "btn"}, Case{-1, 1, -1, "btn"}, Case{3, 0, 3, ""}}) {
+                          Case{3, 1, 3, "btn"}, Case{-1, 1, -1, "btn"}, Case{3, 0, 3, "btn"},
+                          Case{-1, 0, -1, "btn"}, Case{9998, 0, 9998, ""}}) {
         SCOPED_TRACE(c.answer);
+        SCOPED_TRACE(c.logMode);
         form.SetCtxVar(Xe_WString(u"src"), Xe_Variant(u""), 0);
         form.code = c.answer;
         form.logMode = c.logMode;
@@ -326,6 +328,14 @@ TEST(CallbackEvents, AnswersOfTheHandler) {
         if (*c.source) {
             EXPECT_EQ(std::to_string(kScriptCall), form.Var(u"code"));
         }
+    }
+    message.strFunction = u"absent";
+    for (const int logMode : {1, 0}) {
+        SCOPED_TRACE(logMode);
+        form.SetCtxVar(Xe_WString(u"src"), Xe_Variant(u""), 0);
+        form.logMode = logMode;
+        EXPECT_EQ(kScriptCall, form.FireCallbackEvent(message));
+        EXPECT_EQ("btn", form.Var(u"src"));
     }
 }
 

@@ -15,6 +15,7 @@
 
 #include "Xe_DataObject.h"
 #include "Xe_PlatformGlobal.h"
+#include "Xe_PlatformGlobalWnd32.h"
 #include "global_test_util.h"
 #include "recording_host.h"
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
 #include <chrono>
 #include <thread>
 
@@ -110,6 +111,8 @@ TEST_F(RegistryTest, KeysAreOpenedDeletedSavedAndRestored) {
     std::u16string file;
     for (const char* p = dir; *p; ++p) file += (char16_t)*p;
     file += u"/g1.hive";
+    // Saving refuses a file that exists: the process may have run this case before.
+    std::remove((std::string(dir) + "/g1.hive").c_str());
     ASSERT_EQ(1, m_key.SaveKey(file.c_str()));
     ASSERT_EQ(1, m_key.SetValue(u"Saved", u"changed"));
     ASSERT_EQ(1, m_key.RestoreKey(file.c_str(), 0));

@@ -382,6 +382,11 @@ TEST_F(HttpRequests, UntrustedCertificateFailsToConnect) {
 }
 
 TEST_F(HttpRequests, CookiesStayWithTheirHost) {
+    // The jar is the module's: the cookie stored here would go with every later
+    // request of the process to this host.
+    struct EmptyJarAfter {
+        ~EmptyJarAfter() { Xe_HttpCookieJar::Module().Clear(); }
+    } emptyJarAfter;
     HttpAnswer a;
     a.body = "x";
     a.headers = {{"Set-Cookie", "session=s1; Path=/"}};

@@ -6,9 +6,12 @@
 #include <sstream>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include "Xe_ClassSettings.h"
 #include "Xe_HttpFile.h"
+#include "document_form.h"
+#include "xe_bin_dir.h"
 #include "xe_http_server.h"
 #include "xe_replace_temps.h"
 
@@ -275,4 +278,30 @@ TEST_F(HttpFile, LocalFiles) {
     EXPECT_EQ(-2, Int(u"ExistFileLocal", {V(local + "-none")}));
     EXPECT_EQ(-1, Int(u"ExistFileLocal", {V(local + "-none/x")}));
     EXPECT_EQ(-1, Int(u"ExistFileLocal", {V("")}));
+}
+
+// The HTTP file component of a form built from its document, driven by the form's
+// script by its id: a size asked, a file fetched, one sent back with the cookie the
+// component keeps.
+TEST_F(HttpFile, AFormDocumentsScriptMovesFiles) {
+    xetest::DocumentApp app(u"<Component Id='HttpFile' Name='HttpFile' Module='XeHttpFile' "
+                            u"Path='" + XeBinDir() + u"'/>");
+    xetest::DocumentForm& form = *app.form;
+    ASSERT_EQ(0, form.Build(u"<Window><Form><HttpFile Id='http' CookieParam='first'/>"
+                            u"</Form></Window>"));
+    ASSERT_NE(nullptr, form.Part(u"http"));
+    form.codes.clear();
+    form.Script(u"var log = \"\";\n"
+                u"function go(from, to, local) {\n"
+                u"  log = http.GetFileSize(from) + \";\" + http.GetFile(from, local) + \";\";\n"
+                u"  log = log + http.PutFile(local, to) + \";\" + http.CookieParam;\n"
+                u"}\n");
+    EXPECT_EQ(0, form.Run(u"go", {V(server.Url("/file.bin")), V(server.Url("/upload")), V(local)}));
+    EXPECT_EQ("3000;0;0;next", form.Var(u"log"));
+    EXPECT_TRUE(Body() == ReadAll(local));
+    const HttpRequestSeen sent = server.Requests().back();
+    EXPECT_EQ("/upload", sent.target);
+    EXPECT_TRUE(Body() == sent.body);
+    EXPECT_NE(std::string::npos, sent.Header("Cookie").find("FileParam=first"));
+    EXPECT_EQ(std::vector<int>{}, form.codes);
 }

@@ -104,7 +104,10 @@ HWND Receiver(Received& got, UINT watch) {
 } // namespace
 
 TEST_F(ProcessMessageTest, ABroadcastArrivesUnderThisProcesssNumberForTheName) {
-    RegisterWindowMessageW(u"XeTest.First");
+    // Numbers go up by name in each process: more names first than the peer registers
+    // before it, so that ours differs whatever this process registered already.
+    for (const char16_t* name : {u"XeTest.First", u"XeTest.Second", u"XeTest.Third", u"XeTest.Fourth"})
+        RegisterWindowMessageW(name);
     const UINT mine = RegisterWindowMessageW(u"XeTest.Activate");
     Received got;
     Receiver(got, mine);

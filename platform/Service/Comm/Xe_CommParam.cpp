@@ -99,7 +99,15 @@ int HandBusyOver(Xe_CommParam* job, int begin) {
     return state;
 }
 
-// Steps 2 to 9 of a job; 1 when the job may be freed by the deletion message.
+// A job whose request was made is done, also when its form closed meanwhile (it is then
+// neither delivered nor freed by message): an attached debugger hears of it.
+int Done() {
+    Trace(u"Loaded ");
+    return 1;
+}
+
+// Steps 2 to 9 of a job; 1 when the job is done and, while its form lives, may be freed
+// by the deletion message.
 int Carry(Xe_CommParam* job) {
     if (IsStopped(job) || !ContainerValid(job) || Killed(job)) return 0;
     Xe_CacheMng* manager = job->m_pCacheMng;
@@ -128,9 +136,9 @@ int Carry(Xe_CommParam* job) {
         (kind == XE_PART_BIN_FIRST || kind == XE_PART_BIN_NEXT || kind == XE_PART_CSV_NEXT ||
          kind == XE_PART_XML_FIRST || kind == XE_PART_XML_NEXT ||
          (kind == XE_PART_CSV_FIRST && job->m_nErrorCode >= 0));
-    if (!ContainerValid(job)) return 0;
+    if (!ContainerValid(job)) return Done();
     if (!(partial && KeepsBusyOpen(kind))) {
-        if (HandBusyOver(job, 0) < 0) return 0;
+        if (HandBusyOver(job, 0) < 0) return Done();
         busy = false;
     }
     if (IsStopped(job) || Killed(job)) return 0;
@@ -152,7 +160,7 @@ int Carry(Xe_CommParam* job) {
             if (r < 0 && AsksForMore(job->m_nPartKind)) job->m_nPartKind = LastKindOf(before);
             if (!ContainerValid(job) || IsStopped(job)) break;
             if (busy && !AsksForMore(job->m_nPartKind)) {
-                if (HandBusyOver(job, 0) < 0) return 0;
+                if (HandBusyOver(job, 0) < 0) return Done();
                 busy = false;
                 if (IsStopped(job)) return 0;
             }
@@ -160,13 +168,12 @@ int Carry(Xe_CommParam* job) {
             if (job->m_bHandOverLost) return 0;
         }
         if (busy && ContainerValid(job)) {
-            if (HandBusyOver(job, 0) < 0) return 0;
+            if (HandBusyOver(job, 0) < 0) return Done();
             busy = false;
         }
         if (endsLate && IsStopped(job)) return 0;
     }
-    Trace(u"Loaded ");
-    return 1;
+    return Done();
 }
 
 } // namespace

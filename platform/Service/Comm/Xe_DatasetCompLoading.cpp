@@ -516,6 +516,74 @@ LONG Xe_DatasetComp::SetContents(const Xe_DOMElement* element) {
     return LoadContents(*this, *element);
 }
 
+LONG Xe_DatasetComp::SetContents(Xe_Dataset* dataset) {
+    if (TakesNoContents(*this)) return 0;
+    Contents.Clear();
+    Xe_DOMElement scratch;
+    if (!dataset || dataset->SaveDataXml(scratch, 0, 0) < 0) {
+        XeDatasetCompReport(*this, kErrSaveXml, W(GetID()));
+        return kErrSaveXml;
+    }
+    Xe_DOMElement* written = nullptr;
+    for (int i = 0, n = scratch.GetChildCount(); i < n && !written; ++i) {
+        Xe_DOMElement* child = scratch.GetChildElement(i);
+        if (child && Same(child->GetTag(), u"Dataset")) written = child;
+    }
+    if (!written) return 0;
+    written->ClearAttrList();
+    written->SetTag(u"Contents");
+    for (int i = 0, n = scratch.GetChildCount(); i < n; ++i)
+        if (const Xe_DOMElement* child = scratch.GetChildItem(i)) Contents.Add(*child);
+    // Its own table is already what it would take.
+    if (dataset == &DataTable) return 0;
+    DataTable.ClearAll();
+    Assign(dataset, XE_PART_BIN_LAST);
+    return 0;
+}
+
+int Xe_DatasetComp::LoadDataXML(Xe_WString& xml) {
+    SetError(0, u"Success to LoadXML!");
+    AppendMode = 0;
+    Xe_XmlDOM parsed;
+    if (xml.IsEmpty() || parsed.LoadXML(xml) == 0) return 0;
+    const Xe_DOMElement* root = FirstElement(&parsed);
+    if (!root || !Same(root->GetTag(), u"root")) return 0;
+    const Xe_DOMElement* element = nullptr;
+    for (int i = 0, n = root->GetChildCount(); i < n && !element; ++i) {
+        const Xe_DOMElement* child = root->GetChildItem(i);
+        if (xe_platform::IsNamed(child, u"Dataset")) element = child;
+    }
+    if (!element) return 0;
+    if (DataTable.LoadDataXml(*element, 1) < 0) {
+        SetError(kErrAnalyze, XeDatasetCompMessage(kErrAnalyze, W(GetID())));
+        FireOnFail(LastErrorCode, LastErrorMsg, 1);
+        return 0;
+    }
+    DataTable.SetId(Component.GetID());
+    DataTable.SetUpdate(1);
+    SetError(0, u"Success to Load the Dataset");
+    OnLoadCompleted(0, LastErrorMsg, XE_DSLOAD_LOADED);
+    return 1;
+}
+
+LONG Xe_DatasetComp::AppendDataset(const Xe_WString& datasetId, int, int) {
+    Xe_Container* form = XeDatasetCompForm(*this);
+    Xe_DatasetComp* other = form ? form->GetDatasetComp(datasetId) : nullptr;
+    if (!other) return 0;
+    const int appended = DataTable.Append(&other->DataTable, 0, 0);
+    if (DataTable.GetColCount() > 0) {
+        SetError(0, u"Success to Append the Data!");
+        OnLoadCompleted(0, LastErrorMsg, XE_DSLOAD_APPEND);
+        return appended;
+    }
+    FireOnFail(-1, u"Fail to Append!", 0);
+    return 0;
+}
+
+int Xe_DatasetComp::SaveDatasetXml(Xe_Buffer& buffer, int pretty, int declaration) {
+    return DataTable.SaveDataXml(buffer, pretty, declaration, 0, 0);
+}
+
 // ---------------------------------------------------------------- data object and source
 
 LONG Xe_DatasetComp::AddBindDataObject() {

@@ -673,7 +673,7 @@ void Complete(const Refusal& r) {
     owner->m_entries.SetJob(r.slot, job);
     Xe_WString message;
     r.container->MakeMsg(message, r.code, {entry.strID});
-    r.container->Call_CallBack(entry.strID, entry.strCallback, r.code, message, job);
+    r.container->Call_CallBack(entry.strCallback, entry.strID, r.code, message, job);
     if (Xe_GroupTransactionObject* still = r.owner.Get())
         if (still->m_entries.IsJobOf(r.slot, job)) still->m_entries.SetJob(r.slot, nullptr);
     delete job;

@@ -9,6 +9,7 @@
 #include "Xe_DatasetComp.h"
 #include "Xe_ExprMember.h"
 #include "Xe_MessageList.h"
+#include "Xe_PlatformPrivate.h"
 #include "Xe_ScriptTables.h"
 #include "Xe_StrFunc.h"
 #include "Xe_TextHelpers.h"
@@ -520,9 +521,12 @@ LONG Xe_DataObject::SetContents(Xe_WString& text) {
         }
     }
     if (!contents) {
-        Report(kXmlFileFailed, {W(text)});
+        // One report: the text that did not load, then the contents refused.
         const Xe_WString id = GetID();
-        return Report(kContentsFailed, {W(id)});
+        if (Xe_Container* container = GetContainer())
+            xe_platform::ReportTo(*container, kSource, __LINE__,
+                                  {{kXmlFileFailed, W(text)}, {kContentsFailed, W(id)}});
+        return kContentsFailed;
     }
     return contents->GetChildCount() > 0 ? MakeContentsXML(contents->GetChildList()) : 0;
 }

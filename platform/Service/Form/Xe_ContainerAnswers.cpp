@@ -98,7 +98,7 @@ LONG Xe_Container::SetDSList(Xe_CommParam* job) {
         Xe_WString message;
         FirstError(*this, job, code, message);
         if (callback.IsEmpty()) FireOnError(Xe_WString(), job->m_result);
-        if (!callback.IsEmpty() || inGroup) Call_CallBack(serviceId, callback, code, message, job);
+        if (!callback.IsEmpty() || inGroup) Call_CallBack(callback, serviceId, code, message, job);
         return 0;
     }
 
@@ -121,7 +121,7 @@ LONG Xe_Container::SetDSList(Xe_CommParam* job) {
             FireOnError(&record);
         }
         if ((!callback.IsEmpty() || inGroup) && kind != XE_PART_BIN_FIRST)
-            Call_CallBack(serviceId, callback, job->m_nErrorCode, job->m_strErrorMsg, job);
+            Call_CallBack(callback, serviceId, job->m_nErrorCode, job->m_strErrorMsg, job);
         return 0;
     }
 
@@ -171,7 +171,7 @@ LONG Xe_Container::SetDSList(Xe_CommParam* job) {
     }
 
     if ((!callback.IsEmpty() || inGroup) && kind != XE_PART_BIN_FIRST && kind != XE_PART_CSV_FIRST)
-        Call_CallBack(serviceId, callback, code, message, job);
+        Call_CallBack(callback, serviceId, code, message, job);
     return 0;
 }
 
@@ -387,6 +387,6 @@ LONG Xe_Container::SetNextData(Xe_CommParam* job) {
     if (job->m_result.GetLastCode() != 0 || job->m_result.GetFirstError() != 0)
         FirstError(*this, job, code, message);
     if (job->m_pStreamInfo) job->m_pStreamInfo->m_nStreamKind = XE_FORMAT_ANSWERED;
-    Call_CallBack(job->m_strRequestId, callback, code, message, job);
+    Call_CallBack(callback, job->m_strRequestId, code, message, job);
     return 0;
 }

@@ -92,7 +92,7 @@ LONG Xe_Container::Call_SingleCallBack(Xe_CommParam* job, const Xe_WString& call
     return result;
 }
 
-LONG Xe_Container::Call_CallBack(const Xe_WString& serviceId, const Xe_WString& callback,
+LONG Xe_Container::Call_CallBack(const Xe_WString& callback, const Xe_WString& serviceId,
                                  int errorCode, const Xe_WString& errorMessage,
                                  Xe_CommParam* job) {
     if (!job || !job->m_pOwningGroup || !job->m_pRootGroup)

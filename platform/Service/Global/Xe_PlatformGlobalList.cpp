@@ -3,6 +3,7 @@
 #include <new>
 
 #include "Xe_PlatformGlobal.h"
+#include "Xe_PlatformGlobalWnd32.h"
 #include "Xe_PlatformGlobalMng.h"
 #include "Xe_StrFunc.h"
 #include "Xe_TextHelpers.h"

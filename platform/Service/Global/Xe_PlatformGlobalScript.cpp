@@ -6,6 +6,7 @@
 #include "Xe_ExprTables.h"
 #include "Xe_PlatformEventHandler.h"
 #include "Xe_PlatformGlobal.h"
+#include "Xe_PlatformGlobalWnd32.h"
 #include "Xe_StrFunc.h"
 #include "Xe_TextHelpers.h"
 

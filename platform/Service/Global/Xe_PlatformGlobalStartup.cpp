@@ -5,6 +5,7 @@
 
 #include "Xe_PlatformEventHandler.h"
 #include "Xe_PlatformGlobal.h"
+#include "Xe_PlatformGlobalWnd32.h"
 #include "Xe_PlatformGlobalMng.h"
 #include "Xe_StrFunc.h"
 #include "Xe_TextHelpers.h"

@@ -103,6 +103,12 @@ HWND XeFindWebSvcResultWindow(Xe_Container* container) {
 Xe_WebServiceParam::Xe_WebServiceParam() {}
 Xe_WebServiceParam::~Xe_WebServiceParam() {}
 
+void Xe_WebServiceParam::GiveBackWaitCursor() {
+    Xe_Container* form = pCursorForm;
+    pCursorForm = nullptr;
+    if (form && Xe_Object::IsValid(form, nCursorSerial)) form->SetWaitCursor(0);
+}
+
 // ---------------------------------------------------------------- construction
 
 Xe_WebSvcObject::Xe_WebSvcObject()
@@ -449,8 +455,12 @@ LONG Xe_WebSvcObject::CallServiceASync(Xe_DataObject* data, const Xe_WString& ca
         Report(kHandOver, {W(detail), W(dataId)});
         return kHandOver;
     }
-    if (m_nUseWaitCursor == 1 && container) container->SetWaitCursor(1);
     auto* record = new Xe_WebServiceParam;
+    if (m_nUseWaitCursor == 1 && container) {
+        container->SetWaitCursor(1);
+        record->pCursorForm = container;
+        record->nCursorSerial = container->GetSerial();
+    }
     record->service = m_alive;
     record->data = data ? data->GetHandle() : Xe_DataObjectHandle();
     record->strCallback = callback;
@@ -466,8 +476,8 @@ LONG Xe_WebSvcObject::CallServiceASync(Xe_DataObject* data, const Xe_WString& ca
     record->hWnd = window;
     Xe_Thread thread;
     if (thread.CreateThread(CallProc, record, 0, 1) != 0) {
+        record->GiveBackWaitCursor();
         delete record;
-        if (m_nUseWaitCursor == 1 && container) container->SetWaitCursor(0);
         Report(kHandOver, {W(id), W(dataId)});
         return kHandOver;
     }
@@ -475,9 +485,12 @@ LONG Xe_WebSvcObject::CallServiceASync(Xe_DataObject* data, const Xe_WString& ca
 }
 
 void Xe_WebSvcObject::RecvResult(Xe_WebServiceParam* record) {
-    // Posted once; a window that does not take it leaves the record to this thread.
-    if (!record->hWnd || XePostHandOver(record->hWnd, XE_WM_WEBSVC_RESULT, 0, (LPARAM)record) <= 0)
-        delete record;
+    // Posted once. A window that refuses it while its thread clears keeps it to give the
+    // wait cursor back there; a window gone leaves the record to this thread.
+    const int posted =
+        record->hWnd ? XePostHandOver(record->hWnd, XE_WM_WEBSVC_RESULT, 0, (LPARAM)record) : -1;
+    if (posted > 0) return;
+    if (!record->hWnd || !XeHoldRefusedWebSvcResult(record->hWnd, record)) delete record;
 }
 
 LRESULT Xe_WebSvcObject::OnAsyncResult(WPARAM, LPARAM lParam) {
@@ -485,7 +498,9 @@ LRESULT Xe_WebSvcObject::OnAsyncResult(WPARAM, LPARAM lParam) {
     if (!record) return 0;
     Xe_WebSvcObject* service = record->service ? *record->service : nullptr;
     if (!service) {
-        delete record; // the object ended with its form: the answer is dropped
+        // The object ended before its answer: the answer is dropped, the cursor not.
+        record->GiveBackWaitCursor();
+        delete record;
         return 0;
     }
     return (LRESULT)service->CallBackFromMainWnd(record);
@@ -495,6 +510,7 @@ LONG Xe_WebSvcObject::CallBackFromMainWnd(Xe_WebServiceParam* record) {
     if (!record) return -1;
     Xe_DataObject* data = record->data ? *record->data : nullptr;
     if (!data || !record->service || *record->service != this) {
+        record->GiveBackWaitCursor();
         delete record;
         return -1;
     }
@@ -505,7 +521,7 @@ LONG Xe_WebSvcObject::CallBackFromMainWnd(Xe_WebServiceParam* record) {
     m_client.AttachAnswer(record->answer, data, GetID());
     Xe_Container* container = GetContainer();
     const LONG reload = data->LoadDataset();
-    if (m_nUseWaitCursor == 1 && container) container->SetWaitCursor(0);
+    record->GiveBackWaitCursor();
     const Xe_WString id = GetID();
     if (reload != 0 && m_client.GetLastErrorCode() != (int)kFault) {
         Xe_WString detail = id;

@@ -33,6 +33,7 @@
 #include "Xe_CommBase.h"
 #include "Xe_Form.h"
 #include "Xe_PlatformGlobal.h"
+#include "Xe_PlatformGlobalWnd32.h"
 #include "Xe_ProtocolAdp.h"
 #include "Xe_Registry.h"
 
