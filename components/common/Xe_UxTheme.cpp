@@ -19,21 +19,20 @@ const char* const kEntryNames[XE_UXTHEME_ENTRY_COUNT] = {
 };
 
 typedef HRESULT (*CloseThemeDataFn)(HTHEME);
-typedef HRESULT (*DrawThemeBackgroundFn)(HTHEME, HDC, int, int, LPCRECT, LPCRECT);
-typedef DWORD (*GetThemeAppPropertiesFn)();
-typedef HRESULT (*GetThemeBackgroundContentRectFn)(HTHEME, HDC, int, int, LPCRECT, LPRECT);
-typedef HRESULT (*GetThemeMarginsFn)(HTHEME, HDC, int, int, int, LPCRECT, MARGINS*);
-typedef HRESULT (*GetThemePartSizeFn)(HTHEME, HDC, int, int, LPCRECT, THEMESIZE, SIZE*);
 typedef HTHEME (*GetWindowThemeFn)(HWND);
-typedef BOOL (*IsThemeActiveFn)();
 typedef HTHEME (*OpenThemeDataFn)(HWND, LPCWSTR);
-typedef HRESULT (*SetWindowThemeFn)(HWND, LPCWSTR, LPCWSTR);
 
 // The entry point as its own type, null without the library or the entry.
 template <class Fn> Fn Entry(Xe_UxThemeEntry which) {
     return g_theme.library
                ? reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(g_theme.entries[which]))
                : nullptr;
+}
+
+// A call of the entry with the arguments as they are typed, or the answer without it.
+template <class R, class... A> R Forward(Xe_UxThemeEntry which, R without, A... args) {
+    auto fn = Entry<R (*)(A...)>(which);
+    return fn ? fn(args...) : without;
 }
 
 // Visual styles came with Windows 5.1.
@@ -89,18 +88,15 @@ Xe_UxTheme::~Xe_UxTheme() {
 }
 
 BOOL Xe_UxTheme::IsThemeActive() {
-    auto fn = Entry<IsThemeActiveFn>(XE_UXTHEME_IsThemeActive);
-    return fn ? fn() : FALSE;
+    return Forward<BOOL>(XE_UXTHEME_IsThemeActive, FALSE);
 }
 
 DWORD Xe_UxTheme::GetThemeAppProperties() {
-    auto fn = Entry<GetThemeAppPropertiesFn>(XE_UXTHEME_GetThemeAppProperties);
-    return fn ? fn() : 0;
+    return Forward<DWORD>(XE_UXTHEME_GetThemeAppProperties, 0);
 }
 
 HRESULT Xe_UxTheme::SetWindowTheme(HWND window, LPCWSTR subAppName, LPCWSTR subIdList) {
-    auto fn = Entry<SetWindowThemeFn>(XE_UXTHEME_SetWindowTheme);
-    return fn ? fn(window, subAppName, subIdList) : E_FAIL;
+    return Forward<HRESULT>(XE_UXTHEME_SetWindowTheme, E_FAIL, window, subAppName, subIdList);
 }
 
 int Xe_UxTheme::OpenThemeData(HWND window, LPCWSTR classList) {
@@ -143,24 +139,24 @@ int Xe_UxTheme::ReleaseWindowTheme() {
 }
 
 HRESULT Xe_UxTheme::DrawThemeBackground(HDC dc, int part, int state, LPCRECT rect, LPCRECT clip) {
-    auto fn = Entry<DrawThemeBackgroundFn>(XE_UXTHEME_DrawThemeBackground);
-    return fn ? fn(m_hTheme, dc, part, state, rect, clip) : E_FAIL;
+    return Forward<HRESULT>(XE_UXTHEME_DrawThemeBackground, E_FAIL, m_hTheme, dc, part, state, rect,
+                            clip);
 }
 
 HRESULT Xe_UxTheme::GetThemePartSize(HDC dc, int part, int state, LPCRECT rect, THEMESIZE kind,
                                      SIZE* size) {
-    auto fn = Entry<GetThemePartSizeFn>(XE_UXTHEME_GetThemePartSize);
-    return fn ? fn(m_hTheme, dc, part, state, rect, kind, size) : E_FAIL;
+    return Forward<HRESULT>(XE_UXTHEME_GetThemePartSize, E_FAIL, m_hTheme, dc, part, state, rect,
+                            kind, size);
 }
 
 HRESULT Xe_UxTheme::GetThemeBackgroundContentRect(HDC dc, int part, int state, LPCRECT bounds,
                                                   LPRECT content) {
-    auto fn = Entry<GetThemeBackgroundContentRectFn>(XE_UXTHEME_GetThemeBackgroundContentRect);
-    return fn ? fn(m_hTheme, dc, part, state, bounds, content) : E_FAIL;
+    return Forward<HRESULT>(XE_UXTHEME_GetThemeBackgroundContentRect, E_FAIL, m_hTheme, dc, part,
+                            state, bounds, content);
 }
 
 HRESULT Xe_UxTheme::GetThemeMargins(HDC dc, int part, int state, int property, LPCRECT rect,
                                     MARGINS* margins) {
-    auto fn = Entry<GetThemeMarginsFn>(XE_UXTHEME_GetThemeMargins);
-    return fn ? fn(m_hTheme, dc, part, state, property, rect, margins) : E_FAIL;
+    return Forward<HRESULT>(XE_UXTHEME_GetThemeMargins, E_FAIL, m_hTheme, dc, part, state, property,
+                            rect, margins);
 }

@@ -18,7 +18,7 @@
 
 #include "Xe_PlatformGlobalMng.h"
 #include "comm_doubles.h"
-#include "edit_host.h"
+#include "edit_fixtures.h"
 #include "table_fixtures.h"
 #include "xe_bin_dir.h"
 
@@ -26,14 +26,11 @@ namespace divtest {
 
 using xecomtest::U8;
 
-inline std::string Text(const Xe_Variant& v) {
-    return U8(v.ToString());
-}
+using edittest::Text;
 
-class DivGlobal : public commtest::CommPlatformGlobal {
+class DivGlobal : public commtest::ReportingGlobal {
 public:
-    explicit DivGlobal(commtest::HandOver& handOver) : CommPlatformGlobal(handOver) {
-        SetInit(0);
+    explicit DivGlobal(commtest::HandOver& handOver) : ReportingGlobal(handOver) {
         std::u16string start = u"<Start><Container>";
         for (const char16_t* type : {u"XeDiv", u"XePopupDiv", u"XeShape", u"XeEdit"})
             start += std::u16string(u"<Component Id='") + type + u"' Name='" + type +
@@ -44,59 +41,13 @@ public:
         m_startDocument.LoadXML(Xe_WString(start.c_str()));
         m_pContainerSection = m_startDocument.FindTagRecurs(u"Container", 0);
     }
-    LONG OnLoadScript(Xe_CommParam* job) override { return Xe_Container::OnLoadScript(job); }
-    int IsSystemLogMode() override { return 1; }
-    void AddLog(const Xe_WString&, int) override {}
-    void OnSystemError(const Xe_Result& result) override {
-        for (int i = 0; i < result.Count(); ++i) codes.push_back(result.GetMessageW(i)->GetCode());
-    }
-    // Started, as a platform global is once its start document is in.
-    void Ready() { m_nLoadState = XE_CONTAINER_STARTED; }
-    std::vector<int> codes;
 };
 
-class DivForm : public EditHostForm {
+// The edit tests' top form (codes reported, events logged), built as a loaded document
+// is built, with what its host services were asked.
+class DivForm : public edittest::EditForm {
 public:
-    using EditHostForm::EditHostForm;
-    int IsSystemLogMode() override { return 1; }
-    void OnSystemError(const Xe_Result& result) override {
-        for (int i = 0; i < result.Count(); ++i) {
-            const Xe_Message* m = result.GetMessageW(i);
-            codes.push_back(m->GetCode());
-            std::string args;
-            for (int a = 0; a < m->GetArgCount(); ++a) args += (a ? "," : "") + U8(*m->GetArg(a));
-            arguments.push_back(args);
-        }
-    }
-    // Logged as "Name(arg,...)", the arguments after the sender, before the script runs.
-    // An event named in answers answers that code without running its script.
-    LONG FireEvent(XE_SENDMSG& message) override {
-        const std::string name = U8(message.strEventName);
-        std::string line = name + "(";
-        for (int i = 0; message.pArgs && i < message.pArgs->Count(); ++i)
-            line += (i ? "," : "") + Text(*message.pArgs->GetItem(i));
-        events.push_back(line + ")");
-        if (name == "OnMove") moves.push_back(line + ")");
-        if (onEvent) onEvent(message);
-        const auto answer = answers.find(name);
-        if (answer != answers.end()) return answer->second;
-        return EditHostForm::FireEvent(message);
-    }
-    using EditHostForm::FireEvent;
-    // What the form's host services were asked.
-    void AddLog(const Xe_WString& text, int) override { logs.push_back(U8(text)); }
-    void Alert(const Xe_WString& message) override { alerts.push_back(U8(message)); }
-    LONG Close(const Xe_Variant& value) override {
-        closes.push_back(Text(value));
-        return 0;
-    }
-    using EditHostForm::Alert;
-    // The log lines that hold the text.
-    int Logged(const std::string& text) const {
-        int n = 0;
-        for (const std::string& line : logs) n += line.find(text) != std::string::npos;
-        return n;
-    }
+    using EditForm::EditForm;
     // A fresh form from a document (body: the children of its form element), built
     // and started as a loaded document is: its sub-forms start first, and the form
     // waits for those still loading.
@@ -112,32 +63,29 @@ public:
         events.clear();
         return result;
     }
-    std::string Var(const WCHAR* name) {
-        Xe_Variant value;
-        if (GetCtxVar(Xe_WString(name), nullptr, &value) != 0) return "<none>";
-        return Text(value);
+    void AddLog(const Xe_WString& text, int) override { logs.push_back(U8(text)); }
+    void Alert(const Xe_WString& message) override { alerts.push_back(U8(message)); }
+    LONG Close(const Xe_Variant& value) override {
+        closes.push_back(Text(value));
+        return 0;
     }
-    int Reported(int code) const {
+    using EditForm::Alert;
+    // The log lines that hold the text.
+    int Logged(const std::string& text) const {
         int n = 0;
-        for (int c : codes) n += c == code;
+        for (const std::string& line : logs) n += line.find(text) != std::string::npos;
         return n;
     }
-    // The contents of a sub-form as the form would save them.
+    // The attributes of a component as the form would save them.
     Xe_NamedStrList Saved(const WCHAR* id) {
         Xe_NamedStrList attributes;
         ReqCache(Xe_WString(id), attributes);
         return attributes;
     }
 
-    std::vector<std::string> events;
-    std::vector<std::string> moves; // OnMove lines, kept across builds
-    std::vector<int> codes;
-    std::vector<std::string> arguments;
     std::vector<std::string> logs;
     std::vector<std::string> alerts;
     std::vector<std::string> closes;
-    std::map<std::string, LONG> answers;
-    std::function<void(XE_SENDMSG&)> onEvent;
 };
 
 // The form of a sub-form component (a div, a pop-up div) the library made.
@@ -161,24 +109,14 @@ protected:
         xeport::SetFixedTestFont(true);
         ASSERT_TRUE(xeport::ComponentFolderAdd(XeBinDir().c_str()));
         global = std::make_unique<DivGlobal>(handOver);
-        protocols = global->GetProtocolMng();
-        protocols->Init(2, 30, u"agent", XeBinDir().c_str(), nullptr, 0);
-        protocols->SetContainer(global.get());
         // The library is the default component module, as the platform loads it at start.
         GetPlatformGlobalMng()->LoadDefaultComponentDll(Xe_WString(XeBinDir().c_str()),
                                                         Xe_WString(u"1000"), Xe_WString());
         ASSERT_NE(nullptr, GetPlatformGlobalMng()->GetLibItem(0));
-        ASSERT_EQ(0, (int)GetPlatformGlobalMng()->LoadComponentDll(XeBinDir().c_str(), u"1000", u"",
-                                                                   u"XeTestAdp", u"XeTestAdp"));
-        for (const char16_t* scheme : {u"tst", u"tsa", u"tsb", u"tsc"})
-            ASSERT_EQ(0, protocols->CreateProtocol(scheme, u"XeTestAdp", u"XeTestAdp", nullptr,
-                                                   nullptr, -1, 0));
+        protocols =
+            commtest::ServeFromTestAdapter(*global, {u"tst", u"tsa", u"tsb", u"tsc"}, "div-stage");
+        ASSERT_NE(nullptr, protocols);
         cache = global->GetCacheMng();
-        cache->m_pProtocols = protocols;
-        cache->m_strBaseURL = u"tst://host/app/";
-        const char* base = getenv("XDG_CACHE_HOME");
-        cache->m_strCacheRoot =
-            Xe_WString((std::string(base ? base : "/tmp") + "/div-stage").c_str(), -1, 65001);
         global->Ready();
         on = std::make_unique<EditHostPlace<DivForm>>(*global);
         form = on->form.get();

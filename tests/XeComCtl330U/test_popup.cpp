@@ -20,20 +20,27 @@ using namespace divtest;
 
 // Runs steps from the thread's message loop, whichever loop that is, each once the
 // messages and input queued before it were handled (a timer comes only then).
+// A top-level window of a class of the test's own, its object in its user data.
+HWND MakeTestWindow(const char16_t* className, WNDPROC proc, DWORD style, RECT r, void* object) {
+    WNDCLASSEXW known{};
+    known.cbSize = sizeof(known);
+    if (!GetClassInfoExW(nullptr, className, &known)) {
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = proc;
+        wc.lpszClassName = className;
+        RegisterClassW(&wc);
+    }
+    const HWND hwnd = CreateWindowExW(0, className, u"", style, r.left, r.top, r.right - r.left,
+                                      r.bottom - r.top, nullptr, nullptr, nullptr, nullptr);
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, (LONG_PTR)object);
+    return hwnd;
+}
+
 class LoopProbe {
 public:
-    LoopProbe() {
-        static const ATOM atom = [] {
-            WNDCLASSW wc{};
-            wc.lpfnWndProc = &LoopProbe::Proc;
-            wc.lpszClassName = u"XeTestLoopProbe";
-            return RegisterClassW(&wc);
-        }();
-        (void)atom;
-        m_hwnd = CreateWindowExW(0, u"XeTestLoopProbe", u"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr,
-                                 nullptr, nullptr);
-        SetWindowLongPtrW(m_hwnd, GWLP_USERDATA, (LONG_PTR)this);
-    }
+    LoopProbe()
+        : m_hwnd(MakeTestWindow(u"XeTestLoopProbe", &LoopProbe::Proc, WS_POPUP, RECT{0, 0, 1, 1},
+                                this)) {}
     ~LoopProbe() { DestroyWindow(m_hwnd); }
     void Later(std::function<void()> step) {
         m_steps.push_back(std::move(step));
@@ -60,7 +67,7 @@ private:
         step();
         return 0;
     }
-    HWND m_hwnd = nullptr;
+    HWND m_hwnd;
     UINT_PTR m_serial = 0;
     std::vector<UINT_PTR> m_timers;
     std::deque<std::function<void()>> m_steps;
@@ -69,21 +76,11 @@ private:
 // A top-level window that records the mouse buttons it receives.
 class ClickTarget {
 public:
-    explicit ClickTarget(RECT r) {
-        static const ATOM atom = [] {
-            WNDCLASSW wc{};
-            wc.lpfnWndProc = &ClickTarget::Proc;
-            wc.lpszClassName = u"XeTestClickTarget";
-            return RegisterClassW(&wc);
-        }();
-        (void)atom;
-        hwnd =
-            CreateWindowExW(0, u"XeTestClickTarget", u"", WS_POPUP | WS_VISIBLE, r.left, r.top,
-                            r.right - r.left, r.bottom - r.top, nullptr, nullptr, nullptr, nullptr);
-        SetWindowLongPtrW(hwnd, GWLP_USERDATA, (LONG_PTR)this);
-    }
+    explicit ClickTarget(RECT r)
+        : hwnd(MakeTestWindow(u"XeTestClickTarget", &ClickTarget::Proc, WS_POPUP | WS_VISIBLE, r,
+                              this)) {}
     ~ClickTarget() { DestroyWindow(hwnd); }
-    HWND hwnd = nullptr;
+    HWND hwnd;
     int buttons = 0;
 
 private:
