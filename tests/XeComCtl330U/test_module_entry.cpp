@@ -55,6 +55,15 @@ void ExpectACheckBox(Xe_Component* made) {
 void ExpectAProgressBar(Xe_Component* made) {
     ExpectAWindowed<24>(made, u"Origin");
 }
+void ExpectACalendar(Xe_Component* made) {
+    ExpectAWindowed<96>(made, u"MonthOnly");
+    EXPECT_NE(nullptr, made->FindObjEventInfo(u"OnDayClick"));
+}
+void ExpectASign(Xe_Component* made) {
+    ExpectAWindowed<41>(made, u"DisplaySignedDataText");
+    EXPECT_EQ("Value", U8(made->GetDefaultProp()));
+    EXPECT_EQ(1, made->GetUseDefaultBind());
+}
 
 // A form whose default property is its Url, with its properties, no border.
 void ExpectADivForm(Xe_Component* made, int properties) {
@@ -131,10 +140,12 @@ TEST(ModuleEntry, TypeNamesMakeObjectsOnlyForBuiltClasses) {
         {u"XeTab", nullptr},
         {u"XeDiv", ExpectADiv},
         {u"xediv", ExpectADiv},
-        {u"XeCalendarEx", nullptr},
+        {u"XeCalendarEx", ExpectACalendar},
+        {u"xecalendarex", ExpectACalendar},
         {u"XeMultiLineTab", nullptr},
         {u"XeColorDialog", nullptr},
-        {u"XeSign", nullptr},
+        {u"XeSign", ExpectASign},
+        {u"xesign", ExpectASign},
         {u"XePopupDiv", ExpectAPopupDiv},
         // The pages have no name of their own.
         {u"XeTabPage", nullptr},
