@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "Xe_FormWin32.h"
 #include "edit_fixtures.h"
 
 namespace spintest {
@@ -84,6 +85,23 @@ protected:
         xeport::InputMouseButton(VK_LBUTTON, true);
         Pump();
         xeport::ClockAdvance(GetDoubleClickTime() + 1);
+    }
+    int ToolCount() {
+        HWND tips = form->GetFormWnd() ? form->GetFormWnd()->GetToolTipWnd() : nullptr;
+        return tips ? (int)SendMessageW(tips, TTM_GETTOOLCOUNT, 0, 0) : -1;
+    }
+    // The tool tip the form keeps for a child window of the spin; empty for none.
+    std::string ToolText(HWND child) {
+        WCHAR text[80] = {};
+        TOOLINFOW tool{};
+        tool.cbSize = sizeof tool;
+        tool.uFlags = TTF_IDISHWND;
+        tool.hwnd = GetParent(child);
+        tool.uId = (UINT_PTR)child;
+        tool.lpszText = text;
+        HWND tips = form->GetFormWnd() ? form->GetFormWnd()->GetToolTipWnd() : nullptr;
+        if (tips) SendMessageW(tips, TTM_GETTEXTW, 80, (LPARAM)&tool);
+        return U8(text);
     }
     // The window rectangle of a child in its parent's client coordinates.
     static RECT InParent(HWND child) {

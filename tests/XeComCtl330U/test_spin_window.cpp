@@ -463,4 +463,23 @@ TEST_F(SpinOnForm, TheColourQueryAnswersTheComponentsColoursAndLeavesTheBorderTo
         EXPECT_EQ(c.answer, SendMessageW(edit, XEEM_CTLCOLOR, c.code, 0)) << std::hex << c.code;
 }
 
+TEST_F(SpinOnForm, TheToolTipFollowsTheChildrenThroughANewBorder) {
+    ASSERT_EQ(0, form->Build(Spin(u"s", 10, u"ToolTipText='tip'") + kOther));
+    const int tools = ToolCount();
+    EXPECT_EQ("tip", ToolText(EditOf(u"s")));
+    EXPECT_EQ("tip", ToolText(ButtonsOf(u"s")));
+    ASSERT_EQ(0, Put(u"s", u"Border", u"FLAT"));
+    EXPECT_EQ(tools, ToolCount());
+    EXPECT_EQ("tip", ToolText(EditOf(u"s")));
+    EXPECT_EQ("tip", ToolText(ButtonsOf(u"s")));
+    ASSERT_EQ(0, Put(u"s", u"ToolTipText", u"other"));
+    EXPECT_EQ("other", ToolText(EditOf(u"s")));
+    EXPECT_EQ("other", ToolText(ButtonsOf(u"s")));
+    ASSERT_EQ(0, Put(u"s", u"ToolTipText", u""));
+    EXPECT_EQ("", ToolText(EditOf(u"s")));
+    EXPECT_EQ("", ToolText(ButtonsOf(u"s")));
+    form->Part(u"s")->DestroyComponent();
+    EXPECT_EQ(0, ToolCount());
+}
+
 } // namespace
