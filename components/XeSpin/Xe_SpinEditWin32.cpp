@@ -635,7 +635,7 @@ void Xe_SpinEditWin32::OnChar(UINT ch, UINT repeat, UINT flags) {
     Xe_EditBase::GetSel(start, end);
     if (!CharEvent(pre, ch, plain, repeat, flags)) return;
     if (c->IsDisplayComma()) {
-        CommaChar(ch, pre, shown, start, end);
+        CommaChar(ch, repeat, flags, pre, shown, start, end);
         return;
     }
     if (ch == u'.') {
@@ -658,8 +658,8 @@ void Xe_SpinEditWin32::OnChar(UINT ch, UINT repeat, UINT flags) {
     c->Fire(XE_EVENT_ONCHARCHANGED, &args, nullptr);
 }
 
-void Xe_SpinEditWin32::CommaChar(UINT ch, const Xe_WString& pre, Xe_WString shown, int start,
-                                 int end) {
+void Xe_SpinEditWin32::CommaChar(UINT ch, UINT repeat, UINT flags, const Xe_WString& pre,
+                                 Xe_WString shown, int start, int end) {
     Xe_Spin* c = Component();
     int caret = start == end ? end : start;
     const int count = start == end ? 0 : end - start;
@@ -668,7 +668,7 @@ void Xe_SpinEditWin32::CommaChar(UINT ch, const Xe_WString& pre, Xe_WString show
         if (point > 0)
             Xe_EditBase::SetSel(point + 1, point + 1);
         else
-            Xe_EditBase::OnChar(ch, 1, 0);
+            Xe_EditBase::OnChar(ch, repeat, flags);
         return;
     }
     if (ch == u'-' || ch == u'+') {

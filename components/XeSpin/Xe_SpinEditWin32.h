@@ -168,7 +168,8 @@ private:
     // The component is there and has left its initialising state.
     bool Live() const;
     // The character typed with the separators shown; sign, point, digits, backspace.
-    void CommaChar(UINT ch, const Xe_WString& pre, Xe_WString shown, int start, int end);
+    void CommaChar(UINT ch, UINT repeat, UINT flags, const Xe_WString& pre, Xe_WString shown,
+                   int start, int end);
     // "-" and "+" on the shown text; false when the range refuses the result.
     bool ApplySign(UINT ch, const Xe_WString& pre, Xe_WString& shown, int& caret);
     // The text shown, Text following, and the caret placed.

@@ -352,4 +352,40 @@ TEST_F(SpinOnForm, AMissingBoundVariableStopsTheCommitBeforeCanChange) {
     EXPECT_EQ("<none>", form->Var(u"nov"));
 }
 
+TEST_F(SpinOnForm, ADomainRuleHidesOrDisablesTheSpinAndItsChildren) {
+    Xe_XmlDOM domains;
+    domains.LoadXML(Xe_WString(u"<domain><item id='off' enable='false'/>"
+                               u"<item id='hidden' visible='false'/><item id='plain'/></domain>"));
+    ASSERT_LT(0, global->m_domain.GetDomains().Load(domains));
+    const struct {
+        const char16_t* domain;
+        const WCHAR* property;
+        const char* value;
+    } cases[] = {
+        {u"off", u"Enable", "0"},
+        {u"hidden", u"Visible", "0"},
+        {u"plain", u"Enable", "1"},
+        {u"plain", u"Visible", "1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(U8(c.domain) + " " + U8(c.property));
+        NewForm();
+        ASSERT_EQ(0, form->Build(Spin(u"s1", 10, u"DomainID='" + std::u16string(c.domain) + u"'") +
+                                 Spin(u"s2", 40)));
+        EXPECT_EQ(c.value, Prop(u"s1", c.property));
+        // The same rule given at run time.
+        ASSERT_EQ(0, Put(u"s2", u"DomainID", (const WCHAR*)c.domain));
+        EXPECT_EQ(c.value, Prop(u"s2", c.property));
+        const bool on = std::string(c.value) == "1";
+        for (const WCHAR* id : {u"s1", u"s2"}) {
+            if (U8(c.property) == "Enable") {
+                EXPECT_EQ(on, IsWindowEnabled(EditOf(id)) != FALSE);
+                EXPECT_EQ(on, IsWindowEnabled(ButtonsOf(id)) != FALSE);
+            } else {
+                EXPECT_EQ(on, IsWindowVisible(form->Wnd(id)) != FALSE);
+            }
+        }
+    }
+}
+
 } // namespace
