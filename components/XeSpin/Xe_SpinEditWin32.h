@@ -12,6 +12,7 @@
 
 #include <xeport/mfcctrl.h>
 
+#include <initializer_list>
 #include <memory>
 
 #include "Xe_EditBase.h"
