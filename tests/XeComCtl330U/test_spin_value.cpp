@@ -244,6 +244,10 @@ TEST_F(SpinOnForm, MethodsRefuseWrongArguments) {
     // Without arguments: the caret is nowhere without the focus; the selection pair.
     ASSERT_EQ(0, s->CallMethod(Xe_WString(u"GetCaretPos"), nullptr, result));
     EXPECT_EQ("-1", Text(result));
+    FocusSpin(u"s");
+    Select(u"s", 1, 1);
+    ASSERT_EQ(0, s->CallMethod(Xe_WString(u"GetCaretPos"), nullptr, result));
+    EXPECT_EQ("1", Text(result));
     Select(u"s", 0, 1);
     ASSERT_EQ(0, s->CallMethod(Xe_WString(u"GetSel"), nullptr, result));
     const Xe_VariantList* pair = result.GetConstArray();

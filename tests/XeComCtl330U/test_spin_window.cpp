@@ -40,6 +40,10 @@ TEST_F(SpinOnForm, OnlyDigitsSignsPointAndBackspaceAreTyped) {
     Type(u"\b");
     EXPECT_EQ("12", Shown(u"s"));
     EXPECT_EQ("12", Prop(u"s", u"Value"));
+    // The Backspace key deletes once: its character, not the key as well.
+    Key(VK_BACK);
+    EXPECT_EQ("1", Shown(u"s"));
+    EXPECT_EQ("1", Prop(u"s", u"Value"));
 }
 
 TEST_F(SpinOnForm, ADigitThatWouldPassMaxIsSwallowed) {
