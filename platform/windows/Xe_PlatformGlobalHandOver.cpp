@@ -22,20 +22,21 @@ namespace {
 
 // Windows that refuse hand-overs: a post checks this set and queues its message under
 // the same lock, so once a window is marked no message reaches its queue any more and
-// the queued ones can all be let go.
+// the queued ones can all be let go. These records outlive the process's static
+// objects: the platform manager clears its applications at exit, after them.
 std::mutex& RefusingLock() {
-    static std::mutex lock;
+    static auto& lock = *new std::mutex;
     return lock;
 }
 std::set<HWND>& Refusing() {
-    static std::set<HWND> windows;
+    static auto& windows = *new std::set<HWND>;
     return windows;
 }
 
 // Log lines other threads are sending to a window, counted under the same lock: a
 // window that starts refusing answers the ones on their way before it goes on.
 std::map<HWND, int>& LogSends() {
-    static std::map<HWND, int> sends;
+    static auto& sends = *new std::map<HWND, int>;
     return sends;
 }
 
@@ -47,7 +48,7 @@ struct HeldLine {
     Xe_WString text;
 };
 std::vector<HeldLine>& HeldLines() {
-    static std::vector<HeldLine> lines;
+    static auto& lines = *new std::vector<HeldLine>;
     return lines;
 }
 
@@ -55,13 +56,13 @@ std::vector<HeldLine>& HeldLines() {
 // showed; the window frees them on its own thread when it takes hand-overs again or ends.
 // Those of a window gone are freed with nothing given back: no thread of it is left.
 std::vector<std::pair<HWND, Xe_WebServiceParam*>>& HeldResults() {
-    static std::vector<std::pair<HWND, Xe_WebServiceParam*>> results;
+    static auto& results = *new std::vector<std::pair<HWND, Xe_WebServiceParam*>>;
     return results;
 }
 
 // Windows that have let their held results go for good: they take none any more.
 std::set<HWND>& Ending() {
-    static std::set<HWND> windows;
+    static auto& windows = *new std::set<HWND>;
     return windows;
 }
 
