@@ -561,3 +561,18 @@ TEST_F(Started, TheFormsOfTwoControlsLinkByTheirNumbers) {
     Call(db, 40, {I4(no)});
     other.DestroyWindow();
 }
+
+TEST_F(Started, EachControlWindowLeavesTheCountOnceWhetherTheExitOrItsEndComesFirst) {
+    CKestrovaXCtrl* a = Create();
+    Site other;
+    ASSERT_TRUE(other.CreateControl(CLSID_KestrovaX, nullptr, WS_CHILD, RECT{0, 100, 200, 200}, &host, 2));
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(app.m_nControlWindows, 2);
+    // The application's exit lets the form go first; the window's end comes later.
+    ::SendMessageW(a->m_hWnd, XE_WM_KESTROVAX_RELEASEFORM, 0, 0);
+    EXPECT_EQ(app.m_nControlWindows, 1);
+    site.DestroyWindow();
+    EXPECT_EQ(app.m_nControlWindows, 1);
+    other.DestroyWindow();
+    EXPECT_EQ(app.m_nControlWindows, 0);
+}
