@@ -21,6 +21,9 @@ const SystemClass* SystemClasses(size_t* count) {
         {UPDOWN_CLASSW, UpDownProcedure(), 0, kStateBytes, 32512, 0},
         {PROGRESS_CLASSW, ProgressProcedure(), 0, kStateBytes, 32512, 0},
         {WC_TABCONTROLW, TabProcedure(), CS_DBLCLKS, kStateBytes, 32512, 0},
+        {WC_HEADERW, HeaderProcedure(), CS_DBLCLKS, kStateBytes, 32512, 0},
+        {WC_LISTVIEWW, ListViewProcedure(), CS_DBLCLKS, kStateBytes, 32512, 0},
+        {STATUSCLASSNAMEW, StatusBarProcedure(), CS_DBLCLKS, kStateBytes, 32512, 0},
     };
     *count = sizeof table / sizeof table[0];
     return table;

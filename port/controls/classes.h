@@ -13,5 +13,8 @@ WNDPROC ComboBoxProcedure();
 WNDPROC UpDownProcedure();
 WNDPROC ProgressProcedure();
 WNDPROC TabProcedure();
+WNDPROC HeaderProcedure();
+WNDPROC ListViewProcedure();
+WNDPROC StatusBarProcedure();
 
 } // namespace xeport::controls

@@ -6,12 +6,16 @@
 // strip is on: the top, the bottom (TCS_BOTTOM), the left (TCS_VERTICAL) or the
 // right (TCS_VERTICAL | TCS_RIGHT); vertical strips run from top to bottom.
 // - A button's length is its text's width (DrawTextW, DT_CALCRECT, one line, no
-//   prefix) plus the horizontal padding (TCM_SETPADDING, 6) on both ends; instead
+//   prefix) plus the horizontal padding (TCM_SETPADDING, 6) on both ends, and its
+//   picture's width plus the padding when it has one of the image list; instead
 //   TCM_SETITEMSIZE's width when it is not 0 with TCS_FIXEDWIDTH or
 //   TCS_OWNERDRAWFIXED (TCS_FIXEDWIDTH without one: the longest button's length);
 //   never below TCM_SETMINTABWIDTH (no minimum until one is set; -1 removes it).
 //   Every button is t deep: TCM_SETITEMSIZE's height when it is not 0, else the
-//   font's line height plus the vertical padding (3) on both sides.
+//   font's line height (or the pictures' height when greater) plus the vertical
+//   padding (3) on both sides. The picture stands the padding in from the
+//   button's start, centred across it, upright on vertical strips too; the text
+//   has the rest.
 // - Rows start 2 pixels in. TCS_MULTILINE (always so when vertical) breaks a row
 //   before a button that would pass 2 pixels before the end, a button alone in a
 //   row staying; with more than one row each row is stretched to that end (the
@@ -88,6 +92,8 @@ struct TabItem {
     long long offset = 0; // from its row's start, before any scrolling
     long long along = 0;  // from the strip's start
     RECT rect{};
+    RECT icon{};  // empty without a picture
+    RECT label{}; // where the text is centred
 };
 
 struct Tab {
@@ -185,19 +191,36 @@ RECT Frame(HWND h, const Tab* t) {
     return f;
 }
 
+// The pictures' size along the strip and across it (upright on every side).
+void PictureSize(HWND h, const Tab* t, int* along, int* across) {
+    int w = 0, hgt = 0;
+    if (t->images) ImageList_GetIconSize(t->images, &w, &hgt);
+    const bool vertical = Vertical(SideOf(Style(h)));
+    *along = vertical ? hgt : w;
+    *across = vertical ? w : hgt;
+}
+
+bool HasPicture(const Tab* t, const TabItem& it) {
+    return t->images && it.image >= 0 && it.image < ImageList_GetImageCount(t->images);
+}
+
 void Measure(HWND h, Tab* t) {
     HDC dc = GetDC(h);
     if (!dc) return;
+    int pa = 0, pd = 0;
+    PictureSize(h, t, &pa, &pd);
     {
         FontIn font(dc, t->font);
-        t->depth = t->itemCy > 0 ? t->itemCy : LineHeight(dc) + 2 * t->padY;
+        t->depth = t->itemCy > 0 ? t->itemCy : std::max(LineHeight(dc), pd) + 2 * t->padY;
         for (TabItem& it : t->items) {
             if (it.natural >= 0) continue;
             RECT r{0, 0, 0, 0};
             if (!it.text.empty())
                 DrawTextW(dc, it.text.c_str(), (int)it.text.size(), &r,
                           DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
-            it.natural = Clamp((long long)(r.right - r.left) + 2LL * t->padX);
+            long long n = (long long)(r.right - r.left) + 2LL * t->padX;
+            if (HasPicture(t, it)) n += pa + (long long)t->padX;
+            it.natural = Clamp(n);
         }
     }
     ReleaseDC(h, dc);
@@ -322,10 +345,19 @@ void Layout(HWND h, Tab* t) {
         t->lastFirst = 0;
     }
 
+    int pa = 0, pd = 0;
+    PictureSize(h, t, &pa, &pd);
     for (TabItem& it : t->items) {
         const long long d0 = kMargin + (long long)(t->rows - 1 - RowPlace(t, it.row)) * t->depth;
-        const long long a0 = kMargin + it.along;
-        it.rect = Place(side, c, a0, a0 + it.length, d0, d0 + t->depth);
+        const long long a0 = kMargin + it.along, a1 = a0 + it.length;
+        it.rect = Place(side, c, a0, a1, d0, d0 + t->depth);
+        it.icon = RECT{};
+        it.label = it.rect;
+        if (HasPicture(t, it)) {
+            const long long p0 = a0 + t->padX, q0 = d0 + (t->depth - pd) / 2;
+            it.icon = Place(side, c, p0, p0 + pa, q0, q0 + pd);
+            it.label = Place(side, c, p0 + pa, a1, d0, d0 + t->depth);
+        }
     }
     if (t->overflow || wasOverflow || IsWindow(t->updown)) ShowUpDown(h, t, side, c);
 }
@@ -378,7 +410,7 @@ int HitTest(HWND h, const Tab* t, POINT pt, UINT* flags) {
     }
     for (size_t i = 0; i < t->items.size(); ++i) {
         if (!PtInRect(&t->items[i].rect, pt)) continue;
-        if (flags) *flags = TCHT_ONITEMLABEL;
+        if (flags) *flags = PtInRect(&t->items[i].icon, pt) ? TCHT_ONITEMICON : TCHT_ONITEMLABEL;
         return (int)i;
     }
     return -1;
@@ -418,8 +450,9 @@ HFONT TurnedFont(HDC dc, Tab* t, int angle) {
 }
 
 void DrawLabel(HDC dc, Tab* t, Side side, const TabItem& it) {
+    if (HasPicture(t, it)) ImageList_Draw(t->images, it.image, dc, it.icon.left, it.icon.top, ILD_TRANSPARENT);
     if (it.text.empty()) return;
-    RECT r = it.rect;
+    RECT r = it.label;
     if (!Vertical(side)) {
         DrawTextW(dc, it.text.c_str(), (int)it.text.size(), &r,
                   DT_SINGLELINE | DT_CENTER | DT_VCENTER | DT_NOPREFIX);
@@ -524,7 +557,10 @@ void Take(Tab* t, TabItem& it, const TCITEMW& in) {
         it.text = in.pszText && in.pszText != (LPWSTR)-1 ? std::u16string(in.pszText) : std::u16string();
         it.natural = -1;
     }
-    if (in.mask & TCIF_IMAGE) it.image = in.iImage;
+    if (in.mask & TCIF_IMAGE) {
+        it.image = in.iImage;
+        it.natural = -1;
+    }
     if (in.mask & TCIF_PARAM) {
         it.extra.assign(t->extraBytes, 0);
         if (t->extraBytes) std::memcpy(it.extra.data(), &in.lParam, t->extraBytes);
@@ -612,6 +648,7 @@ LRESULT CALLBACK TabProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_SIZE:
     case WM_STYLECHANGED:
+        if (msg == WM_STYLECHANGED) ForgetMeasures(t);
         Relayout(h, t);
         return msg == WM_SIZE ? DefWindowProcW(h, msg, wParam, lParam) : 0;
     case WM_ERASEBKGND:
@@ -791,10 +828,14 @@ LRESULT CALLBACK TabProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     case TCM_SETIMAGELIST: {
         const HIMAGELIST old = t->images;
         t->images = (HIMAGELIST)lParam;
+        ForgetMeasures(t);
         Relayout(h, t);
         return (LRESULT)old;
     }
     case TCM_REMOVEIMAGE:
+        // The picture leaves the image list too; the buttons after it follow.
+        if (t->images) ImageList_Remove(t->images, (int)(INT_PTR)wParam);
+        ForgetMeasures(t);
         for (TabItem& it : t->items) {
             if (it.image == (int)(INT_PTR)wParam)
                 it.image = -1;

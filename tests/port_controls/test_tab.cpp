@@ -8,15 +8,6 @@
 
 using ctltest::ControlTest;
 
-// Rectangles compare and print in the global namespace, where lookup finds them.
-static bool operator==(const RECT& a, const RECT& b) {
-    return EqualRect(&a, &b) != FALSE;
-}
-
-static std::ostream& operator<<(std::ostream& o, const RECT& r) {
-    return o << "{" << r.left << "," << r.top << "," << r.right << "," << r.bottom << "}";
-}
-
 namespace {
 
 // With the fixed font (8 × 16) and the standard padding (6, 3) a button is 12 longer
@@ -30,6 +21,22 @@ struct TabTest : ControlTest {
     std::vector<Heard> heard;
     bool refuse = false;
     HWND tab = nullptr;
+    HIMAGELIST pictures = nullptr;
+
+    void TearDown() override {
+        if (pictures) ImageList_Destroy(pictures);
+        ControlTest::TearDown();
+    }
+    // Pictures 16 wide and 20 high; the first button shows picture 0.
+    void GivePictures(HWND t) {
+        pictures = ImageList_Create(16, 20, ILC_COLORDDB | ILC_MASK, 1, 1);
+        ImageList_SetImageCount(pictures, 1);
+        SendMessageW(t, TCM_SETIMAGELIST, 0, (LPARAM)pictures);
+        TCITEMW item{};
+        item.mask = TCIF_IMAGE;
+        item.iImage = 0;
+        SendMessageW(t, TCM_SETITEMW, 0, (LPARAM)&item);
+    }
 
     void SetUp() override {
         ControlTest::SetUp();
@@ -183,6 +190,10 @@ TEST_F(TabTest, LaysOutButtonsByTheRule) {
          {{2, 2, 54, 24}, {54, 2, 106, 24}, {106, 2, 158, 24}}, {2, 26, 198, 148}, 1},
         {"height only", 0, 200, 150, [](HWND t) { SendMessageW(t, TCM_SETITEMSIZE, 0, MAKELPARAM(50, 30)); },
          {{2, 2, 38, 32}, {38, 2, 74, 32}, {74, 2, 126, 32}}, {2, 34, 198, 148}, 1},
+        // The picture and the padding lengthen its button; the pictures' height
+        // deepens every button.
+        {"pictures", 0, 200, 150, [this](HWND t) { GivePictures(t); },
+         {{2, 2, 60, 28}, {60, 2, 96, 28}, {96, 2, 148, 28}}, {2, 30, 198, 148}, 1},
         {"buttons", TCS_BUTTONS, 200, 150, nullptr, {{2, 2, 38, 24}, {41, 2, 77, 24}, {80, 2, 132, 24}},
          {2, 26, 198, 148}, 1},
         // Two rows, each stretched to 2 pixels before the end; the selected row
@@ -209,18 +220,22 @@ TEST_F(TabTest, LaysOutButtonsByTheRule) {
         SendMessageW(t, TCM_ADJUSTRECT, TRUE, (LPARAM)&r);
         EXPECT_EQ((RECT{0, 0, c.w, c.h}), r);
         DestroyWindow(t);
+        if (pictures) ImageList_Destroy(pictures);
+        pictures = nullptr;
     }
 
-    // Hit tests find the button under a point; the strip's rest and the display area
-    // are nowhere.
+    // Hit tests find the button under a point, on its picture or its label; the
+    // strip's rest and the display area are nowhere.
     HWND t = Tab(0, 200, 150);
+    GivePictures(t);
     const struct {
         POINT pt;
         int item;
         UINT flags;
     } hits[] = {
-        {{40, 10}, 1, TCHT_ONITEMLABEL},
-        {{2, 2}, 0, TCHT_ONITEMLABEL},
+        {{70, 10}, 1, TCHT_ONITEMLABEL},
+        {{10, 10}, 0, TCHT_ONITEMICON},
+        {{40, 10}, 0, TCHT_ONITEMLABEL},
         {{150, 10}, -1, TCHT_NOWHERE},
         {{10, 60}, -1, TCHT_NOWHERE},
     };
@@ -230,7 +245,7 @@ TEST_F(TabTest, LaysOutButtonsByTheRule) {
         EXPECT_EQ(h.flags, info.flags);
     }
     // The old size is answered: no width set, and the depth.
-    EXPECT_EQ(MAKELRESULT(0, 22), SendMessageW(t, TCM_SETITEMSIZE, 0, MAKELPARAM(40, 20)));
+    EXPECT_EQ(MAKELRESULT(0, 26), SendMessageW(t, TCM_SETITEMSIZE, 0, MAKELPARAM(40, 20)));
     EXPECT_EQ(0, SendMessageW(t, TCM_SETMINTABWIDTH, 0, 30));
     EXPECT_EQ(30, SendMessageW(t, TCM_SETMINTABWIDTH, 0, -1));
 }

@@ -219,4 +219,94 @@ TEST_F(ControlClassesTest, SpinProgressAndTabMembers) {
     EXPECT_EQ(0, tabs.GetItemCount());
 }
 
+// The list's header, subclassed, draws its owner-drawn titles in its own DrawItem:
+// the list object hands the header's WM_DRAWITEM back to it.
+class SortHeader : public CHeaderCtrl {
+public:
+    std::vector<UINT> drawn;
+    void DrawItem(LPDRAWITEMSTRUCT d) override { drawn.push_back(d->itemID); }
+};
+
+int CALLBACK ByData(LPARAM a, LPARAM b, LPARAM) {
+    return (int)(a - b);
+}
+
+TEST_F(ControlClassesTest, ListHeaderImageListToolTipAndStatusBarMembers) {
+    CListCtrl list;
+    ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SINGLESEL, RECT{0, 0, 200, 120}, &host, 3));
+    EXPECT_EQ(0, list.InsertColumn(0, u"Name", LVCFMT_LEFT, 80));
+    EXPECT_EQ(1, list.InsertColumn(1, u"Note", LVCFMT_RIGHT, 60));
+    EXPECT_EQ(0, list.InsertItem(LVIF_TEXT | LVIF_PARAM, 0, u"b", 0, 0, 0, 2));
+    EXPECT_EQ(1, list.InsertItem(LVIF_TEXT | LVIF_PARAM, 1, u"a", 0, 0, 0, 1));
+    EXPECT_TRUE(list.SetItemText(0, 1, u"note"));
+    WCHAR text[8] = {};
+    EXPECT_EQ(4, list.GetItemText(0, 1, text, 8));
+    EXPECT_TRUE(list.SortItems(ByData, 0));
+    EXPECT_EQ(1u, list.GetItemData(0));
+    LVFINDINFOW find{};
+    find.flags = LVFI_PARAM;
+    find.lParam = 2;
+    EXPECT_EQ(1, list.FindItem(&find));
+    EXPECT_TRUE(list.SetItemState(1, LVIS_SELECTED, LVIS_SELECTED));
+    EXPECT_EQ(1, list.GetNextItem(-1, LVNI_SELECTED));
+    RECT r;
+    EXPECT_TRUE(list.GetItemRect(0, &r, LVIR_BOUNDS));
+    EXPECT_EQ(140, r.right - r.left);
+    EXPECT_EQ(0, list.HitTest(POINT{5, r.top + 2}));
+
+    SortHeader header;
+    ASSERT_TRUE(header.SubclassWindow(list.GetHeaderCtrl()->m_hWnd));
+    EXPECT_EQ(2, header.GetItemCount());
+    HDITEMW item{};
+    item.mask = HDI_FORMAT;
+    item.fmt = HDF_OWNERDRAW;
+    EXPECT_TRUE(header.SetItem(0, &item));
+    RedrawWindow(host.m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    EXPECT_EQ((std::vector<UINT>{0}), header.drawn);
+    header.UnsubclassWindow();
+
+    CImageList images;
+    ASSERT_TRUE(images.Create(16, 16, ILC_COLORDDB | ILC_MASK, 0, 4));
+    EXPECT_TRUE(images.SetImageCount(2));
+    EXPECT_EQ(2, images.GetImageCount());
+    EXPECT_TRUE(images.SetOverlayImage(1, 1));
+    EXPECT_EQ(nullptr, list.SetImageList(&images, LVSIL_SMALL));
+    EXPECT_EQ(images.m_hImageList, list.GetImageList(LVSIL_SMALL));
+    list.SetImageList((HIMAGELIST) nullptr, LVSIL_SMALL);
+    CImageList* drag = list.CreateDragImage(0, nullptr);
+    ASSERT_NE(nullptr, drag);
+    EXPECT_EQ(1, drag->GetImageCount());
+    delete drag;
+
+    CToolTipCtrl tip;
+    ASSERT_TRUE(tip.Create(&host, TTS_ALWAYSTIP));
+    EXPECT_TRUE(tip.AddTool(&list, u"the list"));
+    EXPECT_EQ(1, tip.GetToolCount());
+    WCHAR got[80] = {};
+    tip.GetText(got, &list);
+    EXPECT_EQ(std::u16string(u"the list"), got);
+    RECT margin{2, 2, 2, 2};
+    tip.SetMargin(&margin);
+    tip.Activate(TRUE);
+    MSG m{list.m_hWnd, WM_MOUSEMOVE, 0, MAKELPARAM(5, 5), 0, {}};
+    tip.RelayEvent(&m);
+    xeport::ClockAdvance(400);
+    Pump();
+    EXPECT_TRUE(tip.IsWindowVisible());
+    tip.DelTool(&list);
+    EXPECT_EQ(0, tip.GetToolCount());
+    tip.DestroyWindow();
+
+    CStatusBarCtrl bar;
+    ASSERT_TRUE(bar.Create(WS_CHILD | WS_VISIBLE, RECT{0, 0, 0, 0}, &host, 4));
+    int rights[2] = {100, -1};
+    EXPECT_TRUE(bar.SetParts(2, rights));
+    EXPECT_TRUE(bar.SetText(u"busy", 1, SBT_POPOUT));
+    int type = 0;
+    EXPECT_EQ(4, bar.GetText(text, 1, &type));
+    EXPECT_EQ(SBT_POPOUT, type);
+    EXPECT_TRUE(bar.GetRect(1, &r));
+    EXPECT_EQ(102, r.left);
+}
+
 } // namespace

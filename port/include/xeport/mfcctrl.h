@@ -142,7 +142,7 @@ public:
 // What the owner-drawn controls share: the item notifications their parent
 // reflects become calls of the virtual members. A tab control draws its items only;
 // lists and combo boxes also measure, compare and forget them.
-class XE_PORT_COM_API CXeDrawItemCtrl : public CXeControl {
+class XE_PORT_MFC_API CXeDrawItemCtrl : public CXeControl {
 public:
     virtual void DrawItem(LPDRAWITEMSTRUCT item);
     BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
@@ -153,7 +153,7 @@ protected:
     virtual BOOL OnItemMessage(UINT message, LPARAM lParam, LRESULT* result);
 };
 
-class XE_PORT_COM_API CXeOwnerDrawCtrl : public CXeDrawItemCtrl {
+class XE_PORT_MFC_API CXeOwnerDrawCtrl : public CXeDrawItemCtrl {
 public:
     virtual void MeasureItem(LPMEASUREITEMSTRUCT item);
     virtual int CompareItem(LPCOMPAREITEMSTRUCT item);
@@ -163,7 +163,7 @@ protected:
     BOOL OnItemMessage(UINT message, LPARAM lParam, LRESULT* result) override;
 };
 
-class XE_PORT_COM_API CListBox : public CXeOwnerDrawCtrl {
+class XE_PORT_MFC_API CListBox : public CXeOwnerDrawCtrl {
 public:
     CListBox() = default;
     using CWnd::Create;
@@ -243,7 +243,7 @@ public:
     LCID GetLocale() const { return (LCID)Ask(LB_GETLOCALE); }
 };
 
-class XE_PORT_COM_API CComboBox : public CXeOwnerDrawCtrl {
+class XE_PORT_MFC_API CComboBox : public CXeOwnerDrawCtrl {
 public:
     CComboBox() = default;
     using CWnd::Create;
@@ -471,4 +471,365 @@ public:
     BOOL HighlightItem(int item, BOOL highlight = TRUE) {
         return (BOOL)SendMessage(TCM_HIGHLIGHTITEM, (WPARAM)item, MAKELPARAM(highlight, 0));
     }
+};
+
+// An image list object: owns its list (destroyed with the object) unless detached.
+class CImageList {
+public:
+    CImageList() = default;
+    CImageList(const CImageList&) = delete;
+    CImageList& operator=(const CImageList&) = delete;
+    virtual ~CImageList() { DeleteImageList(); }
+    HIMAGELIST m_hImageList = nullptr;
+    operator HIMAGELIST() const { return m_hImageList; }
+    HIMAGELIST GetSafeHandle() const { return m_hImageList; }
+    BOOL Create(int cx, int cy, UINT flags, int initial, int grow) {
+        return Attach(ImageList_Create(cx, cy, flags, initial, grow));
+    }
+    BOOL Attach(HIMAGELIST list) {
+        if (!list || m_hImageList) return FALSE;
+        m_hImageList = list;
+        return TRUE;
+    }
+    HIMAGELIST Detach() {
+        HIMAGELIST list = m_hImageList;
+        m_hImageList = nullptr;
+        return list;
+    }
+    BOOL DeleteImageList() {
+        if (!m_hImageList) return FALSE;
+        ImageList_Destroy(Detach());
+        return TRUE;
+    }
+    int GetImageCount() const { return ImageList_GetImageCount(m_hImageList); }
+    BOOL SetImageCount(UINT count) { return ImageList_SetImageCount(m_hImageList, count); }
+    int Add(HBITMAP image, HBITMAP mask) { return ImageList_Add(m_hImageList, image, mask); }
+    int Add(HBITMAP image, COLORREF mask) { return ImageList_AddMasked(m_hImageList, image, mask); }
+    int Add(HICON icon) { return ImageList_ReplaceIcon(m_hImageList, -1, icon); }
+    BOOL Replace(int index, HBITMAP image, HBITMAP mask) {
+        return ImageList_Replace(m_hImageList, index, image, mask);
+    }
+    int Replace(int index, HICON icon) { return ImageList_ReplaceIcon(m_hImageList, index, icon); }
+    BOOL Remove(int index) { return ImageList_Remove(m_hImageList, index); }
+    HICON ExtractIcon(int index) { return ImageList_GetIcon(m_hImageList, index, ILD_NORMAL); }
+    COLORREF SetBkColor(COLORREF colour) { return ImageList_SetBkColor(m_hImageList, colour); }
+    COLORREF GetBkColor() const { return ImageList_GetBkColor(m_hImageList); }
+    BOOL SetOverlayImage(int image, int overlay) { return ImageList_SetOverlayImage(m_hImageList, image, overlay); }
+    BOOL Draw(HDC dc, int index, POINT pt, UINT style) {
+        return ImageList_Draw(m_hImageList, index, dc, pt.x, pt.y, style);
+    }
+    BOOL DrawIndirect(HDC dc, int index, POINT pt, SIZE size, POINT, UINT style = ILD_NORMAL,
+                      DWORD = SRCCOPY, COLORREF bk = CLR_DEFAULT, COLORREF fg = CLR_DEFAULT) {
+        return ImageList_DrawEx(m_hImageList, index, dc, pt.x, pt.y, size.cx, size.cy, bk, fg, style);
+    }
+    BOOL BeginDrag(int index, POINT hotspot) { return ImageList_BeginDrag(m_hImageList, index, hotspot.x, hotspot.y); }
+    static void EndDrag() { ImageList_EndDrag(); }
+    static BOOL DragEnter(CWnd* lock, POINT pt) { return ImageList_DragEnter(lock ? lock->m_hWnd : nullptr, pt.x, pt.y); }
+    static BOOL DragLeave(CWnd* lock) { return ImageList_DragLeave(lock ? lock->m_hWnd : nullptr); }
+    static BOOL DragMove(POINT pt) { return ImageList_DragMove(pt.x, pt.y); }
+    static BOOL DragShowNolock(BOOL show) { return ImageList_DragShowNolock(show); }
+};
+
+// Owner-drawn titles (HDF_OWNERDRAW) draw in DrawItem.
+class CHeaderCtrl : public CXeDrawItemCtrl {
+public:
+    CHeaderCtrl() = default;
+    using CWnd::Create;
+    BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
+        return CWnd::Create(WC_HEADERW, nullptr, style, rect, parent, id);
+    }
+    int GetItemCount() const { return (int)Ask(HDM_GETITEMCOUNT); }
+    BOOL GetItem(int index, HDITEMW* item) const { return (BOOL)Ask(HDM_GETITEMW, (WPARAM)index, (LPARAM)item); }
+    BOOL SetItem(int index, HDITEMW* item) { return (BOOL)SendMessage(HDM_SETITEMW, (WPARAM)index, (LPARAM)item); }
+    int InsertItem(int index, HDITEMW* item) { return (int)SendMessage(HDM_INSERTITEMW, (WPARAM)index, (LPARAM)item); }
+    BOOL DeleteItem(int index) { return (BOOL)SendMessage(HDM_DELETEITEM, (WPARAM)index); }
+    BOOL Layout(HDLAYOUT* layout) { return (BOOL)SendMessage(HDM_LAYOUT, 0, (LPARAM)layout); }
+    int HitTest(HDHITTESTINFO* info) { return (int)SendMessage(HDM_HITTEST, 0, (LPARAM)info); }
+    BOOL GetItemRect(int index, LPRECT rect) const { return (BOOL)Ask(HDM_GETITEMRECT, (WPARAM)index, (LPARAM)rect); }
+    HIMAGELIST SetImageList(HIMAGELIST list) { return (HIMAGELIST)SendMessage(HDM_SETIMAGELIST, 0, (LPARAM)list); }
+    HIMAGELIST GetImageList() const { return (HIMAGELIST)Ask(HDM_GETIMAGELIST); }
+    int OrderToIndex(int order) const { return (int)Ask(HDM_ORDERTOINDEX, (WPARAM)order); }
+    BOOL GetOrderArray(LPINT order, int count) const {
+        return (BOOL)Ask(HDM_GETORDERARRAY, (WPARAM)count, (LPARAM)order);
+    }
+    BOOL SetOrderArray(int count, LPINT order) {
+        return (BOOL)SendMessage(HDM_SETORDERARRAY, (WPARAM)count, (LPARAM)order);
+    }
+};
+
+// Owner-drawn rows (LVS_OWNERDRAWFIXED) draw in DrawItem.
+class CListCtrl : public CXeDrawItemCtrl {
+public:
+    CListCtrl() = default;
+    using CWnd::Create;
+    BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
+        return CWnd::Create(WC_LISTVIEWW, nullptr, style, rect, parent, id);
+    }
+    COLORREF GetBkColor() const { return (COLORREF)Ask(LVM_GETBKCOLOR); }
+    BOOL SetBkColor(COLORREF colour) { return (BOOL)SendMessage(LVM_SETBKCOLOR, 0, (LPARAM)colour); }
+    COLORREF GetTextColor() const { return (COLORREF)Ask(LVM_GETTEXTCOLOR); }
+    BOOL SetTextColor(COLORREF colour) { return (BOOL)SendMessage(LVM_SETTEXTCOLOR, 0, (LPARAM)colour); }
+    COLORREF GetTextBkColor() const { return (COLORREF)Ask(LVM_GETTEXTBKCOLOR); }
+    BOOL SetTextBkColor(COLORREF colour) { return (BOOL)SendMessage(LVM_SETTEXTBKCOLOR, 0, (LPARAM)colour); }
+    // which: LVSIL_NORMAL, LVSIL_SMALL or LVSIL_STATE; answers the list before.
+    HIMAGELIST SetImageList(HIMAGELIST list, int which) {
+        return (HIMAGELIST)SendMessage(LVM_SETIMAGELIST, (WPARAM)which, (LPARAM)list);
+    }
+    HIMAGELIST SetImageList(CImageList* list, int which) { return SetImageList(list ? list->m_hImageList : nullptr, which); }
+    HIMAGELIST GetImageList(int which) const { return (HIMAGELIST)Ask(LVM_GETIMAGELIST, (WPARAM)which); }
+    int GetItemCount() const { return (int)Ask(LVM_GETITEMCOUNT); }
+    BOOL SetItemCount(int count) { return (BOOL)SendMessage(LVM_SETITEMCOUNT, (WPARAM)count); }
+    BOOL GetItem(LVITEMW* item) const { return (BOOL)Ask(LVM_GETITEMW, 0, (LPARAM)item); }
+    BOOL SetItem(const LVITEMW* item) { return (BOOL)SendMessage(LVM_SETITEMW, 0, (LPARAM)item); }
+    BOOL SetItem(int item, int sub, UINT mask, LPCWSTR text, int image, UINT state, UINT stateMask, LPARAM param) {
+        LVITEMW it{};
+        it.mask = mask;
+        it.iItem = item;
+        it.iSubItem = sub;
+        it.pszText = const_cast<LPWSTR>(text);
+        it.iImage = image;
+        it.state = state;
+        it.stateMask = stateMask;
+        it.lParam = param;
+        return SetItem(&it);
+    }
+    DWORD_PTR GetItemData(int item) const {
+        LVITEMW it{};
+        it.mask = LVIF_PARAM;
+        it.iItem = item;
+        return GetItem(&it) ? (DWORD_PTR)it.lParam : 0;
+    }
+    BOOL SetItemData(int item, DWORD_PTR data) { return SetItem(item, 0, LVIF_PARAM, nullptr, 0, 0, 0, (LPARAM)data); }
+    UINT GetItemState(int item, UINT mask) const { return (UINT)Ask(LVM_GETITEMSTATE, (WPARAM)item, (LPARAM)mask); }
+    BOOL SetItemState(int item, UINT state, UINT mask) {
+        LVITEMW it{};
+        it.state = state;
+        it.stateMask = mask;
+        return (BOOL)SendMessage(LVM_SETITEMSTATE, (WPARAM)item, (LPARAM)&it);
+    }
+    int GetItemText(int item, int sub, LPWSTR text, int length) const {
+        LVITEMW it{};
+        it.iSubItem = sub;
+        it.pszText = text;
+        it.cchTextMax = length;
+        return (int)Ask(LVM_GETITEMTEXTW, (WPARAM)item, (LPARAM)&it);
+    }
+    BOOL SetItemText(int item, int sub, LPCWSTR text) {
+        LVITEMW it{};
+        it.iSubItem = sub;
+        it.pszText = const_cast<LPWSTR>(text);
+        return (BOOL)SendMessage(LVM_SETITEMTEXTW, (WPARAM)item, (LPARAM)&it);
+    }
+    int GetNextItem(int item, int flags) const { return (int)Ask(LVM_GETNEXTITEM, (WPARAM)item, MAKELPARAM(flags, 0)); }
+    // code: LVIR_BOUNDS, LVIR_ICON, LVIR_LABEL or LVIR_SELECTBOUNDS.
+    BOOL GetItemRect(int item, LPRECT rect, UINT code) const {
+        if (!rect) return FALSE;
+        rect->left = (LONG)code;
+        return (BOOL)Ask(LVM_GETITEMRECT, (WPARAM)item, (LPARAM)rect);
+    }
+    BOOL GetSubItemRect(int item, int sub, int code, RECT& rect) const {
+        rect.top = sub;
+        rect.left = code;
+        return (BOOL)Ask(LVM_GETSUBITEMRECT, (WPARAM)item, (LPARAM)&rect);
+    }
+    BOOL SetItemPosition(int item, POINT pt) { return (BOOL)SendMessage(LVM_SETITEMPOSITION32, (WPARAM)item, (LPARAM)&pt); }
+    BOOL GetItemPosition(int item, LPPOINT pt) const { return (BOOL)Ask(LVM_GETITEMPOSITION, (WPARAM)item, (LPARAM)pt); }
+    int GetStringWidth(LPCWSTR text) const { return (int)Ask(LVM_GETSTRINGWIDTHW, 0, (LPARAM)text); }
+    // The header's own object when it has one, else one of this list's that only
+    // names it (not attached: it leaves the header alone when it goes).
+    CHeaderCtrl* GetHeaderCtrl() {
+        const HWND h = (HWND)Ask(LVM_GETHEADER);
+        if (!h) return nullptr;
+        if (auto* own = dynamic_cast<CHeaderCtrl*>(CWnd::FromHandlePermanent(h))) return own;
+        m_header.m_hWnd = h;
+        return &m_header;
+    }
+    BOOL GetColumn(int col, LVCOLUMNW* column) const { return (BOOL)Ask(LVM_GETCOLUMNW, (WPARAM)col, (LPARAM)column); }
+    BOOL SetColumn(int col, const LVCOLUMNW* column) {
+        return (BOOL)SendMessage(LVM_SETCOLUMNW, (WPARAM)col, (LPARAM)column);
+    }
+    int GetColumnWidth(int col) const { return (int)Ask(LVM_GETCOLUMNWIDTH, (WPARAM)col); }
+    BOOL SetColumnWidth(int col, int cx) { return (BOOL)SendMessage(LVM_SETCOLUMNWIDTH, (WPARAM)col, MAKELPARAM(cx, 0)); }
+    int InsertColumn(int col, const LVCOLUMNW* column) {
+        return (int)SendMessage(LVM_INSERTCOLUMNW, (WPARAM)col, (LPARAM)column);
+    }
+    int InsertColumn(int col, LPCWSTR heading, int fmt = LVCFMT_LEFT, int width = -1, int sub = -1) {
+        LVCOLUMNW c{};
+        c.mask = LVCF_TEXT | LVCF_FMT;
+        c.pszText = const_cast<LPWSTR>(heading);
+        c.fmt = fmt;
+        if (width != -1) c.mask |= LVCF_WIDTH, c.cx = width;
+        if (sub != -1) c.mask |= LVCF_SUBITEM, c.iSubItem = sub;
+        return InsertColumn(col, &c);
+    }
+    BOOL DeleteColumn(int col) { return (BOOL)SendMessage(LVM_DELETECOLUMN, (WPARAM)col); }
+    int GetTopIndex() const { return (int)Ask(LVM_GETTOPINDEX); }
+    int GetCountPerPage() const { return (int)Ask(LVM_GETCOUNTPERPAGE); }
+    BOOL GetOrigin(LPPOINT pt) const { return (BOOL)Ask(LVM_GETORIGIN, 0, (LPARAM)pt); }
+    BOOL GetViewRect(LPRECT rect) const { return (BOOL)Ask(LVM_GETVIEWRECT, 0, (LPARAM)rect); }
+    UINT GetSelectedCount() const { return (UINT)Ask(LVM_GETSELECTEDCOUNT); }
+    int GetSelectionMark() const { return (int)Ask(LVM_GETSELECTIONMARK); }
+    int SetSelectionMark(int item) { return (int)SendMessage(LVM_SETSELECTIONMARK, 0, (LPARAM)item); }
+    int GetHotItem() const { return (int)Ask(LVM_GETHOTITEM); }
+    int SetHotItem(int item) { return (int)SendMessage(LVM_SETHOTITEM, (WPARAM)item); }
+    DWORD GetExtendedStyle() const { return (DWORD)Ask(LVM_GETEXTENDEDLISTVIEWSTYLE); }
+    DWORD SetExtendedStyle(DWORD style) { return (DWORD)SendMessage(LVM_SETEXTENDEDLISTVIEWSTYLE, 0, (LPARAM)style); }
+    UINT GetCallbackMask() const { return (UINT)Ask(LVM_GETCALLBACKMASK); }
+    BOOL SetCallbackMask(UINT mask) { return (BOOL)SendMessage(LVM_SETCALLBACKMASK, mask); }
+    DWORD GetItemSpacing(BOOL small) const { return (DWORD)Ask(LVM_GETITEMSPACING, (WPARAM)small); }
+    // Answers the spacing before (width in the low word).
+    DWORD SetIconSpacing(int cx, int cy) { return (DWORD)SendMessage(LVM_SETICONSPACING, 0, MAKELPARAM(cx, cy)); }
+    int HitTest(LVHITTESTINFO* info) const { return (int)Ask(LVM_HITTEST, 0, (LPARAM)info); }
+    int HitTest(POINT pt, UINT* flags = nullptr) const {
+        LVHITTESTINFO info{pt, 0, -1, 0, 0};
+        const int i = HitTest(&info);
+        if (flags) *flags = info.flags;
+        return i;
+    }
+    int SubItemHitTest(LVHITTESTINFO* info) { return (int)SendMessage(LVM_SUBITEMHITTEST, 0, (LPARAM)info); }
+    BOOL EnsureVisible(int item, BOOL partialOK) {
+        return (BOOL)SendMessage(LVM_ENSUREVISIBLE, (WPARAM)item, MAKELPARAM(partialOK, 0));
+    }
+    BOOL Scroll(SIZE size) { return (BOOL)SendMessage(LVM_SCROLL, (WPARAM)size.cx, (LPARAM)size.cy); }
+    BOOL RedrawItems(int first, int last) { return (BOOL)SendMessage(LVM_REDRAWITEMS, (WPARAM)first, (LPARAM)last); }
+    BOOL Update(int item) { return (BOOL)SendMessage(LVM_UPDATE, (WPARAM)item); }
+    BOOL Arrange(UINT code) { return (BOOL)SendMessage(LVM_ARRANGE, code); }
+    int InsertItem(const LVITEMW* item) { return (int)SendMessage(LVM_INSERTITEMW, 0, (LPARAM)item); }
+    int InsertItem(int item, LPCWSTR text) { return InsertItem(LVIF_TEXT, item, text, 0, 0, 0, 0); }
+    int InsertItem(int item, LPCWSTR text, int image) {
+        return InsertItem(LVIF_TEXT | LVIF_IMAGE, item, text, 0, 0, image, 0);
+    }
+    int InsertItem(UINT mask, int item, LPCWSTR text, UINT state, UINT stateMask, int image, LPARAM param) {
+        LVITEMW it{};
+        it.mask = mask;
+        it.iItem = item;
+        it.pszText = const_cast<LPWSTR>(text);
+        it.state = state;
+        it.stateMask = stateMask;
+        it.iImage = image;
+        it.lParam = param;
+        return InsertItem(&it);
+    }
+    BOOL DeleteItem(int item) { return (BOOL)SendMessage(LVM_DELETEITEM, (WPARAM)item); }
+    BOOL DeleteAllItems() { return (BOOL)SendMessage(LVM_DELETEALLITEMS); }
+    int FindItem(LVFINDINFOW* find, int start = -1) const {
+        return (int)Ask(LVM_FINDITEMW, (WPARAM)start, (LPARAM)find);
+    }
+    BOOL SortItems(PFNLVCOMPARE compare, DWORD_PTR data) {
+        return (BOOL)SendMessage(LVM_SORTITEMS, (WPARAM)data, (LPARAM)compare);
+    }
+    // A new image list object of the item's drag picture, the caller's to delete.
+    CImageList* CreateDragImage(int item, LPPOINT upLeft) {
+        HIMAGELIST list = (HIMAGELIST)SendMessage(LVM_CREATEDRAGIMAGE, (WPARAM)item, (LPARAM)upLeft);
+        if (!list) return nullptr;
+        auto* out = new CImageList;
+        out->Attach(list);
+        return out;
+    }
+
+private:
+    CHeaderCtrl m_header;
+};
+
+class CToolTipCtrl : public CXeControl {
+public:
+    CToolTipCtrl() = default;
+    using CWnd::Create;
+    // A tip owned by the parent's window.
+    BOOL Create(CWnd* parent, DWORD style = 0) {
+        return CreateEx(0, TOOLTIPS_CLASSW, nullptr, WS_POPUP | style, 0, 0, 0, 0,
+                        parent ? parent->m_hWnd : nullptr, nullptr);
+    }
+    void Activate(BOOL activate) { SendMessage(TTM_ACTIVATE, (WPARAM)activate); }
+    // Without a rectangle and an id the tool is the window itself; otherwise the
+    // rectangle of the window's client area with that id.
+    BOOL AddTool(CWnd* wnd, LPCWSTR text, LPCRECT rect = nullptr, UINT_PTR id = 0) {
+        TOOLINFOW ti{};
+        Fill(ti, wnd, id, text, !rect && !id);
+        if (rect) ti.rect = *rect;
+        return (BOOL)SendMessage(TTM_ADDTOOLW, 0, (LPARAM)&ti);
+    }
+    void DelTool(CWnd* wnd, UINT_PTR id = 0) {
+        TOOLINFOW ti{};
+        Fill(ti, wnd, id, nullptr, !id);
+        SendMessage(TTM_DELTOOLW, 0, (LPARAM)&ti);
+    }
+    void GetText(LPWSTR text, CWnd* wnd, UINT_PTR id = 0) const {
+        TOOLINFOW ti{};
+        Fill(ti, wnd, id, text, !id);
+        Ask(TTM_GETTEXTW, 0, (LPARAM)&ti);
+    }
+    int GetToolCount() const { return (int)Ask(TTM_GETTOOLCOUNT); }
+    void RelayEvent(LPMSG msg) { SendMessage(TTM_RELAYEVENT, 0, (LPARAM)msg); }
+    void SetDelayTime(UINT delay) { SendMessage(TTM_SETDELAYTIME, TTDT_AUTOMATIC, (LPARAM)delay); }
+    void SetDelayTime(DWORD which, int delay) { SendMessage(TTM_SETDELAYTIME, which, MAKELPARAM(delay, 0)); }
+    int SetMaxTipWidth(int width) { return (int)SendMessage(TTM_SETMAXTIPWIDTH, 0, (LPARAM)width); }
+    int GetMaxTipWidth() const { return (int)Ask(TTM_GETMAXTIPWIDTH); }
+    void SetMargin(LPRECT rect) { SendMessage(TTM_SETMARGIN, 0, (LPARAM)rect); }
+    void GetMargin(LPRECT rect) const { Ask(TTM_GETMARGIN, 0, (LPARAM)rect); }
+    void SetTipBkColor(COLORREF colour) { SendMessage(TTM_SETTIPBKCOLOR, (WPARAM)colour); }
+    void SetTipTextColor(COLORREF colour) { SendMessage(TTM_SETTIPTEXTCOLOR, (WPARAM)colour); }
+    COLORREF GetTipBkColor() const { return (COLORREF)Ask(TTM_GETTIPBKCOLOR); }
+    COLORREF GetTipTextColor() const { return (COLORREF)Ask(TTM_GETTIPTEXTCOLOR); }
+    void Pop() { SendMessage(TTM_POP); }
+    void Update() { SendMessage(TTM_UPDATE); }
+    void UpdateTipText(LPCWSTR text, CWnd* wnd, UINT_PTR id = 0) {
+        TOOLINFOW ti{};
+        Fill(ti, wnd, id, text, !id);
+        SendMessage(TTM_UPDATETIPTEXTW, 0, (LPARAM)&ti);
+    }
+
+private:
+    // A window tool is named by its handle, with its parent as the tool's window.
+    static void Fill(TOOLINFOW& ti, CWnd* wnd, UINT_PTR id, LPCWSTR text, bool windowTool) {
+        ti.cbSize = sizeof ti;
+        HWND h = wnd ? wnd->m_hWnd : nullptr;
+        if (windowTool) {
+            HWND parent = h ? ::GetParent(h) : nullptr;
+            ti.hwnd = parent ? parent : h;
+            ti.uId = (UINT_PTR)h;
+            ti.uFlags = TTF_IDISHWND;
+        } else {
+            ti.hwnd = h;
+            ti.uId = id;
+        }
+        ti.lpszText = const_cast<LPWSTR>(text);
+    }
+};
+
+class CStatusBarCtrl : public CXeControl {
+public:
+    CStatusBarCtrl() = default;
+    using CWnd::Create;
+    BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
+        return CWnd::Create(STATUSCLASSNAMEW, nullptr, style, rect, parent, id);
+    }
+    // type: 0, SBT_NOBORDERS, SBT_POPOUT or SBT_OWNERDRAW (text is then the data).
+    BOOL SetText(LPCWSTR text, int pane, int type) {
+        return (BOOL)SendMessage(SB_SETTEXTW, (WPARAM)(pane | type), (LPARAM)text);
+    }
+    // Answers the length; *type the part's SBT_ bits.
+    int GetText(LPWSTR text, int pane, int* type = nullptr) const {
+        const DWORD r = (DWORD)Ask(SB_GETTEXTW, (WPARAM)pane, (LPARAM)text);
+        if (type) *type = HIWORD(r);
+        return LOWORD(r);
+    }
+    int GetTextLength(int pane, int* type = nullptr) const {
+        const DWORD r = (DWORD)Ask(SB_GETTEXTLENGTHW, (WPARAM)pane);
+        if (type) *type = HIWORD(r);
+        return LOWORD(r);
+    }
+    BOOL SetParts(int count, int* rights) { return (BOOL)SendMessage(SB_SETPARTS, (WPARAM)count, (LPARAM)rights); }
+    int GetParts(int count, int* rights) const { return (int)Ask(SB_GETPARTS, (WPARAM)count, (LPARAM)rights); }
+    BOOL GetBorders(int* borders) const { return (BOOL)Ask(SB_GETBORDERS, 0, (LPARAM)borders); }
+    void SetMinHeight(int height) { SendMessage(SB_SETMINHEIGHT, (WPARAM)height); }
+    BOOL SetSimple(BOOL simple = TRUE) {
+        SendMessage(SB_SIMPLE, (WPARAM)simple);
+        return TRUE;
+    }
+    BOOL IsSimple() const { return (BOOL)Ask(SB_ISSIMPLE); }
+    BOOL GetRect(int pane, LPRECT rect) const { return (BOOL)Ask(SB_GETRECT, (WPARAM)pane, (LPARAM)rect); }
+    BOOL SetIcon(int pane, HICON icon) { return (BOOL)SendMessage(SB_SETICON, (WPARAM)pane, (LPARAM)icon); }
+    HICON GetIcon(int pane) const { return (HICON)Ask(SB_GETICON, (WPARAM)pane); }
+    COLORREF SetBkColor(COLORREF colour) { return (COLORREF)SendMessage(SB_SETBKCOLOR, 0, (LPARAM)colour); }
 };
