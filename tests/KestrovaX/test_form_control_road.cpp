@@ -19,6 +19,7 @@
 #include "KestrovaXApp.h"
 #include "KestrovaXCtrl.h"
 #include "KestrovaXIds.h"
+#include "Xe_Buffer.h"
 #include "Xe_CommBase.h"
 #include "Xe_KestrovaForm.h"
 #include "Xe_KestrovaWin32Form.h"
@@ -451,6 +452,25 @@ TEST_F(ControlRoad, TheSelectedSourceIsTheFormsDocumentWithoutASelectedContext) 
     ASSERT_EQ(V_VT(&source), VT_BSTR);
     EXPECT_EQ(xeport::Utf16ToUtf8(V_BSTR(&source)), kEventsForm);
     VariantClear(&source);
+    // Binary documents are not shown; text is read in the code page its declaration
+    // names.
+    struct Case {
+        std::string bytes;
+        std::u16string shown;
+    } cases[] = {
+        {std::string("\xFF\x21\x01<a/>", 7), u"[Source is encodded to binary]"},
+        {"<?xml version=\"1.0\" encoding=\"iso-8859-1\"?><a>\xE9</a>",
+         u"<?xml version=\"1.0\" encoding=\"iso-8859-1\"?><a>\u00e9</a>"},
+        {"<?xml version=\"1.0\" encoding=\"utf-8\"?><a>\xC3\xA9</a>",
+         u"<?xml version=\"1.0\" encoding=\"utf-8\"?><a>\u00e9</a>"},
+    };
+    auto& held = const_cast<Xe_Buffer&>(Form()->GetDocumentSource());
+    for (const Case& k : cases) {
+        held.Set(reinterpret_cast<const BYTE*>(k.bytes.data()), (int)k.bytes.size());
+        VARIANT v = Call(DispatchOf(control), 35);
+        EXPECT_EQ(std::u16string(V_BSTR(&v) ? V_BSTR(&v) : u""), k.shown) << k.bytes;
+        VariantClear(&v);
+    }
     VARIANT url = Call(DispatchOf(control), 34);
     EXPECT_NE(xeport::Utf16ToUtf8(V_BSTR(&url)).find("form.xml"), std::string::npos) << xeport::Utf16ToUtf8(V_BSTR(&url));
     VariantClear(&url);
