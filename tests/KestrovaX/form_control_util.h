@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "KestrovaXCtrl.h"
+#include "xe_variant_values.h"
 
 namespace formtest {
 
@@ -149,35 +150,16 @@ inline HRESULT Put(IDispatch* d, DISPID id, VARIANT v) {
 }
 
 inline VARIANT Text(const char16_t* s) {
-    VARIANT v;
-    VariantInit(&v);
-    V_VT(&v) = VT_BSTR;
-    V_BSTR(&v) = SysAllocString(s);
-    return v;
+    return XeVariantText(s);
 }
-
 inline VARIANT I4(LONG n) {
-    VARIANT v;
-    VariantInit(&v);
-    V_VT(&v) = VT_I4;
-    V_I4(&v) = n;
-    return v;
+    return XeVariantI4(n);
 }
-
 inline VARIANT I2(short n) {
-    VARIANT v;
-    VariantInit(&v);
-    V_VT(&v) = VT_I2;
-    V_I2(&v) = n;
-    return v;
+    return XeVariantI2(n);
 }
-
 inline VARIANT Bool(bool b) {
-    VARIANT v;
-    VariantInit(&v);
-    V_VT(&v) = VT_BOOL;
-    V_BOOL(&v) = b ? VARIANT_TRUE : VARIANT_FALSE;
-    return v;
+    return XeVariantBool(b);
 }
 
 // A method call; the arguments in the order of the declaration.
