@@ -5,7 +5,9 @@
 #include <xeport/mfcctl.h>
 #include <xeport/mfcocc.h>
 
+#include <chrono>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -575,4 +577,49 @@ TEST_F(Started, EachControlWindowLeavesTheCountOnceWhetherTheExitOrItsEndComesFi
     EXPECT_EQ(app.m_nControlWindows, 1);
     other.DestroyWindow();
     EXPECT_EQ(app.m_nControlWindows, 0);
+}
+
+namespace {
+
+// Pumps until the control's transfers ended, for at most a few seconds of real time:
+// the reading thread runs on its own.
+bool UntilNoDownloads(CKestrovaXCtrl* c) {
+    const auto start = std::chrono::steady_clock::now();
+    while (c->GetPendingDownloads() > 0) {
+        uitest::Pump();
+        if (std::chrono::steady_clock::now() - start > std::chrono::seconds(5)) return false;
+    }
+    return true;
+}
+
+} // namespace
+
+TEST_F(FormControl, TheQuickTabsPictureArrivesInTheBackgroundWhileTheReadyStateSaysLoading) {
+    CKestrovaXCtrl* c = Create();
+    IDispatch* d = DispatchOf(c);
+    site.events.clear();
+    const std::u16string picture = xeport::Utf8ToUtf16(std::string(XE_FIXTURES) + "/images/three_by_two.bmp");
+    ASSERT_EQ(Put(d, 26, Text(picture.c_str())), S_OK);
+    EXPECT_EQ(c->GetPendingDownloads(), 1);
+    EXPECT_EQ(GetText(d, DISPID_READYSTATE), u"1");
+    ASSERT_TRUE(UntilNoDownloads(c));
+    EXPECT_EQ(GetText(d, DISPID_READYSTATE), u"4");
+    BITMAP bm{};
+    ASSERT_NE(c->GetPictureBitmap(), nullptr);
+    ASSERT_NE(GetObjectW(c->GetPictureBitmap(), sizeof bm, &bm), 0);
+    EXPECT_EQ(bm.bmWidth, 3);
+    EXPECT_EQ(bm.bmHeight, 2);
+    // Once for loading, once for complete.
+    EXPECT_EQ(site.Of(DISPID_READYSTATECHANGE).size(), 2u);
+
+    // A path that names nothing ends the same way, with no picture of its own; an empty
+    // one stops a transfer on its way.
+    site.events.clear();
+    Put(d, 26, Text(u"/nowhere/picture.bmp"));
+    ASSERT_TRUE(UntilNoDownloads(c));
+    EXPECT_EQ(GetText(d, DISPID_READYSTATE), u"4");
+    Put(d, 26, Text(picture.c_str()));
+    Put(d, 26, Text(u""));
+    EXPECT_EQ(c->GetPendingDownloads(), 0);
+    EXPECT_EQ(GetText(d, 26), u"");
 }
