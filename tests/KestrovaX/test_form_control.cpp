@@ -18,6 +18,7 @@
 #include "Xe_KestrovaForm.h"
 #include "Xe_PlatformGlobal.h"
 #include "Xe_PlatformGlobalMng.h"
+#include "Xe_PlatformUtil.h"
 #include "Xe_Registry.h"
 #include "form_control_util.h"
 #include "ui_test_util.h"
@@ -249,6 +250,22 @@ TEST_F(FormControl, APropertyBagKeepsEverySavedPropertyTheQuickTabsValuesInclude
     for (const Row& r : rows) EXPECT_EQ(GetText(e, r.id), r.read) << r.id;
     // A restored site key is text only: it names no site.
     EXPECT_EQ(U(copy.c->GetSiteName()), u"");
+    bag->Release();
+}
+
+TEST_F(FormControl, AComponentPathPutResolvesItsMacrosARestoredOneIsKeptAsWritten) {
+    CKestrovaXCtrl* c = Create();
+    IDispatch* d = DispatchOf(c);
+    ASSERT_EQ(Put(d, 6, Text(u"%USERAPP%/c/")), S_OK);
+    EXPECT_EQ(GetText(d, 6), std::u16string(Xe_GetUserApp()) + u"c/");
+    IPropertyBag* bag = nullptr;
+    ASSERT_EQ(xeport::CreateMemoryPropertyBag(&bag), S_OK);
+    VARIANT v = Text(u"%USERAPP%/c/");
+    bag->Write(u"ComponentPath", &v);
+    VariantClear(&v);
+    Loaded restored;
+    ASSERT_EQ(restored.Load(bag), S_OK);
+    EXPECT_EQ(GetText(DispatchOf(restored.c), 6), u"%USERAPP%/c/");
     bag->Release();
 }
 

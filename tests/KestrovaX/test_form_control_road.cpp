@@ -362,6 +362,8 @@ TEST_F(ControlRoad, ASecondCloseWhileTheHostIsAskedDoesNothing) {
     EXPECT_EQ(before, 1);
     EXPECT_EQ(during, 1);
     EXPECT_EQ(form->m_closeResult.ToInteger(), 1);
+    // The host reads the value the accepted close was given.
+    EXPECT_EQ(GetText(DispatchOf(control), 12), u"1");
     form->SetEventHandler(control);
 }
 
