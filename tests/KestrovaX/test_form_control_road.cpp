@@ -21,6 +21,7 @@
 #include "KestrovaXIds.h"
 #include "Xe_Buffer.h"
 #include "Xe_CommBase.h"
+#include "Xe_ComponentWrapper.h"
 #include "Xe_KestrovaForm.h"
 #include "Xe_KestrovaWin32Form.h"
 #include "Xe_PlatformGlobal.h"
@@ -476,4 +477,69 @@ TEST_F(ControlRoad, TheSelectedSourceIsTheFormsDocumentWithoutASelectedContext) 
     VARIANT url = Call(DispatchOf(control), 34);
     EXPECT_NE(xeport::Utf16ToUtf8(V_BSTR(&url)).find("form.xml"), std::string::npos) << xeport::Utf16ToUtf8(V_BSTR(&url));
     VariantClear(&url);
+}
+
+TEST_F(ControlRoad, TheTopFormRaisesItsHostControlsEvents) {
+    RunEvents();
+    Xe_KestrovaForm* form = Form();
+    site.events.clear();
+    form->SetStatus(Xe_WString(u"working"));
+    form->SetPoint(3, 4);
+    form->OnSetFocus();
+    form->OnSetVisible(0);
+    form->OnSetVisible(1);
+    struct Row {
+        DISPID id;
+        std::vector<std::u16string> args;
+    } rows[] = {
+        {4, {u"disp", u"working"}},
+        {22, {u"3", u"4"}},
+        // The form's own activation, then its window's as it takes the focus.
+        {29, {}},
+        {29, {}},
+        {32, {u"0"}},
+        {32, {u"1"}},
+    };
+    ASSERT_EQ(site.events.size(), std::size(rows)) << [&] {
+        std::string ids;
+        for (const Fired& f : site.events) ids += std::to_string(f.id) + " ";
+        return ids;
+    }();
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        EXPECT_EQ(site.events[i].id, rows[i].id) << i;
+        EXPECT_EQ(site.events[i].args, rows[i].args) << i;
+    }
+    EXPECT_TRUE(::IsWindowVisible(control->m_hWnd));
+
+    // A right button on the edit: in the control's coordinates, and outside real mode
+    // the edit's container becomes the selected context.
+    Xe_ComponentWrapper* edit = form->FindComponent(Xe_WString(u"edName"));
+    ASSERT_NE(edit, nullptr);
+    Xe_Component* component = edit->GetComponent();
+    ASSERT_NE(component, nullptr);
+    site.events.clear();
+    form->m_pSelectedContext = nullptr;
+    SetRealMode(0);
+    EXPECT_EQ(form->FireRButtonDown(component, MK_RBUTTON, POINT{5, 6}), 0);
+    EXPECT_EQ(form->FireRButtonUp(component, 0, POINT{5, 6}), 0);
+    SetRealMode(1);
+    POINT p{5, 6};
+    ::ClientToScreen(component->GetHandle(), &p);
+    ::ScreenToClient(control->m_hWnd, &p);
+    const std::vector<std::u16string> down{u"disp", W(std::to_string(MK_RBUTTON)), W(std::to_string(p.x)),
+                                           W(std::to_string(p.y))};
+    ASSERT_EQ(site.events.size(), 2u);
+    EXPECT_EQ(site.events[0].id, 18);
+    EXPECT_EQ(site.events[0].args, down);
+    EXPECT_EQ(site.events[1].id, 27);
+    EXPECT_EQ(site.events[1].args[2], down[2]);
+    EXPECT_EQ(form->m_pSelectedContext, static_cast<Xe_Container*>(form));
+
+    // The title goes to the host's handler.
+    RecordingHost recorder;
+    form->SetEventHandler(&recorder);
+    form->SetTitle(Xe_WString(u"New title"));
+    form->SetEventHandler(control);
+    ASSERT_EQ(recorder.calls.size(), 1u);
+    EXPECT_EQ(recorder.calls[0], "OnSetTitle(New title)");
 }
