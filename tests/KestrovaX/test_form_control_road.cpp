@@ -368,7 +368,7 @@ TEST_F(ControlRoad, ASecondCloseWhileTheHostIsAskedDoesNothing) {
     form->SetEventHandler(control);
 }
 
-TEST_F(ControlRoad, AnAlertShowsAtMostItsFirst4096Characters) {
+TEST_F(ControlRoad, BoxesShowAtMost4096CharactersOfAnAlertAskQuestionsAndReportASilentSound) {
     RunEvents();
     xeport::MessageBoxScript boxes;
     struct Case {
@@ -383,6 +383,22 @@ TEST_F(ControlRoad, AnAlertShowsAtMostItsFirst4096Characters) {
     for (int i = 0; i < 2; ++i) EXPECT_EQ(boxes.At(i).text, cases[i].shown) << cases[i].length;
     // The caption is the title.
     EXPECT_EQ(boxes.At(0).caption, u"Events");
+
+    // A question answers 1 for OK and 0 for anything else; a sound that cannot be
+    // played says so.
+    boxes.Push(IDOK);
+    boxes.Push(IDCANCEL);
+    Xe_Variant yes, no, option;
+    Form()->Confirm(Xe_WString(u"Go on?"), yes);
+    Form()->Confirm(Xe_WString(u"Go on?"), no);
+    EXPECT_EQ(yes.ToInteger(), 1);
+    EXPECT_EQ(no.ToInteger(), 0);
+    Form()->Play(Xe_WString(u"/nowhere/sound.wav"));
+    ASSERT_EQ(boxes.Count(), 5);
+    EXPECT_EQ(boxes.At(2).type, (UINT)(MB_ICONINFORMATION | MB_OKCANCEL));
+    EXPECT_EQ(boxes.At(4).text, u"Fail to Play /nowhere/sound.wav");
+    Form()->ConnectOptionDialog(option);
+    EXPECT_EQ(option.ToInteger(), 1);
 }
 
 namespace {
