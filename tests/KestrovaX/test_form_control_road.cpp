@@ -559,3 +559,19 @@ TEST_F(ControlRoad, TheTopFormRaisesItsHostControlsEvents) {
     ASSERT_EQ(recorder.calls.size(), 1u);
     EXPECT_EQ(recorder.calls[0], "OnSetTitle(New title)");
 }
+
+TEST_F(ControlRoad, AReloadWithoutASelectedContextLoadsTheFormAgain) {
+    RunEvents();
+    Form()->SetVariableStr(Xe_WString(u"trail=before"), 3);
+    Form()->SetVariableStr(Xe_WString(u"ready=no"), 3);
+    const size_t asked = server->Log().size();
+    Call(DispatchOf(control), 36);
+    Call(DispatchOf(control), 37);
+    ASSERT_TRUE(pump.RunUntil([&] { return Road::Var(Form(), "ready") == "yes"; }, 10000)) << Errors();
+    // The variables started again from the document.
+    EXPECT_EQ(Trail().find("before"), std::string::npos) << Trail();
+    EXPECT_EQ(Form()->m_pSelectedContext, nullptr);
+    // The form's document was asked for again.
+    ASSERT_GT(server->Log().size(), asked);
+    EXPECT_EQ(server->Log().back().path, "/form.xml");
+}
