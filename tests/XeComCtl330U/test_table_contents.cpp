@@ -131,7 +131,7 @@ std::vector<_EXPR_OBJPROP_INFO> PopupProps() {
                     P(Title, F(Title), 5, u"", u"", u"Title Property", 5),
                     P(ReturnValue, G(Xe_PopupDiv, ReturnValue), nullptr, 4, u"", u"",
                       u"ReturnValue Property", 1),
-                    P(ToolTipFont, G(Xe_PopupDiv, ToolTipFont), S(Xe_PopupDiv, ToolTipFont), 6, u"",
+                    P(ToolTipFont, G(Xe_Div, ToolTipFont), S(Xe_Div, ToolTipFont), 6, u"",
                       u"Default,-1", u"TooltipFont Property", 0),
                 });
     return rows;
