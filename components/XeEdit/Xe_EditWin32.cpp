@@ -577,15 +577,13 @@ void Xe_EditWin32::OnKillFocus(HWND next) {
     Xe_Container* form = c->GetOwnerContainer();
     if (c->IsInit() || !form) return;
     const std::weak_ptr<int> alive = c->Life();
-    // The text with the open composition in it is what the user sees: it is kept over
-    // the base's completing the composition, and committed.
-    HIMC imc = c->IsDesignTime() ? nullptr : c->GetImeContext().GetContext();
-    const bool composing = imc && ImmGetCompositionStringW(imc, GCS_COMPSTR, nullptr, 0) > 0;
-    const Xe_WString saved = composing ? c->GetText() : Xe_WString();
-    if (composing) c->SetPendingValue(saved);
+    // The base completes an open composition; its characters are typed now, before the
+    // commit, so that what is committed is what the window took of them (its limit,
+    // its input rules and the OnChar handler decide, as for any typed character).
     Xe_EditBase::OnKillFocus(next);
     if (alive.expired() || !m_hWnd) return;
-    if (composing) c->SetTextField(saved);
+    TypeCompletedResult();
+    if (alive.expired() || !m_hWnd) return;
 
     Xe_PlatformGlobal* global = GlobalOf(form);
     if (!global || !form->GetWindowContext()) return;
@@ -610,8 +608,7 @@ void Xe_EditWin32::OnKillFocus(HWND next) {
     if (!c->IsDesignTime()) c->GetImeContext().OnKillFocus();
     if (muted) return;
     if (m_bModified) {
-        const Xe_WString shown = GetText();
-        c->SetTextField(composing && !Same(saved, shown) ? saved : shown);
+        c->SetTextField(GetText());
         c->CommitText();
         if (alive.expired() || !m_hWnd) return;
         m_bModified = 0;
@@ -633,6 +630,18 @@ UINT Xe_EditWin32::OnGetDlgCode() {
 }
 
 // ---- input method
+
+void Xe_EditWin32::TypeCompletedResult() {
+    // The result's characters wait in the queue as the WM_CHAR the input method posted
+    // for each; no more of them are taken than the result had.
+    MSG m;
+    for (int left = m_nImeResultPending; left > 0 && m_nImeResultPending > 0 && m_hWnd; --left) {
+        if (!PeekMessageW(&m, m_hWnd, WM_CHAR, WM_CHAR, PM_REMOVE)) break;
+        const std::weak_ptr<int> alive = m_pComponent->Life();
+        DispatchMessageW(&m);
+        if (alive.expired()) return;
+    }
+}
 
 LRESULT Xe_EditWin32::OnImeChar(WPARAM wParam, LPARAM lParam) {
     HIMC imc = m_pComponent->GetImeContext().GetContext();

@@ -224,6 +224,49 @@ TEST_F(EditOnForm, LeavingWithAnOpenCompositionCommitsItWithTheText) {
     XeSetLocaleCP(cp);
 }
 
+// What the commit at a focus loss writes is what the window holds once the completed
+// composition reached it: a limit lowered while it was open, or an OnChar handler
+// refusing its character, keeps it out of the window, of Text and of the column.
+TEST_F(EditOnForm, ACompositionTheWindowRefusesAtTheFocusLossStaysOutOfTheCommit) {
+    const unsigned int cp = XeSetLocaleCP(949);
+    xeport::SetInputLanguage(0x412);
+    struct Case {
+        const char* what;
+        const char16_t* composition;
+        const char16_t* limitAfter; // MaxLength set while composing; null: none
+        const char* committed;
+    } cases[] = {
+        {"a limit lowered under it", u"5", u"3", "alpha"},
+        {"a character OnChar refuses", u"q", nullptr, "alpha"},
+        {"one the window takes", u"x", nullptr, "xalpha"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        NewForm();
+        ASSERT_EQ(0, form->Build(kDataset +
+                                     Edit(u"e1", 10,
+                                          u"BindDataset='ds' Column='name' OnChar='fnChar' "
+                                          u"CanChange='fnCan'") +
+                                     Edit(u"e2", 40),
+                                 u"function fnChar(obj, before, ch, after, lo, hi) {\n"
+                                 u"  if (ch == 113) return 0;\n"
+                                 u"}\n"
+                                 u"function fnCan(obj, before, now) {}"));
+        Focus(u"e1");
+        SendMessageW(form->Wnd(u"e1"), EM_SETSEL, 0, 0);
+        xeport::DisplayComposition(c.composition, 1);
+        Pump();
+        if (c.limitAfter) {
+            ASSERT_EQ(0, Put(u"e1", u"MaxLength", c.limitAfter));
+        }
+        Focus(u"e2");
+        EXPECT_EQ(c.committed, WindowText(u"e1"));
+        EXPECT_EQ(c.committed, Prop(u"e1", u"Text"));
+        EXPECT_EQ(c.committed, form->Cell(u"ds", u"name"));
+    }
+    XeSetLocaleCP(cp);
+}
+
 // Text shows an open composition as far as the window will take its characters: not
 // what its input rules refuse, not past its limit (a Korean syllable that does not fit
 // is given up), so what a commit writes is what the window ends with.
