@@ -14,8 +14,8 @@
 #include "Xe_AString.h"
 #include "Xe_Container.h"
 #include "Xe_DatasetComp.h"
-#include "Xe_DrawHelpers.h"
 #include "Xe_Edit.h"
+#include "Xe_EditWindowParts.h"
 #include "Xe_Form.h"
 #include "Xe_PlatformGlobal.h"
 #include "Xe_PlatformUtil.h"
@@ -23,14 +23,6 @@
 #include "Xe_SystemHelpers.h"
 
 namespace {
-
-// Focus-state bits of the platform global.
-constexpr DWORD kInside = 0x01;  // a component's OnKillFocus runs, the focus stays in the form
-constexpr DWORD kOutside = 0x20; // and leaves the form
-constexpr DWORD kClick = 0x04;   // a click on the form window
-constexpr DWORD kScriptFocus = 0x400;
-// The window context's state while a modal dialog opens.
-constexpr int kDialogOpening = 0x02;
 
 // While an event of one of these kinds is being fired on a thread, a nested firing of
 // the same kind there is skipped: handlers that change the text or send keys do not
@@ -62,38 +54,6 @@ bool Down(int vk) {
 LANGID KeyboardLanguage() {
     return LOWORD((UINT_PTR)GetKeyboardLayout(0));
 }
-
-Xe_PlatformGlobal* GlobalOf(Xe_Container* form) {
-    Xe_PlatformGlobal* global = form ? form->GetPlatformGlobal() : nullptr;
-    return global && Xe_Object::IsValid(global) ? global : nullptr;
-}
-
-int ContextState(Xe_Container* form) {
-    auto* context = dynamic_cast<Xe_Form*>(form ? form->GetWindowContext() : nullptr);
-    return context ? context->GetDialogState() : 0;
-}
-
-struct CursorName {
-    const WCHAR* name;
-    LPCWSTR id;
-};
-const CursorName kCursors[] = {
-    {u"APPSTARTING", IDC_APPSTARTING},
-    {u"ARROW", IDC_ARROW},
-    {u"CROSS", IDC_CROSS},
-    {u"HAND", IDC_HAND},
-    {u"HELP", IDC_HELP},
-    {u"ICON", IDC_ICON},
-    {u"NO", IDC_NO},
-    {u"SIZE", IDC_SIZE},
-    {u"SIZEALL", IDC_SIZEALL},
-    {u"SIZENESW", IDC_SIZENESW},
-    {u"SIZENS", IDC_SIZENS},
-    {u"SIZENWSE", IDC_SIZENWSE},
-    {u"SIZEWE", IDC_SIZEWE},
-    {u"UPARROW", IDC_UPARROW},
-    {u"WAIT", IDC_WAIT},
-};
 
 } // namespace
 
@@ -231,9 +191,8 @@ void Xe_EditWin32::SetReadOnlyState(int on) {
 }
 
 void Xe_EditWin32::SetCursorName(const Xe_WString& name) {
-    m_hCursor = nullptr;
-    for (const CursorName& cursor : kCursors)
-        if (name.CompareNoCase(cursor.name) == 0) m_hCursor = LoadCursorW(nullptr, cursor.id);
+    // "IBEAM" is the class's own cursor, which default processing sets.
+    m_hCursor = xeedit::NamedCursor(name, false);
 }
 
 void Xe_EditWin32::ScriptSetSel(int start, int end) {
@@ -262,12 +221,6 @@ Xe_VariantList Xe_EditWin32::GetSelPair() {
 }
 
 // ---- what the handlers share
-
-void Xe_EditWin32::RecordAction(const WCHAR* action, std::initializer_list<LONG> args) {
-    Xe_VariantList list;
-    for (LONG a : args) list.Add(Xe_Variant(a));
-    m_pComponent->Record(Xe_WString(action), &list);
-}
 
 int Xe_EditWin32::LengthInLimitUnits(const WCHAR* text) const {
     if (m_pComponent->CountsChars()) return xe_strlenW(text);
@@ -323,15 +276,6 @@ Xe_WString Xe_EditWin32::FoldedText() {
     return with;
 }
 
-int Xe_EditWin32::FocusGainMuted() const {
-    Xe_Container* form = m_pComponent->GetOwnerContainer();
-    Xe_PlatformGlobal* global = GlobalOf(form);
-    if (!global || !form->GetWindowContext()) return 1;
-    const DWORD s = global->m_nFocusState;
-    if (s == 0x01 || s == 0x31 || s == 0x429) return 1;
-    return (ContextState(form) & kDialogOpening) ? 1 : 0;
-}
-
 // ---- text changes
 
 void Xe_EditWin32::OnChange() {
@@ -359,7 +303,7 @@ void Xe_EditWin32::OnChange() {
 
 void Xe_EditWin32::OnChar(UINT ch, UINT repeat, UINT flags) {
     Xe_Edit* c = m_pComponent;
-    if (c->IsRecording()) RecordAction(u"Char", {(LONG)ch});
+    if (c->IsRecording()) xeedit::Record(c, u"Char", {(LONG)ch});
     if (m_nImeResultPending > 0) --m_nImeResultPending;
     if (ch == u'\t') return;
     if ((c->IsPassword() || c->IsNumber() || !c->IsUseIME()) && ch > 0x80) return;
@@ -408,7 +352,7 @@ void Xe_EditWin32::OnChar(UINT ch, UINT repeat, UINT flags) {
 
 void Xe_EditWin32::OnKeyDown(UINT key, UINT repeat, UINT flags) {
     Xe_Edit* c = m_pComponent;
-    if (c->IsRecording()) RecordAction(u"OnKeyDown", {(LONG)key});
+    if (c->IsRecording()) xeedit::Record(c, u"OnKeyDown", {(LONG)key});
     m_bSkipPending = 0;
     // Punctuation keys and the input method's processing key of a digits-only entry.
     if (c->IsNumber() && (key & 0x80)) return;
@@ -453,13 +397,13 @@ void Xe_EditWin32::OnKeyUp(UINT key, UINT, UINT) {
         if (alive.expired() || !m_hWnd) return;
     }
     m_bSkipPending = 0;
-    if (c->IsRecording()) RecordAction(u"OnKeyUp", {(LONG)key});
+    if (c->IsRecording()) xeedit::Record(c, u"OnKeyUp", {(LONG)key});
     Default();
 }
 
 void Xe_EditWin32::OnSysKeyDown(UINT key, UINT repeat, UINT flags) {
     Xe_Edit* c = m_pComponent;
-    if (c->IsRecording()) RecordAction(u"OnKeyDown", {(LONG)key, 0});
+    if (c->IsRecording()) xeedit::Record(c, u"OnKeyDown", {(LONG)key, 0});
     m_bSkipPending = 0;
     c->SetAltKey(key == VK_MENU || Down(VK_MENU) ? 1 : 0);
     if (!c->IsInit()) {
@@ -483,7 +427,7 @@ void Xe_EditWin32::OnSysKeyUp(UINT key, UINT, UINT) {
 
 void Xe_EditWin32::OnLButtonDown(UINT flags, POINT pt) {
     Xe_Edit* c = m_pComponent;
-    if (c->IsRecording()) RecordAction(u"LDown", {pt.x, pt.y});
+    if (c->IsRecording()) xeedit::Record(c, u"LDown", {pt.x, pt.y});
     const std::weak_ptr<int> alive = c->Life();
     if (c->FireOnDragEvent(pt) == 1) {
         if (!alive.expired()) m_ptPress = pt;
@@ -500,7 +444,7 @@ void Xe_EditWin32::OnLButtonDown(UINT flags, POINT pt) {
 }
 
 void Xe_EditWin32::OnLButtonUp(UINT flags, POINT pt) {
-    if (m_pComponent->IsRecording()) RecordAction(u"LUp", {pt.x, pt.y});
+    if (m_pComponent->IsRecording()) xeedit::Record(m_pComponent, u"LUp", {pt.x, pt.y});
     Xe_EditBase::OnLButtonUp(flags, pt);
 }
 
@@ -534,7 +478,7 @@ void Xe_EditWin32::OnRButtonDown(UINT flags, POINT pt) {
 
 void Xe_EditWin32::OnRButtonUp(UINT flags, POINT pt) {
     Xe_Edit* c = m_pComponent;
-    if (c->IsRecording()) RecordAction(u"RButtonUp", {pt.x, pt.y});
+    if (c->IsRecording()) xeedit::Record(c, u"RButtonUp", {pt.x, pt.y});
     const std::weak_ptr<int> alive = c->Life();
     if (c->IsUsePopupMenu()) {
         Xe_EditBase::OnRButtonUp(flags, pt);
@@ -551,7 +495,7 @@ void Xe_EditWin32::OnSetFocus(HWND old) {
     Xe_Container* form = c->GetOwnerContainer();
     if (c->IsInit() || !form) return;
     Xe_EditBase::OnSetFocus(old);
-    if (FocusGainMuted()) return;
+    if (xeedit::FocusGainMuted(form, xeedit::kContextDialog)) return;
     const std::weak_ptr<int> alive = c->Life();
     if (!c->IsDesignTime()) c->GetImeContext().OnSetFocus();
     const LONG allowed = c->FireOnRequestEdit(Xe_WString(u"Text"));
@@ -585,26 +529,10 @@ void Xe_EditWin32::OnKillFocus(HWND next) {
     TypeCompletedResult();
     if (alive.expired() || !m_hWnd) return;
 
-    Xe_PlatformGlobal* global = GlobalOf(form);
+    Xe_PlatformGlobal* global = xeedit::GlobalOf(form);
     if (!global || !form->GetWindowContext()) return;
-    const HWND formWnd = form->GetHandle();
-    const bool inside = next && formWnd && ::IsChild(formWnd, next);
-    const bool isForm = next && next == formWnd;
-    bool toForm = isForm;
-    if (toForm) {
-        // The form window gives the focus back to a component when it has one.
-        HWND back = form->GetFocusedHwnd();
-        if (!(back && ::IsChild(formWnd, back) && ::IsWindowVisible(back))) {
-            Xe_Component* edge = form->GetLastComponent(0);
-            if (!edge) edge = form->GetFirstComponent(0);
-            back = edge ? edge->GetHandle() : nullptr;
-        }
-        if (back) toForm = false;
-    }
-    const DWORD s = global->m_nFocusState;
-    const bool muted = form->GetFocusedHwnd() != m_hWnd || (s & kClick) || (s & kOutside) ||
-                       s == 0x01 || s == 0x11 || ((s & kInside) && s >= kScriptFocus) ||
-                       (ContextState(form) & kDialogOpening);
+    const xeedit::FocusTarget target = xeedit::WhereFocusGoes(form, next);
+    const int muted = xeedit::FocusLossMuted(form, m_hWnd);
     if (!c->IsDesignTime()) c->GetImeContext().OnKillFocus();
     if (muted) return;
     if (m_bModified) {
@@ -614,13 +542,11 @@ void Xe_EditWin32::OnKillFocus(HWND next) {
         m_bModified = 0;
     }
     m_bEditable = 1;
-    if (!toForm) {
-        global->m_nFocusState |= inside ? kInside : (kInside | kOutside);
-        c->FireEvent(XE_EVENT_ONKILLFOCUS, nullptr, nullptr);
-        if (Xe_Object::IsValid(global)) global->m_nFocusState &= ~(kInside | kOutside);
+    if (!target.toForm) {
+        xeedit::FireKillFocus(c, global, target.inside);
         if (alive.expired() || !m_hWnd) return;
     }
-    if (!inside && !isForm) form->SetFocuseHwnd(next);
+    if (!target.inside && !target.isForm) form->SetFocuseHwnd(next);
     if (alive.expired() || !m_hWnd) return;
     c->SetStartText(GetText());
 }
@@ -668,39 +594,10 @@ LRESULT Xe_EditWin32::OnRemoveCrLfQuery(WPARAM, LPARAM) {
 // ---- colours, border and cursor
 
 LRESULT Xe_EditWin32::OnColorQuery(WPARAM code, LPARAM) {
-    Xe_Edit* c = m_pComponent;
-    Xe_PlatformGlobal* global = GlobalOf(c->GetOwnerContainer());
-    auto rgb = [&](DWORD value) { return (LRESULT)GetRGBColor(value, global); };
-    switch ((int)code) {
-    case 0x21:
-    case 0x22:
-        return rgb(c->GetRealEditColor());
-    case 0x24:
-        return rgb(c->GetRealDisableBKColor());
-    case 0x28:
-        return rgb(c->GetRealHilightColor());
-    case 0x11:
-    case 0x12:
-        return rgb(c->GetRealColor());
-    case 0x14:
-        return rgb(c->GetRealDisableColor());
-    case 0x18:
-        return rgb(c->GetRealHilightTextColor());
-    case 0x30:
-        return c->GetBorder();
-    case 0x32:
-        return rgb(c->GetRealShadowColor());
-    case 0x33:
-        return rgb(c->GetReal3dHilightColor());
-    case 0x34:
-        return rgb(c->GetRealDarkShadowColor());
-    case 0x35:
-        return rgb(c->GetReal3dFaceColor());
-    default:
-        break;
-    }
+    // Other text and background codes are white, anything else 0.
     const int group = (int)code & 0xF0;
-    return group == 0x10 || group == 0x20 ? (LRESULT)0xFFFFFF : 0;
+    return xeedit::AnswerColor(m_pComponent, (int)code,
+                               group == 0x10 || group == 0x20 ? (LRESULT)0xFFFFFF : 0);
 }
 
 void Xe_EditWin32::OnNcPaint() {
@@ -710,19 +607,7 @@ void Xe_EditWin32::OnNcPaint() {
         return;
     }
     Default();
-    HDC dc = GetDCEx(m_hWnd, nullptr, DCX_WINDOW | DCX_CLIPSIBLINGS | DCX_PARENTCLIP);
-    if (!dc) return;
-    RECT r;
-    GetWindowRect(&r);
-    OffsetRect(&r, -r.left, -r.top);
-    IntersectClipRect(dc, r.left, r.top, r.right, r.bottom);
-    Xe_PlatformGlobal* global = GlobalOf(c->GetOwnerContainer());
-    DrawWindowBorder(dc, &r, 1, GetRGBColor(c->GetRealBorderColor(), global),
-                     GetRGBColor(c->GetRealShadowColor(), global),
-                     GetRGBColor(c->GetReal3dHilightColor(), global),
-                     GetRGBColor(c->GetRealDarkShadowColor(), global),
-                     GetRGBColor(c->GetReal3dFaceColor(), global));
-    ReleaseDC(m_hWnd, dc);
+    xeedit::DrawFlatBorder(*this, c);
 }
 
 BOOL Xe_EditWin32::OnSetCursor(HWND, UINT, UINT) {
