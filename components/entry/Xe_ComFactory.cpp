@@ -4,6 +4,7 @@
 #include <new>
 
 #include "Xe_Edit.h"
+#include "Xe_MaskEdit.h"
 #include "Xe_Shape.h"
 #include "Xe_Split.h"
 #include "Xe_SplitJoint.h"
@@ -25,7 +26,7 @@ template <class T> Xe_Component* Make() {
 // XeListBox); the tab pages have no name, their tabs make them. A class joins its
 // row when it is built.
 const Xe_ComTypeRow kRows[] = {
-    {u"XeSpin", nullptr},        {u"XeMaskEdit", nullptr},    {u"XeButton", nullptr},
+    {u"XeSpin", nullptr},        {u"XeMaskEdit", &Make<Xe_MaskEdit>},    {u"XeButton", nullptr},
     {u"XeStatic", nullptr},      {u"XeEdit", &Make<Xe_Edit>}, {u"XeShape", &Make<Xe_Shape>},
     {u"XePie", nullptr},         {u"XeCheckBox", nullptr},    {u"XeComFile", nullptr},
     {u"XeFileDialog", nullptr},  {u"XeFile", nullptr},        {u"XeListBox", nullptr},

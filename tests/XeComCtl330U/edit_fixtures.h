@@ -33,14 +33,19 @@ inline std::string Text(const Xe_Variant& v) {
     return U8(v.ToString());
 }
 
-// A platform global whose start document names the library for "XeEdit".
-class EditGlobal : public Xe_PlatformGlobal {
+// A platform global whose start document names the library for "XeEdit" and
+// "XeMaskEdit", with per-user settings of the test's own.
+class EditGlobal : public EditHostGlobal {
 public:
     EditGlobal() {
         SetInit(0);
         std::u16string start = u"<Start><Container><Component Id='XeEdit' Name='XeEdit' "
-                               u"Module='XeComctl330' Path='BIN'/></Container></Start>";
-        start.replace(start.find(u"BIN"), 3, XeBinDir());
+                               u"Module='XeComctl330' Path='BIN'/><Component Id='XeMaskEdit' "
+                               u"Name='XeMaskEdit' Module='XeComctl330' Path='BIN'/>"
+                               u"</Container></Start>";
+        const std::u16string bin = XeBinDir();
+        for (size_t at = 0; (at = start.find(u"BIN", at)) != std::u16string::npos; at += bin.size())
+            start.replace(at, 3, bin);
         m_startDocument.LoadXML(Xe_WString(start.c_str()));
         m_pContainerSection = m_startDocument.FindTagRecurs(u"Container", 0);
     }
@@ -116,6 +121,15 @@ using FormOnHost = EditHostPlace<EditForm>;
 
 inline void Pump() {
     PumpEditHost();
+}
+
+// A key going down (and, separately, up) as a character of the input method.
+inline void CharKey(WCHAR c, bool up) {
+    INPUT in{};
+    in.type = INPUT_KEYBOARD;
+    in.ki.wScan = c;
+    in.ki.dwFlags = KEYEVENTF_UNICODE | (up ? KEYEVENTF_KEYUP : 0);
+    SendInput(1, &in, (int)sizeof in);
 }
 
 class EditOnForm : public testing::Test {

@@ -32,15 +32,6 @@ std::u16string Edit(const char16_t* id, int top, const std::u16string& extra = u
            std::u16string(at.begin(), at.end()) + u"' Width='200' Height='22' " + extra + u"/>";
 }
 
-// A key going down (and, separately, up) as a character of the input method.
-void CharKey(WCHAR c, bool up) {
-    INPUT in{};
-    in.type = INPUT_KEYBOARD;
-    in.ki.wScan = c;
-    in.ki.dwFlags = KEYEVENTF_UNICODE | (up ? KEYEVENTF_KEYUP : 0);
-    SendInput(1, &in, (int)sizeof in);
-}
-
 TEST_F(EditOnForm, AutoSelectSelectsAllOnTabAndOnAClickUntilTheSecondClick) {
     ASSERT_EQ(0, form->Build(Edit(u"e0", 10) + Edit(u"e1", 40, u"Text='hello' AutoSelect='TRUE'")));
     Focus(u"e0");

@@ -37,6 +37,16 @@ void ExpectAnEdit(Xe_Component* made) {
     EXPECT_EQ(nullptr, made->GetOwnerContainer());
 }
 
+// The masked edit: a window of its own and its 62 properties.
+void ExpectAMaskEdit(Xe_Component* made) {
+    ASSERT_NE(nullptr, made);
+    EXPECT_EQ(XE_COMSTYLE_WINDOW, made->GetComponentStyle());
+    EXPECT_EQ(62, made->GetObjPropMapCount());
+    EXPECT_NE(nullptr, made->FindObjPropInfo(u"DisplayMaskchar"));
+    EXPECT_EQ(1, made->IsInit());
+    EXPECT_EQ(nullptr, made->GetOwnerContainer());
+}
+
 TEST(ModuleEntry, TheVersionIsAnsweredBeforeAnyObjectExists) {
     XeFrameModule module("XeComCtl330U.so");
     ASSERT_NE(nullptr, module.handle) << module.error;
@@ -69,7 +79,8 @@ TEST(ModuleEntry, TypeNamesMakeObjectsOnlyForBuiltClasses) {
         {u"Shape", nullptr},
         // Every other name of the table, until its class is built.
         {u"XeSpin", nullptr},
-        {u"XeMaskEdit", nullptr},
+        {u"XeMaskEdit", ExpectAMaskEdit},
+        {u"xemaskedit", ExpectAMaskEdit},
         {u"XeButton", nullptr},
         {u"xebutton", nullptr},
         {u"XeStatic", nullptr},

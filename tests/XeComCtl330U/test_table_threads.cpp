@@ -15,6 +15,7 @@
 #include "XeTabPage.h"
 #include "Xe_Div.h"
 #include "Xe_Edit.h"
+#include "Xe_MaskEdit.h"
 #include "Xe_MultiLineTab.h"
 #include "Xe_PopupDiv.h"
 #include "Xe_Shape.h"
@@ -35,6 +36,7 @@ const std::vector<std::function<Xe_Component*()>>& Classes() {
         [] { return new Xe_MultiLineTab; }, [] { return new XeMultiLineTabPage; },
         [] { return new Xe_Shape; },        [] { return new Xe_Edit; },
         [] { return new Xe_Split; },        [] { return new Xe_SplitJoint; },
+        [] { return new Xe_MaskEdit; },
     };
     return classes;
 }
