@@ -9,6 +9,7 @@
 #include "XeTabPage.h"
 #include "Xe_Div.h"
 #include "Xe_Edit.h"
+#include "Xe_MaskEdit.h"
 #include "Xe_MultiLineTab.h"
 #include "Xe_PopupDiv.h"
 #include "Xe_Tab.h"
@@ -515,20 +516,14 @@ std::vector<_EXPR_OBJEVENT_INFO> PageEvents() {
     };
 }
 
-// The edit: the component base's rows with the library's defaults, then its own.
-std::vector<_EXPR_OBJPROP_INFO> EditProps() {
-    _EXPR_OBJPROP_INFO text = P(Text, B(Text), 1, u"", u"", u"Text Property", 2);
-    text.id = 1;
-    const WCHAR cursors[] = u",APPSTARTING,ARROW,CROSS,HAND,HELP,IBEAM,ICON,NO,SIZE,SIZEALL,"
-                            u"SIZENESW,SIZENS,SIZENWSE,SIZEWE,UPARROW,WAIT";
-#define E(x) G(Xe_Edit, x), S(Xe_Edit, x)
+// The rows the edit and the masked edit take from the component base, with the
+// library's defaults.
+std::vector<_EXPR_OBJPROP_INFO> EntryBaseProps() {
     return {
         P(ID, B(ID), 1, u"", u"", u"ID Property", 5),
         P(Border, B(Border), 15, kBorders, u"SUNKEN", u"Border Property", 2),
         P(Visible, B(Visible), 2, u"", u"TRUE", u"Visible Property", 1),
         P(Enable, B(Enable), 2, u"", u"TRUE", u"Enable Property", 1),
-        text,
-        P(Value, B(Value), 5, u"", u"", u"Value Property", 2),
         P(BindDataset, B(BindDataset), 11, u"", u"", u"BindDataset Property", 4),
         P(Column, B(Column), 12, u"", u"", u"Column Property", 4),
         P(Left, B(Left), 0, u"", u"0", u"Left Property", 3),
@@ -560,9 +555,24 @@ std::vector<_EXPR_OBJPROP_INFO> EditProps() {
         P(DropMode, B(DropMode), 2, u"", u"FALSE", u"DropMode Property", 1),
         P(DragImageID, B(DragImageID), 3, u"", u"", u"DragImageID Property", 1),
         P(LayoutRtl, B(LayoutRtl), 15, kRtl, u"Language", u"LayoutRtl Property", 2),
+        P(BKColor, B(EditColor), 7, u"", u"-1", u"BKColor Property", 2),
+    };
+}
+
+const WCHAR kCursors[] = u",APPSTARTING,ARROW,CROSS,HAND,HELP,IBEAM,ICON,NO,SIZE,SIZEALL,"
+                         u"SIZENESW,SIZENS,SIZENWSE,SIZEWE,UPARROW,WAIT";
+
+// The edit: the component base's rows with the library's defaults, then its own.
+std::vector<_EXPR_OBJPROP_INFO> EditProps() {
+    _EXPR_OBJPROP_INFO text = P(Text, B(Text), 1, u"", u"", u"Text Property", 2);
+    text.id = 1;
+#define E(x) G(Xe_Edit, x), S(Xe_Edit, x)
+    std::vector<_EXPR_OBJPROP_INFO> rows = EntryBaseProps();
+    const std::vector<_EXPR_OBJPROP_INFO> own = {
+        text,
+        P(Value, B(Value), 5, u"", u"", u"Value Property", 2),
         P(DomainID, G(Xe_Component, DomainID), S(Xe_Edit, DomainID), 23, u"", u"",
           u"DomainID Property", 1),
-        P(BKColor, B(EditColor), 7, u"", u"-1", u"BKColor Property", 2),
         P(Align, E(Align), 15, u"Left,Center,Right", u"Left", u"Align Property", 1),
         P(VAlign, E(VAlign), 15, u"Top,Middle,Bottom", u"Middle", u"VAlign Property", 1),
         P(Number, E(Number), 2, u"", u"FALSE", u"Number Property", 1),
@@ -579,7 +589,7 @@ std::vector<_EXPR_OBJPROP_INFO> EditProps() {
         P(TopMargin, E(TopMargin), 0, u"", u"0", u"TopMargin Property", 2),
         P(RightMargin, E(RightMargin), 0, u"", u"0", u"RightMargin Property", 2),
         P(BottomMargin, E(BottomMargin), 0, u"", u"0", u"BottomMargin Property", 2),
-        P(Cursor, E(Cursor), 15, cursors, u"IBEAM", u"Cursor Property", 1),
+        P(Cursor, E(Cursor), 15, kCursors, u"IBEAM", u"Cursor Property", 1),
         P(AutoSelect, E(AutoSelect), 2, u"", u"FALSE", u"AutoSelect Property", 1),
         P(AutoSkip, E(AutoSkip), 2, u"", u"FALSE", u"AutoSkip Property", 1),
         P(RemoveCRLF, E(RemoveCRLF), 2, u"", u"FALSE", u"RemoveCRLF Property", 1),
@@ -587,6 +597,50 @@ std::vector<_EXPR_OBJPROP_INFO> EditProps() {
         P(UsePopupMenu, E(UsePopupMenu), 2, u"", u"TRUE", u"UsePopupMenu Property", 1),
     };
 #undef E
+    rows.insert(rows.end(), own.begin(), own.end());
+    return rows;
+}
+
+// The masked edit: the same rows of the base, then its own; Text and Value are its own.
+std::vector<_EXPR_OBJPROP_INFO> MaskEditProps() {
+    _EXPR_OBJPROP_INFO value = P(Value, G(Xe_MaskEdit, Value), S(Xe_MaskEdit, Value), 1, u"", u"",
+                                 u"Value Property", 1);
+    value.id = 1;
+#define E(x) G(Xe_MaskEdit, x), S(Xe_MaskEdit, x)
+    std::vector<_EXPR_OBJPROP_INFO> rows = EntryBaseProps();
+    const std::vector<_EXPR_OBJPROP_INFO> own = {
+        P(DomainID, G(Xe_Component, DomainID), S(Xe_MaskEdit, DomainID), 23, u"", u"",
+          u"DomainID Property", 1),
+        P(Text, E(Text), 25, u"", u"", u"Text Property", 1),
+        P(Readonly, E(Readonly), 2, u"", u"FALSE", u"ReadOnly Property", 1),
+        value,
+        P(Mask, E(Mask), 1, u"", u"", u"Mask Property", 1),
+        P(Type, E(Type), 15, u"Number,String", u"NUMBER", u"Type Property", 1),
+        P(DisplayComma, E(DisplayComma), 2, u"", u"TRUE", u"DisplayComma Property", 1),
+        P(DecimalLen, E(DecimalLen), 0, u"", u"-1", u"DecimalLen Property", 1),
+        P(DecimalMinLen, E(DecimalMinLen), 0, u"", u"0", u"DecimalMinLen Property", 1),
+        P(DigitLen, E(DigitLen), 0, u"", u"-1", u"DigitLen Property", 1),
+        P(DisplayMaskchar, E(DisplayMaskchar), 1, u"", u"_", u"DisplayMaskchar Property", 1),
+        P(InputPanel, E(InputPanel), 2, u"", u"TRUE", u"InputPanel Property", 5),
+        P(MaxLength, E(MaxLength), 0, u"", u"", u"MaxLength Property", 1),
+        P(VAlign, E(VAlign), 15, u"Top,Middle,Bottom", u"Middle", u"VerticalAlign Property", 1),
+        P(LeftMargin, E(LeftMargin), 0, u"", u"0", u"LeftMargin Property", 2),
+        P(TopMargin, E(TopMargin), 0, u"", u"0", u"TopMargin Property", 2),
+        P(RightMargin, E(RightMargin), 0, u"", u"0", u"RightMargin Property", 2),
+        P(BottomMargin, E(BottomMargin), 0, u"", u"0", u"BottomMargin Property", 2),
+        P(Cursor, E(Cursor), 15, kCursors, u"ARROW", u"Cursor Property", 1),
+        P(AutoSkip, E(AutoSkip), 2, u"", u"FALSE", u"AutoSkip Property", 1),
+        P(AutoSelect, E(AutoSelect), 2, u"", u"FALSE", u"AutoSelect Property", 1),
+        P(NullValue, E(NullValue), 1, u"", u"", u"NullValue Property", 1),
+        P(ClipMode, E(ClipMode), 15, u"ExcludeSpace,IncludeSpace", u"ExcludeSpace",
+          u"FillSpace Property", 1),
+        P(TrimType, E(TrimType), 15, u"None,Both,Left,Right", u"None", u"TrimType Property", 1),
+        P(Align, E(Align), 15, u"Default,Left,Center,Right", u"Default", u"Align Property", 1),
+        P(UsePopupMenu, E(UsePopupMenu), 2, u"", u"TRUE", u"UsePopupMenu Property", 1),
+    };
+#undef E
+    rows.insert(rows.end(), own.begin(), own.end());
+    return rows;
 }
 
 std::vector<_EXPR_OBJMETHOD_INFO> EditMethods() {
@@ -631,6 +685,47 @@ std::vector<_EXPR_OBJEVENT_INFO> EditEvents() {
     };
 }
 
+// The masked edit's methods: the stock ones without Click, then its own.
+std::vector<_EXPR_OBJMETHOD_INFO> MaskEditMethods() {
+    return {
+        {u"IsComposite", M(Xe_Component, method_IsComposite), -1, 0, 1, u"IsComposite()"},
+        {u"MoveWindow", M(Xe_Component, method_MoveWindow), -1, 4, 0,
+         u"MoveWindow(nLeft,nTop,nWidth,nHeight)"},
+        {u"SetFocus", M(Xe_Component, method_SetFocus), -1, 0, 0, u"SetFocus()"},
+        {u"SetFont", M(Xe_Component, method_SetFont), -1, 3, 0,
+         u"SetFont(strFontName,nFontSize[,strType[...]])"},
+        {u"GetForm", M(Xe_Component, method_GetForm), -1, 0, 1, u"GetForm()"},
+        {u"GetType", M(Xe_Component, method_GetType), -1, 0, 1, u"GetType()"},
+        {u"SetSel", M(Xe_MaskEdit, method_SetSel), -1, 2, 0, u"SetSel([nStartPos[,nEndPos]])"},
+        {u"IsAboveSel", M(Xe_MaskEdit, method_IsAboveSel), -1, 0, 1, u"IsAboveSel()"},
+        {u"GetSelText", M(Xe_MaskEdit, method_GetSelText), -1, 0, 1, u"GetSelText()"},
+        {u"GetCaretPos", M(Xe_MaskEdit, method_GetCaretPos), -1, 0, 1, u"GetCaretPos()"},
+        {u"GetSel", M(Xe_MaskEdit, method_GetSel), -1, 0, 1, u"GetSel()"},
+    };
+}
+
+std::vector<_EXPR_OBJEVENT_INFO> MaskEditEvents() {
+    return {
+        {99901, u"OnChar", 0, 0, u"OnChar(obj,strPreText,nChar,strPostText,nLLParam,nHLParam)", 1},
+        {99902, u"CanChange", 0, 0, u"CanChange(obj,strOldText,strText)", 1},
+        {99903, u"OnChanged", 0, 0, u"OnChanged(obj,strText)", 1},
+        {99905, u"OnFocus", 0, 0, u"OnFocus(obj)", 1},
+        {99906, u"OnKillFocus", 0, 0, u"OnKillFocus(obj)", 1},
+        {99904, u"OnKeyDown", 0, 0, u"OnKeyDown(obj,nChar,bShift,bCtrl,bAlt,nLLParam,nHLParam)", 1},
+        {99926, u"OnRButtonDown", 0, 0, u"OnRButtonDown(obj,nPosX,nPosY)", 1},
+        {99933, u"OnRButtonUp", 0, 0, u"OnRButtonUp(obj,nPosX,nPosY)", 1},
+        {99931, u"OnMouseOver", 0, 0, u"OnMouseOver(obj,nX,nY)", 1},
+        {99932, u"OnMouseOut", 0, 0, u"OnMouseOut(obj)", 1},
+        {99935, u"OnDrag", 0, 0, u"OnDrag(obj,nX,nY,varKeyState)", 1},
+        {99936, u"OnDrop", 0, 0, u"OnDrop(obj,objDragObj,objDataObj,nX,nY,varKeyState)", 1},
+        {99937, u"OnDragOver", 0, 0, u"OnDragOver(obj,objDragObj,nX,nY,varKeyState)", 1},
+        {99939, u"OnDragLeave", 0, 0, u"OnDragLeave(obj,objDragObj)", 1},
+        {99938, u"OnDragEnter", 0, 0, u"OnDragEnter(obj,objDragObj,nX,nY,varKeyState)", 1},
+        {99907, u"OnClick", 0, 0, u"OnClick(obj,objDragObj,nX,nY)", 1},
+        {99930, u"OnCharChanged", 0, 0, u"OnCharChanged(obj,strPreText,strPostText)", 1},
+    };
+}
+
 #undef P
 #undef F
 #undef BR
@@ -658,6 +753,7 @@ protected:
     Xe_MultiLineTab multiLineTab;
     XeMultiLineTabPage multiLinePage;
     Xe_Edit edit;
+    Xe_MaskEdit maskEdit;
 
     std::vector<ClassTables> All() {
         return {
@@ -671,6 +767,8 @@ protected:
             {"XeMultiLineTabPage", &multiLinePage, MultiLinePageProps(), PageMethods(),
              PageEvents(), 52, 9, 21},
             {"Xe_Edit", &edit, EditProps(), EditMethods(), EditEvents(), 61, 13, 17},
+            {"Xe_MaskEdit", &maskEdit, MaskEditProps(), MaskEditMethods(), MaskEditEvents(), 62,
+             11, 17},
         };
     }
 };
