@@ -8,6 +8,7 @@
 #include "Xe_DatasetComp.h"
 #include "Xe_DomainElement.h"
 #include "Xe_EditHelpers.h"
+#include "Xe_MemberValues.h"
 #include "Xe_EditWin32.h"
 #include "Xe_MessageList.h"
 #include "Xe_PlatformUtil.h"
@@ -162,35 +163,11 @@ Xe_ComPropTable s_props("Xe_Edit properties", 61, Xe_ComDefaults::Library, EditP
 Xe_ComMethodTable s_methods("Xe_Edit methods", 13, EditMethods());
 Xe_ComEventTable s_events("Xe_Edit events", 17, EditEvents());
 
-bool Is(const Xe_WString& text, const WCHAR* word) {
-    return text.CompareNoCase(word) == 0;
-}
-
-bool Same(const Xe_WString& a, const Xe_WString& b) {
-    return xe_strcmp2W(a, b) == 0;
-}
-
-// "TRUE" or "1" in any case.
-int IsOn(const Xe_Variant& value) {
-    const Xe_WString text = value.ToString();
-    return Is(text, u"TRUE") || Is(text, u"1") ? 1 : 0;
-}
-
-// Anything but "FALSE" or "0" in any case.
-int IsNotOff(const Xe_Variant& value) {
-    const Xe_WString text = value.ToString();
-    return Is(text, u"FALSE") || Is(text, u"0") ? 0 : 1;
-}
-
-LONG Answer(Xe_Variant& result, int value) {
-    result = Xe_Variant((LONG)value);
-    return 0;
-}
-
-LONG Answer(Xe_Variant& result, const Xe_WString& value) {
-    result = value;
-    return 0;
-}
+using xemember::Answer;
+using xemember::Is;
+using xemember::IsNotOff;
+using xemember::IsOn;
+using xemember::Same;
 
 } // namespace
 
