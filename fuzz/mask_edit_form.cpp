@@ -62,16 +62,6 @@ void Pump() {
     PumpEditHost();
 }
 
-Xe_WString WindowText(HWND hwnd) {
-    const int n = GetWindowTextLengthW(hwnd);
-    Xe_WString text;
-    if (WCHAR* buf = text.GetSafeBuffer(n)) {
-        GetWindowTextW(hwnd, buf, n + 1);
-        text.FreeExtra(-1);
-    }
-    return text;
-}
-
 // A text of the characters the masks and the number engine treat specially, or of
 // any units.
 std::u16string MaskText(FuzzReader& r, size_t max) {
@@ -95,7 +85,7 @@ void CheckShown(Xe_MaskEdit& edit) {
     HWND hwnd = edit.GetHandle();
     Xe_MaskEditLogic* engine = edit.GetEngine();
     if (!hwnd || !engine) return;
-    Check(xe_strcmp2W(engine->GetDisplayText(), WindowText(hwnd)) == 0);
+    Check(xe_strcmp2W(engine->GetDisplayText(), EditHostWindowText(hwnd)) == 0);
     Xe_Variant text;
     edit.GetProperty(u"Text", nullptr, text);
     Check(xe_strcmp2W(text.ToString(), engine->GetDisplayText()) == 0);

@@ -120,3 +120,14 @@ inline void PumpEditHost() {
         DispatchMessageW(&m);
     }
 }
+
+// The whole text of a window, however long.
+inline Xe_WString EditHostWindowText(HWND hwnd) {
+    const int n = GetWindowTextLengthW(hwnd);
+    Xe_WString text;
+    if (WCHAR* buf = text.GetSafeBuffer(n)) {
+        GetWindowTextW(hwnd, buf, n + 1);
+        text.FreeExtra(-1);
+    }
+    return text;
+}
