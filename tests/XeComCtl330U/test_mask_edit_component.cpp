@@ -204,6 +204,44 @@ TEST_F(MaskOnForm, NumbersCrossWithTheLocalesDecimalComma) {
     EXPECT_EQ("99.257", EngineValue(u"n"));
 }
 
+// A bound masked edit shows the column's value of each row it is moved to, and what is
+// typed goes to the row it was typed on.
+TEST_F(MaskOnForm, ABoundEntryFollowsTheRowsOfItsColumn) {
+    struct Case {
+        bool german;
+        const char* first;  // Value, Text on the first row
+        const char* second; // on the second
+        const char* typed;  // the second row's column after a 9 was typed
+    } cases[] = {
+        {false, "1234.5|1,234.5", "77|77", "779"},
+        {true, "1234,5|1.234,5", "77|77", "779"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.german ? "decimal comma" : "decimal point");
+        NewForm();
+        if (c.german) UseGermanNumbers();
+        ASSERT_EQ(0, form->Build(u"<Datasets><Dataset Id='ds'><Contents>"
+                                 u"<colinfo id='amount' type='STRING' size='20'/>"
+                                 u"<record><amount>1234.5</amount></record>"
+                                 u"<record><amount>77</amount></record></Contents></Dataset>"
+                                 u"</Datasets>" +
+                                     Mask(u"m1", 10, u"BindDataset='ds' Column='amount'") +
+                                     Mask(u"m2", 40)));
+        auto shown = [&] { return Prop(u"m1", u"Value") + "|" + Prop(u"m1", u"Text"); };
+        EXPECT_EQ(c.first, shown());
+        form->GetDatasetComp(u"ds")->SetRowPosition(1);
+        EXPECT_EQ(c.second, shown());
+        EXPECT_EQ(Prop(u"m1", u"Text"), WindowText(u"m1"));
+        Focus(u"m1");
+        Type(u"9");
+        Focus(u"m2");
+        EXPECT_EQ(c.typed, form->Cell(u"ds", u"amount"));
+        form->GetDatasetComp(u"ds")->SetRowPosition(0);
+        EXPECT_EQ(c.first, shown());
+        EXPECT_EQ(Prop(u"m1", u"Text"), WindowText(u"m1"));
+    }
+}
+
 TEST_F(MaskOnForm, WithoutTheLocaleSettingsNumbersKeepTheirPoint) {
     XeSetLCID(1031);
     ASSERT_EQ(0, form->Build(Mask(u"n", 10, u"Value='1234.5'")));
