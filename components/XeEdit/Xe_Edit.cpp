@@ -4,11 +4,11 @@
 
 #include <xeport/userinput.h>
 
+#include "Xe_ComText.h"
 #include "Xe_Container.h"
 #include "Xe_DatasetComp.h"
 #include "Xe_DomainElement.h"
 #include "Xe_EditHelpers.h"
-#include "Xe_MemberValues.h"
 #include "Xe_EditWin32.h"
 #include "Xe_MessageList.h"
 #include "Xe_PlatformUtil.h"
@@ -163,12 +163,6 @@ Xe_ComPropTable s_props("Xe_Edit properties", 61, Xe_ComDefaults::Library, EditP
 Xe_ComMethodTable s_methods("Xe_Edit methods", 13, EditMethods());
 Xe_ComEventTable s_events("Xe_Edit events", 17, EditEvents());
 
-using xemember::Answer;
-using xemember::Is;
-using xemember::IsNotOff;
-using xemember::IsOn;
-using xemember::Same;
-
 } // namespace
 
 XE_COM_PROPERTY_METHOD_BODIES(Xe_Edit, s_props, s_methods)
@@ -247,16 +241,16 @@ LONG Xe_Edit::OnReqCache(Xe_NamedStrList& attributes) {
     if (m_bLowerOnly) put(u"LowerOnly", on);
     if (!m_bInputPanel) put(u"InputPanel", off);
     if (!m_strImeMode.IsEmpty()) put(u"ImeMode", m_strImeMode);
-    if (!Is(m_strBorder, u"SUNKEN")) put(u"Border", m_strBorder);
+    if (!XeComIs(m_strBorder, u"SUNKEN")) put(u"Border", m_strBorder);
     if (IsSettedColor(XE_STYLECOLOR_EDIT)) {
         attributes.DelStr(u"EditColor");
         put(u"BKColor", GetRGBColorValue(GetEditColor()));
     }
-    if (!Is(m_strCheckLength, u"Char")) put(u"CheckLength", m_strCheckLength);
+    if (!XeComIs(m_strCheckLength, u"Char")) put(u"CheckLength", m_strCheckLength);
     const WCHAR* const margins[] = {u"LeftMargin", u"TopMargin", u"RightMargin", u"BottomMargin"};
     for (int i = 0; i < 4; ++i)
         if (m_nMargins[i]) attributes.AddStr(margins[i], m_nMargins[i], 1);
-    if (!m_strCursor.IsEmpty() && !Is(m_strCursor, u"IBEAM")) put(u"Cursor", m_strCursor);
+    if (!m_strCursor.IsEmpty() && !XeComIs(m_strCursor, u"IBEAM")) put(u"Cursor", m_strCursor);
     if (m_bAutoSelect) put(u"AutoSelect", on);
     if (m_bAutoSkip) put(u"AutoSkip", on);
     if (m_bRemoveCRLF) put(u"RemoveCRLF", on);
@@ -267,7 +261,7 @@ LONG Xe_Edit::OnReqCache(Xe_NamedStrList& attributes) {
 
 LONG Xe_Edit::OnApplyData(const Xe_VariantList*, Xe_Variant&) {
     if (m_pEditWnd) m_pEditWnd->SetModified(0);
-    if (!IsInit() && !Same(m_strStartText, m_strText)) {
+    if (!IsInit() && !XeComSame(m_strStartText, m_strText)) {
         const std::weak_ptr<int> alive = m_life;
         CommitText();
         if (alive.expired()) return 0;
@@ -277,18 +271,6 @@ LONG Xe_Edit::OnApplyData(const Xe_VariantList*, Xe_Variant&) {
 }
 
 // ---- the edit's own operations
-
-LONG Xe_Edit::Reserved1(void*, void*, void*) {
-    return -2;
-}
-
-LONG Xe_Edit::Reserved2(void*, void*, void*) {
-    return -2;
-}
-
-LONG Xe_Edit::Reserved3(void*, void*, void*) {
-    return -2;
-}
 
 LONG Xe_Edit::InitEditComponent() {
     if (m_pEditWnd && m_pEditWnd->m_hWnd) {
@@ -305,7 +287,7 @@ void Xe_Edit::SetStartText(const Xe_WString& text) {
 }
 
 int Xe_Edit::CountsChars() const {
-    return Is(m_strCheckLength, u"Char") ? 1 : 0;
+    return XeComIs(m_strCheckLength, u"Char") ? 1 : 0;
 }
 
 Xe_DatasetComp* Xe_Edit::UsableDataset() {
@@ -344,7 +326,7 @@ LONG Xe_Edit::GetBoundText(Xe_WString& text, Xe_Result* result) {
         text = value.vt == XE_VAR_NULL ? Xe_WString() : value.ToString();
         return 0;
     }
-    if (form && Is(m_strDatasetID, u"__VARBIND__")) {
+    if (form && XeComIs(m_strDatasetID, u"__VARBIND__")) {
         Xe_Variant value;
         if (form->GetCtxVar(m_strColumn, nullptr, &value) != 0)
             return fail(kNoVariable, m_strColumn, nullptr);
@@ -381,7 +363,7 @@ void Xe_Edit::CommitText() {
     m_bCommitting = 0;
     // Only a number 0 refuses: the text "0" or no answer at all accepts.
     if (fired < 0 || (answer.vt == XE_VAR_INTEGER && answer.ToInteger() == 0)) {
-        if (!Same(m_strText, m_strStartText))
+        if (!XeComSame(m_strText, m_strStartText))
             Xe_Component::set_Text(nullptr, Xe_Variant(m_strStartText));
         return;
     }
@@ -407,7 +389,7 @@ void Xe_Edit::CommitText() {
     const LONG wrote = FireOnChanged(Xe_WString(u"Text"), value);
     if (alive.expired()) return;
     if (wrote != 0) {
-        if (!Same(m_strText, m_strStartText)) {
+        if (!XeComSame(m_strText, m_strStartText)) {
             m_strText = m_strStartText;
             if (m_pEditWnd && m_pEditWnd->m_hWnd) m_pEditWnd->SetText(m_strStartText, 0);
         }
@@ -450,17 +432,12 @@ void Xe_Edit::ApplyDomain() {
     }
 }
 
-LONG Xe_Edit::set_DomainID(const Xe_VariantList* args, const Xe_Variant& value) {
-    if (Same(value.ToString(), m_strDomainID)) return 0;
-    Xe_Component::set_DomainID(args, value);
-    ApplyDomain();
-    return 0;
-}
+XE_COM_DOMAIN_SETTER(Xe_Edit)
 
 // ---- properties
 
 int Xe_Edit::Switch(int& field, const Xe_Variant& value) {
-    const int on = IsOn(value);
+    const int on = XeComIsTrue(value);
     if (on == field) return 0;
     field = on;
     return 1;
@@ -488,14 +465,14 @@ void Xe_Edit::ApplyMargins(int repaint) {
 }
 
 LONG Xe_Edit::get_Align(const Xe_VariantList*, Xe_Variant& result) {
-    return Answer(result, Xe_WString(m_nAlign == 1   ? u"CENTER"
-                                     : m_nAlign == 2 ? u"RIGHT"
-                                                     : u"LEFT"));
+    return XeComAnswer(result, Xe_WString(m_nAlign == 1   ? u"CENTER"
+                                          : m_nAlign == 2 ? u"RIGHT"
+                                                          : u"LEFT"));
 }
 
 LONG Xe_Edit::set_Align(const Xe_VariantList*, const Xe_Variant& value) {
     const Xe_WString text = value.ToString();
-    const int align = Is(text, u"LEFT") ? 0 : Is(text, u"RIGHT") ? 2 : 1;
+    const int align = XeComIs(text, u"LEFT") ? 0 : XeComIs(text, u"RIGHT") ? 2 : 1;
     if (align == m_nAlign) return 0;
     const int old = m_nAlign;
     m_nAlign = align;
@@ -504,14 +481,14 @@ LONG Xe_Edit::set_Align(const Xe_VariantList*, const Xe_Variant& value) {
 }
 
 LONG Xe_Edit::get_VAlign(const Xe_VariantList*, Xe_Variant& result) {
-    return Answer(result, Xe_WString(m_nVAlign == 0   ? u"TOP"
-                                     : m_nVAlign == 2 ? u"BOTTOM"
-                                                      : u"MIDDLE"));
+    return XeComAnswer(result, Xe_WString(m_nVAlign == 0   ? u"TOP"
+                                          : m_nVAlign == 2 ? u"BOTTOM"
+                                                           : u"MIDDLE"));
 }
 
 LONG Xe_Edit::set_VAlign(const Xe_VariantList*, const Xe_Variant& value) {
     const Xe_WString text = value.ToString();
-    const int align = Is(text, u"TOP") ? 0 : Is(text, u"BOTTOM") ? 2 : 1;
+    const int align = XeComIs(text, u"TOP") ? 0 : XeComIs(text, u"BOTTOM") ? 2 : 1;
     if (align == m_nVAlign) return 0;
     m_nVAlign = align;
     if (!IsInit() && m_pEditWnd && m_pEditWnd->m_hWnd) {
@@ -523,7 +500,7 @@ LONG Xe_Edit::set_VAlign(const Xe_VariantList*, const Xe_Variant& value) {
 
 #define XE_EDIT_SWITCH_GETTER(name, field)                                                         \
     LONG Xe_Edit::get_##name(const Xe_VariantList*, Xe_Variant& result) {                          \
-        return Answer(result, field);                                                              \
+        return XeComAnswer(result, field);                                                         \
     }
 XE_EDIT_SWITCH_GETTER(Number, m_bNumber)
 XE_EDIT_SWITCH_GETTER(UseIME, m_bUseIME)
@@ -614,7 +591,7 @@ LONG Xe_Edit::set_MaxLength(const Xe_VariantList*, const Xe_Variant& value) {
 
 LONG Xe_Edit::set_CheckLength(const Xe_VariantList*, const Xe_Variant& value) {
     const Xe_WString text = value.ToString();
-    if (Same(text, m_strCheckLength)) return 0;
+    if (XeComSame(text, m_strCheckLength)) return 0;
     m_strCheckLength = text;
     if (!IsInit()) ApplyLimit();
     return 0;
@@ -634,7 +611,7 @@ XE_EDIT_MARGIN_SETTER(BottomMargin, 3)
 
 LONG Xe_Edit::set_ImeMode(const Xe_VariantList*, const Xe_Variant& value) {
     const Xe_WString text = value.ToString();
-    if (Is(text, m_strImeMode)) return 0;
+    if (XeComIs(text, m_strImeMode)) return 0;
     m_strImeMode = text;
     if (!IsInit() && !IsDesignTime() && m_pEditWnd && m_pEditWnd->m_hWnd) m_ime.SetImeMode(text);
     return 0;
@@ -642,7 +619,7 @@ LONG Xe_Edit::set_ImeMode(const Xe_VariantList*, const Xe_Variant& value) {
 
 LONG Xe_Edit::set_Cursor(const Xe_VariantList*, const Xe_Variant& value) {
     const Xe_WString text = value.ToString();
-    if (Is(text, m_strCursor)) return 0;
+    if (XeComIs(text, m_strCursor)) return 0;
     m_strCursor = text;
     if (!IsInit() && m_pEditWnd && m_pEditWnd->m_hWnd) m_pEditWnd->SetCursorName(text);
     return 0;
@@ -653,12 +630,12 @@ LONG Xe_Edit::set_Cursor(const Xe_VariantList*, const Xe_Variant& value) {
         field = read(value);                                                                       \
         return 0;                                                                                  \
     }
-XE_EDIT_STORED_SETTER(InputPanel, m_bInputPanel, IsOn)
-XE_EDIT_STORED_SETTER(AutoSelect, m_bAutoSelect, IsOn)
-XE_EDIT_STORED_SETTER(AutoSkip, m_bAutoSkip, IsOn)
-XE_EDIT_STORED_SETTER(RemoveCRLF, m_bRemoveCRLF, IsOn)
-XE_EDIT_STORED_SETTER(FireChangedEvent, m_bFireChangedEvent, IsOn)
-XE_EDIT_STORED_SETTER(UsePopupMenu, m_bUsePopupMenu, IsNotOff)
+XE_EDIT_STORED_SETTER(InputPanel, m_bInputPanel, XeComIsTrue)
+XE_EDIT_STORED_SETTER(AutoSelect, m_bAutoSelect, XeComIsTrue)
+XE_EDIT_STORED_SETTER(AutoSkip, m_bAutoSkip, XeComIsTrue)
+XE_EDIT_STORED_SETTER(RemoveCRLF, m_bRemoveCRLF, XeComIsTrue)
+XE_EDIT_STORED_SETTER(FireChangedEvent, m_bFireChangedEvent, XeComIsTrue)
+XE_EDIT_STORED_SETTER(UsePopupMenu, m_bUsePopupMenu, XeComIsNotFalse)
 #undef XE_EDIT_STORED_SETTER
 
 // ---- methods
@@ -669,7 +646,7 @@ LONG Xe_Edit::CheckNoArguments(const Xe_VariantList* args, const WCHAR* method) 
 }
 
 LONG Xe_Edit::method_GetLength(const Xe_VariantList*, Xe_Variant& result) {
-    return Answer(result, m_strText.GetLength());
+    return XeComAnswer(result, m_strText.GetLength());
 }
 
 LONG Xe_Edit::method_SetSel(const Xe_VariantList* args, Xe_Variant&) {
@@ -683,19 +660,19 @@ LONG Xe_Edit::method_SetSel(const Xe_VariantList* args, Xe_Variant&) {
 LONG Xe_Edit::method_IsAboveSel(const Xe_VariantList* args, Xe_Variant& result) {
     if (LONG bad = CheckNoArguments(args, u"IsAboveSel")) return bad;
     if (IsInit() || !m_pEditWnd || !m_pEditWnd->m_hWnd) return 0;
-    return Answer(result, m_pEditWnd->IsAboveSel(-1, -1) ? 1 : 0);
+    return XeComAnswer(result, m_pEditWnd->IsAboveSel(-1, -1) ? 1 : 0);
 }
 
 LONG Xe_Edit::method_GetSelText(const Xe_VariantList* args, Xe_Variant& result) {
     if (LONG bad = CheckNoArguments(args, u"GetSelText")) return bad;
     if (IsInit() || !m_pEditWnd || !m_pEditWnd->m_hWnd) return 0;
-    return Answer(result, m_pEditWnd->GetSelText(-1, -1));
+    return XeComAnswer(result, m_pEditWnd->GetSelText(-1, -1));
 }
 
 LONG Xe_Edit::method_GetCaretPos(const Xe_VariantList* args, Xe_Variant& result) {
     if (LONG bad = CheckNoArguments(args, u"GetCaretPos")) return bad;
     if (IsInit() || !m_pEditWnd || !m_pEditWnd->m_hWnd) return 0;
-    return Answer(result, m_pEditWnd->GetCaretCharPos());
+    return XeComAnswer(result, m_pEditWnd->GetCaretCharPos());
 }
 
 LONG Xe_Edit::method_GetSel(const Xe_VariantList* args, Xe_Variant& result) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Xe_AString.h"
+#include "Xe_ComWindow.h"
 #include "Xe_Container.h"
 #include "Xe_DatasetComp.h"
 #include "Xe_Edit.h"
@@ -191,8 +192,8 @@ void Xe_EditWin32::SetReadOnlyState(int on) {
 }
 
 void Xe_EditWin32::SetCursorName(const Xe_WString& name) {
-    // "IBEAM" is the class's own cursor, which default processing sets.
-    m_hCursor = xeedit::NamedCursor(name, false);
+    // The I-beam is the class's own cursor.
+    m_hCursor = name.CompareNoCase(u"IBEAM") == 0 ? nullptr : XeComNamedCursor(name);
 }
 
 void Xe_EditWin32::ScriptSetSel(int start, int end) {
@@ -221,6 +222,12 @@ Xe_VariantList Xe_EditWin32::GetSelPair() {
 }
 
 // ---- what the handlers share
+
+void Xe_EditWin32::RecordAction(const WCHAR* action, std::initializer_list<LONG> args) {
+    Xe_VariantList list;
+    for (LONG a : args) list.Add(Xe_Variant(a));
+    m_pComponent->Record(Xe_WString(action), &list);
+}
 
 int Xe_EditWin32::LengthInLimitUnits(const WCHAR* text) const {
     if (m_pComponent->CountsChars()) return xe_strlenW(text);
@@ -276,6 +283,11 @@ Xe_WString Xe_EditWin32::FoldedText() {
     return with;
 }
 
+int Xe_EditWin32::FocusGainMuted() const {
+    const Xe_ComFocusContext context = XeComFocusContext(m_pComponent);
+    return !context.Complete() || XeComFocusGainMuted(context) ? 1 : 0;
+}
+
 // ---- text changes
 
 void Xe_EditWin32::OnChange() {
@@ -303,7 +315,7 @@ void Xe_EditWin32::OnChange() {
 
 void Xe_EditWin32::OnChar(UINT ch, UINT repeat, UINT flags) {
     Xe_Edit* c = m_pComponent;
-    if (c->IsRecording()) xeedit::Record(c, u"Char", {(LONG)ch});
+    if (c->IsRecording()) RecordAction(u"Char", {(LONG)ch});
     if (m_nImeResultPending > 0) --m_nImeResultPending;
     if (ch == u'\t') return;
     if ((c->IsPassword() || c->IsNumber() || !c->IsUseIME()) && ch > 0x80) return;
@@ -352,7 +364,7 @@ void Xe_EditWin32::OnChar(UINT ch, UINT repeat, UINT flags) {
 
 void Xe_EditWin32::OnKeyDown(UINT key, UINT repeat, UINT flags) {
     Xe_Edit* c = m_pComponent;
-    if (c->IsRecording()) xeedit::Record(c, u"OnKeyDown", {(LONG)key});
+    if (c->IsRecording()) RecordAction(u"OnKeyDown", {(LONG)key});
     m_bSkipPending = 0;
     // Punctuation keys and the input method's processing key of a digits-only entry.
     if (c->IsNumber() && (key & 0x80)) return;
@@ -397,13 +409,13 @@ void Xe_EditWin32::OnKeyUp(UINT key, UINT, UINT) {
         if (alive.expired() || !m_hWnd) return;
     }
     m_bSkipPending = 0;
-    if (c->IsRecording()) xeedit::Record(c, u"OnKeyUp", {(LONG)key});
+    if (c->IsRecording()) RecordAction(u"OnKeyUp", {(LONG)key});
     Default();
 }
 
 void Xe_EditWin32::OnSysKeyDown(UINT key, UINT repeat, UINT flags) {
     Xe_Edit* c = m_pComponent;
-    if (c->IsRecording()) xeedit::Record(c, u"OnKeyDown", {(LONG)key, 0});
+    if (c->IsRecording()) RecordAction(u"OnKeyDown", {(LONG)key, 0});
     m_bSkipPending = 0;
     c->SetAltKey(key == VK_MENU || Down(VK_MENU) ? 1 : 0);
     if (!c->IsInit()) {
@@ -427,7 +439,7 @@ void Xe_EditWin32::OnSysKeyUp(UINT key, UINT, UINT) {
 
 void Xe_EditWin32::OnLButtonDown(UINT flags, POINT pt) {
     Xe_Edit* c = m_pComponent;
-    if (c->IsRecording()) xeedit::Record(c, u"LDown", {pt.x, pt.y});
+    if (c->IsRecording()) RecordAction(u"LDown", {pt.x, pt.y});
     const std::weak_ptr<int> alive = c->Life();
     if (c->FireOnDragEvent(pt) == 1) {
         if (!alive.expired()) m_ptPress = pt;
@@ -444,7 +456,7 @@ void Xe_EditWin32::OnLButtonDown(UINT flags, POINT pt) {
 }
 
 void Xe_EditWin32::OnLButtonUp(UINT flags, POINT pt) {
-    if (m_pComponent->IsRecording()) xeedit::Record(m_pComponent, u"LUp", {pt.x, pt.y});
+    if (m_pComponent->IsRecording()) RecordAction(u"LUp", {pt.x, pt.y});
     Xe_EditBase::OnLButtonUp(flags, pt);
 }
 
@@ -478,7 +490,7 @@ void Xe_EditWin32::OnRButtonDown(UINT flags, POINT pt) {
 
 void Xe_EditWin32::OnRButtonUp(UINT flags, POINT pt) {
     Xe_Edit* c = m_pComponent;
-    if (c->IsRecording()) xeedit::Record(c, u"RButtonUp", {pt.x, pt.y});
+    if (c->IsRecording()) RecordAction(u"RButtonUp", {pt.x, pt.y});
     const std::weak_ptr<int> alive = c->Life();
     if (c->IsUsePopupMenu()) {
         Xe_EditBase::OnRButtonUp(flags, pt);
@@ -495,7 +507,7 @@ void Xe_EditWin32::OnSetFocus(HWND old) {
     Xe_Container* form = c->GetOwnerContainer();
     if (c->IsInit() || !form) return;
     Xe_EditBase::OnSetFocus(old);
-    if (xeedit::FocusGainMuted(form, xeedit::kContextDialog)) return;
+    if (FocusGainMuted()) return;
     const std::weak_ptr<int> alive = c->Life();
     if (!c->IsDesignTime()) c->GetImeContext().OnSetFocus();
     const LONG allowed = c->FireOnRequestEdit(Xe_WString(u"Text"));
@@ -529,10 +541,23 @@ void Xe_EditWin32::OnKillFocus(HWND next) {
     TypeCompletedResult();
     if (alive.expired() || !m_hWnd) return;
 
-    Xe_PlatformGlobal* global = xeedit::GlobalOf(form);
-    if (!global || !form->GetWindowContext()) return;
-    const xeedit::FocusTarget target = xeedit::WhereFocusGoes(form, next);
-    const int muted = xeedit::FocusLossMuted(form, m_hWnd);
+    const Xe_ComFocusContext context = XeComFocusContext(c);
+    if (!context.Complete()) return;
+    const HWND formWnd = form->GetHandle();
+    const bool inside = next && formWnd && ::IsChild(formWnd, next);
+    const bool isForm = next && next == formWnd;
+    bool toForm = isForm;
+    if (toForm) {
+        // The form window gives the focus back to a component when it has one.
+        HWND back = form->GetFocusedHwnd();
+        if (!(back && ::IsChild(formWnd, back) && ::IsWindowVisible(back))) {
+            Xe_Component* edge = form->GetLastComponent(0);
+            if (!edge) edge = form->GetFirstComponent(0);
+            back = edge ? edge->GetHandle() : nullptr;
+        }
+        if (back) toForm = false;
+    }
+    const bool muted = XeComFocusLossMuted(context, m_hWnd);
     if (!c->IsDesignTime()) c->GetImeContext().OnKillFocus();
     if (muted) return;
     if (m_bModified) {
@@ -542,11 +567,11 @@ void Xe_EditWin32::OnKillFocus(HWND next) {
         m_bModified = 0;
     }
     m_bEditable = 1;
-    if (!target.toForm) {
-        xeedit::FireKillFocus(c, global, target.inside);
+    if (!toForm) {
+        XeComRaiseKillFocus(c, context.global, inside);
         if (alive.expired() || !m_hWnd) return;
     }
-    if (!target.inside && !target.isForm) form->SetFocuseHwnd(next);
+    if (!inside && !isForm) form->SetFocuseHwnd(next);
     if (alive.expired() || !m_hWnd) return;
     c->SetStartText(GetText());
 }
@@ -594,20 +619,18 @@ LRESULT Xe_EditWin32::OnRemoveCrLfQuery(WPARAM, LPARAM) {
 // ---- colours, border and cursor
 
 LRESULT Xe_EditWin32::OnColorQuery(WPARAM code, LPARAM) {
-    // Other text and background codes are white, anything else 0.
     const int group = (int)code & 0xF0;
     return xeedit::AnswerColor(m_pComponent, (int)code,
                                group == 0x10 || group == 0x20 ? (LRESULT)0xFFFFFF : 0);
 }
 
 void Xe_EditWin32::OnNcPaint() {
-    Xe_Edit* c = m_pComponent;
-    if (c->GetBorder() != 1) {
+    if (m_pComponent->GetBorder() != 1) {
         Xe_EditBase::OnNcPaint();
         return;
     }
     Default();
-    xeedit::DrawFlatBorder(*this, c);
+    xeedit::DrawFlatBorder(*this, m_pComponent);
 }
 
 BOOL Xe_EditWin32::OnSetCursor(HWND, UINT, UINT) {

@@ -10,6 +10,8 @@
 // code below the handlers goes on after the notifications that ran the script).
 #pragma once
 
+#include <initializer_list>
+
 #include "Xe_EditBase.h"
 #include "Xe_Variant.h"
 
@@ -89,6 +91,10 @@ private:
     // The characters of the text the window's input rules let through.
     Xe_WString Acceptable(const Xe_WString& typed) const;
     int LengthInLimitUnits(const WCHAR* text) const;
+    // One recorded action with integer arguments.
+    void RecordAction(const WCHAR* action, std::initializer_list<LONG> args);
+    // 1 when the focus state word or the window context says focus events wait.
+    int FocusGainMuted() const;
 
     Xe_Edit* m_pComponent;
     UINT m_nControlId = 0;

@@ -6,11 +6,11 @@
 #include <algorithm>
 
 #include "Xe_CodePage.h"
+#include "Xe_ComText.h"
 #include "Xe_Container.h"
 #include "Xe_DatasetComp.h"
 #include "Xe_DomainElement.h"
 #include "Xe_EditHelpers.h"
-#include "Xe_MemberValues.h"
 #include "Xe_MENumLogic.h"
 #include "Xe_MEStrLogic.h"
 #include "Xe_MaskEditWin32.h"
@@ -142,11 +142,6 @@ Xe_ComPropTable s_props("Xe_MaskEdit properties", 62, Xe_ComDefaults::Library, M
 Xe_ComMethodTable s_methods("Xe_MaskEdit methods", 11, MaskEditMethods());
 Xe_ComEventTable s_events("Xe_MaskEdit events", 17, MaskEditEvents());
 
-using xemember::Answer;
-using xemember::Is;
-using xemember::IsNotOff;
-using xemember::IsOn;
-using xemember::Same;
 
 // A character as a text of its own; none for 0.
 Xe_WString CharText(WCHAR c) {
@@ -255,7 +250,7 @@ void Xe_MaskEdit::TakeEngineValue() {
 void Xe_MaskEdit::ReportDisplayChange() {
     if (IsInit() || !m_pEngine) return;
     const Xe_WString display = m_pEngine->GetDisplayText();
-    if (Same(display, m_strLastSeen)) return;
+    if (XeComSame(display, m_strLastSeen)) return;
     Xe_VariantList args;
     args.Add(Xe_Variant(m_strLastSeen));
     args.Add(Xe_Variant(display));
@@ -294,8 +289,8 @@ void Xe_MaskEdit::SetCommitted(const Xe_WString& value, const Xe_WString& displa
 
 int Xe_MaskEdit::HasUncommittedEdit() const {
     if (!m_pEngine) return 0;
-    return !Same(m_pEngine->GetValue(), m_strCommittedValue) ||
-                   !Same(m_pEngine->GetDisplayText(), m_strCommittedDisplay)
+    return !XeComSame(m_pEngine->GetValue(), m_strCommittedValue) ||
+                   !XeComSame(m_pEngine->GetDisplayText(), m_strCommittedDisplay)
                ? 1
                : 0;
 }
@@ -334,7 +329,7 @@ void Xe_MaskEdit::Commit() {
         // A number is shown again from its value, so the display follows the rules
         // even where nothing differs.
         const Xe_WString value = ToEngine(m_strText);
-        if (!Same(m_pEngine->GetValue(), value) || m_nType == kNumber) {
+        if (!XeComSame(m_pEngine->GetValue(), value) || m_nType == kNumber) {
             m_pEngine->SetValue(value);
             m_strLastSeen = m_pEngine->GetDisplayText();
         }
@@ -398,7 +393,7 @@ void Xe_MaskEdit::ApplyMargins() {
 }
 
 LONG Xe_MaskEdit::set_Type(const Xe_VariantList*, const Xe_Variant& value) {
-    const int type = Is(value.ToString(), u"STRING") ? kString : kNumber;
+    const int type = XeComIs(value.ToString(), u"STRING") ? kString : kNumber;
     if (type == m_nType) return 0;
     m_nType = type;
     if (IsInit()) return 0;
@@ -534,7 +529,7 @@ LONG Xe_MaskEdit::OnReqCache(Xe_NamedStrList& attributes) {
     if (m_nDecimalMinLen > 0) number(u"DecimalMinLen", m_nDecimalMinLen);
     if (m_bReadOnly) put(u"Readonly", on);
     if (!m_bInputPanel) put(u"InputPanel", off);
-    if (!Is(m_strBorder, u"SUNKEN")) put(u"Border", m_strBorder);
+    if (!XeComIs(m_strBorder, u"SUNKEN")) put(u"Border", m_strBorder);
     if (m_nMaxLength > 0) number(u"MaxLength", m_nMaxLength);
     attributes.DelStr(u"text");
     if (IsSettedColor(XE_STYLECOLOR_EDIT)) {
@@ -560,7 +555,7 @@ LONG Xe_MaskEdit::OnReqCache(Xe_NamedStrList& attributes) {
 // ---- properties
 
 LONG Xe_MaskEdit::set_DomainID(const Xe_VariantList* args, const Xe_Variant& value) {
-    if (Same(value.ToString(), m_strDomainID)) return 0;
+    if (XeComSame(value.ToString(), m_strDomainID)) return 0;
     Xe_Component::set_DomainID(args, value);
     ApplyDomain();
     return 0;
@@ -576,7 +571,7 @@ LONG Xe_MaskEdit::set_Text(const Xe_VariantList*, const Xe_Variant& value) {
 }
 
 LONG Xe_MaskEdit::get_Value(const Xe_VariantList*, Xe_Variant& result) {
-    return Answer(result, m_strText);
+    return XeComAnswer(result, m_strText);
 }
 
 LONG Xe_MaskEdit::set_Value(const Xe_VariantList*, const Xe_Variant& value) {
@@ -584,11 +579,11 @@ LONG Xe_MaskEdit::set_Value(const Xe_VariantList*, const Xe_Variant& value) {
 }
 
 LONG Xe_MaskEdit::get_Readonly(const Xe_VariantList*, Xe_Variant& result) {
-    return Answer(result, m_bReadOnly);
+    return XeComAnswer(result, m_bReadOnly);
 }
 
 LONG Xe_MaskEdit::set_Readonly(const Xe_VariantList*, const Xe_Variant& value) {
-    const int on = IsOn(value);
+    const int on = XeComIsTrue(value);
     if (on == m_bReadOnly) return 0;
     m_bReadOnly = on;
     if (!IsInit() && GetRedraw() && HasWindow()) m_pEditWnd->SetReadOnlyState(on);
@@ -596,35 +591,35 @@ LONG Xe_MaskEdit::set_Readonly(const Xe_VariantList*, const Xe_Variant& value) {
 }
 
 LONG Xe_MaskEdit::get_Mask(const Xe_VariantList*, Xe_Variant& result) {
-    return Answer(result, m_strMask);
+    return XeComAnswer(result, m_strMask);
 }
 
 // Masks are compared as written: "AA" and "aa" take letters of different cases.
 LONG Xe_MaskEdit::set_Mask(const Xe_VariantList*, const Xe_Variant& value) {
     const Xe_WString mask = value.ToString();
-    if (Same(mask, m_strMask)) return 0;
+    if (XeComSame(mask, m_strMask)) return 0;
     m_strMask = mask;
     Resend(u"Mask", Xe_Variant(mask));
     return 0;
 }
 
 LONG Xe_MaskEdit::get_Type(const Xe_VariantList*, Xe_Variant& result) {
-    return Answer(result, Xe_WString(m_nType == kString ? u"STRING" : u"NUMBER"));
+    return XeComAnswer(result, Xe_WString(m_nType == kString ? u"STRING" : u"NUMBER"));
 }
 
 LONG Xe_MaskEdit::get_DisplayComma(const Xe_VariantList*, Xe_Variant& result) {
-    return Answer(result, m_bDisplayComma);
+    return XeComAnswer(result, m_bDisplayComma);
 }
 
 LONG Xe_MaskEdit::set_DisplayComma(const Xe_VariantList*, const Xe_Variant& value) {
-    m_bDisplayComma = IsOn(value);
+    m_bDisplayComma = XeComIsTrue(value);
     Resend(u"DisplayComma", Xe_Variant((LONG)m_bDisplayComma));
     return 0;
 }
 
 #define XE_MASKEDIT_NUMBER(name, field)                                                            \
     LONG Xe_MaskEdit::get_##name(const Xe_VariantList*, Xe_Variant& result) {                      \
-        return Answer(result, field);                                                              \
+        return XeComAnswer(result, field);                                                              \
     }                                                                                              \
     LONG Xe_MaskEdit::set_##name(const Xe_VariantList*, const Xe_Variant& value) {                 \
         field = value.ToInteger();                                                                 \
@@ -638,7 +633,7 @@ XE_MASKEDIT_NUMBER(MaxLength, m_nMaxLength)
 #undef XE_MASKEDIT_NUMBER
 
 LONG Xe_MaskEdit::get_DisplayMaskchar(const Xe_VariantList*, Xe_Variant& result) {
-    return Answer(result, CharText(m_chDisplayMask));
+    return XeComAnswer(result, CharText(m_chDisplayMask));
 }
 
 LONG Xe_MaskEdit::set_DisplayMaskchar(const Xe_VariantList*, const Xe_Variant& value) {
@@ -649,14 +644,14 @@ LONG Xe_MaskEdit::set_DisplayMaskchar(const Xe_VariantList*, const Xe_Variant& v
 }
 
 LONG Xe_MaskEdit::get_VAlign(const Xe_VariantList*, Xe_Variant& result) {
-    return Answer(result, Xe_WString(m_nVAlign == 0   ? u"TOP"
+    return XeComAnswer(result, Xe_WString(m_nVAlign == 0   ? u"TOP"
                                      : m_nVAlign == 2 ? u"BOTTOM"
                                                       : u"MIDDLE"));
 }
 
 LONG Xe_MaskEdit::set_VAlign(const Xe_VariantList*, const Xe_Variant& value) {
     const Xe_WString text = value.ToString();
-    const int align = Is(text, u"TOP") ? 0 : Is(text, u"BOTTOM") ? 2 : 1;
+    const int align = XeComIs(text, u"TOP") ? 0 : XeComIs(text, u"BOTTOM") ? 2 : 1;
     if (align == m_nVAlign) return 0;
     m_nVAlign = align;
     if (!IsInit() && HasWindow()) {
@@ -668,7 +663,7 @@ LONG Xe_MaskEdit::set_VAlign(const Xe_VariantList*, const Xe_Variant& value) {
 
 #define XE_MASKEDIT_MARGIN(name, index)                                                            \
     LONG Xe_MaskEdit::get_##name(const Xe_VariantList*, Xe_Variant& result) {                      \
-        return Answer(result, m_nMargins[index]);                                                  \
+        return XeComAnswer(result, m_nMargins[index]);                                                  \
     }                                                                                              \
     LONG Xe_MaskEdit::set_##name(const Xe_VariantList*, const Xe_Variant& value) {                 \
         m_nMargins[index] = value.ToInteger();                                                     \
@@ -682,12 +677,12 @@ XE_MASKEDIT_MARGIN(BottomMargin, 3)
 #undef XE_MASKEDIT_MARGIN
 
 LONG Xe_MaskEdit::get_Cursor(const Xe_VariantList*, Xe_Variant& result) {
-    return Answer(result, m_strCursor);
+    return XeComAnswer(result, m_strCursor);
 }
 
 LONG Xe_MaskEdit::set_Cursor(const Xe_VariantList*, const Xe_Variant& value) {
     const Xe_WString text = value.ToString();
-    if (Is(text, m_strCursor)) return 0;
+    if (XeComIs(text, m_strCursor)) return 0;
     m_strCursor = text;
     if (!IsInit() && HasWindow()) m_pEditWnd->SetCursorName(text);
     return 0;
@@ -695,25 +690,25 @@ LONG Xe_MaskEdit::set_Cursor(const Xe_VariantList*, const Xe_Variant& value) {
 
 #define XE_MASKEDIT_SWITCH(name, field, read)                                                      \
     LONG Xe_MaskEdit::get_##name(const Xe_VariantList*, Xe_Variant& result) {                      \
-        return Answer(result, field);                                                              \
+        return XeComAnswer(result, field);                                                              \
     }                                                                                              \
     LONG Xe_MaskEdit::set_##name(const Xe_VariantList*, const Xe_Variant& value) {                 \
         field = read(value);                                                                       \
         return 0;                                                                                  \
     }
-XE_MASKEDIT_SWITCH(InputPanel, m_bInputPanel, IsOn)
-XE_MASKEDIT_SWITCH(AutoSkip, m_bAutoSkip, IsOn)
-XE_MASKEDIT_SWITCH(AutoSelect, m_bAutoSelect, IsOn)
-XE_MASKEDIT_SWITCH(UsePopupMenu, m_bUsePopupMenu, IsNotOff)
+XE_MASKEDIT_SWITCH(InputPanel, m_bInputPanel, XeComIsTrue)
+XE_MASKEDIT_SWITCH(AutoSkip, m_bAutoSkip, XeComIsTrue)
+XE_MASKEDIT_SWITCH(AutoSelect, m_bAutoSelect, XeComIsTrue)
+XE_MASKEDIT_SWITCH(UsePopupMenu, m_bUsePopupMenu, XeComIsNotFalse)
 #undef XE_MASKEDIT_SWITCH
 
 LONG Xe_MaskEdit::get_NullValue(const Xe_VariantList*, Xe_Variant& result) {
-    return Answer(result, m_strNullValue);
+    return XeComAnswer(result, m_strNullValue);
 }
 
 LONG Xe_MaskEdit::set_NullValue(const Xe_VariantList*, const Xe_Variant& value) {
     const Xe_WString text = value.ToString();
-    if (Same(text, m_strNullValue)) return 0;
+    if (XeComSame(text, m_strNullValue)) return 0;
     m_strNullValue = text;
     // The focused entry shows no NullValue, so only an unfocused one is drawn again.
     if (HasWindow() && (!m_pContainer || m_pContainer->GetFocusedHwnd() != m_pEditWnd->m_hWnd))
@@ -722,11 +717,11 @@ LONG Xe_MaskEdit::set_NullValue(const Xe_VariantList*, const Xe_Variant& value) 
 }
 
 LONG Xe_MaskEdit::get_ClipMode(const Xe_VariantList*, Xe_Variant& result) {
-    return Answer(result, Xe_WString(m_chClipMode == u' ' ? u"IncludeSpace" : u"ExcludeSpace"));
+    return XeComAnswer(result, Xe_WString(m_chClipMode == u' ' ? u"IncludeSpace" : u"ExcludeSpace"));
 }
 
 LONG Xe_MaskEdit::set_ClipMode(const Xe_VariantList*, const Xe_Variant& value) {
-    const WCHAR clip = Is(value.ToString(), u"IncludeSpace") ? u' ' : 0;
+    const WCHAR clip = XeComIs(value.ToString(), u"IncludeSpace") ? u' ' : 0;
     if (clip == m_chClipMode) return 0;
     m_chClipMode = clip;
     SendSetting(u"FillMaskChar", Xe_Variant(CharText(clip)));
@@ -736,17 +731,17 @@ LONG Xe_MaskEdit::set_ClipMode(const Xe_VariantList*, const Xe_Variant& value) {
 
 LONG Xe_MaskEdit::get_TrimType(const Xe_VariantList*, Xe_Variant& result) {
     static const WCHAR* const kNames[] = {u"None", u"Left", u"Right", u"Both"};
-    return Answer(result, Xe_WString(kNames[m_nTrimType >= 0 && m_nTrimType <= 3 ? m_nTrimType : 0]));
+    return XeComAnswer(result, Xe_WString(kNames[m_nTrimType >= 0 && m_nTrimType <= 3 ? m_nTrimType : 0]));
 }
 
 LONG Xe_MaskEdit::set_TrimType(const Xe_VariantList*, const Xe_Variant& value) {
     Xe_WString text = value.ToString();
     text.Trim();
     int trim = -1;
-    if (Is(text, u"NONE")) trim = 0;
-    if (Is(text, u"LEFT")) trim = 1;
-    if (Is(text, u"RIGHT")) trim = 2;
-    if (Is(text, u"BOTH")) trim = 3;
+    if (XeComIs(text, u"NONE")) trim = 0;
+    if (XeComIs(text, u"LEFT")) trim = 1;
+    if (XeComIs(text, u"RIGHT")) trim = 2;
+    if (XeComIs(text, u"BOTH")) trim = 3;
     if (trim < 0) return Report(kBadArgument, m_strID, Xe_WString(u"TrimType"));
     if (trim == m_nTrimType) return 0;
     m_nTrimType = trim;
@@ -757,12 +752,12 @@ LONG Xe_MaskEdit::set_TrimType(const Xe_VariantList*, const Xe_Variant& value) {
 
 LONG Xe_MaskEdit::get_Align(const Xe_VariantList*, Xe_Variant& result) {
     static const WCHAR* const kNames[] = {u"Default", u"Left", u"Center", u"Right"};
-    return Answer(result, Xe_WString(kNames[m_nAlign >= 0 && m_nAlign <= 3 ? m_nAlign : 0]));
+    return XeComAnswer(result, Xe_WString(kNames[m_nAlign >= 0 && m_nAlign <= 3 ? m_nAlign : 0]));
 }
 
 LONG Xe_MaskEdit::set_Align(const Xe_VariantList*, const Xe_Variant& value) {
     const Xe_WString text = value.ToString();
-    const int align = Is(text, u"Left") ? 1 : Is(text, u"Right") ? 3 : Is(text, u"Center") ? 2 : 0;
+    const int align = XeComIs(text, u"Left") ? 1 : XeComIs(text, u"Right") ? 3 : XeComIs(text, u"Center") ? 2 : 0;
     if (align == m_nAlign) return 0;
     m_nAlign = align;
     if (!IsInit() && HasWindow()) {
@@ -790,19 +785,19 @@ LONG Xe_MaskEdit::method_SetSel(const Xe_VariantList* args, Xe_Variant&) {
 LONG Xe_MaskEdit::method_IsAboveSel(const Xe_VariantList* args, Xe_Variant& result) {
     if (LONG bad = CheckNoArguments(args, u"IsAboveSel")) return bad;
     if (IsInit() || !HasWindow()) return 0;
-    return Answer(result, m_pEditWnd->IsAboveSel(-1, -1) ? 1 : 0);
+    return XeComAnswer(result, m_pEditWnd->IsAboveSel(-1, -1) ? 1 : 0);
 }
 
 LONG Xe_MaskEdit::method_GetSelText(const Xe_VariantList* args, Xe_Variant& result) {
     if (LONG bad = CheckNoArguments(args, u"GetSelText")) return bad;
     if (IsInit() || !HasWindow()) return 0;
-    return Answer(result, m_pEditWnd->GetSelText(-1, -1));
+    return XeComAnswer(result, m_pEditWnd->GetSelText(-1, -1));
 }
 
 LONG Xe_MaskEdit::method_GetCaretPos(const Xe_VariantList* args, Xe_Variant& result) {
     if (LONG bad = CheckNoArguments(args, u"GetCaretPos")) return bad;
     if (IsInit() || !HasWindow()) return 0;
-    return Answer(result, m_pEditWnd->GetCaretCharPos());
+    return XeComAnswer(result, m_pEditWnd->GetCaretCharPos());
 }
 
 LONG Xe_MaskEdit::method_GetSel(const Xe_VariantList* args, Xe_Variant& result) {

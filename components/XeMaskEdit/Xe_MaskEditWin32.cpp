@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "Xe_ComWindow.h"
 #include "Xe_Container.h"
 #include "Xe_DatasetComp.h"
 #include "Xe_EditWindowParts.h"
@@ -27,8 +28,13 @@
 
 namespace {
 
-// The window context's state while focus events wait.
+// The owning form's state while it holds its focus events back.
 constexpr int kContextFocusHeld = 0x200;
+
+int FocusHeld(const Xe_ComFocusContext& context) {
+    auto* owner = dynamic_cast<Xe_Form*>(context.owner);
+    return owner && (owner->GetDialogState() & kContextFocusHeld) ? 1 : 0;
+}
 
 bool Down(int vk) {
     return GetKeyState(vk) < 0;
@@ -172,7 +178,7 @@ void Xe_MaskEditWin32::SetReadOnlyState(int on) {
 }
 
 void Xe_MaskEditWin32::SetCursorName(const Xe_WString& name) {
-    m_hCursor = xeedit::NamedCursor(name, true);
+    m_hCursor = XeComNamedCursor(name);
 }
 
 void Xe_MaskEditWin32::ScriptSetSel(int start, int end) {
@@ -272,7 +278,7 @@ void Xe_MaskEditWin32::OnChar(UINT ch, UINT repeat, UINT flags) {
     if (alive.expired() || !m_hWnd || refused || c->GetEngine() != engine) return;
     if (!Same(clone->GetDisplayText(), engine->GetDisplayText()) && clone->IsComplete())
         m_bSkipPending = 1;
-    if (applied == 1 && c->IsRecording()) xeedit::Record(c, u"Char", {(LONG)ch});
+    if (applied == 1) XeComRecord(c, u"Char", {(LONG)ch});
     c->ReplaceEngine(std::move(clone));
     RefreshFromEngine();
 }
@@ -282,8 +288,7 @@ void Xe_MaskEditWin32::OnKeyDown(UINT key, UINT repeat, UINT flags) {
     const LPARAM data = MAKELPARAM(repeat, flags);
     const int ctrl = Down(VK_CONTROL) ? 1 : 0, shift = Down(VK_SHIFT) ? 1 : 0;
     const int altBit = (data & (1 << 29)) ? 1 : 0;
-    if (c->IsRecording())
-        xeedit::Record(c, u"OnKeyDown", {(LONG)key, (LONG)(ctrl * 2 + altBit + shift * 4)});
+    XeComRecord(c, u"OnKeyDown", {(LONG)key, (LONG)(ctrl * 2 + altBit + shift * 4)});
     if (c->IsInit()) return;
     const std::weak_ptr<int> alive = c->Life();
     c->FireDefaultKeyDownEvent(WM_KEYDOWN, (WPARAM)key, data);
@@ -339,7 +344,7 @@ void Xe_MaskEditWin32::OnKeyUp(UINT, UINT, UINT) {
 
 void Xe_MaskEditWin32::OnSysKeyDown(UINT key, UINT repeat, UINT flags) {
     Xe_MaskEdit* c = m_pComponent;
-    if (c->IsRecording()) xeedit::Record(c, u"OnKeyDown", {(LONG)key, 0});
+    XeComRecord(c, u"OnKeyDown", {(LONG)key, 0});
     m_bSkipPending = 0;
     c->SetAltKey(key == VK_MENU ? 1 : 0);
     if (!c->IsInit()) {
@@ -471,7 +476,7 @@ LRESULT Xe_MaskEditWin32::OnUndo(WPARAM, LPARAM) {
 
 void Xe_MaskEditWin32::OnLButtonDown(UINT flags, POINT pt) {
     Xe_MaskEdit* c = m_pComponent;
-    if (c->IsRecording()) xeedit::Record(c, u"LDown", {pt.x, pt.y});
+    XeComRecord(c, u"LDown", {pt.x, pt.y});
     const std::weak_ptr<int> alive = c->Life();
     if (c->FireOnDragEvent(pt) == 1) {
         if (!alive.expired()) m_ptPress = pt;
@@ -491,7 +496,7 @@ void Xe_MaskEditWin32::OnLButtonDown(UINT flags, POINT pt) {
 }
 
 void Xe_MaskEditWin32::OnLButtonUp(UINT flags, POINT pt) {
-    if (m_pComponent->IsRecording()) xeedit::Record(m_pComponent, u"LUp", {pt.x, pt.y});
+    XeComRecord(m_pComponent, u"LUp", {pt.x, pt.y});
     Xe_EditBase::OnLButtonUp(flags, pt);
 }
 
@@ -525,7 +530,7 @@ void Xe_MaskEditWin32::OnRButtonDown(UINT flags, POINT pt) {
 
 void Xe_MaskEditWin32::OnRButtonUp(UINT flags, POINT pt) {
     Xe_MaskEdit* c = m_pComponent;
-    if (c->IsRecording()) xeedit::Record(c, u"RButtonUp", {pt.x, pt.y});
+    XeComRecord(c, u"RButtonUp", {pt.x, pt.y});
     // The context menu's Undo item offers what undo brings back.
     if (Xe_MaskEditLogic* engine = c->GetEngine()) m_UndoBuffer.m_Text = engine->GetUndoText();
     const std::weak_ptr<int> alive = c->Life();
@@ -544,7 +549,8 @@ void Xe_MaskEditWin32::OnSetFocus(HWND old) {
     Xe_Container* form = c->GetOwnerContainer();
     if (c->IsInit() || !form) return;
     Xe_EditBase::OnSetFocus(old);
-    if (xeedit::FocusGainMuted(form, xeedit::kContextDialog | kContextFocusHeld)) return;
+    const Xe_ComFocusContext context = XeComFocusContext(c);
+    if (!context.Complete() || XeComFocusGainMuted(context) || FocusHeld(context)) return;
     const std::weak_ptr<int> alive = c->Life();
     c->GetImeContext().OnSetFocus();
     Xe_MaskEditLogic* engine = c->GetEngine();
@@ -575,23 +581,24 @@ void Xe_MaskEditWin32::OnKillFocus(HWND next) {
     const std::weak_ptr<int> alive = c->Life();
     Xe_EditBase::OnKillFocus(next);
     if (alive.expired() || !m_hWnd) return;
-    Xe_PlatformGlobal* global = xeedit::GlobalOf(form);
-    if (!global || !form->GetWindowContext()) return;
-    const xeedit::FocusTarget target = xeedit::WhereFocusGoes(form, next);
+    const Xe_ComFocusContext context = XeComFocusContext(c);
+    if (!context.Complete()) return;
+    const Xe_ComFocusLoss loss = XeComFocusLossOf(context, next);
+    const bool isForm = next && next == form->GetHandle();
     // A focus loss that commits nothing leaves the state word as it is: its bits belong
     // to whoever set them (a click on the form, a dialog opening, a script's SetFocus).
-    const int muted = xeedit::FocusLossMuted(form, m_hWnd);
+    const bool muted = XeComFocusLossMuted(context, m_hWnd);
     c->GetImeContext().OnKillFocus();
     if (muted) return;
     if (c->HasUncommittedEdit()) {
         c->Commit();
         if (alive.expired() || !m_hWnd) return;
     }
-    if (!target.toForm) {
-        xeedit::FireKillFocus(c, global, target.inside);
+    if (!loss.toForm) {
+        XeComRaiseKillFocus(c, context.global, loss.inside);
         if (alive.expired() || !m_hWnd) return;
     }
-    if (!target.inside && !target.isForm) form->SetFocuseHwnd(next);
+    if (!loss.inside && !isForm) form->SetFocuseHwnd(next);
     if (alive.expired() || !m_hWnd) return;
     if (c->IsAutoSelect()) SetSel(-1, -1, FALSE);
 }
@@ -603,8 +610,8 @@ UINT Xe_MaskEditWin32::OnGetDlgCode() {
 // ---- colours, border, cursor and the NullValue
 
 LRESULT Xe_MaskEditWin32::OnColorQuery(WPARAM code, LPARAM) {
-    Xe_PlatformGlobal* global = xeedit::GlobalOf(m_pComponent->GetOwnerContainer());
-    return xeedit::AnswerColor(m_pComponent, (int)code, (LRESULT)GetRGBColor(0, global));
+    const Xe_ComFocusContext context = XeComFocusContext(m_pComponent);
+    return xeedit::AnswerColor(m_pComponent, (int)code, (LRESULT)GetRGBColor(0, context.global));
 }
 
 void Xe_MaskEditWin32::OnNcPaint() {
@@ -612,6 +619,7 @@ void Xe_MaskEditWin32::OnNcPaint() {
         Xe_EditBase::OnNcPaint();
         return;
     }
+    Default();
     xeedit::DrawFlatBorder(*this, m_pComponent);
 }
 
@@ -632,7 +640,7 @@ void Xe_MaskEditWin32::DrawNullValue(HDC dc) {
     if (!c || c->IsDesignTime() || ::GetFocus() == m_hWnd) return;
     const Xe_WString& shown = c->GetNullValue();
     if (!c->GetText().IsEmpty() || shown.IsEmpty()) return;
-    Xe_PlatformGlobal* global = xeedit::GlobalOf(c->GetOwnerContainer());
+    Xe_PlatformGlobal* global = XeComFocusContext(c).global;
     RECT r;
     GetClientRect(&r);
     const int* m = c->GetMargins();

@@ -33,19 +33,17 @@ inline std::string Text(const Xe_Variant& v) {
     return U8(v.ToString());
 }
 
-// A platform global whose start document names the library for "XeEdit" and
-// "XeMaskEdit", with per-user settings of the test's own.
+// A platform global whose start document names the library for its type names, with
+// per-user settings of the test's own.
 class EditGlobal : public EditHostGlobal {
 public:
-    EditGlobal() {
+    explicit EditGlobal(const std::vector<std::u16string>& types = {u"XeEdit"}) {
         SetInit(0);
-        std::u16string start = u"<Start><Container><Component Id='XeEdit' Name='XeEdit' "
-                               u"Module='XeComctl330' Path='BIN'/><Component Id='XeMaskEdit' "
-                               u"Name='XeMaskEdit' Module='XeComctl330' Path='BIN'/>"
-                               u"</Container></Start>";
-        const std::u16string bin = XeBinDir();
-        for (size_t at = 0; (at = start.find(u"BIN", at)) != std::u16string::npos; at += bin.size())
-            start.replace(at, 3, bin);
+        std::u16string start = u"<Start><Container>";
+        for (const std::u16string& type : types)
+            start += u"<Component Id='" + type + u"' Name='" + type +
+                     u"' Module='XeComctl330' Path='" + XeBinDir() + u"'/>";
+        start += u"</Container></Start>";
         m_startDocument.LoadXML(Xe_WString(start.c_str()));
         m_pContainerSection = m_startDocument.FindTagRecurs(u"Container", 0);
     }
@@ -65,7 +63,7 @@ public:
 class EditForm : public EditHostForm {
 public:
     using EditHostForm::EditHostForm;
-    int IsSystemLogMode() override { return 1; }
+    int IsSystemLogMode() override { return logMode; }
     void OnSystemError(const Xe_Result& result) override {
         for (int i = 0; i < result.Count(); ++i) {
             const Xe_Message* m = result.GetMessageW(i);
@@ -104,13 +102,34 @@ public:
         d->GetColumn(Xe_WString(column), value, -1);
         return value.vt == XE_VAR_NULL ? "<null>" : Text(value);
     }
+    // A property read by name, or "<code>" when the read fails.
+    std::string Prop(const WCHAR* id, const WCHAR* name) {
+        Xe_Component* part = Part(id);
+        if (!part) return "<no component>";
+        Xe_Variant v;
+        const LONG r = part->GetProperty(Xe_WString(name), nullptr, v);
+        return r == 0 ? Text(v) : "<" + std::to_string(r) + ">";
+    }
+    LONG Put(const WCHAR* id, const WCHAR* name, const WCHAR* value) {
+        Xe_Component* part = Part(id);
+        return part ? part->SetProperty(Xe_WString(name), nullptr, Xe_Variant(value)) : -1;
+    }
+    // The events of one name logged since the form was built.
+    std::vector<std::string> Named(const std::string& name) const {
+        std::vector<std::string> out;
+        for (const std::string& e : events)
+            if (e.rfind(name + "(", 0) == 0) out.push_back(e);
+        return out;
+    }
     int Reported(int code) const {
         int n = 0;
         for (int c : codes) n += c == code;
         return n;
     }
+    using Xe_Container::m_images;
     using Xe_Container::m_pDefaultComponent;
 
+    int logMode = 1;
     std::vector<std::string> events;
     std::vector<int> codes;
     std::vector<std::string> arguments;
@@ -138,7 +157,7 @@ protected:
         xeport::ClockPin(100000, 1797426309250);
         xeport::SetFixedTestFont(true);
         Xe_ImeContext::ResetSharedStatus();
-        global = std::make_unique<EditGlobal>();
+        global = std::make_unique<EditGlobal>(typeNames);
         GetPlatformGlobalMng()->LoadDefaultComponentDll(Xe_WString(XeBinDir().c_str()),
                                                         Xe_WString(u"1000"), Xe_WString());
         ASSERT_NE(nullptr, GetPlatformGlobalMng()->GetLibItem(0));
@@ -170,16 +189,9 @@ protected:
         Xe_Variant unused;
         return part ? part->OnApplyData(nullptr, unused) : -1;
     }
-    std::string Prop(const WCHAR* id, const WCHAR* name) {
-        Xe_Component* part = form->Part(id);
-        if (!part) return "<no component>";
-        Xe_Variant v;
-        const LONG r = part->GetProperty(Xe_WString(name), nullptr, v);
-        return r == 0 ? Text(v) : "<" + std::to_string(r) + ">";
-    }
+    std::string Prop(const WCHAR* id, const WCHAR* name) { return form->Prop(id, name); }
     LONG Put(const WCHAR* id, const WCHAR* name, const WCHAR* value) {
-        Xe_Component* part = form->Part(id);
-        return part ? part->SetProperty(Xe_WString(name), nullptr, Xe_Variant(value)) : -1;
+        return form->Put(id, name, value);
     }
     std::string WindowText(const WCHAR* id) {
         HWND hwnd = form->Wnd(id);
@@ -216,14 +228,11 @@ protected:
         SendMessageW(form->Wnd(id), EM_GETSEL, (WPARAM)&start, (LPARAM)&end);
         return {(int)start, (int)end};
     }
-    // The events of one name logged since the form was built.
-    std::vector<std::string> Events(const std::string& name) const {
-        std::vector<std::string> out;
-        for (const std::string& e : form->events)
-            if (e.rfind(name + "(", 0) == 0) out.push_back(e);
-        return out;
-    }
+    std::vector<std::string> Events(const std::string& name) const { return form->Named(name); }
 
+    // The type names the start document gives the library; a fixture of other
+    // components sets its own before SetUp.
+    std::vector<std::u16string> typeNames{u"XeEdit"};
     std::unique_ptr<EditGlobal> global;
     std::unique_ptr<FormOnHost> on;
     EditForm* form = nullptr;

@@ -57,6 +57,7 @@ inline std::string ClipboardText() {
 
 class MaskOnForm : public EditOnForm {
 protected:
+    MaskOnForm() { typeNames = {u"XeMaskEdit", u"XeEdit"}; }
     void TearDown() override {
         XeSetLCID(m_lcid);
         EditOnForm::TearDown();

@@ -37,14 +37,57 @@ void ExpectAnEdit(Xe_Component* made) {
     EXPECT_EQ(nullptr, made->GetOwnerContainer());
 }
 
-// The masked edit: a window of its own and its 62 properties.
-void ExpectAMaskEdit(Xe_Component* made) {
+// A windowed component of the table's class, not created yet.
+template <int Properties> void ExpectAWindowed(Xe_Component* made, const WCHAR* ownRow) {
     ASSERT_NE(nullptr, made);
     EXPECT_EQ(XE_COMSTYLE_WINDOW, made->GetComponentStyle());
-    EXPECT_EQ(62, made->GetObjPropMapCount());
-    EXPECT_NE(nullptr, made->FindObjPropInfo(u"DisplayMaskchar"));
+    EXPECT_EQ(Properties, made->GetObjPropMapCount());
+    EXPECT_NE(nullptr, made->FindObjPropInfo(ownRow));
     EXPECT_EQ(1, made->IsInit());
     EXPECT_EQ(nullptr, made->GetOwnerContainer());
+}
+void ExpectAMaskEdit(Xe_Component* made) {
+    ExpectAWindowed<62>(made, u"DisplayMaskchar");
+}
+void ExpectAButton(Xe_Component* made) {
+    ExpectAWindowed<56>(made, u"SwapDirectionKey");
+}
+void ExpectACheckBox(Xe_Component* made) {
+    ExpectAWindowed<44>(made, u"TrueValue");
+}
+void ExpectAProgressBar(Xe_Component* made) {
+    ExpectAWindowed<24>(made, u"Origin");
+}
+void ExpectACalendar(Xe_Component* made) {
+    ExpectAWindowed<96>(made, u"MonthOnly");
+    EXPECT_NE(nullptr, made->FindObjEventInfo(u"OnDayClick"));
+}
+void ExpectASign(Xe_Component* made) {
+    ExpectAWindowed<41>(made, u"DisplaySignedDataText");
+    EXPECT_EQ("Value", U8(made->GetDefaultProp()));
+    EXPECT_EQ(1, made->GetUseDefaultBind());
+}
+
+// A form whose default property is its Url, with its properties, no border.
+void ExpectADivForm(Xe_Component* made, int properties) {
+    ASSERT_NE(nullptr, made);
+    EXPECT_EQ(properties, made->GetObjPropMapCount());
+    EXPECT_EQ(std::u16string(u"url"), made->GetDefaultProp());
+    EXPECT_EQ(0, made->GetBorder());
+    EXPECT_EQ(1, made->IsInit());
+    EXPECT_TRUE(made->IsContainer());
+    EXPECT_EQ(nullptr, made->GetOwnerContainer());
+}
+
+// The div: 53 properties.
+void ExpectADiv(Xe_Component* made) {
+    ExpectADivForm(made, 53);
+}
+
+// The pop-up div: a div of its own 52 properties with a return value.
+void ExpectAPopupDiv(Xe_Component* made) {
+    ExpectADivForm(made, 52);
+    EXPECT_NE(nullptr, made->FindObjPropInfo(u"ReturnValue"));
 }
 
 TEST(ModuleEntry, TheVersionIsAnsweredBeforeAnyObjectExists) {
@@ -81,13 +124,13 @@ TEST(ModuleEntry, TypeNamesMakeObjectsOnlyForBuiltClasses) {
         {u"XeSpin", nullptr},
         {u"XeMaskEdit", ExpectAMaskEdit},
         {u"xemaskedit", ExpectAMaskEdit},
-        {u"XeButton", nullptr},
-        {u"xebutton", nullptr},
+        {u"XeButton", ExpectAButton},
+        {u"xebutton", ExpectAButton},
         {u"XeStatic", nullptr},
         {u"XeEdit", ExpectAnEdit},
         {u"xeEDIT", ExpectAnEdit},
         {u"XePie", nullptr},
-        {u"XeCheckBox", nullptr},
+        {u"XeCheckBox", ExpectACheckBox},
         {u"XeComFile", nullptr},
         {u"XeFileDialog", nullptr},
         {u"XeFile", nullptr},
@@ -96,15 +139,18 @@ TEST(ModuleEntry, TypeNamesMakeObjectsOnlyForBuiltClasses) {
         {u"XeComboEx", nullptr},
         {u"XeRadio", nullptr},
         {u"XeTextArea", nullptr},
-        {u"XeProgressBar", nullptr},
+        {u"XeProgressBar", ExpectAProgressBar},
         {u"XeImage", nullptr},
         {u"XeTab", nullptr},
-        {u"XeDiv", nullptr},
-        {u"XeCalendarEx", nullptr},
+        {u"XeDiv", ExpectADiv},
+        {u"xediv", ExpectADiv},
+        {u"XeCalendarEx", ExpectACalendar},
+        {u"xecalendarex", ExpectACalendar},
         {u"XeMultiLineTab", nullptr},
         {u"XeColorDialog", nullptr},
-        {u"XeSign", nullptr},
-        {u"XePopupDiv", nullptr},
+        {u"XeSign", ExpectASign},
+        {u"xesign", ExpectASign},
+        {u"XePopupDiv", ExpectAPopupDiv},
         // The pages have no name of their own.
         {u"XeTabPage", nullptr},
     };
@@ -183,7 +229,7 @@ TEST_F(ManagerLoad, ThePlatformLoadsTheLibraryByItsNameFromAComponentFolder) {
     std::unique_ptr<Xe_Component> shape(manager->CreateFrameObject(u"xeShape", Xe_WString()));
     ExpectAShape(shape.get());
     EXPECT_EQ(nullptr, manager->CreateFrameObject(u"PLATFORMCOMPONENT", Xe_WString()));
-    EXPECT_EQ(nullptr, manager->CreateFrameObject(u"XeButton", Xe_WString()));
+    EXPECT_EQ(nullptr, manager->CreateFrameObject(u"XeStatic", Xe_WString()));
     // Freed through its virtual destructor while the module is loaded.
     shape.reset();
 }
