@@ -513,19 +513,17 @@ void Xe_MaskEditWin32::OnMouseMove(UINT flags, POINT pt) {
         c->FireEvent(XE_EVENT_ONCLICK, nullptr, nullptr);
         if (alive.expired() || !m_hWnd) return;
     }
-    c->FireDefaultMouseMoveEvent(WM_MOUSEMOVE, (WPARAM)flags, MAKELPARAM(pt.x, pt.y));
+    // The pointer leaving is asked to be told, for OnMouseOut.
+    XeComAfterMouseMove(m_hWnd, c, WM_MOUSEMOVE, (WPARAM)flags, MAKELPARAM(pt.x, pt.y), 0);
 }
 
 void Xe_MaskEditWin32::OnMouseLeave() {
-    Default();
-    if (!m_pComponent->IsInit()) m_pComponent->FireDefaultMouseLeaveEvent(WM_MOUSELEAVE, 0, 0);
+    XeComAfterMouseLeave(m_pComponent, WM_MOUSELEAVE, 0, 0, Default());
 }
 
 void Xe_MaskEditWin32::OnRButtonDown(UINT flags, POINT pt) {
-    Default();
-    if (!m_pComponent->IsInit())
-        m_pComponent->FireDefaultRButtonDownEvent(WM_RBUTTONDOWN, (WPARAM)flags,
-                                                  MAKELPARAM(pt.x, pt.y));
+    XeComAfterRButton(m_pComponent, WM_RBUTTONDOWN, (WPARAM)flags, MAKELPARAM(pt.x, pt.y),
+                      Default());
 }
 
 void Xe_MaskEditWin32::OnRButtonUp(UINT flags, POINT pt) {
