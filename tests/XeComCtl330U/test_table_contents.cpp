@@ -1019,26 +1019,19 @@ std::vector<_EXPR_OBJMETHOD_INFO> MaskEditMethods() {
     return rows;
 }
 
+// The masked edit's events: the edit's, four of them used with other arguments.
 std::vector<_EXPR_OBJEVENT_INFO> MaskEditEvents() {
-    return {
-        {99901, u"OnChar", 0, 0, u"OnChar(obj,strPreText,nChar,strPostText,nLLParam,nHLParam)", 1},
-        {99902, u"CanChange", 0, 0, u"CanChange(obj,strOldText,strText)", 1},
-        {99903, u"OnChanged", 0, 0, u"OnChanged(obj,strText)", 1},
-        {99905, u"OnFocus", 0, 0, u"OnFocus(obj)", 1},
-        {99906, u"OnKillFocus", 0, 0, u"OnKillFocus(obj)", 1},
-        {99904, u"OnKeyDown", 0, 0, u"OnKeyDown(obj,nChar,bShift,bCtrl,bAlt,nLLParam,nHLParam)", 1},
-        {99926, u"OnRButtonDown", 0, 0, u"OnRButtonDown(obj,nPosX,nPosY)", 1},
-        {99933, u"OnRButtonUp", 0, 0, u"OnRButtonUp(obj,nPosX,nPosY)", 1},
-        {99931, u"OnMouseOver", 0, 0, u"OnMouseOver(obj,nX,nY)", 1},
-        {99932, u"OnMouseOut", 0, 0, u"OnMouseOut(obj)", 1},
-        {99935, u"OnDrag", 0, 0, u"OnDrag(obj,nX,nY,varKeyState)", 1},
-        {99936, u"OnDrop", 0, 0, u"OnDrop(obj,objDragObj,objDataObj,nX,nY,varKeyState)", 1},
-        {99937, u"OnDragOver", 0, 0, u"OnDragOver(obj,objDragObj,nX,nY,varKeyState)", 1},
-        {99939, u"OnDragLeave", 0, 0, u"OnDragLeave(obj,objDragObj)", 1},
-        {99938, u"OnDragEnter", 0, 0, u"OnDragEnter(obj,objDragObj,nX,nY,varKeyState)", 1},
-        {99907, u"OnClick", 0, 0, u"OnClick(obj,objDragObj,nX,nY)", 1},
-        {99930, u"OnCharChanged", 0, 0, u"OnCharChanged(obj,strPreText,strPostText)", 1},
+    const std::pair<const char*, const WCHAR*> usages[] = {
+        {"OnChar", u"OnChar(obj,strPreText,nChar,strPostText,nLLParam,nHLParam)"},
+        {"CanChange", u"CanChange(obj,strOldText,strText)"},
+        {"OnKeyDown", u"OnKeyDown(obj,nChar,bShift,bCtrl,bAlt,nLLParam,nHLParam)"},
+        {"OnClick", u"OnClick(obj,objDragObj,nX,nY)"},
     };
+    std::vector<_EXPR_OBJEVENT_INFO> rows = EditEvents();
+    for (_EXPR_OBJEVENT_INFO& row : rows)
+        for (const auto& [name, usage] : usages)
+            if (U8(row.name) == name) row.usage = usage;
+    return rows;
 }
 
 #undef P
