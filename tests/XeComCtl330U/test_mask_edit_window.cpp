@@ -423,3 +423,68 @@ TEST_F(MaskOnForm, TheInputMethodNeverReachesTheEngine) {
 }
 
 } // namespace
+
+namespace {
+
+// A handler that destroys its masked edit ends the handling where it ran: nothing of
+// the component or its window is read after it, whichever event it answered.
+TEST_F(MaskOnForm, AHandlerDestroyingItsEntryEndsTheHandlingThere) {
+    enum Act { kType, kDelete, kLeave, kMessage };
+    struct Case {
+        const char16_t* event;
+        Act act;
+        UINT message;
+        WPARAM wParam;
+        LPARAM lParam;
+    } cases[] = {
+        {u"OnChar", kType, 0, 0, 0},
+        {u"OnCharChanged", kType, 0, 0, 0},
+        {u"OnChar", kDelete, 0, 0, 0},
+        {u"CanChange", kLeave, 0, 0, 0},
+        {u"OnChanged", kLeave, 0, 0, 0},
+        {u"OnKillFocus", kLeave, 0, 0, 0},
+        {u"OnKeyDown", kMessage, WM_KEYDOWN, VK_LEFT, 1},
+        {u"OnKeyDown", kMessage, WM_SYSKEYDOWN, 'A', 0x20000001},
+        {u"OnClick", kMessage, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(7, 8)},
+        {u"OnRButtonDown", kMessage, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(7, 8)},
+        {u"OnRButtonUp", kMessage, WM_RBUTTONUP, 0, MAKELPARAM(7, 8)},
+        {u"OnMouseOver", kMessage, WM_MOUSEMOVE, 0, MAKELPARAM(7, 8)},
+        {u"OnMouseOut", kMessage, WM_MOUSELEAVE, 0, 0},
+    };
+    // Outside real mode an untaken right-button press goes on to the form's handling.
+    const int was = SetRealMode(0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(U8(c.event) + " " + std::to_string(c.act) + " " + std::to_string(c.message));
+        NewForm();
+        ASSERT_EQ(0, form->Build(Mask(u"m1", 10,
+                                      std::u16string(c.event) +
+                                          u"='fnGone' Value='12' UsePopupMenu='FALSE'") +
+                                     Mask(u"m2", 40),
+                                 u"var gone = 0;\n"
+                                 u"function fnGone(obj) { gone = gone + 1; Destroy(\"m1\"); }"));
+        Focus(u"m1");
+        HWND hwnd = form->Wnd(u"m1");
+        switch (c.act) {
+        case kType:
+            Type(u"3");
+            break;
+        case kDelete:
+            SendMessageW(hwnd, EM_SETSEL, 0, 0);
+            Key(VK_DELETE);
+            break;
+        case kLeave:
+            Type(u"3");
+            if (form->Wnd(u"m1")) Focus(u"m2");
+            break;
+        case kMessage:
+            SendMessageW(hwnd, c.message, c.wParam, c.lParam);
+            break;
+        }
+        Pump();
+        EXPECT_EQ(nullptr, form->Part(u"m1"));
+        EXPECT_EQ("1", form->Var(u"gone"));
+    }
+    SetRealMode(was);
+}
+
+} // namespace
