@@ -8,6 +8,11 @@
 // stepping, formatting and showing the value; the floor is the layer's
 // GetNumberFormatW writing the same 10,000 values with separators; between them, the
 // spin's own formatting of those values without its windows.
+//
+// 10,000 digits typed into a NUMBER masked edit under a process locale that writes a
+// decimal comma, with the user's settings asking for that locale's format: every
+// character through a clone of the mask engine, the OnChar event and the window's
+// refresh. The floor is the clones' OnChar alone, on an engine of the same edit.
 #include <benchmark/benchmark.h>
 
 #include <xeport/commctrl.h>
@@ -17,9 +22,12 @@
 #include <memory>
 
 #include "Xe_Edit.h"
+#include "Xe_CodePage.h"
 #include "Xe_EditBase.h"
 #include "Xe_Spin.h"
 #include "Xe_SpinEditWin32.h"
+#include "Xe_MaskEdit.h"
+#include "Xe_MaskEditLogic.h"
 #include "edit_host.h"
 
 namespace {
@@ -186,6 +194,74 @@ void BM_Spin_NumberFormatFloor(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kSteps);
 }
 
+// A NUMBER masked edit on the form of a process writing numbers as German does, with
+// settings that ask for the German format; null when it could not be made.
+struct MaskPlace {
+    MaskPlace() : lcid(XeGetLCID()) {
+        XeSetLCID(1031);
+        place.global.settings[u"UseLocaleFormat"] = u"maskeditnumber";
+        place.global.settings[u"LocaleFormat"] = u"1031";
+        Xe_NamedStrList attributes;
+        attributes.AddStr(u"Left", u"10", 0);
+        attributes.AddStr(u"Top", u"10", 0);
+        attributes.AddStr(u"Width", u"200", 0);
+        attributes.AddStr(u"Height", u"22", 0);
+        if (place.form->Build(u"") != 0) return;
+        edit.InitObject(place.form, Xe_WString(u"XeMaskEdit"));
+        made = edit.CreateComponent(Xe_WString(u"m1"), &attributes, nullptr, 10, 0) == 0 &&
+               edit.GetHandle() && edit.GetEngine();
+        if (made) ShowWindow(edit.GetHandle(), SW_SHOW);
+    }
+    ~MaskPlace() {
+        ::SetFocus(place.on.host.m_hWnd);
+        edit.DestroyComponent();
+        XeSetLCID(lcid);
+    }
+    unsigned int lcid;
+    Place place;
+    Xe_MaskEdit edit;
+    bool made = false;
+};
+
+WCHAR Digit(int i) {
+    return (WCHAR)(u'1' + i % 9);
+}
+
+void BM_Edit_MaskEngineClones(benchmark::State& state) {
+    MaskPlace mask;
+    if (!mask.made) {
+        state.SkipWithError("no masked edit");
+        return;
+    }
+    std::unique_ptr<Xe_MaskEditLogic> engine = mask.edit.GetEngine()->Clone();
+    for (auto _ : state) {
+        engine->SetValue(Xe_WString());
+        for (int i = 0; i < kCharacters; ++i) {
+            std::unique_ptr<Xe_MaskEditLogic> clone = engine->Clone();
+            clone->OnChar(Digit(i));
+            engine = std::move(clone);
+        }
+        benchmark::DoNotOptimize(engine->GetValue());
+    }
+    state.SetItemsProcessed(state.iterations() * kCharacters);
+}
+
+void BM_Edit_MaskedNumber(benchmark::State& state) {
+    MaskPlace mask;
+    if (!mask.made) {
+        state.SkipWithError("no masked edit");
+        return;
+    }
+    HWND hwnd = mask.edit.GetHandle();
+    ::SetFocus(hwnd);
+    PumpEditHost();
+    for (auto _ : state) {
+        mask.edit.SetProperty(u"Value", nullptr, Xe_Variant(u""));
+        for (int i = 0; i < kCharacters; ++i) SendMessageW(hwnd, WM_CHAR, (WPARAM)Digit(i), 1);
+    }
+    state.SetItemsProcessed(state.iterations() * kCharacters);
+}
+
 } // namespace
 
 BENCHMARK(BM_Spin_UpButtonSteps)->Unit(benchmark::kMillisecond);
@@ -194,3 +270,5 @@ BENCHMARK(BM_Spin_NumberFormatFloor)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Edit_BareEditBase)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Edit_BoundEdit)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Edit_BoundEditWithHandlers)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Edit_MaskEngineClones)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Edit_MaskedNumber)->Unit(benchmark::kMillisecond);

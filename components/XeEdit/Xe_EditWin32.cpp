@@ -17,6 +17,7 @@
 #include "Xe_DatasetComp.h"
 #include "Xe_Edit.h"
 #include "Xe_EditHelpers.h"
+#include "Xe_EditWindowParts.h"
 #include "Xe_Form.h"
 #include "Xe_PlatformGlobal.h"
 #include "Xe_PlatformUtil.h"
@@ -518,15 +519,13 @@ void Xe_EditWin32::OnKillFocus(HWND next) {
     Xe_Container* form = c->GetOwnerContainer();
     if (c->IsInit() || !form) return;
     const std::weak_ptr<int> alive = c->Life();
-    // The text with the open composition in it is what the user sees: it is kept over
-    // the base's completing the composition, and committed.
-    HIMC imc = c->IsDesignTime() ? nullptr : c->GetImeContext().GetContext();
-    const bool composing = imc && ImmGetCompositionStringW(imc, GCS_COMPSTR, nullptr, 0) > 0;
-    const Xe_WString saved = composing ? c->GetText() : Xe_WString();
-    if (composing) c->SetPendingValue(saved);
+    // The base completes an open composition; its characters are typed now, before the
+    // commit, so that what is committed is what the window took of them (its limit,
+    // its input rules and the OnChar handler decide, as for any typed character).
     Xe_EditBase::OnKillFocus(next);
     if (alive.expired() || !m_hWnd) return;
-    if (composing) c->SetTextField(saved);
+    TypeCompletedResult();
+    if (alive.expired() || !m_hWnd) return;
 
     const Xe_ComFocusContext context = XeComFocusContext(c);
     if (!context.Complete()) return;
@@ -548,8 +547,7 @@ void Xe_EditWin32::OnKillFocus(HWND next) {
     if (!c->IsDesignTime()) c->GetImeContext().OnKillFocus();
     if (muted) return;
     if (m_bModified) {
-        const Xe_WString shown = GetText();
-        c->SetTextField(composing && !Same(saved, shown) ? saved : shown);
+        c->SetTextField(GetText());
         c->CommitText();
         if (alive.expired() || !m_hWnd) return;
         m_bModified = 0;
@@ -569,6 +567,18 @@ UINT Xe_EditWin32::OnGetDlgCode() {
 }
 
 // ---- input method
+
+void Xe_EditWin32::TypeCompletedResult() {
+    // The result's characters wait in the queue as the WM_CHAR the input method posted
+    // for each; no more of them are taken than the result had.
+    MSG m;
+    for (int left = m_nImeResultPending; left > 0 && m_nImeResultPending > 0 && m_hWnd; --left) {
+        if (!PeekMessageW(&m, m_hWnd, WM_CHAR, WM_CHAR, PM_REMOVE)) break;
+        const std::weak_ptr<int> alive = m_pComponent->Life();
+        DispatchMessageW(&m);
+        if (alive.expired()) return;
+    }
+}
 
 LRESULT Xe_EditWin32::OnImeChar(WPARAM wParam, LPARAM lParam) {
     HIMC imc = m_pComponent->GetImeContext().GetContext();
@@ -595,22 +605,18 @@ LRESULT Xe_EditWin32::OnRemoveCrLfQuery(WPARAM, LPARAM) {
 // ---- colours, border and cursor
 
 LRESULT Xe_EditWin32::OnColorQuery(WPARAM code, LPARAM) {
-    Xe_Edit* c = m_pComponent;
-    LRESULT answer = 0;
-    if (XeComEditColor(c, (int)code, answer)) return answer;
-    if (code == 0x30) return c->GetBorder();
     const int group = (int)code & 0xF0;
-    return group == 0x10 || group == 0x20 ? (LRESULT)0xFFFFFF : 0;
+    return xeedit::AnswerColor(m_pComponent, (int)code,
+                               group == 0x10 || group == 0x20 ? (LRESULT)0xFFFFFF : 0);
 }
 
 void Xe_EditWin32::OnNcPaint() {
-    Xe_Edit* c = m_pComponent;
-    if (c->GetBorder() != 1) {
+    if (m_pComponent->GetBorder() != 1) {
         Xe_EditBase::OnNcPaint();
         return;
     }
     Default();
-    XeComDrawEditBorder(m_hWnd, c, 1);
+    xeedit::DrawFlatBorder(*this, m_pComponent);
 }
 
 BOOL Xe_EditWin32::OnSetCursor(HWND, UINT, UINT) {

@@ -14,6 +14,7 @@
 #include "Xe_ComWindow.h"
 #include "Xe_Container.h"
 #include "Xe_EditHelpers.h"
+#include "Xe_EditWindowParts.h"
 #include "Xe_Form.h"
 #include "Xe_PlatformGlobal.h"
 #include "Xe_PlatformUtil.h"
@@ -899,14 +900,13 @@ LRESULT Xe_SpinEditWin32::OnColorQuery(WPARAM code, LPARAM) {
     // The border is drawn here, past the base's frame: the base is told none.
     if (code == 0x30) return 0;
     if (code == 0x31) return c->GetBorder();
-    LRESULT answer = 0;
-    return XeComEditColor(c, (int)code, answer) ? answer : 0; // any other code: black
+    return xeedit::AnswerColor(c, (int)code, 0); // any other code: black
 }
 
 void Xe_SpinEditWin32::OnNcPaint() {
     Default();
     if (Xe_Spin* c = Component())
-        if (m_hWnd) XeComDrawEditBorder(m_hWnd, c, c->GetBorder());
+        if (m_hWnd) xeedit::DrawBorder(*this, c, c->GetBorder());
 }
 
 BOOL Xe_SpinEditWin32::OnSetCursor(HWND, UINT, UINT) {
