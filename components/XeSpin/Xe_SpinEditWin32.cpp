@@ -2,8 +2,6 @@
 // keys, mouse, focus, paste, colours and border, and the up-down window's presses.
 #include "Xe_SpinEditWin32.h"
 
-#include <xeport/clipboard.h>
-#include <xeport/globalmem.h>
 #include <xeport/userinput.h>
 #include <xeport/userpaint.h>
 #include <xeport/winmsg.h>
@@ -103,34 +101,6 @@ int Reseparate(Xe_WString& text, int caret) {
     const int before = text.GetLength();
     text = Xe_Spin::AddThousandsSeparators(Plain(text));
     return std::clamp(caret + text.GetLength() - before, 0, text.GetLength());
-}
-
-// The clipboard's text, never read past its block: Unicode first, else 8-bit text in
-// the process code page; false when there is none.
-bool ClipboardText(HWND owner, Xe_WString& text) {
-    if (!OpenClipboard(owner)) return false;
-    bool found = false;
-    if (HANDLE h = GetClipboardData(CF_UNICODETEXT)) {
-        const size_t units = GlobalSize(h) / sizeof(WCHAR);
-        if (const WCHAR* p = (const WCHAR*)GlobalLock(h)) {
-            size_t n = 0;
-            while (n < units && p[n]) ++n;
-            text = Xe_WString(p, (int)n);
-            GlobalUnlock(h);
-            found = true;
-        }
-    } else if (HANDLE h8 = GetClipboardData(CF_TEXT)) {
-        const size_t bytes = GlobalSize(h8);
-        if (const char* p = (const char*)GlobalLock(h8)) {
-            size_t n = 0;
-            while (n < bytes && p[n]) ++n;
-            text = Xe_WString(p, (int)n, 0);
-            GlobalUnlock(h8);
-            found = true;
-        }
-    }
-    CloseClipboard();
-    return found;
 }
 
 } // namespace
@@ -746,7 +716,7 @@ LRESULT Xe_SpinEditWin32::OnPaste(WPARAM, LPARAM) {
     Xe_Spin* c = Component();
     if (!c || (GetStyle() & ES_READONLY) || m_EditMode.m_ReadOnly) return 0;
     Xe_WString clip;
-    if (!ClipboardText(m_hWnd, clip)) return 0;
+    if (!xeedit::ClipboardText(m_hWnd, clip)) return 0;
     int start = 0, end = 0;
     Xe_EditBase::GetSel(start, end);
     const Xe_WString text = GetText();
