@@ -6,10 +6,12 @@
 #include "Xe_Button.h"
 #include "Xe_CheckBox.h"
 #include "Xe_Edit.h"
+#include "Xe_Pie.h"
 #include "Xe_ProgressBar.h"
 #include "Xe_Shape.h"
 #include "Xe_Split.h"
 #include "Xe_SplitJoint.h"
+#include "Xe_Static.h"
 #include "Xe_StrFunc.h"
 
 namespace {
@@ -29,8 +31,8 @@ template <class T> Xe_Component* Make() {
 // row when it is built.
 const Xe_ComTypeRow kRows[] = {
     {u"XeSpin", nullptr},        {u"XeMaskEdit", nullptr},    {u"XeButton", &Make<Xe_Button>},
-    {u"XeStatic", nullptr},      {u"XeEdit", &Make<Xe_Edit>}, {u"XeShape", &Make<Xe_Shape>},
-    {u"XePie", nullptr},         {u"XeCheckBox", &Make<Xe_CheckBox>},    {u"XeComFile", nullptr},
+    {u"XeStatic", &Make<Xe_Static>},      {u"XeEdit", &Make<Xe_Edit>}, {u"XeShape", &Make<Xe_Shape>},
+    {u"XePie", &Make<Xe_Pie>},         {u"XeCheckBox", &Make<Xe_CheckBox>},    {u"XeComFile", nullptr},
     {u"XeFileDialog", nullptr},  {u"XeFile", nullptr},        {u"XeListBox", nullptr},
     {u"XeList", nullptr},        {u"XeComboEx", nullptr},     {u"XeRadio", nullptr},
     {u"XeTextArea", nullptr},    {u"XeProgressBar", &Make<Xe_ProgressBar>}, {u"XeImage", nullptr},

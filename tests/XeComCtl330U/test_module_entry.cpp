@@ -17,14 +17,18 @@ namespace {
 
 using xecomtest::U8;
 
-// The shape as any caller sees it: through the script object and the component base.
-void ExpectAShape(Xe_Component* made) {
+// A component the form paints as any caller sees it, through the script object and the
+// component base: its own count of properties and a row of its own, not created yet.
+template <int Properties> void ExpectAPainted(Xe_Component* made, const WCHAR* ownRow) {
     ASSERT_NE(nullptr, made);
     EXPECT_EQ(XE_COMSTYLE_WINDOWLESS, made->GetComponentStyle());
-    EXPECT_EQ(21, made->GetObjPropMapCount());
-    EXPECT_NE(nullptr, made->FindObjPropInfo(u"LineKind"));
-    EXPECT_EQ(1, made->IsInit()); // not created yet
+    EXPECT_EQ(Properties, made->GetObjPropMapCount());
+    EXPECT_NE(nullptr, made->FindObjPropInfo(ownRow));
+    EXPECT_EQ(1, made->IsInit());
     EXPECT_EQ(nullptr, made->GetOwnerContainer());
+}
+void ExpectAShape(Xe_Component* made) {
+    ExpectAPainted<21>(made, u"LineKind");
 }
 
 // The edit: a window of its own and its 61 properties.
@@ -54,6 +58,12 @@ void ExpectACheckBox(Xe_Component* made) {
 }
 void ExpectAProgressBar(Xe_Component* made) {
     ExpectAWindowed<24>(made, u"Origin");
+}
+void ExpectAStatic(Xe_Component* made) {
+    ExpectAPainted<40>(made, u"VClip");
+}
+void ExpectAPie(Xe_Component* made) {
+    ExpectAPainted<21>(made, u"BeginValue");
 }
 
 TEST(ModuleEntry, TheVersionIsAnsweredBeforeAnyObjectExists) {
@@ -91,10 +101,10 @@ TEST(ModuleEntry, TypeNamesMakeObjectsOnlyForBuiltClasses) {
         {u"XeMaskEdit", nullptr},
         {u"XeButton", ExpectAButton},
         {u"xebutton", ExpectAButton},
-        {u"XeStatic", nullptr},
+        {u"XeStatic", ExpectAStatic},
         {u"XeEdit", ExpectAnEdit},
         {u"xeEDIT", ExpectAnEdit},
-        {u"XePie", nullptr},
+        {u"XePie", ExpectAPie},
         {u"XeCheckBox", ExpectACheckBox},
         {u"XeComFile", nullptr},
         {u"XeFileDialog", nullptr},
