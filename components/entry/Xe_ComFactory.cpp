@@ -8,6 +8,7 @@
 #include "Xe_Edit.h"
 #include "Xe_Pie.h"
 #include "Xe_ProgressBar.h"
+#include "Xe_Radio.h"
 #include "Xe_Shape.h"
 #include "Xe_Split.h"
 #include "Xe_SplitJoint.h"
@@ -34,7 +35,7 @@ const Xe_ComTypeRow kRows[] = {
     {u"XeStatic", &Make<Xe_Static>},      {u"XeEdit", &Make<Xe_Edit>}, {u"XeShape", &Make<Xe_Shape>},
     {u"XePie", &Make<Xe_Pie>},         {u"XeCheckBox", &Make<Xe_CheckBox>},    {u"XeComFile", nullptr},
     {u"XeFileDialog", nullptr},  {u"XeFile", nullptr},        {u"XeListBox", nullptr},
-    {u"XeList", nullptr},        {u"XeComboEx", nullptr},     {u"XeRadio", nullptr},
+    {u"XeList", nullptr},        {u"XeComboEx", nullptr},     {u"XeRadio", &Make<Xe_Radio>},
     {u"XeTextArea", nullptr},    {u"XeProgressBar", &Make<Xe_ProgressBar>}, {u"XeImage", nullptr},
     {u"XeTab", nullptr},         {u"XeDiv", nullptr},         {u"XeCalendarEx", nullptr},
     {u"XeSplit", &Make<Xe_Split>}, {u"XeSplitJoint", &Make<Xe_SplitJoint>},  {u"XeMultiLineTab", nullptr},

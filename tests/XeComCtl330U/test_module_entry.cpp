@@ -59,6 +59,9 @@ void ExpectACheckBox(Xe_Component* made) {
 void ExpectAProgressBar(Xe_Component* made) {
     ExpectAWindowed<24>(made, u"Origin");
 }
+void ExpectARadio(Xe_Component* made) {
+    ExpectAWindowed<51>(made, u"ColumnCount");
+}
 void ExpectAStatic(Xe_Component* made) {
     ExpectAPainted<40>(made, u"VClip");
 }
@@ -112,7 +115,7 @@ TEST(ModuleEntry, TypeNamesMakeObjectsOnlyForBuiltClasses) {
         {u"XeListBox", nullptr},
         {u"XeList", nullptr},
         {u"XeComboEx", nullptr},
-        {u"XeRadio", nullptr},
+        {u"XeRadio", ExpectARadio},
         {u"XeTextArea", nullptr},
         {u"XeProgressBar", ExpectAProgressBar},
         {u"XeImage", nullptr},
