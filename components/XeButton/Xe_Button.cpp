@@ -421,18 +421,7 @@ LONG Xe_Button::SetMargin(int index, const Xe_Variant& value) {
     return 0;
 }
 
-#define XE_BUTTON_MARGIN(name, index)                                                              \
-    LONG Xe_Button::get_##name(const Xe_VariantList*, Xe_Variant& result) {                        \
-        return XeComAnswer(result, m_nMargins[index]);                                             \
-    }                                                                                              \
-    LONG Xe_Button::set_##name(const Xe_VariantList*, const Xe_Variant& value) {                   \
-        return SetMargin(index, value);                                                            \
-    }
-XE_BUTTON_MARGIN(LeftMargin, 0)
-XE_BUTTON_MARGIN(TopMargin, 1)
-XE_BUTTON_MARGIN(RightMargin, 2)
-XE_BUTTON_MARGIN(BottomMargin, 3)
-#undef XE_BUTTON_MARGIN
+XE_COM_MARGIN_PROPERTIES(Xe_Button)
 
 LONG Xe_Button::SetFlag(int& flag, const Xe_Variant& value) {
     const int on = XeComIsTrue(value);

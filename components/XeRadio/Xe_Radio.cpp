@@ -5,6 +5,7 @@
 
 #include <xeport/user.h>
 
+#include "Xe_Button.h"
 #include "Xe_ComText.h"
 #include "Xe_ComWindow.h"
 #include "Xe_Container.h"
@@ -95,28 +96,19 @@ std::vector<Xe_ComWrittenMethod> RadioMethods() {
 #undef G
 #undef S
 
+// The button's events with OnChanged first and OnClick last; a drop names the item
+// under the mouse as well.
 std::vector<_EXPR_OBJEVENT_INFO> RadioEvents() {
-    return {
-        {XE_EVENT_ONCHANGED, u"OnChanged", 0, 0,
-         u"OnChanged(obj,strCode,strText,nOldIndex,nNewIndex)", 1},
-        {XE_EVENT_ONFOCUS, u"OnFocus", 0, 0, u"OnFocus(obj)", 1},
-        {XE_EVENT_ONKILLFOCUS, u"OnKillFocus", 0, 0, u"OnKillFocus(obj)", 1},
-        {XE_EVENT_ONKEYDOWN, u"OnKeyDown", 0, 0,
-         u"OnKeyDown(obj,nChar,bShift,bCtrl,bAlt,nLLParam,nHLParam)", 1},
-        {XE_EVENT_ONRBUTTONDOWN, u"OnRButtonDown", 0, 0, u"OnRButtonDown(obj,nPosX,nPosY)", 1},
-        {XE_EVENT_ONRBUTTONUP, u"OnRButtonUp", 0, 0, u"OnRButtonUp(obj,nPosX,nPosY)", 1},
-        {XE_EVENT_ONMOUSEOVER, u"OnMouseOver", 0, 0, u"OnMouseOver(obj,nX,nY)", 1},
-        {XE_EVENT_ONMOUSEOUT, u"OnMouseOut", 0, 0, u"OnMouseOut(obj)", 1},
-        {XE_EVENT_ONDRAG, u"OnDrag", 0, 0, u"OnDrag(obj,nX,nY,varKeyState)", 1},
-        {XE_EVENT_ONDROP, u"OnDrop", 0, 0,
-         u"OnDrop(obj,objDragObj,objDataObj,nX,nY,varKeyState,nIndex)", 1},
-        {XE_EVENT_ONDRAGOVER, u"OnDragOver", 0, 0,
-         u"OnDragOver(obj,objDragObj,nX,nY,varKeyState,nIndex)", 1},
-        {XE_EVENT_ONDRAGLEAVE, u"OnDragLeave", 0, 0, u"OnDragLeave(obj,objDragObj)", 1},
-        {XE_EVENT_ONDRAGENTER, u"OnDragEnter", 0, 0,
-         u"OnDragEnter(obj,objDragObj,nX,nY,varKeyState,nIndex)", 1},
-        {XE_EVENT_ONCLICK, u"OnClick", 0, 0, u"OnClick(obj)", 1},
-    };
+    std::vector<_EXPR_OBJEVENT_INFO> rows = XeComButtonEvents(u"OnClick(obj)");
+    const _EXPR_OBJEVENT_INFO click = rows.front();
+    rows.erase(rows.begin());
+    rows.insert(rows.begin(), {XE_EVENT_ONCHANGED, u"OnChanged", 0, 0,
+                               u"OnChanged(obj,strCode,strText,nOldIndex,nNewIndex)", 1});
+    rows.push_back(click);
+    XeComChangeUsage(rows, u"OnDrop", u"OnDrop(obj,objDragObj,objDataObj,nX,nY,varKeyState,nIndex)");
+    XeComChangeUsage(rows, u"OnDragOver", u"OnDragOver(obj,objDragObj,nX,nY,varKeyState,nIndex)");
+    XeComChangeUsage(rows, u"OnDragEnter", u"OnDragEnter(obj,objDragObj,nX,nY,varKeyState,nIndex)");
+    return rows;
 }
 
 Xe_ComPropTable s_props("Xe_Radio properties", 51, Xe_ComDefaults::Common, RadioProps());
@@ -705,18 +697,7 @@ LONG Xe_Radio::SetMargin(int index, const Xe_Variant& value) {
     return 0;
 }
 
-#define XE_RADIO_MARGIN(name, index)                                                               \
-    LONG Xe_Radio::get_##name(const Xe_VariantList*, Xe_Variant& result) {                         \
-        return XeComAnswer(result, m_nMargins[index]);                                             \
-    }                                                                                              \
-    LONG Xe_Radio::set_##name(const Xe_VariantList*, const Xe_Variant& value) {                    \
-        return SetMargin(index, value);                                                            \
-    }
-XE_RADIO_MARGIN(LeftMargin, 0)
-XE_RADIO_MARGIN(TopMargin, 1)
-XE_RADIO_MARGIN(RightMargin, 2)
-XE_RADIO_MARGIN(BottomMargin, 3)
-#undef XE_RADIO_MARGIN
+XE_COM_MARGIN_PROPERTIES(Xe_Radio)
 
 LONG Xe_Radio::get_ColumnCount(const Xe_VariantList*, Xe_Variant& result) {
     return XeComAnswer(result, m_nColumnCount);
