@@ -25,7 +25,6 @@ constexpr int kBadXml = (int)0x83b03001;
 constexpr int kBadContents = (int)0x83b01032;
 constexpr int kSaveFailed = (int)0x83b03053;
 constexpr int kUnchangeable = (int)0x83b01017;
-constexpr UINT kDestroyRetired = WM_USER + 1;
 
 #define G(name) XE_COM_GET(Xe_Radio, name)
 #define S(name) XE_COM_SET(Xe_Radio, name)
@@ -410,7 +409,7 @@ int Xe_Radio::FindItem(const Xe_Variant& value) const {
     return -1;
 }
 
-Xe_RadioInterface* Xe_Radio::GetItem(int position) const {
+Xe_RadioInterface* Xe_Radio::Item(int position) const {
     if (position < 0 || position >= (int)m_items.size()) return nullptr;
     return m_items[(size_t)position];
 }
@@ -449,7 +448,7 @@ LONG Xe_Radio::ChooseValue(const Xe_Variant& value, int fire, bool check) {
     if (!IsInit()) {
         k = FindItem(value);
         if (k >= 0) {
-            if (Xe_RadioInterface* selected = GetItem(m_nIndex)) {
+            if (Xe_RadioInterface* selected = Item(m_nIndex)) {
                 selected->SetCheck(0);
             } else if (m_nIndex == -1) {
                 for (Xe_RadioInterface* item : m_items) item->SetCheck(0);
@@ -460,7 +459,7 @@ LONG Xe_Radio::ChooseValue(const Xe_Variant& value, int fire, bool check) {
                 changed = true;
             }
         } else if (m_nIndex != -1) {
-            if (Xe_RadioInterface* selected = GetItem(m_nIndex)) selected->SetCheck(0);
+            if (Xe_RadioInterface* selected = Item(m_nIndex)) selected->SetCheck(0);
             changed = true;
         }
         m_nCurrent = k;
@@ -519,7 +518,7 @@ LONG Xe_Radio::set_Index(const Xe_VariantList*, const Xe_Variant& value) {
         return 0;
     }
     if (n >= 0) return set_Value(nullptr, Xe_Variant(m_items[(size_t)n]->GetCode()));
-    if (Xe_RadioInterface* selected = GetItem(m_nIndex)) {
+    if (Xe_RadioInterface* selected = Item(m_nIndex)) {
         selected->SetCheck(0);
         set_Value(nullptr, Xe_Variant(Xe_WString()));
         m_nIndex = n;
@@ -595,7 +594,7 @@ void Xe_Radio::ApplyEnable(int enable) {
 void Xe_Radio::FocusItem(int position) {
     if (IsInit()) return;
     if (position == -1) position = m_nCurrent;
-    if (Xe_RadioInterface* item = GetItem(position)) item->SetFocus();
+    if (Xe_RadioInterface* item = Item(position)) item->SetFocus();
 }
 
 void Xe_Radio::FocusPrevItem() {
@@ -608,7 +607,7 @@ void Xe_Radio::FocusNextItem() {
 }
 
 LONG Xe_Radio::FocusSelectedItem() {
-    if (Xe_RadioInterface* item = GetItem(m_nIndex)) item->SetFocus();
+    if (Xe_RadioInterface* item = Item(m_nIndex)) item->SetFocus();
     return 0;
 }
 
@@ -656,7 +655,7 @@ void Xe_Radio::GroupWindowGone() {
 // ---- properties
 
 LONG Xe_Radio::get_Text(const Xe_VariantList*, Xe_Variant& result) {
-    const Xe_RadioInterface* item = GetItem(m_nIndex);
+    const Xe_RadioInterface* item = Item(m_nIndex);
     return XeComAnswer(result, item ? item->GetDisplayText() : Xe_WString());
 }
 
@@ -833,7 +832,7 @@ LONG Xe_Radio::method_GetRadioProp(const Xe_VariantList* args, Xe_Variant& resul
     if (!args) return kBadArgument;
     if (args->Count() == 3 &&
         XeComIs(args->GetItem(2)->ToString(), u"__INTERNAL_USE_ONLY__")) {
-        if (Xe_RadioInterface* item = GetItem(args->GetItem(0)->ToInteger())) {
+        if (Xe_RadioInterface* item = Item(args->GetItem(0)->ToInteger())) {
             const Xe_WString what = args->GetItem(1)->ToString();
             if (XeComIs(what, u"RECT")) {
                 RECT r{};
@@ -848,7 +847,7 @@ LONG Xe_Radio::method_GetRadioProp(const Xe_VariantList* args, Xe_Variant& resul
         }
     }
     if (args->Count() < 2) return kBadArgument;
-    Xe_RadioInterface* item = GetItem(args->GetItem(0)->ToInteger());
+    Xe_RadioInterface* item = Item(args->GetItem(0)->ToInteger());
     if (!item) return -1;
     const Xe_WString name = args->GetItem(1)->ToString();
     if (XeComIs(name, u"Code"))
@@ -868,7 +867,7 @@ LONG Xe_Radio::method_GetRadioProp(const Xe_VariantList* args, Xe_Variant& resul
 
 LONG Xe_Radio::method_SetRadioProp(const Xe_VariantList* args, Xe_Variant&) {
     if (!args || args->Count() < 3) return kBadArgument;
-    Xe_RadioInterface* item = GetItem(args->GetItem(0)->ToInteger());
+    Xe_RadioInterface* item = Item(args->GetItem(0)->ToInteger());
     if (!item) return -1;
     const Xe_WString name = args->GetItem(1)->ToString();
     const Xe_Variant& value = *args->GetItem(2);

@@ -97,8 +97,8 @@ public:
     int GetIndex() const { return m_nIndex; }
     int GetCurrentItem() const { return m_nCurrent; }
     void SetCurrentItem(int position) { m_nCurrent = position; }
-    int GetItemCount() const { return (int)m_items.size(); }
-    Xe_RadioInterface* GetItem(int position) const;
+    int ItemCount() const { return (int)m_items.size(); }
+    Xe_RadioInterface* Item(int position) const;
     // The position of the item among the items, -1 when it is none of them.
     int PositionOf(const Xe_RadioInterface* item) const;
     int GetRetiredCount() const { return (int)m_retired.size(); }

@@ -271,7 +271,7 @@ void Xe_Radio::RecalcLayout() {
     const Grid grid = PlanGrid(dataset, rows, m_strDataColumn);
     RECT running{grid.area.left, grid.area.top, grid.area.left, grid.area.top};
     for (int i = 0; i < rows; ++i) {
-        Xe_RadioInterface* item = GetItem(i);
+        Xe_RadioInterface* item = Item(i);
         if (!item) continue;
         item->Move(PlaceItem(grid, i, running, false));
     }

@@ -63,9 +63,9 @@ HWND Xe_RadioWnd::CreateGroupWindow(const RECT& rect, HWND parent, UINT id) {
 
 int Xe_RadioWnd::ItemFromPoint(POINT screen) const {
     if (!m_pRadio || !m_hWnd) return -1;
-    for (int i = 0; i < m_pRadio->GetItemCount(); ++i) {
+    for (int i = 0; i < m_pRadio->ItemCount(); ++i) {
         RECT r{};
-        m_pRadio->GetItem(i)->GetScreenRect(r);
+        m_pRadio->Item(i)->GetScreenRect(r);
         if (PtInRect(&r, screen)) return i;
     }
     return -1;
@@ -119,7 +119,7 @@ void Xe_RadioWnd::OnPaint() {
         GetClientRect(&client);
         HBRUSH brush = CreateSolidBrush(back);
         FillRect(dc, &client, brush);
-        if (radio->IsDesignTime() && radio->GetItemCount() == 0) {
+        if (radio->IsDesignTime() && radio->ItemCount() == 0) {
             const Xe_WString id = radio->GetID();
             DrawTextW(dc, id, -1, &client, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
         }
@@ -157,13 +157,13 @@ BOOL Xe_RadioWnd::PreTranslateMessage(MSG* msg) {
     if (!back && vk != VK_RIGHT && vk != VK_DOWN) return FALSE;
     Busy busy(this);
     Xe_Radio* radio = m_pRadio;
-    const int count = radio->GetItemCount(), index = radio->GetIndex();
+    const int count = radio->ItemCount(), index = radio->GetIndex();
     int target;
     if (back)
         target = index == 0 ? count - 1 : index < 0 ? 0 : index - 1;
     else
         target = index == count - 1 ? 0 : index + 1;
-    if (Xe_RadioInterface* item = radio->GetItem(target)) {
+    if (Xe_RadioInterface* item = radio->Item(target)) {
         XeComRecord(radio, u"KeyDown", {(LONG)item->GetNumber()});
         item->SetFocus();
         // The focus events may have changed the items.
@@ -186,7 +186,7 @@ void Xe_RadioWnd::OnSetFocus(HWND losing) {
     }
     // Tabbing into the group lands on the selected item; without one the group
     // window keeps the focus.
-    Xe_RadioInterface* selected = radio->GetItem(radio->GetIndex());
+    Xe_RadioInterface* selected = radio->Item(radio->GetIndex());
     if (selected && !(losing && ::IsChild(m_hWnd, losing))) selected->SetFocus();
 }
 

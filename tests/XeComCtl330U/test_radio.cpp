@@ -67,8 +67,8 @@ protected:
     // The positions of the checked items, as "0,2".
     std::string Checked() {
         std::string out;
-        for (int i = 0; i < Radio()->GetItemCount(); ++i)
-            if (static_cast<Xe_RadioWin32*>(Radio()->GetItem(i))->GetCheck())
+        for (int i = 0; i < Radio()->ItemCount(); ++i)
+            if (static_cast<Xe_RadioWin32*>(Radio()->Item(i))->GetCheck())
                 out += (out.empty() ? "" : ",") + std::to_string(i);
         return out;
     }
@@ -83,7 +83,7 @@ protected:
         return r == 0 ? Text(result) : "<" + std::to_string(r) + ">";
     }
     HWND ItemWnd(int position) {
-        Xe_RadioInterface* item = Radio()->GetItem(position);
+        Xe_RadioInterface* item = Radio()->Item(position);
         return item ? item->GetHwnd() : nullptr;
     }
     // The item window's place in the group window's client area.
@@ -109,7 +109,7 @@ TEST_F(RadioTest, DatasetItemsFillAGridOfColumnCountColumns) {
     std::vector<std::pair<std::u16string, std::u16string>> seven;
     for (int i = 0; i < 7; ++i) seven.push_back({Num(i), u"n" + Num(i)});
     ASSERT_EQ(0, form->Build(Datasets(seven) + ListRadio(u"ColumnCount='3'")));
-    ASSERT_EQ(7, Radio()->GetItemCount());
+    ASSERT_EQ(7, Radio()->ItemCount());
     RECT client{};
     GetClientRect(form->Wnd(u"r1"), &client);
     // The default border takes two pixels off every side.
@@ -140,7 +140,7 @@ TEST_F(RadioTest, DatasetItemsFillAGridOfColumnCountColumns) {
 TEST_F(RadioTest, ARowWithoutTextMakesNoItem) {
     ASSERT_EQ(0, form->Build(Datasets({{u"a", u"Alpha"}, {u"b", u""}, {u"c", u"Gamma"}}) +
                              ListRadio()));
-    ASSERT_EQ(2, Radio()->GetItemCount());
+    ASSERT_EQ(2, Radio()->ItemCount());
     EXPECT_EQ("Gamma", ItemProp(1, u"Text"));
     EXPECT_EQ("c", ItemProp(1, u"Code"));
 }
@@ -148,7 +148,7 @@ TEST_F(RadioTest, ARowWithoutTextMakesNoItem) {
 TEST_F(RadioTest, AValueChecksTheFirstItemOfItsCodeAndReachesTheBoundColumn) {
     ASSERT_EQ(0, form->Build(Datasets({{u"a", u"Alpha"}, {u"b", u"Beta"}, {u"a", u"Again"}}) +
                              ListRadio()));
-    ASSERT_EQ(3, Radio()->GetItemCount());
+    ASSERT_EQ(3, Radio()->ItemCount());
     ASSERT_EQ(0, Put(u"r1", u"Value", u"a"));
     EXPECT_EQ("0", Prop(u"r1", u"Index"));
     EXPECT_EQ("Alpha", Prop(u"r1", u"Text"));
@@ -176,7 +176,7 @@ TEST_F(RadioTest, AClickSelectsFiresOnClickAndOnChangedForANewValue) {
     ASSERT_EQ(0, form->Build(Datasets(kThree) +
                                  ListRadio(u"OnClick='fnClick' OnChanged='fnChanged'"),
                              u"function fnClick(obj) {}\nfunction fnChanged(obj, c, t, o, n) {}"));
-    ASSERT_EQ(3, Radio()->GetItemCount());
+    ASSERT_EQ(3, Radio()->ItemCount());
     ClickOn(1);
     EXPECT_EQ("1", Prop(u"r1", u"Index"));
     EXPECT_EQ("b", form->Cell(u"rec", u"pick"));
@@ -204,7 +204,7 @@ TEST_F(RadioTest, ARefusedClickFiresOnErrorAndKeepsTheSelection) {
     ASSERT_EQ("0", Checked());
     // The form without a handler of its own shows the error.
     xeport::MessageBoxScript boxes;
-    Radio()->ClickItem(Radio()->GetItem(2));
+    Radio()->ClickItem(Radio()->Item(2));
     EXPECT_EQ("0", Prop(u"r1", u"Index"));
     EXPECT_EQ("a", Prop(u"r1", u"Value"));
     EXPECT_EQ("0", Checked());
@@ -216,7 +216,7 @@ TEST_F(RadioTest, ARefusedClickFiresOnErrorAndKeepsTheSelection) {
 
 TEST_F(RadioTest, ItemPropertiesMoveAnItemOnlyWhenRedrawIsTrue) {
     ASSERT_EQ(0, form->Build(ContentsRadio({Layout(u"x", 4), Layout(u"y", 30)})));
-    ASSERT_EQ(2, Radio()->GetItemCount());
+    ASSERT_EQ(2, Radio()->ItemCount());
     const RECT before = Placed(1);
     Xe_Variant result(u"kept");
     ASSERT_EQ(0, Call(u"SetRadioProp", {Xe_Variant((LONG)1), Xe_Variant(u"Left"), Xe_Variant((LONG)40)},
@@ -253,8 +253,8 @@ TEST_F(RadioTest, ContentsDefaultsNameItemPositionsAndLeaveOneMark) {
     // their positions, and the index names the position.
     ASSERT_EQ(0, form->Build(ContentsRadio(
                      {u"<Note/>", Layout(u"x", 4, u"Default='TRUE'"), Layout(u"y", 30)})));
-    ASSERT_EQ(2, Radio()->GetItemCount());
-    EXPECT_EQ(1, Radio()->GetItem(0)->GetNumber());
+    ASSERT_EQ(2, Radio()->ItemCount());
+    EXPECT_EQ(1, Radio()->Item(0)->GetNumber());
     EXPECT_EQ("0", Prop(u"r1", u"Index"));
     EXPECT_EQ("x text", Prop(u"r1", u"Text"));
     EXPECT_EQ("0", Checked());
@@ -277,7 +277,7 @@ TEST_F(RadioTest, DeletingAListRowKeepsTheBoundRecord) {
     Xe_DatasetComp* list = form->GetDatasetComp(u"list");
     list->DeleteRow(2);
     Radio()->OnRowDeleted(Xe_WString(u"list"), 2, 1);
-    EXPECT_EQ(2, Radio()->GetItemCount());
+    EXPECT_EQ(2, Radio()->ItemCount());
     EXPECT_EQ("b", form->Cell(u"rec", u"pick"));
     EXPECT_EQ("1", Prop(u"r1", u"Index"));
     EXPECT_EQ("1", Checked());
@@ -295,7 +295,7 @@ TEST_F(RadioTest, ALoadOfReason20LeavesTheItems) {
     Radio()->OnLoadCompleted(Xe_WString(u"LIST"), 0, Xe_WString(), 0);
     EXPECT_NE(first, ItemWnd(0));
     EXPECT_FALSE(IsWindow(first));
-    EXPECT_EQ(3, Radio()->GetItemCount());
+    EXPECT_EQ(3, Radio()->ItemCount());
 }
 
 // The handler of a click clears the items: the window that raised the event outlives
@@ -317,7 +317,7 @@ TEST_F(RadioTest, ItemsClearedFromOnClickGoAfterTheHandler) {
     ClickOn(1);
     EXPECT_TRUE(hiddenDuring);
     EXPECT_EQ(2, retiredDuring);
-    EXPECT_EQ(0, Radio()->GetItemCount());
+    EXPECT_EQ(0, Radio()->ItemCount());
     EXPECT_EQ(0, Radio()->GetRetiredCount());
     EXPECT_FALSE(IsWindow(clicked));
 }
@@ -331,7 +331,7 @@ TEST_F(RadioTest, AGroupWithoutColumnsWarnsUnlessWarningsAreOff) {
     const std::u16string group = Datasets(kThree) + Element(u"XeRadio", u"r1", 10, 10, 300, 90);
     ASSERT_EQ(0, form->Build(group));
     EXPECT_EQ((LONG)0x13b04007, Put(u"r1", u"InnerDataset", u"list"));
-    EXPECT_EQ(0, Radio()->GetItemCount());
+    EXPECT_EQ(0, Radio()->ItemCount());
     // Every record made with the loaded dataset builds once more.
     EXPECT_LE(1, form->Reported((int)0x13b04007));
     EXPECT_EQ("r1", form->arguments.back());
