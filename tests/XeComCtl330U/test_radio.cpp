@@ -212,6 +212,11 @@ TEST_F(RadioTest, ARefusedClickFiresOnErrorAndKeepsTheSelection) {
     for (int i = 0; i < boxes.Count(); ++i)
         told |= U8(boxes.At(i).text.c_str()).find("unchangeable value. (r1)") != std::string::npos;
     EXPECT_TRUE(told);
+    // A refused value no item has clears the mark, and the index with it.
+    ASSERT_EQ(0, Put(u"r1", u"Value", u"zz"));
+    EXPECT_EQ("", Checked());
+    EXPECT_EQ("-1", Prop(u"r1", u"Index"));
+    EXPECT_EQ("", Prop(u"r1", u"Text"));
 }
 
 TEST_F(RadioTest, ItemPropertiesMoveAnItemOnlyWhenRedrawIsTrue) {
