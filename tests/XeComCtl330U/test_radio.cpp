@@ -253,6 +253,25 @@ TEST_F(RadioTest, ItemPropertiesMoveAnItemOnlyWhenRedrawIsTrue) {
               Call(u"SetRadioProp", {Xe_Variant((LONG)0), Xe_Variant(u"Code")}, result));
 }
 
+// A drop names the item under the mouse (screen coordinates), -1 elsewhere.
+TEST_F(RadioTest, ADropTellsTheItemUnderThePoint) {
+    ASSERT_EQ(0, form->Build(ContentsRadio({Layout(u"x", 4), Layout(u"y", 30)})));
+    struct Case {
+        int item; // -1: a point of the group outside the items
+        LONG told;
+    } cases[] = {{0, 0}, {1, 1}, {-1, -1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item);
+        RECT r{};
+        GetWindowRect(c.item >= 0 ? ItemWnd(c.item) : form->Wnd(u"r1"), &r);
+        const POINT at = c.item >= 0 ? POINT{r.left + 2, r.top + 2} : POINT{r.right - 3, r.bottom - 3};
+        Xe_VariantList args;
+        Radio()->GetExtraDropArgument(args, at);
+        ASSERT_EQ(1, args.Count());
+        EXPECT_EQ(c.told, args.GetItem(0)->ToInteger());
+    }
+}
+
 TEST_F(RadioTest, ContentsDefaultsNameItemPositionsAndLeaveOneMark) {
     // A child that is no item comes first: the item numbers are one higher than
     // their positions, and the index names the position.
