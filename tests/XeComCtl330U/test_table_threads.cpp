@@ -18,6 +18,7 @@
 #include "Xe_CheckBox.h"
 #include "Xe_Div.h"
 #include "Xe_Edit.h"
+#include "Xe_MaskEdit.h"
 #include "Xe_Pie.h"
 #include "Xe_MultiLineTab.h"
 #include "Xe_PopupDiv.h"
@@ -47,6 +48,7 @@ const std::vector<std::function<Xe_Component*()>>& Classes() {
         [] { return new Xe_ProgressBar; }, [] { return new Xe_CalendarEx; },
         [] { return new Xe_Sign; },         [] { return new Xe_Static; },
         [] { return new Xe_Pie; },          [] { return new Xe_Radio; },
+        [] { return new Xe_MaskEdit; },
     };
     return classes;
 }
