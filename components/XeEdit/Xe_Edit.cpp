@@ -302,18 +302,6 @@ LONG Xe_Edit::OnApplyData(const Xe_VariantList*, Xe_Variant&) {
 
 // ---- the edit's own operations
 
-LONG Xe_Edit::Reserved1(void*, void*, void*) {
-    return -2;
-}
-
-LONG Xe_Edit::Reserved2(void*, void*, void*) {
-    return -2;
-}
-
-LONG Xe_Edit::Reserved3(void*, void*, void*) {
-    return -2;
-}
-
 LONG Xe_Edit::InitEditComponent() {
     if (m_pEditWnd && m_pEditWnd->m_hWnd) {
         m_pEditWnd->SetReadOnlyState(m_bReadOnly);
@@ -477,12 +465,7 @@ void Xe_Edit::ApplyDomain() {
     }
 }
 
-LONG Xe_Edit::set_DomainID(const Xe_VariantList* args, const Xe_Variant& value) {
-    if (Same(value.ToString(), m_strDomainID)) return 0;
-    Xe_Component::set_DomainID(args, value);
-    ApplyDomain();
-    return 0;
-}
+XE_COM_DOMAIN_SETTER(Xe_Edit)
 
 // ---- properties
 

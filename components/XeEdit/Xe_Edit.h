@@ -7,6 +7,7 @@
 
 #include <memory>
 
+#include "Xe_ComParts.h"
 #include "Xe_ComTables.h"
 #include "Xe_Component.h"
 #include "Xe_ImeContext.h"
@@ -34,9 +35,9 @@ public:
 
     // The edit's own operations after the base's: three placeholders, and the
     // read-only state applied to the window before the base's initialisation.
-    virtual LONG Reserved1(void* first, void* second, void* third);
-    virtual LONG Reserved2(void* first, void* second, void* third);
-    virtual LONG Reserved3(void* first, void* second, void* third);
+    XE_COM_UNHANDLED_OPERATION(Reserved1)
+    XE_COM_UNHANDLED_OPERATION(Reserved2)
+    XE_COM_UNHANDLED_OPERATION(Reserved3)
     virtual LONG InitEditComponent();
 
     // ---- what the window calls

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Xe_AString.h"
+#include "Xe_ComWindow.h"
 #include "Xe_Container.h"
 #include "Xe_DatasetComp.h"
 #include "Xe_DrawHelpers.h"
@@ -23,14 +24,6 @@
 #include "Xe_SystemHelpers.h"
 
 namespace {
-
-// Focus-state bits of the platform global.
-constexpr DWORD kInside = 0x01;  // a component's OnKillFocus runs, the focus stays in the form
-constexpr DWORD kOutside = 0x20; // and leaves the form
-constexpr DWORD kClick = 0x04;   // a click on the form window
-constexpr DWORD kScriptFocus = 0x400;
-// The window context's state while a modal dialog opens.
-constexpr int kDialogOpening = 0x02;
 
 // While an event of one of these kinds is being fired on a thread, a nested firing of
 // the same kind there is skipped: handlers that change the text or send keys do not
@@ -67,33 +60,6 @@ Xe_PlatformGlobal* GlobalOf(Xe_Container* form) {
     Xe_PlatformGlobal* global = form ? form->GetPlatformGlobal() : nullptr;
     return global && Xe_Object::IsValid(global) ? global : nullptr;
 }
-
-int ContextState(Xe_Container* form) {
-    auto* context = dynamic_cast<Xe_Form*>(form ? form->GetWindowContext() : nullptr);
-    return context ? context->GetDialogState() : 0;
-}
-
-struct CursorName {
-    const WCHAR* name;
-    LPCWSTR id;
-};
-const CursorName kCursors[] = {
-    {u"APPSTARTING", IDC_APPSTARTING},
-    {u"ARROW", IDC_ARROW},
-    {u"CROSS", IDC_CROSS},
-    {u"HAND", IDC_HAND},
-    {u"HELP", IDC_HELP},
-    {u"ICON", IDC_ICON},
-    {u"NO", IDC_NO},
-    {u"SIZE", IDC_SIZE},
-    {u"SIZEALL", IDC_SIZEALL},
-    {u"SIZENESW", IDC_SIZENESW},
-    {u"SIZENS", IDC_SIZENS},
-    {u"SIZENWSE", IDC_SIZENWSE},
-    {u"SIZEWE", IDC_SIZEWE},
-    {u"UPARROW", IDC_UPARROW},
-    {u"WAIT", IDC_WAIT},
-};
 
 } // namespace
 
@@ -231,9 +197,8 @@ void Xe_EditWin32::SetReadOnlyState(int on) {
 }
 
 void Xe_EditWin32::SetCursorName(const Xe_WString& name) {
-    m_hCursor = nullptr;
-    for (const CursorName& cursor : kCursors)
-        if (name.CompareNoCase(cursor.name) == 0) m_hCursor = LoadCursorW(nullptr, cursor.id);
+    // The I-beam is the class's own cursor.
+    m_hCursor = name.CompareNoCase(u"IBEAM") == 0 ? nullptr : XeComNamedCursor(name);
 }
 
 void Xe_EditWin32::ScriptSetSel(int start, int end) {
@@ -324,12 +289,8 @@ Xe_WString Xe_EditWin32::FoldedText() {
 }
 
 int Xe_EditWin32::FocusGainMuted() const {
-    Xe_Container* form = m_pComponent->GetOwnerContainer();
-    Xe_PlatformGlobal* global = GlobalOf(form);
-    if (!global || !form->GetWindowContext()) return 1;
-    const DWORD s = global->m_nFocusState;
-    if (s == 0x01 || s == 0x31 || s == 0x429) return 1;
-    return (ContextState(form) & kDialogOpening) ? 1 : 0;
+    const Xe_ComFocusContext context = XeComFocusContext(m_pComponent);
+    return !context.Complete() || XeComFocusGainMuted(context) ? 1 : 0;
 }
 
 // ---- text changes
@@ -587,8 +548,8 @@ void Xe_EditWin32::OnKillFocus(HWND next) {
     if (alive.expired() || !m_hWnd) return;
     if (composing) c->SetTextField(saved);
 
-    Xe_PlatformGlobal* global = GlobalOf(form);
-    if (!global || !form->GetWindowContext()) return;
+    const Xe_ComFocusContext context = XeComFocusContext(c);
+    if (!context.Complete()) return;
     const HWND formWnd = form->GetHandle();
     const bool inside = next && formWnd && ::IsChild(formWnd, next);
     const bool isForm = next && next == formWnd;
@@ -603,10 +564,7 @@ void Xe_EditWin32::OnKillFocus(HWND next) {
         }
         if (back) toForm = false;
     }
-    const DWORD s = global->m_nFocusState;
-    const bool muted = form->GetFocusedHwnd() != m_hWnd || (s & kClick) || (s & kOutside) ||
-                       s == 0x01 || s == 0x11 || ((s & kInside) && s >= kScriptFocus) ||
-                       (ContextState(form) & kDialogOpening);
+    const bool muted = XeComFocusLossMuted(context, m_hWnd);
     if (!c->IsDesignTime()) c->GetImeContext().OnKillFocus();
     if (muted) return;
     if (m_bModified) {
@@ -618,9 +576,7 @@ void Xe_EditWin32::OnKillFocus(HWND next) {
     }
     m_bEditable = 1;
     if (!toForm) {
-        global->m_nFocusState |= inside ? kInside : (kInside | kOutside);
-        c->FireEvent(XE_EVENT_ONKILLFOCUS, nullptr, nullptr);
-        if (Xe_Object::IsValid(global)) global->m_nFocusState &= ~(kInside | kOutside);
+        XeComRaiseKillFocus(c, context.global, inside);
         if (alive.expired() || !m_hWnd) return;
     }
     if (!inside && !isForm) form->SetFocuseHwnd(next);

@@ -3,7 +3,10 @@
 
 #include <new>
 
+#include "Xe_Button.h"
+#include "Xe_CheckBox.h"
 #include "Xe_Edit.h"
+#include "Xe_ProgressBar.h"
 #include "Xe_Shape.h"
 #include "Xe_Split.h"
 #include "Xe_SplitJoint.h"
@@ -25,12 +28,12 @@ template <class T> Xe_Component* Make() {
 // XeListBox); the tab pages have no name, their tabs make them. A class joins its
 // row when it is built.
 const Xe_ComTypeRow kRows[] = {
-    {u"XeSpin", nullptr},        {u"XeMaskEdit", nullptr},    {u"XeButton", nullptr},
+    {u"XeSpin", nullptr},        {u"XeMaskEdit", nullptr},    {u"XeButton", &Make<Xe_Button>},
     {u"XeStatic", nullptr},      {u"XeEdit", &Make<Xe_Edit>}, {u"XeShape", &Make<Xe_Shape>},
-    {u"XePie", nullptr},         {u"XeCheckBox", nullptr},    {u"XeComFile", nullptr},
+    {u"XePie", nullptr},         {u"XeCheckBox", &Make<Xe_CheckBox>},    {u"XeComFile", nullptr},
     {u"XeFileDialog", nullptr},  {u"XeFile", nullptr},        {u"XeListBox", nullptr},
     {u"XeList", nullptr},        {u"XeComboEx", nullptr},     {u"XeRadio", nullptr},
-    {u"XeTextArea", nullptr},    {u"XeProgressBar", nullptr}, {u"XeImage", nullptr},
+    {u"XeTextArea", nullptr},    {u"XeProgressBar", &Make<Xe_ProgressBar>}, {u"XeImage", nullptr},
     {u"XeTab", nullptr},         {u"XeDiv", nullptr},         {u"XeCalendarEx", nullptr},
     {u"XeSplit", &Make<Xe_Split>}, {u"XeSplitJoint", &Make<Xe_SplitJoint>},  {u"XeMultiLineTab", nullptr},
     {u"XeColorDialog", nullptr}, {u"XeSign", nullptr},        {u"XePopupDiv", nullptr},

@@ -56,18 +56,21 @@ LRESULT CALLBACK StartWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPar
 HWND ReflectionChild(HWND parent, UINT msg, WPARAM wParam, LPARAM lParam) {
     HWND child = nullptr;
     switch (msg) {
+    // Menus draw and measure through these too; controls of id 0 (a list view's
+    // header) are still controls.
     case WM_DRAWITEM:
-        if (wParam && lParam) child = ((const DRAWITEMSTRUCT*)lParam)->hwndItem;
+        if (lParam && ((const DRAWITEMSTRUCT*)lParam)->CtlType != ODT_MENU)
+            child = ((const DRAWITEMSTRUCT*)lParam)->hwndItem;
         break;
     case WM_MEASUREITEM:
-        if (wParam && lParam)
+        if (lParam && ((const MEASUREITEMSTRUCT*)lParam)->CtlType != ODT_MENU)
             child = GetDlgItem(parent, (int)((const MEASUREITEMSTRUCT*)lParam)->CtlID);
         break;
     case WM_DELETEITEM:
-        if (wParam && lParam) child = ((const DELETEITEMSTRUCT*)lParam)->hwndItem;
+        if (lParam) child = ((const DELETEITEMSTRUCT*)lParam)->hwndItem;
         break;
     case WM_COMPAREITEM:
-        if (wParam && lParam) child = ((const COMPAREITEMSTRUCT*)lParam)->hwndItem;
+        if (lParam) child = ((const COMPAREITEMSTRUCT*)lParam)->hwndItem;
         break;
     case WM_COMMAND:
     case WM_VKEYTOITEM:

@@ -18,6 +18,12 @@ const SystemClass* SystemClasses(size_t* count) {
         {u"ComboLBox", ListBoxProcedure(), CS_DBLCLKS | CS_SAVEBITS, kStateBytes, 32512, 0},
         {u"ComboBox", ComboBoxProcedure(), CS_DBLCLKS, kStateBytes, 32512, 0},
         {TOOLTIPS_CLASSW, ToolTipProcedure(), CS_SAVEBITS, 0, 32512, 0},
+        {UPDOWN_CLASSW, UpDownProcedure(), 0, kStateBytes, 32512, 0},
+        {PROGRESS_CLASSW, ProgressProcedure(), 0, kStateBytes, 32512, 0},
+        {WC_TABCONTROLW, TabProcedure(), CS_DBLCLKS, kStateBytes, 32512, 0},
+        {WC_HEADERW, HeaderProcedure(), CS_DBLCLKS, kStateBytes, 32512, 0},
+        {WC_LISTVIEWW, ListViewProcedure(), CS_DBLCLKS, kStateBytes, 32512, 0},
+        {STATUSCLASSNAMEW, StatusBarProcedure(), CS_DBLCLKS, kStateBytes, 32512, 0},
     };
     *count = sizeof table / sizeof table[0];
     return table;

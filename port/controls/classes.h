@@ -10,5 +10,11 @@ WNDPROC StaticProcedure();
 WNDPROC EditProcedure();
 WNDPROC ToolTipProcedure();
 WNDPROC ComboBoxProcedure();
+WNDPROC UpDownProcedure();
+WNDPROC ProgressProcedure();
+WNDPROC TabProcedure();
+WNDPROC HeaderProcedure();
+WNDPROC ListViewProcedure();
+WNDPROC StatusBarProcedure();
 
 } // namespace xeport::controls

@@ -1,12 +1,14 @@
 // The reporter's side of the crash hook (xeport/crashreport.h).
 #include <xeport/crashreport.h>
 
+#include <elfutils/libdw.h>
 #include <elfutils/libdwfl.h>
 #include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cxxabi.h>
 #include <cstring>
@@ -123,6 +125,26 @@ const char* CrashExceptionName(int signal, int code) {
     }
 }
 
+const char* CrashExceptionName(const CrashRecord& r) {
+    if (r.signal == SIGSEGV) {
+        for (const auto& [name, value] : CrashRegisters(r))
+            if (std::strcmp(name, "RSP") == 0 || std::strcmp(name, "SP") == 0) {
+                const uint64_t sp = value;
+                if (r.address + 65536 >= sp && r.address <= sp + 4096) return "EXCEPTION_STACK_OVERFLOW";
+                break;
+            }
+    }
+    return CrashExceptionName(r.signal, r.code);
+}
+
+std::string CrashProgramPath(const CrashRecord& r) {
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%u/exe", r.pid);
+    char target[4096];
+    const ssize_t n = readlink(path, target, sizeof target - 1);
+    return n > 0 ? std::string(target, (size_t)n) : std::string();
+}
+
 std::vector<std::pair<const char*, uint64_t>> CrashRegisters(const CrashRecord& r) {
     static const char* const kX86[] = {"R8",  "R9",  "R10", "R11",    "R12", "R13",    "R14",     "R15",
                                        "RDI", "RSI", "RBP", "RBX",    "RDX", "RAX",    "RCX",     "RSP",
@@ -145,6 +167,42 @@ std::vector<std::pair<const char*, uint64_t>> CrashRegisters(const CrashRecord& 
     for (uint32_t i = 0; i < n; ++i) out.emplace_back(i < count ? names[i] : "", r.registers[i]);
     return out;
 }
+
+namespace {
+
+// The first address of a source line: the line table splits a line into rows (by
+// column and statement), so the rows of the same line just before the one holding
+// the address belong to it too.
+Dwarf_Addr LineStart(Dwfl_Module* m, Dwarf_Addr at, Dwarf_Addr rowStart, int lineNo) {
+    Dwarf_Addr bias = 0;
+    Dwarf_Die* cu = dwfl_module_addrdie(m, at, &bias);
+    Dwarf_Lines* lines = nullptr;
+    size_t count = 0;
+    if (!cu || dwarf_getsrclines(cu, &lines, &count) != 0) return rowStart;
+    const Dwarf_Addr target = rowStart - bias;
+    size_t i = 0;
+    for (; i < count; ++i) {
+        Dwarf_Addr a = 0;
+        if (dwarf_lineaddr(dwarf_onesrcline(lines, i), &a) == 0 && a == target) break;
+    }
+    if (i == count) return rowStart;
+    const char* file = dwarf_linesrc(dwarf_onesrcline(lines, i), nullptr, nullptr);
+    Dwarf_Addr first = target;
+    while (i-- > 0) {
+        Dwarf_Line* row = dwarf_onesrcline(lines, i);
+        int n = 0;
+        Dwarf_Addr a = 0;
+        bool end = false;
+        const char* f = dwarf_linesrc(row, nullptr, nullptr);
+        if (dwarf_lineno(row, &n) != 0 || n != lineNo || dwarf_lineaddr(row, &a) != 0 || a > first ||
+            dwarf_lineendsequence(row, &end) != 0 || end || !f || !file || std::strcmp(f, file) != 0)
+            break;
+        first = a;
+    }
+    return first + bias;
+}
+
+} // namespace
 
 bool SymbolizeCrash(const CrashRecord& record, std::vector<CrashFrame>& frames) {
     frames.clear();
@@ -183,9 +241,12 @@ bool SymbolizeCrash(const CrashRecord& record, std::vector<CrashFrame>& frames) 
             }
             if (Dwfl_Line* line = dwfl_module_getsrc(m, at)) {
                 int lineNo = 0;
-                if (const char* src = dwfl_lineinfo(line, nullptr, &lineNo, nullptr, nullptr, nullptr)) {
+                Dwarf_Addr lineStart = 0;
+                if (const char* src = dwfl_lineinfo(line, &lineStart, &lineNo, nullptr, nullptr, nullptr)) {
                     f.file = src;
                     f.line = lineNo;
+                    lineStart = LineStart(m, at, lineStart, lineNo);
+                    f.lineOffset = f.pc >= lineStart ? f.pc - lineStart : 0;
                 }
             }
         }

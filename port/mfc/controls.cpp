@@ -1,8 +1,8 @@
-// The framework's owner-drawn list and combo box: their items' notifications,
-// handed back by the parent, become calls of the virtual members.
+// The framework's owner-drawn controls: their items' notifications, handed back by
+// the parent, become calls of the virtual members.
 #include <xeport/mfcctrl.h>
 
-void CXeOwnerDrawCtrl::DrawItem(LPDRAWITEMSTRUCT) {}
+void CXeDrawItemCtrl::DrawItem(LPDRAWITEMSTRUCT) {}
 
 void CXeOwnerDrawCtrl::MeasureItem(LPMEASUREITEMSTRUCT) {}
 
@@ -12,46 +12,43 @@ int CXeOwnerDrawCtrl::CompareItem(LPCOMPAREITEMSTRUCT) {
 
 void CXeOwnerDrawCtrl::DeleteItem(LPDELETEITEMSTRUCT) {}
 
-namespace {
+BOOL CXeDrawItemCtrl::OnItemMessage(UINT message, LPARAM lParam, LRESULT* result) {
+    if (message != WM_DRAWITEM) return FALSE;
+    DrawItem((LPDRAWITEMSTRUCT)lParam);
+    *result = TRUE;
+    return TRUE;
+}
 
-// Calls the member for an item notification; false for any other message.
-bool ItemCall(CXeOwnerDrawCtrl* self, UINT message, LPARAM lParam, LRESULT* result) {
+BOOL CXeOwnerDrawCtrl::OnItemMessage(UINT message, LPARAM lParam, LRESULT* result) {
     switch (message) {
-    case WM_DRAWITEM:
-        self->DrawItem((LPDRAWITEMSTRUCT)lParam);
-        *result = TRUE;
-        return true;
     case WM_MEASUREITEM:
-        self->MeasureItem((LPMEASUREITEMSTRUCT)lParam);
+        MeasureItem((LPMEASUREITEMSTRUCT)lParam);
         *result = TRUE;
-        return true;
+        return TRUE;
     case WM_COMPAREITEM:
-        *result = self->CompareItem((LPCOMPAREITEMSTRUCT)lParam);
-        return true;
+        *result = CompareItem((LPCOMPAREITEMSTRUCT)lParam);
+        return TRUE;
     case WM_DELETEITEM:
-        self->DeleteItem((LPDELETEITEMSTRUCT)lParam);
+        DeleteItem((LPDELETEITEMSTRUCT)lParam);
         *result = TRUE;
-        return true;
+        return TRUE;
     default:
-        return false;
+        return CXeDrawItemCtrl::OnItemMessage(message, lParam, result);
     }
 }
 
-} // namespace
-
-BOOL CXeOwnerDrawCtrl::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+BOOL CXeDrawItemCtrl::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
     LRESULT r = 0;
-    if (lParam && ItemCall(this, message, lParam, &r)) {
+    if (lParam && OnItemMessage(message, lParam, &r)) {
         if (result) *result = r;
         return TRUE;
     }
     return CWnd::OnChildNotify(message, wParam, lParam, result);
 }
 
-LRESULT CXeOwnerDrawCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT CXeDrawItemCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     LRESULT r = 0;
-    if (message > XE_REFLECT_BASE && lParam &&
-        ItemCall(this, message - XE_REFLECT_BASE, lParam, &r))
+    if (message > XE_REFLECT_BASE && lParam && OnItemMessage(message - XE_REFLECT_BASE, lParam, &r))
         return r;
     return CWnd::WindowProc(message, wParam, lParam);
 }

@@ -7,6 +7,7 @@
 #include <xeport/atlwin.h>
 #include <xeport/hooks.h>
 #include <xeport/mfc.h>
+#include <xeport/mfcdisp.h>
 #include <xeport/mfcocc.h>
 #include <xeport/threadid.h>
 #include <xeport/userclass.h>
@@ -130,8 +131,13 @@ LRESULT CALLBACK XeFrameWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
 
 // CCmdTarget
 
-CCmdTarget::CCmdTarget() = default;
-CCmdTarget::~CCmdTarget() = default;
+CCmdTarget::CCmdTarget() {
+    m_xDispatch.m_pOwner = this;
+}
+
+CCmdTarget::~CCmdTarget() {
+    if (m_pLockedModule) xeport::OleModuleLock(m_pLockedModule, -1);
+}
 
 const XE_MSGMAP* CCmdTarget::GetThisMessageMap() {
     static const XE_MSGMAP_ENTRY entries[] = {{0, 0, 0, 0, nullptr}};
@@ -723,6 +729,9 @@ void CWnd::OnContextMenu(HWND, POINT) {
 }
 void CWnd::OnCaptureChanged(HWND) {
     Default();
+}
+int CWnd::OnMouseActivate(HWND, UINT, UINT) {
+    return (int)Default();
 }
 void CWnd::OnStyleChanged(int, LPSTYLESTRUCT) {
     Default();

@@ -33,14 +33,16 @@ inline std::string Text(const Xe_Variant& v) {
     return U8(v.ToString());
 }
 
-// A platform global whose start document names the library for "XeEdit".
+// A platform global whose start document names the library for its type names.
 class EditGlobal : public Xe_PlatformGlobal {
 public:
-    EditGlobal() {
+    explicit EditGlobal(const std::vector<std::u16string>& types = {u"XeEdit"}) {
         SetInit(0);
-        std::u16string start = u"<Start><Container><Component Id='XeEdit' Name='XeEdit' "
-                               u"Module='XeComctl330' Path='BIN'/></Container></Start>";
-        start.replace(start.find(u"BIN"), 3, XeBinDir());
+        std::u16string start = u"<Start><Container>";
+        for (const std::u16string& type : types)
+            start += u"<Component Id='" + type + u"' Name='" + type +
+                     u"' Module='XeComctl330' Path='" + XeBinDir() + u"'/>";
+        start += u"</Container></Start>";
         m_startDocument.LoadXML(Xe_WString(start.c_str()));
         m_pContainerSection = m_startDocument.FindTagRecurs(u"Container", 0);
     }
@@ -124,7 +126,7 @@ protected:
         xeport::ClockPin(100000, 1797426309250);
         xeport::SetFixedTestFont(true);
         Xe_ImeContext::ResetSharedStatus();
-        global = std::make_unique<EditGlobal>();
+        global = std::make_unique<EditGlobal>(typeNames);
         GetPlatformGlobalMng()->LoadDefaultComponentDll(Xe_WString(XeBinDir().c_str()),
                                                         Xe_WString(u"1000"), Xe_WString());
         ASSERT_NE(nullptr, GetPlatformGlobalMng()->GetLibItem(0));
@@ -210,6 +212,9 @@ protected:
         return out;
     }
 
+    // The type names the start document gives the library; a fixture of other
+    // components sets its own before SetUp.
+    std::vector<std::u16string> typeNames{u"XeEdit"};
     std::unique_ptr<EditGlobal> global;
     std::unique_ptr<FormOnHost> on;
     EditForm* form = nullptr;

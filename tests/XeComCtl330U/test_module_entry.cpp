@@ -37,6 +37,25 @@ void ExpectAnEdit(Xe_Component* made) {
     EXPECT_EQ(nullptr, made->GetOwnerContainer());
 }
 
+// A windowed component of the table's class, not created yet.
+template <int Properties> void ExpectAWindowed(Xe_Component* made, const WCHAR* ownRow) {
+    ASSERT_NE(nullptr, made);
+    EXPECT_EQ(XE_COMSTYLE_WINDOW, made->GetComponentStyle());
+    EXPECT_EQ(Properties, made->GetObjPropMapCount());
+    EXPECT_NE(nullptr, made->FindObjPropInfo(ownRow));
+    EXPECT_EQ(1, made->IsInit());
+    EXPECT_EQ(nullptr, made->GetOwnerContainer());
+}
+void ExpectAButton(Xe_Component* made) {
+    ExpectAWindowed<56>(made, u"SwapDirectionKey");
+}
+void ExpectACheckBox(Xe_Component* made) {
+    ExpectAWindowed<44>(made, u"TrueValue");
+}
+void ExpectAProgressBar(Xe_Component* made) {
+    ExpectAWindowed<24>(made, u"Origin");
+}
+
 TEST(ModuleEntry, TheVersionIsAnsweredBeforeAnyObjectExists) {
     XeFrameModule module("XeComCtl330U.so");
     ASSERT_NE(nullptr, module.handle) << module.error;
@@ -70,13 +89,13 @@ TEST(ModuleEntry, TypeNamesMakeObjectsOnlyForBuiltClasses) {
         // Every other name of the table, until its class is built.
         {u"XeSpin", nullptr},
         {u"XeMaskEdit", nullptr},
-        {u"XeButton", nullptr},
-        {u"xebutton", nullptr},
+        {u"XeButton", ExpectAButton},
+        {u"xebutton", ExpectAButton},
         {u"XeStatic", nullptr},
         {u"XeEdit", ExpectAnEdit},
         {u"xeEDIT", ExpectAnEdit},
         {u"XePie", nullptr},
-        {u"XeCheckBox", nullptr},
+        {u"XeCheckBox", ExpectACheckBox},
         {u"XeComFile", nullptr},
         {u"XeFileDialog", nullptr},
         {u"XeFile", nullptr},
@@ -85,7 +104,7 @@ TEST(ModuleEntry, TypeNamesMakeObjectsOnlyForBuiltClasses) {
         {u"XeComboEx", nullptr},
         {u"XeRadio", nullptr},
         {u"XeTextArea", nullptr},
-        {u"XeProgressBar", nullptr},
+        {u"XeProgressBar", ExpectAProgressBar},
         {u"XeImage", nullptr},
         {u"XeTab", nullptr},
         {u"XeDiv", nullptr},
@@ -172,7 +191,7 @@ TEST_F(ManagerLoad, ThePlatformLoadsTheLibraryByItsNameFromAComponentFolder) {
     std::unique_ptr<Xe_Component> shape(manager->CreateFrameObject(u"xeShape", Xe_WString()));
     ExpectAShape(shape.get());
     EXPECT_EQ(nullptr, manager->CreateFrameObject(u"PLATFORMCOMPONENT", Xe_WString()));
-    EXPECT_EQ(nullptr, manager->CreateFrameObject(u"XeButton", Xe_WString()));
+    EXPECT_EQ(nullptr, manager->CreateFrameObject(u"XeStatic", Xe_WString()));
     // Freed through its virtual destructor while the module is loaded.
     shape.reset();
 }

@@ -13,59 +13,16 @@
 
 #include <gtest/gtest.h>
 
+#include "xe_class_registry.h"
 #include "xe_peer.h"
 
 namespace {
-
-std::u16string Text(REFGUID g) {
-    WCHAR t[40];
-    StringFromGUID2(g, t, 40);
-    return t;
-}
-
-const std::u16string kClasses = u"Software\\Classes\\";
-
-// The text of a value below HKEY_CURRENT_USER "Software\Classes"; nothing when the
-// key or the value is missing.
-std::optional<std::u16string> Value(const std::u16string& key, LPCWSTR name = nullptr) {
-    HKEY k;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, (kClasses + key).c_str(), 0, KEY_READ, &k) != ERROR_SUCCESS)
-        return std::nullopt;
-    WCHAR buf[512];
-    DWORD size = sizeof buf, type = 0;
-    const LSTATUS r = RegQueryValueExW(k, name, nullptr, &type, (BYTE*)buf, &size);
-    RegCloseKey(k);
-    if (r != ERROR_SUCCESS || type != REG_SZ) return std::nullopt;
-    return std::u16string(buf, size / 2 ? size / 2 - 1 : 0);
-}
-
-bool KeyExists(const std::u16string& key) {
-    HKEY k;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, (kClasses + key).c_str(), 0, KEY_READ, &k) != ERROR_SUCCESS)
-        return false;
-    RegCloseKey(k);
-    return true;
-}
 
 std::u16string ModuleFile(const char* name) {
     return xeport::Utf8ToUtf16(XePeerProgram(name));
 }
 
-// XeRegSvr's exit status on a module.
-DWORD RegSvr(const std::u16string& module, bool unregister) {
-    const std::u16string program = ModuleFile("XeRegSvr");
-    const LPCWSTR withU[] = {u"-u", module.c_str()};
-    const LPCWSTR plain[] = {module.c_str()};
-    xeport::ProcessHandle* p = unregister ? xeport::ProcessStart(program.c_str(), withU, 2)
-                                          : xeport::ProcessStart(program.c_str(), plain, 1);
-    if (!p) return 99;
-    DWORD code = 98;
-    if (xeport::ProcessWait(p, 30000, &code) != 0) code = 97;
-    xeport::ProcessClose(p);
-    return code;
-}
-
-const std::u16string kCtl = u"CLSID\\" + Text(CLSID_XeTestRegCtl);
+const std::u16string kCtl = u"CLSID\\" + XeGuidText(CLSID_XeTestRegCtl);
 
 // The registry file and the loaded modules are the process's: each case leaves the
 // categories it made or kept to no later case, and lets its modules go.
@@ -74,7 +31,7 @@ protected:
     void TearDown() override {
         CoFreeUnusedLibraries();
         for (const CATID* cat : {&CATID_SafeForScripting, &CATID_SafeForInitializing})
-            RegDeleteTreeW(HKEY_CURRENT_USER, (kClasses + u"Component Categories\\" + Text(*cat)).c_str());
+            RegDeleteTreeW(HKEY_CURRENT_USER, (kXeClasses + u"Component Categories\\" + XeGuidText(*cat)).c_str());
     }
 };
 
@@ -82,7 +39,7 @@ protected:
 
 TEST_F(PerUserRegistration, TheToolWritesEveryRowAndTheClassLoadsByProgId) {
     const std::u16string module = ModuleFile("XeTestRegCtl.so");
-    ASSERT_EQ(RegSvr(module, false), 0u);
+    ASSERT_EQ(XeRunRegSvr(module, false), 0u);
     struct Row {
         std::u16string key;
         LPCWSTR value;
@@ -96,25 +53,25 @@ TEST_F(PerUserRegistration, TheToolWritesEveryRowAndTheClassLoadsByProgId) {
         {kCtl + u"\\MiscStatus", nullptr, u"0"},
         {kCtl + u"\\MiscStatus\\1", nullptr, u"131473"},
         {kCtl + u"\\Control", nullptr, u""},
-        {kCtl + u"\\TypeLib", nullptr, Text(LIBID_XeTestRegLib)},
+        {kCtl + u"\\TypeLib", nullptr, XeGuidText(LIBID_XeTestRegLib)},
         {kCtl + u"\\Version", nullptr, u"1.0"},
         {XETESTREGCTL_PROGID, nullptr, u"XeTestReg Control"},
-        {std::u16string(XETESTREGCTL_PROGID) + u"\\CLSID", nullptr, Text(CLSID_XeTestRegCtl)},
-        {u"CLSID\\" + Text(CLSID_XeTestRegPage), nullptr, u"XeTestReg Property Page"},
-        {u"CLSID\\" + Text(CLSID_XeTestRegPage) + u"\\InprocServer32", nullptr, module},
-        {u"Component Categories\\" + Text(CATID_SafeForScripting), u"409",
+        {std::u16string(XETESTREGCTL_PROGID) + u"\\CLSID", nullptr, XeGuidText(CLSID_XeTestRegCtl)},
+        {u"CLSID\\" + XeGuidText(CLSID_XeTestRegPage), nullptr, u"XeTestReg Property Page"},
+        {u"CLSID\\" + XeGuidText(CLSID_XeTestRegPage) + u"\\InprocServer32", nullptr, module},
+        {u"Component Categories\\" + XeGuidText(CATID_SafeForScripting), u"409",
          u"Controls that are safely scriptable"},
-        {u"Component Categories\\" + Text(CATID_SafeForInitializing), u"409",
+        {u"Component Categories\\" + XeGuidText(CATID_SafeForInitializing), u"409",
          u"Controls safely initializable from persistent data"},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(xeport::Utf16ToUtf8(r.key));
-        EXPECT_EQ(Value(r.key, r.value).value_or(u"(missing)"), r.data);
+        EXPECT_EQ(XeClassValue(r.key, r.value).value_or(u"(missing)"), r.data);
     }
     for (const CATID* cat : {&CATID_SafeForScripting, &CATID_SafeForInitializing})
-        EXPECT_TRUE(KeyExists(kCtl + u"\\Implemented Categories\\" + Text(*cat)));
-    EXPECT_FALSE(KeyExists(u"CLSID\\" + Text(CLSID_XeTestRegPage) + u"\\ProgID"));
-    EXPECT_TRUE(KeyExists(u"TypeLib\\" + Text(LIBID_XeTestRegLib) + u"\\1.0"));
+        EXPECT_TRUE(XeClassKeyExists(kCtl + u"\\Implemented Categories\\" + XeGuidText(*cat)));
+    EXPECT_FALSE(XeClassKeyExists(u"CLSID\\" + XeGuidText(CLSID_XeTestRegPage) + u"\\ProgID"));
+    EXPECT_TRUE(XeClassKeyExists(u"TypeLib\\" + XeGuidText(LIBID_XeTestRegLib) + u"\\1.0"));
 
     CLSID clsid{};
     ASSERT_EQ(CLSIDFromProgID(XETESTREGCTL_PROGID, &clsid), S_OK);
@@ -126,19 +83,19 @@ TEST_F(PerUserRegistration, TheToolWritesEveryRowAndTheClassLoadsByProgId) {
     EXPECT_TRUE(IsEqualCLSID(reported, CLSID_XeTestRegCtl));
     control->Release();
 
-    ASSERT_EQ(RegSvr(module, true), 0u);
-    EXPECT_FALSE(KeyExists(kCtl));
-    EXPECT_FALSE(KeyExists(XETESTREGCTL_PROGID));
-    EXPECT_FALSE(KeyExists(u"CLSID\\" + Text(CLSID_XeTestRegPage)));
-    EXPECT_FALSE(KeyExists(u"TypeLib\\" + Text(LIBID_XeTestRegLib)));
+    ASSERT_EQ(XeRunRegSvr(module, true), 0u);
+    EXPECT_FALSE(XeClassKeyExists(kCtl));
+    EXPECT_FALSE(XeClassKeyExists(XETESTREGCTL_PROGID));
+    EXPECT_FALSE(XeClassKeyExists(u"CLSID\\" + XeGuidText(CLSID_XeTestRegPage)));
+    EXPECT_FALSE(XeClassKeyExists(u"TypeLib\\" + XeGuidText(LIBID_XeTestRegLib)));
     // Categories stay: other classes may declare them.
-    EXPECT_TRUE(KeyExists(u"Component Categories\\" + Text(CATID_SafeForScripting)));
+    EXPECT_TRUE(XeClassKeyExists(u"Component Categories\\" + XeGuidText(CATID_SafeForScripting)));
     EXPECT_EQ(CLSIDFromProgID(XETESTREGCTL_PROGID, &clsid), CO_E_CLASSSTRING);
 }
 
 TEST_F(PerUserRegistration, AModuleOfAnotherLibraryIsRefused) {
     const std::u16string other = ModuleFile("XeTestRegCtlOther.so");
-    EXPECT_EQ(RegSvr(other, false), 1u);
+    EXPECT_EQ(XeRunRegSvr(other, false), 1u);
     HMODULE module = LoadLibraryW(other.c_str());
     ASSERT_NE(module, nullptr);
     auto reg = reinterpret_cast<HRESULT (*)()>(reinterpret_cast<void (*)()>(GetProcAddress(module, "DllRegisterServer")));
@@ -149,10 +106,10 @@ TEST_F(PerUserRegistration, AModuleOfAnotherLibraryIsRefused) {
     EXPECT_TRUE(XeRegisterTypeLibPerUser(module, LIBID_XeTestRegLib, nullptr, nullptr));
     EXPECT_FALSE(XeRegisterTypeLibPerUser(module, LIBID_XeTestRegLib, u"NoSuch.tlb", nullptr));
     EXPECT_TRUE(XeUnregisterTypeLibPerUser(LIBID_XeTestRegLib, 1, 0, 0));
-    EXPECT_FALSE(KeyExists(kCtl));
+    EXPECT_FALSE(XeClassKeyExists(kCtl));
     FreeLibrary(module);
     // Usage and loading failures end with 1 too.
-    EXPECT_EQ(RegSvr(u"/no/such/module.so", false), 1u);
+    EXPECT_EQ(XeRunRegSvr(u"/no/such/module.so", false), 1u);
 }
 
 TEST_F(PerUserRegistration, RegisteringAgainOverwritesAndKeepsACategorysDescription) {
@@ -161,14 +118,14 @@ TEST_F(PerUserRegistration, RegisteringAgainOverwritesAndKeepsACategorysDescript
     auto reg = reinterpret_cast<HRESULT (*)()>(reinterpret_cast<void (*)()>(GetProcAddress(module, "DllRegisterServer")));
     auto unreg = reinterpret_cast<HRESULT (*)()>(reinterpret_cast<void (*)()>(GetProcAddress(module, "DllUnregisterServer")));
     ASSERT_TRUE(reg && unreg);
-    const std::u16string category = u"Component Categories\\" + Text(CATID_SafeForScripting);
-    RegDeleteTreeW(HKEY_CURRENT_USER, (kClasses + category).c_str());
+    const std::u16string category = u"Component Categories\\" + XeGuidText(CATID_SafeForScripting);
+    RegDeleteTreeW(HKEY_CURRENT_USER, (kXeClasses + category).c_str());
     EXPECT_EQ(XeCreateComponentCategoryPerUser(CATID_SafeForScripting, u"Mine"), S_OK);
     EXPECT_EQ(XeCreateComponentCategoryPerUser(CATID_SafeForScripting, u"Theirs"), S_OK);
     EXPECT_EQ(reg(), S_OK);
     EXPECT_EQ(reg(), S_OK);
-    EXPECT_EQ(Value(kCtl + u"\\MiscStatus\\1").value_or(u""), u"131473");
-    EXPECT_EQ(Value(category, u"409").value_or(u""), u"Mine");
+    EXPECT_EQ(XeClassValue(kCtl + u"\\MiscStatus\\1").value_or(u""), u"131473");
+    EXPECT_EQ(XeClassValue(category, u"409").value_or(u""), u"Mine");
     EXPECT_EQ(unreg(), S_OK);
 
     // A class that was never registered unregisters all the same.
@@ -184,14 +141,14 @@ TEST_F(PerUserRegistration, AModuleWithoutTheTypeNameRegistersTheClassIdText) {
     ASSERT_NE(module, nullptr);
     const CLSID cls = {0x3B7C1D2E, 0x5E6F, 0x4A8B, {0x9C, 0x0D, 0x1E, 0x2F, 0x3A, 0x4B, 0x5C, 0x60}};
     ASSERT_TRUE(XeOleRegisterClassPerUser(module, cls, u"XeTestReg.Plain.1", 3, 1, 0, 0, LIBID_XeTestRegLib, 2, 5));
-    const std::u16string key = u"CLSID\\" + Text(cls);
-    EXPECT_EQ(Value(key).value_or(u""), Text(cls));
-    EXPECT_EQ(Value(u"XeTestReg.Plain.1").value_or(u""), Text(cls));
-    EXPECT_EQ(Value(key + u"\\Version").value_or(u""), u"2.5");
+    const std::u16string key = u"CLSID\\" + XeGuidText(cls);
+    EXPECT_EQ(XeClassValue(key).value_or(u""), XeGuidText(cls));
+    EXPECT_EQ(XeClassValue(u"XeTestReg.Plain.1").value_or(u""), XeGuidText(cls));
+    EXPECT_EQ(XeClassValue(key + u"\\Version").value_or(u""), u"2.5");
     ASSERT_TRUE(XeOleRegisterPropertyPageClassPerUser(module, cls, 4, 0));
-    EXPECT_EQ(Value(key).value_or(u""), Text(cls));
+    EXPECT_EQ(XeClassValue(key).value_or(u""), XeGuidText(cls));
     EXPECT_TRUE(XeOleUnregisterClassPerUser(cls, u"XeTestReg.Plain.1"));
-    EXPECT_FALSE(KeyExists(key));
+    EXPECT_FALSE(XeClassKeyExists(key));
     FreeLibrary(module);
 }
 

@@ -86,10 +86,7 @@ std::vector<uint32_t> ControlTest::Pixels(HWND hwnd) {
     return px;
 }
 
-std::vector<uint32_t> Drawn(int width, int height, const std::function<void(HDC)>& draw) {
-    HDC screen = GetDC(nullptr);
-    HDC dc = CreateCompatibleDC(screen);
-    ReleaseDC(nullptr, screen);
+HBITMAP Section32(int width, int height, void** bits) {
     BITMAPINFO bi{};
     bi.bmiHeader.biSize = sizeof bi.bmiHeader;
     bi.bmiHeader.biWidth = width;
@@ -97,8 +94,18 @@ std::vector<uint32_t> Drawn(int width, int height, const std::function<void(HDC)
     bi.bmiHeader.biPlanes = 1;
     bi.bmiHeader.biBitCount = 32;
     bi.bmiHeader.biCompression = BI_RGB;
+    HDC screen = GetDC(nullptr);
+    HBITMAP bmp = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, bits, nullptr, 0);
+    ReleaseDC(nullptr, screen);
+    return bmp;
+}
+
+std::vector<uint32_t> Drawn(int width, int height, const std::function<void(HDC)>& draw) {
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    ReleaseDC(nullptr, screen);
     void* bits = nullptr;
-    HBITMAP bmp = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HBITMAP bmp = Section32(width, height, &bits);
     HGDIOBJ old = SelectObject(dc, bmp);
     draw(dc);
     GdiFlush();

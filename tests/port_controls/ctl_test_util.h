@@ -4,12 +4,22 @@
 #pragma once
 
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "ui_test_util.h"
 
 #include <xeport/wingdi.h>
+
+// Rectangles compare and print where lookup finds them, beside RECT itself.
+inline bool operator==(const RECT& a, const RECT& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+inline std::ostream& operator<<(std::ostream& o, const RECT& r) {
+    return o << "{" << r.left << "," << r.top << "," << r.right << "," << r.bottom << "}";
+}
 
 namespace ctltest {
 
@@ -38,6 +48,9 @@ struct ControlTest : uitest::FixedFontUiTest {
     std::vector<uint32_t> Pixels(HWND hwnd);
     HWND top = nullptr;
 };
+
+// A width × height 32-bit top-down DIB section; *bits its pixels.
+HBITMAP Section32(int width, int height, void** bits);
 
 // Pixels of a width × height picture the test draws itself, with the DC's
 // default font (the control's when it has none).

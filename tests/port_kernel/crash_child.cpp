@@ -1,10 +1,16 @@
 // A program that crashes under the crash hook:
 //   xe_crash_child <reporter> <report file> <line file>
-// It installs the hook with the reporter (which is given the report file), writes
-// the line of its faulting store to the line file and stores through a null
-// pointer in CrashHere. Built with full debug information and without the
-// sanitizers' handlers of those signals, which would take the fault first.
+//   xe_crash_child --module <module> <line file>
+// It installs the hook with the reporter (which is given the report file), or loads
+// a module whose start installs its own, writes the line of its faulting store to
+// the line file and stores through a null pointer in CrashHere. Built with full
+// debug information and without the sanitizers' handlers of those signals, which
+// would take the fault first.
 #include <xeport/crash.h>
+#include <xeport/module.h>
+#include <xeport/utf.h>
+
+#include <cstring>
 
 #include <string>
 
@@ -24,8 +30,12 @@ __attribute__((noinline)) void CrashHere(const char* lineFile) {
 
 int main(int argc, char** argv) {
     if (argc != 4) return 1;
-    const char* args[] = {argv[2], nullptr};
-    if (!xeport::InstallCrashHook(argv[1], args)) return 2;
+    if (std::strcmp(argv[1], "--module") == 0) {
+        if (!LoadLibraryW(xeport::Utf8ToUtf16(argv[2]).c_str())) return 2;
+    } else {
+        const char* args[] = {argv[2], nullptr};
+        if (!xeport::InstallCrashHook(argv[1], args)) return 2;
+    }
     CrashHere(argv[3]);
     return 3;
 }

@@ -93,3 +93,40 @@ TEST(Clock, InstantsBeforeTheEpochRoundDown) {
     EXPECT_EQ(st.wSecond, 59);
     EXPECT_EQ(st.wMilliseconds, 999);
 }
+
+// A sleep on the pinned clock ends exactly when the clock has been moved on by its
+// time: a driver that advances only while someone sleeps moves it that far.
+TEST_F(PinnedClock, SleepWaitsForTheClockToMove) {
+    std::atomic<bool> done{false};
+    std::thread sleeper([&] {
+        for (int i = 0; i < 3; ++i) Sleep(500);
+        done = true;
+    });
+    int advances = 0;
+    while (!done) {
+        if (xeport::ClockSleeperCount() > 0) {
+            xeport::ClockAdvance(100);
+            ++advances;
+        } else {
+            std::this_thread::yield();
+        }
+    }
+    sleeper.join();
+    EXPECT_EQ(advances, 15);
+    EXPECT_EQ(GetTickCount(), 6500u);
+    EXPECT_EQ(xeport::ClockSleeperCount(), 0);
+}
+
+TEST_F(PinnedClock, UnpinningEndsTheWaitWithWhatIsLeftSlept) {
+    std::atomic<bool> done{false};
+    std::thread sleeper([&] {
+        Sleep(60000);
+        done = true;
+    });
+    while (xeport::ClockSleeperCount() == 0) std::this_thread::yield();
+    xeport::ClockAdvance(59990);
+    EXPECT_FALSE(done);
+    xeport::ClockUnpin();
+    sleeper.join(); // the 10 ms left pass on the system's clock
+    EXPECT_TRUE(done);
+}

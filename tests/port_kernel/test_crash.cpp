@@ -100,3 +100,30 @@ TEST(CrashHook, RecordsAreCheckedBeforeTheyAreRead) {
     }
     EXPECT_FALSE(xeport::InstallCrashHook("relative/reporter"));
 }
+
+TEST(CrashHook, AFaultNextToTheStackPointerIsAStackOverflow) {
+    xeport::CrashRecord r;
+    std::memset(&r, 0, sizeof r);
+    r.signal = SIGSEGV;
+    r.code = SEGV_MAPERR;
+    r.machine = 62;
+    r.registerCount = 23;
+    r.registers[15] = 0x7fff00000000ull; // RSP
+    const struct {
+        uint64_t address;
+        const char* name;
+    } cases[] = {
+        {0x7fff00000000ull - 8, "EXCEPTION_STACK_OVERFLOW"},
+        {0x7fff00000000ull - 65536, "EXCEPTION_STACK_OVERFLOW"},
+        {0x7fff00000000ull - 65537, "EXCEPTION_ACCESS_VIOLATION"},
+        {0, "EXCEPTION_ACCESS_VIOLATION"},
+    };
+    for (const auto& c : cases) {
+        r.address = c.address;
+        EXPECT_STREQ(xeport::CrashExceptionName(r), c.name) << std::hex << c.address;
+    }
+    r.signal = SIGBUS;
+    r.code = BUS_ADRALN;
+    r.address = 0x7fff00000000ull - 8;
+    EXPECT_STREQ(xeport::CrashExceptionName(r), "EXCEPTION_DATATYPE_MISALIGNMENT");
+}

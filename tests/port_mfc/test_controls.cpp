@@ -141,4 +141,172 @@ TEST_F(ControlClassesTest, OwnerDrawnListsAndCombosDrawInTheirObjects) {
     EXPECT_FALSE(combo.GetDroppedState());
 }
 
+// Owner-drawn tab controls draw their buttons in their own DrawItem too.
+class PageTabs : public CTabCtrl {
+public:
+    std::vector<UINT> drawn;
+    void DrawItem(LPDRAWITEMSTRUCT d) override { drawn.push_back(d->itemID); }
+};
+
+TEST_F(ControlClassesTest, SpinProgressAndTabMembers) {
+    CEdit buddy;
+    ASSERT_TRUE(buddy.Create(WS_CHILD | WS_VISIBLE, RECT{0, 0, 60, 20}, &host, 3));
+    CSpinButtonCtrl spin;
+    ASSERT_TRUE(spin.Create(WS_CHILD | WS_VISIBLE | UDS_ALIGNRIGHT | UDS_SETBUDDYINT,
+                            RECT{0, 0, 16, 20}, &host, 4));
+    spin.SetRange32(-5, 50);
+    EXPECT_EQ(nullptr, spin.SetBuddy(&buddy));
+    EXPECT_EQ(&buddy, spin.GetBuddy());
+    EXPECT_EQ(0, spin.SetPos32(42));
+    EXPECT_EQ(42, spin.GetPos32());
+    EXPECT_EQ(std::u16string(u"42"), [&] {
+        WCHAR t[8] = {};
+        buddy.GetWindowText(t, 8);
+        return std::u16string(t);
+    }());
+    int lo = 0, hi = 0;
+    spin.GetRange32(lo, hi);
+    EXPECT_EQ(-5, lo);
+    EXPECT_EQ(50, hi);
+    spin.SetRange(1, 9);
+    spin.GetRange(lo, hi);
+    EXPECT_EQ(1, lo);
+    EXPECT_EQ(9, hi);
+    EXPECT_EQ(10, spin.SetBase(16));
+    EXPECT_EQ(16u, spin.GetBase());
+
+    CProgressCtrl bar;
+    ASSERT_TRUE(bar.Create(WS_CHILD | WS_VISIBLE | PBS_SMOOTH, RECT{0, 30, 100, 44}, &host, 5));
+    bar.SetRange32(0, 50);
+    bar.SetStep(20);
+    bar.SetPos(40);
+    EXPECT_EQ(40, bar.StepIt());
+    EXPECT_EQ(10, bar.GetPos()); // past the end it starts over
+    bar.GetRange(lo, hi);
+    EXPECT_EQ(50, hi);
+    EXPECT_EQ((COLORREF)CLR_DEFAULT, bar.SetBarColor(RGB(9, 9, 9)));
+    EXPECT_EQ(RGB(9, 9, 9), bar.GetBarColor());
+
+    PageTabs tabs;
+    ASSERT_TRUE(tabs.Create(WS_CHILD | WS_VISIBLE | TCS_OWNERDRAWFIXED, RECT{0, 50, 200, 150},
+                            &host, 6));
+    EXPECT_EQ(0, tabs.InsertItem(0, u"one"));
+    EXPECT_EQ(1, tabs.InsertItem(TCIF_TEXT | TCIF_PARAM, 1, u"two", -1, 55));
+    EXPECT_EQ(2, tabs.GetItemCount());
+    EXPECT_EQ(0, tabs.SetCurSel(1));
+    EXPECT_EQ(1, tabs.GetCurSel());
+    TCITEMW item{};
+    item.mask = TCIF_PARAM;
+    EXPECT_TRUE(tabs.GetItem(1, &item));
+    EXPECT_EQ(55, item.lParam);
+    EXPECT_EQ(0, tabs.SetItemSize(SIZE{40, 20}).cx);
+    RECT r;
+    EXPECT_TRUE(tabs.GetItemRect(1, &r));
+    EXPECT_EQ(40, r.right - r.left); // owner-drawn buttons take the width given
+    RECT page{0, 0, 200, 100};
+    tabs.AdjustRect(FALSE, &page);
+    EXPECT_EQ(2 + 20 + 2, page.top);
+    TCHITTESTINFO hit{{r.left + 1, r.top + 1}, 0};
+    EXPECT_EQ(1, tabs.HitTest(&hit));
+    EXPECT_TRUE(tabs.SetItemState(0, TCIS_HIGHLIGHTED, TCIS_HIGHLIGHTED));
+    EXPECT_EQ((DWORD)TCIS_HIGHLIGHTED, tabs.GetItemState(0, TCIS_HIGHLIGHTED | TCIS_BUTTONPRESSED));
+    EXPECT_EQ(0u, tabs.SetExtendedStyle(TCS_EX_FLATSEPARATORS));
+    EXPECT_EQ((DWORD)TCS_EX_FLATSEPARATORS, tabs.GetExtendedStyle());
+    RedrawWindow(host.m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    EXPECT_EQ((std::vector<UINT>{0, 1}), tabs.drawn); // the selected one last
+    EXPECT_TRUE(tabs.DeleteItem(0));
+    EXPECT_TRUE(tabs.DeleteAllItems());
+    EXPECT_EQ(0, tabs.GetItemCount());
+}
+
+// The list's header, subclassed, draws its owner-drawn titles in its own DrawItem:
+// the list object hands the header's WM_DRAWITEM back to it.
+class SortHeader : public CHeaderCtrl {
+public:
+    std::vector<UINT> drawn;
+    void DrawItem(LPDRAWITEMSTRUCT d) override { drawn.push_back(d->itemID); }
+};
+
+int CALLBACK ByData(LPARAM a, LPARAM b, LPARAM) {
+    return (int)(a - b);
+}
+
+TEST_F(ControlClassesTest, ListHeaderImageListToolTipAndStatusBarMembers) {
+    CListCtrl list;
+    ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SINGLESEL, RECT{0, 0, 200, 120}, &host, 3));
+    EXPECT_EQ(0, list.InsertColumn(0, u"Name", LVCFMT_LEFT, 80));
+    EXPECT_EQ(1, list.InsertColumn(1, u"Note", LVCFMT_RIGHT, 60));
+    EXPECT_EQ(0, list.InsertItem(LVIF_TEXT | LVIF_PARAM, 0, u"b", 0, 0, 0, 2));
+    EXPECT_EQ(1, list.InsertItem(LVIF_TEXT | LVIF_PARAM, 1, u"a", 0, 0, 0, 1));
+    EXPECT_TRUE(list.SetItemText(0, 1, u"note"));
+    WCHAR text[8] = {};
+    EXPECT_EQ(4, list.GetItemText(0, 1, text, 8));
+    EXPECT_TRUE(list.SortItems(ByData, 0));
+    EXPECT_EQ(1u, list.GetItemData(0));
+    LVFINDINFOW find{};
+    find.flags = LVFI_PARAM;
+    find.lParam = 2;
+    EXPECT_EQ(1, list.FindItem(&find));
+    EXPECT_TRUE(list.SetItemState(1, LVIS_SELECTED, LVIS_SELECTED));
+    EXPECT_EQ(1, list.GetNextItem(-1, LVNI_SELECTED));
+    RECT r;
+    EXPECT_TRUE(list.GetItemRect(0, &r, LVIR_BOUNDS));
+    EXPECT_EQ(140, r.right - r.left);
+    EXPECT_EQ(0, list.HitTest(POINT{5, r.top + 2}));
+
+    SortHeader header;
+    ASSERT_TRUE(header.SubclassWindow(list.GetHeaderCtrl()->m_hWnd));
+    EXPECT_EQ(2, header.GetItemCount());
+    HDITEMW item{};
+    item.mask = HDI_FORMAT;
+    item.fmt = HDF_OWNERDRAW;
+    EXPECT_TRUE(header.SetItem(0, &item));
+    RedrawWindow(host.m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    EXPECT_EQ((std::vector<UINT>{0}), header.drawn);
+    header.UnsubclassWindow();
+
+    CImageList images;
+    ASSERT_TRUE(images.Create(16, 16, ILC_COLORDDB | ILC_MASK, 0, 4));
+    EXPECT_TRUE(images.SetImageCount(2));
+    EXPECT_EQ(2, images.GetImageCount());
+    EXPECT_TRUE(images.SetOverlayImage(1, 1));
+    EXPECT_EQ(nullptr, list.SetImageList(&images, LVSIL_SMALL));
+    EXPECT_EQ(images.m_hImageList, list.GetImageList(LVSIL_SMALL));
+    list.SetImageList((HIMAGELIST) nullptr, LVSIL_SMALL);
+    CImageList* drag = list.CreateDragImage(0, nullptr);
+    ASSERT_NE(nullptr, drag);
+    EXPECT_EQ(1, drag->GetImageCount());
+    delete drag;
+
+    CToolTipCtrl tip;
+    ASSERT_TRUE(tip.Create(&host, TTS_ALWAYSTIP));
+    EXPECT_TRUE(tip.AddTool(&list, u"the list"));
+    EXPECT_EQ(1, tip.GetToolCount());
+    WCHAR got[80] = {};
+    tip.GetText(got, &list);
+    EXPECT_EQ(std::u16string(u"the list"), got);
+    RECT margin{2, 2, 2, 2};
+    tip.SetMargin(&margin);
+    tip.Activate(TRUE);
+    MSG m{list.m_hWnd, WM_MOUSEMOVE, 0, MAKELPARAM(5, 5), 0, {}};
+    tip.RelayEvent(&m);
+    xeport::ClockAdvance(400);
+    Pump();
+    EXPECT_TRUE(tip.IsWindowVisible());
+    tip.DelTool(&list);
+    EXPECT_EQ(0, tip.GetToolCount());
+    tip.DestroyWindow();
+
+    CStatusBarCtrl bar;
+    ASSERT_TRUE(bar.Create(WS_CHILD | WS_VISIBLE, RECT{0, 0, 0, 0}, &host, 4));
+    int rights[2] = {100, -1};
+    EXPECT_TRUE(bar.SetParts(2, rights));
+    EXPECT_TRUE(bar.SetText(u"busy", 1, SBT_POPOUT));
+    int type = 0;
+    EXPECT_EQ(4, bar.GetText(text, 1, &type));
+    EXPECT_EQ(SBT_POPOUT, type);
+    EXPECT_TRUE(bar.GetRect(1, &r));
+    EXPECT_EQ(102, r.left);
+}
+
 } // namespace

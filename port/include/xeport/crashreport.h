@@ -39,6 +39,10 @@ XE_PORT_CRASH_API bool AcknowledgeCrash(int fd = 3);
 XE_PORT_CRASH_API const char* CrashSignalName(int signal);
 XE_PORT_CRASH_API const char* CrashCodeName(int signal, int code);
 XE_PORT_CRASH_API const char* CrashExceptionName(int signal, int code);
+// The same for a record, telling a stack overflow apart: a SIGSEGV at an address
+// within 64 KiB below the stack pointer (or a page above it) touched the guard page
+// below the thread's stack: "EXCEPTION_STACK_OVERFLOW".
+XE_PORT_CRASH_API const char* CrashExceptionName(const CrashRecord& record);
 
 // The registers of the record with their names for its machine.
 XE_PORT_CRASH_API std::vector<std::pair<const char*, uint64_t>> CrashRegisters(const CrashRecord& record);
@@ -51,7 +55,12 @@ struct CrashFrame {
     uint64_t functionOffset = 0;
     std::string file;        // empty without line information
     int line = 0;
+    uint64_t lineOffset = 0; // from the first address of the line
 };
+
+// The crashed process's program file (its path); empty when it cannot be read.
+// Must run while the crashed process waits.
+XE_PORT_CRASH_API std::string CrashProgramPath(const CrashRecord& record);
 
 // One frame per address of the record, the fault first. Must run while the
 // crashed process waits (before AcknowledgeCrash). False when its modules cannot

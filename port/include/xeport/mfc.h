@@ -194,6 +194,9 @@ private:
         WM_CONTEXTMENU, 0, 0, 0,                                                                   \
         me_->OnContextMenu((HWND)wParam_, POINT{(short)LOWORD(lParam_), (short)HIWORD(lParam_)});  \
         return 0;)
+#define ON_WM_MOUSEACTIVATE()                                                                      \
+    XE_MSG_ROW(WM_MOUSEACTIVATE, 0, 0, 0,                                                          \
+               return me_->OnMouseActivate((HWND)wParam_, LOWORD(lParam_), HIWORD(lParam_));)
 #define ON_WM_CAPTURECHANGED()                                                                     \
     XE_MSG_ROW(WM_CAPTURECHANGED, 0, 0, 0, me_->OnCaptureChanged((HWND)lParam_); return 0;)
 #define ON_WM_STYLECHANGED()                                                                       \
@@ -273,13 +276,21 @@ struct AFX_EVENT {
 class COleControlSite;
 class COleControlContainer;
 class CFile;
+class CTypeLibCache;
+struct XE_DISPMAP;
+struct XE_DISPMAP_ENTRY;
 
 // Turns on the hosting of controls in the process's windows; until then
 // CreateControl fails.
 XE_PORT_MFC_API void AfxEnableControlContainer();
 XE_PORT_MFC_API BOOL AfxControlContainerEnabled();
+// Starts the sockets of the process (version 2.2); FALSE when they cannot start.
+XE_PORT_MFC_API BOOL AfxSocketInit();
 
-// The base of every object that takes commands.
+// The base of every object that takes commands, and of automation objects: a
+// command target with automation enabled is a COM object with a reference count
+// (1 at construction; the last Release calls OnFinalRelease, which deletes it)
+// whose IDispatch serves the dispatch map (xeport/mfcdisp.h).
 class XE_PORT_MFC_API CCmdTarget : public CObject {
     DECLARE_DYNAMIC(CCmdTarget)
 
@@ -298,9 +309,75 @@ public:
     void EndWaitCursor();
     void RestoreWaitCursor();
 
+    // ---- Automation (xeport/mfcdisp.h)
+    void EnableAutomation();
+    BOOL IsAutomationEnabled() const { return m_bAutomation; }
+    // The object's IDispatch (null until automation is enabled).
+    LPDISPATCH GetIDispatch(BOOL addRef);
+    // The command target behind an IDispatch that GetIDispatch gave; null for any
+    // other object.
+    static CCmdTarget* FromIDispatch(LPDISPATCH dispatch);
+    // The object's identity: the IUnknown every interface answers with.
+    LPUNKNOWN GetControllingUnknown();
+    DWORD InternalAddRef();
+    DWORD InternalRelease();
+    HRESULT InternalQueryInterface(REFIID iid, void** out);
+    DWORD ExternalAddRef() { return InternalAddRef(); }
+    DWORD ExternalRelease() { return InternalRelease(); }
+    HRESULT ExternalQueryInterface(REFIID iid, void** out) { return InternalQueryInterface(iid, out); }
+    // After the last reference went; deletes the object.
+    virtual void OnFinalRelease();
+    // The identifiers the object's class is known by: its class (CLSID) and its
+    // dispatch interface; E_NOTIMPL and FALSE unless a class says.
+    virtual HRESULT GetClassID(LPCLSID clsid);
+    virtual BOOL GetDispatchIID(IID* iid);
+    // The type library of the object's interfaces, and the cache of it.
+    virtual HRESULT GetTypeLib(LCID lcid, ITypeLib** out);
+    virtual CTypeLibCache* GetTypeLibCache();
+    HRESULT GetTypeInfoOfGuid(LCID lcid, REFGUID guid, ITypeInfo** out);
+    // FALSE refuses a call through IDispatch (E_UNEXPECTED).
+    virtual BOOL IsInvokeAllowed(DISPID id);
+    // The accessors that refuse: a put of a read-only property, a get of a
+    // write-only one (a dispatch exception with CTL_E_SETNOTSUPPORTED or
+    // CTL_E_GETNOTSUPPORTED).
+    void SetNotSupported();
+    void GetNotSupported();
+
+    // The dispatch map's members, by identifier and by name.
+    HRESULT InvokeDispatch(DISPID id, WORD flags, DISPPARAMS* params, VARIANT* result, EXCEPINFO* excep,
+                           UINT* argErr);
+    HRESULT DispatchIDsOfNames(LPOLESTR* names, UINT count, LCID lcid, DISPID* ids);
+    const XE_DISPMAP_ENTRY* FindDispatchEntry(DISPID id) const;
+
+    // The IDispatch face of the object.
+    class XE_PORT_MFC_API XDispatch : public IDispatch {
+    public:
+        HRESULT QueryInterface(REFIID riid, void** ppv) override;
+        ULONG AddRef() override;
+        ULONG Release() override;
+        HRESULT GetTypeInfoCount(UINT* count) override;
+        HRESULT GetTypeInfo(UINT index, LCID lcid, ITypeInfo** out) override;
+        HRESULT GetIDsOfNames(REFIID riid, LPOLESTR* names, UINT count, LCID lcid, DISPID* ids) override;
+        HRESULT Invoke(DISPID id, REFIID riid, LCID lcid, WORD flags, DISPPARAMS* params, VARIANT* result,
+                       EXCEPINFO* excep, UINT* argErr) override;
+        CCmdTarget* m_pOwner = nullptr;
+    };
+
 protected:
     static const XE_MSGMAP* GetThisMessageMap();
     virtual const XE_MSGMAP* GetMessageMap() const;
+    static const XE_DISPMAP* GetThisDispatchMap();
+    virtual const XE_DISPMAP* GetDispatchMap() const;
+    // An interface the class answers in place of the object's own (no reference
+    // added), or null; asked first by InternalQueryInterface.
+    virtual LPUNKNOWN GetInterfaceHook(REFIID iid);
+
+    LONG m_dwRef = 1;
+    XDispatch m_xDispatch;
+    BOOL m_bAutomation = FALSE;
+    // The module whose lock the object holds (objects made by a class factory).
+    const void* m_pLockedModule = nullptr;
+    friend class COleObjectFactory;
 };
 
 class XE_PORT_MFC_API CWnd : public CCmdTarget {
@@ -415,8 +492,9 @@ public:
     // gives it its site, loads it from the persisted stream (a CFile positioned at
     // the data; structured storage is not offered) or initialises it new, connects
     // its events and activates it in place: a control with a window of its own
-    // has that child window of the parent attached to this object; a windowless
-    // one is drawn by the parent's container. FALSE when the control cannot be
+    // has that child window of the parent attached to this object (when the
+    // control's own framework object routes the window, this object only names
+    // it); a windowless one is drawn by the parent's container. FALSE when the control cannot be
     // created, loaded or activated; nothing of it is kept then.
     virtual BOOL CreateControl(REFCLSID clsid, LPCWSTR windowName, DWORD style, const RECT& rect,
                                CWnd* parent, UINT id, CFile* persist = nullptr,
@@ -483,6 +561,7 @@ protected:
     BOOL OnSetCursor(HWND hwnd, UINT hitTest, UINT message);
     void OnContextMenu(HWND hwnd, POINT pt);
     void OnCaptureChanged(HWND capture);
+    int OnMouseActivate(HWND desktop, UINT hitTest, UINT message);
     void OnStyleChanged(int type, LPSTYLESTRUCT style);
 
     // The procedure that ran before this object took the window (null: the
@@ -528,6 +607,10 @@ public:
 
     BOOL Create(UINT templateId, CWnd* parent = nullptr);
     BOOL CreateIndirect(const DLGTEMPLATE* tpl, CWnd* parent = nullptr, void* initParam = nullptr);
+    // Runs the dialog modally on its template (the dialog resource of m_hResource,
+    // else one registered with xeport::RegisterDialogTemplate) and answers the
+    // EndDialog result; -1 when the dialog cannot be made.
+    virtual INT_PTR DoModal();
 
     virtual BOOL OnInitDialog();
     virtual void PreInitDialog();
@@ -544,6 +627,9 @@ public:
     BOOL PreTranslateMessage(MSG* msg) override;
     BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo) override;
+
+    // The module whose resources hold a modal dialog's template (null: the program).
+    HINSTANCE m_hResource = nullptr;
 
 protected:
     UINT m_nIDTemplate = 0;

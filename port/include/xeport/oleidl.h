@@ -98,8 +98,18 @@ extern "C" XE_PORT_OLE_API const IID IID_IEnumFORMATETC;
 extern "C" XE_PORT_OLE_API const IID IID_IDropSource;
 extern "C" XE_PORT_OLE_API const IID IID_IDropTarget;
 
-class IAdviseSink;
 class IEnumSTATDATA;
+class IMoniker;
+
+// Told of changes of an object's data or view.
+class IAdviseSink : public IUnknown {
+public:
+    STDMETHOD_(void, OnDataChange)(FORMATETC* pFormatetc, STGMEDIUM* pStgmed) PURE;
+    STDMETHOD_(void, OnViewChange)(DWORD dwAspect, LONG lindex) PURE;
+    STDMETHOD_(void, OnRename)(IMoniker* pmk) PURE;
+    STDMETHOD_(void, OnSave)() PURE;
+    STDMETHOD_(void, OnClose)() PURE;
+};
 
 class IEnumFORMATETC : public IUnknown {
 public:

@@ -58,7 +58,9 @@ XE_PORT_KERNEL_API BOOL ReleaseMutex(HANDLE mutex);
 // ERROR_INVALID_HANDLE for anything that is not a mutex handle.
 XE_PORT_KERNEL_API DWORD WaitForSingleObject(HANDLE handle, DWORD ms);
 // Waits ms milliseconds of the layer's clock; on a pinned clock, until the clock has
-// been moved on that far (by another thread). 0 only gives up the time slice.
+// been moved on that far (by another thread), or unpinned, whereupon the rest is
+// slept (xeport::ClockSleeperCount counts the threads waiting). 0 only gives up
+// the time slice.
 XE_PORT_KERNEL_API void Sleep(DWORD ms);
 // Closes a handle this header made. The last handle of a mutex in the process
 // lets go of its ownership and its name.
