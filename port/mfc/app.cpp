@@ -181,7 +181,7 @@ std::u16string AfxJoinCommandLine(const std::vector<std::u16string>& args) {
         for (char16_t c : a)
             if (c != u'"') kept += c;
         if (!line.empty()) line += u' ';
-        if (kept.empty() || kept.find(u' ') != std::u16string::npos)
+        if (kept.empty() || kept.find_first_of(u" '") != std::u16string::npos)
             line += u'"' + kept + u'"';
         else
             line += kept;

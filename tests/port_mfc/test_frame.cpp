@@ -322,6 +322,8 @@ TEST(CommandLine, ArgumentsAreJoinedAsTheRuntimeReadsThem) {
         {{u"-K", u"say \"hi\""}, u"-K \"say hi\""},
         {{u"-K", u""}, u"-K \"\""},
         {{u"a\tb"}, u"a\tb"},
+        // A single quote would open quoting where the runtime reads the line.
+        {{u"-X", u"/data/O'Brien.xml"}, u"-X \"/data/O'Brien.xml\""},
     };
     for (const Case& c : cases) EXPECT_EQ(AfxJoinCommandLine(c.args), c.line);
 }

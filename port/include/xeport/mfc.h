@@ -511,6 +511,12 @@ public:
                                BOOL storage = FALSE, BSTR licenseKey = nullptr);
     // The control's IUnknown (no reference added), or null.
     IUnknown* GetControlUnknown() const;
+    // Automation of the control this window holds, as a dispatch driver over its
+    // IDispatch makes it (xeport/mfcdriver.h: the parameter codes, result types and
+    // the COleDispatchException a failed call throws, also without a control).
+    void InvokeHelper(DISPID id, WORD flags, VARTYPE vtRet, void* pvRet, const char* paramInfo, ...);
+    void GetProperty(DISPID id, VARTYPE vtProp, void* pvProp) const;
+    void SetProperty(DISPID id, VARTYPE vtProp, ...);
     // An ambient property a control of this window's container asks for; FALSE
     // leaves it unanswered. The base answers the container's defaults.
     virtual BOOL OnAmbientProperty(COleControlSite* site, DISPID id, VARIANT* value);

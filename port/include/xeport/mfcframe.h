@@ -594,9 +594,9 @@ XE_PORT_MFC_API CWinApp* AfxGetApp();
 
 // The program's entry: the arguments after the program path become the
 // application's m_args and its command line (joined by blanks, an argument
-// holding a blank in double quotes; a double quote of an argument cannot be
-// carried and is dropped); then InitInstance, Run when it succeeded (else
-// ExitInstance): the exit code. -1 without an application object.
+// holding a blank or a single quote in double quotes; a double quote of an
+// argument cannot be carried and is dropped); then InitInstance, Run when it
+// succeeded (else ExitInstance): the exit code. -1 without an application object.
 XE_PORT_MFC_API int AfxWinMain(int argc, char** argv);
 
 // The text AfxWinMain makes of the arguments.
