@@ -10,6 +10,9 @@
 
 #include "XeControlDrivers.h"
 #include "XeDescriptions.h"
+#include "XeHostWindows.h"
+#include "XeMenus.h"
+#include "XeStatusProgress.h"
 #include "Xe_DwmWrapper.h"
 #include "Xe_WString.h"
 
@@ -40,7 +43,9 @@ public:
     COLORREF m_crShortcutText = (COLORREF)-1;
     COLORREF m_crShortcutBack = (COLORREF)-1;
     CXeAxDomDriver m_menuElement;
+    Xe_Menu m_menu;
     HMENU m_hFrameworkMenu = nullptr;
+    Xe_MenuHandler m_menuHandler;
     Xe_WString m_strShortcutDisplayType = u"ICon";
     Xe_WString m_strShortcutHeaderTitle = u"Title:Description:Status";
     Xe_WString m_strShortcutDescription;
@@ -61,18 +66,23 @@ public:
     int m_bInitURLMode = 0;
     int m_bGlobalLoaded = 0;
     int m_bMainLoaded = 0;
+    Xe_PlatformDialog m_startDialog;
     int m_bCreated = 0;
     int m_bDialogShown = 0;
     int m_bShowMaximized = 0;
     LOGFONTW m_logFont{};
     int m_bActive = 0;
     int m_nDockBarCount = 0;
+    CProgressBar m_progress;
     int m_nTick = 0, m_nTicksPerStep = 1;
     int m_bStatusBar = 0;
     int m_bTitleBar = 1;
     Xe_WString m_strAboutDlgType, m_strAboutString;
+    // The visual-style access of the caption buttons (the component library's theme
+    // wrapper) joins here when the frame draws them.
     Xe_DwmWrapper m_dwm;
     int m_bButtonDown = 0, m_nButtonHit = -1;
+    CMenuEx m_menuEx;
     int m_bFixedMenu = 0;
     COLORREF m_crBack = (COLORREF)-1;
     Xe_WString m_strSessionURL;
@@ -82,6 +92,7 @@ public:
     Xe_PtrList m_dialogWindows;
     CView* m_pView = nullptr;
     CKestrovaP m_appControl;
+    Xe_Menu m_dockContextMenu, m_dockBarPopup;
     XeIConList m_shortcuts;
     XeFormList m_forms;
     XeDockBarList m_dockBars;
@@ -89,6 +100,7 @@ public:
     int m_bHideFrame = 0;
     int m_bNoChildButtons = 1;
     int m_bButtonHot = 0;
+    CMenuBar m_menuBar;
     int m_bAlwaysOnTop = 0, m_bNoWarning = 0;
     Xe_WString m_strKey, m_strCmdStartXML, m_strInitURL, m_strScriptPath, m_strComponentPath,
         m_strSiteKey, m_strMainIcon, m_strSubIcon, m_strExeValue;
