@@ -4,6 +4,7 @@
 
 #include <xeport/userinput.h>
 
+#include "Xe_ComText.h"
 #include "Xe_Container.h"
 #include "Xe_DatasetComp.h"
 #include "Xe_DomainElement.h"
@@ -162,36 +163,6 @@ Xe_ComPropTable s_props("Xe_Edit properties", 61, Xe_ComDefaults::Library, EditP
 Xe_ComMethodTable s_methods("Xe_Edit methods", 13, EditMethods());
 Xe_ComEventTable s_events("Xe_Edit events", 17, EditEvents());
 
-bool Is(const Xe_WString& text, const WCHAR* word) {
-    return text.CompareNoCase(word) == 0;
-}
-
-bool Same(const Xe_WString& a, const Xe_WString& b) {
-    return xe_strcmp2W(a, b) == 0;
-}
-
-// "TRUE" or "1" in any case.
-int IsOn(const Xe_Variant& value) {
-    const Xe_WString text = value.ToString();
-    return Is(text, u"TRUE") || Is(text, u"1") ? 1 : 0;
-}
-
-// Anything but "FALSE" or "0" in any case.
-int IsNotOff(const Xe_Variant& value) {
-    const Xe_WString text = value.ToString();
-    return Is(text, u"FALSE") || Is(text, u"0") ? 0 : 1;
-}
-
-LONG Answer(Xe_Variant& result, int value) {
-    result = Xe_Variant((LONG)value);
-    return 0;
-}
-
-LONG Answer(Xe_Variant& result, const Xe_WString& value) {
-    result = value;
-    return 0;
-}
-
 } // namespace
 
 XE_COM_PROPERTY_METHOD_BODIES(Xe_Edit, s_props, s_methods)
@@ -271,16 +242,16 @@ LONG Xe_Edit::OnReqCache(Xe_NamedStrList& attributes) {
     if (m_bLowerOnly) put(u"LowerOnly", on);
     if (!m_bInputPanel) put(u"InputPanel", off);
     if (!m_strImeMode.IsEmpty()) put(u"ImeMode", m_strImeMode);
-    if (!Is(m_strBorder, u"SUNKEN")) put(u"Border", m_strBorder);
+    if (!XeComIs(m_strBorder, u"SUNKEN")) put(u"Border", m_strBorder);
     if (IsSettedColor(XE_STYLECOLOR_EDIT)) {
         attributes.DelStr(u"EditColor");
         put(u"BKColor", GetRGBColorValue(GetEditColor()));
     }
-    if (!Is(m_strCheckLength, u"Char")) put(u"CheckLength", m_strCheckLength);
+    if (!XeComIs(m_strCheckLength, u"Char")) put(u"CheckLength", m_strCheckLength);
     const WCHAR* const margins[] = {u"LeftMargin", u"TopMargin", u"RightMargin", u"BottomMargin"};
     for (int i = 0; i < 4; ++i)
         if (m_nMargins[i]) attributes.AddStr(margins[i], m_nMargins[i], 1);
-    if (!m_strCursor.IsEmpty() && !Is(m_strCursor, u"IBEAM")) put(u"Cursor", m_strCursor);
+    if (!m_strCursor.IsEmpty() && !XeComIs(m_strCursor, u"IBEAM")) put(u"Cursor", m_strCursor);
     if (m_bAutoSelect) put(u"AutoSelect", on);
     if (m_bAutoSkip) put(u"AutoSkip", on);
     if (m_bRemoveCRLF) put(u"RemoveCRLF", on);
@@ -291,7 +262,7 @@ LONG Xe_Edit::OnReqCache(Xe_NamedStrList& attributes) {
 
 LONG Xe_Edit::OnApplyData(const Xe_VariantList*, Xe_Variant&) {
     if (m_pEditWnd) m_pEditWnd->SetModified(0);
-    if (!IsInit() && !Same(m_strStartText, m_strText)) {
+    if (!IsInit() && !XeComSame(m_strStartText, m_strText)) {
         const std::weak_ptr<int> alive = m_life;
         CommitText();
         if (alive.expired()) return 0;
@@ -317,7 +288,7 @@ void Xe_Edit::SetStartText(const Xe_WString& text) {
 }
 
 int Xe_Edit::CountsChars() const {
-    return Is(m_strCheckLength, u"Char") ? 1 : 0;
+    return XeComIs(m_strCheckLength, u"Char") ? 1 : 0;
 }
 
 Xe_DatasetComp* Xe_Edit::UsableDataset() {
@@ -356,7 +327,7 @@ LONG Xe_Edit::GetBoundText(Xe_WString& text, Xe_Result* result) {
         text = value.vt == XE_VAR_NULL ? Xe_WString() : value.ToString();
         return 0;
     }
-    if (form && Is(m_strDatasetID, u"__VARBIND__")) {
+    if (form && XeComIs(m_strDatasetID, u"__VARBIND__")) {
         Xe_Variant value;
         if (form->GetCtxVar(m_strColumn, nullptr, &value) != 0)
             return fail(kNoVariable, m_strColumn, nullptr);
@@ -393,7 +364,7 @@ void Xe_Edit::CommitText() {
     m_bCommitting = 0;
     // Only a number 0 refuses: the text "0" or no answer at all accepts.
     if (fired < 0 || (answer.vt == XE_VAR_INTEGER && answer.ToInteger() == 0)) {
-        if (!Same(m_strText, m_strStartText))
+        if (!XeComSame(m_strText, m_strStartText))
             Xe_Component::set_Text(nullptr, Xe_Variant(m_strStartText));
         return;
     }
@@ -422,7 +393,7 @@ void Xe_Edit::CommitText() {
     const LONG wrote = FireOnChanged(Xe_WString(u"Text"), value);
     if (alive.expired()) return;
     if (wrote != 0) {
-        if (!Same(m_strText, m_strStartText)) {
+        if (!XeComSame(m_strText, m_strStartText)) {
             m_strText = m_strStartText;
             if (m_pEditWnd && m_pEditWnd->m_hWnd) m_pEditWnd->SetText(m_strStartText, 0);
         }
@@ -470,7 +441,7 @@ XE_COM_DOMAIN_SETTER(Xe_Edit)
 // ---- properties
 
 int Xe_Edit::Switch(int& field, const Xe_Variant& value) {
-    const int on = IsOn(value);
+    const int on = XeComIsTrue(value);
     if (on == field) return 0;
     field = on;
     return 1;
@@ -498,14 +469,14 @@ void Xe_Edit::ApplyMargins(int repaint) {
 }
 
 LONG Xe_Edit::get_Align(const Xe_VariantList*, Xe_Variant& result) {
-    return Answer(result, Xe_WString(m_nAlign == 1   ? u"CENTER"
-                                     : m_nAlign == 2 ? u"RIGHT"
-                                                     : u"LEFT"));
+    return XeComAnswer(result, Xe_WString(m_nAlign == 1   ? u"CENTER"
+                                          : m_nAlign == 2 ? u"RIGHT"
+                                                          : u"LEFT"));
 }
 
 LONG Xe_Edit::set_Align(const Xe_VariantList*, const Xe_Variant& value) {
     const Xe_WString text = value.ToString();
-    const int align = Is(text, u"LEFT") ? 0 : Is(text, u"RIGHT") ? 2 : 1;
+    const int align = XeComIs(text, u"LEFT") ? 0 : XeComIs(text, u"RIGHT") ? 2 : 1;
     if (align == m_nAlign) return 0;
     const int old = m_nAlign;
     m_nAlign = align;
@@ -514,14 +485,14 @@ LONG Xe_Edit::set_Align(const Xe_VariantList*, const Xe_Variant& value) {
 }
 
 LONG Xe_Edit::get_VAlign(const Xe_VariantList*, Xe_Variant& result) {
-    return Answer(result, Xe_WString(m_nVAlign == 0   ? u"TOP"
-                                     : m_nVAlign == 2 ? u"BOTTOM"
-                                                      : u"MIDDLE"));
+    return XeComAnswer(result, Xe_WString(m_nVAlign == 0   ? u"TOP"
+                                          : m_nVAlign == 2 ? u"BOTTOM"
+                                                           : u"MIDDLE"));
 }
 
 LONG Xe_Edit::set_VAlign(const Xe_VariantList*, const Xe_Variant& value) {
     const Xe_WString text = value.ToString();
-    const int align = Is(text, u"TOP") ? 0 : Is(text, u"BOTTOM") ? 2 : 1;
+    const int align = XeComIs(text, u"TOP") ? 0 : XeComIs(text, u"BOTTOM") ? 2 : 1;
     if (align == m_nVAlign) return 0;
     m_nVAlign = align;
     if (!IsInit() && m_pEditWnd && m_pEditWnd->m_hWnd) {
@@ -533,7 +504,7 @@ LONG Xe_Edit::set_VAlign(const Xe_VariantList*, const Xe_Variant& value) {
 
 #define XE_EDIT_SWITCH_GETTER(name, field)                                                         \
     LONG Xe_Edit::get_##name(const Xe_VariantList*, Xe_Variant& result) {                          \
-        return Answer(result, field);                                                              \
+        return XeComAnswer(result, field);                                                         \
     }
 XE_EDIT_SWITCH_GETTER(Number, m_bNumber)
 XE_EDIT_SWITCH_GETTER(UseIME, m_bUseIME)
@@ -624,7 +595,7 @@ LONG Xe_Edit::set_MaxLength(const Xe_VariantList*, const Xe_Variant& value) {
 
 LONG Xe_Edit::set_CheckLength(const Xe_VariantList*, const Xe_Variant& value) {
     const Xe_WString text = value.ToString();
-    if (Same(text, m_strCheckLength)) return 0;
+    if (XeComSame(text, m_strCheckLength)) return 0;
     m_strCheckLength = text;
     if (!IsInit()) ApplyLimit();
     return 0;
@@ -644,7 +615,7 @@ XE_EDIT_MARGIN_SETTER(BottomMargin, 3)
 
 LONG Xe_Edit::set_ImeMode(const Xe_VariantList*, const Xe_Variant& value) {
     const Xe_WString text = value.ToString();
-    if (Is(text, m_strImeMode)) return 0;
+    if (XeComIs(text, m_strImeMode)) return 0;
     m_strImeMode = text;
     if (!IsInit() && !IsDesignTime() && m_pEditWnd && m_pEditWnd->m_hWnd) m_ime.SetImeMode(text);
     return 0;
@@ -652,7 +623,7 @@ LONG Xe_Edit::set_ImeMode(const Xe_VariantList*, const Xe_Variant& value) {
 
 LONG Xe_Edit::set_Cursor(const Xe_VariantList*, const Xe_Variant& value) {
     const Xe_WString text = value.ToString();
-    if (Is(text, m_strCursor)) return 0;
+    if (XeComIs(text, m_strCursor)) return 0;
     m_strCursor = text;
     if (!IsInit() && m_pEditWnd && m_pEditWnd->m_hWnd) m_pEditWnd->SetCursorName(text);
     return 0;
@@ -663,12 +634,12 @@ LONG Xe_Edit::set_Cursor(const Xe_VariantList*, const Xe_Variant& value) {
         field = read(value);                                                                       \
         return 0;                                                                                  \
     }
-XE_EDIT_STORED_SETTER(InputPanel, m_bInputPanel, IsOn)
-XE_EDIT_STORED_SETTER(AutoSelect, m_bAutoSelect, IsOn)
-XE_EDIT_STORED_SETTER(AutoSkip, m_bAutoSkip, IsOn)
-XE_EDIT_STORED_SETTER(RemoveCRLF, m_bRemoveCRLF, IsOn)
-XE_EDIT_STORED_SETTER(FireChangedEvent, m_bFireChangedEvent, IsOn)
-XE_EDIT_STORED_SETTER(UsePopupMenu, m_bUsePopupMenu, IsNotOff)
+XE_EDIT_STORED_SETTER(InputPanel, m_bInputPanel, XeComIsTrue)
+XE_EDIT_STORED_SETTER(AutoSelect, m_bAutoSelect, XeComIsTrue)
+XE_EDIT_STORED_SETTER(AutoSkip, m_bAutoSkip, XeComIsTrue)
+XE_EDIT_STORED_SETTER(RemoveCRLF, m_bRemoveCRLF, XeComIsTrue)
+XE_EDIT_STORED_SETTER(FireChangedEvent, m_bFireChangedEvent, XeComIsTrue)
+XE_EDIT_STORED_SETTER(UsePopupMenu, m_bUsePopupMenu, XeComIsNotFalse)
 #undef XE_EDIT_STORED_SETTER
 
 // ---- methods
@@ -679,7 +650,7 @@ LONG Xe_Edit::CheckNoArguments(const Xe_VariantList* args, const WCHAR* method) 
 }
 
 LONG Xe_Edit::method_GetLength(const Xe_VariantList*, Xe_Variant& result) {
-    return Answer(result, m_strText.GetLength());
+    return XeComAnswer(result, m_strText.GetLength());
 }
 
 LONG Xe_Edit::method_SetSel(const Xe_VariantList* args, Xe_Variant&) {
@@ -693,19 +664,19 @@ LONG Xe_Edit::method_SetSel(const Xe_VariantList* args, Xe_Variant&) {
 LONG Xe_Edit::method_IsAboveSel(const Xe_VariantList* args, Xe_Variant& result) {
     if (LONG bad = CheckNoArguments(args, u"IsAboveSel")) return bad;
     if (IsInit() || !m_pEditWnd || !m_pEditWnd->m_hWnd) return 0;
-    return Answer(result, m_pEditWnd->IsAboveSel(-1, -1) ? 1 : 0);
+    return XeComAnswer(result, m_pEditWnd->IsAboveSel(-1, -1) ? 1 : 0);
 }
 
 LONG Xe_Edit::method_GetSelText(const Xe_VariantList* args, Xe_Variant& result) {
     if (LONG bad = CheckNoArguments(args, u"GetSelText")) return bad;
     if (IsInit() || !m_pEditWnd || !m_pEditWnd->m_hWnd) return 0;
-    return Answer(result, m_pEditWnd->GetSelText(-1, -1));
+    return XeComAnswer(result, m_pEditWnd->GetSelText(-1, -1));
 }
 
 LONG Xe_Edit::method_GetCaretPos(const Xe_VariantList* args, Xe_Variant& result) {
     if (LONG bad = CheckNoArguments(args, u"GetCaretPos")) return bad;
     if (IsInit() || !m_pEditWnd || !m_pEditWnd->m_hWnd) return 0;
-    return Answer(result, m_pEditWnd->GetCaretCharPos());
+    return XeComAnswer(result, m_pEditWnd->GetCaretCharPos());
 }
 
 LONG Xe_Edit::method_GetSel(const Xe_VariantList* args, Xe_Variant& result) {

@@ -23,6 +23,11 @@ inline int XeComIsTrue(const Xe_WString& text) {
 inline int XeComIsTrue(const Xe_Variant& value) {
     return XeComIsTrue(value.ToString());
 }
+// A boolean property that is on unless cleared: anything but "FALSE" or "0" in any case.
+inline int XeComIsNotFalse(const Xe_Variant& value) {
+    const Xe_WString text = value.ToString();
+    return xe_stricmpW(text, u"FALSE") == 0 || xe_stricmpW(text, u"0") == 0 ? 0 : 1;
+}
 
 inline LONG XeComAnswer(Xe_Variant& result, int value) {
     result = Xe_Variant((LONG)value);

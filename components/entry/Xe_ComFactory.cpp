@@ -4,10 +4,14 @@
 #include <new>
 
 #include "Xe_Button.h"
+#include "Xe_CalendarEx.h"
 #include "Xe_CheckBox.h"
+#include "Xe_Div.h"
 #include "Xe_Edit.h"
+#include "Xe_PopupDiv.h"
 #include "Xe_ProgressBar.h"
 #include "Xe_Shape.h"
+#include "Xe_Sign.h"
 #include "Xe_Split.h"
 #include "Xe_SplitJoint.h"
 #include "Xe_StrFunc.h"
@@ -34,9 +38,9 @@ const Xe_ComTypeRow kRows[] = {
     {u"XeFileDialog", nullptr},  {u"XeFile", nullptr},        {u"XeListBox", nullptr},
     {u"XeList", nullptr},        {u"XeComboEx", nullptr},     {u"XeRadio", nullptr},
     {u"XeTextArea", nullptr},    {u"XeProgressBar", &Make<Xe_ProgressBar>}, {u"XeImage", nullptr},
-    {u"XeTab", nullptr},         {u"XeDiv", nullptr},         {u"XeCalendarEx", nullptr},
+    {u"XeTab", nullptr},         {u"XeDiv", &Make<Xe_Div>},   {u"XeCalendarEx", &Make<Xe_CalendarEx>},
     {u"XeSplit", &Make<Xe_Split>}, {u"XeSplitJoint", &Make<Xe_SplitJoint>},  {u"XeMultiLineTab", nullptr},
-    {u"XeColorDialog", nullptr}, {u"XeSign", nullptr},        {u"XePopupDiv", nullptr},
+    {u"XeColorDialog", nullptr}, {u"XeSign", &Make<Xe_Sign>}, {u"XePopupDiv", &Make<Xe_PopupDiv>},
 };
 
 } // namespace

@@ -361,6 +361,8 @@ public:
     Xe_Container* GetWindowContext();
     Xe_Container* GetConstWindowContext() { return GetWindowContext(); }
     void EnableActivateEvent(int enable);
+    // 1 while the form windows of this container fire OnActivate and OnDeactivate.
+    int IsActivateEventEnabled() const { return m_bActivateEvents; }
     int GetLoadState() const { return m_nLoadState; }
     // All component wrappers in creation order; those in tab navigation; datasets.
     Xe_ComponentWrapperList& GetComponentList() { return m_components; }

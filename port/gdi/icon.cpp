@@ -475,8 +475,9 @@ HBITMAP CopyBitmap(HBITMAP source, int cx, int cy, bool dibSection) {
     return out;
 }
 
-HBITMAP BitmapFromDib(const uint8_t* dib, size_t n, int cx, int cy, UINT flags) {
-    HBITMAP section = xeport::CreateBitmapFromPackedDib(dib, n);
+// What LoadImageW gives of a decoded DIB section: itself, or a copy at the size and
+// of the kind asked.
+HBITMAP LoadedBitmap(HBITMAP section, int cx, int cy, UINT flags) {
     if (!section) {
         SetLastError(ERROR_INVALID_DATA);
         return nullptr;
@@ -799,11 +800,12 @@ HANDLE LoadImageW(HINSTANCE instance, LPCWSTR name, UINT type, int cx, int cy, U
             return nullptr;
         }
         if (type == IMAGE_BITMAP) {
-            if (bytes.size() < 14 + 12 || bytes[0] != 'B' || bytes[1] != 'M') {
+            // The file's pixels stand where its header puts them, whatever follows.
+            if (xeport::ImageFileKind(bytes.data(), bytes.size()) != 3) {
                 SetLastError(ERROR_INVALID_DATA);
                 return nullptr;
             }
-            return BitmapFromDib(bytes.data() + 14, bytes.size() - 14, cx, cy, flags);
+            return LoadedBitmap(xeport::DecodeImageFile(bytes.data(), bytes.size()), cx, cy, flags);
         }
         return IconFromFile(bytes.data(), bytes.size(), cx, cy, flags);
     }
@@ -826,7 +828,7 @@ HANDLE LoadImageW(HINSTANCE instance, LPCWSTR name, UINT type, int cx, int cy, U
         const uint8_t* dib;
         size_t n;
         if (!ResourceBytes(instance, name, RT_BITMAP, &dib, &n)) return nullptr;
-        made = BitmapFromDib(dib, n, cx, cy, flags);
+        made = LoadedBitmap(xeport::CreateBitmapFromPackedDib(dib, n), cx, cy, flags);
     } else {
         made = IconFromResource(instance, name, type == IMAGE_ICON, cx, cy, flags);
     }

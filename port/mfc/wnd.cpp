@@ -706,6 +706,10 @@ void CWnd::OnMouseLeave() {
     Default();
 }
 
+LRESULT CWnd::OnNcHitTest(POINT) {
+    return Default();
+}
+
 namespace {
 
 // A scroll notification from a scroll-bar control goes to that control first.

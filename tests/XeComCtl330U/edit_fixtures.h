@@ -62,7 +62,7 @@ public:
 class EditForm : public EditHostForm {
 public:
     using EditHostForm::EditHostForm;
-    int IsSystemLogMode() override { return 1; }
+    int IsSystemLogMode() override { return logMode; }
     void OnSystemError(const Xe_Result& result) override {
         for (int i = 0; i < result.Count(); ++i) {
             const Xe_Message* m = result.GetMessageW(i);
@@ -101,13 +101,34 @@ public:
         d->GetColumn(Xe_WString(column), value, -1);
         return value.vt == XE_VAR_NULL ? "<null>" : Text(value);
     }
+    // A property read by name, or "<code>" when the read fails.
+    std::string Prop(const WCHAR* id, const WCHAR* name) {
+        Xe_Component* part = Part(id);
+        if (!part) return "<no component>";
+        Xe_Variant v;
+        const LONG r = part->GetProperty(Xe_WString(name), nullptr, v);
+        return r == 0 ? Text(v) : "<" + std::to_string(r) + ">";
+    }
+    LONG Put(const WCHAR* id, const WCHAR* name, const WCHAR* value) {
+        Xe_Component* part = Part(id);
+        return part ? part->SetProperty(Xe_WString(name), nullptr, Xe_Variant(value)) : -1;
+    }
+    // The events of one name logged since the form was built.
+    std::vector<std::string> Named(const std::string& name) const {
+        std::vector<std::string> out;
+        for (const std::string& e : events)
+            if (e.rfind(name + "(", 0) == 0) out.push_back(e);
+        return out;
+    }
     int Reported(int code) const {
         int n = 0;
         for (int c : codes) n += c == code;
         return n;
     }
+    using Xe_Container::m_images;
     using Xe_Container::m_pDefaultComponent;
 
+    int logMode = 1;
     std::vector<std::string> events;
     std::vector<int> codes;
     std::vector<std::string> arguments;
@@ -158,16 +179,9 @@ protected:
         Xe_Variant unused;
         return part ? part->OnApplyData(nullptr, unused) : -1;
     }
-    std::string Prop(const WCHAR* id, const WCHAR* name) {
-        Xe_Component* part = form->Part(id);
-        if (!part) return "<no component>";
-        Xe_Variant v;
-        const LONG r = part->GetProperty(Xe_WString(name), nullptr, v);
-        return r == 0 ? Text(v) : "<" + std::to_string(r) + ">";
-    }
+    std::string Prop(const WCHAR* id, const WCHAR* name) { return form->Prop(id, name); }
     LONG Put(const WCHAR* id, const WCHAR* name, const WCHAR* value) {
-        Xe_Component* part = form->Part(id);
-        return part ? part->SetProperty(Xe_WString(name), nullptr, Xe_Variant(value)) : -1;
+        return form->Put(id, name, value);
     }
     std::string WindowText(const WCHAR* id) {
         HWND hwnd = form->Wnd(id);
@@ -204,13 +218,7 @@ protected:
         SendMessageW(form->Wnd(id), EM_GETSEL, (WPARAM)&start, (LPARAM)&end);
         return {(int)start, (int)end};
     }
-    // The events of one name logged since the form was built.
-    std::vector<std::string> Events(const std::string& name) const {
-        std::vector<std::string> out;
-        for (const std::string& e : form->events)
-            if (e.rfind(name + "(", 0) == 0) out.push_back(e);
-        return out;
-    }
+    std::vector<std::string> Events(const std::string& name) const { return form->Named(name); }
 
     // The type names the start document gives the library; a fixture of other
     // components sets its own before SetUp.

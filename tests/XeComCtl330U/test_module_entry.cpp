@@ -55,6 +55,37 @@ void ExpectACheckBox(Xe_Component* made) {
 void ExpectAProgressBar(Xe_Component* made) {
     ExpectAWindowed<24>(made, u"Origin");
 }
+void ExpectACalendar(Xe_Component* made) {
+    ExpectAWindowed<96>(made, u"MonthOnly");
+    EXPECT_NE(nullptr, made->FindObjEventInfo(u"OnDayClick"));
+}
+void ExpectASign(Xe_Component* made) {
+    ExpectAWindowed<41>(made, u"DisplaySignedDataText");
+    EXPECT_EQ("Value", U8(made->GetDefaultProp()));
+    EXPECT_EQ(1, made->GetUseDefaultBind());
+}
+
+// A form whose default property is its Url, with its properties, no border.
+void ExpectADivForm(Xe_Component* made, int properties) {
+    ASSERT_NE(nullptr, made);
+    EXPECT_EQ(properties, made->GetObjPropMapCount());
+    EXPECT_EQ(std::u16string(u"url"), made->GetDefaultProp());
+    EXPECT_EQ(0, made->GetBorder());
+    EXPECT_EQ(1, made->IsInit());
+    EXPECT_TRUE(made->IsContainer());
+    EXPECT_EQ(nullptr, made->GetOwnerContainer());
+}
+
+// The div: 53 properties.
+void ExpectADiv(Xe_Component* made) {
+    ExpectADivForm(made, 53);
+}
+
+// The pop-up div: a div of its own 52 properties with a return value.
+void ExpectAPopupDiv(Xe_Component* made) {
+    ExpectADivForm(made, 52);
+    EXPECT_NE(nullptr, made->FindObjPropInfo(u"ReturnValue"));
+}
 
 TEST(ModuleEntry, TheVersionIsAnsweredBeforeAnyObjectExists) {
     XeFrameModule module("XeComCtl330U.so");
@@ -107,12 +138,15 @@ TEST(ModuleEntry, TypeNamesMakeObjectsOnlyForBuiltClasses) {
         {u"XeProgressBar", ExpectAProgressBar},
         {u"XeImage", nullptr},
         {u"XeTab", nullptr},
-        {u"XeDiv", nullptr},
-        {u"XeCalendarEx", nullptr},
+        {u"XeDiv", ExpectADiv},
+        {u"xediv", ExpectADiv},
+        {u"XeCalendarEx", ExpectACalendar},
+        {u"xecalendarex", ExpectACalendar},
         {u"XeMultiLineTab", nullptr},
         {u"XeColorDialog", nullptr},
-        {u"XeSign", nullptr},
-        {u"XePopupDiv", nullptr},
+        {u"XeSign", ExpectASign},
+        {u"xesign", ExpectASign},
+        {u"XePopupDiv", ExpectAPopupDiv},
         // The pages have no name of their own.
         {u"XeTabPage", nullptr},
     };

@@ -12,26 +12,13 @@
 #include <thread>
 #include <vector>
 
-#include "Xe_Form.h"
 #include "Xe_Split.h"
 #include "Xe_SplitJoint.h"
+#include "thread_form.h"
 
 namespace {
 
-// A running form whose window is a plain window of the calling thread.
-class ThreadForm : public Xe_Form {
-public:
-    explicit ThreadForm(HWND window) : m_hWindow(window) {
-        SetID(u"form");
-        m_rect = RECT{0, 0, 400, 300};
-        m_nLoadState = XE_CONTAINER_STARTED;
-    }
-    HWND GetHandle() override { return m_hWindow; }
-    int IsSystemLogMode() override { return 0; }
-
-private:
-    HWND m_hWindow;
-};
+using xecomtest::ThreadForm;
 
 Xe_NamedStrList
 Attributes(std::initializer_list<std::pair<const char16_t*, const char16_t*>> pairs) {

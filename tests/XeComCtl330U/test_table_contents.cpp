@@ -1,5 +1,5 @@
-// Every word of every row of the container tables and the edit's, written out here
-// from their descriptions, against the tables the library builds.
+// Every word of every row of the container tables, the edit's and the signature pad's,
+// written out here from their descriptions, against the tables the library builds.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -14,6 +14,7 @@
 #include "Xe_MultiLineTab.h"
 #include "Xe_PopupDiv.h"
 #include "Xe_ProgressBar.h"
+#include "Xe_Sign.h"
 #include "Xe_Tab.h"
 #include "table_fixtures.h"
 
@@ -130,7 +131,7 @@ std::vector<_EXPR_OBJPROP_INFO> PopupProps() {
                     P(Title, F(Title), 5, u"", u"", u"Title Property", 5),
                     P(ReturnValue, G(Xe_PopupDiv, ReturnValue), nullptr, 4, u"", u"",
                       u"ReturnValue Property", 1),
-                    P(ToolTipFont, G(Xe_PopupDiv, ToolTipFont), S(Xe_PopupDiv, ToolTipFont), 6, u"",
+                    P(ToolTipFont, G(Xe_Div, ToolTipFont), S(Xe_Div, ToolTipFont), 6, u"",
                       u"Default,-1", u"TooltipFont Property", 0),
                 });
     return rows;
@@ -875,6 +876,80 @@ std::vector<_EXPR_OBJMETHOD_INFO> ProgressMethods() {
     return rows;
 }
 
+// The signature pad: its own setters over the base's getters where it only renews its
+// colours or its prompt, its own rows otherwise.
+std::vector<_EXPR_OBJPROP_INFO> SignProps() {
+#define O(x) G(Xe_Sign, x), S(Xe_Sign, x)
+#define OS(x) G(Xe_Component, x), S(Xe_Sign, x)
+    std::vector<_EXPR_OBJPROP_INFO> rows = Common({"ID"});
+    Append(rows, std::vector<_EXPR_OBJPROP_INFO>{
+                     P(Left, B(Left), 0, u"", u"0", u"LEFT Property", 3),
+                     P(Top, B(Top), 0, u"", u"0", u"TOP Property", 3),
+                     P(Right, B(Right), 0, u"", u"0", u"RIGHT Property", 3),
+                     P(Bottom, B(Bottom), 0, u"", u"0", u"BOTTOM Property", 3),
+                     P(Width, B(Width), 0, u"", u"0", u"WIDTH Property", 3),
+                     P(Height, B(Height), 0, u"", u"0", u"HEIGHT Property", 3),
+                 });
+    rows.push_back(CommonRow("UserData"));
+    rows.push_back(P(Visible, B(Visible), 2, u"", u"TRUE", u"VISIBLE Property", 1));
+    rows.push_back(CommonRow("Redraw"));
+    Append(rows, std::vector<_EXPR_OBJPROP_INFO>{
+                     P(Font, B(Font), 6, u"", u"Default,-1", u"Font Property", 0),
+                     P(FontName, B(FontName), 5, u"", u"Default", u"FontName Property", 0),
+                     P(FontSize, B(FontSize), 5, u"", u"-1", u"FontSize Property", 0),
+                 });
+    Append(rows, Common({"DisplayFontName", "DisplayFontSize"}));
+    Append(rows, std::vector<_EXPR_OBJPROP_INFO>{
+                     P(Border, B(Border), 15, kBorders, u"SUNKEN", u"Border Property", 2),
+                     P(BorderColor, B(BorderColor), 7, u"", u"black", u"BorderColor Property", 2),
+                 });
+    Append(rows, Common({"DkShadowColor", "Hilight3dColor", "ShadowColor", "Face3dColor"}));
+    rows.push_back(P(Light3dColor, B(Light3dColor), 7, u"", u"-1", u"Light3dColor Property", 2));
+    Append(rows, Common({"TabOrder", "TabStop", "Enable", "BindDataset", "Column"}));
+    _EXPR_OBJPROP_INFO value = P(Value, O(Value), 25, u"", u"", u"Value Property", 2);
+    value.id = 1;
+    Append(rows,
+           std::vector<_EXPR_OBJPROP_INFO>{
+               P(Text, OS(Text), 22, u"", u"Sign here for this area", u"Text Property", 2),
+               value,
+               P(Color, OS(Color), 7, u"", u"-1", u"Color Property", 2),
+               P(BkColor, OS(BkColor), 7, u"", u"-1", u"BKColor Property", 2),
+               P(DisableColor, OS(DisableColor), 7, u"", u"-1", u"DisableColor Property", 2),
+               P(DisableBkColor, OS(DisableBkColor), 7, u"", u"-1", u"DisableBkColor Property", 2),
+               P(WordWrap, O(WordWrap), 2, u"", u"FALSE", u"WordWrap Property", 2),
+               P(BkImageID, O(BkImageID), 3, u"", u"", u"BkImageID Property", 1),
+               P(Align, O(Align), 15, u"Left,Center,Right", u"Center", u"Align Property", 2),
+               P(Valign, O(Valign), 15, u"Top,Middle,Bottom", u"Middle", u"Valign Property", 2),
+               P(DisplaySignedData, O(DisplaySignedData), 2, u"", u"TRUE",
+                 u"DisplaySignedData Property", 1),
+               P(DisplaySignedDataText, O(DisplaySignedDataText), 22, u"",
+                 u"Exist the signed data.", u"DisplaySignedDataText Property", 2),
+               P(Compress, O(Compress), 2, u"", u"FALSE", u"Compress Property", 1),
+           });
+    rows.push_back(CommonRow("LayoutRtl"));
+#undef OS
+#undef O
+    return rows;
+}
+
+std::vector<_EXPR_OBJMETHOD_INFO> SignMethods() {
+    std::vector<_EXPR_OBJMETHOD_INFO> rows =
+        CommonMethods({"IsComposite", "GetForm", "GetType", "SetFont", "MoveWindow", "SetFocus"});
+    rows.push_back({u"Clear", M(Xe_Sign, method_Clear), -1, 0, 1, u"Clear()"});
+    rows.push_back(
+        {u"SaveFile", M(Xe_Sign, method_SaveFile), -1, 2, 1, u"SaveFile(Type, FilePath)"});
+    return rows;
+}
+
+std::vector<_EXPR_OBJEVENT_INFO> SignEvents() {
+    return {
+        {99905, u"OnFocus", 0, 0, u"OnFocus(obj)", 1},
+        {99906, u"OnKillFocus", 0, 0, u"OnKillFocus(obj)", 1},
+        {99926, u"OnRButtonDown", 0, 0, u"OnRButtonDown(obj, nXPos, nYPos)", 1},
+        {99933, u"OnRButtonUp", 0, 0, u"OnRButtonUp(obj, nXPos, nYPos)", 1},
+    };
+}
+
 #undef P
 #undef F
 #undef BR
@@ -905,6 +980,7 @@ protected:
     Xe_Button button;
     Xe_CheckBox checkBox;
     Xe_ProgressBar progressBar;
+    Xe_Sign sign;
 
     std::vector<ClassTables> All() {
         return {
@@ -936,6 +1012,7 @@ protected:
              24,
              6,
              3},
+            {"Xe_Sign", &sign, SignProps(), SignMethods(), SignEvents(), 41, 8, 4},
         };
     }
 };

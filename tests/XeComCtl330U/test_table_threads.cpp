@@ -14,6 +14,7 @@
 #include "XeMultiLineTabPage.h"
 #include "XeTabPage.h"
 #include "Xe_Button.h"
+#include "Xe_CalendarEx.h"
 #include "Xe_CheckBox.h"
 #include "Xe_Div.h"
 #include "Xe_Edit.h"
@@ -21,6 +22,7 @@
 #include "Xe_PopupDiv.h"
 #include "Xe_ProgressBar.h"
 #include "Xe_Shape.h"
+#include "Xe_Sign.h"
 #include "Xe_Split.h"
 #include "Xe_SplitJoint.h"
 #include "Xe_Tab.h"
@@ -39,7 +41,8 @@ const std::vector<std::function<Xe_Component*()>>& Classes() {
         [] { return new Xe_Shape; },        [] { return new Xe_Edit; },
         [] { return new Xe_Split; },        [] { return new Xe_SplitJoint; },
         [] { return new Xe_Button; },       [] { return new Xe_CheckBox; },
-        [] { return new Xe_ProgressBar; },
+        [] { return new Xe_ProgressBar; }, [] { return new Xe_CalendarEx; },
+        [] { return new Xe_Sign; },
     };
     return classes;
 }

@@ -387,6 +387,52 @@ TEST_F(ResourceTest, BitmapsFromResourcesAndFiles) {
     EXPECT_EQ(GetLastError(), (DWORD)ERROR_INVALID_DATA);
 }
 
+// A one-bit BMP file of 3 x 2 with a gap before its pixels and bytes after them: the
+// pixels are read where the file header puts them.
+TEST_F(ResourceTest, BitmapFilesAreReadWhereTheirHeaderPutsThePixels) {
+    std::string file(14 + 40 + 8, '\0');
+    auto put32 = [&](size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i) file[at + i] = (char)((v >> (8 * i)) & 0xFF);
+    };
+    file[0] = 'B';
+    file[1] = 'M';
+    const size_t pixelsAt = file.size() + 6; // a gap of 6 bytes
+    put32(10, (uint32_t)pixelsAt);
+    put32(14, 40);
+    put32(18, 3);
+    put32(22, 2);
+    file[26] = 1;                                            // planes
+    file[28] = 1;                                            // bits per pixel
+    file[54 + 4] = file[54 + 5] = file[54 + 6] = (char)0xFF; // colour 1 white, 0 black
+    file += std::string(6, '\x55');
+    // Bottom row black white black, top row white black white; then a trailer.
+    file += std::string("\x40\0\0\0\xA0\0\0\0", 8);
+    file += std::string(12, '\x33');
+    put32(2, (uint32_t)file.size());
+    const std::string path = std::string(getenv("XDG_CACHE_HOME")) + "/gap.bmp";
+    std::ofstream(path, std::ios::binary) << file;
+    HBITMAP b = (HBITMAP)LoadImageW(nullptr, xeport::Utf8ToUtf16(path).c_str(), IMAGE_BITMAP, 0, 0,
+                                    LR_LOADFROMFILE);
+    ASSERT_NE(b, nullptr);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, b);
+    const COLORREF expected[2][3] = {{kWhite, kBlack, kWhite}, {kBlack, kWhite, kBlack}};
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x) EXPECT_EQ(GetPixel(dc, x, y), expected[y][x]) << x << "," << y;
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    DeleteObject(b);
+    // Not there, or too short to hold its pixels: nothing.
+    EXPECT_EQ(LoadImageW(nullptr, u"/no/such/file.bmp", IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE),
+              nullptr);
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_FILE_NOT_FOUND);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << file.substr(0, 14 + 48 + 7);
+    EXPECT_EQ(
+        LoadImageW(nullptr, xeport::Utf8ToUtf16(path).c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE),
+        nullptr);
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_INVALID_DATA);
+}
+
 TEST_F(ResourceTest, ExtractedIconsComeInBothSizes) {
     HICON large = nullptr, small = nullptr;
     ASSERT_EQ(ExtractIconExW(u"Shell32.dll", 29, &large, &small, 1), 1u);

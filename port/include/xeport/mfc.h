@@ -172,6 +172,10 @@ private:
                return me_->OnMouseWheel(LOWORD(wParam_), (short)HIWORD(wParam_),                   \
                                         POINT{(short)LOWORD(lParam_), (short)HIWORD(lParam_)});)
 #define ON_WM_MOUSELEAVE() XE_MSG_ROW(WM_MOUSELEAVE, 0, 0, 0, me_->OnMouseLeave(); return 0;)
+// LRESULT OnNcHitTest(POINT screen)
+#define ON_WM_NCHITTEST()                                                                          \
+    XE_MSG_ROW(WM_NCHITTEST, 0, 0, 0,                                                              \
+               return me_->OnNcHitTest(POINT{(short)LOWORD(lParam_), (short)HIWORD(lParam_)});)
 #define XE_SCROLL_ROW(msg, fn)                                                                     \
     XE_MSG_ROW(msg, 0, 0, 0, me_->fn(LOWORD(wParam_), (short)HIWORD(wParam_), (HWND)lParam_);      \
                return 0;)
@@ -568,6 +572,7 @@ protected:
     void OnMButtonUp(UINT flags, POINT pt);
     BOOL OnMouseWheel(UINT flags, short delta, POINT pt);
     void OnMouseLeave();
+    LRESULT OnNcHitTest(POINT screen);
     void OnHScroll(UINT code, UINT pos, HWND bar);
     void OnVScroll(UINT code, UINT pos, HWND bar);
     HBRUSH OnCtlColor(HDC dc, HWND control, UINT ctlColor);
@@ -621,7 +626,8 @@ public:
     explicit CDialog(UINT templateId, CWnd* parent = nullptr);
     ~CDialog() override;
 
-    BOOL Create(UINT templateId, CWnd* parent = nullptr);
+    // A class with a template of its own replaces it, as CreateIndirect it.
+    virtual BOOL Create(UINT templateId, CWnd* parent = nullptr);
     BOOL CreateIndirect(const DLGTEMPLATE* tpl, CWnd* parent = nullptr, void* initParam = nullptr);
     // Runs the dialog modally on its template (the dialog resource of m_hResource,
     // else one registered with xeport::RegisterDialogTemplate) and answers the

@@ -19,6 +19,7 @@
 #include <xeport/user.h>
 #include <xeport/winmsg.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -33,9 +34,11 @@
 #include "Xe_CommBase.h"
 #include "Xe_Form.h"
 #include "Xe_PlatformGlobal.h"
+#include "Xe_PlatformGlobalMng.h"
 #include "Xe_PlatformGlobalWnd32.h"
 #include "Xe_ProtocolAdp.h"
 #include "Xe_Registry.h"
+#include "xe_bin_dir.h"
 
 namespace commtest {
 
@@ -185,6 +188,49 @@ private:
     HandOver& m_handOver;
     DWORD m_retryMs = 0;
 };
+
+// A platform global that keeps the codes reported to it and takes the downloads it
+// asked for itself; started once a test says so.
+class ReportingGlobal : public CommPlatformGlobal {
+public:
+    explicit ReportingGlobal(HandOver& handOver) : CommPlatformGlobal(handOver) { SetInit(0); }
+    LONG OnLoadScript(Xe_CommParam* job) override { return Xe_Container::OnLoadScript(job); }
+    int IsSystemLogMode() override { return 1; }
+    void AddLog(const Xe_WString&, int) override {}
+    void OnSystemError(const Xe_Result& result) override {
+        for (int i = 0; i < result.Count(); ++i) codes.push_back(result.GetMessageW(i)->GetCode());
+    }
+    // Started, as a platform global is once its start document is in.
+    void Ready() { m_nLoadState = XE_CONTAINER_STARTED; }
+    int Reported(int code) const { return (int)std::count(codes.begin(), codes.end(), code); }
+    std::vector<int> codes;
+};
+
+// Documents of the schemes served by the scripted adapter module (loaded by name from
+// the program's folder, one adapter per scheme), fetched by the platform global's cache
+// manager into a folder of the test's own cache; the adapters, or null when they cannot
+// be made.
+inline Xe_ProtocolAdpWrapMng* ServeFromTestAdapter(Xe_PlatformGlobal& global,
+                                                   std::initializer_list<const char16_t*> schemes,
+                                                   const char* cacheFolder) {
+    Xe_ProtocolAdpWrapMng* protocols = global.GetProtocolMng();
+    protocols->Init(2, 30, u"agent", XeBinDir().c_str(), nullptr, 0);
+    protocols->SetContainer(&global);
+    if (GetPlatformGlobalMng()->LoadComponentDll(XeBinDir().c_str(), u"1000", u"", u"XeTestAdp",
+                                                 u"XeTestAdp") != 0)
+        return nullptr;
+    for (const char16_t* scheme : schemes)
+        if (protocols->CreateProtocol(scheme, u"XeTestAdp", u"XeTestAdp", nullptr, nullptr, -1,
+                                      0) != 0)
+            return nullptr;
+    Xe_CacheMng* cache = global.GetCacheMng();
+    cache->m_pProtocols = protocols;
+    cache->m_strBaseURL = u"tst://host/app/";
+    const char* base = getenv("XDG_CACHE_HOME");
+    cache->m_strCacheRoot =
+        Xe_WString((std::string(base ? base : "/tmp") + "/" + cacheFolder).c_str(), -1, 65001);
+    return protocols;
+}
 
 // A form of the platform global; its hand-overs go to the platform global, as every
 // form's do. Codes it is given in system-log mode are kept.
