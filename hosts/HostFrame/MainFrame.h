@@ -108,4 +108,12 @@ public:
     int m_bInActivate = 0;
     int m_bNcMouseDown = 0;
     int m_bRTL = 0;
+
+protected:
+    DECLARE_MESSAGE_MAP()
+    int OnCreate(LPCREATESTRUCTW cs);
 };
+
+// Lets programs of the same user reach the window with WM_COPYDATA, as any
+// program reaches a window on the system this runtime was made for.
+void XeExposeForCopyData(HWND hwnd);

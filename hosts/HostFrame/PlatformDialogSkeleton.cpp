@@ -12,9 +12,6 @@ BOOL Xe_PlatformDialog::PreCreateWindow(CREATESTRUCTW& cs) {
     cs.style |= WS_CLIPCHILDREN;
     return CDialog::PreCreateWindow(cs);
 }
-BOOL Xe_PlatformDialog::OnInitDialog() {
-    return CDialog::OnInitDialog();
-}
 void Xe_PlatformDialog::PostNcDestroy() {
     CDialog::PostNcDestroy();
 }

@@ -294,6 +294,47 @@ TEST_F(ProgramStart, WithoutAStartDocumentTheProgramEnds) {
     found.ExitInstance();
 }
 
+namespace {
+
+// Runs a program beside the tests while this thread handles what arrives meanwhile;
+// its exit code, or 99 when it did not end.
+DWORD RunWhilePumping(const std::u16string& program, const std::vector<std::u16string>& args) {
+    std::vector<LPCWSTR> argv;
+    for (const std::u16string& a : args) argv.push_back(a.c_str());
+    xeport::ProcessHandle* p = xeport::ProcessStart(program.c_str(), argv.data(), (int)argv.size());
+    if (!p) return 98;
+    DWORD exit = 99;
+    bool ended = false;
+    for (int waited = 0; waited < 30000 && !ended; waited += 2) {
+        Pump();
+        ended = xeport::ProcessWait(p, 0, &exit) == 0;
+        if (!ended) usleep(2000);
+    }
+    xeport::ProcessClose(p);
+    return ended ? exit : 99;
+}
+
+} // namespace
+
+TEST_F(ProgramStart, OtherProgramsReachTheMainFrameWithCopyData) {
+    SetText(u"abc", u"StartXML", u"start.xml");
+    CKestrovaSApp app;
+    app.m_strCmdLine = u"-K abc";
+    app.m_lpCmdLine = app.m_strCmdLine.c_str();
+    ASSERT_TRUE(app.InitInstance());
+    const std::string report = data + "/copydata-report";
+    const std::u16string frame =
+        xeport::Utf8ToUtf16(std::to_string((DWORD)(UINT_PTR)app.m_pMainWnd->m_hWnd));
+    EXPECT_EQ(RunWhilePumping(xeport::Utf8ToUtf16(XePeerProgram("xe_user_peer")),
+                              {u"copydata", frame, u"8", xeport::Utf8ToUtf16(report)}),
+              0u);
+    std::string outcome;
+    EXPECT_TRUE(XeWaitForFile(report, 0, &outcome));
+    EXPECT_EQ(outcome.rfind("ok", 0), 0u) << outcome;
+    app.m_pMainWnd->DestroyWindow();
+    app.ExitInstance();
+}
+
 TEST_F(ProgramStart, TheNotifyWindowOfThisProcessIsToldOnce) {
     int told = 0;
     WPARAM wParam = 0;
@@ -335,25 +376,15 @@ TEST_F(ProgramStart, ASecondStartEndsAndTheFirstComesForward) {
     });
     ASSERT_TRUE(xeport::ExposeWindow(w, {0x403u}));
 
-    const std::u16string program = xeport::Utf8ToUtf16(XePeerProgram("Kestrova330"));
     const std::u16string key = u"abc;" + xeport::Utf8ToUtf16(std::to_string((DWORD)(UINT_PTR)w));
-    const LPCWSTR argv[] = {u"-K", key.c_str(), u"-X", u"start.xml"};
-    xeport::ProcessHandle* p = xeport::ProcessStart(program.c_str(), argv, 4);
-    ASSERT_NE(p, nullptr);
-    DWORD exit = 99;
-    bool ended = false;
-    for (int waited = 0; waited < 30000 && !ended; waited += 2) {
-        Pump();
-        ended = xeport::ProcessWait(p, 0, &exit) == 0;
-        if (!ended) usleep(2000);
-    }
+    const DWORD exit = RunWhilePumping(xeport::Utf8ToUtf16(XePeerProgram("Kestrova330")),
+                                       {u"-K", key, u"-X", u"start.xml"});
+    // The activation is posted: it may still be on its way.
     for (int i = 0; i < 200 && activations == 0; ++i) {
         Pump();
         usleep(2000);
     }
-    xeport::ProcessClose(p);
     CloseHandle(first);
-    ASSERT_TRUE(ended);
     EXPECT_EQ(exit, 0u);
     EXPECT_EQ(told, 1);
     EXPECT_EQ(toldWith, 1u);
