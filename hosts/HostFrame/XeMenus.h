@@ -161,6 +161,7 @@ public:
     CMenuBar();
     ~CMenuBar() override;
 
+    using CWnd::Create;
     BOOL Create(CWnd* parent, DWORD style, UINT id);
     void SetMenu(CMenuEx* menu);
     void SetMenuFont(const LOGFONTW& font);

@@ -30,6 +30,5 @@ public:
     // The entry point of that index in the order of resolution (23), null when unresolved.
     static FARPROC EntryPoint(int index);
 
-private:
-    int m_nReserved = 0;
+    int m_nReserved = 0; // kept at 0
 };

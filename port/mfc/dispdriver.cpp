@@ -227,7 +227,7 @@ void COleDispatchDriver::GetProperty(DISPID id, VARTYPE vtProp, void* pvProp) co
                                                         VTS_NONE);
 }
 
-void COleDispatchDriver::SetProperty(DISPID id, VARTYPE vtProp, ...) {
+void COleDispatchDriver::SetProperty(DISPID id, UINT vtProp, ...) {
     va_list args;
     va_start(args, vtProp);
     const char info[2] = {(char)vtProp, 0};

@@ -34,7 +34,7 @@ void CWnd::GetProperty(DISPID id, VARTYPE vtProp, void* pvProp) const {
     DriverOf(this).GetProperty(id, vtProp, pvProp);
 }
 
-void CWnd::SetProperty(DISPID id, VARTYPE vtProp, ...) {
+void CWnd::SetProperty(DISPID id, UINT vtProp, ...) {
     COleDispatchDriver driver = DriverOf(this);
     va_list args;
     va_start(args, vtProp);

@@ -520,7 +520,7 @@ public:
     // the COleDispatchException a failed call throws, also without a control).
     void InvokeHelper(DISPID id, WORD flags, VARTYPE vtRet, void* pvRet, const char* paramInfo, ...);
     void GetProperty(DISPID id, VARTYPE vtProp, void* pvProp) const;
-    void SetProperty(DISPID id, VARTYPE vtProp, ...);
+    void SetProperty(DISPID id, UINT vtProp, ...);
     // An ambient property a control of this window's container asks for; FALSE
     // leaves it unanswered. The base answers the container's defaults.
     virtual BOOL OnAmbientProperty(COleControlSite* site, DISPID id, VARIANT* value);

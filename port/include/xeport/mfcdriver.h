@@ -46,7 +46,8 @@ public:
                        va_list args);
     // A property get (the result type as above) and a put of one value.
     void GetProperty(DISPID id, VARTYPE vtProp, void* pvProp) const;
-    void SetProperty(DISPID id, VARTYPE vtProp, ...);
+    // The type travels as a UINT: a promoted last parameter cannot start the arguments.
+    void SetProperty(DISPID id, UINT vtProp, ...);
 
     operator LPDISPATCH() const { return m_lpDispatch; }
 
