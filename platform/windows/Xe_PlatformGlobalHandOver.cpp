@@ -23,20 +23,22 @@ namespace {
 // Windows that refuse hand-overs: a post checks this set and queues its message under
 // the same lock, so once a window is marked no message reaches its queue any more and
 // the queued ones can all be let go.
+// These registries are never destroyed: a platform global may be cleared at process
+// exit, after the statics made later than it.
 std::mutex& RefusingLock() {
-    static std::mutex lock;
-    return lock;
+    static auto* lock = new std::mutex;
+    return *lock;
 }
 std::set<HWND>& Refusing() {
-    static std::set<HWND> windows;
-    return windows;
+    static auto* windows = new std::set<HWND>;
+    return *windows;
 }
 
 // Log lines other threads are sending to a window, counted under the same lock: a
 // window that starts refusing answers the ones on their way before it goes on.
 std::map<HWND, int>& LogSends() {
-    static std::map<HWND, int> sends;
-    return sends;
+    static auto* sends = new std::map<HWND, int>;
+    return *sends;
 }
 
 // Log lines a refusing window turned down; it writes them when it takes hand-overs
@@ -47,22 +49,22 @@ struct HeldLine {
     Xe_WString text;
 };
 std::vector<HeldLine>& HeldLines() {
-    static std::vector<HeldLine> lines;
-    return lines;
+    static auto* lines = new std::vector<HeldLine>;
+    return *lines;
 }
 
 // Web-service results a refusing window turned down, each with the wait cursor its call
 // showed; the window frees them on its own thread when it takes hand-overs again or ends.
 // Those of a window gone are freed with nothing given back: no thread of it is left.
 std::vector<std::pair<HWND, Xe_WebServiceParam*>>& HeldResults() {
-    static std::vector<std::pair<HWND, Xe_WebServiceParam*>> results;
-    return results;
+    static auto* results = new std::vector<std::pair<HWND, Xe_WebServiceParam*>>;
+    return *results;
 }
 
 // Windows that have let their held results go for good: they take none any more.
 std::set<HWND>& Ending() {
-    static std::set<HWND> windows;
-    return windows;
+    static auto* windows = new std::set<HWND>;
+    return *windows;
 }
 
 std::vector<Xe_WebServiceParam*> TakeHeldResults(HWND hwnd) {
@@ -125,11 +127,11 @@ bool Offer(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 
 // Offers the message with the event and waits until the handler has run; the event
 // then belongs to the handler. false when the hand-over was given up.
-bool PostAndWait(Xe_PlatformGlobalWnd32* window, UINT message, LPARAM lParam,
+bool PostAndWait(const Xe_HandOverWindow& window, UINT message, LPARAM lParam,
                  Xe_ThreadSyncEvent* event) {
     // Waiting on one's own window would wait for ever: that thread sends instead.
-    XE_ASSERT(window->GetThreadID() != GetCurrentThreadId());
-    if (Offer(window->m_hWnd, message, (WPARAM)event, lParam)) {
+    XE_ASSERT(window.nThreadID != GetCurrentThreadId());
+    if (Offer(window.hWnd, message, (WPARAM)event, lParam)) {
         event->Lock();
         return true;
     }
@@ -177,29 +179,29 @@ void ReleaseQueuedHandOvers(HWND hwnd) {
     }
 }
 
-bool OnWorker(const Xe_PlatformGlobalWnd32* window, const Xe_CommParam* job) {
-    return window->GetThreadID() != GetCurrentThreadId() && job->m_bOnWorker;
+bool OnWorker(const Xe_HandOverWindow& window, const Xe_CommParam* job) {
+    return window.nThreadID != GetCurrentThreadId() && job->m_bOnWorker;
 }
 
 } // namespace
 
 void Xe_PlatformGlobal::RunThread(Xe_CommParam* job) {
     if (!job) return;
-    Xe_PlatformGlobalWnd32* window = m_threadWindows.GetThreadID((int)job->m_nCreatorThread, this);
-    if (!window) return;
+    Xe_HandOverWindow window;
+    if (!m_threadWindows.GetHandOverWindow((int)job->m_nCreatorThread, this, window)) return;
     if (OnWorker(window, job)) {
         Xe_ThreadSyncEvent* event = Xe_ThreadSyncEvent::Create();
         if (!event || !PostAndWait(window, XE_WM_PROCTHREAD, (LPARAM)job, event))
             job->HandOverLost();
         return;
     }
-    if (window->m_hWnd) SendMessageW(window->m_hWnd, XE_WM_PROCTHREAD, 0, (LPARAM)job);
+    if (window.hWnd) SendMessageW(window.hWnd, XE_WM_PROCTHREAD, 0, (LPARAM)job);
 }
 
 void Xe_PlatformGlobal::ShowProcDlg(Xe_CommParam* job, int begin) {
     if (!job) return;
-    Xe_PlatformGlobalWnd32* window = m_threadWindows.GetThreadID((int)job->m_nCreatorThread, this);
-    if (!window) return;
+    Xe_HandOverWindow window;
+    if (!m_threadWindows.GetHandOverWindow((int)job->m_nCreatorThread, this, window)) return;
     if (OnWorker(window, job) && job->m_ppSyncEvent) {
         Xe_ThreadSyncEvent* event = Xe_ThreadSyncEvent::Create();
         if (!event) {
@@ -209,7 +211,7 @@ void Xe_PlatformGlobal::ShowProcDlg(Xe_CommParam* job, int begin) {
         // One hand-over of a job is in flight at a time.
         XE_ASSERT(!*job->m_ppSyncEvent);
         *job->m_ppSyncEvent = event;
-        if (Offer(window->m_hWnd, XE_WM_PROCDLG, (WPARAM)begin, (LPARAM)job)) {
+        if (Offer(window.hWnd, XE_WM_PROCDLG, (WPARAM)begin, (LPARAM)job)) {
             event->Lock();
         } else {
             *job->m_ppSyncEvent = nullptr;
@@ -221,29 +223,30 @@ void Xe_PlatformGlobal::ShowProcDlg(Xe_CommParam* job, int begin) {
         return;
     }
     if (job->m_ppSyncEvent) *job->m_ppSyncEvent = nullptr;
-    window->ShowProcDlg(job, begin);
+    if (window.hWnd) SendMessageW(window.hWnd, XE_WM_PROCDLG, (WPARAM)begin, (LPARAM)job);
 }
 
 void Xe_PlatformGlobal::CallBackFromMainWnd(int threadId, Xe_ProtocolObject* object, void* data) {
-    Xe_PlatformGlobalWnd32* window = m_threadWindows.GetThreadID(threadId, this);
-    if (!window || !window->m_hWnd) return;
+    Xe_HandOverWindow window;
+    if (!m_threadWindows.GetHandOverWindow(threadId, this, window) || !window.hWnd) return;
     // Stays valid while the caller waits.
     struct {
         Xe_ProtocolObject* object;
         void* data;
     } record{object, data};
-    if (threadId != 0 && window->GetThreadID() != GetCurrentThreadId()) {
+    if (threadId != 0 && window.nThreadID != GetCurrentThreadId()) {
         Xe_ThreadSyncEvent* event = Xe_ThreadSyncEvent::Create();
         if (event) PostAndWait(window, XE_WM_CALLBACKFROMMAINWND, (LPARAM)&record, event);
         return;
     }
-    SendMessageW(window->m_hWnd, XE_WM_CALLBACKFROMMAINWND, 0, (LPARAM)&record);
+    SendMessageW(window.hWnd, XE_WM_CALLBACKFROMMAINWND, 0, (LPARAM)&record);
 }
 
 void Xe_PlatformGlobal::SetEventThreadDeleteParam(Xe_CommBase*, Xe_CommParam* job) {
     if (!job) return;
-    Xe_PlatformGlobalWnd32* window = m_threadWindows.GetThreadID((int)job->m_nCreatorThread, this);
-    if (window && window->m_hWnd) XePostHandOver(window->m_hWnd, XE_WM_DELETEPARAM, 0, (LPARAM)job);
+    Xe_HandOverWindow window;
+    if (m_threadWindows.GetHandOverWindow((int)job->m_nCreatorThread, this, window) && window.hWnd)
+        XePostHandOver(window.hWnd, XE_WM_DELETEPARAM, 0, (LPARAM)job);
 }
 
 int XePostHandOver(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -320,9 +323,9 @@ void Xe_PlatformGlobal::RefuseHandOvers(int refuse) {
 
 void Xe_PlatformGlobal::AddLog(const Xe_WString& text, int level) {
     if (!IsSystemLogMode()) return;
-    Xe_PlatformGlobalWnd32* window = m_threadWindows.GetThreadID(-1, this);
-    if (!window || !window->m_hWnd) return;
-    const HWND hwnd = window->m_hWnd;
+    Xe_HandOverWindow window;
+    if (!m_threadWindows.GetHandOverWindow(-1, this, window) || !window.hWnd) return;
+    const HWND hwnd = window.hWnd;
     const LPARAM line = (LPARAM)(text.IsEmpty() ? u"" : (const WCHAR*)text);
     if (OwnsWindow(hwnd)) {
         SendMessageW(hwnd, XE_WM_ADDLOG, (WPARAM)level, line);
