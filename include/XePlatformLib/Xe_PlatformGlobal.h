@@ -59,11 +59,13 @@ struct XE_PLATFORM_API Xe_HandOverSettings {
 };
 XE_PLATFORM_API Xe_HandOverSettings& XeGetHandOverSettings();
 
-// Where a hand-over goes: the handle and the owning thread of a hidden window, copied
-// while the list was held, so a worker never keeps a window another thread may free.
+// Where a hand-over goes: the handle, the owning thread and the platform global of a
+// hidden window, copied while the list was held, so nobody keeps a window another
+// thread may free.
 struct Xe_HandOverWindow {
     HWND hWnd = nullptr;
     DWORD nThreadID = 0;
+    Xe_PlatformGlobal* pGlobal = nullptr;
 };
 
 // The hidden windows of one platform global, one per user-interface thread. Workers
@@ -90,7 +92,7 @@ public:
     // -1 when the thread has no window; 0 when the last reference went and the
     // entry was removed; else the index.
     int ReleaseID(int threadId, Xe_PlatformGlobal* global);
-    // The window GetThreadID would answer, as a handle and a thread; false when none.
+    // The window GetThreadID would answer, as a copy of what reaches it; false when none.
     bool GetHandOverWindow(int threadId, Xe_PlatformGlobal* global,
                            Xe_HandOverWindow& window) const;
     // Every window still bound to the global is unbound and the list emptied.

@@ -66,6 +66,7 @@ bool Xe_PGWin32List::GetHandOverWindow(int threadId, Xe_PlatformGlobal* global,
     if (!window) return false;
     found.hWnd = window->m_hWnd;
     found.nThreadID = window->GetThreadID();
+    found.pGlobal = window->m_pPlatformGlobal;
     return true;
 }
 
