@@ -1,10 +1,11 @@
-// The index rules of the tab's buttons: moves, insertions and deletions, checked
-// against the page orders and selections a user sees.
+// The index rules of the tab's buttons (moves, insertions and deletions, checked
+// against the page orders and selections a user sees) and the small rules of its input.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "Xe_TabInput.h"
 #include "Xe_TabOrder.h"
 
 namespace {
@@ -67,6 +68,36 @@ TEST(TabOrder, TheSelectionFollowsItsPageThroughInsertionsAndDeletions) {
     EXPECT_EQ(1, xe_tab::ShownAfterDelete(2, 2));
     EXPECT_EQ(-1, xe_tab::ShownAfterDelete(0, 0));
     EXPECT_EQ(0, xe_tab::ShownAfterDelete(0, 2));
+}
+
+} // namespace
+
+namespace {
+
+TEST(TabInput, TheReleaseReachesTheControlFromOneVersionOnComparedAsAWhole) {
+    struct Case {
+        unsigned major, minor, build;
+        bool reaches;
+    } cases[] = {
+        {5, 2, 20757, true},  {5, 2, 20756, false}, {5, 1, 30000, false},
+        {5, 3, 0, true},      {6, 0, 6000, true},   {6, 1, 7601, true},
+        {10, 0, 19041, true}, {4, 9, 99999, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.reaches, xe_tab::ReleaseReachesControl(c.major, c.minor, c.build))
+            << c.major << "." << c.minor << "." << c.build;
+}
+
+TEST(TabInput, CtrlTabWrapsAndKeysRecordTheirModifiers) {
+    EXPECT_EQ(1, xe_tab::NextButton(0, 3));
+    EXPECT_EQ(0, xe_tab::NextButton(2, 3));
+    EXPECT_EQ(0, xe_tab::NextButton(-1, 3));
+    EXPECT_EQ(-1, xe_tab::NextButton(0, 0));
+    EXPECT_EQ(0, xe_tab::KeyModifiers(false, false, 0));
+    EXPECT_EQ(4, xe_tab::KeyModifiers(true, false, 0x0001));
+    EXPECT_EQ(5, xe_tab::KeyModifiers(true, true, 0));
+    EXPECT_EQ(3, xe_tab::KeyModifiers(false, true, 0x2000));
+    EXPECT_EQ(7, xe_tab::KeyModifiers(true, true, 0x2000));
 }
 
 } // namespace
