@@ -17,6 +17,16 @@ namespace {
 using xecomtest::ReportForm;
 using xecomtest::U8;
 
+std::string Read(Xe_Component& part, const char16_t* name) {
+    Xe_Variant v;
+    EXPECT_EQ(0, part.GetProperty(Xe_WString(name), nullptr, v)) << U8(name);
+    return U8(v.ToString());
+}
+
+LONG Write(Xe_Component& part, const char16_t* name, const char16_t* value) {
+    return part.SetProperty(Xe_WString(name), nullptr, Xe_Variant(value));
+}
+
 // A tab of a form, with its defaults and past its initialisation: setters act as at
 // run time.
 struct MadeTab {
@@ -27,14 +37,8 @@ struct MadeTab {
         tab.OnDefaultProperty();
         tab.SetInit(0);
     }
-    std::string Get(const char16_t* name) {
-        Xe_Variant v;
-        EXPECT_EQ(0, tab.GetProperty(Xe_WString(name), nullptr, v)) << U8(name);
-        return U8(v.ToString());
-    }
-    LONG Set(const char16_t* name, const char16_t* value) {
-        return tab.SetProperty(Xe_WString(name), nullptr, Xe_Variant(value));
-    }
+    std::string Get(const char16_t* name) { return Read(tab, name); }
+    LONG Set(const char16_t* name, const char16_t* value) { return Write(tab, name, value); }
     // The saved value of the attribute, "-" when the tab does not write it.
     std::string Saved(const char16_t* name) {
         Xe_NamedStrList attributes;
@@ -168,14 +172,8 @@ struct MadePage {
         page.InitObject(&form, Xe_WString(u"TabPage"));
         page.SetDesignTime(design);
     }
-    std::string Get(const char16_t* name) {
-        Xe_Variant v;
-        EXPECT_EQ(0, page.GetProperty(Xe_WString(name), nullptr, v)) << U8(name);
-        return U8(v.ToString());
-    }
-    LONG Set(const char16_t* name, const char16_t* value) {
-        return page.SetProperty(Xe_WString(name), nullptr, Xe_Variant(value));
-    }
+    std::string Get(const char16_t* name) { return Read(page, name); }
+    LONG Set(const char16_t* name, const char16_t* value) { return Write(page, name, value); }
     std::vector<std::string> Queued() {
         std::vector<std::string> out;
         for (int i = 0; i < page.QueuedUrls().Count(); ++i)
