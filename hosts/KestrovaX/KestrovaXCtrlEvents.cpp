@@ -19,7 +19,6 @@
 #include "Xe_Dir.h"
 #include "Xe_AxDispatch.h"
 #include "Xe_KestrovaForm.h"
-#include "Xe_KestrovaWin32Form.h"
 #include "Xe_MessageList.h"
 #include "Xe_PlatformGlobal.h"
 #include "Xe_PlatformUtil.h"
@@ -551,17 +550,7 @@ int CKestrovaXCtrl::Box(const Xe_WString& text, UINT type) {
     const HWND remembered = ::GetFocus();
     const int answer = MessageBoxW(m_hWnd, W(text), nullptr, type);
     if (m_pForm != form || !form) return answer;
-    const HWND window = form->GetKestrovaWnd() ? form->GetKestrovaWnd()->GetSafeHwnd() : nullptr;
-    if (!remembered || !::IsWindow(remembered)) {
-        if (Xe_Component* first = form->GetFirstComponent(1))
-            first->OnSetFocus();
-        else if (window)
-            ::SetFocus(window);
-    } else if (::IsWindowVisible(remembered) && ::IsWindowEnabled(remembered)) {
-        ::SetFocus(remembered);
-    } else if (window) {
-        ::SetFocus(window);
-    }
+    form->RestoreFocus(remembered);
     form->EnableActivateEvent(activate);
     return answer;
 }
