@@ -652,6 +652,7 @@ struct HostCalls : FormControl {
         FormControl::SetUp();
         c = Create();
         ASSERT_NE(c, nullptr);
+        site.events.clear(); // the window's creation has its own event
     }
     std::u16string Joined(const std::vector<std::u16string>& args) const {
         std::u16string out;
@@ -967,4 +968,30 @@ TEST_F(FormControl, APagesLogIsAppendedToTheUsersTraceFile) {
     EXPECT_EQ(ReadAll(path), std::string(stamp) + "a\r\nb\r\nc" + stamp + "d");
     EXPECT_EQ(site.Of(13).size(), 2u);
     std::remove(path.c_str());
+}
+
+TEST_F(FormControl, TheWindowsCreationLetsTheHostNameItsWindow) {
+    const LONG real = (LONG)(INT_PTR)host.GetSafeHwnd();
+    struct Row {
+        bool userMode;
+        LONG written;
+        LONG hostHWnd;
+        size_t events;
+    } rows[] = {{true, real, real, 1}, {true, 0x7ffff0, 0, 1}, {false, real, 0, 0}};
+    for (const Row& r : rows) {
+        host.userMode = r.userMode;
+        site.events.clear();
+        site.answer = [&](DISPID id, const Args& a) {
+            if (id == 16) {
+                EXPECT_EQ(*V_I4REF(&a[0]), 0);
+                a.SetI4(0, r.written);
+            }
+        };
+        CKestrovaXCtrl* c = Create();
+        ASSERT_NE(c, nullptr);
+        EXPECT_EQ(site.Of(16).size(), r.events) << r.userMode;
+        EXPECT_EQ(GetText(DispatchOf(c), kHostHWnd), xeport::Utf8ToUtf16(std::to_string(r.hostHWnd)));
+        site.answer = nullptr;
+        site.DestroyWindow();
+    }
 }
