@@ -261,71 +261,6 @@ struct Xe_ScriptFunc::Runner {
         return Store(ctx, name, var, out);
     }
 
-    // «s = s + rest» with s a text variable of the interpreter's scopes and rest
-    // without calls, steps or members, all of whose operators bind tighter than +:
-    // rest is evaluated on its own, as the right operand of that + would be, and a
-    // text result is appended to s in its own buffer. The outcome is the whole
-    // expression's: s is read first, an error stores an empty value, and anything
-    // but two texts is added as the operator adds.
-    bool Appending(Xe_ScriptOpVar& rec, Xe_ExprObject* ctx, LONG& rc) {
-        if (!ctx->IsPlainScope() || rec.m_expr.GetState() != XE_EXPR_GENERAL) return false;
-        const Xe_ExprOpList& ops = rec.m_expr.GetOpList();
-        const int n = ops.GetCount();
-        if (n < 4 || ops.GetItem(0)->m_nCode != XE_OP_NAME || ops.GetItem(1)->m_nCode != XE_OP_ADD)
-            return false;
-        int open = 0;
-        for (int i = 2; i < n - 1; ++i) {
-            const unsigned short c = ops.GetItem(i)->m_nCode;
-            switch (c) {
-            case XE_OP_CALL:
-            case XE_OP_REF:
-            case XE_OP_MEMBER:
-            case XE_OP_MEMBERCALL:
-            case XE_OP_PREINC:
-            case XE_OP_PREDEC:
-            case XE_OP_POSTINC:
-            case XE_OP_POSTDEC:
-            case XE_OP_COMMA:
-                return false;
-            case XE_OP_GROUP:
-            case XE_OP_INDEX:
-                ++open;
-                continue;
-            case XE_OP_CLOSE:
-            case XE_OP_INDEXEND:
-                --open;
-                continue;
-            default:
-                if (!open && (c & 0xF000) == 0x3000 && (c & 0xF) <= (XE_OP_ADD & 0xF)) return false;
-                continue;
-            }
-        }
-        if (xe_stricmp2W(ops.GetItem(0)->m_strText, rec.m_strName) != 0) return false;
-        Xe_ExprObject* beyond = nullptr;
-        Xe_Variable* var = xe_scope::Find(ctx, rec.m_strName, &rec.m_slot, beyond);
-        if (!var || var->GetVar().vt != XE_VAR_STRING) return false;
-
-        Xe_Variant left(var->GetVar());
-        Xe_Variant right;
-        rc = rec.m_expr.ExecTail(ctx, 2, right);
-        if (rc == RC_STOP) return true;
-        if (rc) {
-            SetVar(ctx, rec.m_strName, &rec.m_slot, Xe_Variant(), 1);
-            return true;
-        }
-        Xe_Variable* now = xe_scope::Find(ctx, rec.m_strName, &rec.m_slot, beyond);
-        if (now == var && var->GetVar().vt == XE_VAR_STRING && right.vt == XE_VAR_STRING &&
-            (const WCHAR*)*var->GetVar().GetConstStr() == (const WCHAR*)*left.GetConstStr()) {
-            left.Clear();
-            AppendInPlace(var->GetVar(), right);
-            return true;
-        }
-        Xe_Variant out;
-        Var_Add(left, right, out);
-        SetVar(ctx, rec.m_strName, &rec.m_slot, out, 1);
-        return true;
-    }
-
     LONG Exec(const Xe_ScriptOp& op, Xe_ExprObject* ctx, bool& end) {
         const unsigned short code = op.GetOpCode();
         switch (code) {
@@ -369,10 +304,8 @@ struct Xe_ScriptFunc::Runner {
         }
         case XE_SOP_VARSET: {
             Xe_ScriptOpVar* rec = op.GetVar();
-            LONG rc;
-            if (Appending(*rec, ctx, rc)) return rc;
             Xe_Variant v;
-            rc = rec->m_expr.ExecExpr(ctx, v);
+            LONG rc = rec->m_expr.ExecExpr(ctx, v);
             if (rc == RC_STOP) return rc;
             SetVar(ctx, rec->m_strName, &rec->m_slot, v, 1);
             return rc;

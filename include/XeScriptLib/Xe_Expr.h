@@ -209,10 +209,6 @@ public:
     LONG ExecExpr(Xe_ExprObject* context, Xe_Variant& result);
     // Evaluates to a stack entry (a reference or a value) whose stack op is the end.
     LONG ExecExprObj(Xe_ExprObject* context, Xe_ExprStackObj& out);
-    // Evaluates the ops from index first on, of a compiled general expression, as an
-    // operator would read them as its right operand (the interpreter's in-place
-    // appending of «s = s + rest»); -1 when the expression is no such list.
-    LONG ExecTail(Xe_ExprObject* context, int first, Xe_Variant& result);
 
 protected:
     LONG ParseExpr(const WCHAR* text, int length, Xe_WString& error);
