@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Xe_ScriptCode.h"
+#include "Xe_StrFunc.h"
 
 namespace xe_code {
 
@@ -19,17 +20,20 @@ enum class CK : uint8_t {
     CALLEE,   // a call bound in E[level], found callable; arguments from b, n of them
     CALLDONE, // the same with its arguments complete
     REFMARK,  // the ref marker in E[level]
+    LOCAL,    // a name (op b) with local slots, reference a, not yet bound
+    LOCIDX,   // the same indexed: the index (a number, a key or nothing) in R[n]
 };
 
 struct Content {
     CK k = CK::FRESH;
     int a = -1;
     int b = 0, n = 0;
-    bool noCall = false; // ENT: known not callable (a continuation for a group)
+    bool noCall = false;  // ENT: known not callable (a continuation for a group)
+    bool refArgs = false; // CALLEE: arguments read by reference (the marker)
+    bool runtimeRef = false; // CALLEE: by reference when the callee turns out the marker
     // VAL: made a value as an operand is when its operator arrives, so an object
     // in it stands for the object's entry.
     bool objEntry = false;
-    bool refArgs = false; // CALLEE: arguments read by reference when the callee is the marker
 };
 
 struct Level {
@@ -52,28 +56,110 @@ struct ForkState {
     int regTop = 0;
     int expr = 0;
     Sink sink = SINK_VALUE;
+    int base = 0;
+    int scope = -1; // a function body's: the scope its names are read in
+    // Where the continuation goes when done or failing (null: the run ends), and
+    // the constants of the code it goes to.
+    const Ins* exit = nullptr;
+    const Xe_Variant* exitConsts = nullptr;
+    const Ins* err = nullptr;
+    const Xe_Variant* errConsts = nullptr;
 };
 
+Unit::Unit() = default;
 Unit::~Unit() = default;
+
+int Scope::Find(const Xe_WString& name) const {
+    int lo = 0, hi = (int)byName.size() - 1;
+    while (lo <= hi) {
+        const int mid = (lo + hi) / 2;
+        const int c = xe_stricmp2W(name, byName[mid].first);
+        if (c == 0) return byName[mid].second;
+        if (c < 0) hi = mid - 1;
+        else lo = mid + 1;
+    }
+    return -1;
+}
+
+// ---------------------------------------------------------------- Emitter
+
+Emitter::Emitter(Unit& unit) : m_unit(unit) {
+    m_chunk = new Chunk;
+    unit.chunks.emplace_back(m_chunk);
+}
+
+Emitter::~Emitter() = default;
+
+int Emitter::NewLabel() {
+    m_labels.push_back(-1);
+    return (int)m_labels.size() - 1;
+}
+
+void Emitter::Bind(int label) { m_labels[label] = Here(); }
+
+Ins& Emitter::Emit(uint16_t op) {
+    m_chunk->code.emplace_back();
+    Ins& ins = m_chunk->code.back();
+    ins.op = op;
+    return ins;
+}
+
+int Emitter::AddConst(const Xe_Variant& v) {
+    m_chunk->consts.push_back(v);
+    return (int)m_chunk->consts.size() - 1;
+}
+
+int Emitter::ForkStub(std::unique_ptr<ForkState> state, int exitLabel, int errLabel) {
+    const int label = NewLabel();
+    m_stubs.push_back({label, exitLabel, errLabel, std::move(state)});
+    return label;
+}
+
+const Ins* Emitter::Finalize() {
+    std::vector<ForkState*> made;
+    for (auto& s : m_stubs) {
+        Bind(s.label);
+        Ins& f = Emit(I_FORK);
+        made.push_back(s.state.get());
+        m_unit.forks.push_back(std::move(s.state));
+        f.p = m_unit.forks.back().get();
+    }
+    for (auto& a : m_aliases) m_labels[a.first] = m_labels[a.second];
+    Ins* base = m_chunk->code.data();
+    for (auto& j : m_jumps) base[j.first].j = base + m_labels[j.second];
+    for (auto& e : m_errs) base[e.first].err = base + m_labels[e.second];
+    const Xe_Variant* consts = m_chunk->consts.data();
+    for (size_t k = 0; k < m_stubs.size(); ++k) {
+        ForkState* f = made[k];
+        const Stub& s = m_stubs[k];
+        f->exit = s.exitLabel >= 0 ? base + m_labels[s.exitLabel] : m_defaultExit;
+        f->exitConsts = s.exitLabel >= 0 ? consts : m_defaultExitConsts;
+        f->err = s.errLabel >= 0 ? base + m_labels[s.errLabel] : nullptr;
+        f->errConsts = consts;
+    }
+    return base;
+}
 
 namespace {
 
 int Prec(unsigned short code) { return code & 0xF; }
 
+// One expression's steps. Continuations made here remember the labels the
+// expression goes to when done and when failing.
 class ExprGen {
 public:
-    ExprGen(Unit& unit, int expr, Sink sink) : m_unit(unit), m_x(unit.exprs[expr]), m_expr(expr), m_sink(sink) {
-        m_chunk = new Chunk;
-        unit.chunks.emplace_back(m_chunk);
-    }
+    ExprGen(Emitter& out, int expr, Sink sink, int base, int errLabel, int exitLabel,
+            FrameNames* frame)
+        : m_out(out), m_unit(out.GetUnit()), m_x(m_unit.exprs[expr]), m_expr(expr), m_sink(sink),
+          m_base(base), m_err(errLabel), m_exit(exitLabel), m_frame(frame) {}
 
     // A fresh start: one level, the base.
     void Start() {
         // Levels are never more than the ops: references to them stay valid.
         m_levels.reserve(m_x.ops->GetCount() + 2);
         m_levels.assign(1, Level());
-        m_levels[0].reg = 0;
-        m_regTop = 1;
+        m_levels[0].reg = m_base;
+        m_regTop = m_base + 1;
     }
     void Resume(const ForkState& f) {
         m_levels.reserve(m_x.ops->GetCount() + 2);
@@ -89,8 +175,8 @@ public:
         if (f.kind == ForkState::GROUP) m_levels.back().c.noCall = true;
     }
 
-    // Compiles the ops from index from on; the chunk's first instruction.
-    const Ins* Run(int from) {
+    // Compiles the ops from index from on.
+    void Run(int from) {
         const Xe_ExprOpList& ops = *m_x.ops;
         const int count = ops.GetCount();
         for (int i = from; i < count; ++i) {
@@ -113,77 +199,63 @@ public:
                 stop = true;
                 break;
             }
-            if (stop || m_dead) break;
+            if (stop) break;
         }
-        if (!m_dead) FinishSink();
-        return Finalize();
+        FinishSink();
+        // And/or roads never joined where the normal road reduces them continue on
+        // their own.
+        for (auto& pf : m_pendingForks)
+            if (pf.state) m_out.Alias(pf.label, Stub(std::move(pf.state)));
     }
+
+    int EntriesUsed() const { return m_maxEntry; }
+    int RegistersUsed() const { return m_maxReg; }
 
 private:
     // ---- emission
-    int NewLabel() {
-        m_labels.push_back(-1);
-        return (int)m_labels.size() - 1;
-    }
-    void Bind(int label) { m_labels[label] = (int)m_chunk->code.size(); }
     Ins& Emit(uint16_t op) {
-        m_chunk->code.emplace_back();
-        Ins& ins = m_chunk->code.back();
-        ins.op = op;
+        Ins& ins = m_out.Emit(op);
+        m_out.FailTo(m_err);
         return ins;
-    }
-    void JumpTo(int label) { m_jumps.push_back({(int)m_chunk->code.size() - 1, label}); }
-    int AddConst(const Xe_Variant& v) {
-        m_chunk->consts.push_back(v);
-        return (int)m_chunk->consts.size() - 1;
     }
     int ConstOf(const Content& c) {
         Xe_Variant v;
         if (c.a >= 0) OpValue(*m_x.ops->GetItem(c.a), v);
-        return AddConst(v);
+        return m_out.AddConst(v);
     }
     int AllocReg() {
         const int r = m_regTop++;
         if (m_regTop > m_maxReg) m_maxReg = m_regTop;
         return r;
     }
-
-    // A branch to a continuation compiled when first taken, from the state saved.
-    int ForkStub(std::unique_ptr<ForkState> state) {
-        state->expr = m_expr;
-        state->sink = m_sink;
-        const int label = NewLabel();
-        m_stubs.push_back({label, std::move(state)});
-        return label;
+    void UseEntry(int l) {
+        if (l + 1 > m_maxEntry) m_maxEntry = l + 1;
     }
+    const NameRef& Ref(int ref) const { return m_unit.names[ref]; }
+    // A name no scope has a slot of: looked for in the scopes' lists, then beyond.
+    int EmptyRef(const Xe_WString& name) {
+        NameRef r;
+        r.name = name;
+        r.scope = m_frame->scope;
+        m_unit.names.push_back(r);
+        return (int)m_unit.names.size() - 1;
+    }
+
     std::unique_ptr<ForkState> Snapshot(ForkState::Kind kind, int resume) {
         auto f = std::make_unique<ForkState>();
         f->kind = kind;
         f->resume = resume;
         f->levels = m_levels;
         f->regTop = m_regTop;
+        f->expr = m_expr;
+        f->sink = m_sink;
+        f->base = m_base;
+        f->scope = m_frame ? m_frame->scope : -1;
         return f;
     }
-
-    const Ins* Finalize() {
-        // And/or roads never joined where the normal road reduces them continue on
-        // their own.
-        for (auto& pf : m_pendingForks)
-            if (pf.state) {
-                const int stub = ForkStub(std::move(pf.state));
-                m_aliases.push_back({pf.label, stub});
-            }
-        for (auto& s : m_stubs) {
-            Bind(s.label);
-            Ins& f = Emit(I_FORK);
-            m_unit.forks.push_back(std::move(s.state));
-            f.p = m_unit.forks.back().get();
-        }
-        for (auto& a : m_aliases) m_labels[a.first] = m_labels[a.second];
-        Ins* base = m_chunk->code.data();
-        for (auto& j : m_jumps) base[j.first].j = base + m_labels[j.second];
-        if (m_maxReg > m_unit.registers) m_unit.registers = m_maxReg;
-        return base;
+    // The continuation goes on after the expression and fails where it fails.
+    int Stub(std::unique_ptr<ForkState> state) {
+        return m_out.ForkStub(std::move(state), m_exit, m_err);
     }
 
     // ---- levels
@@ -204,9 +276,12 @@ private:
         m_regTop = m_levels.back().reg + 1;
     }
 
+    bool Definite(const Content& c) const { return c.k == CK::LOCAL && Ref(c.a).definite; }
+
     // The content of level l made an entry in E[l].
     void ToEntry(int l) {
         Level& lv = At(l);
+        UseEntry(l);
         switch (lv.c.k) {
         case CK::FRESH: {
             Ins& ins = Emit(I_TOENT);
@@ -229,8 +304,24 @@ private:
             break;
         }
         case CK::PNAME:
-            EmitBind(l, lv.c.a);
+            EmitBind(l, lv.c);
             break;
+        case CK::LOCAL: {
+            Ins& ins = Emit(I_LDLE);
+            ins.a = l;
+            ins.b = m_expr;
+            ins.c = lv.c.b;
+            ins.p = &Ref(lv.c.a);
+            break;
+        }
+        case CK::LOCIDX: {
+            Ins& ins = Emit(I_LIDX);
+            ins.a = l;
+            ins.b = lv.c.n;
+            ins.p = &Ref(lv.c.a);
+            m_regTop = lv.reg + 1; // the index's register is done with
+            break;
+        }
         case CK::CALLEE: // an argument frame left open: the arguments so far
         case CK::CALLDONE:
             FillArgs(l);
@@ -242,16 +333,19 @@ private:
         lv.c = Content{CK::ENT};
     }
 
-    void EmitBind(int l, int at) {
-        Ins& ins = Emit(I_BIND);
+    void EmitBind(int l, const Content& c) {
+        UseEntry(l);
+        Ins& ins = Emit(m_frame ? I_FBIND : I_BIND);
         ins.a = l;
         ins.b = m_expr;
-        ins.c = at;
+        ins.c = c.a;
+        if (m_frame) ins.p = &Ref(c.n);
     }
 
     // A call's collected arguments into its entry; the call stays to be read.
     void FillArgs(int l) {
         Level& lv = At(l);
+        UseEntry(l);
         Ins& ins = Emit(I_INVOKE);
         ins.a = l;
         ins.b = lv.c.b;
@@ -261,8 +355,7 @@ private:
         lv.c = Content{CK::ENT};
     }
 
-    // The content of level l read by flavor into R[dst] (dst: the level's register
-    // unless given).
+    // The content of level l read by flavor into its register.
     void Read(int l, Flavor flavor, int byRef = 0) {
         Level& lv = At(l);
         const int dst = lv.reg;
@@ -286,6 +379,7 @@ private:
             if (flavor == F_LEFT && !lv.c.objEntry) Emit(I_VALCHK).a = dst;
             break;
         case CK::PNAME: {
+            UseEntry(l);
             Ins& ins = Emit(I_BINDV);
             ins.a = l;
             ins.b = m_expr;
@@ -293,10 +387,38 @@ private:
             ins.d = dst;
             ins.x = flavor;
             ins.y = (uint8_t)byRef;
+            ins.p = m_frame ? &Ref(lv.c.n) : nullptr;
+            break;
+        }
+        case CK::LOCAL: {
+            // A local read where the stack evaluator reads it, right after binding.
+            if (flavor == F_RIGHT && Definite(lv.c)) return; // an operand in place
+            UseEntry(l);
+            Ins& ins = Emit(I_LDL);
+            ins.a = l;
+            ins.b = m_expr;
+            ins.c = lv.c.b;
+            ins.d = dst;
+            ins.x = flavor;
+            ins.y = (uint8_t)byRef;
+            ins.p = &Ref(lv.c.a);
+            break;
+        }
+        case CK::LOCIDX: {
+            UseEntry(l);
+            Ins& ins = Emit(I_LIDXR);
+            ins.a = l;
+            ins.b = lv.c.n;
+            ins.d = dst;
+            ins.x = flavor;
+            ins.y = (uint8_t)byRef;
+            ins.p = &Ref(lv.c.a);
+            m_regTop = lv.reg + 1; // the index's register is done with
             break;
         }
         case CK::CALLEE:
         case CK::CALLDONE: {
+            UseEntry(l);
             Ins& ins = Emit(I_INVOKE);
             ins.a = l;
             ins.b = lv.c.b;
@@ -309,6 +431,7 @@ private:
         }
         case CK::ENT:
         case CK::REFMARK: {
+            UseEntry(l);
             Ins& ins = Emit(I_EREAD);
             ins.a = l;
             ins.d = dst;
@@ -324,6 +447,7 @@ private:
 
     int Operand(const Content& c, int reg) {
         if (c.k == CK::CONST) return Const(ConstOf(c));
+        if (c.k == CK::LOCAL) return (OPND_SLOT << OPND_KIND_SHIFT) | c.a;
         return Reg(reg);
     }
 
@@ -331,7 +455,8 @@ private:
     // still bound (its lookups happen as the stack evaluator makes them).
     void Overwrite(int l) {
         Level& lv = At(l);
-        if (lv.c.k == CK::PNAME) EmitBind(l, lv.c.a);
+        if (lv.c.k == CK::PNAME) EmitBind(l, lv.c);
+        if (lv.c.k == CK::LOCAL && !Definite(lv.c)) ToEntry(l);
         if (lv.c.k == CK::CALLDONE || lv.c.k == CK::CALLEE) m_regTop = lv.reg + 1;
     }
 
@@ -347,35 +472,41 @@ private:
             Overwrite(l);
             lv.c = Content{CK::CONST, i};
             return true;
-        case XE_OP_NAME:
+        case XE_OP_NAME: {
             Overwrite(l);
-            lv.c = Content{CK::PNAME, i};
+            const int ref = m_frame ? m_frame->lookup(*m_frame, op.m_strText) : -1;
+            if (ref >= 0) {
+                lv.c = Content{CK::LOCAL, ref};
+                lv.c.b = i;
+            } else {
+                lv.c = Content{CK::PNAME, i};
+                lv.c.n = m_frame ? EmptyRef(op.m_strText) : -1;
+            }
             return true;
+        }
         case XE_OP_CALL: {
             const bool fresh = lv.c.k == CK::FRESH;
             if (!fresh) ToEntry(l);
+            UseEntry(l);
             const bool paren = i + 1 < m_x.ops->GetCount() && m_x.ops->GetItem(i + 1)->m_nCode == XE_OP_GROUP;
-            Ins* ins = &Emit(I_CALLBIND);
-            ins->a = l;
-            ins->b = m_expr;
-            ins->c = i;
-            ins->y = fresh ? 1 : 0;
-            if (!paren) {
-                ins->x = 0;
-                lv.c = Content{CK::ENT};
-                return true;
-            }
-            ins->x = 1;
-            const int insIndex = (int)m_chunk->code.size() - 1;
+            Ins& ins = Emit(I_CALLBIND);
+            ins.a = l;
+            ins.b = m_expr;
+            ins.c = i;
+            ins.y = fresh ? 1 : 0;
+            ins.d = m_frame ? 1 : 0;
             lv.c = Content{CK::ENT};
-            const int stub = ForkStub(Snapshot(ForkState::GROUP, i + 1));
-            m_jumps.push_back({insIndex, stub});
+            if (!paren) return true;
+            ins.x = 1;
+            const int at = m_out.Here() - 1;
+            m_out.JumpAt(at, Stub(Snapshot(ForkState::GROUP, i + 1)));
             lv.c = Content{CK::CALLEE};
             return true;
         }
         case XE_OP_REF: {
             const bool fresh = lv.c.k == CK::FRESH;
             if (!fresh) ToEntry(l);
+            UseEntry(l);
             Ins& ins = Emit(I_REFBIND);
             ins.a = l;
             ins.y = fresh ? 1 : 0;
@@ -420,16 +551,19 @@ private:
                 FillArgs(l);
                 PushArgs(l, false, true);
                 return;
+            case CK::LOCAL:
+                if (Definite(below.c)) break; // a variable: not callable
+                [[fallthrough]];
             case CK::PNAME:
+            case CK::LOCIDX:
             case CK::ENT:
                 if (below.c.k == CK::ENT && below.c.noCall) break;
                 {
                     ToEntry(l);
                     Ins& chk = Emit(I_CALLCHK);
                     chk.a = l;
-                    const int insIndex = (int)m_chunk->code.size() - 1;
-                    const int stub = ForkStub(Snapshot(ForkState::GROUP, i));
-                    m_jumps.push_back({insIndex, stub});
+                    const int at = m_out.Here() - 1;
+                    m_out.JumpAt(at, Stub(Snapshot(ForkState::GROUP, i)));
                     PushArgs(l, false, true);
                     return;
                 }
@@ -442,7 +576,9 @@ private:
         if (code == XE_OP_INDEX) {
             // The entry below stays a reference; a name is bound before the index runs.
             Level& below = At(l);
-            if (below.c.k == CK::PNAME) ToEntry(l);
+            if (below.c.k == CK::PNAME || below.c.k == CK::LOCIDX ||
+                (below.c.k == CK::LOCAL && !Definite(below.c)))
+                ToEntry(l);
             PushLevel(XE_OP_INDEX);
             return;
         }
@@ -456,8 +592,8 @@ private:
         ins.x = code == XE_OP_AND ? 0 : 1;
         ins.a = Operand(below.c, below.reg);
         ins.b = top.reg;
-        top.skipLabel = NewLabel();
-        JumpTo(top.skipLabel);
+        top.skipLabel = m_out.NewLabel();
+        m_out.JumpTo(top.skipLabel);
         top.skipEnd = SkipEnd(*m_x.ops, i, code);
         // The state the skip leaves: the right operand a value (0 or 1) in the
         // register of its level.
@@ -475,7 +611,7 @@ private:
         callee.c.b = Top().reg;
         callee.c.n = 0;
         callee.c.refArgs = refArgs;
-        callee.c.a = runtimeRef ? 1 : 0;
+        callee.c.runtimeRef = runtimeRef;
     }
 
     // ---- postfix steps
@@ -533,33 +669,41 @@ private:
             }
             Read(l - 1, F_RIGHT);
         }
-        int right;
         if (top.skipLabel >= 0) {
             // The decided left operand's road joins here when it skipped to this very
             // op and this step is the op's first (so both roads reduce alike on).
             const bool joins = i == top.skipEnd && (code != XE_OP_REDUCE || reduced == 0);
             Read(l, F_RIGHT);
             if (joins) {
-                if (top.c.k == CK::CONST) {
-                    Ins& ins = Emit(I_LOADK);
-                    ins.a = top.reg;
-                    ins.b = ConstOf(top.c);
+                if (top.c.k == CK::CONST || top.c.k == CK::LOCAL) {
+                    if (top.c.k == CK::LOCAL) {
+                        Ins& ins = Emit(I_LDL);
+                        ins.a = l;
+                        ins.b = m_expr;
+                        ins.c = top.c.b;
+                        ins.d = top.reg;
+                        ins.x = F_RIGHT;
+                        ins.p = &Ref(top.c.a);
+                        UseEntry(l);
+                    } else {
+                        Ins& ins = Emit(I_LOADK);
+                        ins.a = top.reg;
+                        ins.b = ConstOf(top.c);
+                    }
                     top.c = Content{CK::VAL};
                 }
-                Bind(top.skipLabel);
+                m_out.Bind(top.skipLabel);
                 m_pendingForks[top.skipFork].state.reset();
             }
-            right = Operand(top.c, top.reg);
         } else {
             Read(l, F_RIGHT);
-            right = Operand(top.c, top.reg);
         }
         Ins& ins = Emit(I_BIN);
         ins.x = (uint8_t)(tc & 0xFF);
         ins.d = tc;
         ins.a = below.reg;
         ins.b = Operand(below.c, below.reg);
-        ins.c = right;
+        ins.c = Operand(top.c, top.reg);
         ins.y = top.c.k == CK::VAL ? 1 : 0; // the right operand's register is done with
         below.c = Content{CK::VAL};
         PopLevel();
@@ -568,6 +712,7 @@ private:
     void PrefixStep(unsigned short tc) {
         const int l = Sp();
         ToEntry(l);
+        UseEntry(l - 1);
         Ins& ins = Emit(I_PREFIX);
         ins.a = l;
         ins.b = l - 1;
@@ -579,6 +724,48 @@ private:
 
     void IndexStep() {
         const int l = Sp();
+        Level& top = Top();
+        Level& below = At(l - 1);
+        if (Definite(below.c)) {
+            // A local indexed: the index read as the step reads it, kept in the
+            // register of its level for the read or the write that follows.
+            if (top.c.k == CK::ENT || top.c.k == CK::PNAME || top.c.k == CK::CALLDONE ||
+                top.c.k == CK::CALLEE || top.c.k == CK::REFMARK || top.c.k == CK::LOCIDX ||
+                (top.c.k == CK::LOCAL && !Definite(top.c))) {
+                ToEntry(l);
+                Ins& ins = Emit(I_STATIC);
+                ins.a = l;
+                ins.d = top.reg;
+                ins.x = 0;
+            } else {
+                if (top.c.k == CK::LOCAL) {
+                    Read(l, F_RIGHT);
+                    Ins& ld = Emit(I_LDL);
+                    ld.a = l;
+                    ld.b = m_expr;
+                    ld.c = top.c.b;
+                    ld.d = top.reg;
+                    ld.x = F_RIGHT;
+                    ld.p = &Ref(top.c.a);
+                    UseEntry(l);
+                } else {
+                    Read(l, F_ARG);
+                }
+                Ins& ins = Emit(I_STATIC);
+                ins.a = l;
+                ins.d = top.reg;
+                ins.x = 1;
+            }
+            const int ref = below.c.a;
+            const int idx = top.reg;
+            m_levels.pop_back();
+            Level& lv = Top();
+            lv.c = Content{CK::LOCIDX, ref};
+            lv.c.n = idx;
+            // the index's register stays taken until the read or write
+            m_regTop = idx + 1;
+            return;
+        }
         ToEntry(l);
         ToEntry(l - 1);
         Ins& ins = Emit(I_INDEX);
@@ -598,15 +785,22 @@ private:
         case CK::CONST:
             below.c = top.c;
             break;
-        case CK::VAL: {
-            Ins& ins = Emit(I_MOVE);
-            ins.a = below.reg;
-            ins.b = top.reg;
-            below.c = top.c;
-            break;
-        }
+        case CK::LOCAL:
+            if (Definite(top.c)) {
+                below.c = top.c;
+                break;
+            }
+            [[fallthrough]];
         default: {
+            if (top.c.k == CK::VAL) {
+                Ins& ins = Emit(I_MOVE);
+                ins.a = below.reg;
+                ins.b = top.reg;
+                below.c = top.c;
+                break;
+            }
             ToEntry(l);
+            UseEntry(l - 1);
             Ins& ins = Emit(I_GROUPE);
             ins.a = l;
             ins.b = l - 1;
@@ -624,14 +818,12 @@ private:
         const bool append = !(top.c.k == CK::FRESH && code == XE_OP_CLOSE);
         if (append) {
             // by reference: statically for the marker, else as the callee's kind says
-            const int byRef = callee.c.refArgs ? 1 : callee.c.a ? 2 : 0;
+            const int byRef = callee.c.refArgs ? 1 : callee.c.runtimeRef ? 2 : 0;
             Read(l, F_ARG, byRef);
             ++callee.c.n;
         }
         if (code == XE_OP_COMMA) {
-            if (append) {
-                top.reg = AllocReg();
-            }
+            if (append) top.reg = AllocReg();
             top.c = Content{};
             return;
         }
@@ -645,43 +837,87 @@ private:
     // ---- the end
     void FinishSink() {
         if (m_sink == SINK_VALUE) {
+            if (m_frame) Emit(I_RC0); // rc 0 unless the final read says 9998
             Read(0, F_FINAL);
-            if (At(0).reg != 0) {
+            if (At(0).reg != m_base) {
                 Ins& ins = Emit(I_MOVE);
-                ins.a = 0;
+                ins.a = m_base;
                 ins.b = At(0).reg;
             }
+            if (m_frame && m_maxEntry) Emit(I_CLEARES).a = m_maxEntry;
         } else {
             ToEntry(0);
         }
-        Emit(I_END);
+        if (m_exitPc) {
+            Ins& j = m_out.Emit(I_XJMP);
+            j.j = m_exitPc;
+            j.p = m_exitConsts;
+        } else if (m_exit < 0 && !m_frame) {
+            m_out.Emit(I_END);
+        }
     }
 
+public:
+    // A continuation's end goes back to the code after its expression.
+    void ExitTo(const Ins* pc, const Xe_Variant* consts) {
+        m_exitPc = pc;
+        m_exitConsts = consts;
+    }
+
+private:
+    Emitter& m_out;
     Unit& m_unit;
     const ExprInfo& m_x;
     int m_expr;
     Sink m_sink;
-    Chunk* m_chunk;
+    int m_base;
+    int m_err;
+    int m_exit;
+    FrameNames* m_frame;
+    const Ins* m_exitPc = nullptr;
+    const Xe_Variant* m_exitConsts = nullptr;
     std::vector<Level> m_levels;
     int m_regTop = 1;
     int m_maxReg = 1;
-    bool m_dead = false;
-    std::vector<int> m_labels;
-    std::vector<std::pair<int, int>> m_jumps; // instruction, label
-    struct Stub {
-        int label;
-        std::unique_ptr<ForkState> state;
-    };
-    std::vector<Stub> m_stubs;
+    int m_maxEntry = 0;
     struct PendingFork {
         int label;
         std::unique_ptr<ForkState> state;
     };
     std::vector<PendingFork> m_pendingForks;
-    std::vector<std::pair<int, int>> m_aliases; // label, label it stands for
+};
+
+// The names of a continuation of a function body's expression: the unit's scopes.
+struct ForkNames : FrameNames {
+    static int Lookup(FrameNames& self, const Xe_WString& name) {
+        Unit& u = *self.unit;
+        NameRef ref;
+        for (int s = self.scope; s >= 0; s = u.scopes[s].parent) {
+            const int slot = u.scopes[s].Find(name);
+            if (slot >= 0) ref.slots.push_back(slot);
+        }
+        if (ref.slots.empty()) return -1;
+        ref.name = name;
+        ref.scope = self.scope;
+        u.names.push_back(ref);
+        return (int)u.names.size() - 1;
+    }
 };
 
 } // namespace
+
+ExprCode CompileExprInto(Emitter& out, int expr, Sink sink, int base, int errLabel,
+                         FrameNames* frame) {
+    const int exit = out.NewLabel();
+    ExprGen gen(out, expr, sink, base, errLabel, exit, frame);
+    gen.Start();
+    gen.Run(0);
+    out.Bind(exit);
+    ExprCode code;
+    code.entries = gen.EntriesUsed();
+    code.registers = gen.RegistersUsed();
+    return code;
+}
 
 std::unique_ptr<Unit> CompileExpr(const Xe_ExprOpList& ops, int* state, const Xe_WString* text,
                                   Sink sink) {
@@ -692,23 +928,42 @@ std::unique_ptr<Unit> CompileExpr(const Xe_ExprOpList& ops, int* state, const Xe
     x.text = text;
     x.toEntry = sink == SINK_ENTRY;
     unit->exprs.push_back(x);
-    ExprGen gen(*unit, 0, sink);
+    Emitter out(*unit);
+    ExprGen gen(out, 0, sink, 0, -1, -1, nullptr);
     gen.Start();
     gen.Run(0);
+    out.Finalize();
     // Every register an operand chain or a call's arguments can take: at most one
     // per op, and the continuations compiled later stay within it.
-    const int bound = ops.GetCount() + 2;
-    if (unit->registers < bound) unit->registers = bound;
+    unit->registers = ExprRegisters(ops);
     return unit;
 }
 
 const Ins* CompileFork(Unit& unit, ForkState& fork, const Xe_Variant*& consts) {
     enum { MAX_FORKS = 4096 };
     if (unit.chunks.size() > MAX_FORKS) return nullptr;
-    ExprGen gen(unit, fork.expr, fork.sink);
+    Emitter out(unit);
+    out.SetDefaultExit(fork.exit, fork.exitConsts);
+    ForkNames names;
+    names.unit = &unit;
+    names.scope = fork.scope;
+    names.lookup = &ForkNames::Lookup;
+    // Failures leave through a jump back into the code that made the branch.
+    int errLabel = -1;
+    if (fork.err) errLabel = out.NewLabel();
+    ExprGen gen(out, fork.expr, fork.sink, fork.base, errLabel, -1,
+                fork.scope >= 0 ? &names : nullptr);
+    if (fork.exit) gen.ExitTo(fork.exit, fork.exitConsts);
     gen.Resume(fork);
-    const Ins* start = gen.Run(fork.resume);
-    consts = unit.chunks.back()->consts.data();
+    gen.Run(fork.resume);
+    if (errLabel >= 0) {
+        out.Bind(errLabel);
+        Ins& j = out.Emit(I_XJMP);
+        j.j = fork.err;
+        j.p = fork.errConsts;
+    }
+    const Ins* start = out.Finalize();
+    consts = out.GetChunk().consts.data();
     return start;
 }
 

@@ -20,10 +20,10 @@
 #include "Xe_VarOperators.h"
 #include "Xe_Variable.h"
 
-Xe_ExprScriptLink g_exprScriptLink = {nullptr, nullptr, nullptr};
+Xe_ExprScriptLink g_exprScriptLink = {nullptr, nullptr};
 
 void XeSetExprScriptLink(const Xe_ExprScriptLink* link) {
-    g_exprScriptLink = link ? *link : Xe_ExprScriptLink{nullptr, nullptr, nullptr};
+    g_exprScriptLink = link ? *link : Xe_ExprScriptLink{nullptr, nullptr};
 }
 
 // ---------------------------------------------------------------- stack pool
@@ -774,6 +774,19 @@ public:
         return Bind(e, op, i);
     }
 
+    // A name of a function's frame: a local bound as a scope's variable is, else
+    // what lies beyond the frame answers.
+    LONG FrameName(Xe_ExprStackObj& e, const Xe_ExprOp& op, int at, int sp, Xe_Variable* v,
+                   Xe_ExprObject* beyond) {
+        m_sp = sp;
+        if (!v) return m_resolver.NameBeyond(e, op.m_strText, beyond);
+        return ScopeVariableAt(e, op, at, v);
+    }
+    LONG FrameCall(Xe_ExprStackObj& e, const Xe_ExprOp& op, int sp) {
+        m_sp = sp;
+        return m_resolver.ScopeCall(e, op);
+    }
+
     // The context is the dataset-row context itself (not a class built on it, which
     // may answer names its own way).
     bool IsRowContext() {
@@ -823,6 +836,9 @@ protected:
         Xe_ExprObject* beyond = nullptr;
         Xe_Variable* v = xe_scope::Find(m_context, op.m_strText, &op.m_slot, beyond);
         if (!v) return m_resolver.NameBeyond(e, op.m_strText, beyond);
+        return ScopeVariableAt(e, op, at, v);
+    }
+    LONG ScopeVariableAt(Xe_ExprStackObj& e, const Xe_ExprOp& op, int at, Xe_Variable* v) {
         const Xe_Variant& value = v->GetVar();
         const unsigned short next = CodeAt(at + 1);
         if ((next & 0xF000) == 0x3000 && next != XE_OP_INDEX && next != XE_OP_GROUP &&
@@ -1092,6 +1108,17 @@ LONG BindOp(const ExprInfo& x, Xe_ExprObject* context, Xe_ExprStackObj& e, int a
     Binder binder(*x.ops, context, *x.state, *x.text, x.toEntry);
     int i = at;
     return binder.Operand(e, *x.ops->GetItem(at), i, sp);
+}
+
+LONG BindFrameName(const ExprInfo& x, Xe_ExprObject* context, Xe_Variable* local,
+                   Xe_ExprObject* beyond, Xe_ExprStackObj& e, int at, int sp) {
+    Binder binder(*x.ops, context, *x.state, *x.text, x.toEntry);
+    return binder.FrameName(e, *x.ops->GetItem(at), at, sp, local, beyond);
+}
+
+LONG BindFrameCall(const ExprInfo& x, Xe_ExprObject* context, Xe_ExprStackObj& e, int at, int sp) {
+    Binder binder(*x.ops, context, *x.state, *x.text, x.toEntry);
+    return binder.FrameCall(e, *x.ops->GetItem(at), sp);
 }
 
 } // namespace xe_code

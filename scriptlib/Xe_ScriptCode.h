@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "Xe_Expr.h"
+#include "Xe_Variable.h"
 #include "Xe_Script.h"
 
 class Xe_DatasetCtx;
@@ -110,6 +111,26 @@ struct ExprInfo {
 // Binds one operand op (literal, name, call name, ref word, member) into the entry
 // at stack level sp, as the stack evaluator binds it.
 LONG BindOp(const ExprInfo& x, Xe_ExprObject* context, Xe_ExprStackObj& e, int at, int sp);
+// A name op of a function body, as the interpreter's scopes bind it: its local
+// variable (a value read at once by the operator after it, else the variable),
+// or when the frame has none, what the script and the host answer.
+LONG BindFrameName(const ExprInfo& x, Xe_ExprObject* context, Xe_Variable* local,
+                   Xe_ExprObject* beyond, Xe_ExprStackObj& e, int at, int sp);
+// A call op of a function body: the frame's script's function, else the chain.
+LONG BindFrameCall(const ExprInfo& x, Xe_ExprObject* context, Xe_ExprStackObj& e, int at, int sp);
+
+}
+
+// What the compiled code needs of an Xe_Expr beyond its public face.
+struct Xe_ExprAccess {
+    static int* State(Xe_Expr& e) { return &e.m_nState; }
+    static Xe_WString* Text(Xe_Expr& e) { return &e.m_strExpr; }
+    static LONG RunList(Xe_Expr& e, Xe_ExprObject* context, Xe_Variant& list) {
+        return e.RunList(context, list);
+    }
+};
+
+namespace xe_code {
 
 // ---------------------------------------------------------------- instructions
 
@@ -140,6 +161,47 @@ enum Opcode : uint16_t {
     I_INDEX,    // E[b] indexed by E[a]
     I_GROUPE,   // E[b] takes E[a]; E[a] cleared
     I_INVOKE,   // E[a] called with R[b .. b + c); read by flavor x into R[d] (x 0: kept)
+    I_STATIC,   // E[a] read as an index is (GetStaticValue) into R[d]
+    I_CLEARES,  // E[0 .. a) cleared
+    I_CLEARRS,  // R[a .. b) emptied
+    I_RC0,      // rc = 0
+    I_IFSTOP,   // rc 9999: on to j
+    I_TRACE,    // outside trace mode: rc 0 and on to j
+
+    // ---- the names of a function's frame (p: the name)
+    I_LDL,      // the local p read by flavor x into R[d]; not one: bound into E[a] and read
+    I_LDLE,     // E[a] bound to the local p, or to what the name is beyond the frame
+    I_FBIND,    // E[a] binds name op c of expression b beyond the frame (a local first)
+    I_SINGLE,   // the single name p of expression b into R[d] (a single variable once known)
+    I_LIDX,     // E[a] the local p indexed by R[b]
+    I_LIDXR,    // the item of the local p at R[b] read by flavor x into R[d]
+
+    // ---- statements (f: the frame; rc: the statement's result)
+    I_STMT,     // a step; x 1: the debugger's stop before line a (word p)
+    I_STMTEND,  // the result handled: 9998 tests the host, 9999 and aborts end the call
+    I_HDREND,   // the same for a header statement of a for: the result is not kept
+    I_LAST,     // last = a
+    I_RCLAST,   // rc = last
+    I_DECL,     // the local slot a declared with R[b] (not when rc is 9999); x 1: an array
+    I_SETVAR,   // the name p assigned R[b], made in the scope when nobody has it
+    I_STEPVAR,  // the name p stepped (x 1 up); not found: the list ends at j
+    I_OPVAR,    // the name p combined with R[b] by operator x; not found: the list ends at j
+    I_SETENT,   // E[0] assigned R[b] (x: 0 set, else the operator of setop)
+    I_TARGET,   // the target of expression b is a single variable: on to j
+    I_COND,     // rc of a condition handled; x 1: kept as last; R[a] false: on to j
+    I_CASE,     // R[a] equal to R[b]: on to j
+    I_SWCHK,    // rc of a switch value or label handled and kept as last
+    I_ENTER,    // the scope a entered (debugger: frame kind 200 with text c, line b)
+    I_LEAVE,    // the scope a left: its variables gone
+    I_SCOPE,    // the current scope a (the loop's body or its header)
+    I_DBGPUSH,  // the debugger's frame of scope a (text c, line b), for one pass
+    I_DBGPOP,   // the debugger's frame of scope a
+    I_DBGCHK,   // the debugger's stop before line a (word p)
+    I_RET,      // return R[a]: the call ends with 0 (9999 when rc says the host is gone)
+    I_EXIT,     // the body ended: the call ends with last (x 1: with 0, x 2: with rc)
+    I_SYNERR,   // an expression that does not compile: reported the first time; fails
+    I_LIST,     // the bracketed list of expression b into R[d] (y 1: a target's, failing
+                // to j and otherwise leaving rc)
     I_COUNT
 };
 
@@ -181,29 +243,259 @@ struct Chunk {
 // there (private to the code generator).
 struct ForkState;
 
-// The compiled form of one expression (or, later, one function).
+// A name of a function body that has local slots: the slots it may stand for,
+// from the scope it is written in outward; the first present one is it.
+struct NameRef {
+    Xe_WString name;
+    int scope = 0;
+    std::vector<int> slots;
+    bool definite = false; // slots[0] is present wherever the name is read
+};
+
+// A scope of a function's frame: the body, a block, a branch, a case or a loop.
+struct Scope {
+    int parent = -1;
+    int first = 0, count = 0; // its slots
+    // Its slots by name, sorted without regard to case (binary search).
+    std::vector<std::pair<Xe_WString, int>> byName;
+    int Find(const Xe_WString& name) const;
+};
+
+struct Frame;
+
+// The compiled form of one expression or one function.
 struct Unit {
     std::vector<std::unique_ptr<Chunk>> chunks;
     std::deque<ExprInfo> exprs;
     std::vector<std::unique_ptr<ForkState>> forks;
+    std::deque<NameRef> names;
     int registers = 0; // the registers one run needs
+
+    // ---- a function's
+    bool function = false;
+    std::vector<Scope> scopes;
+    std::vector<Xe_WString> slotNames;
+    std::vector<int> paramSlots; // per parameter statement: its slot, -1 none
+    Xe_ScriptOpList params, body; // kept while the code lives
+    const void* paramsItems = nullptr;
+    int paramsCount = 0;
+    const void* bodyItems = nullptr;
+    int bodyCount = 0;
+    Xe_WString name, source;
+    int firstLine = 0;
+    // Compile-time texts of expressions that do not compile, reported at their
+    // first run (one per expression of the unit).
+    struct SyntaxError {
+        Xe_WString error, text;
+        bool reported = false;
+    };
+    std::deque<SyntaxError> syntaxErrors;
+    std::deque<Xe_WString> texts; // words and frame texts kept for the debugger
+
+    Unit();
     ~Unit();
+    int Slots() const { return (int)slotNames.size(); }
 };
+
+// A script function's code, compiled from its statements (and again when they
+// change).
+std::shared_ptr<Unit> CompileFunction(const Xe_ScriptFunc& function);
 
 // The code of an expression: an Xe_Expr's compiled form for one way of reading it.
 enum Sink : uint8_t {
-    SINK_VALUE, // the final read into R[0]
+    SINK_VALUE, // the final read into the first register
     SINK_ENTRY, // the final entry in E[0]
 };
+
+// ---------------------------------------------------------------- emitting code
+
+// Instructions appended to a chunk, with labels resolved when the chunk is done,
+// and the continuations it branches to.
+class Emitter {
+public:
+    Emitter(Unit& unit);
+    ~Emitter();
+    Unit& GetUnit() { return m_unit; }
+    Chunk& GetChunk() { return *m_chunk; }
+
+    int NewLabel();
+    void Bind(int label);
+    int Here() const { return (int)m_chunk->code.size(); }
+    Ins& Emit(uint16_t op);
+    // The last instruction jumps to label (j), or fails to label (err).
+    void JumpTo(int label) { m_jumps.push_back({Here() - 1, label}); }
+    void JumpAt(int ins, int label) { m_jumps.push_back({ins, label}); }
+    void FailTo(int label) {
+        if (label >= 0) m_errs.push_back({Here() - 1, label});
+    }
+    int AddConst(const Xe_Variant& v);
+    // A label at an out-of-line branch to a continuation compiled when first taken,
+    // which goes on at exitLabel and fails to errLabel (-1: as set by default).
+    int ForkStub(std::unique_ptr<ForkState> state, int exitLabel, int errLabel);
+    void SetDefaultExit(const Ins* exit, const Xe_Variant* consts) {
+        m_defaultExit = exit;
+        m_defaultExitConsts = consts;
+    }
+    // A label that stands for another one (bound or not yet).
+    void Alias(int label, int target) { m_aliases.push_back({label, target}); }
+    // Resolves the labels; the chunk's first instruction.
+    const Ins* Finalize();
+    // The instruction at a label once finalized.
+    const Ins* At(int label) const { return m_chunk->code.data() + m_labels[label]; }
+
+private:
+    Unit& m_unit;
+    Chunk* m_chunk;
+    std::vector<int> m_labels;
+    std::vector<std::pair<int, int>> m_jumps; // instruction, label
+    std::vector<std::pair<int, int>> m_errs;  // instruction, label
+    std::vector<std::pair<int, int>> m_aliases;
+    struct Stub {
+        int label, exitLabel, errLabel;
+        std::unique_ptr<ForkState> state;
+    };
+    std::vector<Stub> m_stubs;
+    const Ins* m_defaultExit = nullptr;
+    const Xe_Variant* m_defaultExitConsts = nullptr;
+};
+
+// What compiling an expression of a function body needs of the function: the
+// locals a name may stand for from the current scope, whether the first of them is
+// present for sure, and where the expression's value and failures go.
+struct FrameNames {
+    Unit* unit = nullptr;
+    int scope = 0;
+    // The name's reference (an index of unit->names), -1 when no scope has a slot
+    // of that name.
+    int (*lookup)(FrameNames& self, const Xe_WString& name) = nullptr;
+    void* owner = nullptr;
+};
+
+// Compiles one expression into the emitter's chunk: the final value into R[base]
+// (SINK_VALUE) or the final entry into E[0]; failures go to errLabel (-1: the run
+// ends). frame: the names of a function body (null: every name goes to the
+// context). The entries and registers the code takes.
+struct ExprCode {
+    int entries = 0;
+    int registers = 0;
+};
+ExprCode CompileExprInto(Emitter& out, int expr, Sink sink, int base, int errLabel,
+                         FrameNames* frame);
+// The registers above base an expression of that many ops may take.
+inline int ExprRegisters(const Xe_ExprOpList& ops) { return ops.GetCount() + 2; }
 std::unique_ptr<Unit> CompileExpr(const Xe_ExprOpList& ops, int* state, const Xe_WString* text,
                                   Sink sink);
 // Compiles a continuation the first time its branch is taken; the code to go on
 // with, or null past the unit's budget.
 const Ins* CompileFork(Unit& unit, ForkState& fork, const Xe_Variant*& consts);
 
-// Runs a unit compiled for a sink against a context: R[0] holds the value of
-// SINK_VALUE, E[0] the entry of SINK_ENTRY.
-class EvalStack;
+// ---------------------------------------------------------------- running
+
+// What one thread's running scripts share: the call depth, and the code that ends
+// every running call (depth or step limit, the debugger's stop) until the
+// outermost one returns.
+struct RunState {
+    int depth = 0;
+    LONG abort = 0;
+    long long steps = 0;
+    long long stepLimit = 0;
+    const char* stackBase = nullptr; // the outermost call's native frame
+    size_t stackBudget = 0;
+};
+RunState& Run();
+
+class FrameCtx;
+
+// One running unit: a function's call (its registers, slots and scopes) or one
+// evaluation of an expression against a context.
+struct Frame {
+    Unit* unit = nullptr;
+    std::shared_ptr<Unit> hold; // a function's code, kept while it runs
+    Xe_ScriptFunc* func = nullptr;
+    Xe_Script* script = nullptr;
+    Xe_ExprObject* context = nullptr; // an expression's evaluation context
+    FrameCtx* ctx = nullptr;          // a function's context, made when asked for
+    // The caller in the same run: where the value goes and how it is read.
+    Frame* caller = nullptr;
+    const Ins* retIns = nullptr;
+    const Xe_Variant* retK = nullptr;
+    Xe_Variant* result = nullptr; // an outside caller's result
+    Xe_Variant value;             // the function's result
+    Xe_Variant* R = nullptr;
+    Xe_ScriptFunc** C = nullptr; // per level: the script function a call bound, or null
+    Xe_Variable* S = nullptr;
+    uint8_t* P = nullptr;
+    EvalStack E;
+    int curScope = 0;
+    int dyn = 0; // variables in the scopes' lists (made by name, not by the code)
+    std::vector<std::unique_ptr<Xe_VariableList>> lists; // per scope, when made
+    std::vector<FrameCtx*> views;                      // per scope, for the debugger
+    std::vector<int> dbgPushed; // scopes whose debugger frames are pushed
+    bool funcPushed = false;
+    LONG rc = 0, last = 0;
+    size_t arenaMark = 0;
+};
+
+// The name context of a frame's scope as hosts and built-ins see it: the current
+// scope's (or a fixed one's) variables, from the slot table, then the script.
+class FrameCtx : public Xe_ScriptContext {
+public:
+    FrameCtx() : Xe_ScriptContext(nullptr, nullptr) {}
+    void Attach(Frame* frame, int scope);
+    void Detach();
+    int ScopeNow() const;
+
+    LONG AddCtxVar(const Xe_WString& name, const Xe_Variant& value) override;
+    LONG GetCtxVar(const Xe_WString& name, Xe_Variable** variable, Xe_Variant* value) override;
+    LONG SetCtxVar(const Xe_WString& name, const Xe_Variant& value, int create) override;
+    int GetVarType(const Xe_WString& name, Xe_ExprObjInfo& info) override;
+    void AddVariableListChain(Xe_VariableListChain& chain) override;
+    int GetOwnVarCount() override;
+    const Xe_Variable* GetOwnVar(int index) override;
+    void DestroyObject() override;
+
+    Frame* m_frame = nullptr;
+    int m_scope = -1; // -1: the frame's current scope
+    bool m_orphan = false;
+
+private:
+    std::vector<const Xe_Variable*> OwnVars();
+    std::vector<std::unique_ptr<Xe_VariableList>> m_chainViews;
+};
+
+// The context a frame's code is evaluated in (a function's made when first asked).
+Xe_ExprObject* Ctx(Frame* f);
+// The variable a name of the frame stands for: the first present slot of its
+// scopes, or one of the scopes' lists; null when the frame has none.
+Xe_Variable* FindLocal(Frame* f, const NameRef& ref);
+Xe_Variable* FindByName(Frame* f, int scope, const Xe_WString& name);
+// AddCtxVar of a scope: its slot of that name, else its list.
+void Declare(Frame* f, int scope, const Xe_WString& name, const Xe_Variant& value);
+
+// The slot's variable handed out by name: its id set first.
+inline Xe_Variable* NamedSlot(Frame* f, int slot) {
+    Xe_Variable* v = &f->S[slot];
+    if (v->GetId().IsEmpty()) v->m_strId = f->unit->slotNames[slot];
+    return v;
+}
+
+// A call of a script function from running code: the frame made and its
+// parameters bound from count values (a reference binds by reference; values are
+// taken from args when move is set). 0 and the frame, or the code that ends the
+// call (depth, an abort).
+LONG EnterCall(Xe_ScriptFunc* fn, Xe_Variant* args, int count, bool move, Frame*& frame);
+// The call's end: the result deref'd into value, the frame's rc made the call's.
+LONG LeaveCall(Frame* f, LONG rc);
+void FreeFrame(Frame* f);
+
+// Runs frame f from pc until it ends; its code.
+LONG Execute(Frame* f, const Ins* pc, const Xe_Variant* K);
+
+// Runs a unit compiled for a sink against a context: the value of SINK_VALUE into
+// result, the entry of SINK_ENTRY into out.
 LONG RunExpr(Unit& unit, Xe_ExprObject* context, Xe_Variant* result, Xe_ExprStackObj* out);
+
+// The host test after 9998: 9999 when the script's host is gone.
+LONG AfterEval(Frame* f, LONG rc);
 
 } // namespace xe_code
