@@ -34,6 +34,9 @@ struct Content {
     // VAL: made a value as an operand is when its operator arrives, so an object
     // in it stands for the object's entry.
     bool objEntry = false;
+    // A left operand read where its operator is reduced, nothing having run in
+    // between: a local (LOCAL) or a value still to be checked for an object (VAL).
+    bool deferred = false;
 };
 
 struct Level {
@@ -95,7 +98,15 @@ int Emitter::NewLabel() {
     return (int)m_labels.size() - 1;
 }
 
-void Emitter::Bind(int label) { m_labels[label] = Here(); }
+void Emitter::Bind(int label) {
+    m_labels[label] = Here();
+    if (m_boundAt == Here()) {
+        ++m_boundCount;
+    } else {
+        m_boundAt = Here();
+        m_boundCount = 1;
+    }
+}
 
 Ins& Emitter::Emit(uint16_t op) {
     m_chunk->code.emplace_back();
@@ -173,6 +184,7 @@ public:
             lv.skipFork = -1;
         }
         if (f.kind == ForkState::GROUP) m_levels.back().c.noCall = true;
+        for (const Level& lv : m_levels) m_deferred += lv.c.deferred ? 1 : 0;
     }
 
     // Compiles the ops from index from on.
@@ -214,9 +226,38 @@ public:
 private:
     // ---- emission
     Ins& Emit(uint16_t op) {
+        if (m_deferred && op != I_BIN && op != I_LOADK && op != I_MOVE && op != I_CLEARR) Flush();
         Ins& ins = m_out.Emit(op);
         m_out.FailTo(m_err);
         return ins;
+    }
+    // Left operands waiting for their operator are read now, in the order they were
+    // pushed, before something runs that could change them.
+    void Flush() {
+        m_deferred = 0;
+        for (int l = 0; l < (int)m_levels.size(); ++l) {
+            Level& lv = m_levels[l];
+            if (!lv.c.deferred) continue;
+            lv.c.deferred = false;
+            if (lv.c.k == CK::LOCAL) {
+                Ins& ins = m_out.Emit(I_LDL);
+                m_out.FailTo(m_err);
+                ins.a = l;
+                ins.b = m_expr;
+                ins.c = lv.c.b;
+                ins.d = lv.reg;
+                ins.x = F_LEFT;
+                ins.p = &Ref(lv.c.a);
+                UseEntry(l);
+                lv.c = Content{CK::VAL};
+                lv.c.objEntry = true;
+            } else {
+                Ins& ins = m_out.Emit(I_VALCHK);
+                m_out.FailTo(m_err);
+                ins.a = lv.reg;
+                lv.c.objEntry = true;
+            }
+        }
     }
     int ConstOf(const Content& c) {
         Xe_Variant v;
@@ -242,6 +283,7 @@ private:
     }
 
     std::unique_ptr<ForkState> Snapshot(ForkState::Kind kind, int resume) {
+        if (m_deferred) Flush();
         auto f = std::make_unique<ForkState>();
         f->kind = kind;
         f->resume = resume;
@@ -254,7 +296,11 @@ private:
         return f;
     }
     // The continuation goes on after the expression and fails where it fails.
+    // Its registers are taken when it is compiled, so the frame keeps as many as
+    // any road through the ops can take.
     int Stub(std::unique_ptr<ForkState> state) {
+        const int most = m_base + ExprRegisters(*m_x.ops);
+        if (most > m_maxReg) m_maxReg = most;
         return m_out.ForkStub(std::move(state), m_exit, m_err);
     }
 
@@ -355,10 +401,17 @@ private:
         lv.c = Content{CK::ENT};
     }
 
-    // The content of level l read by flavor into its register.
-    void Read(int l, Flavor flavor, int byRef = 0) {
+    // The content of level l read by flavor into its register; a left operand of
+    // plain arithmetic waits for its operator when defer is set.
+    void Read(int l, Flavor flavor, int byRef = 0, bool defer = false) {
         Level& lv = At(l);
         const int dst = lv.reg;
+        if (defer && flavor == F_LEFT &&
+            ((lv.c.k == CK::LOCAL && Definite(lv.c)) || (lv.c.k == CK::VAL && !lv.c.objEntry))) {
+            lv.c.deferred = true;
+            ++m_deferred;
+            return;
+        }
         switch (lv.c.k) {
         case CK::FRESH:
             if (flavor == F_LEFT || flavor == F_RIGHT) {
@@ -570,6 +623,14 @@ private:
             }
             // Not callable: a group, over an entry made a value like any operator's.
             Read(l, F_LEFT);
+            if (At(l).c.k == CK::CONST) {
+                // The group's value ends in the register below, which holds nothing.
+                Level lv;
+                lv.stackOp = XE_OP_GROUP;
+                lv.reg = At(l).reg;
+                m_levels.push_back(lv);
+                return;
+            }
             PushLevel(XE_OP_GROUP);
             return;
         }
@@ -582,7 +643,7 @@ private:
             PushLevel(XE_OP_INDEX);
             return;
         }
-        Read(l, F_LEFT);
+        Read(l, F_LEFT, 0, code != XE_OP_AND && code != XE_OP_OR);
         PushLevel(code);
         if (code != XE_OP_AND && code != XE_OP_OR) return;
         // A value that decides the result skips the right operand.
@@ -698,6 +759,8 @@ private:
         } else {
             Read(l, F_RIGHT);
         }
+        const bool check = below.c.deferred && below.c.k == CK::VAL;
+        if (below.c.deferred) --m_deferred;
         Ins& ins = Emit(I_BIN);
         ins.x = (uint8_t)(tc & 0xFF);
         ins.d = tc;
@@ -705,6 +768,7 @@ private:
         ins.b = Operand(below.c, below.reg);
         ins.c = Operand(top.c, top.reg);
         ins.y = top.c.k == CK::VAL ? 1 : 0; // the right operand's register is done with
+        if (check) ins.z |= Z_CHKL;
         below.c = Content{CK::VAL};
         PopLevel();
     }
@@ -837,7 +901,6 @@ private:
     // ---- the end
     void FinishSink() {
         if (m_sink == SINK_VALUE) {
-            if (m_frame) Emit(I_RC0); // rc 0 unless the final read says 9998
             Read(0, F_FINAL);
             if (At(0).reg != m_base) {
                 Ins& ins = Emit(I_MOVE);
@@ -880,6 +943,7 @@ private:
     int m_regTop = 1;
     int m_maxReg = 1;
     int m_maxEntry = 0;
+    int m_deferred = 0; // left operands waiting for their operator
     struct PendingFork {
         int label;
         std::unique_ptr<ForkState> state;

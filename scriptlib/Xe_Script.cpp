@@ -75,7 +75,7 @@ void Xe_ScriptFunc::Clear() {
     m_body.Clear();
     m_strName.Empty();
     m_pScript = nullptr;
-    m_pUnit.reset();
+    RetireCode();
 }
 
 Xe_ScriptFunc& Xe_ScriptFunc::Set(const Xe_ScriptFunc& other) {

@@ -47,6 +47,14 @@ public:
     EvalStack& operator=(const EvalStack&) = delete;
 
     Xe_ExprStackObj& At(int i) { return i < m_nReady ? m_first[i] : Slow(i); }
+    // Clears those of the first n entries that were reached (none is taken).
+    void ClearReached(int n) {
+        if (n > m_nReady) n = m_nReady;
+        for (int i = 0; i < n; ++i) {
+            Xe_ExprStackObj& e = m_first[i];
+            if (e.m_info.GetKind() || e.m_args.Count() || !e.m_strKey.IsEmpty()) e.Clear();
+        }
+    }
     // Clears the entries reached and gives the blocks back.
     void Release();
 
@@ -194,8 +202,8 @@ enum Opcode : uint16_t {
     I_ENTER,    // the scope a entered (debugger: frame kind 200 with text c, line b)
     I_LEAVE,    // the scope a left: its variables gone
     I_SCOPE,    // the current scope a (the loop's body or its header)
-    I_DBGPUSH,  // the debugger's frame of scope a (text c, line b), for one pass
-    I_DBGPOP,   // the debugger's frame of scope a
+    I_PASSIN,   // a loop's pass in its scope a: current, the debugger's frame (line b)
+    I_PASSOUT,  // the pass ended: the debugger's frame of scope a popped, scope c current
     I_DBGCHK,   // the debugger's stop before line a (word p)
     I_RET,      // return R[a]: the call ends with 0 (9999 when rc says the host is gone)
     I_EXIT,     // the body ended: the call ends with last (x 1: with 0, x 2: with rc)
@@ -221,10 +229,20 @@ inline int32_t Const(int i) { return (OPND_CONST << OPND_KIND_SHIFT) | i; }
 inline int OpndKind(int32_t o) { return (int)((uint32_t)o >> OPND_KIND_SHIFT); }
 inline int OpndIndex(int32_t o) { return o & ((1 << OPND_KIND_SHIFT) - 1); }
 
+// What an instruction does after its own work (z).
+enum : uint8_t {
+    Z_END = 1,    // the statement ends here (its result handled)
+    Z_HDREND = 2, // a for header's statement ends here
+    Z_COND = 4,   // BIN: a condition: false on to j, true past the next instruction
+    Z_LAST0 = 8,  // with Z_COND: last = 0 (an if's condition)
+    Z_CHKL = 16,  // BIN: the left operand made a value first (an object checked)
+};
+
 struct Ins {
     uint16_t op = I_END;
     uint8_t x = 0;
     uint8_t y = 0;
+    uint8_t z = 0;
     int32_t a = 0, b = 0, c = 0, d = 0;
     const Ins* j = nullptr;   // jump target
     const Ins* err = nullptr; // where a failure goes; null: the run ends with it
@@ -283,6 +301,7 @@ struct Unit {
     int bodyCount = 0;
     Xe_WString name, source;
     int firstLine = 0;
+    size_t frameBytes = 0; // a call's frame with its registers and slots
     // Compile-time texts of expressions that do not compile, reported at their
     // first run (one per expression of the unit).
     struct SyntaxError {
@@ -321,6 +340,9 @@ public:
     int NewLabel();
     void Bind(int label);
     int Here() const { return (int)m_chunk->code.size(); }
+    // How many labels were bound where the next instruction goes.
+    int LabelsHere() const { return m_boundAt == Here() ? m_boundCount : 0; }
+    Ins* Last() { return m_chunk->code.empty() ? nullptr : &m_chunk->code.back(); }
     Ins& Emit(uint16_t op);
     // The last instruction jumps to label (j), or fails to label (err).
     void JumpTo(int label) { m_jumps.push_back({Here() - 1, label}); }
@@ -355,6 +377,7 @@ private:
         std::unique_ptr<ForkState> state;
     };
     std::vector<Stub> m_stubs;
+    int m_boundAt = -1, m_boundCount = 0;
     const Ins* m_defaultExit = nullptr;
     const Xe_Variant* m_defaultExitConsts = nullptr;
 };
@@ -399,6 +422,7 @@ struct RunState {
     LONG abort = 0;
     long long steps = 0;
     long long stepLimit = 0;
+    int callDepth = 0; // the settings' limit, read when the outermost call starts
     const char* stackBase = nullptr; // the outermost call's native frame
     size_t stackBudget = 0;
 };
@@ -406,11 +430,18 @@ RunState& Run();
 
 class FrameCtx;
 
+// What a frame rarely needs, made when first needed: the lists of variables its
+// scopes made by name, and the debugger's contexts and frames of its scopes.
+struct FrameExtra {
+    std::vector<std::unique_ptr<Xe_VariableList>> lists; // per scope
+    std::vector<FrameCtx*> views;                        // per scope
+    std::vector<int> dbgPushed; // scopes whose debugger frames are pushed
+};
+
 // One running unit: a function's call (its registers, slots and scopes) or one
 // evaluation of an expression against a context.
 struct Frame {
     Unit* unit = nullptr;
-    std::shared_ptr<Unit> hold; // a function's code, kept while it runs
     Xe_ScriptFunc* func = nullptr;
     Xe_Script* script = nullptr;
     Xe_ExprObject* context = nullptr; // an expression's evaluation context
@@ -420,20 +451,27 @@ struct Frame {
     const Ins* retIns = nullptr;
     const Xe_Variant* retK = nullptr;
     Xe_Variant* result = nullptr; // an outside caller's result
-    Xe_Variant value;             // the function's result
     Xe_Variant* R = nullptr;
     Xe_ScriptFunc** C = nullptr; // per level: the script function a call bound, or null
     Xe_Variable* S = nullptr;
     uint8_t* P = nullptr;
     EvalStack E;
+    FrameExtra* extra = nullptr;
     int curScope = 0;
     int dyn = 0; // variables in the scopes' lists (made by name, not by the code)
-    std::vector<std::unique_ptr<Xe_VariableList>> lists; // per scope, when made
-    std::vector<FrameCtx*> views;                      // per scope, for the debugger
-    std::vector<int> dbgPushed; // scopes whose debugger frames are pushed
     bool funcPushed = false;
     LONG rc = 0, last = 0;
     size_t arenaMark = 0;
+    Xe_Variant value; // the function's result
+
+    FrameExtra& Extra() {
+        if (!extra) extra = new FrameExtra;
+        return *extra;
+    }
+    Xe_VariableList* List(int scope) const {
+        return extra && (size_t)scope < extra->lists.size() ? extra->lists[scope].get() : nullptr;
+    }
+    ~Frame() { delete extra; }
 };
 
 // The name context of a frame's scope as hosts and built-ins see it: the current
@@ -487,6 +525,10 @@ LONG EnterCall(Xe_ScriptFunc* fn, Xe_Variant* args, int count, bool move, Frame*
 // The call's end: the result deref'd into value, the frame's rc made the call's.
 LONG LeaveCall(Frame* f, LONG rc);
 void FreeFrame(Frame* f);
+// The debugger's frames of a scope (kind 200), and a scope left: its variables gone.
+void PushScopeFrame(Frame* f, int scope, const Xe_WString& tag, int line);
+void PopScopeFrame(Frame* f, int scope);
+void LeaveScope(Frame* f, int scope);
 
 // Runs frame f from pc until it ends; its code.
 LONG Execute(Frame* f, const Ins* pc, const Xe_Variant* K);

@@ -11,6 +11,7 @@
 // frame. Names a scope makes otherwise (through a built-in or a host) go to a list
 // of the scope's own.
 #include <algorithm>
+#include <functional>
 
 #include "Xe_ScriptCode.h"
 #include "Xe_StrFunc.h"
@@ -81,6 +82,9 @@ public:
         EmitCold();
         m_out.Finalize();
         m_u.registers = m_maxReg;
+        m_u.frameBytes = ((sizeof(Frame) + 15) & ~(size_t)15) + sizeof(Xe_Variant) * m_u.registers +
+                         sizeof(Xe_Variable) * m_u.Slots() + sizeof(Xe_ScriptFunc*) * m_u.registers +
+                         m_u.Slots();
     }
 
 private:
@@ -245,7 +249,9 @@ private:
         int resume;
     };
     std::vector<Cold> m_cold;
+    std::vector<std::function<void()>> m_late; // out-of-line code emitted at the end
     void EmitCold() {
+        for (size_t k = 0; k < m_late.size(); ++k) m_late[k]();
         for (const Cold& c : m_cold) {
             m_out.Bind(c.label);
             if (c.entries) m_out.Emit(I_CLEARES).a = c.entries;
@@ -268,7 +274,6 @@ private:
         case XE_EXPR_UNCOMPILED: // an empty text
         case XE_EXPR_EMPTY:
             m_out.Emit(I_CLEARR).a = dst;
-            m_out.Emit(I_RC0);
             return;
         case XE_EXPR_CONSTANT: {
             Xe_Variant v;
@@ -276,7 +281,6 @@ private:
             Ins& ins = m_out.Emit(I_LOADK);
             ins.a = dst;
             ins.b = m_out.AddConst(v);
-            m_out.Emit(I_RC0);
             return;
         }
         case XE_EXPR_LIST: {
@@ -405,8 +409,10 @@ private:
     // A statement list: each statement counted and offered to the debugger, run,
     // and its result handled; "end" jumps (a missing variable) go to end.
     void List(const Xe_ScriptOpList& list, int end) {
-        Ins& z = m_out.Emit(I_LAST);
-        z.a = 0;
+        // Every statement's end sets last; a list with none leaves 0.
+        const Xe_ScriptOp* first = nullptr;
+        for (int i = 0, n = list.Count(); i < n && !first; ++i) first = list.GetItem(i);
+        if (!first || !first->GetOpCode()) m_out.Emit(I_LAST).a = 0;
         for (int i = 0, n = list.Count(); i < n; ++i) {
             const Xe_ScriptOp* op = list.GetItem(i);
             if (!op) continue;
@@ -436,7 +442,16 @@ private:
         m_header = false;
         m_out.Bind(end);
     }
-    void End() { m_out.Emit(m_header ? I_HDREND : I_STMTEND); }
+    void End() {
+        Ins* last = m_out.Last();
+        if (last && !m_out.LabelsHere() &&
+            (last->op == I_SETVAR || last->op == I_DECL || last->op == I_STEPVAR || last->op == I_OPVAR ||
+             last->op == I_SETENT || last->op == I_CLEARR)) {
+            last->z |= m_header ? Z_HDREND : Z_END;
+            return;
+        }
+        m_out.Emit(m_header ? I_HDREND : I_STMTEND);
+    }
 
     void Statement(const Xe_ScriptOp& op, int end) {
         const unsigned short code = op.GetOpCode();
@@ -537,7 +552,6 @@ private:
             return;
         }
         default:
-            m_out.Emit(I_RC0);
             End();
             return;
         }
@@ -614,6 +628,14 @@ private:
     // goes to label.
     void Condition(Xe_Expr& e, int label, bool keepLast) {
         Value(e, m_base);
+        // A condition computed by its last operator branches there; the full test
+        // follows for a failure (resumed here) or an abort.
+        Ins* last = m_out.Last();
+        if (last && last->op == I_BIN && m_out.LabelsHere() <= 1 && e.GetState() == XE_EXPR_GENERAL &&
+            last->a == m_base) {
+            last->z |= Z_COND | (keepLast ? Z_LAST0 : 0);
+            m_out.JumpTo(label);
+        }
         Ins& c = m_out.Emit(I_COND);
         c.a = m_base;
         c.x = keepLast ? 1 : 0;
@@ -763,12 +785,10 @@ private:
     // A loop body's pass in the loop's scope: its result kept as the loop's (0 after
     // a continue), breaks to brk, continues to cont.
     void Body(const Xe_ScriptOpList& body, int s, const char* tag, int line, int brk, int cont) {
-        Ins& sc = m_out.Emit(I_SCOPE);
-        sc.a = s;
-        Ins& push = m_out.Emit(I_DBGPUSH);
-        push.a = s;
-        push.b = line;
-        push.p = Tag(tag);
+        Ins& in = m_out.Emit(I_PASSIN);
+        in.a = s;
+        in.b = line;
+        in.p = Tag(tag);
         const int parent = m_scope;
         m_scopeStack.push_back(s);
         m_scope = s;
@@ -784,24 +804,25 @@ private:
         m_definite = saved;
         m_definite.resize(m_u.Slots(), false);
         // the pass ends: its frame popped, the header's scope current again
-        Ins& pop = m_out.Emit(I_DBGPOP);
-        pop.a = s;
-        m_out.Emit(I_SCOPE).a = parent;
-        m_out.Emit(I_JMP);
-        m_out.JumpTo(cont);
-        // a continue: the pass ends with 0
-        m_out.Bind(cleanCont);
-        m_out.Emit(I_DBGPOP).a = s;
-        m_out.Emit(I_SCOPE).a = parent;
-        m_out.Emit(I_LAST).a = 0;
-        m_out.Emit(I_JMP);
-        m_out.JumpTo(cont);
-        // a break
-        m_out.Bind(cleanBreak);
-        m_out.Emit(I_DBGPOP).a = s;
-        m_out.Emit(I_SCOPE).a = parent;
-        m_out.Emit(I_JMP);
-        m_out.JumpTo(brk);
+        Ins& po = m_out.Emit(I_PASSOUT);
+        po.a = s;
+        po.c = parent;
+        // a continue ends the pass with 0; a break leaves the loop (out of line)
+        m_late.push_back([this, s, parent, cleanCont, cleanBreak, cont, brk] {
+            m_out.Bind(cleanCont);
+            m_out.Emit(I_LAST).a = 0;
+            Ins& pc = m_out.Emit(I_PASSOUT);
+            pc.a = s;
+            pc.c = parent;
+            m_out.Emit(I_JMP);
+            m_out.JumpTo(cont);
+            m_out.Bind(cleanBreak);
+            Ins& pb = m_out.Emit(I_PASSOUT);
+            pb.a = s;
+            pb.c = parent;
+            m_out.Emit(I_JMP);
+            m_out.JumpTo(brk);
+        });
     }
 
     void If(Xe_ScriptOpIf& rec) {

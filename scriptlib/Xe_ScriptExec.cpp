@@ -27,25 +27,14 @@ bool StackLeft(RunState& rs) {
     return !rs.stackBase || here > rs.stackBase || (size_t)(rs.stackBase - here) < rs.stackBudget;
 }
 
-// A thread's frames, registers and slots: frames are used last-out-first-in, so
-// their storage is a stack of chunks that only grows; frame headers and contexts
-// are kept for the next calls.
+// A thread's frames with their registers and slots: frames are used
+// last-out-first-in, so their storage is a stack of chunks that only grows;
+// contexts are kept for the next calls.
 class ThreadFrames {
 public:
     ~ThreadFrames() {
-        for (Frame* f : m_frames) delete f;
         for (FrameCtx* c : m_ctx) delete c;
         for (Chunk& c : m_chunks) std::free(c.base);
-    }
-    Frame* TakeFrame() {
-        if (m_frames.empty()) return new Frame;
-        Frame* f = m_frames.back();
-        m_frames.pop_back();
-        return f;
-    }
-    void GiveFrame(Frame* f) {
-        if (m_frames.size() < kKeep) m_frames.push_back(f);
-        else delete f;
     }
     FrameCtx* TakeCtx() {
         if (m_ctx.empty()) return new FrameCtx;
@@ -60,42 +49,35 @@ public:
     // size bytes, aligned for variants; the mark to free back to.
     void* Alloc(size_t size, size_t& mark) {
         size = (size + 15) & ~(size_t)15;
-        mark = m_top;
-        while (m_cur < m_chunks.size()) {
-            Chunk& c = m_chunks[m_cur];
-            if (m_used + size <= c.size) {
-                void* p = c.base + m_used;
-                m_used += size;
-                m_top += size;
-                return p;
-            }
-            // the rest of this chunk stays unused until the frames above unwind
-            m_top += c.size - m_used;
-            ++m_cur;
-            m_used = 0;
+        mark = (m_cur << 32) | m_used;
+        if (m_cur < m_chunks.size() && m_used + size <= m_chunks[m_cur].size) {
+            void* p = m_chunks[m_cur].base + m_used;
+            m_used += size;
+            return p;
         }
+        // The next chunk that holds it (the rest of this one stays unused until the
+        // frames above unwind).
+        for (size_t k = m_cur + 1; k < m_chunks.size(); ++k)
+            if (size <= m_chunks[k].size) {
+                m_cur = k;
+                m_used = size;
+                return m_chunks[k].base;
+            }
         const size_t want = size > kChunk ? size : kChunk;
         Chunk c{static_cast<char*>(std::malloc(want)), want};
         if (!c.base) return nullptr;
         m_chunks.push_back(c);
         m_cur = m_chunks.size() - 1;
         m_used = size;
-        m_top += size;
         return c.base;
     }
     void Free(size_t mark) {
-        // Back to the chunk and offset the mark stands for.
-        size_t at = 0;
-        for (size_t k = 0; k < m_chunks.size(); ++k) {
-            if (mark < at + m_chunks[k].size || k + 1 == m_chunks.size()) {
-                m_cur = k;
-                m_used = mark - at;
-                break;
-            }
-            at += m_chunks[k].size;
-        }
-        m_top = mark;
+        m_cur = mark >> 32;
+        m_used = mark & 0xFFFFFFFFu;
     }
+    // Units a running call's script gave a new definition: kept until the
+    // outermost call ends.
+    std::vector<std::shared_ptr<Unit>> retired;
 
 private:
     static constexpr size_t kKeep = 256;
@@ -104,10 +86,9 @@ private:
         char* base;
         size_t size;
     };
-    std::vector<Frame*> m_frames;
     std::vector<FrameCtx*> m_ctx;
     std::vector<Chunk> m_chunks;
-    size_t m_cur = 0, m_used = 0, m_top = 0;
+    size_t m_cur = 0, m_used = 0;
 };
 
 // Made on a thread's first call and given back when the thread ends; the pointer
@@ -150,10 +131,9 @@ Xe_Variable* FindByName(Frame* f, int scope, const Xe_WString& name) {
     for (int s = scope; s >= 0; s = u.scopes[s].parent) {
         const int slot = u.scopes[s].Find(name);
         if (slot >= 0 && f->P[slot]) return &f->S[slot];
-        if ((size_t)s < f->lists.size() && f->lists[s]) {
-            Xe_VariableList& list = *f->lists[s];
-            const int at = list.FindId(name);
-            if (at >= 0) return list.GetSafeItem(at);
+        if (Xe_VariableList* list = f->List(s)) {
+            const int at = list->FindId(name);
+            if (at >= 0) return list->GetSafeItem(at);
         }
     }
     return nullptr;
@@ -182,9 +162,10 @@ void Declare(Frame* f, int scope, const Xe_WString& name, const Xe_Variant& valu
         }
         return;
     }
-    if ((size_t)scope >= f->lists.size()) f->lists.resize(scope + 1);
-    if (!f->lists[scope]) f->lists[scope] = std::make_unique<Xe_VariableList>();
-    Xe_VariableList& list = *f->lists[scope];
+    FrameExtra& x = f->Extra();
+    if ((size_t)scope >= x.lists.size()) x.lists.resize(scope + 1);
+    if (!x.lists[scope]) x.lists[scope] = std::make_unique<Xe_VariableList>();
+    Xe_VariableList& list = *x.lists[scope];
     const int before = list.Count();
     list.AddVariable(name, value);
     f->dyn += list.Count() - before;
@@ -275,10 +256,9 @@ void FrameCtx::AddVariableListChain(Xe_VariableListChain& chain) {
         auto view = std::make_unique<Xe_VariableList>();
         for (const auto& e : u.scopes[s].byName)
             if (m_frame->P[e.second]) view->AddRefVariable(e.first, &m_frame->S[e.second].GetVar());
-        if ((size_t)s < m_frame->lists.size() && m_frame->lists[s])
-            for (int i = 0, n = m_frame->lists[s]->Count(); i < n; ++i)
-                if (Xe_Variable* v = m_frame->lists[s]->GetSafeItem(i))
-                    view->AddRefVariable(v->GetId(), &v->GetVar());
+        if (Xe_VariableList* list = m_frame->List(s))
+            for (int i = 0, n = list->Count(); i < n; ++i)
+                if (Xe_Variable* v = list->GetSafeItem(i)) view->AddRefVariable(v->GetId(), &v->GetVar());
         chain.Add(view.get());
         m_chainViews.push_back(std::move(view));
     }
@@ -292,9 +272,9 @@ std::vector<const Xe_Variable*> FrameCtx::OwnVars() {
     const Scope& sc = m_frame->unit->scopes[s];
     for (const auto& e : sc.byName)
         if (m_frame->P[e.second]) out.push_back(NamedSlot(m_frame, e.second));
-    if ((size_t)s < m_frame->lists.size() && m_frame->lists[s])
-        for (int i = 0, n = m_frame->lists[s]->Count(); i < n; ++i)
-            if (const Xe_Variable* v = m_frame->lists[s]->GetItem(i)) out.push_back(v);
+    if (const Xe_VariableList* list = m_frame->List(s))
+        for (int i = 0, n = list->Count(); i < n; ++i)
+            if (const Xe_Variable* v = list->GetItem(i)) out.push_back(v);
     std::sort(out.begin(), out.end(), [](const Xe_Variable* a, const Xe_Variable* b) {
         return xe_stricmp2W(a->GetId(), b->GetId()) < 0;
     });
@@ -352,58 +332,45 @@ LONG EnterCall(Xe_ScriptFunc* fn, Xe_Variant* args, int count, bool move, Frame*
     if (rs.depth == 0) {
         rs.abort = 0;
         rs.steps = 0;
-        rs.stepLimit = Xe_ScriptSettings::Get().GetStepLimit();
+        const Xe_ScriptSettings& settings = Xe_ScriptSettings::Get();
+        rs.stepLimit = settings.GetStepLimit();
+        rs.callDepth = settings.GetCallDepth();
         rs.stackBase = static_cast<const char*>(__builtin_frame_address(0));
         // Never more than the thread has, less a reserve for what the evaluator and
         // the host's callbacks need at the deepest point.
-        rs.stackBudget = (size_t)Xe_ScriptSettings::Get().GetStackBudget();
+        rs.stackBudget = (size_t)settings.GetStackBudget();
         const size_t left = XeThreadStackLeft();
         const size_t reserve = 512 * 1024;
         if (left && left < rs.stackBudget + reserve) rs.stackBudget = left > 2 * reserve ? left - reserve : left / 2;
     } else if (rs.abort) {
         return rs.abort;
     }
-    if (rs.depth >= Xe_ScriptSettings::Get().GetCallDepth() || !StackLeft(rs)) {
+    if (rs.depth >= rs.callDepth || !StackLeft(rs)) {
         // Ends every running call instead of running the native stack out.
         rs.abort = XE_EXPR_REPORT(fn->GetScript(), XE_ERR_SCRIPT_CALLDEPTH, fn->GetName());
         return rs.abort;
     }
-    std::shared_ptr<Unit> unit = fn->Code();
+    Unit& u = *fn->RunnableCode();
     ThreadFrames* tf = Frames();
-    Frame* f = tf ? tf->TakeFrame() : new Frame;
-    Unit& u = *unit;
-    const int regs = u.registers, slots = u.Slots();
     size_t mark = 0;
-    const size_t bytes = sizeof(Xe_Variant) * regs + sizeof(Xe_Variable) * slots +
-                         sizeof(Xe_ScriptFunc*) * regs + slots;
-    char* mem = static_cast<char*>(tf ? tf->Alloc(bytes, mark) : std::malloc(bytes ? bytes : 1));
-    f->arenaMark = mark;
-    f->R = reinterpret_cast<Xe_Variant*>(mem);
-    for (int i = 0; i < regs; ++i) new (&f->R[i]) Xe_Variant();
-    char* at = mem + sizeof(Xe_Variant) * regs;
+    char* mem = static_cast<char*>(tf ? tf->Alloc(u.frameBytes, mark) : std::malloc(u.frameBytes));
+    if (!mem) return XE_EXPR_REPORT(fn->GetScript(), XE_ERR_SCRIPT_CALLDEPTH, fn->GetName());
+    const int regs = u.registers, slots = u.Slots();
+    Frame* f = new (mem) Frame;
+    char* at = mem + ((sizeof(Frame) + 15) & ~(size_t)15);
+    f->R = reinterpret_cast<Xe_Variant*>(at);
+    // Empty variants, variables and no callees are all zero bytes.
+    std::memset(at, 0, u.frameBytes - (size_t)(at - mem));
+    at += sizeof(Xe_Variant) * regs;
     f->S = reinterpret_cast<Xe_Variable*>(at);
-    for (int i = 0; i < slots; ++i) new (&f->S[i]) Xe_Variable();
     at += sizeof(Xe_Variable) * slots;
     f->C = reinterpret_cast<Xe_ScriptFunc**>(at);
-    std::memset(f->C, 0, sizeof(Xe_ScriptFunc*) * regs);
     at += sizeof(Xe_ScriptFunc*) * regs;
     f->P = reinterpret_cast<uint8_t*>(at);
-    std::memset(f->P, 0, slots);
-    f->hold = std::move(unit);
+    f->arenaMark = tf ? mark : ~(size_t)0;
     f->unit = &u;
     f->func = fn;
     f->script = fn->GetScript();
-    f->context = nullptr;
-    f->ctx = nullptr;
-    f->caller = nullptr;
-    f->retIns = nullptr;
-    f->result = nullptr;
-    f->value.Clear();
-    f->curScope = 0;
-    f->dyn = 0;
-    f->rc = 0;
-    f->last = 0;
-    f->funcPushed = false;
     // Parameters in order: a later one of the same name wins.
     for (int i = 0, n = (int)u.paramSlots.size(); i < n; ++i) {
         const int slot = u.paramSlots[i];
@@ -413,10 +380,11 @@ LONG EnterCall(Xe_ScriptFunc* fn, Xe_Variant* args, int count, bool move, Frame*
     }
     if (Xe_ScriptDebugLink* link = XeGetScriptDebugLink()) {
         Ctx(f);
-        f->views.assign(u.scopes.size(), nullptr);
+        FrameExtra& x = f->Extra();
+        x.views.assign(u.scopes.size(), nullptr);
         FrameCtx* view = new FrameCtx;
         view->Attach(f, 0);
-        f->views[0] = view;
+        x.views[0] = view;
         link->PushCallFrame(100, f->script, fn, view, u.firstLine, FrameText(u.name, u.firstLine));
         f->funcPushed = true;
     }
@@ -438,21 +406,19 @@ LONG LeaveCall(Frame* f, LONG rc) {
         result.Clear();
         result.Set(keep);
     }
-    if (Xe_ScriptDebugLink* link = XeGetScriptDebugLink()) {
-        // Blocks still open (a return, a stop) close innermost first.
-        while (!f->dbgPushed.empty()) {
-            const int s = f->dbgPushed.back();
-            f->dbgPushed.pop_back();
-            if ((size_t)s < f->views.size() && f->views[s])
-                link->PopCallFrame(200, f->script, f->func, f->views[s]);
+    if (f->extra || f->funcPushed) {
+        if (Xe_ScriptDebugLink* link = XeGetScriptDebugLink()) {
+            // Blocks still open (a return, a stop) close innermost first.
+            while (f->extra && !f->extra->dbgPushed.empty()) PopScopeFrame(f, f->extra->dbgPushed.back());
+            if (f->funcPushed) {
+                link->PopCallFrame(100, f->script, f->func, f->extra->views[0]);
+                if (link->GetDebugMode() == 400 && link->GetStepFunc() == f->func) link->SetDebugBreakMode(300);
+            }
         }
-        if (f->funcPushed) {
-            link->PopCallFrame(100, f->script, f->func, f->views[0]);
-            if (link->GetDebugMode() == 400 && link->GetStepFunc() == f->func) link->SetDebugBreakMode(300);
-        }
+        if (f->extra) f->extra->dbgPushed.clear();
+        f->funcPushed = false;
     }
-    f->dbgPushed.clear();
-    f->funcPushed = false;
+    if (rs.depth == 0 && t_frames) t_frames->retired.clear();
     if (rs.abort) {
         rc = rs.abort;
         if (rs.depth == 0) rs.abort = 0;
@@ -462,37 +428,77 @@ LONG LeaveCall(Frame* f, LONG rc) {
     return rc;
 }
 
-void FreeFrame(Frame* f) {
-    ThreadFrames* tf = Frames();
-    const Unit& u = *f->unit;
-    if (u.function) {
-        for (int i = 0, n = u.registers; i < n; ++i) f->R[i].~Xe_Variant();
-        for (int i = 0, n = u.Slots(); i < n; ++i) f->S[i].~Xe_Variable();
-        if (tf) tf->Free(f->arenaMark);
-        else std::free(f->R);
+namespace {
+
+void ReleaseView(FrameCtx*& v) {
+    if (!v) return;
+    v->Detach();
+    if (v->GetRefCount() != 1) {
+        v->m_orphan = true;
+        v->Release();
+    } else {
+        delete v;
     }
-    f->E.Release();
-    f->lists.clear();
-    f->dyn = 0;
+    v = nullptr;
+}
+
+} // namespace
+
+void FreeFrame(Frame* f) {
+    const Unit& u = *f->unit;
+    for (int i = 0, n = u.registers; i < n; ++i)
+        if (f->R[i].vt != XE_VAR_NULL) f->R[i].Clear();
+    for (int i = 0, n = u.Slots(); i < n; ++i) {
+        Xe_Variable& v = f->S[i];
+        if (v.GetVar().vt != XE_VAR_NULL) v.GetVar().Clear();
+        if (!v.GetId().IsEmpty()) v.m_strId.Empty();
+    }
     if (f->ctx) ReleaseCtx(f->ctx);
-    f->ctx = nullptr;
-    for (FrameCtx*& v : f->views)
-        if (v) {
-            v->Detach();
-            if (v->GetRefCount() != 1) {
-                v->m_orphan = true;
-                v->Release();
-            } else {
-                delete v;
-            }
-            v = nullptr;
-        }
-    f->views.clear();
-    f->value.Clear();
-    f->hold.reset();
-    f->unit = nullptr;
-    if (tf) tf->GiveFrame(f);
-    else delete f;
+    if (f->extra)
+        for (FrameCtx*& v : f->extra->views) ReleaseView(v);
+    const size_t mark = f->arenaMark;
+    f->~Frame();
+    if (mark == ~(size_t)0) std::free(f);
+    else if (ThreadFrames* tf = t_frames) tf->Free(mark);
+}
+
+void PushScopeFrame(Frame* f, int s, const Xe_WString& tag, int line) {
+    Xe_ScriptDebugLink* link = XeGetScriptDebugLink();
+    if (!link) return;
+    FrameExtra& x = f->Extra();
+    if (x.views.size() < f->unit->scopes.size()) x.views.resize(f->unit->scopes.size(), nullptr);
+    if (!x.views[s]) {
+        x.views[s] = new FrameCtx;
+        x.views[s]->Attach(f, s);
+    }
+    Xe_WString text(tag);
+    text += line + 1;
+    link->PushCallFrame(200, f->script, f->func, x.views[s], line, text);
+    x.dbgPushed.push_back(s);
+}
+
+void PopScopeFrame(Frame* f, int s) {
+    if (!f->extra || f->extra->dbgPushed.empty() || f->extra->dbgPushed.back() != s) return;
+    f->extra->dbgPushed.pop_back();
+    if (Xe_ScriptDebugLink* link = XeGetScriptDebugLink())
+        link->PopCallFrame(200, f->script, f->func, f->extra->views[s]);
+}
+
+void LeaveScope(Frame* f, int s) {
+    PopScopeFrame(f, s);
+    const Scope& sc = f->unit->scopes[s];
+    for (int k = sc.first, n = sc.first + sc.count; k < n; ++k) {
+        if (!f->P[k]) continue;
+        f->P[k] = 0;
+        Xe_Variable& v = f->S[k];
+        v.GetVar().Clear();
+        if (!v.GetId().IsEmpty()) v.m_strId.Empty();
+    }
+    if (Xe_VariableList* list = f->List(s)) {
+        f->dyn -= list->Count();
+        f->extra->lists[s].reset();
+    }
+    f->curScope = sc.parent >= 0 ? sc.parent : 0;
 }
 
 LONG AfterEval(Frame* f, LONG rc) {
@@ -510,14 +516,29 @@ LONG AfterEval(Frame* f, LONG rc) {
 using namespace xe_code;
 
 std::shared_ptr<Unit> Xe_ScriptFunc::Code() {
-    Unit* u = m_pUnit.get();
-    if (!u || u->paramsItems != m_params.Identity() || u->paramsCount != m_params.Count() ||
-        u->bodyItems != m_body.Identity() || u->bodyCount != m_body.Count())
-        m_pUnit = CompileFunction(*this);
+    RunnableCode();
     return m_pUnit;
 }
 
-void Xe_ScriptFunc::Compile() { Code(); }
+xe_code::Unit* Xe_ScriptFunc::RunnableCode() {
+    Unit* u = m_pUnit.get();
+    if (!u || u->paramsItems != m_params.Identity() || u->paramsCount != m_params.Count() ||
+        u->bodyItems != m_body.Identity() || u->bodyCount != m_body.Count()) {
+        RetireCode();
+        m_pUnit = CompileFunction(*this);
+        u = m_pUnit.get();
+    }
+    return u;
+}
+
+void Xe_ScriptFunc::RetireCode() {
+    // Code that may be running on this thread stays until the outermost call ends.
+    if (m_pUnit && t_run.depth > 0)
+        if (ThreadFrames* tf = Frames()) tf->retired.push_back(m_pUnit);
+    m_pUnit.reset();
+}
+
+void Xe_ScriptFunc::Compile() { RunnableCode(); }
 
 LONG Xe_ScriptFunc::ExecFunc(const Xe_VariantList* args, Xe_Variant& result) {
     result.Clear();

@@ -47,10 +47,10 @@ inline const Xe_Variant* Follow(const Xe_Variant* v) {
 
 // A variable's value read by copy, as a bound variable is read: an object no
 // longer valid is reported and read as empty.
-void ReadVariable(const Xe_Variable& var, Xe_Variant& dst, Xe_ExprObject* context) {
+void ReadVariable(const Xe_Variable& var, Xe_Variant& dst, Frame* f) {
     CopyInto(dst, var.GetVar());
     if (dst.vt == XE_VAR_OBJECT && !dst.GetConstObject()->IsValid()) {
-        XE_EXPR_REPORT(context, XE_ERR_SCRIPT_OBJECT, u"InvalidObject");
+        XE_EXPR_REPORT(Ctx(f), XE_ERR_SCRIPT_OBJECT, u"InvalidObject");
         dst.Clear();
     }
 }
@@ -242,10 +242,7 @@ LONG Execute(Frame* entry, const Ins* pc, const Xe_Variant* K) {
             f->E.At(ins.a).Clear();
             break;
         case I_CLEARES:
-            for (int i = 0; i < ins.a; ++i) {
-                Xe_ExprStackObj& e = f->E.At(i);
-                if (e.m_info.GetKind() || e.m_args.Count() || !e.m_strKey.IsEmpty()) e.Clear();
-            }
+            f->E.ClearReached(ins.a);
             break;
         case I_CLEARRS:
             for (int i = ins.a; i < ins.b; ++i)
@@ -324,51 +321,64 @@ LONG Execute(Frame* entry, const Ins* pc, const Xe_Variant* K) {
             if (rc) goto fail;
             break;
         case I_BIN: {
+            bool slow = false;
             if (OpndKind(ins.b) == OPND_SLOT || OpndKind(ins.c) == OPND_SLOT) {
-                // Locals in place while nothing has been made by name; else read as
-                // the bound variables are.
-                const Xe_Variant* slotL = nullptr;
-                const Xe_Variant* slotR = nullptr;
-                if (OpndKind(ins.b) == OPND_SLOT) slotL = &SlotValue(f, OpndIndex(ins.b));
-                if (OpndKind(ins.c) == OPND_SLOT) slotR = &SlotValue(f, OpndIndex(ins.c));
-                const bool plain = !f->dyn && (!slotL || (slotL->vt != XE_VAR_OBJECT && slotL->vt != XE_VAR_REFERENCE)) &&
-                                   (!slotR || (slotR->vt != XE_VAR_OBJECT && slotR->vt != XE_VAR_REFERENCE));
-                if (!plain) {
-                    Xe_Variant l, r;
-                    Xe_ExprObject* ctx = XE_CTX();
-                    if (slotL) {
-                        const NameRef& ref = u->names[OpndIndex(ins.b)];
-                        Xe_Variable* v = FindLocal(f, ref);
-                        if (v) ReadVariable(*v, l, ctx);
-                    } else {
-                        l.Set(XE_V(ins.b));
-                    }
-                    if (slotR) {
-                        const NameRef& ref = u->names[OpndIndex(ins.c)];
-                        Xe_Variable* v = FindLocal(f, ref);
-                        if (v) ReadVariable(*v, r, ctx);
-                    } else {
-                        r.Set(XE_V(ins.c));
-                    }
-                    Xe_Variant out;
-                    Apply((unsigned short)ins.d, l, r, out);
-                    MoveInto(R[ins.a], out);
-                    if (ins.y && OpndKind(ins.c) == OPND_REG && OpndIndex(ins.c) != ins.a) R[OpndIndex(ins.c)].Clear();
-                    break;
-                }
+                // Locals in place while nothing has been made by name and they hold
+                // neither an object nor a reference; else read as bound variables are.
+                auto plain = [&](int32_t o) {
+                    if (OpndKind(o) != OPND_SLOT) return true;
+                    const Xe_Variant& v = SlotValue(f, OpndIndex(o));
+                    return v.vt != XE_VAR_OBJECT && v.vt != XE_VAR_REFERENCE;
+                };
+                slow = f->dyn || !plain(ins.b) || !plain(ins.c);
             }
-            const Xe_Variant& l = XE_V(ins.b);
-            const Xe_Variant& r = XE_V(ins.c);
-            if (l.vt == XE_VAR_INTEGER && r.vt == XE_VAR_INTEGER &&
-                ApplyIntegers((unsigned short)ins.d, IntOf(l), IntOf(r), R[ins.a])) {
+            if (slow) {
+                Xe_Variant l, r;
+                for (int side = 0; side < 2; ++side) {
+                    const int32_t o = side ? ins.c : ins.b;
+                    Xe_Variant& v = side ? r : l;
+                    if (OpndKind(o) == OPND_SLOT) {
+                        if (Xe_Variable* var = FindLocal(f, u->names[OpndIndex(o)])) ReadVariable(*var, v, f);
+                    } else {
+                        v.Set(XE_V(o));
+                    }
+                }
+                Xe_Variant out;
+                Apply((unsigned short)ins.d, l, r, out);
+                MoveInto(R[ins.a], out);
             } else {
-                Xe_Variant v;
-                Apply((unsigned short)ins.d, l, r, v);
-                MoveInto(R[ins.a], v);
+                if ((ins.z & Z_CHKL) && R[OpndIndex(ins.b)].vt == XE_VAR_OBJECT) {
+                    rc = ValueCheck(R[OpndIndex(ins.b)], XE_CTX());
+                    if (rc) goto fail;
+                }
+                const Xe_Variant& l = XE_V(ins.b);
+                const Xe_Variant& r = XE_V(ins.c);
+                if (l.vt == XE_VAR_INTEGER && r.vt == XE_VAR_INTEGER &&
+                    ApplyIntegers((unsigned short)ins.d, IntOf(l), IntOf(r), R[ins.a])) {
+                } else {
+                    Xe_Variant v;
+                    Apply((unsigned short)ins.d, l, r, v);
+                    MoveInto(R[ins.a], v);
+                }
             }
             if (ins.y && OpndKind(ins.c) == OPND_REG && OpndIndex(ins.c) != ins.a &&
                 (HoldsResource(R[OpndIndex(ins.c)]) || R[OpndIndex(ins.c)].vt == XE_VAR_REFERENCE))
                 R[OpndIndex(ins.c)].Clear();
+            if (ins.z & Z_COND) {
+                // The condition's value decides here unless a stop waits (the full
+                // test that follows sees it).
+                if (rs.abort) break;
+                Xe_Variant& v = R[ins.a];
+                const bool go = v.vt == XE_VAR_INTEGER ? IntOf(v) != 0 : v.ToInteger() != 0;
+                v.Clear();
+                if (ins.z & Z_LAST0) f->last = 0;
+                if (!go) {
+                    pc = ins.j;
+                    continue;
+                }
+                pc += 2;
+                continue;
+            }
             break;
         }
         case I_ANDOR: {
@@ -550,13 +560,13 @@ LONG Execute(Frame* entry, const Ins* pc, const Xe_Variant* K) {
                         dst.Clear();
                         dst.SetReference(&v->GetVar());
                     } else {
-                        ReadVariable(*v, dst, XE_CTX());
+                        ReadVariable(*v, dst, f);
                     }
                     break;
                 }
                 default:
                     if (own.vt == XE_VAR_INTEGER && dst.vt != XE_VAR_REFERENCE) dst.Set(IntOf(own));
-                    else ReadVariable(*v, dst, XE_CTX());
+                    else ReadVariable(*v, dst, f);
                     break;
                 }
                 break;
@@ -658,7 +668,7 @@ LONG Execute(Frame* entry, const Ins* pc, const Xe_Variant* K) {
             }
             if (v) {
                 if (*state == XE_EXPR_SINGLENAME) *state = XE_EXPR_SINGLEVAR;
-                ReadVariable(*v, dst, XE_CTX());
+                ReadVariable(*v, dst, f);
                 f->rc = 0;
                 break;
             }
@@ -675,6 +685,7 @@ LONG Execute(Frame* entry, const Ins* pc, const Xe_Variant* K) {
 
         // ---- statements
         case I_STMT: {
+            f->rc = 0;
             if (rs.abort) {
                 rc = rs.abort;
                 goto leave;
@@ -708,6 +719,7 @@ LONG Execute(Frame* entry, const Ins* pc, const Xe_Variant* K) {
                 goto leave;
             }
             if (ins.op == I_STMTEND) f->last = r;
+            f->rc = 0;
             break;
         }
         case I_IFSTOP:
@@ -844,6 +856,7 @@ LONG Execute(Frame* entry, const Ins* pc, const Xe_Variant* K) {
                 goto leave;
             }
             if (ins.op == I_SWCHK || ins.x) f->last = r;
+            f->rc = 0;
             if (ins.op == I_COND) {
                 const bool go = R[ins.a].ToInteger() != 0;
                 R[ins.a].Clear();
@@ -872,63 +885,24 @@ LONG Execute(Frame* entry, const Ins* pc, const Xe_Variant* K) {
             }
             break;
         }
-        case I_ENTER: {
-            const int s = ins.a;
-            if (!ins.c) f->curScope = s;
+        case I_ENTER:
             if (!ins.c) {
-                if (Xe_ScriptDebugLink* link = XeGetScriptDebugLink()) {
-                    if (f->views.size() < u->scopes.size()) f->views.resize(u->scopes.size(), nullptr);
-                    if (!f->views[s]) {
-                        f->views[s] = new FrameCtx;
-                        f->views[s]->Attach(f, s);
-                    }
-                    Xe_WString text(*static_cast<const Xe_WString*>(ins.p));
-                    text += ins.b + 1;
-                    link->PushCallFrame(200, f->script, f->func, f->views[s], ins.b, text);
-                    f->dbgPushed.push_back(s);
-                }
+                f->curScope = ins.a;
+                if (XeGetScriptDebugLink())
+                    PushScopeFrame(f, ins.a, *static_cast<const Xe_WString*>(ins.p), ins.b);
             }
             break;
-        }
-        case I_DBGPUSH: {
-            if (Xe_ScriptDebugLink* link = XeGetScriptDebugLink()) {
-                const int s = ins.a;
-                if (f->views.size() < u->scopes.size()) f->views.resize(u->scopes.size(), nullptr);
-                if (!f->views[s]) {
-                    f->views[s] = new FrameCtx;
-                    f->views[s]->Attach(f, s);
-                }
-                Xe_WString text(*static_cast<const Xe_WString*>(ins.p));
-                text += ins.b + 1;
-                link->PushCallFrame(200, f->script, f->func, f->views[s], ins.b, text);
-                f->dbgPushed.push_back(s);
-            }
+        case I_PASSIN:
+            f->curScope = ins.a;
+            if (XeGetScriptDebugLink()) PushScopeFrame(f, ins.a, *static_cast<const Xe_WString*>(ins.p), ins.b);
             break;
-        }
-        case I_DBGPOP:
-        case I_LEAVE: {
-            const int s = ins.a;
-            if (!f->dbgPushed.empty() && f->dbgPushed.back() == s) {
-                f->dbgPushed.pop_back();
-                if (Xe_ScriptDebugLink* link = XeGetScriptDebugLink())
-                    link->PopCallFrame(200, f->script, f->func, f->views[s]);
-            }
-            if (ins.op == I_DBGPOP) break;
-            const Scope& sc = u->scopes[s];
-            for (int k = sc.first, n = sc.first + sc.count; k < n; ++k) {
-                if (!f->P[k]) continue;
-                f->P[k] = 0;
-                Xe_Variable& v = f->S[k];
-                v.GetVar().Clear();
-                if (!v.GetId().IsEmpty()) v.m_strId.Empty();
-            }
-            if ((size_t)s < f->lists.size() && f->lists[s]) {
-                f->dyn -= f->lists[s]->Count();
-                f->lists[s].reset();
-            }
-            f->curScope = sc.parent >= 0 ? sc.parent : 0;
+        case I_PASSOUT:
+            if (f->extra) PopScopeFrame(f, ins.a);
+            f->curScope = ins.c;
             break;
-        }
+        case I_LEAVE:
+            LeaveScope(f, ins.a);
+            break;
         case I_SCOPE:
             f->curScope = ins.a;
             break;
@@ -972,6 +946,24 @@ LONG Execute(Frame* entry, const Ins* pc, const Xe_Variant* K) {
         default:
             rc = -1;
             goto fail;
+        }
+        if (ins.z & (Z_END | Z_HDREND)) {
+            // The statement ends with its last instruction: its result handled.
+            if (f->rc || rs.abort) {
+                const LONG r = AfterEval(f, f->rc);
+                if (rs.abort) {
+                    rc = rs.abort;
+                    goto leave;
+                }
+                if (r == XE_EXPR_HOSTGONE) {
+                    rc = r;
+                    goto leave;
+                }
+                if (ins.z & Z_END) f->last = r;
+                f->rc = 0;
+            } else if (ins.z & Z_END) {
+                f->last = 0;
+            }
         }
         ++pc;
         continue;

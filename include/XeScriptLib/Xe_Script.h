@@ -161,6 +161,7 @@ public:
     void Compile();
     // The compiled code of the statements as they stand (private to the library).
     std::shared_ptr<xe_code::Unit> Code();
+    xe_code::Unit* RunnableCode();
 
     const Xe_WString& GetName() const { return m_strName; }
     const Xe_ScriptOpList& GetParams() const { return m_params; }
@@ -184,6 +185,9 @@ public:
 
 private:
     LONG RunCall(Xe_Variant* args, int count, Xe_Variant& result);
+    // Drops the compiled code, which a running call on this thread keeps until the
+    // outermost call ends.
+    void RetireCode();
     // Shared with copies of the function, as the statement lists are.
     std::shared_ptr<xe_code::Unit> m_pUnit;
     // Parses the statement at the token: the offset past it, or a negative result
