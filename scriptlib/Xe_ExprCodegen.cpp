@@ -971,11 +971,11 @@ struct ForkNames : FrameNames {
 } // namespace
 
 ExprCode CompileExprInto(Emitter& out, int expr, Sink sink, int base, int errLabel,
-                         FrameNames* frame) {
+                         FrameNames* frame, int from) {
     const int exit = out.NewLabel();
     ExprGen gen(out, expr, sink, base, errLabel, exit, frame);
     gen.Start();
-    gen.Run(0);
+    gen.Run(from);
     out.Bind(exit);
     ExprCode code;
     code.entries = gen.EntriesUsed();

@@ -192,6 +192,8 @@ enum Opcode : uint16_t {
     I_RCLAST,   // rc = last
     I_DECL,     // the local slot a declared with R[b] (not when rc is 9999); x 1: an array
     I_SETVAR,   // the name p assigned R[b], made in the scope when nobody has it
+    I_APPCHK,   // the frame's variable p a text: shared into R[a]; else to j
+    I_APPEND,   // R[a] + R[b] into the variable p (its own buffer grown when it still holds R[a])
     I_STEPVAR,  // the name p stepped (x 1 up); not found: the list ends at j
     I_OPVAR,    // the name p combined with R[b] by operator x; not found: the list ends at j
     I_SETENT,   // E[0] assigned R[b] (x: 0 set, else the operator of setop)
@@ -397,13 +399,14 @@ struct FrameNames {
 // Compiles one expression into the emitter's chunk: the final value into R[base]
 // (SINK_VALUE) or the final entry into E[0]; failures go to errLabel (-1: the run
 // ends). frame: the names of a function body (null: every name goes to the
-// context). The entries and registers the code takes.
+// context); from: the first op compiled (a tail standing as an expression of
+// its own). The entries and registers the code takes.
 struct ExprCode {
     int entries = 0;
     int registers = 0;
 };
 ExprCode CompileExprInto(Emitter& out, int expr, Sink sink, int base, int errLabel,
-                         FrameNames* frame);
+                         FrameNames* frame, int from = 0);
 // The registers above base an expression of that many ops may take.
 inline int ExprRegisters(const Xe_ExprOpList& ops) { return ops.GetCount() + 2; }
 std::unique_ptr<Unit> CompileExpr(const Xe_ExprOpList& ops, int* state, const Xe_WString* text,

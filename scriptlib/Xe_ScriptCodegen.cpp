@@ -483,6 +483,10 @@ private:
         }
         case XE_SOP_VARSET: {
             Xe_ScriptOpVar* rec = op.GetVar();
+            if (Append(*rec)) {
+                End();
+                return;
+            }
             Value(rec->m_expr, m_base);
             Ins& s = m_out.Emit(I_SETVAR);
             s.b = m_base;
@@ -555,6 +559,84 @@ private:
             End();
             return;
         }
+    }
+
+    // «s = s + rest» with s a variable of the frame and rest without calls, steps
+    // or members, all of whose operators bind tighter than +: while s holds a text,
+    // rest is computed on its own (as the right operand of that + is) and a text
+    // goes on at the end of s's own buffer, so a text built piece by piece takes
+    // time in proportion to its length. The outcome is the whole expression's: s
+    // is read first, a failure stores an empty value, anything but two texts is
+    // added as the operator adds; any other s takes the expression as it stands.
+    bool Append(Xe_ScriptOpVar& rec) {
+        Xe_Expr& e = rec.m_expr;
+        Prepare(e);
+        if (e.GetState() != XE_EXPR_GENERAL) return false;
+        const Xe_ExprOpList& ops = e.GetOpList();
+        const int n = ops.GetCount();
+        if (n < 4 || ops.GetItem(0)->m_nCode != XE_OP_NAME || ops.GetItem(1)->m_nCode != XE_OP_ADD ||
+            xe_stricmp2W(ops.GetItem(0)->m_strText, rec.m_strName) != 0)
+            return false;
+        int open = 0;
+        for (int i = 2; i < n - 1; ++i) {
+            const unsigned short c = ops.GetItem(i)->m_nCode;
+            switch (c) {
+            case XE_OP_CALL:
+            case XE_OP_REF:
+            case XE_OP_MEMBER:
+            case XE_OP_MEMBERCALL:
+            case XE_OP_PREINC:
+            case XE_OP_PREDEC:
+            case XE_OP_POSTINC:
+            case XE_OP_POSTDEC:
+            case XE_OP_COMMA:
+                return false;
+            case XE_OP_GROUP:
+            case XE_OP_INDEX:
+                ++open;
+                continue;
+            case XE_OP_CLOSE:
+            case XE_OP_INDEXEND:
+                --open;
+                continue;
+            default:
+                if (!open && (c & 0xF000) == 0x3000 && (c & 0xF) <= (XE_OP_ADD & 0xF)) return false;
+                continue;
+            }
+        }
+        const NameRef* ref = NameOf(rec.m_strName);
+        if (ref->slots.empty()) return false;
+        const int general = m_out.NewLabel(), store = m_out.NewLabel(), done = m_out.NewLabel();
+        UseRegs(m_base + 2);
+        Ins& chk = m_out.Emit(I_APPCHK);
+        chk.a = m_base;
+        chk.p = ref;
+        m_out.JumpTo(general);
+        Cold cold;
+        cold.label = m_out.NewLabel();
+        cold.resume = store;
+        m_names.scope = m_scope;
+        const ExprCode code =
+            CompileExprInto(m_out, ExprIndex(e), SINK_VALUE, m_base + 1, cold.label, &m_names, 2);
+        cold.entries = code.entries;
+        cold.regFrom = m_base;
+        cold.regTo = code.registers > m_base + 2 ? code.registers : m_base + 2;
+        UseRegs(cold.regTo);
+        m_cold.push_back(cold);
+        Ins& ap = m_out.Emit(I_APPEND);
+        ap.a = m_base;
+        ap.b = m_base + 1;
+        ap.p = ref;
+        m_out.Emit(I_JMP);
+        m_out.JumpTo(done);
+        m_out.Bind(general);
+        Value(e, m_base);
+        m_out.Bind(store);
+        Ins& s = m_out.Emit(I_SETVAR);
+        s.b = m_base;
+        s.p = ref;
+        m_out.Bind(done);
+        return true;
     }
 
     int SlotOf(const Xe_WString& name) {

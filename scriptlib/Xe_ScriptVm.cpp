@@ -760,6 +760,35 @@ LONG Execute(Frame* entry, const Ins* pc, const Xe_Variant* K) {
             }
             break;
         }
+        case I_APPCHK: {
+            Xe_Variable* v = FindLocal(f, *static_cast<const NameRef*>(ins.p));
+            if (!v || v->GetVar().vt != XE_VAR_STRING) {
+                pc = ins.j;
+                continue;
+            }
+            R[ins.a].Set(v->GetVar());
+            break;
+        }
+        case I_APPEND: {
+            const NameRef& ref = *static_cast<const NameRef*>(ins.p);
+            Xe_Variant& left = R[ins.a];
+            Xe_Variant& right = R[ins.b];
+            Xe_Variable* v = FindLocal(f, ref);
+            if (v && v->GetVar().vt == XE_VAR_STRING && right.vt == XE_VAR_STRING &&
+                (const WCHAR*)*v->GetVar().GetConstStr() == (const WCHAR*)*left.GetConstStr()) {
+                left.Clear();
+                *v->GetVar().GetStr() += *right.GetConstStr();
+                right.Clear();
+                break;
+            }
+            // s changed on the way, or rest is no text: the sum stored as a set stores it
+            Xe_Variant sum;
+            Var_Add(left, right, sum);
+            left.Clear();
+            right.Clear();
+            MoveInto(right, sum);
+        }
+            [[fallthrough]];
         case I_SETVAR: {
             if (f->rc == XE_EXPR_HOSTGONE) break;
             const NameRef& ref = *static_cast<const NameRef*>(ins.p);

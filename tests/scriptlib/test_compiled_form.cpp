@@ -211,6 +211,11 @@ const ScriptCase kScriptCases[] = {
     {u"var x = 10; x += 2; x -= 1; x *= 3; x /= 11; return x;", "5:3", 0, ""},
     {u"var x = 10; x %= 4; return x;", "3:2", 0, ""},
     {u"var s = 'a'; for (var i = 0; i < 3; i++) s = s + i; return s;", "8:a012", 0, ""},
+    // a text growing by itself: a text it shares stays, a tail of no text adds as + adds
+    {u"var s = 'ab'; s = s + 5 * 2; var t = s; s = s + s; s = s + (s + 'c'); return t + '|' + s;",
+     "8:ab10|ab10ab10ab10ab10c", 0, ""},
+    {u"var s = 'ab'; s = s + nothing; return s;", "0:", 0, "83b03110;"},
+    {u"var v = 'a'; bump(ref(v)); var w = 5; w = w + 'x'; return v + w;", "8:a15x", 0, ""},
     {u"add(2, 3); return add(2, 3) * 2;", "3:10", 0, ""},
     {u"g = add(g, 4); return g;", "3:5", 0, ""},
     {u"var a[2]; a[0] = 1; a[0] += 4; return a[0];", "3:5", 0, ""},
