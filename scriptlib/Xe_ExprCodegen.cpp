@@ -1,6 +1,7 @@
 // The code generator of expressions: the stack evaluator's steps taken at
 // compile time over the op list, each emitting the instructions that do what the
 // step would do with the levels' contents as far as the ops fix them.
+#include <algorithm>
 #include <cstring>
 
 #include "Xe_ScriptCode.h"
@@ -433,7 +434,7 @@ private:
             break;
         case CK::PNAME: {
             UseEntry(l);
-            Ins& ins = Emit(I_BINDV);
+            Ins& ins = Emit(!m_frame && flavor != F_ARG ? I_NAMEV : I_BINDV);
             ins.a = l;
             ins.b = m_expr;
             ins.c = lv.c.a;
@@ -998,8 +999,9 @@ std::unique_ptr<Unit> CompileExpr(const Xe_ExprOpList& ops, int* state, const Xe
     gen.Run(0);
     out.Finalize();
     // Every register an operand chain or a call's arguments can take: at most one
-    // per op, and the continuations compiled later stay within it.
-    unit->registers = ExprRegisters(ops);
+    // per op, and the continuations compiled later stay within it; with none to
+    // come, those the code takes.
+    unit->registers = unit->forks.empty() ? std::max(gen.RegistersUsed(), 1) : ExprRegisters(ops);
     return unit;
 }
 

@@ -754,6 +754,29 @@ struct Resolver {
     }
 };
 
+// The op's slot made current for a bound context: a column's index found again
+// once the dataset's columns changed. False: the name is none of the context's.
+bool RowSlot(Xe_DatasetCtx* ctx, const Xe_ExprOp& op) {
+    Xe_ExprRowSlot& slot = op.m_row;
+    if (slot.kind == Xe_ExprRowSlot::COLUMN) {
+        ULONGLONG columns;
+        unsigned int constants;
+        ctx->GetRowColumnStamp(columns, constants);
+        if (columns != slot.columns || constants != slot.constants)
+            slot.kind = Xe_ExprRowSlot::UNKNOWN;
+    }
+    if (slot.kind == Xe_ExprRowSlot::UNKNOWN) {
+        int word = -1, column = -1;
+        const int kind = ctx->FindRowName(op.m_strText, word, column);
+        if (!kind) return false;
+        slot.kind = (signed char)kind;
+        slot.word = word;
+        slot.column = column;
+        ctx->GetRowColumnStamp(slot.columns, slot.constants);
+    }
+    return true;
+}
+
 // Binds operand ops into a stack entry: literals, names (through the
 // interpreter's scopes, the dataset-row context or the context's own lookup),
 // calls, the ref word and members. Shared by the walk of the stack code and the
@@ -787,6 +810,19 @@ public:
         return m_resolver.ScopeCall(e, op);
     }
 
+    // A name the context's own lookup answered with kind (and info, when it filled
+    // it) made the entry Operand makes of it.
+    LONG Answered(Xe_ExprStackObj& e, const Xe_ExprOp& op, int at, int sp, int kind,
+                  const Xe_ExprObjInfo& info) {
+        m_sp = sp;
+        e.ClearValue();
+        if (info.GetKind()) e.m_info.Set(info);
+        LONG rc = m_resolver.Answered(e, op.m_strText, kind);
+        if (!rc) KeepColumnIndex(e, at);
+        return rc;
+    }
+
+    void KnowRowContext(int8_t known) { m_rowContext = known; }
     // The context is the dataset-row context itself (not a class built on it, which
     // may answer names its own way).
     bool IsRowContext() {
@@ -856,25 +892,9 @@ protected:
     // operator would read it. False: the context's own lookup answers.
     bool RowName(Xe_ExprStackObj& e, const Xe_ExprOp& op, int at, LONG& rc) {
         auto* ctx = static_cast<Xe_DatasetCtx*>(m_context);
-        if (!ctx->IsBound()) return false;
-        Xe_ExprRowSlot& slot = op.m_row;
+        if (!ctx->IsBound() || !RowSlot(ctx, op)) return false;
+        const Xe_ExprRowSlot& slot = op.m_row;
         const Xe_WString& name = op.m_strText;
-        if (slot.kind == Xe_ExprRowSlot::COLUMN) {
-            ULONGLONG columns;
-            unsigned int constants;
-            ctx->GetRowColumnStamp(columns, constants);
-            if (columns != slot.columns || constants != slot.constants)
-                slot.kind = Xe_ExprRowSlot::UNKNOWN;
-        }
-        if (slot.kind == Xe_ExprRowSlot::UNKNOWN) {
-            int word = -1, column = -1;
-            const int kind = ctx->FindRowName(name, word, column);
-            if (!kind) return false;
-            slot.kind = (signed char)kind;
-            slot.word = word;
-            slot.column = column;
-            ctx->GetRowColumnStamp(slot.columns, slot.constants);
-        }
         rc = 0;
         const unsigned short next = CodeAt(at + 1);
         const bool readNow =
@@ -1110,6 +1130,60 @@ LONG BindOp(const ExprInfo& x, Xe_ExprObject* context, Xe_ExprStackObj& e, int a
     return binder.Operand(e, *x.ops->GetItem(at), i, sp);
 }
 
+int ReadName(const ExprInfo& x, Xe_ExprObject* context, int8_t& rowCtx, EvalStack& stack,
+             int at, int sp, int flavor, Xe_Variant& dst, LONG& rc) {
+    const Xe_ExprOp& op = *x.ops->GetItem(at);
+    const Xe_WString& name = op.m_strText;
+    if (rowCtx < 0) rowCtx = typeid(*context) == typeid(Xe_DatasetCtx) ? 1 : 0;
+    if (rowCtx) {
+        auto* ctx = static_cast<Xe_DatasetCtx*>(context);
+        if (!ctx->IsBound() || !RowSlot(ctx, op)) return 0;
+        const Xe_ExprRowSlot& slot = op.m_row;
+        if (slot.kind != Xe_ExprRowSlot::COLUMN) return 0;
+        Xe_ExprDataset& ds = ctx->GetDatasetObject();
+        if (!ds.HasDataset()) return 0;
+        XeReadColumnCell(&ds, ds.GetRowIdx(), slot.column, dst);
+        // An object or a reference takes the entry's road (the cell read again).
+        if (flavor != F_FINAL && (dst.vt == XE_VAR_OBJECT || dst.vt == XE_VAR_REFERENCE)) {
+            dst.Clear();
+            return 0;
+        }
+        rc = 0;
+        return 1;
+    }
+    // The entry is taken only when the name is no plain column.
+    Xe_ExprObjInfo info;
+    const int kind = Xe_ExprUtil::GetExprVarType(context, name, info);
+    if (info.GetKind() || kind != XE_EXPR_KIND_COLUMN) {
+        Binder binder(*x.ops, context, *x.state, *x.text, x.toEntry);
+        binder.KnowRowContext(0);
+        rc = binder.Answered(stack.At(sp), op, at, sp, kind, info);
+        return 2;
+    }
+    // The column entry's read: its dataset's cell of the current row.
+    Xe_ExprDataset* ds = context->GetDefaultDataset();
+    rc = 0;
+    dst.Clear();
+    if (!ds || !ds->HasDataset()) return 1;
+    const int row = ds->GetRowIdx();
+    const int column = ds->DsGetColIndex(name);
+    if (column < 0) {
+        Xe_ExprStackObj& e = stack.At(sp);
+        e.ClearValue();
+        e.m_info.SetColumn(ds, name, -1);
+        rc = XE_EXPR_REPORT(context, XE_ERR_SCRIPT_COLUMN, e.GetObjID(), name);
+        return 1;
+    }
+    XeReadColumnCell(ds, row, column, dst);
+    if (flavor != F_FINAL && (dst.vt == XE_VAR_OBJECT || dst.vt == XE_VAR_REFERENCE)) {
+        // made the entry's value, read as the operator reads an object
+        stack.At(sp).ResetValue().Set(dst);
+        dst.Clear();
+        return 2;
+    }
+    return 1;
+}
+
 LONG BindFrameName(const ExprInfo& x, Xe_ExprObject* context, Xe_Variable* local,
                    Xe_ExprObject* beyond, Xe_ExprStackObj& e, int at, int sp) {
     Binder binder(*x.ops, context, *x.state, *x.text, x.toEntry);
@@ -1147,6 +1221,19 @@ LONG Xe_Expr::ExecExpr(Xe_ExprObject* context, Xe_Variant& result) {
         return 0;
     }
     if (m_nState == XE_EXPR_TRACE && !context->IsDebugTraceMode()) return 0;
+    if (m_nState == XE_EXPR_SINGLENAME && typeid(*context) == typeid(Xe_DatasetCtx)) {
+        // A column of the row: its cell, as the compiled read of the name gives it.
+        auto* row = static_cast<Xe_DatasetCtx*>(context);
+        const Xe_ExprOp& op = *GetFirstOp();
+        if (row->IsBound() && RowSlot(row, op) && op.m_row.kind == Xe_ExprRowSlot::COLUMN) {
+            Xe_ExprDataset& ds = row->GetDatasetObject();
+            if (ds.HasDataset()) {
+                result.Clear();
+                XeReadColumnCell(&ds, ds.GetRowIdx(), op.m_row.column, result);
+                return 0;
+            }
+        }
+    }
     if (m_nState == XE_EXPR_SINGLEVAR) {
         const Xe_ExprOp* first = GetFirstOp();
         const Xe_WString& name = first->m_strText;

@@ -119,6 +119,12 @@ struct ExprInfo {
 // Binds one operand op (literal, name, call name, ref word, member) into the entry
 // at stack level sp, as the stack evaluator binds it.
 LONG BindOp(const ExprInfo& x, Xe_ExprObject* context, Xe_ExprStackObj& e, int at, int sp);
+// A name op read at once (flavor F_LEFT, F_RIGHT or F_FINAL) in a context of no
+// scopes: 1 a column's cell read into dst (rc set), 2 bound into the entry at sp
+// as BindOp binds it (rc set; the entry to be read), 0 nothing done. rowCtx:
+// whether context is the dataset-row context, once known (-1: not yet).
+int ReadName(const ExprInfo& x, Xe_ExprObject* context, int8_t& rowCtx, EvalStack& stack,
+             int at, int sp, int flavor, Xe_Variant& dst, LONG& rc);
 // A name op of a function body, as the interpreter's scopes bind it: its local
 // variable (a value read at once by the operator after it, else the variable),
 // or when the frame has none, what the script and the host answer.
@@ -153,6 +159,8 @@ enum Opcode : uint16_t {
     I_CLEARE,   // E[a] cleared
     I_BIND,     // E[a] binds op c of expression b
     I_BINDV,    // the same, then E[a] read by flavor x into R[d]
+    I_NAMEV,    // name op c of expression b read by flavor x into R[d] (a column's cell
+                // straight from the row), else bound into E[a] and read
     I_EREAD,    // E[a] read by flavor x into R[d]; an argument by reference when y is 1,
                 // or 2 and the callee below is the ref marker
     I_TOENT,    // E[a] becomes: x 0 nothing, 1 R[b], 2 K[b], 3 R[b] made a value (an
@@ -463,6 +471,7 @@ struct Frame {
     int curScope = 0;
     int dyn = 0; // variables in the scopes' lists (made by name, not by the code)
     bool funcPushed = false;
+    int8_t rowCtx = -1; // the context is the dataset-row context (-1: not yet known)
     LONG rc = 0, last = 0;
     size_t arenaMark = 0;
     Xe_Variant value; // the function's result

@@ -283,6 +283,19 @@ LONG Execute(Frame* entry, const Ins* pc, const Xe_Variant* K) {
             }
             break;
         }
+        case I_NAMEV: {
+            Xe_ExprObject* ctx = XE_CTX();
+            const ExprInfo& x = u->exprs[ins.b];
+            int how = 0;
+            if (ctx && !ctx->IsPlainScope()) how = ReadName(x, ctx, f->rowCtx, f->E, ins.c, ins.a, ins.x, R[ins.d], rc);
+            if (!how) rc = BindOp(x, ctx, f->E.At(ins.a), ins.c, ins.a);
+            if (how != 1 && !rc) rc = ReadEntry(f->E.At(ins.a), ctx, ins.x, false, R[ins.d]);
+            if (rc) {
+                if (!(ins.x == F_FINAL && rc == XE_EXPR_CHECKHOST)) goto fail;
+                f->rc = rc;
+            }
+            break;
+        }
         case I_EREAD: {
             bool byRef = ins.y == 1 ||
                          (ins.y == 2 && !f->C[ins.a - 1] && f->E.At(ins.a - 1).m_info.GetKind() == XE_EXPR_KIND_REF);
@@ -317,6 +330,7 @@ LONG Execute(Frame* entry, const Ins* pc, const Xe_Variant* K) {
             break;
         }
         case I_VALCHK:
+            if (R[ins.a].vt != XE_VAR_OBJECT) break;
             rc = ValueCheck(R[ins.a], XE_CTX());
             if (rc) goto fail;
             break;
@@ -1057,24 +1071,41 @@ LONG Execute(Frame* entry, const Ins* pc, const Xe_Variant* K) {
 }
 
 LONG RunExpr(Unit& unit, Xe_ExprObject* context, Xe_Variant* result, Xe_ExprStackObj* out) {
+    // Registers and callees as zero bytes (empty variants, no callees), on the
+    // native stack for the common sizes; only those holding a value are cleared.
     enum { INLINE_REGS = 24 };
-    Xe_Variant inlineRegs[INLINE_REGS];
+    const int n = unit.registers;
+    alignas(Xe_Variant) unsigned char inlineRegs[INLINE_REGS * sizeof(Xe_Variant)];
     Xe_ScriptFunc* inlineCallees[INLINE_REGS];
     std::unique_ptr<Xe_Variant[]> heapRegs;
     std::unique_ptr<Xe_ScriptFunc*[]> heapCallees;
     Frame f;
     f.unit = &unit;
     f.context = context;
-    f.R = inlineRegs;
-    f.C = inlineCallees;
-    if (unit.registers > INLINE_REGS) {
-        heapRegs.reset(new Xe_Variant[unit.registers]);
-        heapCallees.reset(new Xe_ScriptFunc*[unit.registers]);
+    if (n > INLINE_REGS) {
+        heapRegs.reset(new Xe_Variant[n]);
+        heapCallees.reset(new Xe_ScriptFunc*[n]);
         f.R = heapRegs.get();
         f.C = heapCallees.get();
+        std::memset(f.C, 0, sizeof(Xe_ScriptFunc*) * (size_t)n);
+    } else {
+        f.R = reinterpret_cast<Xe_Variant*>(inlineRegs);
+        f.C = inlineCallees;
+        for (int i = 0; i < n; ++i) {
+            f.R[i].Init();
+            f.C[i] = nullptr;
+        }
     }
-    for (int i = 0, n = unit.registers > INLINE_REGS ? unit.registers : INLINE_REGS; i < n; ++i)
-        f.C[i] = nullptr;
+    struct Registers {
+        Xe_Variant* r;
+        int n;
+        bool own;
+        ~Registers() {
+            if (own) return;
+            for (int i = 0; i < n; ++i)
+                if (r[i].vt != XE_VAR_NULL) r[i].Clear();
+        }
+    } registers{f.R, n, n > INLINE_REGS};
     const Chunk& first = *unit.chunks.front();
     const LONG rc = Execute(&f, first.code.data(), first.consts.data());
     if (rc && rc != XE_EXPR_CHECKHOST) {
