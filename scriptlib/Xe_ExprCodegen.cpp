@@ -222,7 +222,10 @@ public:
     }
 
     int EntriesUsed() const { return m_maxEntry; }
-    int RegistersUsed() const { return m_maxReg; }
+    // The registers to keep: those the code takes and those its continuations may.
+    int RegistersUsed() const { return m_maxReg > m_reserve ? m_maxReg : m_reserve; }
+    // Those the code compiled so far takes.
+    int RegistersTaken() const { return m_maxReg; }
 
 private:
     // ---- emission
@@ -279,8 +282,7 @@ private:
         NameRef r;
         r.name = name;
         r.scope = m_frame->scope;
-        m_unit.names.push_back(r);
-        return (int)m_unit.names.size() - 1;
+        return m_unit.AddName(r);
     }
 
     std::unique_ptr<ForkState> Snapshot(ForkState::Kind kind, int resume) {
@@ -301,7 +303,7 @@ private:
     // any road through the ops can take.
     int Stub(std::unique_ptr<ForkState> state) {
         const int most = m_base + ExprRegisters(*m_x.ops);
-        if (most > m_maxReg) m_maxReg = most;
+        if (most > m_reserve) m_reserve = most;
         return m_out.ForkStub(std::move(state), m_exit, m_err);
     }
 
@@ -858,9 +860,11 @@ private:
             [[fallthrough]];
         default: {
             if (top.c.k == CK::VAL) {
-                Ins& ins = Emit(I_MOVE);
-                ins.a = below.reg;
-                ins.b = top.reg;
+                if (below.reg != top.reg) {
+                    Ins& ins = Emit(I_MOVE);
+                    ins.a = below.reg;
+                    ins.b = top.reg;
+                }
                 below.c = top.c;
                 break;
             }
@@ -943,6 +947,7 @@ private:
     std::vector<Level> m_levels;
     int m_regTop = 1;
     int m_maxReg = 1;
+    int m_reserve = 0;
     int m_maxEntry = 0;
     int m_deferred = 0; // left operands waiting for their operator
     struct PendingFork {
@@ -964,8 +969,7 @@ struct ForkNames : FrameNames {
         if (ref.slots.empty()) return -1;
         ref.name = name;
         ref.scope = self.scope;
-        u.names.push_back(ref);
-        return (int)u.names.size() - 1;
+        return u.AddName(ref);
     }
 };
 
@@ -981,6 +985,7 @@ ExprCode CompileExprInto(Emitter& out, int expr, Sink sink, int base, int errLab
     ExprCode code;
     code.entries = gen.EntriesUsed();
     code.registers = gen.RegistersUsed();
+    code.taken = gen.RegistersTaken();
     return code;
 }
 
@@ -1002,6 +1007,7 @@ std::unique_ptr<Unit> CompileExpr(const Xe_ExprOpList& ops, int* state, const Xe
     // per op, and the continuations compiled later stay within it; with none to
     // come, those the code takes.
     unit->registers = unit->forks.empty() ? std::max(gen.RegistersUsed(), 1) : ExprRegisters(ops);
+    unit->regsTaken = std::max(gen.RegistersTaken(), 1);
     return unit;
 }
 
@@ -1029,6 +1035,7 @@ const Ins* CompileFork(Unit& unit, ForkState& fork, const Xe_Variant*& consts) {
         j.p = fork.errConsts;
     }
     const Ins* start = out.Finalize();
+    if (gen.RegistersTaken() > unit.regsTaken) unit.regsTaken = gen.RegistersTaken();
     consts = out.GetChunk().consts.data();
     return start;
 }

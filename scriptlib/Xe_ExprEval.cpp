@@ -970,33 +970,6 @@ protected:
 } // namespace
 namespace xe_code {
 
-bool ApplyIntegers(unsigned short op, LONG x, LONG y, Xe_Variant& out) {
-    LONG v;
-    switch (op) {
-    case XE_OP_ADD: v = (LONG)((uint32_t)x + (uint32_t)y); break;
-    case XE_OP_SUB: v = (LONG)((uint32_t)x - (uint32_t)y); break;
-    case XE_OP_MUL: v = (LONG)((uint32_t)x * (uint32_t)y); break;
-    case XE_OP_MOD:
-        if (y == 0) {
-            out.Clear();
-            return true;
-        }
-        v = y == -1 ? 0 : x % y;
-        break;
-    case XE_OP_EQ: v = x == y; break;
-    case XE_OP_NE: v = x != y; break;
-    case XE_OP_GT: v = x > y; break;
-    case XE_OP_GE: v = x >= y; break;
-    case XE_OP_LT: v = x < y; break;
-    case XE_OP_LE: v = x <= y; break;
-    case XE_OP_AND: v = x && y; break;
-    case XE_OP_OR: v = x || y; break;
-    default: return false;
-    }
-    out.Set(v);
-    return true;
-}
-
 LONG StepPostfix(Xe_ExprStackObj& e, Xe_ExprObject* context, unsigned short code) {
     Xe_Variant v;
     e.GetStaticValue(context, v);

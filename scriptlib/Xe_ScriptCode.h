@@ -90,7 +90,33 @@ LONG ReadOperand(Xe_ExprStackObj& e, Xe_ExprObject* context, Xe_Variant& scratch
 void Apply(unsigned short op, const Xe_Variant& left, const Xe_Variant& right, Xe_Variant& out);
 // Apply on two integers where the value operators give the same; false for the
 // operators left to them.
-bool ApplyIntegers(unsigned short op, LONG x, LONG y, Xe_Variant& out);
+__attribute__((always_inline)) inline bool ApplyIntegers(unsigned short op, LONG x, LONG y,
+                                                    Xe_Variant& out) {
+    LONG v;
+    switch (op) {
+    case XE_OP_ADD: v = (LONG)((uint32_t)x + (uint32_t)y); break;
+    case XE_OP_SUB: v = (LONG)((uint32_t)x - (uint32_t)y); break;
+    case XE_OP_MUL: v = (LONG)((uint32_t)x * (uint32_t)y); break;
+    case XE_OP_MOD:
+        if (y == 0) {
+            out.Clear();
+            return true;
+        }
+        v = y == -1 ? 0 : x % y;
+        break;
+    case XE_OP_EQ: v = x == y; break;
+    case XE_OP_NE: v = x != y; break;
+    case XE_OP_GT: v = x > y; break;
+    case XE_OP_GE: v = x >= y; break;
+    case XE_OP_LT: v = x < y; break;
+    case XE_OP_LE: v = x <= y; break;
+    case XE_OP_AND: v = x && y; break;
+    case XE_OP_OR: v = x || y; break;
+    default: return false;
+    }
+    out.Set(v);
+    return true;
+}
 bool IsBlobOrArray(const Xe_Variant& v);
 // The op that ends the right operand of a short-circuited and/or at i.
 int SkipEnd(const Xe_ExprOpList& ops, int i, unsigned short code);
@@ -280,6 +306,32 @@ struct NameRef {
     bool definite = false; // slots[0] is present wherever the name is read
 };
 
+// Items in blocks that never move (code holds their addresses; more are added as
+// continuations compile), reached by index in a few steps: block b holds 2^(b+1)
+// items, so a unit of one expression takes two.
+template <class T>
+class Blocks {
+public:
+    T& operator[](size_t i) { return At(i); }
+    const T& operator[](size_t i) const { return const_cast<Blocks*>(this)->At(i); }
+    void push_back(T item) {
+        const unsigned k = (unsigned)m_size + 2;
+        if ((k & (k - 1)) == 0) m_blocks.push_back(std::make_unique<T[]>(k)); // a new block starts
+        At(m_size++) = std::move(item);
+    }
+    T& back() { return At(m_size - 1); }
+    size_t size() const { return m_size; }
+
+private:
+    T& At(size_t i) {
+        const unsigned k = (unsigned)i + 2;
+        const int b = 30 - __builtin_clz(k);
+        return m_blocks[b][k - (2u << b)];
+    }
+    std::vector<std::unique_ptr<T[]>> m_blocks;
+    size_t m_size = 0;
+};
+
 // A scope of a function's frame: the body, a block, a branch, a case or a loop.
 struct Scope {
     int parent = -1;
@@ -294,10 +346,19 @@ struct Frame;
 // The compiled form of one expression or one function.
 struct Unit {
     std::vector<std::unique_ptr<Chunk>> chunks;
-    std::deque<ExprInfo> exprs;
+    Blocks<ExprInfo> exprs;
     std::vector<std::unique_ptr<ForkState>> forks;
-    std::deque<NameRef> names;
+    Blocks<NameRef> names;
+    std::vector<int> firstSlots; // per name: its first slot (-1: none)
+    int AddName(NameRef r) {
+        firstSlots.push_back(r.slots.empty() ? -1 : r.slots[0]);
+        names.push_back(std::move(r));
+        return (int)names.size() - 1;
+    }
     int registers = 0; // the registers one run needs
+    // Those its code compiled so far writes (at most registers): the only ones a
+    // run's end has to clear.
+    int regsTaken = 0;
 
     // ---- a function's
     bool function = false;
@@ -411,7 +472,8 @@ struct FrameNames {
 // its own). The entries and registers the code takes.
 struct ExprCode {
     int entries = 0;
-    int registers = 0;
+    int registers = 0; // with those its continuations may take
+    int taken = 0;     // those its code takes
 };
 ExprCode CompileExprInto(Emitter& out, int expr, Sink sink, int base, int errLabel,
                          FrameNames* frame, int from = 0);
@@ -518,6 +580,12 @@ Xe_ExprObject* Ctx(Frame* f);
 // The variable a name of the frame stands for: the first present slot of its
 // scopes, or one of the scopes' lists; null when the frame has none.
 Xe_Variable* FindLocal(Frame* f, const NameRef& ref);
+// The same where the name's first slot is present for sure while no scope made a
+// variable by name.
+inline Xe_Variable* Local(Frame* f, const NameRef& ref) {
+    if (ref.definite && !f->dyn) return &f->S[ref.slots[0]];
+    return FindLocal(f, ref);
+}
 Xe_Variable* FindByName(Frame* f, int scope, const Xe_WString& name);
 // AddCtxVar of a scope: its slot of that name, else its list.
 void Declare(Frame* f, int scope, const Xe_WString& name, const Xe_Variant& value);

@@ -82,6 +82,7 @@ public:
         EmitCold();
         m_out.Finalize();
         m_u.registers = m_maxReg;
+        m_u.regsTaken = m_maxTaken;
         m_u.frameBytes = ((sizeof(Frame) + 15) & ~(size_t)15) + sizeof(Xe_Variant) * m_u.registers +
                          sizeof(Xe_Variable) * m_u.Slots() + sizeof(Xe_ScriptFunc*) * m_u.registers +
                          m_u.Slots();
@@ -109,6 +110,18 @@ private:
         ++s.count;
         return slot;
     }
+    // A slot for a name a statement of the scope makes only when nobody has it (an
+    // assignment or a step by name): none where the nearest enclosing scope holding
+    // the name has it for sure on entering this one, as it keeps it until this one ends.
+    void MaySlotIn(int scope, const Xe_WString& name) {
+        for (int s = m_u.scopes[scope].parent; s >= 0; s = m_u.scopes[s].parent) {
+            const int slot = m_u.scopes[s].Find(name);
+            if (slot < 0) continue;
+            if (m_definite[slot]) return;
+            break;
+        }
+        SlotIn(scope, name);
+    }
     void SealScope(int scope) {
         Scope& s = m_u.scopes[scope];
         std::sort(s.byName.begin(), s.byName.end(), [](const auto& a, const auto& b) {
@@ -131,15 +144,15 @@ private:
         Prepare(e);
         std::vector<Xe_WString> names;
         StepNames(e.GetOpList(), names);
-        for (auto& n : names) SlotIn(scope, n);
+        for (auto& n : names) MaySlotIn(scope, n);
     }
     void ScanStatement(const Xe_ScriptOp& op, int scope) {
         switch (Xe_ScriptOp::KindOf(op.GetOpCode())) {
         case Xe_ScriptOp::REC_VAR: {
             Xe_ScriptOpVar* rec = op.GetVar();
             const unsigned short code = op.GetOpCode();
-            if (code == XE_SOP_VAR || code == XE_SOP_ARRAY || code == XE_SOP_VARSET)
-                SlotIn(scope, rec->m_strName);
+            if (code == XE_SOP_VAR || code == XE_SOP_ARRAY) SlotIn(scope, rec->m_strName);
+            else if (code == XE_SOP_VARSET) MaySlotIn(scope, rec->m_strName);
             ScanExpr(rec->m_expr, scope);
             break;
         }
@@ -148,7 +161,7 @@ private:
             ScanExpr(rec->m_expr, scope);
             ScanExpr(rec->m_target, scope);
             if (op.GetOpCode() == XE_SOP_SET && IsSingleName(rec->m_target.GetOpList()))
-                SlotIn(scope, rec->m_target.GetOpList().GetItem(0)->m_strText);
+                MaySlotIn(scope, rec->m_target.GetOpList().GetItem(0)->m_strText);
             break;
         }
         case Xe_ScriptOp::REC_FOR: {
@@ -207,8 +220,7 @@ private:
         ref.name = name;
         ref.scope = self.scope;
         ref.definite = g.m_definite[ref.slots[0]];
-        g.m_u.names.push_back(ref);
-        return (int)g.m_u.names.size() - 1;
+        return g.m_u.AddName(ref);
     }
     const NameRef* NameOf(const Xe_WString& name) {
         m_names.scope = m_scope;
@@ -218,8 +230,7 @@ private:
         NameRef r;
         r.name = name;
         r.scope = m_scope;
-        m_u.names.push_back(r);
-        return &m_u.names.back();
+        return &m_u.names[m_u.AddName(r)];
     }
 
     // ---- expressions
@@ -236,8 +247,11 @@ private:
         m_u.exprs[i].toEntry = true;
         return i;
     }
-    void UseRegs(int top) {
+    // top registers kept for the code; of them taken (all by default) written by it.
+    void UseRegs(int top, int taken = -1) {
         if (top > m_maxReg) m_maxReg = top;
+        if (taken < 0) taken = top;
+        if (taken > m_maxTaken) m_maxTaken = taken;
     }
 
     // Out-of-line code a failing expression goes to: its entries and registers
@@ -330,7 +344,7 @@ private:
         cold.entries = code.entries;
         cold.regFrom = dst;
         cold.regTo = code.registers > dst + 1 ? code.registers : dst + 1;
-        UseRegs(cold.regTo);
+        UseRegs(cold.regTo, code.taken);
         m_out.Bind(cold.resume);
         if (skip >= 0) m_out.Bind(skip);
         m_cold.push_back(cold);
@@ -399,7 +413,7 @@ private:
         cold.entries = code.entries > 0 ? code.entries : 1;
         cold.regFrom = m_base;
         cold.regTo = code.registers > m_base + 1 ? code.registers : m_base + 1;
-        UseRegs(cold.regTo);
+        UseRegs(cold.regTo, code.taken);
         m_cold.push_back(cold);
         m_targetEntries = code.entries > 0 ? code.entries : 1;
         if (skip >= 0) m_out.Bind(skip);
@@ -621,7 +635,7 @@ private:
         cold.entries = code.entries;
         cold.regFrom = m_base;
         cold.regTo = code.registers > m_base + 2 ? code.registers : m_base + 2;
-        UseRegs(cold.regTo);
+        UseRegs(cold.regTo, code.taken);
         m_cold.push_back(cold);
         Ins& ap = m_out.Emit(I_APPEND);
         ap.a = m_base;
@@ -713,8 +727,8 @@ private:
         // A condition computed by its last operator branches there; the full test
         // follows for a failure (resumed here) or an abort.
         Ins* last = m_out.Last();
-        if (last && last->op == I_BIN && m_out.LabelsHere() <= 1 && e.GetState() == XE_EXPR_GENERAL &&
-            last->a == m_base) {
+        // (Roads joining after it meet the full test, which stays.)
+        if (last && last->op == I_BIN && e.GetState() == XE_EXPR_GENERAL && last->a == m_base) {
             last->z |= Z_COND | (keepLast ? Z_LAST0 : 0);
             m_out.JumpTo(label);
         }
@@ -799,16 +813,16 @@ private:
         const int first = m_out.NewLabel(), again = m_out.NewLabel(), exit = m_out.NewLabel();
         const int brk = m_out.NewLabel(), cont = m_out.NewLabel();
         const int cond = m_out.NewLabel();
-        m_out.Emit(I_JMP);
-        m_out.JumpTo(first);
-        // each further pass: a step, then the debugger's stop before the condition
-        m_out.Bind(again);
+        // the first pass: a step only
+        m_out.Bind(first);
         m_out.Emit(I_STMT).a = line;
-        m_out.Emit(I_DBGCHK).a = line;
         m_out.Emit(I_JMP);
         m_out.JumpTo(cond);
-        m_out.Bind(first);
-        m_out.Emit(I_STMT).a = line; // a step only
+        // each further pass: a step, then the debugger's stop before the condition
+        m_out.Bind(again);
+        Ins& step = m_out.Emit(I_STMT);
+        step.a = line;
+        step.x = 1;
         m_out.Bind(cond);
         Condition(rec.m_cond, exit, false);
         Body(rec.m_body, loop, ":Block:for:", line, brk, cont);
@@ -1006,6 +1020,7 @@ private:
     std::vector<std::vector<bool>> m_savedDefinite;
     int m_base = 0;   // the first register of the statement's expressions
     int m_maxReg = 1;
+    int m_maxTaken = 1;
     int m_targetEntries = 0;
     bool m_header = false;
 };

@@ -446,7 +446,7 @@ void ReleaseView(FrameCtx*& v) {
 
 void FreeFrame(Frame* f) {
     const Unit& u = *f->unit;
-    for (int i = 0, n = u.registers; i < n; ++i)
+    for (int i = 0, n = u.regsTaken; i < n; ++i)
         if (f->R[i].vt != XE_VAR_NULL) f->R[i].Clear();
     for (int i = 0, n = u.Slots(); i < n; ++i) {
         Xe_Variable& v = f->S[i];

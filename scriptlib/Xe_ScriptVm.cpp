@@ -124,12 +124,6 @@ LONG ValueCheck(Xe_Variant& v, Xe_ExprObject* context) {
     return 0;
 }
 
-// The value a call gave, made what the read of its entry by flavor makes it.
-LONG Deliver(Xe_Variant& value, int flavor, Xe_ExprObject* context, Xe_Variant& dst) {
-    MoveInto(dst, value);
-    return flavor == F_LEFT ? ValueCheck(dst, context) : 0;
-}
-
 // An index as the step takes it: an INTEGER (a number), a STRING (a key) or null.
 void NormalizeIndex(Xe_Variant& v) {
     if (v.vt == XE_VAR_OBJECT) {
@@ -195,8 +189,21 @@ LONG Execute(Frame* entry, const Ins* pc, const Xe_Variant* K) {
     // A local read in place: the first slot of its reference (present for sure
     // while no scope has made a variable by name).
     auto SlotValue = [](Frame* fr, int ref) -> const Xe_Variant& {
-        const NameRef& r = fr->unit->names[ref];
-        return fr->S[r.slots[0]].GetVar();
+        return fr->S[fr->unit->firstSlots[ref]].GetVar();
+    };
+    // An operator's operand read in place, null for a local to be read as a bound
+    // variable is (something made by name, or an object or a reference in it).
+    auto PlainOpnd = [&](int32_t o) -> const Xe_Variant* {
+        const int i = OpndIndex(o);
+        switch (OpndKind(o)) {
+        case OPND_REG: return &R[i];
+        case OPND_CONST: return &K[i];
+        default: {
+            if (f->dyn) return nullptr;
+            const Xe_Variant& v = f->S[u->firstSlots[i]].GetVar();
+            return v.vt != XE_VAR_OBJECT && v.vt != XE_VAR_REFERENCE ? &v : nullptr;
+        }
+        }
     };
 #define XE_CTX() Ctx(f)
 
@@ -259,7 +266,7 @@ LONG Execute(Frame* entry, const Ins* pc, const Xe_Variant* K) {
         case I_FBIND: {
             const NameRef& ref = *static_cast<const NameRef*>(ins.p);
             Xe_ExprObject* ctx = XE_CTX();
-            rc = BindFrameName(u->exprs[ins.b], ctx, FindLocal(f, ref), f->script, f->E.At(ins.a), ins.c, ins.a);
+            rc = BindFrameName(u->exprs[ins.b], ctx, Local(f, ref), f->script, f->E.At(ins.a), ins.c, ins.a);
             if (rc) goto fail;
             break;
         }
@@ -268,7 +275,7 @@ LONG Execute(Frame* entry, const Ins* pc, const Xe_Variant* K) {
             Xe_ExprObject* ctx = XE_CTX();
             if (ins.p) {
                 const NameRef& ref = *static_cast<const NameRef*>(ins.p);
-                rc = BindFrameName(u->exprs[ins.b], ctx, FindLocal(f, ref), f->script, e, ins.c, ins.a);
+                rc = BindFrameName(u->exprs[ins.b], ctx, Local(f, ref), f->script, e, ins.c, ins.a);
             } else {
                 rc = BindOp(u->exprs[ins.b], ctx, e, ins.c, ins.a);
             }
@@ -335,18 +342,11 @@ LONG Execute(Frame* entry, const Ins* pc, const Xe_Variant* K) {
             if (rc) goto fail;
             break;
         case I_BIN: {
-            bool slow = false;
-            if (OpndKind(ins.b) == OPND_SLOT || OpndKind(ins.c) == OPND_SLOT) {
-                // Locals in place while nothing has been made by name and they hold
-                // neither an object nor a reference; else read as bound variables are.
-                auto plain = [&](int32_t o) {
-                    if (OpndKind(o) != OPND_SLOT) return true;
-                    const Xe_Variant& v = SlotValue(f, OpndIndex(o));
-                    return v.vt != XE_VAR_OBJECT && v.vt != XE_VAR_REFERENCE;
-                };
-                slow = f->dyn || !plain(ins.b) || !plain(ins.c);
-            }
-            if (slow) {
+            // Locals in place while nothing has been made by name and they hold
+            // neither an object nor a reference; else read as bound variables are.
+            const Xe_Variant* lp = PlainOpnd(ins.b);
+            const Xe_Variant* rp = PlainOpnd(ins.c);
+            if (!lp || !rp) {
                 Xe_Variant l, r;
                 for (int side = 0; side < 2; ++side) {
                     const int32_t o = side ? ins.c : ins.b;
@@ -361,12 +361,12 @@ LONG Execute(Frame* entry, const Ins* pc, const Xe_Variant* K) {
                 Apply((unsigned short)ins.d, l, r, out);
                 MoveInto(R[ins.a], out);
             } else {
-                if ((ins.z & Z_CHKL) && R[OpndIndex(ins.b)].vt == XE_VAR_OBJECT) {
+                if ((ins.z & Z_CHKL) && lp->vt == XE_VAR_OBJECT) {
                     rc = ValueCheck(R[OpndIndex(ins.b)], XE_CTX());
                     if (rc) goto fail;
                 }
-                const Xe_Variant& l = XE_V(ins.b);
-                const Xe_Variant& r = XE_V(ins.c);
+                const Xe_Variant& l = *lp;
+                const Xe_Variant& r = *rp;
                 if (l.vt == XE_VAR_INTEGER && r.vt == XE_VAR_INTEGER &&
                     ApplyIntegers((unsigned short)ins.d, IntOf(l), IntOf(r), R[ins.a])) {
                 } else {
@@ -548,7 +548,7 @@ LONG Execute(Frame* entry, const Ins* pc, const Xe_Variant* K) {
         // ---- names of a function's frame
         case I_LDL: {
             const NameRef& ref = *static_cast<const NameRef*>(ins.p);
-            Xe_Variable* v = FindLocal(f, ref);
+            Xe_Variable* v = Local(f, ref);
             Xe_Variant& dst = R[ins.d];
             if (v) {
                 const Xe_Variant& own = v->GetVar();
@@ -602,7 +602,7 @@ LONG Execute(Frame* entry, const Ins* pc, const Xe_Variant* K) {
         case I_LDLE: {
             const NameRef& ref = *static_cast<const NameRef*>(ins.p);
             Xe_ExprStackObj& e = f->E.At(ins.a);
-            if (Xe_Variable* v = FindLocal(f, ref)) {
+            if (Xe_Variable* v = Local(f, ref)) {
                 e.ClearValue();
                 e.m_info.SetVarType(nullptr, ref.name, v);
                 int* state = u->exprs[ins.b].state;
@@ -616,14 +616,14 @@ LONG Execute(Frame* entry, const Ins* pc, const Xe_Variant* K) {
         case I_LIDX: {
             const NameRef& ref = *static_cast<const NameRef*>(ins.p);
             Xe_ExprStackObj& e = f->E.At(ins.a);
-            Xe_Variable* v = FindLocal(f, ref);
+            Xe_Variable* v = Local(f, ref);
             IndexedEntry(e, ref, v, R[ins.b]);
             R[ins.b].Clear();
             break;
         }
         case I_LIDXR: {
             const NameRef& ref = *static_cast<const NameRef*>(ins.p);
-            Xe_Variable* v = FindLocal(f, ref);
+            Xe_Variable* v = Local(f, ref);
             Xe_Variant& index = R[ins.b];
             Xe_Variant& dst = R[ins.d];
             if (v && !f->dyn && index.vt == XE_VAR_INTEGER && ins.x != F_ARG) {
@@ -659,7 +659,7 @@ LONG Execute(Frame* entry, const Ins* pc, const Xe_Variant* K) {
             const NameRef& ref = *static_cast<const NameRef*>(ins.p);
             int* state = u->exprs[ins.b].state;
             Xe_Variant& dst = R[ins.d];
-            Xe_Variable* v = FindLocal(f, ref);
+            Xe_Variable* v = Local(f, ref);
             if (*state == XE_EXPR_SINGLEVAR) {
                 // A name known to be a single variable: looked up as a variable.
                 if (v) {
@@ -775,7 +775,7 @@ LONG Execute(Frame* entry, const Ins* pc, const Xe_Variant* K) {
             break;
         }
         case I_APPCHK: {
-            Xe_Variable* v = FindLocal(f, *static_cast<const NameRef*>(ins.p));
+            Xe_Variable* v = Local(f, *static_cast<const NameRef*>(ins.p));
             if (!v || v->GetVar().vt != XE_VAR_STRING) {
                 pc = ins.j;
                 continue;
@@ -787,7 +787,7 @@ LONG Execute(Frame* entry, const Ins* pc, const Xe_Variant* K) {
             const NameRef& ref = *static_cast<const NameRef*>(ins.p);
             Xe_Variant& left = R[ins.a];
             Xe_Variant& right = R[ins.b];
-            Xe_Variable* v = FindLocal(f, ref);
+            Xe_Variable* v = Local(f, ref);
             if (v && v->GetVar().vt == XE_VAR_STRING && right.vt == XE_VAR_STRING &&
                 (const WCHAR*)*v->GetVar().GetConstStr() == (const WCHAR*)*left.GetConstStr()) {
                 left.Clear();
@@ -807,7 +807,7 @@ LONG Execute(Frame* entry, const Ins* pc, const Xe_Variant* K) {
             if (f->rc == XE_EXPR_HOSTGONE) break;
             const NameRef& ref = *static_cast<const NameRef*>(ins.p);
             Xe_Variant& value = R[ins.b];
-            if (Xe_Variable* v = FindLocal(f, ref)) {
+            if (Xe_Variable* v = Local(f, ref)) {
                 Xe_Variant& own = v->GetVar();
                 if (own.vt == XE_VAR_REFERENCE) own.Set(value);
                 else MoveInto(own, value);
@@ -822,7 +822,7 @@ LONG Execute(Frame* entry, const Ins* pc, const Xe_Variant* K) {
         case I_OPVAR: {
             if (ins.op == I_OPVAR && f->rc == XE_EXPR_HOSTGONE) break;
             const NameRef& ref = *static_cast<const NameRef*>(ins.p);
-            Xe_Variable* var = FindLocal(f, ref);
+            Xe_Variable* var = Local(f, ref);
             Xe_Variant current;
             if (!var && !(f->script && f->script->GetCtxVar(ref.name, &var, &current) == 0)) {
                 // not found: the list ends with the report's code
@@ -835,6 +835,13 @@ LONG Execute(Frame* entry, const Ins* pc, const Xe_Variant* K) {
             }
             Xe_Variant next;
             if (ins.op == I_STEPVAR) {
+                if (var && var->GetVar().vt == XE_VAR_INTEGER) {
+                    // an integer steps in place, wrapping in 32 bits
+                    const uint32_t n = (uint32_t)IntOf(var->GetVar());
+                    var->GetVar().Set((LONG)(ins.x == 1 ? n + 1u : n - 1u));
+                    f->rc = 0;
+                    break;
+                }
                 next.Set(StepInteger(var ? var->GetVar() : current, ins.x == 1));
                 f->rc = 0;
             } else {
@@ -844,6 +851,13 @@ LONG Execute(Frame* entry, const Ins* pc, const Xe_Variant* K) {
                 if (var && ins.x == 0 && var->GetVar().vt == XE_VAR_STRING && right.vt == XE_VAR_STRING) {
                     *var->GetVar().GetStr() += *right.GetConstStr();
                     right.Clear();
+                    break;
+                }
+                if (var && ins.x <= 2 && var->GetVar().vt == XE_VAR_INTEGER && right.vt == XE_VAR_INTEGER) {
+                    // +=, -= and *= of two integers wrap in 32 bits, as the operators do
+                    static const unsigned short kOps[] = {XE_OP_ADD, XE_OP_SUB, XE_OP_MUL};
+                    ApplyIntegers(kOps[ins.x], IntOf(var->GetVar()), IntOf(right), var->GetVar());
+                    right.Init();
                     break;
                 }
                 ApplyOp(ins.x, var ? var->GetVar() : current, right, next);
@@ -944,7 +958,10 @@ LONG Execute(Frame* entry, const Ins* pc, const Xe_Variant* K) {
             f->curScope = ins.c;
             break;
         case I_LEAVE:
-            LeaveScope(f, ins.a);
+            // a scope of no slots leaves nothing behind unless a debugger's frame
+            // or a list of names made by name is open for it
+            if (u->scopes[ins.a].count || f->extra) LeaveScope(f, ins.a);
+            else f->curScope = u->scopes[ins.a].parent >= 0 ? u->scopes[ins.a].parent : 0;
             break;
         case I_SCOPE:
             f->curScope = ins.a;
@@ -1052,7 +1069,9 @@ LONG Execute(Frame* entry, const Ins* pc, const Xe_Variant* K) {
             goto leave;
         }
         if (inv.x == F_FINAL) f->rc = rc;
-        rc = Deliver(value, inv.x, XE_CTX(), R[inv.d]);
+        MoveInto(R[inv.d], value);
+        // made what the read of its entry by flavor makes it
+        rc = inv.x == F_LEFT && R[inv.d].vt == XE_VAR_OBJECT ? ValueCheck(R[inv.d], XE_CTX()) : 0;
         if (rc) {
             f->rc = rc;
             if (inv.err) {
@@ -1098,14 +1117,14 @@ LONG RunExpr(Unit& unit, Xe_ExprObject* context, Xe_Variant* result, Xe_ExprStac
     }
     struct Registers {
         Xe_Variant* r;
-        int n;
+        const Unit& unit;
         bool own;
         ~Registers() {
             if (own) return;
-            for (int i = 0; i < n; ++i)
+            for (int i = 0, n = unit.regsTaken; i < n; ++i)
                 if (r[i].vt != XE_VAR_NULL) r[i].Clear();
         }
-    } registers{f.R, n, n > INLINE_REGS};
+    } registers{f.R, unit, n > INLINE_REGS};
     const Chunk& first = *unit.chunks.front();
     const LONG rc = Execute(&f, first.code.data(), first.consts.data());
     if (rc && rc != XE_EXPR_CHECKHOST) {
