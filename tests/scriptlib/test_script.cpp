@@ -587,6 +587,39 @@ TEST_F(ScriptTest, TheStepLimitEndsARunawayScript) {
     Xe_ScriptSettings::Get().SetStepLimit(0);
 }
 
+// An item written at an index grows its array, but never past the size a declaration
+// may make: one short line could otherwise ask for gigabytes.
+TEST_F(ScriptTest, AnArrayGrowsByItsItemsUpToTheArrayLimit) {
+    ASSERT_EQ(Parse(u"function put(n) { var a[2]; a[n] = 7; return a[n]; }\n"
+                    u"function step(n) { var a[2]; a[n] += 7; return a[n]; }\n"
+                    u"function held(n) { var a[2]; var r = ref(a[n]); return a[n]; }"),
+              0);
+    ASSERT_EQ(Errors(errors), "");
+    const int previous = Xe_ScriptSettings::Get().SetArrayLimit(8);
+    for (const char16_t* fn : {u"put", u"step", u"held"}) {
+        SCOPED_TRACE(Narrow(Xe_WString(fn)));
+        Xe_Variant v;
+        const Xe_Variant last((LONG)7), past((LONG)8);
+        host.reports.clear();
+        host.reportArgs.clear();
+        EXPECT_EQ(script.ExecFunc(fn, 1, &last, v), 0); // eight items: the limit itself
+        EXPECT_TRUE(host.reports.empty());
+        script.ExecFunc(fn, 1, &past, v);
+        EXPECT_EQ(v.vt, XE_VAR_NULL);
+        ASSERT_FALSE(host.reports.empty());
+        EXPECT_EQ(host.reports[0], XE_ERR_SCRIPT_ARGUMENT);
+        EXPECT_EQ(host.reportArgs[0], "a[8],array"); // the item, as the declaration's report
+    }
+    Xe_ScriptSettings::Get().SetArrayLimit(previous);
+    // Under the default limit an index of a hundred million is refused at once.
+    host.reports.clear();
+    Xe_Variant v;
+    const Xe_Variant huge((LONG)99999999);
+    script.ExecFunc(u"put", 1, &huge, v);
+    ASSERT_FALSE(host.reports.empty());
+    EXPECT_EQ(host.reports[0], XE_ERR_SCRIPT_ARGUMENT);
+}
+
 // ---------------------------------------------------------------- the script object
 
 TEST_F(ScriptTest, FunctionsAreFoundWithoutRegardToCase) {
