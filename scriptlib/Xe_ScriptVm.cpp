@@ -907,7 +907,7 @@ LONG Execute(Frame* entry, const Ins* pc, const Xe_Variant* K) {
             break;
         case I_COND:
         case I_SWCHK: {
-            LONG r = AfterEval(f, f->rc);
+            LONG r = f->rc == XE_EXPR_CHECKHOST ? AfterEval(f, f->rc) : f->rc;
             if (r == XE_EXPR_HOSTGONE || rs.abort) {
                 rc = rs.abort ? rs.abort : r;
                 goto leave;
@@ -915,7 +915,8 @@ LONG Execute(Frame* entry, const Ins* pc, const Xe_Variant* K) {
             if (ins.op == I_SWCHK || ins.x) f->last = r;
             f->rc = 0;
             if (ins.op == I_COND) {
-                const bool go = R[ins.a].ToInteger() != 0;
+                const Xe_Variant& v = R[ins.a];
+                const bool go = v.vt == XE_VAR_INTEGER ? IntOf(v) != 0 : v.ToInteger() != 0;
                 R[ins.a].Clear();
                 if (!go) {
                     pc = ins.j;
@@ -925,7 +926,12 @@ LONG Execute(Frame* entry, const Ins* pc, const Xe_Variant* K) {
             break;
         }
         case I_CASE: {
-            const bool match = Var_Cmp(R[ins.a], R[ins.b], XE_VAROP_EQ) != 0;
+            // two integers are equal as the comparison operator finds them
+            const Xe_Variant& l = R[ins.a];
+            const Xe_Variant& r = R[ins.b];
+            const bool match = l.vt == XE_VAR_INTEGER && r.vt == XE_VAR_INTEGER
+                                   ? IntOf(l) == IntOf(r)
+                                   : Var_Cmp(l, r, XE_VAROP_EQ) != 0;
             R[ins.b].Clear();
             if (match) {
                 pc = ins.j;

@@ -231,6 +231,12 @@ const ScriptCase kScriptCases[] = {
      u" return a;", "3:3", 0, ""},
     {u"var a = 0; switch (9) { default: a = 0; case 1: a = 1; } return a;", "3:1", 0, ""},
     {u"var a = 0; switch ('x') { case 'x': a = 5; } return a;", "3:5", 0, ""},
+    // cases matched as the comparison operator matches: a numeric text, a decimal,
+    // a negative integer; a text that is no number matches no integer
+    {u"var a = 0; switch ('2') { case 1: a = 1; break; case 2: a = 2; } return a;", "3:2", 0, ""},
+    {u"var a = 0; switch (2.0) { case 1: a = 1; break; case 2: a = 2; } return a;", "3:2", 0, ""},
+    {u"var a = 0; switch (-1 * 3) { case 3: a = 1; break; case -3: a = 2; } return a;", "3:2", 0, ""},
+    {u"var a = 0; switch ('q') { case 0: a = 1; break; default: a = 9; } return a;", "3:9", 0, ""},
     {u"return fib(12);", "3:144", 0, ""},
     {u"var v = 1; bump(ref(v)); bump(v); return v;", "3:2", 0, ""},
     {u"return;", "0:", 0, ""},
