@@ -3,6 +3,9 @@
 // second binary layout and as CSV, against the whole-stream reader of the same format on
 // the whole answer, in the same run. The parts are what the adapter hands on after each
 // 64 KiB read; cutting them is not timed, reading the first one is (the adapter does it).
+// The ForCache case keeps the answer for a cache file as the delivery does: the rows are
+// copied back into the received dataset at the end and the answer written again as a
+// binary stream; against the same answer without a cache level it prices that form.
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -96,13 +99,13 @@ void AppendText(Xe_Buffer& to, const WCHAR* text, int length) {
 
 // One answer through the form: the first part read as the adapter does, handed on with
 // SetDSList, every further one with SetNextData.
-int ThroughForm(bool csv) {
+int ThroughForm(bool csv, bool forCache = false) {
     AnswerForm form;
     Xe_CommParam job;
     job.m_nJobType = XE_JOB_TRANSACTION;
     job.m_strRequestId = u"svc";
     job.m_strOutDatasets = u"ds=output";
-    job.m_nCacheLevel = 0;
+    job.m_nCacheLevel = forCache ? XE_CACHELEVEL_SESSION : XE_CACHELEVEL_NONE;
     auto* info = new Xe_StreamInfo_DatasetComm;
     job.m_pStreamInfo = info;
     info->m_outMap.SetStr(job.m_strOutDatasets);
@@ -142,6 +145,12 @@ int ThroughForm(bool csv) {
         }
         form.SetNextData(&job);
     }
+    if (forCache) {
+        Xe_Buffer stream;
+        XeBinStreamSave(job.m_answerVars, job.m_datasets, stream, 65001, 4000);
+        Xe_Dataset* kept = job.m_datasets.GetSafeItem(u"output", 0);
+        if (stream.GetLength() == 0 || !kept || kept->GetRowCount() != kRows) return -1;
+    }
     Xe_DatasetComp* ds = form.GetDatasetComp(u"ds");
     return ds ? ds->GetSafeDataset()->GetRowCount() : -1;
 }
@@ -150,6 +159,13 @@ void BM_FormSetNextDataBinary64KiB(benchmark::State& state) {
     Binary();
     for (auto _ : state)
         if (ThroughForm(false) != kRows) state.SkipWithError("rows missing");
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+
+void BM_FormSetNextDataBinary64KiBForCache(benchmark::State& state) {
+    Binary();
+    for (auto _ : state)
+        if (ThroughForm(false, true) != kRows) state.SkipWithError("rows missing");
     state.SetItemsProcessed(state.iterations() * kRows);
 }
 
@@ -175,6 +191,7 @@ void BM_XeCsvStreamLoadWhole(benchmark::State& state) {
 }
 
 BENCHMARK(BM_FormSetNextDataBinary64KiB)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FormSetNextDataBinary64KiBForCache)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_XeBinStreamLoad2Whole)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FormSetNextDataCsv64KiB)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_XeCsvStreamLoadWhole)->Unit(benchmark::kMillisecond);

@@ -30,7 +30,16 @@ function(xe_add_test name)
     endif()
     add_executable(${name} ${T_SOURCES})
     target_link_libraries(${name} PRIVATE XeTestMain ${T_LIBS})
-    target_precompile_headers(${name} REUSE_FROM XeTestMain)
+    _xe_link_closure(${name} closure)
+    if(XeBaseLib330U IN_LIST closure)
+        target_link_libraries(${name} PRIVATE XeTestTextSettings)
+    endif()
+    # GoogleTest, with the platform library's main headers where it is linked.
+    if(XePlatformLib330U IN_LIST closure)
+        target_precompile_headers(${name} REUSE_FROM XeTestPlatformPch)
+    else()
+        target_precompile_headers(${name} REUSE_FROM XeTestMain)
+    endif()
     xe_test_code(${name})
 
     # The folder's name is a label: ctest matches labels as regular expressions, so
@@ -82,6 +91,30 @@ function(xe_add_test_listing)
     set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY TEST_INCLUDE_FILES ${file})
 endfunction()
 
+# The test label of a library: its tests' folder name for the product libraries
+# (baselib, classlib, scriptlib, framelib, platform), port_<area> for the layer's,
+# plugin_<name> for a plug-in's parts.
+function(_xe_library_label lib out)
+    set(map XeBaseLib330U=baselib XeClassLib330U=classlib XeScriptLib330U=scriptlib
+        XeFrameLib330U=framelib XePlatformLib330U=platform XeMaskEngine=components_mask)
+    foreach(m ${map})
+        if(m MATCHES "^${lib}=(.+)$")
+            set(${out} ${CMAKE_MATCH_1} PARENT_SCOPE)
+            return()
+        endif()
+    endforeach()
+    if(lib MATCHES "^XePort(.+)$")
+        string(TOLOWER "${CMAKE_MATCH_1}" area)
+        set(${out} port_${area} PARENT_SCOPE)
+    elseif(lib MATCHES "^Xe(.+)(Parts|Core|330U)$")
+        string(TOLOWER "${CMAKE_MATCH_1}" area)
+        set(${out} plugin_${area} PARENT_SCOPE)
+    else()
+        string(TOLOWER "${lib}" area)
+        set(${out} ${area} PARENT_SCOPE)
+    endif()
+endfunction()
+
 # xe_add_fuzz(<name> SOURCE <file> [LIBS ...])
 # The target itself (clang, -fsanitize=fuzzer) when XE_FUZZERS is on; otherwise a
 # replay program that runs the checked-in corpus fuzz/corpus/<name> as a ctest test.
@@ -106,8 +139,12 @@ function(xe_add_fuzz name)
         target_link_libraries(replay_${name} PRIVATE XeReplayMain ${F_LIBS})
         xe_test_code(replay_${name})
         add_test(NAME fuzz_replay.${name} COMMAND replay_${name} ${corpus})
+        # Labelled as the tests of the library whose reader it feeds too, so that
+        # -L platform replays the platform library's corpora with its tests.
+        list(GET F_LIBS 0 first)
+        _xe_library_label(${first} library)
         set_tests_properties(fuzz_replay.${name} PROPERTIES
-            TIMEOUT 120 LABELS fuzz ENVIRONMENT "${XE_TEST_ENV}")
+            TIMEOUT 120 LABELS "fuzz;${library}" ENVIRONMENT "${XE_TEST_ENV}")
     endif()
 endfunction()
 
@@ -238,4 +275,50 @@ function(xe_add_include_check)
             -DWORK=${CMAKE_BINARY_DIR}/include_check_rules
             -P ${CMAKE_SOURCE_DIR}/tests/build/include_check_rules.cmake)
     set_tests_properties(build.include_check_rules PROPERTIES LABELS build TIMEOUT 60)
+endfunction()
+
+# xe_add_resources(<target> <script.rc>)
+# Compiles the resource script (strings, dialog and menu templates, bitmaps, icons,
+# files of other types) into the table the target exports as XeResourceTable, where
+# FindResourceW, LoadStringW and the loaders of xeport/resource.h find them. One
+# script per target.
+function(xe_add_resources target script)
+    get_filename_component(script ${script} ABSOLUTE)
+    set(out ${CMAKE_CURRENT_BINARY_DIR}/${target}_resources.cpp)
+    add_custom_command(OUTPUT ${out}
+        COMMAND xe_rc ${script} ${out} ${out}.d
+        DEPENDS xe_rc ${script}
+        DEPFILE ${out}.d
+        COMMENT "Compiling the resources of ${target}"
+        VERBATIM)
+    target_sources(${target} PRIVATE ${out})
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "EXECUTABLE")
+        # A program's table is found through its own dynamic symbols.
+        target_link_options(${target} PRIVATE -Wl,--export-dynamic-symbol=XeResourceTable)
+    endif()
+endfunction()
+
+# xe_link_rule(NEVER|REACHES <regular expression> <target>...)
+# What the built binaries of the targets may reach through their NEEDED entries,
+# followed transitively (a library's file name is matched): the link check
+# (cmake/XeLinkCheck.cmake, ctest label build) refuses a binary that reaches a
+# library it must NEVER reach, or none that it REACHES.
+function(xe_link_rule kind pattern)
+    foreach(t ${ARGN})
+        set_property(GLOBAL APPEND PROPERTY XE_LINK_RULES "${kind}" "${pattern}" "$<TARGET_FILE:${t}>")
+    endforeach()
+endfunction()
+
+# xe_add_link_check()
+# Called once every rule is made: registers the ctest test build.link_check.
+function(xe_add_link_check)
+    find_program(XE_READELF NAMES readelf ${CMAKE_READELF})
+    get_property(rules GLOBAL PROPERTY XE_LINK_RULES)
+    set(manifest ${CMAKE_BINARY_DIR}/xe_link_manifest.cmake)
+    file(GENERATE OUTPUT ${manifest} CONTENT "set(XE_LINK_RULES [==[${rules}]==])\n")
+    add_test(NAME build.link_check
+        COMMAND ${CMAKE_COMMAND} -DMANIFEST=${manifest} -DREADELF=${XE_READELF}
+            -P ${CMAKE_SOURCE_DIR}/cmake/XeLinkCheck.cmake)
+    set_tests_properties(build.link_check PROPERTIES LABELS build TIMEOUT 120)
 endfunction()

@@ -184,8 +184,10 @@ function(xe_discover_tests)
             if(timeout GREATER 1500)
                 set(timeout 1500)
             endif()
+            # No skip rule here: a suite whose every case failed prints "PASSED 0 tests"
+            # too, so a suite entry only passes or fails.
             _xe_write_entry("${D_SUITES_FILE}" "${name}" "${D_EXE}" "${filter}"
-                "${common} TIMEOUT ${timeout} COST ${count} SKIP_REGULAR_EXPRESSION [==[\\[  PASSED  \\] 0 tests]==]")
+                "${common} TIMEOUT ${timeout} COST ${count}")
             math(EXPR index "${last} + 1")
             math(EXPR part "${part} + 1")
         endwhile()

@@ -11,31 +11,13 @@
 #include "Xe_CommBase.h"
 #include "Xe_DataObject.h"
 #include "Xe_DatasetComp.h"
-#include "Xe_Form.h"
-#include "Xe_MessageList.h"
+#include "fuzz_form.h"
 
 namespace {
 
 void Check(bool ok) {
     if (!ok) std::abort();
 }
-
-class FuzzForm : public Xe_Form {
-public:
-    FuzzForm() {
-        SetID(u"fuzz");
-        m_bEmbedded = 1;
-        SetInit(0);
-        AddDataObject(Xe_WString(u"xdo"), nullptr, nullptr);
-        AddDataset(Xe_WString(u"ds"), nullptr, nullptr);
-    }
-    int IsSystemLogMode() override { return 1; }
-    void OnSystemError(const Xe_Result& result) override {
-        for (int i = 0; i < result.Count(); ++i) Check(result.GetMessageW(i)->GetCode() != 0);
-    }
-    void FireOnError(tag_XE_ERRORMSG*) override {}
-    using Xe_Container::FireOnError;
-};
 
 void Answer(Xe_DataObject* object, const uint8_t* data, size_t size) {
     Xe_CommParam job;
@@ -49,7 +31,7 @@ void Answer(Xe_DataObject* object, const uint8_t* data, size_t size) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool registered = xeport::RegisterMsxmlClasses() == S_OK;
     Check(registered);
-    FuzzForm form;
+    FuzzDataForm form({u"xdo"}, {u"ds"});
     Xe_DataObject* object = form.FindDataObject(Xe_WString(u"xdo"));
     Xe_DatasetComp* ds = form.GetDatasetComp(Xe_WString(u"ds"));
     Check(object && ds);

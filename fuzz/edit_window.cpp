@@ -18,31 +18,10 @@
 #include <xeport/userinput.h>
 
 #include "Xe_CodePage.h"
+#include "fuzz_input.h"
 #include "Xe_EditBase.h"
 
 namespace {
-
-struct Reader {
-    const uint8_t* p;
-    size_t n;
-    size_t at = 0;
-    bool more() const { return at < n; }
-    uint8_t byte() { return at < n ? p[at++] : 0; }
-    uint16_t word() { return (uint16_t)(byte() | (byte() << 8)); }
-    int small() { return (int8_t)byte(); }
-    std::u16string text(size_t max) {
-        size_t len = std::min<size_t>(byte() % (max + 1), (n - at) / 2);
-        std::u16string s(len, u'\0');
-        for (size_t i = 0; i < len; ++i) s[i] = (char16_t)word();
-        return s;
-    }
-    std::string bytes(size_t max) {
-        size_t len = std::min<size_t>(byte() % (max + 1), n - at);
-        std::string s((const char*)p + at, len);
-        at += len;
-        return s;
-    }
-};
 
 HWND Parent() {
     static HWND h = [] {
@@ -76,20 +55,6 @@ void Check(const Xe_EditBase& e) {
     }
 }
 
-void SetClipboard(UINT format, const void* data, size_t bytes) {
-    if (!OpenClipboard(nullptr)) return;
-    EmptyClipboard();
-    HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, bytes ? bytes : 1);
-    if (h) {
-        if (void* p = GlobalLock(h)) {
-            if (bytes) std::memcpy(p, data, bytes);
-            GlobalUnlock(h);
-        }
-        SetClipboardData(format, h);
-    }
-    CloseClipboard();
-}
-
 const WORD kKeys[] = {VK_LEFT,   VK_RIGHT, VK_UP,     VK_DOWN, VK_HOME,   VK_END,   VK_PRIOR,
                       VK_NEXT,   VK_BACK,  VK_DELETE, VK_TAB,  VK_RETURN, VK_SPACE, VK_INSERT,
                       VK_ESCAPE, VK_HANJA, 'A',       'C',     'V',       'X',      'Z'};
@@ -102,7 +67,7 @@ const LANGID kLanguages[] = {0x409, 0x412, 0x411, 0x804, 0x407};
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    Reader r{data, size};
+    FuzzReader r{data, size};
     HWND parent = Parent();
     DWORD style = WS_CHILD | WS_VISIBLE;
     const uint16_t mode = r.word();
@@ -144,19 +109,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             break;
         case 5: {
             const std::u16string t = r.text(24);
-            SetClipboard(CF_UNICODETEXT, t.data(), t.size() * 2); // not always terminated
+            FuzzSetClipboard(CF_UNICODETEXT, t.data(), t.size() * 2); // not always terminated
             edit->SendMessage(WM_PASTE);
             break;
         }
         case 6: {
             const std::string b = r.bytes(24);
-            SetClipboard(CF_TEXT, b.data(), b.size());
+            FuzzSetClipboard(CF_TEXT, b.data(), b.size());
             edit->SendMessage(WM_PASTE);
             break;
         }
-        case 7:
-            xeport::DisplayComposition(r.text(6), r.small());
+        case 7: {
+            // Read in order: the order of function arguments is the compiler's.
+            const std::u16string t = r.text(6);
+            xeport::DisplayComposition(t, r.small());
             break;
+        }
         case 8:
             xeport::DisplayCompositionResult(r.text(6));
             break;
@@ -177,7 +145,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             break;
         }
         case 12: {
-            const LPARAM at = MAKELPARAM(r.small(), r.small());
+            const int x = r.small();
+            const LPARAM at = MAKELPARAM(x, r.small());
             const UINT msgs[] = {WM_LBUTTONDOWN, WM_MOUSEMOVE, WM_LBUTTONUP, WM_LBUTTONDBLCLK};
             edit->SendMessage(msgs[mods % 4], (mods & 8) ? MK_LBUTTON | MK_SHIFT : MK_LBUTTON, at);
             break;
@@ -209,7 +178,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             edit->SendMessage(WM_GETTEXT, r.byte() % 33, (LPARAM)buf);
             buf[0] = (WCHAR)(r.byte() % 33);
             edit->SendMessage(EM_GETLINE, (WPARAM)(INT_PTR)r.small(), (LPARAM)buf);
-            edit->GetHitTest(r.small(), r.small());
+            const int x = r.small();
+            edit->GetHitTest(x, r.small());
             break;
         }
         default:

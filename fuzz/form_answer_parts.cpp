@@ -13,6 +13,8 @@
 #include "Xe_DataStream.h"
 #include "Xe_Form.h"
 #include "Xe_MessageList.h"
+#include "fuzz_form.h"
+#include "fuzz_parts.h"
 
 namespace {
 
@@ -20,28 +22,15 @@ void Check(bool ok) {
     if (!ok) std::abort();
 }
 
-class FuzzForm : public Xe_Form {
+class FuzzForm : public FuzzDataForm {
 public:
-    FuzzForm() {
-        SetID(u"fuzz");
-        m_bEmbedded = 1;
-        SetInit(0);
-        AddDataset(Xe_WString(u"a"), nullptr, nullptr);
-        AddDataset(Xe_WString(u"b"), nullptr, nullptr);
-    }
-    int IsSystemLogMode() override { return 1; }
-    void OnSystemError(const Xe_Result& result) override {
-        for (int i = 0; i < result.Count(); ++i) Check(result.GetMessageW(i)->GetCode() != 0);
-    }
+    FuzzForm() : FuzzDataForm({}, {u"a", u"b"}) {}
     LONG Call_CallBack(const Xe_WString&, const Xe_WString&, int, const Xe_WString&,
                        Xe_CommParam* job) override {
         Check(job->m_nPartKind == 5 || job->m_nPartKind == 8);
         ++callbacks;
         return 0;
     }
-    // Errors of the datasets themselves (a failed assignment) are no callback.
-    void FireOnError(tag_XE_ERRORMSG*) override {}
-    using Xe_Container::FireOnError;
     int callbacks = 0;
 };
 
@@ -65,34 +54,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     job.m_pStreamInfo->m_nStreamKind = text ? 0x30 : 34;
     job.m_pStreamInfo->m_nPhase = (flags & 4) ? XE_PHASE_HEAD : (text ? XE_PHASE_VARLIST : XE_PHASE_START);
 
-    const uint8_t* body = data + 1;
-    const size_t n = size - 1;
-    unsigned seed = (unsigned)flags * 2654435761u + 1;
-    size_t at = 0;
-    while (at < n) {
-        seed = seed * 214013u + 2531011u;
-        size_t part = 1 + ((seed >> 16) & 0x3f);
-        if (part > n - at) part = n - at;
-        const bool last = at + part >= n;
-        if (text) {
-            // Each byte a character, as a Latin-1 answer reads.
-            for (size_t i = 0; i < part; ++i) {
-                const char16_t c = body[at + i];
-                job.m_answer.Append(reinterpret_cast<const BYTE*>(&c), 2);
-            }
-            job.m_nPartKind = last ? XE_PART_CSV_LAST : XE_PART_CSV_NEXT;
-        } else {
-            job.m_answer.Append(body + at, (LONG)part);
-            job.m_nPartKind = last ? XE_PART_BIN_LAST : XE_PART_BIN_NEXT;
-        }
-        at += part;
+    FuzzEachPart(data + 1, size - 1, flags, text, job.m_answer, [&](bool last) {
+        job.m_nPartKind = text ? (last ? XE_PART_CSV_LAST : XE_PART_CSV_NEXT)
+                               : (last ? XE_PART_BIN_LAST : XE_PART_BIN_NEXT);
         const int before = form.callbacks;
         form.SetNextData(&job);
         Check(form.callbacks <= 1);
         if (form.callbacks > before) Check(job.m_nPartKind == 5 || job.m_nPartKind == 8);
-        Check(job.m_answer.GetLength() <= (LONG)(2 * n + 16));
-        if (form.callbacks) break; // the answer ended; later parts are ignored
-    }
+        Check(job.m_answer.GetLength() <= (LONG)(2 * (size - 1) + 16));
+        return form.callbacks == 0; // the answer ended; later parts are ignored
+    });
     Check(form.callbacks == 1 || (job.m_pStreamInfo->m_nPhase != XE_PHASE_ERROR &&
                                    job.m_pStreamInfo->m_nPhase != XE_PHASE_END));
     for (int i = 0; i < job.m_result.Count(); ++i)

@@ -1,7 +1,11 @@
 // The HTTP adapter's reading of dataset answers on arbitrary bytes: every stream
 // kind, whole or in parts, delivered as a local file in pieces of 4096 bytes, with
 // and without the job's stream info and with either XML reader. The parts must come
-// to an end once the file has nothing more to give.
+// to an end once the file has nothing more to give. With a low body limit, a file
+// past it fails as a dataset answer and as a document, and gives nothing.
+//
+// Flags byte: bit 0 the old XML reader, bit 1 stream info, bit 2 a body limit of
+// 8192 bytes, bit 3 the file read as a document too.
 #include <unistd.h>
 
 #include <cstdint>
@@ -9,6 +13,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "Xe_ClassSettings.h"
 #include "Xe_CommBase.h"
 #include "Xe_HttpAdp.h"
 #include "Xe_HttpAdpObject.h"
@@ -34,6 +39,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!f) return 0;
     std::fwrite(data + 1, 1, size - 1, f);
     std::fclose(f);
+    constexpr LONG kLowLimit = 8192;
+    const LONG limit = flags & 4 ? kLowLimit : Xe_ClassSettings::kDefaultHttpBodyLimit;
+    Xe_ClassSettings::Get().SetHttpBodyLimit(limit);
+    const bool past = static_cast<LONG>(size - 1) > limit;
 
     Xe_HttpAdpObject request(adapter);
     XE_PROTOCOLPARAM record;
@@ -46,6 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     record.pDatasets = &datasets;
     record.pAnswerVars = &answers;
     int rc = request.GetDataset(&record);
+    if (past && rc != static_cast<int>(0x83b04002)) std::abort();
     // Every further read takes a piece of the file; past its end the answer is over.
     const int bound = static_cast<int>(size / 4096) + 8;
     int reads = 0;
@@ -56,5 +66,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     record.pStreamInfo = nullptr;
     record.pDatasets = nullptr;
     record.pAnswerVars = nullptr;
+    if (flags & 8) {
+        Xe_HttpAdpObject document(adapter);
+        XE_PROTOCOLPARAM whole;
+        whole.strScheme = u"file";
+        whole.strAddress = Xe_WString(path.c_str(), -1, 65001);
+        const int got = document.GetScript(&whole);
+        if (past && (got != static_cast<int>(0x83b04002) || whole.buffer.GetLength() != 0)) std::abort();
+    }
     return 0;
 }

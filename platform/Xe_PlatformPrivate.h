@@ -5,9 +5,12 @@
 
 #include <initializer_list>
 
+#include <xeport/assert.h>
+
 #include "Xe_Container.h"
 #include "Xe_MessageList.h"
 #include "Xe_StrFunc.h"
+#include "Xe_TextHelpers.h"
 #include "Xe_XmlDOM.h"
 
 namespace xe_platform {
@@ -16,9 +19,7 @@ namespace xe_platform {
 bool WarningsDisabled();
 
 // The text of a string, "" for an empty one (never null).
-inline const WCHAR* W(const Xe_WString& s) {
-    return s.IsEmpty() ? u"" : (const WCHAR*)s;
-}
+using xe_text::W;
 
 // A node that is an element (not text, white space, a declaration or a comment).
 inline bool IsElement(const Xe_DOMElement* node) {
@@ -36,6 +37,7 @@ inline bool IsNamed(const Xe_DOMElement* node, const WCHAR* name) {
 // The inline contents of a dataset or object element: its first child when that child
 // is named "Contents".
 inline const Xe_DOMElement* ContentsOf(const Xe_DOMElement* element) {
+    XE_ASSERT(element);
     const Xe_DOMElement* first = element->GetChildCount() ? element->GetChildItem(0) : nullptr;
     return IsNamed(first, u"Contents") ? first : nullptr;
 }

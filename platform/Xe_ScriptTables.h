@@ -1,116 +1,16 @@
-// The member tables a form's script objects answer through (properties, methods,
-// events): sorted by name on first use, searched without regard to case, and the
-// accessors of a row run on the object. Shared by the data object and the
-// web-service object.
+// What the form's script objects that are no components share (the data object and
+// the web-service object): their tables answered through Xe_ExprTables, events bound
+// by name in a list of their own, names without a row reported to the container,
+// and the container's system log.
 #pragma once
 
 #include <initializer_list>
 
 #include "Xe_Container.h"
-#include "Xe_ExprMember.h"
+#include "Xe_ExprTables.h"
 #include "Xe_MessageList.h"
 #include "Xe_NamedStr.h"
-
-class Xe_ScriptTables {
-public:
-    Xe_ScriptTables(_EXPR_OBJPROP_INFO* props, int propCount, _EXPR_OBJMETHOD_INFO* methods,
-                    int methodCount, _EXPR_OBJEVENT_INFO* events, int eventCount)
-        : m_props(props), m_methods(methods), m_events(events), m_propCount(propCount),
-          m_methodCount(methodCount), m_eventCount(eventCount) {}
-
-    _EXPR_OBJPROP_INFO* Props() { return m_propsOnce.Sorted(m_props, m_propCount, SortObjPropMap); }
-    _EXPR_OBJMETHOD_INFO* Methods() {
-        return m_methodsOnce.Sorted(m_methods, m_methodCount, SortObjMethodMap);
-    }
-    _EXPR_OBJEVENT_INFO* Events() {
-        return m_eventsOnce.Sorted(m_events, m_eventCount, SortObjEventMap);
-    }
-    int PropCount() const { return m_propCount; }
-    int MethodCount() const { return m_methodCount; }
-    int EventCount() const { return m_eventCount; }
-
-    const _EXPR_OBJPROP_INFO* FindProp(const WCHAR* name) {
-        const int i = FindObjPropFuncIdx(Props(), m_propCount, name ? name : u"");
-        return i >= 0 ? &m_props[i] : nullptr;
-    }
-    const _EXPR_OBJMETHOD_INFO* FindMethod(const WCHAR* name) {
-        const int i = FindObjMethodFuncIdx(Methods(), m_methodCount, name ? name : u"");
-        return i >= 0 ? &m_methods[i] : nullptr;
-    }
-    const _EXPR_OBJEVENT_INFO* FindEvent(const WCHAR* name) {
-        const int i = FindEventIndex(name);
-        return i >= 0 ? &m_events[i] : nullptr;
-    }
-    int FindEventIndex(const WCHAR* name) {
-        const int i = FindObjEventFuncIdx(Events(), m_eventCount, name ? name : u"");
-        return i >= 0 ? i : -1;
-    }
-    int FindEventIndex(int number) {
-        const _EXPR_OBJEVENT_INFO* table = Events();
-        for (int i = 0; i < m_eventCount; ++i)
-            if (table[i].eventNo == number) return i;
-        return -1;
-    }
-
-    // Run a row's accessor on the object: true with its result, false when the name
-    // has no row or the row no such accessor.
-    bool Get(Xe_Object* self, const WCHAR* name, const Xe_VariantList* args, Xe_Variant& value,
-             LONG& rc) {
-        const _EXPR_OBJPROP_INFO* row = FindProp(name);
-        if (!row || !row->getter) return false;
-        rc = (self->*row->getter)(args, value);
-        return true;
-    }
-    bool Set(Xe_Object* self, const WCHAR* name, const Xe_VariantList* args,
-             const Xe_Variant& value, LONG& rc) {
-        const _EXPR_OBJPROP_INFO* row = FindProp(name);
-        if (!row || !row->setter) return false;
-        rc = (self->*row->setter)(args, value);
-        return true;
-    }
-    bool Call(Xe_Object* self, const WCHAR* name, const Xe_VariantList* args, Xe_Variant& result,
-              LONG& rc) {
-        const _EXPR_OBJMETHOD_INFO* row = FindMethod(name);
-        if (!row || !row->method) return false;
-        rc = (self->*row->method)(args, result);
-        return true;
-    }
-    int PropertyInfo(const WCHAR* name, int& index, Xe_Object::Xe_PropGetter& getter,
-                     Xe_Object::Xe_PropSetter& setter) {
-        const _EXPR_OBJPROP_INFO* row = FindProp(name);
-        if (!row) return 0;
-        index = row->index;
-        getter = row->getter;
-        setter = row->setter;
-        return 1;
-    }
-    int MethodInfo(const WCHAR* name, Xe_Object::Xe_MethodFunc& method) {
-        if (const _EXPR_OBJMETHOD_INFO* row = FindMethod(name))
-            if (row->method) method = row->method;
-        return 1;
-    }
-
-    // The function bound to an event in a binding list; empty for a name that is not
-    // an event of the table.
-    Xe_WString EventFunction(const Xe_NamedStrList& bound, const WCHAR* event) {
-        const _EXPR_OBJEVENT_INFO* row = FindEvent(event);
-        return row ? bound.Str(row->name) : Xe_WString();
-    }
-    // Binds (replacing an earlier binding): 1, or 0 for a name that is not an event.
-    int BindEvent(Xe_NamedStrList& bound, const WCHAR* event, const Xe_WString& function) {
-        const _EXPR_OBJEVENT_INFO* row = FindEvent(event);
-        if (!row) return 0;
-        bound.AddStr(Xe_WString(row->name), function, 1);
-        return 1;
-    }
-
-private:
-    _EXPR_OBJPROP_INFO* m_props;
-    _EXPR_OBJMETHOD_INFO* m_methods;
-    _EXPR_OBJEVENT_INFO* m_events;
-    int m_propCount, m_methodCount, m_eventCount;
-    Xe_ExprMapOnce m_propsOnce, m_methodsOnce, m_eventsOnce;
-};
+#include "Xe_TextHelpers.h"
 
 // A coded message to the container's system log when it keeps one (up to three
 // texts); the code either way.
@@ -126,3 +26,57 @@ inline LONG XeReportToContainer(Xe_Container* container, const char* source, int
     container->OnSystemError(r);
     return code;
 }
+
+// The codes of a read with an empty name and of a name no table has.
+constexpr LONG kXeObjectEmptyName = (LONG)0x83b01002;
+constexpr LONG kXeObjectNoMember = (LONG)0x83b01004;
+
+// The script members of such an object: its three tables with their lookups,
+// ReservedMethod (-2), events by name and number and their bindings in
+// m_eventFunctions, and the access by name, which reports a name without a row
+// (kXeObjectNoMember with the object's id and the name) through the class's
+// Report(code, texts).
+#define XE_FORM_OBJECT_SCRIPT_MEMBERS(Class, tables)                                               \
+    XE_EXPR_PROP_LOOKUP(Class, tables)                                                             \
+    XE_EXPR_METHOD_LOOKUP(Class, tables)                                                           \
+    XE_EXPR_EVENT_LOOKUP(Class, tables)                                                            \
+    XE_EXPR_EVENT_INDEX(Class, tables)                                                             \
+    LONG Class::ReservedMethod(Xe_WString, void*, void*) {                                         \
+        return -2;                                                                                 \
+    }                                                                                              \
+    Xe_WString Class::GetEventFunction(Xe_WString eventName) {                                     \
+        return (tables).EventFunction(m_eventFunctions, eventName);                                \
+    }                                                                                              \
+    int Class::SetEventFunction(Xe_WString eventName, Xe_WString function) {                       \
+        return (tables).BindEvent(m_eventFunctions, eventName, function);                          \
+    }                                                                                              \
+    LONG Class::GetProperty(const Xe_WString& name, const Xe_VariantList* args,                    \
+                            Xe_Variant& value) {                                                   \
+        if (name.IsEmpty()) return kXeObjectEmptyName;                                             \
+        LONG rc;                                                                                   \
+        return (tables).Get(this, name, args, value, rc) ? rc : NoMember(name);                    \
+    }                                                                                              \
+    LONG Class::SetProperty(const Xe_WString& name, const Xe_VariantList* args,                    \
+                            const Xe_Variant& value) {                                             \
+        LONG rc;                                                                                   \
+        return (tables).Set(this, name, args, value, rc) ? rc : NoMember(name);                    \
+    }                                                                                              \
+    LONG Class::CallMethod(const Xe_WString& name, const Xe_VariantList* args,                     \
+                           Xe_Variant& result) {                                                   \
+        LONG rc;                                                                                   \
+        return (tables).Call(this, name, args, result, rc) ? rc : NoMember(name);                  \
+    }                                                                                              \
+    int Class::GetPropertyInfo(const Xe_WString& name, int& index, Xe_PropGetter& getter,          \
+                               Xe_PropSetter& setter) {                                            \
+        return (tables).PropertyInfo(name, index, getter, setter);                                 \
+    }                                                                                              \
+    int Class::GetMethodInfo(const Xe_WString& name, Xe_MethodFunc& method) {                      \
+        return (tables).MethodInfo(name, method);                                                  \
+    }                                                                                              \
+    const WCHAR* Class::GetDefaultProp() const {                                                   \
+        return nullptr;                                                                            \
+    }                                                                                              \
+    LONG Class::NoMember(const Xe_WString& name) const {                                           \
+        const Xe_WString id = GetID();                                                             \
+        return Report(kXeObjectNoMember, {xe_text::W(id), xe_text::W(name)});                      \
+    }

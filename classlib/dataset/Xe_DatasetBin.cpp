@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <vector>
+#include <xeport/assert.h>
 
 #include "Xe_AString.h"
 #include "Xe_CodePage.h"
@@ -47,6 +48,8 @@ void PutText(Xe_Buffer& b, const Xe_WString& text, unsigned codePage) {
 
 // Writes a second-layout length in front of the body that starts at bodyStart.
 void PutLength2(Xe_Buffer& b, LONG bodyStart) {
+    // The two bytes held for the length are there.
+    XE_ASSERT(bodyStart >= 0 && b.GetLength() >= bodyStart + 2);
     const uint32_t n = (uint32_t)(b.GetLength() - bodyStart - 2);
     if (n < 0x8000) {
         xeport::StoreBig16(b.GetSafePtr(bodyStart), (uint16_t)n);
@@ -63,12 +66,15 @@ struct Reader {
     int64_t end;
     int64_t pos;
     bool Has(int64_t n) const { return pos >= 0 && end - pos >= n; }
+    // The callers have made sure the field is there (Has).
     unsigned U16() {
+        XE_ASSERT(Has(2));
         const unsigned v = xeport::LoadBig16(data + pos);
         pos += 2;
         return v;
     }
     uint32_t U32() {
+        XE_ASSERT(Has(4));
         const uint32_t v = xeport::LoadBig32(data + pos);
         pos += 4;
         return v;

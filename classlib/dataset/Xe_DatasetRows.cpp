@@ -3,9 +3,23 @@
 #include <algorithm>
 #include <vector>
 
+#include <xeport/assert.h>
+
 #include "Xe_Dataset.h"
 
 namespace {
+
+// Whether map holds each of 0..count-1 once (checked by invariants only).
+[[maybe_unused]] bool IsPermutation(const int* map, int count) {
+    if (count == 0) return true;
+    if (!map || count < 0) return false;
+    std::vector<bool> seen((size_t)count, false);
+    for (int i = 0; i < count; ++i) {
+        if (map[i] < 0 || map[i] >= count || seen[(size_t)map[i]]) return false;
+        seen[(size_t)map[i]] = true;
+    }
+    return true;
+}
 
 constexpr int kLowBits = 0xFFFFFF;
 
@@ -192,6 +206,7 @@ int Xe_Dataset::IsUpdated() const {
 // ---------------------------------------------------------------- row operations
 
 int Xe_Dataset::PlaceNewRecord(Xe_RecList& list, int index, int count, int type) {
+    XE_ASSERT(index >= 0 && index <= list.Count() && count >= 0);
     const int at = list.InsertNew(index, m_rowArena);
     if (at < 0) return -1;
     Xe_Record* r = list.GetItem(at);
@@ -675,6 +690,7 @@ void Xe_Dataset::ClearAll() {
 // ---------------------------------------------------------------- views in step
 
 void Xe_Dataset::ViewsRenumber(const int* map, int count, const int* added, int addedCount) {
+    XE_ASSERT((map || count == 0) && (added || addedCount == 0));
     bool removed = false;
     for (int r = 0; r < count && !removed; ++r) removed = map[r] < 0;
     for (int i = 0; i < m_views.Count(); ++i) {
@@ -683,6 +699,7 @@ void Xe_Dataset::ViewsRenumber(const int* map, int count, const int* added, int 
         if (!view || view->m_pBindDataset != this || !view->IsBoundView()) continue;
         if (!map && addedCount == 1) {
             // An appended row is the last record: it goes to the end of the view.
+            XE_ASSERT(added[0] == m_recList.Count() - 1);
             if (!view->m_bRowIndex) continue;
             const int pair = view->RowIdx().Index2(view->RowIdx().Add2(added[0], 0));
             if (view->m_bLocIndex) view->LocIdx().Add(pair);
@@ -701,6 +718,7 @@ void Xe_Dataset::ViewsRenumber(const int* map, int count, const int* added, int 
 // their groups.
 void Xe_Dataset::RenumberIndex(const int* map, int count, const int* added, int addedCount,
                                int showAdded) {
+    XE_ASSERT((map || count == 0) && (added || addedCount == 0));
     if (!m_bRowIndex) return;
     const bool pairs = IsLogical() && !IsGroup();
     const int stride = pairs ? 2 : 1;
@@ -788,6 +806,8 @@ void Xe_Dataset::RenumberIndex(const int* map, int count, const int* added, int 
 }
 
 void Xe_Dataset::ReorderViews(const int* map, int count) {
+    // A new order of the same records: every record keeps a place of its own.
+    XE_ASSERT(IsPermutation(map, count));
     ReorderIndex(map, count);
     for (int i = 0; i < m_views.Count(); ++i) {
         auto* view = static_cast<Xe_Dataset*>(m_views.Items(i));

@@ -459,7 +459,7 @@ int Xe_File::ReadFile(const WCHAR* path, Xe_AString& text) {
 
 namespace {
 
-int WriteWhole(const WCHAR* path, const char* data, int length, bool durable) {
+int WriteWhole(const WCHAR* path, const char* data, int length, bool durable, bool own = false) {
     if (!path || !*path) {
         SetLastError(123);
         return -1;
@@ -470,7 +470,7 @@ int WriteWhole(const WCHAR* path, const char* data, int length, bool durable) {
     }
     const WCHAR* target = xe_strnicmp2W(path, u"file://", 7) == 0 ? path + 7 : path;
     DWORD error = 0;
-    if (!WriteReplace(target, data, length, error, durable)) return -1;
+    if (!WriteReplace(target, data, length, error, durable, own)) return -1;
     return length;
 }
 
@@ -482,6 +482,10 @@ int Xe_File::WriteFile(const WCHAR* path, const char* data, int length) {
 
 int Xe_File::WriteFileNoSync(const WCHAR* path, const char* data, int length) {
     return WriteWhole(path, data, length, false);
+}
+
+int Xe_File::WriteOwnFile(const WCHAR* path, const char* data, int length, int durable) {
+    return WriteWhole(path, data, length, durable != 0, true);
 }
 
 int Xe_File::WriteFile(const WCHAR* path, const Xe_Buffer& data, unsigned int) {

@@ -10,10 +10,12 @@
 
 #include <xeport/file.h>
 #include <xeport/lasterror.h>
+#include <xeport/userfolders.h>
 #include <xeport/process.h>
 #include <xeport/threadid.h>
 
 #include "Xe_AString.h"
+#include "Xe_File.h"
 
 namespace xe_class {
 
@@ -192,65 +194,116 @@ void RemoveStaleTemps(const std::string& folder, const std::string& name) {
     }
 }
 
-// Makes a rename in the folder durable.
-void SyncFolder(const std::string& folder) {
-    (void)xeport::FolderSync(folder.empty() ? "." : folder.c_str());
-}
-
 } // namespace
 
-bool WriteReplace(const WCHAR* path, const char* data, int length, DWORD& error,
-                  bool durable) {
-    std::string target = NativePath(path);
-    if (target.empty()) return Fail(123, error), false;
+bool WriteReplace(const WCHAR* path, const char* data, int length, DWORD& error, bool durable,
+                  bool own) {
     if (length < 0 || (length > 0 && !data)) return Fail(87, error), false;
-    xeport::FileStatus st;
-    bool existed = false;
-    if (xeport::FileLinkStatus(target.c_str(), st)) {
-        if (st.link) {
-            // The link stays; its file is replaced.
-            std::string real;
-            if (xeport::PathResolve(target.c_str(), real)) target = real;
-        }
-        if (xeport::FileStatusOf(target.c_str(), st)) {
-            if (st.folder) return Fail(5, error), false;
-            existed = true;
-        }
-    }
-    if (!ShareAllowed(target.c_str(), SHARE_WRITE, SHARE_READ)) return Fail(32, error), false;
-
-    const size_t slash = target.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
-    const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
-    RemoveStaleTemps(folder, name);
-    std::string temp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temp = folder + "." + name + ".tmp" + std::to_string((long long)GetCurrentProcessId()) +
-               "-" + std::to_string(g_tempSerial.fetch_add(1));
-        fd = xeport::FileOpen(temp.c_str(), xeport::FILE_OPEN_WRITE | xeport::FILE_OPEN_CREATE |
-                                                 xeport::FILE_OPEN_EXCLUSIVE);
-        if (fd < 0 && GetLastError() != kFileExists) {
-            error = GetLastError();
-            return false;
-        }
-    }
-    if (fd < 0) return Fail(80, error), false;
-    if (existed) (void)xeport::FileSetMode(fd, st.mode);
-    if (xeport::FileWrite(fd, data, (size_t)length) < 0 || (durable && !xeport::FileFlush(fd))) {
-        error = GetLastError();
-        xeport::FileClose(fd);
-        xeport::FileRemove(temp.c_str());
-        return false;
-    }
-    xeport::FileClose(fd);
-    if (!xeport::PathRename(temp.c_str(), target.c_str())) {
-        error = GetLastError();
-        xeport::FileRemove(temp.c_str());
-        return false;
-    }
-    if (durable) SyncFolder(folder);
-    return true;
+    Xe_FileReplace file(durable, own);
+    const bool done = file.Begin(path) && file.Write(data, (size_t)length) && file.Commit();
+    if (!done) error = file.GetLastError();
+    return done;
 }
 
 } // namespace xe_class
+
+// ---- Xe_FileReplace
+
+Xe_FileReplace::Xe_FileReplace(bool durable, bool own) : m_bDurable(durable), m_bOwn(own) {}
+
+Xe_FileReplace::~Xe_FileReplace() {
+    Abort();
+}
+
+bool Xe_FileReplace::Fail(DWORD error) {
+    SetLastError(error);
+    m_dwError = error;
+    return false;
+}
+
+bool Xe_FileReplace::Begin(const WCHAR* path) {
+    Abort();
+    m_dwError = 0;
+    std::string target = xe_class::NativePath(path);
+    if (target.empty()) return Fail(123);
+    xeport::FileStatus st;
+    bool existed = false;
+    bool own = m_bOwn;
+    if (xeport::FileLinkStatus(target.c_str(), st)) {
+        const size_t slash = target.rfind('/');
+        if (st.link && !own)
+            own = xeport::IsOwnFolder(slash == std::string::npos ? std::string(".")
+                                                                 : target.substr(0, slash + 1));
+        if (st.link && !own) {
+            // A user's document: the link stays; its file is replaced.
+            std::string real;
+            if (xeport::PathResolve(target.c_str(), real)) target = real;
+        }
+        // A file of the system's own replaces a link planted at its place.
+        if (!(st.link && own) && xeport::FileStatusOf(target.c_str(), st)) {
+            if (st.folder) return Fail(5);
+            existed = true;
+        }
+    }
+    if (!xe_class::ShareAllowed(target.c_str(), xe_class::SHARE_WRITE, xe_class::SHARE_READ))
+        return Fail(32);
+
+    const size_t slash = target.rfind('/');
+    m_folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+    xe_class::RemoveStaleTemps(m_folder, name);
+    for (int attempt = 0; attempt < 100 && m_fd < 0; ++attempt) {
+        m_temp = m_folder + "." + name + ".tmp" + std::to_string((long long)GetCurrentProcessId()) +
+                 "-" + std::to_string(xe_class::g_tempSerial.fetch_add(1));
+        m_fd = xeport::FileOpen(m_temp.c_str(), xeport::FILE_OPEN_WRITE | xeport::FILE_OPEN_CREATE |
+                                                    xeport::FILE_OPEN_EXCLUSIVE);
+        if (m_fd < 0 && ::GetLastError() != xe_class::kFileExists) return Fail(::GetLastError());
+    }
+    if (m_fd < 0) return Fail(80);
+    if (existed) (void)xeport::FileSetMode(m_fd, st.mode);
+    m_target = target;
+    return true;
+}
+
+bool Xe_FileReplace::Write(const void* data, size_t size) {
+    if (m_fd < 0) return Fail(6);
+    if (size == 0) return true;
+    if (!data) return Fail(87);
+    if (xeport::FileWrite(m_fd, data, size) < 0) {
+        const DWORD error = ::GetLastError();
+        Abort();
+        return Fail(error);
+    }
+    return true;
+}
+
+bool Xe_FileReplace::Commit() {
+    if (m_fd < 0) return Fail(6);
+    if (m_bDurable && !xeport::FileFlush(m_fd)) {
+        const DWORD error = ::GetLastError();
+        Abort();
+        return Fail(error);
+    }
+    xeport::FileClose(m_fd);
+    m_fd = -1;
+    if (!xeport::PathRename(m_temp.c_str(), m_target.c_str())) {
+        const DWORD error = ::GetLastError();
+        xeport::FileRemove(m_temp.c_str());
+        m_temp.clear();
+        return Fail(error);
+    }
+    m_temp.clear();
+    if (m_bDurable) (void)xeport::FolderSync(m_folder.empty() ? "." : m_folder.c_str());
+    return true;
+}
+
+void Xe_FileReplace::Abort() {
+    if (m_fd >= 0) {
+        xeport::FileClose(m_fd);
+        m_fd = -1;
+    }
+    if (!m_temp.empty()) {
+        xeport::FileRemove(m_temp.c_str());
+        m_temp.clear();
+    }
+}

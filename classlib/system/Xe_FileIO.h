@@ -40,7 +40,10 @@ bool ReadWhole(const WCHAR* path, Xe_Buffer& out, DWORD& error);
 // durable: the bytes and the rename reach the disk before it answers; without it a
 // crash may lose the new file (the old one, none or an empty one is found), never
 // leave part of it.
+// A symbolic link at path: a user's document keeps the link and the file it points to
+// is replaced; a file of the system's own (own set, or a path in one of its own folders,
+// xeport::IsOwnFolder) replaces the link itself, so nothing outside is written through it.
 bool WriteReplace(const WCHAR* path, const char* data, int length, DWORD& error,
-                  bool durable = true);
+                  bool durable = true, bool own = false);
 
 } // namespace xe_class

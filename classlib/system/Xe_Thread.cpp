@@ -1,11 +1,10 @@
 #include "Xe_Thread.h"
 
 #include <atomic>
-#include <chrono>
 #include <condition_variable>
 #include <mutex>
 
-#include <xeport/clock.h>
+#include <xeport/event.h>
 #include <xeport/thread.h>
 
 // Shared by the object that holds the handle and the worker; the last of the two
@@ -17,6 +16,7 @@ struct Xe_ThreadCtl {
     int pause = 0;
     bool stop = false;
     bool finished = false;
+    xeport::ClockEvent ended; // set with finished
     XE_THREAD_FUNC function = nullptr;
     void* parameter = nullptr;
 
@@ -31,17 +31,7 @@ struct Xe_ThreadCtl {
         changed.notify_all();
     }
     // Waits up to ms on the layer's clock; whether the worker has ended.
-    bool WaitFinished(int ms) {
-        const uint64_t start = xeport::ClockTickMs();
-        std::unique_lock<std::mutex> guard(lock);
-        while (!finished) {
-            const uint64_t now = xeport::ClockTickMs();
-            if (now - start >= (uint64_t)ms) return false;
-            // Short slices, so that a clock moved by hand is seen.
-            changed.wait_for(guard, std::chrono::milliseconds(5));
-        }
-        return true;
-    }
+    bool WaitFinished(int ms) { return ended.Wait((DWORD)ms); }
 };
 
 namespace {
@@ -58,6 +48,7 @@ void ThreadMain(void* context) {
         ctl->finished = true;
         ctl->changed.notify_all();
     }
+    ctl->ended.Set();
     ctl->Release();
 }
 

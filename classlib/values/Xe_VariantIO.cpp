@@ -6,6 +6,7 @@
 #include <new>
 
 #include <xeport/byteorder.h>
+#include <xeport/assert.h>
 
 #include "Xe_BaseUtil.h"
 #include "Xe_Currency.h"
@@ -78,6 +79,10 @@ void Gather(const Xe_Variant& v, unsigned int codePage, Payload& p) {
 // counted bytes; the buffer's new length, or -1 when the buffer cannot grow (it is
 // then left as it was).
 int Write(Xe_Buffer& buffer, const Payload& p, int countWidth, uint32_t countFlag) {
+    XE_ASSERT(countWidth == 2 || countWidth == 4);
+    XE_ASSERT(p.fixedLength >= 0 && p.fixedLength <= (int)sizeof p.fixed);
+    // A count of two bytes was checked to fit by the caller.
+    XE_ASSERT(countWidth == 4 || p.count <= 0xFFFF);
     const LONG old = buffer.GetLength();
     const int64_t total = 2 + p.fixedLength + (p.count >= 0 ? countWidth + p.count : 0);
     if (total > INT32_MAX - (int64_t)old) return -1;
@@ -100,6 +105,7 @@ int Write(Xe_Buffer& buffer, const Payload& p, int countWidth, uint32_t countFla
 // Reads the second layout's count at pos: its value and width, or false when the
 // buffer ends inside it.
 bool ReadCount2(const BYTE* data, int64_t length, int64_t pos, int64_t& count, int& width) {
+    XE_ASSERT(pos >= 0);
     if (length - pos < 2) return false;
     if (data[pos] & 0x80) {
         if (length - pos < 4) return false;

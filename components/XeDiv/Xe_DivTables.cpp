@@ -100,9 +100,9 @@ std::vector<Xe_ComWrittenProp> PopupRows() {
                                 XeComFormProp(u"Title"),
                                 XeComOwnProp(u"ReturnValue", XE_COM_GET(Xe_PopupDiv, ReturnValue),
                                              nullptr, 4, u"", u"", u"ReturnValue Property", 1),
-                                XeComOwnProp(u"ToolTipFont", XE_COM_GET(Xe_PopupDiv, ToolTipFont),
-                                             XE_COM_SET(Xe_PopupDiv, ToolTipFont), 6, u"",
-                                             u"Default,-1", u"TooltipFont Property", 0),
+                                XeComOwnProp(u"ToolTipFont", XE_COM_GET(Xe_Div, ToolTipFont),
+                                             XE_COM_SET(Xe_Div, ToolTipFont), 6, u"", u"Default,-1",
+                                             u"TooltipFont Property", 0),
                             });
     return rows;
 }

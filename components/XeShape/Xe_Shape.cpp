@@ -5,6 +5,7 @@
 #include <xeport/user.h>
 #include <xeport/userpaint.h>
 
+#include "Xe_ComWindow.h"
 #include "Xe_Container.h"
 #include "Xe_DomainElement.h"
 #include "Xe_ShapeWin32.h"
@@ -170,21 +171,8 @@ void Xe_Shape::RedrawTransparentButtons() {
     RECT area{};
     GetWindowRect(parent, &area);
     MapWindowPoints(nullptr, parent, (POINT*)&area, 2);
-    for (; child; child = GetWindow(child, GW_HWNDNEXT)) {
-        if (!(GetWindowLongW(child, GWL_EXSTYLE) & WS_EX_TRANSPARENT)) continue;
-        WCHAR name[129] = {};
-        GetClassNameW(child, name, 129);
-        if (Xe_WString(name).CompareNoCase(u"Button") != 0) continue;
-        RECT r{};
-        GetWindowRect(child, &r);
-        MapWindowPoints(nullptr, parent, (POINT*)&r, 2);
-        // Touching edges count as meeting.
-        if (r.left > area.right || r.right < area.left || r.top > area.bottom ||
-            r.bottom < area.top)
-            continue;
-        RedrawWindow(child, nullptr, nullptr,
-                     RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN | RDW_FRAME);
-    }
+    for (; child; child = GetWindow(child, GW_HWNDNEXT))
+        XeComRepaintSeeThroughButton(child, parent, area);
 }
 
 LONG Xe_Shape::OnReqCache(Xe_NamedStrList& attributes) {

@@ -10,7 +10,9 @@
 // of this process. Nothing throws.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
+#include <string>
 
 #include <xeport/clock.h>
 
@@ -121,6 +123,9 @@ public:
     static int ReadFile(const WCHAR* path, Xe_AString& text);
     // Whole-file writes: into a new file beside the target that then replaces it,
     // so a failure never leaves the target half-written. The bytes written, or -1.
+    // A symbolic link at the path of a user's document stays, and the file it points to
+    // is replaced; in the system's own folders (the program's, the cache, settings and
+    // data folders) the link itself is replaced, never written through.
     static int WriteFile(const WCHAR* path, const char* data, int length);
     static int WriteFile(const WCHAR* path, const Xe_Buffer& data, unsigned int unused);
     static int WriteFile(const WCHAR* path, const WCHAR* text, int length);
@@ -132,6 +137,10 @@ public:
     // forced to the disk, so after a crash the target may be the old file, missing or
     // empty, never part of the new one.
     static int WriteFileNoSync(const WCHAR* path, const char* data, int length);
+    // The same for a file the system keeps for itself wherever it lies (a cache file,
+    // the session key): a link at the path is replaced, never written through. durable
+    // as WriteFile (1) or WriteFileNoSync (0).
+    static int WriteOwnFile(const WCHAR* path, const char* data, int length, int durable);
 
 protected:
     int Fail(DWORD error);
@@ -144,6 +153,50 @@ protected:
     DWORD m_dwShare;
     DWORD m_dwDisposition;
     int m_nKind;
+};
+
+// A file written in pieces that replaces its target only once it is whole: the
+// pieces go to a new file beside the target (named as WriteFile's are, so one left
+// by a process that died is cleared by the next write), and Commit renames it over
+// the target. Until then the target stays as it was; a writer given up (Abort, or
+// destroyed before Commit) removes its new file. A link at the target of a user's
+// document stays and its file is replaced; in the system's own folders, or for a file
+// of the system's own (own), the link itself is replaced, never written through. The new
+// file takes the old one's permissions. Failures keep a Windows error number, also as
+// the thread's last error.
+class XE_CLASS_API Xe_FileReplace {
+public:
+    // durable: the bytes and the rename reach the disk before Commit answers;
+    // without it a crash may lose the new file (the old one, none or an empty one is
+    // found), never leave part of it. own: a file the system keeps for itself
+    // wherever it lies, as Xe_File::WriteOwnFile.
+    explicit Xe_FileReplace(bool durable = true, bool own = false);
+    ~Xe_FileReplace();
+    Xe_FileReplace(const Xe_FileReplace&) = delete;
+    Xe_FileReplace& operator=(const Xe_FileReplace&) = delete;
+
+    // Opens the new file for the target ("\" read as "/"): false when the target is a
+    // folder (5) or held by a handle of this process that denies writing (32), or
+    // when the new file cannot be made. A writer already begun is given up first.
+    bool Begin(const WCHAR* path);
+    // All size bytes at the end of the new file.
+    bool Write(const void* data, size_t size);
+    // The new file in place of the target; the writer is then closed either way.
+    bool Commit();
+    void Abort();
+    bool IsOpen() const { return m_fd >= 0; }
+    DWORD GetLastError() const { return m_dwError; }
+
+private:
+    bool Fail(DWORD error);
+
+    std::string m_target; // as the file system names it, a link resolved
+    std::string m_folder; // with its "/", empty for the working folder
+    std::string m_temp;
+    int m_fd = -1;
+    bool m_bDurable;
+    bool m_bOwn;
+    DWORD m_dwError = 0;
 };
 
 // The FileVersion text of an executable's version resource into out; null when

@@ -7,6 +7,7 @@
 // asked for it; between these points it belongs to its worker.
 #pragma once
 
+#include "Xe_AnswerReader.h"
 #include "Xe_Buffer.h"
 #include "Xe_DataStream.h"
 #include "Xe_Dataset.h"
@@ -67,16 +68,14 @@ public:
 
 // The stream information of a transaction job, read by the stream readers and the
 // adapters for partial answers.
-class XE_PLATFORM_API Xe_StreamInfo_DatasetComm : public Xe_StreamInfo {
+// The reading state of a transaction's answer (Xe_AnswerInfo: stream kind, phase, the
+// dataset being read) with the job's output list.
+class XE_PLATFORM_API Xe_StreamInfo_DatasetComm : public Xe_AnswerInfo {
 public:
-    Xe_StreamInfo_DatasetComm() : Xe_StreamInfo(1), m_nStreamKind(-1), m_nPhase(0xFFFF) {}
+    Xe_StreamInfo_DatasetComm() : Xe_AnswerInfo(1) {}
     ~Xe_StreamInfo_DatasetComm() override {}
 
-    Xe_VariableList m_outMap;    // parsed from the out-dataset text
-    Xe_WString m_strReadDataset; // the dataset being read
-    int m_nStreamKind;           // -1 until recorded; 34 binary second layout, 48-63 text
-    int m_nPhase;                // 0xFFFF until recorded
-    int m_nUnnamed = 0;          // datasets without id read so far (a form names them)
+    Xe_VariableList m_outMap; // parsed from the out-dataset text
 };
 
 class XE_PLATFORM_API Xe_CommParam {

@@ -317,7 +317,7 @@ public:
     virtual LONG ExecProcess(const Xe_WString& program, const Xe_WString& command) = 0;
     virtual LONG SetColumn(const Xe_WString& datasetId, int row, const Xe_WString& column,
                            const Xe_Variant& value);
-    virtual LONG Call_CallBack(const Xe_WString& serviceId, const Xe_WString& callback,
+    virtual LONG Call_CallBack(const Xe_WString& callback, const Xe_WString& serviceId,
                                int errorCode, const Xe_WString& errorMessage, Xe_CommParam* job);
     virtual LONG Call_SingleCallBack(Xe_CommParam* job, const Xe_WString& callback,
                                      const Xe_WString& serviceId, int errorCode,
@@ -361,6 +361,8 @@ public:
     Xe_Container* GetWindowContext();
     Xe_Container* GetConstWindowContext() { return GetWindowContext(); }
     void EnableActivateEvent(int enable);
+    // 1 while the form windows of this container fire OnActivate and OnDeactivate.
+    int IsActivateEventEnabled() const { return m_bActivateEvents; }
     int GetLoadState() const { return m_nLoadState; }
     // All component wrappers in creation order; those in tab navigation; datasets.
     Xe_ComponentWrapperList& GetComponentList() { return m_components; }

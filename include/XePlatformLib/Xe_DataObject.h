@@ -187,6 +187,8 @@ private:
     // One coded message with its texts to the container, in system-log mode only;
     // gives the code.
     LONG Report(LONG code, std::initializer_list<const WCHAR*> texts) const;
+    // A name no table has, reported with the object's id.
+    LONG NoMember(const Xe_WString& name) const;
     LONG NoDocument(const WCHAR* function) const;
     int FindBind(const Xe_DatasetComp* dataset) const;
     LONG RaiseEvent(int eventNo, Xe_VariantList& args);
@@ -338,6 +340,8 @@ public:
 
 private:
     LONG Report(LONG code, std::initializer_list<const WCHAR*> texts) const;
+    // A name no table has, reported with the object's id.
+    LONG NoMember(const Xe_WString& name) const;
     // Reads the call's arguments from a script list: the data object, the method
     // (a name or a method object) and the values from index first.
     LONG ReadCall(const Xe_VariantList* args, int first, const WCHAR* usage, const WCHAR* function,
@@ -414,6 +418,14 @@ struct XE_PLATFORM_API Xe_WebServiceParam {
     Xe_WebSvcCallOptions options; // as they were when the call started
     Xe_WebSvcAnswer answer;       // kept by the call thread
     HWND hWnd = nullptr;          // the hidden window that completes the call
+
+    // The form whose wait cursor the call showed (null when it showed none), and its
+    // serial: the cursor goes back once, on the form's thread, however the call ends.
+    Xe_Container* pCursorForm = nullptr;
+    ULONGLONG nCursorSerial = 0;
+    // On the user-interface thread: gives the cursor back when the call showed one and
+    // its form still lives; afterwards there is nothing to give back.
+    void GiveBackWaitCursor();
 };
 
 // The window that takes asynchronous web-service results for a container (the
@@ -427,3 +439,7 @@ constexpr UINT XE_WM_WEBSVC_RESULT = 0x415;
 // Posts a hand-over message to a hidden window: 1 when queued, 0 when the queue refused
 // it (worth offering again), -1 when the window is gone or closing (it never will).
 XE_PLATFORM_API int XePostHandOver(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+// A web-service result a window turned down while it refuses hand-overs: kept for the
+// window, which frees it on its own thread, its wait cursor given back, when it takes
+// hand-overs again or ends. false when the window is gone (the caller frees it).
+XE_PLATFORM_API bool XeHoldRefusedWebSvcResult(HWND hwnd, Xe_WebServiceParam* record);

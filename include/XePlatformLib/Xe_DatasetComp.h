@@ -138,6 +138,17 @@ public:
     LONG Append();
     LONG Load(const WCHAR* url);
     LONG GetDatasetStream(Xe_Buffer& unused, int unusedFlag);
+    // ---- inline data beside the contents' text and element
+    // Takes the rows of the dataset and keeps its XML as the contents; 0, or 0x83b03053
+    // when the dataset cannot be written.
+    LONG SetContents(Xe_Dataset* dataset);
+    // Loads the "dataset" element under the document's "root": 1 when loaded, else 0.
+    int LoadDataXML(Xe_WString& xml);
+    // Appends the rows of the form's dataset of that id; the append result, 0 when the
+    // dataset is unknown or nothing could be appended. The integers are not used.
+    LONG AppendDataset(const Xe_WString& datasetId, int unused, int unusedFlag);
+    // The dataset as dataset XML (pretty, with a declaration).
+    int SaveDatasetXml(Xe_Buffer& buffer, int pretty, int declaration);
     // The view recalculated from its source, or the rows taken from the XML data
     // object's selection; 0 or -1 (reportErrors raises OnError on a failed selection).
     LONG ApplyDataFrmDataObject(int reportErrors);

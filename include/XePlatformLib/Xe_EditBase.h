@@ -152,6 +152,7 @@ public:
         int m_ViewHeight = 12;
         int m_ContentWidth = 18;
         int m_ContentHeight = 10;
+        bool m_InResetScroll = false; // a pass is setting the bars
 
         int UpdateStyle(DWORD style, DWORD exStyle);
         RECT GetEditArea() const;
@@ -249,6 +250,9 @@ public:
     Xe_WString GetLine(int line) const;
     Xe_WString GetSelText(int start = -1, int end = -1) const;
     static int CalcLength(const WCHAR* text, int inBytes);
+    // The composition (GCS_COMPSTR) or result (GCS_RESULTSTR) string of a context;
+    // empty when it has none.
+    static Xe_WString GetCompositionString(HIMC imc, DWORD index);
     static int GetLineCount(const WCHAR* text);
     static int GetNextBreakIdx(const WCHAR* text, int pos);
     static int GetPrevBreakIdx(const WCHAR* text, int pos);

@@ -31,6 +31,8 @@ public:
     // Fills only what is unset here from the other; null does nothing.
     void ChangeSettedValue(const Xe_FontInfo* other);
     Xe_WString GetStr() const;
+    // The text form documents keep: as GetStr, the underline written "UnderLine".
+    Xe_WString GetSaveStr() const;
     // 1 when the text is a font, 0 when not; changed says whether the description
     // was replaced.
     int SetStr(const Xe_WString& text, int& changed);

@@ -211,6 +211,7 @@ public:
     // Sets, then clears, bits of the dialog state (a modal dialog of a script uses 0x2
     // and 0x200).
     void ChangeDialogState(int set, int clear) { m_nDialogState = (m_nDialogState | set) & ~clear; }
+    int GetDialogState() const { return m_nDialogState; }
     // ---- script properties of the form: the property tables of the main form and the
     // sub-form components list them; each answers 0.
 #define XE_COMP_GET(name) LONG get_##name(const Xe_VariantList* args, Xe_Variant& result)

@@ -40,6 +40,7 @@ public:
     // Makes the window on the template inside parent and places it on rect; the window
     // handle, or null (after a message box) when the dialog cannot be made.
     virtual HWND Create(const RECT& rect, HWND parent, UINT unused);
+    using CDialog::Create;
     virtual void Destroy();
     // 1 shows the window; any other value hides it.
     virtual void ShowWindow(int show);

@@ -77,10 +77,16 @@ void Xe_EditBase::Xe_VScreenMgr::ResetScroll() {
     if (w->m_hWnd) ::GetClientRect(w->m_hWnd, &rc);
     m_ViewWidth = rc.right - m_Margin[0] - m_Margin[2];
     m_ViewHeight = rc.bottom - m_Margin[1] - m_Margin[3];
+    // A bar shown or hidden below resizes the window, and its WM_SIZE comes back here:
+    // that pass only takes the new view. Each pass decides the bars once, as the system's
+    // own edit control does, and a bar whose appearing makes a bar unnecessary stays
+    // until the next change; deciding again inside the pass can flip them for ever.
+    if (m_InResetScroll) return;
     const int lh = std::max(1, w->LineHeight());
     m_ContentWidth = w->GetMaxLineWidth();
     m_ContentHeight = w->GetLineCount() * lh;
     if (!w->m_hWnd) return;
+    m_InResetScroll = true;
     SCROLLINFO h{sizeof(SCROLLINFO), SIF_ALL, 0, 0, 0, 0, 0};
     if (m_ViewWidth < m_ContentWidth && HBarInUse()) {
         h.nMax = m_ContentWidth - m_ViewWidth;
@@ -95,6 +101,7 @@ void Xe_EditBase::Xe_VScreenMgr::ResetScroll() {
         v.nPos = m_VPos;
     }
     SetScrollInfo(w->m_hWnd, SB_VERT, &v, FALSE);
+    m_InResetScroll = false;
 }
 
 int Xe_EditBase::Xe_VScreenMgr::GetScrHPos() const {

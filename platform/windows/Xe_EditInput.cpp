@@ -30,16 +30,6 @@ LANGID KeyboardLanguage() {
     return LOWORD((UINT_PTR)GetKeyboardLayout(0));
 }
 
-// The composition or result string of the context.
-Xe_WString ReadComposition(HIMC imc, DWORD index) {
-    const LONG bytes = ImmGetCompositionStringW(imc, index, nullptr, 0);
-    if (bytes <= 0) return Xe_WString();
-    std::vector<WCHAR> buf((size_t)bytes / 2 + 1, 0);
-    const LONG got = ImmGetCompositionStringW(imc, index, buf.data(), (DWORD)bytes);
-    if (got <= 0) return Xe_WString();
-    return Xe_WString(buf.data(), (int)std::min<size_t>((size_t)got / 2, buf.size() - 1));
-}
-
 HGLOBAL GlobalCopy(const void* data, size_t bytes, size_t size) {
     HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size);
     if (!h) return nullptr;
@@ -51,6 +41,15 @@ HGLOBAL GlobalCopy(const void* data, size_t bytes, size_t size) {
 }
 
 } // namespace
+
+Xe_WString Xe_EditBase::GetCompositionString(HIMC imc, DWORD index) {
+    const LONG bytes = ImmGetCompositionStringW(imc, index, nullptr, 0);
+    if (bytes <= 0) return Xe_WString();
+    std::vector<WCHAR> buf((size_t)bytes / 2 + 1, 0);
+    const LONG got = ImmGetCompositionStringW(imc, index, buf.data(), (DWORD)bytes);
+    if (got <= 0) return Xe_WString();
+    return Xe_WString(buf.data(), (int)std::min<size_t>((size_t)got / 2, buf.size() - 1));
+}
 
 // ---- The input filter ----------------------------------------------------------------
 
@@ -708,11 +707,11 @@ LRESULT Xe_EditBase::OnWm_ImeComposition(WPARAM, LPARAM flags) {
     const int savedLimit = m_EditMode.m_Limit;
     const BYTE kb = LOBYTE(KeyboardLanguage());
     if (comp || (flags & GCS_RESULTSTR)) {
-        const Xe_WString r = ReadComposition(m_hIMC, GCS_RESULTSTR);
+        const Xe_WString r = GetCompositionString(m_hIMC, GCS_RESULTSTR);
         if (kb == 0x11 || kb == 0x04) m_EditMode.m_Limit = 0;
         Xe_EditBuffer scratch;
         if (comp) {
-            const Xe_WString c = ReadComposition(m_hIMC, GCS_COMPSTR);
+            const Xe_WString c = GetCompositionString(m_hIMC, GCS_COMPSTR);
             const int ok = AfterText(scratch, r + c, 0);
             m_EditMode.m_Limit = savedLimit;
             if (!ok) {

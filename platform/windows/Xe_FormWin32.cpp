@@ -91,7 +91,8 @@ Xe_FormWin32::~Xe_FormWin32() {
 }
 
 HWND Xe_FormWin32::Create(const RECT& rect, HWND parent, UINT) {
-    if (!CDialog::Create(XE_FORM_TEMPLATE, parent ? CWnd::FromHandle(parent) : nullptr)) {
+    // Through the virtual: a derived window may bring a template of its own.
+    if (!Create(XE_FORM_TEMPLATE, parent ? CWnd::FromHandle(parent) : nullptr)) {
         MessageBoxW(parent, u"Fail to Create Dialog!", nullptr, MB_OK);
         return nullptr;
     }

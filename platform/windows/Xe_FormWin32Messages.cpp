@@ -17,7 +17,7 @@
 #include "Xe_PlatformEventHandler.h"
 #include "Xe_PlatformUtil.h"
 #include "Xe_SystemHelpers.h"
-#include "Xe_UxTheme.h"
+#include "Xe_PlatformTheme.h"
 #include "Xe_Variant.h"
 
 namespace {
@@ -174,7 +174,8 @@ BOOL Xe_FormWin32::OnEraseBkgnd(HDC) {
 }
 
 void Xe_FormWin32::OnNcPaint() {
-    if (Xe_UxTheme::IsThemeActive()) Xe_UxTheme::SetWindowTheme(m_hWnd, nullptr, nullptr);
+    if (XePlatformTheme().IsThemeActive())
+        XePlatformTheme().SetWindowTheme(m_hWnd, nullptr, nullptr);
     Default();
     if (!m_pForm) return;
     RECT window;

@@ -1,7 +1,6 @@
 // The worker side of the hand-over: a worker posts its message to the hidden window of
 // the job's user-interface thread and waits until the handler has run there; on that
 // thread itself the message is sent and runs at once.
-#include <chrono>
 #include <map>
 #include <mutex>
 #include <set>
@@ -9,11 +8,14 @@
 #include <utility>
 #include <vector>
 
+#include <xeport/assert.h>
 #include <xeport/clock.h>
+#include <xeport/event.h>
 #include <xeport/threadid.h>
 
 #include "Xe_DataObject.h"
 #include "Xe_PlatformGlobal.h"
+#include "Xe_PlatformGlobalWnd32.h"
 #include "Xe_Registry.h"
 
 namespace {
@@ -49,6 +51,38 @@ std::vector<HeldLine>& HeldLines() {
     return lines;
 }
 
+// Web-service results a refusing window turned down, each with the wait cursor its call
+// showed; the window frees them on its own thread when it takes hand-overs again or ends.
+// Those of a window gone are freed with nothing given back: no thread of it is left.
+std::vector<std::pair<HWND, Xe_WebServiceParam*>>& HeldResults() {
+    static std::vector<std::pair<HWND, Xe_WebServiceParam*>> results;
+    return results;
+}
+
+// Windows that have let their held results go for good: they take none any more.
+std::set<HWND>& Ending() {
+    static std::set<HWND> windows;
+    return windows;
+}
+
+std::vector<Xe_WebServiceParam*> TakeHeldResults(HWND hwnd) {
+    std::vector<Xe_WebServiceParam*> taken;
+    std::erase_if(HeldResults(), [&](const std::pair<HWND, Xe_WebServiceParam*>& held) {
+        if (held.first != hwnd) return false;
+        taken.push_back(held.second);
+        return true;
+    });
+    return taken;
+}
+
+// On the window's thread: each dropped result gives its cursor back and goes.
+void DropResults(const std::vector<Xe_WebServiceParam*>& records) {
+    for (Xe_WebServiceParam* record : records) {
+        record->GiveBackWaitCursor();
+        delete record;
+    }
+}
+
 bool OwnsWindow(HWND hwnd) {
     return GetWindowThreadProcessId(hwnd, nullptr) == GetCurrentThreadId();
 }
@@ -75,22 +109,29 @@ std::vector<HeldLine> TakeHeldLines(HWND hwnd) {
     return taken;
 }
 
-// Offers the message until the queue takes it, the window goes away or refuses it, or
-// the retry time runs out; the event then belongs to the handler. false when the
-// hand-over was given up.
-bool PostAndWait(Xe_PlatformGlobalWnd32* window, UINT message, LPARAM lParam,
-                 Xe_ThreadSyncEvent* event) {
-    const HWND hwnd = window->m_hWnd;
+// Offers the message until the queue takes it (true), or the window goes away or
+// refuses it, or the retry time runs out (false). The pause between offers and the
+// retry time are both measured on the layer's clock, so a clock held still holds both.
+bool Offer(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     const ULONGLONG start = GetTickCount64();
     const DWORD limit = XeGetHandOverSettings().nPostRetryMs;
     for (;;) {
-        const int posted = XePostHandOver(hwnd, message, (WPARAM)event, lParam);
-        if (posted > 0) {
-            event->Lock();
-            return true;
-        }
-        if (posted < 0 || GetTickCount64() - start >= limit) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        const int posted = XePostHandOver(hwnd, message, wParam, lParam);
+        if (posted > 0) return true;
+        if (posted < 0 || GetTickCount64() - start >= limit) return false;
+        xeport::ClockSleep(10);
+    }
+}
+
+// Offers the message with the event and waits until the handler has run; the event
+// then belongs to the handler. false when the hand-over was given up.
+bool PostAndWait(Xe_PlatformGlobalWnd32* window, UINT message, LPARAM lParam,
+                 Xe_ThreadSyncEvent* event) {
+    // Waiting on one's own window would wait for ever: that thread sends instead.
+    XE_ASSERT(window->GetThreadID() != GetCurrentThreadId());
+    if (Offer(window->m_hWnd, message, (WPARAM)event, lParam)) {
+        event->Lock();
+        return true;
     }
     // Nobody else holds the event: both its shares go here.
     event->SetEvent();
@@ -117,7 +158,7 @@ void ReleaseQueuedHandOvers(HWND hwnd) {
                 continue;
             }
             if (message == XE_WM_WEBSVCCALLBACK) {
-                delete reinterpret_cast<Xe_WebServiceParam*>(msg.lParam);
+                DropResults({reinterpret_cast<Xe_WebServiceParam*>(msg.lParam)});
                 SetIf(msg.wParam);
                 continue;
             }
@@ -165,21 +206,10 @@ void Xe_PlatformGlobal::ShowProcDlg(Xe_CommParam* job, int begin) {
             job->HandOverLost();
             return;
         }
+        // One hand-over of a job is in flight at a time.
+        XE_ASSERT(!*job->m_ppSyncEvent);
         *job->m_ppSyncEvent = event;
-        const HWND hwnd = window->m_hWnd;
-        const ULONGLONG start = GetTickCount64();
-        const DWORD limit = XeGetHandOverSettings().nPostRetryMs;
-        bool posted = false;
-        for (;;) {
-            const int r = XePostHandOver(hwnd, XE_WM_PROCDLG, (WPARAM)begin, (LPARAM)job);
-            if (r > 0) {
-                posted = true;
-                break;
-            }
-            if (r < 0 || GetTickCount64() - start >= limit) break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        if (posted) {
+        if (Offer(window->m_hWnd, XE_WM_PROCDLG, (WPARAM)begin, (LPARAM)job)) {
             event->Lock();
         } else {
             *job->m_ppSyncEvent = nullptr;
@@ -222,9 +252,21 @@ int XePostHandOver(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     return PostMessageW(hwnd, message, wParam, lParam) ? 1 : 0;
 }
 
-void Xe_PlatformGlobalWnd32::RefuseHandOvers() {
+bool XeHoldRefusedWebSvcResult(HWND hwnd, Xe_WebServiceParam* record) {
+    if (!record) return false;
+    std::lock_guard<std::mutex> hold(RefusingLock());
+    if (!hwnd || !IsWindow(hwnd) || Ending().count(hwnd)) return false;
+    HeldResults().emplace_back(hwnd, record);
+    return true;
+}
+
+void Xe_PlatformGlobalWnd32::RefuseHandOvers(bool ending) {
     const HWND hwnd = m_hWnd;
     if (!hwnd) return;
+    // The queued hand-overs and the held results can be let go only on the window's own
+    // thread.
+    XE_ASSERT(!IsWindow(hwnd) || OwnsWindow(hwnd));
+    std::vector<Xe_WebServiceParam*> gone, mine;
     {
         std::lock_guard<std::mutex> hold(RefusingLock());
         // Handles are never reused, so the marks of windows gone can go.
@@ -232,10 +274,22 @@ void Xe_PlatformGlobalWnd32::RefuseHandOvers() {
         for (auto it = refusing.begin(); it != refusing.end();)
             it = IsWindow(*it) ? std::next(it) : refusing.erase(it);
         refusing.insert(hwnd);
-        // Lines held for windows gone are dropped with them.
+        // Lines and results held for windows gone are dropped with them.
         std::vector<HeldLine>& held = HeldLines();
         std::erase_if(held, [](const HeldLine& line) { return !IsWindow(line.hwnd); });
+        std::erase_if(HeldResults(), [&](const std::pair<HWND, Xe_WebServiceParam*>& result) {
+            if (IsWindow(result.first)) return false;
+            gone.push_back(result.second);
+            return true;
+        });
+        std::erase_if(Ending(), [](HWND window) { return !IsWindow(window); });
+        if (ending) {
+            Ending().insert(hwnd);
+            mine = TakeHeldResults(hwnd);
+        }
     }
+    for (Xe_WebServiceParam* record : gone) delete record;
+    DropResults(mine);
     // Outside the lock: removing messages may run messages sent to this thread.
     ReleaseQueuedHandOvers(hwnd);
     AnswerLogSends(hwnd);
@@ -243,13 +297,16 @@ void Xe_PlatformGlobalWnd32::RefuseHandOvers() {
 
 void Xe_PlatformGlobalWnd32::AcceptHandOvers() {
     std::vector<HeldLine> held;
+    std::vector<Xe_WebServiceParam*> results;
     {
         std::lock_guard<std::mutex> hold(RefusingLock());
         Refusing().erase(m_hWnd);
         held = TakeHeldLines(m_hWnd);
+        results = TakeHeldResults(m_hWnd);
     }
     for (const HeldLine& line : held)
         Xe_AddLog((WPARAM)line.level, (LPARAM)(line.text.IsEmpty() ? u"" : (const WCHAR*)line.text));
+    DropResults(results);
 }
 
 void Xe_PlatformGlobal::RefuseHandOvers(int refuse) {

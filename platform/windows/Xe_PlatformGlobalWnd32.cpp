@@ -9,6 +9,7 @@
 #include "Xe_DataObject.h"
 #include "Xe_PlatformEventHandler.h"
 #include "Xe_PlatformGlobal.h"
+#include "Xe_PlatformGlobalWnd32.h"
 #include "Xe_Registry.h"
 #include "Xe_ThreadMutex.h"
 
@@ -63,7 +64,7 @@ Xe_PlatformGlobalWnd32::Xe_PlatformGlobalWnd32()
       m_nVisibleBusyCount(0) {}
 
 Xe_PlatformGlobalWnd32::~Xe_PlatformGlobalWnd32() {
-    if (m_hWnd && IsWindow(m_hWnd)) RefuseHandOvers();
+    if (m_hWnd && IsWindow(m_hWnd)) RefuseHandOvers(true);
     if (m_hWnd) CWnd::DestroyWindow();
     delete m_pLastResult;
 }
@@ -81,7 +82,7 @@ int Xe_PlatformGlobalWnd32::Create() {
 
 int Xe_PlatformGlobalWnd32::Destroy() {
     if (!m_hWnd || !IsWindow(m_hWnd)) return 1;
-    RefuseHandOvers();
+    RefuseHandOvers(true);
     return CWnd::DestroyWindow() ? 1 : 0;
 }
 

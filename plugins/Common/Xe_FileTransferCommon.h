@@ -6,7 +6,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <string>
-#include <sys/stat.h>
+
+#include <xeport/file.h>
 
 #include "Xe_AString.h"
 #include "Xe_Component.h"
@@ -23,11 +24,15 @@ inline Xe_WString Arg(const Xe_VariantList* args, int i) {
     return args ? args->GetItemNN(i)->ToString() : Xe_WString();
 }
 
+// A local path as the file system names it: UTF-8, "\" read as "/".
 inline std::string LocalPath(const Xe_WString& path) {
     Xe_AString a;
     a.Set((const WCHAR*)path, -1, 65001);
     const char* p = a;
-    return p ? p : "";
+    std::string native = p ? p : "";
+    for (char& c : native)
+        if (c == '\\') c = '/';
+    return native;
 }
 
 // 1 when text (of two or more characters) begins word, without regard to case.
@@ -64,15 +69,15 @@ inline LONG LocalExists(const Xe_WString& path) {
     if (errno != ENOENT) return -1;
     const size_t slash = name.rfind('/');
     const std::string folder = slash == std::string::npos ? "." : name.substr(0, slash + 1);
-    struct stat st;
-    return stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? -2 : -1;
+    xeport::FileStatus st;
+    return xeport::FileStatusOf(folder.c_str(), st) && st.folder ? -2 : -1;
 }
 
-// The local file's size, -1 when it cannot be read.
+// The local file's size, -1 when it cannot be queried.
 inline double LocalSize(const Xe_WString& path) {
-    struct stat st;
-    if (path.IsEmpty() || stat(LocalPath(path).c_str(), &st) != 0) return -1;
-    return (double)st.st_size;
+    xeport::FileStatus st;
+    if (path.IsEmpty() || !xeport::FileStatusOf(LocalPath(path).c_str(), st)) return -1;
+    return (double)st.size;
 }
 
 } // namespace xe_filetransfer

@@ -1,12 +1,10 @@
 #include "Xe_FtpEx.h"
 
-#include <sys/stat.h>
-
 #include "Xe_FileTransferCommon.h"
 #include "Xe_ColInfo.h"
 #include "Xe_Container.h"
 #include "Xe_DatasetComp.h"
-#include "Xe_ExprMember.h"
+#include "Xe_ExprTables.h"
 #include "Xe_Registry.h"
 #include "Xe_MessageList.h"
 #include "Xe_StrFunc.h"
@@ -99,7 +97,7 @@ _EXPR_OBJEVENT_INFO s_events[] = {
 };
 constexpr int kEventCount = 1;
 
-Xe_ExprMapOnce s_propOnce, s_methodOnce, s_eventOnce;
+Xe_ExprTables s_tables(s_props, kPropCount, s_methods, kMethodCount, s_events, kEventCount);
 
 // The listing's lines reach the script through OnCustomParseList.
 class ListScript : public Xe_FtpListScript {
@@ -168,24 +166,9 @@ LONG Xe_FtpEx::OnReqCache(Xe_NamedStrList& attributes) {
     return 0;
 }
 
-int Xe_FtpEx::GetObjPropMapCount() {
-    return kPropCount;
-}
-_EXPR_OBJPROP_INFO* Xe_FtpEx::GetObjPropertyMap() {
-    return s_propOnce.Sorted(s_props, kPropCount, SortObjPropMap);
-}
-int Xe_FtpEx::GetObjMethodMapCount() {
-    return kMethodCount;
-}
-_EXPR_OBJMETHOD_INFO* Xe_FtpEx::GetObjMethodMap() {
-    return s_methodOnce.Sorted(s_methods, kMethodCount, SortObjMethodMap);
-}
-int Xe_FtpEx::GetObjEventMapCount() {
-    return kEventCount;
-}
-_EXPR_OBJEVENT_INFO* Xe_FtpEx::GetObjEventMap() {
-    return s_eventOnce.Sorted(s_events, kEventCount, SortObjEventMap);
-}
+XE_EXPR_PROP_TABLE(Xe_FtpEx, s_tables)
+XE_EXPR_METHOD_TABLE(Xe_FtpEx, s_tables)
+XE_EXPR_EVENT_TABLE(Xe_FtpEx, s_tables)
 
 // ---------------------------------------------------------------------------
 // Connections
@@ -569,8 +552,8 @@ LONG Xe_FtpEx::PutFile(const Xe_VariantList* args, Xe_Variant& result) {
     if (Count(args) < 2) RESULT(-1);
     const Xe_WString local = Arg(args, 0), remote = Arg(args, 1);
     if (remote.IsEmpty() || local.IsEmpty() || !Safe(remote) || !m_pConnection) RESULT(-1);
-    struct stat st;
-    if (stat(LocalPath(local).c_str(), &st) == 0 && st.st_size == 0) {
+    xeport::FileStatus st;
+    if (xeport::FileStatusOf(LocalPath(local).c_str(), st) && st.size == 0) {
         CInternetFile* file = m_pConnection->OpenFile(remote, GENERIC_WRITE, m_nTransferType);
         if (!file) RESULT(-1);
         const int ok = file->Close();

@@ -8,6 +8,7 @@
 
 #include "Xe_Buffer.h"
 #include "Xe_Component.h"
+#include "Xe_ExprTables.h"
 #include "Xe_FtpInet.h"
 #include "Xe_FtpListParser.h"
 #include "Xe_WString.h"
@@ -21,12 +22,9 @@ public:
                             int controlId) override;
     LONG OnDestroyComponent() override;
     LONG OnReqCache(Xe_NamedStrList& attributes) override;
-    int GetObjPropMapCount() override;
-    _EXPR_OBJPROP_INFO* GetObjPropertyMap() override;
-    int GetObjMethodMapCount() override;
-    _EXPR_OBJMETHOD_INFO* GetObjMethodMap() override;
-    int GetObjEventMapCount() override;
-    _EXPR_OBJEVENT_INFO* GetObjEventMap() override;
+    XE_EXPR_PROP_TABLE_OVERRIDE;
+    XE_EXPR_METHOD_TABLE_OVERRIDE;
+    XE_EXPR_EVENT_TABLE_OVERRIDE;
 
     // ---- operations behind the methods
     xeftp::CFtpConnection* OpenConnection();

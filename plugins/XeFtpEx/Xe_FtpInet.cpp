@@ -2,9 +2,11 @@
 
 #include <cstdio>
 #include <cstring>
-#include <unistd.h>
+
+#include <xeport/file.h>
 
 #include "Xe_AString.h"
+#include "Xe_File.h"
 
 namespace xeftp {
 
@@ -14,12 +16,15 @@ bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-// Local paths are UTF-8 on this system.
+// Local paths as the file system names them: UTF-8, "\" read as "/".
 std::string LocalPath(const WCHAR* path) {
     Xe_AString a;
     a.Set(path, -1, 65001);
     const char* p = a;
-    return p ? p : "";
+    std::string native = p ? p : "";
+    for (char& c : native)
+        if (c == '\\') c = '/';
+    return native;
 }
 
 // 1 readable (or writable), 0 time-out, -1 failure.
@@ -412,28 +417,24 @@ int CFtpConnection::GetFile(const WCHAR* remote, const WCHAR* local, int failIfE
                             DWORD flags) {
     const std::string path = LocalPath(local);
     if (path.empty()) return Fail("no local file");
-    if (failIfExists && access(path.c_str(), F_OK) == 0) return Fail("local file exists");
+    xeport::FileStatus status;
+    if (failIfExists && xeport::FileStatusOf(path.c_str(), status))
+        return Fail("local file exists");
     CInternetFile* file = OpenFile(remote, GENERIC_READ, flags);
     if (!file) return 0;
     // A failed transfer must not leave half a file in place of the old one.
-    const std::string temp = path + ".part" + std::to_string(getpid());
-    std::FILE* out = std::fopen(temp.c_str(), "wb");
-    int ok = out != nullptr;
+    Xe_FileReplace out;
+    int ok = out.Begin(local) ? 1 : 0;
     char buffer[16384];
     while (ok) {
         const int n = file->Read(buffer, sizeof buffer);
         if (n < 0) ok = 0;
         if (n <= 0) break;
-        if (std::fwrite(buffer, 1, (size_t)n, out) != (size_t)n) ok = 0;
+        if (!out.Write(buffer, (size_t)n)) ok = 0;
     }
-    if (out && std::fclose(out) != 0) ok = 0;
     if (!file->Close()) ok = 0;
     delete file;
-    if (ok && std::rename(temp.c_str(), path.c_str()) != 0) ok = 0;
-    if (!ok) {
-        std::remove(temp.c_str());
-        return Fail("transfer failed");
-    }
+    if (!ok || !out.Commit()) return Fail("transfer failed");
     return 1;
 }
 

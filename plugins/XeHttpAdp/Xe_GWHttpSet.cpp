@@ -52,8 +52,10 @@ int Xe_GWHttpSet::BuildPacket(const WCHAR* method, const WCHAR* header, int post
     return 0;
 }
 
-int Xe_GWHttpSet::SendGateway(const WCHAR* method, int, const WCHAR* header, const WCHAR*,
+int Xe_GWHttpSet::SendGateway(const WCHAR* method, int timeOut, const WCHAR* header, const WCHAR*,
                               int postFlag, int) {
+    // The time-out bounds the whole exchange, the answer's head and body included.
+    StartDeadline(timeOut);
     Xe_Buffer packet;
     if (BuildPacket(method, header, postFlag, packet) != 0) return -1;
     if (IsClosed() || m_socket.SendPacket(packet, -1) != 0) {
@@ -68,7 +70,7 @@ int Xe_GWHttpSet::RecvGateway(int timeOut) {
         for (;;) {
             if (m_pProgress) m_pProgress->OnProgress(2, 0, -1);
             Xe_Buffer line;
-            const int n = IsClosed() ? -1 : m_socket.RecvLine(line, 1024, timeOut);
+            const int n = IsClosed() ? -1 : RecvHeadLine(line, 1024, timeOut);
             if (n < 0) {
                 if (m_pProgress) m_pProgress->OnProgress(1, 0, 0);
                 m_socket.Close();

@@ -1,7 +1,7 @@
 #include "Xe_HttpAdp.h"
 
 #include "Xe_Container.h"
-#include "Xe_ExprMember.h"
+#include "Xe_ExprTables.h"
 #include "Xe_HttpAdpObject.h"
 #include "Xe_StrFunc.h"
 
@@ -14,45 +14,31 @@ int Flag(const Xe_Variant& value) {
     return xe_stricmp2W(p, u"true") == 0 || xe_stricmp2W(p, u"1") == 0 ? 1 : 0;
 }
 
-#define G(x) static_cast<Xe_Object::Xe_PropGetter>(&x)
-#define S(x) static_cast<Xe_Object::Xe_PropSetter>(&x)
-#define ROW(name, get, set, kind, def, flags, display) \
-    {u"" name, get, set, -1, 0, 0, kind, u"", u"" def, 0, u"" display, flags}
+#define ROW(name, kind, def, flags, display)                                                       \
+    XE_ADP_ROW(#name, XE_ADP_GET(Xe_HttpAdp::get_##name), XE_ADP_SET(Xe_HttpAdp::set_##name),      \
+               kind, def, flags, display)
+#define READ_ONLY(name)                                                                            \
+    XE_ADP_ROW(#name, XE_ADP_GET(Xe_HttpAdp::get_##name), nullptr, 4, "", 5, #name)
 
 _EXPR_OBJPROP_INFO s_props[] = {
-    ROW("Name", G(Xe_ProtocolAdp::get_Name), S(Xe_ProtocolAdp::set_Name), 1, "", 5, "Name"),
-    ROW("Version", G(Xe_ProtocolAdp::get_Version), S(Xe_ProtocolAdp::set_Version), 1, "1000", 5,
-        "Version"),
-    ROW("CodePage", G(Xe_ProtocolAdp::get_CodePage), S(Xe_ProtocolAdp::set_CodePage), 1, "", 1,
-        "CodePage"),
-    ROW("UseCache", G(Xe_ProtocolAdp::get_UseCache), S(Xe_ProtocolAdp::set_UseCache), 2, "TRUE", 1,
-        "UseCache"),
-    ROW("Sync", G(Xe_ProtocolAdp::get_Sync), S(Xe_ProtocolAdp::set_Sync), 2, "TRUE", 1, "Sync"),
-    ROW("UseWaitCursor", G(Xe_ProtocolAdp::get_UseWaitCursor),
-        S(Xe_ProtocolAdp::set_UseWaitCursor), 2, "TRUE", 1, "UseWaitCursor"),
-    ROW("XmlFormat", G(Xe_HttpAdp::get_XmlFormat), S(Xe_HttpAdp::set_XmlFormat), 2, "TRUE", 1,
-        "XMLFormat"),
-    ROW("Compress", G(Xe_HttpAdp::get_Compress), S(Xe_HttpAdp::set_Compress), 2, "TRUE", 1,
-        "Compress"),
-    ROW("ScriptPath", G(Xe_HttpAdp::get_ScriptPath), S(Xe_HttpAdp::set_ScriptPath), 8, "", 1,
-        "ScriptPath"),
-    ROW("GWServer", G(Xe_HttpAdp::get_GWServer), S(Xe_HttpAdp::set_GWServer), 1, "", 1,
-        "GWServer"),
-    ROW("GWPort", G(Xe_HttpAdp::get_GWPort), S(Xe_HttpAdp::set_GWPort), 1, "0", 1, "GWPort"),
-    ROW("TimeOut", G(Xe_HttpAdp::get_TimeOut), S(Xe_HttpAdp::set_TimeOut), 1, "30", 1, "TimeOut"),
-    ROW("Retry", G(Xe_HttpAdp::get_Retry), S(Xe_HttpAdp::set_Retry), 0, "2", 1, "Retry"),
-    ROW("AutoCookie", G(Xe_HttpAdp::get_AutoCookie), S(Xe_HttpAdp::set_AutoCookie), 1, "TRUE", 1,
-        "AutoCookie"),
-    ROW("XmlParser310", G(Xe_HttpAdp::get_XmlParser310), S(Xe_HttpAdp::set_XmlParser310), 2,
-        "FALSE", 1, "XmlParser310"),
-    ROW("SendHttpStr", G(Xe_HttpAdp::get_SendHttpStr), nullptr, 4, "", 5, "SendHttpStr"),
-    ROW("RecvHttpStr", G(Xe_HttpAdp::get_RecvHttpStr), nullptr, 4, "", 5, "RecvHttpStr"),
-    ROW("SendContents", G(Xe_HttpAdp::get_SendContents), nullptr, 4, "", 5, "SendContents"),
-    ROW("RecvContents", G(Xe_HttpAdp::get_RecvContents), nullptr, 4, "", 5, "RecvContents"),
-    {u"CompressMethod", G(Xe_HttpAdp::get_CompressMethod), S(Xe_HttpAdp::set_CompressMethod), -1,
-     0, 0, 15, u"ZLIB,LZSS", u"LZSS", 0, u"CompressMethod", 1},
-    ROW("TraceMode", G(Xe_HttpAdp::get_TraceMode), S(Xe_HttpAdp::set_TraceMode), 2, "FALSE", 5,
-        "TraceMode"),
+    XE_ADP_SHARED_ROWS,
+    XE_ADP_BASE_ROW(UseCache, 2, "TRUE", 1, "UseCache"),
+    XE_ADP_BASE_ROW(Sync, 2, "TRUE", 1, "Sync"),
+    XE_ADP_BASE_ROW(UseWaitCursor, 2, "TRUE", 1, "UseWaitCursor"),
+    ROW(XmlFormat, 2, "TRUE", 1, "XMLFormat"),
+    ROW(Compress, 2, "TRUE", 1, "Compress"),
+    ROW(GWServer, 1, "", 1, "GWServer"),
+    ROW(GWPort, 1, "0", 1, "GWPort"),
+    ROW(AutoCookie, 1, "TRUE", 1, "AutoCookie"),
+    ROW(XmlParser310, 2, "FALSE", 1, "XmlParser310"),
+    READ_ONLY(SendHttpStr),
+    READ_ONLY(RecvHttpStr),
+    READ_ONLY(SendContents),
+    READ_ONLY(RecvContents),
+    {u"CompressMethod", XE_ADP_GET(Xe_HttpAdp::get_CompressMethod),
+     XE_ADP_SET(Xe_HttpAdp::set_CompressMethod), -1, 0, 0, 15, u"ZLIB,LZSS", u"LZSS", 0,
+     u"CompressMethod", 1},
+    ROW(TraceMode, 2, "FALSE", 5, "TraceMode"),
 };
 constexpr int kPropCount = (int)(sizeof s_props / sizeof s_props[0]);
 static_assert(kPropCount == 21);
@@ -72,7 +58,7 @@ _EXPR_OBJEVENT_INFO s_events[] = {
 };
 constexpr int kEventCount = 1;
 
-Xe_ExprMapOnce s_propOnce, s_methodOnce, s_eventOnce;
+Xe_ExprTables s_tables(s_props, kPropCount, s_methods, kMethodCount, s_events, kEventCount);
 
 } // namespace
 
@@ -82,71 +68,12 @@ Xe_HttpAdp::~Xe_HttpAdp() {
     m_gateway.Close();
 }
 
-CWnd* Xe_HttpAdp::OnCreateComponent(const Xe_NamedStrList*, const Xe_DOMElement*, int) {
-    SetUseDefaultBind(0);
-    SetComponentStyle(XE_COMSTYLE_NONVISUAL);
-    const WCHAR* id = m_strID;
-    if (id && xe_stricmp2W(id, u"file") == 0) m_bUseCache = 0;
-    CreateComponent(static_cast<CWnd*>(nullptr));
-    return nullptr;
-}
-
-// The attribute list stays as given: nothing of this adapter is written back.
-LONG Xe_HttpAdp::OnReqCache(Xe_NamedStrList&) {
-    return 0;
-}
-
-int Xe_HttpAdp::GetObjPropMapCount() {
-    return kPropCount;
-}
-_EXPR_OBJPROP_INFO* Xe_HttpAdp::GetObjPropertyMap() {
-    return s_propOnce.Sorted(s_props, kPropCount, SortObjPropMap);
-}
-int Xe_HttpAdp::GetObjMethodMapCount() {
-    return kMethodCount;
-}
-_EXPR_OBJMETHOD_INFO* Xe_HttpAdp::GetObjMethodMap() {
-    return s_methodOnce.Sorted(s_methods, kMethodCount, SortObjMethodMap);
-}
-int Xe_HttpAdp::GetObjEventMapCount() {
-    return kEventCount;
-}
-_EXPR_OBJEVENT_INFO* Xe_HttpAdp::GetObjEventMap() {
-    return s_eventOnce.Sorted(s_events, kEventCount, SortObjEventMap);
-}
-
-int Xe_HttpAdp::OnInitialize(int retry, int timeOut, const Xe_WString& agent) {
-    std::lock_guard<std::mutex> hold(m_settingsLock);
-    m_nDefaultRetry = retry;
-    m_nDefaultTimeOut = timeOut;
-    m_strAgent = agent;
-    return 0;
-}
-
-void Xe_HttpAdp::SetAgentName(const WCHAR* agent) {
-    std::lock_guard<std::mutex> hold(m_settingsLock);
-    m_strAgent = agent;
-}
-
-void Xe_HttpAdp::SetContainer(Xe_Container* container) {
-    m_pContainer = container;
-}
-
-void Xe_HttpAdp::GetError(int& code, Xe_WString& message) {
-    code = 0;
-    message.Empty();
-}
+XE_EXPR_PROP_TABLE(Xe_HttpAdp, s_tables)
+XE_EXPR_METHOD_TABLE(Xe_HttpAdp, s_tables)
+XE_EXPR_EVENT_TABLE(Xe_HttpAdp, s_tables)
 
 Xe_ProtocolObject* Xe_HttpAdp::CreateAdaptorObject() {
     return new (std::nothrow) Xe_HttpAdpObject(this);
-}
-
-void Xe_HttpAdp::DestroyAdaptorObject(Xe_ProtocolObject* object) {
-    delete object;
-}
-
-int Xe_HttpAdp::SetElement(const Xe_DOMElement*) {
-    return 0;
 }
 
 void Xe_HttpAdp::OnFinalize() {}
@@ -176,10 +103,7 @@ xeport::inet::ConnectionCache* Xe_HttpAdp::Connections(int socketCount) {
 Xe_HttpAdpSettings Xe_HttpAdp::Snapshot() {
     std::lock_guard<std::mutex> hold(m_settingsLock);
     Xe_HttpAdpSettings s;
-    s.timeOut = m_nTimeOut != -1 ? m_nTimeOut : m_nDefaultTimeOut;
-    s.retry = m_nRetry != -1 ? m_nRetry : m_nDefaultRetry;
-    s.agent = m_strAgent;
-    s.scriptPath = m_strScriptPath;
+    CopySettings(s);
     s.xmlFormat = m_bXmlFormat;
     s.compress = m_bCompress;
     s.compressMethod = m_nCompressMethod;
@@ -189,7 +113,6 @@ Xe_HttpAdpSettings Xe_HttpAdp::Snapshot() {
     s.gwServer = m_strGWServer;
     s.gwPort = m_nGWPort;
     s.traceMode = m_bTraceMode;
-    s.codePage = m_nCodePage;
     for (int i = 0; i < m_headers.Count(); ++i) s.headers.AddStr(m_headers.Id(i), m_headers.Str(i), 0);
     return s;
 }
@@ -211,11 +134,6 @@ void Xe_HttpAdp::SetRecvTrace(const Xe_WString& head, const Xe_WString& contents
     m_strRecvContents = contents;
 }
 
-Xe_WString Xe_HttpAdp::Resolve(const Xe_Variant& value) {
-    const Xe_WString text = value.ToString();
-    return m_pContainer ? m_pContainer->GetPropValue(text) : text;
-}
-
 // ---- properties
 
 #define INT_GET(fn, field)                                            \
@@ -226,11 +144,8 @@ Xe_WString Xe_HttpAdp::Resolve(const Xe_Variant& value) {
     }
 INT_GET(get_XmlFormat, m_bXmlFormat)
 INT_GET(get_Compress, m_bCompress)
-INT_GET(get_ScriptPath, m_strScriptPath)
 INT_GET(get_GWServer, m_strGWServer)
 INT_GET(get_GWPort, m_nGWPort)
-INT_GET(get_TimeOut, m_nTimeOut)
-INT_GET(get_Retry, m_nRetry)
 INT_GET(get_AutoCookie, m_bAutoCookie)
 INT_GET(get_XmlParser310, m_bXmlParser310)
 INT_GET(get_TraceMode, m_bTraceMode)
@@ -263,13 +178,6 @@ LONG Xe_HttpAdp::set_Compress(const Xe_VariantList*, const Xe_Variant& value) {
     return 0;
 }
 
-LONG Xe_HttpAdp::set_ScriptPath(const Xe_VariantList*, const Xe_Variant& value) {
-    const Xe_WString path = Resolve(value);
-    std::lock_guard<std::mutex> hold(m_settingsLock);
-    m_strScriptPath = path;
-    return 0;
-}
-
 LONG Xe_HttpAdp::set_GWServer(const Xe_VariantList*, const Xe_Variant& value) {
     const Xe_WString server = Resolve(value);
     std::lock_guard<std::mutex> hold(m_settingsLock);
@@ -282,18 +190,6 @@ LONG Xe_HttpAdp::set_GWPort(const Xe_VariantList*, const Xe_Variant& value) {
     const int port = Resolve(value).ToInteger();
     std::lock_guard<std::mutex> hold(m_settingsLock);
     m_nGWPort = port;
-    return 0;
-}
-
-LONG Xe_HttpAdp::set_TimeOut(const Xe_VariantList*, const Xe_Variant& value) {
-    std::lock_guard<std::mutex> hold(m_settingsLock);
-    m_nTimeOut = (int)value.ToInteger();
-    return 0;
-}
-
-LONG Xe_HttpAdp::set_Retry(const Xe_VariantList*, const Xe_Variant& value) {
-    std::lock_guard<std::mutex> hold(m_settingsLock);
-    m_nRetry = (int)value.ToInteger();
     return 0;
 }
 

@@ -9,6 +9,7 @@
 
 #include <xeport/inet.h>
 
+#include "Xe_ExprTables.h"
 #include "Xe_HttpCookieJar.h"
 #include "Xe_NamedStr.h"
 #include "Xe_ProtocolAdp.h"
@@ -17,11 +18,7 @@
 
 // What one request reads of its adapter, copied under the settings lock so that
 // setters on the user-interface thread never race a worker's reads.
-struct Xe_HttpAdpSettings {
-    int timeOut = 0; // effective: the property, or the default time-out
-    int retry = 0;
-    Xe_WString agent;
-    Xe_WString scriptPath;
+struct Xe_HttpAdpSettings : Xe_ProtocolAdpSettings {
     int xmlFormat = 1;
     int compress = 0;
     int compressMethod = 1;
@@ -31,7 +28,6 @@ struct Xe_HttpAdpSettings {
     Xe_WString gwServer;
     int gwPort = 0;
     int traceMode = 0;
-    UINT codePage = 0;
     Xe_NamedStrList headers;
 };
 
@@ -40,30 +36,17 @@ public:
     Xe_HttpAdp();
     ~Xe_HttpAdp() override;
 
-    CWnd* OnCreateComponent(const Xe_NamedStrList* attributes, const Xe_DOMElement* element,
-                            int controlId) override;
-    LONG OnReqCache(Xe_NamedStrList& attributes) override;
-    int GetObjPropMapCount() override;
-    _EXPR_OBJPROP_INFO* GetObjPropertyMap() override;
-    int GetObjMethodMapCount() override;
-    _EXPR_OBJMETHOD_INFO* GetObjMethodMap() override;
-    int GetObjEventMapCount() override;
-    _EXPR_OBJEVENT_INFO* GetObjEventMap() override;
+    XE_EXPR_PROP_TABLE_OVERRIDE;
+    XE_EXPR_METHOD_TABLE_OVERRIDE;
+    XE_EXPR_EVENT_TABLE_OVERRIDE;
 
-    int OnInitialize(int retry, int timeOut, const Xe_WString& agent) override;
-    void SetAgentName(const WCHAR* agent) override;
-    void SetContainer(Xe_Container* container) override;
-    void GetError(int& code, Xe_WString& message) override;
     Xe_ProtocolObject* CreateAdaptorObject() override;
-    void DestroyAdaptorObject(Xe_ProtocolObject* object) override;
-    int SetElement(const Xe_DOMElement* element) override;
     void OnFinalize() override;
 
     // Connects the gateway socket when GWServer is set: the handle, or -1.
     SOCKET ConnectGateway();
 
     Xe_HttpAdpSettings Snapshot();
-    Xe_Container* GetContainerPtr() const { return m_pContainer; }
     std::mutex& ConnectLock() { return m_connectLock; }
     std::mutex& ReportLock() { return m_reportLock; }
     // Held by a job from the moment it takes the gateway socket until it gives it
@@ -85,16 +68,10 @@ public:
     LONG set_XmlFormat(const Xe_VariantList*, const Xe_Variant& value);
     LONG get_Compress(const Xe_VariantList*, Xe_Variant& result);
     LONG set_Compress(const Xe_VariantList*, const Xe_Variant& value);
-    LONG get_ScriptPath(const Xe_VariantList*, Xe_Variant& result);
-    LONG set_ScriptPath(const Xe_VariantList*, const Xe_Variant& value);
     LONG get_GWServer(const Xe_VariantList*, Xe_Variant& result);
     LONG set_GWServer(const Xe_VariantList*, const Xe_Variant& value);
     LONG get_GWPort(const Xe_VariantList*, Xe_Variant& result);
     LONG set_GWPort(const Xe_VariantList*, const Xe_Variant& value);
-    LONG get_TimeOut(const Xe_VariantList*, Xe_Variant& result);
-    LONG set_TimeOut(const Xe_VariantList*, const Xe_Variant& value);
-    LONG get_Retry(const Xe_VariantList*, Xe_Variant& result);
-    LONG set_Retry(const Xe_VariantList*, const Xe_Variant& value);
     LONG get_AutoCookie(const Xe_VariantList*, Xe_Variant& result);
     LONG set_AutoCookie(const Xe_VariantList*, const Xe_Variant& value);
     LONG get_XmlParser310(const Xe_VariantList*, Xe_Variant& result);
@@ -111,14 +88,6 @@ public:
     LONG SetHeader(const Xe_VariantList* args, Xe_Variant& result);
 
 private:
-    Xe_WString Resolve(const Xe_Variant& value);
-
-    int m_nDefaultTimeOut = 30;
-    int m_nDefaultRetry = 2;
-    int m_nTimeOut = -1;
-    int m_nRetry = -1;
-    Xe_WString m_strAgent;
-    Xe_WString m_strScriptPath;
     int m_bXmlFormat = 1;
     int m_bCompress = 0;
     int m_bCompressSet = 0;
@@ -128,7 +97,6 @@ private:
     int m_bAutoCookie = 1;
     int m_bXmlParser310 = 0;
     int m_bGatewayMode = 0;
-    std::mutex m_settingsLock;
     std::mutex m_connectLock;
     std::mutex m_reportLock;
     std::mutex m_gatewayLock;

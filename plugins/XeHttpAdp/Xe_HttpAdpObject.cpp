@@ -5,7 +5,9 @@
 #include <cstring>
 #include <string>
 
+#include "Xe_AnswerReader.h"
 #include "Xe_CacheMng.h"
+#include "Xe_ClassSettings.h"
 #include "Xe_CodePage.h"
 #include "Xe_CommBase.h"
 #include "Xe_Compress.h"
@@ -16,22 +18,17 @@
 #include "Xe_SAXIterator.h"
 #include "Xe_StrFunc.h"
 #include "Xe_SysError.h"
+#include "Xe_TextHelpers.h"
 
 namespace {
 
 constexpr int kFileChunk = 4096;
-// Stream kinds recorded in the stream info of a partial answer.
-constexpr int kStreamKindBin2 = 34;
-constexpr int kStreamKindCsv = 49;
 
 Xe_WString Number(int n) {
     return Xe_WString(std::to_string(n).c_str());
 }
 
-bool Same(const Xe_WString& a, const char16_t* b) {
-    const WCHAR* p = a;
-    return p && xe_stricmp2W(p, b) == 0;
-}
+using xe_text::Same;
 
 std::string Lower(std::string s) {
     for (char& c : s)
@@ -102,8 +99,9 @@ void Xe_HttpAdpObject::Stop() {
 }
 
 int Xe_HttpAdpObject::StatusToResult(int status) {
-    // Redirects are not followed: they fail the request.
-    if (status == 301 || status == 302) return -1;
+    // Redirects are not followed: an answer that sends the document elsewhere fails
+    // the request with a code and message of its own, never as the document.
+    if (Xe_HttpRecv::IsRedirect(status)) return (int)0x83b04014;
     return (int)Xe_CacheMng::GetHttpReturnError(status);
 }
 
@@ -358,7 +356,7 @@ int Xe_HttpAdpObject::Exchange(XE_PROTOCOLPARAM* record, bool tls, bool whole,
     }
     record->buffer = m_set.GetContents();
     m_set.CutContents(m_set.GetContentsLength());
-    if (read > 0) record->nPartKind = 3;
+    if (read > 0) record->nPartKind = XE_PART_BIN_FIRST;
     return 0;
 }
 
@@ -370,7 +368,7 @@ int Xe_HttpAdpObject::RequestData(XE_PROTOCOLPARAM* record, bool tls) {
     m_set.SetCodePage(CodePage(record));
     const Xe_WString url = FullUrl(record);
     if (m_set.ParseUrl(url) != 0) return Report(record, (int)0x83b0303b, url);
-    AddCookies(record, record->nJobType == 2);
+    AddCookies(record, record->nJobType == XE_JOB_DATAOBJECT);
     const Xe_WString charset = Charset(record);
     if (m_settings.xmlFormat) {
         m_set.SetContentsType(Xe_WString(u"text/xml;charset=") + charset);
@@ -389,7 +387,7 @@ int Xe_HttpAdpObject::RequestData(XE_PROTOCOLPARAM* record, bool tls) {
         m_set.SetContents(record->buffer);
         record->buffer.Empty();
     }
-    if (record->nCacheLevel == 3 || record->nCacheLevel == 4) {
+    if (record->nCacheLevel == XE_CACHELEVEL_SESSION || record->nCacheLevel == XE_CACHELEVEL_DYNAMIC) {
         if (!record->strCacheVersion.IsEmpty())
             m_set.AddHeader(u"If-None-Match", QuoteVersion(record->strCacheVersion));
         if (!record->strCacheDate.IsEmpty())
@@ -419,7 +417,7 @@ int Xe_HttpAdpObject::RequestScript(XE_PROTOCOLPARAM* record, bool tls) {
     if (const WCHAR* lang = XeLCIDToLang(locale)) m_set.AddHeader(u"Accept-Language", lang);
     for (int i = 0; i < m_settings.headers.Count(); ++i)
         m_set.AddHeader(m_settings.headers.Id(i), m_settings.headers.Str(i));
-    if (record->nCacheLevel == 3 || record->nCacheLevel == 4) {
+    if (record->nCacheLevel == XE_CACHELEVEL_SESSION || record->nCacheLevel == XE_CACHELEVEL_DYNAMIC) {
         if (!record->strCacheVersion.IsEmpty())
             m_set.AddHeader(u"If-None-Match", QuoteVersion(record->strCacheVersion));
         if (!record->strCacheDate.IsEmpty())
@@ -440,11 +438,11 @@ int Xe_HttpAdpObject::Answer(XE_PROTOCOLPARAM* record, bool script) {
     const int status = m_set.GetReturnCode();
     const int result = StatusToResult(status);
     if (result != 0) {
-        record->nPartKind = 0;
+        record->nPartKind = XE_PART_WHOLE;
         record->buffer.Empty();
         return Report(record, result, FullUrl(record), status, m_set.GetHeaderValue(u"Location"));
     }
-    const bool revalidate = record->nCacheLevel == 3 || record->nCacheLevel == 4;
+    const bool revalidate = record->nCacheLevel == XE_CACHELEVEL_SESSION || record->nCacheLevel == XE_CACHELEVEL_DYNAMIC;
     if (revalidate && (status == 200 || (script && record->buffer.GetLength() > 0))) {
         Xe_WString tag = m_set.GetHeaderValue(u"Etag");
         tag.Remove(u'"');
@@ -453,7 +451,7 @@ int Xe_HttpAdpObject::Answer(XE_PROTOCOLPARAM* record, bool script) {
     }
     KeepCookies();
     if (record->buffer.GetLength() == 0 && status != 304) {
-        record->nPartKind = 0;
+        record->nPartKind = XE_PART_WHOLE;
         return Report(record, (int)0x83b04001,
                       FullUrl(record) + Xe_WString(u")\nhttp return Code=(") +
                           Number(status));
@@ -466,13 +464,13 @@ int Xe_HttpAdpObject::ReadNext(XE_PROTOCOLPARAM* record) {
     if (rc < 0) {
         Report(record, (int)0x83b03028, u"Next");
         record->buffer.Empty();
-        record->nPartKind = 5;
+        record->nPartKind = XE_PART_BIN_LAST;
         return (int)0x83b03028;
     }
     record->buffer = m_set.GetContents();
     m_set.CutContents(m_set.GetContentsLength());
-    if (rc == 0 && record->buffer.GetLength() == 0) record->nPartKind = 5;
-    else if (rc == 0) record->nPartKind = 5;
+    if (rc == 0 && record->buffer.GetLength() == 0) record->nPartKind = XE_PART_BIN_LAST;
+    else if (rc == 0) record->nPartKind = XE_PART_BIN_LAST;
     return 0;
 }
 
@@ -496,34 +494,39 @@ int Xe_HttpAdpObject::ReadFileData(XE_PROTOCOLPARAM* record) {
     std::fseek(m_pFile, 0, SEEK_END);
     const long size = std::ftell(m_pFile);
     std::fseek(m_pFile, 0, SEEK_SET);
+    if (size > Xe_ClassSettings::Get().GetHttpBodyLimit())
+        return Report(record, (int)0x83b04002, Xe_WString(u"file://") + path);
     BYTE piece[kFileChunk];
     const size_t n = std::fread(piece, 1, kFileChunk, m_pFile);
+    m_nFileBytes = (int64_t)n;
     record->buffer.Set(piece, (LONG)n);
-    if ((long)n < size) record->nPartKind = 3;
+    if ((long)n < size) record->nPartKind = XE_PART_BIN_FIRST;
     return 0;
 }
 
 int Xe_HttpAdpObject::ReadFileNext(XE_PROTOCOLPARAM* record) {
     if (!m_pFile) {
         record->buffer.Empty();
-        record->nPartKind = 5;
+        record->nPartKind = XE_PART_BIN_LAST;
         return 0;
     }
     BYTE piece[kFileChunk];
     const size_t n = std::fread(piece, 1, kFileChunk, m_pFile);
-    if (n == 0 && std::ferror(m_pFile)) {
+    m_nFileBytes += (int64_t)n;
+    // A device or a file that grows while it is read ends at the limit, as an answer does.
+    if ((n == 0 && std::ferror(m_pFile)) || m_nFileBytes > Xe_ClassSettings::Get().GetHttpBodyLimit()) {
         // A file that fails midway ends its answer with an error, not a short answer.
         record->buffer.Empty();
-        record->nPartKind = 5;
+        record->nPartKind = XE_PART_BIN_LAST;
         return Report(record, (int)0x83b04002, Xe_WString(u"file://") + record->strAddress);
     }
     if (n == 0) {
         record->buffer.Empty();
-        record->nPartKind = 5;
+        record->nPartKind = XE_PART_BIN_LAST;
         return 0;
     }
     record->buffer.Set(piece, (LONG)n);
-    record->nPartKind = n == (size_t)kFileChunk ? 4 : 5;
+    record->nPartKind = n == (size_t)kFileChunk ? XE_PART_BIN_NEXT : XE_PART_BIN_LAST;
     return 0;
 }
 
@@ -584,32 +587,17 @@ int Xe_HttpAdpObject::ParseXml(XE_PROTOCOLPARAM* record) {
     }
 }
 
-// The receiver of a partial answer learns from the stream info where the loader
+// The receiver of a partial answer learns from the stream info where the reader
 // stopped: the stream kind, the phase, and the dataset being read. A stream that has
-// ended, or that the loader could not place, is whole. Only a stream stopped inside
+// ended, or that the reader could not place, is whole. Only a stream stopped inside
 // its variable block keeps its bytes for the next part. true when they stay.
 bool Xe_HttpAdpObject::RecordPhase(XE_PROTOCOLPARAM* record, int streamKind, int phase,
                                    const Xe_WString& dataset) {
     Xe_StreamInfo_DatasetComm* info = record->pStreamInfo;
     if (!info || info->GetType() != 1) return false;
-    info->m_nStreamKind = streamKind;
-    switch (phase) {
-    case XE_PHASE_START:
-    case XE_PHASE_VARLIST:
-    case XE_PHASE_HEAD: info->m_nPhase = phase; break;
-    case XE_PHASE_DATA:
-        info->m_nPhase = phase;
-        info->m_strReadDataset = dataset;
-        break;
-    case XE_PHASE_END:
-        info->m_nPhase = phase;
-        record->nPartKind = 0;
-        break;
-    default:
-        info->m_nPhase = XE_PHASE_ERROR;
-        record->nPartKind = 0;
-        break;
-    }
+    Xe_AnswerReader::Record(*info, streamKind, phase, dataset);
+    if (info->m_nPhase == XE_PHASE_END || info->m_nPhase == XE_PHASE_ERROR)
+        record->nPartKind = XE_PART_WHOLE;
     return phase == XE_PHASE_START;
 }
 
@@ -627,7 +615,7 @@ int Xe_HttpAdpObject::GetDataset(XE_PROTOCOLPARAM* record) {
         if (rc < 0) return rc;
         record->buffer = keep;
     }
-    if (record->nJobType != 2) {
+    if (record->nJobType != XE_JOB_DATAOBJECT) {
         const bool vars = record->pInVars && record->pInVars->Count() > 0;
         const bool sets = record->pDatasets && record->pDatasets->Count() > 0;
         if (vars || sets) {
@@ -656,7 +644,7 @@ int Xe_HttpAdpObject::GetDataset(XE_PROTOCOLPARAM* record) {
     int rc = m_bScheme == 2 ? ReadFileData(record) : RequestData(record, m_bScheme == 1);
     if (rc < 0 || m_bStopped) return rc < 0 ? rc : 0;
     if (record->buffer.GetLength() == 0) {
-        record->nPartKind = 0;
+        record->nPartKind = XE_PART_WHOLE;
         return rc;
     }
     const int skip = xe_findskipA((const char*)record->buffer, record->buffer.GetLength());
@@ -682,23 +670,23 @@ int Xe_HttpAdpObject::GetDataset(XE_PROTOCOLPARAM* record) {
         appended = got;
         return true;
     };
-    const bool partial = record->nPartKind == 3;
+    const bool partial = record->nPartKind == XE_PART_BIN_FIRST;
     if (m_stream.m_nKind == XE_STREAM_COMPRESSED || m_stream.m_nKind == XE_STREAM_UNKNOWN) {
-        while (record->nPartKind == 3 && appended == 0 && more()) {}
+        while (record->nPartKind == XE_PART_BIN_FIRST && appended == 0 && more()) {}
         if (failed) return failed;
         if (m_stream.m_nKind == XE_STREAM_COMPRESSED) m_stream.EndRawdata();
         if (m_stream.m_nKind == XE_STREAM_UNKNOWN) {
-            while (record->nPartKind != 5 && partial && more()) {}
+            while (record->nPartKind != XE_PART_BIN_LAST && partial && more()) {}
             if (failed) return failed;
             m_stream.EndRawdata();
         }
-        if (record->nPartKind == 5) record->nPartKind = 0;
-        if (record->nPartKind == 4) record->nPartKind = 3;
+        if (record->nPartKind == XE_PART_BIN_LAST) record->nPartKind = XE_PART_WHOLE;
+        if (record->nPartKind == XE_PART_BIN_NEXT) record->nPartKind = XE_PART_BIN_FIRST;
     }
     const int kind = m_stream.m_nKind;
     int loaded = 0;
     if (kind == XE_STREAM_XML) {
-        record->nPartKind = record->nPartKind == 3 ? 9 : 0;
+        record->nPartKind = record->nPartKind == XE_PART_BIN_FIRST ? XE_PART_XML_FIRST : XE_PART_WHOLE;
         FreeXml();
         m_pXmlVars = std::make_unique<Xe_VariableList>();
         if (m_settings.xmlParser310)
@@ -709,45 +697,47 @@ int Xe_HttpAdpObject::GetDataset(XE_PROTOCOLPARAM* record) {
                 std::make_unique<Xe_DataSAXCtxHandler>(nullptr, m_pXmlVars.get(), &datasets);
         m_pXmlIterator = std::make_unique<Xe_SAXIterator>(m_pXmlReader.get());
         ParseXml(record);
-        while (record->nPartKind == 9 &&
+        while (record->nPartKind == XE_PART_XML_FIRST &&
                (m_pXmlReader->GetMode() == 1 || m_pXmlReader->GetMode() == 2)) {
             if (!more()) break;
             if (appended > 0) ParseXml(record);
         }
         if (failed) return failed;
-        if (record->nPartKind == 5) {
-            record->nPartKind = 0;
+        if (record->nPartKind == XE_PART_BIN_LAST) {
+            record->nPartKind = XE_PART_WHOLE;
             ParseXml(record);
         }
         if (record->pAnswerVars) record->pAnswerVars->Append(m_pXmlVars.get());
         m_nXmlVarsSent = m_pXmlVars->Count();
-        if (record->nPartKind == 0) FreeXml();
+        if (record->nPartKind == XE_PART_WHOLE) FreeXml();
         return rc;
     }
     if (kind == XE_STREAM_CSV) {
-        if (record->nPartKind == 3) record->nPartKind = 6;
+        if (record->nPartKind == XE_PART_BIN_FIRST) record->nPartKind = XE_PART_CSV_FIRST;
         Xe_WString id;
         int phase = 1;
-        loaded = XeCsvStreamLoad(answer, datasets, m_stream.m_strText, id, phase);
+        loaded = Xe_AnswerReader::ReadWhole(XE_ANSWER_CSV, Xe_Buffer(), m_stream.m_strText, answer,
+                                            datasets, id, phase);
         if (loaded == -1) return Report(record, (int)0x83b04018, FullUrl(record));
-        if (loaded >= 0 && !RecordPhase(record, kStreamKindCsv, phase, id)) m_stream.CutData(loaded);
+        if (loaded >= 0 && !RecordPhase(record, XE_ANSWER_CSV, phase, id)) m_stream.CutData(loaded);
     } else if (m_stream.IsBinary() || (kind >= 16 && kind <= 48) || kind == XE_STREAM_RAW) {
         while (appended == 0 && more()) {}
         if (failed) return failed;
-        if (record->nPartKind == 5) record->nPartKind = 0;
-        if (record->nPartKind == 4) record->nPartKind = 3;
-        if ((kind == XE_STREAM_BIN || kind == XE_STREAM_RAW) && record->nPartKind == 3) {
+        if (record->nPartKind == XE_PART_BIN_LAST) record->nPartKind = XE_PART_WHOLE;
+        if (record->nPartKind == XE_PART_BIN_NEXT) record->nPartKind = XE_PART_BIN_FIRST;
+        if ((kind == XE_STREAM_BIN || kind == XE_STREAM_RAW) && record->nPartKind == XE_PART_BIN_FIRST) {
             while (more()) {}
             if (failed) return failed;
-            record->nPartKind = 0;
+            record->nPartKind = XE_PART_WHOLE;
         }
-        if (kind == XE_STREAM_FRAME_A0) record->nPartKind = 3;
+        if (kind == XE_STREAM_FRAME_A0) record->nPartKind = XE_PART_BIN_FIRST;
         bool keep = false;
         if (kind >= XE_STREAM_BIN2 && kind <= XE_STREAM_BIN2_END) {
             Xe_WString id;
             int phase = 0;
-            loaded = XeBinStreamLoad2(answer, datasets, m_stream.m_binData, id, phase);
-            keep = loaded > 0 && RecordPhase(record, kStreamKindBin2, phase, id);
+            loaded = Xe_AnswerReader::ReadWhole(XE_ANSWER_BINARY, m_stream.m_binData, Xe_WString(),
+                                                answer, datasets, id, phase);
+            keep = loaded > 0 && RecordPhase(record, XE_ANSWER_BINARY, phase, id);
         } else {
             loaded = XeBinStreamLoad(answer, datasets, m_stream.m_binData, CodePage(record));
         }
@@ -765,22 +755,22 @@ int Xe_HttpAdpObject::GetNextData(XE_PROTOCOLPARAM* record) {
     if (rc != 0) return rc;
     if (record->buffer.GetLength() == 0) {
         m_stream.EndRawdata();
-        record->nPartKind = 5;
+        record->nPartKind = XE_PART_BIN_LAST;
     } else {
         int appended = m_stream.AppendRawdata(record->buffer, record->buffer.GetLength());
-        while (appended == 0 && record->nPartKind != 5) {
+        while (appended == 0 && record->nPartKind != XE_PART_BIN_LAST) {
             if ((rc = ReadMore(record, appended)) != 0) return rc;
             if (appended < 0) {
-                record->nPartKind = 5;
+                record->nPartKind = XE_PART_BIN_LAST;
                 m_stream.EndRawdata();
                 break;
             }
         }
-        if (record->nPartKind == 5) m_stream.EndRawdata();
+        if (record->nPartKind == XE_PART_BIN_LAST) m_stream.EndRawdata();
     }
     const int kind = m_stream.m_nKind;
     if (kind == XE_STREAM_CSV) {
-        record->nPartKind = record->nPartKind == 5 ? 8 : 7;
+        record->nPartKind = record->nPartKind == XE_PART_BIN_LAST ? XE_PART_CSV_LAST : XE_PART_CSV_NEXT;
         const Xe_WString& text = m_stream.m_strText;
         record->buffer.Set(reinterpret_cast<const BYTE*>((const WCHAR*)text),
                            (LONG)(text.GetLength() * sizeof(WCHAR)));
@@ -793,18 +783,18 @@ int Xe_HttpAdpObject::GetNextData(XE_PROTOCOLPARAM* record) {
             for (int i = m_nXmlVarsSent; i < m_pXmlVars->Count(); ++i)
                 record->pAnswerVars->Add((*m_pXmlVars)[i]);
         m_nXmlVarsSent = m_pXmlVars->Count();
-        if (record->nPartKind == 5) {
-            record->nPartKind = 11;
+        if (record->nPartKind == XE_PART_BIN_LAST) {
+            record->nPartKind = XE_PART_XML_LAST;
             FreeXml();
         } else {
-            record->nPartKind = 10;
+            record->nPartKind = XE_PART_XML_NEXT;
         }
         return 0;
     }
     if (kind == XE_STREAM_BIN2_PART || kind == XE_STREAM_FRAME_A1) {
-        if (record->nPartKind != 5) record->nPartKind = 4;
+        if (record->nPartKind != XE_PART_BIN_LAST) record->nPartKind = XE_PART_BIN_NEXT;
     } else if (kind == XE_STREAM_BIN2_END || kind == XE_STREAM_FRAME_A2) {
-        record->nPartKind = 5;
+        record->nPartKind = XE_PART_BIN_LAST;
     } else {
         return 0;
     }

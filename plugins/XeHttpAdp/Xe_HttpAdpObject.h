@@ -73,6 +73,7 @@ private:
     Xe_Thread* m_pPaused = nullptr; // the job's thread while it waits for the network
     Xe_DataStream m_stream;
     std::FILE* m_pFile = nullptr;
+    int64_t m_nFileBytes = 0; // read so far from m_pFile, within the HTTP body limit
     std::unique_ptr<Xe_DataSAXCtxHandler> m_pXmlReader;
     std::unique_ptr<Xe_SAXIterator> m_pXmlIterator;
     std::unique_ptr<Xe_VariableList> m_pXmlVars;

@@ -1,11 +1,12 @@
 #include "Xe_HttpFile.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
+#include <xeport/file.h>
 
+#include "Xe_ClassSettings.h"
 #include "Xe_FileTransferCommon.h"
-#include "Xe_ExprMember.h"
+#include "Xe_ExprTables.h"
 #include "Xe_StrFunc.h"
+#include "Xe_TextHelpers.h"
 
 using namespace xeport::inet;
 using namespace xe_filetransfer;
@@ -15,10 +16,7 @@ namespace {
 constexpr DWORD kRead = 0x80000000;
 constexpr DWORD kWrite = 0x40000000;
 
-const char16_t* U(const Xe_WString& s) {
-    const WCHAR* p = s;
-    return p ? p : u"";
-}
+using xe_text::W;
 
 // The request a URL makes on a session: null for schemes other than http and
 // https or without a server.
@@ -32,7 +30,7 @@ bool OpenTarget(CInternetSession& session, const Xe_WString& url, const char16_t
     unsigned service = 0;
     std::u16string server, object, user, password;
     int port = 0;
-    if (!AfxParseURLEx(U(url), service, server, object, port, user, password)) return false;
+    if (!AfxParseURLEx(W(url), service, server, object, port, user, password)) return false;
     if ((service != AFX_INET_SERVICE_HTTP && service != AFX_INET_SERVICE_HTTPS) || server.empty())
         return false;
     target.connection.reset(session.GetHttpConnection(server.c_str(), port, user.c_str(),
@@ -99,7 +97,7 @@ _EXPR_OBJMETHOD_INFO s_methods[] = {
 constexpr int kMethodCount = (int)(sizeof s_methods / sizeof s_methods[0]);
 static_assert(kMethodCount == 16);
 
-Xe_ExprMapOnce s_propOnce, s_methodOnce;
+Xe_ExprTables s_tables(s_props, kPropCount, s_methods, kMethodCount);
 
 #define RESULT(v) XE_FT_RESULT(v)
 
@@ -127,18 +125,8 @@ LONG Xe_HttpFile::OnReqCache(Xe_NamedStrList&) {
     return 0;
 }
 
-int Xe_HttpFile::GetObjPropMapCount() {
-    return kPropCount;
-}
-_EXPR_OBJPROP_INFO* Xe_HttpFile::GetObjPropertyMap() {
-    return s_propOnce.Sorted(s_props, kPropCount, SortObjPropMap);
-}
-int Xe_HttpFile::GetObjMethodMapCount() {
-    return kMethodCount;
-}
-_EXPR_OBJMETHOD_INFO* Xe_HttpFile::GetObjMethodMap() {
-    return s_methodOnce.Sorted(s_methods, kMethodCount, SortObjMethodMap);
-}
+XE_EXPR_PROP_TABLE(Xe_HttpFile, s_tables)
+XE_EXPR_METHOD_TABLE(Xe_HttpFile, s_tables)
 
 const char16_t* Xe_HttpFile::StatusText(int code) {
     static const struct {
@@ -247,26 +235,27 @@ int Xe_HttpFile::Open(const Xe_WString& url, const Xe_WString& local, const Xe_W
     } else if (m && xe_stricmp2W(m, u"PUT") == 0) {
         m_nDirection = kWrite;
         localMode = binary ? "rb" : "r";
-        struct stat st;
-        if (stat(LocalPath(local).c_str(), &st) != 0) return -1;
-        localSize = (double)st.st_size;
+        localSize = LocalSize(local);
+        if (localSize < 0) return -1;
     } else {
         return -1;
     }
     m_session = std::make_unique<CInternetSession>(u"XeHttpFile", 0, 0, nullptr, nullptr,
                                                    INTERNET_FLAG_DONT_CACHE);
+    m_session->SetBodyLimit(Xe_ClassSettings::Get().GetFileTransferLimit());
     if (m_nTimeOut > 0) m_session->SetOption(INTERNET_OPTION_RECEIVE_TIMEOUT, m_nTimeOut * 1000);
     m_strCurrentURL = url;
-    const char16_t* u = U(url);
+    const char16_t* u = W(url);
     if (!m_strCookieParam.IsEmpty()) {
         m_session->SetCookie(u, u"FileParam=aa;expires=0");
-        m_session->SetCookie(u, u"FileParam", U(m_strCookieParam));
+        m_session->SetCookie(u, u"FileParam", W(m_strCookieParam));
     }
     if (!m_strSessionParam.IsEmpty()) {
         m_session->SetCookie(u, u"SMSESSION=;expires=0");
-        m_session->SetCookie(u, u"SMSESSION", U(m_strSessionParam));
+        m_session->SetCookie(u, u"SMSESSION", W(m_strSessionParam));
     }
-    if (!m_strSessionID.IsEmpty()) m_session->SetCookie(u, U(m_strSessionIDName), U(m_strSessionID));
+    if (!m_strSessionID.IsEmpty())
+        m_session->SetCookie(u, W(m_strSessionIDName), W(m_strSessionID));
     Target target;
     if (!OpenTarget(*m_session, url, m_nDirection == kRead ? u"GET" : u"POST", target)) {
         DropHandles();
@@ -290,8 +279,10 @@ int Xe_HttpFile::Open(const Xe_WString& url, const Xe_WString& local, const Xe_W
         DropHandles();
         return -1;
     }
-    m_pLocalFile = std::fopen(LocalPath(local).c_str(), localMode);
-    if (!m_pLocalFile) {
+    // A whole download goes to the file that replaces the local one; other reads and
+    // writes work on the local file itself.
+    if (!m_pDownload) m_pLocalFile = std::fopen(LocalPath(local).c_str(), localMode);
+    if (!m_pLocalFile && !m_pDownload) {
         DropHandles();
         return -1;
     }
@@ -320,7 +311,8 @@ int Xe_HttpFile::Open(const Xe_WString& url, const Xe_WString& local, const Xe_W
 }
 
 long long Xe_HttpFile::Read(long long size) {
-    if (!m_pTransfer || !m_pLocalFile || m_nDirection != kRead || size < 0) return -1;
+    if (!m_pTransfer || !(m_pLocalFile || m_pDownload) || m_nDirection != kRead || size < 0)
+        return -1;
     if (size == 0) return 0;
     const int want = size > (1 << 30) ? (1 << 30) : (int)size;
     BYTE* buffer = m_buffer.GetSafeBuffer(want);
@@ -329,11 +321,16 @@ long long Xe_HttpFile::Read(long long size) {
     long long result = got;
     if (got < 0) {
         Fail(m_pTransfer->ErrorText());
-    } else if (got > 0 && std::fwrite(buffer, 1, (size_t)got, m_pLocalFile) != (size_t)got) {
+    } else if (got > 0 && !KeepLocal(buffer, (size_t)got)) {
         result = -1;
     }
     m_buffer.Empty();
     return result;
+}
+
+bool Xe_HttpFile::KeepLocal(const BYTE* data, size_t size) {
+    if (m_pDownload) return m_pDownload->Write(data, size);
+    return std::fwrite(data, 1, size, m_pLocalFile) == size;
 }
 
 long long Xe_HttpFile::Write(long long size) {
@@ -372,7 +369,7 @@ void Xe_HttpFile::Close() {
     }
     if (m_session && !m_strCurrentURL.IsEmpty()) {
         std::u16string value;
-        if (m_session->GetCookie(U(m_strCurrentURL), u"FileParam", value))
+        if (m_session->GetCookie(W(m_strCurrentURL), u"FileParam", value))
             m_strCookieParam = Xe_WString(value.c_str(), (int)value.size());
     }
     DropHandles();
@@ -447,10 +444,13 @@ LONG Xe_HttpFile::GetFile(const Xe_VariantList* args, Xe_Variant& result) {
     const double size = QueryFileSize(url);
     if (size < 0) RESULT(-1);
     // The download goes to a file of its own, put in place once it is whole.
-    const std::string path = LocalPath(local);
-    const std::string temp = path + ".part" + std::to_string(getpid());
-    const Xe_WString tempName(temp.c_str(), -1, 65001);
-    if (Open(url, tempName, Xe_WString(u"GET"), 0, -1) != 0) RESULT(-1);
+    Xe_FileReplace download;
+    if (!download.Begin(local)) RESULT(-1);
+    m_pDownload = &download;
+    if (Open(url, local, Xe_WString(u"GET"), 0, -1) != 0) {
+        m_pDownload = nullptr;
+        RESULT(-1);
+    }
     double moved = 0;
     bool ok = true;
     while (moved < size) {
@@ -460,24 +460,21 @@ LONG Xe_HttpFile::GetFile(const Xe_VariantList* args, Xe_Variant& result) {
         moved += (double)got;
     }
     Close();
-    if (!ok || std::rename(temp.c_str(), path.c_str()) != 0) {
-        std::remove(temp.c_str());
-        RESULT(-1);
-    }
-    RESULT(0);
+    m_pDownload = nullptr;
+    RESULT(ok && download.Commit() ? 0 : -1);
 }
 
 LONG Xe_HttpFile::PutFile(const Xe_VariantList* args, Xe_Variant& result) {
     if (Count(args) < 2) RESULT(-1);
     const Xe_WString local = Arg(args, 0), url = Arg(args, 1);
     if (url.IsEmpty() || local.IsEmpty()) RESULT(-1);
-    struct stat st;
-    if (stat(LocalPath(local).c_str(), &st) != 0) RESULT(-1);
+    const double size = LocalSize(local);
+    if (size < 0) RESULT(-1);
     if (Open(url, local, Xe_WString(u"PUT"), 0, -1) != 0) RESULT(-1);
     long long moved = 0;
     bool ok = true;
-    while (moved < (long long)st.st_size) {
-        const long long got = Write((long long)st.st_size - moved);
+    while (moved < (long long)size) {
+        const long long got = Write((long long)size - moved);
         if (got < 0) ok = false;
         if (got <= 0) break;
         moved += got;
@@ -497,8 +494,10 @@ LONG Xe_HttpFile::GetFileBuff(const Xe_VariantList* args, Xe_Variant& result) {
     result = Xe_WString();
     if (Count(args) < 2) return 0;
     const Xe_WString url = Arg(args, 0);
-    const LONG size = args->GetItemNN(1)->ToInteger();
+    LONG size = args->GetItemNN(1)->ToInteger();
     if (url.IsEmpty() || size < 0) return 0;
+    // The text is held in memory: an answer's limit bounds what is read of it.
+    if (size > Xe_ClassSettings::Get().GetHttpBodyLimit()) size = Xe_ClassSettings::Get().GetHttpBodyLimit();
     CInternetSession session(u"XeHttpFile");
     if (m_nTimeOut > 0) session.SetOption(INTERNET_OPTION_RECEIVE_TIMEOUT, m_nTimeOut * 1000);
     Target target;
@@ -557,7 +556,7 @@ LONG Xe_HttpFile::ParseUrl(const Xe_VariantList* args, Xe_Variant& result) {
     unsigned service = 0;
     std::u16string server, object, user, password;
     int port = 0;
-    AfxParseURLEx(U(Arg(args, 0)), service, server, object, port, user, password);
+    AfxParseURLEx(W(Arg(args, 0)), service, server, object, port, user, password);
     m_parseProtocol = service == AFX_INET_SERVICE_HTTP    ? u"http"
                       : service == AFX_INET_SERVICE_HTTPS ? u"https"
                                                           : u"";

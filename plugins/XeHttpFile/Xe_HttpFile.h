@@ -13,6 +13,8 @@
 
 #include "Xe_Buffer.h"
 #include "Xe_Component.h"
+#include "Xe_File.h"
+#include "Xe_ExprTables.h"
 #include "Xe_WString.h"
 
 class Xe_HttpFile : public Xe_Component {
@@ -24,10 +26,8 @@ public:
                             int controlId) override;
     LONG OnDestroyComponent() override;
     LONG OnReqCache(Xe_NamedStrList& attributes) override;
-    int GetObjPropMapCount() override;
-    _EXPR_OBJPROP_INFO* GetObjPropertyMap() override;
-    int GetObjMethodMapCount() override;
-    _EXPR_OBJMETHOD_INFO* GetObjMethodMap() override;
+    XE_EXPR_PROP_TABLE_OVERRIDE;
+    XE_EXPR_METHOD_TABLE_OVERRIDE;
 
     // The reason text of a status ("Unknown Error" for codes without one).
     static const char16_t* StatusText(int code);
@@ -85,12 +85,15 @@ private:
     void SetStatus(int code);
     void Fail(const std::string& text);
     void DropHandles();
+    // What a read brought, into GetFile's new file or the open local file.
+    bool KeepLocal(const BYTE* data, size_t size);
 
     std::unique_ptr<xeport::inet::CInternetSession> m_session;
     std::unique_ptr<xeport::inet::CHttpConnection> m_connection;
     std::unique_ptr<xeport::inet::CHttpFile> m_request;
     xeport::inet::CHttpFile* m_pTransfer = nullptr; // the request once open
     std::FILE* m_pLocalFile = nullptr;
+    Xe_FileReplace* m_pDownload = nullptr; // GetFile's new local file while it is written
     Xe_Buffer m_buffer;
     int m_nTimeOut = 0;
     DWORD m_nDirection = 0;

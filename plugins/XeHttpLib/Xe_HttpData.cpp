@@ -5,6 +5,7 @@
 
 #include <climits>
 #include <cstring>
+#include <limits>
 
 #include "Xe_AString.h"
 #include "Xe_ClassSettings.h"
@@ -43,13 +44,16 @@ void Xe_HttpData::Clear() {
 }
 
 void Xe_HttpData::Grow(Xe_Buffer& buffer, LONG extra) {
+    // LONG is 32 bits wide, unlike long: its own maximum bounds every length.
+    constexpr LONG kMax = std::numeric_limits<LONG>::max();
     const LONG length = buffer.GetLength();
-    if (extra <= 0 || extra > LONG_MAX / 2 - length) return;
+    if (extra <= 0 || extra > kMax - length) return;
+    const LONG need = length + extra;
     const LONG cap = buffer.GetAllocLength();
-    if (length + extra <= cap) return;
-    LONG want = cap < LONG_MAX / 4 ? cap * 2 : length + extra;
-    if (want < length + extra) want = length + extra;
-    if (buffer.GetSafeBuffer(want)) buffer.SetSize(length);
+    if (need <= cap) return;
+    LONG want = cap <= kMax / 2 ? cap * 2 : kMax;
+    if (want < need) want = need;
+    if (buffer.GetSafeBuffer(want) || buffer.GetSafeBuffer(need)) buffer.SetSize(length);
 }
 
 int Xe_HttpData::IsToken(const std::string& name) {
@@ -501,6 +505,7 @@ struct Xe_HttpDecoder::State {
     bool started = false;
     bool ended = false;
     int64_t produced = 0;
+    int64_t limit = -1; // the caller's, -1: the decompression limit only
     std::string head; // the first bytes of a deflate body, until its kind is known
 };
 
@@ -531,6 +536,10 @@ int Xe_HttpDecoder::Start(const std::string& coding) {
     return 0;
 }
 
+void Xe_HttpDecoder::SetLimit(int64_t bytes) {
+    if (m_pState) m_pState->limit = bytes < 0 ? 0 : bytes;
+}
+
 int Xe_HttpDecoder::Feed(const BYTE* data, size_t length, Xe_Buffer& out) {
     State* s = m_pState;
     if (!s) return -1;
@@ -549,7 +558,8 @@ int Xe_HttpDecoder::Feed(const BYTE* data, size_t length, Xe_Buffer& out) {
         data = reinterpret_cast<const BYTE*>(joined.data());
         length = joined.size();
     }
-    const int64_t limit = Xe_ClassSettings::Get().GetDecompressLimit();
+    int64_t limit = Xe_ClassSettings::Get().GetDecompressLimit();
+    if (s->limit >= 0 && s->limit < limit) limit = s->limit;
     s->z.next_in = const_cast<Bytef*>(data);
     s->z.avail_in = static_cast<uInt>(length);
     BYTE chunk[65536];
@@ -560,7 +570,7 @@ int Xe_HttpDecoder::Feed(const BYTE* data, size_t length, Xe_Buffer& out) {
         if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR) return -1;
         const size_t got = sizeof chunk - s->z.avail_out;
         s->produced += static_cast<int64_t>(got);
-        if (s->produced > limit) return -1;
+        if (s->produced > limit) return -2;
         Xe_HttpData::Grow(out, static_cast<LONG>(got));
         out.Append(chunk, static_cast<LONG>(got));
         if (rc == Z_STREAM_END) {
@@ -705,10 +715,12 @@ Xe_HttpBodyReader::Framing Xe_HttpRecv::BodyFraming(const std::string& method, i
     }
     const std::string cl = GetHeaderA("Content-Length");
     if (!cl.empty()) {
+        // Saturated, so that a length past any limit is refused as such.
+        constexpr int64_t kLargest = std::numeric_limits<int64_t>::max() / 10 - 10;
         int64_t v = 0;
         for (char c : cl) {
-            if (c < '0' || c > '9' || v > (int64_t(1) << 40)) return Xe_HttpBodyReader::UNTIL_CLOSE;
-            v = v * 10 + (c - '0');
+            if (c < '0' || c > '9') return Xe_HttpBodyReader::UNTIL_CLOSE;
+            if (v < kLargest) v = v * 10 + (c - '0');
         }
         length = v;
         return Xe_HttpBodyReader::LENGTH;

@@ -64,6 +64,7 @@ public:
 
     // Room for extra more bytes behind the contents of a buffer, growing it at least
     // twofold, so that a body appended piece by piece is not copied again each time.
+    // Nothing happens when the length would pass the largest 32-bit length.
     static void Grow(Xe_Buffer& buffer, LONG extra);
 
     // 1 when name is an HTTP token; 1 when value may stand in a header line.
@@ -184,7 +185,7 @@ private:
 };
 
 // Decodes a gzip or deflate (zlib-wrapped or raw) body piece by piece, within the
-// class library's decompression limit.
+// class library's decompression limit (and a lower limit of the caller's).
 class Xe_HttpDecoder {
 public:
     Xe_HttpDecoder();
@@ -194,7 +195,9 @@ public:
 
     // "gzip", "x-gzip" or "deflate": 0; anything else -1.
     int Start(const std::string& coding);
-    // The decoded bytes appended to out: 0, or -1 for damaged data or output past
+    // After Start: the decoded bytes may not pass bytes either (0: none may come).
+    void SetLimit(int64_t bytes);
+    // The decoded bytes appended to out: 0, -1 for damaged data, -2 for output past
     // the limit.
     int Feed(const BYTE* data, size_t length, Xe_Buffer& out);
     // 0 when the stream ended properly (or nothing came), else -1.
@@ -231,8 +234,13 @@ public:
     // The Set-Cookie lines of the answer, as received.
     std::vector<std::string> SetCookieLines() const;
 
-    // The body framing the head asks for (request method given: HEAD has none).
+    // The body framing the head asks for (request method given: HEAD has none). A
+    // Content-Length too large to hold reads as the largest length, never as none.
     Xe_HttpBodyReader::Framing BodyFraming(const std::string& method, int64_t& length) const;
+
+    // 1 for a status that sends the document elsewhere (300 to 399 but 304): the
+    // client follows no redirect, so such an answer is never the document.
+    static int IsRedirect(int status) { return status >= 300 && status < 400 && status != 304; }
 
     // Decodes a gzip or deflate body in place by its Content-Encoding: 0 decoded, 1
     // nothing to decode (or decoded already), -1 damaged or past the limit (the

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "Xe_AString.h"
+#include "Xe_ClassSettings.h"
 
 long Xe_HttpLocalFile::ReadWholeFile(const Xe_WString& path, Xe_Buffer& buffer) {
     buffer.Empty();
@@ -10,10 +11,17 @@ long Xe_HttpLocalFile::ReadWholeFile(const Xe_WString& path, Xe_Buffer& buffer) 
     const char* p = name;
     std::FILE* f = p ? std::fopen(p, "rb") : nullptr;
     if (!f) return -1;
+    // A device or a file that grows while it is read ends at the limit, as an answer does.
+    const long limit = Xe_ClassSettings::Get().GetHttpBodyLimit();
     char piece[65536];
     long total = 0;
     size_t n;
     while ((n = std::fread(piece, 1, sizeof piece, f)) > 0) {
+        if ((long)n > limit - total) {
+            std::fclose(f);
+            buffer.Empty();
+            return -2;
+        }
         buffer.Append(reinterpret_cast<const BYTE*>(piece), (LONG)n);
         total += (long)n;
     }
@@ -31,21 +39,25 @@ int Xe_HttpLocalFile::ReadForm(const std::u16string& path, const std::u16string&
     if (!folder.empty() && folder.back() != u'/' && folder.back() != u'\\') folder += u'/';
     Xe_Buffer form, script;
     tried = path;
-    if (ReadWholeFile(Xe_WString(path.c_str()), form) >= 0) {
+    const long first = ReadWholeFile(Xe_WString(path.c_str()), form);
+    if (first == -2) return -1;
+    if (first >= 0) {
         if (path.find(u".sxml", 1) == std::u16string::npos) {
             body = form;
             return 0;
         }
         const size_t dot = last.find(u'.');
-        ReadWholeFile(Xe_WString((folder + last.substr(0, dot + 1) + u"js").c_str()), script);
+        if (ReadWholeFile(Xe_WString((folder + last.substr(0, dot + 1) + u"js").c_str()), script) == -2) return -1;
     } else {
         if (noDot) tried = path + u".sxml";
-        if (!noDot || ReadWholeFile(Xe_WString(tried.c_str()), form) <= 0) {
+        const long second = noDot ? ReadWholeFile(Xe_WString(tried.c_str()), form) : -1;
+        if (second == -2) return -1;
+        if (second <= 0) {
             tried = noDot ? path + u".xml" : path;
             if (ReadWholeFile(Xe_WString(tried.c_str()), body) <= 0) return -1;
             return 0;
         }
-        ReadWholeFile(Xe_WString((folder + last + u".js").c_str()), script);
+        if (ReadWholeFile(Xe_WString((folder + last + u".js").c_str()), script) == -2) return -1;
     }
     WrapForm(form, script, charset, body);
     return 0;

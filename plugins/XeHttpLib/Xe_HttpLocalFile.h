@@ -9,14 +9,15 @@
 
 class Xe_HttpLocalFile {
 public:
-    // The file whole in the buffer: its size, or -1 when it does not open.
+    // The file whole in the buffer: its size, -1 when it does not open, -2 (and
+    // nothing kept) when it holds more than the class library's HTTP body limit.
     static long ReadWholeFile(const Xe_WString& path, Xe_Buffer& buffer);
 
     // A form file (a name holding ".sxml", or a name without "." that opens with
     // ".sxml" added) comes back wrapped with the script of the same name from the
     // script folder; any other file as read, a name without "." trying ".xml" added.
-    // 0 with the body, or -1 when nothing could be read. tried is the last path
-    // tried in both cases.
+    // 0 with the body, or -1 when nothing could be read or a file is past the body
+    // limit. tried is the last path tried in both cases.
     static int ReadForm(const std::u16string& path, const std::u16string& scriptFolder,
                         const char* charset, Xe_Buffer& body, std::u16string& tried);
 

@@ -8,8 +8,15 @@
 // body from the socket with this library's own HTTP/1.1 framing reader.
 //
 // gzip and deflate bodies are decoded while they are read, in both transports,
-// within the class library's decompression limit. CloseConnect, from any thread,
-// fails the call in progress and every later one.
+// within the class library's decompression limit. Every body is bounded by the
+// class library's HTTP body limit, as sent and as decoded: a longer one, or a head
+// that declares one, fails the exchange and nothing more of it is taken.
+//
+// The time-out of HttpOpen bounds the whole exchange, on the layer's clock: from
+// the first HttpOpen after Clear (or the first gateway send) over its retries,
+// repeated opens and every HttpRead of the answer, in both transports. A server
+// that stalls past it fails the exchange. CloseConnect, from any thread, fails the
+// call in progress and every later one.
 #pragma once
 
 #include <atomic>
@@ -47,13 +54,26 @@ public:
 
 class Xe_HttpSet {
 public:
+    // Why the last call failed.
+    enum Failure {
+        FAIL_NONE = 0,
+        FAIL_CONNECT,   // no connection, or a broken or refused exchange
+        FAIL_TIMEOUT,   // the exchange's time-out passed
+        FAIL_TOO_LARGE, // the body, as sent or decoded, or as declared, is past the limit
+        FAIL_PROXY,     // the proxy of the environment is named by a value that does not parse
+        FAIL_STOPPED,   // CloseConnect
+        FAIL_BROKEN,    // broken framing or coding
+    };
+
     explicit Xe_HttpSet(int flag = 0);
     Xe_HttpSet(const Xe_HttpSet&) = delete;
     Xe_HttpSet& operator=(const Xe_HttpSet&) = delete;
     virtual ~Xe_HttpSet();
 
-    // Both messages emptied and the transfer dropped (not the closed state).
+    // Both messages emptied, the transfer dropped and the exchange's time-out ended
+    // (not the closed state).
     void Clear();
+    int GetFailure() const { return m_nFailure; }
 
     Xe_HttpSend& Send() { return m_send; }
     Xe_HttpRecv& Recv() { return m_recv; }
@@ -138,6 +158,11 @@ public:
     // a set that is not in a direct transfer, HttpRead then reads the body from the
     // socket.
     int ParseHeader();
+    // One line of a gateway answer's head from the set's socket into line: at most
+    // max bytes, up to and including LF. Its length, 0 when the connection ended
+    // first, -1 on failure; each wait for the peer is bounded by timeout seconds and
+    // by the exchange's time-out.
+    int RecvHeadLine(Xe_Buffer& line, int max, int timeout);
 
     Xe_Socket& GetSocket() { return m_socket; }
     const Xe_WString& GetDefaultMethod() const { return m_strDefaultMethod; }
@@ -160,11 +185,25 @@ protected:
 
     int Open(const WCHAR* method, int timeout, const WCHAR* formText, int postFlag, int retry,
              int keepAlive, const WCHAR* url, int keepAliveTime);
+    int ReadBody(int timeout);
     int ReadSocket(int timeout);
+    // The exchange's time-out starts with its first open or send: timeout seconds
+    // from then (0: none). Later calls leave it.
+    void StartDeadline(int timeout);
+    // Waits until the socket is readable: 1, or -1 (failure recorded) when the wait of
+    // timeout seconds or the exchange's time-out passed, or the set was closed.
+    int WaitSocket(int timeout);
+    // The body of the head in the receive message starts: its declared length
+    // against the limit, and the decoder of its coding. 0, or -1.
+    int StartBody();
     // Appends body bytes to the receive contents, decoding them when the answer is
     // encoded: 0, or -1.
     int TakeBody(const char* data, size_t length);
     int FinishBody();
+    int Failed(int why) {
+        m_nFailure = why;
+        return -1;
+    }
 
     int m_nFlag;
     Xe_HttpSend m_send;
@@ -177,6 +216,12 @@ protected:
     Xe_HttpCookieJar* m_jar = nullptr;
     std::atomic<bool> m_closed{false};
     Transport m_transport = T_NONE;
+    int m_nFailure = FAIL_NONE;
+    bool m_bDeadlineStarted = false;
+    uint64_t m_nDeadline = 0; // tick of the layer's clock, 0: none
+    int64_t m_nBodyLimit = 0;
+    int64_t m_nBodyBytes = 0; // as sent
+    int64_t m_nBodyKept = 0;  // as decoded
     std::string m_method;
     std::string m_proxyAuth;
     std::string m_sentHead;

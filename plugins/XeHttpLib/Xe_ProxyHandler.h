@@ -1,7 +1,12 @@
-// Chooses the proxy of each request from the environment (http_proxy, https_proxy,
-// no_proxy, in lower or upper case), as it stands when the request is made. A proxy
-// marked failed is skipped by the next request that would use it. A handler may be
-// shared by the sets of a module (thread-safe).
+// Chooses the proxy of each request from the environment, as it stands when the
+// request is made: http_proxy for http URLs, https_proxy for https URLs (either in
+// lower or upper case), all_proxy when the scheme's own is not set, no_proxy for
+// the hosts that go direct. A proxy may be spoken to over any scheme libcurl
+// speaks: http, https, socks4, socks4a, socks5 and socks5h. A value that does not
+// parse fails the request, which never goes direct behind the user's back; an
+// account written into a value is never sent. A proxy marked failed is skipped by
+// the next request that would use it. A handler may be shared by the sets of a
+// module (thread-safe).
 #pragma once
 
 #include <mutex>
@@ -13,25 +18,28 @@ public:
     Xe_ProxyHandler(const Xe_ProxyHandler&) = delete;
     Xe_ProxyHandler& operator=(const Xe_ProxyHandler&) = delete;
 
-    // "host:port" of the proxy for a request to protocol://host, or empty for a
-    // direct connection; remembers the choice for IsUseProxy and FailProxy.
-    std::string Choose(const std::string& protocol, const std::string& host);
+    // The proxy for a request to protocol://host: 0 with "scheme://host:port", or
+    // empty for a direct connection; -1 when the variable that applies does not
+    // parse. Remembers the choice for IsUseProxy and FailProxy.
+    int Choose(const std::string& protocol, const std::string& host, std::string& proxy);
     // 1 when the last choice was a proxy.
     int IsUseProxy() const;
     // The last chosen proxy failed: the next request that would use it goes direct.
     void FailProxy();
 
-    // The proxy of an environment value ("http://[user@]host[:port][/]" or
-    // "host[:port]"; port 1080 when none): "host:port", or empty for a value that
-    // names no HTTP proxy.
-    static std::string ParseProxy(const std::string& value);
+    // The proxy of an environment value ("[scheme://][user[:password]@]host[:port][/]",
+    // the scheme http when none; port 443 for https, else 1080, when none): 0 with
+    // "scheme://host:port", or empty for an empty value; -1 for a value that names
+    // no proxy libcurl speaks.
+    static int ParseProxy(const std::string& value, std::string& proxy);
     // 1 when no_proxy exempts host: "*", or an entry equal to the host or a domain
     // of it (".example.com" or "example.com"); ports in entries are ignored.
     static int IsExempt(const std::string& noProxy, const std::string& host);
 
     // The "Proxy-Authorization" value of a stored ProxyInfo: the stored text is
-    // Base64 of a blob protected by CryptProtectData, whose plain text is the
-    // account "user:password". 0 and "Basic <Base64 of the account>", or -1.
+    // Base64 of a blob protected by CryptProtectData, whose plain text is the Base64
+    // form of the account "user:password", sent after "Basic " as it stands. 0 and
+    // the value, or -1 (a value that is not protected, empty, or holds CR, LF or NUL).
     static int UnprotectProxyInfo(const std::string& stored, std::string& authorization);
 
 private:

@@ -3,18 +3,18 @@
 #include <xeport/com.h>
 #include <xeport/comptr.h>
 #include <xeport/debug.h>
+#include <xeport/event.h>
 #include <xeport/msxml.h>
 
 #include <chrono>
 #include <cstdio>
 #include <new>
-#include <thread>
-#include <unistd.h>
 
 #include "Xe_Container.h"
 #include "Xe_DataObject.h"
 #include "Xe_DatasetComp.h"
-#include "Xe_ExprMember.h"
+#include "Xe_ExprTables.h"
+#include "Xe_File.h"
 #include "Xe_PlatformGlobal.h"
 #include "Xe_ProxyHandler.h"
 #include "Xe_RSSAdpObject.h"
@@ -52,23 +52,10 @@ std::string Escape(const std::string& text) {
     return out;
 }
 
-#define G(x) static_cast<Xe_Object::Xe_PropGetter>(&x)
-#define S(x) static_cast<Xe_Object::Xe_PropSetter>(&x)
-#define ROW(name, get, set, kind, def, flags, display)                                             \
-    { u"" name, get, set, -1, 0, 0, kind, u"", u"" def, 0, u"" display, flags }
-
 _EXPR_OBJPROP_INFO s_props[] = {
-    ROW("Name", G(Xe_ProtocolAdp::get_Name), S(Xe_ProtocolAdp::set_Name), 1, "", 5, "Name"),
-    ROW("Version", G(Xe_ProtocolAdp::get_Version), S(Xe_ProtocolAdp::set_Version), 1, "1000", 5,
-        "Version"),
-    ROW("CodePage", G(Xe_ProtocolAdp::get_CodePage), S(Xe_ProtocolAdp::set_CodePage), 1, "", 1,
-        "CodePage"),
-    ROW("ScriptPath", G(Xe_RSSAdp::get_ScriptPath), S(Xe_RSSAdp::set_ScriptPath), 8, "", 1,
-        "ScriptPath"),
-    ROW("TimeOut", G(Xe_RSSAdp::get_TimeOut), S(Xe_RSSAdp::set_TimeOut), 1, "30", 1, "TimeOut"),
-    ROW("Retry", G(Xe_RSSAdp::get_Retry), S(Xe_RSSAdp::set_Retry), 0, "2", 1, "Retry"),
-    ROW("UpdateTime", G(Xe_RSSAdp::get_UpdateTime), S(Xe_RSSAdp::set_UpdateTime), 0, "", 5,
-        "Update Interval"),
+    XE_ADP_SHARED_ROWS,
+    XE_ADP_ROW("UpdateTime", XE_ADP_GET(Xe_RSSAdp::get_UpdateTime),
+               XE_ADP_SET(Xe_RSSAdp::set_UpdateTime), 0, "", 5, "Update Interval"),
 };
 constexpr int kPropCount = (int)(sizeof s_props / sizeof s_props[0]);
 static_assert(kPropCount == 7);
@@ -100,7 +87,7 @@ _EXPR_OBJEVENT_INFO s_events[] = {
 };
 constexpr int kEventCount = 1;
 
-Xe_ExprMapOnce s_propOnce, s_methodOnce, s_eventOnce;
+Xe_ExprTables s_tables(s_props, kPropCount, s_methods, kMethodCount, s_events, kEventCount);
 
 // How long OnFinalize serves the update thread before it lets it go.
 constexpr int kFinalizeMs = 1200;
@@ -191,88 +178,24 @@ Xe_RSSAdp::~Xe_RSSAdp() {
     Shutdown();
 }
 
-CWnd* Xe_RSSAdp::OnCreateComponent(const Xe_NamedStrList*, const Xe_DOMElement*, int) {
-    SetUseDefaultBind(0);
-    SetComponentStyle(XE_COMSTYLE_NONVISUAL);
-    const WCHAR* id = m_strID;
-    if (id && xe_stricmp2W(id, u"file") == 0) m_bUseCache = 0;
+CWnd* Xe_RSSAdp::OnCreateComponent(const Xe_NamedStrList* attributes, const Xe_DOMElement* element,
+                                   int controlId) {
     m_shared->object->Bind(this);
     if (!m_timerWnd.GetSafeHwnd()) m_timerWnd.CreateTimerWnd(this);
-    CreateComponent(static_cast<CWnd*>(nullptr));
-    return nullptr;
+    return Xe_ProtocolAdp::OnCreateComponent(attributes, element, controlId);
 }
 
-LONG Xe_RSSAdp::OnReqCache(Xe_NamedStrList&) {
-    return 0;
-}
-
-int Xe_RSSAdp::GetObjPropMapCount() {
-    return kPropCount;
-}
-_EXPR_OBJPROP_INFO* Xe_RSSAdp::GetObjPropertyMap() {
-    return s_propOnce.Sorted(s_props, kPropCount, SortObjPropMap);
-}
-int Xe_RSSAdp::GetObjMethodMapCount() {
-    return kMethodCount;
-}
-_EXPR_OBJMETHOD_INFO* Xe_RSSAdp::GetObjMethodMap() {
-    return s_methodOnce.Sorted(s_methods, kMethodCount, SortObjMethodMap);
-}
-int Xe_RSSAdp::GetObjEventMapCount() {
-    return kEventCount;
-}
-_EXPR_OBJEVENT_INFO* Xe_RSSAdp::GetObjEventMap() {
-    return s_eventOnce.Sorted(s_events, kEventCount, SortObjEventMap);
-}
-
-int Xe_RSSAdp::OnInitialize(int retry, int timeOut, const Xe_WString& agent) {
-    std::lock_guard<std::mutex> hold(m_settingsLock);
-    m_nDefaultRetry = retry;
-    m_nDefaultTimeOut = timeOut;
-    m_strAgent = agent;
-    return 0;
-}
-
-void Xe_RSSAdp::SetAgentName(const WCHAR* agent) {
-    std::lock_guard<std::mutex> hold(m_settingsLock);
-    m_strAgent = agent;
-}
-
-void Xe_RSSAdp::SetContainer(Xe_Container* container) {
-    m_pContainer = container;
-}
-
-void Xe_RSSAdp::GetError(int& code, Xe_WString& message) {
-    code = 0;
-    message.Empty();
-}
+XE_EXPR_PROP_TABLE(Xe_RSSAdp, s_tables)
+XE_EXPR_METHOD_TABLE(Xe_RSSAdp, s_tables)
+XE_EXPR_EVENT_TABLE(Xe_RSSAdp, s_tables)
 
 Xe_ProtocolObject* Xe_RSSAdp::CreateAdaptorObject() {
     return new (std::nothrow) Xe_RSSAdpObject(this);
 }
 
-void Xe_RSSAdp::DestroyAdaptorObject(Xe_ProtocolObject* object) {
-    delete object;
-}
-
-int Xe_RSSAdp::SetElement(const Xe_DOMElement*) {
-    return 0;
-}
-
 Xe_Container* Xe_RSSAdp::FirstContainer() {
     Xe_PlatformGlobal* global = m_pContainer ? m_pContainer->GetPlatformGlobal() : nullptr;
     return global ? global->GetContainer(0) : nullptr;
-}
-
-Xe_RSSFetchSettings Xe_RSSAdp::Snapshot() {
-    std::lock_guard<std::mutex> hold(m_settingsLock);
-    Xe_RSSFetchSettings s;
-    s.timeOut = m_nTimeOut != -1 ? m_nTimeOut : m_nDefaultTimeOut;
-    s.retry = m_nRetry != -1 ? m_nRetry : m_nDefaultRetry;
-    s.agent = m_strAgent;
-    s.scriptPath = m_strScriptPath;
-    s.codePage = m_nCodePage;
-    return s;
 }
 
 bool Xe_RSSAdp::UrlEncodeOf(const Xe_WString& url, int& value) {
@@ -514,6 +437,7 @@ void Xe_RSSAdp::UpdateThreadProc(void* parameter) {
         if (Xe_Thread::CheckPoint()) break;
     }
     CoUninitialize();
+    shared->ended.Set();
 }
 
 void Xe_RSSAdp::Shutdown() {
@@ -525,39 +449,39 @@ void Xe_RSSAdp::Shutdown() {
         while (m_thread.ResumeThread() > 1) {
         }
         // Serve its pending hand-over (which applies nothing now) until it is out of
-        // the adapter; a bound in real time, since the layer's clock may be pinned.
+        // the adapter and has ended; a bound in real time, since the layer's clock may
+        // be pinned. It is waited for within the same bound, so that none of it runs on
+        // past the adapter (or the process's exit).
         const auto until =
             std::chrono::steady_clock::now() + std::chrono::milliseconds(kFinalizeMs);
         bool out = false;
-        while (!out && std::chrono::steady_clock::now() < until) {
+        for (;;) {
             MSG msg;
             while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
-            if (m_thread.IsFinished()) break;
-            if (shared->gate.try_lock()) {
+            if (shared->ended.IsSet() || m_thread.IsFinished()) break;
+            if (!out && shared->gate.try_lock()) {
                 shared->adapter = nullptr;
                 shared->gate.unlock();
                 out = true;
-            } else {
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                until - std::chrono::steady_clock::now());
+            if (left.count() <= 0) break;
+            // Until a message to serve arrives or the thread ends.
+            xeport::MsgWaitForEvent(&shared->ended, (DWORD)left.count() + 1,
+                                    xeport::WaitClock::System);
         }
-        if (!out && !m_thread.IsFinished() &&
-            shared->gate.try_lock_for(std::chrono::milliseconds(200))) {
+        const bool ended = shared->ended.IsSet() || m_thread.IsFinished();
+        if (!out && !ended && shared->gate.try_lock_for(std::chrono::milliseconds(200))) {
             shared->adapter = nullptr;
             shared->gate.unlock();
             out = true;
         }
-        // Out of the adapter is not yet ended: the thread is waited for within the same
-        // bound, so that none of it runs on past the adapter (or the process's exit).
-        while (out && !m_thread.IsFinished() && std::chrono::steady_clock::now() < until) {
-            MSG msg;
-            while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        if (m_thread.IsFinished())
+        if (ended) {
             m_thread.TerminateThread();
-        else if (!out)
+        } else if (!out) {
             OutputDebugStringW(u"XeRSSAdp: the update thread did not stop in time\n");
+        }
     }
     {
         std::lock_guard<std::timed_mutex> gate(shared->gate);
@@ -575,44 +499,6 @@ void Xe_RSSAdp::OnFinalize() {
 }
 
 // ---- properties
-
-LONG Xe_RSSAdp::get_ScriptPath(const Xe_VariantList*, Xe_Variant& result) {
-    std::lock_guard<std::mutex> hold(m_settingsLock);
-    result = m_strScriptPath;
-    return 0;
-}
-
-LONG Xe_RSSAdp::set_ScriptPath(const Xe_VariantList*, const Xe_Variant& value) {
-    const Xe_WString text = value.ToString();
-    const Xe_WString path = m_pContainer ? m_pContainer->GetPropValue(text) : text;
-    std::lock_guard<std::mutex> hold(m_settingsLock);
-    m_strScriptPath = path;
-    return 0;
-}
-
-LONG Xe_RSSAdp::get_TimeOut(const Xe_VariantList*, Xe_Variant& result) {
-    std::lock_guard<std::mutex> hold(m_settingsLock);
-    result = m_nTimeOut;
-    return 0;
-}
-
-LONG Xe_RSSAdp::set_TimeOut(const Xe_VariantList*, const Xe_Variant& value) {
-    std::lock_guard<std::mutex> hold(m_settingsLock);
-    m_nTimeOut = (int)value.ToInteger();
-    return 0;
-}
-
-LONG Xe_RSSAdp::get_Retry(const Xe_VariantList*, Xe_Variant& result) {
-    std::lock_guard<std::mutex> hold(m_settingsLock);
-    result = m_nRetry;
-    return 0;
-}
-
-LONG Xe_RSSAdp::set_Retry(const Xe_VariantList*, const Xe_Variant& value) {
-    std::lock_guard<std::mutex> hold(m_settingsLock);
-    m_nRetry = (int)value.ToInteger();
-    return 0;
-}
 
 LONG Xe_RSSAdp::get_UpdateTime(const Xe_VariantList*, Xe_Variant& result) {
     result = m_nUpdateTime.load();
@@ -790,19 +676,9 @@ LONG Xe_RSSAdp::method_Export(const Xe_VariantList* args, Xe_Variant& result) {
     if (!args || args->Count() < 1) return ArgumentError(u"Export(strFileName)");
     const Xe_WString name = (*args)[0].ToString();
     const std::string text = BuildOpml();
-    const std::string path = Utf8(name);
-    // Written beside the target and renamed over it: a failed export leaves the old
-    // file whole.
-    const std::string temp = path + ".tmp" + std::to_string((long)getpid());
-    bool written = false;
-    if (!path.empty()) {
-        if (std::FILE* f = std::fopen(temp.c_str(), "wb")) {
-            written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-            written = std::fclose(f) == 0 && written;
-            written = written && std::rename(temp.c_str(), path.c_str()) == 0;
-            if (!written) std::remove(temp.c_str());
-        }
-    }
+    // Replaces the file whole: a failed export leaves the old file as it was.
+    const bool written =
+        !name.IsEmpty() && Xe_File::WriteFile(name, text.data(), (int)text.size()) >= 0;
     result = written ? 1 : 0;
     if (!written && m_pContainer && m_pContainer->IsSystemLogMode()) {
         Report((int)0x83b04002, name);

@@ -15,12 +15,14 @@
 #include <string>
 
 #include "Xe_Buffer.h"
+#include "Xe_ExprTables.h"
 #include "Xe_ProtocolAdp.h"
 #include "Xe_RSSChannel.h"
 #include "Xe_Thread.h"
 #include "Xe_ThreadMutex.h"
 #include "Xe_WString.h"
 
+#include <xeport/event.h>
 #include <xeport/threadid.h>
 #include <xeport/user.h>
 #include <xeport/winmsg.h>
@@ -84,16 +86,8 @@ struct Xe_RSSShared {
     std::timed_mutex gate;        // held by the update thread while it works in the adapter
     Xe_RSSAdp* adapter = nullptr; // null once the adapter is finalized
     std::atomic<int> stop{0};
+    xeport::ClockEvent ended;                // set as the update thread returns
     std::unique_ptr<Xe_RSSAdpObject> object; // the adapter's own request object
-};
-
-// What one fetch reads of its adapter.
-struct Xe_RSSFetchSettings {
-    int timeOut = 30;
-    int retry = 2;
-    Xe_WString agent;
-    Xe_WString scriptPath;
-    UINT codePage = 0;
 };
 
 class Xe_RSSAdp : public Xe_ProtocolAdp {
@@ -105,26 +99,14 @@ public:
 
     CWnd* OnCreateComponent(const Xe_NamedStrList* attributes, const Xe_DOMElement* element,
                             int controlId) override;
-    LONG OnReqCache(Xe_NamedStrList& attributes) override;
-    int GetObjPropMapCount() override;
-    _EXPR_OBJPROP_INFO* GetObjPropertyMap() override;
-    int GetObjMethodMapCount() override;
-    _EXPR_OBJMETHOD_INFO* GetObjMethodMap() override;
-    int GetObjEventMapCount() override;
-    _EXPR_OBJEVENT_INFO* GetObjEventMap() override;
+    XE_EXPR_PROP_TABLE_OVERRIDE;
+    XE_EXPR_METHOD_TABLE_OVERRIDE;
+    XE_EXPR_EVENT_TABLE_OVERRIDE;
 
-    int OnInitialize(int retry, int timeOut, const Xe_WString& agent) override;
-    void SetAgentName(const WCHAR* agent) override;
-    void SetContainer(Xe_Container* container) override;
-    void GetError(int& code, Xe_WString& message) override;
     Xe_ProtocolObject* CreateAdaptorObject() override;
-    void DestroyAdaptorObject(Xe_ProtocolObject* object) override;
-    int SetElement(const Xe_DOMElement* element) override;
     void OnFinalize() override;
 
     // ---- for the request objects
-    Xe_RSSFetchSettings Snapshot();
-    Xe_Container* GetContainerPtr() const { return m_pContainer; }
     Xe_ThreadMutex& ListLock() { return m_listLock; }
     std::mutex& ErrorLock() { return m_errorLock; }
     Xe_Thread* UpdateThread() { return &m_thread; }
@@ -163,12 +145,6 @@ public:
     std::string BuildOpml();
 
     // ---- script members
-    LONG get_ScriptPath(const Xe_VariantList*, Xe_Variant& result);
-    LONG set_ScriptPath(const Xe_VariantList*, const Xe_Variant& value);
-    LONG get_TimeOut(const Xe_VariantList*, Xe_Variant& result);
-    LONG set_TimeOut(const Xe_VariantList*, const Xe_Variant& value);
-    LONG get_Retry(const Xe_VariantList*, Xe_Variant& result);
-    LONG set_Retry(const Xe_VariantList*, const Xe_Variant& value);
     LONG get_UpdateTime(const Xe_VariantList*, Xe_Variant& result);
     LONG set_UpdateTime(const Xe_VariantList*, const Xe_Variant& value);
     LONG method_Nothing(const Xe_VariantList*, Xe_Variant& result);
@@ -194,13 +170,6 @@ private:
     void RequestTimer(int interval);
     void RunPass();
 
-    int m_nDefaultTimeOut = 30;
-    int m_nDefaultRetry = 2;
-    int m_nTimeOut = -1;
-    int m_nRetry = -1;
-    Xe_WString m_strAgent;
-    Xe_WString m_strScriptPath;
-    std::mutex m_settingsLock;
     Xe_UrlInfoList m_urls;
     Xe_ChannelList m_channels;
     Xe_ThreadMutex m_listLock;

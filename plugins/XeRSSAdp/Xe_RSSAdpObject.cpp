@@ -9,13 +9,11 @@
 #include "Xe_HttpLocalFile.h"
 #include "Xe_StrFunc.h"
 #include "Xe_SysError.h"
+#include "Xe_TextHelpers.h"
 
 namespace {
 
-bool Same(const Xe_WString& a, const char16_t* b) {
-    const WCHAR* p = a;
-    return xe_stricmp2W(p ? p : u"", b) == 0;
-}
+using xe_text::Same;
 
 std::u16string Text(const Xe_WString& s) {
     const WCHAR* p = s;
@@ -60,8 +58,9 @@ long Xe_RSSAdpObject::ReadWholeFile(const Xe_WString& path, Xe_Buffer& buffer) {
 }
 
 int Xe_RSSAdpObject::MapHttpStatus(int status) {
-    // Redirects are not followed: they fail the fetch.
-    if (status == 301 || status == 302) return -1;
+    // Redirects are not followed: an answer that sends the feed elsewhere fails the
+    // fetch with a code and message of its own, never as the feed.
+    if (Xe_HttpRecv::IsRedirect(status)) return (int)0x83b04014;
     return (int)Xe_CacheMng::GetHttpReturnError(status);
 }
 
@@ -134,7 +133,7 @@ int Xe_RSSAdpObject::NetworkCheck() {
 
 int Xe_RSSAdpObject::FetchFeed(Xe_RSSFeedRecord* feed) {
     if (!feed || !m_pAdapter) return 0;
-    m_settings = m_pAdapter->Snapshot();
+    m_settings = m_pAdapter->SharedSettings();
     const std::u16string url = Text(feed->url);
     const size_t sep = url.find(u"://");
     const Xe_WString scheme =

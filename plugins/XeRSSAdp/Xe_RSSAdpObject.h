@@ -57,5 +57,5 @@ private:
     Xe_HttpSet m_set;
     Xe_RSSAdp* m_pAdapter;
     std::atomic<int> m_bStopped{0};
-    Xe_RSSFetchSettings m_settings;
+    Xe_ProtocolAdpSettings m_settings;
 };

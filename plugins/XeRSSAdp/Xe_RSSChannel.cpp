@@ -7,13 +7,11 @@
 #include "Xe_DatasetComp.h"
 #include "Xe_RSSAdp.h"
 #include "Xe_StrFunc.h"
+#include "Xe_TextHelpers.h"
 
 namespace {
 
-bool Same(const Xe_WString& a, const char16_t* b) {
-    const WCHAR* p = a;
-    return xe_stricmp2W(p ? p : u"", b) == 0;
-}
+using xe_text::Same;
 
 } // namespace
 

@@ -8,6 +8,7 @@
 #include "Xe_CodePage.h"
 #include "Xe_Dataset.h"
 #include "Xe_StrFunc.h"
+#include "Xe_TextHelpers.h"
 
 namespace {
 
@@ -44,10 +45,7 @@ Xe_WString LocalPart(const Xe_WString& name) {
     return colon < 0 ? name : name.Mid(colon + 1);
 }
 
-bool Same(const Xe_WString& a, const char16_t* b) {
-    const WCHAR* p = a;
-    return xe_stricmp2W(p ? p : u"", b) == 0;
-}
+using xe_text::Same;
 
 bool IsChannelConstant(const Xe_WString& name) {
     for (const char16_t* c : {u"title", u"link", u"description", u"copyright", u"language",

@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "../com/namedisp.h"
+#include <xeportcom/namedisp.h>
+#include <xeportcom/oneinterface.h>
 
 extern "C" {
 const CLSID CLSID_DataControl = {
@@ -28,41 +29,20 @@ namespace {
 using xeport::com::NamedIds;
 using xeport::com::NamedMember;
 
-// IUnknown and the table-driven parts of IDispatch for one interface I.
-template <class I> class DispObject : public I {
+// The table-driven parts of IDispatch for one dispatch interface I, answered also as
+// IDispatch and as the interfaces Also names.
+template <class I> class DispObject : public xeport::com::NoTypeInfo<xeport::com::Unknown<I>> {
 public:
     DispObject(const IID& iid) : m_iid(iid) {}
-    HRESULT QueryInterface(REFIID riid, void** ppv) override {
-        if (!ppv) return E_POINTER;
-        if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IDispatch) ||
-            IsEqualIID(riid, m_iid) || Also(riid)) {
-            *ppv = static_cast<I*>(this);
-            this->AddRef();
-            return S_OK;
-        }
-        *ppv = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return ++m_refs; }
-    ULONG Release() override {
-        const ULONG r = --m_refs;
-        if (!r) delete this;
-        return r;
-    }
-    HRESULT GetTypeInfoCount(UINT* n) override {
-        if (!n) return E_POINTER;
-        *n = 0;
-        return S_OK;
-    }
-    HRESULT GetTypeInfo(UINT, LCID, ITypeInfo** out) override {
-        if (out) *out = nullptr;
-        return DISP_E_BADINDEX;
-    }
 
 protected:
-    virtual ~DispObject() = default;
+    void* Find(REFIID riid) override {
+        return IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IDispatch) ||
+                       IsEqualIID(riid, m_iid) || Also(riid)
+                   ? static_cast<I*>(this)
+                   : nullptr;
+    }
     virtual bool Also(REFIID) const { return false; }
-    std::atomic<ULONG> m_refs{0};
     IID m_iid;
 };
 

@@ -1,5 +1,5 @@
 // Connection points and the enumerators of connection points and connections.
-#include "comutil.h"
+#include <xeportcom/comutil.h>
 
 #include <xeport/comimpl.h>
 

@@ -1,6 +1,6 @@
 // Saved state: VARIANTs on streams, an object's properties on streams and
 // property bags, and a property bag in memory.
-#include "comutil.h"
+#include <xeportcom/comutil.h>
 #include "variantimpl.h"
 
 #include <xeport/comimpl.h>

@@ -1,6 +1,6 @@
 // Type libraries in memory: the builder, ITypeLib and ITypeInfo, and Invoke
 // over type information.
-#include "comutil.h"
+#include <xeportcom/comutil.h>
 #include "typelibimpl.h"
 
 #include <atomic>

@@ -1,6 +1,6 @@
 // Loading type libraries from modules and description files, and their
 // registration under "TypeLib" and "Interface".
-#include "comutil.h"
+#include <xeportcom/comutil.h>
 
 #include <xeport/typeinfo.h>
 

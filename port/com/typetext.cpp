@@ -1,6 +1,6 @@
 // The type-library description text (format in xeport/typeinfo.h): a line
 // reader over a small tokenizer that feeds TypeLibBuilder.
-#include "comutil.h"
+#include <xeportcom/comutil.h>
 
 #include <xeport/typeinfo.h>
 

@@ -1,6 +1,6 @@
 // VariantChangeType and the OLE DATE. Text conversions follow invariant rules
 // (see oleauto.h), never the C library's locale.
-#include "comutil.h"
+#include <xeportcom/comutil.h>
 #include "variantimpl.h"
 
 #include <charconv>

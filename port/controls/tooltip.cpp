@@ -1,11 +1,21 @@
 // The tool-tip control: a popup that shows a tool's text once the relayed mouse has
 // rested on the tool for the hover time, and hides when the mouse leaves it, a button
-// is pressed or the control is deactivated.
+// is pressed or the control is deactivated. Messages of any window may be relayed:
+// those of windows that are no tools (or no longer windows) only hide the tip.
+//
+// Geometry: the tip is its text's size (DrawTextW, one line, or wrapped at the
+// maximum width when one is set) plus the margins (TTM_SETMARGIN; 2 on every side
+// until set) plus 1 on every side for its frame, 20 pixels below the mouse. It is
+// filled with the background colour (TTM_SETTIPBKCOLOR; COLOR_INFOBK until set),
+// framed (FrameRect) in the text colour (TTM_SETTIPTEXTCOLOR; COLOR_INFOTEXT), its
+// text drawn inside the frame and the margins.
 #include <xeport/commctrl.h>
 #include <xeport/sysparams.h>
 #include <xeport/userdraw.h>
 #include <xeport/userpaint.h>
 #include <xeport/wingdi.h>
+
+#include "classes.h"
 
 #include <map>
 #include <memory>
@@ -18,7 +28,7 @@ namespace {
 const UINT_PTR kHoverTimer = 1;
 // The tip stands this far below the mouse.
 const int kBelowCursor = 20;
-const int kPadding = 2;
+const int kMargin = 2;
 
 struct Tool {
     UINT flags;
@@ -33,10 +43,22 @@ struct TipState {
     bool active = false;
     int maxWidth = -1;
     HFONT font = nullptr;
-    int current = -1;  // the tool under the mouse, -1 when none
-    int shown = -1;    // the tool whose text is showing
-    POINT at{0, 0};    // where the mouse rests, screen coordinates
+    int current = -1; // the tool under the mouse, -1 when none
+    int shown = -1;   // the tool whose text is showing
+    POINT at{0, 0};   // where the mouse rests, screen coordinates
+    RECT margin{kMargin, kMargin, kMargin, kMargin};
+    int initial = -1; // the wait before a tip shows (TTM_SETDELAYTIME); -1: the hover time
+    COLORREF back = CLR_DEFAULT;
+    COLORREF text = CLR_DEFAULT;
 };
+
+COLORREF Back(const TipState* s) {
+    return s->back == CLR_DEFAULT ? GetSysColor(COLOR_INFOBK) : s->back;
+}
+
+COLORREF Fore(const TipState* s) {
+    return s->text == CLR_DEFAULT ? GetSysColor(COLOR_INFOTEXT) : s->text;
+}
 
 // The state of every tip window, kept here rather than in the window so that tips
 // still open when the process ends go with the module.
@@ -96,8 +118,8 @@ void Show(HWND tip, TipState* s) {
     DrawTextW(dc, text.c_str(), (int)text.size(), &r, format);
     if (old) SelectObject(dc, old);
     ReleaseDC(tip, dc);
-    const int width = r.right - r.left + 2 * (kPadding + 1);
-    const int height = r.bottom - r.top + 2 * (kPadding + 1);
+    const int width = r.right - r.left + s->margin.left + s->margin.right + 2;
+    const int height = r.bottom - r.top + s->margin.top + s->margin.bottom + 2;
     s->shown = s->current;
     SetWindowPos(tip, HWND_TOPMOST, s->at.x, s->at.y + kBelowCursor, width, height,
                  SWP_NOACTIVATE | SWP_SHOWWINDOW);
@@ -108,6 +130,11 @@ void Relay(HWND tip, TipState* s, const MSG* msg) {
     if (!msg) return;
     switch (msg->message) {
     case WM_MOUSEMOVE: {
+        if (!IsWindow(msg->hwnd)) {
+            Hide(tip, s);
+            s->current = -1;
+            break;
+        }
         POINT pt{(short)LOWORD(msg->lParam), (short)HIWORD(msg->lParam)};
         const int hit = HitTool(s, msg->hwnd, pt);
         POINT screen = pt;
@@ -121,6 +148,7 @@ void Relay(HWND tip, TipState* s, const MSG* msg) {
             s->at = screen;
             UINT hover = 400;
             SystemParametersInfoW(SPI_GETMOUSEHOVERTIME, 0, &hover, 0);
+            if (s->initial >= 0) hover = (UINT)s->initial;
             SetTimer(tip, kHoverTimer, hover, nullptr);
         }
         break;
@@ -134,8 +162,10 @@ void Relay(HWND tip, TipState* s, const MSG* msg) {
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
     case WM_MOUSELEAVE:
+    case WM_NCMOUSEMOVE:
+    case WM_MOUSEWHEEL:
         Hide(tip, s);
-        if (msg->message == WM_MOUSELEAVE) s->current = -1;
+        if (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN) s->current = -1;
         break;
     default:
         break;
@@ -147,19 +177,19 @@ void Paint(HWND tip, TipState* s) {
     HDC dc = BeginPaint(tip, &ps);
     RECT client;
     GetClientRect(tip, &client);
-    HBRUSH back = CreateSolidBrush(GetSysColor(COLOR_INFOBK));
+    HBRUSH back = CreateSolidBrush(Back(s));
     FillRect(dc, &client, back);
     DeleteObject(back);
-    HBRUSH frame = CreateSolidBrush(GetSysColor(COLOR_INFOTEXT));
+    HBRUSH frame = CreateSolidBrush(Fore(s));
     FrameRect(dc, &client, frame);
     DeleteObject(frame);
     if (s->shown >= 0 && s->shown < (int)s->tools.size()) {
         const std::u16string& text = s->tools[s->shown].text;
         HGDIOBJ old = s->font ? SelectObject(dc, s->font) : nullptr;
         SetBkMode(dc, TRANSPARENT);
-        SetTextColor(dc, GetSysColor(COLOR_INFOTEXT));
-        RECT r = client;
-        InflateRect(&r, -(kPadding + 1), -(kPadding + 1));
+        SetTextColor(dc, Fore(s));
+        RECT r{client.left + 1 + s->margin.left, client.top + 1 + s->margin.top,
+               client.right - 1 - s->margin.right, client.bottom - 1 - s->margin.bottom};
         DrawTextW(dc, text.c_str(), (int)text.size(), &r,
                   DT_NOPREFIX | (s->maxWidth > 0 ? DT_WORDBREAK : DT_SINGLELINE));
         if (old) SelectObject(dc, old);
@@ -193,7 +223,8 @@ LRESULT CALLBACK ToolTipProc(HWND tip, UINT message, WPARAM wParam, LPARAM lPara
     }
     case TTM_ADDTOOLW: {
         if (!info || Find(s, info) >= 0) return FALSE;
-        s->tools.push_back(Tool{info->uFlags, info->hwnd, info->uId, info->rect, TextOf(info->lpszText)});
+        s->tools.push_back(
+            Tool{info->uFlags, info->hwnd, info->uId, info->rect, TextOf(info->lpszText)});
         return TRUE;
     }
     case TTM_DELTOOLW: {
@@ -234,6 +265,30 @@ LRESULT CALLBACK ToolTipProc(HWND tip, UINT message, WPARAM wParam, LPARAM lPara
     }
     case TTM_GETMAXTIPWIDTH:
         return s->maxWidth;
+    case TTM_SETDELAYTIME:
+        if (wParam == TTDT_INITIAL || wParam == TTDT_AUTOMATIC) {
+            const int ms = (short)LOWORD(lParam);
+            s->initial = ms < 0 ? -1 : ms;
+        }
+        return 0;
+    case TTM_SETMARGIN:
+        if (const auto* m = reinterpret_cast<const RECT*>(lParam)) {
+            s->margin = *m;
+            if (s->shown >= 0) Show(tip, s);
+        }
+        return 0;
+    case TTM_GETMARGIN:
+        if (auto* m = reinterpret_cast<RECT*>(lParam)) *m = s->margin;
+        return 0;
+    case TTM_SETTIPBKCOLOR:
+    case TTM_SETTIPTEXTCOLOR:
+        (message == TTM_SETTIPBKCOLOR ? s->back : s->text) = (COLORREF)wParam;
+        InvalidateRect(tip, nullptr, TRUE);
+        return 0;
+    case TTM_GETTIPBKCOLOR:
+        return (LRESULT)Back(s);
+    case TTM_GETTIPTEXTCOLOR:
+        return (LRESULT)Fore(s);
     case TTM_UPDATE:
         if (s->shown >= 0) Show(tip, s);
         return 0;
@@ -273,13 +328,9 @@ LRESULT CALLBACK ToolTipProc(HWND tip, UINT message, WPARAM wParam, LPARAM lPara
 
 } // namespace
 
-void InitCommonControls() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        WNDCLASSW wc{};
-        wc.style = CS_GLOBALCLASS | CS_SAVEBITS;
-        wc.lpfnWndProc = ToolTipProc;
-        wc.lpszClassName = TOOLTIPS_CLASSW;
-        RegisterClassW(&wc);
-    });
+// The classes are the window manager's from its start.
+void InitCommonControls() {}
+
+WNDPROC xeport::controls::ToolTipProcedure() {
+    return ToolTipProc;
 }

@@ -19,6 +19,7 @@
 #include <xeport/user.h>
 
 #include <xeportui/ime.h>
+#include <xeportui/layermodules.h>
 #include <xeportui/surface.h>
 #include <xeportui/wm.h>
 
@@ -30,9 +31,6 @@ void DisplayBackend::EndComposition() {}
 DisplayBackend::~DisplayBackend() = default;
 
 namespace display {
-
-// The SDL backend (sdl.cpp).
-DisplayBackend* MakeSdlBackend();
 
 namespace {
 
@@ -356,7 +354,8 @@ bool DisplayStart() {
         OutputDebugStringW(u"KESTROVA_DISPLAY names no known display; running headless\n");
         return false;
     }
-    if (!StartBackend(d, MakeSdlBackend())) {
+    const XeSdlModule* sdl = modules::Sdl();
+    if (!sdl || !StartBackend(d, sdl->makeBackend())) {
         OutputDebugStringW(u"The SDL display could not start; running headless\n");
         d.name = "headless";
         return false;
@@ -434,6 +433,10 @@ void DisplayComposition(const std::u16string& text, int cursor) {
         d.compositionCursor = cursor;
     }
     ime::FromDisplay(text, cursor);
+}
+
+WCHAR DisplayKeyChar(UINT vk) {
+    return wm::CharOfKey(vk);
 }
 
 void display::EndNativeComposition() {

@@ -71,6 +71,8 @@ bool ParseDib(const void* data, size_t avail, UINT usage, const PaletteObj* pal,
         d.width = Read<WORD>(p, 4);
         d.height = Read<WORD>(p, 6);
         d.bpp = Read<WORD>(p, 10);
+        // A picture of no pixels is none, in either header.
+        if (d.width == 0 || d.height == 0) return false;
         if (d.bpp != 1 && d.bpp != 4 && d.bpp != 8 && d.bpp != 24) return false;
         if (usage != DIB_PAL_COLORS) entry = 3;
         d.headerBytes = size;

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -25,6 +26,10 @@ namespace xeport::gdi {
 
 std::mutex& Mutex();
 using Guard = std::lock_guard<std::mutex>;
+
+// Writes 0x00RRGGBB pixels (rows of stride pixels) to f as an RGB PNG file; takes no
+// lock.
+bool WritePng(FILE* f, const uint32_t* pixels, int width, int height, int stride);
 
 // Internal colours are 0x00RRGGBB, the layout of a 32-bit DIB pixel.
 inline uint32_t ToPixel(COLORREF c) {

@@ -1,10 +1,11 @@
 // Picture files to DIB sections: GIF through giflib, JPEG through libjpeg, BMP and
-// packed DIBs through the DIB reader of this layer.
+// packed DIBs through the DIB reader of this layer; and pixels to GIF and JPEG files.
 #include <xeport/imagecodec.h>
 
 #include <csetjmp>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -229,6 +230,49 @@ HBITMAP DecodeBmp(const BYTE* data, size_t size) {
     return SectionFromDib(dib, data + offset, imageBytes);
 }
 
+// ---- encoders
+
+// What the JPEG coder writes into memory; freed by whoever ends the coding.
+struct JpegSink {
+    unsigned char* data = nullptr;
+    unsigned long size = 0;
+};
+
+bool WriteJpeg(const BYTE* samples, int width, int height, size_t stride, int components,
+               int quality, JpegSink& sink) {
+    jpeg_compress_struct info;
+    JpegError err;
+    info.err = jpeg_std_error(&err.mgr);
+    err.mgr.error_exit = JpegFail;
+    err.mgr.emit_message = JpegQuiet;
+    if (setjmp(err.jump)) {
+        jpeg_destroy_compress(&info);
+        return false;
+    }
+    jpeg_create_compress(&info);
+    jpeg_mem_dest(&info, &sink.data, &sink.size);
+    info.image_width = (JDIMENSION)width;
+    info.image_height = (JDIMENSION)height;
+    info.input_components = components;
+    info.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, quality, TRUE);
+    jpeg_start_compress(&info, TRUE);
+    while (info.next_scanline < info.image_height) {
+        JSAMPROW row = const_cast<BYTE*>(samples + (size_t)info.next_scanline * stride);
+        jpeg_write_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    return true;
+}
+
+int WriteGifBytes(GifFileType* gif, const GifByteType* bytes, int n) {
+    auto* out = static_cast<std::vector<BYTE>*>(gif->UserData);
+    if (n > 0) out->insert(out->end(), bytes, bytes + n);
+    return n;
+}
+
 } // namespace
 
 int ImageFileKind(const void* data, size_t size) {
@@ -258,6 +302,56 @@ HBITMAP CreateBitmapFromPackedDib(const void* data, size_t size) {
     if (!data || !PackedDibSizes(data, size, DIB_RGB_COLORS, &headerBytes, &imageBytes))
         return nullptr;
     return SectionFromDib(data, static_cast<const BYTE*>(data) + size - imageBytes, imageBytes);
+}
+
+bool EncodeJpeg(const BYTE* samples, int width, int height, size_t stride, int components,
+                int quality, std::vector<BYTE>& out) {
+    out.clear();
+    if (!samples || width <= 0 || height <= 0 || width > JPEG_MAX_DIMENSION ||
+        height > JPEG_MAX_DIMENSION || (components != 1 && components != 3) || quality < 1 ||
+        quality > 100 || stride < (size_t)width * (size_t)components)
+        return false;
+    JpegSink sink;
+    const bool written = WriteJpeg(samples, width, height, stride, components, quality, sink);
+    if (written && sink.data) out.assign(sink.data, sink.data + sink.size);
+    std::free(sink.data);
+    return written && !out.empty();
+}
+
+bool EncodeGif(const BYTE* indices, int width, int height, size_t stride, const RGBQUAD* palette,
+               int colours, std::vector<BYTE>& out) {
+    out.clear();
+    if (!indices || !palette || width <= 0 || height <= 0 || width > 0xFFFF || height > 0xFFFF ||
+        colours < 1 || colours > 256 || stride < (size_t)width)
+        return false;
+    for (int y = 0; y < height; ++y) {
+        const BYTE* row = indices + (size_t)y * stride;
+        for (int x = 0; x < width; ++x)
+            if (row[x] >= colours) return false;
+    }
+    // The colour table holds 2 to 256 entries, a power of two; what the palette
+    // lacks is black.
+    int tableSize = 2;
+    while (tableSize < colours) tableSize <<= 1;
+    std::vector<GifColorType> table((size_t)tableSize, GifColorType{0, 0, 0});
+    for (int i = 0; i < colours; ++i)
+        table[(size_t)i] = GifColorType{palette[i].rgbRed, palette[i].rgbGreen, palette[i].rgbBlue};
+    ColorMapObject* map = GifMakeMapObject(tableSize, table.data());
+    if (!map) return false;
+    int error = 0;
+    GifFileType* gif = EGifOpen(&out, WriteGifBytes, &error);
+    bool ok = gif != nullptr;
+    if (ok) {
+        ok = EGifPutScreenDesc(gif, width, height, map->BitsPerPixel, 0, map) != GIF_ERROR &&
+             EGifPutImageDesc(gif, 0, 0, width, height, false, nullptr) != GIF_ERROR;
+        for (int y = 0; ok && y < height; ++y)
+            ok = EGifPutLine(gif, const_cast<BYTE*>(indices + (size_t)y * stride), width) !=
+                 GIF_ERROR;
+        if (EGifCloseFile(gif, &error) == GIF_ERROR) ok = false;
+    }
+    GifFreeMapObject(map);
+    if (!ok) out.clear();
+    return ok && !out.empty();
 }
 
 } // namespace xeport

@@ -56,12 +56,8 @@ void ScrollBar(HDC dc, RECT r, const wm::ScrollBarState& b, bool vertical) {
     DeleteObject(brush);
     DeleteObject(pattern);
     const int trackLen = vertical ? track.bottom - track.top : track.right - track.left;
-    const int64_t range = (int64_t)b.max - b.min + 1;
-    if (off || range <= 1 || (b.page && (int64_t)b.page >= range)) return;
-    int thumb = b.page ? (int)((int64_t)trackLen * b.page / range) : arrow;
-    thumb = std::max(thumb, std::min(8, trackLen));
-    const int64_t span = range - (b.page ? (int64_t)b.page : 1);
-    const int at = span > 0 ? (int)((int64_t)(trackLen - thumb) * (b.pos - b.min) / span) : 0;
+    int at = 0, thumb = 0;
+    if (off || !wm::ScrollThumb(b, trackLen, arrow, &at, &thumb)) return;
     RECT t = track;
     if (vertical) {
         t.top = track.top + at;

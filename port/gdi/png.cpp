@@ -42,17 +42,32 @@ bool ReadWindowPixels(HWND hwnd, std::vector<uint32_t>* pixels, int* width, int*
     return true;
 }
 
+bool gdi::WritePng(FILE* f, const uint32_t* pixels, int width, int height, int stride) {
+    if (!f || !pixels || width <= 0 || height <= 0 || stride < width) return false;
+    std::vector<uint8_t> rgb((size_t)width * (size_t)height * 3);
+    uint8_t* out = rgb.data();
+    for (int y = 0; y < height; ++y) {
+        const uint32_t* row = pixels + (size_t)y * (size_t)stride;
+        for (int x = 0; x < width; ++x) {
+            *out++ = (uint8_t)(row[x] >> 16);
+            *out++ = (uint8_t)(row[x] >> 8);
+            *out++ = (uint8_t)row[x];
+        }
+    }
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    image.width = (png_uint_32)width;
+    image.height = (png_uint_32)height;
+    image.format = PNG_FORMAT_RGB;
+    return png_image_write_to_stdio(&image, f, 0, rgb.data(), width * 3, nullptr) != 0;
+}
+
 bool SaveWindowPng(HWND hwnd, const char* path) {
     if (!path || !*path) return false;
     std::vector<uint32_t> px;
     int w = 0, h = 0;
     if (!ReadWindowPixels(hwnd, &px, &w, &h)) return false;
-    std::vector<uint8_t> rgb((size_t)w * (size_t)h * 3);
-    for (size_t i = 0; i < px.size(); ++i) {
-        rgb[i * 3] = (uint8_t)(px[i] >> 16);
-        rgb[i * 3 + 1] = (uint8_t)(px[i] >> 8);
-        rgb[i * 3 + 2] = (uint8_t)px[i];
-    }
     std::string tmp = std::string(path) + ".XXXXXX";
     const int fd = mkstemp(tmp.data());
     if (fd < 0) return false;
@@ -62,13 +77,7 @@ bool SaveWindowPng(HWND hwnd, const char* path) {
         unlink(tmp.c_str());
         return false;
     }
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    image.width = (png_uint_32)w;
-    image.height = (png_uint_32)h;
-    image.format = PNG_FORMAT_RGB;
-    const bool ok = png_image_write_to_stdio(&image, f, 0, rgb.data(), w * 3, nullptr) != 0;
+    const bool ok = gdi::WritePng(f, px.data(), w, h, w);
     const bool closed = std::fclose(f) == 0;
     if (!ok || !closed || std::rename(tmp.c_str(), path) != 0) {
         unlink(tmp.c_str());

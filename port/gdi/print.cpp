@@ -1,7 +1,6 @@
 // The printer "Kestrova PDF": printer DCs drawn by the layer's GDI code, pages
-// written through Cairo as one PDF per document or PNG pages.
-#include <cairo-pdf.h>
-#include <cairo.h>
+// written as PNG files or as one PDF per document, through the PDF module (Cairo)
+// that the first PDF document loads.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,8 +13,11 @@
 #include <unordered_map>
 
 #include <xeport/lasterror.h>
+#include <xeport/module.h>
 #include <xeport/print.h>
 #include <xeport/utf.h>
+
+#include <xeportui/layermodules.h>
 
 #include "gdi.h"
 #include "printer.h"
@@ -31,7 +33,7 @@ struct Job {
     std::string folder;
     std::string base; // folder + name + "-" + number
     std::string pdfTemp;
-    cairo_surface_t* pdf = nullptr;
+    XePdfWriter* pdf = nullptr;
     std::vector<std::string> pngTemps;
     bool png = false;
     bool pageOpen = false;
@@ -116,8 +118,7 @@ bool Exists(const std::string& p) {
 
 void Discard(Job& j) {
     if (j.pdf) {
-        cairo_surface_finish(j.pdf);
-        cairo_surface_destroy(j.pdf);
+        xeport::modules::Pdf()->close(j.pdf);
         j.pdf = nullptr;
         ::unlink(j.pdfTemp.c_str());
     }
@@ -233,11 +234,13 @@ int StartDocW(HDC dc, const DOCINFOW* info) {
     }
     if (!job->png) {
         job->pdfTemp = job->base + ".pdf.part";
-        job->pdf = cairo_pdf_surface_create(job->pdfTemp.c_str(), kWidth * 72.0 / kDpi,
-                                            kHeight * 72.0 / kDpi);
-        if (cairo_surface_status(job->pdf) != CAIRO_STATUS_SUCCESS) {
-            cairo_surface_destroy(job->pdf);
-            job->pdf = nullptr;
+        const XePdfModule* pdf = xeport::modules::Pdf();
+        if (!pdf) {
+            SetLastError(ERROR_MOD_NOT_FOUND);
+            return SP_ERROR;
+        }
+        job->pdf = pdf->open(job->pdfTemp.c_str(), kWidth * 72.0 / kDpi, kHeight * 72.0 / kDpi);
+        if (!job->pdf) {
             ::unlink(job->pdfTemp.c_str());
             SetLastError(ERROR_ACCESS_DENIED);
             return SP_ERROR;
@@ -264,24 +267,16 @@ int EndPage(HDC dc) {
     Job& j = *p->job;
     j.pageOpen = false;
     ++j.pages;
-    cairo_surface_t* img = cairo_image_surface_create_for_data(
-        (unsigned char*)p->bits, CAIRO_FORMAT_RGB24, kWidth, kHeight, kWidth * 4);
-    bool ok = cairo_surface_status(img) == CAIRO_STATUS_SUCCESS;
-    if (ok && j.png) {
+    bool ok;
+    if (j.png) {
         const std::string temp = j.base + "-p" + std::to_string(j.pages) + ".png.part";
-        ok = cairo_surface_write_to_png(img, temp.c_str()) == CAIRO_STATUS_SUCCESS;
+        FILE* f = std::fopen(temp.c_str(), "wb");
+        ok = xeport::gdi::WritePng(f, p->bits, kWidth, kHeight, kWidth);
+        if (f && std::fclose(f) != 0) ok = false;
         j.pngTemps.push_back(temp);
-    } else if (ok) {
-        cairo_t* cr = cairo_create(j.pdf);
-        cairo_scale(cr, 72.0 / kDpi, 72.0 / kDpi);
-        cairo_set_source_surface(cr, img, 0, 0);
-        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
-        cairo_paint(cr);
-        cairo_show_page(cr);
-        ok = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
-        cairo_destroy(cr);
+    } else {
+        ok = xeport::modules::Pdf()->page(j.pdf, p->bits, kWidth, kHeight, kWidth, 72.0 / kDpi);
     }
-    cairo_surface_destroy(img);
     return ok ? 1 : SP_ERROR;
 }
 
@@ -298,9 +293,7 @@ int EndDoc(HDC dc) {
     std::vector<std::string> files;
     bool ok = true;
     if (j->pdf) {
-        cairo_surface_finish(j->pdf);
-        ok = cairo_surface_status(j->pdf) == CAIRO_STATUS_SUCCESS;
-        cairo_surface_destroy(j->pdf);
+        ok = xeport::modules::Pdf()->close(j->pdf);
         j->pdf = nullptr;
         const std::string final = j->base + ".pdf";
         if (ok && ::rename(j->pdfTemp.c_str(), final.c_str()) == 0)

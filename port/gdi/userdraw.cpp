@@ -1,6 +1,8 @@
 // FillRect, FrameRect, InvertRect, DrawFocusRect, DrawEdge and DrawFrameControl in
 // the classic look, with the system colours.
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cmath>
 #include <functional>
 
@@ -17,10 +19,17 @@ RECT Norm(const RECT& r) {
                 std::max(r.top, r.bottom)};
 }
 
+// a + b, held within a LONG: a rectangle reaching the end of the coordinates stays
+// a rectangle when moved by the canvas offset.
+LONG Moved(LONG a, LONG b) {
+    return (LONG)std::clamp<long long>((long long)a + b, INT32_MIN, INT32_MAX);
+}
+
 template <class Make> void PaintLogical(DcState* s, const RECT& r, Make mk) {
     ForCanvases(s, [&](Canvas& cv) {
         PaintRect(cv, mk(cv),
-                  RECT{r.left + cv.off.x, r.top + cv.off.y, r.right + cv.off.x, r.bottom + cv.off.y});
+                  RECT{Moved(r.left, cv.off.x), Moved(r.top, cv.off.y), Moved(r.right, cv.off.x),
+                       Moved(r.bottom, cv.off.y)});
     });
 }
 
@@ -396,22 +405,32 @@ BOOL DrawFocusRect(HDC dc, const RECT* rect) {
                std::to_string(r.right) + " " + std::to_string(r.bottom));
     if (r.right <= r.left || r.bottom <= r.top) return TRUE;
     const Painter inv = SolidPainter(0, 0x55);
-    // Every other pixel of the outline, counted from the top-left corner.
-    auto dot = [&](int x, int y) {
-        if (((x - r.left) + (y - r.top)) & 1) return;
-        ForCanvases(s, [&](Canvas& cv) {
-            PaintPixel(cv, inv, x + cv.off.x, y + cv.off.y);
-            Touch(cv, RECT{x + cv.off.x, y + cv.off.y, x + cv.off.x + 1, y + cv.off.y + 1});
-        });
-    };
-    for (int x = r.left; x < r.right; ++x) {
-        dot(x, r.top);
-        if (r.bottom - 1 > r.top) dot(x, r.bottom - 1);
-    }
-    for (int y = r.top + 1; y < r.bottom - 1; ++y) {
-        dot(r.left, y);
-        if (r.right - 1 > r.left) dot(r.right - 1, y);
-    }
+    ForCanvases(s, [&](Canvas& cv) {
+        // Only the part of the outline inside the clip is walked: a rectangle far
+        // larger than the surface costs no more than one that fits.
+        const RECT b = ClipBox(cv, 0);
+        const long x0 = std::max<long>(r.left, b.left - cv.off.x);
+        const long x1 = std::min<long>(r.right, b.right - cv.off.x);
+        const long y0 = std::max<long>(r.top, b.top - cv.off.y);
+        const long y1 = std::min<long>(r.bottom, b.bottom - cv.off.y);
+        auto inX = [&](long x) { return x >= x0 && x < x1; };
+        auto inY = [&](long y) { return y >= y0 && y < y1; };
+        // Every other pixel of the outline, counted from the top-left corner.
+        auto dot = [&](long x, long y) {
+            if (((x - r.left) + (y - r.top)) & 1) return;
+            const int dx = (int)(x + cv.off.x), dy = (int)(y + cv.off.y);
+            PaintPixel(cv, inv, dx, dy);
+            Touch(cv, RECT{dx, dy, dx + 1, dy + 1});
+        };
+        for (long x = x0; x < x1; ++x) {
+            if (inY(r.top)) dot(x, r.top);
+            if (r.bottom - 1 > r.top && inY(r.bottom - 1)) dot(x, r.bottom - 1);
+        }
+        for (long y = std::max<long>(r.top + 1, y0); y < std::min<long>(r.bottom - 1, y1); ++y) {
+            if (inX(r.left)) dot(r.left, y);
+            if (r.right - 1 > r.left && inX(r.right - 1)) dot(r.right - 1, y);
+        }
+    });
     return TRUE;
 }
 

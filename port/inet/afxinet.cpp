@@ -252,6 +252,7 @@ bool CHttpFile::Open() {
     request.method = m_verb;
     request.url = m_url;
     request.timeoutSeconds = session->TimeoutSeconds();
+    request.bodyLimit = session->BodyLimit();
     request.headers.push_back("Host: " + m_pConnection->m_server +
                               (m_pConnection->m_port != (m_pConnection->m_secure ? 443 : 80)
                                    ? ":" + std::to_string(m_pConnection->m_port)

@@ -1,11 +1,11 @@
 // The HTTP engine over libcurl's multi interface: the waits are ours, so that a
 // transfer can stop after the head, hand the body over piece by piece, and be woken
 // and failed from another thread.
+#include <xeport/clock.h>
 #include <xeport/inet.h>
 
 #include <curl/curl.h>
 
-#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <mutex>
@@ -108,9 +108,26 @@ void Transfer::Abort() {
     if (m_multi) curl_multi_wakeup(static_cast<CURLM*>(m_multi));
 }
 
-int Transfer::Fail(const std::string& text) {
+int Transfer::Fail(const std::string& text, Fault fault) {
     m_error = text;
+    m_fault = fault;
+    m_failed = true;
     return -1;
+}
+
+int Transfer::Ended() {
+    if (m_tooLarge) return Fail("the body is larger than the limit", Fault::TooLarge);
+    return Fail(curl_easy_strerror(static_cast<CURLcode>(m_result)));
+}
+
+int64_t Transfer::Moved() const {
+    CURL* easy = static_cast<CURL*>(m_easy);
+    curl_off_t up = 0, down = 0;
+    long head = 0;
+    curl_easy_getinfo(easy, CURLINFO_SIZE_UPLOAD_T, &up);
+    curl_easy_getinfo(easy, CURLINFO_SIZE_DOWNLOAD_T, &down);
+    curl_easy_getinfo(easy, CURLINFO_HEADER_SIZE, &head);
+    return static_cast<int64_t>(up) + static_cast<int64_t>(down) + head;
 }
 
 long Transfer::NewConnections() const {
@@ -146,6 +163,12 @@ size_t Transfer::OnHeader(char* data, size_t size, size_t count, void* p) {
 size_t Transfer::OnBody(char* data, size_t size, size_t count, void* p) {
     auto* self = static_cast<Transfer*>(p);
     const size_t n = size * count;
+    // A body past the limit is never handed over: the short count ends the transfer.
+    if (self->m_bodyLimit > 0 && static_cast<int64_t>(n) > self->m_bodyLimit - self->m_bodyBytes) {
+        self->m_tooLarge = true;
+        return 0;
+    }
+    self->m_bodyBytes += static_cast<int64_t>(n);
     // Body bytes can come in the same read as the head: they wait for Read.
     if (self->m_sink) {
         self->m_sink(self->m_context, data, n);
@@ -159,11 +182,18 @@ size_t Transfer::OnBody(char* data, size_t size, size_t count, void* p) {
 int Transfer::Open(const Request& request, ConnectionCache* cache) {
     Close();
     m_aborted.store(false);
-    m_done = m_headDone = m_usedProxy = false;
+    m_done = m_headDone = m_usedProxy = m_failed = m_tooLarge = false;
+    m_fault = Fault::None;
     m_result = 0;
     m_status = 0;
     m_head.clear();
     m_error.clear();
+    m_deadline = request.deadlineMs;
+    m_stallMs = request.timeoutSeconds > 0 ? static_cast<uint64_t>(request.timeoutSeconds) * 1000 : 0;
+    m_lastProgress = ClockTickMs();
+    m_lastMoved = 0;
+    m_bodyLimit = request.bodyLimit > 0 ? request.bodyLimit : 0;
+    m_bodyBytes = 0;
     if (!m_easy || !m_multi) return Fail("no transfer handle");
     CURL* easy = static_cast<CURL*>(m_easy);
     curl_easy_reset(easy);
@@ -193,17 +223,25 @@ int Transfer::Open(const Request& request, ConnectionCache* cache) {
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Transfer::OnBody);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
     curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, 256L * 1024);
-    // Never the environment's proxy: the caller chose one, or none.
+    // Never the environment's proxy or exemptions: the caller chose a proxy, or none.
+    // A proxy without a scheme is an HTTP proxy.
     curl_easy_setopt(easy, CURLOPT_PROXY, request.proxy.c_str());
     curl_easy_setopt(easy, CURLOPT_PROXYTYPE, (long)CURLPROXY_HTTP);
+    curl_easy_setopt(easy, CURLOPT_NOPROXY, "");
+    // No account of the user's, a Kerberos ticket included, goes to a SOCKS proxy.
+    curl_easy_setopt(easy, CURLOPT_SOCKS5_AUTH, (long)CURLAUTH_NONE);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!request.caFile.empty()) curl_easy_setopt(easy, CURLOPT_CAINFO, request.caFile.c_str());
-    if (request.timeoutSeconds > 0) {
-        curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, (long)request.timeoutSeconds);
-        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
-        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, (long)request.timeoutSeconds);
+    curl_easy_setopt(easy, CURLOPT_PROXY_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(easy, CURLOPT_PROXY_SSL_VERIFYHOST, 2L);
+    if (!request.caFile.empty()) {
+        curl_easy_setopt(easy, CURLOPT_CAINFO, request.caFile.c_str());
+        curl_easy_setopt(easy, CURLOPT_PROXY_CAINFO, request.caFile.c_str());
     }
+    // The time limits are ours (Pump), on the layer's clock; libcurl's own stall check
+    // averages over the upload, so an answer that never comes after a large body
+    // would slip through it.
+    if (request.timeoutSeconds > 0) curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, (long)request.timeoutSeconds);
     if (request.keepAlive && cache && cache->m_share) {
         curl_easy_setopt(easy, CURLOPT_SHARE, static_cast<CURLSH*>(cache->m_share));
         curl_easy_setopt(easy, CURLOPT_MAXCONNECTS, (long)cache->m_max);
@@ -239,15 +277,25 @@ int Transfer::Open(const Request& request, ConnectionCache* cache) {
         // Ended without a head (the peer closed): nothing to read.
         if (m_status == 0) return Fail("no answer");
     }
+    if (m_bodyLimit > 0 && m_status >= 200 && m_status != 204 && m_status != 304 &&
+        strcasecmp(request.method.c_str(), "HEAD") != 0) {
+        curl_off_t declared = -1;
+        curl_easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &declared);
+        if (declared > m_bodyLimit) return Fail("the body is larger than the limit", Fault::TooLarge);
+    }
     m_usedProxy = !request.proxy.empty();
     return 0;
 }
 
 template <class Done> int Transfer::Pump(Done done, int timeoutSeconds) {
     CURLM* multi = static_cast<CURLM*>(m_multi);
-    const auto start = std::chrono::steady_clock::now();
+    const uint64_t start = ClockTickMs();
+    const uint64_t waitEnd = timeoutSeconds > 0 ? start + static_cast<uint64_t>(timeoutSeconds) * 1000 : 0;
+    // A stall is time spent waiting here: the caller's own pauses between calls are
+    // none of the server's doing.
+    m_lastProgress = start;
     while (!m_done && !done()) {
-        if (m_aborted.load()) return Fail("aborted");
+        if (m_aborted.load()) return Fail("aborted", Fault::Aborted);
         int running = 0;
         if (curl_multi_perform(multi, &running) != CURLM_OK) return Fail("transfer failed");
         int queued = 0;
@@ -257,23 +305,38 @@ template <class Done> int Transfer::Pump(Done done, int timeoutSeconds) {
                 m_result = msg->data.result;
             }
         }
+        // The limits are looked at after every perform, before what it brought is
+        // taken: whatever arrives once they have passed is late and never handed over.
+        const uint64_t now = ClockTickMs();
+        uint64_t until = 0; // the earliest limit
+        for (uint64_t limit : {m_deadline, waitEnd, m_stallMs ? m_lastProgress + m_stallMs : uint64_t(0)})
+            if (limit && (!until || limit < until)) until = limit;
+        if (until && now >= until) return Fail("timed out", Fault::TimedOut);
+        const int64_t moved = Moved();
+        if (moved != m_lastMoved) {
+            m_lastMoved = moved;
+            m_lastProgress = now;
+        }
         if (m_done) {
-            if (m_result != CURLE_OK) return Fail(curl_easy_strerror(static_cast<CURLcode>(m_result)));
+            // What came before a failure is handed over first (the head to Open, body
+            // bytes to Read); the failure follows.
+            if (m_result != CURLE_OK && !done()) return Ended();
             break;
         }
         if (done()) break;
-        if (m_aborted.load()) return Fail("aborted");
-        if (timeoutSeconds > 0 &&
-            std::chrono::steady_clock::now() - start > std::chrono::seconds(timeoutSeconds))
-            return Fail("timed out");
-        curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+        if (m_aborted.load()) return Fail("aborted", Fault::Aborted);
+        // A pinned clock moves without waking the wait: it is looked at again soon.
+        uint64_t wait = ClockIsPinned() ? 50 : 1000;
+        if (until && until - now < wait) wait = until - now;
+        curl_multi_poll(multi, nullptr, 0, static_cast<int>(wait), nullptr);
     }
-    if (m_aborted.load()) return Fail("aborted");
+    if (m_aborted.load()) return Fail("aborted", Fault::Aborted);
     return 0;
 }
 
 long Transfer::Read(Sink sink, void* context, int timeoutSeconds) {
-    if (m_aborted.load()) return Fail("aborted");
+    if (m_failed) return -1;
+    if (m_aborted.load()) return Fail("aborted", Fault::Aborted);
     if (!m_running) return m_error.empty() ? 0 : -1;
     if (!m_pending.empty()) {
         const long n = static_cast<long>(m_pending.size());
@@ -281,7 +344,7 @@ long Transfer::Read(Sink sink, void* context, int timeoutSeconds) {
         m_pending.clear();
         return n;
     }
-    if (m_done) return 0;
+    if (m_done) return m_result == CURLE_OK ? 0 : Ended();
     m_sink = sink;
     m_context = context;
     m_delivered = 0;

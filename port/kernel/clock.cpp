@@ -1,8 +1,14 @@
 #include <xeport/clock.h>
+#include <xeport/synch.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <ctime>
 #include <mutex>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -42,6 +48,32 @@ void NotifyListeners() {
             l.fn(l.context);
 }
 
+// Threads in Sleep on the pinned clock, each with the tick it waits for. The
+// clock's writers wake those whose tick has come and take them off the list.
+struct Sleeper {
+    uint64_t until;
+    bool woken;
+};
+std::mutex g_sleepMutex;
+std::condition_variable g_sleepWake;
+std::vector<Sleeper*> g_sleepers;
+
+void WakeSleepers() {
+    std::lock_guard<std::mutex> lock(g_sleepMutex);
+    const bool pinned = g_pinned.load(std::memory_order_acquire);
+    const uint64_t now = g_tick.load(std::memory_order_relaxed);
+    bool any = false;
+    for (Sleeper* s : g_sleepers)
+        if (!pinned || s->until <= now) {
+            s->woken = true;
+            any = true;
+        }
+    if (!any) return;
+    g_sleepers.erase(std::remove_if(g_sleepers.begin(), g_sleepers.end(), [](Sleeper* s) { return s->woken; }),
+                     g_sleepers.end());
+    g_sleepWake.notify_all();
+}
+
 int64_t FloorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
 
 } // namespace
@@ -62,6 +94,7 @@ void ClockPin(uint64_t tickMs, int64_t unixMs) {
     g_tick.store(tickMs, std::memory_order_relaxed);
     g_unix.store(unixMs, std::memory_order_relaxed);
     g_pinned.store(true, std::memory_order_release);
+    WakeSleepers();
     NotifyListeners();
 }
 
@@ -70,12 +103,19 @@ void ClockAdvance(int64_t ms) {
         return;
     g_tick.fetch_add((uint64_t)ms, std::memory_order_relaxed);
     g_unix.fetch_add(ms, std::memory_order_relaxed);
+    WakeSleepers();
     NotifyListeners();
 }
 
 void ClockUnpin() {
     g_pinned.store(false, std::memory_order_release);
+    WakeSleepers();
     NotifyListeners();
+}
+
+int ClockSleeperCount() {
+    std::lock_guard<std::mutex> lock(g_sleepMutex);
+    return (int)g_sleepers.size();
 }
 
 int ClockAddListener(ClockListener listener, void* context) {
@@ -135,6 +175,28 @@ DWORD GetTickCount() { return (DWORD)xeport::ClockTickMs(); }
 
 ULONGLONG GetTickCount64() { return xeport::ClockTickMs(); }
 
+void Sleep(DWORD ms) {
+    if (ms == 0) {
+        std::this_thread::yield();
+        return;
+    }
+    uint64_t left = ms;
+    {
+        std::unique_lock<std::mutex> lock(g_sleepMutex);
+        if (g_pinned.load(std::memory_order_acquire)) {
+            const uint64_t start = g_tick.load(std::memory_order_relaxed);
+            Sleeper me{start + ms, false};
+            g_sleepers.push_back(&me);
+            g_sleepWake.wait(lock, [&] { return me.woken; });
+            if (g_pinned.load(std::memory_order_acquire)) return;
+            // Unpinned meanwhile: the part the pinned clock did not cover is slept.
+            const uint64_t moved = g_tick.load(std::memory_order_relaxed) - start;
+            left = moved >= ms ? 0 : ms - moved;
+        }
+    }
+    if (left) std::this_thread::sleep_for(std::chrono::milliseconds(left));
+}
+
 void GetSystemTime(LPSYSTEMTIME st) { xeport::UnixMsToSystemTime(xeport::ClockUnixMs(), false, st); }
 
 void GetLocalTime(LPSYSTEMTIME st) { xeport::UnixMsToSystemTime(xeport::ClockUnixMs(), true, st); }
@@ -144,3 +206,4 @@ void GetSystemTimeAsFileTime(LPFILETIME ft) {
     ft->dwLowDateTime = (DWORD)v;
     ft->dwHighDateTime = (DWORD)(v >> 32);
 }
+

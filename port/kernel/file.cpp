@@ -7,10 +7,12 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include <xeport/lasterror.h>
+#include <xeport/utf.h>
 
 namespace {
 
@@ -294,6 +296,79 @@ bool PathRename(const char* from, const char* to) {
     return ::rename(from, to) == 0 ? true : FailErrno();
 }
 
+namespace {
+
+bool RenameNoReplace(const char* from, const char* to) {
+    return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0;
+}
+
+// A copy of a regular file beside the target, moved in without replacing; the
+// copy goes again when that fails.
+bool CopyAcross(const char* from, const char* to) {
+    const int in = ::open(from, O_RDONLY | O_CLOEXEC);
+    if (in < 0) return FailErrno();
+    struct stat st {};
+    if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const int e = S_ISREG(st.st_mode) ? errno : EISDIR;
+        ::close(in);
+        errno = e;
+        return FailErrno();
+    }
+    std::string temp = std::string(to) + ".move-XXXXXX";
+    const int out = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (out < 0) {
+        const int e = errno;
+        ::close(in);
+        errno = e;
+        return FailErrno();
+    }
+    bool ok = true;
+    char buf[65536];
+    for (;;) {
+        const ssize_t n = ::read(in, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            ok = false;
+            break;
+        }
+        if (n == 0) break;
+        for (ssize_t done = 0; done < n;) {
+            const ssize_t w = ::write(out, buf + done, (size_t)(n - done));
+            if (w < 0 && errno == EINTR) continue;
+            if (w <= 0) {
+                ok = false;
+                break;
+            }
+            done += w;
+        }
+        if (!ok) break;
+    }
+    int e = ok ? 0 : errno;
+    ::close(in);
+    if (ok && (::fchmod(out, st.st_mode & 07777) != 0 || ::fsync(out) != 0)) ok = false, e = errno;
+    ::close(out);
+    if (ok && !RenameNoReplace(temp.c_str(), to)) ok = false, e = errno;
+    if (!ok) {
+        ::unlink(temp.c_str());
+        errno = e ? e : EIO;
+        return FailErrno();
+    }
+    ::unlink(from);
+    return true;
+}
+
+} // namespace
+
+bool PathMove(const char* from, const char* to) {
+    if (RenameNoReplace(from, to)) return true;
+    if (errno == EXDEV && CopyAcross(from, to)) return true;
+    if (errno == EEXIST) {
+        SetLastError(183); // ERROR_ALREADY_EXISTS, as a move answers
+        return false;
+    }
+    return FailErrno();
+}
+
 bool PathResolve(const char* path, std::string& out) {
     char* real = ::realpath(path, nullptr);
     if (!real) return FailErrno();
@@ -346,3 +421,43 @@ bool WorkingFolder(std::string& out) {
 }
 
 } // namespace xeport
+
+namespace {
+
+std::string Native(LPCWSTR path) {
+    return path ? xeport::Utf16ToUtf8(path) : std::string();
+}
+
+} // namespace
+
+BOOL MoveFileW(LPCWSTR from, LPCWSTR to) {
+    if (!from || !to || !*from || !*to) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    return xeport::PathMove(Native(from).c_str(), Native(to).c_str()) ? TRUE : FALSE;
+}
+
+DWORD GetFileAttributesW(LPCWSTR path) {
+    xeport::FileStatus st;
+    DWORD error = 0;
+    if (!path || !xeport::FileStatusOf(Native(path).c_str(), st, &error)) {
+        SetLastError(path ? error : ERROR_INVALID_PARAMETER);
+        return INVALID_FILE_ATTRIBUTES;
+    }
+    if (st.folder) return FILE_ATTRIBUTE_DIRECTORY | (st.ownerWritable ? 0 : FILE_ATTRIBUTE_READONLY);
+    return st.ownerWritable ? FILE_ATTRIBUTE_ARCHIVE : FILE_ATTRIBUTE_READONLY;
+}
+
+BOOL SetFileAttributesW(LPCWSTR path, DWORD attributes) {
+    const std::string native = Native(path);
+    struct stat st {};
+    if (!path || ::stat(native.c_str(), &st) != 0) {
+        if (!path) errno = EINVAL;
+        return FailErrno() ? TRUE : FALSE;
+    }
+    mode_t mode = st.st_mode & 07777;
+    mode = (attributes & FILE_ATTRIBUTE_READONLY) ? (mode & ~(mode_t)0222) : (mode | S_IWUSR);
+    if (::chmod(native.c_str(), mode) != 0) return FailErrno() ? TRUE : FALSE;
+    return TRUE;
+}

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <string>
 
+#include <unicode/uchar.h>
+
 namespace {
 
 // Half-width katakana U+FF61 to U+FF9F and what they are at full width.
@@ -138,4 +140,37 @@ int LCMapStringW(LCID lcid, DWORD flags, LPCWSTR src, int srcChars, LPWSTR dest,
     }
     std::memcpy(dest, out.data(), sizeof(char16_t) * out.size());
     return (int)out.size();
+}
+
+namespace {
+
+template <class F> DWORD MapCase(LPWSTR text, DWORD chars, F map) {
+    if (!text) return 0;
+    for (DWORD i = 0; i < chars; ++i) {
+        const char16_t c = text[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < chars && text[i + 1] >= 0xDC00 &&
+            text[i + 1] <= 0xDFFF) {
+            const UChar32 cp = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+            const UChar32 m = map(cp);
+            if (m >= 0x10000) {
+                text[i] = (char16_t)(0xD800 + ((m - 0x10000) >> 10));
+                text[i + 1] = (char16_t)(0xDC00 + ((m - 0x10000) & 0x3FF));
+            }
+            ++i;
+            continue;
+        }
+        const UChar32 m = map((UChar32)c);
+        if (m < 0x10000) text[i] = (char16_t)m;
+    }
+    return chars;
+}
+
+} // namespace
+
+DWORD CharUpperBuffW(LPWSTR text, DWORD chars) {
+    return MapCase(text, chars, [](UChar32 c) { return u_toupper(c); });
+}
+
+DWORD CharLowerBuffW(LPWSTR text, DWORD chars) {
+    return MapCase(text, chars, [](UChar32 c) { return u_tolower(c); });
 }

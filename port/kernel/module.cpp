@@ -6,12 +6,14 @@
 
 #include <dirent.h>
 #include <dlfcn.h>
+#include <link.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -199,6 +201,53 @@ Loaded* Find(void* handle) {
     return nullptr;
 }
 
+// Under Lock(): one more reference of ours on a module dlopen holds one more for.
+void AddReferenceLocked(void* handle) {
+    if (Loaded* m = Find(handle))
+        ++m->refs;
+    else
+        Table().push_back({handle, 1});
+}
+
+// The program's own handle: never closed.
+void* MainHandle() {
+    static void* main = ::dlopen(nullptr, RTLD_LAZY);
+    return main;
+}
+
+// Modules GetModuleHandleW found without taking a reference, with their files, so
+// that a handle can be checked against what is still loaded before it is used.
+std::unordered_map<void*, std::string>& Found() {
+    static auto* m = new std::unordered_map<void*, std::string>;
+    return *m;
+}
+
+// The handle of a loaded file without a reference of its own; null when it is not
+// loaded.
+void* LoadedHandleOf(const std::string& file) {
+    void* h = ::dlopen(file.c_str(), RTLD_LAZY | RTLD_NOLOAD);
+    if (h) ::dlclose(h); // another reference keeps it loaded
+    return h;
+}
+
+// Under Lock(): the handle names a module loaded now.
+bool LiveLocked(void* h) {
+    if (!h) return false;
+    if (h == MainHandle() || Find(h)) return true;
+    auto it = Found().find(h);
+    if (it == Found().end()) return false;
+    if (LoadedHandleOf(it->second) == h) return true;
+    Found().erase(it);
+    return false;
+}
+
+std::string FileOfHandle(void* h) {
+    if (h == MainHandle()) return xeport::ProgramPath();
+    link_map* lm = nullptr;
+    if (::dlinfo(h, RTLD_DI_LINKMAP, &lm) != 0 || !lm || !lm->l_name) return {};
+    return lm->l_name;
+}
+
 } // namespace
 
 HMODULE LoadLibraryW(LPCWSTR path) {
@@ -221,10 +270,7 @@ HMODULE LoadLibraryW(LPCWSTR path) {
     }
     std::lock_guard<std::mutex> lock(Lock());
     // dlopen counts as well: one of its references per reference of ours.
-    if (Loaded* m = Find(h))
-        ++m->refs;
-    else
-        Table().push_back({h, 1});
+    AddReferenceLocked(h);
     return (HMODULE)h;
 }
 
@@ -236,7 +282,7 @@ FARPROC GetProcAddress(HMODULE module, LPCSTR name) {
             SetLastError(ERROR_PROC_NOT_FOUND);
             return nullptr;
         }
-        if (!module || !Find(module)) {
+        if (!LiveLocked(module)) {
             SetLastError(ERROR_INVALID_HANDLE);
             return nullptr;
         }
@@ -342,4 +388,111 @@ HMODULE xeport::BuiltinModule(LPCWSTR name) {
     b->name = n;
     Builtins().push_back(b);
     return (HMODULE)&b->tag;
+}
+
+HMODULE xeport::LiveModule(HMODULE module) {
+    std::lock_guard<std::mutex> lock(Lock());
+    return LiveLocked(module) ? module : nullptr;
+}
+
+HMODULE GetModuleHandleW(LPCWSTR name) {
+    if (!name) return (HMODULE)MainHandle();
+    {
+        std::lock_guard<std::mutex> lock(Lock());
+        if (Builtin* b = BuiltinByName(name)) return (HMODULE)&b->tag;
+    }
+    const std::string file = Resolve(name);
+    void* h = file.empty() ? nullptr : LoadedHandleOf(file);
+    if (!h) {
+        SetLastError(ERROR_MOD_NOT_FOUND);
+        return nullptr;
+    }
+    std::lock_guard<std::mutex> lock(Lock());
+    if (!Find(h) && h != MainHandle()) Found()[h] = file;
+    return (HMODULE)h;
+}
+
+BOOL GetModuleHandleExW(DWORD flags, LPCWSTR name, HMODULE* module) {
+    if (!module) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    *module = nullptr;
+    void* h = nullptr;
+    std::string file;
+    if (flags & GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS) {
+        Dl_info info;
+        link_map* lm = nullptr;
+        if (!::dladdr1((const void*)name, &info, (void**)&lm, RTLD_DL_LINKMAP) || !lm) {
+            SetLastError(ERROR_MOD_NOT_FOUND);
+            return FALSE;
+        }
+        if (!lm->l_name || !lm->l_name[0]) {
+            *module = (HMODULE)MainHandle();
+            return TRUE;
+        }
+        file = lm->l_name;
+        h = LoadedHandleOf(file);
+    } else {
+        h = GetModuleHandleW(name);
+        if (h == MainHandle() || !h) {
+            *module = (HMODULE)h;
+            return h != nullptr;
+        }
+        std::lock_guard<std::mutex> lock(Lock());
+        if (Builtin* b = FindBuiltin(h)) {
+            if (!(flags & GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT)) ++b->refs;
+            *module = (HMODULE)h;
+            return TRUE;
+        }
+        file = FileOfHandle(h);
+    }
+    if (!h || file.empty()) {
+        SetLastError(ERROR_MOD_NOT_FOUND);
+        return FALSE;
+    }
+    if (!(flags & GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT)) {
+        // The reference of LoadLibraryW: dlopen's own count goes with it.
+        void* again = ::dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD);
+        if (again != h) {
+            if (again) ::dlclose(again);
+            SetLastError(ERROR_MOD_NOT_FOUND);
+            return FALSE;
+        }
+        std::lock_guard<std::mutex> lock(Lock());
+        AddReferenceLocked(h);
+        Found().erase(h);
+    } else {
+        std::lock_guard<std::mutex> lock(Lock());
+        if (!Find(h)) Found()[h] = file;
+    }
+    *module = (HMODULE)h;
+    return TRUE;
+}
+
+DWORD GetModuleFileNameW(HMODULE module, LPWSTR out, DWORD size) {
+    std::string file;
+    {
+        std::lock_guard<std::mutex> lock(Lock());
+        void* h = module ? (void*)module : MainHandle();
+        if (LiveLocked(h)) file = FileOfHandle(h);
+    }
+    if (file.empty()) {
+        SetLastError(ERROR_MOD_NOT_FOUND);
+        return 0;
+    }
+    const std::u16string wide = xeport::Utf8ToUtf16(file);
+    if (!out || size == 0) {
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return 0;
+    }
+    if (wide.size() + 1 > size) {
+        wide.copy(out, size - 1);
+        out[size - 1] = 0;
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return size;
+    }
+    wide.copy(out, wide.size());
+    out[wide.size()] = 0;
+    return (DWORD)wide.size();
 }

@@ -12,6 +12,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -148,4 +150,54 @@ void xeport::ProcessClose(ProcessHandle* p) {
 bool xeport::ProcessIsGone(DWORD processId) {
     if (processId == 0 || processId > (DWORD)INT32_MAX) return false;
     return ::kill((pid_t)processId, 0) != 0 && errno == ESRCH;
+}
+
+namespace {
+
+// The C library's environment calls are not safe against each other.
+std::mutex g_environment;
+
+bool ValidName(LPCWSTR name) {
+    if (!name || !*name) return false;
+    for (LPCWSTR p = name; *p; ++p)
+        if (*p == u'=') return false;
+    return true;
+}
+
+} // namespace
+
+DWORD GetEnvironmentVariableW(LPCWSTR name, LPWSTR buffer, DWORD size) {
+    if (!ValidName(name)) {
+        SetLastError(203);
+        return 0;
+    }
+    std::u16string value;
+    {
+        std::lock_guard<std::mutex> lock(g_environment);
+        const char* v = std::getenv(xeport::Utf16ToUtf8(name).c_str());
+        if (!v) {
+            SetLastError(203);
+            return 0;
+        }
+        value = xeport::Utf8ToUtf16(v);
+    }
+    if (!buffer || size <= value.size()) return (DWORD)value.size() + 1;
+    value.copy(buffer, value.size());
+    buffer[value.size()] = 0;
+    return (DWORD)value.size();
+}
+
+BOOL SetEnvironmentVariableW(LPCWSTR name, LPCWSTR value) {
+    if (!ValidName(name)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    const std::string n = xeport::Utf16ToUtf8(name);
+    std::lock_guard<std::mutex> lock(g_environment);
+    const int r = value ? ::setenv(n.c_str(), xeport::Utf16ToUtf8(value).c_str(), 1) : ::unsetenv(n.c_str());
+    if (r != 0) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return FALSE;
+    }
+    return TRUE;
 }

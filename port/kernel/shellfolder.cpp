@@ -1,11 +1,13 @@
 // Special folders: each CSIDL the system asks for maps to one folder of the XDG
-// layout (the one written table below); the Windows and system folders have none.
+// layout (the one written table below); the Windows and system folders are the
+// system folder of xeport/sysdir.h (the program's folder unless a test sets one).
 #include <cerrno>
 #include <cstdlib>
 #include <string>
 #include <sys/stat.h>
 
 #include "xeport/shlobj.h"
+#include "xeport/sysdir.h"
 #include "xeport/utf.h"
 
 namespace {
@@ -48,6 +50,9 @@ std::string FolderOf(int csidl) {
         return XdgBase("XDG_DATA_HOME", ".local/share");
     case CSIDL_PROFILE:
         return HomeChild("");
+    case CSIDL_WINDOWS:
+    case CSIDL_SYSTEM:
+        return xeport::SystemFolder();
     default:
         return std::string();
     }

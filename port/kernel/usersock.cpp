@@ -1,14 +1,19 @@
 #include "xeport/usersock.h"
 
+#include "folderlock.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+
+#include <openssl/sha.h>
 
 namespace xeport {
 namespace {
@@ -53,8 +58,27 @@ int Wait(int fd, short events, int timeoutMs) {
 
 } // namespace
 
-bool UserSocketPath(const std::string& name, std::string& path) {
-    if (!NameIsPlain(name)) return false;
+namespace kernel {
+
+FolderLock::FolderLock(const std::string& folder) {
+    m_fd = open((folder + "/.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (m_fd < 0) return;
+    int r;
+    do r = flock(m_fd, LOCK_EX);
+    while (r != 0 && errno == EINTR);
+    if (r != 0) {
+        close(m_fd);
+        m_fd = -1;
+    }
+}
+
+FolderLock::~FolderLock() {
+    if (m_fd >= 0) close(m_fd);
+}
+
+} // namespace kernel
+
+bool UserSocketFolder(std::string& folder) {
     std::string base;
     const char* run = std::getenv("XDG_RUNTIME_DIR");
     if (run && run[0] == '/') {
@@ -64,9 +88,34 @@ bool UserSocketPath(const std::string& name, std::string& path) {
         base = std::string(tmp && tmp[0] == '/' ? tmp : "/tmp") + "/kestrova-" + std::to_string(geteuid());
     }
     if (!PrivateDir(base)) return false;
+    folder = base;
+    return true;
+}
+
+bool UserSocketPath(const std::string& name, std::string& path) {
+    if (!NameIsPlain(name)) return false;
+    std::string base;
+    if (!UserSocketFolder(base)) return false;
     path = base + "/" + name;
     sockaddr_un addr;
     return FillAddr(path, addr);
+}
+
+std::string UserObjectKey(const std::string& name) {
+    static const char kHex[] = "0123456789abcdef";
+    auto hex = [](const unsigned char* p, size_t n) {
+        std::string out;
+        out.reserve(n * 2);
+        for (size_t i = 0; i < n; ++i) {
+            out += kHex[p[i] >> 4];
+            out += kHex[p[i] & 15];
+        }
+        return out;
+    };
+    if (name.size() * 2 <= 48) return hex((const unsigned char*)name.data(), name.size());
+    unsigned char digest[SHA256_DIGEST_LENGTH];
+    SHA256((const unsigned char*)name.data(), name.size(), digest);
+    return "h" + hex(digest, sizeof digest).substr(0, 47);
 }
 
 bool UserSocketPeerIsSelf(int fd) {
@@ -87,6 +136,46 @@ int UserSocketListen(const std::string& path) {
         return -1;
     }
     return fd;
+}
+
+int UserSocketListenExclusive(const std::string& path) {
+    sockaddr_un addr;
+    if (!FillAddr(path, addr)) return -1;
+    // Deciding that a file is a leftover and replacing it is one step for all
+    // processes of the user.
+    const size_t slash = path.rfind('/');
+    kernel::FolderLock guard(slash == std::string::npos ? std::string(".") : path.substr(0, slash));
+    if (!guard.Held()) return -1;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd < 0) return -1;
+        if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) == 0) {
+            if (listen(fd, 16) == 0) return fd;
+            close(fd);
+            return -1;
+        }
+        const int bindError = errno;
+        close(fd);
+        if (bindError != EADDRINUSE || attempt > 0) {
+            errno = bindError;
+            return -1;
+        }
+        // The file is there: a listener answers a connect, a leftover does not.
+        int probe = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (probe < 0) return -1;
+        int r;
+        do r = connect(probe, reinterpret_cast<sockaddr*>(&addr), sizeof(addr));
+        while (r != 0 && errno == EINTR);
+        const int connectError = errno;
+        close(probe);
+        if (r == 0 || connectError != ECONNREFUSED) {
+            errno = EADDRINUSE;
+            return -1;
+        }
+        unlink(path.c_str());
+    }
+    errno = EADDRINUSE;
+    return -1;
 }
 
 int UserSocketAccept(int listener, int timeoutMs) {
@@ -134,9 +223,13 @@ bool UserSocketWrite(int fd, const void* data, size_t size, int timeoutMs) {
     const char* p = static_cast<const char*>(data);
     size_t done = 0;
     while (done < size) {
-        if (Wait(fd, POLLOUT, timeoutMs) != 1) return false;
+        // Room in the socket is the rule: wait only when there is none.
         ssize_t n = send(fd, p + done, size - done, MSG_NOSIGNAL | MSG_DONTWAIT);
-        if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            if (Wait(fd, POLLOUT, timeoutMs) != 1) return false;
+            continue;
+        }
         if (n < 0) return false;
         done += (size_t)n;
     }

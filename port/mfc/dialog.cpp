@@ -1,5 +1,7 @@
 // Modeless dialogs on templates.
 #include <xeport/mfc.h>
+#include <xeport/module.h>
+#include <xeport/resource.h>
 
 namespace {
 
@@ -32,6 +34,24 @@ BOOL CDialog::CreateIndirect(const DLGTEMPLATE* tpl, CWnd* parent, void* initPar
         return CreateDialogIndirectParamW(nullptr, tpl, owner, NoDialogProc, (LPARAM)initParam);
     });
     return h && m_hWnd == h;
+}
+
+INT_PTR CDialog::DoModal() {
+    if (m_hWnd) return -1;
+    const HMODULE module = m_hResource ? m_hResource : GetModuleHandleW(nullptr);
+    const DLGTEMPLATE* tpl = (const DLGTEMPLATE*)xeport::ResourceBytes(
+        module, MAKEINTRESOURCEW(m_nIDTemplate), RT_DIALOG, nullptr);
+    if (!tpl) tpl = xeport::FindDialogTemplate(MAKEINTRESOURCEW(m_nIDTemplate));
+    if (!tpl) return -1;
+    const HWND owner = m_pParentWnd ? m_pParentWnd->m_hWnd : nullptr;
+    INT_PTR result = -1;
+    // The dialog's window is this object's from its first message; the loop runs
+    // inside, and the window is gone when it returns.
+    CreateAttached([&]() -> HWND {
+        result = DialogBoxIndirectParamW(nullptr, tpl, owner, NoDialogProc, 0);
+        return nullptr;
+    });
+    return result;
 }
 
 BOOL CDialog::OnInitDialog() {

@@ -9,13 +9,11 @@
 #include <algorithm>
 #include <atomic>
 
+#include <xeportcom/oneinterface.h>
+
 namespace {
 
 std::atomic<bool> g_containment{false};
-
-// Property-change notifications are not events.
-const IID kPropertyNotifySink = {
-    0x9BFBBC02, 0xEFF1, 0x101A, {0x84, 0xED, 0x00, 0xAA, 0x00, 0x34, 0x1D, 0x07}};
 
 // A read-only stream over a framework file, from the file's position on.
 class FileStream final : public IStream {
@@ -83,17 +81,8 @@ template <class T> void ReleaseInto(T*& p) {
 }
 
 // IDispatch of objects answered by identifier alone: no type information, no names.
-class UntypedDispatch : public IDispatch {
+class UntypedDispatch : public xeport::com::NoTypeInfo<IDispatch> {
 public:
-    HRESULT GetTypeInfoCount(UINT* n) override {
-        if (!n) return E_POINTER;
-        *n = 0;
-        return S_OK;
-    }
-    HRESULT GetTypeInfo(UINT, LCID, ITypeInfo** out) override {
-        if (out) *out = nullptr;
-        return DISP_E_BADINDEX;
-    }
     HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override {
         return DISP_E_UNKNOWNNAME;
     }
@@ -392,6 +381,14 @@ BOOL COleControlContainer::GetAmbientProp(COleControlSite*, DISPID id, VARIANT* 
         V_VT(value) = VT_I4;
         V_I4(value) = (LONG)GetUserDefaultLCID();
         return TRUE;
+    case DISPID_AMBIENT_FONT: {
+        // The default font of objects, a new one for each control that asks.
+        IDispatch* font = nullptr;
+        if (FAILED(OleCreateFontIndirect(nullptr, IID_IFontDisp, (void**)&font)) || !font) return FALSE;
+        V_VT(value) = VT_DISPATCH;
+        V_DISPATCH(value) = font;
+        return TRUE;
+    }
     case DISPID_AMBIENT_BACKCOLOR:
     case DISPID_AMBIENT_FORECOLOR:
         // System colours in their OLE_COLOR form.
@@ -475,7 +472,8 @@ HRESULT COleControlSite::CreateControl(CWnd* wndCtrl, REFCLSID clsid, LPCWSTR, D
         if (init) init->Release();
     }
     if (SUCCEEDED(hr)) {
-        // The first outgoing interface that is not property notification.
+        // The first outgoing interface that is not property notification (those
+        // are not events).
         IConnectionPointContainer* points = nullptr;
         if (SUCCEEDED(m_pObject->QueryInterface(IID_IConnectionPointContainer, (void**)&points)) &&
             points) {
@@ -486,7 +484,7 @@ HRESULT COleControlSite::CreateControl(CWnd* wndCtrl, REFCLSID clsid, LPCWSTR, D
                 while (!m_pEventPoint && list->Next(1, &point, &got) == S_OK && got == 1) {
                     IID iid{};
                     if (SUCCEEDED(point->GetConnectionInterface(&iid)) &&
-                        !IsEqualIID(iid, kPropertyNotifySink)) {
+                        !IsEqualIID(iid, IID_IPropertyNotifySink)) {
                         m_sink = new Sink(this, iid);
                         if (SUCCEEDED(point->Advise(static_cast<IDispatch*>(m_sink),
                                                     &m_dwEventCookie))) {
@@ -533,7 +531,9 @@ HRESULT COleControlSite::CreateControl(CWnd* wndCtrl, REFCLSID clsid, LPCWSTR, D
                        rect.bottom - rect.top, SWP_NOZORDER | SWP_NOACTIVATE);
         ::EnableWindow(m_hWnd, (style & WS_DISABLED) ? FALSE : TRUE);
         ::ShowWindow(m_hWnd, (style & WS_VISIBLE) ? SW_SHOWNA : SW_HIDE);
-        if (wndCtrl) wndCtrl->Attach(m_hWnd);
+        // A control of the framework routes its window through its own object: the
+        // container's object then names the window without taking it over.
+        if (wndCtrl && !wndCtrl->Attach(m_hWnd) && !wndCtrl->m_hWnd) wndCtrl->m_hWnd = m_hWnd;
     } else if (style & WS_VISIBLE) {
         ::InvalidateRect(m_pCtrlCont->m_pWnd->m_hWnd, &m_rect, TRUE);
     }

@@ -2,6 +2,7 @@
 #include <memory>
 
 #include <xeport/mfc.h>
+#include <xeport/winsock.h>
 
 CWinThread::CWinThread() = default;
 CWinThread::~CWinThread() = default;
@@ -72,4 +73,9 @@ CWaitCursor::~CWaitCursor() {
 }
 void CWaitCursor::Restore() {
     AfxGetThread()->DoWaitCursor(0);
+}
+
+BOOL AfxSocketInit() {
+    WSADATA data{};
+    return WSAStartup(0x0202, &data) == 0 ? TRUE : FALSE;
 }

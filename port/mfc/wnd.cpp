@@ -4,8 +4,10 @@
 #include <mutex>
 #include <unordered_map>
 
+#include <xeport/atlwin.h>
 #include <xeport/hooks.h>
 #include <xeport/mfc.h>
+#include <xeport/mfcdisp.h>
 #include <xeport/mfcocc.h>
 #include <xeport/threadid.h>
 #include <xeport/userclass.h>
@@ -129,8 +131,13 @@ LRESULT CALLBACK XeFrameWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
 
 // CCmdTarget
 
-CCmdTarget::CCmdTarget() = default;
-CCmdTarget::~CCmdTarget() = default;
+CCmdTarget::CCmdTarget() {
+    m_xDispatch.m_pOwner = this;
+}
+
+CCmdTarget::~CCmdTarget() {
+    if (m_pLockedModule) xeport::OleModuleLock(m_pLockedModule, -1);
+}
 
 const XE_MSGMAP* CCmdTarget::GetThisMessageMap() {
     static const XE_MSGMAP_ENTRY entries[] = {{0, 0, 0, 0, nullptr}};
@@ -418,44 +425,7 @@ BOOL CWnd::ReflectChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESUL
 }
 
 HWND CWnd::ReflectionTarget(HWND parent, UINT message, WPARAM wParam, LPARAM lParam) {
-    HWND child = nullptr;
-    switch (message) {
-    case WM_DRAWITEM:
-        if (wParam && lParam) child = ((const DRAWITEMSTRUCT*)lParam)->hwndItem;
-        break;
-    case WM_MEASUREITEM:
-        if (wParam && lParam)
-            child = ::GetDlgItem(parent, (int)((const MEASUREITEMSTRUCT*)lParam)->CtlID);
-        break;
-    case WM_DELETEITEM:
-        if (wParam && lParam)
-            child = ::GetDlgItem(parent, (int)((const DELETEITEMSTRUCT*)lParam)->CtlID);
-        break;
-    case WM_COMPAREITEM:
-        if (wParam && lParam)
-            child = ::GetDlgItem(parent, (int)((const COMPAREITEMSTRUCT*)lParam)->CtlID);
-        break;
-    case WM_COMMAND:
-    case WM_VKEYTOITEM:
-    case WM_CHARTOITEM:
-    case WM_HSCROLL:
-    case WM_VSCROLL:
-        child = (HWND)lParam;
-        break;
-    case WM_NOTIFY:
-        if (lParam) child = ((const NMHDR*)lParam)->hwndFrom;
-        break;
-    case WM_PARENTNOTIFY:
-        if (LOWORD(wParam) == WM_CREATE || LOWORD(wParam) == WM_DESTROY)
-            child = (HWND)lParam;
-        else
-            child = ::GetDlgItem(parent, HIWORD(wParam));
-        break;
-    default:
-        if (message >= kCtlColorFirst && message <= kCtlColorLast) child = (HWND)lParam;
-        break;
-    }
-    return child && child != parent && ::IsWindow(child) ? child : nullptr;
+    return xeport::atl::ReflectionChild(parent, message, wParam, lParam);
 }
 
 BOOL CWnd::ReflectLastMsg(HWND parent, UINT message, WPARAM wParam, LPARAM lParam,
@@ -720,6 +690,10 @@ void CWnd::OnMouseLeave() {
     Default();
 }
 
+LRESULT CWnd::OnNcHitTest(POINT) {
+    return Default();
+}
+
 namespace {
 
 // A scroll notification from a scroll-bar control goes to that control first.
@@ -759,6 +733,9 @@ void CWnd::OnContextMenu(HWND, POINT) {
 }
 void CWnd::OnCaptureChanged(HWND) {
     Default();
+}
+int CWnd::OnMouseActivate(HWND, UINT, UINT) {
+    return (int)Default();
 }
 void CWnd::OnStyleChanged(int, LPSTYLESTRUCT) {
     Default();

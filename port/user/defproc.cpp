@@ -4,6 +4,7 @@
 
 #include <xeport/imm.h>
 #include <xeport/lasterror.h>
+#include <xeport/sysparams.h>
 #include <xeport/userdraw.h>
 
 #include <xeportui/surface.h>
@@ -111,13 +112,16 @@ HWND ParentOfChild(HWND h) {
     return nullptr;
 }
 
-LRESULT SetCursorDefault(HWND h, LPARAM lParam) {
+LRESULT SetCursorDefault(HWND h, WPARAM wParam, LPARAM lParam) {
     if (HWND p = ParentOfChild(h))
         if (SendMessageW(p, WM_SETCURSOR, (WPARAM)h, lParam)) return TRUE;
     const SHORT hit = (SHORT)LOWORD(lParam);
     UINT id = 32512; // IDC_ARROW
     switch (hit) {
     case HTCLIENT: {
+        // A class cursor is for the window's own client area: a message a child
+        // forwarded is left to the child, whose class cursor it is to show.
+        if ((HWND)wParam != h) return FALSE;
         HCURSOR c;
         {
             Lock lock(S().mu);
@@ -295,7 +299,7 @@ LRESULT DefWindowProcW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             if (LRESULT r = SendMessageW(p, WM_MOUSEACTIVATE, wParam, lParam)) return r;
         return MA_ACTIVATE;
     case WM_SETCURSOR:
-        return SetCursorDefault(hwnd, lParam);
+        return SetCursorDefault(hwnd, wParam, lParam);
     case WM_MOUSEWHEEL:
     case WM_MOUSEHWHEEL:
     case WM_CONTEXTMENU:
@@ -332,6 +336,23 @@ LRESULT DefWindowProcW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case WM_QUERYENDSESSION:
         return TRUE;
+    case WM_CTLCOLORMSGBOX:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX:
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLORDLG:
+    case WM_CTLCOLORSCROLLBAR:
+    case WM_CTLCOLORSTATIC: {
+        // Text fields and lists stand on the window colour, everything else on the
+        // face of the dialog; the colours go into the control's device context.
+        const HDC dc = (HDC)wParam;
+        if (msg == WM_CTLCOLORSCROLLBAR) return (LRESULT)GetSysColorBrush(COLOR_SCROLLBAR);
+        const int back =
+            msg == WM_CTLCOLOREDIT || msg == WM_CTLCOLORLISTBOX ? COLOR_WINDOW : COLOR_3DFACE;
+        SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+        SetBkColor(dc, GetSysColor(back));
+        return (LRESULT)GetSysColorBrush(back);
+    }
     default:
         return 0;
     }

@@ -7,6 +7,8 @@
 
 #include <xeport/dialog.h>
 #include <xeport/lasterror.h>
+#include <xeport/menu.h>
+#include <xeport/resource.h>
 #include <xeport/muldiv.h>
 #include <xeport/sysparams.h>
 #include <xeport/userdraw.h>
@@ -26,6 +28,7 @@ struct DialogInfo {
     int defId = 0;
     HWND lastFocus = nullptr;
     INT_PTR result = 0;
+    bool ended = false; // EndDialog was called
 };
 
 struct Dialogs {
@@ -154,24 +157,48 @@ HWND CreateDialogIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATEW tpl, HWND pa
         return nullptr;
     }
     const uint8_t* base = (const uint8_t*)tpl;
+    // DLGTEMPLATEEX starts with its version 1 and the signature 0xFFFF.
+    WORD version, signature;
+    std::memcpy(&version, base, 2);
+    std::memcpy(&signature, base + 2, 2);
+    const bool ex = version == 1 && signature == 0xFFFF;
     DLGTEMPLATE head;
-    std::memcpy(&head, base, sizeof head);
-    const uint8_t* p = base + sizeof head;
+    const uint8_t* p;
+    if (ex) {
+        DWORD styles[2];
+        std::memcpy(styles, base + 8, 8); // after the help id: extended style, style
+        head.dwExtendedStyle = styles[0];
+        head.style = styles[1];
+        std::memcpy(&head.cdit, base + 16, 2);
+        std::memcpy(&head.x, base + 18, 8);
+        p = base + 26;
+    } else {
+        std::memcpy(&head, base, sizeof head);
+        p = base + sizeof head;
+    }
     Field menu, cls, title;
     p = ReadField(p, &menu);
     p = ReadField(p, &cls);
     p = ReadField(p, &title);
     HFONT font = nullptr;
     if (head.style & DS_SETFONT) {
-        WORD points;
+        WORD points, weight = FW_NORMAL;
+        BYTE italic = 0, charset = DEFAULT_CHARSET;
         std::memcpy(&points, p, 2);
+        p += 2;
+        if (ex) {
+            std::memcpy(&weight, p, 2);
+            italic = p[2];
+            charset = p[3];
+            p += 4;
+        }
         Field face;
-        p = ReadField(p + 2, &face);
+        p = ReadField(p, &face);
         HDC screen = GetDC(nullptr);
         const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
         ReleaseDC(nullptr, screen);
-        font = CreateFontW(-MulDiv(points, dpi, 72), 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET,
-                           0, 0, 0, 0, face.text.c_str());
+        font = CreateFontW(-MulDiv(points, dpi, 72), 0, 0, 0, weight ? weight : FW_NORMAL, italic,
+                           0, 0, charset, 0, 0, 0, 0, face.text.c_str());
     }
     int ux, uy;
     BaseUnits(font, &ux, &uy);
@@ -207,8 +234,21 @@ HWND CreateDialogIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATEW tpl, HWND pa
     for (WORD i = 0; i < head.cdit; ++i) {
         p = Align4(base, p);
         DLGITEMTEMPLATE item;
-        std::memcpy(&item, p, sizeof item);
-        p += sizeof item;
+        if (ex) {
+            // Help id, extended style, style, position and size, then a 32-bit id.
+            DWORD styles[2];
+            std::memcpy(styles, p + 4, 8);
+            item.dwExtendedStyle = styles[0];
+            item.style = styles[1];
+            std::memcpy(&item.x, p + 12, 8);
+            DWORD id;
+            std::memcpy(&id, p + 20, 4);
+            item.id = (WORD)id;
+            p += 24;
+        } else {
+            std::memcpy(&item, p, sizeof item);
+            p += sizeof item;
+        }
         Field icls, ititle;
         p = ReadField(p, &icls);
         p = ReadField(p, &ititle);
@@ -247,13 +287,99 @@ HWND CreateDialogIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATEW tpl, HWND pa
     return dlg;
 }
 
-HWND CreateDialogParamW(HINSTANCE instance, LPCWSTR name, HWND parent, DLGPROC proc, LPARAM init) {
+namespace {
+
+// The module's dialog resource, else a template registered by name.
+const DLGTEMPLATE* TemplateOf(HINSTANCE instance, LPCWSTR name) {
+    if (const void* tpl = xeport::ResourceBytes(instance, name, RT_DIALOG, nullptr))
+        return (const DLGTEMPLATE*)tpl;
     const DLGTEMPLATE* tpl = xeport::FindDialogTemplate(name);
-    if (!tpl) {
-        SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
-        return nullptr;
+    if (!tpl) SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+    return tpl;
+}
+
+xeport::DialogBoxService g_boxService = nullptr;
+void* g_boxContext = nullptr;
+std::mutex g_boxLock;
+
+bool Ended(HWND dlg, INT_PTR* result) {
+    Dialogs& d = D();
+    std::lock_guard<std::mutex> lock(d.mu);
+    auto it = d.map.find(dlg);
+    if (it == d.map.end()) return true;
+    *result = it->second.result;
+    return it->second.ended;
+}
+
+} // namespace
+
+HWND CreateDialogParamW(HINSTANCE instance, LPCWSTR name, HWND parent, DLGPROC proc, LPARAM init) {
+    const DLGTEMPLATE* tpl = TemplateOf(instance, name);
+    return tpl ? CreateDialogIndirectParamW(instance, tpl, parent, proc, init) : nullptr;
+}
+
+INT_PTR DialogBoxIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATEW tpl, HWND parent, DLGPROC proc,
+                                LPARAM init) {
+    HWND owner = parent ? GetAncestor(parent, GA_ROOT) : nullptr;
+    HWND dlg = CreateDialogIndirectParamW(instance, tpl, owner, proc, init);
+    if (!dlg) return -1;
+    xeport::DialogBoxService service;
+    void* context;
+    {
+        std::lock_guard<std::mutex> lock(g_boxLock);
+        service = g_boxService;
+        context = g_boxContext;
     }
-    return CreateDialogIndirectParamW(instance, tpl, parent, proc, init);
+    INT_PTR result = 0;
+    const bool ownerWasEnabled = owner && IsWindowEnabled(owner);
+    if (!Ended(dlg, &result)) {
+        ShowWindow(dlg, SW_SHOWNORMAL);
+        if (ownerWasEnabled) EnableWindow(owner, FALSE);
+    }
+    if (service) service(context, dlg);
+    // The dialog's own loop, until EndDialog. Under a service it runs only while
+    // messages are waiting: a dialog the service left open is cancelled, so that
+    // nothing waits for a user who is not there.
+    bool idleSent = false;
+    while (!Ended(dlg, &result)) {
+        MSG m;
+        if (!PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
+            if (service) {
+                SendMessageW(dlg, WM_COMMAND, MAKEWPARAM(IDCANCEL, 0),
+                             (LPARAM)GetDlgItem(dlg, IDCANCEL));
+                if (!Ended(dlg, &result)) {
+                    result = IDCANCEL;
+                    break;
+                }
+                continue;
+            }
+            if (owner && !idleSent) {
+                idleSent = true;
+                SendMessageW(owner, WM_ENTERIDLE, MSGF_DIALOGBOX, (LPARAM)dlg);
+                continue;
+            }
+            idleSent = false;
+            WaitMessage();
+            continue;
+        }
+        idleSent = false;
+        if (m.message == WM_QUIT) {
+            PostQuitMessage((int)m.wParam); // for the loop around this one
+            break;
+        }
+        if (!IsDialogMessageW(dlg, &m)) {
+            TranslateMessage(&m);
+            DispatchMessageW(&m);
+        }
+    }
+    if (ownerWasEnabled) EnableWindow(owner, TRUE);
+    if (IsWindow(dlg)) DestroyWindow(dlg);
+    return result;
+}
+
+INT_PTR DialogBoxParamW(HINSTANCE instance, LPCWSTR name, HWND parent, DLGPROC proc, LPARAM init) {
+    const DLGTEMPLATE* tpl = TemplateOf(instance, name);
+    return tpl ? DialogBoxIndirectParamW(instance, tpl, parent, proc, init) : -1;
 }
 
 LRESULT DefDlgProcW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -319,9 +445,8 @@ LRESULT DefDlgProcW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_CTLCOLORDLG:
     case WM_CTLCOLORSCROLLBAR:
     case WM_CTLCOLORSTATIC:
-        SetTextColor((HDC)wParam, GetSysColor(COLOR_WINDOWTEXT));
-        SetBkColor((HDC)wParam, GetSysColor(COLOR_BTNFACE));
-        return (LRESULT)GetSysColorBrush(COLOR_BTNFACE);
+        // As any window answers them: an edit or a list of a dialog stays white.
+        return DefWindowProcW(hwnd, msg, wParam, lParam);
     case WM_ACTIVATE:
         if (LOWORD(wParam) == WA_INACTIVE) {
             HWND f = GetFocus();
@@ -375,6 +500,7 @@ BOOL EndDialog(HWND hwnd, INT_PTR result) {
         Dialogs& d = D();
         std::lock_guard<std::mutex> lock(d.mu);
         d.map[hwnd].result = result;
+        d.map[hwnd].ended = true;
     }
     ShowWindow(hwnd, SW_HIDE);
     return TRUE;
@@ -495,6 +621,16 @@ void DialogTemplateBuilder::AddItem(DWORD style, DWORD exStyle, short x, short y
     ItemHead(style, exStyle, x, y, cx, cy, id);
     Text(className);
     ItemTail(title);
+}
+
+DialogBoxService SetDialogBoxService(DialogBoxService service, void* context,
+                                     void** previousContext) {
+    std::lock_guard<std::mutex> lock(g_boxLock);
+    DialogBoxService old = g_boxService;
+    if (previousContext) *previousContext = g_boxContext;
+    g_boxService = service;
+    g_boxContext = context;
+    return old;
 }
 
 void RegisterDialogTemplate(LPCWSTR name, const std::vector<uint8_t>& bytes) {

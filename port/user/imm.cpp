@@ -304,6 +304,10 @@ BOOL ImmSetCompositionStringW(HIMC imc, DWORD index, LPVOID comp, DWORD compByte
             c->composing = true;
             c->comp = text;
             c->cursor = (int)text.size();
+            // The messages below carry a composition and no result: what an earlier
+            // composition committed is not this one's, and a window that answers a
+            // refused composition with its result would otherwise be handed it again.
+            c->result.clear();
         }
         w = c->wnd;
     }

@@ -1,6 +1,7 @@
 // Injected keyboard and mouse input, the key state, the US keyboard layout,
 // mouse tracking, the caret and cursors.
 #include <xeport/clock.h>
+#include <xeport/icon.h>
 #include <xeport/lasterror.h>
 #include <xeport/threadid.h>
 
@@ -512,6 +513,16 @@ UINT SendInput(UINT count, const INPUT* inputs, int size) {
     return done;
 }
 
+void keybd_event(BYTE vk, BYTE scan, DWORD flags, ULONG_PTR extraInfo) {
+    INPUT in{};
+    in.type = INPUT_KEYBOARD;
+    in.ki.wVk = vk;
+    in.ki.wScan = scan;
+    in.ki.dwFlags = flags;
+    in.ki.dwExtraInfo = extraInfo;
+    SendInput(1, &in, (int)sizeof in);
+}
+
 BOOL GetCursorPos(LPPOINT pt) {
     if (!pt) return FALSE;
     Lock lock(S().mu);
@@ -678,6 +689,8 @@ HCURSOR LoadCursorW(HINSTANCE instance, LPCWSTR name) {
         ((id >= 32512 && id <= 32516) || (id >= 32640 && id <= 32651 && id != 32647))) {
         return SystemCursor(id);
     }
+    if (instance)
+        return (HCURSOR)LoadImageW(instance, name, IMAGE_CURSOR, 0, 0, LR_DEFAULTSIZE | LR_SHARED);
     SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
     return nullptr;
 }
@@ -686,6 +699,8 @@ HICON LoadIconW(HINSTANCE instance, LPCWSTR name) {
     const UINT id = (UINT)(uintptr_t)name;
     if (!instance && IS_INTRESOURCE(name) && id >= 32512 && id <= 32517)
         return (HICON)(kIconBase | id);
+    if (instance)
+        return (HICON)LoadImageW(instance, name, IMAGE_ICON, 0, 0, LR_DEFAULTSIZE | LR_SHARED);
     SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
     return nullptr;
 }

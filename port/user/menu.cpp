@@ -1,5 +1,6 @@
 // Popup menus: the menu objects, the standard edit menu and modal tracking.
 #include <algorithm>
+#include <cstring>
 #include <mutex>
 #include <unordered_map>
 #include <vector>
@@ -7,6 +8,7 @@
 #include <xeport/lasterror.h>
 #include <xeport/menu.h>
 #include <xeport/module.h>
+#include <xeport/resource.h>
 #include <xeport/sysparams.h>
 #include <xeport/userclass.h>
 #include <xeport/userdraw.h>
@@ -114,6 +116,9 @@ Item FromFlags(UINT flags, UINT_PTR idOrSub, LPCWSTR text) {
     } else if (text) {
         i.text = text;
     }
+    // Breaks and justification are kept as the item's type, as GetMenuItemInfoW
+    // reports them.
+    i.type |= flags & (MF_MENUBARBREAK | MF_MENUBREAK | MF_RIGHTJUSTIFY);
     return i;
 }
 
@@ -736,9 +741,80 @@ int GetMenuStringW(HMENU menu, UINT item, LPWSTR text, int maxCount, UINT flags)
     return (int)n;
 }
 
+namespace {
+
+// One level of a menu template: items until the one marked MF_END; a popup's own
+// level follows it directly. False for a template that breaks off or nests
+// deeper than any menu would.
+bool ReadMenuLevel(HMENU menu, const uint8_t*& p, int depth) {
+    if (depth > 32) return false;
+    for (;;) {
+        WORD flags;
+        std::memcpy(&flags, p, 2);
+        p += 2;
+        WORD id = 0;
+        if (!(flags & MF_POPUP)) {
+            std::memcpy(&id, p, 2);
+            p += 2;
+        }
+        std::u16string text;
+        for (;;) {
+            WORD c;
+            std::memcpy(&c, p, 2);
+            p += 2;
+            if (!c) break;
+            text.push_back((char16_t)c);
+        }
+        const UINT kept = flags & (MF_GRAYED | MF_DISABLED | MF_CHECKED | MF_MENUBARBREAK |
+                                   MF_MENUBREAK | MF_RIGHTJUSTIFY);
+        BOOL ok;
+        if (flags & MF_POPUP) {
+            HMENU sub = CreatePopupMenu();
+            if (!sub || !ReadMenuLevel(sub, p, depth + 1)) {
+                if (sub) DestroyMenu(sub);
+                return false;
+            }
+            ok = AppendMenuW(menu, MF_POPUP | kept, (UINT_PTR)sub, text.c_str());
+        } else if (id == 0 && text.empty()) {
+            ok = AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+        } else {
+            ok = AppendMenuW(menu, MF_STRING | kept, id, text.c_str());
+        }
+        if (!ok) return false;
+        if (flags & MF_END) return true;
+    }
+}
+
+} // namespace
+
+HMENU LoadMenuIndirectW(const void* tpl) {
+    if (!tpl) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    const uint8_t* p = (const uint8_t*)tpl;
+    WORD version, offset;
+    std::memcpy(&version, p, 2);
+    std::memcpy(&offset, p + 2, 2);
+    if (version != 0) { // the extended layout is not written by the resource compiler
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    p += 4 + offset;
+    HMENU menu = CreateMenu();
+    if (menu && !ReadMenuLevel(menu, p, 0)) {
+        DestroyMenu(menu);
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    return menu;
+}
+
 HMENU LoadMenuW(HINSTANCE instance, LPCWSTR name) {
     if (instance && (HMODULE)instance == g_user32 && IS_INTRESOURCE(name) && (ULONG_PTR)name == 1)
         return EditMenu();
+    if (const void* tpl = xeport::ResourceBytes(instance, name, RT_MENU, nullptr))
+        return LoadMenuIndirectW(tpl);
     SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
     return nullptr;
 }

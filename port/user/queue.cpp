@@ -1,19 +1,17 @@
 // Posting, retrieving and dispatching messages; timers.
 #include <chrono>
 
+#include <xeport/assert.h>
 #include <xeport/clock.h>
+#include <xeport/event.h>
 #include <xeport/lasterror.h>
 
 #include "state.h"
 
 namespace xeport::ui {
 
-namespace {
-
-constexpr size_t kMaxPosted = 10000;
-
 // Messages whose parameters point into the sender's memory cannot wait in a queue.
-bool CarriesPointer(UINT m) {
+bool MessageCarriesPointer(UINT m) {
     switch (m) {
     case WM_CREATE:
     case WM_NCCREATE:
@@ -36,6 +34,10 @@ bool CarriesPointer(UINT m) {
         return false;
     }
 }
+
+namespace {
+
+constexpr size_t kMaxPosted = 10000;
 
 bool PostLocked(Queue* q, HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (q->posted.size() >= kMaxPosted) {
@@ -204,9 +206,40 @@ bool CookMouse(Queue* q, Lock& lock, const InputMsg& in, bool remove, MSG* out) 
     return true;
 }
 
-// The heart of GetMessageW, PeekMessageW and WaitMessage. Answers 1 with a
-// message, 0 without (only when not waiting), -1 for a bad window filter.
-int Retrieve(MSG* out, HWND hwnd, UINT min, UINT max, UINT flags, bool wait, bool deliver) {
+// What a wait for a message also ends on: an event set, or a limit on a clock.
+struct WaitAlso {
+    const ClockEvent* event = nullptr;
+    DWORD ms = kWaitForever;
+    WaitClock clock = WaitClock::Layer;
+    bool pinned = false; // the layer's clock when the measure began
+    uint64_t start = 0;  // its tick then
+    std::chrono::steady_clock::time_point until;
+
+    // Milliseconds left, 0 once the limit is reached, UINT64_MAX without a limit.
+    uint64_t Left() {
+        if (ms == kWaitForever) return UINT64_MAX;
+        if (clock == WaitClock::System) {
+            const auto now = std::chrono::steady_clock::now();
+            if (now >= until) return 0;
+            return (uint64_t)std::chrono::duration_cast<std::chrono::milliseconds>(until - now)
+                       .count() +
+                   1;
+        }
+        if (ClockIsPinned() != pinned) {
+            // Ticks of the pinned and the system clock do not compare: measure again.
+            pinned = !pinned;
+            start = ClockTickMs();
+        }
+        const uint64_t passed = ClockTickMs() - start;
+        return passed >= ms ? 0 : ms - passed;
+    }
+};
+
+// The heart of GetMessageW, PeekMessageW, WaitMessage and MsgWaitForEvent. Answers 1
+// with a message, 0 without (only when not waiting), -1 for a bad window filter; when
+// waiting with more to end on, 2 once the event is set and 3 once the limit is reached.
+int Retrieve(MSG* out, HWND hwnd, UINT min, UINT max, UINT flags, bool wait, bool deliver,
+             WaitAlso* also = nullptr) {
     State& s = S();
     Lock lock(s.mu);
     Queue* q = ThreadQueue(lock);
@@ -367,6 +400,14 @@ int Retrieve(MSG* out, HWND hwnd, UINT min, UINT max, UINT flags, bool wait, boo
             return 1;
         }
         if (!wait) return 0;
+        uint64_t left = UINT64_MAX;
+        if (also) {
+            if (also->event && also->event->IsSet()) return 2;
+            left = also->Left();
+            if (left == 0) return 3;
+            // A limit on the pinned clock is looked at when the clock is moved.
+            if (also->clock == WaitClock::Layer && also->pinned) left = UINT64_MAX;
+        }
         // Nothing yet: sleep until something arrives, the clock is moved, or (on the
         // system clock) the next timer or hover is due.
         uint64_t next = UINT64_MAX;
@@ -378,10 +419,12 @@ int Retrieve(MSG* out, HWND hwnd, UINT min, UINT max, UINT flags, bool wait, boo
                 if (hover < next) next = hover;
             }
         }
+        if (next != UINT64_MAX) next = next > now ? next - now : 0;
+        if (left < next) next = left;
         if (next == UINT64_MAX)
             q->cv.wait(lock);
-        else if (next > now)
-            q->cv.wait_for(lock, std::chrono::milliseconds(next - now));
+        else if (next > 0)
+            q->cv.wait_for(lock, std::chrono::milliseconds(next));
     }
 }
 
@@ -393,7 +436,7 @@ using namespace xeport::ui;
 using xeport::ClockTickMs;
 
 BOOL PostMessageW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (CarriesPointer(msg)) {
+    if (MessageCarriesPointer(msg)) {
         SetLastError(ERROR_MESSAGE_SYNC_ONLY);
         return FALSE;
     }
@@ -410,7 +453,7 @@ BOOL PostMessageW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 BOOL PostThreadMessageW(DWORD threadId, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (CarriesPointer(msg)) {
+    if (MessageCarriesPointer(msg)) {
         SetLastError(ERROR_MESSAGE_SYNC_ONLY);
         return FALSE;
     }
@@ -448,6 +491,41 @@ BOOL PeekMessageW(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT rem
 BOOL WaitMessage() {
     return Retrieve(nullptr, nullptr, 0, 0, PM_NOREMOVE, true, false) > 0;
 }
+
+namespace xeport {
+
+DWORD MsgWaitForEvent(const ClockEvent* event, DWORD ms, WaitClock clock) {
+    WaitAlso also;
+    also.event = event;
+    also.ms = ms;
+    also.clock = clock;
+    also.pinned = ClockIsPinned();
+    also.start = ClockTickMs();
+    if (ms != kWaitForever)
+        also.until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    // Setting the event wakes this thread's queue.
+    struct Wake {
+        static void Queue(void* q) {
+            Lock lock(S().mu);
+            xeport::ui::Wake(static_cast<xeport::ui::Queue*>(q));
+        }
+    };
+    xeport::ui::Queue* q;
+    {
+        Lock lock(S().mu);
+        q = ThreadQueue(lock);
+    }
+    ClockEvent* events = const_cast<ClockEvent*>(event);
+    const int waker = events ? events->AddWaker(&Wake::Queue, q) : 0;
+    XE_ASSERT(!events || waker);
+    const int r = Retrieve(nullptr, nullptr, 0, 0, PM_NOREMOVE, true, false, &also);
+    if (waker) events->RemoveWaker(waker);
+    if (r == 2) return WAIT_OBJECT_0;
+    if (r == 1) return WAIT_OBJECT_0 + 1;
+    return WAIT_TIMEOUT;
+}
+
+} // namespace xeport
 
 LRESULT DispatchMessageW(const MSG* msg) {
     if (!msg) return 0;
@@ -523,9 +601,17 @@ LONG GetMessageTime() {
 }
 
 UINT RegisterWindowMessageW(LPCWSTR name) {
-    Lock lock(S().mu);
-    const ATOM a = name ? AddAtomLocked(S(), name) : 0;
-    if (!a) SetLastError(ERROR_INVALID_PARAMETER);
+    ATOM a;
+    {
+        Lock lock(S().mu);
+        a = name ? AddAtomLocked(S(), name) : 0;
+    }
+    if (!a) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    // Broadcasts of the name from other processes of the user arrive from now on.
+    ListenForMessageName(name);
     return a;
 }
 

@@ -186,6 +186,55 @@ BOOL EnableScrollBar(HWND hwnd, UINT bar, UINT arrows) {
     return changed;
 }
 
+BOOL GetScrollBarInfo(HWND hwnd, LONG object, PSCROLLBARINFO info) {
+    if (!info || info->cbSize != sizeof(SCROLLBARINFO) ||
+        (object != OBJID_HSCROLL && object != OBJID_VSCROLL)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    const bool vertical = object == OBJID_VSCROLL;
+    Lock lock(S().mu);
+    Window* w = WinOrError(hwnd);
+    if (!w) return FALSE;
+    const RECT wr = WindowRectOnScreen(w), cr = ClientRectOnScreen(w);
+    const RECT edges = NonClientEdges(w->style & ~(WS_VSCROLL | WS_HSCROLL), w->exStyle,
+                                      wr.right - wr.left, wr.bottom - wr.top, false);
+    const bool on = (w->style & BarStyle(vertical ? SB_VERT : SB_HORZ)) != 0;
+    // The same room rule as the client area's: a bar needs 16 pixels across.
+    const bool room = vertical ? wr.right - wr.left - edges.left - edges.right >= 16
+                               : wr.bottom - wr.top - edges.top - edges.bottom >= 16;
+    const bool leftBar = (w->exStyle & WS_EX_LEFTSCROLLBAR) != 0;
+    SCROLLBARINFO out{};
+    out.cbSize = sizeof(out);
+    if (!on || !room) {
+        const LONG x = vertical ? (leftBar ? cr.left : cr.right) : cr.left;
+        const LONG y = vertical ? cr.top : cr.bottom;
+        out.rcScrollBar = RECT{x, y, x, y};
+        out.rgstate[0] = on ? STATE_SYSTEM_OFFSCREEN : STATE_SYSTEM_INVISIBLE;
+        *info = out;
+        return TRUE;
+    }
+    out.rcScrollBar = vertical ? (leftBar ? RECT{cr.left - 16, cr.top, cr.left, cr.bottom}
+                                          : RECT{cr.right, cr.top, cr.right + 16, cr.bottom})
+                               : RECT{cr.left, cr.bottom, cr.right, cr.bottom + 16};
+    const ScrollBar& b = *Bar(w, vertical ? SB_VERT : SB_HORZ);
+    const int len = vertical ? cr.bottom - cr.top : cr.right - cr.left;
+    const int arrow = len / 2 < 16 ? len / 2 : 16;
+    out.dxyLineButton = arrow;
+    int offset = 0, thumb = 0;
+    if ((b.disabled & ESB_DISABLE_BOTH) == ESB_DISABLE_BOTH)
+        out.rgstate[0] = STATE_SYSTEM_UNAVAILABLE;
+    if (xeport::wm::ScrollThumb(b, len - 2 * arrow, arrow, &offset, &thumb)) {
+        out.xyThumbTop = arrow + offset;
+        out.xyThumbBottom = arrow + offset + thumb;
+    } else {
+        for (int part = 1; part <= CCHILDREN_SCROLLBAR; ++part)
+            out.rgstate[part] = STATE_SYSTEM_UNAVAILABLE;
+    }
+    *info = out;
+    return TRUE;
+}
+
 int ScrollWindowEx(HWND hwnd, int dx, int dy, const RECT* scroll, const RECT* clip, HRGN,
                    LPRECT updateRect, UINT flags) {
     std::vector<HWND> children;

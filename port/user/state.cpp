@@ -7,6 +7,8 @@
 #include <xeport/lasterror.h>
 #include <xeport/threadid.h>
 
+#include <xeportui/controls.h>
+
 namespace xeport::ui {
 
 namespace {
@@ -88,6 +90,17 @@ State* MakeState() {
                           WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS);
     s->desktop->rect = s->desktop->client = s->monitors[0].monitor;
     s->messageRoot = MakeRoot(*s, MakeSystemClass(*s, u"Message"), WS_POPUP);
+    size_t controls = 0;
+    const xeport::controls::SystemClass* table = xeport::controls::SystemClasses(&controls);
+    for (size_t i = 0; i < controls; ++i) {
+        WndClass* c = MakeSystemClass(*s, table[i].name);
+        c->system = true;
+        c->proc = table[i].proc;
+        c->style = table[i].style;
+        c->wndExtra = table[i].wndExtra;
+        if (table[i].cursorId) c->cursor = SystemCursor(table[i].cursorId);
+        c->background = (HBRUSH)(uintptr_t)table[i].background;
+    }
     return s;
 }
 

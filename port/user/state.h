@@ -96,6 +96,7 @@ struct WndClass {
     std::u16string menuText;
     std::vector<uint8_t> extra;
     int windows = 0;
+    bool system = false; // a standard control class of the layer
 };
 
 using ScrollBar = wm::ScrollBarState;
@@ -347,6 +348,16 @@ LRESULT SendInternal(HWND h, UINT msg, WPARAM wParam, LPARAM lParam);
 bool RunOnOwner(HWND h, void (*fn)(void*), void* arg);
 // A drop from another program, taken from the queue as a thread message.
 bool RunOutsideDrop(const MSG* msg);
+
+// Messages whose parameters point into the sender's memory: they cannot wait in a
+// queue nor leave the process.
+bool MessageCarriesPointer(UINT msg);
+// After a window is gone: the exposures of windows that are no more end
+// (xeport/processmsg.h).
+void DropGoneExposedWindows();
+// A registered message name this process takes broadcasts of from the other
+// processes of the user (once per name).
+void ListenForMessageName(LPCWSTR name);
 // Handles one message sent from another thread, if any is waiting; under the lock,
 // which it releases while the handler runs.
 bool HandleOneSent(Queue* q, Lock& lock);

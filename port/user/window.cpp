@@ -17,15 +17,19 @@ bool ClassNameMatches(const WndClass* c, LPCWSTR name, const std::u16string& fol
     return c->folded == folded;
 }
 
-// The module's own class, then a global one, then the layer's.
+// The module's own class, then a global one, then the layer's (a standard control
+// last of all).
 WndClass* FindClassLocked(LPCWSTR name, HINSTANCE instance) {
     if (!name) return nullptr;
     const std::u16string folded = IS_INTRESOURCE(name) ? std::u16string() : FoldName(name);
     WndClass* global = nullptr;
     WndClass* system = nullptr;
+    WndClass* control = nullptr;
     for (WndClass* c : S().classes) {
         if (!ClassNameMatches(c, name, folded)) continue;
-        if (c->style & CS_GLOBALCLASS) {
+        if (c->system) {
+            if (!control) control = c;
+        } else if (c->style & CS_GLOBALCLASS) {
             if (!global) global = c;
         } else if (c->instance == instance) {
             return c;
@@ -33,7 +37,7 @@ WndClass* FindClassLocked(LPCWSTR name, HINSTANCE instance) {
             system = c;
         }
     }
-    return global ? global : system;
+    return global ? global : system ? system : control;
 }
 
 void LinkChild(Window* parent, Window* w, bool atTop) {
@@ -167,6 +171,7 @@ void DestroyImpl(HWND h) {
     if (lostCapture) SendMessageW(lostCapture, WM_CAPTURECHANGED, 0, 0);
     SendDestroyTree(h);
     FreeTree(h);
+    DropGoneExposedWindows();
 }
 
 // Creation failed after the handle existed: only WM_NCDESTROY, as for a refused
@@ -356,7 +361,7 @@ ATOM RegisterClassExW(const WNDCLASSEXW* wc) {
     const std::u16string folded = FoldName(wc->lpszClassName);
     const bool global = (wc->style & CS_GLOBALCLASS) != 0;
     for (WndClass* c : s.classes) {
-        if (c->folded != folded) continue;
+        if (c->folded != folded || c->system) continue;
         const bool cGlobal = (c->style & CS_GLOBALCLASS) != 0;
         if ((global && cGlobal) || (!global && !cGlobal && c->instance == wc->hInstance)) {
             SetLastError(ERROR_CLASS_ALREADY_EXISTS);
@@ -407,7 +412,8 @@ BOOL UnregisterClassW(LPCWSTR className, HINSTANCE instance) {
     State& s = S();
     Lock lock(s.mu);
     WndClass* c = FindClassLocked(className, instance);
-    if (!c || (c->instance != instance && !(c->style & CS_GLOBALCLASS)) || c == s.desktop->cls ||
+    if (!c || c->system || (c->instance != instance && !(c->style & CS_GLOBALCLASS)) ||
+        c == s.desktop->cls ||
         c == s.messageRoot->cls) {
         SetLastError(ERROR_CLASS_DOES_NOT_EXIST);
         return FALSE;

@@ -27,6 +27,66 @@ void ExpectAShape(Xe_Component* made) {
     EXPECT_EQ(nullptr, made->GetOwnerContainer());
 }
 
+// The edit: a window of its own and its 61 properties.
+void ExpectAnEdit(Xe_Component* made) {
+    ASSERT_NE(nullptr, made);
+    EXPECT_EQ(XE_COMSTYLE_WINDOW, made->GetComponentStyle());
+    EXPECT_EQ(61, made->GetObjPropMapCount());
+    EXPECT_NE(nullptr, made->FindObjPropInfo(u"ImeMode"));
+    EXPECT_EQ(1, made->IsInit());
+    EXPECT_EQ(nullptr, made->GetOwnerContainer());
+}
+
+// A windowed component of the table's class, not created yet.
+template <int Properties> void ExpectAWindowed(Xe_Component* made, const WCHAR* ownRow) {
+    ASSERT_NE(nullptr, made);
+    EXPECT_EQ(XE_COMSTYLE_WINDOW, made->GetComponentStyle());
+    EXPECT_EQ(Properties, made->GetObjPropMapCount());
+    EXPECT_NE(nullptr, made->FindObjPropInfo(ownRow));
+    EXPECT_EQ(1, made->IsInit());
+    EXPECT_EQ(nullptr, made->GetOwnerContainer());
+}
+void ExpectAButton(Xe_Component* made) {
+    ExpectAWindowed<56>(made, u"SwapDirectionKey");
+}
+void ExpectACheckBox(Xe_Component* made) {
+    ExpectAWindowed<44>(made, u"TrueValue");
+}
+void ExpectAProgressBar(Xe_Component* made) {
+    ExpectAWindowed<24>(made, u"Origin");
+}
+void ExpectACalendar(Xe_Component* made) {
+    ExpectAWindowed<96>(made, u"MonthOnly");
+    EXPECT_NE(nullptr, made->FindObjEventInfo(u"OnDayClick"));
+}
+void ExpectASign(Xe_Component* made) {
+    ExpectAWindowed<41>(made, u"DisplaySignedDataText");
+    EXPECT_EQ("Value", U8(made->GetDefaultProp()));
+    EXPECT_EQ(1, made->GetUseDefaultBind());
+}
+
+// A form whose default property is its Url, with its properties, no border.
+void ExpectADivForm(Xe_Component* made, int properties) {
+    ASSERT_NE(nullptr, made);
+    EXPECT_EQ(properties, made->GetObjPropMapCount());
+    EXPECT_EQ(std::u16string(u"url"), made->GetDefaultProp());
+    EXPECT_EQ(0, made->GetBorder());
+    EXPECT_EQ(1, made->IsInit());
+    EXPECT_TRUE(made->IsContainer());
+    EXPECT_EQ(nullptr, made->GetOwnerContainer());
+}
+
+// The div: 53 properties.
+void ExpectADiv(Xe_Component* made) {
+    ExpectADivForm(made, 53);
+}
+
+// The pop-up div: a div of its own 52 properties with a return value.
+void ExpectAPopupDiv(Xe_Component* made) {
+    ExpectADivForm(made, 52);
+    EXPECT_NE(nullptr, made->FindObjPropInfo(u"ReturnValue"));
+}
+
 TEST(ModuleEntry, TheVersionIsAnsweredBeforeAnyObjectExists) {
     XeFrameModule module("XeComCtl330U.so");
     ASSERT_NE(nullptr, module.handle) << module.error;
@@ -41,62 +101,92 @@ TEST(ModuleEntry, TypeNamesMakeObjectsOnlyForBuiltClasses) {
     XeFrameModule module("XeComCtl330U.so");
     ASSERT_NE(nullptr, module.create) << module.error;
     struct Case {
-        const WCHAR* name; // null: a null name
-        bool makes;
+        const WCHAR* name;             // null: a null name
+        void (*expect)(Xe_Component*); // null: nothing is made
     } cases[] = {
-        {u"XeShape", true},
-        {u"xeshape", true},
-        {u"XESHAPE", true},
-        {u"xEsHaPe", true},
-        {u"PLATFORMCOMPONENT", false},
-        {u"XeGrid", false},
-        {u"", false},
-        {nullptr, false},
-        {u"XeShape ", false},
-        {u" XeShape", false},
-        {u"XeShap", false},
-        {u"XeShapes", false},
-        {u"Shape", false},
+        {u"XeShape", ExpectAShape},
+        {u"xeshape", ExpectAShape},
+        {u"XESHAPE", ExpectAShape},
+        {u"xEsHaPe", ExpectAShape},
+        {u"PLATFORMCOMPONENT", nullptr},
+        {u"XeGrid", nullptr},
+        {u"", nullptr},
+        {nullptr, nullptr},
+        {u"XeShape ", nullptr},
+        {u" XeShape", nullptr},
+        {u"XeShap", nullptr},
+        {u"XeShapes", nullptr},
+        {u"Shape", nullptr},
         // Every other name of the table, until its class is built.
-        {u"XeSpin", false},
-        {u"XeMaskEdit", false},
-        {u"XeButton", false},
-        {u"xebutton", false},
-        {u"XeStatic", false},
-        {u"XeEdit", false},
-        {u"XePie", false},
-        {u"XeCheckBox", false},
-        {u"XeComFile", false},
-        {u"XeFileDialog", false},
-        {u"XeFile", false},
-        {u"XeListBox", false},
-        {u"XeList", false},
-        {u"XeComboEx", false},
-        {u"XeRadio", false},
-        {u"XeTextArea", false},
-        {u"XeProgressBar", false},
-        {u"XeImage", false},
-        {u"XeTab", false},
-        {u"XeDiv", false},
-        {u"XeCalendarEx", false},
-        {u"XeSplit", false},
-        {u"XeSplitJoint", false},
-        {u"XeMultiLineTab", false},
-        {u"XeColorDialog", false},
-        {u"XeSign", false},
-        {u"XePopupDiv", false},
+        {u"XeSpin", nullptr},
+        {u"XeMaskEdit", nullptr},
+        {u"XeButton", ExpectAButton},
+        {u"xebutton", ExpectAButton},
+        {u"XeStatic", nullptr},
+        {u"XeEdit", ExpectAnEdit},
+        {u"xeEDIT", ExpectAnEdit},
+        {u"XePie", nullptr},
+        {u"XeCheckBox", ExpectACheckBox},
+        {u"XeComFile", nullptr},
+        {u"XeFileDialog", nullptr},
+        {u"XeFile", nullptr},
+        {u"XeListBox", nullptr},
+        {u"XeList", nullptr},
+        {u"XeComboEx", nullptr},
+        {u"XeRadio", nullptr},
+        {u"XeTextArea", nullptr},
+        {u"XeProgressBar", ExpectAProgressBar},
+        {u"XeImage", nullptr},
+        {u"XeTab", nullptr},
+        {u"XeDiv", ExpectADiv},
+        {u"xediv", ExpectADiv},
+        {u"XeCalendarEx", ExpectACalendar},
+        {u"xecalendarex", ExpectACalendar},
+        {u"XeMultiLineTab", nullptr},
+        {u"XeColorDialog", nullptr},
+        {u"XeSign", ExpectASign},
+        {u"xesign", ExpectASign},
+        {u"XePopupDiv", ExpectAPopupDiv},
         // The pages have no name of their own.
-        {u"XeTabPage", false},
+        {u"XeTabPage", nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name ? U8(c.name) : "<null>");
         std::unique_ptr<Xe_Component> made(static_cast<Xe_Component*>(module.create(c.name)));
-        if (!c.makes) {
+        if (!c.expect) {
             EXPECT_EQ(nullptr, made);
             continue;
         }
-        ExpectAShape(made.get());
+        c.expect(made.get());
     }
+}
+
+// The splitter names make a bar and a joint, each known by a row of its own.
+TEST(ModuleEntry, TheSplitterNamesMakeABarAndAJoint) {
+    XeFrameModule module("XeComCtl330U.so");
+    ASSERT_NE(nullptr, module.create) << module.error;
+    struct Case {
+        const WCHAR* name;
+        const WCHAR* ownRow;
+        const WCHAR* otherRow;
+    } cases[] = {
+        {u"XeSplit", u"Direct", u"JointLeft"},
+        {u"xesplit", u"MinPos", u"JointTop"},
+        {u"XeSplitJoint", u"JointLeft", u"Direct"},
+        {u"XESPLITJOINT", u"JointBottom", u"Contents"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(U8(c.name));
+        std::unique_ptr<Xe_Component> made(static_cast<Xe_Component*>(module.create(c.name)));
+        ASSERT_NE(nullptr, made);
+        EXPECT_EQ(XE_COMSTYLE_WINDOW, made->GetComponentStyle());
+        EXPECT_EQ(25, made->GetObjPropMapCount());
+        EXPECT_NE(nullptr, made->FindObjPropInfo(c.ownRow));
+        EXPECT_EQ(nullptr, made->FindObjPropInfo(c.otherRow));
+        EXPECT_EQ(1, made->IsInit());
+    }
+    EXPECT_EQ(nullptr, module.create(u"XeSplitter"));
+    EXPECT_EQ(nullptr, module.create(u"XeJoint"));
 }
 
 TEST(ModuleEntry, EachCallMakesANewObject) {
@@ -135,7 +225,7 @@ TEST_F(ManagerLoad, ThePlatformLoadsTheLibraryByItsNameFromAComponentFolder) {
     std::unique_ptr<Xe_Component> shape(manager->CreateFrameObject(u"xeShape", Xe_WString()));
     ExpectAShape(shape.get());
     EXPECT_EQ(nullptr, manager->CreateFrameObject(u"PLATFORMCOMPONENT", Xe_WString()));
-    EXPECT_EQ(nullptr, manager->CreateFrameObject(u"XeButton", Xe_WString()));
+    EXPECT_EQ(nullptr, manager->CreateFrameObject(u"XeStatic", Xe_WString()));
     // Freed through its virtual destructor while the module is loaded.
     shape.reset();
 }

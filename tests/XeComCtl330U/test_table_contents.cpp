@@ -1,5 +1,5 @@
-// Every word of every row of the six container tables, written out here from their
-// descriptions, against the tables the library builds.
+// Every word of every row of the container tables, the edit's and the signature pad's,
+// written out here from their descriptions, against the tables the library builds.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,9 +7,14 @@
 
 #include "XeMultiLineTabPage.h"
 #include "XeTabPage.h"
+#include "Xe_Button.h"
+#include "Xe_CheckBox.h"
 #include "Xe_Div.h"
+#include "Xe_Edit.h"
 #include "Xe_MultiLineTab.h"
 #include "Xe_PopupDiv.h"
+#include "Xe_ProgressBar.h"
+#include "Xe_Sign.h"
 #include "Xe_Tab.h"
 #include "table_fixtures.h"
 
@@ -126,7 +131,7 @@ std::vector<_EXPR_OBJPROP_INFO> PopupProps() {
                     P(Title, F(Title), 5, u"", u"", u"Title Property", 5),
                     P(ReturnValue, G(Xe_PopupDiv, ReturnValue), nullptr, 4, u"", u"",
                       u"ReturnValue Property", 1),
-                    P(ToolTipFont, G(Xe_PopupDiv, ToolTipFont), S(Xe_PopupDiv, ToolTipFont), 6, u"",
+                    P(ToolTipFont, G(Xe_Div, ToolTipFont), S(Xe_Div, ToolTipFont), 6, u"",
                       u"Default,-1", u"TooltipFont Property", 0),
                 });
     return rows;
@@ -514,6 +519,437 @@ std::vector<_EXPR_OBJEVENT_INFO> PageEvents() {
     };
 }
 
+// The edit: the component base's rows with the library's defaults, then its own.
+std::vector<_EXPR_OBJPROP_INFO> EditProps() {
+    _EXPR_OBJPROP_INFO text = P(Text, B(Text), 1, u"", u"", u"Text Property", 2);
+    text.id = 1;
+    // Static: the rows keep a pointer to it.
+    static const WCHAR cursors[] = u",APPSTARTING,ARROW,CROSS,HAND,HELP,IBEAM,ICON,NO,SIZE,SIZEALL,"
+                                   u"SIZENESW,SIZENS,SIZENWSE,SIZEWE,UPARROW,WAIT";
+#define E(x) G(Xe_Edit, x), S(Xe_Edit, x)
+    return {
+        P(ID, B(ID), 1, u"", u"", u"ID Property", 5),
+        P(Border, B(Border), 15, kBorders, u"SUNKEN", u"Border Property", 2),
+        P(Visible, B(Visible), 2, u"", u"TRUE", u"Visible Property", 1),
+        P(Enable, B(Enable), 2, u"", u"TRUE", u"Enable Property", 1),
+        text,
+        P(Value, B(Value), 5, u"", u"", u"Value Property", 2),
+        P(BindDataset, B(BindDataset), 11, u"", u"", u"BindDataset Property", 4),
+        P(Column, B(Column), 12, u"", u"", u"Column Property", 4),
+        P(Left, B(Left), 0, u"", u"0", u"Left Property", 3),
+        P(Top, B(Top), 0, u"", u"0", u"Top Property", 3),
+        P(Right, B(Right), 0, u"", u"0", u"Right Property", 3),
+        P(Bottom, B(Bottom), 0, u"", u"0", u"Bottom Property", 3),
+        P(Width, B(Width), 0, u"", u"0", u"Width Property", 3),
+        P(Height, B(Height), 0, u"", u"0", u"Height Property", 3),
+        P(Redraw, B(Redraw), 25, u"", u"TRUE", u"Redraw Property", 1),
+        P(Font, B(Font), 6, u"", u"", u"Font Property", 0),
+        P(FontName, B(FontName), 5, u"", u"", u"FontName Property", 0),
+        P(FontSize, B(FontSize), 5, u"", u"", u"FontSize Property", 0),
+        P(DisplayFontName, BR(DisplayFontName), 4, u"", u"", u"DisplayFontName Property", 0),
+        P(DisplayFontSize, BR(DisplayFontSize), 4, u"", u"", u"DisplayFontSize Property", 0),
+        P(ToolTipText, B(ToolTipText), 1, u"", u"", u"ToolTipText Property", 5),
+        P(Style, B(Style), 21, u"", u"", u"Style Property", 5),
+        P(UserData, B(UserData), 1, u"", u"", u"UserData Property", 5),
+        P(TabOrder, B(TabOrder), 0, u"", u"", u"TabOrder Property", 5),
+        P(TabStop, B(TabStop), 2, u"", u"TRUE", u"TabStop Property", 1),
+        P(Color, B(Color), 7, u"", u"-1", u"Color Property", 2),
+        P(BorderColor, B(BorderColor), 7, u"", u"-1", u"BorderColor Property", 2),
+        P(DkShadowColor, B(DkShadowColor), 7, u"", u"-1", u"DkShadowColor Property", 2),
+        P(Hilight3dColor, B(Hilight3dColor), 7, u"", u"-1", u"Hilight3dColor Property", 2),
+        P(Face3dColor, B(Face3dColor), 7, u"", u"-1", u"Face3DColor Property", 2),
+        P(ShadowColor, B(ShadowColor), 7, u"", u"-1", u"ShadowColor Property", 2),
+        P(DisableColor, B(DisableColor), 7, u"", u"-1", u"DisableColor Property", 2),
+        P(DisableBkColor, B(DisableBkColor), 7, u"", u"-1", u"DisableBkColor Property", 2),
+        P(DragMode, B(DragMode), 2, u"", u"FALSE", u"DragMode Property", 1),
+        P(DropMode, B(DropMode), 2, u"", u"FALSE", u"DropMode Property", 1),
+        P(DragImageID, B(DragImageID), 3, u"", u"", u"DragImageID Property", 1),
+        P(LayoutRtl, B(LayoutRtl), 15, kRtl, u"Language", u"LayoutRtl Property", 2),
+        P(DomainID, G(Xe_Component, DomainID), S(Xe_Edit, DomainID), 23, u"", u"",
+          u"DomainID Property", 1),
+        P(BKColor, B(EditColor), 7, u"", u"-1", u"BKColor Property", 2),
+        P(Align, E(Align), 15, u"Left,Center,Right", u"Left", u"Align Property", 1),
+        P(VAlign, E(VAlign), 15, u"Top,Middle,Bottom", u"Middle", u"VAlign Property", 1),
+        P(Number, E(Number), 2, u"", u"FALSE", u"Number Property", 1),
+        P(UseIME, E(UseIME), 2, u"", u"TRUE", u"UseIME Property", 5),
+        P(Password, E(Password), 2, u"", u"FALSE", u"Password Property", 1),
+        P(Readonly, E(Readonly), 2, u"", u"FALSE", u"Readonly Property", 1),
+        P(MaxLength, E(MaxLength), 0, u"", u"", u"MaxLength Property", 1),
+        P(UpperOnly, E(UpperOnly), 2, u"", u"FALSE", u"UpperOnly Property", 1),
+        P(LowerOnly, E(LowerOnly), 2, u"", u"FALSE", u"LowerOnly Property", 1),
+        P(InputPanel, E(InputPanel), 2, u"", u"TRUE", u"InputPanel Property", 5),
+        P(ImeMode, E(ImeMode), 24, u"", u"", u"ImeMode Property", 5),
+        P(CheckLength, E(CheckLength), 15, u"Byte,Char", u"Char", u"CheckLength Property", 1),
+        P(LeftMargin, E(LeftMargin), 0, u"", u"0", u"LeftMargin Property", 2),
+        P(TopMargin, E(TopMargin), 0, u"", u"0", u"TopMargin Property", 2),
+        P(RightMargin, E(RightMargin), 0, u"", u"0", u"RightMargin Property", 2),
+        P(BottomMargin, E(BottomMargin), 0, u"", u"0", u"BottomMargin Property", 2),
+        P(Cursor, E(Cursor), 15, cursors, u"IBEAM", u"Cursor Property", 1),
+        P(AutoSelect, E(AutoSelect), 2, u"", u"FALSE", u"AutoSelect Property", 1),
+        P(AutoSkip, E(AutoSkip), 2, u"", u"FALSE", u"AutoSkip Property", 1),
+        P(RemoveCRLF, E(RemoveCRLF), 2, u"", u"FALSE", u"RemoveCRLF Property", 1),
+        P(FireChangedEvent, E(FireChangedEvent), 2, u"", u"FALSE", u"FireChangedEvent Property", 1),
+        P(UsePopupMenu, E(UsePopupMenu), 2, u"", u"TRUE", u"UsePopupMenu Property", 1),
+    };
+#undef E
+}
+
+std::vector<_EXPR_OBJMETHOD_INFO> EditMethods() {
+    return {
+        {u"IsComposite", M(Xe_Component, method_IsComposite), -1, 0, 1, u"IsComposite()"},
+        {u"MoveWindow", M(Xe_Component, method_MoveWindow), -1, 4, 0,
+         u"MoveWindow(nLeft,nTop,nWidth,nHeight)"},
+        {u"SetFocus", M(Xe_Component, method_SetFocus), -1, 0, 0, u"SetFocus()"},
+        {u"SetFont", M(Xe_Component, method_SetFont), -1, 3, 0,
+         u"SetFont(strFontName,nFontSize[,strType[...]])"},
+        {u"Click", M(Xe_Component, method_Click), -1, 0, 0, u"Click()"},
+        {u"GetForm", M(Xe_Component, method_GetForm), -1, 0, 1, u"GetForm()"},
+        {u"GetType", M(Xe_Component, method_GetType), -1, 0, 1, u"GetType()"},
+        {u"GetLength", M(Xe_Edit, method_GetLength), -1, 0, 1, u"GetLength()"},
+        {u"SetSel", M(Xe_Edit, method_SetSel), -1, 2, 0, u"SetSel([nStartPos[,nEndPos]])"},
+        {u"IsAboveSel", M(Xe_Edit, method_IsAboveSel), -1, 0, 1, u"IsAboveSel()"},
+        {u"GetSelText", M(Xe_Edit, method_GetSelText), -1, 0, 1, u"GetSelText()"},
+        {u"GetCaretPos", M(Xe_Edit, method_GetCaretPos), -1, 0, 1, u"GetCaretPos()"},
+        {u"GetSel", M(Xe_Edit, method_GetSel), -1, 0, 1, u"GetSel()"},
+    };
+}
+
+std::vector<_EXPR_OBJEVENT_INFO> EditEvents() {
+    return {
+        {99901, u"OnChar", 0, 0, u"OnChar(obj,strPreText,nChar,strPostText,LLParam,HLParam)", 1},
+        {99930, u"OnCharChanged", 0, 0, u"OnCharChanged(obj,strPreText,strPostText)", 1},
+        {99902, u"CanChange", 0, 0, u"CanChange(obj,stroldText,strText)", 1},
+        {99903, u"OnChanged", 0, 0, u"OnChanged(obj,strText)", 1},
+        {99904, u"OnKeyDown", 0, 0, u"OnKeyDown(obj,nChar,bShift,bCtrl, bAlt,LLParam,HLParam)", 1},
+        {99905, u"OnFocus", 0, 0, u"OnFocus(obj)", 1},
+        {99906, u"OnKillFocus", 0, 0, u"OnKillFocus(obj)", 1},
+        {99926, u"OnRButtonDown", 0, 0, u"OnRButtonDown(obj,nPosX,nPosY)", 1},
+        {99933, u"OnRButtonUp", 0, 0, u"OnRButtonUp(obj,nPosX,nPosY)", 1},
+        {99907, u"OnClick", 0, 0, u"OnClick(obj)", 1},
+        {99931, u"OnMouseOver", 0, 0, u"OnMouseOver(obj,nX,nY)", 1},
+        {99932, u"OnMouseOut", 0, 0, u"OnMouseOut(obj)", 1},
+        {99935, u"OnDrag", 0, 0, u"OnDrag(obj,nX,nY,varKeyState)", 1},
+        {99936, u"OnDrop", 0, 0, u"OnDrop(obj,objDragObj,objDataObj,nX,nY,varKeyState)", 1},
+        {99937, u"OnDragOver", 0, 0, u"OnDragOver(obj,objDragObj,nX,nY,varKeyState)", 1},
+        {99939, u"OnDragLeave", 0, 0, u"OnDragLeave(obj,objDragObj)", 1},
+        {99938, u"OnDragEnter", 0, 0, u"OnDragEnter(obj,objDragObj,nX,nY,varKeyState)", 1},
+    };
+}
+
+// The common rows of the button, display and file components, by name.
+_EXPR_OBJPROP_INFO CommonRow(const char* name) {
+    struct Row {
+        const char* name;
+        _EXPR_OBJPROP_INFO row;
+    };
+    static const std::vector<Row> rows = {
+        {"ID", P(ID, B(ID), 1, u"", u"", u"ID Property", 5)},
+        {"Color", P(Color, B(Color), 7, u"", u"-1", u"Color Property", 2)},
+        {"BkColor", P(BkColor, B(BkColor), 7, u"", u"-1", u"BkColor Property", 2)},
+        {"DisableColor",
+         P(DisableColor, B(DisableColor), 7, u"", u"-1", u"DisableColor Property", 2)},
+        {"DisableBkColor",
+         P(DisableBkColor, B(DisableBkColor), 7, u"", u"-1", u"DisableBkColor Property", 2)},
+        {"Visible", P(Visible, B(Visible), 2, u"", u"TRUE", u"Visible Property", 1)},
+        {"Enable", P(Enable, B(Enable), 2, u"", u"TRUE", u"Enable Property", 1)},
+        {"BindDataset", P(BindDataset, B(BindDataset), 11, u"", u"", u"BindDataset Property", 4)},
+        {"Column", P(Column, B(Column), 12, u"", u"", u"Column Property", 4)},
+        {"Left", P(Left, B(Left), 0, u"", u"0", u"Left Property", 3)},
+        {"Top", P(Top, B(Top), 0, u"", u"0", u"Top Property", 3)},
+        {"Right", P(Right, B(Right), 0, u"", u"0", u"Right Property", 3)},
+        {"Bottom", P(Bottom, B(Bottom), 0, u"", u"0", u"Bottom Property", 3)},
+        {"Width", P(Width, B(Width), 0, u"", u"0", u"Width Property", 3)},
+        {"Height", P(Height, B(Height), 0, u"", u"0", u"Height Property", 3)},
+        {"Redraw", P(Redraw, B(Redraw), 25, u"", u"TRUE", u"Redraw Property", 1)},
+        {"Font", P(Font, B(Font), 6, u"", u"", u"Font Property", 0)},
+        {"FontName", P(FontName, B(FontName), 5, u"", u"", u"FontName Property", 0)},
+        {"FontSize", P(FontSize, B(FontSize), 5, u"", u"", u"FontSize Property", 0)},
+        {"DisplayFontName",
+         P(DisplayFontName, BR(DisplayFontName), 4, u"", u"", u"DisplayFontName Property", 0)},
+        {"DisplayFontSize",
+         P(DisplayFontSize, BR(DisplayFontSize), 4, u"", u"", u"DisplayFontSize Property", 0)},
+        {"ToolTipText", P(ToolTipText, B(ToolTipText), 1, u"", u"", u"ToolTipText Property", 5)},
+        {"Style", P(Style, B(Style), 21, u"", u"", u"Style Property", 5)},
+        {"BorderColor", P(BorderColor, B(BorderColor), 7, u"", u"-1", u"BorderColor Property", 2)},
+        {"DkShadowColor",
+         P(DkShadowColor, B(DkShadowColor), 7, u"", u"-1", u"DkShadowColor Property", 2)},
+        {"Hilight3dColor",
+         P(Hilight3dColor, B(Hilight3dColor), 7, u"", u"-1", u"Hilight3dColor Property", 2)},
+        {"Face3dColor", P(Face3dColor, B(Face3dColor), 7, u"", u"-1", u"Face3DColor Property", 2)},
+        {"ShadowColor", P(ShadowColor, B(ShadowColor), 7, u"", u"-1", u"ShadowColor Property", 2)},
+        {"UserData", P(UserData, B(UserData), 1, u"", u"", u"UserData Property", 5)},
+        {"TabOrder", P(TabOrder, B(TabOrder), 0, u"", u"", u"TabOrder Property", 5)},
+        {"TabStop", P(TabStop, B(TabStop), 2, u"", u"TRUE", u"TabStop Property", 1)},
+        {"DragMode", P(DragMode, B(DragMode), 2, u"", u"FALSE", u"DragMode Property", 1)},
+        {"DropMode", P(DropMode, B(DropMode), 2, u"", u"FALSE", u"DropMode Property", 1)},
+        {"DragImageID", P(DragImageID, B(DragImageID), 3, u"", u"", u"DragImageID Property", 1)},
+        {"LayoutRtl", P(LayoutRtl, B(LayoutRtl), 15, kRtl, u"Language", u"LayoutRtl Property", 2)},
+    };
+    for (const Row& r : rows)
+        if (std::string(r.name) == name) return r.row;
+    ADD_FAILURE() << "no common row " << name;
+    return {};
+}
+
+std::vector<_EXPR_OBJPROP_INFO> Common(std::initializer_list<const char*> names) {
+    std::vector<_EXPR_OBJPROP_INFO> rows;
+    for (const char* name : names) rows.push_back(CommonRow(name));
+    return rows;
+}
+
+template <class Rows> void Append(std::vector<_EXPR_OBJPROP_INFO>& to, const Rows& rows) {
+    to.insert(to.end(), rows.begin(), rows.end());
+}
+
+std::vector<_EXPR_OBJMETHOD_INFO> CommonMethods(std::initializer_list<const char*> names) {
+    const std::vector<_EXPR_OBJMETHOD_INFO> all = {
+        {u"IsComposite", M(Xe_Component, method_IsComposite), -1, 0, 1, u"IsComposite()"},
+        {u"GetForm", M(Xe_Component, method_GetForm), -1, 0, 1, u"GetForm()"},
+        {u"GetType", M(Xe_Component, method_GetType), -1, 0, 1, u"GetType()"},
+        {u"SetFocus", M(Xe_Component, method_SetFocus), -1, 0, 0, u"SetFocus()"},
+        {u"SetFont", M(Xe_Component, method_SetFont), -1, 3, 0,
+         u"SetFont(strFontName,nFontSize[,strType[...]])"},
+        {u"MoveWindow", M(Xe_Component, method_MoveWindow), -1, 4, 0,
+         u"MoveWindow(nLeft,nTop,nWidth,nHeight)"},
+        {u"Click", M(Xe_Component, method_Click), -1, 0, 0, u"Click()"},
+    };
+    std::vector<_EXPR_OBJMETHOD_INFO> rows;
+    for (const char* name : names)
+        for (const _EXPR_OBJMETHOD_INFO& row : all)
+            if (U8(row.name) == name) rows.push_back(row);
+    return rows;
+}
+
+std::vector<_EXPR_OBJEVENT_INFO> ClickEvents(const WCHAR* clickUsage) {
+    return {
+        {99907, u"OnClick", 0, 0, clickUsage, 1},
+        {99905, u"OnFocus", 0, 0, u"OnFocus(obj)", 1},
+        {99906, u"OnKillFocus", 0, 0, u"OnKillFocus(obj)", 1},
+        {99904, u"OnKeyDown", 0, 0, u"OnKeyDown(obj,nChar,bShift,bCtrl,bAlt,nLLParam,nHLParam)", 1},
+        {99926, u"OnRButtonDown", 0, 0, u"OnRButtonDown(obj,nPosX,nPosY)", 1},
+        {99933, u"OnRButtonUp", 0, 0, u"OnRButtonUp(obj,nPosX,nPosY)", 1},
+        {99931, u"OnMouseOver", 0, 0, u"OnMouseOver(obj,nX,nY)", 1},
+        {99932, u"OnMouseOut", 0, 0, u"OnMouseOut(obj)", 1},
+        {99935, u"OnDrag", 0, 0, u"OnDrag(obj,nX,nY,varKeyState)", 1},
+        {99936, u"OnDrop", 0, 0, u"OnDrop(obj,objDragObj,objDataObj,nX,nY,varKeyState)", 1},
+        {99937, u"OnDragOver", 0, 0, u"OnDragOver(obj,objDragObj,nX,nY,varKeyState)", 1},
+        {99939, u"OnDragLeave", 0, 0, u"OnDragLeave(obj,objDragObj)", 1},
+        {99938, u"OnDragEnter", 0, 0, u"OnDragEnter(obj,objDragObj,nX,nY,varKeyState)", 1},
+    };
+}
+
+const WCHAR kCursorNames[] = u",APPSTARTING,ARROW,CROSS,HAND,HELP,IBEAM,ICON,NO,SIZE,SIZEALL,"
+                             u"SIZENESW,SIZENS,SIZENWSE,SIZEWE,UPARROW,WAIT";
+
+std::vector<_EXPR_OBJPROP_INFO> ButtonProps() {
+#define O(x) G(Xe_Button, x), S(Xe_Button, x)
+    std::vector<_EXPR_OBJPROP_INFO> rows =
+        Common({"ID", "Color", "DisableColor", "DisableBkColor", "Visible", "Enable"});
+    rows.push_back(P(Value, B(Value), 5, u"", u"", u"Value Property", 2));
+    // A new dataset ends the record the caption's expression holds with the old one.
+    rows.push_back(P(BindDataset, G(Xe_Component, BindDataset), S(Xe_Button, BindDataset), 11, u"",
+                     u"", u"BindDataset Property", 4));
+    Append(rows, Common({"Column", "Left", "Top", "Right", "Bottom", "Width", "Height"}));
+    rows.push_back(P(Redraw, B(Redraw), 5, u"", u"TRUE", u"Redraw Property", 1));
+    Append(rows, Common({"Font", "FontName", "FontSize", "DisplayFontName", "DisplayFontSize",
+                         "ToolTipText", "Style", "BorderColor", "DkShadowColor", "Hilight3dColor",
+                         "Face3dColor", "ShadowColor", "UserData", "TabOrder", "TabStop",
+                         "DragMode", "DropMode", "DragImageID", "LayoutRtl"}));
+    rows.push_back(P(DomainID, G(Xe_Component, DomainID), S(Xe_Button, DomainID), 23, u"", u"",
+                     u"DomainID Property", 1));
+    _EXPR_OBJPROP_INFO text =
+        P(Text, G(Xe_Component, Text), S(Xe_Button, Text), 22, u"", u"", u"Text Property", 2);
+    text.id = 1;
+    rows.push_back(text);
+    Append(rows,
+           std::vector<_EXPR_OBJPROP_INFO>{
+               P(Expr, O(Expr), 1, u"", u"", u"Expr Property", 1),
+               P(BKColor, G(Xe_Component, ButtonColor), S(Xe_Button, BKColor), 7, u"", u"-1",
+                 u"BKColor Property", 2),
+               P(DefaultButton, O(DefaultButton), 2, u"", u"FALSE", u"DefaultButton Property", 5),
+               P(EscapeButton, O(EscapeButton), 2, u"", u"FALSE", u"EscapeButton Property", 5),
+               P(ImageID, O(ImageID), 3, u"", u"", u"ImageID Property", 5),
+               P(Appearance, O(Appearance), 15, u"3D,Flat", u"3D", u"Appearance Property", 2),
+               P(ButtonStyle, O(ButtonStyle), 2, u"", u"FALSE", u"Style Property", 2),
+               P(LeftMargin, O(LeftMargin), 0, u"", u"0", u"LeftMargin Property", 2),
+               P(Cursor, O(Cursor), 15, kCursorNames, u"ARROW", u"Cursor Property", 1),
+               P(AutoDraw, O(AutoDraw), 2, u"", u"TRUE", u"AutoDraw Property", 1),
+               P(ImageStatus, O(ImageStatus), 15, u"POP,PUSH,SELECT,DISABLE", u"POP",
+                 u"ImageStatus Property", 1),
+               P(Align, O(Align), 15, u"Left,Center,Right", u"Center", u"Align Property", 2),
+               P(VAlign, O(VAlign), 15, u"Top,Middle,Bottom", u"Middle", u"VAlign Property", 2),
+               P(TopMargin, O(TopMargin), 0, u"", u"0", u"TopMargin Property", 2),
+               P(RightMargin, O(RightMargin), 0, u"", u"0", u"RightMargin Property", 2),
+               P(BottomMargin, O(BottomMargin), 0, u"", u"0", u"BottomMargin Property", 2),
+               P(WordWrap, O(WordWrap), 2, u"", u"FALSE", u"WordWrap Property", 2),
+               P(Transparent, O(Transparent), 2, u"", u"FALSE", u"Transparent Property", 2),
+               P(SwapDirectionKey, O(SwapDirectionKey), 5, u"", u"FALSE",
+                 u"SwapDirectionKey Property", 5),
+           });
+#undef O
+    return rows;
+}
+
+std::vector<_EXPR_OBJPROP_INFO> CheckBoxProps() {
+#define O(x) G(Xe_CheckBox, x), S(Xe_CheckBox, x)
+    std::vector<_EXPR_OBJPROP_INFO> rows =
+        Common({"ID", "Color", "BkColor", "DisableColor", "DisableBkColor", "Visible"});
+    rows.push_back(P(Enable, B(Enable), 2, u"", u"TRUE", u"ENABLE Property", 1));
+    Append(rows, Common({"BindDataset",
+                         "Column",
+                         "Left",
+                         "Top",
+                         "Right",
+                         "Bottom",
+                         "Width",
+                         "Height",
+                         "Redraw",
+                         "Font",
+                         "FontName",
+                         "FontSize",
+                         "DisplayFontName",
+                         "DisplayFontSize",
+                         "ToolTipText",
+                         "Style",
+                         "UserData",
+                         "TabOrder",
+                         "TabStop",
+                         "DragMode",
+                         "DropMode",
+                         "DragImageID"}));
+    rows.push_back(P(DomainID, G(Xe_Component, DomainID), S(Xe_CheckBox, DomainID), 23, u"", u"",
+                     u"DomainID Property", 1));
+    _EXPR_OBJPROP_INFO value = P(Value, O(Value), 2, u"", u"TRUE", u"Value Property", 2);
+    value.id = 1;
+    Append(
+        rows,
+        std::vector<_EXPR_OBJPROP_INFO>{
+            P(Text, O(Text), 1, u"", u"", u"Text Property", 2),
+            value,
+            P(Align, O(Align), 15, u"Left,Right", u"RIGHT", u"Align Property", 2),
+            P(TrueValue, O(TrueValue), 1, u"", u"", u"TrueValue Property", 1),
+            P(FalseValue, O(FalseValue), 1, u"", u"", u"FalseValue Property", 1),
+            P(Appearance, O(Appearance), 15, u"3D,Flat", u"3D", u"Appearance Property", 2),
+            P(LeftMargin, O(LeftMargin), 0, u"", u"0", u"LeftMargin Property", 2),
+            P(TopMargin, O(TopMargin), 0, u"", u"0", u"TopMargin Property", 2),
+            P(RightMargin, O(RightMargin), 0, u"", u"0", u"RightMargin Property", 2),
+            P(BottomMargin, O(BottomMargin), 0, u"", u"0", u"BottomMargin Property", 2),
+            P(TextMargin, O(TextMargin), 0, u"", u"5", u"TextMargin Property", 2),
+            P(TextAlign, O(TextAlign), 15, u"Left,Center,Right", u"Left", u"TextAlign Property", 2),
+            P(VAlign, O(VAlign), 15, u"Top,Middle,Bottom", u"Middle", u"VAlign Property", 2),
+        });
+    rows.push_back(CommonRow("LayoutRtl"));
+#undef O
+    return rows;
+}
+
+std::vector<_EXPR_OBJPROP_INFO> ProgressProps() {
+#define O(x) G(Xe_ProgressBar, x), S(Xe_ProgressBar, x)
+    std::vector<_EXPR_OBJPROP_INFO> rows =
+        Common({"ID", "Visible", "Left", "Top", "Right", "Bottom", "Width", "Height", "Redraw",
+                "Enable", "UserData", "TabOrder", "TabStop"});
+    rows.push_back(P(DomainID, G(Xe_Component, DomainID), S(Xe_ProgressBar, DomainID), 23, u"", u"",
+                     u"DomainID Property", 1));
+    Append(rows, Common({"Style", "LayoutRtl"}));
+    Append(rows, std::vector<_EXPR_OBJPROP_INFO>{
+                     P(Min, O(Min), 0, u"", u"0", u"Min Property", 1),
+                     P(Max, O(Max), 0, u"", u"0", u"Max Property", 1),
+                     P(Step, O(Step), 0, u"", u"0", u"Step Property", 1),
+                     P(Origin, O(Origin), 15, u"Horizontal,Vertical", u"Horizontal",
+                       u"Origin Property", 1),
+                     P(Pos, O(Pos), 0, u"", u"0", u"Pos Property", 1),
+                     P(Smooth, O(Smooth), 2, u"", u"TRUE", u"Smooth Property", 1),
+                     P(BarColor, G(Xe_Component, HilightColor), S(Xe_ProgressBar, BarColor), 7, u"",
+                       u"WINDOW", u"BarColor Property", 2),
+                     P(BkColor, G(Xe_Component, WindowColor), S(Xe_ProgressBar, BkColor), 7, u"",
+                       u"HIGHLIGHT", u"BkColor Property", 2),
+                 });
+#undef O
+    return rows;
+}
+
+std::vector<_EXPR_OBJMETHOD_INFO> ProgressMethods() {
+    std::vector<_EXPR_OBJMETHOD_INFO> rows =
+        CommonMethods({"IsComposite", "SetFocus", "MoveWindow", "GetForm", "GetType"});
+    rows[1].valueFlag = 1; // SetFocus gives a result here
+    rows.push_back({u"StepIt", M(Xe_ProgressBar, method_StepIt), -1, 0, 0, u"StepIt()"});
+    return rows;
+}
+
+// The signature pad: its own setters over the base's getters where it only renews its
+// colours or its prompt, its own rows otherwise.
+std::vector<_EXPR_OBJPROP_INFO> SignProps() {
+#define O(x) G(Xe_Sign, x), S(Xe_Sign, x)
+#define OS(x) G(Xe_Component, x), S(Xe_Sign, x)
+    std::vector<_EXPR_OBJPROP_INFO> rows = Common({"ID"});
+    Append(rows, std::vector<_EXPR_OBJPROP_INFO>{
+                     P(Left, B(Left), 0, u"", u"0", u"LEFT Property", 3),
+                     P(Top, B(Top), 0, u"", u"0", u"TOP Property", 3),
+                     P(Right, B(Right), 0, u"", u"0", u"RIGHT Property", 3),
+                     P(Bottom, B(Bottom), 0, u"", u"0", u"BOTTOM Property", 3),
+                     P(Width, B(Width), 0, u"", u"0", u"WIDTH Property", 3),
+                     P(Height, B(Height), 0, u"", u"0", u"HEIGHT Property", 3),
+                 });
+    rows.push_back(CommonRow("UserData"));
+    rows.push_back(P(Visible, B(Visible), 2, u"", u"TRUE", u"VISIBLE Property", 1));
+    rows.push_back(CommonRow("Redraw"));
+    Append(rows, std::vector<_EXPR_OBJPROP_INFO>{
+                     P(Font, B(Font), 6, u"", u"Default,-1", u"Font Property", 0),
+                     P(FontName, B(FontName), 5, u"", u"Default", u"FontName Property", 0),
+                     P(FontSize, B(FontSize), 5, u"", u"-1", u"FontSize Property", 0),
+                 });
+    Append(rows, Common({"DisplayFontName", "DisplayFontSize"}));
+    Append(rows, std::vector<_EXPR_OBJPROP_INFO>{
+                     P(Border, B(Border), 15, kBorders, u"SUNKEN", u"Border Property", 2),
+                     P(BorderColor, B(BorderColor), 7, u"", u"black", u"BorderColor Property", 2),
+                 });
+    Append(rows, Common({"DkShadowColor", "Hilight3dColor", "ShadowColor", "Face3dColor"}));
+    rows.push_back(P(Light3dColor, B(Light3dColor), 7, u"", u"-1", u"Light3dColor Property", 2));
+    Append(rows, Common({"TabOrder", "TabStop", "Enable", "BindDataset", "Column"}));
+    _EXPR_OBJPROP_INFO value = P(Value, O(Value), 25, u"", u"", u"Value Property", 2);
+    value.id = 1;
+    Append(rows,
+           std::vector<_EXPR_OBJPROP_INFO>{
+               P(Text, OS(Text), 22, u"", u"Sign here for this area", u"Text Property", 2),
+               value,
+               P(Color, OS(Color), 7, u"", u"-1", u"Color Property", 2),
+               P(BkColor, OS(BkColor), 7, u"", u"-1", u"BKColor Property", 2),
+               P(DisableColor, OS(DisableColor), 7, u"", u"-1", u"DisableColor Property", 2),
+               P(DisableBkColor, OS(DisableBkColor), 7, u"", u"-1", u"DisableBkColor Property", 2),
+               P(WordWrap, O(WordWrap), 2, u"", u"FALSE", u"WordWrap Property", 2),
+               P(BkImageID, O(BkImageID), 3, u"", u"", u"BkImageID Property", 1),
+               P(Align, O(Align), 15, u"Left,Center,Right", u"Center", u"Align Property", 2),
+               P(Valign, O(Valign), 15, u"Top,Middle,Bottom", u"Middle", u"Valign Property", 2),
+               P(DisplaySignedData, O(DisplaySignedData), 2, u"", u"TRUE",
+                 u"DisplaySignedData Property", 1),
+               P(DisplaySignedDataText, O(DisplaySignedDataText), 22, u"",
+                 u"Exist the signed data.", u"DisplaySignedDataText Property", 2),
+               P(Compress, O(Compress), 2, u"", u"FALSE", u"Compress Property", 1),
+           });
+    rows.push_back(CommonRow("LayoutRtl"));
+#undef OS
+#undef O
+    return rows;
+}
+
+std::vector<_EXPR_OBJMETHOD_INFO> SignMethods() {
+    std::vector<_EXPR_OBJMETHOD_INFO> rows =
+        CommonMethods({"IsComposite", "GetForm", "GetType", "SetFont", "MoveWindow", "SetFocus"});
+    rows.push_back({u"Clear", M(Xe_Sign, method_Clear), -1, 0, 1, u"Clear()"});
+    rows.push_back(
+        {u"SaveFile", M(Xe_Sign, method_SaveFile), -1, 2, 1, u"SaveFile(Type, FilePath)"});
+    return rows;
+}
+
+std::vector<_EXPR_OBJEVENT_INFO> SignEvents() {
+    return {
+        {99905, u"OnFocus", 0, 0, u"OnFocus(obj)", 1},
+        {99906, u"OnKillFocus", 0, 0, u"OnKillFocus(obj)", 1},
+        {99926, u"OnRButtonDown", 0, 0, u"OnRButtonDown(obj, nXPos, nYPos)", 1},
+        {99933, u"OnRButtonUp", 0, 0, u"OnRButtonUp(obj, nXPos, nYPos)", 1},
+    };
+}
+
 #undef P
 #undef F
 #undef BR
@@ -540,6 +976,11 @@ protected:
     XeTabPage tabPage;
     Xe_MultiLineTab multiLineTab;
     XeMultiLineTabPage multiLinePage;
+    Xe_Edit edit;
+    Xe_Button button;
+    Xe_CheckBox checkBox;
+    Xe_ProgressBar progressBar;
+    Xe_Sign sign;
 
     std::vector<ClassTables> All() {
         return {
@@ -552,6 +993,26 @@ protected:
              TabEvents(u"OnMouseOver(obj,nX,nY)"), 55, 11, 24},
             {"XeMultiLineTabPage", &multiLinePage, MultiLinePageProps(), PageMethods(),
              PageEvents(), 52, 9, 21},
+            {"Xe_Edit", &edit, EditProps(), EditMethods(), EditEvents(), 61, 13, 17},
+            {"Xe_Button", &button, ButtonProps(),
+             CommonMethods({"Click", "IsComposite", "MoveWindow", "SetFocus", "SetFont", "GetForm",
+                            "GetType"}),
+             ClickEvents(u"OnClick(obj)"), 56, 7, 13},
+            {"Xe_CheckBox", &checkBox, CheckBoxProps(),
+             CommonMethods({"IsComposite", "MoveWindow", "SetFocus", "SetFont", "Click", "GetForm",
+                            "GetType"}),
+             ClickEvents(u"OnClick(obj,strValue)"), 44, 7, 13},
+            {"Xe_ProgressBar",
+             &progressBar,
+             ProgressProps(),
+             ProgressMethods(),
+             {{500, u"OnClick", 0, 0, u"OnClick(obj)", 1},
+              {501, u"OnFocus", 0, 0, u"OnFocus(obj)", 1},
+              {502, u"OnKillFocus", 0, 0, u"OnKillFocus(obj)", 1}},
+             24,
+             6,
+             3},
+            {"Xe_Sign", &sign, SignProps(), SignMethods(), SignEvents(), 41, 8, 4},
         };
     }
 };

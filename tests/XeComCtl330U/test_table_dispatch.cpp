@@ -312,8 +312,10 @@ TEST_F(Members, RowsOfMembersNotYetBuiltAnswerAsLackingOnes) {
         const char* object;
         const WCHAR* name;
     } cases[] = {
-        {"popup", u"ReturnValue"},      {"div", u"ToolTipFont"},  {"tab", u"TabCount"},
-        {"multiLineTab", u"KeepHoriz"}, {"tabPage", u"Selected"}, {"multiLinePage", u"Expr"},
+        {"tab", u"TabCount"},
+        {"multiLineTab", u"KeepHoriz"},
+        {"tabPage", u"Selected"},
+        {"multiLinePage", u"Expr"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.object) + " " + U8(c.name));
@@ -325,9 +327,9 @@ TEST_F(Members, RowsOfMembersNotYetBuiltAnswerAsLackingOnes) {
     }
     Xe_Variant out;
     form.reports.clear();
-    EXPECT_EQ(kNoProperty, Call(popup, u"TrackPopup", out));
+    EXPECT_EQ(kNoProperty, Call(multiLineTab, u"DeleteTab", out));
     ASSERT_EQ(1u, form.reports.size());
-    EXPECT_EQ("TrackPopup", form.reports[0].args.at(1));
+    EXPECT_EQ("DeleteTab", form.reports[0].args.at(1));
 }
 
 // ---- events bound by property

@@ -13,10 +13,18 @@
 
 #include "XeMultiLineTabPage.h"
 #include "XeTabPage.h"
+#include "Xe_Button.h"
+#include "Xe_CalendarEx.h"
+#include "Xe_CheckBox.h"
 #include "Xe_Div.h"
+#include "Xe_Edit.h"
 #include "Xe_MultiLineTab.h"
 #include "Xe_PopupDiv.h"
+#include "Xe_ProgressBar.h"
 #include "Xe_Shape.h"
+#include "Xe_Sign.h"
+#include "Xe_Split.h"
+#include "Xe_SplitJoint.h"
 #include "Xe_Tab.h"
 #include "table_fixtures.h"
 
@@ -30,7 +38,11 @@ const std::vector<std::function<Xe_Component*()>>& Classes() {
         [] { return new Xe_Div; },          [] { return new Xe_PopupDiv; },
         [] { return new Xe_Tab; },          [] { return new XeTabPage; },
         [] { return new Xe_MultiLineTab; }, [] { return new XeMultiLineTabPage; },
-        [] { return new Xe_Shape; },
+        [] { return new Xe_Shape; },        [] { return new Xe_Edit; },
+        [] { return new Xe_Split; },        [] { return new Xe_SplitJoint; },
+        [] { return new Xe_Button; },       [] { return new Xe_CheckBox; },
+        [] { return new Xe_ProgressBar; }, [] { return new Xe_CalendarEx; },
+        [] { return new Xe_Sign; },
     };
     return classes;
 }

@@ -3,10 +3,13 @@
 #include <unistd.h>
 #include <utime.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -236,6 +239,126 @@ TEST_F(FileTest, WriteFileReplacesTheWholeFile) {
 
     EXPECT_EQ(Xe_File::WriteFile(dir.WPath("no/such/dir.txt"), "x", 1), -1);
     EXPECT_EQ(Xe_File::WriteFile(u"http://host/x", "x", 1), -1);
+}
+
+// length bytes through a piecewise writer in two pieces: length, or -1.
+int WriteInPieces(const WCHAR* path, const char* data, int length, bool own) {
+    Xe_FileReplace file(false, own);
+    const int half = length / 2;
+    const bool done = file.Begin(path) && file.Write(data, (size_t)half) &&
+                      file.Write(data + half, (size_t)(length - half)) && file.Commit();
+    return done ? length : -1;
+}
+
+// A symbolic link at the path of a whole-file write: a user's document keeps its link and
+// the linked file takes the new bytes; a file of the system's own (the cache, settings and
+// data folders, or written as one) replaces the link and never writes through it.
+TEST_F(FileTest, WholeFileWritesReplaceLinksOnlyInTheSystemsOwnFolders) {
+    using Writer = int (*)(const WCHAR*, const char*, int);
+    auto own = [](const WCHAR* path, const char* data, int length) {
+        return Xe_File::WriteOwnFile(path, data, length, 0);
+    };
+    // The piecewise writer, as a document's writer and as one of the system's own files.
+    Writer documentPieces = [](const WCHAR* path, const char* data, int length) {
+        return WriteInPieces(path, data, length, false);
+    };
+    Writer ownPieces = [](const WCHAR* path, const char* data, int length) {
+        return WriteInPieces(path, data, length, true);
+    };
+    auto xdg = [](const char* variable) {
+        const char* base = std::getenv(variable);
+        return std::string(base ? base : "") + "/kestrova";
+    };
+    struct Case {
+        const char* name;
+        Writer write;
+        std::string folder;
+        bool replaced;
+    } cases[] = {
+        {"document", &Xe_File::WriteFile, dir.Path("docs"), false},
+        {"document, no sync", &Xe_File::WriteFileNoSync, dir.Path("docs"), false},
+        {"document in pieces", documentPieces, dir.Path("docs"), false},
+        {"own file", own, dir.Path("docs"), true},
+        {"own file in pieces", ownPieces, dir.Path("docs"), true},
+        {"cache", &Xe_File::WriteFileNoSync, xdg("XDG_CACHE_HOME") + "/app", true},
+        {"cache in pieces", documentPieces, xdg("XDG_CACHE_HOME") + "/app", true},
+        {"settings", &Xe_File::WriteFile, xdg("XDG_CONFIG_HOME"), true},
+        {"data", &Xe_File::WriteFile, xdg("XDG_DATA_HOME"), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::create_directories(c.folder);
+        std::filesystem::create_directories(dir.Path("elsewhere"));
+        dir.Put("elsewhere/target", "precious");
+        const std::string link = c.folder + "/written.txt";
+        std::filesystem::remove(link);
+        std::filesystem::create_symlink(dir.Path("elsewhere/target"), link);
+        EXPECT_EQ(c.write(Xe_WString(link.c_str(), -1, 65001), "new", 3), 3);
+        EXPECT_EQ(std::filesystem::is_symlink(link), !c.replaced);
+        EXPECT_EQ(dir.Get("elsewhere/target"), c.replaced ? "precious" : "new");
+        std::ifstream in(link, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "new");
+        std::filesystem::remove(link);
+    }
+}
+
+// The names in the test folder.
+std::vector<std::string> Entries(const XeTempDir& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir.Path()))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST_F(FileTest, APieceWiseReplacementShowsOnlyOnceCommitted) {
+    dir.Put("doc.txt", "old");
+    {
+        Xe_FileReplace file;
+        ASSERT_TRUE(file.Begin(dir.WPath("doc.txt")));
+        EXPECT_TRUE(file.Write("ne", 2));
+        EXPECT_TRUE(file.Write("", 0));
+        EXPECT_TRUE(file.Write("w", 1));
+        // The target is whole and old while the new file grows beside it.
+        EXPECT_EQ(dir.Get("doc.txt"), "old");
+        EXPECT_EQ(Entries(dir).size(), 2u);
+        EXPECT_TRUE(file.Commit());
+        EXPECT_FALSE(file.IsOpen());
+        EXPECT_FALSE(file.Write("x", 1));
+    }
+    EXPECT_EQ(dir.Get("doc.txt"), "new");
+    EXPECT_EQ(Entries(dir), std::vector<std::string>{"doc.txt"});
+}
+
+TEST_F(FileTest, APieceWiseReplacementGivenUpLeavesTheTarget) {
+    dir.Put("doc.txt", "old");
+    {
+        Xe_FileReplace dropped;
+        ASSERT_TRUE(dropped.Begin(dir.WPath("doc.txt")));
+        EXPECT_TRUE(dropped.Write("half", 4));
+    }
+    Xe_FileReplace aborted;
+    ASSERT_TRUE(aborted.Begin(dir.WPath("new.txt")));
+    aborted.Abort();
+    EXPECT_FALSE(aborted.Commit());
+    EXPECT_EQ(dir.Get("doc.txt"), "old");
+    EXPECT_EQ(Entries(dir), std::vector<std::string>{"doc.txt"});
+
+    // Targets that cannot be replaced say why.
+    std::filesystem::create_directory(dir.Path("folder"));
+    struct Case {
+        const char* name;
+        Xe_WString path;
+        DWORD error;
+    };
+    for (const Case& c :
+         {Case{"folder", dir.WPath("folder"), 5}, Case{"no folder", dir.WPath("no/such.txt"), 3},
+          Case{"empty", Xe_WString(), 123}}) {
+        SCOPED_TRACE(c.name);
+        Xe_FileReplace file;
+        EXPECT_FALSE(file.Begin(c.path));
+        EXPECT_EQ(file.GetLastError(), c.error);
+    }
 }
 
 TEST_F(FileTest, WriteFileRemovesTemporariesOfWritersThatAreGone) {

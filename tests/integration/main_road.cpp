@@ -27,9 +27,7 @@ using namespace xemainroad;
 namespace fs = std::filesystem;
 using Table = std::vector<std::vector<std::string>>;
 
-constexpr int kConnectFailed = (int)0x83b0303b;
-constexpr int kServerError = (int)0x83b04012;
-constexpr int kNotFound = (int)0x83b04010;
+constexpr int kAdapterFailed = (int)0x83b01200;
 constexpr int kStartNotXml = (int)0x83b03001;
 
 struct Answer {
@@ -325,7 +323,15 @@ TEST_F(MainRoad, ClosingAFormWhileItsDocumentBeginsLeavesTheJobAlone) {
 
 // ---- error paths
 
-TEST_F(MainRoad, AnOrderServerThatIsDownGivesTheConnectionCode) {
+// A failed order reaches its callback as the adapter failure of the order's address.
+void ExpectAdapterFailure(const std::string& done, const std::string& origin) {
+    const std::string code = std::to_string(kAdapterFailed);
+    EXPECT_EQ("svc1|" + code + "|" + code + ":An error occurred in " + origin +
+                  "/svc/order Protocol Adaptor.",
+              done);
+}
+
+TEST_F(MainRoad, AnOrderServerThatIsDownGivesTheAdapterFailure) {
     // The same demo with its data group on a server that has gone.
     FolderServer gone(XE_DEMO_FOLDER);
     const std::string down = gone.Origin();
@@ -345,19 +351,17 @@ TEST_F(MainRoad, AnOrderServerThatIsDownGivesTheConnectionCode) {
 
     Start();
     UntilOrdered();
-    EXPECT_EQ("svc1|" + std::to_string(kConnectFailed) + "|",
-              Var(Main(), "doneLog").substr(0, 5 + std::to_string(kConnectFailed).size() + 1));
+    ExpectAdapterFailure(Var(Main(), "doneLog"), down);
     EXPECT_TRUE(Road::Rows(Main(), "ds_out").empty());
     EXPECT_TRUE(Road::Columns(Main(), "ds_out").empty());
     EXPECT_EQ(nullptr, Second());
 }
 
-TEST_F(MainRoad, AnOrderAnsweredWithAServerErrorGivesItsCode) {
+TEST_F(MainRoad, AnOrderAnsweredWithAServerErrorGivesTheAdapterFailure) {
     server->Answer("svc/order", 500, "");
     Start();
     UntilOrdered();
-    const std::string done = Var(Main(), "doneLog");
-    EXPECT_EQ("svc1|" + std::to_string(kServerError) + "|", done.substr(0, done.find('|', 5) + 1));
+    ExpectAdapterFailure(Var(Main(), "doneLog"), server->Origin());
     EXPECT_TRUE(Road::Rows(Main(), "ds_out").empty());
     EXPECT_EQ(nullptr, Second());
 }
@@ -381,7 +385,7 @@ TEST_F(MainRoad, AMissingFormIsReportedToTheHost) {
     Start();
     UntilCalled("OnLoadFail(");
     char code[16];
-    snprintf(code, sizeof code, "%#x", (unsigned)kNotFound);
+    snprintf(code, sizeof code, "%#x", (unsigned)kAdapterFailed);
     EXPECT_TRUE(road->Called("OnFormMenu(null)")) << Dump();
     EXPECT_TRUE(road->Called(std::string("OnLoadFail(PellForm,app::main.xml,") + code + ")"))
         << Dump();

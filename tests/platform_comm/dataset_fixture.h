@@ -84,7 +84,11 @@ public:
     }
     int IsSystemLogMode() override { return log; }
     void OnSystemError(const Xe_Result& result) override {
-        for (int i = 0; i < result.Count(); ++i) codes.push_back(result.GetMessageW(i)->GetCode());
+        results.emplace_back();
+        for (int i = 0; i < result.Count(); ++i) {
+            codes.push_back(result.GetMessageW(i)->GetCode());
+            results.back().push_back(result.GetMessageW(i)->GetCode());
+        }
     }
     int Reported(int code) const {
         int n = 0;
@@ -121,6 +125,7 @@ public:
     EventHost host;
     int log = 1;
     std::vector<int> codes;
+    std::vector<std::vector<int>> results; // the codes of each report
 
 private:
     std::vector<std::unique_ptr<Xe_ComponentWrapper>> m_wrappers;

@@ -2,6 +2,7 @@
 // real-mode reads and writes with the session serial, the session key file, split
 // forms, and the folder clean-ups.
 #include <gtest/gtest.h>
+
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -10,6 +11,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -329,6 +331,44 @@ TEST_F(CacheFiles, SessionKeyFileAndFirstStart) {
     EXPECT_EQ(0, again.InitSessionFiles(W(root)));
     EXPECT_EQ(0u, again.m_nSessionSerial);
     EXPECT_TRUE(Exists(root + "/new.xml"));
+    std::system(("rm -rf '" + outside + "'").c_str());
+}
+
+// A link planted in the cache folder is replaced by the file written there, never written
+// through: the file it points to outside the cache keeps its bytes.
+TEST_F(CacheFiles, APlantedLinkIsReplacedNeverWrittenThrough) {
+    const std::string outside = root + "_outside";
+    ASSERT_EQ(0, std::system(("rm -rf '" + outside + "' && mkdir -p '" + outside + "'").c_str()));
+    ASSERT_EQ(0, std::system(("mkdir -p '" + root + "/grp'").c_str()));
+    ASSERT_GT(Write("session", "answer", 3), 0);
+    const std::string session = ReadRaw(root + "/grp/session.xml");
+    struct Case {
+        const char* file;
+        std::function<bool()> write;
+    } cases[] = {
+        {"/grp/main.xml", [&] { return Write("forms/main.xml", "<window/>", 3) > 0; }},
+        {"/Sessionkey", [&] { return mng.WriteSessionKeyFile(W(root), 5) == 1; }},
+        {"/grp/session.xml", [&] { return mng.InitSessionFile(W(root + "/grp/session.xml"), 8) == 1; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string path = root + c.file;
+        // The linked file holds what the cache would read through the link.
+        WriteRaw(outside + "/target", c.file == std::string("/grp/session.xml") ? session : "keep");
+        const std::string before = ReadRaw(outside + "/target");
+        unlink(path.c_str());
+        ASSERT_EQ(0, symlink((outside + "/target").c_str(), path.c_str()));
+        EXPECT_TRUE(c.write());
+        EXPECT_EQ(before, ReadRaw(outside + "/target"));
+        struct stat st;
+        ASSERT_EQ(0, lstat(path.c_str(), &st));
+        EXPECT_TRUE(S_ISREG(st.st_mode));
+    }
+    std::string back;
+    int level = 0;
+    DWORD serial = 0;
+    EXPECT_EQ(9, Read("forms/main.xml", back, level, serial));
+    EXPECT_EQ(5u, Xe_CacheMng::ReadSessionKeyFile(W(root)));
     std::system(("rm -rf '" + outside + "'").c_str());
 }
 

@@ -8,6 +8,7 @@
 #include "Xe_CodePage.h"
 #include "Xe_GroupTransaction.h"
 #include "comm_fixture.h"
+#include "xe_fake_debugger.h"
 
 using commtest::CommFixture;
 using Lines = std::vector<std::string>;
@@ -100,27 +101,29 @@ TEST_P(CommJobs, ErrorCodeAndMessageStayInlineOnSuccessAndAlwaysOnFailure) {
     EXPECT_LT(receiver->errorCode, 0);
 }
 
-// The adapter's own code says why a request failed: it reaches the transaction's error
-// code and leads the job's result, the adapter failure following as context; a plain
-// failure (-1) leaves the adapter failure alone.
-TEST_P(CommJobs, AFailedRequestCarriesTheAdaptersOwnCode) {
+// A failed request is an adapter failure first: its code is the job's code and the
+// transaction's error code, so callbacks and hosts see the one code every adapter shares;
+// the adapter's own code, when it gave one, follows as the second message of the result
+// to say why. A plain failure (-1) leaves the adapter failure alone.
+TEST_P(CommJobs, AFailedRequestIsAnAdapterFailureFollowedByTheAdaptersOwnCode) {
+    const int adapter = (int)0x83b01200;
     struct {
         const char16_t* script;
-        int code;
         std::vector<int> messages;
     } cases[] = {
-        {u"kinds=0;fail=0;code=83b0303b", (int)0x83b0303b, {(int)0x83b0303b, (int)0x83b01200}},
-        {u"kinds=0;fail=0;code=83b04012", (int)0x83b04012, {(int)0x83b04012, (int)0x83b01200}},
-        {u"kinds=0;fail=0", (int)0x83b01200, {(int)0x83b01200}},
+        {u"kinds=0;fail=0;code=83b0303b", {adapter, (int)0x83b0303b}},
+        {u"kinds=0;fail=0;code=83b04012", {adapter, (int)0x83b04012}},
+        {u"kinds=0;fail=0", {adapter}},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(commtest::Utf8(c.script));
         for (const bool document : {false, true}) {
             Script(c.script);
-            int last = 0;
+            int last = 0, first = 0;
             std::vector<int> codes;
             receiver->onDelivery = [&](Xe_CommParam* job) {
                 last = job->m_result.GetLastCode();
+                first = job->m_result.GetFirstError();
                 codes.clear();
                 for (int i = 0; i < job->m_result.Count(); ++i)
                     codes.push_back(job->m_result.GetMessageW(i)->GetCode());
@@ -130,13 +133,28 @@ TEST_P(CommJobs, AFailedRequestCarriesTheAdaptersOwnCode) {
             else
                 Transaction();
             ASSERT_TRUE(Drain());
-            EXPECT_EQ(c.code, last) << document;
+            EXPECT_EQ(adapter, last) << document;
+            EXPECT_EQ(adapter, first) << document;
             EXPECT_EQ(c.messages, codes) << document;
             if (!document) {
-                EXPECT_EQ(c.code, receiver->errorCode);
+                EXPECT_EQ(adapter, receiver->errorCode);
             }
         }
     }
+}
+
+// An attached script debugger hears when each request starts and when its job is done,
+// failed requests too.
+TEST_P(CommJobs, AnAttachedDebuggerHearsEachJobLoadingAndLoaded) {
+    xetest::TraceDebugger debugger(Inline() ? "jobs-inline" : "jobs-worker");
+    ASSERT_TRUE(debugger.Attached());
+    for (const char16_t* script : {u"kinds=0", u"kinds=0;fail=0", u"kinds=3,4,5"}) {
+        Script(script);
+        Transaction();
+        ASSERT_TRUE(Drain()) << commtest::Utf8(script);
+    }
+    EXPECT_EQ((Lines{"Loading ", "Loaded ", "Loading ", "Loaded ", "Loading ", "Loaded "}),
+              debugger.Detach());
 }
 
 TEST_P(CommJobs, AnInlineJobAnswersItsResultAndAWorkerJobAnswersZero) {
@@ -224,8 +242,32 @@ TEST_F(CommJobsWorker, AContainerClosedDuringTheRequestGetsNoDelivery) {
     form.reset();
     ASSERT_TRUE(WaitWorker());
     Pump([] { return false; }, 50);
-    EXPECT_EQ(Lines{"busy+"}, Log());
+    // The form is not asked again; the hidden window ends the busy state it counted.
+    EXPECT_EQ((Lines{"busy+", "busy-gone"}), Log());
+    EXPECT_EQ(0, handOver.busy);
     EXPECT_EQ(1, cache->m_jobs.Count());
+}
+
+// A job stopped during its request ends without being done; one whose form closed
+// during its request, while its receiver went on, is done without delivery.
+TEST_F(CommJobsWorker, AnAttachedDebuggerHearsThatAJobOfAClosedFormIsDone) {
+    xetest::TraceDebugger debugger("jobs-closed");
+    ASSERT_TRUE(debugger.Attached());
+    Script(u"kinds=0;delay=10000");
+    Transaction();
+    ASSERT_TRUE(Pump([&] { return Requests() == 1; }));
+    cache->Stop(nullptr, 0);
+    ASSERT_TRUE(WaitWorker(1000));
+
+    Script(u"kinds=0;delay=100");
+    commtest::RecordingReceiver elsewhere(handOver, nullptr);
+    Xe_CommParam* job = HandMadeJob(*this, cache, &elsewhere, form.get());
+    job->StartThread();
+    ASSERT_TRUE(Pump([&] { return Requests() == 2; }));
+    form.reset();
+    ASSERT_TRUE(Pump([&] { return job->m_thread.IsFinished(); }));
+    EXPECT_EQ(0, elsewhere.deliveries);
+    EXPECT_EQ((Lines{"Loading ", "Loading ", "Loaded "}), debugger.Detach());
 }
 
 TEST_F(CommJobsWorker, StopDuringALongRequestEndsItWithinASecond) {
@@ -254,11 +296,10 @@ TEST_F(CommJobsWorker, ClearDuringALongRequestReturnsWithinASecondAndFreesTheJob
 
 TEST_F(CommJobsWorker, AHandOverGivenUpIsAStopAndTheJobStaysUntilClear) {
     Script(u"kinds=0");
-    handOver.postLimitMs = 30;
-    handOver.refusePosts = 1;
+    handOver.Refuse(true);
     Transaction();
     ASSERT_TRUE(WaitWorker());
-    handOver.refusePosts = 0;
+    handOver.Refuse(false);
     Pump([] { return false; }, 50);
     EXPECT_EQ(Lines{}, Log());
     ASSERT_EQ(1, cache->m_jobs.Count());
@@ -486,7 +527,9 @@ TEST_F(CommJobsForm, AFormClosedWhileItsEndSignalIsQueuedIsNotCalled) {
     form.reset();
     ASSERT_TRUE(WaitWorker());
     Pump([] { return false; }, 50);
-    EXPECT_EQ(Lines{"busy+"}, Log());
+    // The hidden window ends the busy state it counted; the form gone is not called.
+    EXPECT_EQ((Lines{"busy+", "busy-gone"}), Log());
+    EXPECT_EQ(0, handOver.busy);
     EXPECT_EQ(0, receiver->deliveries);
     EXPECT_EQ(1, cache->m_jobs.Count());
 }

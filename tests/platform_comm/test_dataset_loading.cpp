@@ -304,6 +304,113 @@ TEST_F(Loading, ContentsGoToPhysicalAndGroupDatasetsOnly) {
     }
 }
 
+// A dataset given as contents: its rows are taken and its XML kept as the contents,
+// a "Contents" element without the dataset's attributes.
+TEST_F(Loading, ContentsFromAnotherDatasetTakeItsRowsAndKeepItsXml) {
+    Xe_Dataset rows = Rows(u"src", 3);
+    EXPECT_EQ(0, ds.SetContents(&rows));
+    EXPECT_EQ(3, ds.RowCount());
+    EXPECT_EQ(std::vector<int>{0}, form.host.Reasons("ds"));
+    ASSERT_EQ(1, ds.Contents.Count());
+    const Xe_DOMElement* kept = ds.Contents.GetItem(0);
+    EXPECT_EQ("Contents", U8(kept->GetTag()));
+    EXPECT_EQ(0, kept->GetAttrCount());
+    // What was kept loads the same rows again.
+    Xe_DatasetComp again;
+    DsForm other;
+    other.Attach(again, u"again");
+    EXPECT_EQ(0, again.SetContents(kept));
+    EXPECT_EQ(3, again.RowCount());
+
+    // A view takes no contents; a dataset that cannot be written is refused and reported.
+    Xe_DatasetComp view;
+    form.Attach(view, u"view");
+    view.DatasetTypeCode = 34;
+    view.IsLogicalFlag = 1;
+    EXPECT_EQ(0, view.SetContents(&rows));
+    EXPECT_EQ(0, view.RowCount());
+    form.Detach(view);
+    Xe_Dataset filter = Rows(u"f", 1);
+    filter.SetLogicalType(34);
+    EXPECT_EQ((int)0x83b03053, ds.SetContents(&filter));
+    EXPECT_EQ((int)0x83b03053, ds.SetContents((Xe_Dataset*)nullptr));
+    EXPECT_EQ(2, form.Reported((int)0x83b03053));
+    EXPECT_EQ(3, ds.RowCount());
+}
+
+// Dataset XML under a "root" element: loaded and named after the component, or refused
+// without a word when the text holds none; a dataset that cannot take rows says so.
+TEST_F(Loading, LoadDataXmlTakesTheDatasetUnderRoot) {
+    Xe_DOMElement root;
+    root.SetTag(u"root");
+    root.SetKind(XE_DOM_ELEMENT);
+    Rows(u"served", 2).SaveDataXml(root, 0, 0);
+    Xe_XmlDOM doc;
+    doc.Add(root);
+    Xe_WString text;
+    doc.SaveXML(text, 0);
+    ds.AppendMode = 1;
+    EXPECT_EQ(1, ds.LoadDataXML(text));
+    EXPECT_EQ(2, ds.RowCount());
+    EXPECT_EQ("ds", U8(ds.DataTable.m_strId));
+    EXPECT_EQ(0, ds.AppendMode);
+    EXPECT_EQ(0, ds.LastErrorCode);
+    EXPECT_EQ("Success to Load the Dataset", U8(ds.LastErrorMsg));
+    EXPECT_EQ(std::vector<int>{0}, form.host.Reasons("ds"));
+
+    for (const char16_t* none : {u"<root/>", u"<other><dataset/></other>", u"<root", u""}) {
+        form.host.events.clear();
+        Xe_WString bad(none);
+        EXPECT_EQ(0, ds.LoadDataXML(bad)) << U8(none);
+        EXPECT_TRUE(form.host.events.empty()) << U8(none);
+        EXPECT_EQ(2, ds.RowCount()) << U8(none);
+    }
+
+    ds.DataTable.SetLogicalType(34);
+    EXPECT_EQ(0, ds.LoadDataXML(text));
+    EXPECT_EQ((int)0x83b03034, ds.LastErrorCode);
+    ASSERT_EQ(1u, form.host.Of("ds", "OnError").size());
+    EXPECT_EQ(0u, form.host.Of("ds", "OnError")[0].find("OnError:" +
+                                                          std::to_string((int)0x83b03034)));
+}
+
+TEST_F(Loading, AppendDatasetAddsTheRowsOfAnotherDatasetOfTheForm) {
+    Xe_DatasetComp other, empty;
+    form.Attach(other, u"other");
+    form.Attach(empty, u"empty");
+    const Xe_Dataset rows = Rows(u"x", 2);
+    other.DataTable.Assign(&rows);
+    EXPECT_EQ(0, ds.AppendDataset(Xe_WString(u"nobody"), 0, 0));
+    EXPECT_TRUE(form.host.events.empty());
+    // An empty dataset appended to one without columns fails.
+    EXPECT_EQ(0, ds.AppendDataset(Xe_WString(u"empty"), 0, 0));
+    EXPECT_EQ(std::vector<std::string>{"OnError:-1,Fail to Append!"}, form.host.Of("ds"));
+    form.host.events.clear();
+    EXPECT_EQ(2, ds.AppendDataset(Xe_WString(u"OTHER"), 0, 0));
+    EXPECT_EQ(4, ds.AppendDataset(Xe_WString(u"other"), 0, 0));
+    EXPECT_EQ(4, ds.RowCount());
+    EXPECT_EQ(2, other.RowCount());
+    EXPECT_EQ((std::vector<int>{4, 4}), form.host.Reasons("ds"));
+    EXPECT_EQ("Success to Append the Data!", U8(ds.LastErrorMsg));
+    form.Detach(other);
+    form.Detach(empty);
+}
+
+TEST_F(Loading, SaveDatasetXmlWritesTheDatasetAsDatasetXml) {
+    const Xe_Dataset rows = Rows(u"ds", 2);
+    ds.DataTable.Assign(&rows);
+    for (const int pretty : {0, 1})
+        for (const int declaration : {0, 1}) {
+            Xe_Buffer mine, direct;
+            ds.SaveDatasetXml(mine, pretty, declaration);
+            rows.SaveDataXml(direct, pretty, declaration, 0, 0);
+            ASSERT_GT(mine.GetLength(), 0);
+            EXPECT_EQ(std::string((const char*)direct, direct.GetLength()),
+                      std::string((const char*)mine, mine.GetLength()))
+                << pretty << declaration;
+        }
+}
+
 } // namespace
 
 namespace {

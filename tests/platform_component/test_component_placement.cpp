@@ -464,7 +464,11 @@ TEST_F(PlacementTest, FocusGoesToTheWindowOfWindowedComponents) {
 constexpr COLORREF kRed = 0x0000ff;
 
 TEST(DesignPicture, FramedWhiteWithThePictureCentredOrAtTheCorner) {
-    SetRealMode(0);
+    // The designer's mode is process-wide: back to run mode whatever happens here.
+    struct DesignMode {
+        DesignMode() { SetRealMode(0); }
+        ~DesignMode() { SetRealMode(1); }
+    } designMode;
     Xe_PlatformGlobal global;
     RecordingForm form;
     form.SetPlatformGlobal(&global);

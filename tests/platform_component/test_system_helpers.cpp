@@ -8,7 +8,9 @@
 #include "Xe_BaseUtil.h"
 #include "Xe_SystemHelpers.h"
 #include "Xe_PlatformUtil.h"
+#include "xeport/module.h"
 #include "xeport/shlobj.h"
+#include "xeport/sysdir.h"
 #include "xeport/sysparams.h"
 #include "xeport/utf.h"
 
@@ -38,8 +40,25 @@ TEST(SystemHelpers, SpecialFoldersComeFromTheXdgLayout) {
         EXPECT_TRUE(path == c.folder.c_str()) << c.csidl;
     }
     Xe_WString none = u"left";
-    EXPECT_EQ(0, Xe_GetSpacialFolderPath(CSIDL_WINDOWS, none));
+    EXPECT_EQ(0, Xe_GetSpacialFolderPath(CSIDL_PROGRAM_FILES, none));
     EXPECT_TRUE(none.IsEmpty());
+}
+
+// The Windows and system folders are the program's folder, or the one a test sets:
+// nothing resolved through them reaches a real system path.
+TEST(SystemHelpers, WindowsAndSystemFoldersAreTheProgramFolder) {
+    const std::string program = xeport::ProgramPath();
+    const std::u16string folder = xeport::Utf8ToUtf16(program.substr(0, program.rfind('/') + 1));
+    for (int csidl : {CSIDL_WINDOWS, CSIDL_SYSTEM}) {
+        Xe_WString path;
+        EXPECT_EQ(1, Xe_GetSpacialFolderPath(csidl, path)) << csidl;
+        EXPECT_TRUE(path == folder.c_str()) << csidl;
+    }
+    ASSERT_TRUE(xeport::SetSystemFolder("/srv/sys"));
+    Xe_WString path;
+    EXPECT_EQ(1, Xe_GetSpacialFolderPath(CSIDL_SYSTEM, path));
+    xeport::SetSystemFolder("");
+    EXPECT_TRUE(path == u"/srv/sys/");
 }
 
 TEST(SystemHelpers, UserAppIsMadeBelowTheDataHome) {

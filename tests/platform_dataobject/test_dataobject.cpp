@@ -188,12 +188,14 @@ TEST_F(DataObjectTest, RefusedContentsKeepTheDocument) {
     form.host.events.clear();
     form.codes.clear();
 
+    // Each refusal is one report: the text that did not load, then the contents refused.
     for (const WCHAR* text : {u"<Contents><a></Contents>", u"<Other><x/></Other>"}) {
+        form.results.clear();
         EXPECT_EQ(Set(u"Contents", Xe_Variant(Xe_WString(text))), kContentsFailed) << U8(text);
         EXPECT_EQ(Get(u"Raw"), before);
+        EXPECT_EQ(form.results, (std::vector<std::vector<int>>{{kXmlFileFailed, kContentsFailed}}))
+            << U8(text);
     }
-    EXPECT_EQ(form.Reported(kContentsFailed), 2);
-    EXPECT_EQ(form.Reported(kXmlFileFailed), 2);
     EXPECT_TRUE(Events().empty());
 }
 

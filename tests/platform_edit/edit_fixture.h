@@ -36,6 +36,7 @@ public:
         return Xe_EditBase::WindowProc(message, wParam, lParam);
     }
     void OnOwnerDraw(HDC) override { ++ownerDraws; }
+    const Xe_VScreenMgr& Screen() const { return m_VScreen; }
     LRESULT OnColour(WPARAM code, LPARAM l) {
         if (code >= 48) return OnXeEm_CtlColor(code, l);
         return (LRESULT)CodeColour((int)code);

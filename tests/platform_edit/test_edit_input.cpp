@@ -290,6 +290,16 @@ TEST_F(InputTest, ACompositionThatDoesNotFitIsCancelled) {
     xeport::DisplayComposition(u"\uD55C", 1);
     uitest::Pump();
     EXPECT_EQ(edit->Status().m_Composing, 0);
+    // Nor one the program gives them (the Hanja key), whatever was committed before:
+    // the earlier result is no part of the new composition.
+    Make(ES_READONLY, WS_EX_CLIENTEDGE, u"abc");
+    Focus();
+    xeport::DisplayCompositionResult(u"et");
+    uitest::Pump();
+    Select(1, 3);
+    Key(VK_HANJA);
+    EXPECT_EQ(edit->Status().m_Composing, 0);
+    EXPECT_EQ(Text(), u"abc");
     xeport::SetInputLanguage(0x409);
     XeSetLocaleCP(before);
 }

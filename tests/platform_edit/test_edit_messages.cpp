@@ -1,4 +1,6 @@
 // The edit window's message interface, its private messages and creation forms.
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include <xeport/imm.h>
@@ -216,4 +218,30 @@ TEST_F(MessageTest, ScrollingAMultiLineWindow) {
     Select(10, 10);
     Key(VK_PRIOR);
     EXPECT_EQ(edit->Buffer().m_Caret.m_Line, 3);
+}
+
+TEST_F(MessageTest, EachLayoutPassDecidesTheBarsOnce) {
+    // 37 x 20 of client and margins that leave a view of 33 x -4 for 65 pixels of text:
+    // the vertical bar is needed; once shown it narrows the view so that the horizontal
+    // bar is needed, which lowers the view until the vertical bar is not, and hiding it
+    // widens the view until the horizontal bar is not. Deciding again on every WM_SIZE
+    // that a bar brings flips them without end.
+    Make(WS_HSCROLL | WS_VSCROLL, WS_EX_CLIENTEDGE, u"abcdefgh", 41, 24);
+    int margins[4] = {0, 24, 4, 0};
+    struct Pass {
+        bool h, v;
+    } passes[] = {{false, true}, {true, false}, {false, true}};
+    for (const Pass& p : passes) {
+        edit->seen.clear();
+        edit->SendMessage(EM_SETRECT, 0, (LPARAM)margins);
+        const LONG style = GetWindowLongW(H(), GWL_STYLE);
+        EXPECT_EQ((style & WS_HSCROLL) != 0, p.h);
+        EXPECT_EQ((style & WS_VSCROLL) != 0, p.v);
+        // The view follows the client area the pass left, bars and all.
+        RECT rc;
+        GetClientRect(H(), &rc);
+        EXPECT_EQ(edit->Screen().m_ViewWidth, rc.right - 4);
+        EXPECT_EQ(edit->Screen().m_ViewHeight, rc.bottom - 24);
+        EXPECT_LE(std::count(edit->seen.begin(), edit->seen.end(), (UINT)WM_SIZE), 2);
+    }
 }

@@ -17,7 +17,9 @@ inline LPCWSTR DragPartClass() {
         wc.lpfnWndProc = DefWindowProcW;
         wc.hbrBackground = (HBRUSH)(COLOR_WINDOW + 1);
         wc.lpszClassName = u"XeDragPart";
-        return RegisterClassW(&wc) != 0;
+        // The test program and the test component module each hold this header: whichever
+        // comes second finds the class there already.
+        return RegisterClassW(&wc) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
     }();
     return registered ? u"XeDragPart" : nullptr;
 }
@@ -34,9 +36,11 @@ inline _EXPR_OBJEVENT_INFO* DragEventTable() {
 }
 
 // A component with a top-level window of its own at a screen rectangle, so the drag
-// loop finds it under the pointer.
+// loop finds it under the pointer. Made by a module for a form document, its rectangle
+// (Left, Top, Width, Height) is the screen rectangle.
 class DragPart : public Xe_Component {
 public:
+    DragPart() : m_screen{0, 0, 0, 0} {}
     DragPart(Xe_Container* form, const char16_t* id, RECT screen) : m_screen(screen) {
         InitObject(form, Xe_WString(u"Part"));
         SetID(id);
@@ -48,20 +52,18 @@ public:
     int GetObjEventMapCount() override { return 5; }
     _EXPR_OBJEVENT_INFO* GetObjEventMap() override { return DragEventTable(); }
     CWnd* OnCreateComponent(const Xe_NamedStrList*, const Xe_DOMElement*, int) override {
+        if (m_screen.right <= m_screen.left) m_screen = m_rect;
         HWND hwnd =
             CreateWindowExW(0, DragPartClass(), u"", WS_POPUP | WS_VISIBLE, m_screen.left,
                             m_screen.top, m_screen.right - m_screen.left,
                             m_screen.bottom - m_screen.top, nullptr, nullptr, nullptr, nullptr);
         m_wnd.Attach(hwnd);
-        m_pWnd = &m_wnd;
+        // The second creation phase, once the window exists, as every component has it.
+        CreateComponent(&m_wnd);
         return &m_wnd;
     }
-    // Both creation phases, the way a form builds its components.
-    void Create() {
-        CreateComponent(GetID(), nullptr, nullptr, 10, 0);
-        SetInit(0);
-        CreateComponent(m_pWnd);
-    }
+    // The first creation phase, the way a form builds its components.
+    void Create() { CreateComponent(GetID(), nullptr, nullptr, 10, 0); }
     // The user's gesture goes on once the drag has started: the test queues it here.
     void GetExtraDropArgument(Xe_VariantList& args, POINT point) override {
         if (std::function<void()> go = std::move(onDragStart)) {

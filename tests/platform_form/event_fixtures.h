@@ -18,11 +18,13 @@ inline _EXPR_OBJEVENT_INFO* TestEventTable() {
         {99904, u"OnKeyDown", 0, 0, u"OnKeyDown(obj,key)", 0},
         {99908, u"OnLoadCompleted", 0, 0, u"OnLoadCompleted(obj)", 0},
         {99932, u"OnMouseOut", 0, 0, u"OnMouseOut(obj)", 0},
+        {99931, u"OnMouseOver", 0, 0, u"OnMouseOver(obj,x,y)", 0},
         {99926, u"OnRButtonDown", 0, 0, u"OnRButtonDown(obj,x,y)", 0},
+        {99933, u"OnRButtonUp", 0, 0, u"OnRButtonUp(obj,x,y)", 0},
     };
     return table;
 }
-constexpr int kTestEventCount = 7;
+constexpr int kTestEventCount = 9;
 
 #define XE_TEST_EVENT_TABLE                                                                      \
     int GetObjEventMapCount() override { return kTestEventCount; }                               \

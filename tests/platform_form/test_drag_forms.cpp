@@ -4,16 +4,20 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 #include <xeport/mfc.h>
 #include <xeport/oleidl.h>
 #include <xeport/vkeys.h>
 
 #include "Xe_OleDragDrop.h"
+#include "Xe_PlatformGlobal.h"
 #include "Xe_PlatformGlobalMng.h"
+#include "document_form.h"
 #include "drag_fixtures.h"
 #include "event_fixtures.h"
 #include "ui_test_util.h"
+#include "xe_bin_dir.h"
 
 namespace {
 
@@ -254,8 +258,10 @@ TEST_F(DragForms, ScriptAnswersSetTheCursorAndTheDropRecomputes) {
               DRAGDROP_S_DROP);
     EXPECT_EQ(effect, (DWORD)DROPEFFECT_NONE); // never a move the source would act on
     EXPECT_EQ(Log(), "enter;over;over;drop a| 50,50;");
-    // The script's answer stands in the target's effect although the source offers
-    // only a move (the drag loop shows only what the source offers).
+    // The source is shown the script's copy over b although it offers only a move.
+    ASSERT_FALSE(source.effects.empty());
+    EXPECT_EQ(source.effects.back(), (DWORD)DROPEFFECT_COPY);
+    // The script's answer stands in the target's effect as well.
     Xe_IDropTarget* target = b.GetDropTarget();
     DWORD shown = DROPEFFECT_MOVE;
     target->DragEnter(drag->GetDataObject(), 0, POINTL{250, 50}, &shown);
@@ -400,4 +406,73 @@ TEST_F(DragForms, RecordGoesToTheInstalledListener) {
     DragPart alone(nullptr, u"x", RECT{0, 0, 1, 1});
     EXPECT_EQ(alone.IsRecording(), 0);
     EXPECT_EQ(alone.Record(Xe_WString(u"Click"), nullptr), -1);
+}
+
+namespace {
+
+// A form built from its document, whose parts the test component module makes.
+struct DragDocument : uitest::UiTest {
+    RecordingHost host;
+    Xe_PlatformGlobal global;
+    std::unique_ptr<EventForm> form;
+    void SetUp() override {
+        uitest::UiTest::SetUp();
+        xetest::RegisterComponents(global, u"<Component Id='DragPart' Name='TestDragPart' "
+                                           u"Module='XeTestParts' Path='" + XeBinDir() + u"'/>");
+        form = std::make_unique<EventForm>(u"f");
+        form->InitContainer(Xe_WString(u"./"), nullptr);
+        form->SetPlatformGlobal(&global);
+        global.RegisterChildContainer(form.get());
+        form->SetEventHandler(&host);
+    }
+    void TearDown() override {
+        form.reset();
+        GetPlatformGlobalMng()->FreeAllComponentDll(nullptr);
+        xeport::InputMouseButton(VK_LBUTTON, true);
+        uitest::Pump();
+        uitest::UiTest::TearDown();
+    }
+    Xe_Component* Part(const char16_t* id) {
+        Xe_ComponentWrapper* wrapper = form->FindComponent(Xe_WString(id));
+        return wrapper ? wrapper->GetComponent() : nullptr;
+    }
+};
+
+} // namespace
+
+// The drag and drop modes and the handlers of a form document's parts come from their
+// elements; the dragged data from the form's script, as it comes for parts made in code.
+TEST_F(DragDocument, PartsOfAFormDocumentDragAndDropByTheirElementsAndScript) {
+    ASSERT_EQ(0, form->Build(Xe_WString(
+                     u"<Window><Form>"
+                     u"<DragPart Id='a' Left='0' Top='0' Width='100' Height='100' DragMode='TRUE' "
+                     u"OnDrag='drag'/>"
+                     u"<DragPart Id='b' Left='200' Top='0' Width='100' Height='100' DropMode='1' "
+                     u"OnDragEnter='enter' OnDragOver='over' OnDragLeave='leave' OnDrop='dropped'/>"
+                     u"</Form></Window>")));
+    form->Script(kScript);
+    // Its script service started, the form takes events.
+    form->SetLoadState(XE_CONTAINER_STARTED);
+    Xe_Component* a = Part(u"a");
+    Xe_Component* b = Part(u"b");
+    ASSERT_TRUE(a && b);
+    EXPECT_TRUE(Registered(a->GetHandle()));
+    EXPECT_TRUE(Registered(b->GetHandle()));
+    EXPECT_EQ(a->GetDropMode(), 0);
+    EXPECT_EQ(b->GetDropMode(), 1);
+
+    // The button goes down on a; the moves onto b and the release wait in the queue for
+    // the drag loop the script's data object starts.
+    xeport::InputMouseMove(50, 50);
+    xeport::InputMouseButton(VK_LBUTTON, false);
+    uitest::Pump();
+    xeport::InputMouseMove(250, 40);
+    xeport::InputMouseMove(260, 30);
+    xeport::InputMouseButton(VK_LBUTTON, true);
+    EXPECT_EQ(a->FireOnDragEvent(POINT{50, 50}), 1);
+    EXPECT_EQ(form->Var(u"log"), "drag 50,50;enter;drop a|1,2 60,30;");
+    Xe_Variant dragged;
+    form->GetCtxVar(Xe_WString(u"dragged"), nullptr, &dragged);
+    ASSERT_EQ(dragged.vt, XE_VAR_OBJECT);
+    EXPECT_EQ(dragged.GetObjectW()->GetObjectW(), static_cast<Xe_Object*>(a));
 }

@@ -30,19 +30,7 @@ std::string Text(const Xe_WString& s) {
 }
 
 // The platform global reports to itself; it is ready once a test says so.
-class WindowGlobal : public CommPlatformGlobal {
-public:
-    explicit WindowGlobal(HandOver& handOver) : CommPlatformGlobal(handOver) { SetInit(0); }
-    LONG OnLoadScript(Xe_CommParam* job) override { return Xe_Container::OnLoadScript(job); }
-    int IsSystemLogMode() override { return 1; }
-    void AddLog(const Xe_WString&, int) override {}
-    void OnSystemError(const Xe_Result& result) override {
-        for (int i = 0; i < result.Count(); ++i) codes.push_back(result.GetMessageW(i)->GetCode());
-    }
-    void Ready() { m_nLoadState = XE_CONTAINER_STARTED; }
-    int Reported(int code) const { return (int)std::count(codes.begin(), codes.end(), code); }
-    std::vector<int> codes;
-};
+using WindowGlobal = ReportingGlobal;
 
 // A top form of the global inside a host window. Its script may refuse to close.
 class WindowForm : public CommForm {
@@ -129,19 +117,9 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(xeport::ComponentFolderAdd(XeBinDir().c_str()));
         global = std::make_unique<WindowGlobal>(handOver);
-        protocols = global->GetProtocolMng();
-        protocols->Init(2, 30, u"agent", XeBinDir().c_str(), nullptr, 0);
-        protocols->SetContainer(global.get());
-        ASSERT_EQ(0, (int)GetPlatformGlobalMng()->LoadComponentDll(XeBinDir().c_str(), u"1000", u"",
-                                                                   u"XeTestAdp", u"XeTestAdp"));
-        ASSERT_EQ(0, protocols->CreateProtocol(u"tst", u"XeTestAdp", u"XeTestAdp", nullptr, nullptr,
-                                               -1, 0));
+        protocols = ServeFromTestAdapter(*global, {u"tst"}, "form-window");
+        ASSERT_NE(nullptr, protocols);
         cache = global->GetCacheMng();
-        cache->m_pProtocols = protocols;
-        cache->m_strBaseURL = u"tst://host/app/";
-        const char* base = getenv("XDG_CACHE_HOME");
-        cache->m_strCacheRoot = Xe_WString((std::string(base ? base : "/tmp") + "/form-window").c_str(),
-                                           -1, 65001);
         ASSERT_TRUE(hostWnd.CreateEx(0, nullptr, u"host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
                                      640, 480, nullptr, nullptr));
         form = std::make_unique<WindowForm>(*global, host, hostWnd.m_hWnd);

@@ -269,18 +269,19 @@ TEST_F(FormBuild, ExtentCachedValuesAndGeometryFilter) {
           u"<PopupDiv Id='pop' Left='900' Top='900' Width='9' Height='9'/>"
           u"<Part Id='b' Left='0' Top='60' Width='15' Height='10'/>");
     EXPECT_EQ(1, form->ReCalcCompRect());
-    EXPECT_EQ(40, form->GetCompRight());
-    EXPECT_EQ(70, form->GetCompBottom());
+    // The popup div floats above the form, but its rectangle in form coordinates counts.
+    EXPECT_EQ(909, form->GetCompRight());
+    EXPECT_EQ(909, form->GetCompBottom());
 
-    form->MoveComponent(Xe_WString(u"a"), 50, 0, 10, 10);
-    EXPECT_EQ(60, form->GetCompRight());
+    form->MoveComponent(Xe_WString(u"a"), 950, 0, 10, 10);
+    EXPECT_EQ(960, form->GetCompRight());
     Xe_NamedStrList geometry;
-    geometry.AddStr(Xe_WString(u"Left"), Xe_WString(u"100"), 0);
+    geometry.AddStr(Xe_WString(u"Left"), Xe_WString(u"1000"), 0);
     geometry.AddStr(Xe_WString(u"Width"), Xe_WString(u"5"), 0);
-    geometry.AddStr(Xe_WString(u"Height"), Xe_WString(u"80"), 0);
+    geometry.AddStr(Xe_WString(u"Height"), Xe_WString(u"980"), 0);
     EXPECT_EQ(1, form->CalcTotalCompRect(&geometry));
-    EXPECT_EQ(105, form->GetCompRight());
-    EXPECT_EQ(80, form->GetCompBottom());
+    EXPECT_EQ(1005, form->GetCompRight());
+    EXPECT_EQ(980, form->GetCompBottom());
 
     geometry.AddStr(Xe_WString(u"title"), Xe_WString(u"t"), 0);
     geometry.AddStr(Xe_WString(u"RIGHT"), Xe_WString(u"1"), 0);
@@ -294,6 +295,62 @@ TEST_F(FormBuild, ExtentCachedValuesAndGeometryFilter) {
     EXPECT_EQ("30", Text(cached.Str(u"Width")));
     EXPECT_EQ(kNotFound, form->ReqCache(Xe_WString(u"none"), cached));
     EXPECT_EQ("none", form->ArgOf(kNotFound));
+}
+
+// The extent widened as components move and the extent computed again follow one rule:
+// an invisible component and one of style 2 never count, a popup div's rectangle does.
+TEST_F(FormBuild, TheExtentWidenedByMovesAgreesWithTheExtentComputed) {
+    Preload();
+    Build(u"<Part Id='a' Left='0' Top='0' Width='10' Height='10'/>"
+          u"<Part Id='hidden' Left='0' Top='0' Width='9' Height='9' Visible='false'/>"
+          u"<Part Id='nonvisual' Kind='2' Left='0' Top='0' Width='9' Height='9'/>"
+          u"<PopupDiv Id='pop' Left='0' Top='0' Width='9' Height='9'/>"
+          u"<PopupDiv Id='quiet' Left='0' Top='0' Width='9' Height='9'/>");
+    ASSERT_NE(nullptr, Part(u"quiet"));
+    Part(u"quiet")->SetComponentStyle(XE_COMSTYLE_NONVISUAL);
+    struct Case {
+        const char16_t* id;
+        int left, top, right, bottom; // the extent afterwards, widened and computed alike
+    } cases[] = {
+        {u"a", 100, 50, 110, 60},         {u"hidden", 500, 500, 110, 60},
+        {u"nonvisual", 600, 600, 110, 60}, {u"pop", 200, 300, 210, 310},
+        {u"quiet", 700, 700, 210, 310},
+    };
+    form->ReCalcCompRect();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Text(Xe_WString(c.id)));
+        Xe_Component* component = Part(c.id);
+        ASSERT_NE(nullptr, component);
+        // A sub-form records its rectangle without telling the form; the form is told
+        // here as every other component's move tells it.
+        component->_MoveWindow(c.left, c.top, 10, 10);
+        form->MoveComponent(Xe_WString(c.id), c.left, c.top, 10, 10);
+        EXPECT_EQ(c.right, form->GetCompRight());
+        EXPECT_EQ(c.bottom, form->GetCompBottom());
+        form->ReCalcCompRect();
+        EXPECT_EQ(c.right, form->GetCompRight());
+        EXPECT_EQ(c.bottom, form->GetCompBottom());
+    }
+    // A property list follows the rule of the component it names, else its own Visible.
+    struct Props {
+        const char16_t* id;
+        const char16_t* visible;
+        bool counts;
+    } lists[] = {{u"HIDDEN", nullptr, false}, {u"nonvisual", nullptr, false},
+                 {u"pop", nullptr, true},     {nullptr, u"false", false},
+                 {nullptr, u"TRUE", true},    {nullptr, nullptr, true}};
+    int right = form->GetCompRight();
+    for (const Props& p : lists) {
+        Xe_NamedStrList properties;
+        if (p.id) properties.AddStr(Xe_WString(u"Id"), Xe_WString(p.id), 0);
+        if (p.visible) properties.AddStr(Xe_WString(u"Visible"), Xe_WString(p.visible), 0);
+        properties.AddStr(Xe_WString(u"Left"), Xe_WString::FromInteger(right), 0);
+        properties.AddStr(Xe_WString(u"Width"), Xe_WString(u"1"), 0);
+        EXPECT_EQ(1, form->CalcTotalCompRect(&properties));
+        const int expected = p.counts ? right + 1 : right;
+        EXPECT_EQ(expected, form->GetCompRight()) << (p.id ? Text(Xe_WString(p.id)) : "-");
+        right = form->GetCompRight();
+    }
 }
 
 } // namespace

@@ -122,6 +122,94 @@ TEST(EventBubbling, KeyDownClimbsToGlobalUnlessTaken) {
     EXPECT_EQ(2u, host.calls.size());
 }
 
+// A div its form owns, as the component library's divs are: destroying it takes it off
+// its form's list of child forms.
+class HeldDiv : public EventForm {
+public:
+    explicit HeldDiv(Xe_Container* outer) : EventForm(u"div", 1), m_pOuter(outer) { Embed(outer); }
+    ~HeldDiv() override {
+        if (Xe_Object::IsValid(m_pOuter)) m_pOuter->UnRegisterChildContainer(this);
+    }
+
+private:
+    Xe_Container* m_pOuter;
+};
+
+// A handler may destroy the component that raised the event, or the div it stands in,
+// at any height of the climb: each raiser whose object is gone stops there, and no
+// right-button handling of the form follows for a destroyed component.
+TEST(EventBubbling, AHandlerDestroyingTheRaiserEndsItsEventThere) {
+    using Raise = LONG (*)(Xe_Component&);
+    struct Kind {
+        const char16_t* event;
+        Raise raise;
+    } kinds[] = {
+        {u"OnKeyDown", [](Xe_Component& c) { return c.FireDefaultKeyDownEvent(WM_KEYDOWN, 65, 1); }},
+        {u"OnRButtonDown",
+         [](Xe_Component& c) {
+             return c.FireDefaultRButtonDownEvent(WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(3, 4));
+         }},
+        {u"OnRButtonUp",
+         [](Xe_Component& c) {
+             return c.FireDefaultRButtonUpEvent(WM_RBUTTONUP, 0, MAKELPARAM(3, 4));
+         }},
+        {u"OnMouseOver",
+         [](Xe_Component& c) {
+             return c.FireDefaultMouseMoveEvent(WM_MOUSEMOVE, 0, MAKELPARAM(3, 4));
+         }},
+        {u"OnMouseOut",
+         [](Xe_Component& c) { return c.FireDefaultMouseLeaveEvent(WM_MOUSELEAVE, 0, 0); }},
+    };
+    enum Level { kButton, kDiv, kTop };
+    // Which object's event runs the handler and what the handler destroys: the div's
+    // script destroys the button, the top form's the div.
+    struct Handler {
+        Level at;
+        const char16_t* function;
+        bool buttonGoes, divGoes;
+    } handlers[] = {
+        {kButton, u"dropButton", true, false}, {kButton, u"dropDiv", true, true},
+        {kDiv, u"dropButton", true, false},    {kDiv, u"dropDiv", true, true},
+        {kTop, u"dropDiv", true, true},
+    };
+    const int was = SetRealMode(0);
+    for (const Kind& k : kinds) {
+        for (const Handler& h : handlers) {
+            SCOPED_TRACE(Text(k.event) + " at " + std::to_string(h.at) + " runs " +
+                         Text(h.function));
+            CountingHost host;
+            EventGlobal global;
+            EventForm top{u"top"};
+            auto* div = new HeldDiv(&top);
+            top.Hold(div, u"div");
+            auto* button = new EventPart(div, u"btn");
+            div->Hold(button, u"btn");
+            for (Xe_Container* c : {(Xe_Container*)&global, (Xe_Container*)&top, (Xe_Container*)div}) {
+                c->SetPlatformGlobal(&global);
+                c->SetEventHandler(&host);
+            }
+            top.Script(u"var dropped = 0;\n"
+                       u"function dropDiv(obj) { dropped = dropped + 1; Destroy(\"div\"); }\n");
+            div->Script(u"function dropButton(obj) { Destroy(\"btn\"); }\n");
+            Xe_Component* at = h.at == kButton ? (Xe_Component*)button
+                               : h.at == kDiv  ? (Xe_Component*)div
+                                               : (Xe_Component*)&top;
+            at->SetEventFunction(Xe_WString(k.event), Xe_WString(h.function));
+
+            EXPECT_EQ(1, k.raise(*button));
+            if (h.divGoes) {
+                EXPECT_EQ(nullptr, top.FindComponent(Xe_WString(u"div")));
+                EXPECT_EQ("1", top.Var(u"dropped"));
+            } else {
+                ASSERT_NE(nullptr, top.FindComponent(Xe_WString(u"div")));
+                EXPECT_EQ(nullptr, div->FindComponent(Xe_WString(u"btn")));
+            }
+            EXPECT_TRUE(top.rbuttons.empty());
+        }
+    }
+    SetRealMode(was);
+}
+
 TEST_F(Events, MouseOutCarriesOnlyTheSenderAndRightPressReachesTheForm) {
     form.Script(u"var seen = 0;\nfunction out(obj) { seen = seen + 1; }\n");
     button.SetEventFunction(Xe_WString(u"OnMouseOut"), Xe_WString(u"out"));
@@ -194,7 +282,7 @@ TEST_F(Events, CallbackEventAnswersAndGate) {
 
 // A handler's run answers what the host function it calls last answered: 9998 stays
 // (the form may be gone), 9999 counts as 0, anything else but 0 is reported with the
-// sender as source, in system-log mode only.
+// sender as source, in every mode; so is a handler the script does not have.
 TEST(CallbackEvents, AnswersOfTheHandler) {
     struct Answering : EventForm {
         using EventForm::EventForm;
@@ -228,8 +316,10 @@ TEST(CallbackEvents, AnswersOfTheHandler) {
         const char* source; // "" when nothing is reported
     };
     for (const Case& c : {Case{9999, 1, 0, ""}, Case{9998, 1, 9998, ""}, Case{0, 1, 0, ""},
-                          Case{3, 1, 3, "btn"}, Case{-1, 1, -1, "btn"}, Case{3, 0, 3, ""}}) {
+                          Case{3, 1, 3, "btn"}, Case{-1, 1, -1, "btn"}, Case{3, 0, 3, "btn"},
+                          Case{-1, 0, -1, "btn"}, Case{9998, 0, 9998, ""}}) {
         SCOPED_TRACE(c.answer);
+        SCOPED_TRACE(c.logMode);
         form.SetCtxVar(Xe_WString(u"src"), Xe_Variant(u""), 0);
         form.code = c.answer;
         form.logMode = c.logMode;
@@ -238,6 +328,14 @@ TEST(CallbackEvents, AnswersOfTheHandler) {
         if (*c.source) {
             EXPECT_EQ(std::to_string(kScriptCall), form.Var(u"code"));
         }
+    }
+    message.strFunction = u"absent";
+    for (const int logMode : {1, 0}) {
+        SCOPED_TRACE(logMode);
+        form.SetCtxVar(Xe_WString(u"src"), Xe_Variant(u""), 0);
+        form.logMode = logMode;
+        EXPECT_EQ(kScriptCall, form.FireCallbackEvent(message));
+        EXPECT_EQ("btn", form.Var(u"src"));
     }
 }
 

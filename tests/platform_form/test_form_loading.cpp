@@ -109,13 +109,7 @@ std::u16string Document(const std::u16string& inside, const std::u16string& wind
 }
 
 // As the platform global will: downloads it asked for itself arrive at its container.
-class LoadingGlobal : public CommPlatformGlobal {
-public:
-    explicit LoadingGlobal(HandOver& handOver) : CommPlatformGlobal(handOver) { SetInit(0); }
-    LONG OnLoadScript(Xe_CommParam* job) override { return Xe_Container::OnLoadScript(job); }
-    int IsSystemLogMode() override { return 1; }
-    void AddLog(const Xe_WString&, int) override {}
-};
+using LoadingGlobal = ReportingGlobal;
 
 class FormLoading : public testing::Test {
 protected:

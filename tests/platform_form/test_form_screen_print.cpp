@@ -2,11 +2,15 @@
 // and placement on the page, and the print job with the form's title as its name.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
+#include <xeport/clock.h>
+#include <xeport/event.h>
 #include <xeport/msgbox.h>
 #include <xeport/print.h>
 
@@ -99,6 +103,7 @@ struct ScreenPrint : ::testing::Test {
         settings.folder = dir;
         xeport::SetPrintSettings(settings);
         g_asked = 0;
+        xeport::ClockPin(10000, 0);
     }
     void TearDown() override {
         xeport::SetPrintDialogService(nullptr);
@@ -109,12 +114,21 @@ struct ScreenPrint : ::testing::Test {
         DestroyWindow(top);
         for (const std::string& f : xeport::LastPrintedFiles()) unlink(f.c_str());
         rmdir(dir.c_str());
+        xeport::ClockUnpin();
     }
+    // Prints while the pinned clock moves on for whatever the print waits on it.
     void Print(std::vector<Xe_Variant> args) {
         Xe_VariantList list;
         for (const Xe_Variant& v : args) list.Add(v);
         Xe_Variant result;
+        std::atomic<bool> done{false};
+        std::thread mover([&] {
+            while (!done)
+                if (xeport::ClockWaiterCount() > 0) xeport::ClockAdvance(100);
+        });
         EXPECT_EQ(0, form.PrintScreen(&list, result));
+        done = true;
+        mover.join();
     }
     PrintForm form;
     HWND top = nullptr;
@@ -125,6 +139,8 @@ struct ScreenPrint : ::testing::Test {
 TEST_F(ScreenPrint, PrintsAtOnceUnderTheTitleOrKestrova) {
     xeport::MessageBoxScript boxes;
     Print({});
+    // The screen was given half a second of the layer's clock to settle.
+    EXPECT_GE(xeport::ClockTickMs(), 10500u);
     for (int i = 0; i < boxes.Count(); ++i)
         ADD_FAILURE() << std::string(boxes.At(i).text.begin(), boxes.At(i).text.end());
     std::vector<std::string> files = xeport::LastPrintedFiles();

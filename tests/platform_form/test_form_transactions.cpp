@@ -217,6 +217,13 @@ TEST_F(FormTR, ScriptTransactionCallsBackWithIdCodeAndMessage) {
     EXPECT_EQ(0, tr->RealTime()->CountTR());
 }
 
+// A member other modules call takes the callback's name first, then the service id.
+TEST_F(FormTR, CallCallBackTakesTheCallbackNameThenTheServiceId) {
+    EXPECT_EQ(0, tr->Call_CallBack(Xe_WString(u"cb"), Xe_WString(u"svc"), -5, Xe_WString(u"bad"),
+                                   nullptr));
+    EXPECT_EQ("svc:-5:bad;", tr->Var(u"log"));
+}
+
 // The script reaches Transaction by name, in any case, through the form's method table.
 TEST_F(FormTR, AScriptCallingTransactionByNameGetsItsCallback) {
     tr->Script(u"var log = \"\";\n"

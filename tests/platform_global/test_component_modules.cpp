@@ -6,9 +6,11 @@
 
 #include <climits>
 #include <string>
+#include <vector>
 
 #include "wstring_print.h"
 #include "xe_bin_dir.h"
+#include "xe_fake_debugger.h"
 #include "Xe_Component.h"
 #include "Xe_PlatformGlobalMng.h"
 #include "Xe_XmlDOM.h"
@@ -57,6 +59,17 @@ TEST_F(ModuleTest, AComponentNameLoadsItsModuleOnce) {
     EXPECT_EQ(1, m_mng.m_modules.Count());
     EXPECT_EQ(nullptr, m_mng.GetLibItem(1));
     EXPECT_EQ(-1, m_mng.FindLibItem(u"XeTree"));
+}
+
+// An attached script debugger hears of each module loaded, under the folder the caller
+// gave, and of nothing that was not loaded.
+TEST_F(ModuleTest, AnAttachedDebuggerHearsOfEachModuleLoaded) {
+    xetest::TraceDebugger debugger("modules");
+    ASSERT_TRUE(debugger.Attached());
+    EXPECT_EQ(0, (int)m_mng.LoadComponentDll(m_bin.c_str(), u"1000", u"", u"XeTestGrid", u""));
+    EXPECT_EQ(0, (int)m_mng.LoadComponentDll(m_bin.c_str(), u"1000", u"", u"", u"XeTree"));
+    const std::string bin = xeport::Utf16ToUtf8(m_bin);
+    EXPECT_EQ(std::vector<std::string>{"Loaded " + bin + "\\XeTestGridU.dll\n"}, debugger.Detach());
 }
 
 TEST_F(ModuleTest, SearchOutcomes) {

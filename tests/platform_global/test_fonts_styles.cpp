@@ -171,24 +171,24 @@ std::u16string Wide(const std::string& s) {
     return std::u16string(s.begin(), s.end());
 }
 
-// Points the machine store at a database of the suite's own, and back afterwards, so
-// that the faces written here reach no later test of the process.
+// Points the machine store at a database of the case's own, and back afterwards, so
+// that the faces one case writes reach no other case of the process.
 class StyleTest : public testing::Test {
 protected:
-    static void SetUpTestSuite() {
+    void SetUp() override {
         const char* before = getenv("KESTROVA_MACHINE_REGISTRY");
         s_before = before ? before : "";
         s_path = std::string(getenv("XDG_CONFIG_HOME")) + "/style-machine.db";
         setenv("KESTROVA_MACHINE_REGISTRY", s_path.c_str(), 1);
         xeport::RegCloseStores();
     }
-    static void TearDownTestSuite() {
+    void TearDown() override {
         xeport::RegCloseStores();
         if (s_before.empty())
             unsetenv("KESTROVA_MACHINE_REGISTRY");
         else
             setenv("KESTROVA_MACHINE_REGISTRY", s_before.c_str(), 1);
-        std::remove(s_path.c_str());
+        for (const char* end : {"", "-wal", "-shm"}) std::remove((s_path + end).c_str());
     }
     static inline std::string s_before, s_path;
     static void WriteFaces(const WCHAR* proportional, const WCHAR* fixed) {

@@ -8,11 +8,14 @@
 #include <thread>
 #include <vector>
 
+#include <xeport/clock.h>
+#include <xeport/event.h>
 #include <xeport/threadid.h>
 #include <xeport/user.h>
 
 #include "Xe_DataObject.h"
 #include "Xe_PlatformGlobal.h"
+#include "Xe_PlatformGlobalWnd32.h"
 #include "global_test_util.h"
 #include "recording_host.h"
 
@@ -140,6 +143,65 @@ TEST_F(HandOver, AWindowGoneDuringTheRetryEndsItAtOnce) {
     EXPECT_EQ(1, job->m_bStop);
     // The job stays in the pool until it is cleared.
     EXPECT_LE(0, global.GetCacheMng()->m_jobs.IndexOf(job));
+}
+
+// A queue that takes no more: each offer of a hand-over is refused until it drains.
+struct FullQueue {
+    static constexpr UINT kFiller = WM_APP + 77;
+    FullQueue() {
+        while (PostThreadMessageW(GetCurrentThreadId(), kFiller, 0, 0)) ++count;
+    }
+    ~FullQueue() { Drain(); }
+    void Drain() {
+        MSG msg;
+        while (PeekMessageW(&msg, (HWND)-1, kFiller, kFiller, PM_REMOVE)) {
+        }
+    }
+    int count = 0;
+};
+
+// A job handed over from a worker thread of its own; done once the hand-over returned.
+struct WorkerHandOver {
+    WorkerHandOver(Xe_PlatformGlobal& global, Xe_CommParam* handed) : job(handed) {
+        job->m_bOnWorker = 1;
+        thread = std::thread([&global, this] {
+            global.RunThread(job);
+            done = true;
+        });
+    }
+    ~WorkerHandOver() { thread.join(); }
+    Xe_CommParam* job;
+    std::atomic<bool> done{false};
+    std::thread thread;
+};
+
+// The pause between offers and the retry time are measured on one clock, the layer's:
+// with it pinned a worker neither spins for ever nor gives up by real time.
+TEST_F(HandOver, AFullQueueIsOfferedAgainOnTheLayersClock) {
+    xeport::ClockPin(1000, 0);
+    XeGetHandOverSettings().nPostRetryMs = 1000;
+    {
+        FullQueue full;
+        ASSERT_GT(full.count, 0);
+        WorkerHandOver run(global, Job());
+        while (!run.done)
+            if (xeport::ClockWaiterCount() > 0) xeport::ClockAdvance(10);
+        EXPECT_EQ(1, run.job->m_bHandOverLost);
+        EXPECT_GE(xeport::ClockTickMs(), 2000u);
+    }
+    {
+        FullQueue full;
+        WorkerHandOver run(global, Job());
+        // Room made while the worker pauses: its next offer, 10 ms on, is taken.
+        while (xeport::ClockWaiterCount() == 0) std::this_thread::yield();
+        full.Drain();
+        xeport::ClockAdvance(10);
+        PumpUntil(run.done);
+        EXPECT_EQ(1, receiver.streams);
+        EXPECT_EQ(0, run.job->m_bHandOverLost);
+    }
+    XeGetHandOverSettings().nPostRetryMs = 30000;
+    xeport::ClockUnpin();
 }
 
 // A hand-over a worker waits on, with the message it queues.

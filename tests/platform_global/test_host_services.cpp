@@ -202,8 +202,10 @@ struct Opener : HostServices {
         log = dir / "calls.txt";
         fs::remove(log);
         const fs::path script = dir / "record.sh";
-        std::ofstream(script) << "#!/bin/sh\nprintf '%s|' \"$#\" \"$@\" >> '" << log.string()
-                              << "'\necho >> '" << log.string() << "'\n";
+        // One append a call: openers started together must not interleave their lines.
+        std::ofstream(script) << "#!/bin/sh\nline=$(printf '%s|' \"$#\" \"$@\")\nprintf '%s\\n' "
+                                 "\"$line\" >> '"
+                              << log.string() << "'\n";
         chmod(script.c_str(), 0700);
         xeport::SetShellOpener(script.u16string());
     }

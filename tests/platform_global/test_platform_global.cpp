@@ -11,6 +11,7 @@
 #include "wstring_print.h"
 #include "xe_temp_dir.h"
 #include "Xe_Form.h"
+#include "Xe_PlatformGlobalWnd32.h"
 #include "Xe_PlatformUtil.h"
 
 namespace {
@@ -241,6 +242,8 @@ TEST(PlatformGlobalMng, HandsTheHostHandlerToGlobalsWithoutOne) {
 
 TEST(PlatformGlobalMng, ImageResourcesByUrl) {
     Xe_PlatformGlobalMng& m = *GetPlatformGlobalMng();
+    // The manager is the process's: starts that ran before left their images in it.
+    m.Clear();
     Xe_ImgResource* r = m.GetImgResource(u"http://h/img.pkg", nullptr);
     ASSERT_NE(nullptr, r);
     EXPECT_EQ(r, m.GetImgResource(u"HTTP://H/IMG.PKG", nullptr));

@@ -2,13 +2,36 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
 #include <chrono>
 #include <thread>
 
 #include "wstring_print.h"
 #include "Xe_Registry.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define XE_TEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define XE_TEST_ASAN 1
+#endif
+#endif
+#ifdef XE_TEST_ASAN
+#include <sanitizer/asan_interface.h>
+#endif
+
 namespace {
+
+// Whether the sync event at that address has been freed. The address sanitizer keeps
+// freed memory poisoned until it is reused, and a second free aborts the test; without
+// it the test can only check that nothing hangs.
+#ifdef XE_TEST_ASAN
+#define EXPECT_FREED(p) EXPECT_TRUE(__asan_address_is_poisoned((const void*)(p))) << "not freed"
+#define EXPECT_NOT_FREED(p) EXPECT_FALSE(__asan_address_is_poisoned((const void*)(p))) << "freed"
+#else
+#define EXPECT_FREED(p) (void)(p)
+#define EXPECT_NOT_FREED(p) (void)(p)
+#endif
 
 class RegistryTest : public testing::Test {
 protected:
@@ -88,6 +111,8 @@ TEST_F(RegistryTest, KeysAreOpenedDeletedSavedAndRestored) {
     std::u16string file;
     for (const char* p = dir; *p; ++p) file += (char16_t)*p;
     file += u"/g1.hive";
+    // Saving refuses a file that exists: the process may have run this case before.
+    std::remove((std::string(dir) + "/g1.hive").c_str());
     ASSERT_EQ(1, m_key.SaveKey(file.c_str()));
     ASSERT_EQ(1, m_key.SetValue(u"Saved", u"changed"));
     ASSERT_EQ(1, m_key.RestoreKey(file.c_str(), 0));
@@ -124,11 +149,14 @@ TEST(ThreadSyncEvent, TheWaiterFreesWhenSignalledWhileWaiting) {
         woke = true;
     });
     while (!shared) std::this_thread::yield();
+    Xe_ThreadSyncEvent* const e = shared.load();
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_FALSE(woke);
-    shared.load()->SetEvent();
+    EXPECT_NOT_FREED(e);
+    e->SetEvent();
     worker.join();
     EXPECT_TRUE(woke);
+    EXPECT_FREED(e);
 }
 
 TEST(ThreadSyncEvent, SignallingAfterTheWaiterEndedFreesOnce) {
@@ -136,23 +164,34 @@ TEST(ThreadSyncEvent, SignallingAfterTheWaiterEndedFreesOnce) {
     std::thread worker([&] { e = Xe_ThreadSyncEvent::Create(); });
     worker.join();
     ASSERT_NE(nullptr, e);
+    // The waiter's end gave up its share only: the event lives on for the signal.
     EXPECT_EQ(0, e->IsLockThreadAlive());
-    e->SetEvent(); // the last share: freed here
+    EXPECT_NOT_FREED(e);
+    e->SetEvent(); // the last share
+    EXPECT_FREED(e);
 }
 
 TEST(ThreadSyncEvent, SignalledBeforeTheWaitTheWaiterStillFrees) {
     std::atomic<Xe_ThreadSyncEvent*> shared{nullptr};
     std::atomic<bool> signalled{false};
+    std::atomic<bool> returned{false};
     std::thread worker([&] {
         Xe_ThreadSyncEvent* e = Xe_ThreadSyncEvent::Create();
         shared = e;
         while (!signalled) std::this_thread::yield();
         e->Lock(); // already set: returns at once
+        returned = true;
     });
     while (!shared) std::this_thread::yield();
-    shared.load()->SetEvent();
+    Xe_ThreadSyncEvent* const e = shared.load();
+    EXPECT_EQ(1, e->IsLockThreadAlive());
+    e->SetEvent();
+    // The waiter still holds its share: the signal alone frees nothing.
+    EXPECT_NOT_FREED(e);
     signalled = true;
     worker.join();
+    EXPECT_TRUE(returned);
+    EXPECT_FREED(e);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "wstring_print.h"
 #include "Xe_CommBase.h"
+#include <string>
 #include <vector>
 
 #include "Xe_Form.h"
@@ -16,6 +17,7 @@ class WatchedForm : public Xe_Form {
 public:
     WatchedForm() { Xe_Object::RegisterContainer(this); }
     void SetState(XE_CONTAINERSTATUS s) { m_nLoadState = s; }
+    void SetEmbedded(int embedded) { m_bEmbedded = embedded; }
     void FireOnError(const Xe_WString& source, Xe_Result&) override {
         ++errors;
         lastSource = source;
@@ -75,23 +77,38 @@ TEST(ScriptLoader, AFailedDownloadMarksTheContainerUnlessItHasStarted) {
     }
 }
 
-TEST(ScriptLoader, ParentsAreToldWhileTheyWaitForTheirChildren) {
-    WatchedForm top, middle, child;
-    middle.SetParent(&top);
-    child.SetParent(&middle);
-    middle.SetState(XE_CONTAINER_LOADING);
-    Executor exec;
-    Xe_ScriptLoader loader(&exec);
-    loader.Init(&child, u"a", u"script");
-    Xe_CommParam job;
-    loader.SetStream(&job);
-    EXPECT_EQ(1, child.completed);
-    EXPECT_EQ(1, middle.completed);
-    EXPECT_EQ(1, top.completed);
-    middle.SetState(XE_CONTAINER_STARTED);
-    loader.SetStream(&job);
-    EXPECT_EQ(2, middle.completed);
-    EXPECT_EQ(1, top.completed); // the walk stops past a parent that waits no more
+// The news of a finished download climbs from the form through the forms it is embedded
+// in, up to and including the first one that is not embedded, whatever their load states.
+TEST(ScriptLoader, ParentsAreToldUpToTheFirstThatIsNotEmbedded) {
+    struct Case {
+        const char* chain;         // the forms from the loader's outwards: E embedded, T not
+        XE_CONTAINERSTATUS state;  // of every form
+        const char* told;          // who heard of it, 1 or 0 each
+    } cases[] = {
+        {"EETT", XE_CONTAINER_STARTED, "1110"},
+        {"EETT", XE_CONTAINER_LOADING, "1110"},
+        {"EETT", XE_CONTAINER_LOADINGDATA, "1110"},
+        {"ETET", XE_CONTAINER_STARTED, "1100"},
+        {"TTTT", XE_CONTAINER_LOADING, "1100"},
+        {"TEET", XE_CONTAINER_IDLE, "1111"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.chain) + " " + std::to_string((int)c.state));
+        WatchedForm forms[4];
+        for (int i = 0; i < 4; ++i) {
+            forms[i].SetEmbedded(c.chain[i] == 'E');
+            forms[i].SetState(c.state);
+            if (i > 0) forms[i - 1].SetParent(&forms[i]);
+        }
+        Executor exec;
+        Xe_ScriptLoader loader(&exec);
+        loader.Init(&forms[0], u"a", u"script");
+        Xe_CommParam job;
+        loader.SetStream(&job);
+        std::string told;
+        for (const WatchedForm& f : forms) told += std::to_string(f.completed);
+        EXPECT_EQ(c.told, told);
+    }
 }
 
 TEST(ScriptLoader, AContainerThatHasGoneIsNotTouched) {

@@ -6,6 +6,7 @@
 #include <xeport/user.h>
 
 #include "Xe_PlatformGlobal.h"
+#include "Xe_PlatformGlobalWnd32.h"
 #include "global_test_util.h"
 #include "recording_host.h"
 

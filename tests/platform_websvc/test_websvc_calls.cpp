@@ -1,14 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <xeport/clock.h>
 #include <xeport/msxml.h>
 #include <xeport/msxmlserver.h>
 #include <xeport/soap.h>
 #include <xeport/utf.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 #include "Xe_DataObject.h"
 #include "Xe_Variable.h"
@@ -280,10 +283,30 @@ TEST_F(CallTest, TimeOutEndsAStalledCall) {
     });
     Load();
     options.strChangeLocation = W(stalled.Url("/s"));
-    options.nTimeOut = 1000;
+    options.nTimeOut = 4500; // whole seconds: 5
+    // The limit runs on the layer's clock: once the server holds the request, five
+    // seconds pass at once, and not a moment less would do.
+    xeport::ClockPin(1000000, 1700000000000LL);
+    std::atomic<bool> returned{false};
+    std::thread clock([&] {
+        while (stalled.RequestCount() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        xeport::ClockAdvance(4999);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_FALSE(returned.load()) << "ended before its time";
+        // The last bytes of the request may be counted a little after the server read
+        // them: the stall starts there, so the clock goes on until the call ends.
+        for (int ms = 0; !returned.load() && ms < 2000; ++ms) {
+            xeport::ClockAdvance(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(Call(u"Add", Values({})), -1);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+    returned = true;
+    clock.join();
+    xeport::ClockUnpin();
+    // Well before five seconds of the system's own time.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
     Xe_WString msg;
     client.GetLastErrorMsg(msg);
     EXPECT_NE(S(msg).find(u"EndMessage"), std::u16string::npos) << U8(msg);

@@ -13,6 +13,7 @@
 
 #include "Xe_DataObject.h"
 #include "Xe_PlatformGlobal.h"
+#include "Xe_PlatformGlobalWnd32.h"
 #include "Xe_Script.h"
 #include "Xe_WebSvcValues.h"
 #include "dataset_fixture.h"
@@ -113,6 +114,16 @@ protected:
                                          nullptr, nullptr, nullptr);
         ASSERT_TRUE(g_resultWindow);
         XeSetWebSvcResultWindowFinder(FindResultWindow);
+    }
+    // The service's calls go to a server that answers after a while.
+    void UseSlowServer(xetest::TestHttpServer& slow, int ms) {
+        slow.SetHandler([this, ms](const xetest::HttpRequestSeen&) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+            xetest::HttpAnswer a;
+            a.body = answer;
+            return a;
+        });
+        ASSERT_EQ(ws->SetProperty(Xe_WString(u"ChangeLocation"), nullptr, W(slow.Url("/s"))), 0);
     }
     // Runs this thread's messages until pred holds or five seconds pass.
     template <class P> bool PumpUntil(P pred) {
@@ -303,14 +314,8 @@ TEST_F(WebSvcObjectTest, AsyncWithoutWindowIsRefused) {
 TEST_F(WebSvcObjectTest, AsyncCallOutlivingItsObjectDropsTheAnswer) {
     UseResultWindow();
     xetest::TestHttpServer slow;
-    slow.SetHandler([this](const xetest::HttpRequestSeen&) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        xetest::HttpAnswer a;
-        a.body = answer;
-        return a;
-    });
+    UseSlowServer(slow, 100);
     Xe_Variant result;
-    ASSERT_EQ(ws->SetProperty(Xe_WString(u"ChangeLocation"), nullptr, W(slow.Url("/s"))), 0);
     ASSERT_EQ(Call(u"CallServiceASync", {DataArg(), Xe_Variant(u"cb"), Xe_Variant(u"Add")}, result), 0);
     EXPECT_EQ(form.DeleteWebSvcObject(Xe_WString(u"ws")), 0);
     ws = nullptr;
@@ -320,6 +325,78 @@ TEST_F(WebSvcObjectTest, AsyncCallOutlivingItsObjectDropsTheAnswer) {
     PumpUntil([&] { return std::chrono::steady_clock::now() >= end; });
     EXPECT_TRUE(form.host.Of("", "OnError").empty());
     EXPECT_EQ(DocXml(), "");
+}
+
+// Each call that showed the wait cursor gives it back once, also when its answer is
+// dropped: its object or data object gone, the cursor switched off meanwhile, or the
+// result turned down by a window that refuses hand-overs while its thread clears.
+TEST_F(WebSvcObjectTest, ADroppedAsyncResultGivesTheWaitCursorBack) {
+    auto held = [&] {
+        int n = 0;
+        for (const std::string& call : form.host.calls) {
+            if (call == "OnCommunication(1,1)") ++n;
+            if (call == "OnCommunication(0,1)") --n;
+        }
+        return n;
+    };
+    xetest::TestHttpServer slow;
+    UseSlowServer(slow, 50);
+    Xe_PlatformGlobalWnd32 hidden;
+    ASSERT_EQ(hidden.Create(), 1);
+    g_hiddenWindow = hidden.m_hWnd;
+    XeSetWebSvcResultWindowFinder(FindHiddenWindow);
+    Xe_Variant result;
+    auto call = [&] {
+        form.host.calls.clear();
+        form.host.events.clear();
+        const size_t before = slow.RequestCount();
+        ASSERT_EQ(Call(u"CallServiceASync", {DataArg(), Xe_Variant(u""), Xe_Variant(u"Add")}, result), 0);
+        EXPECT_EQ(1, held());
+        ASSERT_TRUE(PumpUntil([&] { return slow.RequestCount() > before; }));
+    };
+
+    {
+        SCOPED_TRACE("the cursor switched off meanwhile");
+        call();
+        ASSERT_EQ(ws->SetProperty(Xe_WString(u"UseWaitCursor"), nullptr, Xe_Variant(u"false")), 0);
+        ASSERT_TRUE(PumpUntil([&] { return !form.host.Of("", "OnError").empty(); }));
+        EXPECT_EQ(0, held());
+        ASSERT_EQ(ws->SetProperty(Xe_WString(u"UseWaitCursor"), nullptr, Xe_Variant(u"true")), 0);
+    }
+    {
+        SCOPED_TRACE("refused while the window's thread clears");
+        hidden.RefuseHandOvers();
+        call();
+        // The result is turned down or, when it came between, let go as the window starts
+        // refusing again: never delivered.
+        EXPECT_TRUE(PumpUntil([&] {
+            hidden.AcceptHandOvers();
+            hidden.RefuseHandOvers();
+            return held() == 0;
+        }));
+        hidden.AcceptHandOvers();
+        EXPECT_TRUE(form.host.Of("", "OnError").empty());
+    }
+    {
+        SCOPED_TRACE("the data object gone");
+        call();
+        EXPECT_EQ(form.DeleteDataObject(Xe_WString(u"xdo")), 0);
+        data = nullptr;
+        EXPECT_TRUE(PumpUntil([&] { return held() == 0; }));
+        EXPECT_TRUE(form.host.Of("", "OnError").empty());
+        ASSERT_GE(form.AddDataObject(Xe_WString(u"xdo"), nullptr, nullptr), 0);
+        data = form.FindDataObject(Xe_WString(u"xdo"));
+    }
+    {
+        SCOPED_TRACE("the service object gone");
+        call();
+        EXPECT_EQ(form.DeleteWebSvcObject(Xe_WString(u"ws")), 0);
+        ws = nullptr;
+        EXPECT_TRUE(PumpUntil([&] { return held() == 0; }));
+        EXPECT_TRUE(form.host.Of("", "OnError").empty());
+    }
+    XeSetWebSvcResultWindowFinder(nullptr);
+    g_hiddenWindow = nullptr;
 }
 
 TEST_F(WebSvcObjectTest, ValuesFailOnceTheirObjectHasEnded) {

@@ -9,6 +9,7 @@
 
 #include "Xe_FtpInet.h"
 #include "xe_ftp_server.h"
+#include "xe_replace_temps.h"
 
 using namespace xeftp;
 
@@ -167,6 +168,7 @@ TEST_F(FtpClient, FailedDownloadLeavesTheLocalFileAlone) {
     }
     EXPECT_FALSE(c->GetFile(u"missing.bin", W(local), 0, FTP_TRANSFER_TYPE_BINARY));
     EXPECT_EQ("old contents", ReadAll(local));
+    EXPECT_EQ(0, XeTempsBeside(local));
     EXPECT_FALSE(c->GetFile(u"missing.bin", W(local), 1, FTP_TRANSFER_TYPE_BINARY));
     std::remove(local.c_str());
     delete c;

@@ -14,6 +14,7 @@
 #include "Xe_MessageList.h"
 #include "Xe_PlatformGlobalMng.h"
 #include "Xe_Registry.h"
+#include "document_form.h"
 #include "xe_bin_dir.h"
 #include "xe_ftp_server.h"
 
@@ -268,6 +269,35 @@ TEST_F(FtpComponent, GetListFillsTheDataset) {
     EXPECT_EQ("F", Cell(ds, 1, u"DIRGBN"));
     EXPECT_EQ("sub", Cell(ds, 2, u"NAME"));
     EXPECT_EQ(-1, Int(u"GetList", {Xe_Variant(u"none")}));
+}
+
+// The FTP component of a form built from its document, driven by the form's script by
+// its id: folders listed into a dataset of the document, files fetched and sent.
+TEST_F(FtpComponent, AFormDocumentsScriptMovesFilesAndListsFolders) {
+    server.MakeDir("pub");
+    server.WriteFile("pub/a.txt", "123");
+    xetest::DocumentApp app(u"<Component Id='Ftp' Name='FtpEx' Module='XeFtpEx' Path='" +
+                            XeBinDir() + u"'/>");
+    xetest::DocumentForm& form = *app.form;
+    ASSERT_EQ(0, form.Build(u"<Window><Form><Datasets><Dataset Id='dsList'/></Datasets>"
+                            u"<Ftp Id='ftp' PassiveMode='TRUE'/></Form></Window>"));
+    ASSERT_NE(nullptr, form.Part(u"ftp"));
+    form.codes.clear();
+    form.Script(
+        u"var log = \"\";\n"
+        u"function go(port, local) {\n"
+        u"  log = ftp.Open(\"127.0.0.1\", \"user\", \"secret\", port) + \";\";\n"
+        u"  log = log + ftp.ChangeDir(\"/pub\") + \";\" + ftp.GetList(\"dsList\") + \";\";\n"
+        u"  log = log + dsList.GetRowCount() + \";\" + dsList.GetColumn(1, \"NAME\") + \";\";\n"
+        u"  log = log + ftp.GetFile(\"a.txt\", local) + \";\" + ftp.PutFile(local, \"b.txt\");\n"
+        u"  ftp.Close();\n"
+        u"}\n");
+    EXPECT_EQ(0, form.Run(u"go", {Xe_Variant(Xe_WString::FromInteger(server.Port())),
+                                  Xe_Variant(W(local))}));
+    EXPECT_EQ("0;0;0;2;a.txt;0;0", form.Var(u"log"));
+    EXPECT_EQ("123", ReadAll(local));
+    EXPECT_EQ("123", server.ReadFile("pub/b.txt"));
+    EXPECT_EQ(std::vector<int>{}, form.codes);
 }
 
 TEST(FtpModule, LoadsUnderTheNameTheFormGives) {

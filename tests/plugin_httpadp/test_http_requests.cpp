@@ -3,17 +3,21 @@
 #include <gtest/gtest.h>
 #include <xeport/dpapi.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <unistd.h>
 #include <cstdlib>
 #include <thread>
 
+#include "Xe_ClassSettings.h"
 #include "Xe_HttpAdp.h"
 #include "Xe_HttpAdpObject.h"
 #include "Xe_HttpSet.h"
 #include "comm_doubles.h"
+#include "xe_clock_run.h"
 #include "xe_http_server.h"
 
 using commtest::Utf8;
@@ -156,20 +160,6 @@ TEST_F(HttpRequests, StatusOutcomes) {
     }
     {
         HttpAnswer a;
-        a.status = 302;
-        a.reason = "Found";
-        a.headers = {{"Location", "http://elsewhere.example/"}};
-        Answer(a);
-        const size_t before = server.RequestCount();
-        Xe_HttpAdpObject request(&adp);
-        XE_PROTOCOLPARAM record;
-        Aim(record, "/app/q");
-        EXPECT_EQ(-1, request.GetDataset(&record));
-        EXPECT_EQ(before + 1, server.RequestCount());
-        EXPECT_EQ(1, Callbacks());
-    }
-    {
-        HttpAnswer a;
         Answer(a);
         Xe_HttpAdpObject request(&adp);
         XE_PROTOCOLPARAM record;
@@ -181,8 +171,125 @@ TEST_F(HttpRequests, StatusOutcomes) {
         int status, code;
     } mapped[] = {{400, (int)0x83b04009}, {404, (int)0x83b04010}, {405, (int)0x83b04011},
                   {407, (int)0x83b04014}, {500, (int)0x83b04012}, {503, (int)0x83b04013},
-                  {502, (int)0x83b04015}, {301, -1},             {201, 0}};
+                  {502, (int)0x83b04015}, {301, (int)0x83b04014}, {300, (int)0x83b04014},
+                  {308, (int)0x83b04014}, {304, 0}, {201, 0}};
     for (const Mapped& m : mapped) EXPECT_EQ(m.code, Xe_HttpAdpObject::StatusToResult(m.status));
+}
+
+TEST_F(HttpRequests, RedirectsAreNeverTheDocumentAndFailWithTheirOwnCode) {
+    // Whatever the redirect and wherever it points, its own body is no answer.
+    int reports = 0;
+    for (int status : {301, 302, 303, 307, 308}) {
+        HttpAnswer a;
+        a.status = status;
+        a.reason = "Redirect";
+        a.headers = {{"Location", "file:///etc/passwd"}};
+        a.body = "Redirecting..";
+        Answer(a);
+        for (bool script : {true, false}) {
+            const size_t before = server.RequestCount();
+            Xe_HttpAdpObject request(&adp);
+            XE_PROTOCOLPARAM record;
+            Aim(record, "/app/moved.xml");
+            EXPECT_EQ((int)0x83b04014, script ? request.GetScript(&record) : request.GetDataset(&record)) << status;
+            EXPECT_EQ(0, record.buffer.GetLength()) << status;
+            EXPECT_EQ(0, record.nPartKind) << status;
+            EXPECT_EQ(before + 1, server.RequestCount()) << status; // not followed
+            EXPECT_EQ(++reports, form->Reported((int)0x83b04014)) << status;
+        }
+    }
+    EXPECT_EQ(reports, Callbacks());
+}
+
+// The class library's HTTP body limit for one test.
+struct BodyLimit {
+    explicit BodyLimit(LONG bytes) : previous(Xe_ClassSettings::Get().SetHttpBodyLimit(bytes)) {}
+    ~BodyLimit() { Xe_ClassSettings::Get().SetHttpBodyLimit(previous); }
+    LONG previous;
+};
+
+TEST_F(HttpRequests, AnAnswerWithoutEndFailsAtTheBodyLimit) {
+    BodyLimit limit(65536);
+    HttpAnswer a;
+    a.framing = HttpAnswer::CHUNKED;
+    a.body = "<?xml version=\"1.0\"?><root><params><param id=\"a\">1</param></params>" +
+             std::string(4000, ' ');
+    a.piece = 1000;
+    a.endless = true;
+    Answer(a);
+    {
+        // A document is read whole: nothing of it comes back.
+        Xe_HttpAdpObject request(&adp);
+        XE_PROTOCOLPARAM record;
+        Aim(record, "/app/endless.xml");
+        EXPECT_EQ((int)0x83b0303b, request.GetScript(&record));
+        EXPECT_EQ(0, record.buffer.GetLength());
+        EXPECT_EQ(1, form->Reported((int)0x83b0303b));
+    }
+    // A dataset answer comes in parts: the read that crosses the limit, the first
+    // (0x83b0303b) or a later one (0x83b03028) as the pieces happen to arrive, fails
+    // it, within as many parts as the limit holds pieces.
+    Xe_HttpAdpObject request(&adp);
+    XE_PROTOCOLPARAM record;
+    Aim(record, "/app/endless.xml");
+    Xe_DatasetList datasets;
+    Xe_VariableList answers;
+    record.pDatasets = &datasets;
+    record.pAnswerVars = &answers;
+    int rc = request.GetDataset(&record);
+    int parts = 0;
+    while (rc == 0 && (record.nPartKind == 9 || record.nPartKind == 10) && parts++ < 100)
+        rc = request.GetNextData(&record);
+    EXPECT_TRUE(rc == (int)0x83b0303b || rc == (int)0x83b03028) << rc;
+    EXPECT_EQ(rc == (int)0x83b0303b ? 2 : 1, form->Reported(rc));
+    EXPECT_LE(parts, 66);
+    record.pDatasets = nullptr;
+    record.pAnswerVars = nullptr;
+}
+
+TEST_F(HttpRequests, AnAnswerPastTheTimeOutFailsTheRequestAndNothingLateIsApplied) {
+    xetest::PinnedClock clock;
+    adp.SetProperty(u"TimeOut", nullptr, Xe_Variant(Xe_WString(u"3")));
+    adp.SetProperty(u"Retry", nullptr, Xe_Variant(Xe_WString(u"0")));
+    int reports = 0;
+    for (bool script : {true, false}) {
+        std::promise<void> release;
+        std::shared_future<void> late = release.get_future().share();
+        bool released = false;
+        std::atomic<bool> asked{false};
+        server.SetHandler([&asked, late](const HttpRequestSeen&) {
+            asked = true;
+            late.wait();
+            HttpAnswer a;
+            a.body = "<?xml version=\"1.0\"?><root><params><param id=\"late\">1</param></params></root>";
+            return a;
+        });
+        Xe_HttpAdpObject request(&adp);
+        XE_PROTOCOLPARAM record;
+        Aim(record, "/app/late.xml");
+        Xe_DatasetList datasets;
+        Xe_VariableList answers, in;
+        in.AddStr(u"q", u"1"); // a body goes out first
+        record.pDatasets = &datasets;
+        record.pAnswerVars = &answers;
+        record.pInVars = &in;
+        // The answer comes as soon as the time-out has passed.
+        const auto answer = [&] {
+            if (!released) release.set_value();
+            released = true;
+        };
+        const int rc = xetest::MoveClockWhile<int>(
+            [&] { return asked.load(); }, 3001,
+            [&] { return script ? request.GetScript(&record) : request.GetDataset(&record); }, answer,
+            [] { commtest::Pump([] { return true; }); }, answer);
+        EXPECT_EQ((int)0x83b0303b, rc) << script;
+        EXPECT_EQ(++reports, form->Reported((int)0x83b0303b)) << script;
+        EXPECT_EQ(0, record.buffer.GetLength()) << script;
+        EXPECT_EQ(0, answers.Count()) << script;
+        record.pDatasets = nullptr;
+        record.pAnswerVars = nullptr;
+        record.pInVars = nullptr;
+    }
 }
 
 TEST_F(HttpRequests, XmlBodyWithGzipAndBinaryPost) {
@@ -275,6 +382,11 @@ TEST_F(HttpRequests, UntrustedCertificateFailsToConnect) {
 }
 
 TEST_F(HttpRequests, CookiesStayWithTheirHost) {
+    // The jar is the module's: the cookie stored here would go with every later
+    // request of the process to this host.
+    struct EmptyJarAfter {
+        ~EmptyJarAfter() { Xe_HttpCookieJar::Module().Clear(); }
+    } emptyJarAfter;
     HttpAnswer a;
     a.body = "x";
     a.headers = {{"Set-Cookie", "session=s1; Path=/"}};
@@ -384,6 +496,24 @@ TEST_F(FileRequests, FormWithoutExtensionTriesSxmlThenXml) {
     EXPECT_EQ(dir + "/plain.xml", Utf8(second.strAddress));
     XE_PROTOCOLPARAM missing;
     EXPECT_EQ((int)0x83b04002, Fetch("none", missing));
+}
+
+TEST_F(FileRequests, LocalFilesPastTheBodyLimitFail) {
+    BodyLimit limit(4096 * 3);
+    Write("big.xml", std::string(4096 * 3 + 1, 'x'));
+    Write("fits.xml", std::string(4096 * 3, 'x'));
+    XE_PROTOCOLPARAM big, fits;
+    EXPECT_EQ((int)0x83b04002, Fetch("big.xml", big));
+    EXPECT_EQ(0, big.buffer.GetLength());
+    ASSERT_EQ(0, Fetch("fits.xml", fits));
+    EXPECT_EQ(4096 * 3, fits.buffer.GetLength());
+    // A dataset answer read from the file in parts ends at the limit too.
+    XE_PROTOCOLPARAM parts;
+    parts.strScheme = u"file";
+    parts.strAddress = Xe_WString((dir + "/big.xml").c_str(), -1, 65001);
+    parts.nCreatorThread = (int)GetCurrentThreadId();
+    Xe_HttpAdpObject request(&adp);
+    EXPECT_EQ((int)0x83b04002, request.GetDataset(&parts));
 }
 
 TEST_F(FileRequests, SxmlWithoutScriptIsWrappedAlone) {

@@ -6,9 +6,14 @@
 #include <sstream>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
+#include "Xe_ClassSettings.h"
 #include "Xe_HttpFile.h"
+#include "document_form.h"
+#include "xe_bin_dir.h"
 #include "xe_http_server.h"
+#include "xe_replace_temps.h"
 
 using xetest::HttpAnswer;
 using xetest::HttpRequestSeen;
@@ -60,6 +65,11 @@ protected:
             } else if (r.target == "/nolength") {
                 a.body = "unseen";
                 a.framing = HttpAnswer::CLOSE;
+            } else if (r.target == "/endless") {
+                a.body = Body();
+                a.piece = 700;
+                a.framing = HttpAnswer::CHUNKED;
+                a.endless = true;
             } else if (r.target == "/upload") {
                 a.body = "got " + std::to_string(r.body.size());
                 a.headers.push_back({"Set-Cookie", "FileParam=next; Path=/"});
@@ -128,6 +138,7 @@ TEST_F(HttpFile, GetFileMovesTheWholeAnswer) {
     WriteAll(local, "old");
     EXPECT_EQ(-1, Int(u"GetFile", {V(server.Url("/missing")), V(local)}));
     EXPECT_EQ("old", ReadAll(local));
+    EXPECT_EQ(0, XeTempsBeside(local));
 }
 
 TEST_F(HttpFile, OpenFileResumesOrStartsAfresh) {
@@ -210,6 +221,33 @@ TEST_F(HttpFile, GetFileBuffReadsTheFirstBytes) {
     EXPECT_EQ("", A(r.ToString()));
 }
 
+TEST_F(HttpFile, TransfersStopAtTheirLimits) {
+    Xe_ClassSettings& settings = Xe_ClassSettings::Get();
+    const int64_t transfers = settings.SetFileTransferLimit(2000);
+    // Declared past the limit: refused before a byte is written; the old file stays.
+    WriteAll(local, "old");
+    EXPECT_EQ(-1, Int(u"GetFile", {V(server.Url("/file.bin")), V(local)}));
+    EXPECT_EQ("old", ReadAll(local));
+    // Without end: the download fails once the limit is reached.
+    ASSERT_EQ(0, Int(u"OpenFile", {V(server.Url("/endless")), V(local), Xe_Variant(u"GET")}));
+    LONG got, total = 0;
+    while ((got = Int(u"ReadFile", {Xe_Variant((LONG)512)})) > 0) total += got;
+    EXPECT_EQ(-1, got);
+    EXPECT_LE(total, 2000);
+    Int(u"CloseFile");
+    EXPECT_LE(ReadAll(local).size(), 2000u);
+    settings.SetFileTransferLimit(transfers);
+    // A text read into memory is bounded by the answer limit, whatever the script asks.
+    const LONG bodies = settings.SetHttpBodyLimit(100);
+    Xe_VariantList list;
+    list.Add(V(server.Url("/file.bin")));
+    list.Add(Xe_Variant((LONG)1 << 30));
+    Xe_Variant r;
+    EXPECT_EQ(0, file.CallMethod(u"GetFileBuff", &list, r));
+    EXPECT_EQ(Body().substr(0, 100), A(r.ToString()));
+    settings.SetHttpBodyLimit(bodies);
+}
+
 TEST_F(HttpFile, ParseUrlSplitsEveryPart) {
     EXPECT_EQ(0, Int(u"ParseUrl", {V("https://ann:pw@files.example.org:8443/dir/a.bin?x=1")}));
     EXPECT_EQ("https", Prop(u"parseProtocol"));
@@ -240,4 +278,30 @@ TEST_F(HttpFile, LocalFiles) {
     EXPECT_EQ(-2, Int(u"ExistFileLocal", {V(local + "-none")}));
     EXPECT_EQ(-1, Int(u"ExistFileLocal", {V(local + "-none/x")}));
     EXPECT_EQ(-1, Int(u"ExistFileLocal", {V("")}));
+}
+
+// The HTTP file component of a form built from its document, driven by the form's
+// script by its id: a size asked, a file fetched, one sent back with the cookie the
+// component keeps.
+TEST_F(HttpFile, AFormDocumentsScriptMovesFiles) {
+    xetest::DocumentApp app(u"<Component Id='HttpFile' Name='HttpFile' Module='XeHttpFile' "
+                            u"Path='" + XeBinDir() + u"'/>");
+    xetest::DocumentForm& form = *app.form;
+    ASSERT_EQ(0, form.Build(u"<Window><Form><HttpFile Id='http' CookieParam='first'/>"
+                            u"</Form></Window>"));
+    ASSERT_NE(nullptr, form.Part(u"http"));
+    form.codes.clear();
+    form.Script(u"var log = \"\";\n"
+                u"function go(from, to, local) {\n"
+                u"  log = http.GetFileSize(from) + \";\" + http.GetFile(from, local) + \";\";\n"
+                u"  log = log + http.PutFile(local, to) + \";\" + http.CookieParam;\n"
+                u"}\n");
+    EXPECT_EQ(0, form.Run(u"go", {V(server.Url("/file.bin")), V(server.Url("/upload")), V(local)}));
+    EXPECT_EQ("3000;0;0;next", form.Var(u"log"));
+    EXPECT_TRUE(Body() == ReadAll(local));
+    const HttpRequestSeen sent = server.Requests().back();
+    EXPECT_EQ("/upload", sent.target);
+    EXPECT_TRUE(Body() == sent.body);
+    EXPECT_NE(std::string::npos, sent.Header("Cookie").find("FileParam=first"));
+    EXPECT_EQ(std::vector<int>{}, form.codes);
 }

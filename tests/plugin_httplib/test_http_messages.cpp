@@ -245,15 +245,49 @@ TEST(HttpRecv, DecodesGzipAndBothFormsOfDeflate) {
     EXPECT_EQ(1, plain.DecodeContents());
 }
 
-TEST(HttpDecoder, ObeysTheDecompressionLimit) {
+TEST(HttpDecoder, ObeysTheDecompressionLimitAndTheCallersLimit) {
     Xe_ClassSettings& settings = Xe_ClassSettings::Get();
     const LONG old = settings.SetDecompressLimit(1000);
     const std::string enc = xetest::Encode(std::string(1001, 'z'), xetest::HttpAnswer::GZIP);
-    Xe_HttpDecoder d;
-    ASSERT_EQ(0, d.Start("gzip"));
-    Xe_Buffer out;
-    EXPECT_EQ(-1, d.Feed(reinterpret_cast<const BYTE*>(enc.data()), enc.size(), out));
+    // The lower of the two limits holds.
+    struct Case {
+        int64_t callers; // -1: none
+        int rc;
+    } cases[] = {{-1, -2}, {2000, -2}, {1000, -2}, {999, -2}};
+    for (const Case& c : cases) {
+        Xe_HttpDecoder d;
+        ASSERT_EQ(0, d.Start("gzip"));
+        if (c.callers >= 0) d.SetLimit(c.callers);
+        Xe_Buffer out;
+        EXPECT_EQ(c.rc, d.Feed(reinterpret_cast<const BYTE*>(enc.data()), enc.size(), out)) << c.callers;
+        EXPECT_LE(out.GetLength(), 1000) << c.callers;
+    }
     settings.SetDecompressLimit(old);
+    Xe_HttpDecoder low;
+    ASSERT_EQ(0, low.Start("gzip"));
+    low.SetLimit(1000);
+    Xe_Buffer out;
+    EXPECT_EQ(-2, low.Feed(reinterpret_cast<const BYTE*>(enc.data()), enc.size(), out));
+    Xe_HttpDecoder enough;
+    ASSERT_EQ(0, enough.Start("gzip"));
+    enough.SetLimit(1001);
+    EXPECT_EQ(0, enough.Feed(reinterpret_cast<const BYTE*>(enc.data()), enc.size(), out));
+    EXPECT_EQ(0, enough.Finish());
     Xe_HttpDecoder other;
     EXPECT_EQ(-1, other.Start("br"));
+}
+
+TEST(HttpData, GrowNeverWrapsA32BitLength) {
+    // LONG is 32 bits here: a request for room past its largest value leaves the
+    // buffer as it is, and an ordinary one gets room without touching the contents.
+    Xe_Buffer buffer;
+    buffer.Set(reinterpret_cast<const BYTE*>("0123456789"), 10);
+    for (LONG extra : {LONG(2147483647), LONG(2147483647 - 5), LONG(-1), LONG(0)}) {
+        Xe_HttpData::Grow(buffer, extra);
+        EXPECT_EQ(10, buffer.GetLength()) << extra;
+    }
+    Xe_HttpData::Grow(buffer, 1000);
+    EXPECT_EQ(10, buffer.GetLength());
+    EXPECT_GE(buffer.GetAllocLength(), 1010);
+    EXPECT_EQ("0123456789", std::string(static_cast<const char*>(buffer), 10));
 }

@@ -32,12 +32,24 @@ inline Xe_Buffer Bytes(const std::string& s) {
 
 using RssGlobal = commtest::RegistryGlobal;
 
+// The class of the forms' own windows: a plain window that answers nothing itself.
+inline const WCHAR* FormWindowClass() {
+    static const bool registered = [] {
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = DefWindowProcW;
+        wc.lpszClassName = u"XeTestRssForm";
+        return RegisterClassW(&wc) != 0;
+    }();
+    (void)registered;
+    return u"XeTestRssForm";
+}
+
 class RssForm : public dstest::DsForm {
 public:
     explicit RssForm(RssGlobal& global) {
         SetPlatformGlobal(&global);
         SetParentCtx(&global);
-        m_hWnd = CreateWindowExW(0, commtest::HiddenClass(), u"", WS_POPUP, 0, 0, 10, 10, nullptr,
+        m_hWnd = CreateWindowExW(0, FormWindowClass(), u"", WS_POPUP, 0, 0, 10, 10, nullptr,
                                  nullptr, nullptr, nullptr);
     }
     ~RssForm() override { DestroyWindow(m_hWnd); }

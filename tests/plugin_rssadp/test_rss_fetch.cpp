@@ -45,7 +45,8 @@ protected:
         server.SetHandler([this](const HttpRequestSeen& r) {
             HttpAnswer a;
             a.status = status;
-            a.body = status == 200 ? kFeed : "";
+            // A redirect's own body is a feed too, which must never be taken.
+            a.body = status == 200 || (status > 300 && status < 400 && status != 304) ? kFeed : "";
             if (status == 302) a.headers.push_back({"Location", server.Url("/elsewhere")});
             (void)r;
             return a;
@@ -120,13 +121,20 @@ TEST_F(RssFetch, NotModifiedReportsTheLastRecordedError) {
     EXPECT_EQ(1, form->Reported((int)0x83b04010));
 }
 
-TEST_F(RssFetch, RedirectIsAFailureAndNotFollowed) {
+TEST_F(RssFetch, RedirectIsAFailureWithItsOwnCodeAndNotFollowed) {
     ASSERT_EQ(1, Add(u"c", server.Url("/feed.xml"), u"ds"));
-    status = 302;
-    EXPECT_EQ(0, Update(u"c"));
-    EXPECT_EQ(1u, server.RequestCount());
-    EXPECT_EQ((std::vector<std::string>{"OnError:" + server.Url("/feed.xml") + ",-1,failure."}),
-              Errors());
+    const int redirects[] = {301, 302, 303, 307, 308};
+    for (int s : redirects) {
+        status = s;
+        EXPECT_EQ(0, Update(u"c")) << s;
+    }
+    EXPECT_EQ(std::size(redirects), server.RequestCount());
+    const std::string code = std::to_string((int)0x83b04014);
+    const std::string prefix = "OnError:" + server.Url("/feed.xml") + "," + code + "," + code + ":Request Error.(";
+    const auto errors = Errors();
+    ASSERT_EQ(std::size(redirects), errors.size());
+    for (const std::string& e : errors) EXPECT_EQ(0u, e.find(prefix)) << e;
+    EXPECT_EQ(0, ds.GetDataset()->GetRowCount());
 }
 
 TEST_F(RssFetch, EmptyAnswerIsAnError) {

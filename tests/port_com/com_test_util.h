@@ -74,6 +74,12 @@ inline void SetUserText(const std::u16string& path, const char16_t* name, const 
     RegCloseKey(key);
 }
 
+// Deletes a key below HKEY_CURRENT_USER with everything under it (nothing when absent):
+// the registry file is the process's, so what a case registers stays for later cases.
+inline void DeleteUserKey(const std::u16string& path) {
+    RegDeleteTreeW(HKEY_CURRENT_USER, path.c_str());
+}
+
 // A counted IDispatch whose Invoke a test scripts: the base of sinks and fake
 // objects. Live() tells how many are alive, so tests check that every
 // reference was given back.

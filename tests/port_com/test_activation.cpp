@@ -71,6 +71,7 @@ TEST(ComActivation, ClassesRegisteredInProcess) {
     EXPECT_EQ(0u, f.refs);
     outer.Reset();
     EXPECT_EQ(0, TestDispatch::live());
+    DeleteUserKey(u"Software\\Classes\\Stand.In");
 }
 
 TEST(ComActivation, RegistryServersAndProgIds) {
@@ -121,6 +122,9 @@ TEST(ComActivation, RegistryServersAndProgIds) {
     LPOLESTR progId = nullptr;
     EXPECT_EQ(REGDB_E_CLASSNOTREG, ProgIDFromCLSID(CLSID_XeTestCtl, &progId));
     EXPECT_EQ(nullptr, progId);
+    for (const std::u16string& key : {cls, u"CLSID\\" + GuidText(kLocal), std::u16string(u"XeTest.TestCtl"),
+                                      std::u16string(u"XeTest.TestCtl.1"), std::u16string(u"XeTest.Broken")})
+        DeleteUserKey(u"Software\\Classes\\" + key);
 }
 
 } // namespace

@@ -64,6 +64,8 @@ protected:
         EXPECT_EQ(0, xeport::LoadedComModuleCount());
         EXPECT_EQ(0, xeport::LiveTypeLibCount());
         EXPECT_EQ(bstrsAtStart_, xeport::LiveBstrCount());
+        DeleteUserKey(u"Software\\Classes\\CLSID\\" + GuidText(CLSID_XeTestCtl));
+        DeleteUserKey(u"Software\\Classes\\" XETESTCTL_PROGID);
     }
 
     void Create(Ref<IDispatch>* out) {

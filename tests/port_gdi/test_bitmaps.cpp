@@ -2,6 +2,8 @@
 // stretching modes and RLE pictures.
 #include <cstring>
 
+#include <xeport/imagecodec.h>
+
 #include "gdi_test_util.h"
 
 using namespace gditest;
@@ -327,4 +329,12 @@ TEST_F(Bitmaps, HeadersThatAreNotPicturesAreRefused) {
     std::memcpy(c.data(), &core, 12);
     EXPECT_TRUE(xeport::PackedDibSizes(c.data(), c.size(), DIB_RGB_COLORS, &header, &image));
     EXPECT_EQ(header, 18u);
+    // One of no width or no height is refused as the longer header's is.
+    for (WORD side : {0, 1}) {
+        BITMAPCOREHEADER empty{sizeof empty, side, (WORD)(1 - side), 1, 1};
+        std::memcpy(c.data(), &empty, 12);
+        EXPECT_FALSE(xeport::PackedDibSizes(c.data(), c.size(), DIB_RGB_COLORS, &header, &image))
+            << side;
+        EXPECT_EQ(xeport::CreateBitmapFromPackedDib(c.data(), c.size()), nullptr) << side;
+    }
 }

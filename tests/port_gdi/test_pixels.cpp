@@ -163,6 +163,14 @@ TEST_F(Pixels, InvertingOperationsUndoThemselves) {
     EXPECT_EQ(c.CountNot(0x0AC81E), 1 + 11); // the stray pixel and every other outline pixel
     DrawFocusRect(c.dc, &f);
     EXPECT_EQ(c.Picture({{0x0AC81E, 'g'}, {0x010203, 'x'}}), before);
+    // A rectangle reaching far past the canvas draws what one just past it draws.
+    RECT huge{-5, 1, 1 << 30, 6}, near{-5, 1, 25, 6};
+    DrawFocusRect(c.dc, &huge);
+    const std::string far = c.Picture({{0x0AC81E, 'g'}, {0x010203, 'x'}});
+    DrawFocusRect(c.dc, &huge);
+    DrawFocusRect(c.dc, &near);
+    EXPECT_EQ(c.Picture({{0x0AC81E, 'g'}, {0x010203, 'x'}}), far);
+    DrawFocusRect(c.dc, &near);
     SetROP2(c.dc, R2_XORPEN);
     SelectObject(c.dc, GetStockObject(WHITE_PEN));
     Line(c.dc, 0, 8, 19, 8);

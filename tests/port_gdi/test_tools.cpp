@@ -104,6 +104,26 @@ TEST_F(Tools, RecordingDcLogsItsCallsAndDraws) {
     DeleteDC(dc);
 }
 
+TEST_F(Tools, RectanglesReachingTheEndOfTheCoordinatesFillWhatShows) {
+    HWND w = CreateWindowExW(0, PaintClass(), u"", WS_POPUP | WS_VISIBLE, 10, 10, 30, 20, nullptr,
+                             nullptr, nullptr, nullptr);
+    HWND child = CreateWindowExW(0, PaintClass(), u"", WS_CHILD | WS_VISIBLE, 10, 5, 10, 10, w,
+                                 nullptr, nullptr, nullptr);
+    ASSERT_TRUE(w && child);
+    Pump();
+    // The child's DC lies 10 and 5 pixels into the surface: its far edges must not
+    // wrap around when moved there.
+    HDC dc = GetDC(child);
+    const RECT all{-10, -10, 0x7FFFFFF0, 0x7FFFFFF0};
+    FillRect(dc, &all, (HBRUSH)GetStockObject(BLACK_BRUSH));
+    ReleaseDC(child, dc);
+    std::vector<uint32_t> px;
+    int pw = 0, ph = 0;
+    ASSERT_TRUE(xeport::ReadWindowPixels(child, &px, &pw, &ph));
+    EXPECT_EQ(std::vector<uint32_t>(px.size(), 0u), px);
+    DestroyWindow(w);
+}
+
 TEST_F(Tools, WindowsErasePaintAndAreRecorded) {
     HWND w = CreateWindowExW(0, PaintClass(), u"", WS_POPUP, 10, 10, 30, 20, nullptr, nullptr,
                              nullptr, nullptr);

@@ -1,14 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <future>
 #include <thread>
 
 #include <xeport/inet.h>
 
+#include "xe_clock_run.h"
 #include "xe_http_server.h"
 
 using namespace xetest;
 using xeport::inet::ConnectionCache;
+using xeport::inet::Fault;
 using xeport::inet::Request;
 using xeport::inet::Transfer;
 
@@ -214,4 +218,135 @@ TEST(InetTransfer, RefusedConnectionFails) {
     Transfer t;
     EXPECT_EQ(-1, t.Open(r));
     EXPECT_FALSE(t.Error().empty());
+}
+
+namespace {
+
+// The layer's clock is pinned for the test and moved by hand while a transfer waits.
+class InetLimits : public testing::Test {
+protected:
+    PinnedClock clock;
+};
+
+} // namespace
+
+TEST_F(InetLimits, TheDeadlineAndTheStallLimitEndEveryWait) {
+    struct Case {
+        const char* name;
+        bool post;         // a large body goes out before the answer is awaited
+        bool headFirst;    // the head comes, then the body stalls
+        bool late;         // the whole answer comes as soon as the limit has passed
+        int deadline;      // seconds from the start, 0: none
+        int stall;         // seconds without progress, 0: none
+    } cases[] = {
+        {"no head", false, false, false, 3, 0},
+        {"no head after a large upload", true, false, false, 3, 0},
+        {"late answer after a large upload", true, false, true, 3, 0},
+        {"body stalls", false, true, false, 3, 0},
+        {"body stalls, stall limit", false, true, false, 0, 2},
+        {"no head, stall limit after a large upload", true, false, false, 0, 2},
+        {"late answer, stall limit", false, false, true, 0, 2},
+    };
+    for (const Case& c : cases) {
+        TestHttpServer server;
+        std::promise<void> release;
+        std::shared_future<void> moved = release.get_future().share();
+        bool released = false;
+        const auto answer = [&] {
+            if (!released) release.set_value();
+            released = true;
+        };
+        server.SetHandler([&c, moved](const HttpRequestSeen&) {
+            if (!c.late) return StallingAnswer(c.headFirst);
+            moved.wait();
+            HttpAnswer a;
+            a.body = "late";
+            return a;
+        });
+        Request r = Get(server, "/");
+        r.timeoutSeconds = c.stall;
+        if (c.deadline) r.deadlineMs = xeport::ClockTickMs() + static_cast<uint64_t>(c.deadline) * 1000;
+        if (c.post) {
+            r.method = "POST";
+            r.body.assign(200000, 'u');
+            r.headers.push_back("Content-Length: 200000");
+        }
+        Transfer t;
+        struct Got {
+            std::string body;
+            std::atomic<size_t> bytes{0};
+        } got;
+        const int limit = c.deadline ? c.deadline : c.stall;
+        const int rc = MoveClockWhile<int>(
+            [&] { return c.headFirst ? got.bytes.load() >= 5 : server.RequestCount() > 0; },
+            limit * 1000 + 1,
+            [&] {
+                if (t.Open(r) != 0) return -2;
+                long n;
+                while ((n = t.Read(+[](void* ctx, const char* data, size_t length) {
+                                       auto* g = static_cast<Got*>(ctx);
+                                       g->body.append(data, length);
+                                       g->bytes += length;
+                                   },
+                                   &got, 0)) > 0) {
+                }
+                return static_cast<int>(n);
+            },
+            [&] {
+                answer();
+                server.Stop();
+            },
+            nullptr, answer);
+        answer();
+        std::string& body = got.body;
+        EXPECT_EQ(c.headFirst ? -1 : -2, rc) << c.name;
+        EXPECT_EQ(Fault::TimedOut, t.GetFault()) << c.name << ": " << t.Error();
+        EXPECT_EQ(c.headFirst ? "abcde" : "", body) << c.name;
+        // Nothing that comes late is handed over.
+        EXPECT_EQ(-1, t.Read(&ToString, &body, 1)) << c.name;
+    }
+}
+
+TEST(InetTransfer, BodyLimitEndsEndlessAndOverDeclaredBodies) {
+    constexpr int64_t kLimit = 65536;
+    struct Case {
+        const char* name;
+        HttpAnswer::Framing framing;
+        bool endless;
+        long long declared;
+        size_t size;
+        int open, read;
+    } cases[] = {
+        {"endless chunks", HttpAnswer::CHUNKED, true, -1, 4096, 0, -1},
+        {"endless until close", HttpAnswer::CLOSE, true, -1, 4096, 0, -1},
+        {"declared past the limit", HttpAnswer::LENGTH, false, 1LL << 40, 10, -1, -1},
+        {"declared one past the limit", HttpAnswer::LENGTH, false, kLimit + 1, 10, -1, -1},
+        {"exactly the limit", HttpAnswer::LENGTH, false, -1, kLimit, 0, 0},
+        {"chunks of exactly the limit", HttpAnswer::CHUNKED, false, -1, kLimit, 0, 0},
+    };
+    for (const Case& c : cases) {
+        TestHttpServer server;
+        server.SetHandler([&](const HttpRequestSeen&) {
+            HttpAnswer a;
+            a.framing = c.framing;
+            a.body.assign(c.size, 'b');
+            a.piece = 1024;
+            a.endless = c.endless;
+            a.declaredLength = c.declared;
+            return a;
+        });
+        Request r = Get(server, "/");
+        r.bodyLimit = kLimit;
+        Transfer t;
+        ASSERT_EQ(c.open, t.Open(r)) << c.name << ": " << t.Error();
+        std::string body;
+        if (c.open == 0) {
+            EXPECT_EQ(c.read, t.ReadAll(body, 10)) << c.name << ": " << t.Error();
+        }
+        EXPECT_EQ(c.read == 0 ? Fault::None : Fault::TooLarge, t.GetFault()) << c.name;
+        EXPECT_LE(body.size(), static_cast<size_t>(kLimit)) << c.name;
+        if (c.read == 0) {
+            EXPECT_EQ(c.size, body.size()) << c.name;
+        }
+    }
 }

@@ -1,7 +1,10 @@
 #include <xeport/clock.h>
+#include <xeport/synch.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <ctime>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -21,6 +24,32 @@ TEST_F(PinnedClock, MovesOnlyWhenAdvanced) {
     xeport::ClockAdvance(1234);
     EXPECT_EQ(GetTickCount64(), 6234u);
     EXPECT_EQ(xeport::ClockUnixMs(), kInstant + 1234);
+}
+
+// A sleep on the pinned clock lasts until the clock was moved on that far; moved a
+// millisecond at a time, it ends no earlier than 30 of them.
+TEST_F(PinnedClock, SleepWaitsForTheClockToMoveOn) {
+    Sleep(0);
+    std::atomic<bool> started{false}, woke{false};
+    uint64_t from = 0, to = 0;
+    std::thread sleeper([&] {
+        from = xeport::ClockTickMs();
+        started = true;
+        Sleep(30);
+        to = xeport::ClockTickMs();
+        woke = true;
+    });
+    while (!started.load()) std::this_thread::yield();
+    int advanced = 0;
+    while (!woke.load() && advanced < 10000) {
+        xeport::ClockAdvance(1);
+        ++advanced;
+        for (int i = 0; i < 100 && !woke.load(); ++i) std::this_thread::yield();
+    }
+    sleeper.join();
+    ASSERT_TRUE(woke.load());
+    EXPECT_GE(to - from, 30u);
+    EXPECT_GE(advanced, 30);
 }
 
 TEST_F(PinnedClock, SystemAndLocalTimeFollowTheZone) {
@@ -63,4 +92,41 @@ TEST(Clock, InstantsBeforeTheEpochRoundDown) {
     EXPECT_EQ(st.wYear, 1969);
     EXPECT_EQ(st.wSecond, 59);
     EXPECT_EQ(st.wMilliseconds, 999);
+}
+
+// A sleep on the pinned clock ends exactly when the clock has been moved on by its
+// time: a driver that advances only while someone sleeps moves it that far.
+TEST_F(PinnedClock, SleepWaitsForTheClockToMove) {
+    std::atomic<bool> done{false};
+    std::thread sleeper([&] {
+        for (int i = 0; i < 3; ++i) Sleep(500);
+        done = true;
+    });
+    int advances = 0;
+    while (!done) {
+        if (xeport::ClockSleeperCount() > 0) {
+            xeport::ClockAdvance(100);
+            ++advances;
+        } else {
+            std::this_thread::yield();
+        }
+    }
+    sleeper.join();
+    EXPECT_EQ(advances, 15);
+    EXPECT_EQ(GetTickCount(), 6500u);
+    EXPECT_EQ(xeport::ClockSleeperCount(), 0);
+}
+
+TEST_F(PinnedClock, UnpinningEndsTheWaitWithWhatIsLeftSlept) {
+    std::atomic<bool> done{false};
+    std::thread sleeper([&] {
+        Sleep(60000);
+        done = true;
+    });
+    while (xeport::ClockSleeperCount() == 0) std::this_thread::yield();
+    xeport::ClockAdvance(59990);
+    EXPECT_FALSE(done);
+    xeport::ClockUnpin();
+    sleeper.join(); // the 10 ms left pass on the system's clock
+    EXPECT_TRUE(done);
 }

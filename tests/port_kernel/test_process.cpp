@@ -88,3 +88,18 @@ TEST(Process, ADetachedChildRunsOnItsOwnAndIsCollectedWhenItEnds) {
 }
 
 } // namespace
+
+TEST(Environment, VariablesAreSetReadAndRemoved) {
+    ASSERT_TRUE(SetEnvironmentVariableW(u"XE_TEST_VAR", u"값 value"));
+    WCHAR buffer[32] = {};
+    EXPECT_EQ(GetEnvironmentVariableW(u"XE_TEST_VAR", buffer, 32), 7u);
+    EXPECT_EQ(std::u16string(buffer), u"값 value");
+    // Too small: the size needed with the terminator.
+    EXPECT_EQ(GetEnvironmentVariableW(u"XE_TEST_VAR", buffer, 7), 8u);
+    EXPECT_EQ(GetEnvironmentVariableW(u"XE_TEST_VAR", nullptr, 0), 8u);
+    ASSERT_TRUE(SetEnvironmentVariableW(u"XE_TEST_VAR", nullptr));
+    EXPECT_EQ(GetEnvironmentVariableW(u"XE_TEST_VAR", buffer, 32), 0u);
+    EXPECT_EQ(GetLastError(), 203u);
+    EXPECT_FALSE(SetEnvironmentVariableW(u"A=B", u"x"));
+    EXPECT_FALSE(SetEnvironmentVariableW(u"", u"x"));
+}

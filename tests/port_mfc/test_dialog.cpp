@@ -80,3 +80,41 @@ TEST_F(CDialogTest, DefaultOkHidesAndDestroyDetaches) {
     EXPECT_EQ(CWnd::FromHandlePermanent(h), nullptr);
     EXPECT_FALSE(dlg.Create(2999)); // no such template
 }
+
+namespace {
+
+class ModalDialog : public CDialog {
+public:
+    ModalDialog() : CDialog(4100, nullptr) {}
+    BOOL OnInitDialog() override {
+        initialised = true;
+        routed = CWnd::FromHandlePermanent(m_hWnd) == this;
+        return CDialog::OnInitDialog();
+    }
+    bool initialised = false, routed = false;
+};
+
+// Ends each modal dialog it sees with the id of its first child, when it has one.
+void EndWithFirstChild(void*, HWND dialog) {
+    HWND child = GetWindow(dialog, GW_CHILD);
+    EndDialog(dialog, child ? GetDlgCtrlID(child) : 77);
+}
+
+} // namespace
+
+TEST_F(CDialogTest, AModalDialogRunsThroughItsObjectAndAnswersItsEnd) {
+    xeport::DialogTemplateBuilder tpl(WS_POPUP | WS_CAPTION | DS_SETFONT, 0, 0, 0, 100, 50, u"modal", 8,
+                                      u"MS Sans Serif");
+    xeport::RegisterDialogTemplate(MAKEINTRESOURCEW(4100), tpl.Bytes());
+    void* before = nullptr;
+    auto previous = xeport::SetDialogBoxService(EndWithFirstChild, nullptr, &before);
+    ModalDialog dlg;
+    EXPECT_EQ(dlg.DoModal(), 77);
+    xeport::SetDialogBoxService(previous, before);
+    EXPECT_TRUE(dlg.initialised);
+    EXPECT_TRUE(dlg.routed);
+    EXPECT_EQ(dlg.m_hWnd, nullptr);
+
+    CDialog missing(4999, nullptr);
+    EXPECT_EQ(missing.DoModal(), -1);
+}

@@ -129,10 +129,12 @@ TEST_F(ImmTest, CompleteAndCancelFromTheProgram) {
     ImmNotifyIME(imc, NI_COMPOSITIONSTR, CPS_COMPLETE, 0);
     EXPECT_TRUE(g_seen.empty());
 
-    // The program's own composition string, and an empty one cancelling it.
+    // The program's own composition string, and an empty one cancelling it. The result
+    // of the composition before is not the new one's.
     const char16_t text[] = u"漢";
     ASSERT_TRUE(ImmSetCompositionStringW(imc, SCS_SETSTR, (LPVOID)text, 2, nullptr, 0));
     EXPECT_EQ(Read(top, GCS_COMPSTR), u"漢");
+    EXPECT_EQ(Read(top, GCS_RESULTSTR), u"");
     ImmSetCompositionStringW(imc, SCS_SETSTR, (LPVOID)u"", 0, nullptr, 0);
     EXPECT_EQ(g_seen.back().msg, (UINT)WM_IME_ENDCOMPOSITION);
     // Reads are bounded by the buffer.

@@ -126,6 +126,14 @@ TEST_F(Input, AltMakesSystemKeysAndKeyStateFollowsTheMessagesTaken) {
     xeport::InputKey(VK_CAPITAL, true);
     Pump();
     EXPECT_EQ(GetKeyState(VK_CAPITAL) & 1, 1);
+    // keybd_event is one keyboard record of SendInput.
+    keybd_event(VK_KANA, (BYTE)MapVirtualKeyW(VK_KANA, MAPVK_VK_TO_VSC), 0, 0);
+    m = Next();
+    EXPECT_EQ(m.message, (UINT)WM_KEYDOWN);
+    EXPECT_EQ(m.wParam, (WPARAM)VK_KANA);
+    keybd_event(VK_KANA, 0, KEYEVENTF_KEYUP, 0);
+    EXPECT_EQ(Next().message, (UINT)WM_KEYUP);
+    EXPECT_EQ(GetKeyState(VK_KANA) & 1, 1);
 }
 
 TEST_F(Input, KeysWithoutFocusGoToTheActiveWindowAsSystemKeys) {
@@ -172,6 +180,49 @@ TEST_F(Input, MouseMessagesCarryClientCoordinatesAndKeys) {
     EXPECT_EQ(nc.message, (UINT)WM_NCMOUSEMOVE);
     EXPECT_EQ(nc.wParam, (WPARAM)HTBORDER);
     EXPECT_EQ(nc.lParam, MAKELPARAM(150, 140));
+}
+
+// A child's default procedure offers WM_SETCURSOR to its parent first and stops at a
+// TRUE answer; a window's default procedure sets its class cursor only for its own
+// client area, so the parent's arrow never hides the child's I-beam.
+TEST_F(Input, AChildShowsItsClassCursorUnlessItsParentAnswers) {
+    static const bool registered = [] {
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = DefWindowProcW;
+        wc.hCursor = LoadCursorW(nullptr, IDC_IBEAM);
+        wc.lpszClassName = u"XeBeamChild";
+        return RegisterClassW(&wc) != 0;
+    }();
+    ASSERT_TRUE(registered);
+    HWND top = MakeTop(WS_POPUP | WS_VISIBLE, 100, 100, 300, 200); // arrow class cursor
+    HWND child = CreateWindowExW(0, u"XeBeamChild", u"", WS_CHILD | WS_VISIBLE, 50, 40, 100, 60,
+                                 top, (HMENU)1, nullptr, nullptr);
+    ASSERT_NE(child, nullptr);
+    bool parentAnswers = false;
+    SetHandler(top, [&](HWND, UINT msg, WPARAM wParam, LPARAM, LRESULT* result) {
+        if (msg != WM_SETCURSOR || !parentAnswers || (HWND)wParam != child) return false;
+        SetCursor(LoadCursorW(nullptr, IDC_HAND));
+        *result = TRUE;
+        return true;
+    });
+    Pump();
+    struct Case {
+        int x, y;
+        bool parentAnswers;
+        UINT cursor;
+    } cases[] = {
+        {160, 150, false, 32513}, // over the child: its I-beam
+        {110, 110, false, 32512}, // over the parent: its arrow
+        {165, 150, true, 32649},  // over the child, the parent answering with a hand
+        {110, 115, true, 32512},
+        {160, 155, false, 32513},
+    };
+    for (const Case& c : cases) {
+        parentAnswers = c.parentAnswers;
+        xeport::InputMouseMove(c.x, c.y);
+        Pump();
+        EXPECT_EQ(xeport::CursorResourceId(GetCursor()), c.cursor) << c.x << "," << c.y;
+    }
 }
 
 TEST_F(Input, MouseMovesNotYetTakenAreMerged) {

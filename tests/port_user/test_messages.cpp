@@ -2,6 +2,7 @@
 #include <atomic>
 #include <thread>
 
+#include <xeport/event.h>
 #include <xeport/threadid.h>
 
 #include "ui_test_util.h"
@@ -252,4 +253,54 @@ TEST_F(Messages, InSendMessageAndEarlyReply) {
     // The handler's own answer is dropped once it has replied.
     EXPECT_EQ(SendMessageW(owner.hwnd, WM_NULL, 0, 0), 0);
     EXPECT_TRUE(s_replied);
+}
+
+// A wait for a message that also ends on an event or a limit, for code that must keep
+// its thread's messages moving while it waits for another thread.
+TEST_F(Messages, AWaitForAnEventAlsoEndsOnAMessageOrItsTime) {
+    HWND w = MakeTop(WS_POPUP);
+    xeport::ClockEvent e;
+    using xeport::WaitClock;
+    std::thread poster([&] { PostMessageW(w, WM_USER + 5, 0, 0); });
+    EXPECT_EQ(WAIT_OBJECT_0 + 1,
+              xeport::MsgWaitForEvent(&e, xeport::kWaitForever, WaitClock::Layer));
+    poster.join();
+    MSG m;
+    EXPECT_TRUE(PeekMessageW(&m, w, 0, 0, PM_REMOVE));
+
+    // A send from another thread is answered during the wait; the event then ends it.
+    static std::atomic<int> s_answered;
+    s_answered = 0;
+    SetHandler(w, [](HWND, UINT msg, WPARAM, LPARAM, LRESULT* r) {
+        if (msg != WM_USER + 6) return false;
+        ++s_answered;
+        *r = 7;
+        return true;
+    });
+    std::thread sender([&] {
+        EXPECT_EQ(7, SendMessageW(w, WM_USER + 6, 0, 0));
+        e.Set();
+    });
+    EXPECT_EQ(WAIT_OBJECT_0, xeport::MsgWaitForEvent(&e, xeport::kWaitForever, WaitClock::Layer));
+    sender.join();
+    EXPECT_EQ(s_answered, 1);
+    e.Reset();
+
+    // The limit: on the pinned clock once it has been moved past it, on the system clock
+    // while the pinned one stands still.
+    const uint64_t before = xeport::ClockTickMs();
+    std::atomic<bool> done{false};
+    std::thread mover([&] {
+        while (!done) {
+            xeport::ClockAdvance(10);
+            std::this_thread::yield();
+        }
+    });
+    EXPECT_EQ(WAIT_TIMEOUT, xeport::MsgWaitForEvent(&e, 100, WaitClock::Layer));
+    done = true;
+    mover.join();
+    EXPECT_GE(xeport::ClockTickMs() - before, 100u);
+    const uint64_t still = xeport::ClockTickMs();
+    EXPECT_EQ(WAIT_TIMEOUT, xeport::MsgWaitForEvent(nullptr, 5, WaitClock::System));
+    EXPECT_EQ(xeport::ClockTickMs(), still);
 }

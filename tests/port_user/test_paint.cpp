@@ -255,3 +255,40 @@ TEST_F(Paint, ScrollBarsAreWindowStateThatShapesTheClientArea) {
     ShowScrollBar(w, SB_VERT, TRUE);
     EXPECT_EQ(SendMessageW(w, WM_NCHITTEST, 0, MAKELPARAM(195, 50)), HTVSCROLL);
 }
+
+// The bars as objects: where each lies on the screen, and whether it shows at all.
+TEST_F(Paint, ScrollBarInfoTellsWhereABarIsAndWhetherItShows) {
+    HWND w = MakeTop(WS_POPUP | WS_VISIBLE, 40, 30, 200, 100);
+    SetWindowLongW(w, GWL_EXSTYLE, WS_EX_CLIENTEDGE);
+    SetWindowPos(w, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
+    SCROLLBARINFO info{};
+    info.cbSize = sizeof info;
+    ASSERT_TRUE(GetScrollBarInfo(w, OBJID_HSCROLL, &info));
+    EXPECT_EQ(info.rgstate[0], (DWORD)STATE_SYSTEM_INVISIBLE);
+    // A range wider than the page shows the bar under the client area, inside the edge.
+    SCROLLINFO si{sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS, 0, 391, 196, 98, 0};
+    SetScrollInfo(w, SB_HORZ, &si, TRUE);
+    ASSERT_TRUE(GetScrollBarInfo(w, OBJID_HSCROLL, &info));
+    EXPECT_EQ(info.rgstate[0], 0u);
+    EXPECT_TRUE(Same(info.rcScrollBar, RECT{42, 112, 238, 128}));
+    EXPECT_EQ(info.dxyLineButton, 16);
+    // The track is 164 wide, the thumb half of it, half way along what it can travel.
+    EXPECT_EQ(info.xyThumbTop, 16 + 41);
+    EXPECT_EQ(info.xyThumbBottom, 16 + 41 + 82);
+    ASSERT_TRUE(GetScrollBarInfo(w, OBJID_VSCROLL, &info));
+    EXPECT_EQ(info.rgstate[0], (DWORD)STATE_SYSTEM_INVISIBLE);
+    // Disabled arrows make the bar unavailable; too little room puts it off the screen.
+    EnableScrollBar(w, SB_HORZ, ESB_DISABLE_BOTH);
+    ASSERT_TRUE(GetScrollBarInfo(w, OBJID_HSCROLL, &info));
+    EXPECT_EQ(info.rgstate[0], (DWORD)STATE_SYSTEM_UNAVAILABLE);
+    EXPECT_EQ(info.rgstate[3], (DWORD)STATE_SYSTEM_UNAVAILABLE);
+    SetWindowPos(w, nullptr, 0, 0, 200, 18, SWP_NOMOVE | SWP_NOZORDER);
+    ASSERT_TRUE(GetScrollBarInfo(w, OBJID_HSCROLL, &info));
+    EXPECT_EQ(info.rgstate[0], (DWORD)STATE_SYSTEM_OFFSCREEN);
+    EXPECT_EQ(info.rcScrollBar.right, info.rcScrollBar.left);
+    // Other objects and records of another size are refused.
+    EXPECT_FALSE(GetScrollBarInfo(w, (LONG)0xFFFFFFFC, &info));
+    info.cbSize = 4;
+    EXPECT_FALSE(GetScrollBarInfo(w, OBJID_HSCROLL, &info));
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_INVALID_PARAMETER);
+}

@@ -17,82 +17,19 @@
 #include "Xe_Expr.h"
 #include "Xe_Script.h"
 #include "script_doubles.h"
+#include "xe_fake_debugger.h"
 
 namespace {
 
 using xetest::Narrow;
 
-const int kWaitMs = 5000;
+using Msg = xetest::DebugMsg;
+using xetest::FakeDebugger;
+const int kWaitMs = FakeDebugger::kWaitMs;
 
 std::u16string Wide(const std::string& s) { return std::u16string(s.begin(), s.end()); }
 
-struct Msg {
-    int code = -1, value = 0;
-    std::string text;
-};
-
 std::string TextOf(const Xe_DebugControlData& d) { return Narrow(Xe_WString(d.szText, d.TextLength())); }
-
-// The debugger's side of the socket.
-class FakeDebugger {
-public:
-    ~FakeDebugger() {
-        Close();
-        if (m_listen >= 0) close(m_listen);
-    }
-    bool Listen(const std::string& name) {
-        std::string path;
-        if (!xeport::UserSocketPath("debug-" + name, path)) return false;
-        m_listen = xeport::UserSocketListen(path);
-        return m_listen >= 0;
-    }
-    bool Accept() {
-        m_fd = xeport::UserSocketAccept(m_listen, kWaitMs);
-        return m_fd >= 0;
-    }
-    int Fd() const { return m_fd; }
-    void Close() {
-        if (m_fd >= 0) close(m_fd);
-        m_fd = -1;
-    }
-    void Write(int code, int value = 0, const std::string& text = "") {
-        Xe_DebugControlData d;
-        d.nCommand = code;
-        d.nValue = value;
-        const std::u16string w = Wide(text);
-        d.SetText(w.c_str(), (int)w.size());
-        BYTE frame[Xe_DebugControlData::MAX_FRAME];
-        const size_t n = d.Encode(frame);
-        EXPECT_TRUE(m_fd >= 0 && xeport::UserSocketWrite(m_fd, frame, n, kWaitMs)) << code;
-    }
-    // The next message; code -1 on time-out or a broken frame, 0 when closed.
-    Msg Read() {
-        Msg m;
-        BYTE frame[Xe_DebugControlData::MAX_FRAME + 4];
-        if (m_fd < 0) return m;
-        int r = xeport::UserSocketRead(m_fd, frame, 4, kWaitMs);
-        if (r == 0) m.code = 0;
-        if (r != 1) return m;
-        const uint32_t body = frame[0] | frame[1] << 8 | frame[2] << 16 | (uint32_t)frame[3] << 24;
-        if (body > Xe_DebugControlData::MAX_FRAME || xeport::UserSocketRead(m_fd, frame + 4, body, kWaitMs) != 1)
-            return m;
-        Xe_DebugControlData d;
-        size_t used = 0;
-        if (d.Decode(frame, 4 + body, used) != 1) return m;
-        m.code = d.nCommand;
-        m.value = d.nValue;
-        m.text = TextOf(d);
-        return m;
-    }
-    Msg Ask(int code, int value = 0, const std::string& text = "") {
-        Write(code, value, text);
-        return Read();
-    }
-
-private:
-    int m_listen = -1;
-    int m_fd = -1;
-};
 
 #define EXPECT_MSG(m, c, v, t)                                                                                 \
     do {                                                                                                       \

@@ -2,6 +2,7 @@
 // the pool.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <string>
 #include <thread>
@@ -56,6 +57,8 @@ TEST(StackPool, DeepExpressionsGrowTheStack) {
 }
 
 TEST(StackPool, EightThreads) {
+    // The pool is the process's: what earlier cases gave back is free already.
+    const int freeBefore = XeExprStackPoolFree();
     std::atomic<int> wrong{0};
     std::vector<std::thread> threads;
     for (int t = 0; t < 8; ++t)
@@ -75,8 +78,8 @@ TEST(StackPool, EightThreads) {
     EXPECT_EQ(wrong.load(), 0);
     int free = XeExprStackPoolFree();
     EXPECT_GE(free, 1);
-    // Never more blocks than the threads held at once.
-    EXPECT_LE(free, 8 * 3 + 8);
+    // Never more blocks than the threads held at once, or than were free before.
+    EXPECT_LE(free, std::max(freeBefore, 8 * 3 + 8));
 }
 
 } // namespace

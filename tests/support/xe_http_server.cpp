@@ -143,6 +143,15 @@ int HttpRequestSeen::HeaderCount(const std::string& name) const {
     return n;
 }
 
+HttpAnswer StallingAnswer(bool head) {
+    HttpAnswer a;
+    a.stall = !head;
+    a.body = "abcdefghij";
+    a.piece = 5;
+    a.pauseMs = 600000; // ended by Stop
+    return a;
+}
+
 std::string Encode(const std::string& text, HttpAnswer::Coding coding) {
     if (coding == HttpAnswer::IDENTITY) return text;
     const int bits = coding == HttpAnswer::GZIP ? 31 : coding == HttpAnswer::DEFLATE ? 15 : -15;
@@ -404,14 +413,20 @@ void TestHttpServer::Serve(int fd, int number) {
                 head += "Content-Encoding: deflate\r\n";
             const bool close = a.closeAfter || a.framing == HttpAnswer::CLOSE ||
                                strcasecmp(req.Header("Connection").c_str(), "close") == 0;
-            if (a.framing == HttpAnswer::LENGTH) head += "Content-Length: " + std::to_string(body.size()) + "\r\n";
+            if (a.framing == HttpAnswer::LENGTH)
+                head += "Content-Length: " +
+                        std::to_string(a.declaredLength >= 0 ? a.declaredLength : (long long)body.size()) + "\r\n";
             if (a.framing == HttpAnswer::CHUNKED) head += "Transfer-Encoding: chunked\r\n";
             if (close) head += "Connection: close\r\n";
             head += "\r\n";
             if (!c.Send(head)) break;
             const size_t piece = a.piece ? a.piece : (body.empty() ? 1 : body.size());
             bool ok = true;
-            for (size_t at = 0; at < body.size() && ok; at += piece) {
+            const auto more = [&](size_t at) {
+                return at < body.size() || (a.endless && !body.empty() && !m_stopping.load());
+            };
+            for (size_t at = 0; ok && more(at); at += piece) {
+                if (at >= body.size()) at = 0; // an endless body starts again
                 if (at && a.pauseMs) {
                     std::unique_lock<std::mutex> g(m_lock);
                     if (m_wake.wait_for(g, std::chrono::milliseconds(a.pauseMs),

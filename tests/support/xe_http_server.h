@@ -1,6 +1,6 @@
 // A loopback HTTP server for tests: listens on 127.0.0.1, port 0, answers every
 // request through a script (length, chunks, gzip, deflate, pauses, any status,
-// interim heads, a stall), keeps every raw request, and can speak HTTPS with a CA
+// interim heads, a stall, a body without end), keeps every raw request, and can speak HTTPS with a CA
 // and a 127.0.0.1/localhost certificate made when the server starts. A raw TCP mode
 // hands the bytes of a connection to the script as they arrive (gateway peers).
 #pragma once
@@ -46,6 +46,8 @@ struct HttpAnswer {
     std::string interim;       // sent before the answer, e.g. "HTTP/1.1 100 Continue\r\n\r\n"
     bool stall = false;        // never answers; the connection is held until Stop
     bool closeAfter = false;   // closes the connection after the answer
+    bool endless = false;      // the body is sent again and again until the peer goes away
+    long long declaredLength = -1; // with LENGTH framing: the Content-Length sent (-1: the body's)
     std::string raw;           // when not empty: sent instead of all the above
 };
 
@@ -108,6 +110,10 @@ private:
     std::thread m_acceptor;
     std::shared_ptr<Tls> m_tls;
 };
+
+// An answer that stalls: with head, the head and "abcde" of a ten-byte body come,
+// then nothing until the server stops; without, nothing at all.
+HttpAnswer StallingAnswer(bool head);
 
 // gzip, zlib-wrapped deflate or raw deflate of a text, for scripted answers.
 std::string Encode(const std::string& text, HttpAnswer::Coding coding);

@@ -385,8 +385,9 @@ int Xe_CacheMng::SaveFile(const Xe_WString& path, const Xe_Buffer& buffer, int l
     if (length < 0 || length > buffer.GetLength()) length = buffer.GetLength();
     Xe_MutexLock lock(m_fileLock);
     // A cache file is replaced whole but not forced to the disk: one lost in a crash
-    // reads as missing or empty and is downloaded again.
-    return Xe_File::WriteFileNoSync(path, (const char*)buffer, length);
+    // reads as missing or empty and is downloaded again. It is the cache's own: a link
+    // planted in its place is replaced, never written through.
+    return Xe_File::WriteOwnFile(path, (const char*)buffer, length, 0);
 }
 
 int Xe_CacheMng::LoadFile(const Xe_WString& path, const Xe_WString& charset, Xe_Buffer& buffer,
@@ -609,7 +610,7 @@ int Xe_CacheMng::WriteSessionKeyFile(const Xe_WString& cacheRoot, DWORD serial) 
     PutLE32(bytes, serial);
     // Durable, unlike the cache files: a key that fell back to an older serial after a
     // crash would make the files of the last session pass for this one's.
-    return Xe_File::WriteFile(SessionKeyPath(cacheRoot), (const char*)bytes, 4) == 4 ? 1 : 0;
+    return Xe_File::WriteOwnFile(SessionKeyPath(cacheRoot), (const char*)bytes, 4, 1) == 4 ? 1 : 0;
 }
 
 int Xe_CacheMng::IsSessionFile(const Xe_WString& path) {
@@ -625,7 +626,7 @@ int Xe_CacheMng::InitSessionFile(const Xe_WString& path, DWORD serial) {
     Xe_Buffer data;
     if (GetFileData(path, data) < kHeaderSize || !IsSessionHeader(data)) return 0;
     PutLE32(data.GetSafePtr(4), serial);
-    return Xe_File::WriteFileNoSync(path, (const char*)data, data.GetLength()) ==
+    return Xe_File::WriteOwnFile(path, (const char*)data, data.GetLength(), 0) ==
                    data.GetLength()
                ? 1
                : 0;

@@ -80,15 +80,16 @@ Xe_WString FullAddress(const Xe_CommParam* job) {
     return job->m_strScheme + u"://" + job->m_strAddress;
 }
 
-// A failed request: the adapter's own code, when it gave one, leads the job's result
-// and stays its code, so that callbacks and hosts hear why it failed; the adapter
-// failure itself follows as context.
+// A failed request: the adapter failure leads the job's result and is its code, the one
+// code scripts' "ErrorCode", callbacks and hosts see for every adapter; the adapter's own
+// code, when it gave one, follows as the second message to say why.
 void RaiseAdapterFailure(Xe_CommParam* job, int result) {
     const Xe_WString address = FullAddress(job);
-    const bool coded = result < 0 && result != -1;
-    if (coded) Raise(job->m_result, result, address);
     Raise(job->m_result, kErrAdapter, address);
-    if (coded) job->m_result = result;
+    if (result < 0 && result != -1) {
+        Raise(job->m_result, result, address);
+        job->m_result = kErrAdapter;
+    }
 }
 
 bool IsFresh(int level, DWORD serial, DWORD session) {

@@ -1,6 +1,7 @@
 // Communication jobs: the receiver's link to its job, clearing and stopping a job, running
 // it inline or on a worker, the job pool, and the worker routine that carries a job
 // through its requests and hands every answer part to the user-interface thread.
+#include <xeport/assert.h>
 #include <xeport/com.h>
 #include <xeport/threadid.h>
 #include <xeport/userinput.h>
@@ -89,6 +90,8 @@ Xe_Container* Carrier(const Xe_CommParam* job) {
 // while the form lives there. 0 when it was passed, -1 when the form was gone, above 0
 // when nothing took it (no window for that thread, or the hand-over was given up).
 int HandBusyOver(Xe_CommParam* job, int begin) {
+    // One signal at a time, and only where something can carry it.
+    XE_ASSERT(job->m_nBusySignal == 0 && Carrier(job));
     job->m_nBusySignal = begin ? 1 : 2;
     Carrier(job)->RunThread(job);
     const int state = job->m_nBusySignal;
@@ -96,7 +99,15 @@ int HandBusyOver(Xe_CommParam* job, int begin) {
     return state;
 }
 
-// Steps 2 to 9 of a job; 1 when the job may be freed by the deletion message.
+// A job whose request was made is done, also when its form closed meanwhile (it is then
+// neither delivered nor freed by message): an attached debugger hears of it.
+int Done() {
+    Trace(u"Loaded ");
+    return 1;
+}
+
+// Steps 2 to 9 of a job; 1 when the job is done and, while its form lives, may be freed
+// by the deletion message.
 int Carry(Xe_CommParam* job) {
     if (IsStopped(job) || !ContainerValid(job) || Killed(job)) return 0;
     Xe_CacheMng* manager = job->m_pCacheMng;
@@ -125,9 +136,9 @@ int Carry(Xe_CommParam* job) {
         (kind == XE_PART_BIN_FIRST || kind == XE_PART_BIN_NEXT || kind == XE_PART_CSV_NEXT ||
          kind == XE_PART_XML_FIRST || kind == XE_PART_XML_NEXT ||
          (kind == XE_PART_CSV_FIRST && job->m_nErrorCode >= 0));
-    if (!ContainerValid(job)) return 0;
+    if (!ContainerValid(job)) return Done();
     if (!(partial && KeepsBusyOpen(kind))) {
-        if (HandBusyOver(job, 0) < 0) return 0;
+        if (HandBusyOver(job, 0) < 0) return Done();
         busy = false;
     }
     if (IsStopped(job) || Killed(job)) return 0;
@@ -149,7 +160,7 @@ int Carry(Xe_CommParam* job) {
             if (r < 0 && AsksForMore(job->m_nPartKind)) job->m_nPartKind = LastKindOf(before);
             if (!ContainerValid(job) || IsStopped(job)) break;
             if (busy && !AsksForMore(job->m_nPartKind)) {
-                if (HandBusyOver(job, 0) < 0) return 0;
+                if (HandBusyOver(job, 0) < 0) return Done();
                 busy = false;
                 if (IsStopped(job)) return 0;
             }
@@ -157,13 +168,12 @@ int Carry(Xe_CommParam* job) {
             if (job->m_bHandOverLost) return 0;
         }
         if (busy && ContainerValid(job)) {
-            if (HandBusyOver(job, 0) < 0) return 0;
+            if (HandBusyOver(job, 0) < 0) return Done();
             busy = false;
         }
         if (endsLate && IsStopped(job)) return 0;
     }
-    Trace(u"Loaded ");
-    return 1;
+    return Done();
 }
 
 } // namespace
@@ -265,6 +275,8 @@ void Xe_CommParam::HandOverLost() {
 }
 
 Xe_Result Xe_CommParam::Run() {
+    // A job is run on the user-interface thread that made it.
+    XE_ASSERT(m_nCreatorThread == GetCurrentThreadId());
     RegisterWithGroup(this);
     m_bOnWorker = 0;
     XeCommThreadProc(this);
@@ -272,6 +284,7 @@ Xe_Result Xe_CommParam::Run() {
 }
 
 void Xe_CommParam::StartThread() {
+    XE_ASSERT(m_nCreatorThread == GetCurrentThreadId() && !m_thread.HasHandle());
     RegisterWithGroup(this);
     m_bOnWorker = 1;
     if (m_thread.CreateThread(XeCommThreadProc, this) != 0)

@@ -12,6 +12,7 @@
 #include "Xe_DatasetCompLoad.h"
 #include "Xe_PlatformGlobal.h"
 #include "Xe_StrFunc.h"
+#include "Xe_TextHelpers.h"
 
 namespace {
 
@@ -51,10 +52,7 @@ const WCHAR* EventName(int id) {
     }
 }
 
-const WCHAR* W(const Xe_WString& s) {
-    const WCHAR* p = s;
-    return p ? p : u"";
-}
+using xe_text::W;
 
 bool ReasonRefilters(int reason) {
     return reason == 0 || reason == 2 || reason == 3 || reason == 4 || reason == 60;

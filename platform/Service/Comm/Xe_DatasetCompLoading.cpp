@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "Xe_PlatformPrivate.h"
+#include "Xe_AnswerReader.h"
 #include "Xe_CacheMng.h"
 #include "Xe_CodePage.h"
 #include "Xe_Container.h"
@@ -17,6 +18,7 @@
 #include "Xe_DatasetComp.h"
 #include "Xe_DatasetCompLoad.h"
 #include "Xe_StrFunc.h"
+#include "Xe_TextHelpers.h"
 
 namespace {
 
@@ -28,20 +30,10 @@ constexpr int kErrParse = (int)0x83b03001;
 constexpr int kErrContents = (int)0x83b01032;
 constexpr int kErrSaveXml = (int)0x83b03053;
 constexpr int kErrWarning = (int)0x83b06000;
-constexpr int kFormatBin2 = 34;
 
-const WCHAR* W(const Xe_WString& s) {
-    const WCHAR* p = s;
-    return p ? p : u"";
-}
+using xe_text::W;
 
-bool Same(const WCHAR* a, const WCHAR* b) {
-    return xe_stricmp2W(a ? a : u"", b ? b : u"") == 0;
-}
-
-bool IsTextFormat(int format) {
-    return (format & 0xF0) == 0x30;
-}
+using xe_text::Same;
 
 int IsLastPart(int kind) {
     return kind == XE_PART_BIN_LAST || kind == XE_PART_CSV_LAST;
@@ -50,104 +42,6 @@ int IsLastPart(int kind) {
 } // namespace
 
 // ---------------------------------------------------------------- shared helpers
-
-Xe_WString XeAnswerText(const Xe_Buffer& buffer) {
-    Xe_WString text;
-    const int n = buffer.GetLength() / (int)sizeof(WCHAR);
-    if (n <= 0) return text;
-    if (WCHAR* p = text.GetSafeBuffer(n)) std::memcpy(p, buffer.GetPtr(0), (size_t)n * sizeof(WCHAR));
-    return text;
-}
-
-void XeAnswerKeepText(Xe_Buffer& buffer, const Xe_WString& text, int from) {
-    const int n = text.GetLength() - from;
-    if (n <= 0) {
-        buffer.Empty();
-        return;
-    }
-    buffer.Set(reinterpret_cast<const BYTE*>((const WCHAR*)text + from), (LONG)(n * sizeof(WCHAR)));
-}
-
-void XeAnswerKeepBytes(Xe_Buffer& buffer, int used) {
-    if (used <= 0) return;
-    if (used >= buffer.GetLength()) buffer.Empty();
-    else buffer.Delete(0, used);
-}
-
-int XeAnswerReadRows(Xe_Dataset& into, bool text, const Xe_WString& chars,
-                     const Xe_Buffer& bytes, int pos, bool last, int& count, int& ended) {
-    const int tracking = into.SetUpdate(0);
-    int next;
-    if (text) {
-        const WCHAR* p = chars;
-        const int length = chars.GetLength();
-        int end = length;
-        if (!last)
-            while (end > pos && p[end - 1] != u'\n') --end;
-        next = end == length ? into.LoadCSVNext(chars, pos, count, ended)
-                             : into.LoadCSVNext(Xe_WString(p, end), pos, count, ended);
-    } else {
-        next = into.LoadNext2(bytes, pos, count, ended);
-    }
-    into.SetUpdate(tracking);
-    return next;
-}
-
-bool XeAnswerAtDataset(const Xe_WString& chars, int pos) {
-    const WCHAR* p = chars;
-    return p && chars.GetLength() - pos >= 7 && xe_strnicmp2W(p + pos, u"dataset", 7) == 0;
-}
-
-XeAnswerHead XeAnswerReadHead(Xe_Dataset& head, bool text, const Xe_WString& chars,
-                              const Xe_Buffer& bytes, int& pos, bool last) {
-    if (!text) {
-        const int next = head.LoadHead2(bytes, pos);
-        if (next < 0) return XeAnswerHead::Broken;
-        if (next > 0) {
-            pos = next;
-            return XeAnswerHead::Read;
-        }
-        if (!last) return XeAnswerHead::More;
-        return pos >= bytes.GetLength() ? XeAnswerHead::Over : XeAnswerHead::Trailing;
-    }
-    const WCHAR* p = chars;
-    const int n = chars.GetLength();
-    if (!XeAnswerAtDataset(chars, pos)) {
-        // Text that could still grow into "dataset" waits for the next part.
-        const int left = n - pos;
-        if (!last && left > 0 && left < 7 && xe_strnicmp2W(p + pos, u"dataset", left) == 0)
-            return XeAnswerHead::More;
-        // A part that brought no whole line yet ends nothing; only the last one does.
-        if (pos >= n) return last ? XeAnswerHead::Over : XeAnswerHead::More;
-        if (p[pos] == u'\n') {
-            ++pos;
-            return XeAnswerHead::Over;
-        }
-        if (p[pos] == u'\r' && pos + 1 < n && p[pos + 1] == u'\n') {
-            pos += 2;
-            return XeAnswerHead::Over;
-        }
-        return XeAnswerHead::Trailing;
-    }
-    int at = pos + 7;
-    int lf = at;
-    while (lf < n && p[lf] != u'\n') ++lf;
-    // The "dataset" line and the column line after it must both be whole.
-    if (lf >= n && !last) return XeAnswerHead::More;
-    if (at < n && p[at] == u':') {
-        int idEnd = lf;
-        if (idEnd > at + 1 && p[idEnd - 1] == u'\r') --idEnd;
-        head.SetId(p + at + 1, idEnd - at - 1);
-    }
-    at = lf < n ? lf + 1 : n;
-    int headEnd = at;
-    while (headEnd < n && p[headEnd] != u'\n') ++headEnd;
-    if (headEnd >= n && !last) return XeAnswerHead::More;
-    const int next = head.LoadCSVHead(chars, at);
-    if (next < 0) return XeAnswerHead::Broken;
-    pos = next;
-    return XeAnswerHead::Read;
-}
 
 void XeAnswerNotifyRows(Xe_DatasetComp& component, bool complete) {
     if (complete) {
@@ -161,15 +55,6 @@ void XeAnswerNotifyRows(Xe_DatasetComp& component, bool complete) {
          (component.FireFirstCount > 0 && reason == XE_DSLOAD_COLUMN))) {
         component.SetError(0, u"Success to Load the Dataset");
         component.FireOnLoadCompleted(0, component.LastErrorMsg, reason);
-    }
-}
-
-Xe_WString XeAnswerFreeName(const Xe_DatasetList& received) {
-    if (received.FindId(u"output") < 0) return Xe_WString(u"output");
-    Xe_WString name;
-    for (unsigned i = 0;; ++i) {
-        name.Format(u"Transaction_Temporary_DataSet_ID_%08X", i);
-        if (received.FindId(name) < 0) return name;
     }
 }
 
@@ -246,9 +131,7 @@ void ApplyThreshold(Xe_DatasetComp& dataset, int kind, Raise raise) {
 }
 
 bool IsIncremental(const Xe_CommParam* job) {
-    const Xe_StreamInfo_DatasetComm* info = job->m_pStreamInfo;
-    return info && info->GetType() == 1 &&
-           (info->m_nStreamKind == kFormatBin2 || IsTextFormat(info->m_nStreamKind));
+    return Xe_AnswerReader::IsPartial(job->m_pStreamInfo);
 }
 
 // The received dataset a whole answer or an XML part gives: by ServiceDSetID when it is
@@ -288,87 +171,48 @@ void TakeXmlPart(Xe_DatasetComp& dataset, Xe_CommParam* job) {
     }
 }
 
-// The reader of further parts of a binary (second layout) or CSV answer.
-class PartReader {
+// A dataset component receiving the further parts of a binary (second layout) or CSV
+// answer: the dataset of its target name is its own, the others are received only.
+class ComponentParts : public Xe_AnswerReader::Receiver {
 public:
-    PartReader(Xe_DatasetComp& dataset, Xe_CommParam* job)
+    ComponentParts(Xe_DatasetComp& dataset, Xe_CommParam* job)
         : m_ds(dataset), m_job(job), m_info(*job->m_pStreamInfo),
-          m_text(IsTextFormat(m_info.m_nStreamKind)) {}
+          m_text(Xe_AnswerReader::IsText(m_info.m_nStreamKind)),
+          m_reader(m_info, job->m_datasets, job->m_answer, IsLastPart(job->m_nPartKind)) {}
 
-    void Run() {
-        if (m_text) m_chars = XeAnswerText(m_job->m_answer);
-        for (bool go = true; go;) {
-            switch (m_info.m_nPhase) {
-            case XE_PHASE_START: WholeStream(); return;
-            case XE_PHASE_VARLIST: go = m_text && Variables(); break;
-            case XE_PHASE_HEAD: go = Head(); break;
-            case XE_PHASE_DATA: go = Rows(); break;
-            case XE_PHASE_END: End(); go = false; break;
-            default: go = false; break;
-            }
-            if (go && Left() <= 0 && m_info.m_nPhase != XE_PHASE_END) go = false;
-        }
-        LeaveRest();
-    }
+    void Run() { m_reader.Read(*this); }
 
 private:
-    int Length() const { return m_text ? m_chars.GetLength() : m_job->m_answer.GetLength(); }
-    int Left() const { return Length() - m_pos; }
-
-    void Broken(int kind = -1) {
+    void Broken(int kind) {
         m_info.m_nPhase = XE_PHASE_ERROR;
-        if (kind >= 0) m_job->m_nPartKind = kind;
+        m_job->m_nPartKind = kind;
     }
 
-    // The unread rest stays in the answer buffer for the next part.
-    void LeaveRest() {
-        if (m_text) XeAnswerKeepText(m_job->m_answer, m_chars, m_pos);
-        else XeAnswerKeepBytes(m_job->m_answer, m_pos);
-    }
+    bool Own(const Xe_WString& name) const { return Same(name, TargetName(m_ds)); }
 
-    void WholeStream() {
+    void OnWhole() override {
         Xe_WString name;
         int phase = 0;
-        if (m_text)
-            XeCsvStreamLoad(m_job->m_answerVars, m_job->m_datasets, m_chars, name, phase);
-        else
-            XeBinStreamLoad2(m_job->m_answerVars, m_job->m_datasets, m_job->m_answer, name, phase);
+        Xe_AnswerReader::ReadWhole(m_info.m_nStreamKind, m_job->m_answer,
+                                   m_text ? m_reader.Text() : Xe_WString(), m_job->m_answerVars,
+                                   m_job->m_datasets, name, phase);
         // A variable section longer than the parts so far is read again, from its start,
         // together with the next part.
         if (phase == XE_PHASE_START) return;
-        if (phase == XE_PHASE_VARLIST || phase == XE_PHASE_HEAD || phase == XE_PHASE_DATA) {
-            m_info.m_nPhase = phase;
-            m_info.m_strReadDataset = name;
-        } else if (phase == XE_PHASE_END) {
-            m_info.m_nPhase = phase;
+        Xe_AnswerReader::Record(m_info, m_info.m_nStreamKind, phase, name);
+        if (m_info.m_nPhase == XE_PHASE_ERROR) {
             m_job->m_nPartKind = XE_PART_WHOLE;
-        } else {
-            Broken(XE_PART_WHOLE);
             m_job->m_result.AddMsg(kErrAnalyze, kSource, __LINE__, W(m_job->m_strRequestId),
                                    (const WCHAR*)nullptr);
             m_job->m_answer.Empty();
             return;
         }
+        if (m_info.m_nPhase == XE_PHASE_END) m_job->m_nPartKind = XE_PART_WHOLE;
         m_job->m_answer.Empty();
         m_ds.SetDSList(m_job);
     }
 
-    bool Variables() {
-        // Only whole lines: a line cut by the end of the part is read with the next one.
-        const WCHAR* p = m_chars;
-        int end = Length();
-        if (!IsLastPart(m_job->m_nPartKind)) {
-            while (end > m_pos && p[end - 1] != u'\n') --end;
-        }
-        const Xe_WString lines(p ? p + m_pos : u"", end - m_pos);
-        Xe_VariableList vars;
-        int atEnd = 0;
-        const int used = XeCsvVarListLoad(0, vars, lines, atEnd);
-        if (used < 0) {
-            Broken();
-            return false;
-        }
-        m_pos += used;
+    int OnVariables(Xe_VariableList& vars, bool, bool atDataset) override {
         if (const Xe_Variable* debug = m_job->m_answerVars.GetItem(u"__DebugMsg__")) {
             const Xe_WString value = debug->GetVar().ToString();
             if (!value.IsEmpty())
@@ -380,8 +224,7 @@ private:
         m_job->m_strErrorMsg = message ? message->GetVar().ToString() : Xe_WString(u"SUCC");
         if (m_job->m_nErrorCode < 0) {
             m_ds.FireOnFail(m_job->m_nErrorCode, m_job->m_strErrorMsg, 1);
-            Broken();
-            return false;
+            return XE_PHASE_ERROR;
         }
         if (Xe_Container* form = XeDatasetCompForm(m_ds))
             for (int i = 0, n = vars.Count(); i < n; ++i)
@@ -389,97 +232,36 @@ private:
         m_job->m_answerVars.Append(&vars);
         // The section ends at a "dataset" line; one cut by the end of the part is read
         // again with the next.
-        if (!XeAnswerAtDataset(m_chars, m_pos)) return false;
-        m_info.m_nPhase = XE_PHASE_HEAD;
-        return true;
+        return atDataset ? XE_PHASE_HEAD : XE_PHASE_VARLIST;
     }
 
     // Registers the dataset whose head was just read and hands a head of the target to
     // the component, so that bound components get the columns before the rows.
-    bool Named(Xe_Dataset& head) {
-        if (head.m_strId.IsEmpty()) head.SetId(XeAnswerFreeName(m_job->m_datasets));
-        if (m_job->m_datasets.AddDataset(head.m_strId, &head) < 0) {
-            m_job->m_result.AddMsg(kErrMemory, kSource, __LINE__, (const WCHAR*)nullptr);
-            Broken(XE_PART_WHOLE);
-            return false;
-        }
-        m_info.m_strReadDataset = head.m_strId;
-        m_info.m_nPhase = XE_PHASE_DATA;
-        // Appending keeps the rows there are: the head is not taken over them.
-        if (Same(head.m_strId, TargetName(m_ds)) && !m_ds.AppendMode) {
+    // Appending keeps the rows there are: the head is not taken over them.
+    void OnHead(Xe_Dataset& received) override {
+        if (Own(received.m_strId) && !m_ds.AppendMode) {
             m_ds.NextFireRow = 0;
-            m_ds.Assign(m_job->m_datasets.GetSafeItem((const WCHAR*)head.m_strId, 0),
-                        XE_PART_BIN_NEXT);
+            m_ds.Assign(&received, XE_PART_BIN_NEXT);
         }
-        return true;
     }
 
-    bool Head() {
-        Xe_Dataset head;
-        const bool last = IsLastPart(m_job->m_nPartKind);
-        switch (XeAnswerReadHead(head, m_text, m_chars, m_job->m_answer, m_pos, last)) {
-        case XeAnswerHead::More: return false;
-        case XeAnswerHead::Read: return Named(head);
-        case XeAnswerHead::Broken: return HeadBroken();
-        case XeAnswerHead::Over:
-            // No further dataset: the answer is over.
-            if (m_text) m_job->m_nPartKind = XE_PART_CSV_LAST;
-            m_info.m_nPhase = XE_PHASE_END;
-            return true;
-        case XeAnswerHead::Trailing:
-            if (m_text) m_job->m_nPartKind = XE_PART_CSV_LAST;
-            Broken();
-            return false;
-        }
-        return false;
+    Xe_Dataset* RowTarget(const Xe_WString& name, Xe_Dataset* received,
+                          Xe_Dataset*& appendTo) override {
+        if (!Own(name)) return received;
+        if (!m_ds.DataTable.GetKeepLayout()) return &m_ds.DataTable;
+        appendTo = &m_ds.DataTable;
+        return received;
     }
 
-    bool HeadBroken() {
-        m_job->m_result.AddMsg(kErrAnalyze, kSource, __LINE__, u"Unknown", (const WCHAR*)nullptr);
-        m_info.m_strReadDataset.Empty();
-        Broken();
-        return false;
+    void OnRows(const Xe_WString& name, bool complete) override {
+        if (Own(name)) XeAnswerNotifyRows(m_ds, complete);
     }
 
-    bool Rows() {
-        const Xe_WString& name = m_info.m_strReadDataset;
-        const bool own = Same(name, TargetName(m_ds));
-        Xe_Dataset* received = m_job->m_datasets.GetSafeItem((const WCHAR*)name, 0);
-        const bool keep = own && m_ds.DataTable.GetKeepLayout();
-        Xe_Dataset* into = own && !keep ? &m_ds.DataTable : received;
-        if (!into) {
-            m_job->m_result.AddMsg(kErrMemory, kSource, __LINE__, (const WCHAR*)nullptr);
-            Broken(XE_PART_WHOLE);
-            return false;
-        }
-        if (keep) {
-            received->DeleteAll();
-            received->ApplyChange();
-        }
-        const bool last = IsLastPart(m_job->m_nPartKind);
-        int count = 0, ended = 0;
-        const int next = XeAnswerReadRows(*into, m_text, m_chars, m_job->m_answer, m_pos, last,
-                                          count, ended);
-        if (next < 0) {
-            m_job->m_result.AddMsg(kErrAnalyze, kSource, __LINE__, W(name), (const WCHAR*)nullptr);
-            Broken();
-            return false;
-        }
-        if (keep) {
-            const int ownTracking = m_ds.DataTable.SetUpdate(0);
-            m_ds.DataTable.Append(received, 1, 1);
-            m_ds.DataTable.SetUpdate(ownTracking);
-        }
-        m_pos = next > m_pos ? next : m_pos;
-        if (last && m_pos >= Length()) ended = 1;
-        if (own) XeAnswerNotifyRows(m_ds, ended != 0);
-        if (!ended) return false;
-        m_info.m_strReadDataset.Empty();
-        m_info.m_nPhase = last && m_pos >= Length() ? XE_PHASE_END : XE_PHASE_HEAD;
-        return true;
+    void OnOver() override {
+        if (m_text) m_job->m_nPartKind = XE_PART_CSV_LAST;
     }
 
-    void End() {
+    void OnEnd() override {
         Xe_Dataset* received = m_job->m_datasets.GetSafeItem(TargetName(m_ds), 0);
         if (!received) {
             if (m_ds.ServiceDSetID.IsEmpty()) {
@@ -495,12 +277,32 @@ private:
         if (m_job->m_nCacheLevel != 0) received->Assign(&m_ds.DataTable);
     }
 
+    void OnFailure(Xe_AnswerReader::Failure what, const Xe_WString& name) override {
+        switch (what) {
+        case Xe_AnswerReader::XE_ANSWER_BAD_HEAD:
+            m_job->m_result.AddMsg(kErrAnalyze, kSource, __LINE__, u"Unknown", (const WCHAR*)nullptr);
+            break;
+        case Xe_AnswerReader::XE_ANSWER_NO_DATASET:
+        case Xe_AnswerReader::XE_ANSWER_NO_NAME:
+        case Xe_AnswerReader::XE_ANSWER_NO_TARGET:
+            m_job->m_result.AddMsg(kErrMemory, kSource, __LINE__, (const WCHAR*)nullptr);
+            Broken(XE_PART_WHOLE);
+            break;
+        case Xe_AnswerReader::XE_ANSWER_BAD_ROWS:
+            m_job->m_result.AddMsg(kErrAnalyze, kSource, __LINE__, W(name), (const WCHAR*)nullptr);
+            break;
+        case Xe_AnswerReader::XE_ANSWER_TRAILING:
+            if (m_text) m_job->m_nPartKind = XE_PART_CSV_LAST;
+            break;
+        case Xe_AnswerReader::XE_ANSWER_BAD_VARIABLES: break;
+        }
+    }
+
     Xe_DatasetComp& m_ds;
     Xe_CommParam* m_job;
     Xe_StreamInfo_DatasetComm& m_info;
     const bool m_text;
-    Xe_WString m_chars;
-    int m_pos = 0; // bytes (binary) or characters (text)
+    Xe_AnswerReader m_reader;
 };
 
 } // namespace
@@ -586,7 +388,7 @@ LONG Xe_DatasetComp::SetNextData(Xe_CommParam* job) {
         // The adapter has read the XML part itself; nothing of it is left to read.
         job->m_answer.Empty();
     } else if (incremental) {
-        PartReader(*this, job).Run();
+        ComponentParts(*this, job).Run();
     } else {
         // First binary layout: the first pair of the output list names the received dataset.
         Xe_VariableList outputs;
@@ -712,6 +514,74 @@ LONG Xe_DatasetComp::SetContents(const Xe_DOMElement* element) {
         return kErrContents;
     }
     return LoadContents(*this, *element);
+}
+
+LONG Xe_DatasetComp::SetContents(Xe_Dataset* dataset) {
+    if (TakesNoContents(*this)) return 0;
+    Contents.Clear();
+    Xe_DOMElement scratch;
+    if (!dataset || dataset->SaveDataXml(scratch, 0, 0) < 0) {
+        XeDatasetCompReport(*this, kErrSaveXml, W(GetID()));
+        return kErrSaveXml;
+    }
+    Xe_DOMElement* written = nullptr;
+    for (int i = 0, n = scratch.GetChildCount(); i < n && !written; ++i) {
+        Xe_DOMElement* child = scratch.GetChildElement(i);
+        if (child && Same(child->GetTag(), u"Dataset")) written = child;
+    }
+    if (!written) return 0;
+    written->ClearAttrList();
+    written->SetTag(u"Contents");
+    for (int i = 0, n = scratch.GetChildCount(); i < n; ++i)
+        if (const Xe_DOMElement* child = scratch.GetChildItem(i)) Contents.Add(*child);
+    // Its own table is already what it would take.
+    if (dataset == &DataTable) return 0;
+    DataTable.ClearAll();
+    Assign(dataset, XE_PART_BIN_LAST);
+    return 0;
+}
+
+int Xe_DatasetComp::LoadDataXML(Xe_WString& xml) {
+    SetError(0, u"Success to LoadXML!");
+    AppendMode = 0;
+    Xe_XmlDOM parsed;
+    if (xml.IsEmpty() || parsed.LoadXML(xml) == 0) return 0;
+    const Xe_DOMElement* root = FirstElement(&parsed);
+    if (!root || !Same(root->GetTag(), u"root")) return 0;
+    const Xe_DOMElement* element = nullptr;
+    for (int i = 0, n = root->GetChildCount(); i < n && !element; ++i) {
+        const Xe_DOMElement* child = root->GetChildItem(i);
+        if (xe_platform::IsNamed(child, u"Dataset")) element = child;
+    }
+    if (!element) return 0;
+    if (DataTable.LoadDataXml(*element, 1) < 0) {
+        SetError(kErrAnalyze, XeDatasetCompMessage(kErrAnalyze, W(GetID())));
+        FireOnFail(LastErrorCode, LastErrorMsg, 1);
+        return 0;
+    }
+    DataTable.SetId(Component.GetID());
+    DataTable.SetUpdate(1);
+    SetError(0, u"Success to Load the Dataset");
+    OnLoadCompleted(0, LastErrorMsg, XE_DSLOAD_LOADED);
+    return 1;
+}
+
+LONG Xe_DatasetComp::AppendDataset(const Xe_WString& datasetId, int, int) {
+    Xe_Container* form = XeDatasetCompForm(*this);
+    Xe_DatasetComp* other = form ? form->GetDatasetComp(datasetId) : nullptr;
+    if (!other) return 0;
+    const int appended = DataTable.Append(&other->DataTable, 0, 0);
+    if (DataTable.GetColCount() > 0) {
+        SetError(0, u"Success to Append the Data!");
+        OnLoadCompleted(0, LastErrorMsg, XE_DSLOAD_APPEND);
+        return appended;
+    }
+    FireOnFail(-1, u"Fail to Append!", 0);
+    return 0;
+}
+
+int Xe_DatasetComp::SaveDatasetXml(Xe_Buffer& buffer, int pretty, int declaration) {
+    return DataTable.SaveDataXml(buffer, pretty, declaration, 0, 0);
 }
 
 // ---------------------------------------------------------------- data object and source

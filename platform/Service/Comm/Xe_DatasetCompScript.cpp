@@ -4,9 +4,10 @@
 #include "Xe_CodePage.h"
 #include "Xe_Container.h"
 #include "Xe_DatasetComp.h"
-#include "Xe_ExprMember.h"
+#include "Xe_ExprTables.h"
 #include "Xe_MessageList.h"
 #include "Xe_StrFunc.h"
+#include "Xe_TextHelpers.h"
 
 namespace {
 
@@ -92,21 +93,9 @@ _EXPR_OBJEVENT_INFO g_events[] = {
 constexpr int kEventCount = sizeof g_events / sizeof g_events[0];
 static_assert(kEventCount == 9);
 
-Xe_ExprMapOnce g_propsOnce, g_methodsOnce, g_eventsOnce;
+Xe_ExprTables g_tables(g_props, kPropCount, g_methods, kMethodCount, g_events, kEventCount);
 
-_EXPR_OBJPROP_INFO* Props() {
-    return g_propsOnce.Sorted(g_props, kPropCount, SortObjPropMap);
-}
-_EXPR_OBJMETHOD_INFO* Methods() {
-    return g_methodsOnce.Sorted(g_methods, kMethodCount, SortObjMethodMap);
-}
-_EXPR_OBJEVENT_INFO* Events() {
-    return g_eventsOnce.Sorted(g_events, kEventCount, SortObjEventMap);
-}
-
-const WCHAR* W(const Xe_WString& s) {
-    return s.IsEmpty() ? u"" : (const WCHAR*)s;
-}
+using xe_text::W;
 
 // "TRUE" or "1" without regard to case.
 bool IsOn(const Xe_Variant& value) {
@@ -141,59 +130,17 @@ LONG Unknown(const Xe_DatasetComp& dataset, const Xe_WString& name) {
 
 // ---------------------------------------------------------------- tables
 
-int Xe_DatasetComp::GetObjPropMapCount() {
-    return kPropCount;
-}
-_EXPR_OBJPROP_INFO* Xe_DatasetComp::GetObjPropertyMap() {
-    return Props();
-}
-const _EXPR_OBJPROP_INFO* Xe_DatasetComp::FindObjPropInfo(const Xe_WString& name) {
-    const int i = FindObjPropFuncIdx(Props(), kPropCount, W(name));
-    return i >= 0 ? &g_props[i] : nullptr;
-}
-int Xe_DatasetComp::GetObjMethodMapCount() {
-    return kMethodCount;
-}
-_EXPR_OBJMETHOD_INFO* Xe_DatasetComp::GetObjMethodMap() {
-    return Methods();
-}
-const _EXPR_OBJMETHOD_INFO* Xe_DatasetComp::FindObjMethodInfo(const Xe_WString& name) {
-    const int i = FindObjMethodFuncIdx(Methods(), kMethodCount, W(name));
-    return i >= 0 ? &g_methods[i] : nullptr;
-}
-int Xe_DatasetComp::GetObjEventMapCount() {
-    return kEventCount;
-}
-_EXPR_OBJEVENT_INFO* Xe_DatasetComp::GetObjEventMap() {
-    return Events();
-}
-const _EXPR_OBJEVENT_INFO* Xe_DatasetComp::FindObjEventInfo(const Xe_WString& name) {
-    const int i = FindObjEventFuncIdx(Events(), kEventCount, W(name));
-    return i >= 0 ? &g_events[i] : nullptr;
-}
-
-int Xe_DatasetComp::FindEvent(const WCHAR* name) {
-    const int i = FindObjEventFuncIdx(Events(), kEventCount, name ? name : u"");
-    return i >= 0 ? i : -1;
-}
-
-int Xe_DatasetComp::FindEvent(int eventNo) {
-    const _EXPR_OBJEVENT_INFO* table = Events();
-    for (int i = 0; i < kEventCount; ++i)
-        if (table[i].eventNo == eventNo) return i;
-    return -1;
-}
+XE_EXPR_PROP_LOOKUP(Xe_DatasetComp, g_tables)
+XE_EXPR_METHOD_LOOKUP(Xe_DatasetComp, g_tables)
+XE_EXPR_EVENT_LOOKUP(Xe_DatasetComp, g_tables)
+XE_EXPR_EVENT_INDEX(Xe_DatasetComp, g_tables)
 
 Xe_WString Xe_DatasetComp::GetEventFunction(const Xe_WString& eventName) {
-    const _EXPR_OBJEVENT_INFO* row = FindObjEventInfo(eventName);
-    return row ? EventHandlers.Str(row->name) : Xe_WString();
+    return g_tables.EventFunction(EventHandlers, eventName);
 }
 
 int Xe_DatasetComp::SetEventFunction(const Xe_WString& eventName, const Xe_WString& function) {
-    const _EXPR_OBJEVENT_INFO* row = FindObjEventInfo(eventName);
-    if (!row) return 0;
-    EventHandlers.AddStr(Xe_WString(row->name), function, 1);
-    return 1;
+    return g_tables.BindEvent(EventHandlers, eventName, function);
 }
 
 // ---------------------------------------------------------------- script access

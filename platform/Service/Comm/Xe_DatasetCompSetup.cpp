@@ -3,14 +3,13 @@
 #include "Xe_Container.h"
 #include "Xe_DatasetComp.h"
 #include "Xe_ExprMember.h"
+#include "Xe_TextHelpers.h"
 
 namespace {
 
 enum : int { kTypeLogical = 32, kTypePivot = 33, kTypeGroup = 35 };
 
-const WCHAR* W(const Xe_WString& s) {
-    return s.IsEmpty() ? u"" : (const WCHAR*)s;
-}
+using xe_text::W;
 
 void Put(Xe_NamedStrList& list, const WCHAR* name, const Xe_WString& value) {
     list.AddStr(Xe_WString(name), value, 0);

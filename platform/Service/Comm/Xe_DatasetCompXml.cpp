@@ -8,16 +8,14 @@
 #include "Xe_DataObject.h"
 #include "Xe_DatasetComp.h"
 #include "Xe_DatasetCompLoad.h"
+#include "Xe_TextHelpers.h"
 
 namespace {
 
 enum : int { kPivot = 33, kGroup = 35 };
 constexpr int kErrXPath = (int)0x83b01526;
 
-const WCHAR* W(const Xe_WString& s) {
-    const WCHAR* p = s;
-    return p ? p : u"";
-}
+using xe_text::W;
 
 // A BSTR of the text for one COM call.
 class Text {

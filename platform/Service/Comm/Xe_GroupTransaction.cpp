@@ -4,10 +4,11 @@
 
 #include "Xe_CommBase.h"
 #include "Xe_Container.h"
-#include "Xe_ExprMember.h"
+#include "Xe_ExprTables.h"
 #include "Xe_MessageList.h"
 #include "Xe_Script.h"
 #include "Xe_StrFunc.h"
+#include "Xe_TextHelpers.h"
 #include "Xe_ThreadMutex.h"
 
 #include <unordered_map>
@@ -20,19 +21,19 @@ constexpr LONG kArgumentError = (LONG)0x83b01008;
 constexpr int kCancelTrace = (int)0x83b03027;
 const char kSource[] = "Service\\Comm\\Xe_GroupTransaction";
 
-bool Same(const Xe_WString& a, const WCHAR* b) {
-    return xe_stricmpW(a, b) == 0;
-}
+using xe_text::SameCollated;
 
 int PriorityOf(const Xe_WString& text) {
-    if (Same(text, u"FirstNew")) return XE_TR_FIRSTNEW;
-    if (Same(text, u"LastNew")) return XE_TR_LASTNEW;
+    if (SameCollated(text, u"FirstNew")) return XE_TR_FIRSTNEW;
+    if (SameCollated(text, u"LastNew")) return XE_TR_LASTNEW;
     return XE_TR_NORMAL;
 }
 
 int SequenceOf(const Xe_WString& text) {
-    if (Same(text, u"Seq") || Same(text, u"SeqAsd") || Same(text, u"Sequencial")) return XE_TR_SEQ;
-    if (Same(text, u"SeqDec")) return XE_TR_SEQDEC;
+    if (SameCollated(text, u"Seq") || SameCollated(text, u"SeqAsd") ||
+        SameCollated(text, u"Sequencial"))
+        return XE_TR_SEQ;
+    if (SameCollated(text, u"SeqDec")) return XE_TR_SEQDEC;
     return XE_TR_NORMAL;
 }
 
@@ -135,14 +136,7 @@ _EXPR_OBJMETHOD_INFO g_methods[] = {
 };
 constexpr int kMethodCount = sizeof g_methods / sizeof g_methods[0];
 
-Xe_ExprMapOnce g_propsOnce, g_methodsOnce;
-
-_EXPR_OBJPROP_INFO* Props() {
-    return g_propsOnce.Sorted(g_props, kPropCount, SortObjPropMap);
-}
-_EXPR_OBJMETHOD_INFO* Methods() {
-    return g_methodsOnce.Sorted(g_methods, kMethodCount, SortObjMethodMap);
-}
+Xe_ExprTables g_tables(g_props, kPropCount, g_methods, kMethodCount);
 
 } // namespace
 
@@ -679,7 +673,7 @@ void Complete(const Refusal& r) {
     owner->m_entries.SetJob(r.slot, job);
     Xe_WString message;
     r.container->MakeMsg(message, r.code, {entry.strID});
-    r.container->Call_CallBack(entry.strID, entry.strCallback, r.code, message, job);
+    r.container->Call_CallBack(entry.strCallback, entry.strID, r.code, message, job);
     if (Xe_GroupTransactionObject* still = r.owner.Get())
         if (still->m_entries.IsJobOf(r.slot, job)) still->m_entries.SetJob(r.slot, nullptr);
     delete job;
@@ -905,42 +899,9 @@ int Xe_GroupTransactionObject::CancelParts(int parts) {
 
 // ---------------------------------------------------------------- script tables
 
-int Xe_GroupTransactionObject::GetObjPropMapCount() {
-    return kPropCount;
-}
-_EXPR_OBJPROP_INFO* Xe_GroupTransactionObject::GetObjPropertyMap() {
-    return Props();
-}
-const _EXPR_OBJPROP_INFO* Xe_GroupTransactionObject::FindObjPropInfo(const Xe_WString& name) {
-    const int i = FindObjPropFuncIdx(Props(), kPropCount, name);
-    return i >= 0 ? &g_props[i] : nullptr;
-}
-int Xe_GroupTransactionObject::GetObjMethodMapCount() {
-    return kMethodCount;
-}
-_EXPR_OBJMETHOD_INFO* Xe_GroupTransactionObject::GetObjMethodMap() {
-    return Methods();
-}
-const _EXPR_OBJMETHOD_INFO* Xe_GroupTransactionObject::FindObjMethodInfo(const Xe_WString& name) {
-    const int i = FindObjMethodFuncIdx(Methods(), kMethodCount, name);
-    return i >= 0 ? &g_methods[i] : nullptr;
-}
-
-LONG Xe_GroupTransactionObject::GetProperty(const Xe_WString& name, const Xe_VariantList* args,
-                                            Xe_Variant& result) {
-    if (const _EXPR_OBJPROP_INFO* row = FindObjPropInfo(name))
-        return row->getter ? (this->*row->getter)(args, result) : XE_EXPR_NOMEMBER;
-    if (const _EXPR_OBJMETHOD_INFO* row = FindObjMethodInfo(name))
-        return row->method ? (this->*row->method)(args, result) : XE_EXPR_NOMEMBER;
-    return XE_EXPR_NOMEMBER;
-}
-
-LONG Xe_GroupTransactionObject::SetProperty(const Xe_WString& name, const Xe_VariantList* args,
-                                            const Xe_Variant& value) {
-    const _EXPR_OBJPROP_INFO* row = FindObjPropInfo(name);
-    if (!row || !row->setter) return XE_EXPR_NOMEMBER;
-    return (this->*row->setter)(args, value);
-}
+XE_EXPR_PROP_LOOKUP(Xe_GroupTransactionObject, g_tables)
+XE_EXPR_METHOD_LOOKUP(Xe_GroupTransactionObject, g_tables)
+XE_EXPR_OBJECT_ACCESS(Xe_GroupTransactionObject, g_tables)
 
 // ---------------------------------------------------------------- properties
 
@@ -979,7 +940,7 @@ LONG Xe_GroupTransactionObject::set_TRID(const Xe_VariantList*, const Xe_Variant
 }
 LONG Xe_GroupTransactionObject::set_RunType(const Xe_VariantList*, const Xe_Variant& value) {
     m_strRunType = value.ToString();
-    m_nRunType = Same(m_strRunType, u"RealTime") ? XE_TR_REALTIME : XE_TR_BATCH;
+    m_nRunType = SameCollated(m_strRunType, u"RealTime") ? XE_TR_REALTIME : XE_TR_BATCH;
     return 0;
 }
 LONG Xe_GroupTransactionObject::set_RunDelay(const Xe_VariantList*, const Xe_Variant& value) {
@@ -988,9 +949,9 @@ LONG Xe_GroupTransactionObject::set_RunDelay(const Xe_VariantList*, const Xe_Var
 }
 LONG Xe_GroupTransactionObject::set_GroupCallType(const Xe_VariantList*, const Xe_Variant& value) {
     m_strGroupCallType = value.ToString();
-    m_nGroupCallType = Same(m_strGroupCallType, u"RealTime") ? 1
-                       : Same(m_strGroupCallType, u"Batch") ? 2
-                                                             : 3;
+    m_nGroupCallType = SameCollated(m_strGroupCallType, u"RealTime") ? 1
+                       : SameCollated(m_strGroupCallType, u"Batch")  ? 2
+                                                                     : 3;
     return 0;
 }
 LONG Xe_GroupTransactionObject::set_CallBackFunction(const Xe_VariantList*,

@@ -9,15 +9,15 @@
 #include "Xe_DatasetComp.h"
 #include "Xe_ExprMember.h"
 #include "Xe_MessageList.h"
+#include "Xe_PlatformPrivate.h"
 #include "Xe_ScriptTables.h"
 #include "Xe_StrFunc.h"
+#include "Xe_TextHelpers.h"
 #include "Xe_Variable.h"
 #include "Xe_WebSvcClient.h"
 
 namespace {
 
-constexpr LONG kEmptyName = (LONG)0x83b01002;
-constexpr LONG kNoMember = (LONG)0x83b01004;
 constexpr LONG kBadArgument = (LONG)0x83b01008;
 constexpr LONG kMethodFailed = (LONG)0x83b01025;
 constexpr LONG kContentsFailed = (LONG)0x83b01032;
@@ -77,15 +77,13 @@ _EXPR_OBJEVENT_INFO g_events[] = {
 constexpr int kEventCount = sizeof g_events / sizeof g_events[0];
 static_assert(kEventCount == 5);
 
-Xe_ScriptTables g_tables(g_props, kPropCount, g_methods, kMethodCount, g_events, kEventCount);
+Xe_ExprTables g_tables(g_props, kPropCount, g_methods, kMethodCount, g_events, kEventCount);
 
 _EXPR_OBJEVENT_INFO* Events() {
     return g_tables.Events();
 }
 
-const WCHAR* W(const Xe_WString& s) {
-    return s.IsEmpty() ? u"" : (const WCHAR*)s;
-}
+using xe_text::W;
 
 Xe_WString ArgText(const Xe_VariantList* args, int i) {
     return args && i < args->Count() ? args->GetItemNN(i)->ToString() : Xe_WString();
@@ -220,97 +218,11 @@ LONG Xe_DataObject::NoDocument(const WCHAR* function) const {
     return Report(kNoDocument, {W(id), function});
 }
 
-// ---------------------------------------------------------------- tables
+// ---------------------------------------------------------------- tables and script access
 
-int Xe_DataObject::GetObjPropMapCount() {
-    return kPropCount;
-}
-_EXPR_OBJPROP_INFO* Xe_DataObject::GetObjPropertyMap() {
-    return g_tables.Props();
-}
-const _EXPR_OBJPROP_INFO* Xe_DataObject::FindObjPropInfo(const Xe_WString& name) {
-    return g_tables.FindProp(W(name));
-}
-int Xe_DataObject::GetObjMethodMapCount() {
-    return kMethodCount;
-}
-_EXPR_OBJMETHOD_INFO* Xe_DataObject::GetObjMethodMap() {
-    return g_tables.Methods();
-}
-const _EXPR_OBJMETHOD_INFO* Xe_DataObject::FindObjMethodInfo(const Xe_WString& name) {
-    return g_tables.FindMethod(W(name));
-}
-int Xe_DataObject::GetObjEventMapCount() {
-    return kEventCount;
-}
-_EXPR_OBJEVENT_INFO* Xe_DataObject::GetObjEventMap() {
-    return g_tables.Events();
-}
-const _EXPR_OBJEVENT_INFO* Xe_DataObject::FindObjEventInfo(const Xe_WString& name) {
-    return g_tables.FindEvent(W(name));
-}
-
-LONG Xe_DataObject::ReservedMethod(Xe_WString, void*, void*) {
-    return -2;
-}
+XE_FORM_OBJECT_SCRIPT_MEMBERS(Xe_DataObject, g_tables)
 
 CWnd* Xe_DataObject::OnCreateComponent(const Xe_NamedStrList*, const Xe_DOMElement*, int) {
-    return nullptr;
-}
-
-int Xe_DataObject::FindEvent(const WCHAR* name) {
-    return g_tables.FindEventIndex(name);
-}
-
-int Xe_DataObject::FindEvent(int number) {
-    return g_tables.FindEventIndex(number);
-}
-
-Xe_WString Xe_DataObject::GetEventFunction(Xe_WString eventName) {
-    return g_tables.EventFunction(m_eventFunctions, W(eventName));
-}
-
-int Xe_DataObject::SetEventFunction(Xe_WString eventName, Xe_WString function) {
-    return g_tables.BindEvent(m_eventFunctions, W(eventName), function);
-}
-
-// ---------------------------------------------------------------- script access
-
-LONG Xe_DataObject::GetProperty(const Xe_WString& name, const Xe_VariantList* args,
-                                Xe_Variant& value) {
-    if (name.IsEmpty()) return kEmptyName;
-    LONG rc;
-    if (g_tables.Get(this, W(name), args, value, rc)) return rc;
-    const Xe_WString id = GetID();
-    return Report(kNoMember, {W(id), W(name)});
-}
-
-LONG Xe_DataObject::SetProperty(const Xe_WString& name, const Xe_VariantList* args,
-                                const Xe_Variant& value) {
-    LONG rc;
-    if (g_tables.Set(this, W(name), args, value, rc)) return rc;
-    const Xe_WString id = GetID();
-    return Report(kNoMember, {W(id), W(name)});
-}
-
-LONG Xe_DataObject::CallMethod(const Xe_WString& name, const Xe_VariantList* args,
-                               Xe_Variant& result) {
-    LONG rc;
-    if (g_tables.Call(this, W(name), args, result, rc)) return rc;
-    const Xe_WString id = GetID();
-    return Report(kNoMember, {W(id), W(name)});
-}
-
-int Xe_DataObject::GetPropertyInfo(const Xe_WString& name, int& index, Xe_PropGetter& getter,
-                                   Xe_PropSetter& setter) {
-    return g_tables.PropertyInfo(W(name), index, getter, setter);
-}
-
-int Xe_DataObject::GetMethodInfo(const Xe_WString& name, Xe_MethodFunc& method) {
-    return g_tables.MethodInfo(W(name), method);
-}
-
-const WCHAR* Xe_DataObject::GetDefaultProp() const {
     return nullptr;
 }
 
@@ -609,9 +521,12 @@ LONG Xe_DataObject::SetContents(Xe_WString& text) {
         }
     }
     if (!contents) {
-        Report(kXmlFileFailed, {W(text)});
+        // One report: the text that did not load, then the contents refused.
         const Xe_WString id = GetID();
-        return Report(kContentsFailed, {W(id)});
+        if (Xe_Container* container = GetContainer())
+            xe_platform::ReportTo(*container, kSource, __LINE__,
+                                  {{kXmlFileFailed, W(text)}, {kContentsFailed, W(id)}});
+        return kContentsFailed;
     }
     return contents->GetChildCount() > 0 ? MakeContentsXML(contents->GetChildList()) : 0;
 }

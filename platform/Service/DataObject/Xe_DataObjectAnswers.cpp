@@ -8,6 +8,7 @@
 #include "Xe_DataObject.h"
 #include "Xe_MessageList.h"
 #include "Xe_StrFunc.h"
+#include "Xe_TextHelpers.h"
 
 namespace {
 
@@ -16,9 +17,7 @@ constexpr int kUploadFailed = (int)0x83b01510;
 constexpr int kParseFailed = (int)0x83b01511;
 const char kSource[] = "Xe_DataObject";
 
-const WCHAR* W(const Xe_WString& s) {
-    return s.IsEmpty() ? u"" : (const WCHAR*)s;
-}
+using xe_text::W;
 
 bool IsUtf8(const unsigned char* s, size_t n) {
     for (size_t i = 0; i < n;) {

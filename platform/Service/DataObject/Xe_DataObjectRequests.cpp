@@ -6,6 +6,7 @@
 #include "Xe_DataObject.h"
 #include "Xe_MessageList.h"
 #include "Xe_PlatformGlobal.h"
+#include "Xe_TextHelpers.h"
 
 namespace {
 
@@ -13,9 +14,7 @@ constexpr LONG kNoContainer = (LONG)0x83b01009;
 constexpr LONG kRequestFailed = (LONG)0x83b01108;
 constexpr LONG kNoGlobal = (LONG)0x83b03050;
 
-const WCHAR* W(const Xe_WString& s) {
-    return s.IsEmpty() ? u"" : (const WCHAR*)s;
-}
+using xe_text::W;
 
 } // namespace
 

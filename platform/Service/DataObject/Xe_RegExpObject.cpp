@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "Xe_ExprMember.h"
+#include "Xe_ExprTables.h"
 #include "Xe_RegExp.h"
 #include "Xe_Script.h"
 
@@ -147,17 +147,8 @@ _EXPR_OBJPROP_INFO g_resultProps[] = {
 };
 constexpr int kResultPropCount = sizeof g_resultProps / sizeof g_resultProps[0];
 
-Xe_ExprMapOnce g_regexpPropsOnce, g_regexpMethodsOnce, g_resultPropsOnce;
-
-_EXPR_OBJPROP_INFO* RegexpProps() {
-    return g_regexpPropsOnce.Sorted(g_regexpProps, kRegexpPropCount, SortObjPropMap);
-}
-_EXPR_OBJMETHOD_INFO* RegexpMethods() {
-    return g_regexpMethodsOnce.Sorted(g_regexpMethods, kRegexpMethodCount, SortObjMethodMap);
-}
-_EXPR_OBJPROP_INFO* ResultProps() {
-    return g_resultPropsOnce.Sorted(g_resultProps, kResultPropCount, SortObjPropMap);
-}
+Xe_ExprTables g_regexpTables(g_regexpProps, kRegexpPropCount, g_regexpMethods, kRegexpMethodCount);
+Xe_ExprTables g_resultTables(g_resultProps, kResultPropCount);
 
 } // namespace
 
@@ -172,30 +163,8 @@ void Xe_RegExp_Result::DestroyObject() {
     delete this;
 }
 
-int Xe_RegExp_Result::GetObjPropMapCount() {
-    return kResultPropCount;
-}
-_EXPR_OBJPROP_INFO* Xe_RegExp_Result::GetObjPropertyMap() {
-    return ResultProps();
-}
-const _EXPR_OBJPROP_INFO* Xe_RegExp_Result::FindObjPropInfo(const Xe_WString& name) {
-    const int i = FindObjPropFuncIdx(ResultProps(), kResultPropCount, name);
-    return i >= 0 ? &g_resultProps[i] : nullptr;
-}
-
-LONG Xe_RegExp_Result::GetProperty(const Xe_WString& name, const Xe_VariantList* args,
-                                   Xe_Variant& result) {
-    const _EXPR_OBJPROP_INFO* row = FindObjPropInfo(name);
-    if (!row || !row->getter) return XE_EXPR_NOMEMBER;
-    return (this->*row->getter)(args, result);
-}
-
-LONG Xe_RegExp_Result::SetProperty(const Xe_WString& name, const Xe_VariantList* args,
-                                   const Xe_Variant& value) {
-    const _EXPR_OBJPROP_INFO* row = FindObjPropInfo(name);
-    if (!row || !row->setter) return XE_EXPR_NOMEMBER;
-    return (this->*row->setter)(args, value);
-}
+XE_EXPR_PROP_LOOKUP(Xe_RegExp_Result, g_resultTables)
+XE_EXPR_OBJECT_ACCESS(Xe_RegExp_Result, g_resultTables)
 
 int Xe_RegExp_Result::ConvToString(Xe_WString& text) const {
     text = m_strMatch;
@@ -605,43 +574,10 @@ BOOL Xe_RegExp_Object::ParseReplaceTemplate(const WCHAR* templ, int length, Xe_P
 
 // ---------------------------------------------------------------- script interface
 
-int Xe_RegExp_Object::GetObjPropMapCount() {
-    return kRegexpPropCount;
-}
-_EXPR_OBJPROP_INFO* Xe_RegExp_Object::GetObjPropertyMap() {
-    return RegexpProps();
-}
-const _EXPR_OBJPROP_INFO* Xe_RegExp_Object::FindObjPropInfo(const Xe_WString& name) {
-    const int i = FindObjPropFuncIdx(RegexpProps(), kRegexpPropCount, name);
-    return i >= 0 ? &g_regexpProps[i] : nullptr;
-}
-int Xe_RegExp_Object::GetObjMethodMapCount() {
-    return kRegexpMethodCount;
-}
-_EXPR_OBJMETHOD_INFO* Xe_RegExp_Object::GetObjMethodMap() {
-    return RegexpMethods();
-}
-const _EXPR_OBJMETHOD_INFO* Xe_RegExp_Object::FindObjMethodInfo(const Xe_WString& name) {
-    const int i = FindObjMethodFuncIdx(RegexpMethods(), kRegexpMethodCount, name);
-    return i >= 0 ? &g_regexpMethods[i] : nullptr;
-}
-
-LONG Xe_RegExp_Object::GetProperty(const Xe_WString& name, const Xe_VariantList* args,
-                                   Xe_Variant& result) {
-    if (const _EXPR_OBJPROP_INFO* row = FindObjPropInfo(name))
-        return row->getter ? (this->*row->getter)(args, result) : XE_EXPR_NOMEMBER;
-    // Methods are called by name through here.
-    if (const _EXPR_OBJMETHOD_INFO* row = FindObjMethodInfo(name))
-        return row->method ? (this->*row->method)(args, result) : XE_EXPR_NOMEMBER;
-    return XE_EXPR_NOMEMBER;
-}
-
-LONG Xe_RegExp_Object::SetProperty(const Xe_WString& name, const Xe_VariantList* args,
-                                   const Xe_Variant& value) {
-    const _EXPR_OBJPROP_INFO* row = FindObjPropInfo(name);
-    if (!row || !row->setter) return XE_EXPR_NOMEMBER;
-    return (this->*row->setter)(args, value);
-}
+XE_EXPR_PROP_LOOKUP(Xe_RegExp_Object, g_regexpTables)
+XE_EXPR_METHOD_LOOKUP(Xe_RegExp_Object, g_regexpTables)
+// Methods are called by name through GetProperty too.
+XE_EXPR_OBJECT_ACCESS(Xe_RegExp_Object, g_regexpTables)
 
 int Xe_RegExp_Object::ConvToString(Xe_WString& text) const {
     text = u"/";

@@ -8,6 +8,7 @@
 #include "Xe_DataObject.h"
 #include "Xe_MessageList.h"
 #include "Xe_SysError.h"
+#include "Xe_TextHelpers.h"
 #include "Xe_XmlElementObject.h"
 
 namespace {
@@ -19,9 +20,7 @@ constexpr LONG kReadOnly = (LONG)0x83b01502;
 constexpr LONG kNoDocument = (LONG)0x83b01529;
 const char kSource[] = "Xe_XmlElementObject";
 
-const WCHAR* W(const Xe_WString& s) {
-    return s.IsEmpty() ? u"" : (const WCHAR*)s;
-}
+using xe_text::W;
 
 // The text a DOM read answers; empty when it fails.
 template <class Read> Xe_WString ReadText(Read read) {
@@ -32,9 +31,7 @@ template <class Read> Xe_WString ReadText(Read read) {
     return out;
 }
 
-bool Is(const Xe_WString& name, const WCHAR* wanted) {
-    return name.CompareNoCase(wanted) == 0;
-}
+using xe_text::Same;
 
 // The system's text for a failure code, "Unknown error." when it has none.
 Xe_WString ErrorText(int code) {
@@ -92,15 +89,15 @@ LONG Xe_XmlElementObject::Report(LONG code, const WCHAR* first, const WCHAR* sec
 LONG Xe_XmlElementObject::GetChildNode(const Xe_WString& which, Xe_Variant& result) {
     xeport::ComPtr<IXMLDOMNode> next;
     HRESULT hr = E_FAIL;
-    if (Is(which, u"FirstChild"))
+    if (Same(which, u"FirstChild"))
         hr = m_pNode->get_firstChild(next.Out());
-    else if (Is(which, u"LastChild"))
+    else if (Same(which, u"LastChild"))
         hr = m_pNode->get_lastChild(next.Out());
-    else if (Is(which, u"PreviousSibling"))
+    else if (Same(which, u"PreviousSibling"))
         hr = m_pNode->get_previousSibling(next.Out());
-    else if (Is(which, u"NextSibling"))
+    else if (Same(which, u"NextSibling"))
         hr = m_pNode->get_nextSibling(next.Out());
-    else if (Is(which, u"Parent"))
+    else if (Same(which, u"Parent"))
         hr = m_pNode->get_parentNode(next.Out());
     if (SUCCEEDED(hr) && next) Hand(m_owner, next.get(), result);
     return 0;
@@ -110,8 +107,8 @@ LONG Xe_XmlElementObject::GetProperty(const Xe_WString& name, const Xe_VariantLi
                                       Xe_Variant& result) {
     if (!m_pNode) return -2;
     IXMLDOMNode* node = m_pNode;
-    if (Is(name, u"FirstChild") || Is(name, u"LastChild") || Is(name, u"PreviousSibling") ||
-        Is(name, u"NextSibling") || Is(name, u"Parent"))
+    if (Same(name, u"FirstChild") || Same(name, u"LastChild") || Same(name, u"PreviousSibling") ||
+        Same(name, u"NextSibling") || Same(name, u"Parent"))
         return GetChildNode(name, result);
     // The text reads; a DOM that fails one is reported with the property's name.
     HRESULT hr = S_OK;
@@ -123,17 +120,17 @@ LONG Xe_XmlElementObject::GetProperty(const Xe_WString& name, const Xe_VariantLi
         SysFreeString(b);
     };
     bool known = true;
-    if (Is(name, u"Name"))
+    if (Same(name, u"Name"))
         read([&](BSTR* t) { return node->get_nodeName(t); });
-    else if (Is(name, u"Type"))
+    else if (Same(name, u"Type"))
         read([&](BSTR* t) { return node->get_nodeTypeString(t); });
-    else if (Is(name, u"Value"))
+    else if (Same(name, u"Value"))
         read([&](BSTR* t) { return node->get_text(t); });
-    else if (Is(name, u"NameSpaceURL"))
+    else if (Same(name, u"NameSpaceURL"))
         read([&](BSTR* t) { return node->get_namespaceURI(t); });
-    else if (Is(name, u"Xml"))
+    else if (Same(name, u"Xml"))
         read([&](BSTR* t) { return node->get_xml(t); });
-    else if (Is(name, u"OwnerDocument")) {
+    else if (Same(name, u"OwnerDocument")) {
         xeport::ComPtr<IXMLDOMDocument> document;
         hr = node->get_ownerDocument(document.Out());
         if (SUCCEEDED(hr) && document) read([&](BSTR* t) { return document->get_xml(t); });
@@ -149,7 +146,7 @@ LONG Xe_XmlElementObject::GetProperty(const Xe_WString& name, const Xe_VariantLi
         result = text;
         return 0;
     }
-    if (Is(name, W(ReadText([&](BSTR* t) { return node->get_nodeName(t); })))) {
+    if (Same(name, W(ReadText([&](BSTR* t) { return node->get_nodeName(t); })))) {
         Xe_DataObject* owner = GetOwner();
         Xe_Container* container = owner ? owner->GetContainer() : nullptr;
         result.SetObject(container, container, this);
@@ -164,7 +161,7 @@ LONG Xe_XmlElementObject::SetProperty(const Xe_WString& name, const Xe_VariantLi
                                       const Xe_Variant& value) {
     if (!m_pNode) return -2;
     const Xe_WString id = GetID();
-    if (Is(name, u"Value")) {
+    if (Same(name, u"Value")) {
         const Xe_WString text = value.ToString();
         if (!text.IsEmpty()) {
             const int n = text.GetLength();
@@ -183,7 +180,7 @@ LONG Xe_XmlElementObject::SetProperty(const Xe_WString& name, const Xe_VariantLi
     }
     for (const WCHAR* readOnly : {u"FirstChild", u"LastChild", u"PreviousSibling", u"NextSibling",
                                   u"Parent", u"Type", u"NameSpaceURL", u"Xml", u"OwnerDocument"})
-        if (Is(name, readOnly)) {
+        if (Same(name, readOnly)) {
             Report(kReadOnly, W(id), W(name));
             return -2;
         }
@@ -288,17 +285,17 @@ LONG Xe_XmlElementObject::ApplyChange(ChildChange change, Xe_XmlElementObject* f
 LONG Xe_XmlElementObject::CallMethod(const Xe_WString& name, const Xe_VariantList* args,
                                      Xe_Variant& result) {
     if (!m_pNode) return -2;
-    if (Is(name, u"AppendChild")) return AppendChild(args, result);
-    if (Is(name, u"UpdateChild")) return UpdateChild(args, result);
-    if (Is(name, u"InsertChild")) return InsertChild(args, result);
-    if (Is(name, u"DeleteChild")) return DeleteChild(args, result);
-    if (Is(name, u"GetChildElements")) {
+    if (Same(name, u"AppendChild")) return AppendChild(args, result);
+    if (Same(name, u"UpdateChild")) return UpdateChild(args, result);
+    if (Same(name, u"InsertChild")) return InsertChild(args, result);
+    if (Same(name, u"DeleteChild")) return DeleteChild(args, result);
+    if (Same(name, u"GetChildElements")) {
         xeport::ComPtr<IXMLDOMNodeList> children;
         if (SUCCEEDED(m_pNode->get_childNodes(children.Out())) && children)
             Xe_XmlElementsObject::Hand(m_owner, children.get(), result);
         return 0;
     }
-    if (Is(name, u"GetAttributes")) {
+    if (Same(name, u"GetAttributes")) {
         xeport::ComPtr<IXMLDOMNamedNodeMap> attributes;
         if (SUCCEEDED(m_pNode->get_attributes(attributes.Out())) && attributes) {
             auto* object = new Xe_XmlAttributesObject(m_owner, attributes.get());
@@ -309,7 +306,7 @@ LONG Xe_XmlElementObject::CallMethod(const Xe_WString& name, const Xe_VariantLis
         }
         return 0;
     }
-    if (Is(name, u"IsHaveChild")) {
+    if (Same(name, u"IsHaveChild")) {
         VARIANT_BOOL has = VARIANT_FALSE;
         m_pNode->hasChildNodes(&has);
         result = (LONG)(has == VARIANT_TRUE ? 1 : 0);

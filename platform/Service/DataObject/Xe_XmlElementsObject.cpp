@@ -8,6 +8,7 @@
 #include "Xe_Container.h"
 #include "Xe_DataObject.h"
 #include "Xe_MessageList.h"
+#include "Xe_TextHelpers.h"
 #include "Xe_XmlElementObject.h"
 
 namespace {
@@ -17,9 +18,7 @@ constexpr LONG kNoMember = (LONG)0x83b01004;
 constexpr LONG kReadOnly = (LONG)0x83b01502;
 constexpr LONG kNoIndex = (LONG)0x83b01525;
 
-const WCHAR* W(const Xe_WString& s) {
-    return s.IsEmpty() ? u"" : (const WCHAR*)s;
-}
+using xe_text::W;
 
 // Reports need a living owner whose container is in system-log mode.
 void Report(const Xe_DataObjectHandle& owner, const char* source, LONG code, const WCHAR* first,

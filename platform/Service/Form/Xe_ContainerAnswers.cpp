@@ -1,15 +1,17 @@
 // Transaction answers reaching a form: a whole answer or first part (SetDSList) and the
-// further parts of a partial answer read phase by phase into the output datasets
+// further parts of a partial answer, read by the answer reader into the output datasets
 // (SetNextData), ending in the transaction's callback.
 //
 // The answer buffer of a job holds what is still to be read: after each part the reader
 // leaves its unread rest there and the cache manager appends the next part behind it.
 #include "Xe_AnswerParts.h"
+#include "Xe_AnswerReader.h"
 #include "Xe_CodePage.h"
 #include "Xe_Container.h"
 #include "Xe_ContainerPrivate.h"
 #include "Xe_DataStream.h"
 #include "Xe_StrFunc.h"
+#include "Xe_TextHelpers.h"
 
 using xe_form::W;
 
@@ -22,18 +24,11 @@ enum : int {
     XE_ERR_MEMORY = (int)0x81000112,
     XE_ERR_ANALYZE = (int)0x83b03034,
     XE_WARN_VALUE = (int)0x83b06000,
-    XE_FORMAT_BIN2 = 34,
     // The stream kind of an answer whose callback has run: later parts are ignored.
     XE_FORMAT_ANSWERED = -2,
 };
 
-bool Same(const WCHAR* a, const WCHAR* b) {
-    return xe_stricmp2W(a ? a : u"", b ? b : u"") == 0;
-}
-
-bool IsTextFormat(int format) {
-    return (format & 0xF0) == 0x30;
-}
+using xe_text::Same;
 
 bool IsLastPart(int kind) {
     return kind == XE_PART_BIN_LAST || kind == XE_PART_CSV_LAST;
@@ -41,10 +36,7 @@ bool IsLastPart(int kind) {
 
 // The stream state of a partial binary (second layout) or CSV answer, else null.
 Xe_StreamInfo_DatasetComm* PartialState(Xe_CommParam* job) {
-    Xe_StreamInfo_DatasetComm* info = job->m_pStreamInfo;
-    if (!info || info->GetType() != 1) return nullptr;
-    return info->m_nStreamKind == XE_FORMAT_BIN2 || IsTextFormat(info->m_nStreamKind) ? info
-                                                                                      : nullptr;
+    return Xe_AnswerReader::IsPartial(job->m_pStreamInfo) ? job->m_pStreamInfo : nullptr;
 }
 
 // Every message of the result as display lines, decimal codes and ":" as separator.
@@ -106,7 +98,7 @@ LONG Xe_Container::SetDSList(Xe_CommParam* job) {
         Xe_WString message;
         FirstError(*this, job, code, message);
         if (callback.IsEmpty()) FireOnError(Xe_WString(), job->m_result);
-        if (!callback.IsEmpty() || inGroup) Call_CallBack(serviceId, callback, code, message, job);
+        if (!callback.IsEmpty() || inGroup) Call_CallBack(callback, serviceId, code, message, job);
         return 0;
     }
 
@@ -129,7 +121,7 @@ LONG Xe_Container::SetDSList(Xe_CommParam* job) {
             FireOnError(&record);
         }
         if ((!callback.IsEmpty() || inGroup) && kind != XE_PART_BIN_FIRST)
-            Call_CallBack(serviceId, callback, job->m_nErrorCode, job->m_strErrorMsg, job);
+            Call_CallBack(callback, serviceId, job->m_nErrorCode, job->m_strErrorMsg, job);
         return 0;
     }
 
@@ -179,7 +171,7 @@ LONG Xe_Container::SetDSList(Xe_CommParam* job) {
     }
 
     if ((!callback.IsEmpty() || inGroup) && kind != XE_PART_BIN_FIRST && kind != XE_PART_CSV_FIRST)
-        Call_CallBack(serviceId, callback, code, message, job);
+        Call_CallBack(callback, serviceId, code, message, job);
     return 0;
 }
 
@@ -187,93 +179,68 @@ LONG Xe_Container::SetDSList(Xe_CommParam* job) {
 
 namespace {
 
-// The reader of further parts of a binary (second layout) or CSV answer for a form: each
+// A form receiving the further parts of a binary (second layout) or CSV answer: each
 // dataset read goes to the local dataset its output item names.
-class AnswerReader {
+class FormParts : public Xe_AnswerReader::Receiver {
 public:
-    AnswerReader(Xe_Container& form, Xe_CommParam* job, Xe_StreamInfo_DatasetComm& info)
-        : m_form(form), m_job(job), m_info(info), m_text(IsTextFormat(info.m_nStreamKind)) {}
+    FormParts(Xe_Container& form, Xe_CommParam* job, Xe_StreamInfo_DatasetComm& info)
+        : m_form(form), m_job(job), m_info(info), m_text(Xe_AnswerReader::IsText(info.m_nStreamKind)),
+          m_reader(info, job->m_datasets, job->m_answer, IsLastPart(job->m_nPartKind)) {}
 
     // False when the job went to SetDSList, which ends the answer itself.
     bool Run() {
-        if (m_text) m_chars = XeAnswerText(m_job->m_answer);
-        for (bool go = true; go;) {
-            switch (m_info.m_nPhase) {
-            case XE_PHASE_START: return WholeStream();
-            case XE_PHASE_VARLIST: go = m_text ? Variables() : Broken(); break;
-            case XE_PHASE_HEAD: go = Head(); break;
-            case XE_PHASE_DATA: go = Rows(); break;
-            case XE_PHASE_END: End(); go = false; break;
-            default: m_job->m_nPartKind = XE_PART_BIN_LAST; go = false; break;
-            }
-            if (go && Left() <= 0 && m_info.m_nPhase != XE_PHASE_END) go = false;
+        m_reader.Read(*this);
+        if (m_whole) return m_wait;
+        switch (m_info.m_nPhase) {
+        case XE_PHASE_START:
+        case XE_PHASE_VARLIST:
+        case XE_PHASE_HEAD:
+        case XE_PHASE_DATA:
+        case XE_PHASE_END: break;
+        default: m_job->m_nPartKind = XE_PART_BIN_LAST; break;
         }
-        if (m_info.m_nPhase == XE_PHASE_ERROR) m_job->m_nPartKind = XE_PART_BIN_LAST;
-        if (m_text)
-            XeAnswerKeepText(m_job->m_answer, m_chars, m_pos);
-        else
-            XeAnswerKeepBytes(m_job->m_answer, m_pos);
         return true;
     }
 
 private:
-    int Length() const { return m_text ? m_chars.GetLength() : m_job->m_answer.GetLength(); }
-    int Left() const { return Length() - m_pos; }
     bool Last() const { return IsLastPart(m_job->m_nPartKind); }
-
-    bool Broken() {
-        m_info.m_nPhase = XE_PHASE_ERROR;
-        return false;
-    }
+    int LastKind() const { return m_text ? XE_PART_CSV_LAST : XE_PART_BIN_LAST; }
 
     Xe_DatasetComp* Local(const Xe_WString& answerName) {
         const Xe_WString* local = LocalOf(m_info.m_outMap, answerName);
         return local ? m_form.GetDatasetComp(*local) : nullptr;
     }
 
-    bool WholeStream() {
+    void OnWhole() override {
+        m_whole = true;
         Xe_WString name;
         int phase = 0;
-        if (m_text)
-            XeCsvStreamLoad(m_job->m_answerVars, m_job->m_datasets, m_chars, name, phase);
-        else
-            XeBinStreamLoad2(m_job->m_answerVars, m_job->m_datasets, m_job->m_answer, name, phase);
+        Xe_AnswerReader::ReadWhole(m_info.m_nStreamKind, m_job->m_answer,
+                                   m_text ? m_reader.Text() : Xe_WString(), m_job->m_answerVars,
+                                   m_job->m_datasets, name, phase);
         // Not even the variables are whole yet: read again with the next part.
-        if (phase == XE_PHASE_START && !Last()) return true;
-        if (phase == XE_PHASE_VARLIST || phase == XE_PHASE_HEAD || phase == XE_PHASE_DATA) {
-            m_info.m_nPhase = phase;
-            m_info.m_strReadDataset = name;
-        } else {
-            m_info.m_nPhase = phase == XE_PHASE_END ? XE_PHASE_END : XE_PHASE_ERROR;
-            m_job->m_nPartKind = XE_PART_BIN_LAST;
+        if (phase == XE_PHASE_START && !Last()) {
+            m_wait = true;
+            return;
         }
+        if (phase == XE_PHASE_START) phase = XE_PHASE_ERROR;
+        Xe_AnswerReader::Record(m_info, m_info.m_nStreamKind, phase, name);
+        if (m_info.m_nPhase == XE_PHASE_END || m_info.m_nPhase == XE_PHASE_ERROR)
+            m_job->m_nPartKind = XE_PART_BIN_LAST;
         m_job->m_answer.Empty();
         // While the answer goes on, what was read is applied as a first part would be,
         // without its callback.
         const int kind = m_job->m_nPartKind;
-        if (m_info.m_nPhase != XE_PHASE_END && m_info.m_nPhase != XE_PHASE_ERROR)
-            m_job->m_nPartKind = m_text ? XE_PART_CSV_FIRST : XE_PART_BIN_FIRST;
+        const bool goesOn = m_info.m_nPhase != XE_PHASE_END && m_info.m_nPhase != XE_PHASE_ERROR;
+        if (goesOn) m_job->m_nPartKind = m_text ? XE_PART_CSV_FIRST : XE_PART_BIN_FIRST;
         m_form.SetDSList(m_job);
-        if (m_info.m_nPhase != XE_PHASE_END && m_info.m_nPhase != XE_PHASE_ERROR)
+        if (goesOn)
             m_job->m_nPartKind = kind;
         else
             m_info.m_nStreamKind = XE_FORMAT_ANSWERED;
-        return false;
     }
 
-    bool Variables() {
-        // Only whole lines: a line cut by the end of the part is read with the next one.
-        const WCHAR* p = m_chars;
-        int end = Length();
-        if (!Last())
-            while (end > m_pos && p[end - 1] != u'\n') --end;
-        if (end <= m_pos && !Last()) return false; // no whole line yet
-        const Xe_WString lines(p ? p + m_pos : u"", end - m_pos);
-        Xe_VariableList vars;
-        int atDataset = 0;
-        const int used = XeCsvVarListLoad(0, vars, lines, atDataset);
-        if (used < 0) return Broken();
-        m_pos += used;
+    int OnVariables(Xe_VariableList& vars, bool ended, bool atDataset) override {
         if (const Xe_Variable* debug = vars.GetItem(u"__DebugMsg__")) {
             const Xe_WString text = debug->GetVar().ToString();
             if (!text.IsEmpty())
@@ -288,106 +255,51 @@ private:
         if (m_job->m_nErrorCode < 0) {
             // The answer ends here; the callback (or OnError) comes once, at the end.
             m_job->m_nPartKind = XE_PART_CSV_LAST;
-            return Broken();
+            return XE_PHASE_ERROR;
         }
         for (int i = 0, n = vars.Count(); i < n; ++i)
             if (const Xe_Variable* v = vars.GetItem(i)) m_form.SetVariable(*v);
-        if (!atDataset && !XeAnswerAtDataset(m_chars, m_pos)) {
-            if (Last()) m_info.m_nPhase = XE_PHASE_END;
-            return m_info.m_nPhase == XE_PHASE_END;
-        }
-        m_info.m_nPhase = XE_PHASE_HEAD;
-        return true;
-    }
-
-    bool Named(Xe_Dataset& head) {
-        if (head.m_strId.IsEmpty()) head.SetId(UnnamedId());
-        if (m_job->m_datasets.AddDataset(head.m_strId, &head) < 0) {
-            Add(m_job, XE_ERR_MEMORY);
-            return Broken();
-        }
-        m_info.m_strReadDataset = head.m_strId;
-        m_info.m_nPhase = XE_PHASE_DATA;
-        if (Xe_DatasetComp* component = Local(head.m_strId)) {
-            component->NextFireRow = 0;
-            component->Assign(m_job->m_datasets.GetSafeItem(W(head.m_strId), 0), XE_PART_BIN_NEXT);
-        }
-        return Left() > 0 || Last();
+        if (!ended && !atDataset) return Last() ? XE_PHASE_END : XE_PHASE_VARLIST;
+        return XE_PHASE_HEAD;
     }
 
     // "output", then "Transaction_Temporary_DataSet_ID_%08X" from 0: counted over the
     // whole answer, since complete datasets may have left the job's list.
-    Xe_WString UnnamedId() {
+    Xe_WString Unnamed(const Xe_DatasetList& received) override {
         const int seen = m_info.m_nUnnamed++;
-        if (seen == 0 && m_job->m_datasets.FindId(u"output") < 0) return Xe_WString(u"output");
+        if (seen == 0 && received.FindId(u"output") < 0) return Xe_WString(u"output");
         Xe_WString name;
         for (unsigned i = seen > 0 ? (unsigned)(seen - 1) : 0;; ++i) {
             name.Format(u"Transaction_Temporary_DataSet_ID_%08X", i);
-            if (m_job->m_datasets.FindId(name) < 0) return name;
+            if (received.FindId(name) < 0) return name;
         }
     }
 
-    bool HeadBroken(const Xe_WString& id) {
-        Add(m_job, XE_ERR_ANALYZE, id.IsEmpty() ? u"(Unknown)" : W(id));
-        m_info.m_strReadDataset.Empty();
-        return Broken();
-    }
-
-    bool Head() {
-        Xe_Dataset head;
-        switch (XeAnswerReadHead(head, m_text, m_chars, m_job->m_answer, m_pos, Last())) {
-        case XeAnswerHead::More: return false;
-        case XeAnswerHead::Read: return Named(head);
-        case XeAnswerHead::Broken: return HeadBroken(m_text ? head.m_strId : Xe_WString());
-        case XeAnswerHead::Over:
-            // No further dataset: the answer is over.
-            m_job->m_nPartKind = m_text ? XE_PART_CSV_LAST : XE_PART_BIN_LAST;
-            m_info.m_nPhase = XE_PHASE_END;
-            return true;
-        case XeAnswerHead::Trailing:
-            m_job->m_nPartKind = m_text ? XE_PART_CSV_LAST : XE_PART_BIN_LAST;
-            return Broken();
+    void OnHead(Xe_Dataset& received) override {
+        if (Xe_DatasetComp* component = Local(received.m_strId)) {
+            component->NextFireRow = 0;
+            component->Assign(&received, XE_PART_BIN_NEXT);
         }
-        return false;
     }
 
-    bool Rows() {
-        const Xe_WString name = m_info.m_strReadDataset;
-        if (name.IsEmpty()) return HeadBroken(Xe_WString());
+    Xe_Dataset* RowTarget(const Xe_WString& name, Xe_Dataset* received,
+                          Xe_Dataset*& appendTo) override {
         Xe_DatasetComp* component = Local(name);
-        Xe_Dataset* received = m_job->m_datasets.GetSafeItem(W(name), 0);
-        const bool keep = component && component->UseClientLayout && received;
-        Xe_Dataset* into = component && !keep ? component->GetSafeDataset() : received;
-        if (!into) return Broken();
-        if (keep) {
-            received->DeleteAll();
-            received->ApplyChange();
+        if (component && component->UseClientLayout && received) {
+            appendTo = component->GetSafeDataset();
+            return received;
         }
-        const bool last = Last();
-        int count = 0, ended = 0;
-        const int next = XeAnswerReadRows(*into, m_text, m_chars, m_job->m_answer, m_pos, last,
-                                          count, ended);
-        if (next < 0) {
-            Add(m_job, XE_ERR_ANALYZE, W(name));
-            return Broken();
-        }
-        if (keep) {
-            Xe_Dataset* own = component->GetSafeDataset();
-            const int ownTracking = own->SetUpdate(0);
-            own->Append(received, 1, 1);
-            own->SetUpdate(ownTracking);
-        }
-        m_pos = next > m_pos ? next : m_pos;
-        if (last && m_pos >= Length()) ended = 1;
-        if (component) XeAnswerNotifyRows(*component, ended != 0);
-        if (!ended) return false;
-        if (m_job->m_nCacheLevel == 0) m_job->m_datasets.DeleteDataset(W(name));
-        m_info.m_strReadDataset.Empty();
-        m_info.m_nPhase = last && m_pos >= Length() ? XE_PHASE_END : XE_PHASE_HEAD;
-        return true;
+        return component ? component->GetSafeDataset() : received;
     }
 
-    void End() {
+    void OnRows(const Xe_WString& name, bool complete) override {
+        if (Xe_DatasetComp* component = Local(name)) XeAnswerNotifyRows(*component, complete);
+        if (complete && m_job->m_nCacheLevel == 0) m_job->m_datasets.DeleteDataset(W(name));
+    }
+
+    void OnOver() override { m_job->m_nPartKind = LastKind(); }
+
+    void OnEnd() override {
         if (m_job->m_nCacheLevel != 0) {
             // The cache file is to hold the whole answer.
             const Xe_VariableList& outputs = m_info.m_outMap;
@@ -404,12 +316,27 @@ private:
         m_job->m_nPartKind = XE_PART_BIN_LAST;
     }
 
+    void OnFailure(Xe_AnswerReader::Failure what, const Xe_WString& name) override {
+        switch (what) {
+        case Xe_AnswerReader::XE_ANSWER_BAD_HEAD:
+        case Xe_AnswerReader::XE_ANSWER_NO_NAME:
+            Add(m_job, XE_ERR_ANALYZE, name.IsEmpty() ? u"(Unknown)" : W(name));
+            break;
+        case Xe_AnswerReader::XE_ANSWER_NO_DATASET: Add(m_job, XE_ERR_MEMORY); break;
+        case Xe_AnswerReader::XE_ANSWER_BAD_ROWS: Add(m_job, XE_ERR_ANALYZE, W(name)); break;
+        case Xe_AnswerReader::XE_ANSWER_TRAILING: m_job->m_nPartKind = LastKind(); break;
+        case Xe_AnswerReader::XE_ANSWER_BAD_VARIABLES:
+        case Xe_AnswerReader::XE_ANSWER_NO_TARGET: break;
+        }
+    }
+
     Xe_Container& m_form;
     Xe_CommParam* m_job;
     Xe_StreamInfo_DatasetComm& m_info;
     const bool m_text;
-    Xe_WString m_chars;
-    int m_pos = 0; // bytes (binary) or characters (text)
+    Xe_AnswerReader m_reader;
+    bool m_whole = false; // the stream was read from its start
+    bool m_wait = false;  // ... and its variables are not all there yet
 };
 
 } // namespace
@@ -423,7 +350,7 @@ LONG Xe_Container::SetNextData(Xe_CommParam* job) {
         // An answer already ended delivers nothing more but its last part's callback.
         if (partial->m_nPhase == XE_PHASE_ERROR) {
             if (!IsLastPart(job->m_nPartKind)) return 0;
-        } else if (!AnswerReader(*this, job, *partial).Run()) {
+        } else if (!FormParts(*this, job, *partial).Run()) {
             return 0;
         }
     } else {
@@ -460,6 +387,6 @@ LONG Xe_Container::SetNextData(Xe_CommParam* job) {
     if (job->m_result.GetLastCode() != 0 || job->m_result.GetFirstError() != 0)
         FirstError(*this, job, code, message);
     if (job->m_pStreamInfo) job->m_pStreamInfo->m_nStreamKind = XE_FORMAT_ANSWERED;
-    Call_CallBack(job->m_strRequestId, callback, code, message, job);
+    Call_CallBack(callback, job->m_strRequestId, code, message, job);
     return 0;
 }

@@ -46,8 +46,9 @@ LONG Xe_Container::FireCallbackEvent(XE_SENDMSG* message) {
     }
 
     if (message->strFunction.IsEmpty()) return 0;
+    // A handler that failed or is missing is the form's error in every mode: the host
+    // ran it for an event of its own, and nothing else would tell the script.
     auto report = [&]() {
-        if (!IsSystemLogMode()) return;
         Xe_Result failed;
         failed.AddMsg(XE_ERR_SCRIPT_CALL, "Service\\Form\\Xe_ContainerCallbackEvent", __LINE__,
                       W(message->strFunction), (const WCHAR*)nullptr);

@@ -4,6 +4,10 @@
 // Callbacks run script, and script may close the form or cancel, delete or clear the
 // groups being walked. Every walk therefore holds the form by its serial and each group
 // by a liveness handle, looks again after each script call and stops at what is gone.
+#include <xeport/assert.h>
+#include <xeport/threadid.h>
+
+#include "Xe_CommBase.h"
 #include "Xe_Container.h"
 #include "Xe_ContainerPrivate.h"
 #include "Xe_GroupTransaction.h"
@@ -45,12 +49,22 @@ Xe_GroupTransactionObject* LiveGroup(Xe_GroupTransactionObject* group, ULONGLONG
     return group && Xe_GroupTransactionObject::IsAlive(group, serial) ? group : nullptr;
 }
 
+// Whether the group lies in the tree of the started one (or is it).
+[[maybe_unused]] bool Within(const Xe_GroupTransactionObject* group,
+                             const Xe_GroupTransactionObject* root) {
+    for (; group; group = group->m_pParent)
+        if (group == root) return true;
+    return false;
+}
+
 } // namespace
 
 LONG Xe_Container::Call_SingleCallBack(Xe_CommParam* job, const Xe_WString& callback,
                                        const Xe_WString& serviceId, int errorCode,
                                        const Xe_WString& message) {
     if (!Xe_Object::IsValid(this)) return 0;
+    // Answers come back to the user-interface thread that made their job.
+    XE_ASSERT(!job || job->m_nCreatorThread == GetCurrentThreadId());
     const ULONGLONG me = GetSerial();
     const Xe_WString codeText = Xe_WString::FromInteger(errorCode);
     if (errorCode < 0) ReportTo(*this, kSource, __LINE__, {{XE_WARN_VALUE, W(codeText), W(message)}});
@@ -78,7 +92,7 @@ LONG Xe_Container::Call_SingleCallBack(Xe_CommParam* job, const Xe_WString& call
     return result;
 }
 
-LONG Xe_Container::Call_CallBack(const Xe_WString& serviceId, const Xe_WString& callback,
+LONG Xe_Container::Call_CallBack(const Xe_WString& callback, const Xe_WString& serviceId,
                                  int errorCode, const Xe_WString& errorMessage,
                                  Xe_CommParam* job) {
     if (!job || !job->m_pOwningGroup || !job->m_pRootGroup)
@@ -90,6 +104,8 @@ LONG Xe_Container::Call_CallBack(const Xe_WString& serviceId, const Xe_WString& 
     const int slot = job->m_nEntrySlot;
     // The entry went with its group, or was freed or reused: nobody waits for it.
     if (!owner || !root || !owner->m_entries.IsJobOf(slot, job)) return 0;
+    // Completion climbs from the entry's group up to the started one.
+    XE_ASSERT(Within(owner, root));
 
     owner->m_entries.SetTRResult(slot, errorCode, errorMessage);
     owner->m_entries.SetStat(slot, XE_TR_FINISHED);

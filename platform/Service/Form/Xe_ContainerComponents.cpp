@@ -122,10 +122,15 @@ int Xe_Container::FindCompIdx(HWND hwnd) {
     return m_tabOrder.FindComponent(hwnd);
 }
 
-// Moving widens the scroll range at once; the range shrinks only when it is recomputed.
+// Moving widens the scroll range at once, by the rule that recomputing it follows; the
+// range shrinks only when it is recomputed.
 LONG Xe_Container::MoveComponent(const Xe_WString& id, int left, int top, int width, int height) {
-    if (left + width > m_nCompRight) m_nCompRight = left + width;
-    if (top + height > m_nCompBottom) m_nCompBottom = top + height;
+    const int at = m_components.FindComponent(id);
+    Xe_ComponentWrapper* wrapper = at >= 0 ? m_components.GetItem(at) : nullptr;
+    if (!wrapper || CountsInExtent(wrapper->GetComponent())) {
+        if (left + width > m_nCompRight) m_nCompRight = left + width;
+        if (top + height > m_nCompBottom) m_nCompBottom = top + height;
+    }
     return OnMoveComponent(id, left, top, width, height);
 }
 

@@ -18,6 +18,7 @@
 #include "Xe_ImageItem.h"
 #include "Xe_DomainElement.h"
 #include "Xe_StrList.h"
+#include "Xe_TextHelpers.h"
 
 #include <cstring>
 
@@ -26,9 +27,7 @@ using xe_form::W;
 
 namespace {
 
-bool Same(const Xe_WString& a, const WCHAR* b) {
-    return xe_stricmp2W(W(a), b) == 0;
-}
+using xe_text::Same;
 
 // A text that starts with the prefix (without regard to case) and is at least as long
 // as the prefix plus one character.

@@ -11,6 +11,7 @@
 #include "Xe_PlatformGlobalMng.h"
 #include "Xe_Registry.h"
 
+using xe_form::CountsInExtent;
 using xe_form::InTabOrder;
 using xe_form::IsElement;
 using xe_form::IsNamed;
@@ -242,7 +243,8 @@ int Xe_Container::ReCalcCompRect() {
         Xe_Component* component = wrapper ? wrapper->GetComponent() : nullptr;
         if (!component || !component->GetVisible()) continue;
         XE_COMSTYLE style = component->GetComponentStyle();
-        // A popup div floats above the form and does not make it scroll.
+        // A popup div's window floats above the form wherever it is shown; where it
+        // stands in the form counts like any component's place.
         bool popup = component->GetTagID().CompareNoCase(u"popupdiv") == 0 ||
                      wrapper->m_strTypeName.CompareNoCase(u"popupdiv") == 0;
         if (style == XE_COMSTYLE_CONTAINER && !popup) {
@@ -251,7 +253,7 @@ int Xe_Container::ReCalcCompRect() {
             Widen(m_nCompRight, window.right - own.left);
             Widen(m_nCompBottom, window.bottom - own.top);
         }
-        if (style != XE_COMSTYLE_NONVISUAL && !popup) {
+        if (CountsInExtent(component)) {
             RECT rect = component->GetRect();
             Widen(m_nCompRight, rect.right);
             Widen(m_nCompBottom, rect.bottom);
@@ -260,8 +262,17 @@ int Xe_Container::ReCalcCompRect() {
     return 1;
 }
 
+// A list that names a component of the form follows that component's rule; any other
+// list counts unless its own "Visible" is off.
 int Xe_Container::CalcTotalCompRect(const Xe_NamedStrList* properties) {
     if (!properties) return 1;
+    const int at = m_components.FindComponent(properties->Str(u"Id"));
+    Xe_ComponentWrapper* wrapper = at >= 0 ? m_components.GetItem(at) : nullptr;
+    if (wrapper && !CountsInExtent(wrapper->GetComponent())) return 1;
+    if (!wrapper && properties->FindId(u"Visible") >= 0) {
+        const Xe_WString& visible = properties->Str(u"Visible");
+        if (visible.CompareNoCase(u"TRUE") != 0 && visible.CompareNoCase(u"1") != 0) return 1;
+    }
     auto value = [&](const WCHAR* name) { return properties->Str(name).ToInteger(); };
     Widen(m_nCompRight, value(u"Left") + value(u"Width"));
     Widen(m_nCompBottom, value(u"Top") + value(u"Height"));

@@ -46,6 +46,13 @@ inline bool InTabOrder(Xe_Component* component) {
     return style != XE_COMSTYLE_WINDOWLESS && style != XE_COMSTYLE_NONVISUAL;
 }
 
+// The component extent's one rule, for every function that computes or widens it: an
+// invisible component and one of style 2 never count.
+inline bool CountsInExtent(Xe_Component* component) {
+    return component && component->GetVisible() &&
+           component->GetComponentStyle() != XE_COMSTYLE_NONVISUAL;
+}
+
 // The variable list of kind 0 (shared), 1 (global) or 2 (the URL group's); null for
 // other kinds and when the form has none of that kind.
 Xe_VariableList* KindList(Xe_PlatformGlobal* global, Xe_VariableList* group, int kind);

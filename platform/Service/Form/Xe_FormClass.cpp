@@ -326,6 +326,7 @@ LONG Xe_Form::set_ToolTipFont(const Xe_VariantList*, const Xe_Variant& value) {
     if (!font) return 0;
     int changed = 0;
     font->SetStr(value.ToString(), changed);
+    if (m_pFormWnd) m_pFormWnd->SetToolTipFont(font);
     return 0;
 }
 

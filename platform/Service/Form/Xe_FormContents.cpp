@@ -103,6 +103,8 @@ LONG Xe_Form::SetContents(const Xe_WString& text) {
     }
     m_formDocument.Clear();
     m_formDocument.Assign(&parsed);
+    // Before the window exists the contents wait for it: the form's creation builds them.
+    if (!m_pFormWnd || !m_pFormWnd->GetSafeHwnd()) return 0;
     const LONG result = MakeForm(text);
     if (result == 0 || !IsDesignTime()) return result;
     // At design time a document that does not build is replaced by the one before,
@@ -127,6 +129,7 @@ LONG Xe_Form::SetContents(const Xe_DOMElement* element) {
     m_formDocument.Clear();
     if (!element) return 0;
     m_formDocument.Add(element);
+    if (!m_pFormWnd || !m_pFormWnd->GetSafeHwnd()) return 0;
     return MakeForm(Xe_WString());
 }
 

@@ -4,16 +4,13 @@
 #include <xeport/globalmem.h>
 #include <xeport/msgbox.h>
 #include <xeport/print.h>
-#include <xeport/clock.h>
+#include <xeport/event.h>
 #include <xeport/userpaint.h>
 #include <xeport/wingdi.h>
 
 #include "Xe_Form.h"
 #include "Xe_FormScreen.h"
 #include "Xe_SysError.h"
-
-#include <chrono>
-#include <thread>
 
 namespace {
 
@@ -23,15 +20,6 @@ int TextEquals(const Xe_VariantList* args, int index, const char16_t* a, const c
     if (text.CompareNoCase(a) == 0) return 1;
     if (b && text.CompareNoCase(b) == 0) return 2;
     return 0;
-}
-
-// Half a second for the screen to settle, on the layer's clock; a clock held still by
-// hand does not hold the form longer than the same time really takes.
-void Settle() {
-    const uint64_t start = xeport::ClockTickMs();
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
-    while (xeport::ClockTickMs() - start < 500 && std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
 }
 
 void Tell(HWND owner, const char16_t* text) {
@@ -109,7 +97,8 @@ void Xe_Form::PrintScreen(const Xe_Variant& options) {
     if (!PrintDlgW(&pd)) return; // no default printer
     pd.Flags = 0x14000c;
 
-    Settle();
+    // Half a second for the screen to settle, on the layer's clock.
+    xeport::ClockSleep(500);
     if (!hwnd || !IsWindow(hwnd)) {
         Tell(hwnd, u"Windows handle is NULL!");
         if (pd.hDevMode) GlobalFree(pd.hDevMode);

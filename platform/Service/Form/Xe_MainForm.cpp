@@ -154,15 +154,7 @@ LONG Xe_MainForm::OnReqCache(Xe_NamedStrList& attributes) {
     if (!m_strIcon.IsEmpty()) attributes.AddStr(u"Icon", m_strIcon, 1);
     if (!m_strDescription.IsEmpty()) attributes.AddStr(u"Description", m_strDescription, 1);
     const Xe_FontInfo* tip = GetToolTipFont();
-    if (tip && !tip->IsDefault()) {
-        Xe_WString text;
-        text.Format(u"%s,%d", (const WCHAR*)tip->m_strFace, tip->m_nSize);
-        if (tip->m_bBold) text += u",Bold";
-        if (tip->m_bItalic) text += u",Italic";
-        if (tip->m_bUnderline) text += u",UnderLine";
-        if (tip->m_bStrikeOut) text += u",StrikeOut";
-        attributes.AddStr(u"ToolTipFont", text, 1);
-    }
+    if (tip && !tip->IsDefault()) attributes.AddStr(u"ToolTipFont", tip->GetSaveStr(), 1);
     return 0;
 }
 

@@ -1,6 +1,6 @@
 // The main form's script member tables: its properties, methods and events, sorted by
 // name on first use.
-#include "Xe_ExprMember.h"
+#include "Xe_ExprTables.h"
 #include "Xe_MainForm.h"
 
 namespace {
@@ -122,32 +122,12 @@ constexpr int kMethodCount = (int)(sizeof s_methods / sizeof s_methods[0]);
 constexpr int kEventCount = (int)(sizeof s_events / sizeof s_events[0]);
 static_assert(kPropCount == 49 && kMethodCount == 11 && kEventCount == 35);
 
-Xe_ExprMapOnce s_propOnce;
-Xe_ExprMapOnce s_methodOnce;
-Xe_ExprMapOnce s_eventOnce;
+Xe_ExprTables s_tables(s_props, kPropCount, s_methods, kMethodCount, s_events, kEventCount);
 
 } // namespace
 
-int Xe_MainForm::GetObjPropMapCount() {
-    return kPropCount;
-}
+XE_EXPR_PROP_TABLE(Xe_MainForm, s_tables)
 
-_EXPR_OBJPROP_INFO* Xe_MainForm::GetObjPropertyMap() {
-    return s_propOnce.Sorted(s_props, kPropCount, SortObjPropMap);
-}
+XE_EXPR_METHOD_TABLE(Xe_MainForm, s_tables)
 
-int Xe_MainForm::GetObjMethodMapCount() {
-    return kMethodCount;
-}
-
-_EXPR_OBJMETHOD_INFO* Xe_MainForm::GetObjMethodMap() {
-    return s_methodOnce.Sorted(s_methods, kMethodCount, SortObjMethodMap);
-}
-
-int Xe_MainForm::GetObjEventMapCount() {
-    return kEventCount;
-}
-
-_EXPR_OBJEVENT_INFO* Xe_MainForm::GetObjEventMap() {
-    return s_eventOnce.Sorted(s_events, kEventCount, SortObjEventMap);
-}
+XE_EXPR_EVENT_TABLE(Xe_MainForm, s_tables)

@@ -9,6 +9,7 @@
 #include "Xe_PlatformGlobal.h"
 #include "Xe_PlatformUtil.h"
 #include "Xe_StrFunc.h"
+#include "Xe_TextHelpers.h"
 #include "Xe_XmlDOM.h"
 
 namespace {
@@ -20,9 +21,7 @@ bool IsAlnum(WCHAR c) {
     return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9');
 }
 
-bool Same(const Xe_WString& a, const WCHAR* b) {
-    return xe_stricmp2W(a, b) == 0;
-}
+using xe_text::Same;
 
 // The extension names the group's cache files: only 1 to 16 ASCII letters or digits
 // are taken, so that it can never lead out of the cache folder.

@@ -50,15 +50,24 @@ void Xe_FontInfo::ChangeSettedValue(const Xe_FontInfo* other) {
     if (!m_bItalic && other->m_bItalic) m_bItalic = other->m_bItalic;
 }
 
-Xe_WString Xe_FontInfo::GetStr() const {
-    Xe_WString s(m_strFace);
+// Face and size, then the style words as set.
+static Xe_WString FontText(const Xe_FontInfo& f, const WCHAR* underline) {
+    Xe_WString s(f.m_strFace);
     s += u",";
-    s += m_nSize;
-    if (m_bBold) s += u",Bold";
-    if (m_bItalic) s += u",Italic";
-    if (m_bUnderline) s += u",Underline";
-    if (m_bStrikeOut) s += u",StrikeOut";
+    s += f.m_nSize;
+    if (f.m_bBold) s += u",Bold";
+    if (f.m_bItalic) s += u",Italic";
+    if (f.m_bUnderline) s += underline;
+    if (f.m_bStrikeOut) s += u",StrikeOut";
     return s;
+}
+
+Xe_WString Xe_FontInfo::GetStr() const {
+    return FontText(*this, u",Underline");
+}
+
+Xe_WString Xe_FontInfo::GetSaveStr() const {
+    return FontText(*this, u",UnderLine");
 }
 
 int Xe_FontInfo::SetStr(const Xe_WString& text, int& changed) {

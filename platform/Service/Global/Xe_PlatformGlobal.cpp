@@ -1,6 +1,7 @@
 // Construction, initialisation and clearing of the platform global, with its
 // accessors and the host settings it offers from the platform manager.
 #include "Xe_PlatformGlobal.h"
+#include "Xe_PlatformGlobalWnd32.h"
 
 #include <xeport/threadid.h>
 

@@ -12,23 +12,20 @@
 #include "Xe_PlatformGlobalMng.h"
 #include "Xe_Registry.h"
 #include "Xe_StrFunc.h"
+#include "Xe_TextHelpers.h"
 
 namespace {
 
 const WCHAR kRegistryRoot[] = u"SOFTWARE\\AppDataLow\\SoftWare\\Pellmora\\kestrova330U";
 
-const WCHAR* W(const Xe_WString& s) {
-    return s.IsEmpty() ? u"" : (const WCHAR*)s;
-}
+using xe_text::W;
 
-bool Same(const Xe_WString& a, const WCHAR* b) {
-    return xe_stricmpW(W(a), b) == 0;
-}
+using xe_text::SameCollated;
 
 // A script answer refuses when it is a text other than "TRUE" and "1".
 bool Allows(const Xe_Variant& answer) {
     const Xe_WString text = answer.ToString();
-    return text.IsEmpty() || Same(text, u"TRUE") || Same(text, u"1");
+    return text.IsEmpty() || SameCollated(text, u"TRUE") || SameCollated(text, u"1");
 }
 
 // The scheme of a URL ("http" in "http://h"), or empty when the text has none. A
@@ -49,7 +46,7 @@ Xe_WString SchemeOf(const Xe_WString& target) {
 
 bool AllowedScheme(const Xe_WString& scheme) {
     for (const WCHAR* s : {u"http", u"https", u"mailto", u"file"})
-        if (Same(scheme, s)) return true;
+        if (SameCollated(scheme, s)) return true;
     return false;
 }
 
@@ -64,7 +61,7 @@ void OpenTarget(const Xe_WString& target, bool urlOnly) {
 
 // A host key names one key under the runtime's root: no separators, never the common key.
 bool PlainHostKey(const Xe_WString& key) {
-    if (key.IsEmpty() || Same(key, u"Settings")) return false;
+    if (key.IsEmpty() || SameCollated(key, u"Settings")) return false;
     for (int i = 0, n = key.GetLength(); i < n; ++i)
         if (key[i] == u'\\' || key[i] == u'/') return false;
     return true;

@@ -3,14 +3,14 @@
 #include <new>
 
 #include "Xe_PlatformGlobal.h"
+#include "Xe_PlatformGlobalWnd32.h"
 #include "Xe_PlatformGlobalMng.h"
 #include "Xe_StrFunc.h"
+#include "Xe_TextHelpers.h"
 
 namespace {
 
-const WCHAR* W(const Xe_WString& s) {
-    return s.IsEmpty() ? u"" : (const WCHAR*)s;
-}
+using xe_text::W;
 
 bool SameKey(const Xe_PlatformGlobal* global, const Xe_WString& key) {
     return global && xe_stricmpW(W(global->m_strStartURL), W(key)) == 0;

@@ -2,6 +2,7 @@
 // modules, and making components through them.
 #include <xeport/module.h>
 
+#include "Xe_DebugContext.h"
 #include "Xe_PlatformGlobalMng.h"
 #include "Xe_StrFunc.h"
 #include "Xe_XmlDOM.h"
@@ -111,6 +112,9 @@ Xe_Result Xe_PlatformGlobalMng::LoadComponentDll(const Xe_WString& path, const X
         return LoadFailure(url, file);
     }
     if (!name.IsEmpty()) item->m_names.Add(name);
+    // The debugger hears of the module in the form the system writes module paths.
+    if (Xe_DebugContext* debug = GetDebugContext())
+        debug->SendMessageStr(Xe_WString(u"Loaded ") + path + u"\\" + file + u".dll\n");
     m_modules.Add(item);
     return Xe_Result(0);
 }

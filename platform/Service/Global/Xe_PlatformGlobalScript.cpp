@@ -3,10 +3,12 @@
 #include <typeinfo>
 
 #include "Xe_CodePage.h"
-#include "Xe_ExprMember.h"
+#include "Xe_ExprTables.h"
 #include "Xe_PlatformEventHandler.h"
 #include "Xe_PlatformGlobal.h"
+#include "Xe_PlatformGlobalWnd32.h"
 #include "Xe_StrFunc.h"
+#include "Xe_TextHelpers.h"
 
 namespace {
 
@@ -38,15 +40,10 @@ _EXPR_OBJEVENT_INFO g_events[] = {
     {99929, u"OnDetectLaunchingBrowser", 0, 0, u"OnDetectLaunchingBrowser(obj)", 1},
 };
 constexpr int kEventCount = sizeof(g_events) / sizeof(g_events[0]);
-bool g_eventsSorted = false;
+Xe_ExprTables g_tables(nullptr, 0, nullptr, 0, g_events, kEventCount);
 
-const WCHAR* W(const Xe_WString& s) {
-    return s.IsEmpty() ? u"" : (const WCHAR*)s;
-}
-
-bool Is(const Xe_WString& a, const WCHAR* b) {
-    return xe_stricmpW(W(a), b) == 0;
-}
+using xe_text::SameCollated;
+using xe_text::W;
 
 enum class Prop {
     None, Id, StartXML, SessionURL, InitURL, CodePage, Language, Font, Style, Status, AppStatus,
@@ -69,7 +66,7 @@ Prop PropOf(const Xe_WString& name) {
                  {u"AppStatus", Prop::AppStatus},
                  {u"EnforcedIgnoreInput", Prop::IgnoreInput}};
     for (const auto& n : names)
-        if (Is(name, n.name)) return n.prop;
+        if (SameCollated(name, n.name)) return n.prop;
     return Prop::None;
 }
 
@@ -92,17 +89,7 @@ const Xe_Variant* Arg(const Xe_VariantList* args, int index) {
 
 } // namespace
 
-int Xe_PlatformGlobal::GetObjEventMapCount() {
-    return kEventCount;
-}
-
-_EXPR_OBJEVENT_INFO* Xe_PlatformGlobal::GetObjEventMap() {
-    if (!g_eventsSorted) {
-        SortObjEventMap(g_events, kEventCount);
-        g_eventsSorted = true;
-    }
-    return g_events;
-}
+XE_EXPR_EVENT_TABLE(Xe_PlatformGlobal, g_tables)
 
 LONG Xe_PlatformGlobal::FireGlobalEvent(int eventId, const Xe_VariantList* args,
                                         Xe_Variant* result) {
@@ -231,18 +218,18 @@ LONG Xe_PlatformGlobal::SetProperty(const Xe_WString& name, const Xe_VariantList
         if (m_pEventHandler) {
             // Another word hands the host nothing.
             int state = -1;
-            if (Is(text, u"Min"))
+            if (SameCollated(text, u"Min"))
                 state = 0;
-            else if (Is(text, u"Max"))
+            else if (SameCollated(text, u"Max"))
                 state = 1;
-            else if (Is(text, u"normal"))
+            else if (SameCollated(text, u"normal"))
                 state = 2;
             if (state >= 0) m_pEventHandler->OnSetPosition(u"AppStatus", state);
             return 0;
         }
         break;
     case Prop::IgnoreInput:
-        if (Is(text, u"TRUE") || Is(text, u"1"))
+        if (SameCollated(text, u"TRUE") || SameCollated(text, u"1"))
             m_nFlags |= 1;
         else
             m_nFlags &= ~1;
@@ -254,8 +241,8 @@ LONG Xe_PlatformGlobal::SetProperty(const Xe_WString& name, const Xe_VariantList
 
 LONG Xe_PlatformGlobal::CallMethod(const Xe_WString& name, const Xe_VariantList* args,
                                    Xe_Variant& result) {
-    if (Is(name, u"MoveWindow")) return ScriptMoveWindow(args, result);
-    if (Is(name, u"ResetLanguage")) return ScriptResetLanguage(args, result);
+    if (SameCollated(name, u"MoveWindow")) return ScriptMoveWindow(args, result);
+    if (SameCollated(name, u"ResetLanguage")) return ScriptResetLanguage(args, result);
     return Xe_Form::CallMethod(name, args, result);
 }
 
@@ -282,11 +269,11 @@ LONG Xe_PlatformGlobal::ScriptResetLanguage(const Xe_VariantList* args, Xe_Varia
 }
 
 int Xe_PlatformGlobal::GetMethodType(const Xe_WString& name, Xe_ExprObjInfo& info) {
-    if (Is(name, u"MoveWindow")) {
+    if (SameCollated(name, u"MoveWindow")) {
         info.SetObjMethod(this, name, static_cast<Xe_MethodFunc>(&Xe_PlatformGlobal::ScriptMoveWindow));
         return XE_EXPR_KIND_METHOD;
     }
-    if (Is(name, u"ResetLanguage")) {
+    if (SameCollated(name, u"ResetLanguage")) {
         info.SetObjMethod(this, name,
                           static_cast<Xe_MethodFunc>(&Xe_PlatformGlobal::ScriptResetLanguage));
         return XE_EXPR_KIND_METHOD;

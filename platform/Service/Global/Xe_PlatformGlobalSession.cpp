@@ -4,12 +4,11 @@
 #include "Xe_PlatformGlobalMng.h"
 #include "Xe_StrFunc.h"
 #include "Xe_StrList.h"
+#include "Xe_TextHelpers.h"
 
 namespace {
 
-const WCHAR* W(const Xe_WString& s) {
-    return s.IsEmpty() ? u"" : (const WCHAR*)s;
-}
+using xe_text::W;
 
 bool StartsWith(const Xe_WString& text, const WCHAR* prefix, int length) {
     return text.GetLength() >= length && xe_strnicmpW(W(text), prefix, length) == 0;

@@ -12,6 +12,7 @@
 #include "Xe_PlatformGlobalMng.h"
 #include "Xe_PlatformUtil.h"
 #include "Xe_StrFunc.h"
+#include "Xe_TextHelpers.h"
 #include "Xe_VersionCheckPlatformGlobal.h"
 
 using xe_platform::IsNamed;
@@ -41,9 +42,7 @@ enum : int {
 const LONG kRtlLayout = 0x400000;   // WS_EX_LAYOUTRTL
 const LONG kNoInherit = 0x100000;   // WS_EX_NOINHERITLAYOUT
 
-bool Is(const Xe_WString& value, const WCHAR* word) {
-    return xe_stricmp2W(W(value), word) == 0;
-}
+using xe_text::Same;
 
 // A decimal integer with an optional sign; 0 for anything else.
 int ToInt(const Xe_WString& text) {
@@ -79,9 +78,9 @@ void ReadVariables(const Xe_DOMElement& section, Xe_VariableList& shared,
         if (!IsNamed(var, u"Var")) continue;
         const Xe_WString& type = Attr(*var, u"Type");
         Xe_VariableList* target = other ? other : &global;
-        if (Is(type, u"Share"))
+        if (Same(type, u"Share"))
             target = &shared;
-        else if (other && Is(type, u"Global"))
+        else if (other && Same(type, u"Global"))
             target = &global;
         target->AddStr(Attr(*var, u"Id"), Attr(*var, u"Value"));
     }
@@ -96,8 +95,8 @@ Xe_WString Xe_PlatformGlobal::GetTraceFilePath() {
 void Xe_PlatformGlobal::ApplyTraceMode(const Xe_WString& mode, int isMain) {
     Xe_PlatformGlobalMng* platforms = GetPlatformGlobalMng();
     const std::string path = xeport::Utf16ToUtf8(W(GetTraceFilePath()));
-    if (Is(mode, u"true") || Is(mode, u"new") || Is(mode, u"append")) {
-        if (Is(mode, u"new")) xeport::FileRemove(path.c_str());
+    if (Same(mode, u"true") || Same(mode, u"new") || Same(mode, u"append")) {
+        if (Same(mode, u"new")) xeport::FileRemove(path.c_str());
         if (isMain) platforms->m_nTraceMode = 1;
         return;
     }
@@ -135,14 +134,14 @@ void Xe_PlatformGlobal::ApplyConnectGroup(const Xe_DOMElement& group, const Xe_W
     if (!style.IsEmpty()) m_strStyleName = style;
     if (isMain) {
         platforms->m_bAboutScroll = group.GetAttrItem(u"AboutScroll") ? 1 : 0;
-        platforms->m_bResize = Is(Attr(group, u"Resize"), u"true") ? 1 : 0;
+        platforms->m_bResize = Same(Attr(group, u"Resize"), u"true") ? 1 : 0;
     }
     const Xe_WString& language = Attr(group, u"Language");
 
-    const int showStatus = Is(Attr(group, u"Statusbar"), u"false") ? 0 : 1;
+    const int showStatus = Same(Attr(group, u"Statusbar"), u"false") ? 0 : 1;
     if (isMain && !showStatus) platforms->m_bStatusBar = 0;
     OnShowStatusBar(showStatus);
-    int showTitle = Is(Attr(group, u"titlebar"), u"false") ? 0 : 1;
+    int showTitle = Same(Attr(group, u"titlebar"), u"false") ? 0 : 1;
     if (isMain) {
         if (!showTitle) platforms->m_bTitleBar = 0;
     } else {
@@ -166,9 +165,9 @@ void Xe_PlatformGlobal::ApplyConnectGroup(const Xe_DOMElement& group, const Xe_W
     XeSetLCID(m_nLanguage);
 
     const Xe_WString& keepAlive = Attr(group, u"KeepAlive");
-    if (Is(keepAlive, u"True"))
+    if (Same(keepAlive, u"True"))
         m_bKeepAlive = 1;
-    else if (Is(keepAlive, u"False"))
+    else if (Same(keepAlive, u"False"))
         m_bKeepAlive = 0;
     const Xe_WString& keepAliveTime = Attr(group, u"KeepAliveTime");
     m_nKeepAliveTime = keepAliveTime.IsEmpty() ? 60 : ToInt(keepAliveTime);

@@ -5,15 +5,15 @@
 
 #include "Xe_PlatformEventHandler.h"
 #include "Xe_PlatformGlobal.h"
+#include "Xe_PlatformGlobalWnd32.h"
 #include "Xe_PlatformGlobalMng.h"
 #include "Xe_StrFunc.h"
+#include "Xe_TextHelpers.h"
 #include "Xe_VersionCheckPlatformGlobal.h"
 
 namespace {
 
-const WCHAR* W(const Xe_WString& s) {
-    return s.IsEmpty() ? u"" : (const WCHAR*)s;
-}
+using xe_text::W;
 
 void ReportCode(Xe_PlatformGlobal& g, int code, const Xe_WString& arg) {
     if (!g.IsSystemLogMode()) return;

@@ -1,5 +1,5 @@
 // Pending downloads of a form: the loader hands a finished document to its executor and
-// tells the container and its waiting parents; the list owns the loaders.
+// tells the container and the forms it is embedded in; the list owns the loaders.
 #include "Xe_ScriptLoader.h"
 
 #include "Xe_CacheMng.h"
@@ -12,12 +12,12 @@ namespace {
 
 const WCHAR kSource[] = u"ScriptLoader";
 
-// A parent still waiting for its children's documents: the news goes further up.
-bool IsWaitingForChildren(Xe_Object* o) {
+// The walk of the news goes on past a parent only while that parent is a form embedded in
+// another: the first one that is not embedded (the form that owns the window, or the
+// platform global) is the last told.
+bool PassesNewsUp(Xe_Object* o) {
     auto* c = dynamic_cast<Xe_Container*>(o);
-    if (!c) return false;
-    const int state = c->GetLoadState();
-    return state == XE_CONTAINER_LOADING || state == XE_CONTAINER_LOADINGDATA;
+    return c && c->IsEmbedded();
 }
 
 } // namespace
@@ -62,7 +62,7 @@ LONG Xe_ScriptLoader::SetStream(Xe_CommParam* job) {
              parent = parent->GetParentContext()) {
             if (auto* component = dynamic_cast<Xe_Component*>(parent))
                 component->OnDownLoadCompleted();
-            if (!IsWaitingForChildren(parent)) break;
+            if (!PassesNewsUp(parent)) break;
         }
     }
     return 0;

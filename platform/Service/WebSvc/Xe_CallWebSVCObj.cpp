@@ -3,6 +3,7 @@
 #include "Xe_DataObject.h"
 #include "Xe_MessageList.h"
 #include "Xe_StrFunc.h"
+#include "Xe_TextHelpers.h"
 #include "Xe_WebSvcValues.h"
 
 namespace {
@@ -10,10 +11,7 @@ namespace {
 const char kSource[] = "Xe_CallWebSVCObj";
 constexpr LONG kNoProperty = (LONG)0x83b01004;
 
-const WCHAR* W(const Xe_WString& s) {
-    const WCHAR* p = s;
-    return p ? p : u"";
-}
+using xe_text::W;
 
 } // namespace
 

@@ -3,6 +3,7 @@
 #include "Xe_DataObject.h"
 #include "Xe_MessageList.h"
 #include "Xe_StrFunc.h"
+#include "Xe_TextHelpers.h"
 #include "Xe_WebSvcValues.h"
 
 #include <algorithm>
@@ -12,10 +13,7 @@ namespace {
 const char kSource[] = "Xe_ComplexObject";
 constexpr LONG kNoProperty = (LONG)0x83b01004;
 
-const WCHAR* W(const Xe_WString& s) {
-    const WCHAR* p = s;
-    return p ? p : u"";
-}
+using xe_text::W;
 
 // Text for markup: the five characters XML reserves are written as references.
 Xe_WString Escape(const Xe_WString& text) {

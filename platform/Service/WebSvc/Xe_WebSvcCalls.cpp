@@ -9,6 +9,7 @@
 #include "Xe_DateTime.h"
 #include "Xe_MessageList.h"
 #include "Xe_StrFunc.h"
+#include "Xe_TextHelpers.h"
 #include "Xe_Variable.h"
 #include "Xe_WebSvcClient.h"
 #include "Xe_WebSvcValues.h"
@@ -26,10 +27,7 @@ constexpr int kFault = (int)0x83b01524;
 
 namespace soap = xeport::soap;
 
-const WCHAR* W(const Xe_WString& s) {
-    const WCHAR* p = s;
-    return p ? p : u"";
-}
+using xe_text::W;
 Xe_WString X(const std::u16string& s) { return Xe_WString(s.c_str(), (int)s.size()); }
 std::u16string U(const Xe_WString& s) { return std::u16string(W(s)); }
 

@@ -10,6 +10,7 @@
 #include "Xe_StrFunc.h"
 #include "Xe_SysError.h"
 #include "Xe_CodePage.h"
+#include "Xe_TextHelpers.h"
 
 namespace {
 
@@ -20,10 +21,7 @@ constexpr int kLoadFailed = (int)0x83b01509;
 using xeport::ComPtr;
 namespace soap = xeport::soap;
 
-const WCHAR* W(const Xe_WString& s) {
-    const WCHAR* p = s;
-    return p ? p : u"";
-}
+using xe_text::W;
 Xe_WString X(const std::u16string& s) { return Xe_WString(s.c_str(), (int)s.size()); }
 std::u16string U(const Xe_WString& s) { return std::u16string(W(s)); }
 

@@ -3,6 +3,7 @@
 #include "Xe_WebSvcClient.h"
 
 #include "Xe_StrFunc.h"
+#include "Xe_TextHelpers.h"
 
 namespace {
 
@@ -11,10 +12,7 @@ template <class T> void Destroy(T* p) {
     if (p) p->~T();
 }
 
-const WCHAR* W(const Xe_WString& s) {
-    const WCHAR* p = s;
-    return p ? p : u"";
-}
+using xe_text::W;
 
 // The text after the first ":" of a qualified name, or all of it.
 const WCHAR* LocalPart(const WCHAR* name) {

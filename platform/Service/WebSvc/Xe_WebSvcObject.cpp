@@ -11,13 +11,12 @@
 #include "Xe_MessageList.h"
 #include "Xe_ScriptTables.h"
 #include "Xe_StrFunc.h"
+#include "Xe_TextHelpers.h"
 #include "Xe_Thread.h"
 #include "Xe_WebSvcValues.h"
 
 namespace {
 
-constexpr LONG kEmptyName = (LONG)0x83b01002;
-constexpr LONG kNoMember = (LONG)0x83b01004;
 constexpr LONG kBadArgument = (LONG)0x83b01008;
 constexpr LONG kNotObject = (LONG)0x83b01503;
 constexpr LONG kCreateFailed = (LONG)0x83b01504;
@@ -65,9 +64,9 @@ _EXPR_OBJEVENT_INFO g_events[] = {
 };
 constexpr int kEventCount = 1;
 
-Xe_ScriptTables g_tables(g_props, kPropCount, g_methods, kMethodCount, g_events, kEventCount);
+Xe_ExprTables g_tables(g_props, kPropCount, g_methods, kMethodCount, g_events, kEventCount);
 
-const WCHAR* W(const Xe_WString& s) { return s.IsEmpty() ? u"" : (const WCHAR*)s; }
+using xe_text::W;
 
 int ArgCount(const Xe_VariantList* args) { return args ? args->Count() : 0; }
 
@@ -103,6 +102,12 @@ HWND XeFindWebSvcResultWindow(Xe_Container* container) {
 
 Xe_WebServiceParam::Xe_WebServiceParam() {}
 Xe_WebServiceParam::~Xe_WebServiceParam() {}
+
+void Xe_WebServiceParam::GiveBackWaitCursor() {
+    Xe_Container* form = pCursorForm;
+    pCursorForm = nullptr;
+    if (form && Xe_Object::IsValid(form, nCursorSerial)) form->SetWaitCursor(0);
+}
 
 // ---------------------------------------------------------------- construction
 
@@ -175,71 +180,9 @@ LONG Xe_WebSvcObject::Report(LONG code, std::initializer_list<const WCHAR*> text
     return XeReportToContainer(GetContainer(), kSource, __LINE__, code, texts);
 }
 
-// ---------------------------------------------------------------- tables
+// ---------------------------------------------------------------- tables and script access
 
-int Xe_WebSvcObject::GetObjPropMapCount() { return kPropCount; }
-_EXPR_OBJPROP_INFO* Xe_WebSvcObject::GetObjPropertyMap() { return g_tables.Props(); }
-const _EXPR_OBJPROP_INFO* Xe_WebSvcObject::FindObjPropInfo(const Xe_WString& name) {
-    return g_tables.FindProp(W(name));
-}
-int Xe_WebSvcObject::GetObjMethodMapCount() { return kMethodCount; }
-_EXPR_OBJMETHOD_INFO* Xe_WebSvcObject::GetObjMethodMap() { return g_tables.Methods(); }
-const _EXPR_OBJMETHOD_INFO* Xe_WebSvcObject::FindObjMethodInfo(const Xe_WString& name) {
-    return g_tables.FindMethod(W(name));
-}
-int Xe_WebSvcObject::GetObjEventMapCount() { return kEventCount; }
-_EXPR_OBJEVENT_INFO* Xe_WebSvcObject::GetObjEventMap() { return g_tables.Events(); }
-const _EXPR_OBJEVENT_INFO* Xe_WebSvcObject::FindObjEventInfo(const Xe_WString& name) {
-    return g_tables.FindEvent(W(name));
-}
-LONG Xe_WebSvcObject::ReservedMethod(Xe_WString, void*, void*) { return -2; }
-
-int Xe_WebSvcObject::FindEvent(const WCHAR* name) { return g_tables.FindEventIndex(name); }
-int Xe_WebSvcObject::FindEvent(int number) { return g_tables.FindEventIndex(number); }
-Xe_WString Xe_WebSvcObject::GetEventFunction(Xe_WString eventName) {
-    return g_tables.EventFunction(m_eventFunctions, W(eventName));
-}
-int Xe_WebSvcObject::SetEventFunction(Xe_WString eventName, Xe_WString function) {
-    return g_tables.BindEvent(m_eventFunctions, W(eventName), function);
-}
-
-// ---------------------------------------------------------------- script access
-
-LONG Xe_WebSvcObject::GetProperty(const Xe_WString& name, const Xe_VariantList* args,
-                                  Xe_Variant& value) {
-    if (name.IsEmpty()) return kEmptyName;
-    LONG rc;
-    if (g_tables.Get(this, W(name), args, value, rc)) return rc;
-    const Xe_WString id = GetID();
-    return Report(kNoMember, {W(id), W(name)});
-}
-
-LONG Xe_WebSvcObject::SetProperty(const Xe_WString& name, const Xe_VariantList* args,
-                                  const Xe_Variant& value) {
-    LONG rc;
-    if (g_tables.Set(this, W(name), args, value, rc)) return rc;
-    const Xe_WString id = GetID();
-    return Report(kNoMember, {W(id), W(name)});
-}
-
-LONG Xe_WebSvcObject::CallMethod(const Xe_WString& name, const Xe_VariantList* args,
-                                 Xe_Variant& result) {
-    LONG rc;
-    if (g_tables.Call(this, W(name), args, result, rc)) return rc;
-    const Xe_WString id = GetID();
-    return Report(kNoMember, {W(id), W(name)});
-}
-
-int Xe_WebSvcObject::GetPropertyInfo(const Xe_WString& name, int& index, Xe_PropGetter& getter,
-                                     Xe_PropSetter& setter) {
-    return g_tables.PropertyInfo(W(name), index, getter, setter);
-}
-
-int Xe_WebSvcObject::GetMethodInfo(const Xe_WString& name, Xe_MethodFunc& method) {
-    return g_tables.MethodInfo(W(name), method);
-}
-
-const WCHAR* Xe_WebSvcObject::GetDefaultProp() const { return nullptr; }
+XE_FORM_OBJECT_SCRIPT_MEMBERS(Xe_WebSvcObject, g_tables)
 
 LONG Xe_WebSvcObject::get_ID(const Xe_VariantList*, Xe_Variant& v) {
     v = GetID();
@@ -512,8 +455,12 @@ LONG Xe_WebSvcObject::CallServiceASync(Xe_DataObject* data, const Xe_WString& ca
         Report(kHandOver, {W(detail), W(dataId)});
         return kHandOver;
     }
-    if (m_nUseWaitCursor == 1 && container) container->SetWaitCursor(1);
     auto* record = new Xe_WebServiceParam;
+    if (m_nUseWaitCursor == 1 && container) {
+        container->SetWaitCursor(1);
+        record->pCursorForm = container;
+        record->nCursorSerial = container->GetSerial();
+    }
     record->service = m_alive;
     record->data = data ? data->GetHandle() : Xe_DataObjectHandle();
     record->strCallback = callback;
@@ -529,8 +476,8 @@ LONG Xe_WebSvcObject::CallServiceASync(Xe_DataObject* data, const Xe_WString& ca
     record->hWnd = window;
     Xe_Thread thread;
     if (thread.CreateThread(CallProc, record, 0, 1) != 0) {
+        record->GiveBackWaitCursor();
         delete record;
-        if (m_nUseWaitCursor == 1 && container) container->SetWaitCursor(0);
         Report(kHandOver, {W(id), W(dataId)});
         return kHandOver;
     }
@@ -538,9 +485,12 @@ LONG Xe_WebSvcObject::CallServiceASync(Xe_DataObject* data, const Xe_WString& ca
 }
 
 void Xe_WebSvcObject::RecvResult(Xe_WebServiceParam* record) {
-    // Posted once; a window that does not take it leaves the record to this thread.
-    if (!record->hWnd || XePostHandOver(record->hWnd, XE_WM_WEBSVC_RESULT, 0, (LPARAM)record) <= 0)
-        delete record;
+    // Posted once. A window that refuses it while its thread clears keeps it to give the
+    // wait cursor back there; a window gone leaves the record to this thread.
+    const int posted =
+        record->hWnd ? XePostHandOver(record->hWnd, XE_WM_WEBSVC_RESULT, 0, (LPARAM)record) : -1;
+    if (posted > 0) return;
+    if (!record->hWnd || !XeHoldRefusedWebSvcResult(record->hWnd, record)) delete record;
 }
 
 LRESULT Xe_WebSvcObject::OnAsyncResult(WPARAM, LPARAM lParam) {
@@ -548,7 +498,9 @@ LRESULT Xe_WebSvcObject::OnAsyncResult(WPARAM, LPARAM lParam) {
     if (!record) return 0;
     Xe_WebSvcObject* service = record->service ? *record->service : nullptr;
     if (!service) {
-        delete record; // the object ended with its form: the answer is dropped
+        // The object ended before its answer: the answer is dropped, the cursor not.
+        record->GiveBackWaitCursor();
+        delete record;
         return 0;
     }
     return (LRESULT)service->CallBackFromMainWnd(record);
@@ -558,6 +510,7 @@ LONG Xe_WebSvcObject::CallBackFromMainWnd(Xe_WebServiceParam* record) {
     if (!record) return -1;
     Xe_DataObject* data = record->data ? *record->data : nullptr;
     if (!data || !record->service || *record->service != this) {
+        record->GiveBackWaitCursor();
         delete record;
         return -1;
     }
@@ -568,7 +521,7 @@ LONG Xe_WebSvcObject::CallBackFromMainWnd(Xe_WebServiceParam* record) {
     m_client.AttachAnswer(record->answer, data, GetID());
     Xe_Container* container = GetContainer();
     const LONG reload = data->LoadDataset();
-    if (m_nUseWaitCursor == 1 && container) container->SetWaitCursor(0);
+    record->GiveBackWaitCursor();
     const Xe_WString id = GetID();
     if (reload != 0 && m_client.GetLastErrorCode() != (int)kFault) {
         Xe_WString detail = id;

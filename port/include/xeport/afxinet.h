@@ -45,8 +45,13 @@ public:
                      const char16_t* proxy = nullptr, const char16_t* bypass = nullptr,
                      unsigned flags = 0);
     ~CInternetSession();
-    // INTERNET_OPTION_RECEIVE_TIMEOUT in milliseconds (0: none).
+    // INTERNET_OPTION_RECEIVE_TIMEOUT in milliseconds (0: none): the longest wait
+    // for the server, not a bound on the whole transfer.
     bool SetOption(unsigned option, unsigned value);
+    // The most answer body bytes a request of the session may bring, declared or
+    // sent (0: none); past it the request fails.
+    void SetBodyLimit(long long bytes) { m_bodyLimit = bytes > 0 ? bytes : 0; }
+    long long BodyLimit() const { return m_bodyLimit; }
     // A cookie for the URL's server; "name=value;expires=0" (or with an empty
     // value) as the data removes the cookie.
     bool SetCookie(const char16_t* url, const char16_t* name, const char16_t* data);
@@ -68,6 +73,7 @@ private:
     void Store(const std::string& server, const std::string& pair);
     std::string m_agent;
     int m_timeoutSeconds = 0;
+    long long m_bodyLimit = 0;
     std::map<std::string, std::map<std::string, std::string>> m_cookies;
 };
 

@@ -47,6 +47,10 @@ XE_PORT_KERNEL_API void ClockAdvance(int64_t ms);
 // Back to the system's clocks.
 XE_PORT_KERNEL_API void ClockUnpin();
 XE_PORT_KERNEL_API bool ClockIsPinned();
+// Threads waiting in Sleep on the pinned clock. A sleeper whose time has come is
+// taken off before ClockAdvance returns, so a test that advances the clock only
+// while this is above 0 moves it exactly as far as the sleeps ask.
+XE_PORT_KERNEL_API int ClockSleeperCount();
 
 // Told after the clock was pinned, advanced or unpinned, on the thread that did it,
 // so that waits measured on the pinned clock can look at it again. A listener must

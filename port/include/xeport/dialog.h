@@ -5,7 +5,10 @@
 // title (each 0x0000 for none, 0xFFFF and an ordinal, or a NUL-terminated UTF-16
 // text), the point size and face name when DS_SETFONT is set, then each control
 // aligned on 4 bytes: DLGITEMTEMPLATE, class, title, and a WORD count of creation
-// bytes followed by them. DialogTemplateBuilder writes one.
+// bytes followed by them. DialogTemplateBuilder writes one. DLGTEMPLATEEX is read
+// too (version 1, signature 0xFFFF, help ids, 32-bit control ids, the font's
+// weight, italic flag and character set), as the resource compiler writes it for
+// DIALOGEX.
 //
 // Dialog units: a horizontal unit is a quarter of the dialog font's average
 // character width (the width of "A".."Z" "a".."z" / 26, halved and rounded), a
@@ -20,7 +23,8 @@
 // set, else the first child answering DLGC_DEFPUSHBUTTON, else 0 (Enter then sends
 // IDOK, Escape IDCANCEL, through IsDialogMessageW); WM_SETFONT/WM_GETFONT keep the
 // dialog's font; WM_ERASEBKGND fills with the WM_CTLCOLORDLG brush (COLOR_3DFACE
-// when none); WM_CTLCOLOR* answer the COLOR_3DFACE brush with its colours set;
+// when none); WM_CTLCOLOR* answer as DefWindowProcW does (the window colour for edits
+// and lists, COLOR_3DFACE for the rest) with their colours set;
 // WM_SETFOCUS and WM_ACTIVATE keep the focus on the control that had it last;
 // WM_NEXTDLGCTL moves it.
 #pragma once
@@ -80,10 +84,21 @@ typedef const DLGTEMPLATE* LPCDLGTEMPLATEW;
 
 XE_PORT_UI_API HWND CreateDialogIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATEW tpl, HWND parent,
                                                DLGPROC proc, LPARAM init);
-// A template registered with xeport::RegisterDialogTemplate, by id
-// (MAKEINTRESOURCEW) or name.
+// The module's RT_DIALOG resource (xeport/resource.h), else a template registered
+// with xeport::RegisterDialogTemplate, by id (MAKEINTRESOURCEW) or name.
 XE_PORT_UI_API HWND CreateDialogParamW(HINSTANCE instance, LPCWSTR name, HWND parent, DLGPROC proc,
                                        LPARAM init);
+// Modal dialogs: the dialog is made (owned by the parent's top-level window, which
+// is disabled meanwhile), shown unless WM_INITDIALOG ended it, and runs its own
+// loop until EndDialog; then it is destroyed and the EndDialog result answered (-1
+// when the dialog cannot be made). The owner gets WM_ENTERIDLE (MSGF_DIALOGBOX, the
+// dialog) each time the queue runs empty. With a dialog-box service installed the
+// service sees the dialog first, and the loop then runs only while messages wait:
+// a dialog still open after that is cancelled (IDCANCEL), so no test ever waits.
+XE_PORT_UI_API INT_PTR DialogBoxParamW(HINSTANCE instance, LPCWSTR name, HWND parent, DLGPROC proc,
+                                       LPARAM init);
+XE_PORT_UI_API INT_PTR DialogBoxIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATEW tpl, HWND parent,
+                                               DLGPROC proc, LPARAM init);
 XE_PORT_UI_API LRESULT DefDlgProcW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 // A modeless dialog is hidden, not destroyed; the result is kept.
 XE_PORT_UI_API BOOL EndDialog(HWND hwnd, INT_PTR result);
@@ -120,6 +135,14 @@ private:
     void Text(const std::u16string& s);
     std::vector<uint8_t> m_bytes;
 };
+
+// Called with each modal dialog once it is made and initialised, before its loop;
+// it may end the dialog (EndDialog) or leave messages for the loop to handle.
+typedef void (*DialogBoxService)(void* context, HWND dialog);
+// Installs the service (null: none); returns the previous one, with its context in
+// *previousContext when that is not null.
+XE_PORT_UI_API DialogBoxService SetDialogBoxService(DialogBoxService service, void* context,
+                                                    void** previousContext = nullptr);
 
 // Templates by id or name for CreateDialogParamW, for every module. Template 3000
 // is built in: no controls, 320 x 201 units, "MS Sans Serif" 8, WS_CHILD |

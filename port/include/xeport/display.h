@@ -2,7 +2,9 @@
 // from. KESTROVA_DISPLAY chooses the backend: "headless" (windows render into
 // memory only; the tests' default) or "sdl" (each visible top-level window is a
 // borderless SDL window painted from its surface; works under X11, Wayland and
-// Xvfb). Unset, "sdl" is taken when DISPLAY or WAYLAND_DISPLAY is set.
+// Xvfb). Unset, "sdl" is taken when DISPLAY or WAYLAND_DISPLAY is set. The SDL
+// backend is a module of its own (XePortSdl.so beside the UI library), loaded only
+// when it is chosen: a headless process maps no SDL or X11 library.
 //
 // A backend other than headless runs on a display thread of its own. The window
 // layer tells the thread of each change as it happens and the thread sleeps in
@@ -97,5 +99,9 @@ XE_PORT_UI_API std::u16string DisplayCompositionText(int* cursor);
 // window gets the WM_IME_* messages (xeport/imm.h); DisplayCompositionResult there
 // commits one.
 XE_PORT_UI_API void DisplayComposition(const std::u16string& text, int cursor);
+
+// For backends: the character TranslateMessage makes from a virtual key with the keys
+// as they are now (0 for none).
+XE_PORT_UI_API WCHAR DisplayKeyChar(UINT vk);
 
 } // namespace xeport

@@ -15,9 +15,9 @@ struct SHDRAGIMAGE {
 };
 typedef SHDRAGIMAGE* LPSHDRAGIMAGE;
 
-extern "C" XE_PORT_COM_API const CLSID CLSID_DragDropHelper;
-extern "C" XE_PORT_COM_API const IID IID_IDragSourceHelper;
-extern "C" XE_PORT_COM_API const IID IID_IDropTargetHelper;
+extern "C" XE_PORT_OLE_API const CLSID CLSID_DragDropHelper;
+extern "C" XE_PORT_OLE_API const IID IID_IDragSourceHelper;
+extern "C" XE_PORT_OLE_API const IID IID_IDropTargetHelper;
 
 class IDragSourceHelper : public IUnknown {
 public:

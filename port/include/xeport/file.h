@@ -91,6 +91,10 @@ XE_PORT_KERNEL_API bool FileSetMode(int fd, uint32_t mode);
 XE_PORT_KERNEL_API bool FileRemove(const char* path);
 // Renames, replacing a file at the target.
 XE_PORT_KERNEL_API bool PathRename(const char* from, const char* to);
+// Renames without replacing anything: ERROR_ALREADY_EXISTS (183) when the target
+// exists. A file on another file system is copied next to the target, put in its
+// place the same way, and its source removed.
+XE_PORT_KERNEL_API bool PathMove(const char* from, const char* to);
 // The absolute path with every link resolved.
 XE_PORT_KERNEL_API bool PathResolve(const char* path, std::string& out);
 // One folder (its parent must exist), as the file-creation mask allows.
@@ -107,3 +111,21 @@ XE_PORT_KERNEL_API bool FolderSync(const char* path);
 XE_PORT_KERNEL_API bool WorkingFolder(std::string& out);
 
 } // namespace xeport
+
+// The Windows calls over the above, on native paths in UTF-16.
+#define FILE_ATTRIBUTE_READONLY 0x00000001
+#define FILE_ATTRIBUTE_DIRECTORY 0x00000010
+#define FILE_ATTRIBUTE_ARCHIVE 0x00000020
+#define FILE_ATTRIBUTE_NORMAL 0x00000080
+#define INVALID_FILE_ATTRIBUTES 0xFFFFFFFF
+
+extern "C" {
+// PathMove: the target must not exist.
+XE_PORT_KERNEL_API BOOL MoveFileW(LPCWSTR from, LPCWSTR to);
+// FILE_ATTRIBUTE_DIRECTORY for a folder, FILE_ATTRIBUTE_READONLY when the owner may
+// not write, else FILE_ATTRIBUTE_ARCHIVE; INVALID_FILE_ATTRIBUTES with the error.
+XE_PORT_KERNEL_API DWORD GetFileAttributesW(LPCWSTR path);
+// Only the read-only attribute means anything here: set, nobody may write; clear,
+// the owner may.
+XE_PORT_KERNEL_API BOOL SetFileAttributesW(LPCWSTR path, DWORD attributes);
+}

@@ -1,8 +1,10 @@
 // Decoders of picture files into bitmaps, for the picture object of the COM layer:
-// GIF (its first image), JPEG and BMP files, and packed DIBs.
+// GIF (its first image), JPEG and BMP files, and packed DIBs; and the encoders that
+// write GIF and JPEG files from pixels held in memory.
 #pragma once
 
 #include <cstddef>
+#include <vector>
 
 #include "wingdi.h"
 
@@ -20,5 +22,19 @@ XE_PORT_UI_API HBITMAP DecodeImageFile(const void* data, size_t size);
 // null when the header is not one GDI reads or the bytes do not hold it all. Extra
 // bytes come before the pixels: the pixels are the last bytes.
 XE_PORT_UI_API HBITMAP CreateBitmapFromPackedDib(const void* data, size_t size);
+
+// The bytes of a baseline JPEG file of width x height 8-bit samples, rows top-down and
+// stride bytes apart: one component (gray) or three (red, green, blue in that order),
+// at a quality of 1 to 100. False, with out empty, for other arguments, a picture
+// larger than JPEG allows (65500 a side) or when the coder fails.
+XE_PORT_UI_API bool EncodeJpeg(const BYTE* samples, int width, int height, size_t stride,
+                               int components, int quality, std::vector<BYTE>& out);
+
+// The bytes of a GIF file of one image of width x height palette indices, rows
+// top-down and stride bytes apart, over a palette of 1 to 256 colours (the file's
+// colour table is padded to a power of two). False, with out empty, for other
+// arguments, an index the palette lacks, a side above 65535 or when the coder fails.
+XE_PORT_UI_API bool EncodeGif(const BYTE* indices, int width, int height, size_t stride,
+                              const RGBQUAD* palette, int colours, std::vector<BYTE>& out);
 
 } // namespace xeport

@@ -6,11 +6,16 @@
 // its order (libcurl's own Accept, Expect and default Content-Type are taken out),
 // and the body goes out as given. Answers are not decoded here: the caller sees
 // the bytes the server sent, after the chunked framing is taken off. TLS always
-// verifies the peer and the host name.
+// verifies the peer and the host name, of an HTTPS proxy too.
+//
+// Time limits are measured on the layer's clock (xeport::ClockTickMs), so that a
+// test that pins the clock decides when they pass; waits look at the clock again
+// at least every 50 ms while it is pinned.
 #pragma once
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,11 +30,28 @@ struct Request {
     std::vector<std::string> headers;      // "Name: value" lines, sent in order
     std::vector<std::string> proxyHeaders; // lines for the proxy only (never the origin)
     std::string body;                      // sent when not empty
-    std::string proxy;                     // "host:port" of an HTTP proxy, empty: none
+    // The proxy: "host:port" of an HTTP proxy, or a URL "scheme://host:port" with
+    // the scheme http, https, socks4, socks4a, socks5 or socks5h; empty: none.
+    std::string proxy;
     std::string caFile;                    // PEM bundle of trusted CAs, empty: the system's
-    int timeoutSeconds = 0;                // connect limit and longest stall, 0: none
+    int timeoutSeconds = 0;                // connect limit and longest stall (no byte moved
+                                           // either way), 0: none
+    uint64_t deadlineMs = 0;               // the tick of the layer's clock by which the whole
+                                           // transfer (connect, send, head, body) must be
+                                           // over, 0: none
+    int64_t bodyLimit = 0;                 // the most answer body bytes, declared or sent,
+                                           // 0: none
     bool keepAlive = false;                // the connection may be kept for later requests
     int keepAliveSeconds = 0;              // how long an idle kept connection may be reused
+};
+
+// Why a transfer failed.
+enum class Fault {
+    None,
+    Failed,   // no connection, a broken answer, a refused proxy, TLS
+    TimedOut, // the deadline, the stall limit or a wait of Read passed
+    TooLarge, // the body (declared or sent) is larger than the limit
+    Aborted,  // Abort
 };
 
 // Kept-alive connections shared by the transfers of one owner (an adapter): at
@@ -64,11 +86,13 @@ public:
 
     // Ends any earlier transfer, sends the request and waits until the final head
     // (after any 1xx heads) has arrived, or the transfer ended first. 0, or -1 with
-    // the reason in Error().
+    // the reason in Error() and GetFault(). A head that declares a body larger than
+    // the request's limit fails here.
     int Open(const Request& request, ConnectionCache* cache = nullptr);
     // Waits for the next body bytes and gives them to the sink: the byte count (> 0),
     // 0 once the body is complete, -1 on failure (Error()). timeoutSeconds bounds
-    // the wait (0: the request's own limit only).
+    // the wait (0: the request's own limits only). Once a call failed, every later
+    // one fails until the next Open: nothing that comes late is handed over.
     long Read(Sink sink, void* context, int timeoutSeconds);
     // Reads the rest of the body into out: 0 complete, -1 failure.
     int ReadAll(std::string& out, int timeoutSeconds);
@@ -83,6 +107,7 @@ public:
     // empty line.
     const std::string& Head() const { return m_head; }
     const std::string& Error() const { return m_error; }
+    Fault GetFault() const { return m_fault; }
     // 1 when the request went through a proxy.
     bool UsedProxy() const { return m_usedProxy; }
     // The count of new connections this transfer's handle has made so far.
@@ -93,7 +118,11 @@ private:
     static size_t OnBody(char* data, size_t size, size_t count, void* self);
     // Runs the transfer until done() or the end; -1 on failure or abort.
     template <class Done> int Pump(Done done, int timeoutSeconds);
-    int Fail(const std::string& text);
+    int Fail(const std::string& text, Fault fault = Fault::Failed);
+    // The failure of a transfer libcurl ended with an error.
+    int Ended();
+    // The bytes moved so far either way, head and body; a change is progress.
+    int64_t Moved() const;
 
     void* m_multi;
     void* m_easy;
@@ -104,6 +133,15 @@ private:
     bool m_done = false;
     bool m_headDone = false;
     bool m_usedProxy = false;
+    bool m_failed = false;
+    bool m_tooLarge = false;
+    Fault m_fault = Fault::None;
+    uint64_t m_deadline = 0;
+    uint64_t m_stallMs = 0;
+    uint64_t m_lastProgress = 0;
+    int64_t m_lastMoved = 0;
+    int64_t m_bodyLimit = 0;
+    int64_t m_bodyBytes = 0;
     int m_result = 0;
     int m_status = 0;
     std::string m_head;

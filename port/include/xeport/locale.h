@@ -125,6 +125,11 @@ XE_PORT_KERNEL_API int GetNumberFormatW(LCID lcid, DWORD flags, LPCWSTR value,
 XE_PORT_KERNEL_API int LCMapStringW(LCID lcid, DWORD flags, LPCWSTR src, int srcChars,
                                     LPWSTR dest, int destChars);
 
+// Upper- or lower-cases a text in place by Unicode's simple case mapping (one
+// character to one, the same in every locale); answers the characters done.
+XE_PORT_KERNEL_API DWORD CharUpperBuffW(LPWSTR text, DWORD chars);
+XE_PORT_KERNEL_API DWORD CharLowerBuffW(LPWSTR text, DWORD chars);
+
 // Flags of GetDateFormatW (GetTimeFormatW takes none but LOCALE_NOUSEROVERRIDE).
 #define DATE_SHORTDATE 0x00000001
 #define DATE_LONGDATE 0x00000002

@@ -55,6 +55,8 @@
 #define MF_HILITE 0x00000080L
 #define MF_DEFAULT 0x00001000L
 #define MF_RIGHTJUSTIFY 0x00004000L
+#define MF_HELP 0x00004000L
+#define MF_END 0x00000080L
 
 #define MFT_STRING MF_STRING
 #define MFT_BITMAP MF_BITMAP
@@ -146,10 +148,15 @@ XE_PORT_UI_API UINT GetMenuState(HMENU menu, UINT item, UINT flags);
 XE_PORT_UI_API BOOL GetMenuItemInfoW(HMENU menu, UINT item, BOOL byPosition, LPMENUITEMINFOW info);
 XE_PORT_UI_API BOOL SetMenuItemInfoW(HMENU menu, UINT item, BOOL byPosition, LPCMENUITEMINFOW info);
 XE_PORT_UI_API int GetMenuStringW(HMENU menu, UINT item, LPWSTR text, int maxCount, UINT flags);
-// Menu resources: menu 1 of the built-in "user32.dll" is the standard edit menu,
-// one popup holding Undo (0x304), a separator, Cut (0x300), Copy (0x301), Paste
-// (0x302), Delete (0x303), a separator and Select All (0xb1).
+// Menu resources: the module's RT_MENU resource (xeport/resource.h); menu 1 of the
+// built-in "user32.dll" is the standard edit menu, one popup holding Undo (0x304),
+// a separator, Cut (0x300), Copy (0x301), Paste (0x302), Delete (0x303), a
+// separator and Select All (0xb1).
 XE_PORT_UI_API HMENU LoadMenuW(HINSTANCE instance, LPCWSTR name);
+// A menu bar from a template in Windows' menu layout (MENUITEMTEMPLATEHEADER, then
+// each level's items, the last of a level marked MF_END, a popup's items right
+// after it); an item without id and text is a separator.
+XE_PORT_UI_API HMENU LoadMenuIndirectW(const void* tpl);
 XE_PORT_UI_API BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND owner,
                                    const RECT* rect);
 XE_PORT_UI_API BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND owner,

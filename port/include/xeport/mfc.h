@@ -35,28 +35,6 @@
 #include "userinput.h"
 #include "userpaint.h"
 
-// Message numbers a child control gets back from its parent's notifications.
-#define XE_REFLECT_BASE 0x2000
-#define OCM__BASE XE_REFLECT_BASE
-#define OCM_COMMAND (OCM__BASE + WM_COMMAND)
-#define OCM_CTLCOLORBTN (OCM__BASE + WM_CTLCOLORBTN)
-#define OCM_CTLCOLOREDIT (OCM__BASE + WM_CTLCOLOREDIT)
-#define OCM_CTLCOLORDLG (OCM__BASE + WM_CTLCOLORDLG)
-#define OCM_CTLCOLORLISTBOX (OCM__BASE + WM_CTLCOLORLISTBOX)
-#define OCM_CTLCOLORMSGBOX (OCM__BASE + WM_CTLCOLORMSGBOX)
-#define OCM_CTLCOLORSCROLLBAR (OCM__BASE + WM_CTLCOLORSCROLLBAR)
-#define OCM_CTLCOLORSTATIC (OCM__BASE + WM_CTLCOLORSTATIC)
-#define OCM_DRAWITEM (OCM__BASE + WM_DRAWITEM)
-#define OCM_MEASUREITEM (OCM__BASE + WM_MEASUREITEM)
-#define OCM_DELETEITEM (OCM__BASE + WM_DELETEITEM)
-#define OCM_VKEYTOITEM (OCM__BASE + WM_VKEYTOITEM)
-#define OCM_CHARTOITEM (OCM__BASE + WM_CHARTOITEM)
-#define OCM_COMPAREITEM (OCM__BASE + WM_COMPAREITEM)
-#define OCM_HSCROLL (OCM__BASE + WM_HSCROLL)
-#define OCM_VSCROLL (OCM__BASE + WM_VSCROLL)
-#define OCM_PARENTNOTIFY (OCM__BASE + WM_PARENTNOTIFY)
-#define OCM_NOTIFY (OCM__BASE + WM_NOTIFY)
-
 // The control notification codes the command entries name most.
 #define BN_CLICKED 0
 #define EN_SETFOCUS 0x0100
@@ -192,6 +170,10 @@ private:
                return me_->OnMouseWheel(LOWORD(wParam_), (short)HIWORD(wParam_),                   \
                                         POINT{(short)LOWORD(lParam_), (short)HIWORD(lParam_)});)
 #define ON_WM_MOUSELEAVE() XE_MSG_ROW(WM_MOUSELEAVE, 0, 0, 0, me_->OnMouseLeave(); return 0;)
+// LRESULT OnNcHitTest(POINT screen)
+#define ON_WM_NCHITTEST()                                                                          \
+    XE_MSG_ROW(WM_NCHITTEST, 0, 0, 0,                                                              \
+               return me_->OnNcHitTest(POINT{(short)LOWORD(lParam_), (short)HIWORD(lParam_)});)
 #define XE_SCROLL_ROW(msg, fn)                                                                     \
     XE_MSG_ROW(msg, 0, 0, 0, me_->fn(LOWORD(wParam_), (short)HIWORD(wParam_), (HWND)lParam_);      \
                return 0;)
@@ -216,6 +198,9 @@ private:
         WM_CONTEXTMENU, 0, 0, 0,                                                                   \
         me_->OnContextMenu((HWND)wParam_, POINT{(short)LOWORD(lParam_), (short)HIWORD(lParam_)});  \
         return 0;)
+#define ON_WM_MOUSEACTIVATE()                                                                      \
+    XE_MSG_ROW(WM_MOUSEACTIVATE, 0, 0, 0,                                                          \
+               return me_->OnMouseActivate((HWND)wParam_, LOWORD(lParam_), HIWORD(lParam_));)
 #define ON_WM_CAPTURECHANGED()                                                                     \
     XE_MSG_ROW(WM_CAPTURECHANGED, 0, 0, 0, me_->OnCaptureChanged((HWND)lParam_); return 0;)
 #define ON_WM_STYLECHANGED()                                                                       \
@@ -226,7 +211,7 @@ private:
 // ---- Runtime classes: the class name, size, base and maker of framework
 // objects, for dynamic creation by class.
 class CObject;
-struct XE_PORT_COM_API CRuntimeClass {
+struct XE_PORT_MFC_API CRuntimeClass {
     const char* m_lpszClassName;
     int m_nObjectSize;
     CObject* (*m_pfnCreateObject)(); // null: not dynamically creatable
@@ -261,7 +246,7 @@ public:                                                                         
         return &theClass::class##theClass;                                                         \
     }
 
-class XE_PORT_COM_API CObject {
+class XE_PORT_MFC_API CObject {
 public:
     static const CRuntimeClass classCObject;
     CObject() = default;
@@ -295,14 +280,22 @@ struct AFX_EVENT {
 class COleControlSite;
 class COleControlContainer;
 class CFile;
+class CTypeLibCache;
+struct XE_DISPMAP;
+struct XE_DISPMAP_ENTRY;
 
 // Turns on the hosting of controls in the process's windows; until then
 // CreateControl fails.
-XE_PORT_COM_API void AfxEnableControlContainer();
-XE_PORT_COM_API BOOL AfxControlContainerEnabled();
+XE_PORT_MFC_API void AfxEnableControlContainer();
+XE_PORT_MFC_API BOOL AfxControlContainerEnabled();
+// Starts the sockets of the process (version 2.2); FALSE when they cannot start.
+XE_PORT_MFC_API BOOL AfxSocketInit();
 
-// The base of every object that takes commands.
-class XE_PORT_COM_API CCmdTarget : public CObject {
+// The base of every object that takes commands, and of automation objects: a
+// command target with automation enabled is a COM object with a reference count
+// (1 at construction; the last Release calls OnFinalRelease, which deletes it)
+// whose IDispatch serves the dispatch map (xeport/mfcdisp.h).
+class XE_PORT_MFC_API CCmdTarget : public CObject {
     DECLARE_DYNAMIC(CCmdTarget)
 
 public:
@@ -320,12 +313,78 @@ public:
     void EndWaitCursor();
     void RestoreWaitCursor();
 
+    // ---- Automation (xeport/mfcdisp.h)
+    void EnableAutomation();
+    BOOL IsAutomationEnabled() const { return m_bAutomation; }
+    // The object's IDispatch (null until automation is enabled).
+    LPDISPATCH GetIDispatch(BOOL addRef);
+    // The command target behind an IDispatch that GetIDispatch gave; null for any
+    // other object.
+    static CCmdTarget* FromIDispatch(LPDISPATCH dispatch);
+    // The object's identity: the IUnknown every interface answers with.
+    LPUNKNOWN GetControllingUnknown();
+    DWORD InternalAddRef();
+    DWORD InternalRelease();
+    HRESULT InternalQueryInterface(REFIID iid, void** out);
+    DWORD ExternalAddRef() { return InternalAddRef(); }
+    DWORD ExternalRelease() { return InternalRelease(); }
+    HRESULT ExternalQueryInterface(REFIID iid, void** out) { return InternalQueryInterface(iid, out); }
+    // After the last reference went; deletes the object.
+    virtual void OnFinalRelease();
+    // The identifiers the object's class is known by: its class (CLSID) and its
+    // dispatch interface; E_NOTIMPL and FALSE unless a class says.
+    virtual HRESULT GetClassID(LPCLSID clsid);
+    virtual BOOL GetDispatchIID(IID* iid);
+    // The type library of the object's interfaces, and the cache of it.
+    virtual HRESULT GetTypeLib(LCID lcid, ITypeLib** out);
+    virtual CTypeLibCache* GetTypeLibCache();
+    HRESULT GetTypeInfoOfGuid(LCID lcid, REFGUID guid, ITypeInfo** out);
+    // FALSE refuses a call through IDispatch (E_UNEXPECTED).
+    virtual BOOL IsInvokeAllowed(DISPID id);
+    // The accessors that refuse: a put of a read-only property, a get of a
+    // write-only one (a dispatch exception with CTL_E_SETNOTSUPPORTED or
+    // CTL_E_GETNOTSUPPORTED).
+    void SetNotSupported();
+    void GetNotSupported();
+
+    // The dispatch map's members, by identifier and by name.
+    HRESULT InvokeDispatch(DISPID id, WORD flags, DISPPARAMS* params, VARIANT* result, EXCEPINFO* excep,
+                           UINT* argErr);
+    HRESULT DispatchIDsOfNames(LPOLESTR* names, UINT count, LCID lcid, DISPID* ids);
+    const XE_DISPMAP_ENTRY* FindDispatchEntry(DISPID id) const;
+
+    // The IDispatch face of the object.
+    class XE_PORT_MFC_API XDispatch : public IDispatch {
+    public:
+        HRESULT QueryInterface(REFIID riid, void** ppv) override;
+        ULONG AddRef() override;
+        ULONG Release() override;
+        HRESULT GetTypeInfoCount(UINT* count) override;
+        HRESULT GetTypeInfo(UINT index, LCID lcid, ITypeInfo** out) override;
+        HRESULT GetIDsOfNames(REFIID riid, LPOLESTR* names, UINT count, LCID lcid, DISPID* ids) override;
+        HRESULT Invoke(DISPID id, REFIID riid, LCID lcid, WORD flags, DISPPARAMS* params, VARIANT* result,
+                       EXCEPINFO* excep, UINT* argErr) override;
+        CCmdTarget* m_pOwner = nullptr;
+    };
+
 protected:
     static const XE_MSGMAP* GetThisMessageMap();
     virtual const XE_MSGMAP* GetMessageMap() const;
+    static const XE_DISPMAP* GetThisDispatchMap();
+    virtual const XE_DISPMAP* GetDispatchMap() const;
+    // An interface the class answers in place of the object's own (no reference
+    // added), or null; asked first by InternalQueryInterface.
+    virtual LPUNKNOWN GetInterfaceHook(REFIID iid);
+
+    LONG m_dwRef = 1;
+    XDispatch m_xDispatch;
+    BOOL m_bAutomation = FALSE;
+    // The module whose lock the object holds (objects made by a class factory).
+    const void* m_pLockedModule = nullptr;
+    friend class COleObjectFactory;
 };
 
-class XE_PORT_COM_API CWnd : public CCmdTarget {
+class XE_PORT_MFC_API CWnd : public CCmdTarget {
     DECLARE_DYNCREATE(CWnd)
 
 public:
@@ -437,8 +496,9 @@ public:
     // gives it its site, loads it from the persisted stream (a CFile positioned at
     // the data; structured storage is not offered) or initialises it new, connects
     // its events and activates it in place: a control with a window of its own
-    // has that child window of the parent attached to this object; a windowless
-    // one is drawn by the parent's container. FALSE when the control cannot be
+    // has that child window of the parent attached to this object (when the
+    // control's own framework object routes the window, this object only names
+    // it); a windowless one is drawn by the parent's container. FALSE when the control cannot be
     // created, loaded or activated; nothing of it is kept then.
     virtual BOOL CreateControl(REFCLSID clsid, LPCWSTR windowName, DWORD style, const RECT& rect,
                                CWnd* parent, UINT id, CFile* persist = nullptr,
@@ -496,6 +556,7 @@ protected:
     void OnMButtonUp(UINT flags, POINT pt);
     BOOL OnMouseWheel(UINT flags, short delta, POINT pt);
     void OnMouseLeave();
+    LRESULT OnNcHitTest(POINT screen);
     void OnHScroll(UINT code, UINT pos, HWND bar);
     void OnVScroll(UINT code, UINT pos, HWND bar);
     HBRUSH OnCtlColor(HDC dc, HWND control, UINT ctlColor);
@@ -505,6 +566,7 @@ protected:
     BOOL OnSetCursor(HWND hwnd, UINT hitTest, UINT message);
     void OnContextMenu(HWND hwnd, POINT pt);
     void OnCaptureChanged(HWND capture);
+    int OnMouseActivate(HWND desktop, UINT hitTest, UINT message);
     void OnStyleChanged(int type, LPSTYLESTRUCT style);
 
     // The procedure that ran before this object took the window (null: the
@@ -532,7 +594,7 @@ private:
 
 // The framework's window procedure, for classes registered to route through
 // their objects.
-XE_PORT_COM_API LRESULT CALLBACK XeFrameWndProc(HWND hwnd, UINT message, WPARAM wParam,
+XE_PORT_MFC_API LRESULT CALLBACK XeFrameWndProc(HWND hwnd, UINT message, WPARAM wParam,
                                                 LPARAM lParam);
 
 // A modeless dialog on a template (registered by id, or in memory). Its window is
@@ -542,14 +604,19 @@ XE_PORT_COM_API LRESULT CALLBACK XeFrameWndProc(HWND hwnd, UINT message, WPARAM 
 // dialog manager) call OnOK and OnCancel, whose defaults end the dialog, which
 // hides it. Key messages for the dialog and its controls are pre-translated
 // through IsDialogMessageW.
-class XE_PORT_COM_API CDialog : public CWnd {
+class XE_PORT_MFC_API CDialog : public CWnd {
 public:
     CDialog();
     explicit CDialog(UINT templateId, CWnd* parent = nullptr);
     ~CDialog() override;
 
-    BOOL Create(UINT templateId, CWnd* parent = nullptr);
+    // A class with a template of its own replaces it, as CreateIndirect it.
+    virtual BOOL Create(UINT templateId, CWnd* parent = nullptr);
     BOOL CreateIndirect(const DLGTEMPLATE* tpl, CWnd* parent = nullptr, void* initParam = nullptr);
+    // Runs the dialog modally on its template (the dialog resource of m_hResource,
+    // else one registered with xeport::RegisterDialogTemplate) and answers the
+    // EndDialog result; -1 when the dialog cannot be made.
+    virtual INT_PTR DoModal();
 
     virtual BOOL OnInitDialog();
     virtual void PreInitDialog();
@@ -567,13 +634,16 @@ public:
     BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo) override;
 
+    // The module whose resources hold a modal dialog's template (null: the program).
+    HINSTANCE m_hResource = nullptr;
+
 protected:
     UINT m_nIDTemplate = 0;
     CWnd* m_pParentWnd = nullptr;
 };
 
 // One per thread that makes framework windows.
-class XE_PORT_COM_API CWinThread : public CCmdTarget {
+class XE_PORT_MFC_API CWinThread : public CCmdTarget {
 public:
     CWinThread();
     ~CWinThread() override;
@@ -603,12 +673,12 @@ private:
 };
 
 // The calling thread's object (made on first use).
-XE_PORT_COM_API CWinThread* AfxGetThread();
-XE_PORT_COM_API CWnd* AfxGetMainWnd();
-XE_PORT_COM_API BOOL AfxPreTranslateMessage(MSG* msg);
+XE_PORT_MFC_API CWinThread* AfxGetThread();
+XE_PORT_MFC_API CWnd* AfxGetMainWnd();
+XE_PORT_MFC_API BOOL AfxPreTranslateMessage(MSG* msg);
 
 // Shows the wait cursor for its lifetime.
-class XE_PORT_COM_API CWaitCursor {
+class XE_PORT_MFC_API CWaitCursor {
 public:
     CWaitCursor();
     ~CWaitCursor();

@@ -4,7 +4,7 @@
 
 #include "com.h"
 
-class XE_PORT_COM_API CFile {
+class XE_PORT_MFC_API CFile {
 public:
     enum SeekPosition { begin = 0, current = 1, end = 2 };
     CFile() = default;
@@ -26,7 +26,7 @@ public:
 // A file in a block of memory. A file made with a grow size owns its block and
 // enlarges it in steps of that size; one attached over a caller's block with grow
 // size 0 cannot grow past it.
-class XE_PORT_COM_API CMemFile : public CFile {
+class XE_PORT_MFC_API CMemFile : public CFile {
 public:
     explicit CMemFile(UINT growBytes = 1024);
     CMemFile(BYTE* buffer, UINT size, UINT growBytes = 0);

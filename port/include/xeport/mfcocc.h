@@ -20,7 +20,7 @@
 #include "ocidl.h"
 #include "oleobject.h"
 
-class XE_PORT_COM_API COleControlContainer {
+class XE_PORT_MFC_API COleControlContainer {
 public:
     explicit COleControlContainer(CWnd* wnd);
     virtual ~COleControlContainer();
@@ -29,8 +29,9 @@ public:
 
     // The defaults a container answers for ambient properties it has no own value
     // for: user mode, not UI-dead, no hatching or grab handles, not the default
-    // button, clipping, message reflection and mnemonics on, the user's locale and
-    // the system's window colours. FALSE for every other one.
+    // button, clipping, message reflection and mnemonics on, the user's locale,
+    // the system's window colours and the default font of objects. FALSE for
+    // every other one.
     virtual BOOL GetAmbientProp(COleControlSite* site, DISPID id, VARIANT* value);
     // Draws every visible windowless control into the device context.
     virtual void OnPaint(HDC dc);
@@ -52,7 +53,7 @@ private:
     std::vector<COleControlSite*> m_sites;
 };
 
-class XE_PORT_COM_API COleControlSite {
+class XE_PORT_MFC_API COleControlSite {
 public:
     explicit COleControlSite(COleControlContainer* container);
     virtual ~COleControlSite();

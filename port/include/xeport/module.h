@@ -35,6 +35,26 @@ XE_PORT_KERNEL_API FARPROC GetProcAddress(HMODULE module, LPCSTR name);
 // FALSE (ERROR_INVALID_HANDLE) for a handle that holds no reference.
 XE_PORT_KERNEL_API BOOL FreeLibrary(HMODULE module);
 
+#define GET_MODULE_HANDLE_EX_FLAG_PIN 0x00000001
+#define GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT 0x00000002
+#define GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS 0x00000004
+
+// Null: the running program, whose handle is the instance of its resources. A
+// name: the module of that name (by the name rule above) when it is loaded
+// already, without taking a reference; null with ERROR_MOD_NOT_FOUND otherwise.
+XE_PORT_KERNEL_API HMODULE GetModuleHandleW(LPCWSTR name);
+// As GetModuleHandleW, or, with GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, the module
+// holding the address that name stands for (how a module finds its own handle).
+// A reference is taken, as LoadLibraryW takes one, unless
+// GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT is given (or the module is the
+// program).
+XE_PORT_KERNEL_API BOOL GetModuleHandleExW(DWORD flags, LPCWSTR name, HMODULE* module);
+// The module's file (the program's for null) as an absolute path. A path that does
+// not fit is cut to size - 1 characters and ended; the answer is then size, with
+// ERROR_INSUFFICIENT_BUFFER. 0 with ERROR_MOD_NOT_FOUND for a module the layer
+// provides itself or one not loaded.
+XE_PORT_KERNEL_API DWORD GetModuleFileNameW(HMODULE module, LPWSTR file, DWORD size);
+
 namespace xeport {
 
 // The running program's file (UTF-8, absolute; empty when the system cannot tell).
@@ -65,5 +85,10 @@ XE_PORT_KERNEL_API bool IsComponentFolder(LPCWSTR folder);
 XE_PORT_KERNEL_API HMODULE BuiltinModule(LPCWSTR name);
 // References LoadLibraryW holds on a module; 0 for one that is not loaded.
 XE_PORT_KERNEL_API int ModuleRefCount(HMODULE module);
+
+// The handle itself when it names a module that is loaded now (the program, one
+// loaded through LoadLibraryW, or one GetModuleHandleW found that is still there);
+// null for anything else, a module the layer provides itself included.
+XE_PORT_KERNEL_API HMODULE LiveModule(HMODULE module);
 
 } // namespace xeport

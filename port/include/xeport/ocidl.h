@@ -23,6 +23,8 @@ extern "C" XE_PORT_COM_API const IID IID_IPersistMemory;
 extern "C" XE_PORT_COM_API const IID IID_IPropertyBag;
 extern "C" XE_PORT_COM_API const IID IID_IErrorLog;
 extern "C" XE_PORT_COM_API const IID IID_IProvideClassInfo;
+extern "C" XE_PORT_COM_API const IID IID_IProvideClassInfo2;
+extern "C" XE_PORT_COM_API const IID IID_IPropertyNotifySink;
 
 class IConnectionPointContainer;
 
@@ -117,4 +119,12 @@ public:
 class IProvideClassInfo : public IUnknown {
 public:
     STDMETHOD(GetClassInfo)(ITypeInfo** ppTI) PURE;
+};
+
+#define GUIDKIND_DEFAULT_SOURCE_DISP_IID 1
+
+// The class information and the identifier of the default outgoing interface.
+class IProvideClassInfo2 : public IProvideClassInfo {
+public:
+    STDMETHOD(GetGUID)(DWORD dwGuidKind, GUID* pGUID) PURE;
 };

@@ -33,7 +33,7 @@ typedef LONG OLE_YSIZE_HIMETRIC;
 
 #define CTL_E_INVALIDPICTURE XE_HR(0x800A017C)
 
-extern "C" XE_PORT_COM_API const IID IID_IPicture;
+extern "C" XE_PORT_OLE_API const IID IID_IPicture;
 
 class IPicture : public IUnknown {
 public:
@@ -49,7 +49,7 @@ public:
 // Reads size bytes of the stream (all that remains when size is 0 or less) as a GIF,
 // JPEG or BMP file. A GIF gives its first image. CTL_E_INVALIDPICTURE for anything
 // else or damaged data; E_POINTER without a stream or an out pointer.
-extern "C" XE_PORT_COM_API HRESULT OleLoadPicture(IStream* stream, LONG size, BOOL runMode,
+extern "C" XE_PORT_OLE_API HRESULT OleLoadPicture(IStream* stream, LONG size, BOOL runMode,
                                                   REFIID riid, void** out);
 
 // ---------------------------------------------------------------------------
@@ -90,7 +90,7 @@ typedef PICTDESC* LPPICTDESC;
 
 // Without a description the picture is empty (PICTYPE_NONE). E_INVALIDARG for
 // another type or a missing bitmap.
-extern "C" XE_PORT_COM_API HRESULT OleCreatePictureIndirect(LPPICTDESC desc, REFIID riid,
+extern "C" XE_PORT_OLE_API HRESULT OleCreatePictureIndirect(LPPICTDESC desc, REFIID riid,
                                                             BOOL own, void** out);
 
 // A picture file by path: a local path, "file://" followed by one, or an
@@ -100,21 +100,21 @@ extern "C" XE_PORT_COM_API HRESULT OleCreatePictureIndirect(LPPICTDESC desc, REF
 // CTL_E_INVALIDPICTURE.
 #define INET_E_RESOURCE_NOT_FOUND XE_HR(0x800C0005)
 #define INET_E_DOWNLOAD_FAILURE XE_HR(0x800C0008)
-extern "C" XE_PORT_COM_API HRESULT OleLoadPicturePath(LPOLESTR path, LPUNKNOWN caller,
+extern "C" XE_PORT_OLE_API HRESULT OleLoadPicturePath(LPOLESTR path, LPUNKNOWN caller,
                                                       DWORD reserved, DWORD clrReserved,
                                                       REFIID riid, void** out);
 
 namespace xeport {
 // Largest download OleLoadPicturePath takes; 16 MiB unless set.
-XE_PORT_COM_API size_t PicturePathLimit();
-XE_PORT_COM_API void SetPicturePathLimit(size_t bytes);
+XE_PORT_OLE_API size_t PicturePathLimit();
+XE_PORT_OLE_API void SetPicturePathLimit(size_t bytes);
 } // namespace xeport
 
 // OLE colours: 0x00bbggrr plain, 0x80000000 + n system colour n (GetSysColor),
 // 0x02bbggrr a palette RGB taken as plain. E_INVALIDARG for anything else
 // (palette indexes included: no palettes here).
 typedef DWORD OLE_COLOR;
-extern "C" XE_PORT_COM_API HRESULT OleTranslateColor(OLE_COLOR color, HPALETTE palette,
+extern "C" XE_PORT_OLE_API HRESULT OleTranslateColor(OLE_COLOR color, HPALETTE palette,
                                                      COLORREF* out);
 
 // Fonts.
@@ -130,7 +130,7 @@ struct FONTDESC {
 };
 typedef FONTDESC* LPFONTDESC;
 
-extern "C" XE_PORT_COM_API const IID IID_IFont;
+extern "C" XE_PORT_OLE_API const IID IID_IFont;
 
 class IFont : public IUnknown {
 public:
@@ -155,4 +155,4 @@ public:
 // A font object answering IFont and IFontDisp. Without a description: "MS Sans
 // Serif", 8 points, weight 400. Bold is a weight of 600 or more; setting it
 // gives 700 or 400.
-extern "C" XE_PORT_COM_API HRESULT OleCreateFontIndirect(LPFONTDESC desc, REFIID riid, void** out);
+extern "C" XE_PORT_OLE_API HRESULT OleCreateFontIndirect(LPFONTDESC desc, REFIID riid, void** out);

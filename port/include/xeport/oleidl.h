@@ -10,9 +10,11 @@
 // DRAGDROP_S_CANCEL leaves it (DragLeave). The current target is the drop target
 // registered for the window under the pointer or its nearest ancestor that has
 // one; when it changes, the old one gets DragLeave and the new one DragEnter,
-// otherwise DragOver; GiveFeedback follows each, and with
+// otherwise DragOver; GiveFeedback follows each with the target's effect as it
+// answered it (even one the source does not offer), and with
 // DRAGDROP_S_USEDEFAULTCURSORS the arrow shows for an effect and the no-drop
-// cursor for none. Other messages are dispatched. There is no drag image.
+// cursor for none. Only the effect of a drop is held to what the source offers.
+// Other messages are dispatched. There is no drag image.
 #pragma once
 
 #include "objidl.h"
@@ -91,13 +93,23 @@ struct STGMEDIUM {
 };
 typedef STGMEDIUM* LPSTGMEDIUM;
 
-extern "C" XE_PORT_COM_API const IID IID_IDataObject;
-extern "C" XE_PORT_COM_API const IID IID_IEnumFORMATETC;
-extern "C" XE_PORT_COM_API const IID IID_IDropSource;
-extern "C" XE_PORT_COM_API const IID IID_IDropTarget;
+extern "C" XE_PORT_OLE_API const IID IID_IDataObject;
+extern "C" XE_PORT_OLE_API const IID IID_IEnumFORMATETC;
+extern "C" XE_PORT_OLE_API const IID IID_IDropSource;
+extern "C" XE_PORT_OLE_API const IID IID_IDropTarget;
 
-class IAdviseSink;
 class IEnumSTATDATA;
+class IMoniker;
+
+// Told of changes of an object's data or view.
+class IAdviseSink : public IUnknown {
+public:
+    STDMETHOD_(void, OnDataChange)(FORMATETC* pFormatetc, STGMEDIUM* pStgmed) PURE;
+    STDMETHOD_(void, OnViewChange)(DWORD dwAspect, LONG lindex) PURE;
+    STDMETHOD_(void, OnRename)(IMoniker* pmk) PURE;
+    STDMETHOD_(void, OnSave)() PURE;
+    STDMETHOD_(void, OnClose)() PURE;
+};
 
 class IEnumFORMATETC : public IUnknown {
 public:
@@ -140,17 +152,17 @@ public:
 STDAPI RegisterDragDrop(HWND hwnd, IDropTarget* target);
 STDAPI RevokeDragDrop(HWND hwnd);
 STDAPI DoDragDrop(IDataObject* data, IDropSource* source, DWORD okEffects, DWORD* effect);
-extern "C" XE_PORT_COM_API void ReleaseStgMedium(STGMEDIUM* medium);
+extern "C" XE_PORT_OLE_API void ReleaseStgMedium(STGMEDIUM* medium);
 // A copy of an HGLOBAL (any format; flags other than GMEM_* ignored), or of a
 // bitmap (CF_BITMAP); null for other handles.
-extern "C" XE_PORT_COM_API HANDLE OleDuplicateData(HANDLE source, CLIPFORMAT format, UINT flags);
+extern "C" XE_PORT_OLE_API HANDLE OleDuplicateData(HANDLE source, CLIPFORMAT format, UINT flags);
 
 namespace xeport {
 
 // A data object that keeps what SetData gives it (HGLOBAL media, copied or taken
 // over) and answers GetData with copies; one reference.
-XE_PORT_COM_API HRESULT CreateMemoryDataObject(IDataObject** out);
+XE_PORT_OLE_API HRESULT CreateMemoryDataObject(IDataObject** out);
 // The drop target registered for a window, with a reference, or null.
-XE_PORT_COM_API IDropTarget* RegisteredDropTarget(HWND hwnd);
+XE_PORT_OLE_API IDropTarget* RegisteredDropTarget(HWND hwnd);
 
 } // namespace xeport

@@ -32,16 +32,18 @@
 #define OLECLOSE_NOSAVE 1
 #define OLECLOSE_PROMPTSAVE 2
 
-extern "C" XE_PORT_COM_API const IID IID_IOleObject;
-extern "C" XE_PORT_COM_API const IID IID_IOleClientSite;
-extern "C" XE_PORT_COM_API const IID IID_IEnumOLEVERB;
-extern "C" XE_PORT_COM_API const IID IID_IOleWindow;
-extern "C" XE_PORT_COM_API const IID IID_IOleInPlaceObject;
-extern "C" XE_PORT_COM_API const IID IID_IViewObject;
-extern "C" XE_PORT_COM_API const IID IID_ISpecifyPropertyPages;
+extern "C" XE_PORT_OLE_API const IID IID_IOleObject;
+extern "C" XE_PORT_OLE_API const IID IID_IOleClientSite;
+extern "C" XE_PORT_OLE_API const IID IID_IEnumOLEVERB;
+extern "C" XE_PORT_OLE_API const IID IID_IOleWindow;
+extern "C" XE_PORT_OLE_API const IID IID_IOleInPlaceObject;
+extern "C" XE_PORT_OLE_API const IID IID_IViewObject;
+extern "C" XE_PORT_OLE_API const IID IID_ISpecifyPropertyPages;
 
 class IMoniker;
-class IOleContainer;
+class IBindCtx;
+class IEnumUnknown;
+class IOleInPlaceUIWindow;
 
 struct OLEVERB {
     LONG lVerb;
@@ -63,6 +65,24 @@ struct RECTL {
 };
 typedef const RECTL* LPCRECTL;
 typedef const RECT* LPCRECT;
+
+extern "C" XE_PORT_COM_API const IID IID_IParseDisplayName;
+extern "C" XE_PORT_COM_API const IID IID_IOleContainer;
+// A document a container puts its objects in; a control asks its client site
+// for it to learn what holds it (an HTML document answers IID_IHTMLDocument2).
+extern "C" XE_PORT_COM_API const IID IID_IHTMLDocument2;
+
+class IParseDisplayName : public IUnknown {
+public:
+    STDMETHOD(ParseDisplayName)(IBindCtx* pbc, LPOLESTR pszDisplayName, ULONG* pchEaten,
+                                IMoniker** ppmkOut) PURE;
+};
+
+class IOleContainer : public IParseDisplayName {
+public:
+    STDMETHOD(EnumObjects)(DWORD grfFlags, IEnumUnknown** ppenum) PURE;
+    STDMETHOD(LockContainer)(BOOL fLock) PURE;
+};
 
 class IEnumOLEVERB : public IUnknown {
 public:
@@ -123,6 +143,39 @@ public:
     STDMETHOD(ReactivateAndUndo)() PURE;
 };
 
+extern "C" XE_PORT_COM_API const IID IID_IOleInPlaceActiveObject;
+extern "C" XE_PORT_COM_API const IID IID_IViewObject2;
+
+// The object while it is active in place: what the container forwards to it (keys
+// before they are dispatched, frame and document activation).
+class IOleInPlaceActiveObject : public IOleWindow {
+public:
+    STDMETHOD(TranslateAccelerator)(MSG* lpmsg) PURE;
+    STDMETHOD(OnFrameWindowActivate)(BOOL fActivate) PURE;
+    STDMETHOD(OnDocWindowActivate)(BOOL fActivate) PURE;
+    STDMETHOD(ResizeBorder)(LPCRECT prcBorder, IOleInPlaceUIWindow* pUIWindow, BOOL fFrameWindow) PURE;
+    STDMETHOD(EnableModeless)(BOOL fEnable) PURE;
+};
+
+// The windows of the container's frame and document an object is active in.
+class IOleInPlaceUIWindow : public IOleWindow {
+public:
+    STDMETHOD(GetBorder)(LPRECT lprectBorder) PURE;
+    STDMETHOD(RequestBorderSpace)(LPCRECT pborderwidths) PURE;
+    STDMETHOD(SetBorderSpace)(LPCRECT pborderwidths) PURE;
+    STDMETHOD(SetActiveObject)(IOleInPlaceActiveObject* pActiveObject, LPCOLESTR pszObjName) PURE;
+};
+
+class IOleInPlaceFrame : public IOleInPlaceUIWindow {
+public:
+    STDMETHOD(InsertMenus)(HMENU hmenuShared, void* lpMenuWidths) PURE;
+    STDMETHOD(SetMenu)(HMENU hmenuShared, HANDLE holemenu, HWND hwndActiveObject) PURE;
+    STDMETHOD(RemoveMenus)(HMENU hmenuShared) PURE;
+    STDMETHOD(SetStatusText)(LPCOLESTR pszStatusText) PURE;
+    STDMETHOD(EnableModeless)(BOOL fEnable) PURE;
+    STDMETHOD(TranslateAccelerator)(MSG* lpmsg, WORD wID) PURE;
+};
+
 class IViewObject : public IUnknown {
 public:
     STDMETHOD(Draw)
@@ -138,6 +191,11 @@ public:
     STDMETHOD(GetAdvise)(DWORD* pAspects, DWORD* pAdvf, IAdviseSink** ppAdvSink) PURE;
 };
 
+class IViewObject2 : public IViewObject {
+public:
+    STDMETHOD(GetExtent)(DWORD dwDrawAspect, LONG lindex, DVTARGETDEVICE* ptd, SIZEL* lpsizel) PURE;
+};
+
 // A counted array of GUIDs from CoTaskMemAlloc; the receiver frees pElems.
 struct CAUUID {
     ULONG cElems;
@@ -149,18 +207,56 @@ public:
     STDMETHOD(GetPages)(CAUUID* pPages) PURE;
 };
 
+// ---- Property pages: a page shows itself in the frame's window, on the objects
+// the frame hands it.
+extern "C" XE_PORT_COM_API const IID IID_IPropertyPage;
+extern "C" XE_PORT_COM_API const IID IID_IPropertyPageSite;
+
+struct PROPPAGEINFO {
+    ULONG cb;
+    LPOLESTR pszTitle;    // from CoTaskMemAlloc, the receiver frees it
+    SIZE size;            // in pixels
+    LPOLESTR pszDocString; // from CoTaskMemAlloc or null
+    LPOLESTR pszHelpFile;  // from CoTaskMemAlloc or null
+    DWORD dwHelpContext;
+};
+
+#define PROPPAGESTATUS_DIRTY 0x1
+#define PROPPAGESTATUS_VALIDATE 0x2
+#define PROPPAGESTATUS_CLEAN 0x4
+
+class IPropertyPageSite : public IUnknown {
+public:
+    STDMETHOD(OnStatusChange)(DWORD dwFlags) PURE;
+    STDMETHOD(GetLocaleID)(LCID* pLocaleID) PURE;
+    STDMETHOD(GetPageContainer)(IUnknown** ppUnk) PURE;
+    STDMETHOD(TranslateAccelerator)(MSG* pMsg) PURE;
+};
+
+class IPropertyPage : public IUnknown {
+public:
+    STDMETHOD(SetPageSite)(IPropertyPageSite* pPageSite) PURE;
+    STDMETHOD(Activate)(HWND hWndParent, LPCRECT pRect, BOOL bModal) PURE;
+    STDMETHOD(Deactivate)() PURE;
+    STDMETHOD(GetPageInfo)(PROPPAGEINFO* pPageInfo) PURE;
+    STDMETHOD(SetObjects)(ULONG cObjects, IUnknown** ppUnk) PURE;
+    STDMETHOD(Show)(UINT nCmdShow) PURE;
+    STDMETHOD(Move)(LPCRECT pRect) PURE;
+    STDMETHOD(IsPageDirty)() PURE;
+    STDMETHOD(Apply)() PURE;
+    STDMETHOD(Help)(LPCOLESTR pszHelpDir) PURE;
+    STDMETHOD(TranslateAccelerator)(MSG* pMsg) PURE;
+};
+
 // ---- Sites of controls placed in a container window: in-place activation with
 // a window of their own or without one (drawn by the container), and the
 // control site.
 
-extern "C" XE_PORT_COM_API const IID IID_IOleInPlaceSite;
-extern "C" XE_PORT_COM_API const IID IID_IOleInPlaceSiteEx;
-extern "C" XE_PORT_COM_API const IID IID_IOleInPlaceSiteWindowless;
-extern "C" XE_PORT_COM_API const IID IID_IOleControlSite;
-extern "C" XE_PORT_COM_API const IID IID_IOleControl;
-
-class IOleInPlaceFrame;
-class IOleInPlaceUIWindow;
+extern "C" XE_PORT_OLE_API const IID IID_IOleInPlaceSite;
+extern "C" XE_PORT_OLE_API const IID IID_IOleInPlaceSiteEx;
+extern "C" XE_PORT_OLE_API const IID IID_IOleInPlaceSiteWindowless;
+extern "C" XE_PORT_OLE_API const IID IID_IOleControlSite;
+extern "C" XE_PORT_OLE_API const IID IID_IOleControl;
 
 // Flags of OnInPlaceActivateEx.
 #define ACTIVATE_WINDOWLESS 1
@@ -252,6 +348,6 @@ typedef HRESULT (*PropertyFrameService)(HWND owner, LPCOLESTR caption, ULONG obj
                                         LPUNKNOWN* objects, ULONG pageCount, const CLSID* pages,
                                         LCID lcid);
 // Sets the process's frame service (null removes it); answers the one it replaces.
-XE_PORT_COM_API PropertyFrameService SetPropertyFrameService(PropertyFrameService service);
+XE_PORT_OLE_API PropertyFrameService SetPropertyFrameService(PropertyFrameService service);
 
 } // namespace xeport

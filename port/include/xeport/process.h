@@ -39,3 +39,14 @@ XE_PORT_KERNEL_API void ProcessClose(ProcessHandle* process);
 XE_PORT_KERNEL_API bool ProcessIsGone(DWORD processId);
 
 } // namespace xeport
+
+// The process's environment, names and values in UTF-16. GetEnvironmentVariableW
+// answers the value's length without its terminator when it fits size (copied
+// with the terminator), else the size it needs with it; 0 with
+// ERROR_ENVVAR_NOT_FOUND (203) when the variable is not set.
+// SetEnvironmentVariableW sets the variable, or removes it when value is null;
+// FALSE with ERROR_INVALID_PARAMETER for an empty name or one holding "=".
+extern "C" {
+XE_PORT_KERNEL_API DWORD GetEnvironmentVariableW(LPCWSTR name, LPWSTR buffer, DWORD size);
+XE_PORT_KERNEL_API BOOL SetEnvironmentVariableW(LPCWSTR name, LPCWSTR value);
+}

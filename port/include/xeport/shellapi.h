@@ -31,6 +31,13 @@ XE_PORT_UI_API UINT DragQueryFileW(HDROP drop, UINT index, LPWSTR file, UINT cch
 XE_PORT_UI_API BOOL DragQueryPoint(HDROP drop, LPPOINT pt);
 XE_PORT_UI_API void DragFinish(HDROP drop);
 
+// Icons of a file: an icon file holds one (index 0), a module its icon directories
+// in table order (index 0 and up) or by id (-id); "Shell32.dll" holds the shortcut
+// arrow as icon 29. Each icon comes in the system's large and small sizes, into
+// the arrays given. Answers the icons extracted; with index -1 and no arrays, the
+// icons the file holds.
+XE_PORT_UI_API UINT ExtractIconExW(LPCWSTR file, int index, HICON* large, HICON* small, UINT count);
+
 namespace xeport {
 
 // A new movable block in the layout above (wide names), or null.

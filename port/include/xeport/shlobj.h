@@ -1,4 +1,5 @@
-// The shell's special folders by CSIDL, answered from the XDG folders of the user.
+// The shell's special folders by CSIDL, answered from the XDG folders of the user
+// and the system folder.
 #pragma once
 
 #include "export.h"
@@ -18,7 +19,8 @@
 extern "C" {
 // Writes the folder (native path, no trailing separator, at most MAX_PATH
 // characters with the terminator) into path; FALSE with an empty path for a CSIDL
-// that has no folder here (the Windows and system folders) or when the user's home
-// folder is unknown. With create, the folder is made with its parents.
+// that has no folder here or when the user's home folder is unknown. The Windows
+// and system folders are xeport::SystemFolder (xeport/sysdir.h). With create, the
+// folder is made with its parents.
 XE_PORT_KERNEL_API BOOL SHGetSpecialFolderPathW(HWND owner, WCHAR* path, int csidl, BOOL create);
 }

@@ -398,7 +398,16 @@ XE_PORT_UI_API BOOL KillTimer(HWND hwnd, UINT_PTR id);
 
 namespace xeport {
 
+class ClockEvent;
+enum class WaitClock;
+
 // Windows still alive (the desktop not counted), for leak checks.
 XE_PORT_UI_API int UiWindowCount();
+
+// Waits, as WaitMessage, until this thread's queue holds a message or input it would
+// retrieve, the event (when given) is set, or ms have passed on the clock:
+// WAIT_OBJECT_0 for the event, WAIT_OBJECT_0 + 1 for a message, WAIT_TIMEOUT (the
+// answers of xeport/event.h). Messages sent by other threads are handled meanwhile.
+XE_PORT_UI_API DWORD MsgWaitForEvent(const ClockEvent* event, DWORD ms, WaitClock clock);
 
 } // namespace xeport

@@ -11,4 +11,11 @@ namespace xeport {
 // $HOME/.cache/kestrova/ (with its final "/"); not created.
 XE_PORT_KERNEL_API std::string UserCacheFolder();
 
+// Whether a folder is, or lies in, one of this system's own folders: the running
+// program's folder, the cache folder above, and the settings and data folders
+// ($XDG_CONFIG_HOME/kestrova/ and $XDG_DATA_HOME/kestrova/, else below $HOME). Links are
+// resolved on both sides; a folder that does not exist is none of them. Files there are
+// the system's own, never a user's document.
+XE_PORT_KERNEL_API bool IsOwnFolder(const std::string& folder);
+
 } // namespace xeport

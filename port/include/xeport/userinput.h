@@ -169,6 +169,8 @@ XE_PORT_UI_API BOOL GetKeyboardState(BYTE* state);
 XE_PORT_UI_API BOOL SetKeyboardState(const BYTE* state);
 XE_PORT_UI_API UINT MapVirtualKeyW(UINT code, UINT mapType);
 XE_PORT_UI_API UINT SendInput(UINT count, const INPUT* inputs, int size);
+// One key event through SendInput (flags: KEYEVENTF_*).
+XE_PORT_UI_API void keybd_event(BYTE vk, BYTE scan, DWORD flags, ULONG_PTR extraInfo);
 XE_PORT_UI_API BOOL GetCursorPos(LPPOINT pt);
 // Moves the cursor like injected mouse movement (a WM_MOUSEMOVE follows).
 XE_PORT_UI_API BOOL SetCursorPos(int x, int y);

@@ -147,3 +147,32 @@ XE_PORT_UI_API BOOL SetScrollRange(HWND hwnd, int bar, int minPos, int maxPos, B
 XE_PORT_UI_API BOOL GetScrollRange(HWND hwnd, int bar, LPINT minPos, LPINT maxPos);
 XE_PORT_UI_API BOOL ShowScrollBar(HWND hwnd, int bar, BOOL show);
 XE_PORT_UI_API BOOL EnableScrollBar(HWND hwnd, UINT bar, UINT arrows);
+
+// The standard bars as accessibility objects of the window.
+#define OBJID_HSCROLL ((LONG)0xFFFFFFFA)
+#define OBJID_VSCROLL ((LONG)0xFFFFFFFB)
+#define STATE_SYSTEM_UNAVAILABLE 0x00000001
+#define STATE_SYSTEM_PRESSED 0x00000008
+#define STATE_SYSTEM_INVISIBLE 0x00008000
+#define STATE_SYSTEM_OFFSCREEN 0x00010000
+#define CCHILDREN_SCROLLBAR 5
+
+struct SCROLLBARINFO {
+    DWORD cbSize;
+    RECT rcScrollBar; // screen coordinates
+    int dxyLineButton;
+    int xyThumbTop;    // from the bar's start
+    int xyThumbBottom; // likewise
+    int reserved;
+    // The bar, then its parts: the top or left arrow, the track before the thumb, the
+    // thumb, the track after it, the bottom or right arrow.
+    DWORD rgstate[CCHILDREN_SCROLLBAR + 1];
+};
+typedef SCROLLBARINFO* PSCROLLBARINFO;
+// A standard bar of the window (OBJID_HSCROLL, OBJID_VSCROLL). A bar whose style bit
+// is off is STATE_SYSTEM_INVISIBLE; one that is on without room for it in the window
+// is STATE_SYSTEM_OFFSCREEN; both come with an empty rectangle at the client edge. A
+// bar whose arrows are both disabled is STATE_SYSTEM_UNAVAILABLE, as are the parts of
+// a bar that shows no thumb. FALSE (ERROR_INVALID_PARAMETER) for another object or a
+// record whose cbSize is not its size.
+XE_PORT_UI_API BOOL GetScrollBarInfo(HWND hwnd, LONG object, PSCROLLBARINFO info);

@@ -15,8 +15,20 @@ namespace xeport {
 // cannot be made private to the user. Makes the folder when missing.
 XE_PORT_KERNEL_API bool UserSocketPath(const std::string& name, std::string& path);
 
+// The folder itself (made private when missing); false when it cannot be.
+XE_PORT_KERNEL_API bool UserSocketFolder(std::string& folder);
+
+// What a name of any characters becomes inside a socket or lock file name: the
+// hexadecimal digits of its UTF-8 bytes, or, when those are more than 48, "h" and
+// 47 hexadecimal digits of the bytes' SHA-256 digest.
+XE_PORT_KERNEL_API std::string UserObjectKey(const std::string& utf8Name);
+
 // A listening socket at the path (an old socket file there is replaced), or -1.
 XE_PORT_KERNEL_API int UserSocketListen(const std::string& path);
+// A listening socket at the path unless a live listener holds it: -1 with errno
+// EADDRINUSE then (a socket file nobody listens on is replaced), -1 on any other
+// failure.
+XE_PORT_KERNEL_API int UserSocketListenExclusive(const std::string& path);
 // Waits at most timeoutMs for a peer; its descriptor, or -1 (also for a peer of
 // another user).
 XE_PORT_KERNEL_API int UserSocketAccept(int listener, int timeoutMs);

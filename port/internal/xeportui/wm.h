@@ -3,9 +3,11 @@
 // (a snapshot), so neither caller ever sees the window tree.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
+#include <xeport/userpaint.h>
 #include <xeport/windef.h>
 
 namespace xeport::wm {
@@ -49,6 +51,24 @@ struct ScrollBarState {
     UINT disabled = 0; // ESB_DISABLE_* bits
     bool hasInfo = false;
 };
+
+// Where the thumb of a standard bar lies along its track (offset from the track's
+// start and length, in pixels); false when the bar shows none: disabled (both
+// arrows), or a range a page covers whole. arrow is the length of one arrow button.
+inline bool ScrollThumb(const ScrollBarState& b, int trackLen, int arrow, int* offset,
+                        int* length) {
+    const int64_t range = (int64_t)b.max - b.min + 1;
+    if ((b.disabled & ESB_DISABLE_BOTH) == ESB_DISABLE_BOTH || range <= 1 ||
+        (b.page && (int64_t)b.page >= range))
+        return false;
+    int thumb = b.page ? (int)((int64_t)trackLen * b.page / range) : arrow;
+    const int least = trackLen < 8 ? trackLen : 8;
+    if (thumb < least) thumb = least;
+    const int64_t span = range - (b.page ? (int64_t)b.page : 1);
+    *offset = span > 0 ? (int)((int64_t)(trackLen - thumb) * (b.pos - b.min) / span) : 0;
+    *length = thumb;
+    return true;
+}
 
 struct NonClient {
     DWORD style = 0;

@@ -5,12 +5,14 @@
 // component. ReservedMethod(u"args", &list) copies the property list a component was
 // given, ReservedMethod(u"saw", &flag) whether the form knew the variable "v" when the
 // component was created. A part given "Window=1" makes a hidden window of its own, so
-// building a form costs what real components cost.
+// building a form costs what real components cost. "TestDragPart" is the drag and drop
+// tests' part, its window shown at its rectangle on the screen.
 #include <xeport/user.h>
 
 #include "Xe_Form.h"
 #include "Xe_PlatformGlobal.h"
 #include "Xe_StrFunc.h"
+#include "../drag_fixtures.h"
 
 namespace {
 
@@ -138,6 +140,7 @@ __attribute__((visibility("default"))) void* CreateFrameObject(const char16_t* k
     if (SameKind(kind, u"TestPart") || SameKind(kind, u"XeAxCommon330"))
         return static_cast<Xe_Component*>(new TestPart);
     if (SameKind(kind, u"TestSub")) return static_cast<Xe_Component*>(new TestSub);
+    if (SameKind(kind, u"TestDragPart")) return static_cast<Xe_Component*>(new DragPart);
     return nullptr;
 }
 }

@@ -1,11 +1,13 @@
-// Doubles for tests of communication jobs, until the real classes carry these services:
-// - HiddenWindow: one window of the layer per user-interface thread with the handlers of
-//   the busy (0x403), delivery (0x40D), deletion (0x409) and callback (0x407) messages;
-// - CommPlatformGlobal: a platform global whose hand-over operations reach those windows
-//   (posting from workers, retried every 10 ms and bounded; sending on the window's own
-//   thread), with a log of what the windows handled;
-// - CommForm: a form of that platform global that forwards the hand-over operations to it
-//   and records the codes it is given in system-log mode;
+// Communication tests on the real hand-over: the platform global's own hidden window of
+// each user-interface thread runs every busy signal (0x403), delivery (0x40D), deletion
+// (0x409) and callback (0x407) that workers hand over. What the doubles add is a view:
+// - HandOver: the log of a test, "busy+", "busy-" ("busy-gone" when the window ends the
+//   busy state of a job whose form is gone), "delete" and "callback" in the order the
+//   hidden windows handled them (deliveries are logged by their receivers), and the
+//   knobs of the hand-over (refusing it, the post retry limit);
+// - CommPlatformGlobal: a platform global whose hidden windows are watched for that log;
+// - CommForm: a form of that platform global that records the codes it is given in
+//   system-log mode;
 // - RecordingReceiver: a receiver that logs each delivery;
 // - RegistryGlobal: a CommPlatformGlobal with a registry of its own, and
 //   ProtectedProxyInfo, the stored form of a proxy account.
@@ -17,6 +19,7 @@
 #include <xeport/user.h>
 #include <xeport/winmsg.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -31,15 +34,18 @@
 #include "Xe_CommBase.h"
 #include "Xe_Form.h"
 #include "Xe_PlatformGlobal.h"
+#include "Xe_PlatformGlobalMng.h"
+#include "Xe_PlatformGlobalWnd32.h"
 #include "Xe_ProtocolAdp.h"
 #include "Xe_Registry.h"
+#include "xe_bin_dir.h"
 
 namespace commtest {
 
-constexpr UINT kBusy = 0x403;
-constexpr UINT kDeliver = 0x40D;
-constexpr UINT kDelete = 0x409;
-constexpr UINT kCallBack = 0x407;
+constexpr UINT kBusy = XE_WM_PROCDLG;
+constexpr UINT kDeliver = XE_WM_PROCTHREAD;
+constexpr UINT kDelete = XE_WM_DELETEPARAM;
+constexpr UINT kCallBack = XE_WM_CALLBACKFROMMAINWND;
 
 // Real milliseconds; the layer's clock may be pinned by a test.
 inline long long NowMs() {
@@ -54,26 +60,13 @@ inline std::string Utf8(const WCHAR* s) {
     return bytes ? bytes : "";
 }
 
-// What a posted message carries; freed by the handler.
-struct Post {
-    Xe_CommParam* job = nullptr;
-    int begin = 0;
-    Xe_ProtocolObject* object = nullptr;
-    void* data = nullptr;
-    Xe_ThreadSyncEvent* done = nullptr;
-};
-
-class CommPlatformGlobal;
-
-// The log and the window table of the doubles; one per test.
+// The log and the hidden windows of one test.
 struct HandOver {
     std::mutex lock;
     std::vector<std::string> log;
-    std::map<DWORD, HWND> windows;
-    int busy = 0;            // begins minus ends
-    int refusePosts = 0;     // while set, every post is refused (a full queue)
-    int postLimitMs = 30000; // how long a post is retried
-    Xe_CacheMng* manager = nullptr;
+    std::map<DWORD, HWND> windows; // the watched hidden window of each thread
+    int busy = 0;                  // begins minus ends the windows handled
+    Xe_PlatformGlobal* global = nullptr;
 
     void Add(std::string line) {
         std::lock_guard<std::mutex> hold(lock);
@@ -88,6 +81,13 @@ struct HandOver {
         auto it = windows.find(thread);
         return it == windows.end() ? nullptr : it->second;
     }
+    // The calling thread's hidden window refuses every hand-over (as while its thread
+    // clears its jobs), or takes them again.
+    void Refuse(bool refuse) {
+        if (global) global->RefuseHandOvers(refuse ? 1 : 0);
+    }
+    // How long a worker offers a hand-over that its window's queue does not take.
+    static void PostLimit(DWORD ms) { XeGetHandOverSettings().nPostRetryMs = ms; }
 };
 
 inline HandOver*& Current() {
@@ -95,42 +95,37 @@ inline HandOver*& Current() {
     return current;
 }
 
-inline LRESULT CALLBACK HiddenProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    HandOver* h = Current();
-    if (!h || (msg != kBusy && msg != kDeliver && msg != kDelete && msg != kCallBack))
-        return DefWindowProcW(hwnd, msg, wParam, lParam);
-    Post* post = reinterpret_cast<Post*>(wParam);
-    switch (msg) {
-    case kBusy:
-        h->busy += post->begin ? 1 : -1;
-        h->Add(post->begin ? "busy+" : "busy-");
-        break;
-    case kDeliver:
-        if (h->manager) h->manager->RunMainThread(post->job);
-        break;
-    case kDelete:
-        h->Add("delete");
-        if (h->manager) h->manager->DeleteCommParam(post->job);
-        break;
-    case kCallBack:
-        h->Add("callback");
-        if (post->object) post->object->CallBackFromMainWnd(post->data);
-        break;
-    }
-    if (post->done) post->done->SetEvent();
-    if (lParam) delete post;
-    return 0;
+// The window procedures the watch stands in front of.
+inline std::map<HWND, WNDPROC>& Watched() {
+    static std::map<HWND, WNDPROC> watched;
+    return watched;
+}
+inline std::mutex& WatchLock() {
+    static std::mutex lock;
+    return lock;
 }
 
-inline const WCHAR* HiddenClass() {
-    static const bool registered = [] {
-        WNDCLASSW wc{};
-        wc.lpfnWndProc = HiddenProc;
-        wc.lpszClassName = u"XeTestHiddenWindow";
-        return RegisterClassW(&wc) != 0;
-    }();
-    (void)registered;
-    return u"XeTestHiddenWindow";
+inline LRESULT CALLBACK WatchProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    WNDPROC original = nullptr;
+    {
+        std::lock_guard<std::mutex> hold(WatchLock());
+        auto it = Watched().find(hwnd);
+        if (it != Watched().end()) original = it->second;
+    }
+    if (HandOver* h = Current()) {
+        switch (msg) {
+        case kBusy:
+            // 2: the window itself ends what it counted for a job whose form is gone.
+            h->busy += wParam == 1 ? 1 : -1;
+            h->Add(wParam == 1 ? "busy+" : wParam == 2 ? "busy-gone" : "busy-");
+            break;
+        case kDelete: h->Add("delete"); break;
+        case kCallBack: h->Add("callback"); break;
+        default: break;
+        }
+    }
+    return original ? CallWindowProcW(original, hwnd, msg, wParam, lParam)
+                    : DefWindowProcW(hwnd, msg, wParam, lParam);
 }
 
 // Runs the calling thread's messages until done answers true or the time runs out (real
@@ -150,94 +145,94 @@ class CommPlatformGlobal : public Xe_PlatformGlobal {
 public:
     explicit CommPlatformGlobal(HandOver& handOver) : m_handOver(handOver) {
         Current() = &handOver;
-        handOver.manager = GetCacheMng();
-        RegisterThread();
+        handOver.global = this;
+        m_retryMs = XeGetHandOverSettings().nPostRetryMs;
+        Watch(GetDefaultPlatformGlobalWnd32());
     }
     ~CommPlatformGlobal() override {
         GetCacheMng()->Clear();
-        for (auto& [thread, hwnd] : m_handOver.windows) DestroyWindow(hwnd);
+        {
+            // The windows get their own procedures back before they are destroyed.
+            std::lock_guard<std::mutex> hold(WatchLock());
+            for (auto& [thread, hwnd] : m_handOver.windows) {
+                auto it = Watched().find(hwnd);
+                if (it == Watched().end()) continue;
+                if (IsWindow(hwnd)) SetWindowLongPtrW(hwnd, GWLP_WNDPROC, (LONG_PTR)it->second);
+                Watched().erase(it);
+            }
+        }
         m_handOver.windows.clear();
+        m_handOver.global = nullptr;
+        XeGetHandOverSettings().nPostRetryMs = m_retryMs;
         Current() = nullptr;
     }
-    // The calling thread's hidden window.
+    // The calling thread gets a hidden window of its own, watched as well.
     void RegisterThread() {
-        HWND hwnd = CreateWindowExW(0, HiddenClass(), u"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
-                                    nullptr, nullptr);
-        std::lock_guard<std::mutex> hold(m_handOver.lock);
-        m_handOver.windows[GetCurrentThreadId()] = hwnd;
-    }
-
-    void ShowProcDlg(Xe_CommParam* job, int begin) override {
-        Post post;
-        post.job = job;
-        post.begin = begin;
-        HandTo(job, kBusy, post);
-    }
-    void RunThread(Xe_CommParam* job) override {
-        Post post;
-        post.job = job;
-        HandTo(job, kDeliver, post);
-    }
-    void SetEventThreadDeleteParam(Xe_CommBase*, Xe_CommParam* job) override {
-        HWND hwnd = m_handOver.WindowOf(job->m_nCreatorThread);
-        auto* post = new Post;
-        post->job = job;
-        if (!PostRetried(hwnd, kDelete, post)) delete post;
-    }
-    void CallBackFromMainWnd(int threadId, Xe_ProtocolObject* object, void* data) override {
-        static std::mutex callbacks;
-        std::lock_guard<std::mutex> hold(callbacks);
-        HWND hwnd = m_handOver.WindowOf((DWORD)threadId);
-        if (!hwnd) return;
-        Post post;
-        post.object = object;
-        post.data = data;
-        if (threadId == 0 || (DWORD)threadId == GetCurrentThreadId()) {
-            SendMessageW(hwnd, kCallBack, (WPARAM)&post, 0);
-            return;
-        }
-        Wait(hwnd, kCallBack, post, nullptr);
+        AddID(GetCurrentThreadId());
+        Watch(m_threadWindows.GetThreadID((int)GetCurrentThreadId(), this));
     }
 
 private:
-    // On the window's own thread the message is sent; from another thread it is posted
-    // and waited for. A post given up is a stop of the job.
-    void HandTo(Xe_CommParam* job, UINT msg, Post& post) {
-        HWND hwnd = m_handOver.WindowOf(job->m_nCreatorThread);
-        if (!hwnd) return;
-        if (GetCurrentThreadId() == job->m_nCreatorThread) {
-            SendMessageW(hwnd, msg, (WPARAM)&post, 0);
-            return;
+    void Watch(Xe_PlatformGlobalWnd32* window) {
+        if (!window || !window->m_hWnd) return;
+        const HWND hwnd = window->m_hWnd;
+        {
+            std::lock_guard<std::mutex> hold(WatchLock());
+            Watched()[hwnd] =
+                (WNDPROC)SetWindowLongPtrW(hwnd, GWLP_WNDPROC, (LONG_PTR)&WatchProc);
         }
-        Wait(hwnd, msg, post, job);
-    }
-    void Wait(HWND hwnd, UINT msg, const Post& post, Xe_CommParam* job) {
-        auto* posted = new Post(post);
-        posted->done = Xe_ThreadSyncEvent::Create();
-        Xe_ThreadSyncEvent* done = posted->done;
-        if (!PostRetried(hwnd, msg, posted)) {
-            delete posted;
-            done->SetEvent();
-            done->Lock();
-            if (job) job->HandOverLost();
-            return;
-        }
-        done->Lock();
-    }
-    bool PostRetried(HWND hwnd, UINT msg, Post* post) {
-        const long long start = NowMs();
-        for (;;) {
-            if (!m_handOver.refusePosts && PostMessageW(hwnd, msg, (WPARAM)post, 1)) return true;
-            if (!IsWindow(hwnd)) return false;
-            if ((int)(NowMs() - start) >= m_handOver.postLimitMs) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
+        std::lock_guard<std::mutex> hold(m_handOver.lock);
+        m_handOver.windows[window->GetThreadID()] = hwnd;
     }
 
     HandOver& m_handOver;
+    DWORD m_retryMs = 0;
 };
 
-// A form of the platform global; the hand-over operations go to the platform global as a
+// A platform global that keeps the codes reported to it and takes the downloads it
+// asked for itself; started once a test says so.
+class ReportingGlobal : public CommPlatformGlobal {
+public:
+    explicit ReportingGlobal(HandOver& handOver) : CommPlatformGlobal(handOver) { SetInit(0); }
+    LONG OnLoadScript(Xe_CommParam* job) override { return Xe_Container::OnLoadScript(job); }
+    int IsSystemLogMode() override { return 1; }
+    void AddLog(const Xe_WString&, int) override {}
+    void OnSystemError(const Xe_Result& result) override {
+        for (int i = 0; i < result.Count(); ++i) codes.push_back(result.GetMessageW(i)->GetCode());
+    }
+    // Started, as a platform global is once its start document is in.
+    void Ready() { m_nLoadState = XE_CONTAINER_STARTED; }
+    int Reported(int code) const { return (int)std::count(codes.begin(), codes.end(), code); }
+    std::vector<int> codes;
+};
+
+// Documents of the schemes served by the scripted adapter module (loaded by name from
+// the program's folder, one adapter per scheme), fetched by the platform global's cache
+// manager into a folder of the test's own cache; the adapters, or null when they cannot
+// be made.
+inline Xe_ProtocolAdpWrapMng* ServeFromTestAdapter(Xe_PlatformGlobal& global,
+                                                   std::initializer_list<const char16_t*> schemes,
+                                                   const char* cacheFolder) {
+    Xe_ProtocolAdpWrapMng* protocols = global.GetProtocolMng();
+    protocols->Init(2, 30, u"agent", XeBinDir().c_str(), nullptr, 0);
+    protocols->SetContainer(&global);
+    if (GetPlatformGlobalMng()->LoadComponentDll(XeBinDir().c_str(), u"1000", u"", u"XeTestAdp",
+                                                 u"XeTestAdp") != 0)
+        return nullptr;
+    for (const char16_t* scheme : schemes)
+        if (protocols->CreateProtocol(scheme, u"XeTestAdp", u"XeTestAdp", nullptr, nullptr, -1,
+                                      0) != 0)
+            return nullptr;
+    Xe_CacheMng* cache = global.GetCacheMng();
+    cache->m_pProtocols = protocols;
+    cache->m_strBaseURL = u"tst://host/app/";
+    const char* base = getenv("XDG_CACHE_HOME");
+    cache->m_strCacheRoot =
+        Xe_WString((std::string(base ? base : "/tmp") + "/" + cacheFolder).c_str(), -1, 65001);
+    return protocols;
+}
+
+// A form of the platform global; its hand-overs go to the platform global, as every
 // form's do. Codes it is given in system-log mode are kept.
 class CommForm : public Xe_Form {
 public:
@@ -250,16 +245,6 @@ public:
     int IsSystemLogMode() override { return 1; }
     void OnSystemError(const Xe_Result& result) override {
         for (int i = 0; i < result.Count(); ++i) codes.push_back(result.GetMessageW(i)->GetCode());
-    }
-    void ShowProcDlg(Xe_CommParam* job, int begin) override {
-        GetPlatformGlobal()->ShowProcDlg(job, begin);
-    }
-    void RunThread(Xe_CommParam* job) override { GetPlatformGlobal()->RunThread(job); }
-    void SetEventThreadDeleteParam(Xe_CommBase* receiver, Xe_CommParam* job) override {
-        GetPlatformGlobal()->SetEventThreadDeleteParam(receiver, job);
-    }
-    void CallBackFromMainWnd(int threadId, Xe_ProtocolObject* object, void* data) override {
-        GetPlatformGlobal()->CallBackFromMainWnd(threadId, object, data);
     }
     int Reported(int code) const {
         int n = 0;
@@ -318,9 +303,12 @@ public:
 };
 
 // The "ProxyInfo" value of an account ("user:password") as the settings store it:
-// Base64 of the account protected for the current user; empty when protection fails.
+// the Base64 text of the account, protected for the current user, in Base64; empty
+// when protection fails.
 inline Xe_WString ProtectedProxyInfo(const std::string& account) {
-    DATA_BLOB in{(DWORD)account.size(), (BYTE*)account.data()};
+    Xe_Buffer plain((const BYTE*)account.data(), (LONG)account.size());
+    const Xe_AString encoded = plain.EncodeBase64();
+    DATA_BLOB in{(DWORD)encoded.GetLength(), (BYTE*)(const char*)encoded};
     DATA_BLOB out{};
     if (!CryptProtectData(&in, nullptr, nullptr, nullptr, nullptr, 0, &out)) return Xe_WString();
     Xe_Buffer blob(out.pbData, (LONG)out.cbData);

@@ -6,12 +6,11 @@
 
 #include "Xe_Component.h"
 #include "Xe_Registry.h"
+#include "Xe_TextHelpers.h"
 
 namespace {
 
-const WCHAR* W(const Xe_WString& s) {
-    return s.IsEmpty() ? u"" : (const WCHAR*)s;
-}
+using xe_text::W;
 
 bool SameNoCase(const WCHAR* a, const WCHAR* b) {
     for (;; ++a, ++b) {

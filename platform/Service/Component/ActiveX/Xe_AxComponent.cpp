@@ -17,9 +17,11 @@
 #include "Xe_Compress.h"
 #include "Xe_Container.h"
 #include "Xe_DatasetComp.h"
+#include "Xe_ExprTables.h"
 #include "Xe_FormWin32.h"
 #include "Xe_MessageList.h"
 #include "Xe_StrFunc.h"
+#include "Xe_TextHelpers.h"
 
 #define G(x) static_cast<Xe_Object::Xe_PropGetter>(&Xe_Component::x)
 #define S(x) static_cast<Xe_Object::Xe_PropSetter>(&Xe_Component::x)
@@ -29,12 +31,8 @@ namespace {
 
 const char kSource[] = "Xe_AxComponent";
 
-const WCHAR* W(const Xe_WString& s) {
-    return s.IsEmpty() ? u"" : (const WCHAR*)s;
-}
-bool Same(const WCHAR* a, const WCHAR* b) {
-    return xe_stricmpW(a ? a : u"", b ? b : u"") == 0;
-}
+using xe_text::SameCollated;
+using xe_text::W;
 
 _EXPR_OBJPROP_INFO s_subProps[] = {
     {u"ID", G(get_ID), S(set_ID), -1, 0, 0, 1, nullptr, u"", 0, u"ID Property", 5},
@@ -57,7 +55,7 @@ constexpr int kSubProps = (int)(sizeof s_subProps / sizeof s_subProps[0]);
 constexpr int kSubMethods = (int)(sizeof s_subMethods / sizeof s_subMethods[0]);
 
 // Sorted once per process with their own lengths, whatever thread comes first.
-Xe_ExprMapOnce s_subPropOnce, s_subMethodOnce;
+Xe_ExprTables s_subTables(s_subProps, kSubProps, s_subMethods, kSubMethods);
 
 // A name field holds 32 units; longer names are cut to exactly 32, unterminated.
 template <size_t N> void CopyName(WCHAR (&field)[N], const Xe_WString& name) {
@@ -102,16 +100,16 @@ Xe_AxComponent::~Xe_AxComponent() {
 // ---- tables
 
 int Xe_AxComponent::GetSubObjPropMapCount() {
-    return kSubProps;
+    return s_subTables.PropCount();
 }
 _EXPR_OBJPROP_INFO* Xe_AxComponent::GetSubObjPropertyMap() {
-    return s_subPropOnce.Sorted(s_subProps, kSubProps, SortObjPropMap);
+    return s_subTables.Props();
 }
 int Xe_AxComponent::GetSubObjMethodMapCount() {
-    return kSubMethods;
+    return s_subTables.MethodCount();
 }
 _EXPR_OBJMETHOD_INFO* Xe_AxComponent::GetSubObjMethodMap() {
-    return s_subMethodOnce.Sorted(s_subMethods, kSubMethods, SortObjMethodMap);
+    return s_subTables.Methods();
 }
 
 int Xe_AxComponent::GetObjPropMapCount() {
@@ -225,7 +223,7 @@ LONG Xe_AxComponent::MakeClassInfo() {
     const Xe_AxPropInfoList& props = m_classWrap.m_typeInfo.m_props;
     auto subPropNamed = [&](const Xe_WString& name) {
         for (int i = 0; i < nSubProps; ++i)
-            if (Same(W(RowName(subProps[i].name)), W(name))) return true;
+            if (SameCollated(W(RowName(subProps[i].name)), W(name))) return true;
         return false;
     };
     int kept = 0;
@@ -273,7 +271,7 @@ LONG Xe_AxComponent::MakeClassInfo() {
     const Xe_AxMethodInfoList& methods = m_classWrap.m_typeInfo.m_methods;
     auto subMethodNamed = [&](const Xe_WString& name) {
         for (int i = 0; i < nSubMethods; ++i)
-            if (Same(W(RowName(subMethods[i].name)), W(name))) return true;
+            if (SameCollated(W(RowName(subMethods[i].name)), W(name))) return true;
         return false;
     };
     kept = 0;
@@ -302,7 +300,7 @@ LONG Xe_AxComponent::MakeClassInfo() {
     const Xe_AxMethodInfoList& events = m_classWrap.m_eventInfo.m_methods;
     auto subEventNamed = [&](const Xe_WString& name) {
         for (int i = 0; i < nSubEvents; ++i)
-            if (Same(W(RowName(subEvents[i].name)), W(name))) return true;
+            if (SameCollated(W(RowName(subEvents[i].name)), W(name))) return true;
         return false;
     };
     kept = 0;
@@ -464,15 +462,16 @@ LONG Xe_AxComponent::OnReqCache(Xe_NamedStrList& attributes) {
         const WCHAR* def = row.defaultText ? row.defaultText : u"";
         if (kind == 2) {
             if (value.ToInteger() != 0) {
-                if (!Same(def, u"1") && !Same(def, u"-1") && !Same(def, u"true"))
+                if (!SameCollated(def, u"1") && !SameCollated(def, u"-1") &&
+                    !SameCollated(def, u"true"))
                     attributes.AddStr(name, Xe_WString(u"true"), 0);
-            } else if (!Same(def, u"0") && !Same(def, u"false")) {
+            } else if (!SameCollated(def, u"0") && !SameCollated(def, u"false")) {
                 attributes.AddStr(name, Xe_WString(u"false"), 0);
             }
             continue;
         }
         const Xe_WString text = value.ToString();
-        if (!Same(W(text), def)) attributes.AddStr(name, text, 0);
+        if (!SameCollated(W(text), def)) attributes.AddStr(name, text, 0);
     }
     return 0;
 }
@@ -508,16 +507,16 @@ LONG Xe_AxComponent::OnAmbientPropertyChange(const Xe_WString& name, int, const 
     auto put = [&](DISPID id) {
         if (!init) m_classWrap.SetProperty(id, nullptr, value);
     };
-    if (Same(W(name), u"BkColor")) {
+    if (SameCollated(W(name), u"BkColor")) {
         put(kAmbientBackColor);
-    } else if (Same(W(name), u"Color")) {
+    } else if (SameCollated(W(name), u"Color")) {
         put(kAmbientForeColor);
-    } else if (Same(W(name), u"Font")) {
+    } else if (SameCollated(W(name), u"Font")) {
         put(kAmbientFont);
         ChangeFont();
-    } else if (Same(W(name), u"Fixedfont")) {
+    } else if (SameCollated(W(name), u"Fixedfont")) {
         ChangeFixedFont();
-    } else if (Same(W(name), u"Style")) {
+    } else if (SameCollated(W(name), u"Style")) {
         put(kAmbientBackColor);
         put(kAmbientForeColor);
         put(kAmbientFont);
@@ -1101,7 +1100,7 @@ LONG Xe_AxComponent::OnLoadScript(Xe_CommParam* job) {
         Xe_AxPropInfo* p = props[i];
         const bool picture = p->m_valueType.m_nType == XE_AXTYPE_PICTURE;
         if ((!p->m_nDownload && !picture) || p->m_strDownload.IsEmpty()) continue;
-        if (!Same(W(p->m_strDownload), W(job->m_strRequestName))) continue;
+        if (!SameCollated(W(p->m_strDownload), W(job->m_strRequestName))) continue;
         VARIANT value;
         VariantInit(&value);
         if (picture) {

@@ -8,6 +8,7 @@
 #include "Xe_Container.h"
 #include "Xe_DatasetComp.h"
 #include "Xe_StrFunc.h"
+#include "Xe_TextHelpers.h"
 
 #include <algorithm>
 
@@ -23,9 +24,7 @@ enum : int {
     XE_ROW_SUBTOTAL = 16,
 };
 
-const WCHAR* W(const Xe_WString& s) {
-    return s.IsEmpty() ? u"" : (const WCHAR*)s;
-}
+using xe_text::W;
 
 bool IsVarBind(const Xe_WString& datasetId) {
     return xe_stricmp2W(W(datasetId), u"__VARBIND__") == 0;

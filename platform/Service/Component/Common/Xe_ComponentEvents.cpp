@@ -10,6 +10,7 @@
 #include "Xe_Container.h"
 #include "Xe_PlatformGlobal.h"
 #include "Xe_PlatformGlobalMng.h"
+#include "Xe_TextHelpers.h"
 
 namespace {
 
@@ -28,9 +29,7 @@ enum : int {
 
 const char kSource[] = "Service\\Component\\Common\\Xe_ComponentEvents";
 
-const WCHAR* W(const Xe_WString& s) {
-    return s.IsEmpty() ? u"" : (const WCHAR*)s;
-}
+using xe_text::W;
 
 Xe_Container* AsContainer(Xe_Object* object) {
     return object && object->IsContainer() ? dynamic_cast<Xe_Container*>(object) : nullptr;
@@ -58,6 +57,41 @@ POINT UnsignedPoint(LPARAM lParam) {
 void AddPoint(Xe_VariantList& args, POINT point) {
     args.Add(Xe_Variant((LONG)point.x));
     args.Add(Xe_Variant((LONG)point.y));
+}
+
+// Taken before a raiser runs a script, which may destroy the object raising the event
+// (a handler calling Destroy on its own component or on the div it stands in, a form
+// closed). The holder asks what every holder asks: its container is still the live one
+// it was and still holds the object. The serial tells a component the script made at a
+// freed one's address from the one that raised the event. Nothing of the object is read
+// after the script unless the registry or the container vouches for it; an object its
+// container did not hold before the script cannot be told after it, and is taken as
+// living, as before.
+class Life {
+public:
+    Life(Xe_Component* self, Xe_Container* container)
+        : m_pSelf(self), m_nSerial(self->GetSerial()), m_bContainer(self->IsContainer() != 0) {
+        m_holder.Set(container, self, self);
+        m_bHeld = container && m_holder.IsValid();
+    }
+    bool Lives() const {
+        if (m_bContainer && !Xe_Object::IsValid(m_pSelf, m_nSerial)) return false;
+        if (!m_bHeld) return true;
+        return m_holder.IsValid() && m_pSelf->GetSerial() == m_nSerial;
+    }
+
+private:
+    Xe_ObjectHolder m_holder;
+    const Xe_Object* m_pSelf;
+    ULONGLONG m_nSerial;
+    bool m_bContainer;
+    bool m_bHeld = false;
+};
+
+// What a raiser answers when its object did not outlive the script: the event was taken,
+// so the window code that called it does nothing more with it.
+LONG Taken(LONG result) {
+    return result ? result : 1;
 }
 
 } // namespace
@@ -178,16 +212,20 @@ bool PassesUp(Xe_Component* self, Xe_Container* container) {
 
 } // namespace
 
-// The common steps of a raw raiser: fire, stop on failure or when handled, else climb.
+// The common steps of a raw raiser: fire, stop on failure or when handled, else climb;
+// a component that a handler destroyed (its own or one of its forms') is left alone.
 #define XE_RAISE_AND_CLIMB(eventId, argsPtr, climb)                                              \
     do {                                                                                         \
+        const Life life(this, m_pContainer);                                                     \
         Xe_Variant returned;                                                                     \
         LONG result = FireEvent(eventId, argsPtr, &returned);                                    \
         if (result < 0) return result;                                                           \
-        if (Handled(returned)) return result ? result : 1;                                       \
+        if (Handled(returned)) return Taken(result);                                             \
+        if (!life.Lives()) return Taken(result);                                                 \
         if (PassesUp(this, m_pContainer)) {                                                      \
             Xe_Variant sender = Sender(m_pContainer, this);                                      \
             result = climb;                                                                      \
+            if (!life.Lives()) return Taken(result);                                             \
         }                                                                                        \
         raised = result;                                                                         \
     } while (0)
@@ -248,10 +286,12 @@ LONG Xe_Component::FireDefaultKeyDownEvent(const Xe_Variant& sender, int key, in
     Xe_VariantList args;
     args.Add(sender);
     for (int value : {key, shift, control, alt, repeat, keyData}) args.Add(Xe_Variant((LONG)value));
+    const Life life(this, m_pContainer);
     Xe_Variant returned;
     LONG result = FireEvent(XE_EVT_KEYDOWN, &args, &returned);
     if (result < 0) return result;
-    if (Handled(returned)) return result ? result : 1;
+    if (Handled(returned)) return Taken(result);
+    if (!life.Lives()) return Taken(result);
     if (dynamic_cast<Xe_PlatformGlobal*>(this)) return 0;
     if (PassesUp(this, m_pContainer))
         return m_pContainer->FireDefaultKeyDownEvent(sender, key, shift, control, alt, repeat,
@@ -271,11 +311,13 @@ LONG Xe_Component::FireDefaultKeyDownEvent(const Xe_Variant& sender, int key, in
         Xe_VariantList args;                                                                     \
         args.Add(sender);                                                                        \
         XE_POINT_ADD_##withPoint;                                                                \
+        const Life life(this, m_pContainer);                                                     \
         Xe_Variant returned;                                                                     \
         LONG result = FireEvent(eventId, &args, &returned);                                      \
         if (result < 0) return result;                                                           \
-        if (Handled(returned)) return result ? result : 1;                                       \
-        if (PassesUp(this, m_pContainer))                                                  \
+        if (Handled(returned)) return Taken(result);                                             \
+        if (!life.Lives()) return Taken(result);                                                 \
+        if (PassesUp(this, m_pContainer))                                                        \
             return m_pContainer->Name(sender XE_POINT_ARG_##withPoint);                          \
         return result;                                                                           \
     }

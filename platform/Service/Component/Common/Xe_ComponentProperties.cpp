@@ -18,18 +18,6 @@ void Put(Xe_NamedStrList& list, const WCHAR* name, int value) {
     if (list.FindId(name) < 0) list.AddStr(name, value, 0);
 }
 
-// The font as written into documents: face, size, then the styles in a fixed order.
-Xe_WString FontText(const Xe_FontInfo& font) {
-    Xe_WString text = font.m_strFace;
-    text += u",";
-    text += font.m_nSize;
-    if (font.m_bBold) text += u",Bold";
-    if (font.m_bItalic) text += u",Italic";
-    if (font.m_bUnderline) text += u",UnderLine";
-    if (font.m_bStrikeOut) text += u",StrikeOut";
-    return text;
-}
-
 // Truth of a boolean property's default text.
 int DefaultTruth(const WCHAR* text) {
     Xe_WString t(text ? text : u"");
@@ -119,8 +107,8 @@ LONG Xe_Component::ReqCache(Xe_NamedStrList& attributes) {
             Put(attributes, c.name, GetRGBColorValue(m_colors[slot.value]));
     }
 
-    if (!m_font.IsDefault()) Put(attributes, u"Font", FontText(m_font));
-    if (!m_fixedFont.IsDefault()) Put(attributes, u"FixedFont", FontText(m_fixedFont));
+    if (!m_font.IsDefault()) Put(attributes, u"Font", m_font.GetSaveStr());
+    if (!m_fixedFont.IsDefault()) Put(attributes, u"FixedFont", m_fixedFont.GetSaveStr());
     if (!m_strStyle.IsEmpty()) Put(attributes, u"Style", m_strStyle);
     if (!m_strUserData.IsEmpty()) Put(attributes, u"UserData", m_strUserData);
     if (m_nTabIndex >= 0 && FindObjPropInfo(u"TabOrder")) Put(attributes, u"TabOrder", m_nTabIndex);

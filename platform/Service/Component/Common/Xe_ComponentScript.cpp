@@ -8,6 +8,7 @@
 #include "Xe_ComponentPrivate.h"
 #include "Xe_ComponentWrapper.h"
 #include "Xe_Container.h"
+#include "Xe_ExprTables.h"
 #include "Xe_MessageList.h"
 #include "Xe_PlatformGlobal.h"
 #include "Xe_StrFunc.h"
@@ -126,16 +127,16 @@ static_assert(kPropCount == 46 && kMethodCount == 6 && kEventCount == 1);
 
 // Each base table is sorted with its own length, whatever count a derived class
 // publishes, so a derived count can never leave the shared table half sorted.
-Xe_ExprMapOnce s_propOnce, s_methodOnce, s_eventOnce;
+Xe_ExprTables s_tables(s_props, kPropCount, s_methods, kMethodCount, s_events, kEventCount);
 
 _EXPR_OBJPROP_INFO* BaseProps() {
-    return s_propOnce.Sorted(s_props, kPropCount, SortObjPropMap);
+    return s_tables.Props();
 }
 _EXPR_OBJMETHOD_INFO* BaseMethods() {
-    return s_methodOnce.Sorted(s_methods, kMethodCount, SortObjMethodMap);
+    return s_tables.Methods();
 }
 _EXPR_OBJEVENT_INFO* BaseEvents() {
-    return s_eventOnce.Sorted(s_events, kEventCount, SortObjEventMap);
+    return s_tables.Events();
 }
 
 // The hook answers of OnGetProperty and OnSetProperty: -3 and -4 are handled
@@ -179,39 +180,21 @@ Row* FindRow(Row* table, int count, const WCHAR* name, Row* base, int baseCount,
 
 // ---- tables
 
-int Xe_Component::GetObjPropMapCount() {
-    return kPropCount;
-}
-
-_EXPR_OBJPROP_INFO* Xe_Component::GetObjPropertyMap() {
-    return BaseProps();
-}
+XE_EXPR_PROP_TABLE(Xe_Component, s_tables)
 
 const _EXPR_OBJPROP_INFO* Xe_Component::FindObjPropInfo(const Xe_WString& name) {
     return FindRow(GetObjPropertyMap(), GetObjPropMapCount(), name, s_props, kPropCount, PropIndex,
                    FindObjPropFuncIdx, true);
 }
 
-int Xe_Component::GetObjMethodMapCount() {
-    return kMethodCount;
-}
-
-_EXPR_OBJMETHOD_INFO* Xe_Component::GetObjMethodMap() {
-    return BaseMethods();
-}
+XE_EXPR_METHOD_TABLE(Xe_Component, s_tables)
 
 const _EXPR_OBJMETHOD_INFO* Xe_Component::FindObjMethodInfo(const Xe_WString& name) {
     return FindRow(GetObjMethodMap(), GetObjMethodMapCount(), name, s_methods, kMethodCount,
                    MethodIndex, FindObjMethodFuncIdx, false);
 }
 
-int Xe_Component::GetObjEventMapCount() {
-    return kEventCount;
-}
-
-_EXPR_OBJEVENT_INFO* Xe_Component::GetObjEventMap() {
-    return BaseEvents();
-}
+XE_EXPR_EVENT_TABLE(Xe_Component, s_tables)
 
 const _EXPR_OBJEVENT_INFO* Xe_Component::FindObjEventInfo(const Xe_WString& name) {
     return FindRow(GetObjEventMap(), GetObjEventMapCount(), name, s_events, kEventCount, EventIndex,

@@ -6,6 +6,7 @@
 #include "Xe_CacheMng.h"
 #include "Xe_CodePage.h"
 #include "Xe_Container.h"
+#include "Xe_ExprTables.h"
 #include "Xe_MessageList.h"
 #include "Xe_PlatformGlobal.h"
 #include "Xe_PlatformGlobalMng.h"
@@ -39,7 +40,7 @@ _EXPR_OBJPROP_INFO s_props[] = {
     {u"Version", G(get_Version), S(set_Version), -1, 0, 0, 1, u"", u"", 0, u"Version Property", 1},
 };
 constexpr int kPropCount = (int)(sizeof s_props / sizeof s_props[0]);
-Xe_ExprMapOnce s_propOnce;
+Xe_ExprTables s_tables(s_props, kPropCount);
 
 bool IsOn(const Xe_Variant& value) {
     const Xe_WString text = value.ToString();
@@ -76,21 +77,107 @@ Xe_ProtocolAdp::~Xe_ProtocolAdp() {
     m_pAdpReserved = nullptr;
 }
 
+LONG Xe_ProtocolAdp::OnReqCache(Xe_NamedStrList&) {
+    return 0;
+}
+
 LONG Xe_ProtocolAdp::OnDestroyComponent() {
     OnFinalize();
     return Xe_Component::OnDestroyComponent();
 }
 
-int Xe_ProtocolAdp::GetObjPropMapCount() {
-    return kPropCount;
-}
-
-_EXPR_OBJPROP_INFO* Xe_ProtocolAdp::GetObjPropertyMap() {
-    return s_propOnce.Sorted(s_props, kPropCount, SortObjPropMap);
-}
+XE_EXPR_PROP_TABLE(Xe_ProtocolAdp, s_tables)
 
 LONG Xe_ProtocolAdp::ReservedMethod(const Xe_WString&, void*, void*) {
     return -2;
+}
+
+int Xe_ProtocolAdp::OnInitialize(int retry, int timeOut, const Xe_WString& agent) {
+    std::lock_guard<std::mutex> hold(m_settingsLock);
+    m_nDefaultRetry = retry;
+    m_nDefaultTimeOut = timeOut;
+    m_strAgent = agent;
+    return 0;
+}
+
+void Xe_ProtocolAdp::SetAgentName(const WCHAR* agent) {
+    std::lock_guard<std::mutex> hold(m_settingsLock);
+    m_strAgent = agent;
+}
+
+void Xe_ProtocolAdp::SetContainer(Xe_Container* container) {
+    m_pContainer = container;
+}
+
+void Xe_ProtocolAdp::GetError(int& code, Xe_WString& message) {
+    code = 0;
+    message.Empty();
+}
+
+void Xe_ProtocolAdp::DestroyAdaptorObject(Xe_ProtocolObject* object) {
+    delete object;
+}
+
+int Xe_ProtocolAdp::SetElement(const Xe_DOMElement*) {
+    return 0;
+}
+
+CWnd* Xe_ProtocolAdp::OnCreateComponent(const Xe_NamedStrList*, const Xe_DOMElement*, int) {
+    SetUseDefaultBind(0);
+    SetComponentStyle(XE_COMSTYLE_NONVISUAL);
+    const WCHAR* id = m_strID;
+    if (id && xe_stricmp2W(id, u"file") == 0) m_bUseCache = 0;
+    CreateComponent(static_cast<CWnd*>(nullptr));
+    return nullptr;
+}
+
+void Xe_ProtocolAdp::CopySettings(Xe_ProtocolAdpSettings& out) const {
+    out.timeOut = m_nTimeOut != -1 ? m_nTimeOut : m_nDefaultTimeOut;
+    out.retry = m_nRetry != -1 ? m_nRetry : m_nDefaultRetry;
+    out.agent = m_strAgent;
+    out.scriptPath = m_strScriptPath;
+    out.codePage = m_nCodePage;
+}
+
+Xe_ProtocolAdpSettings Xe_ProtocolAdp::SharedSettings() {
+    std::lock_guard<std::mutex> hold(m_settingsLock);
+    Xe_ProtocolAdpSettings s;
+    CopySettings(s);
+    return s;
+}
+
+Xe_WString Xe_ProtocolAdp::Resolve(const Xe_Variant& value) const {
+    const Xe_WString text = value.ToString();
+    return m_pContainer ? m_pContainer->GetPropValue(text) : text;
+}
+
+// An integer setting as the property reads and writes it, under the settings lock.
+#define XE_ADP_INT_SETTING(name, field)                                                            \
+    LONG Xe_ProtocolAdp::get_##name(const Xe_VariantList*, Xe_Variant& result) {                   \
+        std::lock_guard<std::mutex> hold(m_settingsLock);                                          \
+        result = field;                                                                            \
+        return 0;                                                                                  \
+    }                                                                                              \
+    LONG Xe_ProtocolAdp::set_##name(const Xe_VariantList*, const Xe_Variant& value) {              \
+        std::lock_guard<std::mutex> hold(m_settingsLock);                                          \
+        field = (int)value.ToInteger();                                                            \
+        return 0;                                                                                  \
+    }
+XE_ADP_INT_SETTING(TimeOut, m_nTimeOut)
+XE_ADP_INT_SETTING(Retry, m_nRetry)
+#undef XE_ADP_INT_SETTING
+
+LONG Xe_ProtocolAdp::get_ScriptPath(const Xe_VariantList*, Xe_Variant& result) {
+    std::lock_guard<std::mutex> hold(m_settingsLock);
+    result = m_strScriptPath;
+    return 0;
+}
+
+LONG Xe_ProtocolAdp::set_ScriptPath(const Xe_VariantList*, const Xe_Variant& value) {
+    const Xe_WString path = Resolve(value);
+    std::lock_guard<std::mutex> hold(m_settingsLock);
+    m_strScriptPath = path;
+    return 0;
 }
 
 LONG Xe_ProtocolAdp::SetAttribute(const Xe_NamedStrList* attributes, const Xe_DOMElement* element) {

@@ -1,0 +1,490 @@
+// The push button: its member tables, its properties, the caption from an expression
+// or a domain element, the default and escape roles, the values it saves, and the
+// making and ending of its window.
+#include "Xe_Button.h"
+
+#include <xeport/debug.h>
+#include <xeport/lasterror.h>
+#include <xeport/user.h>
+#include <xeport/userpaint.h>
+
+#include "Xe_ComText.h"
+#include "Xe_ComponentWrapper.h"
+#include "Xe_Container.h"
+#include "Xe_DatasetComp.h"
+#include "Xe_DomainElement.h"
+#include "Xe_PlatformUtil.h"
+#include "Xe_StyleInfo.h"
+#include "Xe_SysError.h"
+
+namespace {
+
+#define G(name) XE_COM_GET(Xe_Button, name)
+#define S(name) XE_COM_SET(Xe_Button, name)
+// A row of the button's own, described by its name followed by " Property".
+#define OWN(name, kind, choices, defaultText, group)                                               \
+    XeComOwnProp(u"" #name, G(name), S(name), kind, choices, defaultText, u"" #name " Property",   \
+                 group)
+
+const WCHAR kCursors[] = u",APPSTARTING,ARROW,CROSS,HAND,HELP,IBEAM,ICON,NO,SIZE,SIZEALL,SIZENESW,"
+                         u"SIZENS,SIZENWSE,SIZEWE,UPARROW,WAIT";
+
+std::vector<Xe_ComWrittenProp> ButtonProps() {
+    std::vector<Xe_ComWrittenProp> rows;
+    for (const WCHAR* name :
+         {u"ID", u"Color", u"DisableColor", u"DisableBkColor", u"Visible", u"Enable", u"Value"})
+        rows.push_back(XeComBaseProp(name));
+    // A new dataset drops the record the expression made with the old one.
+    rows.push_back(XeComBaseProp(u"BindDataset").Setter(S(BindDataset)));
+    for (const WCHAR* name : {u"Column", u"Left", u"Top", u"Right", u"Bottom", u"Width", u"Height"})
+        rows.push_back(XeComBaseProp(name));
+    rows.push_back(XeComBaseProp(u"Redraw").Kind(5));
+    for (const WCHAR* name :
+         {u"Font", u"FontName", u"FontSize", u"DisplayFontName", u"DisplayFontSize", u"ToolTipText",
+          u"Style", u"BorderColor", u"DkShadowColor", u"Hilight3dColor", u"Face3dColor",
+          u"ShadowColor", u"UserData", u"TabOrder", u"TabStop", u"DragMode", u"DropMode",
+          u"DragImageID", u"LayoutRtl"})
+        rows.push_back(XeComBaseProp(name));
+    rows.push_back(XeComBaseProp(u"DomainID").Setter(S(DomainID)));
+    rows.push_back(XeComBaseProp(u"Text").Kind(22).Setter(S(Text)));
+    const std::vector<Xe_ComWrittenProp> own = {
+        OWN(Expr, 1, u"", u"", 1),
+        // The button's background is the component's button colour.
+        XeComOwnProp(u"BKColor", XE_COM_GET(Xe_Component, ButtonColor), S(BKColor), 7, u"", u"-1",
+                     u"BKColor Property", 2),
+        OWN(DefaultButton, 2, u"", u"FALSE", 5),
+        OWN(EscapeButton, 2, u"", u"FALSE", 5),
+        OWN(ImageID, 3, u"", u"", 5),
+        OWN(Appearance, 15, u"3D,Flat", u"3D", 2),
+        XeComOwnProp(u"ButtonStyle", G(ButtonStyle), S(ButtonStyle), 2, u"", u"FALSE",
+                     u"Style Property", 2),
+        OWN(LeftMargin, 0, u"", u"0", 2),
+        OWN(Cursor, 15, kCursors, u"ARROW", 1),
+        OWN(AutoDraw, 2, u"", u"TRUE", 1),
+        OWN(ImageStatus, 15, u"POP,PUSH,SELECT,DISABLE", u"POP", 1),
+        OWN(Align, 15, u"Left,Center,Right", u"Center", 2),
+        OWN(VAlign, 15, u"Top,Middle,Bottom", u"Middle", 2),
+        OWN(TopMargin, 0, u"", u"0", 2),
+        OWN(RightMargin, 0, u"", u"0", 2),
+        OWN(BottomMargin, 0, u"", u"0", 2),
+        OWN(WordWrap, 2, u"", u"FALSE", 2),
+        OWN(Transparent, 2, u"", u"FALSE", 2),
+        OWN(SwapDirectionKey, 5, u"", u"FALSE", 5),
+    };
+    rows.insert(rows.end(), own.begin(), own.end());
+    return rows;
+}
+
+#undef OWN
+#undef G
+#undef S
+
+std::vector<Xe_ComWrittenMethod> ButtonMethods() {
+    std::vector<Xe_ComWrittenMethod> rows;
+    for (const WCHAR* name :
+         {u"Click", u"IsComposite", u"MoveWindow", u"SetFocus", u"SetFont", u"GetForm", u"GetType"})
+        rows.push_back(XeComBaseMethod(name));
+    return rows;
+}
+
+Xe_ComPropTable s_props("Xe_Button properties", 56, Xe_ComDefaults::Common, ButtonProps());
+Xe_ComMethodTable s_methods("Xe_Button methods", 7, ButtonMethods());
+Xe_ComEventTable s_events("Xe_Button events", 13, XeComButtonEvents(u"OnClick(obj)"));
+
+const WCHAR kDefaultProp[] = u"text";
+
+} // namespace
+
+std::vector<_EXPR_OBJEVENT_INFO> XeComButtonEvents(const WCHAR* clickUsage) {
+    return {
+        {XE_EVENT_ONCLICK, u"OnClick", 0, 0, clickUsage, 1},
+        {XE_EVENT_ONFOCUS, u"OnFocus", 0, 0, u"OnFocus(obj)", 1},
+        {XE_EVENT_ONKILLFOCUS, u"OnKillFocus", 0, 0, u"OnKillFocus(obj)", 1},
+        {XE_EVENT_ONKEYDOWN, u"OnKeyDown", 0, 0,
+         u"OnKeyDown(obj,nChar,bShift,bCtrl,bAlt,nLLParam,nHLParam)", 1},
+        {XE_EVENT_ONRBUTTONDOWN, u"OnRButtonDown", 0, 0, u"OnRButtonDown(obj,nPosX,nPosY)", 1},
+        {XE_EVENT_ONRBUTTONUP, u"OnRButtonUp", 0, 0, u"OnRButtonUp(obj,nPosX,nPosY)", 1},
+        {XE_EVENT_ONMOUSEOVER, u"OnMouseOver", 0, 0, u"OnMouseOver(obj,nX,nY)", 1},
+        {XE_EVENT_ONMOUSEOUT, u"OnMouseOut", 0, 0, u"OnMouseOut(obj)", 1},
+        {XE_EVENT_ONDRAG, u"OnDrag", 0, 0, u"OnDrag(obj,nX,nY,varKeyState)", 1},
+        {XE_EVENT_ONDROP, u"OnDrop", 0, 0, u"OnDrop(obj,objDragObj,objDataObj,nX,nY,varKeyState)",
+         1},
+        {XE_EVENT_ONDRAGOVER, u"OnDragOver", 0, 0, u"OnDragOver(obj,objDragObj,nX,nY,varKeyState)",
+         1},
+        {XE_EVENT_ONDRAGLEAVE, u"OnDragLeave", 0, 0, u"OnDragLeave(obj,objDragObj)", 1},
+        {XE_EVENT_ONDRAGENTER, u"OnDragEnter", 0, 0,
+         u"OnDragEnter(obj,objDragObj,nX,nY,varKeyState)", 1},
+    };
+}
+
+XE_COM_PROPERTY_METHOD_BODIES(Xe_Button, s_props, s_methods)
+XE_COM_EVENT_BODIES(Xe_Button, s_events)
+
+Xe_Button::Xe_Button()
+    : m_strAppearance(u"3D"), m_strImageStatus(u"POP"), m_strAlign(u"Center"),
+      m_strVAlign(u"Middle"), m_exprContext(nullptr, nullptr, nullptr, nullptr, nullptr) {}
+
+Xe_Button::~Xe_Button() {
+    ReleaseBitmap();
+    if (m_pContainer && Xe_Object::IsValid(m_pContainer)) UnbindExpression();
+    m_window.Destroy();
+}
+
+// ---- the base's operations
+
+CWnd* Xe_Button::OnCreateComponent(const Xe_NamedStrList*, const Xe_DOMElement*, int controlId) {
+    SetUseDefaultBind(1);
+    XeComPrepareExpression(m_exprContext, m_pContainer, m_strDatasetID);
+    CWnd* window = m_window.CreateFor(this, controlId);
+    if (window) ApplyDomain();
+    return window;
+}
+
+LONG Xe_Button::OnDestroyComponent() {
+    const LONG result = UnbindExpression();
+    if (!m_window.Destroy()) OutputDebugStringW(XeSysErrorStr((int)GetLastError()));
+    return result;
+}
+
+LONG Xe_Button::OnDefaultProperty() {
+    m_strAppearance = u"3D";
+    m_bButtonStyle = 0;
+    for (int& margin : m_nMargins) margin = 0;
+    if (m_hBitmap) {
+        ReleaseBitmap();
+        m_strImageID.Empty();
+    }
+    m_strCursor.Empty();
+    m_strImageStatus = u"POP";
+    m_strAlign = u"Center";
+    m_strVAlign = u"Middle";
+    m_bWordWrap = 0;
+    m_bTransparent = 0;
+    m_bSwapDirectionKey = 0;
+    m_bAutoDraw = 1;
+    m_nImageIndex = 1;
+    return 0;
+}
+
+DWORD Xe_Button::GetDesignBkColor() {
+    return GetRealButtonColor();
+}
+
+LONG Xe_Button::OnReqCache(Xe_NamedStrList& attributes) {
+    const Xe_WString on(u"TRUE");
+    if (m_bDefault) XeComSave(attributes, u"DefaultButton", on);
+    if (m_bEscape) XeComSave(attributes, u"EscapeButton", on);
+    if (IsFlat()) XeComSave(attributes, u"Appearance", Xe_WString(u"FLAT"));
+    if (!m_strImageID.IsEmpty()) XeComSave(attributes, u"ImageID", m_strImageID);
+    const WCHAR* const margins[] = {u"LeftMargin", u"TopMargin", u"RightMargin", u"BottomMargin"};
+    for (int i = 0; i < 4; ++i)
+        if (m_nMargins[i] > 0) XeComSave(attributes, margins[i], m_nMargins[i]);
+    if (m_bButtonStyle) XeComSave(attributes, u"ButtonStyle", on);
+    if (!m_strCursor.IsEmpty()) XeComSave(attributes, u"Cursor", m_strCursor);
+    if (xe_stricmpW(m_strImageStatus, u"POP") != 0)
+        XeComSave(attributes, u"ImageStatus", m_strImageStatus);
+    if (xe_stricmpW(m_strAlign, u"Center") != 0) XeComSave(attributes, u"Align", m_strAlign);
+    if (xe_stricmpW(m_strVAlign, u"Middle") != 0) XeComSave(attributes, u"VAlign", m_strVAlign);
+    if (!m_bAutoDraw) XeComSave(attributes, u"AutoDraw", Xe_WString(u"FALSE"));
+    if (m_bWordWrap) XeComSave(attributes, u"WordWrap", on);
+    if (m_bTransparent) XeComSave(attributes, u"Transparent", on);
+    if (m_bSwapDirectionKey) XeComSave(attributes, u"SwapDirectionKey", on);
+    if (!m_expr.GetText().IsEmpty()) {
+        XeComSave(attributes, u"Expr", m_expr.GetText());
+        // The caption comes from the expression: the last text it showed is not kept.
+        attributes.DelStr(u"text");
+    }
+    if (IsSettedColor(XE_STYLECOLOR_BUTTON)) {
+        attributes.DelStr(u"ButtonColor");
+        XeComSave(attributes, u"BKColor", GetRGBColorValue(GetButtonColor()));
+    }
+    return 0;
+}
+
+// ---- the button's own operations
+
+void Xe_Button::RedrawTransparentSiblings() {
+    const HWND self = m_window.Handle();
+    if (IsDesignTime() || !self) return;
+    const HWND parent = ::GetParent(self);
+    HWND above = GetWindow(self, GW_HWNDPREV);
+    if (!parent || !above) return;
+    RECT mine{};
+    GetWindowRect(self, &mine);
+    MapWindowPoints(nullptr, parent, (POINT*)&mine, 2);
+    for (; above; above = GetWindow(above, GW_HWNDPREV))
+        XeComRepaintSeeThroughButton(above, parent, mine);
+}
+
+Xe_WString Xe_Button::GetDisplayText() {
+    Xe_DatasetComp* bound = m_pContainer && !m_strDatasetID.IsEmpty()
+                                ? m_pContainer->GetDatasetComp(m_strDatasetID)
+                                : nullptr;
+    Xe_Dataset* dataset = bound ? bound->GetDataset() : nullptr;
+    const int row = bound ? bound->GetRowPosition() : 0;
+    if (!m_expr.GetText().IsEmpty()) {
+        m_exprContext.SetDefaultDataset(dataset);
+        m_exprContext.SetRowPosition(row, row, 0, -1);
+        if (dataset) BindExpression(m_strDatasetID);
+        Xe_Variant value;
+        m_expr.ExecExpr(&m_exprContext, value);
+        const Xe_WString caption = XeComAnswerText(value);
+        if (!XeComSame(caption, m_strText)) m_strText = caption;
+        return m_strText;
+    }
+    if (!m_strDomainID.IsEmpty() && m_pContainer) {
+        if (const Xe_DomainElement* domain = m_pContainer->GetDomainElement(m_strDomainID))
+            return domain->GetText();
+    }
+    return m_strText;
+}
+
+void Xe_Button::BindExpression(const Xe_WString& datasetId) {
+    if (!m_strExprBind.IsEmpty() && m_strExprBind.CompareNoCase(datasetId) == 0) return;
+    UnbindExpression();
+    if (AddBind(datasetId, Xe_WString(), Xe_WString(kDefaultProp)) == 0) m_strExprBind = datasetId;
+}
+
+LONG Xe_Button::UnbindExpression() {
+    if (m_strExprBind.IsEmpty()) return 0;
+    const Xe_WString datasetId = m_strExprBind;
+    m_strExprBind.Empty();
+    return DeleteBind(datasetId, Xe_WString(), Xe_WString(kDefaultProp));
+}
+
+void Xe_Button::ApplyDomain() {
+    if (IsDesignTime() || m_strDomainID.IsEmpty() || !m_pContainer) return;
+    const Xe_DomainElement* domain = m_pContainer->GetDomainElement(m_strDomainID);
+    if (!domain) return;
+    // The element's values are copied first: a setter may reach the form again.
+    const Xe_WString text = domain->GetText();
+    const int enable = domain->GetEnable(), visible = domain->GetVisible();
+    if (!text.IsEmpty()) set_Text(nullptr, Xe_Variant(text));
+    if (enable != -1) Xe_Component::set_Enable(nullptr, Xe_Variant((LONG)enable));
+    if (visible != -1) Xe_Component::set_Visible(nullptr, Xe_Variant((LONG)visible));
+}
+
+int Xe_Button::IsFlat() const {
+    return xe_stricmpW(m_strAppearance, u"3D") != 0 ? 1 : 0;
+}
+
+void Xe_Button::Repaint() {
+    if (!IsInit()) Redraw(1);
+}
+
+void Xe_Button::ReleaseBitmap() {
+    if (!m_hBitmap) return;
+    if (m_pContainer && Xe_Object::IsValid(m_pContainer)) m_pContainer->DestroyBitmap(m_hBitmap);
+    m_hBitmap = nullptr;
+}
+
+Xe_ComponentWrapper* Xe_Button::OwnWrapper() {
+    Xe_ComponentWrapperList& list = m_pContainer->GetComponentList();
+    const int at = list.FindComponent(static_cast<const Xe_Object*>(this));
+    return at >= 0 ? list.GetItem(at) : nullptr;
+}
+
+// ---- properties
+
+LONG Xe_Button::set_Text(const Xe_VariantList* args, const Xe_Variant& value) {
+    if (!m_pContainer) return Xe_Component::set_Text(args, value);
+    const Xe_WString text = value.ToString();
+    if (XeComSame(text, m_strText)) return 0;
+    m_strText = text;
+    if (GetRedraw()) Redraw(0);
+    return 0;
+}
+
+XE_COM_DOMAIN_SETTER(Xe_Button)
+
+LONG Xe_Button::set_BindDataset(const Xe_VariantList* args, const Xe_Variant& value) {
+    const LONG result = Xe_Component::set_BindDataset(args, value);
+    if (!m_strExprBind.IsEmpty() && m_strExprBind.CompareNoCase(m_strDatasetID) != 0)
+        UnbindExpression();
+    return result;
+}
+
+LONG Xe_Button::get_Expr(const Xe_VariantList*, Xe_Variant& result) {
+    return XeComAnswer(result, m_expr.GetText());
+}
+
+LONG Xe_Button::set_Expr(const Xe_VariantList*, const Xe_Variant& value) {
+    const Xe_WString text = value.ToString();
+    if (XeComSame(text, m_expr.GetText())) return 0;
+    m_expr.SetExpr(text);
+    if (GetRedraw()) Repaint();
+    return 0;
+}
+
+LONG Xe_Button::set_BKColor(const Xe_VariantList* args, const Xe_Variant& value) {
+    return set_ButtonColor(args, Xe_Variant(value.ToString()));
+}
+
+LONG Xe_Button::SetRole(int& flag, const Xe_Variant& value, bool isDefault) {
+    const int on = XeComIsTrue(value);
+    if (on == flag) return 0;
+    flag = on;
+    if (IsInit() || !m_pContainer) return 0;
+    Xe_ComponentWrapper* wrapper = on ? OwnWrapper() : nullptr;
+    if (isDefault)
+        m_pContainer->SetDefaultComponent(wrapper);
+    else
+        m_pContainer->SetEscapeComponent(wrapper);
+    return 0;
+}
+
+LONG Xe_Button::get_DefaultButton(const Xe_VariantList*, Xe_Variant& result) {
+    return XeComAnswer(result, m_bDefault);
+}
+
+LONG Xe_Button::set_DefaultButton(const Xe_VariantList*, const Xe_Variant& value) {
+    return SetRole(m_bDefault, value, true);
+}
+
+LONG Xe_Button::get_EscapeButton(const Xe_VariantList*, Xe_Variant& result) {
+    return XeComAnswer(result, m_bEscape);
+}
+
+LONG Xe_Button::set_EscapeButton(const Xe_VariantList*, const Xe_Variant& value) {
+    return SetRole(m_bEscape, value, false);
+}
+
+LONG Xe_Button::get_ImageID(const Xe_VariantList*, Xe_Variant& result) {
+    return XeComAnswer(result, m_strImageID);
+}
+
+LONG Xe_Button::set_ImageID(const Xe_VariantList*, const Xe_Variant& value) {
+    const Xe_WString id = value.ToString();
+    if (xe_strcmpW(id, m_strImageID) == 0) return 0;
+    m_strImageID = id;
+    ReleaseBitmap();
+    // Fetched while the form is read too: the first paint has it.
+    if (!id.IsEmpty() && m_pContainer) m_hBitmap = m_pContainer->CreateBitmap(id);
+    Repaint();
+    return 0;
+}
+
+LONG Xe_Button::get_Appearance(const Xe_VariantList*, Xe_Variant& result) {
+    return XeComAnswer(result, m_strAppearance);
+}
+
+LONG Xe_Button::set_Appearance(const Xe_VariantList*, const Xe_Variant& value) {
+    const Xe_WString text = value.ToString();
+    if (xe_stricmpW(text, m_strAppearance) == 0) return 0;
+    m_strAppearance = text;
+    Repaint();
+    return 0;
+}
+
+LONG Xe_Button::get_Cursor(const Xe_VariantList*, Xe_Variant& result) {
+    return XeComAnswer(result, m_strCursor);
+}
+
+LONG Xe_Button::set_Cursor(const Xe_VariantList*, const Xe_Variant& value) {
+    const Xe_WString text = value.ToString();
+    if (xe_stricmpW(text, m_strCursor) == 0) return 0;
+    m_strCursor = text;
+    if (!IsInit() && m_window.Handle()) m_window.Get()->LoadNamedCursor(text);
+    return 0;
+}
+
+LONG Xe_Button::get_ImageStatus(const Xe_VariantList*, Xe_Variant& result) {
+    return XeComAnswer(result, m_strImageStatus);
+}
+
+LONG Xe_Button::set_ImageStatus(const Xe_VariantList*, const Xe_Variant& value) {
+    const Xe_WString text = value.ToString();
+    if (xe_stricmpW(text, m_strImageStatus) == 0) return 0;
+    m_strImageStatus = text;
+    static const WCHAR* const kStates[] = {u"POP", u"PUSH", u"SELECT", u"DISABLE"};
+    m_nImageIndex = 1;
+    for (int i = 0; i < 4; ++i)
+        if (xe_stricmpW(text, kStates[i]) == 0) m_nImageIndex = i + 1;
+    Repaint();
+    return 0;
+}
+
+LONG Xe_Button::get_Align(const Xe_VariantList*, Xe_Variant& result) {
+    return XeComAnswer(result, m_strAlign);
+}
+
+LONG Xe_Button::set_Align(const Xe_VariantList*, const Xe_Variant& value) {
+    const Xe_WString text = value.ToString();
+    if (XeComSame(text, m_strAlign)) return 0;
+    m_strAlign = text;
+    Repaint();
+    return 0;
+}
+
+LONG Xe_Button::get_VAlign(const Xe_VariantList*, Xe_Variant& result) {
+    return XeComAnswer(result, m_strVAlign);
+}
+
+LONG Xe_Button::set_VAlign(const Xe_VariantList*, const Xe_Variant& value) {
+    const Xe_WString text = value.ToString();
+    if (XeComSame(text, m_strVAlign)) return 0;
+    m_strVAlign = text;
+    Repaint();
+    return 0;
+}
+
+LONG Xe_Button::SetMargin(int index, const Xe_Variant& value) {
+    const int margin = value.ToInteger();
+    if (margin == m_nMargins[index]) return 0;
+    m_nMargins[index] = margin;
+    Repaint();
+    return 0;
+}
+
+#define XE_BUTTON_MARGIN(name, index)                                                              \
+    LONG Xe_Button::get_##name(const Xe_VariantList*, Xe_Variant& result) {                        \
+        return XeComAnswer(result, m_nMargins[index]);                                             \
+    }                                                                                              \
+    LONG Xe_Button::set_##name(const Xe_VariantList*, const Xe_Variant& value) {                   \
+        return SetMargin(index, value);                                                            \
+    }
+XE_BUTTON_MARGIN(LeftMargin, 0)
+XE_BUTTON_MARGIN(TopMargin, 1)
+XE_BUTTON_MARGIN(RightMargin, 2)
+XE_BUTTON_MARGIN(BottomMargin, 3)
+#undef XE_BUTTON_MARGIN
+
+LONG Xe_Button::SetFlag(int& flag, const Xe_Variant& value) {
+    const int on = XeComIsTrue(value);
+    if (on == flag) return 0;
+    flag = on;
+    Repaint();
+    return 0;
+}
+
+#define XE_BUTTON_FLAG(name, field)                                                                \
+    LONG Xe_Button::get_##name(const Xe_VariantList*, Xe_Variant& result) {                        \
+        return XeComAnswer(result, field);                                                         \
+    }                                                                                              \
+    LONG Xe_Button::set_##name(const Xe_VariantList*, const Xe_Variant& value) {                   \
+        return SetFlag(field, value);                                                              \
+    }
+XE_BUTTON_FLAG(ButtonStyle, m_bButtonStyle)
+XE_BUTTON_FLAG(AutoDraw, m_bAutoDraw)
+XE_BUTTON_FLAG(WordWrap, m_bWordWrap)
+#undef XE_BUTTON_FLAG
+
+LONG Xe_Button::get_Transparent(const Xe_VariantList*, Xe_Variant& result) {
+    return XeComAnswer(result, m_bTransparent ? u"TRUE" : u"FALSE");
+}
+
+LONG Xe_Button::set_Transparent(const Xe_VariantList*, const Xe_Variant& value) {
+    const int on = XeComIsTrue(value);
+    if (!IsInit() && on != m_bTransparent && m_window.Handle()) m_window.Get()->SetTransparent(on);
+    m_bTransparent = on;
+    return 0;
+}
+
+LONG Xe_Button::get_SwapDirectionKey(const Xe_VariantList*, Xe_Variant& result) {
+    return XeComAnswer(result, m_bSwapDirectionKey ? u"TRUE" : u"FALSE");
+}
+
+LONG Xe_Button::set_SwapDirectionKey(const Xe_VariantList*, const Xe_Variant& value) {
+    m_bSwapDirectionKey = XeComIsTrue(value);
+    return 0;
+}

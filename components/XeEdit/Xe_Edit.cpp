@@ -1,0 +1,687 @@
+// The edit component: its member tables, its properties and methods, the commit of
+// typed text into the binding, the domain rule and the attributes it saves.
+#include "Xe_Edit.h"
+
+#include <xeport/userinput.h>
+
+#include "Xe_ComText.h"
+#include "Xe_Container.h"
+#include "Xe_DatasetComp.h"
+#include "Xe_DomainElement.h"
+#include "Xe_EditHelpers.h"
+#include "Xe_EditWin32.h"
+#include "Xe_MessageList.h"
+#include "Xe_PlatformUtil.h"
+#include "Xe_StrFunc.h"
+#include "Xe_StyleInfo.h"
+
+namespace {
+
+constexpr LONG kBadArgument = (LONG)0x83b01008;
+constexpr int kNoColumn = (int)0x83b01109;
+constexpr int kNoDataset = (int)0x83b01105;
+constexpr int kNoVariable = (int)0x83b03110;
+constexpr const char* kSource = "Xe_Edit";
+
+#define G(name) XE_COM_GET(Xe_Edit, name)
+#define S(name) XE_COM_SET(Xe_Edit, name)
+#define M(name) XE_COM_METHOD(Xe_Edit, name)
+// A row of the edit's own: the name followed by " Property" describes it.
+#define OWN(name, kind, choices, defaultText, group)                                               \
+    XeComOwnProp(u"" #name, G(name), S(name), kind, choices, defaultText, u"" #name " Property",   \
+                 group)
+
+std::vector<Xe_ComWrittenProp> EditProps() {
+    std::vector<Xe_ComWrittenProp> rows;
+    for (const WCHAR* name : {u"ID",
+                              u"Border",
+                              u"Visible",
+                              u"Enable",
+                              u"Text",
+                              u"Value",
+                              u"BindDataset",
+                              u"Column",
+                              u"Left",
+                              u"Top",
+                              u"Right",
+                              u"Bottom",
+                              u"Width",
+                              u"Height",
+                              u"Redraw",
+                              u"Font",
+                              u"FontName",
+                              u"FontSize",
+                              u"DisplayFontName",
+                              u"DisplayFontSize",
+                              u"ToolTipText",
+                              u"Style",
+                              u"UserData",
+                              u"TabOrder",
+                              u"TabStop",
+                              u"Color",
+                              u"BorderColor",
+                              u"DkShadowColor",
+                              u"Hilight3dColor",
+                              u"Face3dColor",
+                              u"ShadowColor",
+                              u"DisableColor",
+                              u"DisableBkColor",
+                              u"DragMode",
+                              u"DropMode",
+                              u"DragImageID",
+                              u"LayoutRtl"})
+        rows.push_back(XeComBaseProp(name));
+    rows.push_back(XeComOwnProp(u"DomainID", XE_COM_GET(Xe_Component, DomainID), S(DomainID), 23,
+                                u"", u"", u"DomainID Property", 1));
+    // The edit's background is the component's edit colour.
+    rows.push_back(XeComOwnProp(u"BKColor", XE_COM_GET(Xe_Component, EditColor),
+                                XE_COM_SET(Xe_Component, EditColor), 7, u"", u"-1",
+                                u"BKColor Property", 2));
+    const std::vector<Xe_ComWrittenProp> own = {
+        OWN(Align, 15, u"Left,Center,Right", u"Left", 1),
+        OWN(VAlign, 15, u"Top,Middle,Bottom", u"Middle", 1),
+        OWN(Number, 2, u"", u"FALSE", 1),
+        OWN(UseIME, 2, u"", u"TRUE", 5),
+        OWN(Password, 2, u"", u"FALSE", 1),
+        OWN(Readonly, 2, u"", u"FALSE", 1),
+        OWN(MaxLength, 0, u"", u"", 1),
+        OWN(UpperOnly, 2, u"", u"FALSE", 1),
+        OWN(LowerOnly, 2, u"", u"FALSE", 1),
+        OWN(InputPanel, 2, u"", u"TRUE", 5),
+        OWN(ImeMode, 24, u"", u"", 5),
+        OWN(CheckLength, 15, u"Byte,Char", u"Char", 1),
+        OWN(LeftMargin, 0, u"", u"0", 2),
+        OWN(TopMargin, 0, u"", u"0", 2),
+        OWN(RightMargin, 0, u"", u"0", 2),
+        OWN(BottomMargin, 0, u"", u"0", 2),
+        OWN(Cursor, 15,
+            u",APPSTARTING,ARROW,CROSS,HAND,HELP,IBEAM,ICON,NO,SIZE,SIZEALL,SIZENESW,SIZENS,"
+            u"SIZENWSE,SIZEWE,UPARROW,WAIT",
+            u"IBEAM", 1),
+        OWN(AutoSelect, 2, u"", u"FALSE", 1),
+        OWN(AutoSkip, 2, u"", u"FALSE", 1),
+        OWN(RemoveCRLF, 2, u"", u"FALSE", 1),
+        OWN(FireChangedEvent, 2, u"", u"FALSE", 1),
+        OWN(UsePopupMenu, 2, u"", u"TRUE", 1),
+    };
+    rows.insert(rows.end(), own.begin(), own.end());
+    return rows;
+}
+
+std::vector<Xe_ComWrittenMethod> EditMethods() {
+    return {
+        XeComBaseMethod(u"IsComposite"),
+        XeComBaseMethod(u"MoveWindow"),
+        XeComBaseMethod(u"SetFocus"),
+        XeComBaseMethod(u"SetFont"),
+        XeComBaseMethod(u"Click"),
+        XeComBaseMethod(u"GetForm"),
+        XeComBaseMethod(u"GetType"),
+        XeComOwnMethod(u"GetLength", M(GetLength), 0, 1, u"GetLength()"),
+        XeComOwnMethod(u"SetSel", M(SetSel), 2, 0, u"SetSel([nStartPos[,nEndPos]])"),
+        XeComOwnMethod(u"IsAboveSel", M(IsAboveSel), 0, 1, u"IsAboveSel()"),
+        XeComOwnMethod(u"GetSelText", M(GetSelText), 0, 1, u"GetSelText()"),
+        XeComOwnMethod(u"GetCaretPos", M(GetCaretPos), 0, 1, u"GetCaretPos()"),
+        XeComOwnMethod(u"GetSel", M(GetSel), 0, 1, u"GetSel()"),
+    };
+}
+
+#undef OWN
+#undef G
+#undef S
+#undef M
+
+std::vector<_EXPR_OBJEVENT_INFO> EditEvents() {
+    return {
+        {XE_EVENT_ONCHAR, u"OnChar", 0, 0,
+         u"OnChar(obj,strPreText,nChar,strPostText,LLParam,HLParam)", 1},
+        {XE_EVENT_ONCHARCHANGED, u"OnCharChanged", 0, 0,
+         u"OnCharChanged(obj,strPreText,strPostText)", 1},
+        {XE_EVENT_CANCHANGE, u"CanChange", 0, 0, u"CanChange(obj,stroldText,strText)", 1},
+        {XE_EVENT_ONCHANGED, u"OnChanged", 0, 0, u"OnChanged(obj,strText)", 1},
+        {XE_EVENT_ONKEYDOWN, u"OnKeyDown", 0, 0,
+         u"OnKeyDown(obj,nChar,bShift,bCtrl, bAlt,LLParam,HLParam)", 1},
+        {XE_EVENT_ONFOCUS, u"OnFocus", 0, 0, u"OnFocus(obj)", 1},
+        {XE_EVENT_ONKILLFOCUS, u"OnKillFocus", 0, 0, u"OnKillFocus(obj)", 1},
+        {XE_EVENT_ONRBUTTONDOWN, u"OnRButtonDown", 0, 0, u"OnRButtonDown(obj,nPosX,nPosY)", 1},
+        {XE_EVENT_ONRBUTTONUP, u"OnRButtonUp", 0, 0, u"OnRButtonUp(obj,nPosX,nPosY)", 1},
+        {XE_EVENT_ONCLICK, u"OnClick", 0, 0, u"OnClick(obj)", 1},
+        {XE_EVENT_ONMOUSEOVER, u"OnMouseOver", 0, 0, u"OnMouseOver(obj,nX,nY)", 1},
+        {XE_EVENT_ONMOUSEOUT, u"OnMouseOut", 0, 0, u"OnMouseOut(obj)", 1},
+        {XE_EVENT_ONDRAG, u"OnDrag", 0, 0, u"OnDrag(obj,nX,nY,varKeyState)", 1},
+        {XE_EVENT_ONDROP, u"OnDrop", 0, 0, u"OnDrop(obj,objDragObj,objDataObj,nX,nY,varKeyState)",
+         1},
+        {XE_EVENT_ONDRAGOVER, u"OnDragOver", 0, 0, u"OnDragOver(obj,objDragObj,nX,nY,varKeyState)",
+         1},
+        {XE_EVENT_ONDRAGLEAVE, u"OnDragLeave", 0, 0, u"OnDragLeave(obj,objDragObj)", 1},
+        {XE_EVENT_ONDRAGENTER, u"OnDragEnter", 0, 0,
+         u"OnDragEnter(obj,objDragObj,nX,nY,varKeyState)", 1},
+    };
+}
+
+Xe_ComPropTable s_props("Xe_Edit properties", 61, Xe_ComDefaults::Library, EditProps());
+Xe_ComMethodTable s_methods("Xe_Edit methods", 13, EditMethods());
+Xe_ComEventTable s_events("Xe_Edit events", 17, EditEvents());
+
+} // namespace
+
+XE_COM_PROPERTY_METHOD_BODIES(Xe_Edit, s_props, s_methods)
+XE_COM_EVENT_BODIES(Xe_Edit, s_events)
+
+Xe_Edit::Xe_Edit() : m_strCheckLength(u"Char"), m_strCursor(u"IBEAM") {}
+
+Xe_Edit::~Xe_Edit() {
+    *m_life = 0;
+    if (m_pEditWnd) m_pEditWnd->Orphan();
+    m_pEditWnd = nullptr;
+}
+
+// ---- the base's operations
+
+CWnd* Xe_Edit::OnCreateComponent(const Xe_NamedStrList*, const Xe_DOMElement*, int controlId) {
+    SetBindEditable(1);
+    SetUseDefaultBind(1);
+    if (!m_pEditWnd) m_pEditWnd = new Xe_EditWin32(this);
+    if (!m_pEditWnd->CreateEdit(GetRect(), GetParentWnd(), (UINT)controlId)) return nullptr;
+    xe_SetEditVAlign(m_pEditWnd, m_nVAlign);
+    if (CreateComponent(m_pEditWnd) != 0) return nullptr;
+    ApplyDomain();
+    return m_pEditWnd;
+}
+
+LONG Xe_Edit::OnDestroyComponent() {
+    if (m_pEditWnd) m_pEditWnd->DestroyEdit();
+    return 0;
+}
+
+LONG Xe_Edit::OnDefaultProperty() {
+    m_nAlign = 0;
+    m_nVAlign = 1;
+    m_nMaxLength = 0;
+    m_bNumber = m_bPassword = m_bUpperOnly = m_bLowerOnly = m_bReadOnly = 0;
+    m_bInputPanel = 1;
+    m_bUseIME = 1;
+    m_strImeMode.Empty();
+    m_strCheckLength = u"Char";
+    for (int& margin : m_nMargins) margin = 0;
+    m_strCursor = u"IBEAM";
+    m_bAutoSelect = m_bAutoSkip = 0;
+    m_bCommitting = 0;
+    m_bUsePopupMenu = 1;
+    m_strPendingValue.Empty();
+    m_bRemoveCRLF = m_bFireChangedEvent = 0;
+    m_strStartText.Empty();
+    SetBorderInfo(Xe_WString(u"SUNKEN"));
+    return 0;
+}
+
+LONG Xe_Edit::GetDefaultBorderValue(Xe_WString& border) {
+    border = u"SUNKEN";
+    return 0;
+}
+
+DWORD Xe_Edit::GetDesignBkColor() {
+    return GetRealEditColor();
+}
+
+LONG Xe_Edit::OnReqCache(Xe_NamedStrList& attributes) {
+    auto put = [&](const WCHAR* name, const Xe_WString& value) {
+        attributes.AddStr(name, value, 1);
+    };
+    const Xe_WString on(u"TRUE"), off(u"FALSE");
+    if (m_nAlign == 1) put(u"Align", Xe_WString(u"CENTER"));
+    if (m_nAlign == 2) put(u"Align", Xe_WString(u"RIGHT"));
+    if (m_nVAlign == 0) put(u"VAlign", Xe_WString(u"TOP"));
+    if (m_nVAlign == 2) put(u"VAlign", Xe_WString(u"BOTTOM"));
+    if (m_bNumber) put(u"Number", on);
+    if (!m_bUseIME) put(u"UseIME", off);
+    if (m_bPassword) put(u"Password", on);
+    if (m_bReadOnly) put(u"Readonly", on);
+    if (m_nMaxLength > 0) attributes.AddStr(u"MaxLength", m_nMaxLength, 1);
+    if (m_bUpperOnly) put(u"UpperOnly", on);
+    if (m_bLowerOnly) put(u"LowerOnly", on);
+    if (!m_bInputPanel) put(u"InputPanel", off);
+    if (!m_strImeMode.IsEmpty()) put(u"ImeMode", m_strImeMode);
+    if (!XeComIs(m_strBorder, u"SUNKEN")) put(u"Border", m_strBorder);
+    if (IsSettedColor(XE_STYLECOLOR_EDIT)) {
+        attributes.DelStr(u"EditColor");
+        put(u"BKColor", GetRGBColorValue(GetEditColor()));
+    }
+    if (!XeComIs(m_strCheckLength, u"Char")) put(u"CheckLength", m_strCheckLength);
+    const WCHAR* const margins[] = {u"LeftMargin", u"TopMargin", u"RightMargin", u"BottomMargin"};
+    for (int i = 0; i < 4; ++i)
+        if (m_nMargins[i]) attributes.AddStr(margins[i], m_nMargins[i], 1);
+    if (!m_strCursor.IsEmpty() && !XeComIs(m_strCursor, u"IBEAM")) put(u"Cursor", m_strCursor);
+    if (m_bAutoSelect) put(u"AutoSelect", on);
+    if (m_bAutoSkip) put(u"AutoSkip", on);
+    if (m_bRemoveCRLF) put(u"RemoveCRLF", on);
+    if (m_bFireChangedEvent) put(u"FireChangedEvent", on);
+    if (!m_bUsePopupMenu) put(u"UsePopupMenu", off);
+    return 0;
+}
+
+LONG Xe_Edit::OnApplyData(const Xe_VariantList*, Xe_Variant&) {
+    if (m_pEditWnd) m_pEditWnd->SetModified(0);
+    if (!IsInit() && !XeComSame(m_strStartText, m_strText)) {
+        const std::weak_ptr<int> alive = m_life;
+        CommitText();
+        if (alive.expired()) return 0;
+    }
+    SetStartText(m_strText);
+    return 0;
+}
+
+// ---- the edit's own operations
+
+LONG Xe_Edit::InitEditComponent() {
+    if (m_pEditWnd && m_pEditWnd->m_hWnd) {
+        m_pEditWnd->SetReadOnlyState(m_bReadOnly);
+        if (!IsDesignTime()) UpdateUseIme();
+    }
+    return InitComponent();
+}
+
+// ---- the commit
+
+void Xe_Edit::SetStartText(const Xe_WString& text) {
+    if (!m_bCommitting) m_strStartText = text;
+}
+
+int Xe_Edit::CountsChars() const {
+    return XeComIs(m_strCheckLength, u"Char") ? 1 : 0;
+}
+
+Xe_DatasetComp* Xe_Edit::UsableDataset() {
+    if (!IsBound() || !m_pContainer) return nullptr;
+    Xe_DatasetComp* dataset = m_pContainer->GetDatasetComp(m_strDatasetID);
+    if (!dataset || dataset->GetRowCount() < 1 || dataset->ColCount() < 1 ||
+        !dataset->IsColumn(m_strColumn))
+        return nullptr;
+    return dataset;
+}
+
+int Xe_Edit::GetDatasetValue(Xe_Variant& value) {
+    Xe_DatasetComp* dataset = UsableDataset();
+    if (!dataset) return 0;
+    dataset->GetColumn(m_strColumn, value, -1);
+    return 1;
+}
+
+LONG Xe_Edit::GetBoundText(Xe_WString& text, Xe_Result* result) {
+    auto fail = [&](int code, const Xe_WString& first, const Xe_WString* second) {
+        if (result)
+            result->AddMsg(code, kSource, __LINE__, (const WCHAR*)first,
+                           second ? (const WCHAR*)*second : nullptr, nullptr);
+        return (LONG)code;
+    };
+    Xe_Container* form = m_pContainer;
+    Xe_DatasetComp* dataset = form ? form->GetDatasetComp(m_strDatasetID) : nullptr;
+    if (dataset) {
+        if (dataset->GetRowCount() < 1 || dataset->ColCount() < 1) {
+            text.Empty();
+            return 0;
+        }
+        if (!dataset->IsColumn(m_strColumn)) return fail(kNoColumn, m_strDatasetID, &m_strColumn);
+        Xe_Variant value;
+        dataset->GetColumn(m_strColumn, value, -1);
+        text = value.vt == XE_VAR_NULL ? Xe_WString() : value.ToString();
+        return 0;
+    }
+    if (form && XeComIs(m_strDatasetID, u"__VARBIND__")) {
+        Xe_Variant value;
+        if (form->GetCtxVar(m_strColumn, nullptr, &value) != 0)
+            return fail(kNoVariable, m_strColumn, nullptr);
+        text = value.vt == XE_VAR_NULL ? Xe_WString() : value.ToString();
+        return 0;
+    }
+    return fail(kNoDataset, m_strDatasetID, nullptr);
+}
+
+void Xe_Edit::ReportLookup(Xe_Result& result) {
+    if (m_pContainer && m_pContainer->IsSystemLogMode()) m_pContainer->OnSystemError(result);
+    FireOnError(result);
+}
+
+void Xe_Edit::CommitText() {
+    if (m_bCommitting) return;
+    const std::weak_ptr<int> alive = m_life;
+    if (IsBound()) {
+        Xe_Result lookup;
+        Xe_WString bound;
+        if (GetBoundText(bound, &lookup) == 0)
+            m_strStartText = bound;
+        else
+            ReportLookup(lookup);
+        if (alive.expired()) return;
+    }
+    Xe_VariantList args;
+    args.Add(Xe_Variant(m_strStartText));
+    args.Add(Xe_Variant(m_strText));
+    Xe_Variant answer;
+    m_bCommitting = 1;
+    const LONG fired = FireEvent(XE_EVENT_CANCHANGE, &args, &answer);
+    if (alive.expired()) return;
+    m_bCommitting = 0;
+    // Only a number 0 refuses: the text "0" or no answer at all accepts.
+    if (fired < 0 || (answer.vt == XE_VAR_INTEGER && answer.ToInteger() == 0)) {
+        if (!XeComSame(m_strText, m_strStartText))
+            Xe_Component::set_Text(nullptr, Xe_Variant(m_strStartText));
+        return;
+    }
+    Xe_Variant value;
+    if (m_strText.IsEmpty() && m_strPendingValue.IsEmpty()) {
+        // An emptied entry gives back what the row held before its first change: a
+        // null stays null, a text becomes the empty text.
+        Xe_DatasetComp* dataset = UsableDataset();
+        Xe_Dataset* table = dataset ? dataset->GetDataset() : nullptr;
+        if (table) {
+            const int row = dataset->GetRowPosition();
+            const int saved = table->GetOrgIdx(row);
+            Xe_Variant before;
+            if (saved >= 0)
+                before = table->GetOrgBuffColumnNN(saved, (const WCHAR*)m_strColumn);
+            else
+                dataset->GetColumn(m_strColumn, before, -1);
+            if (before.vt != XE_VAR_NULL) value = Xe_WString();
+        }
+    } else if (!m_strPendingValue.IsEmpty()) {
+        value = m_strPendingValue;
+        m_strPendingValue.Empty();
+    } else {
+        value = m_strText;
+    }
+    const LONG wrote = FireOnChanged(Xe_WString(u"Text"), value);
+    if (alive.expired()) return;
+    if (wrote != 0) {
+        if (!XeComSame(m_strText, m_strStartText)) {
+            m_strText = m_strStartText;
+            if (m_pEditWnd && m_pEditWnd->m_hWnd) m_pEditWnd->SetText(m_strStartText, 0);
+        }
+        return;
+    }
+    args.Delete(0, 1);
+    FireEvent(XE_EVENT_ONCHANGED, &args, nullptr);
+}
+
+// ---- the domain
+
+void Xe_Edit::ApplyDomain() {
+    if (IsDesignTime() || m_strDomainID.IsEmpty() || !m_pContainer) return;
+    const Xe_DomainElement* domain = m_pContainer->GetDomainElement(m_strDomainID);
+    if (!domain) return;
+    // The element's values are copied first: a setter may reach the form again.
+    const int limit = domain->GetLimit(), enable = domain->GetEnable(),
+              visible = domain->GetVisible(), type = domain->GetType();
+    if (limit != -1) set_MaxLength(nullptr, Xe_Variant((LONG)limit));
+    if (enable != -1) Xe_Component::set_Enable(nullptr, Xe_Variant((LONG)enable));
+    if (visible != -1) Xe_Component::set_Visible(nullptr, Xe_Variant((LONG)visible));
+    const Xe_Variant on(u"TRUE"), off(u"FALSE");
+    switch (type) {
+    case Xe_DomainElement::TYPE_NORMAL:
+        break;
+    case Xe_DomainElement::TYPE_INTEGER:
+        set_Number(nullptr, on);
+        break;
+    case Xe_DomainElement::TYPE_UPPER:
+    case Xe_DomainElement::TYPE_UPPERNUM:
+        set_UpperOnly(nullptr, on);
+        break;
+    case Xe_DomainElement::TYPE_LOWER:
+    case Xe_DomainElement::TYPE_LOWERNUM:
+        set_LowerOnly(nullptr, on);
+        break;
+    default:
+        set_Number(nullptr, off);
+        break;
+    }
+}
+
+XE_COM_DOMAIN_SETTER(Xe_Edit)
+
+// ---- properties
+
+int Xe_Edit::Switch(int& field, const Xe_Variant& value) {
+    const int on = XeComIsTrue(value);
+    if (on == field) return 0;
+    field = on;
+    return 1;
+}
+
+void Xe_Edit::UpdateUseIme() {
+    m_ime.SetUseIme(UsesIme());
+}
+
+void Xe_Edit::SyncWindowText() {
+    if (!IsInit() && m_pEditWnd && m_pEditWnd->m_hWnd) m_pEditWnd->SyncText();
+}
+
+void Xe_Edit::ApplyLimit() {
+    if (m_pEditWnd && m_pEditWnd->m_hWnd) m_pEditWnd->SetLimitText(m_nMaxLength, CountsChars());
+}
+
+void Xe_Edit::ApplyMargins(int repaint) {
+    if (!m_pEditWnd || !m_pEditWnd->m_hWnd) return;
+    const int* m = m_nMargins;
+    if (repaint)
+        m_pEditWnd->SetRect(m[0], m[1], m[2], m[3]);
+    else
+        m_pEditWnd->SetRectNP(m[0], m[1], m[2], m[3]);
+}
+
+LONG Xe_Edit::get_Align(const Xe_VariantList*, Xe_Variant& result) {
+    return XeComAnswer(result, Xe_WString(m_nAlign == 1   ? u"CENTER"
+                                          : m_nAlign == 2 ? u"RIGHT"
+                                                          : u"LEFT"));
+}
+
+LONG Xe_Edit::set_Align(const Xe_VariantList*, const Xe_Variant& value) {
+    const Xe_WString text = value.ToString();
+    const int align = XeComIs(text, u"LEFT") ? 0 : XeComIs(text, u"RIGHT") ? 2 : 1;
+    if (align == m_nAlign) return 0;
+    const int old = m_nAlign;
+    m_nAlign = align;
+    if (!IsInit() && m_pEditWnd && m_pEditWnd->m_hWnd) m_pEditWnd->SetAlignStyle(old, align);
+    return 0;
+}
+
+LONG Xe_Edit::get_VAlign(const Xe_VariantList*, Xe_Variant& result) {
+    return XeComAnswer(result, Xe_WString(m_nVAlign == 0   ? u"TOP"
+                                          : m_nVAlign == 2 ? u"BOTTOM"
+                                                           : u"MIDDLE"));
+}
+
+LONG Xe_Edit::set_VAlign(const Xe_VariantList*, const Xe_Variant& value) {
+    const Xe_WString text = value.ToString();
+    const int align = XeComIs(text, u"TOP") ? 0 : XeComIs(text, u"BOTTOM") ? 2 : 1;
+    if (align == m_nVAlign) return 0;
+    m_nVAlign = align;
+    if (!IsInit() && m_pEditWnd && m_pEditWnd->m_hWnd) {
+        xe_SetEditVAlign(m_pEditWnd, align);
+        if (GetRedraw()) Redraw(1);
+    }
+    return 0;
+}
+
+#define XE_EDIT_SWITCH_GETTER(name, field)                                                         \
+    LONG Xe_Edit::get_##name(const Xe_VariantList*, Xe_Variant& result) {                          \
+        return XeComAnswer(result, field);                                                         \
+    }
+XE_EDIT_SWITCH_GETTER(Number, m_bNumber)
+XE_EDIT_SWITCH_GETTER(UseIME, m_bUseIME)
+XE_EDIT_SWITCH_GETTER(Password, m_bPassword)
+XE_EDIT_SWITCH_GETTER(Readonly, m_bReadOnly)
+XE_EDIT_SWITCH_GETTER(UpperOnly, m_bUpperOnly)
+XE_EDIT_SWITCH_GETTER(LowerOnly, m_bLowerOnly)
+XE_EDIT_SWITCH_GETTER(InputPanel, m_bInputPanel)
+XE_EDIT_SWITCH_GETTER(AutoSelect, m_bAutoSelect)
+XE_EDIT_SWITCH_GETTER(AutoSkip, m_bAutoSkip)
+XE_EDIT_SWITCH_GETTER(RemoveCRLF, m_bRemoveCRLF)
+XE_EDIT_SWITCH_GETTER(FireChangedEvent, m_bFireChangedEvent)
+XE_EDIT_SWITCH_GETTER(UsePopupMenu, m_bUsePopupMenu)
+XE_EDIT_SWITCH_GETTER(MaxLength, m_nMaxLength)
+XE_EDIT_SWITCH_GETTER(LeftMargin, m_nMargins[0])
+XE_EDIT_SWITCH_GETTER(TopMargin, m_nMargins[1])
+XE_EDIT_SWITCH_GETTER(RightMargin, m_nMargins[2])
+XE_EDIT_SWITCH_GETTER(BottomMargin, m_nMargins[3])
+XE_EDIT_SWITCH_GETTER(ImeMode, m_strImeMode)
+XE_EDIT_SWITCH_GETTER(CheckLength, m_strCheckLength)
+XE_EDIT_SWITCH_GETTER(Cursor, m_strCursor)
+#undef XE_EDIT_SWITCH_GETTER
+
+LONG Xe_Edit::set_Number(const Xe_VariantList*, const Xe_Variant& value) {
+    if (!Switch(m_bNumber, value) || IsInit() || !m_pEditWnd || !m_pEditWnd->m_hWnd) return 0;
+    m_pEditWnd->SetNumberStyle(m_bNumber);
+    if (!IsDesignTime()) UpdateUseIme();
+    SyncWindowText();
+    return 0;
+}
+
+LONG Xe_Edit::set_UseIME(const Xe_VariantList*, const Xe_Variant& value) {
+    if (!Switch(m_bUseIME, value) || IsInit() || !m_pEditWnd || !m_pEditWnd->m_hWnd) return 0;
+    if (!IsDesignTime()) UpdateUseIme();
+    SyncWindowText();
+    return 0;
+}
+
+LONG Xe_Edit::set_Password(const Xe_VariantList*, const Xe_Variant& value) {
+    if (!Switch(m_bPassword, value)) return 0;
+    if (!IsInit() && m_pEditWnd && m_pEditWnd->m_hWnd) {
+        m_pEditWnd->SetPasswordStyle(m_bPassword);
+        if (!IsDesignTime()) UpdateUseIme();
+        SyncWindowText();
+    }
+    if (GetRedraw()) Redraw(1);
+    return 0;
+}
+
+LONG Xe_Edit::set_Readonly(const Xe_VariantList*, const Xe_Variant& value) {
+    if (!Switch(m_bReadOnly, value)) return 0;
+    // With Redraw off only the field changes; the window refuses typing from its next
+    // focus gain.
+    if (IsInit() || !GetRedraw() || !m_pEditWnd || !m_pEditWnd->m_hWnd) return 0;
+    m_pEditWnd->SetReadOnlyState(m_bReadOnly);
+    if (!IsDesignTime()) UpdateUseIme();
+    SyncWindowText();
+    return 0;
+}
+
+LONG Xe_Edit::set_UpperOnly(const Xe_VariantList*, const Xe_Variant& value) {
+    if (!Switch(m_bUpperOnly, value) || IsInit() || !m_pEditWnd || !m_pEditWnd->m_hWnd) return 0;
+    m_pEditWnd->SetUpperStyle(m_bUpperOnly);
+    if (m_bUpperOnly && m_bLowerOnly) {
+        m_bLowerOnly = 0;
+        m_pEditWnd->SetLowerStyle(0);
+    }
+    SyncWindowText();
+    return 0;
+}
+
+LONG Xe_Edit::set_LowerOnly(const Xe_VariantList*, const Xe_Variant& value) {
+    if (!Switch(m_bLowerOnly, value) || IsInit() || !m_pEditWnd || !m_pEditWnd->m_hWnd) return 0;
+    m_pEditWnd->SetLowerStyle(m_bLowerOnly);
+    if (m_bLowerOnly && m_bUpperOnly) {
+        m_bUpperOnly = 0;
+        m_pEditWnd->SetUpperStyle(0);
+    }
+    SyncWindowText();
+    return 0;
+}
+
+LONG Xe_Edit::set_MaxLength(const Xe_VariantList*, const Xe_Variant& value) {
+    m_nMaxLength = value.ToInteger();
+    if (!IsInit()) ApplyLimit();
+    return 0;
+}
+
+LONG Xe_Edit::set_CheckLength(const Xe_VariantList*, const Xe_Variant& value) {
+    const Xe_WString text = value.ToString();
+    if (XeComSame(text, m_strCheckLength)) return 0;
+    m_strCheckLength = text;
+    if (!IsInit()) ApplyLimit();
+    return 0;
+}
+
+#define XE_EDIT_MARGIN_SETTER(name, index)                                                         \
+    LONG Xe_Edit::set_##name(const Xe_VariantList*, const Xe_Variant& value) {                     \
+        m_nMargins[index] = value.ToInteger();                                                     \
+        if (!IsInit()) ApplyMargins(1);                                                            \
+        return 0;                                                                                  \
+    }
+XE_EDIT_MARGIN_SETTER(LeftMargin, 0)
+XE_EDIT_MARGIN_SETTER(TopMargin, 1)
+XE_EDIT_MARGIN_SETTER(RightMargin, 2)
+XE_EDIT_MARGIN_SETTER(BottomMargin, 3)
+#undef XE_EDIT_MARGIN_SETTER
+
+LONG Xe_Edit::set_ImeMode(const Xe_VariantList*, const Xe_Variant& value) {
+    const Xe_WString text = value.ToString();
+    if (XeComIs(text, m_strImeMode)) return 0;
+    m_strImeMode = text;
+    if (!IsInit() && !IsDesignTime() && m_pEditWnd && m_pEditWnd->m_hWnd) m_ime.SetImeMode(text);
+    return 0;
+}
+
+LONG Xe_Edit::set_Cursor(const Xe_VariantList*, const Xe_Variant& value) {
+    const Xe_WString text = value.ToString();
+    if (XeComIs(text, m_strCursor)) return 0;
+    m_strCursor = text;
+    if (!IsInit() && m_pEditWnd && m_pEditWnd->m_hWnd) m_pEditWnd->SetCursorName(text);
+    return 0;
+}
+
+#define XE_EDIT_STORED_SETTER(name, field, read)                                                   \
+    LONG Xe_Edit::set_##name(const Xe_VariantList*, const Xe_Variant& value) {                     \
+        field = read(value);                                                                       \
+        return 0;                                                                                  \
+    }
+XE_EDIT_STORED_SETTER(InputPanel, m_bInputPanel, XeComIsTrue)
+XE_EDIT_STORED_SETTER(AutoSelect, m_bAutoSelect, XeComIsTrue)
+XE_EDIT_STORED_SETTER(AutoSkip, m_bAutoSkip, XeComIsTrue)
+XE_EDIT_STORED_SETTER(RemoveCRLF, m_bRemoveCRLF, XeComIsTrue)
+XE_EDIT_STORED_SETTER(FireChangedEvent, m_bFireChangedEvent, XeComIsTrue)
+XE_EDIT_STORED_SETTER(UsePopupMenu, m_bUsePopupMenu, XeComIsNotFalse)
+#undef XE_EDIT_STORED_SETTER
+
+// ---- methods
+
+LONG Xe_Edit::CheckNoArguments(const Xe_VariantList* args, const WCHAR* method) {
+    if (args && args->Count() > 0) return Report(kBadArgument, m_strID, Xe_WString(method));
+    return 0;
+}
+
+LONG Xe_Edit::method_GetLength(const Xe_VariantList*, Xe_Variant& result) {
+    return XeComAnswer(result, m_strText.GetLength());
+}
+
+LONG Xe_Edit::method_SetSel(const Xe_VariantList* args, Xe_Variant&) {
+    if (IsInit() || !m_pEditWnd || !m_pEditWnd->m_hWnd) return 0;
+    const Xe_Variant* first = args ? args->GetItem(0) : nullptr;
+    const Xe_Variant* second = args ? args->GetItem(1) : nullptr;
+    m_pEditWnd->ScriptSetSel(first ? first->ToInteger() : 0, second ? second->ToInteger() : -1);
+    return 0;
+}
+
+LONG Xe_Edit::method_IsAboveSel(const Xe_VariantList* args, Xe_Variant& result) {
+    if (LONG bad = CheckNoArguments(args, u"IsAboveSel")) return bad;
+    if (IsInit() || !m_pEditWnd || !m_pEditWnd->m_hWnd) return 0;
+    return XeComAnswer(result, m_pEditWnd->IsAboveSel(-1, -1) ? 1 : 0);
+}
+
+LONG Xe_Edit::method_GetSelText(const Xe_VariantList* args, Xe_Variant& result) {
+    if (LONG bad = CheckNoArguments(args, u"GetSelText")) return bad;
+    if (IsInit() || !m_pEditWnd || !m_pEditWnd->m_hWnd) return 0;
+    return XeComAnswer(result, m_pEditWnd->GetSelText(-1, -1));
+}
+
+LONG Xe_Edit::method_GetCaretPos(const Xe_VariantList* args, Xe_Variant& result) {
+    if (LONG bad = CheckNoArguments(args, u"GetCaretPos")) return bad;
+    if (IsInit() || !m_pEditWnd || !m_pEditWnd->m_hWnd) return 0;
+    return XeComAnswer(result, m_pEditWnd->GetCaretCharPos());
+}
+
+LONG Xe_Edit::method_GetSel(const Xe_VariantList* args, Xe_Variant& result) {
+    if (LONG bad = CheckNoArguments(args, u"GetSel")) return bad;
+    if (IsInit() || !m_pEditWnd || !m_pEditWnd->m_hWnd) return 0;
+    result = Xe_Variant(m_pEditWnd->GetSelPair());
+    return 0;
+}

@@ -1,0 +1,92 @@
+// What the library's components share beside their tables: the window object a
+// component owns until its window exists (the object then owns itself), the context
+// of an expression over the bound dataset, and the text of an expression's answer.
+#pragma once
+
+#include <xeport/mfc.h>
+
+#include "Xe_Component.h"
+#include "Xe_DatasetCtx.h"
+#include "Xe_StrFunc.h"
+#include "Xe_Variant.h"
+#include "Xe_WString.h"
+
+class Xe_Container;
+
+// An operation a component adds after the base's and does not handle: three
+// arguments, -2 (not handled).
+#define XE_COM_UNHANDLED_OPERATION(name)                                                           \
+    virtual LONG name(void*, void*, void*) {                                                       \
+        return -2;                                                                                 \
+    }
+
+// The DomainID setter of a component with its own ApplyDomain: a text other than the
+// stored id (code units) is stored and the domain element applied again.
+#define XE_COM_DOMAIN_SETTER(cls)                                                                  \
+    LONG cls::set_DomainID(const Xe_VariantList* args, const Xe_Variant& value) {                  \
+        if (xe_strcmp2W(value.ToString(), m_strDomainID) == 0) return 0;                           \
+        Xe_Component::set_DomainID(args, value);                                                   \
+        ApplyDomain();                                                                             \
+        return 0;                                                                                  \
+    }
+
+// A component's window object W (an ATL window with Orphan, DestroyControl and
+// CreateControl) and the framework wrapper the component base keeps as the window.
+// Once its window exists the object deletes itself after the window's final message,
+// which tells the holder through Gone; the holder deletes only an object that never
+// got a window.
+template <class W> class Xe_ComWindowOf {
+public:
+    Xe_ComWindowOf() = default;
+    ~Xe_ComWindowOf() { Destroy(); }
+    Xe_ComWindowOf(const Xe_ComWindowOf&) = delete;
+    Xe_ComWindowOf& operator=(const Xe_ComWindowOf&) = delete;
+
+    W* Get() const { return m_pWindow; }
+    // The window object's window, null when there is none.
+    HWND Handle() const { return m_pWindow ? m_pWindow->m_hWnd : nullptr; }
+    // The window object for the component (made when missing) makes its control; the
+    // wrapper attached to it, or null when no window was made.
+    template <class C> CWnd* Create(C* component, const RECT& rect, HWND parent, int id) {
+        if (!m_pWindow) m_pWindow = new W(component);
+        HWND hwnd = m_pWindow->CreateControl(rect, parent, (UINT)id);
+        if (!hwnd) return nullptr;
+        m_wnd.Attach(hwnd);
+        return &m_wnd;
+    }
+    // The window made at the component's place and the base's creation finished with
+    // it; the wrapper, or null when no window was made.
+    template <class C> CWnd* CreateFor(C* component, int id) {
+        CWnd* window = Create(component, component->GetRect(), component->GetParentWnd(), id);
+        if (window) component->CreateComponent(window);
+        return window;
+    }
+    // The wrapper let go and the window object forgotten, then its window destroyed
+    // (or the object deleted, when it never had one); FALSE when DestroyWindow failed.
+    BOOL Destroy() {
+        m_wnd.Detach();
+        W* window = m_pWindow;
+        if (!window) return TRUE;
+        m_pWindow = nullptr;
+        window->Orphan();
+        if (window->m_hWnd) return window->DestroyControl();
+        delete window;
+        return TRUE;
+    }
+    // The window's final message: the object is deleting itself.
+    void Gone() {
+        m_pWindow = nullptr;
+        m_wnd.Detach();
+    }
+
+private:
+    W* m_pWindow = nullptr;
+    CWnd m_wnd;
+};
+
+// The context of a component's expression: the form as parent and its script, and the
+// dataset of the form's dataset component of the id, when there is one.
+void XeComPrepareExpression(Xe_DatasetCtx& context, Xe_Container* form,
+                            const Xe_WString& datasetId);
+// An expression's answer as a caption or label: empty for null or the empty text.
+Xe_WString XeComAnswerText(const Xe_Variant& value);

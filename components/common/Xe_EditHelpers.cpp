@@ -1,0 +1,21 @@
+// The alignment word of an edit window: the low four bits horizontal (0 left, 1
+// center, 2 right), above them the vertical bits (0x10 top, 0 middle, 0x20 bottom).
+#include "Xe_EditHelpers.h"
+
+#include "Xe_EditBase.h"
+
+void xe_SetEditVAlign(Xe_EditBase* edit, int align) {
+    if (!edit) return;
+    const int vertical = align == 0 ? 0x10 : align == 2 ? 0x20 : 0x00;
+    edit->SetAlign((edit->GetAlign() & 0x0F) | vertical);
+}
+
+void xe_SetEditHAlign(Xe_EditBase* edit, int align) {
+    if (!edit) return;
+    const int horizontal = align == 1 || align == 2 ? align : 0;
+    edit->SetAlign((edit->GetAlign() & 0xF0) | horizontal);
+}
+
+void xe_SetEditReadOnly(Xe_EditBase* edit, int readOnly) {
+    if (edit) edit->SetReadOnly(readOnly ? TRUE : FALSE);
+}

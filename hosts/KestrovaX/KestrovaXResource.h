@@ -1,0 +1,26 @@
+// Resource numbers of the single-form control module.
+#pragma once
+
+#define IDS_KESTROVAX 3
+#define IDS_KESTROVAX_PPG 4
+#define IDS_KESTROVAX_PPG_CAPTION 200
+#define IDS_SOCKETS_FAILED 201
+#define IDS_KESTROVAP_SHORT 202
+#define IDS_KESTROVAP 203
+#define IDS_XEAXDOM 204
+#define IDS_XEAXDOM_U 205
+
+#define IDB_KESTROVAX 1
+#define IDB_KESTROVAP 202
+#define IDB_REPORT_BACK 210
+#define IDI_KESTROVAX 128
+
+#define IDD_PROPPAGE_KESTROVAX 200
+#define IDD_ABOUTBOX_KESTROVAX 201
+#define IDD_REPORT_KO 213
+#define IDD_REPORT_JA 3002
+#define IDD_REPORT_EN 3003
+
+#define IDC_REPORT_HEADING 204
+#define IDC_REPORT_MORE 205
+#define IDC_REPORT_TEXT 207

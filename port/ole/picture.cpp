@@ -1,0 +1,267 @@
+// The OLE picture object over a bitmap, loaded from GIF, JPEG or BMP bytes of a
+// stream or a file, or made around a bitmap the caller has; OLE colours.
+#include <xeport/imagecodec.h>
+#include <xeport/olectl.h>
+#include <xeport/sysparams.h>
+
+#include <curl/curl.h>
+
+#include <atomic>
+#include <cstdio>
+#include <mutex>
+#include <vector>
+
+#include <xeportcom/namedisp.h>
+#include <xeportcom/oneinterface.h>
+
+extern "C" const IID IID_IPicture = {
+    0x7BF80980, 0xBF32, 0x101A, {0x8B, 0xBB, 0x00, 0xAA, 0x00, 0x30, 0x0C, 0xAB}};
+
+namespace {
+
+const xeport::com::NamedMember kPictureMembers[] = {
+    {u"Handle", DISPID_PICT_HANDLE}, {u"hPal", DISPID_PICT_HPAL},  {u"Type", DISPID_PICT_TYPE},
+    {u"Width", DISPID_PICT_WIDTH},   {u"Height", DISPID_PICT_HEIGHT},
+};
+
+// IPicture and its dispatch form on one count, atomic since pictures are handed
+// between threads.
+class Picture final
+    : public xeport::com::WithDispatch<IPicture, &IID_IPicture, IPictureDisp, &IID_IPictureDisp> {
+public:
+    Picture(HBITMAP bitmap, bool own) : m_bitmap(bitmap), m_own(own) {
+        BITMAP bm{};
+        if (bitmap && GetObjectW(bitmap, sizeof bm, &bm) == (int)sizeof bm) {
+            m_width = bm.bmWidth;
+            m_height = bm.bmHeight;
+        }
+    }
+    Picture(const Picture&) = delete;
+    Picture& operator=(const Picture&) = delete;
+
+    HRESULT get_Handle(OLE_HANDLE* handle) override {
+        if (!handle) return E_POINTER;
+        *handle = reinterpret_cast<OLE_HANDLE>(m_bitmap);
+        return S_OK;
+    }
+    HRESULT get_hPal(OLE_HANDLE* palette) override {
+        if (!palette) return E_POINTER;
+        *palette = 0;
+        return S_OK;
+    }
+    HRESULT get_Type(SHORT* type) override {
+        if (!type) return E_POINTER;
+        *type = m_bitmap ? PICTYPE_BITMAP : PICTYPE_NONE;
+        return S_OK;
+    }
+    HRESULT get_Width(OLE_XSIZE_HIMETRIC* width) override {
+        if (!width) return E_POINTER;
+        *width = Himetric(m_width < 0 ? -m_width : m_width);
+        return S_OK;
+    }
+    HRESULT get_Height(OLE_YSIZE_HIMETRIC* height) override {
+        if (!height) return E_POINTER;
+        *height = Himetric(m_height < 0 ? -m_height : m_height);
+        return S_OK;
+    }
+
+    HRESULT GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) override {
+        return xeport::com::NamedIds(kPictureMembers, names, count, ids);
+    }
+    HRESULT Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT* result,
+                   EXCEPINFO*, UINT*) override {
+        if (!(flags & DISPATCH_PROPERTYGET)) return DISP_E_MEMBERNOTFOUND;
+        if (params && params->cArgs) return DISP_E_BADPARAMCOUNT;
+        VARIANT v;
+        VariantInit(&v);
+        v.vt = VT_I4;
+        switch (id) {
+        case DISPID_PICT_HANDLE:
+            // Handles travel whole in 64 bits.
+            v.vt = VT_I8;
+            v.llVal = (LONGLONG)(uintptr_t)m_bitmap;
+            break;
+        case DISPID_PICT_HPAL: v.lVal = 0; break;
+        case DISPID_PICT_TYPE:
+            v.vt = VT_I2;
+            get_Type(&v.iVal);
+            break;
+        case DISPID_PICT_WIDTH: get_Width(&v.lVal); break;
+        case DISPID_PICT_HEIGHT: get_Height(&v.lVal); break;
+        default: return DISP_E_MEMBERNOTFOUND;
+        }
+        if (result) *result = v;
+        return S_OK;
+    }
+
+private:
+    ~Picture() {
+        if (m_bitmap && m_own) DeleteObject(m_bitmap);
+    }
+    // 2540 hundredths of a millimetre to the inch, 96 pixels to the inch.
+    static LONG Himetric(LONG pixels) { return (LONG)(((int64_t)pixels * 2540 + 48) / 96); }
+
+    HBITMAP m_bitmap;
+    bool m_own;
+    LONG m_width = 0, m_height = 0;
+};
+
+HRESULT Hand(Picture* picture, REFIID riid, void** out) {
+    picture->AddRef();
+    const HRESULT hr = picture->QueryInterface(riid, out);
+    picture->Release();
+    return hr;
+}
+
+HRESULT FromBytes(const std::vector<BYTE>& bytes, REFIID riid, void** out) {
+    HBITMAP bitmap = xeport::DecodeImageFile(bytes.data(), bytes.size());
+    if (!bitmap) return CTL_E_INVALIDPICTURE;
+    return Hand(new Picture(bitmap, true), riid, out);
+}
+
+// The bytes of the stream from its position: size of them, or all when size <= 0.
+bool ReadAll(IStream* stream, LONG size, std::vector<BYTE>& out) {
+    const size_t kChunk = 64 * 1024;
+    for (;;) {
+        size_t want = kChunk;
+        if (size > 0) {
+            if (out.size() >= (size_t)size) return true;
+            want = std::min(kChunk, (size_t)size - out.size());
+        }
+        const size_t at = out.size();
+        out.resize(at + want);
+        ULONG got = 0;
+        const HRESULT hr = stream->Read(out.data() + at, (ULONG)want, &got);
+        out.resize(at + got);
+        if (FAILED(hr)) return false;
+        if (got == 0) return size <= 0 || out.size() == (size_t)size;
+    }
+}
+
+std::atomic<size_t> g_pathLimit{16u << 20};
+
+HRESULT ReadFileBytes(const std::string& path, std::vector<BYTE>& out) {
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return INET_E_RESOURCE_NOT_FOUND;
+    BYTE buf[64 * 1024];
+    size_t n;
+    HRESULT hr = S_OK;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) {
+        if (out.size() + n > g_pathLimit.load()) {
+            hr = E_OUTOFMEMORY;
+            break;
+        }
+        out.insert(out.end(), buf, buf + n);
+    }
+    if (SUCCEEDED(hr) && std::ferror(f)) hr = INET_E_RESOURCE_NOT_FOUND;
+    std::fclose(f);
+    return hr;
+}
+
+struct Download {
+    std::vector<BYTE>* bytes;
+    size_t limit;
+    bool tooLarge = false;
+};
+
+size_t Receive(char* data, size_t size, size_t count, void* user) {
+    Download* d = static_cast<Download*>(user);
+    const size_t n = size * count;
+    if (d->bytes->size() + n > d->limit) {
+        d->tooLarge = true;
+        return 0; // ends the transfer
+    }
+    d->bytes->insert(d->bytes->end(), (const BYTE*)data, (const BYTE*)data + n);
+    return n;
+}
+
+HRESULT FetchUrl(const std::string& url, std::vector<BYTE>& out) {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    CURL* curl = curl_easy_init();
+    if (!curl) return E_OUTOFMEMORY;
+    Download d{&out, g_pathLimit.load()};
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 30L);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT, 120L);
+    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, (curl_off_t)d.limit);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Receive);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &d);
+    const CURLcode rc = curl_easy_perform(curl);
+    curl_easy_cleanup(curl);
+    if (d.tooLarge || rc == CURLE_FILESIZE_EXCEEDED) return E_OUTOFMEMORY;
+    return rc == CURLE_OK ? S_OK : INET_E_DOWNLOAD_FAILURE;
+}
+
+bool StartsNoCase(std::u16string_view text, std::u16string_view prefix) {
+    return text.size() >= prefix.size() &&
+           xeport::com::EqualNoCase(text.substr(0, prefix.size()), prefix);
+}
+
+} // namespace
+
+HRESULT OleLoadPicture(IStream* stream, LONG size, BOOL, REFIID riid, void** out) {
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    if (!stream) return E_POINTER;
+    std::vector<BYTE> bytes;
+    if (!ReadAll(stream, size, bytes)) return CTL_E_INVALIDPICTURE;
+    return FromBytes(bytes, riid, out);
+}
+
+HRESULT OleCreatePictureIndirect(LPPICTDESC desc, REFIID riid, BOOL own, void** out) {
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    if (!desc) return Hand(new Picture(nullptr, false), riid, out);
+    if (desc->picType != PICTYPE_BITMAP || !desc->bmp.hbitmap) return E_INVALIDARG;
+    return Hand(new Picture(desc->bmp.hbitmap, own != FALSE), riid, out);
+}
+
+HRESULT OleLoadPicturePath(LPOLESTR path, LPUNKNOWN, DWORD, DWORD, REFIID riid, void** out) {
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    if (!path || !*path) return E_INVALIDARG;
+    const std::u16string_view text = xeport::com::View(path);
+    std::vector<BYTE> bytes;
+    HRESULT hr;
+    if (StartsNoCase(text, u"http://") || StartsNoCase(text, u"https://")) {
+        hr = FetchUrl(xeport::com::Utf16ToUtf8(text), bytes);
+    } else {
+        std::u16string_view local = text;
+        if (StartsNoCase(local, u"file://")) local.remove_prefix(7);
+        std::u16string p(local);
+        for (char16_t& c : p)
+            if (c == u'\\') c = u'/';
+        hr = ReadFileBytes(xeport::com::Utf16ToUtf8(p), bytes);
+    }
+    if (FAILED(hr)) return hr;
+    return FromBytes(bytes, riid, out);
+}
+
+HRESULT OleTranslateColor(OLE_COLOR color, HPALETTE, COLORREF* out) {
+    COLORREF c;
+    switch (color >> 24) {
+    case 0x00:
+    case 0x02: c = color & 0x00ffffff; break;
+    case 0x80:
+        if ((color & 0x00ffffff) > 30) return E_INVALIDARG;
+        c = GetSysColor((int)(color & 0xff));
+        break;
+    default: return E_INVALIDARG;
+    }
+    if (out) *out = c;
+    return S_OK;
+}
+
+namespace xeport {
+size_t PicturePathLimit() { return g_pathLimit.load(); }
+void SetPicturePathLimit(size_t bytes) { g_pathLimit.store(bytes); }
+} // namespace xeport

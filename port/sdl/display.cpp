@@ -1,0 +1,451 @@
+// The SDL2 backend: each visible top-level window is a borderless SDL window at the
+// same place on the screen, painted from the window's surface through SDL's window
+// framebuffer; SDL's events become the layer's injected input.
+#include <SDL.h>
+
+#include <cstring>
+#include <unordered_map>
+
+#include <xeport/display.h>
+#include <xeport/imm.h>
+#include <xeport/shellapi.h>
+#include <xeport/sysparams.h>
+#include <xeport/user.h>
+#include <xeport/userinput.h>
+#include <xeport/utf.h>
+
+namespace xeport::display {
+
+namespace {
+
+struct ScanVk {
+    SDL_Scancode scan;
+    BYTE vk;
+};
+
+const ScanVk kKeys[] = {
+    {SDL_SCANCODE_RETURN, VK_RETURN},       {SDL_SCANCODE_ESCAPE, VK_ESCAPE},
+    {SDL_SCANCODE_BACKSPACE, VK_BACK},      {SDL_SCANCODE_TAB, VK_TAB},
+    {SDL_SCANCODE_SPACE, VK_SPACE},         {SDL_SCANCODE_MINUS, VK_OEM_MINUS},
+    {SDL_SCANCODE_EQUALS, VK_OEM_PLUS},     {SDL_SCANCODE_LEFTBRACKET, VK_OEM_4},
+    {SDL_SCANCODE_RIGHTBRACKET, VK_OEM_6},  {SDL_SCANCODE_BACKSLASH, VK_OEM_5},
+    {SDL_SCANCODE_NONUSHASH, VK_OEM_5},     {SDL_SCANCODE_SEMICOLON, VK_OEM_1},
+    {SDL_SCANCODE_APOSTROPHE, VK_OEM_7},    {SDL_SCANCODE_GRAVE, VK_OEM_3},
+    {SDL_SCANCODE_COMMA, VK_OEM_COMMA},     {SDL_SCANCODE_PERIOD, VK_OEM_PERIOD},
+    {SDL_SCANCODE_SLASH, VK_OEM_2},         {SDL_SCANCODE_CAPSLOCK, VK_CAPITAL},
+    {SDL_SCANCODE_PRINTSCREEN, VK_SNAPSHOT}, {SDL_SCANCODE_SCROLLLOCK, VK_SCROLL},
+    {SDL_SCANCODE_PAUSE, VK_PAUSE},         {SDL_SCANCODE_INSERT, VK_INSERT},
+    {SDL_SCANCODE_HOME, VK_HOME},           {SDL_SCANCODE_PAGEUP, VK_PRIOR},
+    {SDL_SCANCODE_DELETE, VK_DELETE},       {SDL_SCANCODE_END, VK_END},
+    {SDL_SCANCODE_PAGEDOWN, VK_NEXT},       {SDL_SCANCODE_RIGHT, VK_RIGHT},
+    {SDL_SCANCODE_LEFT, VK_LEFT},           {SDL_SCANCODE_DOWN, VK_DOWN},
+    {SDL_SCANCODE_UP, VK_UP},               {SDL_SCANCODE_NUMLOCKCLEAR, VK_NUMLOCK},
+    {SDL_SCANCODE_KP_DIVIDE, VK_DIVIDE},    {SDL_SCANCODE_KP_MULTIPLY, VK_MULTIPLY},
+    {SDL_SCANCODE_KP_MINUS, VK_SUBTRACT},   {SDL_SCANCODE_KP_PLUS, VK_ADD},
+    {SDL_SCANCODE_KP_ENTER, VK_RETURN},     {SDL_SCANCODE_KP_PERIOD, VK_DECIMAL},
+    {SDL_SCANCODE_KP_0, VK_NUMPAD0},        {SDL_SCANCODE_NONUSBACKSLASH, VK_OEM_102},
+    {SDL_SCANCODE_APPLICATION, VK_APPS},    {SDL_SCANCODE_LCTRL, VK_LCONTROL},
+    {SDL_SCANCODE_LSHIFT, VK_LSHIFT},       {SDL_SCANCODE_LALT, VK_LMENU},
+    {SDL_SCANCODE_LGUI, VK_LWIN},           {SDL_SCANCODE_RCTRL, VK_RCONTROL},
+    {SDL_SCANCODE_RSHIFT, VK_RSHIFT},       {SDL_SCANCODE_RALT, VK_RMENU},
+    {SDL_SCANCODE_RGUI, VK_RWIN},           {SDL_SCANCODE_LANG1, VK_HANGUL},
+    {SDL_SCANCODE_LANG2, VK_HANJA},
+};
+
+// SDL's scan codes (positions on a US keyboard) as virtual keys.
+UINT VkOf(SDL_Scancode sc) {
+    if (sc >= SDL_SCANCODE_A && sc <= SDL_SCANCODE_Z) return 'A' + (sc - SDL_SCANCODE_A);
+    if (sc >= SDL_SCANCODE_1 && sc <= SDL_SCANCODE_9) return '1' + (sc - SDL_SCANCODE_1);
+    if (sc == SDL_SCANCODE_0) return '0';
+    if (sc >= SDL_SCANCODE_F1 && sc <= SDL_SCANCODE_F12) return VK_F1 + (sc - SDL_SCANCODE_F1);
+    if (sc >= SDL_SCANCODE_F13 && sc <= SDL_SCANCODE_F24) return VK_F13 + (sc - SDL_SCANCODE_F13);
+    if (sc >= SDL_SCANCODE_KP_1 && sc <= SDL_SCANCODE_KP_9) return VK_NUMPAD1 + (sc - SDL_SCANCODE_KP_1);
+    for (const ScanVk& k : kKeys)
+        if (k.scan == sc) return k.vk;
+    return 0;
+}
+
+UINT CursorOf(UINT id) {
+    switch (id) {
+    case 32513:
+        return SDL_SYSTEM_CURSOR_IBEAM;
+    case 32514:
+        return SDL_SYSTEM_CURSOR_WAIT;
+    case 32515:
+        return SDL_SYSTEM_CURSOR_CROSSHAIR;
+    case 32640:
+    case 32646:
+        return SDL_SYSTEM_CURSOR_SIZEALL;
+    case 32642:
+        return SDL_SYSTEM_CURSOR_SIZENWSE;
+    case 32643:
+        return SDL_SYSTEM_CURSOR_SIZENESW;
+    case 32644:
+        return SDL_SYSTEM_CURSOR_SIZEWE;
+    case 32645:
+        return SDL_SYSTEM_CURSOR_SIZENS;
+    case 32648:
+        return SDL_SYSTEM_CURSOR_NO;
+    case 32649:
+        return SDL_SYSTEM_CURSOR_HAND;
+    case 32650:
+        return SDL_SYSTEM_CURSOR_WAITARROW;
+    default:
+        return SDL_SYSTEM_CURSOR_ARROW;
+    }
+}
+
+class SdlBackend : public DisplayBackend {
+public:
+    const char* Name() const override { return "sdl"; }
+
+    bool Open() override {
+        SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+        SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+        SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+        // Under X11 surfaces go to the server as they are (shared memory or XPutImage):
+        // no GL renderer in between to change or delay a pixel. Wayland has no such
+        // path, so it keeps SDL's choice.
+        const char* driver = SDL_GetCurrentVideoDriver();
+        if (driver && std::strcmp(driver, "x11") == 0) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        m_wake = SDL_RegisterEvents(1);
+        // The layer's monitors are the display's.
+        const int n = SDL_GetNumVideoDisplays();
+        std::vector<DisplayMonitor> mons;
+        for (int i = 0; i < n && i < 8; ++i) {
+            SDL_Rect b, u;
+            if (SDL_GetDisplayBounds(i, &b) != 0) continue;
+            if (SDL_GetDisplayUsableBounds(i, &u) != 0) u = b;
+            mons.push_back(DisplayMonitor{RECT{b.x, b.y, b.x + b.w, b.y + b.h},
+                                          RECT{u.x, u.y, u.x + u.w, u.y + u.h}});
+        }
+        if (!mons.empty()) SetDisplayMonitors(mons.data(), (int)mons.size());
+        SDL_StartTextInput();
+        return true;
+    }
+
+    void Close() override {
+        for (auto& [h, w] : m_windows) SDL_DestroyWindow(w);
+        m_windows.clear();
+        m_byId.clear();
+        if (m_cursor) SDL_FreeCursor(m_cursor);
+        m_cursor = nullptr;
+        SDL_StopTextInput();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+
+    void Place(HWND top, const RECT& r, bool visible) override {
+        const int w = r.right - r.left > 0 ? r.right - r.left : 1;
+        const int h = r.bottom - r.top > 0 ? r.bottom - r.top : 1;
+        auto it = m_windows.find(top);
+        if (it == m_windows.end()) {
+            SDL_Window* win = SDL_CreateWindow("", r.left, r.top, w, h,
+                                               SDL_WINDOW_BORDERLESS | (visible ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN));
+            if (!win) return;
+            m_windows[top] = win;
+            m_byId[SDL_GetWindowID(win)] = top;
+            return;
+        }
+        SDL_Window* win = it->second;
+        SDL_SetWindowPosition(win, r.left, r.top);
+        SDL_SetWindowSize(win, w, h);
+        if (visible)
+            SDL_ShowWindow(win);
+        else
+            SDL_HideWindow(win);
+    }
+
+    void Remove(HWND top) override {
+        auto it = m_windows.find(top);
+        if (it == m_windows.end()) return;
+        m_byId.erase(SDL_GetWindowID(it->second));
+        SDL_DestroyWindow(it->second);
+        m_windows.erase(it);
+    }
+
+    void Present(HWND top, const RECT& area, const uint32_t* pixels, int stride) override {
+        auto it = m_windows.find(top);
+        if (it == m_windows.end()) return;
+        SDL_Surface* s = SDL_GetWindowSurface(it->second);
+        if (!s) return;
+        const int x0 = area.left < 0 ? 0 : area.left, y0 = area.top < 0 ? 0 : area.top;
+        const int x1 = area.right < s->w ? area.right : s->w, y1 = area.bottom < s->h ? area.bottom : s->h;
+        if (x1 <= x0 || y1 <= y0) return;
+        if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
+        const uint32_t* src = pixels + (size_t)(y0 - area.top) * (size_t)stride + (size_t)(x0 - area.left);
+        auto* dst = (uint8_t*)s->pixels + (size_t)y0 * (size_t)s->pitch +
+                    (size_t)x0 * s->format->BytesPerPixel;
+        if (s->format->format == SDL_PIXELFORMAT_RGB888 || s->format->format == SDL_PIXELFORMAT_ARGB8888) {
+            for (int y = y0; y < y1; ++y) {
+                std::memcpy(dst, src, (size_t)(x1 - x0) * 4);
+                dst += s->pitch;
+                src += stride;
+            }
+        } else {
+            SDL_ConvertPixels(x1 - x0, y1 - y0, SDL_PIXELFORMAT_RGB888, src, stride * 4,
+                              s->format->format, dst, s->pitch);
+        }
+        if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+        const SDL_Rect rect{x0, y0, x1 - x0, y1 - y0};
+        SDL_UpdateWindowSurfaceRects(it->second, &rect, 1);
+    }
+
+    void ShowCursorShape(UINT id) override {
+        if (!id) {
+            SDL_ShowCursor(SDL_DISABLE);
+            return;
+        }
+        SDL_Cursor* c = SDL_CreateSystemCursor((SDL_SystemCursor)CursorOf(id));
+        if (c) {
+            SDL_SetCursor(c);
+            if (m_cursor) SDL_FreeCursor(m_cursor);
+            m_cursor = c;
+        }
+        SDL_ShowCursor(SDL_ENABLE);
+    }
+
+    void ExportClipboardText(const std::u16string& text) override {
+        m_exported = Utf16ToUtf8(text);
+        SDL_SetClipboardText(m_exported.c_str());
+    }
+
+    bool ImportClipboardText(std::u16string* text) override {
+        if (!m_clipboardChanged) return false;
+        m_clipboardChanged = false;
+        char* t = SDL_GetClipboardText();
+        if (!t) return false;
+        const bool differs = m_exported != t;
+        if (differs) *text = Utf8ToUtf16(t);
+        SDL_free(t);
+        return differs;
+    }
+
+    void Pump(int ms) override {
+        SDL_Event e;
+        if (!(ms == kDisplayWaitForever ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, ms))) return;
+        Handle(e);
+        while (SDL_PollEvent(&e)) Handle(e);
+        m_dropEditing = false;
+        if (m_dropBatch) {
+            m_dropBatch = false;
+            FinishDrop();
+        }
+        if (m_endPending) {
+            // No text followed the empty composition: it ended without a result.
+            m_endPending = false;
+            m_composing = false;
+            DisplayComposition(u"", 0);
+        }
+    }
+
+    void SetCompositionRect(HWND, const RECT& area) override {
+        SDL_Rect r{area.left, area.top, area.right - area.left, area.bottom - area.top};
+        SDL_SetTextInputRect(&r);
+    }
+
+    // Restarting text input resets the native method, dropping its composition.
+    void EndComposition() override {
+        if (!m_composing && !m_endPending) return;
+        m_composing = false;
+        m_endPending = false;
+        m_dropEditing = true;
+        SDL_StopTextInput();
+        SDL_StartTextInput();
+    }
+
+    void Wake() override {
+        SDL_Event e;
+        std::memset(&e, 0, sizeof e);
+        e.type = m_wake;
+        SDL_PushEvent(&e);
+    }
+
+    uintptr_t NativeHandle(HWND top) override;
+
+private:
+    HWND Of(Uint32 id) const {
+        auto it = m_byId.find(id);
+        return it == m_byId.end() ? nullptr : it->second;
+    }
+
+    SDL_Window* WindowOf(HWND h) const {
+        auto it = m_windows.find(h);
+        return it == m_windows.end() ? nullptr : it->second;
+    }
+
+    // The event's position on the screen.
+    void MoveTo(Uint32 id, int x, int y) {
+        SDL_Window* w = WindowOf(Of(id));
+        if (!w) return;
+        int wx = 0, wy = 0;
+        SDL_GetWindowPosition(w, &wx, &wy);
+        InputMouseMove(wx + x, wy + y);
+    }
+
+    // A drop from another program goes to the window under the pointer.
+    void FinishDrop() {
+        m_dropping = false;
+        if (!m_drop.files.empty() || !m_drop.text.empty()) {
+            int x = 0, y = 0;
+            SDL_GetGlobalMouseState(&x, &y);
+            m_drop.pt = POINT{x, y};
+            // An event that names no window of ours falls on the one under the pointer.
+            if (!m_drop.top) m_drop.top = GetAncestor(WindowFromPoint(m_drop.pt), GA_ROOT);
+            if (m_drop.top) DisplayDrop(m_drop);
+        }
+        m_drop = OutsideDrop{};
+    }
+
+    // The character TranslateMessage will make from the last key, which text input
+    // must not add again.
+    WCHAR KeyChar() const { return m_lastVk ? DisplayKeyChar(m_lastVk) : 0; }
+
+    void Handle(const SDL_Event& e) {
+        switch (e.type) {
+        case SDL_MOUSEMOTION:
+            MoveTo(e.motion.windowID, e.motion.x, e.motion.y);
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            MoveTo(e.button.windowID, e.button.x, e.button.y);
+            const int vk = e.button.button == SDL_BUTTON_LEFT    ? VK_LBUTTON
+                           : e.button.button == SDL_BUTTON_RIGHT ? VK_RBUTTON
+                           : e.button.button == SDL_BUTTON_MIDDLE ? VK_MBUTTON
+                                                                  : 0;
+            if (vk) InputMouseButton(vk, e.type == SDL_MOUSEBUTTONUP);
+            break;
+        }
+        case SDL_MOUSEWHEEL:
+            if (e.wheel.y) InputMouseWheel(e.wheel.y * WHEEL_DELTA, false);
+            if (e.wheel.x) InputMouseWheel(e.wheel.x * WHEEL_DELTA, true);
+            break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            const UINT vk = VkOf(e.key.keysym.scancode);
+            if (!vk) break;
+            InputKey((WORD)vk, e.type == SDL_KEYUP);
+            if (e.type == SDL_KEYDOWN) m_lastVk = vk;
+            break;
+        }
+        case SDL_TEXTINPUT: {
+            const std::u16string t = Utf8ToUtf16(e.text.text);
+            // Text committed by the input method ends its composition with a result.
+            m_dropEditing = false;
+            if (m_composing || m_endPending) {
+                m_composing = false;
+                m_endPending = false;
+                DisplayCompositionResult(t);
+                m_lastVk = 0;
+                break;
+            }
+            const WCHAR made = KeyChar();
+            for (size_t i = 0; i < t.size(); ++i) {
+                if (i == 0 && t.size() == 1 && t[0] == made) continue;
+                InputChar(t[i]);
+            }
+            m_lastVk = 0;
+            break;
+        }
+        case SDL_TEXTEDITING: {
+            const std::u16string t = Utf8ToUtf16(e.edit.text);
+            if (m_dropEditing) {
+                // What the native method still reports of a composition the
+                // layer ended itself.
+                if (t.empty()) m_dropEditing = false;
+                break;
+            }
+            // An empty text may only precede the committed text: the end waits
+            // for the next event.
+            if (t.empty()) {
+                if (m_composing) m_endPending = true;
+                break;
+            }
+            m_composing = true;
+            DisplayComposition(t, e.edit.start);
+            break;
+        }
+        case SDL_DROPBEGIN:
+            m_drop = OutsideDrop{};
+            m_dropping = true;
+            break;
+        case SDL_DROPFILE:
+        case SDL_DROPTEXT: {
+            if (e.drop.file) {
+                const std::u16string t = Utf8ToUtf16(e.drop.file);
+                if (e.type == SDL_DROPFILE)
+                    m_drop.files.push_back(t);
+                else
+                    m_drop.text += t;
+                SDL_free(e.drop.file);
+            }
+            m_drop.top = Of(e.drop.windowID);
+            // Without begin and end the names of one batch of events make one drop.
+            if (!m_dropping) m_dropBatch = true;
+            break;
+        }
+        case SDL_DROPCOMPLETE:
+            if (!m_drop.top) m_drop.top = Of(e.drop.windowID);
+            FinishDrop();
+            break;
+        case SDL_CLIPBOARDUPDATE:
+            m_clipboardChanged = true;
+            break;
+        case SDL_WINDOWEVENT: {
+            const HWND h = Of(e.window.windowID);
+            if (!h) break;
+            if (e.window.event == SDL_WINDOWEVENT_CLOSE)
+                PostMessageW(h, WM_SYSCOMMAND, SC_CLOSE, 0);
+            else if (e.window.event == SDL_WINDOWEVENT_EXPOSED)
+                if (SDL_Window* w = WindowOf(h)) SDL_UpdateWindowSurface(w);
+            break;
+        }
+        default:
+            break;
+        }
+    }
+
+    std::unordered_map<HWND, SDL_Window*> m_windows;
+    OutsideDrop m_drop;
+    bool m_dropping = false;
+    bool m_dropBatch = false;
+    bool m_composing = false;
+    bool m_endPending = false;
+    bool m_dropEditing = false;
+    std::unordered_map<Uint32, HWND> m_byId;
+    Uint32 m_wake = 0;
+    SDL_Cursor* m_cursor = nullptr;
+    std::string m_exported;
+    bool m_clipboardChanged = false;
+    UINT m_lastVk = 0;
+};
+
+} // namespace
+
+DisplayBackend* MakeSdlBackend() {
+    return new SdlBackend;
+}
+
+} // namespace xeport::display
+
+// The X11 window behind an SDL window; the X11 headers come last, as their macros
+// would clash with the layer's names.
+#include <SDL_syswm.h>
+
+namespace xeport::display {
+namespace {
+
+uintptr_t SdlBackend::NativeHandle(HWND top) {
+    SDL_Window* w = WindowOf(top);
+    if (!w) return 0;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(w, &info)) return 0;
+#if defined(SDL_VIDEO_DRIVER_X11)
+    if (info.subsystem == SDL_SYSWM_X11) return (uintptr_t)info.info.x11.window;
+#endif
+    return 0;
+}
+
+} // namespace
+} // namespace xeport::display

@@ -1,0 +1,158 @@
+// Picture files written from pixels: the JPEG and GIF encoders give files that the
+// decoders of the same layer read back as the pixels given, and refuse what the
+// formats cannot hold.
+#include <xeport/imagecodec.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "gdi_test_util.h"
+
+using namespace gditest;
+
+namespace {
+
+struct ImageCodec : GdiTest {};
+
+// The pixels of a decoded file as 0x00RRGGBB, top-down.
+std::vector<uint32_t> Decoded(const std::vector<BYTE>& file, int* w, int* h) {
+    std::vector<uint32_t> out;
+    HBITMAP b = xeport::DecodeImageFile(file.data(), file.size());
+    if (!b) return out;
+    BITMAP bm{};
+    GetObjectW(b, sizeof bm, &bm);
+    *w = bm.bmWidth;
+    *h = bm.bmHeight;
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, b);
+    for (int y = 0; y < *h; ++y)
+        for (int x = 0; x < *w; ++x) out.push_back(Px(GetPixel(dc, x, y)));
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    DeleteObject(b);
+    return out;
+}
+
+// The component count of a baseline JPEG's frame header, -1 without one.
+int JpegComponents(const std::vector<BYTE>& file) {
+    for (size_t i = 2; i + 9 < file.size(); ++i)
+        if (file[i] == 0xFF && file[i + 1] == 0xC0) return file[i + 9];
+    return -1;
+}
+
+bool Near(uint32_t a, uint32_t b, int tolerance) {
+    for (int shift : {0, 8, 16})
+        if (std::abs((int)((a >> shift) & 0xFF) - (int)((b >> shift) & 0xFF)) > tolerance)
+            return false;
+    return true;
+}
+
+} // namespace
+
+TEST_F(ImageCodec, JpegFilesOfGrayAndColourSamplesDecodeToThem) {
+    // 16 x 8: the left half dark, the right half light; one row padded to 20 bytes.
+    const int w = 16, h = 8;
+    struct Case {
+        int components;
+        BYTE dark[3], light[3];
+        uint32_t darkPixel, lightPixel;
+    } cases[] = {
+        {1, {20}, {230}, 0x141414, 0xE6E6E6},
+        {3, {200, 30, 30}, {30, 30, 200}, 0xC81E1E, 0x1E1EC8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.components);
+        const size_t stride = (size_t)w * c.components + 4;
+        std::vector<BYTE> samples(stride * h, 0);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                for (int k = 0; k < c.components; ++k)
+                    samples[y * stride + x * c.components + k] = x < w / 2 ? c.dark[k] : c.light[k];
+        std::vector<BYTE> file;
+        ASSERT_TRUE(xeport::EncodeJpeg(samples.data(), w, h, stride, c.components, 90, file));
+        EXPECT_EQ(xeport::ImageFileKind(file.data(), file.size()), 2);
+        EXPECT_EQ(JpegComponents(file), c.components);
+        int dw = 0, dh = 0;
+        const std::vector<uint32_t> px = Decoded(file, &dw, &dh);
+        ASSERT_EQ(dw, w);
+        ASSERT_EQ(dh, h);
+        // Away from the edge between the halves the samples come back nearly as given.
+        for (int y = 0; y < h; ++y) {
+            EXPECT_TRUE(Near(px[y * w + 1], c.darkPixel, 12)) << std::hex << px[y * w + 1];
+            EXPECT_TRUE(Near(px[y * w + w - 2], c.lightPixel, 12)) << std::hex << px[y * w + w - 2];
+        }
+    }
+    // A lower quality gives a smaller file of the same picture.
+    std::vector<BYTE> noisy(64 * 64);
+    for (size_t i = 0; i < noisy.size(); ++i) noisy[i] = (BYTE)((i * 7919u) >> 3);
+    std::vector<BYTE> fine, coarse;
+    ASSERT_TRUE(xeport::EncodeJpeg(noisy.data(), 64, 64, 64, 1, 95, fine));
+    ASSERT_TRUE(xeport::EncodeJpeg(noisy.data(), 64, 64, 64, 1, 10, coarse));
+    EXPECT_LT(coarse.size(), fine.size());
+}
+
+TEST_F(ImageCodec, GifFilesOfPaletteIndicesDecodeToTheirColours) {
+    const RGBQUAD palette[5] = {
+        {0, 0, 0, 0}, {255, 255, 255, 0}, {0, 0, 255, 0}, {0, 255, 0, 0}, {255, 0, 0, 0}};
+    const uint32_t colour[5] = {kBlack, kWhite, kRed, kGreen, kBlue};
+    for (int colours : {2, 5}) {
+        SCOPED_TRACE(colours);
+        const int w = 7, h = 3;
+        const size_t stride = 9;
+        std::vector<BYTE> indices(stride * h, 0);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) indices[y * stride + x] = (BYTE)((x + y) % colours);
+        std::vector<BYTE> file;
+        ASSERT_TRUE(xeport::EncodeGif(indices.data(), w, h, stride, palette, colours, file));
+        EXPECT_EQ(xeport::ImageFileKind(file.data(), file.size()), 1);
+        // The global colour table: two entries for two colours, eight for five.
+        EXPECT_EQ(file[10] & 0x87, colours == 2 ? 0x80 : 0x82);
+        int dw = 0, dh = 0;
+        const std::vector<uint32_t> px = Decoded(file, &dw, &dh);
+        ASSERT_EQ(dw, w);
+        ASSERT_EQ(dh, h);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                EXPECT_EQ(px[y * w + x], colour[(x + y) % colours]) << x << "," << y;
+    }
+}
+
+TEST_F(ImageCodec, EncodersRefuseWhatTheFormatsCannotHold) {
+    std::vector<BYTE> pixels(16, 0);
+    const RGBQUAD palette[2] = {{0, 0, 0, 0}, {255, 255, 255, 0}};
+    struct Case {
+        const char* what;
+        bool jpeg;
+        const BYTE* data;
+        int w, h;
+        size_t stride;
+        int componentsOrColours, quality;
+    } cases[] = {
+        {"no pixels", true, nullptr, 2, 2, 2, 1, 90},
+        {"no width", true, pixels.data(), 0, 2, 2, 1, 90},
+        {"two components", true, pixels.data(), 2, 2, 4, 2, 90},
+        {"quality 0", true, pixels.data(), 2, 2, 2, 1, 0},
+        {"quality 101", true, pixels.data(), 2, 2, 2, 1, 101},
+        {"rows shorter than the width", true, pixels.data(), 4, 2, 3, 1, 90},
+        {"wider than JPEG", true, pixels.data(), 70000, 1, 70000, 1, 90},
+        {"no height", false, pixels.data(), 2, 0, 2, 2, 0},
+        {"no colours", false, pixels.data(), 2, 2, 2, 0, 0},
+        {"257 colours", false, pixels.data(), 2, 2, 2, 257, 0},
+        {"rows shorter than the width", false, pixels.data(), 4, 2, 3, 2, 0},
+        {"taller than GIF", false, pixels.data(), 1, 70000, 1, 2, 0},
+    };
+    for (const Case& c : cases) {
+        std::vector<BYTE> out{1, 2, 3};
+        const bool made = c.jpeg ? xeport::EncodeJpeg(c.data, c.w, c.h, c.stride,
+                                                      c.componentsOrColours, c.quality, out)
+                                 : xeport::EncodeGif(c.data, c.w, c.h, c.stride, palette,
+                                                     c.componentsOrColours, out);
+        EXPECT_FALSE(made) << c.what;
+        EXPECT_TRUE(out.empty()) << c.what;
+    }
+    // An index the palette lacks.
+    pixels[5] = 2;
+    std::vector<BYTE> out;
+    EXPECT_FALSE(xeport::EncodeGif(pixels.data(), 4, 4, 4, palette, 2, out));
+    EXPECT_TRUE(out.empty());
+}

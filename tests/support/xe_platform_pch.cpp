@@ -1,0 +1,2 @@
+// Nothing of its own: the target exists for the precompiled header the platform
+// library's test programs reuse.
