@@ -363,7 +363,7 @@ struct Unit {
     // ---- a function's
     bool function = false;
     std::vector<Scope> scopes;
-    std::vector<Xe_WString> slotNames;
+    std::vector<Xe_WString> slotNames; // grows as scopes compile: code holds indexes
     std::vector<int> paramSlots; // per parameter statement: its slot, -1 none
     Xe_ScriptOpList params, body; // kept while the code lives
     const void* paramsItems = nullptr;

@@ -479,7 +479,6 @@ private:
             d.a = slot;
             d.b = m_base;
             d.x = code == XE_SOP_ARRAY ? 1 : 0;
-            d.p = &m_u.slotNames[slot];
             m_definite[slot] = true;
             End();
             return;

@@ -756,8 +756,9 @@ LONG Execute(Frame* entry, const Ins* pc, const Xe_Variant* K) {
                 const LONG n = value.ToInteger();
                 value.Clear();
                 if (n > Xe_ScriptSettings::Get().GetArrayLimit()) {
-                    f->rc = XE_EXPR_REPORT(XE_CTX(), XE_ERR_SCRIPT_ARGUMENT,
-                                           *static_cast<const Xe_WString*>(ins.p), u"array");
+                    // (the name by its slot: the list of slot names grows while
+                    // later scopes compile)
+                    f->rc = XE_EXPR_REPORT(XE_CTX(), XE_ERR_SCRIPT_ARGUMENT, u->slotNames[ins.a], u"array");
                 } else if (n > 0) {
                     Xe_VariantList list;
                     for (LONG i = 0; i < n; ++i) list.Add(Xe_Variant());

@@ -587,6 +587,23 @@ TEST_F(ScriptTest, TheStepLimitEndsARunawayScript) {
     Xe_ScriptSettings::Get().SetStepLimit(0);
 }
 
+// A declaration past the array limit names its variable, also where branches after
+// it make further names of the function.
+TEST_F(ScriptTest, ADeclarationPastTheArrayLimitIsReportedByName) {
+    ASSERT_EQ(Parse(u"function g(n) { var x[n]; if (n) { y = 1; } else { z = 2; }"
+                    u" { var w = 3; { var u = 4; } } return y; }"),
+              0);
+    ASSERT_EQ(Errors(errors), "");
+    const int previous = Xe_ScriptSettings::Get().SetArrayLimit(4);
+    Xe_Variant v;
+    const Xe_Variant five((LONG)5);
+    script.ExecFunc(u"g", 1, &five, v);
+    Xe_ScriptSettings::Get().SetArrayLimit(previous);
+    ASSERT_FALSE(host.reports.empty());
+    EXPECT_EQ(host.reports[0], XE_ERR_SCRIPT_ARGUMENT);
+    EXPECT_EQ(host.reportArgs[0], "x,array");
+}
+
 // An item written at an index grows its array, but never past the size a declaration
 // may make: one short line could otherwise ask for gigabytes.
 TEST_F(ScriptTest, AnArrayGrowsByItsItemsUpToTheArrayLimit) {
