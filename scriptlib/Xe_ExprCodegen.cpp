@@ -229,6 +229,16 @@ public:
 
 private:
     // ---- emission
+    // Fills an emitted read of the local a level holds (Content c) into dst, as the
+    // stack evaluator reads it for flavor.
+    void LoadLocal(Ins& ins, int l, const Content& c, int dst, int flavor) {
+        ins.a = l;
+        ins.b = m_expr;
+        ins.c = c.b;
+        ins.d = dst;
+        ins.x = flavor;
+        ins.p = &Ref(c.a);
+    }
     Ins& Emit(uint16_t op) {
         if (m_deferred && op != I_BIN && op != I_LOADK && op != I_MOVE && op != I_CLEARR) Flush();
         Ins& ins = m_out.Emit(op);
@@ -246,12 +256,7 @@ private:
             if (lv.c.k == CK::LOCAL) {
                 Ins& ins = m_out.Emit(I_LDL);
                 m_out.FailTo(m_err);
-                ins.a = l;
-                ins.b = m_expr;
-                ins.c = lv.c.b;
-                ins.d = lv.reg;
-                ins.x = F_LEFT;
-                ins.p = &Ref(lv.c.a);
+                LoadLocal(ins, l, lv.c, lv.reg, F_LEFT);
                 UseEntry(l);
                 lv.c = Content{CK::VAL};
                 lv.c.objEntry = true;
@@ -451,13 +456,8 @@ private:
             if (flavor == F_RIGHT && Definite(lv.c)) return; // an operand in place
             UseEntry(l);
             Ins& ins = Emit(I_LDL);
-            ins.a = l;
-            ins.b = m_expr;
-            ins.c = lv.c.b;
-            ins.d = dst;
-            ins.x = flavor;
+            LoadLocal(ins, l, lv.c, dst, flavor);
             ins.y = (uint8_t)byRef;
-            ins.p = &Ref(lv.c.a);
             break;
         }
         case CK::LOCIDX: {
@@ -741,13 +741,7 @@ private:
             if (joins) {
                 if (top.c.k == CK::CONST || top.c.k == CK::LOCAL) {
                     if (top.c.k == CK::LOCAL) {
-                        Ins& ins = Emit(I_LDL);
-                        ins.a = l;
-                        ins.b = m_expr;
-                        ins.c = top.c.b;
-                        ins.d = top.reg;
-                        ins.x = F_RIGHT;
-                        ins.p = &Ref(top.c.a);
+                        LoadLocal(Emit(I_LDL), l, top.c, top.reg, F_RIGHT);
                         UseEntry(l);
                     } else {
                         Ins& ins = Emit(I_LOADK);
@@ -807,13 +801,7 @@ private:
             } else {
                 if (top.c.k == CK::LOCAL) {
                     Read(l, F_RIGHT);
-                    Ins& ld = Emit(I_LDL);
-                    ld.a = l;
-                    ld.b = m_expr;
-                    ld.c = top.c.b;
-                    ld.d = top.reg;
-                    ld.x = F_RIGHT;
-                    ld.p = &Ref(top.c.a);
+                    LoadLocal(Emit(I_LDL), l, top.c, top.reg, F_RIGHT);
                     UseEntry(l);
                 } else {
                     Read(l, F_ARG);
