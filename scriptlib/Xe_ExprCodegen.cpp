@@ -335,6 +335,9 @@ private:
     // The content of level l made an entry in E[l].
     void ToEntry(int l) {
         Level& lv = At(l);
+        // A left operand whose operator never came (ops that end or close early) is
+        // read as it waited to be, before its content decides what comes next.
+        if (lv.c.deferred) Flush();
         UseEntry(l);
         switch (lv.c.k) {
         case CK::FRESH: {
@@ -413,6 +416,7 @@ private:
     // plain arithmetic waits for its operator when defer is set.
     void Read(int l, Flavor flavor, int byRef = 0, bool defer = false) {
         Level& lv = At(l);
+        if (lv.c.deferred) Flush(); // as in ToEntry
         const int dst = lv.reg;
         if (defer && flavor == F_LEFT &&
             ((lv.c.k == CK::LOCAL && Definite(lv.c)) || (lv.c.k == CK::VAL && !lv.c.objEntry))) {

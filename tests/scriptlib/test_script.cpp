@@ -587,6 +587,28 @@ TEST_F(ScriptTest, TheStepLimitEndsARunawayScript) {
     Xe_ScriptSettings::Get().SetStepLimit(0);
 }
 
+// A statement whose ops end or close right after a local's operator (texts the
+// parser flags but keeps) compiles and runs alike on its first and second call.
+TEST_F(ScriptTest, ALocalLeftWithoutItsRightOperandCompiles) {
+    const char16_t* texts[] = {u"=8)s=(", u"s * (", u"s + )", u"t = s - ("};
+    for (const char16_t* text : texts) {
+        SCOPED_TRACE(Narrow(Xe_WString(text)));
+        Xe_Script own;
+        own.SetExternalContext(&host);
+        Xe_WStrList flagged;
+        std::u16string body = u"function i() { var s = 3; var t = 0; ";
+        body += text;
+        body += u"; return s; }";
+        ASSERT_EQ(own.Parse(u"test", body.c_str(), nullptr, &flagged), 0);
+        EXPECT_NE(Errors(flagged), "");
+        Xe_Variant first, second;
+        const LONG rc = own.ExecFunc(u"i", nullptr, first);
+        EXPECT_EQ(own.ExecFunc(u"i", nullptr, second), rc);
+        EXPECT_EQ(first.vt, second.vt);
+        EXPECT_EQ(Narrow(first.ToString()), Narrow(second.ToString()));
+    }
+}
+
 // A declaration past the array limit names its variable, also where branches after
 // it make further names of the function.
 TEST_F(ScriptTest, ADeclarationPastTheArrayLimitIsReportedByName) {
