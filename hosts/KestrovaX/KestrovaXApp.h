@@ -5,6 +5,7 @@
 // shutdown of the platform manager when the module is unloaded.
 #pragma once
 
+#include <xeport/hooks.h>
 #include <xeport/mfcctl.h>
 
 #include "Xe_PtrList.h"
@@ -63,6 +64,10 @@ public:
     Xe_WString m_strKey;
     // The live form controls, not owned.
     Xe_PtrList m_lsControls;
+    // The form controls' windows that exist, and the message hook of the thread of
+    // the first of them, which goes with the last.
+    int m_nControlWindows = 0;
+    HHOOK m_hMessageHook = nullptr;
 
 private:
     BOOL m_bSetUp = FALSE;

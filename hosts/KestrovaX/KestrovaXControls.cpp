@@ -7,13 +7,9 @@
 #include "KestrovaXIds.h"
 #include "KestrovaXResource.h"
 
-namespace {
-
-// The per-user registration of a control class (type name, toolbox bitmap,
-// apartment threading, miscellaneous status, library 1.0) marked safe for scripting
-// and for initialisation; the result is the class's own, not the categories'.
-BOOL UpdateControlRegistry(COleObjectFactory& factory, BOOL bRegister, UINT typeName, UINT bitmap,
-                           DWORD misc) {
+// The result is the class's own, not the categories'.
+BOOL XeUpdateControlRegistry(COleObjectFactory& factory, BOOL bRegister, UINT typeName, UINT bitmap,
+                             DWORD misc) {
     if (!bRegister) return XeOleUnregisterClassPerUser(factory.GetClassID(), factory.GetProgID());
     const BOOL ok = XeOleRegisterClassPerUser(factory.GetModule(), factory.GetClassID(), factory.GetProgID(),
                                               typeName, bitmap, 2, misc, LIBID_KESTROVAXLib,
@@ -28,45 +24,8 @@ BOOL UpdateControlRegistry(COleObjectFactory& factory, BOOL bRegister, UINT type
     return TRUE;
 }
 
-// The first control window of the process sets the module up.
-void SetUpModule() {
+void XeSetUpControlModule() {
     if (CKestrovaXApp* app = CKestrovaXApp::Current()) app->InitModuleOnce();
-}
-
-} // namespace
-
-// ---- the form control
-
-IMPLEMENT_DYNCREATE(CKestrovaXCtrl, COleControl)
-IMPLEMENT_OLECREATE_EX_ID(CKestrovaXCtrl, KESTROVAX_PROGID, CLSID_KestrovaX)
-IMPLEMENT_OLETYPELIB(CKestrovaXCtrl, LIBID_KESTROVAXLib, KESTROVAXLib_Major, KESTROVAXLib_Minor)
-IMPLEMENT_OLECTLTYPE(CKestrovaXCtrl, IDS_KESTROVAX, kKestrovaXOleMisc)
-
-BEGIN_PROPPAGEIDS(CKestrovaXCtrl, 1)
-PROPPAGEID(CLSID_KestrovaXPropPage)
-END_PROPPAGEIDS(CKestrovaXCtrl)
-
-BEGIN_MESSAGE_MAP(CKestrovaXCtrl, COleControl)
-ON_WM_CREATE()
-END_MESSAGE_MAP()
-
-CKestrovaXCtrl::CKestrovaXCtrl() {
-    InitializeIIDs(&DIID__DKestrovaX, &DIID__DKestrovaXEvents);
-}
-
-CKestrovaXCtrl::~CKestrovaXCtrl() = default;
-
-DWORD CKestrovaXCtrl::GetControlFlags() {
-    return COleControl::GetControlFlags() | canOptimizeDraw;
-}
-
-int CKestrovaXCtrl::OnCreate(LPCREATESTRUCTW cs) {
-    SetUpModule();
-    return COleControl::OnCreate(cs);
-}
-
-BOOL CKestrovaXCtrl::CKestrovaXCtrlFactory::UpdateRegistry(BOOL bRegister) {
-    return UpdateControlRegistry(*this, bRegister, IDS_KESTROVAX, IDB_KESTROVAX, kKestrovaXOleMisc);
 }
 
 // ---- the application control
@@ -96,12 +55,12 @@ void CKestrovaPCtrl::DoPropExchange(CPropExchange* px) {
 }
 
 int CKestrovaPCtrl::OnCreate(LPCREATESTRUCTW cs) {
-    SetUpModule();
+    XeSetUpControlModule();
     return COleControl::OnCreate(cs);
 }
 
 BOOL CKestrovaPCtrl::CKestrovaPCtrlFactory::UpdateRegistry(BOOL bRegister) {
-    return UpdateControlRegistry(*this, bRegister, IDS_KESTROVAP, IDB_KESTROVAP, kKestrovaPOleMisc);
+    return XeUpdateControlRegistry(*this, bRegister, IDS_KESTROVAP, IDB_KESTROVAP, kKestrovaPOleMisc);
 }
 
 // ---- the property page

@@ -6,25 +6,7 @@
 
 #include <xeport/mfcctl.h>
 
-#include "KestrovaXPaths.h"
-
-class CKestrovaXCtrl : public COleControl, public Xe_KestrovaPaths {
-    DECLARE_DYNCREATE(CKestrovaXCtrl)
-
-public:
-    CKestrovaXCtrl();
-    ~CKestrovaXCtrl() override;
-    DWORD GetControlFlags() override;
-
-    DECLARE_OLECREATE_EX(CKestrovaXCtrl)
-    DECLARE_OLETYPELIB(CKestrovaXCtrl)
-    DECLARE_PROPPAGEIDS(CKestrovaXCtrl)
-    DECLARE_OLECTLTYPE(CKestrovaXCtrl)
-
-protected:
-    int OnCreate(LPCREATESTRUCTW cs);
-    DECLARE_MESSAGE_MAP()
-};
+#include "KestrovaXCtrl.h"
 
 class CKestrovaPCtrl : public COleControl {
     DECLARE_DYNCREATE(CKestrovaPCtrl)
@@ -57,3 +39,11 @@ public:
 
 // The version the controls persist (1.0).
 inline constexpr DWORD kKestrovaControlVersion = 0x10000;
+
+// The per-user registration of a control class of the module (type name, toolbox
+// bitmap, apartment threading, miscellaneous status, library 1.0), marked safe for
+// scripting and for initialisation; with bRegister FALSE the class is removed.
+BOOL XeUpdateControlRegistry(COleObjectFactory& factory, BOOL bRegister, UINT typeName, UINT bitmap,
+                             DWORD misc);
+// The first control window of the process sets the module up.
+void XeSetUpControlModule();

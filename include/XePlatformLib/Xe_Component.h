@@ -97,6 +97,8 @@ public:
 
     // The form that owns the component; null before InitObject.
     Xe_Container* GetOwnerContainer() const { return m_pContainer; }
+    // A host that links forms of several windows into one tree names a form's new owner.
+    void SetOwnerContainer(Xe_Container* container) { m_pContainer = container; }
 
     // ---- the component's own operations, in their order
     virtual LONG InitObject(Xe_Container* container, const Xe_WString& tagId);

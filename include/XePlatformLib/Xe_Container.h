@@ -375,6 +375,11 @@ public:
         if (m_nLoadState != XE_CONTAINER_STARTED) m_nLoadState = XE_CONTAINER_LOADING;
     }
     int IsEmbedded() const { return m_bEmbedded; }
+    // The containers this one opened or links (a top form's popup windows and child
+    // forms; the platform global's top forms).
+    Xe_ContainerList& GetWindowList() { return m_windowList; }
+    // The bytes of the document the container was built from; empty before a load.
+    const Xe_Buffer& GetDocumentSource() const { return m_documentSource; }
 
     // ---- resources and sessions
     HFONT CreateFontW(const Xe_FontInfo& font);

@@ -40,6 +40,16 @@ public:
     Xe_WString m_strDefaultGroup; // their URL group
 };
 
+// Numbers that name live containers where a host or a script passes a form as a 32-bit
+// value: a number is positive, stays the same for the life of its container, and never
+// names another container, not even one made later at the same address. A number whose
+// container is gone names nothing.
+// The container's number, made on first use; 0 for null.
+XE_PLATFORM_API LONG XeContainerNumber(Xe_Container* container);
+// The live container the number names; null for 0, a number never given or one whose
+// container has gone.
+XE_PLATFORM_API Xe_Container* XeContainerFromNumber(LONG number);
+
 class XE_PLATFORM_API Xe_ContainerStack : public Xe_PtrList {
 public:
     Xe_ContainerStack() {}

@@ -57,6 +57,15 @@ struct XE_PLATFORM_API Xe_HandOverSettings {
     DWORD nPostRetryMs = 30000;
 };
 XE_PLATFORM_API Xe_HandOverSettings& XeGetHandOverSettings();
+// A worker's busy signal of a job (wParam begin, lParam the job) for a window of the
+// job's user-interface thread: offered until the window's queue takes it, for at most
+// the settings' retry time, then waited for until the window's handler sets the job's
+// sync event. false when it was given up (the window went or refuses, or the time ran
+// out) or the window let it go unhandled; the job is then lost (HandOverLost).
+XE_PLATFORM_API bool XeHandOverBusySignal(HWND hwnd, UINT message, int begin, Xe_CommParam* job);
+// On the window's thread: from now on every hand-over posted to the window is refused,
+// and the busy signals queued for it are let go, their jobs lost.
+XE_PLATFORM_API void XeRefuseWindowHandOvers(HWND hwnd);
 
 // The hidden windows of one platform global, one per user-interface thread.
 class XE_PLATFORM_API Xe_PGWin32List : public Xe_PtrList {

@@ -22,20 +22,21 @@ namespace {
 
 // Windows that refuse hand-overs: a post checks this set and queues its message under
 // the same lock, so once a window is marked no message reaches its queue any more and
-// the queued ones can all be let go.
+// the queued ones can all be let go. These records outlive the process's static
+// objects: the platform manager clears its applications at exit, after them.
 std::mutex& RefusingLock() {
-    static std::mutex lock;
+    static auto& lock = *new std::mutex;
     return lock;
 }
 std::set<HWND>& Refusing() {
-    static std::set<HWND> windows;
+    static auto& windows = *new std::set<HWND>;
     return windows;
 }
 
 // Log lines other threads are sending to a window, counted under the same lock: a
 // window that starts refusing answers the ones on their way before it goes on.
 std::map<HWND, int>& LogSends() {
-    static std::map<HWND, int> sends;
+    static auto& sends = *new std::map<HWND, int>;
     return sends;
 }
 
@@ -47,7 +48,7 @@ struct HeldLine {
     Xe_WString text;
 };
 std::vector<HeldLine>& HeldLines() {
-    static std::vector<HeldLine> lines;
+    static auto& lines = *new std::vector<HeldLine>;
     return lines;
 }
 
@@ -55,13 +56,13 @@ std::vector<HeldLine>& HeldLines() {
 // showed; the window frees them on its own thread when it takes hand-overs again or ends.
 // Those of a window gone are freed with nothing given back: no thread of it is left.
 std::vector<std::pair<HWND, Xe_WebServiceParam*>>& HeldResults() {
-    static std::vector<std::pair<HWND, Xe_WebServiceParam*>> results;
+    static auto& results = *new std::vector<std::pair<HWND, Xe_WebServiceParam*>>;
     return results;
 }
 
 // Windows that have let their held results go for good: they take none any more.
 std::set<HWND>& Ending() {
-    static std::set<HWND> windows;
+    static auto& windows = *new std::set<HWND>;
     return windows;
 }
 
@@ -196,28 +197,36 @@ void Xe_PlatformGlobal::RunThread(Xe_CommParam* job) {
     if (window->m_hWnd) SendMessageW(window->m_hWnd, XE_WM_PROCTHREAD, 0, (LPARAM)job);
 }
 
+bool XeHandOverBusySignal(HWND hwnd, UINT message, int begin, Xe_CommParam* job) {
+    if (!job || !job->m_ppSyncEvent) return false;
+    Xe_ThreadSyncEvent* event = Xe_ThreadSyncEvent::Create();
+    if (!event) {
+        job->HandOverLost();
+        return false;
+    }
+    // One hand-over of a job is in flight at a time.
+    XE_ASSERT(!*job->m_ppSyncEvent);
+    *job->m_ppSyncEvent = event;
+    const bool taken = Offer(hwnd, message, (WPARAM)begin, (LPARAM)job);
+    if (taken) {
+        event->Lock();
+    } else {
+        *job->m_ppSyncEvent = nullptr;
+        event->SetEvent();
+        event->Lock();
+        job->HandOverLost();
+    }
+    *job->m_ppSyncEvent = nullptr;
+    // A window that stopped taking hand-overs lets the queued one go unhandled.
+    return taken && !job->m_bHandOverLost;
+}
+
 void Xe_PlatformGlobal::ShowProcDlg(Xe_CommParam* job, int begin) {
     if (!job) return;
     Xe_PlatformGlobalWnd32* window = m_threadWindows.GetThreadID((int)job->m_nCreatorThread, this);
     if (!window) return;
     if (OnWorker(window, job) && job->m_ppSyncEvent) {
-        Xe_ThreadSyncEvent* event = Xe_ThreadSyncEvent::Create();
-        if (!event) {
-            job->HandOverLost();
-            return;
-        }
-        // One hand-over of a job is in flight at a time.
-        XE_ASSERT(!*job->m_ppSyncEvent);
-        *job->m_ppSyncEvent = event;
-        if (Offer(window->m_hWnd, XE_WM_PROCDLG, (WPARAM)begin, (LPARAM)job)) {
-            event->Lock();
-        } else {
-            *job->m_ppSyncEvent = nullptr;
-            event->SetEvent();
-            event->Lock();
-            job->HandOverLost();
-        }
-        *job->m_ppSyncEvent = nullptr;
+        XeHandOverBusySignal(window->m_hWnd, XE_WM_PROCDLG, begin, job);
         return;
     }
     if (job->m_ppSyncEvent) *job->m_ppSyncEvent = nullptr;
@@ -260,6 +269,29 @@ bool XeHoldRefusedWebSvcResult(HWND hwnd, Xe_WebServiceParam* record) {
     return true;
 }
 
+namespace {
+
+// Under the refusing lock: the window refuses from now on. Handles are never reused,
+// so the marks of windows gone can go.
+void MarkRefusing(HWND hwnd) {
+    std::set<HWND>& refusing = Refusing();
+    for (auto it = refusing.begin(); it != refusing.end();)
+        it = IsWindow(*it) ? std::next(it) : refusing.erase(it);
+    refusing.insert(hwnd);
+}
+
+} // namespace
+
+void XeRefuseWindowHandOvers(HWND hwnd) {
+    if (!hwnd) return;
+    XE_ASSERT(!IsWindow(hwnd) || OwnsWindow(hwnd));
+    {
+        std::lock_guard<std::mutex> hold(RefusingLock());
+        MarkRefusing(hwnd);
+    }
+    ReleaseQueuedHandOvers(hwnd);
+}
+
 void Xe_PlatformGlobalWnd32::RefuseHandOvers(bool ending) {
     const HWND hwnd = m_hWnd;
     if (!hwnd) return;
@@ -269,11 +301,7 @@ void Xe_PlatformGlobalWnd32::RefuseHandOvers(bool ending) {
     std::vector<Xe_WebServiceParam*> gone, mine;
     {
         std::lock_guard<std::mutex> hold(RefusingLock());
-        // Handles are never reused, so the marks of windows gone can go.
-        std::set<HWND>& refusing = Refusing();
-        for (auto it = refusing.begin(); it != refusing.end();)
-            it = IsWindow(*it) ? std::next(it) : refusing.erase(it);
-        refusing.insert(hwnd);
+        MarkRefusing(hwnd);
         // Lines and results held for windows gone are dropped with them.
         std::vector<HeldLine>& held = HeldLines();
         std::erase_if(held, [](const HeldLine& line) { return !IsWindow(line.hwnd); });

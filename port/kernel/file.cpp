@@ -461,3 +461,12 @@ BOOL SetFileAttributesW(LPCWSTR path, DWORD attributes) {
     if (::chmod(native.c_str(), mode) != 0) return FailErrno() ? TRUE : FALSE;
     return TRUE;
 }
+
+BOOL SetCurrentDirectoryW(LPCWSTR path) {
+    if (!path || !*path) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    if (::chdir(Native(path).c_str()) != 0) return FailErrno() ? TRUE : FALSE;
+    return TRUE;
+}

@@ -201,3 +201,51 @@ BOOL SetEnvironmentVariableW(LPCWSTR name, LPCWSTR value) {
     }
     return TRUE;
 }
+
+namespace xeport {
+
+std::vector<std::u16string> CommandLineArguments(LPCWSTR text) {
+    std::vector<std::u16string> args;
+    if (!text) return args;
+    const char16_t* p = text;
+    for (;;) {
+        while (*p == u' ' || *p == u'\t') ++p;
+        if (!*p) break;
+        std::u16string arg;
+        bool quoted = false;
+        while (*p && (quoted || (*p != u' ' && *p != u'\t'))) {
+            if (*p == u'\\') {
+                size_t slashes = 0;
+                while (*p == u'\\') {
+                    ++slashes;
+                    ++p;
+                }
+                if (*p == u'"') {
+                    arg.append(slashes / 2, u'\\');
+                    if (slashes % 2) {
+                        arg += u'"';
+                        ++p;
+                    }
+                } else {
+                    arg.append(slashes, u'\\');
+                }
+                continue;
+            }
+            if (*p == u'"') {
+                ++p;
+                if (quoted && *p == u'"') {
+                    arg += u'"';
+                    ++p;
+                } else {
+                    quoted = !quoted;
+                }
+                continue;
+            }
+            arg += *p++;
+        }
+        args.push_back(std::move(arg));
+    }
+    return args;
+}
+
+} // namespace xeport

@@ -144,8 +144,11 @@ struct COleControlSite::Site final : public IOleClientSite,
         return E_NOTIMPL;
     }
     HRESULT GetContainer(IOleContainer** out) override {
-        if (out) *out = nullptr;
-        return E_NOINTERFACE;
+        if (!out) return E_POINTER;
+        *out = owner_ && owner_->m_pCtrlCont ? owner_->m_pCtrlCont->GetDocument() : nullptr;
+        if (!*out) return E_NOINTERFACE;
+        (*out)->AddRef();
+        return S_OK;
     }
     HRESULT ShowObject() override { return S_OK; }
     HRESULT OnShowWindow(BOOL) override { return S_OK; }
@@ -341,6 +344,13 @@ COleControlContainer::~COleControlContainer() {
         site->DestroyControl();
         delete site;
     }
+    SetDocument(nullptr);
+}
+
+void COleControlContainer::SetDocument(IOleContainer* document) {
+    if (document) document->AddRef();
+    if (m_pDocument) m_pDocument->Release();
+    m_pDocument = document;
 }
 
 void COleControlContainer::RemoveSite(COleControlSite* site) {

@@ -140,14 +140,23 @@ bool ReadAll(IStream* stream, LONG size, std::vector<BYTE>& out) {
 
 std::atomic<size_t> g_pathLimit{16u << 20};
 
-HRESULT ReadFileBytes(const std::string& path, std::vector<BYTE>& out) {
+bool Cancelled(const std::atomic<bool>* cancel) {
+    return cancel && cancel->load(std::memory_order_relaxed);
+}
+
+HRESULT ReadFileBytes(const std::string& path, std::vector<BYTE>& out, size_t limit,
+                      const std::atomic<bool>* cancel) {
     FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) return INET_E_RESOURCE_NOT_FOUND;
     BYTE buf[64 * 1024];
     size_t n;
     HRESULT hr = S_OK;
     while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) {
-        if (out.size() + n > g_pathLimit.load()) {
+        if (Cancelled(cancel)) {
+            hr = E_ABORT;
+            break;
+        }
+        if (out.size() + n > limit) {
             hr = E_OUTOFMEMORY;
             break;
         }
@@ -161,6 +170,7 @@ HRESULT ReadFileBytes(const std::string& path, std::vector<BYTE>& out) {
 struct Download {
     std::vector<BYTE>* bytes;
     size_t limit;
+    const std::atomic<bool>* cancel;
     bool tooLarge = false;
 };
 
@@ -175,12 +185,18 @@ size_t Receive(char* data, size_t size, size_t count, void* user) {
     return n;
 }
 
-HRESULT FetchUrl(const std::string& url, std::vector<BYTE>& out) {
+// Polled by libcurl while a transfer runs, also while it waits for the server.
+int Progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return Cancelled(static_cast<Download*>(user)->cancel) ? 1 : 0;
+}
+
+HRESULT FetchUrl(const std::string& url, std::vector<BYTE>& out, size_t limit,
+                 const std::atomic<bool>* cancel) {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
     CURL* curl = curl_easy_init();
     if (!curl) return E_OUTOFMEMORY;
-    Download d{&out, g_pathLimit.load()};
+    Download d{&out, limit, cancel};
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
@@ -195,8 +211,14 @@ HRESULT FetchUrl(const std::string& url, std::vector<BYTE>& out) {
     curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, (curl_off_t)d.limit);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Receive);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &d);
+    if (cancel) {
+        curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, Progress);
+        curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &d);
+    }
     const CURLcode rc = curl_easy_perform(curl);
     curl_easy_cleanup(curl);
+    if (Cancelled(cancel)) return E_ABORT;
     if (d.tooLarge || rc == CURLE_FILESIZE_EXCEEDED) return E_OUTOFMEMORY;
     return rc == CURLE_OK ? S_OK : INET_E_DOWNLOAD_FAILURE;
 }
@@ -229,22 +251,30 @@ HRESULT OleLoadPicturePath(LPOLESTR path, LPUNKNOWN, DWORD, DWORD, REFIID riid, 
     if (!out) return E_POINTER;
     *out = nullptr;
     if (!path || !*path) return E_INVALIDARG;
-    const std::u16string_view text = xeport::com::View(path);
     std::vector<BYTE> bytes;
-    HRESULT hr;
-    if (StartsNoCase(text, u"http://") || StartsNoCase(text, u"https://")) {
-        hr = FetchUrl(xeport::com::Utf16ToUtf8(text), bytes);
-    } else {
-        std::u16string_view local = text;
-        if (StartsNoCase(local, u"file://")) local.remove_prefix(7);
-        std::u16string p(local);
-        for (char16_t& c : p)
-            if (c == u'\\') c = u'/';
-        hr = ReadFileBytes(xeport::com::Utf16ToUtf8(p), bytes);
-    }
+    const HRESULT hr = xeport::ReadPathBytes(path, bytes, g_pathLimit.load());
     if (FAILED(hr)) return hr;
     return FromBytes(bytes, riid, out);
 }
+
+namespace xeport {
+
+HRESULT ReadPathBytes(LPCWSTR path, std::vector<BYTE>& out, size_t limit,
+                      const std::atomic<bool>* cancel) {
+    out.clear();
+    if (!path || !*path) return E_INVALIDARG;
+    const std::u16string_view text = xeport::com::View(path);
+    if (StartsNoCase(text, u"http://") || StartsNoCase(text, u"https://"))
+        return FetchUrl(xeport::com::Utf16ToUtf8(text), out, limit, cancel);
+    std::u16string_view local = text;
+    if (StartsNoCase(local, u"file://")) local.remove_prefix(7);
+    std::u16string p(local);
+    for (char16_t& c : p)
+        if (c == u'\\') c = u'/';
+    return ReadFileBytes(xeport::com::Utf16ToUtf8(p), out, limit, cancel);
+}
+
+} // namespace xeport
 
 HRESULT OleTranslateColor(OLE_COLOR color, HPALETTE, COLORREF* out) {
     COLORREF c;

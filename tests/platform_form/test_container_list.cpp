@@ -2,7 +2,10 @@
 // whose container has been destroyed since it was listed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <new>
+#include <vector>
 
 #include "Xe_ContainerList.h"
 #include "Xe_Form.h"
@@ -86,3 +89,47 @@ TEST(ContainerStack, PopTakesTheLastAndAnEmptyStackGivesNone) {
 }
 
 } // namespace
+
+// A form passed as a number names that form while it lives and nothing after, even
+// when a new form takes over its address.
+TEST(ContainerNumbers, ANumberNamesItsLiveFormOnly) {
+    EXPECT_EQ(0, XeContainerNumber(nullptr));
+    for (LONG bad : {0, -1, 0x7FFFFFFF}) EXPECT_EQ(nullptr, XeContainerFromNumber(bad));
+    // One place that holds a form, then another one.
+    void* place = ::operator new(sizeof(Xe_Form));
+    Xe_Form* a = new (place) Xe_Form;
+    auto b = FormWithId(u"b");
+    const LONG na = XeContainerNumber(a), nb = XeContainerNumber(b.get());
+    EXPECT_GT(na, 0);
+    EXPECT_GT(nb, 0);
+    EXPECT_NE(na, nb);
+    EXPECT_EQ(na, XeContainerNumber(a));
+    EXPECT_EQ(a, XeContainerFromNumber(na));
+    EXPECT_EQ(b.get(), XeContainerFromNumber(nb));
+
+    a->~Xe_Form();
+    EXPECT_EQ(nullptr, XeContainerFromNumber(na));
+    Xe_Form* c = new (place) Xe_Form;
+    ASSERT_EQ(static_cast<void*>(a), static_cast<void*>(c));
+    EXPECT_EQ(nullptr, XeContainerFromNumber(na));
+    const LONG nc = XeContainerNumber(c);
+    EXPECT_NE(na, nc);
+    EXPECT_EQ(c, XeContainerFromNumber(nc));
+    // A form taken out of the live registry (closed) is named by its number no more.
+    Xe_Object::UnRegisterContainer(b.get());
+    EXPECT_EQ(nullptr, XeContainerFromNumber(nb));
+    c->~Xe_Form();
+    ::operator delete(place);
+}
+
+// The table holds the forms alive, not every form that was ever numbered.
+TEST(ContainerNumbers, NumbersOfFormsGoneAreLetGo) {
+    std::vector<LONG> numbers;
+    for (int i = 0; i < 500; ++i) {
+        auto form = FormWithId(u"f");
+        numbers.push_back(XeContainerNumber(form.get()));
+    }
+    std::sort(numbers.begin(), numbers.end());
+    EXPECT_EQ(numbers.end(), std::unique(numbers.begin(), numbers.end()));
+    for (LONG n : numbers) EXPECT_EQ(nullptr, XeContainerFromNumber(n));
+}

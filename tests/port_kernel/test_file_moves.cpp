@@ -90,3 +90,23 @@ TEST_F(FileMoves, AFileOnAnotherFileSystemIsCopiedAndItsSourceRemoved) {
     EXPECT_EQ(Read(to), "across");
     ::unlink(from.c_str());
 }
+
+TEST_F(FileMoves, TheWorkingFolderChangesOnlyToAFolder) {
+    std::string before;
+    ASSERT_TRUE(xeport::WorkingFolder(before));
+    const std::string file = Write("plain", "x");
+    struct Case {
+        std::string path;
+        bool entered;
+    } cases[] = {{folder, true}, {folder + "/", true}, {file, false}, {folder + "/none", false},
+                 {"\\Windows", false}, {"", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        ASSERT_EQ(::chdir(before.c_str()), 0);
+        EXPECT_EQ(SetCurrentDirectoryW(W(c.path).c_str()) != FALSE, c.entered);
+        std::string now;
+        ASSERT_TRUE(xeport::WorkingFolder(now));
+        EXPECT_EQ(now, c.entered ? folder : before);
+    }
+    EXPECT_EQ(::chdir(before.c_str()), 0);
+}

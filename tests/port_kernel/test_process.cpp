@@ -89,6 +89,32 @@ TEST(Process, ADetachedChildRunsOnItsOwnAndIsCollectedWhenItEnds) {
 
 } // namespace
 
+// The arguments after a program name as a Windows program reads its command line.
+TEST(Process, CommandLineTextSplitsByTheWindowsRules) {
+    struct Case {
+        const char16_t* text;
+        std::vector<std::u16string> args;
+    } cases[] = {
+        {u"", {}},
+        {u"  \t ", {}},
+        {u"a b", {u"a", u"b"}},
+        {u"\"a b\" c", {u"a b", u"c"}},
+        {u"\"\"", {u""}},
+        {u"x\"y z\"w", {u"xy zw"}},
+        {u"a\\\\\"b c\"", {u"a\\b c"}},
+        {u"a\\\\\\\"b", {u"a\\\"b"}},
+        {u"a\\b", {u"a\\b"}},
+        {u"\"a\"\"b\" c", {u"a\"b", u"c"}},
+        {u"'a b'", {u"'a", u"b'"}},
+        {u"\"open", {u"open"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.text, c.text + std::char_traits<char16_t>::length(c.text)));
+        EXPECT_EQ(xeport::CommandLineArguments(c.text), c.args);
+    }
+    EXPECT_TRUE(xeport::CommandLineArguments(nullptr).empty());
+}
+
 TEST(Environment, VariablesAreSetReadAndRemoved) {
     ASSERT_TRUE(SetEnvironmentVariableW(u"XE_TEST_VAR", u"값 value"));
     WCHAR buffer[32] = {};

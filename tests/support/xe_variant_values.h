@@ -19,3 +19,19 @@ inline VARIANT XeVariantText(const char16_t* s) {
     V_BSTR(&v) = SysAllocString(s);
     return v;
 }
+
+inline VARIANT XeVariantI2(short n) {
+    VARIANT v;
+    VariantInit(&v);
+    V_VT(&v) = VT_I2;
+    V_I2(&v) = n;
+    return v;
+}
+
+inline VARIANT XeVariantBool(bool b) {
+    VARIANT v;
+    VariantInit(&v);
+    V_VT(&v) = VT_BOOL;
+    V_BOOL(&v) = b ? VARIANT_TRUE : VARIANT_FALSE;
+    return v;
+}

@@ -128,4 +128,7 @@ XE_PORT_KERNEL_API DWORD GetFileAttributesW(LPCWSTR path);
 // Only the read-only attribute means anything here: set, nobody may write; clear,
 // the owner may.
 XE_PORT_KERNEL_API BOOL SetFileAttributesW(LPCWSTR path, DWORD attributes);
+// The process's working folder becomes the folder (a trailing separator is allowed);
+// FALSE with the error when it is no folder that can be entered.
+XE_PORT_KERNEL_API BOOL SetCurrentDirectoryW(LPCWSTR path);
 }

@@ -33,6 +33,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "comimpl.h"
 #include "mfcdisp.h"
@@ -361,6 +362,83 @@ private:
     cPropPages = (ULONG)(sizeof _pages / sizeof _pages[0]);                                        \
     return _pages;                                                                                 \
     }
+
+// ---- asynchronous properties
+
+#define BSCF_FIRSTDATANOTIFICATION 0x01
+#define BSCF_INTERMEDIATEDATANOTIFICATION 0x02
+#define BSCF_LASTDATANOTIFICATION 0x04
+#define BSCF_DATAFULLYAVAILABLE 0x08
+
+// A property whose data a control reads from a path (a file, "file://" and a path,
+// or an http or https URL, as xeport::ReadPathBytes reads them) in the background.
+// Open starts a transfer on a thread of its own and returns; the notifications
+// arrive on the thread that called Open, through its message loop: OnStartBinding at
+// once, then, when the data is in, OnDataAvailable with all of it (its length, the
+// first- and last-data flags and "fully available"), and in every case
+// OnStopBinding with the transfer's result (S_OK, the read's failure, or E_ABORT when
+// it was stopped). Read, Seek and GetLength work on the data received. At most
+// Limit() bytes are taken (E_OUTOFMEMORY past it). Stopping a transfer (Close, a new
+// Open, the object going) lets its thread end on its own: nothing it read reaches
+// the object afterwards, and the object going waits a moment for it at most.
+class XE_PORT_MFC_API CDataPathProperty {
+public:
+    explicit CDataPathProperty(COleControl* control = nullptr);
+    CDataPathProperty(LPCWSTR path, COleControl* control);
+    // Stops a transfer without notifications.
+    virtual ~CDataPathProperty();
+    CDataPathProperty(const CDataPathProperty&) = delete;
+    CDataPathProperty& operator=(const CDataPathProperty&) = delete;
+
+    void SetControl(COleControl* control) { m_pControl = control; }
+    COleControl* GetControl() const { return m_pControl; }
+    void SetPath(LPCWSTR path) { m_strPath = path ? path : u""; }
+    const std::u16string& GetPath() const { return m_strPath; }
+
+    // A transfer of the path set (or given); a transfer still running is stopped
+    // first, with its OnStopBinding(E_ABORT). FALSE for an empty path, or when no
+    // transfer can be started (nothing is notified then).
+    BOOL Open(COleControl* control);
+    BOOL Open(LPCWSTR path, COleControl* control);
+    BOOL Open();
+    // Stops a transfer in progress (OnStopBinding(E_ABORT)) and lets the data go.
+    void Close();
+    BOOL IsTransferring() const;
+
+    // The data received, from the read position on.
+    UINT Read(void* buffer, UINT count);
+    ULONGLONG GetLength() const;
+    // origin 0 from the start, 1 from the position, 2 from the end; the new position,
+    // kept within the data.
+    ULONGLONG Seek(LONGLONG offset, UINT origin);
+    void SeekToBegin() { Seek(0, 0); }
+    // The data let go, the position back at 0.
+    void ResetData();
+
+    virtual void OnStartBinding();
+    virtual void OnDataAvailable(DWORD size, DWORD bscfFlag);
+    virtual void OnStopBinding(HRESULT hresult, LPCWSTR error);
+
+    // The largest data a transfer takes; 16 MiB unless set.
+    static size_t Limit();
+    static void SetLimit(size_t bytes);
+
+    struct Transfer;
+
+private:
+    // The message a finished transfer posts to the window of the thread that opened it.
+    void Finished(ULONGLONG serial);
+    void Stop(bool notify);
+    friend struct XeDataPathWindow;
+
+    COleControl* m_pControl;
+    std::u16string m_strPath;
+    std::vector<BYTE> m_data;
+    size_t m_nPosition = 0;
+    HWND m_hWnd = nullptr; // the window the notifications come through
+    std::shared_ptr<Transfer> m_transfer;
+    ULONGLONG m_nSerial = 0;
+};
 
 // ---- the control module
 

@@ -47,10 +47,17 @@ public:
     void AddSite(COleControlSite* site) { m_sites.push_back(site); }
     void RemoveSite(COleControlSite* site);
 
+    // The document the controls are placed in, when the container is one (a web page
+    // answers IID_IHTMLDocument2 on it): every site's GetContainer hands it out. Null,
+    // the default, answers E_NOINTERFACE. The container keeps one reference.
+    void SetDocument(IOleContainer* document);
+    IOleContainer* GetDocument() const { return m_pDocument; }
+
     CWnd* m_pWnd;
 
 private:
     std::vector<COleControlSite*> m_sites;
+    IOleContainer* m_pDocument = nullptr;
 };
 
 class XE_PORT_MFC_API COleControlSite {

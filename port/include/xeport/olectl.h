@@ -2,6 +2,9 @@
 // or BMP file from a stream into one.
 #pragma once
 
+#include <atomic>
+#include <vector>
+
 #include "objidl.h"
 #include "oleauto.h"
 #include "wingdi.h"
@@ -108,6 +111,14 @@ namespace xeport {
 // Largest download OleLoadPicturePath takes; 16 MiB unless set.
 XE_PORT_OLE_API size_t PicturePathLimit();
 XE_PORT_OLE_API void SetPicturePathLimit(size_t bytes);
+// The bytes a path names, read as OleLoadPicturePath reads them: a local path (a "\"
+// read as "/"), "file://" followed by one, or an "http://" / "https://" URL. At most
+// limit bytes (E_OUTOFMEMORY past it); INET_E_RESOURCE_NOT_FOUND for a file that
+// cannot be read, INET_E_DOWNLOAD_FAILURE for a fetch that failed, E_INVALIDARG for an
+// empty path. A fetch gives up after 120 s. While cancel is given and becomes true the
+// read stops with E_ABORT (a fetch also while it waits for the server). Blocks.
+XE_PORT_OLE_API HRESULT ReadPathBytes(LPCWSTR path, std::vector<BYTE>& out, size_t limit,
+                                      const std::atomic<bool>* cancel = nullptr);
 } // namespace xeport
 
 // OLE colours: 0x00bbggrr plain, 0x80000000 + n system colour n (GetSysColor),

@@ -3,6 +3,9 @@
 // let run on their own.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "export.h"
 #include "wintypes.h"
 
@@ -37,6 +40,14 @@ XE_PORT_KERNEL_API void ProcessClose(ProcessHandle* process);
 // True only when no process with this id exists any more (not when it exists but
 // belongs to another user).
 XE_PORT_KERNEL_API bool ProcessIsGone(DWORD processId);
+
+// The arguments a Windows program would see in a command line's text after its
+// program name: split at blanks and tabs outside double quotes; inside quotes blanks
+// belong to the argument and "" is one quote; 2n backslashes before a quote are n
+// backslashes (the quote opens or closes), 2n + 1 are n and a literal quote, and
+// backslashes before anything else stay as written. A quoted empty text is an empty
+// argument; blanks alone give none.
+XE_PORT_KERNEL_API std::vector<std::u16string> CommandLineArguments(LPCWSTR text);
 
 } // namespace xeport
 

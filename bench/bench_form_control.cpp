@@ -1,0 +1,148 @@
+// The form control's start: a container places the control, sets its start document and
+// component folder and calls DoRun; timed up to the first form built from its document
+// (its edit has a window), over loopback with the demo application served by the
+// harness's folder server and a cold cache each time. The floor is the main-road
+// harness starting the same platform as a bare single-form host up to the same point.
+#include <benchmark/benchmark.h>
+
+#include <xeport/clock.h>
+#include <xeport/mfcctl.h>
+#include <xeport/mfcocc.h>
+#include <xeport/module.h>
+#include <xeport/utf.h>
+
+#include <memory>
+#include <string>
+
+#include "KestrovaXApp.h"
+#include "KestrovaXCtrl.h"
+#include "KestrovaXIds.h"
+#include "Xe_KestrovaForm.h"
+#include "Xe_MainForm.h"
+#include "Xe_PlatformGlobal.h"
+#include "Xe_PlatformGlobalMng.h"
+#include "Xe_Registry.h"
+#include "xe_main_road.h"
+
+#ifndef XE_DEMO_FOLDER
+#error "XE_DEMO_FOLDER names the demo application's folder"
+#endif
+
+namespace {
+
+using namespace xemainroad;
+
+FolderServer& Server() {
+    static FolderServer* server = new FolderServer(XE_DEMO_FOLDER);
+    return *server;
+}
+
+bool Built(Xe_Container* form) {
+    return form && Road::Text(form, "edName") != "<none>";
+}
+
+void PutText(IDispatch* d, DISPID id, const std::string& text) {
+    const std::u16string w = xeport::Utf8ToUtf16(text);
+    VARIANT v;
+    VariantInit(&v);
+    V_VT(&v) = VT_BSTR;
+    V_BSTR(&v) = SysAllocString(w.c_str());
+    DISPID named = DISPID_PROPERTYPUT;
+    DISPPARAMS p = {&v, &named, 1, 1};
+    d->Invoke(id, IID_NULL, 0, DISPATCH_PROPERTYPUT, &p, nullptr, nullptr, nullptr);
+    VariantClear(&v);
+}
+
+void DoRun(IDispatch* d) {
+    DISPPARAMS none = {nullptr, nullptr, 0, 0};
+    d->Invoke(31, IID_NULL, 0, DISPATCH_METHOD, &none, nullptr, nullptr, nullptr);
+}
+
+CKestrovaXCtrl* ControlOf(const CWnd& w) {
+    IDispatch* d = nullptr;
+    if (IUnknown* u = w.GetControlUnknown()) u->QueryInterface(IID_IDispatch, (void**)&d);
+    auto* c = dynamic_cast<CKestrovaXCtrl*>(CCmdTarget::FromIDispatch(d));
+    if (d) d->Release();
+    return c;
+}
+
+void BM_FormControl(benchmark::State& state) {
+    CKestrovaXApp app;
+    AfxEnableControlContainer();
+    CKestrovaXCtrl::factory.Register();
+    CWnd host;
+    host.CreateEx(0, nullptr, u"host", WS_OVERLAPPEDWINDOW, 0, 0, 800, 600, nullptr, nullptr);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto env = std::make_unique<Environment>();
+        auto pump = std::make_unique<Road>(*env);
+        const std::u16string components = xeport::Utf8ToUtf16(env->ComponentFolder());
+        const std::string program = xeport::ProgramPath();
+        xeport::ComponentFolderAdd(xeport::Utf8ToUtf16(program.substr(0, program.rfind('/'))).c_str());
+        xeport::ComponentFolderAdd(components.c_str());
+        {
+            CRegistry key;
+            const std::u16string path = std::u16string(KESTROVA_SETTINGS_KEY) + u"Settings";
+            key.CreateKey(CRegistry::currentUser, path.c_str());
+            key.SetValue(u"CacheDir", xeport::Utf8ToUtf16(env->CacheFolder()).c_str());
+        }
+        xeport::ClockPin(xeport::ClockTickMs(), xeport::ClockUnixMs());
+        state.ResumeTiming();
+
+        CWnd site;
+        site.CreateControl(CLSID_KestrovaX, nullptr, WS_CHILD | WS_VISIBLE, RECT{0, 0, 640, 480}, &host, 1);
+        CKestrovaXCtrl* control = ControlOf(site);
+        IDispatch* d = control ? control->GetIDispatch(FALSE) : nullptr;
+        if (!d) {
+            state.SkipWithError("the control could not be made");
+            break;
+        }
+        PutText(d, 2, Server().Url("start.xml"));
+        PutText(d, 6, env->ComponentFolder());
+        DoRun(d);
+        if (!pump->RunUntil([&] { return Built(control->GetForm()); }, 10000)) {
+            state.SkipWithError("the first form was not built");
+            break;
+        }
+
+        state.PauseTiming();
+        Xe_PlatformGlobal* global = control->GetPlatformGlobal();
+        site.DestroyWindow();
+        pump->RunFor(20);
+        xeport::ClockUnpin();
+        if (global) {
+            global->SetEventHandler(nullptr);
+            GetPlatformGlobalMng()->DestroyPlatformGlobal(global);
+        }
+        GetPlatformGlobalMng()->FreeAllComponentDll(nullptr);
+        xeport::ComponentFoldersReset();
+        pump.reset();
+        env.reset();
+        state.ResumeTiming();
+    }
+    host.DestroyWindow();
+    CKestrovaXCtrl::factory.Revoke();
+}
+
+void BM_Harness(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto env = std::make_unique<Environment>();
+        state.ResumeTiming();
+        Road road(*env);
+        if (road.Start(Server().Url("start.xml")) != 0 ||
+            !road.RunUntil([&] { return Built(road.FormOf("")); }, 10000)) {
+            state.SkipWithError("the first form was not built");
+            break;
+        }
+        state.PauseTiming();
+        road.Shutdown();
+        env.reset();
+        state.ResumeTiming();
+    }
+}
+
+BENCHMARK(BM_FormControl)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Harness)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace

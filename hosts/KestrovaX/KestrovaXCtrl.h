@@ -1,0 +1,364 @@
+// The form control CKestrovaXCtrl: the ActiveX control through which a web page or a
+// host program starts an application and shows one form of it. The host sets the
+// properties (start document, key, paths, flags), calls DoRun and then hears the
+// platform's requests as events. The control keeps its properties, saves and restores
+// them, starts the platform with its top form, offers the methods hosts call by
+// dispatch identifier, and answers the platform as its host event handler.
+#pragma once
+
+#include <xeport/mfcctl.h>
+
+#include <string>
+
+#include "KestrovaXPaths.h"
+#include "Xe_FontInfo.h"
+#include "Xe_ImageItem.h"
+#include "Xe_PlatformEventHandler.h"
+#include "Xe_Variant.h"
+#include "Xe_WString.h"
+
+class CKestrovaXCtrl;
+class Xe_Container;
+class Xe_KestrovaForm;
+class Xe_PlatformGlobal;
+
+// The QuickTabs picture: the bytes of the image path, read in the background, become
+// the picture the control draws when no form covers it.
+class CQuickTabsPicture : public CDataPathProperty {
+public:
+    explicit CQuickTabsPicture(CKestrovaXCtrl* owner);
+    ~CQuickTabsPicture() override;
+    void OnDataAvailable(DWORD size, DWORD bscfFlag) override;
+    void OnStopBinding(HRESULT hresult, LPCWSTR error) override;
+    // Lets the picture's bitmap go.
+    void DestroyBitmap();
+    HBITMAP GetBitmap() const { return m_image.GetBitmap(); }
+
+    Xe_ImageItem m_image;
+
+private:
+    CKestrovaXCtrl* m_pOwner;
+    HBITMAP m_hBitmap = nullptr; // the reference taken on m_image's bitmap
+};
+
+// Posted to the control window when the application exits: the form goes.
+#define XE_WM_KESTROVAX_RELEASEFORM 0x709
+
+// Layout flags of the QuickTabs picture and alignment of its text.
+enum : DWORD {
+    XE_QT_LEFT = 0x0,
+    XE_QT_CENTER = 0x1,
+    XE_QT_RIGHT = 0x2,
+    XE_QT_TOP = 0x00,
+    XE_QT_MIDDLE = 0x10,
+    XE_QT_BOTTOM = 0x20,
+    XE_QT_TILE = 0x4000,
+    XE_QT_STRETCH = 0x8000,
+};
+
+class CKestrovaXCtrl : public COleControl, public Xe_PlatformEventHandler, public Xe_KestrovaPaths {
+    DECLARE_DYNCREATE(CKestrovaXCtrl)
+
+public:
+    CKestrovaXCtrl();
+    ~CKestrovaXCtrl() override;
+
+    DWORD GetControlFlags() override;
+    // The persisted properties, in their order: see the source.
+    void DoPropExchange(CPropExchange* px) override;
+    // ReservedEvent (41) with the three values.
+    virtual void FireReservedEvent(LPCWSTR eventName, const VARIANT& args, VARIANT* result);
+
+    DECLARE_OLECREATE_EX(CKestrovaXCtrl)
+    DECLARE_OLETYPELIB(CKestrovaXCtrl)
+    DECLARE_PROPPAGEIDS(CKestrovaXCtrl)
+    DECLARE_OLECTLTYPE(CKestrovaXCtrl)
+
+public:
+    // ---- start and teardown
+    // Starts the platform when the window exists; before, the start waits for it.
+    void DoRun();
+    // The start: paths and settings completed from the registry, the platform global
+    // found or made and initialised, the top form made in the control window and the
+    // start document asked for. replace TRUE makes a new platform global.
+    void StartPlatform(BOOL replace);
+    // A value of the runtime's settings key followed by the sub-key; 1 when it exists.
+    static int ReadSettingValue(const Xe_WString& subKey, const WCHAR* name, Xe_Variant& value);
+    // The cache folder of "CacheDir" in "Settings", else the temporary folder's
+    // "Pellmora/Kestrova330U/Cache/"; outside real mode "DevCache/" joined to it.
+    Xe_WString GetCacheFolder();
+    // The form and its registrations go; the picture's bitmap too.
+    void ReleaseForm();
+    // The registry sub-key and host key: Key, or the site name, "_" and Key.
+    Xe_WString InstanceName() const;
+    // 1 when the client site belongs to an HTML document (asked once).
+    int IsInHtmlDocument();
+
+    // ---- what the form and its window raise through the control
+    void FireStatusTextChange(const Xe_WString& text);
+    void FireCurrentPoint(LONG x, LONG y);
+    void FireRButtonDown(LONG flags, LONG x, LONG y);
+    void FireRButtonUp(LONG flags, LONG x, LONG y);
+    void FireActivate();
+    void FireVisible(BOOL show);
+    void FireLButtonDown(LONG flags, LONG x, LONG y);
+    void FirePlatformError(LONG code, const Xe_WString& text);
+
+    // ---- parsing of the QuickTabs texts
+    // The layout flags of a layout text, and the text of flags.
+    static DWORD ParsePictureLayout(const Xe_WString& text);
+    static Xe_WString PictureLayoutText(DWORD flags);
+    // The alignment flags of an alignment text, and the text of flags.
+    static DWORD ParseTextAlign(const Xe_WString& text);
+    static Xe_WString TextAlignText(DWORD flags);
+    // The site name a site key decodes to: its Base64 bytes read as UTF-16 text, up to a
+    // NUL or half the byte count.
+    static Xe_WString DecodeSiteKey(const Xe_WString& siteKey);
+
+    Xe_KestrovaForm* GetForm() const { return m_pForm; }
+    Xe_PlatformGlobal* GetPlatformGlobal() const { return m_pPlatformGlobal; }
+    const Xe_WString& GetSiteName() const { return m_strSiteName; }
+    const Xe_WString& GetCacheFolderText() const { return m_strCacheFolder; }
+    DWORD GetPictureLayout() const { return m_nPictureLayout; }
+    DWORD GetTextAlign() const { return m_nTextAlign; }
+    const Xe_FontInfo& GetTextFont() const { return m_quickTabsTextFont; }
+    LONG GetPendingDownloads() const { return m_nPendingDownloads; }
+    HBITMAP GetPictureBitmap() const { return m_picture.GetBitmap(); }
+
+    // ---- the picture's transfers
+    void OnPictureStopped();
+
+    // ---- Xe_PlatformEventHandler
+    void OnBeforeNavigate(Xe_WString kind, Xe_WString url, Xe_WString resolvedUrl) override;
+    void OnLoadCompleted(Xe_WString kind, Xe_WString url, Xe_WString resolvedUrl) override;
+    void OnNavigateComplete(Xe_WString kind, Xe_WString url, Xe_WString resolvedUrl) override;
+    void OnLoadFail(Xe_WString kind, Xe_WString url, Xe_Result result) override;
+    void OnCommunication(int busy, int cursor) override;
+    void OnLock(int lock) override;
+    void OnClose(Xe_Form* form) override;
+    void OnClosing(int* flag) override;
+    void OnExitApplication() override;
+    void OnError(int code, Xe_WString message) override;
+    void OnAddLog(Xe_WString text, int kind) override;
+    LONG OnCapture(int on) override;
+    void OnShowStatusBar(int show) override;
+    void OnShowTitleBar(int show) override;
+    void OnFormSize(Xe_Form* form, int ignored, int width, int height) override;
+    void OnLoadMenu(const Xe_DOMElement* menu, Xe_WString url, Xe_WString fullUrl,
+                    Xe_WString font) override;
+    void OnFormMenu(const Xe_DOMElement* menu) override;
+    void OnMDIInfo(const Xe_DOMElement* info) override;
+    void OnDockInfo(const Xe_DOMElement* dockBars) override;
+    void OnUnloadMenu() override;
+    void OnDialog(Xe_Form* form, Xe_WString url, Xe_WString argument, int width, int height,
+                  Xe_WString openStyle, int left, int top, Xe_Variant& result) override;
+    LONG OnOpen(Xe_Form* form, Xe_WString url, Xe_WString argument, int width, int height,
+                Xe_WString openStyle, int left, int top, Xe_Variant& result) override;
+    LONG OnNewWindow(Xe_Form* form, Xe_WString windowId, Xe_WString url, Xe_WString argument,
+                     int width, int height, Xe_WString openStyle, int left, int top,
+                     Xe_Variant& result) override;
+    LONG OnNewWindowEx(Xe_Form* form, Xe_WString windowId, Xe_WString startUrl,
+                       Xe_WString sessionUrl, Xe_WString url, Xe_WString argument, int width,
+                       int height, Xe_WString openStyle, int left, int top,
+                       Xe_Variant& result) override;
+    LONG OnArrangeWindow(Xe_Form* form, Xe_WString arrangeStyle) override;
+    void OnEnableMenuItem(Xe_Form* form, Xe_WString itemId, int enabled) override;
+    LONG OnGetPosition(Xe_WString name) override;
+    void OnSetPosition(Xe_WString name, int value) override;
+    void OnGetTitle(Xe_Variant& result) override;
+    void OnSetTitle(Xe_WString title) override;
+    LONG OnSetWindowPosition(int left, int top, int width, int height) override;
+    LONG OnGetPlatformInfo(const Xe_Variant& type, const Xe_Variant& subType,
+                           Xe_Variant& result) override;
+    void OnUserNotify(int id, const WCHAR* message) override;
+    LONG OnCallEvent(XE_SENDMSG& message, Xe_Container* container) override;
+    LONG OnAlert(Xe_WString caption, Xe_WString message) override;
+    LONG OnConfirm(Xe_WString caption, Xe_WString message, Xe_Variant& result) override;
+    void OnChangedGlobalInfo(Xe_WString kind, Xe_WString value) override;
+    void OnBeforeClose(int* flag) override;
+    void OnBeforeExitApplication(int* flag) override;
+    LONG OnAddFrame(Xe_Form* form, Xe_WString frameId, Xe_WString initialUrl, int left, int top,
+                    int width, int height, Xe_WString align, int index, int subIndex,
+                    Xe_WString style, Xe_Variant& result) override;
+    LONG OnAddFrameEx(Xe_Form* form, Xe_WString frameId, Xe_WString startUrl, Xe_WString sessionUrl,
+                      Xe_WString initialUrl, int left, int top, int width, int height,
+                      Xe_WString align, int index, int subIndex, Xe_WString style,
+                      Xe_Variant& result) override;
+
+protected:
+    // ---- properties (dispatch identifiers 1 to 30, 62)
+    std::u16string GetKey();
+    void SetKey(LPCOLESTR value);
+    std::u16string GetStartXML();
+    void SetStartXML(LPCOLESTR value);
+    std::u16string GetInitURL();
+    void SetInitURL(LPCOLESTR value);
+    std::u16string GetScriptPath();
+    void SetScriptPath(LPCOLESTR value);
+    LONG GetHostHWnd();
+    void SetHostHWnd(LONG value);
+    std::u16string GetComponentPath();
+    void SetComponentPath(LPCOLESTR value);
+    BOOL GetRedrawFlag();
+    void SetRedrawFlag(BOOL value);
+    short GetConnectRetry();
+    void SetConnectRetry(short value);
+    short GetWaitTimeInterval();
+    void SetWaitTimeInterval(short value);
+    BOOL GetRealMode();
+    void SetRealMode(BOOL value);
+    BOOL GetTraceMode();
+    void SetTraceMode(BOOL value);
+    VARIANT GetRetValue();
+    std::u16string GetSessionURL();
+    void SetSessionURL(LPCOLESTR value);
+    BOOL GetAutoSize();
+    void SetAutoSize(BOOL value);
+    BOOL GetSessionWindow();
+    void SetSessionWindow(BOOL value);
+    BOOL GetEnableScroll();
+    void SetEnableScroll(BOOL value);
+    std::u16string GetID();
+    void SetID(LPCOLESTR value);
+    std::u16string GetSiteKey();
+    void SetSiteKey(LPCOLESTR value);
+    BOOL GetWantAllKeys();
+    void SetWantAllKeys(BOOL value);
+    BOOL GetIEHandleFlag();
+    void SetIEHandleFlag(BOOL value);
+    std::u16string GetInitBKText();
+    void SetInitBKText(LPCOLESTR value);
+    BOOL GetIECloseFlag();
+    void SetIECloseFlag(BOOL value);
+    VARIANT GetIERetValue();
+    void SetIERetValue(const VARIANT& value);
+    void SetSDI(BOOL value);
+    LPUNKNOWN GetIPlatformGlobal();
+    void SetIPlatformGlobal(LPUNKNOWN value);
+    std::u16string GetQuickTabsImage();
+    void SetQuickTabsImage(LPCOLESTR value);
+    std::u16string GetQuickTabsImageLayout();
+    void SetQuickTabsImageLayout(LPCOLESTR value);
+    std::u16string GetQuickTabsText();
+    void SetQuickTabsText(LPCOLESTR value);
+    std::u16string GetQuickTabsTextAlign();
+    void SetQuickTabsTextAlign(LPCOLESTR value);
+    std::u16string GetQuickTabsTextFont();
+    void SetQuickTabsTextFont(LPCOLESTR value);
+    BSTR GetExeValue();
+    void SetExeValue(LPCOLESTR value);
+
+    // ---- methods (dispatch identifiers 31 to 61, -552)
+    BOOL SetGlobalVariableValue(LPCOLESTR id, LPCOLESTR value);
+    std::u16string GetGlobalVariableValue(LPCOLESTR id);
+    std::u16string GetSelectedURL();
+    std::u16string GetSelectedSource();
+    void Stop();
+    void Reload();
+    LONG SetVariable(LPCOLESTR argument);
+    LONG GetFormNo();
+    void SetParentForm(LONG number);
+    void AddChildForm(LONG number);
+    LONG GetWidth();
+    LONG GetHeight();
+    BOOL CallScript(LPCOLESTR expression);
+    BOOL IsDestroyWindow();
+    BOOL Close();
+    void ResetPosition();
+    BOOL IsSessionSuccess();
+    LPDISPATCH CreateBitmap(LPCOLESTR imageId);
+    BOOL DestroyBitmap(LPDISPATCH picture);
+    std::u16string GetIconPath();
+    void SetActivate(BOOL activate);
+    LONG GetColorValue(LPCOLESTR color, BOOL rgb);
+    BOOL Exit();
+    LONG GetDialogClientAreaAdjustWidth(BOOL title, BOOL menu, BOOL statusBar);
+    LONG GetDialogClientAreaAdjustHeight(BOOL title, BOOL menu, BOOL statusBar);
+    void SetMDIStatus(LPCOLESTR status);
+    void CallEvent(LPCOLESTR eventName, const VARIANT& args, VARIANT* result);
+    std::u16string GetDescription();
+    LONG ReservedMethod(LPCOLESTR method, const VARIANT& args, VARIANT* result);
+    void SetFormOpenType(LPCOLESTR openType);
+    void AboutBox();
+
+    // ---- the window
+    int OnCreate(LPCREATESTRUCTW cs);
+    void OnDestroy();
+    LRESULT OnReleaseForm(WPARAM wParam, LPARAM lParam);
+
+    DECLARE_MESSAGE_MAP()
+    DECLARE_DISPATCH_MAP()
+    DECLARE_EVENT_MAP()
+
+private:
+    // The context the selected-context walk ends at; null without one.
+    Xe_Container* SelectedWalk() const;
+    // Applies the QuickTabs texts through the same code as their puts.
+    void ApplyPictureLayout(const Xe_WString& text);
+    void ApplyTextAlign(const Xe_WString& text);
+    void ApplyTextFont(const Xe_WString& text);
+    void ApplyPicturePath(const Xe_WString& path);
+    void SetQuickTabsTextValue(const Xe_WString& text);
+    // The ambient font's face and size fill the parts of the font left to the default.
+    void CompleteTextFont();
+    IDispatch* Self();
+
+    // 1. the running application whose form this control shows (the manager's)
+    Xe_PlatformGlobal* m_pPlatformGlobal = nullptr;
+    // 2.
+    Xe_WString m_strKey, m_strComponentPath, m_strInitURL, m_strScriptPath, m_strStartXML,
+        m_strSessionURL;
+    // 3. - 6.
+    Xe_WString m_strInitBKText;
+    Xe_WString m_strExeValue;
+    Xe_WString m_strCacheFolder;
+    Xe_WString m_strID;
+    // 7. -1 until set
+    short m_nConnectRetry = -1;
+    short m_nWaitTimeInterval = -1;
+    // 8.
+    BOOL m_bRedraw = TRUE;
+    BOOL m_bTraceMode = TRUE;
+    BOOL m_bRealMode = TRUE;
+    // 9. owned; made by the start, gone with the window
+    Xe_KestrovaForm* m_pForm = nullptr;
+    // 10. - 13.
+    HWND m_hHostHWnd = nullptr;
+    BOOL m_bCreated = FALSE;
+    BOOL m_bAutoSize = TRUE;
+    BOOL m_bSessionWindow = TRUE;
+    BOOL m_bEnableScroll = TRUE;
+    BOOL m_bRunPending = FALSE;
+    // 14. the resize guard: 0 idle, 2 while FormSize is fired, 3 while a position
+    // change is handled
+    BOOL m_bIEHandleFlag = FALSE;
+    int m_nResizeGuard = 0;
+    // 15. the text as set, and the site name it decodes to
+    Xe_WString m_strSiteKey;
+    Xe_WString m_strSiteName;
+    // 16. - 19.
+    BOOL m_bWantAllKeys = FALSE;
+    BOOL m_bIECloseFlag = FALSE;
+    BOOL m_bSDI = TRUE;
+    Xe_Variant m_varIERetValue;
+    int m_nInHtmlDocument = -1; // -1 not asked yet
+    BOOL m_bContainerDrawing = FALSE;
+    // 20. - 22.
+    CQuickTabsPicture m_picture;
+    Xe_WString m_strQuickTabsImage;
+    Xe_WString m_strQuickTabsText;
+    DWORD m_nTextAlign = XE_QT_CENTER;
+    DWORD m_nPictureLayout = XE_QT_CENTER | XE_QT_MIDDLE;
+    Xe_FontInfo m_quickTabsTextFont;
+    LONG m_nPendingDownloads = 0;
+    // 25. - 27.
+    BOOL m_bCtrlEnterDown = FALSE;
+    BOOL m_bSyntheticKeyUp = FALSE;
+    BOOL m_bBusy = FALSE;
+    BOOL m_bCapture = FALSE;
+    // The application control that owns the applications of this control's host;
+    // compared by value, never called.
+    void* m_pOwnerToken = nullptr;
+    // The control's window is in the module's count of control windows.
+    BOOL m_bWindowCounted = FALSE;
+};

@@ -1,0 +1,577 @@
+// The form control running real applications served over loopback, in a test
+// container: the demo from DoRun to its answer in the bound edit, and a small form of
+// our own whose script writes down the events the top form and its window raise.
+#include <xeport/clock.h>
+#include <xeport/module.h>
+#include <xeport/msgbox.h>
+#include <xeport/process.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "KestrovaXApp.h"
+#include "KestrovaXCtrl.h"
+#include "KestrovaXIds.h"
+#include "Xe_Buffer.h"
+#include "Xe_CommBase.h"
+#include "Xe_ComponentWrapper.h"
+#include "Xe_KestrovaForm.h"
+#include "Xe_KestrovaWin32Form.h"
+#include "Xe_PlatformGlobal.h"
+#include "Xe_PlatformGlobalMng.h"
+#include "Xe_Registry.h"
+#include "form_control_util.h"
+#include "platform/recording_host.h"
+#include "xe_main_road.h"
+#include "xe_peer.h"
+
+using namespace formtest;
+using xemainroad::Road;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr DISPID kStartXML = 2, kComponentPath = 6, kDoRun = 31, kCallEvent = 58, kLButtonDown = 42;
+
+std::u16string W(const std::string& s) {
+    return xeport::Utf8ToUtf16(s);
+}
+
+// The events form: every event the window raises leaves a line in "trail".
+const char kEventsStart[] = R"(<?xml version="1.0" encoding="utf-8"?>
+<ConnectGroup Id="events" Title="Events" Version="1.0" Initurl="app::form.xml" Prefix="app" style="plain">
+  <GlobalStyle><style ID="plain" Font="Arial,9"/></GlobalStyle>
+  <AppGroups>
+    <AppGroup Prefix="app" Version="1.0" CacheLevel="none" Ext="xml">
+      <Script Prefix="app" Url="${ORIGIN}/" Version="1.0"/>
+    </AppGroup>
+  </AppGroups>
+  <Container URL="" Version="1000">
+    <Component Id="XeEdit" Module="XeComCtl330" Name="XeEdit"/>
+  </Container>
+  <Protocols>
+    <Protocol Id="http" Name="XeHttpAdp" Module="XeHttpAdp330" XmlFormat="false" Compress="false"/>
+  </Protocols>
+</ConnectGroup>
+)";
+
+const char kEventsForm[] = R"(<?xml version="1.0" encoding="utf-8"?>
+<Window>
+  <Variables>
+    <Var Id="trail" Type="Local" Value=""/>
+    <Var Id="ready" Type="Local" Value=""/>
+  </Variables>
+  <Form Id="f" Title="Events" Width="300" Height="200" OnLoadCompleted="f_OnLoadCompleted"
+      OnSize="f_OnSize" OnCommunication="f_OnCommunication" OnMouseDown="f_OnMouseDown"
+      OnClick="f_OnClick" OnSysCommand="f_OnSysCommand" OnActivate="f_OnActivate"
+      OnDeactivate="f_OnDeactivate">
+    <XeEdit Id="edName" Left="10" Top="10" Width="100" Height="22"/>
+  </Form>
+  <Script><![CDATA[
+function f_OnLoadCompleted(obj) { ready = "yes"; }
+function f_OnSize(obj, nCx, nCy, nState) { trail = trail + "size " + nCx + " " + nCy + " " + nState + ";"; }
+function f_OnCommunication(obj, bStatus) { trail = trail + "comm " + bStatus + ";"; }
+function f_OnMouseDown(obj, nButton, nX, nY) { trail = trail + "down " + nButton + " " + nX + " " + nY + ";"; }
+function f_OnClick(obj, nX, nY) { trail = trail + "click;"; }
+function f_OnSysCommand(obj, nCommand) { trail = trail + "sys;"; return 0; }
+function f_OnActivate(obj) { trail = trail + "act;"; }
+function f_OnDeactivate(obj) { trail = trail + "deact;"; }
+]]></Script>
+</Window>
+)";
+
+void SetSetting(const char16_t* name, const Xe_WString& value) {
+    CRegistry key;
+    const std::u16string path = std::u16string(KESTROVA_SETTINGS_KEY) + u"Settings";
+    ASSERT_TRUE(key.CreateKey(CRegistry::currentUser, path.c_str()));
+    ASSERT_TRUE(key.SetValue(name, (const WCHAR*)value));
+}
+
+// A receiver of jobs that only has a name.
+class NamedReceiver : public Xe_CommBase {
+public:
+    explicit NamedReceiver(const char16_t* name) { m_strName = name; }
+    LONG SetStream(Xe_CommParam*) override { return 0; }
+    LONG SetDSList(Xe_CommParam*) override { return 0; }
+    LONG SetNextData(Xe_CommParam*) override { return 0; }
+};
+
+class ControlRoad : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(env.Ok());
+        AfxEnableControlContainer();
+        ASSERT_TRUE(CKestrovaXCtrl::factory.Register());
+        const std::string program = XePeerProgram("");
+        xeport::ComponentFolderAdd(W(program.substr(0, program.rfind('/'))).c_str());
+        xeport::ComponentFolderAdd(W(env.ComponentFolder()).c_str());
+        xeport::ClockPin(xeport::ClockTickMs(), xeport::ClockUnixMs());
+        SetSetting(u"CacheDir", Xe_WString(W(env.CacheFolder()).c_str()));
+        ASSERT_TRUE(host.CreateEx(0, nullptr, u"host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 500, 400, nullptr,
+                                  nullptr));
+    }
+    void TearDown() override {
+        Xe_PlatformGlobal* global = control ? control->GetPlatformGlobal() : nullptr;
+        site.DestroyWindow();
+        host.DestroyWindow();
+        pump.RunFor(50);
+        xeport::ClockUnpin();
+        if (global) {
+            global->SetEventHandler(nullptr);
+            GetPlatformGlobalMng()->DestroyPlatformGlobal(global);
+        }
+        GetPlatformGlobalMng()->FreeAllComponentDll(nullptr);
+        xeport::ComponentFoldersReset();
+        CKestrovaXCtrl::factory.Revoke();
+    }
+    // The control in the container, started on the served folder's start document.
+    void Run(const std::string& folder) {
+        server = std::make_unique<xemainroad::FolderServer>(folder);
+        ASSERT_TRUE(site.CreateControl(CLSID_KestrovaX, nullptr, WS_CHILD | WS_VISIBLE, RECT{0, 0, 400, 300}, &host,
+                                       1));
+        control = ControlOf(site);
+        ASSERT_NE(control, nullptr);
+        IDispatch* d = DispatchOf(control);
+        Put(d, kStartXML, Text(W(server->Url("start.xml")).c_str()));
+        Put(d, kComponentPath, Text(W(env.ComponentFolder()).c_str()));
+        Call(d, kDoRun);
+        ASSERT_NE(control->GetForm(), nullptr);
+    }
+    // The events form served from a folder of its own, loaded.
+    void RunEvents() {
+        const fs::path folder = fs::path(env.Root()) / "events";
+        fs::create_directories(folder);
+        std::ofstream(folder / "start.xml") << kEventsStart;
+        std::ofstream(folder / "form.xml") << kEventsForm;
+        Run(folder.string());
+        ASSERT_TRUE(pump.RunUntil([&] { return Road::Var(Form(), "ready") == "yes"; }, 10000))
+            << Errors();
+        Clear();
+    }
+    Xe_KestrovaForm* Form() const { return control ? control->GetForm() : nullptr; }
+    Xe_KestrovaWin32Form* Window() const { return Form() ? Form()->GetKestrovaWnd() : nullptr; }
+    std::string Trail() const { return Road::Var(Form(), "trail"); }
+    void Clear() { Form()->SetVariableStr(Xe_WString(u"trail="), 3); }
+    std::string Errors() const {
+        std::string text;
+        for (const Fired& f : site.Of(25))
+            for (const std::u16string& a : f.args) text += xeport::Utf16ToUtf8(a) + " ";
+        return text;
+    }
+
+    xemainroad::Environment env;
+    std::unique_ptr<xemainroad::FolderServer> server;
+    Road pump{env};
+    CKestrovaXApp app;
+    Host host;
+    Site site;
+    CKestrovaXCtrl* control = nullptr;
+};
+
+} // namespace
+
+TEST_F(ControlRoad, TheDemoRunsFromDoRunToTheAnswerInTheBoundEdit) {
+    const std::string form = [] {
+        std::ifstream in(std::string(XE_DEMO_FOLDER) + "/main.xml");
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }();
+    std::map<std::string, std::string> vars;
+    std::map<std::string, std::vector<std::vector<std::string>>> rows;
+    Run(XE_DEMO_FOLDER);
+    ASSERT_EQ(0, xemainroad::ParseAnswer(server->Served("svc/order"), vars, rows));
+    const std::vector<std::vector<std::string>>& out = rows.at("out");
+    ASSERT_FALSE(out.empty());
+    ASSERT_TRUE(pump.RunUntil([&] { return Road::Text(Form(), "edName") != "" && Road::Text(Form(), "edName") != "<none>"; },
+                              15000))
+        << Errors();
+    const std::vector<std::string> columns = Road::Columns(Form(), "ds_out");
+    const auto name = std::find(columns.begin(), columns.end(), "name");
+    ASSERT_NE(name, columns.end());
+    EXPECT_EQ(out[0][(size_t)(name - columns.begin())], Road::Text(Form(), "edName"));
+    EXPECT_TRUE(site.Of(25).empty()) << Errors();
+}
+
+TEST_F(ControlRoad, AHostsSizeRequestRaisesOnSizeOnlyForANewSizeOrAMinimise) {
+    RunEvents();
+    Xe_KestrovaForm* form = Form();
+    const std::string size = std::to_string(form->GetWidth()) + " " + std::to_string(form->GetHeight());
+    struct Case {
+        const char16_t* name;
+        const char16_t* state;
+        std::string trail;
+    } cases[] = {
+        {u"onsize", u"Maximize", "size " + size + " Maximize;"},
+        {u"OnSize", u"Maximize", ""},
+        {u"OnSize", u"minimize", "size 0 0 Minimize;"},
+        {u"OnSize", u"Restore", "size " + size + " Restore;"},
+        {u"OnMove", u"Restore", ""},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(xeport::Utf16ToUtf8(k.name) + " " + xeport::Utf16ToUtf8(k.state));
+        Xe_VariantList args;
+        args.Add(Xe_Variant(Xe_WString(k.state)));
+        Xe_Variant result;
+        EXPECT_EQ(form->FireHostEvent(Xe_WString(k.name), &args, result), 0);
+        EXPECT_EQ(Trail(), k.trail);
+        Clear();
+    }
+    // A value that is no list does nothing.
+    VARIANT answer;
+    VariantInit(&answer);
+    VARIANT byRef;
+    VariantInit(&byRef);
+    V_VT(&byRef) = VT_VARIANT | VT_BYREF;
+    V_VARIANTREF(&byRef) = &answer;
+    Call(DispatchOf(control), kCallEvent, {Text(u"OnSize"), Text(u"Minimize"), byRef});
+    EXPECT_EQ(Trail(), "");
+    // A list through the host's call raises it.
+    SAFEARRAY* list = SafeArrayCreateVector(VT_VARIANT, 0, 1);
+    LONG at = 0;
+    VARIANT state = Text(u"Minimize");
+    SafeArrayPutElement(list, &at, &state);
+    VariantClear(&state);
+    VARIANT args;
+    VariantInit(&args);
+    V_VT(&args) = VT_ARRAY | VT_VARIANT;
+    V_ARRAY(&args) = list;
+    Call(DispatchOf(control), kCallEvent, {Text(u"OnSize"), args, byRef});
+    EXPECT_EQ(Trail(), "size 0 0 Minimize;");
+    Clear();
+    VariantClear(&answer);
+    // A system command the script answers 0 to is refused.
+    Xe_VariantList none;
+    Xe_Variant refused;
+    form->FireHostEvent(Xe_WString(u"OnSysCommand"), &none, refused);
+    EXPECT_EQ(Trail(), "sys;");
+    EXPECT_EQ(refused.ToInteger(), -1);
+}
+
+TEST_F(ControlRoad, OverlappingJobsAnnounceTheBusyStateOnceEachWay) {
+    RunEvents();
+    Xe_KestrovaWin32Form* window = Window();
+    ASSERT_NE(window, nullptr);
+    Xe_CommParam first, second;
+    first.m_bOnWorker = second.m_bOnWorker = 0;
+    auto signal = [&](Xe_CommParam& job, WPARAM begin) {
+        ::SendMessageW(window->m_hWnd, XE_WM_KESTROVA_BUSY, begin, (LPARAM)&job);
+    };
+    // An end with nothing begun changes nothing.
+    signal(first, 0);
+    EXPECT_EQ(Trail(), "");
+    EXPECT_EQ(window->m_nJobCount, 0);
+    signal(first, 1);
+    signal(second, 1);
+    signal(first, 0);
+    EXPECT_EQ(Trail(), "comm 1;");
+    signal(second, 0);
+    EXPECT_EQ(Trail(), "comm 1;comm 0;");
+    EXPECT_EQ(window->m_nJobCount, 0);
+
+    // A job of a receiver that does without the events counts only as a job.
+    Clear();
+    NamedReceiver user(u"User");
+    Xe_CommParam quiet;
+    quiet.m_bOnWorker = 0;
+    quiet.m_pReceiver = &user;
+    signal(quiet, 1);
+    EXPECT_EQ(window->m_nJobCount, 1);
+    EXPECT_EQ(window->m_nCountedJobs, 0);
+    signal(quiet, 0);
+    EXPECT_EQ(window->m_nJobCount, 0);
+    EXPECT_EQ(Trail(), "");
+}
+
+TEST_F(ControlRoad, AWorkersBusySignalReachesTheFormAndOneForAGoneWindowReturns) {
+    RunEvents();
+    Xe_KestrovaForm* form = Form();
+    Xe_CommParam job;
+    job.m_bOnWorker = 1;
+    std::atomic<bool> returned{false};
+    std::thread worker([&] {
+        form->ShowProcDlg(&job, 1);
+        returned = true;
+    });
+    ASSERT_TRUE(pump.RunUntil([&] { return returned.load(); }, 10000));
+    worker.join();
+    EXPECT_EQ(Trail(), "comm 1;");
+    form->ShowProcDlg(&job, 0);
+    EXPECT_EQ(Trail(), "comm 1;comm 0;");
+
+    // The form window goes while a worker offers it a signal (a job of no thread the
+    // application has a window on, so only the form window is asked): the worker is
+    // let go, and the job's end is not passed on.
+    Clear();
+    Xe_CommParam late;
+    late.m_bOnWorker = 1;
+    late.m_nCreatorThread = 1;
+    std::atomic<bool> done{false};
+    std::thread offer([&] {
+        form->ShowProcDlg(&late, 1);
+        done = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    const HWND gone = Window()->m_hWnd;
+    ::DestroyWindow(gone);
+    ASSERT_TRUE(pump.RunUntil([&] { return done.load(); }, 10000));
+    offer.join();
+    form->ShowProcDlg(&late, 0);
+    EXPECT_EQ(Trail(), "");
+}
+
+TEST_F(ControlRoad, AClickRaisesTheFormsEventsThenTheControlsInItsCoordinates) {
+    RunEvents();
+    Xe_KestrovaWin32Form* window = Window();
+    ASSERT_NE(window, nullptr);
+    ::SendMessageW(window->m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(150, 120));
+    EXPECT_EQ(Trail(), "down 0 150 120;click;");
+    const std::vector<Fired> clicks = site.Of(kLButtonDown);
+    ASSERT_EQ(clicks.size(), 1u);
+    POINT p{150, 120};
+    ::ClientToScreen(window->m_hWnd, &p);
+    ::ScreenToClient(control->m_hWnd, &p);
+    ASSERT_EQ(clicks[0].args.size(), 4u);
+    EXPECT_EQ(clicks[0].args[2], W(std::to_string(p.x)));
+    EXPECT_EQ(clicks[0].args[3], W(std::to_string(p.y)));
+}
+
+TEST_F(ControlRoad, ASecondCloseWhileTheHostIsAskedDoesNothing) {
+    RunEvents();
+    Xe_KestrovaForm* form = Form();
+    RecordingHost host;
+    LONG inner = 99;
+    int nested = 0;
+    host.onCall = [&](const std::string& line) {
+        if (line.rfind("OnClosing", 0) == 0 && !nested++) inner = form->Close(Xe_Variant((LONG)2));
+    };
+    form->SetEventHandler(&host);
+    EXPECT_EQ(form->Close(Xe_Variant((LONG)1)), 0);
+    EXPECT_EQ(inner, 0);
+    EXPECT_EQ(nested, 1);
+    // The close asked before and during once each.
+    int before = 0, during = 0;
+    for (const std::string& c : host.calls) {
+        before += c.rfind("OnBeforeClose", 0) == 0;
+        during += c.rfind("OnClosing", 0) == 0;
+    }
+    EXPECT_EQ(before, 1);
+    EXPECT_EQ(during, 1);
+    EXPECT_EQ(form->m_closeResult.ToInteger(), 1);
+    // The host reads the value the accepted close was given.
+    EXPECT_EQ(GetText(DispatchOf(control), 12), u"1");
+    form->SetEventHandler(control);
+}
+
+TEST_F(ControlRoad, BoxesShowAtMost4096CharactersOfAnAlertAskQuestionsAndReportASilentSound) {
+    RunEvents();
+    xeport::MessageBoxScript boxes;
+    struct Case {
+        int length;
+        std::u16string shown;
+    } cases[] = {{4096, std::u16string(4096, u'a')}, {4097, std::u16string(4096, u'a') + u"..."}};
+    for (const Case& k : cases) {
+        const std::u16string text(k.length, u'a');
+        Form()->Alert(Xe_WString(text.c_str()));
+    }
+    ASSERT_EQ(boxes.Count(), 2);
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(boxes.At(i).text, cases[i].shown) << cases[i].length;
+    // The caption is the title.
+    EXPECT_EQ(boxes.At(0).caption, u"Events");
+
+    // A question answers 1 for OK and 0 for anything else; a sound that cannot be
+    // played says so.
+    boxes.Push(IDOK);
+    boxes.Push(IDCANCEL);
+    Xe_Variant yes, no, option;
+    Form()->Confirm(Xe_WString(u"Go on?"), yes);
+    Form()->Confirm(Xe_WString(u"Go on?"), no);
+    EXPECT_EQ(yes.ToInteger(), 1);
+    EXPECT_EQ(no.ToInteger(), 0);
+    Form()->Play(Xe_WString(u"/nowhere/sound.wav"));
+    ASSERT_EQ(boxes.Count(), 5);
+    EXPECT_EQ(boxes.At(2).type, (UINT)(MB_ICONINFORMATION | MB_OKCANCEL));
+    EXPECT_EQ(boxes.At(4).text, u"Fail to Play /nowhere/sound.wav");
+    Form()->ConnectOptionDialog(option);
+    EXPECT_EQ(option.ToInteger(), 1);
+}
+
+namespace {
+
+// The arguments the recorder program wrote, one a line; waits for it to end.
+std::vector<std::string> Recorded(const std::string& file) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!fs::exists(file + ".done") && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::vector<std::string> out;
+    std::ifstream in(file);
+    for (std::string line; std::getline(in, line);) out.push_back(line);
+    return out;
+}
+
+} // namespace
+
+TEST_F(ControlRoad, AProgramGetsItsArgumentsWithoutAShell) {
+    RunEvents();
+    const std::u16string recorder = W(XePeerProgram("xe_arg_recorder"));
+    struct Case {
+        const char16_t* arguments;
+        std::vector<std::string> seen;
+    } cases[] = {
+        {u"a b", {"a b"}},
+        {u"\"a b\" c", {"a b", "c"}},
+        {u"'x' ; rm -rf /", {"'x'", ";", "rm", "-rf", "/"}},
+        {u"", {}},
+    };
+    int n = 0;
+    for (const Case& k : cases) {
+        const std::string file = env.Root() + "/args" + std::to_string(n++);
+        setenv("XE_ARG_RECORD", file.c_str(), 1);
+        EXPECT_EQ(Form()->ExecProcess(Xe_WString(recorder.c_str()), Xe_WString(k.arguments)), 0);
+        EXPECT_EQ(Recorded(file), k.seen) << xeport::Utf16ToUtf8(k.arguments);
+    }
+    unsetenv("XE_ARG_RECORD");
+    // Only an absolute program runs.
+    EXPECT_EQ(Form()->ExecProcess(Xe_WString(u"xe_arg_recorder"), Xe_WString(u"a")), (LONG)0x83b01201);
+}
+
+TEST_F(ControlRoad, AnActivationMadeWhileTheFocusIsHeldIsMarkedSoItIsNotRepeated) {
+    RunEvents();
+    Xe_PlatformGlobal* global = control->GetPlatformGlobal();
+    ASSERT_NE(global, nullptr);
+    struct Case {
+        DWORD word;
+        bool activate;
+        std::string trail;
+        DWORD after;
+    } cases[] = {
+        {0x000, true, "act;", 0x000},  {0x401, true, "act;", 0x409},  {0x409, true, "", 0x409},
+        {0x409, false, "", 0x401},     {0x001, false, "deact;", 0x001}, {0x008, true, "", 0x000},
+        {0x408, false, "deact;", 0x400},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::to_string(k.word) + (k.activate ? " on" : " off"));
+        global->m_nFocusState = k.word;
+        Call(DispatchOf(control), 52, {Bool(k.activate)});
+        EXPECT_EQ(Trail(), k.trail);
+        EXPECT_EQ(global->m_nFocusState, k.after);
+        Clear();
+    }
+    global->m_nFocusState = 0;
+}
+
+TEST_F(ControlRoad, TheSelectedSourceIsTheFormsDocumentWithoutASelectedContext) {
+    RunEvents();
+    VARIANT source = Call(DispatchOf(control), 35);
+    ASSERT_EQ(V_VT(&source), VT_BSTR);
+    EXPECT_EQ(xeport::Utf16ToUtf8(V_BSTR(&source)), kEventsForm);
+    VariantClear(&source);
+    // Binary documents are not shown; text is read in the code page its declaration
+    // names.
+    struct Case {
+        std::string bytes;
+        std::u16string shown;
+    } cases[] = {
+        {std::string("\xFF\x21\x01<a/>", 7), u"[Source is encodded to binary]"},
+        {"<?xml version=\"1.0\" encoding=\"iso-8859-1\"?><a>\xE9</a>",
+         u"<?xml version=\"1.0\" encoding=\"iso-8859-1\"?><a>\u00e9</a>"},
+        {"<?xml version=\"1.0\" encoding=\"utf-8\"?><a>\xC3\xA9</a>",
+         u"<?xml version=\"1.0\" encoding=\"utf-8\"?><a>\u00e9</a>"},
+    };
+    auto& held = const_cast<Xe_Buffer&>(Form()->GetDocumentSource());
+    for (const Case& k : cases) {
+        held.Set(reinterpret_cast<const BYTE*>(k.bytes.data()), (int)k.bytes.size());
+        VARIANT v = Call(DispatchOf(control), 35);
+        EXPECT_EQ(std::u16string(V_BSTR(&v) ? V_BSTR(&v) : u""), k.shown) << k.bytes;
+        VariantClear(&v);
+    }
+    VARIANT url = Call(DispatchOf(control), 34);
+    EXPECT_NE(xeport::Utf16ToUtf8(V_BSTR(&url)).find("form.xml"), std::string::npos) << xeport::Utf16ToUtf8(V_BSTR(&url));
+    VariantClear(&url);
+}
+
+TEST_F(ControlRoad, TheTopFormRaisesItsHostControlsEvents) {
+    RunEvents();
+    Xe_KestrovaForm* form = Form();
+    site.events.clear();
+    form->SetStatus(Xe_WString(u"working"));
+    form->SetPoint(3, 4);
+    form->OnSetFocus();
+    form->OnSetVisible(0);
+    form->OnSetVisible(1);
+    struct Row {
+        DISPID id;
+        std::vector<std::u16string> args;
+    } rows[] = {
+        {4, {u"disp", u"working"}},
+        {22, {u"3", u"4"}},
+        // The form's own activation, then its window's as it takes the focus.
+        {29, {}},
+        {29, {}},
+        {32, {u"0"}},
+        {32, {u"1"}},
+    };
+    ASSERT_EQ(site.events.size(), std::size(rows)) << [&] {
+        std::string ids;
+        for (const Fired& f : site.events) ids += std::to_string(f.id) + " ";
+        return ids;
+    }();
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        EXPECT_EQ(site.events[i].id, rows[i].id) << i;
+        EXPECT_EQ(site.events[i].args, rows[i].args) << i;
+    }
+    EXPECT_TRUE(::IsWindowVisible(control->m_hWnd));
+
+    // A right button on the edit: in the control's coordinates, and outside real mode
+    // the edit's container becomes the selected context.
+    Xe_ComponentWrapper* edit = form->FindComponent(Xe_WString(u"edName"));
+    ASSERT_NE(edit, nullptr);
+    Xe_Component* component = edit->GetComponent();
+    ASSERT_NE(component, nullptr);
+    site.events.clear();
+    form->m_pSelectedContext = nullptr;
+    SetRealMode(0);
+    EXPECT_EQ(form->FireRButtonDown(component, MK_RBUTTON, POINT{5, 6}), 0);
+    EXPECT_EQ(form->FireRButtonUp(component, 0, POINT{5, 6}), 0);
+    SetRealMode(1);
+    POINT p{5, 6};
+    ::ClientToScreen(component->GetHandle(), &p);
+    ::ScreenToClient(control->m_hWnd, &p);
+    const std::vector<std::u16string> down{u"disp", W(std::to_string(MK_RBUTTON)), W(std::to_string(p.x)),
+                                           W(std::to_string(p.y))};
+    ASSERT_EQ(site.events.size(), 2u);
+    EXPECT_EQ(site.events[0].id, 18);
+    EXPECT_EQ(site.events[0].args, down);
+    EXPECT_EQ(site.events[1].id, 27);
+    EXPECT_EQ(site.events[1].args[2], down[2]);
+    EXPECT_EQ(form->m_pSelectedContext, static_cast<Xe_Container*>(form));
+
+    // The title goes to the host's handler.
+    RecordingHost recorder;
+    form->SetEventHandler(&recorder);
+    form->SetTitle(Xe_WString(u"New title"));
+    form->SetEventHandler(control);
+    ASSERT_EQ(recorder.calls.size(), 1u);
+    EXPECT_EQ(recorder.calls[0], "OnSetTitle(New title)");
+}
+
+TEST_F(ControlRoad, AReloadWithoutASelectedContextLoadsTheFormAgain) {
+    RunEvents();
+    Form()->SetVariableStr(Xe_WString(u"trail=before"), 3);
+    Form()->SetVariableStr(Xe_WString(u"ready=no"), 3);
+    const size_t asked = server->Log().size();
+    Call(DispatchOf(control), 36);
+    Call(DispatchOf(control), 37);
+    ASSERT_TRUE(pump.RunUntil([&] { return Road::Var(Form(), "ready") == "yes"; }, 10000)) << Errors();
+    // The variables started again from the document.
+    EXPECT_EQ(Trail().find("before"), std::string::npos) << Trail();
+    EXPECT_EQ(Form()->m_pSelectedContext, nullptr);
+    // The form's document was asked for again.
+    ASSERT_GT(server->Log().size(), asked);
+    EXPECT_EQ(server->Log().back().path, "/form.xml");
+}
