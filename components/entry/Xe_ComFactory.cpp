@@ -8,6 +8,7 @@
 #include "Xe_CheckBox.h"
 #include "Xe_Div.h"
 #include "Xe_Edit.h"
+#include "Xe_MaskEdit.h"
 #include "Xe_PopupDiv.h"
 #include "Xe_ProgressBar.h"
 #include "Xe_Shape.h"
@@ -32,7 +33,7 @@ template <class T> Xe_Component* Make() {
 // XeListBox); the tab pages have no name, their tabs make them. A class joins its
 // row when it is built.
 const Xe_ComTypeRow kRows[] = {
-    {u"XeSpin", nullptr},        {u"XeMaskEdit", nullptr},    {u"XeButton", &Make<Xe_Button>},
+    {u"XeSpin", nullptr},        {u"XeMaskEdit", &Make<Xe_MaskEdit>}, {u"XeButton", &Make<Xe_Button>},
     {u"XeStatic", nullptr},      {u"XeEdit", &Make<Xe_Edit>}, {u"XeShape", &Make<Xe_Shape>},
     {u"XePie", nullptr},         {u"XeCheckBox", &Make<Xe_CheckBox>},    {u"XeComFile", nullptr},
     {u"XeFileDialog", nullptr},  {u"XeFile", nullptr},        {u"XeListBox", nullptr},

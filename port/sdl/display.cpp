@@ -1,8 +1,20 @@
 // The SDL2 backend: each visible top-level window is a borderless SDL window at the
 // same place on the screen, painted from the window's surface through SDL's window
 // framebuffer; SDL's events become the layer's injected input.
+//
+// Only the display thread talks to SDL and the X server. Under X11 it sleeps on the
+// server's connection and an event counter of its own, which Wake bumps from any
+// thread: SDL's own wake from another thread is an event sent through a second
+// connection to one of our windows, which the display thread may be destroying at
+// that moment; the server then refuses the send (BadWindow) and Xlib ends the
+// process when SDL closes that connection.
 #include <SDL.h>
 
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstring>
 #include <unordered_map>
 
@@ -108,7 +120,10 @@ public:
         // no GL renderer in between to change or delay a pixel. Wayland has no such
         // path, so it keeps SDL's choice.
         const char* driver = SDL_GetCurrentVideoDriver();
-        if (driver && std::strcmp(driver, "x11") == 0) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        if (driver && std::strcmp(driver, "x11") == 0) {
+            SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+            OpenX11Wait();
+        }
         m_wake = SDL_RegisterEvents(1);
         // The layer's monitors are the display's.
         const int n = SDL_GetNumVideoDisplays();
@@ -133,6 +148,9 @@ public:
         m_cursor = nullptr;
         SDL_StopTextInput();
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        if (m_wakeFd >= 0) close(m_wakeFd);
+        m_wakeFd = -1;
+        m_x11 = nullptr;
     }
 
     void Place(HWND top, const RECT& r, bool visible) override {
@@ -223,9 +241,24 @@ public:
 
     void Pump(int ms) override {
         SDL_Event e;
-        if (!(ms == kDisplayWaitForever ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, ms))) return;
-        Handle(e);
-        while (SDL_PollEvent(&e)) Handle(e);
+        if (m_x11) {
+            // What SDL holds already, else a wait for the server or a Wake; SDL itself is
+            // only ever polled, so it never sends a wake of its own.
+            bool any = false;
+            while (SDL_PollEvent(&e)) {
+                Handle(e);
+                any = true;
+            }
+            if (!any) {
+                WaitX11(ms);
+                while (SDL_PollEvent(&e)) Handle(e);
+            }
+        } else {
+            if (!(ms == kDisplayWaitForever ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, ms)))
+                return;
+            Handle(e);
+            while (SDL_PollEvent(&e)) Handle(e);
+        }
         m_dropEditing = false;
         if (m_dropBatch) {
             m_dropBatch = false;
@@ -255,6 +288,13 @@ public:
     }
 
     void Wake() override {
+        if (m_wakeFd >= 0) {
+            const uint64_t one = 1;
+            // A full counter is awake already.
+            while (write(m_wakeFd, &one, sizeof one) < 0 && errno == EINTR) {
+            }
+            return;
+        }
         SDL_Event e;
         std::memset(&e, 0, sizeof e);
         e.type = m_wake;
@@ -264,6 +304,12 @@ public:
     uintptr_t NativeHandle(HWND top) override;
 
 private:
+    // Under X11: the server's connection, learnt from a window made for the purpose,
+    // and the counter Wake bumps; none when either is missing (SDL's wait then).
+    void OpenX11Wait();
+    // Sleeps until the server has sent something, Wake was called or ms passed.
+    void WaitX11(int ms);
+
     HWND Of(Uint32 id) const {
         auto it = m_byId.find(id);
         return it == m_byId.end() ? nullptr : it->second;
@@ -418,6 +464,9 @@ private:
     std::string m_exported;
     bool m_clipboardChanged = false;
     UINT m_lastVk = 0;
+    void* m_x11 = nullptr; // the X11 Display of SDL's connection
+    int m_xFd = -1;
+    int m_wakeFd = -1;
 };
 
 } // namespace
@@ -445,6 +494,42 @@ uintptr_t SdlBackend::NativeHandle(HWND top) {
     if (info.subsystem == SDL_SYSWM_X11) return (uintptr_t)info.info.x11.window;
 #endif
     return 0;
+}
+
+void SdlBackend::OpenX11Wait() {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    SDL_Window* probe = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS);
+    if (!probe) return;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    Display* dpy = nullptr;
+    if (SDL_GetWindowWMInfo(probe, &info) && info.subsystem == SDL_SYSWM_X11)
+        dpy = info.info.x11.display;
+    SDL_DestroyWindow(probe);
+    if (!dpy) return;
+    const int fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (fd < 0) return;
+    m_x11 = dpy;
+    m_xFd = ConnectionNumber(dpy);
+    m_wakeFd = fd;
+#endif
+}
+
+void SdlBackend::WaitX11(int ms) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    auto* dpy = static_cast<Display*>(m_x11);
+    // Requests still buffered go out first; events Xlib has read already are not
+    // waited for.
+    if (XEventsQueued(dpy, QueuedAfterFlush) == 0) {
+        pollfd fds[2] = {{m_xFd, POLLIN, 0}, {m_wakeFd, POLLIN, 0}};
+        poll(fds, 2, ms == kDisplayWaitForever ? -1 : ms);
+    }
+    uint64_t count;
+    while (read(m_wakeFd, &count, sizeof count) < 0 && errno == EINTR) {
+    }
+#else
+    (void)ms;
+#endif
 }
 
 } // namespace

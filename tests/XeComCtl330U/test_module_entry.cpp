@@ -46,6 +46,9 @@ template <int Properties> void ExpectAWindowed(Xe_Component* made, const WCHAR* 
     EXPECT_EQ(1, made->IsInit());
     EXPECT_EQ(nullptr, made->GetOwnerContainer());
 }
+void ExpectAMaskEdit(Xe_Component* made) {
+    ExpectAWindowed<62>(made, u"DisplayMaskchar");
+}
 void ExpectAButton(Xe_Component* made) {
     ExpectAWindowed<56>(made, u"SwapDirectionKey");
 }
@@ -119,7 +122,8 @@ TEST(ModuleEntry, TypeNamesMakeObjectsOnlyForBuiltClasses) {
         {u"Shape", nullptr},
         // Every other name of the table, until its class is built.
         {u"XeSpin", nullptr},
-        {u"XeMaskEdit", nullptr},
+        {u"XeMaskEdit", ExpectAMaskEdit},
+        {u"xemaskedit", ExpectAMaskEdit},
         {u"XeButton", ExpectAButton},
         {u"xebutton", ExpectAButton},
         {u"XeStatic", nullptr},

@@ -18,6 +18,7 @@
 #include "Xe_CheckBox.h"
 #include "Xe_Div.h"
 #include "Xe_Edit.h"
+#include "Xe_MaskEdit.h"
 #include "Xe_MultiLineTab.h"
 #include "Xe_PopupDiv.h"
 #include "Xe_ProgressBar.h"
@@ -43,6 +44,7 @@ const std::vector<std::function<Xe_Component*()>>& Classes() {
         [] { return new Xe_Button; },       [] { return new Xe_CheckBox; },
         [] { return new Xe_ProgressBar; }, [] { return new Xe_CalendarEx; },
         [] { return new Xe_Sign; },
+        [] { return new Xe_MaskEdit; },
     };
     return classes;
 }
