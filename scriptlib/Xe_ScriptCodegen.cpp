@@ -317,15 +317,7 @@ private:
             break;
         }
         if (state < 0) {
-            // Reported at the first run only, as a failed compile is.
-            Unit::SyntaxError se;
-            se.text = e.GetText();
-            Xe_Expr copy(e.GetText());
-            copy.Parse(se.error, nullptr);
-            m_u.syntaxErrors.push_back(se);
-            Ins& ins = m_out.Emit(I_SYNERR);
-            ins.a = dst;
-            ins.p = &m_u.syntaxErrors.back();
+            SyntaxError(e, dst);
             return;
         }
         int skip = -1;
@@ -350,6 +342,19 @@ private:
         m_cold.push_back(cold);
     }
 
+    // An expression that does not compile: its syntax error into R[dst], reported at
+    // the first run only, as a failed compile is.
+    void SyntaxError(Xe_Expr& e, int dst) {
+        Unit::SyntaxError se;
+        se.text = e.GetText();
+        Xe_Expr copy(e.GetText());
+        copy.Parse(se.error, nullptr);
+        m_u.syntaxErrors.push_back(se);
+        Ins& ins = m_out.Emit(I_SYNERR);
+        ins.a = dst;
+        ins.p = &m_u.syntaxErrors.back();
+    }
+
     // The target of an assignment left as an entry in E[0]; a failure jumps to
     // failLabel with its code in rc.
     void Target(Xe_Expr& e, int failLabel) {
@@ -357,14 +362,7 @@ private:
         m_targetEntries = 1;
         const int state = e.GetState();
         if (state < 0) {
-            Unit::SyntaxError se;
-            se.text = e.GetText();
-            Xe_Expr copy(e.GetText());
-            copy.Parse(se.error, nullptr);
-            m_u.syntaxErrors.push_back(se);
-            Ins& ins = m_out.Emit(I_SYNERR);
-            ins.a = m_base;
-            ins.p = &m_u.syntaxErrors.back();
+            SyntaxError(e, m_base);
             m_out.Emit(I_JMP);
             m_out.JumpTo(failLabel);
             return;

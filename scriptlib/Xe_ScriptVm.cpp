@@ -205,6 +205,12 @@ LONG Execute(Frame* entry, const Ins* pc, const Xe_Variant* K) {
         }
         }
     };
+    // An entry read by reference: always (y 1), or (y 2) where the level below
+    // holds a ref() mark and no script function's call.
+    auto ByRef = [&](const Ins& in) {
+        return in.y == 1 ||
+               (in.y == 2 && !f->C[in.a - 1] && f->E.At(in.a - 1).m_info.GetKind() == XE_EXPR_KIND_REF);
+    };
 #define XE_CTX() Ctx(f)
 
     for (;;) {
@@ -280,8 +286,7 @@ LONG Execute(Frame* entry, const Ins* pc, const Xe_Variant* K) {
                 rc = BindOp(u->exprs[ins.b], ctx, e, ins.c, ins.a);
             }
             if (!rc) {
-                bool byRef = ins.y == 1 ||
-                             (ins.y == 2 && !f->C[ins.a - 1] && f->E.At(ins.a - 1).m_info.GetKind() == XE_EXPR_KIND_REF);
+                bool byRef = ByRef(ins);
                 rc = ReadEntry(e, ctx, ins.x, byRef, R[ins.d]);
             }
             if (rc) {
@@ -304,8 +309,7 @@ LONG Execute(Frame* entry, const Ins* pc, const Xe_Variant* K) {
             break;
         }
         case I_EREAD: {
-            bool byRef = ins.y == 1 ||
-                         (ins.y == 2 && !f->C[ins.a - 1] && f->E.At(ins.a - 1).m_info.GetKind() == XE_EXPR_KIND_REF);
+            bool byRef = ByRef(ins);
             rc = ReadEntry(f->E.At(ins.a), XE_CTX(), ins.x, byRef, R[ins.d]);
             if (rc) {
                 if (!(ins.x == F_FINAL && rc == XE_EXPR_CHECKHOST)) goto fail;
@@ -535,8 +539,7 @@ LONG Execute(Frame* entry, const Ins* pc, const Xe_Variant* K) {
                 arg.Clear();
             }
             if (ins.x == F_KEEP) break;
-            bool byRef = ins.y == 1 ||
-                         (ins.y == 2 && !f->C[ins.a - 1] && f->E.At(ins.a - 1).m_info.GetKind() == XE_EXPR_KIND_REF);
+            bool byRef = ByRef(ins);
             rc = ReadEntry(*e, XE_CTX(), ins.x, byRef, R[ins.d]);
             if (rc) {
                 if (!(ins.x == F_FINAL && rc == XE_EXPR_CHECKHOST)) goto fail;
@@ -568,8 +571,7 @@ LONG Execute(Frame* entry, const Ins* pc, const Xe_Variant* K) {
                     break;
                 }
                 case F_ARG: {
-                    const bool byRef = ins.y == 1 ||
-                                       (ins.y == 2 && !f->C[ins.a - 1] && f->E.At(ins.a - 1).m_info.GetKind() == XE_EXPR_KIND_REF);
+                    const bool byRef = ByRef(ins);
                     if (byRef) {
                         dst.Clear();
                         dst.SetReference(&v->GetVar());
@@ -589,8 +591,7 @@ LONG Execute(Frame* entry, const Ins* pc, const Xe_Variant* K) {
             Xe_ExprObject* ctx = XE_CTX();
             rc = BindFrameName(u->exprs[ins.b], ctx, nullptr, f->script, e, ins.c, ins.a);
             if (!rc) {
-                const bool byRef = ins.x == F_ARG && (ins.y == 1 ||
-                    (ins.y == 2 && !f->C[ins.a - 1] && f->E.At(ins.a - 1).m_info.GetKind() == XE_EXPR_KIND_REF));
+                const bool byRef = ins.x == F_ARG && ByRef(ins);
                 rc = ReadEntry(e, ctx, ins.x, byRef, dst);
             }
             if (rc) {
@@ -646,8 +647,7 @@ LONG Execute(Frame* entry, const Ins* pc, const Xe_Variant* K) {
             Xe_ExprStackObj& e = f->E.At(ins.a);
             IndexedEntry(e, ref, v, index);
             if (ins.d != ins.b) index.Clear();
-            const bool byRef = ins.x == F_ARG && (ins.y == 1 ||
-                (ins.y == 2 && !f->C[ins.a - 1] && f->E.At(ins.a - 1).m_info.GetKind() == XE_EXPR_KIND_REF));
+            const bool byRef = ins.x == F_ARG && ByRef(ins);
             rc = ReadEntry(e, XE_CTX(), ins.x, byRef, dst);
             if (rc) {
                 if (!(ins.x == F_FINAL && rc == XE_EXPR_CHECKHOST)) goto fail;
