@@ -357,11 +357,11 @@ int Xe_DebugContext::DoDebugContol(Xe_DebugControlData& block) {
         }
         break;
     case 460:
-        if (context) value = context->GetVariables().Count();
+        if (context) value = context->GetOwnVarCount();
         break;
     case 470: {
         keepText = false;
-        const Xe_Variable* v = context ? context->GetVariables().GetItem(block.nValue) : nullptr;
+        const Xe_Variable* v = context ? context->GetOwnVar(block.nValue) : nullptr;
         if (!v) break;
         out = v->GetId();
         out += u":";

@@ -1,4 +1,5 @@
-// The evaluator: the pooled stack, the walk over the ops, and name resolution.
+// The evaluation stack's pool, the steps of the stack evaluator on its entries,
+// and name resolution; the compiled form (Xe_ScriptCode.h) runs on these.
 #include <atomic>
 #include <typeinfo>
 #include <cstdint>
@@ -12,28 +13,34 @@
 #include "Xe_ExprMember.h"
 #include "Xe_ExprPrivate.h"
 #include "Xe_ExprUtil.h"
+#include "Xe_ScriptCode.h"
 #include "Xe_ScriptScope.h"
 #include "Xe_StrList.h"
 #include "Xe_ThreadMutex.h"
 #include "Xe_VarOperators.h"
 #include "Xe_Variable.h"
 
-Xe_ExprScriptLink g_exprScriptLink = {nullptr, nullptr, nullptr};
+Xe_ExprScriptLink g_exprScriptLink = {nullptr, nullptr};
 
 void XeSetExprScriptLink(const Xe_ExprScriptLink* link) {
-    g_exprScriptLink = link ? *link : Xe_ExprScriptLink{nullptr, nullptr, nullptr};
+    g_exprScriptLink = link ? *link : Xe_ExprScriptLink{nullptr, nullptr};
 }
 
 // ---------------------------------------------------------------- stack pool
 
-namespace {
-
-enum { BLOCK_ENTRIES = 32, BLOCK_SHIFT = 5 };
+namespace xe_code {
 
 struct StackBlock {
     StackBlock* next = nullptr;
-    Xe_ExprStackObj entries[BLOCK_ENTRIES];
+    Xe_ExprStackObj entries[EvalStack::BLOCK_ENTRIES];
 };
+
+} // namespace xe_code
+
+namespace {
+
+using xe_code::StackBlock;
+enum { BLOCK_ENTRIES = xe_code::EvalStack::BLOCK_ENTRIES, BLOCK_SHIFT = xe_code::EvalStack::BLOCK_SHIFT };
 
 // One free list of blocks for the process, under one lock held only for the list
 // operation, and a few spare blocks per thread: evaluations that follow or nest in
@@ -165,51 +172,49 @@ StackPool::SpareReturn::~SpareReturn() {
     delete s;
 }
 
-// The stack of one evaluation: the first block, then more chained as it deepens.
-class EvalStack {
-public:
-    EvalStack() : m_nUsed(1) { m_blocks[0] = g_stackPool.Take(); m_nBlocks = 1; }
-    ~EvalStack() {
-        for (int i = 0; i < m_nBlocks; ++i) {
-            int used = m_nUsed - i * BLOCK_ENTRIES;
-            g_stackPool.Give(Block(i), used < 0 ? 0 : used);
-        }
-    }
-    EvalStack(const EvalStack&) = delete;
-    EvalStack& operator=(const EvalStack&) = delete;
+} // namespace
 
-    // Entry i, which Reach has made exist.
-    Xe_ExprStackObj& operator[](int i) {
-        XE_ASSERT(i >= 0 && i < m_nUsed);
-        return Block(i >> BLOCK_SHIFT)->entries[i & (BLOCK_ENTRIES - 1)];
-    }
-    // Makes entry i exist.
-    void Reach(int i) {
-        while ((i >> BLOCK_SHIFT) >= m_nBlocks) {
-            StackBlock* b = g_stackPool.Take();
-            if (m_nBlocks < INLINE) m_blocks[m_nBlocks] = b;
-            else m_more.push_back(b);
-            ++m_nBlocks;
-        }
-        if (i + 1 > m_nUsed) m_nUsed = i + 1;
-    }
+namespace xe_code {
 
-private:
-    enum { INLINE = 4 };
-    StackBlock* Block(int i) {
-        XE_ASSERT(i >= 0 && i < m_nBlocks);
-        return i < INLINE ? m_blocks[i] : m_more[i - INLINE];
+Xe_ExprStackObj& EvalStack::Slow(int i) {
+    while ((i >> BLOCK_SHIFT) >= m_nBlocks) {
+        StackBlock* b = g_stackPool.Take();
+        if (m_nBlocks == 0) m_first = b->entries;
+        if (m_nBlocks < INLINE) m_blocks[m_nBlocks] = b;
+        else m_more.push_back(b);
+        ++m_nBlocks;
     }
-    StackBlock* m_blocks[INLINE];
-    std::vector<StackBlock*> m_more;
-    int m_nBlocks;
-    int m_nUsed;
-};
+    if (i + 1 > m_nUsed) m_nUsed = i + 1;
+    m_nReady = m_nUsed < BLOCK_ENTRIES ? m_nUsed : BLOCK_ENTRIES;
+    StackBlock* b = (i >> BLOCK_SHIFT) < INLINE ? m_blocks[i >> BLOCK_SHIFT] : m_more[(i >> BLOCK_SHIFT) - INLINE];
+    return b->entries[i & (BLOCK_ENTRIES - 1)];
+}
 
+void EvalStack::Release() {
+    for (int i = 0; i < m_nBlocks; ++i) {
+        StackBlock* b = i < INLINE ? m_blocks[i] : m_more[i - INLINE];
+        int used = m_nUsed - i * BLOCK_ENTRIES;
+        g_stackPool.Give(b, used < 0 ? 0 : (used > BLOCK_ENTRIES ? BLOCK_ENTRIES : used));
+    }
+    m_more.clear();
+    m_nBlocks = 0;
+    m_nUsed = 0;
+    m_nReady = 0;
+    m_first = nullptr;
+}
+
+} // namespace xe_code
+
+namespace {
 // Bracketed lists evaluate their items as expressions of their own; nesting them
 // deeper than this ends with an error instead of exhausting the thread's stack.
 enum { MAX_LIST_DEPTH = 64 };
 thread_local int t_listDepth __attribute__((tls_model("initial-exec"))) = 0;
+
+
+} // namespace
+
+namespace xe_code {
 
 bool IsCallable(const Xe_ExprStackObj& e) {
     switch (e.m_info.GetKind()) {
@@ -300,10 +305,108 @@ LONG ReadOperand(Xe_ExprStackObj& e, Xe_ExprObject* context, Xe_Variant& scratch
     return Read(e, context, scratch, 0);
 }
 
+
+// The operators applied when a pending one is reduced.
+void Apply(unsigned short op, const Xe_Variant& left, const Xe_Variant& right, Xe_Variant& out) {
+    out.Clear();
+    switch (op) {
+    case XE_OP_OR:
+        out = (LONG)Var_AndOr(left, right, XE_VAROP_OR);
+        break;
+    case XE_OP_AND:
+        out = (LONG)Var_AndOr(left, right, XE_VAROP_AND);
+        break;
+    case XE_OP_NOT:
+        out = (LONG)(Var_AndOr(right, Xe_Variant((LONG)0), XE_VAROP_OR) == 0 ? 1 : 0);
+        break;
+    case XE_OP_EQ:
+        out = (LONG)Var_Cmp(left, right, XE_VAROP_EQ);
+        break;
+    case XE_OP_GT:
+        out = (LONG)Var_Cmp(left, right, XE_VAROP_GT);
+        break;
+    case XE_OP_GE:
+        out = (LONG)Var_Cmp(left, right, XE_VAROP_GE);
+        break;
+    case XE_OP_LT:
+        out = (LONG)Var_Cmp(left, right, XE_VAROP_LT);
+        break;
+    case XE_OP_LE:
+        out = (LONG)Var_Cmp(left, right, XE_VAROP_LE);
+        break;
+    case XE_OP_NE:
+        out = (LONG)(Var_Cmp(left, right, XE_VAROP_EQ) == 0 ? 1 : 0);
+        break;
+    case XE_OP_ADD:
+        Var_Add(left, right, out);
+        break;
+    case XE_OP_SUB:
+        Var_Sub(left, right, out);
+        break;
+    case XE_OP_MUL:
+        Var_Mul(left, right, out);
+        break;
+    case XE_OP_DIV:
+        Var_Div(left, right, out);
+        break;
+    case XE_OP_MOD:
+        Var_Mod(left, right, out);
+        break;
+    default:
+        out.Set(right);
+        break;
+    }
+}
+
+bool IsBlobOrArray(const Xe_Variant& v) {
+    return v.vt == XE_VAR_BLOB || v.vt == XE_VAR_ARRAY;
+}
+
+// The walk over the ops of one evaluation, by op family: operands and names,
+// operators and opening brackets (with the short circuit of and/or), postfix
+// steps, and the reduction at closers and markers.
+// The op that ends the right operand of a short-circuited and/or at i: a comma,
+// the end, an or (or an and after an and) or a closer outside the brackets it
+// opened, or the reduce marker of no operator it saw.
+int SkipEnd(const Xe_ExprOpList& ops, int i, unsigned short code) {
+    const int count = ops.GetCount();
+    int open = 0, pending = 0, j = i + 1;
+    for (; j < count; ++j) {
+        unsigned short c = ops.GetItem(j)->m_nCode;
+        if (c == XE_OP_GROUP || c == XE_OP_INDEX) {
+            ++open;
+            continue;
+        }
+        if (c == XE_OP_CLOSE || c == XE_OP_INDEXEND) {
+            if (!open) break;
+            --open;
+            continue;
+        }
+        if (open) continue;
+        if (c == XE_OP_COMMA || c == XE_OP_END || c == XE_OP_OR || (c == XE_OP_AND && code == XE_OP_AND))
+            break;
+        if ((c & 0xF000) == 0x3000) {
+            ++pending;
+            continue;
+        }
+        if (c == XE_OP_REDUCE) {
+            if (!pending) break;
+            --pending;
+        }
+    }
+    return j;
+}
+
+
+} // namespace xe_code
+
+namespace {
+
+using namespace xe_code;
+
 Xe_ExprObject* AsContext(Xe_Object* o) { return o ? dynamic_cast<Xe_ExprObject*>(o) : nullptr; }
 
 // ---------------------------------------------------------------- name resolution
-
 struct Resolver {
     Xe_ExprObject* context;
     int& state;
@@ -651,95 +754,27 @@ struct Resolver {
     }
 };
 
-// The operators applied when a pending one is reduced.
-void Apply(unsigned short op, const Xe_Variant& left, const Xe_Variant& right, Xe_Variant& out) {
-    out.Clear();
-    switch (op) {
-    case XE_OP_OR:
-        out = (LONG)Var_AndOr(left, right, XE_VAROP_OR);
-        break;
-    case XE_OP_AND:
-        out = (LONG)Var_AndOr(left, right, XE_VAROP_AND);
-        break;
-    case XE_OP_NOT:
-        out = (LONG)(Var_AndOr(right, Xe_Variant((LONG)0), XE_VAROP_OR) == 0 ? 1 : 0);
-        break;
-    case XE_OP_EQ:
-        out = (LONG)Var_Cmp(left, right, XE_VAROP_EQ);
-        break;
-    case XE_OP_GT:
-        out = (LONG)Var_Cmp(left, right, XE_VAROP_GT);
-        break;
-    case XE_OP_GE:
-        out = (LONG)Var_Cmp(left, right, XE_VAROP_GE);
-        break;
-    case XE_OP_LT:
-        out = (LONG)Var_Cmp(left, right, XE_VAROP_LT);
-        break;
-    case XE_OP_LE:
-        out = (LONG)Var_Cmp(left, right, XE_VAROP_LE);
-        break;
-    case XE_OP_NE:
-        out = (LONG)(Var_Cmp(left, right, XE_VAROP_EQ) == 0 ? 1 : 0);
-        break;
-    case XE_OP_ADD:
-        Var_Add(left, right, out);
-        break;
-    case XE_OP_SUB:
-        Var_Sub(left, right, out);
-        break;
-    case XE_OP_MUL:
-        Var_Mul(left, right, out);
-        break;
-    case XE_OP_DIV:
-        Var_Div(left, right, out);
-        break;
-    case XE_OP_MOD:
-        Var_Mod(left, right, out);
-        break;
-    default:
-        out.Set(right);
-        break;
+// The op's slot made current for a bound context: a column's index found again
+// once the dataset's columns changed. False: the name is none of the context's.
+bool RowSlot(Xe_DatasetCtx* ctx, const Xe_ExprOp& op) {
+    Xe_ExprRowSlot& slot = op.m_row;
+    if (slot.kind == Xe_ExprRowSlot::COLUMN) {
+        ULONGLONG columns;
+        unsigned int constants;
+        ctx->GetRowColumnStamp(columns, constants);
+        if (columns != slot.columns || constants != slot.constants)
+            slot.kind = Xe_ExprRowSlot::UNKNOWN;
     }
-}
-
-bool IsBlobOrArray(const Xe_Variant& v) {
-    return v.vt == XE_VAR_BLOB || v.vt == XE_VAR_ARRAY;
-}
-
-// The walk over the ops of one evaluation, by op family: operands and names,
-// operators and opening brackets (with the short circuit of and/or), postfix
-// steps, and the reduction at closers and markers.
-// The op that ends the right operand of a short-circuited and/or at i: a comma,
-// the end, an or (or an and after an and) or a closer outside the brackets it
-// opened, or the reduce marker of no operator it saw.
-int SkipEnd(const Xe_ExprOpList& ops, int i, unsigned short code) {
-    const int count = ops.GetCount();
-    int open = 0, pending = 0, j = i + 1;
-    for (; j < count; ++j) {
-        unsigned short c = ops.GetItem(j)->m_nCode;
-        if (c == XE_OP_GROUP || c == XE_OP_INDEX) {
-            ++open;
-            continue;
-        }
-        if (c == XE_OP_CLOSE || c == XE_OP_INDEXEND) {
-            if (!open) break;
-            --open;
-            continue;
-        }
-        if (open) continue;
-        if (c == XE_OP_COMMA || c == XE_OP_END || c == XE_OP_OR || (c == XE_OP_AND && code == XE_OP_AND))
-            break;
-        if ((c & 0xF000) == 0x3000) {
-            ++pending;
-            continue;
-        }
-        if (c == XE_OP_REDUCE) {
-            if (!pending) break;
-            --pending;
-        }
+    if (slot.kind == Xe_ExprRowSlot::UNKNOWN) {
+        int word = -1, column = -1;
+        const int kind = ctx->FindRowName(op.m_strText, word, column);
+        if (!kind) return false;
+        slot.kind = (signed char)kind;
+        slot.word = word;
+        slot.column = column;
+        ctx->GetRowColumnStamp(slot.columns, slot.constants);
     }
-    return j;
+    return true;
 }
 
 // Binds operand ops into a stack entry: literals, names (through the
@@ -762,6 +797,32 @@ public:
         return Bind(e, op, i);
     }
 
+    // A name of a function's frame: a local bound as a scope's variable is, else
+    // what lies beyond the frame answers.
+    LONG FrameName(Xe_ExprStackObj& e, const Xe_ExprOp& op, int at, int sp, Xe_Variable* v,
+                   Xe_ExprObject* beyond) {
+        m_sp = sp;
+        if (!v) return m_resolver.NameBeyond(e, op.m_strText, beyond);
+        return ScopeVariableAt(e, op, at, v);
+    }
+    LONG FrameCall(Xe_ExprStackObj& e, const Xe_ExprOp& op, int sp) {
+        m_sp = sp;
+        return m_resolver.ScopeCall(e, op);
+    }
+
+    // A name the context's own lookup answered with kind (and info, when it filled
+    // it) made the entry Operand makes of it.
+    LONG Answered(Xe_ExprStackObj& e, const Xe_ExprOp& op, int at, int sp, int kind,
+                  const Xe_ExprObjInfo& info) {
+        m_sp = sp;
+        e.ClearValue();
+        if (info.GetKind()) e.m_info.Set(info);
+        LONG rc = m_resolver.Answered(e, op.m_strText, kind);
+        if (!rc) KeepColumnIndex(e, at);
+        return rc;
+    }
+
+    void KnowRowContext(int8_t known) { m_rowContext = known; }
     // The context is the dataset-row context itself (not a class built on it, which
     // may answer names its own way).
     bool IsRowContext() {
@@ -811,6 +872,9 @@ protected:
         Xe_ExprObject* beyond = nullptr;
         Xe_Variable* v = xe_scope::Find(m_context, op.m_strText, &op.m_slot, beyond);
         if (!v) return m_resolver.NameBeyond(e, op.m_strText, beyond);
+        return ScopeVariableAt(e, op, at, v);
+    }
+    LONG ScopeVariableAt(Xe_ExprStackObj& e, const Xe_ExprOp& op, int at, Xe_Variable* v) {
         const Xe_Variant& value = v->GetVar();
         const unsigned short next = CodeAt(at + 1);
         if ((next & 0xF000) == 0x3000 && next != XE_OP_INDEX && next != XE_OP_GROUP &&
@@ -828,25 +892,9 @@ protected:
     // operator would read it. False: the context's own lookup answers.
     bool RowName(Xe_ExprStackObj& e, const Xe_ExprOp& op, int at, LONG& rc) {
         auto* ctx = static_cast<Xe_DatasetCtx*>(m_context);
-        if (!ctx->IsBound()) return false;
-        Xe_ExprRowSlot& slot = op.m_row;
+        if (!ctx->IsBound() || !RowSlot(ctx, op)) return false;
+        const Xe_ExprRowSlot& slot = op.m_row;
         const Xe_WString& name = op.m_strText;
-        if (slot.kind == Xe_ExprRowSlot::COLUMN) {
-            ULONGLONG columns;
-            unsigned int constants;
-            ctx->GetRowColumnStamp(columns, constants);
-            if (columns != slot.columns || constants != slot.constants)
-                slot.kind = Xe_ExprRowSlot::UNKNOWN;
-        }
-        if (slot.kind == Xe_ExprRowSlot::UNKNOWN) {
-            int word = -1, column = -1;
-            const int kind = ctx->FindRowName(name, word, column);
-            if (!kind) return false;
-            slot.kind = (signed char)kind;
-            slot.word = word;
-            slot.column = column;
-            ctx->GetRowColumnStamp(slot.columns, slot.constants);
-        }
         rc = 0;
         const unsigned short next = CodeAt(at + 1);
         const bool readNow =
@@ -919,719 +967,215 @@ protected:
     int m_sp = 0;
 };
 
-class Evaluator : private Binder {
-public:
-    Evaluator(const Xe_ExprOpList& ops, Xe_ExprObject* context, int& state, const Xe_WString& text,
-              bool toEntry, int first = 0)
-        : Binder(ops, context, state, text, toEntry), m_first(first) {
-        m_stack[0].Clear();
-        m_stack[0].SetOpStartIdx(first);
-    }
-
-    // The ops from m_first up to and including last, on entry 0 set to base; entry 0
-    // goes back to base afterwards.
-    LONG WalkRange(int last, Xe_ExprStackObj& base) {
-        m_stack[0].SetObject(base);
-        m_last = last + 1;
-        LONG rc = Walk();
-        base.SetObject(m_stack[0]);
-        return rc;
-    }
-
-    LONG Walk() {
-        LONG rc = 0;
-        const int end = m_last < m_count ? m_last : m_count;
-        for (int i = m_first; i < end && !rc; ++i) {
-            const Xe_ExprOp& op = *m_ops.GetItem(i);
-            switch (op.m_nCode & 0xF000) {
-            case 0x1000:
-                rc = Bind(m_stack[m_sp], op, i);
-                break;
-            case 0x3000:
-                rc = Push(op, i);
-                break;
-            case 0x4000:
-                rc = Postfix(op, i);
-                break;
-            case 0x7000:
-                rc = Reduce(op, i);
-                break;
-            default:
-                i = m_count;
-                break;
-            }
-        }
-        return rc;
-    }
-
-    // The final entry to out, or its value into result.
-    LONG Finish(Xe_ExprStackObj* out, Xe_Variant* result) {
-        Xe_ExprStackObj& base = m_stack[0];
-        if (out) {
-            out->Set(base);
-            out->m_info.SetStackOp(XE_OP_END);
-            return 0;
-        }
-        const unsigned short kind = base.m_info.GetKind();
-        if (kind == XE_EXPR_KIND_NONE) {
-            result->Clear();
-            return 0;
-        }
-        if (kind == XE_EXPR_KIND_VALUE) {
-            result->Clear();
-            result->Set(base.m_info.GetValue());
-            return 0;
-        }
-        LONG rc = base.GetObjValue(m_context, *result, 0);
-        if (kind == XE_EXPR_KIND_REF && result->vt == XE_VAR_REFERENCE) {
-            // The marker's arguments go back with the stack: the result keeps the value
-            // they stand for, never an address into them.
-            const Xe_Variant* target = result->GetConstReference();
-            while (target && target->vt == XE_VAR_REFERENCE) target = target->GetConstReference();
-            Xe_Variant keep;
-            if (target) keep.Set(*target);
-            result->Clear();
-            result->Set(keep);
-        }
-        return CheckHost(base, m_context, rc, true);
-    }
-
-    // The final entry read as an operator reads its right operand.
-    LONG FinishOperand(Xe_Variant& result) {
-        const Xe_Variant* v = nullptr;
-        LONG rc = ReadOperand(m_stack[0], m_context, m_scratch, v);
-        if (rc) return rc;
-        result.Set(*v);
-        return 0;
-    }
-
-private:
-
-    // ---- operators and opening brackets
-    LONG Push(const Xe_ExprOp& op, int& i) {
-        const unsigned short code = op.m_nCode;
-        m_stack.Reach(m_sp + 1);
-        Xe_ExprStackObj& below = m_stack[m_sp];
-        Xe_ExprStackObj& top = m_stack[++m_sp];
-        top.Clear();
-        top.SetOpStartIdx(i + 1);
-        if (code == XE_OP_GROUP && IsCallable(below)) {
-            top.m_info.SetStackOp(XE_OP_ARGS);
-            return 0;
-        }
-        top.m_info.SetStackOp(code);
-        if (code == XE_OP_INDEX) return 0;
-        LONG rc = MakeValue(below, m_context, m_v);
-        if (rc) return rc;
-        if (code != XE_OP_AND && code != XE_OP_OR) return 0;
-        // A value that decides the result skips the right operand.
-        const Xe_Variant& decided =
-            below.m_info.GetKind() == XE_EXPR_KIND_VALUE ? below.m_info.GetValue() : m_v;
-        LONG truth = decided.ToInteger();
-        if (code == XE_OP_AND ? truth != 0 : truth == 0) return 0;
-        top.ResetValue().Set((LONG)(code == XE_OP_AND ? 0 : 1));
-        i = SkipRight(i, code) - 1;
-        return 0;
-    }
-
-    // The op that ends the right operand of a short-circuited and/or at i.
-    int SkipRight(int i, unsigned short code) const { return SkipEnd(m_ops, i, code); }
-
-    // ---- postfix steps
-    LONG Postfix(const Xe_ExprOp& op, int& i) {
-        const unsigned short code = op.m_nCode;
-        if (code != XE_OP_POSTINC && code != XE_OP_POSTDEC) {
-            i = m_count;
-            return 0;
-        }
-        Xe_ExprStackObj& e = m_stack[m_sp];
-        e.GetStaticValue(m_context, m_v);
-        if (IsBlobOrArray(m_v)) return 0;
-        LONG before = m_v.ToInteger();
-        // Steps wrap in 32 bits, as integer arithmetic does.
-        Xe_Variant stepped((LONG)(code == XE_OP_POSTINC ? (uint32_t)before + 1u : (uint32_t)before - 1u));
-        LONG rc = e.SetObjValue(m_context, stepped);
-        if (rc) return rc;
-        e.SetValueType(Xe_Variant(before));
-        return 0;
-    }
-
-    // ---- closers and markers
-    LONG Reduce(const Xe_ExprOp& op, int i) {
-        const unsigned short code = op.m_nCode;
-        int n = code == XE_OP_REDUCE ? (m_sp < op.m_nMarker ? m_sp : op.m_nMarker) : m_sp;
-        LONG rc = 0;
-        for (; n > 0 && !rc; --n) {
-            Xe_ExprStackObj& top = m_stack[m_sp];
-            Xe_ExprStackObj& below = m_stack[m_sp - 1];
-            const unsigned short tc = top.m_info.GetStackOp();
-            if (code == XE_OP_REDUCE && (CodeAt(i + 1) & 0xF) > (tc & 0xF)) break;
-            if (tc == XE_OP_INDEX && code == XE_OP_INDEXEND) return Index(top, below);
-            if (tc == XE_OP_ARGS && (code == XE_OP_COMMA || code == XE_OP_CLOSE))
-                return Argument(top, below, code, i);
-            if (tc == XE_OP_GROUP) {
-                if (code == XE_OP_CLOSE) {
-                    below.SetObject(top);
-                    top.Clear();
-                    --m_sp;
-                }
-                return 0;
-            }
-            if (tc == XE_OP_INDEX) return 0;
-            if (tc == XE_OP_PREINC || tc == XE_OP_PREDEC) rc = Prefix(top, below, tc);
-            else rc = Binary(top, below, tc);
-            if (rc) return rc;
-            Pop();
-        }
-        return rc;
-    }
-
-    void Pop() {
-        m_stack[m_sp].Clear();
-        --m_sp;
-        m_stack[m_sp].SetOpStartIdx(-1);
-    }
-
-    LONG Prefix(Xe_ExprStackObj& top, Xe_ExprStackObj& below, unsigned short tc) {
-        top.GetStaticValue(m_context, m_v);
-        if (!IsBlobOrArray(m_v)) {
-            LONG n = m_v.ToInteger();
-            Xe_Variant stepped((LONG)(tc == XE_OP_PREINC ? (uint32_t)n + 1u : (uint32_t)n - 1u));
-            LONG rc = top.SetObjValue(m_context, stepped);
-            if (rc) return rc;
-        }
-        below.SetObject(top);
-        return 0;
-    }
-
-    LONG Binary(Xe_ExprStackObj& top, Xe_ExprStackObj& below, unsigned short tc) {
-        const Xe_Variant* l = nullptr;
-        const Xe_Variant* r = nullptr;
-        LONG rc = ReadOperand(below, m_context, m_left, l);
-        if (!rc) rc = ReadOperand(top, m_context, m_right, r);
-        if (rc) return rc;
-        Apply(tc, *l, *r, m_v);
-        below.TakeValue(m_v);
-        return 0;
-    }
-
-    // The argument in top goes to the called entry below.
-    LONG Argument(Xe_ExprStackObj& top, Xe_ExprStackObj& below, unsigned short code, int i) {
-        const bool byRef = below.m_info.GetKind() == XE_EXPR_KIND_REF;
-        if (!(top.m_info.GetKind() == XE_EXPR_KIND_NONE && code == XE_OP_CLOSE)) {
-            LONG rc = Read(top, m_context, m_v, byRef);
-            if (rc) return rc;
-            // A reference into top's own arguments (the marker of a temporary) dies
-            // with top below: pass the value instead.
-            if (m_v.vt == XE_VAR_REFERENCE && RefersInto(top.m_args, m_v)) {
-                Xe_Variant held;
-                held.Set(m_v);
-                m_v.Clear();
-                m_v.Set(held);
-            }
-            if (m_v.vt == XE_VAR_REFERENCE) below.m_args.AddRefVar(m_v);
-            else below.m_args.Add(m_v);
-        }
-        top.Clear();
-        if (code == XE_OP_COMMA) {
-            top.m_info.SetStackOp(XE_OP_ARGS);
-            top.SetOpStartIdx(i + 1);
-        } else {
-            --m_sp;
-        }
-        return 0;
-    }
-
-    // The index in top applies to the entry below: a number, else a key text.
-    LONG Index(Xe_ExprStackObj& top, Xe_ExprStackObj& below) {
-        top.GetStaticValue(m_context, m_v);
-        int index = -1;
-        Xe_WString key;
-        if (m_v.vt == XE_VAR_INTEGER || m_v.vt == XE_VAR_DECIMAL) index = m_v.ToInteger();
-        else if (m_v.vt != XE_VAR_NULL) key = m_v.ToString();
-        LONG rc = 0;
-        switch (below.m_info.GetKind()) {
-        case XE_EXPR_KIND_VALUE:
-        case XE_EXPR_KIND_SCRIPTFUNC:
-        case XE_EXPR_KIND_INTFUNC:
-        case XE_EXPR_KIND_REF:
-        case XE_EXPR_KIND_VARINDEX:
-        case XE_EXPR_KIND_PROPERTY:
-        case XE_EXPR_KIND_METHOD:
-        case XE_EXPR_KIND_OBJINDEX:
-            rc = MakeValue(below, m_context, m_scratch);
-            break;
-        default:
-            break;
-        }
-        if (rc) return rc;
-        switch (below.m_info.GetKind()) {
-        case XE_EXPR_KIND_VARIABLE:
-        case XE_EXPR_KIND_DATASET:
-        case XE_EXPR_KIND_COMPONENT:
-        case XE_EXPR_KIND_COMPOSIT:
-            below.m_info.SetIndexed();
-            below.m_nIndex = index;
-            below.m_strKey = key;
-            break;
-        case XE_EXPR_KIND_COLUMN: {
-            Xe_ExprObjColumn& col = below.m_info.GetObjColumn();
-            if (index >= 0) col.row = index;
-            else if (!key.IsEmpty() && col.column.IsEmpty()) col.column = key;
-            break;
-        }
-        default: {
-            Xe_Variant item;
-            if (below.m_info.GetKind() == XE_EXPR_KIND_VALUE && index >= 0) {
-                const Xe_Variant& base = below.m_info.GetValue();
-                if (base.vt == XE_VAR_STRING) {
-                    if (index < base.GetConstStr()->GetLength()) {
-                        WCHAR ch = base.GetConstStr()->GetAt(index);
-                        item.Set(&ch, 1);
-                    }
-                } else if (base.vt == XE_VAR_ARRAY) {
-                    if (const Xe_Variant* it = base.GetConstArray()->GetItem(index)) item.Set(*it);
-                }
-            }
-            if (item.vt == XE_VAR_OBJECT) {
-                Xe_ObjectHolder holder(*item.GetConstObject());
-                rc = below.FromObject(m_context, &holder);
-            } else {
-                below.SetValueType(item);
-            }
-            break;
-        }
-        }
-        top.Clear();
-        --m_sp;
-        return rc;
-    }
-
-    const int m_first;
-    int m_last = INT32_MAX;
-    EvalStack m_stack;
-    Xe_Variant m_v, m_left, m_right, m_scratch;
-};
-
-// ---------------------------------------------------------------- value code
-
-// An expression of literals and names joined by operators and brackets compiles
-// to a tree of value nodes: each operator reads its operands in the order and
-// the way the stack walk reads them (a left operand as the walk makes it a value
-// when the operator arrives, a right one when the operator is reduced) and
-// applies the same value operator, with integers computed in place. The tree is
-// built by running the walk's own steps over the ops with stack entries that
-// stand for nodes; anything else (calls, members, indexes, steps, commas, an
-// operand written over another) keeps the stack code.
-struct ValueNode {
-    enum Kind : unsigned char { CONST, EMPTY, NAME, BINARY, CALL };
-    Kind kind = EMPTY;
-    bool left = false;         // read as a left operand
-    unsigned short code = 0;   // the operator of a binary node
-    int a = -1, b = -1;        // operands of a binary node
-    int at = -1;               // the op of a name or a call name
-    int close = -1;            // a call: the op that closes its arguments
-    std::vector<int> args;     // a call: its arguments; -1 an empty one
-    Xe_Variant value;          // a literal's value, built once
-};
-
-struct ValueCode {
-    std::vector<ValueNode> nodes;
-    int root = -1;
-};
-
 } // namespace
+namespace xe_code {
 
-struct Xe_ExprCode {
-    bool tried = false;
-    ValueCode value; // root -1: the stack code runs
-};
-
-namespace {
-
-int PrecOf(unsigned short code) { return code & 0xF; }
-
-// Runs the walk's steps over the ops with entries standing for nodes; false when
-// the ops leave the shapes a value tree covers.
-bool BuildValueCode(const Xe_ExprOpList& ops, ValueCode& code) {
-    struct Slot {
-        unsigned short stackOp = 0;
-        int node = -1;     // -1: a fresh entry
-        int skipEnd = -1;  // and/or: the op its short circuit skips to
-        int call = -1;     // an argument frame: the call node
-    };
-    const int count = ops.GetCount();
-    if (count < 4) return false;
-    std::vector<Slot> stack(1);
-    std::vector<ValueNode>& nodes = code.nodes;
-    auto add = [&](ValueNode::Kind kind) {
-        nodes.emplace_back();
-        nodes.back().kind = kind;
-        return (int)nodes.size() - 1;
-    };
-    for (int i = 0; i < count; ++i) {
-        const Xe_ExprOp& op = *ops.GetItem(i);
-        const unsigned short c = op.m_nCode;
-        Slot& top = stack.back();
-        switch (c & 0xF000) {
-        case 0x1000: {
-            if (top.node >= 0) return false;
-            if (c == XE_OP_NAME) {
-                top.node = add(ValueNode::NAME);
-                nodes[top.node].at = i;
-            } else if (c == XE_OP_CALL) {
-                // A call name is followed by the bracket of its arguments.
-                if (i + 1 >= count || ops.GetItem(i + 1)->m_nCode != XE_OP_GROUP) return false;
-                top.node = add(ValueNode::CALL);
-                nodes[top.node].at = i;
-            } else if (c == XE_OP_CONST || c == XE_OP_STRING || c == XE_OP_INTEGER ||
-                       c == XE_OP_DECIMAL) {
-                top.node = add(ValueNode::CONST);
-                OpValue(op, nodes[top.node].value);
-            } else {
-                return false;
-            }
-            break;
-        }
-        case 0x3000: {
-            if (c == XE_OP_INDEX || c == XE_OP_PREINC || c == XE_OP_PREDEC) return false;
-            if (c == XE_OP_GROUP) {
-                if (top.node >= 0 && nodes[top.node].kind == ValueNode::CALL &&
-                    nodes[top.node].close < 0 && ops.GetItem(i - 1)->m_nCode == XE_OP_CALL) {
-                    stack.push_back(Slot{XE_OP_ARGS, -1, -1, top.node});
-                    break;
-                }
-                // A group opens on a fresh entry only (never on something callable).
-                if (top.node >= 0) return false;
-                stack.push_back(Slot{c, -1, -1, -1});
-                break;
-            }
-            if (top.node < 0) top.node = add(ValueNode::EMPTY);
-            nodes[top.node].left = true;
-            Slot next{c, -1, -1, -1};
-            if (c == XE_OP_AND || c == XE_OP_OR) next.skipEnd = SkipEnd(ops, i, c);
-            stack.push_back(next);
-            break;
-        }
-        case 0x7000: {
-            const int sp = (int)stack.size() - 1;
-            int n = c == XE_OP_REDUCE ? (sp < op.m_nMarker ? sp : op.m_nMarker) : sp;
-            bool closed = false;
-            for (; n > 0; --n) {
-                Slot& t = stack.back();
-                Slot& below = stack[stack.size() - 2];
-                const unsigned short tc = t.stackOp;
-                if (c == XE_OP_REDUCE) {
-                    const unsigned short after = i + 1 < count ? ops.GetItem(i + 1)->m_nCode : 0;
-                    if (PrecOf(after) > PrecOf(tc)) break;
-                }
-                if (tc == XE_OP_GROUP) {
-                    if (c != XE_OP_CLOSE || below.node >= 0) return false;
-                    below.node = t.node;
-                    stack.pop_back();
-                    closed = true;
-                    break;
-                }
-                if (tc == XE_OP_ARGS) {
-                    if (c != XE_OP_COMMA && c != XE_OP_CLOSE) return false;
-                    ValueNode& call = nodes[t.call];
-                    // An empty argument before a comma is passed as an empty value;
-                    // before the closing bracket there is none.
-                    if (t.node >= 0 || c == XE_OP_COMMA) call.args.push_back(t.node);
-                    if (c == XE_OP_COMMA) {
-                        t.node = -1;
-                        n = 0;
-                        break;
-                    }
-                    call.close = i;
-                    stack.pop_back();
-                    closed = true;
-                    break;
-                }
-                // A short circuit joins the walk at the op it skips to; both roads
-                // must reduce the and/or there.
-                if (t.skipEnd >= 0 && t.skipEnd != i) return false;
-                if (t.node < 0) t.node = add(ValueNode::EMPTY);
-                const int bin = add(ValueNode::BINARY);
-                nodes[bin].code = tc;
-                nodes[bin].a = below.node;
-                nodes[bin].b = t.node;
-                below.node = bin;
-                stack.pop_back();
-            }
-            if (c == XE_OP_CLOSE && !closed) return false;
-            if (c == XE_OP_COMMA && stack.back().stackOp != XE_OP_ARGS) return false;
-            if (c == XE_OP_INDEXEND) return false;
-            if (c == XE_OP_END) {
-                if (i != count - 1 || stack.size() != 1) return false;
-                if (stack[0].node < 0 || nodes[stack[0].node].kind != ValueNode::BINARY) return false;
-                code.root = stack[0].node;
-                return true;
-            }
-            break;
-        }
-        default:
-            return false;
-        }
-    }
-    return false;
-}
-
-// Runs a value tree; operands are borrowed where the walk would read them in
-// place, and copied where the walk copies them before anything else runs.
-class ValueRun {
-public:
-    ValueRun(const ValueCode& code, const Xe_ExprOpList& ops, Xe_ExprObject* context, int& state,
-             const Xe_WString& text)
-        : m_code(code), m_ops(ops), m_context(context), m_state(state), m_text(text),
-          m_binder(ops, context, state, text, false) {}
-
-    LONG Run(Xe_Variant& result) {
-        const Xe_Variant* v = nullptr;
-        LONG rc = Eval(m_code.root, result, v);
-        if (rc) return rc;
-        if (v != &result) {
-            result.Clear();
-            result.Set(*v);
-        }
-        return 0;
-    }
-
-private:
-    // The node's value at out: scratch, or a value that lives on (a literal, a
-    // variable) while nothing else runs.
-    LONG Eval(int index, Xe_Variant& scratch, const Xe_Variant*& out) {
-        const ValueNode& n = m_code.nodes[index];
-        switch (n.kind) {
-        case ValueNode::CONST:
-            out = &n.value;
-            return 0;
-        case ValueNode::EMPTY:
-            out = &Xe_Variant::_XeNullVariant;
-            return 0;
-        case ValueNode::NAME:
-            return Name(n, scratch, out);
-        case ValueNode::CALL:
-            return Call(n, scratch, out);
-        default:
-            return Binary(n, scratch, out);
-        }
-    }
-
-    LONG Binary(const ValueNode& n, Xe_Variant& scratch, const Xe_Variant*& out) {
-        Xe_Variant ls, rs;
-        const Xe_Variant* l = nullptr;
-        const Xe_Variant* r = nullptr;
-        LONG rc = Eval(n.a, ls, l);
-        if (rc) return rc;
-        const unsigned short code = n.code;
-        if (code == XE_OP_AND || code == XE_OP_OR) {
-            // A value that decides the result skips the right operand.
-            const LONG truth = l->ToInteger();
-            if (code == XE_OP_AND ? truth == 0 : truth != 0) {
-                scratch.Clear();
-                scratch.Set((LONG)(code == XE_OP_AND ? 0 : 1));
-                out = &scratch;
-                return 0;
-            }
-        }
-        rc = Eval(n.b, rs, r);
-        if (rc) return rc;
-        out = &scratch;
-        if (l->vt == XE_VAR_INTEGER && r->vt == XE_VAR_INTEGER && Integers(code, *l, *r, scratch))
-            return 0;
-        Apply(code, *l, *r, scratch);
-        // An object made the left operand of the next operator becomes that
-        // object's entry first, which refuses one no longer valid.
-        if (n.left && scratch.vt == XE_VAR_OBJECT) {
-            Xe_ObjectHolder holder(*scratch.GetConstObject());
-            m_entry.Clear();
-            return m_entry.FromObject(m_context, &holder);
-        }
-        return 0;
-    }
-
-    // The operators on two integers, as the value operators compute them; false for
-    // the ones left to those.
-    static bool Integers(unsigned short code, const Xe_Variant& l, const Xe_Variant& r,
-                         Xe_Variant& out) {
-        LONG x, y;
-        x = l.ToInteger();
-        y = r.ToInteger();
-        LONG v;
-        switch (code) {
-        case XE_OP_ADD: v = (LONG)((uint32_t)x + (uint32_t)y); break;
-        case XE_OP_SUB: v = (LONG)((uint32_t)x - (uint32_t)y); break;
-        case XE_OP_MUL: v = (LONG)((uint32_t)x * (uint32_t)y); break;
-        case XE_OP_MOD:
-            if (y == 0) {
-                out.Clear();
-                return true;
-            }
-            v = y == -1 ? 0 : x % y;
-            break;
-        case XE_OP_EQ: v = x == y; break;
-        case XE_OP_NE: v = x != y; break;
-        case XE_OP_GT: v = x > y; break;
-        case XE_OP_GE: v = x >= y; break;
-        case XE_OP_LT: v = x < y; break;
-        case XE_OP_LE: v = x <= y; break;
-        case XE_OP_AND: v = x && y; break;
-        case XE_OP_OR: v = x || y; break;
-        default: return false;
-        }
-        out.Clear();
-        out.Set(v);
-        return true;
-    }
-
-    // A call: the name bound as the walk binds it, then its arguments in order into
-    // the entry, which is read as the walk reads it. A name that binds to nothing
-    // callable makes its bracket a group: then the walk itself runs the ops up to
-    // the closing bracket on that entry.
-    LONG Call(const ValueNode& n, Xe_Variant& scratch, const Xe_Variant*& out) {
-        Xe_ExprStackObj e;
-        int at = n.at;
-        LONG rc = m_binder.Operand(e, *m_ops.GetItem(n.at), at, 1);
-        if (rc) return rc;
-        if (IsCallable(e)) {
-            if (e.m_info.GetKind() == XE_EXPR_KIND_SCRIPTFUNC && e.m_info.GetScriptFunc().function &&
-                g_exprScriptLink.execValues && n.args.size() <= MAX_DIRECT_ARGS &&
-                (e.GetContext() || m_context))
-                return ScriptCall(n, e, scratch, out);
-            for (int arg : n.args) {
-                Xe_Variant held;
-                const Xe_Variant* v = &Xe_Variant::_XeNullVariant;
-                if (arg >= 0) {
-                    rc = Eval(arg, held, v);
-                    if (rc) return rc;
-                }
-                if (v->vt == XE_VAR_REFERENCE) e.m_args.AddRefVar(*v);
-                else e.m_args.Add(*v);
-            }
-        } else {
-            rc = WalkGroup(n, e);
-            if (rc) return rc;
-        }
-        return ReadEntry(n, e, scratch, out);
-    }
-
-    enum { MAX_DIRECT_ARGS = 8 };
-
-    // A script function found by pointer: the arguments are evaluated into values
-    // of this frame and bound from there into the callee's parameters.
-    LONG ScriptCall(const ValueNode& n, Xe_ExprStackObj& e, Xe_Variant& scratch,
-                    const Xe_Variant*& out) {
-        Xe_Variant held[MAX_DIRECT_ARGS];
-        const Xe_Variant* argv[MAX_DIRECT_ARGS];
-        const int argc = (int)n.args.size();
-        for (int i = 0; i < argc; ++i) {
-            argv[i] = &Xe_Variant::_XeNullVariant;
-            if (n.args[i] >= 0) {
-                LONG rc = Eval(n.args[i], held[i], argv[i]);
-                if (rc) return rc;
-            }
-            // What the argument list would hold: a copy, or a reference as it came.
-            if (argv[i] != &held[i]) {
-                if (argv[i]->vt == XE_VAR_REFERENCE) held[i].SetReference(argv[i]->GetConstReference());
-                else held[i].Set(*argv[i]);
-                argv[i] = &held[i];
-            }
-        }
-        scratch.Clear();
-        LONG rc = g_exprScriptLink.execValues(e.m_info.GetScriptFunc().function, argv, argc, scratch);
-        if (rc) return rc;
-        out = &scratch;
-        if (n.left && scratch.vt == XE_VAR_OBJECT) {
-            Xe_ObjectHolder holder(*scratch.GetConstObject());
-            return e.FromObject(m_context, &holder);
-        }
-        return 0;
-    }
-
-    __attribute__((noinline)) LONG WalkGroup(const ValueNode& n, Xe_ExprStackObj& e) {
-        Evaluator walk(m_ops, m_context, m_state, m_text, false, n.at + 1);
-        return walk.WalkRange(n.close, e);
-    }
-
-    // Reads an entry as the walk reads an operand in the node's place.
-    LONG ReadEntry(const ValueNode& n, Xe_ExprStackObj& e, Xe_Variant& scratch,
-                   const Xe_Variant*& out) {
-        LONG rc;
-        if (n.left) {
-            rc = MakeValue(e, m_context, scratch);
-            if (rc) return rc;
-        }
-        rc = ReadOperand(e, m_context, scratch, out);
-        if (rc) return rc;
-        if (out != &scratch) {
-            scratch.Set(*out);
-            out = &scratch;
-        }
-        return 0;
-    }
-
-    LONG Name(const ValueNode& n, Xe_Variant& scratch, const Xe_Variant*& out) {
-        const Xe_ExprOp& op = *m_ops.GetItem(n.at);
-        if (m_context && m_context->IsPlainScope()) {
-            Xe_ExprObject* beyond = nullptr;
-            Xe_Variable* v = xe_scope::Find(m_context, op.m_strText, &op.m_slot, beyond);
-            if (v) {
-                const Xe_Variant& value = v->GetVar();
-                if (value.vt != XE_VAR_OBJECT && value.vt != XE_VAR_REFERENCE) {
-                    if (n.left) {
-                        scratch.Set(value);
-                        out = &scratch;
-                    } else {
-                        out = &value;
-                    }
-                    return 0;
-                }
-            }
-        }
-        // Anything else binds and reads as the walk does, in an entry of its own.
-        m_entry.Clear();
-        int at = n.at;
-        LONG rc = m_binder.Operand(m_entry, op, at, 1);
-        if (rc) return rc;
-        return ReadEntry(n, m_entry, scratch, out);
-    }
-
-    const ValueCode& m_code;
-    const Xe_ExprOpList& m_ops;
-    Xe_ExprObject* m_context;
-    int& m_state;
-    const Xe_WString& m_text;
-    Binder m_binder;
-    Xe_ExprStackObj m_entry;
-};
-
-// Apart from the stack walk, as the value code's run is.
-__attribute__((noinline)) Xe_ExprCode* CompileCode(const Xe_ExprOpList& ops) {
-    auto* code = new Xe_ExprCode;
-    code->tried = true;
-    if (!BuildValueCode(ops, code->value)) code->value = ValueCode();
-    return code;
-}
-
-// Apart from the stack walk, so that a call nested in an expression keeps a frame
-// no larger than the walk's.
-__attribute__((noinline)) LONG RunValueCode(const ValueCode& code, const Xe_ExprOpList& ops,
-                                            Xe_ExprObject* context, int& state,
-                                            const Xe_WString& text, Xe_ExprStackObj* out,
-                                            Xe_Variant* result) {
-    ValueRun run(code, ops, context, state, text);
-    if (result) return run.Run(*result);
+LONG StepPostfix(Xe_ExprStackObj& e, Xe_ExprObject* context, unsigned short code) {
     Xe_Variant v;
-    LONG rc = run.Run(v);
+    e.GetStaticValue(context, v);
+    if (IsBlobOrArray(v)) return 0;
+    const LONG before = v.ToInteger();
+    // Steps wrap in 32 bits, as integer arithmetic does.
+    Xe_Variant stepped((LONG)(code == XE_OP_POSTINC ? (uint32_t)before + 1u : (uint32_t)before - 1u));
+    LONG rc = e.SetObjValue(context, stepped);
     if (rc) return rc;
-    out->Clear();
-    out->SetValueType(v);
-    out->SetOpStartIdx(-1);
+    e.SetValueType(Xe_Variant(before));
     return 0;
 }
 
-} // namespace
+LONG StepPrefix(Xe_ExprStackObj& top, Xe_ExprStackObj& below, Xe_ExprObject* context,
+                unsigned short code) {
+    Xe_Variant v;
+    top.GetStaticValue(context, v);
+    if (!IsBlobOrArray(v)) {
+        const LONG n = v.ToInteger();
+        Xe_Variant stepped((LONG)(code == XE_OP_PREINC ? (uint32_t)n + 1u : (uint32_t)n - 1u));
+        LONG rc = top.SetObjValue(context, stepped);
+        if (rc) return rc;
+    }
+    below.SetObject(top);
+    return 0;
+}
+
+LONG StepIndex(Xe_ExprStackObj& top, Xe_ExprStackObj& below, Xe_ExprObject* context) {
+    Xe_Variant v;
+    top.GetStaticValue(context, v);
+    int index = -1;
+    Xe_WString key;
+    if (v.vt == XE_VAR_INTEGER || v.vt == XE_VAR_DECIMAL) index = v.ToInteger();
+    else if (v.vt != XE_VAR_NULL) key = v.ToString();
+    LONG rc = 0;
+    Xe_Variant scratch;
+    switch (below.m_info.GetKind()) {
+    case XE_EXPR_KIND_VALUE:
+    case XE_EXPR_KIND_SCRIPTFUNC:
+    case XE_EXPR_KIND_INTFUNC:
+    case XE_EXPR_KIND_REF:
+    case XE_EXPR_KIND_VARINDEX:
+    case XE_EXPR_KIND_PROPERTY:
+    case XE_EXPR_KIND_METHOD:
+    case XE_EXPR_KIND_OBJINDEX:
+        rc = MakeValue(below, context, scratch);
+        break;
+    default:
+        break;
+    }
+    if (rc) return rc;
+    switch (below.m_info.GetKind()) {
+    case XE_EXPR_KIND_VARIABLE:
+    case XE_EXPR_KIND_DATASET:
+    case XE_EXPR_KIND_COMPONENT:
+    case XE_EXPR_KIND_COMPOSIT:
+        below.m_info.SetIndexed();
+        below.m_nIndex = index;
+        below.m_strKey = key;
+        break;
+    case XE_EXPR_KIND_COLUMN: {
+        Xe_ExprObjColumn& col = below.m_info.GetObjColumn();
+        if (index >= 0) col.row = index;
+        else if (!key.IsEmpty() && col.column.IsEmpty()) col.column = key;
+        break;
+    }
+    default: {
+        Xe_Variant item;
+        if (below.m_info.GetKind() == XE_EXPR_KIND_VALUE && index >= 0) {
+            const Xe_Variant& base = below.m_info.GetValue();
+            if (base.vt == XE_VAR_STRING) {
+                if (index < base.GetConstStr()->GetLength()) {
+                    WCHAR ch = base.GetConstStr()->GetAt(index);
+                    item.Set(&ch, 1);
+                }
+            } else if (base.vt == XE_VAR_ARRAY) {
+                if (const Xe_Variant* it = base.GetConstArray()->GetItem(index)) item.Set(*it);
+            }
+        }
+        if (item.vt == XE_VAR_OBJECT) {
+            Xe_ObjectHolder holder(*item.GetConstObject());
+            rc = below.FromObject(context, &holder);
+        } else {
+            below.SetValueType(item);
+        }
+        break;
+    }
+    }
+    return rc;
+}
+
+void FixArgument(const Xe_ExprStackObj& top, Xe_Variant& v) {
+    // A reference into top's own arguments (the marker of a temporary) dies with
+    // top: the value goes instead.
+    if (v.vt == XE_VAR_REFERENCE && RefersInto(top.m_args, v)) {
+        Xe_Variant held;
+        held.Set(v);
+        v.Clear();
+        v.Set(held);
+    }
+}
+
+LONG Finish(Xe_ExprStackObj& base, Xe_ExprObject* context, Xe_Variant& result) {
+    const unsigned short kind = base.m_info.GetKind();
+    if (kind == XE_EXPR_KIND_NONE) {
+        result.Clear();
+        return 0;
+    }
+    if (kind == XE_EXPR_KIND_VALUE) {
+        result.Clear();
+        result.Set(base.m_info.GetValue());
+        return 0;
+    }
+    LONG rc = base.GetObjValue(context, result, 0);
+    if (kind == XE_EXPR_KIND_REF && result.vt == XE_VAR_REFERENCE) {
+        // The marker's arguments go back with the stack: the result keeps the value
+        // they stand for, never an address into them.
+        const Xe_Variant* target = result.GetConstReference();
+        while (target && target->vt == XE_VAR_REFERENCE) target = target->GetConstReference();
+        Xe_Variant keep;
+        if (target) keep.Set(*target);
+        result.Clear();
+        result.Set(keep);
+    }
+    return CheckHost(base, context, rc, true);
+}
+
+LONG BindOp(const ExprInfo& x, Xe_ExprObject* context, Xe_ExprStackObj& e, int at, int sp) {
+    Binder binder(*x.ops, context, *x.state, *x.text, x.toEntry);
+    int i = at;
+    return binder.Operand(e, *x.ops->GetItem(at), i, sp);
+}
+
+int ReadName(const ExprInfo& x, Xe_ExprObject* context, int8_t& rowCtx, EvalStack& stack,
+             int at, int sp, int flavor, Xe_Variant& dst, LONG& rc) {
+    const Xe_ExprOp& op = *x.ops->GetItem(at);
+    const Xe_WString& name = op.m_strText;
+    if (rowCtx < 0) rowCtx = typeid(*context) == typeid(Xe_DatasetCtx) ? 1 : 0;
+    if (rowCtx) {
+        auto* ctx = static_cast<Xe_DatasetCtx*>(context);
+        if (!ctx->IsBound() || !RowSlot(ctx, op)) return 0;
+        const Xe_ExprRowSlot& slot = op.m_row;
+        if (slot.kind != Xe_ExprRowSlot::COLUMN) return 0;
+        Xe_ExprDataset& ds = ctx->GetDatasetObject();
+        if (!ds.HasDataset()) return 0;
+        XeReadColumnCell(&ds, ds.GetRowIdx(), slot.column, dst);
+        // An object or a reference takes the entry's road (the cell read again).
+        if (flavor != F_FINAL && (dst.vt == XE_VAR_OBJECT || dst.vt == XE_VAR_REFERENCE)) {
+            dst.Clear();
+            return 0;
+        }
+        rc = 0;
+        return 1;
+    }
+    // The entry is taken only when the name is no plain column.
+    Xe_ExprObjInfo info;
+    const int kind = Xe_ExprUtil::GetExprVarType(context, name, info);
+    if (info.GetKind() || kind != XE_EXPR_KIND_COLUMN) {
+        Binder binder(*x.ops, context, *x.state, *x.text, x.toEntry);
+        binder.KnowRowContext(0);
+        rc = binder.Answered(stack.At(sp), op, at, sp, kind, info);
+        return 2;
+    }
+    // The column entry's read: its dataset's cell of the current row.
+    Xe_ExprDataset* ds = context->GetDefaultDataset();
+    rc = 0;
+    dst.Clear();
+    if (!ds || !ds->HasDataset()) return 1;
+    const int row = ds->GetRowIdx();
+    const int column = ds->DsGetColIndex(name);
+    if (column < 0) {
+        Xe_ExprStackObj& e = stack.At(sp);
+        e.ClearValue();
+        e.m_info.SetColumn(ds, name, -1);
+        rc = XE_EXPR_REPORT(context, XE_ERR_SCRIPT_COLUMN, e.GetObjID(), name);
+        return 1;
+    }
+    XeReadColumnCell(ds, row, column, dst);
+    if (flavor != F_FINAL && (dst.vt == XE_VAR_OBJECT || dst.vt == XE_VAR_REFERENCE)) {
+        // made the entry's value, read as the operator reads an object
+        stack.At(sp).ResetValue().Set(dst);
+        dst.Clear();
+        return 2;
+    }
+    return 1;
+}
+
+LONG BindFrameName(const ExprInfo& x, Xe_ExprObject* context, Xe_Variable* local,
+                   Xe_ExprObject* beyond, Xe_ExprStackObj& e, int at, int sp) {
+    Binder binder(*x.ops, context, *x.state, *x.text, x.toEntry);
+    return binder.FrameName(e, *x.ops->GetItem(at), at, sp, local, beyond);
+}
+
+LONG BindFrameCall(const ExprInfo& x, Xe_ExprObject* context, Xe_ExprStackObj& e, int at, int sp) {
+    Binder binder(*x.ops, context, *x.state, *x.text, x.toEntry);
+    return binder.FrameCall(e, *x.ops->GetItem(at), sp);
+}
+
+} // namespace xe_code
+
+// ---------------------------------------------------------------- Xe_Expr
+
+struct Xe_ExprCode {
+    std::unique_ptr<xe_code::Unit> value; // read into a value
+    std::unique_ptr<xe_code::Unit> entry; // left an entry
+};
 
 int XeExprStackPoolFree() { return g_stackPool.FreeCount(); }
 
@@ -1640,11 +1184,9 @@ void Xe_Expr::DropCode() {
     m_pCode = nullptr;
 }
 
-// ---------------------------------------------------------------- Xe_Expr
-
 LONG Xe_Expr::ExecExpr(Xe_ExprObject* context, Xe_Variant& result) {
     if (m_nState == XE_EXPR_CONSTANT) {
-        OpValue(*GetFirstOp(), result);
+        xe_code::OpValue(*GetFirstOp(), result);
         return 0;
     }
     if (!context) {
@@ -1652,6 +1194,19 @@ LONG Xe_Expr::ExecExpr(Xe_ExprObject* context, Xe_Variant& result) {
         return 0;
     }
     if (m_nState == XE_EXPR_TRACE && !context->IsDebugTraceMode()) return 0;
+    if (m_nState == XE_EXPR_SINGLENAME && typeid(*context) == typeid(Xe_DatasetCtx)) {
+        // A column of the row: its cell, as the compiled read of the name gives it.
+        auto* row = static_cast<Xe_DatasetCtx*>(context);
+        const Xe_ExprOp& op = *GetFirstOp();
+        if (row->IsBound() && RowSlot(row, op) && op.m_row.kind == Xe_ExprRowSlot::COLUMN) {
+            Xe_ExprDataset& ds = row->GetDatasetObject();
+            if (ds.HasDataset()) {
+                result.Clear();
+                XeReadColumnCell(&ds, ds.GetRowIdx(), op.m_row.column, result);
+                return 0;
+            }
+        }
+    }
     if (m_nState == XE_EXPR_SINGLEVAR) {
         const Xe_ExprOp* first = GetFirstOp();
         const Xe_WString& name = first->m_strText;
@@ -1686,15 +1241,6 @@ LONG Xe_Expr::ExecExprObj(Xe_ExprObject* context, Xe_ExprStackObj& out) {
     LONG rc = Run(context, &out, nullptr);
     if (rc == 0) out.m_info.SetStackOp(XE_OP_END);
     return rc;
-}
-
-LONG Xe_Expr::ExecTail(Xe_ExprObject* context, int first, Xe_Variant& result) {
-    result.Clear();
-    if (m_nState != XE_EXPR_GENERAL || first <= 0 || first >= m_opList.GetCount()) return -1;
-    Evaluator run(m_opList, context, m_nState, m_strExpr, false, first);
-    LONG rc = run.Walk();
-    if (rc) return rc;
-    return run.FinishOperand(result);
 }
 
 LONG Xe_Expr::RunList(Xe_ExprObject* context, Xe_Variant& list) {
@@ -1734,7 +1280,7 @@ LONG Xe_Expr::Run(Xe_ExprObject* context, Xe_ExprStackObj* out, Xe_Variant* resu
         return 0;
     case XE_EXPR_CONSTANT: {
         Xe_Variant v;
-        OpValue(*GetFirstOp(), v);
+        xe_code::OpValue(*GetFirstOp(), v);
         if (result) result->Set(v);
         else out->SetValueType(v);
         return 0;
@@ -1765,15 +1311,10 @@ LONG Xe_Expr::Run(Xe_ExprObject* context, Xe_ExprStackObj* out, Xe_Variant* resu
         if (m_nState < 0) return m_nState;
         break;
     }
-
-    if (m_nState == XE_EXPR_GENERAL) {
-        if (!m_pCode) m_pCode = CompileCode(m_opList);
-        if (m_pCode->value.root >= 0)
-            return RunValueCode(m_pCode->value, m_opList, context, m_nState, m_strExpr, out, result);
-    }
-
-    Evaluator run(m_opList, context, m_nState, m_strExpr, out != nullptr);
-    LONG rc = run.Walk();
-    if (rc) return rc;
-    return run.Finish(out, result);
+    if (!m_pCode) m_pCode = new Xe_ExprCode;
+    std::unique_ptr<xe_code::Unit>& unit = result ? m_pCode->value : m_pCode->entry;
+    if (!unit)
+        unit = xe_code::CompileExpr(m_opList, &m_nState, &m_strExpr,
+                                    result ? xe_code::SINK_VALUE : xe_code::SINK_ENTRY);
+    return xe_code::RunExpr(*unit, context, result, out);
 }

@@ -4,6 +4,7 @@
 #include "Xe_Expr.h"
 #include "Xe_ExprDataset.h"
 #include "Xe_ExprPrivate.h"
+#include "Xe_Script.h"
 #include "Xe_Variable.h"
 
 namespace {
@@ -23,6 +24,12 @@ const Xe_Variant* FollowConst(const Xe_Variant* v) {
 Xe_ExprObject* AsContext(Xe_Object* o) { return o ? dynamic_cast<Xe_ExprObject*>(o) : nullptr; }
 
 Xe_ExprDataset* AsDataset(Xe_Object* o) { return o ? dynamic_cast<Xe_ExprDataset*>(o) : nullptr; }
+
+// An item at index grows the array up to it; an array may not grow past the size a
+// declaration may make (one short text names an index of any size).
+bool GrowsPastLimit(const Xe_VariantList& list, int index) {
+    return index >= list.Count() && index >= Xe_ScriptSettings::Get().GetArrayLimit();
+}
 
 } // namespace
 
@@ -400,6 +407,10 @@ LONG Xe_ExprStackObj::ReadIndexed(Xe_ExprObject* x, Xe_Variant& value, int byRef
         }
         Xe_VariantList* list = v->GetArray();
         if (byReference && !copyOnly) {
+            if (GrowsPastLimit(*list, m_nIndex)) {
+                XE_EXPR_REPORT(x, XE_ERR_SCRIPT_ARGUMENT, Label(), u"array");
+                return 0;
+            }
             Xe_Variant* item = list->GetSafeItem(m_nIndex, 1);
             if (item) value.SetReference(item);
         } else {
@@ -593,6 +604,8 @@ LONG Xe_ExprStackObj::WriteIndexed(Xe_ExprObject* x, Xe_Variant& value) {
         if (m_nIndex < 0)
             return XE_EXPR_REPORT(x, XE_ERR_OBJECT_INDEX, Label(),
                                   m_strKey.IsEmpty() ? kEmpty : (const WCHAR*)m_strKey);
+        if (GrowsPastLimit(*v->GetArray(), m_nIndex))
+            return XE_EXPR_REPORT(x, XE_ERR_SCRIPT_ARGUMENT, Label(), u"array");
         Xe_Variant* item = v->GetArray()->GetSafeItem(m_nIndex, 1);
         if (!item) return XE_EXPR_REPORT(x, XE_ERR_OBJECT_INDEX, Label(), kEmpty);
         item->Set(value);

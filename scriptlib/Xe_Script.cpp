@@ -15,15 +15,11 @@ Xe_ScriptFunc* LinkGetFunc(Xe_Script* script, const Xe_WString& name) {
 LONG LinkExecFunc(Xe_ScriptFunc* function, const Xe_VariantList* args, Xe_Variant& result) {
     return function->ExecFunc(args, result);
 }
-LONG LinkExecValues(Xe_ScriptFunc* function, const Xe_Variant* const* args, int count,
-                    Xe_Variant& result) {
-    return function->ExecFuncValues(args, count, result);
-}
 
 // Names reach script functions by pointer once this library is loaded.
 struct LinkInstaller {
     LinkInstaller() {
-        static const Xe_ExprScriptLink link = {&LinkGetFunc, &LinkExecFunc, &LinkExecValues};
+        static const Xe_ExprScriptLink link = {&LinkGetFunc, &LinkExecFunc};
         XeSetExprScriptLink(&link);
     }
 } g_linkInstaller;
@@ -79,6 +75,7 @@ void Xe_ScriptFunc::Clear() {
     m_body.Clear();
     m_strName.Empty();
     m_pScript = nullptr;
+    RetireCode();
 }
 
 Xe_ScriptFunc& Xe_ScriptFunc::Set(const Xe_ScriptFunc& other) {
@@ -88,6 +85,7 @@ Xe_ScriptFunc& Xe_ScriptFunc::Set(const Xe_ScriptFunc& other) {
     m_strName = other.m_strName;
     m_params = other.m_params;
     m_body = other.m_body;
+    m_pUnit = other.m_pUnit;
     return *this;
 }
 

@@ -1,731 +1,404 @@
-// The script interpreter: runs a function's statement records in a chain of name
-// contexts. Control flow travels up the nested lists as result codes.
+// Script function calls: frames of registers and slots taken from a per-thread
+// stack, parameters bound in place, the frame's scopes seen by name as contexts,
+// and the entry points of Xe_ScriptFunc.
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <new>
 #include <vector>
 
 #include <xeport/threadid.h>
 
 #include "Xe_MessageList.h"
 #include "Xe_Script.h"
-#include "Xe_ScriptScope.h"
+#include "Xe_ScriptCode.h"
 #include "Xe_StrFunc.h"
-#include "Xe_VarOperators.h"
+
+namespace xe_code {
 
 namespace {
 
-enum : LONG {
-    RC_CONTINUE = XE_SOP_CONTINUE,
-    RC_BREAK = XE_SOP_BREAK,
-    RC_RETURN = XE_SOP_RETURN,
-    RC_STOP = XE_EXPR_HOSTGONE,
-    RC_CHECKHOST = XE_EXPR_CHECKHOST,
-};
-
-// What one thread's running scripts share: the call depth, and the code that ends
-// every running call (depth or step limit) until the outermost one returns.
-struct RunState {
-    int depth = 0;
-    LONG abort = 0;
-    long long steps = 0;
-    long long stepLimit = 0;
-    const char* stackBase = nullptr; // the outermost call's frame
-    size_t stackBudget = 0;
-};
 thread_local RunState t_run __attribute__((tls_model("initial-exec")));
 
-// Nested blocks and calls may use this much native stack below the outermost
-// call; deeper nesting ends the script as too deep a call would.
+// Nested runs may use this much native stack below the outermost call; deeper
+// nesting ends the script as too deep a call would.
 bool StackLeft(RunState& rs) {
     const char* here = static_cast<const char*>(__builtin_frame_address(0));
     return !rs.stackBase || here > rs.stackBase || (size_t)(rs.stackBase - here) < rs.stackBudget;
 }
 
-// Counts one step against the limit: false once the script must end.
-bool Step(RunState& rs, Xe_ExprObject* context, const Xe_WString& name) {
-    if (rs.stepLimit && ++rs.steps > rs.stepLimit && !rs.abort)
-        rs.abort = XE_EXPR_REPORT(context, XE_ERR_SCRIPT_STEPLIMIT, name);
-    return !rs.abort;
-}
-
-bool IsControl(LONG rc) {
-    return rc == RC_CONTINUE || rc == RC_BREAK || rc == RC_RETURN || rc == RC_STOP;
-}
-
-LONG StepInteger(const Xe_Variant& v, bool up) {
-    // Wraps in 32 bits, as the evaluator's step operators do.
-    uint32_t n = (uint32_t)v.ToInteger();
-    return (LONG)(up ? n + 1u : n - 1u);
-}
-
-void ApplyOp(int index, const Xe_Variant& left, const Xe_Variant& right, Xe_Variant& out) {
-    switch (index) {
-    case 0: Var_Add(left, right, out); break;
-    case 1: Var_Sub(left, right, out); break;
-    case 2: Var_Mul(left, right, out); break;
-    case 3: Var_Div(left, right, out); break;
-    default: Var_Mod(left, right, out); break;
-    }
-}
-
-Xe_WString FrameText(const Xe_WString& name, const char* tag, int line) {
-    Xe_WString text(name);
-    text += tag;
-    text += line + 1;
-    return text;
-}
-
-// The name context of one running script function call. Calls on a thread take
-// them last-out-first-in, so a recursion finds one per depth ready; a context
-// handed back keeps its parameter variables (values emptied) and nothing else,
-// and the next call of a function with the same parameters assigns them in place
-// instead of building the list again. Keeping the same variables at the same
-// addresses lets the name slots of the body find them without a search.
-struct CallFrame {
-    Xe_ScriptContext ctx{nullptr, nullptr};
-    std::vector<Xe_Variable*> params; // in the order of the parameter list
-    unsigned int generation = 0;      // of ctx's list when params was taken
-    bool bound = false;
-
-    CallFrame() { ctx.MarkPlainScope(); }
-};
-
-class CallFramePool {
+// A thread's frames with their registers and slots: frames are used
+// last-out-first-in, so their storage is a stack of chunks that only grows;
+// contexts are kept for the next calls.
+class ThreadFrames {
 public:
-    ~CallFramePool() {
-        for (CallFrame* f : m_free) delete f;
+    ~ThreadFrames() {
+        for (FrameCtx* c : m_ctx) delete c;
+        for (Chunk& c : m_chunks) std::free(c.base);
     }
-    CallFrame* Take() {
-        if (m_free.empty()) return new CallFrame;
-        CallFrame* f = m_free.back();
-        m_free.pop_back();
-        return f;
+    FrameCtx* TakeCtx() {
+        if (m_ctx.empty()) return new FrameCtx;
+        FrameCtx* c = m_ctx.back();
+        m_ctx.pop_back();
+        return c;
     }
-    // What the call left is dropped here, before the next call could see it.
-    void Give(CallFrame* f) {
-        f->ctx.SetFrameParams(Xe_ScriptContext::FrameParams());
-        Xe_VariableList& vars = f->ctx.GetVariables();
-        // Someone still holds the context: it ends as a call's own context ends.
-        if (f->ctx.GetRefCount() != 1 || m_free.size() >= kKeep) {
-            delete f;
-            return;
+    void GiveCtx(FrameCtx* c) {
+        if (m_ctx.size() < kKeep) m_ctx.push_back(c);
+        else delete c;
+    }
+    // size bytes, aligned for variants; the mark to free back to.
+    void* Alloc(size_t size, size_t& mark) {
+        size = (size + 15) & ~(size_t)15;
+        mark = (m_cur << 32) | m_used;
+        if (m_cur < m_chunks.size() && m_used + size <= m_chunks[m_cur].size) {
+            void* p = m_chunks[m_cur].base + m_used;
+            m_used += size;
+            return p;
         }
-        if (!f->bound || vars.Count() != (int)f->params.size() ||
-            vars.GetGeneration() != f->generation) {
-            vars.Clear();
-            f->params.clear();
-            f->bound = false;
-        } else {
-            for (Xe_Variable* v : f->params) v->GetVar().Clear();
-        }
-        m_free.push_back(f);
+        // The next chunk that holds it (the rest of this one stays unused until the
+        // frames above unwind).
+        for (size_t k = m_cur + 1; k < m_chunks.size(); ++k)
+            if (size <= m_chunks[k].size) {
+                m_cur = k;
+                m_used = size;
+                return m_chunks[k].base;
+            }
+        const size_t want = size > kChunk ? size : kChunk;
+        Chunk c{static_cast<char*>(std::malloc(want)), want};
+        if (!c.base) return nullptr;
+        m_chunks.push_back(c);
+        m_cur = m_chunks.size() - 1;
+        m_used = size;
+        return c.base;
     }
+    void Free(size_t mark) {
+        m_cur = mark >> 32;
+        m_used = mark & 0xFFFFFFFFu;
+    }
+    // Units a running call's script gave a new definition: kept until the
+    // outermost call ends.
+    std::vector<std::shared_ptr<Unit>> retired;
 
 private:
-    static constexpr size_t kKeep = 64;
-    std::vector<CallFrame*> m_free;
+    static constexpr size_t kKeep = 256;
+    static constexpr size_t kChunk = 256 * 1024;
+    struct Chunk {
+        char* base;
+        size_t size;
+    };
+    std::vector<FrameCtx*> m_ctx;
+    std::vector<Chunk> m_chunks;
+    size_t m_cur = 0, m_used = 0;
 };
-// Made on a thread's first call and given back when the thread ends (calls from
-// then on keep nothing); the pointer sits in the static TLS block, reached
-// without a call.
-thread_local CallFramePool* t_frames __attribute__((tls_model("initial-exec"))) = nullptr;
+
+// Made on a thread's first call and given back when the thread ends; the pointer
+// sits in the static TLS block, reached without a call.
+thread_local ThreadFrames* t_frames __attribute__((tls_model("initial-exec"))) = nullptr;
 thread_local bool t_framesGone __attribute__((tls_model("initial-exec"))) = false;
-struct CallFramePoolEnd {
-    ~CallFramePoolEnd() {
+struct ThreadFramesEnd {
+    ~ThreadFramesEnd() {
         t_framesGone = true;
         delete t_frames;
         t_frames = nullptr;
     }
 };
 
-CallFramePool* Frames() {
-    if (CallFramePool* p = t_frames) return p;
+ThreadFrames* Frames() {
+    if (ThreadFrames* p = t_frames) return p;
     if (t_framesGone) return nullptr;
-    static thread_local CallFramePoolEnd end;
+    static thread_local ThreadFramesEnd end;
     (void)end;
-    t_frames = new CallFramePool;
+    t_frames = new ThreadFrames;
     return t_frames;
 }
 
-// The call's arguments as the parameters' variables: a reference argument makes
-// the parameter refer to its target, any other is copied.
-void BindArgument(Xe_Variant& own, const Xe_Variant* arg) {
-    own.Clear();
-    if (!arg) return;
-    if (arg->vt == XE_VAR_REFERENCE && arg->GetConstReference()) own.SetReference(arg->GetConstReference());
-    else own = *arg;
+Xe_WString FrameText(const Xe_WString& name, int line) {
+    Xe_WString text(u"Function:");
+    text += name;
+    text += u":";
+    text += line + 1;
+    return text;
 }
 
 } // namespace
 
-struct Xe_ScriptFunc::Runner {
-    Xe_ScriptFunc& f;
-    Xe_Variant& result;
-    Xe_ScriptDebugLink* link;
-    RunState& rs;
+RunState& Run() { return t_run; }
 
-    // 9998 from an evaluation: the host must still be alive, else stop.
-    LONG AfterEval(LONG rc) {
-        if (rc == RC_CHECKHOST) {
-            Xe_ExprObject* host = f.m_pScript ? f.m_pScript->GetParentCtx() : nullptr;
-            if (!host || !Xe_Object::IsValid(host)) return RC_STOP;
+// ---------------------------------------------------------------- locals
+
+Xe_Variable* FindByName(Frame* f, int scope, const Xe_WString& name) {
+    const Unit& u = *f->unit;
+    for (int s = scope; s >= 0; s = u.scopes[s].parent) {
+        const int slot = u.scopes[s].Find(name);
+        if (slot >= 0 && f->P[slot]) return &f->S[slot];
+        if (Xe_VariableList* list = f->List(s)) {
+            const int at = list->FindId(name);
+            if (at >= 0) return list->GetSafeItem(at);
         }
-        return rc;
     }
+    return nullptr;
+}
 
-    // A nested list in a fresh context of its own.
-    LONG Nested(const Xe_ScriptOpList& list, Xe_ExprObject* parent, const char* tag, int line) {
-        if (!StackLeft(rs)) {
-            rs.abort = XE_EXPR_REPORT(parent, XE_ERR_SCRIPT_CALLDEPTH, f.m_strName);
-            return rs.abort;
+Xe_Variable* FindLocal(Frame* f, const NameRef& ref) {
+    if (!f->dyn) {
+        for (int slot : ref.slots)
+            if (f->P[slot]) return &f->S[slot];
+        return nullptr;
+    }
+    return FindByName(f, ref.scope, ref.name);
+}
+
+void Declare(Frame* f, int scope, const Xe_WString& name, const Xe_Variant& value) {
+    const int slot = f->unit->scopes[scope].Find(name);
+    if (slot >= 0) {
+        Xe_Variable& v = f->S[slot];
+        if (f->P[slot]) {
+            // the variable's value replaced (through a reference, as a list writes)
+            v.GetVar().Set(value);
+        } else {
+            v.GetVar().Clear();
+            v.GetVar().Set(value);
+            f->P[slot] = 1;
         }
-        // A list that cannot add a name to its scope runs in its parent's, which
-        // answers every name as an empty scope of its own would pass it on.
-        if (!link && !list.MayDeclare()) return f.ExecBody(list, parent, result);
-        Xe_ScriptContext ctx(parent, f.m_pScript);
-        ctx.MarkPlainScope();
-        if (link) link->PushCallFrame(200, f.m_pScript, &f, &ctx, line, FrameText(f.m_strName, tag, line));
-        LONG rc = f.ExecBody(list, &ctx, result);
-        if (link) link->PopCallFrame(200, f.m_pScript, &f, &ctx);
-        return rc;
+        return;
     }
+    FrameExtra& x = f->Extra();
+    if ((size_t)scope >= x.lists.size()) x.lists.resize(scope + 1);
+    if (!x.lists[scope]) x.lists[scope] = std::make_unique<Xe_VariableList>();
+    Xe_VariableList& list = *x.lists[scope];
+    const int before = list.Count();
+    list.AddVariable(name, value);
+    f->dyn += list.Count() - before;
+}
 
-    // Header statements (for init and step): no debugger stops of their own.
-    LONG Header(const Xe_ScriptOpList& list, Xe_ExprObject* ctx) {
-        LONG last = 0;
-        for (int i = 0, n = list.Count(); i < n; ++i) {
-            const Xe_ScriptOp* op = list.GetItem(i);
-            if (!op) continue;
-            if (!op->GetOpCode()) break;
-            bool end = false;
-            LONG rc = AfterEval(Exec(*op, ctx, end));
-            if (rc == RC_STOP || rs.abort) return rs.abort ? rs.abort : rc;
-            if (end) return rc;
-            last = rc;
-        }
-        return last;
+Xe_ExprObject* Ctx(Frame* f) {
+    if (!f->unit->function) return f->context;
+    if (!f->ctx) {
+        ThreadFrames* tf = Frames();
+        FrameCtx* c = tf ? tf->TakeCtx() : new FrameCtx;
+        c->Attach(f, -1);
+        f->ctx = c;
     }
+    return f->ctx;
+}
 
-    // Looks a variable up for a step or compound assignment; 0, or the code that
-    // ends the list (reported in system-log mode).
-    LONG Lookup(Xe_ExprObject* ctx, const Xe_WString& name, Xe_ExprNameSlot* slot,
-                Xe_Variable*& var, Xe_Variant& value) {
-        var = nullptr;
-        if (ctx->IsPlainScope()) {
-            Xe_ExprObject* beyond = nullptr;
-            var = xe_scope::Find(ctx, name, slot, beyond);
-            if (var || (beyond && beyond->GetCtxVar(name, &var, &value) == 0)) return 0;
-            var = nullptr;
-        } else if (ctx->GetCtxVar(name, &var, &value) == 0) {
-            return 0;
-        }
-        return XE_EXPR_REPORT(ctx, XE_ERR_SCRIPT_VARIABLE, name);
-    }
+// ---------------------------------------------------------------- FrameCtx
 
-    // SetCtxVar of the context, through the scopes' slot when it is one of them.
-    static void SetVar(Xe_ExprObject* ctx, const Xe_WString& name, Xe_ExprNameSlot* slot,
-                       const Xe_Variant& v, int create) {
-        if (ctx->IsPlainScope()) xe_scope::Set(ctx, name, slot, v, create);
-        else ctx->SetCtxVar(name, v, create);
-    }
+void FrameCtx::Attach(Frame* frame, int scope) {
+    m_frame = frame;
+    m_scope = scope;
+    m_orphan = false;
+    SetParentCtx(frame->script);
+    SetScript(frame->script);
+}
 
-    // current + right into current, in place where both are texts: a text held
-    // only by its variable grows in its own buffer (doubling), so building a text
-    // piece by piece takes time in proportion to its length.
-    static bool AppendInPlace(Xe_Variant& current, const Xe_Variant& right) {
-        if (current.vt != XE_VAR_STRING || right.vt != XE_VAR_STRING) return false;
-        *current.GetStr() += *right.GetConstStr();
-        return true;
-    }
+void FrameCtx::Detach() {
+    m_frame = nullptr;
+    m_vars.Clear();
+    m_chainViews.clear();
+}
 
-    LONG Store(Xe_ExprObject* ctx, const Xe_WString& name, Xe_Variable* var, const Xe_Variant& v) {
-        if (var) {
-            var->GetVar().Set(v);
-            return 0;
-        }
-        ctx->SetCtxVar(name, v, 0);
+int FrameCtx::ScopeNow() const { return m_scope >= 0 ? m_scope : m_frame->curScope; }
+
+void FrameCtx::DestroyObject() {
+    // Kept by someone past its call: it goes when they let it go.
+    if (m_orphan) delete this;
+}
+
+LONG FrameCtx::AddCtxVar(const Xe_WString& name, const Xe_Variant& value) {
+    if (!m_frame) return Xe_ScriptContext::AddCtxVar(name, value);
+    Declare(m_frame, ScopeNow(), name, value);
+    return 0;
+}
+
+LONG FrameCtx::GetCtxVar(const Xe_WString& name, Xe_Variable** variable, Xe_Variant* value) {
+    if (!m_frame) return Xe_ScriptContext::GetCtxVar(name, variable, value);
+    if (Xe_Variable* v = FindByName(m_frame, ScopeNow(), name)) {
+        if (v >= m_frame->S && v < m_frame->S + m_frame->unit->Slots())
+            NamedSlot(m_frame, (int)(v - m_frame->S));
+        if (variable) *variable = v;
+        else if (value) value->Set(v->GetVar());
         return 0;
     }
-
-    LONG CompoundByName(Xe_ExprObject* ctx, const Xe_WString& name, Xe_ExprNameSlot* slot,
-                        int opIndex, const Xe_Variant& right, bool& end) {
-        Xe_Variable* var = nullptr;
-        Xe_Variant current;
-        LONG rc = Lookup(ctx, name, slot, var, current);
-        if (rc) {
-            end = true;
-            return rc;
-        }
-        if (var && opIndex == 0 && AppendInPlace(var->GetVar(), right)) return 0;
-        Xe_Variant out;
-        ApplyOp(opIndex, var ? var->GetVar() : current, right, out);
-        return Store(ctx, name, var, out);
-    }
-
-    // «s = s + rest» with s a text variable of the interpreter's scopes and rest
-    // without calls, steps or members, all of whose operators bind tighter than +:
-    // rest is evaluated on its own, as the right operand of that + would be, and a
-    // text result is appended to s in its own buffer. The outcome is the whole
-    // expression's: s is read first, an error stores an empty value, and anything
-    // but two texts is added as the operator adds.
-    bool Appending(Xe_ScriptOpVar& rec, Xe_ExprObject* ctx, LONG& rc) {
-        if (!ctx->IsPlainScope() || rec.m_expr.GetState() != XE_EXPR_GENERAL) return false;
-        const Xe_ExprOpList& ops = rec.m_expr.GetOpList();
-        const int n = ops.GetCount();
-        if (n < 4 || ops.GetItem(0)->m_nCode != XE_OP_NAME || ops.GetItem(1)->m_nCode != XE_OP_ADD)
-            return false;
-        int open = 0;
-        for (int i = 2; i < n - 1; ++i) {
-            const unsigned short c = ops.GetItem(i)->m_nCode;
-            switch (c) {
-            case XE_OP_CALL:
-            case XE_OP_REF:
-            case XE_OP_MEMBER:
-            case XE_OP_MEMBERCALL:
-            case XE_OP_PREINC:
-            case XE_OP_PREDEC:
-            case XE_OP_POSTINC:
-            case XE_OP_POSTDEC:
-            case XE_OP_COMMA:
-                return false;
-            case XE_OP_GROUP:
-            case XE_OP_INDEX:
-                ++open;
-                continue;
-            case XE_OP_CLOSE:
-            case XE_OP_INDEXEND:
-                --open;
-                continue;
-            default:
-                if (!open && (c & 0xF000) == 0x3000 && (c & 0xF) <= (XE_OP_ADD & 0xF)) return false;
-                continue;
-            }
-        }
-        if (xe_stricmp2W(ops.GetItem(0)->m_strText, rec.m_strName) != 0) return false;
-        Xe_ExprObject* beyond = nullptr;
-        Xe_Variable* var = xe_scope::Find(ctx, rec.m_strName, &rec.m_slot, beyond);
-        if (!var || var->GetVar().vt != XE_VAR_STRING) return false;
-
-        Xe_Variant left(var->GetVar());
-        Xe_Variant right;
-        rc = rec.m_expr.ExecTail(ctx, 2, right);
-        if (rc == RC_STOP) return true;
-        if (rc) {
-            SetVar(ctx, rec.m_strName, &rec.m_slot, Xe_Variant(), 1);
-            return true;
-        }
-        Xe_Variable* now = xe_scope::Find(ctx, rec.m_strName, &rec.m_slot, beyond);
-        if (now == var && var->GetVar().vt == XE_VAR_STRING && right.vt == XE_VAR_STRING &&
-            (const WCHAR*)*var->GetVar().GetConstStr() == (const WCHAR*)*left.GetConstStr()) {
-            left.Clear();
-            AppendInPlace(var->GetVar(), right);
-            return true;
-        }
-        Xe_Variant out;
-        Var_Add(left, right, out);
-        SetVar(ctx, rec.m_strName, &rec.m_slot, out, 1);
-        return true;
-    }
-
-    LONG Exec(const Xe_ScriptOp& op, Xe_ExprObject* ctx, bool& end) {
-        const unsigned short code = op.GetOpCode();
-        switch (code) {
-        case XE_SOP_VAR: {
-            Xe_ScriptOpVar* rec = op.GetVar();
-            Xe_Variant v;
-            LONG rc = rec->m_expr.ExecExpr(ctx, v);
-            if (rc == RC_STOP) return rc;
-            ctx->AddCtxVar(rec->m_strName, v);
-            return rc;
-        }
-        case XE_SOP_ARRAY: {
-            Xe_ScriptOpVar* rec = op.GetVar();
-            Xe_Variant v;
-            LONG rc = rec->m_expr.ExecExpr(ctx, v);
-            if (rc == RC_STOP) return rc;
-            LONG n = v.ToInteger();
-            Xe_Variant value;
-            if (n > Xe_ScriptSettings::Get().GetArrayLimit()) {
-                rc = XE_EXPR_REPORT(ctx, XE_ERR_SCRIPT_ARGUMENT, rec->m_strName, u"array");
-            } else if (n > 0) {
-                Xe_VariantList list;
-                for (LONG i = 0; i < n; ++i) list.Add(Xe_Variant());
-                value.Set(list);
-            }
-            ctx->AddCtxVar(rec->m_strName, value);
-            return rc;
-        }
-        case XE_SOP_VARINC:
-        case XE_SOP_VARDEC: {
-            Xe_ScriptOpVar* rec = op.GetVar();
-            Xe_Variable* var = nullptr;
-            Xe_Variant current;
-            LONG rc = Lookup(ctx, rec->m_strName, &rec->m_slot, var, current);
-            if (rc) {
-                end = true;
-                return rc;
-            }
-            Xe_Variant next(StepInteger(var ? var->GetVar() : current, code == XE_SOP_VARINC));
-            return Store(ctx, rec->m_strName, var, next);
-        }
-        case XE_SOP_VARSET: {
-            Xe_ScriptOpVar* rec = op.GetVar();
-            LONG rc;
-            if (Appending(*rec, ctx, rc)) return rc;
-            Xe_Variant v;
-            rc = rec->m_expr.ExecExpr(ctx, v);
-            if (rc == RC_STOP) return rc;
-            SetVar(ctx, rec->m_strName, &rec->m_slot, v, 1);
-            return rc;
-        }
-        case XE_SOP_VARADD:
-        case XE_SOP_VARSUB:
-        case XE_SOP_VARMUL:
-        case XE_SOP_VARDIV:
-        case XE_SOP_VARMOD: {
-            Xe_ScriptOpVar* rec = op.GetVar();
-            Xe_Variant right;
-            LONG rc = rec->m_expr.ExecExpr(ctx, right);
-            if (rc == RC_STOP) return rc;
-            LONG r2 = CompoundByName(ctx, rec->m_strName, &rec->m_slot, (code - XE_SOP_VARADD) >> 4,
-                                     right, end);
-            return end ? r2 : rc;
-        }
-        case XE_SOP_SIMPLE: {
-            Xe_Variant v;
-            return op.GetSet()->m_expr.ExecExpr(ctx, v);
-        }
-        case XE_SOP_SET:
-        case XE_SOP_SETADD:
-        case XE_SOP_SETSUB:
-        case XE_SOP_SETMUL:
-        case XE_SOP_SETDIV:
-        case XE_SOP_SETMOD:
-            return Assign(*op.GetSet(), code, ctx, end);
-        case XE_SOP_BLOCK:
-            return Nested(*op.GetBlock(), ctx, ":Block:simple:", op.GetLine());
-        case XE_SOP_FOR:
-            return For(*op.GetFor(), op.GetLine(), ctx);
-        case XE_SOP_WHILE:
-            return While(*op.GetWhile(), op.GetLine(), ctx);
-        case XE_SOP_CONTINUE:
-            return RC_CONTINUE;
-        case XE_SOP_BREAK:
-            return RC_BREAK;
-        case XE_SOP_IF:
-            return If(*op.GetIf(), ctx);
-        case XE_SOP_SWITCH:
-            return Switch(*op.GetSwitch(), op.GetLine(), ctx);
-        case XE_SOP_RETURN: {
-            LONG rc = AfterEval(op.GetSet()->m_expr.ExecExpr(ctx, result));
-            return rc == RC_STOP ? rc : RC_RETURN;
-        }
-        default:
-            return 0;
-        }
-    }
-
-    LONG Assign(Xe_ScriptOpSet& rec, unsigned short code, Xe_ExprObject* ctx, bool& end) {
-        Xe_Variant value;
-        LONG rc = rec.m_expr.ExecExpr(ctx, value);
-        if (rc == RC_STOP) return rc;
-        if (rec.m_target.GetState() == XE_EXPR_SINGLEVAR) {
-            const Xe_ExprOp* first = rec.m_target.GetFirstOp();
-            const Xe_WString& name = first->m_strText;
-            if (code == XE_SOP_SET) {
-                SetVar(ctx, name, &first->m_slot, value, 1);
-                return rc;
-            }
-            LONG r2 = CompoundByName(ctx, name, &first->m_slot, (code - XE_SOP_SETADD) >> 4, value, end);
-            return end ? r2 : rc;
-        }
-        Xe_ExprStackObj target;
-        LONG r = rec.m_target.ExecExprObj(ctx, target);
-        if (r) return r;
-        if (code != XE_SOP_SET) {
-            Xe_Variant current, out;
-            r = target.GetObjValue(ctx, current, 0);
-            if (r) return r;
-            ApplyOp((code - XE_SOP_SETADD) >> 4, current, value, out);
-            value = out;
-        }
-        r = target.SetObjValue(ctx, value);
-        if (r == -1 && target.m_info.GetKind() == XE_EXPR_KIND_VARIABLE) {
-            ctx->SetCtxVar(target.m_info.GetObjVar().name, value, 0);
-            r = 0;
-        }
-        return rc ? rc : r;
-    }
-
-    // The integer value of a condition; rc gets the evaluation's code.
-    bool Condition(Xe_Expr& cond, Xe_ExprObject* ctx, LONG& rc) {
-        Xe_Variant v;
-        rc = AfterEval(cond.ExecExpr(ctx, v));
-        return rc != RC_STOP && !rs.abort && v.ToInteger() != 0;
-    }
-
-    LONG For(Xe_ScriptOpFor& rec, int line, Xe_ExprObject* ctx) {
-        LONG rc = Header(rec.m_init, ctx);
-        if (rc == RC_STOP || rs.abort) return rs.abort ? rs.abort : rc;
-        Xe_ScriptContext loop(ctx, f.m_pScript);
-        loop.MarkPlainScope();
-        LONG last = 0;
-        for (bool first = true;; first = false) {
-            if (!Step(rs, ctx, f.m_strName)) return rs.abort;
-            if (link && !first && f.CheckDebugBreak(line, u"for-cmp")) return rs.abort;
-            LONG crc = 0;
-            bool go = Condition(rec.m_cond, ctx, crc);
-            if (crc == RC_STOP || rs.abort) return rs.abort ? rs.abort : crc;
-            if (!go) break;
-            if (link) link->PushCallFrame(200, f.m_pScript, &f, &loop, line, FrameText(f.m_strName, ":Block:for:", line));
-            rc = f.ExecBody(rec.m_body, &loop, result);
-            if (link) link->PopCallFrame(200, f.m_pScript, &f, &loop);
-            if (rc == RC_BREAK) return 0;
-            if (rc == RC_RETURN || rc == RC_STOP || rs.abort) return rs.abort ? rs.abort : rc;
-            last = rc == RC_CONTINUE ? 0 : rc;
-            rc = Header(rec.m_step, ctx);
-            if (rc == RC_STOP || rs.abort) return rs.abort ? rs.abort : rc;
-        }
-        return last;
-    }
-
-    LONG While(Xe_ScriptOpWhile& rec, int line, Xe_ExprObject* ctx) {
-        Xe_ScriptContext loop(ctx, f.m_pScript);
-        loop.MarkPlainScope();
-        LONG last = 0;
-        for (;;) {
-            if (!Step(rs, ctx, f.m_strName)) return rs.abort;
-            if (link && f.CheckDebugBreak(line, u"while")) return rs.abort;
-            LONG crc = 0;
-            bool go = Condition(rec.m_cond, ctx, crc);
-            if (crc == RC_STOP || rs.abort) return rs.abort ? rs.abort : crc;
-            if (!go) break;
-            if (link) link->PushCallFrame(200, f.m_pScript, &f, &loop, line, FrameText(f.m_strName, ":Block:while:", line));
-            LONG rc = f.ExecBody(rec.m_body, &loop, result);
-            if (link) link->PopCallFrame(200, f.m_pScript, &f, &loop);
-            if (rc == RC_BREAK) return 0;
-            if (rc == RC_RETURN || rc == RC_STOP || rs.abort) return rs.abort ? rs.abort : rc;
-            last = rc == RC_CONTINUE ? 0 : rc;
-        }
-        return last;
-    }
-
-    LONG If(Xe_ScriptOpIf& rec, Xe_ExprObject* ctx) {
-        LONG rc = 0;
-        for (int i = 0, n = rec.Count(); i < n; ++i) {
-            Xe_ScriptOpItem* item = const_cast<Xe_ScriptOpItem*>(rec.GetItem(i));
-            if (!item) continue;
-            if (item->m_nKind == Xe_ScriptOpItem::KIND_COND) {
-                if (link && f.CheckDebugBreak(item->m_nLine, u"if")) return rs.abort;
-                bool go = Condition(item->m_expr, ctx, rc);
-                if (rc == RC_STOP || rs.abort) return rs.abort ? rs.abort : rc;
-                if (!go) continue;
-                return Nested(item->m_body, ctx, ":Block:if:", item->m_nLine);
-            }
-            return Nested(item->m_body, ctx, ":Block:else:", item->m_nLine);
-        }
-        return rc;
-    }
-
-    LONG Switch(Xe_ScriptOpSwitch& rec, int line, Xe_ExprObject* ctx) {
-        Xe_Variant value;
-        LONG rc = AfterEval(rec.m_expr.ExecExpr(ctx, value));
-        if (rc == RC_STOP || rs.abort) return rs.abort ? rs.abort : rc;
-        bool matched = false;
-        for (int i = 0, n = rec.Count(); i < n; ++i) {
-            Xe_ScriptOpItem* item = const_cast<Xe_ScriptOpItem*>(rec.GetItem(i));
-            if (!item) continue;
-            if (!matched) {
-                if (item->m_nKind == Xe_ScriptOpItem::KIND_ELSE) {
-                    matched = true;
-                } else {
-                    if (link && f.CheckDebugBreak(item->m_nLine, u"case")) return rs.abort;
-                    Xe_Variant label;
-                    rc = AfterEval(item->m_expr.ExecExpr(ctx, label));
-                    if (rc == RC_STOP || rs.abort) return rs.abort ? rs.abort : rc;
-                    matched = Var_Cmp(value, label, XE_VAROP_EQ) != 0;
-                }
-                if (!matched) continue;
-            }
-            rc = Nested(item->m_body, ctx, ":Block:case:", line);
-            if (rc == RC_BREAK) return 0;
-            if (IsControl(rc) || rs.abort) return rs.abort ? rs.abort : rc;
-        }
-        return rc;
-    }
-};
-
-LONG Xe_ScriptFunc::ExecBody(const Xe_ScriptOpList& list, Xe_ExprObject* context, Xe_Variant& result) {
-    result.Clear();
-    RunState& rs = t_run;
-    Runner run{*this, result, XeGetScriptDebugLink(), rs};
-    LONG last = 0;
-    for (int i = 0, n = list.Count(); i < n; ++i) {
-        const Xe_ScriptOp* op = list.GetItem(i);
-        if (!op) continue;
-        const unsigned short code = op->GetOpCode();
-        if (!code) return last;
-        if (!Step(rs, context, m_strName)) return rs.abort;
-        // Blocks and ifs stop at their branches, a while at each condition.
-        if (run.link && code != XE_SOP_BLOCK && code != XE_SOP_IF && code != XE_SOP_WHILE) {
-            const char* word = Xe_ScriptOp::NameOf(code);
-            Xe_WString w(word ? word : "");
-            if (CheckDebugBreak(op->GetLine(), w)) return rs.abort;
-        }
-        bool end = false;
-        LONG rc = run.AfterEval(run.Exec(*op, context, end));
-        if (rs.abort) return rs.abort;
-        if (IsControl(rc) || end) return rc;
-        last = rc;
-    }
-    return last;
+    Xe_ExprObject* p = GetParentCtx();
+    return p ? p->GetCtxVar(name, variable, value) : XE_EXPR_NOTFOUND;
 }
+
+LONG FrameCtx::SetCtxVar(const Xe_WString& name, const Xe_Variant& value, int create) {
+    if (!m_frame) return Xe_ScriptContext::SetCtxVar(name, value, create);
+    if (Xe_Variable* v = FindByName(m_frame, ScopeNow(), name)) {
+        v->GetVar().Set(value);
+        return 0;
+    }
+    Xe_ExprObject* p = GetParentCtx();
+    if (p && p->SetCtxVar(name, value, 0) == 0) return 0;
+    if (!create) return XE_EXPR_NOTFOUND;
+    Declare(m_frame, ScopeNow(), name, value);
+    return 0;
+}
+
+int FrameCtx::GetVarType(const Xe_WString& name, Xe_ExprObjInfo& info) {
+    if (!m_frame) return Xe_ScriptContext::GetVarType(name, info);
+    if (FindByName(m_frame, ScopeNow(), name)) {
+        info.SetVarType(nullptr, name, nullptr);
+        return XE_EXPR_KIND_VARIABLE;
+    }
+    Xe_ExprObject* p = GetParentCtx();
+    return p ? p->GetVarType(name, info) : XE_EXPR_NOTFOUND;
+}
+
+void FrameCtx::AddVariableListChain(Xe_VariableListChain& chain) {
+    if (!m_frame) return Xe_ScriptContext::AddVariableListChain(chain);
+    // One list per scope from this one out: its variables as references.
+    m_chainViews.clear();
+    const Unit& u = *m_frame->unit;
+    for (int s = ScopeNow(); s >= 0; s = u.scopes[s].parent) {
+        auto view = std::make_unique<Xe_VariableList>();
+        for (const auto& e : u.scopes[s].byName)
+            if (m_frame->P[e.second]) view->AddRefVariable(e.first, &m_frame->S[e.second].GetVar());
+        if (Xe_VariableList* list = m_frame->List(s))
+            for (int i = 0, n = list->Count(); i < n; ++i)
+                if (Xe_Variable* v = list->GetSafeItem(i)) view->AddRefVariable(v->GetId(), &v->GetVar());
+        chain.Add(view.get());
+        m_chainViews.push_back(std::move(view));
+    }
+    if (Xe_ExprObject* p = GetParentCtx()) p->AddVariableListChain(chain);
+}
+
+std::vector<const Xe_Variable*> FrameCtx::OwnVars() {
+    std::vector<const Xe_Variable*> out;
+    if (!m_frame) return out;
+    const int s = ScopeNow();
+    const Scope& sc = m_frame->unit->scopes[s];
+    for (const auto& e : sc.byName)
+        if (m_frame->P[e.second]) out.push_back(NamedSlot(m_frame, e.second));
+    if (const Xe_VariableList* list = m_frame->List(s))
+        for (int i = 0, n = list->Count(); i < n; ++i)
+            if (const Xe_Variable* v = list->GetItem(i)) out.push_back(v);
+    std::sort(out.begin(), out.end(), [](const Xe_Variable* a, const Xe_Variable* b) {
+        return xe_stricmp2W(a->GetId(), b->GetId()) < 0;
+    });
+    return out;
+}
+
+int FrameCtx::GetOwnVarCount() {
+    if (!m_frame) return Xe_ScriptContext::GetOwnVarCount();
+    return (int)OwnVars().size();
+}
+
+const Xe_Variable* FrameCtx::GetOwnVar(int index) {
+    if (!m_frame) return Xe_ScriptContext::GetOwnVar(index);
+    std::vector<const Xe_Variable*> vars = OwnVars();
+    return index >= 0 && index < (int)vars.size() ? vars[index] : nullptr;
+}
+
+// ---------------------------------------------------------------- calls
 
 namespace {
 
-// Same parameters as the frame's last call: the variables in place; else the list
-// built anew, and kept for the next call when every name made its own variable.
-template <class Args>
-void BindParams(CallFrame& frame, const Xe_ScriptOpList& params, const Args& args) {
-    Xe_VariableList& vars = frame.ctx.GetVariables();
-    const int given = args.Count();
-    if (frame.bound) {
-        size_t k = 0;
-        bool same = true;
-        for (int i = 0, n = params.Count(); i < n && same; ++i) {
-            const Xe_ScriptOp* p = params.GetItem(i);
-            const Xe_ScriptOpVar* rec = p ? p->GetVar() : nullptr;
-            if (!rec || rec->m_strName.IsEmpty()) continue;
-            same = k < frame.params.size() && frame.params[k]->GetId() == rec->m_strName;
-            ++k;
-        }
-        if (same && k == frame.params.size()) {
-            k = 0;
-            for (int i = 0, n = params.Count(); i < n; ++i) {
-                const Xe_ScriptOp* p = params.GetItem(i);
-                const Xe_ScriptOpVar* rec = p ? p->GetVar() : nullptr;
-                if (!rec || rec->m_strName.IsEmpty()) continue;
-                BindArgument(frame.params[k++]->GetVar(), i < given ? args.Get(i) : nullptr);
-            }
-            return;
-        }
-        vars.Clear();
-        frame.params.clear();
-        frame.bound = false;
-    }
-    for (int i = 0, n = params.Count(); i < n; ++i) {
-        const Xe_ScriptOp* p = params.GetItem(i);
-        const Xe_ScriptOpVar* rec = p ? p->GetVar() : nullptr;
-        if (!rec || rec->m_strName.IsEmpty()) continue;
-        const Xe_Variant* arg = i < given ? args.Get(i) : nullptr;
-        if (arg && arg->vt == XE_VAR_REFERENCE && arg->GetConstReference())
-            vars.AddRefVariable(rec->m_strName, arg->GetConstReference());
-        else
-            frame.ctx.AddCtxVar(rec->m_strName, arg ? *arg : Xe_Variant());
-    }
-    // Each parameter's variable, unless two share a name (the later one wins there).
-    for (int i = 0, n = params.Count(); i < n; ++i) {
-        const Xe_ScriptOp* p = params.GetItem(i);
-        const Xe_ScriptOpVar* rec = p ? p->GetVar() : nullptr;
-        if (!rec || rec->m_strName.IsEmpty()) continue;
-        Xe_Variable* v = vars.GetSafeItem(vars.FindId(rec->m_strName));
-        if (!v) return;
-        frame.params.push_back(v);
-    }
-    if ((int)frame.params.size() != vars.Count()) {
-        frame.params.clear();
+// A context handed back: kept for the next call unless someone still holds it,
+// who then sees an empty scope and lets it go.
+void ReleaseCtx(FrameCtx* c) {
+    c->Detach();
+    if (c->GetRefCount() != 1) {
+        c->m_orphan = true;
+        c->Release();
         return;
     }
-    frame.bound = true;
-    frame.generation = vars.GetGeneration();
+    if (ThreadFrames* tf = Frames()) tf->GiveCtx(c);
+    else delete c;
+}
+
+// The call's arguments as the parameters' slots: a reference argument makes the
+// parameter refer to its target, any other is copied (or moved).
+void BindArgument(Xe_Variant& own, Xe_Variant* arg, bool move) {
+    own.Clear();
+    if (!arg) return;
+    if (arg->vt == XE_VAR_REFERENCE && arg->GetConstReference()) {
+        own.SetReference(arg->GetConstReference());
+    } else if (move) {
+        std::memcpy(static_cast<void*>(&own), static_cast<const void*>(arg), sizeof own);
+        arg->Init();
+    } else {
+        own = *arg;
+    }
 }
 
 } // namespace
 
-// The arguments of a call: a list, or values the caller holds.
-struct Xe_ScriptFunc::Args {
-    const Xe_VariantList* list = nullptr;
-    const Xe_Variant* const* values = nullptr;
-    int count = 0;
-    int Count() const { return list ? list->Count() : count; }
-    const Xe_Variant* Get(int i) const { return list ? list->GetItem(i) : values[i]; }
-};
-
-LONG Xe_ScriptFunc::ExecFunc(const Xe_VariantList* args, Xe_Variant& result) {
-    Args a;
-    a.list = args;
-    if (!args) a.count = 0;
-    return Exec(a, result);
-}
-
-LONG Xe_ScriptFunc::ExecFuncValues(const Xe_Variant* const* args, int count, Xe_Variant& result) {
-    Args a;
-    a.values = args;
-    a.count = args ? count : 0;
-    return Exec(a, result);
-}
-
-LONG Xe_ScriptFunc::Exec(const Args& args, Xe_Variant& result) {
-    result.Clear();
+LONG EnterCall(Xe_ScriptFunc* fn, Xe_Variant* args, int count, bool move, Frame*& out) {
+    out = nullptr;
     RunState& rs = t_run;
     if (rs.depth == 0) {
         rs.abort = 0;
         rs.steps = 0;
-        rs.stepLimit = Xe_ScriptSettings::Get().GetStepLimit();
+        const Xe_ScriptSettings& settings = Xe_ScriptSettings::Get();
+        rs.stepLimit = settings.GetStepLimit();
+        rs.callDepth = settings.GetCallDepth();
         rs.stackBase = static_cast<const char*>(__builtin_frame_address(0));
         // Never more than the thread has, less a reserve for what the evaluator and
         // the host's callbacks need at the deepest point.
-        rs.stackBudget = (size_t)Xe_ScriptSettings::Get().GetStackBudget();
+        rs.stackBudget = (size_t)settings.GetStackBudget();
         const size_t left = XeThreadStackLeft();
         const size_t reserve = 512 * 1024;
         if (left && left < rs.stackBudget + reserve) rs.stackBudget = left > 2 * reserve ? left - reserve : left / 2;
     } else if (rs.abort) {
         return rs.abort;
     }
-    if (rs.depth >= Xe_ScriptSettings::Get().GetCallDepth() || !StackLeft(rs)) {
+    if (rs.depth >= rs.callDepth || !StackLeft(rs)) {
         // Ends every running call instead of running the native stack out.
-        rs.abort = XE_EXPR_REPORT(m_pScript, XE_ERR_SCRIPT_CALLDEPTH, m_strName);
+        rs.abort = XE_EXPR_REPORT(fn->GetScript(), XE_ERR_SCRIPT_CALLDEPTH, fn->GetName());
         return rs.abort;
     }
-    // Kept alive while they run, even if the script is given a new definition.
-    const Xe_ScriptOpList params(m_params);
-    const Xe_ScriptOpList body(m_body);
-    CallFramePool* pool = Frames();
-    struct Hold {
-        CallFramePool* pool;
-        CallFrame* frame;
-        ~Hold() {
-            if (pool) pool->Give(frame);
-            else delete frame;
-        }
-    } hold{pool, pool ? pool->Take() : new CallFrame};
-    CallFrame& frame = *hold.frame;
-    Xe_ScriptContext& ctx = frame.ctx;
-    ctx.SetParentCtx(m_pScript);
-    ctx.SetScript(m_pScript);
-    BindParams(frame, params, args);
-    // Lookups of a parameter from the call's own scope hold for every call of this
-    // function while the scope keeps its parameters only.
-    Xe_ScriptContext::FrameParams fp;
-    if (frame.bound) {
-        fp.function = this;
-        fp.vars = frame.params.data();
-        fp.count = (int)frame.params.size();
-        fp.generation = frame.generation;
+    Unit& u = *fn->RunnableCode();
+    ThreadFrames* tf = Frames();
+    size_t mark = 0;
+    char* mem = static_cast<char*>(tf ? tf->Alloc(u.frameBytes, mark) : std::malloc(u.frameBytes));
+    if (!mem) return XE_EXPR_REPORT(fn->GetScript(), XE_ERR_SCRIPT_CALLDEPTH, fn->GetName());
+    const int regs = u.registers, slots = u.Slots();
+    Frame* f = new (mem) Frame;
+    char* at = mem + ((sizeof(Frame) + 15) & ~(size_t)15);
+    f->R = reinterpret_cast<Xe_Variant*>(at);
+    // Empty variants, variables and no callees are all zero bytes.
+    std::memset(at, 0, u.frameBytes - (size_t)(at - mem));
+    at += sizeof(Xe_Variant) * regs;
+    f->S = reinterpret_cast<Xe_Variable*>(at);
+    at += sizeof(Xe_Variable) * slots;
+    f->C = reinterpret_cast<Xe_ScriptFunc**>(at);
+    at += sizeof(Xe_ScriptFunc*) * regs;
+    f->P = reinterpret_cast<uint8_t*>(at);
+    f->arenaMark = tf ? mark : ~(size_t)0;
+    f->unit = &u;
+    f->func = fn;
+    f->script = fn->GetScript();
+    // Parameters in order: a later one of the same name wins.
+    for (int i = 0, n = (int)u.paramSlots.size(); i < n; ++i) {
+        const int slot = u.paramSlots[i];
+        if (slot < 0) continue;
+        BindArgument(f->S[slot].GetVar(), i < count ? &args[i] : nullptr, move);
+        f->P[slot] = 1;
     }
-    ctx.SetFrameParams(fp);
-    Xe_ScriptDebugLink* link = XeGetScriptDebugLink();
-    if (link) {
-        Xe_WString text(u"Function:");
-        text += m_strName;
-        text += u":";
-        text += m_nFirstLine + 1;
-        link->PushCallFrame(100, m_pScript, this, &ctx, m_nFirstLine, text);
+    if (Xe_ScriptDebugLink* link = XeGetScriptDebugLink()) {
+        Ctx(f);
+        FrameExtra& x = f->Extra();
+        x.views.assign(u.scopes.size(), nullptr);
+        FrameCtx* view = new FrameCtx;
+        view->Attach(f, 0);
+        x.views[0] = view;
+        link->PushCallFrame(100, f->script, fn, view, u.firstLine, FrameText(u.name, u.firstLine));
+        f->funcPushed = true;
     }
     ++rs.depth;
-    LONG rc = ExecBody(body, &ctx, result);
+    out = f;
+    return 0;
+}
+
+LONG LeaveCall(Frame* f, LONG rc) {
+    RunState& rs = t_run;
     --rs.depth;
+    Xe_Variant& result = f->value;
     if (result.vt == XE_VAR_REFERENCE) {
-        // The function's variables die with its context: hand out the value.
+        // The function's variables die with its frame: hand out the value.
         const Xe_Variant* target = result.GetConstReference();
         while (target && target->vt == XE_VAR_REFERENCE) target = target->GetConstReference();
         Xe_Variant keep;
@@ -733,17 +406,174 @@ LONG Xe_ScriptFunc::Exec(const Args& args, Xe_Variant& result) {
         result.Clear();
         result.Set(keep);
     }
-    if (link) {
-        link->PopCallFrame(100, m_pScript, this, &ctx);
-        if (link->GetDebugMode() == 400 && link->GetStepFunc() == this) link->SetDebugBreakMode(300);
+    if (f->extra || f->funcPushed) {
+        if (Xe_ScriptDebugLink* link = XeGetScriptDebugLink()) {
+            // Blocks still open (a return, a stop) close innermost first.
+            while (f->extra && !f->extra->dbgPushed.empty()) PopScopeFrame(f, f->extra->dbgPushed.back());
+            if (f->funcPushed) {
+                link->PopCallFrame(100, f->script, f->func, f->extra->views[0]);
+                if (link->GetDebugMode() == 400 && link->GetStepFunc() == f->func) link->SetDebugBreakMode(300);
+            }
+        }
+        if (f->extra) f->extra->dbgPushed.clear();
+        f->funcPushed = false;
     }
+    if (rs.depth == 0 && t_frames) t_frames->retired.clear();
     if (rs.abort) {
         rc = rs.abort;
         if (rs.depth == 0) rs.abort = 0;
         return rc;
     }
-    if (rc == RC_CONTINUE || rc == RC_BREAK || rc == RC_RETURN) rc = 0;
+    if (rc == XE_SOP_CONTINUE || rc == XE_SOP_BREAK || rc == XE_SOP_RETURN) rc = 0;
     return rc;
+}
+
+namespace {
+
+void ReleaseView(FrameCtx*& v) {
+    if (!v) return;
+    v->Detach();
+    if (v->GetRefCount() != 1) {
+        v->m_orphan = true;
+        v->Release();
+    } else {
+        delete v;
+    }
+    v = nullptr;
+}
+
+} // namespace
+
+void FreeFrame(Frame* f) {
+    const Unit& u = *f->unit;
+    for (int i = 0, n = u.regsTaken; i < n; ++i)
+        if (f->R[i].vt != XE_VAR_NULL) f->R[i].Clear();
+    for (int i = 0, n = u.Slots(); i < n; ++i) {
+        Xe_Variable& v = f->S[i];
+        if (v.GetVar().vt != XE_VAR_NULL) v.GetVar().Clear();
+        if (!v.GetId().IsEmpty()) v.m_strId.Empty();
+    }
+    if (f->ctx) ReleaseCtx(f->ctx);
+    if (f->extra)
+        for (FrameCtx*& v : f->extra->views) ReleaseView(v);
+    const size_t mark = f->arenaMark;
+    f->~Frame();
+    if (mark == ~(size_t)0) std::free(f);
+    else if (ThreadFrames* tf = t_frames) tf->Free(mark);
+}
+
+void PushScopeFrame(Frame* f, int s, const Xe_WString& tag, int line) {
+    Xe_ScriptDebugLink* link = XeGetScriptDebugLink();
+    if (!link) return;
+    FrameExtra& x = f->Extra();
+    if (x.views.size() < f->unit->scopes.size()) x.views.resize(f->unit->scopes.size(), nullptr);
+    if (!x.views[s]) {
+        x.views[s] = new FrameCtx;
+        x.views[s]->Attach(f, s);
+    }
+    Xe_WString text(tag);
+    text += line + 1;
+    link->PushCallFrame(200, f->script, f->func, x.views[s], line, text);
+    x.dbgPushed.push_back(s);
+}
+
+void PopScopeFrame(Frame* f, int s) {
+    if (!f->extra || f->extra->dbgPushed.empty() || f->extra->dbgPushed.back() != s) return;
+    f->extra->dbgPushed.pop_back();
+    if (Xe_ScriptDebugLink* link = XeGetScriptDebugLink())
+        link->PopCallFrame(200, f->script, f->func, f->extra->views[s]);
+}
+
+void LeaveScope(Frame* f, int s) {
+    PopScopeFrame(f, s);
+    const Scope& sc = f->unit->scopes[s];
+    for (int k = sc.first, n = sc.first + sc.count; k < n; ++k) {
+        if (!f->P[k]) continue;
+        f->P[k] = 0;
+        Xe_Variable& v = f->S[k];
+        v.GetVar().Clear();
+        if (!v.GetId().IsEmpty()) v.m_strId.Empty();
+    }
+    if (Xe_VariableList* list = f->List(s)) {
+        f->dyn -= list->Count();
+        f->extra->lists[s].reset();
+    }
+    f->curScope = sc.parent >= 0 ? sc.parent : 0;
+}
+
+LONG AfterEval(Frame* f, LONG rc) {
+    if (rc == XE_EXPR_CHECKHOST) {
+        Xe_ExprObject* host = f->script ? f->script->GetParentCtx() : nullptr;
+        if (!host || !Xe_Object::IsValid(host)) return XE_EXPR_HOSTGONE;
+    }
+    return rc;
+}
+
+} // namespace xe_code
+
+// ---------------------------------------------------------------- Xe_ScriptFunc
+
+using namespace xe_code;
+
+std::shared_ptr<Unit> Xe_ScriptFunc::Code() {
+    RunnableCode();
+    return m_pUnit;
+}
+
+xe_code::Unit* Xe_ScriptFunc::RunnableCode() {
+    Unit* u = m_pUnit.get();
+    if (!u || u->paramsItems != m_params.Identity() || u->paramsCount != m_params.Count() ||
+        u->bodyItems != m_body.Identity() || u->bodyCount != m_body.Count()) {
+        RetireCode();
+        m_pUnit = CompileFunction(*this);
+        u = m_pUnit.get();
+    }
+    return u;
+}
+
+void Xe_ScriptFunc::RetireCode() {
+    // Code that may be running on this thread stays until the outermost call ends.
+    if (m_pUnit && t_run.depth > 0)
+        if (ThreadFrames* tf = Frames()) tf->retired.push_back(m_pUnit);
+    m_pUnit.reset();
+}
+
+void Xe_ScriptFunc::Compile() { RunnableCode(); }
+
+LONG Xe_ScriptFunc::ExecFunc(const Xe_VariantList* args, Xe_Variant& result) {
+    result.Clear();
+    std::vector<Xe_Variant> copies;
+    const int n = args ? args->Count() : 0;
+    copies.resize(n);
+    for (int i = 0; i < n; ++i) {
+        const Xe_Variant* a = args->GetItem(i);
+        if (!a) continue;
+        if (a->vt == XE_VAR_REFERENCE && a->GetConstReference()) copies[i].SetReference(a->GetConstReference());
+        else copies[i].Set(*a);
+    }
+    return RunCall(copies.data(), n, result);
+}
+
+LONG Xe_ScriptFunc::ExecFuncValues(const Xe_Variant* const* args, int count, Xe_Variant& result) {
+    result.Clear();
+    if (!args) count = 0;
+    std::vector<Xe_Variant> copies((size_t)(count > 0 ? count : 0));
+    for (int i = 0; i < count; ++i) {
+        const Xe_Variant* a = args[i];
+        if (!a) continue;
+        if (a->vt == XE_VAR_REFERENCE && a->GetConstReference()) copies[i].SetReference(a->GetConstReference());
+        else copies[i].Set(*a);
+    }
+    return RunCall(copies.data(), count, result);
+}
+
+LONG Xe_ScriptFunc::RunCall(Xe_Variant* args, int count, Xe_Variant& result) {
+    Frame* f = nullptr;
+    LONG rc = EnterCall(this, args, count, true, f);
+    if (rc) return rc;
+    f->result = &result;
+    const Chunk& code = *f->unit->chunks.front();
+    return Execute(f, code.code.data(), code.consts.data());
 }
 
 LONG Xe_ScriptFunc::CheckDebugBreak(int line, const WCHAR*) {
@@ -763,6 +593,6 @@ LONG Xe_ScriptFunc::CheckDebugBreak(int line, const WCHAR*) {
     if (link->SendDebugBreak(m_strSource, line) != 900) return 0;
     // The debugger ends the run: every running call returns, the host exits.
     RunState& rs = t_run;
-    if (!rs.abort) rs.abort = RC_STOP;
+    if (!rs.abort) rs.abort = XE_EXPR_HOSTGONE;
     return rs.abort;
 }

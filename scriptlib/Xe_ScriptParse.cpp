@@ -204,6 +204,8 @@ void Xe_Script::DefineFunc(const Xe_WString& fname, const Xe_WString& source,
         ret.SetLine(closeLine);
         f->m_body.Add(ret);
     }
+    // Compiled as it loads, so that no call pays for it.
+    f->Compile();
 }
 
 int Xe_Script::AddVariable(const Xe_WString& declaration) {

@@ -1,5 +1,5 @@
-// Private to the script library: names looked up through the interpreter's own
-// scopes (Xe_ExprObject::IsPlainScope).
+// Private to the script library: names looked up through plain scopes (contexts
+// used by one running statement only, Xe_ExprObject::IsPlainScope).
 //
 // A plain scope answers every name lookup from its own variable list and passes
 // everything else to its parent, so a walk over the lists of the plain scopes up
@@ -22,10 +22,7 @@ inline Xe_VariableList& ListOf(Xe_ExprObject* scope) {
 // The walk itself; fills the slot when the variable lies within its depth.
 inline Xe_Variable* FindSlow(Xe_ExprObject* start, const Xe_WString& name, Xe_ExprNameSlot* slot,
                              Xe_ExprObject*& beyond) {
-    if (slot) {
-        slot->serial = 0;
-        slot->paramFunc = nullptr;
-    }
+    if (slot) slot->serial = 0;
     int depth = 0;
     for (Xe_ExprObject* c = start; c; c = c->GetParentCtx(), ++depth) {
         if (!c->IsPlainScope()) {
@@ -36,20 +33,6 @@ inline Xe_Variable* FindSlow(Xe_ExprObject* start, const Xe_WString& name, Xe_Ex
         const int at = list.FindId(name);
         if (at < 0) continue;
         Xe_Variable* v = list.GetSafeItem(at);
-        if (slot && v && depth == 0) {
-            // A parameter of the call's own scope.
-            const Xe_ScriptContext::FrameParams& fp =
-                static_cast<Xe_ScriptContext*>(c)->GetFrameParams();
-            if (fp.function && list.GetGeneration() == fp.generation) {
-                for (int k = 0; k < fp.count; ++k) {
-                    if (fp.vars[k] == v) {
-                        slot->paramFunc = fp.function;
-                        slot->paramIndex = k;
-                        break;
-                    }
-                }
-            }
-        }
         if (slot && v && depth < Xe_ExprNameSlot::MAX_DEPTH) {
             Xe_ExprObject* s = start;
             for (int d = 0; d <= depth; ++d, s = s->GetParentCtx()) {
@@ -73,13 +56,6 @@ inline Xe_Variable* FindSlow(Xe_ExprObject* start, const Xe_WString& name, Xe_Ex
 // for the name as the scopes would have passed it on (null: nobody).
 inline Xe_Variable* Find(Xe_ExprObject* start, const Xe_WString& name, Xe_ExprNameSlot* slot,
                          Xe_ExprObject*& beyond) {
-    if (slot && slot->paramFunc) {
-        const Xe_ScriptContext::FrameParams& fp =
-            static_cast<Xe_ScriptContext*>(start)->GetFrameParams();
-        if (fp.function == slot->paramFunc && slot->paramIndex < fp.count &&
-            ListOf(start).GetGeneration() == fp.generation)
-            return fp.vars[slot->paramIndex];
-    }
     if (slot && slot->serial && slot->serial == start->GetSerial()) {
         Xe_ExprObject* c = start;
         for (int d = 0;; ++d) {
@@ -91,22 +67,6 @@ inline Xe_Variable* Find(Xe_ExprObject* start, const Xe_WString& name, Xe_ExprNa
         }
     }
     return FindSlow(start, name, slot, beyond);
-}
-
-// SetCtxVar(name, value, create) of a plain scope: an existing variable of the
-// scopes is assigned, else the first other context is asked without creating,
-// else, with the create flag, the start scope gets the variable.
-inline LONG Set(Xe_ExprObject* start, const Xe_WString& name, Xe_ExprNameSlot* slot,
-                const Xe_Variant& value, int create) {
-    Xe_ExprObject* beyond = nullptr;
-    if (Xe_Variable* v = Find(start, name, slot, beyond)) {
-        v->GetVar().Set(value);
-        return 0;
-    }
-    if (beyond && beyond->SetCtxVar(name, value, 0) == 0) return 0;
-    if (!create) return XE_EXPR_NOTFOUND;
-    ListOf(start).AddVariable(name, value);
-    return 0;
 }
 
 } // namespace xe_scope

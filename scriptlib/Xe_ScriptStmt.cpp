@@ -80,7 +80,6 @@ const Xe_ScriptOp* Xe_ScriptOpList::GetItem(int index) const {
 }
 
 Xe_ScriptOp* Xe_ScriptOpList::GetSafeItem(int index) {
-    m_pDeclItems = nullptr; // the statement may be rewritten
     return static_cast<Xe_ScriptOp*>(Xe_ObjList::GetSafeItem(index, 1));
 }
 
@@ -91,104 +90,7 @@ const Xe_ScriptOp& Xe_ScriptOpList::operator[](int index) const {
 }
 
 int Xe_ScriptOpList::Add(const Xe_ScriptOp& op) {
-    m_pDeclItems = nullptr;
     return Xe_ObjList::Add(&op);
-}
-
-namespace {
-
-// Whether evaluating an expression may make a variable in its context: any call
-// (a built-in or an extension function is given the context) or step. Read from
-// the text, so that it holds before the first compile.
-bool ExprMayDeclare(const Xe_Expr& expr) {
-    const Xe_WString& text = expr.GetText();
-    const WCHAR* t = text;
-    if (!t) return false;
-    for (int i = 0, n = text.GetLength(); i < n; ++i) {
-        const WCHAR c = t[i];
-        if (c == '(') return true;
-        if ((c == '+' || c == '-') && i + 1 < n && t[i + 1] == c) return true;
-    }
-    return false;
-}
-
-bool ListMayDeclare(const Xe_ScriptOpList& list);
-
-bool OpMayDeclare(const Xe_ScriptOp& op) {
-    const unsigned short code = op.GetOpCode();
-    switch (code) {
-    case XE_SOP_VAR:
-    case XE_SOP_ARRAY:
-    case XE_SOP_VARSET:
-    case XE_SOP_SET:
-    case XE_SOP_SETADD:
-    case XE_SOP_SETSUB:
-    case XE_SOP_SETMUL:
-    case XE_SOP_SETDIV:
-    case XE_SOP_SETMOD:
-        return true;
-    case XE_SOP_VARINC:
-    case XE_SOP_VARDEC:
-    case XE_SOP_CONTINUE:
-    case XE_SOP_BREAK:
-    case XE_SOP_BLOCK: // runs in a scope of its own
-    case 0:
-        return false;
-    case XE_SOP_VARADD:
-    case XE_SOP_VARSUB:
-    case XE_SOP_VARMUL:
-    case XE_SOP_VARDIV:
-    case XE_SOP_VARMOD:
-        return !op.GetVar() || ExprMayDeclare(op.GetVar()->m_expr);
-    case XE_SOP_SIMPLE:
-    case XE_SOP_RETURN:
-        return !op.GetSet() || ExprMayDeclare(op.GetSet()->m_expr);
-    case XE_SOP_FOR: {
-        // The header runs in the scope of the statement, the body in the loop's.
-        const Xe_ScriptOpFor* f = op.GetFor();
-        return !f || ListMayDeclare(f->m_init) || ListMayDeclare(f->m_step) ||
-               ExprMayDeclare(f->m_cond);
-    }
-    case XE_SOP_WHILE:
-        return !op.GetWhile() || ExprMayDeclare(op.GetWhile()->m_cond);
-    case XE_SOP_IF: {
-        const Xe_ScriptOpIf* rec = op.GetIf();
-        if (!rec) return true;
-        for (int i = 0, n = rec->Count(); i < n; ++i)
-            if (const Xe_ScriptOpItem* item = rec->GetItem(i))
-                if (ExprMayDeclare(item->m_expr)) return true;
-        return false;
-    }
-    case XE_SOP_SWITCH: {
-        const Xe_ScriptOpSwitch* rec = op.GetSwitch();
-        if (!rec || ExprMayDeclare(rec->m_expr)) return true;
-        for (int i = 0, n = rec->Count(); i < n; ++i)
-            if (const Xe_ScriptOpItem* item = rec->GetItem(i))
-                if (ExprMayDeclare(item->m_expr)) return true;
-        return false;
-    }
-    default:
-        return true;
-    }
-}
-
-bool ListMayDeclare(const Xe_ScriptOpList& list) {
-    for (int i = 0, n = list.Count(); i < n; ++i)
-        if (const Xe_ScriptOp* op = list.GetItem(i))
-            if (OpMayDeclare(*op)) return true;
-    return false;
-}
-
-} // namespace
-
-bool Xe_ScriptOpList::MayDeclare() const {
-    const int n = Count();
-    if (m_pDeclItems != m_pItems || m_nDeclCount != n) {
-        m_bDeclares = ListMayDeclare(*this);
-        m_pDeclItems = m_pItems;
-        m_nDeclCount = n;
-    }
-    return m_bDeclares;
 }
 
 int Xe_ScriptOpList::FindVarOp(const WCHAR* name) const {

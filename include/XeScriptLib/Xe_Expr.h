@@ -71,11 +71,6 @@ class Xe_VariableList;
 // same: the same starting scope and none of the lists changed.
 struct Xe_ExprNameSlot {
     enum { MAX_DEPTH = 4 };
-    // A parameter of the call whose scope the lookup starts from: the function and
-    // the parameter's place, good for every call of that function while its
-    // scope holds its parameters only (null: nothing kept).
-    const Xe_ScriptFunc* paramFunc = nullptr;
-    int paramIndex = -1;
     ULONGLONG serial = 0; // the starting scope; 0: nothing kept
     int depth = 0;        // the variable's scope, counted from the starting one
     const Xe_VariableList* lists[MAX_DEPTH] = {};
@@ -209,15 +204,14 @@ public:
     LONG ExecExpr(Xe_ExprObject* context, Xe_Variant& result);
     // Evaluates to a stack entry (a reference or a value) whose stack op is the end.
     LONG ExecExprObj(Xe_ExprObject* context, Xe_ExprStackObj& out);
-    // Evaluates the ops from index first on, of a compiled general expression, as an
-    // operator would read them as its right operand (the interpreter's in-place
-    // appending of «s = s + rest»); -1 when the expression is no such list.
-    LONG ExecTail(Xe_ExprObject* context, int first, Xe_Variant& result);
 
 protected:
     LONG ParseExpr(const WCHAR* text, int length, Xe_WString& error);
 
 private:
+    // The library's compiled code reads the ops and keeps the state of the
+    // expressions of function bodies.
+    friend struct Xe_ExprAccess;
     // The walk over the ops; the final entry goes to out, or is read into result.
     LONG Run(Xe_ExprObject* context, Xe_ExprStackObj* out, Xe_Variant* result);
     LONG RunList(Xe_ExprObject* context, Xe_Variant& list);
@@ -302,9 +296,6 @@ private:
 struct Xe_ExprScriptLink {
     Xe_ScriptFunc* (*getFunc)(Xe_Script* script, const Xe_WString& name);
     LONG (*execFunc)(Xe_ScriptFunc* function, const Xe_VariantList* args, Xe_Variant& result);
-    // The same call with the arguments as values the caller holds (no list).
-    LONG (*execValues)(Xe_ScriptFunc* function, const Xe_Variant* const* args, int count,
-                       Xe_Variant& result);
 };
 XE_SCRIPT_API void XeSetExprScriptLink(const Xe_ExprScriptLink* link);
 

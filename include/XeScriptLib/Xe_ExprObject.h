@@ -207,9 +207,9 @@ public:
 
     // The parent link seen as a context.
     Xe_ExprObject* GetParentCtx() const { return static_cast<Xe_ExprObject*>(m_pParent); }
-    // A name scope the interpreter made for a call, a block or a loop: exactly an
-    // Xe_ScriptContext, used by one running statement only, so the engine may keep
-    // what its lookups found there (checked against the scopes' name lists).
+    // A name scope used by one running statement only (exactly an
+    // Xe_ScriptContext), so the engine may keep what its lookups found there
+    // (checked against the scopes' name lists).
     bool IsPlainScope() const { return m_bPlainScope; }
 
     // ---- the operations of Xe_Object, with the defaults of a script object

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <atomic>
+#include <memory>
 
 #include "Xe_Expr.h"
 #include "Xe_ScriptStmt.h"
@@ -17,6 +18,9 @@
 class Xe_Script;
 class Xe_ScriptContext;
 class Xe_ScriptFunc;
+namespace xe_code {
+struct Unit;
+}
 
 // The script function calls (or blocks) nested deeper than the settings allow;
 // the running script ends with this code.
@@ -150,9 +154,14 @@ public:
     LONG ExecFunc(const Xe_VariantList* args, Xe_Variant& result);
     // The same with the arguments as count values (a reference binds by reference).
     LONG ExecFuncValues(const Xe_Variant* const* args, int count, Xe_Variant& result);
-    LONG ExecBody(const Xe_ScriptOpList& list, Xe_ExprObject* context, Xe_Variant& result);
     // 0, or 9999 when the debugger ended the run at this stop.
     LONG CheckDebugBreak(int line, const WCHAR* word);
+    // Compiles the statements now (they are otherwise compiled at the first call,
+    // and again whenever the parameter or body list has changed).
+    void Compile();
+    // The compiled code of the statements as they stand (private to the library).
+    std::shared_ptr<xe_code::Unit> Code();
+    xe_code::Unit* RunnableCode();
 
     const Xe_WString& GetName() const { return m_strName; }
     const Xe_ScriptOpList& GetParams() const { return m_params; }
@@ -175,10 +184,12 @@ public:
     int m_nFirstLine;
 
 private:
-    struct Runner;
-    friend struct Runner;
-    struct Args;
-    LONG Exec(const Args& args, Xe_Variant& result);
+    LONG RunCall(Xe_Variant* args, int count, Xe_Variant& result);
+    // Drops the compiled code, which a running call on this thread keeps until the
+    // outermost call ends.
+    void RetireCode();
+    // Shared with copies of the function, as the statement lists are.
+    std::shared_ptr<xe_code::Unit> m_pUnit;
     // Parses the statement at the token: the offset past it, or a negative result
     // with stop set when the list must end.
     LONG ParseStatement(Xe_ScriptOpList& list, const WCHAR* text, int n, int& pos, int line,
@@ -221,22 +232,15 @@ public:
 
     void SetParentCtx(Xe_ExprObject* parent) { m_pParent = parent; }
     void SetScript(Xe_Script* script) { m_pScript = script; }
-    // For the interpreter's own scopes of calls, blocks and loops (see
-    // Xe_ExprObject::IsPlainScope): made on the stack, parent and script fixed.
+    // A scope used by one running statement only, its parent and script fixed (see
+    // Xe_ExprObject::IsPlainScope): what lookups find in it may be kept.
     void MarkPlainScope() { m_bPlainScope = true; }
     Xe_VariableList& GetVariables() { return m_vars; }
     const Xe_VariableList& GetVariables() const { return m_vars; }
-
-    // A call's scope holding its parameters only, bound in place: the function,
-    // the parameters' variables in order and the list's generation then.
-    struct FrameParams {
-        const Xe_ScriptFunc* function = nullptr;
-        Xe_Variable* const* vars = nullptr;
-        int count = 0;
-        unsigned int generation = 0;
-    };
-    const FrameParams& GetFrameParams() const { return m_frame; }
-    void SetFrameParams(const FrameParams& frame) { m_frame = frame; }
+    // The context's own variables as a debugger lists them (sorted by name); a
+    // function's scopes answer from their frame's slots.
+    virtual int GetOwnVarCount() { return m_vars.Count(); }
+    virtual const Xe_Variable* GetOwnVar(int index) { return m_vars.GetItem(index); }
 
     LONG AddCtxVar(const Xe_WString& name, const Xe_Variant& value) override;
     LONG GetCtxVar(const Xe_WString& name, Xe_Variable** variable, Xe_Variant* value) override;
@@ -260,7 +264,6 @@ public:
 protected:
     Xe_Script* m_pScript; // not owned
     Xe_VariableList m_vars;
-    FrameParams m_frame;
 };
 
 // The include-loading callback of hosts: fetch each named text and Parse it into

@@ -62,7 +62,6 @@ public:
     Xe_ScriptOpList(const Xe_ScriptOpList& other) : Xe_ObjList(other) {}
     Xe_ScriptOpList& operator=(const Xe_ScriptOpList& other) {
         AssignList(other);
-        m_pDeclItems = nullptr;
         return *this;
     }
 
@@ -73,23 +72,14 @@ public:
     int Add(const Xe_ScriptOp& op);
     // Index of the first "var" or "array" statement of that name in any case; -1.
     int FindVarOp(const WCHAR* name) const;
-    // Whether running the list may add a name to the scope it runs in: a
-    // declaration or assignment among its statements (for headers included), or
-    // an expression that may make a variable (a call or a step). Worked out once
-    // for the list as it stands.
-    bool MayDeclare() const;
-
-private:
-    mutable const void* m_pDeclItems = nullptr; // the items MayDeclare looked at
-    mutable int m_nDeclCount = -1;
-    mutable bool m_bDeclares = true;
+    // The item array the list holds: it changes whenever the list is written
+    // (copies share it until one side writes).
+    const void* Identity() const { return m_pItems; }
 };
 
 struct XE_SCRIPT_API Xe_ScriptOpVar {
     Xe_WString m_strName;
     Xe_Expr m_expr; // initial value, array size or assigned value
-    // What the lookup of the name found last (never copied).
-    mutable Xe_ExprNameSlot m_slot;
 
     static void* operator new(size_t size) noexcept;
     static void operator delete(void* p, size_t size);

@@ -211,6 +211,11 @@ const ScriptCase kScriptCases[] = {
     {u"var x = 10; x += 2; x -= 1; x *= 3; x /= 11; return x;", "5:3", 0, ""},
     {u"var x = 10; x %= 4; return x;", "3:2", 0, ""},
     {u"var s = 'a'; for (var i = 0; i < 3; i++) s = s + i; return s;", "8:a012", 0, ""},
+    // a text growing by itself: a text it shares stays, a tail of no text adds as + adds
+    {u"var s = 'ab'; s = s + 5 * 2; var t = s; s = s + s; s = s + (s + 'c'); return t + '|' + s;",
+     "8:ab10|ab10ab10ab10ab10c", 0, ""},
+    {u"var s = 'ab'; s = s + nothing; return s;", "0:", 0, "83b03110;"},
+    {u"var v = 'a'; bump(ref(v)); var w = 5; w = w + 'x'; return v + w;", "8:a15x", 0, ""},
     {u"add(2, 3); return add(2, 3) * 2;", "3:10", 0, ""},
     {u"g = add(g, 4); return g;", "3:5", 0, ""},
     {u"var a[2]; a[0] = 1; a[0] += 4; return a[0];", "3:5", 0, ""},
@@ -226,6 +231,12 @@ const ScriptCase kScriptCases[] = {
      u" return a;", "3:3", 0, ""},
     {u"var a = 0; switch (9) { default: a = 0; case 1: a = 1; } return a;", "3:1", 0, ""},
     {u"var a = 0; switch ('x') { case 'x': a = 5; } return a;", "3:5", 0, ""},
+    // cases matched as the comparison operator matches: a numeric text, a decimal,
+    // a negative integer; a text that is no number matches no integer
+    {u"var a = 0; switch ('2') { case 1: a = 1; break; case 2: a = 2; } return a;", "3:2", 0, ""},
+    {u"var a = 0; switch (2.0) { case 1: a = 1; break; case 2: a = 2; } return a;", "3:2", 0, ""},
+    {u"var a = 0; switch (-1 * 3) { case 3: a = 1; break; case -3: a = 2; } return a;", "3:2", 0, ""},
+    {u"var a = 0; switch ('q') { case 0: a = 1; break; default: a = 9; } return a;", "3:9", 0, ""},
     {u"return fib(12);", "3:144", 0, ""},
     {u"var v = 1; bump(ref(v)); bump(v); return v;", "3:2", 0, ""},
     {u"return;", "0:", 0, ""},
@@ -289,6 +300,76 @@ TEST_F(CompiledScript, AColumnAddedBetweenTwoRowEvaluationsIsSeen) {
     table.UpdateColumn(row, table.GetColIndex(u"rate"), &three);
     EXPECT_EQ(e.ExecExpr(&ctx, v), 0);
     EXPECT_EQ(Shown(v), "3:21");
+}
+
+// ---------------------------------------------------------------- row expressions
+
+// Rows of amount and name read through the dataset-row context: a column as
+// either operand, alone, as an argument, beside a row word and through curdata,
+// on every row, fresh and warm.
+struct RowCase {
+    const char16_t* text;
+    const char* values[3]; // on rows 0, 1 and 2
+};
+
+class RowExpr : public ::testing::TestWithParam<RowCase> {
+protected:
+    TestContext host;
+    Xe_Dataset table;
+    void SetUp() override {
+        table.AddColumn(u"amount", XE_COL_INT, 4, 1);
+        table.AddColumn(u"name", XE_COL_STRING, 8, 1);
+        const char16_t* names[] = {u"x", u"yz", u"xq"};
+        for (int k = 0; k < 3; ++k) {
+            const int row = table.AppendRow(0);
+            Xe_Variant amount((LONG)(7 + 50 * k));
+            table.UpdateColumn(row, 0, &amount);
+            Xe_Variant name(names[k]);
+            table.UpdateColumn(row, 1, &name);
+        }
+        host.Set(u"rate", Xe_Variant((LONG)2));
+    }
+};
+
+TEST_P(RowExpr, EveryRowFreshAndWarm) {
+    const RowCase& c = GetParam();
+    Xe_DatasetCtx ctx(&host, nullptr, &table, nullptr, nullptr);
+    Xe_Expr e(c.text);
+    for (int pass = 0; pass < 2; ++pass)
+        for (int row = 0; row < 3; ++row) {
+            ctx.SetCurRow(row, 0, row);
+            Xe_Variant v;
+            EXPECT_EQ(e.ExecExpr(&ctx, v), 0) << row;
+            EXPECT_EQ(Shown(v), c.values[row]) << "row " << row << " pass " << pass;
+            EXPECT_EQ(TakeReports(host), "");
+        }
+}
+
+const RowCase kRowCases[] = {
+    {u"amount", {"3:7", "3:57", "3:107"}},
+    {u"amount * rate + 1", {"3:15", "3:115", "3:215"}},
+    {u"100 - amount", {"3:93", "3:43", "3:-7"}},
+    {u"(amount > 50) + (50 < amount)", {"3:0", "3:2", "3:2"}},
+    {u"name == 'x' or amount > 100", {"3:1", "3:0", "3:1"}},
+    {u"Left(name, 1) + amount", {"8:x7", "8:y57", "8:x107"}},
+    // a column indexed names that row's cell
+    {u"name[1]", {"8:yz", "8:yz", "8:yz"}},
+    {u"RowIdx * 1000 + amount", {"3:7", "3:1057", "3:2107"}},
+    {u"curdata.amount + amount", {"3:14", "3:114", "3:214"}},
+};
+INSTANTIATE_TEST_SUITE_P(Table, RowExpr, ::testing::ValuesIn(kRowCases));
+
+// A constant column of a host's name answers for it from the next evaluation on.
+TEST_F(RowExpr, AConstantColumnAddedBetweenTwoEvaluationsIsSeen) {
+    Xe_DatasetCtx ctx(&host, nullptr, &table, nullptr, nullptr);
+    ctx.SetCurRow(1, 0, 1);
+    Xe_Expr e(u"amount * rate");
+    Xe_Variant v;
+    EXPECT_EQ(e.ExecExpr(&ctx, v), 0);
+    EXPECT_EQ(Shown(v), "3:114");
+    table.AddConstColumn(u"rate", Xe_Variant((LONG)3));
+    EXPECT_EQ(e.ExecExpr(&ctx, v), 0);
+    EXPECT_EQ(Shown(v), "3:171");
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "Xe_Script.h"
 #include "script_doubles.h"
 
 using namespace xetest;
@@ -158,6 +159,27 @@ TEST_F(ExprEval, Indexing) {
     Value(u"arr['name']");
     ASSERT_EQ(ctx.reports.size(), 1u);
     EXPECT_EQ(ctx.reports[0], XE_ERR_OBJECT_INDEX);
+}
+
+// The entry of an item far past the end: writing it would grow the array to a size
+// no declaration may make, so it fails and the array stays as it was.
+TEST_F(ExprEval, WritingAnItemFarPastTheEndIsRefused) {
+    Xe_VariantList items;
+    items.Add(Xe_Variant((LONG)10));
+    ctx.Set(u"arr", Xe_Variant(items));
+    Xe_Expr target(u"arr[99999999]");
+    Xe_ExprStackObj entry;
+    ASSERT_EQ(target.ExecExprObj(&ctx, entry), 0);
+    Xe_Variant one((LONG)1);
+    EXPECT_EQ(entry.SetObjValue(&ctx, one), XE_ERR_SCRIPT_ARGUMENT);
+    ASSERT_EQ(ctx.reports.size(), 1u);
+    EXPECT_EQ(ctx.reports[0], XE_ERR_SCRIPT_ARGUMENT);
+    EXPECT_EQ(ctx.Get(u"arr").GetArray()->Count(), 1);
+    // Within the limit the array still grows to the item written.
+    Xe_Expr near(u"arr[3]");
+    ASSERT_EQ(near.ExecExprObj(&ctx, entry), 0);
+    EXPECT_EQ(entry.SetObjValue(&ctx, one), 0);
+    EXPECT_EQ(ctx.Get(u"arr").GetArray()->Count(), 4);
 }
 
 TEST_F(ExprEval, Lists) {

@@ -587,6 +587,78 @@ TEST_F(ScriptTest, TheStepLimitEndsARunawayScript) {
     Xe_ScriptSettings::Get().SetStepLimit(0);
 }
 
+// A statement whose ops end or close right after a local's operator (texts the
+// parser flags but keeps) compiles and runs alike on its first and second call.
+TEST_F(ScriptTest, ALocalLeftWithoutItsRightOperandCompiles) {
+    const char16_t* texts[] = {u"=8)s=(", u"s * (", u"s + )", u"t = s - ("};
+    for (const char16_t* text : texts) {
+        SCOPED_TRACE(Narrow(Xe_WString(text)));
+        Xe_Script own;
+        own.SetExternalContext(&host);
+        Xe_WStrList flagged;
+        std::u16string body = u"function i() { var s = 3; var t = 0; ";
+        body += text;
+        body += u"; return s; }";
+        ASSERT_EQ(own.Parse(u"test", body.c_str(), nullptr, &flagged), 0);
+        EXPECT_NE(Errors(flagged), "");
+        Xe_Variant first, second;
+        const LONG rc = own.ExecFunc(u"i", nullptr, first);
+        EXPECT_EQ(own.ExecFunc(u"i", nullptr, second), rc);
+        EXPECT_EQ(first.vt, second.vt);
+        EXPECT_EQ(Narrow(first.ToString()), Narrow(second.ToString()));
+    }
+}
+
+// A declaration past the array limit names its variable, also where branches after
+// it make further names of the function.
+TEST_F(ScriptTest, ADeclarationPastTheArrayLimitIsReportedByName) {
+    ASSERT_EQ(Parse(u"function g(n) { var x[n]; if (n) { y = 1; } else { z = 2; }"
+                    u" { var w = 3; { var u = 4; } } return y; }"),
+              0);
+    ASSERT_EQ(Errors(errors), "");
+    const int previous = Xe_ScriptSettings::Get().SetArrayLimit(4);
+    Xe_Variant v;
+    const Xe_Variant five((LONG)5);
+    script.ExecFunc(u"g", 1, &five, v);
+    Xe_ScriptSettings::Get().SetArrayLimit(previous);
+    ASSERT_FALSE(host.reports.empty());
+    EXPECT_EQ(host.reports[0], XE_ERR_SCRIPT_ARGUMENT);
+    EXPECT_EQ(host.reportArgs[0], "x,array");
+}
+
+// An item written at an index grows its array, but never past the size a declaration
+// may make: one short line could otherwise ask for gigabytes.
+TEST_F(ScriptTest, AnArrayGrowsByItsItemsUpToTheArrayLimit) {
+    ASSERT_EQ(Parse(u"function put(n) { var a[2]; a[n] = 7; return a[n]; }\n"
+                    u"function step(n) { var a[2]; a[n] += 7; return a[n]; }\n"
+                    u"function held(n) { var a[2]; var r = ref(a[n]); return a[n]; }"),
+              0);
+    ASSERT_EQ(Errors(errors), "");
+    const int previous = Xe_ScriptSettings::Get().SetArrayLimit(8);
+    for (const char16_t* fn : {u"put", u"step", u"held"}) {
+        SCOPED_TRACE(Narrow(Xe_WString(fn)));
+        Xe_Variant v;
+        const Xe_Variant last((LONG)7), past((LONG)8);
+        host.reports.clear();
+        host.reportArgs.clear();
+        EXPECT_EQ(script.ExecFunc(fn, 1, &last, v), 0); // eight items: the limit itself
+        EXPECT_TRUE(host.reports.empty());
+        script.ExecFunc(fn, 1, &past, v);
+        EXPECT_EQ(v.vt, XE_VAR_NULL);
+        ASSERT_FALSE(host.reports.empty());
+        EXPECT_EQ(host.reports[0], XE_ERR_SCRIPT_ARGUMENT);
+        EXPECT_EQ(host.reportArgs[0], "a[8],array"); // the item, as the declaration's report
+    }
+    Xe_ScriptSettings::Get().SetArrayLimit(previous);
+    // Under the default limit an index of a hundred million is refused at once.
+    host.reports.clear();
+    Xe_Variant v;
+    const Xe_Variant huge((LONG)99999999);
+    script.ExecFunc(u"put", 1, &huge, v);
+    ASSERT_FALSE(host.reports.empty());
+    EXPECT_EQ(host.reports[0], XE_ERR_SCRIPT_ARGUMENT);
+}
+
 // ---------------------------------------------------------------- the script object
 
 TEST_F(ScriptTest, FunctionsAreFoundWithoutRegardToCase) {
