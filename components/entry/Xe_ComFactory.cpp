@@ -6,6 +6,7 @@
 #include "Xe_Button.h"
 #include "Xe_CalendarEx.h"
 #include "Xe_CheckBox.h"
+#include "Xe_ComFile.h"
 #include "Xe_Div.h"
 #include "Xe_Edit.h"
 #include "Xe_PopupDiv.h"
@@ -34,8 +35,8 @@ template <class T> Xe_Component* Make() {
 const Xe_ComTypeRow kRows[] = {
     {u"XeSpin", nullptr},        {u"XeMaskEdit", nullptr},    {u"XeButton", &Make<Xe_Button>},
     {u"XeStatic", nullptr},      {u"XeEdit", &Make<Xe_Edit>}, {u"XeShape", &Make<Xe_Shape>},
-    {u"XePie", nullptr},         {u"XeCheckBox", &Make<Xe_CheckBox>},    {u"XeComFile", nullptr},
-    {u"XeFileDialog", nullptr},  {u"XeFile", nullptr},        {u"XeListBox", nullptr},
+    {u"XePie", nullptr},         {u"XeCheckBox", &Make<Xe_CheckBox>},    {u"XeComFile", &Make<Xe_ComFile>},
+    {u"XeFileDialog", nullptr},  {u"XeFile", &Make<Xe_ComFile>},        {u"XeListBox", nullptr},
     {u"XeList", nullptr},        {u"XeComboEx", nullptr},     {u"XeRadio", nullptr},
     {u"XeTextArea", nullptr},    {u"XeProgressBar", &Make<Xe_ProgressBar>}, {u"XeImage", nullptr},
     {u"XeTab", nullptr},         {u"XeDiv", &Make<Xe_Div>},   {u"XeCalendarEx", &Make<Xe_CalendarEx>},

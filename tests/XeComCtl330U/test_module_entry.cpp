@@ -55,6 +55,11 @@ void ExpectACheckBox(Xe_Component* made) {
 void ExpectAProgressBar(Xe_Component* made) {
     ExpectAWindowed<24>(made, u"Origin");
 }
+// The file access component: no window once created, which has not happened yet.
+void ExpectAFile(Xe_Component* made) {
+    ExpectAWindowed<10>(made, u"FileName");
+    EXPECT_NE(nullptr, made->FindObjMethodInfo(u"AliasToRealPath"));
+}
 void ExpectACalendar(Xe_Component* made) {
     ExpectAWindowed<96>(made, u"MonthOnly");
     EXPECT_NE(nullptr, made->FindObjEventInfo(u"OnDayClick"));
@@ -127,9 +132,10 @@ TEST(ModuleEntry, TypeNamesMakeObjectsOnlyForBuiltClasses) {
         {u"xeEDIT", ExpectAnEdit},
         {u"XePie", nullptr},
         {u"XeCheckBox", ExpectACheckBox},
-        {u"XeComFile", nullptr},
+        {u"XeComFile", ExpectAFile},
+        {u"xecomfile", ExpectAFile},
         {u"XeFileDialog", nullptr},
-        {u"XeFile", nullptr},
+        {u"XeFile", ExpectAFile},
         {u"XeListBox", nullptr},
         {u"XeList", nullptr},
         {u"XeComboEx", nullptr},
