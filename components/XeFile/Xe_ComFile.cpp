@@ -12,6 +12,8 @@ namespace {
 
 constexpr const char* kSource = "Xe_ComFile";
 constexpr LONG kBadArgument = (LONG)0x83b01008;
+// TakePaths: neither one nor two arguments.
+constexpr LONG kOtherCount = 1;
 
 std::vector<Xe_ComWrittenProp> FileProps() {
     std::vector<Xe_ComWrittenProp> rows;
@@ -215,20 +217,26 @@ LONG Xe_ComFile::method_Delete(const Xe_VariantList* args, Xe_Variant& result) {
     return 0;
 }
 
+LONG Xe_ComFile::TakePaths(const Xe_VariantList* args, Xe_WString& from, Xe_WString& to) const {
+    if (Count(args) == 2) {
+        from = Text(args, 0);
+        to = Text(args, 1);
+        return 0;
+    }
+    if (Count(args) != 1) return kOtherCount;
+    if (m_strFileName.IsEmpty()) return kBadArgument;
+    from = m_strFileName;
+    to = Text(args, 0);
+    return 0;
+}
+
 LONG Xe_ComFile::method_ReName(const Xe_VariantList* args, Xe_Variant& result) {
     if (!args) return kBadArgument;
     Xe_WString from;
     Xe_WString to;
-    if (Count(args) == 2) {
-        from = Text(args, 0);
-        to = Text(args, 1);
-    } else if (Count(args) == 1) {
-        if (m_strFileName.IsEmpty()) return kBadArgument;
-        from = m_strFileName;
-        to = Text(args, 0);
-    } else {
-        return 0;
-    }
+    const LONG taken = TakePaths(args, from, to);
+    if (taken == kOtherCount) return 0;
+    if (taken != 0) return taken;
     const int renamed = Xe_FileWin32::RenameFile(from, to);
     if (renamed) m_strFileName = to;
     result = (LONG)renamed;
@@ -273,16 +281,8 @@ LONG Xe_ComFile::method_Seek(const Xe_VariantList* args, Xe_Variant& result) {
 LONG Xe_ComFile::CopyOrMove(const Xe_VariantList* args, Xe_Variant& result, bool move) {
     Xe_WString from;
     Xe_WString to;
-    if (Count(args) == 2) {
-        from = Text(args, 0);
-        to = Text(args, 1);
-    } else if (Count(args) == 1) {
-        if (m_strFileName.IsEmpty()) return kBadArgument;
-        from = m_strFileName;
-        to = Text(args, 0);
-    } else {
-        return kBadArgument;
-    }
+    const LONG taken = TakePaths(args, from, to);
+    if (taken != 0) return kBadArgument;
     if (from.IsEmpty() || to.IsEmpty()) {
         result = (LONG)0;
         return 0;

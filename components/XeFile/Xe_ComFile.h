@@ -53,6 +53,9 @@ public:
     XE_COM_DECLARE_METHOD(AliasToRealPath);
 
 private:
+    // The source and target of ReName, Copy and Move: two arguments, or the current
+    // file and one argument. 0, 0x83b01008 without a current file, 1 for another count.
+    LONG TakePaths(const Xe_VariantList* args, Xe_WString& from, Xe_WString& to) const;
     // Copy and Move share their arguments.
     LONG CopyOrMove(const Xe_VariantList* args, Xe_Variant& result, bool move);
 

@@ -139,12 +139,8 @@ LONG Xe_FileWin32::BytesLeft() {
     return (LONG)std::min<int64_t>((int64_t)st.size - position, 0x7FFFFFFE);
 }
 
-Xe_Variant Xe_FileWin32::ReadText(int size, int codePage) {
+Xe_Variant Xe_FileWin32::ReadValue(int size, bool asText, unsigned int codePage) {
     Xe_Variant value;
-    const unsigned page = codePage == 0 ? XeGetLocaleCP() : (unsigned)codePage;
-    if (!m_nOpen) return value;
-    if (size < 0) size = MeasuredSize();
-    if (size < 0) return value;
     try {
         // Never more room than the file still holds, whatever the script asks for.
         int count = (int)std::min<LONG>(size, BytesLeft());
@@ -156,8 +152,12 @@ Xe_Variant Xe_FileWin32::ReadText(int size, int codePage) {
         const int position = SeekFrom(0, Xe_WString(u"CURRENT"));
         char* bytes = reinterpret_cast<char*>(buffer.GetSafePtr(0));
         if (Read(bytes, count, -1) < 0 || count <= 0) return value;
-        const Xe_WString text = XeDecodeFileText(bytes, count, position == 0, page);
-        value.SetStr((const WCHAR*)text, text.GetLength());
+        if (asText) {
+            const Xe_WString text = XeDecodeFileText(bytes, count, position == 0, codePage);
+            value.SetStr((const WCHAR*)text, text.GetLength());
+        } else {
+            value.SetBinary(Xe_Buffer(buffer.GetPtr(0), count));
+        }
     } catch (const std::bad_alloc&) {
         Report(kNoMemory, nullptr);
         value.Clear();
@@ -168,36 +168,23 @@ Xe_Variant Xe_FileWin32::ReadText(int size, int codePage) {
     return value;
 }
 
-Xe_Variant Xe_FileWin32::ReadBinary(int size) {
-    Xe_Variant value;
-    if (!m_nOpen) return value;
+Xe_Variant Xe_FileWin32::ReadText(int size, int codePage) {
+    const unsigned page = codePage == 0 ? XeGetLocaleCP() : (unsigned)codePage;
+    if (!m_nOpen) return Xe_Variant();
     if (size < 0) size = MeasuredSize();
-    if (size < 0) {
+    if (size < 0) return Xe_Variant();
+    return ReadValue(size, true, page);
+}
+
+Xe_Variant Xe_FileWin32::ReadBinary(int size) {
+    if (!m_nOpen) return Xe_Variant();
+    if (size < 0) size = MeasuredSize();
+    if (size <= 0) {
+        // A size of 0, or a measured length beyond 2 GB, gets no buffer.
         if (size != -1) Report(kNoMemory, nullptr);
-        return value;
+        return Xe_Variant();
     }
-    if (size == 0) {
-        Report(kNoMemory, nullptr);
-        return value;
-    }
-    try {
-        int count = (int)std::min<LONG>(size, BytesLeft());
-        Xe_Buffer buffer;
-        if (!buffer.GetSafeBuffer((LONG)count + 1)) {
-            Report(kNoMemory, nullptr);
-            return value;
-        }
-        if (Read(reinterpret_cast<char*>(buffer.GetSafePtr(0)), count, -1) < 0 || count <= 0)
-            return value;
-        value.SetBinary(Xe_Buffer(buffer.GetPtr(0), count));
-    } catch (const std::bad_alloc&) {
-        Report(kNoMemory, nullptr);
-        value.Clear();
-    } catch (...) {
-        Report(kReadFailed, (const WCHAR*)GetPath());
-        value.Clear();
-    }
-    return value;
+    return ReadValue(size, false, 0);
 }
 
 int Xe_FileWin32::WriteText(const Xe_Variant* value, int size, int codePage) {

@@ -57,6 +57,9 @@ private:
     void Report(LONG code, const WCHAR* argument);
     // The length of the current file by its name, low 32 bits as a signed number.
     int MeasuredSize();
+    // Up to size bytes at the position, as text in the code page or as a byte block;
+    // the null value when nothing was read.
+    Xe_Variant ReadValue(int size, bool asText, unsigned int codePage);
     // The bytes left between the position and the end of the open file.
     LONG BytesLeft();
 
