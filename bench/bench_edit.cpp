@@ -3,6 +3,11 @@
 // handlers (a script call on each character and on each change). The floor is the
 // platform's bare edit window (Xe_EditBase) taking the same characters: the cost of
 // the text itself, without the component's events, its Text and its binding.
+//
+// 10,000 digits typed into a NUMBER masked edit under a process locale that writes a
+// decimal comma, with the user's settings asking for that locale's format: every
+// character through a clone of the mask engine, the OnChar event and the window's
+// refresh. The floor is the clones' OnChar alone, on an engine of the same edit.
 #include <benchmark/benchmark.h>
 
 #include <xeport/gditools.h>
@@ -10,7 +15,10 @@
 #include <memory>
 
 #include "Xe_Edit.h"
+#include "Xe_CodePage.h"
 #include "Xe_EditBase.h"
+#include "Xe_MaskEdit.h"
+#include "Xe_MaskEditLogic.h"
 #include "edit_host.h"
 
 namespace {
@@ -112,8 +120,78 @@ void BM_Edit_BoundEditWithHandlers(benchmark::State& state) {
     BoundEdit(state, true);
 }
 
+// A NUMBER masked edit on the form of a process writing numbers as German does, with
+// settings that ask for the German format; null when it could not be made.
+struct MaskPlace {
+    MaskPlace() : lcid(XeGetLCID()) {
+        XeSetLCID(1031);
+        place.global.settings[u"UseLocaleFormat"] = u"maskeditnumber";
+        place.global.settings[u"LocaleFormat"] = u"1031";
+        Xe_NamedStrList attributes;
+        attributes.AddStr(u"Left", u"10", 0);
+        attributes.AddStr(u"Top", u"10", 0);
+        attributes.AddStr(u"Width", u"200", 0);
+        attributes.AddStr(u"Height", u"22", 0);
+        if (place.form->Build(u"") != 0) return;
+        edit.InitObject(place.form, Xe_WString(u"XeMaskEdit"));
+        made = edit.CreateComponent(Xe_WString(u"m1"), &attributes, nullptr, 10, 0) == 0 &&
+               edit.GetHandle() && edit.GetEngine();
+        if (made) ShowWindow(edit.GetHandle(), SW_SHOW);
+    }
+    ~MaskPlace() {
+        ::SetFocus(place.on.host.m_hWnd);
+        edit.DestroyComponent();
+        XeSetLCID(lcid);
+    }
+    unsigned int lcid;
+    Place place;
+    Xe_MaskEdit edit;
+    bool made = false;
+};
+
+WCHAR Digit(int i) {
+    return (WCHAR)(u'1' + i % 9);
+}
+
+void BM_Edit_MaskEngineClones(benchmark::State& state) {
+    MaskPlace mask;
+    if (!mask.made) {
+        state.SkipWithError("no masked edit");
+        return;
+    }
+    std::unique_ptr<Xe_MaskEditLogic> engine = mask.edit.GetEngine()->Clone();
+    for (auto _ : state) {
+        engine->SetValue(Xe_WString());
+        for (int i = 0; i < kCharacters; ++i) {
+            std::unique_ptr<Xe_MaskEditLogic> clone = engine->Clone();
+            clone->OnChar(Digit(i));
+            engine = std::move(clone);
+        }
+        benchmark::DoNotOptimize(engine->GetValue());
+    }
+    state.SetItemsProcessed(state.iterations() * kCharacters);
+}
+
+void BM_Edit_MaskedNumber(benchmark::State& state) {
+    MaskPlace mask;
+    if (!mask.made) {
+        state.SkipWithError("no masked edit");
+        return;
+    }
+    HWND hwnd = mask.edit.GetHandle();
+    ::SetFocus(hwnd);
+    PumpEditHost();
+    for (auto _ : state) {
+        mask.edit.SetProperty(u"Value", nullptr, Xe_Variant(u""));
+        for (int i = 0; i < kCharacters; ++i) SendMessageW(hwnd, WM_CHAR, (WPARAM)Digit(i), 1);
+    }
+    state.SetItemsProcessed(state.iterations() * kCharacters);
+}
+
 } // namespace
 
 BENCHMARK(BM_Edit_BareEditBase)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Edit_BoundEdit)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Edit_BoundEditWithHandlers)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Edit_MaskEngineClones)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Edit_MaskedNumber)->Unit(benchmark::kMillisecond);

@@ -9,6 +9,24 @@
 
 cmake_policy(VERSION 3.25)
 
+# A case that GoogleTest skipped ends its program with this code when the entry asks for
+# it (XE_TEST_SKIPPED_EXIT, tests/support/xe_test_main.cpp), and the entry counts as
+# skipped only then: a program that fails after the skip (a leak found at exit, a crash
+# in a destructor) ends with its own code and fails, and no text a failing case prints
+# can pass for a skip.
+
+# _xe_fresh(<out> <file> <exe>): whether <file> was written after the program and
+# after this script, so that listings and entries of an older program or made by an
+# older script are made again.
+function(_xe_fresh out file exe)
+    set(fresh FALSE)
+    if(EXISTS "${file}" AND "${file}" IS_NEWER_THAN "${exe}" AND
+       "${file}" IS_NEWER_THAN "${CMAKE_CURRENT_FUNCTION_LIST_FILE}")
+        set(fresh TRUE)
+    endif()
+    set(${out} ${fresh} PARENT_SCOPE)
+endfunction()
+
 function(_xe_quote out text)
     # Bracket arguments cannot hold their own closing bracket; names never hold "]==]".
     set(${out} "[==[${text}]==]" PARENT_SCOPE)
@@ -39,8 +57,8 @@ function(_xe_alone out case patterns)
 endfunction()
 
 # xe_list_tests_at_once(<exe|workdir|base>...): lists the cases of every program whose
-# listing (<base>_list.txt) is missing or older than the program, all programs at
-# once: one pipeline of independent commands, each writing its own file.
+# listing (<base>_list.txt) is missing or older than the program or this script, all
+# programs at once: one pipeline of independent commands, each writing its own file.
 function(xe_list_tests_at_once programs)
     set(commands "")
     foreach(entry ${programs})
@@ -51,7 +69,8 @@ function(xe_list_tests_at_once programs)
         if(NOT EXISTS "${exe}")
             continue()
         endif()
-        if(EXISTS "${base}_list.txt" AND "${base}_list.txt" IS_NEWER_THAN "${exe}")
+        _xe_fresh(fresh "${base}_list.txt" "${exe}")
+        if(fresh)
             continue()
         endif()
         file(REMOVE "${base}_list.txt")
@@ -66,11 +85,32 @@ function(xe_list_tests_at_once programs)
     endif()
 endfunction()
 
+# xe_test_entries(<xe_discover_tests arguments> INCLUDER <file>): the ctest entries of
+# a program, discovered again when they are older than the program, than this script
+# or than the file that asks for them (written anew when the build's settings change).
+function(xe_test_entries)
+    cmake_parse_arguments(E "" "EXE;SUITES_FILE;CASES_FILE;INCLUDER" "" ${ARGN})
+    _xe_fresh(fresh "${E_SUITES_FILE}" "${E_EXE}")
+    if(NOT fresh OR NOT "${E_SUITES_FILE}" IS_NEWER_THAN "${E_INCLUDER}")
+        xe_discover_tests(EXE "${E_EXE}" SUITES_FILE "${E_SUITES_FILE}"
+            CASES_FILE "${E_CASES_FILE}" ${E_UNPARSED_ARGUMENTS})
+    endif()
+    if("$ENV{XE_TEST_CASES}" STREQUAL "" OR "$ENV{XE_TEST_CASES}" STREQUAL "0")
+        include("${E_SUITES_FILE}")
+    else()
+        include("${E_CASES_FILE}")
+    endif()
+endfunction()
+
 function(xe_discover_tests)
     cmake_parse_arguments(D "" "EXE;WORKDIR;TIMEOUT;PART_CASES;SUITES_FILE;CASES_FILE;LISTING"
         "LABELS;ENV;ALONE" ${ARGN})
 
-    if(D_LISTING AND EXISTS "${D_LISTING}" AND "${D_LISTING}" IS_NEWER_THAN "${D_EXE}")
+    set(fresh FALSE)
+    if(D_LISTING)
+        _xe_fresh(fresh "${D_LISTING}" "${D_EXE}")
+    endif()
+    if(fresh)
         file(READ "${D_LISTING}" listing)
         set(rc 0)
     else()
@@ -122,6 +162,15 @@ function(xe_discover_tests)
         string(APPEND common " ENVIRONMENT [==[${D_ENV}]==]")
     endif()
 
+    # One case alone may skip: its program tells by its exit code.
+    set(skipped_exit 77)
+    set(single "WORKING_DIRECTORY [==[${D_WORKDIR}]==]")
+    if(labels)
+        string(APPEND single " LABELS [==[${labels}]==]")
+    endif()
+    set(env ${D_ENV} "XE_TEST_SKIPPED_EXIT=${skipped_exit}")
+    string(APPEND single " ENVIRONMENT [==[${env}]==] SKIP_RETURN_CODE ${skipped_exit}")
+
     file(WRITE "${D_SUITES_FILE}" "")
     file(WRITE "${D_CASES_FILE}" "")
     foreach(suite IN LISTS suites)
@@ -131,11 +180,11 @@ function(xe_discover_tests)
             set(full "${suite}.${case}")
             # One entry per case: a skipped case reports as skipped.
             _xe_write_entry("${D_CASES_FILE}" "${full}" "${D_EXE}" "${full}"
-                "${common} TIMEOUT ${D_TIMEOUT} SKIP_REGULAR_EXPRESSION [==[\\[  SKIPPED \\]]==]")
+                "${single} TIMEOUT ${D_TIMEOUT}")
             _xe_alone(alone "${full}" "${D_ALONE}")
             if(alone)
                 _xe_write_entry("${D_SUITES_FILE}" "${full}" "${D_EXE}" "${full}"
-                    "${common} TIMEOUT ${D_TIMEOUT} COST 1 SKIP_REGULAR_EXPRESSION [==[\\[  SKIPPED \\]]==]")
+                    "${single} TIMEOUT ${D_TIMEOUT} COST 1")
             else()
                 list(APPEND together "${case}")
             endif()

@@ -48,16 +48,6 @@ void Pump() {
     PumpEditHost();
 }
 
-Xe_WString WindowText(HWND hwnd) {
-    const int n = GetWindowTextLengthW(hwnd);
-    Xe_WString text;
-    if (WCHAR* buf = text.GetSafeBuffer(n)) {
-        GetWindowTextW(hwnd, buf, n + 1);
-        text.FreeExtra(-1);
-    }
-    return text;
-}
-
 // After a commit, with the queue run: Text is what the window holds, unless a
 // composition is still open (Text then shows it, the window's text does not).
 void CheckCommitted(Xe_Edit& edit) {
@@ -66,7 +56,7 @@ void CheckCommitted(Xe_Edit& edit) {
     if (!hwnd) return;
     HIMC imc = ImmGetContext(hwnd);
     if (imc && ImmGetCompositionStringW(imc, GCS_COMPSTR, nullptr, 0) > 0) return;
-    if (xe_strcmp2W(edit.GetText(), WindowText(hwnd)) != 0) std::abort();
+    if (xe_strcmp2W(edit.GetText(), EditHostWindowText(hwnd)) != 0) std::abort();
 }
 
 const WORD kKeys[] = {VK_LEFT,   VK_RIGHT, VK_HOME,   VK_END,    VK_BACK,       VK_DELETE,

@@ -17,6 +17,7 @@
 #include "Xe_MENumLogic.h"
 #include "Xe_MEStrLogic.h"
 #include "Xe_MaskText.h"
+#include "mask_plain.h"
 
 namespace {
 
@@ -64,24 +65,6 @@ private:
     const char16_t* m_locale;
     LCID m_form;
 };
-
-// "-", the integer digits without leading zeros, "." and fraction digits; no
-// negative zero.
-bool IsPlain(const std::u16string& v) {
-    if (v.empty()) return true;
-    size_t i = v[0] == u'-' ? 1 : 0;
-    const size_t whole = i;
-    while (i < v.size() && xemask::IsDigit(v[i])) ++i;
-    if (i == whole || (i - whole > 1 && v[whole] == u'0')) return false;
-    if (i < v.size()) {
-        if (v[i++] != u'.') return false;
-        const size_t fraction = i;
-        while (i < v.size() && xemask::IsDigit(v[i])) ++i;
-        if (i == fraction || i != v.size()) return false;
-    }
-    if (v[0] == u'-' && v.find_first_of(u"123456789") == std::u16string::npos) return false;
-    return true;
-}
 
 const char16_t* const kNames[] = {
     u"DisplayComma",    u"MaxLength",    u"DecimalLen", u"DigitLen",  u"DecimalMinLen", u"Mask",
@@ -189,7 +172,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Check(engine->GetSelEnd() >= 0 && engine->GetSelEnd() <= length);
         Check(display.find(u'\0') == std::u16string::npos);
         const Xe_WString value = engine->GetValue();
-        if (number && editing && value != before) Check(IsPlain(xemask::ToText(value)));
+        if (number && editing && value != before) Check(IsPlainNumber(xemask::ToText(value)));
     }
     return 0;
 }

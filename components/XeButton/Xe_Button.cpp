@@ -91,8 +91,6 @@ Xe_ComPropTable s_props("Xe_Button properties", 56, Xe_ComDefaults::Common, Butt
 Xe_ComMethodTable s_methods("Xe_Button methods", 7, ButtonMethods());
 Xe_ComEventTable s_events("Xe_Button events", 13, XeComButtonEvents(u"OnClick(obj)"));
 
-const WCHAR kDefaultProp[] = u"text";
-
 } // namespace
 
 std::vector<_EXPR_OBJEVENT_INFO> XeComButtonEvents(const WCHAR* clickUsage) {
@@ -126,7 +124,7 @@ Xe_Button::Xe_Button()
 
 Xe_Button::~Xe_Button() {
     ReleaseBitmap();
-    if (m_pContainer && Xe_Object::IsValid(m_pContainer)) UnbindExpression();
+    if (m_pContainer && Xe_Object::IsValid(m_pContainer)) m_exprBinding.Unbind(*this);
     m_window.Destroy();
 }
 
@@ -141,7 +139,7 @@ CWnd* Xe_Button::OnCreateComponent(const Xe_NamedStrList*, const Xe_DOMElement*,
 }
 
 LONG Xe_Button::OnDestroyComponent() {
-    const LONG result = UnbindExpression();
+    const LONG result = m_exprBinding.Unbind(*this);
     if (!m_window.Destroy()) OutputDebugStringW(XeSysErrorStr((int)GetLastError()));
     return result;
 }
@@ -225,7 +223,7 @@ Xe_WString Xe_Button::GetDisplayText() {
     if (!m_expr.GetText().IsEmpty()) {
         m_exprContext.SetDefaultDataset(dataset);
         m_exprContext.SetRowPosition(row, row, 0, -1);
-        if (dataset) BindExpression(m_strDatasetID);
+        if (dataset) m_exprBinding.Bind(*this, m_strDatasetID);
         Xe_Variant value;
         m_expr.ExecExpr(&m_exprContext, value);
         const Xe_WString caption = XeComAnswerText(value);
@@ -237,19 +235,6 @@ Xe_WString Xe_Button::GetDisplayText() {
             return domain->GetText();
     }
     return m_strText;
-}
-
-void Xe_Button::BindExpression(const Xe_WString& datasetId) {
-    if (!m_strExprBind.IsEmpty() && m_strExprBind.CompareNoCase(datasetId) == 0) return;
-    UnbindExpression();
-    if (AddBind(datasetId, Xe_WString(), Xe_WString(kDefaultProp)) == 0) m_strExprBind = datasetId;
-}
-
-LONG Xe_Button::UnbindExpression() {
-    if (m_strExprBind.IsEmpty()) return 0;
-    const Xe_WString datasetId = m_strExprBind;
-    m_strExprBind.Empty();
-    return DeleteBind(datasetId, Xe_WString(), Xe_WString(kDefaultProp));
 }
 
 void Xe_Button::ApplyDomain() {
@@ -299,8 +284,8 @@ XE_COM_DOMAIN_SETTER(Xe_Button)
 
 LONG Xe_Button::set_BindDataset(const Xe_VariantList* args, const Xe_Variant& value) {
     const LONG result = Xe_Component::set_BindDataset(args, value);
-    if (!m_strExprBind.IsEmpty() && m_strExprBind.CompareNoCase(m_strDatasetID) != 0)
-        UnbindExpression();
+    const Xe_WString& bound = m_exprBinding.DatasetId();
+    if (!bound.IsEmpty() && bound.CompareNoCase(m_strDatasetID) != 0) m_exprBinding.Unbind(*this);
     return result;
 }
 
@@ -436,18 +421,7 @@ LONG Xe_Button::SetMargin(int index, const Xe_Variant& value) {
     return 0;
 }
 
-#define XE_BUTTON_MARGIN(name, index)                                                              \
-    LONG Xe_Button::get_##name(const Xe_VariantList*, Xe_Variant& result) {                        \
-        return XeComAnswer(result, m_nMargins[index]);                                             \
-    }                                                                                              \
-    LONG Xe_Button::set_##name(const Xe_VariantList*, const Xe_Variant& value) {                   \
-        return SetMargin(index, value);                                                            \
-    }
-XE_BUTTON_MARGIN(LeftMargin, 0)
-XE_BUTTON_MARGIN(TopMargin, 1)
-XE_BUTTON_MARGIN(RightMargin, 2)
-XE_BUTTON_MARGIN(BottomMargin, 3)
-#undef XE_BUTTON_MARGIN
+XE_COM_MARGIN_PROPERTIES(Xe_Button)
 
 LONG Xe_Button::SetFlag(int& flag, const Xe_Variant& value) {
     const int on = XeComIsTrue(value);

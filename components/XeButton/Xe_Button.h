@@ -66,7 +66,7 @@ public:
     // The window's final message: the window object is deleting itself.
     void WindowGone() { m_window.Gone(); }
     // Dataset binding records the expression holds with its dataset (0 or 1).
-    int IsExprBound() const { return m_strExprBind.IsEmpty() ? 0 : 1; }
+    int IsExprBound() const { return m_exprBinding.DatasetId().IsEmpty() ? 0 : 1; }
 
     // ---- script members
     XE_COM_DECLARE_SET(Text);
@@ -119,10 +119,6 @@ private:
     // The default or escape role: the flag and what the form is told.
     LONG SetRole(int& flag, const Xe_Variant& value, bool isDefault);
     Xe_ComponentWrapper* OwnWrapper();
-    // The expression's record with its dataset: made once per dataset id, and
-    // dropped when the component goes or its dataset changes.
-    void BindExpression(const Xe_WString& datasetId);
-    LONG UnbindExpression();
     void ReleaseBitmap();
 
     Xe_ComWindowOf<Xe_ButtonWnd32> m_window;
@@ -142,7 +138,8 @@ private:
     HBITMAP m_hBitmap = nullptr; // from and back to the container
     Xe_Expr m_expr;
     Xe_DatasetCtx m_exprContext;
-    Xe_WString m_strExprBind; // the dataset id the expression's record is made with
+    // Dropped when the component goes or its dataset changes.
+    Xe_ComExprBinding m_exprBinding{u"text"};
 };
 
 // The event table the button and the check box share, with the usage text of their

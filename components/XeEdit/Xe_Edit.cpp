@@ -208,7 +208,6 @@ LONG Xe_Edit::OnDefaultProperty() {
     m_bAutoSelect = m_bAutoSkip = 0;
     m_bCommitting = 0;
     m_bUsePopupMenu = 1;
-    m_strPendingValue.Empty();
     m_bRemoveCRLF = m_bFireChangedEvent = 0;
     m_strStartText.Empty();
     SetBorderInfo(Xe_WString(u"SUNKEN"));
@@ -369,7 +368,7 @@ void Xe_Edit::CommitText() {
         return;
     }
     Xe_Variant value;
-    if (m_strText.IsEmpty() && m_strPendingValue.IsEmpty()) {
+    if (m_strText.IsEmpty()) {
         // An emptied entry gives back what the row held before its first change: a
         // null stays null, a text becomes the empty text.
         Xe_DatasetComp* dataset = UsableDataset();
@@ -384,9 +383,6 @@ void Xe_Edit::CommitText() {
                 dataset->GetColumn(m_strColumn, before, -1);
             if (before.vt != XE_VAR_NULL) value = Xe_WString();
         }
-    } else if (!m_strPendingValue.IsEmpty()) {
-        value = m_strPendingValue;
-        m_strPendingValue.Empty();
     } else {
         value = m_strText;
     }

@@ -56,8 +56,6 @@ public:
     int IsBound() const { return !m_strDatasetID.IsEmpty() && !m_strColumn.IsEmpty(); }
     // Text as the window shows it, without passing through the setter.
     void SetTextField(const Xe_WString& text) { m_strText = text; }
-    void SetPendingValue(const Xe_WString& text) { m_strPendingValue = text; }
-    const Xe_WString& GetPendingValue() const { return m_strPendingValue; }
     int IsCommitting() const { return m_bCommitting; }
     // Whether the window uses the input method: not for digits, passwords or
     // read-only text.
@@ -178,7 +176,6 @@ private:
     int m_bAutoSkip = 0;
     int m_bCommitting = 0;
     int m_bUsePopupMenu = 1;
-    Xe_WString m_strPendingValue;
     int m_bRemoveCRLF = 0;
     int m_bFireChangedEvent = 0;
     Xe_EditWin32* m_pEditWnd = nullptr;

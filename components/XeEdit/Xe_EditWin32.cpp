@@ -15,8 +15,8 @@
 #include "Xe_ComWindow.h"
 #include "Xe_Container.h"
 #include "Xe_DatasetComp.h"
-#include "Xe_DrawHelpers.h"
 #include "Xe_Edit.h"
+#include "Xe_EditWindowParts.h"
 #include "Xe_Form.h"
 #include "Xe_PlatformGlobal.h"
 #include "Xe_PlatformUtil.h"
@@ -54,11 +54,6 @@ bool Down(int vk) {
 
 LANGID KeyboardLanguage() {
     return LOWORD((UINT_PTR)GetKeyboardLayout(0));
-}
-
-Xe_PlatformGlobal* GlobalOf(Xe_Container* form) {
-    Xe_PlatformGlobal* global = form ? form->GetPlatformGlobal() : nullptr;
-    return global && Xe_Object::IsValid(global) ? global : nullptr;
 }
 
 } // namespace
@@ -538,15 +533,13 @@ void Xe_EditWin32::OnKillFocus(HWND next) {
     Xe_Container* form = c->GetOwnerContainer();
     if (c->IsInit() || !form) return;
     const std::weak_ptr<int> alive = c->Life();
-    // The text with the open composition in it is what the user sees: it is kept over
-    // the base's completing the composition, and committed.
-    HIMC imc = c->IsDesignTime() ? nullptr : c->GetImeContext().GetContext();
-    const bool composing = imc && ImmGetCompositionStringW(imc, GCS_COMPSTR, nullptr, 0) > 0;
-    const Xe_WString saved = composing ? c->GetText() : Xe_WString();
-    if (composing) c->SetPendingValue(saved);
+    // The base completes an open composition; its characters are typed now, before the
+    // commit, so that what is committed is what the window took of them (its limit,
+    // its input rules and the OnChar handler decide, as for any typed character).
     Xe_EditBase::OnKillFocus(next);
     if (alive.expired() || !m_hWnd) return;
-    if (composing) c->SetTextField(saved);
+    TypeCompletedResult();
+    if (alive.expired() || !m_hWnd) return;
 
     const Xe_ComFocusContext context = XeComFocusContext(c);
     if (!context.Complete()) return;
@@ -568,8 +561,7 @@ void Xe_EditWin32::OnKillFocus(HWND next) {
     if (!c->IsDesignTime()) c->GetImeContext().OnKillFocus();
     if (muted) return;
     if (m_bModified) {
-        const Xe_WString shown = GetText();
-        c->SetTextField(composing && !Same(saved, shown) ? saved : shown);
+        c->SetTextField(GetText());
         c->CommitText();
         if (alive.expired() || !m_hWnd) return;
         m_bModified = 0;
@@ -589,6 +581,18 @@ UINT Xe_EditWin32::OnGetDlgCode() {
 }
 
 // ---- input method
+
+void Xe_EditWin32::TypeCompletedResult() {
+    // The result's characters wait in the queue as the WM_CHAR the input method posted
+    // for each; no more of them are taken than the result had.
+    MSG m;
+    for (int left = m_nImeResultPending; left > 0 && m_nImeResultPending > 0 && m_hWnd; --left) {
+        if (!PeekMessageW(&m, m_hWnd, WM_CHAR, WM_CHAR, PM_REMOVE)) break;
+        const std::weak_ptr<int> alive = m_pComponent->Life();
+        DispatchMessageW(&m);
+        if (alive.expired()) return;
+    }
+}
 
 LRESULT Xe_EditWin32::OnImeChar(WPARAM wParam, LPARAM lParam) {
     HIMC imc = m_pComponent->GetImeContext().GetContext();
@@ -615,61 +619,18 @@ LRESULT Xe_EditWin32::OnRemoveCrLfQuery(WPARAM, LPARAM) {
 // ---- colours, border and cursor
 
 LRESULT Xe_EditWin32::OnColorQuery(WPARAM code, LPARAM) {
-    Xe_Edit* c = m_pComponent;
-    Xe_PlatformGlobal* global = GlobalOf(c->GetOwnerContainer());
-    auto rgb = [&](DWORD value) { return (LRESULT)GetRGBColor(value, global); };
-    switch ((int)code) {
-    case 0x21:
-    case 0x22:
-        return rgb(c->GetRealEditColor());
-    case 0x24:
-        return rgb(c->GetRealDisableBKColor());
-    case 0x28:
-        return rgb(c->GetRealHilightColor());
-    case 0x11:
-    case 0x12:
-        return rgb(c->GetRealColor());
-    case 0x14:
-        return rgb(c->GetRealDisableColor());
-    case 0x18:
-        return rgb(c->GetRealHilightTextColor());
-    case 0x30:
-        return c->GetBorder();
-    case 0x32:
-        return rgb(c->GetRealShadowColor());
-    case 0x33:
-        return rgb(c->GetReal3dHilightColor());
-    case 0x34:
-        return rgb(c->GetRealDarkShadowColor());
-    case 0x35:
-        return rgb(c->GetReal3dFaceColor());
-    default:
-        break;
-    }
     const int group = (int)code & 0xF0;
-    return group == 0x10 || group == 0x20 ? (LRESULT)0xFFFFFF : 0;
+    return xeedit::AnswerColor(m_pComponent, (int)code,
+                               group == 0x10 || group == 0x20 ? (LRESULT)0xFFFFFF : 0);
 }
 
 void Xe_EditWin32::OnNcPaint() {
-    Xe_Edit* c = m_pComponent;
-    if (c->GetBorder() != 1) {
+    if (m_pComponent->GetBorder() != 1) {
         Xe_EditBase::OnNcPaint();
         return;
     }
     Default();
-    HDC dc = GetDCEx(m_hWnd, nullptr, DCX_WINDOW | DCX_CLIPSIBLINGS | DCX_PARENTCLIP);
-    if (!dc) return;
-    RECT r;
-    GetWindowRect(&r);
-    OffsetRect(&r, -r.left, -r.top);
-    IntersectClipRect(dc, r.left, r.top, r.right, r.bottom);
-    Xe_PlatformGlobal* global = GlobalOf(c->GetOwnerContainer());
-    DrawWindowBorder(dc, &r, 1, GetRGBColor(c->GetRealBorderColor(), global),
-                     GetRGBColor(c->GetRealShadowColor(), global),
-                     GetRGBColor(c->GetReal3dHilightColor(), global),
-                     GetRGBColor(c->GetRealDarkShadowColor(), global),
-                     GetRGBColor(c->GetReal3dFaceColor(), global));
-    ReleaseDC(m_hWnd, dc);
+    xeedit::DrawFlatBorder(*this, m_pComponent);
 }
 
 BOOL Xe_EditWin32::OnSetCursor(HWND, UINT, UINT) {

@@ -86,6 +86,8 @@ private:
     // The window text folded with the open composition and the result characters
     // not yet typed.
     Xe_WString FoldedText();
+    // Types the characters of a composition completed at the focus loss.
+    void TypeCompletedResult();
     // The characters of the text the window's input rules let through.
     Xe_WString Acceptable(const Xe_WString& typed) const;
     int LengthInLimitUnits(const WCHAR* text) const;

@@ -5,6 +5,7 @@
 #include <xeport/user.h>
 #include <xeport/userpaint.h>
 
+#include "Xe_ComParts.h"
 #include "Xe_ComWindow.h"
 #include "Xe_Container.h"
 #include "Xe_DomainElement.h"
@@ -121,43 +122,15 @@ LONG Xe_Shape::OnDraw(HDC dc, int x, int y) {
     return m_pPainter->Draw(dc, x, y);
 }
 
-RECT Xe_Shape::Scrolled(RECT rect, HWND parent) const {
-    const int dx = GetScrollPos(parent, SB_HORZ);
-    const int dy = GetScrollPos(parent, SB_VERT);
-    rect.left -= dx;
-    rect.right -= dx;
-    rect.top -= dy;
-    rect.bottom -= dy;
-    return rect;
-}
-
 LONG Xe_Shape::OnRedraw(int erase) {
     if (IsInit()) return 0;
-    HWND parent = GetParentWnd();
-    if (!parent) return 0;
-    // The pen reaches past the rectangle by up to its width.
-    RECT r = Scrolled(GetRelateRect(), parent);
-    const int w = m_nLineWidth;
-    r.left -= w;
-    r.top -= w;
-    r.right += w - 1;
-    r.bottom += w - 1;
-    if (r.left < 0) r.left = 0;
-    if (r.top < 0) r.top = 0;
-    RedrawWindow(parent, &r, nullptr,
-                 RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_FRAME | (erase ? RDW_ERASE : 0));
+    XeComRedrawOutlined(GetParentWnd(), GetRelateRect(), m_nLineWidth, erase);
     return 0;
 }
 
 LONG Xe_Shape::OnMoveWindow(const RECT& newRect, const RECT& oldRect) {
     FitLineWidth(newRect);
-    if (HWND parent = GetParentWnd()) {
-        for (const RECT& moved : {oldRect, newRect}) {
-            RECT r = Scrolled(moved, parent);
-            InflateRect(&r, 1, 1);
-            InvalidateRect(parent, &r, TRUE);
-        }
-    }
+    XeComInvalidateMoved(GetParentWnd(), newRect, oldRect);
     RedrawTransparentButtons();
     return 0;
 }

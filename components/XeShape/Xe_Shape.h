@@ -73,8 +73,6 @@ private:
     // True for a line whose thickness the design-mode sizing keeps; vertical tells
     // which extent that is.
     bool SizedLine(bool& vertical) const;
-    // The rectangle shifted by the parent window's scroll positions.
-    RECT Scrolled(RECT rect, HWND parent) const;
 
     Xe_WString m_strType;
     int m_nLineWidth = 0;

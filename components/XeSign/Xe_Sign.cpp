@@ -3,9 +3,6 @@
 // the attributes it saves.
 #include "Xe_Sign.h"
 
-#include <algorithm>
-#include <mutex>
-
 #include "Xe_CacheMng.h"
 #include "Xe_CommBase.h"
 #include "Xe_Compress.h"
@@ -20,17 +17,6 @@ Xe_SignSettings& Xe_SignSettings::Get() {
     return settings;
 }
 
-// A download of a background image the pad started. The form's loader holds it and
-// calls it once the job has ended; a pad destroyed meanwhile leaves it behind, and it
-// then only lets itself go. Those never called go when the module unloads.
-class Xe_SignDownload : public Xe_ScriptLoaderExecutor {
-public:
-    explicit Xe_SignDownload(Xe_Sign* owner) : m_pOwner(owner) {}
-    LONG OnLoadScript(Xe_CommParam* job) override;
-
-    Xe_Sign* m_pOwner; // null once the pad is gone
-};
-
 namespace {
 
 constexpr LONG kBadArgument = (LONG)0x83b01008;
@@ -39,17 +25,6 @@ constexpr LONG kNotSaved = (LONG)0x83aa0106;
 constexpr const char* kSource = "Xe_Sign";
 constexpr const WCHAR kPrompt[] = u"Sign here for this area.";
 constexpr const WCHAR kNotice[] = u"Exist the signed data.";
-
-// Every download of every pad, pads of several user-interface threads among them.
-struct Downloads {
-    std::mutex lock;
-    std::vector<std::unique_ptr<Xe_SignDownload>> all;
-};
-
-Downloads& AllDownloads() {
-    static Downloads downloads;
-    return downloads;
-}
 
 #define G(name) XE_COM_GET(Xe_Sign, name)
 #define S(name) XE_COM_SET(Xe_Sign, name)
@@ -165,28 +140,6 @@ int Read16(const BYTE* p) {
 XE_COM_PROPERTY_METHOD_BODIES(Xe_Sign, s_props, s_methods)
 XE_COM_EVENT_BODIES(Xe_Sign, s_events)
 
-LONG Xe_SignDownload::OnLoadScript(Xe_CommParam* job) {
-    if (Xe_Sign* owner = m_pOwner) {
-        auto& mine = owner->m_downloads;
-        mine.erase(std::remove(mine.begin(), mine.end(), this), mine.end());
-        owner->OnLoadScript(job);
-    }
-    // The last thing done: this object goes with its entry.
-    Downloads& downloads = AllDownloads();
-    std::unique_ptr<Xe_SignDownload> self;
-    {
-        std::lock_guard<std::mutex> hold(downloads.lock);
-        for (auto& d : downloads.all)
-            if (d.get() == this) {
-                self = std::move(d);
-                d = std::move(downloads.all.back());
-                downloads.all.pop_back();
-                break;
-            }
-    }
-    return 0;
-}
-
 Xe_Sign::Xe_Sign() {
     SetUseDefaultBind(1);
     SetComponentStyle(XE_COMSTYLE_WINDOW);
@@ -194,7 +147,6 @@ Xe_Sign::Xe_Sign() {
 
 Xe_Sign::~Xe_Sign() {
     *m_life = 0;
-    for (Xe_SignDownload* d : m_downloads) d->m_pOwner = nullptr;
     if (m_pSignWnd) m_pSignWnd->Release();
     m_pSignWnd = nullptr;
 }
@@ -537,16 +489,9 @@ LONG Xe_Sign::set_BkImageID(const Xe_VariantList*, const Xe_Variant& value) {
 
 LONG Xe_Sign::StartBkImageDownload(const Xe_WString& url) {
     if (!m_pContainer) return 0;
-    auto download = std::make_unique<Xe_SignDownload>(this);
-    Xe_SignDownload* executor = download.get();
-    {
-        Downloads& downloads = AllDownloads();
-        std::lock_guard<std::mutex> hold(downloads.lock);
-        downloads.all.push_back(std::move(download));
-    }
-    m_downloads.push_back(executor);
-    // A download that ends at once is handled inside the call.
-    return m_pContainer->AddScriptLoader(executor, url, Xe_WString(u"User"), nullptr);
+    // A download that ends at once is handled inside the call; one that ends after the
+    // pad has gone does not call it.
+    return m_pContainer->AddScriptLoader(this, url, Xe_WString(u"User"), nullptr);
 }
 
 LONG Xe_Sign::OnLoadScript(Xe_CommParam* job) {

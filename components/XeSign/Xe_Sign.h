@@ -15,7 +15,6 @@
 #include "Xe_ScriptLoader.h"
 
 class Xe_SignWin32;
-class Xe_SignDownload;
 
 // The header of signature data: 14 bytes of file header, 40 of information header and
 // a colour table of black and white.
@@ -112,8 +111,6 @@ public:
     XE_COM_DECLARE_METHOD(SaveFile);
 
 private:
-    friend class Xe_SignDownload;
-
     // Reports the code with the component's ID and the member through the form, in its
     // system-log mode or always; gives the code.
     LONG ReportMember(int code, const WCHAR* member, bool always);
@@ -135,6 +132,5 @@ private:
     Xe_SignWin32* m_pSignWnd = nullptr; // let go through its Release
     // Signature data set before the window was made, shown once it is.
     Xe_Buffer m_pendingData;
-    std::vector<Xe_SignDownload*> m_downloads; // pending, owned by the module's list
     std::shared_ptr<int> m_life = std::make_shared<int>(1);
 };

@@ -1,5 +1,8 @@
-// The expression context and answer text the library's components share.
+// The expression context and answer text, the expression's dataset binding and the
+// repaints of windowless components the library's components share.
 #include "Xe_ComParts.h"
+
+#include <xeport/userpaint.h>
 
 #include "Xe_Container.h"
 #include "Xe_DatasetComp.h"
@@ -17,4 +20,50 @@ Xe_WString XeComAnswerText(const Xe_Variant& value) {
     if (value.vt == XE_VAR_NULL || value.vt == 1) return Xe_WString();
     if (value.vt == XE_VAR_STRING && value.ToString().IsEmpty()) return Xe_WString();
     return value.ToString();
+}
+
+void Xe_ComExprBinding::Bind(Xe_Component& component, const Xe_WString& datasetId) {
+    if (!m_datasetId.IsEmpty() && m_datasetId.CompareNoCase(datasetId) == 0) return;
+    Unbind(component);
+    if (component.AddBind(datasetId, Xe_WString(), Xe_WString(m_property)) == 0)
+        m_datasetId = datasetId;
+}
+
+LONG Xe_ComExprBinding::Unbind(Xe_Component& component) {
+    if (m_datasetId.IsEmpty()) return 0;
+    const Xe_WString datasetId = m_datasetId;
+    m_datasetId.Empty();
+    return component.DeleteBind(datasetId, Xe_WString(), Xe_WString(m_property));
+}
+
+RECT XeComScrolled(RECT rect, HWND parent) {
+    const int dx = GetScrollPos(parent, SB_HORZ);
+    const int dy = GetScrollPos(parent, SB_VERT);
+    rect.left -= dx;
+    rect.right -= dx;
+    rect.top -= dy;
+    rect.bottom -= dy;
+    return rect;
+}
+
+void XeComInvalidateMoved(HWND parent, const RECT& newRect, const RECT& oldRect) {
+    if (!parent) return;
+    for (const RECT& moved : {oldRect, newRect}) {
+        RECT r = XeComScrolled(moved, parent);
+        InflateRect(&r, 1, 1);
+        InvalidateRect(parent, &r, TRUE);
+    }
+}
+
+void XeComRedrawOutlined(HWND parent, const RECT& rect, int lineWidth, int erase) {
+    if (!parent) return;
+    RECT r = XeComScrolled(rect, parent);
+    r.left -= lineWidth;
+    r.top -= lineWidth;
+    r.right += lineWidth - 1;
+    r.bottom += lineWidth - 1;
+    if (r.left < 0) r.left = 0;
+    if (r.top < 0) r.top = 0;
+    RedrawWindow(parent, &r, nullptr,
+                 RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_FRAME | (erase ? RDW_ERASE : 0));
 }

@@ -1,6 +1,8 @@
 // What the library's components share beside their tables: the window object a
 // component owns until its window exists (the object then owns itself), the context
-// of an expression over the bound dataset, and the text of an expression's answer.
+// of an expression over the bound dataset, the text of an expression's answer, the
+// one binding an expression keeps with its dataset, and the repaints of a component
+// without a window on the window it lies on.
 #pragma once
 
 #include <xeport/mfc.h>
@@ -29,6 +31,21 @@ class Xe_Container;
         ApplyDomain();                                                                             \
         return 0;                                                                                  \
     }
+
+// The four margin properties of a component that keeps them as m_nMargins (left, top,
+// right, bottom) and changes one through its SetMargin(index, value).
+#define XE_COM_MARGIN_PROPERTY(cls, name, index)                                                   \
+    LONG cls::get_##name(const Xe_VariantList*, Xe_Variant& result) {                              \
+        return XeComAnswer(result, m_nMargins[index]);                                             \
+    }                                                                                              \
+    LONG cls::set_##name(const Xe_VariantList*, const Xe_Variant& value) {                         \
+        return SetMargin(index, value);                                                            \
+    }
+#define XE_COM_MARGIN_PROPERTIES(cls)                                                              \
+    XE_COM_MARGIN_PROPERTY(cls, LeftMargin, 0)                                                     \
+    XE_COM_MARGIN_PROPERTY(cls, TopMargin, 1)                                                      \
+    XE_COM_MARGIN_PROPERTY(cls, RightMargin, 2)                                                    \
+    XE_COM_MARGIN_PROPERTY(cls, BottomMargin, 3)
 
 // A component's window object W (an ATL window with Orphan, DestroyControl and
 // CreateControl) and the framework wrapper the component base keeps as the window.
@@ -90,3 +107,33 @@ void XeComPrepareExpression(Xe_DatasetCtx& context, Xe_Container* form,
                             const Xe_WString& datasetId);
 // An expression's answer as a caption or label: empty for null or the empty text.
 Xe_WString XeComAnswerText(const Xe_Variant& value);
+
+// The binding that lets a dataset's changes reach a component whose expression reads
+// it: made once per dataset id (a second dataset replaces the first), so that the
+// form keeps one record however often the expression is set or evaluated.
+class Xe_ComExprBinding {
+public:
+    explicit Xe_ComExprBinding(const WCHAR* property) : m_property(property) {}
+    // Bound to the dataset of the id for the property, unless bound to it already.
+    void Bind(Xe_Component& component, const Xe_WString& datasetId);
+    // The record given back; the form's answer, 0 when there was none.
+    LONG Unbind(Xe_Component& component);
+    // The dataset id of the record, empty when there is none.
+    const Xe_WString& DatasetId() const { return m_datasetId; }
+
+private:
+    const WCHAR* m_property;
+    Xe_WString m_datasetId;
+};
+
+// ---- repaints of a component without a window, on the window it lies on (parent)
+
+// The rectangle as the parent shows it: moved by the parent's scroll positions.
+RECT XeComScrolled(RECT rect, HWND parent);
+// After a move: the old and the new rectangle, each one pixel wider on every side,
+// painted again with their background, the old one first.
+void XeComInvalidateMoved(HWND parent, const RECT& newRect, const RECT& oldRect);
+// The rectangle of a figure whose pen reaches past it by the line width redrawn:
+// left and top out by the width, right and bottom by the width less one, never
+// beyond the parent's origin; erase adds the background.
+void XeComRedrawOutlined(HWND parent, const RECT& rect, int lineWidth, int erase);

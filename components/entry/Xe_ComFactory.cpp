@@ -9,12 +9,16 @@
 #include "Xe_ComFile.h"
 #include "Xe_Div.h"
 #include "Xe_Edit.h"
+#include "Xe_MaskEdit.h"
+#include "Xe_Pie.h"
 #include "Xe_PopupDiv.h"
 #include "Xe_ProgressBar.h"
+#include "Xe_Radio.h"
 #include "Xe_Shape.h"
 #include "Xe_Sign.h"
 #include "Xe_Split.h"
 #include "Xe_SplitJoint.h"
+#include "Xe_Static.h"
 #include "Xe_StrFunc.h"
 
 namespace {
@@ -33,11 +37,11 @@ template <class T> Xe_Component* Make() {
 // XeListBox); the tab pages have no name, their tabs make them. A class joins its
 // row when it is built.
 const Xe_ComTypeRow kRows[] = {
-    {u"XeSpin", nullptr},        {u"XeMaskEdit", nullptr},    {u"XeButton", &Make<Xe_Button>},
-    {u"XeStatic", nullptr},      {u"XeEdit", &Make<Xe_Edit>}, {u"XeShape", &Make<Xe_Shape>},
-    {u"XePie", nullptr},         {u"XeCheckBox", &Make<Xe_CheckBox>},    {u"XeComFile", &Make<Xe_ComFile>},
+    {u"XeSpin", nullptr},        {u"XeMaskEdit", &Make<Xe_MaskEdit>}, {u"XeButton", &Make<Xe_Button>},
+    {u"XeStatic", &Make<Xe_Static>},      {u"XeEdit", &Make<Xe_Edit>}, {u"XeShape", &Make<Xe_Shape>},
+    {u"XePie", &Make<Xe_Pie>},         {u"XeCheckBox", &Make<Xe_CheckBox>},    {u"XeComFile", &Make<Xe_ComFile>},
     {u"XeFileDialog", nullptr},  {u"XeFile", &Make<Xe_ComFile>},        {u"XeListBox", nullptr},
-    {u"XeList", nullptr},        {u"XeComboEx", nullptr},     {u"XeRadio", nullptr},
+    {u"XeList", nullptr},        {u"XeComboEx", nullptr},     {u"XeRadio", &Make<Xe_Radio>},
     {u"XeTextArea", nullptr},    {u"XeProgressBar", &Make<Xe_ProgressBar>}, {u"XeImage", nullptr},
     {u"XeTab", nullptr},         {u"XeDiv", &Make<Xe_Div>},   {u"XeCalendarEx", &Make<Xe_CalendarEx>},
     {u"XeSplit", &Make<Xe_Split>}, {u"XeSplitJoint", &Make<Xe_SplitJoint>},  {u"XeMultiLineTab", nullptr},

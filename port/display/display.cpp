@@ -25,6 +25,7 @@
 
 namespace xeport {
 
+void DisplayBackend::Describe(HWND, const DisplayTopLook&) {}
 void DisplayBackend::SetCompositionRect(HWND, const RECT&) {}
 void DisplayBackend::EndComposition() {}
 
@@ -43,12 +44,14 @@ struct Placed {
     RECT screen{};
     bool visible = false;
     bool fresh = true; // presented in full at the next pass
+    DisplayTopLook look;
 };
 
 struct TopChange {
     RECT screen{};
     bool shown = false;
     bool gone = false;
+    DisplayTopLook look;
 };
 
 // Reports not yet handled by the display thread.
@@ -110,11 +113,11 @@ struct Display final : wm::Driver, gdi::DamageListener {
         }
     }
 
-    void TopChanged(HWND top, const RECT& screen, bool shown) override {
-        Record([&](Pending& p) { p.tops[top] = TopChange{screen, shown, false}; });
+    void TopChanged(HWND top, const RECT& screen, bool shown, const DisplayTopLook& look) override {
+        Record([&](Pending& p) { p.tops[top] = TopChange{screen, shown, false, look}; });
     }
     void TopGone(HWND top) override {
-        Record([&](Pending& p) { p.tops[top] = TopChange{RECT{}, false, true}; });
+        Record([&](Pending& p) { p.tops[top] = TopChange{RECT{}, false, true, {}}; });
     }
     void CursorChanged(UINT id) override {
         Record([&](Pending& p) {
@@ -148,8 +151,9 @@ void PlaceWindows(Display& d, const std::map<HWND, TopChange>& tops) {
         }
         if (it == d.placed.end()) {
             if (!t.shown) continue;
+            d.backend->Describe(h, t.look);
             d.backend->Place(h, t.screen, true);
-            d.placed[h] = Placed{t.screen, true, true};
+            d.placed[h] = Placed{t.screen, true, true, t.look};
             const uintptr_t id = d.backend->NativeHandle(h);
             std::lock_guard<std::mutex> lock(d.mu);
             d.native[h] = id;
@@ -159,13 +163,27 @@ void PlaceWindows(Display& d, const std::map<HWND, TopChange>& tops) {
         const RECT& r = t.screen;
         const bool moved = p.screen.left != r.left || p.screen.top != r.top ||
                            p.screen.right != r.right || p.screen.bottom != r.bottom;
-        if (moved || p.visible != t.shown) {
+        const bool restyled = !(p.look == t.look);
+        if (restyled) {
+            d.backend->Describe(h, t.look);
+            p.look = t.look;
+        }
+        if (moved || p.visible != t.shown || restyled) {
             const bool resized = p.screen.right - p.screen.left != r.right - r.left ||
                                  p.screen.bottom - p.screen.top != r.bottom - r.top;
             d.backend->Place(h, r, t.shown);
             if (resized || (t.shown && !p.visible)) p.fresh = true;
             p.screen = r;
             p.visible = t.shown;
+        }
+        if (restyled) {
+            // A backend may have to make a native window anew for a new look.
+            const uintptr_t id = d.backend->NativeHandle(h);
+            std::lock_guard<std::mutex> lock(d.mu);
+            if (d.native[h] != id) {
+                d.native[h] = id;
+                p.fresh = true;
+            }
         }
     }
 }

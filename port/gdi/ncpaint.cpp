@@ -1,10 +1,12 @@
 // The default non-client painting of windows in the classic look: frame, client
-// edge, caption with its text and buttons, standard scroll bars. The geometry is
+// edge, caption with its icon, text and buttons (xeport/userframe.h gives their
+// places), standard scroll bars. The geometry is
 // the window layer's (NonClientEdges): thick frame 4, dialog frame 3, border 1,
 // client edge 2, static edge 1, caption 19 (18 of bar and a line of face colour),
 // scroll bars 16.
 #include <algorithm>
 
+#include <xeport/icon.h>
 #include <xeport/sysparams.h>
 #include <xeport/userpaint.h>
 
@@ -69,6 +71,24 @@ void ScrollBar(HDC dc, RECT r, const wm::ScrollBarState& b, bool vertical) {
     DrawFrameControl(dc, &t, DFC_BUTTON, DFCS_BUTTONPUSH);
 }
 
+// The caption's small icon in its cell, or for a window without one (or with a
+// system icon, which has no pixels here) a plain window: a white pane under a
+// title strip.
+void CaptionIcon(HDC dc, const RECT& cell, HICON icon) {
+    const int size = std::min<int>(16, std::min(cell.right - cell.left, cell.bottom - cell.top));
+    const int x = cell.left + (cell.right - cell.left - size) / 2;
+    const int y = cell.top + (cell.bottom - cell.top - size) / 2;
+    int iw, ih;
+    if (icon && xeport::IconSize(icon, &iw, &ih) &&
+        DrawIconEx(dc, x, y, icon, size, size, 0, nullptr, DI_NORMAL))
+        return;
+    if (size < 8) return;
+    const RECT pane{x + 1, y + 2, x + size - 1, y + size - 2};
+    FrameRect(dc, &pane, (HBRUSH)(uintptr_t)(COLOR_WINDOWFRAME + 1));
+    Fill(dc, RECT{pane.left + 1, pane.top + 1, pane.right - 1, pane.top + 4}, COLOR_ACTIVECAPTION);
+    Fill(dc, RECT{pane.left + 1, pane.top + 4, pane.right - 1, pane.bottom - 1}, COLOR_WINDOW);
+}
+
 } // namespace
 
 void PaintNonClient(HWND hwnd, int activeState) {
@@ -96,30 +116,33 @@ void PaintNonClient(HWND hwnd, int activeState) {
         FrameRect(dc, &r, (HBRUSH)(uintptr_t)(COLOR_WINDOWFRAME + 1));
         InflateRect(&r, -1, -1);
     }
-    if ((n.style & WS_CAPTION) == WS_CAPTION) {
+    if (n.caption.caption) {
+        const wm::CaptionParts& c = n.caption;
         const int h = (n.exStyle & WS_EX_TOOLWINDOW) ? 15 : 19;
-        const RECT bar{r.left, r.top, r.right, r.top + h - 1};
+        const RECT& bar = c.bar;
         Fill(dc, bar, n.active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION);
-        Fill(dc, RECT{r.left, r.top + h - 1, r.right, r.top + h}, COLOR_3DFACE);
-        // Buttons from the right: close, then maximise and minimise.
-        const int bh = h - 5, bw = bh + 2;
-        int right = bar.right - 2;
-        int textRight = right;
-        if (n.style & WS_SYSMENU) {
-            RECT b{right - bw, bar.top + 2, right, bar.top + 2 + bh};
-            DrawFrameControl(dc, &b, DFC_CAPTION, DFCS_CAPTIONCLOSE);
-            right = b.left - 2;
-            textRight = b.left;
-            if (n.style & (WS_MAXIMIZEBOX | WS_MINIMIZEBOX)) {
-                RECT mx{right - bw, b.top, right, b.bottom};
-                DrawFrameControl(dc, &mx, DFC_CAPTION,
-                                 ((n.style & WS_MAXIMIZE) ? DFCS_CAPTIONRESTORE : DFCS_CAPTIONMAX) |
-                                     ((n.style & WS_MAXIMIZEBOX) ? 0 : DFCS_INACTIVE));
-                RECT mn{mx.left - bw, b.top, mx.left, b.bottom};
-                DrawFrameControl(dc, &mn, DFC_CAPTION,
-                                 DFCS_CAPTIONMIN | ((n.style & WS_MINIMIZEBOX) ? 0 : DFCS_INACTIVE));
-                textRight = mn.left;
-            }
+        Fill(dc, RECT{bar.left, bar.bottom, bar.right, bar.bottom + 1}, COLOR_3DFACE);
+        auto button = [&](const RECT& rect, UINT kind, bool enabled, LRESULT hit) {
+            RECT b = rect;
+            DrawFrameControl(dc, &b, DFC_CAPTION,
+                             kind | (enabled ? 0 : DFCS_INACTIVE) |
+                                 (enabled && n.pressed == hit ? DFCS_PUSHED : 0));
+        };
+        int textRight = bar.right - 2;
+        if (c.close) {
+            button(c.closeRect, DFCS_CAPTIONCLOSE, !n.closeDisabled, HTCLOSE);
+            textRight = c.closeRect.left;
+        }
+        if (c.minMax) {
+            button(c.maxRect, (n.style & WS_MAXIMIZE) ? DFCS_CAPTIONRESTORE : DFCS_CAPTIONMAX,
+                   (n.style & WS_MAXIMIZEBOX) != 0, HTMAXBUTTON);
+            button(c.minRect, DFCS_CAPTIONMIN, (n.style & WS_MINIMIZEBOX) != 0, HTMINBUTTON);
+            textRight = c.minRect.left;
+        }
+        int textLeft = bar.left + 3;
+        if (c.icon) {
+            CaptionIcon(dc, c.iconCell, n.icon);
+            textLeft = c.iconCell.right + 1;
         }
         if (!n.text.empty()) {
             HFONT font = CreateFontW((n.exStyle & WS_EX_TOOLWINDOW) ? -10 : -11, 0, 0, 0, FW_BOLD, 0,
@@ -127,7 +150,7 @@ void PaintNonClient(HWND hwnd, int activeState) {
             HGDIOBJ old = SelectObject(dc, font);
             SetBkMode(dc, TRANSPARENT);
             SetTextColor(dc, GetSysColor(n.active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT));
-            RECT tr{bar.left + 3, bar.top, textRight - 2, bar.bottom};
+            RECT tr{textLeft, bar.top, textRight - 2, bar.bottom};
             DrawTextW(dc, n.text.c_str(), (int)n.text.size(), &tr,
                       DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_NOPREFIX | DT_END_ELLIPSIS);
             SelectObject(dc, old);

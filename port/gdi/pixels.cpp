@@ -441,6 +441,10 @@ void Surface::Resize(int w, int h) {
     height = h;
     stride = w * 4;
     bits = (uint8_t*)storage.data();
+    // Drawing not yet shown may lie outside the new size: the whole new area is to
+    // be shown anyway.
+    const bool pending = damage.right > damage.left && damage.bottom > damage.top;
+    damage = pending ? RECT{0, 0, w, h} : RECT{0, 0, 0, 0};
     Damage(RECT{0, 0, w, h});
 }
 
@@ -514,6 +518,8 @@ bool TakeSurfacePixels(HWND top, bool whole, RECT* area, std::vector<uint32_t>* 
     if (!s) return false;
     RECT a = whole ? RECT{0, 0, s->width, s->height} : s->damage;
     s->damage = RECT{0, 0, 0, 0};
+    a = RECT{std::max<LONG>(a.left, 0), std::max<LONG>(a.top, 0), std::min<LONG>(a.right, s->width),
+             std::min<LONG>(a.bottom, s->height)};
     if (a.right <= a.left || a.bottom <= a.top) return false;
     const int w = a.right - a.left;
     px->resize((size_t)w * (size_t)(a.bottom - a.top));

@@ -7,7 +7,15 @@
 CWinThread::CWinThread() = default;
 CWinThread::~CWinThread() = default;
 
+// The application object is the thread object of the thread that made it.
+thread_local CWinThread* t_appThread = nullptr;
+
+void XeSetAppThread(CWinThread* app) {
+    t_appThread = app;
+}
+
 CWinThread* AfxGetThread() {
+    if (t_appThread) return t_appThread;
     thread_local std::unique_ptr<CWinThread> t = std::make_unique<CWinThread>();
     return t.get();
 }

@@ -8,6 +8,7 @@
 #include <xeport/hooks.h>
 #include <xeport/mfc.h>
 #include <xeport/mfcdisp.h>
+#include <xeport/msgbox.h>
 #include <xeport/mfcocc.h>
 #include <xeport/threadid.h>
 #include <xeport/userclass.h>
@@ -123,7 +124,16 @@ LRESULT CALLBACK XeFrameWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
     if (!w) return DefWindowProcW(hwnd, message, wParam, lParam);
     const MSG saved = t_current;
     t_current = MSG{hwnd, message, wParam, lParam, 0, {}};
-    const LRESULT r = w->WindowProc(message, wParam, lParam);
+    LRESULT r;
+    try {
+        r = w->WindowProc(message, wParam, lParam);
+    } catch (const CException& e) {
+        // A framework exception ends at the window procedure: the user sees its
+        // text, and the message answers as unhandled (a creation fails).
+        t_current = saved;
+        e.ReportError(MB_ICONEXCLAMATION);
+        r = message == WM_CREATE ? -1 : 0;
+    }
     t_current = saved;
     if (message == WM_NCDESTROY) XeWndAccess::AfterNcDestroy(w, hwnd);
     return r;
@@ -149,15 +159,21 @@ const XE_MSGMAP* CCmdTarget::GetMessageMap() const {
     return GetThisMessageMap();
 }
 
-BOOL CCmdTarget::OnCmdMsg(UINT nID, int nCode, void*, void*) {
+BOOL CCmdTarget::OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo) {
     // Control events have no rows of their own here.
     if (nCode == CN_EVENT) return FALSE;
     const WPARAM wParam = MAKEWPARAM(nID, nCode);
     const XE_MSGMAP_ENTRY* e = FindRow(GetMessageMap(), WM_COMMAND, wParam, 0);
     if (!e) return FALSE;
-    CWnd* self = dynamic_cast<CWnd*>(this);
-    const LPARAM lParam = t_current.message == WM_COMMAND ? t_current.lParam : 0;
-    e->pfn(self, WM_COMMAND, wParam, lParam);
+    if (pHandlerInfo) {
+        ((AFX_CMDHANDLERINFO*)pHandlerInfo)->pTarget = this;
+        return TRUE;
+    }
+    // An update row takes its CCmdUI; a command row the control that sent it.
+    const LPARAM lParam = nCode == CN_UPDATE_COMMAND_UI ? (LPARAM)pExtra
+                          : t_current.message == WM_COMMAND ? t_current.lParam
+                                                            : 0;
+    e->pfn(this, WM_COMMAND, wParam, lParam);
     return TRUE;
 }
 

@@ -1,18 +1,38 @@
 // The SDL2 backend: each visible top-level window is a borderless SDL window at the
 // same place on the screen, painted from the window's surface through SDL's window
-// framebuffer; SDL's events become the layer's injected input.
+// framebuffer; SDL's events become the layer's injected input. The native window
+// carries the window's title and icon, stays on top with WS_EX_TOPMOST, has a task
+// bar entry only when the window should have one, and a popup (an owned window
+// without caption: menus, drop-downs, tips) is an override window that is never
+// focused. What the window manager does to a native window (closing, minimising,
+// maximising, restoring) comes back to the layer's window as its system command.
+//
+// Only the display thread talks to SDL and the X server. Under X11 it sleeps on the
+// server's connection and an event counter of its own, which Wake bumps from any
+// thread: SDL's own wake from another thread is an event sent through a second
+// connection to one of our windows, which the display thread may be destroying at
+// that moment; the server then refuses the send (BadWindow) and Xlib ends the
+// process when SDL closes that connection.
 #include <SDL.h>
 
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstring>
 #include <unordered_map>
 
 #include <xeport/display.h>
+#include <xeport/icon.h>
 #include <xeport/imm.h>
 #include <xeport/shellapi.h>
 #include <xeport/sysparams.h>
 #include <xeport/user.h>
 #include <xeport/userinput.h>
+#include <xeport/userpaint.h>
 #include <xeport/utf.h>
+#include <xeport/wingdi.h>
 
 namespace xeport::display {
 
@@ -65,6 +85,11 @@ UINT VkOf(SDL_Scancode sc) {
     return 0;
 }
 
+// The native window that has the keyboard focus on the display of a window, and
+// giving it back (X11 only; 0 and nothing elsewhere).
+uintptr_t NativeFocus(SDL_Window* on);
+void SetNativeFocus(SDL_Window* on, uintptr_t focus);
+
 UINT CursorOf(UINT id) {
     switch (id) {
     case 32513:
@@ -108,7 +133,10 @@ public:
         // no GL renderer in between to change or delay a pixel. Wayland has no such
         // path, so it keeps SDL's choice.
         const char* driver = SDL_GetCurrentVideoDriver();
-        if (driver && std::strcmp(driver, "x11") == 0) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        if (driver && std::strcmp(driver, "x11") == 0) {
+            SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+            OpenX11Wait();
+        }
         m_wake = SDL_RegisterEvents(1);
         // The layer's monitors are the display's.
         const int n = SDL_GetNumVideoDisplays();
@@ -126,48 +154,70 @@ public:
     }
 
     void Close() override {
-        for (auto& [h, w] : m_windows) SDL_DestroyWindow(w);
+        for (auto& [h, n] : m_windows) Unmake(n);
         m_windows.clear();
         m_byId.clear();
         if (m_cursor) SDL_FreeCursor(m_cursor);
         m_cursor = nullptr;
         SDL_StopTextInput();
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        if (m_wakeFd >= 0) close(m_wakeFd);
+        m_wakeFd = -1;
+        m_x11 = nullptr;
+    }
+
+    void Describe(HWND top, const DisplayTopLook& look) override {
+        Native& n = m_windows[top];
+        n.look = look;
+        if (!n.win) return;
+        Restyle(n);
     }
 
     void Place(HWND top, const RECT& r, bool visible) override {
         const int w = r.right - r.left > 0 ? r.right - r.left : 1;
         const int h = r.bottom - r.top > 0 ? r.bottom - r.top : 1;
-        auto it = m_windows.find(top);
-        if (it == m_windows.end()) {
-            SDL_Window* win = SDL_CreateWindow("", r.left, r.top, w, h,
-                                               SDL_WINDOW_BORDERLESS | (visible ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN));
-            if (!win) return;
-            m_windows[top] = win;
-            m_byId[SDL_GetWindowID(win)] = top;
+        Native& n = m_windows[top];
+        // What a native window is made as cannot change later: a new look of that
+        // kind makes it anew.
+        if (n.win && (n.madeKind != n.look.kind || n.madeTaskbar != n.look.taskbar)) Unmake(n);
+        if (!n.win) {
+            if (!visible) return;
+            Make(top, n, r.left, r.top, w, h);
             return;
         }
-        SDL_Window* win = it->second;
-        SDL_SetWindowPosition(win, r.left, r.top);
-        SDL_SetWindowSize(win, w, h);
+        if (n.look.show == SW_SHOWMINIMIZED) {
+            // Minimised: the window manager keeps it (iconified) where it was.
+            if (!n.minimized) {
+                n.minimized = true;
+                SDL_MinimizeWindow(n.win);
+            }
+            return;
+        }
+        if (n.minimized || n.managerMaximized) {
+            n.minimized = false;
+            n.managerMaximized = false;
+            ++n.ownRestores;
+            SDL_RestoreWindow(n.win);
+        }
+        SDL_SetWindowPosition(n.win, r.left, r.top);
+        SDL_SetWindowSize(n.win, w, h);
         if (visible)
-            SDL_ShowWindow(win);
+            SDL_ShowWindow(n.win);
         else
-            SDL_HideWindow(win);
+            SDL_HideWindow(n.win);
     }
 
     void Remove(HWND top) override {
         auto it = m_windows.find(top);
         if (it == m_windows.end()) return;
-        m_byId.erase(SDL_GetWindowID(it->second));
-        SDL_DestroyWindow(it->second);
+        Unmake(it->second);
         m_windows.erase(it);
     }
 
     void Present(HWND top, const RECT& area, const uint32_t* pixels, int stride) override {
-        auto it = m_windows.find(top);
-        if (it == m_windows.end()) return;
-        SDL_Surface* s = SDL_GetWindowSurface(it->second);
+        SDL_Window* win = WindowOf(top);
+        if (!win) return;
+        SDL_Surface* s = SDL_GetWindowSurface(win);
         if (!s) return;
         const int x0 = area.left < 0 ? 0 : area.left, y0 = area.top < 0 ? 0 : area.top;
         const int x1 = area.right < s->w ? area.right : s->w, y1 = area.bottom < s->h ? area.bottom : s->h;
@@ -188,7 +238,7 @@ public:
         }
         if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
         const SDL_Rect rect{x0, y0, x1 - x0, y1 - y0};
-        SDL_UpdateWindowSurfaceRects(it->second, &rect, 1);
+        SDL_UpdateWindowSurfaceRects(win, &rect, 1);
     }
 
     void ShowCursorShape(UINT id) override {
@@ -223,9 +273,24 @@ public:
 
     void Pump(int ms) override {
         SDL_Event e;
-        if (!(ms == kDisplayWaitForever ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, ms))) return;
-        Handle(e);
-        while (SDL_PollEvent(&e)) Handle(e);
+        if (m_x11) {
+            // What SDL holds already, else a wait for the server or a Wake; SDL itself is
+            // only ever polled, so it never sends a wake of its own.
+            bool any = false;
+            while (SDL_PollEvent(&e)) {
+                Handle(e);
+                any = true;
+            }
+            if (!any) {
+                WaitX11(ms);
+                while (SDL_PollEvent(&e)) Handle(e);
+            }
+        } else {
+            if (!(ms == kDisplayWaitForever ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, ms)))
+                return;
+            Handle(e);
+            while (SDL_PollEvent(&e)) Handle(e);
+        }
         m_dropEditing = false;
         if (m_dropBatch) {
             m_dropBatch = false;
@@ -255,6 +320,13 @@ public:
     }
 
     void Wake() override {
+        if (m_wakeFd >= 0) {
+            const uint64_t one = 1;
+            // A full counter is awake already.
+            while (write(m_wakeFd, &one, sizeof one) < 0 && errno == EINTR) {
+            }
+            return;
+        }
         SDL_Event e;
         std::memset(&e, 0, sizeof e);
         e.type = m_wake;
@@ -264,23 +336,185 @@ public:
     uintptr_t NativeHandle(HWND top) override;
 
 private:
+    // Under X11: the server's connection, learnt from a window made for the purpose,
+    // and the counter Wake bumps; none when either is missing (SDL's wait then).
+    void OpenX11Wait();
+    // Sleeps until the server has sent something, Wake was called or ms passed.
+    void WaitX11(int ms);
+
     HWND Of(Uint32 id) const {
         auto it = m_byId.find(id);
         return it == m_byId.end() ? nullptr : it->second;
     }
 
+    // A layer window's native one and what it was made and last told as.
+    struct Native {
+        SDL_Window* win = nullptr;
+        DisplayTopLook look;     // as last described
+        DisplayTopLook::Kind madeKind = DisplayTopLook::Normal;
+        bool madeTaskbar = true;
+        std::u16string title;    // as given to the native window
+        HICON icon = nullptr;
+        bool topmost = false;
+        uint32_t raised = 0;
+        bool minimized = false;       // asked of the window manager, or done by it
+        bool managerMaximized = false; // the window manager maximised it
+        int ownRestores = 0;          // restores asked that have not come back yet
+    };
+
     SDL_Window* WindowOf(HWND h) const {
         auto it = m_windows.find(h);
-        return it == m_windows.end() ? nullptr : it->second;
+        return it == m_windows.end() ? nullptr : it->second.win;
     }
 
-    // The event's position on the screen.
-    void MoveTo(Uint32 id, int x, int y) {
-        SDL_Window* w = WindowOf(Of(id));
-        if (!w) return;
-        int wx = 0, wy = 0;
-        SDL_GetWindowPosition(w, &wx, &wy);
-        InputMouseMove(wx + x, wy + y);
+    SDL_Window* AnyWindow() const {
+        for (const auto& [h, n] : m_windows)
+            if (n.win) return n.win;
+        return nullptr;
+    }
+
+    void Make(HWND top, Native& n, int x, int y, int w, int h) {
+        Uint32 flags = SDL_WINDOW_BORDERLESS | SDL_WINDOW_SHOWN;
+        // Popups are override windows the window manager neither decorates nor
+        // focuses, as a system's menus and tips are.
+        if (n.look.kind == DisplayTopLook::Popup) flags |= SDL_WINDOW_POPUP_MENU;
+        if (n.look.kind == DisplayTopLook::Tip) flags |= SDL_WINDOW_TOOLTIP;
+        if (!n.look.taskbar || n.look.kind != DisplayTopLook::Normal) flags |= SDL_WINDOW_SKIP_TASKBAR;
+        if (n.look.topmost) flags |= SDL_WINDOW_ALWAYS_ON_TOP;
+        // A popup shown takes no focus from the window that has it (SDL gives the
+        // focus to a window it shows where no window manager would).
+        const bool popup = n.look.kind != DisplayTopLook::Normal;
+        SDL_Window* any = AnyWindow();
+        const uintptr_t focus = popup && any ? NativeFocus(any) : 0;
+        n.win = SDL_CreateWindow(Utf16ToUtf8(n.look.title).c_str(), x, y, w, h, flags);
+        if (n.win && focus) SetNativeFocus(n.win, focus);
+        if (!n.win) return;
+        n.madeKind = n.look.kind;
+        n.madeTaskbar = n.look.taskbar;
+        n.title = n.look.title;
+        n.topmost = n.look.topmost;
+        n.raised = n.look.raised;
+        n.minimized = n.managerMaximized = false;
+        n.ownRestores = 0;
+        n.icon = nullptr;
+        SetIcon(n);
+        m_byId[SDL_GetWindowID(n.win)] = top;
+    }
+
+    void Unmake(Native& n) {
+        if (!n.win) return;
+        m_byId.erase(SDL_GetWindowID(n.win));
+        SDL_DestroyWindow(n.win);
+        n.win = nullptr;
+    }
+
+    // What of a new look a native window takes as it is.
+    void Restyle(Native& n) {
+        if (n.title != n.look.title) {
+            n.title = n.look.title;
+            SDL_SetWindowTitle(n.win, Utf16ToUtf8(n.title).c_str());
+        }
+        SetIcon(n);
+        if (n.topmost != n.look.topmost) {
+            n.topmost = n.look.topmost;
+            SDL_SetWindowAlwaysOnTop(n.win, n.topmost ? SDL_TRUE : SDL_FALSE);
+        }
+        if (n.raised != n.look.raised) {
+            n.raised = n.look.raised;
+            // A popup is never focused: raising it alone keeps the focus where it is.
+            if (n.madeKind == DisplayTopLook::Normal && !n.minimized) SDL_RaiseWindow(n.win);
+        }
+    }
+
+    void SetIcon(Native& n) {
+        if (n.icon == n.look.icon) return;
+        n.icon = n.look.icon;
+        int w = 0, h = 0;
+        std::vector<uint32_t> argb;
+        if (!n.icon || !IconPixels(n.icon, &argb, &w, &h)) return;
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(argb.data(), w, h, 32, w * 4,
+                                                           SDL_PIXELFORMAT_ARGB8888);
+        if (!s) return;
+        SDL_SetWindowIcon(n.win, s);
+        SDL_FreeSurface(s);
+    }
+
+    // An icon's pixels as 0xAARRGGBB rows; its mask gives the alpha of an icon
+    // without one of its own.
+    static bool IconPixels(HICON icon, std::vector<uint32_t>* argb, int* w, int* h) {
+        ICONINFO ii{};
+        if (!GetIconInfo(icon, &ii)) return false;
+        BITMAP bm{};
+        bool ok = ii.hbmColor && GetObjectW(ii.hbmColor, sizeof bm, &bm) && bm.bmWidth > 0 &&
+                  bm.bmHeight > 0 && bm.bmWidth <= 256 && bm.bmHeight <= 256;
+        if (ok) {
+            *w = bm.bmWidth;
+            *h = bm.bmHeight;
+            BITMAPINFO bi{};
+            bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+            bi.bmiHeader.biWidth = *w;
+            bi.bmiHeader.biHeight = -*h;
+            bi.bmiHeader.biPlanes = 1;
+            bi.bmiHeader.biBitCount = 32;
+            bi.bmiHeader.biCompression = BI_RGB;
+            argb->assign((size_t)*w * (size_t)*h, 0);
+            std::vector<uint32_t> mask(argb->size(), 0);
+            HDC dc = GetDC(nullptr);
+            ok = GetDIBits(dc, ii.hbmColor, 0, (UINT)*h, argb->data(), &bi, DIB_RGB_COLORS) > 0;
+            const bool masked =
+                ii.hbmMask && GetDIBits(dc, ii.hbmMask, 0, (UINT)*h, mask.data(), &bi, DIB_RGB_COLORS) > 0;
+            ReleaseDC(nullptr, dc);
+            bool alpha = false;
+            for (uint32_t p : *argb) alpha = alpha || (p >> 24) != 0;
+            if (ok && !alpha)
+                for (size_t i = 0; i < argb->size(); ++i)
+                    (*argb)[i] = ((*argb)[i] & 0xFFFFFF) |
+                                 (masked && (mask[i] & 0xFFFFFF) ? 0u : 0xFF000000u);
+        }
+        if (ii.hbmColor) DeleteObject(ii.hbmColor);
+        if (ii.hbmMask) DeleteObject(ii.hbmMask);
+        return ok;
+    }
+
+    // The window manager minimised, maximised or restored a native window: the
+    // layer's window does the same through its system commands.
+    void ManagerState(HWND h, Uint8 event) {
+        auto it = m_windows.find(h);
+        if (it == m_windows.end()) return;
+        Native& n = it->second;
+        switch (event) {
+        case SDL_WINDOWEVENT_MINIMIZED:
+            if (n.minimized) return;
+            n.minimized = true;
+            PostMessageW(h, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+            return;
+        case SDL_WINDOWEVENT_MAXIMIZED:
+            if (n.managerMaximized || n.look.show == SW_SHOWMAXIMIZED) return;
+            n.managerMaximized = true;
+            PostMessageW(h, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+            return;
+        case SDL_WINDOWEVENT_RESTORED:
+            if (n.ownRestores > 0) {
+                --n.ownRestores;
+                return;
+            }
+            if (!n.minimized && !n.managerMaximized) return;
+            n.minimized = n.managerMaximized = false;
+            PostMessageW(h, WM_SYSCOMMAND, SC_RESTORE, 0);
+            return;
+        default:
+            return;
+        }
+    }
+
+    // Where the pointer is on the screen. An event's position is relative to its
+    // window as the server had it then, which lags behind a window the layer is
+    // moving (a drag by the caption): the pointer's own place is what counts.
+    void MoveTo(Uint32 id) {
+        if (!WindowOf(Of(id))) return;
+        int x = 0, y = 0;
+        SDL_GetGlobalMouseState(&x, &y);
+        InputMouseMove(x, y);
     }
 
     // A drop from another program goes to the window under the pointer.
@@ -304,11 +538,11 @@ private:
     void Handle(const SDL_Event& e) {
         switch (e.type) {
         case SDL_MOUSEMOTION:
-            MoveTo(e.motion.windowID, e.motion.x, e.motion.y);
+            MoveTo(e.motion.windowID);
             break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
-            MoveTo(e.button.windowID, e.button.x, e.button.y);
+            MoveTo(e.button.windowID);
             const int vk = e.button.button == SDL_BUTTON_LEFT    ? VK_LBUTTON
                            : e.button.button == SDL_BUTTON_RIGHT ? VK_RBUTTON
                            : e.button.button == SDL_BUTTON_MIDDLE ? VK_MBUTTON
@@ -396,8 +630,11 @@ private:
             if (!h) break;
             if (e.window.event == SDL_WINDOWEVENT_CLOSE)
                 PostMessageW(h, WM_SYSCOMMAND, SC_CLOSE, 0);
-            else if (e.window.event == SDL_WINDOWEVENT_EXPOSED)
+            else if (e.window.event == SDL_WINDOWEVENT_EXPOSED) {
                 if (SDL_Window* w = WindowOf(h)) SDL_UpdateWindowSurface(w);
+            } else {
+                ManagerState(h, e.window.event);
+            }
             break;
         }
         default:
@@ -405,7 +642,7 @@ private:
         }
     }
 
-    std::unordered_map<HWND, SDL_Window*> m_windows;
+    std::unordered_map<HWND, Native> m_windows;
     OutsideDrop m_drop;
     bool m_dropping = false;
     bool m_dropBatch = false;
@@ -418,6 +655,9 @@ private:
     std::string m_exported;
     bool m_clipboardChanged = false;
     UINT m_lastVk = 0;
+    void* m_x11 = nullptr; // the X11 Display of SDL's connection
+    int m_xFd = -1;
+    int m_wakeFd = -1;
 };
 
 } // namespace
@@ -435,6 +675,52 @@ DisplayBackend* MakeSdlBackend() {
 namespace xeport::display {
 namespace {
 
+// The X11 display of an SDL window; null under any other video driver.
+void* X11DisplayOf(SDL_Window* w) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!w || !SDL_GetWindowWMInfo(w, &info)) return nullptr;
+#if defined(SDL_VIDEO_DRIVER_X11)
+    if (info.subsystem == SDL_SYSWM_X11) return info.info.x11.display;
+#endif
+    return nullptr;
+}
+
+// The two Xlib calls of the focus, from the library SDL itself loaded, so that the
+// module links no X11 of its own.
+struct XFocusCalls {
+    int (*get)(void*, unsigned long*, int*) = nullptr;
+    int (*set)(void*, unsigned long, int, unsigned long) = nullptr;
+    int (*flush)(void*) = nullptr;
+    XFocusCalls() {
+        void* lib = SDL_LoadObject("libX11.so.6");
+        if (!lib) return;
+        get = (int (*)(void*, unsigned long*, int*))SDL_LoadFunction(lib, "XGetInputFocus");
+        set = (int (*)(void*, unsigned long, int, unsigned long))SDL_LoadFunction(lib, "XSetInputFocus");
+        flush = (int (*)(void*))SDL_LoadFunction(lib, "XFlush");
+    }
+};
+const XFocusCalls& XFocus() {
+    static const XFocusCalls calls;
+    return calls;
+}
+
+uintptr_t NativeFocus(SDL_Window* on) {
+    void* d = X11DisplayOf(on);
+    if (!d || !XFocus().get) return 0;
+    unsigned long focus = 0;
+    int revert = 0;
+    XFocus().get(d, &focus, &revert);
+    return focus > 1 ? (uintptr_t)focus : 0; // not None (0) nor PointerRoot (1)
+}
+
+void SetNativeFocus(SDL_Window* on, uintptr_t focus) {
+    void* d = X11DisplayOf(on);
+    if (!d || !focus || !XFocus().set) return;
+    XFocus().set(d, (unsigned long)focus, 2 /* RevertToParent */, 0 /* CurrentTime */);
+    if (XFocus().flush) XFocus().flush(d);
+}
+
 uintptr_t SdlBackend::NativeHandle(HWND top) {
     SDL_Window* w = WindowOf(top);
     if (!w) return 0;
@@ -445,6 +731,42 @@ uintptr_t SdlBackend::NativeHandle(HWND top) {
     if (info.subsystem == SDL_SYSWM_X11) return (uintptr_t)info.info.x11.window;
 #endif
     return 0;
+}
+
+void SdlBackend::OpenX11Wait() {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    SDL_Window* probe = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS);
+    if (!probe) return;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    Display* dpy = nullptr;
+    if (SDL_GetWindowWMInfo(probe, &info) && info.subsystem == SDL_SYSWM_X11)
+        dpy = info.info.x11.display;
+    SDL_DestroyWindow(probe);
+    if (!dpy) return;
+    const int fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (fd < 0) return;
+    m_x11 = dpy;
+    m_xFd = ConnectionNumber(dpy);
+    m_wakeFd = fd;
+#endif
+}
+
+void SdlBackend::WaitX11(int ms) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    auto* dpy = static_cast<Display*>(m_x11);
+    // Requests still buffered go out first; events Xlib has read already are not
+    // waited for.
+    if (XEventsQueued(dpy, QueuedAfterFlush) == 0) {
+        pollfd fds[2] = {{m_xFd, POLLIN, 0}, {m_wakeFd, POLLIN, 0}};
+        poll(fds, 2, ms == kDisplayWaitForever ? -1 : ms);
+    }
+    uint64_t count;
+    while (read(m_wakeFd, &count, sizeof count) < 0 && errno == EINTR) {
+    }
+#else
+    (void)ms;
+#endif
 }
 
 } // namespace

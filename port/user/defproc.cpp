@@ -40,7 +40,8 @@ LRESULT HitTest(HWND h, POINT pt) {
     if (hasH && In(hbar, pt)) return HTHSCROLL;
     if (hasV && hasH && In(RECT{vbar.left, hbar.top, vbar.right, hbar.bottom}, pt))
         return (w->style & WS_THICKFRAME) ? HTBOTTOMRIGHT : HTSIZE;
-    if (w->style & WS_THICKFRAME) {
+    // A maximised window's frame lies off its area of the screen: it sizes nothing.
+    if ((w->style & WS_THICKFRAME) && !(w->style & WS_MAXIMIZE)) {
         const LONG f = 4;
         const bool l = pt.x < wr.left + f, r = pt.x >= wr.right - f;
         const bool t = pt.y < wr.top + f, b = pt.y >= wr.bottom - f;
@@ -53,6 +54,7 @@ LRESULT HitTest(HWND h, POINT pt) {
         if (t) return HTTOP;
         if (b) return HTBOTTOM;
     }
+    if (const LRESULT part = CaptionHitLocked(w, pt)) return part;
     if ((w->style & WS_CAPTION) == WS_CAPTION && pt.y < cr.top) return HTCAPTION;
     return HTBORDER;
 }
@@ -159,6 +161,7 @@ LRESULT SetCursorDefault(HWND h, WPARAM wParam, LPARAM lParam) {
 
 LRESULT SysCommand(HWND h, WPARAM wParam, LPARAM lParam) {
     if (CallCbt(HCBT_SYSCOMMAND, wParam, lParam)) return 0;
+    if (FrameSysCommand(h, wParam, lParam)) return 0;
     switch (wParam & 0xFFF0) {
     case SC_CLOSE:
         SendMessageW(h, WM_CLOSE, 0, 0);
@@ -185,6 +188,8 @@ LRESULT SysCommand(HWND h, WPARAM wParam, LPARAM lParam) {
 using namespace xeport::ui;
 
 LRESULT DefWindowProcW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    LRESULT framed;
+    if (FrameDefault(hwnd, msg, wParam, lParam, &framed)) return framed;
     switch (msg) {
     case WM_NCCREATE: {
         auto* cs = (CREATESTRUCTW*)lParam;
@@ -259,6 +264,7 @@ LRESULT DefWindowProcW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             if (!w) return FALSE;
             w->text = lParam ? (LPCWSTR)lParam : u"";
             caption = (w->style & WS_CAPTION) == WS_CAPTION;
+            NoteTopLocked(w); // the display shows it as the native window's title
         }
         if (caption) xeport::gdi::PaintNonClient(hwnd); // the caption shows the text
         return TRUE;

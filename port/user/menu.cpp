@@ -255,8 +255,11 @@ bool OpenLevel(HMENU menu, POINT at, int pos, const RECT* exclude, UINT flags) {
         }
     }
     Place(&at, sz);
+    // Owned by the owner's top-level window, so that a display shows it as that
+    // window's popup.
     l.wnd = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE, PopupClass(), u"",
-                            WS_POPUP, at.x, at.y, sz.cx, sz.cy, nullptr, nullptr, nullptr, nullptr);
+                            WS_POPUP, at.x, at.y, sz.cx, sz.cy, GetAncestor(t.owner, GA_ROOT),
+                            nullptr, nullptr, nullptr);
     if (!l.wnd) return false;
     t.levels.push_back(std::move(l));
     ShowWindow(t.levels.back().wnd, SW_SHOWNOACTIVATE);

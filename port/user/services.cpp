@@ -20,7 +20,8 @@ bool ReadDcGeometry(HWND hwnd, DWORD dcxFlags, DcGeometry* g) {
     g->top = root->handle;
     g->topRect = WindowRectOnScreen(root);
     g->windowRect = WindowRectOnScreen(w);
-    g->visible = VisibleChain(w);
+    g->visible = VisibleChain(w) &&
+                 ((dcxFlags & DCX_LOCKWINDOWUPDATE) || !LockedForUpdateLocked(w));
     for (Window* c = w; c; c = c->parent) {
         g->chain.push_back(c->handle);
         if (c == root) break;
@@ -90,6 +91,11 @@ bool ReadNonClient(HWND hwnd, int activeState, NonClient* n) {
     n->active = activeState >= 0
                     ? activeState != 0
                     : (w->queue->active == RootOf(w)->handle || S().foreground == hwnd);
+    n->icon = CaptionIconLocked(w);
+    LayoutCaption(w->style, w->exStyle, n->window.right, n->window.bottom,
+                  w->iconSmall || w->iconBig, &n->caption);
+    n->pressed = w->ncPressed;
+    n->closeDisabled = w->cls && (w->cls->style & CS_NOCLOSE);
     return true;
 }
 
@@ -141,11 +147,12 @@ void NoteTopLocked(Window* w) {
     const bool shown =
         VisibleChain(w) && !(w->style & WS_MINIMIZE) && r.right > r.left && r.bottom > r.top;
     if (!v.told && !shown) return;
+    DisplayTopLook look = TopLookLocked(w);
     if (v.told && v.shown == shown && v.screen.left == r.left && v.screen.top == r.top &&
-        v.screen.right == r.right && v.screen.bottom == r.bottom)
+        v.screen.right == r.right && v.screen.bottom == r.bottom && v.look == look)
         return;
-    v = DriverView{true, shown, r};
-    s.driver->TopChanged(w->handle, r, shown);
+    v = DriverView{true, shown, r, look};
+    s.driver->TopChanged(w->handle, r, shown, look);
 }
 
 void NoteGoneLocked(Window* w) {

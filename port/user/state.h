@@ -15,6 +15,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include <xeport/display.h>
 #include <xeport/hooks.h>
 #include <xeport/msgbox.h>
 #include <xeport/sysparams.h>
@@ -106,6 +107,7 @@ struct DriverView {
     bool told = false;
     bool shown = false;
     RECT screen{};
+    DisplayTopLook look;
 };
 
 struct Window {
@@ -136,8 +138,15 @@ struct Window {
     ScrollBar vbar;
     RECT normal{}; // rectangle to restore from minimized or maximized
     bool hasNormal = false;
+    bool restoreMax = false; // minimized from maximized: restoring maximizes again
     bool destroying = false;
     DriverView driverView;
+    // The frame as the user works it (frame.cpp).
+    HICON iconBig = nullptr; // WM_SETICON
+    HICON iconSmall = nullptr;
+    HMENU sysMenu = nullptr; // the window's copy of the system menu
+    LRESULT ncPressed = 0;   // the caption button shown pushed (HTCLOSE…), 0 for none
+    uint32_t raised = 0;     // times raised to the top of its band, for the display
 };
 
 // A message sent across threads. It lives on the sender's stack: the sender waits
@@ -224,6 +233,7 @@ struct Queue {
     POINT msgPos{};
     int windows = 0;
     int paintCount = 0;
+    HWND moveSize = nullptr; // the window of a running move or size loop
 };
 
 struct Hook {
@@ -287,6 +297,8 @@ struct State {
     UINT doubleClickTime = 500;
     UINT caretBlinkTime = 530;
     int cascade = 0;
+    bool dragFullWindows = true;
+    HWND lockedWindow = nullptr; // LockWindowUpdate's
 
     MessageBoxService msgBoxService = nullptr;
     void* msgBoxContext = nullptr;
@@ -406,6 +418,24 @@ inline bool HasVScroll(const Window* w) {
 inline bool HasHScroll(const Window* w) {
     return (w->style & WS_HSCROLL) != 0;
 }
+
+// Frames (frame.cpp). The default handling of the frame's messages: true when the
+// message is one, its answer in *result.
+bool FrameDefault(HWND h, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result);
+// WM_SYSCOMMAND's frame commands (moving, sizing, the system menu): true when it
+// was one of them.
+bool FrameSysCommand(HWND h, WPARAM cmd, LPARAM lParam);
+// The window is held by LockWindowUpdate (itself or an ancestor); under the lock.
+bool LockedForUpdateLocked(const Window* w);
+// The caption part under a screen point (HTCLOSE, HTMAXBUTTON, HTMINBUTTON,
+// HTSYSMENU, HTCAPTION), 0 off the caption bar; under the lock.
+LRESULT CaptionHitLocked(const Window* w, POINT screen);
+// The icon a caption shows: the window's small, else big icon, else its class's.
+HICON CaptionIconLocked(const Window* w);
+// What the display is told of a top-level window beyond its place, under the lock.
+DisplayTopLook TopLookLocked(const Window* w);
+// The system menu a window going away leaves, taken from it (null when none).
+HMENU TakeSystemMenuLocked(Window* w);
 
 // The handle of a system cursor or icon by resource id (no state involved).
 HCURSOR SystemCursor(UINT id);

@@ -3,6 +3,7 @@
 
 #include <xeport/codepage.h>
 #include <xeport/lasterror.h>
+#include <xeport/userframe.h>
 
 #include "state.h"
 
@@ -277,7 +278,10 @@ BOOL SystemParametersInfoW(UINT action, UINT uiParam, PVOID pvParam, UINT) {
     case SPI_GETKEYBOARDSPEED:
         return put(31);
     case SPI_GETDRAGFULLWINDOWS:
-        return put(TRUE);
+        return put(s.dragFullWindows ? TRUE : FALSE);
+    case SPI_SETDRAGFULLWINDOWS:
+        s.dragFullWindows = uiParam != 0;
+        return TRUE;
     case SPI_GETFLATMENU:
         return put(FALSE);
     default:

@@ -4,6 +4,7 @@
 
 #include <xeport/userclass.h>
 #include <xeport/lasterror.h>
+#include <xeport/menu.h>
 #include <xeport/threadid.h>
 
 #include "state.h"
@@ -128,6 +129,12 @@ void FreeTree(HWND h) {
     }
     for (HWND k : kids) FreeTree(k);
     SendMessageW(h, WM_NCDESTROY, 0, 0);
+    HMENU sysMenu = nullptr;
+    {
+        Lock lock(S().mu);
+        if (Window* w = Win(h)) sysMenu = TakeSystemMenuLocked(w);
+    }
+    if (sysMenu) DestroyMenu(sysMenu);
     Lock lock(S().mu);
     if (Window* w = Win(h)) {
         while (!w->children.empty()) // made during WM_NCDESTROY, or of other threads

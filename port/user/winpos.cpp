@@ -26,6 +26,14 @@ void PlaceInZOrder(Window* w, HWND insertAfter) {
         w->exStyle |= WS_EX_TOPMOST;
     else if (topLevel && insertAfter == HWND_NOTOPMOST)
         w->exStyle &= ~WS_EX_TOPMOST;
+    // The first place of the window's band: below the topmost windows unless it is one.
+    auto bandTop = [&] {
+        size_t i = 0;
+        if (!(w->exStyle & WS_EX_TOPMOST))
+            while (i < kids.size() && kids[i] != w && (kids[i]->exStyle & WS_EX_TOPMOST)) ++i;
+        return i;
+    };
+    const bool wasTop = at == bandTop();
     kids.erase(kids.begin() + (std::ptrdiff_t)at);
     size_t pos = 0;
     if (insertAfter == HWND_BOTTOM) {
@@ -48,6 +56,8 @@ void PlaceInZOrder(Window* w, HWND insertAfter) {
         }
     }
     kids.insert(kids.begin() + (std::ptrdiff_t)pos, w);
+    // The display raises a native window that came to the top of its band.
+    if (topLevel && !wasTop && pos == bandTop()) ++w->raised;
 }
 
 // Invalidates, in the parent, the area a window no longer covers.
@@ -176,6 +186,9 @@ BOOL ShowSameThread(HWND hwnd, int cmd) {
             w->normal = w->rect;
             w->hasNormal = true;
         }
+        // A window minimised from maximised is maximised again when restored.
+        if (target == Restore && minimized && w->restoreMax) target = Maximize;
+        w->restoreMax = target == Minimize && maximized;
         w->style &= ~(WS_MINIMIZE | WS_MAXIMIZE);
         if (target == Minimize) {
             w->style |= WS_MINIMIZE;

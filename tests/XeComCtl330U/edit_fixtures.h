@@ -33,8 +33,9 @@ inline std::string Text(const Xe_Variant& v) {
     return U8(v.ToString());
 }
 
-// A platform global whose start document names the library for its type names.
-class EditGlobal : public Xe_PlatformGlobal {
+// A platform global whose start document names the library for its type names, with
+// per-user settings of the test's own.
+class EditGlobal : public EditHostGlobal {
 public:
     explicit EditGlobal(const std::vector<std::u16string>& types = {u"XeEdit"}) {
         SetInit(0);
@@ -139,6 +140,15 @@ using FormOnHost = EditHostPlace<EditForm>;
 
 inline void Pump() {
     PumpEditHost();
+}
+
+// A key going down (and, separately, up) as a character of the input method.
+inline void CharKey(WCHAR c, bool up) {
+    INPUT in{};
+    in.type = INPUT_KEYBOARD;
+    in.ki.wScan = c;
+    in.ki.dwFlags = KEYEVENTF_UNICODE | (up ? KEYEVENTF_KEYUP : 0);
+    SendInput(1, &in, (int)sizeof in);
 }
 
 class EditOnForm : public testing::Test {

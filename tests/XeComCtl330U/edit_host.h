@@ -8,6 +8,7 @@
 #include <xeport/gditools.h>
 #include <xeport/user.h>
 
+#include <map>
 #include <memory>
 #include <string>
 
@@ -86,6 +87,17 @@ template <class Form> struct EditHostPlace {
     std::unique_ptr<Form> form;
 };
 
+// A platform global whose per-user settings answer from the caller's table first.
+class EditHostGlobal : public Xe_PlatformGlobal {
+public:
+    std::map<std::u16string, std::u16string> settings;
+    Xe_WString GetRegistryValue(const Xe_WString& name) override {
+        const auto found = settings.find(std::u16string((const WCHAR*)name));
+        if (found != settings.end()) return Xe_WString(found->second.c_str());
+        return Xe_PlatformGlobal::GetRegistryValue(name);
+    }
+};
+
 // A platform global of its own and a form on its host window, with the fixed-metric
 // test font in place of every face.
 struct EditHostStage {
@@ -95,7 +107,7 @@ struct EditHostStage {
         global.SetInit(0);
         return global;
     }
-    Xe_PlatformGlobal global;
+    EditHostGlobal global;
     EditHostPlace<EditHostForm> on;
     EditHostForm* form = on.form.get();
 };
@@ -107,4 +119,15 @@ inline void PumpEditHost() {
         TranslateMessage(&m);
         DispatchMessageW(&m);
     }
+}
+
+// The whole text of a window, however long.
+inline Xe_WString EditHostWindowText(HWND hwnd) {
+    const int n = GetWindowTextLengthW(hwnd);
+    Xe_WString text;
+    if (WCHAR* buf = text.GetSafeBuffer(n)) {
+        GetWindowTextW(hwnd, buf, n + 1);
+        text.FreeExtra(-1);
+    }
+    return text;
 }

@@ -32,15 +32,6 @@ std::u16string Edit(const char16_t* id, int top, const std::u16string& extra = u
            std::u16string(at.begin(), at.end()) + u"' Width='200' Height='22' " + extra + u"/>";
 }
 
-// A key going down (and, separately, up) as a character of the input method.
-void CharKey(WCHAR c, bool up) {
-    INPUT in{};
-    in.type = INPUT_KEYBOARD;
-    in.ki.wScan = c;
-    in.ki.dwFlags = KEYEVENTF_UNICODE | (up ? KEYEVENTF_KEYUP : 0);
-    SendInput(1, &in, (int)sizeof in);
-}
-
 TEST_F(EditOnForm, AutoSelectSelectsAllOnTabAndOnAClickUntilTheSecondClick) {
     ASSERT_EQ(0, form->Build(Edit(u"e0", 10) + Edit(u"e1", 40, u"Text='hello' AutoSelect='TRUE'")));
     Focus(u"e0");
@@ -221,6 +212,49 @@ TEST_F(EditOnForm, LeavingWithAnOpenCompositionCommitsItWithTheText) {
     // The completed composition reaches the window as typed characters.
     EXPECT_EQ("alpha\xED\x95\x9C", WindowText(u"e1"));
     EXPECT_EQ("alpha\xED\x95\x9C", Prop(u"e1", u"Text"));
+    XeSetLocaleCP(cp);
+}
+
+// What the commit at a focus loss writes is what the window holds once the completed
+// composition reached it: a limit lowered while it was open, or an OnChar handler
+// refusing its character, keeps it out of the window, of Text and of the column.
+TEST_F(EditOnForm, ACompositionTheWindowRefusesAtTheFocusLossStaysOutOfTheCommit) {
+    const unsigned int cp = XeSetLocaleCP(949);
+    xeport::SetInputLanguage(0x412);
+    struct Case {
+        const char* what;
+        const char16_t* composition;
+        const char16_t* limitAfter; // MaxLength set while composing; null: none
+        const char* committed;
+    } cases[] = {
+        {"a limit lowered under it", u"5", u"3", "alpha"},
+        {"a character OnChar refuses", u"q", nullptr, "alpha"},
+        {"one the window takes", u"x", nullptr, "xalpha"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        NewForm();
+        ASSERT_EQ(0, form->Build(kDataset +
+                                     Edit(u"e1", 10,
+                                          u"BindDataset='ds' Column='name' OnChar='fnChar' "
+                                          u"CanChange='fnCan'") +
+                                     Edit(u"e2", 40),
+                                 u"function fnChar(obj, before, ch, after, lo, hi) {\n"
+                                 u"  if (ch == 113) return 0;\n"
+                                 u"}\n"
+                                 u"function fnCan(obj, before, now) {}"));
+        Focus(u"e1");
+        SendMessageW(form->Wnd(u"e1"), EM_SETSEL, 0, 0);
+        xeport::DisplayComposition(c.composition, 1);
+        Pump();
+        if (c.limitAfter) {
+            ASSERT_EQ(0, Put(u"e1", u"MaxLength", c.limitAfter));
+        }
+        Focus(u"e2");
+        EXPECT_EQ(c.committed, WindowText(u"e1"));
+        EXPECT_EQ(c.committed, Prop(u"e1", u"Text"));
+        EXPECT_EQ(c.committed, form->Cell(u"ds", u"name"));
+    }
     XeSetLocaleCP(cp);
 }
 

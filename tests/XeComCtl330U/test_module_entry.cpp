@@ -17,14 +17,18 @@ namespace {
 
 using xecomtest::U8;
 
-// The shape as any caller sees it: through the script object and the component base.
-void ExpectAShape(Xe_Component* made) {
+// A component the form paints as any caller sees it, through the script object and the
+// component base: its own count of properties and a row of its own, not created yet.
+template <int Properties> void ExpectAPainted(Xe_Component* made, const WCHAR* ownRow) {
     ASSERT_NE(nullptr, made);
     EXPECT_EQ(XE_COMSTYLE_WINDOWLESS, made->GetComponentStyle());
-    EXPECT_EQ(21, made->GetObjPropMapCount());
-    EXPECT_NE(nullptr, made->FindObjPropInfo(u"LineKind"));
-    EXPECT_EQ(1, made->IsInit()); // not created yet
+    EXPECT_EQ(Properties, made->GetObjPropMapCount());
+    EXPECT_NE(nullptr, made->FindObjPropInfo(ownRow));
+    EXPECT_EQ(1, made->IsInit());
     EXPECT_EQ(nullptr, made->GetOwnerContainer());
+}
+void ExpectAShape(Xe_Component* made) {
+    ExpectAPainted<21>(made, u"LineKind");
 }
 
 // The edit: a window of its own and its 61 properties.
@@ -46,6 +50,9 @@ template <int Properties> void ExpectAWindowed(Xe_Component* made, const WCHAR* 
     EXPECT_EQ(1, made->IsInit());
     EXPECT_EQ(nullptr, made->GetOwnerContainer());
 }
+void ExpectAMaskEdit(Xe_Component* made) {
+    ExpectAWindowed<62>(made, u"DisplayMaskchar");
+}
 void ExpectAButton(Xe_Component* made) {
     ExpectAWindowed<56>(made, u"SwapDirectionKey");
 }
@@ -59,6 +66,15 @@ void ExpectAProgressBar(Xe_Component* made) {
 void ExpectAFile(Xe_Component* made) {
     ExpectAWindowed<10>(made, u"FileName");
     EXPECT_NE(nullptr, made->FindObjMethodInfo(u"AliasToRealPath"));
+}
+void ExpectARadio(Xe_Component* made) {
+    ExpectAWindowed<51>(made, u"ColumnCount");
+}
+void ExpectAStatic(Xe_Component* made) {
+    ExpectAPainted<40>(made, u"VClip");
+}
+void ExpectAPie(Xe_Component* made) {
+    ExpectAPainted<21>(made, u"BeginValue");
 }
 void ExpectACalendar(Xe_Component* made) {
     ExpectAWindowed<96>(made, u"MonthOnly");
@@ -124,13 +140,14 @@ TEST(ModuleEntry, TypeNamesMakeObjectsOnlyForBuiltClasses) {
         {u"Shape", nullptr},
         // Every other name of the table, until its class is built.
         {u"XeSpin", nullptr},
-        {u"XeMaskEdit", nullptr},
+        {u"XeMaskEdit", ExpectAMaskEdit},
+        {u"xemaskedit", ExpectAMaskEdit},
         {u"XeButton", ExpectAButton},
         {u"xebutton", ExpectAButton},
-        {u"XeStatic", nullptr},
+        {u"XeStatic", ExpectAStatic},
         {u"XeEdit", ExpectAnEdit},
         {u"xeEDIT", ExpectAnEdit},
-        {u"XePie", nullptr},
+        {u"XePie", ExpectAPie},
         {u"XeCheckBox", ExpectACheckBox},
         {u"XeComFile", ExpectAFile},
         {u"xecomfile", ExpectAFile},
@@ -139,7 +156,7 @@ TEST(ModuleEntry, TypeNamesMakeObjectsOnlyForBuiltClasses) {
         {u"XeListBox", nullptr},
         {u"XeList", nullptr},
         {u"XeComboEx", nullptr},
-        {u"XeRadio", nullptr},
+        {u"XeRadio", ExpectARadio},
         {u"XeTextArea", nullptr},
         {u"XeProgressBar", ExpectAProgressBar},
         {u"XeImage", nullptr},
@@ -231,7 +248,7 @@ TEST_F(ManagerLoad, ThePlatformLoadsTheLibraryByItsNameFromAComponentFolder) {
     std::unique_ptr<Xe_Component> shape(manager->CreateFrameObject(u"xeShape", Xe_WString()));
     ExpectAShape(shape.get());
     EXPECT_EQ(nullptr, manager->CreateFrameObject(u"PLATFORMCOMPONENT", Xe_WString()));
-    EXPECT_EQ(nullptr, manager->CreateFrameObject(u"XeStatic", Xe_WString()));
+    EXPECT_EQ(nullptr, manager->CreateFrameObject(u"XeImage", Xe_WString()));
     // Freed through its virtual destructor while the module is loaded.
     shape.reset();
 }

@@ -11,6 +11,7 @@
 #include "Xe_CheckBox.h"
 #include "Xe_Div.h"
 #include "Xe_Edit.h"
+#include "Xe_MaskEdit.h"
 #include "Xe_MultiLineTab.h"
 #include "Xe_PopupDiv.h"
 #include "Xe_ProgressBar.h"
@@ -950,6 +951,89 @@ std::vector<_EXPR_OBJEVENT_INFO> SignEvents() {
     };
 }
 
+// The masked edit: the component base's rows with the library's defaults, then its
+// own; Text and Value are its own.
+std::vector<_EXPR_OBJPROP_INFO> MaskEditProps() {
+#define O(x) G(Xe_MaskEdit, x), S(Xe_MaskEdit, x)
+    std::vector<_EXPR_OBJPROP_INFO> rows = Common({"ID", "Color"});
+    rows.push_back(P(Border, B(Border), 15, kBorders, u"SUNKEN", u"Border Property", 2));
+    Append(rows, Common({"DisableBkColor", "DisableColor", "Visible", "Enable", "BindDataset",
+                         "Column", "Left", "Top", "Right", "Bottom", "Width", "Height", "Redraw",
+                         "Font", "FontName", "FontSize", "DisplayFontName", "DisplayFontSize",
+                         "ToolTipText", "Style", "BorderColor", "DkShadowColor", "Hilight3dColor",
+                         "Face3dColor", "ShadowColor", "UserData", "TabOrder", "TabStop",
+                         "DragMode", "DropMode", "DragImageID", "LayoutRtl"}));
+    _EXPR_OBJPROP_INFO value = P(Value, O(Value), 1, u"", u"", u"Value Property", 1);
+    value.id = 1;
+    Append(rows,
+           std::vector<_EXPR_OBJPROP_INFO>{
+               P(DomainID, G(Xe_Component, DomainID), S(Xe_MaskEdit, DomainID), 23, u"", u"",
+                 u"DomainID Property", 1),
+               P(BKColor, B(EditColor), 7, u"", u"-1", u"BKColor Property", 2),
+               P(Text, O(Text), 25, u"", u"", u"Text Property", 1),
+               P(Readonly, O(Readonly), 2, u"", u"FALSE", u"ReadOnly Property", 1),
+               value,
+               P(Mask, O(Mask), 1, u"", u"", u"Mask Property", 1),
+               P(Type, O(Type), 15, u"Number,String", u"NUMBER", u"Type Property", 1),
+               P(DisplayComma, O(DisplayComma), 2, u"", u"TRUE", u"DisplayComma Property", 1),
+               P(DecimalLen, O(DecimalLen), 0, u"", u"-1", u"DecimalLen Property", 1),
+               P(DecimalMinLen, O(DecimalMinLen), 0, u"", u"0", u"DecimalMinLen Property", 1),
+               P(DigitLen, O(DigitLen), 0, u"", u"-1", u"DigitLen Property", 1),
+               P(DisplayMaskchar, O(DisplayMaskchar), 1, u"", u"_", u"DisplayMaskchar Property",
+                 1),
+               P(InputPanel, O(InputPanel), 2, u"", u"TRUE", u"InputPanel Property", 5),
+               P(MaxLength, O(MaxLength), 0, u"", u"", u"MaxLength Property", 1),
+               P(VAlign, O(VAlign), 15, u"Top,Middle,Bottom", u"Middle",
+                 u"VerticalAlign Property", 1),
+               P(LeftMargin, O(LeftMargin), 0, u"", u"0", u"LeftMargin Property", 2),
+               P(TopMargin, O(TopMargin), 0, u"", u"0", u"TopMargin Property", 2),
+               P(RightMargin, O(RightMargin), 0, u"", u"0", u"RightMargin Property", 2),
+               P(BottomMargin, O(BottomMargin), 0, u"", u"0", u"BottomMargin Property", 2),
+               P(Cursor, O(Cursor), 15, kCursorNames, u"ARROW", u"Cursor Property", 1),
+               P(AutoSkip, O(AutoSkip), 2, u"", u"FALSE", u"AutoSkip Property", 1),
+               P(AutoSelect, O(AutoSelect), 2, u"", u"FALSE", u"AutoSelect Property", 1),
+               P(NullValue, O(NullValue), 1, u"", u"", u"NullValue Property", 1),
+               P(ClipMode, O(ClipMode), 15, u"ExcludeSpace,IncludeSpace", u"ExcludeSpace",
+                 u"FillSpace Property", 1),
+               P(TrimType, O(TrimType), 15, u"None,Both,Left,Right", u"None",
+                 u"TrimType Property", 1),
+               P(Align, O(Align), 15, u"Default,Left,Center,Right", u"Default",
+                 u"Align Property", 1),
+               P(UsePopupMenu, O(UsePopupMenu), 2, u"", u"TRUE", u"UsePopupMenu Property", 1),
+           });
+#undef O
+    return rows;
+}
+
+std::vector<_EXPR_OBJMETHOD_INFO> MaskEditMethods() {
+    std::vector<_EXPR_OBJMETHOD_INFO> rows = CommonMethods(
+        {"IsComposite", "MoveWindow", "SetFocus", "SetFont", "GetForm", "GetType"});
+    const std::vector<_EXPR_OBJMETHOD_INFO> own = {
+        {u"SetSel", M(Xe_MaskEdit, method_SetSel), -1, 2, 0, u"SetSel([nStartPos[,nEndPos]])"},
+        {u"IsAboveSel", M(Xe_MaskEdit, method_IsAboveSel), -1, 0, 1, u"IsAboveSel()"},
+        {u"GetSelText", M(Xe_MaskEdit, method_GetSelText), -1, 0, 1, u"GetSelText()"},
+        {u"GetCaretPos", M(Xe_MaskEdit, method_GetCaretPos), -1, 0, 1, u"GetCaretPos()"},
+        {u"GetSel", M(Xe_MaskEdit, method_GetSel), -1, 0, 1, u"GetSel()"},
+    };
+    rows.insert(rows.end(), own.begin(), own.end());
+    return rows;
+}
+
+// The masked edit's events: the edit's, four of them used with other arguments.
+std::vector<_EXPR_OBJEVENT_INFO> MaskEditEvents() {
+    const std::pair<const char*, const WCHAR*> usages[] = {
+        {"OnChar", u"OnChar(obj,strPreText,nChar,strPostText,nLLParam,nHLParam)"},
+        {"CanChange", u"CanChange(obj,strOldText,strText)"},
+        {"OnKeyDown", u"OnKeyDown(obj,nChar,bShift,bCtrl,bAlt,nLLParam,nHLParam)"},
+        {"OnClick", u"OnClick(obj,objDragObj,nX,nY)"},
+    };
+    std::vector<_EXPR_OBJEVENT_INFO> rows = EditEvents();
+    for (_EXPR_OBJEVENT_INFO& row : rows)
+        for (const auto& [name, usage] : usages)
+            if (U8(row.name) == name) row.usage = usage;
+    return rows;
+}
+
 #undef P
 #undef F
 #undef BR
@@ -977,6 +1061,7 @@ protected:
     Xe_MultiLineTab multiLineTab;
     XeMultiLineTabPage multiLinePage;
     Xe_Edit edit;
+    Xe_MaskEdit maskEdit;
     Xe_Button button;
     Xe_CheckBox checkBox;
     Xe_ProgressBar progressBar;
@@ -994,6 +1079,8 @@ protected:
             {"XeMultiLineTabPage", &multiLinePage, MultiLinePageProps(), PageMethods(),
              PageEvents(), 52, 9, 21},
             {"Xe_Edit", &edit, EditProps(), EditMethods(), EditEvents(), 61, 13, 17},
+            {"Xe_MaskEdit", &maskEdit, MaskEditProps(), MaskEditMethods(), MaskEditEvents(), 62,
+             11, 17},
             {"Xe_Button", &button, ButtonProps(),
              CommonMethods({"Click", "IsComposite", "MoveWindow", "SetFocus", "SetFont", "GetForm",
                             "GetType"}),

@@ -18,13 +18,17 @@
 #include "Xe_CheckBox.h"
 #include "Xe_Div.h"
 #include "Xe_Edit.h"
+#include "Xe_MaskEdit.h"
+#include "Xe_Pie.h"
 #include "Xe_MultiLineTab.h"
 #include "Xe_PopupDiv.h"
 #include "Xe_ProgressBar.h"
+#include "Xe_Radio.h"
 #include "Xe_Shape.h"
 #include "Xe_Sign.h"
 #include "Xe_Split.h"
 #include "Xe_SplitJoint.h"
+#include "Xe_Static.h"
 #include "Xe_Tab.h"
 #include "table_fixtures.h"
 
@@ -42,7 +46,9 @@ const std::vector<std::function<Xe_Component*()>>& Classes() {
         [] { return new Xe_Split; },        [] { return new Xe_SplitJoint; },
         [] { return new Xe_Button; },       [] { return new Xe_CheckBox; },
         [] { return new Xe_ProgressBar; }, [] { return new Xe_CalendarEx; },
-        [] { return new Xe_Sign; },
+        [] { return new Xe_Sign; },         [] { return new Xe_Static; },
+        [] { return new Xe_Pie; },          [] { return new Xe_Radio; },
+        [] { return new Xe_MaskEdit; },
     };
     return classes;
 }

@@ -62,6 +62,11 @@ public:
         Xe_ComponentWrapper* wrapper = FindComponent(Xe_WString(id));
         return wrapper ? dynamic_cast<Xe_AxComponent*>(wrapper->GetComponent()) : nullptr;
     }
+    // The form's pending download of that address.
+    Xe_ScriptLoader* Loader(const char16_t* url) {
+        const int at = m_loaders.Find(url);
+        return at >= 0 ? m_loaders.GetItem(at) : nullptr;
+    }
     std::vector<std::string> Args(int code) const {
         std::vector<std::string> out;
         for (size_t i = 0; i < codes.size(); ++i)
@@ -152,16 +157,22 @@ protected:
         return src->GetPersistData();
     }
 
-    // The download of the request finished as the local file path, as the loader tells it.
+    // The download of the request finished as the local file path, as the loader tells it:
+    // to the component, or through the form's loader.
     void Arrived(Xe_AxComponent& ax, const std::string& path, const char16_t* request) {
+        Arrived(path, request, [&](Xe_CommParam& job) { EXPECT_EQ(0, ax.OnLoadScript(&job)); });
+    }
+    template <class F> void Arrived(const std::string& path, const char16_t* request, F tell) {
         Xe_CommParam job;
         job.m_pCacheMng = global->GetCacheMng();
         job.m_strScheme = u"file";
         job.m_strAddress = Xe_WString(path.c_str());
         job.m_strRequestName = request;
-        EXPECT_EQ(0, ax.OnLoadScript(&job));
+        tell(job);
         job.m_pCacheMng = nullptr;
     }
+    // A control of the form with a picture property, and that property's row.
+    Xe_AxComponent* PictureControl(const _EXPR_OBJPROP_INFO** row);
 
     HandOver handOver;
     RecordingHost host;
@@ -290,12 +301,22 @@ const _EXPR_OBJPROP_INFO* Row(Xe_AxComponent* c, const char16_t* name) {
     return nullptr;
 }
 
-TEST_F(AxFormTest, PicturesArePutByNameOrDownloadedAndLoaded) {
-    ASSERT_EQ(0, Load(u"<AxTest Id='ax'/>"));
+Xe_AxComponent* AxFormTest::PictureControl(const _EXPR_OBJPROP_INFO** row) {
+    EXPECT_EQ(0, Load(u"<AxTest Id='ax'/>"));
     Xe_AxComponent* ax = form->Ax(u"ax");
+    *row = ax ? Row(ax, u"Picture") : nullptr;
+    return *row ? ax : nullptr;
+}
+
+std::string OneImageGif() {
+    const std::string here = __FILE__;
+    return here.substr(0, here.rfind('/')) + "/../fixtures/images/one_image.gif";
+}
+
+TEST_F(AxFormTest, PicturesArePutByNameOrDownloadedAndLoaded) {
+    const _EXPR_OBJPROP_INFO* picture = nullptr;
+    Xe_AxComponent* ax = PictureControl(&picture);
     ASSERT_NE(nullptr, ax);
-    const _EXPR_OBJPROP_INFO* picture = Row(ax, u"Picture");
-    ASSERT_NE(nullptr, picture);
     Xe_AxPropInfo* record = ax->m_classWrap.FindProp((DISPID)DISPID_AX_PICTURE);
 
     // Empty text: -1, and -3 while the component is initialising.
@@ -307,9 +328,7 @@ TEST_F(AxFormTest, PicturesArePutByNameOrDownloadedAndLoaded) {
     // A file name is fetched first; once it arrives the loaded picture is put.
     ax->OnSetProperty(picture, nullptr, Xe_Variant(u"img/a.gif"));
     EXPECT_EQ(Xe_WString(u"img/a.gif"), record->m_strDownload);
-    const std::string here = __FILE__;
-    const std::string gif = here.substr(0, here.rfind('/')) + "/../fixtures/images/one_image.gif";
-    Arrived(*ax, gif, u"img/a.gif");
+    Arrived(*ax, OneImageGif(), u"img/a.gif");
     DISPPARAMS none = {nullptr, nullptr, 0, 0};
     VARIANT v;
     VariantInit(&v);
@@ -320,6 +339,22 @@ TEST_F(AxFormTest, PicturesArePutByNameOrDownloadedAndLoaded) {
     VariantClear(&v);
     // Read back, the picture shows the name it was set to.
     EXPECT_EQ("img/a.gif", Prop(ax, u"Picture"));
+}
+
+// The download ends after the control's component has gone: the form's loader must not
+// call it (under the sanitizers a call would read freed memory).
+TEST_F(AxFormTest, AControlDestroyedWhileItsPictureDownloadsIsNotCalled) {
+    const _EXPR_OBJPROP_INFO* picture = nullptr;
+    Xe_AxComponent* ax = PictureControl(&picture);
+    ASSERT_NE(nullptr, ax);
+    ax->OnSetProperty(picture, nullptr, Xe_Variant(u"img/a.gif"));
+    Xe_ScriptLoader* loader = form->Loader(u"img/a.gif");
+    ASSERT_NE(nullptr, loader);
+    ASSERT_EQ(0, form->DestroyComponent(Xe_WString(u"ax")));
+    ASSERT_EQ(nullptr, form->Ax(u"ax"));
+    Arrived(OneImageGif(), u"img/a.gif",
+            [&](Xe_CommParam& job) { EXPECT_EQ(0, loader->SetStream(&job)); });
+    EXPECT_EQ(1, loader->m_bDone);
 }
 
 TEST_F(AxFormTest, EveryReferenceOnTheControlGoesWithTheForm) {

@@ -16,6 +16,7 @@ namespace {
 
 constexpr int kNotFound = (int)0x81000111;
 constexpr int kContents = (int)0x83b01032;
+constexpr int kParse = (int)0x83b03001;
 
 struct Loading : ::testing::Test {
     DsForm form;
@@ -272,13 +273,24 @@ TEST_F(Loading, ContentsThatDoNotParseLeaveTheRows) {
     ASSERT_EQ(0, ds.SetContents(good));
     ASSERT_EQ(2, ds.RowCount());
     EXPECT_EQ(std::vector<int>{0}, form.host.Reasons("ds"));
-    for (const char16_t* bad : {u"<Contents></Other>", u"<Other/>", u"<a><b/></a>"}) {
-        Xe_WString text(bad);
-        EXPECT_EQ(kContents, ds.SetContents(text)) << U8(bad);
-        EXPECT_EQ(2, ds.RowCount()) << U8(bad);
+    // Each refusal is one report: a text that does not load names itself, then the
+    // contents refused.
+    const struct {
+        const char16_t* text;
+        std::vector<int> report;
+    } refused[] = {
+        {u"<Contents></Other>", {kParse, kContents}},
+        {u"<Other/>", {kContents}},
+        {u"<a><b/></a>", {kContents}},
+    };
+    for (const auto& c : refused) {
+        form.results.clear();
+        Xe_WString text(c.text);
+        EXPECT_EQ(kContents, ds.SetContents(text)) << U8(c.text);
+        EXPECT_EQ(2, ds.RowCount()) << U8(c.text);
         EXPECT_EQ(1, ds.Contents.Count());
+        EXPECT_EQ(form.results, std::vector<std::vector<int>>{c.report}) << U8(c.text);
     }
-    EXPECT_GE(form.Reported(kContents), 3);
     // Under a wrapper element the contents are found too.
     Xe_WString wrapped(Xe_WString(u"<Dataset>") + ContentsXml() + u"</Dataset>");
     ds.DataTable.ClearAll();

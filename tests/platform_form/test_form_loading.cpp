@@ -78,6 +78,7 @@ public:
     }
     using Xe_Container::m_bCanStart;
     using Xe_Container::m_bInit;
+    using Xe_Container::m_loaders;
     using Xe_Container::m_pContainer;
     using Xe_Container::m_bFormBuilt;
     using Xe_Container::m_nLoadState;
@@ -311,6 +312,33 @@ TEST_F(FormLoading, ChildVetoKeepsTheForm) {
     EXPECT_EQ(XE_CONTAINER_STARTED, form->GetLoadState());
     EXPECT_EQ("", form->Var(u"seen"));
     form->UnRegisterChildContainer(&div);
+}
+
+// A component that asked the form for a download and is destroyed before it arrives:
+// the download still ends for the form, and the component is never called.
+TEST_F(FormLoading, AnExecutorDestroyedMidDownloadIsNotCalled) {
+    struct Requester : Xe_ScriptLoaderExecutor {
+        LONG OnLoadScript(Xe_CommParam*) override {
+            ++*calls;
+            return 0;
+        }
+        int* calls;
+    };
+    int calls = 0;
+    Serve(u"tsa", u"answer=picture bytes", 0);
+    auto kept = std::make_unique<Requester>();
+    kept->calls = &calls;
+    auto gone = std::make_unique<Requester>();
+    gone->calls = &calls;
+    EXPECT_EQ(0, form->AddScriptLoader(kept.get(), Xe_WString(u"tsa://h/kept.gif"),
+                                       Xe_WString(u"User"), nullptr));
+    EXPECT_EQ(0, form->AddScriptLoader(gone.get(), Xe_WString(u"tsa://h/gone.gif"),
+                                       Xe_WString(u"User"), nullptr));
+    EXPECT_EQ(0, form->m_loaders.IsDownLoadCompleted());
+    gone.reset();
+    ASSERT_TRUE(Drain());
+    EXPECT_EQ(1, calls);
+    EXPECT_EQ(1, form->m_loaders.IsDownLoadCompleted());
 }
 
 TEST_F(FormLoading, FailuresOfRequests) {

@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -46,12 +47,6 @@ using xvfbtest::Clock;
 using xvfbtest::FindInPath;
 using xvfbtest::PumpFor;
 using xvfbtest::Xvfb;
-
-int g_xerrors = 0;
-int CountXError(Display*, XErrorEvent*) {
-    ++g_xerrors;
-    return 0;
-}
 
 // The screen's pixels of a rectangle as 0x00RRGGBB, empty when the server refused.
 std::vector<uint32_t> ReadScreen(Display* dpy, int x, int y, int w, int h) {
@@ -203,7 +198,6 @@ TEST_F(SdlDisplay, WindowsOnAnXServerShowTheirPixelsAndTakeClicks) {
 
     Display* dpy = XOpenDisplay(server.Name().c_str());
     ASSERT_TRUE(dpy);
-    XSetErrorHandler(CountXError);
     int ev, er, major, minor;
     ASSERT_TRUE(XTestQueryExtension(dpy, &ev, &er, &major, &minor));
 
@@ -249,7 +243,6 @@ TEST_F(SdlDisplay, WindowsOnAnXServerShowTheirPixelsAndTakeClicks) {
     const std::vector<uint32_t> mark = ReadScreen(dpy, x + 100, y + 60, 1, 1);
     ASSERT_EQ(mark.size(), 1u);
     EXPECT_EQ(mark[0], 0x00A000u);
-    EXPECT_EQ(g_xerrors, 0);
 
     DestroyWindow(w);
     xeport::DisplayStop();
@@ -312,6 +305,42 @@ TEST_F(SdlDisplay, FilesDroppedThroughSdlReachTheDropTarget) {
     RevokeDragDrop(w);
     DestroyWindow(w);
     xeport::DisplayStop();
+}
+
+// Wakes from other threads while windows come and go: the display must never aim
+// anything at a window it is destroying (the server refuses it, and Xlib ends the
+// process at the next read of that connection).
+TEST_F(SdlDisplay, WindowsComeAndGoWhileOtherThreadsWakeTheDisplay) {
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.hbrBackground = (HBRUSH)(COLOR_WINDOW + 1);
+    wc.lpszClassName = u"XeXvfbChurn";
+    ASSERT_TRUE(RegisterClassExW(&wc));
+    std::atomic<bool> done{false};
+    std::thread waker([&] {
+        while (!done.load()) {
+            xeport::DisplaySync(0);
+            std::this_thread::yield();
+        }
+    });
+    HBRUSH red = CreateSolidBrush(RGB(220, 0, 0));
+    for (int i = 0; i < 60; ++i) {
+        HWND w = CreateWindowExW(0, u"XeXvfbChurn", u"", WS_POPUP | WS_VISIBLE, 10 + i % 7,
+                                 10 + i % 5, 60, 40, nullptr, nullptr, nullptr, nullptr);
+        ASSERT_TRUE(w);
+        // Drawing on a held DC: the display also wakes by its own clock to show it.
+        HDC dc = GetDC(w);
+        const RECT r{0, 0, 30, 20};
+        FillRect(dc, &r, red);
+        if (i % 2) xeport::DisplaySync(20000);
+        ReleaseDC(w, dc);
+        DestroyWindow(w);
+    }
+    done = true;
+    waker.join();
+    DeleteObject(red);
+    EXPECT_TRUE(xeport::DisplaySync(20000));
 }
 
 } // namespace

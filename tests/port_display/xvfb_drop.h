@@ -4,8 +4,10 @@
 // pushed into SDL's own queue). Include after the layer's headers: Xlib comes last.
 #pragma once
 
+#include <cstdio>
 #include <cstring>
 #include <initializer_list>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -58,7 +60,32 @@ inline bool DropFilesAt(const std::string& display, int x, int y,
         for (SDL_Event& e : events) SDL_free(e.drop.file);
         return false;
     }
-    return true;
+    // Events put straight into SDL's queue come from no connection the display
+    // waits on: a pass of its own takes them.
+    return xeport::DisplaySync(20000);
+}
+
+// The X errors of every connection of the process, SDL's own included: SDL passes
+// errors on to the handler it found when it started and puts that one back when it
+// stops, so an error shows as a failed case, not as Xlib ending the process.
+struct XErrorLog {
+    int count = 0;
+    std::string first;
+};
+inline XErrorLog& XErrors() {
+    static XErrorLog log;
+    return log;
+}
+inline int CountXError(Display*, XErrorEvent* e) {
+    XErrorLog& log = XErrors();
+    if (!log.count++) {
+        char buf[96];
+        std::snprintf(buf, sizeof buf, "error %d, request %d.%d, resource 0x%lx",
+                      (int)e->error_code, (int)e->request_code, (int)e->minor_code,
+                      (unsigned long)e->resourceid);
+        log.first = buf;
+    }
+    return 0;
 }
 
 // The SDL display on a private Xvfb for the test; skipped without Xvfb.
@@ -72,8 +99,16 @@ struct SdlOnXvfb : testing::Test {
         setenv("DISPLAY", server.Name().c_str(), 1);
         setenv("KESTROVA_DISPLAY", "sdl", 1);
         setenv("SDL_VIDEODRIVER", "x11", 1);
+        XErrors() = XErrorLog{};
+        XSetErrorHandler(CountXError);
         ASSERT_TRUE(xeport::DisplayStart());
         ASSERT_EQ(xeport::DisplayBackendName(), "sdl");
+    }
+    // Errors reach a connection's handler as late as the connection's last read,
+    // which for SDL's is when the display stops.
+    void TearDown() override {
+        xeport::DisplayStop();
+        EXPECT_EQ(XErrors().count, 0) << XErrors().first;
     }
 };
 

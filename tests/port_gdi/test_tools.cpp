@@ -571,3 +571,110 @@ TEST_F(Tools, NewBitmapsAndSurfacesDoNotShowWhatTheirPredecessorsDrew) {
         DestroyWindow(win);
     }
 }
+
+namespace {
+
+// A backend whose thread can be held in Pump or in Place: reports pile up, or a
+// pass stops between taking the reports and presenting what they say was drawn.
+struct Gated : xeport::DisplayBackend {
+    struct Log {
+        std::mutex mu;
+        std::condition_variable cv;
+        bool pumpOpen = true;
+        bool placeOpen = true;
+        bool inPump = false;
+        bool inPlace = false;
+        std::vector<RECT> presented;
+        template <class F> bool Wait(F f) {
+            std::unique_lock<std::mutex> g(mu);
+            return cv.wait_for(g, std::chrono::seconds(10), f);
+        }
+        template <class F> void Set(F f) {
+            std::lock_guard<std::mutex> g(mu);
+            f();
+            cv.notify_all();
+        }
+    };
+    explicit Gated(Log* l) : log(l) {}
+    const char* Name() const override { return "gated"; }
+    bool Open() override { return true; }
+    void Close() override {}
+    void Place(HWND, const RECT&, bool) override {
+        std::unique_lock<std::mutex> g(log->mu);
+        log->inPlace = true;
+        log->cv.notify_all();
+        log->cv.wait(g, [&] { return log->placeOpen; });
+        log->inPlace = false;
+    }
+    void Remove(HWND) override {}
+    void Present(HWND, const RECT& area, const uint32_t* px, int stride) override {
+        // Reads every pixel it is given, as a real backend copies them out.
+        uint32_t sum = 0;
+        for (LONG y = 0; y < area.bottom - area.top; ++y)
+            for (LONG x = 0; x < area.right - area.left; ++x) sum += px[y * stride + x];
+        std::lock_guard<std::mutex> g(log->mu);
+        log->presented.push_back(area);
+        log->cv.notify_all();
+        (void)sum;
+    }
+    void ShowCursorShape(UINT) override {}
+    void ExportClipboardText(const std::u16string&) override {}
+    bool ImportClipboardText(std::u16string*) override { return false; }
+    void Pump(int ms) override {
+        std::unique_lock<std::mutex> g(log->mu);
+        log->inPump = true;
+        log->cv.notify_all();
+        log->cv.wait_for(g, std::chrono::milliseconds(ms == xeport::kDisplayWaitForever ? 20 : ms),
+                         [&] { return !log->pumpOpen; });
+        log->cv.wait(g, [&] { return log->pumpOpen; });
+        log->inPump = false;
+    }
+    void Wake() override { log->Set([] {}); }
+    uintptr_t NativeHandle(HWND) override { return 9; }
+    Log* log;
+};
+
+} // namespace
+
+// A window that shrinks while the display thread is between taking the reports
+// and showing what was drawn: what is shown comes from within its new size.
+TEST_F(Tools, ASurfaceThatShrinksWhileItsDrawingIsBeingShownStaysWithinItsSize) {
+    Gated::Log log;
+    ASSERT_TRUE(xeport::DisplayStartWith(new Gated(&log)));
+    HWND w = CreateWindowExW(0, PaintClass(), u"", WS_POPUP | WS_VISIBLE, 0, 0, 200, 150, nullptr,
+                             nullptr, nullptr, nullptr);
+    HWND other = CreateWindowExW(0, PaintClass(), u"", WS_POPUP | WS_VISIBLE, 300, 0, 20, 20,
+                                 nullptr, nullptr, nullptr, nullptr);
+    Pump();
+    ASSERT_TRUE(xeport::DisplaySync());
+    log.Set([&] { log.pumpOpen = false; });
+    ASSERT_TRUE(log.Wait([&] { return log.inPump; }));
+    HDC dc = GetDC(w);
+    const RECT all{0, 0, 200, 150};
+    FillRect(dc, &all, (HBRUSH)GetStockObject(BLACK_BRUSH));
+    ReleaseDC(w, dc);
+    MoveWindow(other, 310, 0, 20, 20, FALSE);
+    // The next pass takes both reports and stops placing the other window.
+    log.Set([&] {
+        log.placeOpen = false;
+        log.pumpOpen = true;
+        log.presented.clear();
+    });
+    ASSERT_TRUE(log.Wait([&] { return log.inPlace; }));
+    MoveWindow(w, 0, 0, 20, 10, FALSE);
+    dc = GetDC(w);
+    ReleaseDC(w, dc);
+    log.Set([&] { log.placeOpen = true; });
+    ASSERT_TRUE(xeport::DisplaySync());
+    {
+        std::lock_guard<std::mutex> g(log.mu);
+        ASSERT_FALSE(log.presented.empty());
+        for (const RECT& r : log.presented) {
+            EXPECT_LE(r.right, 20);
+            EXPECT_LE(r.bottom, 10);
+        }
+    }
+    DestroyWindow(other);
+    DestroyWindow(w);
+    xeport::DisplayStop();
+}

@@ -145,8 +145,12 @@ TEST_F(Geometry, ShowWindowStates) {
     ShowWindow(top, SW_MINIMIZE);
     EXPECT_TRUE(IsIconic(top));
     EXPECT_FALSE(IsZoomed(top));
+    // Minimised from maximised, a restore maximises it again; the next one restores.
     ShowWindow(top, SW_RESTORE);
     EXPECT_FALSE(IsIconic(top));
+    EXPECT_TRUE(IsZoomed(top));
+    ShowWindow(top, SW_RESTORE);
+    EXPECT_FALSE(IsZoomed(top));
     GetWindowRect(top, &r);
     EXPECT_EQ(r.left, 50);
     EXPECT_EQ(r.right, 350);

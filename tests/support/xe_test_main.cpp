@@ -43,10 +43,18 @@ void MakeIsolatedEnvironment() {
 int main(int argc, char** argv) {
     MakeIsolatedEnvironment();
     testing::InitGoogleTest(&argc, argv);
-    const int rc = RUN_ALL_TESTS();
+    int rc = RUN_ALL_TESTS();
     if (!g_root.empty()) {
         std::error_code ec;
         std::filesystem::remove_all(g_root, ec);
     }
+    // A ctest entry of one case learns that it was skipped from the exit code it names:
+    // anything that fails later (a leak found at exit) ends the program with a code of
+    // its own instead, where a skip read from the output would hide it.
+    const char* skipped = std::getenv("XE_TEST_SKIPPED_EXIT");
+    const testing::UnitTest& run = *testing::UnitTest::GetInstance();
+    if (rc == 0 && skipped && *skipped && run.skipped_test_count() > 0 &&
+        run.successful_test_count() == 0)
+        rc = std::atoi(skipped);
     return rc;
 }

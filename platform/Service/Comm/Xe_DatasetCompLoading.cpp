@@ -486,8 +486,12 @@ LONG Xe_DatasetComp::SetContents(Xe_WString& text) {
     // rows and the contents as they were.
     Xe_XmlDOM parsed;
     if (!text.IsEmpty() && parsed.LoadXML(text) == 0) {
-        XeDatasetCompReport(*this, kErrParse, W(text));
-        XeDatasetCompReport(*this, kErrContents, W(GetID()));
+        // One report: the text that did not load, then the contents refused.
+        if (Xe_Container* form = XeDatasetCompForm(*this)) {
+            const Xe_WString id = GetID();
+            xe_platform::ReportTo(*form, kSource, __LINE__,
+                                  {{kErrParse, W(text)}, {kErrContents, W(id)}});
+        }
         return kErrContents;
     }
     if (!FirstElement(&parsed)) {

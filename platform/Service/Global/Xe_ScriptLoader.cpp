@@ -47,7 +47,9 @@ LONG Xe_ScriptLoader::SetStream(Xe_CommParam* job) {
     }
     if (m_pExecutor) {
         m_bDone = 1;
-        m_pExecutor->OnLoadScript(job);
+        // An executor that has gone (a component destroyed while its download was on
+        // the way) is not called; the form still hears that the download ended.
+        if (!m_executorAlive.expired()) m_pExecutor->OnLoadScript(job);
     }
     // The executor may have closed the form.
     if (container && !Xe_Object::IsValid(container)) container = nullptr;

@@ -38,6 +38,23 @@ namespace xeport {
 // event or a Wake.
 constexpr int kDisplayWaitForever = 0x7FFFFFFF;
 
+// How a top-level window shows beyond its place. An owned WS_POPUP without a
+// caption (a menu, a drop-down, a tip, a pop-up div) is a popup: a window the
+// system's window manager leaves alone and never focuses, a tip when its class is
+// the tool tip's. A window has a task bar entry when it is unowned and no tool
+// window, or when it has WS_EX_APPWINDOW.
+struct DisplayTopLook {
+    enum Kind { Normal, Popup, Tip };
+    Kind kind = Normal;
+    bool topmost = false; // WS_EX_TOPMOST
+    bool taskbar = true;
+    int show = 1;         // SW_SHOWNORMAL, SW_SHOWMINIMIZED or SW_SHOWMAXIMIZED
+    std::u16string title; // the window's text
+    HICON icon = nullptr; // its big icon, else its small one
+    uint32_t raised = 0;  // grows each time the window comes to the top of its band
+    bool operator==(const DisplayTopLook&) const = default;
+};
+
 // A backend, called on the display thread only.
 class XE_PORT_UI_API DisplayBackend {
 public:
@@ -46,8 +63,12 @@ public:
     // Brings the backend up on the display thread; false when it cannot run.
     virtual bool Open() = 0;
     virtual void Close() = 0;
+    // How a top-level window shows, told before it is first placed and whenever it
+    // changes. Nothing by default.
+    virtual void Describe(HWND top, const DisplayTopLook& look);
     // A top-level window appeared, moved, changed size or visibility (screen
-    // rectangle of the whole window).
+    // rectangle of the whole window). A minimised window is not visible; its look
+    // says it is minimised.
     virtual void Place(HWND top, const RECT& screen, bool visible) = 0;
     virtual void Remove(HWND top) = 0;
     // Shows part of a window's surface: area in window coordinates, pixels of that

@@ -43,11 +43,13 @@
 #define EN_UPDATE 0x0400
 #define EN_MAXTEXT 0x0501
 
+class CCmdTarget;
 class CWnd;
 
 // One row of a message map. A row whose message is WM_CTLCOLOR (or its reflected
-// number) stands for the whole WM_CTLCOLORMSGBOX..WM_CTLCOLORSTATIC range.
-typedef LRESULT (*XE_MSGTHUNK)(CWnd* self, UINT message, WPARAM wParam, LPARAM lParam);
+// number) stands for the whole WM_CTLCOLORMSGBOX..WM_CTLCOLORSTATIC range. Command
+// targets that are no windows (documents, the application) have command rows too.
+typedef LRESULT (*XE_MSGTHUNK)(CCmdTarget* self, UINT message, WPARAM wParam, LPARAM lParam);
 struct XE_MSGMAP_ENTRY {
     UINT nMessage;   // the message; WM_COMMAND and WM_NOTIFY rows also match code and id
     UINT nCode;      // notification code of a WM_COMMAND or WM_NOTIFY row
@@ -85,7 +87,7 @@ private:
 
 #define XE_MSG_ROW(msg, code, id, last, body)                                                      \
     {(UINT)(msg), (UINT)(code), (UINT)(id), (UINT)(last),                                          \
-     [](CWnd* self_, UINT message_, WPARAM wParam_, LPARAM lParam_) -> LRESULT {                   \
+     [](CCmdTarget* self_, UINT message_, WPARAM wParam_, LPARAM lParam_) -> LRESULT {             \
          ThisClass* me_ = static_cast<ThisClass*>(self_);                                          \
          (void)me_;                                                                                \
          (void)message_;                                                                           \
@@ -277,6 +279,11 @@ struct AFX_EVENT {
     DISPID m_dispidPropChanged = DISPID_UNKNOWN;
 };
 
+// What OnCmdMsg fills in when handler information is asked for.
+struct AFX_CMDHANDLERINFO {
+    CCmdTarget* pTarget = nullptr;
+};
+
 class COleControlSite;
 class COleControlContainer;
 class CFile;
@@ -305,7 +312,10 @@ public:
     CCmdTarget& operator=(const CCmdTarget&) = delete;
 
     // Looks up a command (nCode the notification code, 0 for menus and
-    // accelerators) in the message maps; TRUE when a row took it.
+    // accelerators, CN_UPDATE_COMMAND_UI for an update query whose CCmdUI is
+    // pExtra) in the message maps; TRUE when a row took it. With handler
+    // information asked for (an AFX_CMDHANDLERINFO in pHandlerInfo) the row only
+    // names its target and nothing runs.
     virtual BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo);
 
     // The thread's wait cursor, counted (CWinThread::DoWaitCursor).
@@ -505,6 +515,12 @@ public:
                                BOOL storage = FALSE, BSTR licenseKey = nullptr);
     // The control's IUnknown (no reference added), or null.
     IUnknown* GetControlUnknown() const;
+    // Automation of the control this window holds, as a dispatch driver over its
+    // IDispatch makes it (xeport/mfcdriver.h: the parameter codes, result types and
+    // the COleDispatchException a failed call throws, also without a control).
+    void InvokeHelper(DISPID id, WORD flags, VARTYPE vtRet, void* pvRet, const char* paramInfo, ...);
+    void GetProperty(DISPID id, VARTYPE vtProp, void* pvProp) const;
+    void SetProperty(DISPID id, UINT vtProp, ...);
     // An ambient property a control of this window's container asks for; FALSE
     // leaves it unanswered. The base answers the container's defaults.
     virtual BOOL OnAmbientProperty(COleControlSite* site, DISPID id, VARIANT* value);

@@ -81,6 +81,11 @@ class XE_PORT_MFC_API CException : public CObject {
 public:
     CException() = default;
     ~CException() override;
+    // The exception's text for the user (FALSE when it has none).
+    virtual BOOL GetErrorMessage(LPWSTR text, UINT maxCount, UINT* helpContext = nullptr) const;
+    // Shows the text in a message box of the application (AfxMessageBox), or
+    // "No error message is available." without one; the box's answer.
+    virtual int ReportError(UINT type = 0, UINT messageId = 0) const;
 };
 
 // What a member called through IDispatch throws to fail the call with an
@@ -88,6 +93,8 @@ public:
 class XE_PORT_MFC_API COleDispatchException : public CException {
 public:
     COleDispatchException(LPCWSTR description, UINT helpId, WORD code);
+    // The description.
+    BOOL GetErrorMessage(LPWSTR text, UINT maxCount, UINT* helpContext = nullptr) const override;
     WORD m_wCode = 0;
     SCODE m_scError = 0;
     std::u16string m_strSource;

@@ -66,6 +66,14 @@ typedef int (*MessageBoxService)(void* context, const MessageBoxRequest* request
 XE_PORT_UI_API MessageBoxService SetMessageBoxService(MessageBoxService service, void* context,
                                                       void** previousContext = nullptr);
 
+// A box as a real dialog window for a host whose user answers it: the text above
+// a centred row of the type's buttons, the default one focused; Escape answers
+// Cancel (OK for a box of OK alone; a box without either ignores it). The answer,
+// 0 when the dialog could not be shown. MessageBoxWindowService is the service
+// that shows every box so: SetMessageBoxService(MessageBoxWindowService, nullptr).
+XE_PORT_UI_API int MessageBoxWindow(const MessageBoxRequest* request);
+XE_PORT_UI_API int MessageBoxWindowService(void* context, const MessageBoxRequest* request);
+
 // The ids of the buttons of a box type in their order (at most 4), and the
 // default one.
 XE_PORT_UI_API int MessageBoxButtons(UINT type, int* ids);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include <xeport/display.h>
 #include <xeport/userpaint.h>
 #include <xeport/windef.h>
 
@@ -52,6 +53,22 @@ struct ScrollBarState {
     bool hasInfo = false;
 };
 
+// The caption bar and its parts in window coordinates (xeport/userframe.h gives
+// the geometry). iconShown: the window has an icon of its own to show.
+struct CaptionParts {
+    bool caption = false;
+    RECT bar{};
+    bool icon = false;
+    RECT iconCell{};
+    bool close = false;
+    RECT closeRect{};
+    bool minMax = false; // the maximise and minimise buttons are drawn
+    RECT maxRect{};
+    RECT minRect{};
+};
+void LayoutCaption(DWORD style, DWORD exStyle, int width, int height, bool iconShown,
+                   CaptionParts* out);
+
 // Where the thumb of a standard bar lies along its track (offset from the track's
 // start and length, in pixels); false when the bar shows none: disabled (both
 // arrows), or a range a page covers whole. arrow is the length of one arrow button.
@@ -78,6 +95,10 @@ struct NonClient {
     std::u16string text;
     ScrollBarState hbar, vbar;
     bool active = false;
+    CaptionParts caption;
+    HICON icon = nullptr; // the caption's icon, null for the plain glyph
+    LRESULT pressed = 0;  // the caption button shown pushed (HTCLOSE…), 0 for none
+    bool closeDisabled = false; // the class has CS_NOCLOSE
 };
 // activeState 1 or 0 asks for the caption active or inactive, -1 as the window is.
 bool ReadNonClient(HWND hwnd, int activeState, NonClient* out);
@@ -89,9 +110,10 @@ bool ReadNonClient(HWND hwnd, int activeState, NonClient* out);
 // and returns; it never calls back into the window manager and never waits.
 class Driver {
 public:
-    // A top-level window appeared, moved, changed size or visibility (its whole
-    // window rectangle on the screen). A window never shown is not reported.
-    virtual void TopChanged(HWND top, const RECT& screen, bool shown) = 0;
+    // A top-level window appeared, moved, changed size, visibility or look (its
+    // whole window rectangle on the screen). A window never shown is not reported.
+    virtual void TopChanged(HWND top, const RECT& screen, bool shown,
+                            const DisplayTopLook& look) = 0;
     // A reported top-level window was destroyed or became a child.
     virtual void TopGone(HWND top) = 0;
     // The cursor to show, by IDC_ resource id (0 hides it).

@@ -1,0 +1,76 @@
+// The colour answers and the flat border of the library's edit windows.
+#include "Xe_EditWindowParts.h"
+
+#include <xeport/userpaint.h>
+#include <xeport/wingdi.h>
+
+#include "Xe_Component.h"
+#include "Xe_Container.h"
+#include "Xe_DrawHelpers.h"
+#include "Xe_EditBase.h"
+#include "Xe_PlatformGlobal.h"
+#include "Xe_PlatformUtil.h"
+
+namespace xeedit {
+
+namespace {
+
+// The form's platform global while it is alive, else null.
+Xe_PlatformGlobal* GlobalOf(Xe_Container* form) {
+    Xe_PlatformGlobal* global = form ? form->GetPlatformGlobal() : nullptr;
+    return global && Xe_Object::IsValid(global) ? global : nullptr;
+}
+
+} // namespace
+
+LRESULT AnswerColor(Xe_Component* c, int code, LRESULT otherwise) {
+    Xe_PlatformGlobal* global = GlobalOf(c->GetOwnerContainer());
+    auto rgb = [&](DWORD value) { return (LRESULT)GetRGBColor(value, global); };
+    switch (code) {
+    case 0x11:
+    case 0x12:
+        return rgb(c->GetRealColor());
+    case 0x14:
+        return rgb(c->GetRealDisableColor());
+    case 0x18:
+        return rgb(c->GetRealHilightTextColor());
+    case 0x21:
+    case 0x22:
+        return rgb(c->GetRealEditColor());
+    case 0x24:
+        return rgb(c->GetRealDisableBKColor());
+    case 0x28:
+        return rgb(c->GetRealHilightColor());
+    case 0x30:
+        return c->GetBorder();
+    case 0x32:
+        return rgb(c->GetRealShadowColor());
+    case 0x33:
+        return rgb(c->GetReal3dHilightColor());
+    case 0x34:
+        return rgb(c->GetRealDarkShadowColor());
+    case 0x35:
+        return rgb(c->GetReal3dFaceColor());
+    default:
+        return otherwise;
+    }
+}
+
+void DrawFlatBorder(Xe_EditBase& window, Xe_Component* c) {
+    HWND hwnd = window.m_hWnd;
+    HDC dc = GetDCEx(hwnd, nullptr, DCX_WINDOW | DCX_CLIPSIBLINGS | DCX_PARENTCLIP);
+    if (!dc) return;
+    RECT r;
+    window.GetWindowRect(&r);
+    OffsetRect(&r, -r.left, -r.top);
+    IntersectClipRect(dc, r.left, r.top, r.right, r.bottom);
+    Xe_PlatformGlobal* global = GlobalOf(c->GetOwnerContainer());
+    DrawWindowBorder(dc, &r, 1, GetRGBColor(c->GetRealBorderColor(), global),
+                     GetRGBColor(c->GetRealShadowColor(), global),
+                     GetRGBColor(c->GetReal3dHilightColor(), global),
+                     GetRGBColor(c->GetRealDarkShadowColor(), global),
+                     GetRGBColor(c->GetReal3dFaceColor(), global));
+    ReleaseDC(hwnd, dc);
+}
+
+} // namespace xeedit

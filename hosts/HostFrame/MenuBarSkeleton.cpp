@@ -1,0 +1,53 @@
+// Placeholder bodies of the menu bar, its items and its tracking until they are built.
+#include "XeMenus.h"
+
+void CMenuButton::Draw(HDC) {}
+int CMenuButton::Layout(int x, int, BOOL) {
+    return x;
+}
+void CMenuButton::TrackPopup(CMenuBar*, CWnd*) {}
+int CMenuButton::GetPopupItemCount() {
+    return 0;
+}
+CMenuEx* CMenuButton::GetPopupMenu() {
+    return m_pPopup;
+}
+
+void CMenuIcon::Draw(HDC) {}
+int CMenuIcon::Layout(int x, int, BOOL) {
+    return x;
+}
+void CMenuIcon::TrackPopup(CMenuBar*, CWnd*) {}
+int CMenuIcon::GetPopupItemCount() {
+    return 0;
+}
+CMenuEx* CMenuIcon::GetPopupMenu() {
+    return nullptr;
+}
+
+void CMenuControl::Draw(HDC) {}
+int CMenuControl::Layout(int x, int, BOOL) {
+    return x;
+}
+void CMenuControl::TrackPopup(CMenuBar*, CWnd*) {}
+int CMenuControl::GetPopupItemCount() {
+    return 0;
+}
+CMenuEx* CMenuControl::GetPopupMenu() {
+    return nullptr;
+}
+
+CMenuBar::CMenuBar() {}
+CMenuBar::~CMenuBar() {
+    for (CMenuItem* item : m_items) delete item;
+}
+BOOL CMenuBar::Create(CWnd*, DWORD, UINT) {
+    return FALSE;
+}
+void CMenuBar::SetMenu(CMenuEx* menu) {
+    m_pMenu = menu;
+}
+void CMenuBar::SetMenuFont(const LOGFONTW& font) {
+    m_logFont = font;
+}
+void CMenuBar::OnUpdateCmdUI(CFrameWnd*, BOOL) {}

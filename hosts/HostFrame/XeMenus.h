@@ -1,0 +1,191 @@
+// The desktop program's menus: the model built from a menu element object (command
+// ids from 257 in document order), the owner-drawn menu that shows it, and the menu
+// bar of the main frame with its items.
+#pragma once
+
+#include <vector>
+
+#include <xeport/mfcframe.h>
+#include <xeport/mfcgdi.h>
+
+#include "XeControlDrivers.h"
+#include "Xe_ObjList.h"
+#include "Xe_PtrList.h"
+#include "Xe_WString.h"
+
+class CMenuEx;
+
+// ---- the menu model
+
+class Xe_Menu {
+public:
+    Xe_Menu() = default;
+    Xe_Menu(const Xe_Menu&) = delete;
+    Xe_Menu& operator=(const Xe_Menu&) = delete;
+    virtual ~Xe_Menu();
+
+    CMenuEx* m_pMenu = nullptr;
+    int m_bOwner = 1; // this object made the menu and deletes it
+};
+
+class Xe_MenuItem {
+public:
+    Xe_MenuItem() = default;
+    virtual ~Xe_MenuItem() = default;
+    void Assign(const Xe_MenuItem* other);
+
+    int m_nID = 0;
+    CXeAxDomDriver m_element; // holds its own reference
+};
+
+class Xe_MenuHandler {
+public:
+    Xe_MenuHandler();
+    Xe_MenuHandler(const Xe_MenuHandler&) = delete;
+    Xe_MenuHandler& operator=(const Xe_MenuHandler&) = delete;
+    virtual ~Xe_MenuHandler();
+
+    void SetMenuElement(LPDISPATCH element);
+    // Builds the menu from the element (the kept one when null); the item at list
+    // position p has command id 257 + p.
+    int LoadMenu(Xe_Menu& menu, LPDISPATCH element);
+    void Clear();
+
+    CXeAxDomDriver m_element;
+    Xe_PtrList m_menus; // Xe_Menu objects of popup entries, owned
+    Xe_ObjList m_items; // Xe_MenuItem, unsorted
+};
+
+// ---- the owner-drawn menu
+
+struct CMenuExData {
+    Xe_WString m_strText; // "&" marks the mnemonic, a tab the accelerator text
+    UINT m_nFlags = 0;
+    UINT_PTR m_nID = 0; // command id, or a popup's sub-menu handle
+    int m_nReuse = 0;
+    DWORD m_dwItemValue = 0;
+};
+
+class CMenuEx : public CMenu {
+public:
+    CMenuEx();
+    ~CMenuEx() override;
+
+    void DrawItem(LPDRAWITEMSTRUCT item) override;
+    void MeasureItem(LPMEASUREITEMSTRUCT item) override;
+    virtual BOOL InsertItem(UINT position, UINT flags, UINT_PTR id, LPCWSTR text, DWORD value);
+    virtual BOOL CreatePopupMenu();
+    virtual BOOL CreateMenu();
+    virtual BOOL AppendItem(UINT flags, UINT_PTR id, LPCWSTR text, DWORD value = 0);
+    virtual BOOL DeleteItem(UINT position, UINT flags);
+    virtual BOOL LoadMenuResource(UINT id);
+    virtual BOOL LoadMenuResource(LPCWSTR name);
+    virtual BOOL BuildFromTemplate();
+    virtual BOOL LoadMenu(UINT id);
+    virtual BOOL LoadMenu(LPCWSTR name);
+    virtual BOOL DestroyMenu();
+    static BOOL IsShell4();
+
+    std::vector<CMenuExData*> m_items; // by menu position, owned
+    std::vector<CMenuEx*> m_subMenus;  // owned
+    CWnd* m_pOwner = nullptr;
+    int m_nImageWidth = 16, m_nImageHeight = 15;
+    LOGFONTW m_menuFont{};
+    COLORREF m_crLight = 0; // between the menu colour and the 3D highlight
+    HMENU m_hLoaded = nullptr;
+};
+
+// ---- the menu bar
+
+class CMenuBar;
+
+class CMenuItem {
+public:
+    virtual ~CMenuItem() = default;
+    virtual void Draw(HDC dc) = 0;
+    virtual int Layout(int x, int y, BOOL horizontal) = 0;
+    virtual void TrackPopup(CMenuBar* bar, CWnd* topParent) = 0;
+    virtual int GetPopupItemCount() = 0;
+    virtual CMenuEx* GetPopupMenu() = 0;
+
+    BYTE m_fsStyle = 0; // bit 0 trackable, bit 1 wrappable
+    BYTE m_fsState = 0; // bits: hot, pressed, horizontal, hidden, wrap, inactive
+    RECT m_rcItem{0, 0, 0, 0};
+    SIZE m_sizeHorz{0, 0};
+    WCHAR m_cAccessKey = 0;
+};
+
+class CMenuButton : public CMenuItem {
+public:
+    void Draw(HDC dc) override;
+    int Layout(int x, int y, BOOL horizontal) override;
+    void TrackPopup(CMenuBar* bar, CWnd* topParent) override;
+    int GetPopupItemCount() override;
+    CMenuEx* GetPopupMenu() override;
+
+    Xe_WString m_strText;
+    POINT m_ptLineFrom{0, 0}, m_ptLineTo{0, 0};
+    CMenuEx* m_pPopup = nullptr;
+    int m_nID = -1;
+};
+
+class CMenuIcon : public CMenuItem {
+public:
+    void Draw(HDC dc) override;
+    int Layout(int x, int y, BOOL horizontal) override;
+    void TrackPopup(CMenuBar* bar, CWnd* topParent) override;
+    int GetPopupItemCount() override;
+    CMenuEx* GetPopupMenu() override;
+
+    CMenuBar* m_pBar = nullptr;
+    HICON m_hIcon = nullptr;
+    HICON m_hDocIcon = nullptr; // the system's window icon
+};
+
+class CMenuControl : public CMenuItem {
+public:
+    void Draw(HDC dc) override;
+    int Layout(int x, int y, BOOL horizontal) override;
+    void TrackPopup(CMenuBar* bar, CWnd* topParent) override;
+    int GetPopupItemCount() override;
+    CMenuEx* GetPopupMenu() override;
+
+    CMenuBar* m_pBar = nullptr;
+    RECT m_arrCaption[3]{}; // close, restore, minimize
+    BOOL m_bDown = FALSE;
+    int m_nTracking = -1;
+};
+
+class CMenuBar : public CControlBar {
+public:
+    CMenuBar();
+    ~CMenuBar() override;
+
+    using CWnd::Create;
+    BOOL Create(CWnd* parent, DWORD style, UINT id);
+    void SetMenu(CMenuEx* menu);
+    void SetMenuFont(const LOGFONTW& font);
+    void OnUpdateCmdUI(CFrameWnd* target, BOOL disableIfNoHandler) override;
+
+    void* m_pThreadState = nullptr;
+    CWnd* m_pFrame = nullptr;
+    BOOL m_bLoop = FALSE;
+    int m_nCurIndex = -1;
+    BOOL m_bIgnoreAlt = FALSE;
+    int m_nTrackingState = 0;        // 0 none, 1 button, 2 popup, 3 hot
+    std::vector<CMenuItem*> m_items; // owned
+    CMenuEx* m_pMenu = nullptr;      // not owned
+    POINT m_ptMouse{0, 0};
+    BOOL m_bProcessRightArrow = FALSE, m_bProcessLeftArrow = FALSE;
+    UINT_PTR m_nIDEvent = 0;
+    void* m_pFrameHook = nullptr;
+    BOOL m_bFrameActive = FALSE;
+    BOOL m_bMDIApp = TRUE;
+    CMenuControl* m_pMenuControl = nullptr;
+    CMenuIcon* m_pMenuIcon = nullptr;
+    BOOL m_bMDIMaximized = FALSE;
+    CMenuEx* m_pWindowMenu = nullptr;
+    DWORD m_dwCreateStyle = 0;
+    BOOL m_bFixed = FALSE;
+    LOGFONTW m_logFont{};
+};

@@ -1,0 +1,294 @@
+// The desktop program's start.
+#include "KestrovaSApp.h"
+
+#include <xeport/msgbox.h>
+#include <xeport/processmsg.h>
+#include <xeport/synch.h>
+#include <xeport/sysparams.h>
+
+#include "KestrovaSView.h"
+#include "MainFrame.h"
+#include "Xe_AString.h"
+#include "Xe_Buffer.h"
+#include "Xe_DataStream.h"
+#include "Xe_File.h"
+#include "Xe_Registry.h"
+#include "Xe_SystemHelpers.h"
+#include "Xe_Variable.h"
+
+namespace {
+
+constexpr UINT kStartDecided = 0x403;
+constexpr UINT kDocTemplateId = 128;
+
+bool IsMax(const Xe_WString& text) {
+    return text.CompareNoCase(u"MAX") == 0;
+}
+
+// A folder and a name with one "/" between.
+Xe_WString JoinPath(const Xe_WString& folder, const Xe_WString& name) {
+    Xe_WString joined(folder);
+    const int n = joined.GetLength();
+    if (n > 0 && joined[n - 1] != u'/' && joined[n - 1] != u'\\') joined += u'/';
+    joined += name;
+    joined.Replace(u'\\', u'/');
+    return joined;
+}
+
+} // namespace
+
+void XeDocManager::OnFileNew() {
+    if (CDocTemplate* t = GetDocTemplate(0)) t->OpenDocumentFile(nullptr, FALSE);
+}
+
+BEGIN_MESSAGE_MAP(CKestrovaSApp, CWinApp)
+ON_COMMAND(ID_APP_ABOUT, OnAppAbout)
+ON_COMMAND(ID_FILE_NEW, CWinApp::OnFileNew)
+ON_COMMAND(ID_FILE_OPEN, CWinApp::OnFileOpen)
+END_MESSAGE_MAP()
+
+CKestrovaSApp::CKestrovaSApp() : CWinApp(u"Kestrova330") {}
+
+CKestrovaSApp::~CKestrovaSApp() {
+    if (m_hInstanceMutex) CloseHandle(m_hInstanceMutex);
+}
+
+BOOL CKestrovaSApp::InitInstance() {
+    if (!AfxSocketInit()) return FALSE;
+    AfxEnableControlContainer();
+    if (FAILED(OleInitialize(nullptr))) return FALSE;
+    m_bComStarted = TRUE;
+    SetRegistryKey(u"Pellmora");
+    XeParseCommand::ParseCommandLine(m_lpCmdLine);
+    m_startup = XeStartupPlacement();
+    ReadKeyAndInstance();
+    // No launching process hands a start-up size over here: the placement is
+    // always computed.
+    if (m_startup.dwXSize == 0 && m_startup.dwYSize == 0) InitWindowPlacement();
+    ReadResourcePaths();
+    LoadResourceXML();
+    WM_INSTANCE_ACTIVATE = RegisterWindowMessageW(m_strInstanceName);
+    if (!CheckSingleInstance()) {
+        NotifyStartWindow();
+        return FALSE;
+    }
+    NotifyStartWindow();
+    if (m_strStartXML.IsEmpty()) {
+        Xe_Variant stored;
+        if (!GetRegistryValue(m_strKey, u"StartXML", stored) || stored.ToString().IsEmpty()) {
+            MessageBoxW(GetActiveWindow(), u"Failed to find StartXML Information!", u"ERROR",
+                        MB_OK);
+            return FALSE;
+        }
+    }
+    delete m_pDocManager;
+    m_pDocManager = new XeDocManager;
+    AddDocTemplate(new CSingleDocTemplate(kDocTemplateId, RUNTIME_CLASS(CKestrovaSDoc),
+                                          RUNTIME_CLASS(CMainFrame),
+                                          RUNTIME_CLASS(CKestrovaSView)));
+    CCommandLineInfo info;
+    CWinApp::ParseCommandLine(info);
+    info.m_nShellCommand = CCommandLineInfo::FileNew;
+    info.m_strFileName.clear();
+    if (!ProcessShellCommand(info)) return FALSE;
+    m_pMainWnd->UpdateWindow();
+    return TRUE;
+}
+
+int CKestrovaSApp::ExitInstance() {
+    if (m_bComStarted) OleUninitialize();
+    m_bComStarted = FALSE;
+    return CWinApp::ExitInstance();
+}
+
+void CKestrovaSApp::ReadKeyAndInstance() {
+    const int semicolon = m_strKey.Find(u';');
+    if (semicolon > 0) {
+        m_hNotifyWnd = (HWND)(UINT_PTR)(DWORD)XeWtoi(m_strKey.Mid(semicolon + 1));
+        m_strKey = m_strKey.Left(semicolon);
+    }
+    if (m_strKey.IsEmpty()) m_strKey = u"Demo";
+    m_strInstanceName.Empty();
+    if (!m_strSiteKey.IsEmpty()) {
+        m_strSiteName = DecodeSiteKey(m_strSiteKey);
+        m_strInstanceName = m_strSiteName;
+        m_strInstanceName += u'_';
+    }
+    m_strInstanceName += m_strKey;
+}
+
+Xe_WString CKestrovaSApp::DecodeSiteKey(const Xe_WString& siteKey) {
+    const Xe_AString text((const WCHAR*)siteKey, -1, 0);
+    const Xe_Buffer bytes = text.DecodeBase64();
+    const LONG units = bytes.GetLength() / 2;
+    std::u16string name;
+    name.reserve((size_t)units);
+    for (LONG i = 0; i < units; ++i)
+        name.push_back((char16_t)(bytes.GetAt(2 * i) | bytes.GetAt(2 * i + 1) << 8));
+    return Xe_WString(name.c_str(), (int)name.size());
+}
+
+int CKestrovaSApp::GetRegistryString(HKEY root, const WCHAR* subKey, const WCHAR* name,
+                                     Xe_WString& text) {
+    text.Empty();
+    Xe_WString path(KESTROVA330_SETTINGS_KEY);
+    path += subKey;
+    CRegistry key;
+    if (!key.OpenKey(root, (const WCHAR*)path, KEY_READ)) return 0;
+    if (!key.GetValue(name, text)) {
+        text.Empty();
+        return 0;
+    }
+    return 1;
+}
+
+int CKestrovaSApp::GetRegistryValue(const WCHAR* subKey, const WCHAR* name, Xe_Variant& value) {
+    Xe_WString path(KESTROVA330_SETTINGS_KEY);
+    path += subKey;
+    CRegistry key;
+    if (!key.OpenKey(CRegistry::currentUser, (const WCHAR*)path)) return 0;
+    return key.GetValue(name, value) ? 1 : 0;
+}
+
+void CKestrovaSApp::GetMonitorAreas(RECT& work, RECT& monitor) {
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    if (GetMonitorInfoW(MonitorFromWindow(nullptr, MONITOR_DEFAULTTONEAREST), &info)) {
+        work = info.rcWork;
+        monitor = info.rcMonitor;
+        return;
+    }
+    // No monitor: the screen's size stands for both.
+    work = monitor = RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+}
+
+void CKestrovaSApp::InitWindowPlacement() {
+    // A stored width or height: "MAX" as it stands, else its number.
+    auto stored = [&](const WCHAR* name, const WCHAR* fallback) {
+        Xe_Variant v;
+        if (!GetRegistryValue(m_strInstanceName, name, v)) return Xe_WString(fallback);
+        const Xe_WString text = v.ToString();
+        return IsMax(text) ? Xe_WString(u"MAX") : Xe_WString::FromInteger(XeWtoi(text));
+    };
+    const Xe_WString widthText = !m_strWidth.IsEmpty() ? m_strWidth : stored(u"Width", u"1024");
+    const Xe_WString heightText = !m_strHeight.IsEmpty() ? m_strHeight : stored(u"Height", u"768");
+    const Xe_WString leftText = !m_strLeft.IsEmpty() ? m_strLeft : stored(u"Left", u"-1");
+    const Xe_WString topText = !m_strTop.IsEmpty() ? m_strTop : stored(u"Top", u"-1");
+    const bool max = IsMax(widthText) || IsMax(heightText);
+    const int w = max ? -1 : XeWtoi(widthText), h = max ? -1 : XeWtoi(heightText);
+    int left = XeWtoi(leftText), top = XeWtoi(topText);
+    RECT work{}, monitor{};
+    GetMonitorAreas(work, monitor);
+    int width = 0, height = 0;
+    if (w < 0 || h < 0) {
+        if (monitor.right == work.right || max) {
+            width = height = 9999;
+        } else {
+            width = work.right - work.left;
+            height = work.bottom - work.top;
+        }
+    } else if (w > 0 && h > 0) {
+        int dx = 0, dy = 0;
+        GetCurrentClientAreaAdjust(1, 1, 1, &dx, &dy, nullptr);
+        width = w + dx - 12;
+        height = h + dy - 69;
+    }
+    const int workW = work.right - work.left, workH = work.bottom - work.top;
+    if (left == -1 && width) left = workW > width ? (workW - width) / 2 : 0;
+    if (top == -1 && height) top = workH > height ? (workH - height) / 2 : 0;
+    if (left >= 0 && top >= 0) {
+        m_startup.dwX = (DWORD)left;
+        m_startup.dwY = (DWORD)top;
+    }
+    m_startup.dwXSize = (DWORD)width;
+    m_startup.dwYSize = (DWORD)height;
+}
+
+void CKestrovaSApp::ReadResourcePaths() {
+    if (m_strStartImage.IsEmpty())
+        GetRegistryString(HKEY_CURRENT_USER, m_strInstanceName, u"StartImage", m_strStartImage);
+    Xe_WString resource;
+    GetRegistryString(HKEY_CURRENT_USER, m_strInstanceName, u"Resource", resource);
+    if (resource.IsEmpty()) return;
+    // An absolute path stands as it is, as a path with a drive would.
+    if (resource.Find(u':') >= 0 || resource[0] == u'/') {
+        m_strResourcePath = resource;
+        if (m_strResourcePath.Left(7).CompareNoCase(u"file://") == 0)
+            m_strResourcePath = m_strResourcePath.Mid(7);
+        return;
+    }
+    Xe_WString component;
+    GetRegistryString(HKEY_CURRENT_USER, m_strInstanceName, u"ComponentPath", component);
+    m_strResourcePath = component.IsEmpty() ? resource : JoinPath(component, resource);
+    Xe_WString shared;
+    GetRegistryString(HKEY_CURRENT_USER, u"Settings", u"ComponentPath", shared);
+    if (!shared.IsEmpty()) m_strResourcePath2 = JoinPath(shared, resource);
+}
+
+void CKestrovaSApp::LoadResourceXML() {
+    auto usable = [](const Xe_WString& p) {
+        return !p.IsEmpty() && p.Findi(u".xml") >= 0 && Xe_File::IsExist((const WCHAR*)p);
+    };
+    const Xe_WString path = usable(m_strResourcePath)    ? m_strResourcePath
+                            : usable(m_strResourcePath2) ? m_strResourcePath2
+                                                         : Xe_WString();
+    if (path.IsEmpty()) return;
+    Xe_Buffer data;
+    if (Xe_File::ReadFile((const WCHAR*)path, data) <= 0 || data.IsEmpty()) return;
+    InitFolders();
+    Xe_VariableList variables;
+    Xe_DatasetList datasets;
+    unsigned int codePage = 0;
+    // What a document that breaks off late gave still counts.
+    XeXmlStreamLoad(variables, datasets, data, codePage);
+    if (const Xe_Dataset* first = datasets.GetItem(0)) m_messageTable.Assign(first);
+    if (const Xe_Variable* v = variables.GetItem(u"MainICon")) {
+        m_strMainIcon = v->GetVar().ToString();
+        ExpandPathAlias(m_strMainIcon);
+    }
+    if (const Xe_Variable* v = variables.GetItem(u"SubICon")) {
+        m_strSubIcon = v->GetVar().ToString();
+        ExpandPathAlias(m_strSubIcon);
+    }
+}
+
+void CKestrovaSApp::InitFolders() {
+    XeGetPathMacroFolders(m_folders);
+    if (!GetRegistryString(HKEY_CURRENT_USER, m_strInstanceName, u"ComponentPath",
+                           m_folders.strComponent) ||
+        m_folders.strComponent.IsEmpty())
+        GetRegistryString(HKEY_CURRENT_USER, u"Settings", u"ComponentPath", m_folders.strComponent);
+}
+
+void CKestrovaSApp::ExpandPathAlias(Xe_WString& path) {
+    XeResolvePathMacro(path, m_folders);
+}
+
+int CKestrovaSApp::CheckSingleInstance() {
+    Xe_WString onlyOne;
+    GetRegistryString(HKEY_CURRENT_USER, m_strInstanceName, u"OnlyOne", onlyOne);
+    if (onlyOne.CompareNoCase(u"true") != 0) return 1;
+    if (m_hInstanceMutex) CloseHandle(m_hInstanceMutex);
+    m_hInstanceMutex = CreateMutexW(nullptr, TRUE, m_strInstanceName);
+    const DWORD error = GetLastError();
+    if (m_hInstanceMutex) ReleaseMutex(m_hInstanceMutex);
+    if (error != ERROR_ALREADY_EXISTS) return 1;
+    DWORD recipients = BSM_APPLICATIONS;
+    BroadcastSystemMessageW(BSF_POSTMESSAGE | BSF_IGNORECURRENTTASK, &recipients,
+                            WM_INSTANCE_ACTIVATE, 0, 0);
+    return 0;
+}
+
+void CKestrovaSApp::NotifyStartWindow() {
+    HWND target = m_hNotifyWnd;
+    m_hNotifyWnd = nullptr;
+    if (!target) return;
+    // The launcher's window is of another process: it takes the message only when
+    // it exposed itself for it.
+    if (IsWindow(target)) {
+        SendMessageW(target, kStartDecided, 1, 0);
+        return;
+    }
+    LRESULT answer = 0;
+    xeport::SendToProcessWindow((DWORD)(UINT_PTR)target, kStartDecided, 1, 0, 0, &answer);
+}
