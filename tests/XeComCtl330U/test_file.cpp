@@ -392,6 +392,22 @@ TEST_F(FileAccess, WrongArgumentCountsAreReportedWithTheId) {
     EXPECT_EQ(kBadArgument, CallWithout(u"MakeDir"));
 }
 
+TEST_F(FileAccess, AliasesExpandAsTheFormExpandsThem) {
+    const Xe_WString kestrova = form.AliasToRealPath(Xe_WString(u"%KESTROVA%"));
+    ASSERT_FALSE(kestrova.IsEmpty());
+    for (const WCHAR* path : {u"%system%drivers/etc", u"%KESTROVA%a.txt", u"%NOSUCH%\\a.txt",
+                              u"/data/x.txt", u"%USERAPP%logs/"}) {
+        SCOPED_TRACE(U8(path));
+        ASSERT_EQ(0, Call(u"AliasToRealPath", {Xe_Variant(path)}));
+        EXPECT_EQ(U8(form.AliasToRealPath(Xe_WString(path))), Text());
+    }
+    // A relative name lands under the system's own folder.
+    Call(u"AliasToRealPath", {Xe_Variant(u"notes/a.txt")});
+    EXPECT_EQ(U8(kestrova) + "notes/a.txt", Text());
+    Call(u"AliasToRealPath", {Xe_Variant(u"/data/x.txt")});
+    EXPECT_EQ("/data/x.txt", Text());
+}
+
 TEST_F(FileAccess, SavesPositionAndNameAndEmptiesThemForDefaults) {
     Name(At("saved.txt"));
     Xe_NamedStrList saved;
