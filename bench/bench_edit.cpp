@@ -4,19 +4,28 @@
 // platform's bare edit window (Xe_EditBase) taking the same characters: the cost of
 // the text itself, without the component's events, its Text and its binding.
 //
+// 10,000 presses on the up arrow of a spin showing thousands separators, each
+// stepping, formatting and showing the value; the floor is the layer's
+// GetNumberFormatW writing the same 10,000 values with separators; between them, the
+// spin's own formatting of those values without its windows.
+//
 // 10,000 digits typed into a NUMBER masked edit under a process locale that writes a
 // decimal comma, with the user's settings asking for that locale's format: every
 // character through a clone of the mask engine, the OnChar event and the window's
 // refresh. The floor is the clones' OnChar alone, on an engine of the same edit.
 #include <benchmark/benchmark.h>
 
+#include <xeport/commctrl.h>
 #include <xeport/gditools.h>
+#include <xeport/locale.h>
 
 #include <memory>
 
 #include "Xe_Edit.h"
 #include "Xe_CodePage.h"
 #include "Xe_EditBase.h"
+#include "Xe_Spin.h"
+#include "Xe_SpinEditWin32.h"
 #include "Xe_MaskEdit.h"
 #include "Xe_MaskEditLogic.h"
 #include "edit_host.h"
@@ -120,6 +129,71 @@ void BM_Edit_BoundEditWithHandlers(benchmark::State& state) {
     BoundEdit(state, true);
 }
 
+constexpr int kSteps = 10000;
+
+void BM_Spin_UpButtonSteps(benchmark::State& state) {
+    Place place;
+    if (place.form->Build(u"") != 0) {
+        state.SkipWithError("no form");
+        return;
+    }
+    Xe_Spin spin;
+    spin.InitObject(place.form, Xe_WString(u"XeSpin"));
+    Xe_NamedStrList attributes;
+    attributes.AddStr(u"Width", u"160", 0);
+    attributes.AddStr(u"Height", u"22", 0);
+    attributes.AddStr(u"Min", u"0", 0);
+    attributes.AddStr(u"Max", u"100000000", 0);
+    attributes.AddStr(u"DisplayComma", u"TRUE", 0);
+    if (spin.CreateComponent(Xe_WString(u"s1"), &attributes, nullptr, 10, 0) != 0 ||
+        !spin.GetSpinWnd() || !spin.GetSpinWnd()->ButtonsHwnd()) {
+        state.SkipWithError("no spin");
+        return;
+    }
+    ShowWindow(spin.GetHandle(), SW_SHOW);
+    const HWND buttons = spin.GetSpinWnd()->ButtonsHwnd();
+    ::SetFocus(spin.GetSpinWnd()->EditHwnd());
+    PumpEditHost();
+    RECT r;
+    GetClientRect(buttons, &r);
+    const LPARAM up = MAKELPARAM(r.right / 2, r.bottom / 4);
+    for (auto _ : state) {
+        spin.SetProperty(u"Value", nullptr, Xe_Variant(u"0"));
+        for (int i = 0; i < kSteps; ++i) {
+            SendMessageW(buttons, WM_LBUTTONDOWN, MK_LBUTTON, up);
+            SendMessageW(buttons, WM_LBUTTONUP, 0, up);
+        }
+    }
+    if (spin.GetText().ToInteger() != kSteps) state.SkipWithError("the steps went astray");
+    state.SetItemsProcessed(state.iterations() * kSteps);
+    ::SetFocus(place.on.host.m_hWnd);
+    spin.DestroyComponent();
+}
+
+// The spin's own share of a step: the value formatted and its separators made.
+void BM_Spin_StepTexts(benchmark::State& state) {
+    Xe_Spin spin;
+    spin.OnDefaultProperty();
+    for (auto _ : state)
+        for (int i = 1; i <= kSteps; ++i)
+            benchmark::DoNotOptimize(Xe_Spin::AddThousandsSeparators(spin.FormatValue(i)));
+    state.SetItemsProcessed(state.iterations() * kSteps);
+}
+
+void BM_Spin_NumberFormatFloor(benchmark::State& state) {
+    WCHAR thousands[] = u",", point[] = u".";
+    const NUMBERFMTW format{0, 1, 3, point, thousands, 1};
+    WCHAR out[64];
+    for (auto _ : state) {
+        for (int i = 1; i <= kSteps; ++i) {
+            Xe_WString value;
+            value.Format(u"%d", i);
+            benchmark::DoNotOptimize(GetNumberFormatW(1033, 0, value, &format, out, 64));
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kSteps);
+}
+
 // A NUMBER masked edit on the form of a process writing numbers as German does, with
 // settings that ask for the German format; null when it could not be made.
 struct MaskPlace {
@@ -190,6 +264,9 @@ void BM_Edit_MaskedNumber(benchmark::State& state) {
 
 } // namespace
 
+BENCHMARK(BM_Spin_UpButtonSteps)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Spin_StepTexts)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Spin_NumberFormatFloor)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Edit_BareEditBase)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Edit_BoundEdit)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Edit_BoundEditWithHandlers)->Unit(benchmark::kMillisecond);

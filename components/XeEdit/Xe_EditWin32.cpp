@@ -16,6 +16,7 @@
 #include "Xe_Container.h"
 #include "Xe_DatasetComp.h"
 #include "Xe_Edit.h"
+#include "Xe_EditHelpers.h"
 #include "Xe_EditWindowParts.h"
 #include "Xe_Form.h"
 #include "Xe_PlatformGlobal.h"
@@ -121,19 +122,7 @@ int Xe_EditWin32::CreateEdit(const RECT& rect, HWND parent, UINT id) {
     if (c->IsLowerOnly()) style |= ES_LOWERCASE;
     if (c->GetAlign() == 1) style |= ES_CENTER;
     if (c->GetAlign() == 2) style |= ES_RIGHT;
-    switch (c->GetBorder()) {
-    case 0:
-        break;
-    case 1:
-        style |= WS_BORDER;
-        break;
-    case 2:
-        ex |= WS_EX_DLGMODALFRAME;
-        break;
-    default:
-        ex |= WS_EX_CLIENTEDGE;
-        break;
-    }
+    XeComEditFrame(c->GetBorder(), style, ex);
     m_nControlId = id;
     if (!CreateEx(ex, u"", style, rect, CWnd::FromHandle(parent), id)) return 0;
 
@@ -163,10 +152,7 @@ void Xe_EditWin32::DestroyEdit() {
 }
 
 void Xe_EditWin32::SetAlignStyle(int oldAlign, int newAlign) {
-    auto bit = [](int align) -> DWORD {
-        return align == 1 ? ES_CENTER : align == 2 ? ES_RIGHT : 0;
-    };
-    ModifyStyle(bit(oldAlign), bit(newAlign));
+    xe_SetEditAlignStyle(this, oldAlign, newAlign);
     if (m_pComponent->GetRedraw()) m_pComponent->Redraw(1);
 }
 

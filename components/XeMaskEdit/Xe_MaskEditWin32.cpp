@@ -17,6 +17,7 @@
 #include "Xe_ComWindow.h"
 #include "Xe_Container.h"
 #include "Xe_DatasetComp.h"
+#include "Xe_EditHelpers.h"
 #include "Xe_EditWindowParts.h"
 #include "Xe_Form.h"
 #include "Xe_MaskEdit.h"
@@ -125,19 +126,7 @@ int Xe_MaskEditWin32::CreateEdit(const RECT& rect, HWND parent, UINT id) {
     if (!c->GetEnable()) style |= WS_DISABLED;
     if (c->IsReadOnly()) style |= ES_READONLY;
     if (c->IsNumber()) style |= ES_RIGHT;
-    switch (c->GetBorder()) {
-    case 0:
-        break;
-    case 1:
-        style |= WS_BORDER;
-        break;
-    case 2:
-        ex |= WS_EX_DLGMODALFRAME;
-        break;
-    default:
-        ex |= WS_EX_CLIENTEDGE;
-        break;
-    }
+    XeComEditFrame(c->GetBorder(), style, ex);
     Xe_MaskEditLogic* engine = c->GetEngine();
     const Xe_WString shown = engine ? engine->GetDisplayText() : Xe_WString();
     if (!CreateEx(ex, shown, style, rect, CWnd::FromHandle(parent), id)) return 0;
@@ -388,32 +377,10 @@ LRESULT Xe_MaskEditWin32::OnPaste(WPARAM, LPARAM) {
     const std::weak_ptr<int> alive = c->Life();
     c->FireOnRequestEdit(Xe_WString(u"Value"));
     if (alive.expired() || !m_hWnd || !c->IsEditable() || !c->GetEngine()) return 0;
-    if (!OpenClipboard(m_hWnd)) return 0;
+    // The clipboard is closed before the engine works, so a handler of the change
+    // finds it free.
     Xe_WString text;
-    bool taken = false;
-    // Clipboard blocks come from anywhere: read no further than the block holds.
-    if (HANDLE h = GetClipboardData(CF_UNICODETEXT)) {
-        const size_t units = GlobalSize(h) / sizeof(WCHAR);
-        if (const WCHAR* p = (const WCHAR*)GlobalLock(h)) {
-            size_t n = 0;
-            while (n < units && p[n]) ++n;
-            text = Xe_WString(p, (int)n);
-            GlobalUnlock(h);
-            taken = true;
-        }
-    } else if (HANDLE h8 = GetClipboardData(CF_TEXT)) {
-        const size_t bytes = GlobalSize(h8);
-        if (const char* p = (const char*)GlobalLock(h8)) {
-            size_t n = 0;
-            while (n < bytes && p[n]) ++n;
-            text = Xe_WString(p, (int)n, 0); // the locale code page
-            GlobalUnlock(h8);
-            taken = true;
-        }
-    }
-    // Closed before the engine works, so a handler of the change finds it free.
-    CloseClipboard();
-    if (!taken) return 0;
+    if (!xeedit::ClipboardText(m_hWnd, text)) return 0;
     Xe_MaskEditLogic* engine = c->GetEngine();
     SelectionToEngine();
     engine->InsertText(text);

@@ -67,3 +67,17 @@ void XeComRedrawOutlined(HWND parent, const RECT& rect, int lineWidth, int erase
     RedrawWindow(parent, &r, nullptr,
                  RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_FRAME | (erase ? RDW_ERASE : 0));
 }
+
+namespace {
+
+// The form's control-id counter, as the form's own component creation takes it; the
+// form publishes no member for it.
+struct Xe_ComControlIds : Xe_Container {
+    static int Xe_Container::*Counter() { return &Xe_ComControlIds::m_nNextComponentIndex; }
+};
+
+} // namespace
+
+int XeComTakeControlId(Xe_Container* form) {
+    return form ? (form->*Xe_ComControlIds::Counter())++ : 0;
+}

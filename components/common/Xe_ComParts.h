@@ -107,6 +107,8 @@ void XeComPrepareExpression(Xe_DatasetCtx& context, Xe_Container* form,
                             const Xe_WString& datasetId);
 // An expression's answer as a caption or label: empty for null or the empty text.
 Xe_WString XeComAnswerText(const Xe_Variant& value);
+// The form's next control id for windows made anew; the form's counter moves past it.
+int XeComTakeControlId(Xe_Container* form);
 
 // The binding that lets a dataset's changes reach a component whose expression reads
 // it: made once per dataset id (a second dataset replaces the first), so that the

@@ -19,3 +19,20 @@ void xe_SetEditHAlign(Xe_EditBase* edit, int align) {
 void xe_SetEditReadOnly(Xe_EditBase* edit, int readOnly) {
     if (edit) edit->SetReadOnly(readOnly ? TRUE : FALSE);
 }
+
+void xe_SetEditAlignStyle(Xe_EditBase* edit, int oldAlign, int newAlign) {
+    if (!edit || !edit->m_hWnd) return;
+    auto bit = [](int align) -> DWORD {
+        return align == 1 ? ES_CENTER : align == 2 ? ES_RIGHT : 0;
+    };
+    edit->ModifyStyle(bit(oldAlign), bit(newAlign));
+}
+
+void XeComEditFrame(int border, DWORD& style, DWORD& exStyle) {
+    if (border == 1)
+        style |= WS_BORDER;
+    else if (border == 2)
+        exStyle |= WS_EX_DLGMODALFRAME;
+    else if (border != 0)
+        exStyle |= WS_EX_CLIENTEDGE;
+}

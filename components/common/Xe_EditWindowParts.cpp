@@ -1,6 +1,8 @@
 // The colour answers and the flat border of the library's edit windows.
 #include "Xe_EditWindowParts.h"
 
+#include <xeport/clipboard.h>
+#include <xeport/globalmem.h>
 #include <xeport/userpaint.h>
 #include <xeport/wingdi.h>
 
@@ -57,6 +59,10 @@ LRESULT AnswerColor(Xe_Component* c, int code, LRESULT otherwise) {
 }
 
 void DrawFlatBorder(Xe_EditBase& window, Xe_Component* c) {
+    DrawBorder(window, c, 1);
+}
+
+void DrawBorder(Xe_EditBase& window, Xe_Component* c, int style) {
     HWND hwnd = window.m_hWnd;
     HDC dc = GetDCEx(hwnd, nullptr, DCX_WINDOW | DCX_CLIPSIBLINGS | DCX_PARENTCLIP);
     if (!dc) return;
@@ -65,12 +71,38 @@ void DrawFlatBorder(Xe_EditBase& window, Xe_Component* c) {
     OffsetRect(&r, -r.left, -r.top);
     IntersectClipRect(dc, r.left, r.top, r.right, r.bottom);
     Xe_PlatformGlobal* global = GlobalOf(c->GetOwnerContainer());
-    DrawWindowBorder(dc, &r, 1, GetRGBColor(c->GetRealBorderColor(), global),
+    DrawWindowBorder(dc, &r, style, GetRGBColor(c->GetRealBorderColor(), global),
                      GetRGBColor(c->GetRealShadowColor(), global),
                      GetRGBColor(c->GetReal3dHilightColor(), global),
                      GetRGBColor(c->GetRealDarkShadowColor(), global),
                      GetRGBColor(c->GetReal3dFaceColor(), global));
     ReleaseDC(hwnd, dc);
+}
+
+bool ClipboardText(HWND owner, Xe_WString& text) {
+    if (!OpenClipboard(owner)) return false;
+    bool found = false;
+    if (HANDLE h = GetClipboardData(CF_UNICODETEXT)) {
+        const size_t units = GlobalSize(h) / sizeof(WCHAR);
+        if (const WCHAR* p = (const WCHAR*)GlobalLock(h)) {
+            size_t n = 0;
+            while (n < units && p[n]) ++n;
+            text = Xe_WString(p, (int)n);
+            GlobalUnlock(h);
+            found = true;
+        }
+    } else if (HANDLE h8 = GetClipboardData(CF_TEXT)) {
+        const size_t bytes = GlobalSize(h8);
+        if (const char* p = (const char*)GlobalLock(h8)) {
+            size_t n = 0;
+            while (n < bytes && p[n]) ++n;
+            text = Xe_WString(p, (int)n, 0);
+            GlobalUnlock(h8);
+            found = true;
+        }
+    }
+    CloseClipboard();
+    return found;
 }
 
 } // namespace xeedit

@@ -1,9 +1,12 @@
-// What the library's windows over Xe_EditBase (the edit and the masked edit) share
+// What the library's windows over Xe_EditBase (the edit, the masked edit and the spin) share
 // beyond the component windows' parts (Xe_ComWindow.h): the colours and border codes
-// they answer the base's colour query with, and the flat border they draw themselves.
+// they answer the base's colour query with, the borders they draw themselves, and the
+// clipboard text they paste.
 #pragma once
 
 #include <xeport/user.h>
+
+#include "Xe_WString.h"
 
 class Xe_Component;
 class Xe_EditBase;
@@ -17,5 +20,11 @@ namespace xeedit {
 LRESULT AnswerColor(Xe_Component* component, int code, LRESULT otherwise);
 // The flat border in the component's colours over the window's non-client area.
 void DrawFlatBorder(Xe_EditBase& window, Xe_Component* component);
+// The border of the style (a border style number) the same way, over the whole window.
+void DrawBorder(Xe_EditBase& window, Xe_Component* component, int style);
+// The clipboard's text for a paste, never read past its block: Unicode first, else
+// 8-bit text in the process code page; false when the clipboard cannot be opened or
+// holds neither. The clipboard is closed again before it answers.
+bool ClipboardText(HWND owner, Xe_WString& text);
 
 } // namespace xeedit

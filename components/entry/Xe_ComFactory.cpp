@@ -16,6 +16,7 @@
 #include "Xe_Radio.h"
 #include "Xe_Shape.h"
 #include "Xe_Sign.h"
+#include "Xe_Spin.h"
 #include "Xe_Split.h"
 #include "Xe_SplitJoint.h"
 #include "Xe_Static.h"
@@ -37,7 +38,7 @@ template <class T> Xe_Component* Make() {
 // XeListBox); the tab pages have no name, their tabs make them. A class joins its
 // row when it is built.
 const Xe_ComTypeRow kRows[] = {
-    {u"XeSpin", nullptr},        {u"XeMaskEdit", &Make<Xe_MaskEdit>}, {u"XeButton", &Make<Xe_Button>},
+    {u"XeSpin", &Make<Xe_Spin>}, {u"XeMaskEdit", &Make<Xe_MaskEdit>}, {u"XeButton", &Make<Xe_Button>},
     {u"XeStatic", &Make<Xe_Static>},      {u"XeEdit", &Make<Xe_Edit>}, {u"XeShape", &Make<Xe_Shape>},
     {u"XePie", &Make<Xe_Pie>},         {u"XeCheckBox", &Make<Xe_CheckBox>},    {u"XeComFile", &Make<Xe_ComFile>},
     {u"XeFileDialog", nullptr},  {u"XeFile", &Make<Xe_ComFile>},        {u"XeListBox", nullptr},

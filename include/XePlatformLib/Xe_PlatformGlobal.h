@@ -17,6 +17,7 @@
 #include "Xe_Provider.h"
 #include "Xe_PtrList.h"
 #include "Xe_StyleInfo.h"
+#include "Xe_ThreadMutex.h"
 #include "Xe_Variable.h"
 #include "Xe_XmlDOM.h"
 
@@ -67,7 +68,18 @@ XE_PLATFORM_API bool XeHandOverBusySignal(HWND hwnd, UINT message, int begin, Xe
 // and the busy signals queued for it are let go, their jobs lost.
 XE_PLATFORM_API void XeRefuseWindowHandOvers(HWND hwnd);
 
-// The hidden windows of one platform global, one per user-interface thread.
+// Where a hand-over goes: the handle, the owning thread and the platform global of a
+// hidden window, copied while the list was held, so nobody keeps a window another
+// thread may free.
+struct Xe_HandOverWindow {
+    HWND hWnd = nullptr;
+    DWORD nThreadID = 0;
+    Xe_PlatformGlobal* pGlobal = nullptr;
+};
+
+// The hidden windows of one platform global, one per user-interface thread. Workers
+// look windows up while user-interface threads add and release theirs, so every walk
+// and every change holds the list's lock, and a window leaves the list before it goes.
 class XE_PLATFORM_API Xe_PGWin32List : public Xe_PtrList {
 public:
     Xe_PGWin32List() {}
@@ -76,6 +88,7 @@ public:
     Xe_PGWin32List& operator=(const Xe_PGWin32List&) = delete;
 
     Xe_PlatformGlobalWnd32* GetItem(int index) const {
+        Xe_MutexLock hold(m_lock);
         return static_cast<Xe_PlatformGlobalWnd32*>(Items(index));
     }
     // Index of the first window of the thread (and of the global, when given); -1.
@@ -88,6 +101,16 @@ public:
     // -1 when the thread has no window; 0 when the last reference went and the
     // entry was removed; else the index.
     int ReleaseID(int threadId, Xe_PlatformGlobal* global);
+    // The window GetThreadID would answer, as a copy of what reaches it; false when none.
+    bool GetHandOverWindow(int threadId, Xe_PlatformGlobal* global,
+                           Xe_HandOverWindow& window) const;
+    // Every window still bound to the global is unbound and the list emptied.
+    void UnbindAll(Xe_PlatformGlobal* global);
+
+private:
+    int FindUnlocked(int threadId, Xe_PlatformGlobal* global) const;
+
+    mutable Xe_ThreadMutex m_lock;
 };
 
 // The record a host gives the platform global: its window and a value.

@@ -126,11 +126,11 @@ bool Offer(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 
 // Offers the message with the event and waits until the handler has run; the event
 // then belongs to the handler. false when the hand-over was given up.
-bool PostAndWait(Xe_PlatformGlobalWnd32* window, UINT message, LPARAM lParam,
+bool PostAndWait(const Xe_HandOverWindow& window, UINT message, LPARAM lParam,
                  Xe_ThreadSyncEvent* event) {
     // Waiting on one's own window would wait for ever: that thread sends instead.
-    XE_ASSERT(window->GetThreadID() != GetCurrentThreadId());
-    if (Offer(window->m_hWnd, message, (WPARAM)event, lParam)) {
+    XE_ASSERT(window.nThreadID != GetCurrentThreadId());
+    if (Offer(window.hWnd, message, (WPARAM)event, lParam)) {
         event->Lock();
         return true;
     }
@@ -178,23 +178,23 @@ void ReleaseQueuedHandOvers(HWND hwnd) {
     }
 }
 
-bool OnWorker(const Xe_PlatformGlobalWnd32* window, const Xe_CommParam* job) {
-    return window->GetThreadID() != GetCurrentThreadId() && job->m_bOnWorker;
+bool OnWorker(const Xe_HandOverWindow& window, const Xe_CommParam* job) {
+    return window.nThreadID != GetCurrentThreadId() && job->m_bOnWorker;
 }
 
 } // namespace
 
 void Xe_PlatformGlobal::RunThread(Xe_CommParam* job) {
     if (!job) return;
-    Xe_PlatformGlobalWnd32* window = m_threadWindows.GetThreadID((int)job->m_nCreatorThread, this);
-    if (!window) return;
+    Xe_HandOverWindow window;
+    if (!m_threadWindows.GetHandOverWindow((int)job->m_nCreatorThread, this, window)) return;
     if (OnWorker(window, job)) {
         Xe_ThreadSyncEvent* event = Xe_ThreadSyncEvent::Create();
         if (!event || !PostAndWait(window, XE_WM_PROCTHREAD, (LPARAM)job, event))
             job->HandOverLost();
         return;
     }
-    if (window->m_hWnd) SendMessageW(window->m_hWnd, XE_WM_PROCTHREAD, 0, (LPARAM)job);
+    if (window.hWnd) SendMessageW(window.hWnd, XE_WM_PROCTHREAD, 0, (LPARAM)job);
 }
 
 bool XeHandOverBusySignal(HWND hwnd, UINT message, int begin, Xe_CommParam* job) {
@@ -223,36 +223,37 @@ bool XeHandOverBusySignal(HWND hwnd, UINT message, int begin, Xe_CommParam* job)
 
 void Xe_PlatformGlobal::ShowProcDlg(Xe_CommParam* job, int begin) {
     if (!job) return;
-    Xe_PlatformGlobalWnd32* window = m_threadWindows.GetThreadID((int)job->m_nCreatorThread, this);
-    if (!window) return;
+    Xe_HandOverWindow window;
+    if (!m_threadWindows.GetHandOverWindow((int)job->m_nCreatorThread, this, window)) return;
     if (OnWorker(window, job) && job->m_ppSyncEvent) {
-        XeHandOverBusySignal(window->m_hWnd, XE_WM_PROCDLG, begin, job);
+        XeHandOverBusySignal(window.hWnd, XE_WM_PROCDLG, begin, job);
         return;
     }
     if (job->m_ppSyncEvent) *job->m_ppSyncEvent = nullptr;
-    window->ShowProcDlg(job, begin);
+    if (window.hWnd) SendMessageW(window.hWnd, XE_WM_PROCDLG, (WPARAM)begin, (LPARAM)job);
 }
 
 void Xe_PlatformGlobal::CallBackFromMainWnd(int threadId, Xe_ProtocolObject* object, void* data) {
-    Xe_PlatformGlobalWnd32* window = m_threadWindows.GetThreadID(threadId, this);
-    if (!window || !window->m_hWnd) return;
+    Xe_HandOverWindow window;
+    if (!m_threadWindows.GetHandOverWindow(threadId, this, window) || !window.hWnd) return;
     // Stays valid while the caller waits.
     struct {
         Xe_ProtocolObject* object;
         void* data;
     } record{object, data};
-    if (threadId != 0 && window->GetThreadID() != GetCurrentThreadId()) {
+    if (threadId != 0 && window.nThreadID != GetCurrentThreadId()) {
         Xe_ThreadSyncEvent* event = Xe_ThreadSyncEvent::Create();
         if (event) PostAndWait(window, XE_WM_CALLBACKFROMMAINWND, (LPARAM)&record, event);
         return;
     }
-    SendMessageW(window->m_hWnd, XE_WM_CALLBACKFROMMAINWND, 0, (LPARAM)&record);
+    SendMessageW(window.hWnd, XE_WM_CALLBACKFROMMAINWND, 0, (LPARAM)&record);
 }
 
 void Xe_PlatformGlobal::SetEventThreadDeleteParam(Xe_CommBase*, Xe_CommParam* job) {
     if (!job) return;
-    Xe_PlatformGlobalWnd32* window = m_threadWindows.GetThreadID((int)job->m_nCreatorThread, this);
-    if (window && window->m_hWnd) XePostHandOver(window->m_hWnd, XE_WM_DELETEPARAM, 0, (LPARAM)job);
+    Xe_HandOverWindow window;
+    if (m_threadWindows.GetHandOverWindow((int)job->m_nCreatorThread, this, window) && window.hWnd)
+        XePostHandOver(window.hWnd, XE_WM_DELETEPARAM, 0, (LPARAM)job);
 }
 
 int XePostHandOver(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -348,9 +349,9 @@ void Xe_PlatformGlobal::RefuseHandOvers(int refuse) {
 
 void Xe_PlatformGlobal::AddLog(const Xe_WString& text, int level) {
     if (!IsSystemLogMode()) return;
-    Xe_PlatformGlobalWnd32* window = m_threadWindows.GetThreadID(-1, this);
-    if (!window || !window->m_hWnd) return;
-    const HWND hwnd = window->m_hWnd;
+    Xe_HandOverWindow window;
+    if (!m_threadWindows.GetHandOverWindow(-1, this, window) || !window.hWnd) return;
+    const HWND hwnd = window.hWnd;
     const LPARAM line = (LPARAM)(text.IsEmpty() ? u"" : (const WCHAR*)text);
     if (OwnsWindow(hwnd)) {
         SendMessageW(hwnd, XE_WM_ADDLOG, (WPARAM)level, line);

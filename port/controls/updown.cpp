@@ -20,9 +20,10 @@
 // {0, h - h/2, w, h}; side by side (UDS_HORZ), left = {0, 0, w/2, h} and right =
 // {w - w/2, 0, w, h}. Each is DrawFrameControl(DFC_SCROLL, DFCS_SCROLLUP, DOWN, LEFT
 // or RIGHT, plus DFCS_PUSHED while pressed and DFCS_INACTIVE when disabled). With
-// UDS_ALIGNRIGHT or UDS_ALIGNLEFT the control takes its own width (SM_CXVSCROLL when
-// made without one) off the buddy's right or left side and stands there, as high as
-// the buddy; setting another buddy, or the same again, places it anew.
+// UDS_ALIGNRIGHT or UDS_ALIGNLEFT the control takes its default width (SM_CXVSCROLL,
+// whatever width it was made with) off the buddy's right or left side and stands
+// there, as high as the buddy; setting another buddy, or the same again, places it
+// anew.
 #include <algorithm>
 #include <climits>
 #include <cstdio>
@@ -213,13 +214,10 @@ void PlaceBesideBuddy(HWND h, UpDown* u) {
     const DWORD s = Style(h);
     if (!(s & (UDS_ALIGNLEFT | UDS_ALIGNRIGHT)) || !IsWindow(u->buddy)) return;
     HWND parent = GetParent(h);
-    RECT b, me;
+    RECT b;
     GetWindowRect(u->buddy, &b);
-    GetWindowRect(h, &me);
     MapWindowPoints(nullptr, parent, (LPPOINT)&b, 2);
-    int w = me.right - me.left;
-    if (w <= 0) w = GetSystemMetrics(SM_CXVSCROLL);
-    w = std::min(w, (int)(b.right - b.left));
+    const int w = std::max(0, std::min(GetSystemMetrics(SM_CXVSCROLL), (int)(b.right - b.left)));
     if (s & UDS_ALIGNRIGHT) {
         SetWindowPos(u->buddy, nullptr, b.left, b.top, b.right - b.left - w, b.bottom - b.top,
                      SWP_NOZORDER | SWP_NOACTIVATE);

@@ -80,6 +80,11 @@ void ExpectACalendar(Xe_Component* made) {
     ExpectAWindowed<96>(made, u"MonthOnly");
     EXPECT_NE(nullptr, made->FindObjEventInfo(u"OnDayClick"));
 }
+void ExpectASpin(Xe_Component* made) {
+    ExpectAWindowed<53>(made, u"DisplayComma");
+    EXPECT_EQ("Value", U8(made->GetDefaultProp()));
+    EXPECT_NE(nullptr, made->FindObjEventInfo(u"OnClickUpDown"));
+}
 void ExpectASign(Xe_Component* made) {
     ExpectAWindowed<41>(made, u"DisplaySignedDataText");
     EXPECT_EQ("Value", U8(made->GetDefaultProp()));
@@ -139,7 +144,8 @@ TEST(ModuleEntry, TypeNamesMakeObjectsOnlyForBuiltClasses) {
         {u"XeShapes", nullptr},
         {u"Shape", nullptr},
         // Every other name of the table, until its class is built.
-        {u"XeSpin", nullptr},
+        {u"XeSpin", ExpectASpin},
+        {u"xespin", ExpectASpin},
         {u"XeMaskEdit", ExpectAMaskEdit},
         {u"xemaskedit", ExpectAMaskEdit},
         {u"XeButton", ExpectAButton},

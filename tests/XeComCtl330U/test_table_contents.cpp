@@ -1,5 +1,6 @@
-// Every word of every row of the container tables, the edit's and the signature pad's,
-// written out here from their descriptions, against the tables the library builds.
+// Every word of every row of the container tables, the edit's, the spin's and the
+// signature pad's, written out here from their descriptions, against the tables the
+// library builds.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -16,6 +17,7 @@
 #include "Xe_PopupDiv.h"
 #include "Xe_ProgressBar.h"
 #include "Xe_Sign.h"
+#include "Xe_Spin.h"
 #include "Xe_Tab.h"
 #include "table_fixtures.h"
 
@@ -637,6 +639,120 @@ std::vector<_EXPR_OBJEVENT_INFO> EditEvents() {
     };
 }
 
+// The spin: the component base's rows with the library's defaults, then its own.
+std::vector<_EXPR_OBJPROP_INFO> SpinProps() {
+    _EXPR_OBJPROP_INFO value = P(Value, G(Xe_Spin, Value), S(Xe_Spin, Value), 1, u"", u"",
+                                 u"Value Property", 1);
+    value.id = 1;
+    static const WCHAR cursors[] = u",APPSTARTING,ARROW,CROSS,HAND,HELP,IBEAM,ICON,NO,SIZE,SIZEALL,"
+                                   u"SIZENESW,SIZENS,SIZENWSE,SIZEWE,UPARROW,WAIT";
+#define N(x) G(Xe_Spin, x), S(Xe_Spin, x)
+    return {
+        P(ID, B(ID), 1, u"", u"", u"ID Property", 5),
+        P(Color, B(Color), 7, u"", u"-1", u"Color Property", 2),
+        P(BindDataset, B(BindDataset), 11, u"", u"", u"BindDataset Property", 4),
+        P(Column, B(Column), 12, u"", u"", u"Column Property", 4),
+        P(Left, B(Left), 0, u"", u"0", u"Left Property", 3),
+        P(Top, B(Top), 0, u"", u"0", u"Top Property", 3),
+        P(Right, B(Right), 0, u"", u"0", u"Right Property", 3),
+        P(Bottom, B(Bottom), 0, u"", u"0", u"Bottom Property", 3),
+        P(Width, B(Width), 0, u"", u"0", u"Width Property", 3),
+        P(Height, B(Height), 0, u"", u"0", u"Height Property", 3),
+        P(Font, B(Font), 6, u"", u"", u"Font Property", 0),
+        P(FontName, B(FontName), 5, u"", u"", u"FontName Property", 0),
+        P(FontSize, B(FontSize), 5, u"", u"", u"FontSize Property", 0),
+        P(DisplayFontName, BR(DisplayFontName), 4, u"", u"", u"DisplayFontName Property", 0),
+        P(DisplayFontSize, BR(DisplayFontSize), 4, u"", u"", u"DisplayFontSize Property", 0),
+        P(Style, B(Style), 21, u"", u"", u"Style Property", 5),
+        P(BorderColor, B(BorderColor), 7, u"", u"-1", u"BorderColor Property", 2),
+        P(DkShadowColor, B(DkShadowColor), 7, u"", u"-1", u"DkShadowColor Property", 2),
+        P(Hilight3dColor, B(Hilight3dColor), 7, u"", u"-1", u"Hilight3dColor Property", 2),
+        P(Face3dColor, B(Face3dColor), 7, u"", u"-1", u"Face3DColor Property", 2),
+        P(ShadowColor, B(ShadowColor), 7, u"", u"-1", u"ShadowColor Property", 2),
+        P(UserData, B(UserData), 1, u"", u"", u"UserData Property", 5),
+        P(TabOrder, B(TabOrder), 0, u"", u"", u"TabOrder Property", 5),
+        P(TabStop, B(TabStop), 2, u"", u"TRUE", u"TabStop Property", 1),
+        P(DragMode, B(DragMode), 2, u"", u"FALSE", u"DragMode Property", 1),
+        P(DropMode, B(DropMode), 2, u"", u"FALSE", u"DropMode Property", 1),
+        P(DragImageID, B(DragImageID), 3, u"", u"", u"DragImageID Property", 1),
+        P(DisableBkColor, B(DisableBkColor), 7, u"", u"-1", u"DisableBkColor Property", 2),
+        P(DisableColor, B(DisableColor), 7, u"", u"-1", u"DisalbeColor Property", 2),
+        P(LayoutRtl, B(LayoutRtl), 15, kRtl, u"Language", u"LayoutRtl Property", 2),
+        P(Border, G(Xe_Component, Border), S(Xe_Spin, Border), 15, kBorders, u"SUNKEN",
+          u"Border Property", 2),
+        P(BKColor, B(EditColor), 7, u"", u"-1", u"BKColor Property", 2),
+        P(Visible, G(Xe_Component, Visible), S(Xe_Spin, Visible), 2, u"", u"TRUE",
+          u"Visible Property", 1),
+        P(Enable, G(Xe_Component, Enable), S(Xe_Spin, Enable), 2, u"", u"TRUE",
+          u"Enable Property", 1),
+        P(Text, N(Text), 1, u"", u"", u"Text Property", 1),
+        value,
+        P(Redraw, G(Xe_Component, Redraw), S(Xe_Spin, Redraw), 25, u"", u"TRUE",
+          u"Redraw Property", 1),
+        P(Align, N(Align), 15, u"Left,Right", u"RIGHT", u"Align Property", 1),
+        P(Readonly, N(Readonly), 2, u"", u"FALSE", u"ReadOnly Property", 1),
+        P(Min, N(Min), 0, u"", u"1", u"Min Property", 1),
+        P(Max, N(Max), 0, u"", u"10000", u"Max Property", 1),
+        P(EditAlign, N(EditAlign), 15, u"Left,Center,Right", u"Center", u"EditAlign Property", 1),
+        P(EditVAlign, N(EditVAlign), 15, u"Top,Middle,Bottom", u"Middle", u"EditVAlign Property",
+          1),
+        P(Increment, N(Increment), 0, u"", u"1", u"Increment Property", 1),
+        P(InputPanel, N(InputPanel), 2, u"", u"TRUE", u"InputPanel Property", 5),
+        P(DisplayComma, N(DisplayComma), 2, u"", u"FALSE", u"DisplayComma Property", 1),
+        P(LeftMargin, N(LeftMargin), 0, u"", u"0", u"LeftMargin Property", 2),
+        P(TopMargin, N(TopMargin), 0, u"", u"0", u"TopMargin Property", 2),
+        P(RightMargin, N(RightMargin), 0, u"", u"0", u"RightMargin Property", 2),
+        P(BottomMargin, N(BottomMargin), 0, u"", u"0", u"BottomMargin Property", 2),
+        P(Cursor, N(Cursor), 15, cursors, u"ARROW", u"Cursor Property", 1),
+        P(ToolTipText, G(Xe_Component, ToolTipText), S(Xe_Spin, ToolTipText), 1, u"", u"",
+          u"ToolTipText Property", 5),
+        P(DomainID, G(Xe_Component, DomainID), S(Xe_Spin, DomainID), 23, u"", u"",
+          u"DomainID Property", 1),
+    };
+#undef N
+}
+
+std::vector<_EXPR_OBJMETHOD_INFO> SpinMethods() {
+    return {
+        {u"IsComposite", M(Xe_Component, method_IsComposite), -1, 0, 1, u"IsComposite()"},
+        {u"MoveWindow", M(Xe_Component, method_MoveWindow), -1, 4, 0,
+         u"MoveWindow(nLeft,nTop,nWidth,nHeight)"},
+        {u"SetFocus", M(Xe_Component, method_SetFocus), -1, 0, 0, u"SetFocus()"},
+        {u"SetFont", M(Xe_Component, method_SetFont), -1, 3, 0,
+         u"SetFont(strFontName,nFontSize[,strType[...]])"},
+        {u"GetForm", M(Xe_Component, method_GetForm), -1, 0, 1, u"GetForm()"},
+        {u"GetType", M(Xe_Component, method_GetType), -1, 0, 1, u"GetType()"},
+        {u"Click", M(Xe_Component, method_Click), -1, 0, 0, u"Click()"},
+        {u"SetSel", M(Xe_Spin, method_SetSel), -1, 0, 0, u"SetSel([nBegin[,nEnd]])"},
+        {u"SetRange", M(Xe_Spin, method_SetRange), -1, 2, 0, u"SetRange(nMin,nMax)"},
+        {u"GetCaretPos", M(Xe_Spin, method_GetCaretPos), -1, 0, 1, u"GetCaretPos()"},
+        {u"GetSel", M(Xe_Spin, method_GetSel), -1, 0, 1, u"GetSel()"},
+    };
+}
+
+std::vector<_EXPR_OBJEVENT_INFO> SpinEvents() {
+    return {
+        {99901, u"OnChar", 0, 0, u"OnChar(obj,strPreText,nChar,strPostText,LLParam,HLParam)", 1},
+        {99902, u"CanChange", 0, 0, u"CanChange(obj,strOldText,strText)", 1},
+        {99903, u"OnChanged", 0, 0, u"OnChanged(obj,strText)", 1},
+        {99930, u"OnCharChanged", 0, 0, u"OnCharChanged(obj,strPreText,strPostText)", 1},
+        {99905, u"OnFocus", 0, 0, u"OnFocus(obj)", 1},
+        {99906, u"OnKillFocus", 0, 0, u"OnKillFocus(obj)", 1},
+        {99904, u"OnKeyDown", 0, 0, u"OnKeyDown(obj,nChar,bShift,bCtrl,bAlt,LLParam,HLParam)", 1},
+        {99926, u"OnRButtonDown", 0, 0, u"OnRButtonDown(obj,nPosX,nPosY)", 1},
+        {99933, u"OnRButtonUp", 0, 0, u"OnRButtonUp(obj,nPosX,nPosY)", 1},
+        {99931, u"OnMouseOver", 0, 0, u"OnMouseOver(obj,nX,nY)", 1},
+        {99932, u"OnMouseOut", 0, 0, u"OnMouseOut(obj)", 1},
+        {1, u"OnClickUpDown", 0, 0, u"OnClickUpDown(obj,strOldText,strText,bUp)", 1},
+        {99907, u"OnClick", 0, 0, u"OnClick(obj)", 1},
+        {99935, u"OnDrag", 0, 0, u"OnDrag(obj,nX,nY,varKeyState)", 1},
+        {99936, u"OnDrop", 0, 0, u"OnDrop(obj,objDragObj,objDataObj,nX,nY,varKeyState)", 1},
+        {99937, u"OnDragOver", 0, 0, u"OnDragOver(obj,objDragObj,nX,nY,varKeyState)", 1},
+        {99939, u"OnDragLeave", 0, 0, u"OnDragLeave(obj,objDragObj)", 1},
+        {99938, u"OnDragEnter", 0, 0, u"OnDragEnter(obj,objDragObj,nX,nY,varKeyState)", 1},
+    };
+}
+
 // The common rows of the button, display and file components, by name.
 _EXPR_OBJPROP_INFO CommonRow(const char* name) {
     struct Row {
@@ -1066,6 +1182,7 @@ protected:
     Xe_CheckBox checkBox;
     Xe_ProgressBar progressBar;
     Xe_Sign sign;
+    Xe_Spin spin;
 
     std::vector<ClassTables> All() {
         return {
@@ -1100,6 +1217,7 @@ protected:
              6,
              3},
             {"Xe_Sign", &sign, SignProps(), SignMethods(), SignEvents(), 41, 8, 4},
+            {"Xe_Spin", &spin, SpinProps(), SpinMethods(), SpinEvents(), 53, 11, 18},
         };
     }
 };

@@ -27,6 +27,7 @@
 #include "Xe_Radio.h"
 #include "Xe_Shape.h"
 #include "Xe_Sign.h"
+#include "Xe_Spin.h"
 #include "Xe_Split.h"
 #include "Xe_SplitJoint.h"
 #include "Xe_Static.h"
@@ -49,6 +50,7 @@ const std::vector<std::function<Xe_Component*()>>& Classes() {
         [] { return new Xe_ProgressBar; }, [] { return new Xe_CalendarEx; },
         [] { return new Xe_Sign; },         [] { return new Xe_Static; },
         [] { return new Xe_Pie; },          [] { return new Xe_Radio; },
+        [] { return new Xe_Spin; },
         [] { return new Xe_MaskEdit; },     [] { return new Xe_ComFile; },
     };
     return classes;

@@ -520,6 +520,41 @@ TEST_F(HandOver, AFinishedJobIsReturnedToThePoolOnItsThread) {
     EXPECT_GT(0, global.GetCacheMng()->m_jobs.IndexOf(job));
 }
 
+// Workers walk the thread windows (every hand-over looks its window up) while another
+// user-interface thread registers and releases its own: a walk never meets a window
+// that is going or gone.
+TEST_F(HandOver, WorkersLookUpWindowsWhileAnotherThreadsWindowComesAndGoes) {
+    Xe_CommParam* job = Job();
+    // A thread without a window: every lookup walks the whole list and finds nothing.
+    job->m_nCreatorThread = (DWORD)0x7ffffff0;
+    std::atomic<bool> stop{false};
+    std::atomic<int> lookups{0};
+    std::vector<std::thread> workers;
+    for (int i = 0; i < 2; ++i)
+        workers.emplace_back([&] {
+            while (!stop) {
+                global.SetEventThreadDeleteParam(nullptr, job);
+                global.ShowProcDlg(job, 1);
+                ++lookups;
+            }
+        });
+    int registered = 0;
+    std::thread other([&] {
+        for (int i = 0; i < 2000; ++i) {
+            if (global.AddID(GetCurrentThreadId()) >= 0) ++registered;
+            global.ReleaseID(GetCurrentThreadId());
+        }
+        stop = true;
+    });
+    other.join();
+    for (std::thread& worker : workers) worker.join();
+    EXPECT_EQ(2000, registered);
+    EXPECT_LT(0, lookups.load());
+    // Only the constructing thread's window is left, and nothing was handed to it.
+    EXPECT_EQ(1, global.m_threadWindows.Count());
+    EXPECT_LE(0, global.GetCacheMng()->m_jobs.IndexOf(job));
+}
+
 } // namespace
 
 // A name no list of the application knows is logged in system-log mode: the line

@@ -14,6 +14,7 @@
 
 #include "Xe_PlatformGlobal.h"
 #include "Xe_PlatformGlobalMng.h"
+#include "Xe_PlatformGlobalWnd32.h"
 #include "comm_doubles.h"
 #include "global_test_util.h"
 #include "recording_host.h"
@@ -43,9 +44,11 @@ protected:
         global.m_strStartURL = u"tst://host/app/start.xml";
     }
     void TearDown() override {
-        global.DeleteLoadContainer(&form);
-        global.SetEventHandler(nullptr);
-        owned.reset();
+        if (owned) {
+            global.DeleteLoadContainer(&form);
+            global.SetEventHandler(nullptr);
+            owned.reset();
+        }
         GetPlatformGlobalMng()->FreeAllComponentDll(nullptr);
         xeport::ComponentFoldersReset();
     }
@@ -135,6 +138,40 @@ TEST_F(StartupFlow, AStartDocumentAloneStartsTheApplicationInOrder) {
     ASSERT_EQ(4u, late.calls.size());
     EXPECT_EQ(0u, late.calls[0].rfind("OnMDIInfo(", 0));
     EXPECT_EQ(0u, late.calls[3].rfind("OnNavigateComplete(PellMain", 0));
+}
+
+// The hidden window of the platform global, watched for its end: how many jobs its cache
+// manager still held then.
+WNDPROC g_hiddenWindowProc = nullptr;
+Xe_CacheMng* g_watchedCache = nullptr;
+int g_jobsWhenTheWindowWent = -1;
+
+LRESULT CALLBACK WatchTheEnd(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_DESTROY && g_watchedCache) g_jobsWhenTheWindowWent = g_watchedCache->m_jobs.Count();
+    return CallWindowProcW(g_hiddenWindowProc, hwnd, msg, wParam, lParam);
+}
+
+// A worker still running when the application goes may hand its job back at any moment,
+// through the hidden window: the platform global stops and joins it, and frees its job,
+// before the window goes.
+TEST_F(StartupFlow, AnApplicationDestroyedDuringItsStartDownloadEndsTheWorkerBeforeItsWindow) {
+    Serve(std::u16string(u"delay=60000;") + kPlain);
+    ASSERT_EQ(0, global.GetCIMainInfo(&host, &form));
+    ASSERT_TRUE(Pump([&] { return Requests() == 1; }));
+    ASSERT_EQ(1, cache->m_jobs.Count());
+    Xe_PlatformGlobalWnd32* window = global.GetDefaultPlatformGlobalWnd32();
+    ASSERT_TRUE(window && window->m_hWnd);
+    g_watchedCache = cache;
+    g_jobsWhenTheWindowWent = -1;
+    g_hiddenWindowProc =
+        (WNDPROC)SetWindowLongPtrW(window->m_hWnd, GWLP_WNDPROC, (LONG_PTR)&WatchTheEnd);
+    global.DeleteLoadContainer(&form);
+    owned.reset();
+    g_watchedCache = nullptr;
+    EXPECT_EQ(0, g_jobsWhenTheWindowWent);
+    // Nothing reached the host after the request began.
+    EXPECT_EQ(-1, Index("OnLoadCompleted("));
+    EXPECT_EQ(-1, Index("OnLoadFail("));
 }
 
 TEST_F(StartupFlow, AFailedStartDownloadIsReportedAndMayBeAskedAgain) {

@@ -216,14 +216,19 @@ TEST_F(UpDownTest, AnAlignedControlNarrowsItsBuddyAndTakesItsArrowKeys) {
         DWORD align;
         RECT buddy; // in the parent, after
         RECT arrows;
+        int madeWidth = 16;
     } cases[] = {
         {"right", UDS_ALIGNRIGHT, {20, 30, 104, 52}, {104, 30, 120, 52}},
         {"left", UDS_ALIGNLEFT, {36, 30, 120, 52}, {20, 30, 36, 52}},
+        // Made as wide as the buddy, the control still takes only its default width.
+        {"right, made wide", UDS_ALIGNRIGHT, {20, 30, 104, 52}, {104, 30, 120, 52}, 100},
+        {"left, made without width", UDS_ALIGNLEFT, {36, 30, 120, 52}, {20, 30, 36, 52}, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         HWND buddy = Make(u"Edit", WS_VISIBLE, 20, 30, 100, 22, 4, u"9");
-        HWND u = UpDown(c.align | UDS_ARROWKEYS | UDS_SETBUDDYINT | UDS_AUTOBUDDY, 0, 0, 16, 10);
+        HWND u = UpDown(c.align | UDS_ARROWKEYS | UDS_SETBUDDYINT | UDS_AUTOBUDDY, 0, 0,
+                        c.madeWidth, 10);
         EXPECT_EQ(buddy, (HWND)SendMessageW(u, UDM_GETBUDDY, 0, 0));
         RECT b, a;
         GetWindowRect(buddy, &b);

@@ -39,20 +39,18 @@ Xe_PlatformGlobal::Xe_PlatformGlobal()
     m_pOwnerWindow = m_threadWindows.GetItem(AddID(m_nOwnerThreadID));
 }
 
-// The registration released is the constructing thread's, whichever thread destroys
+// The jobs are stopped and their workers joined before anything else goes: a worker
+// handing its job back walks the thread windows and reaches the cache manager. The
+// registration released is then the constructing thread's, whichever thread destroys
 // the platform global; a window another thread still holds is unbound, so a late job
 // that reaches it finds no platform global instead of a freed one.
 Xe_PlatformGlobal::~Xe_PlatformGlobal() {
+    Clear();
     delete[] m_pUserColors;
     m_pUserColors = nullptr;
     ReleaseID(m_nOwnerThreadID);
     m_pOwnerWindow = nullptr;
-    for (int i = m_threadWindows.Count() - 1; i >= 0; --i) {
-        Xe_PlatformGlobalWnd32* window = m_threadWindows.GetItem(i);
-        if (window && window->m_pPlatformGlobal == this) window->RegisterPlatformGlobal(nullptr);
-    }
-    m_threadWindows.Delete(0, m_threadWindows.Count());
-    Clear();
+    m_threadWindows.UnbindAll(this);
     m_cacheMng.m_pOwner = nullptr;
     delete m_pHostRecord;
     m_pHostRecord = nullptr;

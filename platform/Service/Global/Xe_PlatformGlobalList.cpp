@@ -36,9 +36,9 @@ int Xe_PlatformGlobalWnd32::Release() {
     return 0;
 }
 
-int Xe_PGWin32List::FindPGWin32(int threadId, Xe_PlatformGlobal* global) const {
+int Xe_PGWin32List::FindUnlocked(int threadId, Xe_PlatformGlobal* global) const {
     for (int i = 0, n = Count(); i < n; ++i) {
-        const Xe_PlatformGlobalWnd32* window = GetItem(i);
+        const auto* window = static_cast<const Xe_PlatformGlobalWnd32*>(Items(i));
         if (window && (int)window->GetThreadID() == threadId &&
             (!global || window->m_pPlatformGlobal == global))
             return i;
@@ -46,15 +46,33 @@ int Xe_PGWin32List::FindPGWin32(int threadId, Xe_PlatformGlobal* global) const {
     return -1;
 }
 
+int Xe_PGWin32List::FindPGWin32(int threadId, Xe_PlatformGlobal* global) const {
+    Xe_MutexLock hold(m_lock);
+    return FindUnlocked(threadId, global);
+}
+
 Xe_PlatformGlobalWnd32* Xe_PGWin32List::GetThreadID(int threadId,
                                                     Xe_PlatformGlobal* global) const {
+    Xe_MutexLock hold(m_lock);
     if (threadId == -1) return GetItem(0);
-    const int index = FindPGWin32(threadId, global);
+    const int index = FindUnlocked(threadId, global);
     return index < 0 ? nullptr : GetItem(index);
 }
 
+bool Xe_PGWin32List::GetHandOverWindow(int threadId, Xe_PlatformGlobal* global,
+                                       Xe_HandOverWindow& found) const {
+    Xe_MutexLock hold(m_lock);
+    const Xe_PlatformGlobalWnd32* window = GetThreadID(threadId, global);
+    if (!window) return false;
+    found.hWnd = window->m_hWnd;
+    found.nThreadID = window->GetThreadID();
+    found.pGlobal = window->m_pPlatformGlobal;
+    return true;
+}
+
 int Xe_PGWin32List::AddID(int threadId, Xe_PlatformGlobal* global) {
-    const int index = FindPGWin32(threadId, global);
+    Xe_MutexLock hold(m_lock);
+    const int index = FindUnlocked(threadId, global);
     if (index >= 0) {
         Xe_PlatformGlobalWnd32* window = GetItem(index);
         if (!window) return -1;
@@ -70,12 +88,34 @@ int Xe_PGWin32List::AddID(int threadId, Xe_PlatformGlobal* global) {
 }
 
 int Xe_PGWin32List::ReleaseID(int threadId, Xe_PlatformGlobal* global) {
-    const int index = FindPGWin32(threadId, global);
-    if (index < 0) return -1;
-    Xe_PlatformGlobalWnd32* window = GetItem(index);
-    if (window && window->Release() > 0) return index;
-    Delete(index, 1);
+    Xe_PlatformGlobalWnd32* last = nullptr;
+    {
+        Xe_MutexLock hold(m_lock);
+        const int index = FindUnlocked(threadId, global);
+        if (index < 0) return -1;
+        Xe_PlatformGlobalWnd32* window = GetItem(index);
+        if (window && window->m_nRefs > 1) {
+            window->Release();
+            return index;
+        }
+        // Out of the list first: a worker looking it up meanwhile finds nothing rather
+        // than a window half destroyed.
+        Delete(index, 1);
+        last = window;
+    }
+    // Destroying the window runs its messages, which must not wait for the lock's
+    // other users.
+    if (last) last->Release();
     return 0;
+}
+
+void Xe_PGWin32List::UnbindAll(Xe_PlatformGlobal* global) {
+    Xe_MutexLock hold(m_lock);
+    for (int i = Count() - 1; i >= 0; --i) {
+        Xe_PlatformGlobalWnd32* window = GetItem(i);
+        if (window && window->m_pPlatformGlobal == global) window->RegisterPlatformGlobal(nullptr);
+    }
+    Delete(0, Count());
 }
 
 // ---- the list of platform globals

@@ -327,9 +327,10 @@ bool Xe_PlatformGlobal::ReportIsTaken() {
     if (typeid(*this) != typeid(Xe_PlatformGlobal)) return true;
     if (m_bTearingDown) return false;
     if (m_bEmbedded && GetParentCtx()) return true;
-    Xe_PlatformGlobalWnd32* window = m_threadWindows.GetThreadID(-1, this);
-    if (!window || !window->m_hWnd) return false;
-    if (window->m_pPlatformGlobal != this) return true;
+    // The first window may be another thread's, released meanwhile.
+    Xe_HandOverWindow window;
+    if (!m_threadWindows.GetHandOverWindow(-1, this, window) || !window.hWnd) return false;
+    if (window.pGlobal != this) return true;
     return m_pEventHandler != nullptr;
 }
 
