@@ -1,15 +1,43 @@
-// XeTabPage: one page of a tab, a form-type container the tab makes for a page
-// element (it has no type name of its own). Declared here as far as its member
-// tables need.
+// XeTabPage: one page of a tab, a div the tab makes for a page element or for
+// InsertTab (it has no type name of its own). Beyond the div it carries what its
+// button shows (Text, or an expression whose value becomes the Text, and an image),
+// a Title, and a Url whose form loads only when the page is first shown.
 #pragma once
 
 #include "Xe_ComTables.h"
-#include "Xe_Form.h"
+#include "Xe_DatasetCtx.h"
+#include "Xe_Div.h"
+#include "Xe_Expr.h"
 
-class XeTabPage : public Xe_Form {
+class Xe_Tab;
+
+class XeTabPage : public Xe_Div {
 public:
+    explicit XeTabPage(Xe_Tab* owner = nullptr);
+    ~XeTabPage() override;
+
     XE_COM_PROPERTY_METHOD_TABLES;
     XE_COM_EVENT_TABLE;
+
+    // The tab shows and hides page windows; the page's own Visible does not.
+    LONG OnSetVisible(int visible) override;
+    LONG OnReqCache(Xe_NamedStrList& attributes) override;
+    LONG OnDefaultProperty() override;
+
+    // Shows or hides the page; the first show starts the load of its Url.
+    void ShowPage(int show);
+    // 1 when the page holds its tab's script start back no longer.
+    int IsPageReady();
+
+    Xe_Tab* GetOwnerTab() const { return m_pOwnerTab; }
+    const Xe_WString& GetImageID() const { return m_strImageID; }
+    int GetImageEdgeWidth() const { return m_nImageEdgeWidth; }
+    int IsPageLoaded() const { return m_bPageLoaded; }
+    void SetPageLoaded() { m_bPageLoaded = 1; }
+    // The URLs queued for the next load, in order.
+    const Xe_WStrList& QueuedUrls() const { return m_urlQueue; }
+    // Hands the page the script functions bound to its tab's mouse buttons.
+    void CopyTabMouseHandlers();
 
     // DomainID, Visible and Contents are read through the component base.
     XE_COM_DECLARE_SET(DomainID);
@@ -31,4 +59,19 @@ public:
     XE_COM_DECLARE_SET(Title);
     XE_COM_DECLARE_GET(ToolTipFont);
     XE_COM_DECLARE_SET(ToolTipFont);
+
+private:
+    // The domain's text and enable value, or the plain Text, on the button.
+    void ApplyDomain();
+    // Forgets every script function bound to the page's events.
+    void DropEventBindings();
+
+    Xe_Tab* m_pOwnerTab; // not owned
+    int m_bPageLoaded = 0;
+    int m_nSelectedValue = 0;
+    Xe_WString m_strImageID;
+    Xe_WString m_strTitle;
+    int m_nImageEdgeWidth = 0;
+    Xe_Expr m_textExpr;
+    Xe_DatasetCtx m_exprContext;
 };

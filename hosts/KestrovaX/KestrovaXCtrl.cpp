@@ -314,6 +314,10 @@ IDispatch* CKestrovaXCtrl::Self() {
     return GetIDispatch(FALSE);
 }
 
+namespace {
+constexpr DISPID kEvInitialize = 16;
+} // namespace
+
 int CKestrovaXCtrl::OnCreate(LPCREATESTRUCTW cs) {
     XeSetUpControlModule();
     if (COleControl::OnCreate(cs) == -1) return -1;
@@ -323,6 +327,12 @@ int CKestrovaXCtrl::OnCreate(LPCREATESTRUCTW cs) {
     }
     if (AmbientUserMode()) {
         m_bCreated = TRUE;
+        // The host may name its own window here; anything that names none is ignored.
+        LONG hostWindow = 0;
+        FireEvent(kEvInitialize, VTS_PI4, &hostWindow);
+        const HWND named = (HWND)(INT_PTR)hostWindow;
+        if (named && ::IsWindow(named)) m_hHostHWnd = named;
+        OnActivateInPlace(TRUE, nullptr);
         if (m_bRunPending) DoRun();
     }
     return 0;

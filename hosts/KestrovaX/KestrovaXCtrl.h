@@ -302,6 +302,13 @@ private:
     // The ambient font's face and size fill the parts of the font left to the default.
     void CompleteTextFont();
     IDispatch* Self();
+    // The host's events behind the platform's requests: see the source.
+    void SizeTopForm();
+    int AskPermission(DISPID event);
+    void WriteTrace(const Xe_WString& text);
+    void FireElement(DISPID event, const Xe_DOMElement* element);
+    void SelectContext(Xe_Container* context);
+    int Box(const Xe_WString& text, UINT type);
 
     // 1. the running application whose form this control shows (the manager's)
     Xe_PlatformGlobal* m_pPlatformGlobal = nullptr;

@@ -3,14 +3,25 @@
 // dispatch identifier; those whose first parameter is the sender carry the control's
 // own IDispatch there.
 //
-// Of the handler's operations only the load failure is answered here; the others
-// take the platform's default answers until the control's events and host calls are
-// built on them.
+// Requests the host leaves alone that need a window of their own (Open, Dialog) wait
+// for the control's platform dialog; until it exists they answer as unhandled.
 #include "KestrovaXCtrl.h"
 
+#include <xeport/clock.h>
+#include <xeport/msgbox.h>
+
+#include <cstdio>
+#include <string>
+
+#include "XeAxDom.h"
 #include "Xe_CodePage.h"
 #include "Xe_Container.h"
+#include "Xe_Dir.h"
+#include "Xe_AxDispatch.h"
+#include "Xe_KestrovaForm.h"
 #include "Xe_MessageList.h"
+#include "Xe_PlatformGlobal.h"
+#include "Xe_PlatformUtil.h"
 
 namespace {
 
@@ -22,7 +33,42 @@ const WCHAR* W(const Xe_WString& s) {
 
 // The dispatch identifiers of the events raised here.
 enum : DISPID {
+    kEvFormSize = 1,
+    kEvShowStatusBar = 2,
     kEvStatusTextChange = 4,
+    kEvNewWindow = 5,
+    kEvOpen = 6,
+    kEvDialog = 7,
+    kEvBeforeNavigate = 8,
+    kEvClose = 9,
+    kEvLock = 10,
+    kEvNavigateComplete = 11,
+    kEvUnloadMenu = 12,
+    kEvAddLogView = 13,
+    kEvCommunication = 14,
+    kEvShowTitleBar = 15,
+    kEvClosing = 17,
+    kEvLoadCompleted = 19,
+    kEvLoadMenu = 20,
+    kEvFormMenu = 21,
+    kEvUserNotify = 23,
+    kEvMDIInfo = 24,
+    kEvDockInfo = 26,
+    kEvNewWindowEx = 28,
+    kEvExitApplication = 30,
+    kEvArrangeWindow = 31,
+    kEvEnableMenuItem = 33,
+    kEvGetPosition = 34,
+    kEvSetPosition = 35,
+    kEvSetWindowPosition = 36,
+    kEvGetPlatformInfo = 37,
+    kEvGetTitle = 38,
+    kEvSetTitle = 39,
+    kEvChangedGlobalInfo = 40,
+    kEvBeforeClose = 43,
+    kEvBeforeExitApplication = 44,
+    kEvAddFrame = 45,
+    kEvAddFrameEx = 46,
     kEvRButtonDown = 18,
     kEvCurrentPoint = 22,
     kEvPlatformError = 25,
@@ -32,6 +78,31 @@ enum : DISPID {
     kEvReservedEvent = 41,
     kEvLButtonDown = 42,
 };
+
+// The form's script event OnSize.
+constexpr int kFormOnSize = 99921;
+
+// The longest alert text shown whole.
+constexpr int kAlertLimit = 4096;
+
+// The host's answer to a request it may take over: 0 when it did (its result goes to
+// the platform), -1 when it left it to the platform.
+LONG HandledResult(BOOL handled, LONG hostResult, Xe_Variant& result) {
+    result = hostResult;
+    return handled ? 0 : -1;
+}
+
+// "\r\n" and lone "\n" both become "\r\n"; a lone "\r" stays.
+Xe_WString WithCrLf(const Xe_WString& text) {
+    std::u16string out;
+    const WCHAR* p = W(text);
+    for (int i = 0, n = text.GetLength(); i < n; ++i) {
+        if (p[i] == u'\r' && i + 1 < n && p[i + 1] == u'\n') continue;
+        if (p[i] == u'\n') out += u'\r';
+        out += p[i];
+    }
+    return Xe_WString(out.c_str());
+}
 
 } // namespace
 
@@ -85,116 +156,413 @@ void CKestrovaXCtrl::OnLoadFail(Xe_WString, Xe_WString, Xe_Result result) {
     FirePlatformError(result.GetLastCode(), text);
 }
 
-// ---- the platform's default answers
 
-void CKestrovaXCtrl::OnBeforeNavigate(Xe_WString, Xe_WString, Xe_WString) {}
+// ---- navigation and loading
 
-void CKestrovaXCtrl::OnLoadCompleted(Xe_WString, Xe_WString, Xe_WString) {}
+void CKestrovaXCtrl::OnBeforeNavigate(Xe_WString kind, Xe_WString url, Xe_WString resolvedUrl) {
+    FireEvent(kEvBeforeNavigate, VTS_DISPATCH VTS_BSTR VTS_BSTR VTS_BSTR, Self(), W(kind), W(url),
+              W(resolvedUrl));
+}
 
-void CKestrovaXCtrl::OnNavigateComplete(Xe_WString, Xe_WString, Xe_WString) {}
+void CKestrovaXCtrl::OnLoadCompleted(Xe_WString kind, Xe_WString url, Xe_WString resolvedUrl) {
+    if (kind.CompareNoCase(u"PellForm") == 0 && m_pForm && m_hWnd && url == m_pForm->GetFormURL())
+        SizeTopForm();
+    FireEvent(kEvLoadCompleted, VTS_DISPATCH VTS_BSTR VTS_BSTR VTS_BSTR, Self(), W(kind), W(url),
+              W(resolvedUrl));
+}
 
-void CKestrovaXCtrl::OnCommunication(int, int) {}
+// The top form takes the control's place: its own size when the control sizes itself
+// to the form, the control's otherwise; a changed size reaches the form's script.
+void CKestrovaXCtrl::SizeTopForm() {
+    Xe_KestrovaForm* form = m_pForm;
+    const RECT before = form->GetRect();
+    RECT window{0, 0, 0, 0};
+    ::GetWindowRect(m_hWnd, &window);
+    const int width = m_bAutoSize ? before.right - before.left : window.right - window.left;
+    const int height = m_bAutoSize ? before.bottom - before.top : window.bottom - window.top;
+    form->MoveWindow(window.left, window.top, width, height);
+    if (m_pForm != form) return;
+    const RECT after = form->GetRect();
+    if (after.right - after.left == before.right - before.left &&
+        after.bottom - after.top == before.bottom - before.top)
+        return;
+    const Xe_WString& state = form->GetWindowState();
+    const WCHAR* word = state.CompareNoCase(u"Max") == 0   ? u"Maximize"
+                        : state.CompareNoCase(u"Min") == 0 ? u"Minimize"
+                                                           : u"Restore";
+    Xe_VariantList args;
+    args.Add(Xe_Variant((LONG)(after.right - after.left)));
+    args.Add(Xe_Variant((LONG)(after.bottom - after.top)));
+    args.Add(Xe_Variant(word));
+    Xe_Variant ignored;
+    form->FireEvent(kFormOnSize, &args, &ignored);
+}
 
-void CKestrovaXCtrl::OnLock(int) {}
+void CKestrovaXCtrl::OnNavigateComplete(Xe_WString kind, Xe_WString url, Xe_WString resolvedUrl) {
+    if (kind.CompareNoCase(u"PellForm") != 0) return;
+    OnActivateInPlace(TRUE, nullptr);
+    if (m_pForm)
+        if (Xe_Component* first = m_pForm->GetFirstComponent(1)) first->OnSetFocus();
+    FireEvent(kEvNavigateComplete, VTS_DISPATCH VTS_BSTR VTS_BSTR VTS_BSTR, Self(), W(kind), W(url),
+              W(resolvedUrl));
+}
 
-void CKestrovaXCtrl::OnClose(Xe_Form*) {}
+void CKestrovaXCtrl::OnCommunication(int busy, int) {
+    FireEvent(kEvCommunication, VTS_DISPATCH VTS_BOOL, Self(), (BOOL)busy);
+    m_bBusy = busy == 1;
+    ::SetCursor(::LoadCursorW(nullptr, busy == 1 ? IDC_WAIT : IDC_ARROW));
+}
 
-void CKestrovaXCtrl::OnClosing(int*) {}
+void CKestrovaXCtrl::OnLock(int lock) {
+    FireEvent(kEvLock, VTS_DISPATCH VTS_BOOL, Self(), (BOOL)lock);
+}
 
-void CKestrovaXCtrl::OnExitApplication() {}
+// ---- closing and the end of the application
 
-void CKestrovaXCtrl::OnError(int, Xe_WString) {}
+void CKestrovaXCtrl::OnClose(Xe_Form*) {
+    BOOL handled = TRUE;
+    FireEvent(kEvClose, VTS_DISPATCH VTS_PBOOL, Self(), &handled);
+}
 
-void CKestrovaXCtrl::OnAddLog(Xe_WString, int) {}
+// The host may refuse by the by-reference flag or, from a page, by clearing
+// IECloseFlag during the event.
+int CKestrovaXCtrl::AskPermission(DISPID event) {
+    m_bIECloseFlag = TRUE;
+    BOOL allow = TRUE;
+    FireEvent(event, VTS_PBOOL, &allow);
+    return m_bIECloseFlag && allow ? 1 : 0;
+}
 
-LONG CKestrovaXCtrl::OnCapture(int) {
+void CKestrovaXCtrl::OnClosing(int* flag) {
+    const int allow = AskPermission(kEvClosing);
+    if (flag) *flag = allow;
+}
+
+void CKestrovaXCtrl::OnBeforeClose(int* flag) {
+    const int allow = AskPermission(kEvBeforeClose);
+    if (flag) *flag = allow;
+}
+
+void CKestrovaXCtrl::OnBeforeExitApplication(int* flag) {
+    const int allow = AskPermission(kEvBeforeExitApplication);
+    if (flag) *flag = allow;
+}
+
+void CKestrovaXCtrl::OnExitApplication() {
+    if (m_pForm && m_pPlatformGlobal) {
+        m_pPlatformGlobal->GetCacheMng()->Stop(nullptr, 1);
+        m_pForm->Idle();
+    }
+    if (m_hWnd) ::PostMessageW(m_hWnd, XE_WM_KESTROVAX_RELEASEFORM, 0, 0);
+    FireEvent(kEvExitApplication, VTS_NONE);
+}
+
+// ---- errors, logging, capture
+
+void CKestrovaXCtrl::OnError(int code, Xe_WString message) {
+    FirePlatformError(code, message);
+}
+
+void CKestrovaXCtrl::OnAddLog(Xe_WString text, int) {
+    if (IsInHtmlDocument()) WriteTrace(text);
+    if (FAILED(FireEvent(kEvAddLogView, VTS_DISPATCH VTS_BSTR, Self(), W(text))))
+        MessageBoxW(m_hWnd, u"AddLog Fail: Invalid Parameters or Data is Too Big", nullptr, MB_OK);
+}
+
+// A page has no log window of its own: its trace goes to a file of the user's.
+void CKestrovaXCtrl::WriteTrace(const Xe_WString& text) {
+    Xe_WString folder;
+    folder.Format(u"%sPellmora/%s/", Xe_GetUserApp(), u"Kestrova330U");
+    Xe_Dir::MakeDir(W(folder), 1);
+    const Xe_WString path = folder + u"TraceLog_Kestrova.txt";
+    char name[4096];
+    if (XeToAscii(name, (int)sizeof name - 1, W(path), path.GetLength(), CP_UTF8) <= 0) return;
+    FILE* file = std::fopen(name, "ab");
+    if (!file) return;
+    SYSTEMTIME t;
+    GetLocalTime(&t);
+    char stamp[32];
+    const int n = std::snprintf(stamp, sizeof stamp, "[%04d%02d%02d:%02d:%02d:%02d]", t.wYear, t.wMonth,
+                                t.wDay, t.wHour, t.wMinute, t.wSecond);
+    std::fwrite(stamp, 1, (size_t)n, file);
+    const Xe_WString line = WithCrLf(text);
+    if (!line.IsEmpty()) {
+        std::string bytes((size_t)line.GetLength() * 4 + 1, '\0');
+        const int written = XeToAscii(bytes.data(), (int)bytes.size() - 1, W(line), line.GetLength(), 0);
+        if (written > 0) std::fwrite(bytes.data(), 1, (size_t)written, file);
+    }
+    std::fclose(file);
+}
+
+LONG CKestrovaXCtrl::OnCapture(int on) {
+    m_bCapture = on == 1;
+    if (m_bCapture && m_hWnd)
+        ::SetCapture(m_hWnd);
+    else if (!m_bCapture)
+        ::ReleaseCapture();
     return 0;
 }
 
-void CKestrovaXCtrl::OnShowStatusBar(int) {}
+// ---- bars, size, menus
 
-void CKestrovaXCtrl::OnShowTitleBar(int) {}
-
-void CKestrovaXCtrl::OnFormSize(Xe_Form*, int, int, int) {}
-
-void CKestrovaXCtrl::OnLoadMenu(const Xe_DOMElement*, Xe_WString, Xe_WString, Xe_WString) {}
-
-void CKestrovaXCtrl::OnFormMenu(const Xe_DOMElement*) {}
-
-void CKestrovaXCtrl::OnMDIInfo(const Xe_DOMElement*) {}
-
-void CKestrovaXCtrl::OnDockInfo(const Xe_DOMElement*) {}
-
-void CKestrovaXCtrl::OnUnloadMenu() {}
-
-void CKestrovaXCtrl::OnDialog(Xe_Form*, Xe_WString, Xe_WString, int, int, Xe_WString, int, int,
-                              Xe_Variant&) {}
-
-LONG CKestrovaXCtrl::OnOpen(Xe_Form*, Xe_WString, Xe_WString, int, int, Xe_WString, int, int,
-                            Xe_Variant&) {
-    return -1;
+void CKestrovaXCtrl::OnShowStatusBar(int show) {
+    FireEvent(kEvShowStatusBar, VTS_DISPATCH VTS_BOOL, Self(), (BOOL)show);
 }
 
-LONG CKestrovaXCtrl::OnNewWindow(Xe_Form*, Xe_WString, Xe_WString, Xe_WString, int, int, Xe_WString,
-                                 int, int, Xe_Variant&) {
-    return -1;
+void CKestrovaXCtrl::OnShowTitleBar(int show) {
+    FireEvent(kEvShowTitleBar, VTS_DISPATCH VTS_BOOL, Self(), (BOOL)show);
 }
 
-LONG CKestrovaXCtrl::OnNewWindowEx(Xe_Form*, Xe_WString, Xe_WString, Xe_WString, Xe_WString,
-                                   Xe_WString, int, int, Xe_WString, int, int, Xe_Variant&) {
-    return -1;
+void CKestrovaXCtrl::OnFormSize(Xe_Form*, int, int width, int height) {
+    if (!m_bAutoSize) return;
+    if (m_nResizeGuard == 0) {
+        m_nResizeGuard = 2;
+        BOOL go = TRUE;
+        FireEvent(kEvFormSize, VTS_DISPATCH VTS_I4 VTS_I4 VTS_PBOOL, Self(), (LONG)width, (LONG)height, &go);
+        m_nResizeGuard = 0;
+        if (!go) return;
+    }
+    const RECT rect{0, 0, width, height};
+    SetRectInContainer(&rect);
+    if (m_hWnd) ::MoveWindow(m_hWnd, 0, 0, width, height, TRUE);
+    if (m_pForm) m_pForm->InitWindowRect();
 }
 
-LONG CKestrovaXCtrl::OnArrangeWindow(Xe_Form*, Xe_WString) {
+// The element goes to the host in a wrapper of its own, which the host may keep.
+void CKestrovaXCtrl::FireElement(DISPID event, const Xe_DOMElement* element) {
+    auto* dom = new CXeAxDom;
+    dom->SetElement(element);
+    FireEvent(event, VTS_DISPATCH, dom->GetIDispatch(FALSE));
+    dom->GetIDispatch(FALSE)->Release();
+}
+
+void CKestrovaXCtrl::OnLoadMenu(const Xe_DOMElement* menu, Xe_WString, Xe_WString, Xe_WString) {
+    FireElement(kEvLoadMenu, menu);
+}
+
+void CKestrovaXCtrl::OnFormMenu(const Xe_DOMElement* menu) {
+    FireElement(kEvFormMenu, menu);
+}
+
+void CKestrovaXCtrl::OnMDIInfo(const Xe_DOMElement* info) {
+    FireElement(kEvMDIInfo, info);
+}
+
+void CKestrovaXCtrl::OnDockInfo(const Xe_DOMElement* dockBars) {
+    FireElement(kEvDockInfo, dockBars);
+}
+
+void CKestrovaXCtrl::OnUnloadMenu() {
+    FireEvent(kEvUnloadMenu, VTS_DISPATCH, Self());
+}
+
+// ---- windows the platform asks for
+
+void CKestrovaXCtrl::SelectContext(Xe_Container* context) {
+    if (m_pForm) m_pForm->m_pSelectedContext = context;
+}
+
+void CKestrovaXCtrl::OnDialog(Xe_Form* form, Xe_WString url, Xe_WString argument, int width, int height,
+                              Xe_WString openStyle, int left, int top, Xe_Variant& result) {
+    try {
+        m_varIERetValue.Clear();
+        Xe_KestrovaForm* own = m_pForm;
+        const int activate = own ? own->IsActivateEventEnabled() : 0;
+        if (own) own->EnableActivateEvent(0);
+        Xe_PlatformGlobal* global = m_pPlatformGlobal;
+        if (global) global->OnLock(1);
+        m_bIEHandleFlag = FALSE;
+        SelectContext(form);
+        VARIANT answer;
+        VariantInit(&answer);
+        BOOL handled = FALSE;
+        FireEvent(kEvDialog,
+                  VTS_DISPATCH VTS_BSTR VTS_BSTR VTS_BSTR VTS_I4 VTS_I4 VTS_I4 VTS_I4 VTS_PVARIANT VTS_PBOOL,
+                  Self(), W(url), W(argument), W(openStyle), (LONG)left, (LONG)top, (LONG)width,
+                  (LONG)height, &answer, &handled);
+        if (handled || m_bIEHandleFlag) {
+            if (V_VT(&answer) != VT_EMPTY)
+                ComVariantToXeVariant(nullptr, nullptr, answer, result);
+            else if (m_bIEHandleFlag && m_varIERetValue.vt != XE_VAR_NULL)
+                result = m_varIERetValue;
+        }
+        VariantClear(&answer);
+        if (m_pForm == own && own) own->EnableActivateEvent(activate);
+        if (global) global->OnLock(0);
+    } catch (...) {
+    }
+}
+
+LONG CKestrovaXCtrl::OnOpen(Xe_Form* form, Xe_WString url, Xe_WString argument, int width, int height,
+                            Xe_WString openStyle, int left, int top, Xe_Variant& result) {
+    m_bIEHandleFlag = FALSE;
+    Xe_PlatformGlobal* global = m_pPlatformGlobal;
+    if (global) global->OnLock(1);
+    SelectContext(form);
+    BOOL handled = FALSE;
+    LONG hostResult = 0;
+    FireEvent(kEvOpen, VTS_DISPATCH VTS_BSTR VTS_BSTR VTS_BSTR VTS_I4 VTS_I4 VTS_I4 VTS_I4 VTS_PBOOL VTS_PI4,
+              Self(), W(url), W(argument), W(openStyle), (LONG)left, (LONG)top, (LONG)width, (LONG)height,
+              &handled, &hostResult);
+    result = hostResult;
+    const LONG answer = handled || m_bIEHandleFlag ? 0 : -1;
+    if (global) global->OnLock(0);
+    return answer;
+}
+
+LONG CKestrovaXCtrl::OnNewWindow(Xe_Form*, Xe_WString windowId, Xe_WString url, Xe_WString argument,
+                                 int width, int height, Xe_WString openStyle, int left, int top,
+                                 Xe_Variant& result) {
+    m_bIEHandleFlag = FALSE;
+    SelectContext(m_pPlatformGlobal);
+    BOOL handled = FALSE;
+    LONG hostResult = 0;
+    FireEvent(kEvNewWindow,
+              VTS_DISPATCH VTS_BSTR VTS_BSTR VTS_BSTR VTS_BSTR VTS_I4 VTS_I4 VTS_I4 VTS_I4 VTS_PBOOL VTS_PI4,
+              Self(), W(windowId), W(url), W(argument), W(openStyle), (LONG)left, (LONG)top, (LONG)width,
+              (LONG)height, &handled, &hostResult);
+    return HandledResult(handled, hostResult, result);
+}
+
+LONG CKestrovaXCtrl::OnNewWindowEx(Xe_Form*, Xe_WString windowId, Xe_WString startUrl, Xe_WString sessionUrl,
+                                   Xe_WString url, Xe_WString argument, int width, int height,
+                                   Xe_WString openStyle, int left, int top, Xe_Variant& result) {
+    SelectContext(m_pPlatformGlobal);
+    BOOL handled = FALSE;
+    LONG hostResult = 0;
+    FireEvent(kEvNewWindowEx,
+              VTS_DISPATCH VTS_BSTR VTS_BSTR VTS_BSTR VTS_BSTR VTS_BSTR VTS_BSTR VTS_I4 VTS_I4 VTS_I4 VTS_I4
+                  VTS_PBOOL VTS_PI4,
+              Self(), W(windowId), W(startUrl), W(sessionUrl), W(url), W(argument), W(openStyle), (LONG)left,
+              (LONG)top, (LONG)width, (LONG)height, &handled, &hostResult);
+    return HandledResult(handled, hostResult, result);
+}
+
+LONG CKestrovaXCtrl::OnAddFrame(Xe_Form*, Xe_WString frameId, Xe_WString initialUrl, int left, int top,
+                                int width, int height, Xe_WString align, int index, int subIndex,
+                                Xe_WString style, Xe_Variant& result) {
+    SelectContext(m_pPlatformGlobal);
+    BOOL handled = FALSE;
+    LONG hostResult = 0;
+    FireEvent(kEvAddFrame,
+              VTS_DISPATCH VTS_BSTR VTS_BSTR VTS_I4 VTS_I4 VTS_I4 VTS_I4 VTS_BSTR VTS_I4 VTS_I4 VTS_BSTR
+                  VTS_PBOOL VTS_PI4,
+              Self(), W(frameId), W(initialUrl), (LONG)left, (LONG)top, (LONG)width, (LONG)height, W(align),
+              (LONG)index, (LONG)subIndex, W(style), &handled, &hostResult);
+    return HandledResult(handled, hostResult, result);
+}
+
+LONG CKestrovaXCtrl::OnAddFrameEx(Xe_Form*, Xe_WString frameId, Xe_WString startUrl, Xe_WString sessionUrl,
+                                  Xe_WString initialUrl, int left, int top, int width, int height,
+                                  Xe_WString align, int index, int subIndex, Xe_WString style,
+                                  Xe_Variant& result) {
+    SelectContext(m_pPlatformGlobal);
+    BOOL handled = FALSE;
+    LONG hostResult = 0;
+    FireEvent(kEvAddFrameEx,
+              VTS_DISPATCH VTS_BSTR VTS_BSTR VTS_BSTR VTS_BSTR VTS_I4 VTS_I4 VTS_I4 VTS_I4 VTS_BSTR VTS_I4
+                  VTS_I4 VTS_BSTR VTS_PBOOL VTS_PI4,
+              Self(), W(frameId), W(startUrl), W(sessionUrl), W(initialUrl), (LONG)left, (LONG)top,
+              (LONG)width, (LONG)height, W(align), (LONG)index, (LONG)subIndex, W(style), &handled,
+              &hostResult);
+    return HandledResult(handled, hostResult, result);
+}
+
+LONG CKestrovaXCtrl::OnArrangeWindow(Xe_Form*, Xe_WString arrangeStyle) {
+    SelectContext(m_pPlatformGlobal);
+    FireEvent(kEvArrangeWindow, VTS_DISPATCH VTS_BSTR, Self(), W(arrangeStyle));
     return 0;
 }
 
-void CKestrovaXCtrl::OnEnableMenuItem(Xe_Form*, Xe_WString, int) {}
-
-LONG CKestrovaXCtrl::OnGetPosition(Xe_WString) {
-    return 0;
+void CKestrovaXCtrl::OnEnableMenuItem(Xe_Form*, Xe_WString itemId, int enabled) {
+    SelectContext(m_pPlatformGlobal);
+    FireEvent(kEvEnableMenuItem, VTS_BSTR VTS_BOOL, W(itemId), (BOOL)enabled);
 }
 
-void CKestrovaXCtrl::OnSetPosition(Xe_WString, int) {}
+// ---- positions, titles, platform information
 
-void CKestrovaXCtrl::OnGetTitle(Xe_Variant&) {}
+LONG CKestrovaXCtrl::OnGetPosition(Xe_WString name) {
+    LONG value = 0;
+    FireEvent(kEvGetPosition, VTS_BSTR VTS_PI4, W(name), &value);
+    return value;
+}
 
-void CKestrovaXCtrl::OnSetTitle(Xe_WString) {}
+void CKestrovaXCtrl::OnSetPosition(Xe_WString name, int value) {
+    FireEvent(kEvSetPosition, VTS_BSTR VTS_I4, W(name), (LONG)value);
+}
 
-LONG CKestrovaXCtrl::OnSetWindowPosition(int, int, int, int) {
+void CKestrovaXCtrl::OnGetTitle(Xe_Variant& result) {
+    BSTR title = nullptr;
+    FireEvent(kEvGetTitle, VTS_PBSTR, &title);
+    result = Xe_WString(title ? (const WCHAR*)title : u"");
+    SysFreeString(title);
+}
+
+void CKestrovaXCtrl::OnSetTitle(Xe_WString title) {
+    FireEvent(kEvSetTitle, VTS_BSTR, W(title));
+}
+
+LONG CKestrovaXCtrl::OnSetWindowPosition(int left, int top, int width, int height) {
+    FireEvent(kEvSetWindowPosition, VTS_I4 VTS_I4 VTS_I4 VTS_I4, (LONG)left, (LONG)top, (LONG)width,
+              (LONG)height);
     return 1;
 }
 
-LONG CKestrovaXCtrl::OnGetPlatformInfo(const Xe_Variant&, const Xe_Variant&, Xe_Variant&) {
+namespace {
+Xe_WString TextOf(const Xe_Variant& v) {
+    Xe_Variant copy = v;
+    const Xe_WString* s = copy.ChangeType(XE_VAR_STRING) == 0 ? copy.GetConstStr() : nullptr;
+    return s ? *s : Xe_WString();
+}
+} // namespace
+
+LONG CKestrovaXCtrl::OnGetPlatformInfo(const Xe_Variant& type, const Xe_Variant& subType, Xe_Variant& result) {
+    BSTR answer = nullptr;
+    FireEvent(kEvGetPlatformInfo, VTS_BSTR VTS_BSTR VTS_PBSTR, W(TextOf(type)), W(TextOf(subType)), &answer);
+    const WCHAR* text = answer ? (const WCHAR*)answer : u"";
+    if (m_pForm && m_pForm->GetOpenTypeText().CompareNoCase(u"dockbar") == 0)
+        result = text;
+    else
+        result.SetInteger(text);
+    SysFreeString(answer);
     return 1;
 }
 
-void CKestrovaXCtrl::OnUserNotify(int, const WCHAR*) {}
+void CKestrovaXCtrl::OnUserNotify(int id, const WCHAR* message) {
+    FireEvent(kEvUserNotify, VTS_I4 VTS_BSTR, (LONG)id, message ? message : u"");
+}
 
 LONG CKestrovaXCtrl::OnCallEvent(XE_SENDMSG& message, Xe_Container* container) {
     return container ? container->FireCallbackEvent(message) : -1;
 }
 
-LONG CKestrovaXCtrl::OnAlert(Xe_WString, Xe_WString) {
+void CKestrovaXCtrl::OnChangedGlobalInfo(Xe_WString kind, Xe_WString value) {
+    FireEvent(kEvChangedGlobalInfo, VTS_BSTR VTS_BSTR, W(kind), W(value));
+}
+
+// ---- message boxes
+
+// The box with the form's activate events off and the focus brought back after.
+int CKestrovaXCtrl::Box(const Xe_WString& text, UINT type) {
+    Xe_KestrovaForm* form = m_pForm;
+    const int activate = form ? form->IsActivateEventEnabled() : 0;
+    if (form) form->EnableActivateEvent(0);
+    const HWND remembered = ::GetFocus();
+    const int answer = MessageBoxW(m_hWnd, W(text), nullptr, type);
+    if (m_pForm != form || !form) return answer;
+    form->RestoreFocus(remembered);
+    form->EnableActivateEvent(activate);
+    return answer;
+}
+
+LONG CKestrovaXCtrl::OnAlert(Xe_WString, Xe_WString message) {
+    Xe_WString text = message;
+    if (text.GetLength() > kAlertLimit) text = text.Left(kAlertLimit) + u"...";
+    Box(text, MB_OK);
     return 0;
 }
 
-LONG CKestrovaXCtrl::OnConfirm(Xe_WString, Xe_WString, Xe_Variant&) {
+LONG CKestrovaXCtrl::OnConfirm(Xe_WString, Xe_WString message, Xe_Variant& result) {
+    result = (LONG)(Box(message, MB_ICONINFORMATION | MB_OKCANCEL) == IDOK ? 1 : 0);
     return 0;
-}
-
-void CKestrovaXCtrl::OnChangedGlobalInfo(Xe_WString, Xe_WString) {}
-
-void CKestrovaXCtrl::OnBeforeClose(int*) {}
-
-void CKestrovaXCtrl::OnBeforeExitApplication(int*) {}
-
-LONG CKestrovaXCtrl::OnAddFrame(Xe_Form*, Xe_WString, Xe_WString, int, int, int, int, Xe_WString,
-                                int, int, Xe_WString, Xe_Variant&) {
-    return -1;
-}
-
-LONG CKestrovaXCtrl::OnAddFrameEx(Xe_Form*, Xe_WString, Xe_WString, Xe_WString, Xe_WString, int,
-                                  int, int, int, Xe_WString, int, int, Xe_WString, Xe_Variant&) {
-    return -1;
 }

@@ -225,6 +225,12 @@ int Xe_KestrovaForm::Box(const Xe_WString& text, UINT type, bool needsWindow) {
     // The box may have let the form, or its whole application, go meanwhile.
     if (!Xe_Object::IsValid(this, serial) || (global && !Xe_Object::IsValid(global))) return answer;
     if (global) global->OnLock(0);
+    RestoreFocus(remembered);
+    if (Xe_Object::IsValid(this, serial)) EnableActivateEvent(activate);
+    return answer;
+}
+
+void Xe_KestrovaForm::RestoreFocus(HWND remembered) {
     const HWND window = HandleOf(m_pFormWnd);
     if (!remembered || !::IsWindow(remembered)) {
         if (Xe_Component* first = GetFirstComponent(1))
@@ -236,8 +242,6 @@ int Xe_KestrovaForm::Box(const Xe_WString& text, UINT type, bool needsWindow) {
     } else if (window) {
         ::SetFocus(window);
     }
-    if (Xe_Object::IsValid(this, serial)) EnableActivateEvent(activate);
-    return answer;
 }
 
 void Xe_KestrovaForm::Alert(const Xe_WString& message) {

@@ -70,6 +70,9 @@ public:
     // "OnDock", "OnUiStateChanged", "OnSysCommand", case ignored): 0; a refused system
     // command stores -1 in result.
     LONG FireHostEvent(const Xe_WString& name, const Xe_VariantList* args, Xe_Variant& result);
+    // After a box: focus back to the remembered window when it still lives, is shown
+    // and enabled; a gone one gives the first component, else the form window.
+    void RestoreFocus(HWND remembered);
     // Moves the window to (0, 0) with the parent's client size unless it is there.
     void FitToParent();
 

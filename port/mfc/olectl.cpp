@@ -665,6 +665,14 @@ BOOL COleControl::GetControlSize(int* cx, int* cy) {
     return TRUE;
 }
 
+BOOL COleControl::SetRectInContainer(LPCRECT rect) {
+    if (!rect) return FALSE;
+    if (m_bInPlaceActive && m_pInPlaceSite) return SUCCEEDED(m_pInPlaceSite->OnPosRectChange(rect));
+    m_extent.cx = PixelsToHimetric(rect->right - rect->left);
+    m_extent.cy = PixelsToHimetric(rect->bottom - rect->top);
+    return TRUE;
+}
+
 // ---- activation
 
 BOOL COleControl::OnDoVerb(LONG, LPMSG, HWND, LPCRECT) {

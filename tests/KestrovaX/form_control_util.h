@@ -9,6 +9,7 @@
 #include <xeport/oleobject.h>
 #include <xeport/utf.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,8 @@ inline std::u16string ArgText(const VARIANT& v) {
         return u"disp";
     case VT_I4 | VT_BYREF:
         return xeport::Utf8ToUtf16(std::to_string(*V_I4REF(p)));
+    case VT_BSTR | VT_BYREF:
+        return *V_BSTRREF(p) ? *V_BSTRREF(p) : u"";
     case VT_BOOL | VT_BYREF:
         return *V_BOOLREF(p) ? u"1" : u"0";
     default:
@@ -62,14 +65,26 @@ inline std::u16string ArgText(const VARIANT& v) {
     }
 }
 
-// The control's window object on the container side: takes its events.
+// The arguments of an event by their place in the declaration, for a host's answer
+// through the by-reference ones.
+struct Args {
+    DISPPARAMS* p;
+    VARIANT& operator[](UINT i) const { return p->rgvarg[p->cArgs - 1 - i]; }
+    void SetBool(UINT i, bool b) const { *V_BOOLREF(&(*this)[i]) = b ? VARIANT_TRUE : VARIANT_FALSE; }
+    void SetI4(UINT i, LONG n) const { *V_I4REF(&(*this)[i]) = n; }
+};
+
+// The control's window object on the container side: takes its events; answer, when
+// set, sees each event first, as a host's handler would.
 class Site : public CWnd {
 public:
+    std::function<void(DISPID, const Args&)> answer;
     BOOL OnCmdMsg(UINT id, int code, void* extra, void* info) override {
         if (code != CN_EVENT) return CWnd::OnCmdMsg(id, code, extra, info);
         auto* e = static_cast<AFX_EVENT*>(extra);
         Fired f{e->m_dispid, {}};
         DISPPARAMS* p = e->m_pDispParams;
+        if (answer && p) answer(e->m_dispid, Args{p});
         for (UINT i = p ? p->cArgs : 0; i-- > 0;) f.args.push_back(ArgText(p->rgvarg[i]));
         events.push_back(f);
         return TRUE;

@@ -6,6 +6,8 @@
 #include <xeport/mfcocc.h>
 
 #include <chrono>
+#include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -639,4 +641,357 @@ TEST_F(FormControl, TheQuickTabsPictureArrivesInTheBackgroundWhileTheReadyStateS
     Put(d, 26, Text(u""));
     EXPECT_EQ(c->GetPendingDownloads(), 0);
     EXPECT_EQ(GetText(d, 26), u"");
+}
+
+// ---- the platform's requests as the host's events
+
+namespace {
+
+struct HostCalls : FormControl {
+    void SetUp() override {
+        FormControl::SetUp();
+        c = Create();
+        ASSERT_NE(c, nullptr);
+        site.events.clear(); // the window's creation has its own event
+    }
+    std::u16string Joined(const std::vector<std::u16string>& args) const {
+        std::u16string out;
+        for (const std::u16string& a : args) out += (out.empty() ? u"" : u"|") + a;
+        return out;
+    }
+    CKestrovaXCtrl* c = nullptr;
+};
+
+std::string Utf8(const std::u16string& s) {
+    return xeport::Utf16ToUtf8(s);
+}
+
+} // namespace
+
+TEST_F(HostCalls, EachRequestReachesTheHostAsItsEventWithItsArguments) {
+    struct Row {
+        const char* what;
+        std::function<void(CKestrovaXCtrl*)> call;
+        DISPID event; // -1: nothing fires
+        const char16_t* args;
+    } rows[] = {
+        {"BeforeNavigate", [](auto* x) { x->OnBeforeNavigate(u"r", u"s", u"u"); }, 8, u"disp|r|s|u"},
+        {"LoadCompleted of a domain", [](auto* x) { x->OnLoadCompleted(u"PellDomain", u"s", u"u"); }, 19,
+         u"disp|PellDomain|s|u"},
+        {"NavigateComplete of a domain", [](auto* x) { x->OnNavigateComplete(u"PellDomain", u"s", u"u"); }, -1,
+         u""},
+        {"Lock", [](auto* x) { x->OnLock(1); }, 10, u"disp|1"},
+        {"Communication", [](auto* x) { x->OnCommunication(0, 1); }, 14, u"disp|0"},
+        {"ShowStatusBar", [](auto* x) { x->OnShowStatusBar(1); }, 2, u"disp|1"},
+        {"ShowTitleBar", [](auto* x) { x->OnShowTitleBar(0); }, 15, u"disp|0"},
+        {"UnloadMenu", [](auto* x) { x->OnUnloadMenu(); }, 12, u"disp"},
+        {"Error", [](auto* x) { x->OnError(-7, u"bad"); }, 25, u"disp|-7|bad"},
+        {"SetPosition", [](auto* x) { x->OnSetPosition(u"Left", 12); }, 35, u"Left|12"},
+        {"SetTitle", [](auto* x) { x->OnSetTitle(u"T"); }, 39, u"T"},
+        {"UserNotify", [](auto* x) { x->OnUserNotify(3, u"m"); }, 23, u"3|m"},
+        {"UserNotify without text", [](auto* x) { x->OnUserNotify(4, nullptr); }, 23, u"4|"},
+        {"ChangedGlobalInfo", [](auto* x) { x->OnChangedGlobalInfo(u"k", u"v"); }, 40, u"k|v"},
+        {"EnableMenuItem", [](auto* x) { x->OnEnableMenuItem(nullptr, u"m1", 0); }, 33, u"m1|0"},
+        {"Close", [](auto* x) { x->OnClose(nullptr); }, 9, u"disp|1"},
+        {"ExitApplication", [](auto* x) { x->OnExitApplication(); }, 30, u""},
+        {"AddLog", [](auto* x) { x->OnAddLog(u"line", 0); }, 13, u"disp|line"},
+    };
+    for (const Row& r : rows) {
+        site.events.clear();
+        r.call(c);
+        if (r.event < 0) {
+            EXPECT_TRUE(site.events.empty()) << r.what;
+            continue;
+        }
+        ASSERT_EQ(site.events.size(), 1u) << r.what;
+        EXPECT_EQ(site.events[0].id, r.event) << r.what;
+        EXPECT_EQ(Joined(site.events[0].args), r.args) << r.what << ": " << Utf8(Joined(site.events[0].args));
+    }
+    EXPECT_EQ(c->OnSetWindowPosition(1, 2, 3, 4), 1);
+    EXPECT_EQ(Joined(site.events.back().args), u"1|2|3|4");
+    EXPECT_EQ(c->OnArrangeWindow(nullptr, u"Cascade"), 0);
+    EXPECT_EQ(Joined(site.events.back().args), u"disp|Cascade");
+}
+
+TEST_F(HostCalls, WindowRequestsAreTheHostsOnlyWhenItSaysSo) {
+    Xe_Variant result;
+    // NewWindow: argument order id, url, argument, style, left, top, width, height.
+    EXPECT_EQ(c->OnNewWindow(nullptr, u"w", u"u", u"a", 30, 40, u"s", 10, 20, result), -1);
+    ASSERT_EQ(site.events.size(), 1u);
+    EXPECT_EQ(Joined(site.events[0].args), u"disp|w|u|a|s|10|20|30|40|0|0");
+    site.answer = [](DISPID, const Args& a) {
+        const UINT last = a.p->cArgs - 1;
+        a.SetBool(last - 1, true);
+        a.SetI4(last, 77);
+    };
+    struct Row {
+        const char* what;
+        std::function<LONG(CKestrovaXCtrl*, Xe_Variant&)> call;
+        DISPID event;
+    } rows[] = {
+        {"NewWindow", [](auto* x, Xe_Variant& r) { return x->OnNewWindow(nullptr, u"w", u"u", u"a", 1, 2, u"s", 3, 4, r); }, 5},
+        {"NewWindowEx",
+         [](auto* x, Xe_Variant& r) {
+             return x->OnNewWindowEx(nullptr, u"w", u"x", u"s", u"u", u"a", 1, 2, u"st", 3, 4, r);
+         },
+         28},
+        {"AddFrame",
+         [](auto* x, Xe_Variant& r) {
+             return x->OnAddFrame(nullptr, u"f", u"u", 1, 2, 3, 4, u"left", 5, 6, u"st", r);
+         },
+         45},
+        {"AddFrameEx",
+         [](auto* x, Xe_Variant& r) {
+             return x->OnAddFrameEx(nullptr, u"f", u"x", u"s", u"u", 1, 2, 3, 4, u"left", 5, 6, u"st", r);
+         },
+         46},
+        {"Open", [](auto* x, Xe_Variant& r) { return x->OnOpen(nullptr, u"u", u"a", 1, 2, u"s", 3, 4, r); }, 6},
+    };
+    for (const Row& r : rows) {
+        site.events.clear();
+        Xe_Variant value;
+        EXPECT_EQ(r.call(c, value), 0) << r.what;
+        EXPECT_EQ(value.ToInteger(), 77) << r.what;
+        ASSERT_FALSE(site.events.empty()) << r.what;
+        EXPECT_NE(site.Of(r.event).size(), 0u) << r.what;
+    }
+    // Open locks input around the event; the order of AddFrameEx's texts is kept.
+    EXPECT_EQ(site.events.size(), 1u); // no platform global: nothing to lock
+}
+
+TEST_F(HostCalls, ThePlacesOfTheOrderedTextsFollowTheDeclarations) {
+    Xe_Variant result;
+    c->OnNewWindowEx(nullptr, u"w", u"x", u"s", u"u", u"a", 30, 40, u"st", 10, 20, result);
+    c->OnAddFrame(nullptr, u"f", u"u", 1, 2, 3, 4, u"al", 5, 6, u"st", result);
+    c->OnAddFrameEx(nullptr, u"f", u"x", u"s", u"u", 1, 2, 3, 4, u"al", 5, 6, u"st", result);
+    c->OnOpen(nullptr, u"u", u"a", 30, 40, u"s", 10, 20, result);
+    ASSERT_EQ(site.events.size(), 4u);
+    EXPECT_EQ(Joined(site.events[0].args), u"disp|w|x|s|u|a|st|10|20|30|40|0|0");
+    EXPECT_EQ(Joined(site.events[1].args), u"disp|f|u|1|2|3|4|al|5|6|st|0|0");
+    EXPECT_EQ(Joined(site.events[2].args), u"disp|f|x|s|u|1|2|3|4|al|5|6|st|0|0");
+    EXPECT_EQ(Joined(site.events[3].args), u"disp|u|a|s|10|20|30|40|0|0");
+}
+
+TEST_F(HostCalls, PermissionNeedsTheFlagAndTheCloseProperty) {
+    IDispatch* d = DispatchOf(c);
+    struct Row {
+        bool answerTrue;
+        bool clearProperty;
+        int allowed;
+    } rows[] = {{true, false, 1}, {false, false, 0}, {true, true, 0}, {false, true, 0}};
+    for (const Row& r : rows) {
+        site.answer = [&](DISPID, const Args& a) {
+            a.SetBool(0, r.answerTrue);
+            if (r.clearProperty) Put(d, 22, Bool(false));
+        };
+        for (DISPID event : {17, 43, 44}) {
+            Put(d, 22, Bool(false)); // a stale FALSE from before does not count
+            site.events.clear();
+            int allow = -5;
+            if (event == 17) c->OnClosing(&allow);
+            if (event == 43) c->OnBeforeClose(&allow);
+            if (event == 44) c->OnBeforeExitApplication(&allow);
+            EXPECT_EQ(allow, r.allowed) << event << " " << r.answerTrue << r.clearProperty;
+            ASSERT_EQ(site.Of(event).size(), 1u);
+        }
+    }
+    // A host that does not answer lets it go.
+    site.answer = nullptr;
+    int allow = 0;
+    c->OnBeforeExitApplication(&allow);
+    EXPECT_EQ(allow, 1);
+}
+
+TEST_F(HostCalls, TheHostsAnswersComeBackAsValues) {
+    site.answer = [](DISPID id, const Args& a) {
+        if (id == 34) a.SetI4(1, a[0].vt == VT_BSTR && std::u16string(V_BSTR(&a[0])) == u"WIDTH" ? 640 : -1);
+        if (id == 38) *V_BSTRREF(&a[0]) = SysAllocString(u"Title");
+        if (id == 37) *V_BSTRREF(&a[2]) = SysAllocString(u"800");
+    };
+    EXPECT_EQ(c->OnGetPosition(u"WIDTH"), 640);
+    EXPECT_EQ(c->OnGetPosition(u"depth"), -1);
+    Xe_Variant title;
+    c->OnGetTitle(title);
+    EXPECT_EQ(U(*title.GetStr()), u"Title");
+    Xe_Variant info;
+    EXPECT_EQ(c->OnGetPlatformInfo(Xe_Variant(u"Screen"), Xe_Variant((LONG)2), info), 1);
+    EXPECT_EQ(info.vt, XE_VAR_INTEGER);
+    EXPECT_EQ(info.ToInteger(), 800);
+    EXPECT_EQ(Joined(site.Of(37).back().args), u"Screen|2|800");
+    // Without an answer: an empty title, 0.
+    site.answer = nullptr;
+    c->OnGetTitle(title);
+    EXPECT_EQ(title.GetStr() ? U(*title.GetStr()) : u"<none>", u"");
+    EXPECT_EQ(c->OnGetPosition(u"x"), 0);
+}
+
+TEST_F(HostCalls, ADialogTheHostAnswersGivesItsValueOrThePagesProperty) {
+    IDispatch* d = DispatchOf(c);
+    Xe_Variant result;
+    // Unhandled by anybody, with no dialog of the control's own: no value.
+    c->OnDialog(nullptr, u"u", u"a", 30, 40, u"st", 10, 20, result);
+    ASSERT_EQ(site.Of(7).size(), 1u);
+    EXPECT_EQ(Joined(site.Of(7)[0].args), u"disp|u|a|st|10|20|30|40|?|0");
+    site.answer = [](DISPID, const Args& a) {
+        VARIANT* out = V_VARIANTREF(&a[8]);
+        V_VT(out) = VT_BSTR;
+        V_BSTR(out) = SysAllocString(u"picked");
+        a.SetBool(9, true);
+    };
+    c->OnDialog(nullptr, u"u", u"a", 30, 40, u"st", 10, 20, result);
+    EXPECT_EQ(U(*result.GetStr()), u"picked");
+    // A page answers through IEHandleFlag and IERetValue instead.
+    site.answer = [&](DISPID, const Args&) {
+        Put(d, 20, Bool(true));
+        Put(d, 23, Text(u"from page"));
+    };
+    Xe_Variant second;
+    c->OnDialog(nullptr, u"u", u"a", 30, 40, u"st", 10, 20, second);
+    EXPECT_EQ(U(*second.GetStr()), u"from page");
+}
+
+TEST_F(HostCalls, FormSizeResizesTheControlUnlessTheHostRefuses) {
+    IDispatch* d = DispatchOf(c);
+    auto size = [&] {
+        RECT r{0, 0, 0, 0};
+        ::GetWindowRect(c->GetSafeHwnd(), &r);
+        return std::pair<int, int>(r.right - r.left, r.bottom - r.top);
+    };
+    ASSERT_EQ(size(), (std::pair<int, int>(200, 100)));
+    // AutoSize off: no event, no change.
+    Put(d, 14, Bool(false));
+    c->OnFormSize(nullptr, 0, 300, 150);
+    EXPECT_TRUE(site.Of(1).empty());
+    EXPECT_EQ(size(), (std::pair<int, int>(200, 100)));
+    Put(d, 14, Bool(true));
+    // The host refuses: the size stays.
+    site.answer = [](DISPID id, const Args& a) {
+        if (id == 1) a.SetBool(3, false);
+    };
+    c->OnFormSize(nullptr, 0, 300, 150);
+    ASSERT_EQ(site.Of(1).size(), 1u);
+    EXPECT_EQ(Joined(site.Of(1)[0].args), u"disp|300|150|0");
+    EXPECT_EQ(size(), (std::pair<int, int>(200, 100)));
+    // A request from inside the event resizes without a second event, and the outer
+    // one then resizes as the host left it.
+    site.events.clear();
+    site.answer = [&](DISPID id, const Args&) {
+        if (id == 1) c->OnFormSize(nullptr, 0, 250, 120);
+        EXPECT_EQ(size(), (std::pair<int, int>(250, 120)));
+    };
+    c->OnFormSize(nullptr, 0, 320, 160);
+    EXPECT_EQ(site.Of(1).size(), 1u);
+    EXPECT_EQ(size(), (std::pair<int, int>(320, 160)));
+}
+
+TEST_F(HostCalls, AlertsAreCutAndConfirmationsAnswerOneOnlyForOK) {
+    xeport::MessageBoxScript boxes;
+    const std::u16string longText(5000, u'x');
+    EXPECT_EQ(c->OnAlert(u"", Xe_WString(longText.c_str())), 0);
+    ASSERT_EQ(boxes.Count(), 1);
+    EXPECT_EQ(boxes.At(0).text, std::u16string(4096, u'x') + u"...");
+    EXPECT_EQ(boxes.At(0).type & MB_TYPEMASK, (UINT)MB_OK);
+    const std::u16string exact(4096, u'y');
+    c->OnAlert(u"", Xe_WString(exact.c_str()));
+    EXPECT_EQ(boxes.At(1).text, exact);
+    boxes.Push(IDCANCEL);
+    boxes.Push(IDOK);
+    Xe_Variant answer;
+    c->OnConfirm(u"", Xe_WString(longText.c_str()), answer);
+    EXPECT_EQ(answer.ToInteger(), 0);
+    EXPECT_EQ(boxes.At(2).text, longText); // not cut
+    EXPECT_EQ(boxes.At(2).type, (UINT)(MB_ICONINFORMATION | MB_OKCANCEL));
+    c->OnConfirm(u"", u"sure?", answer);
+    EXPECT_EQ(answer.ToInteger(), 1);
+}
+
+TEST_F(HostCalls, CaptureFollowsThePlatform) {
+    c->OnCapture(1);
+    EXPECT_EQ(::GetCapture(), c->GetSafeHwnd());
+    c->OnCapture(0);
+    EXPECT_EQ(::GetCapture(), nullptr);
+}
+
+TEST_F(HostCalls, MenusReachTheHostAsElementsItMayKeep) {
+    IDispatch* kept = nullptr;
+    site.answer = [&](DISPID, const Args& a) {
+        kept = V_DISPATCH(&a[0]);
+        kept->AddRef();
+    };
+    c->OnLoadMenu(nullptr, u"", u"", u"");
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(site.Of(20).size(), 1u);
+    EXPECT_EQ(kept->Release(), 0u); // the control let its own reference go
+    for (int id : {21, 24, 26}) {
+        kept = nullptr;
+        if (id == 21) c->OnFormMenu(nullptr);
+        if (id == 24) c->OnMDIInfo(nullptr);
+        if (id == 26) c->OnDockInfo(nullptr);
+        ASSERT_NE(kept, nullptr) << id;
+        EXPECT_EQ(kept->Release(), 0u) << id;
+    }
+}
+
+namespace {
+
+std::string ReadAll(const std::string& path) {
+    std::string out;
+    if (FILE* f = std::fopen(path.c_str(), "rb")) {
+        char b[4096];
+        size_t n;
+        while ((n = std::fread(b, 1, sizeof b, f)) > 0) out.append(b, n);
+        std::fclose(f);
+    }
+    return out;
+}
+
+} // namespace
+
+TEST_F(FormControl, APagesLogIsAppendedToTheUsersTraceFile) {
+    const std::string path = Utf8(std::u16string(Xe_GetUserApp()) + u"Pellmora/Kestrova330U/TraceLog_Kestrova.txt");
+    std::remove(path.c_str());
+    // Outside a page no file is written.
+    CKestrovaXCtrl* outside = Create();
+    outside->OnAddLog(u"not here", 0);
+    EXPECT_EQ(ReadAll(path), "");
+    site.DestroyWindow();
+    site.events.clear();
+    CKestrovaXCtrl* c = CreateInPage();
+    ASSERT_NE(c, nullptr);
+    c->OnAddLog(u"a\nb\r\nc", 0);
+    c->OnAddLog(u"d", 0);
+    SYSTEMTIME t;
+    GetLocalTime(&t);
+    char stamp[32];
+    std::snprintf(stamp, sizeof stamp, "[%04d%02d%02d:%02d:%02d:%02d]", t.wYear, t.wMonth, t.wDay, t.wHour,
+                  t.wMinute, t.wSecond);
+    EXPECT_EQ(ReadAll(path), std::string(stamp) + "a\r\nb\r\nc" + stamp + "d");
+    EXPECT_EQ(site.Of(13).size(), 2u);
+    std::remove(path.c_str());
+}
+
+TEST_F(FormControl, TheWindowsCreationLetsTheHostNameItsWindow) {
+    const LONG real = (LONG)(INT_PTR)host.GetSafeHwnd();
+    struct Row {
+        bool userMode;
+        LONG written;
+        LONG hostHWnd;
+        size_t events;
+    } rows[] = {{true, real, real, 1}, {true, 0x7ffff0, 0, 1}, {false, real, 0, 0}};
+    for (const Row& r : rows) {
+        host.userMode = r.userMode;
+        site.events.clear();
+        site.answer = [&](DISPID id, const Args& a) {
+            if (id == 16) {
+                EXPECT_EQ(*V_I4REF(&a[0]), 0);
+                a.SetI4(0, r.written);
+            }
+        };
+        CKestrovaXCtrl* c = Create();
+        ASSERT_NE(c, nullptr);
+        EXPECT_EQ(site.Of(16).size(), r.events) << r.userMode;
+        EXPECT_EQ(GetText(DispatchOf(c), kHostHWnd), xeport::Utf8ToUtf16(std::to_string(r.hostHWnd)));
+        site.answer = nullptr;
+        site.DestroyWindow();
+    }
 }

@@ -207,6 +207,9 @@ TEST_F(ControlRoad, AHostsSizeRequestRaisesOnSizeOnlyForANewSizeOrAMinimise) {
         const char16_t* state;
         std::string trail;
     } cases[] = {
+        // The load already sized the form into the control and told its script.
+        {u"OnSize", u"Maximize", ""},
+        {u"OnSize", u"minimize", "size 0 0 Minimize;"},
         {u"onsize", u"Maximize", "size " + size + " Maximize;"},
         {u"OnSize", u"Maximize", ""},
         {u"OnSize", u"minimize", "size 0 0 Minimize;"},
@@ -574,4 +577,31 @@ TEST_F(ControlRoad, AReloadWithoutASelectedContextLoadsTheFormAgain) {
     // The form's document was asked for again.
     ASSERT_GT(server->Log().size(), asked);
     EXPECT_EQ(server->Log().back().path, "/form.xml");
+}
+
+TEST_F(ControlRoad, TheLoadedFormSizesTheControlAndAnswersPlatformInfoByItsOpenType) {
+    RunEvents();
+    Xe_KestrovaForm* form = Form();
+    // The control takes the form's own size through one FormSize.
+    ASSERT_EQ(site.Of(1).size(), 1u);
+    EXPECT_EQ(site.Of(1)[0].args[1], u"300");
+    EXPECT_EQ(site.Of(1)[0].args[2], u"200");
+    RECT r{0, 0, 0, 0};
+    ::GetWindowRect(control->GetSafeHwnd(), &r);
+    EXPECT_EQ(r.right - r.left, 300);
+    EXPECT_EQ(r.bottom - r.top, 200);
+    EXPECT_EQ(form->GetWidth(), 300);
+    ASSERT_FALSE(site.Of(19).empty());
+    EXPECT_EQ(site.Of(19).back().args[1], u"PellForm");
+    site.answer = [](DISPID id, const Args& a) {
+        if (id == 37) *V_BSTRREF(&a[2]) = SysAllocString(u"800");
+    };
+    Xe_Variant info;
+    control->OnGetPlatformInfo(Xe_Variant(u"t"), Xe_Variant(u"s"), info);
+    EXPECT_EQ(info.vt, XE_VAR_INTEGER);
+    EXPECT_EQ(info.ToInteger(), 800);
+    form->SetOpenType(u"DockBar");
+    control->OnGetPlatformInfo(Xe_Variant(u"t"), Xe_Variant(u"s"), info);
+    ASSERT_EQ(info.vt, XE_VAR_STRING);
+    EXPECT_EQ(xeport::Utf16ToUtf8((const WCHAR*)*info.GetStr()), "800");
 }

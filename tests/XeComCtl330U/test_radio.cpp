@@ -4,7 +4,6 @@
 // notifications, items cleared from a script handler, and what a group saves.
 #include <xeport/msgbox.h>
 #include <xeport/registry.h>
-#include <xeport/module.h>
 #include <xeport/vkeys.h>
 
 #include "Xe_Radio.h"
@@ -58,10 +57,6 @@ class RadioTest : public ButtonOnForm {
 protected:
     RadioTest() {
         typeNames = {u"XeRadio"};
-        // The module stays loaded for the whole program: unloaded between tests, the
-        // thread-local block it leaves behind trips the leak scan at exit.
-        static HMODULE kept = LoadLibraryW((XeBinDir() + u"/XeComCtl330U.so").c_str());
-        (void)kept;
     }
     Xe_Radio* Radio() { return dynamic_cast<Xe_Radio*>(form->Part(u"r1")); }
     // The positions of the checked items, as "0,2".

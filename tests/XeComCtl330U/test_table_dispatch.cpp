@@ -312,9 +312,8 @@ TEST_F(Members, RowsOfMembersNotYetBuiltAnswerAsLackingOnes) {
         const char* object;
         const WCHAR* name;
     } cases[] = {
-        {"tab", u"TabCount"},
+        {"tab", u"Contents"},
         {"multiLineTab", u"KeepHoriz"},
-        {"tabPage", u"Selected"},
         {"multiLinePage", u"Expr"},
     };
     for (const Case& c : cases) {

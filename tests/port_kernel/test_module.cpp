@@ -5,6 +5,9 @@
 #include <unistd.h>
 
 #include <climits>
+#include <sys/wait.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -125,6 +128,21 @@ TEST_F(ModuleLoader, AFileThatIsNoModuleIsRefused) {
     EXPECT_EQ(dir + "/Broken.so", std::string(out));
     EXPECT_FALSE(xeport::ModuleTargetFile(u"rel/x.dll", out, sizeof out));
     std::filesystem::remove_all(dir);
+}
+
+// A module with thread-local state, freed while threads that used it live on: the
+// process still ends cleanly, the leak scan at exit included.
+TEST(ModuleUnload, AModuleWithThreadStateFreedUnderLiveThreadsLetsTheProcessEndCleanly) {
+    const std::string cmd = "'" + BinDir() + "/xe_tls_unload_child' '" + BinDir() + "/XeKernelTlsMod.so' 2>&1";
+    FILE* p = popen(cmd.c_str(), "r");
+    ASSERT_NE(nullptr, p);
+    std::string out;
+    char buf[4096];
+    for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+    const int status = pclose(p);
+    ASSERT_TRUE(WIFEXITED(status)) << out;
+    EXPECT_EQ(0, WEXITSTATUS(status)) << out;
+    EXPECT_EQ("done\n", out);
 }
 
 } // namespace

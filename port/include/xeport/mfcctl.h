@@ -224,6 +224,10 @@ public:
     void SetInitialSize(int cx, int cy);
     BOOL GetControlSize(int* cx, int* cy);
     const RECT& GetPositionRect() const { return m_rcPos; }
+    // Asks the container to give the control this rectangle of its own coordinates
+    // (in place: through the site's position change; otherwise the extent takes the
+    // size); FALSE when the site refuses.
+    BOOL SetRectInContainer(LPCRECT rect);
 
     // ---- activation
     // Every verb comes here first; TRUE when the class took it.

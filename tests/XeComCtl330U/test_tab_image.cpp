@@ -1,0 +1,53 @@
+// The tab buttons' image copies and scaled faces.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "Xe_TabImage.h"
+
+static bool operator==(const Xe_TabImageBlit& a, const Xe_TabImageBlit& b) {
+    return a.srcX == b.srcX && a.srcWidth == b.srcWidth && a.dstX == b.dstX &&
+           a.dstWidth == b.dstWidth;
+}
+
+namespace {
+
+using Blits = std::vector<Xe_TabImageBlit>;
+
+TEST(TabImage, FramesAreQuartersAndEdgesStayUnscaledUntilTheyWouldMeet) {
+    struct Case {
+        const char* name;
+        int bitmapWidth, frame, fixedImage, edge, sizeAdjust, left, right;
+        Blits blits;
+    } cases[] = {
+        // 200 pixels hold four 50-pixel frames: disabled is the fourth, selected the third.
+        {"disabled, unscaled", 200, 3, 1, 0, -2, 10, 70, {{150, 50, 10, 50}}},
+        {"selected, unscaled", 200, 2, 1, 0, -2, 10, 70, {{100, 50, 10, 50}}},
+        {"edges of 4 on 60", 200, 0, 0, 4, -2, 10, 70,
+         {{0, 4, 10, 4}, {4, 40, 14, 52}, {44, 4, 66, 4}}},
+        {"negative edges work as their size", 200, 1, 0, -4, -2, 10, 70,
+         {{50, 4, 10, 4}, {54, 40, 14, 52}, {94, 4, 66, 4}}},
+        {"edges of 30 on 60 stretch the whole frame", 200, 0, 0, 30, -2, 10, 70,
+         {{0, 48, 10, 60}}},
+        {"no edges stretch the whole frame", 200, 0, 0, 0, 0, 10, 70, {{0, 50, 10, 60}}},
+        {"a positive adjustment is none", 200, 0, 0, 4, 3, 0, 60,
+         {{0, 4, 0, 4}, {4, 42, 4, 52}, {46, 4, 56, 4}}},
+        {"an image narrower than four pixels", 3, 0, 1, 0, 0, 0, 60, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(c.blits == XeTabImageBlits(c.bitmapWidth, c.frame, c.fixedImage, c.edge,
+                                               c.sizeAdjust, c.left, c.right));
+    }
+}
+
+TEST(TabImage, FacesAreLightenedCappedAndDarkenedTruncated) {
+    EXPECT_EQ(0x00f0f0f0ul, XeTabScaleColour(0xa0a0a0, 1.5, 1.0, 1e9));
+    EXPECT_EQ(0x00ffffc0ul, XeTabScaleColour(0xc0c080 | 0xff0000, 1.5, 1.0, 1e9));
+    EXPECT_EQ(0x00505050ul, XeTabScaleColour(0xa0a0a0, 0.5, 0.0, 1.0));
+    EXPECT_EQ(0x007f3f00ul, XeTabScaleColour(0xff7f01, 0.5, 0.0, 1.0));
+    // A factor below the floor is taken as the floor.
+    EXPECT_EQ(0x00a0a0a0ul, XeTabScaleColour(0xa0a0a0, 0.2, 1.0, 1e9));
+}
+
+} // namespace
