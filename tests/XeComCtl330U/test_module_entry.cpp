@@ -62,6 +62,11 @@ void ExpectACheckBox(Xe_Component* made) {
 void ExpectAProgressBar(Xe_Component* made) {
     ExpectAWindowed<24>(made, u"Origin");
 }
+// The file access component: no window once created, which has not happened yet.
+void ExpectAFile(Xe_Component* made) {
+    ExpectAWindowed<10>(made, u"FileName");
+    EXPECT_NE(nullptr, made->FindObjMethodInfo(u"AliasToRealPath"));
+}
 void ExpectARadio(Xe_Component* made) {
     ExpectAWindowed<51>(made, u"ColumnCount");
 }
@@ -150,9 +155,10 @@ TEST(ModuleEntry, TypeNamesMakeObjectsOnlyForBuiltClasses) {
         {u"xeEDIT", ExpectAnEdit},
         {u"XePie", ExpectAPie},
         {u"XeCheckBox", ExpectACheckBox},
-        {u"XeComFile", nullptr},
+        {u"XeComFile", ExpectAFile},
+        {u"xecomfile", ExpectAFile},
         {u"XeFileDialog", nullptr},
-        {u"XeFile", nullptr},
+        {u"XeFile", ExpectAFile},
         {u"XeListBox", nullptr},
         {u"XeList", nullptr},
         {u"XeComboEx", nullptr},

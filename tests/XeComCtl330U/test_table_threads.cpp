@@ -16,6 +16,7 @@
 #include "Xe_Button.h"
 #include "Xe_CalendarEx.h"
 #include "Xe_CheckBox.h"
+#include "Xe_ComFile.h"
 #include "Xe_Div.h"
 #include "Xe_Edit.h"
 #include "Xe_MaskEdit.h"
@@ -50,7 +51,7 @@ const std::vector<std::function<Xe_Component*()>>& Classes() {
         [] { return new Xe_Sign; },         [] { return new Xe_Static; },
         [] { return new Xe_Pie; },          [] { return new Xe_Radio; },
         [] { return new Xe_Spin; },
-        [] { return new Xe_MaskEdit; },
+        [] { return new Xe_MaskEdit; },     [] { return new Xe_ComFile; },
     };
     return classes;
 }
