@@ -8,6 +8,7 @@
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <climits>
@@ -51,7 +52,9 @@ struct WindowPeer {
     DWORD window = 0;
     WindowPeer() {
         int in[2], out[2];
-        if (pipe(in) != 0 || pipe(out) != 0) return;
+        // Close-on-exec: a peer that inherited the writing end of its own input would
+        // never see it close, and the program would wait for it at exit for ever.
+        if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) return;
         pid = Spawn("window", in[0], out[1]);
         close(in[0]);
         close(out[1]);
