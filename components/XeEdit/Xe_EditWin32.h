@@ -12,12 +12,13 @@
 
 #include <initializer_list>
 
+#include "Xe_ComHeldWindow.h"
 #include "Xe_EditBase.h"
 #include "Xe_Variant.h"
 
 class Xe_Edit;
 
-class Xe_EditWin32 : public Xe_EditBase {
+class Xe_EditWin32 : public XeComHeldWindow<Xe_EditBase> {
     DECLARE_DYNAMIC(Xe_EditWin32)
 
 public:
@@ -28,7 +29,6 @@ public:
     // once the message it is handling returns. Until then messages get only default
     // processing.
     void Orphan();
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
     // ---- what the component calls
     // 1 when the window was made.
@@ -106,6 +106,5 @@ private:
     int m_bSkipPending = 0;
     int m_nImeResultPending = 0;
     POINT m_ptPress{-99999, -99999};
-    int m_nDepth = 0;    // messages being handled, nested
     int m_bChanging = 0; // OnChange runs
 };

@@ -104,15 +104,7 @@ Xe_MaskEditWin32::~Xe_MaskEditWin32() {
 
 void Xe_MaskEditWin32::Orphan() {
     m_pComponent = nullptr;
-    if (m_nDepth == 0) delete this;
-}
-
-LRESULT Xe_MaskEditWin32::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-    if (!m_pComponent) return DefWindowProc(message, wParam, lParam);
-    ++m_nDepth;
-    const LRESULT result = Xe_EditBase::WindowProc(message, wParam, lParam);
-    if (--m_nDepth == 0 && !m_pComponent) delete this;
-    return result;
+    Discard();
 }
 
 // ---- creation

@@ -13,12 +13,13 @@
 // on, and the window object outlives the message it is handling.
 #pragma once
 
+#include "Xe_ComHeldWindow.h"
 #include "Xe_EditBase.h"
 #include "Xe_Variant.h"
 
 class Xe_MaskEdit;
 
-class Xe_MaskEditWin32 : public Xe_EditBase {
+class Xe_MaskEditWin32 : public XeComHeldWindow<Xe_EditBase> {
     DECLARE_DYNAMIC(Xe_MaskEditWin32)
 
 public:
@@ -29,7 +30,6 @@ public:
     // once the message it is handling returns. Until then messages get only default
     // processing.
     void Orphan();
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
     // ---- what the component calls
     // 1 when the window was made.
@@ -98,6 +98,5 @@ private:
     int m_bSkipPending = 0;
     HCURSOR m_hCursor = nullptr;
     POINT m_ptPress{-99999, -99999};
-    int m_nDepth = 0;       // messages being handled, nested
     int m_bRefreshing = 0;  // the window takes the engine's text
 };

@@ -107,7 +107,7 @@ int Reseparate(Xe_WString& text, int caret) {
 
 // ---- the container window
 
-BEGIN_MESSAGE_MAP(Xe_SpinContainWnd, Xe_SpinWndOf<CWnd>)
+BEGIN_MESSAGE_MAP(Xe_SpinContainWnd, XeComHeldWindow<CWnd>)
 ON_WM_SETFOCUS()
 ON_MESSAGE(WM_SETTEXT, OnSetText)
 ON_WM_ENABLE()
@@ -376,7 +376,7 @@ void Xe_SpinContainWnd::OnEnable(BOOL enable) {
 
 IMPLEMENT_DYNAMIC(Xe_SpinEditWin32, CWnd)
 
-BEGIN_MESSAGE_MAP(Xe_SpinEditWin32, Xe_SpinWndOf<Xe_EditBase>)
+BEGIN_MESSAGE_MAP(Xe_SpinEditWin32, XeComHeldWindow<Xe_EditBase>)
 ON_WM_DESTROY()
 ON_CONTROL_REFLECT(EN_CHANGE, OnChange)
 ON_WM_SYSKEYDOWN()
@@ -889,7 +889,7 @@ BOOL Xe_SpinEditWin32::OnSetCursor(HWND, UINT, UINT) {
 
 // ---- the up-down window
 
-BEGIN_MESSAGE_MAP(Xe_SpinWin32, Xe_SpinWndOf<CSpinButtonCtrl>)
+BEGIN_MESSAGE_MAP(Xe_SpinWin32, XeComHeldWindow<CSpinButtonCtrl>)
 ON_NOTIFY_REFLECT(UDN_DELTAPOS, OnDeltaPos)
 ON_WM_MOUSEMOVE()
 ON_WM_RBUTTONDOWN()

@@ -15,6 +15,7 @@
 #include <initializer_list>
 #include <memory>
 
+#include "Xe_ComHeldWindow.h"
 #include "Xe_EditBase.h"
 #include "Xe_Variant.h"
 
@@ -22,41 +23,7 @@ class Xe_Spin;
 class Xe_SpinEditWin32;
 class Xe_SpinWin32;
 
-// A window class whose objects may be let go while one of their handlers runs.
-template <class Base> class Xe_SpinWndOf : public Base {
-public:
-    // Deletes the object now, or once the messages it is handling return.
-    void Discard() {
-        m_bDiscarded = 1;
-        if (m_nDepth == 0) delete this;
-    }
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-        if (m_bDiscarded) return Base::DefWindowProc(message, wParam, lParam);
-        Hold hold(this);
-        return Base::WindowProc(message, wParam, lParam);
-    }
-
-protected:
-    // Keeps the object while code that may run script uses it outside its own
-    // messages; the last hold deletes a discarded object.
-    class Hold {
-    public:
-        explicit Hold(Xe_SpinWndOf* window) : m_window(window) { ++m_window->m_nDepth; }
-        ~Hold() {
-            if (--m_window->m_nDepth == 0 && m_window->m_bDiscarded) delete m_window;
-        }
-        Hold(const Hold&) = delete;
-        Hold& operator=(const Hold&) = delete;
-
-    private:
-        Xe_SpinWndOf* m_window;
-    };
-
-    int m_nDepth = 0;
-    int m_bDiscarded = 0;
-};
-
-class Xe_SpinContainWnd : public Xe_SpinWndOf<CWnd> {
+class Xe_SpinContainWnd : public XeComHeldWindow<CWnd> {
 public:
     explicit Xe_SpinContainWnd(Xe_Spin* component);
     ~Xe_SpinContainWnd() override;
@@ -114,7 +81,7 @@ private:
     int m_bKeepSelection = 0;
 };
 
-class Xe_SpinEditWin32 : public Xe_SpinWndOf<Xe_EditBase> {
+class Xe_SpinEditWin32 : public XeComHeldWindow<Xe_EditBase> {
     DECLARE_DYNAMIC(Xe_SpinEditWin32)
 
 public:
@@ -189,7 +156,7 @@ private:
     HCURSOR m_hCursor = nullptr;
 };
 
-class Xe_SpinWin32 : public Xe_SpinWndOf<CSpinButtonCtrl> {
+class Xe_SpinWin32 : public XeComHeldWindow<CSpinButtonCtrl> {
 public:
     explicit Xe_SpinWin32(Xe_SpinContainWnd* owner);
     ~Xe_SpinWin32() override;
