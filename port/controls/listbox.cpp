@@ -166,6 +166,8 @@ public:
     // The first place whose entry goes after the new one (goesBefore(entry) true
     // when the new item goes before it): after the equal ones.
     template <class Less> int upperBound(Less goesBefore) {
+        // Storage reserved before the first item leaves one empty run.
+        if (m_count == 0) return 0;
         size_t lo = 0, hi = m_runs.size();
         while (lo < hi) {
             const size_t mid = (lo + hi) / 2;

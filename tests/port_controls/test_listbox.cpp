@@ -101,6 +101,22 @@ TEST_F(ListBoxTest, SortedListsPlaceStringsWithoutRegardToCase) {
     EXPECT_EQ(4, SendMessageW(l, LB_FINDSTRINGEXACT, (WPARAM)-1, (LPARAM)u"BANANA"));
 }
 
+TEST_F(ListBoxTest, StorageReservedBeforeTheFirstSortedItemHoldsNoItem) {
+    HWND l = List(LBS_SORT);
+    ASSERT_NE(LB_ERRSPACE, SendMessageW(l, LB_INITSTORAGE, 10, 0));
+    EXPECT_EQ(0, SendMessageW(l, LB_ADDSTRING, 0, (LPARAM)u"pear"));
+    EXPECT_EQ(0, SendMessageW(l, LB_ADDSTRING, 0, (LPARAM)u"apple"));
+    EXPECT_EQ(2, SendMessageW(l, LB_GETCOUNT, 0, 0));
+    EXPECT_EQ(u"apple", Text(l, 0));
+    EXPECT_EQ(u"pear", Text(l, 1));
+    // Items without strings are placed by their data (the owner compares them).
+    HWND owned = List(LBS_OWNERDRAWFIXED | LBS_SORT);
+    ASSERT_NE(LB_ERRSPACE, SendMessageW(owned, LB_INITSTORAGE, 10, 0));
+    EXPECT_EQ(0, SendMessageW(owned, LB_ADDSTRING, 0, 7));
+    EXPECT_EQ(1, SendMessageW(owned, LB_GETCOUNT, 0, 0));
+    EXPECT_EQ(7, SendMessageW(owned, LB_GETITEMDATA, 0, 0));
+}
+
 TEST_F(ListBoxTest, AThousandSortedItemsStayInOrderThroughInsertsAndDeletes) {
     HWND l = Make(u"ListBox", LBS_SORT | LBS_NOINTEGRALHEIGHT, 0, 0, 50, 50);
     std::vector<std::u16string> want;
