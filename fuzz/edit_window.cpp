@@ -87,12 +87,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     while (r.more()) {
         const uint8_t op = r.byte();
         const uint8_t mods = r.byte();
-        const bool shift = mods & 1, ctrl = mods & 2, alt = mods & 4;
+        const bool shift = mods & 1, ctrl = mods & 2;
+        bool alt = mods & 4;
         switch (op % 20) {
         case 0:
         case 1:
         case 2: {
             const WORD vk = kKeys[r.byte() % (sizeof kKeys / sizeof kKeys[0])];
+            // Alt+Space opens the top window's system menu, whose loop waits for a user.
+            if (vk == VK_SPACE) alt = false;
             if (shift) xeport::InputKey(VK_SHIFT, false);
             if (ctrl) xeport::InputKey(VK_CONTROL, false);
             if (alt) xeport::InputKey(VK_MENU, false);

@@ -158,12 +158,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             case 1:
             case 2: {
                 const WORD vk = kKeys[r.byte() % (sizeof kKeys / sizeof kKeys[0])];
+                // Alt+Space opens the top window's system menu, whose loop waits for
+                // a user: not what this target drives.
+                const bool alt = (mods & 4) && vk != VK_SPACE;
                 if (mods & 1) xeport::InputKey(VK_SHIFT, false);
                 if (mods & 2) xeport::InputKey(VK_CONTROL, false);
-                if (mods & 4) xeport::InputKey(VK_MENU, false);
+                if (alt) xeport::InputKey(VK_MENU, false);
                 xeport::InputKey(vk, false);
                 xeport::InputKey(vk, true);
-                if (mods & 4) xeport::InputKey(VK_MENU, true);
+                if (alt) xeport::InputKey(VK_MENU, true);
                 if (mods & 2) xeport::InputKey(VK_CONTROL, true);
                 if (mods & 1) xeport::InputKey(VK_SHIFT, true);
                 break;
