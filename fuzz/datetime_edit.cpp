@@ -16,17 +16,26 @@
 
 namespace {
 
-const char16_t* const kPatterns[] = {
-    u"yyyy-MM-dd",          u"yyyy-MM-dd HH:mm:ss", u"dd MMMM yyyy", u"yy/MM/dd hh:mm tt",
-    u"MMM d, yyyy h:m:s t", u"SHORTDATE",           u"LONGDATE",     u"HH:mm",
-    u"'y' \\M yyyy",        u"",                    u"MMMMMMMM ddddd yyyyy tttt",
-    u"d",                   u"MM-dd",               u"yyyy-MM"};
+const char16_t* const kPatterns[] = {u"yyyy-MM-dd",
+                                     u"yyyy-MM-dd HH:mm:ss",
+                                     u"dd MMMM yyyy",
+                                     u"yy/MM/dd hh:mm tt",
+                                     u"MMM d, yyyy h:m:s t",
+                                     u"SHORTDATE",
+                                     u"LONGDATE",
+                                     u"HH:mm",
+                                     u"'y' \\M yyyy",
+                                     u"",
+                                     u"MMMMMMMM ddddd yyyyy tttt",
+                                     u"d",
+                                     u"MM-dd",
+                                     u"yyyy-MM"};
 const char16_t* const kValues[] = {u"20130418",       u"20130418123000", u"20120229", u"",
                                    u"2013041",        u"20130230",       u"99991231", u"00000101",
                                    u"20130418126000", u"2013041812",     u"TODAY"};
 const char16_t* const kMasks[] = {u"_", u"*", u"0", u" ", u"-", u""};
-const UINT kKeys[] = {VK_UP,    VK_DOWN, VK_LEFT, VK_RIGHT, VK_DELETE, VK_BACK,
-                      VK_HOME,  VK_END,  VK_TAB,  VK_RETURN, VK_SHIFT, 'A'};
+const UINT kKeys[] = {VK_UP,   VK_DOWN, VK_LEFT, VK_RIGHT,  VK_DELETE, VK_BACK,
+                      VK_HOME, VK_END,  VK_TAB,  VK_RETURN, VK_SHIFT,  'A'};
 
 template <size_t N, class T> T Pick(FuzzReader& r, const T (&items)[N]) {
     return items[r.byte() % N];
@@ -96,8 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Xe_CalendarEx& c = place.calendar;
     const std::u16string mask = TextOf(r, kMasks, std::size(kMasks));
     c.SetProperty(Xe_WString(u"DisplayMaskChar"), nullptr, Xe_Variant(mask.c_str()));
-    c.SetProperty(Xe_WString(u"NullValue"), nullptr,
-                  Xe_Variant((r.byte() & 1) ? u"" : u"none"));
+    c.SetProperty(Xe_WString(u"NullValue"), nullptr, Xe_Variant((r.byte() & 1) ? u"" : u"none"));
     c.SetProperty(Xe_WString(u"AutoIncrement"), nullptr,
                   Xe_Variant((r.byte() & 1) ? u"true" : u"false"));
     c.SetProperty(Xe_WString(u"Value"), nullptr,
@@ -121,8 +129,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             break;
         case 4: {
             const std::string bytes = r.bytes(40);
-            FuzzSetClipboard((r.byte() & 1) ? CF_UNICODETEXT : CF_TEXT, bytes.data(),
-                             bytes.size());
+            FuzzSetClipboard((r.byte() & 1) ? CF_UNICODETEXT : CF_TEXT, bytes.data(), bytes.size());
             SendMessageW(hwnd, WM_PASTE, 0, 0);
             break;
         }

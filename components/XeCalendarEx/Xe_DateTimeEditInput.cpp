@@ -166,8 +166,9 @@ void Xe_DateTimeEdit::OnKeyDown(UINT key, UINT repeat, UINT flags) {
     }
     const std::weak_ptr<int> alive = c->Life();
     const LPARAM data = MAKELPARAM(repeat, flags);
-    Record(u"OnKeyDown", {(LONG)key, (LONG)(((flags & KF_ALTDOWN) ? 1 : 0) +
-                                            (Down(VK_CONTROL) ? 2 : 0) + (Down(VK_SHIFT) ? 4 : 0))});
+    Record(u"OnKeyDown",
+           {(LONG)key, (LONG)(((flags & KF_ALTDOWN) ? 1 : 0) + (Down(VK_CONTROL) ? 2 : 0) +
+                              (Down(VK_SHIFT) ? 4 : 0))});
     if (!Live(alive)) return;
     const bool shift = Down(VK_SHIFT);
     switch (key) {

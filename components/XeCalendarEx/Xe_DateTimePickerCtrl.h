@@ -50,11 +50,11 @@ public:
     void SetLastValueText(const Xe_WString& text) { lastValueText = text; }
 
 protected:
-    Xe_WString lastValueText;           // at the last commit or focus gain
-    int changedWhileDropped = 0;        // the open calendar changed the value
-    Xe_DateTimeButton* button = nullptr; // frees itself with its window
-    Xe_DateTimeEdit* edit = nullptr;     // owned
-    Xe_DateTimeSpin* spin = nullptr;     // frees itself with its window
-    int droppedDown = 0;                // 1 while the calendar is open
+    Xe_WString lastValueText;                 // at the last commit or focus gain
+    int changedWhileDropped = 0;              // the open calendar changed the value
+    Xe_DateTimeButton* button = nullptr;      // frees itself with its window
+    Xe_DateTimeEdit* edit = nullptr;          // owned
+    Xe_DateTimeSpin* spin = nullptr;          // frees itself with its window
+    int droppedDown = 0;                      // 1 while the calendar is open
     CMonthCalendarCtrlEx* calendar = nullptr; // the open drop-down calendar
 };

@@ -322,8 +322,8 @@ TEST_F(DateEdit, DigitsFollowTheRulesOfTheirField) {
         {u"yyyy-MM-dd HH:mm", u"20130418123000", 14, u"\b", "2013-04-18 10:30", 12},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(U8(c.pattern) + " " + U8(c.value) + " at " + std::to_string(c.caret) +
-                     " " + U8(c.typed));
+        SCOPED_TRACE(U8(c.pattern) + " " + U8(c.value) + " at " + std::to_string(c.caret) + " " +
+                     U8(c.typed));
         Make(c.pattern, c.value);
         FocusAt(c.caret);
         Type(c.typed);
@@ -345,9 +345,19 @@ TEST_F(DateEdit, SteppingAFieldWrapsOrCarries) {
     } cases[] = {
         {u"yyyy-MM-dd", u"20130131", 8, VK_UP, false, "2013-01-01", {8, 10}},
         {u"yyyy-MM-dd", u"20130131", 9, VK_UP, true, "2013-02-01", {8, 10}},
-        {u"yyyy-MM-dd HH:mm:ss", u"20131231235959", 17, VK_UP, true, "2014-01-01 00:00:00",
+        {u"yyyy-MM-dd HH:mm:ss",
+         u"20131231235959",
+         17,
+         VK_UP,
+         true,
+         "2014-01-01 00:00:00",
          {17, 19}},
-        {u"yyyy-MM-dd HH:mm:ss", u"20131231235959", 17, VK_UP, false, "2013-12-31 23:59:00",
+        {u"yyyy-MM-dd HH:mm:ss",
+         u"20131231235959",
+         17,
+         VK_UP,
+         false,
+         "2013-12-31 23:59:00",
          {17, 19}},
         {u"yyyy-MM-dd", u"20130331", 5, VK_DOWN, false, "2013-02-28", {5, 7}},
         {u"yyyy-MM-dd", u"20130301", 8, VK_DOWN, true, "2013-02-28", {8, 10}},
@@ -363,7 +373,12 @@ TEST_F(DateEdit, SteppingAFieldWrapsOrCarries) {
         {u"yyyy-MM-dd", u"", 5, VK_UP, false, "2024-04-__", {5, 7}},
         {u"yyyy-MM-dd", u"", 0, VK_DOWN, false, "2023-__-__", {0, 4}},
         {u"dd MMMM yyyy", u"20130118", 4, VK_UP, false, "18 February 2013", {3, 11}},
-        {u"yyyy-MM-dd hh:mm tt", u"20130418093000", 17, VK_UP, false, "2013-04-18 09:30 PM",
+        {u"yyyy-MM-dd hh:mm tt",
+         u"20130418093000",
+         17,
+         VK_UP,
+         false,
+         "2013-04-18 09:30 PM",
          {17, 19}},
     };
     for (const Case& c : cases) {
