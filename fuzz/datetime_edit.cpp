@@ -60,12 +60,9 @@ public:
 struct Place {
     EditHostStage stage;
     Xe_CalendarEx calendar;
-    FuzzPicker* picker = nullptr;
     Place() {
         stage.form->Build(u"");
         calendar.InitObject(stage.form, Xe_WString(u"XeCalendarEx"));
-        picker = new FuzzPicker(&calendar);
-        picker->Make(stage.form->Hwnd());
     }
 };
 
@@ -95,13 +92,29 @@ void Check(Xe_DateTimeEdit* e) {
     if (field != XE_DTFIELD_NONE && (field < 1 || field > 90)) std::abort();
 }
 
+void Session(FuzzReader& r, Place& place, Xe_DateTimeEdit* e);
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzReader r{data, size};
     Place& place = Shared();
-    Xe_DateTimeEdit* e = place.picker->GetEdit();
-    if (!e || !e->m_hWnd) return 0;
+    // A picker of its own for each input: its window deletes it when it goes.
+    auto* picker = new FuzzPicker(&place.calendar);
+    if (!picker->Make(place.stage.form->Hwnd())) {
+        delete picker;
+        return 0;
+    }
+    Session(r, place, picker->GetEdit());
+    picker->DestroyWindow();
+    PumpEditHost();
+    return 0;
+}
+
+namespace {
+
+void Session(FuzzReader& r, Place& place, Xe_DateTimeEdit* e) {
+    if (!e || !e->m_hWnd) return;
     Xe_CalendarEx& c = place.calendar;
     const std::u16string mask = TextOf(r, kMasks, std::size(kMasks));
     c.SetProperty(Xe_WString(u"DisplayMaskChar"), nullptr, Xe_Variant(mask.c_str()));
@@ -157,11 +170,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 ::SetFocus(place.stage.form->Hwnd());
             break;
         }
-        if (!e->m_hWnd) return 0;
+        if (!e->m_hWnd) return;
         Check(e);
         e->GetValueText();
         Check(e);
     }
-    PumpEditHost();
-    return 0;
 }
+
+} // namespace

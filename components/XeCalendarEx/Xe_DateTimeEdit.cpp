@@ -686,29 +686,8 @@ void Xe_DateTimeEdit::StepField(bool up, bool carry) {
     }
     m_parts = parts;
     Reformat();
-    if (!m_hWnd) return;
-    const XE_DATETIME_FORMATINFO& f = m_fields;
-    switch (field) {
-    case XE_DTFIELD_YEAR:
-        SetSel(f.nYearPos, f.nYearPos + f.nYearLen);
-        break;
-    case XE_DTFIELD_MONTH:
-        SetSel(f.nMonthPos, f.nMonthPos + f.nMonthLen);
-        break;
-    case XE_DTFIELD_DAY:
-        SetSel(f.nDayPos, f.nDayPos + 2);
-        break;
-    case XE_DTFIELD_HOUR:
-        SetSel(f.nHourPos, f.nHourPos + 2);
-        break;
-    case XE_DTFIELD_MINUTE:
-        SetSel(f.nMinutePos, f.nMinutePos + 2);
-        break;
-    case XE_DTFIELD_SECOND:
-        SetSel(f.nSecondPos, f.nSecondPos + 2);
-        break;
-    default:
-        SetSel(f.nAmPmPos, f.nAmPmPos + f.nAmPmLen);
-        break;
-    }
+    // The field stepped first is selected whole, at its new length.
+    const int count = Spans(spans);
+    for (int i = 0; m_hWnd && i < count; ++i)
+        if (spans[i].id == field) SetSel(spans[i].pos, spans[i].pos + spans[i].len);
 }

@@ -404,36 +404,18 @@ void Xe_DateTimeEdit::OnSetFocus(HWND old) {
     Reformat();
     if (m_pOwner) m_pOwner->SetLastValueText(GetValueText());
     const XE_DATETIME_FORMATINFO& f = m_fields;
-    switch (c->GetFocusIndex()) {
-    case 0:
-        if (f.nYearPos >= 0) SelectAt(f.nYearPos);
-        break;
-    case 1:
-        if (f.nMonthPos >= 0) SelectAt(f.nMonthPos);
-        break;
-    case 2:
-        if (f.nDayPos >= 0) SelectAt(f.nDayPos);
-        break;
-    case 3:
-        if (f.nHourPos >= 0) SelectAt(f.nHourPos);
-        break;
-    case 4:
-        if (f.nMinutePos >= 0) SelectAt(f.nMinutePos);
-        break;
-    case 5:
-        if (f.nSecondPos >= 0) SelectAt(f.nSecondPos);
-        break;
-    case 90:
+    // FocusIndex 0 to 5 name the fields from the year to the second.
+    const int fieldStarts[6] = {f.nYearPos, f.nMonthPos,  f.nDayPos,
+                                f.nHourPos, f.nMinutePos, f.nSecondPos};
+    const int focusIndex = c->GetFocusIndex();
+    if (focusIndex >= 0 && focusIndex <= 5) {
+        if (fieldStarts[focusIndex] >= 0) SelectAt(fieldStarts[focusIndex]);
+    } else if (focusIndex == 90) {
         if (f.nAmPmPos >= 0) SelectAt(f.nAmPmPos);
-        break;
-    case 99:
+    } else if (focusIndex == 99) {
         SetSel(0, -1);
-        break;
-    case -1:
+    } else if (focusIndex == -1) {
         SetSel(start, end);
-        break;
-    default:
-        break;
     }
     XeComRecordFocused(context, m_hWnd);
     if (!Live(alive)) return;

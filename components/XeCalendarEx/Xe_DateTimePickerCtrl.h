@@ -29,6 +29,9 @@ public:
     BEGIN_MSG_MAP(Xe_DateTimePickerCtrl)
     END_MSG_MAP()
 
+    // The interface's, which lets the window delete the object.
+    using Xe_CalendarExWin32<Xe_DateTimePickerCtrl>::DestroyWindow;
+
     // ---- the interface's operations the template leaves to the window
     void EnableWindow(BOOL enable) override;
     void SetRect(const RECT* rect, BOOL repaint) override;

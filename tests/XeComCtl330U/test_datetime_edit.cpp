@@ -553,6 +553,92 @@ TEST_F(DateEdit, AScriptEndingTheCalendarFromAnEventIsSafe) {
     }
 }
 
+TEST_F(DateEdit, GainingTheFocusPlacesTheCaretByFocusIndex) {
+    struct Case {
+        const char16_t* focusIndex;
+        const char16_t* pattern;
+        std::pair<int, int> selected;
+    } cases[] = {
+        {u"0", u"yyyy-MM-dd HH:mm", {0, 0}},    {u"1", u"yyyy-MM-dd HH:mm", {5, 5}},
+        {u"2", u"yyyy-MM-dd HH:mm", {8, 8}},    {u"3", u"yyyy-MM-dd HH:mm", {11, 11}},
+        {u"4", u"yyyy-MM-dd HH:mm", {14, 14}},  {u"99", u"yyyy-MM-dd HH:mm", {0, 16}},
+        {u"1", u"dd MMMM yyyy", {3, 8}},        {u"90", u"hh:mm tt", {6, 8}},
+        {u"-1", u"yyyy-MM-dd HH:mm", {2, 6}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(U8(c.focusIndex) + " " + U8(c.pattern));
+        Make(c.pattern, u"20130418123000",
+             u"FocusIndex='" + std::u16string(c.focusIndex) + u"' OnFocus='fnFocus'",
+             u"function fnFocus(obj) { }\n");
+        FocusAt(0, u"d");
+        // A script's selection while the edit has no focus is the one kept at -1.
+        Edit()->SetSelection(2, 6);
+        ::SetFocus(Edit()->m_hWnd);
+        edittest::Pump();
+        EXPECT_EQ(c.selected, Sel());
+        EXPECT_EQ(1u, Events("OnFocus").size());
+    }
+}
+
+TEST_F(DateEdit, AClickOnAnUnfocusedEditWithAFocusIndexOnlyTakesTheFocus) {
+    Make(u"yyyy-MM-dd", u"20130418", u"FocusIndex='2' OnClick='fnClick'",
+         u"function fnClick(obj) { }\n");
+    FocusAt(0, u"d");
+    const HWND edit = Edit()->m_hWnd;
+    POINT p{3, 8};
+    ClientToScreen(edit, &p);
+    xeport::InputMouseMove(p.x, p.y);
+    xeport::InputMouseButton(VK_LBUTTON, false);
+    xeport::InputMouseButton(VK_LBUTTON, true);
+    edittest::Pump();
+    xeport::ClockAdvance(GetDoubleClickTime() + 1);
+    EXPECT_EQ(edit, GetFocus());
+    EXPECT_EQ(std::make_pair(8, 8), Sel());
+    EXPECT_EQ(1u, Events("OnClick").size());
+    // Focused, a click places the caret where it lands.
+    xeport::InputMouseButton(VK_LBUTTON, false);
+    xeport::InputMouseButton(VK_LBUTTON, true);
+    edittest::Pump();
+    EXPECT_LE(Sel().first, 1); // at the left edge, not the day
+}
+
+TEST_F(DateEdit, ColoursAnswerFromTheComponent) {
+    Make(u"yyyy-MM-dd", u"20130418",
+         u"BKColor='#102030' DisableBkColor='#405060' Color='#708090'");
+    const HWND edit = Edit()->m_hWnd;
+    struct Case {
+        int code;
+        LRESULT rgb;
+    } enabled[] = {{17, 0x908070}, {18, 0x908070}, {33, 0x302010}, {34, 0x302010},
+                   {36, 0x605040}, {49, 0x302010}, {53, 0x302010}, {48, 0},
+                   {54, 0},        {0, 0}};
+    for (const Case& c : enabled)
+        EXPECT_EQ(c.rgb, SendMessageW(edit, XEEM_CTLCOLOR, (WPARAM)c.code, 0)) << c.code;
+    ASSERT_EQ(0, Put(u"c", u"Enable", u"false"));
+    EXPECT_EQ(0x605040, SendMessageW(edit, XEEM_CTLCOLOR, 49, 0));
+    EXPECT_EQ(0x302010, SendMessageW(edit, XEEM_CTLCOLOR, 33, 0));
+}
+
+TEST_F(DateEdit, TheCursorAndAlignmentChosenAtCreation) {
+    Make(u"yyyy-MM-dd", u"20130418", u"EditCursor='hand' EditAlign='Right'");
+    const HWND edit = Edit()->m_hWnd;
+    EXPECT_TRUE(GetWindowLongW(edit, GWL_STYLE) & ES_RIGHT);
+    struct Case {
+        const char16_t* name;
+        LPCWSTR id;
+    } cases[] = {{u"", IDC_HAND}, {u"WAIT", IDC_WAIT}, {u"sizeall", IDC_SIZEALL},
+                 {u"IBeam", IDC_IBEAM}, {u"UpArrow", IDC_UPARROW}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(U8(c.name));
+        if (c.name[0]) Edit()->SetEditCursor(Xe_WString(c.name));
+        SetCursor(nullptr);
+        EXPECT_TRUE(SendMessageW(edit, WM_SETCURSOR, (WPARAM)edit, MAKELPARAM(HTCLIENT, 0)));
+        EXPECT_EQ(LoadCursorW(nullptr, c.id), GetCursor());
+    }
+    Make(u"yyyy-MM-dd", u"20130418", u"EditAlign='Center'");
+    EXPECT_TRUE(GetWindowLongW(Edit()->m_hWnd, GWL_STYLE) & ES_CENTER);
+}
+
 TEST_F(DateEdit, ActionsAreRecordedUnderTheirNames) {
     Make(u"yyyy-MM-dd", u"20130418");
     global->recording = 1;
