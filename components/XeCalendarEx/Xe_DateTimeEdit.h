@@ -60,6 +60,7 @@ public:
     virtual Xe_WString GetValueText();
 
     // The window: ES_CENTER or ES_RIGHT by EditAlign; null when it cannot be made.
+    using Xe_EditBase::Create;
     HWND Create(HWND parent, const RECT& rect, LPCWSTR name, DWORD style, DWORD exStyle, UINT id,
                 LPVOID param = nullptr);
 

@@ -10,6 +10,7 @@
 #include "Xe_CodePage.h"
 #include "Xe_DateTimeEdit.h"
 #include "Xe_DateTimePickerCtrl.h"
+#include "Xe_EditHelpers.h"
 #include "calendar_fixtures.h"
 
 namespace {
@@ -51,6 +52,9 @@ public:
         if (edit) edit->SetDateFormat(format);
     }
     Xe_WString GetValue() override { return edit ? edit->GetValueText() : Xe_WString(); }
+    void SetEditAlign(int oldAlign, int newAlign) override {
+        if (edit && edit->m_hWnd) xe_SetEditAlignStyle(edit, oldAlign, newAlign);
+    }
     BOOL MoveWindow(int x, int y, int width, int height) override {
         return ::MoveWindow(m_hWnd, x, y, width, height, TRUE);
     }
@@ -637,6 +641,12 @@ TEST_F(DateEdit, TheCursorAndAlignmentChosenAtCreation) {
     }
     Make(u"yyyy-MM-dd", u"20130418", u"EditAlign='Center'");
     EXPECT_TRUE(GetWindowLongW(Edit()->m_hWnd, GWL_STYLE) & ES_CENTER);
+    // Changed later, the old alignment's bit goes.
+    ASSERT_EQ(0, Put(u"c", u"EditAlign", u"Right"));
+    const LONG style = GetWindowLongW(Edit()->m_hWnd, GWL_STYLE);
+    EXPECT_EQ(ES_RIGHT, style & (ES_RIGHT | ES_CENTER));
+    ASSERT_EQ(0, Put(u"c", u"EditAlign", u"Left"));
+    EXPECT_EQ(0, GetWindowLongW(Edit()->m_hWnd, GWL_STYLE) & (ES_RIGHT | ES_CENTER));
 }
 
 TEST_F(DateEdit, ActionsAreRecordedUnderTheirNames) {
