@@ -25,7 +25,24 @@ public:
 
     BEGIN_MSG_MAP(EditPicker)
     MESSAGE_HANDLER(WM_SETFOCUS, OnFocus)
+    MESSAGE_HANDLER(WM_MOUSEMOVE, OnMouse)
+    MESSAGE_HANDLER(WM_RBUTTONDOWN, OnMouse)
+    MESSAGE_HANDLER(WM_TIMER, OnTimer)
     END_MSG_MAP()
+
+    // What reached the picker from its edit: "message x y" lines and timers.
+    std::vector<std::string> heard;
+    LRESULT OnMouse(UINT message, WPARAM, LPARAM at, BOOL&) {
+        heard.push_back(std::string(message == WM_MOUSEMOVE ? "move " : "rdown ") +
+                        std::to_string((short)LOWORD(at)) + " " +
+                        std::to_string((short)HIWORD(at)));
+        return 0;
+    }
+    LRESULT OnTimer(UINT, WPARAM id, LPARAM, BOOL&) {
+        heard.push_back("timer " + std::to_string((long long)id));
+        ::KillTimer(m_hWnd, id);
+        return 0;
+    }
 
     LRESULT OnFocus(UINT, WPARAM, LPARAM, BOOL&) {
         if (edit && edit->m_hWnd) ::SetFocus(edit->m_hWnd);
@@ -290,6 +307,11 @@ TEST_F(DateEdit, AMonthNameIsOneField) {
     EXPECT_EQ(std::make_pair(3, 8), Sel());
     Key(VK_RIGHT);
     EXPECT_EQ(std::make_pair(9, 9), Sel());
+    // Backspace over the selected name clears the day's last digit.
+    SendMessageW(e->m_hWnd, EM_SETSEL, 3, 8);
+    Type(u"\b");
+    EXPECT_EQ("1_ April 2013", Shown());
+    EXPECT_EQ(std::make_pair(1, 1), Sel());
 }
 
 TEST_F(DateEdit, DigitsFollowTheRulesOfTheirField) {
@@ -563,10 +585,10 @@ TEST_F(DateEdit, GainingTheFocusPlacesTheCaretByFocusIndex) {
         const char16_t* pattern;
         std::pair<int, int> selected;
     } cases[] = {
-        {u"0", u"yyyy-MM-dd HH:mm", {0, 0}},    {u"1", u"yyyy-MM-dd HH:mm", {5, 5}},
-        {u"2", u"yyyy-MM-dd HH:mm", {8, 8}},    {u"3", u"yyyy-MM-dd HH:mm", {11, 11}},
-        {u"4", u"yyyy-MM-dd HH:mm", {14, 14}},  {u"99", u"yyyy-MM-dd HH:mm", {0, 16}},
-        {u"1", u"dd MMMM yyyy", {3, 8}},        {u"90", u"hh:mm tt", {6, 8}},
+        {u"0", u"yyyy-MM-dd HH:mm", {0, 0}},   {u"1", u"yyyy-MM-dd HH:mm", {5, 5}},
+        {u"2", u"yyyy-MM-dd HH:mm", {8, 8}},   {u"3", u"yyyy-MM-dd HH:mm", {11, 11}},
+        {u"4", u"yyyy-MM-dd HH:mm", {14, 14}}, {u"99", u"yyyy-MM-dd HH:mm", {0, 16}},
+        {u"1", u"dd MMMM yyyy", {3, 8}},       {u"90", u"hh:mm tt", {6, 8}},
         {u"-1", u"yyyy-MM-dd HH:mm", {2, 6}},
     };
     for (const Case& c : cases) {
@@ -607,15 +629,13 @@ TEST_F(DateEdit, AClickOnAnUnfocusedEditWithAFocusIndexOnlyTakesTheFocus) {
 }
 
 TEST_F(DateEdit, ColoursAnswerFromTheComponent) {
-    Make(u"yyyy-MM-dd", u"20130418",
-         u"BKColor='#102030' DisableBkColor='#405060' Color='#708090'");
+    Make(u"yyyy-MM-dd", u"20130418", u"BKColor='#102030' DisableBkColor='#405060' Color='#708090'");
     const HWND edit = Edit()->m_hWnd;
     struct Case {
         int code;
         LRESULT rgb;
-    } enabled[] = {{17, 0x908070}, {18, 0x908070}, {33, 0x302010}, {34, 0x302010},
-                   {36, 0x605040}, {49, 0x302010}, {53, 0x302010}, {48, 0},
-                   {54, 0},        {0, 0}};
+    } enabled[] = {{17, 0x908070}, {18, 0x908070}, {33, 0x302010}, {34, 0x302010}, {36, 0x605040},
+                   {49, 0x302010}, {53, 0x302010}, {48, 0},        {54, 0},        {0, 0}};
     for (const Case& c : enabled)
         EXPECT_EQ(c.rgb, SendMessageW(edit, XEEM_CTLCOLOR, (WPARAM)c.code, 0)) << c.code;
     ASSERT_EQ(0, Put(u"c", u"Enable", u"false"));
@@ -630,8 +650,11 @@ TEST_F(DateEdit, TheCursorAndAlignmentChosenAtCreation) {
     struct Case {
         const char16_t* name;
         LPCWSTR id;
-    } cases[] = {{u"", IDC_HAND}, {u"WAIT", IDC_WAIT}, {u"sizeall", IDC_SIZEALL},
-                 {u"IBeam", IDC_IBEAM}, {u"UpArrow", IDC_UPARROW}};
+    } cases[] = {{u"", IDC_HAND},
+                 {u"WAIT", IDC_WAIT},
+                 {u"sizeall", IDC_SIZEALL},
+                 {u"IBeam", IDC_IBEAM},
+                 {u"UpArrow", IDC_UPARROW}};
     for (const Case& c : cases) {
         SCOPED_TRACE(U8(c.name));
         if (c.name[0]) Edit()->SetEditCursor(Xe_WString(c.name));
@@ -647,6 +670,34 @@ TEST_F(DateEdit, TheCursorAndAlignmentChosenAtCreation) {
     EXPECT_EQ(ES_RIGHT, style & (ES_RIGHT | ES_CENTER));
     ASSERT_EQ(0, Put(u"c", u"EditAlign", u"Left"));
     EXPECT_EQ(0, GetWindowLongW(Edit()->m_hWnd, GWL_STYLE) & (ES_RIGHT | ES_CENTER));
+}
+
+TEST_F(DateEdit, MouseMovesAndRightPressesReachThePicker) {
+    Make(u"yyyy-MM-dd", u"20130418");
+    auto* picker = static_cast<EditPicker*>(Calendar(u"c")->GetWindow());
+    const HWND edit = Edit()->m_hWnd;
+    SendMessageW(edit, WM_MOUSEMOVE, 0, MAKELPARAM(5, 6));
+    SendMessageW(edit, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(7, 3));
+    // The edit stands 2 pixels inside the picker.
+    EXPECT_EQ((std::vector<std::string>{"move 7 6", "rdown 9 3"}), picker->heard);
+    // The picker's mouse-leave timer runs 50 ms after the last move.
+    xeport::ClockAdvance(60);
+    edittest::Pump();
+    EXPECT_EQ("timer 200", picker->heard.back());
+}
+
+TEST_F(DateEdit, AltKeysAndStepsFireTheKeyEvent) {
+    Make(u"yyyy-MM-dd", u"20130418", u"OnKeyDown='fnKey'",
+         u"function fnKey(obj, k, s, c, a, lo, hi) { }\n");
+    FocusAt(0);
+    const HWND edit = Edit()->m_hWnd;
+    SendMessageW(edit, WM_SYSKEYDOWN, VK_F10, 1 | (1 << 29));
+    EXPECT_EQ(1u, Events("OnKeyDown").size());
+    EXPECT_EQ(edit, GetFocus());
+    // Up steps the field and then fires the key event.
+    Key(VK_UP);
+    EXPECT_EQ("2014-04-18", Shown());
+    EXPECT_EQ(2u, Events("OnKeyDown").size());
 }
 
 TEST_F(DateEdit, ActionsAreRecordedUnderTheirNames) {
