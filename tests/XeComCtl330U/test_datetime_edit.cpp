@@ -50,8 +50,8 @@ public:
     }
     HWND Create(const RECT* rect, HWND parent, UINT id) override {
         RECT at = *rect;
-        HWND hwnd = ATL::CWindowImpl<Xe_DateTimePickerCtrl>::Create(parent, at, u"",
-                                                                    WS_CHILD | WS_VISIBLE, 0, id);
+        HWND hwnd = ATL::CWindowImpl<Xe_DateTimePickerCtrl>::Create(
+            parent, at, u"", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0, id);
         if (!hwnd) return nullptr;
         edit = new Xe_DateTimeEdit(this);
         const RECT inside{2, 0, rect->right - rect->left - 17, rect->bottom - rect->top};
@@ -131,13 +131,14 @@ protected:
     // One calendar "c" of the pattern and value, a second one "d" to move the focus
     // to; handlers of the script are named by extra.
     void Make(const std::u16string& pattern, const std::u16string& value,
-              const std::u16string& extra = u"", const std::u16string& script = u"") {
+              const std::u16string& extra = u"", const std::u16string& script = u"",
+              const std::u16string& datasets = u"") {
         NewForm();
         ASSERT_EQ(0, Build(CalendarXml(u"c", u"DateFormat='" + pattern + u"' Value='" + value +
                                                  u"' " + extra) +
                                u"<XeCalendarEx Id='d' Left='10' Top='60' Width='120' "
                                u"Height='22'/>",
-                           script));
+                           script, datasets));
         ASSERT_NE(nullptr, Edit());
         ASSERT_NE(nullptr, Edit()->m_hWnd);
     }
@@ -511,8 +512,15 @@ TEST_F(DateEdit, TabEnterAndTheFocusLossCommit) {
     FocusAt(0);
     Type(u"20130418");
     EXPECT_EQ("", Prop(u"c", u"Value"));
+    std::string atTab;
+    form->onEvent = [&](XE_SENDMSG& m) {
+        if (U8(m.strEventName) == "OnKillFocus") atTab = Prop(u"c", u"Value");
+    };
     Key(VK_TAB);
+    EXPECT_EQ("20130418", atTab);
     EXPECT_EQ("20130418", Prop(u"c", u"Value"));
+    EXPECT_EQ(Edit(u"d")->m_hWnd, GetFocus());
+    form->onEvent = nullptr;
     // Enter commits and keeps the focus.
     FocusAt(8);
     Type(u"21");
@@ -536,6 +544,22 @@ TEST_F(DateEdit, TabEnterAndTheFocusLossCommit) {
     ::SetFocus(Edit(u"d")->m_hWnd);
     edittest::Pump();
     EXPECT_EQ("", Prop(u"c", u"Value"));
+}
+
+TEST_F(DateEdit, TabWritesTheTypedDateToTheBoundColumnBeforeTheFocusMoves) {
+    Make(u"yyyy-MM-dd", u"", u"BindDataset='ds' Column='day' OnKillFocus='fnKill'",
+         u"function fnKill(obj) { }\n", Datasets(Dataset(u"ds", {u"day"}, {{u"20130101"}})));
+    ASSERT_EQ("2013-01-01", Shown());
+    std::string atLeave;
+    form->onEvent = [&](XE_SENDMSG& m) {
+        if (U8(m.strEventName) == "OnKillFocus") atLeave = form->Cell(u"ds", u"day");
+    };
+    FocusAt(8);
+    Type(u"18");
+    EXPECT_EQ("20130101", form->Cell(u"ds", u"day"));
+    Key(VK_TAB);
+    EXPECT_EQ("20130118", atLeave);
+    EXPECT_EQ(Edit(u"d")->m_hWnd, GetFocus());
 }
 
 TEST_F(DateEdit, AScriptEndingTheCalendarFromAnEventIsSafe) {
