@@ -730,13 +730,16 @@ TEST_F(DateEdit, ActionsAreRecordedUnderTheirNames) {
     FocusAt(0);
     Type(u"1");
     Key(VK_RIGHT, true);
+    SendMessageW(Edit()->m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(12, 5));
+    SendMessageW(Edit()->m_hWnd, WM_LBUTTONUP, 0, MAKELPARAM(14, 6));
     global->recording = 0;
     std::vector<std::string> mine;
     // The layer's injected character comes as a key of its own (231) first.
     for (const std::string& r : global->recorded)
-        if (r.rfind("Char[", 0) == 0 || (r.rfind("OnKeyDown[", 0) == 0 && r != "OnKeyDown[231,0]"))
-            mine.push_back(r);
-    EXPECT_EQ((std::vector<std::string>{"Char[49]", "OnKeyDown[16,4]", "OnKeyDown[39,4]"}), mine);
+        if (r != "OnKeyDown[231,0]") mine.push_back(r);
+    EXPECT_EQ((std::vector<std::string>{"Char[49]", "OnKeyDown[16,4]", "OnKeyDown[39,4]",
+                                        "LDown[12,5]", "LUp[14,6]"}),
+              mine);
 }
 
 } // namespace
