@@ -227,6 +227,7 @@ TEST_F(DateEdit, TheLocaleDatePatternsOfTheFormsLocale) {
         {1033, u"SHORTDATE", " 4/18/2013"},
         {1042, u"SHORTDATE", "2013-04-18"},
         {1033, u"longdate", "Thursday, April 18, 2013"},
+        {1042, u"LONGDATE", "2013년  4월 18일 목요일"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(U8(c.format) + " " + std::to_string(c.lcid));
@@ -235,11 +236,6 @@ TEST_F(DateEdit, TheLocaleDatePatternsOfTheFormsLocale) {
         EXPECT_EQ(c.shown, Shown());
         EXPECT_EQ("20130418", ValueText());
     }
-    // Korean's long date shows its own names and reads back.
-    XeSetLCID(1042);
-    Make(u"LONGDATE", u"20130418");
-    EXPECT_NE(std::string::npos, Shown().find("2013"));
-    EXPECT_EQ("20130418", ValueText());
 }
 
 TEST_F(DateEdit, ShownTextReadsBack) {
