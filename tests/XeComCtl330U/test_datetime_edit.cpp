@@ -3,6 +3,7 @@
 // and committed with injected keys on the pinned clock (15 March 2024, UTC).
 #include <xeport/clipboard.h>
 #include <xeport/globalmem.h>
+#include <xeport/menu.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +18,27 @@ namespace {
 
 using namespace caltest;
 
+// The library's edit, watched: the system keys that reach the default processing, and
+// the context menus it opens (each closed with Escape once it waits for input).
+class ProbeEdit : public Xe_DateTimeEdit {
+public:
+    using Xe_DateTimeEdit::Xe_DateTimeEdit;
+    LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message == WM_SYSKEYDOWN) defaults.push_back((UINT)wParam);
+        return Xe_DateTimeEdit::DefWindowProc(message, wParam, lParam);
+    }
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message == WM_INITMENUPOPUP) ++menus;
+        if (message == WM_ENTERIDLE) {
+            xeport::InputKey(VK_ESCAPE, false);
+            xeport::InputKey(VK_ESCAPE, true);
+        }
+        return Xe_DateTimeEdit::WindowProc(message, wParam, lParam);
+    }
+    std::vector<UINT> defaults;
+    int menus = 0;
+};
+
 // The picker as the component sees it, with no more than the edit: the edit fills
 // it, gets the focus it is given and shows what the component passes on.
 class EditPicker : public Xe_DateTimePickerCtrl {
@@ -27,13 +49,16 @@ public:
     MESSAGE_HANDLER(WM_SETFOCUS, OnFocus)
     MESSAGE_HANDLER(WM_MOUSEMOVE, OnMouse)
     MESSAGE_HANDLER(WM_RBUTTONDOWN, OnMouse)
+    MESSAGE_HANDLER(WM_RBUTTONUP, OnMouse)
     MESSAGE_HANDLER(WM_TIMER, OnTimer)
     END_MSG_MAP()
 
     // What reached the picker from its edit: "message x y" lines and timers.
     std::vector<std::string> heard;
     LRESULT OnMouse(UINT message, WPARAM, LPARAM at, BOOL&) {
-        heard.push_back(std::string(message == WM_MOUSEMOVE ? "move " : "rdown ") +
+        heard.push_back(std::string(message == WM_MOUSEMOVE     ? "move "
+                                    : message == WM_RBUTTONDOWN ? "rdown "
+                                                                : "rup ") +
                         std::to_string((short)LOWORD(at)) + " " +
                         std::to_string((short)HIWORD(at)));
         return 0;
@@ -53,7 +78,7 @@ public:
         HWND hwnd = ATL::CWindowImpl<Xe_DateTimePickerCtrl>::Create(
             parent, at, u"", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0, id);
         if (!hwnd) return nullptr;
-        edit = new Xe_DateTimeEdit(this);
+        edit = new ProbeEdit(this);
         const RECT inside{2, 0, rect->right - rect->left - 17, rect->bottom - rect->top};
         if (!edit->Create(hwnd, inside, u"", WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL | WS_TABSTOP, 0,
                           3))
@@ -696,10 +721,16 @@ TEST_F(DateEdit, MouseMovesAndRightPressesReachThePicker) {
     Make(u"yyyy-MM-dd", u"20130418");
     auto* picker = static_cast<EditPicker*>(Calendar(u"c")->GetWindow());
     const HWND edit = Edit()->m_hWnd;
+    global->recording = 1;
     SendMessageW(edit, WM_MOUSEMOVE, 0, MAKELPARAM(5, 6));
     SendMessageW(edit, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(7, 3));
-    // The edit stands 2 pixels inside the picker.
-    EXPECT_EQ((std::vector<std::string>{"move 7 6", "rdown 9 3"}), picker->heard);
+    SendMessageW(edit, WM_RBUTTONUP, 0, MAKELPARAM(8, 4));
+    global->recording = 0;
+    // The edit stands 2 pixels inside the picker; the release opened the edit's menu
+    // first.
+    EXPECT_EQ((std::vector<std::string>{"move 7 6", "rdown 9 3", "rup 10 4"}), picker->heard);
+    EXPECT_EQ(1, static_cast<ProbeEdit*>(Edit())->menus);
+    EXPECT_EQ(std::vector<std::string>{"RUp[8,4]"}, global->recorded);
     // The picker's mouse-leave timer runs 50 ms after the last move.
     xeport::ClockAdvance(60);
     edittest::Pump();
@@ -712,12 +743,15 @@ TEST_F(DateEdit, AltKeysAndStepsFireTheKeyEvent) {
     FocusAt(0);
     const HWND edit = Edit()->m_hWnd;
     SendMessageW(edit, WM_SYSKEYDOWN, VK_F10, 1 | (1 << 29));
-    EXPECT_EQ(1u, Events("OnKeyDown").size());
+    SendMessageW(edit, WM_SYSKEYDOWN, VK_F9, 1 | (1 << 29));
+    EXPECT_EQ(2u, Events("OnKeyDown").size());
+    // F10 would open the frame's menu: only F9 reached the default processing.
+    EXPECT_EQ(std::vector<UINT>{VK_F9}, static_cast<ProbeEdit*>(Edit())->defaults);
     EXPECT_EQ(edit, GetFocus());
     // Up steps the field and then fires the key event.
     Key(VK_UP);
     EXPECT_EQ("2014-04-18", Shown());
-    EXPECT_EQ(2u, Events("OnKeyDown").size());
+    EXPECT_EQ(3u, Events("OnKeyDown").size());
 }
 
 TEST_F(DateEdit, ActionsAreRecordedUnderTheirNames) {
