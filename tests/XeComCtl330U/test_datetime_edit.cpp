@@ -223,12 +223,18 @@ TEST_F(DateEdit, AValueTextShowsThroughThePatternOrEmptiesTheEdit) {
         {u"yyyy-MM-dd HH:mm", u"", u"DisplayMaskChar='*'", "****-**-** 00:00"},
         {u"dd MMMM yyyy", u"", u"", "__ _______ ____"},
         {u"yy/MM/dd", u"19990102", u"", "99/01/02"},
+        // A 12-hour field holds 00 to 11.
+        {u"hh:mm tt", u"20130418120000", u"", "00:00 PM"},
+        {u"hh:mm tt", u"20130418235900", u"", "11:59 PM"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(U8(c.pattern) + " " + U8(c.value) + " " + U8(c.extra));
         Make(c.pattern, c.value, c.extra);
         EXPECT_EQ(c.shown, Shown());
     }
+    // Noon reads back as noon, the date from the value.
+    Make(u"hh:mm tt", u"20130418120000");
+    EXPECT_EQ("20130418120000", ValueText());
     // The caret stands at the first field.
     Make(u"\"on\" yyyy-MM-dd", u"20130418");
     EXPECT_EQ("on 2013-04-18", Shown());
