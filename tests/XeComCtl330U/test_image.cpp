@@ -1,0 +1,206 @@
+// Images of form documents: their properties and what they save, the kind of source an
+// ImageID names, pictures that come as BLOB values (bad ones included), and what a
+// static image paints through the form: background, picture by fill type and text.
+#include <xeport/gditools.h>
+#include <xeport/userdraw.h>
+
+#include "Xe_Image.h"
+#include "Xe_ImageCompWin32.h"
+#include "button_fixtures.h"
+#include "picture_fixtures.h"
+
+namespace {
+
+using namespace buttontest;
+using picturetest::GifBuilder;
+
+std::u16string Image(const char16_t* id, const std::u16string& extra = u"") {
+    return Element(u"XeImage", id, 10, 10, 40, 20, extra);
+}
+
+Xe_Variant Blob(const std::vector<BYTE>& bytes) {
+    Xe_Variant value;
+    value.SetBinary(bytes.data(), (int)bytes.size());
+    return value;
+}
+
+class ImageTest : public ButtonOnForm {
+protected:
+    ImageTest() { typeNames = {u"XeImage"}; }
+    Xe_Image* Img(const WCHAR* id) { return dynamic_cast<Xe_Image*>(form->Part(id)); }
+    LONG PutValue(const WCHAR* id, const Xe_Variant& value) {
+        return form->Part(id)->SetProperty(Xe_WString(u"ImageID"), nullptr, value);
+    }
+    std::string Size(const WCHAR* id) {
+        Xe_Variant result;
+        form->Part(id)->CallMethod(Xe_WString(u"GetImageSize"), nullptr, result);
+        const Xe_VariantList* list = result.GetConstArray();
+        if (!list || list->Count() != 2) return "<no array>";
+        return Text(*list->GetItem(0)) + "x" + Text(*list->GetItem(1));
+    }
+};
+
+TEST(ImageSource, KindOfAnImageIdText) {
+    struct Case {
+        const char16_t* text;
+        int kind;
+    } cases[] = {{u"logo", -1},        {u"logo.", -1},   {u"", -1},          {u"a.gif", 0},
+                 {u"dir/a.b.png", 0},  {u"http://h", 0}, {u"x://y.", 0},     {u"a.b.", -1}};
+    for (const Case& c : cases)
+        EXPECT_EQ(c.kind, Xe_Image::GetImageSourceKind(Xe_WString(c.text))) << U8(c.text);
+}
+
+TEST_F(ImageTest, PropertiesReadBackAsSetAndFallBack) {
+    ASSERT_EQ(0, form->Build(Image(u"i1", u"FillType='tile'")));
+    EXPECT_EQ("1", Prop(u"i1", u"Static")); // never set
+    EXPECT_EQ("TILE", Prop(u"i1", u"FillType"));
+    struct Case {
+        const WCHAR* name;
+        const WCHAR* value;
+        const WCHAR* readName;
+        const char* read;
+    } cases[] = {
+        {u"Stretch", u"FALSE", u"FillType", "NONE"}, // clears TILE too
+        {u"Stretch", u"1", u"FillType", "STRETCH"},
+        {u"FillType", u"odd", u"FillType", "NONE"},
+        {u"VAlign", u"Bottom", u"VAlign", "Bottom"},
+        {u"Align", u"vCenter", u"Align", "vCenter"},
+        {u"Align", u"vCenter", u"VAlign", "Middle"},
+        {u"Align", u"nowhere", u"Align", "Left"},
+        {u"VAlign", u"somewhere", u"VAlign", "Top"},
+        {u"Transparent", u"1", u"Transparent", "TRUE"},
+        {u"Transparent", u"yes", u"Transparent", "FALSE"},
+        {u"LeftMargin", u"5", u"LeftMargin", "5"},
+        {u"Repeatcnt", u"3", u"Repeatcnt", "3"},
+        {u"LastLoadDataOnly", u"TRUE", u"LastLoadDataOnly", "1"},
+        {u"WordWrap", u"true", u"WordWrap", "1"},
+        // Static is taken only before the window object exists.
+        {u"Static", u"FALSE", u"Static", "1"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(0, Put(u"i1", c.name, c.value)) << U8(c.name);
+        EXPECT_EQ(c.read, Prop(u"i1", c.readName)) << U8(c.name) << "=" << U8(c.value);
+    }
+    EXPECT_EQ("0x0", Size(u"i1"));
+}
+
+TEST_F(ImageTest, SavesOnlyWhatDiffersFromItsStart) {
+    ASSERT_EQ(0, form->Build(Image(u"plain") +
+                             Image(u"set", u"ImageID='logo' Repeatcnt='2' Text='hi' "
+                                           u"LeftMargin='3' FillType='STRETCH' Align='Right' "
+                                           u"VAlign='Top' Transparent='TRUE' WordWrap='TRUE' "
+                                           u"Border='Flat'")));
+    EXPECT_EQ("<absent>", SavedAs(u"plain", "ImageID"));
+    EXPECT_EQ("<absent>", SavedAs(u"plain", "FillType"));
+    EXPECT_EQ("<absent>", SavedAs(u"plain", "Static"));
+    const std::pair<const char*, const char*> saved[] = {
+        {"ImageID", "logo"},   {"Repeatcnt", "2"}, {"Text", "hi"},         {"LeftMargin", "3"},
+        {"FillType", "STRETCH"}, {"Align", "Right"}, {"VAlign", "Top"},    {"Transparent", "TRUE"},
+        {"WordWrap", "TRUE"}};
+    for (const auto& [name, value] : saved) EXPECT_EQ(value, SavedAs(u"set", name)) << name;
+}
+
+const char16_t kHandlers[] = u"OnLoadError='fnErr' OnLoadCompleted='fnDone'";
+const char16_t kScript[] = u"function fnErr(obj, code, text) {}\nfunction fnDone(obj) {}";
+
+TEST_F(ImageTest, BlobValuesAreDecodedAtOnceAndBadOnesReported) {
+    ASSERT_EQ(0, form->Build(Image(u"i1", kHandlers), kScript));
+    EXPECT_EQ(-1, PutValue(u"i1", Blob({'n', 'o', 't', ' ', 'a', ' ', 'p', 'i', 'c'})));
+    ASSERT_EQ(1u, form->Named("OnLoadError").size());
+    EXPECT_NE(std::string::npos,
+              form->Named("OnLoadError")[0].find("-1,Fail to Loading BLOB image data"))
+        << form->Named("OnLoadError")[0];
+    EXPECT_TRUE(form->Named("OnLoadCompleted").empty());
+    EXPECT_EQ("0x0", Size(u"i1"));
+
+    EXPECT_EQ(0, PutValue(u"i1", Blob(picturetest::ThreeFrames(10, 0))));
+    EXPECT_EQ(1u, form->Named("OnLoadCompleted").size());
+    EXPECT_EQ("8x4", Size(u"i1"));
+    EXPECT_EQ("", Prop(u"i1", u"ImageID"));
+    // A GIF from a BLOB keeps the count its data gives (0: without end).
+    EXPECT_EQ(0, Img(u"i1")->GetImageWnd()->Picture().GetRepeatCount());
+
+    // Null empties the picture and fires nothing.
+    form->events.clear();
+    EXPECT_EQ(0, PutValue(u"i1", Xe_Variant()));
+    EXPECT_EQ("0x0", Size(u"i1"));
+    EXPECT_TRUE(form->events.empty());
+}
+
+TEST_F(ImageTest, ANameWithoutExtensionTakesTheImageListsAndFiresNothing) {
+    ASSERT_EQ(0, form->Build(Image(u"i1", kHandlers), kScript));
+    EXPECT_EQ(0, Put(u"i1", u"ImageID", u"nosuchimage"));
+    EXPECT_EQ(-1, Img(u"i1")->GetSourceKind());
+    EXPECT_TRUE(form->Named("OnLoadError").empty());
+    EXPECT_TRUE(form->Named("OnLoadCompleted").empty());
+    // The same text in another case does nothing.
+    EXPECT_EQ(0, Put(u"i1", u"ImageID", u"NOSUCHIMAGE"));
+    EXPECT_EQ("nosuchimage", Prop(u"i1", u"ImageID"));
+}
+
+// A static image drawn through the form into a memory DC.
+class ImagePaint : public ImageTest {
+protected:
+    struct Surface {
+        Surface() {
+            dc = CreateCompatibleDC(nullptr);
+            BITMAPINFO bi{};
+            bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+            bi.bmiHeader.biWidth = 80;
+            bi.bmiHeader.biHeight = -60;
+            bi.bmiHeader.biPlanes = 1;
+            bi.bmiHeader.biBitCount = 32;
+            void* bits = nullptr;
+            bitmap = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+            old = SelectObject(dc, bitmap);
+            RECT all{0, 0, 80, 60};
+            HBRUSH gray = CreateSolidBrush(0x808080);
+            FillRect(dc, &all, gray);
+            DeleteObject(gray);
+        }
+        ~Surface() {
+            SelectObject(dc, old);
+            DeleteDC(dc);
+            DeleteObject(bitmap);
+        }
+        COLORREF At(int x, int y) const { return GetPixel(dc, x, y) & 0xFFFFFF; }
+        HDC dc;
+        HBITMAP bitmap;
+        HGDIOBJ old;
+    };
+};
+
+TEST_F(ImagePaint, AStillPictureTilesFromTheTopLeftOverTheFormColour) {
+    // 16 x 16: red top-left quadrant, green top-right, blue bottom-left, white bottom-right.
+    GifBuilder g(16, 16);
+    std::vector<BYTE> px(256);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) px[(size_t)y * 16 + x] = (BYTE)((x >= 8) + 2 * (y >= 8));
+    ASSERT_EQ(0, form->Build(Image(u"i1", u"FillType='TILE'")));
+    ASSERT_EQ(0, PutValue(u"i1", Blob(g.Image(0, 0, 16, 16, 0, px).Done())));
+    Surface s;
+    // The image lies at (10, 10) of the form, 40 x 20; drawn with the origin there.
+    form->Part(u"i1")->OnDraw(s.dc, 10, 10);
+    struct Case {
+        int x, y;
+        COLORREF colour;
+    } cases[] = {
+        {1, 1, picturetest::kColours[0]},   {17, 1, picturetest::kColours[0]},
+        {33, 1, picturetest::kColours[0]},  {39, 1, picturetest::kColours[0]}, // 8 wide
+        {41, 1, 0x808080},                  {1, 17, picturetest::kColours[0]}, // 4 high
+        {1, 21, 0x808080},                  {9, 9, picturetest::kColours[3]},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.colour, s.At(c.x, c.y)) << c.x << "," << c.y;
+}
+
+TEST_F(ImagePaint, ANonTransparentImageFillsWithTheFormColour) {
+    ASSERT_EQ(0, form->Build(Image(u"i1") + Image(u"i2", u"Transparent='TRUE'")));
+    Surface s;
+    form->Part(u"i1")->OnDraw(s.dc, 10, 10);
+    EXPECT_NE(0x808080u, s.At(5, 5));
+    Surface t;
+    form->Part(u"i2")->OnDraw(t.dc, 10, 10);
+    EXPECT_EQ(0x808080u, t.At(5, 5));
+}
+
+} // namespace
