@@ -73,6 +73,10 @@ void ExpectARadio(Xe_Component* made) {
 void ExpectAStatic(Xe_Component* made) {
     ExpectAPainted<40>(made, u"VClip");
 }
+// The image: windowed until its creation makes it static (the default).
+void ExpectAnImage(Xe_Component* made) {
+    ExpectAWindowed<48>(made, u"Repeatcnt");
+}
 void ExpectAPie(Xe_Component* made) {
     ExpectAPainted<21>(made, u"BeginValue");
 }
@@ -165,7 +169,7 @@ TEST(ModuleEntry, TypeNamesMakeObjectsOnlyForBuiltClasses) {
         {u"XeRadio", ExpectARadio},
         {u"XeTextArea", nullptr},
         {u"XeProgressBar", ExpectAProgressBar},
-        {u"XeImage", nullptr},
+        {u"XeImage", ExpectAnImage},
         {u"XeTab", nullptr},
         {u"XeDiv", ExpectADiv},
         {u"xediv", ExpectADiv},
@@ -254,7 +258,9 @@ TEST_F(ManagerLoad, ThePlatformLoadsTheLibraryByItsNameFromAComponentFolder) {
     std::unique_ptr<Xe_Component> shape(manager->CreateFrameObject(u"xeShape", Xe_WString()));
     ExpectAShape(shape.get());
     EXPECT_EQ(nullptr, manager->CreateFrameObject(u"PLATFORMCOMPONENT", Xe_WString()));
-    EXPECT_EQ(nullptr, manager->CreateFrameObject(u"XeImage", Xe_WString()));
+    std::unique_ptr<Xe_Component> image(manager->CreateFrameObject(u"XeImage", Xe_WString()));
+    ExpectAnImage(image.get());
+    image.reset();
     // Freed through its virtual destructor while the module is loaded.
     shape.reset();
 }
