@@ -4,6 +4,8 @@
 #include <xeport/gditools.h>
 #include <xeport/userdraw.h>
 
+#include <cstdio>
+
 #include "Xe_Image.h"
 #include "Xe_ImageCompWin32.h"
 #include "button_fixtures.h"
@@ -201,6 +203,52 @@ TEST_F(ImagePaint, ANonTransparentImageFillsWithTheFormColour) {
     Surface t;
     form->Part(u"i2")->OnDraw(t.dc, 10, 10);
     EXPECT_EQ(0x808080u, t.At(5, 5));
+}
+
+TEST_F(ImagePaint, TheTextIsPlacedByVAlignAndMovedByTheLeftMargin) {
+    struct Case {
+        const char16_t* extra;
+        int top;  // of the drawn text, from the image's top; -1: the measured height
+        int left; // from the image's left
+    } cases[] = {
+        {u"VAlign='Middle'", -2, 0}, {u"VAlign='Bottom'", -3, 0}, {u"VAlign='Top'", 0, 0},
+        {u"LeftMargin='5' VAlign='Top'", 0, 5}, {u"LeftMargin='-1' VAlign='Top'", 0, 0},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(0, form->Build(Element(u"XeImage", u"i1", 10, 10, 100, 101,
+                                         std::u16string(u"Text='hi' Align='Left' ") + c.extra)));
+        HDC dc = xeport::CreateRecordingDC(600, 440);
+        form->Part(u"i1")->OnDraw(dc, 0, 0);
+        const std::vector<std::string> drawn = TextsDrawn(xeport::TakeRecordedCalls(dc));
+        DeleteDC(dc);
+        ASSERT_EQ(1u, drawn.size()) << U8(c.extra);
+        const size_t close = drawn[0].rfind('"');
+        RECT r{};
+        std::sscanf(drawn[0].c_str() + close + 1, "%d %d %d %d", &r.left, &r.top, &r.right,
+                    &r.bottom);
+        HFONT font = form->Part(u"i1")->GetFont();
+        HDC measure = xeport::CreateRecordingDC(10, 10);
+        HGDIOBJ old = font ? SelectObject(measure, font) : nullptr;
+        SIZE size{};
+        GetTextExtentPoint32W(measure, u"hi", 2, &size);
+        if (old) SelectObject(measure, old);
+        DeleteDC(measure);
+        const int top = c.top == -2 ? (101 - size.cy) / 2 : c.top == -3 ? 101 - size.cy : c.top;
+        EXPECT_EQ(10 + top, r.top) << U8(c.extra);
+        EXPECT_EQ(10 + c.left, r.left) << U8(c.extra);
+    }
+}
+
+TEST_F(ImageTest, ABlobBeforeTheWindowObjectIsShownAtCreationWithoutADownload) {
+    Xe_Image image;
+    ASSERT_EQ(0, image.SetProperty(Xe_WString(u"ImageID"), nullptr,
+                                   Blob(picturetest::ThreeFrames(10, 2))));
+    EXPECT_EQ(-2, image.GetSourceKind());
+    EXPECT_EQ(nullptr, image.GetImageWnd());
+    image.OnCreateComponent(nullptr, nullptr, 100);
+    ASSERT_NE(nullptr, image.GetImageWnd());
+    EXPECT_EQ(3u, image.GetImageWnd()->Picture().GetFrames().size());
+    EXPECT_EQ(nullptr, image.GetPendingDownload());
 }
 
 } // namespace
