@@ -131,8 +131,7 @@ Xe_Image::~Xe_Image() {
         if (m_hExtraBitmap) m_pContainer->DestroyBitmap(m_hExtraBitmap);
     }
     m_hListBitmap = m_hExtraBitmap = nullptr;
-    delete m_pImageWnd;
-    m_pImageWnd = nullptr;
+    m_window.Destroy();
 }
 
 int Xe_Image::GetImageSourceKind(const Xe_WString& text) {
@@ -180,22 +179,16 @@ CWnd* Xe_Image::OnCreateComponent(const Xe_NamedStrList*, const Xe_DOMElement*, 
     } else {
         SetComponentStyle(XE_COMSTYLE_WINDOW);
     }
-    if (!m_pImageWnd) m_pImageWnd = new Xe_ImageCompWin32(this);
-    HWND hwnd = m_pImageWnd->Create(GetRect(), GetParentWnd(), (UINT)controlId);
+    CWnd* window = m_window.Create(this, GetRect(), GetParentWnd(), controlId);
     XeComPrepareExpression(m_context, m_pContainer, Xe_WString());
     // A BLOB that came before the window object is shown now, and nothing downloaded.
     if (m_bBlobWaiting) {
         m_bBlobWaiting = 0;
         const Xe_Buffer bytes = m_pendingBlob;
         m_pendingBlob.Empty();
-        if (m_pImageWnd->LoadPicture(bytes)) m_pImageWnd->SetPaintRect(GetRect());
+        if (GetImageWnd()->LoadPicture(bytes)) GetImageWnd()->SetPaintRect(GetRect());
     } else if (m_nSourceKind == 0 && m_pContainer) {
         m_pContainer->AddScriptLoader(this, m_strImageID, Xe_WString(u"User"), nullptr);
-    }
-    CWnd* window = nullptr;
-    if (hwnd && !IsStatic()) {
-        m_wnd.Attach(hwnd);
-        window = &m_wnd;
     }
     CreateComponent(window);
     ApplyDomain();
@@ -203,8 +196,8 @@ CWnd* Xe_Image::OnCreateComponent(const Xe_NamedStrList*, const Xe_DOMElement*, 
 }
 
 LONG Xe_Image::OnDestroyComponent() {
-    if (m_pImageWnd) m_pImageWnd->UnloadPicture();
-    m_wnd.Detach();
+    if (GetImageWnd()) GetImageWnd()->UnloadPicture();
+    if (m_window.Handle()) m_window.Destroy();
     if (m_hListBitmap && m_pContainer) {
         m_pContainer->DestroyBitmap(m_hListBitmap);
         Redraw(1);
@@ -226,13 +219,13 @@ LONG Xe_Image::OnMoveWindow(const RECT& newRect, const RECT& oldRect) {
         const RECT r = GetRelateRect();
         InvalidateRect(parent, &r, TRUE);
     }
-    if (m_pImageWnd) m_pImageWnd->OnMoveWindow(newRect);
+    if (GetImageWnd()) GetImageWnd()->OnMoveWindow(newRect);
     return 0;
 }
 
 LONG Xe_Image::OnDraw(HDC dc, int x, int y) {
-    if (!m_pImageWnd || GetRedraw() != 1) return 0;
-    return m_pImageWnd->Draw(dc, x, y);
+    if (!GetImageWnd() || GetRedraw() != 1) return 0;
+    return GetImageWnd()->Draw(dc, x, y);
 }
 
 LONG Xe_Image::OnReqCache(Xe_NamedStrList& attributes) {
@@ -354,8 +347,8 @@ LONG Xe_Image::set_ImageID(const Xe_VariantList*, const Xe_Variant& value) {
             if (GetRedraw() == 1) Redraw(1);
         }
     }
-    if (m_pImageWnd && !IsInit() && GetRedraw() == 1) {
-        m_pImageWnd->StopAnimation();
+    if (GetImageWnd() && !IsInit() && GetRedraw() == 1) {
+        GetImageWnd()->StopAnimation();
         if (IsStatic()) Redraw(1);
     }
     if (m_strImageID.IsEmpty() && m_nSourceKind != -2) {
@@ -363,7 +356,7 @@ LONG Xe_Image::set_ImageID(const Xe_VariantList*, const Xe_Variant& value) {
             GiveBackListBitmap();
             RedrawIf(1);
         }
-        if (m_pImageWnd) m_pImageWnd->UnloadPicture();
+        if (GetImageWnd()) GetImageWnd()->UnloadPicture();
         RedrawIf(1);
         return 0;
     }
@@ -375,7 +368,7 @@ LONG Xe_Image::set_ImageID(const Xe_VariantList*, const Xe_Variant& value) {
     }
     if (m_nSourceKind == -2) {
         const Xe_Buffer bytes = blob ? *blob : Xe_Buffer();
-        if (!m_pImageWnd) {
+        if (!GetImageWnd()) {
             // Kept for the window object, which shows it when it is made.
             m_pendingBlob = bytes;
             m_bBlobWaiting = 1;
@@ -388,12 +381,12 @@ LONG Xe_Image::set_ImageID(const Xe_VariantList*, const Xe_Variant& value) {
 }
 
 LONG Xe_Image::ShowBlob(const Xe_Buffer& bytes) {
-    if (!m_pImageWnd->LoadPicture(bytes)) {
+    if (!GetImageWnd()->LoadPicture(bytes)) {
         FireLoadError(-1, Xe_WString(u"Fail to Loading BLOB image data"));
         if (GetRedraw() == 1) Redraw(1);
         return -1;
     }
-    m_pImageWnd->SetPaintRect(GetRect());
+    GetImageWnd()->SetPaintRect(GetRect());
     if (GetRedraw() == 1) Redraw(1);
     Xe_Variant answer;
     return FireEvent(kOnLoadCompleted, nullptr, &answer);
@@ -411,11 +404,11 @@ LONG Xe_Image::StartDownload(Xe_CommParam** pending) {
 
 LONG Xe_Image::OnLoadScript(Xe_CommParam* job) {
     if (!job) return 0;
-    if (!m_pImageWnd) {
+    if (!GetImageWnd()) {
         m_pPending = nullptr;
         return 0;
     }
-    if (IsStatic()) m_pImageWnd->UnloadPicture();
+    if (IsStatic()) GetImageWnd()->UnloadPicture();
     Redraw(1);
     if ((int)job->m_result < 0) {
         Xe_WString text;
@@ -431,8 +424,8 @@ LONG Xe_Image::OnLoadScript(Xe_CommParam* job) {
         if (m_pPending == job) m_pPending = nullptr;
         return 0;
     }
-    const int loaded = m_pImageWnd->LoadPicture(job->m_answer);
-    m_pImageWnd->SetRepeatCount(m_nRepeat);
+    const int loaded = GetImageWnd()->LoadPicture(job->m_answer);
+    GetImageWnd()->SetRepeatCount(m_nRepeat);
     if (m_pPending == job) m_pPending = nullptr;
     if (!loaded) {
         job->m_result.AddMsg(kImageNotLoaded, kSource, __LINE__, (const WCHAR*)path,
@@ -440,7 +433,7 @@ LONG Xe_Image::OnLoadScript(Xe_CommParam* job) {
         FireLoadError(job->m_result.GetLastCode(), job->m_result.GetMessageStr());
         return 0;
     }
-    m_pImageWnd->SetPaintRect(GetRect());
+    GetImageWnd()->SetPaintRect(GetRect());
     if (GetRedraw() == 1) Redraw(1);
     Xe_Variant answer;
     FireEvent(kOnLoadCompleted, nullptr, &answer);
@@ -468,9 +461,9 @@ LONG Xe_Image::set_Repeatcnt(const Xe_VariantList*, const Xe_Variant& value) {
     const int count = (int)value.ToInteger();
     if (count == m_nRepeat) return 0;
     m_nRepeat = count;
-    if (m_pImageWnd) m_pImageWnd->SetRepeatCount(count);
-    if (IsDesignTime() && !IsInit() && m_pImageWnd) {
-        m_pImageWnd->StopAnimation();
+    if (GetImageWnd()) GetImageWnd()->SetRepeatCount(count);
+    if (IsDesignTime() && !IsInit() && GetImageWnd()) {
+        GetImageWnd()->StopAnimation();
         Xe_Variant ignored;
         method_RepeatStart(nullptr, ignored);
     }
@@ -483,7 +476,9 @@ LONG Xe_Image::get_Cursor(const Xe_VariantList*, Xe_Variant& result) {
 
 LONG Xe_Image::set_Cursor(const Xe_VariantList*, const Xe_Variant& value) {
     const Xe_WString name = value.ToString();
-    if (name.CompareNoCase(m_strCursor) != 0) m_strCursor = name;
+    if (name.CompareNoCase(m_strCursor) == 0) return 0;
+    m_strCursor = name;
+    if (!IsInit() && GetImageWnd()) GetImageWnd()->SetCursorName(name);
     return 0;
 }
 
@@ -597,6 +592,9 @@ LONG Xe_Image::get_Transparent(const Xe_VariantList*, Xe_Variant& result) {
 
 LONG Xe_Image::set_Transparent(const Xe_VariantList*, const Xe_Variant& value) {
     const int on = XeComIsTrue(value);
+    if (on != m_bTransparent && !IsInit()) {
+        if (GetImageWnd()) GetImageWnd()->SetTransparent(on);
+    }
     if (on != m_bTransparent && !IsInit() && GetRedraw() == 1) {
         m_bTransparent = on;
         if (on && m_pContainer)
@@ -643,12 +641,12 @@ LONG Xe_Image::set_LastLoadDataOnly(const Xe_VariantList*, const Xe_Variant& val
 
 LONG Xe_Image::method_RepeatStart(const Xe_VariantList*, Xe_Variant& result) {
     result = Xe_Variant((LONG)0);
-    if (!m_pImageWnd) return 0;
-    m_pImageWnd->ResetFinished();
-    if (m_pImageWnd->Handle()) {
-        InvalidateRect(m_pImageWnd->Handle(), nullptr, TRUE);
+    if (!GetImageWnd()) return 0;
+    GetImageWnd()->ResetFinished();
+    if (GetImageWnd()->Handle()) {
+        InvalidateRect(GetImageWnd()->Handle(), nullptr, TRUE);
     } else {
-        m_pImageWnd->SetPaintRect(GetRect());
+        GetImageWnd()->SetPaintRect(GetRect());
         Redraw(1);
     }
     return 0;
@@ -656,13 +654,13 @@ LONG Xe_Image::method_RepeatStart(const Xe_VariantList*, Xe_Variant& result) {
 
 LONG Xe_Image::method_RepeatStop(const Xe_VariantList*, Xe_Variant& result) {
     result = Xe_Variant((LONG)0);
-    if (m_pImageWnd) m_pImageWnd->StopAnimation();
+    if (GetImageWnd()) GetImageWnd()->StopAnimation();
     return 0;
 }
 
 LONG Xe_Image::method_GetImageSize(const Xe_VariantList*, Xe_Variant& result) {
-    if (m_pImageWnd) {
-        result = m_pImageWnd->GetImageSize();
+    if (GetImageWnd()) {
+        result = GetImageWnd()->GetImageSize();
     } else {
         Xe_VariantList none;
         none.Add(Xe_Variant((LONG)0));

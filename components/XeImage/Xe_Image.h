@@ -7,13 +7,13 @@
 
 #include "Xe_Buffer.h"
 #include "Xe_ComParts.h"
+#include "Xe_ImageCompWin32.h"
 #include "Xe_ComTables.h"
 #include "Xe_Component.h"
 #include "Xe_DatasetCtx.h"
 #include "Xe_Expr.h"
 #include "Xe_ScriptLoader.h"
 
-class Xe_ImageCompWin32;
 
 class Xe_Image : public Xe_Component, public Xe_ScriptLoaderExecutor {
 public:
@@ -58,7 +58,10 @@ public:
     const Xe_WString& GetShownText() const { return m_strCaption; }
     HBITMAP GetListBitmap() const { return m_hListBitmap; }
     int IsStatic() const { return m_nStatic != 0; }
-    Xe_ImageCompWin32* GetImageWnd() const { return m_pImageWnd; }
+    Xe_ImageCompWin32* GetImageWnd() const { return m_window.Get(); }
+    const Xe_WString& GetCursorName() const { return m_strCursor; }
+    // The window's final message: its object is deleting itself.
+    void WindowGone() { m_window.Gone(); }
     const Xe_WString& GetImageID() const { return m_strImageID; }
     const Xe_CommParam* GetPendingDownload() const { return m_pPending; }
     void ApplyDomain();
@@ -106,7 +109,6 @@ private:
     Xe_DatasetComp* BoundDataset();
     LONG FireLoadError(int code, const Xe_WString& text);
 
-    CWnd m_wnd;
     int m_nStatic = -1;
     int m_nSourceKind = -1;
     int m_nRepeat = 0;
@@ -126,7 +128,7 @@ private:
     int m_bTransparent = 0;
     int m_bLastLoadOnly = 0;
     Xe_CommParam* m_pPending = nullptr;
-    Xe_ImageCompWin32* m_pImageWnd = nullptr;
+    Xe_ComWindowOf<Xe_ImageCompWin32> m_window;
     HBITMAP m_hExtraBitmap = nullptr;
     // A BLOB reached before the window object exists, shown once it does.
     Xe_Buffer m_pendingBlob;

@@ -3,6 +3,8 @@
 #include "Xe_ImageCompWin32.h"
 
 #include <xeport/userdraw.h>
+#include <xeport/userinput.h>
+#include <xeport/userpaint.h>
 #include <xeport/wingdi.h>
 
 #include <algorithm>
@@ -29,12 +31,238 @@ Xe_ImageCompWin32::Xe_ImageCompWin32(Xe_Image* image) : m_pImage(image) {}
 
 Xe_ImageCompWin32::~Xe_ImageCompWin32() { m_picture.ReleasePicture(); }
 
-HWND Xe_ImageCompWin32::Create(const RECT&, HWND parent, UINT) {
-    // Only static images so far: the picture paints into the parent window.
-    m_picture.SetHostWindow(parent, 0);
+Xe_Component* Xe_ImageCompWin32::SharedComponent() const { return m_pImage; }
+
+void Xe_ImageCompWin32::OnFinalMessage(HWND) {
+    m_picture.ReleasePicture();
+    m_hCursor = nullptr;
+    if (m_pImage) m_pImage->WindowGone();
+    delete this;
+}
+
+void Xe_ImageCompWin32::GetCreateStyle(DWORD& style, DWORD& exStyle) const {
+    style = WS_CHILD | WS_CLIPSIBLINGS | 0x030F;
+    if (m_pImage->GetTabStop() == 1) style |= WS_TABSTOP;
+    if (m_pImage->GetEnable() == 0) style |= WS_DISABLED;
+    exStyle = m_pImage->IsTransparent() ? WS_EX_TRANSPARENT : 0;
+}
+
+HWND Xe_ImageCompWin32::Create(const RECT& rect, HWND parent, UINT controlId) {
+    DWORD style = 0, exStyle = 0;
+    GetCreateStyle(style, exStyle);
     m_picture.SetOwner(m_pImage);
-    m_hWnd = nullptr;
-    return nullptr;
+    if (m_pImage->IsStatic()) {
+        m_picture.SetHostWindow(parent, 0);
+        return nullptr;
+    }
+    m_pfnSuperWindowProc = ::DefWindowProcW;
+    if (!GetWndClassInfo().Register(&m_pfnSuperWindowProc)) {
+        // A class of the name left by an earlier load of this module serves as well,
+        // when its procedure is the layer's own.
+        WNDCLASSEXW known{};
+        known.cbSize = sizeof known;
+        if (!GetClassInfoExW(nullptr, kClassName, &known) ||
+            known.lpfnWndProc != xeport::atl::StartWindowProc)
+            return nullptr;
+    }
+    xeport::atl::SetCreatingRoute(this);
+    HWND hwnd = ::CreateWindowExW(exStyle, kClassName, u"Image", style, rect.left, rect.top,
+                                  rect.right - rect.left, rect.bottom - rect.top, parent,
+                                  (HMENU)(UINT_PTR)controlId, nullptr, nullptr);
+    xeport::atl::SetCreatingRoute(nullptr);
+    if (!hwnd) return nullptr;
+    m_picture.SetHostWindow(m_hWnd, 1);
+    if (!m_pImage->GetCursorName().IsEmpty()) SetCursorName(m_pImage->GetCursorName());
+    return m_hWnd;
+}
+
+void Xe_ImageCompWin32::SetCursorName(const Xe_WString& name) {
+    // The named cursors are the system's shared ones: nothing to destroy.
+    m_hCursor = XeComNamedCursor(name);
+}
+
+void Xe_ImageCompWin32::SetTransparent(int on) {
+    if (!m_hWnd) return;
+    const DWORD ex = (DWORD)GetWindowLongW(m_hWnd, GWL_EXSTYLE);
+    const DWORD now = on == 1 ? ex | WS_EX_TRANSPARENT : ex & ~(DWORD)WS_EX_TRANSPARENT;
+    if (now == ex) return;
+    SetWindowLongW(m_hWnd, GWL_EXSTYLE, (LONG)now);
+    ::SetWindowPos(m_hWnd, nullptr, 0, 0, 0, 0,
+                   SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void Xe_ImageCompWin32::OnMoveWindow(const RECT& rect) {
+    m_picture.SetPaintRect(rect);
+    if (!m_hWnd) return;
+    HWND parent = ::GetParent(m_hWnd);
+    const int dx = parent ? ::GetScrollPos(parent, SB_HORZ) : 0;
+    const int dy = parent ? ::GetScrollPos(parent, SB_VERT) : 0;
+    ::MoveWindow(m_hWnd, rect.left - dx, rect.top - dy, rect.right - rect.left,
+                 rect.bottom - rect.top, TRUE);
+}
+
+COLORREF Xe_ImageCompWin32::Background() const {
+    Xe_Container* form = m_pImage->GetOwnerContainer();
+    Xe_PlatformGlobal* global = GlobalOf(form);
+    if (m_pImage->GetEnable() == 1)
+        return form ? GetRGBColor(form->GetRealBKColor(), global) : 0xFFFFFF;
+    return GetRGBColor(m_pImage->GetRealDisableBKColor(), global);
+}
+
+// ---- messages
+
+LRESULT Xe_ImageCompWin32::OnPaint(UINT, WPARAM, LPARAM, BOOL&) {
+    // The region is validated even while Redraw is off, or the paint would come back
+    // without end.
+    PAINTSTRUCT ps{};
+    HDC dc = ::BeginPaint(m_hWnd, &ps);
+    if (m_pImage && m_pImage->GetRedraw() == 1 && dc) {
+        RECT client{};
+        GetClientRect(&client);
+        const int w = client.right, h = client.bottom;
+        HDC memory = CreateCompatibleDC(dc);
+        HBITMAP bitmap = memory ? CreateCompatibleBitmap(dc, w, h) : nullptr;
+        if (memory && bitmap) {
+            HGDIOBJ old = SelectObject(memory, bitmap);
+            // A transparent image keeps what lies behind it.
+            BitBlt(memory, 0, 0, w, h, dc, 0, 0, SRCCOPY);
+            Draw(memory, 0, 0);
+            BitBlt(dc, 0, 0, w, h, memory, 0, 0, SRCCOPY);
+            SelectObject(memory, old);
+        }
+        if (bitmap) DeleteObject(bitmap);
+        if (memory) DeleteDC(memory);
+    }
+    ::EndPaint(m_hWnd, &ps);
+    return 0;
+}
+
+LRESULT Xe_ImageCompWin32::OnEraseBkgnd(UINT, WPARAM wParam, LPARAM, BOOL&) {
+    if (!m_pImage || m_pImage->IsTransparent() || m_pImage->IsStatic()) return 1;
+    HDC dc = (HDC)wParam;
+    RECT r{};
+    GetClientRect(&r);
+    const int style = m_pImage->GetBorder(), inset = style == 0 ? 0 : style == 1 ? 1 : 2;
+    InflateRect(&r, -inset, -inset);
+    const COLORREF colour = Background();
+    HBRUSH brush = CreateSolidBrush(colour);
+    FillRect(dc, &r, brush);
+    DeleteObject(brush);
+    if (m_pImage->GetSourceKind() != -1 && m_picture.IsInitialised()) {
+        m_picture.SetBkColor(colour);
+        m_picture.Draw(dc, m_pImage->GetFillType(), r.left, r.top, r.right, r.bottom);
+    }
+    return 1;
+}
+
+LRESULT Xe_ImageCompWin32::OnPrintClient(UINT, WPARAM wParam, LPARAM, BOOL&) {
+    HDC dc = (HDC)wParam;
+    RECT r{};
+    GetClientRect(&r);
+    if (m_pImage) {
+        HBRUSH brush = CreateSolidBrush(Background());
+        FillRect(dc, &r, brush);
+        DeleteObject(brush);
+        if (m_pImage->GetRedraw() == 1) Draw(dc, 0, 0);
+    }
+    return 0;
+}
+
+LRESULT Xe_ImageCompWin32::OnSetFont(UINT message, WPARAM wParam, LPARAM lParam, BOOL&) {
+    const LRESULT result = DefWindowProc(message, wParam, lParam);
+    InvalidateRect(nullptr, TRUE);
+    return result;
+}
+
+LRESULT Xe_ImageCompWin32::OnSetCursor(UINT message, WPARAM wParam, LPARAM lParam, BOOL&) {
+    const LRESULT result = DefWindowProc(message, wParam, lParam);
+    if (m_hCursor) ::SetCursor(m_hCursor);
+    return result;
+}
+
+LRESULT Xe_ImageCompWin32::OnSetFocus(UINT message, WPARAM wParam, LPARAM lParam, BOOL&) {
+    if (!m_pImage || !m_pImage->GetOwnerContainer() || m_pImage->IsInit())
+        return DefWindowProc(message, wParam, lParam);
+    return FocusArrived(DefWindowProc(message, wParam, lParam), false);
+}
+
+LRESULT Xe_ImageCompWin32::OnKillFocus(UINT message, WPARAM wParam, LPARAM lParam, BOOL&) {
+    if (!m_pImage || !m_pImage->GetOwnerContainer() || m_pImage->IsInit())
+        return DefWindowProc(message, wParam, lParam);
+    return FocusLeft(DefWindowProc(message, wParam, lParam), (HWND)wParam, false);
+}
+
+void Xe_ImageCompWin32::FireButton(int eventId, const WCHAR* button, LPARAM lParam) {
+    if (!m_pImage || m_pImage->IsInit()) return;
+    Xe_VariantList args;
+    args.Add(Xe_Variant(button));
+    args.Add(Xe_Variant((LONG)(SHORT)LOWORD(lParam)));
+    args.Add(Xe_Variant((LONG)(SHORT)HIWORD(lParam)));
+    m_pImage->FireEvent(eventId, &args, nullptr);
+}
+
+LRESULT Xe_ImageCompWin32::OnLButtonDown(UINT message, WPARAM wParam, LPARAM lParam,
+                                         BOOL& handled) {
+    if (!m_pImage) {
+        handled = FALSE;
+        return 0;
+    }
+    XeComRecordMouse(m_pImage, u"MouseDown", 1, lParam);
+    const POINT p{(SHORT)LOWORD(lParam), (SHORT)HIWORD(lParam)};
+    if (m_pImage->FireOnDragEvent(p) == 1) return 0;
+    ::SetFocus(m_hWnd);
+    const LRESULT result = DefWindowProc(message, wParam, lParam);
+    FireButton(XE_EVENT_ONMOUSEDOWN, u"0", lParam);
+    // A script may have ended the image.
+    if (m_pImage && !m_pImage->IsInit()) {
+        Xe_VariantList args;
+        args.Add(Xe_Variant((LONG)p.x));
+        args.Add(Xe_Variant((LONG)p.y));
+        m_pImage->FireEvent(XE_EVENT_ONCLICK, &args, nullptr);
+    }
+    return result;
+}
+
+LRESULT Xe_ImageCompWin32::OnLButtonUp(UINT message, WPARAM wParam, LPARAM lParam,
+                                       BOOL& handled) {
+    if (!m_pImage) {
+        handled = FALSE;
+        return 0;
+    }
+    XeComRecordMouse(m_pImage, u"MouseUp", 1, lParam);
+    const LRESULT result = DefWindowProc(message, wParam, lParam);
+    FireButton(XE_EVENT_ONMOUSEUP, u"0", lParam);
+    return result;
+}
+
+LRESULT Xe_ImageCompWin32::OnMButton(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled) {
+    if (!m_pImage) {
+        handled = FALSE;
+        return 0;
+    }
+    const bool down = message == WM_MBUTTONDOWN;
+    XeComRecordMouse(m_pImage, down ? u"MouseDown" : u"MouseUp", 4, lParam);
+    const LRESULT result = DefWindowProc(message, wParam, lParam);
+    FireButton(down ? XE_EVENT_ONMOUSEDOWN : XE_EVENT_ONMOUSEUP, u"1", lParam);
+    return result;
+}
+
+LRESULT Xe_ImageCompWin32::OnRButton(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled) {
+    if (!m_pImage) {
+        handled = FALSE;
+        return 0;
+    }
+    const bool down = message == WM_RBUTTONDOWN;
+    XeComRecordMouse(m_pImage, down ? u"MouseDown" : u"MouseUp", 2, lParam);
+    const LRESULT result = DefWindowProc(message, wParam, lParam);
+    if (!m_pImage->IsInit()) {
+        if (down)
+            m_pImage->FireDefaultRButtonDownEvent(message, wParam, lParam);
+        else
+            m_pImage->FireDefaultRButtonUpEvent(message, wParam, lParam);
+    }
+    FireButton(down ? XE_EVENT_ONMOUSEDOWN : XE_EVENT_ONMOUSEUP, u"2", lParam);
+    return result;
 }
 
 void Xe_ImageCompWin32::UnloadPicture() {
@@ -53,7 +281,7 @@ LONG Xe_ImageCompWin32::Draw(HDC dc, int x, int y) {
     Xe_Image* c = m_pImage;
     if (!dc || (!c->IsDesignTime() && !c->GetVisible())) return 0;
     RECT r = c->GetRect();
-    if (m_hWnd) GetClientRect(m_hWnd, &r);
+    if (m_hWnd) ::GetClientRect(m_hWnd, &r);
     if (r.bottom < r.top || r.right < r.left) return 0;
     OffsetRect(&r, -x, -y);
     Xe_Container* form = c->GetOwnerContainer();

@@ -251,4 +251,64 @@ TEST_F(ImageTest, ABlobBeforeTheWindowObjectIsShownAtCreationWithoutADownload) {
     EXPECT_EQ(nullptr, image.GetPendingDownload());
 }
 
+// ---- a non-static image: a window of its own
+
+const char16_t kMouse[] =
+    u"Static='FALSE' OnMouseDown='fnDown' OnMouseUp='fnUp' OnClick='fnClick' "
+    u"OnRButtonDown='fnRDown' OnRButtonUp='fnRUp'";
+const char16_t kMouseScript[] =
+    u"function fnDown(obj, b, x, y) {}\nfunction fnUp(obj, b, x, y) {}\n"
+    u"function fnClick(obj, x, y) {}\nfunction fnRDown(obj, x, y) {}\n"
+    u"function fnRUp(obj, x, y) {}";
+
+TEST_F(ImageTest, ButtonsFireTheirNumbersAndTheLeftOneAClickAfter) {
+    ASSERT_EQ(0, form->Build(Image(u"i1", kMouse), kMouseScript));
+    ASSERT_NE(nullptr, form->Wnd(u"i1"));
+    EXPECT_EQ("0", Prop(u"i1", u"Static"));
+    struct Case {
+        int button;
+        std::vector<std::string> events;
+    } cases[] = {
+        {VK_LBUTTON, {"OnMouseDown(0,5,6)", "OnClick(5,6)", "OnMouseUp(0,5,6)"}},
+        {VK_MBUTTON, {"OnMouseDown(1,5,6)", "OnMouseUp(1,5,6)"}},
+        {VK_RBUTTON,
+         {"OnRButtonDown(5,6)", "OnMouseDown(2,5,6)", "OnRButtonUp(5,6)", "OnMouseUp(2,5,6)"}},
+    };
+    for (const Case& c : cases) {
+        form->events.clear();
+        Click(u"i1", 5, 6, c.button);
+        std::vector<std::string> mouse;
+        for (const std::string& e : form->events)
+            if (e.rfind("OnMouseOver", 0) != 0 && e.rfind("OnFocus", 0) != 0) mouse.push_back(e);
+        EXPECT_EQ(c.events, mouse) << c.button;
+    }
+}
+
+TEST_F(ImageTest, AHandlerDestroyingItsImageEndsTheHandlingThere) {
+    ASSERT_EQ(0, form->Build(Image(u"i1", u"Static='FALSE' OnMouseDown='fnGone' OnClick='fnClick'"),
+                             u"function fnGone(obj, b, x, y) { Destroy(\"i1\"); }\n"
+                             u"function fnClick(obj, x, y) {}"));
+    HWND hwnd = form->Wnd(u"i1");
+    ASSERT_NE(nullptr, hwnd);
+    Click(u"i1", 5, 5);
+    EXPECT_EQ(nullptr, form->Part(u"i1"));
+    EXPECT_FALSE(IsWindow(hwnd));
+    EXPECT_TRUE(form->Named("OnClick").empty());
+}
+
+TEST_F(ImageTest, AWindowedImagePaintsItsPictureAndValidatesWithRedrawOff) {
+    ASSERT_EQ(0, form->Build(Image(u"i1", u"Static='FALSE'")));
+    HWND hwnd = form->Wnd(u"i1");
+    ASSERT_NE(nullptr, hwnd);
+    GifBuilder g(16, 16);
+    ASSERT_EQ(0, PutValue(u"i1", Blob(g.Image(0, 0, 16, 16, 2).Done())));
+    UpdateWindow(hwnd);
+    EXPECT_EQ(0x0000FFu, PixelOf(hwnd, 3, 3) & 0xFFFFFF); // blue, as 0x00RRGGBB
+    ASSERT_EQ(0, Put(u"i1", u"Redraw", u"FALSE"));
+    InvalidateRect(hwnd, nullptr, TRUE);
+    Pump();
+    RECT pending{};
+    EXPECT_FALSE(GetUpdateRect(hwnd, &pending, FALSE));
+}
+
 } // namespace
