@@ -1,0 +1,95 @@
+// Pictures named by URL are downloaded from a loopback server through the platform's
+// HTTP adapter into the cache and decoded; a missing one and undecodable bytes fire
+// OnLoadError with their codes, and the image's Repeatcnt replaces the count a
+// downloaded GIF gives.
+#include <xeport/module.h>
+
+#include "Xe_CacheMng.h"
+#include "Xe_Image.h"
+#include "Xe_PlatformGlobalMng.h"
+#include "Xe_ProtocolAdp.h"
+#include "button_fixtures.h"
+#include "comm_doubles.h"
+#include "picture_fixtures.h"
+#include "xe_http_server.h"
+
+namespace {
+
+using namespace buttontest;
+
+class ImageDownload : public ButtonOnForm {
+protected:
+    ImageDownload() { typeNames = {u"XeImage"}; }
+    void SetUp() override {
+        ButtonOnForm::SetUp();
+        ASSERT_TRUE(xeport::ComponentFolderAdd(XeBinDir().c_str()));
+        Xe_ProtocolAdpWrapMng* protocols = global->GetProtocolMng();
+        protocols->Init(2, 30, u"agent", XeBinDir().c_str(), nullptr, 0);
+        protocols->SetContainer(global.get());
+        ASSERT_EQ(0, protocols->MakeDefaultAdaptor(global.get()));
+        Xe_CacheMng* cache = global->GetCacheMng();
+        cache->m_pProtocols = protocols;
+        const char* base = getenv("XDG_CACHE_HOME");
+        const std::string root = std::string(base ? base : "/tmp") + "/image-cache-" +
+                                 testing::UnitTest::GetInstance()->current_test_info()->name();
+        cache->m_strCacheRoot = Xe_WString(root.c_str(), -1, 65001);
+        server.SetHandler([](const xetest::HttpRequestSeen& request) {
+            xetest::HttpAnswer answer;
+            if (request.target == "/anim.gif") {
+                const std::vector<BYTE> gif = picturetest::ThreeFrames(10, 0);
+                answer.body.assign(gif.begin(), gif.end());
+            } else if (request.target == "/junk.gif") {
+                answer.body = "no picture here";
+            } else {
+                answer.status = 404;
+                answer.reason = "Not Found";
+            }
+            return answer;
+        });
+    }
+    void TearDown() override {
+        server.Stop();
+        global->GetCacheMng()->Clear();
+        ButtonOnForm::TearDown();
+        xeport::ComponentFoldersReset();
+    }
+    Xe_WString Url(const char* path) { return Xe_WString(server.Url(path).c_str(), -1, 65001); }
+    bool Fired(const char* name) {
+        return commtest::Pump([&] { return !form->Named(name).empty(); });
+    }
+    Xe_Image* Img(const WCHAR* id) { return dynamic_cast<Xe_Image*>(form->Part(id)); }
+    xetest::TestHttpServer server;
+};
+
+const char16_t kHandlers[] = u"OnLoadError='fnErr' OnLoadCompleted='fnDone' Repeatcnt='2'";
+const char16_t kScript[] = u"function fnErr(obj, code, text) {}\nfunction fnDone(obj) {}";
+
+TEST_F(ImageDownload, AGifIsDownloadedDecodedAndTakesTheImagesRepeatCount) {
+    ASSERT_EQ(0, form->Build(Element(u"XeImage", u"i1", 10, 10, 40, 20, kHandlers), kScript));
+    ASSERT_EQ(0, form->Part(u"i1")->SetProperty(u"ImageID", nullptr, Xe_Variant(Url("/anim.gif"))));
+    ASSERT_TRUE(Fired("OnLoadCompleted"));
+    EXPECT_TRUE(form->Named("OnLoadError").empty());
+    CPictureEx& picture = Img(u"i1")->GetImageWnd()->Picture();
+    EXPECT_EQ(3u, picture.GetFrames().size());
+    // The data says 0 (without end); the image's count replaces it.
+    EXPECT_EQ(2, picture.GetRepeatCount());
+}
+
+TEST_F(ImageDownload, AMissingPictureAndUndecodableBytesFireOnLoadError) {
+    ASSERT_EQ(0, form->Build(Element(u"XeImage", u"i1", 10, 10, 40, 20, kHandlers), kScript));
+    ASSERT_EQ(0, form->Part(u"i1")->SetProperty(u"ImageID", nullptr, Xe_Variant(Url("/none.gif"))));
+    ASSERT_TRUE(Fired("OnLoadError"));
+    const std::string missing = form->Named("OnLoadError")[0];
+    EXPECT_NE(std::string::npos, missing.find(":")) << missing;
+    EXPECT_EQ(std::string::npos, missing.find("(-1,")) << missing;
+
+    form->events.clear();
+    ASSERT_EQ(0, form->Part(u"i1")->SetProperty(u"ImageID", nullptr, Xe_Variant(Url("/junk.gif"))));
+    ASSERT_TRUE(Fired("OnLoadError"));
+    const std::string junk = form->Named("OnLoadError")[0];
+    EXPECT_NE(std::string::npos, junk.find("0x83b03056")) << junk;
+    EXPECT_NE(std::string::npos, junk.find("i1")) << junk;
+    EXPECT_TRUE(form->Named("OnLoadCompleted").empty());
+}
+
+} // namespace
