@@ -78,9 +78,10 @@ int Read(GifFileType* gif, GifByteType* out, int n) {
 
 void BM_GiflibSlurpAndComposite(benchmark::State& state) {
     const std::vector<BYTE>& file = File();
-    std::vector<uint32_t> canvas((size_t)kWidth * kHeight);
-    std::vector<std::vector<uint32_t>> frames(kFrames);
     for (auto _ : state) {
+        // Fresh memory each time, as every load of a picture has.
+        std::vector<uint32_t> canvas((size_t)kWidth * kHeight);
+        std::vector<std::vector<uint32_t>> frames(kFrames);
         Reader reader{file.data(), file.size(), 0};
         int error = 0;
         GifFileType* gif = DGifOpen(&reader, Read, &error);
