@@ -4,6 +4,9 @@
 // downloaded GIF gives.
 #include <xeport/module.h>
 
+#include <condition_variable>
+#include <mutex>
+
 #include "Xe_CacheMng.h"
 #include "Xe_Image.h"
 #include "Xe_PlatformGlobalMng.h"
@@ -33,10 +36,19 @@ protected:
         const std::string root = std::string(base ? base : "/tmp") + "/image-cache-" +
                                  testing::UnitTest::GetInstance()->current_test_info()->name();
         cache->m_strCacheRoot = Xe_WString(root.c_str(), -1, 65001);
-        server.SetHandler([](const xetest::HttpRequestSeen& request) {
+        server.SetHandler([this](const xetest::HttpRequestSeen& request) {
             xetest::HttpAnswer answer;
-            if (request.target == "/anim.gif") {
+            if (request.target == "/held.gif") {
+                // Answered once the test lets it go: a download still running.
+                std::unique_lock<std::mutex> hold(gateLock);
+                gateOpen.wait(hold, [this] { return open; });
+            }
+            if (request.target == "/anim.gif" || request.target == "/held.gif") {
                 const std::vector<BYTE> gif = picturetest::ThreeFrames(10, 0);
+                answer.body.assign(gif.begin(), gif.end());
+            } else if (request.target == "/still.gif") {
+                picturetest::GifBuilder g(16, 16);
+                const std::vector<BYTE> gif = g.Image(0, 0, 16, 16, 1).Done();
                 answer.body.assign(gif.begin(), gif.end());
             } else if (request.target == "/junk.gif") {
                 answer.body = "no picture here";
@@ -48,6 +60,7 @@ protected:
         });
     }
     void TearDown() override {
+        Open();
         server.Stop();
         global->GetCacheMng()->Clear();
         ButtonOnForm::TearDown();
@@ -58,6 +71,27 @@ protected:
         return commtest::Pump([&] { return !form->Named(name).empty(); });
     }
     Xe_Image* Img(const WCHAR* id) { return dynamic_cast<Xe_Image*>(form->Part(id)); }
+    void Open() {
+        {
+            std::lock_guard<std::mutex> hold(gateLock);
+            open = true;
+        }
+        gateOpen.notify_all();
+    }
+    int Fetched(const char* path) {
+        int n = 0;
+        for (const auto& r : server.Requests()) n += r.target == path;
+        return n;
+    }
+    std::string Size(const WCHAR* id) {
+        Xe_Variant result;
+        form->Part(id)->CallMethod(Xe_WString(u"GetImageSize"), nullptr, result);
+        const Xe_VariantList* list = result.GetConstArray();
+        return list ? Text(*list->GetItem(0)) + "x" + Text(*list->GetItem(1)) : "<none>";
+    }
+    std::mutex gateLock;
+    std::condition_variable gateOpen;
+    bool open = false;
     xetest::TestHttpServer server;
 };
 
@@ -90,6 +124,42 @@ TEST_F(ImageDownload, AMissingPictureAndUndecodableBytesFireOnLoadError) {
     EXPECT_NE(std::string::npos, junk.find("0x83b03056")) << junk;
     EXPECT_NE(std::string::npos, junk.find("i1")) << junk;
     EXPECT_TRUE(form->Named("OnLoadCompleted").empty());
+}
+
+TEST_F(ImageDownload, LastLoadDataOnlyDecidesWhetherAnEarlierDownloadStillArrives) {
+    struct Case {
+        const char16_t* last;
+        size_t completed;
+        const char* shown;
+    } cases[] = {{u"TRUE", 1, "16x16"}, {u"FALSE", 2, "8x4"}};
+    for (const Case& c : cases) {
+        NewForm();
+        {
+            std::lock_guard<std::mutex> hold(gateLock);
+            open = false;
+        }
+        ASSERT_EQ(0, form->Build(Element(u"XeImage", u"i1", 10, 10, 40, 20,
+                                         std::u16string(kHandlers) + u" LastLoadDataOnly='" +
+                                             c.last + u"'"),
+                                 kScript));
+        const int before = Fetched("/held.gif");
+        ASSERT_EQ(0,
+                  form->Part(u"i1")->SetProperty(u"ImageID", nullptr, Xe_Variant(Url("/held.gif"))));
+        ASSERT_TRUE(commtest::Pump([&] { return Fetched("/held.gif") == before + 1; }));
+        ASSERT_EQ(0, form->Part(u"i1")->SetProperty(u"ImageID", nullptr,
+                                                    Xe_Variant(Url("/still.gif"))));
+        ASSERT_TRUE(Fired("OnLoadCompleted"));
+        EXPECT_EQ("16x16", Size(u"i1"));
+        // The earlier download is answered after the later one.
+        Open();
+        // Arriving, the earlier one would make a second OnLoadCompleted.
+        const bool second =
+            commtest::Pump([&] { return form->Named("OnLoadCompleted").size() >= 2; },
+                           c.completed == 2 ? 5000 : 500);
+        EXPECT_EQ(c.completed == 2, second) << U8(c.last);
+        EXPECT_EQ(c.completed, form->Named("OnLoadCompleted").size()) << U8(c.last);
+        EXPECT_EQ(c.shown, Size(u"i1")) << U8(c.last);
+    }
 }
 
 } // namespace
