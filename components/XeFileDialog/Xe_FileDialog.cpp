@@ -97,6 +97,7 @@ XE_COM_PROPERTY_METHOD_BODIES(Xe_FileDialog, s_props, s_methods)
 Xe_FileDialog::Xe_FileDialog() = default;
 
 Xe_FileDialog::~Xe_FileDialog() {
+    *m_life = 0;
     delete m_pDialog;
 }
 
@@ -175,8 +176,15 @@ Xe_WString Xe_FileDialog::GetSpecialFolder(int kind) {
 
 int Xe_FileDialog::RunDialog(const Xe_WString& startFolder, int changeFolder) {
     delete m_pDialog;
-    m_pDialog = MakeDialogObject();
-    if (!m_pDialog || !m_pDialog->ShowDialog(startFolder, changeFolder)) return 0;
+    m_pDialog = nullptr;
+    // The dialog object is held here while it is shown: a script run meanwhile may
+    // destroy the component, which would otherwise delete it under its own loop.
+    std::unique_ptr<Xe_FileDialogWin32> shown(MakeDialogObject());
+    const std::shared_ptr<const int> life = m_life;
+    const int confirmed = shown ? shown->ShowDialog(startFolder, changeFolder) : 0;
+    if (!*life) return 0;
+    m_pDialog = shown.release();
+    if (!confirmed) return 0;
     const Xe_VariantList none;
     SetProperty(Xe_WString(u"FilterIndex"), &none,
                 Xe_Variant((LONG)m_pDialog->GetChosenFilterIndex()));

@@ -4,6 +4,8 @@
 // a dataset of the form. It has no window and no events.
 #pragma once
 
+#include <memory>
+
 #include "Xe_ComParts.h"
 #include "Xe_ComTables.h"
 #include "Xe_Component.h"
@@ -49,6 +51,9 @@ public:
     Xe_FileDialogWin32* GetDialogObject() const { return m_pDialog; }
     // The dialog object the next Open makes (tests put their own in its place).
     virtual Xe_FileDialogWin32* MakeDialogObject();
+    // 1 while the component lives, 0 once it is destroyed. A dialog's loop runs
+    // the form's messages, whose scripts may destroy the component meanwhile.
+    std::shared_ptr<const int> GetLife() const { return m_life; }
 
     XE_COM_DECLARE_GET(Type);
     XE_COM_DECLARE_SET(Type);
@@ -82,4 +87,5 @@ private:
     int m_nFilterIndex = 0;
     int m_nAppendExt = 0;
     Xe_FileDialogWin32* m_pDialog = nullptr; // owned; made by each Open
+    std::shared_ptr<int> m_life = std::make_shared<int>(1);
 };

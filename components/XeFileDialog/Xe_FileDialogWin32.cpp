@@ -101,7 +101,8 @@ int Xe_FileDialogWin32::ShowDialog(const Xe_WString& startFolder, int changeFold
     if (!startFolder.IsEmpty()) dialog.m_ofn.lpstrInitialDir = startFolder;
     dialog.m_ofn.nFilterIndex = (DWORD)(index + 1);
     if (!ext.IsEmpty()) dialog.m_ofn.lpstrDefExt = ext;
-    if (dialog.DoModal() != IDOK) return 0;
+    const std::shared_ptr<const int> life = m_pOwner->GetLife();
+    if (dialog.DoModal() != IDOK || !*life) return 0;
 
     const std::u16string name = dialog.GetFileName(), path = dialog.GetPathName();
     if (multi) {

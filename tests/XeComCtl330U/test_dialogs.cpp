@@ -461,6 +461,34 @@ TEST_F(Dialogs, AFolderThatCannotBeListedFiresNothing) {
     EXPECT_EQ(0, files->IsReady());
 }
 
+// The dialog's loop runs the form's messages: a script run from one may destroy the
+// component whose dialog is up, and the choice then goes nowhere.
+TEST_F(Dialogs, AComponentDestroyedWhileItsDialogIsUpIsLeftAlone) {
+    for (const char* type : {"OPEN", "DIR", "SAVE"}) {
+        SCOPED_TRACE(type);
+        Xe_FileDialog* gone = new Xe_FileDialog;
+        gone->InitObject(&form, u"XeFileDialog");
+        const Xe_NamedStrList none;
+        ASSERT_EQ(0, gone->CreateComponent(u"fd3", &none, nullptr, 10, 0));
+        gone->SetProperty(u"Type", nullptr, Xe_Variant(W(type)));
+        gone->SetProperty(u"MultiSelect", nullptr, Xe_Variant(u"1"));
+        int shown = 0;
+        g_user = [&](HWND dlg) {
+            ++shown;
+            gone->OnDestroyComponent();
+            delete gone;
+            Type(dlg, XE_FILEDLG_NAME, u"\"a.txt\"");
+            Type(dlg, XE_BROWSE_PATH, U(dir));
+            Press(dlg, IDOK);
+        };
+        Xe_VariantList list;
+        list.Add(Xe_Variant(W(dir)));
+        ASSERT_EQ(0, gone->CallMethod(Xe_WString(u"Open"), &list, last));
+        EXPECT_EQ(1, shown);
+        EXPECT_EQ(0, last.ToInteger());
+    }
+}
+
 // Browsers on two user-interface threads at once each open where their own Open said.
 TEST_F(Dialogs, BrowsersOfTwoThreadsOpenAtTheirOwnFolders) {
     std::mutex mu;
