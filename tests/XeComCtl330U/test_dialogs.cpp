@@ -499,9 +499,16 @@ TEST_F(Dialogs, BrowsersOfTwoThreadsOpenAtTheirOwnFolders) {
             std::lock_guard<std::mutex> lock(mu);
             shown[std::this_thread::get_id()].push_back(TextOf(dlg, XE_BROWSE_PATH));
         }
-        // Each waits until the other thread's browser is up too, so both are open.
-        ++up;
-        while (up.load() % 2) std::this_thread::yield();
+        // Each waits until the other thread's browser of the same round is up too,
+        // so both are open at once.
+        const int round = (++up + 1) / 2;
+        for (long spins = 0; up.load() < 2 * round; ++spins) {
+            if (spins > 100000000) {
+                ADD_FAILURE() << "the other thread's browser never came up";
+                break;
+            }
+            std::this_thread::yield();
+        }
         Press(dlg, IDOK);
     };
     const std::string folders[2] = {dir, dir + "/sub"};
