@@ -418,11 +418,35 @@ TEST_F(Dialogs, SavesWhatDiffersFromTheDefaults) {
     EXPECT_LT(saved.FindId(u"FileName"), 0);
 }
 
+// A component bound to a dataset, hearing its loads.
+class LoadListener : public Xe_Component {
+public:
+    LONG OnLoadCompleted(const Xe_WString& datasetId, int code, const Xe_WString& message,
+                         int reason) override {
+        heard.push_back(U8(message) + " " + std::to_string(code) + " " + std::to_string(reason));
+        (void)datasetId;
+        return 0;
+    }
+    std::vector<std::string> heard;
+};
+
 TEST_F(Dialogs, GetFileListFillsTheDatasetAndReportsBadArguments) {
+    LoadListener listener;
+    Xe_BindInfo record;
+    record.Target = &listener;
+    form.files.AddBind(record);
     ASSERT_EQ(0, Call(dialog, u"GetFileList", {Xe_Variant(u"files"), Xe_Variant(W(dir))}));
     EXPECT_EQ(4, last.ToInteger());
     EXPECT_EQ(4, form.files.GetDataset()->GetRowCount());
     EXPECT_EQ(1, form.files.IsReady());
+    EXPECT_EQ((std::vector<std::string>{"SUCC 0 0"}), listener.heard);
+    // An object value holding the dataset serves as well as its id.
+    Xe_Variant held;
+    held.SetObject(&form, nullptr, &form.files);
+    ASSERT_EQ(0, Call(dialog, u"GetFileList", {held, Xe_Variant(W(dir))}));
+    EXPECT_EQ(4, last.ToInteger());
+    EXPECT_EQ(2u, listener.heard.size());
+    form.files.DeleteBind(record);
     // Only what the mask takes.
     ASSERT_EQ(0, Call(dialog, u"GetFileList",
                       {Xe_Variant(u"FILES"), Xe_Variant(W(dir)), Xe_Variant(u"*.txt")}));
@@ -432,11 +456,14 @@ TEST_F(Dialogs, GetFileListFillsTheDatasetAndReportsBadArguments) {
     ASSERT_EQ(0, Call(dialog, u"GetFileList", {Xe_Variant(u"files")}));
     EXPECT_EQ(0, last.ToInteger());
 
+    Xe_Variant notADataset;
+    notADataset.SetObject(&form, nullptr, &dialog);
     struct Case {
         const char* what;
         std::vector<Xe_Variant> args;
     } cases[] = {
         {"no such dataset", {Xe_Variant(u"nothere")}},
+        {"an object that is no dataset", {notADataset}},
         {"a number as folder", {Xe_Variant(u"files"), Xe_Variant((LONG)1)}},
         {"a number as mask", {Xe_Variant(u"files"), Xe_Variant(W(dir)), Xe_Variant((LONG)1)}},
     };
