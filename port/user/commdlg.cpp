@@ -49,6 +49,24 @@ std::u16string Text(HWND dlg, int id) {
     return s;
 }
 
+// OK (the default button) at (x, y) and Cancel at (x + dx, y + dy), 50 x 14 each.
+void AddOkCancel(DialogTemplateBuilder& tpl, short x, short y, short dx, short dy,
+                 const char16_t* ok = u"OK") {
+    tpl.AddItem(WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, x, y, 50, 14, IDOK, kButton, ok);
+    tpl.AddItem(WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, (short)(x + dx), (short)(y + dy), 50,
+                14, IDCANCEL, kButton, u"Cancel");
+}
+
+// The list box's selected item; false when none is selected.
+bool SelectedItem(HWND list, std::u16string& item) {
+    const LRESULT at = SendMessageW(list, LB_GETCURSEL, 0, 0);
+    if (at < 0) return false;
+    item.assign((size_t)SendMessageW(list, LB_GETTEXTLEN, (WPARAM)at, 0) + 1, u'\0');
+    SendMessageW(list, LB_GETTEXT, (WPARAM)at, (LPARAM)item.data());
+    item.resize(std::char_traits<char16_t>::length(item.c_str()));
+    return true;
+}
+
 bool IsFolder(const std::u16string& path) {
     xeport::FileStatus st;
     return !path.empty() && xeport::FileStatusOf(U8(path).c_str(), st) && st.folder;
@@ -319,12 +337,8 @@ INT_PTR CALLBACK FileProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
     } else if (id == XE_FILEDLG_TYPES && code == CBN_SELCHANGE) {
         ShowFolder(dlg, *d);
     } else if (id == XE_FILEDLG_LIST && (code == LBN_SELCHANGE || code == LBN_DBLCLK)) {
-        const HWND list = GetDlgItem(dlg, XE_FILEDLG_LIST);
-        const LRESULT at = SendMessageW(list, LB_GETCURSEL, 0, 0);
-        if (at < 0) return TRUE;
-        std::u16string item((size_t)SendMessageW(list, LB_GETTEXTLEN, (WPARAM)at, 0) + 1, u'\0');
-        SendMessageW(list, LB_GETTEXT, (WPARAM)at, (LPARAM)item.data());
-        item.resize(std::char_traits<char16_t>::length(item.c_str()));
+        std::u16string item;
+        if (!SelectedItem(GetDlgItem(dlg, XE_FILEDLG_LIST), item)) return TRUE;
         const bool folder = !item.empty() && item.back() == u'/';
         if (folder && code == LBN_DBLCLK) {
             d->folder = Absolute(d->folder, item);
@@ -373,10 +387,7 @@ BOOL RunFileDialog(LPOPENFILENAMEW ofn, bool save) {
     tpl.AddItem(WS_VISIBLE | SS_LEFT, 0, 7, 169, 50, 10, 0xFFFF, kStatic, u"Files of &type:");
     tpl.AddItem(WS_VISIBLE | WS_VSCROLL | WS_TABSTOP | CBS_DROPDOWNLIST, 0, 60, 167, 136, 80,
                 XE_FILEDLG_TYPES, kComboBox);
-    tpl.AddItem(WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 203, 147, 50, 14, IDOK, kButton,
-                save ? u"&Save" : u"&Open");
-    tpl.AddItem(WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 203, 166, 50, 14, IDCANCEL, kButton,
-                u"Cancel");
+    AddOkCancel(tpl, 203, 147, 0, 19, save ? u"&Save" : u"&Open");
     const INT_PTR r =
         DialogBoxIndirectParamW(nullptr, tpl.Get(), ofn->hwndOwner, FileProc, (LPARAM)&d);
     if (r == -1) {
@@ -441,13 +452,8 @@ INT_PTR CALLBACK BrowseProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
             Warn(dlg, path + u"\nThe folder does not exist.");
         }
     } else if (id == XE_BROWSE_LIST && code == LBN_DBLCLK) {
-        const HWND list = GetDlgItem(dlg, XE_BROWSE_LIST);
-        const LRESULT at = SendMessageW(list, LB_GETCURSEL, 0, 0);
-        if (at >= 0) {
-            std::u16string item((size_t)SendMessageW(list, LB_GETTEXTLEN, (WPARAM)at, 0) + 1,
-                                u'\0');
-            SendMessageW(list, LB_GETTEXT, (WPARAM)at, (LPARAM)item.data());
-            item.resize(std::char_traits<char16_t>::length(item.c_str()));
+        std::u16string item;
+        if (SelectedItem(GetDlgItem(dlg, XE_BROWSE_LIST), item)) {
             ShowBrowsed(dlg, *b, Absolute(b->folder, item));
             if (b->info->lpfn) b->info->lpfn(dlg, BFFM_SELCHANGED, 0, b->info->lParam);
         }
@@ -532,10 +538,7 @@ PIDLIST_ABSOLUTE SHBrowseForFolderW(LPBROWSEINFOW info) {
                 XE_BROWSE_LIST, kListBox);
     tpl.AddItem(WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 0, 7, 146, 206, 13,
                 XE_BROWSE_PATH, kEdit);
-    tpl.AddItem(WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 109, 168, 50, 14, IDOK, kButton,
-                u"OK");
-    tpl.AddItem(WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 163, 168, 50, 14, IDCANCEL, kButton,
-                u"Cancel");
+    AddOkCancel(tpl, 109, 168, 54, 0);
     const INT_PTR r =
         DialogBoxIndirectParamW(nullptr, tpl.Get(), info->hwndOwner, BrowseProc, (LPARAM)&b);
     if (r != IDOK) return nullptr;
@@ -596,10 +599,7 @@ BOOL ChooseColorW(LPCHOOSECOLORW cc) {
         tpl.AddItem(WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_NUMBER, 0, 50, (short)(7 + 18 * i), 40,
                     13, ids[i], kEdit);
     }
-    tpl.AddItem(WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 103, 7, 50, 14, IDOK, kButton,
-                u"OK");
-    tpl.AddItem(WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 103, 25, 50, 14, IDCANCEL, kButton,
-                u"Cancel");
+    AddOkCancel(tpl, 103, 7, 0, 18);
     const INT_PTR r =
         DialogBoxIndirectParamW(nullptr, tpl.Get(), cc->hwndOwner, ColorProc, (LPARAM)&c);
     if (r == -1) xeport::ui::SetCommonDialogError(CDERR_DIALOGFAILURE);

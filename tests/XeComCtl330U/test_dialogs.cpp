@@ -32,33 +32,14 @@
 #include "Xe_PlatformUtil.h"
 #include "shape_fixtures.h"
 #include "table_fixtures.h"
+#include "xe_dialog_user.h"
 
 namespace {
 
 using namespace xecomtest;
+using namespace xetest;
 
 constexpr LONG kBadArgument = (LONG)0x83b01008;
-
-// What the user does in each dialog that opens; any thread.
-std::function<void(HWND)> g_user;
-
-void AsUser(void*, HWND dlg) {
-    if (g_user) g_user(dlg);
-}
-
-std::u16string TextOf(HWND dlg, int id) {
-    WCHAR buf[1024] = {};
-    GetDlgItemTextW(dlg, id, buf, 1024);
-    return buf;
-}
-
-void Type(HWND dlg, int id, const std::u16string& text) {
-    SetDlgItemTextW(dlg, id, text.c_str());
-}
-
-void Press(HWND dlg, int id) {
-    SendMessageW(GetDlgItem(dlg, id), BM_CLICK, 0, 0);
-}
 
 std::u16string U(const std::string& s) {
     return xeport::Utf8ToUtf16(s);
@@ -95,14 +76,11 @@ protected:
         for (const char* f : {"a.txt", "b.txt", "c.log"}) std::ofstream(dir + "/" + f) << "x";
         xeport::FolderMake((dir + "/sub").c_str());
         cwd = Working();
-        previous = xeport::SetDialogBoxService(AsUser, nullptr, &previousContext);
         dialog.InitObject(&form, u"XeFileDialog");
         const Xe_NamedStrList none;
         ASSERT_EQ(0, dialog.CreateComponent(u"fd1", &none, nullptr, 10, 0));
     }
     void TearDown() override {
-        xeport::SetDialogBoxService(previous, previousContext);
-        g_user = nullptr;
         SetCurrentDirectoryW(U(cwd).c_str());
         (void)!system(("rm -rf '" + dir + "'").c_str());
     }
@@ -120,7 +98,7 @@ protected:
     std::string Get(const WCHAR* name) { return Prop(dialog, name); }
     // The user types the name and presses OK.
     void Choose(const std::u16string& typed) {
-        g_user = [typed](HWND dlg) {
+        user.does = [typed](HWND dlg) {
             Type(dlg, XE_FILEDLG_NAME, typed);
             Press(dlg, IDOK);
         };
@@ -136,8 +114,7 @@ protected:
     DatasetForm form;
     Xe_FileDialog dialog;
     Xe_Variant last;
-    xeport::DialogBoxService previous = nullptr;
-    void* previousContext = nullptr;
+    xetest::DialogUser user;
 };
 
 TEST_F(Dialogs, TablesHoldTheDialogRowsAndNoWindowIsMade) {
@@ -165,12 +142,8 @@ TEST_F(Dialogs, OpenPreselectsTheFilterAndKeepsTheChoiceAsMade) {
     dialog.OnDefaultProperty();
     Set(u"FilterIndex", "1");
     std::u16string type, shown;
-    g_user = [&](HWND dlg) {
-        WCHAR buf[64] = {};
-        SendDlgItemMessageW(dlg, XE_FILEDLG_TYPES, CB_GETLBTEXT,
-                            (WPARAM)SendDlgItemMessageW(dlg, XE_FILEDLG_TYPES, CB_GETCURSEL, 0, 0),
-                            (LPARAM)buf);
-        type = buf;
+    user.does = [&](HWND dlg) {
+        type = SelectedOf(dlg, XE_FILEDLG_TYPES);
         shown = TextOf(dlg, XE_FILEDLG_FOLDER);
         Type(dlg, XE_FILEDLG_NAME, u"a.txt");
         Press(dlg, IDOK);
@@ -194,7 +167,7 @@ TEST_F(Dialogs, TheFolderBrowserGivesTheFolderWithoutAFinalSlash) {
     Set(u"FileName", "old.txt");
     Set(u"FilterIndex", "1");
     std::u16string shown;
-    g_user = [&](HWND dlg) {
+    user.does = [&](HWND dlg) {
         shown = TextOf(dlg, XE_BROWSE_PATH);
         Type(dlg, XE_BROWSE_PATH, U(dir + "/sub/"));
         Press(dlg, IDOK);
@@ -287,7 +260,7 @@ TEST_F(Dialogs, CancelAndAnUnansweredDialogKeepEverything) {
     Set(u"FileNameList", "x,y");
     Set(u"MultiSelect", "1");
     for (bool press : {true, false}) {
-        g_user = [press](HWND dlg) {
+        user.does = [press](HWND dlg) {
             Type(dlg, XE_FILEDLG_NAME, u"\"a.txt\"");
             if (press) Press(dlg, IDCANCEL);
         };
@@ -500,7 +473,7 @@ TEST_F(Dialogs, AComponentDestroyedWhileItsDialogIsUpIsLeftAlone) {
         gone->SetProperty(u"Type", nullptr, Xe_Variant(W(type)));
         gone->SetProperty(u"MultiSelect", nullptr, Xe_Variant(u"1"));
         int shown = 0;
-        g_user = [&](HWND dlg) {
+        user.does = [&](HWND dlg) {
             ++shown;
             gone->OnDestroyComponent();
             delete gone;
@@ -521,7 +494,7 @@ TEST_F(Dialogs, BrowsersOfTwoThreadsOpenAtTheirOwnFolders) {
     std::mutex mu;
     std::map<std::thread::id, std::vector<std::u16string>> shown;
     std::atomic<int> up{0};
-    g_user = [&](HWND dlg) {
+    user.does = [&](HWND dlg) {
         {
             std::lock_guard<std::mutex> lock(mu);
             shown[std::this_thread::get_id()].push_back(TextOf(dlg, XE_BROWSE_PATH));
@@ -618,7 +591,7 @@ TEST_F(ColorDialogs, TheChosenOrStartingColourComesBackAsText) {
     for (const Case& c : cases) {
         SCOPED_TRACE(U8(c.start));
         std::u16string shown;
-        g_user = [&](HWND dlg) {
+        user.does = [&](HWND dlg) {
             shown = TextOf(dlg, XE_COLOR_RED);
             const int ids[3] = {XE_COLOR_RED, XE_COLOR_GREEN, XE_COLOR_BLUE};
             for (size_t i = 0; i < c.typed.size(); ++i) Type(dlg, ids[i], c.typed[i]);
@@ -630,7 +603,7 @@ TEST_F(ColorDialogs, TheChosenOrStartingColourComesBackAsText) {
         EXPECT_EQ(c.shownRed, shown);
     }
     // Without an argument the start is unset.
-    g_user = [](HWND dlg) { Press(dlg, IDCANCEL); };
+    user.does = [](HWND dlg) { Press(dlg, IDCANCEL); };
     ASSERT_EQ(0, colors.CallMethod(Xe_WString(u"SelectColor"), nullptr, last));
     EXPECT_EQ("default", U8(last.ToString()));
 }

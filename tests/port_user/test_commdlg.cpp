@@ -16,43 +16,12 @@
 #include <vector>
 
 #include "ui_test_util.h"
+#include "xe_dialog_user.h"
 
 using namespace uitest;
+using namespace xetest;
 
 namespace {
-
-// What the user does in the dialog, run once it is up.
-std::function<void(HWND)> g_user;
-
-void AsUser(void*, HWND dlg) {
-    if (g_user) g_user(dlg);
-}
-
-std::u16string TextOf(HWND dlg, int id) {
-    WCHAR buf[1024] = {};
-    GetDlgItemTextW(dlg, id, buf, 1024);
-    return buf;
-}
-
-std::vector<std::u16string> ListOf(HWND dlg, int id) {
-    std::vector<std::u16string> items;
-    const HWND list = GetDlgItem(dlg, id);
-    const int n = (int)SendMessageW(list, LB_GETCOUNT, 0, 0);
-    for (int i = 0; i < n; ++i) {
-        WCHAR buf[512] = {};
-        SendMessageW(list, LB_GETTEXT, (WPARAM)i, (LPARAM)buf);
-        items.push_back(buf);
-    }
-    return items;
-}
-
-void Type(HWND dlg, int id, const std::u16string& text) {
-    SetDlgItemTextW(dlg, id, text.c_str());
-}
-
-void Press(HWND dlg, int id) {
-    SendMessageW(GetDlgItem(dlg, id), BM_CLICK, 0, 0);
-}
 
 std::u16string U(const std::string& s) {
     return xeport::Utf8ToUtf16(s);
@@ -68,11 +37,8 @@ struct CommonDialogs : UiTest {
             std::ofstream(dir + "/" + f) << "x";
         xeport::FolderMake((dir + "/sub").c_str());
         xeport::WorkingFolder(cwd);
-        previous = xeport::SetDialogBoxService(AsUser, nullptr, &previousContext);
     }
     void TearDown() override {
-        xeport::SetDialogBoxService(previous, previousContext);
-        g_user = nullptr;
         SetCurrentDirectoryW(U(cwd).c_str());
         (void)!system(("rm -rf '" + dir + "'").c_str());
         UiTest::TearDown();
@@ -99,20 +65,17 @@ struct CommonDialogs : UiTest {
     std::u16string folder;
     WCHAR file[600] = {};
     WCHAR title[64] = {};
-    xeport::DialogBoxService previous = nullptr;
-    void* previousContext = nullptr;
+    xetest::DialogUser user;
 };
 
 TEST_F(CommonDialogs, OpenShowsTheFolderAndFilterAndGivesTheNameAsChosen) {
     std::u16string shown;
     std::vector<std::u16string> listed;
-    WCHAR type[64] = {};
-    g_user = [&](HWND dlg) {
+    std::u16string type;
+    user.does = [&](HWND dlg) {
         shown = TextOf(dlg, XE_FILEDLG_FOLDER);
         listed = ListOf(dlg, XE_FILEDLG_LIST);
-        SendDlgItemMessageW(dlg, XE_FILEDLG_TYPES, CB_GETLBTEXT,
-                            (WPARAM)SendDlgItemMessageW(dlg, XE_FILEDLG_TYPES, CB_GETCURSEL, 0, 0),
-                            (LPARAM)type);
+        type = SelectedOf(dlg, XE_FILEDLG_TYPES);
         Type(dlg, XE_FILEDLG_NAME, u"%USER%.txt");
         Press(dlg, IDOK);
     };
@@ -120,7 +83,7 @@ TEST_F(CommonDialogs, OpenShowsTheFolderAndFilterAndGivesTheNameAsChosen) {
     ASSERT_TRUE(GetOpenFileNameW(&o));
     EXPECT_EQ(0u, CommDlgExtendedError());
     EXPECT_EQ(U(dir), shown);
-    EXPECT_EQ(std::u16string(u"Text File(*.txt)"), type);
+    EXPECT_EQ(u"Text File(*.txt)", type);
     // Folders first, then the files of the chosen filter, without regard to case.
     EXPECT_EQ((std::vector<std::u16string>{u"../", u"sub/", u"%USER%.txt", u"a.txt", u"B.TXT"}),
               listed);
@@ -137,7 +100,7 @@ TEST_F(CommonDialogs, OpenShowsTheFolderAndFilterAndGivesTheNameAsChosen) {
 }
 
 TEST_F(CommonDialogs, TheWorkingFolderStaysWithNoChangeDir) {
-    g_user = [&](HWND dlg) {
+    user.does = [&](HWND dlg) {
         Type(dlg, XE_FILEDLG_NAME, u"a.txt");
         Press(dlg, IDOK);
     };
@@ -171,7 +134,7 @@ TEST_F(CommonDialogs, RefusedNamesKeepTheDialogOpen) {
         SCOPED_TRACE(c.name);
         xeport::MessageBoxScript boxes;
         for (int a : c.answers) boxes.Push(a);
-        g_user = [&](HWND dlg) {
+        user.does = [&](HWND dlg) {
             Type(dlg, XE_FILEDLG_NAME, U(c.name));
             Press(dlg, IDOK);
         };
@@ -192,7 +155,7 @@ TEST_F(CommonDialogs, RefusedNamesKeepTheDialogOpen) {
 
 TEST_F(CommonDialogs, TypedFoldersAreEnteredAndNamesGetTheDefaultExtension) {
     std::vector<std::u16string> inSub;
-    g_user = [&](HWND dlg) {
+    user.does = [&](HWND dlg) {
         Type(dlg, XE_FILEDLG_NAME, u"sub");
         Press(dlg, IDOK);
         inSub = ListOf(dlg, XE_FILEDLG_LIST);
@@ -206,6 +169,50 @@ TEST_F(CommonDialogs, TypedFoldersAreEnteredAndNamesGetTheDefaultExtension) {
     EXPECT_EQ(U(dir + "/sub/report.txt"), std::u16string(file));
 }
 
+// Picks the list's item as a double click on it does.
+void DoubleClick(HWND dlg, int list, const std::u16string& item) {
+    const HWND box = GetDlgItem(dlg, list);
+    const LRESULT at = SendMessageW(box, LB_FINDSTRINGEXACT, (WPARAM)-1, (LPARAM)item.c_str());
+    ASSERT_GE(at, 0) << xeport::Utf16ToUtf8(item);
+    SendMessageW(box, LB_SETCURSEL, (WPARAM)at, 0);
+    SendMessageW(dlg, WM_COMMAND, MAKEWPARAM(list, LBN_DBLCLK), (LPARAM)box);
+}
+
+TEST_F(CommonDialogs, DoubleClicksEnterFoldersAndChooseFiles) {
+    std::vector<std::u16string> inSub, back;
+    user.does = [&](HWND dlg) {
+        DoubleClick(dlg, XE_FILEDLG_LIST, u"sub/");
+        inSub = ListOf(dlg, XE_FILEDLG_LIST);
+        DoubleClick(dlg, XE_FILEDLG_LIST, u"../");
+        back = ListOf(dlg, XE_FILEDLG_LIST);
+        DoubleClick(dlg, XE_FILEDLG_LIST, u"B.TXT");
+    };
+    OPENFILENAMEW o = Record(OFN_NOCHANGEDIR | OFN_FILEMUSTEXIST);
+    ASSERT_TRUE(GetOpenFileNameW(&o));
+    EXPECT_EQ((std::vector<std::u16string>{u"../"}), inSub);
+    EXPECT_EQ(5u, back.size());
+    EXPECT_EQ(U(dir + "/B.TXT"), std::u16string(file));
+
+    // The browser enters a folder the same way.
+    user.does = [&](HWND dlg) {
+        DoubleClick(dlg, XE_BROWSE_LIST, u"sub/");
+        Press(dlg, IDOK);
+    };
+    BROWSEINFOW info{};
+    const std::u16string start = U(dir);
+    info.lpfn = [](HWND hwnd, UINT msg, LPARAM, LPARAM data) -> int {
+        if (msg == BFFM_INITIALIZED) SendMessageW(hwnd, BFFM_SETSELECTIONW, TRUE, data);
+        return 0;
+    };
+    info.lParam = (LPARAM)start.c_str();
+    PIDLIST_ABSOLUTE chosen = SHBrowseForFolderW(&info);
+    ASSERT_NE(nullptr, chosen);
+    WCHAR path[260] = {};
+    ASSERT_TRUE(SHGetPathFromIDListW(chosen, path));
+    EXPECT_EQ(U(dir + "/sub"), std::u16string(path));
+    ILFree(chosen);
+}
+
 TEST_F(CommonDialogs, SeveralNamesComeAsTheFolderAndEachName) {
     struct Case {
         const char16_t* typed;
@@ -217,7 +224,7 @@ TEST_F(CommonDialogs, SeveralNamesComeAsTheFolderAndEachName) {
         {u"a.txt", {"/a.txt"}, u"a.txt"},
     };
     for (const Case& c : cases) {
-        g_user = [&](HWND dlg) {
+        user.does = [&](HWND dlg) {
             Type(dlg, XE_FILEDLG_NAME, c.typed);
             Press(dlg, IDOK);
         };
@@ -238,7 +245,7 @@ TEST_F(CommonDialogs, SeveralNamesComeAsTheFolderAndEachName) {
 }
 
 TEST_F(CommonDialogs, SeveralNamesAreWrittenAsTheFolderThenEachName) {
-    g_user = [&](HWND dlg) {
+    user.does = [&](HWND dlg) {
         Type(dlg, XE_FILEDLG_NAME, u"\"a.txt\" \"c.log\"");
         Press(dlg, IDOK);
     };
@@ -250,7 +257,7 @@ TEST_F(CommonDialogs, SeveralNamesAreWrittenAsTheFolderThenEachName) {
 }
 
 TEST_F(CommonDialogs, AResultTooLongForTheBufferFails) {
-    g_user = [&](HWND dlg) {
+    user.does = [&](HWND dlg) {
         Type(dlg, XE_FILEDLG_NAME, u"a.txt");
         Press(dlg, IDOK);
     };
@@ -262,7 +269,7 @@ TEST_F(CommonDialogs, AResultTooLongForTheBufferFails) {
 
 TEST_F(CommonDialogs, CancelAndALeftDialogChangeNothing) {
     for (bool press : {true, false}) {
-        g_user = [&](HWND dlg) {
+        user.does = [&](HWND dlg) {
             Type(dlg, XE_FILEDLG_NAME, u"a.txt");
             if (press) Press(dlg, IDCANCEL);
         };
@@ -293,7 +300,7 @@ TEST_F(CommonDialogs, TheFolderBrowserOpensWhereItsCallbackSaysAndGivesTheFolder
         return 0;
     };
     seen.start = U(dir);
-    g_user = [&](HWND dlg) {
+    user.does = [&](HWND dlg) {
         listed = ListOf(dlg, XE_BROWSE_LIST);
         EXPECT_EQ(U(dir), TextOf(dlg, XE_BROWSE_PATH));
         EXPECT_EQ(std::u16string(u"Select Directory"), TextOf(dlg, XE_BROWSE_TITLE));
@@ -320,7 +327,7 @@ TEST_F(CommonDialogs, TheFolderBrowserOpensWhereItsCallbackSaysAndGivesTheFolder
 
     // A folder that is not there is refused; Cancel gives nothing.
     xeport::MessageBoxScript boxes;
-    g_user = [&](HWND dlg) {
+    user.does = [&](HWND dlg) {
         Type(dlg, XE_BROWSE_PATH, U(dir + "/none"));
         Press(dlg, IDOK);
         Press(dlg, IDCANCEL);
@@ -349,7 +356,7 @@ TEST_F(CommonDialogs, TheColourChooserStartsFromItsColourAndGivesTheOneEntered) 
     for (const Case& c : cases) {
         xeport::MessageBoxScript boxes;
         std::u16string shownRed;
-        g_user = [&](HWND dlg) {
+        user.does = [&](HWND dlg) {
             shownRed = TextOf(dlg, XE_COLOR_RED);
             const int ids[3] = {XE_COLOR_RED, XE_COLOR_GREEN, XE_COLOR_BLUE};
             for (size_t i = 0; i < c.typed.size(); ++i) Type(dlg, ids[i], c.typed[i]);
@@ -366,7 +373,7 @@ TEST_F(CommonDialogs, TheColourChooserStartsFromItsColourAndGivesTheOneEntered) 
         EXPECT_EQ(std::u16string((c.flags & CC_RGBINIT) ? u"255" : u"0"), shownRed);
     }
     // The framework's dialog always starts from its colour.
-    g_user = [&](HWND dlg) { Press(dlg, IDOK); };
+    user.does = [&](HWND dlg) { Press(dlg, IDOK); };
     CColorDialog dialog(RGB(9, 8, 7), CC_FULLOPEN | CC_ANYCOLOR);
     EXPECT_EQ(IDOK, dialog.DoModal());
     EXPECT_EQ(RGB(9, 8, 7), dialog.GetColor());
