@@ -602,6 +602,18 @@ TEST_F(ColorDialogs, TheChosenOrStartingColourComesBackAsText) {
         EXPECT_EQ(c.result, U8(last.ToString()));
         EXPECT_EQ(c.shownRed, shown);
     }
+    // A script destroying the component while its chooser is up: the answer is the
+    // start, and nothing of the component is touched afterwards.
+    Xe_ColorDialog* gone = new Xe_ColorDialog;
+    gone->InitObject(&form, u"XeColorDialog");
+    const Xe_NamedStrList none;
+    ASSERT_EQ(0, gone->CreateComponent(u"cd2", &none, nullptr, 10, 0));
+    user.does = [&](HWND dlg) {
+        delete gone;
+        Press(dlg, IDCANCEL);
+    };
+    ASSERT_EQ(0, Call(*gone, u"SelectColor", {Xe_Variant(u"#0a0b0c")}));
+    EXPECT_EQ("#0a0b0c", U8(last.ToString()));
     // Without an argument the start is unset.
     user.does = [](HWND dlg) { Press(dlg, IDCANCEL); };
     ASSERT_EQ(0, colors.CallMethod(Xe_WString(u"SelectColor"), nullptr, last));
