@@ -15,8 +15,8 @@
 // absolute name in lpstrFile, else the working folder. The list shows the folders
 // (with a final "/") and then the files that match a pattern of the chosen filter
 // (";"-separated, "*" and "?" wildcards, without regard to case). OK with a name:
-// OFN_FILEMUSTEXIST and OFN_PATHMUSTEXIST refuse a missing file or folder with a
-// message box and keep the dialog open; a name without an extension gets
+// OFN_FILEMUSTEXIST (in an Open dialog) and OFN_PATHMUSTEXIST refuse a missing file
+// or folder with a message box and keep the dialog open; a name without an extension gets
 // lpstrDefExt; OFN_OVERWRITEPROMPT asks before an existing file is chosen in a
 // Save As dialog (MB_YESNO), and No keeps the dialog open. With
 // OFN_ALLOWMULTISELECT names may be given in double quotes, several at once: one
