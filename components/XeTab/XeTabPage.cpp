@@ -45,6 +45,8 @@ LONG XeTabPage::OnCreateComponentCompleted() {
     }
     if (m_pOwnerTab && m_pOwnerTab->GetLoadState() == XE_CONTAINER_STARTED)
         m_nLoadState = XE_CONTAINER_STARTED;
+    // A page without Url has nothing to wait for until contents are given to it.
+    if (m_strFormURL.IsEmpty()) m_bFormBuilt = 1;
     ApplyDomain();
     return 0;
 }

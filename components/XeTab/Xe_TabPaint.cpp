@@ -95,6 +95,14 @@ void Xe_TabWin32::UpdateWindowRegion() {
     HRGN area = CreateRectRgn(client.left, top, client.right, client.bottom);
     CombineRgn(region, region, area, RGN_OR);
     DeleteObject(area);
+    // The same region again would only repaint the window, from its own paint.
+    HRGN current = CreateRectRgn(0, 0, 0, 0);
+    const bool same = GetWindowRgn(m_hWnd, current) != RGN_ERROR && EqualRgn(current, region);
+    DeleteObject(current);
+    if (same) {
+        DeleteObject(region);
+        return;
+    }
     // The window owns the region from here on.
     SetWindowRgn(m_hWnd, region, TRUE);
 }
@@ -124,7 +132,10 @@ LRESULT Xe_TabWin32::OnPaintMsg(WPARAM, LPARAM) {
 
     const int count = GetItemCount();
     if (count == 0 || !tab) {
-        SetWindowRgn(m_hWnd, CreateRectRgn(0, 0, 0, 0), TRUE);
+        HRGN current = CreateRectRgn(0, 0, 0, 0);
+        const int kind = GetWindowRgn(m_hWnd, current);
+        DeleteObject(current);
+        if (kind != NULLREGION) SetWindowRgn(m_hWnd, CreateRectRgn(0, 0, 0, 0), TRUE);
         if (oldFont) SelectObject(dc, oldFont);
         EndPaint(m_hWnd, &ps);
         return 0;

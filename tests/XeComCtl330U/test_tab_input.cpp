@@ -1,0 +1,189 @@
+// The tab window's input and paint on forms of documents: clicks that select under the
+// script's veto, scripts that destroy the tab from its own events, Ctrl+Tab and the
+// Tab key between the control and its page, the hover look, the background it never
+// erases at run time, and the face of the selected button.
+#include <xeport/commctrl.h>
+#include <xeport/clock.h>
+#include <xeport/userdraw.h>
+#include <xeport/userinput.h>
+#include <xeport/vkeys.h>
+#include <xeport/wingdi.h>
+
+#include "tab_fixtures.h"
+
+namespace {
+
+using namespace tabtest;
+
+class TabWindowInput : public TabForm {
+protected:
+    void SetUp() override {
+        xeport::ClockPin(100000, 1797426309250);
+        TabForm::SetUp();
+    }
+    void TearDown() override {
+        BYTE keys[256] = {};
+        SetKeyboardState(keys);
+        TabForm::TearDown();
+        xeport::ClockUnpin();
+    }
+    RECT Button(int index) {
+        RECT r{};
+        SendMessageW(Window(), TCM_GETITEMRECT, (WPARAM)index, (LPARAM)&r);
+        return r;
+    }
+    // A left click in the middle of a button, through the system's input.
+    void ClickButton(int index) {
+        const RECT r = Button(index);
+        POINT p{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+        ClientToScreen(Window(), &p);
+        xeport::InputMouseMove(p.x, p.y);
+        xeport::InputMouseButton(VK_LBUTTON, false);
+        xeport::InputMouseButton(VK_LBUTTON, true);
+        PumpEditHost();
+        xeport::ClockAdvance(GetDoubleClickTime() + 1);
+    }
+    void Key(WORD vk, WORD modifier = 0) {
+        if (modifier) xeport::InputKey(modifier, false);
+        xeport::InputKey(vk, false);
+        xeport::InputKey(vk, true);
+        if (modifier) xeport::InputKey(modifier, true);
+        PumpEditHost();
+    }
+    void Shown() {
+        ShowWindow(Window(), SW_SHOW);
+        UpdateWindow(Window());
+        PumpEditHost();
+    }
+};
+
+TEST_F(TabWindowInput, AClickSelectsItsButtonUnlessOnChangingRefuses) {
+    ASSERT_EQ(0, form->Build(TabXml(kThree, std::u16string(kEvents) + u" OnClick='fnClick'"),
+                             std::u16string(kHandlers) + u"function fnClick(obj, b, x, y) {}\n"));
+    Shown();
+    form->events.clear();
+    ClickButton(1);
+    EXPECT_EQ(1, Selected());
+    EXPECT_EQ("1", Prop(tab(), u"TabIndex"));
+    EXPECT_TRUE(PageShown(u"B"));
+    EXPECT_FALSE(PageShown(u"A"));
+    ASSERT_EQ(1u, form->Named("OnClick").size());
+    EXPECT_EQ(0u, form->Named("OnClick")[0].find("OnClick(0,"));
+    ASSERT_EQ(1u, form->Named("OnChanged").size());
+    EXPECT_NE(std::string::npos, form->Named("OnChanged")[0].find("0,1"));
+
+    ASSERT_EQ(0, form->SetCtxVar(u"refuse", Xe_Variant((LONG)1), 0));
+    form->events.clear();
+    ClickButton(2);
+    EXPECT_EQ(1, Selected());
+    EXPECT_EQ("1", Prop(tab(), u"TabIndex"));
+    EXPECT_TRUE(PageShown(u"B"));
+    EXPECT_FALSE(PageShown(u"C"));
+    EXPECT_EQ(1u, form->Named("OnChanging").size());
+    EXPECT_TRUE(form->Named("OnChanged").empty());
+}
+
+TEST_F(TabWindowInput, AScriptMayDestroyTheTabFromItsOwnEvents) {
+    for (const char16_t* event : {u"OnChanging", u"OnChanged", u"OnClick", u"OnFocus"}) {
+        SCOPED_TRACE(U8(Xe_WString(event)));
+        ASSERT_EQ(0, form->Build(TabXml(kThree, std::u16string(event) + u"='fnGone'"),
+                                 u"function fnGone(obj) { Destroy(\"t\"); }"));
+        Shown();
+        ASSERT_NE(nullptr, tab());
+        ClickButton(1);
+        PumpEditHost();
+        EXPECT_EQ(nullptr, tab());
+    }
+}
+
+TEST_F(TabWindowInput, CtrlTabSelectsTheNextButtonAndWrapsUnderTheVeto) {
+    ASSERT_EQ(0, form->Build(TabXml(kThree, u"TabIndex='2' " + std::u16string(kEvents)), kHandlers));
+    Shown();
+    ::SetFocus(Window());
+    PumpEditHost();
+    ASSERT_EQ(2, Selected());
+    Key(VK_TAB, VK_CONTROL);
+    EXPECT_EQ(0, Selected());
+    EXPECT_TRUE(PageShown(u"A"));
+    Key(VK_TAB, VK_CONTROL);
+    EXPECT_EQ(1, Selected());
+    ASSERT_EQ(0, form->SetCtxVar(u"refuse", Xe_Variant((LONG)1), 0));
+    Key(VK_TAB, VK_CONTROL);
+    EXPECT_EQ(1, Selected());
+}
+
+TEST_F(TabWindowInput, TabGoesFromTheControlToItsPageAndShiftTabBack) {
+    ASSERT_EQ(0, form->Build(TabXml(u"<TabPage Id='a'><XeEdit Id='e' Width='40' Height='20'/>"
+                                    u"</TabPage><TabPage Id='b'/>")));
+    Shown();
+    ::SetFocus(Window());
+    PumpEditHost();
+    ASSERT_EQ(Window(), GetFocus());
+    Key(VK_TAB);
+    const HWND page = Inside(u"t", u"a")->GetHandle();
+    ASSERT_NE(nullptr, GetFocus());
+    EXPECT_TRUE(GetFocus() == page || IsChild(page, GetFocus()));
+    Key(VK_TAB, VK_SHIFT);
+    EXPECT_EQ(Window(), GetFocus());
+}
+
+TEST_F(TabWindowInput, TheBackgroundIsNeverErasedAtRunTime) {
+    ASSERT_EQ(0, form->Build(TabXml(kThree)));
+    HDC dc = GetDC(Window());
+    EXPECT_EQ(1, SendMessageW(Window(), WM_ERASEBKGND, (WPARAM)dc, 0));
+    ReleaseDC(Window(), dc);
+}
+
+TEST_F(TabWindowInput, TheHoverLookRepaintsTheButtonsItLeavesAndEnters) {
+    ASSERT_EQ(0, form->Build(TabXml(u"<TabPage Id='a' Text='aaaa'/><TabPage Id='b' Text='bbbb'/>",
+                                    u"MouseOverColor='#ff0000'")));
+    Shown();
+    const RECT first = Button(0), second = Button(1);
+    auto move = [&](POINT p) {
+        ValidateRect(Window(), nullptr);
+        SendMessageW(Window(), WM_MOUSEMOVE, 0, MAKELPARAM(p.x, p.y));
+        RECT dirty{};
+        GetUpdateRect(Window(), &dirty, FALSE);
+        return dirty;
+    };
+    RECT dirty = move(POINT{first.left + 3, first.top + 3});
+    EXPECT_LE(dirty.left, first.left);
+    EXPECT_GE(dirty.right, first.right);
+    dirty = move(POINT{second.left + 3, second.top + 3});
+    // Both the button left and the one entered are repainted.
+    EXPECT_LE(dirty.left, first.left);
+    EXPECT_GE(dirty.right, second.right);
+    dirty = move(POINT{second.left + 3, second.bottom + 30});
+    EXPECT_LE(dirty.left, second.left);
+    EXPECT_GE(dirty.right, second.right);
+    // Off the strip nothing is in the hover look any more.
+    dirty = move(POINT{second.left + 3, second.bottom + 40});
+    EXPECT_TRUE(IsRectEmpty(&dirty));
+}
+
+TEST_F(TabWindowInput, TheSelectedButtonIsFilledInsideItsEdges) {
+    struct Case {
+        const char16_t* attributes;
+        COLORREF fill;
+    } cases[] = {
+        {u"BkColor='#ff0000'", RGB(255, 0, 0)},
+        {u"BkColor='#ff0000' BKSelColor='#0000ff'", RGB(0, 0, 255)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(U8(Xe_WString(c.attributes)));
+        ASSERT_EQ(0, form->Build(TabXml(u"<TabPage Id='a' Text='a'/><TabPage Id='b' Text='b'/>",
+                                        c.attributes)));
+        Shown();
+        InvalidateRect(Window(), nullptr, TRUE);
+        UpdateWindow(Window());
+        const RECT r = Button(0);
+        HDC dc = GetDC(Window());
+        const int y = (r.top + r.bottom) / 2;
+        EXPECT_EQ(c.fill, GetPixel(dc, r.left + 3, y));
+        // The two columns inside the edge keep the form's face.
+        EXPECT_NE(c.fill, GetPixel(dc, r.left + 1, y));
+        ReleaseDC(Window(), dc);
+    }
+}
+
+} // namespace
