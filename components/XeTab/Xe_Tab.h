@@ -145,8 +145,11 @@ protected:
     void MeasureImage(const Xe_WString& imageId);
     // A new page initialised and placed below button 0; null on failure.
     XeTabPage* MakePage();
-    // Wraps the page into the component list.
+    // Wraps the page into the component list, and takes it out again.
     void WrapPage(XeTabPage* page);
+    void UnwrapPage(XeTabPage* page);
+    // The contents document read from the text, its pages loaded when asked.
+    LONG ReplaceContents(const Xe_WString& text, bool takeLcid, bool load);
     // Reports the code with the texts to the container, in system-log mode unless always.
     LONG Tell(int code, std::initializer_list<Xe_WString> texts, bool always = false);
     // A method called with too few arguments.

@@ -194,6 +194,19 @@ void Xe_Tab::WrapPage(XeTabPage* page) {
     m_components.Sort(1);
 }
 
+void Xe_Tab::UnwrapPage(XeTabPage* page) {
+    for (int i = 0, n = m_components.Count(); i < n; ++i) {
+        Xe_ComponentWrapper* wrapper = m_components.GetItem(i);
+        if (wrapper && wrapper->GetComponent() == page) {
+            m_components.Delete(i, 1);
+            // The page is the tab's to delete, not the wrapper's.
+            wrapper->m_pComponent = nullptr;
+            delete wrapper;
+            return;
+        }
+    }
+}
+
 LONG Xe_Tab::LoadPages(const Xe_DOMElemList* children) {
     m_bFormBuilt = 0;
     const int count = children ? children->Count() : 0;
@@ -299,9 +312,9 @@ bool Xe_Tab::ClearForContents() {
     return true;
 }
 
-LONG Xe_Tab::SetContents(const Xe_WString& text) {
+LONG Xe_Tab::ReplaceContents(const Xe_WString& text, bool takeLcid, bool load) {
     if (!ClearForContents()) return 0;
-    if (m_pContainer) m_nLCID = m_pContainer->GetCurrentLcid();
+    if (takeLcid && m_pContainer) m_nLCID = m_pContainer->GetCurrentLcid();
     m_formDocument.Clear();
     Xe_XmlDOM parsed;
     if (!ReadContents(text, parsed)) {
@@ -309,10 +322,14 @@ LONG Xe_Tab::SetContents(const Xe_WString& text) {
         return Tell(XE_TAB_CONTENTS, {m_strID}, true);
     }
     m_formDocument.Assign(&parsed);
+    if (!load || !m_pTabWindow) return 0;
     if (const Xe_DOMElement* contents = FirstElement(m_formDocument))
-        if (m_pTabWindow && LoadPages(contents->GetChildList()) != 0)
-            return Tell(XE_TAB_CONTENTS, {m_strID}, true);
+        if (LoadPages(contents->GetChildList()) != 0) return Tell(XE_TAB_CONTENTS, {m_strID}, true);
     return 0;
+}
+
+LONG Xe_Tab::SetContents(const Xe_WString& text) {
+    return ReplaceContents(text, true, true);
 }
 
 LONG Xe_Tab::SetContents(const Xe_DOMElement* element) {
@@ -327,21 +344,11 @@ LONG Xe_Tab::SetContents(const Xe_DOMElement* element) {
 }
 
 LONG Xe_Tab::set_Contents(const Xe_VariantList*, const Xe_Variant& value) {
-    const Xe_WString text = value.ToString();
-    if (!ClearForContents()) return 0;
-    m_formDocument.Clear();
-    Xe_XmlDOM parsed;
-    if (!ReadContents(text, parsed)) {
-        Tell(XE_TAB_XML_LOAD, {text}, true);
-        return Tell(XE_TAB_CONTENTS, {m_strID}, true);
-    }
-    m_formDocument.Assign(&parsed);
     // While the tab is made the document only waits for the window.
-    if (IsInit() || !m_pTabWindow) return 0;
-    if (const Xe_DOMElement* contents = FirstElement(m_formDocument))
-        if (LoadPages(contents->GetChildList()) != 0) return Tell(XE_TAB_CONTENTS, {m_strID}, true);
-    if (m_pTabWindow) m_pTabWindow->SyncSelection();
-    return 0;
+    const bool load = !IsInit() && m_pTabWindow;
+    const LONG result = ReplaceContents(value.ToString(), false, load);
+    if (result == 0 && load && m_pTabWindow) m_pTabWindow->SyncSelection();
+    return result;
 }
 
 const Xe_XmlDOM* Xe_Tab::GetContents() {
@@ -418,15 +425,7 @@ int Xe_Tab::DeletePage(int index) {
     if (m_pTabWindow) m_pTabWindow->DeleteTabItem(index);
     page->Xe_Component::DestroyComponent();
     m_pages.erase(m_pages.begin() + index);
-    for (int i = 0, n = m_components.Count(); i < n; ++i) {
-        Xe_ComponentWrapper* wrapper = m_components.GetItem(i);
-        if (wrapper && wrapper->GetComponent() == page) {
-            m_components.Delete(i, 1);
-            wrapper->m_pComponent = nullptr;
-            delete wrapper;
-            break;
-        }
-    }
+    UnwrapPage(page);
     delete page;
     const int shown = xe_tab::ShownAfterDelete(GetCurrentIndex(), (int)m_pages.size());
     SetTabIndexValue(shown);
@@ -557,15 +556,7 @@ LONG Xe_Tab::SetCommand(const Xe_WString& command, const Xe_VariantList*) {
         if (!page) return -1;
         if (i == m_nTabIndex) m_nTabIndex = -1;
         if (m_pTabWindow) m_pTabWindow->DeleteTabItem(i);
-        for (int w = 0, n = m_components.Count(); w < n; ++w) {
-            Xe_ComponentWrapper* wrapper = m_components.GetItem(w);
-            if (wrapper && wrapper->GetComponent() == page) {
-                m_components.Delete(w, 1);
-                wrapper->m_pComponent = nullptr;
-                delete wrapper;
-                break;
-            }
-        }
+        UnwrapPage(page);
         page->Xe_Component::DestroyComponent();
         m_pages.erase(m_pages.begin() + i);
         delete page;

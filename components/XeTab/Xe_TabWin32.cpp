@@ -282,14 +282,18 @@ void Xe_TabWin32::AfterSelect() {
     if (m_pOwnerTab && m_pOwnerTab->GetBorder() == 1) Invalidate(TRUE);
 }
 
-int Xe_TabWin32::SelectTab(int index) {
+int Xe_TabWin32::Unselectable(int index) {
     const int count = (int)m_itemEnabled.size();
     if (index >= count) return 0;
     if (count == 0 || index < 0) {
         if (m_hWnd) SetCurSel(-1);
         return 1;
     }
-    if (!m_itemEnabled[index]) return 0;
+    return m_itemEnabled[index] ? -1 : 0;
+}
+
+int Xe_TabWin32::SelectTab(int index) {
+    if (const int answer = Unselectable(index); answer >= 0) return answer;
     const int before = m_nCurrentIndex == -1 ? 0 : m_nCurrentIndex;
     const int pending = m_nPendingIndex;
     m_nPendingIndex = index;
@@ -331,13 +335,7 @@ int Xe_TabWin32::SelectTab(int index) {
 
 int Xe_TabWin32::SelectDesignTab(int index) {
     if (!m_pOwnerTab || !m_pOwnerTab->IsDesignTime()) return 0;
-    const int count = (int)m_itemEnabled.size();
-    if (index >= count) return 0;
-    if (count == 0 || index < 0) {
-        if (m_hWnd) SetCurSel(-1);
-        return 1;
-    }
-    if (!m_itemEnabled[index]) return 0;
+    if (const int answer = Unselectable(index); answer >= 0) return answer;
     const int before = m_nCurrentIndex == -1 ? 0 : m_nCurrentIndex;
     m_nDesignIndex = index;
     if (before != index) ShowPageOf(before, 0);

@@ -116,6 +116,9 @@ protected:
     // The button's item rectangle enlarged by 2 at the right and bottom, repainted
     // without erase; only while the hover look is on unless always.
     void InvalidateButton(int index, bool always = false);
+    // The answer of a selection that cannot select a button (1 when it selects none, 0
+    // when it fails), -1 when the button can be selected.
+    int Unselectable(int index);
     // The button's page shown or hidden.
     void ShowPageOf(int index, int show);
     // Tells the arrows where the strip starts, and repaints a flat border.
