@@ -1,6 +1,8 @@
 // The tab's pages on forms of documents: a Url page loads its form only once shown, a
 // Url given to the page shown loads at once, and a page whose inline sub-form still
 // waits for a child holds the tab and its form back until that child is ready.
+#include "Xe_Tab.h"
+#include "Xe_TabWin32.h"
 #include "tab_fixtures.h"
 
 namespace {
@@ -55,6 +57,64 @@ TEST_F(TabForm, AnInlinePageWaitingForAChildDivHoldsTheFormBack) {
     EXPECT_EQ(1, tab()->CanStartScript());
     EXPECT_EQ(XE_CONTAINER_STARTED, AsForm(tab())->GetLoadState());
     EXPECT_EQ(XE_CONTAINER_STARTED, form->GetLoadState());
+}
+
+TEST_F(TabForm, ADropNamesTheButtonUnderItOrTheShownPage) {
+    ASSERT_EQ(0, form->Build(TabXml(u"<TabPage Id='a' Text='aaa'/><TabPage Id='b' Text='bbb'/>",
+                                    u"TabIndex='1'")));
+    ShowWindow(Window(), SW_SHOW);
+    RECT first{};
+    SendMessageW(Window(), TCM_GETITEMRECT, 0, (LPARAM)&first);
+    auto at = [&](int x, int y) {
+        POINT p{x, y};
+        ClientToScreen(Window(), &p);
+        Xe_VariantList args;
+        tab()->GetExtraDropArgument(args, p);
+        return args.Count() == 1 ? (int)args.GetItemNN(0)->ToInteger() : -99;
+    };
+    EXPECT_EQ(0, at(first.left + 2, first.top + 2));
+    EXPECT_EQ(1, at(100, 120));
+    EXPECT_EQ(-1, at(1000, 1000));
+}
+
+// A tab made for a designer, as a form designer places one.
+class DesignTab : public Xe_Tab {
+public:
+    int Buttons() const { return GetTabWindow() ? GetTabWindow()->GetItemCount() : -1; }
+    int Design() const { return GetDesignIndexValue(); }
+};
+
+TEST_F(TabForm, ADesignersTabStartsWithOnePageAndStepsThroughItsPagesWithoutEvents) {
+    ASSERT_EQ(0, form->Build(u"", kHandlers));
+    DesignTab tab;
+    tab.InitObject(form, u"XeTab");
+    Xe_NamedStrList attributes;
+    attributes.AddStr(u"Width", 200, 0);
+    attributes.AddStr(u"Height", 100, 0);
+    attributes.AddStr(u"OnChanging", u"fnChanging", 0);
+    ASSERT_EQ(0, tab.Xe_Component::CreateComponent(u"dt", &attributes, nullptr, 1000, 1));
+    ASSERT_NE(nullptr, tab.GetHandle());
+    EXPECT_EQ(1, tab.Buttons());
+    EXPECT_NE(nullptr, tab.FindPage(u"TAB1"));
+    Xe_CodeStrList commands;
+    tab.GetCommandList(commands);
+    EXPECT_EQ(1, commands.Count());
+    ASSERT_EQ(0, tab.SetCommand(u"0", nullptr));
+    ASSERT_EQ(0, tab.SetCommand(u"0", nullptr));
+    EXPECT_EQ(3, tab.Buttons());
+    form->events.clear();
+    EXPECT_EQ(0, tab.SetCommand(u"2", nullptr));
+    EXPECT_EQ(1, tab.Design());
+    EXPECT_EQ(0, tab.SetCommand(u"3", nullptr));
+    EXPECT_EQ(0, tab.SetCommand(u"3", nullptr));
+    EXPECT_EQ(2, tab.Design());
+    EXPECT_TRUE(form->events.empty());
+    // The designer's DeleteTab removes the page shown.
+    EXPECT_EQ(0, tab.SetCommand(u"1", nullptr));
+    EXPECT_EQ(2, tab.Buttons());
+    EXPECT_EQ(nullptr, tab.FindPage(u"tab3"));
+    tab.DestroyComponent();
+    PumpEditHost();
 }
 
 } // namespace
