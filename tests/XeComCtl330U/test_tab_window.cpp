@@ -196,6 +196,22 @@ TEST_F(TabForm, ContentsAreWrittenBackOnePageElementEach) {
     EXPECT_NE(nullptr, OnPage(u"b", u"s"));
 }
 
+TEST_F(TabForm, TheSelectionIsSavedAndTheDefaultsTakeEveryPageAway) {
+    ASSERT_EQ(0, form->Build(TabXml(kThree)));
+    EXPECT_LT(form->Saved(u"t").FindId(u"TabIndex"), 0);
+    ASSERT_EQ(0, Put(tab(), u"TabIndex", u"2"));
+    Xe_NamedStrList saved = form->Saved(u"t");
+    ASSERT_GE(saved.FindId(u"TabIndex"), 0);
+    EXPECT_EQ("2", U8(saved.Str(saved.FindId(u"TabIndex"))));
+    // Defaults given again to a tab with a window leave it without pages or buttons.
+    EXPECT_EQ(0, tab()->OnDefaultProperty());
+    EXPECT_EQ(0, Count());
+    EXPECT_EQ("0", Prop(tab(), u"TabCount"));
+    EXPECT_EQ(nullptr, Inside(u"t", u"A"));
+    EXPECT_EQ(0, Put(tab(), u"Contents", u"<Contents><TabPage Id='n'/></Contents>"));
+    EXPECT_EQ("n", Order());
+}
+
 TEST_F(TabForm, ATabWithoutButtonsHasAnEmptyRegionAndLetsClicksThrough) {
     ASSERT_EQ(0, form->Build(TabXml(u"")));
     ASSERT_NE(nullptr, Window());
