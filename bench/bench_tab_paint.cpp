@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "Xe_ImageItem.h"
+#include "Xe_Tab.h"
 #include "edit_host.h"
 
 #ifdef XE_BENCH_CAIRO
@@ -93,21 +94,32 @@ void BM_TabRepaints(benchmark::State& state) {
     item.m_bytes.Set((const BYTE*)file.data(), (LONG)file.size());
     item.m_nKind = 0;
     place.form->m_images.Add(&item);
-    const std::u16string body = u"<XeTab Id='t' Width='" + std::u16string(u"1400") +
-                                u"' Height='200' TabButtonBorder='RAISED' FixedImage='FALSE'>"
-                                u"<Contents>" +
-                                Pages() + u"</Contents></XeTab>";
-    if (place.form->Build(body) != 0 || !place.form->Part(u"t")) {
+    if (place.form->Build(u"") != 0) {
+        state.SkipWithError("no form");
+        return;
+    }
+    Xe_Tab tab;
+    tab.InitObject(place.form, Xe_WString(u"XeTab"));
+    Xe_NamedStrList attributes;
+    attributes.AddStr(u"Width", kWidth, 0);
+    attributes.AddStr(u"Height", kHeight, 0);
+    attributes.AddStr(u"TabButtonBorder", u"RAISED", 0);
+    attributes.AddStr(u"FixedImage", u"FALSE", 0);
+    attributes.AddStr(u"Contents", Xe_WString((u"<Contents>" + Pages() + u"</Contents>").c_str()), 0);
+    if (tab.Xe_Component::CreateComponent(u"t", &attributes, nullptr, 1000, 0) != 0 || !tab.GetHandle() ||
+        tab.GetPageCount() != kButtons) {
         state.SkipWithError("no tab");
         return;
     }
-    const HWND hwnd = place.form->Part(u"t")->GetHandle();
+    const HWND hwnd = tab.GetHandle();
     ShowWindow(hwnd, SW_SHOW);
     PumpEditHost();
     for (auto _ : state) {
         for (int i = 0; i < kRepaints; ++i) RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
     }
     state.SetItemsProcessed(state.iterations() * kRepaints);
+    tab.DestroyComponent();
+    PumpEditHost();
 }
 BENCHMARK(BM_TabRepaints)->Unit(benchmark::kMillisecond);
 
