@@ -133,8 +133,12 @@ CWnd* Xe_Tab::OnCreateComponent(const Xe_NamedStrList*, const Xe_DOMElement* ele
     m_pWnd = m_pTabWindow;
 
     if (HasChildElement(element)) m_formDocument.Add(element);
+    // OnActivate at the end of the loading may run a script that destroys the tab.
+    const std::weak_ptr<int> alive = m_life;
     if (const Xe_DOMElement* contents = FirstElement(m_formDocument)) {
-        if (LoadPages(contents->GetChildList()) != 0) {
+        const LONG loaded = LoadPages(contents->GetChildList());
+        if (alive.expired()) return nullptr;
+        if (loaded != 0) {
             Tell(XE_TAB_CONTENTS, {m_strID});
             return nullptr;
         }
@@ -146,7 +150,6 @@ CWnd* Xe_Tab::OnCreateComponent(const Xe_NamedStrList*, const Xe_DOMElement* ele
     if (m_pTabWindow->GetItemCount() > 0) {
         if (m_bFixedImage && m_nSizeAdjust + m_nMaxImageWidth > 0)
             m_pTabWindow->SetMinTabWidth(m_nSizeAdjust + m_nMaxImageWidth);
-        const std::weak_ptr<int> alive = m_life;
         m_pTabWindow->SelectTab(m_nTabIndex);
         if (alive.expired() || !m_pTabWindow) return nullptr;
     }
@@ -323,8 +326,10 @@ LONG Xe_Tab::ReplaceContents(const Xe_WString& text, bool takeLcid, bool load) {
     }
     m_formDocument.Assign(&parsed);
     if (!load || !m_pTabWindow) return 0;
+    const std::weak_ptr<int> alive = m_life;
     if (const Xe_DOMElement* contents = FirstElement(m_formDocument))
-        if (LoadPages(contents->GetChildList()) != 0) return Tell(XE_TAB_CONTENTS, {m_strID}, true);
+        if (LoadPages(contents->GetChildList()) != 0 && !alive.expired())
+            return Tell(XE_TAB_CONTENTS, {m_strID}, true);
     return 0;
 }
 
@@ -338,7 +343,8 @@ LONG Xe_Tab::SetContents(const Xe_DOMElement* element) {
     m_formDocument.Clear();
     if (!element) return 0;
     m_formDocument.Add(element);
-    if (m_pTabWindow && LoadPages(element->GetChildList()) != 0)
+    const std::weak_ptr<int> alive = m_life;
+    if (m_pTabWindow && LoadPages(element->GetChildList()) != 0 && !alive.expired())
         return Tell(XE_TAB_CONTENTS, {m_strID}, true);
     return 0;
 }
@@ -346,8 +352,9 @@ LONG Xe_Tab::SetContents(const Xe_DOMElement* element) {
 LONG Xe_Tab::set_Contents(const Xe_VariantList*, const Xe_Variant& value) {
     // While the tab is made the document only waits for the window.
     const bool load = !IsInit() && m_pTabWindow;
+    const std::weak_ptr<int> alive = m_life;
     const LONG result = ReplaceContents(value.ToString(), false, load);
-    if (result == 0 && load && m_pTabWindow) m_pTabWindow->SyncSelection();
+    if (!alive.expired() && result == 0 && load && m_pTabWindow) m_pTabWindow->SyncSelection();
     return result;
 }
 
@@ -571,9 +578,11 @@ LONG Xe_Tab::SetCommand(const Xe_WString& command, const Xe_VariantList*) {
         if (i >= count) i = 0;
         if (i < 0) i = count - 1;
         auto set = [&](int at) { return IsDesignTime() ? SetDesignIndexValue(at) : SetTabIndexValue(at); };
+        const std::weak_ptr<int> alive = m_life;
         LONG r = set(i);
+        if (alive.expired()) return 0;
         if (r != 0 && code == XE_TAB_COMMAND_NEXT) r = set(0);
-        if (r == 0) Redraw(1);
+        if (!alive.expired() && r == 0) Redraw(1);
         return r;
     }
     default:

@@ -96,6 +96,13 @@ TEST_F(TabWindowInput, AScriptMayDestroyTheTabFromItsOwnEvents) {
     }
 }
 
+TEST_F(TabWindowInput, AScriptMayDestroyTheTabWhenItsPagesAreIn) {
+    ASSERT_EQ(0, form->Build(TabXml(kThree, u"OnActivate='fnGone'"),
+                             u"function fnGone(obj) { Destroy(\"t\"); }"));
+    PumpEditHost();
+    EXPECT_EQ(nullptr, tab());
+}
+
 TEST_F(TabWindowInput, CtrlTabSelectsTheNextButtonAndWrapsUnderTheVeto) {
     ASSERT_EQ(0, form->Build(TabXml(kThree, u"TabIndex='2' " + std::u16string(kEvents)), kHandlers));
     Shown();
