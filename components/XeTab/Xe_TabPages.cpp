@@ -327,10 +327,13 @@ LONG Xe_Tab::ReplaceContents(const Xe_WString& text, bool takeLcid, bool load) {
     m_formDocument.Assign(&parsed);
     if (!load || !m_pTabWindow) return 0;
     const std::weak_ptr<int> alive = m_life;
+    LONG loaded = 0;
     if (const Xe_DOMElement* contents = FirstElement(m_formDocument))
-        if (LoadPages(contents->GetChildList()) != 0 && !alive.expired())
-            return Tell(XE_TAB_CONTENTS, {m_strID}, true);
-    return 0;
+        loaded = LoadPages(contents->GetChildList());
+    if (alive.expired()) return 0;
+    // The pages loaded before a failure stay: the selection is put on one of them.
+    if (m_pTabWindow) m_pTabWindow->SyncSelection();
+    return loaded != 0 ? Tell(XE_TAB_CONTENTS, {m_strID}, true) : 0;
 }
 
 LONG Xe_Tab::SetContents(const Xe_WString& text) {
@@ -343,19 +346,17 @@ LONG Xe_Tab::SetContents(const Xe_DOMElement* element) {
     m_formDocument.Clear();
     if (!element) return 0;
     m_formDocument.Add(element);
+    if (!m_pTabWindow) return 0;
     const std::weak_ptr<int> alive = m_life;
-    if (m_pTabWindow && LoadPages(element->GetChildList()) != 0 && !alive.expired())
-        return Tell(XE_TAB_CONTENTS, {m_strID}, true);
-    return 0;
+    const LONG loaded = LoadPages(element->GetChildList());
+    if (alive.expired()) return 0;
+    if (m_pTabWindow) m_pTabWindow->SyncSelection();
+    return loaded != 0 ? Tell(XE_TAB_CONTENTS, {m_strID}, true) : 0;
 }
 
 LONG Xe_Tab::set_Contents(const Xe_VariantList*, const Xe_Variant& value) {
     // While the tab is made the document only waits for the window.
-    const bool load = !IsInit() && m_pTabWindow;
-    const std::weak_ptr<int> alive = m_life;
-    const LONG result = ReplaceContents(value.ToString(), false, load);
-    if (!alive.expired() && result == 0 && load && m_pTabWindow) m_pTabWindow->SyncSelection();
-    return result;
+    return ReplaceContents(value.ToString(), false, !IsInit() && m_pTabWindow);
 }
 
 const Xe_XmlDOM* Xe_Tab::GetContents() {

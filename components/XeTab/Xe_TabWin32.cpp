@@ -223,6 +223,8 @@ void Xe_TabWin32::DeleteAllItems() {
     m_itemImageIds.clear();
     m_itemEnabled.clear();
     m_nHoverIndex = -1;
+    // No button is left to be the confirmed selection; the first one inserted will be.
+    m_nCurrentIndex = -1;
 }
 
 BOOL Xe_TabWin32::SetItemText(int index, const Xe_WString& text) {
@@ -356,7 +358,9 @@ int Xe_TabWin32::SelectDesignTab(int index) {
 
 void Xe_TabWin32::SyncSelection() {
     const int count = (int)m_itemEnabled.size();
-    if (m_nPendingIndex >= count) m_nPendingIndex = m_nCurrentIndex = count - 1;
+    if (m_nPendingIndex >= count) m_nPendingIndex = count - 1;
+    // What is shown is the confirmed selection from here on.
+    if (m_nPendingIndex >= 0 || count == 0) m_nCurrentIndex = m_nPendingIndex;
     if (m_hWnd) SetCurSel(m_nPendingIndex);
     if (!m_pOwnerTab) return;
     for (int i = 0, n = m_pOwnerTab->GetPageCount(); i < n; ++i)

@@ -181,6 +181,19 @@ TEST_F(TabForm, ContentsThatAreNoXmlLeaveNoPages) {
     EXPECT_TRUE(PageShown(u"x"));
 }
 
+TEST_F(TabForm, ContentsThatFailPartwayKeepTheirFirstPagesWithOneSelected) {
+    ASSERT_EQ(0, form->Build(TabXml(kThree, u"TabIndex='2'")));
+    ASSERT_EQ(2, Selected());
+    form->codes.clear();
+    EXPECT_EQ((LONG)0x83b01032,
+              Put(tab(), u"Contents",
+                  u"<Contents><TabPage Id='x'/><TabPage Id=''/><TabPage Id='y'/></Contents>"));
+    EXPECT_EQ("x", Order());
+    EXPECT_EQ(0, Selected());
+    EXPECT_EQ("0", Prop(tab(), u"TabIndex"));
+    EXPECT_TRUE(PageShown(u"x"));
+}
+
 TEST_F(TabForm, ContentsAreWrittenBackOnePageElementEach) {
     ASSERT_EQ(0, form->Build(TabXml(u"<TabPage Id='a' Text='one' ImageID='img'/>"
                                     u"<TabPage Id='b'><XeShape Id='s' Width='5' Height='5'/></TabPage>")));
