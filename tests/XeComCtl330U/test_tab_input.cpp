@@ -9,6 +9,7 @@
 #include <xeport/vkeys.h>
 #include <xeport/wingdi.h>
 
+#include "Xe_ImageItem.h"
 #include "tab_fixtures.h"
 
 namespace {
@@ -166,6 +167,57 @@ TEST_F(TabWindowInput, TheHoverLookRepaintsTheButtonsItLeavesAndEnters) {
     // Off the strip nothing is in the hover look any more.
     dirty = move(POINT{second.left + 3, second.bottom + 40});
     EXPECT_TRUE(IsRectEmpty(&dirty));
+}
+
+// A 24-bit picture of four frames of 50 x 30, each of one colour.
+std::string FourFrames(const COLORREF (&colours)[4]) {
+    const int width = 200, height = 30, stride = width * 3;
+    std::string file(54 + stride * height, '\0');
+    auto put32 = [&](int at, uint32_t v) {
+        for (int i = 0; i < 4; ++i) file[at + i] = (char)(v >> (8 * i));
+    };
+    file[0] = 'B';
+    file[1] = 'M';
+    put32(2, (uint32_t)file.size());
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, width);
+    put32(22, height);
+    file[26] = 1;
+    file[28] = 24;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const COLORREF c = colours[x / 50];
+            char* p = &file[54 + y * stride + x * 3];
+            p[0] = (char)GetBValue(c);
+            p[1] = (char)GetGValue(c);
+            p[2] = (char)GetRValue(c);
+        }
+    return file;
+}
+
+TEST_F(TabWindowInput, AButtonImageShowsTheFrameOfItsState) {
+    const COLORREF colours[4] = {RGB(255, 0, 0), RGB(0, 255, 0), RGB(0, 0, 255), RGB(255, 255, 0)};
+    const std::string file = FourFrames(colours);
+    Xe_ImageItem item;
+    item.m_strID = u"img";
+    item.m_bytes.Set((const BYTE*)file.data(), (LONG)file.size());
+    item.m_nKind = 0;
+    form->m_images.Add(&item);
+    ASSERT_EQ(0, form->Build(TabXml(u"<TabPage Id='a' ImageID='img'/><TabPage Id='b' ImageID='img'/>"
+                                    u"<TabPage Id='c' Text='c' ImageID='null'/>",
+                                    u"BkColor='#ffffff'")));
+    Shown();
+    InvalidateRect(Window(), nullptr, TRUE);
+    UpdateWindow(Window());
+    HDC dc = GetDC(Window());
+    const RECT selected = Button(0), normal = Button(1), plain = Button(2);
+    // The selected button shows the third frame, the others the first.
+    EXPECT_EQ(colours[2], GetPixel(dc, selected.left + 10, selected.top + 10));
+    EXPECT_EQ(colours[0], GetPixel(dc, normal.left + 10, normal.top + 10));
+    // "null" names no image: the button has the plain face.
+    EXPECT_EQ(RGB(255, 255, 255), GetPixel(dc, plain.left + 4, plain.top + 4));
+    ReleaseDC(Window(), dc);
 }
 
 TEST_F(TabWindowInput, TheSelectedButtonIsFilledInsideItsEdges) {
