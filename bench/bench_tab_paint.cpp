@@ -15,6 +15,7 @@
 
 #include "Xe_ImageItem.h"
 #include "Xe_Tab.h"
+#include "bitmap_file.h"
 #include "edit_host.h"
 
 #ifdef XE_BENCH_CAIRO
@@ -28,33 +29,12 @@ constexpr int kRepaints = 1000;
 constexpr int kWidth = 1400, kHeight = 200;
 constexpr int kImageWidth = 200, kImageHeight = 30; // four frames of 50 x 30
 
-// A 24-bit bitmap file of the four frames, the key colour at the frames' corners.
+// The four frames, the key colour at the frames' corners.
 std::string ImageFile() {
-    const int stride = (kImageWidth * 3 + 3) & ~3;
-    const int pixels = stride * kImageHeight;
-    std::string file(54 + pixels, '\0');
-    auto put32 = [&](int at, uint32_t v) {
-        for (int i = 0; i < 4; ++i) file[at + i] = (char)(v >> (8 * i));
-    };
-    file[0] = 'B';
-    file[1] = 'M';
-    put32(2, (uint32_t)file.size());
-    put32(10, 54);
-    put32(14, 40);
-    put32(18, kImageWidth);
-    put32(22, kImageHeight);
-    file[26] = 1;
-    file[28] = 24;
-    put32(34, (uint32_t)pixels);
-    for (int y = 0; y < kImageHeight; ++y)
-        for (int x = 0; x < kImageWidth; ++x) {
-            const bool key = x % 50 < 3 && y < 3;
-            char* p = &file[54 + y * stride + x * 3];
-            p[0] = key ? (char)0x80 : (char)(x * 5);
-            p[1] = key ? (char)0x80 : (char)(y * 8);
-            p[2] = key ? 0 : (char)0xC0;
-        }
-    return file;
+    return Bitmap24File(kImageWidth, kImageHeight, [](int x, int y) -> COLORREF {
+        if (x % 50 < 3 && y < 3) return RGB(0, 128, 128);
+        return RGB(0xC0, y * 8 & 0xFF, x * 5 & 0xFF);
+    });
 }
 
 // A form whose image list the benchmark fills.

@@ -10,6 +10,7 @@
 #include <xeport/wingdi.h>
 
 #include "Xe_ImageItem.h"
+#include "bitmap_file.h"
 #include "tab_fixtures.h"
 
 namespace {
@@ -169,36 +170,9 @@ TEST_F(TabWindowInput, TheHoverLookRepaintsTheButtonsItLeavesAndEnters) {
     EXPECT_TRUE(IsRectEmpty(&dirty));
 }
 
-// A 24-bit picture of four frames of 50 x 30, each of one colour.
-std::string FourFrames(const COLORREF (&colours)[4]) {
-    const int width = 200, height = 30, stride = width * 3;
-    std::string file(54 + stride * height, '\0');
-    auto put32 = [&](int at, uint32_t v) {
-        for (int i = 0; i < 4; ++i) file[at + i] = (char)(v >> (8 * i));
-    };
-    file[0] = 'B';
-    file[1] = 'M';
-    put32(2, (uint32_t)file.size());
-    put32(10, 54);
-    put32(14, 40);
-    put32(18, width);
-    put32(22, height);
-    file[26] = 1;
-    file[28] = 24;
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            const COLORREF c = colours[x / 50];
-            char* p = &file[54 + y * stride + x * 3];
-            p[0] = (char)GetBValue(c);
-            p[1] = (char)GetGValue(c);
-            p[2] = (char)GetRValue(c);
-        }
-    return file;
-}
-
 TEST_F(TabWindowInput, AButtonImageShowsTheFrameOfItsState) {
     const COLORREF colours[4] = {RGB(255, 0, 0), RGB(0, 255, 0), RGB(0, 0, 255), RGB(255, 255, 0)};
-    const std::string file = FourFrames(colours);
+    const std::string file = Bitmap24File(200, 30, [&](int x, int) { return colours[x / 50]; });
     Xe_ImageItem item;
     item.m_strID = u"img";
     item.m_bytes.Set((const BYTE*)file.data(), (LONG)file.size());
