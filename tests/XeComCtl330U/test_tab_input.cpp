@@ -170,6 +170,28 @@ TEST_F(TabWindowInput, TheHoverLookRepaintsTheButtonsItLeavesAndEnters) {
     EXPECT_TRUE(IsRectEmpty(&dirty));
 }
 
+TEST_F(TabWindowInput, TheHoverPollFollowsACursorThatLeftWithoutAMove) {
+    ASSERT_EQ(0, form->Build(TabXml(u"<TabPage Id='a' Text='aaaa'/><TabPage Id='b' Text='bbbb'/>",
+                                    u"MouseOverColor='#ff0000'")));
+    Shown();
+    const RECT first = Button(0);
+    POINT inside{first.left + 3, first.top + 3};
+    ClientToScreen(Window(), &inside);
+    xeport::InputMouseMove(inside.x, inside.y);
+    PumpEditHost();
+    // The cursor goes where the window hears nothing of it; the poll on the clock finds it.
+    SetCursorPos(inside.x, inside.y + 150);
+    ValidateRect(Window(), nullptr);
+    xeport::ClockAdvance(20);
+    MSG m;
+    for (int i = 0; i < 50 && PeekMessageW(&m, Window(), WM_TIMER, WM_TIMER, PM_REMOVE); ++i)
+        DispatchMessageW(&m);
+    RECT dirty{};
+    GetUpdateRect(Window(), &dirty, FALSE);
+    EXPECT_LE(dirty.left, first.left);
+    EXPECT_GE(dirty.right, first.right);
+}
+
 TEST_F(TabWindowInput, AButtonImageShowsTheFrameOfItsState) {
     const COLORREF colours[4] = {RGB(255, 0, 0), RGB(0, 255, 0), RGB(0, 0, 255), RGB(255, 255, 0)};
     const std::string file = Bitmap24File(200, 30, [&](int x, int) { return colours[x / 50]; });
