@@ -145,6 +145,8 @@ protected:
     void MeasureImage(const Xe_WString& imageId);
     // A new page initialised and placed below button 0; null on failure.
     XeTabPage* MakePage();
+    // The page whose window the tab last saw focused, or null.
+    XeTabPage* FocusedPage() const;
     // Wraps the page into the component list, and takes it out again.
     void WrapPage(XeTabPage* page);
     void UnwrapPage(XeTabPage* page);

@@ -750,21 +750,37 @@ Xe_Component* Xe_Tab::GetCurrentComponent(int deep) {
     const HWND focus = m_pTabWindow->GetFocusChild();
     if (!focus || !::IsWindow(focus)) return nullptr;
     if (focus == m_pTabWindow->m_hWnd) return this;
+    XeTabPage* page = FocusedPage();
+    return page && deep == 1 ? page->GetCurrentComponent(1) : page;
+}
+
+XeTabPage* Xe_Tab::FocusedPage() const {
+    const HWND focus = m_pTabWindow ? m_pTabWindow->GetFocusChild() : nullptr;
+    if (!focus || focus == m_pTabWindow->m_hWnd) return nullptr;
     for (int i = (int)m_pages.size() - 1; i >= 0; --i)
-        if (m_pages[i]->GetHandle() == focus) return deep == 1 ? m_pages[i]->GetCurrentComponent(1) : m_pages[i];
+        if (m_pages[i]->GetHandle() == focus) return m_pages[i];
     return nullptr;
 }
 
 Xe_Component* Xe_Tab::GetNextComponent(int deep) {
     if (!m_pTabWindow) return nullptr;
+    const bool container = deep == 1;
+    if (XeTabPage* from = FocusedPage())
+        return container && from->GetComponentStyle() == XE_COMSTYLE_CONTAINER ? from->GetNextComponent(1)
+                                                                             : nullptr;
     XeTabPage* page = GetPage(m_pTabWindow->GetCurSel());
     if (!page) return nullptr;
-    if (deep == 1 && page->GetComponentStyle() == XE_COMSTYLE_CONTAINER) return page->GetFirstComponent(1);
+    if (container && page->GetComponentStyle() == XE_COMSTYLE_CONTAINER) return page->GetFirstComponent(1);
     return page;
 }
 
-Xe_Component* Xe_Tab::GetPrevComponent(int) {
-    return nullptr;
+Xe_Component* Xe_Tab::GetPrevComponent(int deep) {
+    if (!m_pTabWindow) return nullptr;
+    XeTabPage* from = FocusedPage();
+    if (!from) return nullptr;
+    if (deep == 1)
+        if (Xe_Component* before = from->GetPrevComponent(1)) return before;
+    return this;
 }
 
 HWND Xe_Tab::GetNextTabComponent(HWND hwnd, int direction) {
@@ -804,7 +820,9 @@ void Xe_Tab::SetFocuseHwnd(HWND hwnd) {
     }
     m_pTabWindow->SetFocusChild(hwnd);
     if (!parent) return;
-    if ((m_nDialogState & 1) && parent->GetFocusedHwnd() == control) {
+    Xe_Form* outer = dynamic_cast<Xe_Form*>(parent);
+    if ((m_nDialogState & 1) && outer && (outer->GetDialogState() & 1) &&
+        parent->GetFocusedHwnd() == control) {
         if (previous == control || (previous && ::IsChild(control, previous))) return;
         if (!m_pages.empty()) {
             const std::weak_ptr<int> alive = m_life;

@@ -136,6 +136,27 @@ TEST_F(TabWindowInput, TabGoesFromTheControlToItsPageAndShiftTabBack) {
     EXPECT_EQ(Window(), GetFocus());
 }
 
+TEST_F(TabWindowInput, TheFocusWalkGoesThroughTheFocusedPage) {
+    ASSERT_EQ(0, form->Build(TabXml(u"<TabPage Id='a'><XeEdit Id='e' Width='40' Height='20'/>"
+                                    u"</TabPage><TabPage Id='b'/>")));
+    Shown();
+    Xe_Form* walk = AsForm(tab());
+    Xe_Component* page = Inside(u"t", u"a");
+    Xe_Component* edit = OnPage(u"a", u"e");
+    ASSERT_NE(nullptr, edit);
+    // From the tab the walk enters the page of the button shown.
+    EXPECT_EQ(page, walk->GetNextComponent(0));
+    EXPECT_EQ(nullptr, walk->GetPrevComponent(0));
+    ::SetFocus(edit->GetHandle());
+    PumpEditHost();
+    EXPECT_EQ(page->GetHandle(), walk->GetFocusedHwnd());
+    EXPECT_EQ(page, walk->GetCurrentComponent(0));
+    EXPECT_EQ(edit, walk->GetCurrentComponent(1));
+    // From the page, back is the tab.
+    EXPECT_EQ(tab(), walk->GetPrevComponent(0));
+    EXPECT_EQ(nullptr, walk->GetNextComponent(0));
+}
+
 TEST_F(TabWindowInput, TheBackgroundIsNeverErasedAtRunTime) {
     ASSERT_EQ(0, form->Build(TabXml(kThree)));
     HDC dc = GetDC(Window());
