@@ -700,22 +700,41 @@ LRESULT Xe_TabWin32::OnKillFocusMsg(WPARAM wParam, LPARAM) {
     Xe_Container* form = tab ? tab->GetOwnerContainer() : nullptr;
     if (!tab || !form || tab->IsDesignTime() || tab->IsInit()) return 0;
     const LRESULT result = Default();
-    const Xe_ComFocusContext context = XeComFocusContext(tab);
-    if (!context.Complete()) return result;
+    Xe_PlatformGlobal* global = form->GetPlatformGlobal();
+    Xe_Container* windowContext = form->GetWindowContext();
+    if (!global || !windowContext) return result;
     const HWND next = (HWND)wParam;
-    const Xe_ComFocusLoss loss = XeComFocusLossOf(context, next);
+    // The focus going to the form's own window stays in the form when the form has a
+    // visible window to give it to.
+    bool kept = false;
+    const HWND formWnd = form->GetHandle();
+    if (next && next == formWnd) {
+        HWND to = form->GetFocusedHwnd();
+        if (!(to && ::IsChild(next, to))) {
+            Xe_Component* last = form->GetLastComponent(0);
+            Xe_Component* first = form->GetFirstComponent(0);
+            to = last && last->GetHandle() ? last->GetHandle() : first ? first->GetHandle() : nullptr;
+        }
+        kept = to && ::IsWindowVisible(to);
+    }
     if (form->GetFocusedHwnd() != m_hWnd || Inside(next, m_hWnd)) return result;
-    if (XeComFocusLossMuted(context, m_hWnd)) return result;
+    const DWORD state = global->m_nFocusState;
+    const Xe_Form* context = dynamic_cast<Xe_Form*>(windowContext);
+    if ((state & 0x24) || state == 1 || state == 17 || ((state & 1) && state > 1023) ||
+        (context && (context->GetDialogState() & 2)))
+        return result;
     if (m_nInitialSelection != -1) InvalidateButton(m_nInitialSelection, true);
-    if (!next || loss.toForm) {
+    if (!next || (next == formWnd && kept)) {
         const std::weak_ptr<int> alive = tab->Life();
-        XeComRaiseKillFocus(tab, context.global, loss.inside);
+        global->m_nFocusState |= 0x21;
+        tab->FireEvent(XE_TABEVENT_ONKILLFOCUS, nullptr, nullptr);
         if (alive.expired()) {
             m_pOwnerTab = nullptr;
             return result;
         }
+        if (Xe_Object::IsValid(global)) global->m_nFocusState &= ~(DWORD)0x21;
     }
-    form->SetFocuseHwnd(next);
+    if (Xe_Object::IsValid(form)) form->SetFocuseHwnd(next);
     return result;
 }
 

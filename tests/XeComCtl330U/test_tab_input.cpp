@@ -157,6 +157,20 @@ TEST_F(TabWindowInput, TheFocusWalkGoesThroughTheFocusedPage) {
     EXPECT_EQ(nullptr, walk->GetNextComponent(0));
 }
 
+TEST_F(TabWindowInput, TheControlTellsItsFocusAndItsLoss) {
+    ASSERT_EQ(0, form->Build(TabXml(kThree, u"OnFocus='fnFocus' OnKillFocus='fnKill'"),
+                             u"function fnFocus(obj) {}\nfunction fnKill(obj) {}\n"));
+    Shown();
+    form->events.clear();
+    ::SetFocus(Window());
+    PumpEditHost();
+    EXPECT_EQ(1u, form->Named("OnFocus").size());
+    EXPECT_EQ(Window(), form->GetFocusedHwnd());
+    ::SetFocus(nullptr);
+    PumpEditHost();
+    EXPECT_EQ(1u, form->Named("OnKillFocus").size());
+}
+
 TEST_F(TabWindowInput, TheBackgroundIsNeverErasedAtRunTime) {
     ASSERT_EQ(0, form->Build(TabXml(kThree)));
     HDC dc = GetDC(Window());
