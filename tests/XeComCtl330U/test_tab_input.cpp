@@ -171,6 +171,35 @@ TEST_F(TabWindowInput, TheControlTellsItsFocusAndItsLoss) {
     EXPECT_EQ(1u, form->Named("OnKillFocus").size());
 }
 
+TEST_F(TabWindowInput, WindowMessagesRaiseTheTabsEvents) {
+    struct Case {
+        const char16_t* event;
+        UINT message;
+        WPARAM wParam;
+        LPARAM lParam;
+        const char* logged;
+    } cases[] = {
+        {u"OnRButtonDown", WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(7, 8), ",7,8)"},
+        {u"OnRButtonUp", WM_RBUTTONUP, 0, MAKELPARAM(9, 4), ",9,4)"},
+        {u"OnMouseOver", WM_MOUSEMOVE, 0, MAKELPARAM(5, 6), ",5,6)"},
+        {u"OnSize", WM_SIZE, SIZE_RESTORED, MAKELPARAM(120, 90), "(120,90)"},
+        {u"OnDeactivate", WM_SHOWWINDOW, FALSE, 0, "()"},
+        {u"OnActivate", WM_SHOWWINDOW, TRUE, 0, "()"},
+    };
+    for (const Case& c : cases) {
+        const std::string name = U8(Xe_WString(c.event));
+        SCOPED_TRACE(name);
+        ASSERT_EQ(0, form->Build(TabXml(kThree, std::u16string(c.event) + u"='fnSeen'"),
+                                 u"function fnSeen(obj) {}"));
+        form->events.clear();
+        SendMessageW(Window(), c.message, c.wParam, c.lParam);
+        const std::vector<std::string> seen = form->Named(name);
+        ASSERT_EQ(1u, seen.size());
+        const std::string tail = c.logged;
+        EXPECT_EQ(tail, seen[0].substr(seen[0].size() - std::min(seen[0].size(), tail.size())));
+    }
+}
+
 TEST_F(TabWindowInput, TheBackgroundIsNeverErasedAtRunTime) {
     ASSERT_EQ(0, form->Build(TabXml(kThree)));
     HDC dc = GetDC(Window());
