@@ -200,6 +200,31 @@ TEST_F(TabWindowInput, WindowMessagesRaiseTheTabsEvents) {
     }
 }
 
+TEST_F(TabWindowInput, ChildControlsGetTheTabsColours) {
+    ASSERT_EQ(0, form->Build(TabXml(kThree, u"BkColor='#00ff00' Color='#0000ff'")));
+    HDC dc = GetDC(Window());
+    const LRESULT brush = SendMessageW(Window(), WM_CTLCOLORSTATIC, (WPARAM)dc, 0);
+    EXPECT_NE(0, brush);
+    EXPECT_EQ(RGB(0, 255, 0), GetBkColor(dc));
+    EXPECT_EQ(RGB(0, 0, 255), GetTextColor(dc));
+    ReleaseDC(Window(), dc);
+}
+
+TEST_F(TabWindowInput, ANewFontMeasuresTheButtonsAgain) {
+    ASSERT_EQ(0, form->Build(TabXml(u"<TabPage Id='a' Text='some text'/><TabPage Id='b' Text='b'/>",
+                                    u"FixedImage='FALSE'")));
+    const RECT before = Button(0);
+    ASSERT_EQ(0, Put(tab(), u"Font", u"Default,24"));
+    const RECT after = Button(0);
+    EXPECT_GT(after.right - after.left, before.right - before.left);
+    // The pages go below the taller buttons.
+    ASSERT_EQ(0, Put(tab(), u"TabIndex", u"1"));
+    RECT page;
+    GetWindowRect(Inside(u"t", u"b")->GetHandle(), &page);
+    MapWindowPoints(nullptr, Window(), (LPPOINT)&page, 2);
+    EXPECT_GE(page.top, after.bottom);
+}
+
 TEST_F(TabWindowInput, TheBackgroundIsNeverErasedAtRunTime) {
     ASSERT_EQ(0, form->Build(TabXml(kThree)));
     HDC dc = GetDC(Window());
