@@ -4,6 +4,7 @@
 // erases at run time, and the face of the selected button.
 #include <xeport/commctrl.h>
 #include <xeport/clock.h>
+#include <xeport/sysparams.h>
 #include <xeport/userdraw.h>
 #include <xeport/userinput.h>
 #include <xeport/vkeys.h>
@@ -303,6 +304,22 @@ TEST_F(TabWindowInput, AButtonImageShowsTheFrameOfItsState) {
     // "null" names no image: the button has the plain face.
     EXPECT_EQ(RGB(255, 255, 255), GetPixel(dc, plain.left + 4, plain.top + 4));
     ReleaseDC(Window(), dc);
+}
+
+TEST_F(TabWindowInput, AnImageGivenAtRunTimeSizesTheButtonsToItsFrames) {
+    const std::string file = Bitmap24File(200, 40, [](int, int) { return RGB(9, 9, 9); });
+    Xe_ImageItem item;
+    item.m_strID = u"img";
+    item.m_bytes.Set((const BYTE*)file.data(), (LONG)file.size());
+    item.m_nKind = 0;
+    form->m_images.Add(&item);
+    ASSERT_EQ(0, form->Build(TabXml(u"<TabPage Id='a' Text='a'/><TabPage Id='b' Text='b'/>")));
+    const RECT before = Button(0);
+    ASSERT_LT(before.bottom - before.top, 38);
+    ASSERT_EQ(0, Put(Inside(u"t", u"a"), u"ImageID", u"img"));
+    const RECT after = Button(0);
+    // The frames are 50 by 40; the buttons take them less the edge.
+    EXPECT_EQ(40 - GetSystemMetrics(SM_CXEDGE), after.bottom - after.top);
 }
 
 TEST_F(TabWindowInput, TheSelectedButtonIsFilledInsideItsEdges) {
