@@ -2,6 +2,9 @@
 // container: the demo from DoRun to its answer in the bound edit, and a small form of
 // our own whose script writes down the events the top form and its window raise.
 #include <xeport/clock.h>
+#include <xeport/dialog.h>
+#include <xeport/menu.h>
+#include <xeport/userframe.h>
 #include <xeport/module.h>
 #include <xeport/msgbox.h>
 #include <xeport/process.h>
@@ -10,6 +13,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -24,6 +28,7 @@
 #include "Xe_ComponentWrapper.h"
 #include "Xe_KestrovaForm.h"
 #include "Xe_KestrovaWin32Form.h"
+#include "Xe_PlatformDialog.h"
 #include "Xe_PlatformGlobal.h"
 #include "Xe_PlatformGlobalMng.h"
 #include "Xe_Registry.h"
@@ -33,6 +38,7 @@
 #include "xe_peer.h"
 
 using namespace formtest;
+using kestrovax::Xe_PlatformDialog;
 using xemainroad::Road;
 namespace fs = std::filesystem;
 
@@ -87,6 +93,31 @@ function f_OnDeactivate(obj) { trail = trail + "deact;"; }
 </Window>
 )";
 
+// The form a popup or a dialog shows; the untitled one has no title of its own.
+const char kPopupForm[] = R"(<?xml version="1.0" encoding="utf-8"?>
+<Window>
+  <Variables>
+    <Var Id="ready" Type="Local" Value=""/>
+    <Var Id="who" Type="Local" Value=""/>
+  </Variables>
+  <Form Id="p" Title="Popup" Width="240" Height="120" OnLoadCompleted="p_OnLoadCompleted">
+  </Form>
+  <Script><![CDATA[
+function p_OnLoadCompleted(obj) { ready = "yes"; }
+]]></Script>
+</Window>
+)";
+
+const char kUntitledForm[] = R"(<?xml version="1.0" encoding="utf-8"?>
+<Window>
+  <Variables><Var Id="ready" Type="Local" Value=""/></Variables>
+  <Form Id="u" Width="200" Height="100" OnLoadCompleted="u_OnLoadCompleted"></Form>
+  <Script><![CDATA[
+function u_OnLoadCompleted(obj) { ready = "yes"; }
+]]></Script>
+</Window>
+)";
+
 void SetSetting(const char16_t* name, const Xe_WString& value) {
     CRegistry key;
     const std::u16string path = std::u16string(KESTROVA_SETTINGS_KEY) + u"Settings";
@@ -118,7 +149,7 @@ protected:
                                   nullptr));
     }
     void TearDown() override {
-        Xe_PlatformGlobal* global = control ? control->GetPlatformGlobal() : nullptr;
+        Xe_PlatformGlobal* global = started;
         site.DestroyWindow();
         host.DestroyWindow();
         pump.RunFor(50);
@@ -143,6 +174,7 @@ protected:
         Put(d, kComponentPath, Text(W(env.ComponentFolder()).c_str()));
         Call(d, kDoRun);
         ASSERT_NE(control->GetForm(), nullptr);
+        started = control->GetPlatformGlobal();
     }
     // The events form served from a folder of its own, loaded.
     void RunEvents() {
@@ -150,6 +182,8 @@ protected:
         fs::create_directories(folder);
         std::ofstream(folder / "start.xml") << kEventsStart;
         std::ofstream(folder / "form.xml") << kEventsForm;
+        std::ofstream(folder / "popup.xml") << kPopupForm;
+        std::ofstream(folder / "untitled.xml") << kUntitledForm;
         Run(folder.string());
         ASSERT_TRUE(pump.RunUntil([&] { return Road::Var(Form(), "ready") == "yes"; }, 10000))
             << Errors();
@@ -173,6 +207,8 @@ protected:
     Host host;
     Site site;
     CKestrovaXCtrl* control = nullptr;
+    // The application the control started; it outlives a container a test destroys.
+    Xe_PlatformGlobal* started = nullptr;
 };
 
 } // namespace
@@ -604,4 +640,252 @@ TEST_F(ControlRoad, TheLoadedFormSizesTheControlAndAnswersPlatformInfoByItsOpenT
     control->OnGetPlatformInfo(Xe_Variant(u"t"), Xe_Variant(u"s"), info);
     ASSERT_EQ(info.vt, XE_VAR_STRING);
     EXPECT_EQ(xeport::Utf16ToUtf8((const WCHAR*)*info.GetStr()), "800");
+}
+
+// ---- windows the control opens itself
+
+namespace {
+
+// The popup a request opened, by the handle it answered.
+Xe_PlatformDialog* PopupOf(const Xe_Variant& result) {
+    const HWND h = (HWND)(INT_PTR)result.ToInteger();
+    return ::IsWindow(h) ? dynamic_cast<Xe_PlatformDialog*>(CWnd::FromHandlePermanent(h)) : nullptr;
+}
+
+SIZE ClientSize(HWND h) {
+    RECT r{0, 0, 0, 0};
+    ::GetClientRect(h, &r);
+    return SIZE{r.right, r.bottom};
+}
+
+std::u16string TitleOf(HWND h) {
+    WCHAR title[64] = {};
+    ::GetWindowTextW(h, title, 64);
+    return title;
+}
+
+// Where a window of size lands when centred over [lo, hi): never before lo.
+LONG Centred(LONG lo, LONG hi, LONG size) {
+    const LONG at = lo + (hi - lo - size) / 2;
+    return at < lo ? lo : at + size > hi ? hi - size : at;
+}
+
+RECT WindowRect(HWND h) {
+    RECT r{0, 0, 0, 0};
+    ::GetWindowRect(h, &r);
+    return r;
+}
+
+bool CloseGreyed(HWND h) {
+    HMENU menu = ::GetSystemMenu(h, FALSE);
+    return menu && (::GetMenuState(menu, SC_CLOSE, MF_BYCOMMAND) & MF_GRAYED) != 0;
+}
+
+// Runs every modal dialog through a test's hands: it sees the dialog once made and
+// may end it; one it leaves open is cancelled when no message waits.
+struct DialogHands {
+    explicit DialogHands(std::function<void(HWND)> f) : see(std::move(f)) {
+        previous = xeport::SetDialogBoxService(&DialogHands::Run, this, &previousContext);
+    }
+    ~DialogHands() { xeport::SetDialogBoxService(previous, previousContext); }
+    static void Run(void* self, HWND dialog) { static_cast<DialogHands*>(self)->see(dialog); }
+    std::function<void(HWND)> see;
+    xeport::DialogBoxService previous = nullptr;
+    void* previousContext = nullptr;
+};
+
+} // namespace
+
+TEST_F(ControlRoad, AnOpenTheHostLeavesAloneShowsTheServedFormInAPopupPlacedByItsStyle) {
+    RunEvents();
+    Xe_Variant result;
+    ASSERT_EQ(control->OnOpen(Form(), u"app::popup.xml", u"who=me", -1, -1, u"width=300,height=200,title=false",
+                              -1, -1, result),
+              0);
+    Xe_PlatformDialog* popup = PopupOf(result);
+    ASSERT_NE(popup, nullptr);
+    const HWND h = popup->m_hWnd;
+    EXPECT_EQ(site.Of(6).size(), 1u);
+    EXPECT_GE(Form()->m_popupWindows.IndexOf(popup), 0);
+    EXPECT_GE(control->GetPlatformGlobal()->GetWindowList().FindContainer(&popup->m_form), 0);
+    EXPECT_NE((DWORD)::GetWindowLongW(h, GWL_STYLE) & WS_CAPTION, (DWORD)WS_CAPTION);
+    EXPECT_EQ(::GetWindow(h, GW_OWNER) != nullptr, true);
+    EXPECT_FALSE(CloseGreyed(h));
+    EXPECT_EQ(ClientSize(h).cx, 300);
+    EXPECT_EQ(ClientSize(h).cy, 200);
+    // Centred over the control window, which the loaded form made 300 x 200: the
+    // framed window is larger and starts at its left and top.
+    const RECT over = WindowRect(control->m_hWnd), at = WindowRect(h);
+    EXPECT_EQ(at.left, over.left);
+    EXPECT_EQ(at.top, over.top);
+    EXPECT_EQ(popup->OnGetPosition(u"WIDTH"), at.right - at.left);
+    EXPECT_EQ(popup->OnGetPosition(u"depth"), -1);
+
+    // The served form loads into it: its title names the window, the argument
+    // becomes its variables, the window keeps its place.
+    ASSERT_TRUE(pump.RunUntil([&] { return TitleOf(h) == u"Popup"; }, 10000)) << Errors();
+    EXPECT_EQ(Road::Var(&popup->m_form, "who"), "me");
+    EXPECT_EQ(site.Of(19).back().args[2], u"app::popup.xml");
+    popup->OnSetTitle(u"");
+    EXPECT_EQ(TitleOf(h), u"KestrovaU");
+
+    // Closing it takes it off every list.
+    Xe_PlatformGlobal* global = control->GetPlatformGlobal();
+    const int windows = global->GetWindowList().Count(), forms = global->m_hostForms.Count();
+    ::SendMessageW(h, WM_SYSCOMMAND, SC_CLOSE, 0);
+    EXPECT_FALSE(::IsWindow(h));
+    EXPECT_EQ(Form()->m_popupWindows.Count(), 0);
+    EXPECT_EQ(Form()->GetWindowList().Count(), 0);
+    EXPECT_EQ(global->GetWindowList().Count(), windows - 1);
+    EXPECT_EQ(global->m_hostForms.Count(), forms - 1);
+}
+
+TEST_F(ControlRoad, StyleTextsShapeThePopup) {
+    RunEvents();
+    const RECT over = WindowRect(control->m_hWnd);
+    struct Case {
+        const char16_t* style;
+        int left;
+        bool caption, greyed, owned;
+        int width, height;
+    } cases[] = {
+        // One item read as a list of variables sets both sizes.
+        {u"width=300 height=200", -1, true, false, true, 300, 200},
+        {u"false", -1, true, true, true, -1, -1},
+        {u"0", -1, true, true, true, -1, -1},
+        // A taskbar window has no owner: the desktop is its parent.
+        {u"taskbar=1,width=120,height=90", -1, true, false, false, 120, 90},
+        {u"taskbar=yes,width=120,height=90", -1, true, false, true, 120, 90},
+        // A left of its own: only the vertical place is centred.
+        {u"width=100,height=50", 5, true, false, true, 100, 50},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(xeport::Utf16ToUtf8(k.style));
+        Xe_Variant result;
+        ASSERT_EQ(control->OnOpen(Form(), u"app::popup.xml", u"", -1, -1, k.style, k.left, -1, result), 0);
+        Xe_PlatformDialog* popup = PopupOf(result);
+        ASSERT_NE(popup, nullptr);
+        const HWND h = popup->m_hWnd;
+        EXPECT_EQ(((DWORD)::GetWindowLongW(h, GWL_STYLE) & WS_CAPTION) == WS_CAPTION, k.caption);
+        EXPECT_EQ(CloseGreyed(h), k.greyed);
+        EXPECT_EQ(::GetWindow(h, GW_OWNER) != nullptr, k.owned);
+        if (k.width >= 0) {
+            EXPECT_EQ(ClientSize(h).cx, k.width);
+            EXPECT_EQ(ClientSize(h).cy, k.height);
+            const RECT at = WindowRect(h);
+            EXPECT_EQ(at.top, Centred(over.top, over.bottom, at.bottom - at.top));
+            if (k.left >= 0) {
+                EXPECT_EQ(at.left, k.left);
+            }
+        }
+        popup->DestroyWindow();
+        EXPECT_EQ(Form()->m_popupWindows.Count(), 0);
+    }
+}
+
+TEST_F(ControlRoad, ANestedPopupClosedFirstLeavesItsOpenersListsAndTheContainerTakesTheRest) {
+    RunEvents();
+    Xe_Variant first;
+    ASSERT_EQ(control->OnOpen(Form(), u"app::popup.xml", u"", 200, 100, u"", -1, -1, first), 0);
+    Xe_PlatformDialog* opener = PopupOf(first);
+    ASSERT_NE(opener, nullptr);
+    Xe_Variant second;
+    ASSERT_EQ(opener->OnOpen(&opener->m_form, u"app::untitled.xml", u"", 150, 80, u"", -1, -1, second), 0);
+    Xe_PlatformDialog* nested = PopupOf(second);
+    ASSERT_NE(nested, nullptr);
+    // The nested window is the opener's, centred over it, and the control's host heard both.
+    EXPECT_EQ(site.Of(6).size(), 2u);
+    EXPECT_GE(opener->m_form.m_popupWindows.IndexOf(nested), 0);
+    EXPECT_LT(Form()->m_popupWindows.IndexOf(nested), 0);
+    ASSERT_TRUE(pump.RunUntil([&] { return TitleOf(nested->m_hWnd) == u"KestrovaU"; }, 10000)) << Errors();
+
+    const HWND nestedWindow = nested->m_hWnd;
+    Xe_PlatformGlobal* global = control->GetPlatformGlobal();
+    const int forms = global->m_hostForms.Count();
+    nested->OnClose(&nested->m_form);
+    EXPECT_FALSE(::IsWindow(nestedWindow));
+    EXPECT_EQ(opener->m_form.m_popupWindows.Count(), 0);
+    EXPECT_EQ(opener->m_form.GetWindowList().Count(), 0);
+    EXPECT_EQ(global->m_hostForms.Count(), forms - 1);
+
+    // One more nested window, then the container goes with both still open.
+    Xe_Variant third;
+    ASSERT_EQ(opener->OnOpen(&opener->m_form, u"app::popup.xml", u"", 150, 80, u"", -1, -1, third), 0);
+    const HWND openerWindow = opener->m_hWnd, thirdWindow = (HWND)(INT_PTR)third.ToInteger();
+    site.DestroyWindow();
+    control = nullptr;
+    EXPECT_FALSE(::IsWindow(openerWindow));
+    EXPECT_FALSE(::IsWindow(thirdWindow));
+}
+
+TEST_F(ControlRoad, ADialogTheHostLeavesAloneRunsModallyAndASessionDialogAnswersTrue) {
+    RunEvents();
+    Xe_KestrovaForm* form = Form();
+    Xe_PlatformGlobal* global = control->GetPlatformGlobal();
+    form->SetTitle(Xe_WString(u"Before"));
+    const DWORD focusBefore = global->m_nFocusState;
+    struct Seen {
+        bool caption = true;
+        bool greyed = false;
+        DWORD focus = 0;
+        int dialogState = 0;
+        bool listed = false;
+    } seen;
+    DialogHands hands([&](HWND dialog) {
+        seen.caption = ((DWORD)::GetWindowLongW(dialog, GWL_STYLE) & WS_CAPTION) == WS_CAPTION;
+        seen.greyed = CloseGreyed(dialog);
+        seen.focus = global->m_nFocusState;
+        seen.dialogState = form->GetDialogState();
+        auto* d = dynamic_cast<Xe_PlatformDialog*>(CWnd::FromHandlePermanent(dialog));
+        seen.listed = d && form->GetWindowList().FindContainer(&d->m_form) >= 0;
+    });
+    Xe_Variant result;
+    control->OnDialog(form, u"app::popup.xml", u"", -1, -1, u"Session=false,width=120,height=80,title=false", -1,
+                      -1, result);
+    EXPECT_EQ(site.Of(7).size(), 1u);
+    EXPECT_EQ(result.ToString(), Xe_WString(u"True"));
+    EXPECT_FALSE(seen.caption);
+    EXPECT_FALSE(seen.greyed);
+    EXPECT_EQ(seen.focus, 2u);
+    EXPECT_EQ(seen.dialogState & 2, 2);
+    EXPECT_TRUE(seen.listed);
+    EXPECT_EQ(global->m_nFocusState, focusBefore);
+    EXPECT_EQ(form->GetDialogState() & 2, 0);
+    EXPECT_EQ(form->GetWindowList().Count(), 0);
+    // The title comes back to the host.
+    const std::vector<Fired> titles = site.Of(39);
+    ASSERT_FALSE(titles.empty());
+    EXPECT_EQ(titles.back().args[0], u"Before");
+
+    // Without the session word the answer is the form's close value; "false" greys Close.
+    Xe_Variant plain;
+    control->OnDialog(form, u"app::popup.xml", u"", 100, 60, u"false", -1, -1, plain);
+    EXPECT_TRUE(seen.greyed);
+    EXPECT_NE(plain.ToString(), Xe_WString(u"True"));
+}
+
+TEST_F(ControlRoad, APopupDestroyedWhileItsOwnDialogRunsIsNotTouchedAfterwards) {
+    RunEvents();
+    Xe_Variant opened;
+    ASSERT_EQ(control->OnOpen(Form(), u"app::popup.xml", u"", 200, 100, u"", -1, -1, opened), 0);
+    Xe_PlatformDialog* popup = PopupOf(opened);
+    ASSERT_NE(popup, nullptr);
+    const HWND popupWindow = popup->m_hWnd;
+    Xe_KestrovaForm* popupForm = &popup->m_form;
+    Xe_PlatformGlobal* global = control->GetPlatformGlobal();
+    const int forms = global->m_hostForms.Count();
+    bool ran = false;
+    // The opener goes (the application exits, its own opener closes) while the
+    // dialog it opened runs.
+    DialogHands hands([&](HWND) {
+        ran = true;
+        ::DestroyWindow(popupWindow);
+    });
+    Xe_Variant result;
+    popup->OnDialog(popupForm, u"app::popup.xml", u"", 100, 60, u"", -1, -1, result);
+    EXPECT_TRUE(ran);
+    EXPECT_FALSE(::IsWindow(popupWindow));
+    EXPECT_EQ(Form()->m_popupWindows.Count(), 0);
+    // Neither the popup's form nor the dialog's is left behind.
+    EXPECT_EQ(global->m_hostForms.Count(), forms - 1);
 }
