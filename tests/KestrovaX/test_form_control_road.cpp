@@ -789,6 +789,9 @@ TEST_F(ControlRoad, ANestedPopupClosedFirstLeavesItsOpenersListsAndTheContainerT
     ASSERT_EQ(control->OnOpen(Form(), u"app::popup.xml", u"", 200, 100, u"", -1, -1, first), 0);
     Xe_PlatformDialog* opener = PopupOf(first);
     ASSERT_NE(opener, nullptr);
+    // A script opens windows once its form has started; a form opened from one
+    // that has not would wait for it.
+    ASSERT_TRUE(pump.RunUntil([&] { return TitleOf(opener->m_hWnd) == u"Popup"; }, 10000)) << Errors();
     Xe_Variant second;
     ASSERT_EQ(opener->OnOpen(&opener->m_form, u"app::untitled.xml", u"", 150, 80, u"", -1, -1, second), 0);
     Xe_PlatformDialog* nested = PopupOf(second);
@@ -871,6 +874,7 @@ TEST_F(ControlRoad, APopupDestroyedWhileItsOwnDialogRunsIsNotTouchedAfterwards) 
     Xe_PlatformDialog* popup = PopupOf(opened);
     ASSERT_NE(popup, nullptr);
     const HWND popupWindow = popup->m_hWnd;
+    ASSERT_TRUE(pump.RunUntil([&] { return TitleOf(popupWindow) == u"Popup"; }, 10000)) << Errors();
     Xe_KestrovaForm* popupForm = &popup->m_form;
     Xe_PlatformGlobal* global = control->GetPlatformGlobal();
     const int forms = global->m_hostForms.Count();
@@ -888,4 +892,80 @@ TEST_F(ControlRoad, APopupDestroyedWhileItsOwnDialogRunsIsNotTouchedAfterwards) 
     EXPECT_EQ(Form()->m_popupWindows.Count(), 0);
     // Neither the popup's form nor the dialog's is left behind.
     EXPECT_EQ(global->m_hostForms.Count(), forms - 1);
+}
+
+TEST_F(ControlRoad, ACaptionlessPopupIsDraggedByItsFormUnlessNoMoveIsSet) {
+    RunEvents();
+    struct Case {
+        const char16_t* style;
+        bool dragged;
+    } cases[] = {
+        {u"width=300,height=200,title=false", true},
+        {u"width=300,height=200,title=false,nomove=1", false},
+        // With a caption the form's click is the form's alone.
+        {u"width=300,height=200", false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(xeport::Utf16ToUtf8(k.style));
+        Xe_Variant result;
+        ASSERT_EQ(control->OnOpen(Form(), u"app::form.xml", u"", -1, -1, k.style, -1, -1, result), 0);
+        Xe_PlatformDialog* popup = PopupOf(result);
+        ASSERT_NE(popup, nullptr);
+        const HWND h = popup->m_hWnd;
+        ASSERT_TRUE(pump.RunUntil([&] { return TitleOf(h) == u"Events"; }, 10000)) << Errors();
+        Xe_KestrovaWin32Form* inner = popup->m_form.GetKestrovaWnd();
+        ASSERT_NE(inner, nullptr);
+        popup->m_form.SetVariableStr(Xe_WString(u"trail="), 3);
+        site.events.clear();
+        // The release that ends a drag waits in the queue: a drag takes it.
+        ::PostMessageW(h, WM_LBUTTONUP, 0, MAKELPARAM(20, 20));
+        ::SendMessageW(inner->m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(20, 20));
+        MSG left;
+        const bool waiting = ::PeekMessageW(&left, h, WM_LBUTTONUP, WM_LBUTTONUP, PM_REMOVE) != 0;
+        EXPECT_EQ(!waiting, k.dragged);
+        EXPECT_EQ(Road::Var(&popup->m_form, "trail"), "down 0 20 20;click;");
+        // The host hears no click of a form inside a dialog.
+        EXPECT_TRUE(site.Of(kLButtonDown).empty());
+        popup->DestroyWindow();
+    }
+}
+
+TEST_F(ControlRoad, APopupRoutesKeysAndButtonsToItsForm) {
+    RunEvents();
+    Xe_Variant result;
+    ASSERT_EQ(control->OnOpen(Form(), u"app::form.xml", u"", 200, 100, u"", -1, -1, result), 0);
+    Xe_PlatformDialog* popup = PopupOf(result);
+    ASSERT_NE(popup, nullptr);
+    ASSERT_TRUE(pump.RunUntil([&] { return TitleOf(popup->m_hWnd) == u"Events"; }, 10000)) << Errors();
+    const HWND inner = popup->m_form.GetKestrovaWnd()->m_hWnd;
+    Xe_PlatformGlobal* global = control->GetPlatformGlobal();
+    auto route = [&](HWND to, UINT message, WPARAM wParam, LPARAM lParam) {
+        MSG m{to, message, wParam, lParam, 0, {0, 0}};
+        return popup->PreTranslateMessage(&m) != FALSE;
+    };
+    popup->m_form.SetVariableStr(Xe_WString(u"trail="), 3);
+    // The middle button raises the form's own mouse events with button "1".
+    route(inner, WM_MBUTTONDOWN, 0, MAKELPARAM(7, 9));
+    route(inner, WM_MBUTTONUP, 0, MAKELPARAM(7, 9));
+    EXPECT_EQ(Road::Var(&popup->m_form, "trail"), "down 1 7 9;");
+
+    // Outside real mode F3 and F4 are swallowed; in it they go to the form window.
+    SetRealMode(0);
+    EXPECT_TRUE(route(inner, WM_KEYDOWN, VK_F3, 0));
+    EXPECT_TRUE(route(inner, WM_KEYDOWN, VK_F4, 0));
+    SetRealMode(1);
+
+    // The input lock: with the platform ignoring input and the form holding the
+    // capture, keys and clicks are swallowed and the dialog holds the mouse.
+    global->m_nFlags |= 1;
+    popup->OnCapture(1);
+    EXPECT_TRUE(route(inner, WM_KEYDOWN, 'A', 0));
+    EXPECT_TRUE(route(inner, WM_CHAR, 'a', 0));
+    EXPECT_TRUE(route(inner, WM_LBUTTONDOWN, 0, 0));
+    EXPECT_EQ(::GetCapture(), popup->m_hWnd);
+    popup->OnCapture(0);
+    EXPECT_FALSE(route(inner, WM_CHAR, 'a', 0));
+    global->m_nFlags &= ~1;
+    EXPECT_NE(::GetCapture(), popup->m_hWnd);
+    popup->DestroyWindow();
 }
