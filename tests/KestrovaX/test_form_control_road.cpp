@@ -190,6 +190,10 @@ protected:
         Clear();
     }
     Xe_KestrovaForm* Form() const { return control ? control->GetForm() : nullptr; }
+    // A popup the control opens itself for its form, once the served form in it has
+    // started (its window shows title); null when the request failed.
+    kestrovax::Xe_PlatformDialog* OpenLoaded(const char16_t* url, int width, int height, const char16_t* style,
+                                             const char16_t* title);
     Xe_KestrovaWin32Form* Window() const { return Form() ? Form()->GetKestrovaWnd() : nullptr; }
     std::string Trail() const { return Road::Var(Form(), "trail"); }
     void Clear() { Form()->SetVariableStr(Xe_WString(u"trail="), 3); }
@@ -664,6 +668,24 @@ std::u16string TitleOf(HWND h) {
     return title;
 }
 
+} // namespace
+
+Xe_PlatformDialog* ControlRoad::OpenLoaded(const char16_t* url, int width, int height, const char16_t* style,
+                                           const char16_t* title) {
+    Xe_Variant result;
+    EXPECT_EQ(control->OnOpen(Form(), url, u"", width, height, style, -1, -1, result), 0);
+    Xe_PlatformDialog* popup = PopupOf(result);
+    // A script opens windows once its form has started; a form opened from one
+    // that has not would wait for it.
+    if (popup && !pump.RunUntil([&] { return TitleOf(popup->m_hWnd) == title; }, 10000)) {
+        ADD_FAILURE() << "not loaded: " << Errors();
+        return nullptr;
+    }
+    return popup;
+}
+
+namespace {
+
 // Where a window of size lands when centred over [lo, hi): never before lo.
 LONG Centred(LONG lo, LONG hi, LONG size) {
     const LONG at = lo + (hi - lo - size) / 2;
@@ -785,13 +807,8 @@ TEST_F(ControlRoad, StyleTextsShapeThePopup) {
 
 TEST_F(ControlRoad, ANestedPopupClosedFirstLeavesItsOpenersListsAndTheContainerTakesTheRest) {
     RunEvents();
-    Xe_Variant first;
-    ASSERT_EQ(control->OnOpen(Form(), u"app::popup.xml", u"", 200, 100, u"", -1, -1, first), 0);
-    Xe_PlatformDialog* opener = PopupOf(first);
+    Xe_PlatformDialog* opener = OpenLoaded(u"app::popup.xml", 200, 100, u"", u"Popup");
     ASSERT_NE(opener, nullptr);
-    // A script opens windows once its form has started; a form opened from one
-    // that has not would wait for it.
-    ASSERT_TRUE(pump.RunUntil([&] { return TitleOf(opener->m_hWnd) == u"Popup"; }, 10000)) << Errors();
     Xe_Variant second;
     ASSERT_EQ(opener->OnOpen(&opener->m_form, u"app::untitled.xml", u"", 150, 80, u"", -1, -1, second), 0);
     Xe_PlatformDialog* nested = PopupOf(second);
@@ -869,12 +886,9 @@ TEST_F(ControlRoad, ADialogTheHostLeavesAloneRunsModallyAndASessionDialogAnswers
 
 TEST_F(ControlRoad, APopupDestroyedWhileItsOwnDialogRunsIsNotTouchedAfterwards) {
     RunEvents();
-    Xe_Variant opened;
-    ASSERT_EQ(control->OnOpen(Form(), u"app::popup.xml", u"", 200, 100, u"", -1, -1, opened), 0);
-    Xe_PlatformDialog* popup = PopupOf(opened);
+    Xe_PlatformDialog* popup = OpenLoaded(u"app::popup.xml", 200, 100, u"", u"Popup");
     ASSERT_NE(popup, nullptr);
     const HWND popupWindow = popup->m_hWnd;
-    ASSERT_TRUE(pump.RunUntil([&] { return TitleOf(popupWindow) == u"Popup"; }, 10000)) << Errors();
     Xe_KestrovaForm* popupForm = &popup->m_form;
     Xe_PlatformGlobal* global = control->GetPlatformGlobal();
     const int forms = global->m_hostForms.Count();
@@ -907,12 +921,9 @@ TEST_F(ControlRoad, ACaptionlessPopupIsDraggedByItsFormUnlessNoMoveIsSet) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(xeport::Utf16ToUtf8(k.style));
-        Xe_Variant result;
-        ASSERT_EQ(control->OnOpen(Form(), u"app::form.xml", u"", -1, -1, k.style, -1, -1, result), 0);
-        Xe_PlatformDialog* popup = PopupOf(result);
+        Xe_PlatformDialog* popup = OpenLoaded(u"app::form.xml", -1, -1, k.style, u"Events");
         ASSERT_NE(popup, nullptr);
         const HWND h = popup->m_hWnd;
-        ASSERT_TRUE(pump.RunUntil([&] { return TitleOf(h) == u"Events"; }, 10000)) << Errors();
         Xe_KestrovaWin32Form* inner = popup->m_form.GetKestrovaWnd();
         ASSERT_NE(inner, nullptr);
         popup->m_form.SetVariableStr(Xe_WString(u"trail="), 3);
@@ -932,11 +943,8 @@ TEST_F(ControlRoad, ACaptionlessPopupIsDraggedByItsFormUnlessNoMoveIsSet) {
 
 TEST_F(ControlRoad, APopupRoutesKeysAndButtonsToItsForm) {
     RunEvents();
-    Xe_Variant result;
-    ASSERT_EQ(control->OnOpen(Form(), u"app::form.xml", u"", 200, 100, u"", -1, -1, result), 0);
-    Xe_PlatformDialog* popup = PopupOf(result);
+    Xe_PlatformDialog* popup = OpenLoaded(u"app::form.xml", 200, 100, u"", u"Events");
     ASSERT_NE(popup, nullptr);
-    ASSERT_TRUE(pump.RunUntil([&] { return TitleOf(popup->m_hWnd) == u"Events"; }, 10000)) << Errors();
     const HWND inner = popup->m_form.GetKestrovaWnd()->m_hWnd;
     Xe_PlatformGlobal* global = control->GetPlatformGlobal();
     auto route = [&](HWND to, UINT message, WPARAM wParam, LPARAM lParam) {
