@@ -118,9 +118,9 @@ function u_OnLoadCompleted(obj) { ready = "yes"; }
 </Window>
 )";
 
-void SetSetting(const char16_t* name, const Xe_WString& value) {
+void SetSetting(const char16_t* name, const Xe_WString& value, const char16_t* subKey = u"Settings") {
     CRegistry key;
-    const std::u16string path = std::u16string(KESTROVA_SETTINGS_KEY) + u"Settings";
+    const std::u16string path = std::u16string(KESTROVA_SETTINGS_KEY) + subKey;
     ASSERT_TRUE(key.CreateKey(CRegistry::currentUser, path.c_str()));
     ASSERT_TRUE(key.SetValue(name, (const WCHAR*)value));
 }
@@ -975,5 +975,38 @@ TEST_F(ControlRoad, APopupRoutesKeysAndButtonsToItsForm) {
     EXPECT_FALSE(route(inner, WM_CHAR, 'a', 0));
     global->m_nFlags &= ~1;
     EXPECT_NE(::GetCapture(), popup->m_hWnd);
+    popup->DestroyWindow();
+}
+
+TEST_F(ControlRoad, TheKeysResourceFileNamesThePopupsIconsAndTheChainPassesTheMainOneOn) {
+    RunEvents();
+    const fs::path resource = fs::path(env.Root()) / "resource.xml";
+    std::ofstream(resource) << R"(<?xml version="1.0" encoding="utf-8"?>
+<root><params>
+<param id="MainICon" type="string">/nowhere/main.ico</param>
+<param id="SubICon" type="string">/nowhere/sub.ico</param>
+</params></root>
+)";
+    auto bigIcon = [](HWND h) { return ::SendMessageW(h, WM_GETICON, ICON_BIG, 0) != 0; };
+    // Without a resource file the module's own icon is the window's.
+    Xe_PlatformDialog* plain = OpenLoaded(u"app::popup.xml", 100, 60, u"", u"Popup");
+    ASSERT_NE(plain, nullptr);
+    EXPECT_TRUE(plain->m_strMainIcon.IsEmpty());
+    EXPECT_TRUE(bigIcon(plain->m_hWnd));
+    plain->DestroyWindow();
+
+    // The instance's "Resource" names the file; icons that do not load leave none.
+    SetSetting(u"Resource", Xe_WString(W(resource.string()).c_str()), (const WCHAR*)control->InstanceName());
+    Xe_PlatformDialog* popup = OpenLoaded(u"app::popup.xml", 100, 60, u"", u"Popup");
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->m_strMainIcon, Xe_WString(u"/nowhere/main.ico"));
+    EXPECT_EQ(popup->m_strSmallIcon, Xe_WString(u"/nowhere/sub.ico"));
+    EXPECT_FALSE(bigIcon(popup->m_hWnd));
+    Xe_Variant nested;
+    ASSERT_EQ(popup->OnOpen(&popup->m_form, u"app::popup.xml", u"", 100, 60, u"", -1, -1, nested), 0);
+    Xe_PlatformDialog* inner = PopupOf(nested);
+    ASSERT_NE(inner, nullptr);
+    EXPECT_EQ(inner->m_strMainIcon, Xe_WString(u"/nowhere/main.ico"));
+    EXPECT_TRUE(inner->m_strSmallIcon.IsEmpty());
     popup->DestroyWindow();
 }
