@@ -1010,3 +1010,64 @@ TEST_F(ControlRoad, TheKeysResourceFileNamesThePopupsIconsAndTheChainPassesTheMa
     EXPECT_TRUE(inner->m_strSmallIcon.IsEmpty());
     popup->DestroyWindow();
 }
+
+TEST_F(ControlRoad, AFormThatClosesEndsItsWindowAndHandsItsValueToTheModalCaller) {
+    RunEvents();
+    // A popup's form closing by script takes the window with it.
+    Xe_PlatformDialog* popup = OpenLoaded(u"app::popup.xml", 100, 60, u"", u"Popup");
+    ASSERT_NE(popup, nullptr);
+    const HWND h = popup->m_hWnd;
+    EXPECT_EQ(popup->m_form.Close(Xe_Variant(u"bye")), 0);
+    ASSERT_TRUE(pump.RunUntil([&] { return !::IsWindow(h); }, 10000));
+    EXPECT_EQ(Form()->m_popupWindows.Count(), 0);
+
+    // A modal dialog's form closing gives the caller its value.
+    DialogHands hands([](HWND dialog) {
+        auto* d = dynamic_cast<Xe_PlatformDialog*>(CWnd::FromHandlePermanent(dialog));
+        if (d) d->m_form.Close(Xe_Variant(u"42"));
+    });
+    Xe_Variant result;
+    control->OnDialog(Form(), u"app::popup.xml", u"", 100, 60, u"", -1, -1, result);
+    EXPECT_EQ(result.ToString(), Xe_WString(u"42"));
+}
+
+TEST_F(ControlRoad, APopupMovesAndShowsItselfAsItsFormAsks) {
+    RunEvents();
+    Xe_PlatformDialog* popup = OpenLoaded(u"app::popup.xml", 100, 60, u"", u"Popup");
+    ASSERT_NE(popup, nullptr);
+    const HWND h = popup->m_hWnd;
+    ::MoveWindow(h, 10, 20, 150, 90, TRUE);
+    struct Case {
+        const char16_t* name;
+        int value;
+        RECT after;
+    } cases[] = {
+        {u"Left", 30, {30, 20, 180, 110}},   {u"TOP", 40, {30, 40, 180, 130}},
+        {u"width", 200, {30, 40, 230, 130}}, {u"Height", 100, {30, 40, 230, 140}},
+        {u"Right", 250, {30, 40, 250, 140}}, {u"bottom", 150, {30, 40, 250, 150}},
+        {u"depth", 5, {30, 40, 250, 150}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(xeport::Utf16ToUtf8(k.name));
+        popup->OnSetPosition(k.name, k.value);
+        const RECT at = WindowRect(h);
+        EXPECT_TRUE(EqualRect(&at, &k.after)) << at.left << " " << at.top << " " << at.right << " " << at.bottom;
+        EXPECT_EQ(popup->m_nLeft, k.after.left);
+        EXPECT_EQ(popup->m_nTop, k.after.top);
+    }
+    EXPECT_EQ(popup->OnGetPosition(u"Bottom"), 150);
+    EXPECT_EQ(popup->OnSetWindowPosition(1, 2, 120, 80), 1);
+    EXPECT_EQ(popup->OnGetPosition(u"height"), 80);
+
+    popup->OnChangedGlobalInfo(u"ShowWindow", u"hide");
+    EXPECT_FALSE(::IsWindowVisible(h));
+    popup->OnChangedGlobalInfo(u"Other", u"Show");
+    EXPECT_FALSE(::IsWindowVisible(h));
+    popup->OnChangedGlobalInfo(u"ShowWindow", u"Show");
+    EXPECT_TRUE(::IsWindowVisible(h));
+    popup->OnChangedGlobalInfo(u"ShowWindow", u"Maximize");
+    EXPECT_TRUE(::IsZoomed(h));
+    popup->OnChangedGlobalInfo(u"ShowWindow", u"Restore");
+    EXPECT_FALSE(::IsZoomed(h));
+    popup->DestroyWindow();
+}
