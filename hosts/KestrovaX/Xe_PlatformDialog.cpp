@@ -427,6 +427,9 @@ BOOL Xe_PlatformDialog::PreTranslateMessage(MSG* msg) {
     const UINT m = msg->message;
     const bool keyboard = m >= WM_KEYFIRST && m <= WM_KEYLAST;
     const bool mouse = m >= WM_MOUSEFIRST && m <= WM_MOUSELAST;
+    // Only input is routed: a paint or timer message readdressed would never reach
+    // the window that asked for it.
+    if (!keyboard && !mouse) return FALSE;
     Xe_PlatformGlobal* global = OwnersGlobal();
     const bool locked = (keyboard || mouse) && global && (global->m_nFlags & 1) && m_bCapture;
     if (locked && mouse) {
