@@ -142,6 +142,8 @@ public:
     void RaiseArrangeWindow(Xe_Container* context, const Xe_WString& arrangeStyle);
     void RaiseEnableMenuItem(Xe_Container* context, const Xe_WString& itemId, int enabled);
     BOOL WantsAllKeys() const { return m_bWantAllKeys; }
+    // An alert's text as a box shows it: at most 4096 characters, then "...".
+    static Xe_WString AlertText(const Xe_WString& message);
     // The icons of the windows the control opens itself: the resource file the
     // "Resource" setting of the instance names, read again for each window.
     void ReadWindowIcons();

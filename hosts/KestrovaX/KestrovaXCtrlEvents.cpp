@@ -627,10 +627,12 @@ int CKestrovaXCtrl::Box(const Xe_WString& text, UINT type) {
     return answer;
 }
 
+Xe_WString CKestrovaXCtrl::AlertText(const Xe_WString& message) {
+    return message.GetLength() > kAlertLimit ? message.Left(kAlertLimit) + u"..." : message;
+}
+
 LONG CKestrovaXCtrl::OnAlert(Xe_WString, Xe_WString message) {
-    Xe_WString text = message;
-    if (text.GetLength() > kAlertLimit) text = text.Left(kAlertLimit) + u"...";
-    Box(text, MB_OK);
+    Box(AlertText(message), MB_OK);
     return 0;
 }
 

@@ -748,9 +748,7 @@ LONG Xe_PlatformDialog::OnCallEvent(XE_SENDMSG& message, Xe_Container* container
 }
 
 LONG Xe_PlatformDialog::OnAlert(Xe_WString, Xe_WString message) {
-    Xe_WString text = message;
-    if (text.GetLength() > 4096) text = text.Left(4096) + Xe_WString(u"...");
-    MessageBoxW(nullptr, W(text), u"", MB_ICONINFORMATION);
+    MessageBoxW(nullptr, W(CKestrovaXCtrl::AlertText(message)), u"", MB_ICONINFORMATION);
     return 0;
 }
 

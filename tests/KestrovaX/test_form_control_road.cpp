@@ -1071,3 +1071,28 @@ TEST_F(ControlRoad, APopupMovesAndShowsItselfAsItsFormAsks) {
     EXPECT_FALSE(::IsZoomed(h));
     popup->DestroyWindow();
 }
+
+TEST_F(ControlRoad, APopupsBoxesHaveNoOwnerAndAlertsAreCut) {
+    RunEvents();
+    Xe_PlatformDialog* popup = OpenLoaded(u"app::popup.xml", 100, 60, u"", u"Popup");
+    ASSERT_NE(popup, nullptr);
+    xeport::MessageBoxScript boxes;
+    boxes.Push(IDOK);
+    boxes.Push(IDCANCEL);
+    boxes.Push(IDOK);
+    const std::u16string longText(5000, u'x');
+    EXPECT_EQ(popup->OnAlert(u"c", Xe_WString(longText.c_str())), 0);
+    Xe_Variant cancelled, accepted;
+    EXPECT_EQ(popup->OnConfirm(u"c", Xe_WString(longText.c_str()), cancelled), 0);
+    EXPECT_EQ(popup->OnConfirm(u"c", u"sure?", accepted), 0);
+    ASSERT_EQ(boxes.Count(), 3);
+    EXPECT_EQ(boxes.At(0).text, std::u16string(4096, u'x') + u"...");
+    EXPECT_EQ(boxes.At(0).owner, nullptr);
+    EXPECT_EQ(boxes.At(0).type & MB_ICONINFORMATION, (UINT)MB_ICONINFORMATION);
+    // A question is shown whole.
+    EXPECT_EQ(boxes.At(1).text, longText);
+    EXPECT_EQ(boxes.At(1).type & MB_OKCANCEL, (UINT)MB_OKCANCEL);
+    EXPECT_EQ(cancelled.ToInteger(), 0);
+    EXPECT_EQ(accepted.ToInteger(), 1);
+    popup->DestroyWindow();
+}
