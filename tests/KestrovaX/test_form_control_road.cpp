@@ -1096,3 +1096,32 @@ TEST_F(ControlRoad, APopupsBoxesHaveNoOwnerAndAlertsAreCut) {
     EXPECT_EQ(accepted.ToInteger(), 1);
     popup->DestroyWindow();
 }
+
+TEST_F(ControlRoad, ALoadedFormSizesItsPopupUnlessAutoSizeIsOff) {
+    RunEvents();
+    struct Case {
+        const char16_t* style;
+        SIZE client;
+        std::string trail;
+    } cases[] = {
+        // The window follows the form's own 300 x 200.
+        {u"width=120,height=80", {300, 200}, ""},
+        // The form fills the window and its script hears the new size.
+        {u"width=120,height=80,autosize=false", {120, 80}, "size 120 80 Restore;"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(xeport::Utf16ToUtf8(k.style));
+        Xe_PlatformDialog* popup = OpenLoaded(u"app::form.xml", -1, -1, k.style, u"Events");
+        ASSERT_NE(popup, nullptr);
+        EXPECT_EQ(ClientSize(popup->m_hWnd).cx, k.client.cx);
+        EXPECT_EQ(ClientSize(popup->m_hWnd).cy, k.client.cy);
+        const RECT form = popup->m_form.GetRect();
+        EXPECT_EQ(form.right - form.left, k.client.cx);
+        EXPECT_EQ(form.bottom - form.top, k.client.cy);
+        // Only the size script events count: activation comes and goes with focus.
+        std::string sizes = Road::Var(&popup->m_form, "trail");
+        for (size_t at; (at = sizes.find("act;")) != std::string::npos;) sizes.erase(at, 4);
+        EXPECT_EQ(sizes, k.trail);
+        popup->DestroyWindow();
+    }
+}
