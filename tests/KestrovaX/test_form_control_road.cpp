@@ -108,6 +108,20 @@ function p_OnLoadCompleted(obj) { ready = "yes"; }
 </Window>
 )";
 
+// A form whose OnError writes down what it hears and answers "answer".
+const char kKeysForm[] = R"(<?xml version="1.0" encoding="utf-8"?>
+<Window>
+  <Variables>
+    <Var Id="trail" Type="Local" Value=""/>
+    <Var Id="answer" Type="Local" Value="1"/>
+  </Variables>
+  <Form Id="k" Title="Keys" Width="200" Height="100" OnError="k_OnError"></Form>
+  <Script><![CDATA[
+function k_OnError(obj, nErrorCode, strErrorMsg, strID) { trail = trail + nErrorCode + " " + strErrorMsg + ";"; return answer; }
+]]></Script>
+</Window>
+)";
+
 const char kUntitledForm[] = R"(<?xml version="1.0" encoding="utf-8"?>
 <Window>
   <Variables><Var Id="ready" Type="Local" Value=""/></Variables>
@@ -184,6 +198,7 @@ protected:
         std::ofstream(folder / "form.xml") << kEventsForm;
         std::ofstream(folder / "popup.xml") << kPopupForm;
         std::ofstream(folder / "untitled.xml") << kUntitledForm;
+        std::ofstream(folder / "keys.xml") << kKeysForm;
         Run(folder.string());
         ASSERT_TRUE(pump.RunUntil([&] { return Road::Var(Form(), "ready") == "yes"; }, 10000))
             << Errors();
@@ -770,7 +785,11 @@ TEST_F(ControlRoad, StyleTextsShapeThePopup) {
         int left;
         bool caption, greyed, owned;
         int width, height;
+        DWORD exStyle = 0;
     } cases[] = {
+        {u"winlevel=2", -1, true, false, true, -1, -1, WS_EX_TOPMOST},
+        {u"resize=1,width=100,height=50", -1, true, false, true, 100, 50, 0},
+        {u"border=0,title=0,width=100,height=50", -1, false, false, true, 100, 50, 0},
         // One item read as a list of variables sets both sizes.
         {u"width=300 height=200", -1, true, false, true, 300, 200},
         {u"false", -1, true, true, true, -1, -1},
@@ -791,6 +810,9 @@ TEST_F(ControlRoad, StyleTextsShapeThePopup) {
         EXPECT_EQ(((DWORD)::GetWindowLongW(h, GWL_STYLE) & WS_CAPTION) == WS_CAPTION, k.caption);
         EXPECT_EQ(CloseGreyed(h), k.greyed);
         EXPECT_EQ(::GetWindow(h, GW_OWNER) != nullptr, k.owned);
+        if (k.exStyle) {
+            EXPECT_EQ((DWORD)::GetWindowLongW(h, GWL_EXSTYLE) & k.exStyle, k.exStyle);
+        }
         if (k.width >= 0) {
             EXPECT_EQ(ClientSize(h).cx, k.width);
             EXPECT_EQ(ClientSize(h).cy, k.height);
@@ -803,6 +825,17 @@ TEST_F(ControlRoad, StyleTextsShapeThePopup) {
         popup->DestroyWindow();
         EXPECT_EQ(Form()->m_popupWindows.Count(), 0);
     }
+    // An application in a right-to-left language lays its windows out so.
+    Xe_PlatformGlobal* global = control->GetPlatformGlobal();
+    const UINT language = global->m_nLanguage;
+    global->m_nLanguage = 1037;
+    Xe_Variant result;
+    ASSERT_EQ(control->OnOpen(Form(), u"app::popup.xml", u"", 100, 50, u"", -1, -1, result), 0);
+    global->m_nLanguage = language;
+    Xe_PlatformDialog* rtl = PopupOf(result);
+    ASSERT_NE(rtl, nullptr);
+    EXPECT_NE((DWORD)::GetWindowLongW(rtl->m_hWnd, GWL_EXSTYLE) & WS_EX_LAYOUTRTL, 0u);
+    rtl->DestroyWindow();
 }
 
 TEST_F(ControlRoad, ANestedPopupClosedFirstLeavesItsOpenersListsAndTheContainerTakesTheRest) {
@@ -1124,4 +1157,21 @@ TEST_F(ControlRoad, ALoadedFormSizesItsPopupUnlessAutoSizeIsOff) {
         EXPECT_EQ(sizes, k.trail);
         popup->DestroyWindow();
     }
+}
+
+TEST_F(ControlRoad, EscapeInAPopupAsksItsFormWhetherToStopTheTransactions) {
+    RunEvents();
+    Xe_PlatformDialog* popup = OpenLoaded(u"app::keys.xml", 200, 100, u"", u"Keys");
+    ASSERT_NE(popup, nullptr);
+    MSG escape{popup->m_form.GetKestrovaWnd()->m_hWnd, WM_KEYDOWN, VK_ESCAPE, 0, 0, {0, 0}};
+    popup->PreTranslateMessage(&escape);
+    EXPECT_EQ(Road::Var(&popup->m_form, "trail"),
+              std::to_string((int32_t)0x83b01301) + " Transaction이 Esc Key에 의해 중단됩니다.;");
+    // Locked, a refused stop still swallows the key.
+    control->GetPlatformGlobal()->m_nFlags |= 1;
+    popup->OnCapture(1);
+    EXPECT_TRUE(popup->PreTranslateMessage(&escape));
+    popup->OnCapture(0);
+    control->GetPlatformGlobal()->m_nFlags &= ~1;
+    popup->DestroyWindow();
 }
