@@ -191,7 +191,14 @@ protected:
         started = control->GetPlatformGlobal();
     }
     // The events form served from a folder of its own, loaded.
-    void RunEvents() {
+    // inPage: the container is a web page's.
+    void RunEvents(bool inPage = false) {
+        if (inPage) {
+            ASSERT_TRUE(host.InitControlContainer());
+            auto* page = new PageDocument;
+            host.GetControlContainer()->SetDocument(page);
+            page->Release();
+        }
         const fs::path folder = fs::path(env.Root()) / "events";
         fs::create_directories(folder);
         std::ofstream(folder / "start.xml") << kEventsStart;
@@ -1174,4 +1181,25 @@ TEST_F(ControlRoad, EscapeInAPopupAsksItsFormWhetherToStopTheTransactions) {
     popup->OnCapture(0);
     control->GetPlatformGlobal()->m_nFlags &= ~1;
     popup->DestroyWindow();
+}
+
+TEST_F(ControlRoad, InAPageAPopupKeepsTheBrowsersControlKeysAndClosesWhenTheApplicationEnds) {
+    RunEvents(true);
+    ASSERT_TRUE(control->IsInHtmlDocument());
+    Xe_PlatformDialog* popup = OpenLoaded(u"app::keys.xml", 200, 100, u"", u"Keys");
+    ASSERT_NE(popup, nullptr);
+    const HWND inner = popup->m_form.GetKestrovaWnd()->m_hWnd;
+    BYTE keys[256] = {};
+    ::GetKeyboardState(keys);
+    keys[VK_CONTROL] = 0x80;
+    ::SetKeyboardState(keys);
+    MSG ctrlN{inner, WM_KEYDOWN, 'N', 0, 0, {0, 0}};
+    EXPECT_FALSE(popup->PreTranslateMessage(&ctrlN));
+    keys[VK_CONTROL] = 0;
+    ::SetKeyboardState(keys);
+
+    const HWND h = popup->m_hWnd;
+    popup->OnExitApplication();
+    EXPECT_FALSE(::IsWindow(h));
+    EXPECT_EQ(site.Of(30).size(), 1u);
 }
