@@ -83,6 +83,7 @@ Xe_PlatformDialog::Xe_PlatformDialog(CWnd* parent)
     : CDialog(IDD_PLATFORM_DIALOG, parent), m_pCentreOver(parent) {}
 
 Xe_PlatformDialog::~Xe_PlatformDialog() {
+    if (m_hFileIcon) DestroyIcon(m_hFileIcon);
     if (m_pGone) *m_pGone = true;
 }
 
@@ -190,7 +191,7 @@ BOOL Xe_PlatformDialog::OnInitDialog() {
     const Xe_WString& iconPath = IconPath();
     HICON icon = nullptr;
     if (!iconPath.IsEmpty())
-        icon =
+        icon = m_hFileIcon =
             (HICON)LoadImageW(nullptr, (const WCHAR*)iconPath, IMAGE_ICON, 16, 16, LR_LOADFROMFILE);
     else
         icon = LoadIconW(OwnModule(), MAKEINTRESOURCEW(IDI_KESTROVAX));

@@ -177,6 +177,8 @@ private:
     // The window handle this object was made for, to tell after a nested loop whether
     // the window, and so the object, still lives.
     HWND m_hSaved = nullptr;
+    // The icon loaded from a file for the window, the window's to show and ours to free.
+    HICON m_hFileIcon = nullptr;
     // Set when the object is deleted while its opener still looks at it.
     bool* m_pGone = nullptr;
 };

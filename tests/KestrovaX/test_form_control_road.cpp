@@ -1049,6 +1049,16 @@ TEST_F(ControlRoad, TheKeysResourceFileNamesThePopupsIconsAndTheChainPassesTheMa
     EXPECT_EQ(inner->m_strMainIcon, Xe_WString(u"/nowhere/main.ico"));
     EXPECT_TRUE(inner->m_strSmallIcon.IsEmpty());
     popup->DestroyWindow();
+
+    // A main icon that loads is the window's.
+    const std::string icon = std::string(XE_DEMO_FOLDER) + "/../../hosts/KestrovaX/res/kestrovax.ico";
+    std::ofstream(resource) << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<root><params>\n"
+                               "<param id=\"MainICon\" type=\"string\">"
+                            << icon << "</param>\n</params></root>\n";
+    Xe_PlatformDialog* shown = OpenLoaded(u"app::popup.xml", 100, 60, u"", u"Popup");
+    ASSERT_NE(shown, nullptr);
+    EXPECT_TRUE(bigIcon(shown->m_hWnd));
+    shown->DestroyWindow();
 }
 
 TEST_F(ControlRoad, AFormThatClosesEndsItsWindowAndHandsItsValueToTheModalCaller) {
