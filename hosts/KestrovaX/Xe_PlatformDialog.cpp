@@ -56,6 +56,27 @@ Xe_WString WindowTitle(const Xe_WString& title) {
     return title.IsEmpty() ? Xe_WString(u"KestrovaU") : title;
 }
 
+// A hosted control's accelerators: from the focused window up to the dialog, the
+// first window that hosts an ActiveX control is found (in *found) and its control
+// asked. 1 handled, -1 not handled, 0 no such control.
+int HostedAccelerator(HWND dialog, MSG* msg, HWND* found) {
+    *found = nullptr;
+    for (HWND w = ::GetFocus(); w && w != dialog; w = ::GetParent(w)) {
+        CWnd* object = CWnd::FromHandlePermanent(w);
+        COleControlSite* site = object ? object->GetControlSite() : nullptr;
+        if (!site || !site->m_pObject) continue;
+        *found = w;
+        IOleInPlaceActiveObject* active = nullptr;
+        if (FAILED(site->m_pObject->QueryInterface(IID_IOleInPlaceActiveObject, (void**)&active)) ||
+            !active)
+            return -1;
+        const HRESULT hr = active->TranslateAccelerator(msg);
+        active->Release();
+        return hr == S_OK ? 1 : -1;
+    }
+    return 0;
+}
+
 } // namespace
 
 namespace kestrovax {
@@ -414,6 +435,17 @@ int Xe_PlatformDialog::RouteReturnOrEscape(MSG* msg, bool locked) {
     ::GetClassNameW(msg->hwnd, className, 32);
     if (key == VK_RETURN && Xe_WString(className).CompareNoCase(u"RichTextWndClass") == 0)
         return FALSE;
+    HWND hosted = nullptr;
+    const int accelerated = HostedAccelerator(m_hWnd, msg, &hosted);
+    if (key == VK_RETURN && hosted) {
+        // The hosted control saw Enter first; one that left it gets it as a key.
+        if (accelerated == -1) {
+            ::TranslateMessage(msg);
+            ::DispatchMessageW(msg);
+        }
+        if (::GetFocus() != hosted && ::IsWindow(msg->hwnd)) ::SetFocus(msg->hwnd);
+        return TRUE;
+    }
     if ((DWORD)GetWindowLongW(msg->hwnd, GWL_EXSTYLE) & WS_EX_CONTROLPARENT) return FALSE;
     const LRESULT code = ::SendMessageW(msg->hwnd, WM_GETDLGCODE, 0, 0);
     if (code & DLGC_WANTALLKEYS) return FALSE;
@@ -471,21 +503,8 @@ BOOL Xe_PlatformDialog::PreTranslateMessage(MSG* msg) {
         return TRUE;
     }
     if (m >= WM_SYSKEYDOWN && m <= WM_SYSDEADCHAR) {
-        // A hosted control's accelerators: from the focused window up to the dialog.
-        for (HWND w = ::GetFocus(); w && w != m_hWnd; w = ::GetParent(w)) {
-            CWnd* object = CWnd::FromHandlePermanent(w);
-            COleControlSite* site = object ? object->GetControlSite() : nullptr;
-            if (!site || !site->m_pObject) continue;
-            IOleInPlaceActiveObject* active = nullptr;
-            if (FAILED(site->m_pObject->QueryInterface(IID_IOleInPlaceActiveObject,
-                                                       (void**)&active)) ||
-                !active)
-                break;
-            const HRESULT hr = active->TranslateAccelerator(msg);
-            active->Release();
-            return hr == S_OK;
-        }
-        return FALSE;
+        HWND found = nullptr;
+        return HostedAccelerator(m_hWnd, msg, &found) == 1;
     }
     if (!hasWindow) return CDialog::PreTranslateMessage(msg);
     if (m == WM_KEYDOWN && m_pOwner && m_pOwner->IsInHtmlDocument()) {
