@@ -12,7 +12,6 @@
 #include "Xe_DatasetComp.h"
 #include "Xe_Dir.h"
 #include "Xe_FileDialogWin32.h"
-#include "Xe_MessageList.h"
 
 const WCHAR* const XE_FILEDIALOG_DEFAULT_FILTER = u"All(*.*)|*.*|Text File(*.txt)|*.txt|";
 
@@ -324,13 +323,8 @@ LONG Xe_FileDialog::method_Open(const Xe_VariantList* args, Xe_Variant& result) 
 }
 
 LONG Xe_FileDialog::BadFileListArgument() {
-    Xe_Container* form = GetOwnerContainer();
-    if (form && form->IsSystemLogMode()) {
-        Xe_Result report;
-        report.AddMsg(kBadArgument, kSource, __LINE__, (const WCHAR*)m_strID, u"GetFileList",
-                      (const WCHAR*)nullptr);
-        form->OnSystemError(report);
-    }
+    XeComReportInLogMode(GetOwnerContainer(), kBadArgument, kSource, __LINE__,
+                         (const WCHAR*)m_strID, u"GetFileList");
     return kBadArgument;
 }
 
