@@ -38,6 +38,8 @@ bool Complex(uint32_t c) {
 void Decode(const WCHAR* t, int n, std::vector<uint32_t>& cps, std::vector<int>& at) {
     cps.clear();
     at.clear();
+    cps.reserve((size_t)n);
+    at.reserve((size_t)n);
     for (int i = 0; i < n; ++i) {
         uint32_t c = t[i];
         at.push_back(i);
@@ -56,6 +58,8 @@ int DxAt(const LayoutOptions& o, int i) {
 void Simple(FontInstance& f, const std::vector<uint32_t>& cps, const std::vector<int>& at, int n,
             const LayoutOptions& o, Laid& out) {
     int pen = 0;
+    // One glyph per code point: the room is made once, not as the glyphs come.
+    out.glyphs.reserve(out.glyphs.size() + cps.size());
     for (size_t k = 0; k < cps.size(); ++k) {
         const uint32_t c = cps[k];
         const int u = at[k];
