@@ -64,6 +64,7 @@ Xe_ListBoxExWin32::Xe_ListBoxExWin32(Xe_ListBox* owner) : Xe_ListBoxInterface(ow
 
 Xe_ListBoxExWin32::~Xe_ListBoxExWin32() {
     if (m_hBackground) DeleteObject(m_hBackground);
+    if (m_hMeasure) DeleteDC(m_hMeasure);
 }
 
 void Xe_ListBoxExWin32::OnFinalMessage(HWND) {
@@ -340,14 +341,15 @@ LRESULT Xe_ListBoxExWin32::OnNcHitTest(UINT message, WPARAM wParam, LPARAM lPara
 
 int Xe_ListBoxExWin32::MeasureItem(const Xe_WString& text) {
     const Xe_WString shown = Untabbed(text);
-    HDC dc = ::GetDC(m_hWnd);
-    if (!dc) return kExtentRoom;
+    // One measuring context for the window's life: a list of many items measures each
+    // as it comes, and a context of the screen measures as the window's own does.
+    if (!m_hMeasure) m_hMeasure = CreateCompatibleDC(nullptr);
+    if (!m_hMeasure) return kExtentRoom;
     HFONT font = (HFONT)SendMessageW(m_hWnd, WM_GETFONT, 0, 0);
-    HGDIOBJ old = font ? SelectObject(dc, font) : nullptr;
+    HGDIOBJ old = SelectObject(m_hMeasure, font ? (HGDIOBJ)font : GetStockObject(SYSTEM_FONT));
     SIZE size{};
-    GetTextExtentPoint32W(dc, shown, shown.GetLength(), &size);
-    if (old) SelectObject(dc, old);
-    ::ReleaseDC(m_hWnd, dc);
+    GetTextExtentPoint32W(m_hMeasure, shown, shown.GetLength(), &size);
+    if (old) SelectObject(m_hMeasure, old);
     return (int)size.cx + kExtentRoom;
 }
 
@@ -440,23 +442,13 @@ LRESULT Xe_ListBoxExWin32::OnLButtonDown(UINT message, WPARAM wParam, LPARAM lPa
     return result;
 }
 
-LRESULT Xe_ListBoxExWin32::OnLButtonUp(UINT message, WPARAM wParam, LPARAM lParam,
-                                       BOOL& handled) {
+LRESULT Xe_ListBoxExWin32::OnLButtonRecorded(UINT message, WPARAM wParam, LPARAM lParam,
+                                             BOOL& handled) {
     if (!m_pOwner) {
         handled = FALSE;
         return 0;
     }
-    RecordMouse(u"MouseUp", 1, lParam);
-    return DefWindowProc(message, wParam, lParam);
-}
-
-LRESULT Xe_ListBoxExWin32::OnLButtonDblClk(UINT message, WPARAM wParam, LPARAM lParam,
-                                           BOOL& handled) {
-    if (!m_pOwner) {
-        handled = FALSE;
-        return 0;
-    }
-    RecordMouse(u"MouseDblClk", 1, lParam);
+    RecordMouse(message == WM_LBUTTONUP ? u"MouseUp" : u"MouseDblClk", 1, lParam);
     return DefWindowProc(message, wParam, lParam);
 }
 
@@ -527,13 +519,7 @@ LRESULT Xe_ListBoxExWin32::OnSelChange(WORD, WORD, HWND, BOOL&) {
         if (m_pOwner) SetCurSel(oldIndex);
         return 0;
     }
-    if (!m_pOwner) return 0;
-    Xe_VariantList args;
-    args.Add(c->GetValueRef());
-    args.Add(Xe_Variant(c->GetTextRef()));
-    args.Add(Xe_Variant((LONG)oldIndex));
-    args.Add(Xe_Variant((LONG)GetCurSel()));
-    c->FireEvent(XE_EVENT_ONCHANGED, &args, nullptr);
+    FireSelection(XE_EVENT_ONCHANGED, oldIndex);
     return 0;
 }
 
@@ -546,12 +532,18 @@ LRESULT Xe_ListBoxExWin32::OnDblClk(WORD, WORD, HWND, BOOL&) {
         return 0;
     }
     c->ApplySelection();
-    if (!m_pOwner) return 0;
+    FireSelection(XE_EVENT_ONDBLCLICK, oldIndex);
+    return 0;
+}
+
+void Xe_ListBoxExWin32::FireSelection(int event, int oldIndex) {
+    // The write-back's scripts may have ended the list.
+    Xe_ListBox* c = m_pOwner;
+    if (!c) return;
     Xe_VariantList args;
     args.Add(c->GetValueRef());
     args.Add(Xe_Variant(c->GetTextRef()));
     args.Add(Xe_Variant((LONG)oldIndex));
     args.Add(Xe_Variant((LONG)GetCurSel()));
-    c->FireEvent(XE_EVENT_ONDBLCLICK, &args, nullptr);
-    return 0;
+    c->FireEvent(event, &args, nullptr);
 }

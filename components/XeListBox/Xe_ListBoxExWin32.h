@@ -70,8 +70,8 @@ public:
     MESSAGE_HANDLER(LB_RESETCONTENT, OnItemsReset)
     MESSAGE_HANDLER(WM_MOUSEMOVE, OnSharedMouseMove)
     MESSAGE_HANDLER(WM_LBUTTONDOWN, OnLButtonDown)
-    MESSAGE_HANDLER(WM_LBUTTONUP, OnLButtonUp)
-    MESSAGE_HANDLER(WM_LBUTTONDBLCLK, OnLButtonDblClk)
+    MESSAGE_HANDLER(WM_LBUTTONUP, OnLButtonRecorded)
+    MESSAGE_HANDLER(WM_LBUTTONDBLCLK, OnLButtonRecorded)
     MESSAGE_HANDLER(WM_RBUTTONDOWN, OnRButton)
     MESSAGE_HANDLER(WM_RBUTTONUP, OnRButton)
     MESSAGE_HANDLER(WM_CAPTURECHANGED, OnCaptureChanged)
@@ -95,8 +95,8 @@ public:
     LRESULT OnItemDeleted(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled);
     LRESULT OnItemsReset(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled);
     LRESULT OnLButtonDown(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled);
-    LRESULT OnLButtonUp(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled);
-    LRESULT OnLButtonDblClk(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled);
+    // The release and the double click: recorded, then the list's own handling.
+    LRESULT OnLButtonRecorded(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled);
     LRESULT OnRButton(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled);
     LRESULT OnCaptureChanged(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled);
     LRESULT OnMouseWheel(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled);
@@ -120,9 +120,12 @@ private:
     bool Dimmed() const;
     // A recorded mouse action: button, point and the modifier word.
     void RecordMouse(const WCHAR* action, int button, LPARAM lParam);
+    // OnChanged or OnDblClick with the code, the text, the old and the new index.
+    void FireSelection(int event, int oldIndex);
     // The widest item's width, each text read whole.
     int WidestItem();
 
     COLORREF m_crBackground = (COLORREF)-1;
     HBRUSH m_hBackground = nullptr;
+    HDC m_hMeasure = nullptr;
 };

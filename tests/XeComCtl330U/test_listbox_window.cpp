@@ -145,6 +145,60 @@ TEST_F(ListBoxWindow, ItemsAreDrawnInTheListsColoursWithTabsAsSpaces) {
     EXPECT_NE(0x00FF00u, PixelOf(Hwnd(), 100, h / 2));
 }
 
+TEST_F(ListBoxWindow, TheColourQueryAnswersOneBrushPerBackground) {
+    ASSERT_EQ(0, form->Build(Datasets() + List(u"list", u"BkColor='#00ff00' Color='#0000ff'")));
+    HDC dc = GetDC(Hwnd());
+    const LRESULT brush = SendMessageW(Hwnd(), OCM_CTLCOLORLISTBOX, (WPARAM)dc, (LPARAM)Hwnd());
+    EXPECT_NE(0, brush);
+    EXPECT_EQ(RGB(0, 255, 0), GetBkColor(dc));
+    EXPECT_EQ(RGB(0, 0, 255), GetTextColor(dc));
+    EXPECT_EQ(brush, SendMessageW(Hwnd(), OCM_CTLCOLORLISTBOX, (WPARAM)dc, (LPARAM)Hwnd()));
+    // Disabled, the list answers its disabled colours.
+    ASSERT_EQ(0, Put(u"list", u"DisableBkColor", u"#ff0000"));
+    ASSERT_EQ(0, Put(u"list", u"Enable", u"FALSE"));
+    SendMessageW(Hwnd(), OCM_CTLCOLORLISTBOX, (WPARAM)dc, (LPARAM)Hwnd());
+    EXPECT_EQ(RGB(255, 0, 0), GetBkColor(dc));
+    ReleaseDC(Hwnd(), dc);
+}
+
+TEST_F(ListBoxWindow, PointsOverTheItemsNameThem) {
+    ASSERT_EQ(0, form->Build(Datasets() + List(u"list", u"MultiSelect='true'")));
+    const int h = ItemHeight();
+    auto screen = [&](int y) {
+        POINT p{20, y};
+        ClientToScreen(Hwnd(), &p);
+        return p;
+    };
+    // The drop events' last argument: the item under the point, -1 below the items.
+    for (const auto& [y, row] : std::vector<std::pair<int, int>>{{h / 2, 0}, {3 * h + 1, 3},
+                                                                 {5 * h + 4, -1}}) {
+        SCOPED_TRACE(y);
+        Xe_VariantList args;
+        Lb()->GetExtraDropArgument(args, screen(y));
+        ASSERT_EQ(1, args.Count());
+        EXPECT_EQ(row, (int)args.GetItem(0)->ToInteger());
+    }
+    // The cursor over a selected item, then over one that is not.
+    const POINT over = screen(h / 2), off = screen(2 * h + 2);
+    xeport::InputMouseMove(over.x, over.y);
+    Pump();
+    EXPECT_EQ("1", Call(u"IsAboveSel", {}));
+    xeport::InputMouseMove(off.x, off.y);
+    Pump();
+    EXPECT_EQ("0", Call(u"IsAboveSel", {}));
+}
+
+TEST_F(ListBoxWindow, FocusComingAndGoingFiresItsEvents) {
+    ASSERT_EQ(0, form->Build(Datasets() + List(u"list", kHandlers) +
+                                 List(u"other", kHandlers, 120),
+                             kScript));
+    form->events.clear();
+    Focus(u"list");
+    Focus(u"other");
+    EXPECT_EQ((std::vector<std::string>{"OnFocus()", "OnFocus()"}), Events("OnFocus"));
+    EXPECT_EQ(1u, Events("OnKillFocus").size());
+}
+
 TEST_F(ListBoxWindow, TheWheelAtTheEndScrollsTheForm) {
     ASSERT_EQ(0, form->Build(Datasets() + List(u"list")));
     // Five items fit: the list is at its end both ways; the wheel goes to the form.
