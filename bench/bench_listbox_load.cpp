@@ -46,8 +46,8 @@ std::unique_ptr<Xe_ListBox> MakeList(EditHostStage& place) {
     for (int i = 0; i < kRows; ++i) {
         const int row = rows->GetSafeDataset()->AppendRow(0);
         const std::string code = std::to_string(i);
-        rows->GetSafeDataset()->SetColumn(row, u"code",
-                                          Xe_WString(std::u16string(code.begin(), code.end()).c_str()));
+        rows->GetSafeDataset()->SetColumn(
+            row, u"code", Xe_WString(std::u16string(code.begin(), code.end()).c_str()));
         rows->GetSafeDataset()->SetColumn(row, u"name", Xe_WString(texts[(size_t)i].c_str()));
     }
     auto list = std::make_unique<Xe_ListBox>();

@@ -140,7 +140,8 @@ void Xe_ListBoxExWin32::ResetContent() {
 
 int Xe_ListBoxExWin32::AddString(const Xe_WString& text) {
     const WCHAR* shown = text.IsEmpty() ? u"" : (const WCHAR*)text;
-    return (int)SendMessageW(m_hWnd, LB_INSERTSTRING, (WPARAM)GetCount(), (LPARAM)shown);
+    // Inserted at the end (-1), where the list's count would place it.
+    return (int)SendMessageW(m_hWnd, LB_INSERTSTRING, (WPARAM)-1, (LPARAM)shown);
 }
 
 void Xe_ListBoxExWin32::SetRedraw(int redraw) {
@@ -332,7 +333,8 @@ LRESULT Xe_ListBoxExWin32::OnNcHitTest(UINT message, WPARAM wParam, LPARAM lPara
         if (!GetScrollBarInfo(m_hWnd, bar, &info)) return false;
         return (info.rgstate[0] & (STATE_SYSTEM_INVISIBLE | STATE_SYSTEM_OFFSCREEN)) == 0;
     };
-    if (shown(OBJID_HSCROLL) && y > window.bottom - GetSystemMetrics(SM_CYHSCROLL)) return HTHSCROLL;
+    if (shown(OBJID_HSCROLL) && y > window.bottom - GetSystemMetrics(SM_CYHSCROLL))
+        return HTHSCROLL;
     if (shown(OBJID_VSCROLL) && x > window.right - GetSystemMetrics(SM_CXVSCROLL)) return HTVSCROLL;
     return hit;
 }
@@ -345,6 +347,7 @@ int Xe_ListBoxExWin32::MeasureItem(const Xe_WString& text) {
     // as it comes, and a context of the screen measures as the window's own does.
     if (!m_hMeasure) m_hMeasure = CreateCompatibleDC(nullptr);
     if (!m_hMeasure) return kExtentRoom;
+    // The window's font is selected for each text only: the form may delete it.
     HFONT font = (HFONT)SendMessageW(m_hWnd, WM_GETFONT, 0, 0);
     HGDIOBJ old = SelectObject(m_hMeasure, font ? (HGDIOBJ)font : GetStockObject(SYSTEM_FONT));
     SIZE size{};
@@ -409,8 +412,7 @@ LRESULT Xe_ListBoxExWin32::OnKeyDown(UINT message, WPARAM wParam, LPARAM lParam,
     return DefWindowProc(message, wParam, lParam);
 }
 
-LRESULT Xe_ListBoxExWin32::OnSysKeyDown(UINT message, WPARAM wParam, LPARAM lParam,
-                                        BOOL& handled) {
+LRESULT Xe_ListBoxExWin32::OnSysKeyDown(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled) {
     return SysKeyDown(message, wParam, lParam, handled, true);
 }
 
@@ -421,8 +423,9 @@ void Xe_ListBoxExWin32::RecordMouse(const WCHAR* action, int button, LPARAM lPar
     if (GetKeyState(VK_SHIFT) < 0) modifiers += 1;
     if (GetKeyState(VK_MENU) < 0) modifiers += 2;
     if (GetKeyState(VK_CONTROL) < 0) modifiers += 4;
-    XeComRecord(m_pOwner, action,
-                {(LONG)button, (LONG)(SHORT)LOWORD(lParam), (LONG)(SHORT)HIWORD(lParam), modifiers});
+    XeComRecord(
+        m_pOwner, action,
+        {(LONG)button, (LONG)(SHORT)LOWORD(lParam), (LONG)(SHORT)HIWORD(lParam), modifiers});
 }
 
 LRESULT Xe_ListBoxExWin32::OnLButtonDown(UINT message, WPARAM wParam, LPARAM lParam,

@@ -17,12 +17,12 @@ namespace {
 
 std::vector<Xe_ComWrittenProp> ListBoxProps() {
     std::vector<Xe_ComWrittenProp> rows;
-    for (const WCHAR* name :
-         {u"ID",          u"Color",           u"BkColor",         u"DisableBkColor", u"Visible",
-          u"Enable",      u"BindDataset",     u"Column",          u"Left",           u"Top",
-          u"Right",       u"Bottom",          u"Width",           u"Height",         u"Redraw",
-          u"Font",        u"FontName",        u"FontSize",        u"DisplayFontName",
-          u"DisplayFontSize", u"ToolTipText", u"Style"})
+    for (const WCHAR* name : {u"ID",          u"Color",    u"BkColor",         u"DisableBkColor",
+                              u"Visible",     u"Enable",   u"BindDataset",     u"Column",
+                              u"Left",        u"Top",      u"Right",           u"Bottom",
+                              u"Width",       u"Height",   u"Redraw",          u"Font",
+                              u"FontName",    u"FontSize", u"DisplayFontName", u"DisplayFontSize",
+                              u"ToolTipText", u"Style"})
         rows.push_back(XeComBaseProp(name));
     // The list's border line is unset unless the document sets it.
     rows.push_back(XeComBaseProp(u"BorderColor").Default(u"-1"));

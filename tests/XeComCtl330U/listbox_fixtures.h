@@ -45,8 +45,7 @@ const char16_t kHandlers[] =
 const char16_t kScript[] = u"function fn(obj) {}";
 
 // A list box of the codes at (10, 10), 150 by 100.
-inline std::u16string List(const char16_t* id, const std::u16string& extra = u"",
-                           int top = 10) {
+inline std::u16string List(const char16_t* id, const std::u16string& extra = u"", int top = 10) {
     return Element(u"XeListBox", id, 10, top, 150, 100,
                    u"InnerDataset='codes' CodeColumn='code' DataColumn='name' " + extra);
 }
@@ -55,13 +54,9 @@ class ListBoxOnForm : public EditOnForm {
 protected:
     ListBoxOnForm() { typeNames = {u"XeListBox", u"XeList", u"XeEdit"}; }
 
-    Xe_ListBox* Lb(const WCHAR* id = u"list") {
-        return dynamic_cast<Xe_ListBox*>(form->Part(id));
-    }
+    Xe_ListBox* Lb(const WCHAR* id = u"list") { return dynamic_cast<Xe_ListBox*>(form->Part(id)); }
     HWND Hwnd(const WCHAR* id = u"list") { return form->Wnd(id); }
-    int Count(const WCHAR* id = u"list") {
-        return (int)SendMessageW(Hwnd(id), LB_GETCOUNT, 0, 0);
-    }
+    int Count(const WCHAR* id = u"list") { return (int)SendMessageW(Hwnd(id), LB_GETCOUNT, 0, 0); }
     // The item texts as the list holds them.
     std::vector<std::string> Items(const WCHAR* id = u"list") {
         std::vector<std::string> out;
@@ -80,8 +75,7 @@ protected:
         return out;
     }
     // A script method call: its status and, when 0, its value as text.
-    std::string Call(const WCHAR* method, std::vector<Xe_Variant> args,
-                     const WCHAR* id = u"list") {
+    std::string Call(const WCHAR* method, std::vector<Xe_Variant> args, const WCHAR* id = u"list") {
         Xe_VariantList list;
         for (const Xe_Variant& a : args) list.Add(a);
         Xe_Variant result;

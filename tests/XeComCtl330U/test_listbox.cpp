@@ -20,7 +20,8 @@ TEST_F(ListBoxComponent, ItemsComeFromTheColumnsThatAreSet) {
         std::vector<std::string> items;
         const char* value;
     } cases[] = {
-        {u"CodeColumn='code' DataColumn='name'", {"Apple", "Banana", "Cherry", "Date", "Elder"},
+        {u"CodeColumn='code' DataColumn='name'",
+         {"Apple", "Banana", "Cherry", "Date", "Elder"},
          "A"},
         // One column stands for both.
         {u"DataColumn='name'", {"Apple", "Banana", "Cherry", "Date", "Elder"}, "Apple"},
@@ -30,9 +31,9 @@ TEST_F(ListBoxComponent, ItemsComeFromTheColumnsThatAreSet) {
     for (const Case& c : cases) {
         SCOPED_TRACE(U8(c.columns));
         NewForm();
-        ASSERT_EQ(0, form->Build(Datasets() + Element(u"XeListBox", u"list", 10, 10, 150, 100,
-                                                      u"InnerDataset='codes' " +
-                                                          std::u16string(c.columns))));
+        ASSERT_EQ(0, form->Build(Datasets() +
+                                 Element(u"XeListBox", u"list", 10, 10, 150, 100,
+                                         u"InnerDataset='codes' " + std::u16string(c.columns))));
         EXPECT_EQ(c.items, Items());
         EXPECT_EQ(c.value, Prop(u"list", u"Value"));
     }
@@ -144,7 +145,7 @@ TEST_F(ListBoxComponent, SingleSelectionMethods) {
     struct Bad {
         const WCHAR* method;
         int args;
-    } bad[] = {{u"GetSel", 0}, {u"GetSel", 2}, {u"SetSel", 1}, {u"SetSel", 3},
+    } bad[] = {{u"GetSel", 0},   {u"GetSel", 2},      {u"SetSel", 1},    {u"SetSel", 3},
                {u"GetCount", 1}, {u"GetSelCount", 1}, {u"IsAboveSel", 1}};
     for (const Bad& b : bad) {
         SCOPED_TRACE(U8(b.method) + " " + std::to_string(b.args));

@@ -61,8 +61,8 @@ std::vector<_EXPR_OBJPROP_INFO> ListBoxProps() {
         P(CodeColumn, L(CodeColumn), 14, u"", u"", u"CodeColumn Property", 4),
         P(DataColumn, L(DataColumn), 14, u"", u"", u"DataColumn Property", 4),
         P(MultiSelect, L(MultiSelect), 2, u"", u"FALSE", u"MultiSelect Property", 1),
-        P(LayoutRtl, B(LayoutRtl), 15, u"Language,False,True", u"Language",
-          u"LayoutRtl Property", 2),
+        P(LayoutRtl, B(LayoutRtl), 15, u"Language,False,True", u"Language", u"LayoutRtl Property",
+          2),
     };
 }
 
@@ -127,8 +127,7 @@ TEST(ListBoxMembers, EveryRowOfTheThreeTablesIsAsDescribed) {
     ASSERT_EQ(11, list.GetObjMethodMapCount());
     ASSERT_EQ(15, list.GetObjEventMapCount());
     for (int i = 0; i < 41; ++i) xecomtest::ExpectSameRow(props[i], list.GetObjPropertyMap()[i]);
-    for (int i = 0; i < 11; ++i)
-        xecomtest::ExpectSameRow(methods[i], list.GetObjMethodMap()[i]);
+    for (int i = 0; i < 11; ++i) xecomtest::ExpectSameRow(methods[i], list.GetObjMethodMap()[i]);
     for (int i = 0; i < 15; ++i) xecomtest::ExpectSameRow(events[i], list.GetObjEventMap()[i]);
 }
 
@@ -138,8 +137,8 @@ TEST_F(ListBoxSaved, OnlyWhatDiffersFromTheDefaultsIsSaved) {
     ASSERT_EQ(0, form->Build(Datasets() + Element(u"XeList", u"plain", 10, 10, 100, 80) +
                              List(u"list", u"MultiSelect='true' Border='Flat'", 100)));
     const auto plain = Saved(form->Part(u"plain"));
-    for (const char* name : {"InnerDataset", "CodeColumn", "DataColumn", "Value", "INDEX",
-                             "Border", "MultiSelect"})
+    for (const char* name :
+         {"InnerDataset", "CodeColumn", "DataColumn", "Value", "INDEX", "Border", "MultiSelect"})
         EXPECT_EQ(0u, plain.count(name)) << name;
     // Loading chose the dataset's current row: its code and index are saved.
     const auto saved = Saved(form->Part(u"list"));

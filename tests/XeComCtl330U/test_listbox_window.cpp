@@ -170,8 +170,8 @@ TEST_F(ListBoxWindow, PointsOverTheItemsNameThem) {
         return p;
     };
     // The drop events' last argument: the item under the point, -1 below the items.
-    for (const auto& [y, row] : std::vector<std::pair<int, int>>{{h / 2, 0}, {3 * h + 1, 3},
-                                                                 {5 * h + 4, -1}}) {
+    for (const auto& [y, row] :
+         std::vector<std::pair<int, int>>{{h / 2, 0}, {3 * h + 1, 3}, {5 * h + 4, -1}}) {
         SCOPED_TRACE(y);
         Xe_VariantList args;
         Lb()->GetExtraDropArgument(args, screen(y));
@@ -189,8 +189,7 @@ TEST_F(ListBoxWindow, PointsOverTheItemsNameThem) {
 }
 
 TEST_F(ListBoxWindow, FocusComingAndGoingFiresItsEvents) {
-    ASSERT_EQ(0, form->Build(Datasets() + List(u"list", kHandlers) +
-                                 List(u"other", kHandlers, 120),
+    ASSERT_EQ(0, form->Build(Datasets() + List(u"list", kHandlers) + List(u"other", kHandlers, 120),
                              kScript));
     form->events.clear();
     Focus(u"list");
@@ -245,11 +244,12 @@ TEST_F(ListBoxWindow, TheRecorderGetsTheUsersActions) {
     SendMessageW(Hwnd(), WM_RBUTTONUP, 0, MAKELPARAM(21, y));
     SendMessageW(Hwnd(), WM_CAPTURECHANGED, 0, 0);
     const std::string at = std::to_string(y);
-    EXPECT_EQ((std::vector<std::string>{
-                  "KeyDown[40,536870912,2]", "MouseDown[1,20," + at + ",0]",
-                  "MouseUp[1,20," + at + ",0]", "CaptureChanged[]", "MouseDblClk[1,20," + at + ",0]",
-                  "MouseDown[2,21," + at + ",0]", "MouseUp[2,21," + at + ",0]", "CaptureChanged[]"}),
-              global->recorded);
+    EXPECT_EQ(
+        (std::vector<std::string>{"KeyDown[40,536870912,2]", "MouseDown[1,20," + at + ",0]",
+                                  "MouseUp[1,20," + at + ",0]", "CaptureChanged[]",
+                                  "MouseDblClk[1,20," + at + ",0]", "MouseDown[2,21," + at + ",0]",
+                                  "MouseUp[2,21," + at + ",0]", "CaptureChanged[]"}),
+        global->recorded);
 }
 
 TEST_F(ListBoxWindow, AScriptEndingTheListFromItsEventsIsSafe) {
