@@ -243,6 +243,38 @@ TEST_F(ListBoxComponent, RowsInsertedThroughTheDatasetMoveTheSingleSelection) {
     EXPECT_EQ("C", Prop(u"list", u"Value"));
 }
 
+TEST_F(ListBoxComponent, ScriptsSwitchTheDatasetAndColumnsAndTheListFollowsItsChanges) {
+    const std::u16string fruit =
+        u"<Dataset Id='fruit'><Contents><colinfo id='code' type='STRING' size='4'/>"
+        u"<colinfo id='name' type='STRING' size='20'/><record><code>F</code><name>Fig</name>"
+        u"</record><record><code>G</code><name>Grape</name></record></Contents></Dataset>";
+    ASSERT_EQ(0, form->Build(Datasets(fruit) + List(u"list", u"MultiSelect='true'")));
+    ASSERT_EQ(0, Put(u"list", u"InnerDataset", u"fruit"));
+    EXPECT_EQ(std::vector<std::string>({"Fig", "Grape"}), Items());
+    ASSERT_EQ(0, Put(u"list", u"DataColumn", u"code"));
+    EXPECT_EQ(std::vector<std::string>({"F", "G"}), Items());
+    // A dataset that is not there is told.
+    form->codes.clear();
+    EXPECT_EQ((LONG)0x83b01105, Put(u"list", u"InnerDataset", u"nowhere"));
+    EXPECT_EQ(1, form->Reported((int)0x83b01105));
+    EXPECT_EQ(0, Count());
+    // A column the dataset lacks is told with the dataset and the column.
+    ASSERT_EQ(0, Put(u"list", u"InnerDataset", u"codes"));
+    form->codes.clear();
+    EXPECT_EQ((LONG)0x83b01109, Put(u"list", u"DataColumn", u"none"));
+    EXPECT_EQ("codes,none", form->arguments.back());
+    ASSERT_EQ(0, Put(u"list", u"DataColumn", u"name"));
+    // A changed cell of the inner dataset shows at once; the selection stays.
+    Xe_ListBoxInterface* window = Lb()->GetListWindow();
+    window->SetCurSel(-1);
+    window->SetSel(1, 1);
+    window->SetSel(3, 1);
+    const Xe_Variant kiwi(u"Kiwi");
+    form->GetDatasetComp(u"codes")->SetColumn(2, Xe_WString(u"name"), &kiwi, nullptr, -1);
+    EXPECT_EQ("Kiwi", Items()[2]);
+    EXPECT_EQ(std::vector<int>({1, 3}), Selected());
+}
+
 TEST_F(ListBoxComponent, TheBoundRowGoneDisablesTheList) {
     ASSERT_EQ(0, form->Build(Datasets() + List(u"list", u"BindDataset='picked' Column='pick'")));
     Lb()->OnRowPosChanged(Xe_WString(u"picked"), 0, -1);
