@@ -264,15 +264,7 @@ LONG Xe_ListBox::ApplySelection() {
     if (!window) return 0;
     const int oldIndex = m_nIndex;
     m_nIndex = window->GetCurSel();
-    const int caret = window->GetCaretIndex(), anchor = window->GetAnchorIndex(),
-              top = window->GetTopIndex();
-    window->SetRedraw(0);
-    const bool keepStates = m_bMultiSelect == 1 && !IsInit();
-    std::vector<int> states;
-    if (keepStates) {
-        states.resize((size_t)std::max(0, window->GetCount()));
-        for (size_t i = 0; i < states.size(); ++i) states[i] = window->GetSel((int)i) > 0;
-    }
+    const Kept kept = Keep(true);
     LONG result = 0;
     if (!m_strInnerDataset.IsEmpty() && m_nIndex >= 0) {
         Xe_WString code, data;
@@ -303,22 +295,18 @@ LONG Xe_ListBox::ApplySelection() {
             }
         }
     }
-    if (result == 0 && keepStates && window->GetCount() > 0)
-        for (size_t i = 0; i < states.size(); ++i) window->SetSel((int)i, states[i]);
-    window->SetAnchorIndex(anchor);
-    window->SetCaretIndex(caret);
-    window->SetTopIndex(top);
-    window->SetRedraw(1);
+    PutBack(kept, result == 0);
     return result;
 }
 
 // ---- the dataset's changes
 
-Xe_ListBox::Kept Xe_ListBox::Keep() {
+Xe_ListBox::Kept Xe_ListBox::Keep(bool top) {
     Kept kept;
     Xe_ListBoxInterface* window = m_pWindow;
     kept.caret = window->GetCaretIndex();
     kept.anchor = window->GetAnchorIndex();
+    if (top) kept.top = window->GetTopIndex();
     window->SetRedraw(0);
     kept.states = !IsInit() && m_bMultiSelect == 1;
     if (kept.states) {
@@ -327,6 +315,19 @@ Xe_ListBox::Kept Xe_ListBox::Keep() {
             kept.selected[i] = window->GetSel((int)i) > 0;
     }
     return kept;
+}
+
+void Xe_ListBox::PutBack(const Kept& kept, bool states) {
+    Xe_ListBoxInterface* window = m_pWindow;
+    if (states && kept.states) {
+        const int count = window->GetCount();
+        for (int i = 0; i < count && (size_t)i < kept.selected.size(); ++i)
+            window->SetSel(i, kept.selected[(size_t)i]);
+    }
+    window->SetAnchorIndex(kept.anchor);
+    window->SetCaretIndex(kept.caret);
+    if (kept.top >= 0) window->SetTopIndex(kept.top);
+    window->SetRedraw(1);
 }
 
 void Xe_ListBox::Shift(Kept& kept, int row, int count) {
@@ -353,18 +354,10 @@ void Xe_ListBox::Shift(Kept& kept, int row, int count) {
     move(kept.anchor);
 }
 
-LONG Xe_ListBox::Reload(Kept kept) {
+LONG Xe_ListBox::Reload(const Kept& kept) {
     Xe_ListBoxInterface* window = m_pWindow;
     const LONG result = LoadList(1);
-    if (m_pWindow != window) return result;
-    if (result == 0 && kept.states) {
-        const int count = window->GetCount();
-        for (int i = 0; i < count && (size_t)i < kept.selected.size(); ++i)
-            window->SetSel(i, kept.selected[(size_t)i]);
-    }
-    window->SetAnchorIndex(kept.anchor);
-    window->SetCaretIndex(kept.caret);
-    window->SetRedraw(1);
+    if (m_pWindow == window) PutBack(kept, result == 0);
     return result;
 }
 
@@ -378,14 +371,14 @@ LONG Xe_ListBox::OnColumnChanged(const Xe_WString& datasetId, const Xe_WString&,
     if (!m_pWindow || !SameId(datasetId, m_strInnerDataset) ||
         (m_strCodeColumn.IsEmpty() && m_strDataColumn.IsEmpty()))
         return 0;
-    return Reload(Keep());
+    return Reload(Keep(false));
 }
 
 LONG Xe_ListBox::OnRowInserted(const Xe_WString& datasetId, int row, int count) {
     if (!m_pWindow || !SameId(datasetId, m_strInnerDataset) ||
         (m_strCodeColumn.IsEmpty() && m_strDataColumn.IsEmpty()))
         return 0;
-    Kept kept = Keep();
+    Kept kept = Keep(false);
     const int n = std::max(count, 1);
     Shift(kept, row, n);
     // The stored item moves with its row, so Value keeps following it.
@@ -397,7 +390,7 @@ LONG Xe_ListBox::OnRowDeleted(const Xe_WString& datasetId, int row, int count) {
     if (!m_pWindow || !SameId(datasetId, m_strInnerDataset) ||
         (m_strCodeColumn.IsEmpty() && m_strDataColumn.IsEmpty()))
         return 0;
-    Kept kept = Keep();
+    Kept kept = Keep(false);
     const int n = std::max(count, 1);
     Shift(kept, row, -n);
     if (row >= 0 && m_nIndex >= row) m_nIndex = m_nIndex >= row + n ? m_nIndex - n : -1;

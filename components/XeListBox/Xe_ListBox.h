@@ -103,20 +103,24 @@ private:
     // list made again.
     LONG ChangeColumn(Xe_WString& column, const Xe_Variant& value);
 
-    // What a reload keeps of the user's multiple selection: the caret, the anchor and
-    // (in multiple selection outside set-up) each item's state.
+    // What a reload or a write-back keeps of the user's multiple selection: the caret,
+    // the anchor, the top index when asked, and (in multiple selection outside set-up)
+    // each item's state. Keeping turns the window's redraw off; putting back on.
     struct Kept {
         int caret = -1;
         int anchor = -1;
+        int top = -1;
         bool states = false;
         std::vector<int> selected;
     };
-    Kept Keep();
+    Kept Keep(bool top);
+    // The kept positions put back, and the states too when asked.
+    void PutBack(const Kept& kept, bool states);
     // Rows inserted (count above 0) or deleted (below 0) at row: the kept states and
     // positions move with their rows.
     static void Shift(Kept& kept, int row, int count);
     // The list made again from the dataset, the kept selection put back.
-    LONG Reload(Kept kept);
+    LONG Reload(const Kept& kept);
 
     Xe_ListBoxInterface* m_pWindow = nullptr;
     CWnd m_wnd;
