@@ -275,6 +275,29 @@ TEST_F(ListBoxComponent, ScriptsSwitchTheDatasetAndColumnsAndTheListFollowsItsCh
     EXPECT_EQ(std::vector<int>({1, 3}), Selected());
 }
 
+// In design mode the list is made without its notifications and horizontal bar, and
+// stays empty: only its place and look are designed.
+TEST_F(ListBoxComponent, ADesignTimeListShowsNoRows) {
+    ASSERT_EQ(0, form->Build(Datasets()));
+    Xe_ListBox list;
+    list.InitObject(form, Xe_WString(u"XeListBox"));
+    Xe_NamedStrList attributes;
+    for (const auto& [name, value] : {std::pair{u"InnerDataset", u"codes"},
+                                      {u"DataColumn", u"name"},
+                                      {u"Width", u"100"},
+                                      {u"Height", u"60"}})
+        attributes.AddStr(name, value, 0);
+    ASSERT_EQ(0, list.CreateComponent(Xe_WString(u"d1"), &attributes, nullptr, 30, 1));
+    ASSERT_NE(nullptr, list.GetHandle());
+    const DWORD style = (DWORD)GetWindowLongW(list.GetHandle(), GWL_STYLE);
+    EXPECT_EQ(0u, style & (LBS_NOTIFY | WS_HSCROLL | WS_CLIPCHILDREN));
+    EXPECT_NE(0u, style & LBS_OWNERDRAWFIXED);
+    EXPECT_EQ(0, (int)SendMessageW(list.GetHandle(), LB_GETCOUNT, 0, 0));
+    EXPECT_EQ(0, list.LoadList(1));
+    EXPECT_EQ(0, (int)SendMessageW(list.GetHandle(), LB_GETCOUNT, 0, 0));
+    list.DestroyComponent();
+}
+
 TEST_F(ListBoxComponent, TheBoundRowGoneDisablesTheList) {
     ASSERT_EQ(0, form->Build(Datasets() + List(u"list", u"BindDataset='picked' Column='pick'")));
     Lb()->OnRowPosChanged(Xe_WString(u"picked"), 0, -1);
