@@ -348,7 +348,7 @@ int Xe_ListBoxExWin32::MeasureItem(const Xe_WString& text) {
     if (!m_hMeasure) m_hMeasure = CreateCompatibleDC(nullptr);
     if (!m_hMeasure) return kExtentRoom;
     // The window's font is selected for each text only: the form may delete it.
-    HFONT font = (HFONT)SendMessageW(m_hWnd, WM_GETFONT, 0, 0);
+    HFONT font = m_bFontSet ? m_hFont : (HFONT)SendMessageW(m_hWnd, WM_GETFONT, 0, 0);
     HGDIOBJ old = SelectObject(m_hMeasure, font ? (HGDIOBJ)font : GetStockObject(SYSTEM_FONT));
     SIZE size{};
     GetTextExtentPoint32W(m_hMeasure, shown, shown.GetLength(), &size);
@@ -397,6 +397,12 @@ LRESULT Xe_ListBoxExWin32::OnItemsReset(UINT message, WPARAM wParam, LPARAM lPar
 LRESULT Xe_ListBoxExWin32::OnGetDlgCode(UINT, WPARAM, LPARAM, BOOL&) {
     if (!m_pCurrentMsg) return DLGC_WANTARROWS;
     return DefWindowProc() | DLGC_WANTARROWS;
+}
+
+LRESULT Xe_ListBoxExWin32::OnSetFont(UINT message, WPARAM wParam, LPARAM lParam, BOOL&) {
+    m_hFont = (HFONT)wParam;
+    m_bFontSet = true;
+    return DefWindowProc(message, wParam, lParam);
 }
 
 LRESULT Xe_ListBoxExWin32::OnKeyDown(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled) {

@@ -62,6 +62,7 @@ public:
     MESSAGE_HANDLER(WM_NCHITTEST, OnNcHitTest)
     MESSAGE_HANDLER(WM_NCPAINT, OnSharedNcPaint)
     MESSAGE_HANDLER(WM_GETDLGCODE, OnGetDlgCode)
+    MESSAGE_HANDLER(WM_SETFONT, OnSetFont)
     MESSAGE_HANDLER(WM_KEYDOWN, OnKeyDown)
     MESSAGE_HANDLER(WM_SYSKEYDOWN, OnSysKeyDown)
     MESSAGE_HANDLER(LB_ADDSTRING, OnItemAdded)
@@ -89,6 +90,7 @@ public:
     LRESULT OnEraseBkgnd(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled);
     LRESULT OnNcHitTest(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled);
     LRESULT OnGetDlgCode(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled);
+    LRESULT OnSetFont(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled);
     LRESULT OnKeyDown(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled);
     LRESULT OnSysKeyDown(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled);
     LRESULT OnItemAdded(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled);
@@ -128,4 +130,7 @@ private:
     COLORREF m_crBackground = (COLORREF)-1;
     HBRUSH m_hBackground = nullptr;
     HDC m_hMeasure = nullptr;
+    // The font the list was last given, once it was given one: what WM_GETFONT answers.
+    HFONT m_hFont = nullptr;
+    bool m_bFontSet = false;
 };
