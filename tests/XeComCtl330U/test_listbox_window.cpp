@@ -119,6 +119,14 @@ TEST_F(ListBoxWindow, TheHorizontalRangeFollowsTheWidestItem) {
     EXPECT_EQ(narrow, Extent());
     SendMessageW(Hwnd(), LB_RESETCONTENT, 0, 0);
     EXPECT_EQ(0, Extent());
+    // A new font measures the texts added after it.
+    HFONT before = (HFONT)SendMessageW(Hwnd(), WM_GETFONT, 0, 0);
+    ASSERT_EQ(0, Put(u"list", u"FontSize", u"20"));
+    ASSERT_NE(before, (HFONT)SendMessageW(Hwnd(), WM_GETFONT, 0, 0));
+    SendMessageW(Hwnd(), LB_ADDSTRING, 0, (LPARAM)u"Banana");
+    EXPECT_EQ(Width(u"Banana"), Extent());
+    EXPECT_GT(Extent(), narrow);
+    SendMessageW(Hwnd(), LB_RESETCONTENT, 0, 0);
     // A failed delete leaves the range.
     SendMessageW(Hwnd(), LB_ADDSTRING, 0, (LPARAM)wide.c_str());
     SendMessageW(Hwnd(), LB_DELETESTRING, 7, 0);
