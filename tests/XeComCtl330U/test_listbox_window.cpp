@@ -7,6 +7,7 @@
 #include <xeport/wingdi.h>
 
 #include "listbox_fixtures.h"
+#include "theme_folder.h"
 
 namespace {
 
@@ -282,6 +283,39 @@ TEST_F(ListBoxWindow, AScriptEndingTheListFromItsEventsIsSafe) {
         EXPECT_FALSE(IsWindow(hwnd));
         form->onEvent = nullptr;
     }
+}
+
+// With the system theme on, the list's scroll bars are hit in their strips only.
+class ThemedListBox : public ListBoxOnForm {
+protected:
+    void SetUp() override {
+        theme = std::make_unique<ThemeFolder>(true);
+        ListBoxOnForm::SetUp();
+    }
+    void TearDown() override {
+        ListBoxOnForm::TearDown();
+        theme.reset();
+    }
+    std::unique_ptr<ThemeFolder> theme;
+};
+
+TEST_F(ThemedListBox, TheScrollBarsAreHitInTheirStrips) {
+    ASSERT_EQ(0, form->Build(Datasets() + List(u"list")));
+    const std::string path = theme->Path() + "/UxTheme.so";
+    const HMODULE library = GetModuleHandleW(std::u16string(path.begin(), path.end()).c_str());
+    ASSERT_NE(nullptr, library) << "the library's theme wrapper did not load the theme";
+    EXPECT_EQ(1, FakeThemeCount(library, "active", 1));
+    for (int i = 0; i < 20; ++i) SendMessageW(Hwnd(), LB_ADDSTRING, 0, (LPARAM)u"more");
+    const std::u16string wide(60, u'W');
+    SendMessageW(Hwnd(), LB_ADDSTRING, 0, (LPARAM)wide.c_str());
+    auto hit = [&](int x, int y) {
+        return (LRESULT)SendMessageW(Hwnd(), WM_NCHITTEST, 0, MAKELPARAM(x, y));
+    };
+    RECT r;
+    GetWindowRect(Hwnd(), &r);
+    EXPECT_EQ(HTVSCROLL, hit(r.right - 4, r.top + 20));
+    EXPECT_EQ(HTHSCROLL, hit(r.left + 20, r.bottom - 4));
+    EXPECT_EQ(HTCLIENT, hit(r.left + 20, r.top + 20));
 }
 
 } // namespace
