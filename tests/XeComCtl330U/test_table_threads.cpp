@@ -21,6 +21,7 @@
 #include "Xe_Div.h"
 #include "Xe_Edit.h"
 #include "Xe_FileDialog.h"
+#include "Xe_ListBox.h"
 #include "Xe_MaskEdit.h"
 #include "Xe_Pie.h"
 #include "Xe_MultiLineTab.h"
@@ -55,6 +56,7 @@ const std::vector<std::function<Xe_Component*()>>& Classes() {
         [] { return new Xe_Spin; },
         [] { return new Xe_MaskEdit; },     [] { return new Xe_ComFile; },
         [] { return new Xe_FileDialog; },   [] { return new Xe_ColorDialog; },
+        [] { return new Xe_ListBox; },
     };
     return classes;
 }
