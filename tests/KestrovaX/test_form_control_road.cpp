@@ -55,6 +55,7 @@ const char kEventsStart[] = R"(<?xml version="1.0" encoding="utf-8"?>
   </AppGroups>
   <Container URL="" Version="1000">
     <Component Id="XeEdit" Module="XeComCtl330" Name="XeEdit"/>
+    <Component Id="XeButton" Module="XeComCtl330" Name="XeButton"/>
   </Container>
   <Protocols>
     <Protocol Id="http" Name="XeHttpAdp" Module="XeHttpAdp330" XmlFormat="false" Compress="false"/>
@@ -83,6 +84,32 @@ function f_OnClick(obj, nX, nY) { trail = trail + "click;"; }
 function f_OnSysCommand(obj, nCommand) { trail = trail + "sys;"; return 0; }
 function f_OnActivate(obj) { trail = trail + "act;"; }
 function f_OnDeactivate(obj) { trail = trail + "deact;"; }
+]]></Script>
+</Window>
+)";
+
+// The keys form: a default and an escape button, and an OnError that keeps every
+// transaction running.
+const char kKeysForm[] = R"(<?xml version="1.0" encoding="utf-8"?>
+<Window>
+  <Variables>
+    <Var Id="trail" Type="Local" Value=""/>
+    <Var Id="ready" Type="Local" Value=""/>
+  </Variables>
+  <Form Id="f" Title="Keys" Width="300" Height="200" OnLoadCompleted="f_OnLoadCompleted"
+      OnError="f_OnError" OnMouseDown="f_OnMouseDown" OnMouseUp="f_OnMouseUp">
+    <XeButton Id="btOk" Left="10" Top="40" Width="80" Height="24" Text="OK" DefaultButton="true"
+        OnClick="btOk_OnClick"/>
+    <XeButton Id="btCancel" Left="100" Top="40" Width="80" Height="24" Text="Cancel"
+        EscapeButton="true" OnClick="btCancel_OnClick"/>
+  </Form>
+  <Script><![CDATA[
+function f_OnLoadCompleted(obj) { ready = "yes"; }
+function f_OnError(obj, nErrorCode, strErrorMsg) { trail = trail + "error " + nErrorCode + " " + strErrorMsg + ";"; return 1; }
+function f_OnMouseDown(obj, nButton, nX, nY) { trail = trail + "down " + nButton + " " + nX + " " + nY + ";"; }
+function f_OnMouseUp(obj, nButton, nX, nY) { trail = trail + "up " + nButton + " " + nX + " " + nY + ";"; }
+function btOk_OnClick(obj) { trail = trail + "ok;"; }
+function btCancel_OnClick(obj) { trail = trail + "cancel;"; }
 ]]></Script>
 </Window>
 )";
@@ -145,11 +172,28 @@ protected:
         ASSERT_NE(control->GetForm(), nullptr);
     }
     // The events form served from a folder of its own, loaded.
-    void RunEvents() {
-        const fs::path folder = fs::path(env.Root()) / "events";
+    void RunEvents() { RunForm("events", kEventsForm); }
+    // The keys form with its two buttons as the form's default and escape components.
+    void RunKeys() {
+        RunForm("keys", kKeysForm);
+        Xe_ComponentWrapperList& list = Form()->GetComponentList();
+        ASSERT_EQ(list.Count(), 2);
+        Form()->SetDefaultComponent(list.GetItem(0));
+        Form()->SetEscapeComponent(list.GetItem(1));
+    }
+    // A form of the events start served from a folder of its own, loaded; inPage
+    // places the control in a web page first.
+    void RunForm(const char* name, const char* formText, bool inPage = false) {
+        const fs::path folder = fs::path(env.Root()) / name;
         fs::create_directories(folder);
         std::ofstream(folder / "start.xml") << kEventsStart;
-        std::ofstream(folder / "form.xml") << kEventsForm;
+        std::ofstream(folder / "form.xml") << formText;
+        if (inPage) {
+            ASSERT_TRUE(host.InitControlContainer());
+            auto* page = new PageDocument;
+            host.GetControlContainer()->SetDocument(page);
+            page->Release();
+        }
         Run(folder.string());
         ASSERT_TRUE(pump.RunUntil([&] { return Road::Var(Form(), "ready") == "yes"; }, 10000))
             << Errors();
@@ -207,7 +251,9 @@ TEST_F(ControlRoad, AHostsSizeRequestRaisesOnSizeOnlyForANewSizeOrAMinimise) {
         const char16_t* state;
         std::string trail;
     } cases[] = {
-        // The load already sized the form into the control and told its script.
+        // The control took the document's size, so the form window was fitted to
+        // the form's own size and no OnSize told the script yet.
+        {u"OnSize", u"Maximize", "size " + size + " Maximize;"},
         {u"OnSize", u"Maximize", ""},
         {u"OnSize", u"minimize", "size 0 0 Minimize;"},
         {u"onsize", u"Maximize", "size " + size + " Maximize;"},
@@ -505,8 +551,8 @@ TEST_F(ControlRoad, TheTopFormRaisesItsHostControlsEvents) {
     form->SetStatus(Xe_WString(u"working"));
     form->SetPoint(3, 4);
     form->OnSetFocus();
-    form->OnSetVisible(0);
-    form->OnSetVisible(1);
+    form->SetVisible(0);
+    form->SetVisible(1);
     struct Row {
         DISPID id;
         std::vector<std::u16string> args;
@@ -515,6 +561,9 @@ TEST_F(ControlRoad, TheTopFormRaisesItsHostControlsEvents) {
         {22, {u"3", u"4"}},
         // The form's own activation, then its window's as it takes the focus.
         {29, {}},
+        {29, {}},
+        // Hiding the focused form leaves the focus to the control window, which hands
+        // it on to the form's first component: the form is activated again.
         {29, {}},
         {32, {u"0"}},
         {32, {u"1"}},
@@ -604,4 +653,209 @@ TEST_F(ControlRoad, TheLoadedFormSizesTheControlAndAnswersPlatformInfoByItsOpenT
     control->OnGetPlatformInfo(Xe_Variant(u"t"), Xe_Variant(u"s"), info);
     ASSERT_EQ(info.vt, XE_VAR_STRING);
     EXPECT_EQ(xeport::Utf16ToUtf8((const WCHAR*)*info.GetStr()), "800");
+}
+
+namespace {
+
+// A window on the form that answers a dialog code, writes down the keys it gets and
+// whether the pre-translation walk offered it a message.
+class KeyProbe : public CWnd {
+public:
+    UINT code = 0;
+    std::vector<std::pair<UINT, WPARAM>> got;
+    int offered = 0;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message == WM_GETDLGCODE) return code;
+        if (message == WM_KEYDOWN || message == WM_CHAR) got.emplace_back(message, wParam);
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+    BOOL PreTranslateMessage(MSG*) override {
+        ++offered;
+        return FALSE;
+    }
+};
+
+// A modeless platform dialog as the message hook knows one: a dialog window that
+// answers the platform as a host; it takes the messages it is told to.
+class ProbeDialog : public CDialog, public RecordingHost {
+public:
+    UINT take = WM_NULL;
+    HWND of = nullptr; // the window whose keys it writes down
+    std::vector<MSG> seen;
+    BOOL PreTranslateMessage(MSG* msg) override {
+        if (msg->hwnd != of || (msg->message != WM_KEYDOWN && msg->message != WM_CHAR)) return FALSE;
+        seen.push_back(*msg);
+        return msg->message == take;
+    }
+};
+
+MSG Key(HWND window, UINT message, WPARAM key) {
+    MSG m{};
+    m.hwnd = window;
+    m.message = message;
+    m.wParam = key;
+    m.lParam = 1;
+    return m;
+}
+
+void SetCtrl(bool down) {
+    BYTE keys[256] = {};
+    if (down) keys[VK_CONTROL] = keys[VK_LCONTROL] = 0x80;
+    SetKeyboardState(keys);
+}
+
+const std::string kEscapeTrail = "error -2085612799 Transaction이 Esc Key에 의해 중단됩니다.;";
+
+} // namespace
+
+TEST_F(ControlRoad, EnterAndEscapeGoToTheFocusedWindowAsItAsksThenToTheFormsButtons) {
+    RunKeys();
+    struct Case {
+        const char* name;
+        UINT code;
+        DWORD exStyle;
+        WPARAM key;
+        BOOL result;
+        std::string trail;
+        size_t keys;
+    } cases[] = {
+        {"single-line edit", DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS, 0, VK_RETURN, TRUE, "ok;", 1},
+        {"multi-line edit wanting all keys", DLGC_WANTALLKEYS | DLGC_WANTCHARS, 0, VK_RETURN, FALSE, "", 0},
+        {"window without wishes", 0, 0, VK_RETURN, TRUE, "ok;", 0},
+        {"parent of controls", DLGC_WANTCHARS, WS_EX_CONTROLPARENT, VK_RETURN, FALSE, "", 0},
+        // The form's OnError answers 1: nothing stops, the escape button is clicked.
+        {"escape in an edit", DLGC_WANTCHARS, 0, VK_ESCAPE, TRUE, kEscapeTrail + "cancel;", 1},
+        {"escape in a window wanting all keys", DLGC_WANTALLKEYS, 0, VK_ESCAPE, FALSE, kEscapeTrail, 0},
+        {"escape in a window without wishes", 0, 0, VK_ESCAPE, TRUE, kEscapeTrail + "cancel;", 0},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        KeyProbe probe;
+        probe.code = k.code;
+        ASSERT_TRUE(probe.CreateEx(k.exStyle, nullptr, u"", WS_CHILD | WS_VISIBLE, 10, 100, 60, 20,
+                                   Window()->m_hWnd, nullptr));
+        ::SetFocus(probe.m_hWnd);
+        MSG m = Key(probe.m_hWnd, WM_KEYDOWN, k.key);
+        EXPECT_EQ(control->PreTranslateMessage(&m), k.result);
+        EXPECT_EQ(Trail(), k.trail);
+        EXPECT_EQ(probe.got.size(), k.keys);
+        probe.DestroyWindow();
+        Clear();
+    }
+}
+
+TEST_F(ControlRoad, OutsideAPageBackspaceReachesTheFocusedWindowAndArrowsGoTheUsualWay) {
+    RunKeys();
+    KeyProbe probe;
+    ASSERT_TRUE(probe.CreateEx(0, nullptr, u"", WS_CHILD | WS_VISIBLE, 10, 100, 60, 20, Window()->m_hWnd, nullptr));
+    ::SetFocus(probe.m_hWnd);
+    // Addressed to the control window, the key goes to the focused window inside it.
+    MSG back = Key(control->m_hWnd, WM_KEYDOWN, VK_BACK);
+    EXPECT_TRUE(control->PreTranslateMessage(&back));
+    ASSERT_EQ(probe.got.size(), 2u);
+    EXPECT_EQ(probe.got[0], std::make_pair((UINT)WM_KEYDOWN, (WPARAM)VK_BACK));
+    EXPECT_EQ(probe.got[1], std::make_pair((UINT)WM_CHAR, (WPARAM)8));
+    probe.got.clear();
+    // An arrow is the form's to route: the walk from the window offers it.
+    MSG down = Key(probe.m_hWnd, WM_KEYDOWN, VK_DOWN);
+    control->PreTranslateMessage(&down);
+    EXPECT_TRUE(probe.got.empty());
+    EXPECT_EQ(probe.offered, 1);
+    // A middle click raises the form's mouse events with button "1".
+    MSG middle = Key(Window()->m_hWnd, WM_MBUTTONDOWN, 0);
+    middle.lParam = MAKELPARAM(5, 7);
+    control->PreTranslateMessage(&middle);
+    middle.message = WM_MBUTTONUP;
+    control->PreTranslateMessage(&middle);
+    EXPECT_EQ(Trail(), "down 1 5 7;up 1 5 7;");
+}
+
+TEST_F(ControlRoad, WhileInputIsIgnoredAndTheFormHoldsTheMouseEveryKeyAndClickIsSwallowed) {
+    RunKeys();
+    KeyProbe probe;
+    probe.code = DLGC_WANTCHARS;
+    ASSERT_TRUE(probe.CreateEx(0, nullptr, u"", WS_CHILD | WS_VISIBLE, 10, 100, 60, 20, Window()->m_hWnd, nullptr));
+    ::SetFocus(probe.m_hWnd);
+    Xe_PlatformGlobal* global = control->GetPlatformGlobal();
+    global->m_nFlags |= 1;
+    control->SetCapture(TRUE);
+    for (const WPARAM key : {(WPARAM)VK_RETURN, (WPARAM)'A', (WPARAM)VK_TAB}) {
+        SCOPED_TRACE(key);
+        MSG m = Key(probe.m_hWnd, WM_KEYDOWN, key);
+        EXPECT_TRUE(control->PreTranslateMessage(&m));
+    }
+    // The first click takes the mouse to the control window.
+    MSG click = Key(probe.m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON);
+    EXPECT_TRUE(control->PreTranslateMessage(&click));
+    EXPECT_EQ(::GetCapture(), control->m_hWnd);
+    MSG middle = Key(probe.m_hWnd, WM_MBUTTONDOWN, 0);
+    control->PreTranslateMessage(&middle);
+    EXPECT_EQ(Trail(), "");
+    EXPECT_TRUE(probe.got.empty());
+    EXPECT_EQ(probe.offered, 0);
+    ::ReleaseCapture();
+    control->SetCapture(FALSE);
+    global->m_nFlags &= ~1;
+    // Without the capture flag the bit alone locks nothing.
+    MSG enter = Key(probe.m_hWnd, WM_KEYDOWN, VK_RETURN);
+    EXPECT_TRUE(control->PreTranslateMessage(&enter));
+    EXPECT_EQ(Trail(), "ok;");
+}
+
+TEST_F(ControlRoad, InAPageCtrlKeysStayWithTheBrowserUnlessTheControlWantsAllKeys) {
+    RunForm("page", kKeysForm, true);
+    KeyProbe probe;
+    ASSERT_TRUE(probe.CreateEx(0, nullptr, u"", WS_CHILD | WS_VISIBLE, 10, 100, 60, 20, Window()->m_hWnd, nullptr));
+    ::SetFocus(probe.m_hWnd);
+    SetCtrl(true);
+    MSG n = Key(probe.m_hWnd, WM_KEYDOWN, 'N');
+    EXPECT_FALSE(control->PreTranslateMessage(&n));
+    EXPECT_EQ(probe.offered, 0);
+    // Ctrl+A selects in the window itself and goes on to the form, as Ctrl+C does.
+    MSG a = Key(probe.m_hWnd, WM_KEYDOWN, 'A');
+    control->PreTranslateMessage(&a);
+    EXPECT_EQ(probe.got.size(), 1u);
+    MSG c = Key(probe.m_hWnd, WM_KEYDOWN, 'C');
+    control->PreTranslateMessage(&c);
+    EXPECT_EQ(probe.offered, 2);
+    constexpr DISPID kWantAllKeys = 19;
+    Put(DispatchOf(control), kWantAllKeys, Bool(true));
+    control->PreTranslateMessage(&n);
+    EXPECT_EQ(probe.offered, 3);
+    SetCtrl(false);
+    // Arrows in a page go straight to the focused window.
+    probe.got.clear();
+    MSG down = Key(probe.m_hWnd, WM_KEYDOWN, VK_DOWN);
+    EXPECT_TRUE(control->PreTranslateMessage(&down));
+    EXPECT_EQ(probe.got.size(), 1u);
+}
+
+TEST_F(ControlRoad, TheHookHandsAModelessDialogTheQueuedMessagesOfItsForm) {
+    RunKeys();
+    ASSERT_NE(app.m_hMessageHook, nullptr);
+    ProbeDialog dialog;
+    ASSERT_TRUE(dialog.CreateEx(0, nullptr, u"dialog", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300, nullptr, nullptr));
+    const HWND formWindow = Window()->m_hWnd;
+    const HWND controlWindow = control->m_hWnd;
+    ::SetParent(formWindow, dialog.m_hWnd);
+    KeyProbe probe;
+    ASSERT_TRUE(probe.CreateEx(0, nullptr, u"", WS_CHILD | WS_VISIBLE, 10, 100, 60, 20, formWindow, nullptr));
+    dialog.take = WM_KEYDOWN;
+    dialog.of = probe.m_hWnd;
+    ::PostMessageW(probe.m_hWnd, WM_KEYDOWN, 'Q', 1);
+    ::PostMessageW(probe.m_hWnd, WM_CHAR, 'q', 1);
+    pump.RunFor(20);
+    ASSERT_EQ(dialog.seen.size(), 2u);
+    EXPECT_EQ(dialog.seen[0].hwnd, probe.m_hWnd);
+    // The dialog took the key-down: the window got only the character.
+    ASSERT_EQ(probe.got.size(), 1u);
+    EXPECT_EQ(probe.got[0].first, (UINT)WM_CHAR);
+    // Messages of windows outside its form are not its.
+    dialog.seen.clear();
+    ::SetParent(formWindow, controlWindow);
+    ::PostMessageW(probe.m_hWnd, WM_KEYDOWN, 'Q', 1);
+    pump.RunFor(20);
+    EXPECT_TRUE(dialog.seen.empty());
+    probe.DestroyWindow();
+    dialog.DestroyWindow();
 }
