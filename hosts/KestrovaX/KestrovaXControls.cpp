@@ -428,7 +428,7 @@ void CKestrovaPCtrl::CallEvent(LPCOLESTR startXML, LPCOLESTR eventName, const VA
         list.Set(0, self, 0);
     }
     Xe_Variant result;
-    const LONG code = global->FireEvent(id, &list, &result);
+    const LONG code = global->FireGlobalEvent(id, &list, &result);
     if (code < 0 && Xe_Object::IsValid(global)) {
         Xe_Result error;
         error.AddMsg((int)code, kPSource, __LINE__, (const WCHAR*)nullptr);
@@ -651,7 +651,9 @@ void CKestrovaPCtrl::OnUserNotify(int id, const WCHAR* message) {
 }
 
 LONG CKestrovaPCtrl::OnCallEvent(XE_SENDMSG& message, Xe_Container* container) {
+    // The application's own script calls come from the application itself.
     Xe_PlatformGlobal* global = container ? container->GetPlatformGlobal() : nullptr;
+    if (!global) global = dynamic_cast<Xe_PlatformGlobal*>(container);
     return global ? global->FireCallbackEvent(message) : -1;
 }
 

@@ -318,7 +318,7 @@ int CKestrovaXCtrl::RouteKeyDown(MSG* msg, bool locked, bool inGrid) {
         Xe_PlatformGlobal* global = m_pForm ? m_pForm->GetPlatformGlobal() : nullptr;
         if (answer.ToInteger() == 0 && global) {
             Xe_Variant globalAnswer;
-            global->FireEvent(kFormOnError, &args, &globalAnswer);
+            global->FireGlobalEvent(kFormOnError, &args, &globalAnswer);
             stop = globalAnswer.ToInteger() == 0;
         }
         if (stop && global && Xe_Object::IsValid(global)) global->GetCacheMng()->Stop(nullptr, 1);

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "KestrovaXApp.h"
+#include "KestrovaXControls.h"
 #include "KestrovaXCtrl.h"
 #include "KestrovaXIds.h"
 #include "Xe_Buffer.h"
@@ -86,6 +88,33 @@ function f_OnActivate(obj) { trail = trail + "act;"; }
 function f_OnDeactivate(obj) { trail = trail + "deact;"; }
 ]]></Script>
 </Window>
+)";
+
+// The start document of an application run under an application control: window,
+// dock-bar and menu descriptions, and a global script that notes its key events.
+const char kAppStart[] = R"(<?xml version="1.0" encoding="utf-8"?>
+<ConnectGroup Id="events" Title="Events" Version="1.0" Initurl="app::form.xml" Prefix="app" style="plain"
+    OnKeyDown="g_OnKeyDown">
+  <GlobalStyle><style ID="plain" Font="Arial,9"/></GlobalStyle>
+  <AppGroups>
+    <AppGroup Prefix="app" Version="1.0" CacheLevel="none" Ext="xml">
+      <Script Prefix="app" Url="${ORIGIN}/" Version="1.0"/>
+    </AppGroup>
+  </AppGroups>
+  <Container URL="" Version="1000">
+    <Component Id="XeEdit" Module="XeComCtl330" Name="XeEdit"/>
+  </Container>
+  <Protocols>
+    <Protocol Id="http" Name="XeHttpAdp" Module="XeHttpAdp330" XmlFormat="false" Compress="false"/>
+  </Protocols>
+  <Variables><Var Id="gkeys" Type="Global" Value="none"/></Variables>
+  <MDIInfo Mode="MDI"/>
+  <DockBars><DockBar Id="left"/></DockBars>
+  <Menu><MenuItem Id="file" Text="File"/><MenuItem Id="edit" Text="Edit"/></Menu>
+  <Script><![CDATA[
+function g_OnKeyDown(obj, sender, nChar, bShift) { Global.Status = sender + " " + nChar + " " + bShift; }
+]]></Script>
+</ConnectGroup>
 )";
 
 // The keys form: a default and an escape button, and an OnError that keeps every
@@ -168,6 +197,7 @@ protected:
         IDispatch* d = DispatchOf(control);
         Put(d, kStartXML, Text(W(server->Url("start.xml")).c_str()));
         Put(d, kComponentPath, Text(W(env.ComponentFolder()).c_str()));
+        if (beforeRun) beforeRun(d);
         Call(d, kDoRun);
         ASSERT_NE(control->GetForm(), nullptr);
     }
@@ -183,10 +213,11 @@ protected:
     }
     // A form of the events start served from a folder of its own, loaded; inPage
     // places the control in a web page first.
-    void RunForm(const char* name, const char* formText, bool inPage = false) {
+    void RunForm(const char* name, const char* formText, bool inPage = false,
+                 const char* startText = kEventsStart) {
         const fs::path folder = fs::path(env.Root()) / name;
         fs::create_directories(folder);
-        std::ofstream(folder / "start.xml") << kEventsStart;
+        std::ofstream(folder / "start.xml") << startText;
         std::ofstream(folder / "form.xml") << formText;
         if (inPage) {
             ASSERT_TRUE(host.InitControlContainer());
@@ -217,6 +248,8 @@ protected:
     Host host;
     Site site;
     CKestrovaXCtrl* control = nullptr;
+    // Told the form control's dispatch interface before it runs.
+    std::function<void(IDispatch*)> beforeRun;
 };
 
 } // namespace
@@ -858,4 +891,120 @@ TEST_F(ControlRoad, TheHookHandsAModelessDialogTheQueuedMessagesOfItsForm) {
     EXPECT_TRUE(dialog.seen.empty());
     probe.DestroyWindow();
     dialog.DestroyWindow();
+}
+
+namespace {
+
+CKestrovaPCtrl* AppControlOf(const CWnd& w) {
+    IDispatch* d = nullptr;
+    if (IUnknown* u = w.GetControlUnknown()) u->QueryInterface(IID_IDispatch, (void**)&d);
+    auto* c = dynamic_cast<CKestrovaPCtrl*>(CCmdTarget::FromIDispatch(d));
+    if (d) d->Release();
+    return c;
+}
+
+std::u16string TagOf(IDispatch* dom) {
+    return dom ? GetText(dom, 1) : u"<null>";
+}
+
+} // namespace
+
+TEST_F(ControlRoad, TheApplicationControlOwnsTheApplicationItsFormControlsShare) {
+    ASSERT_TRUE(CKestrovaPCtrl::factory.Register());
+    Site appSite;
+    ASSERT_TRUE(appSite.CreateControl(CLSID_KestrovaP, nullptr, WS_CHILD, RECT{0, 0, 10, 10}, &host, 2));
+    CKestrovaPCtrl* app = AppControlOf(appSite);
+    ASSERT_NE(app, nullptr);
+    IDispatch* p = app->GetIDispatch(FALSE);
+    // The form control starts its application under the application control.
+    beforeRun = [&](IDispatch* d) {
+        VARIANT self = Call(p, 18);
+        Put(d, 25, self);
+    };
+    RunForm("app", kEventsForm, false, kAppStart);
+    const std::u16string start = W(server->Url("start.xml"));
+    Xe_PlatformGlobal* global = control->GetPlatformGlobal();
+    ASSERT_NE(global, nullptr);
+
+    // A started application replays its descriptions to the control that asks.
+    appSite.events.clear();
+    VARIANT loaded = Call(p, 11, {Text(u""), Text(start.c_str())});
+    EXPECT_TRUE(V_BOOL(&loaded));
+    EXPECT_EQ(global->GetEventHandler(), static_cast<Xe_PlatformEventHandler*>(app));
+    std::vector<DISPID> ids;
+    for (const Fired& f : appSite.events) ids.push_back(f.id);
+    EXPECT_EQ(ids, (std::vector<DISPID>{8, 11, 7, 14}));
+    ASSERT_EQ(appSite.Of(7).size(), 1u);
+    EXPECT_EQ(appSite.Of(7)[0].args[1], start);
+
+    // Its start document's parts as element objects.
+    VARIANT group = Call(p, 1, {Text(start.c_str())});
+    ASSERT_EQ(V_VT(&group), VT_DISPATCH);
+    EXPECT_EQ(TagOf(V_DISPATCH(&group)), u"ConnectGroup");
+    VariantClear(&group);
+    VARIANT menu = Call(p, 4, {Text(start.c_str())});
+    ASSERT_EQ(V_VT(&menu), VT_DISPATCH);
+    EXPECT_EQ(TagOf(V_DISPATCH(&menu)), u"Menu");
+    EXPECT_EQ(GetText(V_DISPATCH(&menu), 3), u"2");
+    VariantClear(&menu);
+
+    appSite.events.clear();
+    // A value that is no list raises nothing; OnKeyDown in any case hands the script
+    // the application itself in place of the first value.
+    VARIANT byRef;
+    VariantInit(&byRef);
+    Call(p, 16, {Text(start.c_str()), Text(u"OnKeyDown"), Text(u"65")});
+    SAFEARRAY* list = SafeArrayCreateVector(VT_VARIANT, 0, 3);
+    const char16_t* values[] = {u"first", u"65", u"1"};
+    for (LONG i = 0; i < 3; ++i) {
+        VARIANT v = Text(values[i]);
+        SafeArrayPutElement(list, &i, &v);
+        VariantClear(&v);
+    }
+    VARIANT args;
+    VariantInit(&args);
+    V_VT(&args) = VT_ARRAY | VT_VARIANT;
+    V_ARRAY(&args) = list;
+    Call(p, 16, {Text(start.c_str()), Text(u"onkeydown"), args});
+    ASSERT_EQ(appSite.Of(27).size(), 1u);
+    EXPECT_EQ(appSite.Of(27)[0].args, (std::vector<std::u16string>{u"Status", u"events 65 1"}));
+    VARIANT keys = Call(p, 14, {Text(start.c_str()), Text(u"gkeys")});
+    EXPECT_EQ(ArgText(keys), u"none");
+    VariantClear(&keys);
+
+    // Global variables by text.
+    VARIANT set = Call(p, 13, {Text(start.c_str()), Text(u"gkeys"), Text(u"abc")});
+    EXPECT_TRUE(V_BOOL(&set));
+    VARIANT got = Call(p, 14, {Text(start.c_str()), Text(u"gkeys")});
+    EXPECT_EQ(ArgText(got), u"abc");
+    VariantClear(&got);
+
+    // An image the application does not have: no picture, and the application's
+    // error names the image.
+    appSite.events.clear();
+    VARIANT picture = Call(p, 2, {Text(start.c_str()), Text(u"no_such_image")});
+    EXPECT_TRUE(V_VT(&picture) == VT_EMPTY || (V_VT(&picture) == VT_DISPATCH && !V_DISPATCH(&picture)));
+    VariantClear(&picture);
+    bool named = false;
+    for (const Fired& f : appSite.Of(9))
+        named = named || (f.args.size() == 3 && f.args[1] == u"-2085605312" &&
+                          f.args[2].find(u"no_such_image") != std::u16string::npos);
+    EXPECT_TRUE(named) << appSite.Of(9).size();
+
+    // A start document no application runs is not loaded, and has no menu.
+    VARIANT other = Call(p, 11, {Text(u"nobody"), Text(u"http://127.0.0.1:1/none.xml")});
+    EXPECT_FALSE(V_BOOL(&other));
+    VARIANT empty = Call(p, 4, {Text(u"http://127.0.0.1:1/none.xml")});
+    ASSERT_EQ(V_VT(&empty), VT_DISPATCH);
+    EXPECT_EQ(TagOf(V_DISPATCH(&empty)), u"");
+    EXPECT_EQ(GetText(V_DISPATCH(&empty), 2), u"0");
+    EXPECT_EQ(GetText(V_DISPATCH(&empty), 3), u"0");
+    VariantClear(&empty);
+    if (Xe_PlatformGlobal* none = GetPlatformGlobalMng()->GetPlatformGlobal(Xe_WString(u"http://127.0.0.1:1/none.xml"),
+                                                                           app->Identity()))
+        GetPlatformGlobalMng()->DestroyPlatformGlobal(none);
+
+    global->SetEventHandler(control);
+    appSite.DestroyWindow();
+    CKestrovaPCtrl::factory.Revoke();
 }
