@@ -427,10 +427,13 @@ void CKestrovaXCtrl::OnDraw(HDC dc, const RECT& bounds, const RECT&) {
 }
 
 void CKestrovaXCtrl::DrawQuickTabs(HDC dc, const RECT& bounds) {
-    COLORREF colour = 0;
-    if (FAILED(OleTranslateColor(AmbientBackColor(), nullptr, &colour))) colour = GetSysColor(COLOR_WINDOW);
+    // The container's own value wins over the class library's, but a system colour
+    // index is still an index: it is translated like any other.
+    OLE_COLOR ambient = AmbientBackColor();
     LONG raw = 0;
-    if (GetAmbientProperty(DISPID_AMBIENT_BACKCOLOR, VT_I4, &raw)) colour = (COLORREF)raw;
+    if (GetAmbientProperty(DISPID_AMBIENT_BACKCOLOR, VT_I4, &raw)) ambient = (OLE_COLOR)raw;
+    COLORREF colour = 0;
+    if (FAILED(OleTranslateColor(ambient, nullptr, &colour))) colour = GetSysColor(COLOR_WINDOW);
     RECT r = bounds;
     const HBRUSH brush = CreateSolidBrush(colour);
     ::FillRect(dc, &r, brush);

@@ -5,7 +5,9 @@
 #include <xeport/module.h>
 #include <xeport/msgbox.h>
 #include <xeport/process.h>
+#include <xeport/sysparams.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -1007,4 +1009,122 @@ TEST_F(ControlRoad, TheApplicationControlOwnsTheApplicationItsFormControlsShare)
     global->SetEventHandler(control);
     appSite.DestroyWindow();
     CKestrovaPCtrl::factory.Revoke();
+}
+
+namespace {
+
+// The box around the pixels that differ from the corner's colour; empty when none.
+RECT InkBox(HDC dc, int width, int height) {
+    const COLORREF paper = GetPixel(dc, 0, 0);
+    RECT box{width, height, -1, -1};
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if (GetPixel(dc, x, y) != paper) {
+                box.left = std::min<LONG>(box.left, x);
+                box.top = std::min<LONG>(box.top, y);
+                box.right = std::max<LONG>(box.right, x);
+                box.bottom = std::max<LONG>(box.bottom, y);
+            }
+    return box;
+}
+
+} // namespace
+
+TEST_F(ControlRoad, AContainerDrawingTheContentGetsTheQuickTabsFaceOtherDrawingsTheInitialText) {
+    RunEvents();
+    IDispatch* d = DispatchOf(control);
+    constexpr DISPID kQuickTabsText = 28, kQuickTabsTextAlign = 29, kQuickTabsTextFont = 30, kInitBKText = 21;
+    Put(d, kQuickTabsText, Text(u"WWW"));
+    Put(d, kQuickTabsTextFont, Text(u"Default,12"));
+    Put(d, kQuickTabsTextAlign, Text(u"RIGHT,BOTTOM"));
+    Put(d, kInitBKText, Text(u"WWW"));
+    IViewObject2* view = nullptr;
+    ASSERT_EQ(control->GetControllingUnknown()->QueryInterface(IID_IViewObject2, (void**)&view), S_OK);
+    EXPECT_EQ(view->Freeze(DVASPECT_CONTENT, -1, nullptr, nullptr), E_NOTIMPL);
+    EXPECT_EQ(view->Unfreeze(0), E_NOTIMPL);
+    SIZEL extent{};
+    EXPECT_EQ(view->GetExtent(DVASPECT_CONTENT, -1, nullptr, &extent), S_OK);
+    EXPECT_EQ(view->Draw(DVASPECT_ICON, -1, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0),
+              DV_E_DVASPECT);
+    // A colour bitmap: one compatible with a memory device would be monochrome.
+    const HDC screen = GetDC(nullptr);
+    const HDC dc = CreateCompatibleDC(screen);
+    const HBITMAP bitmap = CreateCompatibleBitmap(screen, 200, 100);
+    ReleaseDC(nullptr, screen);
+    const HGDIOBJ old = SelectObject(dc, bitmap);
+    const RECTL bounds{0, 0, 200, 100};
+    struct Case {
+        DWORD aspect;
+        bool rightBottom; // else centred
+    } cases[] = {{DVASPECT_CONTENT, true}, {DVASPECT_DOCPRINT, false}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.aspect);
+        ASSERT_EQ(view->Draw(k.aspect, -1, nullptr, nullptr, nullptr, dc, &bounds, nullptr, nullptr, 0), S_OK);
+        EXPECT_FALSE(control->IsContainerDrawing());
+        const RECT ink = InkBox(dc, 200, 100);
+        ASSERT_GE(ink.right, ink.left) << "no text";
+        // The container's colour is a system colour's index: it is painted as that colour.
+        if (k.aspect == DVASPECT_CONTENT) EXPECT_EQ(GetPixel(dc, 0, 0), GetSysColor(COLOR_BTNFACE));
+        if (k.rightBottom) {
+            EXPECT_GT(ink.left, 120);
+            EXPECT_GT(ink.top, 60);
+        } else {
+            EXPECT_NEAR((ink.left + ink.right) / 2.0, 100, 3);
+            EXPECT_NEAR((ink.top + ink.bottom) / 2.0, 50, 4);
+        }
+    }
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    view->Release();
+}
+
+TEST_F(ControlRoad, TheContainersPlacingMovesTheWindowAndInAPageSizesItToTheForm) {
+    for (bool inPage : {false, true}) {
+        SCOPED_TRACE(inPage ? "page" : "frame");
+        RunForm(inPage ? "placed_page" : "placed", kKeysForm, inPage);
+        IOleInPlaceObject* place = nullptr;
+        ASSERT_EQ(control->GetControllingUnknown()->QueryInterface(IID_IOleInPlaceObject, (void**)&place), S_OK);
+        const RECT position{10, 20, 410, 320};
+        EXPECT_EQ(place->SetObjectRects(&position, &position), S_OK);
+        RECT window{};
+        ::GetWindowRect(control->m_hWnd, &window);
+        MapWindowPoints(nullptr, host.m_hWnd, (LPPOINT)&window, 2);
+        EXPECT_EQ(window.left, 10);
+        EXPECT_EQ(window.top, 20);
+        // A frame's control takes the position's size, a page's its form's.
+        const RECT form = control->GetForm()->GetRect();
+        EXPECT_EQ(window.right - window.left, inPage ? form.right - form.left : 400);
+        EXPECT_EQ(window.bottom - window.top, inPage ? form.bottom - form.top : 300);
+        place->Release();
+        Xe_PlatformGlobal* global = control->GetPlatformGlobal();
+        site.DestroyWindow();
+        if (global) {
+            global->SetEventHandler(nullptr);
+            GetPlatformGlobalMng()->DestroyPlatformGlobal(global);
+        }
+        control = nullptr;
+    }
+}
+
+TEST_F(ControlRoad, TheUserInterfaceVerbBringsTheFocusIntoTheControlUnlessTheApplicationHoldsIt) {
+    RunKeys();
+    IOleObject* object = nullptr;
+    ASSERT_EQ(control->GetControllingUnknown()->QueryInterface(IID_IOleObject, (void**)&object), S_OK);
+    Xe_PlatformGlobal* global = control->GetPlatformGlobal();
+    struct Case {
+        DWORD state;
+        bool moves;
+    } cases[] = {{0, true}, {0x1, false}, {0x40, false}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.state);
+        ::SetFocus(host.m_hWnd);
+        global->m_nFocusState = k.state;
+        EXPECT_EQ(object->DoVerb(OLEIVERB_UIACTIVATE, nullptr, nullptr, 0, host.m_hWnd, nullptr), S_OK);
+        const HWND focus = ::GetFocus();
+        EXPECT_EQ(focus == control->m_hWnd || ::IsChild(control->m_hWnd, focus), k.moves);
+        EXPECT_EQ(global->m_nFocusState, k.state);
+    }
+    global->m_nFocusState = 0;
+    object->Release();
 }
