@@ -43,6 +43,45 @@ void XeSetUpControlModule() {
     if (CKestrovaXApp* app = CKestrovaXApp::Current()) app->InitModuleOnce();
 }
 
+IPictureDisp* XeBitmapPicture(HBITMAP bitmap) {
+    PICTDESC desc{};
+    desc.cbSizeofstruct = sizeof desc;
+    desc.picType = PICTYPE_BITMAP;
+    desc.bmp.hbitmap = bitmap;
+    IPictureDisp* picture = nullptr;
+    if (FAILED(OleCreatePictureIndirect(&desc, IID_IPictureDisp, FALSE, (void**)&picture))) return nullptr;
+    return picture;
+}
+
+BOOL XePictureHandle(LPDISPATCH picture, HBITMAP& bitmap) {
+    bitmap = nullptr;
+    if (!picture) return FALSE;
+    VARIANT handle;
+    VariantInit(&handle);
+    DISPPARAMS none = {nullptr, nullptr, 0, 0};
+    if (FAILED(picture->Invoke(DISPID_PICT_HANDLE, IID_NULL, LOCALE_SYSTEM_DEFAULT, DISPATCH_PROPERTYGET,
+                               &none, &handle, nullptr, nullptr)))
+        return FALSE;
+    LONGLONG value = 0;
+    BOOL read = TRUE;
+    switch (V_VT(&handle)) {
+    case VT_I4:
+        value = V_I4(&handle);
+        break;
+    case VT_I2:
+        value = V_I2(&handle);
+        break;
+    case VT_I8:
+        value = handle.llVal;
+        break;
+    default:
+        read = FALSE;
+    }
+    VariantClear(&handle);
+    bitmap = (HBITMAP)(INT_PTR)value;
+    return read;
+}
+
 // ---- the application control
 
 namespace {
@@ -280,53 +319,23 @@ LPDISPATCH CKestrovaPCtrl::CreateBitmap(LPCOLESTR startXML, LPCOLESTR imageId) {
         RaiseError(global, kImageNotMade, PX(imageId), __LINE__);
         return nullptr;
     }
-    PICTDESC desc{};
-    desc.cbSizeofstruct = sizeof desc;
-    desc.picType = PICTYPE_BITMAP;
-    desc.bmp.hbitmap = bitmap;
-    IPictureDisp* picture = nullptr;
-    if (FAILED(OleCreatePictureIndirect(&desc, IID_IPictureDisp, FALSE, (void**)&picture)) || !picture) {
-        // Nobody would give the bitmap back.
-        images->DestroyBitmap(bitmap);
-        return nullptr;
-    }
+    IPictureDisp* picture = XeBitmapPicture(bitmap);
+    // Nobody would give the bitmap back.
+    if (!picture) images->DestroyBitmap(bitmap);
     return picture;
 }
 
-// The picture's handle is pointer-sized here, so a 64-bit integer names it as well as
-// the 32- and 16-bit ones.
 BOOL CKestrovaPCtrl::DestroyBitmap(LPCOLESTR startXML, LPDISPATCH picture) {
     if (!picture) return TRUE;
-    VARIANT handle;
-    VariantInit(&handle);
-    DISPPARAMS none = {nullptr, nullptr, 0, 0};
-    LONGLONG value = 0;
-    bool read = SUCCEEDED(picture->Invoke(DISPID_PICT_HANDLE, IID_NULL, LOCALE_SYSTEM_DEFAULT,
-                                          DISPATCH_PROPERTYGET, &none, &handle, nullptr, nullptr));
-    if (read) {
-        switch (V_VT(&handle)) {
-        case VT_I4:
-            value = V_I4(&handle);
-            break;
-        case VT_I2:
-            value = V_I2(&handle);
-            break;
-        case VT_I8:
-            value = handle.llVal;
-            break;
-        default:
-            read = false;
-        }
-    }
-    VariantClear(&handle);
-    if (!read) {
+    HBITMAP bitmap = nullptr;
+    if (!XePictureHandle(picture, bitmap)) {
         picture->Release();
         return FALSE;
     }
-    if (value) {
+    if (bitmap) {
         Xe_PlatformGlobal* global = Application(startXML);
         Xe_ImageItemList* images = global ? global->GetImageList() : nullptr;
-        if (!images || !images->DestroyBitmap((HBITMAP)(INT_PTR)value)) {
+        if (!images || !images->DestroyBitmap(bitmap)) {
             RaiseError(global, kImageNotDeleted, Xe_WString(u"DestroyBitmap"), __LINE__);
             picture->Release();
             return FALSE;

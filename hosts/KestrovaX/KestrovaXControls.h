@@ -145,3 +145,8 @@ BOOL XeUpdateControlRegistry(COleObjectFactory& factory, BOOL bRegister, UINT ty
                              DWORD misc);
 // The first control window of the process sets the module up.
 void XeSetUpControlModule();
+// A picture over a bitmap that stays its maker's (one reference), or null.
+IPictureDisp* XeBitmapPicture(HBITMAP bitmap);
+// A picture's bitmap handle: its handle property as a 16-, 32- or 64-bit integer (the
+// handle is pointer-sized here). FALSE when the property cannot be read as one.
+BOOL XePictureHandle(LPDISPATCH picture, HBITMAP& bitmap);

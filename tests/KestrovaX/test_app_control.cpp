@@ -24,11 +24,7 @@ using namespace formtest;
 namespace {
 
 CKestrovaPCtrl* AppControlOf(const CWnd& w) {
-    IDispatch* d = nullptr;
-    if (IUnknown* u = w.GetControlUnknown()) u->QueryInterface(IID_IDispatch, (void**)&d);
-    auto* c = dynamic_cast<CKestrovaPCtrl*>(CCmdTarget::FromIDispatch(d));
-    if (d) d->Release();
-    return c;
+    return ControlOfClass<CKestrovaPCtrl>(w);
 }
 
 struct AppControl : uitest::UiTest {

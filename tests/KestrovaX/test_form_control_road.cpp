@@ -94,30 +94,19 @@ function f_OnDeactivate(obj) { trail = trail + "deact;"; }
 
 // The start document of an application run under an application control: window,
 // dock-bar and menu descriptions, and a global script that notes its key events.
-const char kAppStart[] = R"(<?xml version="1.0" encoding="utf-8"?>
-<ConnectGroup Id="events" Title="Events" Version="1.0" Initurl="app::form.xml" Prefix="app" style="plain"
-    OnKeyDown="g_OnKeyDown">
-  <GlobalStyle><style ID="plain" Font="Arial,9"/></GlobalStyle>
-  <AppGroups>
-    <AppGroup Prefix="app" Version="1.0" CacheLevel="none" Ext="xml">
-      <Script Prefix="app" Url="${ORIGIN}/" Version="1.0"/>
-    </AppGroup>
-  </AppGroups>
-  <Container URL="" Version="1000">
-    <Component Id="XeEdit" Module="XeComCtl330" Name="XeEdit"/>
-  </Container>
-  <Protocols>
-    <Protocol Id="http" Name="XeHttpAdp" Module="XeHttpAdp330" XmlFormat="false" Compress="false"/>
-  </Protocols>
-  <Variables><Var Id="gkeys" Type="Global" Value="none"/></Variables>
+std::string AppStart() {
+    std::string start = kEventsStart;
+    start.replace(start.find("style=\"plain\">"), 14, "style=\"plain\" OnKeyDown=\"g_OnKeyDown\">");
+    start.insert(start.find("</ConnectGroup>"), R"(  <Variables><Var Id="gkeys" Type="Global" Value="none"/></Variables>
   <MDIInfo Mode="MDI"/>
   <DockBars><DockBar Id="left"/></DockBars>
   <Menu><MenuItem Id="file" Text="File"/><MenuItem Id="edit" Text="Edit"/></Menu>
   <Script><![CDATA[
 function g_OnKeyDown(obj, sender, nChar, bShift) { Global.Status = sender + " " + nChar + " " + bShift; }
 ]]></Script>
-</ConnectGroup>
-)";
+)");
+    return start;
+}
 
 // The keys form: a default and an escape button, and an OnError that keeps every
 // transaction running.
@@ -898,11 +887,7 @@ TEST_F(ControlRoad, TheHookHandsAModelessDialogTheQueuedMessagesOfItsForm) {
 namespace {
 
 CKestrovaPCtrl* AppControlOf(const CWnd& w) {
-    IDispatch* d = nullptr;
-    if (IUnknown* u = w.GetControlUnknown()) u->QueryInterface(IID_IDispatch, (void**)&d);
-    auto* c = dynamic_cast<CKestrovaPCtrl*>(CCmdTarget::FromIDispatch(d));
-    if (d) d->Release();
-    return c;
+    return ControlOfClass<CKestrovaPCtrl>(w);
 }
 
 std::u16string TagOf(IDispatch* dom) {
@@ -923,7 +908,8 @@ TEST_F(ControlRoad, TheApplicationControlOwnsTheApplicationItsFormControlsShare)
         VARIANT self = Call(p, 18);
         Put(d, 25, self);
     };
-    RunForm("app", kEventsForm, false, kAppStart);
+    const std::string appStart = AppStart();
+    RunForm("app", kEventsForm, false, appStart.c_str());
     const std::u16string start = W(server->Url("start.xml"));
     Xe_PlatformGlobal* global = control->GetPlatformGlobal();
     ASSERT_NE(global, nullptr);
