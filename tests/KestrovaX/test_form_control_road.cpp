@@ -1114,3 +1114,37 @@ TEST_F(ControlRoad, TheUserInterfaceVerbBringsTheFocusIntoTheControlUnlessTheApp
     global->m_nFocusState = 0;
     object->Release();
 }
+
+TEST_F(ControlRoad, InAPagesGridCtrlEnterOnItsKeyUpBecomesTheKeyDownFollowedByAKeyUpOfOurOwn) {
+    RunForm("grid_page", kKeysForm, true);
+    static const WCHAR kGrid[] = u"grid";
+    CWnd grid, cell;
+    ASSERT_TRUE(grid.CreateEx(0, nullptr, u"", WS_CHILD | WS_VISIBLE, 0, 0, 200, 100, Window()->m_hWnd, nullptr));
+    ::SetWindowLongPtrW(grid.m_hWnd, GWLP_USERDATA, (LONG_PTR)kGrid);
+    ASSERT_TRUE(cell.CreateEx(0, nullptr, u"", WS_CHILD | WS_VISIBLE, 0, 0, 100, 50, grid.m_hWnd, nullptr));
+    KeyProbe editor;
+    ASSERT_TRUE(editor.CreateEx(0, nullptr, u"", WS_CHILD | WS_VISIBLE, 0, 0, 50, 20, cell.m_hWnd, nullptr));
+    ::SetFocus(editor.m_hWnd);
+    SetCtrl(true);
+    // The browser kept the key-down: the key-up stands in for it.
+    MSG up = Key(editor.m_hWnd, WM_KEYUP, VK_RETURN);
+    control->PreTranslateMessage(&up);
+    EXPECT_EQ(up.message, (UINT)WM_KEYDOWN);
+    MSG queued{};
+    ASSERT_TRUE(::PeekMessageW(&queued, control->m_hWnd, WM_KEYUP, WM_KEYUP, PM_REMOVE));
+    EXPECT_EQ(queued.wParam, (WPARAM)VK_RETURN);
+    // Our own key-up passes as it is, once.
+    control->PreTranslateMessage(&queued);
+    EXPECT_EQ(queued.message, (UINT)WM_KEYUP);
+    // A key-up after a key-down the grid saw is left alone.
+    MSG down = Key(editor.m_hWnd, WM_KEYDOWN, VK_RETURN);
+    control->PreTranslateMessage(&down);
+    MSG after = Key(editor.m_hWnd, WM_KEYUP, VK_RETURN);
+    control->PreTranslateMessage(&after);
+    EXPECT_EQ(after.message, (UINT)WM_KEYUP);
+    EXPECT_FALSE(::PeekMessageW(&queued, control->m_hWnd, WM_KEYUP, WM_KEYUP, PM_REMOVE));
+    SetCtrl(false);
+    editor.DestroyWindow();
+    cell.DestroyWindow();
+    grid.DestroyWindow();
+}
