@@ -704,10 +704,12 @@ public:
 class ProbeDialog : public CDialog, public RecordingHost {
 public:
     UINT take = WM_NULL;
-    HWND of = nullptr; // the window whose keys it writes down
+    HWND of = nullptr; // the window whose keys and presses it writes down
     std::vector<MSG> seen;
     BOOL PreTranslateMessage(MSG* msg) override {
-        if (msg->hwnd != of || (msg->message != WM_KEYDOWN && msg->message != WM_CHAR)) return FALSE;
+        if (msg->hwnd != of ||
+            (msg->message != WM_KEYDOWN && msg->message != WM_CHAR && msg->message != WM_LBUTTONDOWN))
+            return FALSE;
         seen.push_back(*msg);
         return msg->message == take;
     }
@@ -874,6 +876,23 @@ TEST_F(ControlRoad, TheHookHandsAModelessDialogTheQueuedMessagesOfItsForm) {
     // The dialog took the key-down: the window got only the character.
     ASSERT_EQ(probe.got.size(), 1u);
     EXPECT_EQ(probe.got[0].first, (UINT)WM_CHAR);
+    // A press is offered at the message's point in the window's client coordinates, and
+    // only while no window holds the mouse.
+    dialog.seen.clear();
+    POINT origin{0, 0};
+    ::ClientToScreen(probe.m_hWnd, &origin);
+    SetCursorPos(origin.x + 7, origin.y + 5);
+    ::PostMessageW(probe.m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(99, 99));
+    pump.RunFor(20);
+    ASSERT_EQ(dialog.seen.size(), 1u);
+    EXPECT_EQ(dialog.seen[0].lParam, MAKELPARAM(7, 5));
+    dialog.seen.clear();
+    ::SetCapture(host.m_hWnd);
+    ::PostMessageW(probe.m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(99, 99));
+    pump.RunFor(20);
+    ::ReleaseCapture();
+    EXPECT_TRUE(dialog.seen.empty());
+
     // Messages of windows outside its form are not its.
     dialog.seen.clear();
     ::SetParent(formWindow, controlWindow);
