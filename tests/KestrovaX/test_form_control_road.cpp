@@ -1167,3 +1167,29 @@ TEST_F(ControlRoad, InAPagesGridCtrlEnterOnItsKeyUpBecomesTheKeyDownFollowedByAK
     cell.DestroyWindow();
     grid.DestroyWindow();
 }
+
+TEST_F(ControlRoad, TwoFormControlsOnOneStartDocumentShareTheirApplication) {
+    const std::string appStart = AppStart();
+    RunForm("shared", kEventsForm, false, appStart.c_str());
+    Site second;
+    ASSERT_TRUE(second.CreateControl(CLSID_KestrovaX, nullptr, WS_CHILD | WS_VISIBLE, RECT{0, 300, 400, 400}, &host,
+                                     2));
+    CKestrovaXCtrl* other = ControlOf(second);
+    ASSERT_NE(other, nullptr);
+    IDispatch* d = DispatchOf(other);
+    Put(d, kStartXML, Text(W(server->Url("start.xml")).c_str()));
+    Put(d, kComponentPath, Text(W(env.ComponentFolder()).c_str()));
+    Call(d, kDoRun);
+    ASSERT_NE(other->GetForm(), nullptr);
+    EXPECT_EQ(other->GetPlatformGlobal(), control->GetPlatformGlobal());
+    ASSERT_TRUE(pump.RunUntil([&] { return Road::Var(other->GetForm(), "ready") == "yes"; }, 10000));
+    // The application's script variables are the same for both.
+    constexpr DISPID kSetGlobal = 32, kGetGlobal = 33;
+    Call(DispatchOf(control), kSetGlobal, {Text(u"gkeys"), Text(u"shared")});
+    VARIANT seen = Call(d, kGetGlobal, {Text(u"gkeys")});
+    EXPECT_EQ(ArgText(seen), u"shared");
+    VariantClear(&seen);
+    second.DestroyWindow();
+    // The first control's form lives on.
+    EXPECT_EQ(Road::Var(Form(), "ready"), "yes");
+}
