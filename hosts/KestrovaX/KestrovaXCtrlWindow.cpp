@@ -3,6 +3,7 @@
 // the module's message hook for modeless platform dialogs, the container's positioning,
 // the user-interface activation verb and its painting when no form covers it.
 #include <xeport/hooks.h>
+#include <xeport/mfcocc.h>
 #include <xeport/olectl.h>
 #include <xeport/threadid.h>
 #include <xeport/sysparams.h>
@@ -184,18 +185,30 @@ BOOL CKestrovaXCtrl::OnSetCursor(HWND hwnd, UINT hitTest, UINT message) {
 
 // ---- keys and clicks
 
+namespace {
+
+// A control made in this process owns its window's object, so its site is found through
+// the container of the window it was placed in.
+IUnknown* HostedControlOf(HWND window) {
+    CWnd* object = CWnd::FromHandlePermanent(window);
+    if (object && object->GetControlSite()) return object->GetControlUnknown();
+    CWnd* parent = CWnd::FromHandlePermanent(::GetParent(window));
+    COleControlContainer* container = parent ? parent->GetControlContainer() : nullptr;
+    COleControlSite* site = container ? container->FindSiteOfWindow(window) : nullptr;
+    return site ? site->m_pObject : nullptr;
+}
+
+} // namespace
+
 int CKestrovaXCtrl::TranslateHostedAccelerator(MSG* msg, HWND* found) {
     if (found) *found = nullptr;
     for (HWND window = ::GetFocus(); window && window != m_hWnd && ::IsChild(m_hWnd, window);
          window = ::GetParent(window)) {
-        CWnd* object = CWnd::FromHandlePermanent(window);
-        if (!object || !object->GetControlSite()) continue;
+        IUnknown* control = HostedControlOf(window);
+        if (!control) continue;
         if (found) *found = window;
-        IUnknown* control = object->GetControlUnknown();
         IOleInPlaceActiveObject* active = nullptr;
-        if (!control ||
-            FAILED(control->QueryInterface(IID_IOleInPlaceActiveObject, (void**)&active)) || !active)
-            return 0;
+        if (FAILED(control->QueryInterface(IID_IOleInPlaceActiveObject, (void**)&active)) || !active) return 0;
         const HRESULT hr = active->TranslateAccelerator(msg);
         active->Release();
         return hr == S_OK ? 1 : -1;

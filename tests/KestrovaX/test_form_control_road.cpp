@@ -1193,3 +1193,24 @@ TEST_F(ControlRoad, TwoFormControlsOnOneStartDocumentShareTheirApplication) {
     // The first control's form lives on.
     EXPECT_EQ(Road::Var(Form(), "ready"), "yes");
 }
+
+TEST_F(ControlRoad, EnterInAHostedControlIsOfferedToItAndDeliveredWhenItDoesNotTakeIt) {
+    RunKeys();
+    CWnd* formWindow = Window();
+    ASSERT_TRUE(formWindow->InitControlContainer());
+    Site hosted;
+    ASSERT_TRUE(hosted.CreateControl(CLSID_KestrovaX, nullptr, WS_CHILD | WS_VISIBLE, RECT{10, 100, 110, 150},
+                                     formWindow, 7));
+    ASSERT_NE(hosted.m_hWnd, nullptr);
+    ::SetFocus(hosted.m_hWnd);
+    MSG enter = Key(hosted.m_hWnd, WM_KEYDOWN, VK_RETURN);
+    HWND found = nullptr;
+    // The hosted control's own routing does not take Enter.
+    EXPECT_EQ(control->TranslateHostedAccelerator(&enter, &found), -1);
+    EXPECT_EQ(found, hosted.m_hWnd);
+    // Enter is then the hosted control's: the form's default button stays unclicked.
+    EXPECT_TRUE(control->PreTranslateMessage(&enter));
+    EXPECT_EQ(Trail(), "");
+    EXPECT_EQ(::GetFocus(), hosted.m_hWnd);
+    hosted.DestroyWindow();
+}
