@@ -1214,3 +1214,21 @@ TEST_F(ControlRoad, EnterInAHostedControlIsOfferedToItAndDeliveredWhenItDoesNotT
     EXPECT_EQ(::GetFocus(), hosted.m_hWnd);
     hosted.DestroyWindow();
 }
+
+TEST_F(ControlRoad, TheControlWindowHandsItsFocusToTheFormsRememberedWindow) {
+    RunEvents();
+    KeyProbe probe;
+    ASSERT_TRUE(probe.CreateEx(0, nullptr, u"", WS_CHILD | WS_VISIBLE, 10, 100, 60, 20, Window()->m_hWnd, nullptr));
+    ::SetFocus(host.m_hWnd);
+    Form()->SetFocuseHwnd(probe.m_hWnd);
+    ASSERT_EQ(Form()->GetFocusedHwnd(), probe.m_hWnd);
+    ::SetFocus(control->m_hWnd);
+    EXPECT_EQ(::GetFocus(), probe.m_hWnd);
+    // With the form's activate events off the control keeps the focus.
+    ::SetFocus(host.m_hWnd);
+    Form()->EnableActivateEvent(0);
+    ::SetFocus(control->m_hWnd);
+    EXPECT_EQ(::GetFocus(), control->m_hWnd);
+    Form()->EnableActivateEvent(1);
+    probe.DestroyWindow();
+}
