@@ -194,7 +194,8 @@ protected:
     }
     // The events form served from a folder of its own, loaded.
     void RunEvents() { RunForm("events", kEventsForm); }
-    // The keys form with its two buttons as the form's default and escape components.
+    // The keys form with its two buttons as the form's default and escape components
+    // (the stand-in component module's buttons know no such roles of their own).
     void RunKeys() {
         RunForm("keys", kKeysForm);
         Xe_ComponentWrapperList& list = Form()->GetComponentList();
