@@ -1233,3 +1233,60 @@ TEST_F(ControlRoad, TheControlWindowHandsItsFocusToTheFormsRememberedWindow) {
     Form()->EnableActivateEvent(1);
     probe.DestroyWindow();
 }
+
+TEST_F(ControlRoad, TheQuickTabsPictureIsStretchedTiledOrPlacedByItsLayout) {
+    RunEvents();
+    IDispatch* d = DispatchOf(control);
+    constexpr DISPID kImage = 26, kLayout = 27, kInitBKText = 21;
+    Put(d, kInitBKText, Text(u""));
+    const std::u16string path = W(std::string(XE_FIXTURES) + "/images/three_by_two.bmp");
+    ASSERT_EQ(Put(d, kImage, Text(path.c_str())), S_OK);
+    ASSERT_TRUE(pump.RunUntil([&] { return control->GetPendingDownloads() == 0; }, 5000));
+    const HBITMAP picture = control->GetPictureBitmap();
+    ASSERT_NE(picture, nullptr);
+    const HDC screen = GetDC(nullptr);
+    // The picture's own pixels, read before it is drawn: a bitmap lives in one device at a time.
+    COLORREF pixels[2][3];
+    const HDC source = CreateCompatibleDC(screen);
+    const HGDIOBJ oldSource = SelectObject(source, picture);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x) pixels[y][x] = GetPixel(source, x, y);
+    SelectObject(source, oldSource);
+    DeleteDC(source);
+    const HDC dc = CreateCompatibleDC(screen);
+    const HBITMAP canvas = CreateCompatibleBitmap(screen, 200, 100);
+    ReleaseDC(nullptr, screen);
+    const HGDIOBJ oldCanvas = SelectObject(dc, canvas);
+    IViewObject2* view = nullptr;
+    ASSERT_EQ(control->GetControllingUnknown()->QueryInterface(IID_IViewObject2, (void**)&view), S_OK);
+    const RECTL bounds{0, 0, 200, 100};
+    const COLORREF paper = GetSysColor(COLOR_BTNFACE);
+    struct Probe {
+        int x, y;    // on the canvas
+        int sx, sy;  // the picture's pixel expected there; -1: the container's colour
+    };
+    struct Case {
+        const char16_t* layout;
+        std::vector<Probe> probes;
+    } cases[] = {
+        {u"stretch", {{0, 0, 0, 0}, {199, 99, 2, 1}, {100, 30, 1, 0}}},
+        {u"tile", {{0, 0, 0, 0}, {4, 3, 1, 1}, {197, 98, 2, 0}}},
+        {u"left,top", {{0, 0, 0, 0}, {2, 1, 2, 1}, {3, 0, -1, -1}, {100, 50, -1, -1}}},
+        {u"right,bottom", {{199, 99, 2, 1}, {197, 98, 0, 0}, {196, 99, -1, -1}, {0, 0, -1, -1}}},
+        {u"center,middle", {{98, 49, 0, 0}, {100, 50, 2, 1}, {0, 0, -1, -1}}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(xeport::Utf16ToUtf8(k.layout));
+        Put(d, kLayout, Text(k.layout));
+        ASSERT_EQ(view->Draw(DVASPECT_CONTENT, -1, nullptr, nullptr, nullptr, dc, &bounds, nullptr, nullptr, 0), S_OK);
+        for (const Probe& p : k.probes) {
+            SCOPED_TRACE(std::to_string(p.x) + "," + std::to_string(p.y));
+            const COLORREF want = p.sx < 0 ? paper : pixels[p.sy][p.sx];
+            EXPECT_EQ(GetPixel(dc, p.x, p.y), want);
+        }
+    }
+    view->Release();
+    SelectObject(dc, oldCanvas);
+    DeleteObject(canvas);
+    DeleteDC(dc);
+}
