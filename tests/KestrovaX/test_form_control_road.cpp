@@ -1285,6 +1285,12 @@ TEST_F(ControlRoad, TheQuickTabsPictureIsStretchedTiledOrPlacedByItsLayout) {
             EXPECT_EQ(GetPixel(dc, p.x, p.y), want);
         }
     }
+    // Tiles cover a rectangle that does not start at the origin to its far edges.
+    Put(d, kLayout, Text(u"tile"));
+    const RECTL inner{20, 10, 200, 100};
+    ASSERT_EQ(view->Draw(DVASPECT_CONTENT, -1, nullptr, nullptr, nullptr, dc, &inner, nullptr, nullptr, 0), S_OK);
+    EXPECT_EQ(GetPixel(dc, 20, 10), pixels[0][0]);
+    EXPECT_EQ(GetPixel(dc, 197, 99), pixels[1][0]);
     view->Release();
     SelectObject(dc, oldCanvas);
     DeleteObject(canvas);
