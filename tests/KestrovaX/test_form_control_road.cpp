@@ -1908,3 +1908,19 @@ TEST_F(ControlRoad, InAPageAPopupKeepsTheBrowsersControlKeysAndClosesWhenTheAppl
     EXPECT_FALSE(::IsWindow(h));
     EXPECT_EQ(site.Of(30).size(), 1u);
 }
+
+TEST_F(ControlRoad, AKeyQueuedForAPopupsFormReachesThePopupThroughTheModulesHook) {
+    RunEvents();
+    Xe_PlatformDialog* popup = OpenLoaded(u"app::popup.xml", 200, 100, u"", u"Popup");
+    ASSERT_NE(popup, nullptr);
+    const HWND formWindow = popup->m_form.GetKestrovaWnd()->m_hWnd;
+    ASSERT_EQ(::GetParent(formWindow), popup->m_hWnd);
+    // Outside real mode the popup takes F5 as a reload of its form; only the hook can
+    // hand it a key posted to the form's window.
+    const size_t loads = site.Of(8).size();
+    SetRealMode(0);
+    ::PostMessageW(formWindow, WM_KEYDOWN, VK_F5, 1);
+    const bool reloaded = pump.RunUntil([&] { return site.Of(8).size() > loads; }, 5000);
+    SetRealMode(1);
+    EXPECT_TRUE(reloaded);
+}
