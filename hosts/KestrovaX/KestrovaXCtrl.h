@@ -41,6 +41,11 @@ private:
     HBITMAP m_hBitmap = nullptr; // the reference taken on m_image's bitmap
 };
 
+// The hosted ActiveX control around the focused window below stop (a control or a
+// dialog window) is offered the message: 1 when it took it, -1 when it did not, 0 when
+// there is none; its window in *found.
+int XeHostedAccelerator(HWND stop, MSG* msg, HWND* found);
+
 // Posted to the control window when the application exits: the form goes.
 #define XE_WM_KESTROVAX_RELEASEFORM 0x709
 

@@ -200,20 +200,24 @@ IUnknown* HostedControlOf(HWND window) {
 
 } // namespace
 
-int CKestrovaXCtrl::TranslateHostedAccelerator(MSG* msg, HWND* found) {
+int XeHostedAccelerator(HWND stop, MSG* msg, HWND* found) {
     if (found) *found = nullptr;
-    for (HWND window = ::GetFocus(); window && window != m_hWnd && ::IsChild(m_hWnd, window);
+    for (HWND window = ::GetFocus(); window && window != stop && ::IsChild(stop, window);
          window = ::GetParent(window)) {
         IUnknown* control = HostedControlOf(window);
         if (!control) continue;
         if (found) *found = window;
         IOleInPlaceActiveObject* active = nullptr;
-        if (FAILED(control->QueryInterface(IID_IOleInPlaceActiveObject, (void**)&active)) || !active) return 0;
+        if (FAILED(control->QueryInterface(IID_IOleInPlaceActiveObject, (void**)&active)) || !active) return -1;
         const HRESULT hr = active->TranslateAccelerator(msg);
         active->Release();
         return hr == S_OK ? 1 : -1;
     }
     return 0;
+}
+
+int CKestrovaXCtrl::TranslateHostedAccelerator(MSG* msg, HWND* found) {
+    return XeHostedAccelerator(m_hWnd, msg, found);
 }
 
 BOOL CKestrovaXCtrl::PassMessage(MSG* msg) {
