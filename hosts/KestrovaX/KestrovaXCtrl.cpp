@@ -339,6 +339,11 @@ int CKestrovaXCtrl::OnCreate(LPCREATESTRUCTW cs) {
         m_bWindowCounted = TRUE;
     }
     if (AmbientUserMode()) {
+        // A host without a main window of its own gets the control's form for one, so
+        // the framework's boxes and modal loops have an owner.
+        if (CKestrovaXApp* app = CKestrovaXApp::Current();
+            app && (!app->m_pMainWnd || !::IsWindow(app->m_pMainWnd->m_hWnd)))
+            app->AttachMainWindow(m_hWnd);
         m_bCreated = TRUE;
         // The host may name its own window here; anything that names none is ignored.
         LONG hostWindow = 0;
