@@ -67,8 +67,19 @@ void ExpectAFile(Xe_Component* made) {
     ExpectAWindowed<10>(made, u"FileName");
     EXPECT_NE(nullptr, made->FindObjMethodInfo(u"AliasToRealPath"));
 }
+void ExpectAFileDialog(Xe_Component* made) {
+    ExpectAWindowed<17>(made, u"FileNameList");
+    EXPECT_NE(nullptr, made->FindObjMethodInfo(u"GetFileList"));
+}
+void ExpectAColorDialog(Xe_Component* made) {
+    ExpectAWindowed<9>(made, u"LayoutRtl");
+    EXPECT_NE(nullptr, made->FindObjMethodInfo(u"SelectColor"));
+}
 void ExpectARadio(Xe_Component* made) {
     ExpectAWindowed<51>(made, u"ColumnCount");
+}
+void ExpectAListBox(Xe_Component* made) {
+    ExpectAWindowed<41>(made, u"MultiSelect");
 }
 void ExpectAStatic(Xe_Component* made) {
     ExpectAPainted<40>(made, u"VClip");
@@ -109,6 +120,18 @@ void ExpectADivForm(Xe_Component* made, int properties) {
 // The div: 53 properties.
 void ExpectADiv(Xe_Component* made) {
     ExpectADivForm(made, 53);
+}
+
+// The tab: a form of 52 properties whose default property stays the form's, without
+// window or pages until it is created.
+void ExpectATab(Xe_Component* made) {
+    ASSERT_NE(nullptr, made);
+    EXPECT_EQ(52, made->GetObjPropMapCount());
+    EXPECT_EQ(11, made->GetObjMethodMapCount());
+    EXPECT_EQ(std::u16string(u"id"), made->GetDefaultProp());
+    EXPECT_TRUE(made->IsContainer());
+    EXPECT_EQ(nullptr, made->GetHandle());
+    EXPECT_NE(nullptr, made->FindObjPropInfo(u"TabButtonBorder"));
 }
 
 // The pop-up div: a div of its own 52 properties with a return value.
@@ -161,22 +184,25 @@ TEST(ModuleEntry, TypeNamesMakeObjectsOnlyForBuiltClasses) {
         {u"XeCheckBox", ExpectACheckBox},
         {u"XeComFile", ExpectAFile},
         {u"xecomfile", ExpectAFile},
-        {u"XeFileDialog", nullptr},
+        {u"XeFileDialog", ExpectAFileDialog},
+        {u"xefiledialog", ExpectAFileDialog},
         {u"XeFile", ExpectAFile},
-        {u"XeListBox", nullptr},
-        {u"XeList", nullptr},
+        {u"XeListBox", ExpectAListBox},
+        {u"xelistbox", ExpectAListBox},
+        {u"XeList", ExpectAListBox},
         {u"XeComboEx", nullptr},
         {u"XeRadio", ExpectARadio},
         {u"XeTextArea", nullptr},
         {u"XeProgressBar", ExpectAProgressBar},
         {u"XeImage", ExpectAnImage},
-        {u"XeTab", nullptr},
+        {u"XeTab", ExpectATab},
+        {u"xetab", ExpectATab},
         {u"XeDiv", ExpectADiv},
         {u"xediv", ExpectADiv},
         {u"XeCalendarEx", ExpectACalendar},
         {u"xecalendarex", ExpectACalendar},
         {u"XeMultiLineTab", nullptr},
-        {u"XeColorDialog", nullptr},
+        {u"XeColorDialog", ExpectAColorDialog},
         {u"XeSign", ExpectASign},
         {u"xesign", ExpectASign},
         {u"XePopupDiv", ExpectAPopupDiv},
