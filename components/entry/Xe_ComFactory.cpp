@@ -6,6 +6,7 @@
 #include "Xe_Button.h"
 #include "Xe_CalendarEx.h"
 #include "Xe_CheckBox.h"
+#include "Xe_Combo.h"
 #include "Xe_ComFile.h"
 #include "Xe_Div.h"
 #include "Xe_Edit.h"
@@ -42,7 +43,7 @@ const Xe_ComTypeRow kRows[] = {
     {u"XeStatic", &Make<Xe_Static>},      {u"XeEdit", &Make<Xe_Edit>}, {u"XeShape", &Make<Xe_Shape>},
     {u"XePie", &Make<Xe_Pie>},         {u"XeCheckBox", &Make<Xe_CheckBox>},    {u"XeComFile", &Make<Xe_ComFile>},
     {u"XeFileDialog", nullptr},  {u"XeFile", &Make<Xe_ComFile>},        {u"XeListBox", nullptr},
-    {u"XeList", nullptr},        {u"XeComboEx", nullptr},     {u"XeRadio", &Make<Xe_Radio>},
+    {u"XeList", nullptr},        {u"XeComboEx", &Make<Xe_Combo>},     {u"XeRadio", &Make<Xe_Radio>},
     {u"XeTextArea", nullptr},    {u"XeProgressBar", &Make<Xe_ProgressBar>}, {u"XeImage", nullptr},
     {u"XeTab", nullptr},         {u"XeDiv", &Make<Xe_Div>},   {u"XeCalendarEx", &Make<Xe_CalendarEx>},
     {u"XeSplit", &Make<Xe_Split>}, {u"XeSplitJoint", &Make<Xe_SplitJoint>},  {u"XeMultiLineTab", nullptr},
