@@ -211,9 +211,12 @@ void Xe_ComboEditWin32::OnKeyDown(UINT key, UINT repeat, UINT flags) {
     const bool inDefault = m_pCombo->InDefaultKey();
     if (!c->IsUpdating() && !inDefault) {
         const LPARAM lParam = ((LPARAM)flags << 16) | repeat;
-        const LONG result = c->FireDefaultKeyDownEvent(WM_KEYDOWN, key, lParam);
+        const bool own = c->IsHandledEvent(XE_EVENT_ONKEYDOWN);
+        const LONG result = c->FireComboKeyDown(WM_KEYDOWN, key, lParam);
         if (!Alive()) return;
-        if (result < 0) return;
+        // A failing handler of the combo's own swallows the key; a form that lacks the
+        // event does not.
+        if (own && result < 0) return;
     }
     const bool open = m_pCombo->IsSearchOpen();
     if (key == VK_RETURN && !inDefault) {

@@ -298,7 +298,8 @@ BOOL Xe_ComboSearchWin32::PreCreateWindow(CREATESTRUCTW& cs) {
         wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
         wc.hbrBackground = (HBRUSH)GetStockObject(WHITE_BRUSH);
         wc.lpszClassName = kClass;
-        if (!RegisterClassW(&wc)) return FALSE;
+        // Another user-interface thread may have registered it meanwhile.
+        if (!RegisterClassW(&wc) && !GetClassInfoExW(instance, kClass, &known)) return FALSE;
     }
     cs.lpszClass = kClass;
     cs.hInstance = instance;

@@ -546,9 +546,11 @@ void Xe_ComboWin32::OnKeyDown(UINT key, UINT repeat, UINT flags) {
     if (!c->IsUpdating()) {
         LONG result = 0;
         const LPARAM lParam = ((LPARAM)flags << 16) | repeat;
-        if (!Survives([&] { result = c->FireDefaultKeyDownEvent(WM_KEYDOWN, key, lParam); }))
-            return;
-        if (result < 0) return;
+        const bool own = c->IsHandledEvent(XE_EVENT_ONKEYDOWN);
+        if (!Survives([&] { result = c->FireComboKeyDown(WM_KEYDOWN, key, lParam); })) return;
+        // A failing handler of the combo's own swallows the key; a form that lacks the
+        // event does not.
+        if (own && result < 0) return;
     }
     if (key == VK_RETURN) {
         if (c->GetSearch() > 0 && m_bSearchOpen) {
@@ -570,8 +572,7 @@ void Xe_ComboWin32::OnSysKeyDown(UINT key, UINT repeat, UINT flags) {
     if (c) {
         LONG result = 0;
         const LPARAM lParam = ((LPARAM)flags << 16) | repeat;
-        if (!Survives([&] { result = c->FireDefaultKeyDownEvent(WM_SYSKEYDOWN, key, lParam); }))
-            return;
+        if (!Survives([&] { result = c->FireComboKeyDown(WM_SYSKEYDOWN, key, lParam); })) return;
         if (result == 1) return;
     }
     if (key == VK_F10) return;
@@ -630,8 +631,12 @@ void Xe_ComboWin32::OnCloseUp() {
     if (GetCurSel() == -1) {
         const Xe_WString typed = GetWindowText();
         if (typed.IsEmpty() || xe_strcmp2W(typed, c->GetTextField()) == 0) {
-            m_strText = c->GetTextField();
+            const Xe_WString shown = c->GetTextField();
             SetIndex(m_nIndex);
+            // The entries hold no text the system could put into the field itself.
+            c->BeginUpdate();
+            SetText(shown);
+            c->EndUpdate();
         }
     }
 }

@@ -1,12 +1,349 @@
 // The combo's windows on forms of documents: the geometry of the closed combo and its
 // list, the edit field's characters and events, the search popup in each mode driven
-// by keys and the mouse, and the key and mouse routing of the window.
+// by keys and the mouse, the key and mouse routing of the window, and popups on two
+// user-interface threads at once.
+#include <xeport/sysparams.h>
+#include <xeport/winmsg.h>
+
+#include <latch>
+#include <thread>
+
 #include "combo_fixtures.h"
+#include "thread_form.h"
 
 namespace {
 
 using namespace combotest;
 
-class ComboWindow : public ComboOnForm {};
+const Rows kFruit = {{u"1", u"apple"}, {u"2", u"apricot"}, {u"3", u"banana"}};
+
+Rows Numbered(int count) {
+    Rows rows;
+    for (int i = 0; i < count; ++i) rows.push_back({Num(i), u"row " + Num(i)});
+    return rows;
+}
+
+class ComboWindow : public ComboOnForm {
+protected:
+    // An editable combo of the list in a search mode, with its events logged.
+    void Searching(const Rows& rows, const char16_t* mode, const std::u16string& extra = u"") {
+        ASSERT_EQ(0, form->Build(Datasets(rows) +
+                                     ListCombo(u"Editable='TRUE' Search='" + std::u16string(mode) +
+                                               u"' OnChar='fnChar' " + extra) +
+                                     kOther,
+                                 u"function fnChar(obj, pre, c, post, lo, hi) {}"));
+        FocusCombo();
+    }
+    RECT PopupRect() {
+        RECT r{};
+        if (Xe_ComboSearchWin32* p = Popup()) GetWindowRect(p->m_hWnd, &r);
+        return r;
+    }
+    void ClickScreen(int x, int y) {
+        xeport::InputMouseMove(x, y);
+        xeport::InputMouseButton(VK_LBUTTON, false);
+        xeport::InputMouseButton(VK_LBUTTON, true);
+        Pump();
+        xeport::ClockAdvance(GetDoubleClickTime() + 1);
+    }
+};
+
+TEST_F(ComboWindow, TheClosedComboAndItsListKeepTheirLimits) {
+    ASSERT_EQ(0, form->Build(Datasets(kFruit) + ListCombo(u"", 300)));
+    const XE_COMBOLAYOUT layout = Window()->ComputeLayout();
+    EXPECT_EQ(259, layout.height);
+    EXPECT_EQ("259", Prop(u"c1", u"Height"));
+    EXPECT_LE(layout.fieldHeight, 256);
+    EXPECT_EQ(layout.width, layout.windowWidth);
+    EXPECT_EQ(layout.height + 21 * layout.itemHeight, layout.windowHeight);
+
+    // DisplayRowCnt -1 shows twenty rows.
+    ASSERT_EQ(0, Put(u"c1", u"DisplayRowCnt", u"-1"));
+    EXPECT_EQ(20, Window()->GetVisibleRows());
+    EXPECT_EQ(7, Window()->GetLongestItem());
+    // Past twenty rows the list takes a scroll bar, at twenty not.
+    NewForm();
+    ASSERT_EQ(0, form->Build(Datasets(Numbered(21)) + ListCombo(u"DisplayRowCnt='-1'")));
+    const int with = Window()->ComputeLayout().droppedWidth;
+    List()->DeleteRow(20);
+    EXPECT_EQ(GetSystemMetrics(SM_CXVSCROLL), with - Window()->ComputeLayout().droppedWidth);
+}
+
+TEST_F(ComboWindow, TheEntriesAreDrawnFromTheComponentByRow) {
+    ASSERT_EQ(0, form->Build(Datasets(kFruit) + ListCombo(u"Value='3'")));
+    HWND combo = form->Wnd(u"c1");
+    ASSERT_EQ(3, Entries());
+    // The entries hold their rows, no text; the shown one is the component's.
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(i, (int)SendMessageW(combo, CB_GETITEMDATA, i, 0));
+    EXPECT_EQ(2, (int)SendMessageW(combo, CB_GETCURSEL, 0, 0));
+    const std::vector<std::string> drawn = TextsDrawn(Repainted(combo));
+    ASSERT_EQ(1u, drawn.size());
+    EXPECT_EQ(0u, drawn[0].find("DrawTextW \"banana\""));
+}
+
+TEST_F(ComboWindow, ClosingTheListWithNothingChosenKeepsTheTypedText) {
+    ASSERT_EQ(0, form->Build(Datasets(kFruit) + ListCombo(u"Editable='TRUE'") + kOther));
+    FocusCombo();
+    HWND combo = form->Wnd(u"c1");
+    // Typed while the list is open, then closed with nothing chosen (Escape).
+    SendMessageW(combo, CB_SHOWDROPDOWN, TRUE, 0);
+    Pump();
+    ASSERT_TRUE(SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0));
+    Type(u"abc");
+    EXPECT_EQ("abc", Shown());
+    Key(VK_ESCAPE);
+    ASSERT_FALSE(SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0));
+    EXPECT_EQ("abc", Shown());
+    EXPECT_EQ("-1", Prop(u"c1", u"Index"));
+}
+
+TEST_F(ComboWindow, CtrlF4IsKeptFromTheForm) {
+    ASSERT_EQ(0, form->Build(Datasets(kFruit) + ListCombo(u"OnKeyDown='fnKey'") + kOther,
+                             u"function fnKey(obj, k, s, c, a, lo, hi) {}"));
+    FocusCombo();
+    xeport::InputKey(VK_CONTROL, false);
+    Key(VK_F4);
+    xeport::InputKey(VK_CONTROL, true);
+    Pump();
+    auto f4 = [&] {
+        int n = 0;
+        for (const std::string& e : Events("OnKeyDown")) n += e.rfind("OnKeyDown(115,", 0) == 0;
+        return n;
+    };
+    EXPECT_EQ(0, f4());
+    EXPECT_TRUE(IsWindow(form->Wnd(u"c1")));
+    Key(VK_F4);
+    EXPECT_EQ(1, f4());
+}
+
+TEST_F(ComboWindow, TypingFiresOnCharWithTheTextTheKeyMakes) {
+    Searching(kFruit, u"NONE");
+    Type(u"a");
+    ASSERT_EQ(1u, Events("OnChar").size());
+    EXPECT_EQ(0u, Events("OnChar")[0].find("OnChar(,97,a,"));
+    // A full stop is typed, over a selection and at the caret.
+    for (auto [start, end, post] : {std::tuple{1, 3, "0.0"}, {2, 2, "01.20"}}) {
+        SCOPED_TRACE(post);
+        SetWindowTextW(EditOf(), u"0120");
+        SendMessageW(EditOf(), EM_SETSEL, start, end);
+        form->events.clear();
+        Type(u".");
+        ASSERT_EQ(1u, Events("OnChar").size());
+        EXPECT_EQ(0u, Events("OnChar")[0].find(std::string("OnChar(0120,46,") + post + ","));
+        EXPECT_EQ(post, Shown());
+    }
+}
+
+TEST_F(ComboWindow, AnOnCharHandlerAnsweringFalseKeepsTheCharacterOut) {
+    ASSERT_EQ(0, form->Build(Datasets(kFruit) + ListCombo(u"Editable='TRUE' OnChar='fnNo'"),
+                             u"function fnNo(obj, pre, c, post, lo, hi) { return false; }"));
+    FocusCombo();
+    Type(u"xy");
+    EXPECT_EQ("", Shown());
+    Key(VK_TAB);
+    EXPECT_EQ("", Shown());
+}
+
+TEST_F(ComboWindow, FilteredSearchListsMatchesAndCompletesTheFirst) {
+    Searching(kFruit, u"FILTERED");
+    Type(u"ap");
+    ASSERT_TRUE(PopupShown());
+    EXPECT_EQ((std::vector<std::string>{"apple", "apricot"}), Listed());
+    EXPECT_EQ("apple", Shown());
+    EXPECT_EQ((std::pair<int, int>{2, 5}), EditSel());
+    // Down wraps from the last row to the first.
+    Key(VK_DOWN);
+    EXPECT_EQ("apricot", Hot());
+    EXPECT_EQ("apricot", Shown());
+    Key(VK_DOWN);
+    EXPECT_EQ("apple", Hot());
+    Key(VK_UP);
+    EXPECT_EQ("apricot", Hot());
+    // Enter takes the hot row.
+    Key(VK_RETURN);
+    EXPECT_FALSE(PopupShown());
+    EXPECT_EQ("1", Prop(u"c1", u"Index"));
+    EXPECT_EQ("2", ValueOf());
+}
+
+TEST_F(ComboWindow, EscapeClosesThePopupAndKeepsTheTypedText) {
+    Searching(kFruit, u"FILTERED");
+    Type(u"ap");
+    ASSERT_TRUE(PopupShown());
+    Key(VK_DOWN);
+    ASSERT_EQ("apricot", Shown());
+    Key(VK_ESCAPE);
+    EXPECT_FALSE(PopupShown());
+    EXPECT_EQ("-1", Prop(u"c1", u"Index"));
+    EXPECT_EQ("apricot", Shown());
+    EXPECT_EQ("apricot", U8(Window()->ShownText()));
+}
+
+TEST_F(ComboWindow, FilteredCaseNarrowsToTheExactCase) {
+    Searching({{u"1", u"ab"}, {u"2", u"aB"}, {u"3", u"Ab"}}, u"FILTEREDCASE");
+    Type(u"a");
+    ASSERT_TRUE(PopupShown());
+    EXPECT_EQ(2u, Listed().size());
+    // The completion selected the rest: the next letter replaces it.
+    Type(u"B");
+    EXPECT_EQ((std::vector<std::string>{"aB"}), Listed());
+    // Nothing matching closes the popup.
+    Type(u"z");
+    EXPECT_FALSE(PopupShown());
+}
+
+TEST_F(ComboWindow, NotFilteredListsEveryRowWithTheBestMatchHot) {
+    Searching({{u"1", u"apple"}, {u"2", u"banana"}, {u"3", u"cherry"}}, u"NOTFILTERED");
+    Type(u"b");
+    ASSERT_TRUE(PopupShown());
+    EXPECT_EQ(3u, Listed().size());
+    EXPECT_EQ("banana", Hot());
+    Key(VK_BACK);
+    Type(u"x");
+    EXPECT_FALSE(PopupShown());
+}
+
+TEST_F(ComboWindow, ThePopupIsAsHighAsItsRowsUpToDisplayRowCnt) {
+    for (auto [shown, rows] : {std::pair{u"20", 3}, {u"2", 2}}) {
+        SCOPED_TRACE(rows);
+        NewForm();
+        Searching({{u"1", u"aa"}, {u"2", u"ab"}, {u"3", u"ac"}}, u"FILTERED",
+                  u"DisplayRowCnt='" + std::u16string(shown) + u"'");
+        Type(u"a");
+        ASSERT_TRUE(PopupShown());
+        const RECT r = PopupRect();
+        const int row = Popup()->List().GetItemHeight(0);
+        EXPECT_EQ(rows * row, r.bottom - r.top);
+        SCROLLINFO info{};
+        info.cbSize = sizeof info;
+        info.fMask = SIF_ALL;
+        GetScrollInfo(Popup()->List().m_hWnd, SB_VERT, &info);
+        const bool bar = info.nMax - info.nMin + 1 > (int)info.nPage;
+        EXPECT_EQ(rows == 2, bar);
+    }
+}
+
+TEST_F(ComboWindow, AClickOnThePopupsBarKeepsItAndOneOutsideClosesIt) {
+    Searching({{u"1", u"aa"}, {u"2", u"ab"}, {u"3", u"ac"}}, u"FILTERED", u"DisplayRowCnt='2'");
+    Type(u"a");
+    ASSERT_TRUE(PopupShown());
+    const RECT r = PopupRect();
+    ClickScreen(r.right - 3, r.bottom - 3);
+    EXPECT_TRUE(PopupShown());
+    EXPECT_EQ("-1", Prop(u"c1", u"Index"));
+    ClickScreen(r.right + 40, r.bottom + 40);
+    EXPECT_FALSE(PopupShown());
+    EXPECT_EQ("-1", Prop(u"c1", u"Index"));
+    // A row clicked is taken.
+    FocusCombo();
+    SetWindowTextW(EditOf(), u"");
+    Type(u"a");
+    ASSERT_TRUE(PopupShown());
+    const RECT again = PopupRect();
+    ClickScreen(again.left + 5, again.top + Popup()->List().GetItemHeight(0) + 2);
+    EXPECT_FALSE(PopupShown());
+    EXPECT_EQ("1", Prop(u"c1", u"Index"));
+}
+
+TEST_F(ComboWindow, AMouseMessageWhoseFlagsLookLikeEnterReachesItsWindow) {
+    ASSERT_EQ(0, form->Build(Datasets(kFruit) + ListCombo(u"Editable='TRUE' OnMouseOver='fnOver'") +
+                                 kOther,
+                             u"function fnOver(obj, x, y) {}"));
+    HWND edit = EditOf();
+    ASSERT_NE(nullptr, edit);
+    // MK_LBUTTON | MK_SHIFT | MK_CONTROL is 13, the Enter key's code: the move still
+    // reaches the edit field, which hands it on in the combo's coordinates.
+    POINT at{5, 5};
+    MapWindowPoints(edit, form->Wnd(u"c1"), &at, 1);
+    ASSERT_NE(5, at.x);
+    PostMessageW(edit, WM_MOUSEMOVE, MK_LBUTTON | MK_SHIFT | MK_CONTROL, MAKELPARAM(5, 5));
+    Pump();
+    EXPECT_EQ(std::vector<std::string>{"OnMouseOver(" + std::to_string(at.x) + "," +
+                                       std::to_string(at.y) + ")"},
+              Events("OnMouseOver"));
+    // Enter itself is the combo's, from whichever of its windows has the focus.
+    FocusCombo();
+    form->events.clear();
+    SetWindowTextW(edit, u"banana");
+    Key(VK_RETURN);
+    EXPECT_EQ("2", Prop(u"c1", u"Index"));
+}
+
+TEST(ComboThumb, ADragMovesByTheShareOfTheTrack) {
+    struct Case {
+        int pointer, press, track, minimum, maximum, start, expected;
+    } cases[] = {
+        {50, 0, 100, 0, 300, 0, 150}, // a range wider than the track still moves
+        {10, 0, 100, 0, 300, 20, 50},   {-500, 0, 100, 0, 300, 20, 0}, // limited to the range
+        {900, 0, 100, 0, 300, 20, 300}, {50, 0, 100, 7, 7, 7, 7}, // an empty range keeps the thumb
+        {50, 0, 0, 0, 10, 4, 4},                                  // and so does an empty track
+        {25, 0, 100, 0, 50, 0, 12},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected);
+        EXPECT_EQ(c.expected, Xe_ComboSearchListWin32::ThumbPosition(
+                                  c.pointer, c.press, c.track, c.minimum, c.maximum, c.start));
+    }
+}
+
+// Two user-interface threads each open and close a combo's popup, the second one
+// while the first is open: each thread's guard is its own and none is left behind.
+TEST(ComboThreads, EachThreadsPopupGuardsAndLeavesNoHook) {
+    xeport::SetFixedTestFont(true);
+    std::latch opened(2), firstClosed(2), done(2);
+    // A thread waits with its messages served: the other one's capture changes are sent
+    // to its windows.
+    auto meet = [](std::latch& at) {
+        at.count_down();
+        while (!at.try_wait()) {
+            MSG msg;
+            while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+            std::this_thread::yield();
+        }
+    };
+    int guarded[2] = {0, 0}, afterOther[2] = {0, 0}, left[2] = {1, 1};
+    auto run = [&](int n) {
+        CWnd window;
+        ASSERT_TRUE(window.CreateEx(0, nullptr, u"form", WS_OVERLAPPEDWINDOW, 0, 0, 400, 300,
+                                    nullptr, nullptr));
+        auto form = std::make_unique<xecomtest::ThreadForm>(window.m_hWnd);
+        auto combo = std::make_unique<Xe_Combo>();
+        combo->InitObject(form.get(), Xe_WString(u"combo"));
+        Xe_NamedStrList attributes;
+        attributes.AddStr(Xe_WString(u"Editable"), Xe_WString(u"TRUE"), 0);
+        attributes.AddStr(Xe_WString(u"Search"), Xe_WString(u"FILTERED"), 0);
+        attributes.AddStr(Xe_WString(u"Width"), Xe_WString(u"120"), 0);
+        attributes.AddStr(Xe_WString(u"Height"), Xe_WString(u"22"), 0);
+        combo->CreateComponent(Xe_WString(u"c"), &attributes, nullptr, 10, 0);
+        combo->SetContents(Xe_WString(u"<Contents><Record Code='1' Data='aa'/>"
+                                      u"<Record Code='2' Data='ab'/></Contents>"));
+        Xe_ComboWin32* w = combo->GetComboWnd();
+        ASSERT_NE(nullptr, w);
+        w->OpenSearch(Xe_WString(u"a"));
+        guarded[n] = Xe_ComboSearchWin32::IsGuarding();
+        meet(opened);
+        if (n == 1) w->CloseSearch(0);
+        meet(firstClosed);
+        if (n == 0) {
+            afterOther[0] = Xe_ComboSearchWin32::IsGuarding();
+            w->CloseSearch(0);
+        }
+        left[n] = Xe_ComboSearchWin32::IsGuarding();
+        meet(done);
+        combo->DestroyComponent();
+        combo.reset();
+        window.DestroyWindow();
+    };
+    std::thread a(run, 0), b(run, 1);
+    a.join();
+    b.join();
+    EXPECT_EQ(1, guarded[0]);
+    EXPECT_EQ(1, guarded[1]);
+    // The second thread's close left the first thread's guard in place.
+    EXPECT_EQ(1, afterOther[0]);
+    EXPECT_EQ(0, left[0]);
+    EXPECT_EQ(0, left[1]);
+    xeport::SetFixedTestFont(false);
+}
 
 } // namespace
