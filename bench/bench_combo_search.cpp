@@ -62,10 +62,15 @@ struct Stage {
         }
         combo->InitObject(host.form, Xe_WString(u"XeComboEx"));
         Xe_NamedStrList attributes;
-        for (const auto& [key, value] :
-             {std::pair{u"Left", u"10"}, {u"Top", u"10"}, {u"Width", u"150"}, {u"Height", u"22"},
-              {u"Editable", u"TRUE"}, {u"Search", u"FILTERED"}, {u"InnerDataset", u"list"},
-              {u"CodeColumn", u"code"}, {u"DataColumn", u"name"}})
+        for (const auto& [key, value] : {std::pair{u"Left", u"10"},
+                                         {u"Top", u"10"},
+                                         {u"Width", u"150"},
+                                         {u"Height", u"22"},
+                                         {u"Editable", u"TRUE"},
+                                         {u"Search", u"FILTERED"},
+                                         {u"InnerDataset", u"list"},
+                                         {u"CodeColumn", u"code"},
+                                         {u"DataColumn", u"name"}})
             attributes.AddStr(key, value, 0);
         combo->CreateComponent(Xe_WString(u"c1"), &attributes, nullptr, 10, 0);
     }

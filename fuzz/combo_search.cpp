@@ -33,7 +33,11 @@ EditHostStage& Shared() {
 // The invariants after anything.
 void Check(Xe_Combo& combo) {
     const int count = combo.GetListCount();
-    const int index = combo.GetIndex();
+    // The index scripts read: -1 until the list is ready, then -1 or an item.
+    Xe_Variant published;
+    combo.GetProperty(Xe_WString(u"Index"), nullptr, published);
+    const int index = (int)published.ToInteger();
+    if (!combo.IsReady() && index != -1) std::abort();
     if (index < -1 || (index >= 0 && index >= count)) std::abort();
     Xe_ComboWin32* window = combo.GetComboWnd();
     Xe_ComboSearchWin32* popup = window ? window->Search() : nullptr;
@@ -50,12 +54,11 @@ void Check(Xe_Combo& combo) {
 const WORD kKeys[] = {VK_DOWN, VK_UP,     VK_TAB,  VK_ESCAPE, VK_RETURN, VK_F4,
                       VK_BACK, VK_DELETE, VK_NEXT, VK_PRIOR,  VK_HOME,   VK_END};
 const WCHAR kChars[] = {u'a', u'b', u'A', u'B', u'p', u' ', u'0', u'.', u'#', u'\t', 8, 0x3042};
-const WCHAR* const kModes[] = {u"NONE", u"FILTERED", u"FILTEREDCASE", u"NOTFILTERED",
-                               u"NOSEARCH"};
-const WCHAR* const kProperties[] = {u"Search", u"Index", u"Value", u"Text", u"DisplayRowCnt",
-                                    u"ResetIndex"};
-const WCHAR* const kValues[] = {u"0", u"1", u"-1", u"2", u"99", u"a", u"ab", u"", u"FIRST",
-                                u"FILTERED", u"NOTFILTERED", u"NOSEARCH"};
+const WCHAR* const kModes[] = {u"NONE", u"FILTERED", u"FILTEREDCASE", u"NOTFILTERED", u"NOSEARCH"};
+const WCHAR* const kProperties[] = {u"Search", u"Index",         u"Value",
+                                    u"Text",   u"DisplayRowCnt", u"ResetIndex"};
+const WCHAR* const kValues[] = {u"0",  u"1", u"-1",    u"2",        u"99",          u"a",
+                                u"ab", u"",  u"FIRST", u"FILTERED", u"NOTFILTERED", u"NOSEARCH"};
 
 // The Contents text: a well-formed list of records made from the input, or the
 // input's own text taken as it is.
@@ -125,8 +128,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             case 6: {
                 const WCHAR* name =
                     kProperties[r.byte() % (sizeof kProperties / sizeof kProperties[0])];
-                combo.SetProperty(name, nullptr,
-                                  Xe_Variant(kValues[r.byte() % (sizeof kValues / sizeof kValues[0])]));
+                combo.SetProperty(
+                    name, nullptr,
+                    Xe_Variant(kValues[r.byte() % (sizeof kValues / sizeof kValues[0])]));
                 break;
             }
             case 7:

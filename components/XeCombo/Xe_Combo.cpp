@@ -369,7 +369,10 @@ LONG Xe_Combo::SetContents(const Xe_WString& text) {
         return 0;
     }
     if (IsDesignTime()) return 0;
-    if (LoadList() == 0) SelectCode(Xe_Variant(m_value));
+    if (LoadList() == 0)
+        SelectCode(Xe_Variant(m_value));
+    else
+        DropLostIndex();
     Relayout();
     return 0;
 }
@@ -390,7 +393,10 @@ LONG Xe_Combo::SetContents(const Xe_DOMElement* element) {
         return 0;
     }
     if (IsDesignTime()) return 0;
-    if (LoadList() == 0) SelectCode(Xe_Variant(m_value));
+    if (LoadList() == 0)
+        SelectCode(Xe_Variant(m_value));
+    else
+        DropLostIndex();
     Relayout();
     return 0;
 }
@@ -430,6 +436,8 @@ LONG Xe_Combo::set_Contents(const Xe_VariantList*, const Xe_Variant& value) {
             if (alive.expired()) return 0;
             if (IsReady()) SelectCode(Xe_Variant(m_value));
         }
+    } else {
+        DropLostIndex();
     }
     if (alive.expired()) return 0;
     Relayout();
@@ -492,6 +500,11 @@ LONG Xe_Combo::FireComboMouse(UINT message, UINT flags, POINT point) {
                                                   : FireDefaultRButtonUpEvent(message, flags, at);
     if (!alive.expired()) --m_nEventNesting;
     return status;
+}
+
+void Xe_Combo::DropLostIndex() {
+    // A list that failed to load must not leave a choice past its items.
+    if (IsReady() && m_nIndex >= GetListCount()) SelectIndex(-1);
 }
 
 // ---- window helpers
@@ -620,12 +633,10 @@ LONG Xe_Combo::set_Index(const Xe_VariantList*, const Xe_Variant& value) {
         m_nIndex = index;
         return 0;
     }
-    const int oldIndex = m_nIndex;
-    const Xe_WString oldText = m_strText;
-    const Xe_Variant oldValue = m_value;
+    const Selection kept = Keep();
     const std::weak_ptr<int> alive = m_life;
     const LONG status = SelectIndex(index);
-    if (status != 0 && !alive.expired()) Restore(oldIndex, oldText, oldValue);
+    if (status != 0 && !alive.expired()) Restore(kept);
     return status;
 }
 
@@ -662,12 +673,10 @@ LONG Xe_Combo::set_Value(const Xe_VariantList*, const Xe_Variant& value) {
         m_value = value;
         return 0;
     }
-    const int oldIndex = m_nIndex;
-    const Xe_WString oldText = m_strText;
-    const Xe_Variant oldValue = m_value;
+    const Selection kept = Keep();
     const std::weak_ptr<int> alive = m_life;
     const LONG status = SelectCode(value);
-    if (status != 0 && !alive.expired()) Restore(oldIndex, oldText, oldValue);
+    if (status != 0 && !alive.expired()) Restore(kept);
     return status;
 }
 
@@ -711,10 +720,10 @@ LONG Xe_Combo::get_CodeColumn(const Xe_VariantList*, Xe_Variant& result) {
     return XeComAnswer(result, m_strCodeColumn);
 }
 
-LONG Xe_Combo::set_CodeColumn(const Xe_VariantList*, const Xe_Variant& value) {
+LONG Xe_Combo::SetListColumn(Xe_WString& column, const Xe_Variant& value) {
     const Xe_WString name = value.ToString();
-    if (!name.IsEmpty() && xe_stricmp2W(name, m_strCodeColumn) == 0) return 0;
-    m_strCodeColumn = name;
+    if (!name.IsEmpty() && xe_stricmp2W(name, column) == 0) return 0;
+    column = name;
     if (IsInit() || IsDesignTime()) return 0;
     const std::weak_ptr<int> alive = m_life;
     LoadList();
@@ -722,6 +731,10 @@ LONG Xe_Combo::set_CodeColumn(const Xe_VariantList*, const Xe_Variant& value) {
     SelectCode(Xe_Variant(m_value));
     if (!alive.expired()) Relayout();
     return 0;
+}
+
+LONG Xe_Combo::set_CodeColumn(const Xe_VariantList*, const Xe_Variant& value) {
+    return SetListColumn(m_strCodeColumn, value);
 }
 
 LONG Xe_Combo::get_DataColumn(const Xe_VariantList*, Xe_Variant& result) {
@@ -729,16 +742,7 @@ LONG Xe_Combo::get_DataColumn(const Xe_VariantList*, Xe_Variant& result) {
 }
 
 LONG Xe_Combo::set_DataColumn(const Xe_VariantList*, const Xe_Variant& value) {
-    const Xe_WString name = value.ToString();
-    if (!name.IsEmpty() && xe_stricmp2W(name, m_strDataColumn) == 0) return 0;
-    m_strDataColumn = name;
-    if (IsInit() || IsDesignTime()) return 0;
-    const std::weak_ptr<int> alive = m_life;
-    LoadList();
-    if (alive.expired()) return 0;
-    SelectCode(Xe_Variant(m_value));
-    if (!alive.expired()) Relayout();
-    return 0;
+    return SetListColumn(m_strDataColumn, value);
 }
 
 LONG Xe_Combo::get_Editable(const Xe_VariantList*, Xe_Variant& result) {
@@ -806,12 +810,10 @@ LONG Xe_Combo::set_Text(const Xe_VariantList*, const Xe_Variant& value) {
         if (m_pWindow && m_pWindow->m_hWnd) m_pWindow->SetText(text);
         return 0;
     }
-    const int oldIndex = m_nIndex;
-    const Xe_WString oldText = m_strText;
-    const Xe_Variant oldValue = m_value;
+    const Selection kept = Keep();
     const std::weak_ptr<int> alive = m_life;
     const LONG status = SelectText(text, 0, 0);
-    if (status < 0 && !alive.expired()) Restore(oldIndex, oldText, oldValue);
+    if (status < 0 && !alive.expired()) Restore(kept);
     return status;
 }
 
@@ -861,15 +863,14 @@ LONG Xe_Combo::set_Search(const Xe_VariantList*, const Xe_Variant& value) {
     // The typed text kept under NOSEARCH is looked up again now that it must match.
     if (m_bEditable && m_pWindow && m_pWindow->m_hWnd) m_strText = m_pWindow->GetWindowText();
     if (m_strText.IsEmpty()) return 0;
-    const int oldIndex = m_nIndex;
-    const Xe_WString oldText = m_strText;
-    const Xe_Variant oldValue = m_value;
+    const Selection kept = Keep();
+    const int oldIndex = kept.index;
     const std::weak_ptr<int> alive = m_life;
     const LONG status = SelectText(m_strText, 0, 0);
     if (alive.expired()) return 0;
     if (status < 0)
-        Restore(oldIndex, oldText, oldValue);
-    else if (xe_strcmp2W(oldText, m_strText) != 0)
+        Restore(kept);
+    else if (xe_strcmp2W(kept.text, m_strText) != 0)
         FireChanged(oldIndex);
     return 0;
 }

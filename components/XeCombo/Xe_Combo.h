@@ -9,6 +9,7 @@
 // strongest of them once the items can be read.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -87,6 +88,8 @@ public:
     Xe_WString GetTextOfIndex(int index);
     Xe_WString GetTextOfCode(const Xe_Variant& value);
     int GetListCount();
+    // Every item's shown text in order, as GetTextOfIndex gives it, read in one pass.
+    void ForEachItemText(const std::function<void(int, const Xe_WString&)>& take);
 
     // ---- the list and the selection
     LONG LoadList();
@@ -110,10 +113,14 @@ public:
     // The default key and right-button events, within the event-nesting counter.
     LONG FireComboKeyDown(UINT message, WPARAM key, LPARAM keyData);
     LONG FireComboMouse(UINT message, UINT flags, POINT point);
-    // Index, text and value put back and shown, after a refused typed text.
-    void RestoreSelection(int index, const Xe_WString& text, const Xe_Variant& value) {
-        Restore(index, text, value);
-    }
+    // Index, text and value together, kept to be put back and shown after a refusal.
+    struct Selection {
+        int index;
+        Xe_WString text;
+        Xe_Variant value;
+    };
+    Selection Keep() const { return {m_nIndex, m_strText, m_value}; }
+    void Restore(const Selection& kept);
     int GetIndex() const { return m_nIndex; }
     const Xe_WString& GetTextField() const { return m_strText; }
     const Xe_Variant& GetValueField() const { return m_value; }
@@ -191,6 +198,9 @@ private:
     const Xe_DOMElement* RecordAt(int index) const;
     // The inner dataset's component; reports it missing when report is set.
     Xe_DatasetComp* InnerComp(bool report);
+    // The inner dataset's component when it has rows and the column (a missing one
+    // reported), else null.
+    Xe_DatasetComp* InnerRows(const Xe_WString& column);
     // The columns the codes and the shown texts are read from.
     Xe_WString CodeCol() const {
         return m_strCodeColumn.IsEmpty() ? m_strDataColumn : m_strCodeColumn;
@@ -204,10 +214,17 @@ private:
     LONG WriteBack(const Xe_Variant& oldValue);
     // The window shown again in the stored index and text, where it differs.
     void Resync();
-    // Index, text and value put back and shown.
-    void Restore(int index, const Xe_WString& text, const Xe_Variant& value);
+    // The window shows an index and a text, within the update counter.
+    void Show(int index, const Xe_WString& text);
+    // After a selection's index, value and text are set: shown, an unbound code the
+    // list lacks dropped, written back, the window brought in line.
+    LONG Settle(const Xe_Variant& oldValue);
+    // CodeColumn or DataColumn set: the list loaded again and the value sought in it.
+    LONG SetListColumn(Xe_WString& column, const Xe_Variant& value);
     // OnChanged with (value, text, old index, new index).
     void FireChanged(int oldIndex);
+    // After a failed load of new contents: no index is left past the items.
+    void DropLostIndex();
     // The window's layout computed and applied again.
     void Relayout();
     // The clip region of the border style (NONE 2, FLAT 1, else none).

@@ -429,16 +429,16 @@ void Xe_ComboEditWin32::OnKillFocus(HWND next) {
     Xe_Combo* c = Live();
     if (!c) return;
     if (!c->IsDesignTime()) c->GetImeContext().OnKillFocus();
-    const int savedIndex = c->GetIndex();
-    const Xe_WString savedText = c->GetTextField();
-    const Xe_Variant savedValue = c->GetValueField();
+    const Xe_Combo::Selection saved = c->Keep();
+    const int savedIndex = saved.index;
+    const Xe_WString& savedText = saved.text;
     const Xe_WString shown = m_pCombo->GetWindowText();
     if (xe_strcmp2W(shown, c->GetTextOfIndex(savedIndex)) != 0 &&
         !m_pCombo->OwnsSearchWindow(next)) {
         const LONG status = c->SelectText(shown, c->GetSearch() > 0, 1);
         if (!Alive()) return;
         if (status < 0) {
-            c->RestoreSelection(savedIndex, savedText, savedValue);
+            c->Restore(saved);
         } else if (xe_strcmp2W(savedText, c->GetTextField()) != 0 && c->IsReady()) {
             Xe_VariantList args;
             args.Add(c->GetValueField());
@@ -486,23 +486,22 @@ void Xe_ComboEditWin32::OnLButtonUp(UINT, POINT point) {
     Default();
 }
 
-void Xe_ComboEditWin32::OnRButtonDown(UINT flags, POINT point) {
+void Xe_ComboEditWin32::RightButton(UINT message, UINT flags, POINT point) {
     Xe_Combo* c = Live();
     if (!c || c->GetEditable() == 1) Default();
     if (!c || !Alive() || c->IsUpdating()) return;
     POINT at = point;
     ::MapWindowPoints(m_hWnd, m_pCombo->m_hWnd, &at, 1);
-    c->FireComboMouse(WM_RBUTTONDOWN, flags, at);
+    c->FireComboMouse(message, flags, at);
+}
+
+void Xe_ComboEditWin32::OnRButtonDown(UINT flags, POINT point) {
+    RightButton(WM_RBUTTONDOWN, flags, point);
 }
 
 void Xe_ComboEditWin32::OnRButtonUp(UINT flags, POINT point) {
     RecordAction(u"RButtonUp", {Xe_Variant((LONG)point.x), Xe_Variant((LONG)point.y)});
-    Xe_Combo* c = Live();
-    if (!c || c->GetEditable() == 1) Default();
-    if (!c || !Alive() || c->IsUpdating()) return;
-    POINT at = point;
-    ::MapWindowPoints(m_hWnd, m_pCombo->m_hWnd, &at, 1);
-    c->FireComboMouse(WM_RBUTTONUP, flags, at);
+    RightButton(WM_RBUTTONUP, flags, point);
 }
 
 void Xe_ComboEditWin32::OnMouseMove(UINT flags, POINT point) {

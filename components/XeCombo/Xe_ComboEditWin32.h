@@ -56,6 +56,9 @@ private:
     void RecordAction(const WCHAR* action, std::initializer_list<Xe_Variant> args);
     Xe_WString Text() const;
     void Sel(int& start, int& end) const;
+    // A right button's event in the combo's coordinates, after the default handling
+    // of an editable field.
+    void RightButton(UINT message, UINT flags, POINT point);
     // The rest of the hot row's text after the typed prefix selected.
     void ShowHot();
 

@@ -73,6 +73,17 @@ Xe_DatasetComp* Xe_Combo::InnerComp(bool report) {
     return comp;
 }
 
+Xe_DatasetComp* Xe_Combo::InnerRows(const Xe_WString& column) {
+    Xe_DatasetComp* comp = InnerComp(true);
+    if (!comp || column.IsEmpty() || comp->ColCount() < 1 || comp->GetRowCount() < 1)
+        return nullptr;
+    if (!comp->IsColumn(column)) {
+        Report(kNoColumn, m_strInnerDataset, column);
+        return nullptr;
+    }
+    return comp;
+}
+
 // ---- lookups
 
 int Xe_Combo::FindIndexByText(const Xe_WString& text, int prefix) {
@@ -89,14 +100,9 @@ int Xe_Combo::FindIndexByText(const Xe_WString& text, int prefix) {
         return false;
     };
     if (!m_strInnerDataset.IsEmpty()) {
-        Xe_DatasetComp* comp = InnerComp(true);
-        if (!comp) return -1;
         const Xe_WString column = TextCol();
-        if (column.IsEmpty() || comp->ColCount() < 1 || comp->GetRowCount() < 1) return -1;
-        if (!comp->IsColumn(column)) {
-            Report(kNoColumn, m_strInnerDataset, column);
-            return -1;
-        }
+        Xe_DatasetComp* comp = InnerRows(column);
+        if (!comp) return -1;
         const int rows = comp->GetRowCount();
         for (int i = 0; i < rows; ++i) {
             Xe_Variant cell;
@@ -119,14 +125,9 @@ int Xe_Combo::FindIndexByCode(const Xe_Variant& value) {
     if (value.vt == XE_VAR_NULL) return -1;
     const Xe_WString code = value.ToString();
     if (!m_strInnerDataset.IsEmpty()) {
-        Xe_DatasetComp* comp = InnerComp(true);
-        if (!comp) return -1;
         const Xe_WString column = CodeCol();
-        if (column.IsEmpty() || comp->ColCount() < 1 || comp->GetRowCount() < 1) return -1;
-        if (!comp->IsColumn(column)) {
-            Report(kNoColumn, m_strInnerDataset, column);
-            return -1;
-        }
+        Xe_DatasetComp* comp = InnerRows(column);
+        if (!comp) return -1;
         const int rows = comp->GetRowCount();
         for (int i = 0; i < rows; ++i) {
             Xe_Variant cell;
@@ -226,6 +227,31 @@ int Xe_Combo::GetListCount() {
     return list ? list->GetChildCount() : 0;
 }
 
+void Xe_Combo::ForEachItemText(const std::function<void(int, const Xe_WString&)>& take) {
+    if (!m_strInnerDataset.IsEmpty()) {
+        // The dataset and its column are found once, not for every row.
+        Xe_DatasetComp* comp = InnerComp(true);
+        const Xe_WString column = TextCol();
+        const int rows = comp ? comp->GetRowCount() : 0;
+        const int at = comp && !column.IsEmpty() ? comp->DsGetColIndex(column) : -1;
+        const Xe_WString none;
+        for (int i = 0; i < rows; ++i) {
+            const Xe_Variant* cell = at >= 0 ? comp->GetColumn(i, at, -1) : nullptr;
+            if (cell)
+                take(i, cell->ToString());
+            else
+                take(i, none);
+        }
+        return;
+    }
+    const Xe_DOMElement* list = ContentsList();
+    const Xe_WString none;
+    for (int i = 0; list && i < list->GetChildCount(); ++i) {
+        const Xe_DOMElement* child = list->GetChildItem(i);
+        take(i, IsRecord(child) ? child->GetAttrStr(u"Data") : none);
+    }
+}
+
 // ---- the window's entries
 
 LONG Xe_Combo::LoadList() {
@@ -312,14 +338,32 @@ void Xe_Combo::Resync() {
         m_pWindow->SetText(m_strText);
 }
 
-void Xe_Combo::Restore(int index, const Xe_WString& text, const Xe_Variant& value) {
-    m_nIndex = index;
-    m_strText = text;
-    m_value = value;
-    if (IsInit() || !m_pWindow || !m_pWindow->m_hWnd) return;
+void Xe_Combo::Show(int index, const Xe_WString& text) {
+    if (!m_pWindow || !m_pWindow->m_hWnd) return;
     Updating updating(*this);
     m_pWindow->SetIndex(index);
     m_pWindow->SetText(text);
+}
+
+LONG Xe_Combo::Settle(const Xe_Variant& oldValue) {
+    Show(m_nIndex, m_strText);
+    // A bound combo keeps a code the list lacks; an unbound one drops it.
+    if (!IsBound() && m_nIndex == -1) {
+        m_value.Clear();
+        m_strText.Empty();
+    }
+    const std::weak_ptr<int> alive = m_life;
+    if (const LONG status = WriteBack(oldValue)) return status;
+    if (alive.expired()) return 0;
+    Resync();
+    return 0;
+}
+
+void Xe_Combo::Restore(const Selection& kept) {
+    m_nIndex = kept.index;
+    m_strText = kept.text;
+    m_value = kept.value;
+    if (!IsInit()) Show(kept.index, kept.text);
 }
 
 void Xe_Combo::FireChanged(int oldIndex) {
@@ -341,20 +385,7 @@ LONG Xe_Combo::SelectIndex(int index) {
     const Xe_Variant oldValue = m_value;
     m_value = GetCodeOfIndex(index);
     m_strText = GetTextOfIndex(index);
-    if (m_pWindow && m_pWindow->m_hWnd) {
-        Updating updating(*this);
-        m_pWindow->SetIndex(m_nIndex);
-        m_pWindow->SetText(m_strText);
-    }
-    if (!IsBound() && m_nIndex == -1) {
-        m_value.Clear();
-        m_strText.Empty();
-    }
-    const std::weak_ptr<int> alive = m_life;
-    if (const LONG status = WriteBack(oldValue)) return status;
-    if (alive.expired()) return 0;
-    Resync();
-    return 0;
+    return Settle(oldValue);
 }
 
 LONG Xe_Combo::SelectCode(const Xe_Variant& value) {
@@ -362,11 +393,7 @@ LONG Xe_Combo::SelectCode(const Xe_Variant& value) {
         m_nIndex = -1;
         m_strText.Empty();
         m_value.Clear();
-        if (m_pWindow && m_pWindow->m_hWnd) {
-            Updating updating(*this);
-            m_pWindow->SetIndex(-1);
-            m_pWindow->SetText(Xe_WString());
-        }
+        Show(-1, Xe_WString());
         return 0;
     }
     const Xe_Variant given = value;
@@ -374,32 +401,14 @@ LONG Xe_Combo::SelectCode(const Xe_Variant& value) {
     const Xe_Variant oldValue = m_value;
     m_value = given;
     m_strText = GetTextOfCode(given);
-    if (m_pWindow && m_pWindow->m_hWnd) {
-        Updating updating(*this);
-        m_pWindow->SetIndex(m_nIndex);
-        m_pWindow->SetText(m_strText);
-    }
-    // A bound combo keeps a code the list lacks; an unbound one drops it.
-    if (!IsBound() && m_nIndex == -1) {
-        m_value.Clear();
-        m_strText.Empty();
-    }
-    const std::weak_ptr<int> alive = m_life;
-    if (const LONG status = WriteBack(oldValue)) return status;
-    if (alive.expired()) return 0;
-    Resync();
-    return 0;
+    return Settle(oldValue);
 }
 
 LONG Xe_Combo::SelectText(const Xe_WString& text, int prefix, int events) {
     if (!RequestEdit()) return 0;
     const std::weak_ptr<int> alive = m_life;
     auto cancelled = [&] {
-        if (!IsInit() && m_pWindow && m_pWindow->m_hWnd) {
-            Updating updating(*this);
-            m_pWindow->SetIndex(m_nIndex);
-            m_pWindow->SetText(m_strText);
-        }
+        if (!IsInit()) Show(m_nIndex, m_strText);
         return 0;
     };
     if (events && IsHandledEvent(XE_COMBO_EVENT_CANLOOKUP)) {
@@ -439,11 +448,7 @@ LONG Xe_Combo::SelectText(const Xe_WString& text, int prefix, int events) {
     m_nIndex = idx;
     m_value = code;
     m_strText = newText;
-    if (m_pWindow && m_pWindow->m_hWnd) {
-        Updating updating(*this);
-        m_pWindow->SetIndex(idx);
-        m_pWindow->SetText(newText);
-    }
+    Show(idx, newText);
     if (changed) {
         if (const LONG status = WriteBack(oldValue)) return status;
         if (alive.expired()) return 0;
@@ -460,14 +465,13 @@ LONG Xe_Combo::SelectText(const Xe_WString& text, int prefix, int events) {
 
 LONG Xe_Combo::ChangeIndex(int index) {
     if (!IsReady()) return 0;
-    const int oldIndex = m_nIndex;
-    const Xe_WString oldText = m_strText;
-    const Xe_Variant oldValue = m_value;
+    const Selection kept = Keep();
+    const int oldIndex = kept.index;
     const std::weak_ptr<int> alive = m_life;
     const LONG status = SelectIndex(index);
     if (alive.expired()) return status;
     if (status != 0) {
-        Restore(oldIndex, oldText, oldValue);
+        Restore(kept);
         return status;
     }
     if (m_nIndex != oldIndex && IsReady()) FireChanged(oldIndex);
@@ -477,17 +481,16 @@ LONG Xe_Combo::ChangeIndex(int index) {
 LONG Xe_Combo::ApplyEditText(const Xe_WString& text) {
     if (!IsReady()) return 0;
     const int prefix = m_bEditable && m_nSearch > 0;
-    const int oldIndex = m_nIndex;
-    const Xe_WString oldText = m_strText;
-    const Xe_Variant oldValue = m_value;
+    const Selection kept = Keep();
+    const int oldIndex = kept.index;
     const std::weak_ptr<int> alive = m_life;
     const LONG status = SelectText(text, prefix, 1);
     if (alive.expired()) return status;
     if (status < 0) {
-        Restore(oldIndex, oldText, oldValue);
+        Restore(kept);
         return status;
     }
-    if (xe_strcmp2W(oldText, m_strText) != 0 && IsReady()) FireChanged(oldIndex);
+    if (xe_strcmp2W(kept.text, m_strText) != 0 && IsReady()) FireChanged(oldIndex);
     return status;
 }
 

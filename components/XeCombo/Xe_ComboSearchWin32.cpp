@@ -368,14 +368,12 @@ int Xe_ComboSearchWin32::FillSearch(const Xe_WString& typed, int narrow) {
             listed = m_list.GetCount();
         } else {
             m_list.ResetContent();
-            const int rows = c->GetListCount();
-            for (int row = 0; row < rows; ++row) {
-                const Xe_WString text = c->GetTextOfIndex(row);
-                if (text.GetLength() < n || !Matches(mode, text, typed)) continue;
+            c->ForEachItemText([&](int row, const Xe_WString& text) {
+                if (text.GetLength() < n || !Matches(mode, text, typed)) return;
                 const int at = m_list.AddString(text);
                 if (at >= 0) m_list.SetItemData(at, (DWORD_PTR)row);
                 ++listed;
-            }
+            });
         }
         m_list.SendMessage(WM_SETREDRAW, 1);
         SetHot(listed > 0 ? 0 : -1);
@@ -391,12 +389,11 @@ int Xe_ComboSearchWin32::FillSearch(const Xe_WString& typed, int narrow) {
         listed = m_list.GetCount();
     } else {
         m_list.ResetContent();
-        const int rows = c->GetListCount();
-        for (int row = 0; row < rows; ++row) {
-            const int at = m_list.AddString(c->GetTextOfIndex(row));
+        c->ForEachItemText([&](int row, const Xe_WString& text) {
+            const int at = m_list.AddString(text);
             if (at >= 0) m_list.SetItemData(at, (DWORD_PTR)row);
-        }
-        listed = rows;
+            ++listed;
+        });
     }
     const int count = m_list.GetCount();
     int c0 = 0;

@@ -94,6 +94,16 @@ TEST_F(ComboValue, AChildThatIsNoRecordLoadsNothing) {
     EXPECT_EQ(0, Entries());
     EXPECT_EQ(1, form->Reported((int)0x83b01032));
     EXPECT_EQ((LONG)0x83b01032, Combo()->LoadList());
+    // New contents that fail to load leave no choice past their items.
+    NewForm();
+    ASSERT_EQ(0, form->Build(ContentsCombo({Record(u"1", u"One"), Record(u"2", u"Two"),
+                                            Record(u"3", u"Three", u"Default='1'")})));
+    ASSERT_EQ("2", Prop(u"c1", u"Index"));
+    ASSERT_EQ(
+        0, Put(u"c1", u"Contents", u"<Contents><Record Code='1' Data='One'/><Item/></Contents>"));
+    EXPECT_EQ(0, Entries());
+    EXPECT_EQ("-1", Prop(u"c1", u"Index"));
+    EXPECT_EQ("<null>", ValueOf());
     // A text that does not parse reports the document and the combo, and leaves no items.
     form->codes.clear();
     ASSERT_EQ(0, Put(u"c1", u"Contents", u"not xml"));
