@@ -363,7 +363,7 @@ bool Xe_Combo::ParseContents(const Xe_WString& text, bool reportEmpty) {
 }
 
 LONG Xe_Combo::SetContents(const Xe_WString& text) {
-    if (!ParseContents(text, true)) return 0;
+    if (!ParseContents(text, true)) return DropContents();
     if (IsInit()) {
         if (m_contents.Count() > 0 && m_nInitState == 0) m_nInitState = 1;
         return 0;
@@ -421,7 +421,7 @@ LONG Xe_Combo::get_Contents(const Xe_VariantList*, Xe_Variant& result) {
 
 LONG Xe_Combo::set_Contents(const Xe_VariantList*, const Xe_Variant& value) {
     const Xe_WString text = value.ToString();
-    if (!ParseContents(text, false)) return 0;
+    if (!ParseContents(text, false)) return DropContents();
     if (IsInit()) {
         if (m_contents.Count() > 0 && m_nInitState == 0) m_nInitState = 1;
         return 0;
@@ -500,6 +500,15 @@ LONG Xe_Combo::FireComboMouse(UINT message, UINT flags, POINT point) {
                                                   : FireDefaultRButtonUpEvent(message, flags, at);
     if (!alive.expired()) --m_nEventNesting;
     return status;
+}
+
+LONG Xe_Combo::DropContents() {
+    // The document is empty now: so are the window's entries.
+    if (IsInit() || IsDesignTime() || !m_strInnerDataset.IsEmpty()) return 0;
+    const std::weak_ptr<int> alive = m_life;
+    LoadList();
+    if (!alive.expired()) DropLostIndex();
+    return 0;
 }
 
 void Xe_Combo::DropLostIndex() {
@@ -711,6 +720,11 @@ LONG Xe_Combo::set_InnerDataset(const Xe_VariantList*, const Xe_Variant& value) 
             const LONG selected = SelectCode(Xe_Variant(m_value));
             if (status == 0) status = selected;
         }
+    } else {
+        // The old dataset's entries go; the items are the contents' now.
+        LoadList();
+        if (alive.expired()) return status;
+        SelectCode(Xe_Variant(m_value));
     }
     if (!alive.expired()) Relayout();
     return status;

@@ -223,6 +223,8 @@ private:
     LONG SetListColumn(Xe_WString& column, const Xe_Variant& value);
     // OnChanged with (value, text, old index, new index).
     void FireChanged(int oldIndex);
+    // After contents that do not parse: the entries go with the document; 0.
+    LONG DropContents();
     // After a failed load of new contents: no index is left past the items.
     void DropLostIndex();
     // The window's layout computed and applied again.

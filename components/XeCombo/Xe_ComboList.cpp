@@ -257,6 +257,8 @@ void Xe_Combo::ForEachItemText(const std::function<void(int, const Xe_WString&)>
 LONG Xe_Combo::LoadList() {
     if (!m_pWindow || !m_pWindow->m_hWnd) return -1;
     const std::weak_ptr<int> alive = m_life;
+    // The search popup's rows name items of the list being replaced.
+    m_pWindow->CancelSearch();
     m_pWindow->SetRedraw(0);
     LONG status = 0;
     {
@@ -680,6 +682,7 @@ LONG Xe_Combo::OnRowInserted(const Xe_WString& datasetId, int row, int count) {
     }
     if (!IsReady()) ApplyInitialValue();
     if (alive.expired()) return 0;
+    if (m_pWindow && m_pWindow->m_hWnd) m_pWindow->CancelSearch();
     // Every inserted row gets its entry, so that all of them can be chosen.
     const int inserted = count > 0 ? count : 1;
     int c = m_nIndex;
@@ -701,6 +704,7 @@ LONG Xe_Combo::OnRowDeleted(const Xe_WString& datasetId, int row, int count) {
     const std::weak_ptr<int> alive = m_life;
     const int deleted = count > 0 ? count : 1;
     const int b = m_nIndex;
+    if (m_pWindow && m_pWindow->m_hWnd) m_pWindow->CancelSearch();
     auto removeEntries = [&] {
         if (IsInit() || !m_pWindow || !m_pWindow->m_hWnd) return;
         for (int i = 0; i < deleted; ++i) m_pWindow->DeleteItem(row);

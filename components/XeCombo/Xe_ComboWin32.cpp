@@ -76,6 +76,8 @@ Xe_ComboWin32::~Xe_ComboWin32() {
         delete std::exchange(m_pEdit, nullptr);
     }
     delete std::exchange(m_pSearch, nullptr);
+    if (m_hEditBrush) ::DeleteObject(m_hEditBrush);
+    if (m_hChildBrush) ::DeleteObject(m_hChildBrush);
 }
 
 void Xe_ComboWin32::Orphan() {
@@ -507,6 +509,39 @@ void Xe_ComboWin32::DrawItem(LPDRAWITEMSTRUCT item) {
     RECT r = item->rcItem;
     ::DrawTextW(dc, shown, shown.GetLength(), &r, format);
     if (old) ::SelectObject(dc, old);
+}
+
+// ---- colours
+
+HBRUSH Xe_ComboWin32::ColourFor(HDC dc, HWND asking, bool child) {
+    Xe_Combo* c = m_pComponent;
+    const bool disabled = !c->GetEnable() || c->GetNotRequestEdit();
+    DWORD back = disabled ? c->GetRealDisableBKColor() : c->GetRealEditColor();
+    DWORD text = disabled ? c->GetRealDisableColor() : c->GetRealColor();
+    // A list-only combo's field shows the focus as a chosen item does.
+    if (child && !disabled && !c->GetEditable() && asking && asking == ::GetFocus()) {
+        back = ::GetSysColor(COLOR_HIGHLIGHT);
+        text = ::GetSysColor(COLOR_HIGHLIGHTTEXT);
+    }
+    ::SetTextColor(dc, text);
+    ::SetBkColor(dc, back);
+    HBRUSH& brush = child ? m_hChildBrush : m_hEditBrush;
+    DWORD& cached = child ? m_childColour : m_editColour;
+    if (!brush || cached != back) {
+        if (brush) ::DeleteObject(brush);
+        brush = ::CreateSolidBrush(back);
+        cached = back;
+    }
+    return brush;
+}
+
+LRESULT Xe_ComboWin32::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    const bool own = message == OCM_CTLCOLOREDIT || message == OCM_CTLCOLORLISTBOX ||
+                     message == OCM_CTLCOLORSTATIC;
+    const bool child = message == WM_CTLCOLOREDIT || message == WM_CTLCOLORLISTBOX;
+    if ((own || child) && m_pComponent && !m_life.expired() && !m_bDiscarded)
+        return (LRESULT)ColourFor((HDC)wParam, (HWND)lParam, child);
+    return XeComHeldWindow<CComboBox>::WindowProc(message, wParam, lParam);
 }
 
 // ---- keys

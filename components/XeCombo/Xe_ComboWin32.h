@@ -97,6 +97,7 @@ protected:
     void DrawItem(LPDRAWITEMSTRUCT item) override;
     void MeasureItem(LPMEASUREITEMSTRUCT item) override;
     BOOL PreTranslateMessage(MSG* msg) override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
     void OnDropDown();
     void OnCloseUp();
@@ -121,6 +122,9 @@ protected:
 private:
     // The component while it lives and is past its initialising state.
     Xe_Combo* Live() const;
+    // The brush of the combo's own colour request and of its children's (the edit
+    // field, the list): cached with its colour, the colours set on the device context.
+    HBRUSH ColourFor(HDC dc, HWND asking, bool child);
     // Lets the edit field and the search popup go before the window does.
     void DetachParts();
     // Hands an action to the recorder when the component records.
@@ -135,6 +139,10 @@ private:
     int m_nVisibleRows = 0;
     int m_nLongest = 0;
     HWND m_hEdit = nullptr;
+    DWORD m_editColour = (DWORD)-1;
+    HBRUSH m_hEditBrush = nullptr;
+    DWORD m_childColour = 0;
+    HBRUSH m_hChildBrush = nullptr;
     Xe_ComboEditWin32* m_pEdit = nullptr;
     Xe_ComboSearchWin32* m_pSearch = nullptr;
     int m_bSearchOpen = 0;

@@ -106,7 +106,10 @@ TEST_F(ComboValue, AChildThatIsNoRecordLoadsNothing) {
     EXPECT_EQ("<null>", ValueOf());
     // A text that does not parse reports the document and the combo, and leaves no items.
     form->codes.clear();
+    ASSERT_EQ(0, Put(u"c1", u"Contents", u"<Contents><Record Code='1' Data='One'/></Contents>"));
+    ASSERT_EQ(1, Entries());
     ASSERT_EQ(0, Put(u"c1", u"Contents", u"not xml"));
+    EXPECT_EQ(0, Entries());
     EXPECT_EQ(1, form->Reported((int)0x83b03001));
     EXPECT_EQ(1, form->Reported((int)0x83b01032));
     EXPECT_EQ("", Prop(u"c1", u"Contents"));

@@ -6,6 +6,7 @@
 #include <xeport/winmsg.h>
 
 #include <latch>
+#include <tuple>
 #include <thread>
 
 #include "combo_fixtures.h"
@@ -79,6 +80,29 @@ TEST_F(ComboWindow, TheEntriesAreDrawnFromTheComponentByRow) {
     const std::vector<std::string> drawn = TextsDrawn(Repainted(combo));
     ASSERT_EQ(1u, drawn.size());
     EXPECT_EQ(0u, drawn[0].find("DrawTextW \"banana\""));
+}
+
+TEST_F(ComboWindow, TheFieldAndTheListTakeTheComponentsColours) {
+    ASSERT_EQ(0, form->Build(Datasets(kFruit) +
+                             ListCombo(u"Editable='TRUE' BKColor='#102030' Color='#F0E0D0' "
+                                       u"DisableBkColor='#010203' DisableColor='#040506'")));
+    HWND combo = form->Wnd(u"c1");
+    HDC dc = GetDC(combo);
+    auto ask = [&](UINT message, HWND from) {
+        SetBkColor(dc, 0);
+        SetTextColor(dc, 0);
+        HBRUSH brush = (HBRUSH)SendMessageW(combo, message, (WPARAM)dc, (LPARAM)from);
+        LOGBRUSH lb{};
+        GetObjectW(brush, sizeof lb, &lb);
+        return std::tuple{GetBkColor(dc), GetTextColor(dc), lb.lbColor};
+    };
+    const COLORREF back = RGB(0x10, 0x20, 0x30), text = RGB(0xF0, 0xE0, 0xD0);
+    EXPECT_EQ(std::tuple(back, text, back), ask(WM_CTLCOLOREDIT, EditOf()));
+    EXPECT_EQ(std::tuple(back, text, back), ask(WM_CTLCOLOREDIT + 0x2000, combo));
+    ASSERT_EQ(0, Put(u"c1", u"Enable", u"FALSE"));
+    const COLORREF off = RGB(1, 2, 3), offText = RGB(4, 5, 6);
+    EXPECT_EQ(std::tuple(off, offText, off), ask(WM_CTLCOLORLISTBOX, nullptr));
+    ReleaseDC(combo, dc);
 }
 
 TEST_F(ComboWindow, ClosingTheListWithNothingChosenKeepsTheTypedText) {
@@ -177,6 +201,19 @@ TEST_F(ComboWindow, EscapeClosesThePopupAndKeepsTheTypedText) {
     EXPECT_EQ("-1", Prop(u"c1", u"Index"));
     EXPECT_EQ("apricot", Shown());
     EXPECT_EQ("apricot", U8(Window()->ShownText()));
+}
+
+TEST_F(ComboWindow, ANewListClosesThePopupThatListedTheOldOne) {
+    Searching(kFruit, u"FILTERED");
+    Type(u"b");
+    ASSERT_TRUE(PopupShown());
+    ASSERT_EQ("banana", Hot());
+    List()->DeleteRow(0);
+    EXPECT_FALSE(PopupShown());
+    Type(u"a");
+    ASSERT_EQ(0, Put(u"c1", u"InnerDataset", u""));
+    EXPECT_FALSE(PopupShown());
+    EXPECT_EQ(0, Combo()->GetListCount());
 }
 
 TEST_F(ComboWindow, FilteredCaseNarrowsToTheExactCase) {
