@@ -62,6 +62,19 @@ TEST_F(ComboWindow, TheClosedComboAndItsListKeepTheirLimits) {
     ASSERT_EQ(0, Put(u"c1", u"DisplayRowCnt", u"-1"));
     EXPECT_EQ(20, Window()->GetVisibleRows());
     EXPECT_EQ(7, Window()->GetLongestItem());
+    // In design time the list is a pixel high.
+    {
+        Xe_Combo designed;
+        designed.InitObject(form, Xe_WString(u"XeComboEx"));
+        Xe_NamedStrList attributes;
+        attributes.AddStr(u"Width", u"120", 0);
+        attributes.AddStr(u"Height", u"22", 0);
+        ASSERT_EQ(0, designed.CreateComponent(Xe_WString(u"d1"), &attributes, nullptr, 20, 1));
+        ASSERT_NE(nullptr, designed.GetComboWnd());
+        const XE_COMBOLAYOUT d = designed.GetComboWnd()->ComputeLayout();
+        EXPECT_EQ(d.height + 1, d.windowHeight);
+        designed.DestroyComponent();
+    }
     // Past twenty rows the list takes a scroll bar, at twenty not.
     NewForm();
     ASSERT_EQ(0, form->Build(Datasets(Numbered(21)) + ListCombo(u"DisplayRowCnt='-1'")));
