@@ -417,7 +417,11 @@ void Xe_ComboWin32::SetCursorName(const Xe_WString& name) {
 LONG Xe_ComboWin32::OpenSearch(const Xe_WString& typed) {
     Xe_Combo* c = m_pComponent;
     if (!m_pSearch || !m_pSearch->m_hWnd || !c) return -1;
-    if (m_pSearch->FillSearch(typed, 0) == 0) return 0;
+    if (m_pSearch->FillSearch(typed, 0) == 0) {
+        // Rows exist only while the popup shows them: a fill without a match leaves none.
+        m_pSearch->HideSearch();
+        return 0;
+    }
     POINT at{0, c->GetRect().bottom - c->GetRect().top};
     ::ClientToScreen(m_hWnd, &at);
     m_bSearchOpen = 1;

@@ -251,6 +251,10 @@ TEST_F(ComboWindow, NotFilteredListsEveryRowWithTheBestMatchHot) {
     Key(VK_BACK);
     Type(u"x");
     EXPECT_FALSE(PopupShown());
+    // A popup opened for no match keeps no rows behind.
+    Window()->OpenSearch(Xe_WString(u"zz"));
+    EXPECT_FALSE(PopupShown());
+    EXPECT_TRUE(Listed().empty());
 }
 
 TEST_F(ComboWindow, ThePopupIsAsHighAsItsRowsUpToDisplayRowCnt) {
