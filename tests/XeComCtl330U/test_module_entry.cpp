@@ -67,6 +67,9 @@ void ExpectAFile(Xe_Component* made) {
     ExpectAWindowed<10>(made, u"FileName");
     EXPECT_NE(nullptr, made->FindObjMethodInfo(u"AliasToRealPath"));
 }
+void ExpectACombo(Xe_Component* made) {
+    ExpectAWindowed<53>(made, u"DisplayRowCnt");
+}
 void ExpectARadio(Xe_Component* made) {
     ExpectAWindowed<51>(made, u"ColumnCount");
 }
@@ -161,7 +164,8 @@ TEST(ModuleEntry, TypeNamesMakeObjectsOnlyForBuiltClasses) {
         {u"XeFile", ExpectAFile},
         {u"XeListBox", nullptr},
         {u"XeList", nullptr},
-        {u"XeComboEx", nullptr},
+        {u"XeComboEx", ExpectACombo},
+        {u"xecomboex", ExpectACombo},
         {u"XeRadio", ExpectARadio},
         {u"XeTextArea", nullptr},
         {u"XeProgressBar", ExpectAProgressBar},
