@@ -417,8 +417,9 @@ void Xe_ComboEditWin32::OnSetFocus(HWND old) {
     if (old == m_hWnd) return;
     const bool inside = old == m_pCombo->m_hWnd || m_pCombo->OwnsSearchWindow(old);
     Default();
-    if (Xe_Form* form = dynamic_cast<Xe_Form*>(c->GetContainer()))
-        if (form->GetFocusedHwnd() != m_pCombo->m_hWnd) form->SetFocuseHwnd(m_pCombo->m_hWnd);
+    const Xe_ComFocusContext context = XeComFocusContext(c);
+    if (!context.Complete() || XeComFocusGainMuted(context)) return;
+    XeComRecordFocused(context, m_pCombo->m_hWnd);
     if (!c->IsUpdating() && !inside) c->FireComboEvent(XE_EVENT_ONFOCUS, nullptr, nullptr);
 }
 

@@ -16,6 +16,7 @@
 
 #include "Xe_Combo.h"
 #include "Xe_ComboEditWin32.h"
+#include "Xe_ComWindow.h"
 #include "Xe_ComboSearchWin32.h"
 #include "Xe_Container.h"
 #include "Xe_Form.h"
@@ -761,10 +762,14 @@ void Xe_ComboWin32::OnTimer(UINT_PTR id) {
 void Xe_ComboWin32::OnSetFocus(HWND old) {
     Default();
     Xe_Combo* c = Live();
-    if (!c || !c->GetContainer()) return;
-    const bool inside =
-        c->GetEditable() && !c->IsDesignTime() && (old == m_hWnd || (m_hEdit && old == m_hEdit));
-    if (Xe_Form* form = dynamic_cast<Xe_Form*>(c->GetContainer())) form->SetFocuseHwnd(m_hWnd);
+    if (!c) return;
+    const Xe_ComFocusContext context = XeComFocusContext(c);
+    if (!context.Complete() || XeComFocusGainMuted(context)) return;
+    const bool inside = c->GetEditable() && !c->IsDesignTime() &&
+                        (old == m_hWnd || (m_hEdit && old == m_hEdit) || OwnsSearchWindow(old));
+    // The search popup never holds the focus: the field it belongs to does.
+    if (m_bSearchOpen && m_hEdit) ::SetFocus(m_hEdit);
+    XeComRecordFocused(context, m_hWnd);
     if (!c->IsUpdating() && !inside) c->FireComboEvent(XE_EVENT_ONFOCUS, nullptr, nullptr);
 }
 
@@ -776,31 +781,38 @@ void Xe_ComboWin32::OnKillFocus(HWND next) {
 
 void Xe_ComboWin32::KillFocusFrom(HWND next) {
     Xe_Combo* c = Live();
-    if (!c || !c->GetContainer()) return;
-    if (c->GetEditable() && !c->IsDesignTime() &&
-        (next == m_hWnd || (m_hEdit && next == m_hEdit) || OwnsSearchWindow(next) ||
-         (next && ::IsChild(m_hWnd, next))))
-        return;
-    CancelSearch();
-    if (m_nIndex != c->GetIndex()) {
-        LONG result = 0;
-        const int chosen = m_nIndex;
-        if (!Survives([&] { result = c->ChangeIndex(chosen); })) return;
-        if (result < 0) {
-            Xe_Result failure(result);
-            c->FireOnError(failure);
+    if (!c) return;
+    const Xe_ComFocusContext context = XeComFocusContext(c);
+    if (!context.Complete()) return;
+    const Xe_ComFocusLoss loss = XeComFocusLossOf(context, next);
+    const bool stays = c->GetEditable() && !c->IsDesignTime() &&
+                       (next == m_hWnd || (m_hEdit && next == m_hEdit) || OwnsSearchWindow(next) ||
+                        (next && ::IsChild(m_hWnd, next)));
+    if (!stays && !XeComFocusLossMuted(context, m_hWnd)) {
+        CancelSearch();
+        if (m_nIndex != c->GetIndex()) {
+            LONG result = 0;
+            const int chosen = m_nIndex;
+            if (!Survives([&] { result = c->ChangeIndex(chosen); })) return;
+            if (result < 0) {
+                Xe_Result failure(result);
+                c->FireOnError(failure);
+            }
+        } else if (xe_strcmp2W(GetWindowText(), c->GetTextField()) != 0) {
+            LONG result = 0;
+            const Xe_WString text = GetWindowText();
+            if (!Survives([&] { result = c->ApplyEditText(text); })) return;
+            if (result < 0) {
+                Xe_Result failure(result);
+                c->FireOnError(failure);
+                SetText(c->GetTextField());
+            }
         }
-    } else if (xe_strcmp2W(GetWindowText(), c->GetTextField()) != 0) {
-        LONG result = 0;
-        const Xe_WString text = GetWindowText();
-        if (!Survives([&] { result = c->ApplyEditText(text); })) return;
-        if (result < 0) {
-            Xe_Result failure(result);
-            c->FireOnError(failure);
-            SetText(c->GetTextField());
-        }
+        if (!c->IsUpdating() && !loss.toForm &&
+            !Survives([&] { XeComRaiseKillFocus(c, context.global, loss.inside); }))
+            return;
     }
-    if (!c->IsUpdating()) c->FireEvent(XE_EVENT_ONKILLFOCUS, nullptr, nullptr);
+    if (!loss.inside) XeComRecordFocused(context, next);
 }
 
 void Xe_ComboWin32::OnEnable(BOOL enable) {

@@ -229,6 +229,27 @@ TEST_F(ComboWindow, ANewListClosesThePopupThatListedTheOldOne) {
     EXPECT_EQ(0, Combo()->GetListCount());
 }
 
+TEST_F(ComboWindow, LeavingCommitsTheTypedTextAndFiresOnKillFocusOnce) {
+    ASSERT_EQ(0, form->Build(Datasets(kFruit) +
+                                 ListCombo(u"Editable='TRUE' Search='FILTERED' OnFocus='fnIn' "
+                                           u"OnKillFocus='fnOut' OnChanged='fnChanged'") +
+                                 kOther,
+                             u"function fnIn(obj) {}\nfunction fnOut(obj) {}\n"
+                             u"function fnChanged(obj, c, t, o, n) {}"));
+    Focus(u"other");
+    form->events.clear();
+    FocusCombo();
+    EXPECT_EQ(1u, Events("OnFocus").size());
+    Type(u"ap");
+    ASSERT_TRUE(PopupShown());
+    // Leaving commits the typed text and fires OnKillFocus once.
+    Focus(u"other");
+    EXPECT_FALSE(PopupShown());
+    EXPECT_EQ(1u, Events("OnKillFocus").size());
+    EXPECT_EQ("0", Prop(u"c1", u"Index"));
+    EXPECT_EQ(std::vector<std::string>{"OnChanged(1,apple,-1,0)"}, Events("OnChanged"));
+}
+
 TEST_F(ComboWindow, FilteredCaseNarrowsToTheExactCase) {
     Searching({{u"1", u"ab"}, {u"2", u"aB"}, {u"3", u"Ab"}}, u"FILTEREDCASE");
     Type(u"a");
