@@ -16,9 +16,11 @@
 
 #include "Xe_Combo.h"
 #include "Xe_ComboEditWin32.h"
+#include "Xe_ComTheme.h"
 #include "Xe_ComWindow.h"
 #include "Xe_ComboSearchWin32.h"
 #include "Xe_Container.h"
+#include "Xe_DrawHelpers.h"
 #include "Xe_Form.h"
 #include "Xe_MessageList.h"
 #include "Xe_PlatformUtil.h"
@@ -65,6 +67,7 @@ ON_WM_TIMER()
 ON_WM_SETFOCUS()
 ON_WM_KILLFOCUS()
 ON_WM_ENABLE()
+ON_WM_PAINT()
 ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
@@ -268,7 +271,8 @@ int Xe_ComboWin32::ApplyLayout(const XE_COMBOLAYOUT& layout, int invalidate) {
 }
 
 void Xe_ComboWin32::SetClipInset(int inset, int redraw) {
-    if (!m_hWnd) return;
+    // A themed window draws its own edges.
+    if (!m_hWnd || XeComTheme().IsThemeActive()) return;
     if (inset <= 0) {
         ::SetWindowRgn(m_hWnd, nullptr, redraw);
         return;
@@ -514,6 +518,34 @@ void Xe_ComboWin32::DrawItem(LPDRAWITEMSTRUCT item) {
     RECT r = item->rcItem;
     ::DrawTextW(dc, shown, shown.GetLength(), &r, format);
     if (old) ::SelectObject(dc, old);
+}
+
+// ---- painting
+
+void Xe_ComboWin32::OnPaint() {
+    if (!::IsWindowVisible(m_hWnd)) {
+        ::ValidateRect(m_hWnd, nullptr);
+        return;
+    }
+    Default();
+    Xe_Combo* c = m_life.expired() ? nullptr : m_pComponent;
+    if (!c || XeComTheme().IsThemeActive()) return;
+    // The component's border over the system's, inside the clip region of its style.
+    const int border = c->GetBorder();
+    RECT r;
+    ::GetClientRect(m_hWnd, &r);
+    const int inset = border == 0 ? 2 : border == 1 ? 1 : 0;
+    ::InflateRect(&r, -inset, -inset);
+    Xe_Container* form = dynamic_cast<Xe_Container*>(c->GetContainer());
+    Xe_PlatformGlobal* global = form ? form->GetPlatformGlobal() : nullptr;
+    if (global && !Xe_Object::IsValid(global)) global = nullptr;
+    HDC dc = ::GetDC(m_hWnd);
+    DrawWindowBorder(dc, &r, border, GetRGBColor(c->GetRealBorderColor(), global),
+                     GetRGBColor(c->GetRealShadowColor(), global),
+                     GetRGBColor(c->GetReal3dHilightColor(), global),
+                     GetRGBColor(c->GetRealDarkShadowColor(), global),
+                     GetRGBColor(c->GetReal3dFaceColor(), global));
+    ::ReleaseDC(m_hWnd, dc);
 }
 
 // ---- colours

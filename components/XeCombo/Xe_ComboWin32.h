@@ -116,6 +116,7 @@ protected:
     void OnSetFocus(HWND old);
     void OnKillFocus(HWND next);
     void OnEnable(BOOL enable);
+    void OnPaint();
     void OnDestroy();
     DECLARE_MESSAGE_MAP()
 

@@ -118,6 +118,14 @@ TEST_F(ComboWindow, TheFieldAndTheListTakeTheComponentsColours) {
     ReleaseDC(combo, dc);
 }
 
+TEST_F(ComboWindow, AFlatBorderIsDrawnInTheBorderColourInsideItsClip) {
+    ASSERT_EQ(0, form->Build(Datasets(kFruit) + ListCombo(u"Border='Flat' BorderColor='#FF0000'")));
+    const std::vector<std::string> calls = Repainted(form->Wnd(u"c1"));
+    int red = 0;
+    for (const std::string& call : calls) red += call.find("#ff0000") != std::string::npos;
+    EXPECT_LE(1, red) << testing::PrintToString(calls);
+}
+
 TEST_F(ComboWindow, ClosingTheListWithNothingChosenKeepsTheTypedText) {
     ASSERT_EQ(0, form->Build(Datasets(kFruit) + ListCombo(u"Editable='TRUE'") + kOther));
     FocusCombo();
