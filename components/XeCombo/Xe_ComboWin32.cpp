@@ -676,13 +676,21 @@ void Xe_ComboWin32::OnDropDown() {
         c->EndUpdate();
     }
     SetTopIndex(m_nIndex < 0 ? 0 : m_nIndex);
+    // The work area of the monitor nearest to the combo, else the system's.
     RECT work{};
-    ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    HMONITOR monitor = ::MonitorFromWindow(m_hWnd, MONITOR_DEFAULTTONEAREST);
+    if (monitor && ::GetMonitorInfoW(monitor, &info))
+        work = info.rcWork;
+    else
+        ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
     RECT w;
     ::GetWindowRect(m_hWnd, &w);
     int width = GetDroppedWidth();
     if (width <= 0) width = w.right - w.left;
-    m_nSavedDroppedWidth = std::min(width, (int)(w.right - w.left));
+    // The width is given back at close-up.
+    m_nSavedDroppedWidth = width;
     if (work.right > 0 && w.left + width > work.right) SetDroppedWidth((UINT)(work.right - w.left));
 }
 

@@ -126,6 +126,33 @@ TEST_F(ComboWindow, AFlatBorderIsDrawnInTheBorderColourInsideItsClip) {
     EXPECT_LE(1, red) << testing::PrintToString(calls);
 }
 
+TEST_F(ComboWindow, TheDroppedListStaysInsideTheWorkAreaAndGetsItsWidthBack) {
+    RECT work{};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    const std::u16string wide(60, u'w');
+    ASSERT_EQ(0, form->Build(Datasets({{u"1", wide}}) + ListCombo(u"OnDropDown='fnDrop'"),
+                             u"function fnDrop(obj) {}"));
+    HWND combo = form->Wnd(u"c1");
+    RECT at{};
+    GetWindowRect(combo, &at);
+    // The combo near the right edge: its list would pass it.
+    POINT place{work.right - 200, at.top};
+    ScreenToClient(GetParent(combo), &place);
+    SetWindowPos(combo, nullptr, place.x, place.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    GetWindowRect(combo, &at);
+    const int before = (int)SendMessageW(combo, CB_GETDROPPEDWIDTH, 0, 0);
+    ASSERT_GT(at.left + before, work.right);
+    FocusCombo();
+    Combo()->DropDownList();
+    Pump();
+    EXPECT_EQ(1u, Events("OnDropDown").size());
+    // No narrower than the combo itself.
+    EXPECT_EQ(std::max((int)(work.right - at.left), (int)(at.right - at.left)),
+              (int)SendMessageW(combo, CB_GETDROPPEDWIDTH, 0, 0));
+    Key(VK_ESCAPE);
+    EXPECT_EQ(before, (int)SendMessageW(combo, CB_GETDROPPEDWIDTH, 0, 0));
+}
+
 TEST_F(ComboWindow, ClosingTheListWithNothingChosenKeepsTheTypedText) {
     ASSERT_EQ(0, form->Build(Datasets(kFruit) + ListCombo(u"Editable='TRUE'") + kOther));
     FocusCombo();
