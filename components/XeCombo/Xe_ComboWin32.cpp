@@ -527,13 +527,38 @@ void Xe_ComboWin32::OnPaint() {
         ::ValidateRect(m_hWnd, nullptr);
         return;
     }
-    Default();
     Xe_Combo* c = m_life.expired() ? nullptr : m_pComponent;
-    if (!c || XeComTheme().IsThemeActive()) return;
-    // The component's border over the system's, inside the clip region of its style.
-    const int border = c->GetBorder();
+    const bool themed = XeComTheme().IsThemeActive();
     RECT r;
     ::GetClientRect(m_hWnd, &r);
+    if (c && !themed && !::IsWindowEnabled(m_hWnd)) {
+        // Disabled: the field in the disabled colours, the drop button inactive.
+        PAINTSTRUCT ps;
+        HDC dc = ::BeginPaint(m_hWnd, &ps);
+        HBRUSH back = ::CreateSolidBrush(c->GetRealDisableBKColor());
+        ::FillRect(dc, &r, back);
+        ::DeleteObject(back);
+        const int bar = ::GetSystemMetrics(SM_CXVSCROLL);
+        RECT text{r.left + 3, r.top + 3, r.right - 2 - bar, r.bottom - 3};
+        DRAWITEMSTRUCT item{};
+        item.CtlType = ODT_COMBOBOX;
+        item.CtlID = (UINT)GetDlgCtrlID();
+        item.itemID = (UINT)-1;
+        item.itemAction = ODA_DRAWENTIRE;
+        item.itemState = ODS_DISABLED;
+        item.hwndItem = m_hWnd;
+        item.hDC = dc;
+        item.rcItem = text;
+        DrawItem(&item);
+        RECT button{text.right, text.top - 1, text.right + bar, text.bottom + 1};
+        ::DrawFrameControl(dc, &button, DFC_SCROLL, DFCS_SCROLLCOMBOBOX | DFCS_INACTIVE);
+        ::EndPaint(m_hWnd, &ps);
+    } else {
+        Default();
+        if (!c || themed) return;
+    }
+    // The component's border over the system's, inside the clip region of its style.
+    const int border = c->GetBorder();
     const int inset = border == 0 ? 2 : border == 1 ? 1 : 0;
     ::InflateRect(&r, -inset, -inset);
     Xe_Container* form = dynamic_cast<Xe_Container*>(c->GetContainer());

@@ -153,6 +153,23 @@ TEST_F(ComboWindow, TheDroppedListStaysInsideTheWorkAreaAndGetsItsWidthBack) {
     EXPECT_EQ(before, (int)SendMessageW(combo, CB_GETDROPPEDWIDTH, 0, 0));
 }
 
+TEST_F(ComboWindow, ADisabledComboShowsItsTextInTheDisabledColours) {
+    ASSERT_EQ(0, form->Build(Datasets(kFruit) +
+                             ListCombo(u"Value='3' Enable='FALSE' DisableBkColor='#010203' "
+                                       u"DisableColor='#040506'")));
+    const std::vector<std::string> calls = Repainted(form->Wnd(u"c1"));
+    const std::vector<std::string> drawn = TextsDrawn(calls);
+    ASSERT_EQ(1u, drawn.size());
+    EXPECT_EQ(0u, drawn[0].find("DrawTextW \"banana\""));
+    bool filled = false, coloured = false, button = false;
+    for (const std::string& call : calls) {
+        filled |= call.rfind("FillRect", 0) == 0 && call.find("#010203") != std::string::npos;
+        coloured |= call == "SetTextColor #040506";
+        button |= call.rfind("DrawFrameControl", 0) == 0;
+    }
+    EXPECT_TRUE(filled && coloured && button) << testing::PrintToString(calls);
+}
+
 TEST_F(ComboWindow, ClosingTheListWithNothingChosenKeepsTheTypedText) {
     ASSERT_EQ(0, form->Build(Datasets(kFruit) + ListCombo(u"Editable='TRUE'") + kOther));
     FocusCombo();
