@@ -170,6 +170,25 @@ TEST_F(ComboWindow, ADisabledComboShowsItsTextInTheDisabledColours) {
     EXPECT_TRUE(filled && coloured && button) << testing::PrintToString(calls);
 }
 
+TEST_F(ComboWindow, UserActionsAreRecordedBeforeTheyAreHandled) {
+    ASSERT_EQ(0, form->Build(Datasets(kFruit) + ListCombo(u"Editable='TRUE'") + kOther));
+    FocusCombo();
+    global->recording = 1;
+    Type(u"a");
+    HWND combo = form->Wnd(u"c1");
+    SendMessageW(combo, CB_SHOWDROPDOWN, TRUE, 0);
+    Pump();
+    Key(VK_DOWN);
+    Key(VK_RETURN);
+    global->recording = 0;
+    const std::vector<std::string> wanted = {"Char[97]", "DropDown[]", "OnKeyDown[40,0]",
+                                             "EndOK[0]", "CbnCloseUp[]"};
+    std::vector<std::string> seen;
+    for (const std::string& r : global->recorded)
+        if (std::find(wanted.begin(), wanted.end(), r) != wanted.end()) seen.push_back(r);
+    EXPECT_EQ(wanted, seen) << testing::PrintToString(global->recorded);
+}
+
 TEST_F(ComboWindow, ClosingTheListWithNothingChosenKeepsTheTypedText) {
     ASSERT_EQ(0, form->Build(Datasets(kFruit) + ListCombo(u"Editable='TRUE'") + kOther));
     FocusCombo();
