@@ -128,6 +128,26 @@ public:
     // ---- the picture's transfers
     void OnPictureStopped();
 
+    // ---- the host's window requests, raised for a container of this control's
+    // chain (its own form or a platform dialog's): the selected context becomes the
+    // container and the event fires. TRUE when the host set the handled flag.
+    BOOL RaiseOpen(Xe_Container* context, const Xe_WString& url, const Xe_WString& argument, int width,
+                   int height, const Xe_WString& openStyle, int left, int top, LONG* hostResult);
+    BOOL RaiseDialog(Xe_Container* context, const Xe_WString& url, const Xe_WString& argument, int width,
+                     int height, const Xe_WString& openStyle, int left, int top, VARIANT* answer);
+    // The handled flag's answer: 0 handled, -1 not; result the host's value.
+    LONG RaiseNewWindow(Xe_Container* context, const Xe_WString& windowId, const Xe_WString& url,
+                        const Xe_WString& argument, int width, int height, const Xe_WString& openStyle,
+                        int left, int top, Xe_Variant& result);
+    void RaiseArrangeWindow(Xe_Container* context, const Xe_WString& arrangeStyle);
+    void RaiseEnableMenuItem(Xe_Container* context, const Xe_WString& itemId, int enabled);
+    BOOL WantsAllKeys() const { return m_bWantAllKeys; }
+    // An alert's text as a box shows it: at most 4096 characters, then "...".
+    static Xe_WString AlertText(const Xe_WString& message);
+    // The icons of the windows the control opens itself: the resource file the
+    // "Resource" setting of the instance names, read again for each window.
+    void ReadWindowIcons();
+
     // ---- Xe_PlatformEventHandler
     void OnBeforeNavigate(Xe_WString kind, Xe_WString url, Xe_WString resolvedUrl) override;
     void OnLoadCompleted(Xe_WString kind, Xe_WString url, Xe_WString resolvedUrl) override;

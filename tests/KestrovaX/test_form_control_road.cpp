@@ -2,6 +2,9 @@
 // container: the demo from DoRun to its answer in the bound edit, and a small form of
 // our own whose script writes down the events the top form and its window raise.
 #include <xeport/clock.h>
+#include <xeport/dialog.h>
+#include <xeport/menu.h>
+#include <xeport/userframe.h>
 #include <xeport/module.h>
 #include <xeport/msgbox.h>
 #include <xeport/process.h>
@@ -10,6 +13,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -24,6 +28,7 @@
 #include "Xe_ComponentWrapper.h"
 #include "Xe_KestrovaForm.h"
 #include "Xe_KestrovaWin32Form.h"
+#include "Xe_PlatformDialog.h"
 #include "Xe_PlatformGlobal.h"
 #include "Xe_PlatformGlobalMng.h"
 #include "Xe_Registry.h"
@@ -33,6 +38,7 @@
 #include "xe_peer.h"
 
 using namespace formtest;
+using kestrovax::Xe_PlatformDialog;
 using xemainroad::Road;
 namespace fs = std::filesystem;
 
@@ -87,9 +93,48 @@ function f_OnDeactivate(obj) { trail = trail + "deact;"; }
 </Window>
 )";
 
-void SetSetting(const char16_t* name, const Xe_WString& value) {
+// The form a popup or a dialog shows; the untitled one has no title of its own.
+const char kPopupForm[] = R"(<?xml version="1.0" encoding="utf-8"?>
+<Window>
+  <Variables>
+    <Var Id="ready" Type="Local" Value=""/>
+    <Var Id="who" Type="Local" Value=""/>
+  </Variables>
+  <Form Id="p" Title="Popup" Width="240" Height="120" OnLoadCompleted="p_OnLoadCompleted">
+  </Form>
+  <Script><![CDATA[
+function p_OnLoadCompleted(obj) { ready = "yes"; }
+]]></Script>
+</Window>
+)";
+
+// A form whose OnError writes down what it hears and answers "answer".
+const char kKeysForm[] = R"(<?xml version="1.0" encoding="utf-8"?>
+<Window>
+  <Variables>
+    <Var Id="trail" Type="Local" Value=""/>
+    <Var Id="answer" Type="Local" Value="1"/>
+  </Variables>
+  <Form Id="k" Title="Keys" Width="200" Height="100" OnError="k_OnError"></Form>
+  <Script><![CDATA[
+function k_OnError(obj, nErrorCode, strErrorMsg, strID) { trail = trail + nErrorCode + " " + strErrorMsg + ";"; return answer; }
+]]></Script>
+</Window>
+)";
+
+const char kUntitledForm[] = R"(<?xml version="1.0" encoding="utf-8"?>
+<Window>
+  <Variables><Var Id="ready" Type="Local" Value=""/></Variables>
+  <Form Id="u" Width="200" Height="100" OnLoadCompleted="u_OnLoadCompleted"></Form>
+  <Script><![CDATA[
+function u_OnLoadCompleted(obj) { ready = "yes"; }
+]]></Script>
+</Window>
+)";
+
+void SetSetting(const char16_t* name, const Xe_WString& value, const char16_t* subKey = u"Settings") {
     CRegistry key;
-    const std::u16string path = std::u16string(KESTROVA_SETTINGS_KEY) + u"Settings";
+    const std::u16string path = std::u16string(KESTROVA_SETTINGS_KEY) + subKey;
     ASSERT_TRUE(key.CreateKey(CRegistry::currentUser, path.c_str()));
     ASSERT_TRUE(key.SetValue(name, (const WCHAR*)value));
 }
@@ -118,7 +163,7 @@ protected:
                                   nullptr));
     }
     void TearDown() override {
-        Xe_PlatformGlobal* global = control ? control->GetPlatformGlobal() : nullptr;
+        Xe_PlatformGlobal* global = started;
         site.DestroyWindow();
         host.DestroyWindow();
         pump.RunFor(50);
@@ -143,19 +188,34 @@ protected:
         Put(d, kComponentPath, Text(W(env.ComponentFolder()).c_str()));
         Call(d, kDoRun);
         ASSERT_NE(control->GetForm(), nullptr);
+        started = control->GetPlatformGlobal();
     }
     // The events form served from a folder of its own, loaded.
-    void RunEvents() {
+    // inPage: the container is a web page's.
+    void RunEvents(bool inPage = false) {
+        if (inPage) {
+            ASSERT_TRUE(host.InitControlContainer());
+            auto* page = new PageDocument;
+            host.GetControlContainer()->SetDocument(page);
+            page->Release();
+        }
         const fs::path folder = fs::path(env.Root()) / "events";
         fs::create_directories(folder);
         std::ofstream(folder / "start.xml") << kEventsStart;
         std::ofstream(folder / "form.xml") << kEventsForm;
+        std::ofstream(folder / "popup.xml") << kPopupForm;
+        std::ofstream(folder / "untitled.xml") << kUntitledForm;
+        std::ofstream(folder / "keys.xml") << kKeysForm;
         Run(folder.string());
         ASSERT_TRUE(pump.RunUntil([&] { return Road::Var(Form(), "ready") == "yes"; }, 10000))
             << Errors();
         Clear();
     }
     Xe_KestrovaForm* Form() const { return control ? control->GetForm() : nullptr; }
+    // A popup the control opens itself for its form, once the served form in it has
+    // started (its window shows title); null when the request failed.
+    kestrovax::Xe_PlatformDialog* OpenLoaded(const char16_t* url, int width, int height, const char16_t* style,
+                                             const char16_t* title);
     Xe_KestrovaWin32Form* Window() const { return Form() ? Form()->GetKestrovaWnd() : nullptr; }
     std::string Trail() const { return Road::Var(Form(), "trail"); }
     void Clear() { Form()->SetVariableStr(Xe_WString(u"trail="), 3); }
@@ -173,6 +233,8 @@ protected:
     Host host;
     Site site;
     CKestrovaXCtrl* control = nullptr;
+    // The application the control started; it outlives a container a test destroys.
+    Xe_PlatformGlobal* started = nullptr;
 };
 
 } // namespace
@@ -604,4 +666,550 @@ TEST_F(ControlRoad, TheLoadedFormSizesTheControlAndAnswersPlatformInfoByItsOpenT
     control->OnGetPlatformInfo(Xe_Variant(u"t"), Xe_Variant(u"s"), info);
     ASSERT_EQ(info.vt, XE_VAR_STRING);
     EXPECT_EQ(xeport::Utf16ToUtf8((const WCHAR*)*info.GetStr()), "800");
+}
+
+// ---- windows the control opens itself
+
+namespace {
+
+// The popup a request opened, by the handle it answered.
+Xe_PlatformDialog* PopupOf(const Xe_Variant& result) {
+    const HWND h = (HWND)(INT_PTR)result.ToInteger();
+    return ::IsWindow(h) ? dynamic_cast<Xe_PlatformDialog*>(CWnd::FromHandlePermanent(h)) : nullptr;
+}
+
+SIZE ClientSize(HWND h) {
+    RECT r{0, 0, 0, 0};
+    ::GetClientRect(h, &r);
+    return SIZE{r.right, r.bottom};
+}
+
+std::u16string TitleOf(HWND h) {
+    WCHAR title[64] = {};
+    ::GetWindowTextW(h, title, 64);
+    return title;
+}
+
+} // namespace
+
+Xe_PlatformDialog* ControlRoad::OpenLoaded(const char16_t* url, int width, int height, const char16_t* style,
+                                           const char16_t* title) {
+    Xe_Variant result;
+    EXPECT_EQ(control->OnOpen(Form(), url, u"", width, height, style, -1, -1, result), 0);
+    Xe_PlatformDialog* popup = PopupOf(result);
+    // A script opens windows once its form has started; a form opened from one
+    // that has not would wait for it.
+    if (popup && !pump.RunUntil([&] { return TitleOf(popup->m_hWnd) == title; }, 10000)) {
+        ADD_FAILURE() << "not loaded: " << Errors();
+        return nullptr;
+    }
+    return popup;
+}
+
+namespace {
+
+// Where a window of size lands when centred over [lo, hi): never before lo.
+LONG Centred(LONG lo, LONG hi, LONG size) {
+    const LONG at = lo + (hi - lo - size) / 2;
+    return at < lo ? lo : at + size > hi ? hi - size : at;
+}
+
+RECT WindowRect(HWND h) {
+    RECT r{0, 0, 0, 0};
+    ::GetWindowRect(h, &r);
+    return r;
+}
+
+bool CloseGreyed(HWND h) {
+    HMENU menu = ::GetSystemMenu(h, FALSE);
+    return menu && (::GetMenuState(menu, SC_CLOSE, MF_BYCOMMAND) & MF_GRAYED) != 0;
+}
+
+// Runs every modal dialog through a test's hands: it sees the dialog once made and
+// may end it; one it leaves open is cancelled when no message waits.
+struct DialogHands {
+    explicit DialogHands(std::function<void(HWND)> f) : see(std::move(f)) {
+        previous = xeport::SetDialogBoxService(&DialogHands::Run, this, &previousContext);
+    }
+    ~DialogHands() { xeport::SetDialogBoxService(previous, previousContext); }
+    static void Run(void* self, HWND dialog) { static_cast<DialogHands*>(self)->see(dialog); }
+    std::function<void(HWND)> see;
+    xeport::DialogBoxService previous = nullptr;
+    void* previousContext = nullptr;
+};
+
+} // namespace
+
+TEST_F(ControlRoad, AnOpenTheHostLeavesAloneShowsTheServedFormInAPopupPlacedByItsStyle) {
+    RunEvents();
+    Xe_Variant result;
+    ASSERT_EQ(control->OnOpen(Form(), u"app::popup.xml", u"who=me", -1, -1, u"width=300,height=200,title=false",
+                              -1, -1, result),
+              0);
+    Xe_PlatformDialog* popup = PopupOf(result);
+    ASSERT_NE(popup, nullptr);
+    const HWND h = popup->m_hWnd;
+    EXPECT_EQ(site.Of(6).size(), 1u);
+    EXPECT_GE(Form()->m_popupWindows.IndexOf(popup), 0);
+    EXPECT_GE(control->GetPlatformGlobal()->GetWindowList().FindContainer(&popup->m_form), 0);
+    EXPECT_NE((DWORD)::GetWindowLongW(h, GWL_STYLE) & WS_CAPTION, (DWORD)WS_CAPTION);
+    EXPECT_EQ(::GetWindow(h, GW_OWNER) != nullptr, true);
+    EXPECT_FALSE(CloseGreyed(h));
+    EXPECT_EQ(ClientSize(h).cx, 300);
+    EXPECT_EQ(ClientSize(h).cy, 200);
+    // Centred over the control window, which the loaded form made 300 x 200: the
+    // framed window is larger and starts at its left and top.
+    const RECT over = WindowRect(control->m_hWnd), at = WindowRect(h);
+    EXPECT_EQ(at.left, over.left);
+    EXPECT_EQ(at.top, over.top);
+    EXPECT_EQ(popup->OnGetPosition(u"WIDTH"), at.right - at.left);
+    EXPECT_EQ(popup->OnGetPosition(u"depth"), -1);
+
+    // The served form loads into it: its title names the window, the argument
+    // becomes its variables, the window keeps its place.
+    ASSERT_TRUE(pump.RunUntil([&] { return TitleOf(h) == u"Popup"; }, 10000)) << Errors();
+    EXPECT_EQ(Road::Var(&popup->m_form, "who"), "me");
+    EXPECT_EQ(site.Of(19).back().args[2], u"app::popup.xml");
+    popup->OnSetTitle(u"");
+    EXPECT_EQ(TitleOf(h), u"KestrovaU");
+
+    // Closing it takes it off every list.
+    Xe_PlatformGlobal* global = control->GetPlatformGlobal();
+    const int windows = global->GetWindowList().Count(), forms = global->m_hostForms.Count();
+    ::SendMessageW(h, WM_SYSCOMMAND, SC_CLOSE, 0);
+    EXPECT_FALSE(::IsWindow(h));
+    EXPECT_EQ(Form()->m_popupWindows.Count(), 0);
+    EXPECT_EQ(Form()->GetWindowList().Count(), 0);
+    EXPECT_EQ(global->GetWindowList().Count(), windows - 1);
+    EXPECT_EQ(global->m_hostForms.Count(), forms - 1);
+}
+
+TEST_F(ControlRoad, StyleTextsShapeThePopup) {
+    RunEvents();
+    const RECT over = WindowRect(control->m_hWnd);
+    struct Case {
+        const char16_t* style;
+        int left;
+        bool caption, greyed, owned;
+        int width, height;
+        DWORD exStyle = 0;
+    } cases[] = {
+        {u"winlevel=2", -1, true, false, true, -1, -1, WS_EX_TOPMOST},
+        {u"resize=1,width=100,height=50", -1, true, false, true, 100, 50, 0},
+        {u"border=0,title=0,width=100,height=50", -1, false, false, true, 100, 50, 0},
+        // One item read as a list of variables sets both sizes.
+        {u"width=300 height=200", -1, true, false, true, 300, 200},
+        {u"false", -1, true, true, true, -1, -1},
+        {u"0", -1, true, true, true, -1, -1},
+        // A taskbar window has no owner: the desktop is its parent.
+        {u"taskbar=1,width=120,height=90", -1, true, false, false, 120, 90},
+        {u"taskbar=yes,width=120,height=90", -1, true, false, true, 120, 90},
+        // A left of its own: only the vertical place is centred.
+        {u"width=100,height=50", 5, true, false, true, 100, 50},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(xeport::Utf16ToUtf8(k.style));
+        Xe_Variant result;
+        ASSERT_EQ(control->OnOpen(Form(), u"app::popup.xml", u"", -1, -1, k.style, k.left, -1, result), 0);
+        Xe_PlatformDialog* popup = PopupOf(result);
+        ASSERT_NE(popup, nullptr);
+        const HWND h = popup->m_hWnd;
+        EXPECT_EQ(((DWORD)::GetWindowLongW(h, GWL_STYLE) & WS_CAPTION) == WS_CAPTION, k.caption);
+        EXPECT_EQ(CloseGreyed(h), k.greyed);
+        EXPECT_EQ(::GetWindow(h, GW_OWNER) != nullptr, k.owned);
+        if (k.exStyle) {
+            EXPECT_EQ((DWORD)::GetWindowLongW(h, GWL_EXSTYLE) & k.exStyle, k.exStyle);
+        }
+        if (k.width >= 0) {
+            EXPECT_EQ(ClientSize(h).cx, k.width);
+            EXPECT_EQ(ClientSize(h).cy, k.height);
+            const RECT at = WindowRect(h);
+            EXPECT_EQ(at.top, Centred(over.top, over.bottom, at.bottom - at.top));
+            if (k.left >= 0) {
+                EXPECT_EQ(at.left, k.left);
+            }
+        }
+        popup->DestroyWindow();
+        EXPECT_EQ(Form()->m_popupWindows.Count(), 0);
+    }
+    // An application in a right-to-left language lays its windows out so.
+    Xe_PlatformGlobal* global = control->GetPlatformGlobal();
+    const UINT language = global->m_nLanguage;
+    global->m_nLanguage = 1037;
+    Xe_Variant result;
+    ASSERT_EQ(control->OnOpen(Form(), u"app::popup.xml", u"", 100, 50, u"", -1, -1, result), 0);
+    global->m_nLanguage = language;
+    Xe_PlatformDialog* rtl = PopupOf(result);
+    ASSERT_NE(rtl, nullptr);
+    EXPECT_NE((DWORD)::GetWindowLongW(rtl->m_hWnd, GWL_EXSTYLE) & WS_EX_LAYOUTRTL, 0u);
+    rtl->DestroyWindow();
+}
+
+TEST_F(ControlRoad, ANestedPopupClosedFirstLeavesItsOpenersListsAndTheContainerTakesTheRest) {
+    RunEvents();
+    Xe_PlatformDialog* opener = OpenLoaded(u"app::popup.xml", 200, 100, u"", u"Popup");
+    ASSERT_NE(opener, nullptr);
+    Xe_Variant second;
+    ASSERT_EQ(opener->OnOpen(&opener->m_form, u"app::untitled.xml", u"", 150, 80, u"", -1, -1, second), 0);
+    Xe_PlatformDialog* nested = PopupOf(second);
+    ASSERT_NE(nested, nullptr);
+    // The nested window is the opener's, centred over it, and the control's host heard both.
+    EXPECT_EQ(site.Of(6).size(), 2u);
+    EXPECT_GE(opener->m_form.m_popupWindows.IndexOf(nested), 0);
+    EXPECT_LT(Form()->m_popupWindows.IndexOf(nested), 0);
+    ASSERT_TRUE(pump.RunUntil([&] { return TitleOf(nested->m_hWnd) == u"KestrovaU"; }, 10000)) << Errors();
+
+    const HWND nestedWindow = nested->m_hWnd;
+    Xe_PlatformGlobal* global = control->GetPlatformGlobal();
+    const int forms = global->m_hostForms.Count();
+    nested->OnClose(&nested->m_form);
+    EXPECT_FALSE(::IsWindow(nestedWindow));
+    EXPECT_EQ(opener->m_form.m_popupWindows.Count(), 0);
+    EXPECT_EQ(opener->m_form.GetWindowList().Count(), 0);
+    EXPECT_EQ(global->m_hostForms.Count(), forms - 1);
+
+    // One more nested window, then the container goes with both still open.
+    Xe_Variant third;
+    ASSERT_EQ(opener->OnOpen(&opener->m_form, u"app::popup.xml", u"", 150, 80, u"", -1, -1, third), 0);
+    const HWND openerWindow = opener->m_hWnd, thirdWindow = (HWND)(INT_PTR)third.ToInteger();
+    site.DestroyWindow();
+    control = nullptr;
+    EXPECT_FALSE(::IsWindow(openerWindow));
+    EXPECT_FALSE(::IsWindow(thirdWindow));
+}
+
+TEST_F(ControlRoad, ADialogTheHostLeavesAloneRunsModallyAndASessionDialogAnswersTrue) {
+    RunEvents();
+    Xe_KestrovaForm* form = Form();
+    Xe_PlatformGlobal* global = control->GetPlatformGlobal();
+    form->SetTitle(Xe_WString(u"Before"));
+    const DWORD focusBefore = global->m_nFocusState;
+    struct Seen {
+        bool caption = true;
+        bool greyed = false;
+        DWORD focus = 0;
+        int dialogState = 0;
+        bool listed = false;
+    } seen;
+    DialogHands hands([&](HWND dialog) {
+        seen.caption = ((DWORD)::GetWindowLongW(dialog, GWL_STYLE) & WS_CAPTION) == WS_CAPTION;
+        seen.greyed = CloseGreyed(dialog);
+        seen.focus = global->m_nFocusState;
+        seen.dialogState = form->GetDialogState();
+        auto* d = dynamic_cast<Xe_PlatformDialog*>(CWnd::FromHandlePermanent(dialog));
+        seen.listed = d && form->GetWindowList().FindContainer(&d->m_form) >= 0;
+    });
+    Xe_Variant result;
+    control->OnDialog(form, u"app::popup.xml", u"", -1, -1, u"Session=false,width=120,height=80,title=false", -1,
+                      -1, result);
+    EXPECT_EQ(site.Of(7).size(), 1u);
+    EXPECT_EQ(result.ToString(), Xe_WString(u"True"));
+    EXPECT_FALSE(seen.caption);
+    EXPECT_FALSE(seen.greyed);
+    EXPECT_EQ(seen.focus, 2u);
+    EXPECT_EQ(seen.dialogState & 2, 2);
+    EXPECT_TRUE(seen.listed);
+    EXPECT_EQ(global->m_nFocusState, focusBefore);
+    EXPECT_EQ(form->GetDialogState() & 2, 0);
+    EXPECT_EQ(form->GetWindowList().Count(), 0);
+    // The title comes back to the host.
+    const std::vector<Fired> titles = site.Of(39);
+    ASSERT_FALSE(titles.empty());
+    EXPECT_EQ(titles.back().args[0], u"Before");
+
+    // Without the session word the answer is the form's close value; "false" greys Close.
+    Xe_Variant plain;
+    control->OnDialog(form, u"app::popup.xml", u"", 100, 60, u"false", -1, -1, plain);
+    EXPECT_TRUE(seen.greyed);
+    EXPECT_NE(plain.ToString(), Xe_WString(u"True"));
+}
+
+TEST_F(ControlRoad, APopupDestroyedWhileItsOwnDialogRunsIsNotTouchedAfterwards) {
+    RunEvents();
+    Xe_PlatformDialog* popup = OpenLoaded(u"app::popup.xml", 200, 100, u"", u"Popup");
+    ASSERT_NE(popup, nullptr);
+    const HWND popupWindow = popup->m_hWnd;
+    Xe_KestrovaForm* popupForm = &popup->m_form;
+    Xe_PlatformGlobal* global = control->GetPlatformGlobal();
+    const int forms = global->m_hostForms.Count();
+    bool ran = false;
+    // The opener goes (the application exits, its own opener closes) while the
+    // dialog it opened runs.
+    DialogHands hands([&](HWND) {
+        ran = true;
+        ::DestroyWindow(popupWindow);
+    });
+    Xe_Variant result;
+    popup->OnDialog(popupForm, u"app::popup.xml", u"", 100, 60, u"", -1, -1, result);
+    EXPECT_TRUE(ran);
+    EXPECT_FALSE(::IsWindow(popupWindow));
+    EXPECT_EQ(Form()->m_popupWindows.Count(), 0);
+    // Neither the popup's form nor the dialog's is left behind.
+    EXPECT_EQ(global->m_hostForms.Count(), forms - 1);
+}
+
+TEST_F(ControlRoad, ACaptionlessPopupIsDraggedByItsFormUnlessNoMoveIsSet) {
+    RunEvents();
+    struct Case {
+        const char16_t* style;
+        bool dragged;
+    } cases[] = {
+        {u"width=300,height=200,title=false", true},
+        {u"width=300,height=200,title=false,nomove=1", false},
+        // With a caption the form's click is the form's alone.
+        {u"width=300,height=200", false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(xeport::Utf16ToUtf8(k.style));
+        Xe_PlatformDialog* popup = OpenLoaded(u"app::form.xml", -1, -1, k.style, u"Events");
+        ASSERT_NE(popup, nullptr);
+        const HWND h = popup->m_hWnd;
+        Xe_KestrovaWin32Form* inner = popup->m_form.GetKestrovaWnd();
+        ASSERT_NE(inner, nullptr);
+        popup->m_form.SetVariableStr(Xe_WString(u"trail="), 3);
+        site.events.clear();
+        // The release that ends a drag waits in the queue: a drag takes it.
+        ::PostMessageW(h, WM_LBUTTONUP, 0, MAKELPARAM(20, 20));
+        ::SendMessageW(inner->m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(20, 20));
+        MSG left;
+        const bool waiting = ::PeekMessageW(&left, h, WM_LBUTTONUP, WM_LBUTTONUP, PM_REMOVE) != 0;
+        EXPECT_EQ(!waiting, k.dragged);
+        EXPECT_EQ(Road::Var(&popup->m_form, "trail"), "down 0 20 20;click;");
+        // The host hears no click of a form inside a dialog.
+        EXPECT_TRUE(site.Of(kLButtonDown).empty());
+        popup->DestroyWindow();
+    }
+}
+
+TEST_F(ControlRoad, APopupRoutesKeysAndButtonsToItsForm) {
+    RunEvents();
+    Xe_PlatformDialog* popup = OpenLoaded(u"app::form.xml", 200, 100, u"", u"Events");
+    ASSERT_NE(popup, nullptr);
+    const HWND inner = popup->m_form.GetKestrovaWnd()->m_hWnd;
+    Xe_PlatformGlobal* global = control->GetPlatformGlobal();
+    auto route = [&](HWND to, UINT message, WPARAM wParam, LPARAM lParam) {
+        MSG m{to, message, wParam, lParam, 0, {0, 0}};
+        return popup->PreTranslateMessage(&m) != FALSE;
+    };
+    popup->m_form.SetVariableStr(Xe_WString(u"trail="), 3);
+    // The middle button raises the form's own mouse events with button "1".
+    route(inner, WM_MBUTTONDOWN, 0, MAKELPARAM(7, 9));
+    route(inner, WM_MBUTTONUP, 0, MAKELPARAM(7, 9));
+    EXPECT_EQ(Road::Var(&popup->m_form, "trail"), "down 1 7 9;");
+
+    // Outside real mode F3 and F4 are swallowed; in it they go to the form window.
+    SetRealMode(0);
+    EXPECT_TRUE(route(inner, WM_KEYDOWN, VK_F3, 0));
+    EXPECT_TRUE(route(inner, WM_KEYDOWN, VK_F4, 0));
+    SetRealMode(1);
+
+    // The input lock: with the platform ignoring input and the form holding the
+    // capture, keys and clicks are swallowed and the dialog holds the mouse.
+    global->m_nFlags |= 1;
+    popup->OnCapture(1);
+    EXPECT_TRUE(route(inner, WM_KEYDOWN, 'A', 0));
+    EXPECT_TRUE(route(inner, WM_CHAR, 'a', 0));
+    EXPECT_TRUE(route(inner, WM_LBUTTONDOWN, 0, 0));
+    EXPECT_EQ(::GetCapture(), popup->m_hWnd);
+    popup->OnCapture(0);
+    EXPECT_FALSE(route(inner, WM_CHAR, 'a', 0));
+    global->m_nFlags &= ~1;
+    EXPECT_NE(::GetCapture(), popup->m_hWnd);
+    popup->DestroyWindow();
+}
+
+TEST_F(ControlRoad, TheKeysResourceFileNamesThePopupsIconsAndTheChainPassesTheMainOneOn) {
+    RunEvents();
+    const fs::path resource = fs::path(env.Root()) / "resource.xml";
+    std::ofstream(resource) << R"(<?xml version="1.0" encoding="utf-8"?>
+<root><params>
+<param id="MainICon" type="string">/nowhere/main.ico</param>
+<param id="SubICon" type="string">/nowhere/sub.ico</param>
+</params></root>
+)";
+    auto bigIcon = [](HWND h) { return ::SendMessageW(h, WM_GETICON, ICON_BIG, 0) != 0; };
+    // Without a resource file the module's own icon is the window's.
+    Xe_PlatformDialog* plain = OpenLoaded(u"app::popup.xml", 100, 60, u"", u"Popup");
+    ASSERT_NE(plain, nullptr);
+    EXPECT_TRUE(plain->m_strMainIcon.IsEmpty());
+    EXPECT_TRUE(bigIcon(plain->m_hWnd));
+    plain->DestroyWindow();
+
+    // The instance's "Resource" names the file; icons that do not load leave none.
+    SetSetting(u"Resource", Xe_WString(W(resource.string()).c_str()), (const WCHAR*)control->InstanceName());
+    Xe_PlatformDialog* popup = OpenLoaded(u"app::popup.xml", 100, 60, u"", u"Popup");
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->m_strMainIcon, Xe_WString(u"/nowhere/main.ico"));
+    EXPECT_EQ(popup->m_strSmallIcon, Xe_WString(u"/nowhere/sub.ico"));
+    EXPECT_FALSE(bigIcon(popup->m_hWnd));
+    Xe_Variant nested;
+    ASSERT_EQ(popup->OnOpen(&popup->m_form, u"app::popup.xml", u"", 100, 60, u"", -1, -1, nested), 0);
+    Xe_PlatformDialog* inner = PopupOf(nested);
+    ASSERT_NE(inner, nullptr);
+    EXPECT_EQ(inner->m_strMainIcon, Xe_WString(u"/nowhere/main.ico"));
+    EXPECT_TRUE(inner->m_strSmallIcon.IsEmpty());
+    popup->DestroyWindow();
+
+    // A main icon that loads is the window's.
+    const std::string icon = std::string(XE_DEMO_FOLDER) + "/../../hosts/KestrovaX/res/kestrovax.ico";
+    std::ofstream(resource) << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<root><params>\n"
+                               "<param id=\"MainICon\" type=\"string\">"
+                            << icon << "</param>\n</params></root>\n";
+    Xe_PlatformDialog* shown = OpenLoaded(u"app::popup.xml", 100, 60, u"", u"Popup");
+    ASSERT_NE(shown, nullptr);
+    EXPECT_TRUE(bigIcon(shown->m_hWnd));
+    shown->DestroyWindow();
+}
+
+TEST_F(ControlRoad, AFormThatClosesEndsItsWindowAndHandsItsValueToTheModalCaller) {
+    RunEvents();
+    // A popup's form closing by script takes the window with it.
+    Xe_PlatformDialog* popup = OpenLoaded(u"app::popup.xml", 100, 60, u"", u"Popup");
+    ASSERT_NE(popup, nullptr);
+    const HWND h = popup->m_hWnd;
+    EXPECT_EQ(popup->m_form.Close(Xe_Variant(u"bye")), 0);
+    ASSERT_TRUE(pump.RunUntil([&] { return !::IsWindow(h); }, 10000));
+    EXPECT_EQ(Form()->m_popupWindows.Count(), 0);
+
+    // A modal dialog's form closing gives the caller its value.
+    DialogHands hands([](HWND dialog) {
+        auto* d = dynamic_cast<Xe_PlatformDialog*>(CWnd::FromHandlePermanent(dialog));
+        if (d) d->m_form.Close(Xe_Variant(u"42"));
+    });
+    Xe_Variant result;
+    control->OnDialog(Form(), u"app::popup.xml", u"", 100, 60, u"", -1, -1, result);
+    EXPECT_EQ(result.ToString(), Xe_WString(u"42"));
+}
+
+TEST_F(ControlRoad, APopupMovesAndShowsItselfAsItsFormAsks) {
+    RunEvents();
+    Xe_PlatformDialog* popup = OpenLoaded(u"app::popup.xml", 100, 60, u"", u"Popup");
+    ASSERT_NE(popup, nullptr);
+    const HWND h = popup->m_hWnd;
+    ::MoveWindow(h, 10, 20, 150, 90, TRUE);
+    struct Case {
+        const char16_t* name;
+        int value;
+        RECT after;
+    } cases[] = {
+        {u"Left", 30, {30, 20, 180, 110}},   {u"TOP", 40, {30, 40, 180, 130}},
+        {u"width", 200, {30, 40, 230, 130}}, {u"Height", 100, {30, 40, 230, 140}},
+        {u"Right", 250, {30, 40, 250, 140}}, {u"bottom", 150, {30, 40, 250, 150}},
+        {u"depth", 5, {30, 40, 250, 150}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(xeport::Utf16ToUtf8(k.name));
+        popup->OnSetPosition(k.name, k.value);
+        const RECT at = WindowRect(h);
+        EXPECT_TRUE(EqualRect(&at, &k.after)) << at.left << " " << at.top << " " << at.right << " " << at.bottom;
+        EXPECT_EQ(popup->m_nLeft, k.after.left);
+        EXPECT_EQ(popup->m_nTop, k.after.top);
+    }
+    EXPECT_EQ(popup->OnGetPosition(u"Bottom"), 150);
+    EXPECT_EQ(popup->OnSetWindowPosition(1, 2, 120, 80), 1);
+    EXPECT_EQ(popup->OnGetPosition(u"height"), 80);
+
+    popup->OnChangedGlobalInfo(u"ShowWindow", u"hide");
+    EXPECT_FALSE(::IsWindowVisible(h));
+    popup->OnChangedGlobalInfo(u"Other", u"Show");
+    EXPECT_FALSE(::IsWindowVisible(h));
+    popup->OnChangedGlobalInfo(u"ShowWindow", u"Show");
+    EXPECT_TRUE(::IsWindowVisible(h));
+    popup->OnChangedGlobalInfo(u"ShowWindow", u"Maximize");
+    EXPECT_TRUE(::IsZoomed(h));
+    popup->OnChangedGlobalInfo(u"ShowWindow", u"Restore");
+    EXPECT_FALSE(::IsZoomed(h));
+    popup->DestroyWindow();
+}
+
+TEST_F(ControlRoad, APopupsBoxesHaveNoOwnerAndAlertsAreCut) {
+    RunEvents();
+    Xe_PlatformDialog* popup = OpenLoaded(u"app::popup.xml", 100, 60, u"", u"Popup");
+    ASSERT_NE(popup, nullptr);
+    xeport::MessageBoxScript boxes;
+    boxes.Push(IDOK);
+    boxes.Push(IDCANCEL);
+    boxes.Push(IDOK);
+    const std::u16string longText(5000, u'x');
+    EXPECT_EQ(popup->OnAlert(u"c", Xe_WString(longText.c_str())), 0);
+    Xe_Variant cancelled, accepted;
+    EXPECT_EQ(popup->OnConfirm(u"c", Xe_WString(longText.c_str()), cancelled), 0);
+    EXPECT_EQ(popup->OnConfirm(u"c", u"sure?", accepted), 0);
+    ASSERT_EQ(boxes.Count(), 3);
+    EXPECT_EQ(boxes.At(0).text, std::u16string(4096, u'x') + u"...");
+    EXPECT_EQ(boxes.At(0).owner, nullptr);
+    EXPECT_EQ(boxes.At(0).type & MB_ICONINFORMATION, (UINT)MB_ICONINFORMATION);
+    // A question is shown whole.
+    EXPECT_EQ(boxes.At(1).text, longText);
+    EXPECT_EQ(boxes.At(1).type & MB_OKCANCEL, (UINT)MB_OKCANCEL);
+    EXPECT_EQ(cancelled.ToInteger(), 0);
+    EXPECT_EQ(accepted.ToInteger(), 1);
+    popup->DestroyWindow();
+}
+
+TEST_F(ControlRoad, ALoadedFormSizesItsPopupUnlessAutoSizeIsOff) {
+    RunEvents();
+    struct Case {
+        const char16_t* style;
+        SIZE client;
+        std::string trail;
+    } cases[] = {
+        // The window follows the form's own 300 x 200.
+        {u"width=120,height=80", {300, 200}, ""},
+        // The form fills the window and its script hears the new size.
+        {u"width=120,height=80,autosize=false", {120, 80}, "size 120 80 Restore;"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(xeport::Utf16ToUtf8(k.style));
+        Xe_PlatformDialog* popup = OpenLoaded(u"app::form.xml", -1, -1, k.style, u"Events");
+        ASSERT_NE(popup, nullptr);
+        EXPECT_EQ(ClientSize(popup->m_hWnd).cx, k.client.cx);
+        EXPECT_EQ(ClientSize(popup->m_hWnd).cy, k.client.cy);
+        const RECT form = popup->m_form.GetRect();
+        EXPECT_EQ(form.right - form.left, k.client.cx);
+        EXPECT_EQ(form.bottom - form.top, k.client.cy);
+        // Only the size script events count: activation comes and goes with focus.
+        std::string sizes = Road::Var(&popup->m_form, "trail");
+        for (size_t at; (at = sizes.find("act;")) != std::string::npos;) sizes.erase(at, 4);
+        EXPECT_EQ(sizes, k.trail);
+        popup->DestroyWindow();
+    }
+}
+
+TEST_F(ControlRoad, EscapeInAPopupAsksItsFormWhetherToStopTheTransactions) {
+    RunEvents();
+    Xe_PlatformDialog* popup = OpenLoaded(u"app::keys.xml", 200, 100, u"", u"Keys");
+    ASSERT_NE(popup, nullptr);
+    MSG escape{popup->m_form.GetKestrovaWnd()->m_hWnd, WM_KEYDOWN, VK_ESCAPE, 0, 0, {0, 0}};
+    popup->PreTranslateMessage(&escape);
+    EXPECT_EQ(Road::Var(&popup->m_form, "trail"),
+              std::to_string((int32_t)0x83b01301) + " Transaction이 Esc Key에 의해 중단됩니다.;");
+    // Locked, a refused stop still swallows the key.
+    control->GetPlatformGlobal()->m_nFlags |= 1;
+    popup->OnCapture(1);
+    EXPECT_TRUE(popup->PreTranslateMessage(&escape));
+    popup->OnCapture(0);
+    control->GetPlatformGlobal()->m_nFlags &= ~1;
+    popup->DestroyWindow();
+}
+
+TEST_F(ControlRoad, InAPageAPopupKeepsTheBrowsersControlKeysAndClosesWhenTheApplicationEnds) {
+    RunEvents(true);
+    ASSERT_TRUE(control->IsInHtmlDocument());
+    Xe_PlatformDialog* popup = OpenLoaded(u"app::keys.xml", 200, 100, u"", u"Keys");
+    ASSERT_NE(popup, nullptr);
+    const HWND inner = popup->m_form.GetKestrovaWnd()->m_hWnd;
+    BYTE keys[256] = {};
+    ::GetKeyboardState(keys);
+    keys[VK_CONTROL] = 0x80;
+    ::SetKeyboardState(keys);
+    MSG ctrlN{inner, WM_KEYDOWN, 'N', 0, 0, {0, 0}};
+    EXPECT_FALSE(popup->PreTranslateMessage(&ctrlN));
+    keys[VK_CONTROL] = 0;
+    ::SetKeyboardState(keys);
+
+    const HWND h = popup->m_hWnd;
+    popup->OnExitApplication();
+    EXPECT_FALSE(::IsWindow(h));
+    EXPECT_EQ(site.Of(30).size(), 1u);
 }
