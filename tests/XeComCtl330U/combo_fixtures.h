@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Xe_Combo.h"
+#include "Xe_ComboEditWin32.h"
 #include "Xe_ComboSearchWin32.h"
 #include "Xe_ComboWin32.h"
 #include "Xe_FormWin32.h"

@@ -2,6 +2,8 @@
 // list, the edit field's characters and events, the search popup in each mode driven
 // by keys and the mouse, the key and mouse routing of the window, and popups on two
 // user-interface threads at once.
+#include <xeport/display.h>
+#include <xeport/imm.h>
 #include <xeport/sysparams.h>
 #include <xeport/winmsg.h>
 
@@ -187,6 +189,39 @@ TEST_F(ComboWindow, UserActionsAreRecordedBeforeTheyAreHandled) {
     for (const std::string& r : global->recorded)
         if (std::find(wanted.begin(), wanted.end(), r) != wanted.end()) seen.push_back(r);
     EXPECT_EQ(wanted, seen) << testing::PrintToString(global->recorded);
+}
+
+TEST_F(ComboWindow, AnInputMethodResultPendingInOneFieldIsNotAnothersCharacter) {
+    ASSERT_EQ(0, form->Build(Datasets(kFruit) + ListCombo(u"Editable='TRUE' OnChar='fnChar'") +
+                                 Element(u"XeComboEx", u"c2", 10, 60, 150, 22,
+                                         u"Editable='TRUE' OnChar='fnChar'"),
+                             u"function fnChar(obj, pre, c, post, lo, hi) {}"));
+    FocusCombo(u"c1");
+    xeport::DisplayComposition(u"xy", 2);
+    xeport::DisplayCompositionResult(u"xy");
+    // The first field takes its result up to the characters it posts to itself.
+    MSG held{};
+    bool holding = false;
+    for (int i = 0; i < 1000 && !holding && PeekMessageW(&held, nullptr, 0, 0, PM_REMOVE); ++i) {
+        if (held.message == WM_CHAR && held.hwnd == EditOf(u"c1")) {
+            holding = true;
+            break;
+        }
+        TranslateMessage(&held);
+        DispatchMessageW(&held);
+    }
+    ASSERT_TRUE(holding);
+    ASSERT_EQ(2, Window(u"c1")->Edit()->PendingCount());
+    form->events.clear();
+    // The other field's own key is its own character.
+    SendMessageW(EditOf(u"c2"), WM_CHAR, u'a', 1);
+    ASSERT_EQ(1u, Events("OnChar").size());
+    EXPECT_EQ(0u, Events("OnChar")[0].find("OnChar(,97,a,"));
+    DispatchMessageW(&held);
+    Pump();
+    EXPECT_EQ("xy", Shown(u"c1"));
+    EXPECT_EQ("a", Shown(u"c2"));
+    EXPECT_EQ(0, Window(u"c1")->Edit()->PendingCount());
 }
 
 TEST_F(ComboWindow, ClosingTheListWithNothingChosenKeepsTheTypedText) {
