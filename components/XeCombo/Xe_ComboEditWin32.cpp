@@ -114,6 +114,18 @@ void Xe_ComboEditWin32::Sel(int& start, int& end) const {
 
 // ---- typing
 
+LONG Xe_ComboEditWin32::FireChar(Xe_Combo* c, const Xe_WString& pre, UINT ch,
+                                 const Xe_WString& post, UINT repeat, UINT flags,
+                                 Xe_Variant& answer) {
+    Xe_VariantList args;
+    args.Add(Xe_Variant(pre));
+    args.Add(Xe_Variant((LONG)ch));
+    args.Add(Xe_Variant(post));
+    args.Add(Xe_Variant((LONG)repeat));
+    args.Add(Xe_Variant((LONG)flags));
+    return c->FireComboEvent(XE_EVENT_ONCHAR, &args, &answer);
+}
+
 void Xe_ComboEditWin32::OnChar(UINT ch, UINT repeat, UINT flags) {
     if (m_nPending > 0) --m_nPending;
     if (ch == VK_TAB) return;
@@ -141,14 +153,8 @@ void Xe_ComboEditWin32::OnChar(UINT ch, UINT repeat, UINT flags) {
     } else {
         c->GetAfterText(post, typed, s, e);
     }
-    Xe_VariantList args;
-    args.Add(Xe_Variant(pre));
-    args.Add(Xe_Variant((LONG)ch));
-    args.Add(Xe_Variant(post));
-    args.Add(Xe_Variant((LONG)repeat));
-    args.Add(Xe_Variant((LONG)flags));
     Xe_Variant answer;
-    const LONG status = c->FireComboEvent(XE_EVENT_ONCHAR, &args, &answer);
+    const LONG status = FireChar(c, pre, ch, post, repeat, flags, answer);
     if (!Alive()) return;
     const bool accepted = status < 0 || answer.vt == XE_VAR_NULL || answer.ToInteger() != 0;
     if (!accepted) return;
@@ -245,14 +251,8 @@ void Xe_ComboEditWin32::OnKeyDown(UINT key, UINT repeat, UINT flags) {
         Xe_WString post = pre;
         c->GetAfterText(post, 46, s, e);
         if (!c->IsUpdating()) {
-            Xe_VariantList args;
-            args.Add(Xe_Variant(pre));
-            args.Add(Xe_Variant((LONG)46));
-            args.Add(Xe_Variant(post));
-            args.Add(Xe_Variant((LONG)repeat));
-            args.Add(Xe_Variant((LONG)flags));
             Xe_Variant answer;
-            const LONG status = c->FireComboEvent(XE_EVENT_ONCHAR, &args, &answer);
+            const LONG status = FireChar(c, pre, 46, post, repeat, flags, answer);
             if (!Alive()) return;
             if (status < 0 || (answer.vt != XE_VAR_NULL && answer.ToInteger() == 0)) return;
         }

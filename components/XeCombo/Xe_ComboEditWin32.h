@@ -56,6 +56,9 @@ private:
     void RecordAction(const WCHAR* action, std::initializer_list<Xe_Variant> args);
     Xe_WString Text() const;
     void Sel(int& start, int& end) const;
+    // OnChar with the text before and after the character, its repeat count and flags.
+    LONG FireChar(Xe_Combo* c, const Xe_WString& pre, UINT ch, const Xe_WString& post, UINT repeat,
+                  UINT flags, Xe_Variant& answer);
     // A right button's event in the combo's coordinates, after the default handling
     // of an editable field.
     void RightButton(UINT message, UINT flags, POINT point);
