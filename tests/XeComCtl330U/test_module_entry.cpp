@@ -73,6 +73,9 @@ void ExpectACombo(Xe_Component* made) {
 void ExpectARadio(Xe_Component* made) {
     ExpectAWindowed<51>(made, u"ColumnCount");
 }
+void ExpectAListBox(Xe_Component* made) {
+    ExpectAWindowed<41>(made, u"MultiSelect");
+}
 void ExpectAStatic(Xe_Component* made) {
     ExpectAPainted<40>(made, u"VClip");
 }
@@ -174,8 +177,9 @@ TEST(ModuleEntry, TypeNamesMakeObjectsOnlyForBuiltClasses) {
         {u"xecomfile", ExpectAFile},
         {u"XeFileDialog", nullptr},
         {u"XeFile", ExpectAFile},
-        {u"XeListBox", nullptr},
-        {u"XeList", nullptr},
+        {u"XeListBox", ExpectAListBox},
+        {u"xelistbox", ExpectAListBox},
+        {u"XeList", ExpectAListBox},
         {u"XeComboEx", ExpectACombo},
         {u"xecomboex", ExpectACombo},
         {u"XeRadio", ExpectARadio},
