@@ -75,6 +75,9 @@ void ExpectAColorDialog(Xe_Component* made) {
     ExpectAWindowed<9>(made, u"LayoutRtl");
     EXPECT_NE(nullptr, made->FindObjMethodInfo(u"SelectColor"));
 }
+void ExpectACombo(Xe_Component* made) {
+    ExpectAWindowed<53>(made, u"DisplayRowCnt");
+}
 void ExpectARadio(Xe_Component* made) {
     ExpectAWindowed<51>(made, u"ColumnCount");
 }
@@ -190,7 +193,8 @@ TEST(ModuleEntry, TypeNamesMakeObjectsOnlyForBuiltClasses) {
         {u"XeListBox", ExpectAListBox},
         {u"xelistbox", ExpectAListBox},
         {u"XeList", ExpectAListBox},
-        {u"XeComboEx", nullptr},
+        {u"XeComboEx", ExpectACombo},
+        {u"xecomboex", ExpectACombo},
         {u"XeRadio", ExpectARadio},
         {u"XeTextArea", nullptr},
         {u"XeProgressBar", ExpectAProgressBar},
