@@ -6,6 +6,7 @@
 
 #include <cstdio>
 
+#include "Xe_DatasetComp.h"
 #include "Xe_Image.h"
 #include "Xe_ImageCompWin32.h"
 #include "button_fixtures.h"
@@ -249,6 +250,35 @@ TEST_F(ImageTest, ABlobBeforeTheWindowObjectIsShownAtCreationWithoutADownload) {
     ASSERT_NE(nullptr, image.GetImageWnd());
     EXPECT_EQ(3u, image.GetImageWnd()->Picture().GetFrames().size());
     EXPECT_EQ(nullptr, image.GetPendingDownload());
+}
+
+TEST_F(ImageTest, BoundImagesFollowTheirColumnsOfNamesAndBlobsAsTheRowMoves) {
+    const std::u16string datasets =
+        u"<Datasets><Dataset Id='ds'><Contents><colinfo id='pic' type='BLOB' size='0'/>"
+        u"<colinfo id='name' type='STRING' size='40'/>"
+        u"<record><name>logo</name></record><record><name>pic.</name></record>"
+        u"<record></record></Contents></Dataset></Datasets>";
+    ASSERT_EQ(0, form->Build(datasets +
+                                 Image(u"blob", std::u16string(kHandlers) +
+                                                    u" BindDataset='ds' Column='pic'") +
+                                 Image(u"named", u"BindDataset='ds' Column='name'"),
+                             kScript));
+    Xe_DatasetComp* ds = form->GetDatasetComp(u"ds");
+    ASSERT_NE(nullptr, ds);
+    const Xe_Variant gif = Blob(picturetest::ThreeFrames(10, 0));
+    ds->GetDataset()->SetColumn(1, u"pic", &gif);
+    struct Case {
+        int row;
+        const char* size;   // of the BLOB image
+        const char* name;   // the named image's ImageID
+        int kind;           // and its source kind
+    } cases[] = {{1, "8x4", "pic.", -1}, {0, "0x0", "logo", -1}, {2, "0x0", "", -1}};
+    for (const Case& c : cases) {
+        ds->SetRowPosition(c.row);
+        EXPECT_EQ(c.size, Size(u"blob")) << c.row;
+        EXPECT_EQ(c.name, Prop(u"named", u"ImageID")) << c.row;
+        EXPECT_EQ(c.kind, Img(u"named")->GetSourceKind()) << c.row;
+    }
 }
 
 // ---- a non-static image: a window of its own
