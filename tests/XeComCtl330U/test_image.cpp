@@ -314,6 +314,23 @@ TEST_F(ImageTest, ButtonsFireTheirNumbersAndTheLeftOneAClickAfter) {
     }
 }
 
+TEST_F(ImageTest, FocusEventsFollowTheFormsBookkeepingAndItsFocusState) {
+    ASSERT_EQ(0, form->Build(Image(u"i1", u"Static='FALSE' OnFocus='fnIn' OnKillFocus='fnOut'") +
+                                 Element(u"XeImage", u"i2", 10, 40, 40, 20,
+                                         u"Static='FALSE' OnFocus='fnIn' OnKillFocus='fnOut'"),
+                             u"function fnIn(obj) {}\nfunction fnOut(obj) {}"));
+    Focus(u"i1");
+    Focus(u"i2");
+    EXPECT_EQ((std::vector<std::string>{"OnFocus()", "OnKillFocus()", "OnFocus()"}), form->events);
+    EXPECT_EQ(form->Wnd(u"i2"), form->GetFocusedHwnd());
+    // With the form's focus state 0x31 the focus arrives silently.
+    form->events.clear();
+    global->m_nFocusState = 0x31;
+    Focus(u"i1");
+    EXPECT_TRUE(form->Named("OnFocus").empty());
+    global->m_nFocusState = 0;
+}
+
 TEST_F(ImageTest, AHandlerDestroyingItsImageEndsTheHandlingThere) {
     ASSERT_EQ(0, form->Build(Image(u"i1", u"Static='FALSE' OnMouseDown='fnGone' OnClick='fnClick'"),
                              u"function fnGone(obj, b, x, y) { Destroy(\"i1\"); }\n"
