@@ -63,11 +63,14 @@ void DrawFlatBorder(Xe_EditBase& window, Xe_Component* c) {
 }
 
 void DrawBorder(Xe_EditBase& window, Xe_Component* c, int style) {
-    HWND hwnd = window.m_hWnd;
+    DrawBorder(window.m_hWnd, c, style);
+}
+
+void DrawBorder(HWND hwnd, Xe_Component* c, int style) {
     HDC dc = GetDCEx(hwnd, nullptr, DCX_WINDOW | DCX_CLIPSIBLINGS | DCX_PARENTCLIP);
     if (!dc) return;
     RECT r;
-    window.GetWindowRect(&r);
+    ::GetWindowRect(hwnd, &r);
     OffsetRect(&r, -r.left, -r.top);
     IntersectClipRect(dc, r.left, r.top, r.right, r.bottom);
     Xe_PlatformGlobal* global = GlobalOf(c->GetOwnerContainer());

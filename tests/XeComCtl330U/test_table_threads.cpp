@@ -32,6 +32,7 @@
 #include "Xe_SplitJoint.h"
 #include "Xe_Static.h"
 #include "Xe_Tab.h"
+#include "Xe_TextArea.h"
 #include "table_fixtures.h"
 
 namespace {
@@ -52,6 +53,7 @@ const std::vector<std::function<Xe_Component*()>>& Classes() {
         [] { return new Xe_Pie; },          [] { return new Xe_Radio; },
         [] { return new Xe_Spin; },
         [] { return new Xe_MaskEdit; },     [] { return new Xe_ComFile; },
+        [] { return new Xe_TextArea; },
     };
     return classes;
 }
