@@ -66,6 +66,15 @@ public:
     // ---- what the windows call
     // Fires an event with the nesting count raised; FireEvent's status.
     LONG FireCalendarEvent(int eventId, const Xe_VariantList* args, Xe_Variant* result = nullptr);
+    // One of the base's default events (key, mouse, drag) with the nesting count
+    // raised; its answer.
+    template <class Fire> LONG FireNested(Fire fire) {
+        const std::weak_ptr<int> alive = m_life;
+        ++m_nEventNesting;
+        const LONG answer = fire();
+        if (!alive.expired()) --m_nEventNesting;
+        return answer;
+    }
     // The Value setter: the date the user picked or typed.
     LONG ApplyValue(const Xe_Variant& value);
     // Rebuilds the day colour rules from the inner dataset: 0, or -1 with the

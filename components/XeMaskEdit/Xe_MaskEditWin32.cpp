@@ -349,18 +349,7 @@ void Xe_MaskEditWin32::OnSysKeyUp(UINT key, UINT, UINT) {
 // ---- the clipboard
 
 int Xe_MaskEditWin32::PutOnClipboard(const Xe_WString& text) {
-    if (!OpenClipboard(m_hWnd)) return 0;
-    EmptyClipboard();
-    const size_t n = (size_t)text.GetLength();
-    if (HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, (n + 1) * sizeof(WCHAR))) {
-        if (void* p = GlobalLock(h)) {
-            if (n) std::memcpy(p, (const WCHAR*)text, n * sizeof(WCHAR));
-            GlobalUnlock(h);
-        }
-        SetClipboardData(CF_UNICODETEXT, h);
-    }
-    CloseClipboard();
-    return 1;
+    return xeedit::PutClipboardText(m_hWnd, text) ? 1 : 0;
 }
 
 LRESULT Xe_MaskEditWin32::OnPaste(WPARAM, LPARAM) {

@@ -9,6 +9,8 @@
 #include "Xe_FormWin32.h"
 #include "Xe_Tab.h"
 
+#include <cstdlib>
+
 namespace {
 
 bool IsNullUrl(const Xe_WString& url) {
@@ -31,6 +33,72 @@ LONG XeTabPage::OnSetVisible(int) {
 LONG XeTabPage::OnDefaultProperty() {
     // The page keeps the form's defaults, not the div's border.
     return Xe_Form::OnDefaultProperty();
+}
+
+// ---- creation and loading
+
+LONG XeTabPage::OnCreateComponentCompleted() {
+    XeComPrepareExpression(m_exprContext, m_pContainer, m_strDatasetID);
+    if (m_pOwnerTab && m_pOwnerTab->GetPreLoad() && !m_strFormURL.IsEmpty()) {
+        if (!IsNullUrl(m_strFormURL)) m_urlQueue.Add(m_strFormURL);
+        return LoadForm();
+    }
+    if (m_pOwnerTab && m_pOwnerTab->GetLoadState() == XE_CONTAINER_STARTED)
+        m_nLoadState = XE_CONTAINER_STARTED;
+    // A page without Url has nothing to wait for until contents are given to it.
+    if (m_strFormURL.IsEmpty()) m_bFormBuilt = 1;
+    ApplyDomain();
+    return 0;
+}
+
+LONG XeTabPage::OnDownLoadCompleted() {
+    const LONG result = Xe_Container::OnDownLoadCompleted();
+    if (!m_strFormURL.IsEmpty() && m_pOwnerTab) m_pOwnerTab->CheckCompleted();
+    return result;
+}
+
+LONG XeTabPage::OnLoadScript(Xe_CommParam* job) {
+    m_bPageLoaded = 1;
+    return Xe_Form::OnLoadScript(job);
+}
+
+LONG XeTabPage::CanStartScript() {
+    const bool loading = m_bDownloadStarted && !m_strFormURL.IsEmpty();
+    if (!loading) {
+        if (m_childList.Count() == 0) return m_nLoadState == XE_CONTAINER_LOADING ? 0 : 1;
+        return AnyChildBlocks() ? 0 : 1;
+    }
+    if (m_nLoadState == XE_CONTAINER_STARTED) return 1;
+    if (!IsLoadedAll()) return 0;
+    return AnyChildBlocks() ? 0 : 1;
+}
+
+void XeTabPage::GetWorkArea(SIZE& size) {
+    const RECT r = GetRect();
+    size.cx = std::abs(r.right - r.left);
+    size.cy = std::abs(r.bottom - r.top);
+}
+
+LONG XeTabPage::SaveXML(Xe_DOMElement& parent, const Xe_WString& tag) {
+    Xe_DOMElement element;
+    element.SetTag(tag);
+    element.AddAttrStr(Xe_WString(u"Id"), m_strID, 1);
+    Xe_NamedStrList attributes;
+    const LONG result = ReqCache(attributes);
+    for (int i = 0, n = attributes.Count(); i < n; ++i)
+        if (const Xe_NamedStr* pair = attributes.GetItem(i)) element.AddAttrItem(*pair, 1);
+    const Xe_XmlDOM* contents = GetContents();
+    const Xe_DOMElement* first = nullptr;
+    for (int i = 0, n = contents ? contents->Count() : 0; i < n && !first; ++i)
+        if (contents->GetItem(i)->GetKind() >= XE_DOM_ELEMENT) first = contents->GetItem(i);
+    if (first) {
+        if (first->GetTag().CompareNoCase(u"TabPage") != 0 && first->GetTag().CompareNoCase(u"Contents") != 0)
+            element.AddChildElement(*first);
+        else if (first->IsHaveChild())
+            element.AppendChildElement(first->GetChildList());
+    }
+    parent.AddChildElement(element);
+    return result;
 }
 
 // ---- showing and loading

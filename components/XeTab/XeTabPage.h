@@ -23,6 +23,12 @@ public:
     LONG OnSetVisible(int visible) override;
     LONG OnReqCache(Xe_NamedStrList& attributes) override;
     LONG OnDefaultProperty() override;
+    LONG OnCreateComponentCompleted() override;
+    LONG OnDownLoadCompleted() override;
+    LONG CanStartScript() override;
+    LONG SaveXML(Xe_DOMElement& parent, const Xe_WString& tag) override;
+    void GetWorkArea(SIZE& size) override;
+    LONG OnLoadScript(Xe_CommParam* job) override;
 
     // Shows or hides the page; the first show starts the load of its Url.
     void ShowPage(int show);
@@ -32,6 +38,7 @@ public:
     Xe_Tab* GetOwnerTab() const { return m_pOwnerTab; }
     const Xe_WString& GetImageID() const { return m_strImageID; }
     int GetImageEdgeWidth() const { return m_nImageEdgeWidth; }
+    const Xe_WString& GetUrlText() const { return m_strFormURL; }
     int IsPageLoaded() const { return m_bPageLoaded; }
     void SetPageLoaded() { m_bPageLoaded = 1; }
     // The URLs queued for the next load, in order.

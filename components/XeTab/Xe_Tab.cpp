@@ -6,6 +6,10 @@
 #include <xeport/user.h>
 
 #include "XeTabPage.h"
+#include "Xe_DomainElement.h"
+#include "Xe_TabWin32.h"
+#include <xeport/userdraw.h>
+#include <xeport/wingdi.h>
 #include "Xe_ComText.h"
 #include "Xe_NamedStr.h"
 #include "Xe_PlatformUtil.h"
@@ -39,8 +43,6 @@ Xe_Tab::Xe_Tab()
     : m_selColor(ButtonTextColor()), m_mouseOverColor(ButtonTextColor()),
       m_nSizeAdjust(-GetSystemMetrics(SM_CXEDGE)) {}
 
-Xe_Tab::~Xe_Tab() = default;
-
 // ---- pages
 
 XeTabPage* Xe_Tab::FindPage(const Xe_WString& id) const {
@@ -54,15 +56,44 @@ XeTabPage* Xe_Tab::GetPage(int index) const {
 }
 
 int Xe_Tab::UpdatePageText(XeTabPage* page) {
-    // Until the buttons exist the page's text is only kept by the page.
-    (void)page;
-    return 0;
+    int index = -1;
+    for (int i = 0, n = (int)m_pages.size(); i < n; ++i)
+        if (m_pages[i] == page) index = i;
+    if (index < 0 || !m_pTabWindow) return 0;
+    Xe_WString text = page->GetText();
+    if (IsDesignTime() && !page->GetDomainID().IsEmpty() && m_pContainer)
+        if (const Xe_DomainElement* domain = m_pContainer->GetDomainElement(page->GetDomainID()))
+            text = domain->GetText();
+    const BOOL set = m_pTabWindow->SetItemText(index, text);
+    if (set && !IsInit() && GetRedraw()) m_pTabWindow->InvalidateTabStrip();
+    return set;
 }
 
 int Xe_Tab::UpdatePageImage(XeTabPage* page) {
-    for (XeTabPage* each : m_pages)
-        if (each == page) return 1;
-    return 0;
+    m_nMaxImageWidth = 0;
+    m_nMaxImageHeight = 0;
+    bool found = false, negativeEdge = false;
+    for (int i = 0, n = (int)m_pages.size(); i < n; ++i) {
+        XeTabPage* each = m_pages[i];
+        if (each == page) {
+            found = true;
+            if (m_pTabWindow) m_pTabWindow->SetItemImage(i, each->GetImageID());
+        }
+        MeasureImage(each->GetImageID());
+        negativeEdge = negativeEdge || each->GetImageEdgeWidth() < 0;
+    }
+    m_nSizeAdjust = m_bFixedImage || negativeEdge ? -GetSystemMetrics(SM_CXEDGE) : 0;
+    if (!IsInit() && m_pTabWindow && m_pTabWindow->m_hWnd) {
+        if (m_nMaxImageWidth == 0) {
+            m_pTabWindow->SetMinTabWidth(10);
+            m_pTabWindow->SetItemSize(0, m_nMaxImageHeight);
+        } else if (m_bFixedImage) {
+            m_pTabWindow->SetMinTabWidth(m_nMaxImageWidth + m_nSizeAdjust);
+            m_pTabWindow->SetItemSize(m_nSizeAdjust + m_nMaxImageWidth, m_nSizeAdjust + m_nMaxImageHeight);
+        }
+    }
+    if (found && !IsInit() && GetRedraw() && m_pTabWindow) m_pTabWindow->InvalidateTabStrip();
+    return found ? 1 : 0;
 }
 
 Xe_WString Xe_Tab::MakeUniqueTabID() const {
@@ -101,13 +132,30 @@ LONG Xe_Tab::OnStartEventForComponent(const Xe_VariantList*, Xe_Variant*) {
 // ---- properties
 
 LONG Xe_Tab::set_Border(const Xe_VariantList*, const Xe_Variant& value) {
+    if (m_pTabWindow && m_pTabWindow->m_hWnd && !IsInit()) {
+        RECT r;
+        ::GetWindowRect(m_pTabWindow->m_hWnd, &r);
+        SetWindowRgn(m_pTabWindow->m_hWnd, CreateRectRgn(0, 0, r.right - r.left, r.bottom - r.top), TRUE);
+    }
     SetBorderInfo(value.ToString());
     OnRedraw(1);
     return 0;
 }
 
 LONG Xe_Tab::set_Font(const Xe_VariantList* args, const Xe_Variant& value) {
-    return Xe_Form::set_Font(args, value);
+    const LONG result = Xe_Form::set_Font(args, value);
+    if (IsInit() || !m_pTabWindow || !m_pTabWindow->m_hWnd) return result;
+    // Moving the control makes it measure its buttons again in the new font.
+    const HWND hwnd = m_pTabWindow->m_hWnd;
+    RECT r;
+    ::GetWindowRect(hwnd, &r);
+    ::MapWindowPoints(nullptr, ::GetParent(hwnd), (LPPOINT)&r, 2);
+    ::ShowWindow(hwnd, SW_HIDE);
+    ::MoveWindow(hwnd, r.left, r.top, r.right - r.left + 1, r.bottom - r.top + 1, FALSE);
+    ::MoveWindow(hwnd, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
+    ::ShowWindow(hwnd, SW_SHOW);
+    m_pTabWindow->SendMessage(WM_SETFONT, (WPARAM)m_hFont, 1);
+    return result;
 }
 
 LONG Xe_Tab::get_BKSelColor(const Xe_VariantList*, Xe_Variant& result) {
@@ -116,6 +164,7 @@ LONG Xe_Tab::get_BKSelColor(const Xe_VariantList*, Xe_Variant& result) {
 
 LONG Xe_Tab::set_BKSelColor(const Xe_VariantList*, const Xe_Variant& value) {
     m_bkSelColor = (DWORD)GetColorValue(value.ToString(), 0, nullptr);
+    if (m_pTabWindow && m_pTabWindow->m_hWnd && GetRedraw()) m_pTabWindow->Invalidate(TRUE);
     return 0;
 }
 
@@ -152,6 +201,7 @@ LONG Xe_Tab::get_FixedImage(const Xe_VariantList*, Xe_Variant& result) {
 
 LONG Xe_Tab::set_FixedImage(const Xe_VariantList*, const Xe_Variant& value) {
     m_bFixedImage = XeComIsTrue(value);
+    if (!m_bFixedImage) UpdatePageImage(nullptr);
     if (m_bFixedImage) m_nSizeAdjust = -GetSystemMetrics(SM_CXEDGE);
     return 0;
 }
@@ -165,6 +215,9 @@ LONG Xe_Tab::set_SelectFont(const Xe_VariantList*, const Xe_Variant& value) {
     int changed = 0;
     if (!parsed.SetStr(value.ToString(), changed)) return -1;
     m_selectFont = parsed;
+    ReleaseSelectFont();
+    MakeSelectFont();
+    if (!IsInit() && m_pTabWindow && m_pTabWindow->m_hWnd) m_pTabWindow->Invalidate(TRUE);
     return 0;
 }
 
@@ -179,18 +232,10 @@ LONG Xe_Tab::get_TabButtonBorder(const Xe_VariantList*, Xe_Variant& result) {
 LONG Xe_Tab::set_TabButtonBorder(const Xe_VariantList*, const Xe_Variant& value) {
     m_strTabButtonBorder = value.ToString();
     m_nTabButtonBorderStyle = BorderStyleOf(m_strTabButtonBorder);
+    if (!IsInit() && m_pTabWindow && m_pTabWindow->m_hWnd) m_pTabWindow->Invalidate(TRUE);
     return 0;
 }
 
-LONG Xe_Tab::get_TabIndex(const Xe_VariantList*, Xe_Variant& result) {
-    return XeComAnswer(result, m_nTabIndex);
-}
-
-LONG Xe_Tab::set_TabIndex(const Xe_VariantList*, const Xe_Variant& value) {
-    // Until the window exists the index is only kept; creation selects it.
-    m_nTabIndex = (int)value.ToInteger();
-    return 0;
-}
 
 // ---- defaults and saving
 
@@ -200,6 +245,13 @@ LONG Xe_Tab::GetDefaultBorderValue(Xe_WString& border) {
 }
 
 LONG Xe_Tab::OnDefaultProperty() {
+    if (m_pTabWindow) {
+        EndScriptService(1);
+        DestroyPages();
+        m_pTabWindow->DeleteAllItems();
+        Xe_Container::Clear();
+        m_formDocument.Clear();
+    }
     m_nTabIndex = 0;
     m_nMaxImageWidth = 0;
     m_nMaxImageHeight = 0;
@@ -222,7 +274,8 @@ LONG Xe_Tab::OnReqCache(Xe_NamedStrList& attributes) {
         XeComSave(attributes, u"SelColor", GetRGBColorValue(m_selColor));
     if (m_mouseOverColor != ButtonTextColor())
         XeComSave(attributes, u"MouseOverColor", GetRGBColorValue(m_mouseOverColor));
-    if (m_nTabIndex != 0) XeComSave(attributes, u"TabIndex", m_nTabIndex);
+    const int index = IsInit() || !m_pTabWindow ? m_nTabIndex : m_pTabWindow->GetPendingIndex();
+    if (index != 0) XeComSave(attributes, u"TabIndex", index);
     if (m_bPreLoad) XeComSave(attributes, u"PreLoad", on);
     if (!XeComIs(m_strBorder, u"DEFAULT")) XeComSave(attributes, u"Border", m_strBorder);
     if (!m_bFixedImage) XeComSave(attributes, u"FixedImage", Xe_WString(u"FALSE"));

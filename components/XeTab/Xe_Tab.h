@@ -3,6 +3,7 @@
 // the page elements of its contents, or at run time; the factory never makes them.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "Xe_ComTables.h"
@@ -11,6 +12,7 @@
 #include "Xe_TabRows.h"
 
 class XeTabPage;
+class Xe_TabWin32;
 
 // The parsed TabButtonBorder: how each button's frame is drawn.
 enum Xe_TabButtonBorderStyle {
@@ -39,8 +41,44 @@ public:
     XE_COM_PROPERTY_METHOD_TABLES;
     XE_COM_EVENT_TABLE;
 
+    int IsValidComponent(Xe_Object* component) const override;
+    LONG _MoveWindow(int left, int top, int width, int height) override;
+    LONG OnAmbientPropertyChange(const Xe_WString& name, int flag, const Xe_VariantList* args,
+                                 const Xe_Variant& value) override;
+    CWnd* OnCreateComponent(const Xe_NamedStrList* attributes, const Xe_DOMElement* element,
+                            int controlId) override;
+    using Xe_Form::OnCreateComponent;
+    LONG OnDestroyComponent() override;
+    LONG OnMoveWindow(const RECT& newRect, const RECT& oldRect) override;
     LONG OnReqCache(Xe_NamedStrList& attributes) override;
     LONG OnDefaultProperty() override;
+    LONG SetContents(const Xe_WString& text) override;
+    LONG SetContents(const Xe_DOMElement* element) override;
+    const Xe_XmlDOM* GetContents() override;
+    LONG GetContents(Xe_WString& text) override;
+    LONG SetCommand(const Xe_WString& command, const Xe_VariantList* args) override;
+    LONG CanStartScript() override;
+    LONG ChangeFont() override;
+    LONG ChangeFixedFont() override;
+    void GetExtraDropArgument(Xe_VariantList& args, POINT point) override;
+    LONG OnLoadCompleted(const Xe_WString& datasetId, int code, const Xe_WString& message,
+                         int reason) override;
+    LONG OnFail(const Xe_WString& datasetId, int code, const Xe_WString& message) override;
+    Xe_Component* GetLastComponent(int deep) override;
+    Xe_Component* GetFirstComponent(int deep) override;
+    HWND GetFocusedHwnd() override;
+    void SetFocuseHwnd(HWND hwnd) override;
+    Xe_Component* GetNextComponent(int deep) override;
+    Xe_Component* GetPrevComponent(int deep) override;
+    Xe_Component* GetCurrentComponent(int deep) override;
+    Xe_Object* FindCompObject(const Xe_WString& name) override;
+    HWND GetNextTabComponent(HWND hwnd, int direction) override;
+    void GetWindowRect(RECT& rect) override;
+    using Xe_Form::GetCurrentComponent;
+    using Xe_Form::GetFirstComponent;
+    using Xe_Form::GetLastComponent;
+    using Xe_Form::GetNextComponent;
+    using Xe_Form::GetPrevComponent;
     LONG GetDefaultBorderValue(Xe_WString& border) override;
     LONG GetCommandList(Xe_CodeStrList& commands) override;
     LONG CheckCanStartScript() override;
@@ -57,7 +95,29 @@ public:
     // The page at the current index, else null.
     XeTabPage* GetCurrentPage() const { return GetPage(GetCurrentIndex()); }
     // The index the tab shows (the design index in design mode).
-    int GetCurrentIndex() const { return m_nTabIndex; }
+    int GetCurrentIndex() const;
+    // Removes the page at the index with its button; 1 when there was one.
+    int DeletePage(int index);
+    // Adds a page of the attributes with its button at index (-1 appends); the index it
+    // went to is written back. 0, or the code of the failure.
+    LONG AddPage(const Xe_WString& id, int& index, const Xe_NamedStrList& attributes,
+                 const Xe_WString& imageId);
+    LONG InsertPage(const Xe_WString& id, const Xe_WString& url, const Xe_WString& text,
+                    const Xe_WString& imageId, int& index);
+    // Moves the page and its button; the selected page stays selected. 1 when moved.
+    int MovePage(int from, int to);
+    // Once every page loading a Url has it, the tab is complete: 0, else -1.
+    LONG CheckCompleted();
+    // The window's TabIndex and DesignIndex.
+    LONG SetTabIndexValue(int index);
+    LONG SetDesignIndexValue(int index);
+    int GetDesignIndexValue() const;
+    Xe_TabWin32* GetTabWindow() const { return m_pTabWindow; }
+    int GetMaxImageWidth() const { return m_nMaxImageWidth; }
+    int GetMaxImageHeight() const { return m_nMaxImageHeight; }
+    HFONT GetSelectFontHandle() const { return m_hSelectFont; }
+    // Expires when the tab is deleted: what its window checks after each event.
+    std::weak_ptr<int> Life() const { return m_life; }
     // Writes the page's text into its button; 0 when the page has no button.
     int UpdatePageText(XeTabPage* page);
     // Writes the page's image into its button; 1 when the page is one of the tab's.
@@ -75,6 +135,33 @@ public:
     int GetSizeAdjust() const { return m_nSizeAdjust; }
 
 protected:
+    // Loads the pages of the page elements among the children.
+    LONG LoadPages(const Xe_DOMElemList* children);
+    // Every page destroyed, with its wrapper; the buttons stay.
+    void DestroyPages();
+    // Pages, buttons, script and components gone before new contents come in.
+    bool ClearForContents();
+    // The widest frame and tallest image of a page image, into the maxima.
+    void MeasureImage(const Xe_WString& imageId);
+    // A new page initialised and placed below button 0; null on failure.
+    XeTabPage* MakePage();
+    // The page whose window the tab last saw focused, or null.
+    XeTabPage* FocusedPage() const;
+    // Wraps the page into the component list, and takes it out again.
+    void WrapPage(XeTabPage* page);
+    void UnwrapPage(XeTabPage* page);
+    // The contents document read from the text, its pages loaded when asked.
+    LONG ReplaceContents(const Xe_WString& text, bool takeLcid, bool load);
+    // Reports the code with the texts to the container, in system-log mode unless always.
+    LONG Tell(int code, std::initializer_list<Xe_WString> texts, bool always = false);
+    // A method called with too few arguments.
+    LONG TooFew(const WCHAR* usage);
+    void ReleaseSelectFont();
+    void MakeSelectFont();
+
+    Xe_TabWin32* m_pTabWindow = nullptr; // owned
+    HFONT m_hSelectFont = nullptr;       // from the container's font cache
+    std::shared_ptr<int> m_life = std::make_shared<int>(1);
     int m_nMaxImageWidth = 0;  // widest image frame seen (bitmap width / 4)
     int m_nMaxImageHeight = 0; // tallest image seen
     int m_nTabIndex = 0;       // TabIndex as stored before the window takes it

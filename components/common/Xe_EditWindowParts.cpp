@@ -6,6 +6,8 @@
 #include <xeport/userpaint.h>
 #include <xeport/wingdi.h>
 
+#include <cstring>
+
 #include "Xe_Component.h"
 #include "Xe_Container.h"
 #include "Xe_DrawHelpers.h"
@@ -106,6 +108,21 @@ bool ClipboardText(HWND owner, Xe_WString& text) {
     }
     CloseClipboard();
     return found;
+}
+
+bool PutClipboardText(HWND owner, const Xe_WString& text) {
+    if (!OpenClipboard(owner)) return false;
+    EmptyClipboard();
+    const size_t n = (size_t)text.GetLength();
+    if (HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, (n + 1) * sizeof(WCHAR))) {
+        if (void* p = GlobalLock(h)) {
+            if (n) std::memcpy(p, (const WCHAR*)text, n * sizeof(WCHAR));
+            GlobalUnlock(h);
+        }
+        SetClipboardData(CF_UNICODETEXT, h);
+    }
+    CloseClipboard();
+    return true;
 }
 
 } // namespace xeedit

@@ -27,5 +27,8 @@ void DrawBorder(HWND window, Xe_Component* component, int style);
 // 8-bit text in the process code page; false when the clipboard cannot be opened or
 // holds neither. The clipboard is closed again before it answers.
 bool ClipboardText(HWND owner, Xe_WString& text);
+// The text on the clipboard as its Unicode text, in place of what it held; false when
+// the clipboard cannot be opened.
+bool PutClipboardText(HWND owner, const Xe_WString& text);
 
 } // namespace xeedit

@@ -21,6 +21,7 @@
 #include "Xe_SplitJoint.h"
 #include "Xe_Static.h"
 #include "Xe_StrFunc.h"
+#include "Xe_Tab.h"
 #include "Xe_TextArea.h"
 
 namespace {
@@ -45,7 +46,7 @@ const Xe_ComTypeRow kRows[] = {
     {u"XeFileDialog", nullptr},  {u"XeFile", &Make<Xe_ComFile>},        {u"XeListBox", nullptr},
     {u"XeList", nullptr},        {u"XeComboEx", nullptr},     {u"XeRadio", &Make<Xe_Radio>},
     {u"XeTextArea", &Make<Xe_TextArea>}, {u"XeProgressBar", &Make<Xe_ProgressBar>}, {u"XeImage", nullptr},
-    {u"XeTab", nullptr},         {u"XeDiv", &Make<Xe_Div>},   {u"XeCalendarEx", &Make<Xe_CalendarEx>},
+    {u"XeTab", &Make<Xe_Tab>},   {u"XeDiv", &Make<Xe_Div>},   {u"XeCalendarEx", &Make<Xe_CalendarEx>},
     {u"XeSplit", &Make<Xe_Split>}, {u"XeSplitJoint", &Make<Xe_SplitJoint>},  {u"XeMultiLineTab", nullptr},
     {u"XeColorDialog", nullptr}, {u"XeSign", &Make<Xe_Sign>}, {u"XePopupDiv", &Make<Xe_PopupDiv>},
 };

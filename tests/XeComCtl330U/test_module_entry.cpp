@@ -114,6 +114,18 @@ void ExpectADiv(Xe_Component* made) {
     ExpectADivForm(made, 53);
 }
 
+// The tab: a form of 52 properties whose default property stays the form's, without
+// window or pages until it is created.
+void ExpectATab(Xe_Component* made) {
+    ASSERT_NE(nullptr, made);
+    EXPECT_EQ(52, made->GetObjPropMapCount());
+    EXPECT_EQ(11, made->GetObjMethodMapCount());
+    EXPECT_EQ(std::u16string(u"id"), made->GetDefaultProp());
+    EXPECT_TRUE(made->IsContainer());
+    EXPECT_EQ(nullptr, made->GetHandle());
+    EXPECT_NE(nullptr, made->FindObjPropInfo(u"TabButtonBorder"));
+}
+
 // The pop-up div: a div of its own 52 properties with a return value.
 void ExpectAPopupDiv(Xe_Component* made) {
     ExpectADivForm(made, 52);
@@ -174,7 +186,8 @@ TEST(ModuleEntry, TypeNamesMakeObjectsOnlyForBuiltClasses) {
         {u"xetextarea", ExpectATextArea},
         {u"XeProgressBar", ExpectAProgressBar},
         {u"XeImage", nullptr},
-        {u"XeTab", nullptr},
+        {u"XeTab", ExpectATab},
+        {u"xetab", ExpectATab},
         {u"XeDiv", ExpectADiv},
         {u"xediv", ExpectADiv},
         {u"XeCalendarEx", ExpectACalendar},

@@ -312,7 +312,6 @@ TEST_F(Members, RowsOfMembersNotYetBuiltAnswerAsLackingOnes) {
         const char* object;
         const WCHAR* name;
     } cases[] = {
-        {"tab", u"Contents"},
         {"multiLineTab", u"KeepHoriz"},
         {"multiLinePage", u"Expr"},
     };

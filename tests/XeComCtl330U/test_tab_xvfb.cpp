@@ -1,0 +1,121 @@
+// A tab of three pages on a form shown through the SDL display on a private Xvfb:
+// clicks from the X server switch its pages, and the server shows the pixels the
+// window painted, button by button and page by page.
+#include <gtest/gtest.h>
+
+#include <xeport/commctrl.h>
+#include <xeport/gditools.h>
+#include <xeport/mfc.h>
+#include <xeport/userdraw.h>
+#include <xeport/wingdi.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Xe_Tab.h"
+#include "Xe_TabWin32.h"
+#include "edit_host.h"
+// Xlib's macros clash with the layer's names: it comes last.
+#include "xvfb_drop.h"
+
+
+namespace {
+
+using xvfbtest::Clock;
+using xvfbtest::PumpFor;
+using xvfbtest::ReadScreen;
+
+using TabOnXvfb = xvfbtest::SdlOnXvfb;
+
+// The pixels of the tab's window inside its region that the screen shows otherwise,
+// waiting (bounded) for the display to catch up; -1 when they cannot be read.
+int ScreenDiffers(Display* dpy, HWND tab, std::string* first) {
+    std::vector<uint32_t> own;
+    int w = 0, h = 0;
+    if (!xeport::ReadWindowPixels(tab, &own, &w, &h)) return -1;
+    RECT at;
+    GetWindowRect(tab, &at);
+    HRGN region = CreateRectRgn(0, 0, 0, 0);
+    const bool clipped = GetWindowRgn(tab, region) > NULLREGION;
+    int differ = -1;
+    const auto deadline = Clock::now() + std::chrono::seconds(10);
+    do {
+        xeport::DisplaySync(10000);
+        XSync(dpy, False);
+        const std::vector<uint32_t> screen = ReadScreen(dpy, at.left, at.top, w, h);
+        if (screen.size() != own.size()) break;
+        differ = 0;
+        for (size_t i = 0; i < own.size(); ++i) {
+            const int x = (int)(i % (size_t)w), y = (int)(i / (size_t)w);
+            if (clipped && !PtInRegion(region, x, y)) continue;
+            if (screen[i] == own[i]) continue;
+            if (!differ && first) {
+                char buf[96];
+                std::snprintf(buf, sizeof buf, "(%d,%d) screen %06x window %06x", x, y, screen[i], own[i]);
+                *first = buf;
+            }
+            ++differ;
+        }
+        if (!differ) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    } while (Clock::now() < deadline);
+    DeleteObject(region);
+    return differ;
+}
+
+TEST_F(TabOnXvfb, ClicksFromTheServerSwitchPagesAndTheServerShowsTheTab) {
+    {
+        Xe_PlatformGlobal global;
+        global.SetInit(0);
+        EditHostPlace<EditHostForm> on(global);
+        EditHostForm* form = on.form.get();
+        ASSERT_EQ(0, form->Build(u""));
+        Xe_Tab tab;
+        tab.InitObject(form, Xe_WString(u"XeTab"));
+        Xe_NamedStrList attributes;
+        attributes.AddStr(u"Left", 10, 0);
+        attributes.AddStr(u"Top", 10, 0);
+        attributes.AddStr(u"Width", 300, 0);
+        attributes.AddStr(u"Height", 180, 0);
+        attributes.AddStr(u"TabButtonBorder", u"RAISED", 0);
+        attributes.AddStr(u"Contents", u"<Contents><TabPage Id='a' Text='First'/>"
+                                       u"<TabPage Id='b' Text='Second' BkColor='#ff0000'/>"
+                                       u"<TabPage Id='c' Text='Third' BkColor='#0000ff'/></Contents>",
+                          0);
+        ASSERT_EQ(0, tab.Xe_Component::CreateComponent(u"t", &attributes, nullptr, 1000, 0));
+        const HWND hwnd = tab.GetHandle();
+        ASSERT_TRUE(hwnd);
+        ShowWindow(hwnd, SW_SHOW);
+        UpdateWindow(on.host.m_hWnd);
+        PumpFor(20);
+        ASSERT_TRUE(xeport::DisplaySync(20000));
+
+        Display* dpy = XOpenDisplay(server.Name().c_str());
+        ASSERT_TRUE(dpy);
+        std::string first;
+        EXPECT_EQ(0, ScreenDiffers(dpy, hwnd, &first)) << first;
+        for (int button : {1, 2, 0}) {
+            SCOPED_TRACE(button);
+            RECT r{};
+            SendMessageW(hwnd, TCM_GETITEMRECT, (WPARAM)button, (LPARAM)&r);
+            POINT p{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+            ClientToScreen(hwnd, &p);
+            XTestFakeMotionEvent(dpy, 0, p.x, p.y, 0);
+            XTestFakeButtonEvent(dpy, 1, True, 0);
+            XTestFakeButtonEvent(dpy, 1, False, 0);
+            XFlush(dpy);
+            const auto deadline = Clock::now() + std::chrono::seconds(10);
+            while (SendMessageW(hwnd, TCM_GETCURSEL, 0, 0) != button && Clock::now() < deadline)
+                PumpFor(10);
+            EXPECT_EQ(button, (int)SendMessageW(hwnd, TCM_GETCURSEL, 0, 0));
+            PumpFor(50);
+            EXPECT_EQ(0, ScreenDiffers(dpy, hwnd, &first)) << first;
+        }
+        XCloseDisplay(dpy);
+        tab.DestroyComponent();
+        PumpFor(20);
+    }
+}
+
+} // namespace
