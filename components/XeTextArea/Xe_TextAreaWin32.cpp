@@ -17,6 +17,7 @@
 #include <xeport/winmsg.h>
 
 #include <algorithm>
+#include <climits>
 #include <vector>
 
 #include "Xe_AString.h"
@@ -384,9 +385,11 @@ int Xe_TextAreaWin32::RoomLeft() {
     return std::max(0, limit - LengthInUnits(m_strBuffer));
 }
 
-int Xe_TextAreaWin32::SelectionRoom(int start, int end) const {
-    if (end <= start) return 0;
-    return LengthInUnits(m_strBuffer.Mid(start, end - start));
+int Xe_TextAreaWin32::SelectionRoom(int room, int start, int end) const {
+    if (end <= start) return room;
+    // Without a limit of its own the room is the control's, near the largest int.
+    const long long freed = (long long)room + LengthInUnits(m_strBuffer.Mid(start, end - start));
+    return (int)std::min<long long>(freed, INT_MAX);
 }
 
 // ---- characters and keys
@@ -402,7 +405,7 @@ LRESULT Xe_TextAreaWin32::OnCharMessage(WPARAM wParam, LPARAM lParam) {
     const int room = RoomLeft();
     GetSel(start, end);
     // Typing over a selection frees its length first, as a paste does.
-    const int free = room + SelectionRoom(start, end);
+    const int free = SelectionRoom(room, start, end);
     if (c->GetMaxLength() >= 1 && free <= 0 && ch != 8 && start == end) return 0;
     // A double-byte character, or CR with its LF, takes two bytes.
     if (c->CountsBytes() && free == 1 && (ch >= 0x80 || ch == 13)) return 0;
@@ -562,7 +565,7 @@ LRESULT Xe_TextAreaWin32::OnPasteMessage(WPARAM, LPARAM) {
     int start = 0, end = 0;
     int room = RoomLeft();
     GetSel(start, end);
-    room += SelectionRoom(start, end);
+    room = SelectionRoom(room, start, end);
     if (room <= 0) return 0;
     if (!c->CountsBytes())
         pasted = pasted.Left(room);

@@ -97,8 +97,9 @@ protected:
 private:
     // 1 while the component lives and its window exists.
     int Live() const;
-    // The selection's length in the limit's unit: what typing over it frees.
-    int SelectionRoom(int start, int end) const;
+    // The room with the selection's length in the limit's unit added: what typing or
+    // pasting over it may take.
+    int SelectionRoom(int room, int start, int end) const;
     int LengthInUnits(const Xe_WString& text) const;
     // Creation steps after the window is made: the input method and the raised limit.
     void AfterCreate();
