@@ -134,9 +134,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 typed = true;
                 break;
             }
-            case 6:
-                xeport::DisplayComposition(r.text(3), r.small());
+            case 6: {
+                const std::u16string composition = r.text(3);
+                xeport::DisplayComposition(composition, r.small());
                 break;
+            }
             case 7:
                 xeport::DisplayCompositionResult(r.text(3));
                 typed = true;

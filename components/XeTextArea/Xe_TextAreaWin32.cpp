@@ -208,6 +208,11 @@ int Xe_TextAreaWin32::Recreate() {
     // while the old window goes.
     if (focused) ::SetFocus(nullptr);
     DestroyWindow();
+    // A composition ends with the window that showed it.
+    m_bComposing = 0;
+    m_nCompositionStart = m_nResultStart = -1;
+    m_nImeResultCount = 0;
+    m_strImeResult.Empty();
     if (alive.expired()) return 0;
     POINT origin{rect.left, rect.top};
     ::ScreenToClient(parent, &origin);
@@ -532,7 +537,9 @@ LRESULT Xe_TextAreaWin32::OnGetDlgCodeMessage(WPARAM wParam, LPARAM lParam) {
 void Xe_TextAreaWin32::OnChange() {
     if (!Live()) return;
     Xe_TextArea* c = m_pOwner;
-    if (m_bComposing) {
+    // A composition whose string is empty holds nothing back: the change is the
+    // window's own (an undo, a cut) and is taken up.
+    if (m_bComposing && !CompositionOf(c->GetImeContext().GetContext(), GCS_COMPSTR).IsEmpty()) {
         int start = 0, end = 0;
         GetSel(start, end);
         if (start <= m_nResultStart || start < m_nCompositionStart) return;
@@ -595,6 +602,9 @@ LRESULT Xe_TextAreaWin32::OnImeEndComposition(WPARAM wParam, LPARAM lParam) {
     const LRESULT result = DefWindowProc(WM_IME_ENDCOMPOSITION, wParam, lParam);
     m_bComposing = 0;
     m_nResultStart = -1;
+    // What the window changed while the composition held the tracking back (an undo,
+    // a cut) is taken up now.
+    if (Live()) OnChange();
     return result;
 }
 
