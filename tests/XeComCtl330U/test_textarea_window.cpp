@@ -2,6 +2,7 @@
 // locale bytes for typing and pasting, Enter, tab and Delete, the answers of OnChar,
 // Ctrl+A, the context menu, the wheel handed to the form, the commit and events at a
 // focus loss, handlers that destroy their own area, and the recorded actions.
+#include <xeport/display.h>
 #include <xeport/editctl.h>
 #include <xeport/hooks.h>
 #include <xeport/threadid.h>
@@ -135,6 +136,25 @@ TEST_F(AreaOnForm, OnCharAnsweringZeroKeepsTheCharacterOut) {
         Focus(u"t2");
         EXPECT_EQ(taken ? 1u : 0u, Events("CanChange").size());
     }
+}
+
+// While a composition is open the change tracking waits; what the window changed
+// meanwhile (here an undo) reaches the value when the composition ends.
+TEST_F(AreaOnForm, AChangeDuringACompositionReachesTheValueWhenItEnds) {
+    CodePage cp(949);
+    xeport::SetInputLanguage(0x412);
+    ASSERT_EQ(0, form->Build(Area(u"t1", 10, u"ImeMode='hangul'")));
+    Focus(u"t1");
+    Type(u"ab");
+    SendMessageW(form->Wnd(u"t1"), EM_SETSEL, 0, 0);
+    xeport::DisplayComposition(u"\uD55C", 1);
+    Pump();
+    SendMessageW(form->Wnd(u"t1"), WM_CHAR, 0x1A, 1); // Ctrl+Z
+    Pump();
+    EXPECT_EQ("", WholeText(u"t1"));
+    xeport::DisplayComposition(u"", 0);
+    Pump();
+    EXPECT_EQ("", Prop(u"t1", u"Text"));
 }
 
 TEST_F(AreaOnForm, CtrlASelectsAllButNotWithShift) {
