@@ -870,7 +870,7 @@ LRESULT Xe_TextAreaWin32::OnEraseBkgndMessage(WPARAM wParam, LPARAM lParam) {
 
 LRESULT Xe_TextAreaWin32::OnNcPaintMessage(WPARAM wParam, LPARAM lParam) {
     const LRESULT result = DefWindowProc(WM_NCPAINT, wParam, lParam);
-    if (m_pOwner) xeedit::DrawBorder(m_hWnd, m_pOwner, m_pOwner->GetBorder());
+    if (m_pOwner) XeComPaintBorder(m_hWnd, m_pOwner, m_pOwner->GetBorder());
     return result;
 }
 

@@ -22,7 +22,6 @@ LRESULT AnswerColor(Xe_Component* component, int code, LRESULT otherwise);
 void DrawFlatBorder(Xe_EditBase& window, Xe_Component* component);
 // The border of the style (a border style number) the same way, over the whole window.
 void DrawBorder(Xe_EditBase& window, Xe_Component* component, int style);
-void DrawBorder(HWND window, Xe_Component* component, int style);
 // The clipboard's text for a paste, never read past its block: Unicode first, else
 // 8-bit text in the process code page; false when the clipboard cannot be opened or
 // holds neither. The clipboard is closed again before it answers.

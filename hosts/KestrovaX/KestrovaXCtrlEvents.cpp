@@ -3,8 +3,8 @@
 // dispatch identifier; those whose first parameter is the sender carry the control's
 // own IDispatch there.
 //
-// Requests the host leaves alone that need a window of their own (Open, Dialog) wait
-// for the control's platform dialog; until it exists they answer as unhandled.
+// Open and Dialog requests the host leaves alone get a platform dialog of the
+// control's own: a popup, or a modal dialog run before the request returns.
 #include "KestrovaXCtrl.h"
 
 #include <xeport/clock.h>
@@ -20,8 +20,12 @@
 #include "Xe_AxDispatch.h"
 #include "Xe_KestrovaForm.h"
 #include "Xe_MessageList.h"
+#include "Xe_PlatformDialog.h"
 #include "Xe_PlatformGlobal.h"
+#include "Xe_PlatformGlobalMng.h"
 #include "Xe_PlatformUtil.h"
+
+using kestrovax::Xe_PlatformDialog;
 
 namespace {
 
@@ -79,8 +83,10 @@ enum : DISPID {
     kEvLButtonDown = 42,
 };
 
-// The form's script event OnSize.
-constexpr int kFormOnSize = 99921;
+// While the control runs a modal dialog: the application's focus state, and the bit
+// of its form's dialog state.
+constexpr DWORD kFocusInDialog = 2;
+constexpr int kDialogOpen = 2;
 
 // The longest alert text shown whole.
 constexpr int kAlertLimit = 4096;
@@ -182,20 +188,7 @@ void CKestrovaXCtrl::SizeTopForm() {
     const int height = m_bAutoSize ? before.bottom - before.top : window.bottom - window.top;
     form->MoveWindow(window.left, window.top, width, height);
     if (m_pForm != form) return;
-    const RECT after = form->GetRect();
-    if (after.right - after.left == before.right - before.left &&
-        after.bottom - after.top == before.bottom - before.top)
-        return;
-    const Xe_WString& state = form->GetWindowState();
-    const WCHAR* word = state.CompareNoCase(u"Max") == 0   ? u"Maximize"
-                        : state.CompareNoCase(u"Min") == 0 ? u"Minimize"
-                                                           : u"Restore";
-    Xe_VariantList args;
-    args.Add(Xe_Variant((LONG)(after.right - after.left)));
-    args.Add(Xe_Variant((LONG)(after.bottom - after.top)));
-    args.Add(Xe_Variant(word));
-    Xe_Variant ignored;
-    form->FireEvent(kFormOnSize, &args, &ignored);
+    form->FireSizeChange(before);
 }
 
 void CKestrovaXCtrl::OnNavigateComplete(Xe_WString kind, Xe_WString url, Xe_WString resolvedUrl) {
@@ -362,35 +355,93 @@ void CKestrovaXCtrl::SelectContext(Xe_Container* context) {
     if (m_pForm) m_pForm->m_pSelectedContext = context;
 }
 
+BOOL CKestrovaXCtrl::RaiseDialog(Xe_Container* context, const Xe_WString& url, const Xe_WString& argument,
+                                 int width, int height, const Xe_WString& openStyle, int left, int top,
+                                 VARIANT* answer) {
+    SelectContext(context);
+    BOOL handled = FALSE;
+    FireEvent(kEvDialog, VTS_DISPATCH VTS_BSTR VTS_BSTR VTS_BSTR VTS_I4 VTS_I4 VTS_I4 VTS_I4 VTS_PVARIANT VTS_PBOOL,
+              Self(), W(url), W(argument), W(openStyle), (LONG)left, (LONG)top, (LONG)width, (LONG)height, answer,
+              &handled);
+    return handled;
+}
+
+BOOL CKestrovaXCtrl::RaiseOpen(Xe_Container* context, const Xe_WString& url, const Xe_WString& argument,
+                               int width, int height, const Xe_WString& openStyle, int left, int top,
+                               LONG* hostResult) {
+    SelectContext(context);
+    BOOL handled = FALSE;
+    FireEvent(kEvOpen, VTS_DISPATCH VTS_BSTR VTS_BSTR VTS_BSTR VTS_I4 VTS_I4 VTS_I4 VTS_I4 VTS_PBOOL VTS_PI4,
+              Self(), W(url), W(argument), W(openStyle), (LONG)left, (LONG)top, (LONG)width, (LONG)height,
+              &handled, hostResult);
+    return handled;
+}
+
+void CKestrovaXCtrl::ReadWindowIcons() {
+    m_strMainIconPath.Empty();
+    m_strSubIconPath.Empty();
+    Xe_Variant value;
+    if (!ReadSettingValue(InstanceName(), u"Resource", value)) return;
+    m_strResourcePath = value.ToString();
+    if (!m_strResourcePath.IsEmpty()) LoadResourceXml(m_strKey);
+}
+
 void CKestrovaXCtrl::OnDialog(Xe_Form* form, Xe_WString url, Xe_WString argument, int width, int height,
                               Xe_WString openStyle, int left, int top, Xe_Variant& result) {
+    Xe_KestrovaForm* own = m_pForm;
+    Xe_PlatformGlobal* global = m_pPlatformGlobal;
+    int activate = 0;
+    // The form may go while the dialog runs; it is then no longer this control's.
+    auto live = [&] { return own && m_pForm == own && Xe_Object::IsValid(own); };
     try {
         m_varIERetValue.Clear();
-        Xe_KestrovaForm* own = m_pForm;
-        const int activate = own ? own->IsActivateEventEnabled() : 0;
+        activate = own ? own->IsActivateEventEnabled() : 0;
         if (own) own->EnableActivateEvent(0);
-        Xe_PlatformGlobal* global = m_pPlatformGlobal;
         if (global) global->OnLock(1);
         m_bIEHandleFlag = FALSE;
-        SelectContext(form);
         VARIANT answer;
         VariantInit(&answer);
-        BOOL handled = FALSE;
-        FireEvent(kEvDialog,
-                  VTS_DISPATCH VTS_BSTR VTS_BSTR VTS_BSTR VTS_I4 VTS_I4 VTS_I4 VTS_I4 VTS_PVARIANT VTS_PBOOL,
-                  Self(), W(url), W(argument), W(openStyle), (LONG)left, (LONG)top, (LONG)width,
-                  (LONG)height, &answer, &handled);
+        const BOOL handled = RaiseDialog(form, url, argument, width, height, openStyle, left, top, &answer);
         if (handled || m_bIEHandleFlag) {
             if (V_VT(&answer) != VT_EMPTY)
                 ComVariantToXeVariant(nullptr, nullptr, answer, result);
             else if (m_bIEHandleFlag && m_varIERetValue.vt != XE_VAR_NULL)
                 result = m_varIERetValue;
+        } else if (own) {
+            const Xe_WString title = own->GetTitle();
+            ReadWindowIcons();
+            Xe_PlatformDialog dialog(this);
+            dialog.Fill(this, form, url, argument, width, height, openStyle, left, top, m_strMainIconPath,
+                        m_strSubIconPath);
+            // Exact case: the host's session dialog asks for it so.
+            const bool sessionOff = openStyle.Find(u"Session=false") >= 0;
+            Xe_PlatformDialog::JoinLists(own, global, &dialog.m_form);
+            const HWND focused = ::GetFocus();
+            const DWORD focusState = global ? global->m_nFocusState : 0;
+            if (global) global->m_nFocusState = kFocusInDialog;
+            own->ChangeDialogState(kDialogOpen, 0);
+            dialog.DoModal();
+            if (sessionOff)
+                result = Xe_Variant(u"True");
+            else
+                result = dialog.m_form.m_closeResult;
+            if (global && Xe_Object::IsValid(global)) global->m_nFocusState = focusState;
+            if (live()) own->ChangeDialogState(0, kDialogOpen);
+            if ((!live() || own->GetDialogState() != 1) && !IsInHtmlDocument() && focused && ::IsWindow(focused))
+                ::SetFocus(focused);
+            if (live()) {
+                own->SetTitle(title);
+                own->GetWindowList().Delete(&dialog.m_form);
+            }
+            Xe_PlatformDialog::LeaveLists(nullptr, global, &dialog.m_form);
         }
         VariantClear(&answer);
-        if (m_pForm == own && own) own->EnableActivateEvent(activate);
-        if (global) global->OnLock(0);
     } catch (...) {
     }
+    if (live()) own->EnableActivateEvent(activate);
+    Xe_PlatformGlobal* unlock = live() ? own->GetPlatformGlobal() : nullptr;
+    if (!unlock && GetPlatformGlobalMng()->Count() > 0) unlock = GetPlatformGlobalMng()->GetItem(0);
+    if (unlock) unlock->OnLock(0);
 }
 
 LONG CKestrovaXCtrl::OnOpen(Xe_Form* form, Xe_WString url, Xe_WString argument, int width, int height,
@@ -398,23 +449,29 @@ LONG CKestrovaXCtrl::OnOpen(Xe_Form* form, Xe_WString url, Xe_WString argument, 
     m_bIEHandleFlag = FALSE;
     Xe_PlatformGlobal* global = m_pPlatformGlobal;
     if (global) global->OnLock(1);
-    SelectContext(form);
-    BOOL handled = FALSE;
     LONG hostResult = 0;
-    FireEvent(kEvOpen, VTS_DISPATCH VTS_BSTR VTS_BSTR VTS_BSTR VTS_I4 VTS_I4 VTS_I4 VTS_I4 VTS_PBOOL VTS_PI4,
-              Self(), W(url), W(argument), W(openStyle), (LONG)left, (LONG)top, (LONG)width, (LONG)height,
-              &handled, &hostResult);
+    const BOOL handled = RaiseOpen(form, url, argument, width, height, openStyle, left, top, &hostResult);
     result = hostResult;
-    const LONG answer = handled || m_bIEHandleFlag ? 0 : -1;
-    if (global) global->OnLock(0);
+    LONG answer = 0;
+    if (!handled && !m_bIEHandleFlag) {
+        ReadWindowIcons();
+        Xe_PlatformDialog* popup =
+            m_pForm ? Xe_PlatformDialog::OpenPopup(this, m_pForm, this, m_hWnd, form, url, argument, width, height,
+                                                   openStyle, left, top, m_strMainIconPath, m_strSubIconPath)
+                    : nullptr;
+        if (popup)
+            result = (LONG)(INT_PTR)popup->m_hWnd;
+        else
+            answer = -1;
+    }
+    if (global && Xe_Object::IsValid(global)) global->OnLock(0);
     return answer;
 }
 
-LONG CKestrovaXCtrl::OnNewWindow(Xe_Form*, Xe_WString windowId, Xe_WString url, Xe_WString argument,
-                                 int width, int height, Xe_WString openStyle, int left, int top,
-                                 Xe_Variant& result) {
-    m_bIEHandleFlag = FALSE;
-    SelectContext(m_pPlatformGlobal);
+LONG CKestrovaXCtrl::RaiseNewWindow(Xe_Container* context, const Xe_WString& windowId, const Xe_WString& url,
+                                    const Xe_WString& argument, int width, int height,
+                                    const Xe_WString& openStyle, int left, int top, Xe_Variant& result) {
+    SelectContext(context);
     BOOL handled = FALSE;
     LONG hostResult = 0;
     FireEvent(kEvNewWindow,
@@ -422,6 +479,13 @@ LONG CKestrovaXCtrl::OnNewWindow(Xe_Form*, Xe_WString windowId, Xe_WString url, 
               Self(), W(windowId), W(url), W(argument), W(openStyle), (LONG)left, (LONG)top, (LONG)width,
               (LONG)height, &handled, &hostResult);
     return HandledResult(handled, hostResult, result);
+}
+
+LONG CKestrovaXCtrl::OnNewWindow(Xe_Form*, Xe_WString windowId, Xe_WString url, Xe_WString argument,
+                                 int width, int height, Xe_WString openStyle, int left, int top,
+                                 Xe_Variant& result) {
+    m_bIEHandleFlag = FALSE;
+    return RaiseNewWindow(m_pPlatformGlobal, windowId, url, argument, width, height, openStyle, left, top, result);
 }
 
 LONG CKestrovaXCtrl::OnNewWindowEx(Xe_Form*, Xe_WString windowId, Xe_WString startUrl, Xe_WString sessionUrl,
@@ -468,15 +532,23 @@ LONG CKestrovaXCtrl::OnAddFrameEx(Xe_Form*, Xe_WString frameId, Xe_WString start
     return HandledResult(handled, hostResult, result);
 }
 
-LONG CKestrovaXCtrl::OnArrangeWindow(Xe_Form*, Xe_WString arrangeStyle) {
-    SelectContext(m_pPlatformGlobal);
+void CKestrovaXCtrl::RaiseArrangeWindow(Xe_Container* context, const Xe_WString& arrangeStyle) {
+    SelectContext(context);
     FireEvent(kEvArrangeWindow, VTS_DISPATCH VTS_BSTR, Self(), W(arrangeStyle));
+}
+
+LONG CKestrovaXCtrl::OnArrangeWindow(Xe_Form*, Xe_WString arrangeStyle) {
+    RaiseArrangeWindow(m_pPlatformGlobal, arrangeStyle);
     return 0;
 }
 
-void CKestrovaXCtrl::OnEnableMenuItem(Xe_Form*, Xe_WString itemId, int enabled) {
-    SelectContext(m_pPlatformGlobal);
+void CKestrovaXCtrl::RaiseEnableMenuItem(Xe_Container* context, const Xe_WString& itemId, int enabled) {
+    SelectContext(context);
     FireEvent(kEvEnableMenuItem, VTS_BSTR VTS_BOOL, W(itemId), (BOOL)enabled);
+}
+
+void CKestrovaXCtrl::OnEnableMenuItem(Xe_Form*, Xe_WString itemId, int enabled) {
+    RaiseEnableMenuItem(m_pPlatformGlobal, itemId, enabled);
 }
 
 // ---- positions, titles, platform information
@@ -555,10 +627,12 @@ int CKestrovaXCtrl::Box(const Xe_WString& text, UINT type) {
     return answer;
 }
 
+Xe_WString CKestrovaXCtrl::AlertText(const Xe_WString& message) {
+    return message.GetLength() > kAlertLimit ? message.Left(kAlertLimit) + u"..." : message;
+}
+
 LONG CKestrovaXCtrl::OnAlert(Xe_WString, Xe_WString message) {
-    Xe_WString text = message;
-    if (text.GetLength() > kAlertLimit) text = text.Left(kAlertLimit) + u"...";
-    Box(text, MB_OK);
+    Box(AlertText(message), MB_OK);
     return 0;
 }
 

@@ -82,6 +82,22 @@ LONG Xe_KestrovaForm::_MoveWindow(int x, int y, int width, int height) {
     return 0;
 }
 
+void Xe_KestrovaForm::FireSizeChange(const RECT& before) {
+    const RECT after = GetRect();
+    if (after.right - after.left == before.right - before.left &&
+        after.bottom - after.top == before.bottom - before.top)
+        return;
+    const WCHAR* word = m_strMDIStatus.CompareNoCase(u"Max") == 0   ? u"Maximize"
+                        : m_strMDIStatus.CompareNoCase(u"Min") == 0 ? u"Minimize"
+                                                                    : u"Restore";
+    Xe_VariantList args;
+    args.Add(Xe_Variant((LONG)(after.right - after.left)));
+    args.Add(Xe_Variant((LONG)(after.bottom - after.top)));
+    args.Add(Xe_Variant(word));
+    Xe_Variant ignored;
+    FireEvent(XE_EVENT_ONSIZE, &args, &ignored);
+}
+
 void Xe_KestrovaForm::FitToParent() {
     const HWND window = HandleOf(m_pFormWnd);
     const HWND parent = window ? ::GetParent(window) : nullptr;

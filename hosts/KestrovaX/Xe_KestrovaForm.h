@@ -75,6 +75,9 @@ public:
     void RestoreFocus(HWND remembered);
     // Moves the window to (0, 0) with the parent's client size unless it is there.
     void FitToParent();
+    // When the form's size is no longer that of before, its script hears OnSize with
+    // the new size and the window state ("Maximize", "Minimize", "Restore").
+    void FireSizeChange(const RECT& before);
 
     Xe_KestrovaWin32Form* GetKestrovaWnd() const;
     // The form's icon, description, window-state and open-type texts.

@@ -1,9 +1,36 @@
 // Modeless dialogs on templates.
+#include <xeport/hooks.h>
 #include <xeport/mfc.h>
 #include <xeport/module.h>
 #include <xeport/resource.h>
+#include <xeport/threadid.h>
+
+#include <vector>
 
 namespace {
+
+// The modal dialogs running on this thread, the innermost last, and the hook that
+// offers their messages to the framework's pre-translation.
+thread_local std::vector<CDialog*> t_modal;
+thread_local HHOOK t_modalHook = nullptr;
+
+// A message taken off the queue for the innermost modal dialog or a window inside
+// it goes through the objects from its window up to the dialog first, as the
+// framework's own modal loop does; one they took becomes WM_NULL.
+LRESULT CALLBACK ModalPreTranslate(int code, WPARAM wParam, LPARAM lParam) {
+    auto* msg = (MSG*)lParam;
+    if (code >= 0 && wParam == PM_REMOVE && msg && !t_modal.empty()) {
+        CDialog* dialog = t_modal.back();
+        const HWND root = dialog->m_hWnd;
+        if (root && msg->hwnd && (msg->hwnd == root || ::IsChild(root, msg->hwnd)) &&
+            CWnd::WalkPreTranslateTree(root, msg)) {
+            msg->message = WM_NULL;
+            msg->wParam = 0;
+            msg->lParam = 0;
+        }
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
 
 // The object sees every message first through its window procedure; the
 // dialog procedure beneath it has nothing left to do.
@@ -45,12 +72,21 @@ INT_PTR CDialog::DoModal() {
     if (!tpl) return -1;
     const HWND owner = m_pParentWnd ? m_pParentWnd->m_hWnd : nullptr;
     INT_PTR result = -1;
+    if (t_modal.empty())
+        t_modalHook =
+            SetWindowsHookExW(WH_GETMESSAGE, ModalPreTranslate, nullptr, GetCurrentThreadId());
+    t_modal.push_back(this);
     // The dialog's window is this object's from its first message; the loop runs
     // inside, and the window is gone when it returns.
     CreateAttached([&]() -> HWND {
         result = DialogBoxIndirectParamW(nullptr, tpl, owner, NoDialogProc, 0);
         return nullptr;
     });
+    t_modal.pop_back();
+    if (t_modal.empty() && t_modalHook) {
+        UnhookWindowsHookEx(t_modalHook);
+        t_modalHook = nullptr;
+    }
     return result;
 }
 

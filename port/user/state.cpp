@@ -219,6 +219,18 @@ ATOM AddAtomLocked(State& s, LPCWSTR name) {
     const std::u16string key = FoldName(name);
     auto it = s.atomIndex.find(key);
     if (it != s.atomIndex.end()) return it->second;
+    // "#" and a decimal number below 0xC000 names an integer atom: the dialog
+    // class "#32770" is atom 0x8002, as code that walks up to a dialog expects.
+    if (name[0] == u'#' && name[1]) {
+        unsigned value = 0;
+        const WCHAR* p = name + 1;
+        while (*p >= u'0' && *p <= u'9' && value < 0xC000)
+            value = value * 10 + (unsigned)(*p++ - u'0');
+        if (!*p && value > 0 && value < 0xC000) {
+            s.atomIndex.emplace(key, (ATOM)value);
+            return (ATOM)value;
+        }
+    }
     if (s.atoms.size() >= 0x3FFF) return 0;
     const ATOM atom = (ATOM)(0xC000 + s.atoms.size());
     s.atoms.emplace_back(name);

@@ -2,6 +2,9 @@
 // through pre-translation.
 #include <xeport/gditools.h>
 #include <xeport/mfc.h>
+#include <xeport/vkeys.h>
+
+#include <vector>
 
 #include "ui_test_util.h"
 
@@ -94,6 +97,24 @@ public:
     bool initialised = false, routed = false;
 };
 
+// Records the keys its pre-translation sees and takes F2.
+class KeyedDialog : public CDialog {
+public:
+    KeyedDialog() : CDialog(4100, nullptr) {}
+    BOOL PreTranslateMessage(MSG* msg) override {
+        if (msg->message != WM_KEYDOWN) return CDialog::PreTranslateMessage(msg);
+        keys.push_back(msg->wParam);
+        return msg->wParam == VK_F2;
+    }
+    std::vector<WPARAM> keys;
+};
+
+// Queues two keys for the dialog and lets its loop run.
+void QueueKeys(void*, HWND dialog) {
+    PostMessageW(dialog, WM_KEYDOWN, VK_F2, 0);
+    PostMessageW(dialog, WM_KEYDOWN, 'A', 0);
+}
+
 // Ends each modal dialog it sees with the id of its first child, when it has one.
 void EndWithFirstChild(void*, HWND dialog) {
     HWND child = GetWindow(dialog, GW_CHILD);
@@ -117,4 +138,11 @@ TEST_F(CDialogTest, AModalDialogRunsThroughItsObjectAndAnswersItsEnd) {
 
     CDialog missing(4999, nullptr);
     EXPECT_EQ(missing.DoModal(), -1);
+
+    // The modal loop offers the dialog's messages to its pre-translation.
+    previous = xeport::SetDialogBoxService(QueueKeys, nullptr, &before);
+    KeyedDialog keyed;
+    EXPECT_EQ(keyed.DoModal(), IDCANCEL);
+    xeport::SetDialogBoxService(previous, before);
+    EXPECT_EQ(keyed.keys, (std::vector<WPARAM>{VK_F2, 'A'}));
 }

@@ -85,6 +85,11 @@ TEST_F(DialogTest, ControlsInitDialogAndDefaultAnswers) {
     ASSERT_NE(first, nullptr);
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(g_initParam, 77);
+    // The dialog class is the integer atom 0x8002, its name "#32770".
+    EXPECT_EQ(GetClassLongW(dlg, GCW_ATOM), 0x8002u);
+    WCHAR className[16] = {};
+    GetClassNameW(dlg, className, 16);
+    EXPECT_EQ(std::u16string(className), u"#32770");
     EXPECT_EQ(g_initFocus, first);
     EXPECT_EQ(GetFocus(), first); // WM_INITDIALOG answered TRUE
     EXPECT_TRUE(IsWindowVisible(dlg));

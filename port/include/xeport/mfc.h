@@ -631,7 +631,9 @@ public:
     BOOL CreateIndirect(const DLGTEMPLATE* tpl, CWnd* parent = nullptr, void* initParam = nullptr);
     // Runs the dialog modally on its template (the dialog resource of m_hResource,
     // else one registered with xeport::RegisterDialogTemplate) and answers the
-    // EndDialog result; -1 when the dialog cannot be made.
+    // EndDialog result; -1 when the dialog cannot be made. Each message for the
+    // dialog or a window in it is offered to PreTranslateMessage of the objects from
+    // its window up to the dialog before the dialog manager sees it.
     virtual INT_PTR DoModal();
 
     virtual BOOL OnInitDialog();
