@@ -39,6 +39,9 @@ template <class Run> BenchPeak BenchPeakOf(Run run) {
     if (pipe(fds) != 0) return peak;
     const pid_t pid = fork();
     if (pid == 0) {
+        // Pages the parent's earlier cases freed but the heap kept stay resident in the
+        // child's copy: handed back first, they do not count as this case's.
+        malloc_trim(0);
         // Starts the resident peak afresh at the current size.
         if (FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
             std::fputs("5", f);
