@@ -33,12 +33,27 @@ inline long BenchStatusKb(const char* field) {
     return kb;
 }
 
-template <class Run> BenchPeak BenchPeakOf(Run run) {
-    BenchPeak peak;
+// What measure() gives in a fresh child process (a plain value, handed back through a
+// pipe); a default value when the child cannot be made.
+template <class T, class Measure> T BenchInChild(Measure measure) {
+    T result{};
     int fds[2];
-    if (pipe(fds) != 0) return peak;
+    if (pipe(fds) != 0) return result;
     const pid_t pid = fork();
     if (pid == 0) {
+        const T r = measure();
+        (void)!write(fds[1], &r, sizeof r);
+        _exit(0);
+    }
+    (void)!read(fds[0], &result, sizeof result);
+    close(fds[0]);
+    close(fds[1]);
+    waitpid(pid, nullptr, 0);
+    return result;
+}
+
+template <class Run> BenchPeak BenchPeakOf(Run run) {
+    return BenchInChild<BenchPeak>([&] {
         // Pages the parent's earlier cases freed but the heap kept stay resident in the
         // child's copy: handed back first, they do not count as this case's.
         malloc_trim(0);
@@ -57,14 +72,8 @@ template <class Run> BenchPeak BenchPeakOf(Run run) {
         const double rss = (double)(hwm - before) * 1024.0;
         const double heap = (double)(m1.uordblks + m1.hblkhd) - (double)(m0.uordblks + m0.hblkhd);
         p.addedBytes = rss > heap ? rss : heap;
-        (void)!write(fds[1], &p, sizeof p);
-        _exit(0);
-    }
-    (void)!read(fds[0], &peak, sizeof peak);
-    close(fds[0]);
-    close(fds[1]);
-    waitpid(pid, nullptr, 0);
-    return peak;
+        return p;
+    });
 }
 
 // The counters every case with a peak reports, in MB.

@@ -81,11 +81,7 @@ struct Cold {
 };
 template <class Run> Cold ColdRun(Run run) {
     Document(); // the input is made before the child starts and is not counted
-    int fds[2];
-    Cold cold;
-    if (pipe(fds) != 0) return cold;
-    const pid_t pid = fork();
-    if (pid == 0) {
+    return BenchInChild<Cold>([&] {
         struct rusage r0, r1;
         getrusage(RUSAGE_SELF, &r0);
         const auto t0 = std::chrono::steady_clock::now();
@@ -95,14 +91,8 @@ template <class Run> Cold ColdRun(Run run) {
         Cold c;
         c.ms = std::chrono::duration<double, std::milli>(t1 - t0).count();
         c.faults = (double)(r1.ru_minflt - r0.ru_minflt);
-        (void)!write(fds[1], &c, sizeof c);
-        _exit(0);
-    }
-    (void)!read(fds[0], &cold, sizeof cold);
-    close(fds[0]);
-    close(fds[1]);
-    waitpid(pid, nullptr, 0);
-    return cold;
+        return c;
+    });
 }
 
 void SetCold(benchmark::State& state, const Cold& cold) {
