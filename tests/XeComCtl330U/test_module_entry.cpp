@@ -70,6 +70,9 @@ void ExpectAFile(Xe_Component* made) {
 void ExpectARadio(Xe_Component* made) {
     ExpectAWindowed<51>(made, u"ColumnCount");
 }
+void ExpectAListBox(Xe_Component* made) {
+    ExpectAWindowed<41>(made, u"MultiSelect");
+}
 void ExpectAStatic(Xe_Component* made) {
     ExpectAPainted<40>(made, u"VClip");
 }
@@ -171,8 +174,9 @@ TEST(ModuleEntry, TypeNamesMakeObjectsOnlyForBuiltClasses) {
         {u"xecomfile", ExpectAFile},
         {u"XeFileDialog", nullptr},
         {u"XeFile", ExpectAFile},
-        {u"XeListBox", nullptr},
-        {u"XeList", nullptr},
+        {u"XeListBox", ExpectAListBox},
+        {u"xelistbox", ExpectAListBox},
+        {u"XeList", ExpectAListBox},
         {u"XeComboEx", nullptr},
         {u"XeRadio", ExpectARadio},
         {u"XeTextArea", nullptr},

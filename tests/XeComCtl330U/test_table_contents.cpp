@@ -1223,10 +1223,7 @@ protected:
 };
 
 // The expected rows sorted as a table is sorted, so that row i meets row i.
-template <class Row> std::vector<Row> Sorted(std::vector<Row> rows, int (*sort)(Row*, int)) {
-    sort(rows.data(), (int)rows.size());
-    return rows;
-}
+using xecomtest::Sorted;
 
 TEST_F(TableContents, EveryRowOfEveryTableIsAsDescribed) {
     for (ClassTables& c : All()) {

@@ -19,6 +19,7 @@
 #include "Xe_ComFile.h"
 #include "Xe_Div.h"
 #include "Xe_Edit.h"
+#include "Xe_ListBox.h"
 #include "Xe_MaskEdit.h"
 #include "Xe_Pie.h"
 #include "Xe_MultiLineTab.h"
@@ -52,6 +53,7 @@ const std::vector<std::function<Xe_Component*()>>& Classes() {
         [] { return new Xe_Pie; },          [] { return new Xe_Radio; },
         [] { return new Xe_Spin; },
         [] { return new Xe_MaskEdit; },     [] { return new Xe_ComFile; },
+        [] { return new Xe_ListBox; },
     };
     return classes;
 }
