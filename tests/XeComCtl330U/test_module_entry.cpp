@@ -67,6 +67,14 @@ void ExpectAFile(Xe_Component* made) {
     ExpectAWindowed<10>(made, u"FileName");
     EXPECT_NE(nullptr, made->FindObjMethodInfo(u"AliasToRealPath"));
 }
+void ExpectAFileDialog(Xe_Component* made) {
+    ExpectAWindowed<17>(made, u"FileNameList");
+    EXPECT_NE(nullptr, made->FindObjMethodInfo(u"GetFileList"));
+}
+void ExpectAColorDialog(Xe_Component* made) {
+    ExpectAWindowed<9>(made, u"LayoutRtl");
+    EXPECT_NE(nullptr, made->FindObjMethodInfo(u"SelectColor"));
+}
 void ExpectARadio(Xe_Component* made) {
     ExpectAWindowed<51>(made, u"ColumnCount");
 }
@@ -172,7 +180,8 @@ TEST(ModuleEntry, TypeNamesMakeObjectsOnlyForBuiltClasses) {
         {u"XeCheckBox", ExpectACheckBox},
         {u"XeComFile", ExpectAFile},
         {u"xecomfile", ExpectAFile},
-        {u"XeFileDialog", nullptr},
+        {u"XeFileDialog", ExpectAFileDialog},
+        {u"xefiledialog", ExpectAFileDialog},
         {u"XeFile", ExpectAFile},
         {u"XeListBox", ExpectAListBox},
         {u"xelistbox", ExpectAListBox},
@@ -189,7 +198,7 @@ TEST(ModuleEntry, TypeNamesMakeObjectsOnlyForBuiltClasses) {
         {u"XeCalendarEx", ExpectACalendar},
         {u"xecalendarex", ExpectACalendar},
         {u"XeMultiLineTab", nullptr},
-        {u"XeColorDialog", nullptr},
+        {u"XeColorDialog", ExpectAColorDialog},
         {u"XeSign", ExpectASign},
         {u"xesign", ExpectASign},
         {u"XePopupDiv", ExpectAPopupDiv},

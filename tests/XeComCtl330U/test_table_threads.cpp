@@ -16,9 +16,11 @@
 #include "Xe_Button.h"
 #include "Xe_CalendarEx.h"
 #include "Xe_CheckBox.h"
+#include "Xe_ColorDialog.h"
 #include "Xe_ComFile.h"
 #include "Xe_Div.h"
 #include "Xe_Edit.h"
+#include "Xe_FileDialog.h"
 #include "Xe_ListBox.h"
 #include "Xe_MaskEdit.h"
 #include "Xe_Pie.h"
@@ -53,6 +55,7 @@ const std::vector<std::function<Xe_Component*()>>& Classes() {
         [] { return new Xe_Pie; },          [] { return new Xe_Radio; },
         [] { return new Xe_Spin; },
         [] { return new Xe_MaskEdit; },     [] { return new Xe_ComFile; },
+        [] { return new Xe_FileDialog; },   [] { return new Xe_ColorDialog; },
         [] { return new Xe_ListBox; },
     };
     return classes;
