@@ -13,6 +13,7 @@
 #include "Xe_ProtocolAdp.h"
 #include "button_fixtures.h"
 #include "comm_doubles.h"
+#include "download_fixtures.h"
 #include "picture_fixtures.h"
 #include "xe_http_server.h"
 
@@ -25,17 +26,8 @@ protected:
     ImageDownload() { typeNames = {u"XeImage"}; }
     void SetUp() override {
         ButtonOnForm::SetUp();
-        ASSERT_TRUE(xeport::ComponentFolderAdd(XeBinDir().c_str()));
-        Xe_ProtocolAdpWrapMng* protocols = global->GetProtocolMng();
-        protocols->Init(2, 30, u"agent", XeBinDir().c_str(), nullptr, 0);
-        protocols->SetContainer(global.get());
-        ASSERT_EQ(0, protocols->MakeDefaultAdaptor(global.get()));
-        Xe_CacheMng* cache = global->GetCacheMng();
-        cache->m_pProtocols = protocols;
-        const char* base = getenv("XDG_CACHE_HOME");
-        const std::string root = std::string(base ? base : "/tmp") + "/image-cache-" +
-                                 testing::UnitTest::GetInstance()->current_test_info()->name();
-        cache->m_strCacheRoot = Xe_WString(root.c_str(), -1, 65001);
+        downloadtest::Ready(*global, "image");
+        if (HasFatalFailure()) return;
         server.SetHandler([this](const xetest::HttpRequestSeen& request) {
             xetest::HttpAnswer answer;
             if (request.target == "/held.gif") {
