@@ -11,6 +11,7 @@
 #include "Xe_ComFile.h"
 #include "Xe_Div.h"
 #include "Xe_Edit.h"
+#include "Xe_Image.h"
 #include "Xe_FileDialog.h"
 #include "Xe_ListBox.h"
 #include "Xe_MaskEdit.h"
@@ -49,7 +50,7 @@ const Xe_ComTypeRow kRows[] = {
     {u"XePie", &Make<Xe_Pie>},         {u"XeCheckBox", &Make<Xe_CheckBox>},    {u"XeComFile", &Make<Xe_ComFile>},
     {u"XeFileDialog", &Make<Xe_FileDialog>},  {u"XeFile", &Make<Xe_ComFile>},        {u"XeListBox", &Make<Xe_ListBox>},
     {u"XeList", &Make<Xe_ListBox>},        {u"XeComboEx", &Make<Xe_Combo>},     {u"XeRadio", &Make<Xe_Radio>},
-    {u"XeTextArea", &Make<Xe_TextArea>}, {u"XeProgressBar", &Make<Xe_ProgressBar>}, {u"XeImage", nullptr},
+    {u"XeTextArea", &Make<Xe_TextArea>}, {u"XeProgressBar", &Make<Xe_ProgressBar>}, {u"XeImage", &Make<Xe_Image>},
     {u"XeTab", &Make<Xe_Tab>},   {u"XeDiv", &Make<Xe_Div>},   {u"XeCalendarEx", &Make<Xe_CalendarEx>},
     {u"XeSplit", &Make<Xe_Split>}, {u"XeSplitJoint", &Make<Xe_SplitJoint>},  {u"XeMultiLineTab", nullptr},
     {u"XeColorDialog", &Make<Xe_ColorDialog>}, {u"XeSign", &Make<Xe_Sign>}, {u"XePopupDiv", &Make<Xe_PopupDiv>},

@@ -94,6 +94,10 @@ void ExpectAListBox(Xe_Component* made) {
 void ExpectAStatic(Xe_Component* made) {
     ExpectAPainted<40>(made, u"VClip");
 }
+// The image: windowed until its creation makes it static (the default).
+void ExpectAnImage(Xe_Component* made) {
+    ExpectAWindowed<48>(made, u"Repeatcnt");
+}
 void ExpectAPie(Xe_Component* made) {
     ExpectAPainted<21>(made, u"BeginValue");
 }
@@ -202,7 +206,7 @@ TEST(ModuleEntry, TypeNamesMakeObjectsOnlyForBuiltClasses) {
         {u"XeTextArea", ExpectATextArea},
         {u"xetextarea", ExpectATextArea},
         {u"XeProgressBar", ExpectAProgressBar},
-        {u"XeImage", nullptr},
+        {u"XeImage", ExpectAnImage},
         {u"XeTab", ExpectATab},
         {u"xetab", ExpectATab},
         {u"XeDiv", ExpectADiv},
@@ -292,7 +296,9 @@ TEST_F(ManagerLoad, ThePlatformLoadsTheLibraryByItsNameFromAComponentFolder) {
     std::unique_ptr<Xe_Component> shape(manager->CreateFrameObject(u"xeShape", Xe_WString()));
     ExpectAShape(shape.get());
     EXPECT_EQ(nullptr, manager->CreateFrameObject(u"PLATFORMCOMPONENT", Xe_WString()));
-    EXPECT_EQ(nullptr, manager->CreateFrameObject(u"XeImage", Xe_WString()));
+    std::unique_ptr<Xe_Component> image(manager->CreateFrameObject(u"XeImage", Xe_WString()));
+    ExpectAnImage(image.get());
+    image.reset();
     // Freed through its virtual destructor while the module is loaded.
     shape.reset();
 }

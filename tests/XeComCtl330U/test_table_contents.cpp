@@ -17,6 +17,7 @@
 #include "Xe_MultiLineTab.h"
 #include "Xe_PopupDiv.h"
 #include "Xe_ProgressBar.h"
+#include "Xe_Image.h"
 #include "Xe_Sign.h"
 #include "Xe_Spin.h"
 #include "Xe_Tab.h"
@@ -1182,6 +1183,79 @@ std::vector<_EXPR_OBJEVENT_INFO> SignEvents() {
     };
 }
 
+// The image: the common rows, then its own; ImageID is the value property.
+std::vector<_EXPR_OBJPROP_INFO> ImageProps() {
+#define O(x) G(Xe_Image, x), S(Xe_Image, x)
+    std::vector<_EXPR_OBJPROP_INFO> rows =
+        Common({"ID", "Color", "DisableBkColor", "Visible", "Enable", "BindDataset", "Column",
+                "Left", "Top", "Right", "Bottom", "Width", "Height", "Redraw", "Font", "FontName",
+                "FontSize", "DisplayFontName", "DisplayFontSize", "ToolTipText", "Style",
+                "BorderColor", "DkShadowColor", "Hilight3dColor", "Face3dColor", "ShadowColor",
+                "DragMode", "DropMode", "DragImageID", "UserData", "TabOrder", "TabStop",
+                "LayoutRtl"});
+    _EXPR_OBJPROP_INFO image = P(ImageID, O(ImageID), 3, u"", u"", u"ImageID Property", 1);
+    image.id = 1;
+    Append(rows,
+           std::vector<_EXPR_OBJPROP_INFO>{
+               P(DomainID, G(Xe_Component, DomainID), S(Xe_Image, DomainID), 23, u"", u"",
+                 u"DomainID Property", 1),
+               image,
+               P(Static, O(Static), 2, u"", u"TRUE", u"Static Property", 1),
+               P(Repeatcnt, O(Repeatcnt), 0, u"", u"1", u"RepeatCount Property", 5),
+               P(Cursor, O(Cursor), 15,
+                 u",APPSTARTING,ARROW,CROSS,HAND,HELP,IBEAM,ICON,NO,SIZE,SIZEALL,SIZENESW,SIZENS,"
+                 u"SIZENWSE,SIZEWE,UPARROW,WAIT",
+                 u"", u"Cursor Property", 1),
+               P(Text, O(Text), 22, u"", u"", u"Text Property", 1),
+               P(LeftMargin, O(LeftMargin), 0, u"", u"-1", u"LeftMargin Property", 1),
+               P(Stretch, O(Stretch), 5, u"", u"FALSE", u"Stretch Property", 1),
+               P(FillType, O(FillType), 15, u"NONE,STRETCH,TILE", u"NONE", u"FillType Property", 1),
+               P(Align, O(Align), 15, u"Left,Center,Right", u"Center", u"Align Property", 1),
+               P(VAlign, O(VAlign), 15, u"Top,Middle,Bottom", u"Middle", u"VAlign Property", 1),
+               P(Transparent, O(Transparent), 2, u"", u"FALSE", u"Transparent Property", 2),
+               P(WordWrap, O(WordWrap), 2, u"", u"FALSE", u"WordWrap Property", 2),
+               P(Border, G(Xe_Component, Border), S(Xe_Image, Border), 15,
+                 u"None,Flat,Sunken,Raised,SunkenEdge,RaisedEdge,Default", u"NONE",
+                 u"Border Property", 2),
+               P(LastLoadDataOnly, O(LastLoadDataOnly), 2, u"", u"FALSE",
+                 u"LastLoadDataOnly Property", 1),
+           });
+#undef O
+    return rows;
+}
+
+std::vector<_EXPR_OBJMETHOD_INFO> ImageMethods() {
+    std::vector<_EXPR_OBJMETHOD_INFO> rows = CommonMethods(
+        {"IsComposite", "MoveWindow", "SetFocus", "SetFont", "GetForm", "GetType", "Click"});
+    rows.push_back({u"RepeatStart", M(Xe_Image, method_RepeatStart), -1, 0, 0, u"RepeatStart()"});
+    rows.push_back({u"RepeatStop", M(Xe_Image, method_RepeatStop), -1, 0, 0, u"RepeatStop()"});
+    rows.push_back(
+        {u"GetImageSize", M(Xe_Image, method_GetImageSize), -1, 0, 2, u"GetImageSize()"});
+    return rows;
+}
+
+std::vector<_EXPR_OBJEVENT_INFO> ImageEvents() {
+    return {
+        {99907, u"OnClick", 0, 0, u"OnClick(obj,nX,nY)", 1},
+        {99905, u"OnFocus", 0, 0, u"OnFocus(obj)", 1},
+        {99906, u"OnKillFocus", 0, 0, u"OnKillFocus(obj)", 1},
+        {99918, u"OnMouseDown", 0, 0, u"OnMouseDown(obj,nButton,nX,nY)", 1},
+        {99919, u"OnMouseUp", 0, 0, u"OnMouseUp(obj,nButton,nX,nY)", 1},
+        {99931, u"OnMouseOver", 0, 0, u"OnMouseOver(obj,nX,nY)", 1},
+        {99932, u"OnMouseOut", 0, 0, u"OnMouseOut(obj)", 1},
+        {99904, u"OnKeyDown", 0, 0, u"OnKeyDown(obj,nChar,bShift,bCtrl,bAlt,nLLParam,nHLParam)", 1},
+        {99926, u"OnRButtonDown", 0, 0, u"OnRButtonDown(obj,nPosX,nPosY)", 1},
+        {99933, u"OnRButtonUp", 0, 0, u"OnRButtonUp(obj,nPosX,nPosY)", 1},
+        {3, u"OnLoadCompleted", 0, 0, u"OnLoadCompleted(obj)", 1},
+        {4, u"OnLoadError", 0, 0, u"OnLoadError(obj,nErrorCode,strErrorMsg)", 1},
+        {99935, u"OnDrag", 0, 0, u"OnDrag(obj,nX,nY,varKeyState)", 1},
+        {99936, u"OnDrop", 0, 0, u"OnDrop(obj,objDragObj,objDataObj,nX,nY,varKeyState)", 1},
+        {99937, u"OnDragOver", 0, 0, u"OnDragOver(obj,objDragObj,nX,nY,varKeyState)", 1},
+        {99939, u"OnDragLeave", 0, 0, u"OnDragLeave(obj,objDragObj)", 1},
+        {99938, u"OnDragEnter", 0, 0, u"OnDragEnter(obj,objDragObj,nX,nY,varKeyState)", 1},
+    };
+}
+
 // The masked edit: the component base's rows with the library's defaults, then its
 // own; Text and Value are its own.
 std::vector<_EXPR_OBJPROP_INFO> MaskEditProps() {
@@ -1297,6 +1371,7 @@ protected:
     Xe_CheckBox checkBox;
     Xe_ProgressBar progressBar;
     Xe_Sign sign;
+    Xe_Image image;
     Xe_Spin spin;
     Xe_Combo combo;
 
@@ -1333,6 +1408,7 @@ protected:
              6,
              3},
             {"Xe_Sign", &sign, SignProps(), SignMethods(), SignEvents(), 41, 8, 4},
+            {"Xe_Image", &image, ImageProps(), ImageMethods(), ImageEvents(), 48, 10, 17},
             {"Xe_Spin", &spin, SpinProps(), SpinMethods(), SpinEvents(), 53, 11, 18},
             {"Xe_Combo", &combo, ComboProps(), ComboMethods(), ComboEvents(), 53, 12, 20},
         };

@@ -20,6 +20,7 @@
 #include "Xe_ComFile.h"
 #include "Xe_Div.h"
 #include "Xe_Edit.h"
+#include "Xe_Image.h"
 #include "Xe_FileDialog.h"
 #include "Xe_ListBox.h"
 #include "Xe_MaskEdit.h"
@@ -57,6 +58,7 @@ const std::vector<std::function<Xe_Component*()>>& Classes() {
         [] { return new Xe_Pie; },          [] { return new Xe_Radio; },
         [] { return new Xe_Spin; },         [] { return new Xe_Combo; },
         [] { return new Xe_MaskEdit; },     [] { return new Xe_ComFile; },
+        [] { return new Xe_Image; },
         [] { return new Xe_FileDialog; },   [] { return new Xe_ColorDialog; },
         [] { return new Xe_ListBox; },
         [] { return new Xe_TextArea; },
