@@ -62,10 +62,10 @@ public:
     int FirstVisibleItem() const;
 
     // ---- layout
-    // Moves the button's page into the page area below the buttons.
-    void PlacePage(int index);
+    // Moves the button's page into the page area beside the buttons.
+    virtual void PlacePage(int index);
     // A fixed button size, and every page moved to the new page area.
-    void SetItemSize(int width, int height);
+    virtual void SetItemSize(int width, int height);
     void InvalidateTabStrip();
     // Clips the window to its buttons, the arrows and the page area.
     void UpdateWindowRegion();

@@ -10,6 +10,7 @@
 #include "Xe_Div.h"
 #include "Xe_Edit.h"
 #include "Xe_MaskEdit.h"
+#include "Xe_MultiLineTab.h"
 #include "Xe_Pie.h"
 #include "Xe_PopupDiv.h"
 #include "Xe_ProgressBar.h"
@@ -46,7 +47,7 @@ const Xe_ComTypeRow kRows[] = {
     {u"XeList", nullptr},        {u"XeComboEx", nullptr},     {u"XeRadio", &Make<Xe_Radio>},
     {u"XeTextArea", nullptr},    {u"XeProgressBar", &Make<Xe_ProgressBar>}, {u"XeImage", nullptr},
     {u"XeTab", &Make<Xe_Tab>},   {u"XeDiv", &Make<Xe_Div>},   {u"XeCalendarEx", &Make<Xe_CalendarEx>},
-    {u"XeSplit", &Make<Xe_Split>}, {u"XeSplitJoint", &Make<Xe_SplitJoint>},  {u"XeMultiLineTab", nullptr},
+    {u"XeSplit", &Make<Xe_Split>}, {u"XeSplitJoint", &Make<Xe_SplitJoint>},  {u"XeMultiLineTab", &Make<Xe_MultiLineTab>},
     {u"XeColorDialog", nullptr}, {u"XeSign", &Make<Xe_Sign>}, {u"XePopupDiv", &Make<Xe_PopupDiv>},
 };
 

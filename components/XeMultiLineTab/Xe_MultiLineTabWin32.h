@@ -1,0 +1,24 @@
+// Xe_MultiLineTabWin32: the window of a multi-line tab. It is the tab's window with
+// its buttons on any side, in one or several rows, and the page area on the side of
+// the strip the page lies on.
+#pragma once
+
+#include "Xe_TabWin32.h"
+
+class Xe_MultiLineTab;
+
+class Xe_MultiLineTabWin32 : public Xe_TabWin32 {
+public:
+    explicit Xe_MultiLineTabWin32(Xe_MultiLineTab* owner);
+
+    // The style bits of the side and the switches: wrapping rows, and on a vertical
+    // strip buttons of one width unless the text turns with the strip.
+    static DWORD StyleFor(int side, int multiLine, int keepHoriz);
+    // Switches the window to the tab's side and switches.
+    void ApplyStyle();
+
+    void PlacePage(int index) override;
+    void SetItemSize(int width, int height) override;
+    // The page area beside the strip; moves that page there, or every page for -1.
+    RECT CalcPageRect(int index);
+};
