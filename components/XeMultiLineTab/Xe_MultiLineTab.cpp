@@ -2,6 +2,8 @@
 // horizontal text on a vertical strip; what it saves and resets beyond the tab.
 #include "Xe_MultiLineTab.h"
 
+#include <algorithm>
+
 #include "XeMultiLineTabPage.h"
 #include "Xe_ComText.h"
 #include "Xe_NamedStr.h"
@@ -52,6 +54,30 @@ LONG Xe_MultiLineTab::SetCommand(const Xe_WString& command, const Xe_VariantList
     const Xe_WString id = MakeUniqueTabID();
     int index = -1;
     return InsertPage(id, Xe_WString(), id, Xe_WString(), index);
+}
+
+void Xe_MultiLineTab::MeasureAll(const std::function<SIZE(const Xe_WString&)>& measureText) {
+    m_nMaxImageWidth = m_nMaxImageHeight = m_nMaxTextWidth = m_nMaxTextHeight = 0;
+    for (XeTabPage* page : m_pages) {
+        if (!page) continue;
+        MeasureImage(page->GetImageID());
+        const Xe_WString text = page->GetText();
+        if (text.IsEmpty()) continue;
+        const SIZE size = measureText(text);
+        m_nMaxTextWidth = std::max(m_nMaxTextWidth, (int)size.cx + 5);
+        m_nMaxTextHeight = std::max(m_nMaxTextHeight, (int)size.cy + 7);
+    }
+}
+
+int Xe_MultiLineTab::UpdatePageImage(XeTabPage* page) {
+    const int found = Xe_Tab::UpdatePageImage(page);
+    if (!IsInit() && m_pTabWindow && m_pTabWindow->m_hWnd)
+        static_cast<Xe_MultiLineTabWin32*>(m_pTabWindow)->Relayout();
+    return found;
+}
+
+void Xe_MultiLineTab::LoadedPages() {
+    if (m_pTabWindow && m_pTabWindow->m_hWnd) static_cast<Xe_MultiLineTabWin32*>(m_pTabWindow)->Relayout();
 }
 
 void Xe_MultiLineTab::RestyleWindow() {

@@ -4,6 +4,8 @@
 // horizontal. Its pages are multi-line tab pages.
 #pragma once
 
+#include <functional>
+
 #include "Xe_Tab.h"
 
 // Where the buttons sit, from TabButtonLocation.
@@ -31,6 +33,12 @@ public:
     int GetButtonSide() const override { return m_nTabButtonSide; }
     int GetMultiLine() const override { return m_bMultiLine; }
     int GetKeepHoriz() const { return m_bKeepHoriz; }
+    int GetMaxTextWidth() const { return m_nMaxTextWidth; }
+    int GetMaxTextHeight() const { return m_nMaxTextHeight; }
+    // The widest and tallest image frame and button text of every page, the texts
+    // measured by the measure given.
+    void MeasureAll(const std::function<SIZE(const Xe_WString&)>& measureText);
+    int UpdatePageImage(XeTabPage* page) override;
 
     XE_COM_DECLARE_GET(TabButtonLocation);
     XE_COM_DECLARE_SET(TabButtonLocation);
@@ -46,6 +54,7 @@ protected:
     bool HasNegativeEdge(const Xe_DOMElement* pageElement) const override;
     Xe_TabWin32* NewWindow() override;
     DWORD StripStyle() const override;
+    void LoadedPages() override;
 
 private:
     // The window switched to the side and switches once it is made.
@@ -55,4 +64,6 @@ private:
     int m_nTabButtonSide = XE_TAB_SIDE_TOP;
     int m_bMultiLine = 1;
     int m_bKeepHoriz = 1;
+    int m_nMaxTextWidth = 0;  // widest page text plus 5
+    int m_nMaxTextHeight = 0; // tallest page text plus 7
 };

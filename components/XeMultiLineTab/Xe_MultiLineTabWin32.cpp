@@ -4,6 +4,10 @@
 
 #include <xeport/sysparams.h>
 #include <xeport/user.h>
+#include <xeport/wingdi.h>
+
+#include <algorithm>
+#include <string>
 
 #include "XeTabPage.h"
 #include "Xe_MultiLineTab.h"
@@ -37,8 +41,106 @@ void Xe_MultiLineTabWin32::ApplyStyle() {
     RECT r;
     GetClientRect(&r);
     SendMessage(WM_SIZE, SIZE_RESTORED, MAKELPARAM(r.right, r.bottom));
-    CalcPageRect(-1);
+    Relayout();
     Invalidate(TRUE);
+}
+
+SIZE Xe_MultiLineTabWin32::MeasureText(const Xe_WString& text) {
+    SIZE extent{0, 0};
+    if (!m_hWnd || text.IsEmpty()) return extent;
+    std::u16string plain;
+    for (const WCHAR* c = text; *c; ++c) {
+        if (*c == u'\r') continue;
+        if (*c == u'\t')
+            plain.append(8, u' ');
+        else
+            plain.push_back(*c);
+    }
+    HDC dc = ::GetDC(m_hWnd);
+    if (!dc) return extent;
+    HGDIOBJ old = SelectObject(dc, (HGDIOBJ)SendMessage(WM_GETFONT));
+    for (size_t start = 0;;) {
+        const size_t end = plain.find(u'\n', start);
+        const size_t length = (end == std::u16string::npos ? plain.size() : end) - start;
+        SIZE line{0, 0};
+        GetTextExtentPoint32W(dc, plain.c_str() + start, (int)length, &line);
+        extent.cx = std::max(extent.cx, line.cx);
+        extent.cy += line.cy;
+        if (end == std::u16string::npos) break;
+        start = end + 1;
+    }
+    SelectObject(dc, old);
+    ::ReleaseDC(m_hWnd, dc);
+    return extent;
+}
+
+void Xe_MultiLineTabWin32::SetSize(int width, int height) {
+    CTabCtrl::SetItemSize(SIZE{width, height});
+}
+
+void Xe_MultiLineTabWin32::UpdateItemSize() {
+    auto* tab = static_cast<Xe_MultiLineTab*>(GetOwnerTab());
+    if (!m_hWnd || !tab) return;
+    const int a = tab->GetSizeAdjust(), e = GetSystemMetrics(SM_CXEDGE), n = GetItemCount();
+    const int iw = tab->GetMaxImageWidth(), ih = tab->GetMaxImageHeight();
+    const int tw = tab->GetMaxTextWidth(), th = tab->GetMaxTextHeight();
+    const int side = tab->GetButtonSide();
+    if (side == XE_TAB_SIDE_LEFT || side == XE_TAB_SIDE_RIGHT) {
+        if (n == 0) return;
+        int along = 0, across = 0;
+        if (iw != 0 && ih != 0) {
+            along = std::max(iw, tw) + a;
+            across = std::max(ih, th) + a;
+        } else if (tw != 0 && th != 0) {
+            along = tw + a;
+            across = th + a;
+        } else {
+            SetMinTabWidth(10);
+            return;
+        }
+        // Text kept horizontal runs across the strip: its height goes along it.
+        if (tab->GetKeepHoriz()) std::swap(along, across);
+        SetSize(along, across);
+        SetMinTabWidth(along);
+        return;
+    }
+    if (iw == 0) SetMinTabWidth(10);
+    if (n == 0) return;
+    if (GetRowCount() == 1 && tab->GetMultiLine() && !tab->GetFixedImage()) {
+        // One row of free buttons shares the width out evenly.
+        RECT client;
+        GetClientRect(&client);
+        const int width = client.right - client.left;
+        if (width <= 20) return;
+        const int edges = side == XE_TAB_SIDE_BOTTOM ? 0 : n * e;
+        const int each = (width - edges - 11) / n;
+        RECT first{};
+        GetItemRect(0, &first);
+        SetSize(each, first.bottom - first.top);
+        SetMinTabWidth(each);
+        return;
+    }
+    if (iw > 0 && ih > 0) {
+        SetSize(std::max(iw, tw) + a, std::max(ih, th) + a);
+        if (tab->GetFixedImage()) SetMinTabWidth(std::max(iw, tw) + a);
+    } else if (tw > 0 && th > 0) {
+        SetSize(tw + a, th + a);
+    } else {
+        SetSize(0, 0);
+    }
+}
+
+void Xe_MultiLineTabWin32::Relayout() {
+    auto* tab = static_cast<Xe_MultiLineTab*>(GetOwnerTab());
+    if (!m_hWnd || !tab) return;
+    tab->MeasureAll([this](const Xe_WString& text) { return MeasureText(text); });
+    UpdateItemSize();
+    CalcPageRect(-1);
+}
+
+void Xe_MultiLineTabWin32::ButtonsChanged() {
+    Xe_Tab* tab = GetOwnerTab();
+    if (tab && !tab->IsLoadingPages()) Relayout();
 }
 
 void Xe_MultiLineTabWin32::PlacePage(int index) {

@@ -17,8 +17,22 @@ public:
     // Switches the window to the tab's side and switches.
     void ApplyStyle();
 
+    // The extent of a button text: tabs as eight blanks, the lines stacked.
+    SIZE MeasureText(const Xe_WString& text);
+    // The fixed button size and minimum width from the tab's measures.
+    void UpdateItemSize();
+    // Everything measured again, the buttons sized and the pages placed.
+    void Relayout();
+
     void PlacePage(int index) override;
     void SetItemSize(int width, int height) override;
     // The page area beside the strip; moves that page there, or every page for -1.
     RECT CalcPageRect(int index);
+
+protected:
+    void ButtonsChanged() override;
+
+private:
+    // The pair as the control's size messages take it.
+    void SetSize(int width, int height);
 };

@@ -121,7 +121,9 @@ public:
     // Writes the page's text into its button; 0 when the page has no button.
     int UpdatePageText(XeTabPage* page);
     // Writes the page's image into its button; 1 when the page is one of the tab's.
-    int UpdatePageImage(XeTabPage* page);
+    virtual int UpdatePageImage(XeTabPage* page);
+    // 1 while the pages of contents are being made.
+    int IsLoadingPages() const { return m_bLoadingPages; }
     // The stem and the first number from the page count + 1 on that no page has as its ID.
     Xe_WString MakeUniqueTabID() const;
 
@@ -148,6 +150,8 @@ protected:
     // The window it shows its buttons in, and the style bits that window starts with.
     virtual Xe_TabWin32* NewWindow();
     virtual DWORD StripStyle() const { return 0; }
+    // Every page of the contents is made.
+    virtual void LoadedPages() {}
 
     // Loads the pages of the page elements among the children.
     LONG LoadPages(const Xe_DOMElemList* children);
@@ -191,4 +195,5 @@ protected:
     int m_nSizeAdjust; // 0 or minus the edge width, added to the minimum button width
     Xe_FontInfo m_selectFont;
     int m_bStartEventsDone = 0;
+    int m_bLoadingPages = 0;
 };

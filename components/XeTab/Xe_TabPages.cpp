@@ -222,6 +222,16 @@ void Xe_Tab::UnwrapPage(XeTabPage* page) {
 }
 
 LONG Xe_Tab::LoadPages(const Xe_DOMElemList* children) {
+    // A failing page ends the loading early; the end of the loading may run a script
+    // that deletes the tab.
+    struct Loading {
+        int& flag;
+        std::weak_ptr<int> alive;
+        ~Loading() {
+            if (!alive.expired()) flag = 0;
+        }
+    } loading{m_bLoadingPages, m_life};
+    m_bLoadingPages = 1;
     m_bFormBuilt = 0;
     const int count = children ? children->Count() : 0;
     bool negativeEdge = false;
@@ -268,6 +278,8 @@ LONG Xe_Tab::LoadPages(const Xe_DOMElemList* children) {
     }
     m_bFormBuilt = 1;
     m_nLoadState = XE_CONTAINER_LOADING;
+    m_bLoadingPages = 0;
+    LoadedPages();
     CheckCompleted();
     return 0;
 }

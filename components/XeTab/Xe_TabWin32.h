@@ -123,6 +123,9 @@ protected:
     void ShowPageOf(int index, int show);
     // Tells the arrows where the strip starts, and repaints a flat border.
     void AfterSelect();
+    // A button came, went, or took another text or image: a window that sizes its
+    // buttons from their texts measures them again.
+    virtual void ButtonsChanged() {}
     // Fires one of the tab's events; false when the tab went during it.
     bool Fire(int eventId, const Xe_VariantList* args, Xe_Variant* answer, LONG* code = nullptr);
 

@@ -290,6 +290,59 @@ TEST_F(MultiLineTabForm, MovingTheButtonsToAnotherSideMovesThePage) {
     EXPECT_NE(0u, (DWORD)GetWindowLongW(Window(), GWL_STYLE) & TCS_VERTICAL);
 }
 
+TEST_F(MultiLineTabForm, OneRowOfFreeButtonsSharesTheWidthOut) {
+    ASSERT_EQ(0, form->Build(u"<XeMultiLineTab Id='t' Width='311' Height='120' FixedImage='FALSE'>"
+                             u"<Contents>" + std::u16string(kThree) + u"</Contents></XeMultiLineTab>"));
+    RECT client{};
+    GetClientRect(Window(), &client);
+    ASSERT_EQ(311, client.right - client.left);
+    ASSERT_EQ(2, GetSystemMetrics(SM_CXEDGE));
+    ASSERT_EQ(1, (int)SendMessageW(Window(), TCM_GETROWCOUNT, 0, 0));
+    for (int i = 0; i < 3; ++i) {
+        RECT r{};
+        SendMessageW(Window(), TCM_GETITEMRECT, (WPARAM)i, (LPARAM)&r);
+        EXPECT_EQ((311 - 6 - 11) / 3, r.right - r.left) << "button " << i;
+    }
+}
+
+TEST_F(MultiLineTabForm, TextIsMeasuredLineByLineWithTabsAsEightBlanks) {
+    auto measure = [&](const std::u16string& text) {
+        EXPECT_EQ(0, form->Build(MultiXml(u"<TabPage Id='a' Text='" + text + u"'/>")));
+        auto* multi = dynamic_cast<Xe_MultiLineTab*>(tab());
+        return multi ? std::make_pair(multi->GetMaxTextWidth(), multi->GetMaxTextHeight())
+                     : std::make_pair(-1, -1);
+    };
+    const auto one = measure(u"abcd");
+    const auto two = measure(u"ab&#13;&#10;abcd");
+    const auto tabbed = measure(u"&#9;abcd");
+    const auto blanks = measure(u"        abcd");
+    ASSERT_GT(one.first, 5);
+    EXPECT_EQ(one.first, two.first);
+    EXPECT_EQ(2 * (one.second - 7), two.second - 7);
+    EXPECT_EQ(blanks, tabbed);
+}
+
+// On a vertical strip a horizontal text runs across it: the button's length along the
+// strip is the text's height; turned with the strip, it is the text's width.
+TEST_F(MultiLineTabForm, AVerticalStripSizesItsButtonsByTheWayTheTextRuns) {
+    for (const char16_t* keep : {u"TRUE", u"FALSE"}) {
+        SCOPED_TRACE(U8(keep));
+        ASSERT_EQ(0, form->Build(MultiXml(kThree, u"TabButtonLocation='Left' KeepHoriz='" +
+                                                      std::u16string(keep) + u"'")));
+        auto* multi = dynamic_cast<Xe_MultiLineTab*>(tab());
+        ASSERT_NE(nullptr, multi);
+        const int a = multi->GetSizeAdjust();
+        const int w = multi->GetMaxTextWidth(), h = multi->GetMaxTextHeight();
+        ASSERT_GT(w, 0);
+        ASSERT_GT(h, 0);
+        RECT r{};
+        SendMessageW(Window(), TCM_GETITEMRECT, 0, (LPARAM)&r);
+        const bool horizontal = std::u16string(keep) == u"TRUE";
+        EXPECT_EQ((horizontal ? h : w) + a, r.bottom - r.top);
+        EXPECT_EQ(horizontal, ((DWORD)GetWindowLongW(Window(), GWL_STYLE) & TCS_FIXEDWIDTH) != 0);
+    }
+}
+
 // A multi-line tab made for a designer.
 class DesignMultiLineTab : public Xe_MultiLineTab {
 public:
