@@ -42,9 +42,9 @@ CWnd* Xe_MultiLineTab::OnCreateComponent(const Xe_NamedStrList* attributes,
                                          const Xe_DOMElement* element, int controlId) {
     const std::weak_ptr<int> alive = m_life;
     CWnd* window = Xe_Tab::OnCreateComponent(attributes, element, controlId);
-    // The rows are settled now: the pages go beside them.
+    // The rows are settled now: the fonts turn with the strip and the pages go beside it.
     if (window && !alive.expired() && m_pTabWindow)
-        static_cast<Xe_MultiLineTabWin32*>(m_pTabWindow)->CalcPageRect(-1);
+        static_cast<Xe_MultiLineTabWin32*>(m_pTabWindow)->ApplyStyle();
     return window;
 }
 
@@ -78,6 +78,26 @@ int Xe_MultiLineTab::UpdatePageImage(XeTabPage* page) {
 
 void Xe_MultiLineTab::LoadedPages() {
     if (m_pTabWindow && m_pTabWindow->m_hWnd) static_cast<Xe_MultiLineTabWin32*>(m_pTabWindow)->Relayout();
+}
+
+LONG Xe_MultiLineTab::ChangeFont() {
+    const LONG result = Xe_Tab::ChangeFont();
+    if (m_pTabWindow && m_pTabWindow->m_hWnd) static_cast<Xe_MultiLineTabWin32*>(m_pTabWindow)->RemakeRotatedFonts();
+    return result;
+}
+
+LONG Xe_MultiLineTab::set_Font(const Xe_VariantList* args, const Xe_Variant& value) {
+    const LONG result = Xe_Tab::set_Font(args, value);
+    if (!IsInit() && m_pTabWindow && m_pTabWindow->m_hWnd)
+        static_cast<Xe_MultiLineTabWin32*>(m_pTabWindow)->RemakeRotatedFonts();
+    return result;
+}
+
+LONG Xe_MultiLineTab::set_SelectFont(const Xe_VariantList* args, const Xe_Variant& value) {
+    const LONG result = Xe_Tab::set_SelectFont(args, value);
+    if (result == 0 && !IsInit() && m_pTabWindow && m_pTabWindow->m_hWnd)
+        static_cast<Xe_MultiLineTabWin32*>(m_pTabWindow)->RemakeRotatedFonts();
+    return result;
 }
 
 void Xe_MultiLineTab::RestyleWindow() {

@@ -28,6 +28,7 @@ public:
     using Xe_Tab::OnCreateComponent;
     LONG SetCommand(const Xe_WString& command, const Xe_VariantList* args) override;
     LONG OnReqCache(Xe_NamedStrList& attributes) override;
+    LONG ChangeFont() override;
     LONG OnDefaultProperty() override;
 
     int GetButtonSide() const override { return m_nTabButtonSide; }
@@ -40,6 +41,9 @@ public:
     void MeasureAll(const std::function<SIZE(const Xe_WString&)>& measureText);
     int UpdatePageImage(XeTabPage* page) override;
 
+    // The tab's, and the turned fonts of a vertical strip made again.
+    XE_COM_DECLARE_SET(Font);
+    XE_COM_DECLARE_SET(SelectFont);
     XE_COM_DECLARE_GET(TabButtonLocation);
     XE_COM_DECLARE_SET(TabButtonLocation);
     XE_COM_DECLARE_GET(MultiLine);

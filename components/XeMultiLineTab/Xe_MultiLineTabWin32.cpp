@@ -20,6 +20,39 @@ const DWORD kStripBits = TCS_MULTILINE | TCS_VERTICAL | TCS_RIGHT | TCS_BOTTOM |
 
 Xe_MultiLineTabWin32::Xe_MultiLineTabWin32(Xe_MultiLineTab* owner) : Xe_TabWin32(owner) {}
 
+Xe_MultiLineTabWin32::~Xe_MultiLineTabWin32() {
+    DeleteRotatedFonts();
+}
+
+void Xe_MultiLineTabWin32::DeleteRotatedFonts() {
+    if (m_hRotatedSelectFont) DeleteObject(m_hRotatedSelectFont);
+    if (m_hRotatedFont) DeleteObject(m_hRotatedFont);
+    m_hRotatedSelectFont = m_hRotatedFont = nullptr;
+}
+
+void Xe_MultiLineTabWin32::SetTextAngle(int angle) {
+    if (angle == m_nTextAngle) return;
+    m_nTextAngle = angle;
+    RemakeRotatedFonts();
+}
+
+void Xe_MultiLineTabWin32::RemakeRotatedFonts() {
+    DeleteRotatedFonts();
+    Xe_Tab* tab = GetOwnerTab();
+    if (m_nTextAngle == 0 || !m_hWnd || !tab) return;
+    // The tab's fonts are complete already (the style chain filled them in): the turned
+    // ones take everything of them but the angle.
+    auto turned = [&](HFONT from) -> HFONT {
+        LOGFONTW lf{};
+        if (!from || !GetObjectW(from, sizeof(lf), &lf)) return nullptr;
+        lf.lfEscapement = lf.lfOrientation = m_nTextAngle;
+        return CreateFontIndirectW(&lf);
+    };
+    const HFONT font = (HFONT)SendMessage(WM_GETFONT);
+    m_hRotatedFont = turned(font);
+    m_hRotatedSelectFont = turned(tab->GetSelectFontHandle() ? tab->GetSelectFontHandle() : font);
+}
+
 DWORD Xe_MultiLineTabWin32::StyleFor(int side, int multiLine, int keepHoriz) {
     DWORD style = multiLine ? TCS_MULTILINE : 0;
     switch (side) {
@@ -36,7 +69,12 @@ void Xe_MultiLineTabWin32::ApplyStyle() {
     Xe_Tab* tab = GetOwnerTab();
     if (!m_hWnd || !tab) return;
     auto* multi = static_cast<Xe_MultiLineTab*>(tab);
-    ModifyStyle(kStripBits, StyleFor(multi->GetButtonSide(), multi->GetMultiLine(), multi->GetKeepHoriz()));
+    const int side = multi->GetButtonSide();
+    ModifyStyle(kStripBits, StyleFor(side, multi->GetMultiLine(), multi->GetKeepHoriz()));
+    // Text on a vertical strip turns with it unless it is kept horizontal: upward on
+    // the left, downward on the right.
+    const bool turns = !multi->GetKeepHoriz() && (side == XE_TAB_SIDE_LEFT || side == XE_TAB_SIDE_RIGHT);
+    SetTextAngle(!turns ? 0 : side == XE_TAB_SIDE_LEFT ? 900 : 2700);
     // The control lays its rows out again once it is told its size.
     RECT r;
     GetClientRect(&r);

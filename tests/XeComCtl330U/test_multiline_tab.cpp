@@ -11,6 +11,7 @@
 
 #include "XeMultiLineTabPage.h"
 #include "Xe_MultiLineTab.h"
+#include "Xe_MultiLineTabWin32.h"
 #include "Xe_TabWin32.h"
 #include "tab_fixtures.h"
 #include "table_fixtures.h"
@@ -341,6 +342,52 @@ TEST_F(MultiLineTabForm, AVerticalStripSizesItsButtonsByTheWayTheTextRuns) {
         EXPECT_EQ((horizontal ? h : w) + a, r.bottom - r.top);
         EXPECT_EQ(horizontal, ((DWORD)GetWindowLongW(Window(), GWL_STYLE) & TCS_FIXEDWIDTH) != 0);
     }
+}
+
+// Text turned with a vertical strip runs upward on the left and downward on the right;
+// kept horizontal, or on a horizontal strip, it does not turn.
+TEST_F(MultiLineTabForm, TextTurnsWithAVerticalStripUnlessKeptHorizontal) {
+    struct Case {
+        const char16_t* attributes;
+        int angle;
+    } cases[] = {
+        {u"TabButtonLocation='Left' KeepHoriz='FALSE'", 900},
+        {u"TabButtonLocation='Right' KeepHoriz='0'", 2700},
+        {u"TabButtonLocation='Left'", 0},
+        {u"TabButtonLocation='Bottom' KeepHoriz='FALSE'", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(U8(c.attributes));
+        ASSERT_EQ(0, form->Build(MultiXml(kThree, std::u16string(c.attributes) + u" SelectFont='Serif,14,B'")));
+        auto* window = dynamic_cast<Xe_MultiLineTabWin32*>(dynamic_cast<Xe_Tab*>(tab())->GetTabWindow());
+        ASSERT_NE(nullptr, window);
+        EXPECT_EQ(c.angle, window->GetTextAngle());
+        for (const bool selected : {false, true}) {
+            const HFONT font = window->GetRotatedFont(selected);
+            if (c.angle == 0) {
+                EXPECT_EQ(nullptr, font);
+                continue;
+            }
+            LOGFONTW lf{}, upright{};
+            ASSERT_TRUE(GetObjectW(font, sizeof(lf), &lf));
+            EXPECT_EQ(c.angle, lf.lfEscapement);
+            EXPECT_EQ(c.angle, lf.lfOrientation);
+            const HFONT from = selected ? dynamic_cast<Xe_Tab*>(tab())->GetSelectFontHandle()
+                                        : (HFONT)SendMessageW(Window(), WM_GETFONT, 0, 0);
+            ASSERT_TRUE(GetObjectW(from, sizeof(upright), &upright));
+            EXPECT_EQ(upright.lfHeight, lf.lfHeight);
+            EXPECT_EQ(upright.lfWeight, lf.lfWeight);
+        }
+    }
+    // Let go of at run time, the turned fonts go; taken again, they come back.
+    auto* window = dynamic_cast<Xe_MultiLineTabWin32*>(dynamic_cast<Xe_Tab*>(tab())->GetTabWindow());
+    ASSERT_EQ(0, Put(tab(), u"TabButtonLocation", u"Left"));
+    ASSERT_EQ(0, Put(tab(), u"KeepHoriz", u"FALSE"));
+    EXPECT_EQ(900, window->GetTextAngle());
+    EXPECT_NE(nullptr, window->GetRotatedFont(false));
+    ASSERT_EQ(0, Put(tab(), u"KeepHoriz", u"TRUE"));
+    EXPECT_EQ(0, window->GetTextAngle());
+    EXPECT_EQ(nullptr, window->GetRotatedFont(false));
 }
 
 // A multi-line tab made for a designer.
