@@ -80,23 +80,25 @@ void Xe_MultiLineTab::LoadedPages() {
     if (m_pTabWindow && m_pTabWindow->m_hWnd) static_cast<Xe_MultiLineTabWin32*>(m_pTabWindow)->Relayout();
 }
 
+void Xe_MultiLineTab::RemakeTurnedFonts() {
+    if (m_pTabWindow && m_pTabWindow->m_hWnd) static_cast<Xe_MultiLineTabWin32*>(m_pTabWindow)->RemakeRotatedFonts();
+}
+
 LONG Xe_MultiLineTab::ChangeFont() {
     const LONG result = Xe_Tab::ChangeFont();
-    if (m_pTabWindow && m_pTabWindow->m_hWnd) static_cast<Xe_MultiLineTabWin32*>(m_pTabWindow)->RemakeRotatedFonts();
+    RemakeTurnedFonts();
     return result;
 }
 
 LONG Xe_MultiLineTab::set_Font(const Xe_VariantList* args, const Xe_Variant& value) {
     const LONG result = Xe_Tab::set_Font(args, value);
-    if (!IsInit() && m_pTabWindow && m_pTabWindow->m_hWnd)
-        static_cast<Xe_MultiLineTabWin32*>(m_pTabWindow)->RemakeRotatedFonts();
+    if (!IsInit()) RemakeTurnedFonts();
     return result;
 }
 
 LONG Xe_MultiLineTab::set_SelectFont(const Xe_VariantList* args, const Xe_Variant& value) {
     const LONG result = Xe_Tab::set_SelectFont(args, value);
-    if (result == 0 && !IsInit() && m_pTabWindow && m_pTabWindow->m_hWnd)
-        static_cast<Xe_MultiLineTabWin32*>(m_pTabWindow)->RemakeRotatedFonts();
+    if (result == 0 && !IsInit()) RemakeTurnedFonts();
     return result;
 }
 

@@ -63,6 +63,8 @@ protected:
 private:
     // The window switched to the side and switches once it is made.
     void RestyleWindow();
+    // The fonts a turned text is drawn in, made again from the tab's.
+    void RemakeTurnedFonts();
 
     Xe_WString m_strTabButtonLocation;
     int m_nTabButtonSide = XE_TAB_SIDE_TOP;
