@@ -497,8 +497,22 @@ void Xe_TabWin32::InvalidateButton(int index, bool always) {
     if (index < 0 || !m_hWnd || (!always && !m_bMouseOverColorSet)) return;
     RECT r{};
     if (!GetItemRect(index, &r)) return;
-    r.right += 2;
-    r.bottom += 2;
+    // The frame's shadow falls 2 pixels past the button on its two sides away from the
+    // strip's start.
+    switch (m_pOwnerTab ? m_pOwnerTab->GetButtonSide() : 0) {
+    case 2:
+        r.left -= 2;
+        r.bottom += 2;
+        break;
+    case 3:
+        r.top -= 2;
+        r.right += 2;
+        break;
+    default:
+        r.right += 2;
+        r.bottom += 2;
+        break;
+    }
     InvalidateRect(&r, FALSE);
 }
 

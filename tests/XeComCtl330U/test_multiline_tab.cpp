@@ -390,6 +390,34 @@ TEST_F(MultiLineTabForm, TextTurnsWithAVerticalStripUnlessKeptHorizontal) {
     EXPECT_EQ(nullptr, window->GetRotatedFont(false));
 }
 
+// The hover look repaints the button under the mouse with its frame's shadow, which
+// falls on the side away from the strip's start.
+TEST_F(MultiLineTabForm, AHoveredButtonIsRepaintedWithTheShadowOfItsSide) {
+    struct Case {
+        const char16_t* location;
+        int dx, dy; // a point just past the button that is repainted with it
+    } cases[] = {{u"Top", 1, 0}, {u"Left", 0, 1}, {u"Right", -1, 0}, {u"Bottom", 0, -1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(U8(c.location));
+        ASSERT_EQ(0, form->Build(MultiXml(kThree, u"MouseOverColor='#ff0000' TabButtonLocation='" +
+                                                      std::u16string(c.location) + u"'")));
+        ShowWindow(Window(), SW_SHOW);
+        UpdateWindow(Window());
+        RECT r{};
+        SendMessageW(Window(), TCM_GETITEMRECT, 1, (LPARAM)&r);
+        ValidateRect(Window(), nullptr);
+        SendMessageW(Window(), WM_MOUSEMOVE, 0, MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+        RECT update{};
+        ASSERT_TRUE(GetUpdateRect(Window(), &update, FALSE));
+        const POINT past{c.dx < 0 ? r.left - 1 : c.dx > 0 ? r.right : (r.left + r.right) / 2,
+                         c.dy < 0 ? r.top - 1 : c.dy > 0 ? r.bottom : (r.top + r.bottom) / 2};
+        const POINT before{c.dx < 0 ? r.right + 1 : c.dx > 0 ? r.left - 2 : (r.left + r.right) / 2,
+                           c.dy < 0 ? r.bottom + 1 : c.dy > 0 ? r.top - 2 : (r.top + r.bottom) / 2};
+        EXPECT_TRUE(PtInRect(&update, past));
+        EXPECT_FALSE(PtInRect(&update, before));
+    }
+}
+
 // A multi-line tab made for a designer.
 class DesignMultiLineTab : public Xe_MultiLineTab {
 public:
