@@ -6,7 +6,6 @@
 #include "Xe_ComText.h"
 #include "Xe_Container.h"
 #include "Xe_FileWin32.h"
-#include "Xe_MessageList.h"
 
 namespace {
 
@@ -21,8 +20,8 @@ std::vector<Xe_ComWrittenProp> FileProps() {
                               u"UserData", u"TabOrder"})
         rows.push_back(XeComBaseProp(name));
     rows.push_back(XeComOwnProp(u"FileName", XE_COM_GET(Xe_ComFile, FileName),
-                                XE_COM_SET(Xe_ComFile, FileName), 9, u"", u"",
-                                u"FileName Property", 1));
+                                XE_COM_SET(Xe_ComFile, FileName), 9, u"", u"", u"FileName Property",
+                                1));
     return rows;
 }
 
@@ -123,11 +122,7 @@ LONG Xe_ComFile::OnDefaultProperty() {
 }
 
 void Xe_ComFile::Report(LONG code, const WCHAR* first, const WCHAR* second) {
-    Xe_Container* form = GetOwnerContainer();
-    if (!form || !form->IsSystemLogMode()) return;
-    Xe_Result result;
-    result.AddMsg(code, kSource, __LINE__, first, second, (const WCHAR*)nullptr);
-    form->OnSystemError(result);
+    XeComReportInLogMode(GetOwnerContainer(), code, kSource, __LINE__, first, second);
 }
 
 LONG Xe_ComFile::get_FileName(const Xe_VariantList*, Xe_Variant& result) {
@@ -190,9 +185,9 @@ LONG Xe_ComFile::method_WriteBinary(const Xe_VariantList* args, Xe_Variant& resu
         return kBadArgument;
     }
     const int size = count == 2 ? (int)Item(args, 1).ToInteger() : -1;
-    result = (LONG)(m_strFileName.IsEmpty() || !m_pFile
-                        ? -1
-                        : m_pFile->WriteBinary(&Item(args, 0), size));
+    result =
+        (LONG)(m_strFileName.IsEmpty() || !m_pFile ? -1
+                                                   : m_pFile->WriteBinary(&Item(args, 0), size));
     return 0;
 }
 

@@ -16,6 +16,7 @@
 #include "Xe_Container.h"
 #include "Xe_MessageList.h"
 #include "Xe_PathAlias.h"
+#include "Xe_PlatformGlobal.h"
 
 namespace {
 
@@ -41,8 +42,8 @@ bool RemoveTree(const std::string& folder) {
         if (!xeport::FileLinkStatus(full.c_str(), st)) return false;
         // A link is an entry of this folder, whatever it points to: following it
         // would empty a folder that lies elsewhere.
-        const bool removed = (st.folder && !st.link) ? RemoveTree(full)
-                                                     : xeport::FileRemove(full.c_str());
+        const bool removed =
+            (st.folder && !st.link) ? RemoveTree(full) : xeport::FileRemove(full.c_str());
         if (!removed) return false;
     }
     return xeport::FolderRemove(folder.c_str());
@@ -54,7 +55,8 @@ Xe_WString XeDecodeFileText(const char* bytes, int count, bool atStart, unsigned
     const unsigned char* b = reinterpret_cast<const unsigned char*>(bytes);
     int mark = 0;
     bool bigEndian = false;
-    if (atStart && count >= 2 && ((b[0] == 0xFF && b[1] == 0xFE) || (b[0] == 0xFE && b[1] == 0xFF))) {
+    if (atStart && count >= 2 &&
+        ((b[0] == 0xFF && b[1] == 0xFE) || (b[0] == 0xFE && b[1] == 0xFF))) {
         codePage = kUnicode;
         mark = 2;
         bigEndian = b[0] == 0xFE;
@@ -70,8 +72,8 @@ Xe_WString XeDecodeFileText(const char* bytes, int count, bool atStart, unsigned
         for (int i = 0; i < units; ++i) {
             const unsigned char first = b[skip + 2 * i];
             const unsigned char second = b[skip + 2 * i + 1];
-            out[(size_t)i] = bigEndian ? (char16_t)((first << 8) | second)
-                                       : (char16_t)((second << 8) | first);
+            out[(size_t)i] =
+                bigEndian ? (char16_t)((first << 8) | second) : (char16_t)((second << 8) | first);
         }
         text.Set(out.data(), units);
         return text;
@@ -228,11 +230,22 @@ int Xe_FileWin32::WriteBinary(const Xe_Variant* value, int size) {
     return Write((const char*)bytes, count, -1);
 }
 
+Xe_WString Xe_FileAliasSource::GetRegistryValue(const Xe_WString& name) {
+    return m_pForm ? m_pForm->GetRegistryValue(name) : Xe_WString();
+}
+
+Xe_WString Xe_FileAliasSource::GetComponentPath() {
+    Xe_PlatformGlobal* global = m_pForm ? m_pForm->GetPlatformGlobal() : nullptr;
+    return global ? global->m_strComponentPath : Xe_WString();
+}
+
+Xe_WString Xe_FileAliasSource::GetRoamingBelowProfile() {
+    return Xe_WString(u"AppData/Roaming/");
+}
+
 Xe_WString Xe_FileWin32::ExpandPathAlias(const Xe_WString& path) {
-    Xe_Container* form = m_pOwner ? m_pOwner->GetOwnerContainer() : nullptr;
-    if (form) return form->AliasToRealPath(path);
-    Xe_PathAliasSource system;
-    return Xe_ExpandPathAlias(path, system);
+    Xe_FileAliasSource source(m_pOwner ? m_pOwner->GetOwnerContainer() : nullptr);
+    return Xe_ExpandPathAlias(path, source);
 }
 
 double Xe_FileWin32::MeasureLength(const Xe_WString& path) {
@@ -269,9 +282,9 @@ int Xe_FileWin32::CopyFile(const Xe_WString& from, const Xe_WString& to) {
         return 0;
     }
     // An existing target is kept: the copy fails instead.
-    const int out = xeport::FileOpen(target.c_str(), xeport::FILE_OPEN_WRITE |
-                                                         xeport::FILE_OPEN_CREATE |
-                                                         xeport::FILE_OPEN_EXCLUSIVE);
+    const int out =
+        xeport::FileOpen(target.c_str(), xeport::FILE_OPEN_WRITE | xeport::FILE_OPEN_CREATE |
+                                             xeport::FILE_OPEN_EXCLUSIVE);
     if (out < 0) {
         xeport::FileClose(in);
         return 0;

@@ -4,10 +4,26 @@
 #pragma once
 
 #include "Xe_File.h"
+#include "Xe_PathAlias.h"
 #include "Xe_Variant.h"
 #include "Xe_WString.h"
 
 class Xe_ComFile;
+class Xe_Container;
+
+// The folders behind the path aliases of the file object: the form's settings and
+// the component path of its platform global, the rest from the system. Below the
+// profile the roaming data folder is "AppData/Roaming/", as Windows names it.
+class Xe_FileAliasSource : public Xe_PathAliasSource {
+public:
+    explicit Xe_FileAliasSource(Xe_Container* form) : m_pForm(form) {}
+    Xe_WString GetRegistryValue(const Xe_WString& name) override;
+    Xe_WString GetComponentPath() override;
+    Xe_WString GetRoamingBelowProfile() override;
+
+private:
+    Xe_Container* m_pForm; // not owned; may be null
+};
 
 // The text of bytes read from a file. At the start of a file a byte order mark
 // chooses the code page (FF FE little-endian UTF-16, FE FF big-endian UTF-16,
@@ -37,7 +53,8 @@ public:
     // The bytes written, or -1.
     int WriteText(const Xe_Variant* value, int size, int codePage);
     int WriteBinary(const Xe_Variant* value, int size);
-    // The real path of a path with aliases, as the owner's form resolves them.
+    // The real path of a path with aliases, with the folders of Xe_FileAliasSource
+    // for the owner's form.
     Xe_WString ExpandPathAlias(const Xe_WString& path);
 
     // ---- whole files and folders; "\" separates as "/" does

@@ -633,19 +633,7 @@ void Xe_SignWin32::DrawPrompt(HDC dc, const Xe_WString& prompt, HFONT font, RECT
 
 void Xe_SignWin32::OnNcPaint() {
     Default();
-    Xe_Sign* c = m_pOwner;
-    HDC dc = GetDCEx(m_hWnd, nullptr, DCX_WINDOW | DCX_PARENTCLIP | DCX_CLIPSIBLINGS);
-    if (!dc) return;
-    RECT r;
-    GetWindowRect(&r);
-    OffsetRect(&r, -r.left, -r.top);
-    Xe_PlatformGlobal* global = GlobalOf(c->GetOwnerContainer());
-    DrawWindowBorder(dc, &r, c->GetBorder(), GetRGBColor(c->GetRealBorderColor(), global),
-                     GetRGBColor(c->GetRealShadowColor(), global),
-                     GetRGBColor(c->GetReal3dHilightColor(), global),
-                     GetRGBColor(c->GetRealDarkShadowColor(), global),
-                     GetRGBColor(c->GetReal3dFaceColor(), global));
-    ::ReleaseDC(m_hWnd, dc);
+    XeComPaintBorder(m_hWnd, m_pOwner, m_pOwner->GetBorder());
 }
 
 // ---- saving

@@ -6,6 +6,7 @@
 
 #include "Xe_Container.h"
 #include "Xe_DatasetComp.h"
+#include "Xe_MessageList.h"
 
 void XeComPrepareExpression(Xe_DatasetCtx& context, Xe_Container* form,
                             const Xe_WString& datasetId) {
@@ -80,4 +81,12 @@ struct Xe_ComControlIds : Xe_Container {
 
 int XeComTakeControlId(Xe_Container* form) {
     return form ? (form->*Xe_ComControlIds::Counter())++ : 0;
+}
+
+void XeComReportInLogMode(Xe_Container* form, LONG code, const char* source, int line,
+                          const WCHAR* first, const WCHAR* second) {
+    if (!form || !form->IsSystemLogMode()) return;
+    Xe_Result result;
+    result.AddMsg(code, source, line, first, second, (const WCHAR*)nullptr);
+    form->OnSystemError(result);
 }

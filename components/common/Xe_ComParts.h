@@ -109,6 +109,10 @@ void XeComPrepareExpression(Xe_DatasetCtx& context, Xe_Container* form,
 Xe_WString XeComAnswerText(const Xe_Variant& value);
 // The form's next control id for windows made anew; the form's counter moves past it.
 int XeComTakeControlId(Xe_Container* form);
+// Reports a message with its two arguments (the component's ID and the member, as a
+// rule) to the form, when the form is in system-log mode.
+void XeComReportInLogMode(Xe_Container* form, LONG code, const char* source, int line,
+                          const WCHAR* first, const WCHAR* second);
 
 // The binding that lets a dataset's changes reach a component whose expression reads
 // it: made once per dataset id (a second dataset replaces the first), so that the

@@ -7,8 +7,10 @@
 #include <xeport/userpaint.h>
 
 #include "Xe_Container.h"
+#include "Xe_DrawHelpers.h"
 #include "Xe_Form.h"
 #include "Xe_PlatformGlobal.h"
+#include "Xe_PlatformUtil.h"
 #include "Xe_StrFunc.h"
 #include "Xe_SystemHelpers.h"
 
@@ -184,4 +186,22 @@ LRESULT XeComAfterRButton(Xe_Component* component, UINT message, WPARAM wParam, 
     else
         component->FireDefaultRButtonUpEvent(message, wParam, lParam);
     return defaultResult;
+}
+
+void XeComPaintBorder(HWND hwnd, Xe_Component* c, int style) {
+    HDC dc = GetDCEx(hwnd, nullptr, DCX_WINDOW | DCX_CLIPSIBLINGS | DCX_PARENTCLIP);
+    if (!dc) return;
+    RECT r;
+    GetWindowRect(hwnd, &r);
+    OffsetRect(&r, -r.left, -r.top);
+    IntersectClipRect(dc, r.left, r.top, r.right, r.bottom);
+    Xe_Container* form = c->GetOwnerContainer();
+    Xe_PlatformGlobal* global = form ? form->GetPlatformGlobal() : nullptr;
+    if (global && !Xe_Object::IsValid(global)) global = nullptr;
+    DrawWindowBorder(dc, &r, style, GetRGBColor(c->GetRealBorderColor(), global),
+                     GetRGBColor(c->GetRealShadowColor(), global),
+                     GetRGBColor(c->GetReal3dHilightColor(), global),
+                     GetRGBColor(c->GetRealDarkShadowColor(), global),
+                     GetRGBColor(c->GetReal3dFaceColor(), global));
+    ReleaseDC(hwnd, dc);
 }

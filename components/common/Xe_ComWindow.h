@@ -10,6 +10,7 @@
 //   MESSAGE_HANDLER(WM_MOUSELEAVE, OnSharedMouseLeave)
 //   MESSAGE_HANDLER(WM_ERASEBKGND, OnEraseNothing)
 //   MESSAGE_HANDLER(WM_NCPAINT, OnNcPaintNothing)
+//   MESSAGE_HANDLER(WM_NCPAINT, OnSharedNcPaint)
 //   MESSAGE_HANDLER(WM_GETDLGCODE, OnGetDlgCodeAllKeys)
 //   MESSAGE_HANDLER(WM_RBUTTONDOWN, OnSharedRButton), the same for WM_RBUTTONUP
 //   MESSAGE_HANDLER(WM_KEYUP, OnSharedKeyUp)
@@ -91,6 +92,12 @@ void XeComRecordFocused(const Xe_ComFocusContext& context, HWND hwnd);
 // form, 0x21 when it leaves; both are cleared after, when the global is still there.
 void XeComRaiseKillFocus(Xe_Component* component, Xe_PlatformGlobal* global, bool inside);
 
+// ---- the border
+
+// The component's border in the style (a border style number) and its effective
+// border and 3-D colours, over the whole window, clipped to it.
+void XeComPaintBorder(HWND hwnd, Xe_Component* component, int style);
+
 // ---- bodies of the shared handlers
 
 // After the default processing of WM_MOUSEMOVE: a leave notice asked for and the
@@ -170,6 +177,15 @@ public:
         return 1;
     }
     LRESULT OnNcPaintNothing(UINT, WPARAM, LPARAM, BOOL&) { return 0; }
+    // The control's own frame and scroll bars, then the component's border over them.
+    LRESULT OnSharedNcPaint(UINT message, WPARAM wParam, LPARAM lParam, BOOL&) {
+        T* self = static_cast<T*>(this);
+        const HWND hwnd = self->m_hWnd;
+        const LRESULT result = self->DefWindowProc(message, wParam, lParam);
+        if (Xe_Component* component = self->SharedComponent())
+            XeComPaintBorder(hwnd, component, component->GetBorder());
+        return result;
+    }
     LRESULT OnGetDlgCodeAllKeys(UINT message, WPARAM wParam, LPARAM lParam, BOOL&) {
         return static_cast<T*>(this)->DefWindowProc(message, wParam, lParam) | DLGC_WANTALLKEYS;
     }

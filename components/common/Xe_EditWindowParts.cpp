@@ -8,6 +8,7 @@
 
 #include <cstring>
 
+#include "Xe_ComWindow.h"
 #include "Xe_Component.h"
 #include "Xe_Container.h"
 #include "Xe_DrawHelpers.h"
@@ -65,20 +66,7 @@ void DrawFlatBorder(Xe_EditBase& window, Xe_Component* c) {
 }
 
 void DrawBorder(Xe_EditBase& window, Xe_Component* c, int style) {
-    HWND hwnd = window.m_hWnd;
-    HDC dc = GetDCEx(hwnd, nullptr, DCX_WINDOW | DCX_CLIPSIBLINGS | DCX_PARENTCLIP);
-    if (!dc) return;
-    RECT r;
-    window.GetWindowRect(&r);
-    OffsetRect(&r, -r.left, -r.top);
-    IntersectClipRect(dc, r.left, r.top, r.right, r.bottom);
-    Xe_PlatformGlobal* global = GlobalOf(c->GetOwnerContainer());
-    DrawWindowBorder(dc, &r, style, GetRGBColor(c->GetRealBorderColor(), global),
-                     GetRGBColor(c->GetRealShadowColor(), global),
-                     GetRGBColor(c->GetReal3dHilightColor(), global),
-                     GetRGBColor(c->GetRealDarkShadowColor(), global),
-                     GetRGBColor(c->GetReal3dFaceColor(), global));
-    ReleaseDC(hwnd, dc);
+    XeComPaintBorder(window.m_hWnd, c, style);
 }
 
 bool ClipboardText(HWND owner, Xe_WString& text) {

@@ -3,6 +3,7 @@
 #include "KestrovaXCtrl.h"
 
 #include <xeport/olectl.h>
+#include <xeport/threadid.h>
 
 #include <cstring>
 
@@ -109,6 +110,14 @@ BEGIN_MESSAGE_MAP(CKestrovaXCtrl, COleControl)
 ON_WM_CREATE()
 ON_WM_DESTROY()
 ON_MESSAGE(XE_WM_KESTROVAX_RELEASEFORM, OnReleaseForm)
+ON_MESSAGE(WM_CLOSE, OnToDefaultProc)
+ON_MESSAGE(WM_COPYDATA, OnToDefaultProc)
+ON_MESSAGE(WM_WINDOWPOSCHANGING, OnToDefaultProc)
+ON_MESSAGE(WM_WINDOWPOSCHANGED, OnWindowPosChanged)
+ON_WM_SETFOCUS()
+ON_WM_GETDLGCODE()
+ON_WM_SHOWWINDOW()
+ON_WM_SETCURSOR()
 END_MESSAGE_MAP()
 
 BEGIN_DISPATCH_MAP(CKestrovaXCtrl, COleControl)
@@ -322,10 +331,19 @@ int CKestrovaXCtrl::OnCreate(LPCREATESTRUCTW cs) {
     XeSetUpControlModule();
     if (COleControl::OnCreate(cs) == -1) return -1;
     if (CKestrovaXApp* app = CKestrovaXApp::Current(); app && !m_bWindowCounted) {
+        // One hook for the module, on the thread of its first control window.
+        if (!app->m_hMessageHook)
+            app->m_hMessageHook =
+                SetWindowsHookExW(WH_GETMESSAGE, MessageHook, app->m_hInstance, GetCurrentThreadId());
         ++app->m_nControlWindows;
         m_bWindowCounted = TRUE;
     }
     if (AmbientUserMode()) {
+        // A host without a main window of its own gets the control's form for one, so
+        // the framework's boxes and modal loops have an owner.
+        if (CKestrovaXApp* app = CKestrovaXApp::Current();
+            app && (!app->m_pMainWnd || !::IsWindow(app->m_pMainWnd->m_hWnd)))
+            app->AttachMainWindow(m_hWnd);
         m_bCreated = TRUE;
         // The host may name its own window here; anything that names none is ignored.
         LONG hostWindow = 0;

@@ -41,6 +41,11 @@ private:
     HBITMAP m_hBitmap = nullptr; // the reference taken on m_image's bitmap
 };
 
+// The hosted ActiveX control around the focused window below stop (a control or a
+// dialog window) is offered the message: 1 when it took it, -1 when it did not, 0 when
+// there is none; its window in *found.
+int XeHostedAccelerator(HWND stop, MSG* msg, HWND* found);
+
 // Posted to the control window when the application exits: the form goes.
 #define XE_WM_KESTROVAX_RELEASEFORM 0x709
 
@@ -128,6 +133,24 @@ public:
     // ---- the picture's transfers
     void OnPictureStopped();
 
+    // ---- the window as its container and its user meet it
+    // Keys and clicks between the container, the form and its hosted controls: see
+    // the source. TRUE when the control consumed the message.
+    BOOL PreTranslateMessage(MSG* msg) override;
+    // The container-drawn QuickTabs face, else the initial text centred.
+    void OnDraw(HDC dc, const RECT& bounds, const RECT& invalid) override;
+    BOOL OnSetObjectRects(LPCRECT position, LPCRECT clip) override;
+    // The user-interface activation verb keeps the focus where the form had it.
+    BOOL OnDoVerb(LONG verb, LPMSG msg, HWND parent, LPCRECT rect) override;
+    // The module's message hook: modeless platform dialogs see their queued messages
+    // before the container's loop dispatches them.
+    static LRESULT CALLBACK MessageHook(int code, WPARAM wParam, LPARAM lParam);
+    // The hosted ActiveX control around the focused window below this control: 1 when
+    // it took the key, -1 when it did not, 0 when there is none; its window in *found.
+    int TranslateHostedAccelerator(MSG* msg, HWND* found);
+    BOOL IsContainerDrawing() const { return m_bContainerDrawing; }
+    void SetCapture(BOOL capture) { m_bCapture = capture; }
+    void SetBusy(BOOL busy) { m_bBusy = busy; }
     // ---- the host's window requests, raised for a container of this control's
     // chain (its own form or a platform dialog's): the selected context becomes the
     // container and the event fires. TRUE when the host set the handled flag.
@@ -305,12 +328,52 @@ protected:
     int OnCreate(LPCREATESTRUCTW cs);
     void OnDestroy();
     LRESULT OnReleaseForm(WPARAM wParam, LPARAM lParam);
+    // WM_CLOSE and WM_COPYDATA go to the system's default procedure, past the class
+    // library.
+    LRESULT OnToDefaultProc(WPARAM wParam, LPARAM lParam);
+    void OnSetFocus(HWND old);
+    UINT OnGetDlgCode();
+    LRESULT OnWindowPosChanged(WPARAM wParam, LPARAM lParam);
+    void OnShowWindow(BOOL show, UINT status);
+    BOOL OnSetCursor(HWND hwnd, UINT hitTest, UINT message);
+    // The view object: the class library's, with the container-drawing flag set while
+    // a container draws the content.
+    LPUNKNOWN GetInterfaceHook(REFIID iid) override;
 
     DECLARE_MESSAGE_MAP()
     DECLARE_DISPATCH_MAP()
     DECLARE_EVENT_MAP()
 
 private:
+    class XViewObject : public IViewObject2 {
+    public:
+        explicit XViewObject(CKestrovaXCtrl* owner) : m_pOwner(owner) {}
+        HRESULT QueryInterface(REFIID iid, void** out) override;
+        ULONG AddRef() override;
+        ULONG Release() override;
+        HRESULT Draw(DWORD aspect, LONG index, void* aspectInfo, DVTARGETDEVICE* device, HDC info,
+                     HDC dc, LPCRECTL bounds, LPCRECTL windowBounds, BOOL (*cont)(ULONG_PTR),
+                     ULONG_PTR contArg) override;
+        HRESULT GetColorSet(DWORD aspect, LONG index, void* aspectInfo, DVTARGETDEVICE* device,
+                            HDC info, LOGPALETTE** out) override;
+        HRESULT Freeze(DWORD aspect, LONG index, void* aspectInfo, DWORD* freeze) override;
+        HRESULT Unfreeze(DWORD freeze) override;
+        HRESULT SetAdvise(DWORD aspects, DWORD advf, IAdviseSink* sink) override;
+        HRESULT GetAdvise(DWORD* aspects, DWORD* advf, IAdviseSink** sink) override;
+        HRESULT GetExtent(DWORD aspect, LONG index, DVTARGETDEVICE* device, SIZEL* size) override;
+
+    private:
+        CKestrovaXCtrl* m_pOwner;
+    };
+    // Keyboard routing of PreTranslateMessage, past the early cases.
+    int RouteKeyDown(MSG* msg, bool locked, bool inGrid);
+    // The class library's own pre-translation when the message is for the control
+    // window, else the walk from the form window.
+    BOOL PassMessage(MSG* msg);
+    // The QuickTabs face a container draws.
+    void DrawQuickTabs(HDC dc, const RECT& bounds);
+
+    XViewObject m_xViewObject{this};
     // The context the selected-context walk ends at; null without one.
     Xe_Container* SelectedWalk() const;
     // Applies the QuickTabs texts through the same code as their puts.

@@ -4,6 +4,7 @@
 #include <xeport/olectl.h>
 #include <xeport/userinput.h>
 
+#include "KestrovaXControls.h"
 #include "KestrovaXCtrl.h"
 #include "KestrovaXResource.h"
 #include "Xe_AxDispatch.h"
@@ -259,48 +260,18 @@ LPDISPATCH CKestrovaXCtrl::CreateBitmap(LPCOLESTR imageId) {
     if (!m_pForm) return nullptr;
     const HBITMAP bitmap = m_pForm->CreateBitmap(Xe(imageId));
     if (!bitmap) return nullptr;
-    PICTDESC desc{};
-    desc.cbSizeofstruct = sizeof desc;
-    desc.picType = PICTYPE_BITMAP;
-    desc.bmp.hbitmap = bitmap;
-    IPictureDisp* picture = nullptr;
-    if (FAILED(OleCreatePictureIndirect(&desc, IID_IPictureDisp, FALSE, (void**)&picture)) ||
-        !picture) {
-        // Nobody would give the bitmap back.
-        m_pForm->DestroyBitmap(bitmap);
-        return nullptr;
-    }
+    IPictureDisp* picture = XeBitmapPicture(bitmap);
+    // Nobody would give the bitmap back.
+    if (!picture) m_pForm->DestroyBitmap(bitmap);
     return picture;
 }
 
-// The picture's handle is pointer-sized here, so a 64-bit integer names it as well as
-// the 32- and 16-bit ones.
 BOOL CKestrovaXCtrl::DestroyBitmap(LPDISPATCH picture) {
     if (!m_pForm) return FALSE;
     if (!picture) return TRUE;
-    VARIANT handle;
-    VariantInit(&handle);
-    DISPPARAMS none = {nullptr, nullptr, 0, 0};
-    if (FAILED(picture->Invoke(DISPID_PICT_HANDLE, IID_NULL, 2048, DISPATCH_PROPERTYGET, &none,
-                               &handle, nullptr, nullptr)))
-        return FALSE;
-    LONGLONG value = 0;
-    switch (V_VT(&handle)) {
-    case VT_I4:
-        value = V_I4(&handle);
-        break;
-    case VT_I2:
-        value = V_I2(&handle);
-        break;
-    case VT_I8:
-        value = handle.llVal;
-        break;
-    default:
-        break;
-    }
-    VariantClear(&handle);
-    if (!value) return FALSE;
-    m_pForm->DestroyBitmap((HBITMAP)(INT_PTR)value);
+    HBITMAP bitmap = nullptr;
+    if (!XePictureHandle(picture, bitmap) || !bitmap) return FALSE;
+    m_pForm->DestroyBitmap(bitmap);
     picture->Release();
     return TRUE;
 }

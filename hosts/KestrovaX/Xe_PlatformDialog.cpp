@@ -56,25 +56,9 @@ Xe_WString WindowTitle(const Xe_WString& title) {
     return title.IsEmpty() ? Xe_WString(u"KestrovaU") : title;
 }
 
-// A hosted control's accelerators: from the focused window up to the dialog, the
-// first window that hosts an ActiveX control is found (in *found) and its control
-// asked. 1 handled, -1 not handled, 0 no such control.
+// A hosted control's accelerators, from the focused window up to the dialog.
 int HostedAccelerator(HWND dialog, MSG* msg, HWND* found) {
-    *found = nullptr;
-    for (HWND w = ::GetFocus(); w && w != dialog; w = ::GetParent(w)) {
-        CWnd* object = CWnd::FromHandlePermanent(w);
-        COleControlSite* site = object ? object->GetControlSite() : nullptr;
-        if (!site || !site->m_pObject) continue;
-        *found = w;
-        IOleInPlaceActiveObject* active = nullptr;
-        if (FAILED(site->m_pObject->QueryInterface(IID_IOleInPlaceActiveObject, (void**)&active)) ||
-            !active)
-            return -1;
-        const HRESULT hr = active->TranslateAccelerator(msg);
-        active->Release();
-        return hr == S_OK ? 1 : -1;
-    }
-    return 0;
+    return XeHostedAccelerator(dialog, msg, found);
 }
 
 } // namespace

@@ -31,6 +31,10 @@ public:
     virtual void GetVersion(DWORD& major, DWORD& minor, DWORD& platform);
     virtual int IsWin98();
     virtual int IsAfterVista();
+    // Where the roaming data folder lies below the user's profile folder on Vista and
+    // later, used when the system names no roaming folder: "AppData/Romaing/" here,
+    // the spelling the installations of the platform's own settings expect.
+    virtual Xe_WString GetRoamingBelowProfile();
 };
 
 // Expansion rounds of one path: an expansion may hold aliases again, and a value

@@ -17,6 +17,7 @@
 #include <xeport/print.h>
 #include <xeport/utf.h>
 
+#include <xeportui/dialogerror.h>
 #include <xeportui/layermodules.h>
 
 #include "gdi.h"
@@ -347,6 +348,10 @@ BOOL PrintDlgW(LPPRINTDLGW pd) {
 
 DWORD CommDlgExtendedError() {
     return t_dialogError;
+}
+
+void xeport::ui::SetCommonDialogError(DWORD code) {
+    t_dialogError = code;
 }
 
 void xeport::SetPrintSettings(const PrintSettings& settings) {

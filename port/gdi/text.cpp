@@ -38,6 +38,8 @@ bool Complex(uint32_t c) {
 void Decode(const WCHAR* t, int n, std::vector<uint32_t>& cps, std::vector<int>& at) {
     cps.clear();
     at.clear();
+    cps.reserve((size_t)n);
+    at.reserve((size_t)n);
     for (int i = 0; i < n; ++i) {
         uint32_t c = t[i];
         at.push_back(i);
@@ -49,6 +51,24 @@ void Decode(const WCHAR* t, int n, std::vector<uint32_t>& cps, std::vector<int>&
     }
 }
 
+// The width a simple layout of the text gives (the sum of its advances, each with the
+// character extra), without laying it out; -1 when the text needs shaping.
+int SimpleWidth(FontInstance& f, const WCHAR* t, int n, int extra, bool rtl) {
+    const bool simple = f.fixed || f.escapement != 0;
+    if (rtl && !simple) return -1;
+    int pen = 0;
+    for (int i = 0; i < n; ++i) {
+        uint32_t c = t[i];
+        if (c >= 0xD800 && c < 0xDC00 && i + 1 < n && t[i + 1] >= 0xDC00 && t[i + 1] < 0xE000) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (t[i + 1] - 0xDC00);
+            ++i;
+        }
+        if (!simple && Complex(c)) return -1;
+        pen += (f.fixed ? f.fixedWidth : f.Char(c).advance) + extra;
+    }
+    return pen;
+}
+
 int DxAt(const LayoutOptions& o, int i) {
     return o.pdy ? o.dx[2 * i] : o.dx[i];
 }
@@ -56,6 +76,8 @@ int DxAt(const LayoutOptions& o, int i) {
 void Simple(FontInstance& f, const std::vector<uint32_t>& cps, const std::vector<int>& at, int n,
             const LayoutOptions& o, Laid& out) {
     int pen = 0;
+    // One glyph per code point: the room is made once, not as the glyphs come.
+    out.glyphs.reserve(out.glyphs.size() + cps.size());
     for (size_t k = 0; k < cps.size(); ++k) {
         const uint32_t c = cps[k];
         const int u = at[k];
@@ -498,8 +520,10 @@ BOOL GetTextExtentPoint32W(HDC dc, LPCWSTR text, int count, LPSIZE size) {
     LayoutOptions o;
     o.extra = s->a.charExtra;
     o.rtl = (s->a.textAlign & TA_RTLREADING) != 0;
-    const Laid laid = LayoutText(*f, text, count, o);
-    size->cx = laid.width;
+    // Most texts need no shaping: their width is summed without laying them out.
+    int width = SimpleWidth(*f, text, count, o.extra, o.rtl);
+    if (width < 0) width = LayoutText(*f, text, count, o).width;
+    size->cx = width;
     size->cy = f->tm.tmHeight;
     return TRUE;
 }

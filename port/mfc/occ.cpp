@@ -363,6 +363,13 @@ COleControlSite* COleControlContainer::FindItem(UINT id) const {
     return nullptr;
 }
 
+COleControlSite* COleControlContainer::FindSiteOfWindow(HWND window) const {
+    if (!window) return nullptr;
+    for (COleControlSite* s : m_sites)
+        if (s->m_hWnd == window) return s;
+    return nullptr;
+}
+
 BOOL COleControlContainer::HasWindowlessControls() const {
     for (COleControlSite* s : m_sites)
         if (s->m_bWindowless) return TRUE;

@@ -131,12 +131,18 @@ inline IDispatch* DispatchOf(CKestrovaXCtrl* c) {
     return c ? c->GetIDispatch(FALSE) : nullptr;
 }
 
-inline CKestrovaXCtrl* ControlOf(const CWnd& w) {
+// The control object of a site, when it is of that class.
+template <class Control>
+Control* ControlOfClass(const CWnd& w) {
     IDispatch* d = nullptr;
     if (IUnknown* u = w.GetControlUnknown()) u->QueryInterface(IID_IDispatch, (void**)&d);
-    auto* c = dynamic_cast<CKestrovaXCtrl*>(CCmdTarget::FromIDispatch(d));
+    auto* c = dynamic_cast<Control*>(CCmdTarget::FromIDispatch(d));
     if (d) d->Release();
     return c;
+}
+
+inline CKestrovaXCtrl* ControlOf(const CWnd& w) {
+    return ControlOfClass<CKestrovaXCtrl>(w);
 }
 
 inline VARIANT Get(IDispatch* d, DISPID id, HRESULT* hr = nullptr) {

@@ -4,7 +4,11 @@
 #include <xeport/comimpl.h>
 #include <xeport/mfcctl.h>
 #include <xeport/mfcocc.h>
+#include <xeport/sysparams.h>
+#include <xeport/userinput.h>
+#include <xeport/wingdi.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -994,4 +998,64 @@ TEST_F(FormControl, TheWindowsCreationLetsTheHostNameItsWindow) {
         site.answer = nullptr;
         site.DestroyWindow();
     }
+}
+
+TEST_F(FormControl, TheModulesHookComesWithTheFirstControlWindowAndGoesWithTheLast) {
+    ASSERT_EQ(app.m_hMessageHook, nullptr);
+    ASSERT_NE(Create(), nullptr);
+    const HHOOK first = app.m_hMessageHook;
+    EXPECT_NE(first, nullptr);
+    Site second;
+    ASSERT_TRUE(second.CreateControl(CLSID_KestrovaX, nullptr, WS_CHILD | WS_VISIBLE, RECT{0, 100, 200, 200}, &host,
+                                     2));
+    EXPECT_EQ(app.m_hMessageHook, first);
+    EXPECT_EQ(app.m_nControlWindows, 2);
+    site.DestroyWindow();
+    EXPECT_EQ(app.m_hMessageHook, first);
+    second.DestroyWindow();
+    EXPECT_EQ(app.m_nControlWindows, 0);
+    EXPECT_EQ(app.m_hMessageHook, nullptr);
+}
+
+TEST_F(FormControl, WithoutAFormTheInitialTextIsDrawnCentredOnTheWindowColour) {
+    CKestrovaXCtrl* c = Create();
+    ASSERT_NE(c, nullptr);
+    ASSERT_EQ(Put(DispatchOf(c), 21, Text(u"WWWW")), S_OK);
+    const HDC dc = CreateCompatibleDC(nullptr);
+    const HBITMAP bitmap = CreateCompatibleBitmap(dc, 200, 100);
+    const HGDIOBJ old = SelectObject(dc, bitmap);
+    const RECT bounds{0, 0, 200, 100};
+    c->OnDraw(dc, bounds, bounds);
+    const COLORREF paper = GetSysColor(COLOR_WINDOW);
+    int left = 200, right = -1, top = 100, bottom = -1;
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 200; ++x)
+            if (GetPixel(dc, x, y) != paper) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    ASSERT_GE(right, left) << "no text drawn";
+    // Centred both ways, within a pixel or two of rounding and the glyphs' bearings.
+    EXPECT_NEAR((left + right) / 2.0, 100, 3);
+    EXPECT_NEAR((top + bottom) / 2.0, 50, 4);
+}
+
+TEST_F(FormControl, TheControlWindowWantsAllKeysAndShowsTheWaitCursorWhileBusy) {
+    CKestrovaXCtrl* c = Create();
+    ASSERT_NE(c, nullptr);
+    EXPECT_TRUE(::SendMessageW(c->m_hWnd, WM_GETDLGCODE, 0, 0) & DLGC_WANTALLKEYS);
+    const HCURSOR wait = LoadCursorW(nullptr, IDC_WAIT);
+    ::SetCursor(LoadCursorW(nullptr, IDC_ARROW));
+    c->SetBusy(TRUE);
+    ::SendMessageW(c->m_hWnd, WM_SETCURSOR, (WPARAM)c->m_hWnd, MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    EXPECT_EQ(::GetCursor(), wait);
+    c->SetBusy(FALSE);
+    ::SetCursor(LoadCursorW(nullptr, IDC_ARROW));
+    ::SendMessageW(c->m_hWnd, WM_SETCURSOR, (WPARAM)c->m_hWnd, MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    EXPECT_NE(::GetCursor(), wait);
 }

@@ -8,7 +8,9 @@
 #include <xeport/module.h>
 #include <xeport/msgbox.h>
 #include <xeport/process.h>
+#include <xeport/sysparams.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -21,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include "KestrovaXApp.h"
+#include "KestrovaXControls.h"
 #include "KestrovaXCtrl.h"
 #include "KestrovaXIds.h"
 #include "Xe_Buffer.h"
@@ -61,6 +64,7 @@ const char kEventsStart[] = R"(<?xml version="1.0" encoding="utf-8"?>
   </AppGroups>
   <Container URL="" Version="1000">
     <Component Id="XeEdit" Module="XeComCtl330" Name="XeEdit"/>
+    <Component Id="XeButton" Module="XeComCtl330" Name="XeButton"/>
   </Container>
   <Protocols>
     <Protocol Id="http" Name="XeHttpAdp" Module="XeHttpAdp330" XmlFormat="false" Compress="false"/>
@@ -89,6 +93,48 @@ function f_OnClick(obj, nX, nY) { trail = trail + "click;"; }
 function f_OnSysCommand(obj, nCommand) { trail = trail + "sys;"; return 0; }
 function f_OnActivate(obj) { trail = trail + "act;"; }
 function f_OnDeactivate(obj) { trail = trail + "deact;"; }
+]]></Script>
+</Window>
+)";
+
+// The start document of an application run under an application control: window,
+// dock-bar and menu descriptions, and a global script that notes its key events.
+std::string AppStart() {
+    std::string start = kEventsStart;
+    start.replace(start.find("style=\"plain\">"), 14, "style=\"plain\" OnKeyDown=\"g_OnKeyDown\">");
+    start.insert(start.find("</ConnectGroup>"), R"(  <Variables><Var Id="gkeys" Type="Global" Value="none"/></Variables>
+  <MDIInfo Mode="MDI"/>
+  <DockBars><DockBar Id="left"/></DockBars>
+  <Menu><MenuItem Id="file" Text="File"/><MenuItem Id="edit" Text="Edit"/></Menu>
+  <Script><![CDATA[
+function g_OnKeyDown(obj, sender, nChar, bShift) { Global.Status = sender + " " + nChar + " " + bShift; }
+]]></Script>
+)");
+    return start;
+}
+
+// The keys form: a default and an escape button, and an OnError that keeps every
+// transaction running.
+const char kButtonsForm[] = R"(<?xml version="1.0" encoding="utf-8"?>
+<Window>
+  <Variables>
+    <Var Id="trail" Type="Local" Value=""/>
+    <Var Id="ready" Type="Local" Value=""/>
+  </Variables>
+  <Form Id="f" Title="Keys" Width="300" Height="200" OnLoadCompleted="f_OnLoadCompleted"
+      OnError="f_OnError" OnMouseDown="f_OnMouseDown" OnMouseUp="f_OnMouseUp">
+    <XeButton Id="btOk" Left="10" Top="40" Width="80" Height="24" Text="OK" DefaultButton="true"
+        OnClick="btOk_OnClick"/>
+    <XeButton Id="btCancel" Left="100" Top="40" Width="80" Height="24" Text="Cancel"
+        EscapeButton="true" OnClick="btCancel_OnClick"/>
+  </Form>
+  <Script><![CDATA[
+function f_OnLoadCompleted(obj) { ready = "yes"; }
+function f_OnError(obj, nErrorCode, strErrorMsg) { trail = trail + "error " + nErrorCode + " " + strErrorMsg + ";"; return 1; }
+function f_OnMouseDown(obj, nButton, nX, nY) { trail = trail + "down " + nButton + " " + nX + " " + nY + ";"; }
+function f_OnMouseUp(obj, nButton, nX, nY) { trail = trail + "up " + nButton + " " + nX + " " + nY + ";"; }
+function btOk_OnClick(obj) { trail = trail + "ok;"; }
+function btCancel_OnClick(obj) { trail = trail + "cancel;"; }
 ]]></Script>
 </Window>
 )";
@@ -186,6 +232,7 @@ protected:
         IDispatch* d = DispatchOf(control);
         Put(d, kStartXML, Text(W(server->Url("start.xml")).c_str()));
         Put(d, kComponentPath, Text(W(env.ComponentFolder()).c_str()));
+        if (beforeRun) beforeRun(d);
         Call(d, kDoRun);
         ASSERT_NE(control->GetForm(), nullptr);
         started = control->GetPlatformGlobal();
@@ -193,12 +240,7 @@ protected:
     // The events form served from a folder of its own, loaded.
     // inPage: the container is a web page's.
     void RunEvents(bool inPage = false) {
-        if (inPage) {
-            ASSERT_TRUE(host.InitControlContainer());
-            auto* page = new PageDocument;
-            host.GetControlContainer()->SetDocument(page);
-            page->Release();
-        }
+        if (inPage) PlaceInPage();
         const fs::path folder = fs::path(env.Root()) / "events";
         fs::create_directories(folder);
         std::ofstream(folder / "start.xml") << kEventsStart;
@@ -206,6 +248,35 @@ protected:
         std::ofstream(folder / "popup.xml") << kPopupForm;
         std::ofstream(folder / "untitled.xml") << kUntitledForm;
         std::ofstream(folder / "keys.xml") << kKeysForm;
+        RunLoaded(folder);
+    }
+    void PlaceInPage() {
+        ASSERT_TRUE(host.InitControlContainer());
+        auto* page = new PageDocument;
+        host.GetControlContainer()->SetDocument(page);
+        page->Release();
+    }
+    // The buttons form with its two buttons as the form's default and escape components
+    // (the stand-in component module's buttons know no such roles of their own).
+    void RunKeys() {
+        RunForm("keys", kButtonsForm);
+        Xe_ComponentWrapperList& list = Form()->GetComponentList();
+        ASSERT_EQ(list.Count(), 2);
+        Form()->SetDefaultComponent(list.GetItem(0));
+        Form()->SetEscapeComponent(list.GetItem(1));
+    }
+    // A form of the events start (or another) served from a folder of its own, loaded;
+    // inPage places the control in a web page first.
+    void RunForm(const char* name, const char* formText, bool inPage = false,
+                 const char* startText = kEventsStart) {
+        const fs::path folder = fs::path(env.Root()) / name;
+        fs::create_directories(folder);
+        std::ofstream(folder / "start.xml") << startText;
+        std::ofstream(folder / "form.xml") << formText;
+        if (inPage) PlaceInPage();
+        RunLoaded(folder);
+    }
+    void RunLoaded(const fs::path& folder) {
         Run(folder.string());
         ASSERT_TRUE(pump.RunUntil([&] { return Road::Var(Form(), "ready") == "yes"; }, 10000))
             << Errors();
@@ -233,6 +304,8 @@ protected:
     Host host;
     Site site;
     CKestrovaXCtrl* control = nullptr;
+    // Told the form control's dispatch interface before it runs.
+    std::function<void(IDispatch*)> beforeRun;
     // The application the control started; it outlives a container a test destroys.
     Xe_PlatformGlobal* started = nullptr;
 };
@@ -269,7 +342,9 @@ TEST_F(ControlRoad, AHostsSizeRequestRaisesOnSizeOnlyForANewSizeOrAMinimise) {
         const char16_t* state;
         std::string trail;
     } cases[] = {
-        // The load already sized the form into the control and told its script.
+        // The control took the document's size, so the form window was fitted to
+        // the form's own size and no OnSize told the script yet.
+        {u"OnSize", u"Maximize", "size " + size + " Maximize;"},
         {u"OnSize", u"Maximize", ""},
         {u"OnSize", u"minimize", "size 0 0 Minimize;"},
         {u"onsize", u"Maximize", "size " + size + " Maximize;"},
@@ -567,8 +642,8 @@ TEST_F(ControlRoad, TheTopFormRaisesItsHostControlsEvents) {
     form->SetStatus(Xe_WString(u"working"));
     form->SetPoint(3, 4);
     form->OnSetFocus();
-    form->OnSetVisible(0);
-    form->OnSetVisible(1);
+    form->SetVisible(0);
+    form->SetVisible(1);
     struct Row {
         DISPID id;
         std::vector<std::u16string> args;
@@ -577,6 +652,9 @@ TEST_F(ControlRoad, TheTopFormRaisesItsHostControlsEvents) {
         {22, {u"3", u"4"}},
         // The form's own activation, then its window's as it takes the focus.
         {29, {}},
+        {29, {}},
+        // Hiding the focused form leaves the focus to the control window, which hands
+        // it on to the form's first component: the form is activated again.
         {29, {}},
         {32, {u"0"}},
         {32, {u"1"}},
@@ -666,6 +744,623 @@ TEST_F(ControlRoad, TheLoadedFormSizesTheControlAndAnswersPlatformInfoByItsOpenT
     control->OnGetPlatformInfo(Xe_Variant(u"t"), Xe_Variant(u"s"), info);
     ASSERT_EQ(info.vt, XE_VAR_STRING);
     EXPECT_EQ(xeport::Utf16ToUtf8((const WCHAR*)*info.GetStr()), "800");
+}
+
+namespace {
+
+// A window on the form that answers a dialog code, writes down the keys it gets and
+// whether the pre-translation walk offered it a message.
+class KeyProbe : public CWnd {
+public:
+    UINT code = 0;
+    std::vector<std::pair<UINT, WPARAM>> got;
+    int offered = 0;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message == WM_GETDLGCODE) return code;
+        if (message == WM_KEYDOWN || message == WM_CHAR) got.emplace_back(message, wParam);
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+    BOOL PreTranslateMessage(MSG*) override {
+        ++offered;
+        return FALSE;
+    }
+};
+
+// A modeless platform dialog as the message hook knows one: a dialog window that
+// answers the platform as a host; it takes the messages it is told to.
+class ProbeDialog : public CDialog, public RecordingHost {
+public:
+    UINT take = WM_NULL;
+    HWND of = nullptr; // the window whose keys and presses it writes down
+    std::vector<MSG> seen;
+    BOOL PreTranslateMessage(MSG* msg) override {
+        if (msg->hwnd != of ||
+            (msg->message != WM_KEYDOWN && msg->message != WM_CHAR && msg->message != WM_LBUTTONDOWN))
+            return FALSE;
+        seen.push_back(*msg);
+        return msg->message == take;
+    }
+};
+
+MSG Key(HWND window, UINT message, WPARAM key) {
+    MSG m{};
+    m.hwnd = window;
+    m.message = message;
+    m.wParam = key;
+    m.lParam = 1;
+    return m;
+}
+
+void SetCtrl(bool down) {
+    BYTE keys[256] = {};
+    if (down) keys[VK_CONTROL] = keys[VK_LCONTROL] = 0x80;
+    SetKeyboardState(keys);
+}
+
+const std::string kEscapeTrail = "error -2085612799 Transaction이 Esc Key에 의해 중단됩니다.;";
+
+} // namespace
+
+TEST_F(ControlRoad, EnterAndEscapeGoToTheFocusedWindowAsItAsksThenToTheFormsButtons) {
+    RunKeys();
+    struct Case {
+        const char* name;
+        UINT code;
+        DWORD exStyle;
+        WPARAM key;
+        BOOL result;
+        std::string trail;
+        size_t keys;
+    } cases[] = {
+        {"single-line edit", DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS, 0, VK_RETURN, TRUE, "ok;", 1},
+        {"multi-line edit wanting all keys", DLGC_WANTALLKEYS | DLGC_WANTCHARS, 0, VK_RETURN, FALSE, "", 0},
+        {"window without wishes", 0, 0, VK_RETURN, TRUE, "ok;", 0},
+        {"parent of controls", DLGC_WANTCHARS, WS_EX_CONTROLPARENT, VK_RETURN, FALSE, "", 0},
+        // The form's OnError answers 1: nothing stops, the escape button is clicked.
+        {"escape in an edit", DLGC_WANTCHARS, 0, VK_ESCAPE, TRUE, kEscapeTrail + "cancel;", 1},
+        {"escape in a window wanting all keys", DLGC_WANTALLKEYS, 0, VK_ESCAPE, FALSE, kEscapeTrail, 0},
+        {"escape in a window without wishes", 0, 0, VK_ESCAPE, TRUE, kEscapeTrail + "cancel;", 0},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        KeyProbe probe;
+        probe.code = k.code;
+        ASSERT_TRUE(probe.CreateEx(k.exStyle, nullptr, u"", WS_CHILD | WS_VISIBLE, 10, 100, 60, 20,
+                                   Window()->m_hWnd, nullptr));
+        ::SetFocus(probe.m_hWnd);
+        MSG m = Key(probe.m_hWnd, WM_KEYDOWN, k.key);
+        EXPECT_EQ(control->PreTranslateMessage(&m), k.result);
+        EXPECT_EQ(Trail(), k.trail);
+        EXPECT_EQ(probe.got.size(), k.keys);
+        probe.DestroyWindow();
+        Clear();
+    }
+}
+
+TEST_F(ControlRoad, OutsideAPageBackspaceReachesTheFocusedWindowAndArrowsGoTheUsualWay) {
+    RunKeys();
+    KeyProbe probe;
+    ASSERT_TRUE(probe.CreateEx(0, nullptr, u"", WS_CHILD | WS_VISIBLE, 10, 100, 60, 20, Window()->m_hWnd, nullptr));
+    ::SetFocus(probe.m_hWnd);
+    // Addressed to the control window, the key goes to the focused window inside it.
+    MSG back = Key(control->m_hWnd, WM_KEYDOWN, VK_BACK);
+    EXPECT_TRUE(control->PreTranslateMessage(&back));
+    ASSERT_EQ(probe.got.size(), 2u);
+    EXPECT_EQ(probe.got[0], std::make_pair((UINT)WM_KEYDOWN, (WPARAM)VK_BACK));
+    EXPECT_EQ(probe.got[1], std::make_pair((UINT)WM_CHAR, (WPARAM)8));
+    probe.got.clear();
+    // An arrow is the form's to route: the walk from the window offers it.
+    MSG down = Key(probe.m_hWnd, WM_KEYDOWN, VK_DOWN);
+    control->PreTranslateMessage(&down);
+    EXPECT_TRUE(probe.got.empty());
+    EXPECT_EQ(probe.offered, 1);
+    // A middle click raises the form's mouse events with button "1".
+    MSG middle = Key(Window()->m_hWnd, WM_MBUTTONDOWN, 0);
+    middle.lParam = MAKELPARAM(5, 7);
+    control->PreTranslateMessage(&middle);
+    middle.message = WM_MBUTTONUP;
+    control->PreTranslateMessage(&middle);
+    EXPECT_EQ(Trail(), "down 1 5 7;up 1 5 7;");
+}
+
+TEST_F(ControlRoad, WhileInputIsIgnoredAndTheFormHoldsTheMouseEveryKeyAndClickIsSwallowed) {
+    RunKeys();
+    KeyProbe probe;
+    probe.code = DLGC_WANTCHARS;
+    ASSERT_TRUE(probe.CreateEx(0, nullptr, u"", WS_CHILD | WS_VISIBLE, 10, 100, 60, 20, Window()->m_hWnd, nullptr));
+    ::SetFocus(probe.m_hWnd);
+    Xe_PlatformGlobal* global = control->GetPlatformGlobal();
+    global->m_nFlags |= 1;
+    control->SetCapture(TRUE);
+    for (const WPARAM key : {(WPARAM)VK_RETURN, (WPARAM)'A', (WPARAM)VK_TAB}) {
+        SCOPED_TRACE(key);
+        MSG m = Key(probe.m_hWnd, WM_KEYDOWN, key);
+        EXPECT_TRUE(control->PreTranslateMessage(&m));
+    }
+    // The first click takes the mouse to the control window.
+    MSG click = Key(probe.m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON);
+    EXPECT_TRUE(control->PreTranslateMessage(&click));
+    EXPECT_EQ(::GetCapture(), control->m_hWnd);
+    MSG middle = Key(probe.m_hWnd, WM_MBUTTONDOWN, 0);
+    control->PreTranslateMessage(&middle);
+    EXPECT_EQ(Trail(), "");
+    EXPECT_TRUE(probe.got.empty());
+    EXPECT_EQ(probe.offered, 0);
+    ::ReleaseCapture();
+    control->SetCapture(FALSE);
+    global->m_nFlags &= ~1;
+    // Without the capture flag the bit alone locks nothing.
+    MSG enter = Key(probe.m_hWnd, WM_KEYDOWN, VK_RETURN);
+    EXPECT_TRUE(control->PreTranslateMessage(&enter));
+    EXPECT_EQ(Trail(), "ok;");
+}
+
+TEST_F(ControlRoad, InAPageCtrlKeysStayWithTheBrowserUnlessTheControlWantsAllKeys) {
+    RunForm("page", kButtonsForm, true);
+    KeyProbe probe;
+    ASSERT_TRUE(probe.CreateEx(0, nullptr, u"", WS_CHILD | WS_VISIBLE, 10, 100, 60, 20, Window()->m_hWnd, nullptr));
+    ::SetFocus(probe.m_hWnd);
+    SetCtrl(true);
+    MSG n = Key(probe.m_hWnd, WM_KEYDOWN, 'N');
+    EXPECT_FALSE(control->PreTranslateMessage(&n));
+    EXPECT_EQ(probe.offered, 0);
+    // Ctrl+A selects in the window itself and goes on to the form, as Ctrl+C does.
+    MSG a = Key(probe.m_hWnd, WM_KEYDOWN, 'A');
+    control->PreTranslateMessage(&a);
+    EXPECT_EQ(probe.got.size(), 1u);
+    MSG c = Key(probe.m_hWnd, WM_KEYDOWN, 'C');
+    control->PreTranslateMessage(&c);
+    EXPECT_EQ(probe.offered, 2);
+    constexpr DISPID kWantAllKeys = 19;
+    Put(DispatchOf(control), kWantAllKeys, Bool(true));
+    control->PreTranslateMessage(&n);
+    EXPECT_EQ(probe.offered, 3);
+    SetCtrl(false);
+    // Arrows in a page go straight to the focused window.
+    probe.got.clear();
+    MSG down = Key(probe.m_hWnd, WM_KEYDOWN, VK_DOWN);
+    EXPECT_TRUE(control->PreTranslateMessage(&down));
+    EXPECT_EQ(probe.got.size(), 1u);
+}
+
+TEST_F(ControlRoad, TheHookHandsAModelessDialogTheQueuedMessagesOfItsForm) {
+    RunKeys();
+    ASSERT_NE(app.m_hMessageHook, nullptr);
+    ProbeDialog dialog;
+    ASSERT_TRUE(dialog.CreateEx(0, nullptr, u"dialog", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300, nullptr, nullptr));
+    const HWND formWindow = Window()->m_hWnd;
+    const HWND controlWindow = control->m_hWnd;
+    ::SetParent(formWindow, dialog.m_hWnd);
+    KeyProbe probe;
+    ASSERT_TRUE(probe.CreateEx(0, nullptr, u"", WS_CHILD | WS_VISIBLE, 10, 100, 60, 20, formWindow, nullptr));
+    dialog.take = WM_KEYDOWN;
+    dialog.of = probe.m_hWnd;
+    ::PostMessageW(probe.m_hWnd, WM_KEYDOWN, 'Q', 1);
+    ::PostMessageW(probe.m_hWnd, WM_CHAR, 'q', 1);
+    pump.RunFor(20);
+    ASSERT_EQ(dialog.seen.size(), 2u);
+    EXPECT_EQ(dialog.seen[0].hwnd, probe.m_hWnd);
+    // The dialog took the key-down: the window got only the character.
+    ASSERT_EQ(probe.got.size(), 1u);
+    EXPECT_EQ(probe.got[0].first, (UINT)WM_CHAR);
+    // A press is offered at the message's point in the window's client coordinates, and
+    // only while no window holds the mouse.
+    dialog.seen.clear();
+    POINT origin{0, 0};
+    ::ClientToScreen(probe.m_hWnd, &origin);
+    SetCursorPos(origin.x + 7, origin.y + 5);
+    ::PostMessageW(probe.m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(99, 99));
+    pump.RunFor(20);
+    ASSERT_EQ(dialog.seen.size(), 1u);
+    EXPECT_EQ(dialog.seen[0].lParam, MAKELPARAM(7, 5));
+    dialog.seen.clear();
+    ::SetCapture(host.m_hWnd);
+    ::PostMessageW(probe.m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(99, 99));
+    pump.RunFor(20);
+    ::ReleaseCapture();
+    EXPECT_TRUE(dialog.seen.empty());
+
+    // Messages of windows outside its form are not its.
+    dialog.seen.clear();
+    ::SetParent(formWindow, controlWindow);
+    ::PostMessageW(probe.m_hWnd, WM_KEYDOWN, 'Q', 1);
+    pump.RunFor(20);
+    EXPECT_TRUE(dialog.seen.empty());
+    probe.DestroyWindow();
+    dialog.DestroyWindow();
+}
+
+namespace {
+
+CKestrovaPCtrl* AppControlOf(const CWnd& w) {
+    return ControlOfClass<CKestrovaPCtrl>(w);
+}
+
+std::u16string TagOf(IDispatch* dom) {
+    return dom ? GetText(dom, 1) : u"<null>";
+}
+
+} // namespace
+
+TEST_F(ControlRoad, TheApplicationControlOwnsTheApplicationItsFormControlsShare) {
+    ASSERT_TRUE(CKestrovaPCtrl::factory.Register());
+    Site appSite;
+    ASSERT_TRUE(appSite.CreateControl(CLSID_KestrovaP, nullptr, WS_CHILD, RECT{0, 0, 10, 10}, &host, 2));
+    CKestrovaPCtrl* app = AppControlOf(appSite);
+    ASSERT_NE(app, nullptr);
+    IDispatch* p = app->GetIDispatch(FALSE);
+    // The form control starts its application under the application control.
+    beforeRun = [&](IDispatch* d) {
+        VARIANT self = Call(p, 18);
+        Put(d, 25, self);
+    };
+    const std::string appStart = AppStart();
+    RunForm("app", kEventsForm, false, appStart.c_str());
+    const std::u16string start = W(server->Url("start.xml"));
+    Xe_PlatformGlobal* global = control->GetPlatformGlobal();
+    ASSERT_NE(global, nullptr);
+
+    // A started application replays its descriptions to the control that asks.
+    appSite.events.clear();
+    VARIANT loaded = Call(p, 11, {Text(u""), Text(start.c_str())});
+    EXPECT_TRUE(V_BOOL(&loaded));
+    EXPECT_EQ(global->GetEventHandler(), static_cast<Xe_PlatformEventHandler*>(app));
+    std::vector<DISPID> ids;
+    for (const Fired& f : appSite.events) ids.push_back(f.id);
+    EXPECT_EQ(ids, (std::vector<DISPID>{8, 11, 7, 14}));
+    ASSERT_EQ(appSite.Of(7).size(), 1u);
+    EXPECT_EQ(appSite.Of(7)[0].args[1], start);
+
+    // Its start document's parts as element objects.
+    VARIANT group = Call(p, 1, {Text(start.c_str())});
+    ASSERT_EQ(V_VT(&group), VT_DISPATCH);
+    EXPECT_EQ(TagOf(V_DISPATCH(&group)), u"ConnectGroup");
+    VariantClear(&group);
+    VARIANT menu = Call(p, 4, {Text(start.c_str())});
+    ASSERT_EQ(V_VT(&menu), VT_DISPATCH);
+    EXPECT_EQ(TagOf(V_DISPATCH(&menu)), u"Menu");
+    EXPECT_EQ(GetText(V_DISPATCH(&menu), 3), u"2");
+    VariantClear(&menu);
+
+    appSite.events.clear();
+    // A value that is no list raises nothing; OnKeyDown in any case hands the script
+    // the application itself in place of the first value.
+    VARIANT byRef;
+    VariantInit(&byRef);
+    Call(p, 16, {Text(start.c_str()), Text(u"OnKeyDown"), Text(u"65")});
+    SAFEARRAY* list = SafeArrayCreateVector(VT_VARIANT, 0, 3);
+    const char16_t* values[] = {u"first", u"65", u"1"};
+    for (LONG i = 0; i < 3; ++i) {
+        VARIANT v = Text(values[i]);
+        SafeArrayPutElement(list, &i, &v);
+        VariantClear(&v);
+    }
+    VARIANT args;
+    VariantInit(&args);
+    V_VT(&args) = VT_ARRAY | VT_VARIANT;
+    V_ARRAY(&args) = list;
+    Call(p, 16, {Text(start.c_str()), Text(u"onkeydown"), args});
+    ASSERT_EQ(appSite.Of(27).size(), 1u);
+    EXPECT_EQ(appSite.Of(27)[0].args, (std::vector<std::u16string>{u"Status", u"events 65 1"}));
+    VARIANT keys = Call(p, 14, {Text(start.c_str()), Text(u"gkeys")});
+    EXPECT_EQ(ArgText(keys), u"none");
+    VariantClear(&keys);
+
+    // Global variables by text.
+    VARIANT set = Call(p, 13, {Text(start.c_str()), Text(u"gkeys"), Text(u"abc")});
+    EXPECT_TRUE(V_BOOL(&set));
+    VARIANT got = Call(p, 14, {Text(start.c_str()), Text(u"gkeys")});
+    EXPECT_EQ(ArgText(got), u"abc");
+    VariantClear(&got);
+
+    // An image the application does not have: no picture, and the application's
+    // error names the image.
+    appSite.events.clear();
+    VARIANT picture = Call(p, 2, {Text(start.c_str()), Text(u"no_such_image")});
+    EXPECT_TRUE(V_VT(&picture) == VT_EMPTY || (V_VT(&picture) == VT_DISPATCH && !V_DISPATCH(&picture)));
+    VariantClear(&picture);
+    bool named = false;
+    for (const Fired& f : appSite.Of(9))
+        named = named || (f.args.size() == 3 && f.args[1] == u"-2085605312" &&
+                          f.args[2].find(u"no_such_image") != std::u16string::npos);
+    EXPECT_TRUE(named) << appSite.Of(9).size();
+
+    // A start document no application runs is not loaded, and has no menu.
+    VARIANT other = Call(p, 11, {Text(u"nobody"), Text(u"http://127.0.0.1:1/none.xml")});
+    EXPECT_FALSE(V_BOOL(&other));
+    VARIANT empty = Call(p, 4, {Text(u"http://127.0.0.1:1/none.xml")});
+    ASSERT_EQ(V_VT(&empty), VT_DISPATCH);
+    EXPECT_EQ(TagOf(V_DISPATCH(&empty)), u"");
+    EXPECT_EQ(GetText(V_DISPATCH(&empty), 2), u"0");
+    EXPECT_EQ(GetText(V_DISPATCH(&empty), 3), u"0");
+    VariantClear(&empty);
+    if (Xe_PlatformGlobal* none = GetPlatformGlobalMng()->GetPlatformGlobal(Xe_WString(u"http://127.0.0.1:1/none.xml"),
+                                                                           app->Identity()))
+        GetPlatformGlobalMng()->DestroyPlatformGlobal(none);
+
+    global->SetEventHandler(control);
+    appSite.DestroyWindow();
+    CKestrovaPCtrl::factory.Revoke();
+}
+
+namespace {
+
+// The box around the pixels that differ from the corner's colour; empty when none.
+RECT InkBox(HDC dc, int width, int height) {
+    const COLORREF paper = GetPixel(dc, 0, 0);
+    RECT box{width, height, -1, -1};
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if (GetPixel(dc, x, y) != paper) {
+                box.left = std::min<LONG>(box.left, x);
+                box.top = std::min<LONG>(box.top, y);
+                box.right = std::max<LONG>(box.right, x);
+                box.bottom = std::max<LONG>(box.bottom, y);
+            }
+    return box;
+}
+
+} // namespace
+
+TEST_F(ControlRoad, AContainerDrawingTheContentGetsTheQuickTabsFaceOtherDrawingsTheInitialText) {
+    RunEvents();
+    IDispatch* d = DispatchOf(control);
+    constexpr DISPID kQuickTabsText = 28, kQuickTabsTextAlign = 29, kQuickTabsTextFont = 30, kInitBKText = 21;
+    Put(d, kQuickTabsText, Text(u"WWW"));
+    Put(d, kQuickTabsTextFont, Text(u"Default,12"));
+    Put(d, kQuickTabsTextAlign, Text(u"RIGHT,BOTTOM"));
+    Put(d, kInitBKText, Text(u"WWW"));
+    IViewObject2* view = nullptr;
+    ASSERT_EQ(control->GetControllingUnknown()->QueryInterface(IID_IViewObject2, (void**)&view), S_OK);
+    EXPECT_EQ(view->Freeze(DVASPECT_CONTENT, -1, nullptr, nullptr), E_NOTIMPL);
+    EXPECT_EQ(view->Unfreeze(0), E_NOTIMPL);
+    SIZEL extent{};
+    EXPECT_EQ(view->GetExtent(DVASPECT_CONTENT, -1, nullptr, &extent), S_OK);
+    EXPECT_EQ(view->Draw(DVASPECT_ICON, -1, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0),
+              DV_E_DVASPECT);
+    // A colour bitmap: one compatible with a memory device would be monochrome.
+    const HDC screen = GetDC(nullptr);
+    const HDC dc = CreateCompatibleDC(screen);
+    const HBITMAP bitmap = CreateCompatibleBitmap(screen, 200, 100);
+    ReleaseDC(nullptr, screen);
+    const HGDIOBJ old = SelectObject(dc, bitmap);
+    const RECTL bounds{0, 0, 200, 100};
+    struct Case {
+        DWORD aspect;
+        bool rightBottom; // else centred
+    } cases[] = {{DVASPECT_CONTENT, true}, {DVASPECT_DOCPRINT, false}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.aspect);
+        ASSERT_EQ(view->Draw(k.aspect, -1, nullptr, nullptr, nullptr, dc, &bounds, nullptr, nullptr, 0), S_OK);
+        EXPECT_FALSE(control->IsContainerDrawing());
+        const RECT ink = InkBox(dc, 200, 100);
+        ASSERT_GE(ink.right, ink.left) << "no text";
+        // The container's colour is a system colour's index: it is painted as that colour.
+        if (k.aspect == DVASPECT_CONTENT) EXPECT_EQ(GetPixel(dc, 0, 0), GetSysColor(COLOR_BTNFACE));
+        if (k.rightBottom) {
+            EXPECT_GT(ink.left, 120);
+            EXPECT_GT(ink.top, 60);
+        } else {
+            EXPECT_NEAR((ink.left + ink.right) / 2.0, 100, 3);
+            EXPECT_NEAR((ink.top + ink.bottom) / 2.0, 50, 4);
+        }
+    }
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    view->Release();
+}
+
+TEST_F(ControlRoad, TheContainersPlacingMovesTheWindowAndInAPageSizesItToTheForm) {
+    for (bool inPage : {false, true}) {
+        SCOPED_TRACE(inPage ? "page" : "frame");
+        RunForm(inPage ? "placed_page" : "placed", kButtonsForm, inPage);
+        IOleInPlaceObject* place = nullptr;
+        ASSERT_EQ(control->GetControllingUnknown()->QueryInterface(IID_IOleInPlaceObject, (void**)&place), S_OK);
+        const RECT position{10, 20, 410, 320};
+        EXPECT_EQ(place->SetObjectRects(&position, &position), S_OK);
+        RECT window{};
+        ::GetWindowRect(control->m_hWnd, &window);
+        MapWindowPoints(nullptr, host.m_hWnd, (LPPOINT)&window, 2);
+        EXPECT_EQ(window.left, 10);
+        EXPECT_EQ(window.top, 20);
+        // A frame's control takes the position's size, a page's its form's.
+        const RECT form = control->GetForm()->GetRect();
+        EXPECT_EQ(window.right - window.left, inPage ? form.right - form.left : 400);
+        EXPECT_EQ(window.bottom - window.top, inPage ? form.bottom - form.top : 300);
+        place->Release();
+        site.DestroyWindow();
+        if (started) {
+            started->SetEventHandler(nullptr);
+            GetPlatformGlobalMng()->DestroyPlatformGlobal(started);
+        }
+        started = nullptr;
+        control = nullptr;
+    }
+}
+
+TEST_F(ControlRoad, TheUserInterfaceVerbBringsTheFocusIntoTheControlUnlessTheApplicationHoldsIt) {
+    RunKeys();
+    IOleObject* object = nullptr;
+    ASSERT_EQ(control->GetControllingUnknown()->QueryInterface(IID_IOleObject, (void**)&object), S_OK);
+    Xe_PlatformGlobal* global = control->GetPlatformGlobal();
+    struct Case {
+        DWORD state;
+        bool moves;
+    } cases[] = {{0, true}, {0x1, false}, {0x40, false}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.state);
+        ::SetFocus(host.m_hWnd);
+        global->m_nFocusState = k.state;
+        EXPECT_EQ(object->DoVerb(OLEIVERB_UIACTIVATE, nullptr, nullptr, 0, host.m_hWnd, nullptr), S_OK);
+        const HWND focus = ::GetFocus();
+        EXPECT_EQ(focus == control->m_hWnd || ::IsChild(control->m_hWnd, focus), k.moves);
+        EXPECT_EQ(global->m_nFocusState, k.state);
+    }
+    global->m_nFocusState = 0;
+    object->Release();
+}
+
+TEST_F(ControlRoad, InAPagesGridCtrlEnterOnItsKeyUpBecomesTheKeyDownFollowedByAKeyUpOfOurOwn) {
+    RunForm("grid_page", kButtonsForm, true);
+    static const WCHAR kGrid[] = u"grid";
+    CWnd grid, cell;
+    ASSERT_TRUE(grid.CreateEx(0, nullptr, u"", WS_CHILD | WS_VISIBLE, 0, 0, 200, 100, Window()->m_hWnd, nullptr));
+    ::SetWindowLongPtrW(grid.m_hWnd, GWLP_USERDATA, (LONG_PTR)kGrid);
+    ASSERT_TRUE(cell.CreateEx(0, nullptr, u"", WS_CHILD | WS_VISIBLE, 0, 0, 100, 50, grid.m_hWnd, nullptr));
+    KeyProbe editor;
+    ASSERT_TRUE(editor.CreateEx(0, nullptr, u"", WS_CHILD | WS_VISIBLE, 0, 0, 50, 20, cell.m_hWnd, nullptr));
+    ::SetFocus(editor.m_hWnd);
+    SetCtrl(true);
+    // The browser kept the key-down: the key-up stands in for it.
+    MSG up = Key(editor.m_hWnd, WM_KEYUP, VK_RETURN);
+    control->PreTranslateMessage(&up);
+    EXPECT_EQ(up.message, (UINT)WM_KEYDOWN);
+    MSG queued{};
+    ASSERT_TRUE(::PeekMessageW(&queued, control->m_hWnd, WM_KEYUP, WM_KEYUP, PM_REMOVE));
+    EXPECT_EQ(queued.wParam, (WPARAM)VK_RETURN);
+    // Our own key-up passes as it is, once.
+    control->PreTranslateMessage(&queued);
+    EXPECT_EQ(queued.message, (UINT)WM_KEYUP);
+    // A key-up after a key-down the grid saw is left alone.
+    MSG down = Key(editor.m_hWnd, WM_KEYDOWN, VK_RETURN);
+    control->PreTranslateMessage(&down);
+    MSG after = Key(editor.m_hWnd, WM_KEYUP, VK_RETURN);
+    control->PreTranslateMessage(&after);
+    EXPECT_EQ(after.message, (UINT)WM_KEYUP);
+    EXPECT_FALSE(::PeekMessageW(&queued, control->m_hWnd, WM_KEYUP, WM_KEYUP, PM_REMOVE));
+    SetCtrl(false);
+    editor.DestroyWindow();
+    cell.DestroyWindow();
+    grid.DestroyWindow();
+}
+
+TEST_F(ControlRoad, TwoFormControlsOnOneStartDocumentShareTheirApplication) {
+    const std::string appStart = AppStart();
+    RunForm("shared", kEventsForm, false, appStart.c_str());
+    Site second;
+    ASSERT_TRUE(second.CreateControl(CLSID_KestrovaX, nullptr, WS_CHILD | WS_VISIBLE, RECT{0, 300, 400, 400}, &host,
+                                     2));
+    CKestrovaXCtrl* other = ControlOf(second);
+    ASSERT_NE(other, nullptr);
+    IDispatch* d = DispatchOf(other);
+    Put(d, kStartXML, Text(W(server->Url("start.xml")).c_str()));
+    Put(d, kComponentPath, Text(W(env.ComponentFolder()).c_str()));
+    Call(d, kDoRun);
+    ASSERT_NE(other->GetForm(), nullptr);
+    EXPECT_EQ(other->GetPlatformGlobal(), control->GetPlatformGlobal());
+    ASSERT_TRUE(pump.RunUntil([&] { return Road::Var(other->GetForm(), "ready") == "yes"; }, 10000));
+    // The application's script variables are the same for both.
+    constexpr DISPID kSetGlobal = 32, kGetGlobal = 33;
+    Call(DispatchOf(control), kSetGlobal, {Text(u"gkeys"), Text(u"shared")});
+    VARIANT seen = Call(d, kGetGlobal, {Text(u"gkeys")});
+    EXPECT_EQ(ArgText(seen), u"shared");
+    VariantClear(&seen);
+    second.DestroyWindow();
+    // The first control's form lives on.
+    EXPECT_EQ(Road::Var(Form(), "ready"), "yes");
+}
+
+TEST_F(ControlRoad, EnterInAHostedControlIsOfferedToItAndDeliveredWhenItDoesNotTakeIt) {
+    RunKeys();
+    CWnd* formWindow = Window();
+    ASSERT_TRUE(formWindow->InitControlContainer());
+    Site hosted;
+    ASSERT_TRUE(hosted.CreateControl(CLSID_KestrovaX, nullptr, WS_CHILD | WS_VISIBLE, RECT{10, 100, 110, 150},
+                                     formWindow, 7));
+    ASSERT_NE(hosted.m_hWnd, nullptr);
+    ::SetFocus(hosted.m_hWnd);
+    MSG enter = Key(hosted.m_hWnd, WM_KEYDOWN, VK_RETURN);
+    HWND found = nullptr;
+    // The hosted control's own routing does not take Enter.
+    EXPECT_EQ(control->TranslateHostedAccelerator(&enter, &found), -1);
+    EXPECT_EQ(found, hosted.m_hWnd);
+    // Enter is then the hosted control's: the form's default button stays unclicked.
+    EXPECT_TRUE(control->PreTranslateMessage(&enter));
+    EXPECT_EQ(Trail(), "");
+    EXPECT_EQ(::GetFocus(), hosted.m_hWnd);
+    hosted.DestroyWindow();
+}
+
+TEST_F(ControlRoad, TheControlWindowHandsItsFocusToTheFormsRememberedWindow) {
+    RunEvents();
+    KeyProbe probe;
+    ASSERT_TRUE(probe.CreateEx(0, nullptr, u"", WS_CHILD | WS_VISIBLE, 10, 100, 60, 20, Window()->m_hWnd, nullptr));
+    ::SetFocus(host.m_hWnd);
+    Form()->SetFocuseHwnd(probe.m_hWnd);
+    ASSERT_EQ(Form()->GetFocusedHwnd(), probe.m_hWnd);
+    ::SetFocus(control->m_hWnd);
+    EXPECT_EQ(::GetFocus(), probe.m_hWnd);
+    // With the form's activate events off the control keeps the focus.
+    ::SetFocus(host.m_hWnd);
+    Form()->EnableActivateEvent(0);
+    ::SetFocus(control->m_hWnd);
+    EXPECT_EQ(::GetFocus(), control->m_hWnd);
+    Form()->EnableActivateEvent(1);
+    probe.DestroyWindow();
+}
+
+TEST_F(ControlRoad, TheQuickTabsPictureIsStretchedTiledOrPlacedByItsLayout) {
+    RunEvents();
+    IDispatch* d = DispatchOf(control);
+    constexpr DISPID kImage = 26, kLayout = 27, kInitBKText = 21;
+    Put(d, kInitBKText, Text(u""));
+    const std::u16string path = W(std::string(XE_FIXTURES) + "/images/three_by_two.bmp");
+    ASSERT_EQ(Put(d, kImage, Text(path.c_str())), S_OK);
+    ASSERT_TRUE(pump.RunUntil([&] { return control->GetPendingDownloads() == 0; }, 5000));
+    const HBITMAP picture = control->GetPictureBitmap();
+    ASSERT_NE(picture, nullptr);
+    const HDC screen = GetDC(nullptr);
+    // The picture's own pixels, read before it is drawn: a bitmap lives in one device at a time.
+    COLORREF pixels[2][3];
+    const HDC source = CreateCompatibleDC(screen);
+    const HGDIOBJ oldSource = SelectObject(source, picture);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x) pixels[y][x] = GetPixel(source, x, y);
+    SelectObject(source, oldSource);
+    DeleteDC(source);
+    const HDC dc = CreateCompatibleDC(screen);
+    const HBITMAP canvas = CreateCompatibleBitmap(screen, 200, 100);
+    ReleaseDC(nullptr, screen);
+    const HGDIOBJ oldCanvas = SelectObject(dc, canvas);
+    IViewObject2* view = nullptr;
+    ASSERT_EQ(control->GetControllingUnknown()->QueryInterface(IID_IViewObject2, (void**)&view), S_OK);
+    const RECTL bounds{0, 0, 200, 100};
+    const COLORREF paper = GetSysColor(COLOR_BTNFACE);
+    struct Probe {
+        int x, y;    // on the canvas
+        int sx, sy;  // the picture's pixel expected there; -1: the container's colour
+    };
+    struct Case {
+        const char16_t* layout;
+        std::vector<Probe> probes;
+    } cases[] = {
+        {u"stretch", {{0, 0, 0, 0}, {199, 99, 2, 1}, {100, 30, 1, 0}}},
+        {u"tile", {{0, 0, 0, 0}, {4, 3, 1, 1}, {197, 98, 2, 0}}},
+        {u"left,top", {{0, 0, 0, 0}, {2, 1, 2, 1}, {3, 0, -1, -1}, {100, 50, -1, -1}}},
+        {u"right,bottom", {{199, 99, 2, 1}, {197, 98, 0, 0}, {196, 99, -1, -1}, {0, 0, -1, -1}}},
+        {u"center,middle", {{98, 49, 0, 0}, {100, 50, 2, 1}, {0, 0, -1, -1}}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(xeport::Utf16ToUtf8(k.layout));
+        Put(d, kLayout, Text(k.layout));
+        ASSERT_EQ(view->Draw(DVASPECT_CONTENT, -1, nullptr, nullptr, nullptr, dc, &bounds, nullptr, nullptr, 0), S_OK);
+        for (const Probe& p : k.probes) {
+            SCOPED_TRACE(std::to_string(p.x) + "," + std::to_string(p.y));
+            const COLORREF want = p.sx < 0 ? paper : pixels[p.sy][p.sx];
+            EXPECT_EQ(GetPixel(dc, p.x, p.y), want);
+        }
+    }
+    // Tiles cover a rectangle that does not start at the origin to its far edges.
+    Put(d, kLayout, Text(u"tile"));
+    const RECTL inner{20, 10, 200, 100};
+    ASSERT_EQ(view->Draw(DVASPECT_CONTENT, -1, nullptr, nullptr, nullptr, dc, &inner, nullptr, nullptr, 0), S_OK);
+    EXPECT_EQ(GetPixel(dc, 20, 10), pixels[0][0]);
+    EXPECT_EQ(GetPixel(dc, 197, 99), pixels[1][0]);
+    view->Release();
+    SelectObject(dc, oldCanvas);
+    DeleteObject(canvas);
+    DeleteDC(dc);
 }
 
 // ---- windows the control opens itself
@@ -1212,4 +1907,20 @@ TEST_F(ControlRoad, InAPageAPopupKeepsTheBrowsersControlKeysAndClosesWhenTheAppl
     popup->OnExitApplication();
     EXPECT_FALSE(::IsWindow(h));
     EXPECT_EQ(site.Of(30).size(), 1u);
+}
+
+TEST_F(ControlRoad, AKeyQueuedForAPopupsFormReachesThePopupThroughTheModulesHook) {
+    RunEvents();
+    Xe_PlatformDialog* popup = OpenLoaded(u"app::popup.xml", 200, 100, u"", u"Popup");
+    ASSERT_NE(popup, nullptr);
+    const HWND formWindow = popup->m_form.GetKestrovaWnd()->m_hWnd;
+    ASSERT_EQ(::GetParent(formWindow), popup->m_hWnd);
+    // Outside real mode the popup takes F5 as a reload of its form; only the hook can
+    // hand it a key posted to the form's window.
+    const size_t loads = site.Of(8).size();
+    SetRealMode(0);
+    ::PostMessageW(formWindow, WM_KEYDOWN, VK_F5, 1);
+    const bool reloaded = pump.RunUntil([&] { return site.Of(8).size() > loads; }, 5000);
+    SetRealMode(1);
+    EXPECT_TRUE(reloaded);
 }

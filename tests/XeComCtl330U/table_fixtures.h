@@ -78,6 +78,12 @@ inline void ExpectSameRow(const _EXPR_OBJEVENT_INFO& e, const _EXPR_OBJEVENT_INF
     EXPECT_EQ(e.group, b.group) << "group";
 }
 
+// Rows as a table holds them after its first use: sorted by the script library's sort.
+template <class Row> std::vector<Row> Sorted(std::vector<Row> rows, int (*sort)(Row*, int)) {
+    sort(rows.data(), (int)rows.size());
+    return rows;
+}
+
 // A parent form that keeps each report: its code, its arguments and its text.
 class ReportForm : public Xe_Form {
 public:

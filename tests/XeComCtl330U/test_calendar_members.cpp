@@ -194,10 +194,7 @@ std::vector<_EXPR_OBJEVENT_INFO> CalendarEvents() {
 #undef S
 #undef G
 
-template <class Row> std::vector<Row> Sorted(std::vector<Row> rows, int (*sort)(Row*, int)) {
-    sort(rows.data(), (int)rows.size());
-    return rows;
-}
+using xecomtest::Sorted;
 
 TEST(CalendarMembers, EveryRowOfTheThreeTablesIsAsDescribed) {
     Xe_CalendarEx calendar;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 
 #include "Xe_ComFile.h"
 #include "Xe_FileWin32.h"
+#include "Xe_PlatformGlobalMng.h"
 #include "shape_fixtures.h"
 #include "table_fixtures.h"
 
@@ -36,6 +38,16 @@ void Spit(const std::string& path, const std::string& bytes) {
 Xe_WString W(const std::string& s) {
     return Xe_WString(s.c_str(), -1, 65001);
 }
+
+// A form whose runtime settings the test writes.
+class SettingsForm : public ReportForm {
+public:
+    Xe_WString GetRegistryValue(const Xe_WString& name) override {
+        auto it = settings.find(std::u16string((const WCHAR*)name));
+        return it == settings.end() ? Xe_WString() : Xe_WString(it->second.c_str());
+    }
+    std::map<std::u16string, std::u16string> settings;
+};
 
 class FileAccess : public testing::Test {
 protected:
@@ -74,7 +86,7 @@ protected:
     std::string Text() const { return U8(last.ToString()); }
 
     std::string dir;
-    ReportForm form;
+    SettingsForm form;
     Xe_ComFile file;
     Xe_Variant last;
 };
@@ -100,9 +112,9 @@ TEST_F(FileAccess, ModesOpenOrRefuseAsWritten) {
         int opened;
         const char* after; // the file's bytes once opened
     } cases[] = {
-        {u"r", 1, "old"},   {u"rw", 1, ""},  {u"w", 1, ""},     {u"a+", 1, "old"},
-        {u"wa", 0, "old"},  {u"tb", 0, "old"}, {u"rtb+", 0, "old"}, {u"x", 0, "old"},
-        {u"+r", 0, "old"},
+        {u"r", 1, "old"},    {u"rw", 1, ""},    {u"w", 1, ""},
+        {u"a+", 1, "old"},   {u"wa", 0, "old"}, {u"tb", 0, "old"},
+        {u"rtb+", 0, "old"}, {u"x", 0, "old"},  {u"+r", 0, "old"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(U8(c.mode));
@@ -159,7 +171,8 @@ TEST_F(FileAccess, MarksAtTheStartChooseTheCodePage) {
         {"\xEF\xBB\xBF", {}, "\xEF\xBB\xBF"}, // the mark alone is the character
         {std::string("\xFF\xFE\x41\x00", 4), {Xe_Variant((LONG)4), Xe_Variant((LONG)1200)}, "A"},
         {std::string("\xFE\xFF\x00\x41\x00\xE9", 6), {}, "A\xC3\xA9"},
-        {std::string("\xFF\xFE\xE9\x00", 4), {Xe_Variant((LONG)-1), Xe_Variant(u"utf-8")},
+        {std::string("\xFF\xFE\xE9\x00", 4),
+         {Xe_Variant((LONG)-1), Xe_Variant(u"utf-8")},
          "\xC3\xA9"},
         {"\xE9t\xE9", {Xe_Variant((LONG)-1), Xe_Variant((LONG)1252)}, "\xC3\xA9t\xC3\xA9"},
         {std::string("ab\0cd", 5), {Xe_Variant((LONG)-1), Xe_Variant((LONG)1252)}, "ab"},
@@ -196,8 +209,11 @@ TEST_F(FileAccess, EightBitWritesCountCodeUnits) {
         int written;
         const char* bytes;
     } cases[] = {
-        {u"abc", 2, 2, "ab"}, {u"abc", 10, 3, "abc"}, {u"", -1, -1, ""},
-        {u"a", 0, 0, ""},     {u"\u00e9t\u00e9", -1, 3, "\xE9t\xE9"},
+        {u"abc", 2, 2, "ab"},
+        {u"abc", 10, 3, "abc"},
+        {u"", -1, -1, ""},
+        {u"a", 0, 0, ""},
+        {u"\u00e9t\u00e9", -1, 3, "\xE9t\xE9"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(U8(c.text));
@@ -304,7 +320,10 @@ TEST_F(FileAccess, LengthExistenceAndDeletion) {
         LONG returned;
         double length;
     } cases[] = {
-        {At("five.txt"), 0, 5}, {At("none.txt"), -1, -1}, {"", -1, -1}, {dir, -1, -1},
+        {At("five.txt"), 0, 5},
+        {At("none.txt"), -1, -1},
+        {"", -1, -1},
+        {dir, -1, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
@@ -379,8 +398,8 @@ TEST_F(FileAccess, WrongArgumentCountsAreReportedWithTheId) {
         SCOPED_TRACE(c.name);
         form.reports.clear();
         EXPECT_EQ(kBadArgument, CallWithout(c.method));
-        EXPECT_EQ(kBadArgument, Call(c.method, {Xe_Variant(u"a"), Xe_Variant(u"b"),
-                                                Xe_Variant(u"c")}));
+        EXPECT_EQ(kBadArgument,
+                  Call(c.method, {Xe_Variant(u"a"), Xe_Variant(u"b"), Xe_Variant(u"c")}));
         ASSERT_EQ(2u, form.reports.size());
         EXPECT_EQ(kBadArgument, form.reports[0].code);
         EXPECT_EQ((std::vector<std::string>{"f1", c.name}), form.reports[0].args);
@@ -406,6 +425,92 @@ TEST_F(FileAccess, AliasesExpandAsTheFormExpandsThem) {
     EXPECT_EQ(U8(kestrova) + "notes/a.txt", Text());
     Call(u"AliasToRealPath", {Xe_Variant(u"/data/x.txt")});
     EXPECT_EQ("/data/x.txt", Text());
+}
+
+// What the system answers for a folder, with a final "/".
+std::string SystemFolder(int csidl) {
+    std::string folder = U8(Xe_PathAliasSource().GetSpecialFolder(csidl));
+    if (!folder.empty() && folder.back() != '/') folder += '/';
+    return folder;
+}
+
+TEST_F(FileAccess, AliasesGiveTheSystemsFoldersJoinedWithOneSlash) {
+    const std::string system = SystemFolder(0x25), local = SystemFolder(0x1c);
+    const std::string user = U8(Xe_PathAliasSource().GetUserName());
+    ASSERT_FALSE(system.empty());
+    ASSERT_FALSE(local.empty());
+    ASSERT_FALSE(user.empty());
+    const std::string home = local + "Pellmora/Kestrova330U/";
+    struct Case {
+        const WCHAR* path;
+        std::string expected;
+    } cases[] = {
+        {u"%system%drivers/etc", system + "drivers/etc"},
+        {u"%SYSTEM%", system},
+        {u"/data/%USER%/x.txt", "/data/" + user + "/x.txt"},
+        {u"/data%USER%x.txt", "/data/" + user + "/x.txt"},
+        {u"%NOSUCH%\\a.txt", home + "a.txt"},
+        {u"%KESTROVA%", home},
+        {u"notes/a.txt", home + "notes/a.txt"},
+        {u"%USER%", home + user + "/"},
+        {u"50%off.txt", home + "50%off.txt"},
+        {u"/data/x.txt", "/data/x.txt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(U8(c.path));
+        ASSERT_EQ(0, Call(u"AliasToRealPath", {Xe_Variant(c.path)}));
+        EXPECT_EQ(c.expected, Text());
+    }
+}
+
+TEST_F(FileAccess, TheRunPathFollowsTheModeAndASelfReferenceEnds) {
+    form.settings[u"ExecPath"] = u"/opt/run";
+    form.settings[u"SExecPath"] = u"/opt/sim";
+    const int mode = IsRealMode();
+    SetRealMode(1);
+    Call(u"AliasToRealPath", {Xe_Variant(u"%EXECPATH%x")});
+    EXPECT_EQ("/opt/run/x", Text());
+    SetRealMode(0);
+    Call(u"AliasToRealPath", {Xe_Variant(u"%EXECPATH%x")});
+    EXPECT_EQ("/opt/sim/x", Text());
+    SetRealMode(mode);
+
+    // A setting naming its own alias would expand for ever: the expansion stops, and
+    // what it gives stays a bounded path under the setting's folder.
+    form.settings[u"ExecPath"] = u"/r/%EXECPATH%";
+    form.settings[u"SExecPath"] = u"/r/%EXECPATH%";
+    ASSERT_EQ(0, Call(u"AliasToRealPath", {Xe_Variant(u"%EXECPATH%")}));
+    EXPECT_EQ(0u, Text().rfind("/r/", 0));
+    EXPECT_LT(Text().size(), 4u * (XE_PATH_ALIAS_ROUNDS + 2));
+}
+
+// The system's folders, with the roaming and local data folders left out.
+class ProfileOnly : public Xe_FileAliasSource {
+public:
+    ProfileOnly() : Xe_FileAliasSource(nullptr) {}
+    Xe_WString GetSpecialFolder(int csidl) override {
+        return csidl == 0x28 ? Xe_WString(u"/home/ann") : Xe_WString();
+    }
+    Xe_WString GetShellFolderValue(const WCHAR*) override { return Xe_WString(); }
+    Xe_WString GetUserName() override { return Xe_WString(u"ann"); }
+    int IsAfterVista() override { return vista; }
+    int vista = 1;
+};
+
+TEST(FileAliases, WithoutTheRoamingFolderTheProfileGivesWindowsOwnName) {
+    ProfileOnly source;
+    EXPECT_EQ("/home/ann/AppData/Roaming/",
+              U8(Xe_ExpandPathAlias(Xe_WString(u"%APPDATAROM%"), source)));
+    EXPECT_EQ("/home/ann/AppData/Local/x",
+              U8(Xe_ExpandPathAlias(Xe_WString(u"%APPDATA%x"), source)));
+    // Without the registry's and the shell's programs folder: the start menu's.
+    EXPECT_EQ("/Users/ann/Start Menu/Programs/",
+              U8(Xe_ExpandPathAlias(Xe_WString(u"%PROGRAMS%"), source)));
+    source.vista = 0;
+    EXPECT_EQ("/home/ann/Application Data/",
+              U8(Xe_ExpandPathAlias(Xe_WString(u"%APPDATAROM%"), source)));
+    // The platform's own expansion keeps the spelling its settings were stored under.
+    EXPECT_EQ("AppData/Romaing/", U8(Xe_PathAliasSource().GetRoamingBelowProfile()));
 }
 
 TEST_F(FileAccess, SavesPositionAndNameAndEmptiesThemForDefaults) {

@@ -67,8 +67,22 @@ void ExpectAFile(Xe_Component* made) {
     ExpectAWindowed<10>(made, u"FileName");
     EXPECT_NE(nullptr, made->FindObjMethodInfo(u"AliasToRealPath"));
 }
+void ExpectAFileDialog(Xe_Component* made) {
+    ExpectAWindowed<17>(made, u"FileNameList");
+    EXPECT_NE(nullptr, made->FindObjMethodInfo(u"GetFileList"));
+}
+void ExpectAColorDialog(Xe_Component* made) {
+    ExpectAWindowed<9>(made, u"LayoutRtl");
+    EXPECT_NE(nullptr, made->FindObjMethodInfo(u"SelectColor"));
+}
+void ExpectACombo(Xe_Component* made) {
+    ExpectAWindowed<53>(made, u"DisplayRowCnt");
+}
 void ExpectARadio(Xe_Component* made) {
     ExpectAWindowed<51>(made, u"ColumnCount");
+}
+void ExpectAListBox(Xe_Component* made) {
+    ExpectAWindowed<41>(made, u"MultiSelect");
 }
 void ExpectAStatic(Xe_Component* made) {
     ExpectAPainted<40>(made, u"VClip");
@@ -181,11 +195,14 @@ TEST(ModuleEntry, TypeNamesMakeObjectsOnlyForBuiltClasses) {
         {u"XeCheckBox", ExpectACheckBox},
         {u"XeComFile", ExpectAFile},
         {u"xecomfile", ExpectAFile},
-        {u"XeFileDialog", nullptr},
+        {u"XeFileDialog", ExpectAFileDialog},
+        {u"xefiledialog", ExpectAFileDialog},
         {u"XeFile", ExpectAFile},
-        {u"XeListBox", nullptr},
-        {u"XeList", nullptr},
-        {u"XeComboEx", nullptr},
+        {u"XeListBox", ExpectAListBox},
+        {u"xelistbox", ExpectAListBox},
+        {u"XeList", ExpectAListBox},
+        {u"XeComboEx", ExpectACombo},
+        {u"xecomboex", ExpectACombo},
         {u"XeRadio", ExpectARadio},
         {u"XeTextArea", nullptr},
         {u"XeProgressBar", ExpectAProgressBar},
@@ -198,7 +215,7 @@ TEST(ModuleEntry, TypeNamesMakeObjectsOnlyForBuiltClasses) {
         {u"xecalendarex", ExpectACalendar},
         {u"XeMultiLineTab", ExpectAMultiLineTab},
         {u"xemultilinetab", ExpectAMultiLineTab},
-        {u"XeColorDialog", nullptr},
+        {u"XeColorDialog", ExpectAColorDialog},
         {u"XeSign", ExpectASign},
         {u"xesign", ExpectASign},
         {u"XePopupDiv", ExpectAPopupDiv},

@@ -294,9 +294,13 @@ TEST_F(CallTest, TimeOutEndsAStalledCall) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         EXPECT_FALSE(returned.load()) << "ended before its time";
         // The last bytes of the request may be counted a little after the server read
-        // them: the stall starts there, so the clock goes on until the call ends.
-        for (int ms = 0; !returned.load() && ms < 2000; ++ms) {
-            xeport::ClockAdvance(1);
+        // them, and on a busy machine much later: the stall starts there, so the clock
+        // goes on until the call ends (a bound of steps would leave a late stall waiting
+        // on a clock that no longer moves), quickly enough that a stall starting after
+        // the jump still ends well within the real-time check below.
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!returned.load() && std::chrono::steady_clock::now() < giveUp) {
+            xeport::ClockAdvance(10);
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     });

@@ -1,6 +1,8 @@
 // Text: metrics and measuring, drawing with the synthetic fixed font, installed
 // fonts standing in for Windows faces, CJK fallback and right-to-left order.
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "gdi_test_util.h"
 
@@ -81,6 +83,37 @@ TEST_F(Text, ExtentsAndFitCounts) {
     EXPECT_EQ(s.cx, 30);
     EXPECT_TRUE(GetTextExtentPoint32W(c.dc, u"", 0, &s));
     EXPECT_EQ(s.cx, 0);
+}
+
+// A text's extent is the sum of its characters' advances however it is measured: the
+// plain sum for simple texts, the shaped layout for marks, right-to-left and Hangul jamo.
+TEST_F(Text, TheExtentAgreesWithTheAdvancesOfEveryCharacter) {
+    const char16_t pair[] = {u'W', 0xD83D, 0xDE00, u'i', 0};
+    const std::u16string texts[] = {u"Illegal Wii", u"tab\there", pair, u"e\u0301te",
+                                    u"\u05e9\u05dc\u05d5\u05dd", u"\u1100\u1161", u"\uac00a"};
+    for (const char16_t* face : {u"Arial", u"Courier New"}) {
+        for (int extra : {0, 3}) {
+            for (UINT align : {(UINT)TA_LEFT, (UINT)(TA_LEFT | TA_RTLREADING)}) {
+                Canvas c(4, 4);
+                WithFont f(c.dc, Font(face, -15));
+                SetTextCharacterExtra(c.dc, extra);
+                SetTextAlign(c.dc, align);
+                for (const std::u16string& t : texts) {
+                    SCOPED_TRACE(std::to_string(extra) + " " + std::to_string(align) + " " +
+                                 std::to_string(t.size()));
+                    const int n = (int)t.size();
+                    std::vector<int> dx((size_t)n);
+                    SIZE whole{}, ex{};
+                    int fit = 0;
+                    ASSERT_TRUE(GetTextExtentPoint32W(c.dc, t.c_str(), n, &whole));
+                    ASSERT_TRUE(GetTextExtentExPointW(c.dc, t.c_str(), n, 1 << 20, &fit, dx.data(),
+                                                      &ex));
+                    EXPECT_EQ(ex.cx, whole.cx);
+                    EXPECT_EQ(dx.back(), whole.cx);
+                }
+            }
+        }
+    }
 }
 
 TEST_F(Text, FixedFontInkAndTextAlignment) {

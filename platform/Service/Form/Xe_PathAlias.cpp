@@ -126,8 +126,8 @@ Xe_WString FolderOf(Alias alias, Xe_PathAliasSource& source) {
     case Alias::Kestrova:
         return Xe_WString(u"%PELL%Kestrova330U/");
     case Alias::ExecPath:
-        folder = source.GetRegistryValue(Xe_WString(source.IsRealMode() ? u"ExecPath"
-                                                                        : u"SExecPath"));
+        folder =
+            source.GetRegistryValue(Xe_WString(source.IsRealMode() ? u"ExecPath" : u"SExecPath"));
         return folder.IsEmpty() ? Xe_WString(u"%KESTROVA%") : folder;
     case Alias::Component:
         return source.GetComponentPath();
@@ -135,9 +135,11 @@ Xe_WString FolderOf(Alias alias, Xe_PathAliasSource& source) {
         folder = source.GetSpecialFolder(CSIDL_APPDATA);
         if (!folder.IsEmpty()) return folder;
         folder = source.GetSpecialFolder(CSIDL_PROFILE);
-        // The folder name is spelled as Windows installations of the system expect it.
-        if (!folder.IsEmpty())
-            return Below(folder, source.IsAfterVista() ? u"AppData/Romaing/" : u"Application Data/");
+        if (!folder.IsEmpty()) {
+            const Xe_WString below = source.IsAfterVista() ? source.GetRoamingBelowProfile()
+                                                           : Xe_WString(u"Application Data/");
+            return Below(folder, below);
+        }
         return ByAge(source, u"%ROOT%Users%USER%AppData/Roaming/", u"%WINDOW%Application Data/",
                      u"%ROOT%Documents And Settings%USER%Application Data/");
     case Alias::AppData:
@@ -161,8 +163,7 @@ Xe_WString FolderOf(Alias alias, Xe_PathAliasSource& source) {
                            ByAge(source, u"%ROOT%Users%USER%Start Menu/", u"%WINDOW%Start Menu/",
                                  u"%ROOT%Documents And Settings%USER%Start Menu/"));
     case Alias::Programs:
-        return ShellFolder(source, u"Programs", CSIDL_PROGRAMS,
-                           Xe_WString(u"%STARTMENU%Programs"));
+        return ShellFolder(source, u"Programs", CSIDL_PROGRAMS, Xe_WString(u"%STARTMENU%Programs"));
     case Alias::Personal:
         return ShellFolder(source, u"Personal", CSIDL_PERSONAL,
                            ByAge(source, u"%ROOT%Users%USER%My Documents/",
@@ -269,6 +270,10 @@ int Xe_PathAliasSource::IsWin98() {
 
 int Xe_PathAliasSource::IsAfterVista() {
     return ::IsAfterVista();
+}
+
+Xe_WString Xe_PathAliasSource::GetRoamingBelowProfile() {
+    return Xe_WString(u"AppData/Romaing/");
 }
 
 Xe_WString Xe_ExpandPathAlias(const Xe_WString& path, Xe_PathAliasSource& source) {

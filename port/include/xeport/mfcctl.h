@@ -224,6 +224,8 @@ public:
     void SetInitialSize(int cx, int cy);
     BOOL GetControlSize(int* cx, int* cy);
     const RECT& GetPositionRect() const { return m_rcPos; }
+    // For a class that places its window itself.
+    void SetPositionRect(const RECT& rect) { m_rcPos = rect; }
     // Asks the container to give the control this rectangle of its own coordinates
     // (in place: through the site's position change; otherwise the extent takes the
     // size); FALSE when the site refuses.

@@ -39,6 +39,8 @@ public:
     void BroadcastAmbientPropertyChange(DISPID id);
 
     COleControlSite* FindItem(UINT id) const;
+    // The site of the control whose own window that is; null for none.
+    COleControlSite* FindSiteOfWindow(HWND window) const;
     int GetSiteCount() const { return (int)m_sites.size(); }
     COleControlSite* GetSite(int i) const { return m_sites[(size_t)i]; }
     BOOL HasWindowlessControls() const;

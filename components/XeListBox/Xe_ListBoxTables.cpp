@@ -1,0 +1,102 @@
+// The list box's member tables: 41 properties, 11 methods, 15 events.
+#include "Xe_ListBox.h"
+
+namespace {
+
+#define G(name) XE_COM_GET(Xe_ListBox, name)
+#define S(name) XE_COM_SET(Xe_ListBox, name)
+#define M(name) XE_COM_METHOD(Xe_ListBox, name)
+// A row of the list box's own; its description is the name and " Property".
+#define OWN(name, kind, choices, defaultText, group)                                               \
+    XeComOwnProp(u"" #name, G(name), S(name), kind, choices, defaultText, u"" #name " Property",   \
+                 group)
+// A row whose setter is the list box's and getter the component base's.
+#define SETTER(name, kind, choices, defaultText, group)                                            \
+    XeComOwnProp(u"" #name, XE_COM_GET(Xe_Component, name), S(name), kind, choices, defaultText,   \
+                 u"" #name " Property", group)
+
+std::vector<Xe_ComWrittenProp> ListBoxProps() {
+    std::vector<Xe_ComWrittenProp> rows;
+    for (const WCHAR* name : {u"ID",          u"Color",    u"BkColor",         u"DisableBkColor",
+                              u"Visible",     u"Enable",   u"BindDataset",     u"Column",
+                              u"Left",        u"Top",      u"Right",           u"Bottom",
+                              u"Width",       u"Height",   u"Redraw",          u"Font",
+                              u"FontName",    u"FontSize", u"DisplayFontName", u"DisplayFontSize",
+                              u"ToolTipText", u"Style"})
+        rows.push_back(XeComBaseProp(name));
+    // The list's border line is unset unless the document sets it.
+    rows.push_back(XeComBaseProp(u"BorderColor").Default(u"-1"));
+    for (const WCHAR* name : {u"DkShadowColor", u"Hilight3dColor", u"Face3dColor", u"ShadowColor",
+                              u"UserData", u"TabOrder", u"TabStop", u"DragMode", u"DropMode"})
+        rows.push_back(XeComBaseProp(name));
+    const std::vector<Xe_ComWrittenProp> own = {
+        SETTER(DomainID, 23, u"", u"", 1),
+        OWN(Index, 0, u"", u"-1", 1),
+        // The code of the selected item is the list's main property.
+        OWN(Value, 1, u"", u"", 1).DispId(1),
+        SETTER(Border, 15, u"None,Flat,Sunken,Raised,SunkenEdge,RaisedEdge,Default", u"SUNKEN", 2),
+        OWN(InnerDataset, 13, u"", u"", 4),
+        OWN(CodeColumn, 14, u"", u"", 4),
+        OWN(DataColumn, 14, u"", u"", 4),
+        OWN(MultiSelect, 2, u"", u"FALSE", 1),
+    };
+    rows.insert(rows.end(), own.begin(), own.end());
+    rows.push_back(XeComBaseProp(u"LayoutRtl"));
+    return rows;
+}
+
+std::vector<Xe_ComWrittenMethod> ListBoxMethods() {
+    std::vector<Xe_ComWrittenMethod> rows;
+    for (const WCHAR* name : {u"IsComposite", u"MoveWindow", u"SetFocus"})
+        rows.push_back(XeComBaseMethod(name));
+    rows.push_back(XeComBaseMethod(u"SetFont").Usage(u"SetFont(strFontName,nFontSize,strType)"));
+    for (const WCHAR* name : {u"GetForm", u"GetType"}) rows.push_back(XeComBaseMethod(name));
+    rows.push_back(XeComOwnMethod(u"GetSelCount", M(GetSelCount), 0, 1, u"GetSelCount()"));
+    rows.push_back(XeComOwnMethod(u"GetSel", M(GetSel), 1, 1, u"GetSel(nIndex)"));
+    rows.push_back(XeComOwnMethod(u"SetSel", M(SetSel), 2, 1, u"SetSel(nIndex,bSelect)"));
+    rows.push_back(XeComOwnMethod(u"GetCount", M(GetCount), 0, 1, u"GetCount()"));
+    rows.push_back(XeComOwnMethod(u"IsAboveSel", M(IsAboveSel), 0, 1, u"IsAboveSel()"));
+    return rows;
+}
+
+std::vector<_EXPR_OBJEVENT_INFO> ListBoxEvents() {
+    return {
+        {XE_EVENT_ONCHANGED, u"OnChanged", 0, 0,
+         u"OnChanged(obj,strCode,strText,nOldIndex,nNewIndex)", 1},
+        {XE_EVENT_ONFOCUS, u"OnFocus", 0, 0, u"OnFocus(obj)", 1},
+        {XE_EVENT_ONKILLFOCUS, u"OnKillFocus", 0, 0, u"OnKillFocus(obj)", 1},
+        {XE_EVENT_ONKEYDOWN, u"OnKeyDown", 0, 0,
+         u"OnKeyDown(obj,nChar,bShift,bCtrl,bAlt,nLLParam,nHLParam)", 1},
+        {XE_EVENT_ONDBLCLICK, u"OnDblClick", 0, 0,
+         u"OnDblClick(obj,strCode,strText,nOldIndex,nNewIndex)", 1},
+        {XE_EVENT_ONRBUTTONDOWN, u"OnRButtonDown", 0, 0, u"OnRButtonDown(obj,nPosX,nPosY)", 1},
+        {XE_EVENT_ONRBUTTONUP, u"OnRButtonUp", 0, 0, u"OnRButtonUp(obj,nPosX,nPosY)", 1},
+        {XE_EVENT_ONMOUSEOVER, u"OnMouseOver", 0, 0, u"OnMouseOver(obj,nX,nY)", 1},
+        {XE_EVENT_ONMOUSEOUT, u"OnMouseOut", 0, 0, u"OnMouseOut(obj)", 1},
+        // The drag events name the item under the point last.
+        {XE_EVENT_ONDRAG, u"OnDrag", 0, 0, u"OnDrag(obj,nX,nY,varKeyState,nRow)", 1},
+        {XE_EVENT_ONDROP, u"OnDrop", 0, 0,
+         u"OnDrop(obj,objDragObj,objDataObj,nX,nY,varKeyState,nRow)", 1},
+        {XE_EVENT_ONDRAGOVER, u"OnDragOver", 0, 0,
+         u"OnDragOver(obj,objDragObj,nX,nY,varKeyState,nRow)", 1},
+        {XE_EVENT_ONDRAGLEAVE, u"OnDragLeave", 0, 0, u"OnDragLeave(obj,objDragObj)", 1},
+        {XE_EVENT_ONDRAGENTER, u"OnDragEnter", 0, 0,
+         u"OnDragEnter(obj,objDragObj,nX,nY,varKeyState,nRow)", 1},
+        {XE_EVENT_ONCLICK, u"OnClick", 0, 0, u"OnClick(obj)", 1},
+    };
+}
+
+#undef SETTER
+#undef OWN
+#undef M
+#undef S
+#undef G
+
+Xe_ComPropTable s_props("Xe_ListBox properties", 41, Xe_ComDefaults::Base, ListBoxProps());
+Xe_ComMethodTable s_methods("Xe_ListBox methods", 11, ListBoxMethods());
+Xe_ComEventTable s_events("Xe_ListBox events", 15, ListBoxEvents());
+
+} // namespace
+
+XE_COM_PROPERTY_METHOD_BODIES(Xe_ListBox, s_props, s_methods)
+XE_COM_EVENT_BODIES(Xe_ListBox, s_events)

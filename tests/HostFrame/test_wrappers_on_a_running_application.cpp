@@ -1,0 +1,167 @@
+// The desktop program's wrappers over the single-form module's real controls on an
+// application served over loopback, as a main frame and a child window use them: the
+// application control's identity handed to the form control, DoRun, the form control's
+// events on its window object, script calls and host events through the wrappers.
+#include <xeport/clock.h>
+#include <xeport/mfcocc.h>
+#include <xeport/module.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "KestrovaXIds.h"
+#include "XeControlDrivers.h"
+#include "Xe_PlatformGlobalMng.h"
+#include "xe_class_registry.h"
+#include "xe_main_road.h"
+#include "xe_peer.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::u16string kModule = xeport::Utf8ToUtf16(XePeerProgram("KestrovaX330U.so"));
+
+const char kStart[] = R"(<?xml version="1.0" encoding="utf-8"?>
+<ConnectGroup Id="run" Title="Run" Version="1.0" Initurl="app::form.xml" Prefix="app" style="plain">
+  <GlobalStyle><style ID="plain" Font="Arial,9"/></GlobalStyle>
+  <AppGroups>
+    <AppGroup Prefix="app" Version="1.0" CacheLevel="none" Ext="xml">
+      <Script Prefix="app" Url="${ORIGIN}/" Version="1.0"/>
+    </AppGroup>
+  </AppGroups>
+  <Protocols>
+    <Protocol Id="http" Name="XeHttpAdp" Module="XeHttpAdp330" XmlFormat="false" Compress="false"/>
+  </Protocols>
+  <Menu><MenuItem Id="file" Text="File"/></Menu>
+</ConnectGroup>
+)";
+
+const char kForm[] = R"(<?xml version="1.0" encoding="utf-8"?>
+<Window>
+  <Variables>
+    <Var Id="trail" Type="Local" Value=""/>
+    <Var Id="ready" Type="Local" Value=""/>
+  </Variables>
+  <Form Id="f" Title="Run" Width="300" Height="200" OnLoadCompleted="f_OnLoadCompleted" OnSize="f_OnSize">
+  </Form>
+  <Script><![CDATA[
+function f_OnLoadCompleted(obj) { ready = "yes"; }
+function f_OnSize(obj, nCx, nCy, nState) { f.Title = "size " + nState; }
+function retitle(text) { f.Title = text; }
+]]></Script>
+</Window>
+)";
+
+// A child window's form control as the wrapper: it writes down the events it gets.
+class RecordingFormControl : public CKestrovaX {
+public:
+    std::vector<DISPID> events;
+    BOOL OnCmdMsg(UINT id, int code, void* extra, void* info) override {
+        if (code == CN_EVENT) {
+            events.push_back(static_cast<AFX_EVENT*>(extra)->m_dispid);
+            return TRUE;
+        }
+        return CKestrovaX::OnCmdMsg(id, code, extra, info);
+    }
+};
+
+struct WrappersOnARunningApplication : testing::Test {
+    void SetUp() override {
+        ASSERT_TRUE(env.Ok());
+        ASSERT_EQ(XeRunRegSvr(kModule, false), 0u);
+        AfxEnableControlContainer();
+        const std::string program = XePeerProgram("");
+        xeport::ComponentFolderAdd(xeport::Utf8ToUtf16(program.substr(0, program.rfind('/'))).c_str());
+        xeport::ComponentFolderAdd(xeport::Utf8ToUtf16(env.ComponentFolder()).c_str());
+        xeport::ClockPin(xeport::ClockTickMs(), xeport::ClockUnixMs());
+        const fs::path folder = fs::path(env.Root()) / "run";
+        fs::create_directories(folder);
+        std::ofstream(folder / "start.xml") << kStart;
+        std::ofstream(folder / "form.xml") << kForm;
+        server = std::make_unique<xemainroad::FolderServer>(folder.string());
+        ASSERT_TRUE(host.CreateEx(0, nullptr, u"frame", WS_OVERLAPPEDWINDOW, 0, 0, 500, 400, nullptr, nullptr));
+        ASSERT_TRUE(app.CreateControl(CLSID_KestrovaP, nullptr, WS_CHILD, RECT{0, 0, 10, 10}, &host, 1001));
+        ASSERT_TRUE(form.CreateControl(CLSID_KestrovaX, nullptr, WS_CHILD | WS_VISIBLE, RECT{0, 0, 400, 300}, &host,
+                                       1000));
+    }
+    void TearDown() override {
+        Xe_PlatformGlobalMng* manager = GetPlatformGlobalMng();
+        IUnknown* owner = app.GetPlatformOleControl();
+        Xe_PlatformGlobal* global = manager->GetPlatformGlobal(Xe_WString(Start().c_str()), owner);
+        form.DestroyWindow();
+        app.DestroyWindow();
+        host.DestroyWindow();
+        pump.RunFor(50);
+        if (global) {
+            global->SetEventHandler(nullptr);
+            manager->DestroyPlatformGlobal(global);
+        }
+        if (owner) owner->Release();
+        xeport::ClockUnpin();
+        manager->FreeAllComponentDll(nullptr);
+        xeport::ComponentFoldersReset();
+        CoFreeUnusedLibraries();
+        EXPECT_EQ(XeRunRegSvr(kModule, true), 0u);
+    }
+    std::u16string Start() const { return xeport::Utf8ToUtf16(server->Url("start.xml")); }
+
+    xemainroad::Environment env;
+    std::unique_ptr<xemainroad::FolderServer> server;
+    xemainroad::Road pump{env};
+    CWnd host;
+    CKestrovaP app;
+    RecordingFormControl form;
+};
+
+} // namespace
+
+TEST_F(WrappersOnARunningApplication, AChildWindowsFormRunsUnderTheMainFramesApplicationControl) {
+    IUnknown* owner = app.GetPlatformOleControl();
+    ASSERT_NE(owner, nullptr);
+    form.SetIPlatformGlobal(owner);
+    owner->Release();
+    form.SetStartXML(Start().c_str());
+    form.SetComponentPath(xeport::Utf8ToUtf16(env.ComponentFolder()).c_str());
+    form.SetInitBKText(u"");
+    form.DoRun();
+    // The application's and then the form's loading reach the child window's object,
+    // the form's ending in NavigateComplete.
+    auto count = [&](DISPID id) { return std::count(form.events.begin(), form.events.end(), id); };
+    ASSERT_TRUE(pump.RunUntil([&] { return count(11) > 0; }, 10000));
+    EXPECT_GE(count(19), 2);
+    EXPECT_NE(form.GetFormNo(), 0);
+    // A host event through the wrapper.
+    SAFEARRAY* list = SafeArrayCreateVector(VT_VARIANT, 0, 1);
+    LONG at = 0;
+    VARIANT state;
+    VariantInit(&state);
+    V_VT(&state) = VT_BSTR;
+    V_BSTR(&state) = SysAllocString(u"Minimize");
+    SafeArrayPutElement(list, &at, &state);
+    VariantClear(&state);
+    VARIANT args;
+    VariantInit(&args);
+    V_VT(&args) = VT_ARRAY | VT_VARIANT;
+    V_ARRAY(&args) = list;
+    // The form's script answers the host event and a script call: its title changes
+    // reach the window object as SetTitle.
+    const auto titles = count(39);
+    form.CallEvent(u"OnSize", args, nullptr);
+    VariantClear(&args);
+    EXPECT_EQ(count(39), titles + 1);
+    EXPECT_TRUE(form.CallScript(u"retitle(\"end\")"));
+    EXPECT_EQ(count(39), titles + 2);
+    // The application control asking for the application takes its notifications over.
+    EXPECT_TRUE(app.IsLoadedPlatformGlobal(u"", Start().c_str()));
+    CXeAxDomDriver menu(app.GetMenu(Start().c_str()));
+    EXPECT_EQ(menu.GetTagName(), u"Menu");
+    EXPECT_EQ(menu.GetElementCount(), 1);
+    EXPECT_NE(form.GetSelectedURL().find(u"form.xml"), std::u16string::npos);
+}
