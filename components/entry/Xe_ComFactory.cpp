@@ -27,6 +27,7 @@
 #include "Xe_Static.h"
 #include "Xe_StrFunc.h"
 #include "Xe_Tab.h"
+#include "Xe_TextArea.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ const Xe_ComTypeRow kRows[] = {
     {u"XePie", &Make<Xe_Pie>},         {u"XeCheckBox", &Make<Xe_CheckBox>},    {u"XeComFile", &Make<Xe_ComFile>},
     {u"XeFileDialog", &Make<Xe_FileDialog>},  {u"XeFile", &Make<Xe_ComFile>},        {u"XeListBox", &Make<Xe_ListBox>},
     {u"XeList", &Make<Xe_ListBox>},        {u"XeComboEx", &Make<Xe_Combo>},     {u"XeRadio", &Make<Xe_Radio>},
-    {u"XeTextArea", nullptr},    {u"XeProgressBar", &Make<Xe_ProgressBar>}, {u"XeImage", nullptr},
+    {u"XeTextArea", &Make<Xe_TextArea>}, {u"XeProgressBar", &Make<Xe_ProgressBar>}, {u"XeImage", nullptr},
     {u"XeTab", &Make<Xe_Tab>},   {u"XeDiv", &Make<Xe_Div>},   {u"XeCalendarEx", &Make<Xe_CalendarEx>},
     {u"XeSplit", &Make<Xe_Split>}, {u"XeSplitJoint", &Make<Xe_SplitJoint>},  {u"XeMultiLineTab", &Make<Xe_MultiLineTab>},
     {u"XeColorDialog", &Make<Xe_ColorDialog>}, {u"XeSign", &Make<Xe_Sign>}, {u"XePopupDiv", &Make<Xe_PopupDiv>},

@@ -32,6 +32,13 @@ void ExpectAShape(Xe_Component* made) {
 }
 
 // The edit: a window of its own and its 61 properties.
+void ExpectATextArea(Xe_Component* made) {
+    ASSERT_NE(nullptr, made);
+    EXPECT_EQ(49, made->GetObjPropMapCount());
+    EXPECT_NE(nullptr, made->FindObjPropInfo(u"CheckLength"));
+    EXPECT_EQ(1, made->IsInit());
+}
+
 void ExpectAnEdit(Xe_Component* made) {
     ASSERT_NE(nullptr, made);
     EXPECT_EQ(XE_COMSTYLE_WINDOW, made->GetComponentStyle());
@@ -204,7 +211,8 @@ TEST(ModuleEntry, TypeNamesMakeObjectsOnlyForBuiltClasses) {
         {u"XeComboEx", ExpectACombo},
         {u"xecomboex", ExpectACombo},
         {u"XeRadio", ExpectARadio},
-        {u"XeTextArea", nullptr},
+        {u"XeTextArea", ExpectATextArea},
+        {u"xetextarea", ExpectATextArea},
         {u"XeProgressBar", ExpectAProgressBar},
         {u"XeImage", nullptr},
         {u"XeTab", ExpectATab},

@@ -36,6 +36,7 @@
 #include "Xe_SplitJoint.h"
 #include "Xe_Static.h"
 #include "Xe_Tab.h"
+#include "Xe_TextArea.h"
 #include "table_fixtures.h"
 
 namespace {
@@ -58,6 +59,7 @@ const std::vector<std::function<Xe_Component*()>>& Classes() {
         [] { return new Xe_MaskEdit; },     [] { return new Xe_ComFile; },
         [] { return new Xe_FileDialog; },   [] { return new Xe_ColorDialog; },
         [] { return new Xe_ListBox; },
+        [] { return new Xe_TextArea; },
     };
     return classes;
 }
