@@ -15,6 +15,7 @@
 #include "Xe_FileDialog.h"
 #include "Xe_ListBox.h"
 #include "Xe_MaskEdit.h"
+#include "Xe_MultiLineTab.h"
 #include "Xe_Pie.h"
 #include "Xe_PopupDiv.h"
 #include "Xe_ProgressBar.h"
@@ -52,7 +53,7 @@ const Xe_ComTypeRow kRows[] = {
     {u"XeList", &Make<Xe_ListBox>},        {u"XeComboEx", &Make<Xe_Combo>},     {u"XeRadio", &Make<Xe_Radio>},
     {u"XeTextArea", &Make<Xe_TextArea>}, {u"XeProgressBar", &Make<Xe_ProgressBar>}, {u"XeImage", &Make<Xe_Image>},
     {u"XeTab", &Make<Xe_Tab>},   {u"XeDiv", &Make<Xe_Div>},   {u"XeCalendarEx", &Make<Xe_CalendarEx>},
-    {u"XeSplit", &Make<Xe_Split>}, {u"XeSplitJoint", &Make<Xe_SplitJoint>},  {u"XeMultiLineTab", nullptr},
+    {u"XeSplit", &Make<Xe_Split>}, {u"XeSplitJoint", &Make<Xe_SplitJoint>},  {u"XeMultiLineTab", &Make<Xe_MultiLineTab>},
     {u"XeColorDialog", &Make<Xe_ColorDialog>}, {u"XeSign", &Make<Xe_Sign>}, {u"XePopupDiv", &Make<Xe_PopupDiv>},
 };
 

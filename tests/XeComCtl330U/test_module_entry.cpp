@@ -144,6 +144,18 @@ void ExpectATab(Xe_Component* made) {
     EXPECT_NE(nullptr, made->FindObjPropInfo(u"TabButtonBorder"));
 }
 
+// The multi-line tab: the tab's members with where its buttons go, and its pages.
+void ExpectAMultiLineTab(Xe_Component* made) {
+    ASSERT_NE(nullptr, made);
+    EXPECT_EQ(55, made->GetObjPropMapCount());
+    EXPECT_EQ(11, made->GetObjMethodMapCount());
+    EXPECT_EQ(24, made->GetObjEventMapCount());
+    EXPECT_TRUE(made->IsContainer());
+    EXPECT_EQ(nullptr, made->GetHandle());
+    EXPECT_NE(nullptr, made->FindObjPropInfo(u"TabButtonLocation"));
+    EXPECT_NE(nullptr, made->FindObjPropInfo(u"keephoriz"));
+}
+
 // The pop-up div: a div of its own 52 properties with a return value.
 void ExpectAPopupDiv(Xe_Component* made) {
     ExpectADivForm(made, 52);
@@ -213,13 +225,15 @@ TEST(ModuleEntry, TypeNamesMakeObjectsOnlyForBuiltClasses) {
         {u"xediv", ExpectADiv},
         {u"XeCalendarEx", ExpectACalendar},
         {u"xecalendarex", ExpectACalendar},
-        {u"XeMultiLineTab", nullptr},
+        {u"XeMultiLineTab", ExpectAMultiLineTab},
+        {u"xemultilinetab", ExpectAMultiLineTab},
         {u"XeColorDialog", ExpectAColorDialog},
         {u"XeSign", ExpectASign},
         {u"xesign", ExpectASign},
         {u"XePopupDiv", ExpectAPopupDiv},
         // The pages have no name of their own.
         {u"XeTabPage", nullptr},
+        {u"XeMultiLineTabPage", nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name ? U8(c.name) : "<null>");
