@@ -501,6 +501,11 @@ struct RunState {
 };
 RunState& Run();
 
+// The debugger attached to the engine (XeSetScriptDebugLink), read where calls and
+// statements run without a call out of the library.
+extern Xe_ScriptDebugLink* g_debugLink;
+inline Xe_ScriptDebugLink* DebugLink() { return g_debugLink; }
+
 class FrameCtx;
 
 // What a frame rarely needs, made when first needed: the lists of variables its
@@ -531,6 +536,7 @@ struct Frame {
     EvalStack E;
     FrameExtra* extra = nullptr;
     int curScope = 0;
+    int regsReady = 0; // the registers made empty variants (from the first)
     int dyn = 0; // variables in the scopes' lists (made by name, not by the code)
     bool funcPushed = false;
     int8_t rowCtx = -1; // the context is the dataset-row context (-1: not yet known)
@@ -605,6 +611,12 @@ LONG EnterCall(Xe_ScriptFunc* fn, Xe_Variant* args, int count, bool move, Frame*
 // The call's end: the result deref'd into value, the frame's rc made the call's.
 LONG LeaveCall(Frame* f, LONG rc);
 void FreeFrame(Frame* f);
+// The registers a continuation compiled since the frame began may write, made
+// empty variants before its code runs.
+void ReadyRegisters(Frame* f);
+inline void ReadyRegistersFor(Frame* f) {
+    if (f->regsReady < f->unit->regsTaken) ReadyRegisters(f);
+}
 // The debugger's frames of a scope (kind 200), and a scope left: its variables gone.
 void PushScopeFrame(Frame* f, int scope, const Xe_WString& tag, int line);
 void PopScopeFrame(Frame* f, int scope);

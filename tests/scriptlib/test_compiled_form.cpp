@@ -246,6 +246,28 @@ const ScriptCase kScriptCases[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Table, CompiledScript, ::testing::ValuesIn(kScriptCases));
 
+// A call of a name nothing answers is a group, whose code is first compiled in the
+// innermost call and then taken by every caller whose frame began before that code
+// existed, with more registers than the rest of the function takes.
+TEST_F(CompiledScript, CodeCompiledInADeeperCallRunsInTheCallersFrames) {
+    ASSERT_EQ(script.Parse(u"t",
+                           u"function deep(n) {\n"
+                           u"  var s = 0;\n"
+                           u"  if (n > 0) s = deep(n - 1);\n"
+                           u"  return s + nofunc(n * (n + (n * (n + 1))));\n"
+                           u"}\n"
+                           u"function main() { return deep(3); }",
+                           nullptr, nullptr),
+              0);
+    for (int run = 0; run < 2; ++run) {
+        const Outcome o = Run();
+        EXPECT_EQ(o.rc, 0) << run;
+        // n * (n + n * (n + 1)) over 0..3: 0 + 3 + 16 + 45
+        EXPECT_EQ(o.value, "3:64") << run;
+        EXPECT_EQ(o.reports, "") << run;
+    }
+}
+
 // ---------------------------------------------------------------- names appearing between runs
 
 TEST_F(CompiledScript, AGlobalDeclaredBetweenTwoCallsIsSeen) {
