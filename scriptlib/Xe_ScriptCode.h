@@ -17,7 +17,9 @@
 #pragma once
 
 #include <atomic>
+#include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <memory>
 #include <vector>
@@ -116,6 +118,56 @@ __attribute__((always_inline)) inline bool ApplyIntegers(unsigned short op, LONG
     }
     out.Set(v);
     return true;
+}
+// Apply on two numbers, each an INTEGER or a DECIMAL, where the value operators
+// give the same: +, - and * with a DECIMAL in doubles, / of any two in doubles (by
+// next to nothing: null), two DECIMALs compared as the variants compare them;
+// false for what is left to them (two INTEGERs but for /).
+__attribute__((always_inline)) inline bool ApplyNumbers(unsigned short op, const Xe_Variant& l,
+                                                   const Xe_Variant& r, Xe_Variant& out) {
+    const bool ld = l.vt == XE_VAR_DECIMAL, rd = r.vt == XE_VAR_DECIMAL;
+    if (!(ld || l.vt == XE_VAR_INTEGER) || !(rd || r.vt == XE_VAR_INTEGER)) return false;
+    auto number = [](const Xe_Variant& v, bool decimal) {
+        if (decimal) {
+            double x;
+            std::memcpy(&x, v.GetConstStr(), sizeof x);
+            return x;
+        }
+        LONG n;
+        std::memcpy(&n, v.GetConstStr(), sizeof n);
+        return (double)n;
+    };
+    const double x = number(l, ld), y = number(r, rd);
+    switch (op) {
+    case XE_OP_ADD:
+    case XE_OP_SUB:
+    case XE_OP_MUL:
+        if (!ld && !rd) return false;
+        out.Set(op == XE_OP_ADD ? x + y : op == XE_OP_SUB ? x - y : x * y);
+        return true;
+    case XE_OP_DIV:
+        if (std::fabs(y) < 1e-15) out.Clear();
+        else out.Set(x / y);
+        return true;
+    case XE_OP_EQ:
+    case XE_OP_NE:
+    case XE_OP_GT:
+    case XE_OP_GE:
+    case XE_OP_LT:
+    case XE_OP_LE: {
+        if (!ld || !rd) return false;
+        const int c = Xe_Variant::CompareDecimals(x, y);
+        const bool v = op == XE_OP_EQ   ? c == 0
+                       : op == XE_OP_NE ? c != 0
+                       : op == XE_OP_GT ? c > 0
+                       : op == XE_OP_GE ? c >= 0
+                       : op == XE_OP_LT ? c < 0
+                                        : c <= 0;
+        out.Set((LONG)v);
+        return true;
+    }
+    default: return false;
+    }
 }
 bool IsBlobOrArray(const Xe_Variant& v);
 // The op that ends the right operand of a short-circuited and/or at i.

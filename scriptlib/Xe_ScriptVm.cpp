@@ -376,6 +376,7 @@ LONG Execute(Frame* entry, const Ins* pc, const Xe_Variant* K) {
                 const Xe_Variant& r = *rp;
                 if (l.vt == XE_VAR_INTEGER && r.vt == XE_VAR_INTEGER &&
                     ApplyIntegers((unsigned short)ins.d, IntOf(l), IntOf(r), R[ins.a])) {
+                } else if (ApplyNumbers((unsigned short)ins.d, l, r, R[ins.a])) {
                 } else {
                     Xe_Variant v;
                     Apply((unsigned short)ins.d, l, r, v);
@@ -863,6 +864,14 @@ LONG Execute(Frame* entry, const Ins* pc, const Xe_Variant* K) {
                     ApplyIntegers(kOps[ins.x], IntOf(var->GetVar()), IntOf(right), var->GetVar());
                     right.Init();
                     break;
+                }
+                if (var && ins.x <= 3) {
+                    // and with a DECIMAL (or /) in doubles
+                    static const unsigned short kOps[] = {XE_OP_ADD, XE_OP_SUB, XE_OP_MUL, XE_OP_DIV};
+                    if (ApplyNumbers(kOps[ins.x], var->GetVar(), right, var->GetVar())) {
+                        right.Init();
+                        break;
+                    }
                 }
                 ApplyOp(ins.x, var ? var->GetVar() : current, right, next);
                 right.Clear();
