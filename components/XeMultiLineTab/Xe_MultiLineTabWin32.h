@@ -37,8 +37,17 @@ public:
     int GetTextAngle() const { return m_nTextAngle; }
     HFONT GetRotatedFont(bool selected) const { return selected ? m_hRotatedSelectFont : m_hRotatedFont; }
 
+    // Lines of text turned with the strip, centred in the rectangle: upward from its
+    // bottom on the left side, downward from its top on the right.
+    static void DrawRotatedText(HDC dc, const Xe_WString& text, const RECT& rect, bool leftSide);
+
 protected:
     void ButtonsChanged() override;
+    void ButtonTextChanged(const Xe_WString& text) override;
+    void BeforeInsert() override;
+    HFONT ButtonFont(bool selected) override;
+    RECT ButtonBackRect(int index, const RECT& own) override;
+    void DrawButtonText(HDC dc, const Xe_WString& text, const RECT& area, RECT textRect) override;
 
 private:
     // The pair as the control's size messages take it.

@@ -284,6 +284,25 @@ void Xe_TabWin32::DrawItemFrame(LPDRAWITEMSTRUCT record) {
     }
 }
 
+HFONT Xe_TabWin32::ButtonFont(bool selected) {
+    return selected && m_pOwnerTab ? m_pOwnerTab->GetSelectFontHandle() : nullptr;
+}
+
+RECT Xe_TabWin32::ButtonBackRect(int index, const RECT& own) {
+    // The strip's whole depth under the button, the end buttons to the frame's edge.
+    RECT lastRect{};
+    GetItemRect(GetItemCount() - 1, &lastRect);
+    RECT area{own.left, 0, own.right, lastRect.bottom};
+    const int e = GetSystemMetrics(SM_CXEDGE);
+    if (index == 0) area.left -= e;
+    if (index == GetItemCount() - 1) area.right += e;
+    return area;
+}
+
+void Xe_TabWin32::DrawButtonText(HDC dc, const Xe_WString& text, const RECT&, RECT textRect) {
+    DrawTextW(dc, text, text.GetLength(), &textRect, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+}
+
 void Xe_TabWin32::DrawItem(LPDRAWITEMSTRUCT record) {
     Xe_Tab* tab = m_pOwnerTab;
     if (!tab || !record || !record->hDC || (int)record->itemID < 0) return;
@@ -293,7 +312,7 @@ void Xe_TabWin32::DrawItem(LPDRAWITEMSTRUCT record) {
     rc.bottom += GetSystemMetrics(SM_CYEDGE);
     const bool isSelected = index == GetCurSel();
     HGDIOBJ oldFont = nullptr;
-    if (isSelected && tab->GetSelectFontHandle()) oldFont = SelectObject(dc, tab->GetSelectFontHandle());
+    if (HFONT font = ButtonFont(isSelected)) oldFont = SelectObject(dc, font);
 
     WCHAR buffer[kMaxButtonText + 1] = {};
     TCITEMW item{};
@@ -309,14 +328,9 @@ void Xe_TabWin32::DrawItem(LPDRAWITEMSTRUCT record) {
             text = domain->GetText().GetLength() > kMaxButtonText ? domain->GetText().Left(kMaxButtonText)
                                                                   : domain->GetText();
 
-    RECT lastRect{};
-    GetItemRect(GetItemCount() - 1, &lastRect);
     RECT own{};
     GetItemRect(index, &own);
-    RECT area{own.left, 0, own.right, lastRect.bottom};
-    const int e = GetSystemMetrics(SM_CXEDGE);
-    if (index == 0) area.left -= e;
-    if (index == GetItemCount() - 1) area.right += e;
+    const RECT area = ButtonBackRect(index, own);
     SetBkMode(dc, TRANSPARENT);
     if (form) Fill(dc, area, Rgb(form->GetRealBKColor(), tab));
 
@@ -389,7 +403,7 @@ void Xe_TabWin32::DrawItem(LPDRAWITEMSTRUCT record) {
     textRect.left = rc.left;
     textRect.right = rc.right;
     SetTextColor(dc, colour);
-    DrawTextW(dc, text, text.GetLength(), &textRect, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    DrawButtonText(dc, text, area, textRect);
     AttachUpDown();
     if (oldFont) SelectObject(dc, oldFont);
 }

@@ -7,6 +7,7 @@
 #include <xeport/userdraw.h>
 #include <xeport/wingdi.h>
 
+#include <algorithm>
 #include <string>
 
 #include "XeMultiLineTabPage.h"
@@ -418,10 +419,49 @@ TEST_F(MultiLineTabForm, AHoveredButtonIsRepaintedWithTheShadowOfItsSide) {
     }
 }
 
+// The ink of a button's text: turned with a vertical strip it stands taller than wide,
+// kept horizontal it lies wider than tall, and either way inside its button.
+TEST_F(MultiLineTabForm, ATurnedTextIsDrawnAlongItsButton) {
+    struct Case {
+        const char16_t* attributes;
+        bool upright; // taller than wide
+    } cases[] = {
+        {u"TabButtonLocation='Left' KeepHoriz='FALSE'", true},
+        {u"TabButtonLocation='Right' KeepHoriz='FALSE'", true},
+        {u"TabButtonLocation='Left'", false},
+        {u"TabButtonLocation='Top'", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(U8(c.attributes));
+        ASSERT_EQ(0, form->Build(MultiXml(u"<TabPage Id='a' Text='a'/><TabPage Id='b' Text='MMM'/>",
+                                          std::u16string(c.attributes) + u" Color='#000000'")));
+        ShowWindow(Window(), SW_SHOW);
+        InvalidateRect(Window(), nullptr, TRUE);
+        UpdateWindow(Window());
+        RECT r{};
+        SendMessageW(Window(), TCM_GETITEMRECT, 1, (LPARAM)&r);
+        InflateRect(&r, -3, -3);
+        HDC dc = GetDC(Window());
+        RECT ink{r.right, r.bottom, r.left, r.top};
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x) {
+                const COLORREF p = GetPixel(dc, x, y);
+                if (GetRValue(p) + GetGValue(p) + GetBValue(p) >= 300) continue;
+                ink = RECT{std::min(ink.left, (LONG)x), std::min(ink.top, (LONG)y),
+                           std::max(ink.right, (LONG)x + 1), std::max(ink.bottom, (LONG)y + 1)};
+            }
+        ReleaseDC(Window(), dc);
+        ASSERT_LT(ink.left, ink.right) << "no ink";
+        const int wide = ink.right - ink.left, tall = ink.bottom - ink.top;
+        EXPECT_EQ(c.upright, tall > wide) << wide << " x " << tall;
+    }
+}
+
 // A multi-line tab made for a designer.
 class DesignMultiLineTab : public Xe_MultiLineTab {
 public:
     int Buttons() const { return GetTabWindow() ? GetTabWindow()->GetItemCount() : -1; }
+    void Loading(int on) { m_bLoadingPages = on; }
 };
 
 TEST_F(MultiLineTabForm, ADesignersTabStartsWithOnePageAndDeletingItLetsScriptsStart) {
@@ -438,6 +478,33 @@ TEST_F(MultiLineTabForm, ADesignersTabStartsWithOnePageAndDeletingItLetsScriptsS
     EXPECT_EQ(0, tab.Buttons());
     EXPECT_EQ(-1, tab.GetCurrentIndex());
     EXPECT_EQ(1, tab.CanStartScript());
+    tab.DestroyComponent();
+    PumpEditHost();
+}
+
+// While pages load, a button's new text only widens the measures, by its plain extent;
+// afterwards a new text measures the pages again, with their margins.
+TEST_F(MultiLineTabForm, AButtonTextSetWhilePagesLoadWidensTheMeasuresByItsPlainExtent) {
+    ASSERT_EQ(0, form->Build(u""));
+    DesignMultiLineTab tab;
+    tab.InitObject(form, u"XeMultiLineTab");
+    Xe_NamedStrList attributes;
+    attributes.AddStr(u"Width", 200, 0);
+    attributes.AddStr(u"Height", 100, 0);
+    ASSERT_EQ(0, tab.Xe_Component::CreateComponent(u"dt", &attributes, nullptr, 1000, 1));
+    auto* win = static_cast<Xe_MultiLineTabWin32*>(tab.GetTabWindow());
+    ASSERT_NE(nullptr, win);
+    const int width = tab.GetMaxTextWidth(), height = tab.GetMaxTextHeight();
+    ASSERT_EQ((int)win->MeasureText(u"tab1").cx + 5, width);
+    const Xe_WString longer(u"a button text longer than the page's");
+    const SIZE plain = win->MeasureText(longer);
+    tab.Loading(1);
+    ASSERT_TRUE(win->SetItemText(0, longer));
+    EXPECT_EQ((int)plain.cx, tab.GetMaxTextWidth());
+    EXPECT_EQ(height, tab.GetMaxTextHeight()); // the plain height is below the measured one
+    tab.Loading(0);
+    ASSERT_TRUE(win->SetItemText(0, longer));
+    EXPECT_EQ(width, tab.GetMaxTextWidth());
     tab.DestroyComponent();
     PumpEditHost();
 }
