@@ -286,6 +286,21 @@ HFONT Xe_MultiLineTabWin32::ButtonFont(bool selected) {
     return Xe_TabWin32::ButtonFont(selected);
 }
 
+int Xe_MultiLineTabWin32::PaintSide() const {
+    const Xe_Tab* tab = GetOwnerTab();
+    return tab ? tab->GetButtonSide() : XE_TAB_SIDE_TOP;
+}
+
+RECT Xe_MultiLineTabWin32::PageFrameRect(const RECT&, const RECT&) {
+    // The frame hugs the page area beside the buttons, whichever side they are on; placing
+    // the area also moves every page into it.
+    Xe_Tab* tab = GetOwnerTab();
+    RECT r = CalcPageRect(-1);
+    const int b = tab && tab->GetBorder() == 1 ? 1 : GetSystemMetrics(SM_CXEDGE);
+    InflateRect(&r, b, b);
+    return r;
+}
+
 RECT Xe_MultiLineTabWin32::ButtonBackRect(int index, const RECT& own) {
     Xe_Tab* tab = GetOwnerTab();
     const int side = tab ? tab->GetButtonSide() : XE_TAB_SIDE_TOP;

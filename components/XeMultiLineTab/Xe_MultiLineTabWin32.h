@@ -46,6 +46,8 @@ protected:
     void ButtonTextChanged(const Xe_WString& text) override;
     void BeforeInsert() override;
     HFONT ButtonFont(bool selected) override;
+    int PaintSide() const override;
+    RECT PageFrameRect(const RECT& client, const RECT& display) override;
     RECT ButtonBackRect(int index, const RECT& own) override;
     void DrawButtonText(HDC dc, const Xe_WString& text, const RECT& area, RECT textRect) override;
 
