@@ -519,16 +519,20 @@ class DesignMultiLineTab : public Xe_MultiLineTab {
 public:
     int Buttons() const { return GetTabWindow() ? GetTabWindow()->GetItemCount() : -1; }
     void Loading(int on) { m_bLoadingPages = on; }
+    // Made on the form in design mode, 200 by 100.
+    LONG CreateForDesign(Xe_Container* on) {
+        InitObject(on, u"XeMultiLineTab");
+        Xe_NamedStrList attributes;
+        attributes.AddStr(u"Width", 200, 0);
+        attributes.AddStr(u"Height", 100, 0);
+        return Xe_Component::CreateComponent(u"dt", &attributes, nullptr, 1000, 1);
+    }
 };
 
 TEST_F(MultiLineTabForm, ADesignersTabStartsWithOnePageAndDeletingItLetsScriptsStart) {
     ASSERT_EQ(0, form->Build(u""));
     DesignMultiLineTab tab;
-    tab.InitObject(form, u"XeMultiLineTab");
-    Xe_NamedStrList attributes;
-    attributes.AddStr(u"Width", 200, 0);
-    attributes.AddStr(u"Height", 100, 0);
-    ASSERT_EQ(0, tab.Xe_Component::CreateComponent(u"dt", &attributes, nullptr, 1000, 1));
+    ASSERT_EQ(0, tab.CreateForDesign(form));
     EXPECT_EQ(1, tab.Buttons());
     EXPECT_NE(nullptr, dynamic_cast<XeMultiLineTabPage*>(tab.FindPage(u"tab1")));
     EXPECT_EQ(0, tab.SetCommand(u"1", nullptr));
@@ -544,11 +548,7 @@ TEST_F(MultiLineTabForm, ADesignersTabStartsWithOnePageAndDeletingItLetsScriptsS
 TEST_F(MultiLineTabForm, AButtonTextSetWhilePagesLoadWidensTheMeasuresByItsPlainExtent) {
     ASSERT_EQ(0, form->Build(u""));
     DesignMultiLineTab tab;
-    tab.InitObject(form, u"XeMultiLineTab");
-    Xe_NamedStrList attributes;
-    attributes.AddStr(u"Width", 200, 0);
-    attributes.AddStr(u"Height", 100, 0);
-    ASSERT_EQ(0, tab.Xe_Component::CreateComponent(u"dt", &attributes, nullptr, 1000, 1));
+    ASSERT_EQ(0, tab.CreateForDesign(form));
     auto* win = static_cast<Xe_MultiLineTabWin32*>(tab.GetTabWindow());
     ASSERT_NE(nullptr, win);
     const int width = tab.GetMaxTextWidth(), height = tab.GetMaxTextHeight();
