@@ -426,6 +426,12 @@ void Xe_TabWin32::DrawItem(LPDRAWITEMSTRUCT record) {
             Fill(dc, rc, Rgb(back, tab));
             if (::GetFocus() == m_hWnd || m_hFocusChild == m_hWnd) {
                 RECT focus{rc.left, rc.top + 2, rc.right, rc.bottom - 3};
+                // Away from the page on the other sides; the edge borders reach one further.
+                const int kind = tab->GetBorder();
+                const int d = kind == 4 || kind == 5 ? 1 : kind == 1 ? 2 : 0;
+                if (side == kSideLeft) focus = RECT{rc.left + 1, rc.top, rc.right + d - 3, rc.bottom};
+                if (side == kSideRight) focus = RECT{rc.left - d + 4, rc.top, rc.right - 1, rc.bottom};
+                if (side == kSideBottom) focus = RECT{rc.left, rc.top - d + 4, rc.right, rc.bottom - 1};
                 DrawFocusRect(dc, &focus);
             }
         }

@@ -333,6 +333,30 @@ TEST_F(MultiLineTabForm, TheSelectedButtonIsInsetAtBothEndsAlongTheStrip) {
     }
 }
 
+// With the focus, the selected imageless button of a left-side strip shows a focus
+// rectangle starting one pixel in from its outer edge; without it, none.
+TEST_F(MultiLineTabForm, TheFocusRectangleOfALeftStripStandsInsideItsOuterEdge) {
+    ASSERT_EQ(0, form->Build(MultiXml(kThree, u"TabButtonLocation='Left' BKSelColor='#00ff00'")));
+    ShowWindow(Window(), SW_SHOW);
+    const int selected = (int)SendMessageW(Window(), TCM_GETCURSEL, 0, 0);
+    ASSERT_GE(selected, 0);
+    RECT r{};
+    SendMessageW(Window(), TCM_GETITEMRECT, (WPARAM)selected, (LPARAM)&r);
+    auto dotted = [&](HWND focus) {
+        SetFocus(focus);
+        InvalidateRect(Window(), nullptr, TRUE);
+        UpdateWindow(Window());
+        HDC dc = GetDC(Window());
+        int off = 0;
+        for (int y = r.top + 3; y < r.bottom - 3; ++y) off += GetPixel(dc, r.left, y) != RGB(0, 255, 0);
+        ReleaseDC(Window(), dc);
+        return off;
+    };
+    // A dotted line down the column, not just the ends of lines across it.
+    EXPECT_GE(dotted(Window()), (r.bottom - r.top - 6) / 3);
+    EXPECT_EQ(0, dotted(nullptr));
+}
+
 TEST_F(MultiLineTabForm, MovingTheButtonsToAnotherSideMovesThePage) {
     ASSERT_EQ(0, form->Build(MultiXml(kThree)));
     const RECT before = Inside(u"t", u"A")->GetRect();
