@@ -86,7 +86,8 @@ void Xe_ExprOpList::Append(const Xe_ExprOpList& other) {
 
 // ---------------------------------------------------------------- Xe_Expr
 
-Xe_Expr::Xe_Expr() : m_opList(32), m_nState(XE_EXPR_UNCOMPILED) {}
+// Most expressions are a handful of ops: their list starts small and grows by blocks.
+Xe_Expr::Xe_Expr() : m_opList(8), m_nState(XE_EXPR_UNCOMPILED) {}
 
 Xe_Expr::Xe_Expr(const WCHAR* text) : Xe_Expr() { m_strExpr = text; }
 

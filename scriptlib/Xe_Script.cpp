@@ -2,12 +2,16 @@
 #include "Xe_Script.h"
 
 #include "Xe_ExprPrivate.h"
+#include "Xe_ScriptCode.h"
 #include "Xe_MessageList.h"
 #include "Xe_StrFunc.h"
 
-namespace {
-
+namespace xe_code {
 Xe_ScriptDebugLink* g_debugLink = nullptr;
+}
+using xe_code::g_debugLink;
+
+namespace {
 
 Xe_ScriptFunc* LinkGetFunc(Xe_Script* script, const Xe_WString& name) {
     return script ? script->GetFunc(name) : nullptr;

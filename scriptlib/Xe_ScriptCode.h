@@ -17,7 +17,9 @@
 #pragma once
 
 #include <atomic>
+#include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <memory>
 #include <vector>
@@ -116,6 +118,56 @@ __attribute__((always_inline)) inline bool ApplyIntegers(unsigned short op, LONG
     }
     out.Set(v);
     return true;
+}
+// Apply on two numbers, each an INTEGER or a DECIMAL, where the value operators
+// give the same: +, - and * with a DECIMAL in doubles, / of any two in doubles (by
+// next to nothing: null), two DECIMALs compared as the variants compare them;
+// false for what is left to them (two INTEGERs but for /).
+__attribute__((always_inline)) inline bool ApplyNumbers(unsigned short op, const Xe_Variant& l,
+                                                   const Xe_Variant& r, Xe_Variant& out) {
+    const bool ld = l.vt == XE_VAR_DECIMAL, rd = r.vt == XE_VAR_DECIMAL;
+    if (!(ld || l.vt == XE_VAR_INTEGER) || !(rd || r.vt == XE_VAR_INTEGER)) return false;
+    auto number = [](const Xe_Variant& v, bool decimal) {
+        if (decimal) {
+            double x;
+            std::memcpy(&x, v.GetConstStr(), sizeof x);
+            return x;
+        }
+        LONG n;
+        std::memcpy(&n, v.GetConstStr(), sizeof n);
+        return (double)n;
+    };
+    const double x = number(l, ld), y = number(r, rd);
+    switch (op) {
+    case XE_OP_ADD:
+    case XE_OP_SUB:
+    case XE_OP_MUL:
+        if (!ld && !rd) return false;
+        out.Set(op == XE_OP_ADD ? x + y : op == XE_OP_SUB ? x - y : x * y);
+        return true;
+    case XE_OP_DIV:
+        if (std::fabs(y) < 1e-15) out.Clear();
+        else out.Set(x / y);
+        return true;
+    case XE_OP_EQ:
+    case XE_OP_NE:
+    case XE_OP_GT:
+    case XE_OP_GE:
+    case XE_OP_LT:
+    case XE_OP_LE: {
+        if (!ld || !rd) return false;
+        const int c = Xe_Variant::CompareDecimals(x, y);
+        const bool v = op == XE_OP_EQ   ? c == 0
+                       : op == XE_OP_NE ? c != 0
+                       : op == XE_OP_GT ? c > 0
+                       : op == XE_OP_GE ? c >= 0
+                       : op == XE_OP_LT ? c < 0
+                                        : c <= 0;
+        out.Set((LONG)v);
+        return true;
+    }
+    default: return false;
+    }
 }
 bool IsBlobOrArray(const Xe_Variant& v);
 // The op that ends the right operand of a short-circuited and/or at i.
@@ -501,6 +553,11 @@ struct RunState {
 };
 RunState& Run();
 
+// The debugger attached to the engine (XeSetScriptDebugLink), read where calls and
+// statements run without a call out of the library.
+extern Xe_ScriptDebugLink* g_debugLink;
+inline Xe_ScriptDebugLink* DebugLink() { return g_debugLink; }
+
 class FrameCtx;
 
 // What a frame rarely needs, made when first needed: the lists of variables its
@@ -531,6 +588,7 @@ struct Frame {
     EvalStack E;
     FrameExtra* extra = nullptr;
     int curScope = 0;
+    int regsReady = 0; // the registers made empty variants (from the first)
     int dyn = 0; // variables in the scopes' lists (made by name, not by the code)
     bool funcPushed = false;
     int8_t rowCtx = -1; // the context is the dataset-row context (-1: not yet known)
@@ -605,6 +663,12 @@ LONG EnterCall(Xe_ScriptFunc* fn, Xe_Variant* args, int count, bool move, Frame*
 // The call's end: the result deref'd into value, the frame's rc made the call's.
 LONG LeaveCall(Frame* f, LONG rc);
 void FreeFrame(Frame* f);
+// The registers a continuation compiled since the frame began may write, made
+// empty variants before its code runs.
+void ReadyRegisters(Frame* f);
+inline void ReadyRegistersFor(Frame* f) {
+    if (f->regsReady < f->unit->regsTaken) ReadyRegisters(f);
+}
 // The debugger's frames of a scope (kind 200), and a scope left: its variables gone.
 void PushScopeFrame(Frame* f, int scope, const Xe_WString& tag, int line);
 void PopScopeFrame(Frame* f, int scope);

@@ -358,15 +358,23 @@ LONG EnterCall(Xe_ScriptFunc* fn, Xe_Variant* args, int count, bool move, Frame*
     const int regs = u.registers, slots = u.Slots();
     Frame* f = new (mem) Frame;
     char* at = mem + ((sizeof(Frame) + 15) & ~(size_t)15);
-    f->R = reinterpret_cast<Xe_Variant*>(at);
-    // Empty variants, variables and no callees are all zero bytes.
-    std::memset(at, 0, u.frameBytes - (size_t)(at - mem));
-    at += sizeof(Xe_Variant) * regs;
     f->S = reinterpret_cast<Xe_Variable*>(at);
     at += sizeof(Xe_Variable) * slots;
     f->C = reinterpret_cast<Xe_ScriptFunc**>(at);
     at += sizeof(Xe_ScriptFunc*) * regs;
     f->P = reinterpret_cast<uint8_t*>(at);
+    at += ((size_t)slots + 15) & ~(size_t)15;
+    f->R = reinterpret_cast<Xe_Variant*>(at);
+    // Empty variables, no callees, nothing present and empty variants are all
+    // zero bytes; registers no code written so far can reach stay as they are
+    // until a continuation compiled later takes them (ReadyRegisters).
+    f->regsReady = u.regsTaken < regs ? u.regsTaken : regs;
+    std::memset(f->S, 0, (size_t)(reinterpret_cast<char*>(f->R + f->regsReady) - reinterpret_cast<char*>(f->S)));
+#ifndef NDEBUG
+    // No variant at all where nothing was made ready: a missed ReadyRegisters
+    // fails at once instead of only when the arena's bytes happen to be stale.
+    std::memset(static_cast<void*>(f->R + f->regsReady), 0xA5, sizeof(Xe_Variant) * (size_t)(regs - f->regsReady));
+#endif
     f->arenaMark = tf ? mark : ~(size_t)0;
     f->unit = &u;
     f->func = fn;
@@ -378,7 +386,7 @@ LONG EnterCall(Xe_ScriptFunc* fn, Xe_Variant* args, int count, bool move, Frame*
         BindArgument(f->S[slot].GetVar(), i < count ? &args[i] : nullptr, move);
         f->P[slot] = 1;
     }
-    if (Xe_ScriptDebugLink* link = XeGetScriptDebugLink()) {
+    if (Xe_ScriptDebugLink* link = DebugLink()) {
         Ctx(f);
         FrameExtra& x = f->Extra();
         x.views.assign(u.scopes.size(), nullptr);
@@ -407,7 +415,7 @@ LONG LeaveCall(Frame* f, LONG rc) {
         result.Set(keep);
     }
     if (f->extra || f->funcPushed) {
-        if (Xe_ScriptDebugLink* link = XeGetScriptDebugLink()) {
+        if (Xe_ScriptDebugLink* link = DebugLink()) {
             // Blocks still open (a return, a stop) close innermost first.
             while (f->extra && !f->extra->dbgPushed.empty()) PopScopeFrame(f, f->extra->dbgPushed.back());
             if (f->funcPushed) {
@@ -446,7 +454,7 @@ void ReleaseView(FrameCtx*& v) {
 
 void FreeFrame(Frame* f) {
     const Unit& u = *f->unit;
-    for (int i = 0, n = u.regsTaken; i < n; ++i)
+    for (int i = 0, n = f->regsReady; i < n; ++i)
         if (f->R[i].vt != XE_VAR_NULL) f->R[i].Clear();
     for (int i = 0, n = u.Slots(); i < n; ++i) {
         Xe_Variable& v = f->S[i];
@@ -462,8 +470,14 @@ void FreeFrame(Frame* f) {
     else if (ThreadFrames* tf = t_frames) tf->Free(mark);
 }
 
+void ReadyRegisters(Frame* f) {
+    const int from = f->regsReady, to = f->unit->regsTaken;
+    std::memset(static_cast<void*>(f->R + from), 0, sizeof(Xe_Variant) * (size_t)(to - from));
+    f->regsReady = to;
+}
+
 void PushScopeFrame(Frame* f, int s, const Xe_WString& tag, int line) {
-    Xe_ScriptDebugLink* link = XeGetScriptDebugLink();
+    Xe_ScriptDebugLink* link = DebugLink();
     if (!link) return;
     FrameExtra& x = f->Extra();
     if (x.views.size() < f->unit->scopes.size()) x.views.resize(f->unit->scopes.size(), nullptr);
@@ -480,7 +494,7 @@ void PushScopeFrame(Frame* f, int s, const Xe_WString& tag, int line) {
 void PopScopeFrame(Frame* f, int s) {
     if (!f->extra || f->extra->dbgPushed.empty() || f->extra->dbgPushed.back() != s) return;
     f->extra->dbgPushed.pop_back();
-    if (Xe_ScriptDebugLink* link = XeGetScriptDebugLink())
+    if (Xe_ScriptDebugLink* link = DebugLink())
         link->PopCallFrame(200, f->script, f->func, f->extra->views[s]);
 }
 
@@ -577,7 +591,7 @@ LONG Xe_ScriptFunc::RunCall(Xe_Variant* args, int count, Xe_Variant& result) {
 }
 
 LONG Xe_ScriptFunc::CheckDebugBreak(int line, const WCHAR*) {
-    Xe_ScriptDebugLink* link = XeGetScriptDebugLink();
+    Xe_ScriptDebugLink* link = DebugLink();
     if (!link) return 0;
     const int mode = link->GetDebugMode();
     if (mode == 0) return 0;

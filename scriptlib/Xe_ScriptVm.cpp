@@ -222,6 +222,8 @@ LONG Execute(Frame* entry, const Ins* pc, const Xe_Variant* K) {
             pc = ins.j;
             continue;
         case I_XJMP:
+            // Into a continuation, which may have come after this frame began.
+            ReadyRegistersFor(f);
             K = static_cast<const Xe_Variant*>(ins.p);
             pc = ins.j;
             continue;
@@ -237,6 +239,7 @@ LONG Execute(Frame* entry, const Ins* pc, const Xe_Variant* K) {
             self.p = consts;
             self.j = next;
             self.op = I_XJMP;
+            ReadyRegistersFor(f);
             K = consts;
             pc = next;
             continue;
@@ -373,6 +376,7 @@ LONG Execute(Frame* entry, const Ins* pc, const Xe_Variant* K) {
                 const Xe_Variant& r = *rp;
                 if (l.vt == XE_VAR_INTEGER && r.vt == XE_VAR_INTEGER &&
                     ApplyIntegers((unsigned short)ins.d, IntOf(l), IntOf(r), R[ins.a])) {
+                } else if (ApplyNumbers((unsigned short)ins.d, l, r, R[ins.a])) {
                 } else {
                     Xe_Variant v;
                     Apply((unsigned short)ins.d, l, r, v);
@@ -709,14 +713,14 @@ LONG Execute(Frame* entry, const Ins* pc, const Xe_Variant* K) {
                 rc = rs.abort;
                 goto leave;
             }
-            if ((ins.x & 1) && XeGetScriptDebugLink() && f->func->CheckDebugBreak(ins.a, nullptr)) {
+            if ((ins.x & 1) && DebugLink() && f->func->CheckDebugBreak(ins.a, nullptr)) {
                 rc = rs.abort;
                 goto leave;
             }
             break;
         }
         case I_DBGCHK:
-            if (XeGetScriptDebugLink() && f->func->CheckDebugBreak(ins.a, nullptr)) {
+            if (DebugLink() && f->func->CheckDebugBreak(ins.a, nullptr)) {
                 rc = rs.abort;
                 goto leave;
             }
@@ -861,6 +865,14 @@ LONG Execute(Frame* entry, const Ins* pc, const Xe_Variant* K) {
                     right.Init();
                     break;
                 }
+                if (var && ins.x <= 3) {
+                    // and with a DECIMAL (or /) in doubles
+                    static const unsigned short kOps[] = {XE_OP_ADD, XE_OP_SUB, XE_OP_MUL, XE_OP_DIV};
+                    if (ApplyNumbers(kOps[ins.x], var->GetVar(), right, var->GetVar())) {
+                        right.Init();
+                        break;
+                    }
+                }
                 ApplyOp(ins.x, var ? var->GetVar() : current, right, next);
                 right.Clear();
             }
@@ -952,13 +964,13 @@ LONG Execute(Frame* entry, const Ins* pc, const Xe_Variant* K) {
         case I_ENTER:
             if (!ins.c) {
                 f->curScope = ins.a;
-                if (XeGetScriptDebugLink())
+                if (DebugLink())
                     PushScopeFrame(f, ins.a, *static_cast<const Xe_WString*>(ins.p), ins.b);
             }
             break;
         case I_PASSIN:
             f->curScope = ins.a;
-            if (XeGetScriptDebugLink()) PushScopeFrame(f, ins.a, *static_cast<const Xe_WString*>(ins.p), ins.b);
+            if (DebugLink()) PushScopeFrame(f, ins.a, *static_cast<const Xe_WString*>(ins.p), ins.b);
             break;
         case I_PASSOUT:
             if (f->extra) PopScopeFrame(f, ins.a);
@@ -1108,6 +1120,7 @@ LONG RunExpr(Unit& unit, Xe_ExprObject* context, Xe_Variant* result, Xe_ExprStac
     Frame f;
     f.unit = &unit;
     f.context = context;
+    f.regsReady = n;
     if (n > INLINE_REGS) {
         heapRegs.reset(new Xe_Variant[n]);
         heapCallees.reset(new Xe_ScriptFunc*[n]);

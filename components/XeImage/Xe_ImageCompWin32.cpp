@@ -56,15 +56,7 @@ HWND Xe_ImageCompWin32::Create(const RECT& rect, HWND parent, UINT controlId) {
         return nullptr;
     }
     m_pfnSuperWindowProc = ::DefWindowProcW;
-    if (!GetWndClassInfo().Register(&m_pfnSuperWindowProc)) {
-        // A class of the name left by an earlier load of this module serves as well,
-        // when its procedure is the layer's own.
-        WNDCLASSEXW known{};
-        known.cbSize = sizeof known;
-        if (!GetClassInfoExW(nullptr, kClassName, &known) ||
-            known.lpfnWndProc != xeport::atl::StartWindowProc)
-            return nullptr;
-    }
+    if (!GetWndClassInfo().Register(&m_pfnSuperWindowProc)) return nullptr;
     xeport::atl::SetCreatingRoute(this);
     HWND hwnd = ::CreateWindowExW(exStyle, kClassName, u"Image", style, rect.left, rect.top,
                                   rect.right - rect.left, rect.bottom - rect.top, parent,

@@ -131,6 +131,14 @@ ATOM ATL::CWndClassInfo::Register(WNDPROC* superProc) {
     if (m_lpszCursorID && !wc.hCursor)
         wc.hCursor = LoadCursorW(m_bSystemCursor ? nullptr : wc.hInstance, m_lpszCursorID);
     m_atom = RegisterClassExW(&wc);
+    if (!m_atom) {
+        // A module unloaded and loaded again finds the class its earlier load left, under
+        // the same name: it serves, as long as it routes to the layer's start procedure.
+        WNDCLASSEXW known{};
+        known.cbSize = sizeof known;
+        const ATOM have = (ATOM)GetClassInfoExW(wc.hInstance, wc.lpszClassName, &known);
+        if (have && known.lpfnWndProc == xeport::atl::StartWindowProc) m_atom = have;
+    }
     if (m_atom && m_lpszOrigName && superProc) *superProc = pWndProc;
     return m_atom;
 }

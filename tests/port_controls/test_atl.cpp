@@ -81,6 +81,34 @@ struct AtlTest : ControlTest {
     Parent parent;
 };
 
+// A module loaded again keeps a fresh class record for a class its earlier load left
+// registered: the record takes that class when it routes through the layer, and
+// refuses a class of the name that does not.
+TEST_F(AtlTest, AClassRecordTakesTheClassAnEarlierLoadLeft) {
+    auto record = [](LPCWSTR name) {
+        ATL::CWndClassInfo info = {
+            {sizeof(WNDCLASSEXW), 0, xeport::atl::StartWindowProc, 0, 0, nullptr, nullptr,
+             nullptr, nullptr, nullptr, name, nullptr},
+            nullptr, nullptr, nullptr, TRUE, 0, u""};
+        return info;
+    };
+    ATL::CWndClassInfo first = record(u"XeReloadedClass");
+    WNDPROC super = nullptr;
+    const ATOM atom = first.Register(&super);
+    ASSERT_NE(0, atom);
+    ATL::CWndClassInfo again = record(u"XeReloadedClass");
+    EXPECT_EQ(atom, again.Register(&super));
+
+    WNDCLASSW other{};
+    other.lpfnWndProc = DefWindowProcW;
+    other.lpszClassName = u"XeForeignClass";
+    ASSERT_NE(0, RegisterClassW(&other));
+    ATL::CWndClassInfo foreign = record(u"XeForeignClass");
+    EXPECT_EQ(0, foreign.Register(&super));
+    UnregisterClassW(u"XeReloadedClass", nullptr);
+    UnregisterClassW(u"XeForeignClass", nullptr);
+}
+
 TEST_F(AtlTest, SubclassedControlGetsItsMessagesAndReflectedNotifications) {
     HWND b = CreateWindowExW(0, u"BUTTON", u"", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, 10, 10, 50,
                              20, parent, (HMENU)3, nullptr, nullptr);

@@ -11,6 +11,7 @@
 #include "Xe_Dataset.h"
 #include "Xe_DatasetCtx.h"
 #include "Xe_Script.h"
+#include "Xe_VarOperators.h"
 #include "script_doubles.h"
 
 namespace {
@@ -90,6 +91,8 @@ const ExprCase kExprCases[] = {
     {u"(i + 3) * 2", "3:14", 0, ""},
     {u"10 - i - 3", "3:3", 0, ""},
     {u"i / 8", "5:0.5", 0, ""},
+    // ops over many blocks of the list
+    {u"1 + 2 + 3 + 4 + 5 + 6 + 7 + 8 + 9 + 10 + 11 + 12 + 13 + 14 + 15 + 16 + (17 * (i - 3))", "3:153", 0, ""},
     {u"i % 3", "3:1", 0, ""},
     {u"i % 0", "0:", 0, ""},
     {u"big + 1", "3:-2147483648", 0, ""},
@@ -245,6 +248,88 @@ const ScriptCase kScriptCases[] = {
     {u"var x = nothing; return 2;", "3:2", 0, "83b03110;"},
 };
 INSTANTIATE_TEST_SUITE_P(Table, CompiledScript, ::testing::ValuesIn(kScriptCases));
+
+// A call of a name nothing answers is a group, whose code is first compiled in the
+// innermost call and then taken by every caller whose frame began before that code
+// existed, with more registers than the rest of the function takes.
+TEST_F(CompiledScript, CodeCompiledInADeeperCallRunsInTheCallersFrames) {
+    ASSERT_EQ(script.Parse(u"t",
+                           u"function deep(n) {\n"
+                           u"  var s = 0;\n"
+                           u"  if (n > 0) s = deep(n - 1);\n"
+                           u"  return s + nofunc(n * (n + (n * (n + 1))));\n"
+                           u"}\n"
+                           u"function main() { return deep(3); }",
+                           nullptr, nullptr),
+              0);
+    for (int run = 0; run < 2; ++run) {
+        const Outcome o = Run();
+        EXPECT_EQ(o.rc, 0) << run;
+        // n * (n + n * (n + 1)) over 0..3: 0 + 3 + 16 + 45
+        EXPECT_EQ(o.value, "3:64") << run;
+        EXPECT_EQ(o.reports, "") << run;
+    }
+}
+
+// Numbers met in locals take a shorter road than the value operators; every pair of
+// integers, decimals (a tiny divisor, values within the decimal tolerance) and the
+// kinds beside them must give what the operators give, by operator and by compound
+// assignment.
+TEST_F(CompiledScript, LocalNumbersGiveWhatTheValueOperatorsGive) {
+    struct Op {
+        const char16_t* token;
+        void (*apply)(const Xe_Variant&, const Xe_Variant&, Xe_Variant&);
+    };
+    const Op ops[] = {
+        {u"+", [](const Xe_Variant& a, const Xe_Variant& b, Xe_Variant& r) { Var_Add(a, b, r); }},
+        {u"-", [](const Xe_Variant& a, const Xe_Variant& b, Xe_Variant& r) { Var_Sub(a, b, r); }},
+        {u"*", [](const Xe_Variant& a, const Xe_Variant& b, Xe_Variant& r) { Var_Mul(a, b, r); }},
+        {u"/", [](const Xe_Variant& a, const Xe_Variant& b, Xe_Variant& r) { Var_Div(a, b, r); }},
+        {u"==", [](const Xe_Variant& a, const Xe_Variant& b, Xe_Variant& r) { r = (LONG)Var_Cmp(a, b, XE_VAROP_EQ); }},
+        {u"!=", [](const Xe_Variant& a, const Xe_Variant& b, Xe_Variant& r) { r = (LONG)!Var_Cmp(a, b, XE_VAROP_EQ); }},
+        {u">", [](const Xe_Variant& a, const Xe_Variant& b, Xe_Variant& r) { r = (LONG)Var_Cmp(a, b, XE_VAROP_GT); }},
+        {u">=", [](const Xe_Variant& a, const Xe_Variant& b, Xe_Variant& r) { r = (LONG)Var_Cmp(a, b, XE_VAROP_GE); }},
+        {u"<", [](const Xe_Variant& a, const Xe_Variant& b, Xe_Variant& r) { r = (LONG)Var_Cmp(a, b, XE_VAROP_LT); }},
+        {u"<=", [](const Xe_Variant& a, const Xe_Variant& b, Xe_Variant& r) { r = (LONG)Var_Cmp(a, b, XE_VAROP_LE); }},
+    };
+    const Xe_Variant values[] = {
+        Xe_Variant((LONG)0), Xe_Variant((LONG)7), Xe_Variant((LONG)-3), Xe_Variant((LONG)2147483647),
+        Xe_Variant(0.0),     Xe_Variant(2.5),     Xe_Variant(-0.1),     Xe_Variant(1e-16),
+        Xe_Variant(2.5 + 1e-13), Xe_Variant(1e300), Xe_Variant(u"2.5"), Xe_Variant(),
+    };
+    std::u16string text;
+    for (size_t k = 0; k < std::size(ops); ++k) {
+        const std::u16string n = std::u16string(u"f") + (char16_t)(u'a' + k);
+        text += u"function " + n + u"(a, b) { return a " + ops[k].token + u" b; }\n";
+        if (k < 4)
+            text += u"function " + n + u"c(a, b) { a " + ops[k].token + u"= b; return a; }\n";
+    }
+    ASSERT_EQ(script.Parse(u"t", text.c_str(), nullptr, nullptr), 0);
+    auto same = [](const Xe_Variant& x, const Xe_Variant& y) {
+        if (x.vt != y.vt) return false;
+        if (x.vt == XE_VAR_DECIMAL) return x.ToDouble() == y.ToDouble();
+        return Narrow(x.ToString()) == Narrow(y.ToString());
+    };
+    for (size_t k = 0; k < std::size(ops); ++k)
+        for (const Xe_Variant& a : values)
+            for (const Xe_Variant& b : values) {
+                Xe_Variant want;
+                ops[k].apply(a, b, want);
+                const std::u16string n = std::u16string(u"f") + (char16_t)(u'a' + k);
+                for (int compound = 0; compound < (k < 4 ? 2 : 1); ++compound)
+                    for (int run = 0; run < 2; ++run) {
+                        Xe_VariantList args;
+                        args.Add(a);
+                        args.Add(b);
+                        Xe_Variant got;
+                        const std::u16string name = compound ? n + u"c" : n;
+                        ASSERT_EQ(script.ExecFunc(name.c_str(), &args, got), 0);
+                        EXPECT_TRUE(same(got, want))
+                            << Shown(a) << " " << Narrow(ops[k].token) << (compound ? "=" : "") << " "
+                            << Shown(b) << ": " << Shown(got) << ", operators " << Shown(want);
+                    }
+            }
+}
 
 // ---------------------------------------------------------------- names appearing between runs
 

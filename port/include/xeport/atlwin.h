@@ -222,7 +222,9 @@ struct XE_PORT_UI_API CWndClassInfo {
     ATOM m_atom;
     WCHAR m_szAutoName[40];
     // The class atom (0 when it cannot be registered); *superProc gets the
-    // original class's procedure of a superclass.
+    // original class's procedure of a superclass. A class of the name that routes to
+    // the layer's start procedure already (left by an earlier load of the same module)
+    // is taken as it is; one of another procedure is not.
     ATOM Register(WNDPROC* superProc);
 };
 
