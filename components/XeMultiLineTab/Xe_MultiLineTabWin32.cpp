@@ -226,16 +226,18 @@ void Xe_MultiLineTabWin32::SetItemSize(int width, int height) {
         if (XeTabPage* page = tab->GetPage(GetCurSel())) page->Redraw(1);
 }
 
-RECT Xe_MultiLineTabWin32::CalcPageRect(int index) {
+RECT Xe_MultiLineTabWin32::CalcPageRect(int index, bool settle) {
     RECT area{};
     Xe_Tab* tab = GetOwnerTab();
     if (!m_hWnd || !tab) return area;
     const int b = tab->GetBorder() == 1 ? 1 : GetSystemMetrics(SM_CXEDGE);
     // Adjusting the display rectangle settles the control's rows around the selection.
     int c = GetCurSel();
-    RECT display = tab->GetRect();
-    SendMessage(TCM_ADJUSTRECT, FALSE, (LPARAM)&display);
-    SetCurSel(c);
+    if (settle) {
+        RECT display = tab->GetRect();
+        SendMessage(TCM_ADJUSTRECT, FALSE, (LPARAM)&display);
+        SetCurSel(c);
+    }
     if (!tab->GetMultiLine()) {
         int top = 0;
         for (int i = 0, n = GetItemCount(); i < n; ++i) {
@@ -295,7 +297,7 @@ RECT Xe_MultiLineTabWin32::PageFrameRect(const RECT&, const RECT&) {
     // The frame hugs the page area beside the buttons, whichever side they are on; placing
     // the area also moves every page into it.
     Xe_Tab* tab = GetOwnerTab();
-    RECT r = CalcPageRect(-1);
+    RECT r = CalcPageRect(-1, false);
     const int b = tab && tab->GetBorder() == 1 ? 1 : GetSystemMetrics(SM_CXEDGE);
     InflateRect(&r, b, b);
     return r;

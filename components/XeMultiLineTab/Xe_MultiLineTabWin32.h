@@ -28,7 +28,8 @@ public:
     void PlacePage(int index) override;
     void SetItemSize(int width, int height) override;
     // The page area beside the strip; moves that page there, or every page for -1.
-    RECT CalcPageRect(int index);
+    // Painting passes settle 0: selecting again would only ask for another paint.
+    RECT CalcPageRect(int index, bool settle = true);
 
     // Text turned with a vertical strip: the fonts at the angle (tenths of a degree,
     // 0 for none), made again from the tab's fonts.
