@@ -201,6 +201,11 @@ inline Xe_CalendarExInterface* MakeTestMonth(Xe_CalendarEx* component) {
     return new TestWindow(component, true);
 }
 
+// A maker that has no window to give: the calendar is not made.
+inline Xe_CalendarExInterface* MakeNoWindow(Xe_CalendarEx*) {
+    return nullptr;
+}
+
 inline void* ProgramFactory(const char16_t* kind) {
     return static_cast<Xe_Component*>(XeComCreateComponent(kind));
 }
