@@ -1,6 +1,8 @@
 // The library's date picker on forms of documents: its part windows and their
 // layout, what the component passes on to its edit, the date parts it answers, the
 // up-down step and the drop button, on the pinned clock (15 March 2024, UTC).
+#include <xeport/userdraw.h>
+
 #include <cstdlib>
 
 #include "Xe_CodePage.h"
@@ -290,6 +292,109 @@ TEST_F(DatePicker, PartsPassTheMouseToThePicker) {
     EXPECT_EQ((std::vector<std::string>{"RUp[" + N(4 + editWidth) + ",6]",
                                         "RUp[" + N(3 + editWidth) + ",2]"}),
               ups);
+}
+
+// The pixels of a 17 by 22 area drawn by draw, row by row.
+template <class Draw> std::vector<COLORREF> Pixels(Draw draw) {
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, 17, 22);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    RECT all{0, 0, 17, 22};
+    FillRect(dc, &all, (HBRUSH)GetStockObject(WHITE_BRUSH));
+    draw(dc, all);
+    std::vector<COLORREF> out;
+    for (int y = 0; y < 22; ++y)
+        for (int x = 0; x < 17; ++x) out.push_back(GetPixel(dc, x, y));
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    ReleaseDC(nullptr, screen);
+    return out;
+}
+
+TEST_F(DatePicker, TheDropButtonDrawsTheScrollArrowOfItsState) {
+    Make(u"Border='None'");
+    struct Case {
+        const char* name;
+        UINT itemState;
+        UINT frameState;
+    } cases[] = {
+        {"plain", 0, DFCS_SCROLLDOWN},
+        {"pushed", ODS_SELECTED, DFCS_SCROLLDOWN | DFCS_PUSHED},
+        // Disabled is tested first: a disabled press still draws inactive.
+        {"disabled", ODS_DISABLED, DFCS_SCROLLDOWN | DFCS_INACTIVE},
+        {"disabled and pushed", ODS_DISABLED | ODS_SELECTED, DFCS_SCROLLDOWN | DFCS_INACTIVE},
+    };
+    std::vector<std::vector<COLORREF>> seen;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<COLORREF> drawn = Pixels([&](HDC dc, RECT r) {
+            DRAWITEMSTRUCT item{};
+            item.CtlType = ODT_BUTTON;
+            item.CtlID = Xe_DateTimePickerCtrl::kButtonId;
+            item.itemAction = ODA_DRAWENTIRE;
+            item.itemState = c.itemState;
+            item.hwndItem = ButtonHwnd();
+            item.hDC = dc;
+            item.rcItem = r;
+            EXPECT_EQ(1, SendMessageW(ButtonHwnd(), OCM_DRAWITEM, Xe_DateTimePickerCtrl::kButtonId,
+                                      (LPARAM)&item));
+        });
+        const std::vector<COLORREF> expected =
+            Pixels([&](HDC dc, RECT r) { DrawFrameControl(dc, &r, DFC_SCROLL, c.frameState); });
+        EXPECT_EQ(expected, drawn);
+        seen.push_back(drawn);
+    }
+    // The three looks differ, so the comparison above tells them apart.
+    EXPECT_NE(seen[0], seen[1]);
+    EXPECT_NE(seen[0], seen[2]);
+    EXPECT_NE(seen[1], seen[2]);
+}
+
+TEST_F(DatePicker, TheMouseOverAnyPartIsTheComponentsAndItsLeavingIsNoticedOnce) {
+    Make(u"Border='None' OnMouseOver='fnOver' OnMouseOut='fnOut'",
+         u"function fnOver(obj, x, y) {}\nfunction fnOut(obj) {}");
+    POINT in{5, 6};
+    ClientToScreen(ButtonHwnd(), &in);
+    xeport::InputMouseMove(in.x, in.y);
+    edittest::Pump();
+    // In the picker's coordinates: the button starts at 103.
+    EXPECT_EQ(std::vector<std::string>{"OnMouseOver(108,6)"}, Events("OnMouseOver"));
+    POINT onEdit{20, 6};
+    ClientToScreen(Picker()->GetEdit()->m_hWnd, &onEdit);
+    xeport::InputMouseMove(onEdit.x, onEdit.y);
+    edittest::Pump();
+    xeport::ClockAdvance(60);
+    edittest::Pump();
+    // Still over the edit: no leave.
+    EXPECT_TRUE(Events("OnMouseOut").empty());
+    xeport::InputMouseMove(onEdit.x + 1, onEdit.y);
+    edittest::Pump();
+    xeport::InputMouseMove(in.x + 300, in.y + 300);
+    edittest::Pump();
+    EXPECT_TRUE(Events("OnMouseOut").empty());
+    xeport::ClockAdvance(60);
+    edittest::Pump();
+    xeport::ClockAdvance(60);
+    edittest::Pump();
+    EXPECT_EQ(std::vector<std::string>{"OnMouseOut()"}, Events("OnMouseOut"));
+}
+
+TEST_F(DatePicker, TheFocusMovingFromTheEditToTheButtonIsNoNewFocus) {
+    Make(u"OnFocus='fnFocus'", u"function fnFocus(obj) {}");
+    SetFocus(Picker()->GetEdit()->m_hWnd);
+    edittest::Pump();
+    EXPECT_EQ(1u, Events("OnFocus").size());
+    SetFocus(ButtonHwnd());
+    edittest::Pump();
+    EXPECT_EQ(1u, Events("OnFocus").size());
+    // From another component the button's focus is the component's.
+    SetFocus(Picker(u"d")->GetEdit()->m_hWnd);
+    edittest::Pump();
+    SetFocus(ButtonHwnd());
+    edittest::Pump();
+    EXPECT_EQ(2u, Events("OnFocus").size());
 }
 
 } // namespace
