@@ -14,32 +14,6 @@
 #include "Xe_EditHelpers.h"
 #include "Xe_PlatformUtil.h"
 
-namespace {
-
-// Days since 1 March of year 0 of the civil calendar, and back.
-long long DaysFromCivil(long long y, int m, int d) {
-    y -= m <= 2;
-    const long long era = (y >= 0 ? y : y - 399) / 400;
-    const long long yoe = y - era * 400;
-    const long long doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const long long doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + doe - 719468;
-}
-
-void CivilFromDays(long long z, int& y, int& m, int& d) {
-    z += 719468;
-    const long long era = (z >= 0 ? z : z - 146096) / 146097;
-    const long long doe = z - era * 146097;
-    const long long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const long long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const long long mp = (5 * doy + 2) / 153;
-    d = (int)(doy - (153 * mp + 2) / 5 + 1);
-    m = (int)(mp < 10 ? mp + 3 : mp - 9);
-    y = (int)(yoe + era * 400 + (m <= 2));
-}
-
-} // namespace
-
 Xe_DateTimePickerCtrl::Xe_DateTimePickerCtrl(Xe_CalendarEx* owner)
     : Xe_CalendarExWin32<Xe_DateTimePickerCtrl>(owner, this) {}
 
@@ -248,31 +222,32 @@ Xe_WString Xe_DateTimePickerCtrl::GetDay() {
     return out;
 }
 
-Xe_WString Xe_DateTimePickerCtrl::DateText(const struct tm& at) const {
+Xe_WString Xe_DateTimePickerCtrl::DateText(const Xe_DateTime& at) const {
     Xe_WString out;
     const XE_DATETIME_FORMATINFO* f = edit ? &edit->GetFields() : nullptr;
     const bool time = f && (f->nHourPos >= 0 || f->nMinutePos >= 0 || f->nSecondPos >= 0);
     if (time)
-        out.Format(u"%04d%02d%02d%02d%02d%02d", at.tm_year + 1900, at.tm_mon + 1, at.tm_mday,
-                   at.tm_hour, at.tm_min, at.tm_sec);
+        out.Format(u"%04d%02d%02d%02d%02d%02d", at.GetYear(), at.GetMonth(), at.GetDay(),
+                   at.GetHour(), at.GetMinute(), at.GetSecond());
     else
-        out.Format(u"%04d%02d%02d", at.tm_year + 1900, at.tm_mon + 1, at.tm_mday);
+        out.Format(u"%04d%02d%02d", at.GetYear(), at.GetMonth(), at.GetDay());
     return out;
 }
 
+Xe_DateTime Xe_DateTimePickerCtrl::GetEditDateTime() const {
+    if (!edit) return Xe_DateTime();
+    const struct tm& at = edit->GetParts();
+    if (at.tm_mday <= 0 || at.tm_mon < 0 || at.tm_year < -1900) return Xe_DateTime();
+    return Xe_DateTime(at.tm_year + 1900, at.tm_mon + 1, at.tm_mday, at.tm_hour, at.tm_min,
+                       at.tm_sec);
+}
+
 Xe_WString Xe_DateTimePickerCtrl::WeekEdge(bool end) {
-    if (!edit) return Xe_WString();
-    struct tm at = edit->GetParts();
-    if (at.tm_mday <= 0 || at.tm_mon < 0 || at.tm_year < -1900) return Xe_WString();
-    const long long days = DaysFromCivil(at.tm_year + 1900LL, at.tm_mon + 1, at.tm_mday);
-    // 1 January 1970 was a Thursday; 0 is Sunday here.
-    const int weekday = (int)(((days + 4) % 7 + 7) % 7);
-    int y = 0, m = 0, d = 0;
-    CivilFromDays(end ? days + (6 - weekday) : days - weekday, y, m, d);
-    at.tm_year = y - 1900;
-    at.tm_mon = m - 1;
-    at.tm_mday = d;
-    return DateText(at);
+    const Xe_DateTime at = GetEditDateTime();
+    const int weekday = at.GetDayOfWeek(); // 1 Sunday to 7 Saturday
+    if (!edit || edit->GetParts().tm_mday <= 0 || weekday < 1) return Xe_WString();
+    const Xe_DateTimeSpan days(end ? 7 - weekday : weekday - 1, 0, 0, 0);
+    return DateText(end ? at + days : at - days);
 }
 
 Xe_WString Xe_DateTimePickerCtrl::GetStartOfWeek() {
@@ -281,14 +256,6 @@ Xe_WString Xe_DateTimePickerCtrl::GetStartOfWeek() {
 
 Xe_WString Xe_DateTimePickerCtrl::GetEndOfWeek() {
     return WeekEdge(true);
-}
-
-time_t Xe_DateTimePickerCtrl::GetEditDateTime() const {
-    if (!edit) return 0;
-    const struct tm& at = edit->GetParts();
-    if (at.tm_mday <= 0 || at.tm_mon < 0 || at.tm_year < -1900) return 0;
-    const long long days = DaysFromCivil(at.tm_year + 1900LL, at.tm_mon + 1, at.tm_mday);
-    return (time_t)(days * 86400 + at.tm_hour * 3600 + at.tm_min * 60 + at.tm_sec);
 }
 
 // ---- messages
@@ -413,6 +380,78 @@ LRESULT Xe_DateTimePickerCtrl::OnSpinDelta(int, LPNMHDR header, BOOL& handled) {
 }
 
 // ---- the drop-down
+
+namespace {
+
+bool IsDate(const Xe_DateTime& at) {
+    return at.ToDouble() != 0.0 && at.GetYear() >= 0;
+}
+
+} // namespace
+
+LRESULT Xe_DateTimePickerCtrl::OnCalendarDropDown(int, LPNMHDR, BOOL&) {
+    Xe_CalendarEx* c = component;
+    if (!c) return 0;
+    const std::weak_ptr<int> alive = c->Life();
+    // Only the exact name moves the value with the shown month; a cancel takes it back.
+    if (c->GetDaySelect().Compare(u"Auto") == 0) {
+        c->m_bCancelled = 0;
+        c->m_strSavedValue = GetValue();
+    }
+    const Xe_DateTime at = GetEditDateTime();
+    lastValueText = IsDate(at) ? DateText(at) : Xe_WString();
+    c->FireCalendarEvent(XE_CALENDAR_EVENT_ONDROPDOWN, nullptr);
+    if (!alive.expired()) changedWhileDropped = 0;
+    return 0;
+}
+
+LRESULT Xe_DateTimePickerCtrl::OnCalendarSelChange(int id, LPNMHDR header, BOOL&) {
+    Xe_CalendarEx* c = component;
+    if (!c) return 0;
+    const std::weak_ptr<int> alive = c->Life();
+    const HWND from = header->hwndFrom;
+    const XE_NMCALENDAR record = *(const XE_NMCALENDAR*)header;
+    if (c->m_bCancelled == 1 && c->GetDaySelect().Compare(u"Auto") == 0) {
+        c->ApplyValue(Xe_Variant(c->m_strSavedValue));
+    } else {
+        const Xe_WString text = IsDate(record.second) ? DateText(record.second) : Xe_WString();
+        if (text.Compare(lastValueText) != 0) {
+            c->ApplyValue(Xe_Variant(text));
+            if (alive.expired()) return 0;
+            changedWhileDropped = 1;
+        }
+    }
+    if (alive.expired()) return 0;
+    // The calendar ends its loop on this after a day was clicked.
+    if (from && ::IsWindow(from)) {
+        XE_NMCALENDAR back = record;
+        ::SendMessageW(from, OCM__BASE + WM_NOTIFY, (WPARAM)id, (LPARAM)&back);
+    }
+    return 0;
+}
+
+LRESULT Xe_DateTimePickerCtrl::OnCalendarCloseUp(int, LPNMHDR header, BOOL&) {
+    Xe_CalendarEx* c = component;
+    if (!c) return 0;
+    const XE_NMCALENDAR* record = (const XE_NMCALENDAR*)header;
+    const Xe_WString text = IsDate(record->second) ? DateText(record->second) : Xe_WString();
+    Xe_VariantList args;
+    args.Add(Xe_Variant(lastValueText));
+    args.Add(Xe_Variant(changedWhileDropped == 1 && c->m_bClosedByClick == 1 ? text
+                                                                             : c->GetValueText()));
+    c->FireCalendarEvent(XE_CALENDAR_EVENT_ONCLOSEUP, &args);
+    return 0;
+}
+
+LRESULT Xe_DateTimePickerCtrl::OnCalendarDayClick(int, LPNMHDR header, BOOL&) {
+    Xe_CalendarEx* c = component;
+    if (!c || c->IsMonthOnly()) return 0;
+    const XE_NMCALENDAR* record = (const XE_NMCALENDAR*)header;
+    Xe_VariantList args;
+    args.Add(Xe_Variant(IsDate(record->second) ? DateText(record->second) : Xe_WString()));
+    c->FireCalendarEvent(XE_CALENDAR_EVENT_ONDAYCLICK, &args);
+    return 0;
+}
 
 LRESULT Xe_DateTimePickerCtrl::OpenDropDown(UINT message, WPARAM wParam, LPARAM lParam) {
     Xe_CalendarEx* c = component;

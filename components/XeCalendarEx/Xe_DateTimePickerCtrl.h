@@ -13,8 +13,7 @@
 #include <xeport/atlctrls.h>
 #include <xeport/atlwin.h>
 
-#include <ctime>
-
+#include "Xe_CalendarExNotify.h"
 #include "Xe_CalendarExWin32.h"
 #include "Xe_ComWindow.h"
 
@@ -47,6 +46,10 @@ public:
     MESSAGE_HANDLER(WM_RBUTTONUP, OnRButton)
     MESSAGE_HANDLER(WM_TIMER, OnTimer)
     NOTIFY_CODE_HANDLER(UDN_DELTAPOS, OnSpinDelta)
+    NOTIFY_CODE_HANDLER(XECALN_DROPDOWN, OnCalendarDropDown)
+    NOTIFY_CODE_HANDLER(XECALN_SELCHANGE, OnCalendarSelChange)
+    NOTIFY_CODE_HANDLER(XECALN_CLOSEUP, OnCalendarCloseUp)
+    NOTIFY_CODE_HANDLER(XECALN_DAYCLICK, OnCalendarDayClick)
     REFLECT_NOTIFICATIONS()
     DEFAULT_REFLECTION_HANDLER()
     END_MSG_MAP()
@@ -61,6 +64,10 @@ public:
     LRESULT OnRButton(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled);
     LRESULT OnTimer(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled);
     LRESULT OnSpinDelta(int id, LPNMHDR header, BOOL& handled);
+    LRESULT OnCalendarDropDown(int id, LPNMHDR header, BOOL& handled);
+    LRESULT OnCalendarSelChange(int id, LPNMHDR header, BOOL& handled);
+    LRESULT OnCalendarCloseUp(int id, LPNMHDR header, BOOL& handled);
+    LRESULT OnCalendarDayClick(int id, LPNMHDR header, BOOL& handled);
 
     // ---- the interface's operations
     HWND Create(const RECT* rect, HWND parent, UINT id) override;
@@ -113,9 +120,9 @@ public:
     // loop runs until it closes; the button's default processing pushes it first.
     LRESULT OpenDropDown(UINT message, WPARAM wParam, LPARAM lParam);
     // The edit's shown date-time, 0 when its date is incomplete.
-    time_t GetEditDateTime() const;
+    Xe_DateTime GetEditDateTime() const;
     // A date-time as the value text the edit's pattern calls for.
-    Xe_WString DateText(const struct tm& at) const;
+    Xe_WString DateText(const Xe_DateTime& at) const;
 
 protected:
     // The edit's date moved by days, as a value text; empty without a day.

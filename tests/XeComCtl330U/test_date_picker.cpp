@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 
+#include "Xe_CalendarExNotify.h"
 #include "Xe_CodePage.h"
 #include "Xe_DateTimeEdit.h"
 #include "Xe_DateTimePickerCtrl.h"
@@ -395,6 +396,156 @@ TEST_F(DatePicker, TheFocusMovingFromTheEditToTheButtonIsNoNewFocus) {
     SetFocus(ButtonHwnd());
     edittest::Pump();
     EXPECT_EQ(2u, Events("OnFocus").size());
+}
+
+// Stands where the drop-down calendar will be: a window of the picker's that sends
+// its notifications and hears what comes back.
+class FakeCalendar : public ATL::CWindowImpl<FakeCalendar> {
+public:
+    BEGIN_MSG_MAP(FakeCalendar)
+    MESSAGE_HANDLER(OCM__BASE + WM_NOTIFY, OnBack)
+    END_MSG_MAP()
+    LRESULT OnBack(UINT, WPARAM, LPARAM lParam, BOOL&) {
+        back.push_back(((const NMHDR*)lParam)->code);
+        return 0;
+    }
+    std::vector<UINT> back;
+};
+
+class PickerNotices : public DatePicker {
+protected:
+    void Make(const std::u16string& extra) {
+        const std::u16string script = u"function fnDrop(obj) {}\n"
+                                      u"function fnCan(obj, o, n) {}\n"
+                                      u"function fnChanged(obj, o, n) {}\n"
+                                      u"function fnClose(obj, o, n) {}\n"
+                                      u"function fnDay(obj, t) {}\n";
+        DatePicker::Make(u"OnDropDown='fnDrop' CanChange='fnCan' OnChanged='fnChanged' "
+                         u"OnCloseUp='fnClose' OnDayClick='fnDay' " +
+                             extra,
+                         script);
+        RECT at{0, 0, 10, 10};
+        calendar.Create(Picker()->m_hWnd, at, u"", WS_CHILD, 0, 77);
+        ASSERT_NE(nullptr, calendar.m_hWnd);
+        form->events.clear();
+    }
+    void TearDown() override {
+        if (calendar.m_hWnd) calendar.DestroyWindow();
+        DatePicker::TearDown();
+    }
+    // A notification from the calendar with the selection at the date of digits.
+    void Notify(int code, const char16_t* digits = u"") {
+        XE_NMCALENDAR record{};
+        record.hdr.hwndFrom = calendar.m_hWnd;
+        record.hdr.idFrom = 77;
+        record.hdr.code = (UINT)code;
+        if (*digits) record.first.SetDateTime(digits);
+        record.second = record.first;
+        SendMessageW(Picker()->m_hWnd, WM_NOTIFY, 77, (LPARAM)&record);
+    }
+    std::vector<std::string> Fired() {
+        std::vector<std::string> out;
+        for (const std::string& e : form->events)
+            if (e.rfind("On", 0) == 0 || e.rfind("Can", 0) == 0) out.push_back(e);
+        return out;
+    }
+    FakeCalendar calendar;
+};
+
+TEST_F(PickerNotices, ADayChosenFiresTheDropDownsEventsInOrder) {
+    Make(u"DateFormat='yyyy-MM-dd' Value='20130418'");
+    Notify(XECALN_DROPDOWN);
+    Notify(XECALN_SELCHANGE, u"20130420");
+    Calendar(u"c")->m_bClosedByClick = 1;
+    Notify(XECALN_CLOSEUP, u"20130420");
+    EXPECT_EQ((std::vector<std::string>{"OnDropDown()", "CanChange(20130418,20130420)",
+                                        "OnChanged(20130418,20130420)",
+                                        "OnCloseUp(20130418,20130420)"}),
+              Fired());
+    EXPECT_EQ("20130420", Prop(u"c", u"Value"));
+    EXPECT_EQ("2013-04-20", Shown());
+    // The change goes back to the calendar, which ends its loop on it.
+    EXPECT_EQ(std::vector<UINT>{(UINT)XECALN_SELCHANGE}, calendar.back);
+    form->events.clear();
+    Notify(XECALN_DAYCLICK, u"20130421");
+    EXPECT_EQ(std::vector<std::string>{"OnDayClick(20130421)"}, Fired());
+}
+
+TEST_F(PickerNotices, ClosingWithoutAChoiceKeepsTheValue) {
+    struct Case {
+        const char16_t* extra;
+        const char16_t* same; // the selection moved onto the value's own date; empty: none
+        const char* closeUp;
+    } cases[] = {
+        {u"DateFormat='yyyy-MM-dd' Value='20130418'", u"20130418093000",
+         "OnCloseUp(20130418,20130418)"},
+        {u"DateFormat='yyyy-MM-dd HH:mm' Value='20130418093000'", u"20130418093000",
+         "OnCloseUp(20130418093000,20130418093000)"},
+        {u"DateFormat='yyyy-MM-dd' Value=''", u"", "OnCloseUp(,)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(U8(c.extra));
+        Make(c.extra);
+        Notify(XECALN_DROPDOWN);
+        if (*c.same) Notify(XECALN_SELCHANGE, c.same);
+        Calendar(u"c")->m_bClosedByClick = 1;
+        Notify(XECALN_CLOSEUP, u"20130418");
+        const std::vector<std::string> fired = Fired();
+        ASSERT_FALSE(fired.empty());
+        EXPECT_EQ(c.closeUp, fired.back());
+    }
+    // A change the calendar closed on without a day click (Escape, a click outside):
+    // the component's value, which CanChange may have kept.
+    Make(u"DateFormat='yyyy-MM-dd' Value='20130418'");
+    Notify(XECALN_DROPDOWN);
+    Notify(XECALN_SELCHANGE, u"20130501");
+    Calendar(u"c")->m_bClosedByClick = 0;
+    Notify(XECALN_CLOSEUP, u"20130502");
+    EXPECT_EQ("OnCloseUp(20130418,20130501)", Fired().back());
+}
+
+TEST_F(PickerNotices, AnAutoCancelRestoresTheValueOfTheDropDown) {
+    struct Case {
+        const char16_t* daySelect;
+        const char* after; // the value after the cancelled change
+    } cases[] = {
+        {u"Auto", "20130418"},
+        // Only the exact name restores.
+        {u"auto", "20130601"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(U8(c.daySelect));
+        Make(u"DateFormat='yyyy-MM-dd' Value='20130418' DaySelect='" + std::u16string(c.daySelect) +
+             u"'");
+        Notify(XECALN_DROPDOWN);
+        Notify(XECALN_SELCHANGE, u"20130518");
+        EXPECT_EQ("20130518", Prop(u"c", u"Value"));
+        Calendar(u"c")->m_bCancelled = 1;
+        Notify(XECALN_SELCHANGE, u"20130601");
+        EXPECT_EQ(c.after, Prop(u"c", u"Value"));
+    }
+}
+
+TEST_F(PickerNotices, AScriptEndingTheComponentFromAnEventLeavesThePickerSafe) {
+    for (const char* event : {"OnDropDown", "CanChange", "OnChanged", "OnCloseUp", "OnDayClick"}) {
+        SCOPED_TRACE(event);
+        Make(u"DateFormat='yyyy-MM-dd' Value='20130418'");
+        form->onEvent = [&](XE_SENDMSG& m) {
+            if (U8(m.strEventName) == event) form->DestroyComponent(Xe_WString(u"c"));
+        };
+        // The fake calendar goes with the picker: notify through a kept handle.
+        const HWND picker = Picker()->m_hWnd;
+        for (int code : {XECALN_DROPDOWN, XECALN_SELCHANGE, XECALN_CLOSEUP, XECALN_DAYCLICK}) {
+            if (!IsWindow(picker)) break;
+            XE_NMCALENDAR record{};
+            record.hdr.hwndFrom = calendar.m_hWnd;
+            record.hdr.code = (UINT)code;
+            record.second.SetDateTime(u"20130420");
+            SendMessageW(picker, WM_NOTIFY, 77, (LPARAM)&record);
+        }
+        form->onEvent = nullptr;
+        EXPECT_EQ(nullptr, form->Part(u"c"));
+    }
 }
 
 } // namespace
