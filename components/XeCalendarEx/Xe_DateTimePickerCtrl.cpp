@@ -247,7 +247,9 @@ Xe_WString Xe_DateTimePickerCtrl::WeekEdge(bool end) {
     const int weekday = at.GetDayOfWeek(); // 1 Sunday to 7 Saturday
     if (!edit || edit->GetParts().tm_mday <= 0 || weekday < 1) return Xe_WString();
     const Xe_DateTimeSpan days(end ? 7 - weekday : weekday - 1, 0, 0, 0);
-    return DateText(end ? at + days : at - days);
+    const Xe_DateTime edge = end ? at + days : at - days;
+    // The first and last week of the calendar's years reach beyond them.
+    return edge.GetYear() >= 0 ? DateText(edge) : Xe_WString();
 }
 
 Xe_WString Xe_DateTimePickerCtrl::GetStartOfWeek() {

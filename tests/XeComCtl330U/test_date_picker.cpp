@@ -184,6 +184,8 @@ TEST_F(DatePicker, DatePartsComeFromTheEdit) {
         {u"yyyy-MM-dd", u"20240303", "2024", "3", "3", "20240303", "20240309"},
         {u"yyyy-MM-dd", u"20231230", "2023", "12", "30", "20231224", "20231230"},
         {u"yyyy-MM-dd", u"20240101", "2024", "1", "1", "20231231", "20240106"},
+        // The week of the last day the calendar knows ends beyond it.
+        {u"yyyy-MM-dd", u"99991231", "9999", "12", "31", "99991226", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(U8(c.pattern) + " " + U8(c.value));
