@@ -26,6 +26,21 @@ void Xe_DateTimePartRelay::RecordRUp(LPARAM lParam) {
                 {(LONG)(SHORT)LOWORD(lParam) + client.right, (LONG)(SHORT)HIWORD(lParam)});
 }
 
+// The control of the class, taken over by the part; null leaves no window behind.
+template <class Part>
+static HWND MakePart(Part* part, LPCWSTR className, const RECT& rect, HWND parent, DWORD style,
+                     UINT id) {
+    HWND hwnd = ::CreateWindowExW(0, className, u"", style, rect.left, rect.top,
+                                  rect.right - rect.left, rect.bottom - rect.top, parent,
+                                  (HMENU)(UINT_PTR)id, XeComModuleInstance(), nullptr);
+    if (!hwnd) return nullptr;
+    if (!part->SubclassWindow(hwnd)) {
+        ::DestroyWindow(hwnd);
+        return nullptr;
+    }
+    return hwnd;
+}
+
 // The relay of both parts: the default processing first, then the picker, which
 // may be gone with the component by then (the part's window goes with it).
 template <class Part>
@@ -46,15 +61,7 @@ static LRESULT RelayMouse(Part* part, UINT message, WPARAM wParam, LPARAM lParam
 }
 
 HWND Xe_DateTimeButton::CreatePart(const RECT& rect, HWND parent, DWORD style, UINT id) {
-    HWND hwnd = ::CreateWindowExW(0, u"BUTTON", u"", style, rect.left, rect.top,
-                                  rect.right - rect.left, rect.bottom - rect.top, parent,
-                                  (HMENU)(UINT_PTR)id, XeComModuleInstance(), nullptr);
-    if (!hwnd) return nullptr;
-    if (!SubclassWindow(hwnd)) {
-        ::DestroyWindow(hwnd);
-        return nullptr;
-    }
-    return hwnd;
+    return MakePart(this, u"BUTTON", rect, parent, style, id);
 }
 
 void Xe_DateTimeButton::OnFinalMessage(HWND) {
@@ -100,15 +107,7 @@ LRESULT Xe_DateTimeButton::OnSetFocus(UINT message, WPARAM wParam, LPARAM lParam
 }
 
 HWND Xe_DateTimeSpin::CreatePart(const RECT& rect, HWND parent, DWORD style, UINT id) {
-    HWND hwnd = ::CreateWindowExW(0, UPDOWN_CLASSW, u"", style, rect.left, rect.top,
-                                  rect.right - rect.left, rect.bottom - rect.top, parent,
-                                  (HMENU)(UINT_PTR)id, XeComModuleInstance(), nullptr);
-    if (!hwnd) return nullptr;
-    if (!SubclassWindow(hwnd)) {
-        ::DestroyWindow(hwnd);
-        return nullptr;
-    }
-    return hwnd;
+    return MakePart(this, UPDOWN_CLASSW, rect, parent, style, id);
 }
 
 void Xe_DateTimeSpin::OnFinalMessage(HWND) {

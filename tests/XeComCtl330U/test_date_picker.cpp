@@ -16,27 +16,9 @@ namespace {
 
 using namespace caltest;
 
-class DatePicker : public CalendarOnForm {
+class DatePicker : public CalendarInUtc {
 protected:
-    void SetUp() override {
-        const char* tz = std::getenv("TZ");
-        m_tz = tz ? tz : "";
-        m_hadTz = tz != nullptr;
-        setenv("TZ", "UTC0", 1);
-        tzset();
-        m_lcid = XeSetLCID(1033);
-        CalendarOnForm::SetUp();
-        XeCalendarSetWindowMakers({&XeCalendarMakeDatePicker, &MakeTestMonth});
-    }
-    void TearDown() override {
-        CalendarOnForm::TearDown();
-        XeSetLCID(m_lcid);
-        if (m_hadTz)
-            setenv("TZ", m_tz.c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
+    DatePicker() : CalendarInUtc({&XeCalendarMakeDatePicker, &MakeTestMonth}) {}
     // One calendar "c" of the attributes, beside a second one "d".
     void Make(const std::u16string& extra, const std::u16string& script = u"") {
         NewForm();
@@ -81,11 +63,6 @@ protected:
         EXPECT_EQ(0, Call(u"c", u"GetSel", result));
         return Text(result);
     }
-
-private:
-    std::string m_tz;
-    bool m_hadTz = false;
-    unsigned int m_lcid = 0;
 };
 
 TEST_F(DatePicker, TheEditButtonAndSpinShareTheWidth) {
