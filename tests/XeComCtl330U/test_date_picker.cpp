@@ -141,6 +141,24 @@ TEST_F(DatePicker, TheComponentsSettingsReachTheEdit) {
     EXPECT_EQ("", Prop(u"c", u"Value"));
 }
 
+TEST_F(DatePicker, ThePickersFocusFontAndMarginsAreTheEdits) {
+    Make(u"Border='None' LeftMargin='3' TopMargin='2'");
+    const HWND edit = Picker()->GetEdit()->m_hWnd;
+    RECT inside{};
+    SendMessageW(edit, EM_GETRECT, 0, (LPARAM)&inside);
+    const RECT made = inside;
+    ASSERT_EQ(0, Put(u"c", u"LeftMargin", u"7"));
+    SendMessageW(edit, EM_GETRECT, 0, (LPARAM)&inside);
+    EXPECT_EQ(made.left + 4, inside.left);
+    EXPECT_EQ(made.top, inside.top);
+    SetFocus(Picker()->m_hWnd);
+    edittest::Pump();
+    EXPECT_EQ(edit, GetFocus());
+    HFONT font = (HFONT)GetStockObject(SYSTEM_FIXED_FONT);
+    EXPECT_EQ(0, SendMessageW(Picker()->m_hWnd, WM_SETFONT, (WPARAM)font, 0));
+    EXPECT_EQ((LRESULT)font, SendMessageW(edit, WM_GETFONT, 0, 0));
+}
+
 TEST_F(DatePicker, DatePartsComeFromTheEdit) {
     struct Case {
         const char16_t* pattern;
