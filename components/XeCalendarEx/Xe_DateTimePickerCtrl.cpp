@@ -464,6 +464,8 @@ LRESULT Xe_DateTimePickerCtrl::OpenDropDown(UINT message, WPARAM wParam, LPARAM 
     if (!c || alive.expired()) return result;
     if (form) form->EnableActivateEvent(0);
     droppedDown = 1;
+    // What was typed but not committed is shown as the date it makes.
+    if (edit) edit->SetValueText(edit->GetValueText());
     // The month calendar that drops down is not made by this window yet: the
     // drop-down ends as when the calendar cannot be opened, firing nothing.
     AfterDropDown(activateEvents);

@@ -276,6 +276,18 @@ TEST_F(DatePicker, AClosedDropDownShowsTheValuesMonthNext) {
     }
 }
 
+TEST_F(DatePicker, TheDropDownShowsWhatWasTypedAsTheDateItMakes) {
+    Make(u"DateFormat='yyyy-MM-dd' Value='20130418'");
+    Picker()->GetEdit()->ClearRange(8, 10);
+    EXPECT_EQ("2013-04-__", Shown());
+    Xe_Variant result;
+    ASSERT_EQ(0, Call(u"c", u"DropDown", result));
+    edittest::Pump();
+    // An incomplete date makes no date; the value waits for a commit.
+    EXPECT_EQ("____-__-__", Shown());
+    EXPECT_EQ("20130418", Prop(u"c", u"Value"));
+}
+
 TEST_F(DatePicker, PartsPassTheMouseToThePicker) {
     Make(u"Border='None' Value='20130418'");
     global->recording = 1;
