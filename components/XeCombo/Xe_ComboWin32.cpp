@@ -529,6 +529,10 @@ void Xe_ComboWin32::OnPaint() {
     }
     Xe_Combo* c = m_life.expired() ? nullptr : m_pComponent;
     const bool themed = XeComTheme().IsThemeActive();
+    if (c && themed && !::IsWindowEnabled(m_hWnd)) {
+        PaintThemedDisabled(c);
+        return;
+    }
     RECT r;
     ::GetClientRect(m_hWnd, &r);
     if (c && !themed && !::IsWindowEnabled(m_hWnd)) {
@@ -571,6 +575,53 @@ void Xe_ComboWin32::OnPaint() {
                      GetRGBColor(c->GetRealDarkShadowColor(), global),
                      GetRGBColor(c->GetReal3dFaceColor(), global));
     ::ReleaseDC(m_hWnd, dc);
+}
+
+// The system would draw a themed disabled combo in the theme's own grey, whatever the
+// component asks: the field keeps the component's background, a flat border in the
+// component's colours, and only the drop button is the theme's.
+void Xe_ComboWin32::PaintThemedDisabled(Xe_Combo* c) {
+    Xe_Container* form = dynamic_cast<Xe_Container*>(c->GetContainer());
+    Xe_PlatformGlobal* global = form ? form->GetPlatformGlobal() : nullptr;
+    if (global && !Xe_Object::IsValid(global)) global = nullptr;
+    PAINTSTRUCT ps;
+    HDC dc = ::BeginPaint(m_hWnd, &ps);
+    RECT client;
+    ::GetClientRect(m_hWnd, &client);
+    HBRUSH back = ::CreateSolidBrush(c->GetRealEditColor());
+    ::FillRect(dc, &client, back);
+    ::DeleteObject(back);
+    RECT inner = client;
+    ::InflateRect(&inner, -3, -3);
+    Xe_UxTheme theme;
+    theme.OpenThemeData(m_hWnd, u"COMBOBOX");
+    constexpr int kDropDownButton = 1, kDisabled = 4;
+    SIZE part{};
+    int button = 0;
+    if (SUCCEEDED(theme.GetThemePartSize(dc, kDropDownButton, kDisabled, nullptr, TS_TRUE, &part)))
+        button = part.cx;
+    if (button * 2 < ::GetSystemMetrics(SM_CXVSCROLL)) button *= 2;
+    RECT text = inner;
+    text.right -= button;
+    constexpr int kFlat = 1;
+    DrawWindowBorder(dc, &client, kFlat, ::GetSysColor(COLOR_ACTIVEBORDER),
+                     GetRGBColor(c->GetRealShadowColor(), global),
+                     GetRGBColor(c->GetReal3dHilightColor(), global),
+                     GetRGBColor(c->GetRealDarkShadowColor(), global),
+                     GetRGBColor(c->GetReal3dFaceColor(), global));
+    const RECT drop{text.right, text.top, text.right + button, text.bottom};
+    theme.DrawThemeBackground(dc, kDropDownButton, kDisabled, &drop, nullptr);
+    DRAWITEMSTRUCT item{};
+    item.CtlType = ODT_COMBOBOX;
+    item.CtlID = (UINT)GetDlgCtrlID();
+    item.itemID = (UINT)-1;
+    item.itemAction = ODA_DRAWENTIRE;
+    item.itemState = ODS_DISABLED | ODS_INACTIVE;
+    item.hwndItem = m_hWnd;
+    item.hDC = dc;
+    item.rcItem = text;
+    DrawItem(&item);
+    ::EndPaint(m_hWnd, &ps);
 }
 
 // ---- colours

@@ -117,6 +117,7 @@ protected:
     void OnKillFocus(HWND next);
     void OnEnable(BOOL enable);
     void OnPaint();
+    void PaintThemedDisabled(Xe_Combo* c);
     void OnDestroy();
     DECLARE_MESSAGE_MAP()
 

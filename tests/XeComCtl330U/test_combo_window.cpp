@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "combo_fixtures.h"
+#include "theme_folder.h"
 #include "thread_form.h"
 
 namespace {
@@ -525,6 +526,49 @@ TEST(ComboThreads, EachThreadsPopupGuardsAndLeavesNoHook) {
     EXPECT_EQ(0, left[0]);
     EXPECT_EQ(0, left[1]);
     xeport::SetFixedTestFont(false);
+}
+
+
+// With the system theme on, a disabled combo keeps its own background and border colours;
+// only the drop button is the theme's.
+class ThemedCombo : public ComboOnForm {
+protected:
+    void SetUp() override {
+        theme = std::make_unique<ThemeFolder>(true);
+        ComboOnForm::SetUp();
+    }
+    void TearDown() override {
+        ComboOnForm::TearDown();
+        theme.reset();
+    }
+    std::unique_ptr<ThemeFolder> theme;
+};
+
+TEST_F(ThemedCombo, ADisabledComboKeepsItsBackgroundAndTheThemeDrawsItsButton) {
+    ASSERT_EQ(0, form->Build(Datasets(kFruit) +
+                             ListCombo(u"Value='3' Enable='FALSE' BkColor='#0a0b0c' "
+                                       u"DisableBkColor='#010203'")));
+    const std::string path = theme->Path() + "/UxTheme.so";
+    const HMODULE library = GetModuleHandleW(std::u16string(path.begin(), path.end()).c_str());
+    ASSERT_NE(nullptr, library) << "the library's theme wrapper did not load the theme";
+    ASSERT_EQ(1, FakeThemeCount(library, "active", 1));
+    const int draws = FakeThemeCount(library, "draws");
+    const std::vector<std::string> calls = Repainted(form->Wnd(u"c1"));
+    EXPECT_EQ(draws + 1, FakeThemeCount(library, "draws"));
+    const std::vector<std::string> drawn = TextsDrawn(calls);
+    ASSERT_EQ(1u, drawn.size());
+    EXPECT_EQ(0u, drawn[0].find("DrawTextW \"banana\""));
+    // The whole field in the background colour, the text left of the theme's button
+    // (its part is 13 wide, doubled while narrower than a scroll bar), no system button.
+    const int button = 13 * 2 < GetSystemMetrics(SM_CXVSCROLL) ? 26 : 13;
+    EXPECT_EQ("FillRect 0 0 150 22 #0a0b0c", calls.at(0));
+    EXPECT_NE(std::string::npos,
+              drawn[0].find(" 3 3 " + std::to_string(150 - 3 - button) + " 19 "))
+        << drawn[0];
+    for (const std::string& call : calls)
+        EXPECT_NE(0u, call.rfind("DrawFrameControl", 0)) << call;
+    // The theme opened for the paint is closed with it.
+    EXPECT_EQ(FakeThemeCount(library, "opens"), FakeThemeCount(library, "closes"));
 }
 
 } // namespace
