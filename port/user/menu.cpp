@@ -100,8 +100,12 @@ void DestroyLocked(HMENU h, int depth) {
 Item FromFlags(UINT flags, UINT_PTR idOrSub, LPCWSTR text) {
     Item i;
     i.state = flags & (MF_GRAYED | MF_DISABLED | MF_CHECKED | MF_HILITE | MF_DEFAULT);
+    // An owner-drawn entry's "text" is the owner's item data, handed back in the
+    // measure and draw records; the entry has no caption of its own.
+    const bool owner = (flags & MF_OWNERDRAW) != 0;
+    if (owner) i.data = (ULONG_PTR)text;
     if (flags & MF_SEPARATOR) {
-        i.type = MFT_SEPARATOR;
+        i.type = MFT_SEPARATOR | (owner ? MFT_OWNERDRAW : 0);
         return i;
     }
     if (flags & MF_POPUP) {
@@ -110,7 +114,9 @@ Item FromFlags(UINT flags, UINT_PTR idOrSub, LPCWSTR text) {
     } else {
         i.id = (UINT)idOrSub;
     }
-    if (flags & MF_BITMAP) {
+    if (owner) {
+        i.type = MFT_OWNERDRAW;
+    } else if (flags & MF_BITMAP) {
         i.type = MFT_BITMAP;
         i.bitmap = (HBITMAP)text;
     } else if (text) {
@@ -564,6 +570,28 @@ BOOL IsMenu(HMENU menu) {
     return Get(menu) != nullptr;
 }
 
+BOOL ModifyMenuW(HMENU menu, UINT position, UINT flags, UINT_PTR idOrSub, LPCWSTR text) {
+    Lock lock(M().mu);
+    if (!GetOrError(menu)) return FALSE;
+    if ((flags & MF_POPUP) && (!Get((HMENU)idOrSub) || (HMENU)idOrSub == menu)) {
+        SetLastError(ERROR_INVALID_MENU_HANDLE);
+        return FALSE;
+    }
+    Item* i = FindItem(menu, position, (flags & MF_BYPOSITION) != 0);
+    if (!i) {
+        SetLastError(ERROR_MENU_ITEM_NOT_FOUND);
+        return FALSE;
+    }
+    Item changed = FromFlags(flags, idOrSub, text);
+    changed.checked = i->checked;
+    changed.unchecked = i->unchecked;
+    // A sub-menu the entry no longer opens is freed with the change.
+    const HMENU old = i->sub;
+    *i = std::move(changed);
+    if (old && old != i->sub) DestroyLocked(old, 0);
+    return TRUE;
+}
+
 BOOL InsertMenuW(HMENU menu, UINT position, UINT flags, UINT_PTR idOrSub, LPCWSTR text) {
     Lock lock(M().mu);
     Menu* m = GetOrError(menu);
@@ -653,7 +681,7 @@ UINT GetMenuState(HMENU menu, UINT item, UINT flags) {
     Lock lock(M().mu);
     Item* i = FindItem(menu, item, (flags & MF_BYPOSITION) != 0);
     if (!i) return (UINT)-1;
-    UINT s = i->state | (i->type & (MFT_SEPARATOR | MFT_BITMAP));
+    UINT s = i->state | (i->type & (MFT_SEPARATOR | MFT_BITMAP | MFT_OWNERDRAW));
     if (i->sub) {
         Menu* sub = Get(i->sub);
         s = (s & 0xFF) | MF_POPUP | ((sub ? (UINT)sub->items.size() : 0u) << 8);

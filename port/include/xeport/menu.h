@@ -60,6 +60,7 @@
 
 #define MFT_STRING MF_STRING
 #define MFT_BITMAP MF_BITMAP
+#define MFT_OWNERDRAW MF_OWNERDRAW
 #define MFT_SEPARATOR MF_SEPARATOR
 #define MFT_RIGHTJUSTIFY MF_RIGHTJUSTIFY
 #define MFS_GRAYED 0x00000003L
@@ -135,6 +136,10 @@ XE_PORT_UI_API BOOL IsMenu(HMENU menu);
 // MF_POPUP: idOrSub is the submenu; MF_SEPARATOR: no text.
 XE_PORT_UI_API BOOL AppendMenuW(HMENU menu, UINT flags, UINT_PTR idOrSub, LPCWSTR text);
 XE_PORT_UI_API BOOL InsertMenuW(HMENU menu, UINT position, UINT flags, UINT_PTR idOrSub,
+                                LPCWSTR text);
+// Replaces an entry in place (by position or command); a sub-menu it no longer
+// opens is destroyed.
+XE_PORT_UI_API BOOL ModifyMenuW(HMENU menu, UINT position, UINT flags, UINT_PTR idOrSub,
                                 LPCWSTR text);
 XE_PORT_UI_API BOOL DeleteMenu(HMENU menu, UINT position, UINT flags);
 XE_PORT_UI_API int GetMenuItemCount(HMENU menu);
