@@ -24,6 +24,21 @@ public:
     Xe_Menu& operator=(const Xe_Menu&) = delete;
     virtual ~Xe_Menu();
 
+    // A menu-bar menu owned by this object, the given window its owner.
+    BOOL CreateMenu(CWnd* owner);
+    BOOL CreatePopupMenu();
+    // Wraps a menu that belongs elsewhere; answers the menu wrapped before when that
+    // one was not owned (an owned one is deleted), else null.
+    CMenuEx* Attach(CMenuEx* menu);
+    CMenuEx* GetMenu() const { return m_pMenu; }
+    HMENU GetHandle() const;
+    BOOL AppendItem(UINT flags, UINT_PTR id, LPCWSTR text);
+    // A new object wrapping the new sub-menu, not owning it; the caller keeps it.
+    Xe_Menu* AppendSubMenu(UINT flags, LPCWSTR text);
+    BOOL DestroyMenu();
+    DWORD CheckItem(UINT id, UINT flags);
+    HMENU GetSubMenuHandle(int position) const;
+
     CMenuEx* m_pMenu = nullptr;
     int m_bOwner = 1; // this object made the menu and deletes it
 };
@@ -47,9 +62,22 @@ public:
 
     void SetMenuElement(LPDISPATCH element);
     // Builds the menu from the element (the kept one when null); the item at list
-    // position p has command id 257 + p.
+    // position p has command id 257 + p. Without any element nothing is built: 0.
     int LoadMenu(Xe_Menu& menu, LPDISPATCH element);
+    // One level of the element into menu (null only numbers the entries); 1, or 0
+    // when the last popup entry of the level could not be made.
+    int BuildMenu(Xe_Menu* menu, CXeAxDomDriver& element, int& counter, int depth = 0);
+    // The arrange popup appended to menu; its object, kept in the menu list, or null.
+    Xe_Menu* AppendWindowMenu(Xe_Menu& menu);
+    // The "url" of the item at a list position; "" when there is none.
+    Xe_WString GetItemURL(int position) const;
+    BOOL IsItemEnabled(int position) const;
     void Clear();
+
+    // Popup levels of a downloaded element are built this deep and no deeper: each
+    // level is one descent, and a hostile element could nest without end.
+    static constexpr int kDefaultMaxDepth = 64;
+    int m_nMaxDepth = kDefaultMaxDepth;
 
     CXeAxDomDriver m_element;
     Xe_PtrList m_menus; // Xe_Menu objects of popup entries, owned
@@ -85,6 +113,15 @@ public:
     virtual BOOL LoadMenu(LPCWSTR name);
     virtual BOOL DestroyMenu();
     static BOOL IsShell4();
+
+    // Appends an owner-drawn entry whose item data is its new record; id 0 makes a
+    // separator whatever the flags.
+    BOOL AppendODMenu(LPCWSTR text, UINT flags, UINT_PTR id, DWORD value);
+    // A new popup sub-menu appended as an owner-drawn entry, kept and deleted by this
+    // menu; null, leaving nothing behind, when it cannot be made.
+    CMenuEx* AppendPopup(UINT flags, LPCWSTR text, DWORD value = 0);
+    // The record of a position; null outside the list.
+    CMenuExData* GetItemData(int position) const;
 
     std::vector<CMenuExData*> m_items; // by menu position, owned
     std::vector<CMenuEx*> m_subMenus;  // owned
