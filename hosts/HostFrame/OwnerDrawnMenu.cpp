@@ -2,6 +2,12 @@
 // made, and their release with the menu.
 #include "XeMenus.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <cwctype>
+#include <string>
+
+#include <xeport/resource.h>
 #include <xeport/sysparams.h>
 
 namespace {
@@ -114,4 +120,254 @@ BOOL CMenuEx::DestroyMenu() {
 
 BOOL CMenuEx::IsShell4() {
     return TRUE;
+}
+
+// ---- the menu resource
+
+BOOL CMenuEx::LoadMenuResource(UINT id) {
+    return LoadMenuResource(MAKEINTRESOURCEW(id));
+}
+
+BOOL CMenuEx::LoadMenuResource(LPCWSTR name) {
+    DWORD size = 0;
+    const void* bytes = xeport::ResourceBytes(nullptr, name, RT_MENU, &size);
+    if (!bytes) return FALSE;
+    if (m_hMenu) DestroyMenu();
+    if (!CreateMenu()) return FALSE;
+    m_pLoaded = bytes;
+    m_nLoadedSize = size;
+    return TRUE;
+}
+
+BOOL CMenuEx::LoadMenu(UINT id) {
+    return LoadMenuResource(id) && BuildFromTemplate();
+}
+
+BOOL CMenuEx::LoadMenu(LPCWSTR name) {
+    return LoadMenuResource(name) && BuildFromTemplate();
+}
+
+BOOL CMenuEx::BuildFromTemplate() {
+    const BOOL ok = BuildFromTemplate(m_pLoaded, m_nLoadedSize);
+    m_pLoaded = nullptr;
+    m_nLoadedSize = 0;
+    return ok;
+}
+
+namespace {
+
+// Little-endian words of a template, never read past its end.
+struct TemplateReader {
+    const uint8_t* p;
+    size_t n, at = 0;
+    bool Word(WORD& w) {
+        if (n - at < 2) return false;
+        w = (WORD)(p[at] | p[at + 1] << 8);
+        at += 2;
+        return true;
+    }
+    bool Text(std::u16string& s) {
+        for (WORD c; Word(c);) {
+            if (!c) return true;
+            s.push_back((char16_t)c);
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+BOOL CMenuEx::BuildFromTemplate(const void* bytes, size_t size) {
+    if (!m_hMenu && !CreateMenu()) return FALSE;
+    TemplateReader in{static_cast<const uint8_t*>(bytes), bytes ? size : 0};
+    WORD version = 0, offset = 0;
+    bool ok = in.Word(version) && in.Word(offset) && version == 0 && offset <= in.n - in.at;
+    in.at += ok ? offset : 0;
+    // The levels being filled, each with whether its last entry came already; the
+    // stack lives on the heap, so any nesting the bytes hold is safe.
+    struct Level {
+        CMenuEx* menu;
+        bool ended;
+    };
+    std::vector<Level> levels{{this, false}};
+    while (ok && !levels.empty()) {
+        WORD flags = 0, id = 0;
+        std::u16string text;
+        ok = in.Word(flags) && ((flags & MF_POPUP) || in.Word(id)) && in.Text(text);
+        if (!ok) break;
+        const bool end = (flags & MF_END) != 0;
+        flags &= (WORD)~MF_END;
+        CMenuEx* level = levels.back().menu;
+        if (flags & MF_POPUP) {
+            auto* sub = new CMenuEx;
+            sub->m_pOwner = m_pOwner;
+            if (!sub->CreatePopupMenu() ||
+                !level->AppendODMenu(text.c_str(), flags | MF_POPUP | MF_OWNERDRAW, (UINT_PTR)sub->m_hMenu, 0)) {
+                delete sub;
+                ok = false;
+                break;
+            }
+            m_subMenus.push_back(sub);
+            if (end) levels.back().ended = true;
+            levels.push_back({sub, false});
+            continue;
+        }
+        if (!level->AppendODMenu(text.c_str(), flags, id, 0)) {
+            ok = false;
+            break;
+        }
+        if (end) {
+            levels.back().ended = true;
+            while (!levels.empty() && levels.back().ended) {
+                levels.back().menu->AlignAccelerators();
+                levels.pop_back();
+            }
+        }
+    }
+    if (!ok) {
+        // A template that stops inside its levels is refused as a whole.
+        DestroyMenu();
+        CreateMenu();
+        return FALSE;
+    }
+    // The menu-bar level shows plain captions; only the popups below it draw.
+    for (size_t i = 0; i < m_items.size(); ++i) {
+        CMenuExData* data = m_items[i];
+        const bool popup = (data->m_nFlags & MF_POPUP) != 0;
+        data->m_nFlags = (data->m_nFlags & ~(UINT)MF_OWNERDRAW) | MF_BYPOSITION;
+        if (data->m_nFlags & MF_SEPARATOR) {
+            ::ModifyMenuW(m_hMenu, (UINT)i, data->m_nFlags, 0, nullptr);
+            continue;
+        }
+        ::ModifyMenuW(m_hMenu, (UINT)i, data->m_nFlags | (popup ? MF_POPUP : 0), data->m_nID,
+                      data->m_strText);
+    }
+    return TRUE;
+}
+
+void CMenuEx::AlignAccelerators() {
+    CWnd* main = AfxGetMainWnd();
+    if (!main || !main->m_hWnd || m_items.empty()) return;
+    HDC dc = ::GetDC(main->m_hWnd);
+    if (!dc) return;
+    HGDIOBJ old = ::SelectObject(dc, ::GetStockObject(DEFAULT_GUI_FONT));
+    auto width = [dc](const std::u16string& s) {
+        SIZE size{0, 0};
+        ::GetTextExtentPoint32W(dc, s.c_str(), (int)s.size(), &size);
+        return size.cx;
+    };
+    LONG widest = 0;
+    for (const CMenuExData* data : m_items) {
+        std::u16string label(data->m_strText.IsEmpty() ? u"" : (const WCHAR*)data->m_strText);
+        label = label.substr(0, label.find(u'\t')) + u" ";
+        widest = std::max(widest, width(label));
+    }
+    for (CMenuExData* data : m_items) {
+        if (data->m_strText.IsEmpty()) continue;
+        const std::u16string caption((const WCHAR*)data->m_strText);
+        const size_t tab = caption.find(u'\t');
+        if (tab == std::u16string::npos) continue;
+        std::u16string label = caption.substr(0, tab);
+        // Bounded: each space widens the label, and the widest label bounds the goal.
+        for (int guard = 0; width(label) < widest && guard < 1024; ++guard)
+            label += u' ';
+        data->m_strText = (label + caption.substr(tab)).c_str();
+    }
+    ::SelectObject(dc, old);
+    ::ReleaseDC(main->m_hWnd, dc);
+}
+
+// ---- keeping the records in step with the Windows menu
+
+void CMenuEx::RefreshItems() {
+    if (!m_hMenu) return;
+    for (CMenuExData* data : m_items)
+        data->m_nReuse = 0;
+    std::vector<CMenuExData*> ordered;
+    const int count = ::GetMenuItemCount(m_hMenu);
+    for (int pos = 0; pos < count; ++pos) {
+        const UINT state = ::GetMenuState(m_hMenu, (UINT)pos, MF_BYPOSITION);
+        const bool popup = (state & MF_POPUP) != 0;
+        const bool separator = !popup && (state & MF_SEPARATOR);
+        const UINT_PTR key = popup ? (UINT_PTR)::GetSubMenu(m_hMenu, pos)
+                             : separator ? 0
+                                         : (UINT_PTR)::GetMenuItemID(m_hMenu, pos);
+        CMenuExData* found = nullptr;
+        for (CMenuExData* data : m_items)
+            if (!data->m_nReuse && data->m_nID == key && ((data->m_nFlags & MF_POPUP) != 0) == popup) {
+                found = data;
+                break;
+            }
+        WCHAR text[1025] = {};
+        const int length = separator ? 0 : ::GetMenuStringW(m_hMenu, (UINT)pos, text, 1025, MF_BYPOSITION);
+        const UINT bits = popup ? (state & 0xFF) : state; // a popup's high byte counts its entries
+        if (!found) {
+            // An entry someone appended behind this menu's back: it becomes owner-drawn.
+            found = new CMenuExData;
+            found->m_strText = length > 0 ? text : u"";
+            found->m_nID = key;
+            found->m_nFlags = bits | (popup ? 0x510u : separator ? 0xD00u : 0x500u);
+            ::ModifyMenuW(m_hMenu, (UINT)pos, found->m_nFlags, key, (LPCWSTR)found);
+        } else if (popup) {
+            if (length > 0) found->m_strText = text;
+        } else if (separator) {
+            ::ModifyMenuW(m_hMenu, (UINT)pos, MF_BYPOSITION | MF_SEPARATOR | MF_OWNERDRAW, 0, (LPCWSTR)found);
+        } else {
+            found->m_nFlags = state | MF_BYPOSITION | MF_OWNERDRAW;
+            if (length > 0) found->m_strText = text;
+            ::ModifyMenuW(m_hMenu, (UINT)pos, found->m_nFlags, key, (LPCWSTR)found);
+        }
+        found->m_nReuse = 1;
+        ordered.push_back(found);
+    }
+    for (CMenuExData* data : m_items)
+        if (!data->m_nReuse) delete data;
+    m_items = std::move(ordered);
+}
+
+void CMenuEx::RefreshMenu(CMenu* menu) {
+    if (auto* ex = dynamic_cast<CMenuEx*>(menu)) ex->RefreshItems();
+}
+
+LRESULT CMenuEx::MenuChar(UINT ch, UINT flags, CMenu* menu) {
+    auto* ex = dynamic_cast<CMenuEx*>(menu);
+    if (!(flags & MF_POPUP) || !ex) return 0;
+    const std::u16string key{u'&', (char16_t)towlower((wint_t)ch)};
+    if (::GetMenuItemCount(ex->m_hMenu) != (int)ex->m_items.size()) ex->RefreshItems();
+    for (size_t i = 0; i < ex->m_items.size(); ++i) {
+        const CMenuExData* data = ex->m_items[i];
+        if (data->m_strText.IsEmpty()) continue;
+        std::u16string caption((const WCHAR*)data->m_strText);
+        for (char16_t& c : caption)
+            c = (char16_t)towlower((wint_t)c);
+        if (caption.find(key) != std::u16string::npos) return MAKELRESULT((WORD)i, MNC_EXECUTE);
+    }
+    return 0;
+}
+
+// ---- measuring
+
+void CMenuEx::MeasureItem(LPMEASUREITEMSTRUCT item) {
+    auto* data = reinterpret_cast<CMenuExData*>(item->itemData);
+    if (!data) return;
+    if (data->m_nFlags & MF_SEPARATOR) {
+        item->itemWidth = 0;
+        item->itemHeight = (UINT)(::GetSystemMetrics(SM_CYMENU) / 2);
+        return;
+    }
+    CWnd* main = AfxGetMainWnd();
+    if (!main || !main->m_hWnd) return; // the size stays as Windows passed it
+    HDC dc = ::GetDC(main->m_hWnd);
+    if (!dc) return;
+    HFONT font = ::CreateFontIndirectW(&m_menuFont);
+    HGDIOBJ old = IsShell4() && font ? ::SelectObject(dc, font) : nullptr;
+    SIZE size{0, 0};
+    const WCHAR* text = data->m_strText;
+    ::GetTextExtentPoint32W(dc, text ? text : u"", data->m_strText.GetLength(), &size);
+    if (old) ::SelectObject(dc, old);
+    if (font) ::DeleteObject(font);
+    ::ReleaseDC(main->m_hWnd, dc);
+    item->itemWidth = (UINT)(size.cx + 2 * m_nImageWidth + 1);
+    item->itemHeight =
+        (UINT)std::max({::GetSystemMetrics(SM_CYMENU), m_nImageHeight + 4, (int)size.cy});
 }

@@ -122,6 +122,16 @@ public:
     CMenuEx* AppendPopup(UINT flags, LPCWSTR text, DWORD value = 0);
     // The record of a position; null outside the list.
     CMenuExData* GetItemData(int position) const;
+    // Builds the menu from a menu template of size bytes; FALSE, leaving the menu
+    // empty, when the template ends inside its level structure.
+    BOOL BuildFromTemplate(const void* bytes, size_t size);
+    // Pads the labels of captions with accelerator text to one column.
+    void AlignAccelerators();
+    // Records made again for the positions of the Windows menu, whoever changed it.
+    void RefreshItems();
+    static void RefreshMenu(CMenu* menu);
+    // The WM_MENUCHAR answer for a character typed into an open popup.
+    static LRESULT MenuChar(UINT ch, UINT flags, CMenu* menu);
 
     std::vector<CMenuExData*> m_items; // by menu position, owned
     std::vector<CMenuEx*> m_subMenus;  // owned
@@ -129,7 +139,8 @@ public:
     int m_nImageWidth = 16, m_nImageHeight = 15;
     LOGFONTW m_menuFont{};
     COLORREF m_crLight = 0; // between the menu colour and the 3D highlight
-    HMENU m_hLoaded = nullptr;
+    const void* m_pLoaded = nullptr; // the menu resource kept for BuildFromTemplate
+    DWORD m_nLoadedSize = 0;
 };
 
 // ---- the menu bar
