@@ -117,11 +117,16 @@ void CProgressBar::Resize() {
     if (!m_hWnd || !::IsWindow(m_hWnd)) return;
     CStatusBar* bar = GetStatusBar();
     if (!bar) return;
+    // Updating the pane repaints the bar and so erases this control again: the
+    // erase that comes back while the pane is updated is the one already running.
+    if (m_bResizing) return;
+    m_bResizing = TRUE;
     const WCHAR* message = m_strMessage;
-    if (IsWindowVisible()) {
+    if (IsWindowVisible() && bar->GetPaneText(m_nPane) != (message ? message : u"")) {
         bar->SetPaneText(m_nPane, message ? message : u"", TRUE);
         bar->UpdateWindow();
     }
+    m_bResizing = FALSE;
     HDC dc = ::GetDC(bar->m_hWnd);
     HGDIOBJ old = ::SelectObject(dc, bar->GetFont() ? (HGDIOBJ)bar->GetFont() : ::GetStockObject(DEFAULT_GUI_FONT));
     SIZE text{0, 0}, space{0, 0};
@@ -139,8 +144,8 @@ void CProgressBar::Resize() {
     rc.top += inset;
     rc.bottom -= inset;
     if (!::EqualRect(&rc, &m_rcLast)) {
+        m_rcLast = rc; // first: the move erases this control, which comes back here
         MoveWindow(rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top, TRUE);
-        m_rcLast = rc;
     }
 }
 

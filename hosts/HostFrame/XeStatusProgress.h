@@ -29,6 +29,7 @@ public:
     Xe_WString m_strPrevText;
     RECT m_rcLast{0, 0, 0, 0};
     CWnd* m_pOwner = nullptr;
+    BOOL m_bResizing = FALSE;
 
 protected:
     DECLARE_MESSAGE_MAP()
