@@ -9,6 +9,10 @@
 
 #include <xeport/resource.h>
 #include <xeport/sysparams.h>
+#include <xeport/userdraw.h>
+#include <xeport/wingdi.h>
+
+#include "MainFrame.h"
 
 namespace {
 
@@ -54,6 +58,34 @@ BOOL CMenuEx::AppendODMenu(LPCWSTR text, UINT flags, UINT_PTR id, DWORD value) {
         return FALSE;
     }
     m_items.push_back(data);
+    return TRUE;
+}
+
+BOOL CMenuEx::InsertItem(UINT position, UINT flags, UINT_PTR id, LPCWSTR text, DWORD value) {
+    if (!m_hMenu) return FALSE;
+    auto* data = new CMenuExData;
+    data->m_strText = text ? text : u"";
+    data->m_nFlags = id == 0 ? (UINT)(MF_SEPARATOR | MF_OWNERDRAW) | (flags & MF_BYPOSITION)
+                             : flags | MF_OWNERDRAW;
+    data->m_nID = id;
+    data->m_dwItemValue = value;
+    // The record goes where the entry lands: by position, or before the entry of
+    // that command in this menu.
+    size_t at = m_items.size();
+    if (flags & MF_BYPOSITION) {
+        at = std::min<size_t>(position, m_items.size());
+    } else {
+        for (size_t i = 0; i < m_items.size(); ++i)
+            if (!(m_items[i]->m_nFlags & MF_POPUP) && m_items[i]->m_nID == position) {
+                at = i;
+                break;
+            }
+    }
+    if (!CMenu::InsertMenu(position, data->m_nFlags, id, (LPCWSTR)data)) {
+        delete data;
+        return FALSE;
+    }
+    m_items.insert(m_items.begin() + (std::ptrdiff_t)at, data);
     return TRUE;
 }
 
@@ -370,4 +402,125 @@ void CMenuEx::MeasureItem(LPMEASUREITEMSTRUCT item) {
     item->itemWidth = (UINT)(size.cx + 2 * m_nImageWidth + 1);
     item->itemHeight =
         (UINT)std::max({::GetSystemMetrics(SM_CYMENU), m_nImageHeight + 4, (int)size.cy});
+}
+
+// ---- drawing
+
+namespace {
+
+// True when the menu holds a command or separator at any depth.
+bool HasEntries(HMENU menu, int depth = 0) {
+    if (!menu || depth > 64) return false;
+    for (int i = 0; i < ::GetMenuItemCount(menu); ++i) {
+        HMENU sub = ::GetSubMenu(menu, i);
+        if (!sub || HasEntries(sub, depth + 1)) return true;
+    }
+    return false;
+}
+
+void Fill(HDC dc, const RECT& r, COLORREF colour) {
+    HBRUSH b = ::CreateSolidBrush(colour);
+    ::FillRect(dc, &r, b);
+    ::FrameRect(dc, &r, b);
+    ::DeleteObject(b);
+}
+
+} // namespace
+
+void CMenuEx::DrawItem(LPDRAWITEMSTRUCT item) {
+    auto* data = reinterpret_cast<CMenuExData*>(item->itemData);
+    RECT row = item->rcItem;
+    if (!data || row.bottom <= row.top) return;
+    HDC dc = item->hDC;
+    if (data->m_nFlags & MF_SEPARATOR) {
+        RECT line = row;
+        line.top += (row.bottom - row.top) / 2;
+        ::DrawEdge(dc, &line, EDGE_ETCHED, BF_TOP);
+        return;
+    }
+    const bool selected = (item->itemState & ODS_SELECTED) != 0;
+    const bool checked = (item->itemState & ODS_CHECKED) != 0;
+    const bool grayed = (item->itemState & ODS_GRAYED) != 0;
+
+    // The frame's menu font, else the system's.
+    HFONT font = nullptr;
+    auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
+    if (frame && (frame->m_logFont.lfHeight || frame->m_logFont.lfFaceName[0]))
+        font = ::CreateFontIndirectW(&frame->m_logFont);
+    HGDIOBJ oldFont = ::SelectObject(dc, font ? (HGDIOBJ)font : ::GetStockObject(DEFAULT_GUI_FONT));
+
+    const bool emptyPopup = (data->m_nFlags & MF_POPUP) && !HasEntries((HMENU)data->m_nID);
+    COLORREF text;
+    if (!selected) {
+        Fill(dc, row, emptyPopup ? m_crLight : ::GetSysColor(COLOR_MENU));
+        text = ::GetSysColor(COLOR_MENUTEXT);
+    } else {
+        RECT bar = row;
+        if (checked) bar.left += m_nImageWidth + 5;
+        Fill(dc, bar, ::GetSysColor(COLOR_HIGHLIGHT));
+        text = ::GetSysColor(COLOR_HIGHLIGHTTEXT);
+    }
+
+    if (checked) {
+        const int g = std::max(0, (int)(row.bottom - row.top - m_nImageHeight - 4) / 2);
+        RECT box{row.left + 1, row.top + g + 2, row.left + 1 + m_nImageWidth, row.top + g + 2 + m_nImageHeight};
+        Fill(dc, box, ::GetSysColor(COLOR_MENU));
+        if (IsShell4()) ::DrawEdge(dc, &box, BDR_SUNKENOUTER, BF_RECT);
+        const COLORREF mark = ::GetSysColor(COLOR_MENUTEXT);
+        MENUITEMINFOW mi{};
+        mi.cbSize = sizeof mi;
+        mi.fMask = MIIM_CHECKMARKS;
+        const bool radio = ::GetMenuItemInfoW(m_hMenu, item->itemID, FALSE, &mi) && mi.hbmpChecked;
+        if (radio) {
+            HBRUSH b = ::CreateSolidBrush(mark);
+            HGDIOBJ oldBrush = ::SelectObject(dc, b);
+            HGDIOBJ oldPen = ::SelectObject(dc, ::GetStockObject(NULL_PEN));
+            ::Ellipse(dc, box.left + 5, box.top + 4, box.left + 11, box.top + 10);
+            ::SelectObject(dc, oldPen);
+            ::SelectObject(dc, oldBrush);
+            ::DeleteObject(b);
+        } else {
+            const int x = box.left + 4, y = box.top + 4;
+            static const POINT kFixed[] = {{0, 2}, {0, 3}, {0, 4}, {1, 3}, {1, 4}, {1, 5}, {2, 4}};
+            for (const POINT& p : kFixed)
+                ::SetPixel(dc, x + p.x, y + p.y, mark);
+            for (int i = 0; i < 4; ++i) {
+                ::SetPixel(dc, x + i + 2, y + 5 - i, mark);
+                ::SetPixel(dc, x + i + 2, y + 6 - i, mark);
+                ::SetPixel(dc, x + i + 3, y + 3 - i, mark);
+            }
+            ::SetPixel(dc, x + 6, y + 1, mark);
+            ::SetPixel(dc, x + 6, y + 2, mark);
+        }
+    }
+
+    if (!data->m_strText.IsEmpty()) {
+        const std::u16string caption((const WCHAR*)data->m_strText);
+        const size_t first = caption.find(u'\t'), last = caption.rfind(u'\t');
+        const std::u16string label = caption.substr(0, first);
+        const std::u16string accel = first == std::u16string::npos ? u"" : caption.substr(last + 1);
+        RECT area{row.left + m_nImageWidth + 9, row.top - 1, row.right, row.bottom - 1};
+        if (first != std::u16string::npos) area.right -= m_nImageWidth;
+        const int oldMode = ::SetBkMode(dc, TRANSPARENT);
+        auto draw = [&](RECT r, COLORREF colour) {
+            ::SetTextColor(dc, colour);
+            ::DrawTextW(dc, label.c_str(), (int)label.size(), &r, DT_LEFT | DT_SINGLELINE | DT_VCENTER);
+            if (!accel.empty())
+                ::DrawTextW(dc, accel.c_str(), (int)accel.size(), &r, DT_RIGHT | DT_SINGLELINE | DT_VCENTER);
+        };
+        if (!grayed) {
+            draw(area, text);
+        } else if (selected) {
+            draw(area, ::GetSysColor(COLOR_MENU));
+        } else {
+            // Embossed: the highlight one pixel down-right, the gray text over it.
+            RECT shadow = area;
+            ::OffsetRect(&shadow, 1, 1);
+            draw(shadow, ::GetSysColor(COLOR_BTNHIGHLIGHT));
+            draw(area, ::GetSysColor(COLOR_GRAYTEXT));
+        }
+        ::SetBkMode(dc, oldMode);
+    }
+    ::SelectObject(dc, oldFont);
+    if (font) ::DeleteObject(font);
 }

@@ -1,6 +1,7 @@
 // The owner-drawn menu: records per position, menus built from resource templates
 // (and refused when a template breaks off), entries others appended made owner-drawn
 // again, mnemonics, and the row sizes.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -289,4 +290,97 @@ TEST(OwnerDrawnMenu, DeletingEntriesFreesTheirRecordsAndSubMenus) {
     EXPECT_EQ(menu.GetMenuItemCount(), 1);
     EXPECT_EQ(Text(menu.GetItemData(0)->m_strText), u"One");
     EXPECT_EQ(menu.GetItemData(1), nullptr);
+}
+
+namespace {
+
+// A row of 120 by 20 drawn into a bitmap of the menu's colours.
+struct Canvas {
+    Canvas() {
+        screen = GetDC(nullptr);
+        dc = CreateCompatibleDC(screen);
+        bitmap = CreateCompatibleBitmap(screen, 140, 30);
+        old = SelectObject(dc, bitmap);
+        RECT all{0, 0, 140, 30};
+        HBRUSH b = CreateSolidBrush(RGB(1, 2, 3));
+        FillRect(dc, &all, b);
+        DeleteObject(b);
+    }
+    ~Canvas() {
+        SelectObject(dc, old);
+        DeleteObject(bitmap);
+        DeleteDC(dc);
+        ReleaseDC(nullptr, screen);
+    }
+    // The bounds of the pixels of exactly one colour; empty when there is none.
+    RECT Bounds(COLORREF colour) {
+        RECT r{1000, 1000, -1, -1};
+        for (int y = 0; y < 30; ++y)
+            for (int x = 0; x < 140; ++x)
+                if (GetPixel(dc, x, y) == colour) {
+                    r.left = std::min<LONG>(r.left, x);
+                    r.top = std::min<LONG>(r.top, y);
+                    r.right = std::max<LONG>(r.right, x + 1);
+                    r.bottom = std::max<LONG>(r.bottom, y + 1);
+                }
+        return r.right < 0 ? RECT{0, 0, 0, 0} : r;
+    }
+    void Draw(CMenuEx& menu, int position, UINT state, RECT row = {0, 0, 120, 20}) {
+        DRAWITEMSTRUCT d{ODT_MENU, 0, menu.GetMenuItemID(position), ODA_DRAWENTIRE, state, nullptr, dc, row,
+                         (ULONG_PTR)menu.GetItemData(position)};
+        menu.DrawItem(&d);
+    }
+    HDC screen, dc;
+    HBITMAP bitmap;
+    HGDIOBJ old;
+};
+
+} // namespace
+
+TEST(OwnerDrawnMenu, DisabledTextIsEmbossedUnlessSelected) {
+    // Colours apart from one another, so each part of the drawing can be told.
+    const int which[] = {COLOR_MENU, COLOR_MENUTEXT, COLOR_HIGHLIGHT, COLOR_HIGHLIGHTTEXT, COLOR_BTNHIGHLIGHT,
+                         COLOR_GRAYTEXT};
+    COLORREF saved[6];
+    for (int i = 0; i < 6; ++i)
+        saved[i] = GetSysColor(which[i]);
+    const COLORREF mine[] = {RGB(200, 200, 200), RGB(0, 0, 0),     RGB(0, 0, 128),
+                             RGB(255, 255, 0),   RGB(255, 255, 255), RGB(128, 128, 128)};
+    SetSysColors(6, which, mine);
+    CMenuEx menu;
+    ASSERT_TRUE(menu.CreatePopupMenu());
+    menu.AppendItem(MF_GRAYED, 1, u"WWWW");
+    menu.AppendItem(0, 0, nullptr);
+    {
+        Canvas c;
+        c.Draw(menu, 0, ODS_GRAYED);
+        const RECT gray = c.Bounds(RGB(128, 128, 128)), light = c.Bounds(RGB(255, 255, 255));
+        ASSERT_LT(gray.left, gray.right) << "gray text drawn";
+        ASSERT_LT(light.left, light.right) << "its highlight copy drawn";
+        EXPECT_EQ(light.right, gray.right + 1);
+        EXPECT_EQ(light.bottom, gray.bottom + 1);
+        EXPECT_GE(gray.left, 25) << "text starts after the check column";
+        const RECT back = c.Bounds(RGB(200, 200, 200));
+        EXPECT_EQ(back.left, 0);
+        EXPECT_EQ(back.right, 120);
+    }
+    {
+        Canvas c;
+        c.Draw(menu, 0, ODS_GRAYED | ODS_SELECTED);
+        const RECT high = c.Bounds(RGB(0, 0, 128));
+        EXPECT_EQ(high.left, 0);
+        EXPECT_EQ(high.right, 120);
+        EXPECT_LT(c.Bounds(RGB(200, 200, 200)).left, c.Bounds(RGB(200, 200, 200)).right)
+            << "selected gray text takes the menu colour";
+        EXPECT_EQ(c.Bounds(RGB(128, 128, 128)).right, 0);
+        EXPECT_EQ(c.Bounds(RGB(255, 255, 255)).right, 0);
+    }
+    {
+        Canvas c;
+        c.Draw(menu, 0, 0, RECT{0, 5, 120, 5});
+        EXPECT_EQ(c.Bounds(RGB(1, 2, 3)).right, 140) << "a row without height stays undrawn";
+        EXPECT_EQ(c.Bounds(RGB(1, 2, 3)).bottom, 30);
+        EXPECT_EQ(c.Bounds(RGB(200, 200, 200)).right, 0);
+    }
+    SetSysColors(6, which, saved);
 }
