@@ -189,11 +189,18 @@ SIZE Layout(Level& l) {
     TEXTMETRICW tm{};
     GetTextMetricsW(dc, &tm);
     int width = 0;
+    int ownerWidth = 0; // an owner-drawn row is as wide as its owner says, columns included
     int y = kFrame;
     l.rects.clear();
     for (const Item& i : l.items) {
         int h = kSeparator;
-        if (!(i.type & MFT_SEPARATOR)) {
+        if ((i.type & MFT_OWNERDRAW) && t_track) {
+            MEASUREITEMSTRUCT m{ODT_MENU, 0, i.id, 0, (UINT)(i.type & MFT_SEPARATOR ? kSeparator : tm.tmHeight + 6),
+                                i.data};
+            SendMessageW(t_track->owner, WM_MEASUREITEM, 0, (LPARAM)&m);
+            h = (int)m.itemHeight;
+            ownerWidth = std::max(ownerWidth, (int)m.itemWidth);
+        } else if (!(i.type & MFT_SEPARATOR)) {
             h = tm.tmHeight + 6;
             const SIZE b = BitmapSize(i.bitmap);
             h = std::max<int>(h, b.cy + 2);
@@ -214,7 +221,7 @@ SIZE Layout(Level& l) {
     }
     SelectObject(dc, old);
     ReleaseDC(nullptr, dc);
-    const int w = width + kLeftColumn + kRightColumn + kSpare + 2 * kFrame;
+    const int w = std::max(width + kLeftColumn + kRightColumn + kSpare, ownerWidth) + 2 * kFrame;
     for (RECT& r : l.rects) r.right = w - kFrame;
     return SIZE{w, y + kFrame};
 }
@@ -443,6 +450,17 @@ void OnMouse(const MSG& m) {
     if (up && Choosable(i)) Choose(i);
 }
 
+// The arrow at the right of an entry that opens a sub-menu.
+void SubMenuArrow(HDC dc, const RECT& r, COLORREF colour) {
+    const int ax = r.right - 12, ay = (r.top + r.bottom) / 2;
+    HBRUSH b = CreateSolidBrush(colour);
+    for (int d = 0; d < 4; ++d) {
+        RECT col{ax + d, ay - 3 + d, ax + d + 1, ay + 4 - d};
+        FillRect(dc, &col, b);
+    }
+    DeleteObject(b);
+}
+
 void PaintLevel(HWND hwnd) {
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(hwnd, &ps);
@@ -457,6 +475,17 @@ void PaintLevel(HWND hwnd) {
         for (size_t k = 0; k < l->items.size(); ++k) {
             const Item& i = l->items[k];
             RECT r = l->rects[k];
+            if ((i.type & MFT_OWNERDRAW) && t_track) {
+                // The owner paints the whole row; the state says how it stands.
+                UINT state = (int)k == l->hot ? ODS_SELECTED : 0;
+                if (i.state & MF_GRAYED) state |= ODS_GRAYED;
+                if (i.state & MF_DISABLED) state |= ODS_DISABLED;
+                if (i.state & MF_CHECKED) state |= ODS_CHECKED;
+                DRAWITEMSTRUCT d{ODT_MENU, 0, i.id, ODA_DRAWENTIRE, state, (HWND)l->menu, dc, r, i.data};
+                SendMessageW(t_track->owner, WM_DRAWITEM, 0, (LPARAM)&d);
+                if (i.sub) SubMenuArrow(dc, r, GetSysColor((int)k == l->hot ? COLOR_HIGHLIGHTTEXT : COLOR_MENUTEXT));
+                continue;
+            }
             if (i.type & MFT_SEPARATOR) {
                 RECT line{r.left + 1, (r.top + r.bottom) / 2 - 1, r.right - 1, 0};
                 line.bottom = line.top + 1;
@@ -496,15 +525,7 @@ void PaintLevel(HWND hwnd) {
             if (!accel.empty())
                 DrawTextW(dc, accel.c_str(), (int)accel.size(), &tr,
                           DT_SINGLELINE | DT_VCENTER | DT_RIGHT);
-            if (i.sub) {
-                const int ax = r.right - 12, ay = (r.top + r.bottom) / 2;
-                for (int d = 0; d < 4; ++d) {
-                    RECT col{ax + d, ay - 3 + d, ax + d + 1, ay + 4 - d};
-                    HBRUSH b = CreateSolidBrush(GetTextColor(dc));
-                    FillRect(dc, &col, b);
-                    DeleteObject(b);
-                }
-            }
+            if (i.sub) SubMenuArrow(dc, r, GetTextColor(dc));
         }
         SelectObject(dc, oldFont);
     }

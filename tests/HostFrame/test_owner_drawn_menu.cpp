@@ -384,3 +384,53 @@ TEST(OwnerDrawnMenu, DisabledTextIsEmbossedUnlessSelected) {
     }
     SetSysColors(6, which, saved);
 }
+
+namespace {
+
+// A menu that counts the rows it was asked to measure and draw.
+struct CountingMenu : CMenuEx {
+    void MeasureItem(LPMEASUREITEMSTRUCT item) override {
+        ++measured;
+        CMenuEx::MeasureItem(item);
+        item->itemHeight = std::max(item->itemHeight, 18u);
+        item->itemWidth = std::max(item->itemWidth, 150u);
+    }
+    void DrawItem(LPDRAWITEMSTRUCT item) override {
+        ++drawn;
+        if (item->itemState & ODS_SELECTED) ++selected;
+        rows.push_back(item->rcItem);
+        CMenuEx::DrawItem(item);
+    }
+    int measured = 0, drawn = 0, selected = 0;
+    std::vector<RECT> rows;
+};
+
+// An owner that closes any open popup as soon as the menu loop goes idle.
+struct ClosingOwner : CWnd {
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message == WM_ENTERIDLE) EndMenu();
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+};
+
+} // namespace
+
+TEST(OwnerDrawnMenu, TheLayersPopupAsksItsOwnerToMeasureAndDrawEachRow) {
+    ClosingOwner owner;
+    ASSERT_TRUE(owner.CreateEx(0, u"STATIC", u"owner", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr));
+    CountingMenu menu;
+    ASSERT_TRUE(menu.CreatePopupMenu());
+    menu.AppendItem(0, 1, u"&Open\tCtrl+O");
+    menu.AppendItem(0, 0, nullptr);
+    menu.AppendItem(MF_GRAYED, 2, u"&Close");
+    TrackPopupMenuEx(menu.m_hMenu, TPM_RETURNCMD, 10, 10, owner.m_hWnd, nullptr);
+    EXPECT_EQ(menu.measured, 3);
+    EXPECT_GE(menu.drawn, 3);
+    EXPECT_EQ(menu.selected, 0);
+    ASSERT_GE(menu.rows.size(), 3u);
+    EXPECT_GE(menu.rows[0].bottom - menu.rows[0].top, 18) << "at least what the menu asked";
+    EXPECT_EQ(menu.rows[1].bottom - menu.rows[1].top, 18) << "the separator as measured";
+    EXPECT_EQ(menu.rows[1].top, menu.rows[0].bottom);
+    EXPECT_GE(menu.rows[0].right - menu.rows[0].left, 150);
+    owner.DestroyWindow();
+}
