@@ -11,6 +11,7 @@
 #include <xeport/wingdi.h>
 
 #include "XeMenus.h"
+#include "text_width.h"
 
 namespace {
 
@@ -63,15 +64,7 @@ struct MainWindow {
         AfxGetThread()->m_pMainWnd = before;
         wnd.DestroyWindow();
     }
-    LONG Width(const std::u16string& s) {
-        HDC dc = GetDC(wnd.m_hWnd);
-        HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
-        SIZE size{0, 0};
-        GetTextExtentPoint32W(dc, s.c_str(), (int)s.size(), &size);
-        SelectObject(dc, old);
-        ReleaseDC(wnd.m_hWnd, dc);
-        return size.cx;
-    }
+    LONG Width(const std::u16string& s) { return TextWidth(wnd.m_hWnd, nullptr, s); }
     CWnd wnd;
     CWnd* before = nullptr;
 };

@@ -10,6 +10,7 @@
 
 #include "XeHostWindows.h"
 #include "XeStatusProgress.h"
+#include "text_width.h"
 
 namespace {
 
@@ -32,15 +33,7 @@ struct Owner {
         bar.GetItemRect(i, &r);
         return r;
     }
-    LONG Width(const std::u16string& s) {
-        HDC dc = GetDC(bar.m_hWnd);
-        HGDIOBJ old = SelectObject(dc, bar.GetFont() ? (HGDIOBJ)bar.GetFont() : GetStockObject(DEFAULT_GUI_FONT));
-        SIZE size{0, 0};
-        GetTextExtentPoint32W(dc, s.c_str(), (int)s.size(), &size);
-        SelectObject(dc, old);
-        ReleaseDC(bar.m_hWnd, dc);
-        return size.cx;
-    }
+    LONG Width(const std::u16string& s) { return TextWidth(bar.m_hWnd, bar.GetFont(), s); }
     CWnd wnd;
     CStatusBar bar;
 };
