@@ -1,4 +1,5 @@
-// Placeholder bodies of the menu bar, its items and its tracking until they are built.
+// Placeholder bodies of the menu bar's window, painting and tracking until they are
+// built.
 #include "XeMenus.h"
 
 void CMenuButton::Draw(HDC) {}
@@ -37,17 +38,7 @@ CMenuEx* CMenuControl::GetPopupMenu() {
     return nullptr;
 }
 
-CMenuBar::CMenuBar() {}
-CMenuBar::~CMenuBar() {
-    for (CMenuItem* item : m_items) delete item;
-}
 BOOL CMenuBar::Create(CWnd*, DWORD, UINT) {
     return FALSE;
-}
-void CMenuBar::SetMenu(CMenuEx* menu) {
-    m_pMenu = menu;
-}
-void CMenuBar::SetMenuFont(const LOGFONTW& font) {
-    m_logFont = font;
 }
 void CMenuBar::OnUpdateCmdUI(CFrameWnd*, BOOL) {}

@@ -165,6 +165,9 @@ public:
 
 class CMenuButton : public CMenuItem {
 public:
+    // The mnemonic of a caption: the character after the first "&", the first
+    // character when there is no "&", none when "&" ends the caption.
+    static WCHAR AccessKeyOf(const WCHAR* caption);
     void Draw(HDC dc) override;
     int Layout(int x, int y, BOOL horizontal) override;
     void TrackPopup(CMenuBar* bar, CWnd* topParent) override;
@@ -215,6 +218,21 @@ public:
     void SetMenuFont(const LOGFONTW& font);
     void OnUpdateCmdUI(CFrameWnd* target, BOOL disableIfNoHandler) override;
 
+    // One button per top-level entry of the current menu, with the child icon first
+    // and the caption buttons last.
+    void RebuildItems();
+    // Ends rows where the items would pass width; the number of rows.
+    int WrapItems(int width);
+    int HitTest(POINT client) const;
+    BOOL IsValidIndex(int index) const { return index >= 0 && index < (int)m_items.size(); }
+    // The next trackable, shown item after index, round the ends; -1 when there is
+    // none.
+    int GetNextItem(int index, BOOL backward) const;
+    int FindMnemonic(UINT key) const;
+    // The size of one caption button for a menu height, doubled-size buttons wider
+    // and higher.
+    static SIZE CaptionButtonSize(int menuHeight, BOOL doubleSize);
+
     void* m_pThreadState = nullptr;
     CWnd* m_pFrame = nullptr;
     BOOL m_bLoop = FALSE;
@@ -236,4 +254,5 @@ public:
     DWORD m_dwCreateStyle = 0;
     BOOL m_bFixed = FALSE;
     LOGFONTW m_logFont{};
+    BOOL m_bDblSubTitleButton = FALSE; // the application's double-size caption buttons
 };
