@@ -1,7 +1,7 @@
 // Appending 1M rows of six typed columns to a dataset and reading every cell back,
 // against a std::vector of structs holding the same values (the floor: no column
 // lookup, no conversion, no change tracking, no shared rows). Each reports the heap
-// it holds per row once the rows are in.
+// it holds per row once the rows are in, and the peak memory of the appending.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Xe_Dataset.h"
+#include "bench_peak.h"
 
 namespace {
 
@@ -48,38 +49,53 @@ std::vector<std::u16string> StdNames() {
     return names;
 }
 
+void FillDataset(Xe_Dataset& d, const std::vector<Xe_WString>& names) {
+    d.AddColumn(u"id", XE_COL_INT, 4, 1);
+    d.AddColumn(u"amount", XE_COL_DECIMAL, 8, 1);
+    d.AddColumn(u"name", XE_COL_STRING, 20, 1);
+    d.AddColumn(u"price", XE_COL_CURRENCY, 8, 1);
+    d.AddColumn(u"when", XE_COL_DATE, 8, 1);
+    d.AddColumn(u"note", XE_COL_STRING, 20, 1);
+    const int cId = d.GetColIndex(u"id"), cAmount = d.GetColIndex(u"amount"),
+              cName = d.GetColIndex(u"name"), cPrice = d.GetColIndex(u"price"),
+              cWhen = d.GetColIndex(u"when"), cNote = d.GetColIndex(u"note");
+    Xe_Variant v;
+    for (int i = 0; i < kRows; ++i) {
+        const int r = d.AppendRow(0);
+        v.Set((LONG)i);
+        d.UpdateColumn(r, cId, &v);
+        v.Set(i * 0.5);
+        d.UpdateColumn(r, cAmount, &v);
+        v.Set(names[i % kNames]);
+        d.UpdateColumn(r, cName, &v);
+        v.Set(Xe_Currency::FromAmount((int64_t)i * 2500));
+        d.UpdateColumn(r, cPrice, &v);
+        v.Set(Xe_DateTime(40000.0 + i % 3650));
+        d.UpdateColumn(r, cWhen, &v);
+        v.Set(names[(i * 7) % kNames]);
+        d.UpdateColumn(r, cNote, &v);
+    }
+}
+
+void FillVector(std::vector<Row>& rows, const std::vector<std::u16string>& names) {
+    rows.reserve(kRows);
+    for (int i = 0; i < kRows; ++i) {
+        rows.push_back(Row{i, i * 0.5, names[i % kNames], (int64_t)i * 2500, 40000.0 + i % 3650,
+                           names[(i * 7) % kNames]});
+    }
+}
+
 void BM_DatasetAppendRead(benchmark::State& state) {
     const std::vector<Xe_WString> names = WideNames();
     double perRow = 0;
     for (auto _ : state) {
         const double before = HeapInUse();
         Xe_Dataset d;
-        d.AddColumn(u"id", XE_COL_INT, 4, 1);
-        d.AddColumn(u"amount", XE_COL_DECIMAL, 8, 1);
-        d.AddColumn(u"name", XE_COL_STRING, 20, 1);
-        d.AddColumn(u"price", XE_COL_CURRENCY, 8, 1);
-        d.AddColumn(u"when", XE_COL_DATE, 8, 1);
-        d.AddColumn(u"note", XE_COL_STRING, 20, 1);
+        FillDataset(d, names);
+        perRow = (HeapInUse() - before) / kRows;
         const int cId = d.GetColIndex(u"id"), cAmount = d.GetColIndex(u"amount"),
                   cName = d.GetColIndex(u"name"), cPrice = d.GetColIndex(u"price"),
                   cWhen = d.GetColIndex(u"when"), cNote = d.GetColIndex(u"note");
-        Xe_Variant v;
-        for (int i = 0; i < kRows; ++i) {
-            const int r = d.AppendRow(0);
-            v.Set((LONG)i);
-            d.UpdateColumn(r, cId, &v);
-            v.Set(i * 0.5);
-            d.UpdateColumn(r, cAmount, &v);
-            v.Set(names[i % kNames]);
-            d.UpdateColumn(r, cName, &v);
-            v.Set(Xe_Currency::FromAmount((int64_t)i * 2500));
-            d.UpdateColumn(r, cPrice, &v);
-            v.Set(Xe_DateTime(40000.0 + i % 3650));
-            d.UpdateColumn(r, cWhen, &v);
-            v.Set(names[(i * 7) % kNames]);
-            d.UpdateColumn(r, cNote, &v);
-        }
-        perRow = (HeapInUse() - before) / kRows;
         int64_t sum = 0;
         double total = 0;
         const int rows = d.GetRowCount();
@@ -95,6 +111,10 @@ void BM_DatasetAppendRead(benchmark::State& state) {
         benchmark::DoNotOptimize(total);
     }
     state.counters["heap_bytes_per_row"] = perRow;
+    BenchSetPeak(state, [&] {
+        auto* d = new Xe_Dataset;
+        FillDataset(*d, names);
+    });
     state.SetItemsProcessed(state.iterations() * kRows);
 }
 
@@ -104,11 +124,7 @@ void BM_VectorAppendRead(benchmark::State& state) {
     for (auto _ : state) {
         const double before = HeapInUse();
         std::vector<Row> rows;
-        rows.reserve(kRows);
-        for (int i = 0; i < kRows; ++i) {
-            rows.push_back(Row{i, i * 0.5, names[i % kNames], (int64_t)i * 2500, 40000.0 + i % 3650,
-                               names[(i * 7) % kNames]});
-        }
+        FillVector(rows, names);
         perRow = (HeapInUse() - before) / kRows;
         int64_t sum = 0;
         double total = 0;
@@ -124,6 +140,10 @@ void BM_VectorAppendRead(benchmark::State& state) {
         benchmark::DoNotOptimize(total);
     }
     state.counters["heap_bytes_per_row"] = perRow;
+    BenchSetPeak(state, [&] {
+        auto* rows = new std::vector<Row>;
+        FillVector(*rows, names);
+    });
     state.SetItemsProcessed(state.iterations() * kRows);
 }
 

@@ -1,7 +1,8 @@
 // Views of a dataset on 1M rows (an int key, a string key, two decimals) against
 // SQLite in memory doing the same work: a two-key sort (ORDER BY), a filter keeping
 // 10 % of the rows (WHERE) and a group-by with sums (GROUP BY over rows already in
-// key order, as grouping expects; SQLite gets a covering index in that order).
+// key order, as grouping expects; SQLite gets a covering index in that order). Each
+// case reports the peak memory of one run, with the rows both sides hold resident.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <xeport/crtlocale.h>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "Xe_Dataset.h"
+#include "bench_peak.h"
 
 namespace {
 
@@ -137,6 +139,9 @@ void SortTwoKeys(benchmark::State& state) {
         d.ClearAll();
         state.ResumeTiming();
     }
+    Xe_Dataset d;
+    d.Assign(&master);
+    BenchSetPeak(state, [&] { benchmark::DoNotOptimize(d.Sort(u"sk,ik", 1, 0, 0)); });
 }
 
 void BM_DatasetSortTwoKeys(benchmark::State& state) { SortTwoKeys(state); }
@@ -145,6 +150,7 @@ BENCHMARK(BM_DatasetSortTwoKeys)->Unit(benchmark::kMillisecond)->Iterations(3);
 void BM_SqliteOrderBy(benchmark::State& state) {
     Db db(Rows(), false);
     for (auto _ : state) benchmark::DoNotOptimize(db.Run("SELECT ik FROM t ORDER BY sk, ik"));
+    BenchSetPeak(state, [&] { benchmark::DoNotOptimize(db.Run("SELECT ik FROM t ORDER BY sk, ik")); });
 }
 BENCHMARK(BM_SqliteOrderBy)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -164,14 +170,16 @@ void BM_DatasetFilterTenth(benchmark::State& state) {
     Xe_Dataset d;
     d.Assign(&Shuffled());
     const int ik = d.GetColIndex(u"ik");
-    for (auto _ : state) {
+    auto pass = [&] {
         d.UnFilter();
         d.ResetRecIndex();
         d.SetFilterStat(1);
         for (int p = d.GetRowCount() - 1; p >= 0; --p)
             if (d.GetColumnNN(p, ik).ToInteger() % 10 != 0) d.Filter(p);
         benchmark::DoNotOptimize(d.GetRowCount());
-    }
+    };
+    for (auto _ : state) pass();
+    BenchSetPeak(state, pass);
     state.counters["shown"] = d.GetRowCount();
 }
 BENCHMARK(BM_DatasetFilterTenth)->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -179,6 +187,7 @@ BENCHMARK(BM_DatasetFilterTenth)->Unit(benchmark::kMillisecond)->Iterations(5);
 void BM_SqliteWhere(benchmark::State& state) {
     Db db(Rows(), false);
     for (auto _ : state) benchmark::DoNotOptimize(db.Run("SELECT rowid FROM t WHERE ik % 10 = 0"));
+    BenchSetPeak(state, [&] { benchmark::DoNotOptimize(db.Run("SELECT rowid FROM t WHERE ik % 10 = 0")); });
 }
 BENCHMARK(BM_SqliteWhere)->Unit(benchmark::kMillisecond)->Iterations(5);
 
@@ -203,6 +212,7 @@ void BM_DatasetGroupSums(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(total);
     }
+    BenchSetPeak(state, [&] { d.RecalcGroup(); });
     state.counters["total"] = total;
 }
 BENCHMARK(BM_DatasetGroupSums)->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -211,6 +221,9 @@ void BM_SqliteGroupBy(benchmark::State& state) {
     Db db(RowsByStringKey(), true);
     for (auto _ : state)
         benchmark::DoNotOptimize(db.Run("SELECT sum(d1) + sum(d2), sk FROM t GROUP BY sk"));
+    BenchSetPeak(state, [&] {
+        benchmark::DoNotOptimize(db.Run("SELECT sum(d1) + sum(d2), sk FROM t GROUP BY sk"));
+    });
 }
 BENCHMARK(BM_SqliteGroupBy)->Unit(benchmark::kMillisecond)->Iterations(5);
 

@@ -4,7 +4,7 @@
 // of the same XML text (tokenising only), and a minimal split-and-convert loop over
 // the same CSV bytes. Bytes per second are counted over the stream's size. The XML
 // document is also read through its document tree, as the document reader did
-// before it read the tokens as they come.
+// before it read the tokens as they come. Each case reports the peak memory of one run.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Xe_DataStream.h"
+#include "bench_peak.h"
 #include "xe_xml_stream_test.h"
 
 #ifdef XE_BENCH_LIBXML2
@@ -99,6 +100,9 @@ void BM_BinSave(benchmark::State& state) {
         Xe_Buffer out;
         benchmark::DoNotOptimize(XeBinStreamSave(d.vars, d.list, out, 0, 4000, 0));
     }
+    BenchSetPeak(state, [&] {
+        benchmark::DoNotOptimize(XeBinStreamSave(d.vars, d.list, *new Xe_Buffer, 0, 4000, 0));
+    });
     state.SetBytesProcessed((int64_t)state.iterations() * d.bin.GetLength());
 }
 
@@ -109,6 +113,10 @@ void BM_BinLoad(benchmark::State& state) {
         Xe_DatasetList l;
         benchmark::DoNotOptimize(XeBinStreamLoad(v, l, d.bin, 0));
     }
+    BenchSetPeak(state, [&] {
+        benchmark::DoNotOptimize(
+            XeBinStreamLoad(*new Xe_VariableList, *new Xe_DatasetList, d.bin, 0));
+    });
     state.SetBytesProcessed((int64_t)state.iterations() * d.bin.GetLength());
 }
 
@@ -118,6 +126,10 @@ void BM_XmlSave(benchmark::State& state) {
         Xe_Buffer out;
         benchmark::DoNotOptimize(XeXmlStreamSave(d.vars, d.list, out, 65001, nullptr, 0));
     }
+    BenchSetPeak(state, [&] {
+        benchmark::DoNotOptimize(
+            XeXmlStreamSave(d.vars, d.list, *new Xe_Buffer, 65001, nullptr, 0));
+    });
     state.SetBytesProcessed((int64_t)state.iterations() * d.xml.GetLength());
 }
 
@@ -129,6 +141,11 @@ void BM_XmlLoadDocument(benchmark::State& state) {
         unsigned cp = 0;
         benchmark::DoNotOptimize(XeXmlStreamLoad(v, l, d.xml, cp));
     }
+    BenchSetPeak(state, [&] {
+        unsigned cp = 0;
+        benchmark::DoNotOptimize(
+            XeXmlStreamLoad(*new Xe_VariableList, *new Xe_DatasetList, d.xml, cp));
+    });
     state.SetBytesProcessed((int64_t)state.iterations() * d.xml.GetLength());
 }
 
@@ -142,7 +159,26 @@ void BM_XmlLoadDocumentTree(benchmark::State& state) {
         unsigned cp = 0;
         benchmark::DoNotOptimize(xe_xml_stream_test::TreeLoad(v, l, d.xml, cp));
     }
+    BenchSetPeak(state, [&] {
+        unsigned cp = 0;
+        benchmark::DoNotOptimize(xe_xml_stream_test::TreeLoad(*new Xe_VariableList,
+                                                              *new Xe_DatasetList, d.xml, cp));
+    });
     state.SetBytesProcessed((int64_t)state.iterations() * d.xml.GetLength());
+}
+
+// The XML text through the tokenizer as it would come, handed on in the pieces it takes.
+void StreamLoad(const Xe_WString& text, Xe_VariableList& v, Xe_DatasetList& l) {
+    Xe_DataSAXCtxHandler h(nullptr, &v, &l);
+    Xe_SAXIterator it(&h);
+    const WCHAR* p = text;
+    int left = text.GetLength();
+    while (left > 0) {
+        const int used = it.Parse(p, left);
+        if (used <= 0) break;
+        p += used;
+        left -= used;
+    }
 }
 
 void BM_XmlLoadStreaming(benchmark::State& state) {
@@ -150,18 +186,10 @@ void BM_XmlLoadStreaming(benchmark::State& state) {
     for (auto _ : state) {
         Xe_VariableList v;
         Xe_DatasetList l;
-        Xe_DataSAXCtxHandler h(nullptr, &v, &l);
-        Xe_SAXIterator it(&h);
-        const WCHAR* p = d.xmlText;
-        int left = d.xmlText.GetLength();
-        while (left > 0) {
-            const int used = it.Parse(p, left);
-            if (used <= 0) break;
-            p += used;
-            left -= used;
-        }
+        StreamLoad(d.xmlText, v, l);
         benchmark::DoNotOptimize(l.Count());
     }
+    BenchSetPeak(state, [&] { StreamLoad(d.xmlText, *new Xe_VariableList, *new Xe_DatasetList); });
     state.SetBytesProcessed((int64_t)state.iterations() * d.xml.GetLength());
 }
 
@@ -179,6 +207,10 @@ void BM_Libxml2Sax(benchmark::State& state) {
         benchmark::DoNotOptimize(
             xmlSAXUserParseMemory(&sax, nullptr, (const char*)d.xml.GetPtr(0), d.xml.GetLength()));
     }
+    BenchSetPeak(state, [&] {
+        benchmark::DoNotOptimize(
+            xmlSAXUserParseMemory(&sax, nullptr, (const char*)d.xml.GetPtr(0), d.xml.GetLength()));
+    });
     state.SetBytesProcessed((int64_t)state.iterations() * d.xml.GetLength());
 }
 BENCHMARK(BM_Libxml2Sax)->Unit(benchmark::kMillisecond);
@@ -190,6 +222,10 @@ void BM_CsvSave(benchmark::State& state) {
         Xe_Buffer out;
         benchmark::DoNotOptimize(XeCsvStreamSave(d.vars, d.list, out, 65001, nullptr, 0));
     }
+    BenchSetPeak(state, [&] {
+        benchmark::DoNotOptimize(
+            XeCsvStreamSave(d.vars, d.list, *new Xe_Buffer, 65001, nullptr, 0));
+    });
     state.SetBytesProcessed((int64_t)state.iterations() * d.csv.GetLength());
 }
 
@@ -202,6 +238,12 @@ void BM_CsvLoad(benchmark::State& state) {
         int phase = 0;
         benchmark::DoNotOptimize(XeCsvStreamLoad(v, l, d.csvText, id, phase));
     }
+    BenchSetPeak(state, [&] {
+        Xe_WString id;
+        int phase = 0;
+        benchmark::DoNotOptimize(
+            XeCsvStreamLoad(*new Xe_VariableList, *new Xe_DatasetList, d.csvText, id, phase));
+    });
     state.SetBytesProcessed((int64_t)state.iterations() * d.csv.GetLength());
 }
 
@@ -214,40 +256,45 @@ struct PlainRow {
     double amount;
 };
 
+void SplitCsv(const char* begin, const char* end, std::vector<PlainRow>& rows) {
+    const char* p = begin;
+    int line = 0;
+    std::string fields[6];
+    while (p < end) {
+        const char* q = p;
+        bool quoted = false;
+        int k = 0;
+        for (auto& f : fields) f.clear();
+        while (q < end && (quoted || *q != '\n')) {
+            const char c = *q++;
+            if (c == '"')
+                quoted = !quoted;
+            else if (c == ',' && !quoted)
+                ++k;
+            else if (c != '\r' && k < 6)
+                fields[k] += c;
+        }
+        if (line++ >= 4 && k == 5) {
+            // Columns in id order: amount, code, id, name, price, qty.
+            rows.push_back(PlainRow{std::strtol(fields[2].c_str(), nullptr, 10),
+                                    std::strtol(fields[5].c_str(), nullptr, 10),
+                                    std::strtod(fields[4].c_str(), nullptr), fields[3], fields[1],
+                                    std::strtod(fields[0].c_str(), nullptr)});
+        }
+        p = q + 1;
+    }
+}
+
 void BM_CsvMinimalLoop(benchmark::State& state) {
     Data& d = Shared();
     const char* begin = d.csv;
     const char* end = begin + d.csv.GetLength() - 1;
     for (auto _ : state) {
         std::vector<PlainRow> rows;
-        const char* p = begin;
-        int line = 0;
-        std::string fields[6];
-        while (p < end) {
-            const char* q = p;
-            bool quoted = false;
-            int k = 0;
-            for (auto& f : fields) f.clear();
-            while (q < end && (quoted || *q != '\n')) {
-                const char c = *q++;
-                if (c == '"')
-                    quoted = !quoted;
-                else if (c == ',' && !quoted)
-                    ++k;
-                else if (c != '\r' && k < 6)
-                    fields[k] += c;
-            }
-            if (line++ >= 4 && k == 5) {
-                // Columns in id order: amount, code, id, name, price, qty.
-                rows.push_back(PlainRow{std::strtol(fields[2].c_str(), nullptr, 10),
-                                        std::strtol(fields[5].c_str(), nullptr, 10),
-                                        std::strtod(fields[4].c_str(), nullptr), fields[3],
-                                        fields[1], std::strtod(fields[0].c_str(), nullptr)});
-            }
-            p = q + 1;
-        }
+        SplitCsv(begin, end, rows);
         benchmark::DoNotOptimize(rows.data());
     }
+    BenchSetPeak(state, [&] { SplitCsv(begin, end, *new std::vector<PlainRow>); });
     state.SetBytesProcessed((int64_t)state.iterations() * d.csv.GetLength());
 }
 

@@ -2,6 +2,8 @@
 // form's image list, ten with RAISED frames of one-pixel lines, each with its text.
 // The peer is Cairo (a benchmark-only peer) drawing the same fills, lines, image
 // copies with the key colour left out, and texts into an image of the tab's size.
+// The multi-line case: 15 buttons in three rows on the left, their text turned with
+// the strip, the images stretched in nine parts; its peer draws the same with Cairo.
 #include <benchmark/benchmark.h>
 
 #include <xeport/commctrl.h>
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "Xe_ImageItem.h"
+#include "Xe_MultiLineTab.h"
 #include "Xe_Tab.h"
 #include "bitmap_file.h"
 #include "edit_host.h"
@@ -66,7 +69,11 @@ std::u16string Pages() {
     return pages;
 }
 
-void BM_TabRepaints(benchmark::State& state) {
+using Attributes = std::initializer_list<std::pair<const char16_t*, const char16_t*>>;
+
+// Repaints the tab, made on a form with the image, its attributes and its pages.
+void Repaint(benchmark::State& state, Xe_Tab& tab, const char16_t* type, int width, int height,
+             Attributes given, const std::u16string& pages, int pageCount) {
     Place place;
     const std::string file = ImageFile();
     Xe_ImageItem item;
@@ -78,16 +85,14 @@ void BM_TabRepaints(benchmark::State& state) {
         state.SkipWithError("no form");
         return;
     }
-    Xe_Tab tab;
-    tab.InitObject(place.form, Xe_WString(u"XeTab"));
+    tab.InitObject(place.form, Xe_WString(type));
     Xe_NamedStrList attributes;
-    attributes.AddStr(u"Width", kWidth, 0);
-    attributes.AddStr(u"Height", kHeight, 0);
-    attributes.AddStr(u"TabButtonBorder", u"RAISED", 0);
-    attributes.AddStr(u"FixedImage", u"FALSE", 0);
-    attributes.AddStr(u"Contents", Xe_WString((u"<Contents>" + Pages() + u"</Contents>").c_str()), 0);
+    attributes.AddStr(u"Width", width, 0);
+    attributes.AddStr(u"Height", height, 0);
+    for (const auto& [name, value] : given) attributes.AddStr(name, value, 0);
+    attributes.AddStr(u"Contents", Xe_WString((u"<Contents>" + pages + u"</Contents>").c_str()), 0);
     if (tab.Xe_Component::CreateComponent(u"t", &attributes, nullptr, 1000, 0) != 0 || !tab.GetHandle() ||
-        tab.GetPageCount() != kButtons) {
+        tab.GetPageCount() != pageCount) {
         state.SkipWithError("no tab");
         return;
     }
@@ -101,7 +106,34 @@ void BM_TabRepaints(benchmark::State& state) {
     tab.DestroyComponent();
     PumpEditHost();
 }
+
+void BM_TabRepaints(benchmark::State& state) {
+    Xe_Tab tab;
+    Repaint(state, tab, u"XeTab", kWidth, kHeight, {{u"TabButtonBorder", u"RAISED"}, {u"FixedImage", u"FALSE"}},
+            Pages(), kButtons);
+}
 BENCHMARK(BM_TabRepaints)->Unit(benchmark::kMillisecond);
+
+constexpr int kRowButtons = 15;
+constexpr int kStripWidth = 360, kStripHeight = 300;
+
+std::u16string StretchedPages() {
+    std::u16string pages;
+    for (int i = 0; i < kRowButtons; ++i) {
+        const std::u16string id = u"p" + std::u16string(1, (char16_t)(u'a' + i));
+        pages += u"<TabPage Id='" + id + u"' Text='Page " + id +
+                 u"' ImageID='img' ImageEdgeWidth='4' ImageEdgeHeight='4'/>";
+    }
+    return pages;
+}
+
+void BM_MultiLineTabRepaints(benchmark::State& state) {
+    Xe_MultiLineTab tab;
+    Repaint(state, tab, u"XeMultiLineTab", kStripWidth, kStripHeight,
+            {{u"TabButtonLocation", u"Left"}, {u"KeepHoriz", u"FALSE"}, {u"FixedImage", u"FALSE"}},
+            StretchedPages(), kRowButtons);
+}
+BENCHMARK(BM_MultiLineTabRepaints)->Unit(benchmark::kMillisecond);
 
 #ifdef XE_BENCH_CAIRO
 void BM_CairoTabRepaints(benchmark::State& state) {
@@ -169,6 +201,68 @@ void BM_CairoTabRepaints(benchmark::State& state) {
     cairo_surface_destroy(target);
 }
 BENCHMARK(BM_CairoTabRepaints)->Unit(benchmark::kMillisecond);
+
+// Three columns of five buttons down the left, each a nine-part stretch of one frame
+// (4-pixel corners) under its text turned a quarter, into one image per paint.
+void BM_CairoMultiLineTabRepaints(benchmark::State& state) {
+    cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kImageWidth, kImageHeight);
+    {
+        auto* p = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(image));
+        const int stride = cairo_image_surface_get_stride(image) / 4;
+        for (int y = 0; y < kImageHeight; ++y)
+            for (int x = 0; x < kImageWidth; ++x)
+                p[y * stride + x] = 0xFF000000u | 0xC00000u | ((y * 8 & 0xFF) << 8) | (x * 5 & 0xFF);
+        cairo_surface_mark_dirty(image);
+    }
+    const int edge = 4, frameW = 50, frameH = kImageHeight;
+    const int depth = 28, length = 60;
+    // One slice of the frame stretched into the target rectangle.
+    auto slice = [&](cairo_t* cr, double sx, double sy, double sw, double sh, double dx, double dy, double dw,
+                     double dh) {
+        cairo_save(cr);
+        cairo_rectangle(cr, dx, dy, dw, dh);
+        cairo_clip(cr);
+        cairo_translate(cr, dx, dy);
+        cairo_scale(cr, dw / sw, dh / sh);
+        cairo_set_source_surface(cr, image, -sx, -sy);
+        cairo_paint(cr);
+        cairo_restore(cr);
+    };
+    for (auto _ : state) {
+        for (int n = 0; n < kRepaints; ++n) {
+            cairo_surface_t* target = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kStripWidth, kStripHeight);
+            cairo_t* cr = cairo_create(target);
+            cairo_select_font_face(cr, "sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+            cairo_set_font_size(cr, 12);
+            cairo_set_source_rgb(cr, 0.83, 0.82, 0.78);
+            cairo_paint(cr);
+            for (int i = 0; i < kRowButtons; ++i) {
+                const double x = 2 + (i / 5) * depth, y = 2 + (i % 5) * length;
+                const double xs[] = {0, (double)edge, (double)frameW - edge, (double)frameW};
+                const double ys[] = {0, (double)edge, (double)frameH - edge, (double)frameH};
+                const double xd[] = {x, x + edge, x + depth - edge, x + depth};
+                const double yd[] = {y, y + edge, y + length - edge, y + length};
+                for (int r = 0; r < 3; ++r)
+                    for (int c = 0; c < 3; ++c)
+                        slice(cr, xs[c], ys[r], xs[c + 1] - xs[c], ys[r + 1] - ys[r], xd[c], yd[r], xd[c + 1] - xd[c],
+                              yd[r + 1] - yd[r]);
+                cairo_save(cr);
+                cairo_set_source_rgb(cr, 0, 0, 0);
+                cairo_move_to(cr, x + 18, y + length - 8);
+                cairo_rotate(cr, -1.5707963);
+                cairo_show_text(cr, "Page p");
+                cairo_restore(cr);
+            }
+            cairo_surface_flush(target);
+            benchmark::DoNotOptimize(cairo_image_surface_get_data(target));
+            cairo_destroy(cr);
+            cairo_surface_destroy(target);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kRepaints);
+    cairo_surface_destroy(image);
+}
+BENCHMARK(BM_CairoMultiLineTabRepaints)->Unit(benchmark::kMillisecond);
 #endif
 
 } // namespace

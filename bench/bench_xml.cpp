@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "Xe_SAXIterator.h"
+#include "bench_peak.h"
 #include "Xe_XmlDOM.h"
 
 #if XE_BENCH_LIBXML2
@@ -66,54 +67,10 @@ const Xe_Buffer& DocumentBuffer() {
     return b;
 }
 
-long StatusKb(const char* field) {
-    FILE* f = std::fopen("/proc/self/status", "r");
-    if (!f) return 0;
-    char line[256];
-    long kb = 0;
-    const size_t n = std::strlen(field);
-    while (std::fgets(line, sizeof line, f))
-        if (std::strncmp(line, field, n) == 0) kb = std::atol(line + n);
-    std::fclose(f);
-    return kb;
-}
-
-// Starts the peak resident size afresh at the current size.
-void ResetPeak() {
-    if (FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
-        std::fputs("5", f);
-        std::fclose(f);
-    }
-}
-
-// Bytes of peak memory per input byte while the tree of the document is built, in
-// a child process so that earlier runs do not count.
+// Bytes of peak memory per input byte while the tree of the document is built.
 template <class Build> double PeakPerByte(Build build) {
     const std::string& doc = Document();
-    int fds[2];
-    if (pipe(fds) != 0) return 0;
-    const pid_t pid = fork();
-    if (pid == 0) {
-        // Freed heap pages inherited from the parent are reused without raising the
-        // resident size, so the heap's own count of bytes in use is taken too; the
-        // larger of the two is reported.
-        ResetPeak();
-        const long before = StatusKb("VmRSS:");
-        const struct mallinfo2 m0 = mallinfo2();
-        build();
-        const struct mallinfo2 m1 = mallinfo2();
-        const double rss = (double)(StatusKb("VmHWM:") - before) * 1024.0;
-        const double heap = (double)(m1.uordblks + m1.hblkhd) - (double)(m0.uordblks + m0.hblkhd);
-        const double per = (rss > heap ? rss : heap) / (double)doc.size();
-        (void)!write(fds[1], &per, sizeof per);
-        _exit(0);
-    }
-    double per = 0;
-    (void)!read(fds[0], &per, sizeof per);
-    close(fds[0]);
-    close(fds[1]);
-    waitpid(pid, nullptr, 0);
-    return per;
+    return BenchPeakOf(build).addedBytes / (double)doc.size();
 }
 
 // Milliseconds and minor page faults of one run in a fresh child process: the first
@@ -124,11 +81,7 @@ struct Cold {
 };
 template <class Run> Cold ColdRun(Run run) {
     Document(); // the input is made before the child starts and is not counted
-    int fds[2];
-    Cold cold;
-    if (pipe(fds) != 0) return cold;
-    const pid_t pid = fork();
-    if (pid == 0) {
+    return BenchInChild<Cold>([&] {
         struct rusage r0, r1;
         getrusage(RUSAGE_SELF, &r0);
         const auto t0 = std::chrono::steady_clock::now();
@@ -138,14 +91,8 @@ template <class Run> Cold ColdRun(Run run) {
         Cold c;
         c.ms = std::chrono::duration<double, std::milli>(t1 - t0).count();
         c.faults = (double)(r1.ru_minflt - r0.ru_minflt);
-        (void)!write(fds[1], &c, sizeof c);
-        _exit(0);
-    }
-    (void)!read(fds[0], &cold, sizeof cold);
-    close(fds[0]);
-    close(fds[1]);
-    waitpid(pid, nullptr, 0);
-    return cold;
+        return c;
+    });
 }
 
 void SetCold(benchmark::State& state, const Cold& cold) {

@@ -1,7 +1,8 @@
-// A tab on a form given Contents texts of any shape, then driven by TabIndex writes,
-// InsertTab, DeleteTab and MoveTab calls, clicks and Ctrl+Tab. After every step the
-// tab has as many buttons as pages, its selection names a button or none, and
-// TabIndex reads an index in range; nothing crashes or over-reads.
+// A tab or a multi-line tab on a form given Contents texts of any shape, then driven by
+// TabIndex writes, InsertTab, DeleteTab and MoveTab calls, clicks, Ctrl+Tab and, for
+// the multi-line tab, its side and switches. After every step the tab has as many
+// buttons as pages, its selection names a button or none, and TabIndex reads an
+// index in range; nothing crashes or over-reads.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -11,6 +12,7 @@
 #include <xeport/vkeys.h>
 
 #include "XeTabPage.h"
+#include "Xe_MultiLineTab.h"
 #include "Xe_Tab.h"
 #include "Xe_TabWin32.h"
 #include "edit_host.h"
@@ -32,7 +34,11 @@ const char16_t* const kPieces[] = {
     u"<TabPage Id='c' Url='null' Visible='0'/>", u"<Other Id='d'/>",
     u"<XeShape Id='s' Width='5' Height='5'/>", u"<TabPage Id=''/>", u"<TabPage/>",
     u"<?xml version='1.0'?>", u"<", u">", u"'", u"<Contents/>",
+    u"<TabPage Id='e' ImageEdgeHeight='-2' Text='a\r\n\tb'/>",
 };
+
+const char16_t* const kSides[] = {u"Default", u"Top", u"Left", u"Right", u"Bottom", u"left", u"?", u""};
+const char16_t* const kSwitches[] = {u"TRUE", u"FALSE", u"1", u"0", u"true", u"x"};
 constexpr int kPieceCount = sizeof kPieces / sizeof kPieces[0];
 
 std::u16string ContentsText(FuzzReader& r) {
@@ -80,15 +86,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     EditHostForm& form = *place.form;
     if (form.Build(u"") != 0) return 0;
     {
-        Xe_Tab* tab = new Xe_Tab;
+        const bool multi = r.byte() & 1;
+        Xe_Tab* tab = multi ? new Xe_MultiLineTab : new Xe_Tab;
         Xe_NamedStrList attributes;
         attributes.AddStr(u"Width", u"240", 0);
         attributes.AddStr(u"Height", u"160", 0);
         attributes.AddStr(u"TabIndex", Xe_WString::FromInteger(r.small()), 0);
         if (r.byte() & 1) attributes.AddStr(u"MouseOverColor", u"#ff0000", 0);
         if (r.byte() & 1) attributes.AddStr(u"FixedImage", u"FALSE", 0);
+        if (multi) {
+            attributes.AddStr(u"TabButtonLocation", kSides[r.byte() % 8], 0);
+            attributes.AddStr(u"MultiLine", kSwitches[r.byte() % 6], 0);
+            attributes.AddStr(u"KeepHoriz", kSwitches[r.byte() % 6], 0);
+        }
         attributes.AddStr(u"Contents", Xe_WString(ContentsText(r).c_str()), 0);
-        tab->InitObject(&form, Xe_WString(u"XeTab"));
+        tab->InitObject(&form, Xe_WString(multi ? u"XeMultiLineTab" : u"XeTab"));
         tab->CreateComponent(Xe_WString(u"t"), &attributes, nullptr, 10, 0);
         if (HWND hwnd = tab->GetHandle()) ShowWindow(hwnd, SW_SHOW);
         PumpEditHost();
@@ -96,7 +108,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         while (r.more()) {
             const uint8_t op = r.byte();
             HWND hwnd = tab->GetHandle();
-            switch (op % 9) {
+            switch (op % 12) {
             case 0:
                 tab->SetProperty(u"Contents", nullptr, Xe_Variant(Xe_WString(ContentsText(r).c_str())));
                 break;
@@ -139,8 +151,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                     UpdateWindow(hwnd);
                 }
                 break;
-            default:
+            case 8:
                 tab->SetCommand(Xe_WString::FromInteger(r.byte() % 5), nullptr);
+                break;
+            case 9:
+                tab->SetProperty(u"TabButtonLocation", nullptr, Xe_Variant(kSides[r.byte() % 8]));
+                break;
+            case 10:
+                tab->SetProperty(u"MultiLine", nullptr, Xe_Variant(kSwitches[r.byte() % 6]));
+                break;
+            default:
+                tab->SetProperty(u"KeepHoriz", nullptr, Xe_Variant(kSwitches[r.byte() % 6]));
                 break;
             }
             PumpEditHost();

@@ -18,9 +18,7 @@
 namespace {
 
 constexpr LONG kBadArgument = (LONG)0x83b01008;
-constexpr int kNoColumn = (int)0x83b01109;
 constexpr int kNoDataset = (int)0x83b01105;
-constexpr int kNoVariable = (int)0x83b03110;
 constexpr const char* kSource = "Xe_Edit";
 
 #define G(name) XE_COM_GET(Xe_Edit, name)
@@ -307,33 +305,7 @@ int Xe_Edit::GetDatasetValue(Xe_Variant& value) {
 }
 
 LONG Xe_Edit::GetBoundText(Xe_WString& text, Xe_Result* result) {
-    auto fail = [&](int code, const Xe_WString& first, const Xe_WString* second) {
-        if (result)
-            result->AddMsg(code, kSource, __LINE__, (const WCHAR*)first,
-                           second ? (const WCHAR*)*second : nullptr, nullptr);
-        return (LONG)code;
-    };
-    Xe_Container* form = m_pContainer;
-    Xe_DatasetComp* dataset = form ? form->GetDatasetComp(m_strDatasetID) : nullptr;
-    if (dataset) {
-        if (dataset->GetRowCount() < 1 || dataset->ColCount() < 1) {
-            text.Empty();
-            return 0;
-        }
-        if (!dataset->IsColumn(m_strColumn)) return fail(kNoColumn, m_strDatasetID, &m_strColumn);
-        Xe_Variant value;
-        dataset->GetColumn(m_strColumn, value, -1);
-        text = value.vt == XE_VAR_NULL ? Xe_WString() : value.ToString();
-        return 0;
-    }
-    if (form && XeComIs(m_strDatasetID, u"__VARBIND__")) {
-        Xe_Variant value;
-        if (form->GetCtxVar(m_strColumn, nullptr, &value) != 0)
-            return fail(kNoVariable, m_strColumn, nullptr);
-        text = value.vt == XE_VAR_NULL ? Xe_WString() : value.ToString();
-        return 0;
-    }
-    return fail(kNoDataset, m_strDatasetID, nullptr);
+    return XeComBoundText(m_pContainer, m_strDatasetID, m_strColumn, kNoDataset, kSource, text, result);
 }
 
 void Xe_Edit::ReportLookup(Xe_Result& result) {

@@ -1,7 +1,6 @@
 // The member tables of the multi-line tab and its page. The tab's rows are the tab's
-// with its own getters for Border and Font and three rows more; its events are the
-// tab's with another usage of OnMouseOver; its page's methods and events are the tab
-// page's.
+// with three rows more; its events are the tab's with another usage of OnMouseOver;
+// its page's methods and events are the tab page's.
 #include "XeMultiLineTabPage.h"
 #include "Xe_MultiLineTab.h"
 #include "Xe_TabRows.h"
@@ -10,8 +9,6 @@ namespace {
 
 std::vector<Xe_ComWrittenProp> TabRows() {
     std::vector<Xe_ComWrittenProp> rows = XeTabRows<Xe_MultiLineTab>();
-    XeComWritten(rows, u"Border").Getter(XE_COM_GET(Xe_MultiLineTab, Border));
-    XeComWritten(rows, u"Font").Getter(XE_COM_GET(Xe_MultiLineTab, Font));
     rows.insert(rows.end(), {
                                 XeComOwnProp(u"TabButtonLocation",
                                              XE_COM_GET(Xe_MultiLineTab, TabButtonLocation),
@@ -53,9 +50,18 @@ std::vector<Xe_ComWrittenProp> PageRows() {
                                 XeComFormProp(u"WorkArea"),
                                 OWN(ToolTipFont, 6, u"Default,-1", u"TooltipFont Property", 0),
                                 OWN(Expr, 1, u"", u"Expr Property", 1),
-                                OWN(Visible, 5, u"TRUE", u"Visible Property", 1),
+                                XeComBaseProp(u"Visible")
+                                    .Setter(XE_COM_SET(XeMultiLineTabPage, Visible))
+                                    .Kind(5)
+                                    .Default(u"TRUE")
+                                    .Describe(u"Visible Property")
+                                    .Group(1),
                                 OWN(Url, 1, u"", u"Url Property", 1),
-                                OWN(Contents, 10, u"", u"Contents Property", 1),
+                                XeComBaseProp(u"Contents")
+                                    .Setter(XE_COM_SET(XeMultiLineTabPage, Contents))
+                                    .Kind(10)
+                                    .Describe(u"Contents Property")
+                                    .Group(1),
                                 OWN(Text, 1, u"", u"Text Property", 1),
                                 OWN(ImageID, 3, u"", u"ImageID Property", 1),
                                 OWN(ImageEdgeWidth, 0, u"0", u"ImageEdgeWidth Property", 1),

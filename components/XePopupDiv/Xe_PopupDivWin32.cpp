@@ -177,7 +177,9 @@ BOOL Xe_PopupDivWin32::PreCreateWindow(CREATESTRUCTW& cs) {
         wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
         wc.hbrBackground = (HBRUSH)GetStockObject(WHITE_BRUSH);
         wc.lpszClassName = kClass;
-        if (!RegisterClassW(&wc)) return FALSE;
+        // Two user-interface threads may both find the class missing; the second
+        // registration fails because the first one made it.
+        if (!RegisterClassW(&wc) && !GetClassInfoExW(instance, kClass, &known)) return FALSE;
     }
     cs.lpszClass = kClass;
     cs.hInstance = instance;

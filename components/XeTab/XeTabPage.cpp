@@ -291,6 +291,7 @@ LONG XeTabPage::set_Expr(const Xe_VariantList*, const Xe_Variant& value) {
 LONG XeTabPage::OnReqCache(Xe_NamedStrList& attributes) {
     if (!m_strImageID.IsEmpty()) XeComSave(attributes, u"ImageID", m_strImageID);
     if (m_nImageEdgeWidth != 0) XeComSave(attributes, u"ImageEdgeWidth", m_nImageEdgeWidth);
+    if (GetImageEdgeHeight() != 0) XeComSave(attributes, u"ImageEdgeHeight", GetImageEdgeHeight());
     if (!m_textExpr.GetText().IsEmpty()) {
         XeComSave(attributes, u"Expr", m_textExpr.GetText());
         // The button text comes from the expression: the last text it showed is not kept.

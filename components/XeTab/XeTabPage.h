@@ -38,6 +38,11 @@ public:
     Xe_Tab* GetOwnerTab() const { return m_pOwnerTab; }
     const Xe_WString& GetImageID() const { return m_strImageID; }
     int GetImageEdgeWidth() const { return m_nImageEdgeWidth; }
+    // A tab page stretches its image over the width only; a page that also takes a
+    // row height answers it here.
+    virtual int GetImageEdgeHeight() const { return 0; }
+    // A negative edge makes the tab take the edge off its button sizes.
+    bool HasNegativeEdge() const { return m_nImageEdgeWidth < 0 || GetImageEdgeHeight() < 0; }
     const Xe_WString& GetUrlText() const { return m_strFormURL; }
     int IsPageLoaded() const { return m_bPageLoaded; }
     void SetPageLoaded() { m_bPageLoaded = 1; }

@@ -80,7 +80,7 @@ int Xe_Tab::UpdatePageImage(XeTabPage* page) {
             if (m_pTabWindow) m_pTabWindow->SetItemImage(i, each->GetImageID());
         }
         MeasureImage(each->GetImageID());
-        negativeEdge = negativeEdge || each->GetImageEdgeWidth() < 0;
+        negativeEdge = negativeEdge || each->HasNegativeEdge();
     }
     m_nSizeAdjust = m_bFixedImage || negativeEdge ? -GetSystemMetrics(SM_CXEDGE) : 0;
     if (!IsInit() && m_pTabWindow && m_pTabWindow->m_hWnd) {
@@ -101,7 +101,7 @@ Xe_WString Xe_Tab::MakeUniqueTabID() const {
     for (;;) {
         Xe_WString number;
         number.Set(n);
-        Xe_WString candidate(u"tab");
+        Xe_WString candidate(UniqueIdStem());
         candidate += number;
         if (!FindPage(candidate)) return candidate;
         ++n;

@@ -121,8 +121,10 @@ public:
     // Writes the page's text into its button; 0 when the page has no button.
     int UpdatePageText(XeTabPage* page);
     // Writes the page's image into its button; 1 when the page is one of the tab's.
-    int UpdatePageImage(XeTabPage* page);
-    // "tab" and the first number from the page count + 1 on that no page has as its ID.
+    virtual int UpdatePageImage(XeTabPage* page);
+    // 1 while the pages of contents are being made.
+    int IsLoadingPages() const { return m_bLoadingPages; }
+    // The stem and the first number from the page count + 1 on that no page has as its ID.
     Xe_WString MakeUniqueTabID() const;
 
     int GetTabButtonBorderStyle() const { return m_nTabButtonBorderStyle; }
@@ -133,8 +135,24 @@ public:
     DWORD GetMouseOverColor() const { return m_mouseOverColor; }
     const Xe_FontInfo& GetSelectFont() const { return m_selectFont; }
     int GetSizeAdjust() const { return m_nSizeAdjust; }
+    // The side of the buttons (0 top, 1 left, 2 right, 3 bottom) and whether they wrap.
+    virtual int GetButtonSide() const { return 0; }
+    virtual int GetMultiLine() const { return 0; }
 
 protected:
+    // What a tab of another kind changes: the page it makes, the stem of the IDs the
+    // designer's AddTab gives, the source its reports name, whether a page element asks
+    // for buttons less the edge, and its window.
+    virtual XeTabPage* NewPage();
+    virtual const WCHAR* UniqueIdStem() const { return u"tab"; }
+    virtual const char* ReportSource() const { return "XeTab\\Xe_Tab"; }
+    virtual bool HasNegativeEdge(const Xe_DOMElement* pageElement) const;
+    // The window it shows its buttons in, and the style bits that window starts with.
+    virtual Xe_TabWin32* NewWindow();
+    virtual DWORD StripStyle() const { return 0; }
+    // Every page of the contents is made.
+    virtual void LoadedPages() {}
+
     // Loads the pages of the page elements among the children.
     LONG LoadPages(const Xe_DOMElemList* children);
     // Every page destroyed, with its wrapper; the buttons stay.
@@ -177,4 +195,5 @@ protected:
     int m_nSizeAdjust; // 0 or minus the edge width, added to the minimum button width
     Xe_FontInfo m_selectFont;
     int m_bStartEventsDone = 0;
+    int m_bLoadingPages = 0;
 };

@@ -24,7 +24,6 @@
 
 namespace {
 
-const char kSource[] = "XeTab\\Xe_Tab";
 const WCHAR kDesignContents[] = u"<Contents><tabpage id='tab1'  text='tab1'></tabpage></Contents>";
 
 enum : int {
@@ -83,13 +82,13 @@ LONG Xe_Tab::Tell(int code, std::initializer_list<Xe_WString> texts, bool always
     t.resize(3);
     Xe_Result result;
     switch (texts.size()) {
-    case 0: result.AddMsg(code, kSource, __LINE__, (const WCHAR*)nullptr); break;
-    case 1: result.AddMsg(code, kSource, __LINE__, (const WCHAR*)t[0], (const WCHAR*)nullptr); break;
+    case 0: result.AddMsg(code, ReportSource(), __LINE__, (const WCHAR*)nullptr); break;
+    case 1: result.AddMsg(code, ReportSource(), __LINE__, (const WCHAR*)t[0], (const WCHAR*)nullptr); break;
     case 2:
-        result.AddMsg(code, kSource, __LINE__, (const WCHAR*)t[0], (const WCHAR*)t[1], (const WCHAR*)nullptr);
+        result.AddMsg(code, ReportSource(), __LINE__, (const WCHAR*)t[0], (const WCHAR*)t[1], (const WCHAR*)nullptr);
         break;
     default:
-        result.AddMsg(code, kSource, __LINE__, (const WCHAR*)t[0], (const WCHAR*)t[1], (const WCHAR*)t[2],
+        result.AddMsg(code, ReportSource(), __LINE__, (const WCHAR*)t[0], (const WCHAR*)t[1], (const WCHAR*)t[2],
                       (const WCHAR*)nullptr);
         break;
     }
@@ -107,12 +106,12 @@ CWnd* Xe_Tab::OnCreateComponent(const Xe_NamedStrList*, const Xe_DOMElement* ele
     if (m_pContainer) m_nLCID = m_pContainer->GetCurrentLcid();
     SetComponentStyle(XE_COMSTYLE_CONTAINER);
 
-    DWORD style = WS_CHILD | WS_CLIPSIBLINGS | TCS_FOCUSONBUTTONDOWN;
+    DWORD style = WS_CHILD | WS_CLIPSIBLINGS | TCS_FOCUSONBUTTONDOWN | StripStyle();
     if (m_bFixedImage) style |= TCS_OWNERDRAWFIXED;
     if (!IsDesignTime()) style |= WS_CLIPCHILDREN;
     if (m_bTabStop) style |= WS_TABSTOP;
     if (!m_bEnable) style |= WS_DISABLED;
-    if (!m_pTabWindow) m_pTabWindow = new Xe_TabWin32(this);
+    if (!m_pTabWindow) m_pTabWindow = NewWindow();
     if (!m_pTabWindow->m_hWnd &&
         !m_pTabWindow->CreateTab(style, GetRect(), GetParentWnd(), (UINT)controlId)) {
         Tell(XE_TAB_CREATE, {m_strID}, true);
@@ -172,8 +171,20 @@ void Xe_Tab::MeasureImage(const Xe_WString& imageId) {
     m_pContainer->DestroyBitmap(bitmap);
 }
 
+Xe_TabWin32* Xe_Tab::NewWindow() {
+    return new Xe_TabWin32(this);
+}
+
+XeTabPage* Xe_Tab::NewPage() {
+    return new XeTabPage(this);
+}
+
+bool Xe_Tab::HasNegativeEdge(const Xe_DOMElement* pageElement) const {
+    return pageElement->GetAttrStr(u"IMAGEEDGEWIDTH").ToInteger() < 0;
+}
+
 XeTabPage* Xe_Tab::MakePage() {
-    auto* page = new XeTabPage(this);
+    XeTabPage* page = NewPage();
     if (page->InitObject(this, Xe_WString(u"TabPage")) != 0) {
         delete page;
         return nullptr;
@@ -211,6 +222,16 @@ void Xe_Tab::UnwrapPage(XeTabPage* page) {
 }
 
 LONG Xe_Tab::LoadPages(const Xe_DOMElemList* children) {
+    // A failing page ends the loading early; the end of the loading may run a script
+    // that deletes the tab.
+    struct Loading {
+        int& flag;
+        std::weak_ptr<int> alive;
+        ~Loading() {
+            if (!alive.expired()) flag = 0;
+        }
+    } loading{m_bLoadingPages, m_life};
+    m_bLoadingPages = 1;
     m_bFormBuilt = 0;
     const int count = children ? children->Count() : 0;
     bool negativeEdge = false;
@@ -218,7 +239,7 @@ LONG Xe_Tab::LoadPages(const Xe_DOMElemList* children) {
         const Xe_DOMElement* child = children->GetItem(i);
         if (!IsPageElement(child)) continue;
         MeasureImage(child->GetAttrStr(u"IMAGEID"));
-        negativeEdge = negativeEdge || child->GetAttrStr(u"IMAGEEDGEWIDTH").ToInteger() < 0;
+        negativeEdge = negativeEdge || HasNegativeEdge(child);
     }
     m_nSizeAdjust = m_bFixedImage || negativeEdge ? -Edge() : 0;
     if (m_pTabWindow) {
@@ -257,6 +278,8 @@ LONG Xe_Tab::LoadPages(const Xe_DOMElemList* children) {
     }
     m_bFormBuilt = 1;
     m_nLoadState = XE_CONTAINER_LOADING;
+    m_bLoadingPages = 0;
+    LoadedPages();
     CheckCompleted();
     return 0;
 }

@@ -69,15 +69,24 @@ void Xe_TabWin32::UpdateWindowRegion() {
     const int selected = GetCurSel();
     Xe_Tab* tab = m_pOwnerTab;
     const int fixed = tab ? tab->GetFixedImage() : 1;
+    const int side = tab ? tab->GetButtonSide() : 0;
+    const bool vertical = side == 1 || side == 2;
     for (int i = 0; i < count; ++i) {
         RECT r{};
         GetItemRect(i, &r);
         XeTabPage* page = PageOf(i);
         const bool image = page && !page->GetImageID().IsEmpty();
-        if (i == selected && !image)
-            r.top -= e;
-        else if (image && fixed)
-            r.right += e;
+        if (i == selected && !image) {
+            // The selected button stands out away from the page.
+            switch (side) {
+            case 1: r.left -= e; break;
+            case 2: r.right += e; break;
+            case 3: r.bottom += e; break;
+            default: r.top -= e; break;
+            }
+        } else if (image && fixed) {
+            (vertical ? r.bottom : r.right) += e;
+        }
         HRGN part = CreateRectRgn(r.left, r.top, r.right, r.bottom);
         CombineRgn(region, region, part, RGN_OR);
         DeleteObject(part);
@@ -90,11 +99,21 @@ void Xe_TabWin32::UpdateWindowRegion() {
     }
     RECT client;
     GetClientRect(&client);
-    RECT first{};
-    const int top = count > 0 && GetItemRect(0, &first) ? first.bottom : client.top;
-    HRGN area = CreateRectRgn(client.left, top, client.right, client.bottom);
-    CombineRgn(region, region, area, RGN_OR);
-    DeleteObject(area);
+    RECT area = client;
+    // Wrapped rows end at the selected button's row, a single one at its first button.
+    const int edgeButton = tab && tab->GetMultiLine() && selected >= 0 ? selected : 0;
+    RECT r{};
+    if (count > 0 && GetItemRect(edgeButton, &r)) {
+        switch (side) {
+        case 1: area.left = r.right; break;
+        case 2: area.right = r.left + e; break;
+        case 3: area.bottom = r.top + e; break;
+        default: area.top = r.bottom; break;
+        }
+    }
+    HRGN page = CreateRectRgn(area.left, area.top, area.right, area.bottom);
+    CombineRgn(region, region, page, RGN_OR);
+    DeleteObject(page);
     // The same region again would only repaint the window, from its own paint.
     HRGN current = CreateRectRgn(0, 0, 0, 0);
     const bool same = GetWindowRgn(m_hWnd, current) != RGN_ERROR && EqualRgn(current, region);

@@ -203,6 +203,7 @@ int Xe_TabWin32::InsertTabItem(XeTabPage* page, const Xe_WString* text, const Xe
     m_nCurrentIndex = xe_tab::CurrentAfterInsert(m_nCurrentIndex, inserted);
     // The index TabIndex reads moves with its page too, so that it names the page shown.
     if (count > 0 && m_nPendingIndex >= inserted) ++m_nPendingIndex;
+    ButtonsChanged();
     return inserted;
 }
 
@@ -216,6 +217,7 @@ void Xe_TabWin32::DeleteTabItem(int index) {
     m_nCurrentIndex = xe_tab::CurrentAfterDelete(m_nCurrentIndex, index, remaining);
     if (m_nPendingIndex >= 0) m_nPendingIndex = std::max(0, xe_tab::CurrentAfterDelete(m_nPendingIndex, index, remaining));
     if (m_nHoverIndex >= (int)m_itemEnabled.size()) m_nHoverIndex = -1;
+    if (remaining > 0) ButtonsChanged();
 }
 
 void Xe_TabWin32::DeleteAllItems() {
@@ -234,11 +236,14 @@ BOOL Xe_TabWin32::SetItemText(int index, const Xe_WString& text) {
     item.mask = TCIF_TEXT;
     item.pszText = const_cast<LPWSTR>((const WCHAR*)shown);
     item.cchTextMax = shown.GetLength();
-    return SetItem(index, &item);
+    const BOOL set = SetItem(index, &item);
+    if (set) ButtonsChanged();
+    return set;
 }
 
 int Xe_TabWin32::SetItemImage(int index, const Xe_WString& imageId) {
     if (index >= 0 && index < (int)m_itemImageIds.size()) m_itemImageIds[index] = imageId;
+    ButtonsChanged();
     return 1;
 }
 
@@ -492,8 +497,22 @@ void Xe_TabWin32::InvalidateButton(int index, bool always) {
     if (index < 0 || !m_hWnd || (!always && !m_bMouseOverColorSet)) return;
     RECT r{};
     if (!GetItemRect(index, &r)) return;
-    r.right += 2;
-    r.bottom += 2;
+    // The frame's shadow falls 2 pixels past the button on its two sides away from the
+    // strip's start.
+    switch (m_pOwnerTab ? m_pOwnerTab->GetButtonSide() : 0) {
+    case 2:
+        r.left -= 2;
+        r.bottom += 2;
+        break;
+    case 3:
+        r.top -= 2;
+        r.right += 2;
+        break;
+    default:
+        r.right += 2;
+        r.bottom += 2;
+        break;
+    }
     InvalidateRect(&r, FALSE);
 }
 

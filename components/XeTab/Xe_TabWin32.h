@@ -62,10 +62,10 @@ public:
     int FirstVisibleItem() const;
 
     // ---- layout
-    // Moves the button's page into the page area below the buttons.
-    void PlacePage(int index);
+    // Moves the button's page into the page area beside the buttons.
+    virtual void PlacePage(int index);
     // A fixed button size, and every page moved to the new page area.
-    void SetItemSize(int width, int height);
+    virtual void SetItemSize(int width, int height);
     void InvalidateTabStrip();
     // Clips the window to its buttons, the arrows and the page area.
     void UpdateWindowRegion();
@@ -123,6 +123,9 @@ protected:
     void ShowPageOf(int index, int show);
     // Tells the arrows where the strip starts, and repaints a flat border.
     void AfterSelect();
+    // A button came, went, or took another text or image: a window that sizes its
+    // buttons from their texts measures them again.
+    virtual void ButtonsChanged() {}
     // Fires one of the tab's events; false when the tab went during it.
     bool Fire(int eventId, const Xe_VariantList* args, Xe_Variant* answer, LONG* code = nullptr);
 

@@ -7,6 +7,7 @@
 #include "Xe_Container.h"
 #include "Xe_DatasetComp.h"
 #include "Xe_MessageList.h"
+#include "Xe_StrFunc.h"
 
 void XeComPrepareExpression(Xe_DatasetCtx& context, Xe_Container* form,
                             const Xe_WString& datasetId) {
@@ -89,4 +90,34 @@ void XeComReportInLogMode(Xe_Container* form, LONG code, const char* source, int
     Xe_Result result;
     result.AddMsg(code, source, line, first, second, (const WCHAR*)nullptr);
     form->OnSystemError(result);
+}
+
+LONG XeComBoundText(Xe_Container* form, const Xe_WString& datasetId, const Xe_WString& column,
+                    int noDataset, const char* source, Xe_WString& text, Xe_Result* result) {
+    auto fail = [&](int code, const Xe_WString& first, const Xe_WString* second) {
+        if (result)
+            result->AddMsg(code, source, __LINE__, (const WCHAR*)first,
+                           second ? (const WCHAR*)*second : nullptr, nullptr);
+        return (LONG)code;
+    };
+    Xe_DatasetComp* dataset = form ? form->GetDatasetComp(datasetId) : nullptr;
+    if (dataset) {
+        if (dataset->GetRowCount() < 1 || dataset->ColCount() < 1) {
+            text.Empty();
+            return 0;
+        }
+        if (!dataset->IsColumn(column)) return fail((int)0x83b01109, datasetId, &column);
+        Xe_Variant value;
+        dataset->GetColumn(column, value, -1);
+        text = value.vt == XE_VAR_NULL ? Xe_WString() : value.ToString();
+        return 0;
+    }
+    if (form && xe_stricmp2W(datasetId, u"__VARBIND__") == 0) {
+        Xe_Variant value;
+        if (form->GetCtxVar(column, nullptr, &value) != 0)
+            return fail((int)0x83b03110, column, nullptr);
+        text = value.vt == XE_VAR_NULL ? Xe_WString() : value.ToString();
+        return 0;
+    }
+    return fail(noDataset, datasetId, nullptr);
 }

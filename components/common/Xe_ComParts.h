@@ -14,6 +14,7 @@
 #include "Xe_WString.h"
 
 class Xe_Container;
+class Xe_Result;
 
 // An operation a component adds after the base's and does not handle: three
 // arguments, -2 (not handled).
@@ -107,6 +108,14 @@ void XeComPrepareExpression(Xe_DatasetCtx& context, Xe_Container* form,
                             const Xe_WString& datasetId);
 // An expression's answer as a caption or label: empty for null or the empty text.
 Xe_WString XeComAnswerText(const Xe_Variant& value);
+// The value a text entry is bound to, as text: the column of the current row of the
+// form's dataset component datasetId (empty for null, or for a dataset without rows or
+// columns), or with "__VARBIND__" the form variable named column. 0, or the code of
+// what is missing (0x83b01109 no column, 0x83b03110 no variable, noDataset no dataset)
+// with its message added to result when one is given.
+LONG XeComBoundText(Xe_Container* form, const Xe_WString& datasetId, const Xe_WString& column,
+                    int noDataset, const char* source, Xe_WString& text, Xe_Result* result);
+
 // The form's next control id for windows made anew; the form's counter moves past it.
 int XeComTakeControlId(Xe_Container* form);
 // Reports a message with its two arguments (the component's ID and the member, as a

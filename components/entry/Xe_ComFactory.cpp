@@ -7,12 +7,15 @@
 #include "Xe_CalendarEx.h"
 #include "Xe_CheckBox.h"
 #include "Xe_ColorDialog.h"
+#include "Xe_Combo.h"
 #include "Xe_ComFile.h"
 #include "Xe_Div.h"
 #include "Xe_Edit.h"
+#include "Xe_Image.h"
 #include "Xe_FileDialog.h"
 #include "Xe_ListBox.h"
 #include "Xe_MaskEdit.h"
+#include "Xe_MultiLineTab.h"
 #include "Xe_Pie.h"
 #include "Xe_PopupDiv.h"
 #include "Xe_ProgressBar.h"
@@ -25,6 +28,7 @@
 #include "Xe_Static.h"
 #include "Xe_StrFunc.h"
 #include "Xe_Tab.h"
+#include "Xe_TextArea.h"
 
 namespace {
 
@@ -46,10 +50,10 @@ const Xe_ComTypeRow kRows[] = {
     {u"XeStatic", &Make<Xe_Static>},      {u"XeEdit", &Make<Xe_Edit>}, {u"XeShape", &Make<Xe_Shape>},
     {u"XePie", &Make<Xe_Pie>},         {u"XeCheckBox", &Make<Xe_CheckBox>},    {u"XeComFile", &Make<Xe_ComFile>},
     {u"XeFileDialog", &Make<Xe_FileDialog>},  {u"XeFile", &Make<Xe_ComFile>},        {u"XeListBox", &Make<Xe_ListBox>},
-    {u"XeList", &Make<Xe_ListBox>},        {u"XeComboEx", nullptr},     {u"XeRadio", &Make<Xe_Radio>},
-    {u"XeTextArea", nullptr},    {u"XeProgressBar", &Make<Xe_ProgressBar>}, {u"XeImage", nullptr},
+    {u"XeList", &Make<Xe_ListBox>},        {u"XeComboEx", &Make<Xe_Combo>},     {u"XeRadio", &Make<Xe_Radio>},
+    {u"XeTextArea", &Make<Xe_TextArea>}, {u"XeProgressBar", &Make<Xe_ProgressBar>}, {u"XeImage", &Make<Xe_Image>},
     {u"XeTab", &Make<Xe_Tab>},   {u"XeDiv", &Make<Xe_Div>},   {u"XeCalendarEx", &Make<Xe_CalendarEx>},
-    {u"XeSplit", &Make<Xe_Split>}, {u"XeSplitJoint", &Make<Xe_SplitJoint>},  {u"XeMultiLineTab", nullptr},
+    {u"XeSplit", &Make<Xe_Split>}, {u"XeSplitJoint", &Make<Xe_SplitJoint>},  {u"XeMultiLineTab", &Make<Xe_MultiLineTab>},
     {u"XeColorDialog", &Make<Xe_ColorDialog>}, {u"XeSign", &Make<Xe_Sign>}, {u"XePopupDiv", &Make<Xe_PopupDiv>},
 };
 

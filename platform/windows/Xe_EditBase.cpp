@@ -80,7 +80,9 @@ int Xe_EditBase::InitXe_EditBase() {
     wc.hbrBackground = (HBRUSH)GetStockObject(WHITE_BRUSH);
     wc.hCursor = LoadCursorW(nullptr, IDC_IBEAM);
     wc.lpszClassName = s_strClassName;
-    return RegisterClassExW(&wc) ? 1 : 0;
+    if (RegisterClassExW(&wc)) return 1;
+    // Another user-interface thread may have registered it since the look above.
+    return GetClassInfoExW(nullptr, s_strClassName, &have) ? 1 : 0;
 }
 
 BOOL Xe_EditBase::CreateEx(DWORD exStyle, LPCWSTR windowName, DWORD style, const RECT& rect,

@@ -775,8 +775,8 @@ void Char(HWND h, Edit* e, WCHAR ch) {
     case 0x08:
         Delete(h, e, true);
         return;
-    case 0x01: // Ctrl+A
-        SetSelection(h, e, 0, (int)e->text.size());
+    case 0x01: // Ctrl+A: a multi-line edit leaves it to its owner
+        if (!Multi(style)) SetSelection(h, e, 0, (int)e->text.size());
         return;
     case 0x03:
         SendMessageW(h, WM_COPY, 0, 0);

@@ -63,8 +63,21 @@ int ReadGif(GifFileType* gif, GifByteType* out, int n) {
     return (int)take;
 }
 
-HBITMAP DecodeGif(const BYTE* data, size_t size) {
+// A monochrome bitmap of width x height, 1 bits where transparent says so; rows on
+// 16-bit bounds, the leftmost pixel in the high bit.
+HBITMAP MakeMask(const std::vector<bool>& transparent, int width, int height) {
+    const size_t stride = (((size_t)width + 15) / 16) * 2;
+    std::vector<BYTE> bits(stride * (size_t)height, 0);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if (transparent[(size_t)y * width + x])
+                bits[(size_t)y * stride + (size_t)x / 8] |= (BYTE)(0x80 >> (x % 8));
+    return CreateBitmap(width, height, 1, 1, bits.data());
+}
+
+HBITMAP DecodeGif(const BYTE* data, size_t size, HBITMAP* mask) {
     MemoryReader reader{data, size, 0};
+    int transparentIndex = -1; // from the graphic control extension before the image
     int error = 0;
     GifFileType* gif = DGifOpen(&reader, ReadGif, &error);
     if (!gif) return nullptr;
@@ -78,6 +91,10 @@ HBITMAP DecodeGif(const BYTE* data, size_t size) {
             int code = 0;
             GifByteType* ext = nullptr;
             if (DGifGetExtension(gif, &code, &ext) == GIF_ERROR) break;
+            // Graphic control: its packed byte's bit 0 says whether the index at
+            // byte 4 is transparent.
+            if (code == 0xF9 && ext && ext[0] >= 4)
+                transparentIndex = (ext[1] & 1) ? ext[4] : -1;
             while (ext)
                 if (DGifGetExtensionNext(gif, &ext) == GIF_ERROR) goto done;
             continue;
@@ -98,6 +115,10 @@ HBITMAP DecodeGif(const BYTE* data, size_t size) {
                 background = Rgb(c.Red, c.Green, c.Blue);
             }
             for (int i = 0; i < width * height; ++i) pixels[i] = background;
+            // With a transparent index everything the image leaves uncovered is
+            // transparent too.
+            std::vector<bool> clear;
+            if (mask && transparentIndex >= 0) clear.assign((size_t)width * height, true);
             std::vector<GifPixelType> line((size_t)d.Width);
             // Rows of an interlaced image arrive in four passes.
             static const int kStart[] = {0, 4, 2, 1}, kStep[] = {8, 8, 4, 2};
@@ -120,9 +141,17 @@ HBITMAP DecodeGif(const BYTE* data, size_t size) {
                 for (int x = 0; x < d.Width; ++x) {
                     const int px = d.Left + x;
                     if (px < 0 || px >= width || line[x] >= map->ColorCount) continue;
+                    if (!clear.empty()) {
+                        if (line[x] == transparentIndex) continue;
+                        clear[(size_t)py * width + px] = false;
+                    }
                     const GifColorType& c = map->Colors[line[x]];
                     pixels[(size_t)py * width + px] = Rgb(c.Red, c.Green, c.Blue);
                 }
+            }
+            if (ok && !clear.empty()) {
+                *mask = MakeMask(clear, width, height);
+                if (!*mask) ok = false;
             }
             if (ok)
                 result = h;
@@ -285,10 +314,15 @@ int ImageFileKind(const void* data, size_t size) {
 }
 
 HBITMAP DecodeImageFile(const void* data, size_t size) {
+    return DecodeImageFile(data, size, nullptr);
+}
+
+HBITMAP DecodeImageFile(const void* data, size_t size, HBITMAP* mask) {
+    if (mask) *mask = nullptr;
     const BYTE* p = static_cast<const BYTE*>(data);
     switch (ImageFileKind(data, size)) {
     case 1:
-        return DecodeGif(p, size);
+        return DecodeGif(p, size, mask);
     case 2:
         return DecodeJpeg(p, size);
     case 3:

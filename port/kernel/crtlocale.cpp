@@ -407,6 +407,13 @@ bool CrtIsAlnumW(WCHAR c) {
     return CrtIsDigitW(c) || u_isalpha(c);
 }
 
+// Printable: everything but the controls, the surrogate halves, private use and
+// unassigned code points; the blanks count.
+bool CrtIsPrintW(WCHAR c) {
+    if (c < 0x80) return c >= 0x20 && c < 0x7F;
+    return u_isprint(c) != 0;
+}
+
 int _mbsbtype(const unsigned char* text, size_t count) {
     if (!text) return _MBC_ILLEGAL;
     int type = _MBC_SINGLE;

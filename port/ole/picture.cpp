@@ -29,7 +29,9 @@ const xeport::com::NamedMember kPictureMembers[] = {
 class Picture final
     : public xeport::com::WithDispatch<IPicture, &IID_IPicture, IPictureDisp, &IID_IPictureDisp> {
 public:
-    Picture(HBITMAP bitmap, bool own) : m_bitmap(bitmap), m_own(own) {
+    // The mask, when given, is the picture's own: 1 bits mark transparent pixels.
+    Picture(HBITMAP bitmap, bool own, HBITMAP mask = nullptr)
+        : m_bitmap(bitmap), m_mask(mask), m_own(own) {
         BITMAP bm{};
         if (bitmap && GetObjectW(bitmap, sizeof bm, &bm) == (int)sizeof bm) {
             m_width = bm.bmWidth;
@@ -65,6 +67,44 @@ public:
         return S_OK;
     }
 
+    HRESULT Render(HDC dc, LONG x, LONG y, LONG cx, LONG cy, OLE_XPOS_HIMETRIC xSrc,
+                   OLE_YPOS_HIMETRIC ySrc, OLE_XSIZE_HIMETRIC cxSrc, OLE_YSIZE_HIMETRIC cySrc,
+                   LPCRECT) override {
+        if (!dc) return E_INVALIDARG;
+        if (!m_bitmap) return E_UNEXPECTED;
+        const LONG height = m_height < 0 ? -m_height : m_height;
+        const int sx = Pixels(xSrc), sw = Pixels(cxSrc);
+        int sy = height - Pixels(ySrc), sh = -Pixels(cySrc);
+        // A source running upwards starts on the row above its edge.
+        if (sh < 0) --sy;
+        HDC src = CreateCompatibleDC(dc);
+        if (!src) return E_OUTOFMEMORY;
+        HGDIOBJ old = SelectObject(src, m_bitmap);
+        BOOL ok;
+        if (!m_mask) {
+            ok = StretchBlt(dc, x, y, cx, cy, src, sx, sy, sw, sh, SRCCOPY);
+        } else {
+            // dest ^ picture, cleared where opaque, ^ picture again: the picture where
+            // opaque, dest untouched where transparent.
+            HDC maskDc = CreateCompatibleDC(dc);
+            HGDIOBJ oldMask = maskDc ? SelectObject(maskDc, m_mask) : nullptr;
+            const COLORREF text = SetTextColor(dc, RGB(0, 0, 0));
+            const COLORREF back = SetBkColor(dc, RGB(255, 255, 255));
+            ok = maskDc && StretchBlt(dc, x, y, cx, cy, src, sx, sy, sw, sh, SRCINVERT) &&
+                 StretchBlt(dc, x, y, cx, cy, maskDc, sx, sy, sw, sh, SRCAND) &&
+                 StretchBlt(dc, x, y, cx, cy, src, sx, sy, sw, sh, SRCINVERT);
+            SetTextColor(dc, text);
+            SetBkColor(dc, back);
+            if (maskDc) {
+                SelectObject(maskDc, oldMask);
+                DeleteDC(maskDc);
+            }
+        }
+        SelectObject(src, old);
+        DeleteDC(src);
+        return ok ? S_OK : E_FAIL;
+    }
+
     HRESULT GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) override {
         return xeport::com::NamedIds(kPictureMembers, names, count, ids);
     }
@@ -97,11 +137,18 @@ public:
 private:
     ~Picture() {
         if (m_bitmap && m_own) DeleteObject(m_bitmap);
+        if (m_mask) DeleteObject(m_mask);
     }
     // 2540 hundredths of a millimetre to the inch, 96 pixels to the inch.
     static LONG Himetric(LONG pixels) { return (LONG)(((int64_t)pixels * 2540 + 48) / 96); }
+    // Back to pixels, to the nearest.
+    static int Pixels(LONG himetric) {
+        const int64_t v = (int64_t)himetric * 96;
+        return (int)((v >= 0 ? v + 1270 : v - 1270) / 2540);
+    }
 
     HBITMAP m_bitmap;
+    HBITMAP m_mask;
     bool m_own;
     LONG m_width = 0, m_height = 0;
 };
@@ -114,9 +161,10 @@ HRESULT Hand(Picture* picture, REFIID riid, void** out) {
 }
 
 HRESULT FromBytes(const std::vector<BYTE>& bytes, REFIID riid, void** out) {
-    HBITMAP bitmap = xeport::DecodeImageFile(bytes.data(), bytes.size());
+    HBITMAP mask = nullptr;
+    HBITMAP bitmap = xeport::DecodeImageFile(bytes.data(), bytes.size(), &mask);
     if (!bitmap) return CTL_E_INVALIDPICTURE;
-    return Hand(new Picture(bitmap, true), riid, out);
+    return Hand(new Picture(bitmap, true, mask), riid, out);
 }
 
 // The bytes of the stream from its position: size of them, or all when size <= 0.

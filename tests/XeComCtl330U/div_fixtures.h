@@ -32,7 +32,8 @@ class DivGlobal : public commtest::ReportingGlobal {
 public:
     explicit DivGlobal(commtest::HandOver& handOver) : ReportingGlobal(handOver) {
         std::u16string start = u"<Start><Container>";
-        for (const char16_t* type : {u"XeDiv", u"XePopupDiv", u"XeShape", u"XeEdit", u"XeTab"})
+        for (const char16_t* type :
+             {u"XeDiv", u"XePopupDiv", u"XeShape", u"XeEdit", u"XeTab", u"XeMultiLineTab"})
             start += std::u16string(u"<Component Id='") + type + u"' Name='" + type +
                      u"' Module='XeComctl330' Path='BIN'/>";
         start += u"</Container></Start>";

@@ -32,6 +32,13 @@ void ExpectAShape(Xe_Component* made) {
 }
 
 // The edit: a window of its own and its 61 properties.
+void ExpectATextArea(Xe_Component* made) {
+    ASSERT_NE(nullptr, made);
+    EXPECT_EQ(49, made->GetObjPropMapCount());
+    EXPECT_NE(nullptr, made->FindObjPropInfo(u"CheckLength"));
+    EXPECT_EQ(1, made->IsInit());
+}
+
 void ExpectAnEdit(Xe_Component* made) {
     ASSERT_NE(nullptr, made);
     EXPECT_EQ(XE_COMSTYLE_WINDOW, made->GetComponentStyle());
@@ -75,6 +82,9 @@ void ExpectAColorDialog(Xe_Component* made) {
     ExpectAWindowed<9>(made, u"LayoutRtl");
     EXPECT_NE(nullptr, made->FindObjMethodInfo(u"SelectColor"));
 }
+void ExpectACombo(Xe_Component* made) {
+    ExpectAWindowed<53>(made, u"DisplayRowCnt");
+}
 void ExpectARadio(Xe_Component* made) {
     ExpectAWindowed<51>(made, u"ColumnCount");
 }
@@ -83,6 +93,10 @@ void ExpectAListBox(Xe_Component* made) {
 }
 void ExpectAStatic(Xe_Component* made) {
     ExpectAPainted<40>(made, u"VClip");
+}
+// The image: windowed until its creation makes it static (the default).
+void ExpectAnImage(Xe_Component* made) {
+    ExpectAWindowed<48>(made, u"Repeatcnt");
 }
 void ExpectAPie(Xe_Component* made) {
     ExpectAPainted<21>(made, u"BeginValue");
@@ -128,6 +142,18 @@ void ExpectATab(Xe_Component* made) {
     EXPECT_TRUE(made->IsContainer());
     EXPECT_EQ(nullptr, made->GetHandle());
     EXPECT_NE(nullptr, made->FindObjPropInfo(u"TabButtonBorder"));
+}
+
+// The multi-line tab: the tab's members with where its buttons go, and its pages.
+void ExpectAMultiLineTab(Xe_Component* made) {
+    ASSERT_NE(nullptr, made);
+    EXPECT_EQ(55, made->GetObjPropMapCount());
+    EXPECT_EQ(11, made->GetObjMethodMapCount());
+    EXPECT_EQ(24, made->GetObjEventMapCount());
+    EXPECT_TRUE(made->IsContainer());
+    EXPECT_EQ(nullptr, made->GetHandle());
+    EXPECT_NE(nullptr, made->FindObjPropInfo(u"TabButtonLocation"));
+    EXPECT_NE(nullptr, made->FindObjPropInfo(u"keephoriz"));
 }
 
 // The pop-up div: a div of its own 52 properties with a return value.
@@ -186,24 +212,28 @@ TEST(ModuleEntry, TypeNamesMakeObjectsOnlyForBuiltClasses) {
         {u"XeListBox", ExpectAListBox},
         {u"xelistbox", ExpectAListBox},
         {u"XeList", ExpectAListBox},
-        {u"XeComboEx", nullptr},
+        {u"XeComboEx", ExpectACombo},
+        {u"xecomboex", ExpectACombo},
         {u"XeRadio", ExpectARadio},
-        {u"XeTextArea", nullptr},
+        {u"XeTextArea", ExpectATextArea},
+        {u"xetextarea", ExpectATextArea},
         {u"XeProgressBar", ExpectAProgressBar},
-        {u"XeImage", nullptr},
+        {u"XeImage", ExpectAnImage},
         {u"XeTab", ExpectATab},
         {u"xetab", ExpectATab},
         {u"XeDiv", ExpectADiv},
         {u"xediv", ExpectADiv},
         {u"XeCalendarEx", ExpectACalendar},
         {u"xecalendarex", ExpectACalendar},
-        {u"XeMultiLineTab", nullptr},
+        {u"XeMultiLineTab", ExpectAMultiLineTab},
+        {u"xemultilinetab", ExpectAMultiLineTab},
         {u"XeColorDialog", ExpectAColorDialog},
         {u"XeSign", ExpectASign},
         {u"xesign", ExpectASign},
         {u"XePopupDiv", ExpectAPopupDiv},
         // The pages have no name of their own.
         {u"XeTabPage", nullptr},
+        {u"XeMultiLineTabPage", nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name ? U8(c.name) : "<null>");
@@ -280,7 +310,9 @@ TEST_F(ManagerLoad, ThePlatformLoadsTheLibraryByItsNameFromAComponentFolder) {
     std::unique_ptr<Xe_Component> shape(manager->CreateFrameObject(u"xeShape", Xe_WString()));
     ExpectAShape(shape.get());
     EXPECT_EQ(nullptr, manager->CreateFrameObject(u"PLATFORMCOMPONENT", Xe_WString()));
-    EXPECT_EQ(nullptr, manager->CreateFrameObject(u"XeImage", Xe_WString()));
+    std::unique_ptr<Xe_Component> image(manager->CreateFrameObject(u"XeImage", Xe_WString()));
+    ExpectAnImage(image.get());
+    image.reset();
     // Freed through its virtual destructor while the module is loaded.
     shape.reset();
 }

@@ -8,9 +8,13 @@
 #include <xeport/sysparams.h>
 #include <xeport/vkeys.h>
 
+#include <atomic>
 #include <deque>
 #include <functional>
+#include <thread>
+#include <vector>
 
+#include "Xe_PopupDiv.h"
 #include "div_fixtures.h"
 #include "recording_host.h"
 
@@ -573,6 +577,35 @@ TEST_F(Popups, ThePopupMayGoBeforeItsFormAndWhileItIsUp) {
     EXPECT_FALSE(IsWindow(popup));
     EXPECT_EQ(0, sub->GetComponentList().Count());
     EXPECT_EQ(XE_CONTAINER_CLOSING, sub->GetLoadState());
+}
+
+
+// Any function of this program names the module the library's code is linked into.
+void ModuleAnchor() {}
+
+// User-interface threads that each open their first pop-up at the same moment all find
+// the window class missing; every one of them must still get its window class.
+TEST(PopupClass, ThreadsRegisteringTheClassAtOnceAllGetIt) {
+    HMODULE module = nullptr;
+    GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
+                           GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                       reinterpret_cast<LPCWSTR>(&ModuleAnchor), &module);
+    constexpr int kThreads = 6;
+    for (int round = 0; round < 100; ++round) {
+        UnregisterClassW(u"XE_POPUPDIV", module);
+        std::atomic<int> waiting{kThreads}, refused{0};
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t)
+            threads.emplace_back([&] {
+                Xe_PopupDivWin32 window(nullptr);
+                CREATESTRUCTW cs{};
+                --waiting;
+                while (waiting.load() > 0) std::this_thread::yield();
+                if (!window.PreCreateWindow(cs)) ++refused;
+            });
+        for (std::thread& thread : threads) thread.join();
+        ASSERT_EQ(0, refused.load()) << "round " << round;
+    }
 }
 
 } // namespace

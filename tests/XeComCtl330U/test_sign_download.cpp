@@ -8,6 +8,7 @@
 #include "Xe_PlatformGlobalMng.h"
 #include "Xe_ProtocolAdp.h"
 #include "comm_doubles.h"
+#include "download_fixtures.h"
 #include "sign_fixtures.h"
 #include "xe_http_server.h"
 
@@ -32,18 +33,8 @@ class SignDownload : public SignOnForm {
 protected:
     void SetUp() override {
         SignOnForm::SetUp();
-        ASSERT_TRUE(xeport::ComponentFolderAdd(XeBinDir().c_str()));
-        Xe_ProtocolAdpWrapMng* protocols = global->GetProtocolMng();
-        protocols->Init(2, 30, u"agent", XeBinDir().c_str(), nullptr, 0);
-        protocols->SetContainer(global.get());
-        ASSERT_EQ(0, protocols->MakeDefaultAdaptor(global.get()));
-        Xe_CacheMng* cache = global->GetCacheMng();
-        cache->m_pProtocols = protocols;
-        // A cache of each test's own.
-        const char* base = getenv("XDG_CACHE_HOME");
-        const std::string root = std::string(base ? base : "/tmp") + "/sign-cache-" +
-                                 testing::UnitTest::GetInstance()->current_test_info()->name();
-        cache->m_strCacheRoot = Xe_WString(root.c_str(), -1, 65001);
+        downloadtest::Ready(*global, "sign");
+        if (HasFatalFailure()) return;
         server.SetHandler([this](const xetest::HttpRequestSeen& request) {
             xetest::HttpAnswer answer;
             if (request.target == "/red.bmp") {

@@ -1,4 +1,4 @@
-// Every word of every row of the container tables, the edit's, the spin's and the
+// Every word of every row of the container tables, the edit's, the spin's, the combo's and the
 // signature pad's, written out here from their descriptions, against the tables the
 // library builds.
 #include <gtest/gtest.h>
@@ -10,12 +10,14 @@
 #include "XeTabPage.h"
 #include "Xe_Button.h"
 #include "Xe_CheckBox.h"
+#include "Xe_Combo.h"
 #include "Xe_Div.h"
 #include "Xe_Edit.h"
 #include "Xe_MaskEdit.h"
 #include "Xe_MultiLineTab.h"
 #include "Xe_PopupDiv.h"
 #include "Xe_ProgressBar.h"
+#include "Xe_Image.h"
 #include "Xe_Sign.h"
 #include "Xe_Spin.h"
 #include "Xe_Tab.h"
@@ -304,8 +306,10 @@ std::vector<_EXPR_OBJPROP_INFO> MultiLineTabProps() {
     rows.insert(
         rows.end(),
         {
-            P(Border, T(Border), 15, kTabBorders, u"DEFAULT", u"BORDER Property", 2),
-            P(Font, T(Font), 6, u"", u"", u"FONT Property", 0),
+            P(Border, G(Xe_Component, Border), S(Xe_MultiLineTab, Border), 15, kTabBorders,
+              u"DEFAULT", u"BORDER Property", 2),
+            P(Font, G(Xe_Component, Font), S(Xe_MultiLineTab, Font), 6, u"", u"", u"FONT Property",
+              0),
             P(BKSelColor, T(BKSelColor), 7, u"", u"-1", u"BKSELCOLOR Property", 2),
             P(SelColor, T(SelColor), 7, u"", u"", u"SELCOLOR Property", 2),
             P(MouseOverColor, T(MouseOverColor), 7, u"", u"", u"MOUSEOVERCOLOR Property", 2),
@@ -467,9 +471,11 @@ std::vector<_EXPR_OBJPROP_INFO> MultiLinePageProps() {
             P(WorkArea, F(WorkArea), 5, u"", u"FALSE", u"WrokArea Property", 5),
             P(ToolTipFont, MP(ToolTipFont), 6, u"", u"Default,-1", u"TooltipFont Property", 0),
             P(Expr, MP(Expr), 1, u"", u"", u"Expr Property", 1),
-            P(Visible, MP(Visible), 5, u"", u"TRUE", u"Visible Property", 1),
+            P(Visible, G(Xe_Component, Visible), S(XeMultiLineTabPage, Visible), 5, u"", u"TRUE",
+              u"Visible Property", 1),
             P(Url, MP(Url), 1, u"", u"", u"Url Property", 1),
-            P(Contents, MP(Contents), 10, u"", u"", u"Contents Property", 1),
+            P(Contents, G(Xe_Component, Contents), S(XeMultiLineTabPage, Contents), 10, u"", u"",
+              u"Contents Property", 1),
             P(Text, MP(Text), 1, u"", u"", u"Text Property", 1),
             P(ImageID, MP(ImageID), 3, u"", u"", u"ImageID Property", 1),
             P(ImageEdgeWidth, MP(ImageEdgeWidth), 0, u"", u"0", u"ImageEdgeWidth Property", 1),
@@ -750,6 +756,120 @@ std::vector<_EXPR_OBJEVENT_INFO> SpinEvents() {
         {99937, u"OnDragOver", 0, 0, u"OnDragOver(obj,objDragObj,nX,nY,varKeyState)", 1},
         {99939, u"OnDragLeave", 0, 0, u"OnDragLeave(obj,objDragObj)", 1},
         {99938, u"OnDragEnter", 0, 0, u"OnDragEnter(obj,objDragObj,nX,nY,varKeyState)", 1},
+    };
+}
+
+// The combo: the common rows (its font rows keep the base's defaults), then its own in
+// stored order; rows with the base's getter take the combo's setter.
+std::vector<_EXPR_OBJPROP_INFO> ComboProps() {
+    _EXPR_OBJPROP_INFO value = P(Value, G(Xe_Combo, Value), S(Xe_Combo, Value), 1, u"", u"",
+                                 u"Value Property", 1);
+    value.id = 1;
+    static const WCHAR cursors[] = u",APPSTARTING,ARROW,CROSS,HAND,HELP,IBEAM,ICON,NO,SIZE,SIZEALL,"
+                                   u"SIZENESW,SIZENS,SIZENWSE,SIZEWE,UPARROW,WAIT";
+#define N(x) G(Xe_Combo, x), S(Xe_Combo, x)
+#define BS(x) G(Xe_Component, x), S(Xe_Combo, x)
+    return {
+        P(ID, B(ID), 1, u"", u"", u"ID Property", 5),
+        P(Color, B(Color), 7, u"", u"-1", u"Color Property", 2),
+        P(DisableBkColor, B(DisableBkColor), 7, u"", u"-1", u"DisableBkColor Property", 2),
+        P(DisableColor, B(DisableColor), 7, u"", u"-1", u"DisableColor Property", 2),
+        P(Visible, B(Visible), 2, u"", u"TRUE", u"Visible Property", 1),
+        P(Enable, B(Enable), 2, u"", u"TRUE", u"Enable Property", 1),
+        P(Left, B(Left), 0, u"", u"0", u"Left Property", 3),
+        P(Top, B(Top), 0, u"", u"0", u"Top Property", 3),
+        P(Right, B(Right), 0, u"", u"0", u"Right Property", 3),
+        P(Width, B(Width), 0, u"", u"0", u"Width Property", 3),
+        P(Font, B(Font), 6, u"", u"Default,-1", u"Font Property", 0),
+        P(FontName, B(FontName), 5, u"", u"Default", u"FontName Property", 0),
+        P(FontSize, B(FontSize), 5, u"", u"-1", u"FontSize Property", 0),
+        P(DisplayFontName, BR(DisplayFontName), 4, u"", u"", u"DisplayFontName Property", 0),
+        P(DisplayFontSize, BR(DisplayFontSize), 4, u"", u"", u"DisplayFontSize Property", 0),
+        P(BorderColor, B(BorderColor), 7, u"", u"-1", u"BorderColor Property", 2),
+        P(DkShadowColor, B(DkShadowColor), 7, u"", u"-1", u"DkShadowColor Property", 2),
+        P(Hilight3dColor, B(Hilight3dColor), 7, u"", u"-1", u"Hilight3dColor Property", 2),
+        P(Face3dColor, B(Face3dColor), 7, u"", u"-1", u"Face3DColor Property", 2),
+        P(ShadowColor, B(ShadowColor), 7, u"", u"-1", u"ShadowColor Property", 2),
+        P(Style, B(Style), 21, u"", u"", u"Style Property", 5),
+        P(UserData, B(UserData), 1, u"", u"", u"UserData Property", 5),
+        P(TabOrder, B(TabOrder), 0, u"", u"", u"TabOrder Property", 5),
+        P(DragMode, B(DragMode), 2, u"", u"FALSE", u"DragMode Property", 1),
+        P(DropMode, B(DropMode), 2, u"", u"FALSE", u"DropMode Property", 1),
+        P(DragImageID, B(DragImageID), 3, u"", u"", u"DragImageID Property", 1),
+        P(DomainID, BS(DomainID), 23, u"", u"", u"DomainID Property", 1),
+        P(Height, BS(Height), 0, u"", u"0", u"Height Property", 3),
+        P(Bottom, BS(Bottom), 0, u"", u"0", u"Bottom Property", 3),
+        P(TabStop, BS(TabStop), 2, u"", u"TRUE", u"TabStop Property", 1),
+        P(Redraw, BS(Redraw), 25, u"", u"TRUE", u"Redraw Property", 1),
+        P(Border, BS(Border), 15, kBorders, u"DEFAULT", u"Border Property", 2),
+        P(BKColor, B(EditColor), 7, u"", u"-1", u"BKColor Property", 2),
+        P(Index, N(Index), 0, u"", u"-1", u"Index Property", 1),
+        P(Column, BS(Column), 12, u"", u"", u"Column Property", 4),
+        P(BindDataset, BS(BindDataset), 11, u"", u"", u"BindDataset Property", 4),
+        value,
+        P(InnerDataset, N(InnerDataset), 13, u"", u"", u"InnerDataset Property", 4),
+        P(CodeColumn, N(CodeColumn), 14, u"", u"", u"CodeColumn Property", 4),
+        P(DataColumn, N(DataColumn), 14, u"", u"", u"DataColumn Property", 4),
+        P(Editable, N(Editable), 2, u"", u"FALSE", u"Editable Property", 1),
+        P(InputPanel, N(InputPanel), 2, u"", u"TRUE", u"InputPanel Property", 1),
+        P(Text, N(Text), 1, u"", u"", u"Text Property", 1),
+        P(DisplayRowCnt, N(DisplayRowCnt), 0, u"", u"20", u"DisplayRowCnt Property", 1),
+        P(Contents, N(Contents), 10, u"", u"", u"Contents Property", 1),
+        P(Search, N(Search), 15, u"NONE,FILTERED,FILTEREDCASE,NOTFILTERED,NOSEARCH", u"NONE",
+          u"Search Property", 1),
+        P(ResetIndex, N(ResetIndex), 15, u"NULL,FIRST", u"NULL", u"ResetIndex Property", 1),
+        P(Cursor, N(Cursor), 15, cursors, u"ARROW", u"Cursor Property", 1),
+        P(ToolTipText, BS(ToolTipText), 1, u"", u"", u"ToolTipText Property", 5),
+        P(UseIME, N(UseIME), 2, u"", u"TRUE", u"UseIME Property", 5),
+        P(ImeMode, N(ImeMode), 24, u"", u"", u"ImeMode Property", 5),
+        P(VAlign, N(VAlign), 15, u"TOP,MIDDLE,BOTTOM", u"MIDDLE", u"VAlign Property", 2),
+        P(LayoutRtl, B(LayoutRtl), 15, kRtl, u"Language", u"LayoutRtl Property", 2),
+    };
+#undef BS
+#undef N
+}
+
+std::vector<_EXPR_OBJMETHOD_INFO> ComboMethods() {
+    return {
+        {u"IsComposite", M(Xe_Component, method_IsComposite), -1, 0, 1, u"IsComposite()"},
+        {u"SetFocus", M(Xe_Component, method_SetFocus), -1, 0, 0, u"SetFocus()"},
+        {u"SetFont", M(Xe_Component, method_SetFont), -1, 3, 0,
+         u"SetFont(strFontName,nFontSize[,strType[...]])"},
+        {u"GetForm", M(Xe_Component, method_GetForm), -1, 0, 1, u"GetForm()"},
+        {u"GetType", M(Xe_Component, method_GetType), -1, 0, 1, u"GetType()"},
+        {u"MoveWindow", M(Xe_Combo, method_MoveWindow), -1, 4, 0,
+         u"MoveWindow(nLeft,nTop,nWidth,nHeight)"},
+        {u"ActionDownList", M(Xe_Combo, method_ActionDownList), -1, 0, 0, u"ActionDownList()"},
+        {u"IsAboveSel", M(Xe_Combo, method_IsAboveSel), -1, 0, 1, u"IsAboveSel()"},
+        {u"GetSelText", M(Xe_Combo, method_GetSelText), -1, 0, 1, u"GetSelText()"},
+        {u"GetCaretPos", M(Xe_Combo, method_GetCaretPos), -1, 0, 1, u"GetCaretPos()"},
+        {u"GetSel", M(Xe_Combo, method_GetSel), -1, 0, 1, u"GetSel()"},
+        {u"SetSel", M(Xe_Combo, method_SetSel), -1, 0, 1, u"SetSel([nStartPos[,nEndPos]])"},
+    };
+}
+
+std::vector<_EXPR_OBJEVENT_INFO> ComboEvents() {
+    return {
+        {99903, u"OnChanged", 0, 0, u"OnChanged(obj,strCode,strText,nOldIndex,nNewIndex)", 1},
+        {99905, u"OnFocus", 0, 0, u"OnFocus(obj)", 1},
+        {99906, u"OnKillFocus", 0, 0, u"OnKillFocus(obj)", 1},
+        {1, u"OnCloseUp", 0, 0, u"OnCloseUp(obj,strCode,strText,nOldIndex,nNewIndex,bSelOK)", 1},
+        {2, u"OnDropDown", 0, 0, u"OnDropDown(obj)", 1},
+        {99904, u"OnKeyDown", 0, 0, u"OnKeyDown(obj,nChar,bShift,bCtrl,bAlt,LLParam,HLParam)", 1},
+        {99926, u"OnRButtonDown", 0, 0, u"OnRButtonDown(obj,nPosX,nPosY)", 1},
+        {99933, u"OnRButtonUp", 0, 0, u"OnRButtonUp(obj,nPosX,nPosY)", 1},
+        {99931, u"OnMouseOver", 0, 0, u"OnMouseOver(obj,nX,nY)", 1},
+        {99932, u"OnMouseOut", 0, 0, u"OnMouseOut(obj)", 1},
+        {99901, u"OnChar", 0, 0, u"OnChar(obj,strPreText,nChar,strPostText,LLParam,HLParam)", 1},
+        {99935, u"OnDrag", 0, 0, u"OnDrag(obj,nX,nY,varKeyState)", 1},
+        {99936, u"OnDrop", 0, 0, u"OnDrop(obj,dragObj,dataObj,nX,nY,varKeyState)", 1},
+        {99937, u"OnDragOver", 0, 0, u"OnDragOver(obj,objDragObj,nX,nY,varKeyState)", 1},
+        {99939, u"OnDragLeave", 0, 0, u"OnDragLeave(obj,objDragObj)", 1},
+        {99938, u"OnDragEnter", 0, 0, u"OnDragEnter(obj,objDragObj,nX,nY,varKeyState)", 1},
+        {99907, u"OnClick", 0, 0, u"OnClick(obj)", 1},
+        {99930, u"OnCharChanged", 0, 0, u"OnCharChanged(obj,strPreText,strPostText)", 1},
+        {3, u"CanLookUp", 0, 0, u"CanLookUp(obj,strText)", 1},
+        {4, u"CanApply", 0, 0, u"CanApply(obj,strText,strLookUpText,nIdxItem,bLikeLookUp)", 1},
     };
 }
 
@@ -1067,6 +1187,79 @@ std::vector<_EXPR_OBJEVENT_INFO> SignEvents() {
     };
 }
 
+// The image: the common rows, then its own; ImageID is the value property.
+std::vector<_EXPR_OBJPROP_INFO> ImageProps() {
+#define O(x) G(Xe_Image, x), S(Xe_Image, x)
+    std::vector<_EXPR_OBJPROP_INFO> rows =
+        Common({"ID", "Color", "DisableBkColor", "Visible", "Enable", "BindDataset", "Column",
+                "Left", "Top", "Right", "Bottom", "Width", "Height", "Redraw", "Font", "FontName",
+                "FontSize", "DisplayFontName", "DisplayFontSize", "ToolTipText", "Style",
+                "BorderColor", "DkShadowColor", "Hilight3dColor", "Face3dColor", "ShadowColor",
+                "DragMode", "DropMode", "DragImageID", "UserData", "TabOrder", "TabStop",
+                "LayoutRtl"});
+    _EXPR_OBJPROP_INFO image = P(ImageID, O(ImageID), 3, u"", u"", u"ImageID Property", 1);
+    image.id = 1;
+    Append(rows,
+           std::vector<_EXPR_OBJPROP_INFO>{
+               P(DomainID, G(Xe_Component, DomainID), S(Xe_Image, DomainID), 23, u"", u"",
+                 u"DomainID Property", 1),
+               image,
+               P(Static, O(Static), 2, u"", u"TRUE", u"Static Property", 1),
+               P(Repeatcnt, O(Repeatcnt), 0, u"", u"1", u"RepeatCount Property", 5),
+               P(Cursor, O(Cursor), 15,
+                 u",APPSTARTING,ARROW,CROSS,HAND,HELP,IBEAM,ICON,NO,SIZE,SIZEALL,SIZENESW,SIZENS,"
+                 u"SIZENWSE,SIZEWE,UPARROW,WAIT",
+                 u"", u"Cursor Property", 1),
+               P(Text, O(Text), 22, u"", u"", u"Text Property", 1),
+               P(LeftMargin, O(LeftMargin), 0, u"", u"-1", u"LeftMargin Property", 1),
+               P(Stretch, O(Stretch), 5, u"", u"FALSE", u"Stretch Property", 1),
+               P(FillType, O(FillType), 15, u"NONE,STRETCH,TILE", u"NONE", u"FillType Property", 1),
+               P(Align, O(Align), 15, u"Left,Center,Right", u"Center", u"Align Property", 1),
+               P(VAlign, O(VAlign), 15, u"Top,Middle,Bottom", u"Middle", u"VAlign Property", 1),
+               P(Transparent, O(Transparent), 2, u"", u"FALSE", u"Transparent Property", 2),
+               P(WordWrap, O(WordWrap), 2, u"", u"FALSE", u"WordWrap Property", 2),
+               P(Border, G(Xe_Component, Border), S(Xe_Image, Border), 15,
+                 u"None,Flat,Sunken,Raised,SunkenEdge,RaisedEdge,Default", u"NONE",
+                 u"Border Property", 2),
+               P(LastLoadDataOnly, O(LastLoadDataOnly), 2, u"", u"FALSE",
+                 u"LastLoadDataOnly Property", 1),
+           });
+#undef O
+    return rows;
+}
+
+std::vector<_EXPR_OBJMETHOD_INFO> ImageMethods() {
+    std::vector<_EXPR_OBJMETHOD_INFO> rows = CommonMethods(
+        {"IsComposite", "MoveWindow", "SetFocus", "SetFont", "GetForm", "GetType", "Click"});
+    rows.push_back({u"RepeatStart", M(Xe_Image, method_RepeatStart), -1, 0, 0, u"RepeatStart()"});
+    rows.push_back({u"RepeatStop", M(Xe_Image, method_RepeatStop), -1, 0, 0, u"RepeatStop()"});
+    rows.push_back(
+        {u"GetImageSize", M(Xe_Image, method_GetImageSize), -1, 0, 2, u"GetImageSize()"});
+    return rows;
+}
+
+std::vector<_EXPR_OBJEVENT_INFO> ImageEvents() {
+    return {
+        {99907, u"OnClick", 0, 0, u"OnClick(obj,nX,nY)", 1},
+        {99905, u"OnFocus", 0, 0, u"OnFocus(obj)", 1},
+        {99906, u"OnKillFocus", 0, 0, u"OnKillFocus(obj)", 1},
+        {99918, u"OnMouseDown", 0, 0, u"OnMouseDown(obj,nButton,nX,nY)", 1},
+        {99919, u"OnMouseUp", 0, 0, u"OnMouseUp(obj,nButton,nX,nY)", 1},
+        {99931, u"OnMouseOver", 0, 0, u"OnMouseOver(obj,nX,nY)", 1},
+        {99932, u"OnMouseOut", 0, 0, u"OnMouseOut(obj)", 1},
+        {99904, u"OnKeyDown", 0, 0, u"OnKeyDown(obj,nChar,bShift,bCtrl,bAlt,nLLParam,nHLParam)", 1},
+        {99926, u"OnRButtonDown", 0, 0, u"OnRButtonDown(obj,nPosX,nPosY)", 1},
+        {99933, u"OnRButtonUp", 0, 0, u"OnRButtonUp(obj,nPosX,nPosY)", 1},
+        {3, u"OnLoadCompleted", 0, 0, u"OnLoadCompleted(obj)", 1},
+        {4, u"OnLoadError", 0, 0, u"OnLoadError(obj,nErrorCode,strErrorMsg)", 1},
+        {99935, u"OnDrag", 0, 0, u"OnDrag(obj,nX,nY,varKeyState)", 1},
+        {99936, u"OnDrop", 0, 0, u"OnDrop(obj,objDragObj,objDataObj,nX,nY,varKeyState)", 1},
+        {99937, u"OnDragOver", 0, 0, u"OnDragOver(obj,objDragObj,nX,nY,varKeyState)", 1},
+        {99939, u"OnDragLeave", 0, 0, u"OnDragLeave(obj,objDragObj)", 1},
+        {99938, u"OnDragEnter", 0, 0, u"OnDragEnter(obj,objDragObj,nX,nY,varKeyState)", 1},
+    };
+}
+
 // The masked edit: the component base's rows with the library's defaults, then its
 // own; Text and Value are its own.
 std::vector<_EXPR_OBJPROP_INFO> MaskEditProps() {
@@ -1182,7 +1375,9 @@ protected:
     Xe_CheckBox checkBox;
     Xe_ProgressBar progressBar;
     Xe_Sign sign;
+    Xe_Image image;
     Xe_Spin spin;
+    Xe_Combo combo;
 
     std::vector<ClassTables> All() {
         return {
@@ -1217,7 +1412,9 @@ protected:
              6,
              3},
             {"Xe_Sign", &sign, SignProps(), SignMethods(), SignEvents(), 41, 8, 4},
+            {"Xe_Image", &image, ImageProps(), ImageMethods(), ImageEvents(), 48, 10, 17},
             {"Xe_Spin", &spin, SpinProps(), SpinMethods(), SpinEvents(), 53, 11, 18},
+            {"Xe_Combo", &combo, ComboProps(), ComboMethods(), ComboEvents(), 53, 12, 20},
         };
     }
 };

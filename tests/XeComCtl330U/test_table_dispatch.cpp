@@ -306,28 +306,30 @@ TEST_F(Members, MembersAClassLacksAreReportedAsTheBaseReportsThem) {
     }
 }
 
-// Rows whose class is not built yet answer as a member the class lacks.
-TEST_F(Members, RowsOfMembersNotYetBuiltAnswerAsLackingOnes) {
+// The multi-line tab's own rows reach its members: values read back, and a method
+// called with too few arguments reports its own usage.
+TEST_F(Members, TheMultiLineTabsOwnRowsReachItsMembers) {
     struct Case {
         const char* object;
         const WCHAR* name;
+        const char* value;
     } cases[] = {
-        {"multiLineTab", u"KeepHoriz"},
-        {"multiLinePage", u"Expr"},
+        {"multiLineTab", u"KeepHoriz", "1"},
+        {"multiLineTab", u"multiline", "1"},
+        {"multiLinePage", u"Expr", ""},
+        {"multiLinePage", u"ImageEdgeHeight", "0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.object) + " " + U8(c.name));
         form.reports.clear();
         Xe_Variant value;
-        EXPECT_EQ(kNoProperty, Named(c.object)->GetProperty(c.name, nullptr, value));
-        ASSERT_EQ(1u, form.reports.size());
-        EXPECT_EQ(U8(c.name), form.reports[0].args.at(1));
+        EXPECT_EQ(0, Named(c.object)->GetProperty(c.name, nullptr, value));
+        EXPECT_EQ(c.value, U8(value.ToString()));
+        EXPECT_TRUE(form.reports.empty());
     }
     Xe_Variant out;
     form.reports.clear();
-    EXPECT_EQ(kNoProperty, Call(multiLineTab, u"DeleteTab", out));
-    ASSERT_EQ(1u, form.reports.size());
-    EXPECT_EQ("DeleteTab", form.reports[0].args.at(1));
+    EXPECT_EQ((LONG)0x83b01008, Call(multiLineTab, u"DeleteTab", out));
 }
 
 // ---- events bound by property

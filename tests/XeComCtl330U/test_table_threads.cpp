@@ -20,6 +20,7 @@
 #include "Xe_ComFile.h"
 #include "Xe_Div.h"
 #include "Xe_Edit.h"
+#include "Xe_Image.h"
 #include "Xe_FileDialog.h"
 #include "Xe_ListBox.h"
 #include "Xe_MaskEdit.h"
@@ -31,10 +32,12 @@
 #include "Xe_Shape.h"
 #include "Xe_Sign.h"
 #include "Xe_Spin.h"
+#include "Xe_Combo.h"
 #include "Xe_Split.h"
 #include "Xe_SplitJoint.h"
 #include "Xe_Static.h"
 #include "Xe_Tab.h"
+#include "Xe_TextArea.h"
 #include "table_fixtures.h"
 
 namespace {
@@ -50,13 +53,15 @@ const std::vector<std::function<Xe_Component*()>>& Classes() {
         [] { return new Xe_Shape; },        [] { return new Xe_Edit; },
         [] { return new Xe_Split; },        [] { return new Xe_SplitJoint; },
         [] { return new Xe_Button; },       [] { return new Xe_CheckBox; },
-        [] { return new Xe_ProgressBar; }, [] { return new Xe_CalendarEx; },
+        [] { return new Xe_ProgressBar; },  [] { return new Xe_CalendarEx; },
         [] { return new Xe_Sign; },         [] { return new Xe_Static; },
         [] { return new Xe_Pie; },          [] { return new Xe_Radio; },
-        [] { return new Xe_Spin; },
+        [] { return new Xe_Spin; },         [] { return new Xe_Combo; },
         [] { return new Xe_MaskEdit; },     [] { return new Xe_ComFile; },
+        [] { return new Xe_Image; },
         [] { return new Xe_FileDialog; },   [] { return new Xe_ColorDialog; },
         [] { return new Xe_ListBox; },
+        [] { return new Xe_TextArea; },
     };
     return classes;
 }

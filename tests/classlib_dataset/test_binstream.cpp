@@ -356,6 +356,77 @@ TEST(BinStream, HostileCountsAndCuts) {
     EXPECT_EQ(list[0].GetRowCountNF(), 0);
 }
 
+// An answer cut where a network read or a file block ends: every dataset read from the
+// cut stream holds the first rows of the whole answer, cell for cell, or the read fails;
+// a row is never made up from bytes of two rows or from a record cut short.
+TEST(BinStream, CutAnswersReadAsLeadingRowsOrFail) {
+    constexpr int kRows = 1200; // a stream of some 70 KB, cut at each 4 KB block end
+    Xe_Dataset d(u"output");
+    d.AddColumn(u"id", XE_COL_INT, 4, 1);
+    d.AddColumn(u"name", XE_COL_STRING, 40, 1);
+    d.AddColumn(u"amount", XE_COL_DECIMAL, 8, 1);
+    d.AddColumn(u"price", XE_COL_CURRENCY, 8, 1);
+    d.AddColumn(u"when", XE_COL_DATE, 8, 1);
+    Xe_WString name;
+    for (int i = 0; i < kRows; ++i) {
+        const int r = d.AppendRow(0);
+        d.SetColumnNF(r, 0, (LONG)i);
+        // Lengths vary so that records straddle the cuts at every offset.
+        name.Format(u"n%d", i);
+        if (i % 7) name += u"-\u00e9\uac00";
+        if (i % 11) d.SetColumnNF(r, 1, name);
+        d.SetColumnNF(r, 2, i * 0.25);
+        Xe_Variant v(Xe_Currency::FromAmount((int64_t)i * 125));
+        d.SetColumnNF(r, 3, &v);
+        v.Set(Xe_DateTime(40000.0 + i));
+        d.SetColumnNF(r, 4, &v);
+    }
+    Xe_DatasetList list(0);
+    list.AddDataset(u"output", &d);
+    Xe_VariableList vars;
+    vars.AddStr(u"ErrorCode", u"0");
+    struct Layout {
+        int version;
+        bool pieces; // read by the piece reader, as answers arriving are
+    } layouts[] = {{3100, false}, {4000, false}, {4000, true}};
+    for (const Layout& layout : layouts) {
+        Xe_Buffer whole;
+        XeBinStreamSave(vars, list, whole, 65001, layout.version, 0);
+        auto read = [&](const Xe_Buffer& in, Xe_DatasetList& out) {
+            Xe_VariableList v;
+            Xe_WString id;
+            int phase = 0;
+            return layout.pieces ? XeBinStreamLoad2(v, out, in, id, phase)
+                                 : XeBinStreamLoad(v, out, in, 65001);
+        };
+        Xe_DatasetList full;
+        ASSERT_GT(read(whole, full), 0);
+        ASSERT_EQ(kRows, full[0].GetRowCountNF());
+        const Xe_Dataset& all = full[0];
+        int partial = 0;
+        for (int block = 4096; block < whole.GetLength(); block += 4096) {
+            for (const int cut : {block - 1, block}) {
+                SCOPED_TRACE(::testing::Message() << "version " << layout.version << " pieces "
+                                                  << layout.pieces << " cut " << cut);
+                Xe_DatasetList got;
+                if (read(Xe_Buffer(whole.GetPtr(0), cut), got) < 0 || got.Count() == 0) continue;
+                const Xe_Dataset& rows = got[0];
+                ASSERT_LT(rows.GetRowCountNF(), kRows);
+                if (rows.GetRowCountNF() > 0) ++partial;
+                for (int r = 0; r < rows.GetRowCountNF(); ++r)
+                    for (int c = 0; c < 5; ++c) {
+                        const Xe_Variant* a = all.GetColumnNF(r, c);
+                        const Xe_Variant* b = rows.GetColumnNF(r, c);
+                        ASSERT_EQ(Text(a), Text(b)) << "row " << r << " column " << c;
+                        ASSERT_EQ(a ? a->vt : -1, b ? b->vt : -1) << "row " << r << " column " << c;
+                    }
+            }
+        }
+        // The cuts did reach the rows: most of them give a partial answer.
+        EXPECT_GT(partial, 0) << layout.version;
+    }
+}
+
 TEST(BinStream, SaveNextPieces) {
     Xe_Dataset d;
     FillAB(d, 5);

@@ -235,6 +235,74 @@ TEST_F(Loading, StreamsInRandomPartsGiveAllTheirRows) {
     }
 }
 
+// A binary answer of count rows of "output" (the columns of Rows()), its records written
+// straight after the head so that no second dataset of that size is built.
+Xe_Buffer LargeBinaryAnswer(int count) {
+    Xe_VariableList vars;
+    vars.AddStr(u"ErrorCode", u"0");
+    const Xe_Dataset head = Rows(u"output", 0);
+    Xe_Buffer stream = BinaryStream(vars, {&head});
+    stream.Delete(stream.GetLength() - 4, 4); // the end mark goes after the rows
+    // Values travel in the order of the dataset's columns, as its own writer puts them.
+    const int cId = head.GetColIndex(u"id"), cName = head.GetColIndex(u"name"),
+              cAmount = head.GetColIndex(u"amount");
+    Xe_Record record(3);
+    Xe_Variant id, name, amount;
+    Xe_WString text;
+    for (int i = 0; i < count; ++i) {
+        id.Set((LONG)i);
+        text.Format(u"n%d", i);
+        name.Set(text);
+        amount.Set(i * 1.5);
+        record.SetColumn(cId, &id);
+        record.SetColumn(cName, &name);
+        record.SetColumn(cAmount, &amount);
+        record.Save2(stream, XE_ROW_NORMAL, nullptr);
+    }
+    const BYTE end[4] = {0, 0, 0, 0};
+    stream.Append(end, 4);
+    return stream;
+}
+
+// An answer of the size a grid shows: every row arrives in the 64 KiB parts a socket
+// read hands on, and a change to one row keeps that row's original alone.
+TEST_F(Loading, AMillionRowAnswerArrivesWholeAndAnUpdateKeepsItsOriginal) {
+    constexpr int kRows = 1000000;
+    const Xe_Buffer stream = LargeBinaryAnswer(kRows);
+    parttest::Delivery delivery(job);
+    const int parts = delivery.Run(ds, stream, [] { return 64 * 1024; });
+    EXPECT_GT(parts, 100);
+    ASSERT_EQ(kRows, ds.RowCount());
+    EXPECT_EQ(0u, form.host.Of("ds", "OnError").size());
+    Xe_Dataset& rows = ds.DataTable;
+    struct Cell {
+        int row;
+        const char16_t* name;
+    } cells[] = {{0, u"n0"}, {kRows / 2, u"n500000"}, {kRows - 1, u"n999999"}};
+    for (const Cell& c : cells) {
+        SCOPED_TRACE(c.row);
+        EXPECT_EQ(c.row, rows.GetColumnNN(c.row, u"id").ToInteger());
+        EXPECT_EQ(U8(c.name), U8(rows.GetColumnNN(c.row, u"name").ToString()));
+        EXPECT_DOUBLE_EQ(c.row * 1.5, rows.GetColumnNN(c.row, u"amount").ToDouble());
+        EXPECT_EQ(XE_ROW_NORMAL, rows.GetRowType(c.row));
+    }
+    EXPECT_EQ(0, rows.GetOrgBuffCount());
+
+    const int mid = kRows / 2;
+    rows.SetColumn(mid, u"name", Xe_WString(u"changed"));
+    EXPECT_EQ("changed", U8(rows.GetColumnNN(mid, u"name").ToString()));
+    EXPECT_EQ(XE_ROW_UPDATE, rows.GetRowType(mid));
+    EXPECT_EQ(XE_ROW_NORMAL, rows.GetRowType(mid - 1));
+    EXPECT_EQ(XE_ROW_NORMAL, rows.GetRowType(mid + 1));
+    EXPECT_EQ(1, rows.GetUpdateRowCount());
+    ASSERT_EQ(1, rows.GetOrgBuffCount());
+    EXPECT_EQ(XE_ROW_UPDATE, rows.GetOrgBuffType(0));
+    EXPECT_EQ("n500000", U8(rows.GetOrgColumnNN(mid, u"name").ToString()));
+    EXPECT_EQ(mid, rows.GetOrgColumnNN(mid, u"id").ToInteger());
+    EXPECT_EQ("n500000", U8(rows.GetOrgBuffColumnNN(0, u"name").ToString()));
+    EXPECT_EQ(kRows, ds.RowCount());
+}
+
 TEST_F(Loading, AssignRaisesByModeAndAFailureRaisesOnError) {
     const Xe_Dataset rows = Rows(u"r", 4);
     struct Case {

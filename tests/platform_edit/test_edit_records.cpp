@@ -2,6 +2,7 @@
 // threads, the display runs of a focused right-to-left window, and the hanja key.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 #include <vector>
 
@@ -31,6 +32,25 @@ TEST(EditRecords, ThreadsMakeAndDropWindowObjectsAtOnce) {
         });
     for (std::thread& t : threads) t.join();
     EXPECT_EQ(Xe_EditBase::s_DrawRuns.Count(), before);
+}
+
+// Threads making their first edit window at the same moment all find the class
+// missing; each must still have it registered.
+TEST(EditRecords, ThreadsRegisteringTheClassAtOnceAllGetIt) {
+    constexpr int kThreads = 6;
+    for (int round = 0; round < 100; ++round) {
+        UnregisterClassW(Xe_EditBase::s_strClassName, nullptr);
+        std::atomic<int> waiting{kThreads}, refused{0};
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t)
+            threads.emplace_back([&] {
+                --waiting;
+                while (waiting.load() > 0) std::this_thread::yield();
+                if (!Xe_EditBase::InitXe_EditBase()) ++refused;
+            });
+        for (std::thread& thread : threads) thread.join();
+        ASSERT_EQ(0, refused.load()) << "round " << round;
+    }
 }
 
 TEST_F(RecordTest, AFocusedRightToLeftWindowDrawsItsRuns) {

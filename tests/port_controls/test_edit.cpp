@@ -247,6 +247,24 @@ TEST_F(EditTest, KeysMoveAndDelete) {
     EXPECT_EQ((std::pair<int, int>{1, 1}), Sel(e));
 }
 
+// Ctrl+A typed selects all in a single-line edit; a multi-line edit leaves the key
+// to its owner, which decides with the modifiers it sees.
+TEST_F(EditTest, CtrlATypedSelectsAllInASingleLineEditOnly) {
+    struct Case {
+        DWORD style;
+        std::pair<int, int> selection;
+    } cases[] = {{ES_AUTOHSCROLL, {0, 3}}, {ES_MULTILINE | ES_WANTRETURN, {1, 1}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.style);
+        HWND e = Edit(c.style, 160, 40, u"abc");
+        SendMessageW(e, EM_SETSEL, 1, 1);
+        SendMessageW(e, WM_CHAR, 0x01, 0);
+        EXPECT_EQ(c.selection, Sel(e));
+        EXPECT_EQ(u"abc", Text(e));
+        DestroyWindow(e);
+    }
+}
+
 TEST_F(EditTest, UndoTakesBackTheLastChangeAndAgainRedoes) {
     HWND e = Edit(ES_AUTOHSCROLL, 160, 20, u"x");
     SendMessageW(e, EM_SETSEL, 1, 1);

@@ -156,3 +156,39 @@ TEST_F(ImageCodec, EncodersRefuseWhatTheFormatsCannotHold) {
     EXPECT_FALSE(xeport::EncodeGif(pixels.data(), 4, 4, 4, palette, 2, out));
     EXPECT_TRUE(out.empty());
 }
+
+TEST_F(ImageCodec, GifTransparentIndexGivesAMaskOfItsPixelsAndTheUncovered) {
+    // A 3 × 2 image at (1, 0) of a 4 × 2 screen, index 1 transparent, behind a
+    // graphic control extension inserted before the image descriptor.
+    const RGBQUAD palette[2] = {{0, 0, 255, 0}, {0, 255, 0, 0}};
+    const BYTE indices[] = {0, 1, 0, 1, 0, 0};
+    std::vector<BYTE> file;
+    ASSERT_TRUE(xeport::EncodeGif(indices, 3, 2, 3, palette, 2, file));
+    file[6] = 4; // screen width
+    const size_t image = 13 + 6;
+    file[image + 1] = 1; // left
+    const BYTE control[] = {0x21, 0xF9, 4, 1, 0, 0, 1, 0};
+    std::vector<BYTE> plain = file;
+    file.insert(file.begin() + (long)image, control, control + sizeof control);
+
+    HBITMAP mask = nullptr;
+    HBITMAP picture = xeport::DecodeImageFile(file.data(), file.size(), &mask);
+    ASSERT_NE(picture, nullptr);
+    ASSERT_NE(mask, nullptr);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, mask);
+    const bool want[2][4] = {{true, false, true, false}, {true, true, false, false}};
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 4; ++x)
+            EXPECT_EQ(Px(GetPixel(dc, x, y)) == 0xFFFFFF, want[y][x]) << x << "," << y;
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    DeleteObject(mask);
+    DeleteObject(picture);
+
+    // Without the extension there is no mask.
+    picture = xeport::DecodeImageFile(plain.data(), plain.size(), &mask);
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(mask, nullptr);
+    DeleteObject(picture);
+}

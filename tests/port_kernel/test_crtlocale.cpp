@@ -204,3 +204,22 @@ TEST_F(CrtLocale, SortKeysOrderAsCollation) {
         EXPECT_EQ(part, keys[3]) << lcid;
     }
 }
+
+// The wide printable class is Unicode's in every locale: blanks and letters of any
+// script print, controls, surrogate halves, private use and unassigned points do not.
+TEST_F(CrtLocale, ThePrintableClassIsUnicodesInEveryLocale) {
+    struct Case {
+        char16_t c;
+        bool printable;
+    } cases[] = {
+        {u' ', true},    {u'~', true},    {u'a', true},    {0x7F, false},
+        {0x1F, false},   {u'\r', false},  {u'\t', false},  {0x85, false},
+        {0xA0, true},    {0xE9, true},    {0xAC00, true},  {0x3000, true},
+        {0xD800, false}, {0xDC00, false}, {0xE000, false}, {0x0378, false},
+    };
+    for (unsigned int lcid : {0u, 1042u}) {
+        if (lcid) ASSERT_TRUE(xeport::CrtSetLocale(lcid, 949, nullptr));
+        for (const Case& c : cases)
+            EXPECT_EQ(c.printable, xeport::CrtIsPrintW(c.c)) << std::hex << (int)c.c << " " << lcid;
+    }
+}

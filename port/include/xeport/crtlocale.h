@@ -41,10 +41,11 @@ XE_PORT_KERNEL_API int CrtCollateNoCase(const WCHAR* a, int na, const WCHAR* b, 
 // one key per text instead of collating the same texts again at every step.
 XE_PORT_KERNEL_API void CrtSortKey(const WCHAR* text, int n, std::vector<unsigned char>& out);
 
-// iswdigit and iswalnum: Unicode's classes, the same in every locale, as the
-// Windows run-time's wide classes are.
+// iswdigit, iswalnum and iswprint: Unicode's classes, the same in every locale, as
+// the Windows run-time's wide classes are.
 XE_PORT_KERNEL_API bool CrtIsDigitW(WCHAR c);
 XE_PORT_KERNEL_API bool CrtIsAlnumW(WCHAR c);
+XE_PORT_KERNEL_API bool CrtIsPrintW(WCHAR c);
 
 // _mbsbtype: the kind of byte count of text in the multibyte code page, read from
 // the start (_MBC_ILLEGAL when the text ends before it).

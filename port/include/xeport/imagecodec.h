@@ -17,6 +17,10 @@ XE_PORT_UI_API int ImageFileKind(const void* data, size_t size);
 // image on the logical screen; BMP through the packed-DIB reader), or null for
 // anything else, damaged data or an image too large to decode.
 XE_PORT_UI_API HBITMAP DecodeImageFile(const void* data, size_t size);
+// The same; for a GIF image with a transparent index, mask (when given) receives a
+// monochrome bitmap of the picture's size whose 1 bits mark the transparent pixels
+// (those of the index and those the image leaves uncovered); else null.
+XE_PORT_UI_API HBITMAP DecodeImageFile(const void* data, size_t size, HBITMAP* mask);
 
 // A DIB section from a packed DIB (header, colour table, pixels) held in size bytes;
 // null when the header is not one GDI reads or the bytes do not hold it all. Extra

@@ -13,6 +13,8 @@
 typedef UINT_PTR OLE_HANDLE;
 typedef LONG OLE_XSIZE_HIMETRIC;
 typedef LONG OLE_YSIZE_HIMETRIC;
+typedef LONG OLE_XPOS_HIMETRIC;
+typedef LONG OLE_YPOS_HIMETRIC;
 
 #define PICTYPE_UNINITIALIZED (-1)
 #define PICTYPE_NONE 0
@@ -47,6 +49,13 @@ public:
     // In hundredths of a millimetre, at 96 pixels per inch.
     STDMETHOD(get_Width)(OLE_XSIZE_HIMETRIC* width) PURE;
     STDMETHOD(get_Height)(OLE_YSIZE_HIMETRIC* height) PURE;
+    // Draws the source rectangle into (x, y, cx, cy) of dc, stretched. The source is in
+    // HIMETRIC from the picture's bottom-left corner, y upwards: (0, height) with the
+    // extent (width, -height) is the whole picture upright. Pixels a GIF marks
+    // transparent leave dc unchanged. bounds is for metafiles and unused here.
+    STDMETHOD(Render)(HDC dc, LONG x, LONG y, LONG cx, LONG cy, OLE_XPOS_HIMETRIC xSrc,
+                      OLE_YPOS_HIMETRIC ySrc, OLE_XSIZE_HIMETRIC cxSrc,
+                      OLE_YSIZE_HIMETRIC cySrc, LPCRECT bounds) PURE;
 };
 
 // Reads size bytes of the stream (all that remains when size is 0 or less) as a GIF,

@@ -1,0 +1,361 @@
+// Images of form documents: their properties and what they save, the kind of source an
+// ImageID names, pictures that come as BLOB values (bad ones included), and what a
+// static image paints through the form: background, picture by fill type and text.
+#include <xeport/gditools.h>
+#include <xeport/userdraw.h>
+
+#include <cstdio>
+
+#include "Xe_DatasetComp.h"
+#include "Xe_Image.h"
+#include "Xe_ImageCompWin32.h"
+#include "button_fixtures.h"
+#include "picture_fixtures.h"
+
+namespace {
+
+using namespace buttontest;
+using picturetest::GifBuilder;
+
+std::u16string Image(const char16_t* id, const std::u16string& extra = u"") {
+    return Element(u"XeImage", id, 10, 10, 40, 20, extra);
+}
+
+Xe_Variant Blob(const std::vector<BYTE>& bytes) {
+    Xe_Variant value;
+    value.SetBinary(bytes.data(), (int)bytes.size());
+    return value;
+}
+
+class ImageTest : public ButtonOnForm {
+protected:
+    ImageTest() { typeNames = {u"XeImage"}; }
+    Xe_Image* Img(const WCHAR* id) { return dynamic_cast<Xe_Image*>(form->Part(id)); }
+    LONG PutValue(const WCHAR* id, const Xe_Variant& value) {
+        return form->Part(id)->SetProperty(Xe_WString(u"ImageID"), nullptr, value);
+    }
+    std::string Size(const WCHAR* id) {
+        Xe_Variant result;
+        form->Part(id)->CallMethod(Xe_WString(u"GetImageSize"), nullptr, result);
+        const Xe_VariantList* list = result.GetConstArray();
+        if (!list || list->Count() != 2) return "<no array>";
+        return Text(*list->GetItem(0)) + "x" + Text(*list->GetItem(1));
+    }
+};
+
+TEST(ImageSource, KindOfAnImageIdText) {
+    struct Case {
+        const char16_t* text;
+        int kind;
+    } cases[] = {{u"logo", -1},        {u"logo.", -1},   {u"", -1},          {u"a.gif", 0},
+                 {u"dir/a.b.png", 0},  {u"http://h", 0}, {u"x://y.", 0},     {u"a.b.", -1}};
+    for (const Case& c : cases)
+        EXPECT_EQ(c.kind, Xe_Image::GetImageSourceKind(Xe_WString(c.text))) << U8(c.text);
+}
+
+TEST_F(ImageTest, PropertiesReadBackAsSetAndFallBack) {
+    ASSERT_EQ(0, form->Build(Image(u"i1", u"FillType='tile'")));
+    EXPECT_EQ("1", Prop(u"i1", u"Static")); // never set
+    EXPECT_EQ("TILE", Prop(u"i1", u"FillType"));
+    struct Case {
+        const WCHAR* name;
+        const WCHAR* value;
+        const WCHAR* readName;
+        const char* read;
+    } cases[] = {
+        {u"Stretch", u"FALSE", u"FillType", "NONE"}, // clears TILE too
+        {u"Stretch", u"1", u"FillType", "STRETCH"},
+        {u"FillType", u"odd", u"FillType", "NONE"},
+        {u"VAlign", u"Bottom", u"VAlign", "Bottom"},
+        {u"Align", u"vCenter", u"Align", "vCenter"},
+        {u"Align", u"vCenter", u"VAlign", "Middle"},
+        {u"Align", u"nowhere", u"Align", "Left"},
+        {u"VAlign", u"somewhere", u"VAlign", "Top"},
+        {u"Transparent", u"1", u"Transparent", "TRUE"},
+        {u"Transparent", u"yes", u"Transparent", "FALSE"},
+        {u"LeftMargin", u"5", u"LeftMargin", "5"},
+        {u"Repeatcnt", u"3", u"Repeatcnt", "3"},
+        {u"LastLoadDataOnly", u"TRUE", u"LastLoadDataOnly", "1"},
+        {u"WordWrap", u"true", u"WordWrap", "1"},
+        // Static is taken only before the window object exists.
+        {u"Static", u"FALSE", u"Static", "1"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(0, Put(u"i1", c.name, c.value)) << U8(c.name);
+        EXPECT_EQ(c.read, Prop(u"i1", c.readName)) << U8(c.name) << "=" << U8(c.value);
+    }
+    EXPECT_EQ("0x0", Size(u"i1"));
+}
+
+TEST_F(ImageTest, SavesOnlyWhatDiffersFromItsStart) {
+    ASSERT_EQ(0, form->Build(Image(u"plain") +
+                             Image(u"set", u"ImageID='logo' Repeatcnt='2' Text='hi' "
+                                           u"LeftMargin='3' FillType='STRETCH' Align='Right' "
+                                           u"VAlign='Top' Transparent='TRUE' WordWrap='TRUE' "
+                                           u"Border='Flat'")));
+    EXPECT_EQ("<absent>", SavedAs(u"plain", "ImageID"));
+    EXPECT_EQ("<absent>", SavedAs(u"plain", "FillType"));
+    EXPECT_EQ("<absent>", SavedAs(u"plain", "Static"));
+    const std::pair<const char*, const char*> saved[] = {
+        {"ImageID", "logo"},   {"Repeatcnt", "2"}, {"Text", "hi"},         {"LeftMargin", "3"},
+        {"FillType", "STRETCH"}, {"Align", "Right"}, {"VAlign", "Top"},    {"Transparent", "TRUE"},
+        {"WordWrap", "TRUE"}};
+    for (const auto& [name, value] : saved) EXPECT_EQ(value, SavedAs(u"set", name)) << name;
+}
+
+const char16_t kHandlers[] = u"OnLoadError='fnErr' OnLoadCompleted='fnDone'";
+const char16_t kScript[] = u"function fnErr(obj, code, text) {}\nfunction fnDone(obj) {}";
+
+TEST_F(ImageTest, BlobValuesAreDecodedAtOnceAndBadOnesReported) {
+    ASSERT_EQ(0, form->Build(Image(u"i1", kHandlers), kScript));
+    EXPECT_EQ(-1, PutValue(u"i1", Blob({'n', 'o', 't', ' ', 'a', ' ', 'p', 'i', 'c'})));
+    ASSERT_EQ(1u, form->Named("OnLoadError").size());
+    EXPECT_NE(std::string::npos,
+              form->Named("OnLoadError")[0].find("-1,Fail to Loading BLOB image data"))
+        << form->Named("OnLoadError")[0];
+    EXPECT_TRUE(form->Named("OnLoadCompleted").empty());
+    EXPECT_EQ("0x0", Size(u"i1"));
+
+    EXPECT_EQ(0, PutValue(u"i1", Blob(picturetest::ThreeFrames(10, 0))));
+    EXPECT_EQ(1u, form->Named("OnLoadCompleted").size());
+    EXPECT_EQ("8x4", Size(u"i1"));
+    EXPECT_EQ("", Prop(u"i1", u"ImageID"));
+    // A GIF from a BLOB keeps the count its data gives (0: without end).
+    EXPECT_EQ(0, Img(u"i1")->GetImageWnd()->Picture().GetRepeatCount());
+
+    // Null empties the picture and fires nothing.
+    form->events.clear();
+    EXPECT_EQ(0, PutValue(u"i1", Xe_Variant()));
+    EXPECT_EQ("0x0", Size(u"i1"));
+    EXPECT_TRUE(form->events.empty());
+}
+
+TEST_F(ImageTest, ANameWithoutExtensionTakesTheImageListsAndFiresNothing) {
+    ASSERT_EQ(0, form->Build(Image(u"i1", kHandlers), kScript));
+    EXPECT_EQ(0, Put(u"i1", u"ImageID", u"nosuchimage"));
+    EXPECT_EQ(-1, Img(u"i1")->GetSourceKind());
+    EXPECT_TRUE(form->Named("OnLoadError").empty());
+    EXPECT_TRUE(form->Named("OnLoadCompleted").empty());
+    // The same text in another case does nothing.
+    EXPECT_EQ(0, Put(u"i1", u"ImageID", u"NOSUCHIMAGE"));
+    EXPECT_EQ("nosuchimage", Prop(u"i1", u"ImageID"));
+}
+
+// A static image drawn through the form into a memory DC.
+class ImagePaint : public ImageTest {
+protected:
+    struct Surface {
+        Surface() {
+            dc = CreateCompatibleDC(nullptr);
+            BITMAPINFO bi{};
+            bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+            bi.bmiHeader.biWidth = 80;
+            bi.bmiHeader.biHeight = -60;
+            bi.bmiHeader.biPlanes = 1;
+            bi.bmiHeader.biBitCount = 32;
+            void* bits = nullptr;
+            bitmap = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+            old = SelectObject(dc, bitmap);
+            RECT all{0, 0, 80, 60};
+            HBRUSH gray = CreateSolidBrush(0x808080);
+            FillRect(dc, &all, gray);
+            DeleteObject(gray);
+        }
+        ~Surface() {
+            SelectObject(dc, old);
+            DeleteDC(dc);
+            DeleteObject(bitmap);
+        }
+        COLORREF At(int x, int y) const { return GetPixel(dc, x, y) & 0xFFFFFF; }
+        HDC dc;
+        HBITMAP bitmap;
+        HGDIOBJ old;
+    };
+};
+
+TEST_F(ImagePaint, AStillPictureTilesFromTheTopLeftOverTheFormColour) {
+    // 16 x 16: red top-left quadrant, green top-right, blue bottom-left, white bottom-right.
+    GifBuilder g(16, 16);
+    std::vector<BYTE> px(256);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) px[(size_t)y * 16 + x] = (BYTE)((x >= 8) + 2 * (y >= 8));
+    ASSERT_EQ(0, form->Build(Image(u"i1", u"FillType='TILE'")));
+    ASSERT_EQ(0, PutValue(u"i1", Blob(g.Image(0, 0, 16, 16, 0, px).Done())));
+    Surface s;
+    // The image lies at (10, 10) of the form, 40 x 20; drawn with the origin there.
+    form->Part(u"i1")->OnDraw(s.dc, 10, 10);
+    struct Case {
+        int x, y;
+        COLORREF colour;
+    } cases[] = {
+        {1, 1, picturetest::kColours[0]},   {17, 1, picturetest::kColours[0]},
+        {33, 1, picturetest::kColours[0]},  {39, 1, picturetest::kColours[0]}, // 8 wide
+        {41, 1, 0x808080},                  {1, 17, picturetest::kColours[0]}, // 4 high
+        {1, 21, 0x808080},                  {9, 9, picturetest::kColours[3]},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.colour, s.At(c.x, c.y)) << c.x << "," << c.y;
+}
+
+TEST_F(ImagePaint, ANonTransparentImageFillsWithTheFormColour) {
+    ASSERT_EQ(0, form->Build(Image(u"i1") + Image(u"i2", u"Transparent='TRUE'")));
+    Surface s;
+    form->Part(u"i1")->OnDraw(s.dc, 10, 10);
+    EXPECT_NE(0x808080u, s.At(5, 5));
+    Surface t;
+    form->Part(u"i2")->OnDraw(t.dc, 10, 10);
+    EXPECT_EQ(0x808080u, t.At(5, 5));
+}
+
+TEST_F(ImagePaint, TheTextIsPlacedByVAlignAndMovedByTheLeftMargin) {
+    struct Case {
+        const char16_t* extra;
+        int top;  // of the drawn text, from the image's top; -1: the measured height
+        int left; // from the image's left
+    } cases[] = {
+        {u"VAlign='Middle'", -2, 0}, {u"VAlign='Bottom'", -3, 0}, {u"VAlign='Top'", 0, 0},
+        {u"LeftMargin='5' VAlign='Top'", 0, 5}, {u"LeftMargin='-1' VAlign='Top'", 0, 0},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(0, form->Build(Element(u"XeImage", u"i1", 10, 10, 100, 101,
+                                         std::u16string(u"Text='hi' Align='Left' ") + c.extra)));
+        HDC dc = xeport::CreateRecordingDC(600, 440);
+        form->Part(u"i1")->OnDraw(dc, 0, 0);
+        const std::vector<std::string> drawn = TextsDrawn(xeport::TakeRecordedCalls(dc));
+        DeleteDC(dc);
+        ASSERT_EQ(1u, drawn.size()) << U8(c.extra);
+        const size_t close = drawn[0].rfind('"');
+        RECT r{};
+        std::sscanf(drawn[0].c_str() + close + 1, "%d %d %d %d", &r.left, &r.top, &r.right,
+                    &r.bottom);
+        HFONT font = form->Part(u"i1")->GetFont();
+        HDC measure = xeport::CreateRecordingDC(10, 10);
+        HGDIOBJ old = font ? SelectObject(measure, font) : nullptr;
+        SIZE size{};
+        GetTextExtentPoint32W(measure, u"hi", 2, &size);
+        if (old) SelectObject(measure, old);
+        DeleteDC(measure);
+        const int top = c.top == -2 ? (101 - size.cy) / 2 : c.top == -3 ? 101 - size.cy : c.top;
+        EXPECT_EQ(10 + top, r.top) << U8(c.extra);
+        EXPECT_EQ(10 + c.left, r.left) << U8(c.extra);
+    }
+}
+
+TEST_F(ImageTest, ABlobBeforeTheWindowObjectIsShownAtCreationWithoutADownload) {
+    Xe_Image image;
+    ASSERT_EQ(0, image.SetProperty(Xe_WString(u"ImageID"), nullptr,
+                                   Blob(picturetest::ThreeFrames(10, 2))));
+    EXPECT_EQ(-2, image.GetSourceKind());
+    EXPECT_EQ(nullptr, image.GetImageWnd());
+    image.OnCreateComponent(nullptr, nullptr, 100);
+    ASSERT_NE(nullptr, image.GetImageWnd());
+    EXPECT_EQ(3u, image.GetImageWnd()->Picture().GetFrames().size());
+    EXPECT_EQ(nullptr, image.GetPendingDownload());
+}
+
+TEST_F(ImageTest, BoundImagesFollowTheirColumnsOfNamesAndBlobsAsTheRowMoves) {
+    const std::u16string datasets =
+        u"<Datasets><Dataset Id='ds'><Contents><colinfo id='pic' type='BLOB' size='0'/>"
+        u"<colinfo id='name' type='STRING' size='40'/>"
+        u"<record><name>logo</name></record><record><name>pic.</name></record>"
+        u"<record></record></Contents></Dataset></Datasets>";
+    ASSERT_EQ(0, form->Build(datasets +
+                                 Image(u"blob", std::u16string(kHandlers) +
+                                                    u" BindDataset='ds' Column='pic'") +
+                                 Image(u"named", u"BindDataset='ds' Column='name'"),
+                             kScript));
+    Xe_DatasetComp* ds = form->GetDatasetComp(u"ds");
+    ASSERT_NE(nullptr, ds);
+    const Xe_Variant gif = Blob(picturetest::ThreeFrames(10, 0));
+    ds->GetDataset()->SetColumn(1, u"pic", &gif);
+    struct Case {
+        int row;
+        const char* size;   // of the BLOB image
+        const char* name;   // the named image's ImageID
+        int kind;           // and its source kind
+    } cases[] = {{1, "8x4", "pic.", -1}, {0, "0x0", "logo", -1}, {2, "0x0", "", -1}};
+    for (const Case& c : cases) {
+        ds->SetRowPosition(c.row);
+        EXPECT_EQ(c.size, Size(u"blob")) << c.row;
+        EXPECT_EQ(c.name, Prop(u"named", u"ImageID")) << c.row;
+        EXPECT_EQ(c.kind, Img(u"named")->GetSourceKind()) << c.row;
+    }
+}
+
+// ---- a non-static image: a window of its own
+
+const char16_t kMouse[] =
+    u"Static='FALSE' OnMouseDown='fnDown' OnMouseUp='fnUp' OnClick='fnClick' "
+    u"OnRButtonDown='fnRDown' OnRButtonUp='fnRUp'";
+const char16_t kMouseScript[] =
+    u"function fnDown(obj, b, x, y) {}\nfunction fnUp(obj, b, x, y) {}\n"
+    u"function fnClick(obj, x, y) {}\nfunction fnRDown(obj, x, y) {}\n"
+    u"function fnRUp(obj, x, y) {}";
+
+TEST_F(ImageTest, ButtonsFireTheirNumbersAndTheLeftOneAClickAfter) {
+    ASSERT_EQ(0, form->Build(Image(u"i1", kMouse), kMouseScript));
+    ASSERT_NE(nullptr, form->Wnd(u"i1"));
+    EXPECT_EQ("0", Prop(u"i1", u"Static"));
+    struct Case {
+        int button;
+        std::vector<std::string> events;
+    } cases[] = {
+        {VK_LBUTTON, {"OnMouseDown(0,5,6)", "OnClick(5,6)", "OnMouseUp(0,5,6)"}},
+        {VK_MBUTTON, {"OnMouseDown(1,5,6)", "OnMouseUp(1,5,6)"}},
+        {VK_RBUTTON,
+         {"OnRButtonDown(5,6)", "OnMouseDown(2,5,6)", "OnRButtonUp(5,6)", "OnMouseUp(2,5,6)"}},
+    };
+    for (const Case& c : cases) {
+        form->events.clear();
+        Click(u"i1", 5, 6, c.button);
+        std::vector<std::string> mouse;
+        for (const std::string& e : form->events)
+            if (e.rfind("OnMouseOver", 0) != 0 && e.rfind("OnFocus", 0) != 0) mouse.push_back(e);
+        EXPECT_EQ(c.events, mouse) << c.button;
+    }
+}
+
+TEST_F(ImageTest, FocusEventsFollowTheFormsBookkeepingAndItsFocusState) {
+    ASSERT_EQ(0, form->Build(Image(u"i1", u"Static='FALSE' OnFocus='fnIn' OnKillFocus='fnOut'") +
+                                 Element(u"XeImage", u"i2", 10, 40, 40, 20,
+                                         u"Static='FALSE' OnFocus='fnIn' OnKillFocus='fnOut'"),
+                             u"function fnIn(obj) {}\nfunction fnOut(obj) {}"));
+    Focus(u"i1");
+    Focus(u"i2");
+    EXPECT_EQ((std::vector<std::string>{"OnFocus()", "OnKillFocus()", "OnFocus()"}), form->events);
+    EXPECT_EQ(form->Wnd(u"i2"), form->GetFocusedHwnd());
+    // With the form's focus state 0x31 the focus arrives silently.
+    form->events.clear();
+    global->m_nFocusState = 0x31;
+    Focus(u"i1");
+    EXPECT_TRUE(form->Named("OnFocus").empty());
+    global->m_nFocusState = 0;
+}
+
+TEST_F(ImageTest, AHandlerDestroyingItsImageEndsTheHandlingThere) {
+    ASSERT_EQ(0, form->Build(Image(u"i1", u"Static='FALSE' OnMouseDown='fnGone' OnClick='fnClick'"),
+                             u"function fnGone(obj, b, x, y) { Destroy(\"i1\"); }\n"
+                             u"function fnClick(obj, x, y) {}"));
+    HWND hwnd = form->Wnd(u"i1");
+    ASSERT_NE(nullptr, hwnd);
+    Click(u"i1", 5, 5);
+    EXPECT_EQ(nullptr, form->Part(u"i1"));
+    EXPECT_FALSE(IsWindow(hwnd));
+    EXPECT_TRUE(form->Named("OnClick").empty());
+}
+
+TEST_F(ImageTest, AWindowedImagePaintsItsPictureAndValidatesWithRedrawOff) {
+    ASSERT_EQ(0, form->Build(Image(u"i1", u"Static='FALSE'")));
+    HWND hwnd = form->Wnd(u"i1");
+    ASSERT_NE(nullptr, hwnd);
+    GifBuilder g(16, 16);
+    ASSERT_EQ(0, PutValue(u"i1", Blob(g.Image(0, 0, 16, 16, 2).Done())));
+    UpdateWindow(hwnd);
+    EXPECT_EQ(0x0000FFu, PixelOf(hwnd, 3, 3) & 0xFFFFFF); // blue, as 0x00RRGGBB
+    ASSERT_EQ(0, Put(u"i1", u"Redraw", u"FALSE"));
+    InvalidateRect(hwnd, nullptr, TRUE);
+    Pump();
+    RECT pending{};
+    EXPECT_FALSE(GetUpdateRect(hwnd, &pending, FALSE));
+}
+
+} // namespace

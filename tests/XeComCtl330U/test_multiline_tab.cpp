@@ -1,0 +1,452 @@
+// The multi-line tab: its own switches without a window and what it saves of them, and
+// the tab's page rules as they hold for it on forms of documents, with its own pages,
+// the IDs its designer gives and the rows its images stretch over.
+#include <gtest/gtest.h>
+#include <xeport/sysparams.h>
+#include <xeport/user.h>
+#include <xeport/userdraw.h>
+#include <xeport/wingdi.h>
+
+#include <string>
+
+#include "XeMultiLineTabPage.h"
+#include "Xe_MultiLineTab.h"
+#include "Xe_MultiLineTabWin32.h"
+#include "Xe_TabWin32.h"
+#include "tab_fixtures.h"
+#include "table_fixtures.h"
+
+namespace {
+
+using namespace tabtest;
+
+std::string Read(Xe_Component& part, const char16_t* name) {
+    Xe_Variant v;
+    EXPECT_EQ(0, part.GetProperty(Xe_WString(name), nullptr, v)) << U8(name);
+    return U8(v.ToString());
+}
+
+std::string SavedOf(Xe_Component& part, const char16_t* name) {
+    Xe_NamedStrList attributes;
+    part.ReqCache(attributes);
+    const int at = attributes.FindId(name);
+    return at < 0 ? "-" : U8(attributes.Str(at));
+}
+
+// A multi-line tab of a form with its defaults, past its initialisation.
+struct MadeMultiLineTab {
+    xecomtest::ReportForm form;
+    Xe_MultiLineTab tab;
+    MadeMultiLineTab() {
+        tab.InitObject(&form, Xe_WString(u"XeMultiLineTab"));
+        tab.OnDefaultProperty();
+        tab.SetInit(0);
+    }
+    std::string Get(const char16_t* name) { return Read(tab, name); }
+    LONG Set(const char16_t* name, const char16_t* value) {
+        return tab.SetProperty(Xe_WString(name), nullptr, Xe_Variant(value));
+    }
+    std::string Saved(const char16_t* name) { return SavedOf(tab, name); }
+};
+
+TEST(MultiLineTabValues, DefaultsPutTheButtonsOnTopInWrappingLinesAndAreNotSaved) {
+    MadeMultiLineTab t;
+    EXPECT_EQ("DEFAULT", t.Get(u"TabButtonLocation"));
+    EXPECT_EQ("1", t.Get(u"MultiLine"));
+    EXPECT_EQ("1", t.Get(u"KeepHoriz"));
+    EXPECT_EQ(XE_TAB_SIDE_TOP, t.tab.GetButtonSide());
+    for (const char16_t* name : {u"TabButtonLocation", u"MultiLine", u"KeepHoriz", u"TabIndex",
+                                 u"TabButtonBorder", u"FixedImage"})
+        EXPECT_EQ("-", t.Saved(name)) << U8(name);
+}
+
+TEST(MultiLineTabValues, TheLocationNamesASideAndIsSavedAsWritten) {
+    struct Case {
+        const char16_t* text;
+        int side;
+        const char* saved;
+    } cases[] = {
+        {u"Default", XE_TAB_SIDE_TOP, "-"},  {u"Top", XE_TAB_SIDE_TOP, "Top"},
+        {u"left", XE_TAB_SIDE_LEFT, "left"}, {u"Right", XE_TAB_SIDE_RIGHT, "Right"},
+        {u"BOTTOM", XE_TAB_SIDE_BOTTOM, "BOTTOM"},
+        // A name of no side puts the buttons on top, kept as the author wrote it.
+        {u"middle", XE_TAB_SIDE_TOP, "middle"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(U8(c.text));
+        MadeMultiLineTab t;
+        EXPECT_EQ(0, t.Set(u"TabButtonLocation", c.text));
+        EXPECT_EQ(c.side, t.tab.GetButtonSide());
+        EXPECT_EQ(U8(c.text), t.Get(u"TabButtonLocation"));
+        EXPECT_EQ(c.saved, t.Saved(u"TabButtonLocation"));
+    }
+}
+
+TEST(MultiLineTabValues, SwitchesTakeOnlyTrueOrOneAndOnlyFalseIsSaved) {
+    struct Case {
+        const char16_t* text;
+        const char* on;
+    } cases[] = {{u"TRUE", "1"}, {u"true", "1"}, {u"1", "1"},
+                 {u"yes", "0"},  {u"", "0"},     {u"FALSE", "0"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(U8(c.text));
+        MadeMultiLineTab t;
+        const bool on = std::string(c.on) == "1";
+        for (const char16_t* name : {u"MultiLine", u"KeepHoriz"}) {
+            EXPECT_EQ(0, t.Set(name, c.text));
+            EXPECT_EQ(c.on, t.Get(name)) << U8(name);
+            EXPECT_EQ(on ? "-" : "FALSE", t.Saved(name)) << U8(name);
+        }
+        // The defaults bring both back on.
+        t.tab.OnDefaultProperty();
+        EXPECT_EQ("1", t.Get(u"MultiLine"));
+        EXPECT_EQ("1", t.Get(u"KeepHoriz"));
+    }
+}
+
+TEST(MultiLineTabValues, APageSavesTheHeightItsImageStretchesOver) {
+    XeMultiLineTabPage page;
+    xecomtest::ReportForm form;
+    page.InitObject(&form, Xe_WString(u"TabPage"));
+    page.SetInit(0);
+    EXPECT_EQ("-", SavedOf(page, u"ImageEdgeHeight"));
+    EXPECT_EQ(0, page.SetProperty(u"ImageEdgeHeight", nullptr, Xe_Variant(u"-3")));
+    EXPECT_EQ("-3", Read(page, u"ImageEdgeHeight"));
+    EXPECT_EQ("-3", SavedOf(page, u"ImageEdgeHeight"));
+    EXPECT_TRUE(page.HasNegativeEdge());
+    page.OnDefaultProperty();
+    EXPECT_EQ("0", Read(page, u"ImageEdgeHeight"));
+    EXPECT_FALSE(page.HasNegativeEdge());
+}
+
+// ---- on forms of documents
+
+std::u16string MultiXml(const std::u16string& pages, const std::u16string& attributes = u"") {
+    return u"<XeMultiLineTab Id='t' Width='300' Height='200' " + attributes + u"><Contents>" +
+           pages + u"</Contents></XeMultiLineTab>";
+}
+
+const char16_t kFour[] = u"<TabPage Id='A' Text='A'/><TabPage Id='B' Text='B'/>"
+                         u"<TabPage Id='C' Text='C'/><TabPage Id='D' Text='D'/>";
+
+using MultiLineTabForm = TabForm;
+
+TEST_F(MultiLineTabForm, ItsPagesAreMultiLinePagesAndItsDesignerNumbersItsOwnIds) {
+    ASSERT_EQ(0, form->Build(MultiXml(u"<TabPage Id='MultiLineTab3'/><TabPage Id='multilinetab4'/>")));
+    ASSERT_EQ(2, Count());
+    EXPECT_NE(nullptr, dynamic_cast<XeMultiLineTabPage*>(Inside(u"t", u"MultiLineTab3")));
+    EXPECT_EQ(0, tab()->SetCommand(u"0", nullptr));
+    EXPECT_EQ("MultiLineTab3multilinetab4MultiLineTab5", Order());
+    EXPECT_EQ("MultiLineTab5", ButtonText(2));
+    EXPECT_NE(nullptr, dynamic_cast<XeMultiLineTabPage*>(Inside(u"t", u"MultiLineTab5")));
+    EXPECT_EQ("-1", CallText(u"InsertTab", {Xe_Variant(u"MULTILINETAB5")}));
+    EXPECT_EQ(3, Count());
+}
+
+TEST_F(MultiLineTabForm, MovingAPageKeepsTheSelectedOneSelected) {
+    struct Case {
+        const char16_t* pages;
+        int selected, from, to;
+        const char* order;
+        int after;
+    };
+    const Case cases[] = {
+        {kThree, 2, 2, 0, "CAB", 0},
+        // A selection outside the moved range stays where it is.
+        {kFour, 3, 1, 0, "BACD", 3},
+        {kFour, 3, 0, 1, "BACD", 3},
+        {kFour, 0, 3, 1, "ADBC", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.from << "->" << c.to);
+        ASSERT_EQ(0, form->Build(MultiXml(c.pages, u"TabIndex='" +
+                                                       std::u16string(1, u'0' + c.selected) + u"'")));
+        ASSERT_EQ(c.selected, Selected());
+        EXPECT_EQ("1", CallText(u"MoveTab", {Xe_Variant((LONG)c.from), Xe_Variant((LONG)c.to)}));
+        EXPECT_EQ(c.order, Order());
+        EXPECT_EQ(c.after, Selected());
+    }
+}
+
+TEST_F(MultiLineTabForm, AnIndexPastTheButtonsFailsAndADeletionPastThemSelectsTheLast) {
+    ASSERT_EQ(0, form->Build(MultiXml(kThree, u"TabIndex='2'")));
+    form->codes.clear();
+    EXPECT_EQ((LONG)0x83b01043, Put(tab(), u"TabIndex", u"3"));
+    EXPECT_EQ(1, form->Reported((int)0x83b01043));
+    EXPECT_EQ(2, Selected());
+    EXPECT_EQ("1", CallText(u"DeleteTab", {Xe_Variant((LONG)2)}));
+    EXPECT_EQ("AB", Order());
+    EXPECT_EQ(1, Selected());
+    EXPECT_EQ("1", Prop(tab(), u"TabIndex"));
+}
+
+TEST_F(MultiLineTabForm, ANegativeEdgeHeightTakesTheEdgeOffItsButtons) {
+    struct Case {
+        const char16_t* page;
+        int adjust;
+    } cases[] = {
+        {u"<TabPage Id='a'/>", 0},
+        {u"<TabPage Id='a' ImageEdgeHeight='-3'/>", -GetSystemMetrics(SM_CXEDGE)},
+        {u"<TabPage Id='a' ImageEdgeWidth='-3'/>", -GetSystemMetrics(SM_CXEDGE)},
+        {u"<TabPage Id='a' ImageEdgeHeight='3'/>", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(U8(c.page));
+        ASSERT_EQ(0, form->Build(MultiXml(c.page, u"FixedImage='FALSE'")));
+        auto* multi = dynamic_cast<Xe_MultiLineTab*>(tab());
+        ASSERT_NE(nullptr, multi);
+        EXPECT_EQ(c.adjust, multi->GetSizeAdjust());
+    }
+}
+
+TEST_F(MultiLineTabForm, ItsSwitchesReloadFromTheAttributesItSaves) {
+    ASSERT_EQ(0, form->Build(MultiXml(kThree, u"MultiLine='FALSE' KeepHoriz='FALSE' "
+                                              u"TabButtonLocation='Left'")));
+    Xe_NamedStrList attributes;
+    tab()->ReqCache(attributes);
+    std::u16string saved;
+    for (const char16_t* name : {u"MultiLine", u"KeepHoriz", u"TabButtonLocation"}) {
+        const int at = attributes.FindId(name);
+        ASSERT_LE(0, at) << U8(name);
+        saved += std::u16string(name) + u"='" + std::u16string(attributes.Str(at)) + u"' ";
+    }
+    EXPECT_EQ(u"MultiLine='FALSE' KeepHoriz='FALSE' TabButtonLocation='Left' ", saved);
+    ASSERT_EQ(0, form->Build(MultiXml(kThree, saved)));
+    auto* again = dynamic_cast<Xe_MultiLineTab*>(tab());
+    ASSERT_NE(nullptr, again);
+    EXPECT_EQ(0, again->GetMultiLine());
+    EXPECT_EQ(0, again->GetKeepHoriz());
+    EXPECT_EQ(XE_TAB_SIDE_LEFT, again->GetButtonSide());
+    EXPECT_EQ(3, Count());
+}
+
+// The strip on each side, in wrapping rows or one: the page lies beside the buttons and
+// clear of them, and the window shows the buttons and the page area, not the rest of
+// the strip's band.
+TEST_F(MultiLineTabForm, EachSidePutsThePageBesideItsButtonsAndClipsTheRestOfTheBand) {
+    struct Case {
+        const char16_t* location;
+        const char16_t* multiLine;
+        DWORD style; // the strip's bits
+        int side;
+    } cases[] = {
+        {u"Top", u"TRUE", TCS_MULTILINE, XE_TAB_SIDE_TOP},
+        {u"Default", u"FALSE", 0, XE_TAB_SIDE_TOP},
+        {u"Left", u"TRUE", TCS_MULTILINE | TCS_VERTICAL | TCS_FIXEDWIDTH, XE_TAB_SIDE_LEFT},
+        {u"Right", u"FALSE", TCS_VERTICAL | TCS_RIGHT | TCS_FIXEDWIDTH, XE_TAB_SIDE_RIGHT},
+        {u"Bottom", u"TRUE", TCS_MULTILINE | TCS_BOTTOM, XE_TAB_SIDE_BOTTOM},
+    };
+    const DWORD bits = TCS_MULTILINE | TCS_VERTICAL | TCS_RIGHT | TCS_BOTTOM | TCS_FIXEDWIDTH;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(U8(c.location) + " " + U8(c.multiLine));
+        ASSERT_EQ(0, form->Build(MultiXml(kThree, u"TabButtonLocation='" + std::u16string(c.location) +
+                                                      u"' MultiLine='" + c.multiLine + u"'")));
+        EXPECT_EQ(c.style, (DWORD)GetWindowLongW(Window(), GWL_STYLE) & bits);
+        ShowWindow(Window(), SW_SHOW);
+        UpdateWindow(Window());
+        const RECT page = Inside(u"t", u"A")->GetRect();
+        EXPECT_FALSE(IsRectEmpty(&page));
+        RECT client{};
+        GetClientRect(Window(), &client);
+        HRGN region = CreateRectRgn(0, 0, 0, 0);
+        ASSERT_NE(RGN_ERROR, GetWindowRgn(Window(), region));
+        EXPECT_TRUE(PtInRegion(region, (page.left + page.right) / 2, (page.top + page.bottom) / 2));
+        RECT last{};
+        for (int i = 0; i < Count(); ++i) {
+            RECT r{};
+            SendMessageW(Window(), TCM_GETITEMRECT, (WPARAM)i, (LPARAM)&r);
+            RECT overlap{};
+            EXPECT_FALSE(IntersectRect(&overlap, &r, &page))
+                << "button " << i << " " << r.left << "," << r.top << "," << r.right << ","
+                << r.bottom << " page " << page.left << "," << page.top << "," << page.right << ","
+                << page.bottom;
+            EXPECT_TRUE(PtInRegion(region, (r.left + r.right) / 2, (r.top + r.bottom) / 2));
+            last = r;
+        }
+        // The band of the strip past its last button is clipped away.
+        POINT beyond{};
+        switch (c.side) {
+        case XE_TAB_SIDE_LEFT:
+        case XE_TAB_SIDE_RIGHT: beyond = {(last.left + last.right) / 2, client.bottom - 2}; break;
+        default: beyond = {client.right - 2, (last.top + last.bottom) / 2}; break;
+        }
+        EXPECT_FALSE(PtInRegion(region, beyond.x, beyond.y));
+        DeleteObject(region);
+    }
+}
+
+TEST_F(MultiLineTabForm, MovingTheButtonsToAnotherSideMovesThePage) {
+    ASSERT_EQ(0, form->Build(MultiXml(kThree)));
+    const RECT before = Inside(u"t", u"A")->GetRect();
+    ASSERT_EQ(0, Put(tab(), u"TabButtonLocation", u"Bottom"));
+    EXPECT_NE(0u, (DWORD)GetWindowLongW(Window(), GWL_STYLE) & TCS_BOTTOM);
+    const RECT after = Inside(u"t", u"A")->GetRect();
+    RECT button{};
+    SendMessageW(Window(), TCM_GETITEMRECT, 0, (LPARAM)&button);
+    EXPECT_LT(after.top, before.top);
+    EXPECT_LE(after.bottom, button.top);
+    ASSERT_EQ(0, Put(tab(), u"TabButtonLocation", u"Left"));
+    SendMessageW(Window(), TCM_GETITEMRECT, 0, (LPARAM)&button);
+    EXPECT_GE(Inside(u"t", u"A")->GetRect().left, button.right);
+    EXPECT_NE(0u, (DWORD)GetWindowLongW(Window(), GWL_STYLE) & TCS_VERTICAL);
+}
+
+TEST_F(MultiLineTabForm, OneRowOfFreeButtonsSharesTheWidthOut) {
+    ASSERT_EQ(0, form->Build(u"<XeMultiLineTab Id='t' Width='311' Height='120' FixedImage='FALSE'>"
+                             u"<Contents>" + std::u16string(kThree) + u"</Contents></XeMultiLineTab>"));
+    RECT client{};
+    GetClientRect(Window(), &client);
+    ASSERT_EQ(311, client.right - client.left);
+    ASSERT_EQ(2, GetSystemMetrics(SM_CXEDGE));
+    ASSERT_EQ(1, (int)SendMessageW(Window(), TCM_GETROWCOUNT, 0, 0));
+    for (int i = 0; i < 3; ++i) {
+        RECT r{};
+        SendMessageW(Window(), TCM_GETITEMRECT, (WPARAM)i, (LPARAM)&r);
+        EXPECT_EQ((311 - 6 - 11) / 3, r.right - r.left) << "button " << i;
+    }
+}
+
+TEST_F(MultiLineTabForm, TextIsMeasuredLineByLineWithTabsAsEightBlanks) {
+    auto measure = [&](const std::u16string& text) {
+        EXPECT_EQ(0, form->Build(MultiXml(u"<TabPage Id='a' Text='" + text + u"'/>")));
+        auto* multi = dynamic_cast<Xe_MultiLineTab*>(tab());
+        return multi ? std::make_pair(multi->GetMaxTextWidth(), multi->GetMaxTextHeight())
+                     : std::make_pair(-1, -1);
+    };
+    const auto one = measure(u"abcd");
+    const auto two = measure(u"ab&#13;&#10;abcd");
+    const auto tabbed = measure(u"&#9;abcd");
+    const auto blanks = measure(u"        abcd");
+    ASSERT_GT(one.first, 5);
+    EXPECT_EQ(one.first, two.first);
+    EXPECT_EQ(2 * (one.second - 7), two.second - 7);
+    EXPECT_EQ(blanks, tabbed);
+}
+
+// On a vertical strip a horizontal text runs across it: the button's length along the
+// strip is the text's height; turned with the strip, it is the text's width.
+TEST_F(MultiLineTabForm, AVerticalStripSizesItsButtonsByTheWayTheTextRuns) {
+    for (const char16_t* keep : {u"TRUE", u"FALSE"}) {
+        SCOPED_TRACE(U8(keep));
+        ASSERT_EQ(0, form->Build(MultiXml(kThree, u"TabButtonLocation='Left' KeepHoriz='" +
+                                                      std::u16string(keep) + u"'")));
+        auto* multi = dynamic_cast<Xe_MultiLineTab*>(tab());
+        ASSERT_NE(nullptr, multi);
+        const int a = multi->GetSizeAdjust();
+        const int w = multi->GetMaxTextWidth(), h = multi->GetMaxTextHeight();
+        ASSERT_GT(w, 0);
+        ASSERT_GT(h, 0);
+        RECT r{};
+        SendMessageW(Window(), TCM_GETITEMRECT, 0, (LPARAM)&r);
+        const bool horizontal = std::u16string(keep) == u"TRUE";
+        EXPECT_EQ((horizontal ? h : w) + a, r.bottom - r.top);
+        EXPECT_EQ(horizontal, ((DWORD)GetWindowLongW(Window(), GWL_STYLE) & TCS_FIXEDWIDTH) != 0);
+    }
+}
+
+// Text turned with a vertical strip runs upward on the left and downward on the right;
+// kept horizontal, or on a horizontal strip, it does not turn.
+TEST_F(MultiLineTabForm, TextTurnsWithAVerticalStripUnlessKeptHorizontal) {
+    struct Case {
+        const char16_t* attributes;
+        int angle;
+    } cases[] = {
+        {u"TabButtonLocation='Left' KeepHoriz='FALSE'", 900},
+        {u"TabButtonLocation='Right' KeepHoriz='0'", 2700},
+        {u"TabButtonLocation='Left'", 0},
+        {u"TabButtonLocation='Bottom' KeepHoriz='FALSE'", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(U8(c.attributes));
+        ASSERT_EQ(0, form->Build(MultiXml(kThree, std::u16string(c.attributes) + u" SelectFont='Serif,14,B'")));
+        auto* window = dynamic_cast<Xe_MultiLineTabWin32*>(dynamic_cast<Xe_Tab*>(tab())->GetTabWindow());
+        ASSERT_NE(nullptr, window);
+        EXPECT_EQ(c.angle, window->GetTextAngle());
+        for (const bool selected : {false, true}) {
+            const HFONT font = window->GetRotatedFont(selected);
+            if (c.angle == 0) {
+                EXPECT_EQ(nullptr, font);
+                continue;
+            }
+            LOGFONTW lf{}, upright{};
+            ASSERT_TRUE(GetObjectW(font, sizeof(lf), &lf));
+            EXPECT_EQ(c.angle, lf.lfEscapement);
+            EXPECT_EQ(c.angle, lf.lfOrientation);
+            const HFONT from = selected ? dynamic_cast<Xe_Tab*>(tab())->GetSelectFontHandle()
+                                        : (HFONT)SendMessageW(Window(), WM_GETFONT, 0, 0);
+            ASSERT_TRUE(GetObjectW(from, sizeof(upright), &upright));
+            EXPECT_EQ(upright.lfHeight, lf.lfHeight);
+            EXPECT_EQ(upright.lfWeight, lf.lfWeight);
+        }
+    }
+    // Let go of at run time, the turned fonts go; taken again, they come back.
+    auto* window = dynamic_cast<Xe_MultiLineTabWin32*>(dynamic_cast<Xe_Tab*>(tab())->GetTabWindow());
+    ASSERT_EQ(0, Put(tab(), u"TabButtonLocation", u"Left"));
+    ASSERT_EQ(0, Put(tab(), u"KeepHoriz", u"FALSE"));
+    EXPECT_EQ(900, window->GetTextAngle());
+    EXPECT_NE(nullptr, window->GetRotatedFont(false));
+    ASSERT_EQ(0, Put(tab(), u"KeepHoriz", u"TRUE"));
+    EXPECT_EQ(0, window->GetTextAngle());
+    EXPECT_EQ(nullptr, window->GetRotatedFont(false));
+}
+
+// The hover look repaints the button under the mouse with its frame's shadow, which
+// falls on the side away from the strip's start.
+TEST_F(MultiLineTabForm, AHoveredButtonIsRepaintedWithTheShadowOfItsSide) {
+    struct Case {
+        const char16_t* location;
+        int dx, dy; // a point just past the button that is repainted with it
+    } cases[] = {{u"Top", 1, 0}, {u"Left", 0, 1}, {u"Right", -1, 0}, {u"Bottom", 0, -1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(U8(c.location));
+        ASSERT_EQ(0, form->Build(MultiXml(kThree, u"MouseOverColor='#ff0000' TabButtonLocation='" +
+                                                      std::u16string(c.location) + u"'")));
+        ShowWindow(Window(), SW_SHOW);
+        UpdateWindow(Window());
+        RECT r{};
+        SendMessageW(Window(), TCM_GETITEMRECT, 1, (LPARAM)&r);
+        ValidateRect(Window(), nullptr);
+        SendMessageW(Window(), WM_MOUSEMOVE, 0, MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+        RECT update{};
+        ASSERT_TRUE(GetUpdateRect(Window(), &update, FALSE));
+        const POINT past{c.dx < 0 ? r.left - 1 : c.dx > 0 ? r.right : (r.left + r.right) / 2,
+                         c.dy < 0 ? r.top - 1 : c.dy > 0 ? r.bottom : (r.top + r.bottom) / 2};
+        const POINT before{c.dx < 0 ? r.right + 1 : c.dx > 0 ? r.left - 2 : (r.left + r.right) / 2,
+                           c.dy < 0 ? r.bottom + 1 : c.dy > 0 ? r.top - 2 : (r.top + r.bottom) / 2};
+        EXPECT_TRUE(PtInRect(&update, past));
+        EXPECT_FALSE(PtInRect(&update, before));
+    }
+}
+
+// A multi-line tab made for a designer.
+class DesignMultiLineTab : public Xe_MultiLineTab {
+public:
+    int Buttons() const { return GetTabWindow() ? GetTabWindow()->GetItemCount() : -1; }
+};
+
+TEST_F(MultiLineTabForm, ADesignersTabStartsWithOnePageAndDeletingItLetsScriptsStart) {
+    ASSERT_EQ(0, form->Build(u""));
+    DesignMultiLineTab tab;
+    tab.InitObject(form, u"XeMultiLineTab");
+    Xe_NamedStrList attributes;
+    attributes.AddStr(u"Width", 200, 0);
+    attributes.AddStr(u"Height", 100, 0);
+    ASSERT_EQ(0, tab.Xe_Component::CreateComponent(u"dt", &attributes, nullptr, 1000, 1));
+    EXPECT_EQ(1, tab.Buttons());
+    EXPECT_NE(nullptr, dynamic_cast<XeMultiLineTabPage*>(tab.FindPage(u"tab1")));
+    EXPECT_EQ(0, tab.SetCommand(u"1", nullptr));
+    EXPECT_EQ(0, tab.Buttons());
+    EXPECT_EQ(-1, tab.GetCurrentIndex());
+    EXPECT_EQ(1, tab.CanStartScript());
+    tab.DestroyComponent();
+    PumpEditHost();
+}
+
+TEST_F(MultiLineTabForm, OutsideDesignATabWithoutContentsHasNoButtons) {
+    ASSERT_EQ(0, form->Build(u"<XeMultiLineTab Id='t' Width='300' Height='200'/>"));
+    ASSERT_NE(nullptr, Window());
+    EXPECT_EQ(0, Count());
+    EXPECT_EQ("0", Prop(tab(), u"TabCount"));
+}
+
+} // namespace
