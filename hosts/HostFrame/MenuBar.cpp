@@ -194,3 +194,100 @@ int CMenuBar::FindMnemonic(UINT key) const {
         if (m_items[i]->m_cAccessKey && (UINT)towupper(m_items[i]->m_cAccessKey) == key) return (int)i;
     return -1;
 }
+
+// ---- placing
+
+namespace {
+
+constexpr BYTE kHot = 0x01, kPressed = 0x02, kHorizontal = 0x04;
+
+// A hidden item takes no room where it would stand.
+bool PlaceHidden(CMenuItem* item, int x, int y) {
+    if (!(item->m_fsState & kHidden)) return false;
+    item->m_rcItem = RECT{x, y, x, y};
+    return true;
+}
+
+} // namespace
+
+int CMenuButton::Layout(int x, int y, BOOL horizontal) {
+    if (PlaceHidden(this, x, y)) return x;
+    if (horizontal) {
+        m_fsState |= kHorizontal;
+        m_rcItem = RECT{x, y, x + m_sizeHorz.cx, y + m_sizeHorz.cy};
+    } else {
+        m_fsState &= (BYTE)~kHorizontal;
+        m_rcItem = RECT{x, y, x + m_sizeHorz.cy, y + m_sizeHorz.cx}; // the caption runs downward
+    }
+    return m_rcItem.right;
+}
+
+int CMenuIcon::Layout(int x, int y, BOOL horizontal) {
+    if (PlaceHidden(this, x, y)) return x;
+    if (horizontal)
+        m_fsState |= kHorizontal;
+    else
+        m_fsState &= (BYTE)~kHorizontal;
+    m_rcItem = RECT{x, y, x + ::GetSystemMetrics(SM_CXSMICON), y + ::GetSystemMetrics(SM_CYSMICON)};
+    return m_rcItem.right;
+}
+
+int CMenuControl::Layout(int x, int y, BOOL horizontal) {
+    if (PlaceHidden(this, x, y)) return x;
+    if (horizontal) {
+        m_fsState |= kHorizontal;
+        m_rcItem = RECT{x, y, x + m_sizeHorz.cx, y + m_sizeHorz.cy};
+    } else {
+        m_fsState &= (BYTE)~kHorizontal;
+        m_rcItem = RECT{x, y, x + m_sizeHorz.cy, y + m_sizeHorz.cx};
+    }
+    return m_rcItem.right;
+}
+
+SIZE CMenuBar::LayoutItems(BOOL horizontal) {
+    int x = 0, y = 0;
+    SIZE size{0, 0};
+    for (CMenuItem* item : m_items) {
+        if (horizontal) {
+            item->Layout(x, y, TRUE);
+            size.cx = std::max<LONG>(size.cx, item->m_rcItem.right);
+            size.cy = std::max<LONG>(size.cy, item->m_rcItem.bottom);
+            if (item->m_fsState & kWrap) {
+                x = 0;
+                y += item->m_rcItem.bottom - item->m_rcItem.top;
+            } else {
+                x = item->m_rcItem.right;
+            }
+        } else {
+            item->Layout(0, y, FALSE);
+            y = item->m_rcItem.bottom;
+            size.cy = y;
+        }
+    }
+    if (!horizontal) size.cx = g_fonts.menuHeight;
+    return size;
+}
+
+void CMenuBar::SetTrackState(int state, int index) {
+    if (m_nTrackingState == 3 && state != 3) m_bIgnoreAlt = FALSE;
+    auto redraw = [this](const CMenuItem* item) {
+        if (m_hWnd && ::IsWindow(m_hWnd)) ::InvalidateRect(m_hWnd, &item->m_rcItem, TRUE);
+    };
+    if (IsValidIndex(m_nCurIndex)) {
+        CMenuItem* item = m_items[(size_t)m_nCurIndex];
+        item->m_fsState &= (BYTE)~(kHot | kPressed);
+        redraw(item);
+        m_nCurIndex = -1;
+    }
+    m_nTrackingState = state;
+    // An index outside the items selects nothing.
+    if (state != 0 && IsValidIndex(index)) {
+        CMenuItem* item = m_items[(size_t)index];
+        m_nCurIndex = index;
+        item->m_fsState |= state == 2 ? kPressed : kHot;
+        redraw(item);
+    } else if (state != 0) {
+        m_nTrackingState = 0;
+    }
+    m_bProcessRightArrow = m_bProcessLeftArrow = TRUE;
+}

@@ -3,9 +3,6 @@
 #include "XeMenus.h"
 
 void CMenuButton::Draw(HDC) {}
-int CMenuButton::Layout(int x, int, BOOL) {
-    return x;
-}
 void CMenuButton::TrackPopup(CMenuBar*, CWnd*) {}
 int CMenuButton::GetPopupItemCount() {
     return 0;
@@ -15,9 +12,6 @@ CMenuEx* CMenuButton::GetPopupMenu() {
 }
 
 void CMenuIcon::Draw(HDC) {}
-int CMenuIcon::Layout(int x, int, BOOL) {
-    return x;
-}
 void CMenuIcon::TrackPopup(CMenuBar*, CWnd*) {}
 int CMenuIcon::GetPopupItemCount() {
     return 0;
@@ -27,9 +21,6 @@ CMenuEx* CMenuIcon::GetPopupMenu() {
 }
 
 void CMenuControl::Draw(HDC) {}
-int CMenuControl::Layout(int x, int, BOOL) {
-    return x;
-}
 void CMenuControl::TrackPopup(CMenuBar*, CWnd*) {}
 int CMenuControl::GetPopupItemCount() {
     return 0;

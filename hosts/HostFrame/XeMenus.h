@@ -229,6 +229,10 @@ public:
     // none.
     int GetNextItem(int index, BOOL backward) const;
     int FindMnemonic(UINT key) const;
+    // Places the items in rows (horizontal) or one column; the size they take.
+    SIZE LayoutItems(BOOL horizontal);
+    // 0 none, 1 button, 2 popup, 3 hot, on the item at index.
+    void SetTrackState(int state, int index);
     // The size of one caption button for a menu height, doubled-size buttons wider
     // and higher.
     static SIZE CaptionButtonSize(int menuHeight, BOOL doubleSize);

@@ -143,3 +143,57 @@ TEST(MenuBarItems, NeighboursSkipHiddenAndUntrackableItemsRoundTheEnds) {
     EXPECT_EQ(bar.HitTest(POINT{50, 10}), -1) << "an untrackable item is not hit";
     EXPECT_EQ(bar.HitTest(POINT{500, 10}), -1);
 }
+
+TEST(MenuBarItems, RowsAndColumnsOfPlacedItems) {
+    CMenuBar bar;
+    bar.m_bMDIApp = FALSE;
+    Fill(bar, {50, 0, 60, 70});
+    bar.WrapItems(120);
+    const SIZE rows = bar.LayoutItems(TRUE);
+    const RECT want[] = {{0, 0, 50, 20}, {50, 0, 50, 0}, {50, 0, 110, 20}, {0, 20, 70, 40}};
+    for (size_t i = 0; i < 4; ++i)
+        EXPECT_TRUE(EqualRect(&bar.m_items[i]->m_rcItem, &want[i])) << i;
+    EXPECT_EQ(rows.cx, 110);
+    EXPECT_EQ(rows.cy, 40);
+    EXPECT_TRUE(bar.m_items[0]->m_fsState & 0x04) << "laid out horizontally";
+
+    const SIZE column = bar.LayoutItems(FALSE);
+    const RECT down[] = {{0, 0, 20, 50}, {0, 50, 0, 50}, {0, 50, 20, 110}, {0, 110, 20, 180}};
+    for (size_t i = 0; i < 4; ++i)
+        EXPECT_TRUE(EqualRect(&bar.m_items[i]->m_rcItem, &down[i])) << i;
+    EXPECT_EQ(column.cy, 180);
+    EXPECT_FALSE(bar.m_items[0]->m_fsState & 0x04);
+}
+
+TEST(MenuBarItems, TrackStateMovesTheHotAndPressedMark) {
+    CMenuBar bar;
+    bar.m_bMDIApp = FALSE;
+    Fill(bar, {40, 40});
+    const struct {
+        int state, index;
+        int wantIndex, wantState;
+        BYTE marks0, marks1;
+    } steps[] = {
+        {3, 0, 0, 3, 0x01, 0}, // hot under the mouse
+        {2, 1, 1, 2, 0, 0x02}, // its popup open: pressed
+        {1, 0, 0, 1, 0x01, 0}, // chosen from the keyboard: raised
+        {0, 0, -1, 0, 0, 0},   // none
+        {3, 7, -1, 0, 0, 0},   // outside the items: nothing
+    };
+    for (const auto& s : steps) {
+        bar.m_bProcessLeftArrow = bar.m_bProcessRightArrow = FALSE;
+        bar.SetTrackState(s.state, s.index);
+        EXPECT_EQ(bar.m_nCurIndex, s.wantIndex) << s.state << " " << s.index;
+        EXPECT_EQ(bar.m_nTrackingState, s.wantState) << s.state << " " << s.index;
+        EXPECT_EQ(bar.m_items[0]->m_fsState & 0x03, s.marks0) << s.state << " " << s.index;
+        EXPECT_EQ(bar.m_items[1]->m_fsState & 0x03, s.marks1) << s.state << " " << s.index;
+        EXPECT_TRUE(bar.m_bProcessLeftArrow && bar.m_bProcessRightArrow);
+    }
+    // Leaving the hot state forgets an Alt release to ignore; staying hot keeps it.
+    bar.SetTrackState(3, 0);
+    bar.m_bIgnoreAlt = TRUE;
+    bar.SetTrackState(3, 1);
+    EXPECT_TRUE(bar.m_bIgnoreAlt);
+    bar.SetTrackState(0, 0);
+    EXPECT_FALSE(bar.m_bIgnoreAlt);
+}
