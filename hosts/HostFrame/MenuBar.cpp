@@ -208,18 +208,24 @@ bool PlaceHidden(CMenuItem* item, int x, int y) {
     return true;
 }
 
+// Laid out horizontally as measured; downward with width and height swapped.
+int PlaceBySize(CMenuItem* item, int x, int y, BOOL horizontal) {
+    if (PlaceHidden(item, x, y)) return x;
+    const SIZE s = item->m_sizeHorz;
+    if (horizontal) {
+        item->m_fsState |= kHorizontal;
+        item->m_rcItem = RECT{x, y, x + s.cx, y + s.cy};
+    } else {
+        item->m_fsState &= (BYTE)~kHorizontal;
+        item->m_rcItem = RECT{x, y, x + s.cy, y + s.cx};
+    }
+    return item->m_rcItem.right;
+}
+
 } // namespace
 
 int CMenuButton::Layout(int x, int y, BOOL horizontal) {
-    if (PlaceHidden(this, x, y)) return x;
-    if (horizontal) {
-        m_fsState |= kHorizontal;
-        m_rcItem = RECT{x, y, x + m_sizeHorz.cx, y + m_sizeHorz.cy};
-    } else {
-        m_fsState &= (BYTE)~kHorizontal;
-        m_rcItem = RECT{x, y, x + m_sizeHorz.cy, y + m_sizeHorz.cx}; // the caption runs downward
-    }
-    return m_rcItem.right;
+    return PlaceBySize(this, x, y, horizontal); // a caption laid downward swaps its size
 }
 
 int CMenuIcon::Layout(int x, int y, BOOL horizontal) {
@@ -233,15 +239,7 @@ int CMenuIcon::Layout(int x, int y, BOOL horizontal) {
 }
 
 int CMenuControl::Layout(int x, int y, BOOL horizontal) {
-    if (PlaceHidden(this, x, y)) return x;
-    if (horizontal) {
-        m_fsState |= kHorizontal;
-        m_rcItem = RECT{x, y, x + m_sizeHorz.cx, y + m_sizeHorz.cy};
-    } else {
-        m_fsState &= (BYTE)~kHorizontal;
-        m_rcItem = RECT{x, y, x + m_sizeHorz.cy, y + m_sizeHorz.cx};
-    }
-    return m_rcItem.right;
+    return PlaceBySize(this, x, y, horizontal);
 }
 
 SIZE CMenuBar::LayoutItems(BOOL horizontal) {
