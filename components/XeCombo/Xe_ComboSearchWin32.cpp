@@ -287,23 +287,7 @@ int Xe_ComboSearchWin32::IsGuarding() {
 }
 
 BOOL Xe_ComboSearchWin32::PreCreateWindow(CREATESTRUCTW& cs) {
-    const HINSTANCE instance = XeComModuleInstance();
-    WNDCLASSEXW known{};
-    known.cbSize = sizeof(known);
-    if (!GetClassInfoExW(instance, kClass, &known)) {
-        WNDCLASSW wc{};
-        wc.style = CS_HREDRAW | CS_VREDRAW;
-        wc.lpfnWndProc = DefWindowProcW;
-        wc.hInstance = instance;
-        wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-        wc.hbrBackground = (HBRUSH)GetStockObject(WHITE_BRUSH);
-        wc.lpszClassName = kClass;
-        // Another user-interface thread may have registered it meanwhile.
-        if (!RegisterClassW(&wc) && !GetClassInfoExW(instance, kClass, &known)) return FALSE;
-    }
-    cs.lpszClass = kClass;
-    cs.hInstance = instance;
-    return TRUE;
+    return XeComUseOwnClass(cs, kClass, CS_HREDRAW | CS_VREDRAW);
 }
 
 BOOL Xe_ComboSearchWin32::CreateSearch() {

@@ -10,6 +10,7 @@
 
 #include <string>
 
+#include "Xe_ComWindow.h"
 #include "Xe_PopupDiv.h"
 #include "Xe_StrFunc.h"
 
@@ -30,15 +31,6 @@ enum : int {
     XE_CLOSE_RIGHT = 0x8002,
     XE_CLOSE_X = 0x8003,
 };
-
-// The instance of the module this code is in: its window class is registered under it.
-HINSTANCE ModuleInstance() {
-    HMODULE module = nullptr;
-    GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
-                           GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                       reinterpret_cast<LPCWSTR>(&ModuleInstance), &module);
-    return module;
-}
 
 std::u16string ClassOf(HWND hwnd, int size) {
     WCHAR name[128] = {};
@@ -166,24 +158,7 @@ Xe_PopupDivWin32::~Xe_PopupDivWin32() {
 }
 
 BOOL Xe_PopupDivWin32::PreCreateWindow(CREATESTRUCTW& cs) {
-    const HINSTANCE instance = ModuleInstance();
-    WNDCLASSEXW known{};
-    known.cbSize = sizeof(known);
-    if (!GetClassInfoExW(instance, kClass, &known)) {
-        WNDCLASSW wc{};
-        wc.style = CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW;
-        wc.lpfnWndProc = DefWindowProcW;
-        wc.hInstance = instance;
-        wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-        wc.hbrBackground = (HBRUSH)GetStockObject(WHITE_BRUSH);
-        wc.lpszClassName = kClass;
-        // Two user-interface threads may both find the class missing; the second
-        // registration fails because the first one made it.
-        if (!RegisterClassW(&wc) && !GetClassInfoExW(instance, kClass, &known)) return FALSE;
-    }
-    cs.lpszClass = kClass;
-    cs.hInstance = instance;
-    return TRUE;
+    return XeComUseOwnClass(cs, kClass, CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW);
 }
 
 BOOL Xe_PopupDivWin32::CreatePopupWindow(const RECT& rect, HWND owner) {

@@ -63,6 +63,26 @@ HINSTANCE XeComModuleInstance() {
     return module;
 }
 
+BOOL XeComUseOwnClass(CREATESTRUCTW& cs, const WCHAR* name, UINT style) {
+    const HINSTANCE instance = XeComModuleInstance();
+    WNDCLASSEXW known{};
+    known.cbSize = sizeof(known);
+    if (!GetClassInfoExW(instance, name, &known)) {
+        WNDCLASSW wc{};
+        wc.style = style;
+        wc.lpfnWndProc = DefWindowProcW;
+        wc.hInstance = instance;
+        wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+        wc.hbrBackground = (HBRUSH)GetStockObject(WHITE_BRUSH);
+        wc.lpszClassName = name;
+        // Another user-interface thread may have registered it since the look above.
+        if (!RegisterClassW(&wc) && !GetClassInfoExW(instance, name, &known)) return FALSE;
+    }
+    cs.lpszClass = name;
+    cs.hInstance = instance;
+    return TRUE;
+}
+
 HCURSOR XeComNamedCursor(const WCHAR* name) {
     for (const CursorName& cursor : kCursors)
         if (xe_stricmpW(name, cursor.name) == 0) return LoadCursorW(nullptr, cursor.id);

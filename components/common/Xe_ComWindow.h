@@ -37,6 +37,11 @@ class Xe_PlatformGlobal;
 
 // The instance of this module, the one its windows are made for.
 HINSTANCE XeComModuleInstance();
+// Names the module's own top-level window class in cs, registering it first when this
+// module has not (a white background, the arrow cursor, the default procedure); several
+// user-interface threads making their first window at once all get it. FALSE when it
+// cannot be registered.
+BOOL XeComUseOwnClass(CREATESTRUCTW& cs, const WCHAR* name, UINT style);
 // The shared system cursor a Cursor property names (any case): APPSTARTING, ARROW,
 // CROSS, HAND, HELP, IBEAM, ICON, NO, SIZE, SIZEALL, SIZENESW, SIZENS, SIZENWSE,
 // SIZEWE, UPARROW or WAIT; null for any other name.
