@@ -1,16 +1,21 @@
-// The calendar's date-time edit under arbitrary sessions: value texts (exact dates,
-// near misses and any text), date patterns (the locale names, known field mixes and
-// any text), mask characters and NullValue texts, then typed characters, keys,
-// selections, clicks, clipboard commands and pasted clipboard text of any bytes.
-// After every step the caret and selection lie within the shown text and every part
-// lies within its range; nothing crashes or over-reads.
+// The calendar's date picker and its date-time edit under arbitrary sessions: value
+// texts (exact dates, near misses and any text), date patterns (the locale names,
+// known field mixes and any text), mask characters and NullValue texts, then typed
+// characters, keys, selections, clicks, clipboard commands and pasted clipboard text
+// of any bytes, up-down steps, presses of the drop button, the drop-down calendar's
+// notices with any dates, and the date parts read back. After every step the caret
+// and selection lie within the shown text, every part lies within its range and a
+// value the drop-down applies is empty or a whole value text; nothing crashes or
+// over-reads.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
 #include "Xe_CalendarEx.h"
+#include "Xe_CalendarExNotify.h"
 #include "Xe_DateTimeEdit.h"
 #include "Xe_DateTimePickerCtrl.h"
+#include "Xe_DateTimePickerParts.h"
 #include "edit_host.h"
 #include "fuzz_input.h"
 
@@ -40,22 +45,6 @@ const UINT kKeys[] = {VK_UP,   VK_DOWN, VK_LEFT, VK_RIGHT,  VK_DELETE, VK_BACK,
 template <size_t N, class T> T Pick(FuzzReader& r, const T (&items)[N]) {
     return items[r.byte() % N];
 }
-
-class FuzzPicker : public Xe_DateTimePickerCtrl {
-public:
-    explicit FuzzPicker(Xe_CalendarEx* owner) : Xe_DateTimePickerCtrl(owner) {}
-    HWND Make(HWND parent) {
-        RECT r{10, 10, 210, 32};
-        HWND hwnd = ATL::CWindowImpl<Xe_DateTimePickerCtrl>::Create(parent, r, u"",
-                                                                    WS_CHILD | WS_VISIBLE, 0, 9);
-        if (!hwnd) return nullptr;
-        edit = new Xe_DateTimeEdit(this);
-        const RECT inside{2, 0, 183, 22};
-        if (!edit->Create(hwnd, inside, u"", WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, 0, 3))
-            return nullptr;
-        return hwnd;
-    }
-};
 
 struct Place {
     EditHostStage stage;
@@ -92,7 +81,18 @@ void Check(Xe_DateTimeEdit* e) {
     if (field != XE_DTFIELD_NONE && (field < 1 || field > 90)) std::abort();
 }
 
-void Session(FuzzReader& r, Place& place, Xe_DateTimeEdit* e);
+// A value the picker applied: empty, or "yyyyMMdd" or "yyyyMMddHHmmss" digits (the
+// harness itself sets any text).
+void CheckValue(const Xe_CalendarEx& c) {
+    const Xe_WString& v = c.GetValueText();
+    const int n = v.GetLength();
+    if (n == 0) return;
+    if (n != 8 && n != 14) std::abort();
+    for (int i = 0; i < n; ++i)
+        if (v[i] < u'0' || v[i] > u'9') std::abort();
+}
+
+void Session(FuzzReader& r, Place& place, Xe_DateTimePickerCtrl* picker);
 
 } // namespace
 
@@ -100,20 +100,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzReader r{data, size};
     Place& place = Shared();
     // A picker of its own for each input: its window deletes it when it goes.
-    auto* picker = new FuzzPicker(&place.calendar);
-    if (!picker->Make(place.stage.form->Hwnd())) {
+    auto* picker = new Xe_DateTimePickerCtrl(&place.calendar);
+    const RECT at{10, 10, 210, 32};
+    if (!picker->Create(&at, place.stage.form->Hwnd(), 9)) {
         delete picker;
         return 0;
     }
-    Session(r, place, picker->GetEdit());
-    picker->DestroyWindow();
+    const HWND hwnd = picker->m_hWnd;
+    Session(r, place, picker);
+    if (IsWindow(hwnd)) picker->DestroyWindow();
     PumpEditHost();
     return 0;
 }
 
 namespace {
 
-void Session(FuzzReader& r, Place& place, Xe_DateTimeEdit* e) {
+void Session(FuzzReader& r, Place& place, Xe_DateTimePickerCtrl* picker) {
+    Xe_DateTimeEdit* e = picker->GetEdit();
     if (!e || !e->m_hWnd) return;
     Xe_CalendarEx& c = place.calendar;
     const std::u16string mask = TextOf(r, kMasks, std::size(kMasks));
@@ -127,7 +130,7 @@ void Session(FuzzReader& r, Place& place, Xe_DateTimeEdit* e) {
     Check(e);
     const HWND hwnd = e->m_hWnd;
     for (int steps = 0; r.more() && steps < 64; ++steps) {
-        switch (r.byte() % 10) {
+        switch (r.byte() % 14) {
         case 0:
             SendMessageW(hwnd, WM_CHAR, (WPARAM)(u'0' + r.byte() % 10), 1);
             break;
@@ -163,6 +166,50 @@ void Session(FuzzReader& r, Place& place, Xe_DateTimeEdit* e) {
             SendMessageW(hwnd, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
             break;
         }
+        case 9:
+            if (Xe_DateTimeSpin* spin = picker->GetSpin()) {
+                NMUPDOWN step{};
+                step.hdr.hwndFrom = spin->m_hWnd;
+                step.hdr.code = UDN_DELTAPOS;
+                step.iDelta = (int)r.byte() - 128;
+                SendMessageW(picker->m_hWnd, WM_NOTIFY, 2, (LPARAM)&step);
+            }
+            break;
+        case 10: {
+            static const int kCodes[] = {XECALN_DROPDOWN, XECALN_SELCHANGE, XECALN_CLOSEUP,
+                                         XECALN_DAYCLICK};
+            XE_NMCALENDAR notice{};
+            notice.hdr.code = (UINT)Pick(r, kCodes);
+            notice.first.SetDateTime(Xe_WString(r.text(14).c_str()));
+            notice.second.SetDateTime(Xe_WString(r.text(14).c_str()));
+            c.m_bCancelled = r.byte() & 1;
+            c.m_bClosedByClick = r.byte() & 1;
+            const Xe_WString before = c.GetValueText();
+            SendMessageW(picker->m_hWnd, WM_NOTIFY, 9, (LPARAM)&notice);
+            // What the picker applies is a whole value text.
+            if (!(c.GetValueText() == before)) CheckValue(c);
+            break;
+        }
+        case 11:
+            // The drop button's press (the drop-down's calendar answers nothing here).
+            SendMessageW(picker->m_hWnd, WM_LBUTTONDOWN, 0, MAKELPARAM(195, 5));
+            break;
+        case 12:
+            picker->SetSpinStyle(r.byte() & 1);
+            c.SetProperty(Xe_WString(u"FocusIndex"), nullptr,
+                          Xe_Variant(Xe_WString(r.text(3).c_str())));
+            c.SetProperty(Xe_WString(u"DaySelect"), nullptr,
+                          Xe_Variant((r.byte() & 1) ? u"Auto" : u"auto"));
+            break;
+        case 13:
+            picker->GetStartOfWeek();
+            picker->GetEndOfWeek();
+            picker->GetYear();
+            picker->SetSel(r.small(), r.small());
+            picker->GetSel();
+            picker->GetSelText();
+            picker->SetDisplayDate(Xe_WString(r.text(10).c_str()));
+            break;
         default:
             if (r.byte() & 1)
                 ::SetFocus(hwnd);

@@ -93,6 +93,8 @@ public:
     // ---- settings the windows read
     Xe_CalendarExInterface* GetWindow() { return LiveWindow(); }
     const Xe_WString& GetValueText() const { return m_strValue; }
+    // The picker's edit showed the value: what it shows is the value from now on.
+    void AdoptShownValue(const Xe_WString& text) { m_strValue = text; }
     const Xe_WString& GetDateFormat() const { return m_strDateFormat; }
     const Xe_WString& GetNullValue() const { return m_strNullValue; }
     WCHAR GetDisplayMaskChar() const { return m_chDisplayMask; }

@@ -4,6 +4,7 @@
 // horizontal. Its pages are multi-line tab pages.
 #pragma once
 
+#include <algorithm>
 #include <functional>
 
 #include "Xe_Tab.h"
@@ -36,6 +37,11 @@ public:
     int GetKeepHoriz() const { return m_bKeepHoriz; }
     int GetMaxTextWidth() const { return m_nMaxTextWidth; }
     int GetMaxTextHeight() const { return m_nMaxTextHeight; }
+    // Widens the text maxima to the extent, as it stands.
+    void RaiseTextMaxima(SIZE extent) {
+        m_nMaxTextWidth = std::max(m_nMaxTextWidth, (int)extent.cx);
+        m_nMaxTextHeight = std::max(m_nMaxTextHeight, (int)extent.cy);
+    }
     // The widest and tallest image frame and button text of every page, the texts
     // measured by the measure given.
     void MeasureAll(const std::function<SIZE(const Xe_WString&)>& measureText);

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "XeTabPage.h"
 #include "Xe_MultiLineTab.h"
@@ -181,6 +182,39 @@ void Xe_MultiLineTabWin32::ButtonsChanged() {
     if (tab && !tab->IsLoadingPages()) Relayout();
 }
 
+void Xe_MultiLineTabWin32::ButtonTextChanged(const Xe_WString& text) {
+    auto* tab = static_cast<Xe_MultiLineTab*>(GetOwnerTab());
+    if (!tab) return;
+    if (!tab->IsLoadingPages()) {
+        Relayout();
+        return;
+    }
+    // While pages load only the maxima grow, by the text's plain single-line extent;
+    // the full measure follows once every page is in.
+    if (!m_hWnd || text.IsEmpty()) return;
+    HDC dc = ::GetDC(m_hWnd);
+    if (!dc) return;
+    HGDIOBJ old = SelectObject(dc, (HGDIOBJ)SendMessage(WM_GETFONT));
+    SIZE extent{0, 0};
+    GetTextExtentPoint32W(dc, text, text.GetLength(), &extent);
+    SelectObject(dc, old);
+    ::ReleaseDC(m_hWnd, dc);
+    tab->RaiseTextMaxima(extent);
+}
+
+void Xe_MultiLineTabWin32::BeforeInsert() {
+    auto* tab = static_cast<Xe_MultiLineTab*>(GetOwnerTab());
+    if (!m_hWnd || !tab || GetRowCount() != 1 || !tab->GetMultiLine() || tab->GetFixedImage()) return;
+    // A shared row is sized from the measures before the control places the new button,
+    // so that it does not wrap on the old size; the adjustment comes after the insert.
+    tab->MeasureAll([this](const Xe_WString& text) { return MeasureText(text); });
+    const int iw = tab->GetMaxImageWidth(), ih = tab->GetMaxImageHeight();
+    const int tw = tab->GetMaxTextWidth(), th = tab->GetMaxTextHeight();
+    const SIZE size = tw < iw ? SIZE{iw, ih} : SIZE{tw, th};
+    SetSize(size.cx, size.cy);
+    SetMinTabWidth(size.cx);
+}
+
 void Xe_MultiLineTabWin32::PlacePage(int index) {
     CalcPageRect(index);
 }
@@ -192,16 +226,18 @@ void Xe_MultiLineTabWin32::SetItemSize(int width, int height) {
         if (XeTabPage* page = tab->GetPage(GetCurSel())) page->Redraw(1);
 }
 
-RECT Xe_MultiLineTabWin32::CalcPageRect(int index) {
+RECT Xe_MultiLineTabWin32::CalcPageRect(int index, bool settle) {
     RECT area{};
     Xe_Tab* tab = GetOwnerTab();
     if (!m_hWnd || !tab) return area;
     const int b = tab->GetBorder() == 1 ? 1 : GetSystemMetrics(SM_CXEDGE);
     // Adjusting the display rectangle settles the control's rows around the selection.
     int c = GetCurSel();
-    RECT display = tab->GetRect();
-    SendMessage(TCM_ADJUSTRECT, FALSE, (LPARAM)&display);
-    SetCurSel(c);
+    if (settle) {
+        RECT display = tab->GetRect();
+        SendMessage(TCM_ADJUSTRECT, FALSE, (LPARAM)&display);
+        SetCurSel(c);
+    }
     if (!tab->GetMultiLine()) {
         int top = 0;
         for (int i = 0, n = GetItemCount(); i < n; ++i) {
@@ -243,4 +279,76 @@ RECT Xe_MultiLineTabWin32::CalcPageRect(int index) {
             if (HWND pageWnd = page->GetHandle()) ::MoveWindow(pageWnd, area.left, area.top, width, height, TRUE);
     }
     return area;
+}
+
+// ---- drawing a button
+
+HFONT Xe_MultiLineTabWin32::ButtonFont(bool selected) {
+    if (m_nTextAngle != 0) return GetRotatedFont(selected);
+    return Xe_TabWin32::ButtonFont(selected);
+}
+
+int Xe_MultiLineTabWin32::PaintSide() const {
+    const Xe_Tab* tab = GetOwnerTab();
+    return tab ? tab->GetButtonSide() : XE_TAB_SIDE_TOP;
+}
+
+RECT Xe_MultiLineTabWin32::PageFrameRect(const RECT&, const RECT&) {
+    // The frame hugs the page area beside the buttons, whichever side they are on; placing
+    // the area also moves every page into it.
+    Xe_Tab* tab = GetOwnerTab();
+    RECT r = CalcPageRect(-1, false);
+    const int b = tab && tab->GetBorder() == 1 ? 1 : GetSystemMetrics(SM_CXEDGE);
+    InflateRect(&r, b, b);
+    return r;
+}
+
+RECT Xe_MultiLineTabWin32::ButtonBackRect(int index, const RECT& own) {
+    Xe_Tab* tab = GetOwnerTab();
+    const int side = tab ? tab->GetButtonSide() : XE_TAB_SIDE_TOP;
+    if (side == XE_TAB_SIDE_TOP) return Xe_TabWin32::ButtonBackRect(index, own);
+    // The button reaches into the page frame on its page side.
+    const int v = tab->GetBorder() == 1 ? 1 : GetSystemMetrics(SM_CXEDGE);
+    RECT area = own;
+    if (side == XE_TAB_SIDE_LEFT) area.right += v;
+    if (side == XE_TAB_SIDE_RIGHT) area.left -= v;
+    return area;
+}
+
+void Xe_MultiLineTabWin32::DrawButtonText(HDC dc, const Xe_WString& text, const RECT& area, RECT textRect) {
+    Xe_Tab* tab = GetOwnerTab();
+    if (m_nTextAngle == 0 || !tab) {
+        Xe_TabWin32::DrawButtonText(dc, text, area, textRect);
+        return;
+    }
+    const UINT align = SetTextAlign(dc, TA_BASELINE);
+    DrawRotatedText(dc, text, area, tab->GetButtonSide() == XE_TAB_SIDE_LEFT);
+    SetTextAlign(dc, align);
+}
+
+void Xe_MultiLineTabWin32::DrawRotatedText(HDC dc, const Xe_WString& text, const RECT& rect, bool leftSide) {
+    const int along = rect.bottom - rect.top, across = rect.right - rect.left;
+    std::vector<std::u16string> lines(1);
+    for (const WCHAR* c = text; *c; ++c) {
+        if (*c == u'\n')
+            lines.emplace_back();
+        else
+            lines.back().push_back(*c);
+    }
+    SIZE zero{};
+    GetTextExtentPoint32W(dc, u"0", 1, &zero);
+    const int height = (int)zero.cy * (int)lines.size();
+    // Lines stack inward from the outer edge: rightward on the left side, leftward on
+    // the right; the first baseline sits a line's height in, less 2.
+    const int inward = leftSide ? 1 : -1;
+    int x = leftSide ? rect.left : rect.right;
+    if (height < across) x += inward * ((across - height) / 2);
+    for (const std::u16string& line : lines) {
+        SIZE extent{};
+        GetTextExtentPoint32W(dc, line.c_str(), (int)line.size(), &extent);
+        x += inward * ((int)extent.cy - 2);
+        int y = leftSide ? rect.bottom : rect.top;
+        if (extent.cx < along) y += (leftSide ? -1 : 1) * ((along - (int)extent.cx) / 2);
+        TextOutW(dc, x, y, line.c_str(), (int)line.size());
+    }
 }

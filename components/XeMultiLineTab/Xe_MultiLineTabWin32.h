@@ -28,7 +28,8 @@ public:
     void PlacePage(int index) override;
     void SetItemSize(int width, int height) override;
     // The page area beside the strip; moves that page there, or every page for -1.
-    RECT CalcPageRect(int index);
+    // Painting passes settle 0: selecting again would only ask for another paint.
+    RECT CalcPageRect(int index, bool settle = true);
 
     // Text turned with a vertical strip: the fonts at the angle (tenths of a degree,
     // 0 for none), made again from the tab's fonts.
@@ -37,8 +38,19 @@ public:
     int GetTextAngle() const { return m_nTextAngle; }
     HFONT GetRotatedFont(bool selected) const { return selected ? m_hRotatedSelectFont : m_hRotatedFont; }
 
+    // Lines of text turned with the strip, centred in the rectangle: upward from its
+    // bottom on the left side, downward from its top on the right.
+    static void DrawRotatedText(HDC dc, const Xe_WString& text, const RECT& rect, bool leftSide);
+
 protected:
     void ButtonsChanged() override;
+    void ButtonTextChanged(const Xe_WString& text) override;
+    void BeforeInsert() override;
+    HFONT ButtonFont(bool selected) override;
+    int PaintSide() const override;
+    RECT PageFrameRect(const RECT& client, const RECT& display) override;
+    RECT ButtonBackRect(int index, const RECT& own) override;
+    void DrawButtonText(HDC dc, const Xe_WString& text, const RECT& area, RECT textRect) override;
 
 private:
     // The pair as the control's size messages take it.

@@ -41,22 +41,43 @@ COLORREF Rgb(DWORD value, Xe_Tab* tab) {
     return GetRGBColor(value, form ? form->GetPlatformGlobal() : nullptr);
 }
 
-// A button's rectangle as the first passes draw it: the frame sits on the page frame.
-RECT PassRect(RECT r, int borderKind) {
-    if (borderKind == 1)
-        r.bottom -= 2;
-    else if (borderKind != 2 && borderKind != 3)
-        r.bottom -= 1;
+// Sides of the strip, as TabButtonLocation numbers them.
+constexpr int kSideLeft = 1, kSideRight = 2, kSideBottom = 3;
+
+// Moves the button edge facing the page by d toward it (away for a negative d), and the
+// outer edge by out away from the page.
+RECT MoveEdges(RECT r, int side, int d, int out) {
+    switch (side) {
+    case kSideLeft:
+        r.right += d;
+        r.left -= out;
+        break;
+    case kSideRight:
+        r.left -= d;
+        r.right += out;
+        break;
+    case kSideBottom:
+        r.top -= d;
+        r.bottom += out;
+        break;
+    default:
+        r.bottom += d;
+        r.top -= out;
+        break;
+    }
     return r;
 }
 
-RECT SelectedRect(RECT r, int borderKind) {
-    if (borderKind == 2 || borderKind == 3)
-        r.bottom += 2;
-    else if (borderKind != 1)
-        r.bottom += 1;
-    r.top -= 1;
-    return r;
+// A button's rectangle as the first passes draw it: the frame sits on the page frame.
+RECT PassRect(RECT r, int borderKind, int side) {
+    const int d = borderKind == 1 ? -2 : borderKind == 2 || borderKind == 3 ? 0 : -1;
+    return MoveEdges(r, side, d, 0);
+}
+
+// The selected button stands out of the row and over the page frame.
+RECT SelectedRect(RECT r, int borderKind, int side) {
+    const int d = borderKind == 1 ? 0 : borderKind == 2 || borderKind == 3 ? 2 : 1;
+    return MoveEdges(r, side, d, 1);
 }
 
 } // namespace
@@ -146,8 +167,8 @@ LRESULT Xe_TabWin32::OnPaintMsg(WPARAM, LPARAM) {
     frame.itemAction = ODA_DRAWENTIRE;
     frame.hwndItem = m_hWnd;
     frame.hDC = dc;
-    frame.rcItem = client;
-    frame.rcItem.top = display.top - 2;
+    frame.rcItem = PageFrameRect(client, display);
+    const int side = PaintSide();
 
     const int count = GetItemCount();
     if (count == 0 || !tab) {
@@ -211,7 +232,7 @@ LRESULT Xe_TabWin32::OnPaintMsg(WPARAM, LPARAM) {
         if (!page || !page->GetImageID().IsEmpty()) continue;
         RECT r{};
         GetItemRect(i, &r);
-        DRAWITEMSTRUCT record = button(i, 0, PassRect(r, kind));
+        DRAWITEMSTRUCT record = button(i, 0, PassRect(r, kind, side));
         DrawItem(&record);
         DrawItemFrame(&record);
     }
@@ -223,14 +244,14 @@ LRESULT Xe_TabWin32::OnPaintMsg(WPARAM, LPARAM) {
         if (!page || page->GetImageID().IsEmpty()) continue;
         RECT r{};
         GetItemRect(i, &r);
-        DRAWITEMSTRUCT record = button(i, 0, PassRect(r, kind));
+        DRAWITEMSTRUCT record = button(i, 0, PassRect(r, kind, side));
         DrawItem(&record);
         if (tab->GetMaxImageWidth() < 1 && tab->GetMaxImageHeight() < 1) DrawItemFrame(&record);
     }
     if (selected >= first && selected < end) {
         RECT r{};
         GetItemRect(selected, &r);
-        DRAWITEMSTRUCT record = button(selected, ODS_SELECTED, SelectedRect(r, kind));
+        DRAWITEMSTRUCT record = button(selected, ODS_SELECTED, SelectedRect(r, kind, side));
         DrawItem(&record);
         XeTabPage* page = PageOf(selected);
         if (page && !(!page->GetImageID().IsEmpty() && measured)) DrawItemFrame(&record);
@@ -247,6 +268,12 @@ LRESULT Xe_TabWin32::OnPaintMsg(WPARAM, LPARAM) {
         for (HBITMAP bitmap : held) form->DestroyBitmap(bitmap);
     EndPaint(m_hWnd, &ps);
     return 0;
+}
+
+RECT Xe_TabWin32::PageFrameRect(const RECT& client, const RECT& display) {
+    RECT r = client;
+    r.top = display.top - 2;
+    return r;
 }
 
 void Xe_TabWin32::DrawPageFrame(LPDRAWITEMSTRUCT record) {
@@ -284,16 +311,39 @@ void Xe_TabWin32::DrawItemFrame(LPDRAWITEMSTRUCT record) {
     }
 }
 
+HFONT Xe_TabWin32::ButtonFont(bool selected) {
+    return selected && m_pOwnerTab ? m_pOwnerTab->GetSelectFontHandle() : nullptr;
+}
+
+RECT Xe_TabWin32::ButtonBackRect(int index, const RECT& own) {
+    // The strip's whole depth under the button, the end buttons to the frame's edge.
+    RECT lastRect{};
+    GetItemRect(GetItemCount() - 1, &lastRect);
+    RECT area{own.left, 0, own.right, lastRect.bottom};
+    const int e = GetSystemMetrics(SM_CXEDGE);
+    if (index == 0) area.left -= e;
+    if (index == GetItemCount() - 1) area.right += e;
+    return area;
+}
+
+void Xe_TabWin32::DrawButtonText(HDC dc, const Xe_WString& text, const RECT&, RECT textRect) {
+    DrawTextW(dc, text, text.GetLength(), &textRect, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+}
+
 void Xe_TabWin32::DrawItem(LPDRAWITEMSTRUCT record) {
     Xe_Tab* tab = m_pOwnerTab;
     if (!tab || !record || !record->hDC || (int)record->itemID < 0) return;
     HDC dc = record->hDC;
     const int index = (int)record->itemID;
+    const int side = PaintSide();
     RECT rc = record->rcItem;
-    rc.bottom += GetSystemMetrics(SM_CYEDGE);
+    if (side == 0)
+        rc.bottom += GetSystemMetrics(SM_CYEDGE);
+    else // the button reaches into the page frame on its page side
+        rc = MoveEdges(rc, side, tab->GetBorder() == 1 ? 1 : GetSystemMetrics(SM_CXEDGE), 0);
     const bool isSelected = index == GetCurSel();
     HGDIOBJ oldFont = nullptr;
-    if (isSelected && tab->GetSelectFontHandle()) oldFont = SelectObject(dc, tab->GetSelectFontHandle());
+    if (HFONT font = ButtonFont(isSelected)) oldFont = SelectObject(dc, font);
 
     WCHAR buffer[kMaxButtonText + 1] = {};
     TCITEMW item{};
@@ -309,14 +359,9 @@ void Xe_TabWin32::DrawItem(LPDRAWITEMSTRUCT record) {
             text = domain->GetText().GetLength() > kMaxButtonText ? domain->GetText().Left(kMaxButtonText)
                                                                   : domain->GetText();
 
-    RECT lastRect{};
-    GetItemRect(GetItemCount() - 1, &lastRect);
     RECT own{};
     GetItemRect(index, &own);
-    RECT area{own.left, 0, own.right, lastRect.bottom};
-    const int e = GetSystemMetrics(SM_CXEDGE);
-    if (index == 0) area.left -= e;
-    if (index == GetItemCount() - 1) area.right += e;
+    const RECT area = ButtonBackRect(index, own);
     SetBkMode(dc, TRANSPARENT);
     if (form) Fill(dc, area, Rgb(form->GetRealBKColor(), tab));
 
@@ -368,13 +413,25 @@ void Xe_TabWin32::DrawItem(LPDRAWITEMSTRUCT record) {
     if (state == 4) {
         colour = GetSysColor(COLOR_GRAYTEXT);
     } else if (state == 3) {
-        rc.left += 2;
-        rc.right -= 2;
+        // Inset at both ends along the strip.
+        if (side == kSideLeft || side == kSideRight) {
+            rc.top += 2;
+            rc.bottom -= 2;
+        } else {
+            rc.left += 2;
+            rc.right -= 2;
+        }
         if (!drawn) {
             const DWORD back = tab->GetBkSelColor() != (DWORD)-1 ? tab->GetBkSelColor() : tab->GetRealBKColor();
             Fill(dc, rc, Rgb(back, tab));
             if (::GetFocus() == m_hWnd || m_hFocusChild == m_hWnd) {
                 RECT focus{rc.left, rc.top + 2, rc.right, rc.bottom - 3};
+                // Away from the page on the other sides; the edge borders reach one further.
+                const int kind = tab->GetBorder();
+                const int d = kind == 4 || kind == 5 ? 1 : kind == 1 ? 2 : 0;
+                if (side == kSideLeft) focus = RECT{rc.left + 1, rc.top, rc.right + d - 3, rc.bottom};
+                if (side == kSideRight) focus = RECT{rc.left - d + 4, rc.top, rc.right - 1, rc.bottom};
+                if (side == kSideBottom) focus = RECT{rc.left, rc.top - d + 4, rc.right, rc.bottom - 1};
                 DrawFocusRect(dc, &focus);
             }
         }
@@ -389,7 +446,7 @@ void Xe_TabWin32::DrawItem(LPDRAWITEMSTRUCT record) {
     textRect.left = rc.left;
     textRect.right = rc.right;
     SetTextColor(dc, colour);
-    DrawTextW(dc, text, text.GetLength(), &textRect, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    DrawButtonText(dc, text, area, textRect);
     AttachUpDown();
     if (oldFont) SelectObject(dc, oldFont);
 }

@@ -169,6 +169,7 @@ int Xe_TabWin32::InsertTabItem(XeTabPage* page, const Xe_WString* text, const Xe
     const int at = index < 0 || index > count ? count : index;
     m_itemImageIds.insert(m_itemImageIds.begin() + at, imageId.IsEmpty() ? Xe_WString(u"NULL") : imageId);
     m_itemEnabled.insert(m_itemEnabled.begin() + at, 1);
+    BeforeInsert();
     const int inserted = InsertItem(TCIF_TEXT | TCIF_IMAGE | TCIF_PARAM, index < 0 ? GetItemCount() : index,
                                     shown, image, (LPARAM)page);
     if (inserted < 0) {
@@ -237,7 +238,7 @@ BOOL Xe_TabWin32::SetItemText(int index, const Xe_WString& text) {
     item.pszText = const_cast<LPWSTR>((const WCHAR*)shown);
     item.cchTextMax = shown.GetLength();
     const BOOL set = SetItem(index, &item);
-    if (set) ButtonsChanged();
+    if (set) ButtonTextChanged(shown);
     return set;
 }
 

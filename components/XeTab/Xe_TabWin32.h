@@ -126,6 +126,19 @@ protected:
     // A button came, went, or took another text or image: a window that sizes its
     // buttons from their texts measures them again.
     virtual void ButtonsChanged() {}
+    // A button's text was set; the button is sized again.
+    virtual void ButtonTextChanged(const Xe_WString&) { ButtonsChanged(); }
+    // A button is about to be inserted.
+    virtual void BeforeInsert() {}
+    // What a button is drawn with: its font (null: the window's), the rectangle its
+    // background fills, and its text in the rectangle placed for it.
+    virtual HFONT ButtonFont(bool selected);
+    // The side the buttons are painted on (TabButtonLocation's number, 0 on top) and
+    // the rectangle the page frame is drawn around.
+    virtual int PaintSide() const { return 0; }
+    virtual RECT PageFrameRect(const RECT& client, const RECT& display);
+    virtual RECT ButtonBackRect(int index, const RECT& own);
+    virtual void DrawButtonText(HDC dc, const Xe_WString& text, const RECT& area, RECT textRect);
     // Fires one of the tab's events; false when the tab went during it.
     bool Fire(int eventId, const Xe_VariantList* args, Xe_Variant* answer, LONG* code = nullptr);
 

@@ -1,10 +1,8 @@
-// Placeholder bodies of the menu bar, its items and its tracking until they are built.
+// Placeholder bodies of the menu bar's window, painting and tracking until they are
+// built.
 #include "XeMenus.h"
 
 void CMenuButton::Draw(HDC) {}
-int CMenuButton::Layout(int x, int, BOOL) {
-    return x;
-}
 void CMenuButton::TrackPopup(CMenuBar*, CWnd*) {}
 int CMenuButton::GetPopupItemCount() {
     return 0;
@@ -14,9 +12,6 @@ CMenuEx* CMenuButton::GetPopupMenu() {
 }
 
 void CMenuIcon::Draw(HDC) {}
-int CMenuIcon::Layout(int x, int, BOOL) {
-    return x;
-}
 void CMenuIcon::TrackPopup(CMenuBar*, CWnd*) {}
 int CMenuIcon::GetPopupItemCount() {
     return 0;
@@ -26,9 +21,6 @@ CMenuEx* CMenuIcon::GetPopupMenu() {
 }
 
 void CMenuControl::Draw(HDC) {}
-int CMenuControl::Layout(int x, int, BOOL) {
-    return x;
-}
 void CMenuControl::TrackPopup(CMenuBar*, CWnd*) {}
 int CMenuControl::GetPopupItemCount() {
     return 0;
@@ -37,17 +29,7 @@ CMenuEx* CMenuControl::GetPopupMenu() {
     return nullptr;
 }
 
-CMenuBar::CMenuBar() {}
-CMenuBar::~CMenuBar() {
-    for (CMenuItem* item : m_items) delete item;
-}
 BOOL CMenuBar::Create(CWnd*, DWORD, UINT) {
     return FALSE;
-}
-void CMenuBar::SetMenu(CMenuEx* menu) {
-    m_pMenu = menu;
-}
-void CMenuBar::SetMenuFont(const LOGFONTW& font) {
-    m_logFont = font;
 }
 void CMenuBar::OnUpdateCmdUI(CFrameWnd*, BOOL) {}

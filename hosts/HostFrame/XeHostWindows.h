@@ -125,6 +125,9 @@ public:
 
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo) override;
     void OnUpdateCmdUI(CFrameWnd* target, BOOL disableIfNoHandler) override;
+    // The side the bar is docked on: "Top", "Left", "Right", "Bottom", or "" when it
+    // floats or is not docked.
+    Xe_WString GetDockSideName() const;
 
     CMainFrame* m_pFrame = nullptr;      // not owned
     XeDockBar* m_pDescription = nullptr; // not owned

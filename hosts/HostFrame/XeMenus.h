@@ -24,6 +24,21 @@ public:
     Xe_Menu& operator=(const Xe_Menu&) = delete;
     virtual ~Xe_Menu();
 
+    // A menu-bar menu owned by this object, the given window its owner.
+    BOOL CreateMenu(CWnd* owner);
+    BOOL CreatePopupMenu();
+    // Wraps a menu that belongs elsewhere; answers the menu wrapped before when that
+    // one was not owned (an owned one is deleted), else null.
+    CMenuEx* Attach(CMenuEx* menu);
+    CMenuEx* GetMenu() const { return m_pMenu; }
+    HMENU GetHandle() const;
+    BOOL AppendItem(UINT flags, UINT_PTR id, LPCWSTR text);
+    // A new object wrapping the new sub-menu, not owning it; the caller keeps it.
+    Xe_Menu* AppendSubMenu(UINT flags, LPCWSTR text);
+    BOOL DestroyMenu();
+    DWORD CheckItem(UINT id, UINT flags);
+    HMENU GetSubMenuHandle(int position) const;
+
     CMenuEx* m_pMenu = nullptr;
     int m_bOwner = 1; // this object made the menu and deletes it
 };
@@ -47,9 +62,22 @@ public:
 
     void SetMenuElement(LPDISPATCH element);
     // Builds the menu from the element (the kept one when null); the item at list
-    // position p has command id 257 + p.
+    // position p has command id 257 + p. Without any element nothing is built: 0.
     int LoadMenu(Xe_Menu& menu, LPDISPATCH element);
+    // One level of the element into menu (null only numbers the entries); 1, or 0
+    // when the last popup entry of the level could not be made.
+    int BuildMenu(Xe_Menu* menu, CXeAxDomDriver& element, int& counter, int depth = 0);
+    // The arrange popup appended to menu; its object, kept in the menu list, or null.
+    Xe_Menu* AppendWindowMenu(Xe_Menu& menu);
+    // The "url" of the item at a list position; "" when there is none.
+    Xe_WString GetItemURL(int position) const;
+    BOOL IsItemEnabled(int position) const;
     void Clear();
+
+    // Popup levels of a downloaded element are built this deep and no deeper: each
+    // level is one descent, and a hostile element could nest without end.
+    static constexpr int kDefaultMaxDepth = 64;
+    int m_nMaxDepth = kDefaultMaxDepth;
 
     CXeAxDomDriver m_element;
     Xe_PtrList m_menus; // Xe_Menu objects of popup entries, owned
@@ -86,13 +114,33 @@ public:
     virtual BOOL DestroyMenu();
     static BOOL IsShell4();
 
+    // Appends an owner-drawn entry whose item data is its new record; id 0 makes a
+    // separator whatever the flags.
+    BOOL AppendODMenu(LPCWSTR text, UINT flags, UINT_PTR id, DWORD value);
+    // A new popup sub-menu appended as an owner-drawn entry, kept and deleted by this
+    // menu; null, leaving nothing behind, when it cannot be made.
+    CMenuEx* AppendPopup(UINT flags, LPCWSTR text, DWORD value = 0);
+    // The record of a position; null outside the list.
+    CMenuExData* GetItemData(int position) const;
+    // Builds the menu from a menu template of size bytes; FALSE, leaving the menu
+    // empty, when the template ends inside its level structure.
+    BOOL BuildFromTemplate(const void* bytes, size_t size);
+    // Pads the labels of captions with accelerator text to one column.
+    void AlignAccelerators();
+    // Records made again for the positions of the Windows menu, whoever changed it.
+    void RefreshItems();
+    static void RefreshMenu(CMenu* menu);
+    // The WM_MENUCHAR answer for a character typed into an open popup.
+    static LRESULT MenuChar(UINT ch, UINT flags, CMenu* menu);
+
     std::vector<CMenuExData*> m_items; // by menu position, owned
     std::vector<CMenuEx*> m_subMenus;  // owned
     CWnd* m_pOwner = nullptr;
     int m_nImageWidth = 16, m_nImageHeight = 15;
     LOGFONTW m_menuFont{};
     COLORREF m_crLight = 0; // between the menu colour and the 3D highlight
-    HMENU m_hLoaded = nullptr;
+    const void* m_pLoaded = nullptr; // the menu resource kept for BuildFromTemplate
+    DWORD m_nLoadedSize = 0;
 };
 
 // ---- the menu bar
@@ -117,6 +165,9 @@ public:
 
 class CMenuButton : public CMenuItem {
 public:
+    // The mnemonic of a caption: the character after the first "&", the first
+    // character when there is no "&", none when "&" ends the caption.
+    static WCHAR AccessKeyOf(const WCHAR* caption);
     void Draw(HDC dc) override;
     int Layout(int x, int y, BOOL horizontal) override;
     void TrackPopup(CMenuBar* bar, CWnd* topParent) override;
@@ -167,6 +218,25 @@ public:
     void SetMenuFont(const LOGFONTW& font);
     void OnUpdateCmdUI(CFrameWnd* target, BOOL disableIfNoHandler) override;
 
+    // One button per top-level entry of the current menu, with the child icon first
+    // and the caption buttons last.
+    void RebuildItems();
+    // Ends rows where the items would pass width; the number of rows.
+    int WrapItems(int width);
+    int HitTest(POINT client) const;
+    BOOL IsValidIndex(int index) const { return index >= 0 && index < (int)m_items.size(); }
+    // The next trackable, shown item after index, round the ends; -1 when there is
+    // none.
+    int GetNextItem(int index, BOOL backward) const;
+    int FindMnemonic(UINT key) const;
+    // Places the items in rows (horizontal) or one column; the size they take.
+    SIZE LayoutItems(BOOL horizontal);
+    // 0 none, 1 button, 2 popup, 3 hot, on the item at index.
+    void SetTrackState(int state, int index);
+    // The size of one caption button for a menu height, doubled-size buttons wider
+    // and higher.
+    static SIZE CaptionButtonSize(int menuHeight, BOOL doubleSize);
+
     void* m_pThreadState = nullptr;
     CWnd* m_pFrame = nullptr;
     BOOL m_bLoop = FALSE;
@@ -188,4 +258,5 @@ public:
     DWORD m_dwCreateStyle = 0;
     BOOL m_bFixed = FALSE;
     LOGFONTW m_logFont{};
+    BOOL m_bDblSubTitleButton = FALSE; // the application's double-size caption buttons
 };

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <xeport/mfcctrl.h>
+#include <xeport/mfcframe.h>
 
 #include "Xe_WString.h"
 
@@ -10,10 +11,17 @@ public:
     CProgressBar() = default;
     ~CProgressBar() override;
 
-    BOOL Create(LPCWSTR text, int share, int maxValue, BOOL smooth, int pane, CWnd* owner);
+    // A child of the owner's status bar over pane; FALSE without a status bar.
+    BOOL Create(CWnd* owner, LPCWSTR text, int share, int maxValue, BOOL smooth, int pane);
+    BOOL SetRange(int lower, int upper, int step);
     void SetPosVisible(int position);
+    void SetStep(int step);
     int StepIt();
-    void StartTimer();
+    // The control hides itself once the time has passed.
+    void StartTimer(UINT milliseconds);
+    // Moves the control to its share of the pane after the text.
+    void Resize();
+    CStatusBar* GetStatusBar() const;
 
     int m_nSize = 100; // the share of the pane, after the text, in percent
     int m_nPane = 0;
@@ -21,4 +29,10 @@ public:
     Xe_WString m_strPrevText;
     RECT m_rcLast{0, 0, 0, 0};
     CWnd* m_pOwner = nullptr;
+    BOOL m_bResizing = FALSE;
+
+protected:
+    DECLARE_MESSAGE_MAP()
+    BOOL OnEraseBkgnd(HDC dc);
+    void OnTimer(UINT_PTR id);
 };

@@ -280,8 +280,14 @@ bool IsCjkCharset(BYTE cs) {
            cs == CHINESEBIG5_CHARSET || cs == JOHAB_CHARSET;
 }
 
+double EscapementAngle(const LOGFONTW& lf) {
+    return (int)(lf.lfEscapement % 3600) / 10.0 * kPi / 180.0;
+}
+
 void MakeFixed(FontInstance& fi) {
     fi.fixed = true;
+    // The test face turns like any other: its cells are laid along the escapement.
+    fi.escapement = EscapementAngle(fi.lf);
     const int h = fi.lf.lfHeight == 0 ? 16 : std::min<int>(std::abs(fi.lf.lfHeight), kMaxEm);
     const int w = fi.lf.lfWidth > 0 ? std::min<int>(fi.lf.lfWidth, kMaxEm) : std::max(1, h / 2);
     fi.fixedWidth = w;
@@ -344,7 +350,7 @@ void MakeReal(FontInstance& fi) {
         for (char c : m.family) fi.faceName += (char16_t)(unsigned char)c;
     const bool mono = lf.lfQuality != ANTIALIASED_QUALITY && lf.lfQuality != CLEARTYPE_QUALITY;
     const int esc = (int)(lf.lfEscapement % 3600);
-    fi.escapement = esc / 10.0 * kPi / 180.0;
+    fi.escapement = EscapementAngle(lf);
 
     // Sizes from the face's Windows metrics: a negative height is the em, a positive
     // one the cell (ascent plus descent).

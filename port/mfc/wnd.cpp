@@ -8,6 +8,7 @@
 #include <xeport/hooks.h>
 #include <xeport/mfc.h>
 #include <xeport/mfcdisp.h>
+#include <xeport/mfcgdi.h>
 #include <xeport/msgbox.h>
 #include <xeport/mfcocc.h>
 #include <xeport/threadid.h>
@@ -384,8 +385,43 @@ bool Reflectable(UINT message) {
 
 } // namespace
 
+namespace {
+
+// The popup being opened: its owner-drawn entries are measured before anything
+// names their menu, and the notice of its opening comes first.
+thread_local HMENU t_openingPopup = nullptr;
+
+// Owner-drawn menu entries go to the menu object that made them.
+bool MenuItemMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_INITMENUPOPUP) {
+        t_openingPopup = (HMENU)wParam;
+        return false;
+    }
+    if (!lParam || (message != WM_DRAWITEM && message != WM_MEASUREITEM)) return false;
+    if (message == WM_DRAWITEM) {
+        auto* d = (DRAWITEMSTRUCT*)lParam;
+        if (d->CtlType != ODT_MENU) return false;
+        CMenu* menu = CMenu::FromHandlePermanent((HMENU)d->hwndItem);
+        if (!menu) return false;
+        menu->DrawItem(d);
+        return true;
+    }
+    auto* m = (MEASUREITEMSTRUCT*)lParam;
+    if (m->CtlType != ODT_MENU || !t_openingPopup) return false;
+    CMenu* menu = CMenu::FromHandlePermanent(t_openingPopup);
+    if (!menu) return false;
+    menu->MeasureItem(m);
+    return true;
+}
+
+} // namespace
+
 BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
     LRESULT r = 0;
+    if (MenuItemMessage(message, wParam, lParam)) {
+        *result = TRUE;
+        return TRUE;
+    }
     if (message == WM_COMMAND) {
         if (!OnCommand(wParam, lParam)) return FALSE;
         *result = 1;

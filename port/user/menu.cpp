@@ -100,8 +100,12 @@ void DestroyLocked(HMENU h, int depth) {
 Item FromFlags(UINT flags, UINT_PTR idOrSub, LPCWSTR text) {
     Item i;
     i.state = flags & (MF_GRAYED | MF_DISABLED | MF_CHECKED | MF_HILITE | MF_DEFAULT);
+    // An owner-drawn entry's "text" is the owner's item data, handed back in the
+    // measure and draw records; the entry has no caption of its own.
+    const bool owner = (flags & MF_OWNERDRAW) != 0;
+    if (owner) i.data = (ULONG_PTR)text;
     if (flags & MF_SEPARATOR) {
-        i.type = MFT_SEPARATOR;
+        i.type = MFT_SEPARATOR | (owner ? MFT_OWNERDRAW : 0);
         return i;
     }
     if (flags & MF_POPUP) {
@@ -110,7 +114,9 @@ Item FromFlags(UINT flags, UINT_PTR idOrSub, LPCWSTR text) {
     } else {
         i.id = (UINT)idOrSub;
     }
-    if (flags & MF_BITMAP) {
+    if (owner) {
+        i.type = MFT_OWNERDRAW;
+    } else if (flags & MF_BITMAP) {
         i.type = MFT_BITMAP;
         i.bitmap = (HBITMAP)text;
     } else if (text) {
@@ -183,11 +189,18 @@ SIZE Layout(Level& l) {
     TEXTMETRICW tm{};
     GetTextMetricsW(dc, &tm);
     int width = 0;
+    int ownerWidth = 0; // an owner-drawn row is as wide as its owner says, columns included
     int y = kFrame;
     l.rects.clear();
     for (const Item& i : l.items) {
         int h = kSeparator;
-        if (!(i.type & MFT_SEPARATOR)) {
+        if ((i.type & MFT_OWNERDRAW) && t_track) {
+            MEASUREITEMSTRUCT m{ODT_MENU, 0, i.id, 0, (UINT)(i.type & MFT_SEPARATOR ? kSeparator : tm.tmHeight + 6),
+                                i.data};
+            SendMessageW(t_track->owner, WM_MEASUREITEM, 0, (LPARAM)&m);
+            h = (int)m.itemHeight;
+            ownerWidth = std::max(ownerWidth, (int)m.itemWidth);
+        } else if (!(i.type & MFT_SEPARATOR)) {
             h = tm.tmHeight + 6;
             const SIZE b = BitmapSize(i.bitmap);
             h = std::max<int>(h, b.cy + 2);
@@ -208,7 +221,7 @@ SIZE Layout(Level& l) {
     }
     SelectObject(dc, old);
     ReleaseDC(nullptr, dc);
-    const int w = width + kLeftColumn + kRightColumn + kSpare + 2 * kFrame;
+    const int w = std::max(width + kLeftColumn + kRightColumn + kSpare, ownerWidth) + 2 * kFrame;
     for (RECT& r : l.rects) r.right = w - kFrame;
     return SIZE{w, y + kFrame};
 }
@@ -437,6 +450,17 @@ void OnMouse(const MSG& m) {
     if (up && Choosable(i)) Choose(i);
 }
 
+// The arrow at the right of an entry that opens a sub-menu.
+void SubMenuArrow(HDC dc, const RECT& r, COLORREF colour) {
+    const int ax = r.right - 12, ay = (r.top + r.bottom) / 2;
+    HBRUSH b = CreateSolidBrush(colour);
+    for (int d = 0; d < 4; ++d) {
+        RECT col{ax + d, ay - 3 + d, ax + d + 1, ay + 4 - d};
+        FillRect(dc, &col, b);
+    }
+    DeleteObject(b);
+}
+
 void PaintLevel(HWND hwnd) {
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(hwnd, &ps);
@@ -451,6 +475,17 @@ void PaintLevel(HWND hwnd) {
         for (size_t k = 0; k < l->items.size(); ++k) {
             const Item& i = l->items[k];
             RECT r = l->rects[k];
+            if ((i.type & MFT_OWNERDRAW) && t_track) {
+                // The owner paints the whole row; the state says how it stands.
+                UINT state = (int)k == l->hot ? ODS_SELECTED : 0;
+                if (i.state & MF_GRAYED) state |= ODS_GRAYED;
+                if (i.state & MF_DISABLED) state |= ODS_DISABLED;
+                if (i.state & MF_CHECKED) state |= ODS_CHECKED;
+                DRAWITEMSTRUCT d{ODT_MENU, 0, i.id, ODA_DRAWENTIRE, state, (HWND)l->menu, dc, r, i.data};
+                SendMessageW(t_track->owner, WM_DRAWITEM, 0, (LPARAM)&d);
+                if (i.sub) SubMenuArrow(dc, r, GetSysColor((int)k == l->hot ? COLOR_HIGHLIGHTTEXT : COLOR_MENUTEXT));
+                continue;
+            }
             if (i.type & MFT_SEPARATOR) {
                 RECT line{r.left + 1, (r.top + r.bottom) / 2 - 1, r.right - 1, 0};
                 line.bottom = line.top + 1;
@@ -490,15 +525,7 @@ void PaintLevel(HWND hwnd) {
             if (!accel.empty())
                 DrawTextW(dc, accel.c_str(), (int)accel.size(), &tr,
                           DT_SINGLELINE | DT_VCENTER | DT_RIGHT);
-            if (i.sub) {
-                const int ax = r.right - 12, ay = (r.top + r.bottom) / 2;
-                for (int d = 0; d < 4; ++d) {
-                    RECT col{ax + d, ay - 3 + d, ax + d + 1, ay + 4 - d};
-                    HBRUSH b = CreateSolidBrush(GetTextColor(dc));
-                    FillRect(dc, &col, b);
-                    DeleteObject(b);
-                }
-            }
+            if (i.sub) SubMenuArrow(dc, r, GetTextColor(dc));
         }
         SelectObject(dc, oldFont);
     }
@@ -562,6 +589,28 @@ BOOL DestroyMenu(HMENU menu) {
 BOOL IsMenu(HMENU menu) {
     Lock lock(M().mu);
     return Get(menu) != nullptr;
+}
+
+BOOL ModifyMenuW(HMENU menu, UINT position, UINT flags, UINT_PTR idOrSub, LPCWSTR text) {
+    Lock lock(M().mu);
+    if (!GetOrError(menu)) return FALSE;
+    if ((flags & MF_POPUP) && (!Get((HMENU)idOrSub) || (HMENU)idOrSub == menu)) {
+        SetLastError(ERROR_INVALID_MENU_HANDLE);
+        return FALSE;
+    }
+    Item* i = FindItem(menu, position, (flags & MF_BYPOSITION) != 0);
+    if (!i) {
+        SetLastError(ERROR_MENU_ITEM_NOT_FOUND);
+        return FALSE;
+    }
+    Item changed = FromFlags(flags, idOrSub, text);
+    changed.checked = i->checked;
+    changed.unchecked = i->unchecked;
+    // A sub-menu the entry no longer opens is freed with the change.
+    const HMENU old = i->sub;
+    *i = std::move(changed);
+    if (old && old != i->sub) DestroyLocked(old, 0);
+    return TRUE;
 }
 
 BOOL InsertMenuW(HMENU menu, UINT position, UINT flags, UINT_PTR idOrSub, LPCWSTR text) {
@@ -653,7 +702,7 @@ UINT GetMenuState(HMENU menu, UINT item, UINT flags) {
     Lock lock(M().mu);
     Item* i = FindItem(menu, item, (flags & MF_BYPOSITION) != 0);
     if (!i) return (UINT)-1;
-    UINT s = i->state | (i->type & (MFT_SEPARATOR | MFT_BITMAP));
+    UINT s = i->state | (i->type & (MFT_SEPARATOR | MFT_BITMAP | MFT_OWNERDRAW));
     if (i->sub) {
         Menu* sub = Get(i->sub);
         s = (s & 0xFF) | MF_POPUP | ((sub ? (UINT)sub->items.size() : 0u) << 8);

@@ -13,6 +13,8 @@
 #include <xeport/commctrl.h>
 #include <xeport/module.h>
 
+#include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +22,7 @@
 #include "Xe_CalendarEx.h"
 #include "Xe_CalendarExWin32.h"
 #include "Xe_CalendarExWindows.h"
+#include "Xe_CodePage.h"
 #include "Xe_ComFactory.h"
 #include "Xe_FormWin32.h"
 #include "edit_fixtures.h"
@@ -201,6 +204,11 @@ inline Xe_CalendarExInterface* MakeTestMonth(Xe_CalendarEx* component) {
     return new TestWindow(component, true);
 }
 
+// A maker that has no window to give: the calendar is not made.
+inline Xe_CalendarExInterface* MakeNoWindow(Xe_CalendarEx*) {
+    return nullptr;
+}
+
 inline void* ProgramFactory(const char16_t* kind) {
     return static_cast<Xe_Component*>(XeComCreateComponent(kind));
 }
@@ -300,6 +308,39 @@ protected:
 
 private:
     Xe_CalendarWindowMakers m_before{};
+};
+
+// Calendars whose times are read in UTC and whose locale is 1033, with the windows of
+// the makers given (the fixture's test windows otherwise).
+class CalendarInUtc : public CalendarOnForm {
+protected:
+    explicit CalendarInUtc(Xe_CalendarWindowMakers makers = {&MakeTestPicker, &MakeTestMonth})
+        : m_makers(makers) {}
+    void SetUp() override {
+        const char* tz = std::getenv("TZ");
+        m_tz = tz ? tz : "";
+        m_hadTz = tz != nullptr;
+        setenv("TZ", "UTC0", 1);
+        tzset();
+        m_lcid = XeSetLCID(1033);
+        CalendarOnForm::SetUp();
+        XeCalendarSetWindowMakers(m_makers);
+    }
+    void TearDown() override {
+        CalendarOnForm::TearDown();
+        XeSetLCID(m_lcid);
+        if (m_hadTz)
+            setenv("TZ", m_tz.c_str(), 1);
+        else
+            unsetenv("TZ");
+        tzset();
+    }
+
+private:
+    Xe_CalendarWindowMakers m_makers;
+    std::string m_tz;
+    bool m_hadTz = false;
+    unsigned int m_lcid = 0;
 };
 
 // A calendar element of a form document.

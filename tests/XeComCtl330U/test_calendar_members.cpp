@@ -286,7 +286,7 @@ TEST_F(CalendarMembersOnForm, ScriptsReachTheRowsAsTheirKindsSay) {
 
 TEST_F(CalendarMembersOnForm, WithoutAWindowTheMethodsAnswerNothing) {
     const Xe_CalendarWindowMakers before =
-        XeCalendarSetWindowMakers({&XeCalendarMakeDatePicker, &XeCalendarMakeMonthCalendar});
+        XeCalendarSetWindowMakers({&MakeNoWindow, &MakeNoWindow});
     Xe_CalendarEx calendar;
     calendar.InitObject(form, Xe_WString(u"XeCalendarEx"));
     calendar.CreateComponent(Xe_WString(u"c9"), nullptr, nullptr, 20, 0);

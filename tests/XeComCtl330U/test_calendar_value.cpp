@@ -266,8 +266,7 @@ TEST_F(CalendarValue, WithoutAWindowTheCalendarIsNotMade) {
         NewForm();
         Log().failCreate = c.failCreate;
         const Xe_CalendarWindowMakers before =
-            c.noMaker ? XeCalendarSetWindowMakers(
-                            {&XeCalendarMakeDatePicker, &XeCalendarMakeMonthCalendar})
+            c.noMaker ? XeCalendarSetWindowMakers({&MakeNoWindow, &MakeNoWindow})
                       : XeCalendarGetWindowMakers();
         Build(CalendarXml(u"c1"));
         EXPECT_EQ(nullptr, form->Wnd(u"c1"));

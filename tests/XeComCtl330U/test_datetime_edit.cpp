@@ -132,27 +132,9 @@ Xe_CalendarExInterface* MakeEditPicker(Xe_CalendarEx* component) {
     return new EditPicker(component);
 }
 
-class DateEdit : public CalendarOnForm {
+class DateEdit : public CalendarInUtc {
 protected:
-    void SetUp() override {
-        const char* tz = std::getenv("TZ");
-        m_tz = tz ? tz : "";
-        m_hadTz = tz != nullptr;
-        setenv("TZ", "UTC0", 1);
-        tzset();
-        m_lcid = XeSetLCID(1033);
-        CalendarOnForm::SetUp();
-        XeCalendarSetWindowMakers({&MakeEditPicker, &MakeTestMonth});
-    }
-    void TearDown() override {
-        CalendarOnForm::TearDown();
-        XeSetLCID(m_lcid);
-        if (m_hadTz)
-            setenv("TZ", m_tz.c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
+    DateEdit() : CalendarInUtc({&MakeEditPicker, &MakeTestMonth}) {}
     // One calendar "c" of the pattern and value, a second one "d" to move the focus
     // to; handlers of the script are named by extra.
     void Make(const std::u16string& pattern, const std::u16string& value,
@@ -199,11 +181,6 @@ protected:
         edittest::Pump();
     }
     std::string ValueText() { return U8(Edit()->GetValueText()); }
-
-private:
-    std::string m_tz;
-    bool m_hadTz = false;
-    unsigned int m_lcid = 0;
 };
 
 TEST_F(DateEdit, AValueTextShowsThroughThePatternOrEmptiesTheEdit) {

@@ -7,6 +7,7 @@
 #include <xeport/userdraw.h>
 #include <xeport/wingdi.h>
 
+#include <algorithm>
 #include <string>
 
 #include "XeMultiLineTabPage.h"
@@ -275,6 +276,87 @@ TEST_F(MultiLineTabForm, EachSidePutsThePageBesideItsButtonsAndClipsTheRestOfThe
     }
 }
 
+// The page frame hugs the page area on every side, the buttons' side included: a flat
+// border's line runs one pixel outside the page, and nowhere across the strip.
+TEST_F(MultiLineTabForm, ThePageFrameLiesAroundThePageBesideTheButtons) {
+    for (const char16_t* location : {u"Top", u"Left", u"Right", u"Bottom"}) {
+        SCOPED_TRACE(U8(location));
+        ASSERT_EQ(0, form->Build(MultiXml(kThree, u"TabButtonLocation='" + std::u16string(location) +
+                                                      u"' Border='Flat' BorderColor='#ff0000'")));
+        ShowWindow(Window(), SW_SHOW);
+        InvalidateRect(Window(), nullptr, TRUE);
+        UpdateWindow(Window());
+        const RECT page = Inside(u"t", u"A")->GetRect();
+        ASSERT_FALSE(IsRectEmpty(&page));
+        HDC dc = GetDC(Window());
+        const int mx = (page.left + page.right) / 2, my = (page.top + page.bottom) / 2;
+        const POINT line[] = {{page.left - 1, my}, {page.right, my}, {mx, page.top - 1}, {mx, page.bottom}};
+        for (const POINT& p : line)
+            EXPECT_EQ(RGB(255, 0, 0), GetPixel(dc, p.x, p.y)) << p.x << "," << p.y;
+        ReleaseDC(Window(), dc);
+    }
+}
+
+// The selected button without an image is filled with BKSelColor inset by 2 at both
+// ends along the strip: across it on a vertical strip, along it on a horizontal one.
+TEST_F(MultiLineTabForm, TheSelectedButtonIsInsetAtBothEndsAlongTheStrip) {
+    for (const char16_t* location : {u"Top", u"Left", u"Right", u"Bottom"}) {
+        SCOPED_TRACE(U8(location));
+        ASSERT_EQ(0, form->Build(MultiXml(kThree, u"TabButtonLocation='" + std::u16string(location) +
+                                                      u"' BKSelColor='#00ff00'")));
+        ShowWindow(Window(), SW_SHOW);
+        SetFocus(nullptr); // no focus rectangle over the ends
+        InvalidateRect(Window(), nullptr, TRUE);
+        UpdateWindow(Window());
+        const int selected = (int)SendMessageW(Window(), TCM_GETCURSEL, 0, 0);
+        ASSERT_GE(selected, 0);
+        RECT r{};
+        SendMessageW(Window(), TCM_GETITEMRECT, (WPARAM)selected, (LPARAM)&r);
+        const bool vertical = location[0] == u'L' || location[0] == u'R';
+        HDC dc = GetDC(Window());
+        const int mx = (r.left + r.right) / 2;
+        const COLORREF green = RGB(0, 255, 0);
+        if (vertical) {
+            EXPECT_EQ(green, GetPixel(dc, mx, r.top + 2));
+            EXPECT_NE(green, GetPixel(dc, mx, r.top + 1));
+            EXPECT_EQ(green, GetPixel(dc, mx, r.bottom - 3));
+            EXPECT_NE(green, GetPixel(dc, mx, r.bottom - 2));
+        } else {
+            // A row clear of the text.
+            const int y = r.top + 2;
+            EXPECT_EQ(green, GetPixel(dc, r.left + 2, y));
+            EXPECT_NE(green, GetPixel(dc, r.left + 1, y));
+            EXPECT_EQ(green, GetPixel(dc, r.right - 3, y));
+            EXPECT_NE(green, GetPixel(dc, r.right - 2, y));
+        }
+        ReleaseDC(Window(), dc);
+    }
+}
+
+// With the focus, the selected imageless button of a left-side strip shows a focus
+// rectangle starting one pixel in from its outer edge; without it, none.
+TEST_F(MultiLineTabForm, TheFocusRectangleOfALeftStripStandsInsideItsOuterEdge) {
+    ASSERT_EQ(0, form->Build(MultiXml(kThree, u"TabButtonLocation='Left' BKSelColor='#00ff00'")));
+    ShowWindow(Window(), SW_SHOW);
+    const int selected = (int)SendMessageW(Window(), TCM_GETCURSEL, 0, 0);
+    ASSERT_GE(selected, 0);
+    RECT r{};
+    SendMessageW(Window(), TCM_GETITEMRECT, (WPARAM)selected, (LPARAM)&r);
+    auto dotted = [&](HWND focus) {
+        SetFocus(focus);
+        InvalidateRect(Window(), nullptr, TRUE);
+        UpdateWindow(Window());
+        HDC dc = GetDC(Window());
+        int off = 0;
+        for (int y = r.top + 3; y < r.bottom - 3; ++y) off += GetPixel(dc, r.left, y) != RGB(0, 255, 0);
+        ReleaseDC(Window(), dc);
+        return off;
+    };
+    // A dotted line down the column, not just the ends of lines across it.
+    EXPECT_GE(dotted(Window()), (r.bottom - r.top - 6) / 3);
+    EXPECT_EQ(0, dotted(nullptr));
+}
+
 TEST_F(MultiLineTabForm, MovingTheButtonsToAnotherSideMovesThePage) {
     ASSERT_EQ(0, form->Build(MultiXml(kThree)));
     const RECT before = Inside(u"t", u"A")->GetRect();
@@ -418,26 +500,92 @@ TEST_F(MultiLineTabForm, AHoveredButtonIsRepaintedWithTheShadowOfItsSide) {
     }
 }
 
+// The ink of a button's text: turned with a vertical strip it stands taller than wide,
+// kept horizontal it lies wider than tall, and either way inside its button.
+TEST_F(MultiLineTabForm, ATurnedTextIsDrawnAlongItsButton) {
+    struct Case {
+        const char16_t* attributes;
+        bool upright; // taller than wide
+    } cases[] = {
+        {u"TabButtonLocation='Left' KeepHoriz='FALSE'", true},
+        {u"TabButtonLocation='Right' KeepHoriz='FALSE'", true},
+        {u"TabButtonLocation='Left'", false},
+        {u"TabButtonLocation='Top'", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(U8(c.attributes));
+        ASSERT_EQ(0, form->Build(MultiXml(u"<TabPage Id='a' Text='a'/><TabPage Id='b' Text='MMM'/>",
+                                          std::u16string(c.attributes) + u" Color='#000000'")));
+        ShowWindow(Window(), SW_SHOW);
+        InvalidateRect(Window(), nullptr, TRUE);
+        UpdateWindow(Window());
+        RECT r{};
+        SendMessageW(Window(), TCM_GETITEMRECT, 1, (LPARAM)&r);
+        InflateRect(&r, -3, -3);
+        HDC dc = GetDC(Window());
+        RECT ink{r.right, r.bottom, r.left, r.top};
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x) {
+                const COLORREF p = GetPixel(dc, x, y);
+                if (GetRValue(p) + GetGValue(p) + GetBValue(p) >= 300) continue;
+                ink = RECT{std::min(ink.left, (LONG)x), std::min(ink.top, (LONG)y),
+                           std::max(ink.right, (LONG)x + 1), std::max(ink.bottom, (LONG)y + 1)};
+            }
+        ReleaseDC(Window(), dc);
+        ASSERT_LT(ink.left, ink.right) << "no ink";
+        const int wide = ink.right - ink.left, tall = ink.bottom - ink.top;
+        EXPECT_EQ(c.upright, tall > wide) << wide << " x " << tall;
+    }
+}
+
 // A multi-line tab made for a designer.
 class DesignMultiLineTab : public Xe_MultiLineTab {
 public:
     int Buttons() const { return GetTabWindow() ? GetTabWindow()->GetItemCount() : -1; }
+    void Loading(int on) { m_bLoadingPages = on; }
+    // Made on the form in design mode, 200 by 100.
+    LONG CreateForDesign(Xe_Container* on) {
+        InitObject(on, u"XeMultiLineTab");
+        Xe_NamedStrList attributes;
+        attributes.AddStr(u"Width", 200, 0);
+        attributes.AddStr(u"Height", 100, 0);
+        return Xe_Component::CreateComponent(u"dt", &attributes, nullptr, 1000, 1);
+    }
 };
 
 TEST_F(MultiLineTabForm, ADesignersTabStartsWithOnePageAndDeletingItLetsScriptsStart) {
     ASSERT_EQ(0, form->Build(u""));
     DesignMultiLineTab tab;
-    tab.InitObject(form, u"XeMultiLineTab");
-    Xe_NamedStrList attributes;
-    attributes.AddStr(u"Width", 200, 0);
-    attributes.AddStr(u"Height", 100, 0);
-    ASSERT_EQ(0, tab.Xe_Component::CreateComponent(u"dt", &attributes, nullptr, 1000, 1));
+    ASSERT_EQ(0, tab.CreateForDesign(form));
     EXPECT_EQ(1, tab.Buttons());
     EXPECT_NE(nullptr, dynamic_cast<XeMultiLineTabPage*>(tab.FindPage(u"tab1")));
     EXPECT_EQ(0, tab.SetCommand(u"1", nullptr));
     EXPECT_EQ(0, tab.Buttons());
     EXPECT_EQ(-1, tab.GetCurrentIndex());
     EXPECT_EQ(1, tab.CanStartScript());
+    tab.DestroyComponent();
+    PumpEditHost();
+}
+
+// While pages load, a button's new text only widens the measures, by its plain extent;
+// afterwards a new text measures the pages again, with their margins.
+TEST_F(MultiLineTabForm, AButtonTextSetWhilePagesLoadWidensTheMeasuresByItsPlainExtent) {
+    ASSERT_EQ(0, form->Build(u""));
+    DesignMultiLineTab tab;
+    ASSERT_EQ(0, tab.CreateForDesign(form));
+    auto* win = static_cast<Xe_MultiLineTabWin32*>(tab.GetTabWindow());
+    ASSERT_NE(nullptr, win);
+    const int width = tab.GetMaxTextWidth(), height = tab.GetMaxTextHeight();
+    ASSERT_EQ((int)win->MeasureText(u"tab1").cx + 5, width);
+    const Xe_WString longer(u"a button text longer than the page's");
+    const SIZE plain = win->MeasureText(longer);
+    tab.Loading(1);
+    ASSERT_TRUE(win->SetItemText(0, longer));
+    EXPECT_EQ((int)plain.cx, tab.GetMaxTextWidth());
+    EXPECT_EQ(height, tab.GetMaxTextHeight()); // the plain height is below the measured one
+    tab.Loading(0);
+    ASSERT_TRUE(win->SetItemText(0, longer));
+    EXPECT_EQ(width, tab.GetMaxTextWidth());
     tab.DestroyComponent();
     PumpEditHost();
 }

@@ -1,5 +1,6 @@
 // Text: metrics and measuring, drawing with the synthetic fixed font, installed
 // fonts standing in for Windows faces, CJK fallback and right-to-left order.
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -279,6 +280,51 @@ TEST_F(Text, RightToLeftTextIsOrderedAndShaped) {
     ExtTextOutW(rtl.dc, 2, 2, ETO_RTLREADING, nullptr, u"ab.", 3, nullptr);
     ExtTextOutW(ltr.dc, 2, 2, 0, nullptr, u".ab", 3, nullptr);
     EXPECT_EQ(rtl.Picture(), ltr.Picture());
+}
+
+// Turned text from its baseline reference point: a quarter turn left (900) reads upward
+// with the glyph tops toward -x, a quarter turn right (2700) reads downward with the tops
+// toward +x, with real faces and the fixed-metric test face alike. A full stop added
+// at the end shows which way the text went.
+TEST_F(Text, TurnedTextRunsAndStandsAsItsEscapementSays) {
+    struct Case {
+        const char16_t* face;
+        int escapement;
+        int along;  // the way the text advances in y: -1 up, +1 down
+        int across; // the side of the baseline the glyph tops lie on: -1 left, +1 right
+    } cases[] = {{u"Arial", 900, -1, -1},
+                 {u"Arial", 2700, +1, +1},
+                 {u"Arial", -900, +1, +1},
+                 {xeport::kFixedTestFace, 900, -1, -1},
+                 {xeport::kFixedTestFace, 2700, +1, +1}};
+    const int rx = 40, ry = 40;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << k.escapement << (k.face == xeport::kFixedTestFace ? " fixed" : " real"));
+        Canvas plain(80, 80), dotted(80, 80);
+        WithFont f1(plain.dc, Font(k.face, -14, FW_NORMAL, 0, k.escapement));
+        WithFont f2(dotted.dc, Font(k.face, -14, FW_NORMAL, 0, k.escapement));
+        SetTextAlign(plain.dc, TA_BASELINE);
+        SetTextAlign(dotted.dc, TA_BASELINE);
+        TextOutW(plain.dc, rx, ry, u"HHH", 3);
+        TextOutW(dotted.dc, rx, ry, u"HHH.", 4);
+        const RECT ink = plain.InkBox();
+        ASSERT_LT(ink.left, ink.right);
+        // Nothing on the wrong side of the reference point, either way.
+        if (k.along < 0) EXPECT_LE(ink.bottom, ry + 1);
+        else EXPECT_GE(ink.top, ry - 1);
+        if (k.across < 0) EXPECT_LE(ink.right, rx + 1);
+        else EXPECT_GE(ink.left, rx - 1);
+        // The full stop lies past the far end.
+        RECT dot{80, 80, -1, -1};
+        for (int y = 0; y < 80; ++y)
+            for (int x = 0; x < 80; ++x)
+                if (plain.At(x, y) != dotted.At(x, y))
+                    dot = RECT{std::min(dot.left, (LONG)x), std::min(dot.top, (LONG)y),
+                               std::max(dot.right, (LONG)x + 1), std::max(dot.bottom, (LONG)y + 1)};
+        ASSERT_LT(dot.left, dot.right) << "no full stop";
+        if (k.along < 0) EXPECT_LE(dot.bottom, ink.top + 1);
+        else EXPECT_GE(dot.top, ink.bottom - 1);
+    }
 }
 
 TEST_F(Text, EscapementTurnsTheText) {

@@ -220,3 +220,59 @@ TEST_F(MenuTest, EditMenuOfTheBuiltInModule) {
     EXPECT_TRUE(FreeLibrary(user32));
     EXPECT_FALSE(FreeLibrary(user32)); // the one reference is gone
 }
+
+// An owner-drawn entry keeps the owner's record as its item data and no caption;
+// its state says it is owner-drawn, a separator stays a separator.
+TEST(OwnerDrawnMenuEntries, KeepTheRecordAsItemData) {
+    HMENU m = CreatePopupMenu();
+    static int record = 7, sepRecord = 8;
+    ASSERT_TRUE(AppendMenuW(m, MF_OWNERDRAW, 300, (LPCWSTR)&record));
+    ASSERT_TRUE(AppendMenuW(m, MF_OWNERDRAW | MF_SEPARATOR, 0, (LPCWSTR)&sepRecord));
+    ASSERT_TRUE(AppendMenuW(m, MF_STRING, 301, u"Plain"));
+    struct Want {
+        int pos;
+        UINT type;
+        ULONG_PTR data;
+        UINT state;
+    } want[] = {
+        {0, MFT_OWNERDRAW, (ULONG_PTR)&record, MF_OWNERDRAW},
+        {1, MFT_OWNERDRAW | MFT_SEPARATOR, (ULONG_PTR)&sepRecord, MF_OWNERDRAW | MF_SEPARATOR},
+        {2, MFT_STRING, 0, 0},
+    };
+    for (const Want& w : want) {
+        MENUITEMINFOW mi{};
+        mi.cbSize = sizeof mi;
+        mi.fMask = MIIM_FTYPE | MIIM_DATA;
+        ASSERT_TRUE(GetMenuItemInfoW(m, (UINT)w.pos, TRUE, &mi)) << w.pos;
+        EXPECT_EQ(mi.fType, w.type) << w.pos;
+        EXPECT_EQ(mi.dwItemData, w.data) << w.pos;
+        EXPECT_EQ(GetMenuState(m, (UINT)w.pos, MF_BYPOSITION), w.state) << w.pos;
+    }
+    WCHAR text[16] = {};
+    EXPECT_EQ(GetMenuStringW(m, 0, text, 16, MF_BYPOSITION), 0);
+    DestroyMenu(m);
+}
+
+// Modifying an entry replaces it where it stands; a popup changed into a command
+// takes its old sub-menu with it.
+TEST(ModifyMenuEntries, ReplaceInPlaceAndFreeADroppedSubMenu) {
+    HMENU m = CreateMenu();
+    HMENU sub = CreatePopupMenu();
+    ASSERT_TRUE(AppendMenuW(m, MF_STRING, 10, u"Ten"));
+    ASSERT_TRUE(AppendMenuW(m, MF_POPUP, (UINT_PTR)sub, u"Sub"));
+    static int record = 1;
+    ASSERT_TRUE(ModifyMenuW(m, 10, MF_BYCOMMAND | MF_OWNERDRAW, 11, (LPCWSTR)&record));
+    EXPECT_EQ(GetMenuItemID(m, 0), 11u);
+    EXPECT_TRUE(GetMenuState(m, 0, MF_BYPOSITION) & MF_OWNERDRAW);
+    ASSERT_TRUE(ModifyMenuW(m, 1, MF_BYPOSITION | MF_POPUP, (UINT_PTR)sub, u"Renamed"));
+    WCHAR text[16] = {};
+    EXPECT_EQ(GetMenuStringW(m, 1, text, 16, MF_BYPOSITION), 7);
+    EXPECT_EQ(std::u16string(text), u"Renamed");
+    EXPECT_TRUE(IsMenu(sub)) << "the same sub-menu stays";
+    ASSERT_TRUE(ModifyMenuW(m, 1, MF_BYPOSITION | MF_STRING, 12, u"Plain"));
+    EXPECT_FALSE(IsMenu(sub));
+    EXPECT_EQ(GetMenuItemCount(m), 2);
+    EXPECT_FALSE(ModifyMenuW(m, 5, MF_BYPOSITION, 13, u"x"));
+    EXPECT_FALSE(ModifyMenuW(m, 0, MF_BYPOSITION | MF_POPUP, (UINT_PTR)m, u"self"));
+    DestroyMenu(m);
+}

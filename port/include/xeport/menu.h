@@ -60,6 +60,7 @@
 
 #define MFT_STRING MF_STRING
 #define MFT_BITMAP MF_BITMAP
+#define MFT_OWNERDRAW MF_OWNERDRAW
 #define MFT_SEPARATOR MF_SEPARATOR
 #define MFT_RIGHTJUSTIFY MF_RIGHTJUSTIFY
 #define MFS_GRAYED 0x00000003L
@@ -98,6 +99,11 @@
 #define WM_INITMENUPOPUP 0x0117
 #define WM_MENUSELECT 0x011F
 #define WM_MENUCHAR 0x0120
+// WM_MENUCHAR answers, in the high word: ignore, close, choose the entry of the low word.
+#define MNC_IGNORE 0
+#define MNC_CLOSE 1
+#define MNC_EXECUTE 2
+#define MNC_SELECT 3
 #define WM_UNINITMENUPOPUP 0x0125
 #define WM_ENTERMENULOOP 0x0211
 #define WM_EXITMENULOOP 0x0212
@@ -135,6 +141,10 @@ XE_PORT_UI_API BOOL IsMenu(HMENU menu);
 // MF_POPUP: idOrSub is the submenu; MF_SEPARATOR: no text.
 XE_PORT_UI_API BOOL AppendMenuW(HMENU menu, UINT flags, UINT_PTR idOrSub, LPCWSTR text);
 XE_PORT_UI_API BOOL InsertMenuW(HMENU menu, UINT position, UINT flags, UINT_PTR idOrSub,
+                                LPCWSTR text);
+// Replaces an entry in place (by position or command); a sub-menu it no longer
+// opens is destroyed.
+XE_PORT_UI_API BOOL ModifyMenuW(HMENU menu, UINT position, UINT flags, UINT_PTR idOrSub,
                                 LPCWSTR text);
 XE_PORT_UI_API BOOL DeleteMenu(HMENU menu, UINT position, UINT flags);
 XE_PORT_UI_API int GetMenuItemCount(HMENU menu);
