@@ -679,7 +679,11 @@ unsigned int XeGetLCID() {
     return lcid;
 }
 
-unsigned int XeSetLCID(unsigned int lcid) { return g_lcid.exchange(lcid, std::memory_order_relaxed); }
+unsigned int XeSetLCID(unsigned int lcid) {
+    // The layer converts the clipboard's 8-bit text in the application's locale.
+    xeport::SetApplicationLocale(lcid);
+    return g_lcid.exchange(lcid, std::memory_order_relaxed);
+}
 
 unsigned int XeSetLocale(const WCHAR* tag) {
     unsigned int lcid = XeLangToLCID(tag);

@@ -1,6 +1,7 @@
 // Clipboard text set in one of the three text formats and read back in the others,
-// under several system code pages: the readers stop at the end of a block that has
-// no terminator, and what they make is always terminated.
+// under several system code pages, in the application's locale or one put with the
+// text: the readers stop at the end of a block that has no terminator, and what they
+// make is always terminated.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -32,6 +33,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     EmptyClipboard();
     SetClipboardData(set, block);
+    // The locale the text is read in: the application's, or one put with the text,
+    // which may be any value and any size.
+    static const LCID kLocales[] = {0, 1042, 1041, 1049, 1028, 2052, 1045, 0xFFFFFFFF};
+    const int pick = data[0] / 12;
+    xeport::SetApplicationLocale(kLocales[pick % 8]);
+    if (pick >= 8) {
+        const LCID written = kLocales[(pick / 8) % 8];
+        const SIZE_T bytes = pick >= 16 ? 2 : sizeof written;
+        if (HGLOBAL locale = GlobalAlloc(GMEM_MOVEABLE, bytes)) {
+            std::memcpy(GlobalLock(locale), &written, bytes);
+            GlobalUnlock(locale);
+            SetClipboardData(CF_LOCALE, locale);
+        }
+    }
     for (UINT f : kFormats) {
         HANDLE got = GetClipboardData(f);
         if (!got || f == set) continue;

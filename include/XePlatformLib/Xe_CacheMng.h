@@ -171,6 +171,10 @@ public:
     // The platform global that owns the manager: its hidden windows carry the jobs'
     // hand-overs, so that a worker never calls the form of its job. Not owned.
     Xe_PlatformGlobal* m_pOwner;
+    // Workers started for this manager's jobs that have not yet returned. A worker that
+    // outlived its bounded join still uses the manager, its jobs and the adapters, so
+    // Clear waits for the count to reach 0 before anything goes.
+    int m_nRunningWorkers;
 
 protected:
     // Deletes the files of the folder whose part after the first dot is one of the

@@ -163,8 +163,11 @@ public:
     // The job's busy begin as the hidden window counted it (1 shown, 2 counted only);
     // 0 when none is open there.
     int m_nBusyShown;
-    // 1 when its worker did not end when asked: the job is left to it, never freed.
+    // 1 when its worker did not end when asked: the manager's Clear waits for that
+    // worker before the job goes.
     int m_bWorkerLeft;
+    // The manager that counts this job's worker while it runs; set when it starts.
+    Xe_CacheMng* m_pWorkerMng;
 };
 
 // The live jobs of one cache manager; owned.
@@ -184,7 +187,10 @@ public:
     void Stop(Xe_Container* container, int restart);
     void KillThread();
     void KillThread(Xe_Container* container);
+    // Frees the jobs, except those whose worker is still running.
     void Clear();
+    // Waits until no worker of the manager runs, then frees every job.
+    void ClearAfterWorkers(Xe_CacheMng* manager);
 };
 
 // The request record, built on the stack of the thread that performs a request.

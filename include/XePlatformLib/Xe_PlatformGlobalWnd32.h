@@ -34,6 +34,7 @@ public:
     // At 0 the window is destroyed and the object deleted (0); else the new count.
     int Release();
     BOOL OnInitDialog() override;
+    void OnDestroy();
     void ShowProcDlg(Xe_CommParam* job, int begin);
     // From now on every hand-over posted to the window is refused at once, and the
     // workers of those already queued are let go with their jobs stopped; the window's

@@ -51,6 +51,7 @@ ON_MESSAGE(XE_WM_DELETEPARAM, Xe_DeleteParam)
 ON_MESSAGE(XE_WM_ADDLOG, Xe_AddLog)
 ON_MESSAGE(XE_WM_PROCTHREAD, Xe_ProcThread)
 ON_MESSAGE(XE_WM_WEBSVCCALLBACK, Xe_WebSvcCallBackFromMainWnd)
+ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
 Xe_HandOverSettings& XeGetHandOverSettings() {
@@ -84,6 +85,14 @@ int Xe_PlatformGlobalWnd32::Destroy() {
     if (!m_hWnd || !IsWindow(m_hWnd)) return 1;
     RefuseHandOvers(true);
     return CWnd::DestroyWindow() ? 1 : 0;
+}
+
+// However the window goes (its own Destroy, a host or the thread tearing its windows
+// down), the workers waiting on a hand-over queued to it are let go: its queue goes
+// with it and nothing would run or release them.
+void Xe_PlatformGlobalWnd32::OnDestroy() {
+    RefuseHandOvers(true);
+    CDialog::OnDestroy();
 }
 
 BOOL Xe_PlatformGlobalWnd32::OnInitDialog() {

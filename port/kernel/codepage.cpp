@@ -346,6 +346,17 @@ void SystemLocaleFromLang(const char* lang, UINT* acp, LCID* lcid) {
         *lcid = id;
 }
 
+namespace {
+std::atomic<LCID> g_applicationLocale{0};
+}
+
+void SetApplicationLocale(LCID lcid) { g_applicationLocale.store(lcid, std::memory_order_relaxed); }
+
+LCID ApplicationLocale() {
+    const LCID lcid = g_applicationLocale.load(std::memory_order_relaxed);
+    return lcid ? lcid : GetUserDefaultLCID();
+}
+
 void ReloadSystemLocale() {
     std::lock_guard<std::mutex> lock(g_systemLock);
     g_systemLoaded.store(false, std::memory_order_release);

@@ -7,6 +7,7 @@
 #include <xeport/clipboard.h>
 #include <xeport/codepage.h>
 #include <xeport/lasterror.h>
+#include <xeport/locale.h>
 #include <xeport/threadid.h>
 
 #include "state.h"
@@ -101,21 +102,45 @@ HANDLE Block(const void* bytes, size_t size) {
     return h;
 }
 
-HANDLE Synthesize(const ClipEntry& src, UINT format) {
-    if (format == CF_LOCALE) {
-        const DWORD lcid = GetUserDefaultLCID();
-        return Block(&lcid, sizeof lcid);
+// The locale the 8-bit text is in: the one a writer put with it, else the
+// application's.
+LCID TextLocale(Clipboard& c) {
+    const ClipEntry* e = Find(c, CF_LOCALE);
+    if (e && !e->synthesized && e->data && GlobalSize(e->data) >= sizeof(DWORD)) {
+        LCID lcid = 0;
+        if (const void* p = GlobalLock(e->data)) {
+            std::memcpy(&lcid, p, sizeof lcid);
+            GlobalUnlock(e->data);
+        }
+        if (lcid) return lcid;
     }
+    return xeport::ApplicationLocale();
+}
+
+UINT AnsiCodePageOf(LCID lcid) {
+    WCHAR text[8] = {};
+    if (GetLocaleInfoW(lcid, LOCALE_IDEFAULTANSICODEPAGE, text, 8) > 0) {
+        UINT cp = 0;
+        for (const WCHAR* p = text; *p >= u'0' && *p <= u'9'; ++p) cp = cp * 10 + (UINT)(*p - u'0');
+        if (cp && IsValidCodePage(cp)) return cp;
+    }
+    return GetACP();
+}
+
+HANDLE Synthesize(Clipboard& c, const ClipEntry& src, UINT format) {
+    const LCID lcid = TextLocale(c);
+    if (format == CF_LOCALE) return Block(&lcid, sizeof lcid);
+    const UINT ansi = AnsiCodePageOf(lcid);
     std::u16string wide;
     if (src.format == CF_UNICODETEXT)
         wide = ReadWide(src.data);
     else
-        wide = ToWide(ReadNarrow(src.data), src.format == CF_OEMTEXT ? GetOEMCP() : GetACP());
+        wide = ToWide(ReadNarrow(src.data), src.format == CF_OEMTEXT ? GetOEMCP() : ansi);
     if (format == CF_UNICODETEXT) {
         wide.push_back(u'\0');
         return Block(wide.data(), wide.size() * sizeof(WCHAR));
     }
-    std::string narrow = ToNarrow(wide, format == CF_OEMTEXT ? GetOEMCP() : GetACP());
+    std::string narrow = ToNarrow(wide, format == CF_OEMTEXT ? GetOEMCP() : ansi);
     narrow.push_back('\0');
     return Block(narrow.data(), narrow.size());
 }
@@ -249,7 +274,7 @@ HANDLE GetClipboardData(UINT format) {
         if (!e) {
             const ClipEntry* src = TextSource(c);
             if (!src || !(IsText(format) || format == CF_LOCALE)) return nullptr;
-            HANDLE made = Synthesize(*src, format);
+            HANDLE made = Synthesize(c, *src, format);
             if (made) c.entries.push_back(ClipEntry{format, made, true});
             return made;
         }

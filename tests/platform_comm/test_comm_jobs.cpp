@@ -294,6 +294,21 @@ TEST_F(CommJobsWorker, ClearDuringALongRequestReturnsWithinASecondAndFreesTheJob
     EXPECT_EQ(0, cache->m_jobs.Count());
 }
 
+// A request that takes longer to return than the bounded join still uses its job, the
+// manager and the adapter: Clear returns only once that worker is out, so nothing it
+// touches is freed under it.
+TEST_F(CommJobsWorker, ClearWaitsForAWorkerThatOutlivesItsJoin) {
+    Script(u"kinds=0;delay=10000;deaf=900");
+    Transaction();
+    ASSERT_TRUE(Pump([&] { return Requests() == 1; }));
+    cache->Clear();
+    Xe_Variant answered;
+    Adapter()->GetProperty(u"Answered", nullptr, answered);
+    EXPECT_EQ(1, (int)answered.ToInteger());
+    EXPECT_EQ(0, cache->m_jobs.Count());
+    EXPECT_EQ(0, cache->m_nRunningWorkers);
+}
+
 TEST_F(CommJobsWorker, AHandOverGivenUpIsAStopAndTheJobStaysUntilClear) {
     Script(u"kinds=0");
     handOver.Refuse(true);

@@ -220,10 +220,19 @@ std::vector<WaitCase> JobHandOvers() {
 }
 
 // A worker whose message is already queued when the window goes away is let go, its
-// job stopped, and the handler never runs.
+// job stopped, and the handler never runs: whether the window ends itself or is torn
+// down as a plain window of its thread, its queue goes with it.
 TEST_F(HandOver, AWindowGoneWithTheMessageQueuedLetsTheWorkerGo) {
+    const struct {
+        const char* name;
+        std::function<void(Xe_PlatformGlobalWnd32*)> destroy;
+    } ends[] = {
+        {"its own end", [](Xe_PlatformGlobalWnd32* w) { w->Destroy(); }},
+        {"torn down", [](Xe_PlatformGlobalWnd32* w) { ::DestroyWindow(w->m_hWnd); }},
+    };
+    for (const auto& end : ends)
     for (const auto& c : JobHandOvers()) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(std::string(end.name) + ", " + c.name);
         Xe_PlatformGlobal owner;
         owner.SetEventHandler(&host);
         Xe_CommParam* job = owner.GetCacheMng()->m_jobs.GetEmptyComm();
@@ -241,9 +250,14 @@ TEST_F(HandOver, AWindowGoneWithTheMessageQueuedLetsTheWorkerGo) {
         MSG msg;
         while (!PeekMessageW(&msg, hwnd, c.message, c.message, PM_NOREMOVE))
             std::this_thread::yield();
-        window->Destroy();
+        end.destroy(window);
+        // Nothing pumps after this: a worker left waiting never returns.
+        for (int i = 0; i < 5000 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (!done) {
+            worker.detach();
+            FAIL() << "the worker still waits on the window gone";
+        }
         worker.join();
-        EXPECT_TRUE(done);
         EXPECT_EQ(0, receiver.streams);
         EXPECT_EQ(1, job->m_bHandOverLost);
         EXPECT_EQ(1, job->m_bStop);

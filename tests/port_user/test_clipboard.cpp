@@ -105,6 +105,46 @@ TEST_F(Korean, TextFormatsStandForEachOtherInTheSystemCodePage) {
     CloseClipboard();
 }
 
+// 8-bit text is in the code page of the locale put with it, else of the application's
+// locale, whatever the system's code page: Korean bytes copied by a Korean application
+// paste as Korean under an English system.
+TEST_F(Clipboard, EightBitTextFollowsTheLocaleNotTheSystemCodePage) {
+    ASSERT_EQ(GetACP(), 1252u);
+    struct Case {
+        LCID application;   // 0: none set
+        LCID written;       // the writer's CF_LOCALE; 0: none
+        const char* ansi;   // CF_TEXT set
+        const char16_t* unicode;
+        LCID reported;      // CF_LOCALE read back
+    } cases[] = {
+        {0, 0, "\xC7\xD1", u"\u00C7\u00D1", 1033},
+        {1042, 0, "\xC7\xD1", u"\uD55C", 1042},
+        {1033, 1042, "\xC7\xD1", u"\uD55C", 1042},
+        {1042, 1049, "\xC4\xE0", u"\u0414\u0430", 1049},
+        {1041, 0, "\x82\xA0", u"\u3042", 1041},
+    };
+    for (const Case& k : cases) {
+        xeport::SetApplicationLocale(k.application);
+        ASSERT_TRUE(OpenClipboard(nullptr));
+        EmptyClipboard();
+        SetClipboardData(CF_TEXT, Bytes(k.ansi, std::strlen(k.ansi) + 1));
+        if (k.written) SetClipboardData(CF_LOCALE, Bytes(&k.written, sizeof k.written));
+        EXPECT_EQ(ReadWide(GetClipboardData(CF_UNICODETEXT)), k.unicode) << k.application << " " << k.written;
+        const HANDLE locale = GetClipboardData(CF_LOCALE);
+        ASSERT_TRUE(locale);
+        EXPECT_EQ(*(const DWORD*)GlobalLock(locale), k.reported);
+        GlobalUnlock(locale);
+        // And back: Unicode set, 8-bit text asked for in the same code page.
+        EmptyClipboard();
+        SetClipboardData(CF_UNICODETEXT, Bytes(k.unicode, (std::char_traits<char16_t>::length(k.unicode) + 1) * 2));
+        if (k.written) SetClipboardData(CF_LOCALE, Bytes(&k.written, sizeof k.written));
+        EXPECT_EQ(ReadBytes(GetClipboardData(CF_TEXT)), std::string(k.ansi, std::strlen(k.ansi) + 1));
+        EmptyClipboard();
+        CloseClipboard();
+    }
+    xeport::SetApplicationLocale(0);
+}
+
 TEST_F(Clipboard, EightBitTextEndsAtItsBlockWithoutATerminator) {
     ASSERT_TRUE(OpenClipboard(nullptr));
     EmptyClipboard();

@@ -830,6 +830,6 @@ void Xe_CacheMng::KillThread(Xe_Container* container) {
 void Xe_CacheMng::Clear() {
     if (m_pOwner) m_pOwner->RefuseHandOvers(1);
     m_jobs.KillThread();
-    m_jobs.Clear();
+    m_jobs.ClearAfterWorkers(this);
     if (m_pOwner) m_pOwner->RefuseHandOvers(0);
 }

@@ -17,7 +17,7 @@ Xe_CommParam::Xe_CommParam()
       m_nRootGroupSerial(0), m_nOwningGroupSerial(0),
       m_nCallbackSequence(0), m_nEntrySlot(-1), m_nOption(-1), m_nKeepAliveTime(60),
       m_nSocketCount(5), m_bKeepAlive(0), m_ppSyncEvent(new Xe_ThreadSyncEvent*(nullptr)),
-      m_bHandOverLost(0), m_nBusySignal(0), m_nBusyShown(0), m_bWorkerLeft(0) {}
+      m_bHandOverLost(0), m_nBusySignal(0), m_nBusyShown(0), m_bWorkerLeft(0), m_pWorkerMng(nullptr) {}
 
 Xe_CommParam::~Xe_CommParam() {
     Clear();
@@ -43,7 +43,8 @@ Xe_CommThreadList::~Xe_CommThreadList() {
 Xe_CacheMng::Xe_CacheMng()
     : m_strAgent(u"Kestrova 3.3;Win32;800x600"), m_strDevice(u"Win32"), m_strScreen(u"800x600"),
       m_pAppGroup(nullptr), m_pDataGroups(nullptr), m_nTimeOut(30), m_nRetry(2),
-      m_nSessionSerial(0), m_pProtocols(nullptr), m_bClosed(0), m_pOwner(nullptr) {}
+      m_nSessionSerial(0), m_pProtocols(nullptr), m_bClosed(0), m_pOwner(nullptr),
+      m_nRunningWorkers(0) {}
 
 Xe_CacheMng::~Xe_CacheMng() {
     Clear();

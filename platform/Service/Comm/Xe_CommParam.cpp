@@ -1,6 +1,9 @@
 // Communication jobs: the receiver's link to its job, clearing and stopping a job, running
 // it inline or on a worker, the job pool, and the worker routine that carries a job
 // through its requests and hands every answer part to the user-interface thread.
+#include <chrono>
+#include <thread>
+
 #include <xeport/assert.h>
 #include <xeport/com.h>
 #include <xeport/threadid.h>
@@ -287,9 +290,14 @@ void Xe_CommParam::StartThread() {
     XE_ASSERT(m_nCreatorThread == GetCurrentThreadId() && !m_thread.HasHandle());
     RegisterWithGroup(this);
     m_bOnWorker = 1;
-    if (m_thread.CreateThread(XeCommThreadProc, this) != 0)
+    m_pWorkerMng = m_pCacheMng;
+    if (m_pWorkerMng) __atomic_add_fetch(&m_pWorkerMng->m_nRunningWorkers, 1, __ATOMIC_ACQ_REL);
+    if (m_thread.CreateThread(XeCommThreadProc, this) != 0) {
+        if (m_pWorkerMng) __atomic_sub_fetch(&m_pWorkerMng->m_nRunningWorkers, 1, __ATOMIC_ACQ_REL);
+        m_pWorkerMng = nullptr;
         m_result.AddMsg((int)0x83b03036, "Service\\Comm\\Xe_CommParam", __LINE__,
                         (const WCHAR*)m_strAddress, (const WCHAR*)nullptr);
+    }
 }
 
 // ---- the worker routine
@@ -298,6 +306,8 @@ void XeCommThreadProc(void* parameter) {
     auto* job = static_cast<Xe_CommParam*>(parameter);
     if (!job) return;
     const int onWorker = job->m_bOnWorker;
+    // Read before the job may be freed by the user-interface thread.
+    Xe_CacheMng* counted = onWorker ? job->m_pWorkerMng : nullptr;
     if (onWorker) CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     const int carried = Carry(job);
     // A begin the hidden window counted ends even when the job's form has gone, or the
@@ -309,6 +319,8 @@ void XeCommThreadProc(void* parameter) {
         // The user-interface thread frees the job; it is not touched after this.
         Carrier(job)->SetEventThreadDeleteParam(job->m_pReceiver, job);
     if (onWorker) CoUninitialize();
+    // The last touch of anything shared: after it the manager may go.
+    if (counted) __atomic_sub_fetch(&counted->m_nRunningWorkers, 1, __ATOMIC_ACQ_REL);
 }
 
 // ---- the job pool
@@ -389,5 +401,15 @@ void Xe_CommThreadList::Clear() {
         // A worker still running may touch its job: the job is left to it.
         if (job && !job->m_bWorkerLeft) delete job;
     }
+    Xe_PtrList::Clear();
+}
+
+void Xe_CommThreadList::ClearAfterWorkers(Xe_CacheMng* manager) {
+    // The workers were told to stop and their requests ended (the adapters close their
+    // connections), so the ones left after the bounded join are only slow to return.
+    // Their hand-overs are refused meanwhile, so none waits for this thread.
+    while (__atomic_load_n(&manager->m_nRunningWorkers, __ATOMIC_ACQUIRE) > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    for (int i = Count() - 1; i >= 0; --i) delete GetItem(i);
     Xe_PtrList::Clear();
 }

@@ -78,5 +78,11 @@ namespace xeport {
 XE_PORT_KERNEL_API void SystemLocaleFromLang(const char* lang, UINT* acp, LCID* lcid);
 // Reads LANG again (tests, or a host that changed it before start-up).
 XE_PORT_KERNEL_API void ReloadSystemLocale();
+// The LCID the application works in, which may differ from the system's (the platform
+// sets it from its start document or a script). While none is set (or 0 was set) the
+// user's default LCID is answered. The layer's conversions that follow the
+// application's locale rather than the system's (the clipboard's 8-bit text) read it.
+XE_PORT_KERNEL_API void SetApplicationLocale(LCID lcid);
+XE_PORT_KERNEL_API LCID ApplicationLocale();
 
 } // namespace xeport

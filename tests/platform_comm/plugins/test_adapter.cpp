@@ -7,11 +7,12 @@
 //   fail=N             the N-th call (0 the first request) fails with -1, kind unchanged
 //   code=HEX           the failing call answers this result code instead of -1
 //   delay=MS           each call waits that long unless the request is stopped
+//   deaf=MS            a stopped call still takes that long to return
 //   version=TEXT       the cache version answered
 //   stream=PATH        instead of answer: the bytes of that file as a partial answer, read
 //                      as an adapter reads one (part kinds and phases of its format)
 //   cut=SEED,MAX       the stream arrives in chunks of 1 to MAX bytes drawn from SEED
-// "Requests" answers how many calls were made, "SeenVersion" the cache version the last
+// "Requests" answers how many calls were made, "Answered" how many returned, "SeenVersion" the cache version the last
 // request carried, "Sent" what the last request carried ("address|a=1 b=x|body", the
 // body as the bytes given), "Log" the calls ("Init", "Finalize", "Attr", "scriptpath=...").
 // Built as XeTestAdpU and copied as the default adapter module XeHttpAdp330U.
@@ -43,6 +44,7 @@ struct Script {
     int fail = -1;
     int code = -1;
     int delay = 0;
+    int deaf = 0;
     std::u16string version;
     std::u16string stream;
     unsigned seed = 1;
@@ -71,6 +73,7 @@ Script Parse(const std::u16string& text) {
             if (key == u"code" && !value.empty())
                 s.code = (int)std::stoul(std::string(value.begin(), value.end()), nullptr, 16);
             if (key == u"delay") s.delay = number.ToInteger();
+            if (key == u"deaf") s.deaf = number.ToInteger();
             if (key == u"version") s.version = value;
             if (key == u"stream") s.stream = value;
             if (key == u"cut") {
@@ -113,6 +116,7 @@ public:
 
 private:
     int Answer(XE_PROTOCOLPARAM* record);
+    int AnswerOnce(XE_PROTOCOLPARAM* record);
     int StreamPart(XE_PROTOCOLPARAM* record);
     TestAdapter* m_adapter;
     std::vector<unsigned char> m_bytes;
@@ -162,6 +166,11 @@ public:
         result = m_requests.load();
         return 0;
     }
+    LONG get_Answered(const Xe_VariantList*, Xe_Variant& result) {
+        result = m_answered.load();
+        return 0;
+    }
+    void Returned() { ++m_answered; }
     LONG get_SeenVersion(const Xe_VariantList*, Xe_Variant& result) {
         std::lock_guard<std::mutex> hold(m_lock);
         result = Xe_WString(m_seenVersion.c_str());
@@ -218,6 +227,7 @@ private:
     std::u16string m_sent;
     std::u16string m_log;
     std::atomic<int> m_requests{0};
+    std::atomic<int> m_answered{0};
     int m_initResult = 0;
 };
 
@@ -240,6 +250,7 @@ _EXPR_OBJPROP_INFO s_props[] = {
     {u"Script", G(TestAdapter::get_Script), S(TestAdapter::set_Script), -1, 0, 0, 1, u"", u"", 0,
      u"", 1},
     {u"Requests", G(TestAdapter::get_Requests), nullptr, -1, 0, 0, 1, u"", u"", 0, u"", 1},
+    {u"Answered", G(TestAdapter::get_Answered), nullptr, -1, 0, 0, 1, u"", u"", 0, u"", 1},
     {u"SeenVersion", G(TestAdapter::get_SeenVersion), nullptr, -1, 0, 0, 1, u"", u"", 0, u"", 1},
     {u"Log", G(TestAdapter::get_Log), nullptr, -1, 0, 0, 1, u"", u"", 0, u"", 1},
     {u"Sent", G(TestAdapter::get_Sent), nullptr, -1, 0, 0, 1, u"", u"", 0, u"", 1},
@@ -262,10 +273,18 @@ _EXPR_OBJPROP_INFO* TestAdapter::GetObjPropertyMap() {
 TestRequest::TestRequest(TestAdapter* adapter) : m_adapter(adapter), m_script(adapter->Current()) {}
 
 int TestRequest::Answer(XE_PROTOCOLPARAM* record) {
+    const int r = AnswerOnce(record);
+    m_adapter->Returned();
+    return r;
+}
+
+int TestRequest::AnswerOnce(XE_PROTOCOLPARAM* record) {
     m_adapter->Saw(record);
     const int call = m_call++;
     for (int waited = 0; waited < m_script.delay && !m_stop; waited += 5)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (m_stop && m_script.deaf > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(m_script.deaf));
     if (m_stop) {
         // A stopped request ends its answer.
         record->nPartKind = KindAt(m_script.kinds, call) >= 3 ? 11 : 0;
