@@ -329,7 +329,9 @@ void Xe_MultiLineTabWin32::DrawButtonText(HDC dc, const Xe_WString& text, const 
 void Xe_MultiLineTabWin32::DrawRotatedText(HDC dc, const Xe_WString& text, const RECT& rect, bool leftSide) {
     const int along = rect.bottom - rect.top, across = rect.right - rect.left;
     std::vector<std::u16string> lines(1);
-    for (const WCHAR* c = text; *c; ++c) {
+    // An empty text has no buffer at all.
+    const WCHAR* chars = text;
+    for (const WCHAR* c = chars ? chars : u""; *c; ++c) {
         if (*c == u'\n')
             lines.emplace_back();
         else
