@@ -293,6 +293,10 @@ int Xe_MultiLineTabWin32::PaintSide() const {
     return tab ? tab->GetButtonSide() : XE_TAB_SIDE_TOP;
 }
 
+void Xe_MultiLineTabWin32::DrawItemFrame(LPDRAWITEMSTRUCT record) {
+    DrawFrameLines(record, PaintSide());
+}
+
 RECT Xe_MultiLineTabWin32::PageFrameRect(const RECT&, const RECT&) {
     // The frame hugs the page area beside the buttons, whichever side they are on; placing
     // the area also moves every page into it.

@@ -286,17 +286,21 @@ void Xe_TabWin32::DrawPageFrame(LPDRAWITEMSTRUCT record) {
 }
 
 void Xe_TabWin32::DrawItemFrame(LPDRAWITEMSTRUCT record) {
+    DrawFrameLines(record, 0);
+}
+
+void Xe_TabWin32::DrawFrameLines(LPDRAWITEMSTRUCT record, int side) {
     Xe_Tab* tab = m_pOwnerTab;
     if (!tab || !record || !record->hDC) return;
     const int index = (int)record->itemID;
     const int selected = GetCurSel();
     const int place = index == selected ? XE_TAB_SELECTED : index < selected ? XE_TAB_BEFORE : XE_TAB_AFTER;
     const RECT& r = record->rcItem;
-    const int t = place == XE_TAB_SELECTED ? r.top - 1 : r.top;
     const COLORREF light = (COLORREF)XeTabScaleColour(GetSysColor(COLOR_BTNFACE), 1.5, 1.0, 1.5);
     const DWORD selBk = tab->GetBkSelColor() != (DWORD)-1 ? tab->GetBkSelColor() : tab->GetColor(3);
     for (const Xe_TabFrameLine& line :
-         XeTabFrameLines(tab->GetTabButtonBorderStyle(), place, tab->GetBorder(), r.left, t, r.right, r.bottom)) {
+         XeTabFrameLinesOnSide(tab->GetTabButtonBorderStyle(), place, tab->GetBorder(), side, r.left, r.top,
+                               r.right, r.bottom)) {
         COLORREF c = 0;
         switch (line.colour) {
         case XE_TAB_LINE_BORDER: c = Rgb(tab->GetRealBorderColor(), tab); break;

@@ -297,6 +297,41 @@ TEST_F(MultiLineTabForm, ThePageFrameLiesAroundThePageBesideTheButtons) {
     }
 }
 
+// A flat button after the selected one draws its outer edge away from the page and its
+// end toward the higher indices, whichever side the strip is on.
+TEST_F(MultiLineTabForm, AButtonFrameTurnsWithItsStrip) {
+    for (const char16_t* location : {u"Top", u"Left", u"Right", u"Bottom"}) {
+        SCOPED_TRACE(U8(location));
+        ASSERT_EQ(0, form->Build(MultiXml(kThree, u"TabButtonLocation='" + std::u16string(location) +
+                                                      u"' TabButtonBorder='Flat' BorderColor='#ff0000'")));
+        ShowWindow(Window(), SW_SHOW);
+        SetFocus(nullptr);
+        InvalidateRect(Window(), nullptr, TRUE);
+        UpdateWindow(Window());
+        ASSERT_EQ(0, (int)SendMessageW(Window(), TCM_GETCURSEL, 0, 0));
+        const int last = (int)SendMessageW(Window(), TCM_GETITEMCOUNT, 0, 0) - 1;
+        ASSERT_GE(last, 1);
+        RECT r{};
+        SendMessageW(Window(), TCM_GETITEMRECT, (WPARAM)last, (LPARAM)&r);
+        const int mx = (r.left + r.right) / 2, my = (r.top + r.bottom) / 2;
+        POINT outer{mx, r.top}, end{r.right - 1, my}, open{r.left, my};
+        if (location[0] == u'L') outer = {r.left, my};
+        if (location[0] == u'R') outer = {r.right - 1, my};
+        if (location[0] == u'B') outer = {mx, r.bottom - 1};
+        if (location[0] == u'L' || location[0] == u'R') {
+            end = {mx, r.bottom - 1};
+            open = {mx, r.top};
+        }
+        const COLORREF red = RGB(255, 0, 0);
+        HDC dc = GetDC(Window());
+        EXPECT_EQ(red, GetPixel(dc, outer.x, outer.y)) << "outer " << outer.x << "," << outer.y;
+        EXPECT_EQ(red, GetPixel(dc, end.x, end.y)) << "end " << end.x << "," << end.y;
+        // The end facing the selection is left open for the neighbour.
+        EXPECT_NE(red, GetPixel(dc, open.x, open.y)) << "open " << open.x << "," << open.y;
+        ReleaseDC(Window(), dc);
+    }
+}
+
 // The selected button without an image is filled with BKSelColor inset by 2 at both
 // ends along the strip: across it on a vertical strip, along it on a horizontal one.
 TEST_F(MultiLineTabForm, TheSelectedButtonIsInsetAtBothEndsAlongTheStrip) {
