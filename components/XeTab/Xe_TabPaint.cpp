@@ -74,6 +74,20 @@ RECT PassRect(RECT r, int borderKind, int side) {
     return MoveEdges(r, side, d, 0);
 }
 
+// How far an unselected button's fill reaches toward the page beyond its drawing
+// rectangle: over a flat frame line, short of the two lines of a raised or sunken one
+// and of the one inner line of the edge kinds.
+int UnselectedFillShift(int borderKind) {
+    switch (borderKind) {
+    case 1: return 1;
+    case 2:
+    case 3: return -2;
+    case 5:
+    case 6: return -1;
+    default: return 0;
+    }
+}
+
 // The selected button stands out of the row and over the page frame.
 RECT SelectedRect(RECT r, int borderKind, int side) {
     const int d = borderKind == 1 ? 0 : borderKind == 2 || borderKind == 3 ? 2 : 1;
@@ -432,7 +446,7 @@ void Xe_TabWin32::DrawItem(LPDRAWITEMSTRUCT record) {
                 RECT focus{rc.left, rc.top + 2, rc.right, rc.bottom - 3};
                 // Away from the page on the other sides; the edge borders reach one further.
                 const int kind = tab->GetBorder();
-                const int d = kind == 4 || kind == 5 ? 1 : kind == 1 ? 2 : 0;
+                const int d = kind == 5 || kind == 6 ? 1 : kind == 1 ? 2 : 0;
                 if (side == kSideLeft) focus = RECT{rc.left + 1, rc.top, rc.right + d - 3, rc.bottom};
                 if (side == kSideRight) focus = RECT{rc.left - d + 4, rc.top, rc.right - 1, rc.bottom};
                 if (side == kSideBottom) focus = RECT{rc.left, rc.top - d + 4, rc.right, rc.bottom - 1};
@@ -441,7 +455,8 @@ void Xe_TabWin32::DrawItem(LPDRAWITEMSTRUCT record) {
         }
         colour = m_bSelTextColorSet ? m_selTextColor : GetSysColor(COLOR_BTNTEXT);
     } else {
-        if (!drawn) Fill(dc, rc, Rgb(tab->GetRealBKColor(), tab));
+        if (!drawn) Fill(dc, side == 0 ? rc : MoveEdges(rc, side, UnselectedFillShift(tab->GetBorder()), 0),
+                         Rgb(tab->GetRealBKColor(), tab));
         if (state == 2 || (m_bMouseOverColorSet && m_bHoverActive && index == m_nHoverIndex))
             colour = m_mouseOverColor;
         else

@@ -332,6 +332,106 @@ TEST_F(MultiLineTabForm, AButtonFrameTurnsWithItsStrip) {
     }
 }
 
+// One button drawn on a bitmap the size of the window, outside its clipping region, on
+// the rectangle the button takes in the strip.
+struct DrawnButton {
+    RECT own{};
+    HDC dc = nullptr;
+    HBITMAP bitmap = nullptr;
+    HGDIOBJ old = nullptr;
+    DrawnButton(Xe_Component* part, int index, UINT state) {
+        Xe_TabWin32* win = dynamic_cast<Xe_Tab*>(part)->GetTabWindow();
+        HWND window = win->m_hWnd;
+        SendMessageW(window, TCM_GETITEMRECT, (WPARAM)index, (LPARAM)&own);
+        RECT client{};
+        GetClientRect(window, &client);
+        HDC screen = GetDC(nullptr);
+        bitmap = CreateCompatibleBitmap(screen, client.right, client.bottom);
+        dc = CreateCompatibleDC(screen);
+        ReleaseDC(nullptr, screen);
+        old = SelectObject(dc, bitmap);
+        DRAWITEMSTRUCT record{};
+        record.CtlType = ODT_TAB;
+        record.itemID = (UINT)index;
+        record.itemAction = ODA_DRAWENTIRE;
+        record.itemState = state;
+        record.hwndItem = window;
+        record.hDC = dc;
+        // The font the window paints with.
+        SelectObject(dc, (HGDIOBJ)SendMessageW(window, WM_GETFONT, 0, 0));
+        record.rcItem = own;
+        win->DrawItem(&record);
+    }
+    ~DrawnButton() {
+        SelectObject(dc, old);
+        DeleteDC(dc);
+        DeleteObject(bitmap);
+    }
+    COLORREF At(int x, int y) const { return GetPixel(dc, x, y); }
+};
+
+// An unselected button's fill reaches toward the page by the border's reach, then over a
+// flat frame line, short of a raised or sunken pair and of an edge kind's inner line.
+TEST_F(MultiLineTabForm, AnUnselectedFillStopsAtThePageSideFrameOfItsBorderKind) {
+    struct Case {
+        const char16_t* border;
+        int reach; // past the button's page-side edge
+    } cases[] = {{u"Flat", 2}, {u"Raised", 0}, {u"Sunken", 0}, {u"SunkenEdge", 1},
+                 {u"RaisedEdge", 1}, {u"Default", 2}};
+    ASSERT_EQ(2, GetSystemMetrics(SM_CXEDGE));
+    const COLORREF blue = RGB(0, 0, 255);
+    for (const char16_t* location : {u"Left", u"Right", u"Bottom"})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(U8(location) + " " + U8(c.border));
+            ASSERT_EQ(0, form->Build(MultiXml(kThree, u"TabButtonLocation='" + std::u16string(location) +
+                                                          u"' BKColor='#0000ff' Border='" + c.border + u"'")));
+            ShowWindow(Window(), SW_SHOW);
+            UpdateWindow(Window());
+            const DrawnButton b(tab(), 2, 0);
+            const RECT& r = b.own;
+            const int mx = (r.left + r.right) / 2;
+            // Near the strip's lower-index end, clear of the text.
+            if (location[0] == u'L') {
+                EXPECT_EQ(blue, b.At(r.right + c.reach - 1, r.top + 1));
+                EXPECT_NE(blue, b.At(r.right + c.reach, r.top + 1));
+            } else if (location[0] == u'R') {
+                EXPECT_EQ(blue, b.At(r.left - c.reach, r.top + 1));
+                EXPECT_NE(blue, b.At(r.left - c.reach - 1, r.top + 1));
+            } else {
+                EXPECT_EQ(blue, b.At(mx, r.top - c.reach));
+                EXPECT_NE(blue, b.At(mx, r.top - c.reach - 1));
+            }
+        }
+}
+
+// The focus rectangle of a left strip's selected button stops short of the page by the
+// border kind: one further for the edge kinds, two for flat.
+TEST_F(MultiLineTabForm, TheFocusRectangleReachesThePageByTheBorderKind) {
+    struct Case {
+        const char16_t* border;
+        int column; // of the dotted line, from the button's page-side edge
+    } cases[] = {{u"Default", -2}, {u"Raised", -2}, {u"SunkenEdge", -1}, {u"RaisedEdge", -1},
+                 {u"Flat", -1}};
+    const COLORREF green = RGB(0, 255, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(U8(c.border));
+        ASSERT_EQ(0, form->Build(MultiXml(kThree, std::u16string(u"TabButtonLocation='Left' BKSelColor='#00ff00' "
+                                                                  u"Border='") + c.border + u"'")));
+        ShowWindow(Window(), SW_SHOW);
+        UpdateWindow(Window());
+        SetFocus(Window());
+        const DrawnButton b(tab(), 0, ODS_SELECTED);
+        const RECT& r = b.own;
+        int dotted = 0, inner = 0;
+        for (int y = r.top + 4; y < r.bottom - 4; ++y) {
+            dotted += b.At(r.right + c.column, y) != green;
+            inner += b.At(r.right + c.column + 1, y) != green;
+        }
+        EXPECT_GE(dotted, (r.bottom - r.top - 8) / 3);
+        EXPECT_EQ(0, inner);
+    }
+}
+
 // The selected button without an image is filled with BKSelColor inset by 2 at both
 // ends along the strip: across it on a vertical strip, along it on a horizontal one.
 TEST_F(MultiLineTabForm, TheSelectedButtonIsInsetAtBothEndsAlongTheStrip) {
