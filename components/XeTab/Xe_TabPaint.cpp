@@ -408,15 +408,30 @@ void Xe_TabWin32::DrawItem(LPDRAWITEMSTRUCT record) {
             BITMAP info{};
             GetObjectW(bitmap, sizeof(info), &info);
             const int edge = page ? page->GetImageEdgeWidth() : 0;
-            for (const Xe_TabImageBlit& blit :
-                 XeTabImageBlits(info.bmWidth, state - 1, tab->GetFixedImage(), edge, tab->GetSizeAdjust(),
-                                 own.left, own.right))
-                if (blit.srcWidth == blit.dstWidth)
-                    DrawTransparentBitmap(dc, bitmap, blit.dstX, own.top, kImageKey, blit.srcX, 0, blit.srcWidth,
-                                          info.bmHeight);
-                else
-                    DrawStrechTransparentBitmap(dc, bitmap, blit.dstX, own.top, blit.dstWidth, info.bmHeight,
-                                                kImageKey, blit.srcX, 0, blit.srcWidth, info.bmHeight);
+            const bool across = side == kSideLeft || side == kSideRight;
+            if (across && !tab->GetFixedImage()) {
+                // Down a vertical strip the image stretches over the button's whole face.
+                for (const Xe_TabImageSlice& c : XeTabImageSlicesAcross(
+                         info.bmWidth, info.bmHeight, state - 1, edge, page ? page->GetImageEdgeHeight() : 0,
+                         tab->GetSizeAdjust(), index == GetItemCount() - 1, area.left, area.top, area.right,
+                         area.bottom))
+                    if (c.srcWidth == c.dstWidth && c.srcHeight == c.dstHeight)
+                        DrawTransparentBitmap(dc, bitmap, c.dstX, c.dstY, kImageKey, c.srcX, c.srcY, c.srcWidth,
+                                              c.srcHeight);
+                    else
+                        DrawStrechTransparentBitmap(dc, bitmap, c.dstX, c.dstY, c.dstWidth, c.dstHeight, kImageKey,
+                                                    c.srcX, c.srcY, c.srcWidth, c.srcHeight);
+            } else {
+                for (const Xe_TabImageBlit& blit :
+                     XeTabImageBlits(info.bmWidth, state - 1, tab->GetFixedImage(), edge, tab->GetSizeAdjust(),
+                                     own.left, own.right))
+                    if (blit.srcWidth == blit.dstWidth)
+                        DrawTransparentBitmap(dc, bitmap, blit.dstX, own.top, kImageKey, blit.srcX, 0, blit.srcWidth,
+                                              info.bmHeight);
+                    else
+                        DrawStrechTransparentBitmap(dc, bitmap, blit.dstX, own.top, blit.dstWidth, info.bmHeight,
+                                                    kImageKey, blit.srcX, 0, blit.srcWidth, info.bmHeight);
+            }
             form->DestroyBitmap(bitmap);
             drawn = true;
         }

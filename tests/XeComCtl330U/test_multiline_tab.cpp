@@ -11,6 +11,7 @@
 #include <string>
 
 #include "XeMultiLineTabPage.h"
+#include "bitmap_file.h"
 #include "Xe_MultiLineTab.h"
 #include "Xe_MultiLineTabWin32.h"
 #include "Xe_TabWin32.h"
@@ -430,6 +431,36 @@ TEST_F(MultiLineTabForm, TheFocusRectangleReachesThePageByTheBorderKind) {
         EXPECT_GE(dotted, (r.bottom - r.top - 8) / 3);
         EXPECT_EQ(0, inner);
     }
+}
+
+// A stretched image down a left strip keeps its ImageEdgeHeight rows at both ends of
+// the button and stretches the middle between them.
+TEST_F(MultiLineTabForm, AnImageDownALeftStripKeepsItsEndRows) {
+    const COLORREF red = RGB(255, 0, 0), green = RGB(0, 255, 0), blue = RGB(0, 0, 255);
+    const std::string file =
+        Bitmap24File(200, 30, [&](int, int y) { return y < 4 ? red : y >= 26 ? blue : green; });
+    Xe_ImageItem item;
+    item.m_strID = u"img";
+    item.m_bytes.Set((const BYTE*)file.data(), (LONG)file.size());
+    item.m_nKind = 0;
+    form->m_images.Add(&item);
+    // Four lines kept level make the button taller than the image.
+    ASSERT_EQ(0, form->Build(MultiXml(u"<TabPage Id='A' ImageID='img' ImageEdgeHeight='4' "
+                                      u"Text='a&#10;b&#10;c&#10;d'/>"
+                                      u"<TabPage Id='B' ImageID='img' ImageEdgeHeight='4' "
+                                      u"Text='a&#10;b&#10;c&#10;d'/>",
+                                      u"TabButtonLocation='Left' KeepHoriz='true' FixedImage='false'")));
+    ShowWindow(Window(), SW_SHOW);
+    const DrawnButton b(tab(), 1, 0);
+    const RECT& r = b.own;
+    ASSERT_GT(r.bottom - r.top, 30);
+    const int mx = r.left + 2; // beside the centred text
+    EXPECT_EQ(red, b.At(mx, r.top));
+    EXPECT_EQ(red, b.At(mx, r.top + 3));
+    EXPECT_EQ(green, b.At(mx, r.top + 4));
+    EXPECT_EQ(green, b.At(mx, r.bottom - 5));
+    EXPECT_EQ(blue, b.At(mx, r.bottom - 4));
+    EXPECT_EQ(blue, b.At(mx, r.bottom - 1));
 }
 
 // The selected button without an image is filled with BKSelColor inset by 2 at both
