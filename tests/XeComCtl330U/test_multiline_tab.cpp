@@ -131,7 +131,17 @@ std::u16string MultiXml(const std::u16string& pages, const std::u16string& attri
 const char16_t kFour[] = u"<TabPage Id='A' Text='A'/><TabPage Id='B' Text='B'/>"
                          u"<TabPage Id='C' Text='C'/><TabPage Id='D' Text='D'/>";
 
-using MultiLineTabForm = TabForm;
+class MultiLineTabForm : public TabForm {
+protected:
+    // Three pages with the strip at location, shown and painted.
+    void PaintOn(const char16_t* location, const std::u16string& attributes) {
+        ASSERT_EQ(0, form->Build(MultiXml(kThree, u"TabButtonLocation='" + std::u16string(location) + u"' " +
+                                                      attributes)));
+        ShowWindow(Window(), SW_SHOW);
+        InvalidateRect(Window(), nullptr, TRUE);
+        UpdateWindow(Window());
+    }
+};
 
 TEST_F(MultiLineTabForm, ItsPagesAreMultiLinePagesAndItsDesignerNumbersItsOwnIds) {
     ASSERT_EQ(0, form->Build(MultiXml(u"<TabPage Id='MultiLineTab3'/><TabPage Id='multilinetab4'/>")));
@@ -282,11 +292,7 @@ TEST_F(MultiLineTabForm, EachSidePutsThePageBesideItsButtonsAndClipsTheRestOfThe
 TEST_F(MultiLineTabForm, ThePageFrameLiesAroundThePageBesideTheButtons) {
     for (const char16_t* location : {u"Top", u"Left", u"Right", u"Bottom"}) {
         SCOPED_TRACE(U8(location));
-        ASSERT_EQ(0, form->Build(MultiXml(kThree, u"TabButtonLocation='" + std::u16string(location) +
-                                                      u"' Border='Flat' BorderColor='#ff0000'")));
-        ShowWindow(Window(), SW_SHOW);
-        InvalidateRect(Window(), nullptr, TRUE);
-        UpdateWindow(Window());
+        ASSERT_NO_FATAL_FAILURE(PaintOn(location, u"Border='Flat' BorderColor='#ff0000'"));
         const RECT page = Inside(u"t", u"A")->GetRect();
         ASSERT_FALSE(IsRectEmpty(&page));
         HDC dc = GetDC(Window());
@@ -303,12 +309,8 @@ TEST_F(MultiLineTabForm, ThePageFrameLiesAroundThePageBesideTheButtons) {
 TEST_F(MultiLineTabForm, AButtonFrameTurnsWithItsStrip) {
     for (const char16_t* location : {u"Top", u"Left", u"Right", u"Bottom"}) {
         SCOPED_TRACE(U8(location));
-        ASSERT_EQ(0, form->Build(MultiXml(kThree, u"TabButtonLocation='" + std::u16string(location) +
-                                                      u"' TabButtonBorder='Flat' BorderColor='#ff0000'")));
-        ShowWindow(Window(), SW_SHOW);
         SetFocus(nullptr);
-        InvalidateRect(Window(), nullptr, TRUE);
-        UpdateWindow(Window());
+        ASSERT_NO_FATAL_FAILURE(PaintOn(location, u"TabButtonBorder='Flat' BorderColor='#ff0000'"));
         ASSERT_EQ(0, (int)SendMessageW(Window(), TCM_GETCURSEL, 0, 0));
         const int last = (int)SendMessageW(Window(), TCM_GETITEMCOUNT, 0, 0) - 1;
         ASSERT_GE(last, 1);
@@ -384,10 +386,8 @@ TEST_F(MultiLineTabForm, AnUnselectedFillStopsAtThePageSideFrameOfItsBorderKind)
     for (const char16_t* location : {u"Left", u"Right", u"Bottom"})
         for (const Case& c : cases) {
             SCOPED_TRACE(U8(location) + " " + U8(c.border));
-            ASSERT_EQ(0, form->Build(MultiXml(kThree, u"TabButtonLocation='" + std::u16string(location) +
-                                                          u"' BKColor='#0000ff' Border='" + c.border + u"'")));
-            ShowWindow(Window(), SW_SHOW);
-            UpdateWindow(Window());
+            ASSERT_NO_FATAL_FAILURE(
+                PaintOn(location, u"BKColor='#0000ff' Border='" + std::u16string(c.border) + u"'"));
             const DrawnButton b(tab(), 2, 0);
             const RECT& r = b.own;
             const int mx = (r.left + r.right) / 2;

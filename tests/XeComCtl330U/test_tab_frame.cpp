@@ -10,14 +10,18 @@
 
 namespace {
 
-std::vector<std::string> Picture(int style, int place, int kind, int l, int t, int r, int b,
-                                 int width, int height) {
+std::vector<std::string> Paint(const std::vector<Xe_TabFrameLine>& lines, int width, int height) {
     std::vector<std::string> rows(height, std::string(width, '.'));
-    for (const Xe_TabFrameLine& line : XeTabFrameLines(style, place, kind, l, t, r, b))
+    for (const Xe_TabFrameLine& line : lines)
         for (int y = line.y0; y < line.y1; ++y)
             for (int x = line.x0; x < line.x1; ++x)
                 if (y >= 0 && y < height && x >= 0 && x < width) rows[y][x] = line.colour;
     return rows;
+}
+
+std::vector<std::string> Picture(int style, int place, int kind, int l, int t, int r, int b,
+                                 int width, int height) {
+    return Paint(XeTabFrameLines(style, place, kind, l, t, r, b), width, height);
 }
 
 enum { NONE, FLAT, RAISED, SUNKEN, DEFAULT, SUNKENEDGE, RAISEDEDGE };
@@ -69,12 +73,7 @@ TEST(TabFrame, DefaultDrawsAsNoneAndThePlainFramesIgnoreTheTabBorder) {
 // that their top faces away from the page and their left toward lower indices.
 std::vector<std::string> SidePicture(int style, int place, int kind, int side, int l, int t, int r,
                                      int b, int width, int height) {
-    std::vector<std::string> rows(height, std::string(width, '.'));
-    for (const Xe_TabFrameLine& line : XeTabFrameLinesOnSide(style, place, kind, side, l, t, r, b))
-        for (int y = line.y0; y < line.y1; ++y)
-            for (int x = line.x0; x < line.x1; ++x)
-                if (y >= 0 && y < height && x >= 0 && x < width) rows[y][x] = line.colour;
-    return rows;
+    return Paint(XeTabFrameLinesOnSide(style, place, kind, side, l, t, r, b), width, height);
 }
 
 enum { TOP, LEFT, RIGHT, BOTTOM };
