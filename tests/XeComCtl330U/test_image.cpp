@@ -549,4 +549,32 @@ TEST_F(ImageTest, AMovedImageTakesItsNewPlaceInTheScrolledParent) {
     EXPECT_EQ("13,17,40x20", place());
 }
 
+// A list bitmap larger than the image is cut at it for NONE and TILE and shrunk to it
+// for STRETCH; its see-through pixels show the form's colour.
+TEST_F(ImagePaint, AListBitmapLargerThanTheImageIsCutOrShrunkByTheFillType) {
+    // 60 x 30: red left of x 30, blue right of it, see-through in its first two rows.
+    const auto big = BmpFile(60, 30, [](int x, int y) {
+        return y < 2 ? 0x008080u : x < 30 ? 0xff0000u : 0x0000ffu;
+    });
+    ASSERT_EQ(0, form->Build(Image(u"i1", u"ImageID='big'"), u"", ImagesElement({{"big", big}})));
+    const COLORREF bk = GetRGBColor(form->GetRealBKColor(), global.get());
+    const COLORREF red = 0x0000FF, blue = 0xFF0000;
+    struct Case {
+        const WCHAR* fill;
+        int x, y;
+        COLORREF colour;
+    } cases[] = {
+        {u"NONE", 25, 5, red},     {u"NONE", 35, 5, blue},   {u"NONE", 41, 5, 0x808080},
+        {u"NONE", 5, 0, bk},       {u"NONE", 5, 21, 0x808080}, {u"TILE", 25, 5, red},
+        {u"TILE", 39, 19, blue},   {u"STRETCH", 18, 5, red}, {u"STRETCH", 25, 5, blue},
+        {u"STRETCH", 39, 19, blue},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(0, Put(u"i1", u"FillType", c.fill));
+        Surface s;
+        form->Part(u"i1")->OnDraw(s.dc, 10, 10);
+        EXPECT_EQ(c.colour, s.At(c.x, c.y)) << U8(c.fill) << " " << c.x << "," << c.y;
+    }
+}
+
 } // namespace
