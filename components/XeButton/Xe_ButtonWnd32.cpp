@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Xe_Button.h"
+#include "Xe_ComParts.h"
 #include "Xe_ComText.h"
 #include "Xe_Container.h"
 #include "Xe_DrawHelpers.h"
@@ -268,71 +269,7 @@ LRESULT Xe_ButtonWnd32::OnEraseBkgnd(UINT, WPARAM wParam, LPARAM, BOOL&) {
 }
 
 HRGN Xe_ButtonWnd32::MakeColorRegion(HBITMAP bitmap, COLORREF colour) {
-    if (!bitmap) return nullptr;
-    BITMAP info{};
-    if (!GetObjectW(bitmap, sizeof info, &info) || info.bmWidth <= 0 || info.bmHeight <= 0)
-        return nullptr;
-    const int width = info.bmWidth, height = info.bmHeight;
-    HDC screen = ::GetDC(m_hWnd);
-    if (!screen) return nullptr;
-    HDC target = CreateCompatibleDC(screen);
-    HDC source = CreateCompatibleDC(screen);
-    HRGN region = nullptr;
-    if (target && source) {
-        BITMAPINFO bi{};
-        bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-        bi.bmiHeader.biWidth = width;
-        bi.bmiHeader.biHeight = -height; // rows from the top
-        bi.bmiHeader.biPlanes = 1;
-        bi.bmiHeader.biBitCount = 32;
-        bi.bmiHeader.biCompression = BI_RGB;
-        void* bits = nullptr;
-        HBITMAP section = CreateDIBSection(target, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-        if (section && bits) {
-            HGDIOBJ oldTarget = SelectObject(target, section);
-            HGDIOBJ oldSource = SelectObject(source, bitmap);
-            BitBlt(target, 0, 0, width, height, source, 0, 0, SRCCOPY);
-            SelectObject(source, oldSource);
-            GdiFlush();
-            const DWORD wanted = ((DWORD)GetRValue(colour) << 16) |
-                                 ((DWORD)GetGValue(colour) << 8) | GetBValue(colour);
-            // The header, then the rectangles; room grows 32 rectangles at a time.
-            const size_t kStep = 32;
-            std::vector<RECT> rects;
-            rects.reserve(kStep);
-            const auto* pixels = static_cast<const DWORD*>(bits);
-            for (int y = 0; y < height; ++y) {
-                const DWORD* row = pixels + (size_t)y * width;
-                for (int x = 0; x < width;) {
-                    if (row[x] != wanted) {
-                        ++x;
-                        continue;
-                    }
-                    const int start = x;
-                    while (x < width && row[x] == wanted) ++x;
-                    if (rects.size() == rects.capacity()) rects.reserve(rects.size() + kStep);
-                    rects.push_back(RECT{start, y, x, y + 1});
-                }
-            }
-            std::vector<BYTE> block(sizeof(RGNDATAHEADER) + rects.size() * sizeof(RECT));
-            auto* data = reinterpret_cast<RGNDATA*>(block.data());
-            data->rdh.dwSize = sizeof(RGNDATAHEADER);
-            data->rdh.iType = RDH_RECTANGLES;
-            data->rdh.nCount = (DWORD)rects.size();
-            data->rdh.nRgnSize = 0;
-            data->rdh.rcBound = RECT{0, 0, width, height};
-            if (!rects.empty())
-                std::memcpy(block.data() + sizeof(RGNDATAHEADER), rects.data(),
-                            rects.size() * sizeof(RECT));
-            region = ExtCreateRegion(nullptr, (DWORD)block.size(), data);
-            SelectObject(target, oldTarget);
-        }
-        if (section) DeleteObject(section);
-    }
-    if (source) DeleteDC(source);
-    if (target) DeleteDC(target);
-    ::ReleaseDC(m_hWnd, screen);
-    return region;
+    return XeComColorRegion(m_hWnd, bitmap, colour);
 }
 
 LRESULT Xe_ButtonWnd32::OnCtlColor(UINT, WPARAM wParam, LPARAM, BOOL& handled) {

@@ -270,6 +270,12 @@ void Xe_Image::RedrawIf(int erase) {
     if (GetRedraw() == 1 && !IsInit()) Redraw(erase);
 }
 
+HBITMAP Xe_Image::RemakeListBitmap() {
+    GiveBackListBitmap();
+    if (m_pContainer) m_hListBitmap = m_pContainer->CreateBitmap(m_strImageID);
+    return m_hListBitmap;
+}
+
 void Xe_Image::GiveBackListBitmap() {
     if (m_hListBitmap && m_pContainer) m_pContainer->DestroyBitmap(m_hListBitmap);
     m_hListBitmap = nullptr;
@@ -361,8 +367,7 @@ LONG Xe_Image::set_ImageID(const Xe_VariantList*, const Xe_Variant& value) {
         return 0;
     }
     if (m_nSourceKind == -1) {
-        GiveBackListBitmap();
-        if (m_pContainer) m_hListBitmap = m_pContainer->CreateBitmap(m_strImageID);
+        RemakeListBitmap();
         RedrawIf(1);
         return 0;
     }
@@ -413,8 +418,7 @@ LONG Xe_Image::OnLoadScript(Xe_CommParam* job) {
     if ((int)job->m_result < 0) {
         Xe_WString text;
         Xe_MsgView view;
-        if (const Xe_Message* last = job->m_result.GetMessageW(job->m_result.Count() - 1))
-            view.GetMsgStr(job->m_nCodePage, text, last, XE_MSGVIEW_DECCODE, u':', 0, 0);
+        view.GetMsgStr(job->m_nCodePage, text, &job->m_result, XE_MSGVIEW_DECCODE, u':', 0, 0);
         if (m_pPending == job) m_pPending = nullptr;
         FireLoadError(job->m_result.GetLastCode(), text);
         return 0;
@@ -447,10 +451,27 @@ LONG Xe_Image::get_Static(const Xe_VariantList*, Xe_Variant& result) {
 }
 
 LONG Xe_Image::set_Static(const Xe_VariantList*, const Xe_Variant& value) {
-    // Taken before the window exists, or in design mode; windows of non-static images
-    // are not made yet, so a design-mode change only stores the state.
-    if (m_nStatic == -1 || IsDesignTime()) m_nStatic = XeComIsTrue(value);
+    // Taken before the window exists, or in design mode; at run time the kind of
+    // window stays what it was made as.
+    if (m_nStatic != -1 && !IsDesignTime()) return 0;
+    m_nStatic = XeComIsTrue(value);
+    if (IsInit() || !IsDesignTime()) return 0;
+    const bool windowed = m_window.Handle() != nullptr;
+    if (m_nStatic == (windowed ? 1 : 0)) Remake(windowed);
     return 0;
+}
+
+void Xe_Image::Remake(bool wasWindowed) {
+    CWnd* wrapper = m_window.Wrapper();
+    // The form's tool tip follows the window: the old window's goes with it and the
+    // new window gets one; a static image has no window to show it over.
+    const bool tip = m_pContainer && !m_strToolTip.IsEmpty();
+    if (wasWindowed && tip) m_pContainer->DeleteToolTip(wrapper, 0);
+    if (GetImageWnd()) GetImageWnd()->UnloadPicture();
+    m_window.Destroy();
+    OnCreateComponent(nullptr, nullptr, XeComTakeControlId(m_pContainer));
+    OnSetVisible(GetVisible());
+    if (m_window.Handle() && tip) m_pContainer->AddToolTip(wrapper, m_strToolTip, 0);
 }
 
 LONG Xe_Image::get_Repeatcnt(const Xe_VariantList*, Xe_Variant& result) {

@@ -57,6 +57,8 @@ public:
     const Xe_WString& GetVAlignText() const { return m_strVAlign; }
     const Xe_WString& GetShownText() const { return m_strCaption; }
     HBITMAP GetListBitmap() const { return m_hListBitmap; }
+    // The list bitmap given back and taken again from the form's image lists.
+    HBITMAP RemakeListBitmap();
     int IsStatic() const { return m_nStatic != 0; }
     Xe_ImageCompWin32* GetImageWnd() const { return m_window.Get(); }
     const Xe_WString& GetCursorName() const { return m_strCursor; }
@@ -100,6 +102,8 @@ public:
     XE_COM_DECLARE_METHOD(GetImageSize);
 
 private:
+    // The window made again as the other kind after Static changed in design mode.
+    void Remake(bool wasWindowed);
     void RedrawIf(int erase);
     void GiveBackListBitmap();
     // Shows the bytes of a BLOB: OnLoadError or OnLoadCompleted; the setter's answer.

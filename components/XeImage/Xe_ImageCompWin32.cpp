@@ -9,6 +9,7 @@
 
 #include <algorithm>
 
+#include "Xe_ComParts.h"
 #include "Xe_Container.h"
 #include "Xe_DomainElement.h"
 #include "Xe_DrawHelpers.h"
@@ -137,13 +138,68 @@ LRESULT Xe_ImageCompWin32::OnEraseBkgnd(UINT, WPARAM wParam, LPARAM, BOOL&) {
     const int style = m_pImage->GetBorder(), inset = style == 0 ? 0 : style == 1 ? 1 : 2;
     InflateRect(&r, -inset, -inset);
     const COLORREF colour = Background();
-    HBRUSH brush = CreateSolidBrush(colour);
-    FillRect(dc, &r, brush);
-    DeleteObject(brush);
-    if (m_pImage->GetSourceKind() != -1 && m_picture.IsInitialised()) {
-        m_picture.SetBkColor(colour);
-        m_picture.Draw(dc, m_pImage->GetFillType(), r.left, r.top, r.right, r.bottom);
+    const int fill = m_pImage->GetFillType();
+    HBITMAP list = m_pImage->GetListBitmap();
+    int bw = 0, bh = 0;
+    if (m_pImage->GetSourceKind() == -1 && list) {
+        BITMAP bm{};
+        if (GetObjectW(list, sizeof bm, &bm) == (int)sizeof bm) {
+            bw = bm.bmWidth;
+            bh = bm.bmHeight;
+        }
+        if (fill == 1) {
+            bw = r.right - r.left;
+            bh = r.bottom - r.top;
+        }
+        if (!m_hRegion || m_hRegionBitmap != list || m_nRegionWidth != bw ||
+            m_nRegionHeight != bh) {
+            DropRegion();
+            m_hRegion = CreateColorRegion(list, kListTransparent, bw, bh);
+            if (m_hRegion) {
+                m_hRegionBitmap = list;
+                m_nRegionWidth = bw;
+                m_nRegionHeight = bh;
+            }
+        }
+    } else {
+        DropRegion();
     }
+    HBRUSH brush = CreateSolidBrush(colour);
+    if (m_hRegion) {
+        // Only the see-through pixels are erased: the paint draws the opaque ones, so
+        // the bitmap does not flicker.
+        HRGN clip = CreateRectRgnIndirect(&r);
+        SelectClipRgn(dc, clip);
+        auto fillAt = [&](int x, int y) {
+            OffsetRgn(m_hRegion, x, y);
+            FillRgn(dc, m_hRegion, brush);
+            OffsetRgn(m_hRegion, -x, -y);
+        };
+        if (fill == 2 && bw > 0 && bh > 0) {
+            for (int ty = r.top; ty < r.bottom; ty += bh)
+                for (int tx = r.left; tx < r.right; tx += bw) fillAt(tx, ty);
+        } else {
+            fillAt(r.left, r.top);
+        }
+        if (fill != 1 && fill != 2) {
+            const int width = r.right - r.left;
+            if (bw < width) {
+                const RECT right{r.left + bw, r.top, r.right, r.bottom};
+                FillRect(dc, &right, brush);
+            }
+            const RECT below{r.left, r.top + bh, r.left + std::min(bw, width), r.bottom};
+            if (below.top < below.bottom) FillRect(dc, &below, brush);
+        }
+        SelectClipRgn(dc, nullptr);
+        if (clip) DeleteObject(clip);
+    } else {
+        FillRect(dc, &r, brush);
+        if (m_pImage->GetSourceKind() != -1 && m_picture.IsInitialised()) {
+            m_picture.SetBkColor(colour);
+            m_picture.Draw(dc, fill, r.left, r.top, r.right, r.bottom);
+        }
+    }
+    DeleteObject(brush);
     return 1;
 }
 
@@ -260,6 +316,19 @@ LRESULT Xe_ImageCompWin32::OnRButton(UINT message, WPARAM wParam, LPARAM lParam,
 void Xe_ImageCompWin32::UnloadPicture() {
     if (!m_picture.IsFinished()) m_picture.StopAnimation();
     m_picture.ReleasePicture();
+    DropRegion();
+}
+
+void Xe_ImageCompWin32::DropRegion() {
+    if (m_hRegion) DeleteObject(m_hRegion);
+    m_hRegion = nullptr;
+    m_hRegionBitmap = nullptr;
+    m_nRegionWidth = m_nRegionHeight = 0;
+}
+
+HRGN Xe_ImageCompWin32::CreateColorRegion(HBITMAP bitmap, COLORREF colour, int width, int height) {
+    if (!bitmap || width <= 0 || height <= 0) return nullptr;
+    return XeComColorRegion(m_hWnd, bitmap, colour, width, height);
 }
 
 Xe_Variant Xe_ImageCompWin32::GetImageSize() const {
@@ -300,7 +369,16 @@ LONG Xe_ImageCompWin32::Draw(HDC dc, int x, int y) {
     HBITMAP list = c->GetListBitmap();
     if (c->GetSourceKind() == -1 && list) {
         BITMAP bm{};
-        if (GetObjectW(list, sizeof bm, &bm) != (int)sizeof bm) return 0;
+        if (GetObjectW(list, sizeof bm, &bm) != (int)sizeof bm) {
+            // In design mode the form may have made its image lists again: the bitmap
+            // is asked for once more.
+            if (c->IsDesignTime()) {
+                list = c->RemakeListBitmap();
+                if (!list || GetObjectW(list, sizeof bm, &bm) != (int)sizeof bm) return 0;
+            } else {
+                bm = BITMAP{};
+            }
+        }
         int w = bm.bmWidth, h = bm.bmHeight;
         const int W = r.right - r.left, H = r.bottom - r.top;
         if (fill != 1) {

@@ -52,6 +52,9 @@ public:
     void SetCursorName(const Xe_WString& name);
     void SetTransparent(int on);
     void OnMoveWindow(const RECT& rect);
+    // The region of the bitmap's pixels of the colour, the bitmap stretched to
+    // width x height; null on failure.
+    HRGN CreateColorRegion(HBITMAP bitmap, COLORREF colour, int width, int height);
     CPictureEx& Picture() { return m_picture; }
     HWND Handle() const { return m_hWnd; }
 
@@ -109,7 +112,14 @@ private:
     // OnMouseDown or OnMouseUp with the button number as a text and the point.
     void FireButton(int eventId, const WCHAR* button, LPARAM lParam);
 
+    // The see-through region of the list bitmap, with what it was made from.
+    void DropRegion();
+
     Xe_Image* m_pImage;
     HCURSOR m_hCursor = nullptr;
+    HRGN m_hRegion = nullptr;
+    HBITMAP m_hRegionBitmap = nullptr;
+    int m_nRegionWidth = 0;
+    int m_nRegionHeight = 0;
     CPictureEx m_picture;
 };

@@ -61,6 +61,8 @@ public:
     Xe_ComWindowOf& operator=(const Xe_ComWindowOf&) = delete;
 
     W* Get() const { return m_pWindow; }
+    // The framework wrapper, attached while the window exists.
+    CWnd* Wrapper() { return &m_wnd; }
     // The window object's window, null when there is none.
     HWND Handle() const { return m_pWindow ? m_pWindow->m_hWnd : nullptr; }
     // The window object for the component (made when missing) makes its control; the
@@ -140,6 +142,13 @@ private:
     const WCHAR* m_property;
     Xe_WString m_datasetId;
 };
+
+// ---- see-through pixels of a bitmap
+
+// The region of the pixels of the colour in the bitmap stretched to width x height
+// (the bitmap's own size when either is 0 or less), made with a device context of the
+// window (of the desktop without one); null for no bitmap or on any failure.
+HRGN XeComColorRegion(HWND window, HBITMAP bitmap, COLORREF colour, int width = 0, int height = 0);
 
 // ---- repaints of a component without a window, on the window it lies on (parent)
 

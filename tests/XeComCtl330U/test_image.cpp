@@ -2,6 +2,8 @@
 // ImageID names, pictures that come as BLOB values (bad ones included), and what a
 // static image paints through the form: background, picture by fill type and text.
 #include <xeport/gditools.h>
+#include <xeport/commctrl.h>
+#include <xeport/imagecodec.h>
 #include <xeport/userdraw.h>
 
 #include <cstdio>
@@ -9,6 +11,7 @@
 #include "Xe_DatasetComp.h"
 #include "Xe_Image.h"
 #include "Xe_ImageCompWin32.h"
+#include "Xe_PlatformUtil.h"
 #include "button_fixtures.h"
 #include "picture_fixtures.h"
 
@@ -196,14 +199,19 @@ TEST_F(ImagePaint, AStillPictureTilesFromTheTopLeftOverTheFormColour) {
     for (const Case& c : cases) EXPECT_EQ(c.colour, s.At(c.x, c.y)) << c.x << "," << c.y;
 }
 
-TEST_F(ImagePaint, ANonTransparentImageFillsWithTheFormColour) {
-    ASSERT_EQ(0, form->Build(Image(u"i1") + Image(u"i2", u"Transparent='TRUE'")));
-    Surface s;
-    form->Part(u"i1")->OnDraw(s.dc, 10, 10);
-    EXPECT_NE(0x808080u, s.At(5, 5));
-    Surface t;
-    form->Part(u"i2")->OnDraw(t.dc, 10, 10);
-    EXPECT_EQ(0x808080u, t.At(5, 5));
+TEST_F(ImagePaint, ANonTransparentImageFillsWithTheFormColourOrItsDisabledOne) {
+    ASSERT_EQ(0, form->Build(Image(u"i1") + Image(u"i2", u"Transparent='TRUE'") +
+                             Image(u"i3", u"Enable='FALSE' DisableBkColor='#010203'")));
+    const COLORREF bk = GetRGBColor(form->GetRealBKColor(), global.get());
+    struct Case {
+        const WCHAR* id;
+        COLORREF colour;
+    } cases[] = {{u"i1", bk}, {u"i2", 0x808080}, {u"i3", 0x030201}};
+    for (const Case& c : cases) {
+        Surface s;
+        form->Part(c.id)->OnDraw(s.dc, 10, 10);
+        EXPECT_EQ(c.colour, s.At(5, 5)) << U8(c.id);
+    }
 }
 
 TEST_F(ImagePaint, TheTextIsPlacedByVAlignAndMovedByTheLeftMargin) {
@@ -356,6 +364,217 @@ TEST_F(ImageTest, AWindowedImagePaintsItsPictureAndValidatesWithRedrawOff) {
     Pump();
     RECT pending{};
     EXPECT_FALSE(GetUpdateRect(hwnd, &pending, FALSE));
+}
+
+// The see-through pixels of a list bitmap (0x808000) and what lies beside or below it
+// are erased with the form's colour; the opaque pixels are left for the paint. The
+// same image runs through the fill types, so a region kept from the last one shows.
+TEST_F(ImagePaint, ErasingAListBitmapFillsOnlyItsSeeThroughPixels) {
+    // 16 x 8, see-through in its first four columns.
+    const auto bmp = BmpFile(16, 8, [](int x, int) { return x < 4 ? 0x008080u : 0xff0000u; });
+    ASSERT_EQ(0, form->Build(Image(u"i1", u"Static='FALSE' ImageID='strip'"), u"",
+                             ImagesElement({{"strip", bmp}})));
+    HWND hwnd = form->Wnd(u"i1");
+    ASSERT_NE(nullptr, hwnd);
+    ASSERT_NE(nullptr, Img(u"i1")->GetListBitmap());
+    const COLORREF bk = GetRGBColor(form->GetRealBKColor(), global.get());
+    ASSERT_NE(0x808080u, bk);
+    struct Case {
+        const WCHAR* fill;
+        int x, y;
+        bool erased;
+    } cases[] = {
+        {u"NONE", 1, 1, true},      {u"NONE", 8, 1, false},      {u"NONE", 20, 1, true},
+        {u"NONE", 8, 12, true},     {u"NONE", 41, 1, false},     {u"STRETCH", 8, 1, true},
+        {u"STRETCH", 12, 1, false}, {u"STRETCH", 30, 15, false}, {u"TILE", 17, 1, true},
+        {u"TILE", 24, 1, false},    {u"TILE", 8, 9, false},      {u"TILE", 33, 9, true},
+        {u"TILE", 37, 17, false},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(0, Put(u"i1", u"FillType", c.fill));
+        Surface s;
+        SendMessageW(hwnd, WM_ERASEBKGND, (WPARAM)s.dc, 0);
+        EXPECT_EQ(c.erased ? bk : 0x808080u, s.At(c.x, c.y))
+            << U8(c.fill) << " " << c.x << "," << c.y;
+    }
+}
+
+TEST_F(ImageTest, TheColourRegionFollowsTheBitmapStretched) {
+    ASSERT_EQ(0, form->Build(Image(u"i1", u"Static='FALSE'")));
+    Xe_ImageCompWin32* window = Img(u"i1")->GetImageWnd();
+    ASSERT_NE(nullptr, window);
+    const auto bmp = BmpFile(4, 2, [](int x, int y) { return x == y ? 0x008080u : 0xffffffu; });
+    HBITMAP bitmap = xeport::DecodeImageFile(bmp.data(), bmp.size());
+    ASSERT_NE(nullptr, bitmap);
+    // Twice as wide and high: each see-through pixel becomes a 2 x 2 square.
+    HRGN region = window->CreateColorRegion(bitmap, 0x808000, 8, 4);
+    ASSERT_NE(nullptr, region);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 8; ++x)
+            EXPECT_EQ(x / 2 == y / 2, PtInRegion(region, x, y) != FALSE) << x << "," << y;
+    DeleteObject(region);
+    EXPECT_EQ(nullptr, window->CreateColorRegion(nullptr, 0x808000, 8, 4));
+    DeleteObject(bitmap);
+}
+
+// In design mode Static makes the window again as the other kind, with its tool tip
+// and its picture; at run time the kind stays.
+TEST_F(ImageTest, StaticInDesignModeRemakesTheWindowAndItsToolTip) {
+    ASSERT_EQ(0, form->Build(Image(u"i1", u"Static='FALSE' ToolTipText='tip'") +
+                             Image(u"i2", u"Static='FALSE'")));
+    auto toolCount = [&] {
+        HWND tips = form->GetFormWnd() ? form->GetFormWnd()->GetToolTipWnd() : nullptr;
+        return tips ? (int)SendMessageW(tips, TTM_GETTOOLCOUNT, 0, 0) : -1;
+    };
+    HWND first = form->Wnd(u"i1");
+    ASSERT_NE(nullptr, first);
+    ASSERT_EQ(1, toolCount());
+    // Run time: ignored.
+    ASSERT_EQ(0, Put(u"i2", u"Static", u"TRUE"));
+    EXPECT_EQ("0", Prop(u"i2", u"Static"));
+    EXPECT_NE(nullptr, form->Wnd(u"i2"));
+
+    Img(u"i1")->SetDesignTime(1);
+    ASSERT_EQ(0, Put(u"i1", u"Static", u"TRUE"));
+    EXPECT_EQ("1", Prop(u"i1", u"Static"));
+    EXPECT_FALSE(IsWindow(first));
+    EXPECT_EQ(nullptr, form->Wnd(u"i1"));
+    EXPECT_EQ(0, toolCount());
+    // Drawn by the form now: the picture is there again once set.
+    GifBuilder g(16, 16);
+    ASSERT_EQ(0, PutValue(u"i1", Blob(g.Image(0, 0, 16, 16, 2).Done())));
+    EXPECT_EQ("16x16", Size(u"i1"));
+
+    ASSERT_EQ(0, Put(u"i1", u"Static", u"FALSE"));
+    HWND second = form->Wnd(u"i1");
+    ASSERT_NE(nullptr, second);
+    EXPECT_TRUE(IsWindowVisible(second));
+    EXPECT_EQ(1, toolCount());
+    UpdateWindow(second);
+    // A set that keeps the kind makes nothing new.
+    ASSERT_EQ(0, Put(u"i1", u"Static", u"FALSE"));
+    EXPECT_EQ(second, form->Wnd(u"i1"));
+}
+
+// A list bitmap that no longer reads (the form made its image lists again) is taken
+// again in design mode; at run time nothing of it is drawn.
+TEST_F(ImagePaint, AListBitmapThatNoLongerReadsIsTakenAgainInDesignMode) {
+    const auto red = BmpFile(16, 8, [](int, int) { return 0xff0000u; });
+    ASSERT_EQ(0, form->Build(Image(u"i1", u"ImageID='red'"), u"", ImagesElement({{"red", red}})));
+    const COLORREF bk = GetRGBColor(form->GetRealBKColor(), global.get());
+    struct Case {
+        int design;
+        COLORREF colour;
+    } cases[] = {{0, bk}, {1, 0x0000FF}};
+    for (const Case& c : cases) {
+        Xe_Image* image = Img(u"i1");
+        image->SetDesignTime(c.design);
+        ASSERT_EQ(0, Put(u"i1", u"ImageID", u""));
+        ASSERT_EQ(0, Put(u"i1", u"ImageID", u"red"));
+        ASSERT_NE(nullptr, image->GetListBitmap());
+        DeleteObject(image->GetListBitmap());
+        Surface s;
+        form->Part(u"i1")->OnDraw(s.dc, 10, 10);
+        EXPECT_EQ(c.colour, s.At(3, 3)) << c.design;
+        if (c.design) {
+            BITMAP bm{};
+            EXPECT_EQ((int)sizeof bm, GetObjectW(image->GetListBitmap(), sizeof bm, &bm));
+        }
+    }
+}
+
+// What the window does with keys, the cursor and moves of its component.
+namespace seen {
+std::vector<std::pair<UINT, WPARAM>> messages;
+LRESULT CALLBACK Default(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_KEYDOWN || message == WM_SYSKEYDOWN) messages.emplace_back(message, wParam);
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+} // namespace seen
+
+TEST_F(ImageTest, F10NeverReachesTheDefaultProcedureButTheScriptSeesIt) {
+    ASSERT_EQ(0, form->Build(Image(u"i1", u"Static='FALSE' OnKeyDown='fnKey'"),
+                             u"function fnKey(obj, key, shift, ctrl, alt, low, high) {}"));
+    HWND hwnd = form->Wnd(u"i1");
+    ASSERT_NE(nullptr, hwnd);
+    Xe_ImageCompWin32* window = Img(u"i1")->GetImageWnd();
+    window->m_pfnSuperWindowProc = seen::Default;
+    seen::messages.clear();
+    // F10 comes as a system key, with Alt told in the key data or not.
+    for (LPARAM data : {(LPARAM)1, (LPARAM)(1 | KF_ALTDOWN << 16)})
+        SendMessageW(hwnd, WM_SYSKEYDOWN, VK_F10, data);
+    SendMessageW(hwnd, WM_KEYDOWN, 'A', 1);
+    window->m_pfnSuperWindowProc = DefWindowProcW;
+    EXPECT_EQ((std::vector<std::pair<UINT, WPARAM>>{{WM_KEYDOWN, 'A'}}), seen::messages);
+    int f10 = 0;
+    for (const std::string& e : form->Named("OnKeyDown")) f10 += e.rfind("OnKeyDown(121,", 0) == 0;
+    EXPECT_EQ(2, f10);
+}
+
+TEST_F(ImageTest, TheNamedCursorShowsOverTheWindow) {
+    ASSERT_EQ(0, form->Build(Image(u"i1", u"Static='FALSE' Cursor='hand'")));
+    HWND hwnd = form->Wnd(u"i1");
+    ASSERT_NE(nullptr, hwnd);
+    SetCursor(LoadCursorW(nullptr, IDC_ARROW));
+    SendMessageW(hwnd, WM_SETCURSOR, (WPARAM)hwnd, MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    EXPECT_EQ(LoadCursorW(nullptr, IDC_HAND), GetCursor());
+    ASSERT_EQ(0, Put(u"i1", u"Cursor", u"IBEAM"));
+    SendMessageW(hwnd, WM_SETCURSOR, (WPARAM)hwnd, MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    EXPECT_EQ(LoadCursorW(nullptr, IDC_IBEAM), GetCursor());
+}
+
+TEST_F(ImageTest, AMovedImageTakesItsNewPlaceInTheScrolledParent) {
+    ASSERT_EQ(0, form->Build(Image(u"i1", u"Static='FALSE'")));
+    HWND hwnd = form->Wnd(u"i1");
+    ASSERT_NE(nullptr, hwnd);
+    auto place = [&] {
+        RECT r{};
+        GetWindowRect(hwnd, &r);
+        MapWindowPoints(nullptr, GetParent(hwnd), (POINT*)&r, 2);
+        return std::to_string(r.left) + "," + std::to_string(r.top) + "," +
+               std::to_string(r.right - r.left) + "x" + std::to_string(r.bottom - r.top);
+    };
+    ASSERT_EQ("10,10,40x20", place());
+    ASSERT_EQ(0, Put(u"i1", u"Left", u"30"));
+    ASSERT_EQ(0, Put(u"i1", u"Height", u"25"));
+    EXPECT_EQ("30,10,40x25", place());
+    // Moved through the window object with the parent scrolled: the window lies where
+    // the scrolled view shows the rectangle.
+    HWND parent = GetParent(hwnd);
+    SCROLLINFO info{sizeof info, SIF_RANGE | SIF_POS | SIF_PAGE, 0, 500, 100, 7, 0};
+    SetScrollInfo(parent, SB_HORZ, &info, FALSE);
+    info.nPos = 3;
+    SetScrollInfo(parent, SB_VERT, &info, FALSE);
+    Img(u"i1")->GetImageWnd()->OnMoveWindow(RECT{20, 20, 60, 40});
+    EXPECT_EQ("13,17,40x20", place());
+}
+
+// A list bitmap larger than the image is cut at it for NONE and TILE and shrunk to it
+// for STRETCH; its see-through pixels show the form's colour.
+TEST_F(ImagePaint, AListBitmapLargerThanTheImageIsCutOrShrunkByTheFillType) {
+    // 60 x 30: red left of x 30, blue right of it, see-through in its first two rows.
+    const auto big = BmpFile(60, 30, [](int x, int y) {
+        return y < 2 ? 0x008080u : x < 30 ? 0xff0000u : 0x0000ffu;
+    });
+    ASSERT_EQ(0, form->Build(Image(u"i1", u"ImageID='big'"), u"", ImagesElement({{"big", big}})));
+    const COLORREF bk = GetRGBColor(form->GetRealBKColor(), global.get());
+    const COLORREF red = 0x0000FF, blue = 0xFF0000;
+    struct Case {
+        const WCHAR* fill;
+        int x, y;
+        COLORREF colour;
+    } cases[] = {
+        {u"NONE", 25, 5, red},     {u"NONE", 35, 5, blue},   {u"NONE", 41, 5, 0x808080},
+        {u"NONE", 5, 0, bk},       {u"NONE", 5, 21, 0x808080}, {u"TILE", 25, 5, red},
+        {u"TILE", 39, 19, blue},   {u"STRETCH", 18, 5, red}, {u"STRETCH", 25, 5, blue},
+        {u"STRETCH", 39, 19, blue},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(0, Put(u"i1", u"FillType", c.fill));
+        Surface s;
+        form->Part(u"i1")->OnDraw(s.dc, 10, 10);
+        EXPECT_EQ(c.colour, s.At(c.x, c.y)) << U8(c.fill) << " " << c.x << "," << c.y;
+    }
 }
 
 } // namespace

@@ -106,8 +106,13 @@ TEST_F(ImageDownload, AMissingPictureAndUndecodableBytesFireOnLoadError) {
     ASSERT_EQ(0, form->Part(u"i1")->SetProperty(u"ImageID", nullptr, Xe_Variant(Url("/none.gif"))));
     ASSERT_TRUE(Fired("OnLoadError"));
     const std::string missing = form->Named("OnLoadError")[0];
-    EXPECT_NE(std::string::npos, missing.find(":")) << missing;
-    EXPECT_EQ(std::string::npos, missing.find("(-1,")) << missing;
+    // A 404: the adapter's failure as the code, and every message of the job's result
+    // as "code:text".
+    const std::string url = U8(Url("/none.gif"));
+    EXPECT_EQ("OnLoadError(-2085613056,-2085613056:An error occurred in " + url +
+                  " Protocol Adaptor.\n-2085601264:failed to find the file in appropriate path.(" +
+                  url + ")\n)",
+              missing);
 
     form->events.clear();
     ASSERT_EQ(0, form->Part(u"i1")->SetProperty(u"ImageID", nullptr, Xe_Variant(Url("/junk.gif"))));

@@ -51,6 +51,9 @@ Xe_Form::~Xe_Form() {
     if (m_pFormWnd) {
         m_pFormWnd->DetachForm();
         m_pFormWnd->Destroy();
+        // The components still to go ask the form for their parent window while they
+        // are destroyed: they must find none rather than the one deleted here.
+        if (m_pWnd == m_pFormWnd) m_pWnd = nullptr;
         delete m_pFormWnd;
         m_pFormWnd = nullptr;
     }
