@@ -463,6 +463,28 @@ TEST_F(MultiLineTabForm, AnImageDownALeftStripKeepsItsEndRows) {
     EXPECT_EQ(blue, b.At(mx, r.bottom - 1));
 }
 
+// Kept level down a left strip, a text of four lines is drawn as four lines, not one.
+TEST_F(MultiLineTabForm, ALevelTextDownAVerticalStripKeepsItsLines) {
+    ASSERT_EQ(0, form->Build(MultiXml(u"<TabPage Id='A' Text='a'/>"
+                                      u"<TabPage Id='B' Text='W&#10;W&#10;W&#10;W'/>",
+                                      u"TabButtonLocation='Left' KeepHoriz='true' BKColor='#ffffff' "
+                                      u"Color='#000000'")));
+    ShowWindow(Window(), SW_SHOW);
+    const DrawnButton b(tab(), 1, 0);
+    const RECT& r = b.own;
+    int first = r.bottom, last = r.top - 1;
+    for (int y = r.top + 2; y < r.bottom - 2; ++y)
+        for (int x = r.left + 3; x < r.right - 3; ++x)
+            if (b.At(x, y) == RGB(0, 0, 0)) {
+                first = std::min(first, y);
+                last = std::max(last, y);
+            }
+    SIZE zero{};
+    GetTextExtentPoint32W(b.dc, u"0", 1, &zero);
+    ASSERT_LE(first, last);
+    EXPECT_GT(last - first, 3 * zero.cy - zero.cy / 2) << first << ".." << last;
+}
+
 // The selected button without an image is filled with BKSelColor inset by 2 at both
 // ends along the strip: across it on a vertical strip, along it on a horizontal one.
 TEST_F(MultiLineTabForm, TheSelectedButtonIsInsetAtBothEndsAlongTheStrip) {
