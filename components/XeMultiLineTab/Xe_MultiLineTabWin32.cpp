@@ -4,6 +4,7 @@
 
 #include <xeport/sysparams.h>
 #include <xeport/user.h>
+#include <xeport/userdraw.h>
 #include <xeport/wingdi.h>
 
 #include <algorithm>
@@ -293,6 +294,10 @@ int Xe_MultiLineTabWin32::PaintSide() const {
     return tab ? tab->GetButtonSide() : XE_TAB_SIDE_TOP;
 }
 
+void Xe_MultiLineTabWin32::DrawItemFrame(LPDRAWITEMSTRUCT record) {
+    DrawFrameLines(record, PaintSide());
+}
+
 RECT Xe_MultiLineTabWin32::PageFrameRect(const RECT&, const RECT&) {
     // The frame hugs the page area beside the buttons, whichever side they are on; placing
     // the area also moves every page into it.
@@ -317,6 +322,22 @@ RECT Xe_MultiLineTabWin32::ButtonBackRect(int index, const RECT& own) {
 
 void Xe_MultiLineTabWin32::DrawButtonText(HDC dc, const Xe_WString& text, const RECT& area, RECT textRect) {
     Xe_Tab* tab = GetOwnerTab();
+    const int side = tab ? tab->GetButtonSide() : XE_TAB_SIDE_TOP;
+    const bool across = side == XE_TAB_SIDE_LEFT || side == XE_TAB_SIDE_RIGHT;
+    if (m_nTextAngle == 0 && across) {
+        // Kept level down a vertical strip, the lines stand one under another, the block
+        // centred as the buttons were measured for it.
+        int lines = 1;
+        for (const WCHAR* c = text; c && *c; ++c) lines += *c == u'\n';
+        SIZE zero{};
+        GetTextExtentPoint32W(dc, u"0", 1, &zero);
+        const int th = zero.cy * lines, height = area.bottom - area.top;
+        RECT r{textRect.left, area.top, textRect.right, area.bottom};
+        if (th < height) r.top += (height - th) / 2;
+        r.top += GetSystemMetrics(SM_CYEDGE);
+        DrawTextW(dc, text, text.GetLength(), &r, DT_CENTER);
+        return;
+    }
     if (m_nTextAngle == 0 || !tab) {
         Xe_TabWin32::DrawButtonText(dc, text, area, textRect);
         return;

@@ -41,6 +41,8 @@ public:
     // Lines of text turned with the strip, centred in the rectangle: upward from its
     // bottom on the left side, downward from its top on the right.
     static void DrawRotatedText(HDC dc, const Xe_WString& text, const RECT& rect, bool leftSide);
+    // The frame lines turned with the strip toward the page.
+    void DrawItemFrame(LPDRAWITEMSTRUCT record) override;
 
 protected:
     void ButtonsChanged() override;

@@ -197,3 +197,28 @@ std::vector<Xe_TabFrameLine> XeTabFrameLines(int style, int place, int tabBorder
     for (const Written& w : lines) out.push_back(w.line);
     return out;
 }
+
+std::vector<Xe_TabFrameLine> XeTabFrameLinesOnSide(int style, int place, int tabBorder, int side,
+                                                   int l, int t, int r, int b) {
+    const bool across = side == 1 || side == 2; // the strip runs down, not along x
+    // The rectangle seen from the top side: along the strip, then from outside in.
+    const int along0 = across ? t : l, along1 = across ? b : r;
+    const int in0 = across ? l : t, in1 = across ? r : b;
+    const int out = place == XE_TAB_SELECTED ? 1 : 0;
+    std::vector<Xe_TabFrameLine> lines =
+        XeTabFrameLines(style, place, tabBorder, along0, in0 - out, along1, in1);
+    // The right and bottom sides face the page with their low edge: mirror across.
+    const bool mirrored = side == 2 || side == 3;
+    for (Xe_TabFrameLine& line : lines) {
+        int v0 = line.y0, v1 = line.y1;
+        if (mirrored) {
+            v0 = in0 + in1 - line.y1;
+            v1 = in0 + in1 - line.y0;
+        }
+        if (across)
+            line = Xe_TabFrameLine{line.colour, v0, v1, line.x0, line.x1};
+        else
+            line = Xe_TabFrameLine{line.colour, line.x0, line.x1, v0, v1};
+    }
+    return lines;
+}

@@ -19,6 +19,22 @@ struct Xe_TabImageBlit {
 std::vector<Xe_TabImageBlit> XeTabImageBlits(int bitmapWidth, int frame, int fixedImage,
                                              int edgeWidth, int sizeAdjust, int left, int right);
 
+// One copy of a nine-slice image: the source rectangle to the destination rectangle.
+struct Xe_TabImageSlice {
+    int srcX, srcY, srcWidth, srcHeight;
+    int dstX, dstY, dstWidth, dstHeight;
+    bool operator==(const Xe_TabImageSlice&) const = default;
+};
+
+// The copies for frame (state - 1) of a stretched image (bitmapWidth by bitmapHeight) on
+// a button of a vertical strip covering l, t, r, b: corners |edgeWidth| by |edgeHeight|
+// kept, the edges and the middle stretched, an edge dropped when the two would meet.
+// A negative sizeAdjust shortens the source along the strip (the middle row, and the
+// bottom row starts earlier) on every button but the last.
+std::vector<Xe_TabImageSlice> XeTabImageSlicesAcross(int bitmapWidth, int bitmapHeight, int frame,
+                                                     int edgeWidth, int edgeHeight, int sizeAdjust,
+                                                     bool lastButton, int l, int t, int r, int b);
+
 // A colour with red, green and blue each multiplied by the factor (clamped to at least
 // low and at most high), truncated and capped at 255.
 unsigned long XeTabScaleColour(unsigned long rgb, double factor, double low, double high);

@@ -74,6 +74,20 @@ RECT PassRect(RECT r, int borderKind, int side) {
     return MoveEdges(r, side, d, 0);
 }
 
+// How far an unselected button's fill reaches toward the page beyond its drawing
+// rectangle: over a flat frame line, short of the two lines of a raised or sunken one
+// and of the one inner line of the edge kinds.
+int UnselectedFillShift(int borderKind) {
+    switch (borderKind) {
+    case 1: return 1;
+    case 2:
+    case 3: return -2;
+    case 5:
+    case 6: return -1;
+    default: return 0;
+    }
+}
+
 // The selected button stands out of the row and over the page frame.
 RECT SelectedRect(RECT r, int borderKind, int side) {
     const int d = borderKind == 1 ? 0 : borderKind == 2 || borderKind == 3 ? 2 : 1;
@@ -286,17 +300,21 @@ void Xe_TabWin32::DrawPageFrame(LPDRAWITEMSTRUCT record) {
 }
 
 void Xe_TabWin32::DrawItemFrame(LPDRAWITEMSTRUCT record) {
+    DrawFrameLines(record, 0);
+}
+
+void Xe_TabWin32::DrawFrameLines(LPDRAWITEMSTRUCT record, int side) {
     Xe_Tab* tab = m_pOwnerTab;
     if (!tab || !record || !record->hDC) return;
     const int index = (int)record->itemID;
     const int selected = GetCurSel();
     const int place = index == selected ? XE_TAB_SELECTED : index < selected ? XE_TAB_BEFORE : XE_TAB_AFTER;
     const RECT& r = record->rcItem;
-    const int t = place == XE_TAB_SELECTED ? r.top - 1 : r.top;
     const COLORREF light = (COLORREF)XeTabScaleColour(GetSysColor(COLOR_BTNFACE), 1.5, 1.0, 1.5);
     const DWORD selBk = tab->GetBkSelColor() != (DWORD)-1 ? tab->GetBkSelColor() : tab->GetColor(3);
     for (const Xe_TabFrameLine& line :
-         XeTabFrameLines(tab->GetTabButtonBorderStyle(), place, tab->GetBorder(), r.left, t, r.right, r.bottom)) {
+         XeTabFrameLinesOnSide(tab->GetTabButtonBorderStyle(), place, tab->GetBorder(), side, r.left, r.top,
+                               r.right, r.bottom)) {
         COLORREF c = 0;
         switch (line.colour) {
         case XE_TAB_LINE_BORDER: c = Rgb(tab->GetRealBorderColor(), tab); break;
@@ -390,15 +408,30 @@ void Xe_TabWin32::DrawItem(LPDRAWITEMSTRUCT record) {
             BITMAP info{};
             GetObjectW(bitmap, sizeof(info), &info);
             const int edge = page ? page->GetImageEdgeWidth() : 0;
-            for (const Xe_TabImageBlit& blit :
-                 XeTabImageBlits(info.bmWidth, state - 1, tab->GetFixedImage(), edge, tab->GetSizeAdjust(),
-                                 own.left, own.right))
-                if (blit.srcWidth == blit.dstWidth)
-                    DrawTransparentBitmap(dc, bitmap, blit.dstX, own.top, kImageKey, blit.srcX, 0, blit.srcWidth,
-                                          info.bmHeight);
-                else
-                    DrawStrechTransparentBitmap(dc, bitmap, blit.dstX, own.top, blit.dstWidth, info.bmHeight,
-                                                kImageKey, blit.srcX, 0, blit.srcWidth, info.bmHeight);
+            const bool across = side == kSideLeft || side == kSideRight;
+            if (across && !tab->GetFixedImage()) {
+                // Down a vertical strip the image stretches over the button's whole face.
+                for (const Xe_TabImageSlice& c : XeTabImageSlicesAcross(
+                         info.bmWidth, info.bmHeight, state - 1, edge, page ? page->GetImageEdgeHeight() : 0,
+                         tab->GetSizeAdjust(), index == GetItemCount() - 1, area.left, area.top, area.right,
+                         area.bottom))
+                    if (c.srcWidth == c.dstWidth && c.srcHeight == c.dstHeight)
+                        DrawTransparentBitmap(dc, bitmap, c.dstX, c.dstY, kImageKey, c.srcX, c.srcY, c.srcWidth,
+                                              c.srcHeight);
+                    else
+                        DrawStrechTransparentBitmap(dc, bitmap, c.dstX, c.dstY, c.dstWidth, c.dstHeight, kImageKey,
+                                                    c.srcX, c.srcY, c.srcWidth, c.srcHeight);
+            } else {
+                for (const Xe_TabImageBlit& blit :
+                     XeTabImageBlits(info.bmWidth, state - 1, tab->GetFixedImage(), edge, tab->GetSizeAdjust(),
+                                     own.left, own.right))
+                    if (blit.srcWidth == blit.dstWidth)
+                        DrawTransparentBitmap(dc, bitmap, blit.dstX, own.top, kImageKey, blit.srcX, 0, blit.srcWidth,
+                                              info.bmHeight);
+                    else
+                        DrawStrechTransparentBitmap(dc, bitmap, blit.dstX, own.top, blit.dstWidth, info.bmHeight,
+                                                    kImageKey, blit.srcX, 0, blit.srcWidth, info.bmHeight);
+            }
             form->DestroyBitmap(bitmap);
             drawn = true;
         }
@@ -428,7 +461,7 @@ void Xe_TabWin32::DrawItem(LPDRAWITEMSTRUCT record) {
                 RECT focus{rc.left, rc.top + 2, rc.right, rc.bottom - 3};
                 // Away from the page on the other sides; the edge borders reach one further.
                 const int kind = tab->GetBorder();
-                const int d = kind == 4 || kind == 5 ? 1 : kind == 1 ? 2 : 0;
+                const int d = kind == 5 || kind == 6 ? 1 : kind == 1 ? 2 : 0;
                 if (side == kSideLeft) focus = RECT{rc.left + 1, rc.top, rc.right + d - 3, rc.bottom};
                 if (side == kSideRight) focus = RECT{rc.left - d + 4, rc.top, rc.right - 1, rc.bottom};
                 if (side == kSideBottom) focus = RECT{rc.left, rc.top - d + 4, rc.right, rc.bottom - 1};
@@ -437,7 +470,8 @@ void Xe_TabWin32::DrawItem(LPDRAWITEMSTRUCT record) {
         }
         colour = m_bSelTextColorSet ? m_selTextColor : GetSysColor(COLOR_BTNTEXT);
     } else {
-        if (!drawn) Fill(dc, rc, Rgb(tab->GetRealBKColor(), tab));
+        if (!drawn) Fill(dc, side == 0 ? rc : MoveEdges(rc, side, UnselectedFillShift(tab->GetBorder()), 0),
+                         Rgb(tab->GetRealBKColor(), tab));
         if (state == 2 || (m_bMouseOverColorSet && m_bHoverActive && index == m_nHoverIndex))
             colour = m_mouseOverColor;
         else

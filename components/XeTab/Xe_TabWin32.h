@@ -89,6 +89,8 @@ public:
     void DrawItem(LPDRAWITEMSTRUCT record) override;
     virtual void DrawPageFrame(LPDRAWITEMSTRUCT record);
     virtual void DrawItemFrame(LPDRAWITEMSTRUCT record);
+    // The frame lines of a button on a strip at side (0 top, 1 left, 2 right, 3 bottom).
+    void DrawFrameLines(LPDRAWITEMSTRUCT record, int side);
 
 protected:
     BOOL PreCreateWindow(CREATESTRUCTW& cs) override;

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "XeMultiLineTabPage.h"
+#include "bitmap_file.h"
 #include "Xe_MultiLineTab.h"
 #include "Xe_MultiLineTabWin32.h"
 #include "Xe_TabWin32.h"
@@ -130,7 +131,17 @@ std::u16string MultiXml(const std::u16string& pages, const std::u16string& attri
 const char16_t kFour[] = u"<TabPage Id='A' Text='A'/><TabPage Id='B' Text='B'/>"
                          u"<TabPage Id='C' Text='C'/><TabPage Id='D' Text='D'/>";
 
-using MultiLineTabForm = TabForm;
+class MultiLineTabForm : public TabForm {
+protected:
+    // Three pages with the strip at location, shown and painted.
+    void PaintOn(const char16_t* location, const std::u16string& attributes) {
+        ASSERT_EQ(0, form->Build(MultiXml(kThree, u"TabButtonLocation='" + std::u16string(location) + u"' " +
+                                                      attributes)));
+        ShowWindow(Window(), SW_SHOW);
+        InvalidateRect(Window(), nullptr, TRUE);
+        UpdateWindow(Window());
+    }
+};
 
 TEST_F(MultiLineTabForm, ItsPagesAreMultiLinePagesAndItsDesignerNumbersItsOwnIds) {
     ASSERT_EQ(0, form->Build(MultiXml(u"<TabPage Id='MultiLineTab3'/><TabPage Id='multilinetab4'/>")));
@@ -281,11 +292,7 @@ TEST_F(MultiLineTabForm, EachSidePutsThePageBesideItsButtonsAndClipsTheRestOfThe
 TEST_F(MultiLineTabForm, ThePageFrameLiesAroundThePageBesideTheButtons) {
     for (const char16_t* location : {u"Top", u"Left", u"Right", u"Bottom"}) {
         SCOPED_TRACE(U8(location));
-        ASSERT_EQ(0, form->Build(MultiXml(kThree, u"TabButtonLocation='" + std::u16string(location) +
-                                                      u"' Border='Flat' BorderColor='#ff0000'")));
-        ShowWindow(Window(), SW_SHOW);
-        InvalidateRect(Window(), nullptr, TRUE);
-        UpdateWindow(Window());
+        ASSERT_NO_FATAL_FAILURE(PaintOn(location, u"Border='Flat' BorderColor='#ff0000'"));
         const RECT page = Inside(u"t", u"A")->GetRect();
         ASSERT_FALSE(IsRectEmpty(&page));
         HDC dc = GetDC(Window());
@@ -295,6 +302,187 @@ TEST_F(MultiLineTabForm, ThePageFrameLiesAroundThePageBesideTheButtons) {
             EXPECT_EQ(RGB(255, 0, 0), GetPixel(dc, p.x, p.y)) << p.x << "," << p.y;
         ReleaseDC(Window(), dc);
     }
+}
+
+// A flat button after the selected one draws its outer edge away from the page and its
+// end toward the higher indices, whichever side the strip is on.
+TEST_F(MultiLineTabForm, AButtonFrameTurnsWithItsStrip) {
+    for (const char16_t* location : {u"Top", u"Left", u"Right", u"Bottom"}) {
+        SCOPED_TRACE(U8(location));
+        SetFocus(nullptr);
+        ASSERT_NO_FATAL_FAILURE(PaintOn(location, u"TabButtonBorder='Flat' BorderColor='#ff0000'"));
+        ASSERT_EQ(0, (int)SendMessageW(Window(), TCM_GETCURSEL, 0, 0));
+        const int last = (int)SendMessageW(Window(), TCM_GETITEMCOUNT, 0, 0) - 1;
+        ASSERT_GE(last, 1);
+        RECT r{};
+        SendMessageW(Window(), TCM_GETITEMRECT, (WPARAM)last, (LPARAM)&r);
+        const int mx = (r.left + r.right) / 2, my = (r.top + r.bottom) / 2;
+        POINT outer{mx, r.top}, end{r.right - 1, my}, open{r.left, my};
+        if (location[0] == u'L') outer = {r.left, my};
+        if (location[0] == u'R') outer = {r.right - 1, my};
+        if (location[0] == u'B') outer = {mx, r.bottom - 1};
+        if (location[0] == u'L' || location[0] == u'R') {
+            end = {mx, r.bottom - 1};
+            open = {mx, r.top};
+        }
+        const COLORREF red = RGB(255, 0, 0);
+        HDC dc = GetDC(Window());
+        EXPECT_EQ(red, GetPixel(dc, outer.x, outer.y)) << "outer " << outer.x << "," << outer.y;
+        EXPECT_EQ(red, GetPixel(dc, end.x, end.y)) << "end " << end.x << "," << end.y;
+        // The end facing the selection is left open for the neighbour.
+        EXPECT_NE(red, GetPixel(dc, open.x, open.y)) << "open " << open.x << "," << open.y;
+        ReleaseDC(Window(), dc);
+    }
+}
+
+// One button drawn on a bitmap the size of the window, outside its clipping region, on
+// the rectangle the button takes in the strip.
+struct DrawnButton {
+    RECT own{};
+    HDC dc = nullptr;
+    HBITMAP bitmap = nullptr;
+    HGDIOBJ old = nullptr;
+    DrawnButton(Xe_Component* part, int index, UINT state) {
+        Xe_TabWin32* win = dynamic_cast<Xe_Tab*>(part)->GetTabWindow();
+        HWND window = win->m_hWnd;
+        SendMessageW(window, TCM_GETITEMRECT, (WPARAM)index, (LPARAM)&own);
+        RECT client{};
+        GetClientRect(window, &client);
+        HDC screen = GetDC(nullptr);
+        bitmap = CreateCompatibleBitmap(screen, client.right, client.bottom);
+        dc = CreateCompatibleDC(screen);
+        ReleaseDC(nullptr, screen);
+        old = SelectObject(dc, bitmap);
+        DRAWITEMSTRUCT record{};
+        record.CtlType = ODT_TAB;
+        record.itemID = (UINT)index;
+        record.itemAction = ODA_DRAWENTIRE;
+        record.itemState = state;
+        record.hwndItem = window;
+        record.hDC = dc;
+        // The font the window paints with.
+        SelectObject(dc, (HGDIOBJ)SendMessageW(window, WM_GETFONT, 0, 0));
+        record.rcItem = own;
+        win->DrawItem(&record);
+    }
+    ~DrawnButton() {
+        SelectObject(dc, old);
+        DeleteDC(dc);
+        DeleteObject(bitmap);
+    }
+    COLORREF At(int x, int y) const { return GetPixel(dc, x, y); }
+};
+
+// An unselected button's fill reaches toward the page by the border's reach, then over a
+// flat frame line, short of a raised or sunken pair and of an edge kind's inner line.
+TEST_F(MultiLineTabForm, AnUnselectedFillStopsAtThePageSideFrameOfItsBorderKind) {
+    struct Case {
+        const char16_t* border;
+        int reach; // past the button's page-side edge
+    } cases[] = {{u"Flat", 2}, {u"Raised", 0}, {u"Sunken", 0}, {u"SunkenEdge", 1},
+                 {u"RaisedEdge", 1}, {u"Default", 2}};
+    ASSERT_EQ(2, GetSystemMetrics(SM_CXEDGE));
+    const COLORREF blue = RGB(0, 0, 255);
+    for (const char16_t* location : {u"Left", u"Right", u"Bottom"})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(U8(location) + " " + U8(c.border));
+            ASSERT_NO_FATAL_FAILURE(
+                PaintOn(location, u"BKColor='#0000ff' Border='" + std::u16string(c.border) + u"'"));
+            const DrawnButton b(tab(), 2, 0);
+            const RECT& r = b.own;
+            const int mx = (r.left + r.right) / 2;
+            // Near the strip's lower-index end, clear of the text.
+            if (location[0] == u'L') {
+                EXPECT_EQ(blue, b.At(r.right + c.reach - 1, r.top + 1));
+                EXPECT_NE(blue, b.At(r.right + c.reach, r.top + 1));
+            } else if (location[0] == u'R') {
+                EXPECT_EQ(blue, b.At(r.left - c.reach, r.top + 1));
+                EXPECT_NE(blue, b.At(r.left - c.reach - 1, r.top + 1));
+            } else {
+                EXPECT_EQ(blue, b.At(mx, r.top - c.reach));
+                EXPECT_NE(blue, b.At(mx, r.top - c.reach - 1));
+            }
+        }
+}
+
+// The focus rectangle of a left strip's selected button stops short of the page by the
+// border kind: one further for the edge kinds, two for flat.
+TEST_F(MultiLineTabForm, TheFocusRectangleReachesThePageByTheBorderKind) {
+    struct Case {
+        const char16_t* border;
+        int column; // of the dotted line, from the button's page-side edge
+    } cases[] = {{u"Default", -2}, {u"Raised", -2}, {u"SunkenEdge", -1}, {u"RaisedEdge", -1},
+                 {u"Flat", -1}};
+    const COLORREF green = RGB(0, 255, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(U8(c.border));
+        ASSERT_EQ(0, form->Build(MultiXml(kThree, std::u16string(u"TabButtonLocation='Left' BKSelColor='#00ff00' "
+                                                                  u"Border='") + c.border + u"'")));
+        ShowWindow(Window(), SW_SHOW);
+        UpdateWindow(Window());
+        SetFocus(Window());
+        const DrawnButton b(tab(), 0, ODS_SELECTED);
+        const RECT& r = b.own;
+        int dotted = 0, inner = 0;
+        for (int y = r.top + 4; y < r.bottom - 4; ++y) {
+            dotted += b.At(r.right + c.column, y) != green;
+            inner += b.At(r.right + c.column + 1, y) != green;
+        }
+        EXPECT_GE(dotted, (r.bottom - r.top - 8) / 3);
+        EXPECT_EQ(0, inner);
+    }
+}
+
+// A stretched image down a left strip keeps its ImageEdgeHeight rows at both ends of
+// the button and stretches the middle between them.
+TEST_F(MultiLineTabForm, AnImageDownALeftStripKeepsItsEndRows) {
+    const COLORREF red = RGB(255, 0, 0), green = RGB(0, 255, 0), blue = RGB(0, 0, 255);
+    const std::string file =
+        Bitmap24File(200, 30, [&](int, int y) { return y < 4 ? red : y >= 26 ? blue : green; });
+    Xe_ImageItem item;
+    item.m_strID = u"img";
+    item.m_bytes.Set((const BYTE*)file.data(), (LONG)file.size());
+    item.m_nKind = 0;
+    form->m_images.Add(&item);
+    // Four lines kept level make the button taller than the image.
+    ASSERT_EQ(0, form->Build(MultiXml(u"<TabPage Id='A' ImageID='img' ImageEdgeHeight='4' "
+                                      u"Text='a&#10;b&#10;c&#10;d'/>"
+                                      u"<TabPage Id='B' ImageID='img' ImageEdgeHeight='4' "
+                                      u"Text='a&#10;b&#10;c&#10;d'/>",
+                                      u"TabButtonLocation='Left' KeepHoriz='true' FixedImage='false'")));
+    ShowWindow(Window(), SW_SHOW);
+    const DrawnButton b(tab(), 1, 0);
+    const RECT& r = b.own;
+    ASSERT_GT(r.bottom - r.top, 30);
+    const int mx = r.left + 2; // beside the centred text
+    EXPECT_EQ(red, b.At(mx, r.top));
+    EXPECT_EQ(red, b.At(mx, r.top + 3));
+    EXPECT_EQ(green, b.At(mx, r.top + 4));
+    EXPECT_EQ(green, b.At(mx, r.bottom - 5));
+    EXPECT_EQ(blue, b.At(mx, r.bottom - 4));
+    EXPECT_EQ(blue, b.At(mx, r.bottom - 1));
+}
+
+// Kept level down a left strip, a text of four lines is drawn as four lines, not one.
+TEST_F(MultiLineTabForm, ALevelTextDownAVerticalStripKeepsItsLines) {
+    ASSERT_EQ(0, form->Build(MultiXml(u"<TabPage Id='A' Text='a'/>"
+                                      u"<TabPage Id='B' Text='W&#10;W&#10;W&#10;W'/>",
+                                      u"TabButtonLocation='Left' KeepHoriz='true' BKColor='#ffffff' "
+                                      u"Color='#000000'")));
+    ShowWindow(Window(), SW_SHOW);
+    const DrawnButton b(tab(), 1, 0);
+    const RECT& r = b.own;
+    int first = r.bottom, last = r.top - 1;
+    for (int y = r.top + 2; y < r.bottom - 2; ++y)
+        for (int x = r.left + 3; x < r.right - 3; ++x)
+            if (b.At(x, y) == RGB(0, 0, 0)) {
+                first = std::min(first, y);
+                last = std::max(last, y);
+            }
+    SIZE zero{};
+    GetTextExtentPoint32W(b.dc, u"0", 1, &zero);
+    ASSERT_LE(first, last);
+    EXPECT_GT(last - first, 3 * zero.cy - zero.cy / 2) << first << ".." << last;
 }
 
 // The selected button without an image is filled with BKSelColor inset by 2 at both

@@ -10,14 +10,18 @@
 
 namespace {
 
-std::vector<std::string> Picture(int style, int place, int kind, int l, int t, int r, int b,
-                                 int width, int height) {
+std::vector<std::string> Paint(const std::vector<Xe_TabFrameLine>& lines, int width, int height) {
     std::vector<std::string> rows(height, std::string(width, '.'));
-    for (const Xe_TabFrameLine& line : XeTabFrameLines(style, place, kind, l, t, r, b))
+    for (const Xe_TabFrameLine& line : lines)
         for (int y = line.y0; y < line.y1; ++y)
             for (int x = line.x0; x < line.x1; ++x)
                 if (y >= 0 && y < height && x >= 0 && x < width) rows[y][x] = line.colour;
     return rows;
+}
+
+std::vector<std::string> Picture(int style, int place, int kind, int l, int t, int r, int b,
+                                 int width, int height) {
+    return Paint(XeTabFrameLines(style, place, kind, l, t, r, b), width, height);
 }
 
 enum { NONE, FLAT, RAISED, SUNKEN, DEFAULT, SUNKENEDGE, RAISEDEDGE };
@@ -63,6 +67,70 @@ TEST(TabFrame, DefaultDrawsAsNoneAndThePlainFramesIgnoreTheTabBorder) {
               Picture(SUNKEN, XE_TAB_AFTER, RAISED, 2, 3, 12, 9, 16, 14));
     EXPECT_NE(Picture(SUNKEN, XE_TAB_AFTER, DEFAULT, 2, 3, 12, 9, 16, 14),
               Picture(SUNKEN, XE_TAB_AFTER, RAISEDEDGE, 2, 3, 12, 9, 16, 14));
+}
+
+// The same frame on a strip at the left, right or bottom: the top side's lines turned so
+// that their top faces away from the page and their left toward lower indices.
+std::vector<std::string> SidePicture(int style, int place, int kind, int side, int l, int t, int r,
+                                     int b, int width, int height) {
+    return Paint(XeTabFrameLinesOnSide(style, place, kind, side, l, t, r, b), width, height);
+}
+
+enum { TOP, LEFT, RIGHT, BOTTOM };
+
+TEST(TabFrame, EachSideTurnsTheLinesSoTheirTopFacesAwayFromThePage) {
+    struct Case {
+        const char* name;
+        int style, place, side, l, t, r, b, width, height;
+        std::vector<std::string> picture;
+    } cases[] = {
+        // The raised face toward the outside, the shadow toward the higher indices.
+        {"raised after on top", RAISED, XE_TAB_AFTER, TOP, 0, 1, 5, 4, 6, 5,
+         {"......", "FFFFD.", "HHHSD.", "...SD.", "......"}},
+        {"raised after on the left", RAISED, XE_TAB_AFTER, LEFT, 1, 0, 4, 5, 5, 6,
+         {".FH..", ".FH..", ".FH..", ".FSS.", ".DDD.", "....."}},
+        {"raised after on the right", RAISED, XE_TAB_AFTER, RIGHT, 1, 0, 4, 5, 5, 6,
+         {"..HF.", "..HF.", "..HF.", ".SSF.", ".DDD.", "....."}},
+        {"raised after at the bottom", RAISED, XE_TAB_AFTER, BOTTOM, 0, 1, 5, 4, 6, 5,
+         {"......", "...SD.", "HHHSD.", "FFFFD.", "......"}},
+        // The selected button stands out by its outer edge and reaches into the page.
+        {"flat selected on the left", FLAT, XE_TAB_SELECTED, LEFT, 3, 0, 5, 6, 8, 7,
+         {"BBBBB...", "BKKKKKK.", "B.......", "B.......", "BKKKKKK.", "BBBBB...", "........"}},
+        {"flat selected on the right", FLAT, XE_TAB_SELECTED, RIGHT, 3, 0, 5, 6, 8, 7,
+         {"...BBBBB", ".KKKKKKB", ".......B", ".......B", ".KKKKKKB", "...BBBBB", "........"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.picture, SidePicture(c.style, c.place, DEFAULT, c.side, c.l, c.t, c.r, c.b,
+                                         c.width, c.height));
+    }
+}
+
+// Every style, place and border kind turns alike: the left side is the top side
+// transposed, the right side that mirrored across the strip, the bottom the top mirrored.
+TEST(TabFrame, EverySideIsTheTopSideTurnedForEveryStyleAndKind) {
+    // Along the strip [3, 13), across it [4, 10), in a 20 x 20 picture.
+    const auto mirror = [](int v) { return 4 + 10 - 1 - v; };
+    for (int style = NONE; style <= RAISEDEDGE; ++style)
+        for (int place : {XE_TAB_BEFORE, XE_TAB_AFTER, XE_TAB_SELECTED})
+            for (int kind = NONE; kind <= RAISEDEDGE; ++kind) {
+                SCOPED_TRACE(testing::Message() << style << " " << place << " " << kind);
+                const auto top = SidePicture(style, place, kind, TOP, 3, 4, 13, 10, 20, 20);
+                EXPECT_EQ(top, Picture(style, place, kind, 3, place == XE_TAB_SELECTED ? 3 : 4, 13, 10,
+                                       20, 20));
+                const auto left = SidePicture(style, place, kind, LEFT, 4, 3, 10, 13, 20, 20);
+                const auto right = SidePicture(style, place, kind, RIGHT, 4, 3, 10, 13, 20, 20);
+                const auto bottom = SidePicture(style, place, kind, BOTTOM, 3, 4, 13, 10, 20, 20);
+                auto at = [&](int u, int v) {
+                    return v >= 0 && v < 20 && u >= 0 && u < 20 ? top[v][u] : '.';
+                };
+                for (int y = 0; y < 20; ++y)
+                    for (int x = 0; x < 20; ++x) {
+                        ASSERT_EQ(at(y, x), left[y][x]) << x << "," << y;
+                        ASSERT_EQ(at(y, mirror(x)), right[y][x]) << x << "," << y;
+                        ASSERT_EQ(at(x, mirror(y)), bottom[y][x]) << x << "," << y;
+                    }
+            }
 }
 
 } // namespace

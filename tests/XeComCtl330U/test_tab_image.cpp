@@ -41,6 +41,48 @@ TEST(TabImage, FramesAreQuartersAndEdgesStayUnscaledUntilTheyWouldMeet) {
     }
 }
 
+// On a vertical strip, ImageEdgeHeight keeps rows at the ends as ImageEdgeWidth keeps
+// columns; the adjustment shortens the source down the strip, not across it.
+TEST(TabImage, AVerticalStripKeepsItsCornersAndStretchesTheRest) {
+    using Slices = std::vector<Xe_TabImageSlice>;
+    struct Case {
+        const char* name;
+        int frame, edgeWidth, edgeHeight, sizeAdjust;
+        bool last;
+        Slices slices;
+    } cases[] = {
+        // A 200 x 30 image on a button 40 wide and 80 high at (0, 10).
+        {"no edges: the frame shortened by the adjustment", 1, 0, 0, -2, false,
+         {{50, 0, 50, 28, 0, 10, 40, 80}}},
+        {"rows only, the middle row and the bottom start give up the adjustment", 0, 0, 4, -2,
+         false,
+         {{0, 0, 50, 4, 0, 10, 40, 4}, {0, 4, 50, 20, 0, 14, 40, 72}, {0, 24, 50, 4, 0, 86, 40, 4}}},
+        {"a negative edge height works as its size", 0, 0, -4, -2, false,
+         {{0, 0, 50, 4, 0, 10, 40, 4}, {0, 4, 50, 20, 0, 14, 40, 72}, {0, 24, 50, 4, 0, 86, 40, 4}}},
+        {"the last button keeps its whole frame", 0, 0, 4, -2, true,
+         {{0, 0, 50, 4, 0, 10, 40, 4}, {0, 4, 50, 22, 0, 14, 40, 72}, {0, 26, 50, 4, 0, 86, 40, 4}}},
+        {"nine slices of the selected frame", 2, 4, 4, 0, false,
+         {{100, 0, 4, 4, 0, 10, 4, 4},
+          {104, 0, 42, 4, 4, 10, 32, 4},
+          {146, 0, 4, 4, 36, 10, 4, 4},
+          {100, 4, 4, 22, 0, 14, 4, 72},
+          {104, 4, 42, 22, 4, 14, 32, 72},
+          {146, 4, 4, 22, 36, 14, 4, 72},
+          {100, 26, 4, 4, 0, 86, 4, 4},
+          {104, 26, 42, 4, 4, 86, 32, 4},
+          {146, 26, 4, 4, 36, 86, 4, 4}}},
+        {"columns only, over the full height", 3, 4, 0, 0, false,
+         {{150, 0, 4, 30, 0, 10, 4, 80}, {154, 0, 42, 30, 4, 10, 32, 80}, {196, 0, 4, 30, 36, 10, 4, 80}}},
+        {"edges that would meet are not used", 0, 20, 40, 0, false, {{0, 0, 50, 30, 0, 10, 40, 80}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.slices, XeTabImageSlicesAcross(200, 30, c.frame, c.edgeWidth, c.edgeHeight,
+                                                   c.sizeAdjust, c.last, 0, 10, 40, 90));
+    }
+    EXPECT_TRUE(XeTabImageSlicesAcross(3, 30, 0, 4, 4, 0, false, 0, 10, 40, 90).empty());
+}
+
 TEST(TabImage, FacesAreLightenedCappedAndDarkenedTruncated) {
     EXPECT_EQ(0x00f0f0f0ul, XeTabScaleColour(0xa0a0a0, 1.5, 1.0, 1e9));
     EXPECT_EQ(0x00ffffc0ul, XeTabScaleColour(0xc0c080 | 0xff0000, 1.5, 1.0, 1e9));
