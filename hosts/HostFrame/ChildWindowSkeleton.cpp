@@ -14,4 +14,31 @@ int Xe_ChildDialog::GetWindowState() const {
 }
 void Xe_ChildDialog::PostNcDestroy() {
     CDialog::PostNcDestroy();
+    delete this;
+}
+int Xe_ChildDialog::SetFixedFrame(int fixed) {
+    if (fixed == 1)
+        ModifyStyle(WS_THICKFRAME | WS_MAXIMIZEBOX, 0);
+    else
+        ModifyStyle(0, WS_OVERLAPPEDWINDOW);
+    return 1;
+}
+void Xe_ChildDialog::OpenForm(XeICon* shortcut, XeForm* form) {
+    m_pShortcut = shortcut;
+    if (form) m_form.Copy(*form);
+}
+void Xe_ChildDialog::ShowCaption(int show) {
+    const UINT flags = SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW;
+    if (show)
+        ModifyStyle(0, WS_CAPTION | WS_SYSMENU, flags);
+    else
+        ModifyStyle(WS_CAPTION | WS_SYSMENU, 0, flags);
+}
+void Xe_ChildDialog::UpdateWindowState() {}
+void Xe_ChildDialog::RefreshFrameTitle() {}
+XeICon* Xe_ChildDialog::GetShortcut() const {
+    return m_pShortcut;
+}
+BOOL Xe_ChildDialog::CanCloseDialogs() {
+    return TRUE;
 }

@@ -108,6 +108,7 @@ public:
     int m_bInActivate = 0;
     int m_bNcMouseDown = 0;
     int m_bRTL = 0;
+    int m_nCtrlTabKeyType = 1; // 0 "order": Ctrl+Tab keeps its depth after Ctrl is let go
 
 protected:
     DECLARE_MESSAGE_MAP()

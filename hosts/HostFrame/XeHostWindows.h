@@ -30,6 +30,17 @@ public:
     void OnCancel() override;
     // 1 maximized, 0 minimized, 2 normal, from the window's style.
     int GetWindowState() const;
+    // 1 removes the sizing frame and the size, maximize and restore commands;
+    // otherwise the overlapped frame is added. 1.
+    int SetFixedFrame(int fixed);
+    // Takes the description and starts the form for the shortcut entry.
+    void OpenForm(XeICon* shortcut, XeForm* form);
+    void ShowCaption(int show);
+    void UpdateWindowState();
+    void RefreshFrameTitle();
+    XeICon* GetShortcut() const;
+    // TRUE when every modeless dialog the form opened agrees to close.
+    BOOL CanCloseDialogs();
 
     int m_nSavedState = 2;
     int m_nLeft = -1, m_nTop = -1;
