@@ -518,3 +518,34 @@ TEST_F(ShortcutViewTest, TheViewIsAClippingSingleSelectionList) {
     MakeView();
     EXPECT_FALSE(view->GetExStyle() & WS_EX_CLIENTEDGE);
 }
+
+TEST_F(ShortcutViewTest, ThePaintedViewShowsTheBackgroundBehindItsItems) {
+    frame.m_crBack = RGB(10, 20, 30);
+    XeICon* a = AddShortcut(u"A shortcut", 40, 40);
+    a->m_crText = RGB(250, 0, 0);
+    MakeView(300, 200);
+    view->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    HDC dc = GetDC(view->m_hWnd);
+    EXPECT_EQ(GetPixel(dc, 250, 150), RGB(10, 20, 30));
+    // The label is written in the entry's colour.
+    RECT label{};
+    List().GetItemRect(view->FindItemByData(a), &label, LVIR_LABEL);
+    bool red = false;
+    for (int y = label.top; y < label.bottom && !red; ++y)
+        for (int x = label.left; x < label.right && !red; ++x) red = GetPixel(dc, x, y) == RGB(250, 0, 0);
+    EXPECT_TRUE(red);
+    ReleaseDC(view->m_hWnd, dc);
+}
+
+TEST_F(ShortcutViewTest, AnEntryTakesTheIconOfItsFormOrTheShortcutsDefault) {
+    frame.m_strShortcutImageID = Xe_WString(u"default_icon");
+    AddForm(u"f")->m_strIconID = Xe_WString(u"form_icon");
+    MakeView();
+    XeICon* e = AddShortcut(u"a");
+    view->SetItemImageFromForm(e, u"f");
+    EXPECT_EQ(e->m_strImageID, Xe_WString(u"form_icon"));
+    view->SetItemImageFromForm(e, u"no such form");
+    EXPECT_EQ(e->m_strImageID, Xe_WString(u"default_icon"));
+    // Without a picture from the application the entry keeps its image.
+    EXPECT_EQ(e->m_nImage, -1);
+}

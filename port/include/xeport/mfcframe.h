@@ -379,6 +379,7 @@ protected:
 protected:
     int OnCreate(LPCREATESTRUCTW cs);
     void OnNcDestroy();
+    void OnPaint();
     CListCtrl m_list;
 };
 
