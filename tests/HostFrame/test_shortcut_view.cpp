@@ -22,6 +22,22 @@ HBITMAP MakeBitmap(int width, int height, int bits = 32) {
     return CreateDIBSection(nullptr, (const BITMAPINFO*)&bi, DIB_RGB_COLORS, &pixels, nullptr, 0);
 }
 
+// A memory context over a 32-bit bitmap of the given size.
+struct Canvas {
+    Canvas(int width, int height) : bitmap(MakeBitmap(width, height)) {
+        dc = CreateCompatibleDC(nullptr);
+        old = SelectObject(dc, bitmap);
+    }
+    ~Canvas() {
+        SelectObject(dc, old);
+        DeleteObject(bitmap);
+        DeleteDC(dc);
+    }
+    HBITMAP bitmap;
+    HDC dc;
+    HGDIOBJ old;
+};
+
 } // namespace
 
 TEST_F(ShortcutViewTest, ReportModeMakesThreeColumnsFromTheHeaderTitle) {
@@ -216,18 +232,11 @@ TEST_F(ShortcutViewTest, TheBackgroundImageIsSizedAndAligned) {
 TEST_F(ShortcutViewTest, WithoutAPictureTheBackgroundColourFillsTheView) {
     frame.m_crBack = RGB(10, 20, 30);
     MakeView(100, 80);
-    HDC screen = GetDC(view->m_hWnd);
-    HDC dc = CreateCompatibleDC(screen);
-    HBITMAP target = MakeBitmap(100, 80);
-    HGDIOBJ old = SelectObject(dc, target);
+    Canvas canvas(100, 80);
     view->m_strBkImage = Xe_WString(u"missing");
-    view->DrawBackground(dc);
-    EXPECT_EQ(GetPixel(dc, 0, 0), RGB(10, 20, 30));
-    EXPECT_EQ(GetPixel(dc, 99, 79), RGB(10, 20, 30));
-    SelectObject(dc, old);
-    DeleteObject(target);
-    DeleteDC(dc);
-    ReleaseDC(view->m_hWnd, screen);
+    view->DrawBackground(canvas.dc);
+    EXPECT_EQ(GetPixel(canvas.dc, 0, 0), RGB(10, 20, 30));
+    EXPECT_EQ(GetPixel(canvas.dc, 99, 79), RGB(10, 20, 30));
 }
 
 TEST_F(ShortcutViewTest, CustomDrawPaintsTheBackgroundAndColoursEachEntry) {
@@ -319,10 +328,8 @@ TEST_F(ShortcutViewTest, TheSortColumnShowsItsDirection) {
         di.rcItem = rc;
         header.DrawItem(&di);
     };
-    HDC screen = GetDC(view->m_hWnd);
-    HDC dc = CreateCompatibleDC(screen);
-    HBITMAP target = MakeBitmap(100, 20);
-    HGDIOBJ old = SelectObject(dc, target);
+    Canvas canvas(100, 20);
+    HDC dc = canvas.dc;
     const COLORREF face = GetSysColor(COLOR_BTNFACE), light = GetSysColor(COLOR_BTNHIGHLIGHT),
                    shadow = GetSysColor(COLOR_BTNSHADOW);
     // Not the sort column: a plain face where the triangle would be.
@@ -336,10 +343,6 @@ TEST_F(ShortcutViewTest, TheSortColumnShowsItsDirection) {
     draw(0, 0, dc);
     EXPECT_EQ(GetPixel(dc, 100 - 2 * m - 2, m), shadow);
     EXPECT_EQ(GetPixel(dc, 100 - m - 1, m), light);
-    SelectObject(dc, old);
-    DeleteObject(target);
-    DeleteDC(dc);
-    ReleaseDC(view->m_hWnd, screen);
 }
 
 TEST_F(ShortcutViewTest, AMinimisedItemCountsAsMovedOnlyBeyondItsLabel) {

@@ -6,9 +6,6 @@
 #include <xeport/userframe.h>
 
 #include <atomic>
-#include <chrono>
-#include <functional>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -27,6 +24,7 @@ namespace {
 
 using xvfbtest::Clock;
 using xvfbtest::PumpFor;
+using xvfbtest::PumpUntil;
 
 std::atomic<int> g_loops{0};
 WNDPROC g_childProc = nullptr;
@@ -37,11 +35,6 @@ LRESULT CALLBACK CountLoops(HWND h, UINT msg, WPARAM w, LPARAM l) {
     return CallWindowProcW(g_childProc, h, msg, w, l);
 }
 
-bool PumpUntil(const std::function<bool()>& done) {
-    const auto deadline = Clock::now() + std::chrono::seconds(10);
-    while (!done() && Clock::now() < deadline) PumpFor(10);
-    return done();
-}
 
 struct ViewOnXvfb : xvfbtest::SdlOnXvfb {
     void SetUp() override {
@@ -52,39 +45,9 @@ struct ViewOnXvfb : xvfbtest::SdlOnXvfb {
     }
     void TearDown() override { xeport::DisplayStop(); }
 
-    // Presses at from, moves through the steps once a move loop runs (when there
-    // are steps), and lets go at the last.
     void Gesture(POINT from, const std::vector<POINT>& steps) {
         const int before = g_loops.load();
-        std::atomic<bool> finished{false};
-        const std::string name = server.Name();
-        std::thread hand([&] {
-            Display* d = XOpenDisplay(name.c_str());
-            if (!d) {
-                finished = true;
-                return;
-            }
-            XTestFakeMotionEvent(d, 0, from.x, from.y, 0);
-            XFlush(d);
-            std::this_thread::sleep_for(std::chrono::milliseconds(60));
-            XTestFakeButtonEvent(d, 1, True, 0);
-            XFlush(d);
-            const auto deadline = Clock::now() + std::chrono::seconds(10);
-            while (!steps.empty() && g_loops.load() == before && Clock::now() < deadline)
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            for (const POINT& p : steps) {
-                XTestFakeMotionEvent(d, 0, p.x, p.y, 0);
-                XFlush(d);
-                std::this_thread::sleep_for(std::chrono::milliseconds(40));
-            }
-            XTestFakeButtonEvent(d, 1, False, 0);
-            XFlush(d);
-            XCloseDisplay(d);
-            finished = true;
-        });
-        PumpUntil([&] { return finished.load(); });
-        hand.join();
-        PumpFor(50);
+        xvfbtest::PointerGesture(server.Name(), from, steps, [&] { return g_loops.load() != before; });
     }
 };
 
