@@ -442,40 +442,11 @@ TEST_F(MultiLineTabForm, TheFocusRectangleReachesThePageByTheBorderKind) {
         }
 }
 
-// A stretched image down a left strip keeps its ImageEdgeHeight rows at both ends of
-// the button and stretches the middle between them.
-TEST_F(MultiLineTabForm, AnImageDownALeftStripKeepsItsEndRows) {
-    const COLORREF red = RGB(255, 0, 0), green = RGB(0, 255, 0), blue = RGB(0, 0, 255);
-    const std::string file =
-        Bitmap24File(200, 30, [&](int, int y) { return y < 4 ? red : y >= 26 ? blue : green; });
-    Xe_ImageItem item;
-    item.m_strID = u"img";
-    item.m_bytes.Set((const BYTE*)file.data(), (LONG)file.size());
-    item.m_nKind = 0;
-    form->m_images.Add(&item);
-    // Four lines kept level make the button taller than the image.
-    ASSERT_EQ(0, form->Build(MultiXml(u"<TabPage Id='A' ImageID='img' ImageEdgeHeight='4' "
-                                      u"Text='a&#10;b&#10;c&#10;d'/>"
-                                      u"<TabPage Id='B' ImageID='img' ImageEdgeHeight='4' "
-                                      u"Text='a&#10;b&#10;c&#10;d'/>",
-                                      u"TabButtonLocation='Left' KeepHoriz='true' FixedImage='false'")));
-    ShowWindow(Window(), SW_SHOW);
-    const DrawnButton b(tab(), 1, 0);
-    const RECT& r = b.own;
-    ASSERT_GT(r.bottom - r.top, 30);
-    const int mx = r.left + 2; // beside the centred text
-    EXPECT_EQ(red, b.At(mx, r.top));
-    EXPECT_EQ(red, b.At(mx, r.top + 3));
-    EXPECT_EQ(green, b.At(mx, r.top + 4));
-    EXPECT_EQ(green, b.At(mx, r.bottom - 5));
-    EXPECT_EQ(blue, b.At(mx, r.bottom - 4));
-    EXPECT_EQ(blue, b.At(mx, r.bottom - 1));
-}
-
-// On a top or bottom strip a stretched image covers the button with its ImageEdgeHeight
-// rows at both ends, as tall as the button and not the image; on top the button reaches
-// into the page frame, at the bottom it does not.
-TEST_F(MultiLineTabForm, AnImageAlongAHorizontalStripKeepsItsEndRowsOverTheButton) {
+// A stretched image keeps its ImageEdgeHeight rows at both ends of the button and
+// stretches the middle between them, over the button's whole height and not the image's:
+// down a left strip, and along a top or bottom one, where on top the button reaches into
+// the page frame and at the bottom it does not.
+TEST_F(MultiLineTabForm, AStretchedImageKeepsItsEndRowsOverTheButton) {
     const COLORREF red = RGB(255, 0, 0), green = RGB(0, 255, 0), blue = RGB(0, 0, 255);
     const std::string file =
         Bitmap24File(200, 30, [&](int, int y) { return y < 4 ? red : y >= 26 ? blue : green; });
@@ -485,26 +456,28 @@ TEST_F(MultiLineTabForm, AnImageAlongAHorizontalStripKeepsItsEndRowsOverTheButto
     item.m_nKind = 0;
     form->m_images.Add(&item);
     struct Case {
-        const char16_t* location;
-        int reach; // how far the image runs past the button's page-side edge
-    } cases[] = {{u"Top", 2}, {u"Bottom", 0}};
+        const char16_t* attributes;
+        int reach; // how far the image runs below the button
+    } cases[] = {
+        // Four lines kept level make the button taller than the image; one row that is
+        // not shared out keeps the measured height.
+        {u"TabButtonLocation='Left' KeepHoriz='true'", 0},
+        {u"TabButtonLocation='Top' MultiLine='false'", 2},
+        {u"TabButtonLocation='Bottom' MultiLine='false'", 0},
+    };
     for (const Case& c : cases) {
-        SCOPED_TRACE(U8(c.location));
-        // Four lines make the button taller than the image; one row that is not shared
-        // out keeps the measured height.
+        SCOPED_TRACE(U8(c.attributes));
         ASSERT_EQ(0, form->Build(MultiXml(u"<TabPage Id='A' ImageID='img' ImageEdgeHeight='4' "
                                           u"Text='a&#10;b&#10;c&#10;d'/>"
                                           u"<TabPage Id='B' ImageID='img' ImageEdgeHeight='4' "
                                           u"Text='a&#10;b&#10;c&#10;d'/>",
-                                          u"TabButtonLocation='" + std::u16string(c.location) +
-                                              u"' FixedImage='false' MultiLine='false'")));
+                                          std::u16string(c.attributes) + u" FixedImage='false'")));
         ShowWindow(Window(), SW_SHOW);
         const DrawnButton b(tab(), 1, 0);
         const RECT& r = b.own;
         ASSERT_GT(r.bottom - r.top, 30 + 4);
-        const bool top = c.location[0] == u'T';
-        const int y0 = r.top, y1 = r.bottom + (top ? c.reach : 0); // the image's rows
-        const int x = r.left + 2;                                  // beside the centred text
+        const int y0 = r.top, y1 = r.bottom + c.reach; // the image's rows
+        const int x = r.left + 2;                      // beside the centred text
         EXPECT_EQ(red, b.At(x, y0));
         EXPECT_EQ(red, b.At(x, y0 + 3));
         EXPECT_EQ(green, b.At(x, y0 + 4));

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Xe_MultiLineTab.h"
@@ -67,6 +68,50 @@ int ScreenDiffers(Display* dpy, HWND tab, std::string* first) {
     return differ;
 }
 
+// Makes the tab (of the type) on the form at (10, 10), 300 wide, with three pages and
+// the attributes given.
+LONG MakeTab(Xe_Tab& tab, Xe_Container* form, const char16_t* type, int height,
+             std::initializer_list<std::pair<const char16_t*, const char16_t*>> given) {
+    tab.InitObject(form, Xe_WString(type));
+    Xe_NamedStrList attributes;
+    attributes.AddStr(u"Left", 10, 0);
+    attributes.AddStr(u"Top", 10, 0);
+    attributes.AddStr(u"Width", 300, 0);
+    attributes.AddStr(u"Height", height, 0);
+    for (const auto& [name, value] : given) attributes.AddStr(name, value, 0);
+    attributes.AddStr(u"Contents", u"<Contents><TabPage Id='a' Text='First'/>"
+                                   u"<TabPage Id='b' Text='Second' BkColor='#ff0000'/>"
+                                   u"<TabPage Id='c' Text='Third' BkColor='#0000ff'/></Contents>",
+                      0);
+    return tab.Xe_Component::CreateComponent(u"t", &attributes, nullptr, 1000, 0);
+}
+
+// Shows the tab on its host window and waits (bounded) until the server has it.
+void Show(HWND tab, HWND host) {
+    ASSERT_TRUE(tab);
+    ShowWindow(tab, SW_SHOW);
+    UpdateWindow(host);
+    PumpFor(20);
+    ASSERT_TRUE(xeport::DisplaySync(20000));
+}
+
+// A click from the server in the middle of the button; waits (bounded) until the tab
+// selected it and has painted.
+void ClickFromServer(Display* dpy, HWND hwnd, int button) {
+    RECT r{};
+    SendMessageW(hwnd, TCM_GETITEMRECT, (WPARAM)button, (LPARAM)&r);
+    POINT p{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    ClientToScreen(hwnd, &p);
+    XTestFakeMotionEvent(dpy, 0, p.x, p.y, 0);
+    XTestFakeButtonEvent(dpy, 1, True, 0);
+    XTestFakeButtonEvent(dpy, 1, False, 0);
+    XFlush(dpy);
+    const auto deadline = Clock::now() + std::chrono::seconds(10);
+    while (SendMessageW(hwnd, TCM_GETCURSEL, 0, 0) != button && Clock::now() < deadline) PumpFor(10);
+    EXPECT_EQ(button, (int)SendMessageW(hwnd, TCM_GETCURSEL, 0, 0));
+    PumpFor(50);
+}
+
 TEST_F(TabOnXvfb, ClicksFromTheServerSwitchPagesAndTheServerShowsTheTab) {
     {
         Xe_PlatformGlobal global;
@@ -75,24 +120,9 @@ TEST_F(TabOnXvfb, ClicksFromTheServerSwitchPagesAndTheServerShowsTheTab) {
         EditHostForm* form = on.form.get();
         ASSERT_EQ(0, form->Build(u""));
         Xe_Tab tab;
-        tab.InitObject(form, Xe_WString(u"XeTab"));
-        Xe_NamedStrList attributes;
-        attributes.AddStr(u"Left", 10, 0);
-        attributes.AddStr(u"Top", 10, 0);
-        attributes.AddStr(u"Width", 300, 0);
-        attributes.AddStr(u"Height", 180, 0);
-        attributes.AddStr(u"TabButtonBorder", u"RAISED", 0);
-        attributes.AddStr(u"Contents", u"<Contents><TabPage Id='a' Text='First'/>"
-                                       u"<TabPage Id='b' Text='Second' BkColor='#ff0000'/>"
-                                       u"<TabPage Id='c' Text='Third' BkColor='#0000ff'/></Contents>",
-                          0);
-        ASSERT_EQ(0, tab.Xe_Component::CreateComponent(u"t", &attributes, nullptr, 1000, 0));
+        ASSERT_EQ(0, MakeTab(tab, form, u"XeTab", 180, {{u"TabButtonBorder", u"RAISED"}}));
         const HWND hwnd = tab.GetHandle();
-        ASSERT_TRUE(hwnd);
-        ShowWindow(hwnd, SW_SHOW);
-        UpdateWindow(on.host.m_hWnd);
-        PumpFor(20);
-        ASSERT_TRUE(xeport::DisplaySync(20000));
+        ASSERT_NO_FATAL_FAILURE(Show(hwnd, on.host.m_hWnd));
 
         Display* dpy = XOpenDisplay(server.Name().c_str());
         ASSERT_TRUE(dpy);
@@ -100,19 +130,7 @@ TEST_F(TabOnXvfb, ClicksFromTheServerSwitchPagesAndTheServerShowsTheTab) {
         EXPECT_EQ(0, ScreenDiffers(dpy, hwnd, &first)) << first;
         for (int button : {1, 2, 0}) {
             SCOPED_TRACE(button);
-            RECT r{};
-            SendMessageW(hwnd, TCM_GETITEMRECT, (WPARAM)button, (LPARAM)&r);
-            POINT p{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-            ClientToScreen(hwnd, &p);
-            XTestFakeMotionEvent(dpy, 0, p.x, p.y, 0);
-            XTestFakeButtonEvent(dpy, 1, True, 0);
-            XTestFakeButtonEvent(dpy, 1, False, 0);
-            XFlush(dpy);
-            const auto deadline = Clock::now() + std::chrono::seconds(10);
-            while (SendMessageW(hwnd, TCM_GETCURSEL, 0, 0) != button && Clock::now() < deadline)
-                PumpFor(10);
-            EXPECT_EQ(button, (int)SendMessageW(hwnd, TCM_GETCURSEL, 0, 0));
-            PumpFor(50);
+            ClickFromServer(dpy, hwnd, button);
             EXPECT_EQ(0, ScreenDiffers(dpy, hwnd, &first)) << first;
         }
         XCloseDisplay(dpy);
@@ -129,28 +147,14 @@ TEST_F(TabOnXvfb, ALeftStripWithTurnedTextShowsOnTheServerAsItPainted) {
         EditHostForm* form = on.form.get();
         ASSERT_EQ(0, form->Build(u""));
         Xe_MultiLineTab tab;
-        tab.InitObject(form, Xe_WString(u"XeMultiLineTab"));
-        Xe_NamedStrList attributes;
-        attributes.AddStr(u"Left", 10, 0);
-        attributes.AddStr(u"Top", 10, 0);
-        attributes.AddStr(u"Width", 300, 0);
-        attributes.AddStr(u"Height", 200, 0);
-        attributes.AddStr(u"TabButtonLocation", u"Left", 0);
-        attributes.AddStr(u"KeepHoriz", u"FALSE", 0);
-        attributes.AddStr(u"TabButtonBorder", u"RAISED", 0);
-        attributes.AddStr(u"Color", u"#000000", 0);
-        attributes.AddStr(u"BKColor", u"#ffffff", 0);
-        attributes.AddStr(u"Contents", u"<Contents><TabPage Id='a' Text='First'/>"
-                                       u"<TabPage Id='b' Text='Second' BkColor='#ff0000'/>"
-                                       u"<TabPage Id='c' Text='Third' BkColor='#0000ff'/></Contents>",
-                          0);
-        ASSERT_EQ(0, tab.Xe_Component::CreateComponent(u"t", &attributes, nullptr, 1000, 0));
+        ASSERT_EQ(0, MakeTab(tab, form, u"XeMultiLineTab", 200,
+                             {{u"TabButtonLocation", u"Left"},
+                              {u"KeepHoriz", u"FALSE"},
+                              {u"TabButtonBorder", u"RAISED"},
+                              {u"Color", u"#000000"},
+                              {u"BKColor", u"#ffffff"}}));
         const HWND hwnd = tab.GetHandle();
-        ASSERT_TRUE(hwnd);
-        ShowWindow(hwnd, SW_SHOW);
-        UpdateWindow(on.host.m_hWnd);
-        PumpFor(20);
-        ASSERT_TRUE(xeport::DisplaySync(20000));
+        ASSERT_NO_FATAL_FAILURE(Show(hwnd, on.host.m_hWnd));
 
         // The painted text of the middle button runs down the strip: its ink stands
         // taller than wide.
@@ -176,17 +180,7 @@ TEST_F(TabOnXvfb, ALeftStripWithTurnedTextShowsOnTheServerAsItPainted) {
         std::string first;
         EXPECT_EQ(0, ScreenDiffers(dpy, hwnd, &first)) << first;
         // Selected from the server, the turned strip repaints and shows again.
-        SendMessageW(hwnd, TCM_GETITEMRECT, 2, (LPARAM)&r);
-        POINT p{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-        ClientToScreen(hwnd, &p);
-        XTestFakeMotionEvent(dpy, 0, p.x, p.y, 0);
-        XTestFakeButtonEvent(dpy, 1, True, 0);
-        XTestFakeButtonEvent(dpy, 1, False, 0);
-        XFlush(dpy);
-        const auto deadline = Clock::now() + std::chrono::seconds(10);
-        while (SendMessageW(hwnd, TCM_GETCURSEL, 0, 0) != 2 && Clock::now() < deadline) PumpFor(10);
-        EXPECT_EQ(2, (int)SendMessageW(hwnd, TCM_GETCURSEL, 0, 0));
-        PumpFor(50);
+        ClickFromServer(dpy, hwnd, 2);
         EXPECT_EQ(0, ScreenDiffers(dpy, hwnd, &first)) << first;
         XCloseDisplay(dpy);
         tab.DestroyComponent();
