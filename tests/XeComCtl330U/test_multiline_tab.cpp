@@ -215,6 +215,31 @@ TEST_F(MultiLineTabForm, ANegativeEdgeHeightTakesTheEdgeOffItsButtons) {
     }
 }
 
+// A negative edge given by script after the tab was made takes nothing off the buttons:
+// the button is drawn again with the edge, at the size it had.
+TEST_F(MultiLineTabForm, ANegativeEdgeSetLaterOnlyRedrawsTheButton) {
+    for (const char16_t* edge : {u"ImageEdgeWidth", u"ImageEdgeHeight"}) {
+        SCOPED_TRACE(U8(edge));
+        ASSERT_EQ(0, form->Build(MultiXml(u"<TabPage Id='A' Text='first'/><TabPage Id='B' Text='second'/>",
+                                          u"FixedImage='FALSE' TabButtonLocation='Left'")));
+        auto* multi = dynamic_cast<Xe_MultiLineTab*>(tab());
+        ASSERT_NE(nullptr, multi);
+        ASSERT_EQ(0, multi->GetSizeAdjust());
+        ShowWindow(Window(), SW_SHOW);
+        UpdateWindow(Window());
+        RECT before{};
+        SendMessageW(Window(), TCM_GETITEMRECT, 1, (LPARAM)&before);
+        ValidateRect(Window(), nullptr);
+        EXPECT_EQ(0, Put(Inside(u"t", u"B"), edge, u"-3"));
+        EXPECT_EQ(0, multi->GetSizeAdjust());
+        RECT after{};
+        SendMessageW(Window(), TCM_GETITEMRECT, 1, (LPARAM)&after);
+        EXPECT_TRUE(EqualRect(&before, &after));
+        RECT update{};
+        EXPECT_TRUE(GetUpdateRect(Window(), &update, FALSE));
+    }
+}
+
 TEST_F(MultiLineTabForm, ItsSwitchesReloadFromTheAttributesItSaves) {
     ASSERT_EQ(0, form->Build(MultiXml(kThree, u"MultiLine='FALSE' KeepHoriz='FALSE' "
                                               u"TabButtonLocation='Left'")));
