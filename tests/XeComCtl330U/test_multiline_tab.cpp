@@ -240,6 +240,27 @@ TEST_F(MultiLineTabForm, ANegativeEdgeSetLaterOnlyRedrawsTheButton) {
     }
 }
 
+// A page's expression puts its value on the button at once; a text set to the value the
+// page holds leaves the button alone, another one replaces it.
+TEST_F(MultiLineTabForm, APageExpressionNamesTheButtonAtOnceAndAnEqualTextLeavesIt) {
+    ASSERT_EQ(0, form->Build(MultiXml(u"<TabPage Id='A' Text='a'/><TabPage Id='B' Text='b'/>")));
+    Xe_Component* page = Inside(u"t", u"A");
+    ASSERT_NE(nullptr, page);
+    EXPECT_EQ(0, Put(page, u"Expr", u"20+22"));
+    EXPECT_EQ("42", ButtonText(0));
+    EXPECT_EQ("42", Prop(page, u"Text"));
+
+    WCHAR other[] = u"other";
+    TCITEMW item{};
+    item.mask = TCIF_TEXT;
+    item.pszText = other;
+    SendMessageW(Window(), TCM_SETITEMW, 0, (LPARAM)&item);
+    EXPECT_EQ(0, Put(page, u"Text", u"42"));
+    EXPECT_EQ("other", ButtonText(0));
+    EXPECT_EQ(0, Put(page, u"Text", u"changed"));
+    EXPECT_EQ("changed", ButtonText(0));
+}
+
 TEST_F(MultiLineTabForm, ItsSwitchesReloadFromTheAttributesItSaves) {
     ASSERT_EQ(0, form->Build(MultiXml(kThree, u"MultiLine='FALSE' KeepHoriz='FALSE' "
                                               u"TabButtonLocation='Left'")));
