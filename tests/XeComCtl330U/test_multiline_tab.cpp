@@ -172,6 +172,9 @@ TEST_F(MultiLineTabForm, MovingAPageKeepsTheSelectedOneSelected) {
         {kFour, 3, 1, 0, "BACD", 3},
         {kFour, 3, 0, 1, "BACD", 3},
         {kFour, 0, 3, 1, "ADBC", 0},
+        // A place past either end is the nearest end.
+        {kFour, 0, 1, 9, "ACDB", 0},
+        {kFour, 3, 2, -5, "CABD", 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.from << "->" << c.to);
