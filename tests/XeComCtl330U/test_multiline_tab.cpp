@@ -599,37 +599,39 @@ TEST_F(MultiLineTabForm, ALevelTextKeepsItsLines) {
 // The selected button without an image is filled with BKSelColor inset by 2 at both
 // ends along the strip: across it on a vertical strip, along it on a horizontal one.
 TEST_F(MultiLineTabForm, TheSelectedButtonIsInsetAtBothEndsAlongTheStrip) {
-    for (const char16_t* location : {u"Top", u"Left", u"Right", u"Bottom"}) {
-        SCOPED_TRACE(U8(location));
-        ASSERT_EQ(0, form->Build(MultiXml(kThree, u"TabButtonLocation='" + std::u16string(location) +
-                                                      u"' BKSelColor='#00ff00'")));
-        ShowWindow(Window(), SW_SHOW);
-        SetFocus(nullptr); // no focus rectangle over the ends
-        InvalidateRect(Window(), nullptr, TRUE);
-        UpdateWindow(Window());
-        const int selected = (int)SendMessageW(Window(), TCM_GETCURSEL, 0, 0);
-        ASSERT_GE(selected, 0);
-        RECT r{};
-        SendMessageW(Window(), TCM_GETITEMRECT, (WPARAM)selected, (LPARAM)&r);
-        const bool vertical = location[0] == u'L' || location[0] == u'R';
-        HDC dc = GetDC(Window());
-        const int mx = (r.left + r.right) / 2;
-        const COLORREF green = RGB(0, 255, 0);
-        if (vertical) {
-            EXPECT_EQ(green, GetPixel(dc, mx, r.top + 2));
-            EXPECT_NE(green, GetPixel(dc, mx, r.top + 1));
-            EXPECT_EQ(green, GetPixel(dc, mx, r.bottom - 3));
-            EXPECT_NE(green, GetPixel(dc, mx, r.bottom - 2));
-        } else {
-            // A row clear of the text.
-            const int y = r.top + 2;
-            EXPECT_EQ(green, GetPixel(dc, r.left + 2, y));
-            EXPECT_NE(green, GetPixel(dc, r.left + 1, y));
-            EXPECT_EQ(green, GetPixel(dc, r.right - 3, y));
-            EXPECT_NE(green, GetPixel(dc, r.right - 2, y));
+    // Without BKSelColor the tab's own background fills it.
+    for (const char16_t* colour : {u"BKSelColor", u"BKColor"})
+        for (const char16_t* location : {u"Top", u"Left", u"Right", u"Bottom"}) {
+            SCOPED_TRACE(U8(location) + " " + U8(colour));
+            ASSERT_EQ(0, form->Build(MultiXml(kThree, u"TabButtonLocation='" + std::u16string(location) + u"' " +
+                                                          colour + u"='#00ff00'")));
+            ShowWindow(Window(), SW_SHOW);
+            SetFocus(nullptr); // no focus rectangle over the ends
+            InvalidateRect(Window(), nullptr, TRUE);
+            UpdateWindow(Window());
+            const int selected = (int)SendMessageW(Window(), TCM_GETCURSEL, 0, 0);
+            ASSERT_GE(selected, 0);
+            RECT r{};
+            SendMessageW(Window(), TCM_GETITEMRECT, (WPARAM)selected, (LPARAM)&r);
+            const bool vertical = location[0] == u'L' || location[0] == u'R';
+            HDC dc = GetDC(Window());
+            const int mx = (r.left + r.right) / 2;
+            const COLORREF green = RGB(0, 255, 0);
+            if (vertical) {
+                EXPECT_EQ(green, GetPixel(dc, mx, r.top + 2));
+                EXPECT_NE(green, GetPixel(dc, mx, r.top + 1));
+                EXPECT_EQ(green, GetPixel(dc, mx, r.bottom - 3));
+                EXPECT_NE(green, GetPixel(dc, mx, r.bottom - 2));
+            } else {
+                // A row clear of the text.
+                const int y = r.top + 2;
+                EXPECT_EQ(green, GetPixel(dc, r.left + 2, y));
+                EXPECT_NE(green, GetPixel(dc, r.left + 1, y));
+                EXPECT_EQ(green, GetPixel(dc, r.right - 3, y));
+                EXPECT_NE(green, GetPixel(dc, r.right - 2, y));
+            }
+            ReleaseDC(Window(), dc);
         }
-        ReleaseDC(Window(), dc);
-    }
 }
 
 // With the focus, the selected imageless button shows a focus rectangle starting one
