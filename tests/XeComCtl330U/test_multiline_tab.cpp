@@ -264,6 +264,20 @@ TEST_F(MultiLineTabForm, APageExpressionNamesTheButtonAtOnceAndAnEqualTextLeaves
     EXPECT_EQ("changed", ButtonText(0));
 }
 
+// With PreLoad a page loads its form when it is made, shown or not; a page whose Url is
+// "null" starts its load with nothing to fetch and holds nothing back.
+TEST_F(MultiLineTabForm, PreLoadLoadsEveryPageWhenItIsMade) {
+    Serve(u"tst", SubDocument(u"<XeShape Id='s' Width='5' Height='5'/>"));
+    ASSERT_EQ(0, form->Build(MultiXml(u"<TabPage Id='a' Url='null'/><TabPage Id='b' Url='tst://host/app/b.xml'/>",
+                                      u"PreLoad='TRUE' TabButtonLocation='Left'")));
+    ASSERT_TRUE(Drain());
+    EXPECT_NE(nullptr, OnPage(u"b", u"s"));
+    EXPECT_FALSE(PageShown(u"b"));
+    EXPECT_EQ("null", Prop(Inside(u"t", u"a"), u"Url"));
+    EXPECT_EQ(XE_CONTAINER_STARTED, form->GetLoadState());
+    EXPECT_EQ(1, tab()->CanStartScript());
+}
+
 TEST_F(MultiLineTabForm, ItsSwitchesReloadFromTheAttributesItSaves) {
     ASSERT_EQ(0, form->Build(MultiXml(kThree, u"MultiLine='FALSE' KeepHoriz='FALSE' "
                                               u"TabButtonLocation='Left'")));
