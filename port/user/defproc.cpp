@@ -9,6 +9,8 @@
 
 #include <xeportui/surface.h>
 
+#include <xeport/menu.h>
+
 #include "state.h"
 
 namespace xeport::ui {
@@ -325,6 +327,7 @@ LRESULT DefWindowProcW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_SYSCOMMAND:
         return SysCommand(hwnd, wParam, lParam);
     case WM_CANCELMODE:
+        EndMenu();
         if (GetCapture() == hwnd) ReleaseCapture();
         return 0;
     case WM_SETREDRAW: {
