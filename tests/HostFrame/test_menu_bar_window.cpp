@@ -1,0 +1,160 @@
+// The menu bar's window in a frame: its dock site, the registered messages and the
+// frame's Windows menu, the docked layout across the frame and in rows, the
+// maximized child's icon and caption buttons, and gray captions of an inactive
+// frame.
+#include <gtest/gtest.h>
+
+#include <xeport/sysparams.h>
+#include <xeport/wingdi.h>
+
+#include "menu_bar_frame.h"
+
+using namespace menubartest;
+
+namespace {
+
+constexpr BYTE kHidden = 0x08, kInactive = 0x20, kHorizontal = 0x04;
+
+RECT WindowIn(HWND hwnd, HWND parent) {
+    RECT r;
+    GetWindowRect(hwnd, &r);
+    MapWindowPoints(nullptr, parent, (LPPOINT)&r, 2);
+    return r;
+}
+
+// How many pixels of the colour a button's caption paints.
+int CaptionPixels(CMenuButton* b, COLORREF colour) {
+    const RECT r = b->m_rcItem;
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bmp = CreateCompatibleBitmap(screen, r.right, r.bottom);
+    HGDIOBJ old = SelectObject(dc, bmp);
+    b->Draw(dc);
+    int n = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x) n += GetPixel(dc, x, y) == colour;
+    SelectObject(dc, old);
+    DeleteObject(bmp);
+    DeleteDC(dc);
+    ReleaseDC(nullptr, screen);
+    return n;
+}
+
+} // namespace
+
+TEST(MenuBarWindow, DocksOnTopAndAnswersTheFramesMenuMessages) {
+    BarFrame f;
+    WCHAR text[32] = {};
+    GetWindowTextW(f.bar.m_hWnd, text, 32);
+    EXPECT_EQ(std::u16string(text), u"MenuBar");
+    EXPECT_EQ(GetDlgCtrlID(f.bar.m_hWnd), (int)kBarId);
+    EXPECT_EQ(f.bar.m_dwCreateStyle, kBarStyle) << "the full style, flat-border bit included";
+    EXPECT_EQ(f.bar.GetBarStyle() & ~CBRS_ALIGN_ANY, (DWORD)(CBRS_GRIPPER | CBRS_SIZE_DYNAMIC));
+    CDockBar* site = f.frame->DockSite(AFX_IDW_DOCKBAR_TOP);
+    ASSERT_NE(dynamic_cast<XeFlatDockBar*>(site), nullptr);
+    EXPECT_EQ(site->GetBarStyle() & (CBRS_ALIGN_ANY | CBRS_BORDER_ANY), (DWORD)0x2800);
+    EXPECT_EQ(f.frame->DockSite(AFX_IDW_DOCKBAR_LEFT), nullptr) << "only the side asked for";
+    EXPECT_EQ(GetParent(f.bar.m_hWnd), site->m_hWnd);
+    EXPECT_TRUE(f.bar.GetBarStyle() & CBRS_ALIGN_TOP);
+
+    // Registered once per process: the same number each time, two different names.
+    EXPECT_EQ(CMenuBar::GetMenuMessage(), RegisterWindowMessageW(u"CMenuBar::WM_GETMENU"));
+    EXPECT_NE(CMenuBar::GetMenuMessage(), CMenuBar::SetMenuNullMessage());
+    EXPECT_EQ((HMENU)SendMessageW(f.frame->m_hWnd, CMenuBar::GetMenuMessage(), 0, 0), f.menu.m_hMenu)
+        << "the frame hook answers with the bar's menu";
+
+    // A frame that still has a Windows menu loses it once the bar handles its message.
+    HMENU native = CreateMenu();
+    ASSERT_TRUE(SetMenu(f.frame->m_hWnd, native));
+    CMenuEx other;
+    other.CreateMenu();
+    other.AppendItem(MF_STRING, 300, u"&Only");
+    EXPECT_EQ(f.bar.SetMenu(&other, nullptr), &f.menu) << "the previous menu";
+    EXPECT_EQ(GetMenu(f.frame->m_hWnd), native) << "posted, not yet handled";
+    f.Pump();
+    EXPECT_EQ(GetMenu(f.frame->m_hWnd), nullptr);
+    DestroyMenu(native);
+    EXPECT_EQ(f.bar.SetMenu(&f.menu, f.window), &other);
+}
+
+TEST(MenuBarWindow, SpansTheFrameAndWrapsWhenNarrow) {
+    BarFrame wide(640);
+    const RECT r = WindowIn(wide.bar.m_hWnd, GetParent(wide.bar.m_hWnd));
+    const RECT insets = wide.bar.CalcBorderInsets();
+    EXPECT_EQ(insets.left, 7) << "the gripper's room at the leading edge";
+    const int oneRow = wide.Button(1)->m_rcItem.bottom - wide.Button(1)->m_rcItem.top;
+    EXPECT_EQ(r.bottom - r.top, oneRow + insets.top + insets.bottom);
+    EXPECT_EQ(wide.bar.CalcFixedLayout(FALSE, TRUE).cx, wide.bar.CalcLength(TRUE) + insets.left + insets.right)
+        << "a docked bar takes the length its frame allows";
+    EXPECT_EQ(wide.Button(1)->m_fsState & kHorizontal, kHorizontal);
+
+    // Too narrow for four captions: rows, and a taller bar.
+    int total = 0;
+    for (int i = 1; i <= 4; ++i) total += wide.Button(i)->m_sizeHorz.cx;
+    BarFrame narrow(total / 2 + 2 * GetSystemMetrics(SM_CXFRAME) + 7);
+    const RECT n = WindowIn(narrow.bar.m_hWnd, GetParent(narrow.bar.m_hWnd));
+    EXPECT_GE(n.bottom - n.top, 2 * oneRow);
+    EXPECT_GT(narrow.Button(4)->m_rcItem.top, narrow.Button(1)->m_rcItem.top);
+    const RECT view = WindowIn(narrow.view->m_hWnd, narrow.frame->m_hWnd);
+    EXPECT_GE(view.top, n.bottom) << "the view starts below the bar's rows";
+}
+
+TEST(MenuBarWindow, MaximizedChildShowsItsIconAndCaptionButtons) {
+    BarFrame f;
+    Xe_ChildDialog* child = f.AddChild(u"child", WS_VISIBLE | WS_MAXIMIZE);
+    f.view->m_pActiveChild = child;
+    f.bar.UpdateMDIButtons();
+    EXPECT_FALSE(f.bar.m_pMenuIcon->m_fsState & kHidden);
+    EXPECT_FALSE(f.bar.m_pMenuControl->m_fsState & kHidden);
+    EXPECT_NE(f.bar.m_pMenuIcon->m_hIcon, nullptr) << "the class icon, else the system's window icon";
+    f.bar.UpdateWindow();
+    f.Pump();
+    // Painted at the end of the length the frame allows, close rightmost.
+    HDC dc = GetDC(f.bar.m_hWnd);
+    f.bar.DoPaint(dc);
+    ReleaseDC(f.bar.m_hWnd, dc);
+    const RECT* b = f.bar.m_pMenuControl->m_arrCaption;
+    EXPECT_EQ(b[0].right, f.bar.CalcLength(TRUE));
+    EXPECT_EQ(b[1].right, b[0].left - 2);
+    EXPECT_EQ(b[2].right, b[1].left);
+    EXPECT_EQ(f.bar.m_pMenuIcon->m_rcItem.left, 0) << "the icon comes first";
+    EXPECT_LT(f.bar.m_pMenuIcon->m_rcItem.right, f.Button(1)->m_rcItem.left + 1);
+
+    // A click on close goes to the child as its system command; restore too.
+    const POINT closeAt{(b[0].left + b[0].right) / 2, (b[0].top + b[0].bottom) / 2};
+    SendMessageW(f.bar.m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(closeAt.x, closeAt.y));
+    EXPECT_EQ(f.bar.m_pMenuControl->m_nTracking, 0);
+    EXPECT_EQ(GetCapture(), f.bar.m_hWnd);
+    SendMessageW(f.bar.m_hWnd, WM_LBUTTONUP, 0, MAKELPARAM(closeAt.x, closeAt.y));
+    EXPECT_EQ(f.bar.m_pMenuControl->m_nTracking, -1);
+    MSG m;
+    ASSERT_TRUE(PeekMessageW(&m, child->m_hWnd, WM_SYSCOMMAND, WM_SYSCOMMAND, PM_REMOVE));
+    EXPECT_EQ(m.wParam, (WPARAM)SC_CLOSE);
+    // Released outside the button: nothing.
+    SendMessageW(f.bar.m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(closeAt.x, closeAt.y));
+    SendMessageW(f.bar.m_hWnd, WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
+    EXPECT_FALSE(PeekMessageW(&m, child->m_hWnd, WM_SYSCOMMAND, WM_SYSCOMMAND, PM_REMOVE));
+
+    // Restored: gone at the next update pass.
+    SetWindowLongW(child->m_hWnd, GWL_STYLE, GetWindowLongW(child->m_hWnd, GWL_STYLE) & ~WS_MAXIMIZE);
+    f.bar.OnUpdateCmdUI(f.frame, FALSE);
+    EXPECT_TRUE(f.bar.m_pMenuIcon->m_fsState & kHidden);
+    EXPECT_TRUE(f.bar.m_pMenuControl->m_fsState & kHidden);
+}
+
+TEST(MenuBarWindow, InactiveFrameGraysTheCaptions) {
+    BarFrame f;
+    CMenuButton* file = f.Button(1);
+    const COLORREF gray = GetSysColor(COLOR_GRAYTEXT), text = GetSysColor(COLOR_MENUTEXT);
+    ASSERT_NE(gray, text);
+    SendMessageW(f.frame->m_hWnd, WM_NCACTIVATE, TRUE, 0);
+    EXPECT_FALSE(file->m_fsState & kInactive);
+    EXPECT_GT(CaptionPixels(file, text), 0);
+    EXPECT_EQ(CaptionPixels(file, gray), 0);
+    SendMessageW(f.frame->m_hWnd, WM_NCACTIVATE, FALSE, 0);
+    for (CMenuItem* item : f.bar.m_items) EXPECT_TRUE(item->m_fsState & kInactive);
+    EXPECT_GT(CaptionPixels(file, gray), 0);
+    EXPECT_EQ(CaptionPixels(file, text), 0);
+    SendMessageW(f.frame->m_hWnd, WM_NCACTIVATE, TRUE, 0);
+    EXPECT_FALSE(file->m_fsState & kInactive);
+}
