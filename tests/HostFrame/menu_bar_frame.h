@@ -26,7 +26,7 @@ constexpr UINT kBarId = 59398;
 // the commands that reach the frame.
 class FrameScript : public CSubclassWnd {
 public:
-    LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
+    LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM) override {
         if (msg == WM_ENTERIDLE && !steps.empty()) {
             auto step = steps.front();
             steps.erase(steps.begin());
