@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <xeport/userinput.h>
+#include <xeport/clock.h>
+#include <xeport/userframe.h>
 #include <xeport/vkeys.h>
 
 #include "menu_bar_frame.h"
@@ -245,4 +247,86 @@ TEST(MenuBarWindowList, MinimizedWindowsFollowTheShownOnes) {
     EXPECT_EQ(TextAt(f.window, before + 2), u"&2 minimized");
     EXPECT_EQ(f.view->m_children.FindByWindow(m)->m_nCommandID, 0xFF01);
     EXPECT_EQ(f.view->m_children.FindByWindow(f.children.back())->m_nCommandID, -1) << "neither shown nor minimized";
+}
+
+TEST(MenuBarMouse, HotUnderThePointerUntilItLeavesTheBar) {
+    xeport::ClockPin(1000, 0);
+    struct Unpin {
+        ~Unpin() { xeport::ClockUnpin(); }
+    } unpin;
+    BarFrame f;
+    RECT r = f.Button(2)->m_rcItem;
+    POINT inside{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    POINT screen = inside;
+    ClientToScreen(f.bar.m_hWnd, &screen);
+    xeport::InputMouseMove(screen.x, screen.y);
+    f.Pump();
+    EXPECT_EQ(f.bar.m_nTrackingState, 3);
+    EXPECT_EQ(f.bar.m_nCurIndex, 2);
+    EXPECT_NE(f.bar.m_nIDEvent, 0u) << "the hot item is watched";
+    EXPECT_TRUE(f.Button(2)->m_fsState & 0x01) << "raised";
+    xeport::ClockAdvance(150);
+    f.Pump();
+    EXPECT_EQ(f.bar.m_nTrackingState, 3) << "the pointer is still on the bar";
+
+    // Off the bar without a move the bar sees: the timer notices.
+    RECT bar;
+    GetWindowRect(f.bar.m_hWnd, &bar);
+    xeport::InputMouseMove(bar.left + 20, bar.bottom + 80);
+    f.Pump();
+    xeport::ClockAdvance(150);
+    f.Pump();
+    EXPECT_EQ(f.bar.m_nTrackingState, 0);
+    EXPECT_EQ(f.bar.m_nIDEvent, 0u);
+    EXPECT_FALSE(f.Button(2)->m_fsState & 0x01);
+}
+
+TEST(MenuBarPopups, TheFrameHookListsWindowsAndAnswersTypedCharacters) {
+    BarFrame f;
+    f.view->m_pActiveChild = f.AddChild(u"only");
+    // Opening the window menu lists the windows; "x" in the File popup is Exit.
+    int listed = 0;
+    f.script.steps = {[&] {
+        listed = f.window->GetMenuItemCount();
+        EndMenu();
+    }};
+    f.bar.TrackPopup(3);
+    EXPECT_EQ(listed, 1 + 2) << "Cascade, the separator and the one window";
+    f.script.steps = {[&] {
+        xeport::InputKey('X', false);
+        xeport::InputKey('X', true);
+    }};
+    f.bar.TrackPopup(1);
+    f.Pump();
+    EXPECT_EQ(f.script.commands, std::vector<UINT>{1012}) << "the owner-drawn entry found by its mnemonic";
+}
+
+TEST(MenuBarPopups, TheChildIconOpensTheChildsSystemMenu) {
+    BarFrame f;
+    Xe_ChildDialog* child = f.AddChild(u"child", WS_VISIBLE | WS_MAXIMIZE);
+    f.view->m_pActiveChild = child;
+    f.bar.UpdateMDIButtons();
+    HMENU sys = GetSystemMenu(child->m_hWnd, FALSE);
+    ASSERT_NE(sys, nullptr);
+    int pos = -1;
+    for (int i = 0; i < GetMenuItemCount(sys); ++i)
+        if (GetMenuItemID(sys, i) == SC_MINIMIZE) pos = i;
+    ASSERT_GE(pos, 0);
+    f.script.steps = {[&] {
+        RECT r{};
+        ASSERT_TRUE(GetMenuItemRect(nullptr, sys, (UINT)pos, &r));
+        xeport::InputMouseMove((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        xeport::InputMouseButton(VK_LBUTTON, false);
+        xeport::InputMouseButton(VK_LBUTTON, true);
+    }};
+    // The icon's own menu loop runs with the child as owner: its idle goes there.
+    FrameScript childScript;
+    childScript.steps = f.script.steps;
+    f.script.steps.clear();
+    childScript.HookWindow(child->m_hWnd);
+    f.bar.TrackPopup(0);
+    MSG m;
+    ASSERT_TRUE(PeekMessageW(&m, child->m_hWnd, WM_SYSCOMMAND, WM_SYSCOMMAND, PM_REMOVE));
+    EXPECT_EQ(m.wParam, (WPARAM)SC_MINIMIZE);
+    childScript.HookWindow((HWND) nullptr);
 }

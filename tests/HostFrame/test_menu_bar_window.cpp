@@ -2,6 +2,8 @@
 // frame's Windows menu, the docked layout across the frame and in rows, the
 // maximized child's icon and caption buttons, and gray captions of an inactive
 // frame.
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include <xeport/sysparams.h>
@@ -157,4 +159,59 @@ TEST(MenuBarWindow, InactiveFrameGraysTheCaptions) {
     EXPECT_EQ(CaptionPixels(file, text), 0);
     SendMessageW(f.frame->m_hWnd, WM_NCACTIVATE, TRUE, 0);
     EXPECT_FALSE(file->m_fsState & kInactive);
+}
+
+TEST(MenuBarWindow, DownwardCaptionsUnderlineTheirMnemonic) {
+    BarFrame f;
+    CMenuButton* device = f.Button(2);
+    device->Layout(0, 0, FALSE);
+    EXPECT_FALSE(device->m_fsState & kHorizontal);
+    EXPECT_EQ(device->m_rcItem.right - device->m_rcItem.left, device->m_sizeHorz.cy) << "width and height swap";
+    ASSERT_LT(device->m_ptLineFrom.y, device->m_ptLineTo.y);
+    const RECT r = device->m_rcItem;
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bmp = CreateCompatibleBitmap(screen, r.right + 4, r.bottom + 4);
+    HGDIOBJ old = SelectObject(dc, bmp);
+    device->Draw(dc);
+    const COLORREF text = GetSysColor(COLOR_MENUTEXT);
+    int line = 0;
+    for (int y = device->m_ptLineFrom.y; y < device->m_ptLineTo.y; ++y)
+        line += GetPixel(dc, r.left + device->m_ptLineFrom.x, r.top + y) == text;
+    EXPECT_EQ(line, device->m_ptLineTo.y - device->m_ptLineFrom.y) << "the underline is drawn, not a prefix";
+    SelectObject(dc, old);
+    DeleteObject(bmp);
+    DeleteDC(dc);
+    ReleaseDC(nullptr, screen);
+}
+
+TEST(MenuBarWindow, FloatingBarSizesToTheLengthAsked) {
+    BarFrame f;
+    f.bar.m_dwStyle |= CBRS_FLOATING;
+    int widest = 0, total = 0;
+    for (int i = 1; i <= 4; ++i) {
+        widest = std::max<int>(widest, f.Button(i)->m_sizeHorz.cx);
+        total += f.Button(i)->m_sizeHorz.cx;
+    }
+    const int row = f.Button(1)->m_sizeHorz.cy;
+    const struct {
+        int length;
+        BOOL byHeight;
+        int maxWidth, minRows;
+    } cases[] = {
+        {32767, FALSE, total, 1},       // everything in one row
+        {total - 1, FALSE, total - 1, 2}, // one short: a second row
+        {widest, FALSE, widest, 4},     // one caption a row
+        {row, TRUE, total, 1},          // one row high: as wide as it takes
+    };
+    for (const auto& c : cases) {
+        const SIZE s = f.bar.SizeToLength(c.length, c.byHeight);
+        EXPECT_LE(s.cx, c.maxWidth) << c.length;
+        EXPECT_GE(s.cy, c.minRows * row) << c.length;
+    }
+    // Committed, the floating width is the one the next layout starts from.
+    const SIZE committed = f.bar.CalcDynamicLayout(total - 1, LM_HORZ | LM_COMMIT);
+    EXPECT_EQ(f.bar.m_nMRUWidth, committed.cx);
+    const SIZE again = f.bar.CalcDynamicLayout(-1, LM_HORZ | LM_MRUWIDTH);
+    EXPECT_EQ(again.cy, committed.cy);
 }
