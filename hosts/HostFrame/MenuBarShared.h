@@ -2,6 +2,7 @@
 // fonts every bar of the process uses.
 #pragma once
 
+#include <xeport/user.h>
 #include <xeport/wingdi.h>
 
 namespace menubar {
@@ -22,5 +23,13 @@ Fonts& SharedFonts();
 // empty) unless they exist and force is off; FALSE when one cannot be made.
 BOOL InitMenuFonts(const LOGFONTW* given, bool force);
 void DeleteMenuFonts();
+
+// The window a popup's WM_CANCELMODE goes to and whose layout direction the bar
+// follows: the application's main window, else the bar's top-level window.
+HWND MainWindowOf(HWND bar);
+// What the caption buttons may do to the active child: close it unless its class
+// or system menu refuses, restore it when it has a sizing frame.
+bool ChildMayClose(HWND child);
+bool ChildResizable(HWND child);
 
 } // namespace menubar

@@ -30,11 +30,6 @@ constexpr UINT_PTR kHotTimer = 1;
 constexpr UINT kFirstWindowId = 0xFF00, kMoreWindowsId = 0xFF09;
 constexpr int kListedWindows = 9;
 
-HWND MainWindowOf(HWND bar) {
-    if (CWnd* main = AfxGetMainWnd(); main && main->m_hWnd) return main->m_hWnd;
-    return ::GetAncestor(bar, GA_ROOT);
-}
-
 } // namespace
 
 // ---- opening an item
@@ -243,8 +238,7 @@ BOOL CMenuControl::OnMouseMsg(UINT msg, POINT client) {
         static const UINT kCommands[] = {SC_CLOSE, SC_RESTORE, SC_MINIMIZE};
         if (CWnd* child = m_pBar->GetActiveChild()) {
             const HWND h = child->m_hWnd;
-            const bool refused = (index == 0 && (::GetClassLongPtrW(h, GCL_STYLE) & CS_NOCLOSE)) ||
-                                 (index == 1 && !(::GetWindowLongW(h, GWL_STYLE) & WS_THICKFRAME));
+            const bool refused = (index == 0 && !ChildMayClose(h)) || (index == 1 && !ChildResizable(h));
             if (!refused) ::PostMessageW(h, WM_SYSCOMMAND, kCommands[index], 0);
         }
     }

@@ -48,16 +48,26 @@ BOOL CMenuBar::Create(CWnd* parent, DWORD style, int left, int top, int right, i
     return CWnd::Create(cls, u"MenuBar", style & 0xFFBF0000, none, parent, id);
 }
 
-namespace {
+namespace menubar {
 
-// The window whose right-to-left layout the bar follows, and the one a popup's
-// WM_CANCELMODE goes to.
-HWND MainWindow(HWND bar) {
+HWND MainWindowOf(HWND bar) {
     if (CWnd* main = AfxGetMainWnd(); main && main->m_hWnd) return main->m_hWnd;
     return ::GetAncestor(bar, GA_ROOT);
 }
 
-} // namespace
+bool ChildMayClose(HWND child) {
+    if (!child) return false;
+    if (::GetClassLongPtrW(child, GCL_STYLE) & CS_NOCLOSE) return false;
+    HMENU sys = ::GetSystemMenu(child, FALSE);
+    const UINT state = sys ? ::GetMenuState(sys, SC_CLOSE, MF_BYCOMMAND) : (UINT)-1;
+    return state == (UINT)-1 || !(state & (MF_GRAYED | MF_DISABLED));
+}
+
+bool ChildResizable(HWND child) {
+    return child && (::GetWindowLongW(child, GWL_STYLE) & WS_THICKFRAME);
+}
+
+} // namespace menubar
 
 void CMenuBar::EnableDocking(DWORD sides) {
     CControlBar::EnableDocking(sides);
@@ -384,7 +394,7 @@ LRESULT CMenuBar::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_CREATE: {
         const LRESULT r = CControlBar::WindowProc(msg, wParam, lParam);
         if (r == -1) return r;
-        if (::GetWindowLongW(MainWindow(m_hWnd), GWL_EXSTYLE) & WS_EX_LAYOUTRTL)
+        if (::GetWindowLongW(MainWindowOf(m_hWnd), GWL_EXSTYLE) & WS_EX_LAYOUTRTL)
             ModifyStyleEx(WS_EX_NOINHERITLAYOUT, WS_EX_LAYOUTRTL);
         HWND owner = ::GetWindow(m_hWnd, GW_OWNER);
         m_frameHook.HookWindow(owner ? owner : ::GetParent(m_hWnd));
@@ -528,23 +538,6 @@ CMenuEx* CMenuIcon::GetPopupMenu() {
     return nullptr;
 }
 
-namespace {
-
-// The active child may be closed: its class and system menu allow it.
-bool MayClose(HWND child) {
-    if (!child) return false;
-    if (::GetClassLongPtrW(child, GCL_STYLE) & CS_NOCLOSE) return false;
-    HMENU sys = ::GetSystemMenu(child, FALSE);
-    const UINT state = sys ? ::GetMenuState(sys, SC_CLOSE, MF_BYCOMMAND) : 0;
-    return state == (UINT)-1 || !(state & (MF_GRAYED | MF_DISABLED));
-}
-
-bool Resizable(HWND child) {
-    return child && (::GetWindowLongW(child, GWL_STYLE) & WS_THICKFRAME);
-}
-
-} // namespace
-
 void CMenuControl::DelayLayoutAndDraw(HDC dc, POINT end) {
     if (m_fsState & kHidden) return;
     const SIZE b = CMenuBar::CaptionButtonSize(::GetSystemMetrics(SM_CYMENU), m_pBar && m_pBar->m_bDblSubTitleButton);
@@ -570,7 +563,7 @@ void CMenuControl::DrawButton(HDC dc, int index) {
     CWnd* child = m_pBar ? m_pBar->GetActiveChild() : nullptr;
     const HWND h = child ? child->m_hWnd : nullptr;
     UINT state = kKinds[index];
-    if ((index == 0 && !MayClose(h)) || (index == 1 && !Resizable(h)))
+    if ((index == 0 && !ChildMayClose(h)) || (index == 1 && !ChildResizable(h)))
         state |= DFCS_INACTIVE;
     else if (index == m_nTracking && m_bDown)
         state |= DFCS_PUSHED;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <xeport/sysparams.h>
+#include <xeport/userframe.h>
 #include <xeport/wingdi.h>
 
 #include "menu_bar_frame.h"
@@ -214,4 +215,37 @@ TEST(MenuBarWindow, FloatingBarSizesToTheLengthAsked) {
     EXPECT_EQ(f.bar.m_nMRUWidth, committed.cx);
     const SIZE again = f.bar.CalcDynamicLayout(-1, LM_HORZ | LM_MRUWIDTH);
     EXPECT_EQ(again.cy, committed.cy);
+}
+
+TEST(MenuBarWindow, CaptionButtonsRefusedByTheChild) {
+    const struct {
+        const char* name;
+        int button; // 0 close, 1 restore, 2 minimize
+        bool sizable, noClose;
+        WPARAM posted; // 0 for none
+    } cases[] = {
+        {"restore without a sizing frame", 1, false, false, 0},
+        {"restore with one", 1, true, false, SC_RESTORE},
+        {"close refused by the system menu", 0, true, true, 0},
+        {"minimize always", 2, false, true, SC_MINIMIZE},
+    };
+    for (const auto& c : cases) {
+        BarFrame f;
+        Xe_ChildDialog* child = f.AddChild(u"child", WS_VISIBLE | WS_MAXIMIZE);
+        if (!c.sizable)
+            SetWindowLongW(child->m_hWnd, GWL_STYLE, GetWindowLongW(child->m_hWnd, GWL_STYLE) & ~WS_THICKFRAME);
+        if (c.noClose) EnableMenuItem(GetSystemMenu(child->m_hWnd, FALSE), SC_CLOSE, MF_BYCOMMAND | MF_GRAYED);
+        f.view->m_pActiveChild = child;
+        f.bar.UpdateMDIButtons();
+        HDC dc = GetDC(f.bar.m_hWnd);
+        f.bar.DoPaint(dc);
+        ReleaseDC(f.bar.m_hWnd, dc);
+        const RECT b = f.bar.m_pMenuControl->m_arrCaption[c.button];
+        const LPARAM at = MAKELPARAM((b.left + b.right) / 2, (b.top + b.bottom) / 2);
+        SendMessageW(f.bar.m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, at);
+        SendMessageW(f.bar.m_hWnd, WM_LBUTTONUP, 0, at);
+        MSG m;
+        const BOOL got = PeekMessageW(&m, child->m_hWnd, WM_SYSCOMMAND, WM_SYSCOMMAND, PM_REMOVE);
+        EXPECT_EQ(got ? m.wParam : 0, c.posted) << c.name;
+    }
 }
