@@ -265,8 +265,12 @@ bool OpenLevel(HMENU menu, POINT at, int pos, const RECT* exclude, UINT flags) {
     if (exclude) {
         RECT mine{at.x, at.y, at.x + sz.cx, at.y + sz.cy}, overlap;
         if (IntersectRect(&overlap, &mine, exclude)) {
+            // Below it, else above it; where neither fits the point stands.
             const int sh = GetSystemMetrics(SM_CYSCREEN);
-            at.y = exclude->bottom + sz.cy <= sh ? exclude->bottom : exclude->top - sz.cy;
+            if (exclude->bottom + sz.cy <= sh)
+                at.y = exclude->bottom;
+            else if (exclude->top - sz.cy >= 0)
+                at.y = exclude->top - sz.cy;
         }
     }
     Place(&at, sz);

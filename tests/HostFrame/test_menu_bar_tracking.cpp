@@ -330,3 +330,33 @@ TEST(MenuBarPopups, TheChildIconOpensTheChildsSystemMenu) {
     EXPECT_EQ(m.wParam, (WPARAM)SC_MINIMIZE);
     childScript.HookWindow((HWND) nullptr);
 }
+
+TEST(MenuBarKeys, ABarDockedLeftOpensToTheRightAndMovesUpAndDown) {
+    BarFrame f;
+    f.bar.EnableDocking(CBRS_ALIGN_TOP | CBRS_ALIGN_LEFT);
+    ASSERT_NE(dynamic_cast<XeFlatDockBar*>(f.frame->DockSite(AFX_IDW_DOCKBAR_LEFT)), nullptr);
+    EXPECT_EQ(f.frame->DockSite(AFX_IDW_DOCKBAR_LEFT)->GetBarStyle() & (CBRS_ALIGN_ANY | CBRS_BORDER_ANY),
+              (DWORD)0x1400);
+    f.frame->DockControlBar(&f.bar, AFX_IDW_DOCKBAR_LEFT);
+    f.Pump();
+    ASSERT_EQ(f.bar.GetBarStyle() & CBRS_ALIGN_ANY, (DWORD)CBRS_ALIGN_LEFT);
+    EXPECT_FALSE(f.Button(1)->m_fsState & 0x04) << "laid out downward";
+    EXPECT_GT(f.Button(2)->m_rcItem.top, f.Button(1)->m_rcItem.top);
+
+    ASSERT_TRUE(Frame(f, WM_SYSKEYUP, VK_MENU));
+    EXPECT_TRUE(Frame(f, WM_KEYDOWN, VK_DOWN));
+    EXPECT_EQ(f.bar.m_nCurIndex, 2) << "Down moves along a column";
+    EXPECT_TRUE(Frame(f, WM_KEYDOWN, VK_UP));
+    EXPECT_EQ(f.bar.m_nCurIndex, 1);
+    RECT popup{}, item = f.Button(1)->m_rcItem;
+    MapWindowPoints(f.bar.m_hWnd, nullptr, (LPPOINT)&item, 2);
+    f.script.steps = {[&] {
+        GetWindowRect(WindowFromPoint(POINT{item.right + 10, item.top + 5}), &popup);
+        Press(VK_RIGHT); // stays with the popup on a side bar
+        EndMenu();
+    }};
+    EXPECT_TRUE(Frame(f, WM_KEYDOWN, VK_RIGHT)) << "Right opens the popup";
+    EXPECT_EQ(popup.left, item.right + 1) << "beside the item";
+    EXPECT_EQ(popup.top, item.top - 1);
+    EXPECT_EQ(f.bar.m_nTrackingState, 0);
+}

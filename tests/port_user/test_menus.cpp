@@ -182,6 +182,15 @@ TEST_F(MenuTest, AlignmentExclusionAndRightButton) {
     }};
     TrackPopupMenuEx(m, TPM_RETURNCMD, 300, 300, owner, &tp);
     EXPECT_EQ(win.top, 340); // moved below the exclusion rectangle
+    // Too tall for below and above a rectangle as high as the screen: it stays.
+    tp.rcExclude = RECT{0, 0, 300, GetSystemMetrics(SM_CYSCREEN)};
+    g_steps = {[&](HWND p) {
+        grab(p);
+        Key(VK_ESCAPE);
+    }};
+    TrackPopupMenuEx(m, TPM_RETURNCMD, 301, 200, owner, &tp);
+    EXPECT_EQ(win.top, 200);
+    EXPECT_EQ(win.left, 301);
     // The right button chooses only with TPM_RIGHTBUTTON.
     g_steps = {[&](HWND) { Click(Centre(m, 2), VK_RBUTTON); }, [&](HWND) { Key(VK_ESCAPE); }};
     EXPECT_EQ(TrackPopupMenuEx(m, TPM_RETURNCMD, 50, 50, owner, nullptr), 0);

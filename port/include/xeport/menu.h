@@ -21,8 +21,8 @@
 // popup's top-left is the point, moved left by the width for TPM_RIGHTALIGN or
 // half of it for TPM_CENTERALIGN, up by the height for TPM_BOTTOMALIGN or half
 // for TPM_VCENTERALIGN; a popup overlapping TPMPARAMS' exclusion rectangle goes
-// below it, or above when it does not fit below; finally it is kept inside the
-// screen. A submenu opens to the right of its item (to the left when it would
+// below it, or above when it does not fit below, and stays at the point when it
+// fits neither way; finally it is kept inside the screen. A submenu opens to the right of its item (to the left when it would
 // leave the screen), its first item level with the item.
 //
 // Every message the loop takes is first offered to the thread's WH_MSGFILTER hooks
