@@ -3,6 +3,9 @@
 // maximized child's icon and caption buttons, and gray captions of an inactive
 // frame.
 #include <algorithm>
+#include <cstring>
+#include <tuple>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -248,4 +251,79 @@ TEST(MenuBarWindow, CaptionButtonsRefusedByTheChild) {
         const BOOL got = PeekMessageW(&m, child->m_hWnd, WM_SYSCOMMAND, WM_SYSCOMMAND, PM_REMOVE);
         EXPECT_EQ(got ? m.wParam : 0, c.posted) << c.name;
     }
+}
+
+TEST(MenuBarWindow, FlatBordersAndTheGripper) {
+    BarFrame f;
+    const COLORREF face = GetSysColor(COLOR_BTNFACE), shadow = GetSysColor(COLOR_BTNSHADOW),
+                   light = GetSysColor(COLOR_BTNHIGHLIGHT);
+    const struct {
+        DWORD borders;
+        RECT shrunk;
+        // x, y, colour
+        std::vector<std::tuple<int, int, COLORREF>> pixels;
+    } cases[] = {
+        {CBRS_BORDER_BOTTOM, RECT{0, 0, 50, 28}, {{25, 29, shadow}, {0, 15, 0}}},
+        {CBRS_BORDER_ANY, RECT{2, 2, 48, 28}, {{0, 15, face}, {25, 0, face}, {49, 15, shadow}, {25, 29, shadow}}},
+        {CBRS_BORDER_ANY | CBRS_BORDER_3D, RECT{2, 2, 48, 28},
+         {{1, 15, light}, {25, 1, light}, {48, 15, shadow}, {49, 15, face}, {25, 28, shadow}, {25, 29, face}}},
+    };
+    HDC screen = GetDC(nullptr);
+    for (const auto& c : cases) {
+        HDC dc = CreateCompatibleDC(screen);
+        HBITMAP bmp = CreateCompatibleBitmap(screen, 50, 30);
+        HGDIOBJ old = SelectObject(dc, bmp);
+        const RECT black{0, 0, 50, 30};
+        FillRect(dc, &black, (HBRUSH)GetStockObject(BLACK_BRUSH));
+        f.bar.m_dwStyle = (f.bar.m_dwStyle & ~(CBRS_BORDER_ANY | CBRS_BORDER_3D)) | c.borders;
+        RECT r{0, 0, 50, 30};
+        f.bar.DrawFlatBorders(dc, r);
+        EXPECT_TRUE(EqualRect(&r, &c.shrunk)) << c.borders << ": " << r.left << "," << r.top << "," << r.right
+                                              << "," << r.bottom;
+        for (const auto& [x, y, colour] : c.pixels)
+            EXPECT_EQ(GetPixel(dc, x, y), colour) << c.borders << " at " << x << "," << y;
+        SelectObject(dc, old);
+        DeleteObject(bmp);
+        DeleteDC(dc);
+    }
+    ReleaseDC(nullptr, screen);
+
+    // The gripper: a raised line two pixels in from the leading edge, in the
+    // non-client area the insets leave.
+    f.bar.m_dwStyle &= ~(CBRS_BORDER_ANY | CBRS_BORDER_3D);
+    SetWindowPos(f.bar.m_hWnd, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
+    RECT client, window;
+    GetClientRect(f.bar.m_hWnd, &client);
+    GetWindowRect(f.bar.m_hWnd, &window);
+    EXPECT_EQ((window.right - window.left) - client.right, 7);
+    SendMessageW(f.bar.m_hWnd, WM_NCPAINT, 1, 0);
+    HDC wdc = GetWindowDC(f.bar.m_hWnd);
+    const int mid = (window.bottom - window.top) / 2;
+    EXPECT_EQ(GetPixel(wdc, 2, mid), light);
+    EXPECT_EQ(GetPixel(wdc, 4, mid), shadow);
+    EXPECT_EQ(GetPixel(wdc, 0, mid), face);
+    ReleaseDC(f.bar.m_hWnd, wdc);
+}
+
+TEST(MenuBarWindow, TheMenuFontSetsTheButtons) {
+    BarFrame f;
+    LOGFONTW big{};
+    big.lfHeight = -30;
+    std::memcpy(big.lfFaceName, u"Arial", 12);
+    const LONG before = f.Button(1)->m_sizeHorz.cx;
+    f.bar.SetMenuFont(big);
+    EXPECT_GT(f.Button(1)->m_sizeHorz.cx, before);
+    EXPECT_GE(f.Button(1)->m_sizeHorz.cy, 30);
+    RECT r;
+    GetWindowRect(f.bar.m_hWnd, &r);
+    EXPECT_GE(r.bottom - r.top, 30) << "the frame laid the bar out again";
+    // A setting change makes the fonts again from the bar's own description.
+    const LONG wide = f.Button(1)->m_sizeHorz.cx;
+    SendMessageW(f.frame->m_hWnd, WM_SETTINGCHANGE, 0, 0);
+    EXPECT_EQ(f.Button(1)->m_sizeHorz.cx, wide);
+    // A disabled frame counts as inactive whatever it is told.
+    EnableWindow(f.frame->m_hWnd, FALSE);
+    SendMessageW(f.frame->m_hWnd, WM_NCACTIVATE, TRUE, 0);
+    EXPECT_TRUE(f.Button(1)->m_fsState & kInactive);
+    EnableWindow(f.frame->m_hWnd, TRUE);
 }
