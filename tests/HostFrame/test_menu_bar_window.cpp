@@ -54,6 +54,8 @@ TEST(MenuBarWindow, DocksOnTopAndAnswersTheFramesMenuMessages) {
     GetWindowTextW(f.bar.m_hWnd, text, 32);
     EXPECT_EQ(std::u16string(text), u"MenuBar");
     EXPECT_EQ(GetDlgCtrlID(f.bar.m_hWnd), (int)kBarId);
+    const ULONG_PTR cls = GetClassLongPtrW(f.bar.m_hWnd, GCL_STYLE);
+    EXPECT_EQ(cls & (CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW), (ULONG_PTR)(CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW));
     EXPECT_EQ(f.bar.m_dwCreateStyle, kBarStyle) << "the full style, flat-border bit included";
     EXPECT_EQ(f.bar.GetBarStyle() & ~CBRS_ALIGN_ANY, (DWORD)(CBRS_GRIPPER | CBRS_SIZE_DYNAMIC));
     CDockBar* site = f.frame->DockSite(AFX_IDW_DOCKBAR_TOP);
