@@ -4,12 +4,11 @@
 
 #include <xeport/imm.h>
 #include <xeport/lasterror.h>
+#include <xeport/menu.h>
 #include <xeport/sysparams.h>
 #include <xeport/userdraw.h>
 
 #include <xeportui/surface.h>
-
-#include <xeport/menu.h>
 
 #include "state.h"
 
