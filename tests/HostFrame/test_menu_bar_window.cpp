@@ -329,3 +329,23 @@ TEST(MenuBarWindow, TheMenuFontSetsTheButtons) {
     EXPECT_TRUE(f.Button(1)->m_fsState & kInactive);
     EnableWindow(f.frame->m_hWnd, TRUE);
 }
+
+TEST(MenuBarWindow, TheFrameHookStandsAsideWithoutAMenu) {
+    BarFrame f;
+    EXPECT_EQ((HMENU)SendMessageW(f.frame->m_hWnd, CMenuBar::GetMenuMessage(), 0, 0), f.menu.m_hMenu);
+    f.bar.SetMenu(nullptr, nullptr);
+    EXPECT_EQ(SendMessageW(f.frame->m_hWnd, CMenuBar::GetMenuMessage(), 0, 0), 0) << "passed on to the frame";
+    SendMessageW(f.frame->m_hWnd, WM_NCACTIVATE, FALSE, 0);
+    for (CMenuItem* item : f.bar.m_items) EXPECT_FALSE(item->m_fsState & kInactive) << "not handled either";
+
+    // A second bar on a right-to-left main window lays itself out right to left.
+    SetWindowLongW(f.frame->m_hWnd, GWL_EXSTYLE, GetWindowLongW(f.frame->m_hWnd, GWL_EXSTYLE) | WS_EX_LAYOUTRTL);
+    {
+        CMenuBar second;
+        ASSERT_TRUE(second.Create(f.frame, kBarStyle, kBarId + 1));
+        EXPECT_TRUE(GetWindowLongW(second.m_hWnd, GWL_EXSTYLE) & WS_EX_LAYOUTRTL);
+        EXPECT_FALSE(GetWindowLongW(second.m_hWnd, GWL_EXSTYLE) & WS_EX_NOINHERITLAYOUT);
+        second.DestroyWindow();
+    }
+    EXPECT_EQ(SendMessageW(f.frame->m_hWnd, WM_USER + 77, 0, 0), 0) << "the frame's chain still runs";
+}
