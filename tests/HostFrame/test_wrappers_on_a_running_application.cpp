@@ -15,7 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include "KestrovaSView.h"
 #include "KestrovaXIds.h"
+#include "MainFrame.h"
 #include "XeControlDrivers.h"
 #include "Xe_PlatformGlobalMng.h"
 #include "xe_class_registry.h"
@@ -29,7 +31,8 @@ namespace {
 const std::u16string kModule = xeport::Utf8ToUtf16(XePeerProgram("KestrovaX330U.so"));
 
 const char kStart[] = R"(<?xml version="1.0" encoding="utf-8"?>
-<ConnectGroup Id="run" Title="Run" Version="1.0" Initurl="app::form.xml" Prefix="app" style="plain">
+<ConnectGroup Id="run" Title="Run" Version="1.0" Initurl="app::form.xml" Prefix="app" style="plain"
+              BKImage="wall" BKValign="bottom" BKAlign="Right" BKWidth="Max">
   <GlobalStyle><style ID="plain" Font="Arial,9"/></GlobalStyle>
   <AppGroups>
     <AppGroup Prefix="app" Version="1.0" CacheLevel="none" Ext="xml">
@@ -164,4 +167,49 @@ TEST_F(WrappersOnARunningApplication, AChildWindowsFormRunsUnderTheMainFramesApp
     EXPECT_EQ(menu.GetTagName(), u"Menu");
     EXPECT_EQ(menu.GetElementCount(), 1);
     EXPECT_NE(form.GetSelectedURL().find(u"form.xml"), std::u16string::npos);
+}
+
+// Its own suite, so its own process: the module is registered and released once per
+// process here.
+struct ShortcutViewOnARunningApplication : WrappersOnARunningApplication {};
+
+TEST_F(ShortcutViewOnARunningApplication, ReadsItsBackgroundFromTheConnectionGroup) {
+    // A main frame whose own application control runs the application.
+    auto* frame = new CMainFrame;
+    frame->m_bMainJobCompleted = 1;
+    ASSERT_TRUE(frame->CreateEx(0, nullptr, u"main", WS_OVERLAPPEDWINDOW, 0, 0, 500, 400, nullptr, nullptr));
+    ASSERT_TRUE(frame->m_appControl.CreateControl(CLSID_KestrovaP, nullptr, WS_CHILD, RECT{0, 0, 10, 10}, frame, 1001));
+    IUnknown* owner = frame->m_appControl.GetPlatformOleControl();
+    ASSERT_NE(owner, nullptr);
+    form.SetIPlatformGlobal(owner);
+    form.SetStartXML(Start().c_str());
+    form.SetComponentPath(xeport::Utf8ToUtf16(env.ComponentFolder()).c_str());
+    form.SetInitBKText(u"");
+    form.DoRun();
+    ASSERT_TRUE(pump.RunUntil([&] { return std::count(form.events.begin(), form.events.end(), 11) > 0; }, 10000));
+    frame->m_strStartXML = Xe_WString(Start().c_str());
+    auto* view = new CKestrovaSView;
+    ASSERT_TRUE(view->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, RECT{0, 0, 400, 300}, frame, AFX_IDW_PANE_FIRST));
+    view->OnInitialUpdate();
+    EXPECT_EQ(view->m_strBkImage, Xe_WString(u"wall"));
+    EXPECT_EQ(view->m_nBkVAlign, 2);
+    EXPECT_EQ(view->m_nBkAlign, 2);
+    EXPECT_EQ(view->m_strBkWidth, Xe_WString(u"Max"));
+    EXPECT_TRUE(view->m_strBkHeight.IsEmpty());
+    // An image the application does not have leaves the entry without one.
+    XeICon entry;
+    view->LoadItemImage(&entry, u"no_such_image");
+    EXPECT_EQ(entry.m_nImage, -1);
+    EXPECT_EQ(view->m_imageList.GetSafeHandle(), nullptr);
+
+    Xe_PlatformGlobalMng* manager = GetPlatformGlobalMng();
+    Xe_PlatformGlobal* global = manager->GetPlatformGlobal(Xe_WString(Start().c_str()), owner);
+    form.DestroyWindow();
+    frame->DestroyWindow();
+    pump.RunFor(50);
+    if (global) {
+        global->SetEventHandler(nullptr);
+        manager->DestroyPlatformGlobal(global);
+    }
+    owner->Release();
 }
