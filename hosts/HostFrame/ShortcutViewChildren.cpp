@@ -25,6 +25,16 @@ Xe_ChildDialog* ChildOf(HWND hwnd) {
     return wnd && typeid(*wnd) == typeid(Xe_ChildDialog) ? static_cast<Xe_ChildDialog*>(wnd) : nullptr;
 }
 
+// The child window object when it is still one of the view's child windows. A child
+// destroyed without telling the view has deleted itself, so the pointer is only
+// compared, never followed, until a window of the view answers for it.
+Xe_ChildDialog* LiveChild(HWND view, const Xe_ChildDialog* child) {
+    if (!child || !view) return nullptr;
+    for (HWND h = ::GetWindow(view, GW_CHILD); h; h = ::GetWindow(h, GW_HWNDNEXT))
+        if (CWnd::FromHandlePermanent(h) == child) return ChildOf(h);
+    return nullptr;
+}
+
 bool IsLiveWindow(const CWnd* wnd) {
     return wnd && wnd->m_hWnd && ::IsWindow(wnd->m_hWnd);
 }
@@ -162,12 +172,12 @@ LRESULT CKestrovaSView::OnOpenWindow(WPARAM wParam, LPARAM lParam) {
 // ---- activation
 
 Xe_ChildDialog* CKestrovaSView::GetActiveChild() const {
-    return IsLiveWindow(m_pActiveChild) ? m_pActiveChild : nullptr;
+    return LiveChild(m_hWnd, m_pActiveChild);
 }
 
 Xe_ChildDialog* CKestrovaSView::SetActiveChild(Xe_ChildDialog* given, int click) {
-    Xe_ChildDialog* previous = m_pActiveChild;
-    Xe_ChildDialog* child = given ? ChildOf(given->m_hWnd) : nullptr;
+    Xe_ChildDialog* previous = GetActiveChild();
+    Xe_ChildDialog* child = LiveChild(m_hWnd, given);
     if (!child) {
         m_pActiveChild = nullptr;
         if (m_pFrame) {
@@ -296,8 +306,8 @@ void CKestrovaSView::DeleteWindowEntry(XeICon* entry) {
 
 LRESULT CKestrovaSView::OnChildMaximized(WPARAM wParam, LPARAM) {
     for (int i = 0; i < m_children.Count(); ++i) {
-        Xe_ChildDialog* other = m_children.GetItem(i)->m_pWnd;
-        if (!IsLiveWindow(other) || other->m_hWnd == (HWND)wParam || !IsMaximized(other)) continue;
+        Xe_ChildDialog* other = LiveChild(m_hWnd, m_children.GetItem(i)->m_pWnd);
+        if (!other || other->m_hWnd == (HWND)wParam || !IsMaximized(other)) continue;
         const bool wasVisible = other->IsWindowVisible();
         other->SetRedraw(FALSE);
         other->ModifyStyle(WS_MAXIMIZE, 0);
@@ -459,10 +469,10 @@ LRESULT CKestrovaSView::OnChildClosed(WPARAM wParam, LPARAM lParam) {
     }
     Xe_ChildDialog* next = nullptr;
     if (m_children.Count() == 1) {
-        next = m_children.GetItem(0)->m_pWnd;
+        next = LiveChild(m_hWnd, m_children.GetItem(0)->m_pWnd);
     } else {
         if (wasActive && closingHwnd) next = ChildBelow(closingHwnd, GW_HWNDNEXT);
-        if (!next) next = ChildOf(m_children.GetItem(0)->m_pWnd ? m_children.GetItem(0)->m_pWnd->m_hWnd : nullptr);
+        if (!next) next = LiveChild(m_hWnd, m_children.GetItem(0)->m_pWnd);
     }
     if (!IsLiveWindow(next)) return 0;
     const bool closingMaximized = lParam == 1;
@@ -541,16 +551,15 @@ void CKestrovaSView::OnSetFocus(HWND old) {
 void CKestrovaSView::OnDestroy() {
     CListView::OnDestroy();
     for (int i = m_children.Count() - 1; i >= 0; --i) {
-        Xe_ChildDialog* child = m_children.GetItem(i)->m_pWnd;
-        if (child && ChildOf(child->m_hWnd) == child) child->DestroyWindow();
+        if (Xe_ChildDialog* child = LiveChild(m_hWnd, m_children.GetItem(i)->m_pWnd)) child->DestroyWindow();
     }
 }
 
 void CKestrovaSView::ShowChildCaptions(int show) {
     const UINT flags = SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOZORDER;
     for (int i = 0; i < m_children.Count(); ++i) {
-        Xe_ChildDialog* child = m_children.GetItem(i)->m_pWnd;
-        if (!IsLiveWindow(child)) continue;
+        Xe_ChildDialog* child = LiveChild(m_hWnd, m_children.GetItem(i)->m_pWnd);
+        if (!child) continue;
         const bool has = (child->GetStyle() & WS_CAPTION) == WS_CAPTION;
         if (show && !has) child->ModifyStyle(0, WS_CAPTION, flags);
         if (!show && has) child->ModifyStyle(WS_CAPTION, 0, flags);
@@ -559,16 +568,16 @@ void CKestrovaSView::ShowChildCaptions(int show) {
 
 void CKestrovaSView::SetChildFrameStyles(HWND leaveOut, int caption) {
     for (int i = 0; i < m_children.Count(); ++i) {
-        Xe_ChildDialog* child = m_children.GetItem(i)->m_pWnd;
-        if (!IsLiveWindow(child) || child->m_hWnd == leaveOut) continue;
+        Xe_ChildDialog* child = LiveChild(m_hWnd, m_children.GetItem(i)->m_pWnd);
+        if (!child || child->m_hWnd == leaveOut) continue;
         child->ModifyStyle(0, WS_THICKFRAME | (caption ? WS_CAPTION : 0));
     }
 }
 
 int CKestrovaSView::CanCloseAllChildren() {
     for (int i = m_children.Count() - 1; i >= 0; --i) {
-        Xe_ChildDialog* child = m_children.GetItem(i)->m_pWnd;
-        if (!child || ChildOf(child->m_hWnd) != child) continue;
+        Xe_ChildDialog* child = LiveChild(m_hWnd, m_children.GetItem(i)->m_pWnd);
+        if (!child) continue;
         if (!child->CanCloseDialogs()) return 0;
         if (IsLiveWindow(&child->m_formControl) && !child->m_formControl.IsDestroyWindow()) return 0;
     }

@@ -68,9 +68,9 @@ struct BarFrame {
         Pump();
     }
     ~BarFrame() {
+        // The frame, the view and the child windows delete themselves.
         for (Xe_ChildDialog* c : children) c->DestroyWindow();
-        frame->DestroyWindow(); // the frame and the view delete themselves
-        for (Xe_ChildDialog* c : children) delete c;
+        frame->DestroyWindow();
     }
     void Pump() {
         MSG m;
