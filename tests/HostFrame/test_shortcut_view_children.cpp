@@ -434,3 +434,27 @@ TEST_F(ChildWindows, DestroyingTheViewDestroysItsChildren) {
     view = nullptr;
     EXPECT_FALSE(IsWindow(child));
 }
+
+TEST_F(ChildWindows, AChildDestroyedWithoutTellingTheViewIsPassedOver) {
+    AddForm(u"f");
+    MakeView();
+    XeICon* a = AddShortcut(u"a");
+    XeICon* b = AddShortcut(u"b");
+    view->OpenItem(a);
+    view->OpenItem(b);
+    Xe_ChildDialog* gone = Child(b);
+    ASSERT_EQ(view->GetActiveChild(), gone);
+    // It deletes itself; the view still lists it.
+    gone->DestroyWindow();
+    EXPECT_EQ(view->GetActiveChild(), nullptr);
+    view->ShowChildCaptions(0);
+    view->SetChildFrameStyles(nullptr, 1);
+    EXPECT_EQ(view->CanCloseAllChildren(), 1);
+    view->SendMessage(XE_WM_CHILDMAXIMIZED, (WPARAM)Child(a)->m_hWnd, 0);
+    view->SetActiveChild(Child(a));
+    EXPECT_EQ(view->GetActiveChild(), Child(a));
+    const HWND left = a->m_hWnd;
+    view->DestroyWindow();
+    view = nullptr;
+    EXPECT_FALSE(IsWindow(left));
+}
