@@ -3,7 +3,9 @@
 // window's own messages (minimising, closing) are sent here as it sends them.
 #include <typeinfo>
 
+#include "XeAxDom.h"
 #include "XeHostWindows.h"
+#include "Xe_XmlDOM.h"
 #include "shortcut_view_fixture.h"
 
 namespace {
@@ -457,4 +459,34 @@ TEST_F(ChildWindows, AChildDestroyedWithoutTellingTheViewIsPassedOver) {
     view->DestroyWindow();
     view = nullptr;
     EXPECT_FALSE(IsWindow(left));
+}
+
+TEST_F(ChildWindows, AStartDocumentsFormsAndShortcutsOpenWhereTheySay) {
+    Xe_XmlDOM doc;
+    ASSERT_TRUE(doc.LoadXML(Xe_WString(
+        u"<MDIInfo><Forms><Form Id='orders' Left='30' Top='20' Width='200' Height='120' OpenStyle='normal'/>"
+        u"<Form Id='big' OpenStyle='Max'/></Forms>"
+        u"<Shortcuts Align='Horizontal' LeftMargin='10'>"
+        u"<Shortcut Form='orders' Text='Orders' Left='50' Top='60'/>"
+        u"<Shortcut Form='big' Text='Big' Instance='Multi'/></Shortcuts></MDIInfo>")));
+    frame.m_mdiInfo.AttachDispatch(CXeAxDom::Create(doc.GetItem(u"MDIInfo", 0))->GetDispatch(), TRUE);
+    frame.ReadMDIInfo();
+    ASSERT_EQ(frame.m_shortcuts.Count(), 2);
+    MakeView();
+    XeICon* orders = frame.m_shortcuts.GetItem(0);
+    XeICon* big = frame.m_shortcuts.GetItem(1);
+    EXPECT_EQ(ItemPosition(orders).x, 50);
+    EXPECT_EQ(ItemPosition(orders).y, 60);
+    EXPECT_EQ(ItemPosition(big).x, 60);
+    EXPECT_EQ(ItemPosition(big).y, 60);
+    view->OpenItem(orders);
+    ASSERT_NE(Child(orders), nullptr);
+    EXPECT_EQ(Normal(Child(orders)).left, 30);
+    EXPECT_EQ(Normal(Child(orders)).top, 20);
+    EXPECT_EQ(Child(orders)->GetWindowState(), 2);
+    view->OpenItem(big);
+    XeICon* made = frame.m_shortcuts.GetItem(2);
+    ASSERT_NE(Child(made), nullptr);
+    EXPECT_EQ(Child(made)->GetWindowState(), 1);
+    EXPECT_EQ(view->GetActiveChild(), Child(made));
 }
