@@ -142,6 +142,16 @@ void CAboutDlg::OnDestroy() {
     Default();
 }
 
+bool XeAboutFormPlace(const WCHAR* text, Xe_WString& url, int& left, int& top) {
+    Xe_WStrList parts;
+    parts.Parse(text ? text : u"", u"|", '\\', 0, 1, 1, 1, 0);
+    if (parts.Count() == 0) return false;
+    url = parts[0];
+    left = parts.Count() > 1 ? parts[1].ToInteger() : 0;
+    top = parts.Count() > 2 ? parts[2].ToInteger() : 0;
+    return true;
+}
+
 int CMainFrame::GetAboutSettings(Xe_WString& type, Xe_WString& text) const {
     if (m_strAboutDlgType.IsEmpty() || m_strAboutString.IsEmpty()) return 0;
     type = m_strAboutDlgType;

@@ -210,6 +210,11 @@ public:
     CListBox m_list;
 };
 
+// The application's own About form from its About text "URL|left|top" (quotes
+// group, backslash escapes; a missing or empty place is 0). false when the text
+// gives no part.
+bool XeAboutFormPlace(const WCHAR* text, Xe_WString& url, int& left, int& top);
+
 class CAboutDlg : public CDialog {
 public:
     CAboutDlg();
