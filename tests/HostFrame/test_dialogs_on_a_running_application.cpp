@@ -1,0 +1,205 @@
+// The platform dialog and the About box with the real form and application
+// controls on an application served over loopback: a pop-up form placed and shown
+// once its form has loaded, data from another program reaching the form's script,
+// the close command of a dialog whose form may not be closed from the system menu,
+// and the About box's settings from the start document.
+#include <xeport/clock.h>
+#include <xeport/dialog.h>
+#include <xeport/mfcocc.h>
+#include <xeport/module.h>
+#include <xeport/menu.h>
+#include <xeport/msgbox.h>
+#include <xeport/userframe.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "KestrovaXIds.h"
+#include "MainFrame.h"
+#include "XeHostWindows.h"
+#include "Xe_PlatformGlobalMng.h"
+#include "xe_class_registry.h"
+#include "xe_main_road.h"
+#include "xe_peer.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::u16string kModule = xeport::Utf8ToUtf16(XePeerProgram("KestrovaX330U.so"));
+
+const char kStart[] = R"(<?xml version="1.0" encoding="utf-8"?>
+<ConnectGroup Id="run" Title="Run" Version="1.0" Initurl="app::form.xml" Prefix="app" style="plain"
+    AboutScroll="1" AboutString="Orders|https://example.com/orders|8&#10;Plain line" Version="">
+  <GlobalStyle><style ID="plain" Font="Arial,9"/></GlobalStyle>
+  <AppGroups>
+    <AppGroup Prefix="app" Version="1.0" CacheLevel="none" Ext="xml">
+      <Script Prefix="app" Url="${ORIGIN}/" Version="1.0"/>
+    </AppGroup>
+  </AppGroups>
+  <Protocols>
+    <Protocol Id="http" Name="XeHttpAdp" Module="XeHttpAdp330" XmlFormat="false" Compress="false"/>
+  </Protocols>
+</ConnectGroup>
+)";
+
+const char kPopup[] = R"(<?xml version="1.0" encoding="utf-8"?>
+<Window>
+  <Form Id="f" Title="Pop" Width="240" Height="120" OnCopyData="f_OnCopyData">
+  </Form>
+  <Script><![CDATA[
+function f_OnCopyData(obj, text, count) { f.Title = text + count; }
+]]></Script>
+</Window>
+)";
+
+void Pump() {
+    MSG m;
+    while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&m);
+}
+
+std::u16string WindowText(HWND hwnd) {
+    WCHAR text[256] = {};
+    GetWindowTextW(hwnd, text, 256);
+    return text;
+}
+
+struct DialogsOnARunningApplication : testing::Test {
+    void SetUp() override {
+        ASSERT_TRUE(env.Ok());
+        ASSERT_EQ(XeRunRegSvr(kModule, false), 0u);
+        AfxEnableControlContainer();
+        const std::string program = XePeerProgram("");
+        xeport::ComponentFolderAdd(xeport::Utf8ToUtf16(program.substr(0, program.rfind('/'))).c_str());
+        xeport::ComponentFolderAdd(xeport::Utf8ToUtf16(env.ComponentFolder()).c_str());
+        xeport::ClockPin(xeport::ClockTickMs(), xeport::ClockUnixMs());
+        const fs::path folder = fs::path(env.Root()) / "run";
+        fs::create_directories(folder);
+        std::ofstream(folder / "start.xml") << kStart;
+        std::ofstream(folder / "pop.xml") << kPopup;
+        server = std::make_unique<xemainroad::FolderServer>(folder.string());
+        ASSERT_TRUE(frame.CreateEx(0, nullptr, u"frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 800, 600, nullptr,
+                                   nullptr));
+        ASSERT_TRUE(frame.m_appControl.CreateControl(CLSID_KestrovaP, nullptr, WS_CHILD, RECT{0, 0, 10, 10}, &frame,
+                                                     1001));
+        const std::u16string start = Start();
+        frame.m_strStartXML = start.c_str();
+        frame.m_strCmdStartXML = start.c_str();
+        frame.m_strComponentPath = xeport::Utf8ToUtf16(env.ComponentFolder()).c_str();
+        frame.m_pPlatform = frame.m_appControl.GetPlatformOleControl();
+    }
+    void TearDown() override {
+        for (HWND h : made)
+            if (IsWindow(h)) DestroyWindow(h);
+        pump.RunFor(50);
+        Xe_PlatformGlobalMng* manager = GetPlatformGlobalMng();
+        IUnknown* owner = frame.m_pPlatform;
+        frame.m_pPlatform = nullptr;
+        Xe_PlatformGlobal* global = manager->GetPlatformGlobal(Xe_WString(Start().c_str()), owner);
+        frame.m_appControl.DestroyWindow();
+        frame.DestroyWindow();
+        pump.RunFor(50);
+        if (global) {
+            global->SetEventHandler(nullptr);
+            manager->DestroyPlatformGlobal(global);
+        }
+        if (owner) owner->Release();
+        xeport::ClockUnpin();
+        manager->FreeAllComponentDll(nullptr);
+        xeport::ComponentFoldersReset();
+        CoFreeUnusedLibraries();
+        EXPECT_EQ(XeRunRegSvr(kModule, true), 0u);
+    }
+    std::u16string Start() const { return xeport::Utf8ToUtf16(server->Url("start.xml")); }
+    // A modeless dialog from the frame, its form running once it is shown.
+    Xe_PlatformDialog* Open(const char16_t* url, const char16_t* options,
+                            const std::function<void(Xe_PlatformDialog&)>& setup = {}) {
+        auto* dialog = new Xe_PlatformDialog(&frame);
+        dialog->m_pFrame = &frame;
+        dialog->m_bModal = 0;
+        dialog->m_strURL = url;
+        dialog->ParseOptions(options);
+        if (setup) setup(*dialog);
+        EXPECT_TRUE(dialog->Create(133, &frame));
+        made.push_back(dialog->m_hWnd);
+        return dialog;
+    }
+
+    xemainroad::Environment env;
+    std::unique_ptr<xemainroad::FolderServer> server;
+    xemainroad::Road pump{env};
+    // A frame deletes itself when its window goes.
+    CMainFrame& frame = *new CMainFrame;
+    std::vector<HWND> made;
+};
+
+} // namespace
+
+TEST_F(DialogsOnARunningApplication, APopupIsShownCentredOnItsOpenerOnceItsFormLoadedAndTakesDataFromOtherPrograms) {
+    Xe_PlatformDialog* dialog = Open(u"app::pop.xml", u"title=false,resize=true");
+    ASSERT_TRUE(dialog->m_formControl.m_hWnd);
+    EXPECT_FALSE(dialog->IsWindowVisible());
+    ASSERT_TRUE(pump.RunUntil([&] { return dialog->IsWindowVisible(); }, 10000));
+    EXPECT_NE(dialog->GetStyle() & WS_CAPTION, (DWORD)WS_CAPTION);
+    EXPECT_TRUE(dialog->GetStyle() & WS_THICKFRAME);
+    // The form's size, with the sizing frame, centred on the frame.
+    ASSERT_TRUE(pump.RunUntil([&] { return dialog->m_bCenterH == 0; }, 10000));
+    RECT r, opener;
+    dialog->GetWindowRect(&r);
+    frame.GetWindowRect(&opener);
+    int dx = 0, dy = 0;
+    dialog->GetFrameAdjust(dx, dy);
+    EXPECT_EQ(r.right - r.left, 240 + dx);
+    EXPECT_EQ(r.left, opener.left + (opener.right - opener.left - (r.right - r.left)) / 2);
+    // Ten bytes from another program are five characters for the form's script.
+    COPYDATASTRUCT data{7, 10, (void*)u"hello"};
+    dialog->SendMessage(WM_COPYDATA, 0, (LPARAM)&data);
+    EXPECT_EQ(WindowText(dialog->m_hWnd), u"hello5");
+}
+
+TEST_F(DialogsOnARunningApplication, WithoutItsCloseFlagTheCloseCommandIsGrayedYetClosesWhenTheFormAgrees) {
+    Xe_PlatformDialog* dialog = Open(u"app::pop.xml", u"", [](Xe_PlatformDialog& d) { d.m_bCloseFlag = 0; });
+    ASSERT_TRUE(pump.RunUntil([&] { return dialog->IsWindowVisible(); }, 10000));
+    HMENU system = GetSystemMenu(dialog->m_hWnd, FALSE);
+    ASSERT_NE(system, nullptr);
+    EXPECT_TRUE(GetMenuState(system, SC_CLOSE, MF_BYCOMMAND) & MF_GRAYED);
+    const HWND h = dialog->m_hWnd;
+    dialog->SendMessage(WM_SYSCOMMAND, SC_CLOSE, 0);
+    pump.RunFor(20);
+    EXPECT_FALSE(IsWindow(h));
+}
+
+TEST_F(DialogsOnARunningApplication, TheAboutBoxReadsItsLinesScrollingAndVersionFromTheStartDocument) {
+    // The application runs once a form of it has loaded.
+    Xe_PlatformDialog* dialog = Open(u"app::pop.xml", u"");
+    ASSERT_TRUE(pump.RunUntil([&] { return dialog->IsWindowVisible(); }, 10000));
+    CAboutDlg about;
+    about.m_pFrame = &frame;
+    int seen = 0;
+    struct Watch {
+        static void Seen(void* self, HWND hwnd) {
+            auto* s = static_cast<std::pair<CAboutDlg*, int*>*>(self);
+            ++*s->second;
+            CAboutDlg& a = *s->first;
+            EXPECT_EQ(a.m_lines.m_bNoScroll, 0);
+            ASSERT_EQ(a.m_lines.GetLineCount(), 2);
+            EXPECT_EQ(a.m_lines.GetLine(0).m_strLink, Xe_WString(u"https://example.com/orders"));
+            EXPECT_EQ(a.m_lines.GetLine(0).m_nIndent, 8);
+            EXPECT_EQ(a.m_lines.GetLine(1).m_strText, Xe_WString(u"Plain line"));
+            EXPECT_EQ(WindowText(a.m_version.m_hWnd), u"Ver ");
+            EXPECT_EQ(a.m_bOwnLogo, 1);
+            EndDialog(hwnd, IDOK);
+        }
+    };
+    std::pair<CAboutDlg*, int*> context{&about, &seen};
+    void* before = nullptr;
+    auto previous = xeport::SetDialogBoxService(&Watch::Seen, &context, &before);
+    EXPECT_EQ(about.DoModal(), IDOK);
+    xeport::SetDialogBoxService(previous, before);
+    EXPECT_EQ(seen, 1);
+}
