@@ -22,6 +22,7 @@
 #include "KestrovaXIds.h"
 #include "MainFrame.h"
 #include "XeHostWindows.h"
+#include "form_events.h"
 #include "Xe_PlatformGlobalMng.h"
 #include "xe_class_registry.h"
 #include "xe_main_road.h"
@@ -202,4 +203,24 @@ TEST_F(DialogsOnARunningApplication, TheAboutBoxReadsItsLinesScrollingAndVersion
     EXPECT_EQ(about.DoModal(), IDOK);
     xeport::SetDialogBoxService(previous, before);
     EXPECT_EQ(seen, 1);
+}
+
+TEST_F(DialogsOnARunningApplication, AStatusBarTakesItsRowUnderTheFormAndShowsTheFormsWork) {
+    Xe_PlatformDialog* dialog = Open(u"app::pop.xml", u"status=true");
+    ASSERT_TRUE(pump.RunUntil([&] { return dialog->IsWindowVisible(); }, 10000));
+    ASSERT_TRUE(dialog->m_statusBar.m_hWnd);
+    RECT client, form;
+    dialog->GetClientRect(&client);
+    dialog->m_formControl.GetClientRect(&form);
+    EXPECT_EQ(form.bottom, client.bottom - 19);
+    // Work starting shows the progress in the status bar's second pane; its steps
+    // come further apart each time.
+    FormEvent().None().Int(1).Fire(*dialog, 14);
+    EXPECT_EQ(dialog->m_nBusy, 1);
+    ASSERT_TRUE(dialog->m_progress.m_hWnd);
+    const int before = dialog->m_progress.GetPos();
+    ASSERT_TRUE(pump.RunUntil([&] { return dialog->m_progress.GetPos() != before; }, 5000));
+    FormEvent().None().Int(0).Fire(*dialog, 14);
+    EXPECT_EQ(dialog->m_nBusy, 0);
+    EXPECT_EQ(dialog->m_progress.GetPos(), 100);
 }

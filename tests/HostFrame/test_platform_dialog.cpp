@@ -20,6 +20,7 @@
 
 #include "MainFrame.h"
 #include "XeHostWindows.h"
+#include "form_events.h"
 
 namespace {
 
@@ -43,52 +44,6 @@ public:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
         if (message == kCloseRequest || message == kDialogGone) got.push_back({message, wParam, lParam});
         return CWnd::WindowProc(message, wParam, lParam);
-    }
-};
-
-// The arguments of one event, first to last, as the control hands them over.
-struct Event {
-    std::vector<VARIANT> args; // last first, as DISPPARAMS hold them
-    std::vector<BSTR> texts;
-    Event& Text(const char16_t* s) {
-        VARIANT v;
-        VariantInit(&v);
-        V_VT(&v) = VT_BSTR;
-        V_BSTR(&v) = SysAllocString(s);
-        texts.push_back(V_BSTR(&v));
-        args.insert(args.begin(), v);
-        return *this;
-    }
-    Event& Int(LONG i) {
-        VARIANT v;
-        VariantInit(&v);
-        V_VT(&v) = VT_I4;
-        V_I4(&v) = i;
-        args.insert(args.begin(), v);
-        return *this;
-    }
-    Event& Ref(VARTYPE vt, void* p) {
-        VARIANT v;
-        VariantInit(&v);
-        V_VT(&v) = (VARTYPE)(vt | VT_BYREF);
-        V_BYREF(&v) = p;
-        args.insert(args.begin(), v);
-        return *this;
-    }
-    Event& None() {
-        VARIANT v;
-        VariantInit(&v);
-        V_VT(&v) = VT_DISPATCH;
-        args.insert(args.begin(), v);
-        return *this;
-    }
-    ~Event() {
-        for (BSTR s : texts) SysFreeString(s);
-    }
-    void Fire(CWnd& dialog, DISPID id) {
-        DISPPARAMS params{args.empty() ? nullptr : args.data(), nullptr, (UINT)args.size(), 0};
-        AFX_EVENT event(AFX_EVENT::event, id, &params);
-        dialog.OnCmdMsg(1000, CN_EVENT, &event, nullptr);
     }
 };
 
@@ -249,24 +204,24 @@ TEST_F(PlatformDialog, CentredOnTheOpenerInsideItUntilItsOwnFormHasLoaded) {
     Xe_PlatformDialog* dialog = Open(u"title=false,border=false", -1, -1);
     dialog->m_strURL = u"app::pop.xml";
     dialog->m_bCenterH = dialog->m_bCenterV = 1;
-    Event().None().Int(200).Int(100).Ref(VT_BOOL, nullptr).Fire(*dialog, 1);
+    FormEvent().None().Int(200).Int(100).Ref(VT_BOOL, nullptr).Fire(*dialog, 1);
     EXPECT_EQ(WindowRect(dialog->m_hWnd).left, 100 + (400 - 200) / 2);
     EXPECT_EQ(WindowRect(dialog->m_hWnd).top, 100 + (300 - 100) / 2);
     EXPECT_EQ(dialog->m_nWidth, 200);
     // Larger than its opener: kept at the opener's left and top.
-    Event().None().Int(600).Int(500).Ref(VT_BOOL, nullptr).Fire(*dialog, 1);
+    FormEvent().None().Int(600).Int(500).Ref(VT_BOOL, nullptr).Fire(*dialog, 1);
     EXPECT_EQ(WindowRect(dialog->m_hWnd).left, 100);
     EXPECT_EQ(WindowRect(dialog->m_hWnd).top, 100);
     // Another document's load leaves the centring on; its own (case counts) ends it,
     // and the place stays for later sizes.
-    Event().None().Text(u"PellForm").Text(u"APP::POP.XML").Text(u"").Fire(*dialog, 19);
+    FormEvent().None().Text(u"PellForm").Text(u"APP::POP.XML").Text(u"").Fire(*dialog, 19);
     EXPECT_EQ(dialog->m_bCenterH, 1);
-    Event().None().Int(200).Int(100).Ref(VT_BOOL, nullptr).Fire(*dialog, 1);
+    FormEvent().None().Int(200).Int(100).Ref(VT_BOOL, nullptr).Fire(*dialog, 1);
     const RECT centred = WindowRect(dialog->m_hWnd);
-    Event().None().Text(u"PellForm").Text(u"app::pop.xml").Text(u"").Fire(*dialog, 19);
+    FormEvent().None().Text(u"PellForm").Text(u"app::pop.xml").Text(u"").Fire(*dialog, 19);
     EXPECT_EQ(dialog->m_bCenterH, 0);
     EXPECT_EQ(dialog->m_bCenterV, 0);
-    Event().None().Int(100).Int(50).Ref(VT_BOOL, nullptr).Fire(*dialog, 1);
+    FormEvent().None().Int(100).Int(50).Ref(VT_BOOL, nullptr).Fire(*dialog, 1);
     const RECT later = WindowRect(dialog->m_hWnd);
     EXPECT_EQ(later.left, centred.left);
     EXPECT_EQ(later.top, centred.top);
@@ -275,7 +230,7 @@ TEST_F(PlatformDialog, CentredOnTheOpenerInsideItUntilItsOwnFormHasLoaded) {
 
 TEST_F(PlatformDialog, PositionsAndTitlesThroughTheFormsEvents) {
     Xe_PlatformDialog* dialog = Open(u"title=false,border=false");
-    Event().Int(10).Int(20).Int(300).Int(200).Fire(*dialog, 36);
+    FormEvent().Int(10).Int(20).Int(300).Int(200).Fire(*dialog, 36);
     EXPECT_EQ(WindowRect(dialog->m_hWnd).left, 10);
     EXPECT_EQ(WindowRect(dialog->m_hWnd).bottom, 220);
     struct Get {
@@ -285,29 +240,29 @@ TEST_F(PlatformDialog, PositionsAndTitlesThroughTheFormsEvents) {
     for (const Get& g : {Get{u"left", 10}, Get{u"TOP", 20}, Get{u"Width", 300}, Get{u"Height", 200},
                          Get{u"Right", 310}, Get{u"Bottom", 220}, Get{u"Middle", -7}}) {
         LONG value = -7;
-        Event().Text(g.name).Ref(VT_I4, &value).Fire(*dialog, 34);
+        FormEvent().Text(g.name).Ref(VT_I4, &value).Fire(*dialog, 34);
         EXPECT_EQ(value, g.value);
     }
-    Event().Text(u"Left").Int(50).Fire(*dialog, 35);
+    FormEvent().Text(u"Left").Int(50).Fire(*dialog, 35);
     EXPECT_EQ(WindowRect(dialog->m_hWnd).left, 50);
     EXPECT_EQ(WindowRect(dialog->m_hWnd).right, 350);
-    Event().Text(u"height").Int(90).Fire(*dialog, 35);
+    FormEvent().Text(u"height").Int(90).Fire(*dialog, 35);
     EXPECT_EQ(WindowRect(dialog->m_hWnd).bottom, 110);
 
-    Event().None().Text(u"").Fire(*dialog, 3);
+    FormEvent().None().Text(u"").Fire(*dialog, 3);
     EXPECT_EQ(WindowText(dialog->m_hWnd), u"KestrovaU");
-    Event().Text(u"Orders").Fire(*dialog, 39);
+    FormEvent().Text(u"Orders").Fire(*dialog, 39);
     EXPECT_EQ(WindowText(dialog->m_hWnd), u"Orders");
     BSTR title = nullptr;
-    Event().Ref(VT_BSTR, &title).Fire(*dialog, 38);
+    FormEvent().Ref(VT_BSTR, &title).Fire(*dialog, 38);
     EXPECT_EQ(std::u16string(title ? title : u""), u"Orders");
     SysFreeString(title);
     LONG host = 0;
-    Event().Ref(VT_I4, &host).Fire(*dialog, 16);
+    FormEvent().Ref(VT_I4, &host).Fire(*dialog, 16);
     EXPECT_EQ((HWND)(INT_PTR)host, dialog->m_hWnd);
-    Event().Text(u"ShowWindow").Text(u"hide").Fire(*dialog, 40);
+    FormEvent().Text(u"ShowWindow").Text(u"hide").Fire(*dialog, 40);
     EXPECT_FALSE(dialog->IsWindowVisible());
-    Event().Text(u"ShowWindow").Text(u"Show").Fire(*dialog, 40);
+    FormEvent().Text(u"ShowWindow").Text(u"Show").Fire(*dialog, 40);
     EXPECT_TRUE(dialog->IsWindowVisible());
 }
 
@@ -335,7 +290,7 @@ TEST_F(PlatformDialog, ExitFromTheFormEndsAModelessDialogAndPassesTheEndOn) {
     Pump();
     ASSERT_TRUE(IsWindow(dialog->m_hWnd));
     const HWND h = dialog->m_hWnd;
-    Event().Fire(*dialog, 30);
+    FormEvent().Fire(*dialog, 30);
     EXPECT_EQ(dialog->m_bExitRequested, 1);
     Pump();
     EXPECT_FALSE(IsWindow(h));
@@ -370,7 +325,7 @@ TEST_F(PlatformDialog, ANestedDialogLeavesItsOpenerAloneWhenTheOpenerWentMeanwhi
     V_VT(&result) = VT_I4;
     V_I4(&result) = 99;
     BOOL handled = FALSE;
-    Event().None().Text(u"app::n.xml").Text(u"").Text(u"").Int(-1).Int(-1).Int(-1).Int(-1)
+    FormEvent().None().Text(u"app::n.xml").Text(u"").Text(u"").Int(-1).Int(-1).Int(-1).Int(-1)
         .Ref(VT_VARIANT, &result).Ref(VT_BOOL, &handled).Fire(*dialog, 7);
     EXPECT_NE(V_VT(&result), VT_I4);
     VariantClear(&result);
@@ -381,7 +336,7 @@ TEST_F(PlatformDialog, ANestedDialogLeavesItsOpenerAloneWhenTheOpenerWentMeanwhi
     nested.destroyOpener = dialog->m_hWnd;
     V_VT(&result) = VT_I4;
     V_I4(&result) = 99;
-    Event().None().Text(u"app::n.xml").Text(u"").Text(u"").Int(-1).Int(-1).Int(-1).Int(-1)
+    FormEvent().None().Text(u"app::n.xml").Text(u"").Text(u"").Int(-1).Int(-1).Int(-1).Int(-1)
         .Ref(VT_VARIANT, &result).Ref(VT_BOOL, &handled).Fire(*dialog, 7);
     EXPECT_EQ(V_VT(&result), VT_I4);
     EXPECT_EQ(V_I4(&result), 99);
@@ -451,11 +406,54 @@ TEST_F(PlatformDialog, InStartModeTheFormsSizePlacesTheStartImageCentredOnTheScr
         d.m_bSession = 0;
     });
     EXPECT_EQ(dialog->m_startImage.m_nWidth, 400);
-    Event().None().Int(10).Int(10).Ref(VT_BOOL, nullptr).Fire(*dialog, 1);
+    FormEvent().None().Int(10).Int(10).Ref(VT_BOOL, nullptr).Fire(*dialog, 1);
     const RECT r = WindowRect(dialog->m_hWnd);
     EXPECT_EQ(r.left, dialog->m_startImage.m_nOffsetX);
     EXPECT_EQ(r.top, dialog->m_startImage.m_nOffsetY);
     EXPECT_EQ(r.right - r.left, 400);
     EXPECT_EQ(r.bottom - r.top, 180);
     EXPECT_TRUE(dialog->IsWindowVisible());
+}
+
+TEST_F(PlatformDialog, AFormOpensAModelessDialogThatTheOpenerListsUntilItGoesAndWhoseEndTravelsUp) {
+    Xe_PlatformDialog* dialog = Open(u"");
+    dialog->m_strStartXMLOption = u"http://h/start.xml";
+    BOOL handled = FALSE;
+    LONG formWindow = 77;
+    FormEvent().None().Text(u"app::child.xml").Text(u"a=1").Text(u"false").Int(-1).Int(-1).Int(120).Int(90)
+        .Ref(VT_BOOL, &handled).Ref(VT_I4, &formWindow).Fire(*dialog, 6);
+    EXPECT_TRUE(handled);
+    ASSERT_EQ(dialog->m_dialogWindows.Count(), 1);
+    const HWND child = (HWND)dialog->m_dialogWindows.Items(0);
+    auto* opened = dynamic_cast<Xe_PlatformDialog*>(CWnd::FromHandlePermanent(child));
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(opened->m_bModal, 0);
+    EXPECT_EQ(opened->m_bCloseFlag, 0);
+    EXPECT_EQ(opened->m_strURL, Xe_WString(u"app::child.xml"));
+    EXPECT_EQ(opened->m_nWidth, 120);
+    EXPECT_EQ(opened->m_pOpener, &dialog->m_formControl);
+    EXPECT_EQ(opened->m_strStartXMLOption, Xe_WString(u"http://h/start.xml"));
+    EXPECT_EQ(GetParent(child) == dialog->m_hWnd || GetWindow(child, GW_OWNER) == dialog->m_hWnd, true);
+    // No form control was made, so the handle stays as it was.
+    EXPECT_EQ(formWindow, 77);
+    // The child ends for want of its control: it leaves its opener's list, and the
+    // end it asks for passes through the opener on to the opener's own opener.
+    const HWND self = dialog->m_hWnd;
+    Pump();
+    EXPECT_FALSE(IsWindow(child));
+    EXPECT_FALSE(IsWindow(self));
+    bool passed = false;
+    for (const auto& g : opener.got) passed = passed || (g.message == kCloseRequest && g.wParam == (WPARAM)-2);
+    EXPECT_TRUE(passed);
+
+    // A start document of its own leaves the new dialog without the opener's control.
+    dialog = Open(u"");
+    dialog->m_strStartXMLOption = u"http://h/start.xml";
+    FormEvent().None().Text(u"app::child.xml").Text(u"").Text(u"startxml=http://other/start.xml").Int(-1).Int(-1)
+        .Int(-1).Int(-1).Ref(VT_BOOL, &handled).Ref(VT_I4, &formWindow).Fire(*dialog, 6);
+    ASSERT_EQ(dialog->m_dialogWindows.Count(), 1);
+    opened = dynamic_cast<Xe_PlatformDialog*>(CWnd::FromHandlePermanent((HWND)dialog->m_dialogWindows.Items(0)));
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(opened->m_pOpener, nullptr);
+    EXPECT_EQ(opened->m_bCloseFlag, 1);
 }
