@@ -10,6 +10,15 @@ namespace {
 
 constexpr int kStatusHeight = 19;
 
+// Where a window of size starts on one axis: centred in [low, high) and kept inside
+// it, else at wanted, or where it is when wanted is -1.
+int Place(int centre, int low, int high, int size, int wanted, int current) {
+    if (!centre) return wanted == -1 ? current : wanted;
+    const int at = low + ((high - low) - size) / 2;
+    if (at < low) return low;
+    return at + size > high ? high - size : at;
+}
+
 } // namespace
 
 void Xe_PlatformDialog::SetOption(const Xe_WString& name, const Xe_WString& value) {
@@ -93,25 +102,8 @@ void Xe_PlatformDialog::PlaceWindow(int width, int height) {
         if (!refWindow) refWindow = ::GetDesktopWindow();
         ::GetWindowRect(refWindow, &ref);
     }
-    int x, y;
-    if (m_bCenterH) {
-        x = ref.left + ((ref.right - ref.left) - w) / 2;
-        if (x < ref.left)
-            x = ref.left;
-        else if (x + w > ref.right)
-            x = ref.right - w;
-    } else {
-        x = m_nLeft == -1 ? before.left : m_nLeft;
-    }
-    if (m_bCenterV) {
-        y = ref.top + ((ref.bottom - ref.top) - h) / 2;
-        if (y < ref.top)
-            y = ref.top;
-        else if (y + h > ref.bottom)
-            y = ref.bottom - h;
-    } else {
-        y = m_nTop == -1 ? before.top : m_nTop;
-    }
+    const int x = Place(m_bCenterH, ref.left, ref.right, w, m_nLeft, before.left);
+    const int y = Place(m_bCenterV, ref.top, ref.bottom, h, m_nTop, before.top);
     const RECT after{x, y, x + w, y + h};
     if (after.left != before.left || after.top != before.top || after.right != before.right ||
         after.bottom != before.bottom)

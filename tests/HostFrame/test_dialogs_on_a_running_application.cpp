@@ -27,27 +27,14 @@
 #include "xe_class_registry.h"
 #include "xe_main_road.h"
 #include "xe_peer.h"
+#include "served_application.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-const std::u16string kModule = xeport::Utf8ToUtf16(XePeerProgram("KestrovaX330U.so"));
-
-const char kStart[] = R"(<?xml version="1.0" encoding="utf-8"?>
-<ConnectGroup Id="run" Title="Run" Version="1.0" Initurl="app::form.xml" Prefix="app" style="plain"
-    AboutScroll="1" AboutString="Orders|https://example.com/orders|8&#10;Plain line" Version="">
-  <GlobalStyle><style ID="plain" Font="Arial,9"/></GlobalStyle>
-  <AppGroups>
-    <AppGroup Prefix="app" Version="1.0" CacheLevel="none" Ext="xml">
-      <Script Prefix="app" Url="${ORIGIN}/" Version="1.0"/>
-    </AppGroup>
-  </AppGroups>
-  <Protocols>
-    <Protocol Id="http" Name="XeHttpAdp" Module="XeHttpAdp330" XmlFormat="false" Compress="false"/>
-  </Protocols>
-</ConnectGroup>
-)";
+const std::string kStart = ServedStartDocument(
+    R"(AboutScroll="1" AboutString="Orders|https://example.com/orders|8&#10;Plain line" Version="")");
 
 const char kPopup[] = R"(<?xml version="1.0" encoding="utf-8"?>
 <Window>
@@ -72,51 +59,28 @@ std::u16string WindowText(HWND hwnd) {
 
 struct DialogsOnARunningApplication : testing::Test {
     void SetUp() override {
-        ASSERT_TRUE(env.Ok());
-        ASSERT_EQ(XeRunRegSvr(kModule, false), 0u);
-        AfxEnableControlContainer();
-        const std::string program = XePeerProgram("");
-        xeport::ComponentFolderAdd(xeport::Utf8ToUtf16(program.substr(0, program.rfind('/'))).c_str());
-        xeport::ComponentFolderAdd(xeport::Utf8ToUtf16(env.ComponentFolder()).c_str());
-        xeport::ClockPin(xeport::ClockTickMs(), xeport::ClockUnixMs());
-        const fs::path folder = fs::path(env.Root()) / "run";
-        fs::create_directories(folder);
-        std::ofstream(folder / "start.xml") << kStart;
-        std::ofstream(folder / "pop.xml") << kPopup;
-        server = std::make_unique<xemainroad::FolderServer>(folder.string());
+        served.Start({{"start.xml", kStart}, {"pop.xml", kPopup}});
         ASSERT_TRUE(frame.CreateEx(0, nullptr, u"frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 800, 600, nullptr,
                                    nullptr));
         ASSERT_TRUE(frame.m_appControl.CreateControl(CLSID_KestrovaP, nullptr, WS_CHILD, RECT{0, 0, 10, 10}, &frame,
                                                      1001));
-        const std::u16string start = Start();
+        const std::u16string start = served.StartUrl();
         frame.m_strStartXML = start.c_str();
         frame.m_strCmdStartXML = start.c_str();
-        frame.m_strComponentPath = xeport::Utf8ToUtf16(env.ComponentFolder()).c_str();
+        frame.m_strComponentPath = xeport::Utf8ToUtf16(served.env.ComponentFolder()).c_str();
         frame.m_pPlatform = frame.m_appControl.GetPlatformOleControl();
     }
     void TearDown() override {
-        for (HWND h : made)
-            if (IsWindow(h)) DestroyWindow(h);
-        pump.RunFor(50);
-        Xe_PlatformGlobalMng* manager = GetPlatformGlobalMng();
         IUnknown* owner = frame.m_pPlatform;
         frame.m_pPlatform = nullptr;
-        Xe_PlatformGlobal* global = manager->GetPlatformGlobal(Xe_WString(Start().c_str()), owner);
-        frame.m_appControl.DestroyWindow();
-        frame.DestroyWindow();
-        pump.RunFor(50);
-        if (global) {
-            global->SetEventHandler(nullptr);
-            manager->DestroyPlatformGlobal(global);
-        }
-        if (owner) owner->Release();
-        xeport::ClockUnpin();
-        manager->FreeAllComponentDll(nullptr);
-        xeport::ComponentFoldersReset();
-        CoFreeUnusedLibraries();
-        EXPECT_EQ(XeRunRegSvr(kModule, true), 0u);
+        served.Stop(owner, [&] {
+            for (HWND h : made)
+                if (IsWindow(h)) DestroyWindow(h);
+            pump.RunFor(50);
+            frame.m_appControl.DestroyWindow();
+            frame.DestroyWindow();
+        });
     }
-    std::u16string Start() const { return xeport::Utf8ToUtf16(server->Url("start.xml")); }
     // A modeless dialog from the frame, its form running once it is shown.
     Xe_PlatformDialog* Open(const char16_t* url, const char16_t* options,
                             const std::function<void(Xe_PlatformDialog&)>& setup = {}) {
@@ -131,9 +95,8 @@ struct DialogsOnARunningApplication : testing::Test {
         return dialog;
     }
 
-    xemainroad::Environment env;
-    std::unique_ptr<xemainroad::FolderServer> server;
-    xemainroad::Road pump{env};
+    ServedApplication served;
+    xemainroad::Road& pump = served.pump;
     // A frame deletes itself when its window goes.
     CMainFrame& frame = *new CMainFrame;
     std::vector<HWND> made;
