@@ -1,5 +1,8 @@
 // The platform dialog's window: its styles and form control, the form's events,
 // closing, the busy indicator, data from other programs and the start-up window.
+#include <cstdio>
+#include <cstring>
+
 #include <xeport/icon.h>
 #include <xeport/msgbox.h>
 #include <xeport/oleobject.h>
@@ -588,7 +591,15 @@ void Xe_PlatformDialog::OnFormEvent(DISPID id, DISPPARAMS* params) {
         if (args.Text(2) == std::u16string(Text(m_strURL))) m_bCenterH = m_bCenterV = 0;
         break;
     case kPlatformError:
-        if (!m_bStartMode && m_pFrame) WriteTraceLog(args.Text(2).c_str());
+        if (!m_bStartMode && m_pFrame) {
+            // The program's own wording of the code when its message table has one.
+            char code[16];
+            std::snprintf(code, sizeof code, "0x%X", (unsigned)args.Int(1));
+            const std::u16string codeText(code, code + std::strlen(code));
+            Xe_WString text = m_pFrame->GetResourceMessage(codeText.c_str());
+            if (text.IsEmpty()) text = args.Text(2).c_str();
+            WriteTraceLog(text);
+        }
         break;
     case kRButtonUp:
         ShowContextMenu(args.Int(2), args.Int(3));

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include "MainFrame.h"
+#include "Xe_PlatformUtil.h"
 #include "XeHostWindows.h"
 #include "form_events.h"
 
@@ -456,4 +457,26 @@ TEST_F(PlatformDialog, AFormOpensAModelessDialogThatTheOpenerListsUntilItGoesAnd
     ASSERT_NE(opened, nullptr);
     EXPECT_EQ(opened->m_pOpener, nullptr);
     EXPECT_EQ(opened->m_bCloseFlag, 1);
+}
+
+TEST_F(PlatformDialog, TheFormsLogAndErrorsGoToTheTraceLogOutsideStartModeOnly) {
+    CMainFrame* frame = new CMainFrame; // never a window: only its settings are read
+    const std::string path = std::filesystem::path(std::u16string(Xe_GetUserApp())).string() +
+                             "Pellmora/Kestrova330U/TraceLog_Kestrova.txt";
+    std::filesystem::remove(path);
+    auto read = [&] {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    Xe_PlatformDialog* dialog = Open(u"", -1, -1, true, [&](Xe_PlatformDialog& d) { d.m_pFrame = frame; });
+    FormEvent().None().Text(u"logged line").Fire(*dialog, 13);
+    FormEvent().None().Int(0x83b01022).Text(u"no such component").Fire(*dialog, 25);
+    dialog->m_bStartMode = 1;
+    FormEvent().None().Int(1).Text(u"while starting").Fire(*dialog, 25);
+    const std::string log = read();
+    EXPECT_NE(log.find("]logged line"), std::string::npos);
+    EXPECT_NE(log.find("]no such component"), std::string::npos);
+    EXPECT_EQ(log.find("while starting"), std::string::npos);
+    dialog->m_pFrame = nullptr;
+    delete frame;
 }
