@@ -91,12 +91,11 @@ void CAboutDlg::ReadSettings() {
         Xe_WStrList parts;
         parts.Parse(image.c_str(), u"|", '\\', 0, 0, 0, 1, 0);
         if (parts.Count() > 0) {
+            // The picture stays the application's: it is handed back only when the
+            // dialog that paints its bitmap goes.
+            m_picture = TakePicture(parts[0]);
             try {
-                m_picture = frame.m_appControl.CreateBitmap(start, parts[0]);
-                // The picture stays the application's: it is handed back only when
-                // the dialog that paints its bitmap goes.
-                if (m_picture.m_lpDispatch)
-                    m_hLogo = (HBITMAP)(UINT_PTR)(ULONG)m_picture.GetHandle();
+                if (m_picture.m_lpDispatch) m_hLogo = m_picture.GetHandle();
             } catch (const COleDispatchException&) {
                 m_hLogo = nullptr;
             }
@@ -129,13 +128,28 @@ void CAboutDlg::OnPaint() {
     ::EndPaint(m_hWnd, &ps);
 }
 
+CXePictureDriver CAboutDlg::TakePicture(const WCHAR* imageId) {
+    if (!m_pFrame) return CXePictureDriver();
+    const WCHAR* start = m_pFrame->m_strStartXML;
+    try {
+        return m_pFrame->m_appControl.CreateBitmap(start ? start : u"", imageId);
+    } catch (const COleDispatchException&) {
+        return CXePictureDriver();
+    }
+}
+
+void CAboutDlg::GivePictureBack(LPDISPATCH picture) {
+    if (!m_pFrame) return;
+    const WCHAR* start = m_pFrame->m_strStartXML;
+    try {
+        m_pFrame->m_appControl.DestroyBitmap(start ? start : u"", picture);
+    } catch (const COleDispatchException&) {
+    }
+}
+
 void CAboutDlg::OnDestroy() {
-    if (m_picture.m_lpDispatch && m_pFrame) {
-        const WCHAR* start = m_pFrame->m_strStartXML;
-        try {
-            m_pFrame->m_appControl.DestroyBitmap(start ? start : u"", m_picture.m_lpDispatch);
-        } catch (const COleDispatchException&) {
-        }
+    if (m_picture.m_lpDispatch) {
+        GivePictureBack(m_picture.m_lpDispatch);
         if (!m_bOwnLogo) m_hLogo = nullptr;
     }
     m_picture.ReleaseDispatch();

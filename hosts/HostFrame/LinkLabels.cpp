@@ -339,7 +339,8 @@ void CScrollHotStatic::OnMouseMove(UINT, POINT pt) {
 
 void CScrollHotStatic::OnMouseLeave() {
     XeScrollState().running = 1;
-    if (!m_bNoScroll) m_nTimerID = (int)SetTimer(m_nTimerID, kScrollMs);
+    // A timer only comes back once the first paint started one.
+    if (!m_bNoScroll && m_nTimerID != -1) m_nTimerID = (int)SetTimer(m_nTimerID, kScrollMs);
     ::SetCursor(m_hArrowCursor);
     for (int i = 0, n = m_lines.Count(); i < n; ++i)
         if (Xe_StaticItem* line = GetLineForUpdate(i)) line->m_nFlags &= ~kHot;

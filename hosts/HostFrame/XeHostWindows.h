@@ -239,6 +239,10 @@ public:
 
 protected:
     DECLARE_MESSAGE_MAP()
+    // The application's picture of an image, and its handing back: through the main
+    // frame's application control.
+    virtual CXePictureDriver TakePicture(const WCHAR* imageId);
+    virtual void GivePictureBack(LPDISPATCH picture);
     // Binds the version label, the lines and the link label to their controls.
     void DoDataExchange();
     void OnPaint();

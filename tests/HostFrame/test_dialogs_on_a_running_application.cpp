@@ -9,13 +9,16 @@
 #include <xeport/module.h>
 #include <xeport/menu.h>
 #include <xeport/msgbox.h>
+#include <xeport/olectl.h>
 #include <xeport/userframe.h>
+#include <xeport/wingdi.h>
 
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -34,7 +37,8 @@ namespace fs = std::filesystem;
 namespace {
 
 const std::string kStart = ServedStartDocument(
-    R"(AboutScroll="1" AboutString="Orders|https://example.com/orders|8&#10;Plain line" Version="")");
+    R"(AboutScroll="1" AboutString="Orders|https://example.com/orders|8&#10;Plain line" Version="" AboutImage="logo1")");
+
 
 const char kPopup[] = R"(<?xml version="1.0" encoding="utf-8"?>
 <Window>
@@ -56,6 +60,48 @@ std::u16string WindowText(HWND hwnd) {
     GetWindowTextW(hwnd, text, 256);
     return text;
 }
+
+// The About box with a picture of its own standing in for the application's
+// images, a blue square in a two-pixel teal frame; it notes what it is asked for.
+class LogoAbout : public CAboutDlg {
+public:
+    LogoAbout() {
+        HDC screen = GetDC(nullptr);
+        bitmap = CreateCompatibleBitmap(screen, 20, 20);
+        HDC dc = CreateCompatibleDC(screen);
+        HGDIOBJ old = SelectObject(dc, bitmap);
+        RECT all{0, 0, 20, 20}, inner{2, 2, 18, 18};
+        HBRUSH teal = CreateSolidBrush(0x808000), blue = CreateSolidBrush(RGB(0, 0, 200));
+        FillRect(dc, &all, teal);
+        FillRect(dc, &inner, blue);
+        DeleteObject(teal);
+        DeleteObject(blue);
+        SelectObject(dc, old);
+        DeleteDC(dc);
+        ReleaseDC(nullptr, screen);
+        PICTDESC desc{sizeof desc, PICTYPE_BITMAP};
+        desc.bmp.hbitmap = bitmap;
+        OleCreatePictureIndirect(&desc, IID_IPictureDisp, FALSE, (void**)&picture);
+    }
+    ~LogoAbout() override {
+        if (picture) picture->Release();
+        DeleteObject(bitmap);
+    }
+    CXePictureDriver TakePicture(const WCHAR* imageId) override {
+        taken.push_back(imageId);
+        picture->AddRef();
+        return CXePictureDriver(picture, TRUE);
+    }
+    void GivePictureBack(LPDISPATCH given) override {
+        ++givenBack;
+        wentBeforeGivenBack = given == picture && !IsWindowVisible();
+    }
+    HBITMAP bitmap = nullptr;
+    LPDISPATCH picture = nullptr;
+    std::vector<std::u16string> taken;
+    int givenBack = 0;
+    bool wentBeforeGivenBack = false;
+};
 
 struct DialogsOnARunningApplication : testing::Test {
     void SetUp() override {
@@ -142,30 +188,49 @@ TEST_F(DialogsOnARunningApplication, TheAboutBoxReadsItsLinesScrollingAndVersion
     // The application runs once a form of it has loaded.
     Xe_PlatformDialog* dialog = Open(u"app::pop.xml", u"");
     ASSERT_TRUE(pump.RunUntil([&] { return dialog->IsWindowVisible(); }, 10000));
-    CAboutDlg about;
+    LogoAbout about;
     about.m_pFrame = &frame;
     int seen = 0;
     struct Watch {
         static void Seen(void* self, HWND hwnd) {
-            auto* s = static_cast<std::pair<CAboutDlg*, int*>*>(self);
+            auto* s = static_cast<std::pair<LogoAbout*, int*>*>(self);
             ++*s->second;
-            CAboutDlg& a = *s->first;
+            LogoAbout& a = *s->first;
+            // Nothing is handed back while the dialog shows the picture.
+            EXPECT_EQ(a.givenBack, 0);
             EXPECT_EQ(a.m_lines.m_bNoScroll, 0);
             ASSERT_EQ(a.m_lines.GetLineCount(), 2);
             EXPECT_EQ(a.m_lines.GetLine(0).m_strLink, Xe_WString(u"https://example.com/orders"));
             EXPECT_EQ(a.m_lines.GetLine(0).m_nIndent, 8);
             EXPECT_EQ(a.m_lines.GetLine(1).m_strText, Xe_WString(u"Plain line"));
             EXPECT_EQ(WindowText(a.m_version.m_hWnd), u"Ver ");
-            EXPECT_EQ(a.m_bOwnLogo, 1);
+            // The application's picture is the logo, at (15, 35) with its teal left
+            // out, and it still paints once the dialog is open.
+            EXPECT_EQ(a.m_bOwnLogo, 0);
+            EXPECT_NE(a.m_hLogo, nullptr);
+            EXPECT_NE(a.m_picture.m_lpDispatch, nullptr);
+            RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+            HDC dc = GetDC(hwnd);
+            EXPECT_EQ(GetPixel(dc, 15 + 10, 35 + 10), RGB(0, 0, 200));
+            EXPECT_EQ(GetPixel(dc, 15, 35), GetPixel(dc, 14, 34));
+            ReleaseDC(hwnd, dc);
             EndDialog(hwnd, IDOK);
         }
     };
-    std::pair<CAboutDlg*, int*> context{&about, &seen};
+    std::pair<LogoAbout*, int*> context{&about, &seen};
     void* before = nullptr;
     auto previous = xeport::SetDialogBoxService(&Watch::Seen, &context, &before);
     EXPECT_EQ(about.DoModal(), IDOK);
     xeport::SetDialogBoxService(previous, before);
     EXPECT_EQ(seen, 1);
+    // The picture went back once, with the dialog, and the bitmap is the picture's,
+    // never deleted by the dialog.
+    EXPECT_EQ(about.m_picture.m_lpDispatch, nullptr);
+    EXPECT_EQ(about.taken, std::vector<std::u16string>{u"logo1"});
+    EXPECT_EQ(about.givenBack, 1);
+    EXPECT_TRUE(about.wentBeforeGivenBack);
+    BITMAP bm{};
+    EXPECT_EQ(GetObjectW(about.bitmap, sizeof bm, &bm), (int)sizeof bm);
 }
 
 TEST_F(DialogsOnARunningApplication, AStatusBarTakesItsRowUnderTheFormAndShowsTheFormsWork) {
