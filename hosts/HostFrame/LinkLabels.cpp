@@ -267,7 +267,8 @@ void CScrollHotStatic::DrawLines(CDC& dc) {
     const int left = rect.left;
     dc.SetBkMode(TRANSPARENT);
     HGDIOBJ before = nullptr;
-    for (int i = 0, n = m_lines.Count(); i < n; ++i) {
+    // Lines below the client area would draw nothing: the text is clipped to it.
+    for (int i = 0, n = m_lines.Count(); i < n && rect.top < rect.bottom; ++i) {
         const Xe_StaticItem& line = GetLine(i);
         const bool link = !line.m_strLink.IsEmpty();
         CFont& font = link ? m_linkFont : m_textFont;
