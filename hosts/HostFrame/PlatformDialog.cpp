@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include <xeport/icon.h>
+#include <xeport/menu.h>
 #include <xeport/msgbox.h>
 #include <xeport/oleobject.h>
 #include <xeport/registry.h>
@@ -77,6 +78,10 @@ bool Sunk(DISPID id) {
 const WCHAR* Text(const Xe_WString& text) {
     const WCHAR* p = text;
     return p ? p : u"";
+}
+
+const WCHAR* KestrovaSettingsKey() {
+    return u"SOFTWARE\\AppDataLow\\SoftWare\\Pellmora\\kestrova330U\\Settings";
 }
 
 bool SameNoCase(const std::u16string& a, const WCHAR* b) {
@@ -748,7 +753,27 @@ void Xe_PlatformDialog::OpenFromForm(DISPPARAMS* params, int modal) {
     if (ended == -2) PostMessage(kCloseRequest, (WPARAM)-2, 0);
 }
 
-void Xe_PlatformDialog::ShowContextMenu(int, int) {
-    // The device menu comes with the main frame's menu resource; without it the
-    // dialog shows none.
+void Xe_PlatformDialog::ShowContextMenu(int x, int y) {
+    if (IsRealMode() || !m_formControl.m_hWnd) return;
+    // The "Device" popup of the program's menu, third from its end; a program without
+    // that menu shows none.
+    HMENU loaded = ::LoadMenuW(nullptr, MAKEINTRESOURCEW(128));
+    if (!loaded) return;
+    const int count = ::GetMenuItemCount(loaded);
+    HMENU device = count >= 3 ? ::GetSubMenu(loaded, count - 3) : nullptr;
+    if (device) {
+        if (m_pFrame && m_pFrame->m_bAlwaysOnTop) ::CheckMenuItem(device, 32783, MF_BYCOMMAND | MF_CHECKED);
+        HKEY key = nullptr;
+        DWORD warning = 0, size = sizeof warning, type = 0;
+        if (::RegOpenKeyExW(HKEY_CURRENT_USER, KestrovaSettingsKey(), 0, KEY_READ, &key) == ERROR_SUCCESS) {
+            if (::RegQueryValueExW(key, u"DisableWarning", nullptr, &type, (LPBYTE)&warning, &size) == ERROR_SUCCESS &&
+                warning != 0)
+                ::CheckMenuItem(device, 32780, MF_BYCOMMAND | MF_CHECKED);
+            ::RegCloseKey(key);
+        }
+        POINT pt{x, y};
+        m_formControl.ClientToScreen(&pt);
+        ::TrackPopupMenu(device, TPM_RIGHTBUTTON, pt.x, pt.y, 0, m_hWnd, nullptr);
+    }
+    ::DestroyMenu(loaded);
 }

@@ -10,6 +10,7 @@
 #include <xeport/menu.h>
 #include <xeport/msgbox.h>
 #include <xeport/olectl.h>
+#include <xeport/registry.h>
 #include <xeport/userframe.h>
 #include <xeport/wingdi.h>
 
@@ -103,6 +104,25 @@ public:
     bool wentBeforeGivenBack = false;
 };
 
+// A dialog that notes the checks of each popup it opens and closes it at once.
+class MenuWatchingDialog : public Xe_PlatformDialog {
+public:
+    using Xe_PlatformDialog::Xe_PlatformDialog;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message == WM_INITMENUPOPUP) {
+            const HMENU menu = (HMENU)wParam;
+            ++popups;
+            onTop = (GetMenuState(menu, 32783, MF_BYCOMMAND) & MF_CHECKED) != 0;
+            noWarning = (GetMenuState(menu, 32780, MF_BYCOMMAND) & MF_CHECKED) != 0;
+            reload = GetMenuState(menu, 32778, MF_BYCOMMAND) != (UINT)-1;
+        }
+        if (message == WM_ENTERIDLE) EndMenu();
+        return Xe_PlatformDialog::WindowProc(message, wParam, lParam);
+    }
+    int popups = 0;
+    bool onTop = false, noWarning = false, reload = false;
+};
+
 struct DialogsOnARunningApplication : testing::Test {
     void SetUp() override {
         served.Start({{"start.xml", kStart}, {"pop.xml", kPopup}});
@@ -129,8 +149,9 @@ struct DialogsOnARunningApplication : testing::Test {
     }
     // A modeless dialog from the frame, its form running once it is shown.
     Xe_PlatformDialog* Open(const char16_t* url, const char16_t* options,
-                            const std::function<void(Xe_PlatformDialog&)>& setup = {}) {
-        auto* dialog = new Xe_PlatformDialog(&frame);
+                            const std::function<void(Xe_PlatformDialog&)>& setup = {},
+                            Xe_PlatformDialog* dialog = nullptr) {
+        if (!dialog) dialog = new Xe_PlatformDialog(&frame);
         dialog->m_pFrame = &frame;
         dialog->m_bModal = 0;
         dialog->m_strURL = url;
@@ -251,4 +272,30 @@ TEST_F(DialogsOnARunningApplication, AStatusBarTakesItsRowUnderTheFormAndShowsTh
     FormEvent().None().Int(0).Fire(*dialog, 14);
     EXPECT_EQ(dialog->m_nBusy, 0);
     EXPECT_EQ(dialog->m_progress.GetPos(), 100);
+}
+
+TEST_F(DialogsOnARunningApplication, OutsideRealModeTheRightButtonShowsTheDeviceMenuWithItsChecks) {
+    auto* dialog = new MenuWatchingDialog(&frame);
+    Open(u"app::pop.xml", u"", {}, dialog);
+    ASSERT_TRUE(pump.RunUntil([&] { return dialog->IsWindowVisible(); }, 10000));
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"SOFTWARE\\AppDataLow\\SoftWare\\Pellmora\\kestrova330U\\Settings",
+                              0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    const DWORD one = 1;
+    RegSetValueExW(key, u"DisableWarning", 0, REG_DWORD, (const BYTE*)&one, sizeof one);
+    RegCloseKey(key);
+    frame.m_bAlwaysOnTop = 1;
+    // The form control put the program in real mode: no menu there.
+    FormEvent().None().Int(0).Int(5).Int(5).Fire(*dialog, 27);
+    EXPECT_EQ(dialog->popups, 0);
+    const int before = SetRealMode(0);
+    FormEvent().None().Int(0).Int(5).Int(5).Fire(*dialog, 27);
+    SetRealMode(before);
+    EXPECT_EQ(dialog->popups, 1);
+    EXPECT_TRUE(dialog->onTop);
+    EXPECT_TRUE(dialog->noWarning);
+    EXPECT_TRUE(dialog->reload);
+    // The frame's own setting is read, never changed.
+    EXPECT_EQ(frame.m_bNoWarning, 0);
 }
