@@ -175,6 +175,12 @@ TEST_F(DialogsOnARunningApplication, APopupIsShownCentredOnItsOpenerOnceItsFormL
     Xe_PlatformDialog* dialog = Open(u"app::pop.xml", u"title=false,resize=true");
     ASSERT_TRUE(dialog->m_formControl.m_hWnd);
     EXPECT_FALSE(dialog->IsWindowVisible());
+    // Without a width it is not placed until its form gives its size.
+    int dx = 0, dy = 0;
+    dialog->GetFrameAdjust(dx, dy);
+    RECT made;
+    dialog->GetWindowRect(&made);
+    EXPECT_NE(made.right - made.left, 240 + dx);
     ASSERT_TRUE(pump.RunUntil([&] { return dialog->IsWindowVisible(); }, 10000));
     EXPECT_NE(dialog->GetStyle() & WS_CAPTION, (DWORD)WS_CAPTION);
     EXPECT_TRUE(dialog->GetStyle() & WS_THICKFRAME);
@@ -183,8 +189,6 @@ TEST_F(DialogsOnARunningApplication, APopupIsShownCentredOnItsOpenerOnceItsFormL
     RECT r, opener;
     dialog->GetWindowRect(&r);
     frame.GetWindowRect(&opener);
-    int dx = 0, dy = 0;
-    dialog->GetFrameAdjust(dx, dy);
     EXPECT_EQ(r.right - r.left, 240 + dx);
     EXPECT_EQ(r.left, opener.left + (opener.right - opener.left - (r.right - r.left)) / 2);
     // Ten bytes from another program are five characters for the form's script.
