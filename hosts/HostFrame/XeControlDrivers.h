@@ -33,8 +33,8 @@ public:
     CXePictureDriver() = default;
     explicit CXePictureDriver(LPDISPATCH dispatch, BOOL autoRelease = TRUE)
         : COleDispatchDriver(dispatch, autoRelease) {}
-    // The picture's bitmap handle.
-    LONG GetHandle();
+    // The picture's bitmap handle (null when it gives none).
+    HBITMAP GetHandle();
 };
 
 // The application control's window (control id 1001 in the main frame).

@@ -626,7 +626,8 @@ public:
     explicit CDialog(UINT templateId, CWnd* parent = nullptr);
     ~CDialog() override;
 
-    // A class with a template of its own replaces it, as CreateIndirect it.
+    // A modeless dialog on the template a modal run would find (below). A class
+    // with a template of its own replaces it, as CreateIndirect it.
     virtual BOOL Create(UINT templateId, CWnd* parent = nullptr);
     BOOL CreateIndirect(const DLGTEMPLATE* tpl, CWnd* parent = nullptr, void* initParam = nullptr);
     // Runs the dialog modally on its template (the dialog resource of m_hResource,
