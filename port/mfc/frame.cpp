@@ -286,10 +286,13 @@ void CFrameWnd::RepositionBars() {
     ::GetClientRect(m_hWnd, &avail);
     for (HWND c = ::GetWindow(m_hWnd, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT)) {
         auto* bar = dynamic_cast<CControlBar*>(CWnd::FromHandlePermanent(c));
-        if (!bar || !::IsWindowVisible(c)) continue;
+        // By the style: a frame still hidden lays out what it will show.
+        if (!bar || !(::GetWindowLongW(c, GWL_STYLE) & WS_VISIBLE)) continue;
         const DWORD align = bar->m_dwStyle & CBRS_ALIGN_ANY;
         if (!align || bar->IsFloating()) continue;
         const BOOL horz = (align & CBRS_ORIENT_HORZ) != 0;
+        auto* site = dynamic_cast<CDockBar*>(bar);
+        if (site) site->m_nLayoutLength = horz ? avail.right - avail.left : avail.bottom - avail.top;
         const SIZE want = bar->CalcFixedLayout(TRUE, horz);
         RECT r = avail;
         if (align & CBRS_ALIGN_TOP) {
@@ -311,7 +314,7 @@ void CFrameWnd::RepositionBars() {
         if (now.left != r.left || now.top != r.top || now.right != r.right || now.bottom != r.bottom)
             ::SetWindowPos(c, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
                            SWP_NOZORDER | SWP_NOACTIVATE);
-        if (auto* site = dynamic_cast<CDockBar*>(bar)) site->LayoutBars();
+        if (site) site->LayoutBars();
     }
     if (HWND pane = ::GetDlgItem(m_hWnd, AFX_IDW_PANE_FIRST))
         ::SetWindowPos(pane, nullptr, avail.left, avail.top, avail.right - avail.left,
@@ -342,31 +345,6 @@ void CFrameWnd::EnableDocking(DWORD sides) {
                           s.id))
             delete site;
     }
-}
-
-void CFrameWnd::DockControlBar(CControlBar* bar, UINT dockBarId, LPCRECT) {
-    if (!bar) return;
-    static const std::pair<DWORD, UINT> kOrder[] = {{CBRS_ALIGN_TOP, AFX_IDW_DOCKBAR_TOP},
-                                                    {CBRS_ALIGN_BOTTOM, AFX_IDW_DOCKBAR_BOTTOM},
-                                                    {CBRS_ALIGN_LEFT, AFX_IDW_DOCKBAR_LEFT},
-                                                    {CBRS_ALIGN_RIGHT, AFX_IDW_DOCKBAR_RIGHT}};
-    CDockBar* site = dockBarId ? DockSite(dockBarId) : nullptr;
-    for (const auto& [align, id] : kOrder) {
-        if (site) break;
-        if (bar->m_dwDockStyle & align) site = DockSite(id);
-    }
-    if (!site) return;
-    if (bar->m_pDockBar && bar->m_pDockBar != site) bar->m_pDockBar->RemoveControlBar(bar);
-    bar->m_pDockSite = this;
-    site->DockControlBar(bar);
-    RecalcLayout();
-}
-
-void CFrameWnd::ShowControlBar(CControlBar* bar, BOOL show, BOOL) {
-    if (!bar || !bar->m_hWnd) return;
-    ::ShowWindow(bar->m_hWnd, show ? SW_SHOWNOACTIVATE : SW_HIDE);
-    if (bar->m_pDockBar) bar->m_pDockBar->LayoutBars();
-    RecalcLayout();
 }
 
 BOOL CFrameWnd::OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo) {
