@@ -123,8 +123,7 @@ std::vector<CControlBar*> CDockBar::RowOf(const CControlBar* bar) const {
 
 void CDockBar::DockControlBar(CControlBar* bar, LPCRECT rect) {
     if (!bar) return;
-    CDockBar* before = bar->m_pDockBar;
-    if (before && before != this) before->RemoveControlBar(bar);
+    if (bar->m_pDockBar && bar->m_pDockBar != this) bar->m_pDockBar->RemoveControlBar(bar);
     int oldRow = -1, oldPos = -1;
     if (FindBar(bar, &oldRow, &oldPos)) {
         auto& row = m_rows[(size_t)oldRow];
@@ -176,11 +175,6 @@ void CDockBar::DockControlBar(CControlBar* bar, LPCRECT rect) {
     bar->m_dwStyle = (bar->m_dwStyle & ~(CBRS_ALIGN_ANY | CBRS_FLOATING)) | side;
     if (bar->m_hWnd && ::GetParent(bar->m_hWnd) != m_hWnd) ::SetParent(bar->m_hWnd, m_hWnd);
     LayoutBars();
-    if (before && before != this && before->m_arrBars.empty() && before->IsFloatingSite())
-        if (CWnd* frame = CWnd::FromHandlePermanent(::GetParent(before->m_hWnd))) {
-            frame->ShowWindow(SW_HIDE);
-            frame->PostMessage(kCheckEmpty);
-        }
 }
 
 void CDockBar::RemoveControlBar(CControlBar* bar) {
@@ -190,6 +184,13 @@ void CDockBar::RemoveControlBar(CControlBar* bar) {
     if (m_rows[(size_t)row].empty()) m_rows.erase(m_rows.begin() + row);
     SyncFlatList();
     bar->m_pDockBar = nullptr;
+    // An emptied floating frame hides now and goes from its queue: the bar may
+    // leave it from inside one of the frame's own handlers.
+    if (m_arrBars.empty() && IsFloatingSite() && m_hWnd)
+        if (CWnd* frame = CWnd::FromHandlePermanent(::GetParent(m_hWnd))) {
+            frame->ShowWindow(SW_HIDE);
+            frame->PostMessage(kCheckEmpty);
+        }
 }
 
 void CDockBar::LayoutBars() {
@@ -391,9 +392,11 @@ void CDockContext::StartDrag(POINT point) {
         ::TranslateMessage(&m);
         ::DispatchMessageW(&m);
     }
+    // A bar whose window went during the loop may have taken this context with it.
+    if (!::IsWindow(bar)) return;
     m_bDragging = FALSE;
-    if (::IsWindow(bar) && ::GetCapture() == bar) ::ReleaseCapture();
-    if (!cancelled && travelled && ::IsWindow(bar)) EndDrag();
+    if (::GetCapture() == bar) ::ReleaseCapture();
+    if (!cancelled && travelled) EndDrag();
 }
 
 void CDockContext::EndDrag() {

@@ -249,9 +249,13 @@ TEST_F(Docking, FloatingFramesFollowTheBarAndGoOnceEmpty) {
     EXPECT_EQ(ClientRectOf(bar.m_hWnd).top, docked.top);
     // And the next toggle floats it where it last floated.
     bar.m_pDockContext->ToggleDocking();
-    EXPECT_EQ(TopLeft(GetParent(GetParent(bar.m_hWnd))).x, 300);
+    floating = GetParent(GetParent(bar.m_hWnd));
+    EXPECT_EQ(TopLeft(floating).x, 300);
+    // A floating bar whose window goes leaves no empty frame behind.
     bar.DestroyWindow();
+    EXPECT_FALSE(IsWindowVisible(floating));
     Pump();
+    EXPECT_FALSE(IsWindow(floating));
 }
 
 TEST_F(Docking, TheFloatingCaptionDragsTheBarBackOntoASide) {
