@@ -41,7 +41,8 @@ struct EventArgs {
         VARIANT* v = Deref(At(i));
         if (!v) return {};
         if (V_VT(v) == VT_BSTR) return V_BSTR(v) ? std::u16string(V_BSTR(v)) : std::u16string();
-        if (V_VT(v) == (VT_BYREF | VT_BSTR)) return V_BSTRREF(v) && *V_BSTRREF(v) ? std::u16string(*V_BSTRREF(v)) : std::u16string();
+        if (V_VT(v) == (VT_BYREF | VT_BSTR))
+            return V_BSTRREF(v) && *V_BSTRREF(v) ? std::u16string(*V_BSTRREF(v)) : std::u16string();
         VARIANT t;
         VariantInit(&t);
         std::u16string r;
@@ -64,8 +65,10 @@ struct EventArgs {
     void SetFlag(UINT i, BOOL on) const {
         VARIANT* v = At(i);
         if (!v) return;
-        if (V_VT(v) == (VT_BYREF | VT_BOOL) && V_BOOLREF(v)) *V_BOOLREF(v) = on ? VARIANT_TRUE : VARIANT_FALSE;
-        else if (V_VT(v) == (VT_BYREF | VT_I4) && V_I4REF(v)) *V_I4REF(v) = on ? 1 : 0;
+        if (V_VT(v) == (VT_BYREF | VT_BOOL) && V_BOOLREF(v))
+            *V_BOOLREF(v) = on ? VARIANT_TRUE : VARIANT_FALSE;
+        else if (V_VT(v) == (VT_BYREF | VT_I4) && V_I4REF(v))
+            *V_I4REF(v) = on ? 1 : 0;
     }
     void SetInt(UINT i, LONG value) const {
         VARIANT* v = At(i);
@@ -130,7 +133,10 @@ BOOL XeKestrovaXBar::OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerI
 }
 
 void XeKestrovaXBar::FireStateChange(int code, int value) {
-    LPCWSTR name = code == 11 ? u"OnFloat" : code == 12 ? u"OnDock" : code == 13 ? u"OnUiStateChanged" : nullptr;
+    LPCWSTR name = code == 11   ? u"OnFloat"
+                   : code == 12 ? u"OnDock"
+                   : code == 13 ? u"OnUiStateChanged"
+                                : nullptr;
     if (!name || !m_formControl.GetControlUnknown()) return;
     const ULONG count = code == 13 ? 2 : 1;
     SAFEARRAY* items = SafeArrayCreateVector(VT_VARIANT, 0, count);
@@ -169,8 +175,9 @@ int XeKestrovaXBar::OnCreate(LPCREATESTRUCTW cs) {
     RECT area{};
     if (HWND parent = ::GetParent(m_hWnd)) ::GetClientRect(parent, &area);
     if (!m_formControl.CreateControl(CKestrovaX::kClassId, u"", WS_CHILD, area, this, 1000)) {
-        ::MessageBoxW(m_hWnd, u"Fail to Create Kestrova Control!\n please Register KestrovaX330U.ocx", nullptr,
-                      MB_OK);
+        ::MessageBoxW(m_hWnd,
+                      u"Fail to Create Kestrova Control!\n please Register KestrovaX330U.ocx",
+                      nullptr, MB_OK);
         ::PostQuitMessage(-1);
         return -1;
     }
@@ -182,7 +189,8 @@ int XeKestrovaXBar::OnCreate(LPCREATESTRUCTW cs) {
     m_formControl.SetKey(Text(m_pFrame->m_strKey));
     m_formControl.SetSiteKey(Text(m_pFrame->m_strSiteKey));
     m_formControl.SetID(Text(d.m_strId));
-    if (!m_pFrame->m_strComponentPath.IsEmpty()) m_formControl.SetComponentPath(Text(m_pFrame->m_strComponentPath));
+    if (!m_pFrame->m_strComponentPath.IsEmpty())
+        m_formControl.SetComponentPath(Text(m_pFrame->m_strComponentPath));
     if (!d.m_strStartXML.IsEmpty())
         m_formControl.SetStartXML(Text(d.m_strStartXML));
     else if (!m_pFrame->m_strCmdStartXML.IsEmpty())
@@ -220,7 +228,8 @@ LRESULT XeKestrovaXBar::OnShowRequest(WPARAM wParam, LPARAM) {
 }
 
 LRESULT XeKestrovaXBar::OnDialogGone(WPARAM, LPARAM lParam) {
-    for (int i = m_dialogWindows.IndexOf((void*)lParam); i >= 0; i = m_dialogWindows.IndexOf((void*)lParam))
+    for (int i = m_dialogWindows.IndexOf((void*)lParam); i >= 0;
+         i = m_dialogWindows.IndexOf((void*)lParam))
         m_dialogWindows.Delete(i, 1);
     return 0;
 }
@@ -359,10 +368,11 @@ Xe_WString XeKestrovaXBar::GetPlatformInfo(const WCHAR* type) {
     const struct {
         const WCHAR* name;
         int value;
-    } settings[] = {{u"Fixed", d.m_nFixed},     {u"Session", d.m_bSession}, {u"Scroll", d.m_bScroll},
-                    {u"AddMenu", d.m_bAddMenu}, {u"Border", d.m_bBorder},   {u"LEdge", d.m_nLEdge},
-                    {u"TEdge", d.m_nTEdge},     {u"REdge", d.m_nREdge},     {u"BEdge", d.m_nBEdge},
-                    {u"FixedSize", d.m_bFixedSize}};
+    } settings[] = {{u"Fixed", d.m_nFixed},   {u"Session", d.m_bSession},
+                    {u"Scroll", d.m_bScroll}, {u"AddMenu", d.m_bAddMenu},
+                    {u"Border", d.m_bBorder}, {u"LEdge", d.m_nLEdge},
+                    {u"TEdge", d.m_nTEdge},   {u"REdge", d.m_nREdge},
+                    {u"BEdge", d.m_nBEdge},   {u"FixedSize", d.m_bFixedSize}};
     for (const auto& s : settings)
         if (Is(type, s.name)) return Decimal(s.value);
     return Xe_WString();
@@ -373,7 +383,7 @@ Xe_WString XeKestrovaXBar::GetPlatformInfo(const WCHAR* type) {
 BOOL XeKestrovaXBar::OnFormEvent(AFX_EVENT* event) {
     const EventArgs a{event->m_pDispParams};
     switch (event->m_dispid) {
-    case 3: // TitleChange
+    case 3:    // TitleChange
     case 39: { // SetTitle
         const std::u16string title = a.TextAt(event->m_dispid == 3 ? 1 : 0);
         if (m_pDescription) m_pDescription->m_strText = Xe_WString(title.c_str());
@@ -390,7 +400,9 @@ BOOL XeKestrovaXBar::OnFormEvent(AFX_EVENT* event) {
             PostMessage(kCloseRequest, (WPARAM)(INT_PTR)-2, 0);
         return TRUE;
     case 11: // NavigateComplete
-        if (m_pFrame) m_pFrame->m_appControl.AddChildForm(m_formControl.GetStartXML().c_str(), m_formControl.GetFormNo());
+        if (m_pFrame)
+            m_pFrame->m_appControl.AddChildForm(m_formControl.GetStartXML().c_str(),
+                                                m_formControl.GetFormNo());
         if (m_pDescription && m_pDescription->m_bVisible) {
             m_formControl.ShowWindow(SW_SHOW);
             ShowWindow(SW_SHOW);
@@ -445,7 +457,8 @@ BOOL XeKestrovaXBar::OnFormEvent(AFX_EVENT* event) {
         if (m_pDescription) a.SetText(0, Text(m_pDescription->m_strText));
         return TRUE;
     case 42: { // LButtonDown
-        if (!m_pFrame || !m_pFrame->m_hWnd || (m_pFrame->GetStyle() & WS_CAPTION) == WS_CAPTION) return TRUE;
+        if (!m_pFrame || !m_pFrame->m_hWnd || (m_pFrame->GetStyle() & WS_CAPTION) == WS_CAPTION)
+            return TRUE;
         POINT p{a.IntAt(2), a.IntAt(3)};
         ClientToScreen(&p);
         m_pFrame->SendMessage(WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(p.x, p.y));
@@ -454,8 +467,27 @@ BOOL XeKestrovaXBar::OnFormEvent(AFX_EVENT* event) {
     case 7: // Dialog
         RunDialog(event);
         return TRUE;
-    case 1: case 2: case 4: case 8: case 10: case 12: case 14: case 15: case 17: case 19: case 20:
-    case 21: case 22: case 23: case 24: case 26: case 27: case 40: case 44: case -606: case -609:
+    case 1:
+    case 2:
+    case 4:
+    case 8:
+    case 10:
+    case 12:
+    case 14:
+    case 15:
+    case 17:
+    case 19:
+    case 20:
+    case 21:
+    case 22:
+    case 23:
+    case 24:
+    case 26:
+    case 27:
+    case 40:
+    case 44:
+    case -606:
+    case -609:
         return TRUE; // sunk, nothing to do
     default:
         return FALSE;
@@ -480,6 +512,7 @@ void XeKestrovaXBar::RunDialog(AFX_EVENT* event) {
     dialog.m_pOpener = &m_formControl;
     dialog.DoModal(); // a result of -2 asks nothing more of the bar
     if (!::IsWindow(self) || CWnd::FromHandlePermanent(self) != this) return;
-    if (VARIANT* out = a.At(8); out && (V_VT(out) & VT_BYREF) && m_pFrame && ::IsWindow(m_pFrame->m_hWnd))
+    if (VARIANT* out = a.At(8);
+        out && (V_VT(out) & VT_BYREF) && m_pFrame && ::IsWindow(m_pFrame->m_hWnd))
         XeVariantToRefComVariant(nullptr, &dialog.m_retValue, *out);
 }

@@ -16,11 +16,6 @@ namespace {
 
 constexpr UINT kBarClosed = 0x406;
 
-#define XE_NC_MOUSE_ROW(msg, fn)                                                                   \
-    XE_MSG_ROW(msg, 0, 0, 0,                                                                       \
-               me_->fn((UINT)wParam_, POINT{(short)LOWORD(lParam_), (short)HIWORD(lParam_)});      \
-               return 0;)
-
 RECT WindowRectOf(HWND h) {
     RECT r{};
     ::GetWindowRect(h, &r);
@@ -41,9 +36,9 @@ BEGIN_MESSAGE_MAP(CSizingControlBar, CControlBar)
 ON_MESSAGE(WM_NCCALCSIZE, OnNcCalcSize)
 ON_WM_NCHITTEST()
 ON_WM_NCPAINT()
-XE_NC_MOUSE_ROW(WM_NCLBUTTONDOWN, OnNcLButtonDown)
-XE_NC_MOUSE_ROW(WM_NCLBUTTONUP, OnNcLButtonUp)
-XE_NC_MOUSE_ROW(WM_NCLBUTTONDBLCLK, OnNcLButtonDblClk)
+ON_NC_MOUSE_ROW(WM_NCLBUTTONDOWN, OnNcLButtonDown)
+ON_NC_MOUSE_ROW(WM_NCLBUTTONUP, OnNcLButtonUp)
+ON_NC_MOUSE_ROW(WM_NCLBUTTONDBLCLK, OnNcLButtonDblClk)
 ON_WM_SIZE()
 END_MESSAGE_MAP()
 
@@ -54,7 +49,8 @@ BOOL CSizingControlBar::Create(LPCWSTR title, CWnd* parent, UINT id, DWORD style
     m_dwStyle = style & CBRS_ALL;
     m_pDockSite = dynamic_cast<CFrameWnd*>(parent);
     const RECT none{0, 0, 0, 0};
-    return CWnd::Create(BarClass(), title, (style & ~CBRS_ALL) | WS_CHILD | WS_CLIPCHILDREN, none, parent, id);
+    return CWnd::Create(BarClass(), title, (style & ~CBRS_ALL) | WS_CHILD | WS_CLIPCHILDREN, none,
+                        parent, id);
 }
 
 void CSizingControlBar::EnableDocking(DWORD style) {
@@ -74,7 +70,9 @@ std::vector<CSizingControlBar*> CSizingControlBar::RowBars() const {
     std::vector<CSizingControlBar*> out;
     if (!m_pDockBar) return out;
     for (CControlBar* b : m_pDockBar->RowOf(this))
-        if (auto* s = dynamic_cast<CSizingControlBar*>(b); s && (s == this || (::GetWindowLongW(s->m_hWnd, GWL_STYLE) & WS_VISIBLE))) out.push_back(s);
+        if (auto* s = dynamic_cast<CSizingControlBar*>(b);
+            s && (s == this || (::GetWindowLongW(s->m_hWnd, GWL_STYLE) & WS_VISIBLE)))
+            out.push_back(s);
     return out;
 }
 
@@ -102,7 +100,8 @@ int CSizingControlBar::GetRowPosition() const {
 
 CSCBMiniDockFrameWnd* CSizingControlBar::GetFloatingFrame() const {
     if (!IsFloating() || !m_pDockBar || !m_pDockBar->m_hWnd) return nullptr;
-    return dynamic_cast<CSCBMiniDockFrameWnd*>(CWnd::FromHandlePermanent(::GetParent(m_pDockBar->m_hWnd)));
+    return dynamic_cast<CSCBMiniDockFrameWnd*>(
+        CWnd::FromHandlePermanent(::GetParent(m_pDockBar->m_hWnd)));
 }
 
 SIZE CSizingControlBar::CalcFixedLayout(BOOL, BOOL horz) {
@@ -119,7 +118,8 @@ SIZE CSizingControlBar::CalcDynamicLayout(int, DWORD mode) {
     const std::vector<CSizingControlBar*> mates = RowBars();
     LONG others = 0;
     for (CControlBar* b : m_pDockBar->RowOf(this))
-        if (!dynamic_cast<CSizingControlBar*>(b) && b->m_hWnd && (::GetWindowLongW(b->m_hWnd, GWL_STYLE) & WS_VISIBLE)) {
+        if (!dynamic_cast<CSizingControlBar*>(b) && b->m_hWnd &&
+            (::GetWindowLongW(b->m_hWnd, GWL_STYLE) & WS_VISIBLE)) {
             const SIZE s = b->CalcFixedLayout(FALSE, horz);
             others += horz ? s.cx : s.cy;
         }
@@ -171,7 +171,8 @@ RECT CSizingControlBar::CaptionPart(const RECT& window) const {
 RECT CSizingControlBar::CloseButtonPart(const RECT& window) const {
     const RECT cap = CaptionPart(window);
     if (::IsRectEmpty(&cap)) return RECT{};
-    if (IsVertDocked()) return RECT{std::max(cap.left, cap.right - kCaption), cap.top, cap.right, cap.bottom};
+    if (IsVertDocked())
+        return RECT{std::max(cap.left, cap.right - kCaption), cap.top, cap.right, cap.bottom};
     return RECT{cap.left, cap.top, cap.right, std::min(cap.bottom, cap.top + kCaption)};
 }
 
@@ -179,7 +180,8 @@ LRESULT CSizingControlBar::OnNcCalcSize(WPARAM, LPARAM lParam) {
     auto* rc = (RECT*)lParam; // the first rectangle of either form
     const RECT window = *rc;
     const RECT c = ClientPart(window);
-    *rc = RECT{window.left + c.left, window.top + c.top, window.left + c.right, window.top + c.bottom};
+    *rc = RECT{window.left + c.left, window.top + c.top, window.left + c.right,
+               window.top + c.bottom};
     return 0;
 }
 
@@ -196,13 +198,17 @@ LRESULT CSizingControlBar::OnNcHitTest(POINT screen) {
         const DWORD side = m_dwStyle & CBRS_ALIGN_ANY;
         const LONG width = w.right - w.left, height = w.bottom - w.top;
         const DWORD edges = m_dwSCBStyle & kEdges;
-        if (((edges & kEdgeBottom) || (!edges && side == CBRS_ALIGN_TOP)) && p.y >= c.bottom && p.y < height)
+        if (((edges & kEdgeBottom) || (!edges && side == CBRS_ALIGN_TOP)) && p.y >= c.bottom &&
+            p.y < height)
             return HTBOTTOM;
-        if (((edges & kEdgeTop) || (!edges && side == CBRS_ALIGN_BOTTOM)) && p.y < c.top && p.y >= 0)
+        if (((edges & kEdgeTop) || (!edges && side == CBRS_ALIGN_BOTTOM)) && p.y < c.top &&
+            p.y >= 0)
             return HTTOP;
-        if (((edges & kEdgeRight) || (!edges && side == CBRS_ALIGN_LEFT)) && p.x >= c.right && p.x < width)
+        if (((edges & kEdgeRight) || (!edges && side == CBRS_ALIGN_LEFT)) && p.x >= c.right &&
+            p.x < width)
             return HTRIGHT;
-        if (((edges & kEdgeLeft) || (!edges && side == CBRS_ALIGN_RIGHT)) && p.x < c.left && p.x >= 0)
+        if (((edges & kEdgeLeft) || (!edges && side == CBRS_ALIGN_RIGHT)) && p.x < c.left &&
+            p.x >= 0)
             return HTLEFT;
     }
     return HTBORDER;
@@ -272,43 +278,14 @@ void CSizingControlBar::TrackSize(UINT hit, POINT point) {
     const bool horz = hit == HTTOP || hit == HTBOTTOM;
     const LONG sign = (hit == HTBOTTOM || hit == HTRIGHT) ? 1 : -1;
     LONG travel = 0;
-    bool cancelled = false;
-    ::SetCapture(h);
-    MSG m;
-    for (;;) {
-        const BOOL got = ::GetMessageW(&m, nullptr, 0, 0);
-        if (got <= 0) {
-            if (got == 0) ::PostQuitMessage((int)m.wParam);
-            cancelled = true;
-            break;
-        }
-        if (!::IsWindow(h) || ::GetCapture() != h) {
-            cancelled = true;
-            break;
-        }
-        if (m.message == WM_MOUSEMOVE || m.message == WM_LBUTTONUP || m.message == WM_NCMOUSEMOVE ||
-            m.message == WM_NCLBUTTONUP) {
-            travel = sign * (horz ? m.pt.y - point.y : m.pt.x - point.x);
-            if (m.message == WM_LBUTTONUP || m.message == WM_NCLBUTTONUP) break;
-            continue;
-        }
-        if (m.message == WM_KEYDOWN && m.wParam == VK_ESCAPE) {
-            cancelled = true;
-            break;
-        }
-        if ((m.message >= WM_MOUSEFIRST && m.message <= WM_MOUSELAST) ||
-            (m.message >= WM_KEYFIRST && m.message <= WM_KEYLAST))
-            continue;
-        ::TranslateMessage(&m);
-        ::DispatchMessageW(&m);
-    }
-    if (!::IsWindow(h)) return;
-    if (::GetCapture() == h) ::ReleaseCapture();
-    if (cancelled || travel == 0) return;
+    const BOOL released =
+        AfxFollowMouse(h, [&](POINT p) { travel = sign * (horz ? p.y - point.y : p.x - point.x); });
+    if (!::IsWindow(h) || !released || travel == 0) return;
     // The whole row takes the new thickness.
     const bool horzDocked = IsHorzDocked() != FALSE;
     LONG thick = 0;
-    for (CSizingControlBar* s : RowBars()) thick = std::max<LONG>(thick, horzDocked ? s->m_szHorz.cy : s->m_szVert.cx);
+    for (CSizingControlBar* s : RowBars())
+        thick = std::max<LONG>(thick, horzDocked ? s->m_szHorz.cy : s->m_szVert.cx);
     const LONG now = std::max<LONG>(horzDocked ? m_szMin.cy : m_szMin.cx, thick + travel);
     for (CSizingControlBar* s : RowBars()) (horzDocked ? s->m_szHorz.cy : s->m_szVert.cx) = now;
     if (CFrameWnd* frame = GetDockingFrame()) frame->RecalcLayout();
@@ -347,7 +324,8 @@ void CSizingControlBarG::DrawGripper(HDC dc, const RECT& caption, const RECT& cl
             line.right = line.left + 3;
             line.bottom -= 2;
         }
-        if (line.right > line.left && line.bottom > line.top) ::DrawEdge(dc, &line, BDR_RAISEDINNER, BF_RECT);
+        if (line.right > line.left && line.bottom > line.top)
+            ::DrawEdge(dc, &line, BDR_RAISEDINNER, BF_RECT);
     }
     RECT box = close;
     ::InflateRect(&box, -1, -1);
@@ -375,7 +353,7 @@ IMPLEMENT_DYNCREATE(CSCBMiniDockFrameWnd, CMiniDockFrameWnd)
 BEGIN_MESSAGE_MAP(CSCBMiniDockFrameWnd, CMiniDockFrameWnd)
 ON_WM_SIZE()
 ON_WM_CLOSE()
-XE_NC_MOUSE_ROW(WM_NCLBUTTONDBLCLK, OnNcLButtonDblClk)
+ON_NC_MOUSE_ROW(WM_NCLBUTTONDBLCLK, OnNcLButtonDblClk)
 END_MESSAGE_MAP()
 
 CSCBMiniDockFrameWnd::CSCBMiniDockFrameWnd() = default;
@@ -388,7 +366,8 @@ DWORD CSCBMiniDockFrameWnd::FrameStyle() const {
 void CSCBMiniDockFrameWnd::OnSize(UINT type, int cx, int cy) {
     // A frame sized by its border gives its bar the new floating size.
     if (type != SIZE_MINIMIZED && cx > 0 && cy > 0)
-        if (auto* bar = dynamic_cast<CSizingControlBar*>(GetBar()); bar && m_wndDockBar.m_rows.size() == 1)
+        if (auto* bar = dynamic_cast<CSizingControlBar*>(GetBar());
+            bar && m_wndDockBar.m_rows.size() == 1)
             bar->m_szFloat = SIZE{cx, cy};
     CMiniDockFrameWnd::OnSize(type, cx, cy);
 }

@@ -13,11 +13,6 @@ namespace {
 // The floating frame checks, from its queue, whether it still holds a bar.
 constexpr UINT kCheckEmpty = 0x0379;
 
-#define XE_NC_MOUSE_ROW(msg, fn)                                                                   \
-    XE_MSG_ROW(msg, 0, 0, 0,                                                                       \
-               me_->fn((UINT)wParam_, POINT{(short)LOWORD(lParam_), (short)HIWORD(lParam_)});      \
-               return 0;)
-
 RECT ScreenRect(HWND h) {
     RECT r{};
     ::GetWindowRect(h, &r);
@@ -35,11 +30,51 @@ bool Shown(const CControlBar* bar) {
 }
 
 CMiniDockFrameWnd* FloatingFrameOf(const CControlBar* bar) {
-    if (!bar->m_pDockBar || !bar->m_pDockBar->IsFloatingSite() || !bar->m_pDockBar->m_hWnd) return nullptr;
-    return dynamic_cast<CMiniDockFrameWnd*>(CWnd::FromHandlePermanent(::GetParent(bar->m_pDockBar->m_hWnd)));
+    if (!bar->m_pDockBar || !bar->m_pDockBar->IsFloatingSite() || !bar->m_pDockBar->m_hWnd)
+        return nullptr;
+    return dynamic_cast<CMiniDockFrameWnd*>(
+        CWnd::FromHandlePermanent(::GetParent(bar->m_pDockBar->m_hWnd)));
 }
 
 } // namespace
+
+BOOL AfxFollowMouse(HWND window, const std::function<void(POINT)>& moved) {
+    ::SetCapture(window);
+    BOOL released = FALSE;
+    MSG m;
+    for (;;) {
+        const BOOL got = ::GetMessageW(&m, nullptr, 0, 0);
+        if (got <= 0) {
+            if (got == 0) ::PostQuitMessage((int)m.wParam);
+            break;
+        }
+        if (!::IsWindow(window) || ::GetCapture() != window) {
+            // Whoever took the mouse gets what took it.
+            ::TranslateMessage(&m);
+            ::DispatchMessageW(&m);
+            break;
+        }
+        if (m.message == WM_MOUSEMOVE || m.message == WM_NCMOUSEMOVE) {
+            moved(m.pt);
+            continue;
+        }
+        if (m.message == WM_LBUTTONUP || m.message == WM_NCLBUTTONUP) {
+            moved(m.pt);
+            released = TRUE;
+            break;
+        }
+        if (m.message == WM_RBUTTONDOWN || m.message == WM_NCRBUTTONDOWN ||
+            (m.message == WM_KEYDOWN && m.wParam == VK_ESCAPE))
+            break;
+        if ((m.message >= WM_MOUSEFIRST && m.message <= WM_MOUSELAST) ||
+            (m.message >= WM_KEYFIRST && m.message <= WM_KEYLAST))
+            continue;
+        ::TranslateMessage(&m);
+        ::DispatchMessageW(&m);
+    }
+    if (::IsWindow(window) && ::GetCapture() == window) ::ReleaseCapture();
+    return released;
+}
 
 // ---- CControlBar's docking
 
@@ -166,8 +201,9 @@ void CDockBar::DockControlBar(CControlBar* bar, LPCRECT rect) {
         }
     }
     if (newRow) m_rows.insert(m_rows.begin() + (long)rowIndex, std::vector<CControlBar*>{bar});
-    m_rows.erase(std::remove_if(m_rows.begin(), m_rows.end(), [](const auto& r) { return r.empty(); }),
-                 m_rows.end());
+    m_rows.erase(
+        std::remove_if(m_rows.begin(), m_rows.end(), [](const auto& r) { return r.empty(); }),
+        m_rows.end());
     SyncFlatList();
     bar->m_pDockBar = this;
     const DWORD side = IsFloatingSite() ? CBRS_FLOATING | (m_dwStyle & CBRS_ALIGN_ANY)
@@ -216,15 +252,17 @@ void CDockBar::LayoutBars() {
         for (size_t i = 0; i < row.size(); ++i) {
             CControlBar* b = row[i];
             if (!Shown(b)) continue;
-            LONG len = std::clamp<LONG>(horz ? sizes[i].cx : sizes[i].cy, 0, std::max<LONG>(0, length - along));
+            LONG len = std::clamp<LONG>(horz ? sizes[i].cx : sizes[i].cy, 0,
+                                        std::max<LONG>(0, length - along));
             if (floating && row.size() == 1) len = length;
-            const RECT r = horz ? RECT{along, at, along + len, at + thick} : RECT{at, along, at + thick, along + len};
+            const RECT r = horz ? RECT{along, at, along + len, at + thick}
+                                : RECT{at, along, at + thick, along + len};
             along += len;
             RECT now = ScreenRect(b->m_hWnd);
             ::MapWindowPoints(nullptr, m_hWnd, (LPPOINT)&now, 2);
             if (!::EqualRect(&now, &r))
-                ::SetWindowPos(b->m_hWnd, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
-                               SWP_NOZORDER | SWP_NOACTIVATE);
+                ::SetWindowPos(b->m_hWnd, nullptr, r.left, r.top, r.right - r.left,
+                               r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
         }
         m_rowBands.emplace_back(at, at + thick);
         at += thick;
@@ -271,10 +309,12 @@ void CFrameWnd::FloatControlBar(CControlBar* bar, POINT point, DWORD style) {
         ::GetWindowTextW(bar->m_hWnd, title, 256);
         ::SetWindowTextW(frame->m_hWnd, title);
         frame->RecalcLayout();
-        ::SetWindowPos(frame->m_hWnd, nullptr, point.x, point.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        ::SetWindowPos(frame->m_hWnd, nullptr, point.x, point.y, 0, 0,
+                       SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
         if (shown) ::ShowWindow(frame->m_hWnd, SW_SHOWNOACTIVATE);
     } else {
-        ::SetWindowPos(frame->m_hWnd, nullptr, point.x, point.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        ::SetWindowPos(frame->m_hWnd, nullptr, point.x, point.y, 0, 0,
+                       SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
     RecalcLayout();
 }
@@ -353,49 +393,15 @@ void CDockContext::StartDrag(POINT point) {
     m_uDropSite = 0;
     RememberDock();
     m_bDragging = TRUE;
-    ::SetCapture(bar);
-    bool travelled = false, cancelled = false;
-    MSG m;
-    for (;;) {
-        const BOOL got = ::GetMessageW(&m, nullptr, 0, 0);
-        if (got <= 0) {
-            if (got == 0) ::PostQuitMessage((int)m.wParam);
-            cancelled = true;
-            break;
-        }
-        if (!::IsWindow(bar) || ::GetCapture() != bar) {
-            cancelled = true;
-            if (::IsWindow(bar)) {
-                ::TranslateMessage(&m);
-                ::DispatchMessageW(&m);
-            }
-            break;
-        }
-        if (m.message == WM_MOUSEMOVE || m.message == WM_NCMOUSEMOVE) {
-            if (!travelled && Moved(m.pt, m_ptStart)) travelled = true;
-            if (travelled) Move(m.pt);
-            continue;
-        }
-        if (m.message == WM_LBUTTONUP || m.message == WM_NCLBUTTONUP) {
-            if (!travelled && Moved(m.pt, m_ptStart)) travelled = true;
-            if (travelled) Move(m.pt);
-            break;
-        }
-        if (m.message == WM_RBUTTONDOWN || m.message == WM_NCRBUTTONDOWN ||
-            (m.message == WM_KEYDOWN && m.wParam == VK_ESCAPE)) {
-            cancelled = true;
-            break;
-        }
-        if ((m.message >= WM_MOUSEFIRST && m.message <= WM_MOUSELAST) ||
-            (m.message >= WM_KEYFIRST && m.message <= WM_KEYLAST))
-            continue;
-        ::TranslateMessage(&m);
-        ::DispatchMessageW(&m);
-    }
+    bool travelled = false;
+    const BOOL released = AfxFollowMouse(bar, [&](POINT p) {
+        if (!travelled && Moved(p, m_ptStart)) travelled = true;
+        if (travelled) Move(p);
+    });
+    const bool cancelled = !released;
     // A bar whose window went during the loop may have taken this context with it.
     if (!::IsWindow(bar)) return;
     m_bDragging = FALSE;
-    if (::GetCapture() == bar) ::ReleaseCapture();
     if (!cancelled && travelled) EndDrag();
 }
 
@@ -427,8 +433,9 @@ void CDockContext::FloatAt(POINT point) {
     if (!frame) return;
     RememberDock();
     frame->FloatControlBar(m_pBar, point,
-                           (m_pBar->m_dwStyle & CBRS_ORIENT_VERT) && !m_pBar->IsFloating() ? CBRS_ALIGN_LEFT
-                                                                                          : CBRS_ALIGN_TOP);
+                           (m_pBar->m_dwStyle & CBRS_ORIENT_VERT) && !m_pBar->IsFloating()
+                               ? CBRS_ALIGN_LEFT
+                               : CBRS_ALIGN_TOP);
     m_ptMRUFloatPos = point;
     m_bHaveFloatPos = TRUE;
 }
@@ -455,8 +462,8 @@ IMPLEMENT_DYNCREATE(CMiniDockFrameWnd, CWnd)
 BEGIN_MESSAGE_MAP(CMiniDockFrameWnd, CWnd)
 ON_WM_CLOSE()
 ON_WM_SIZE()
-XE_NC_MOUSE_ROW(WM_NCLBUTTONDOWN, OnNcLButtonDown)
-XE_NC_MOUSE_ROW(WM_NCLBUTTONDBLCLK, OnNcLButtonDblClk)
+ON_NC_MOUSE_ROW(WM_NCLBUTTONDOWN, OnNcLButtonDown)
+ON_NC_MOUSE_ROW(WM_NCLBUTTONDBLCLK, OnNcLButtonDblClk)
 ON_MESSAGE(kCheckEmpty, OnCheckEmpty)
 END_MESSAGE_MAP()
 
@@ -474,7 +481,8 @@ BOOL CMiniDockFrameWnd::Create(CWnd* parent, DWORD barStyle) {
     if (!CreateEx(WS_EX_TOOLWINDOW, cls, nullptr, FrameStyle(), 0, 0, 100, 60,
                   parent ? parent->m_hWnd : nullptr, nullptr))
         return FALSE;
-    return m_wndDockBar.Create(this, WS_CHILD | WS_VISIBLE | CBRS_FLOATING | (barStyle & CBRS_ALIGN_ANY),
+    return m_wndDockBar.Create(this,
+                               WS_CHILD | WS_VISIBLE | CBRS_FLOATING | (barStyle & CBRS_ALIGN_ANY),
                                AFX_IDW_DOCKBAR_FLOAT);
 }
 
@@ -489,8 +497,9 @@ void CMiniDockFrameWnd::RecalcLayout(BOOL) {
         LONG thick = 0, along = 0;
         for (CControlBar* b : row) {
             if (!Shown(b)) continue;
-            const SIZE s = (b->m_dwStyle & CBRS_SIZE_DYNAMIC) ? b->CalcDynamicLayout(-1, LM_HORZ | LM_MRUWIDTH)
-                                                              : b->CalcFixedLayout(FALSE, TRUE);
+            const SIZE s = (b->m_dwStyle & CBRS_SIZE_DYNAMIC)
+                               ? b->CalcDynamicLayout(-1, LM_HORZ | LM_MRUWIDTH)
+                               : b->CalcFixedLayout(FALSE, TRUE);
             thick = std::max<LONG>(thick, s.cy);
             along += s.cx;
         }
@@ -512,7 +521,8 @@ void CMiniDockFrameWnd::OnSize(UINT, int, int) {
     if (!m_wndDockBar.m_hWnd) return;
     RECT c;
     ::GetClientRect(m_hWnd, &c);
-    ::SetWindowPos(m_wndDockBar.m_hWnd, nullptr, 0, 0, c.right, c.bottom, SWP_NOZORDER | SWP_NOACTIVATE);
+    ::SetWindowPos(m_wndDockBar.m_hWnd, nullptr, 0, 0, c.right, c.bottom,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
     m_wndDockBar.m_nLayoutLength = c.right;
     m_wndDockBar.LayoutBars();
 }

@@ -112,7 +112,8 @@ TEST_F(XDocking, ABarDocksFloatsByDragAndDocksAgainByDoubleClick) {
     POINT clientTop{0, 0};
     ClientToScreen(floatingWindow, &clientTop);
     const POINT caption{(f.left + f.right) / 2, (f.top + clientTop.y) / 2};
-    ASSERT_EQ(SendMessageW(floatingWindow, WM_NCHITTEST, 0, MAKELPARAM(caption.x, caption.y)), HTCAPTION);
+    ASSERT_EQ(SendMessageW(floatingWindow, WM_NCHITTEST, 0, MAKELPARAM(caption.x, caption.y)),
+              HTCAPTION);
     Hand({{caption}, {caption}});
     ASSERT_TRUE(PumpUntil([&] { return bar.IsFloating() == FALSE; }));
     EXPECT_EQ(bar.m_pDockBar, frame->DockSite(AFX_IDW_DOCKBAR_TOP));

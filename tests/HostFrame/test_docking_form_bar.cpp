@@ -118,7 +118,8 @@ struct DockingFormBar : testing::Test {
         ASSERT_EQ(XeRunRegSvr(kModule, false), 0u);
         AfxEnableControlContainer();
         const std::string program = XePeerProgram("");
-        xeport::ComponentFolderAdd(xeport::Utf8ToUtf16(program.substr(0, program.rfind('/'))).c_str());
+        xeport::ComponentFolderAdd(
+            xeport::Utf8ToUtf16(program.substr(0, program.rfind('/'))).c_str());
         xeport::ComponentFolderAdd(xeport::Utf8ToUtf16(env->ComponentFolder()).c_str());
     }
     static void TearDownTestSuite() {
@@ -138,8 +139,8 @@ struct DockingFormBar : testing::Test {
         server = std::make_unique<xemainroad::FolderServer>(folder.string());
         ASSERT_TRUE(frame.LoadFrame(0, WS_OVERLAPPEDWINDOW | WS_VISIBLE));
         frame.MoveWindow(40, 40, 600, 400);
-        ASSERT_TRUE(frame.m_appControl.CreateControl(CLSID_KestrovaP, nullptr, WS_CHILD, RECT{0, 0, 10, 10},
-                                                     &frame, 1001));
+        ASSERT_TRUE(frame.m_appControl.CreateControl(CLSID_KestrovaP, nullptr, WS_CHILD,
+                                                     RECT{0, 0, 10, 10}, &frame, 1001));
         frame.m_pPlatform = frame.m_appControl.GetPlatformOleControl();
         frame.m_strCmdStartXML = Xe_WString(Start().c_str());
         frame.m_strComponentPath = Xe_WString(xeport::Utf8ToUtf16(env->ComponentFolder()).c_str());
@@ -149,7 +150,9 @@ struct DockingFormBar : testing::Test {
     void TearDown() override {
         Xe_PlatformGlobalMng* manager = GetPlatformGlobalMng();
         Xe_PlatformGlobal* global =
-            frame.m_pPlatform ? manager->GetPlatformGlobal(Xe_WString(Start().c_str()), frame.m_pPlatform) : nullptr;
+            frame.m_pPlatform
+                ? manager->GetPlatformGlobal(Xe_WString(Start().c_str()), frame.m_pPlatform)
+                : nullptr;
         for (auto& bar : bars)
             if (bar->m_hWnd) bar->DestroyWindow();
         frame.m_appControl.DestroyWindow();
@@ -174,7 +177,8 @@ struct DockingFormBar : testing::Test {
         bar->m_szHorz = bar->m_szVert = bar->m_szFloat = size;
         bar->m_bXButton = d.m_bXButton;
         bar->m_bBorder = d.m_bBorder;
-        if (!bar->Create(Text(d.m_strText), &frame, 10000 + (UINT)bars.size(), 0x50002800)) return nullptr;
+        if (!bar->Create(Text(d.m_strText), &frame, 10000 + (UINT)bars.size(), 0x50002800))
+            return nullptr;
         bar->SetBarStyle(bar->GetBarStyle() | 0x34);
         bar->EnableDocking(CBRS_ALIGN_ANY);
         if (side)
@@ -229,7 +233,8 @@ TEST_F(DockingFormBar, AnInvisibleBarStartsItsFormAndIsHiddenAtItsFirstNavigatio
     XeKestrovaXBar* bar = MakeBar(*d, AFX_IDW_DOCKBAR_TOP);
     ASSERT_NE(bar, nullptr);
     EXPECT_FALSE(GetWindowLongW(bar->m_hWnd, GWL_STYLE) & WS_VISIBLE);
-    EXPECT_TRUE(CaptionBecomes(*bar, u"visible 0")) << "told its visibility: " << std::string(Caption(*bar).begin(), Caption(*bar).end());
+    EXPECT_TRUE(CaptionBecomes(*bar, u"visible 0"))
+        << "told its visibility: " << std::string(Caption(*bar).begin(), Caption(*bar).end());
     // Shown by the form (Visible): visible again and told so.
     ASSERT_TRUE(FormEvent().Int(1).SendTo(*bar, 32));
     EXPECT_TRUE(bar->IsVisible());
@@ -289,11 +294,12 @@ TEST_F(DockingFormBar, AFloatingBarReportsItsFloatingFrame) {
     const struct {
         const char16_t* type;
         const char16_t* text;
-    } infos[] = {{u"Align", u""},      {u"align", u""},     {u"Float", u"1"},   {u"XButton", u"1"},
-                 {u"LEdge", u"3"},     {u"Text", u"Bar"},   {u"Floatcx", u"200"}, {u"Index", u"0"},
-                 {u"Fixed", u"1"},     {u"nothing", u""}};
+    } infos[] = {{u"Align", u""},  {u"align", u""},   {u"Float", u"1"},     {u"XButton", u"1"},
+                 {u"LEdge", u"3"}, {u"Text", u"Bar"}, {u"Floatcx", u"200"}, {u"Index", u"0"},
+                 {u"Fixed", u"1"}, {u"nothing", u""}};
     for (const auto& i : infos)
-        EXPECT_EQ(bar->GetPlatformInfo(i.type), Xe_WString(i.text)) << std::string(i.type, i.type + 5);
+        EXPECT_EQ(bar->GetPlatformInfo(i.type), Xe_WString(i.text))
+            << std::string(i.type, i.type + 5);
     // Through the form's event, the answer written into its variable.
     BSTR answer = SysAllocString(u"old");
     ASSERT_TRUE(FormEvent().Text(u"Float").Text(u"").Ref(VT_BSTR, &answer).SendTo(*bar, 37));

@@ -112,20 +112,83 @@ TEST_F(SizingBars, EdgesGripperAndCloseButtonAndWhatTheMouseFindsOnThem) {
         const char* what;
         UINT side;
         int border, xbutton, fixedSize;
-        RECT client;           // in window coordinates, of a 200 x 100 (or 100 x 200) bar
-        POINT close, gripper;  // {-1,-1}: none there
+        RECT client;          // in window coordinates, of a 200 x 100 (or 100 x 200) bar
+        POINT close, gripper; // {-1,-1}: none there
         POINT edge;
         LRESULT edgeHit;
     };
     // Edges: left 2, top 3, right 4, bottom 5.
     const Case cases[] = {
-        {"top, all parts", AFX_IDW_DOCKBAR_TOP, 1, 1, 0, {15, 4, 195, 94}, {4, 5}, {4, 50}, {100, 98}, HTBOTTOM},
-        {"bottom", AFX_IDW_DOCKBAR_BOTTOM, 1, 1, 0, {15, 4, 195, 94}, {4, 5}, {4, 50}, {100, 1}, HTTOP},
-        {"left", AFX_IDW_DOCKBAR_LEFT, 1, 1, 0, {3, 16, 95, 194}, {92, 5}, {20, 6}, {97, 100}, HTRIGHT},
-        {"right", AFX_IDW_DOCKBAR_RIGHT, 1, 1, 0, {3, 16, 95, 194}, {92, 5}, {20, 6}, {1, 100}, HTLEFT},
-        {"no close button", AFX_IDW_DOCKBAR_TOP, 1, 0, 0, {3, 4, 195, 94}, {-1, -1}, {-1, -1}, {100, 98}, HTBOTTOM},
-        {"fixed size", AFX_IDW_DOCKBAR_TOP, 1, 1, 1, {15, 4, 195, 94}, {4, 5}, {4, 50}, {100, 98}, HTBORDER},
-        {"no border", AFX_IDW_DOCKBAR_TOP, 0, 1, 0, {0, 0, 200, 100}, {-1, -1}, {-1, -1}, {100, 98}, HTCLIENT},
+        {"top, all parts",
+         AFX_IDW_DOCKBAR_TOP,
+         1,
+         1,
+         0,
+         {15, 4, 195, 94},
+         {4, 5},
+         {4, 50},
+         {100, 98},
+         HTBOTTOM},
+        {"bottom",
+         AFX_IDW_DOCKBAR_BOTTOM,
+         1,
+         1,
+         0,
+         {15, 4, 195, 94},
+         {4, 5},
+         {4, 50},
+         {100, 1},
+         HTTOP},
+        {"left",
+         AFX_IDW_DOCKBAR_LEFT,
+         1,
+         1,
+         0,
+         {3, 16, 95, 194},
+         {92, 5},
+         {20, 6},
+         {97, 100},
+         HTRIGHT},
+        {"right",
+         AFX_IDW_DOCKBAR_RIGHT,
+         1,
+         1,
+         0,
+         {3, 16, 95, 194},
+         {92, 5},
+         {20, 6},
+         {1, 100},
+         HTLEFT},
+        {"no close button",
+         AFX_IDW_DOCKBAR_TOP,
+         1,
+         0,
+         0,
+         {3, 4, 195, 94},
+         {-1, -1},
+         {-1, -1},
+         {100, 98},
+         HTBOTTOM},
+        {"fixed size",
+         AFX_IDW_DOCKBAR_TOP,
+         1,
+         1,
+         1,
+         {15, 4, 195, 94},
+         {4, 5},
+         {4, 50},
+         {100, 98},
+         HTBORDER},
+        {"no border",
+         AFX_IDW_DOCKBAR_TOP,
+         0,
+         1,
+         0,
+         {0, 0, 200, 100},
+         {-1, -1},
+         {-1, -1},
+         {100, 98},
+         HTCLIENT},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -159,7 +222,9 @@ TEST_F(SizingBars, EdgesGripperAndCloseButtonAndWhatTheMouseFindsOnThem) {
             EXPECT_EQ(HitAt(bar.m_hWnd, c.close.x, c.close.y), HTCLOSE);
             EXPECT_EQ(HitAt(bar.m_hWnd, c.gripper.x, c.gripper.y), HTCAPTION);
         }
-        EXPECT_EQ(HitAt(bar.m_hWnd, (expect.left + expect.right) / 2, (expect.top + expect.bottom) / 2), HTCLIENT);
+        EXPECT_EQ(
+            HitAt(bar.m_hWnd, (expect.left + expect.right) / 2, (expect.top + expect.bottom) / 2),
+            HTCLIENT);
         EXPECT_EQ(HitAt(bar.m_hWnd, c.edge.x, horz ? c.edge.y : c.edge.y), c.edgeHit);
         bar.DestroyWindow();
     }

@@ -135,9 +135,9 @@ TEST_F(Docking, HintsPlaceBarsInRowsAndTheFrameLaysThemOut) {
 TEST_F(Docking, ADragDocksOnTheSiteUnderThePointerOrFloats) {
     struct Case {
         const char* where;
-        LONG x, y;    // release point in the frame's client area
-        UINT site;    // 0: floats
-        DWORD allow;  // sides the bar may use
+        LONG x, y;   // release point in the frame's client area
+        UINT site;   // 0: floats
+        DWORD allow; // sides the bar may use
     };
     const Case cases[] = {
         {"top edge", 200, 3, AFX_IDW_DOCKBAR_TOP, CBRS_ALIGN_ANY},
@@ -155,7 +155,8 @@ TEST_F(Docking, ADragDocksOnTheSiteUnderThePointerOrFloats) {
         ASSERT_TRUE(bar.Make(frame, 201));
         bar.EnableDocking(c.allow);
         frame->DockControlBar(&bar, AFX_IDW_DOCKBAR_BOTTOM);
-        const UINT startSite = c.site == AFX_IDW_DOCKBAR_BOTTOM ? AFX_IDW_DOCKBAR_TOP : AFX_IDW_DOCKBAR_BOTTOM;
+        const UINT startSite =
+            c.site == AFX_IDW_DOCKBAR_BOTTOM ? AFX_IDW_DOCKBAR_TOP : AFX_IDW_DOCKBAR_BOTTOM;
         frame->DockControlBar(&bar, startSite);
         Pump();
         const POINT from = TopLeft(bar.m_hWnd);

@@ -20,9 +20,24 @@
 // destroys itself from its queue (never from inside a handler of its own).
 #pragma once
 
+#include <functional>
+
 #include "mfcframe.h"
 
 #define AFX_IDW_DOCKBAR_FLOAT 0xE81F
+
+// Rows of the mouse messages a dock site, a bar or a floating frame takes on its
+// non-client area: void fn(UINT hitTest, POINT screen).
+#define ON_NC_MOUSE_ROW(msg, fn)                                                                   \
+    XE_MSG_ROW(msg, 0, 0, 0,                                                                       \
+               me_->fn((UINT)wParam_, POINT{(short)LOWORD(lParam_), (short)HIWORD(lParam_)});      \
+               return 0;)
+
+// Follows the mouse with the capture on window until the left button goes up:
+// moved gets each pointer position (screen), the release's too. FALSE when
+// Escape, the right button, a lost capture, the window's end or WM_QUIT (posted
+// again) cancelled it. Other messages are dispatched meanwhile, input aside.
+XE_PORT_MFC_API BOOL AfxFollowMouse(HWND window, const std::function<void(POINT)>& moved);
 
 class CMiniDockFrameWnd;
 
