@@ -464,6 +464,9 @@ BOOL XeKestrovaXBar::OnFormEvent(AFX_EVENT* event) {
         m_pFrame->SendMessage(WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(p.x, p.y));
         return TRUE;
     }
+    case 6: // Open
+        OpenDialog(event);
+        return TRUE;
     case 7: // Dialog
         RunDialog(event);
         return TRUE;
@@ -494,6 +497,38 @@ BOOL XeKestrovaXBar::OnFormEvent(AFX_EVENT* event) {
     }
 }
 
+void XeKestrovaXBar::PrepareDialog(Xe_PlatformDialog& dialog, AFX_EVENT* event, BOOL modal) {
+    const EventArgs a{event->m_pDispParams};
+    dialog.m_pFrame = m_pFrame;
+    dialog.m_strURL = Xe_WString(a.TextAt(1).c_str());
+    if (VARIANT* argument = EventArgs::Deref(a.At(2)))
+        ComVariantToXeVariant(nullptr, nullptr, *argument, dialog.m_argument);
+    dialog.m_bModal = modal ? 1 : 0;
+    const std::u16string style = a.TextAt(3);
+    dialog.m_bCloseFlag = !(Is(style.c_str(), u"false") || Is(style.c_str(), u"0"));
+    dialog.m_nLeft = a.IntAt(4);
+    dialog.m_nTop = a.IntAt(5);
+    dialog.m_nWidth = a.IntAt(6);
+    dialog.m_nHeight = a.IntAt(7);
+    dialog.m_pOpener = &m_formControl;
+    // Empty, so that any start document the options name removes the opener.
+    dialog.m_strStartXMLOption = Xe_WString();
+}
+
+void XeKestrovaXBar::OpenDialog(AFX_EVENT* event) {
+    const EventArgs a{event->m_pDispParams};
+    a.SetFlag(8, TRUE);
+    auto* dialog = new Xe_PlatformDialog; // its own once its window exists
+    PrepareDialog(*dialog, event, FALSE);
+    if (!dialog->Create(133, dialog->m_bTaskbar ? nullptr : this)) {
+        delete dialog; // the result stays as it was
+        return;
+    }
+    a.SetInt(9, (LONG)(UINT_PTR)dialog->m_formControl.m_hWnd);
+    m_dialogWindows.Add(dialog->m_hWnd);
+    dialog->ShowWindow(SW_SHOW);
+}
+
 void XeKestrovaXBar::RunDialog(AFX_EVENT* event) {
     const EventArgs a{event->m_pDispParams};
     a.SetFlag(9, TRUE); // after the result variable
@@ -501,18 +536,9 @@ void XeKestrovaXBar::RunDialog(AFX_EVENT* event) {
     // its handle and the handle map tell whether it still lives.
     const HWND self = m_hWnd;
     Xe_PlatformDialog dialog;
-    dialog.m_pFrame = m_pFrame;
-    dialog.m_strURL = Xe_WString(a.TextAt(1).c_str());
-    dialog.m_bModal = 1;
-    dialog.m_bCloseFlag = !(Is(a.TextAt(3).c_str(), u"false") || Is(a.TextAt(3).c_str(), u"0"));
-    dialog.m_nLeft = a.IntAt(4);
-    dialog.m_nTop = a.IntAt(5);
-    dialog.m_nWidth = a.IntAt(6);
-    dialog.m_nHeight = a.IntAt(7);
-    dialog.m_pOpener = &m_formControl;
+    PrepareDialog(dialog, event, TRUE);
     dialog.DoModal(); // a result of -2 asks nothing more of the bar
     if (!::IsWindow(self) || CWnd::FromHandlePermanent(self) != this) return;
-    if (VARIANT* out = a.At(8);
-        out && (V_VT(out) & VT_BYREF) && m_pFrame && ::IsWindow(m_pFrame->m_hWnd))
+    if (VARIANT* out = a.At(8); out && (V_VT(out) & VT_BYREF) && m_pFrame && ::IsWindow(m_pFrame->m_hWnd))
         XeVariantToRefComVariant(nullptr, &dialog.m_retValue, *out);
 }

@@ -167,7 +167,9 @@ protected:
     void FitForm();
     // Shows or hides the bar through the frame and tells the form.
     void ShowThroughFrame(XeKestrovaXBar* bar, BOOL show, BOOL delay);
-    // A modal platform dialog for the form's Dialog event.
+    // Platform dialogs for the form's Open (modeless) and Dialog (modal) events.
+    void PrepareDialog(Xe_PlatformDialog& dialog, AFX_EVENT* event, BOOL modal);
+    void OpenDialog(AFX_EVENT* event);
     void RunDialog(AFX_EVENT* event);
 };
 

@@ -41,6 +41,7 @@ public:
     ~CSizingControlBar() override;
 
     // A child of the frame with the caption; style's CBRS_* bits are the bar's.
+    using CWnd::Create;
     virtual BOOL Create(LPCWSTR title, CWnd* parent, UINT id,
                         DWORD style = WS_CHILD | WS_VISIBLE | CBRS_TOP);
     // Docking with the kit's dock context.

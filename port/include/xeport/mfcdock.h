@@ -91,6 +91,7 @@ public:
     ~CMiniDockFrameWnd() override;
 
     // A hidden floating frame owned by the frame parent.
+    using CWnd::Create;
     virtual BOOL Create(CWnd* parent, DWORD barStyle);
     // Fits the window around its bars (their floating sizes) and lays them out.
     virtual void RecalcLayout(BOOL notify = TRUE);
