@@ -175,8 +175,16 @@ struct DockingFormBar : testing::Test {
         bar->m_pDescription = &d;
         const SIZE size{d.m_nRight - d.m_nLeft, d.m_nBottom - d.m_nTop};
         bar->m_szHorz = bar->m_szVert = bar->m_szFloat = size;
+        bar->m_nFixed = d.m_nFixed;
         bar->m_bXButton = d.m_bXButton;
+        bar->m_nLEdge = d.m_nLEdge;
+        bar->m_nTEdge = d.m_nTEdge;
+        bar->m_nREdge = d.m_nREdge;
+        bar->m_nBEdge = d.m_nBEdge;
         bar->m_bBorder = d.m_bBorder;
+        bar->m_nIndex = d.m_nIndex;
+        bar->m_nSubIndex = d.m_nSubIndex;
+        bar->m_bFixedSize = d.m_bFixedSize;
         if (!bar->Create(Text(d.m_strText), &frame, 10000 + (UINT)bars.size(), 0x50002800))
             return nullptr;
         bar->SetBarStyle(bar->GetBarStyle() | 0x34);
@@ -400,4 +408,38 @@ TEST_F(DockingFormBar, TheFormsTitleAndInitializeAndTheEventsTheBarLeaves) {
     bar->SendMessage(1124, 0, 0x1234);
     EXPECT_EQ(bar->m_dialogWindows.Count(), 1);
     bar->m_dialogWindows.Clear();
+}
+
+TEST_F(DockingFormBar, TheFormFillsTheBarsClientAreaWhoseFrameFollowsBorder) {
+    struct Case {
+        const char* what;
+        int border;
+        LONG inset; // of the client area from the window's left, with the gripper band
+    };
+    const Case cases[] = {{"with Border", 1, 1 + 2 + 12}, {"without", 0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        XeDockBar* d = Description(descriptions);
+        d->m_bBorder = c.border;
+        d->m_nLEdge = 2;
+        XeKestrovaXBar* bar = MakeBar(*d, AFX_IDW_DOCKBAR_BOTTOM);
+        ASSERT_NE(bar, nullptr);
+        RECT w, client, form;
+        GetWindowRect(bar->m_hWnd, &w);
+        GetClientRect(bar->m_hWnd, &client);
+        MapWindowPoints(bar->m_hWnd, nullptr, (LPPOINT)&client, 2);
+        GetWindowRect(bar->m_formControl.m_hWnd, &form);
+        EXPECT_EQ(client.left - w.left, c.inset);
+        EXPECT_TRUE(EqualRect(&form, &client)) << "the form covers the client area";
+        // A new size of the bar takes the form with it.
+        ASSERT_TRUE(FormEvent().Int(0).Int(0).Int(200).Int(70).SendTo(*bar, 36));
+        GetClientRect(bar->m_hWnd, &client);
+        MapWindowPoints(bar->m_hWnd, nullptr, (LPPOINT)&client, 2);
+        GetWindowRect(bar->m_formControl.m_hWnd, &form);
+        EXPECT_TRUE(EqualRect(&form, &client));
+        EXPECT_EQ(w.bottom - w.top, 80);
+        GetWindowRect(bar->m_hWnd, &w);
+        EXPECT_EQ(w.bottom - w.top, 70);
+        bar->DestroyWindow();
+    }
 }
