@@ -76,6 +76,67 @@ BOOL AfxFollowMouse(HWND window, const std::function<void(POINT)>& moved) {
     return released;
 }
 
+// ---- laying bars out in a window
+
+void CWnd::RepositionBars(UINT first, UINT last, UINT leftOver, UINT flags, LPRECT rect,
+                          LPCRECT client, BOOL stretch) {
+    if (!m_hWnd) return;
+    RECT avail;
+    if (client)
+        avail = *client;
+    else
+        ::GetClientRect(m_hWnd, &avail);
+    if ((flags & reposExtra) && rect) {
+        avail.left += rect->left;
+        avail.top += rect->top;
+        avail.right -= rect->right;
+        avail.bottom -= rect->bottom;
+    }
+    const bool query = (flags & reposQuery) != 0;
+    for (HWND c = ::GetWindow(m_hWnd, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT)) {
+        const UINT id = (UINT)::GetDlgCtrlID(c);
+        if (id < first || id > last) continue;
+        auto* bar = dynamic_cast<CControlBar*>(CWnd::FromHandlePermanent(c));
+        // By the style: a window still hidden lays out what it will show.
+        if (!bar || !(::GetWindowLongW(c, GWL_STYLE) & WS_VISIBLE)) continue;
+        const DWORD align = bar->m_dwStyle & CBRS_ALIGN_ANY;
+        if (!align || bar->IsFloating()) continue;
+        const BOOL horz = (align & CBRS_ORIENT_HORZ) != 0;
+        auto* site = dynamic_cast<CDockBar*>(bar);
+        if (site)
+            site->m_nLayoutLength = horz ? avail.right - avail.left : avail.bottom - avail.top;
+        const SIZE want = bar->CalcFixedLayout(stretch, horz);
+        RECT r = avail;
+        if (align & CBRS_ALIGN_TOP) {
+            r.bottom = std::min<LONG>(avail.top + want.cy, avail.bottom);
+            avail.top = r.bottom;
+        } else if (align & CBRS_ALIGN_BOTTOM) {
+            r.top = std::max<LONG>(avail.bottom - want.cy, avail.top);
+            avail.bottom = r.top;
+        } else if (align & CBRS_ALIGN_LEFT) {
+            r.right = std::min<LONG>(avail.left + want.cx, avail.right);
+            avail.left = r.right;
+        } else {
+            r.left = std::max<LONG>(avail.right - want.cx, avail.left);
+            avail.right = r.left;
+        }
+        if (query) continue;
+        RECT now = ScreenRect(c);
+        ::MapWindowPoints(nullptr, m_hWnd, (LPPOINT)&now, 2);
+        if (!::EqualRect(&now, &r))
+            ::SetWindowPos(c, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                           SWP_NOZORDER | SWP_NOACTIVATE);
+        if (site) site->LayoutBars();
+    }
+    if (query) {
+        if (rect) *rect = avail;
+        return;
+    }
+    if (HWND pane = leftOver ? ::GetDlgItem(m_hWnd, (int)leftOver) : nullptr)
+        ::SetWindowPos(pane, nullptr, avail.left, avail.top, avail.right - avail.left,
+                       avail.bottom - avail.top, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 // ---- CControlBar's docking
 
 void CControlBar::EnableDocking(DWORD style) {

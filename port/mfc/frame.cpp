@@ -282,43 +282,7 @@ void CFrameWnd::RecalcLayout(BOOL) {
 }
 
 void CFrameWnd::RepositionBars() {
-    RECT avail;
-    ::GetClientRect(m_hWnd, &avail);
-    for (HWND c = ::GetWindow(m_hWnd, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT)) {
-        auto* bar = dynamic_cast<CControlBar*>(CWnd::FromHandlePermanent(c));
-        // By the style: a frame still hidden lays out what it will show.
-        if (!bar || !(::GetWindowLongW(c, GWL_STYLE) & WS_VISIBLE)) continue;
-        const DWORD align = bar->m_dwStyle & CBRS_ALIGN_ANY;
-        if (!align || bar->IsFloating()) continue;
-        const BOOL horz = (align & CBRS_ORIENT_HORZ) != 0;
-        auto* site = dynamic_cast<CDockBar*>(bar);
-        if (site) site->m_nLayoutLength = horz ? avail.right - avail.left : avail.bottom - avail.top;
-        const SIZE want = bar->CalcFixedLayout(TRUE, horz);
-        RECT r = avail;
-        if (align & CBRS_ALIGN_TOP) {
-            r.bottom = std::min<LONG>(avail.top + want.cy, avail.bottom);
-            avail.top = r.bottom;
-        } else if (align & CBRS_ALIGN_BOTTOM) {
-            r.top = std::max<LONG>(avail.bottom - want.cy, avail.top);
-            avail.bottom = r.top;
-        } else if (align & CBRS_ALIGN_LEFT) {
-            r.right = std::min<LONG>(avail.left + want.cx, avail.right);
-            avail.left = r.right;
-        } else {
-            r.left = std::max<LONG>(avail.right - want.cx, avail.left);
-            avail.right = r.left;
-        }
-        RECT now;
-        ::GetWindowRect(c, &now);
-        ::MapWindowPoints(nullptr, m_hWnd, (LPPOINT)&now, 2);
-        if (now.left != r.left || now.top != r.top || now.right != r.right || now.bottom != r.bottom)
-            ::SetWindowPos(c, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
-                           SWP_NOZORDER | SWP_NOACTIVATE);
-        if (site) site->LayoutBars();
-    }
-    if (HWND pane = ::GetDlgItem(m_hWnd, AFX_IDW_PANE_FIRST))
-        ::SetWindowPos(pane, nullptr, avail.left, avail.top, avail.right - avail.left,
-                       avail.bottom - avail.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    CWnd::RepositionBars(0, 0xFFFF, AFX_IDW_PANE_FIRST);
 }
 
 CDockBar* CFrameWnd::DockSite(UINT id) const {

@@ -280,3 +280,53 @@ TEST_F(Docking, TheFloatingCaptionDragsTheBarBackOntoASide) {
 }
 
 } // namespace
+
+namespace {
+
+// Bars and a leftover child in a window that is no frame (a dialog's status bar).
+TEST_F(Docking, RepositionBarsLaysOutTheBarsOfARangeAndGivesTheRestToOneChild) {
+    CWnd host;
+    ASSERT_TRUE(host.CreateEx(0, nullptr, u"host", WS_OVERLAPPED | WS_VISIBLE, 0, 0, 300, 200,
+                              nullptr, nullptr));
+    FixedBar top(100, 20), outside(100, 15);
+    ASSERT_TRUE(top.Make(&host, 0xE810));
+    ASSERT_TRUE(outside.Make(&host, 0x0100)); // not in the range: left alone
+    CStatusBar status;
+    ASSERT_TRUE(status.Create(&host));
+    HWND rest = CreateWindowExW(0, u"Static", nullptr, WS_CHILD | WS_VISIBLE, 0, 0, 1, 1,
+                                host.m_hWnd, (HMENU)5, nullptr, nullptr);
+    RECT client;
+    host.GetClientRect(&client);
+    RECT sb;
+    GetWindowRect(status.m_hWnd, &sb);
+    const LONG statusHeight = sb.bottom - sb.top;
+
+    // A query moves nothing and tells what remains; extra borders come off it.
+    RECT left{};
+    host.RepositionBars(0xE800, 0xE8FF, 5, CWnd::reposQuery, &left);
+    EXPECT_EQ(left.top, 20);
+    EXPECT_EQ(left.bottom, client.bottom - statusHeight);
+    RECT extra{2, 3, 4, 5};
+    host.RepositionBars(0xE800, 0xE8FF, 5, CWnd::reposQuery | CWnd::reposExtra, &extra);
+    EXPECT_EQ(extra.left, 2);
+    EXPECT_EQ(extra.top, 3 + 20);
+    EXPECT_EQ(extra.right, client.right - 4);
+    EXPECT_EQ(extra.bottom, client.bottom - 5 - statusHeight);
+    RECT r;
+    GetWindowRect(rest, &r);
+    EXPECT_EQ(r.right - r.left, 1) << "a query moves nothing";
+
+    host.RepositionBars(0xE800, 0xE8FF, 5);
+    GetWindowRect(rest, &r);
+    MapWindowPoints(nullptr, host.m_hWnd, (LPPOINT)&r, 2);
+    EXPECT_TRUE(EqualRect(&r, &left));
+    GetWindowRect(status.m_hWnd, &r);
+    MapWindowPoints(nullptr, host.m_hWnd, (LPPOINT)&r, 2);
+    EXPECT_EQ(r.bottom, client.bottom);
+    EXPECT_EQ(r.right, client.right);
+    GetWindowRect(outside.m_hWnd, &r);
+    EXPECT_EQ(r.right - r.left, 0) << "outside the range";
+    host.DestroyWindow();
+}
+
+} // namespace

@@ -484,6 +484,7 @@ protected:
     virtual BOOL OnCreateClient(LPCREATESTRUCTW cs, CCreateContext* context);
     CWnd* CreateView(CCreateContext* context, UINT id = AFX_IDW_PANE_FIRST);
     // The frame's layout of bars around the client area.
+    using CWnd::RepositionBars;
     void RepositionBars();
 
     CView* m_pViewActive = nullptr;
