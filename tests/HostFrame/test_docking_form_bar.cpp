@@ -243,11 +243,56 @@ TEST_F(DockingFormBar, AnInvisibleBarStartsItsFormAndIsHiddenAtItsFirstNavigatio
     EXPECT_FALSE(GetWindowLongW(bar->m_hWnd, GWL_STYLE) & WS_VISIBLE);
     EXPECT_TRUE(CaptionBecomes(*bar, u"visible 0"))
         << "told its visibility: " << std::string(Caption(*bar).begin(), Caption(*bar).end());
-    // Shown by the form (Visible): visible again and told so.
+    // Shown by the form (Visible): visible again, told so, and its item in the
+    // frame's dock-bar menu checked; hidden again, unchecked.
+    ASSERT_TRUE(frame.m_dockContextMenu.CreatePopupMenu());
+    ASSERT_TRUE(frame.m_dockContextMenu.AppendItem(MF_STRING, 512, u"Bar"));
+    d->m_nMenuID = 512;
     ASSERT_TRUE(FormEvent().Int(1).SendTo(*bar, 32));
     EXPECT_TRUE(bar->IsVisible());
     EXPECT_TRUE(CaptionBecomes(*bar, u"visible 1"));
     EXPECT_EQ(bar->GetPlatformInfo(u"Visible"), Xe_WString(u"1"));
+    const HMENU menu = frame.m_dockContextMenu.GetHandle();
+    EXPECT_TRUE(GetMenuState(menu, 512, MF_BYCOMMAND) & MF_CHECKED);
+    ASSERT_TRUE(FormEvent().Int(0).SendTo(*bar, 32));
+    EXPECT_FALSE(bar->IsVisible());
+    EXPECT_FALSE(GetMenuState(menu, 512, MF_BYCOMMAND) & MF_CHECKED);
+    EXPECT_TRUE(CaptionBecomes(*bar, u"visible 0"));
+    // A frame going away shows and hides no bar.
+    frame.m_bDestroying = 1;
+    ASSERT_TRUE(FormEvent().Int(1).SendTo(*bar, 32));
+    EXPECT_FALSE(bar->IsVisible());
+    frame.m_bDestroying = 0;
+}
+
+TEST_F(DockingFormBar, APressOnTheFormDragsAFrameWithoutCaption) {
+    XeKestrovaXBar* bar = MakeBar(*Description(descriptions), AFX_IDW_DOCKBAR_TOP);
+    ASSERT_NE(bar, nullptr);
+    RECT before;
+    frame.GetWindowRect(&before);
+    // With its caption the frame stays where it is (a drag would take this).
+    xeport::InputMouseMove(before.left + 140, before.top + 140);
+    xeport::InputMouseButton(VK_LBUTTON, true);
+    ASSERT_TRUE(FormEvent().Int(0).Int(1).Int(30).Int(20).SendTo(*bar, 42));
+    RECT now;
+    frame.GetWindowRect(&now);
+    EXPECT_EQ(now.left, before.left);
+    pump.RunFor(20);
+    // Without, the press at the form's point moves the frame by the pointer.
+    frame.ModifyStyle(WS_CAPTION, 0, SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER);
+    frame.GetWindowRect(&before);
+    POINT at{30, 20};
+    ClientToScreen(bar->m_hWnd, &at);
+    // The frame's loop starts where the message being handled was: the press.
+    xeport::InputMouseMove(at.x, at.y);
+    pump.RunFor(20);
+    ASSERT_EQ(GetMessagePos(), (DWORD)MAKELONG(at.x, at.y));
+    xeport::InputMouseMove(at.x + 25, at.y + 15);
+    xeport::InputMouseButton(VK_LBUTTON, true);
+    ASSERT_TRUE(FormEvent().Int(0).Int(1).Int(30).Int(20).SendTo(*bar, 42));
+    frame.GetWindowRect(&now);
+    EXPECT_EQ(now.left, before.left + 25);
+    EXPECT_EQ(now.top, before.top + 15);
 }
 
 TEST_F(DockingFormBar, DraggingToAnotherSideDocksAndTearingOffFloats) {
