@@ -210,8 +210,25 @@ LRESULT CSizingControlBar::OnNcHitTest(POINT screen) {
         if (((edges & kEdgeLeft) || (!edges && side == CBRS_ALIGN_RIGHT)) && p.x < c.left &&
             p.x >= 0)
             return HTLEFT;
+        // The far end of a bar with a sizing bar after it in the row moves the
+        // border between the two.
+        if (NextInRow()) {
+            if (IsHorzDocked() && p.x >= c.right && p.x < width) return HTRIGHT;
+            if (IsVertDocked() && p.y >= c.bottom && p.y < height) return HTBOTTOM;
+        }
     }
     return HTBORDER;
+}
+
+CSizingControlBar* CSizingControlBar::NextInRow() const {
+    const std::vector<CSizingControlBar*> mates = RowBars();
+    const auto me = std::find(mates.begin(), mates.end(), this);
+    return me != mates.end() && me + 1 != mates.end() ? *(me + 1) : nullptr;
+}
+
+BOOL CSizingControlBar::IsRowEdge(UINT hit) const {
+    return (IsHorzDocked() && (hit == HTLEFT || hit == HTRIGHT)) ||
+           (IsVertDocked() && (hit == HTTOP || hit == HTBOTTOM));
 }
 
 void CSizingControlBar::OnNcPaint() {
@@ -281,6 +298,26 @@ void CSizingControlBar::TrackSize(UINT hit, POINT point) {
     const BOOL released =
         AfxFollowMouse(h, [&](POINT p) { travel = sign * (horz ? p.y - point.y : p.x - point.x); });
     if (!::IsWindow(h) || !released || travel == 0) return;
+    if (IsRowEdge(hit)) {
+        // The border between this bar and the next: each keeps the length it shows
+        // and the two trade the travel, neither below its least size.
+        CSizingControlBar* next = NextInRow();
+        if (!next) return;
+        const bool horzRow = IsHorzDocked() != FALSE;
+        auto length = [&](CSizingControlBar* b) {
+            const RECT r = WindowRectOf(b->m_hWnd);
+            return horzRow ? r.right - r.left : r.bottom - r.top;
+        };
+        for (CSizingControlBar* b : RowBars())
+            (horzRow ? b->m_szHorz.cx : b->m_szVert.cy) = std::max<LONG>(1, length(b));
+        const LONG least = horzRow ? m_szMin.cx : m_szMin.cy;
+        const LONG mine = length(this), theirs = length(next);
+        const LONG moved = std::clamp<LONG>(travel, least - mine, theirs - least);
+        (horzRow ? m_szHorz.cx : m_szVert.cy) = mine + moved;
+        (horzRow ? next->m_szHorz.cx : next->m_szVert.cy) = theirs - moved;
+        if (CFrameWnd* frame = GetDockingFrame()) frame->RecalcLayout();
+        return;
+    }
     // The whole row takes the new thickness.
     const bool horzDocked = IsHorzDocked() != FALSE;
     LONG thick = 0;

@@ -13,7 +13,8 @@
 // and the row's length, which they fill in proportion to their own lengths after
 // the row's other bars took theirs. The edge facing the frame's client area sizes
 // the row's thickness (unless FixedSize); the new thickness goes to every sizing
-// bar of the row.
+// bar of the row. The far end of a bar followed by another sizing bar moves the
+// border between the two.
 //
 // Notifications. The dock context and the floating frame of the kit tell a
 // docking form bar when a drag docked it (12) or floated it (11), when a toggle
@@ -92,6 +93,10 @@ protected:
     void OnSize(UINT type, int cx, int cy);
     // Follows a sizing edge until the button goes up.
     void TrackSize(UINT hit, POINT point);
+    // The visible sizing bar after this one in its row, or null.
+    CSizingControlBar* NextInRow() const;
+    // Whether the hit is the border toward the next bar of the row.
+    BOOL IsRowEdge(UINT hit) const;
     // The gripper band's drawing (the plain kit leaves it empty).
     virtual void DrawGripper(HDC dc, const RECT& caption, const RECT& close);
     BOOL m_bClosePressed = FALSE;

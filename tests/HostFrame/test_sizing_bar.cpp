@@ -255,6 +255,32 @@ TEST_F(SizingBars, TheSizingEdgeSizesTheWholeRow) {
     EXPECT_EQ(a.m_szHorz.cy, 85);
     xeport::InputMouseButton(VK_LBUTTON, true);
     Pump();
+
+    // The far end of a, followed by b, moves the border between them; b's far end,
+    // the last of the row, sizes nothing.
+    const RECT ra = InFrame(a.m_hWnd), rb = InFrame(b.m_hWnd);
+    GetWindowRect(a.m_hWnd, &w);
+    const POINT border{w.right - 1, w.top + 20};
+    ASSERT_EQ(SendMessageW(a.m_hWnd, WM_NCHITTEST, 0, MAKELPARAM(border.x, border.y)), HTRIGHT);
+    GetWindowRect(b.m_hWnd, &w);
+    EXPECT_EQ(SendMessageW(b.m_hWnd, WM_NCHITTEST, 0, MAKELPARAM(w.right - 1, w.top + 20)),
+              HTBORDER);
+    xeport::InputMouseMove(border.x + 30, border.y);
+    xeport::InputMouseButton(VK_LBUTTON, true);
+    SendMessageW(a.m_hWnd, WM_NCLBUTTONDOWN, HTRIGHT, MAKELPARAM(border.x, border.y));
+    EXPECT_EQ(InFrame(a.m_hWnd).right, ra.right + 30);
+    EXPECT_EQ(InFrame(b.m_hWnd).left, rb.left + 30);
+    EXPECT_EQ(InFrame(b.m_hWnd).right, rb.right) << "the row keeps its length";
+    EXPECT_EQ(InFrame(a.m_hWnd).bottom - InFrame(a.m_hWnd).top, 85) << "and its thickness";
+    // Not past the next bar's least length (input queued before the drag goes to
+    // the window under the pointer then: it stays on the frame).
+    RECT far;
+    GetWindowRect(b.m_hWnd, &far);
+    GetWindowRect(a.m_hWnd, &w);
+    xeport::InputMouseMove(far.right - 2, border.y);
+    xeport::InputMouseButton(VK_LBUTTON, true);
+    SendMessageW(a.m_hWnd, WM_NCLBUTTONDOWN, HTRIGHT, MAKELPARAM(w.right - 1, border.y));
+    EXPECT_EQ(InFrame(b.m_hWnd).right - InFrame(b.m_hWnd).left, b.m_szMin.cx);
 }
 
 TEST_F(SizingBars, TheCloseButtonHidesTheBar) {
