@@ -11,6 +11,7 @@
 #include "XeDescriptions.h"
 #include "XeLinkLabels.h"
 #include "XeMenus.h"
+#include "XeSizingControlBar.h"
 #include "XeStatusProgress.h"
 #include "Xe_PtrList.h"
 #include "Xe_Variant.h"
@@ -179,15 +180,18 @@ protected:
     void MovePosition(const RECT& rect);
 };
 
-// A docking bar holding a form. It sits on the framework's control bar until the
-// sizing bar kit it docks with is built.
-class XeKestrovaXBar : public CControlBar {
+// A docking bar of the main frame holding a form.
+class XeKestrovaXBar : public CSizingControlBarG {
+    DECLARE_DYNAMIC(XeKestrovaXBar)
+
 public:
     XeKestrovaXBar();
     ~XeKestrovaXBar() override;
 
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo) override;
-    void OnUpdateCmdUI(CFrameWnd* target, BOOL disableIfNoHandler) override;
+    // Tells the form: 11 "OnFloat", 12 "OnDock", 13 "OnUiStateChanged" ("visible",
+    // value); other codes nothing.
+    void FireStateChange(int code, int value);
     // The side the bar is docked on: "Top", "Left", "Right", "Bottom", or "" when it
     // floats or is not docked.
     Xe_WString GetDockSideName() const;
@@ -197,6 +201,39 @@ public:
     CKestrovaX m_formControl;
     int m_bFormStarted = 0;
     Xe_PtrList m_dialogWindows;
+
+    // The form's requests about the bar's place ("left", "top", "right", "bottom",
+    // "width", "height", without regard to case) and settings.
+    BOOL GetPosition(const WCHAR* name, LONG* value);
+    void SetPosition(const WCHAR* name, LONG value);
+    void SetWindowPosition(LONG left, LONG top, LONG width, LONG height);
+    Xe_WString GetPlatformInfo(const WCHAR* type);
+
+protected:
+    DECLARE_MESSAGE_MAP()
+
+protected:
+    int OnCreate(LPCREATESTRUCTW cs);
+    void OnDestroy();
+    LRESULT OnWindowPosChangedMessage(WPARAM wParam, LPARAM lParam);
+    void OnSize(UINT type, int cx, int cy);
+    LRESULT OnNcCalcSizeMessage(WPARAM wParam, LPARAM lParam);
+    void OnRButtonDown(UINT flags, POINT point);
+    LRESULT OnCloseRequest(WPARAM wParam, LPARAM lParam);
+    LRESULT OnShowRequest(WPARAM wParam, LPARAM lParam);
+    LRESULT OnDialogGone(WPARAM wParam, LPARAM lParam);
+    // One event of the form control; FALSE for the events the bar does not sink.
+    BOOL OnFormEvent(AFX_EVENT* event);
+    // The bar's rectangle as GetPosition reports it; FALSE for a bar floating
+    // outside the kit's frame.
+    BOOL PositionRect(RECT* rect) const;
+    void FitForm();
+    // Shows or hides the bar through the frame and tells the form.
+    void ShowThroughFrame(XeKestrovaXBar* bar, BOOL show, BOOL delay);
+    // Platform dialogs for the form's Open (modeless) and Dialog (modal) events.
+    void PrepareDialog(Xe_PlatformDialog& dialog, AFX_EVENT* event, BOOL modal);
+    void OpenDialog(AFX_EVENT* event);
+    void RunDialog(AFX_EVENT* event);
 };
 
 class Xe_SelectWindowDialog : public CDialog {
