@@ -145,6 +145,10 @@ public:
     void OnOK() override;
 
     CListBox m_list;
+
+protected:
+    DECLARE_MESSAGE_MAP()
+    void OnDblClkList();
 };
 
 class CAboutDlg : public CDialog {
