@@ -6,7 +6,7 @@ Xe_StartImage::~Xe_StartImage() {
     if (m_bOwnsBitmap && m_hBitmap) DeleteObject(m_hBitmap);
 }
 
-Xe_PlatformDialog::Xe_PlatformDialog() {}
+Xe_PlatformDialog::Xe_PlatformDialog() : CDialog(133, nullptr) {}
 Xe_PlatformDialog::~Xe_PlatformDialog() {}
 BOOL Xe_PlatformDialog::PreCreateWindow(CREATESTRUCTW& cs) {
     cs.style |= WS_CLIPCHILDREN;
@@ -14,4 +14,8 @@ BOOL Xe_PlatformDialog::PreCreateWindow(CREATESTRUCTW& cs) {
 }
 void Xe_PlatformDialog::PostNcDestroy() {
     CDialog::PostNcDestroy();
+}
+void Xe_PlatformDialog::ParseOptions(const WCHAR*) {}
+BOOL Xe_PlatformDialog::CanCloseDialogs() {
+    return TRUE;
 }
