@@ -63,45 +63,22 @@ public:
         for (VARIANT& v : args) VariantClear(&v);
     }
     Event& Int(LONG value) {
-        VARIANT v;
-        VariantInit(&v);
-        V_VT(&v) = VT_I4;
-        V_I4(&v) = value;
-        return Add(v);
+        return Add(VT_I4, [&](VARIANT& v) { V_I4(&v) = value; });
     }
     Event& Text(const char16_t* text) {
-        VARIANT v;
-        VariantInit(&v);
-        V_VT(&v) = VT_BSTR;
-        V_BSTR(&v) = SysAllocString(text);
-        return Add(v);
+        return Add(VT_BSTR, [&](VARIANT& v) { V_BSTR(&v) = SysAllocString(text); });
     }
     Event& Nothing() {
-        VARIANT v;
-        VariantInit(&v);
-        V_VT(&v) = VT_DISPATCH;
-        return Add(v);
+        return Add(VT_DISPATCH, [](VARIANT&) {});
     }
     Event& Flag(VARIANT_BOOL* flag) {
-        VARIANT v;
-        VariantInit(&v);
-        V_VT(&v) = VT_BOOL | VT_BYREF;
-        V_BOOLREF(&v) = flag;
-        return Add(v);
+        return Add(VT_BOOL | VT_BYREF, [&](VARIANT& v) { V_BOOLREF(&v) = flag; });
     }
     Event& IntRef(LONG* value) {
-        VARIANT v;
-        VariantInit(&v);
-        V_VT(&v) = VT_I4 | VT_BYREF;
-        V_I4REF(&v) = value;
-        return Add(v);
+        return Add(VT_I4 | VT_BYREF, [&](VARIANT& v) { V_I4REF(&v) = value; });
     }
     Event& VariantRef(VARIANT* value) {
-        VARIANT v;
-        VariantInit(&v);
-        V_VT(&v) = VT_VARIANT | VT_BYREF;
-        V_VARIANTREF(&v) = value;
-        return Add(v);
+        return Add(VT_VARIANT | VT_BYREF, [&](VARIANT& v) { V_VARIANTREF(&v) = value; });
     }
     // Offered to the window as the control's site offers it.
     BOOL Fire(CWnd* window, DISPID id) {
@@ -112,7 +89,11 @@ public:
     }
 
 private:
-    Event& Add(const VARIANT& v) {
+    Event& Add(VARTYPE type, const std::function<void(VARIANT&)>& set) {
+        VARIANT v;
+        VariantInit(&v);
+        V_VT(&v) = type;
+        set(v);
         args.push_back(v);
         return *this;
     }
@@ -562,3 +543,4 @@ TEST_F(ChildWindowOnARunningApplication, WithoutTheDefaultMenuTheFirstPopupHasNo
     // The window-list popup follows in multi-window mode.
     EXPECT_NE(child->m_pWindowMenu, nullptr);
 }
+
