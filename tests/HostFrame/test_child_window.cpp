@@ -378,6 +378,61 @@ TEST_F(ChildWindow, CtrlF4ClosesThroughTheCloseCommandInMultiWindowModeOnly) {
     }
 }
 
+TEST_F(ChildWindow, TitlesAndStatusTextGoToTheChildOrInSingleWindowModeToTheFrame) {
+    Describe([](XeForm& f) { f.m_bStatusBar = 1; });
+    auto title = [&] {
+        // GetTitle passes a text by reference.
+        BSTR text = nullptr;
+        VARIANT arg;
+        VariantInit(&arg);
+        V_VT(&arg) = VT_BSTR | VT_BYREF;
+        V_BSTRREF(&arg) = &text;
+        DISPPARAMS params{&arg, nullptr, 1, 0};
+        AFX_EVENT event(AFX_EVENT::event, 38, &params);
+        child->OnCmdMsg(1000, CN_EVENT, &event, nullptr);
+        std::u16string out = text ? text : u"";
+        SysFreeString(text);
+        return out;
+    };
+    auto text = [](HWND w) {
+        WCHAR t[64] = {};
+        GetWindowTextW(w, t, 64);
+        return std::u16string(t);
+    };
+    frame.SetWindowText(u"Program");
+    Event().Text(u"Orders").Fire(child, 39);
+    Event().Nothing().Text(u"Saved").Fire(child, 4);
+    EXPECT_EQ(text(hwnd), u"Orders");
+    EXPECT_EQ(title(), u"Orders");
+    EXPECT_EQ(child->m_statusBar.GetPaneText(0), u"Saved");
+    EXPECT_EQ(text(frame.m_hWnd), u"Program");
+
+    frame.m_bMDI = 0;
+    Event().Nothing().Text(u"Stock").Fire(child, 3);
+    EXPECT_EQ(text(frame.m_hWnd), u"Stock");
+    EXPECT_EQ(frame.GetTitle(), u"Stock");
+    EXPECT_EQ(text(hwnd), u"Orders");
+    EXPECT_EQ(title(), u"Stock");
+}
+
+TEST_F(ChildWindow, TheFormsCloseEventClosesTheChildAndTellsTheView) {
+    Describe([](XeForm&) {});
+    LONG handle = 0;
+    Event().IntRef(&handle).Fire(child, 16);
+    EXPECT_EQ((HWND)(LONG_PTR)handle, hwnd);
+    frame.m_bButtonHot = 1;
+    frame.m_bNoChildButtons = 0;
+    VARIANT_BOOL handled = VARIANT_FALSE;
+    Event().Nothing().Flag(&handled).Fire(child, 9);
+    EXPECT_EQ(handled, VARIANT_TRUE);
+    EXPECT_EQ(frame.m_bNoChildButtons, 1);
+    EXPECT_EQ(frame.m_bButtonHot, 0);
+    EXPECT_TRUE(Alive()) << "closed from the queue, after the event";
+    Pump();
+    EXPECT_FALSE(IsWindow(hwnd));
+    EXPECT_EQ(view.told, (std::vector<std::pair<UINT, LPARAM>>{{0x40C, 2}}));
+}
+
 TEST_F(ChildWindow, AChildDestroyedWhileItsModalDialogRunsIsNotTouchedAfterwards) {
     xeport::DialogTemplateBuilder tpl(WS_POPUP | WS_CAPTION, 0, 0, 0, 100, 60, u"dialog");
     xeport::RegisterDialogTemplate(MAKEINTRESOURCEW(133), tpl.Bytes());
