@@ -1006,7 +1006,7 @@ void Xe_ChildDialog::OnFormMenu(LPDISPATCH) {
         const LONG count = m_menuElement.GetElementCount();
         BuildMenu(nullptr);
         if (count > 0) {
-            frame->m_menuBar.SetMenu(m_menu.GetMenu());
+            frame->m_menuBar.SetMenu(m_menu.GetMenu(), frame->m_bMDI ? m_pWindowMenu : nullptr);
             if (frame->m_menuBar.m_hWnd) frame->m_menuBar.Invalidate();
         }
         return;
@@ -1026,7 +1026,7 @@ LRESULT Xe_ChildDialog::OnReloadMenu(WPARAM, LPARAM) {
     m_menuElement.AttachDispatch(frame->m_menuElement.m_lpDispatch, TRUE);
     m_menuElement.m_lpDispatch->AddRef();
     BuildMenu(nullptr);
-    frame->m_menuBar.SetMenu(m_menu.GetMenu());
+    frame->m_menuBar.SetMenu(m_menu.GetMenu(), frame->m_bMDI ? m_pWindowMenu : nullptr);
     if (frame->m_menuBar.m_hWnd) frame->m_menuBar.Invalidate();
     return 0;
 }
