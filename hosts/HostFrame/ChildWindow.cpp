@@ -1078,8 +1078,10 @@ void Xe_ChildDialog::OnChangedGlobalInfo(const WCHAR* type, const WCHAR* value) 
         return;
     }
     XeICon* e = m_pShortcut;
+    // A window already minimized to its item stays as it is.
     auto minimize = [&] {
-        if (e && e->m_nState != 2) e->m_nState = 2;
+        if (e && e->m_nState == 2) return;
+        if (e) e->m_nState = 2;
         SendMessage(WM_SYSCOMMAND, SC_MINIMIZE);
     };
     auto leaveItem = [&] {

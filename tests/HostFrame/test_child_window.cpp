@@ -306,6 +306,10 @@ TEST_F(ChildWindow, MDIStatusMaximizesOnlyAResizableWindowAndMinimizesAny) {
     EXPECT_EQ(ToldMessages(), (std::vector<UINT>{0x40F, 0x405}));
     EXPECT_EQ(shortcut.m_nState, 2);
     EXPECT_FALSE(IsWindowVisible(hwnd));
+    // Already minimized to its item: nothing more.
+    view.told.clear();
+    Event().Text(u"ShowWindow").Text(u"Minimize").Fire(child, 40);
+    EXPECT_TRUE(view.told.empty());
 }
 
 TEST_F(ChildWindow, InSingleWindowModeGlobalInformationIsLoggedAndChangesNothing) {
