@@ -603,3 +603,13 @@ TEST_F(ChildWindowOnARunningApplication, WithoutTheDefaultMenuTheFirstPopupHasNo
     EXPECT_NE(child->m_pWindowMenu, nullptr);
 }
 
+
+TEST_F(ChildWindowOnARunningApplication, ALoadedFormWithoutIconOrDescriptionTakesTheFramesForItsShortcut) {
+    frame.m_strShortcutImageID = u"app.ico";
+    frame.m_strShortcutDescription = u"Orders of the day";
+    XeICon shortcut;
+    Run(shortcut);
+    ASSERT_TRUE(pump.RunUntil([&] { return !shortcut.m_strDescription.IsEmpty(); }, 10000));
+    EXPECT_EQ(std::u16string((const WCHAR*)shortcut.m_strDescription), u"Orders of the day");
+    EXPECT_EQ(std::u16string((const WCHAR*)shortcut.m_strImageID), u"app.ico");
+}
