@@ -69,11 +69,16 @@ struct EventArgs {
         const VARIANT* v = At(i);
         if (!v) return 0;
         switch (V_VT(v)) {
-        case VT_I4: return V_I4(v);
-        case VT_I2: return V_I2(v);
-        case VT_BOOL: return V_BOOL(v) ? 1 : 0;
-        case VT_I4 | VT_BYREF: return V_I4REF(v) ? *V_I4REF(v) : 0;
-        default: return 0;
+        case VT_I4:
+            return V_I4(v);
+        case VT_I2:
+            return V_I2(v);
+        case VT_BOOL:
+            return V_BOOL(v) ? 1 : 0;
+        case VT_I4 | VT_BYREF:
+            return V_I4REF(v) ? *V_I4REF(v) : 0;
+        default:
+            return 0;
         }
     }
     const WCHAR* Text(UINT i) const {
@@ -235,7 +240,8 @@ void Xe_ChildDialog::LoadWindowIcon() {
         path = command.m_strSubIcon.IsEmpty() ? command.m_strMainIcon : command.m_strSubIcon;
     }
     if (!path.IsEmpty() && !m_hSmallIcon)
-        m_hSmallIcon = (HICON)LoadImageW(nullptr, (const WCHAR*)path, IMAGE_ICON, 16, 16, LR_LOADFROMFILE);
+        m_hSmallIcon =
+            (HICON)LoadImageW(nullptr, (const WCHAR*)path, IMAGE_ICON, 16, 16, LR_LOADFROMFILE);
     if (!m_hSmallIcon) m_hSmallIcon = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(129));
     if (!m_hSmallIcon) return;
     SendMessage(WM_SETICON, ICON_BIG, (LPARAM)m_hSmallIcon);
@@ -265,7 +271,8 @@ int Xe_ChildDialog::SetFixedFrame(int fixed) {
     if (fixed == 1) {
         ModifyStyle(WS_THICKFRAME | WS_MAXIMIZEBOX, 0);
         if (HMENU menu = ::GetSystemMenu(m_hWnd, FALSE))
-            for (UINT command : {0xF000u, 0xF030u, 0xF120u, 0xF122u}) DeleteMenu(menu, command, MF_BYCOMMAND);
+            for (UINT command : {0xF000u, 0xF030u, 0xF120u, 0xF122u})
+                DeleteMenu(menu, command, MF_BYCOMMAND);
     } else {
         ModifyStyle(0, WS_OVERLAPPEDWINDOW);
     }
@@ -288,13 +295,16 @@ void Xe_ChildDialog::ApplyFormStyle() {
     DWORD exStyle = GetExStyle();
     if (!d.m_bTitle) {
         style &= ~(WS_CAPTION | WS_SYSMENU);
-        if (d.m_bBorder == 1) style |= WS_BORDER;
-        else style &= ~WS_BORDER;
+        if (d.m_bBorder == 1)
+            style |= WS_BORDER;
+        else
+            style &= ~WS_BORDER;
     } else if (d.m_bBorder == 0) {
         style &= ~WS_BORDER;
     }
     if (d.m_bCloseFlag == 0)
-        if (HMENU menu = ::GetSystemMenu(m_hWnd, FALSE)) EnableMenuItem(menu, SC_CLOSE, MF_BYCOMMAND | MF_GRAYED);
+        if (HMENU menu = ::GetSystemMenu(m_hWnd, FALSE))
+            EnableMenuItem(menu, SC_CLOSE, MF_BYCOMMAND | MF_GRAYED);
     if (d.m_bResize == 1) {
         style &= ~(DWORD)DS_MODALFRAME;
         style |= WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
@@ -314,17 +324,27 @@ void Xe_ChildDialog::ApplyFormStyle() {
     ModifyStyle(0, WS_SYSMENU);
     if (d.m_bStatusBar == 1 && !m_statusBar.m_hWnd) {
         static const UINT panes[] = {0, kBusyPaneId};
-        if (!m_statusBar.Create(this, 0x50008200, kStatusBarId) || !m_statusBar.SetIndicators(panes, 2))
+        if (!m_statusBar.Create(this, 0x50008200, kStatusBarId) ||
+            !m_statusBar.SetIndicators(panes, 2))
             return;
         m_statusBar.SetPaneInfo(1, kBusyPaneId, 0, 250);
     }
     HWND after = nullptr;
     switch (d.m_nWinLevel) {
-    case 1: after = HWND_TOP; break;
-    case 2: after = HWND_TOPMOST; break;
-    case -1: after = HWND_NOTOPMOST; break;
-    case -2: after = HWND_BOTTOM; break;
-    default: return;
+    case 1:
+        after = HWND_TOP;
+        break;
+    case 2:
+        after = HWND_TOPMOST;
+        break;
+    case -1:
+        after = HWND_NOTOPMOST;
+        break;
+    case -2:
+        after = HWND_BOTTOM;
+        break;
+    default:
+        return;
     }
     SetWindowPos(after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
 }
@@ -344,20 +364,27 @@ void Xe_ChildDialog::OpenForm(XeICon* shortcut, const XeForm& form) {
         m_formControl.SetKey((const WCHAR*)frame->m_strKey);
         m_formControl.SetSiteKey((const WCHAR*)frame->m_strSiteKey);
         m_formControl.SetID((const WCHAR*)d.m_strId);
-        if (!d.m_strStartXML.IsEmpty()) m_formControl.SetStartXML((const WCHAR*)d.m_strStartXML);
-        else if (!frame->m_strCmdStartXML.IsEmpty()) m_formControl.SetStartXML((const WCHAR*)frame->m_strCmdStartXML);
+        if (!d.m_strStartXML.IsEmpty())
+            m_formControl.SetStartXML((const WCHAR*)d.m_strStartXML);
+        else if (!frame->m_strCmdStartXML.IsEmpty())
+            m_formControl.SetStartXML((const WCHAR*)frame->m_strCmdStartXML);
         if (!frame->m_strComponentPath.IsEmpty())
             m_formControl.SetComponentPath((const WCHAR*)frame->m_strComponentPath);
-        if (!d.m_strInitURL.IsEmpty()) m_formControl.SetInitURL((const WCHAR*)d.m_strInitURL);
-        else if (!frame->m_strInitURL.IsEmpty()) m_formControl.SetInitURL((const WCHAR*)frame->m_strInitURL);
-        if (!d.m_strSessionURL.IsEmpty()) m_formControl.SetSessionURL((const WCHAR*)d.m_strSessionURL);
+        if (!d.m_strInitURL.IsEmpty())
+            m_formControl.SetInitURL((const WCHAR*)d.m_strInitURL);
+        else if (!frame->m_strInitURL.IsEmpty())
+            m_formControl.SetInitURL((const WCHAR*)frame->m_strInitURL);
+        if (!d.m_strSessionURL.IsEmpty())
+            m_formControl.SetSessionURL((const WCHAR*)d.m_strSessionURL);
         if (d.m_bSession == 0) m_formControl.SetSessionWindow(FALSE);
         m_formControl.SetAutoSize(d.m_bAutoSize);
         m_formControl.SetEnableScroll(d.m_bScroll);
         m_formControl.SetIPlatformGlobal(frame->m_pPlatform);
         m_formControl.DoRun();
-        if (d.m_nOpenStyle == 1) m_formControl.SetMDIStatus(u"Max");
-        else if (d.m_nOpenStyle == 0) m_formControl.SetMDIStatus(u"Min");
+        if (d.m_nOpenStyle == 1)
+            m_formControl.SetMDIStatus(u"Max");
+        else if (d.m_nOpenStyle == 0)
+            m_formControl.SetMDIStatus(u"Min");
     }
     if (m_form.m_bStatusBar == 1 && m_statusBar.m_hWnd) m_statusBar.ShowWindow(SW_SHOW);
 }
@@ -386,13 +413,18 @@ void Xe_ChildDialog::OnFormSize(int width, int height, VARIANT_BOOL* cancel) {
     const XeForm& d = m_form;
     int dx = 0, dy = 0;
     if (d.m_bResize == 1) {
-        const int metrics[7] = {GetSystemMetrics(SM_CYCAPTION), 0, GetSystemMetrics(SM_CXEDGE),
-                                GetSystemMetrics(SM_CYEDGE), GetSystemMetrics(SM_CYFRAME),
-                                GetSystemMetrics(SM_CXFRAME), kStatusBarHeight};
-        GetCurrentClientAreaAdjustEx(d.m_bTitle, 0, d.m_bStatusBar, d.m_bBorder, d.m_bResize, &dx, &dy, metrics);
+        const int metrics[7] = {GetSystemMetrics(SM_CYCAPTION),
+                                0,
+                                GetSystemMetrics(SM_CXEDGE),
+                                GetSystemMetrics(SM_CYEDGE),
+                                GetSystemMetrics(SM_CYFRAME),
+                                GetSystemMetrics(SM_CXFRAME),
+                                kStatusBarHeight};
+        GetCurrentClientAreaAdjustEx(d.m_bTitle, 0, d.m_bStatusBar, d.m_bBorder, d.m_bResize, &dx,
+                                     &dy, metrics);
     } else {
-        GetCurrentChildFrmClientAreaAdjustEx(d.m_bTitle, d.m_bStatusBar, d.m_bBorder, d.m_bResize, &dx, &dy,
-                                             nullptr);
+        GetCurrentChildFrmClientAreaAdjustEx(d.m_bTitle, d.m_bStatusBar, d.m_bBorder, d.m_bResize,
+                                             &dx, &dy, nullptr);
     }
     if (d.m_bOverlapped == 0 && (d.m_bBorder == 1 || d.m_bResize == 1)) {
         dx -= 2 * GetSystemMetrics(SM_CXEDGE);
@@ -406,10 +438,14 @@ void Xe_ChildDialog::OnFormSize(int width, int height, VARIANT_BOOL* cancel) {
         RECT view{};
         ::GetWindowRect(parent, &view);
         POINT at{(view.left + view.right) / 2 - w / 2, (view.top + view.bottom) / 2 - h / 2};
-        if (at.x < view.left) at.x = view.left;
-        else if (at.x + w > view.right) at.x = view.right - w;
-        if (at.y < view.top) at.y = view.top;
-        else if (at.y + h > view.bottom) at.y = view.bottom - h;
+        if (at.x < view.left)
+            at.x = view.left;
+        else if (at.x + w > view.right)
+            at.x = view.right - w;
+        if (at.y < view.top)
+            at.y = view.top;
+        else if (at.y + h > view.bottom)
+            at.y = view.bottom - h;
         ::ScreenToClient(parent, &at);
         MoveWindow(at.x, at.y, w, h);
     }
@@ -434,7 +470,8 @@ void Xe_ChildDialog::OnSize(UINT type, int cx, int cy) {
         NotifyWindowState(u"Max");
         text = u"Maximize";
         break;
-    default: break;
+    default:
+        break;
     }
     RECT control{}, client{};
     ::GetWindowRect(m_formControl.m_hWnd, &control);
@@ -570,8 +607,10 @@ void Xe_ChildDialog::OnSysCommand(UINT id, LPARAM lParam) {
     CKestrovaSView* view = GetView();
     HWND parent = ::GetParent(m_hWnd);
     const XeForm& d = m_form;
-    const WCHAR* asked = id == SC_MINIMIZE ? u"Minimize" : id == SC_RESTORE ? u"Restore"
-                       : id == SC_MAXIMIZE || id == 0xF032 ? u"Maximize" : nullptr;
+    const WCHAR* asked = id == SC_MINIMIZE                   ? u"Minimize"
+                         : id == SC_RESTORE                  ? u"Restore"
+                         : id == SC_MAXIMIZE || id == 0xF032 ? u"Maximize"
+                                                             : nullptr;
     if (asked && !FireSysCommand(asked)) return;
     auto restoreFrame = [&] {
         ModifyStyle(d.m_bTitle && d.m_bBorder ? 0 : WS_CAPTION,
@@ -607,7 +646,8 @@ void Xe_ChildDialog::OnSysCommand(UINT id, LPARAM lParam) {
         CDialog::OnSysCommand(id, lParam);
         RefreshFrameTitle();
         SetRedraw(TRUE);
-        RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        RedrawWindow(nullptr, nullptr,
+                     RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
         return;
     }
     case SC_RESTORE:
@@ -625,7 +665,8 @@ void Xe_ChildDialog::OnSysCommand(UINT id, LPARAM lParam) {
             // The default closing destroys the window and this object with it.
             CMainFrame* frame = GetFrame();
             CDialog::OnSysCommand(id, lParam);
-            if (frame && frame->m_hWnd) frame->ComposeTitle((const WCHAR*)WindowText(frame->m_hWnd, 1024), 1);
+            if (frame && frame->m_hWnd)
+                frame->ComposeTitle((const WCHAR*)WindowText(frame->m_hWnd, 1024), 1);
             return;
         }
         UpdateWindowState();
@@ -654,8 +695,8 @@ void Xe_ChildDialog::OnActivate(UINT state, HWND other, BOOL minimized) {
 }
 
 int Xe_ChildDialog::OnMouseActivate(HWND desktop, UINT hitTest, UINT message) {
-    if ((message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN || message == WM_MBUTTONDOWN) && hitTest >= 1 &&
-        hitTest <= 18)
+    if ((message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN || message == WM_MBUTTONDOWN) &&
+        hitTest >= 1 && hitTest <= 18)
         if (CKestrovaSView* view = GetView()) view->SetActiveChild(this, 1);
     return CDialog::OnMouseActivate(desktop, hitTest, message);
 }
@@ -669,10 +710,11 @@ void Xe_ChildDialog::OnSetFocus(HWND old) {
 void Xe_ChildDialog::OnActivateEvent() {
     CKestrovaSView* view = GetView();
     CMainFrame* frame = GetFrame();
-    if (Xe_PlatformGlobalMng* manager = GetPlatformGlobalMng(); manager && ::IsWindow(m_formControl.m_hWnd)) {
+    if (Xe_PlatformGlobalMng* manager = GetPlatformGlobalMng();
+        manager && ::IsWindow(m_formControl.m_hWnd)) {
         const std::u16string start = m_formControl.GetStartXML();
-        Xe_PlatformGlobal* global =
-            manager->GetPlatformGlobal(Xe_WString(start.c_str()), frame ? frame->m_pPlatform : nullptr);
+        Xe_PlatformGlobal* global = manager->GetPlatformGlobal(
+            Xe_WString(start.c_str()), frame ? frame->m_pPlatform : nullptr);
         // A script moving the focus brings the shortcut's window forward instead.
         if (global && global->m_nFocusState >= 1024) {
             if (view) view->OpenItem(m_pShortcut);
@@ -706,13 +748,20 @@ BOOL Xe_ChildDialog::GetPosition(const WCHAR* name, LONG* value) {
     } else {
         return FALSE;
     }
-    if (NoCase(name, u"Left")) *value = r.left;
-    else if (NoCase(name, u"Top")) *value = r.top;
-    else if (NoCase(name, u"Right")) *value = r.right;
-    else if (NoCase(name, u"Bottom")) *value = r.bottom;
-    else if (NoCase(name, u"Width")) *value = r.right - r.left;
-    else if (NoCase(name, u"Height")) *value = r.bottom - r.top;
-    else return FALSE;
+    if (NoCase(name, u"Left"))
+        *value = r.left;
+    else if (NoCase(name, u"Top"))
+        *value = r.top;
+    else if (NoCase(name, u"Right"))
+        *value = r.right;
+    else if (NoCase(name, u"Bottom"))
+        *value = r.bottom;
+    else if (NoCase(name, u"Width"))
+        *value = r.right - r.left;
+    else if (NoCase(name, u"Height"))
+        *value = r.bottom - r.top;
+    else
+        return FALSE;
     return TRUE;
 }
 
@@ -727,13 +776,20 @@ void Xe_ChildDialog::SetPosition(const WCHAR* name, LONG value) {
         if (!target || !target->m_hWnd) return;
         target->GetWindowRect(&r);
     }
-    if (NoCase(name, u"Left")) OffsetRect(&r, value - r.left, 0);
-    else if (NoCase(name, u"Top")) OffsetRect(&r, 0, value - r.top);
-    else if (NoCase(name, u"Width")) r.right = r.left + value;
-    else if (NoCase(name, u"Height")) r.bottom = r.top + value;
-    else if (NoCase(name, u"Right")) r.right = value;
-    else if (NoCase(name, u"Bottom")) r.bottom = value;
-    else return;
+    if (NoCase(name, u"Left"))
+        OffsetRect(&r, value - r.left, 0);
+    else if (NoCase(name, u"Top"))
+        OffsetRect(&r, 0, value - r.top);
+    else if (NoCase(name, u"Width"))
+        r.right = r.left + value;
+    else if (NoCase(name, u"Height"))
+        r.bottom = r.top + value;
+    else if (NoCase(name, u"Right"))
+        r.right = value;
+    else if (NoCase(name, u"Bottom"))
+        r.bottom = value;
+    else
+        return;
     if (target == this && (GetStyle() & WS_MAXIMIZE)) SendMessage(WM_SYSCOMMAND, SC_RESTORE);
     target->MoveWindow(&r);
 }
@@ -741,7 +797,8 @@ void Xe_ChildDialog::SetPosition(const WCHAR* name, LONG value) {
 void Xe_ChildDialog::SetWindowPosition(int left, int top, int width, int height) {
     if (IsMultiWindow()) {
         ModifyStyle(WS_MAXIMIZE, 0);
-        SetWindowPos(nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+        SetWindowPos(nullptr, left, top, width, height,
+                     SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
     } else if (CMainFrame* frame = GetFrame(); frame && frame->m_hWnd) {
         frame->MoveWindow(left, top, width, height);
     }
@@ -754,8 +811,10 @@ void Xe_ChildDialog::OnDrag(int x, int y) {
     auto fullCaption = [](CWnd* w) { return (w->GetStyle() & WS_CAPTION) == WS_CAPTION; };
     CWnd* dragged = nullptr;
     if (IsMultiWindow()) {
-        if ((GetStyle() & WS_MAXIMIZE) && frame && frame->m_hWnd && !fullCaption(frame)) dragged = frame;
-        else if (!fullCaption(this)) dragged = this;
+        if ((GetStyle() & WS_MAXIMIZE) && frame && frame->m_hWnd && !fullCaption(frame))
+            dragged = frame;
+        else if (!fullCaption(this))
+            dragged = this;
     } else if (frame && frame->m_hWnd && !fullCaption(frame)) {
         dragged = frame;
     }
@@ -788,7 +847,8 @@ void Xe_ChildDialog::OnNavigateComplete(const WCHAR* requestId) {
     UpdateWindowState();
     CMainFrame* frame = GetFrame();
     if (frame && frame->m_appControl.GetControlUnknown() && ::IsWindow(m_formControl.m_hWnd))
-        frame->m_appControl.AddChildForm(m_formControl.GetStartXML().c_str(), m_formControl.GetFormNo());
+        frame->m_appControl.AddChildForm(m_formControl.GetStartXML().c_str(),
+                                         m_formControl.GetFormNo());
 }
 
 void Xe_ChildDialog::OnLoadCompleted(const WCHAR* requestId) {
@@ -796,14 +856,16 @@ void Xe_ChildDialog::OnLoadCompleted(const WCHAR* requestId) {
     if (!NoCase(requestId, u"PellForm") || !frame) return;
     if (m_pShortcut && ::IsWindow(m_formControl.m_hWnd)) {
         Xe_WString icon(m_formControl.GetIconPath().c_str());
-        if (icon.IsEmpty()) icon = m_pShortcut->m_strImageID.IsEmpty() ? frame->m_strShortcutImageID
-                                                                        : m_pShortcut->m_strImageID;
+        if (icon.IsEmpty())
+            icon = m_pShortcut->m_strImageID.IsEmpty() ? frame->m_strShortcutImageID
+                                                       : m_pShortcut->m_strImageID;
         Xe_WString description(m_formControl.GetDescription().c_str());
         if (description.IsEmpty()) description = frame->m_strShortcutDescription;
         m_pShortcut->m_strDescription = description;
         if (!icon.IsEmpty() && icon.CompareNoCase(m_pShortcut->m_strImageID) != 0) {
             m_pShortcut->m_strImageID = icon;
-            if (CKestrovaSView* view = GetView()) view->LoadItemImage(m_pShortcut, (const WCHAR*)icon);
+            if (CKestrovaSView* view = GetView())
+                view->LoadItemImage(m_pShortcut, (const WCHAR*)icon);
         }
     }
     UpdateWindowState();
@@ -819,7 +881,8 @@ BOOL Xe_ChildDialog::CanCloseDialogs() {
         auto* dialog = dynamic_cast<Xe_PlatformDialog*>(CWnd::FromHandlePermanent(hwnd));
         if (!dialog) continue;
         if (!dialog->CanCloseDialogs()) return FALSE;
-        if (::IsWindow(dialog->m_formControl.m_hWnd) && !dialog->m_formControl.IsDestroyWindow()) return FALSE;
+        if (::IsWindow(dialog->m_formControl.m_hWnd) && !dialog->m_formControl.IsDestroyWindow())
+            return FALSE;
     }
     return TRUE;
 }
@@ -828,8 +891,9 @@ void Xe_ChildDialog::EndModalDialog() {
     if (m_pModal && ::IsWindow(m_pModal->m_hWnd)) m_pModal->EndDialog(0);
 }
 
-void Xe_ChildDialog::OnOpenDialog(const WCHAR* url, const VARIANT& argument, const WCHAR* style, int left, int top,
-                                  int width, int height, LONG* result, VARIANT* modalResult, BOOL modal) {
+void Xe_ChildDialog::OnOpenDialog(const WCHAR* url, const VARIANT& argument, const WCHAR* style,
+                                  int left, int top, int width, int height, LONG* result,
+                                  VARIANT* modalResult, BOOL modal) {
     CMainFrame* frame = GetFrame();
     auto prepare = [&](Xe_PlatformDialog& dialog) {
         dialog.m_pFrame = frame;
@@ -845,7 +909,8 @@ void Xe_ChildDialog::OnOpenDialog(const WCHAR* url, const VARIANT& argument, con
         dialog.m_strStartXMLOption = m_form.m_strStartXML;
         dialog.ParseOptions(style);
         // A dialog of another application answers to nobody here.
-        if (!dialog.m_strStartXMLOption.IsEmpty() && dialog.m_strStartXMLOption.CompareNoCase(m_form.m_strStartXML) != 0)
+        if (!dialog.m_strStartXMLOption.IsEmpty() &&
+            dialog.m_strStartXMLOption.CompareNoCase(m_form.m_strStartXML) != 0)
             dialog.m_pOpener = nullptr;
     };
     if (!modal) {
@@ -895,7 +960,8 @@ LRESULT Xe_ChildDialog::OnDialogDestroyed(WPARAM, LPARAM lParam) {
 void Xe_ChildDialog::OnClose() {
     CMainFrame* frame = GetFrame();
     if (!IsMultiWindow() && frame && frame->m_hWnd) frame->SetWindowText(frame->GetTitle().c_str());
-    if (HWND parent = ::GetParent(m_hWnd)) ::SendMessageW(parent, WM_XE_CHILD_CLOSED, (WPARAM)this, GetWindowState());
+    if (HWND parent = ::GetParent(m_hWnd))
+        ::SendMessageW(parent, WM_XE_CHILD_CLOSED, (WPARAM)this, GetWindowState());
     const HWND self = m_hWnd;
     CDialog::OnClose();
     if (::IsWindow(self)) DestroyWindow();
@@ -921,7 +987,8 @@ void Xe_ChildDialog::OnDestroy() {
 }
 
 LRESULT Xe_ChildDialog::OnCloseProgram(WPARAM, LPARAM) {
-    if (CWnd* main = AfxGetMainWnd(); main && main->m_hWnd) main->PostMessage(WM_XE_CLOSE_REQUEST, (WPARAM)-2, 0);
+    if (CWnd* main = AfxGetMainWnd(); main && main->m_hWnd)
+        main->PostMessage(WM_XE_CLOSE_REQUEST, (WPARAM)-2, 0);
     return 0;
 }
 
@@ -934,8 +1001,10 @@ void Xe_ChildDialog::OnCommunication(BOOL start) {
         m_nTick = 0;
         m_nTicksPerStep = 1;
         if (before != 0) return;
-        if (m_progress.m_hWnd) m_progress.SetPosVisible(0);
-        else m_progress.Create(this, u"", 100, 100, TRUE, 1);
+        if (m_progress.m_hWnd)
+            m_progress.SetPosVisible(0);
+        else
+            m_progress.Create(this, u"", 100, 100, TRUE, 1);
         SetTimer(kBusyTimer, 100);
         return;
     }
@@ -975,8 +1044,10 @@ BOOL Xe_ChildDialog::BuildMenu(LPDISPATCH element) {
         if (!m_menuHandler.LoadMenu(m_menu, given.m_lpDispatch)) return FALSE;
         BOOL appendExit = TRUE;
         if (frame->m_pPlatform && frame->m_appControl.GetControlUnknown()) {
-            CXeAxDomDriver group(frame->m_appControl.GetConnectionGroupInfo((const WCHAR*)frame->m_strStartXML));
-            if (group.m_lpDispatch && IsFalseText(group.GetNamedAttribute(u"UseDefaultMenu").c_str()))
+            CXeAxDomDriver group(
+                frame->m_appControl.GetConnectionGroupInfo((const WCHAR*)frame->m_strStartXML));
+            if (group.m_lpDispatch &&
+                IsFalseText(group.GetNamedAttribute(u"UseDefaultMenu").c_str()))
                 appendExit = FALSE;
         }
         if (appendExit && m_menu.m_pMenu) {
@@ -986,7 +1057,8 @@ BOOL Xe_ChildDialog::BuildMenu(LPDISPATCH element) {
             }
         }
         if (frame->m_bMDI)
-            if (Xe_Menu* windows = m_menuHandler.AppendWindowMenu(m_menu)) m_pWindowMenu = windows->GetMenu();
+            if (Xe_Menu* windows = m_menuHandler.AppendWindowMenu(m_menu))
+                m_pWindowMenu = windows->GetMenu();
         frame->m_bNoChildButtons = 1;
     } else {
         if (GetWindowState() != 1) return TRUE;
@@ -1040,10 +1112,12 @@ void Xe_ChildDialog::OnContextMenu(int x, int y) {
     if (HMENU device = count >= 3 ? GetSubMenu(loaded, count - 3) : nullptr) {
         if (frame && frame->m_bAlwaysOnTop) CheckMenuItem(device, 32783, MF_BYCOMMAND | MF_CHECKED);
         HKEY key = nullptr;
-        if (RegOpenKeyExW(HKEY_CURRENT_USER, u"SOFTWARE\\AppDataLow\\SoftWare\\Pellmora\\kestrova330U\\Settings", 0,
+        if (RegOpenKeyExW(HKEY_CURRENT_USER,
+                          u"SOFTWARE\\AppDataLow\\SoftWare\\Pellmora\\kestrova330U\\Settings", 0,
                           KEY_READ, &key) == ERROR_SUCCESS) {
             DWORD value = 0, size = sizeof value, type = 0;
-            if (RegQueryValueExW(key, u"DisableWarning", nullptr, &type, (BYTE*)&value, &size) == ERROR_SUCCESS &&
+            if (RegQueryValueExW(key, u"DisableWarning", nullptr, &type, (BYTE*)&value, &size) ==
+                    ERROR_SUCCESS &&
                 frame)
                 frame->m_bNoWarning = value != 0;
             RegCloseKey(key);
@@ -1170,7 +1244,8 @@ BOOL Xe_ChildDialog::PreTranslateMessage(MSG* msg) {
             return FALSE;
     }
     for (HWND w = ::GetParent(m_hWnd); w; w = ::GetParent(w))
-        if (CWnd* object = CWnd::FromHandlePermanent(w); object && object->PreTranslateMessage(msg)) return TRUE;
+        if (CWnd* object = CWnd::FromHandlePermanent(w); object && object->PreTranslateMessage(msg))
+            return TRUE;
     // Only keys go to the control, and only a key it translated is taken: a message
     // it merely looked at still has to be dispatched, or the form would never
     // paint, tick or see a character typed.
@@ -1179,7 +1254,9 @@ BOOL Xe_ChildDialog::PreTranslateMessage(MSG* msg) {
         if (!(code & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON))) {
             IOleInPlaceActiveObject* active = nullptr;
             if (IUnknown* unknown = m_formControl.GetControlUnknown();
-                unknown && SUCCEEDED(unknown->QueryInterface(IID_IOleInPlaceActiveObject, (void**)&active)) && active) {
+                unknown &&
+                SUCCEEDED(unknown->QueryInterface(IID_IOleInPlaceActiveObject, (void**)&active)) &&
+                active) {
                 const HRESULT hr = active->TranslateAccelerator(msg);
                 active->Release();
                 if (hr == S_OK) return TRUE;
@@ -1206,9 +1283,13 @@ void Xe_ChildDialog::OnFormEvent(AFX_EVENT* event) {
     CMainFrame* frame = GetFrame();
     const BOOL mdi = IsMultiWindow();
     switch (event->m_dispid) {
-    case 1: OnFormSize(a.Int(1), a.Int(2), a.BoolRef(3)); break;
+    case 1:
+        OnFormSize(a.Int(1), a.Int(2), a.BoolRef(3));
+        break;
     case 3:
-    case 39: SetTitle(a.Text(event->m_dispid == 3 ? 1 : 0)); break;
+    case 39:
+        SetTitle(a.Text(event->m_dispid == 3 ? 1 : 0));
+        break;
     case 4:
         if (mdi) {
             if (m_statusBar.m_hWnd) m_statusBar.SetPaneText(0, a.Text(1));
@@ -1219,8 +1300,8 @@ void Xe_ChildDialog::OnFormEvent(AFX_EVENT* event) {
     case 5:
         SetFlag(a.BoolRef(9), TRUE);
         if (frame)
-            SetResult(a.I4Ref(10), frame->NewWindow(a.Text(1), a.Text(2), a.Text(3), a.Text(4), a.Int(5), a.Int(6),
-                                                    a.Int(7), a.Int(8)));
+            SetResult(a.I4Ref(10), frame->NewWindow(a.Text(1), a.Text(2), a.Text(3), a.Text(4),
+                                                    a.Int(5), a.Int(6), a.Int(7), a.Int(8)));
         break;
     case 6:
     case 7: {
@@ -1247,20 +1328,30 @@ void Xe_ChildDialog::OnFormEvent(AFX_EVENT* event) {
             frame->PostMessage(WM_CLOSE);
         }
         break;
-    case 11: OnNavigateComplete(a.Text(1)); break;
+    case 11:
+        OnNavigateComplete(a.Text(1));
+        break;
     case 13:
         if (frame) WriteTraceLog(a.Text(1));
         break;
-    case 14: OnCommunication(a.Int(1)); break;
+    case 14:
+        OnCommunication(a.Int(1));
+        break;
     case 15:
         if (a.Int(1) == 0) {
             m_form.m_bTitle = 0;
             if (!(GetStyle() & WS_MAXIMIZE)) ModifyStyle(WS_CAPTION | WS_SYSMENU, 0);
         }
         break;
-    case 16: SetResult(a.I4Ref(0), (LONG)(LONG_PTR)m_hWnd); break;
-    case 19: OnLoadCompleted(a.Text(1)); break;
-    case 21: OnFormMenu(a.Dispatch(0)); break;
+    case 16:
+        SetResult(a.I4Ref(0), (LONG)(LONG_PTR)m_hWnd);
+        break;
+    case 19:
+        OnLoadCompleted(a.Text(1));
+        break;
+    case 21:
+        OnFormMenu(a.Dispatch(0));
+        break;
     case 25:
         if (frame) {
             Xe_WString hex;
@@ -1270,14 +1361,19 @@ void Xe_ChildDialog::OnFormEvent(AFX_EVENT* event) {
             WriteTraceLog((const WCHAR*)text);
         }
         break;
-    case 27: OnContextMenu(a.Int(2), a.Int(3)); break;
+    case 27:
+        OnContextMenu(a.Int(2), a.Int(3));
+        break;
     case 28:
         SetFlag(a.BoolRef(11), TRUE);
         if (frame)
-            SetResult(a.I4Ref(12), frame->NewWindowEx(a.Text(1), a.Text(2), a.Text(3), a.Text(4), a.Text(5),
-                                                      a.Text(6), a.Int(7), a.Int(8), a.Int(9), a.Int(10)));
+            SetResult(a.I4Ref(12),
+                      frame->NewWindowEx(a.Text(1), a.Text(2), a.Text(3), a.Text(4), a.Text(5),
+                                         a.Text(6), a.Int(7), a.Int(8), a.Int(9), a.Int(10)));
         break;
-    case 29: OnActivateEvent(); break;
+    case 29:
+        OnActivateEvent();
+        break;
     case 30:
         if (CWnd* main = AfxGetMainWnd(); main && main->m_hWnd)
             main->PostMessage(WM_XE_CLOSE_REQUEST, (WPARAM)-2, 0);
@@ -1285,10 +1381,18 @@ void Xe_ChildDialog::OnFormEvent(AFX_EVENT* event) {
     case 31:
         if (frame) frame->ArrangeWindow(a.Text(1));
         break;
-    case 32: OnVisible(a.Int(0)); break;
-    case 34: GetPosition(a.Text(0), a.I4Ref(1)); break;
-    case 35: SetPosition(a.Text(0), a.Int(1)); break;
-    case 36: SetWindowPosition(a.Int(0), a.Int(1), a.Int(2), a.Int(3)); break;
+    case 32:
+        OnVisible(a.Int(0));
+        break;
+    case 34:
+        GetPosition(a.Text(0), a.I4Ref(1));
+        break;
+    case 35:
+        SetPosition(a.Text(0), a.Int(1));
+        break;
+    case 36:
+        SetWindowPosition(a.Int(0), a.Int(1), a.Int(2), a.Int(3));
+        break;
     case 38:
         if (BSTR* out = a.BstrRef(0)) {
             HWND from = mdi ? m_hWnd : frame && frame->m_hWnd ? frame->m_hWnd : nullptr;
@@ -1296,22 +1400,30 @@ void Xe_ChildDialog::OnFormEvent(AFX_EVENT* event) {
             *out = SysAllocString((const WCHAR*)WindowText(from, 4096));
         }
         break;
-    case 40: OnChangedGlobalInfo(a.Text(0), a.Text(1)); break;
-    case 42: OnDrag(a.Int(2), a.Int(3)); break;
-    case 43: SetFlag(a.BoolRef(0), CanCloseDialogs()); break;
+    case 40:
+        OnChangedGlobalInfo(a.Text(0), a.Text(1));
+        break;
+    case 42:
+        OnDrag(a.Int(2), a.Int(3));
+        break;
+    case 43:
+        SetFlag(a.BoolRef(0), CanCloseDialogs());
+        break;
     case 45:
         SetFlag(a.BoolRef(11), TRUE);
         if (frame)
-            SetResult(a.I4Ref(12), frame->AddFrame(a.Text(1), a.Text(2), a.Int(3), a.Int(4), a.Int(5), a.Int(6),
-                                                   a.Text(7), a.Int(8), a.Int(9), a.Text(10)));
+            SetResult(a.I4Ref(12),
+                      frame->AddFrame(a.Text(1), a.Text(2), a.Int(3), a.Int(4), a.Int(5), a.Int(6),
+                                      a.Text(7), a.Int(8), a.Int(9), a.Text(10)));
         break;
     case 46:
         SetFlag(a.BoolRef(13), TRUE);
         if (frame)
-            SetResult(a.I4Ref(14),
-                      frame->AddFrameEx(a.Text(1), a.Text(2), a.Text(3), a.Text(4), a.Int(5), a.Int(6), a.Int(7),
-                                        a.Int(8), a.Text(9), a.Int(10), a.Int(11), a.Text(12)));
+            SetResult(a.I4Ref(14), frame->AddFrameEx(a.Text(1), a.Text(2), a.Text(3), a.Text(4),
+                                                     a.Int(5), a.Int(6), a.Int(7), a.Int(8),
+                                                     a.Text(9), a.Int(10), a.Int(11), a.Text(12)));
         break;
-    default: break;
+    default:
+        break;
     }
 }

@@ -16,12 +16,12 @@ constexpr int kFirstWindowCommand = 0xFF00;
 void RegisterTemplate() {
     static const bool registered = [] {
         xeport::DialogTemplateBuilder tpl(0x80c80040, 0, 0, 0, 235, 196, u"Windows", 8, u"Tahoma");
-        tpl.AddItem(WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 63, 175, 50, 14, IDOK, 0x80,
-                    u"OK");
-        tpl.AddItem(WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 123, 175, 50, 14, IDCANCEL,
-                    0x80, u"Cancel");
-        tpl.AddItem(WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_BORDER | WS_VSCROLL | LBS_NOINTEGRALHEIGHT |
-                        LBS_NOTIFY,
+        tpl.AddItem(WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 63, 175, 50, 14, IDOK,
+                    0x80, u"OK");
+        tpl.AddItem(WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 123, 175, 50, 14,
+                    IDCANCEL, 0x80, u"Cancel");
+        tpl.AddItem(WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_BORDER | WS_VSCROLL |
+                        LBS_NOINTEGRALHEIGHT | LBS_NOTIFY,
                     WS_EX_CLIENTEDGE, 7, 7, 221, 161, kList, 0x83);
         xeport::RegisterDialogTemplate(MAKEINTRESOURCEW(kTemplate), tpl.Bytes());
         return true;

@@ -30,6 +30,7 @@
 #include "Xe_PlatformGlobalMng.h"
 #include "Xe_PlatformUtil.h"
 #include "xe_class_registry.h"
+#include "served_start.h"
 #include "xe_main_road.h"
 #include "xe_peer.h"
 
@@ -142,7 +143,8 @@ struct ModuleRegistration : testing::Environment {
     static inline xemainroad::Environment* environment = nullptr;
     static inline bool registered = false;
 };
-[[maybe_unused]] testing::Environment* const kRegistration = testing::AddGlobalTestEnvironment(new ModuleRegistration);
+[[maybe_unused]] testing::Environment* const kRegistration =
+    testing::AddGlobalTestEnvironment(new ModuleRegistration);
 
 // A frame with its view and one child window holding a form control that runs no
 // application.
@@ -151,9 +153,10 @@ struct ChildWindow : testing::Test {
         ASSERT_TRUE(ModuleRegistration::registered);
         AfxEnableControlContainer();
         xeport::ClockPin(xeport::ClockTickMs(), xeport::ClockUnixMs());
-        ASSERT_TRUE(frame.CreateEx(0, nullptr, u"frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 800, 600,
-                                   nullptr, nullptr));
-        ASSERT_TRUE(view.Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, RECT{20, 10, 620, 410}, &frame, 0xE900));
+        ASSERT_TRUE(frame.CreateEx(0, nullptr, u"frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
+                                   800, 600, nullptr, nullptr));
+        ASSERT_TRUE(view.Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, RECT{20, 10, 620, 410},
+                                &frame, 0xE900));
         view.m_pFrame = &frame;
         child = new Xe_ChildDialog(&view);
         ASSERT_TRUE(child->Create(130, &view));
@@ -198,12 +201,22 @@ TEST_F(ChildWindow, AFixedFrameLosesSizingAndMaximizingAndTheDescriptionShapesTh
         std::function<void(XeForm&)> form;
         DWORD present, absent, exPresent, exAbsent;
     } cases[] = {
-        {"resizable", [](XeForm&) {}, WS_CAPTION | WS_THICKFRAME | WS_MAXIMIZEBOX | WS_MINIMIZEBOX, DS_MODALFRAME,
-         WS_EX_CLIENTEDGE, 0},
-        {"fixed", [](XeForm& f) { f.m_nOpenStyle = 3; f.m_bResize = 0; }, WS_CAPTION | DS_MODALFRAME,
-         WS_THICKFRAME | WS_MAXIMIZEBOX, WS_EX_DLGMODALFRAME, 0},
-        {"no title, no border", [](XeForm& f) { f.m_bTitle = 0; f.m_bBorder = 0; f.m_bResize = 0; }, WS_SYSMENU,
-         WS_CAPTION | WS_BORDER | DS_MODALFRAME | WS_THICKFRAME, 0, WS_EX_CLIENTEDGE | WS_EX_WINDOWEDGE},
+        {"resizable", [](XeForm&) {}, WS_CAPTION | WS_THICKFRAME | WS_MAXIMIZEBOX | WS_MINIMIZEBOX,
+         DS_MODALFRAME, WS_EX_CLIENTEDGE, 0},
+        {"fixed",
+         [](XeForm& f) {
+             f.m_nOpenStyle = 3;
+             f.m_bResize = 0;
+         },
+         WS_CAPTION | DS_MODALFRAME, WS_THICKFRAME | WS_MAXIMIZEBOX, WS_EX_DLGMODALFRAME, 0},
+        {"no title, no border",
+         [](XeForm& f) {
+             f.m_bTitle = 0;
+             f.m_bBorder = 0;
+             f.m_bResize = 0;
+         },
+         WS_SYSMENU, WS_CAPTION | WS_BORDER | DS_MODALFRAME | WS_THICKFRAME, 0,
+         WS_EX_CLIENTEDGE | WS_EX_WINDOWEDGE},
         {"not overlapped", [](XeForm& f) { f.m_bOverlapped = 0; }, WS_THICKFRAME, 0, 0,
          WS_EX_CLIENTEDGE | WS_EX_WINDOWEDGE},
     };
@@ -225,7 +238,10 @@ TEST_F(ChildWindow, AFixedFrameLosesSizingAndMaximizingAndTheDescriptionShapesTh
 }
 
 TEST_F(ChildWindow, AWindowWithoutLeftAndTopIsCentredOnEveryFormSizeAndKeptInsideTheView) {
-    Describe([](XeForm& f) { f.m_nLeft = -1; f.m_nTop = -1; });
+    Describe([](XeForm& f) {
+        f.m_nLeft = -1;
+        f.m_nTop = -1;
+    });
     RECT client{};
     view.GetClientRect(&client);
     VARIANT_BOOL go = VARIANT_TRUE;
@@ -248,7 +264,10 @@ TEST_F(ChildWindow, AWindowWithoutLeftAndTopIsCentredOnEveryFormSizeAndKeptInsid
 }
 
 TEST_F(ChildWindow, FormSizeMovesAPlacedWindowToItsPlaceAndOnlyClearsTheFlagWhileMaximized) {
-    Describe([](XeForm& f) { f.m_nLeft = 12; f.m_nTop = 7; });
+    Describe([](XeForm& f) {
+        f.m_nLeft = 12;
+        f.m_nTop = 7;
+    });
     VARIANT_BOOL go = VARIANT_TRUE;
     Event().Nothing().Int(150).Int(80).Flag(&go).Fire(child, 1);
     RECT r = InView(hwnd);
@@ -269,12 +288,13 @@ TEST_F(ChildWindow, GetPositionReportsTheWindowInTheViewAndLeavesTheValueForAnUn
     const struct {
         const char16_t* name;
         LONG expected;
-    } rows[] = {{u"Left", 30}, {u"top", 40}, {u"Right", 230}, {u"BOTTOM", 140}, {u"Width", 200},
-                {u"Height", 100}, {u"Depth", 77}};
+    } rows[] = {{u"Left", 30},   {u"top", 40},     {u"Right", 230}, {u"BOTTOM", 140},
+                {u"Width", 200}, {u"Height", 100}, {u"Depth", 77}};
     for (const auto& row : rows) {
         LONG value = 77;
         Event().Text(row.name).IntRef(&value).Fire(child, 34);
-        EXPECT_EQ(value, row.expected) << std::string(row.name, row.name + std::char_traits<char16_t>::length(row.name));
+        EXPECT_EQ(value, row.expected)
+            << std::string(row.name, row.name + std::char_traits<char16_t>::length(row.name));
     }
     Event().Text(u"Width").Int(260).Fire(child, 35);
     Event().Text(u"Left").Int(5).Fire(child, 35);
@@ -458,8 +478,18 @@ TEST_F(ChildWindow, AChildDestroyedWhileItsModalDialogRunsIsNotTouchedAfterwards
     VariantInit(&result);
     V_VT(&result) = VT_I4;
     VARIANT_BOOL handled = VARIANT_FALSE;
-    Event().Nothing().Text(u"dlg.xml").Text(u"").Text(u"").Int(0).Int(0).Int(100).Int(60).VariantRef(&result)
-        .Flag(&handled).Fire(child, 7);
+    Event()
+        .Nothing()
+        .Text(u"dlg.xml")
+        .Text(u"")
+        .Text(u"")
+        .Int(0)
+        .Int(0)
+        .Int(100)
+        .Int(60)
+        .VariantRef(&result)
+        .Flag(&handled)
+        .Fire(child, 7);
     EXPECT_EQ(handled, VARIANT_TRUE);
     EXPECT_EQ(V_VT(&result), VT_EMPTY);
     EXPECT_EQ(child->m_pModal, nullptr);
@@ -471,8 +501,18 @@ TEST_F(ChildWindow, AChildDestroyedWhileItsModalDialogRunsIsNotTouchedAfterwards
     answer = 1;
     V_VT(&result) = VT_I4;
     V_I4(&result) = 5;
-    Event().Nothing().Text(u"dlg.xml").Text(u"").Text(u"").Int(0).Int(0).Int(100).Int(60).VariantRef(&result)
-        .Flag(&handled).Fire(child, 7);
+    Event()
+        .Nothing()
+        .Text(u"dlg.xml")
+        .Text(u"")
+        .Text(u"")
+        .Int(0)
+        .Int(0)
+        .Int(100)
+        .Int(60)
+        .VariantRef(&result)
+        .Flag(&handled)
+        .Fire(child, 7);
     EXPECT_FALSE(IsWindow(hwnd));
     EXPECT_EQ(V_VT(&result), VT_I4);
     EXPECT_EQ(V_I4(&result), 5);
@@ -481,20 +521,9 @@ TEST_F(ChildWindow, AChildDestroyedWhileItsModalDialogRunsIsNotTouchedAfterwards
 
 namespace {
 
-const char kStart[] = R"(<?xml version="1.0" encoding="utf-8"?>
-<ConnectGroup Id="run" Title="Run" Version="1.0" Initurl="app::form.xml" Prefix="app" style="plain" UseDefaultMenu="false">
-  <GlobalStyle><style ID="plain" Font="Arial,9"/></GlobalStyle>
-  <AppGroups>
-    <AppGroup Prefix="app" Version="1.0" CacheLevel="none" Ext="xml">
-      <Script Prefix="app" Url="${ORIGIN}/" Version="1.0"/>
-    </AppGroup>
-  </AppGroups>
-  <Protocols>
-    <Protocol Id="http" Name="XeHttpAdp" Module="XeHttpAdp330" XmlFormat="false" Compress="false"/>
-  </Protocols>
-  <Menu><Item Id="file" Text="File"><Item Id="open" Text="Open"/></Item></Menu>
-</ConnectGroup>
-)";
+const std::string kStart =
+    ServedStart(R"( UseDefaultMenu="false")",
+                R"(<Menu><Item Id="file" Text="File"><Item Id="open" Text="Open"/></Item></Menu>)");
 
 const char kForm[] = R"(<?xml version="1.0" encoding="utf-8"?>
 <Window>
@@ -518,15 +547,16 @@ struct ChildWindowOnARunningApplication : ChildWindow {
         ChildWindow::SetUp();
         if (HasFatalFailure()) return;
         const std::string program = XePeerProgram("");
-        xeport::ComponentFolderAdd(xeport::Utf8ToUtf16(program.substr(0, program.rfind('/'))).c_str());
+        xeport::ComponentFolderAdd(
+            xeport::Utf8ToUtf16(program.substr(0, program.rfind('/'))).c_str());
         xeport::ComponentFolderAdd(xeport::Utf8ToUtf16(env.ComponentFolder()).c_str());
         const std::filesystem::path folder = std::filesystem::path(env.Root()) / "run";
         std::filesystem::create_directories(folder);
         std::ofstream(folder / "start.xml") << kStart;
         std::ofstream(folder / "form.xml") << kForm;
         server = std::make_unique<xemainroad::FolderServer>(folder.string());
-        ASSERT_TRUE(frame.m_appControl.CreateControl(CLSID_KestrovaP, nullptr, WS_CHILD, RECT{0, 0, 10, 10}, &frame,
-                                                     1001));
+        ASSERT_TRUE(frame.m_appControl.CreateControl(CLSID_KestrovaP, nullptr, WS_CHILD,
+                                                     RECT{0, 0, 10, 10}, &frame, 1001));
         frame.m_pPlatform = frame.m_appControl.GetPlatformOleControl();
         ASSERT_NE(frame.m_pPlatform, nullptr);
         frame.m_strCmdStartXML = Start().c_str();
@@ -536,7 +566,8 @@ struct ChildWindowOnARunningApplication : ChildWindow {
     void TearDown() override {
         Xe_PlatformGlobalMng* manager = GetPlatformGlobalMng();
         Xe_PlatformGlobal* global =
-            manager ? manager->GetPlatformGlobal(Xe_WString(Start().c_str()), frame.m_pPlatform) : nullptr;
+            manager ? manager->GetPlatformGlobal(Xe_WString(Start().c_str()), frame.m_pPlatform)
+                    : nullptr;
         if (Alive()) child->DestroyWindow();
         frame.m_menuElement.ReleaseDispatch();
         frame.m_appControl.DestroyWindow();
@@ -603,8 +634,8 @@ TEST_F(ChildWindowOnARunningApplication, WithoutTheDefaultMenuTheFirstPopupHasNo
     EXPECT_NE(child->m_pWindowMenu, nullptr);
 }
 
-
-TEST_F(ChildWindowOnARunningApplication, ALoadedFormWithoutIconOrDescriptionTakesTheFramesForItsShortcut) {
+TEST_F(ChildWindowOnARunningApplication,
+       ALoadedFormWithoutIconOrDescriptionTakesTheFramesForItsShortcut) {
     frame.m_strShortcutImageID = u"app.ico";
     frame.m_strShortcutDescription = u"Orders of the day";
     XeICon shortcut;

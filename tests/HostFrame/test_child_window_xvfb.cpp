@@ -100,9 +100,11 @@ RECT InParent(HWND w) {
 } // namespace
 
 TEST_F(ChildWindowXvfb, IsDraggedByItsCaptionAndMaximizedByADoubleClickOnIt) {
-    ASSERT_TRUE(frame.CreateEx(0, nullptr, u"frame", WS_POPUP | WS_VISIBLE, 20, 20, 600, 400, nullptr, nullptr));
+    ASSERT_TRUE(frame.CreateEx(0, nullptr, u"frame", WS_POPUP | WS_VISIBLE, 20, 20, 600, 400,
+                               nullptr, nullptr));
     auto* view = new CKestrovaSView; // deletes itself with its window
-    ASSERT_TRUE(view->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, RECT{0, 0, 600, 400}, &frame, 0xE900));
+    ASSERT_TRUE(view->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, RECT{0, 0, 600, 400}, &frame,
+                             0xE900));
     auto* child = new Xe_ChildDialog(view);
     ASSERT_TRUE(child->Create(130, view));
     const HWND hwnd = child->m_hWnd;

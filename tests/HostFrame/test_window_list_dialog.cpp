@@ -22,11 +22,13 @@ constexpr int kFirst = 0xFF00;
 // makes an entry whose window is gone.
 struct WindowList : testing::Test {
     void SetUp() override {
-        ASSERT_TRUE(frame.CreateEx(0, nullptr, u"frame", WS_OVERLAPPEDWINDOW, 0, 0, 600, 400, nullptr, nullptr));
-        ASSERT_TRUE(view.Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, RECT{0, 0, 580, 360}, &frame, 0xE900));
+        ASSERT_TRUE(frame.CreateEx(0, nullptr, u"frame", WS_OVERLAPPEDWINDOW, 0, 0, 600, 400,
+                                   nullptr, nullptr));
+        ASSERT_TRUE(view.Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, RECT{0, 0, 580, 360},
+                                &frame, 0xE900));
         frame.SetActiveView(&view, FALSE);
-        previous = xeport::SetDialogBoxService([](void*, HWND dialog) { (*current)(dialog); }, nullptr,
-                                               &previousContext);
+        previous = xeport::SetDialogBoxService([](void*, HWND dialog) { (*current)(dialog); },
+                                               nullptr, &previousContext);
     }
     void TearDown() override {
         frame.DestroyWindow();
@@ -38,8 +40,8 @@ struct WindowList : testing::Test {
             entry->m_nCommandID = kFirst + view.m_children.Count();
             if (caption) {
                 auto* child = new Xe_ChildDialog(&view);
-                EXPECT_TRUE(child->CreateEx(0, nullptr, caption, WS_CHILD | WS_VISIBLE | WS_CAPTION, 0, 0, 200, 100,
-                                            view.m_hWnd, nullptr));
+                EXPECT_TRUE(child->CreateEx(0, nullptr, caption, WS_CHILD | WS_VISIBLE | WS_CAPTION,
+                                            0, 0, 200, 100, view.m_hWnd, nullptr));
                 entry->m_pWnd = child;
             }
             view.m_children.Add(entry);
@@ -63,7 +65,9 @@ struct WindowList : testing::Test {
         }
         return rows;
     }
-    static int Selected(HWND dialog) { return (int)SendDlgItemMessageW(dialog, 1003, LB_GETCURSEL, 0, 0); }
+    static int Selected(HWND dialog) {
+        return (int)SendDlgItemMessageW(dialog, 1003, LB_GETCURSEL, 0, 0);
+    }
 
     static inline std::function<void(HWND)>* current = nullptr;
     // Both delete themselves with their windows.
@@ -131,7 +135,8 @@ TEST_F(WindowList, EveryWayOutWithoutAChoiceAnswersCancel) {
     } ways[] = {
         {"Cancel",
          [](HWND d) {
-             SendMessageW(d, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), (LPARAM)GetDlgItem(d, IDCANCEL));
+             SendMessageW(d, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
+                          (LPARAM)GetDlgItem(d, IDCANCEL));
          }},
         {"Escape",
          [](HWND d) {

@@ -19,6 +19,7 @@
 #include "XeControlDrivers.h"
 #include "Xe_PlatformGlobalMng.h"
 #include "xe_class_registry.h"
+#include "served_start.h"
 #include "xe_main_road.h"
 #include "xe_peer.h"
 
@@ -28,20 +29,7 @@ namespace {
 
 const std::u16string kModule = xeport::Utf8ToUtf16(XePeerProgram("KestrovaX330U.so"));
 
-const char kStart[] = R"(<?xml version="1.0" encoding="utf-8"?>
-<ConnectGroup Id="run" Title="Run" Version="1.0" Initurl="app::form.xml" Prefix="app" style="plain">
-  <GlobalStyle><style ID="plain" Font="Arial,9"/></GlobalStyle>
-  <AppGroups>
-    <AppGroup Prefix="app" Version="1.0" CacheLevel="none" Ext="xml">
-      <Script Prefix="app" Url="${ORIGIN}/" Version="1.0"/>
-    </AppGroup>
-  </AppGroups>
-  <Protocols>
-    <Protocol Id="http" Name="XeHttpAdp" Module="XeHttpAdp330" XmlFormat="false" Compress="false"/>
-  </Protocols>
-  <Menu><MenuItem Id="file" Text="File"/></Menu>
-</ConnectGroup>
-)";
+const std::string kStart = ServedStart(R"()", R"(<Menu><MenuItem Id="file" Text="File"/></Menu>)");
 
 const char kForm[] = R"(<?xml version="1.0" encoding="utf-8"?>
 <Window>
