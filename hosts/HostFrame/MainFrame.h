@@ -33,6 +33,8 @@ public:
     // The "Msg" of the first row of the program's message table whose "Code" is
     // the code text without regard to case; empty when none.
     Xe_WString GetResourceMessage(const WCHAR* code);
+    // 1 with the About box's type and text when both are set, else 0.
+    int GetAboutSettings(Xe_WString& type, Xe_WString& text) const;
     // Deletes the records of the three description lists and empties them.
     void DeleteDescriptions();
     // The window requests of the forms: a child window or a docking form bar made

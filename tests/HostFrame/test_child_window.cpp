@@ -30,7 +30,7 @@
 #include "Xe_PlatformGlobalMng.h"
 #include "Xe_PlatformUtil.h"
 #include "xe_class_registry.h"
-#include "served_start.h"
+#include "served_application.h"
 #include "xe_main_road.h"
 #include "xe_peer.h"
 
@@ -522,7 +522,7 @@ TEST_F(ChildWindow, AChildDestroyedWhileItsModalDialogRunsIsNotTouchedAfterwards
 namespace {
 
 const std::string kStart =
-    ServedStart(R"( UseDefaultMenu="false")",
+    ServedStartDocument(R"(UseDefaultMenu="false")",
                 R"(<Menu><Item Id="file" Text="File"><Item Id="open" Text="Open"/></Item></Menu>)");
 
 const char kForm[] = R"(<?xml version="1.0" encoding="utf-8"?>
