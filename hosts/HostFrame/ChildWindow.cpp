@@ -16,6 +16,7 @@
 #include "KestrovaSView.h"
 #include "KestrovaXIds.h"
 #include "MainFrame.h"
+#include "XeEventArgs.h"
 #include "XeHostApp.h"
 #include "XeHostWindows.h"
 #include "Xe_AxDispatch.h"
@@ -59,63 +60,15 @@ BOOL IsFalseText(const WCHAR* text) {
     return NoCase(text, u"false") || NoCase(text, u"0");
 }
 
-// The arguments of one event, first argument first.
-struct EventArgs {
-    DISPPARAMS* params;
-    VARIANT* At(UINT i) const {
-        return params && i < params->cArgs ? &params->rgvarg[params->cArgs - 1 - i] : nullptr;
-    }
-    int Int(UINT i) const {
-        const VARIANT* v = At(i);
-        if (!v) return 0;
-        switch (V_VT(v)) {
-        case VT_I4:
-            return V_I4(v);
-        case VT_I2:
-            return V_I2(v);
-        case VT_BOOL:
-            return V_BOOL(v) ? 1 : 0;
-        case VT_I4 | VT_BYREF:
-            return V_I4REF(v) ? *V_I4REF(v) : 0;
-        default:
-            return 0;
-        }
-    }
-    const WCHAR* Text(UINT i) const {
-        const VARIANT* v = At(i);
-        if (v && V_VT(v) == VT_BSTR && V_BSTR(v)) return V_BSTR(v);
-        if (v && V_VT(v) == (VT_BSTR | VT_BYREF) && V_BSTRREF(v) && *V_BSTRREF(v))
-            return *V_BSTRREF(v);
-        return u"";
-    }
-    VARIANT_BOOL* BoolRef(UINT i) const {
-        VARIANT* v = At(i);
-        return v && V_VT(v) == (VT_BOOL | VT_BYREF) ? V_BOOLREF(v) : nullptr;
-    }
-    LONG* I4Ref(UINT i) const {
-        VARIANT* v = At(i);
-        return v && V_VT(v) == (VT_I4 | VT_BYREF) ? V_I4REF(v) : nullptr;
-    }
-    BSTR* BstrRef(UINT i) const {
-        VARIANT* v = At(i);
-        return v && V_VT(v) == (VT_BSTR | VT_BYREF) ? V_BSTRREF(v) : nullptr;
-    }
-    VARIANT* VariantRef(UINT i) const {
-        VARIANT* v = At(i);
-        return v && V_VT(v) == (VT_VARIANT | VT_BYREF) ? V_VARIANTREF(v) : nullptr;
-    }
-    LPDISPATCH Dispatch(UINT i) const {
-        VARIANT* v = At(i);
-        return v && V_VT(v) == VT_DISPATCH ? V_DISPATCH(v) : nullptr;
-    }
-};
-
-void SetFlag(VARIANT_BOOL* flag, BOOL value) {
-    if (flag) *flag = value ? VARIANT_TRUE : VARIANT_FALSE;
+// By-reference arguments written through where only their place is kept.
+VARIANT_BOOL* BoolRef(const XeEventArgs& a, UINT i) {
+    VARIANT* v = a.At(i);
+    return v && V_VT(v) == (VT_BOOL | VT_BYREF) ? V_BOOLREF(v) : nullptr;
 }
 
-void SetResult(LONG* result, LONG value) {
-    if (result) *result = value;
+LONG* IntRef(const XeEventArgs& a, UINT i) {
+    VARIANT* v = a.At(i);
+    return v && V_VT(v) == (VT_I4 | VT_BYREF) ? V_I4REF(v) : nullptr;
 }
 
 // A one-element array holding the text, as the form's script events take it.
@@ -407,7 +360,7 @@ void Xe_ChildDialog::ResizeFormControl() {
 void Xe_ChildDialog::OnFormSize(int width, int height, VARIANT_BOOL* cancel) {
     const int state = GetWindowState();
     if (IsMultiWindow() && state != 2) {
-        SetFlag(cancel, FALSE);
+        if (cancel) *cancel = VARIANT_FALSE;
         return;
     }
     const XeForm& d = m_form;
@@ -896,39 +849,26 @@ void Xe_ChildDialog::OnOpenDialog(const WCHAR* url, const VARIANT& argument, con
                                   VARIANT* modalResult, BOOL modal) {
     CMainFrame* frame = GetFrame();
     auto prepare = [&](Xe_PlatformDialog& dialog) {
-        dialog.m_pFrame = frame;
-        dialog.m_strURL = url;
-        dialog.m_nWidth = width;
-        dialog.m_nHeight = height;
-        dialog.m_nLeft = left;
-        dialog.m_nTop = top;
-        dialog.m_bModal = modal ? 1 : 0;
-        ComVariantToXeVariant(nullptr, nullptr, argument, dialog.m_argument);
-        dialog.m_bCloseFlag = IsFalseText(style) ? 0 : 1;
-        dialog.m_pOpener = &m_formControl;
-        dialog.m_strStartXMLOption = m_form.m_strStartXML;
-        dialog.ParseOptions(style);
-        // A dialog of another application answers to nobody here.
-        if (!dialog.m_strStartXMLOption.IsEmpty() &&
-            dialog.m_strStartXMLOption.CompareNoCase(m_form.m_strStartXML) != 0)
-            dialog.m_pOpener = nullptr;
+        XePrepareOpenedDialog(dialog, frame, &m_formControl, m_form.m_strStartXML, url, argument,
+                              style, left, top, width, height, modal ? 1 : 0);
     };
     if (!modal) {
-        auto* dialog = new Xe_PlatformDialog();
+        auto* dialog = new Xe_PlatformDialog(this);
         prepare(*dialog);
-        CWnd* parent = dialog->m_bTaskbar ? CWnd::FromHandle(GetDesktopWindow()) : this;
-        if (!dialog->Create(133, parent)) {
+        // A dialog with a task-bar entry of its own stands at the desktop.
+        if (!dialog->Create(133, dialog->m_bTaskbar ? nullptr : this)) {
             delete dialog;
             return;
         }
-        SetResult(result, (LONG)(LONG_PTR)dialog->m_formControl.m_hWnd);
+        if (result && dialog->m_formControl.m_hWnd)
+            *result = (LONG)(LONG_PTR)dialog->m_formControl.m_hWnd;
         m_dialogWindows.Add(dialog->m_hWnd);
         if (dialog->m_bTaskbar && dialog->m_nWinLevel == -2)
             dialog->SetWindowPos(HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
         dialog->ShowWindow(SW_SHOW);
         return;
     }
-    Xe_PlatformDialog dialog;
+    Xe_PlatformDialog dialog(this);
     prepare(dialog);
     // The form may close this window while its dialog runs; the window then
     // deleted this object, so only the saved handle and the handle map say
@@ -1279,45 +1219,47 @@ BOOL Xe_ChildDialog::OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerI
 }
 
 void Xe_ChildDialog::OnFormEvent(AFX_EVENT* event) {
-    const EventArgs a{event->m_pDispParams};
+    const XeEventArgs a(event->m_pDispParams);
     CMainFrame* frame = GetFrame();
     const BOOL mdi = IsMultiWindow();
     switch (event->m_dispid) {
     case 1:
-        OnFormSize(a.Int(1), a.Int(2), a.BoolRef(3));
+        OnFormSize(a.Int(1), a.Int(2), BoolRef(a, 3));
         break;
     case 3:
     case 39:
-        SetTitle(a.Text(event->m_dispid == 3 ? 1 : 0));
+        SetTitle(a.Text(event->m_dispid == 3 ? 1 : 0).c_str());
         break;
     case 4:
         if (mdi) {
-            if (m_statusBar.m_hWnd) m_statusBar.SetPaneText(0, a.Text(1));
+            if (m_statusBar.m_hWnd) m_statusBar.SetPaneText(0, a.Text(1).c_str());
         } else if (frame) {
-            frame->SetStatusText(a.Text(1));
+            frame->SetStatusText(a.Text(1).c_str());
         }
         break;
     case 5:
-        SetFlag(a.BoolRef(9), TRUE);
+        a.SetBool(9, TRUE);
         if (frame)
-            SetResult(a.I4Ref(10), frame->NewWindow(a.Text(1), a.Text(2), a.Text(3), a.Text(4),
-                                                    a.Int(5), a.Int(6), a.Int(7), a.Int(8)));
+            a.SetInt(10,
+                     frame->NewWindow(a.Text(1).c_str(), a.Text(2).c_str(), a.Text(3).c_str(),
+                                      a.Text(4).c_str(), a.Int(5), a.Int(6), a.Int(7), a.Int(8)));
         break;
     case 6:
     case 7: {
         const BOOL modal = event->m_dispid == 7;
-        SetFlag(a.BoolRef(modal ? 9 : 8), TRUE);
+        a.SetBool(modal ? 9 : 8, TRUE);
         VARIANT argument;
         VariantInit(&argument);
         V_VT(&argument) = VT_BSTR;
-        V_BSTR(&argument) = SysAllocString(a.Text(2));
-        OnOpenDialog(a.Text(1), argument, a.Text(3), a.Int(4), a.Int(5), a.Int(6), a.Int(7),
-                     modal ? nullptr : a.I4Ref(9), modal ? a.VariantRef(8) : nullptr, modal);
+        V_BSTR(&argument) = SysAllocString(a.Text(2).c_str());
+        OnOpenDialog(a.Text(1).c_str(), argument, a.Text(3).c_str(), a.Int(4), a.Int(5), a.Int(6),
+                     a.Int(7), modal ? nullptr : IntRef(a, 9), modal ? a.VariantRef(8) : nullptr,
+                     modal);
         VariantClear(&argument);
         break;
     }
     case 9:
-        SetFlag(a.BoolRef(1), TRUE);
+        a.SetBool(1, TRUE);
         if (mdi) {
             PostMessage(WM_CLOSE);
             if (frame) {
@@ -1329,10 +1271,10 @@ void Xe_ChildDialog::OnFormEvent(AFX_EVENT* event) {
         }
         break;
     case 11:
-        OnNavigateComplete(a.Text(1));
+        OnNavigateComplete(a.Text(1).c_str());
         break;
     case 13:
-        if (frame) WriteTraceLog(a.Text(1));
+        if (frame) WriteTraceLog(a.Text(1).c_str());
         break;
     case 14:
         OnCommunication(a.Int(1));
@@ -1344,20 +1286,20 @@ void Xe_ChildDialog::OnFormEvent(AFX_EVENT* event) {
         }
         break;
     case 16:
-        SetResult(a.I4Ref(0), (LONG)(LONG_PTR)m_hWnd);
+        a.SetInt(0, (LONG)(LONG_PTR)m_hWnd);
         break;
     case 19:
-        OnLoadCompleted(a.Text(1));
+        OnLoadCompleted(a.Text(1).c_str());
         break;
     case 21:
-        OnFormMenu(a.Dispatch(0));
+        OnFormMenu(a.At(0) && V_VT(a.At(0)) == VT_DISPATCH ? V_DISPATCH(a.At(0)) : nullptr);
         break;
     case 25:
         if (frame) {
             Xe_WString hex;
             hex.Format(u"0x%X", (unsigned)a.Int(1));
             Xe_WString text = frame->GetResourceMessage((const WCHAR*)hex);
-            if (text.IsEmpty()) text = a.Text(2);
+            if (text.IsEmpty()) text = a.Text(2).c_str();
             WriteTraceLog((const WCHAR*)text);
         }
         break;
@@ -1365,11 +1307,11 @@ void Xe_ChildDialog::OnFormEvent(AFX_EVENT* event) {
         OnContextMenu(a.Int(2), a.Int(3));
         break;
     case 28:
-        SetFlag(a.BoolRef(11), TRUE);
+        a.SetBool(11, TRUE);
         if (frame)
-            SetResult(a.I4Ref(12),
-                      frame->NewWindowEx(a.Text(1), a.Text(2), a.Text(3), a.Text(4), a.Text(5),
-                                         a.Text(6), a.Int(7), a.Int(8), a.Int(9), a.Int(10)));
+            a.SetInt(12, frame->NewWindowEx(a.Text(1).c_str(), a.Text(2).c_str(), a.Text(3).c_str(),
+                                            a.Text(4).c_str(), a.Text(5).c_str(), a.Text(6).c_str(),
+                                            a.Int(7), a.Int(8), a.Int(9), a.Int(10)));
         break;
     case 29:
         OnActivateEvent();
@@ -1379,49 +1321,48 @@ void Xe_ChildDialog::OnFormEvent(AFX_EVENT* event) {
             main->PostMessage(WM_XE_CLOSE_REQUEST, (WPARAM)-2, 0);
         break;
     case 31:
-        if (frame) frame->ArrangeWindow(a.Text(1));
+        if (frame) frame->ArrangeWindow(a.Text(1).c_str());
         break;
     case 32:
         OnVisible(a.Int(0));
         break;
     case 34:
-        GetPosition(a.Text(0), a.I4Ref(1));
+        GetPosition(a.Text(0).c_str(), IntRef(a, 1));
         break;
     case 35:
-        SetPosition(a.Text(0), a.Int(1));
+        SetPosition(a.Text(0).c_str(), a.Int(1));
         break;
     case 36:
         SetWindowPosition(a.Int(0), a.Int(1), a.Int(2), a.Int(3));
         break;
-    case 38:
-        if (BSTR* out = a.BstrRef(0)) {
-            HWND from = mdi ? m_hWnd : frame && frame->m_hWnd ? frame->m_hWnd : nullptr;
-            SysFreeString(*out);
-            *out = SysAllocString((const WCHAR*)WindowText(from, 4096));
-        }
+    case 38: {
+        HWND from = mdi ? m_hWnd : frame && frame->m_hWnd ? frame->m_hWnd : nullptr;
+        a.SetText(0, (const WCHAR*)WindowText(from, 4096));
         break;
+    }
     case 40:
-        OnChangedGlobalInfo(a.Text(0), a.Text(1));
+        OnChangedGlobalInfo(a.Text(0).c_str(), a.Text(1).c_str());
         break;
     case 42:
         OnDrag(a.Int(2), a.Int(3));
         break;
     case 43:
-        SetFlag(a.BoolRef(0), CanCloseDialogs());
+        a.SetBool(0, CanCloseDialogs());
         break;
     case 45:
-        SetFlag(a.BoolRef(11), TRUE);
+        a.SetBool(11, TRUE);
         if (frame)
-            SetResult(a.I4Ref(12),
-                      frame->AddFrame(a.Text(1), a.Text(2), a.Int(3), a.Int(4), a.Int(5), a.Int(6),
-                                      a.Text(7), a.Int(8), a.Int(9), a.Text(10)));
+            a.SetInt(12, frame->AddFrame(a.Text(1).c_str(), a.Text(2).c_str(), a.Int(3), a.Int(4),
+                                         a.Int(5), a.Int(6), a.Text(7).c_str(), a.Int(8), a.Int(9),
+                                         a.Text(10).c_str()));
         break;
     case 46:
-        SetFlag(a.BoolRef(13), TRUE);
+        a.SetBool(13, TRUE);
         if (frame)
-            SetResult(a.I4Ref(14), frame->AddFrameEx(a.Text(1), a.Text(2), a.Text(3), a.Text(4),
-                                                     a.Int(5), a.Int(6), a.Int(7), a.Int(8),
-                                                     a.Text(9), a.Int(10), a.Int(11), a.Text(12)));
+            a.SetInt(14, frame->AddFrameEx(a.Text(1).c_str(), a.Text(2).c_str(), a.Text(3).c_str(),
+                                           a.Text(4).c_str(), a.Int(5), a.Int(6), a.Int(7),
+                                           a.Int(8), a.Text(9).c_str(), a.Int(10), a.Int(11),
+                                           a.Text(12).c_str()));
         break;
     default:
         break;

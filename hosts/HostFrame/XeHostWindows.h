@@ -309,6 +309,13 @@ protected:
     void RunDialog(AFX_EVENT* event);
 };
 
+// Sets up a dialog a form opens (its Open and Dialog events): the frame, the
+// place, the argument, the close flag of the open style and its options, the
+// opener's control, which it loses when the options name another start document.
+void XePrepareOpenedDialog(Xe_PlatformDialog& dialog, CMainFrame* frame, CKestrovaX* opener,
+                           const Xe_WString& startXml, const WCHAR* url, const VARIANT& argument,
+                           const WCHAR* style, int left, int top, int width, int height, int modal);
+
 class Xe_SelectWindowDialog : public CDialog {
 public:
     explicit Xe_SelectWindowDialog(CWnd* parent);
