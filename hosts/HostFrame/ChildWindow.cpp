@@ -958,13 +958,7 @@ void Xe_ChildDialog::OnCommunication(BOOL start) {
 
 void Xe_ChildDialog::OnTimer(UINT_PTR id) {
     if (id == kBusyTimer) {
-        if (m_nTick == m_nTicksPerStep) {
-            m_nTicksPerStep += 2;
-            m_nTick = 0;
-            if (m_progress.m_hWnd) m_progress.StepIt();
-        } else {
-            ++m_nTick;
-        }
+        XeBusyTick(m_progress, m_nTick, m_nTicksPerStep);
     }
     CDialog::OnTimer(id);
 }

@@ -416,13 +416,7 @@ LRESULT Xe_PlatformDialog::OnActivateMsg(WPARAM state, LPARAM) {
 
 void Xe_PlatformDialog::OnTimer(UINT_PTR id) {
     if (id == kBusyTimer) {
-        if (m_nTick == m_nTicksPerStep) {
-            m_nTicksPerStep += 2;
-            m_nTick = 0;
-            if (m_progress.m_hWnd) m_progress.StepIt();
-        } else {
-            ++m_nTick;
-        }
+        XeBusyTick(m_progress, m_nTick, m_nTicksPerStep);
     }
     Default();
 }

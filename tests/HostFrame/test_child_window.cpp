@@ -478,18 +478,21 @@ TEST_F(ChildWindow, AChildDestroyedWhileItsModalDialogRunsIsNotTouchedAfterwards
     VariantInit(&result);
     V_VT(&result) = VT_I4;
     VARIANT_BOOL handled = VARIANT_FALSE;
-    Event()
-        .Nothing()
-        .Text(u"dlg.xml")
-        .Text(u"")
-        .Text(u"")
-        .Int(0)
-        .Int(0)
-        .Int(100)
-        .Int(60)
-        .VariantRef(&result)
-        .Flag(&handled)
-        .Fire(child, 7);
+    auto runDialog = [&] {
+        Event()
+            .Nothing()
+            .Text(u"dlg.xml")
+            .Text(u"")
+            .Text(u"")
+            .Int(0)
+            .Int(0)
+            .Int(100)
+            .Int(60)
+            .VariantRef(&result)
+            .Flag(&handled)
+            .Fire(child, 7);
+    };
+    runDialog();
     EXPECT_EQ(handled, VARIANT_TRUE);
     EXPECT_EQ(V_VT(&result), VT_EMPTY);
     EXPECT_EQ(child->m_pModal, nullptr);
@@ -501,18 +504,7 @@ TEST_F(ChildWindow, AChildDestroyedWhileItsModalDialogRunsIsNotTouchedAfterwards
     answer = 1;
     V_VT(&result) = VT_I4;
     V_I4(&result) = 5;
-    Event()
-        .Nothing()
-        .Text(u"dlg.xml")
-        .Text(u"")
-        .Text(u"")
-        .Int(0)
-        .Int(0)
-        .Int(100)
-        .Int(60)
-        .VariantRef(&result)
-        .Flag(&handled)
-        .Fire(child, 7);
+    runDialog();
     EXPECT_FALSE(IsWindow(hwnd));
     EXPECT_EQ(V_VT(&result), VT_I4);
     EXPECT_EQ(V_I4(&result), 5);
@@ -521,9 +513,9 @@ TEST_F(ChildWindow, AChildDestroyedWhileItsModalDialogRunsIsNotTouchedAfterwards
 
 namespace {
 
-const std::string kStart =
-    ServedStartDocument(R"(UseDefaultMenu="false")",
-                R"(<Menu><Item Id="file" Text="File"><Item Id="open" Text="Open"/></Item></Menu>)");
+const std::string kStart = ServedStartDocument(
+    R"(UseDefaultMenu="false")",
+    R"(<Menu><Item Id="file" Text="File"><Item Id="open" Text="Open"/></Item></Menu>)");
 
 const char kForm[] = R"(<?xml version="1.0" encoding="utf-8"?>
 <Window>
