@@ -118,7 +118,7 @@ LRESULT CKestrovaSView::OnOpenWindow(WPARAM wParam, LPARAM lParam) {
                                : NextCascadeRect();
     if (m_pFrame->m_bMDI == 0 && GetFrameHwnd()) ::ShowWindow(GetFrameHwnd(), SW_SHOW);
 
-    auto* child = new Xe_ChildDialog;
+    auto* child = new Xe_ChildDialog(this);
     if (!child->Create(130, this)) {
         delete child;
         return -1;
@@ -137,7 +137,7 @@ LRESULT CKestrovaSView::OnOpenWindow(WPARAM wParam, LPARAM lParam) {
         fixed = 0;
     }
     child->SetFixedFrame(fixed);
-    child->OpenForm(entry, form);
+    child->OpenForm(entry, *form);
     if (state == 1 && form->m_bStatusBar && IsLiveWindow(&child->m_statusBar))
         child->m_statusBar.ShowWindow(SW_SHOW);
     m_rcCascade = area;

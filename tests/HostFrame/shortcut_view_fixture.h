@@ -2,7 +2,9 @@
 // descriptions made by the test, and child windows on the child template.
 #pragma once
 
+#include <xeport/clock.h>
 #include <xeport/commctrl.h>
+#include <xeport/mfcocc.h>
 #include <xeport/dialog.h>
 #include <xeport/userdraw.h>
 #include <xeport/userframe.h>
@@ -16,9 +18,14 @@
 
 #include "KestrovaSView.h"
 #include "MainFrame.h"
+#include "module_registration.h"
 
 struct ShortcutViewTest : testing::Test {
     void SetUp() override {
+        // Child windows hold real form controls that run no application.
+        ASSERT_TRUE(ModuleRegistration::registered);
+        AfxEnableControlContainer();
+        xeport::ClockPin(xeport::ClockTickMs(), xeport::ClockUnixMs());
         // The child window's template: a captioned, sizable child.
         xeport::DialogTemplateBuilder tpl(0x46cc0040, 0, 0, 0, 187, 95, u"", 10, u"System");
         xeport::RegisterDialogTemplate(MAKEINTRESOURCEW(130), tpl.Bytes());
@@ -35,15 +42,25 @@ struct ShortcutViewTest : testing::Test {
             frame.DestroyWindow();
         else
             delete &frame;
+        xeport::ClockUnpin();
     }
 
     // The view over a client of the given size, after its initial update.
     void MakeView(int width = 800, int height = 600) {
+        // The frame lays its view out over its client area: make that the view's size.
+        ResizeClient(width, height);
         view = new CKestrovaSView;
         ASSERT_TRUE(view->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE | WS_BORDER, RECT{0, 0, width, height}, &frame,
                                  AFX_IDW_PANE_FIRST));
         view->OnInitialUpdate();
         ASSERT_EQ(view->m_pFrame, &frame);
+    }
+    void ResizeClient(int width, int height) {
+        RECT outer{}, client{};
+        frame.GetWindowRect(&outer);
+        frame.GetClientRect(&client);
+        frame.SetWindowPos(nullptr, 0, 0, width + (outer.right - outer.left - client.right),
+                           height + (outer.bottom - outer.top - client.bottom), SWP_NOZORDER | SWP_NOMOVE | SWP_NOACTIVATE);
     }
     XeICon* AddShortcut(const char16_t* text, int x = 0, int y = 0, const char16_t* form = u"f", int instance = 1) {
         auto* e = new XeICon;

@@ -1,6 +1,8 @@
 // The view's child windows: where they open and in which state, the one active
 // child, the items of minimised windows, Ctrl+Tab cycling and closing. The child
 // window's own messages (minimising, closing) are sent here as it sends them.
+#include <xeport/menu.h>
+
 #include <typeinfo>
 
 #include "XeAxDom.h"
@@ -176,8 +178,9 @@ TEST_F(ChildWindows, WithoutAMaximisedChildTheOpenStyleHolds) {
     EXPECT_EQ(view->GetActiveChild(), normal);
     Xe_ChildDialog* fixed = Open(AddShortcut(u"f", 0, 0, u"fixed"));
     ASSERT_NE(fixed, nullptr);
-    EXPECT_FALSE(fixed->GetStyle() & WS_THICKFRAME);
-    EXPECT_TRUE(normal->GetStyle() & WS_THICKFRAME);
+    // A fixed frame cannot be maximised from its system menu.
+    EXPECT_EQ(GetMenuState(GetSystemMenu(fixed->m_hWnd, FALSE), SC_MAXIMIZE, MF_BYCOMMAND), (UINT)-1);
+    EXPECT_NE(GetMenuState(GetSystemMenu(normal->m_hWnd, FALSE), SC_MAXIMIZE, MF_BYCOMMAND), (UINT)-1);
     // A window opened minimised does not become the active one.
     Xe_ChildDialog* min = Open(AddShortcut(u"m", 0, 0, u"min"));
     ASSERT_NE(min, nullptr);
@@ -301,7 +304,7 @@ TEST_F(ChildWindows, MinimisedItemsKeepToTheBottomWhenTheViewGrows) {
     view->OpenItem(a);
     Minimise(Child(a));
     const int before = a->m_nMinY;
-    view->MoveWindow(0, 0, 602, 502);
+    ResizeClient(602, 502);
     EXPECT_EQ(a->m_nMinY, before + 100);
     EXPECT_EQ(ItemPosition(a).y, before + 100);
 }
