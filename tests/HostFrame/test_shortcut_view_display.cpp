@@ -2,6 +2,7 @@
 // through the server's test extension: dragged by its caption inside the view and
 // maximised by a double click on its caption.
 #include <xeport/dialog.h>
+#include <xeport/mfcocc.h>
 #include <xeport/sysparams.h>
 #include <xeport/userframe.h>
 
@@ -13,6 +14,7 @@
 #include "KestrovaSView.h"
 #include "MainFrame.h"
 #include "XeHostWindows.h"
+#include "module_registration.h"
 
 #include "xvfb_drop.h"
 
@@ -40,6 +42,9 @@ struct ViewOnXvfb : xvfbtest::SdlOnXvfb {
     void SetUp() override {
         SdlOnXvfb::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
+        // The child holds a real form control that runs no application.
+        ASSERT_TRUE(ModuleRegistration::registered);
+        AfxEnableControlContainer();
         xeport::DialogTemplateBuilder tpl(0x46cc0040, 0, 0, 0, 187, 95, u"", 10, u"System");
         xeport::RegisterDialogTemplate(MAKEINTRESOURCEW(130), tpl.Bytes());
     }
