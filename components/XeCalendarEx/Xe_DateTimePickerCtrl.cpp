@@ -12,6 +12,7 @@
 #include "Xe_DateTimeEdit.h"
 #include "Xe_DateTimePickerParts.h"
 #include "Xe_EditHelpers.h"
+#include "Xe_MonthCalendarCtrlEx.h"
 #include "Xe_PlatformUtil.h"
 
 Xe_DateTimePickerCtrl::Xe_DateTimePickerCtrl(Xe_CalendarEx* owner)
@@ -198,8 +199,9 @@ Xe_WString Xe_DateTimePickerCtrl::GetText() {
     return edit ? edit->GetDisplayText() : Xe_WString();
 }
 
-void Xe_DateTimePickerCtrl::SetDisplayDate(Xe_WString) {
-    // Kept by the component and passed on when the calendar drops down.
+void Xe_DateTimePickerCtrl::SetDisplayDate(Xe_WString date) {
+    // Otherwise kept by the component and passed on when the calendar drops down.
+    if (calendar && droppedDown) calendar->SetDisplayDate(date);
 }
 
 // ---- the edit's date parts
@@ -464,10 +466,26 @@ LRESULT Xe_DateTimePickerCtrl::OpenDropDown(UINT message, WPARAM wParam, LPARAM 
     if (!c || alive.expired()) return result;
     if (form) form->EnableActivateEvent(0);
     droppedDown = 1;
+    CMonthCalendarCtrlEx* open = new CMonthCalendarCtrlEx(c);
+    calendar = open;
+    const int flags = c->GetAlign() == 2 ? 0x20 : 0;
     // What was typed but not committed is shown as the date it makes.
     if (edit) edit->SetValueText(edit->GetValueText());
-    // The month calendar that drops down is not made by this window yet: the
-    // drop-down ends as when the calendar cannot be opened, firing nothing.
+    const std::weak_ptr<int> calendarAlive = open->Life();
+    if (open->CreateDropDown(m_hWnd, flags)) {
+        if (alive.expired()) return result;
+        if (!calendarAlive.expired()) {
+            const Xe_DateTime at = GetEditDateTime();
+            open->selection = open->previousSelection = IsDate(at) ? at : Xe_DateTime(-1.0);
+            open->SetDisplayDate(c->GetDisplayDateText());
+            XeComRecord(c, u"DropDown", {});
+            if (!alive.expired() && !calendarAlive.expired()) open->RunDropDown();
+        }
+    } else if (!calendarAlive.expired() && !open->m_hWnd) {
+        // It never got a window: nothing else frees it.
+        delete open;
+    }
+    if (alive.expired()) return result;
     AfterDropDown(activateEvents);
     return result;
 }
