@@ -242,7 +242,8 @@ TEST_F(MonthCalendar, AClickSelectsTheDayAndATrailingDayShowsItsMonth) {
 
 TEST_F(MonthCalendar, AShiftClickInRangeModeSelectsFromTheAnchor) {
     // The time format makes a bordered range calendar.
-    Make(u"Border='None' Value='20240315' DateFormat='TIME' OnDayClick='fnDay'",
+    Make(u"Border='None' Value='20240315' DateFormat='TIME' OnDayClick='fnDay' "
+         u"ClickedBkColor='#ffff00'",
          u"function fnDay(obj, t) {}\n");
     CMonthCalendarCtrlEx* m = Month();
     ASSERT_EQ(XECALS_RANGE | XECALS_BORDER, m->style & (XECALS_RANGE | XECALS_BORDER));
@@ -257,9 +258,16 @@ TEST_F(MonthCalendar, AShiftClickInRangeModeSelectsFromTheAnchor) {
     EXPECT_EQ("20240310", Prop(u"c", u"Value"));
     EXPECT_EQ((std::vector<std::string>{"OnDayClick(20240310)", "OnDayClick(20240310)"}),
               Events("OnDayClick"));
-    for (int day : {4, 5, 7, 10, 11})
-        EXPECT_EQ(day >= 5 && day <= 10, m->IsDateSelected(Xe_DateTime(2024, 3, day, 0, 0, 0)))
-            << day;
+    // Every day of the range, both ends included, is filled.
+    const Picture p = Paint(m->m_hWnd);
+    for (int day : {4, 5, 7, 10, 11}) {
+        const Xe_DateTime date(2024, 3, day, 0, 0, 0);
+        EXPECT_EQ(day >= 5 && day <= 10, m->IsDateSelected(date)) << day;
+        // A day's frame reaches one pixel into its neighbours: their inside only.
+        RECT inside = DayBox(m, date);
+        InflateRect(&inside, -2, -2);
+        EXPECT_EQ(day >= 5 && day <= 10, p.Holds(inside, RGB(255, 255, 0))) << day;
+    }
     // Without Shift the anchor starts again.
     Click(m->m_hWnd, at(20));
     EXPECT_EQ(0, m->IsDateSelected(Xe_DateTime(2024, 3, 10, 0, 0, 0)));
