@@ -35,16 +35,25 @@ Place& Shared() {
     return *place;
 }
 
+// A memory bitmap to paint into.
+struct Canvas {
+    Canvas() : screen(GetDC(nullptr)), dc(CreateCompatibleDC(screen)),
+               bitmap(CreateCompatibleBitmap(screen, 300, 300)) {
+        SelectObject(dc, bitmap);
+    }
+    ~Canvas() {
+        DeleteDC(dc);
+        DeleteObject(bitmap);
+        ReleaseDC(nullptr, screen);
+    }
+    HDC screen, dc;
+    HBITMAP bitmap;
+};
+
 void BM_MonthPaint(benchmark::State& state) {
     Place& p = Shared();
-    HDC screen = GetDC(nullptr);
-    HDC dc = CreateCompatibleDC(screen);
-    HBITMAP bitmap = CreateCompatibleBitmap(screen, 300, 300);
-    SelectObject(dc, bitmap);
-    for (auto _ : state) p.month->DoPaint(dc);
-    DeleteDC(dc);
-    DeleteObject(bitmap);
-    ReleaseDC(nullptr, screen);
+    Canvas canvas;
+    for (auto _ : state) p.month->DoPaint(canvas.dc);
 }
 BENCHMARK(BM_MonthPaint);
 
@@ -57,10 +66,8 @@ BENCHMARK(BM_MonthLayout);
 // The floor: the day cells alone, filled and numbered without the calendar.
 void BM_FloorDayCells(benchmark::State& state) {
     Place& p = Shared();
-    HDC screen = GetDC(nullptr);
-    HDC dc = CreateCompatibleDC(screen);
-    HBITMAP bitmap = CreateCompatibleBitmap(screen, 300, 300);
-    SelectObject(dc, bitmap);
+    Canvas canvas;
+    const HDC dc = canvas.dc;
     const int pitch = p.month->daySpacingWidth + p.month->dayNumberWidth;
     const int height = p.month->dayNumberHeight + p.month->daySpacingHeight;
     for (auto _ : state) {
@@ -72,9 +79,6 @@ void BM_FloorDayCells(benchmark::State& state) {
             DrawTextW(dc, text, 2, &box, DT_SINGLELINE | DT_VCENTER | DT_CENTER);
         }
     }
-    DeleteDC(dc);
-    DeleteObject(bitmap);
-    ReleaseDC(nullptr, screen);
 }
 BENCHMARK(BM_FloorDayCells);
 

@@ -461,15 +461,7 @@ LRESULT CMonthCalendarCtrlEx::OnReflectNotify(UINT, WPARAM, LPARAM lParam, BOOL&
 // ---- painting messages
 
 LRESULT CMonthCalendarCtrlEx::OnPaint(UINT, WPARAM wParam, LPARAM, BOOL&) {
-    if (wParam) {
-        DoPaint((HDC)wParam);
-        return 0;
-    }
-    PAINTSTRUCT ps{};
-    HDC dc = ::BeginPaint(m_hWnd, &ps);
-    if (dc) DoPaint(dc);
-    ::EndPaint(m_hWnd, &ps);
-    return 0;
+    return XePaintMessage(*this, wParam);
 }
 
 LRESULT CMonthCalendarCtrlEx::OnSetRedraw(UINT message, WPARAM wParam, LPARAM lParam, BOOL&) {
@@ -498,10 +490,9 @@ LRESULT CMonthCalendarCtrlEx::OnStyleChanged(UINT, WPARAM which, LPARAM styles, 
 // ---- keys and the mouse
 
 LRESULT CMonthCalendarCtrlEx::OnKeyDown(UINT message, WPARAM wParam, LPARAM lParam, BOOL&) {
-    const LRESULT result = DefWindowProc(message, wParam, lParam);
     Xe_CalendarEx* c = component;
-    FireComponent([&] { return c->FireDefaultKeyDownEvent(message, wParam, lParam); });
-    return result;
+    return DefaultThen(message, wParam, lParam,
+                       [&] { return c->FireDefaultKeyDownEvent(message, wParam, lParam); });
 }
 
 LRESULT CMonthCalendarCtrlEx::OnSysKeyDown(UINT message, WPARAM wParam, LPARAM lParam, BOOL&) {
@@ -641,13 +632,18 @@ LRESULT CMonthCalendarCtrlEx::OnTimer(UINT, WPARAM id, LPARAM, BOOL& handled) {
     return 0;
 }
 
-LRESULT CMonthCalendarCtrlEx::OnRButtonDown(UINT message, WPARAM wParam, LPARAM lParam, BOOL&) {
+template <class Fire>
+LRESULT CMonthCalendarCtrlEx::DefaultThen(UINT message, WPARAM wParam, LPARAM lParam, Fire fire) {
     const std::weak_ptr<int> alive = m_life;
     const LRESULT result = DefWindowProc(message, wParam, lParam);
-    if (alive.expired()) return result;
-    Xe_CalendarEx* c = component;
-    FireComponent([&] { return c->FireDefaultRButtonDownEvent(message, wParam, lParam); });
+    if (!alive.expired()) FireComponent(fire);
     return result;
+}
+
+LRESULT CMonthCalendarCtrlEx::OnRButtonDown(UINT message, WPARAM wParam, LPARAM lParam, BOOL&) {
+    Xe_CalendarEx* c = component;
+    return DefaultThen(message, wParam, lParam,
+                       [&] { return c->FireDefaultRButtonDownEvent(message, wParam, lParam); });
 }
 
 LRESULT CMonthCalendarCtrlEx::OnRButtonUp(UINT message, WPARAM wParam, LPARAM lParam, BOOL&) {
@@ -664,19 +660,14 @@ LRESULT CMonthCalendarCtrlEx::OnRButtonUp(UINT message, WPARAM wParam, LPARAM lP
         XeComRecord(c, u"RUp", {(LONG)(short)LOWORD(lParam), (LONG)y});
         if (alive.expired()) return 0;
     }
-    const LRESULT result = DefWindowProc(message, wParam, lParam);
-    if (alive.expired()) return result;
-    FireComponent([&] { return c->FireDefaultRButtonUpEvent(message, wParam, lParam); });
-    return result;
+    return DefaultThen(message, wParam, lParam,
+                       [&] { return c->FireDefaultRButtonUpEvent(message, wParam, lParam); });
 }
 
 LRESULT CMonthCalendarCtrlEx::OnMouseLeave(UINT message, WPARAM wParam, LPARAM lParam, BOOL&) {
-    const std::weak_ptr<int> alive = m_life;
-    const LRESULT result = DefWindowProc(message, wParam, lParam);
-    if (alive.expired()) return result;
     Xe_CalendarEx* c = component;
-    FireComponent([&] { return c->FireDefaultMouseLeaveEvent(message, wParam, lParam); });
-    return result;
+    return DefaultThen(message, wParam, lParam,
+                       [&] { return c->FireDefaultMouseLeaveEvent(message, wParam, lParam); });
 }
 
 // ---- the month list

@@ -236,6 +236,8 @@ private:
     // The component's key or mouse event with its nesting raised, unless it
     // initialises (the mouse move fires then too).
     template <class Fire> void FireComponent(Fire fire, bool evenInit = false);
+    // Default processing, then the component's event unless the window went with it.
+    template <class Fire> LRESULT DefaultThen(UINT message, WPARAM wParam, LPARAM lParam, Fire fire);
     // Redraws at once.
     void RedrawNow();
     // The week's edge of the selection: Sunday before or Saturday after.

@@ -169,15 +169,7 @@ void CMonthPopupCtrl::DoPaint(HDC dc) {
 }
 
 LRESULT CMonthPopupCtrl::OnPaint(UINT, WPARAM wParam, LPARAM, BOOL&) {
-    if (wParam) {
-        DoPaint((HDC)wParam);
-        return 0;
-    }
-    PAINTSTRUCT ps{};
-    HDC dc = ::BeginPaint(m_hWnd, &ps);
-    if (dc) DoPaint(dc);
-    ::EndPaint(m_hWnd, &ps);
-    return 0;
+    return XePaintMessage(*this, wParam);
 }
 
 // The window the list hangs from keeps its caption active while the list runs.

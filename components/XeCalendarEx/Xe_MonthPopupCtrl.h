@@ -6,8 +6,23 @@
 #pragma once
 
 #include <xeport/atlwin.h>
+#include <xeport/userpaint.h>
 
 #include "Xe_CalendarEx.h"
+
+// WM_PAINT of a window that paints itself whole: on the device context the message
+// gives, else on a paint context.
+template <class T> LRESULT XePaintMessage(T& window, WPARAM given) {
+    if (given) {
+        window.DoPaint((HDC)given);
+        return 0;
+    }
+    PAINTSTRUCT ps{};
+    HDC dc = ::BeginPaint(window.m_hWnd, &ps);
+    if (dc) window.DoPaint(dc);
+    ::EndPaint(window.m_hWnd, &ps);
+    return 0;
+}
 
 struct Xe_MonthPopupParams {
     HFONT font = nullptr; // the rows' font, not owned; null: the device context's
