@@ -506,6 +506,7 @@ LRESULT CMonthCalendarCtrlEx::OnSysKeyDown(UINT message, WPARAM wParam, LPARAM l
 
 void CMonthCalendarCtrlEx::SelectDay(const XE_CALHITTEST& hit) {
     const std::weak_ptr<int> alive = m_life;
+    // The time of day of the selection before the press (midnight without one).
     selection = WithTimeOf(hit.date, previousSelection);
     NotifySelChange();
     if (alive.expired()) return;
@@ -561,12 +562,7 @@ void CMonthCalendarCtrlEx::PressAt(WPARAM keys, int x, int y) {
     NotifyDayClick();
     if (alive.expired()) return;
     dayClicked = 1;
-    NotifySelChange();
-    if (alive.expired()) return;
-    if (hit.flags == XECALHT_DAYPREV || hit.flags == XECALHT_DAYNEXT)
-        StepMonth(hit.flags == XECALHT_DAYPREV ? 1 : 2);
-    else
-        RedrawNow();
+    SelectDay(hit);
 }
 
 LRESULT CMonthCalendarCtrlEx::OnLButtonDown(UINT message, WPARAM wParam, LPARAM lParam, BOOL&) {
