@@ -189,8 +189,12 @@ Xe_DateTime CMonthCalendarCtrlEx::GetMonthStart(int column, int row) const {
     Xe_DateTime first(firstYear + index / 12, index % 12 + 1, 1, 0, 0, 0);
     if (index >= 0 && XeCalendarIsValidDate(first)) return first;
     // Beyond the calendar's years the month the component names stands in.
+    // The grid needs the month's first day: January of the year 0 has none, since the
+    // calendar's days begin after its first.
     Xe_DateTime shown = component ? DisplayMonth(component->GetDisplayDateText()) : Xe_DateTime();
-    if (!XeCalendarIsValidDate(shown)) shown = Xe_DateTime::GetTickCount();
+    first = Xe_DateTime(shown.GetYear(), shown.GetMonth(), 1, 0, 0, 0);
+    if (XeCalendarIsValidDate(shown) && XeCalendarIsValidDate(first)) return first;
+    shown = Xe_DateTime::GetTickCount();
     return Xe_DateTime(shown.GetYear(), shown.GetMonth(), 1, 0, 0, 0);
 }
 

@@ -386,6 +386,12 @@ TEST_F(MonthCalendar, DisplayDateChoosesTheShownMonth) {
     // A text of no month leaves the shown one.
     Month()->SetDisplayDate(Xe_WString(u"2024xx"));
     EXPECT_EQ("200102", Shown(Month()));
+    // January of the year 0 has no first day the calendar knows: the current month
+    // stands in for it, in the grid and its title.
+    ASSERT_EQ(0, Put(u"c", u"DisplayDate", u"000001"));
+    EXPECT_EQ("000001", Shown(Month()));
+    EXPECT_EQ("20240301", U8(Month()->GetMonthStart(0, 0).ToString()));
+    EXPECT_EQ("20240225", U8(Month()->GetGridStart(0, 0).ToString()));
 }
 
 } // namespace

@@ -173,15 +173,17 @@ TEST(MonthListWorkArea, ListsOfAllThreadsShareTheAreaReadFirst) {
 
 class DropDown : public MonthOnForm {
 protected:
-    void MakePicker(const std::u16string& extra, const std::u16string& datasets = u"") {
+    void MakePicker(const std::u16string& extra, const std::u16string& datasets = u"",
+                    const char16_t* place = u"Left='10' Top='20'") {
         NewForm();
         const std::u16string script = u"function fnDrop(obj) {}\n"
                                       u"function fnChanged(obj, o, n) {}\n"
                                       u"function fnClose(obj, o, n) {}\n"
                                       u"function fnDay(obj, t) {}\n";
-        ASSERT_EQ(0, Build(CalendarXml(u"p", u"OnDropDown='fnDrop' OnChanged='fnChanged' "
-                                             u"OnCloseUp='fnClose' OnDayClick='fnDay' " +
-                                                 extra),
+        ASSERT_EQ(0, Build(u"<XeCalendarEx Id='p' " + std::u16string(place) +
+                               u" Width='120' Height='22' OnDropDown='fnDrop' "
+                               u"OnChanged='fnChanged' OnCloseUp='fnClose' OnDayClick='fnDay' " +
+                               extra + u"/>",
                            script, datasets));
         ASSERT_NE(nullptr, Picker());
         form->events.clear();
@@ -279,6 +281,54 @@ TEST_F(DropDown, ADayClickedWritesTheBoundColumnAndCloses) {
             actions.push_back(r);
     EXPECT_EQ((std::vector<std::string>{"DropDown[]", "SetDate[2024,3,20]", "CloseUp[]"}), actions);
     EXPECT_EQ("2024-03-20", U8(Picker()->GetText()));
+}
+
+TEST_F(DropDown, NearTheWorkAreasEdgesTheCalendarOpensAboveAndLeftOfThePicker) {
+    // Far enough from the screen's top and left for the calendar to fit above it.
+    MakePicker(u"Value='20231120'", u"", u"Left='300' Top='300'");
+    RECT picker{};
+    GetWindowRect(Picker()->m_hWnd, &picker);
+    struct Case {
+        const char* name;
+        int workRight, workBottom; // past the picker's right and bottom edges
+        bool above, shifted;
+    } cases[] = {
+        {"room below and right", 400, 400, false, false},
+        {"no room below", 400, 30, true, false},
+        {"no room right", 60, 400, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const xeport::DisplayMonitor screen{{0, 0, 1024, 768},
+                                            {0, 0, picker.right + c.workRight,
+                                             picker.bottom + c.workBottom}};
+        xeport::SetDisplayMonitors(&screen, 1);
+        RECT drop{};
+        PostMessageW(Button(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3));
+        steps.Post([&] {
+            if (CMonthCalendarCtrlEx* open = Picker()->GetOpenCalendar())
+                GetWindowRect(open->m_hWnd, &drop);
+            PostMessageW(steps.hwnd, WM_KEYDOWN, VK_ESCAPE, 0);
+        });
+        edittest::Pump();
+        xeport::SetDisplayMonitors(nullptr, 0);
+        const int width = drop.right - drop.left, height = drop.bottom - drop.top;
+        ASSERT_LT(60, width);
+        EXPECT_EQ(c.above ? picker.top - height : picker.bottom, drop.top);
+        EXPECT_EQ(c.shifted ? picker.right - width - 17 : picker.left, drop.left);
+    }
+    // A right-aligned picker's calendar ends at the picker's right edge.
+    MakePicker(u"Value='20231120' Align='Right'", u"", u"Left='300' Top='300'");
+    GetWindowRect(Picker()->m_hWnd, &picker);
+    RECT drop{};
+    PostMessageW(Button(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3));
+    steps.Post([&] {
+        if (CMonthCalendarCtrlEx* open = Picker()->GetOpenCalendar()) GetWindowRect(open->m_hWnd, &drop);
+        PostMessageW(steps.hwnd, WM_KEYDOWN, VK_ESCAPE, 0);
+    });
+    edittest::Pump();
+    EXPECT_EQ(picker.right, drop.right);
+    EXPECT_EQ(picker.bottom, drop.top);
 }
 
 } // namespace
