@@ -394,4 +394,26 @@ TEST_F(MonthCalendar, DisplayDateChoosesTheShownMonth) {
     EXPECT_EQ("20240225", U8(Month()->GetGridStart(0, 0).ToString()));
 }
 
+TEST_F(MonthCalendar, ItsFocusEventsFireOnceEachWayAndKeysReachTheComponent) {
+    NewForm();
+    ASSERT_EQ(0, Build(u"<XeCalendarEx Id='c' Left='10' Top='20' Width='120' Height='22' "
+                       u"MonthOnly='true' Border='None' Value='20240315' OnFocus='fnIn' "
+                       u"OnKillFocus='fnOut' OnKeyDown='fnKey'/>" +
+                           CalendarXml(u"d", u"Top='250'"),
+                       u"function fnIn(obj) {}\nfunction fnOut(obj) {}\n"
+                       u"function fnKey(obj, k, s, c, a) {}\n"));
+    CMonthCalendarCtrlEx* m = Month();
+    ASSERT_NE(nullptr, m);
+    form->events.clear();
+    Click(m->m_hWnd, DayPoint(m, 2024, 3, 20));
+    Click(m->m_hWnd, DayPoint(m, 2024, 3, 21));
+    EXPECT_EQ(m->m_hWnd, GetFocus());
+    EXPECT_EQ(1u, Events("OnFocus").size());
+    SendMessageW(m->m_hWnd, WM_KEYDOWN, 'A', 1);
+    EXPECT_EQ(1u, Events("OnKeyDown").size());
+    SetFocus(Calendar(u"d")->GetWindowHandle());
+    EXPECT_EQ(1u, Events("OnKillFocus").size());
+    EXPECT_EQ(1u, Events("OnFocus").size());
+}
+
 } // namespace
