@@ -728,16 +728,28 @@ LRESULT CMonthCalendarCtrlEx::OnSetFocus(UINT message, WPARAM wParam, LPARAM lPa
 
 LRESULT CMonthCalendarCtrlEx::OnKillFocus(UINT message, WPARAM wParam, LPARAM lParam, BOOL&) {
     if (dropDown) {
-        if (loopDone != 1 && !popupOpen) loopDone = 1;
-        return DefWindowProc(message, wParam, lParam);
+        if (loopDone == 1 || popupOpen) return DefWindowProc(message, wParam, lParam);
+        loopDone = 1;
     }
-    const HWND self = m_hWnd;
     const std::weak_ptr<int> alive = m_life;
     const LRESULT result = DefWindowProc(message, wParam, lParam);
-    if (alive.expired() || !component) return result;
+    Xe_CalendarEx* c = component;
+    if (alive.expired() || !c) return result;
+    // Dropped down, the field the focus leaves is the picker's.
+    const HWND own = dropDown ? c->GetWindowHandle() : m_hWnd;
     const HWND next = (HWND)wParam;
-    if (popupOpen || (next && (next == self || ::IsChild(self, next)))) return result;
-    return FocusLeft(result, next, false);
+    if (!own || popupOpen || (next && (next == own || ::IsChild(own, next)))) return result;
+    if (!dropDown) return FocusLeft(result, next, false);
+    const Xe_ComFocusContext context = XeComFocusContext(c);
+    if (!context.Complete() || XeComFocusLossMuted(context, own)) return result;
+    const Xe_ComFocusLoss loss = XeComFocusLossOf(context, next);
+    const std::weak_ptr<int> componentAlive = c->Life();
+    if (!loss.toForm) {
+        XeComRaiseKillFocus(c, context.global, loss.inside);
+        if (componentAlive.expired()) return result;
+    }
+    if (!loss.inside) XeComRecordFocused(context, next);
+    return result;
 }
 
 LRESULT CMonthCalendarCtrlEx::OnActivate(UINT, WPARAM wParam, LPARAM lParam, BOOL&) {

@@ -179,7 +179,8 @@ protected:
         const std::u16string script = u"function fnDrop(obj) {}\n"
                                       u"function fnChanged(obj, o, n) {}\n"
                                       u"function fnClose(obj, o, n) {}\n"
-                                      u"function fnDay(obj, t) {}\n";
+                                      u"function fnDay(obj, t) {}\n"
+                                      u"function fnIn(obj) {}\nfunction fnOut(obj) {}\n";
         ASSERT_EQ(0, Build(u"<XeCalendarEx Id='p' " + std::u16string(place) +
                                u" Width='120' Height='22' OnDropDown='fnDrop' "
                                u"OnChanged='fnChanged' OnCloseUp='fnClose' OnDayClick='fnDay' " +
@@ -246,6 +247,31 @@ TEST_F(DropDown, AClickOutsideClosesAndGivesTheFocusBack) {
     EXPECT_EQ(0, Calendar(u"p")->m_bCancelled);
     EXPECT_EQ(Picker()->GetEdit()->m_hWnd, GetFocus());
     EXPECT_EQ("20231120", Prop(u"p", u"Value"));
+}
+
+TEST_F(DropDown, AnotherWindowActivatedClosesTheCalendar) {
+    MakePicker(u"Value='20231120' OnFocus='fnIn' OnKillFocus='fnOut'");
+    const HWND other = CreateWindowExW(0, u"Static", u"", WS_POPUP | WS_VISIBLE, 600, 600, 20, 20,
+                                       nullptr, nullptr, nullptr, nullptr);
+    SetFocus(Picker()->GetEdit()->m_hWnd);
+    form->events.clear();
+    PostMessageW(Button(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3));
+    bool disabled = false;
+    steps.Post([&] {
+        CMonthCalendarCtrlEx* open = Picker()->GetOpenCalendar();
+        SetFocus(other);
+        // Deactivated, it is emptied and disabled before its loop ends.
+        disabled = open && !IsWindowEnabled(open->m_hWnd);
+    });
+    edittest::Pump();
+    EXPECT_TRUE(disabled);
+    EXPECT_EQ(0, Picker()->IsDroppedDown());
+    EXPECT_EQ(nullptr, Picker()->GetOpenCalendar());
+    EXPECT_EQ(other, GetFocus());
+    // The activation goes first and ends the loop: the focus loss that follows is the
+    // drop-down's own, not the field's.
+    EXPECT_EQ((std::vector<std::string>{"OnDropDown()", "OnCloseUp(20231120,20231120)"}), Fired());
+    DestroyWindow(other);
 }
 
 TEST_F(DropDown, ADayClickedWritesTheBoundColumnAndCloses) {
