@@ -416,4 +416,34 @@ TEST_F(MonthCalendar, ItsFocusEventsFireOnceEachWayAndKeysReachTheComponent) {
     EXPECT_EQ(1u, Events("OnFocus").size());
 }
 
+TEST_F(MonthCalendar, SettingsAndStyleChangesReachTheShownMonth) {
+    Make(u"Border='None' Value='20240315'");
+    CMonthCalendarCtrlEx* m = Month();
+    const int before = m->cellWidth;
+    // A wider day spacing lays the month out again; the component takes its size.
+    ASSERT_EQ(0, Put(u"c", u"DaySpacingWidth", u"10"));
+    EXPECT_EQ(before + 7 * 6, m->cellWidth);
+    EXPECT_EQ(N(m->cellWidth), Prop(u"c", u"Width"));
+    // SpinStyle is the border inset of a month calendar: its points move by 4.
+    ASSERT_EQ(0, Put(u"c", u"SpinStyle", u"true"));
+    EXPECT_EQ(XECALS_BORDER, m->style & XECALS_BORDER);
+    XE_CALHITTEST hit;
+    hit.x = DayPoint(m, 2024, 3, 20).x + 4;
+    hit.y = DayPoint(m, 2024, 3, 20).y + 4;
+    ASSERT_EQ(1, m->HitTest(hit));
+    EXPECT_EQ("20240320", U8(hit.date.ToString()));
+    // Leaving range mode forgets the anchor and tells the range is gone.
+    Make(u"Border='None' Value='20240315' DateFormat='TIME'");
+    m = Month();
+    const POINT at = DayPoint(m, 2024, 3, 10);
+    Click(m->m_hWnd, POINT{at.x + 4, at.y + 4});
+    const POINT end = DayPoint(m, 2024, 3, 12);
+    Click(m->m_hWnd, POINT{end.x + 4, end.y + 4}, MK_SHIFT);
+    EXPECT_EQ(1, m->IsDateSelected(Xe_DateTime(2024, 3, 11, 0, 0, 0)));
+    SetWindowLongW(m->m_hWnd, GWL_STYLE, GetWindowLongW(m->m_hWnd, GWL_STYLE) & ~XECALS_RANGE);
+    EXPECT_FALSE(XeCalendarIsValidDate(m->rangeAnchor));
+    EXPECT_EQ(0, m->IsDateSelected(Xe_DateTime(2024, 3, 11, 0, 0, 0)));
+    EXPECT_EQ("20240312", Prop(u"c", u"Value"));
+}
+
 } // namespace
