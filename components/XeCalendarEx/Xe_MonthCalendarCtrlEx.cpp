@@ -780,6 +780,7 @@ int CMonthCalendarCtrlEx::RunDropDown() {
     if (alive.expired()) return 0;
     loopDone = 0;
     c->m_bClosedByClick = 0;
+    bool escaped = false;
     while (!alive.expired() && loopDone == 0 && ::IsWindow(hwnd) && ::GetCapture() == hwnd) {
         if (!::GetMessageW(&msg, nullptr, 0, 0)) {
             ::PostQuitMessage((int)msg.wParam);
@@ -792,6 +793,7 @@ int CMonthCalendarCtrlEx::RunDropDown() {
             if (msg.wParam == VK_ESCAPE) {
                 c->m_bCancelled = 1;
                 loopDone = 1;
+                escaped = true;
             }
             continue;
         case WM_CAPTURECHANGED:
@@ -838,6 +840,12 @@ int CMonthCalendarCtrlEx::RunDropDown() {
     }
     if (::GetCapture() == hwnd) ::ReleaseCapture();
     if (alive.expired()) return 1;
+    // A day that followed the months ("Auto") was applied as it moved: told of the
+    // cancel, the owner takes back the value it saved when the calendar opened.
+    if (escaped && c->GetDaySelect().Compare(u"Auto") == 0) {
+        NotifySelChange();
+        if (alive.expired()) return 1;
+    }
     XeComRecord(c, u"CloseUp", {});
     if (alive.expired()) return 1;
     NotifyCloseUp();

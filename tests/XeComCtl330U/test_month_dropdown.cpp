@@ -233,6 +233,42 @@ TEST_F(DropDown, DropDownOpensTheCalendarAfterTheScriptAndEscapeCancels) {
     EXPECT_EQ("202311", Prop(u"p", u"DisplayDate"));
 }
 
+TEST_F(DropDown, AnAutoDaySelectFollowsTheMonthAndEscapeTakesItBack) {
+    struct Case {
+        const char16_t* daySelect;
+        const char* during; // the value after the next arrow
+        const char* after;  // after Escape
+    } cases[] = {
+        {u"Auto", "20240229", "20240131"},
+        {u"auto", "20240131", "20240131"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(U8(c.daySelect));
+        MakePicker(u"Value='20240131' DaySelect='" + std::u16string(c.daySelect) + u"'");
+        std::string during;
+        PostMessageW(Button(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3));
+        steps.Post([&] {
+            CMonthCalendarCtrlEx* open = Picker()->GetOpenCalendar();
+            ASSERT_NE(nullptr, open);
+            POINT next = NextPoint(open);
+            next.x += 4;
+            next.y += 4;
+            ClientToScreen(open->m_hWnd, &next);
+            SetCursorPos(next.x, next.y);
+            PostMessageW(open->m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, 0);
+            PostMessageW(open->m_hWnd, WM_LBUTTONUP, 0, 0);
+        });
+        steps.Post([&] {
+            during = Prop(u"p", u"Value");
+            PostMessageW(steps.hwnd, WM_KEYDOWN, VK_ESCAPE, 0);
+        });
+        edittest::Pump();
+        EXPECT_EQ(c.during, during);
+        EXPECT_EQ(c.after, Prop(u"p", u"Value"));
+        EXPECT_EQ(0, Picker()->IsDroppedDown());
+    }
+}
+
 TEST_F(DropDown, AClickOutsideClosesAndGivesTheFocusBack) {
     MakePicker(u"Value='20231120'");
     // The press opens the calendar; the click outside comes once its loop runs.
