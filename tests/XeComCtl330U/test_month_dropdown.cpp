@@ -11,16 +11,17 @@ namespace {
 
 using namespace monthtest;
 
+// The list's state, as "first month yyyyMM, highlighted row".
+std::string MonthListState(CMonthPopupCtrl* list) {
+    if (!list) return "<no list>";
+    char text[32];
+    snprintf(text, sizeof text, "%04d%02d,%d", list->firstYear, list->firstMonth,
+             list->selectedIndex);
+    return text;
+}
+
 class MonthList : public MonthOnForm {
 protected:
-    // The list's state, as "first month yyyyMM, highlighted row".
-    static std::string State(CMonthPopupCtrl* list) {
-        if (!list) return "<no list>";
-        char text[32];
-        snprintf(text, sizeof text, "%04d%02d,%d", list->firstYear, list->firstMonth,
-                 list->selectedIndex);
-        return text;
-    }
     // The list's client rectangle on the screen.
     static RECT Screen(CMonthPopupCtrl* list) {
         RECT r{};
@@ -42,7 +43,7 @@ TEST_F(MonthList, AMarchListsSeptemberToSeptemberAndEscapeKeepsTheMonth) {
     int activateEvents = -1;
     steps.Post([&] {
         CMonthPopupCtrl* list = OpenList(m);
-        seen.push_back(State(list));
+        seen.push_back(MonthListState(list));
         activateEvents = form->IsActivateEventEnabled();
         if (list) seen.push_back(IsWindowVisible(list->m_hWnd) ? "shown" : "hidden");
         PostMessageW(steps.hwnd, WM_KEYDOWN, VK_ESCAPE, 0);
@@ -65,7 +66,7 @@ TEST_F(MonthList, HeldAboveTheListItScrollsByTheDistanceAndReleaseChooses) {
     CMonthCalendarCtrlEx* m = Month();
     std::vector<std::string> seen;
     RECT r{};
-    auto look = [&] { seen.push_back(State(OpenList(m))); };
+    auto look = [&] { seen.push_back(MonthListState(OpenList(m))); };
     steps.Post([&] {
         r = Screen(OpenList(m));
         EXPECT_LT(40, r.top);
@@ -267,6 +268,45 @@ TEST_F(DropDown, AnAutoDaySelectFollowsTheMonthAndEscapeTakesItBack) {
         EXPECT_EQ(c.after, Prop(u"p", u"Value"));
         EXPECT_EQ(0, Picker()->IsDroppedDown());
     }
+}
+
+TEST_F(DropDown, TheMonthListOpensInsideTheDropDownAndLeavesItOpen) {
+    MakePicker(u"Value='20240315'", u"", u"Left='300' Top='300'");
+    std::vector<std::string> seen;
+    CMonthCalendarCtrlEx* open = nullptr;
+    PostMessageW(Button(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3));
+    steps.Post([&] {
+        open = Picker()->GetOpenCalendar();
+        ASSERT_NE(nullptr, open);
+        POINT title = TitlePoint(open);
+        title.x += 4;
+        title.y += 4;
+        ClientToScreen(open->m_hWnd, &title);
+        SetCursorPos(title.x, title.y);
+        PostMessageW(open->m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, 0);
+    });
+    steps.Post([&] {
+        CMonthPopupCtrl* list = OpenList(open);
+        seen.push_back(MonthListState(list));
+        if (!list) return;
+        RECT r{};
+        GetClientRect(list->m_hWnd, &r);
+        MapWindowPoints(list->m_hWnd, nullptr, (POINT*)&r, 2);
+        SetCursorPos(r.left + 5, r.top + 8 * list->itemHeight + 1);
+        PostMessageW(steps.hwnd, WM_MOUSEMOVE, MK_LBUTTON, 0);
+    });
+    steps.Post([&] {
+        seen.push_back(MonthListState(OpenList(open)));
+        PostMessageW(steps.hwnd, WM_LBUTTONUP, 0, 0);
+    });
+    steps.Post([&] {
+        seen.push_back(Picker()->GetOpenCalendar() == open ? Shown(open) : "closed");
+        PostMessageW(steps.hwnd, WM_KEYDOWN, VK_ESCAPE, 0);
+    });
+    edittest::Pump();
+    EXPECT_EQ((std::vector<std::string>{"202309,6", "202309,8", "202405"}), seen);
+    EXPECT_EQ(0, Picker()->IsDroppedDown());
+    EXPECT_EQ("20240315", Prop(u"p", u"Value"));
 }
 
 TEST_F(DropDown, AClickOutsideClosesAndGivesTheFocusBack) {
