@@ -446,4 +446,21 @@ TEST_F(MonthCalendar, SettingsAndStyleChangesReachTheShownMonth) {
     EXPECT_EQ("20240312", Prop(u"c", u"Value"));
 }
 
+TEST_F(MonthCalendar, TheUsersActionsAreRecordedForThePlayer) {
+    Make(u"Border='None' Value='20240315'");
+    CMonthCalendarCtrlEx* m = Month();
+    global->recording = 1;
+    Click(m->m_hWnd, NextPoint(m));             // April
+    Click(m->m_hWnd, PrevPoint(m));             // March
+    Click(m->m_hWnd, DayPoint(m, 2024, 3, 20)); // a day of the month
+    Click(m->m_hWnd, DayPoint(m, 2024, 4, 3));  // a trailing day of April: April shown
+    Click(m->m_hWnd, DayPoint(m, 2024, 3, 31)); // a trailing day of March, in April's grid
+    SendMessageW(m->m_hWnd, WM_RBUTTONUP, 0, MAKELPARAM(5, 7));
+    global->recording = 0;
+    EXPECT_EQ((std::vector<std::string>{"NextMonth[]", "PrevMonth[]", "SetDay[20]", "NextMonth[]",
+                                        "SetDay[3]", "PrevMonth[]", "SetDay[31]", "RUp[5,7]"}),
+              global->recorded);
+    EXPECT_EQ("202403", Shown(m));
+}
+
 } // namespace

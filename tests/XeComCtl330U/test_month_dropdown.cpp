@@ -222,9 +222,16 @@ TEST_F(DropDown, DropDownOpensTheCalendarAfterTheScriptAndEscapeCancels) {
         GetWindowRect(open->m_hWnd, &drop);
         seen.push_back(drop.top == picker.bottom && drop.left == picker.left ? "below" : "elsewhere");
         seen.push_back(GetCapture() == open->m_hWnd ? "captured" : "free");
+        // A right-button release is recorded as if the picker reached down over it.
+        global->recording = 1;
+        SendMessageW(open->m_hWnd, WM_RBUTTONUP, 0, MAKELPARAM(5, 7));
+        global->recording = 0;
         PostMessageW(steps.hwnd, WM_KEYDOWN, VK_ESCAPE, 0);
     });
     edittest::Pump();
+    RECT client{};
+    GetClientRect(Picker()->m_hWnd, &client);
+    EXPECT_EQ(std::vector<std::string>{"RUp[5," + N(7 + client.bottom) + "]"}, global->recorded);
     EXPECT_EQ((std::vector<std::string>{"open", "202311", "20231120", "below", "captured"}), seen);
     EXPECT_EQ(1, Calendar(u"p")->m_bCancelled);
     EXPECT_EQ(0, Picker()->IsDroppedDown());
