@@ -148,11 +148,16 @@ LRESULT CMonthCalendarCtrlEx::OnCreate(UINT, WPARAM, LPARAM lParam, BOOL& handle
 
 void CMonthCalendarCtrlEx::SetValue(Xe_WString text, BOOL noNotify) {
     Xe_CalendarEx* c = component;
-    // An empty text or one that is no date selects nothing and hands nothing on: a
-    // bound row without a date keeps its empty cell.
+    // An empty text selects no day and hands nothing on (a bound row without a date
+    // keeps its empty cell); a text that is no date changes nothing.
     Xe_WString given(text);
     given.Trim();
-    if (given.IsEmpty()) return;
+    if (given.IsEmpty()) {
+        if (!XeCalendarIsValidDate(selection) && !XeCalendarIsValidDate(rangeAnchor)) return;
+        selection = rangeAnchor = None();
+        if (m_hWnd) ::InvalidateRect(m_hWnd, nullptr, TRUE);
+        return;
+    }
     Xe_DateTime date;
     DATE parsed = 0;
     SYSTEMTIME parts{};

@@ -351,10 +351,13 @@ TEST_F(MonthCalendar, ABoundCalendarSelectsTheRowsDateAndWritesNothingForAnEmpty
         EXPECT_EQ(U8(c.cell), cell.vt == XE_VAR_NULL ? std::string() : U8(cell.ToString()));
         EXPECT_TRUE(Events("OnChanged").empty());
     }
-    // Clearing the value from script selects nothing either.
+    // Clearing the value from script leaves no day selected and sets no date either.
     Make(u"Border='None' Value='20240320'");
     ASSERT_EQ(0, Put(u"c", u"Value", u""));
     EXPECT_EQ("", Prop(u"c", u"Value"));
+    EXPECT_FALSE(XeCalendarIsValidDate(Month()->selection));
+    EXPECT_EQ("", Prop(u"c", u"GetDay"));
+    EXPECT_EQ("202403", Shown(Month()));
     // A day clicked is written to the bound row.
     Make(u"Border='None' BindDataset='ds' Column='d'", u"",
          Datasets(Dataset(u"ds", {u"d"}, {{u"20231120"}})));
