@@ -466,4 +466,22 @@ TEST_F(MonthCalendar, TheUsersActionsAreRecordedForThePlayer) {
     EXPECT_EQ("202403", Shown(m));
 }
 
+TEST_F(MonthCalendar, MonthOnlyTurnsThePickerIntoTheCalendarAndBack) {
+    NewForm();
+    ASSERT_EQ(0, Build(CalendarXml(u"c", u"Border='None' Value='20231120'")));
+    ASSERT_NE(nullptr, dynamic_cast<Xe_DateTimePickerCtrl*>(Calendar(u"c")->GetWindow()));
+    ASSERT_EQ(0, Put(u"c", u"MonthOnly", u"true"));
+    CMonthCalendarCtrlEx* m = Month();
+    ASSERT_NE(nullptr, m);
+    EXPECT_EQ("202311", Shown(m));
+    EXPECT_EQ("20231120", U8(m->GetValue()));
+    EXPECT_EQ(N(m->cellWidth), Prop(u"c", u"Width"));
+    Click(m->m_hWnd, DayPoint(m, 2023, 11, 8));
+    EXPECT_EQ("20231108", Prop(u"c", u"Value"));
+    ASSERT_EQ(0, Put(u"c", u"MonthOnly", u"false"));
+    Xe_DateTimePickerCtrl* picker = dynamic_cast<Xe_DateTimePickerCtrl*>(Calendar(u"c")->GetWindow());
+    ASSERT_NE(nullptr, picker);
+    EXPECT_EQ("20231108", U8(picker->GetValue()));
+}
+
 } // namespace
