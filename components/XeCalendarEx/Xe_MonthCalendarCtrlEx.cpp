@@ -90,9 +90,9 @@ HWND CMonthCalendarCtrlEx::Create(const RECT* rect, HWND parent, UINT id) {
     if (!ATL::CWindowImpl<CMonthCalendarCtrlEx>::Create(parent, at, nullptr, st, 0, id))
         return nullptr;
     const HWND hwnd = m_hWnd;
-    const std::weak_ptr<int> alive = m_life;
+    const Watch watch = Watched();
     SetValue(c->GetValueText(), 1);
-    return alive.expired() ? nullptr : hwnd;
+    return watch.Gone() ? nullptr : hwnd;
 }
 
 int CMonthCalendarCtrlEx::CreateDropDown(HWND owner, int flags) {
@@ -107,11 +107,11 @@ int CMonthCalendarCtrlEx::CreateDropDown(HWND owner, int flags) {
     if (!ATL::CWindowImpl<CMonthCalendarCtrlEx>::Create(owner, at, nullptr, WS_POPUP | 0x37,
                                                          exStyle, 0U))
         return 0;
-    const std::weak_ptr<int> alive = m_life;
+    const Watch watch = Watched();
     ::ShowWindow(m_hWnd, SW_SHOWNA);
     XE_NMCALENDAR record{};
     SendNotify(XECALN_DROPDOWN, &record.hdr);
-    return alive.expired() ? 0 : 1;
+    return watch.Gone() ? 0 : 1;
 }
 
 LRESULT CMonthCalendarCtrlEx::OnCreate(UINT, WPARAM, LPARAM lParam, BOOL& handled) {
@@ -119,7 +119,7 @@ LRESULT CMonthCalendarCtrlEx::OnCreate(UINT, WPARAM, LPARAM lParam, BOOL& handle
     const CREATESTRUCTW* cs = (const CREATESTRUCTW*)lParam;
     Xe_CalendarEx* c = component;
     if (!c) return 0;
-    const std::weak_ptr<int> alive = m_life;
+    const Watch watch = Watched();
     SetCalendarStyle(cs ? (int)cs->style : style);
     RecalcLayout();
     UpdateWindowSize();
@@ -134,7 +134,7 @@ LRESULT CMonthCalendarCtrlEx::OnCreate(UINT, WPARAM, LPARAM lParam, BOOL& handle
             Xe_Variant cell;
             dataset->GetColumn(column, cell, -1);
             SetValue(cell.vt == XE_VAR_NULL ? Xe_WString() : cell.ToString(), 0);
-            if (alive.expired()) return 0;
+            if (watch.Gone()) return 0;
             // A row without a date selects nothing: the month is chosen below.
             shown = XeCalendarIsValidDate(selection);
         }
@@ -270,7 +270,7 @@ int CMonthCalendarCtrlEx::EnsureVisible(const Xe_DateTime& date) {
 
 void CMonthCalendarCtrlEx::ChangeMonth(int months) {
     Xe_CalendarEx* c = component;
-    const std::weak_ptr<int> alive = m_life;
+    const Watch watch = Watched();
     if (months != 0) {
         CMonthPopupCtrl::AddMonths(firstMonth, firstYear, months);
         if (c && c->GetDaySelect().Compare(u"Auto") == 0) {
@@ -285,16 +285,16 @@ void CMonthCalendarCtrlEx::ChangeMonth(int months) {
             rangeAnchor = moved;
             selection = moved;
             NotifySelChange();
-            if (alive.expired()) return;
+            if (watch.Gone()) return;
         }
         UpdateDayStates();
-        if (alive.expired()) return;
+        if (watch.Gone()) return;
         RedrawNow();
     }
-    if (c) {
+    if (Xe_CalendarEx* now = component) {
         Xe_WString shown;
         shown.Format(u"%04d%02d", firstYear, firstMonth);
-        c->SetDisplayDateText(shown);
+        now->SetDisplayDateText(shown);
     }
 }
 
@@ -309,18 +309,18 @@ int CMonthCalendarCtrlEx::ClearRange() {
     const bool had = XeCalendarIsValidDate(rangeAnchor);
     rangeAnchor = None();
     if (!had) return 0;
-    const std::weak_ptr<int> alive = m_life;
+    const Watch watch = Watched();
     NotifySelChange();
-    if (!alive.expired() && m_hWnd) ::InvalidateRect(m_hWnd, nullptr, TRUE);
+    if (!watch.Gone() && m_hWnd) ::InvalidateRect(m_hWnd, nullptr, TRUE);
     return 1;
 }
 
 void CMonthCalendarCtrlEx::SetCalendarStyle(int newStyle) {
     style = newStyle & 0xF;
     if (!(style & XECALS_RANGE)) {
-        const std::weak_ptr<int> alive = m_life;
+        const Watch watch = Watched();
         ClearRange();
-        if (alive.expired()) return;
+        if (watch.Gone()) return;
     }
     if (m_hWnd) ::InvalidateRect(m_hWnd, nullptr, TRUE);
 }
@@ -367,7 +367,7 @@ void CMonthCalendarCtrlEx::UpdateWindowSize() {
 }
 
 void CMonthCalendarCtrlEx::UpdateDayStates() {
-    const std::weak_ptr<int> alive = m_life;
+    const Watch watch = Watched();
     dayStates.resize((size_t)(columns * rows), 0);
     for (int row = 0; row < rows; ++row) {
         for (int column = 0; column < columns; ++column) {
@@ -376,7 +376,7 @@ void CMonthCalendarCtrlEx::UpdateDayStates() {
             record.month = first.GetMonth();
             record.year = first.GetYear();
             const LRESULT answer = SendNotify(XECALN_GETDAYSTATE, &record.hdr);
-            if (alive.expired()) return;
+            if (watch.Gone()) return;
             const int state = answer ? record.dayState : 0;
             int& kept = dayStates[(size_t)(row * columns + column)];
             if (state == kept) continue;
@@ -502,19 +502,19 @@ LRESULT CMonthCalendarCtrlEx::OnKeyDown(UINT message, WPARAM wParam, LPARAM lPar
 
 LRESULT CMonthCalendarCtrlEx::OnSysKeyDown(UINT message, WPARAM wParam, LPARAM lParam, BOOL&) {
     Xe_CalendarEx* c = component;
-    const std::weak_ptr<int> alive = m_life;
+    const Watch watch = Watched();
     LONG taken = 0;
     FireComponent([&] { return taken = c->FireDefaultKeyDownEvent(message, wParam, lParam); });
-    if (taken == 1 || alive.expired() || wParam == VK_F10) return 0;
+    if (taken == 1 || watch.Gone() || wParam == VK_F10) return 0;
     return DefWindowProc(message, wParam, lParam);
 }
 
 void CMonthCalendarCtrlEx::SelectDay(const XE_CALHITTEST& hit) {
-    const std::weak_ptr<int> alive = m_life;
+    const Watch watch = Watched();
     // The time of day of the selection before the press (midnight without one).
     selection = WithTimeOf(hit.date, previousSelection);
     NotifySelChange();
-    if (alive.expired()) return;
+    if (watch.Gone()) return;
     if (hit.flags == XECALHT_DAYPREV || hit.flags == XECALHT_DAYNEXT)
         StepMonth(hit.flags == XECALHT_DAYPREV ? 1 : 2);
     else
@@ -523,7 +523,7 @@ void CMonthCalendarCtrlEx::SelectDay(const XE_CALHITTEST& hit) {
 
 void CMonthCalendarCtrlEx::PressAt(WPARAM keys, int x, int y) {
     Xe_CalendarEx* c = component;
-    const std::weak_ptr<int> alive = m_life;
+    const Watch watch = Watched();
     pressFlags = 0;
     XE_CALHITTEST hit;
     hit.x = x;
@@ -534,10 +534,10 @@ void CMonthCalendarCtrlEx::PressAt(WPARAM keys, int x, int y) {
     pressFlags = hit.flags;
     if (hit.flags == XECALHT_TITLEBTNPREV || hit.flags == XECALHT_TITLEBTNNEXT) {
         StepMonth(hit.flags);
-        if (alive.expired()) return;
+        if (watch.Gone()) return;
         if (c->IsMonthOnly())
             XeComRecord(c, hit.flags == XECALHT_TITLEBTNPREV ? u"PrevMonth" : u"NextMonth", {});
-        if (alive.expired()) return;
+        if (watch.Gone()) return;
         ::SetTimer(m_hWnd, kDelayTimer, FirstDelayMs(), nullptr);
         return;
     }
@@ -554,29 +554,29 @@ void CMonthCalendarCtrlEx::PressAt(WPARAM keys, int x, int y) {
                               shown.GetMonth();
             if (delta == -1) XeComRecord(c, u"PrevMonth", {});
             if (delta == 1) XeComRecord(c, u"NextMonth", {});
-            if (alive.expired()) return;
+            if (watch.Gone()) return;
             XeComRecord(c, u"SetDay", {(LONG)hit.date.GetDay()});
         } else {
             XeComRecord(c, u"SetDate",
                         {(LONG)hit.date.GetYear(), (LONG)hit.date.GetMonth(), (LONG)hit.date.GetDay()});
         }
-        if (alive.expired()) return;
+        if (watch.Gone()) return;
     }
     previousSelection = selection;
     selection = WithTimeOf(hit.date, previousSelection);
     NotifyDayClick();
-    if (alive.expired()) return;
+    if (watch.Gone()) return;
     dayClicked = 1;
     SelectDay(hit);
 }
 
 LRESULT CMonthCalendarCtrlEx::OnLButtonDown(UINT message, WPARAM wParam, LPARAM lParam, BOOL&) {
-    const std::weak_ptr<int> alive = m_life;
+    const Watch watch = Watched();
     const HWND hwnd = m_hWnd;
     PressAt(wParam, (short)LOWORD(lParam), (short)HIWORD(lParam));
-    if (alive.expired()) return 0;
+    if (watch.Gone()) return 0;
     if (component && component->IsMonthOnly() && ::GetFocus() != hwnd) ::SetFocus(hwnd);
-    if (alive.expired()) return 0;
+    if (watch.Gone()) return 0;
     return DefWindowProc(message, wParam, lParam);
 }
 
@@ -592,7 +592,7 @@ LRESULT CMonthCalendarCtrlEx::OnCaptureChanged(UINT, WPARAM, LPARAM, BOOL&) {
 }
 
 LRESULT CMonthCalendarCtrlEx::OnMouseMove(UINT message, WPARAM wParam, LPARAM lParam, BOOL&) {
-    const std::weak_ptr<int> alive = m_life;
+    const Watch watch = Watched();
     if (::GetCapture() == m_hWnd) {
         const int pressed = pressFlags;
         pressFlags &= ~XECALHT_TITLE;
@@ -602,7 +602,7 @@ LRESULT CMonthCalendarCtrlEx::OnMouseMove(UINT message, WPARAM wParam, LPARAM lP
         if (HitTest(hit) && !dayClicked && (pressed & XECALHT_DAY) &&
             (hit.flags & XECALHT_DAY) && hit.date.ToInteger() != selection.ToInteger()) {
             SelectDay(hit);
-            if (alive.expired()) return 0;
+            if (watch.Gone()) return 0;
         }
         // Back on the arrow that was pressed, the repeat goes on.
         const int arrow = pressed & 3;
@@ -635,9 +635,9 @@ LRESULT CMonthCalendarCtrlEx::OnTimer(UINT, WPARAM id, LPARAM, BOOL& handled) {
 
 template <class Fire>
 LRESULT CMonthCalendarCtrlEx::DefaultThen(UINT message, WPARAM wParam, LPARAM lParam, Fire fire) {
-    const std::weak_ptr<int> alive = m_life;
+    const Watch watch = Watched();
     const LRESULT result = DefWindowProc(message, wParam, lParam);
-    if (!alive.expired()) FireComponent(fire);
+    if (!watch.Gone()) FireComponent(fire);
     return result;
 }
 
@@ -648,7 +648,7 @@ LRESULT CMonthCalendarCtrlEx::OnRButtonDown(UINT message, WPARAM wParam, LPARAM 
 }
 
 LRESULT CMonthCalendarCtrlEx::OnRButtonUp(UINT message, WPARAM wParam, LPARAM lParam, BOOL&) {
-    const std::weak_ptr<int> alive = m_life;
+    const Watch watch = Watched();
     Xe_CalendarEx* c = component;
     if (c && c->IsRecording()) {
         int y = (short)HIWORD(lParam);
@@ -659,7 +659,7 @@ LRESULT CMonthCalendarCtrlEx::OnRButtonUp(UINT message, WPARAM wParam, LPARAM lP
             y += owner.bottom;
         }
         XeComRecord(c, u"RUp", {(LONG)(short)LOWORD(lParam), (LONG)y});
-        if (alive.expired()) return 0;
+        if (watch.Gone()) return 0;
     }
     return DefaultThen(message, wParam, lParam,
                        [&] { return c->FireDefaultRButtonUpEvent(message, wParam, lParam); });
@@ -676,7 +676,7 @@ LRESULT CMonthCalendarCtrlEx::OnMouseLeave(UINT message, WPARAM wParam, LPARAM l
 void CMonthCalendarCtrlEx::TrackMonthPopup(int column, int row) {
     Xe_CalendarEx* c = component;
     if (!c) return;
-    const std::weak_ptr<int> alive = m_life;
+    const Watch watch = Watched();
     const HWND hwnd = m_hWnd;
     XeCalendarLookUpTemplates(c);
     RECT band{};
@@ -699,21 +699,21 @@ void CMonthCalendarCtrlEx::TrackMonthPopup(int column, int row) {
         if (popup.Create(hwnd, params)) {
             popupWindow = popup.m_hWnd;
             const int chose = popup.Track();
-            if (chose && !alive.expired()) {
+            if (chose && !watch.Gone()) {
                 int month = popup.firstMonth, year = popup.firstYear;
                 CMonthPopupCtrl::AddMonths(month, year, popup.selectedIndex);
                 if (c->IsMonthOnly()) XeComRecord(c, u"SetMonth", {(LONG)year, (LONG)month});
-                if (!alive.expired())
+                if (!watch.Gone())
                     ChangeMonth((year - shown.GetYear()) * 12 + month - shown.GetMonth());
             }
-            if (!alive.expired()) {
+            if (!watch.Gone()) {
                 ::SetFocus(hwnd);
                 popupWindow = nullptr;
             }
             if (popup.m_hWnd) ::DestroyWindow(popup.m_hWnd);
         }
     }
-    if (alive.expired()) return;
+    if (watch.Gone()) return;
     popupOpen = 0;
     if (form && !componentAlive.expired()) form->EnableActivateEvent(activateEvents);
 }
@@ -722,11 +722,11 @@ void CMonthCalendarCtrlEx::TrackMonthPopup(int column, int row) {
 
 LRESULT CMonthCalendarCtrlEx::OnSetFocus(UINT message, WPARAM wParam, LPARAM lParam, BOOL&) {
     if (dropDown || !component) return DefWindowProc(message, wParam, lParam);
-    const std::weak_ptr<int> alive = m_life;
+    const Watch watch = Watched();
     const Xe_ComFocusContext context = XeComFocusContext(component);
     if (context.Complete() && !popupOpen && context.form->GetFocusedHwnd() != m_hWnd) {
         FocusArrived(0, false);
-        if (alive.expired()) return 0;
+        if (watch.Gone()) return 0;
     }
     return DefWindowProc(message, wParam, lParam);
 }
@@ -736,10 +736,10 @@ LRESULT CMonthCalendarCtrlEx::OnKillFocus(UINT message, WPARAM wParam, LPARAM lP
         if (loopDone == 1 || popupOpen) return DefWindowProc(message, wParam, lParam);
         loopDone = 1;
     }
-    const std::weak_ptr<int> alive = m_life;
+    const Watch watch = Watched();
     const LRESULT result = DefWindowProc(message, wParam, lParam);
     Xe_CalendarEx* c = component;
-    if (alive.expired() || !c) return result;
+    if (watch.Gone() || !c) return result;
     // Dropped down, the field the focus leaves is the picker's.
     const HWND own = dropDown ? c->GetWindowHandle() : m_hWnd;
     const HWND next = (HWND)wParam;
@@ -774,19 +774,19 @@ LRESULT CMonthCalendarCtrlEx::OnActivate(UINT, WPARAM wParam, LPARAM lParam, BOO
 int CMonthCalendarCtrlEx::RunDropDown() {
     Xe_CalendarEx* c = component;
     if (!c || !m_hWnd) return 0;
-    const std::weak_ptr<int> alive = m_life;
+    const Watch watch = Watched();
     const std::weak_ptr<int> componentAlive = c->Life();
     const HWND hwnd = m_hWnd;
     MSG msg{};
     while (::PeekMessageW(&msg, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE)) ::DispatchMessageW(&msg);
-    if (alive.expired()) return 0;
+    if (watch.Gone()) return 0;
     ::SetCapture(hwnd);
     ::SetFocus(hwnd);
-    if (alive.expired()) return 0;
+    if (watch.Gone()) return 0;
     loopDone = 0;
     c->m_bClosedByClick = 0;
     bool escaped = false;
-    while (!alive.expired() && loopDone == 0 && ::IsWindow(hwnd) && ::GetCapture() == hwnd) {
+    while (!watch.Gone() && loopDone == 0 && ::IsWindow(hwnd) && ::GetCapture() == hwnd) {
         if (!::GetMessageW(&msg, nullptr, 0, 0)) {
             ::PostQuitMessage((int)msg.wParam);
             break;
@@ -823,9 +823,9 @@ int CMonthCalendarCtrlEx::RunDropDown() {
                 continue;
             }
             ::ReleaseCapture();
-            if (alive.expired()) return 0;
+            if (watch.Gone()) return 0;
             PressAt(msg.wParam, at.x, at.y);
-            if (alive.expired() || !::IsWindow(hwnd)) {
+            if (watch.Gone() || !::IsWindow(hwnd)) {
                 if (!componentAlive.expired()) c->m_bClosedByClick = 1;
                 return 1;
             }
@@ -839,25 +839,25 @@ int CMonthCalendarCtrlEx::RunDropDown() {
             continue;
         }
     }
-    if (alive.expired() || !::IsWindow(hwnd)) {
+    if (watch.Gone() || !::IsWindow(hwnd)) {
         if (!componentAlive.expired()) c->m_bClosedByClick = 1;
         return 1;
     }
     if (::GetCapture() == hwnd) ::ReleaseCapture();
-    if (alive.expired()) return 1;
+    if (watch.Gone()) return 1;
     // A day that followed the months ("Auto") was applied as it moved: told of the
     // cancel, the owner takes back the value it saved when the calendar opened.
     if (escaped && c->GetDaySelect().Compare(u"Auto") == 0) {
         NotifySelChange();
-        if (alive.expired()) return 1;
+        if (watch.Gone()) return 1;
     }
     XeComRecord(c, u"CloseUp", {});
-    if (alive.expired()) return 1;
+    if (watch.Gone()) return 1;
     NotifyCloseUp();
-    if (alive.expired()) return 1;
+    if (watch.Gone()) return 1;
     if (::GetFocus() == hwnd && !componentAlive.expired() && c->GetWindowHandle())
         ::SetFocus(c->GetWindowHandle());
-    if (alive.expired()) return 1;
+    if (watch.Gone()) return 1;
     ::MoveWindow(hwnd, 0, 0, 0, 0, FALSE);
     ::DestroyWindow(hwnd);
     return 0;

@@ -198,6 +198,15 @@ public:
     void NotifyCloseUp();
 
     std::weak_ptr<int> Life() const { return m_life; }
+    // What a handler checks after a notification or an event, without reading the
+    // object again: the object and its component, either of which a script may end.
+    struct Watch {
+        std::weak_ptr<int> self, owner;
+        bool Gone() const { return self.expired() || owner.expired(); }
+    };
+    Watch Watched() const {
+        return Watch{m_life, component ? component->Life() : std::weak_ptr<int>()};
+    }
 
     // The window's state, in the order the view keeps it.
     int columns = 1;

@@ -41,6 +41,11 @@ public:
         armed = true;
     }
     size_t Left() const { return steps.size(); }
+    // Forgets the steps not run yet (their loop is gone).
+    void Drop() {
+        steps.clear();
+        armed = false;
+    }
     HWND hwnd;
 
 private:

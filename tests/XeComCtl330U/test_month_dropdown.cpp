@@ -440,4 +440,38 @@ TEST_F(DropDown, NearTheWorkAreasEdgesTheCalendarOpensAboveAndLeftOfThePicker) {
     EXPECT_EQ(picker.bottom, drop.top);
 }
 
+TEST_F(DropDown, AScriptEndingTheComponentInsideTheLoopEndsItSafely) {
+    for (const char* event : {"OnDropDown", "OnDayClick", "OnChanged", "OnCloseUp"}) {
+        SCOPED_TRACE(event);
+        MakePicker(u"Value='20240315'");
+        form->onEvent = [&](XE_SENDMSG& m) {
+            if (U8(m.strEventName) == event) form->DestroyComponent(Xe_WString(u"p"));
+        };
+        PostMessageW(Button(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3));
+        steps.Post([&] {
+            Xe_CalendarEx* c = Calendar(u"p");
+            Xe_DateTimePickerCtrl* picker =
+                c ? dynamic_cast<Xe_DateTimePickerCtrl*>(c->GetWindow()) : nullptr;
+            CMonthCalendarCtrlEx* open = picker ? picker->GetOpenCalendar() : nullptr;
+            if (!open) return;
+            POINT at = DayPoint(open, 2024, 3, 20);
+            at.x += 4;
+            at.y += 4;
+            ClientToScreen(open->m_hWnd, &at);
+            SetCursorPos(at.x, at.y);
+            PostMessageW(open->m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, 0);
+        });
+        // Whatever is left when the loop has gone: the close message and Escape.
+        steps.Post([&] {
+            PostMessageW(steps.hwnd, CMonthCalendarCtrlEx::kCloseMessage,
+                         CMonthCalendarCtrlEx::kCloseMessage, 0);
+        });
+        edittest::Pump();
+        form->onEvent = nullptr;
+        EXPECT_EQ(nullptr, form->Part(u"p"));
+        EXPECT_EQ(nullptr, GetCapture());
+        steps.Drop();
+    }
+}
+
 } // namespace
