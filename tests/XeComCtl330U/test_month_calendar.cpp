@@ -484,4 +484,34 @@ TEST_F(MonthCalendar, MonthOnlyTurnsThePickerIntoTheCalendarAndBack) {
     EXPECT_EQ("20231108", U8(picker->GetValue()));
 }
 
+TEST_F(MonthCalendar, AScriptEndingTheComponentFromItsEventsLeavesTheWindowSafe) {
+    const std::u16string script = u"function fnDay(obj, t) {}\nfunction fnChanged(obj, o, n) {}\n"
+                                  u"function fnFocus(obj) {}\nfunction fnKey(obj, k, s, c, a) {}\n";
+    struct Case {
+        const char* event;
+        int year, month, day; // the day clicked
+    } cases[] = {
+        {"OnDayClick", 2024, 3, 20},
+        {"OnChanged", 2024, 3, 20},
+        {"OnChanged", 2024, 4, 2}, // a trailing day: the month steps after the change
+        {"OnFocus", 2024, 3, 20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.event) + " " + N(c.day));
+        Make(u"Border='None' Value='20240315' OnDayClick='fnDay' OnChanged='fnChanged' "
+             u"OnFocus='fnFocus'",
+             script);
+        const HWND hwnd = Month()->m_hWnd;
+        const POINT at = DayPoint(Month(), c.year, c.month, c.day);
+        form->onEvent = [&](XE_SENDMSG& m) {
+            if (U8(m.strEventName) == c.event) form->DestroyComponent(Xe_WString(u"c"));
+        };
+        Click(hwnd, at);
+        form->onEvent = nullptr;
+        EXPECT_EQ(nullptr, form->Part(u"c"));
+        EXPECT_FALSE(IsWindow(hwnd));
+        EXPECT_EQ(nullptr, GetCapture());
+    }
+}
+
 } // namespace
