@@ -7,6 +7,7 @@
 #include <xeport/userinput.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "Xe_Container.h"
 #include "Xe_DatasetComp.h"
@@ -141,6 +142,15 @@ LRESULT CMonthCalendarCtrlEx::OnCreate(UINT, WPARAM, LPARAM lParam, BOOL& handle
     }
     if (!shown) EnsureVisible(DisplayMonth(c->GetDisplayDateText()));
     UpdateDayStates();
+    return 0;
+}
+
+// The month list hangs from the form's window, not from the calendar: a calendar
+// ended while its list runs takes the list along, which ends the list's loop.
+LRESULT CMonthCalendarCtrlEx::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled) {
+    handled = FALSE;
+    if (HWND list = std::exchange(popupWindow, nullptr))
+        if (::IsWindow(list)) ::DestroyWindow(list);
     return 0;
 }
 

@@ -154,6 +154,23 @@ TEST_F(MonthList, ALostCaptureOrAQuitCancels) {
     }
 }
 
+TEST_F(MonthList, ACalendarEndedWhileItsListRunsTakesTheListAlong) {
+    Make(u"Border='None' Value='20240315'");
+    CMonthCalendarCtrlEx* m = Month();
+    const HWND hwnd = m->m_hWnd;
+    HWND list = nullptr;
+    steps.Post([&] {
+        list = m->popupWindow;
+        form->DestroyComponent(Xe_WString(u"c"));
+    });
+    Press(hwnd, TitlePoint(m));
+    EXPECT_NE(nullptr, list);
+    EXPECT_FALSE(IsWindow(list));
+    EXPECT_FALSE(IsWindow(hwnd));
+    EXPECT_EQ(nullptr, form->Part(u"c"));
+    EXPECT_EQ(nullptr, GetCapture());
+}
+
 TEST(MonthListWorkArea, ListsOfAllThreadsShareTheAreaReadFirst) {
     RECT first{}, second{};
     std::thread a([&] { first = XeMonthPopupWorkArea(nullptr); });
