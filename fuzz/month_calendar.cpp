@@ -15,6 +15,7 @@
 #include "Xe_MonthCalendarCtrlEx.h"
 #include "edit_host.h"
 #include "fuzz_input.h"
+#include "message_window.h"
 
 namespace {
 
@@ -28,14 +29,7 @@ const UINT kKeys[] = {VK_ESCAPE, VK_RETURN, VK_LEFT, VK_F10, 'A'};
 // the Escape itself) the drop-down; a stand-alone view drops both.
 class Closer {
 public:
-    Closer() {
-        WNDCLASSW wc{};
-        wc.lpfnWndProc = &Closer::Proc;
-        wc.lpszClassName = u"XeFuzzMonthCloser";
-        RegisterClassW(&wc);
-        hwnd = CreateWindowExW(0, u"XeFuzzMonthCloser", u"", WS_POPUP, 0, 0, 1, 1, nullptr,
-                               nullptr, nullptr, nullptr);
-    }
+    Closer() : hwnd(XeTestMessageWindow(u"XeFuzzMonthCloser", &Closer::Proc, nullptr)) {}
     void Arm() const { PostMessageW(hwnd, WM_APP, 0, 0); }
     HWND hwnd;
 

@@ -17,6 +17,7 @@
 #include "Xe_MonthCalendarCtrlEx.h"
 #include "Xe_MonthPopupCtrl.h"
 #include "calendar_fixtures.h"
+#include "message_window.h"
 
 namespace monthtest {
 
@@ -25,15 +26,7 @@ using namespace caltest;
 // Runs steps one after the other, from whichever loop takes their messages.
 class LoopSteps {
 public:
-    LoopSteps() {
-        WNDCLASSW wc{};
-        wc.lpfnWndProc = &LoopSteps::Proc;
-        wc.lpszClassName = u"XeMonthTestSteps";
-        RegisterClassW(&wc);
-        hwnd = CreateWindowExW(0, u"XeMonthTestSteps", u"", WS_POPUP, 0, 0, 1, 1, nullptr,
-                               nullptr, nullptr, nullptr);
-        SetWindowLongPtrW(hwnd, GWLP_USERDATA, (LONG_PTR)this);
-    }
+    LoopSteps() : hwnd(XeTestMessageWindow(u"XeMonthTestSteps", &LoopSteps::Proc, this)) {}
     ~LoopSteps() { DestroyWindow(hwnd); }
     void Post(std::function<void()> step) {
         steps.push_back(std::move(step));
