@@ -33,8 +33,26 @@ public:
     // The "Msg" of the first row of the program's message table whose "Code" is
     // the code text without regard to case; empty when none.
     Xe_WString GetResourceMessage(const WCHAR* code);
+    // 1 with the About box's type and text when both are set, else 0.
+    int GetAboutSettings(Xe_WString& type, Xe_WString& text) const;
     // Deletes the records of the three description lists and empties them.
     void DeleteDescriptions();
+    // The window requests of the forms: a child window or a docking form bar made
+    // for them; the new form window's handle, or -1.
+    int NewWindow(const WCHAR* id, const WCHAR* url, const WCHAR* argument, const WCHAR* openStyle, int left,
+                  int top, int width, int height);
+    int NewWindowEx(const WCHAR* id, const WCHAR* startXml, const WCHAR* sessionUrl, const WCHAR* url,
+                    const WCHAR* argument, const WCHAR* openStyle, int left, int top, int width, int height);
+    int AddFrame(const WCHAR* id, const WCHAR* url, int left, int top, int width, int height, const WCHAR* align,
+                 int index, int subIndex, const WCHAR* style);
+    int AddFrameEx(const WCHAR* id, const WCHAR* startXml, const WCHAR* sessionUrl, const WCHAR* url, int left,
+                   int top, int width, int height, const WCHAR* align, int index, int subIndex,
+                   const WCHAR* style);
+    // "HTile", "VTile" or "Cascade".
+    void ArrangeWindow(const WCHAR* style);
+    // The caption from a title and the active child; flag 1 from the application.
+    void ComposeTitle(const WCHAR* title, int flag);
+    void SetStatusText(const WCHAR* text);
 
     Xe_WString m_strShortcutImageID;
     int m_nShortcutAlign = 0;
