@@ -1,4 +1,5 @@
 // Cascading and tiling a window's children.
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -10,16 +11,23 @@ namespace {
 // The windows to arrange, topmost first.
 std::vector<HWND> Arrangeable(HWND parent, UINT how, UINT count, const HWND* kids) {
     std::vector<HWND> all;
+    HWND first = parent ? GetWindow(parent, GW_CHILD) : GetTopWindow(nullptr);
+    for (HWND w = first; w; w = GetWindow(w, GW_HWNDNEXT)) all.push_back(w);
     if (kids && count) {
-        all.assign(kids, kids + count);
-    } else {
-        HWND first = parent ? GetWindow(parent, GW_CHILD) : GetTopWindow(nullptr);
-        for (HWND w = first; w; w = GetWindow(w, GW_HWNDNEXT)) all.push_back(w);
+        // The windows given, still in z-order; any of another parent after them.
+        const std::vector<HWND> given(kids, kids + count);
+        std::vector<HWND> chosen;
+        for (HWND w : all)
+            if (std::find(given.begin(), given.end(), w) != given.end()) chosen.push_back(w);
+        for (HWND w : given)
+            if (std::find(chosen.begin(), chosen.end(), w) == chosen.end()) chosen.push_back(w);
+        all = chosen;
     }
     std::vector<HWND> out;
     for (HWND w : all) {
         if (!IsWindow(w) || !IsWindowVisible(w) || IsIconic(w)) continue;
         if ((how & MDITILE_SKIPDISABLED) && !IsWindowEnabled(w)) continue;
+        if (std::find(out.begin(), out.end(), w) != out.end()) continue;
         out.push_back(w);
     }
     return out;

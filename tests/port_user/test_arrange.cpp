@@ -65,8 +65,8 @@ TEST_F(Arrange, CascadeKeepsFixedSizesRestoresMaximisedAndStartsAgainAtTheCorner
     HWND maximised = Child(kSizable | WS_MAXIMIZEBOX);
     ShowWindow(maximised, SW_MAXIMIZE);
     ASSERT_TRUE(IsZoomed(maximised));
-    const HWND kids[] = {fixed, maximised};
-    // The given order: the first is the topmost, so it comes last.
+    const HWND kids[] = {maximised, fixed};
+    // The topmost comes last.
     const RECT area{10, 10, 110, 110};
     EXPECT_EQ(CascadeWindows(parent, 0, &area, 2, kids), 2);
     EXPECT_FALSE(IsZoomed(maximised));
@@ -122,11 +122,12 @@ TEST_F(Arrange, TilingOnlyTheGivenWindowsInsideTheGivenArea) {
     HWND a = Child(), b = Child(), other = Child();
     HWND maximised = Child(kSizable | WS_MAXIMIZEBOX);
     ShowWindow(maximised, SW_MAXIMIZE);
-    const HWND kids[] = {b, a, maximised};
+    // Given in any order, they are taken in z-order.
+    const HWND kids[] = {b, maximised, a, b};
     const RECT area{0, 0, 300, 60};
-    EXPECT_EQ(TileWindows(parent, MDITILE_VERTICAL, &area, 3, kids), 3);
-    ExpectRect(b, {0, 0, 100, 60});
-    ExpectRect(a, {100, 0, 200, 60});
+    EXPECT_EQ(TileWindows(parent, MDITILE_VERTICAL, &area, 4, kids), 3);
+    ExpectRect(a, {0, 0, 100, 60});
+    ExpectRect(b, {100, 0, 200, 60});
     ExpectRect(maximised, {200, 0, 300, 60});
     EXPECT_FALSE(IsZoomed(maximised));
     ExpectRect(other, {5, 5, 55, 45});

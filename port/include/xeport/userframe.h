@@ -130,7 +130,7 @@ XE_PORT_UI_API HMENU GetSystemMenu(HWND hwnd, BOOL revert);
 // parent is null) inside rect (null: the parent's client area), or only the kids
 // given. Hidden and minimised windows stay where they are; MDITILE_SKIPDISABLED
 // leaves out disabled ones too. A maximised window is restored first. The windows
-// are taken from the top of the z-order down (the given order for kids).
+// are taken from the top of the z-order down, kids too.
 //
 // Cascading steps each window SM_CYCAPTION + SM_CYFRAME right and down from the
 // previous one, the topmost ending last, so on top and furthest down; a cascade
