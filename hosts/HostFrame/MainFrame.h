@@ -48,6 +48,26 @@ public:
     // An attribute of the start document's connection group; empty without one.
     Xe_WString GroupAttribute(const WCHAR* name);
 
+    // What creation makes after the window: the menu bar, the application control,
+    // the platform started behind the start-up window, descriptions, settings, the
+    // status bar and the dock sites; -1 when the frame cannot be made. The window's
+    // creation runs it once the menu bar can be made.
+    int CreateFrameParts();
+    // The start step after creation (0x408): the menu, the first windows, the frame shown.
+    LRESULT OnStartApplication(WPARAM wParam, LPARAM lParam);
+    // The automatic and session windows; -2 asks to close the program.
+    int OpenStartWindows(CView* view);
+    // Shows the frame, maximised when it was asked for at creation.
+    void ShowFrame(BOOL initialUpdate);
+    // The frame's icons from the main icon path, each size standing in for the other.
+    void LoadFrameIcons();
+    // A frame that may not be resized and has no sizing border keeps its outer size.
+    void FitFrameBorder();
+    BOOL DestroyWindow() override;
+    void OnDestroy();
+    // Deletes the descriptions and their bars and destroys the Open windows left.
+    void ReleaseLists();
+
     // The frame settings of the start document's connection-group element.
     void ReadFrameSettings(CXeAxDomDriver& group);
     // The locale id of a "Language" (a number or a tag) or, without one, of a

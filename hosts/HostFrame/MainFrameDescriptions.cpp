@@ -53,7 +53,7 @@ IMPLEMENT_DYNCREATE(CMainFrame, CFrameWnd)
 CMainFrame::CMainFrame() = default;
 
 CMainFrame::~CMainFrame() {
-    DeleteDescriptions();
+    ReleaseLists();
 }
 
 void CMainFrame::DeleteDescriptions() {

@@ -10,6 +10,8 @@ void XeExposeForCopyData(HWND hwnd) {
 
 BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
 ON_WM_CREATE()
+ON_WM_DESTROY()
+ON_MESSAGE(0x408, OnStartApplication)
 ON_WM_TIMER()
 ON_WM_SIZE()
 ON_WM_MOVE()
@@ -30,13 +32,6 @@ ON_COMMAND(57650, OnWindowCascade)
 ON_COMMAND(57651, OnWindowTileHorz)
 ON_COMMAND(57652, OnWindowTileVert)
 END_MESSAGE_MAP()
-
-int CMainFrame::OnCreate(LPCREATESTRUCTW cs) {
-    if (CFrameWnd::OnCreate(cs) == -1) return -1;
-    // Other programs hand the application data through the frame.
-    XeExposeForCopyData(m_hWnd);
-    return 0;
-}
 
 void CMainFrame::OnTimer(UINT_PTR id) {
     if (id == 1) TickBusyIndicator();

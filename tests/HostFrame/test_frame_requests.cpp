@@ -7,6 +7,8 @@
 
 #include <xeport/clock.h>
 #include <xeport/commctrl.h>
+#include <xeport/menu.h>
+#include <xeport/msgbox.h>
 #include <xeport/sysparams.h>
 #include <xeport/userframe.h>
 
@@ -344,4 +346,45 @@ TEST(FrameTexts, TheApplicationsLanguage) {
     for (const char16_t* unicode : {u"", u"utf-8", u"unicode", u"no-such-charset"})
         EXPECT_EQ(CMainFrame::LanguageOf(nullptr, unicode), XeCPtoLCID(XeGetLocaleCP()))
             << Narrow(unicode);
+}
+
+
+TEST_F(FrameWindow, OpenWindowsAreForgottenWhenTheyGoAndClosedWithTheFrame) {
+    const HWND gone = ::CreateWindowExW(0, u"STATIC", u"a", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                        nullptr, nullptr);
+    const HWND open = ::CreateWindowExW(0, u"STATIC", u"b", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                        nullptr, nullptr);
+    frame->m_dialogWindows.Add(gone);
+    frame->m_dialogWindows.Add(open);
+    frame->m_dialogWindows.Add(gone);
+    EXPECT_EQ(::SendMessageW(hwnd, 0x464, 0, (LPARAM)gone), 0);
+    ASSERT_EQ(frame->m_dialogWindows.Count(), 1) << "every occurrence goes";
+    frame->m_forms.Add(new XeForm);
+    frame->m_dockBars.Add(new XeDockBar);
+    ::DestroyWindow(hwnd);
+    EXPECT_FALSE(::IsWindow(open));
+    EXPECT_TRUE(::IsWindow(gone));
+    ::DestroyWindow(gone);
+}
+
+TEST(FrameTexts, TheWindowListGoesToTheLastPopupWithAnArrangeCommand) {
+    CMainFrame frame;
+    HMENU bar = ::CreateMenu();
+    HMENU file = ::CreatePopupMenu(), window = ::CreatePopupMenu(), help = ::CreatePopupMenu(),
+          more = ::CreatePopupMenu();
+    ::AppendMenuW(file, MF_STRING, 257, u"Open");
+    ::AppendMenuW(window, MF_STRING, 57650, u"Cascade");
+    ::AppendMenuW(more, MF_STRING, 57652, u"Tile");
+    ::AppendMenuW(help, MF_STRING, 258, u"About");
+    ::AppendMenuW(bar, MF_POPUP, (UINT_PTR)file, u"File");
+    ::AppendMenuW(bar, MF_POPUP, (UINT_PTR)window, u"Window");
+    ::AppendMenuW(bar, MF_POPUP, (UINT_PTR)more, u"More");
+    ::AppendMenuW(bar, MF_POPUP, (UINT_PTR)help, u"Help");
+    EXPECT_EQ(frame.GetWindowMenuPopup(bar), more);
+    ::DeleteMenu(bar, 2, MF_BYPOSITION);
+    EXPECT_EQ(frame.GetWindowMenuPopup(bar), window);
+    ::DeleteMenu(bar, 1, MF_BYPOSITION);
+    EXPECT_EQ(frame.GetWindowMenuPopup(bar), nullptr);
+    EXPECT_EQ(frame.GetWindowMenuPopup(nullptr), nullptr);
+    ::DestroyMenu(bar);
 }
