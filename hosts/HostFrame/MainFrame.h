@@ -8,13 +8,16 @@
 
 #include <xeport/mfcframe.h>
 
+#include <functional>
+
+#include "KestrovaSView.h"
 #include "XeControlDrivers.h"
 #include "XeDescriptions.h"
-#include "KestrovaSView.h"
 #include "XeHostWindows.h"
 #include "XeMenus.h"
 #include "XeStatusProgress.h"
 #include "Xe_DwmWrapper.h"
+#include "Xe_StrList.h"
 #include "Xe_WString.h"
 
 class CMainFrame : public CFrameWnd {
@@ -31,6 +34,10 @@ public:
     // A window-option text ("Max", or "title=false,openstyle=Fixed") into form.
     void ParseWindowOptions(const WCHAR* text, XeForm& form);
     void SetWindowOption(const Xe_WString& name, const Xe_WString& value, XeForm& form);
+    // Every item of the form name=value, both trimmed.
+    static void
+    ForEachNameValue(const Xe_WStrList& items,
+                     const std::function<void(const Xe_WString&, const Xe_WString&)>& apply);
     // The "Msg" of the first row of the program's message table whose "Code" is
     // the code text without regard to case; empty when none.
     Xe_WString GetResourceMessage(const WCHAR* code);

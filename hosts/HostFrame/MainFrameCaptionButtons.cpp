@@ -58,7 +58,8 @@ void CMainFrame::GetCaptionButtons(RECT buttons[3]) {
     const int minimiseRight = restore.left + 2 * M(SM_CXBORDER);
     RECT minimise{minimiseRight - width, band.top, minimiseRight, band.bottom};
     // Shrunk by a border on each side, the minimise and restore buttons touch.
-    for (RECT* r : {&close, &restore, &minimise}) ::InflateRect(r, -M(SM_CXBORDER), -M(SM_CYBORDER));
+    for (RECT* r : {&close, &restore, &minimise})
+        ::InflateRect(r, -M(SM_CXBORDER), -M(SM_CYBORDER));
     buttons[0] = close;
     buttons[1] = minimise;
     buttons[2] = restore;
@@ -200,8 +201,7 @@ LRESULT CMainFrame::OnNcLButtonDblClk(WPARAM hit, LPARAM lParam) {
         // A double click on the child's buttons neither restores nor maximises the frame.
         const RECT band = GetCaptionButtonBand();
         const int left = band.right - (2 * M(SM_CXSIZE) + M(SM_CYSIZE) - 6 * M(SM_CXBORDER));
-        const POINT at =
-            WindowPoint(m_hWnd, POINT{(short)LOWORD(lParam), (short)HIWORD(lParam)});
+        const POINT at = WindowPoint(m_hWnd, POINT{(short)LOWORD(lParam), (short)HIWORD(lParam)});
         if (at.x >= left && at.x < band.right && at.y >= band.top && at.y < band.bottom) return 0;
     }
     return Default();

@@ -35,7 +35,8 @@ void CMainFrame::RunMenuAction(const Xe_WString& action) {
         // The child's own form runs what belongs to its application; another
         // application's script runs through the application control.
         if (childForm &&
-            Xe_WString(child->m_formControl.GetStartXML().c_str()).CompareNoCase(m_strStartXML) == 0)
+            Xe_WString(child->m_formControl.GetStartXML().c_str()).CompareNoCase(m_strStartXML) ==
+                0)
             child->m_formControl.CallScript(script);
         else if (HasAppControl())
             m_appControl.CallScript(m_strStartXML, script);
@@ -150,11 +151,12 @@ LRESULT CMainFrame::OnInstanceActivate(WPARAM, LPARAM) {
         ::ShowWindow(m_hWnd, SW_RESTORE);
     } else {
         if (::IsWindow(m_startDialog.m_hWnd))
-            ::MessageBoxW(::GetDesktopWindow(), u"Kestrova is already running.", u"Kestrova", MB_OK);
+            ::MessageBoxW(::GetDesktopWindow(), u"Kestrova is already running.", u"Kestrova",
+                          MB_OK);
         const DWORD foreground = ::GetWindowThreadProcessId(::GetForegroundWindow(), nullptr);
         const DWORD self = ::GetCurrentThreadId();
-        const BOOL attached = foreground && foreground != self &&
-                              ::AttachThreadInput(foreground, self, TRUE);
+        const BOOL attached =
+            foreground && foreground != self && ::AttachThreadInput(foreground, self, TRUE);
         ::BringWindowToTop(m_hWnd);
         if (attached) ::AttachThreadInput(foreground, self, FALSE);
     }

@@ -61,7 +61,8 @@ int CMainFrame::CreateFrameParts() {
 
     if (!m_appControl.CreateControl(kAppControlClass, nullptr, WS_CHILD, RECT{0, 0, 0, 0}, this,
                                     1001)) {
-        AfxMessageBox(u"Fail to Create Kestrova Control!\n please Register KestrovaX330U.ocx", MB_OK);
+        AfxMessageBox(u"Fail to Create Kestrova Control!\n please Register KestrovaX330U.ocx",
+                      MB_OK);
         ::PostQuitMessage(-1);
         return 0;
     }
@@ -149,7 +150,8 @@ LRESULT CMainFrame::OnStartApplication(WPARAM, LPARAM) {
 
 void CMainFrame::ShowFrame(BOOL initialUpdate) {
     if (initialUpdate) ::ShowWindow(m_hWnd, SW_SHOW);
-    ::ShowWindow(m_hWnd, m_bShowMaximized ? SW_SHOWMAXIMIZED : (initialUpdate ? SW_RESTORE : SW_SHOW));
+    ::ShowWindow(m_hWnd,
+                 m_bShowMaximized ? SW_SHOWMAXIMIZED : (initialUpdate ? SW_RESTORE : SW_SHOW));
     m_bShowMaximized = 0;
 }
 

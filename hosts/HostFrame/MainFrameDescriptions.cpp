@@ -262,14 +262,23 @@ void CMainFrame::ParseWindowOptions(const WCHAR* text, XeForm& form) {
             SetWindowOption(id.Trim(), value.Trim(), form);
         }
     }
+    ForEachNameValue(items, [&](const Xe_WString& name, const Xe_WString& value) {
+        SetWindowOption(name, value, form);
+    });
+}
+
+void CMainFrame::ForEachNameValue(
+    const Xe_WStrList& items,
+    const std::function<void(const Xe_WString&, const Xe_WString&)>& apply) {
     for (int i = 0; i < items.Count(); ++i) {
         Xe_WString item = items[i];
         item.Trim();
         if (item.IsEmpty()) continue;
+        // Quotes keep an "=" of a value; an item of more or fewer parts names nothing.
         Xe_WStrList parts;
         if (parts.Parse(item, u"=", 0, 0, 1, 1, 1, 0) != 2) continue;
         Xe_WString name = parts[0], value = parts[1];
-        SetWindowOption(name.Trim(), value.Trim(), form);
+        apply(name.Trim(), value.Trim());
     }
 }
 

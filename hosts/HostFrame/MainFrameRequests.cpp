@@ -39,15 +39,9 @@ constexpr UINT_PTR kBusyTimer = 1;
 void CMainFrame::ParseDockOptions(const WCHAR* text, XeDockBar& bar) {
     Xe_WStrList items;
     items.Parse(text ? text : u"", u" ", 0, 0, 1, 1, 1, 0);
-    for (int i = 0; i < items.Count(); ++i) {
-        Xe_WString item = items[i];
-        item.Trim();
-        if (item.IsEmpty()) continue;
-        Xe_WStrList parts;
-        if (parts.Parse(item, u"=", 0, 0, 1, 1, 1, 0) != 2) continue;
-        Xe_WString name = parts[0], value = parts[1];
-        SetDockOption(name.Trim(), value.Trim(), bar);
-    }
+    ForEachNameValue(items, [&](const Xe_WString& name, const Xe_WString& value) {
+        SetDockOption(name, value, bar);
+    });
 }
 
 void CMainFrame::SetDockOption(const Xe_WString& name, const Xe_WString& value, XeDockBar& bar) {
@@ -57,15 +51,24 @@ void CMainFrame::SetDockOption(const Xe_WString& name, const Xe_WString& value, 
         bool number;
     };
     static const Field kFields[] = {
-        {u"fixed", &XeDockBar::m_nFixed, false},        {u"session", &XeDockBar::m_bSession, false},
-        {u"scroll", &XeDockBar::m_bScroll, false},      {u"xbutton", &XeDockBar::m_bXButton, false},
-        {u"ledge", &XeDockBar::m_nLEdge, true},         {u"tedge", &XeDockBar::m_nTEdge, true},
-        {u"bedge", &XeDockBar::m_nBEdge, true},         {u"redge", &XeDockBar::m_nREdge, true},
-        {u"addmenu", &XeDockBar::m_bAddMenu, false},    {u"visible", &XeDockBar::m_bVisible, false},
-        {u"border", &XeDockBar::m_bBorder, false},      {u"float", &XeDockBar::m_bFloat, false},
-        {u"fixedsize", &XeDockBar::m_bFixedSize, false}, {u"horzcx", &XeDockBar::m_nHorzCx, true},
-        {u"horzcy", &XeDockBar::m_nHorzCy, true},       {u"vertcx", &XeDockBar::m_nVertCx, true},
-        {u"vertcy", &XeDockBar::m_nVertCy, true},       {u"floatcx", &XeDockBar::m_nFloatCx, true},
+        {u"fixed", &XeDockBar::m_nFixed, false},
+        {u"session", &XeDockBar::m_bSession, false},
+        {u"scroll", &XeDockBar::m_bScroll, false},
+        {u"xbutton", &XeDockBar::m_bXButton, false},
+        {u"ledge", &XeDockBar::m_nLEdge, true},
+        {u"tedge", &XeDockBar::m_nTEdge, true},
+        {u"bedge", &XeDockBar::m_nBEdge, true},
+        {u"redge", &XeDockBar::m_nREdge, true},
+        {u"addmenu", &XeDockBar::m_bAddMenu, false},
+        {u"visible", &XeDockBar::m_bVisible, false},
+        {u"border", &XeDockBar::m_bBorder, false},
+        {u"float", &XeDockBar::m_bFloat, false},
+        {u"fixedsize", &XeDockBar::m_bFixedSize, false},
+        {u"horzcx", &XeDockBar::m_nHorzCx, true},
+        {u"horzcy", &XeDockBar::m_nHorzCy, true},
+        {u"vertcx", &XeDockBar::m_nVertCx, true},
+        {u"vertcy", &XeDockBar::m_nVertCy, true},
+        {u"floatcx", &XeDockBar::m_nFloatCx, true},
         {u"floatcy", &XeDockBar::m_nFloatCy, true},
     };
     if (name.CompareNoCase(u"text") == 0) {
@@ -259,7 +262,8 @@ void CMainFrame::ArrangeChildren(UINT command) {
         ::SendMessageW(active->m_hWnd, WM_SYSCOMMAND, SC_RESTORE, 0);
     std::vector<HWND> kids;
     for (int i = 0; i < view->m_children.Count(); ++i)
-        if (XeChild* c = view->m_children.GetItem(i); c && c->m_pWnd && ::IsWindow(c->m_pWnd->m_hWnd))
+        if (XeChild* c = view->m_children.GetItem(i);
+            c && c->m_pWnd && ::IsWindow(c->m_pWnd->m_hWnd))
             kids.push_back(c->m_pWnd->m_hWnd);
     const bool captions = active->m_form.m_bTitle == 0;
     if (captions) ShowCaptions(kids, true);
@@ -268,8 +272,9 @@ void CMainFrame::ArrangeChildren(UINT command) {
             ::CascadeWindows(view->m_hWnd, MDITILE_SKIPDISABLED, nullptr, (UINT)kids.size(),
                              kids.data());
         else
-            ::TileWindows(view->m_hWnd, command == kTileHorz ? MDITILE_HORIZONTAL : MDITILE_VERTICAL,
-                          nullptr, (UINT)kids.size(), kids.data());
+            ::TileWindows(view->m_hWnd,
+                          command == kTileHorz ? MDITILE_HORIZONTAL : MDITILE_VERTICAL, nullptr,
+                          (UINT)kids.size(), kids.data());
     }
     if (captions) ShowCaptions(kids, false);
 }

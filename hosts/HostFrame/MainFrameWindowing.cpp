@@ -67,7 +67,8 @@ void CMainFrame::OnMove(int x, int y) {
     args.Put(1, (LONG)y);
     RaiseScriptEvent(u"OnMove", args.value);
     if (!m_bMDI)
-        if (Xe_ChildDialog* child = GetActiveChild(); child && ::IsWindow(child->m_formControl.m_hWnd))
+        if (Xe_ChildDialog* child = GetActiveChild();
+            child && ::IsWindow(child->m_formControl.m_hWnd))
             child->m_formControl.ResetPosition();
 }
 
@@ -122,7 +123,8 @@ void CMainFrame::OnSysCommand(UINT id, LPARAM lParam) {
         CFrameWnd::OnSysCommand(id, lParam);
     }
     if (!::IsWindow(m_hWnd)) return;
-    if (command == SC_MAXIMIZE || id == kMaximiseFromCaption || command == SC_RESTORE) FitActiveChild();
+    if (command == SC_MAXIMIZE || id == kMaximiseFromCaption || command == SC_RESTORE)
+        FitActiveChild();
     if (command == SC_RESTORE && !(::GetWindowLongW(m_hWnd, GWL_STYLE) & WS_MAXIMIZE))
         ::ShowWindow(m_hWnd, SW_RESTORE);
 }

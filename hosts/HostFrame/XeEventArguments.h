@@ -30,4 +30,3 @@ struct XeEventArguments {
     }
     VARIANT value;
 };
-

@@ -287,10 +287,11 @@ bool HasCommand(HWND w, UINT command) {
 } // namespace
 
 TEST_F(FrameWindow, ConnectionGroupSettings) {
-    Group g(u"<ConnectGroup HideFrame='1' FixedMenu='yes' Border='FALSE' ShowSubTitleButton='0' "
-            u"ShowSubTitleText='maybe' DblSubTitleButton='true' CtrlTabKeyType='ORDER' Title='Books' "
-            u"ReSize='false' Statusbar='0' AboutDlgType='Text' AboutString='' ThickFrame='0' "
-            u"SessionURL='script:go()' BkColor='#FF0000' Language='he'/>");
+    Group g(
+        u"<ConnectGroup HideFrame='1' FixedMenu='yes' Border='FALSE' ShowSubTitleButton='0' "
+        u"ShowSubTitleText='maybe' DblSubTitleButton='true' CtrlTabKeyType='ORDER' Title='Books' "
+        u"ReSize='false' Statusbar='0' AboutDlgType='Text' AboutString='' ThickFrame='0' "
+        u"SessionURL='script:go()' BkColor='#FF0000' Language='he'/>");
     frame->m_strAboutString = u"kept";
     ASSERT_TRUE(HasCommand(hwnd, 0xF030));
     frame->m_bStatusBar = 1;
@@ -319,7 +320,8 @@ TEST_F(FrameWindow, ConnectionGroupSettings) {
 }
 
 TEST_F(FrameWindow, AFirstURLKeepsTheStatusBarAndTheFrame) {
-    Group g(u"<ConnectGroup Statusbar='FALSE' AboutDlgType='Text' ThickFrame='0' Language='1033'/>");
+    Group g(
+        u"<ConnectGroup Statusbar='FALSE' AboutDlgType='Text' ThickFrame='0' Language='1033'/>");
     frame->m_bInitURLMode = 1;
     frame->ReadFrameSettings(g.element);
     EXPECT_EQ(frame->m_bStatusBar, 1);
@@ -348,12 +350,11 @@ TEST(FrameTexts, TheApplicationsLanguage) {
             << Narrow(unicode);
 }
 
-
 TEST_F(FrameWindow, OpenWindowsAreForgottenWhenTheyGoAndClosedWithTheFrame) {
-    const HWND gone = ::CreateWindowExW(0, u"STATIC", u"a", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
-                                        nullptr, nullptr);
-    const HWND open = ::CreateWindowExW(0, u"STATIC", u"b", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
-                                        nullptr, nullptr);
+    const HWND gone = ::CreateWindowExW(0, u"STATIC", u"a", WS_POPUP, 0, 0, 10, 10, nullptr,
+                                        nullptr, nullptr, nullptr);
+    const HWND open = ::CreateWindowExW(0, u"STATIC", u"b", WS_POPUP, 0, 0, 10, 10, nullptr,
+                                        nullptr, nullptr, nullptr);
     frame->m_dialogWindows.Add(gone);
     frame->m_dialogWindows.Add(open);
     frame->m_dialogWindows.Add(gone);

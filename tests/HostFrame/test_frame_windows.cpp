@@ -23,8 +23,8 @@ struct FrameWithChildren : testing::Test {
     void SetUp() override {
         xeport::ClockPin(100000, 1797426309250);
         frame = new CMainFrame;
-        ASSERT_TRUE(frame->CreateEx(0, nullptr, u"frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 700,
-                                    500, nullptr, nullptr));
+        ASSERT_TRUE(frame->CreateEx(0, nullptr, u"frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
+                                    700, 500, nullptr, nullptr));
         hwnd = frame->m_hWnd;
         view = new CKestrovaSView;
         ASSERT_TRUE(view->Create(nullptr, u"", WS_CHILD | WS_VISIBLE, RECT{10, 10, 610, 410}, frame,

@@ -30,9 +30,7 @@ struct Arrange : UiTest {
         UiTest::SetUp();
         parent = MakeTop(WS_POPUP | WS_VISIBLE, 100, 100, 400, 300);
     }
-    HWND Child(DWORD style = kSizable) {
-        return MakeChild(parent, 0, 5, 5, 50, 40, style);
-    }
+    HWND Child(DWORD style = kSizable) { return MakeChild(parent, 0, 5, 5, 50, 40, style); }
     HWND parent = nullptr;
 };
 
