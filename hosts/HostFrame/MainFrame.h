@@ -126,6 +126,20 @@ public:
     CKestrovaSView* GetActiveSView();
     Xe_ChildDialog* GetActiveChild();
 
+    // The application control's events; FALSE for one the frame leaves alone.
+    BOOL OnAppControlEvent(const AFX_EVENT& event);
+    static BOOL IsAppControlEvent(UINT id, int code);
+    void OnAddLogView(const WCHAR* message);
+    // "PellMain" loaded or its job done while the start-up window runs.
+    void OnLoadCompleted(const WCHAR* requestId);
+    void OnJobCompleted(const WCHAR* requestId);
+    void OnMDIInfo(IDispatch* element);
+    void OnLoadMenu(IDispatch* element, const WCHAR* startXml, const WCHAR* url, const WCHAR* font);
+    // Written to the trace log as the program's message for the code, else as given.
+    void OnPlatformError(LONG code, const WCHAR* message);
+    void OnSetWindowPosition(LONG left, LONG top, LONG width, LONG height);
+    void OnSetTitle(const WCHAR* title);
+
     // Menu commands of the application's menus run their items' actions.
     BOOL OnCmdMsg(UINT id, int code, void* extra, void* handlerInfo) override;
     // A menu item's action: script for the child's or the application's script,

@@ -50,6 +50,8 @@ void CMainFrame::RunMenuAction(const Xe_WString& action) {
 }
 
 BOOL CMainFrame::OnCmdMsg(UINT id, int code, void* extra, void* handlerInfo) {
+    if (IsAppControlEvent(id, code) && extra && OnAppControlEvent(*static_cast<AFX_EVENT*>(extra)))
+        return TRUE;
     CWinApp* app = AfxGetApp();
     auto route = [&] {
         if (app && app->OnCmdMsg(id, code, extra, handlerInfo)) return TRUE;

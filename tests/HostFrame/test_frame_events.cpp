@@ -1,0 +1,230 @@
+// The application control's events as the main frame answers them, delivered as the
+// control container hands them on: by control id 1001, with the dispatch parameters
+// last first and the out-parameters by reference.
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <xeport/clock.h>
+#include <xeport/msgbox.h>
+#include <xeport/oleauto.h>
+#include <xeport/userframe.h>
+
+#include "MainFrame.h"
+#include "XeAxDom.h"
+#include "XeHostApp.h"
+#include "Xe_PlatformUtil.h"
+#include "Xe_XmlDOM.h"
+
+namespace {
+
+VARIANT Str(const char16_t* s) {
+    VARIANT v;
+    VariantInit(&v);
+    V_VT(&v) = VT_BSTR;
+    V_BSTR(&v) = SysAllocString(s);
+    return v;
+}
+VARIANT Int(LONG n) {
+    VARIANT v;
+    VariantInit(&v);
+    V_VT(&v) = VT_I4;
+    V_I4(&v) = n;
+    return v;
+}
+VARIANT Bool(bool b) {
+    VARIANT v;
+    VariantInit(&v);
+    V_VT(&v) = VT_BOOL;
+    V_BOOL(&v) = b ? VARIANT_TRUE : VARIANT_FALSE;
+    return v;
+}
+VARIANT Disp(IDispatch* d) {
+    VARIANT v;
+    VariantInit(&v);
+    V_VT(&v) = VT_DISPATCH;
+    V_DISPATCH(&v) = d;
+    return v;
+}
+VARIANT LongRef(LONG* p) {
+    VARIANT v;
+    VariantInit(&v);
+    V_VT(&v) = VT_I4 | VT_BYREF;
+    V_I4REF(&v) = p;
+    return v;
+}
+VARIANT TextRef(BSTR* p) {
+    VARIANT v;
+    VariantInit(&v);
+    V_VT(&v) = VT_BSTR | VT_BYREF;
+    V_BSTRREF(&v) = p;
+    return v;
+}
+
+std::string Read(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+struct FrameEvents : testing::Test {
+    void SetUp() override {
+        xeport::ClockPin(100000, 1797426309250);
+        frame = new CMainFrame;
+        ASSERT_TRUE(frame->CreateEx(0, nullptr, u"frame", WS_OVERLAPPEDWINDOW, 100, 50, 640, 480,
+                                    nullptr, nullptr));
+        hwnd = frame->m_hWnd;
+    }
+    void TearDown() override {
+        if (::IsWindow(hwnd)) ::DestroyWindow(hwnd);
+        xeport::ClockUnpin();
+    }
+    // Fires the event with its arguments in declared order; whether the frame took it.
+    BOOL Fire(DISPID id, std::vector<VARIANT> args) {
+        std::vector<VARIANT> reversed(args.rbegin(), args.rend());
+        DISPPARAMS params{reversed.data(), nullptr, (UINT)reversed.size(), 0};
+        AFX_EVENT event(AFX_EVENT::event, id, &params);
+        const BOOL taken = frame->OnCmdMsg(1001, CN_EVENT, &event, nullptr);
+        for (VARIANT& v : reversed)
+            if (!(V_VT(&v) & VT_BYREF) && V_VT(&v) != VT_DISPATCH) VariantClear(&v);
+        return taken;
+    }
+    void Pump() {
+        MSG m;
+        while (::PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageW(&m);
+    }
+    std::string TraceLog() {
+        return Read(std::filesystem::path(std::u16string(Xe_GetUserApp())).string() +
+                    "Pellmora/Kestrova330U/TraceLog_Kestrova.txt");
+    }
+    CMainFrame* frame = nullptr;
+    HWND hwnd = nullptr;
+};
+
+// A start document's element as the application control hands it out.
+struct Element {
+    Element(const char16_t* xml, const char16_t* tag) {
+        EXPECT_TRUE(doc.LoadXML(Xe_WString(xml)));
+        dom = CXeAxDom::Create(doc.GetItem(tag, 0))->GetDispatch();
+    }
+    ~Element() { dom->Release(); }
+    Xe_XmlDOM doc;
+    IDispatch* dom = nullptr;
+};
+
+} // namespace
+
+TEST_F(FrameEvents, PositionsTitlesAndPlatformInformationAnswerByReference) {
+    LONG value = -7;
+    EXPECT_TRUE(Fire(20, {Str(u"Width"), LongRef(&value)}));
+    EXPECT_EQ(value, 640);
+    value = -7;
+    EXPECT_TRUE(Fire(20, {Str(u"Depth"), LongRef(&value)}));
+    EXPECT_EQ(value, -7) << "an unknown name leaves the value";
+    EXPECT_TRUE(Fire(21, {Str(u"Left"), Int(30)}));
+    RECT r{};
+    ::GetWindowRect(hwnd, &r);
+    EXPECT_EQ(r.left, 30);
+    EXPECT_EQ(r.right - r.left, 640);
+
+    BSTR answer = SysAllocString(u"before");
+    EXPECT_TRUE(Fire(23, {Str(u"Version"), Str(u""), TextRef(&answer)}));
+    EXPECT_EQ(std::u16string(answer), u"3.30U");
+    EXPECT_TRUE(Fire(23, {Str(u"Border"), Str(u"width"), TextRef(&answer)}));
+    EXPECT_EQ(std::u16string(answer), u"-1");
+    SysFreeString(answer);
+
+    BSTR title = SysAllocString(u"kept");
+    EXPECT_TRUE(Fire(24, {TextRef(&title)}));
+    EXPECT_EQ(std::u16string(title), u"kept") << "without a title of its own nothing changes";
+    frame->m_bMDI = 0;
+    EXPECT_TRUE(Fire(25, {Str(u"Orders")}));
+    EXPECT_TRUE(Fire(24, {TextRef(&title)}));
+    EXPECT_EQ(std::u16string(title), u"Orders");
+    WCHAR caption[40] = {};
+    ::GetWindowTextW(hwnd, caption, 40);
+    EXPECT_EQ(std::u16string(caption), u"Orders");
+    SysFreeString(title);
+
+    ::ShowWindow(hwnd, SW_MAXIMIZE);
+    EXPECT_TRUE(Fire(22, {Int(10), Int(20), Int(300), Int(200)}));
+    EXPECT_FALSE(::IsZoomed(hwnd));
+    ::GetWindowRect(hwnd, &r);
+    EXPECT_EQ(r.left, 10);
+    EXPECT_EQ(r.bottom, 220);
+}
+
+TEST_F(FrameEvents, TheStartUpPhaseKeepsWhatTheStartDocumentSends) {
+    Element mdi(u"<MDIInfo><Forms/></MDIInfo>", u"MDIInfo");
+    Element later(u"<MDIInfo/>", u"MDIInfo");
+    EXPECT_TRUE(Fire(6, {Disp(nullptr), Str(u"pellmain"), Str(u""), Str(u"")}));
+    EXPECT_EQ(frame->m_bMainLoaded, 1);
+    EXPECT_TRUE(Fire(8, {Disp(mdi.dom)}));
+    EXPECT_TRUE(Fire(14, {Disp(nullptr), Str(u"PellMain"), Str(u""), Str(u"")}));
+    EXPECT_EQ(frame->m_bMainJobCompleted, 1);
+    frame->m_bCreated = 1;
+    EXPECT_TRUE(Fire(8, {Disp(later.dom)}));
+    EXPECT_EQ(frame->m_mdiInfo.m_lpDispatch, mdi.dom) << "later descriptions are not read";
+    EXPECT_TRUE(Fire(11, {Disp(later.dom)}));
+    EXPECT_EQ(frame->m_dockInfo.m_lpDispatch, later.dom) << "dock bars come every time";
+    frame->m_bMainLoaded = 0;
+    EXPECT_TRUE(Fire(6, {Disp(nullptr), Str(u"PellMain"), Str(u""), Str(u"")}));
+    EXPECT_EQ(frame->m_bMainLoaded, 0) << "only while the start-up window runs";
+}
+
+TEST_F(FrameEvents, ErrorsGoToTheTraceLogAndEndAStartThatHasNotLoaded) {
+    ASSERT_TRUE(frame->m_startDialog.CreateEx(0, nullptr, u"start", WS_POPUP, 0, 0, 50, 50, nullptr,
+                                              nullptr));
+    EXPECT_TRUE(Fire(9, {Disp(nullptr), Int(0x83b0ffff), Str(u"The form is gone.")}));
+    EXPECT_NE(TraceLog().find("]The form is gone."), std::string::npos);
+    MSG m{};
+    ASSERT_TRUE(::PeekMessageW(&m, frame->m_startDialog.m_hWnd, 0x407, 0x407, PM_REMOVE));
+    EXPECT_EQ(m.wParam, (WPARAM)-2);
+    frame->m_bMainLoaded = 1;
+    EXPECT_TRUE(Fire(3, {Disp(nullptr), Str(u"a log line")}));
+    EXPECT_TRUE(Fire(9, {Disp(nullptr), Int(1), Str(u"later")}));
+    EXPECT_FALSE(::PeekMessageW(&m, frame->m_startDialog.m_hWnd, 0x407, 0x407, PM_REMOVE));
+    EXPECT_NE(TraceLog().find("]a log line["), std::string::npos);
+    frame->m_startDialog.DestroyWindow();
+}
+
+TEST_F(FrameEvents, WindowRequestsTheFrameDoesNotAnswerAreLeftToTheControl) {
+    LONG handled = 0, result = 5;
+    for (DISPID id : {12, 13, 15, 30, 31, 99})
+        EXPECT_FALSE(Fire(id, {Disp(nullptr), LongRef(&handled), LongRef(&result)})) << id;
+    EXPECT_EQ(result, 5);
+    EXPECT_FALSE(frame->OnCmdMsg(1000, CN_EVENT, nullptr, nullptr)) << "another control's events";
+}
+
+TEST_F(FrameEvents, TheApplicationEndsTheProgramWithoutBeingAsked) {
+    EXPECT_TRUE(Fire(5, {Disp(nullptr), Bool(false)}));
+    EXPECT_EQ(frame->m_bTitleBar, 0);
+    EXPECT_TRUE(Fire(17, {}));
+    ASSERT_TRUE(::IsWindow(hwnd));
+    Pump();
+    EXPECT_FALSE(::IsWindow(hwnd));
+}
+
+TEST_F(FrameEvents, ASecondStartBringsTheFrameForward) {
+    WM_INSTANCE_ACTIVATE = ::RegisterWindowMessageW(u"KestrovaFrameEventsTest");
+    xeport::MessageBoxScript boxes;
+    ::ShowWindow(hwnd, SW_MINIMIZE);
+    ASSERT_TRUE(frame->m_startDialog.CreateEx(0, nullptr, u"start", WS_POPUP, 0, 0, 50, 50, nullptr,
+                                              nullptr));
+    EXPECT_EQ(::SendMessageW(hwnd, WM_INSTANCE_ACTIVATE, 0, 0), 0);
+    EXPECT_FALSE(::IsIconic(hwnd));
+    EXPECT_EQ(boxes.Count(), 0) << "a minimised frame is only restored";
+    ::SendMessageW(hwnd, WM_INSTANCE_ACTIVATE, 0, 0);
+    ASSERT_EQ(boxes.Count(), 1) << "while the start-up window shows";
+    EXPECT_EQ(boxes.At(0).text, u"Kestrova is already running.");
+    EXPECT_EQ(boxes.At(0).caption, u"Kestrova");
+    frame->m_startDialog.DestroyWindow();
+    ::SendMessageW(hwnd, WM_INSTANCE_ACTIVATE, 0, 0);
+    EXPECT_EQ(boxes.Count(), 1);
+    WM_INSTANCE_ACTIVATE = 0;
+}
