@@ -175,7 +175,8 @@ void CMainFrame::OnLoadMenu(IDispatch* element, const WCHAR* startXml, const WCH
     if (::IsWindow(m_menuBar.m_hWnd)) m_menuBar.ShowWindow(m_menu.GetHandle() ? SW_SHOW : SW_HIDE);
     if (CKestrovaSView* view = GetActiveSView())
         for (int i = 0; i < view->m_children.Count(); ++i)
-            if (XeChild* c = view->m_children.GetItem(i); c && c->m_pWnd && ::IsWindow(c->m_pWnd->m_hWnd))
+            if (XeChild* c = view->m_children.GetItem(i);
+                c && c->m_pWnd && ::IsWindow(c->m_pWnd->m_hWnd))
                 ::SendMessageW(c->m_pWnd->m_hWnd, 0x409, 0, 0);
 }
 
@@ -191,7 +192,8 @@ void CMainFrame::OnJobCompleted(const WCHAR* requestId) {
             m_dwm.DwmSetWindowAttribute(m_hWnd, kNcRenderingPolicy, &policy, sizeof policy);
         }
     }
-    if (m_bCreated || Xe_WString(requestId ? requestId : u"").CompareNoCase(u"PellMain") != 0) return;
+    if (m_bCreated || Xe_WString(requestId ? requestId : u"").CompareNoCase(u"PellMain") != 0)
+        return;
     if (::IsWindow(m_startDialog.m_hWnd)) m_startDialog.EndDialog(IDOK);
     m_bMainJobCompleted = 1;
 }

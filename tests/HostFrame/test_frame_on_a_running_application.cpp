@@ -1,0 +1,192 @@
+// The main frame over the real application control on an application served over
+// loopback: closing asks the application's script, menu actions and window events
+// reach it, and the application's menu gets the program's "E&xit".
+#include <xeport/clock.h>
+#include <xeport/menu.h>
+#include <xeport/mfcocc.h>
+#include <xeport/module.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "KestrovaXIds.h"
+#include "MainFrame.h"
+#include "Xe_PlatformGlobalMng.h"
+#include "xe_class_registry.h"
+#include "xe_main_road.h"
+#include "xe_peer.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::u16string kModule = xeport::Utf8ToUtf16(XePeerProgram("KestrovaX330U.so"));
+
+// The application answers its before-exit event with "allow", which its window
+// events and scripts run by the frame can change.
+const char kStart[] = R"xml(<?xml version="1.0" encoding="utf-8"?>
+<ConnectGroup Id="run" Title="Run" Version="1.0" Initurl="app::form.xml" Prefix="app" style="plain"
+    OnBeforeExit="before" OnSize="sized" OnCopyData="copied">
+  <GlobalStyle><style ID="plain" Font="Arial,9"/></GlobalStyle>
+  <AppGroups>
+    <AppGroup Prefix="app" Version="1.0" CacheLevel="none" Ext="xml">
+      <Script Prefix="app" Url="${ORIGIN}/" Version="1.0"/>
+    </AppGroup>
+  </AppGroups>
+  <Protocols>
+    <Protocol Id="http" Name="XeHttpAdp" Module="XeHttpAdp330" XmlFormat="false" Compress="false"/>
+  </Protocols>
+  <Menu><Item Text="File"><Item Text="Open" url="script:permit()"/></Item><Item Text="Help"/></Menu>
+  <Script><![CDATA[
+var allow = "FALSE";
+function before(obj) { return allow; }
+function permit() { allow = "TRUE"; }
+function sized(obj, kind, cx, cy) { if (kind == "Minimize") allow = "TRUE"; }
+function copied(obj, text, length) { if (text == "hello" && length == 5) allow = "TRUE"; }
+]]></Script>
+</ConnectGroup>
+)xml";
+
+const char kForm[] = R"(<?xml version="1.0" encoding="utf-8"?>
+<Window>
+  <Form Id="f" Title="Run" Width="300" Height="200"></Form>
+</Window>
+)";
+
+struct FrameOnARunningApplication : testing::Test {
+    void SetUp() override {
+        ASSERT_TRUE(env.Ok());
+        ASSERT_EQ(XeRunRegSvr(kModule, false), 0u);
+        AfxEnableControlContainer();
+        const std::string program = XePeerProgram("");
+        xeport::ComponentFolderAdd(
+            xeport::Utf8ToUtf16(program.substr(0, program.rfind('/'))).c_str());
+        xeport::ComponentFolderAdd(xeport::Utf8ToUtf16(env.ComponentFolder()).c_str());
+        xeport::ClockPin(xeport::ClockTickMs(), xeport::ClockUnixMs());
+        const fs::path folder = fs::path(env.Root()) / "run";
+        fs::create_directories(folder);
+        std::ofstream(folder / "start.xml") << kStart;
+        std::ofstream(folder / "form.xml") << kForm;
+        server = std::make_unique<xemainroad::FolderServer>(folder.string());
+        frame = new CMainFrame;
+        ASSERT_TRUE(frame->CreateEx(0, nullptr, u"frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
+                                    500, 400, nullptr, nullptr));
+        hwnd = frame->m_hWnd;
+        ASSERT_TRUE(frame->m_appControl.CreateControl(CLSID_KestrovaP, nullptr, WS_CHILD,
+                                                      RECT{0, 0, 0, 0}, frame, 1001));
+        // A form of the application, in a window the frame opened for it, starts the
+        // application under the application control.
+        ASSERT_TRUE(
+            opened.CreateEx(0, nullptr, u"opened", WS_POPUP, 0, 0, 400, 300, nullptr, nullptr));
+        frame->m_dialogWindows.Add(opened.m_hWnd);
+        ASSERT_TRUE(form.CreateControl(CLSID_KestrovaX, nullptr, WS_CHILD | WS_VISIBLE,
+                                       RECT{0, 0, 400, 300}, &opened, 1000));
+        owner = frame->m_appControl.GetPlatformOleControl();
+        ASSERT_NE(owner, nullptr);
+        form.SetIPlatformGlobal(owner);
+        form.SetStartXML(Start().c_str());
+        form.SetComponentPath(xeport::Utf8ToUtf16(env.ComponentFolder()).c_str());
+        form.SetInitBKText(u"");
+        form.DoRun();
+        ASSERT_TRUE(pump.RunUntil(
+            [&] {
+                return form.GetFormNo() != 0 &&
+                       frame->m_appControl.IsLoadedPlatformGlobal(u"", Start().c_str());
+            },
+            10000));
+        frame->m_pPlatform = owner;
+        owner->AddRef();
+        frame->m_strStartXML = Start().c_str();
+    }
+    void TearDown() override {
+        if (::IsWindow(hwnd)) ::DestroyWindow(hwnd);
+        EXPECT_FALSE(::IsWindow(opened.m_hWnd)) << "the frame closes what it opened";
+        pump.RunFor(50);
+        // The frame lets every application go with it.
+        Xe_PlatformGlobalMng* manager = GetPlatformGlobalMng();
+        manager->Clear();
+        if (owner) owner->Release();
+        xeport::ClockUnpin();
+        manager->FreeAllComponentDll(nullptr);
+        xeport::ComponentFoldersReset();
+        CoFreeUnusedLibraries();
+        EXPECT_EQ(XeRunRegSvr(kModule, true), 0u);
+    }
+    std::u16string Start() const { return xeport::Utf8ToUtf16(server->Url("start.xml")); }
+    BOOL Allowed() { return frame->m_appControl.BeforeExit(Start().c_str()); }
+    void Exit() {
+        ::SendMessageW(hwnd, WM_COMMAND, 1012, 0);
+        pump.RunFor(50);
+    }
+
+    xemainroad::Environment env;
+    std::unique_ptr<xemainroad::FolderServer> server;
+    xemainroad::Road pump{env};
+    CMainFrame* frame = nullptr;
+    HWND hwnd = nullptr;
+    CWnd opened;
+    CKestrovaX form;
+    IUnknown* owner = nullptr;
+};
+
+// Each runs in a process of its own: the single-form module is loaded once per
+// process.
+struct FrameClosing : FrameOnARunningApplication {};
+struct FrameWindowEvents : FrameOnARunningApplication {};
+struct FrameCopyData : FrameOnARunningApplication {};
+struct FrameMenu : FrameOnARunningApplication {};
+
+} // namespace
+
+TEST_F(FrameClosing, ExitWaitsForTheApplicationsConsent) {
+    ASSERT_FALSE(Allowed());
+    Exit();
+    ASSERT_TRUE(::IsWindow(hwnd)) << "the application refused";
+    ::SendMessageW(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+    pump.RunFor(50);
+    ASSERT_TRUE(::IsWindow(hwnd)) << "the system menu's Close asks the same";
+    // A menu action of the application's script, with no child window, runs through
+    // the application control.
+    frame->RunMenuAction(Xe_WString(u"SCRIPT:permit()"));
+    EXPECT_TRUE(Allowed());
+    Exit();
+    EXPECT_FALSE(::IsWindow(hwnd));
+}
+
+TEST_F(FrameWindowEvents, TheFramesWindowEventsReachTheApplication) {
+    ::ShowWindow(hwnd, SW_MINIMIZE);
+    EXPECT_TRUE(Allowed()) << "OnSize with Minimize";
+}
+
+TEST_F(FrameCopyData, DataFromAnotherProgramReachesTheApplication) {
+    const char bytes[] = "h\0e\0l\0l\0o\0!";
+    COPYDATASTRUCT data{1, 11, (void*)bytes};
+    EXPECT_EQ(::SendMessageW(hwnd, WM_COPYDATA, 0, (LPARAM)&data), 0);
+    EXPECT_TRUE(Allowed()) << "five characters and their count";
+}
+
+TEST_F(FrameMenu, TheApplicationsMenuEndsWithExit) {
+    CXeAxDomDriver menu(frame->m_appControl.GetMenu(Start().c_str()));
+    ASSERT_NE(menu.m_lpDispatch, nullptr);
+    EXPECT_EQ(frame->InstallMenu(menu.m_lpDispatch), 1);
+    const HMENU bar = frame->m_menu.GetHandle();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_EQ(::GetMenuItemCount(bar), 2);
+    const HMENU file = ::GetSubMenu(bar, 0);
+    ASSERT_NE(file, nullptr);
+    const int items = ::GetMenuItemCount(file);
+    ASSERT_EQ(items, 3);
+    EXPECT_EQ(::GetMenuItemID(file, items - 1), 1012u);
+    auto* popup = static_cast<Xe_Menu*>(frame->m_menuHandler.m_menus.Items(0));
+    ASSERT_NE(popup, nullptr);
+    ASSERT_EQ(popup->GetHandle(), file);
+    const CMenuExData* exit = popup->GetMenu()->GetItemData(items - 1);
+    ASSERT_NE(exit, nullptr);
+    EXPECT_EQ(std::u16string((const WCHAR*)exit->m_strText), u"E&xit");
+    // The item's action is the element's.
+    EXPECT_EQ(std::u16string((const WCHAR*)frame->m_menuHandler.GetItemURL(0)), u"script:permit()");
+}
