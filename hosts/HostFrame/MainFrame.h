@@ -103,6 +103,23 @@ public:
     int GetChildCount();
     // "HTile", "VTile" or "Cascade" in any letter case; other words do nothing.
     void ArrangeWindow(const WCHAR* style);
+    // A docking form bar requested by the application (the extended request with a
+    // start document and session of its own): the new bar's form window, or -1.
+    int AddFrame(const WCHAR* id, const WCHAR* initUrl, int left, int top, int width, int height,
+                 const WCHAR* align, int index, int subIndex, const WCHAR* style);
+    int AddFrameEx(const WCHAR* id, const WCHAR* startXml, const WCHAR* sessionUrl,
+                   const WCHAR* initUrl, int left, int top, int width, int height,
+                   const WCHAR* align, int index, int subIndex, const WCHAR* style);
+    // The sizes of a bar docked along the top or bottom, along a side, and floating.
+    struct DockBarSizes {
+        SIZE horizontal, vertical, floating;
+    };
+    static DockBarSizes GetDockBarSizes(const XeDockBar& bar);
+    // Where a bar with a SubIndex goes: after the bar before it in its row.
+    BOOL GetDockPositionHint(const XeDockBar& bar, RECT& hint);
+    LRESULT OnCreateDockFormBarMessage(WPARAM wParam, LPARAM lParam);
+    int CreateDockFormBar(XeDockBar& bar);
+
     // The view's child windows by command 57650 (cascade), 57651 or 57652 (tile).
     void ArrangeChildren(UINT command);
     void OnWindowCascade();

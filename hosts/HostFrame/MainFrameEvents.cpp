@@ -62,6 +62,13 @@ void SetText(BSTR* out, const WCHAR* text) {
     *out = SysAllocString(text ? text : u"");
 }
 
+// The host's handled flag of a request, given by reference.
+void SetHandled(VARIANT* flag) {
+    if (!flag) return;
+    if (V_VT(flag) == (VT_BOOL | VT_BYREF) && V_BOOLREF(flag)) *V_BOOLREF(flag) = VARIANT_TRUE;
+    if (V_VT(flag) == (VT_I4 | VT_BYREF) && V_I4REF(flag)) *V_I4REF(flag) = 1;
+}
+
 // The element of an event, its reference now the driver's as well.
 void Keep(CXeAxDomDriver& driver, IDispatch* element) {
     if (element) element->AddRef();
@@ -133,6 +140,19 @@ BOOL CMainFrame::OnAppControlEvent(const AFX_EVENT& event) {
     case 27:
         OnChangedGlobalInfo(a.Text(0), a.Text(1));
         return TRUE;
+    case 30:
+    case 31: {
+        const bool ex = event.m_dispid == 31;
+        const LONG result =
+            ex ? AddFrameEx(a.Text(1), a.Text(2), a.Text(3), a.Text(4), a.Number(5), a.Number(6),
+                            a.Number(7), a.Number(8), a.Text(9), a.Number(10), a.Number(11),
+                            a.Text(12))
+               : AddFrame(a.Text(1), a.Text(2), a.Number(3), a.Number(4), a.Number(5), a.Number(6),
+                          a.Text(7), a.Number(8), a.Number(9), a.Text(10));
+        SetHandled(a.At(ex ? 13 : 11));
+        if (LONG* out = a.LongRef(ex ? 14 : 12)) *out = result;
+        return TRUE;
+    }
     case 1:  // LoadStarted
     case 2:  // Lock
     case 26: // UserNotify

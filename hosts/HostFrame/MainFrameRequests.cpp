@@ -402,3 +402,79 @@ BOOL CMainFrame::TickBusyIndicator() {
     ++m_nTick;
     return FALSE;
 }
+
+int CMainFrame::AddFrame(const WCHAR* id, const WCHAR* initUrl, int left, int top, int width,
+                         int height, const WCHAR* align, int index, int subIndex,
+                         const WCHAR* style) {
+    return AddFrameEx(id, nullptr, nullptr, initUrl, left, top, width, height, align, index,
+                      subIndex, style);
+}
+
+int CMainFrame::AddFrameEx(const WCHAR* id, const WCHAR* startXml, const WCHAR* sessionUrl,
+                           const WCHAR* initUrl, int left, int top, int width, int height,
+                           const WCHAR* align, int index, int subIndex, const WCHAR* style) {
+    auto* bar = new XeDockBar;
+    bar->m_strId = id ? id : u"";
+    bar->m_strInitURL = initUrl ? initUrl : u"";
+    // Only the extended request names a start document and a session of its own.
+    if (startXml) bar->m_strStartXML = startXml;
+    if (sessionUrl) bar->m_strSessionURL = sessionUrl;
+    bar->m_nLeft = left;
+    bar->m_nTop = top;
+    bar->m_nRight = left + width;
+    bar->m_nBottom = top + height;
+    bar->m_nAlign = DockSideOf(align);
+    bar->m_nIndex = index;
+    bar->m_nSubIndex = subIndex;
+    ParseDockOptions(style, *bar);
+    bar->m_pBar = nullptr;
+    m_dockBars.Add(bar);
+    return (int)::SendMessageW(m_hWnd, 0x410, (WPARAM)bar, 0);
+}
+
+BOOL CMainFrame::GetDockPositionHint(const XeDockBar& bar, RECT& hint) {
+    if (bar.m_nSubIndex == 0) return FALSE;
+    const XeDockBar* before =
+        m_dockBars.FindByPosition(bar.m_nAlign, bar.m_nIndex, bar.m_nSubIndex - 1);
+    if (!before || !before->m_pBar || !::IsWindow(before->m_pBar->m_hWnd)) return FALSE;
+    ::GetWindowRect(before->m_pBar->m_hWnd, &hint);
+    // The next bar of a row follows the one before it along its side.
+    if (bar.m_nAlign == XE_DOCK_LEFT || bar.m_nAlign == XE_DOCK_RIGHT)
+        ::OffsetRect(&hint, 0, before->m_nBottom - before->m_nTop);
+    else
+        ::OffsetRect(&hint, before->m_nRight - before->m_nLeft, 0);
+    return TRUE;
+}
+
+CMainFrame::DockBarSizes CMainFrame::GetDockBarSizes(const XeDockBar& d) {
+    const SIZE area{d.m_nRight - d.m_nLeft, d.m_nBottom - d.m_nTop};
+    DockBarSizes s{area, area, area};
+    if (d.m_nHorzCx || d.m_nHorzCy) s.horizontal = SIZE{d.m_nHorzCx, d.m_nHorzCy};
+    if (d.m_nVertCx || d.m_nVertCy) s.vertical = SIZE{d.m_nVertCx, d.m_nVertCy};
+    if (d.m_nFloatCx || d.m_nFloatCy) s.floating = SIZE{d.m_nFloatCx, d.m_nFloatCy};
+    if (d.m_bBorder) {
+        // The bar's border and edges lie around the form.
+        for (SIZE* z : {&s.horizontal, &s.vertical, &s.floating}) {
+            z->cx += d.m_nLEdge + d.m_nREdge + 2;
+            z->cy += d.m_nTEdge + d.m_nBEdge + 2;
+        }
+    }
+    if (d.m_bXButton) {
+        // Room for the close button across the bar's grip.
+        s.horizontal.cx += 12;
+        s.vertical.cy += 12;
+    }
+    return s;
+}
+
+LRESULT CMainFrame::OnCreateDockFormBarMessage(WPARAM wParam, LPARAM) {
+    auto* d = reinterpret_cast<XeDockBar*>(wParam);
+    return d ? CreateDockFormBar(*d) : -1;
+}
+
+int CMainFrame::CreateDockFormBar(XeDockBar& d) {
+    // The docking form bar's window comes with the docking kit; without it no bar
+    // can be made, which the request answers as a bar that failed.
+    d.m_pBar = nullptr;
+    return -1;
+}

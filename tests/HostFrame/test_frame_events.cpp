@@ -57,6 +57,13 @@ VARIANT LongRef(LONG* p) {
     V_I4REF(&v) = p;
     return v;
 }
+VARIANT BoolRef(VARIANT_BOOL* p) {
+    VARIANT v;
+    VariantInit(&v);
+    V_VT(&v) = VT_BOOL | VT_BYREF;
+    V_BOOLREF(&v) = p;
+    return v;
+}
 VARIANT TextRef(BSTR* p) {
     VARIANT v;
     VariantInit(&v);
@@ -195,7 +202,7 @@ TEST_F(FrameEvents, ErrorsGoToTheTraceLogAndEndAStartThatHasNotLoaded) {
 
 TEST_F(FrameEvents, WindowRequestsTheFrameDoesNotAnswerAreLeftToTheControl) {
     LONG handled = 0, result = 5;
-    for (DISPID id : {12, 13, 15, 30, 31, 99})
+    for (DISPID id : {12, 13, 15, 99})
         EXPECT_FALSE(Fire(id, {Disp(nullptr), LongRef(&handled), LongRef(&result)})) << id;
     EXPECT_EQ(result, 5);
     EXPECT_FALSE(frame->OnCmdMsg(1000, CN_EVENT, nullptr, nullptr)) << "another control's events";
@@ -227,4 +234,92 @@ TEST_F(FrameEvents, ASecondStartBringsTheFrameForward) {
     ::SendMessageW(hwnd, WM_INSTANCE_ACTIVATE, 0, 0);
     EXPECT_EQ(boxes.Count(), 1);
     WM_INSTANCE_ACTIVATE = 0;
+}
+
+TEST_F(FrameEvents, DockingFormBarRequestsAreDescribed) {
+    VARIANT_BOOL handled = VARIANT_FALSE;
+    LONG result = 5;
+    EXPECT_TRUE(Fire(30, {Disp(nullptr), Str(u"tools"), Str(u"app::bar.xml"), Int(5), Int(6),
+                          Int(100), Int(50), Str(u"x"), Int(0), Int(1),
+                          Str(u"text=T visible=false"), BoolRef(&handled), LongRef(&result)}));
+    EXPECT_EQ(handled, VARIANT_TRUE);
+    EXPECT_EQ(result, -1) << "no bar window without the docking kit";
+    ASSERT_EQ(frame->m_dockBars.Count(), 1);
+    const XeDockBar* bar = frame->m_dockBars.GetItem(0);
+    EXPECT_EQ(bar->m_nAlign, XE_DOCK_TOP) << "an align word other than Left, Right, Bottom";
+    EXPECT_EQ(std::u16string((const WCHAR*)bar->m_strText), u"T");
+    EXPECT_EQ(bar->m_bVisible, 0);
+    EXPECT_EQ(bar->m_nRight, 105);
+    EXPECT_EQ(bar->m_nBottom, 56);
+    EXPECT_EQ(bar->m_nSubIndex, 1);
+    EXPECT_EQ(bar->m_strStartXML.GetLength(), 0);
+    EXPECT_TRUE(Fire(31, {Disp(nullptr), Str(u"side"), Str(u"other.xml"), Str(u"login.xml"),
+                          Str(u"app::side.xml"), Int(0), Int(0), Int(80), Int(300), Str(u"left"),
+                          Int(2), Int(0), Str(u"fixed=0"), BoolRef(&handled), LongRef(&result)}));
+    ASSERT_EQ(frame->m_dockBars.Count(), 2);
+    const XeDockBar* side = frame->m_dockBars.GetItem(1);
+    EXPECT_EQ(side->m_nAlign, XE_DOCK_LEFT);
+    EXPECT_EQ(std::u16string((const WCHAR*)side->m_strStartXML), u"other.xml");
+    EXPECT_EQ(std::u16string((const WCHAR*)side->m_strSessionURL), u"login.xml");
+    EXPECT_EQ(std::u16string((const WCHAR*)side->m_strInitURL), u"app::side.xml");
+    EXPECT_EQ(side->m_nFixed, 0);
+    EXPECT_EQ(side->m_nIndex, 2);
+}
+
+TEST(FrameDockBars, SizesFollowTheAreaTheBorderAndTheCloseButton) {
+    XeDockBar d;
+    d.m_nRight = 100;
+    d.m_nBottom = 50;
+    d.m_bBorder = 0;
+    CMainFrame::DockBarSizes s = CMainFrame::GetDockBarSizes(d);
+    EXPECT_EQ(s.horizontal.cx, 100);
+    EXPECT_EQ(s.floating.cy, 50);
+    d.m_nVertCx = 30;
+    d.m_nVertCy = 200;
+    d.m_bBorder = 1;
+    d.m_nLEdge = 1;
+    d.m_nREdge = 2;
+    d.m_nTEdge = 3;
+    d.m_nBEdge = 4;
+    d.m_bXButton = 1;
+    s = CMainFrame::GetDockBarSizes(d);
+    EXPECT_EQ(s.horizontal.cx, 100 + 5 + 12);
+    EXPECT_EQ(s.horizontal.cy, 50 + 9);
+    EXPECT_EQ(s.vertical.cx, 30 + 5);
+    EXPECT_EQ(s.vertical.cy, 200 + 9 + 12);
+    EXPECT_EQ(s.floating.cx, 105);
+    EXPECT_EQ(s.floating.cy, 59);
+}
+
+TEST_F(FrameEvents, ABarOfARowFollowsTheOneBeforeIt) {
+    auto place = [&](int align, int sub, RECT area) {
+        auto* d = new XeDockBar;
+        d->m_nAlign = align;
+        d->m_nIndex = 0;
+        d->m_nSubIndex = sub;
+        d->m_nLeft = area.left;
+        d->m_nTop = area.top;
+        d->m_nRight = area.right;
+        d->m_nBottom = area.bottom;
+        frame->m_dockBars.Add(d);
+        return d;
+    };
+    XeDockBar* first = place(XE_DOCK_LEFT, 1, {0, 0, 80, 120});
+    XeDockBar* second = place(XE_DOCK_LEFT, 2, {0, 0, 80, 60});
+    RECT hint{};
+    EXPECT_FALSE(frame->GetDockPositionHint(*second, hint)) << "the bar before has no window yet";
+    first->m_pBar = new XeKestrovaXBar;
+    ASSERT_TRUE(first->m_pBar->CreateEx(0, nullptr, u"bar", WS_CHILD | WS_VISIBLE, 0, 40, 80, 120,
+                                        hwnd, nullptr));
+    ASSERT_TRUE(frame->GetDockPositionHint(*second, hint));
+    RECT at{};
+    ::GetWindowRect(first->m_pBar->m_hWnd, &at);
+    EXPECT_EQ(hint.top, at.top + 120) << "down by the bar's height on a side";
+    EXPECT_EQ(hint.left, at.left);
+    XeDockBar* top = place(XE_DOCK_TOP, 2, {0, 0, 90, 20});
+    EXPECT_FALSE(frame->GetDockPositionHint(*top, hint)) << "another side";
+    first->m_nAlign = XE_DOCK_TOP;
+    first->m_nSubIndex = 1;
+    ASSERT_TRUE(frame->GetDockPositionHint(*top, hint));
+    EXPECT_EQ(hint.left, at.left + 80) << "right by its width along the top";
 }
