@@ -194,6 +194,7 @@ public:
     void OnActivate(UINT state, HWND other, BOOL minimized);
     BOOL OnNcActivate(BOOL active);
     void OnSysCommand(UINT id, LPARAM lParam);
+    BOOL PreTranslateMessage(MSG* msg) override;
     // Unless the frame is going, shows or hides a control bar.
     void ShowDockBar(CControlBar* bar, BOOL show, BOOL delay);
     // The child's caption buttons in the frame's caption (window coordinates): the

@@ -12,6 +12,8 @@
 namespace {
 
 constexpr UINT kMaximiseFromCaption = 0xF032;
+// Touch input goes to the windows under the fingers untranslated.
+constexpr UINT kGesture = 0x0119, kGestureNotify = 0x011A, kTouch = 0x0240;
 // The platform global's state bit the frame holds while the system moves or sizes it.
 constexpr DWORD kInMoveOrSize = 0x40;
 
@@ -145,4 +147,10 @@ LRESULT CMainFrame::OnDockBarClosed(WPARAM wParam, LPARAM) {
     if (!m_bMDI) FitActiveChild();
     if (::IsWindow(bar->m_hWnd)) ::SendMessageW(bar->m_hWnd, 0x40A, 0, 0);
     return 0;
+}
+
+BOOL CMainFrame::PreTranslateMessage(MSG* msg) {
+    if (msg->message == kGesture || msg->message == kGestureNotify || msg->message == kTouch)
+        return FALSE;
+    return CFrameWnd::PreTranslateMessage(msg);
 }

@@ -15,6 +15,8 @@
 #include "MainFrame.h"
 #include "XeAxDom.h"
 #include "Xe_CodePage.h"
+#include "Xe_PlatformGlobal.h"
+#include "Xe_PlatformGlobalMng.h"
 #include "Xe_XmlDOM.h"
 
 namespace {
@@ -388,4 +390,48 @@ TEST(FrameTexts, TheWindowListGoesToTheLastPopupWithAnArrangeCommand) {
     EXPECT_EQ(frame.GetWindowMenuPopup(bar), nullptr);
     EXPECT_EQ(frame.GetWindowMenuPopup(nullptr), nullptr);
     ::DestroyMenu(bar);
+}
+
+namespace {
+
+// A frame that notes the application's state word whenever it is resized.
+class WatchedFrame : public CMainFrame {
+public:
+    LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
+        if (msg == WM_SIZE && global) seen.push_back(global->m_nFocusState & 0x40);
+        return CMainFrame::WindowProc(msg, wParam, lParam);
+    }
+    Xe_PlatformGlobal* global = nullptr;
+    std::vector<DWORD> seen;
+};
+
+} // namespace
+
+TEST(FrameSystemCommands, FormsHoldTheirFocusEventsWhileTheSystemMovesOrSizesTheFrame) {
+    xeport::ClockPin(100000, 1797426309250);
+    auto* frame = new WatchedFrame;
+    ASSERT_TRUE(frame->CreateEx(0, nullptr, u"frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 400,
+                                300, nullptr, nullptr));
+    const HWND hwnd = frame->m_hWnd;
+    frame->m_strStartXML = u"http://127.0.0.1:1/watched.xml";
+    frame->global = GetPlatformGlobalMng()->GetPlatformGlobal(frame->m_strStartXML, nullptr);
+    ASSERT_NE(frame->global, nullptr);
+    Xe_PlatformGlobal* global = frame->global;
+    // A press on the frame's border or caption started the command.
+    frame->m_bNcMouseDown = 1;
+    ::SendMessageW(hwnd, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    ASSERT_FALSE(frame->seen.empty());
+    EXPECT_EQ(frame->seen.back(), 0x40u);
+    EXPECT_EQ(global->m_nFocusState & 0x40, 0u) << "only while the command runs";
+    // A command from the keyboard or the menu marks nothing.
+    frame->m_bNcMouseDown = 0;
+    frame->seen.clear();
+    ::SendMessageW(hwnd, WM_SYSCOMMAND, SC_RESTORE, 0);
+    ASSERT_FALSE(frame->seen.empty());
+    EXPECT_EQ(frame->seen.back(), 0u);
+    EXPECT_FALSE(::IsIconic(hwnd));
+    frame->global = nullptr;
+    ::DestroyWindow(hwnd);
+    GetPlatformGlobalMng()->Clear();
+    xeport::ClockUnpin();
 }
