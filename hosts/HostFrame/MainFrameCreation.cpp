@@ -134,7 +134,7 @@ void CMainFrame::FitFrameBorder() {
 LRESULT CMainFrame::OnStartApplication(WPARAM, LPARAM) {
     m_menuBar.m_bFixed = m_bFixedMenu;
     InstallMenu(nullptr);
-    if (!m_menu.GetHandle()) m_menuBar.ShowWindow(SW_HIDE);
+    if (!m_menu.GetHandle() && ::IsWindow(m_menuBar.m_hWnd)) m_menuBar.ShowWindow(SW_HIDE);
     m_pView = GetActiveView();
     if (!m_pView || !::IsWindow(m_pView->m_hWnd)) return 0;
     if (!m_bInitURLMode && OpenStartWindows(m_pView) == -2) {

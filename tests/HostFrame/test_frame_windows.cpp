@@ -268,3 +268,33 @@ TEST_F(FrameWithChildren, AMaximisedFrameThatMayNotBeResizedIsNotMovedByItsCapti
     EXPECT_EQ(::SendMessageW(hwnd, WM_NCLBUTTONDOWN, HTCAPTION, At(title)), 0);
     EXPECT_EQ(frame->m_bNcMouseDown, 0);
 }
+
+TEST_F(FrameWithChildren, WithoutDescribedWindowsTheStartStepMakesOneWindowMode) {
+    frame->SetActiveView(view);
+    frame->m_pView = nullptr;
+    ::ShowWindow(hwnd, SW_HIDE);
+    view->ModifyStyleEx(0, WS_EX_CLIENTEDGE);
+    frame->m_bBorder = 0;
+    frame->m_bHideFrame = 1;
+    ::SendMessageW(hwnd, 0x408, 0, 0);
+    EXPECT_EQ(frame->m_pView, view);
+    EXPECT_EQ(frame->m_bMDI, 0);
+    EXPECT_FALSE(::IsWindowVisible(hwnd)) << "a hidden frame waits for a script to show it";
+    EXPECT_EQ(::GetWindowLongW(view->m_hWnd, GWL_EXSTYLE) & WS_EX_CLIENTEDGE, 0);
+
+    frame->m_bHideFrame = 0;
+    frame->m_bShowMaximized = 1;
+    frame->m_bMDI = 1;
+    ::SendMessageW(hwnd, 0x408, 0, 0);
+    EXPECT_TRUE(::IsWindowVisible(hwnd));
+    EXPECT_TRUE(::IsZoomed(hwnd));
+    EXPECT_EQ(frame->m_bShowMaximized, 0);
+}
+
+TEST_F(FrameWithChildren, DescribedWindowsKeepTheStartStepInMultiWindowMode) {
+    frame->SetActiveView(view);
+    frame->m_forms.Add(new XeForm);
+    ::ShowWindow(hwnd, SW_HIDE);
+    ::SendMessageW(hwnd, 0x408, 0, 0);
+    EXPECT_EQ(frame->m_bMDI, 1);
+}
