@@ -11,6 +11,8 @@
 #include <xeport/userframe.h>
 
 #include "MainFrame.h"
+#include "XeAxDom.h"
+#include "Xe_XmlDOM.h"
 
 namespace {
 
@@ -297,4 +299,42 @@ TEST_F(FrameWithChildren, DescribedWindowsKeepTheStartStepInMultiWindowMode) {
     ::ShowWindow(hwnd, SW_HIDE);
     ::SendMessageW(hwnd, 0x408, 0, 0);
     EXPECT_EQ(frame->m_bMDI, 1);
+}
+
+namespace {
+
+struct RecordedUpdate : CCmdUI {
+    void Enable(BOOL on) override {
+        enabled = on;
+        ++calls;
+    }
+    BOOL enabled = -1;
+    int calls = 0;
+};
+
+} // namespace
+
+TEST_F(FrameWithChildren, MenuCommandsFindTheirItemsInTheActiveWindowsMenu) {
+    CWinApp app(u"frame-test");
+    Xe_XmlDOM doc;
+    ASSERT_TRUE(doc.LoadXML(
+        Xe_WString(u"<Menu><Item Text='File'><Item Text='Open' url='http://127.0.0.1:1/open.xml'/>"
+                   u"<Item Text='Off' Enable='false' url='a(1)'/></Item></Menu>")));
+    IDispatch* element = CXeAxDom::Create(doc.GetItem(u"Menu", 0))->GetDispatch();
+    ASSERT_EQ(frame->InstallMenu(element), 1);
+    element->Release();
+    const UINT open = 257, off = 258;
+    RecordedUpdate update;
+    EXPECT_TRUE(frame->OnCmdMsg(open, CN_UPDATE_COMMAND_UI, &update, nullptr));
+    EXPECT_EQ(update.enabled, TRUE);
+    EXPECT_TRUE(frame->OnCmdMsg(off, CN_UPDATE_COMMAND_UI, &update, nullptr));
+    EXPECT_EQ(update.enabled, FALSE);
+    // A page without a child window to show it in does nothing, but is the frame's.
+    EXPECT_TRUE(frame->OnCmdMsg(open, CN_COMMAND, nullptr, nullptr));
+    EXPECT_FALSE(frame->OnCmdMsg(999, CN_COMMAND, nullptr, nullptr)) << "no item has it";
+    // With an active child, its own menu answers; it has none of these items.
+    AddChild({0, 0, 100, 100});
+    update.calls = 0;
+    EXPECT_FALSE(frame->OnCmdMsg(open, CN_UPDATE_COMMAND_UI, &update, nullptr));
+    EXPECT_EQ(update.calls, 0);
 }
