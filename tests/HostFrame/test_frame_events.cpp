@@ -15,6 +15,7 @@
 #include <xeport/userframe.h>
 
 #include "MainFrame.h"
+#include "frame_window.h"
 #include "XeAxDom.h"
 #include "XeHostApp.h"
 #include "Xe_PlatformUtil.h"
@@ -22,54 +23,33 @@
 
 namespace {
 
-VARIANT Str(const char16_t* s) {
+template <class Set> VARIANT Var(VARTYPE type, Set set) {
     VARIANT v;
     VariantInit(&v);
-    V_VT(&v) = VT_BSTR;
-    V_BSTR(&v) = SysAllocString(s);
+    V_VT(&v) = type;
+    set(v);
     return v;
+}
+VARIANT Str(const char16_t* s) {
+    return Var(VT_BSTR, [&](VARIANT& v) { V_BSTR(&v) = SysAllocString(s); });
 }
 VARIANT Int(LONG n) {
-    VARIANT v;
-    VariantInit(&v);
-    V_VT(&v) = VT_I4;
-    V_I4(&v) = n;
-    return v;
+    return Var(VT_I4, [&](VARIANT& v) { V_I4(&v) = n; });
 }
 VARIANT Bool(bool b) {
-    VARIANT v;
-    VariantInit(&v);
-    V_VT(&v) = VT_BOOL;
-    V_BOOL(&v) = b ? VARIANT_TRUE : VARIANT_FALSE;
-    return v;
+    return Var(VT_BOOL, [&](VARIANT& v) { V_BOOL(&v) = b ? VARIANT_TRUE : VARIANT_FALSE; });
 }
 VARIANT Disp(IDispatch* d) {
-    VARIANT v;
-    VariantInit(&v);
-    V_VT(&v) = VT_DISPATCH;
-    V_DISPATCH(&v) = d;
-    return v;
+    return Var(VT_DISPATCH, [&](VARIANT& v) { V_DISPATCH(&v) = d; });
 }
 VARIANT LongRef(LONG* p) {
-    VARIANT v;
-    VariantInit(&v);
-    V_VT(&v) = VT_I4 | VT_BYREF;
-    V_I4REF(&v) = p;
-    return v;
+    return Var(VT_I4 | VT_BYREF, [&](VARIANT& v) { V_I4REF(&v) = p; });
 }
 VARIANT BoolRef(VARIANT_BOOL* p) {
-    VARIANT v;
-    VariantInit(&v);
-    V_VT(&v) = VT_BOOL | VT_BYREF;
-    V_BOOLREF(&v) = p;
-    return v;
+    return Var(VT_BOOL | VT_BYREF, [&](VARIANT& v) { V_BOOLREF(&v) = p; });
 }
 VARIANT TextRef(BSTR* p) {
-    VARIANT v;
-    VariantInit(&v);
-    V_VT(&v) = VT_BSTR | VT_BYREF;
-    V_BSTRREF(&v) = p;
-    return v;
+    return Var(VT_BSTR | VT_BYREF, [&](VARIANT& v) { V_BSTRREF(&v) = p; });
 }
 
 std::string Read(const std::string& path) {
@@ -79,18 +59,7 @@ std::string Read(const std::string& path) {
     return ss.str();
 }
 
-struct FrameEvents : testing::Test {
-    void SetUp() override {
-        xeport::ClockPin(100000, 1797426309250);
-        frame = new CMainFrame;
-        ASSERT_TRUE(frame->CreateEx(0, nullptr, u"frame", WS_OVERLAPPEDWINDOW, 100, 50, 640, 480,
-                                    nullptr, nullptr));
-        hwnd = frame->m_hWnd;
-    }
-    void TearDown() override {
-        if (::IsWindow(hwnd)) ::DestroyWindow(hwnd);
-        xeport::ClockUnpin();
-    }
+struct FrameEvents : FrameWindowTest {
     // Fires the event with its arguments in declared order; whether the frame took it.
     BOOL Fire(DISPID id, std::vector<VARIANT> args) {
         std::vector<VARIANT> reversed(args.rbegin(), args.rend());
@@ -101,16 +70,10 @@ struct FrameEvents : testing::Test {
             if (!(V_VT(&v) & VT_BYREF) && V_VT(&v) != VT_DISPATCH) VariantClear(&v);
         return taken;
     }
-    void Pump() {
-        MSG m;
-        while (::PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageW(&m);
-    }
     std::string TraceLog() {
         return Read(std::filesystem::path(std::u16string(Xe_GetUserApp())).string() +
                     "Pellmora/Kestrova330U/TraceLog_Kestrova.txt");
     }
-    CMainFrame* frame = nullptr;
-    HWND hwnd = nullptr;
 };
 
 // A start document's element as the application control hands it out.

@@ -18,6 +18,7 @@
 #include "Xe_PlatformGlobalMng.h"
 #include "xe_class_registry.h"
 #include "xe_main_road.h"
+#include "served_start.h"
 #include "xe_peer.h"
 
 namespace fs = std::filesystem;
@@ -28,19 +29,9 @@ const std::u16string kModule = xeport::Utf8ToUtf16(XePeerProgram("KestrovaX330U.
 
 // The application answers its before-exit event with "allow", which its window
 // events and scripts run by the frame can change.
-const char kStart[] = R"xml(<?xml version="1.0" encoding="utf-8"?>
-<ConnectGroup Id="run" Title="Run" Version="1.0" Initurl="app::form.xml" Prefix="app" style="plain"
-    OnBeforeExit="before" OnSize="sized" OnCopyData="copied">
-  <GlobalStyle><style ID="plain" Font="Arial,9"/></GlobalStyle>
-  <AppGroups>
-    <AppGroup Prefix="app" Version="1.0" CacheLevel="none" Ext="xml">
-      <Script Prefix="app" Url="${ORIGIN}/" Version="1.0"/>
-    </AppGroup>
-  </AppGroups>
-  <Protocols>
-    <Protocol Id="http" Name="XeHttpAdp" Module="XeHttpAdp330" XmlFormat="false" Compress="false"/>
-  </Protocols>
-  <Menu><Item Text="File"><Item Text="Open" url="script:permit()"/></Item><Item Text="Help"/></Menu>
+const std::string kStart = ServedStartDocument(
+    R"(OnBeforeExit="before" OnSize="sized" OnCopyData="copied")",
+    R"xml(  <Menu><Item Text="File"><Item Text="Open" url="script:permit()"/></Item><Item Text="Help"/></Menu>
   <Script><![CDATA[
 var allow = "FALSE";
 function before(obj) { return allow; }
@@ -48,8 +39,7 @@ function permit() { allow = "TRUE"; }
 function sized(obj, kind, cx, cy) { if (kind == "Minimize") allow = "TRUE"; }
 function copied(obj, text, length) { if (text == "hello" && length == 5) allow = "TRUE"; }
 ]]></Script>
-</ConnectGroup>
-)xml";
+)xml");
 
 const char kForm[] = R"(<?xml version="1.0" encoding="utf-8"?>
 <Window>

@@ -13,6 +13,7 @@
 #include <xeport/userframe.h>
 
 #include "MainFrame.h"
+#include "frame_window.h"
 #include "XeAxDom.h"
 #include "Xe_CodePage.h"
 #include "Xe_PlatformGlobal.h"
@@ -35,32 +36,13 @@ std::string Narrow(const char16_t* s) {
     return std::string(s, s + std::char_traits<char16_t>::length(s));
 }
 
-// A frame window; the frame deletes itself with its window.
-struct FrameWindow : testing::Test {
-    void SetUp() override {
-        xeport::ClockPin(100000, 1797426309250);
-        frame = new CMainFrame;
-        ASSERT_TRUE(frame->CreateEx(0, nullptr, u"frame", WS_OVERLAPPEDWINDOW, 100, 50, 640, 480,
-                                    nullptr, nullptr));
-        hwnd = frame->m_hWnd;
-    }
-    void TearDown() override {
-        if (::IsWindow(hwnd)) ::DestroyWindow(hwnd);
-        xeport::ClockUnpin();
-    }
+struct FrameWindow : FrameWindowTest {
     RECT Placed() {
         RECT r{};
         ::GetWindowRect(hwnd, &r);
         return r;
     }
-    CMainFrame* frame = nullptr;
-    HWND hwnd = nullptr;
 };
-
-void Pump() {
-    MSG m;
-    while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&m);
-}
 
 } // namespace
 

@@ -20,6 +20,7 @@
 #include "Xe_PlatformGlobalMng.h"
 #include "xe_class_registry.h"
 #include "xe_main_road.h"
+#include "served_start.h"
 #include "xe_peer.h"
 
 namespace fs = std::filesystem;
@@ -28,20 +29,8 @@ namespace {
 
 const std::u16string kModule = xeport::Utf8ToUtf16(XePeerProgram("KestrovaX330U.so"));
 
-const char kStart[] = R"(<?xml version="1.0" encoding="utf-8"?>
-<ConnectGroup Id="run" Title="Run" Version="1.0" Initurl="app::form.xml" Prefix="app" style="plain">
-  <GlobalStyle><style ID="plain" Font="Arial,9"/></GlobalStyle>
-  <AppGroups>
-    <AppGroup Prefix="app" Version="1.0" CacheLevel="none" Ext="xml">
-      <Script Prefix="app" Url="${ORIGIN}/" Version="1.0"/>
-    </AppGroup>
-  </AppGroups>
-  <Protocols>
-    <Protocol Id="http" Name="XeHttpAdp" Module="XeHttpAdp330" XmlFormat="false" Compress="false"/>
-  </Protocols>
-  <Menu><MenuItem Id="file" Text="File"/></Menu>
-</ConnectGroup>
-)";
+const std::string kStart =
+    ServedStartDocument("", "  <Menu><MenuItem Id=\"file\" Text=\"File\"/></Menu>\n");
 
 const char kForm[] = R"(<?xml version="1.0" encoding="utf-8"?>
 <Window>
@@ -78,7 +67,8 @@ struct WrappersOnARunningApplication : testing::Test {
         ASSERT_EQ(XeRunRegSvr(kModule, false), 0u);
         AfxEnableControlContainer();
         const std::string program = XePeerProgram("");
-        xeport::ComponentFolderAdd(xeport::Utf8ToUtf16(program.substr(0, program.rfind('/'))).c_str());
+        xeport::ComponentFolderAdd(
+            xeport::Utf8ToUtf16(program.substr(0, program.rfind('/'))).c_str());
         xeport::ComponentFolderAdd(xeport::Utf8ToUtf16(env.ComponentFolder()).c_str());
         xeport::ClockPin(xeport::ClockTickMs(), xeport::ClockUnixMs());
         const fs::path folder = fs::path(env.Root()) / "run";
@@ -86,10 +76,12 @@ struct WrappersOnARunningApplication : testing::Test {
         std::ofstream(folder / "start.xml") << kStart;
         std::ofstream(folder / "form.xml") << kForm;
         server = std::make_unique<xemainroad::FolderServer>(folder.string());
-        ASSERT_TRUE(host.CreateEx(0, nullptr, u"frame", WS_OVERLAPPEDWINDOW, 0, 0, 500, 400, nullptr, nullptr));
-        ASSERT_TRUE(app.CreateControl(CLSID_KestrovaP, nullptr, WS_CHILD, RECT{0, 0, 10, 10}, &host, 1001));
-        ASSERT_TRUE(form.CreateControl(CLSID_KestrovaX, nullptr, WS_CHILD | WS_VISIBLE, RECT{0, 0, 400, 300}, &host,
-                                       1000));
+        ASSERT_TRUE(host.CreateEx(0, nullptr, u"frame", WS_OVERLAPPEDWINDOW, 0, 0, 500, 400,
+                                  nullptr, nullptr));
+        ASSERT_TRUE(
+            app.CreateControl(CLSID_KestrovaP, nullptr, WS_CHILD, RECT{0, 0, 10, 10}, &host, 1001));
+        ASSERT_TRUE(form.CreateControl(CLSID_KestrovaX, nullptr, WS_CHILD | WS_VISIBLE,
+                                       RECT{0, 0, 400, 300}, &host, 1000));
     }
     void TearDown() override {
         Xe_PlatformGlobalMng* manager = GetPlatformGlobalMng();
