@@ -66,6 +66,8 @@ public:
     int OpenStartWindows(CView* view);
     // Shows the frame, maximised when it was asked for at creation.
     void ShowFrame(BOOL initialUpdate);
+    // The flat dock sites of the sides asked for (CBRS_ALIGN_*) that the frame lacks.
+    void EnableFlatDocking(DWORD sides);
     // The frame's icons from the main icon path, each size standing in for the other.
     void LoadFrameIcons();
     // A frame that may not be resized and has no sizing border keeps its outer size.

@@ -36,10 +36,9 @@ int CMainFrame::OnCreate(LPCREATESTRUCTW cs) {
 
 int CMainFrame::CreateFrameParts() {
     if (!m_menuBar.Create(this, kMenuBarStyle, kMenuBarId)) return -1;
-    m_menuBar.m_pFrame = this;
     if (m_menuEx.LoadMenu(128)) m_menuBar.SetMenu(&m_menuEx);
+    // The bar makes the flat dock sites it may dock on.
     m_menuBar.EnableDocking(CBRS_ALIGN_TOP);
-    EnableDocking(CBRS_ALIGN_TOP);
     DockControlBar(&m_menuBar);
 
     Xe_WString debugLink;
@@ -95,11 +94,18 @@ int CMainFrame::CreateFrameParts() {
     FitFrameBorder();
     ShowStatusBar(m_bStatusBar);
     if (m_dockBars.Count() == 0) {
-        EnableDocking(CBRS_ALIGN_ANY);
+        m_menuBar.EnableDocking(CBRS_ALIGN_TOP);
+        EnableFlatDocking(CBRS_ALIGN_ANY);
         DockControlBar(&m_menuBar);
     }
     ::PostMessageW(m_hWnd, 0x408, 0, 0);
     return 0;
+}
+
+void CMainFrame::EnableFlatDocking(DWORD sides) {
+    // The menu bar makes the flat sites its frame lacks; the bar itself stays on top.
+    m_menuBar.EnableDocking(sides);
+    m_menuBar.EnableDocking(CBRS_ALIGN_TOP);
 }
 
 void CMainFrame::LoadFrameIcons() {

@@ -152,5 +152,7 @@ LRESULT CMainFrame::OnDockBarClosed(WPARAM wParam, LPARAM) {
 BOOL CMainFrame::PreTranslateMessage(MSG* msg) {
     if (msg->message == kGesture || msg->message == kGestureNotify || msg->message == kTouch)
         return FALSE;
+    // The menu bar takes Alt, F10 and the mnemonics first.
+    if (::IsWindowVisible(m_menuBar.m_hWnd) && m_menuBar.TranslateFrameMessage(msg)) return TRUE;
     return CFrameWnd::PreTranslateMessage(msg);
 }

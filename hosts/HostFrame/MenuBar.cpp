@@ -6,43 +6,54 @@
 #include <cwctype>
 #include <string>
 
+#include <xeport/menu.h>
 #include <xeport/sysparams.h>
 #include <xeport/userdraw.h>
 #include <xeport/wingdi.h>
 
+#include "MenuBarShared.h"
 #include "XeMenus.h"
 
-namespace {
+using namespace menubar;
 
-constexpr BYTE kTrackable = 0x01, kWrappable = 0x02;
-constexpr BYTE kHidden = 0x08, kWrap = 0x10;
+namespace menubar {
 
-// Shared by every bar of the process.
-struct MenuFonts {
-    HFONT horizontal = nullptr, vertical = nullptr;
-    int fontHeight = 0, menuHeight = 0, offset = 0;
-};
-MenuFonts g_fonts;
+Fonts& SharedFonts() {
+    static Fonts fonts;
+    return fonts;
+}
+
+void DeleteMenuFonts() {
+    Fonts& f = SharedFonts();
+    if (f.horizontal) ::DeleteObject(f.horizontal);
+    if (f.vertical) ::DeleteObject(f.vertical);
+    f.horizontal = f.vertical = nullptr;
+}
 
 BOOL InitMenuFonts(const LOGFONTW* given, bool force) {
-    if (!force && g_fonts.horizontal) return TRUE;
-    if (g_fonts.horizontal) ::DeleteObject(g_fonts.horizontal);
-    if (g_fonts.vertical) ::DeleteObject(g_fonts.vertical);
-    g_fonts.horizontal = g_fonts.vertical = nullptr;
-    LOGFONTW font{};
-    if (given && (given->lfHeight || given->lfFaceName[0]))
-        font = *given;
-    else
-        ::GetObjectW(::GetStockObject(DEFAULT_GUI_FONT), sizeof font, &font);
-    g_fonts.horizontal = ::CreateFontIndirectW(&font);
+    Fonts& f = SharedFonts();
+    if (!force && f.horizontal) return TRUE;
+    DeleteMenuFonts();
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = 500; // without the padded border, as on every system the bar runs on
+    if (!::SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, metrics.cbSize, &metrics, 0)) {
+        ::GetObjectW(::GetStockObject(DEFAULT_GUI_FONT), sizeof metrics.lfMenuFont, &metrics.lfMenuFont);
+        metrics.iMenuHeight = ::GetSystemMetrics(SM_CYMENU);
+    }
+    LOGFONTW font = given && (given->lfHeight || given->lfFaceName[0]) ? *given : metrics.lfMenuFont;
+    f.horizontal = ::CreateFontIndirectW(&font);
     font.lfEscapement = font.lfOrientation = -900; // the text runs downward
-    g_fonts.vertical = ::CreateFontIndirectW(&font);
-    if (!g_fonts.horizontal || !g_fonts.vertical) return FALSE;
-    g_fonts.fontHeight = std::abs((int)font.lfHeight);
-    g_fonts.menuHeight = std::max(::GetSystemMetrics(SM_CYMENU), ::GetSystemMetrics(SM_CYSMICON));
-    g_fonts.offset = (g_fonts.menuHeight - g_fonts.fontHeight) / 2;
+    f.vertical = ::CreateFontIndirectW(&font);
+    if (!f.horizontal || !f.vertical) return FALSE;
+    f.fontHeight = std::abs((int)font.lfHeight);
+    f.menuHeight = std::max(metrics.iMenuHeight, ::GetSystemMetrics(SM_CYSMICON));
+    f.offset = (f.menuHeight - f.fontHeight) / 2;
     return TRUE;
 }
+
+} // namespace menubar
+
+namespace {
 
 int Width(const CMenuItem* item) {
     return (item->m_fsState & kHidden) ? 0 : item->m_sizeHorz.cx;
@@ -65,15 +76,26 @@ CMenuBar::~CMenuBar() {
         delete item;
 }
 
-void CMenuBar::SetMenu(CMenuEx* menu) {
+CMenuEx* CMenuBar::SetMenu(CMenuEx* menu, CMenuEx* windowMenu) {
+    // The frame's own Windows menu goes once the bar handles the message, so that
+    // the frame is never left without a menu in between.
+    if (m_hWnd && m_pFrame && m_pFrame->m_hWnd && ::GetMenu(m_pFrame->m_hWnd))
+        ::PostMessageW(m_hWnd, SetMenuNullMessage(), (WPARAM)m_pFrame->m_hWnd, 0);
+    CMenuEx* previous = m_pMenu;
     m_pMenu = menu;
     RebuildItems();
+    if (menu) {
+        m_pWindowMenu = windowMenu;
+        RefreshBar();
+    }
+    return previous;
 }
 
 void CMenuBar::SetMenuFont(const LOGFONTW& font) {
     m_logFont = font;
     InitMenuFonts(&m_logFont, true);
     RebuildItems();
+    if (auto* frame = dynamic_cast<CFrameWnd*>(m_pFrame); frame && frame->m_hWnd) frame->RecalcLayout();
 }
 
 SIZE CMenuBar::CaptionButtonSize(int menuHeight, BOOL doubleSize) {
@@ -96,7 +118,7 @@ void CMenuBar::RebuildItems() {
     InitMenuFonts(&m_logFont, false);
     if (m_pMenu && m_pMenu->m_hMenu) {
         HDC dc = ::GetDC(nullptr);
-        HGDIOBJ old = ::SelectObject(dc, g_fonts.horizontal);
+        HGDIOBJ old = ::SelectObject(dc, SharedFonts().horizontal);
         const int count = m_pMenu->GetMenuItemCount();
         for (int pos = 0; pos < count; ++pos) {
             auto* b = new CMenuButton;
@@ -119,7 +141,7 @@ void CMenuBar::RebuildItems() {
             RECT r{0, 0, 0, 0};
             ::DrawTextW(dc, text.c_str(), (int)text.size(), &r, DT_SINGLELINE | DT_CALCRECT);
             b->m_sizeHorz.cx = r.right + 10;
-            b->m_sizeHorz.cy = g_fonts.offset > 0 ? g_fonts.fontHeight + 2 * g_fonts.offset : g_fonts.fontHeight;
+            b->m_sizeHorz.cy = SharedFonts().offset > 0 ? SharedFonts().fontHeight + 2 * SharedFonts().offset : SharedFonts().fontHeight;
             b->m_cAccessKey = CMenuButton::AccessKeyOf(caption);
             // Where the mnemonic's underline runs when the caption is drawn downward.
             const size_t amp = text.find(u'&');
@@ -128,8 +150,8 @@ void CMenuBar::RebuildItems() {
                 const std::u16string plain = text.substr(0, amp) + text.substr(amp + 1);
                 ::GetTextExtentPoint32W(dc, plain.c_str(), (int)amp, &before);
                 ::GetTextExtentPoint32W(dc, plain.c_str(), (int)amp + 1, &through);
-                b->m_ptLineFrom = POINT{g_fonts.offset, amp == 0 ? 5 : before.cx + 5};
-                b->m_ptLineTo = POINT{g_fonts.offset, through.cx + 5};
+                b->m_ptLineFrom = POINT{SharedFonts().offset, amp == 0 ? 5 : before.cx + 5};
+                b->m_ptLineTo = POINT{SharedFonts().offset, through.cx + 5};
             }
             m_items.push_back(b);
         }
@@ -199,8 +221,6 @@ int CMenuBar::FindMnemonic(UINT key) const {
 
 namespace {
 
-constexpr BYTE kHot = 0x01, kPressed = 0x02, kHorizontal = 0x04;
-
 // A hidden item takes no room where it would stand.
 bool PlaceHidden(CMenuItem* item, int x, int y) {
     if (!(item->m_fsState & kHidden)) return false;
@@ -262,7 +282,7 @@ SIZE CMenuBar::LayoutItems(BOOL horizontal) {
             size.cy = y;
         }
     }
-    if (!horizontal) size.cx = g_fonts.menuHeight;
+    if (!horizontal) size.cx = SharedFonts().menuHeight;
     return size;
 }
 

@@ -7,6 +7,7 @@
 
 #include <xeport/mfcframe.h>
 #include <xeport/mfcgdi.h>
+#include <xeport/mfcsubclass.h>
 
 #include "XeControlDrivers.h"
 #include "Xe_ObjList.h"
@@ -195,6 +196,11 @@ public:
 
 class CMenuControl : public CMenuItem {
 public:
+    // Places the three buttons ending at (x, y); the item spans them.
+    void DelayLayoutAndDraw(HDC dc, POINT end);
+    void DrawButton(HDC dc, int index);
+    // The caption buttons' own mouse handling; TRUE when they took the message.
+    BOOL OnMouseMsg(UINT msg, POINT client);
     void Draw(HDC dc) override;
     int Layout(int x, int y, BOOL horizontal) override;
     void TrackPopup(CMenuBar* bar, CWnd* topParent) override;
@@ -207,6 +213,20 @@ public:
     int m_nTracking = -1;
 };
 
+// A dock site of the menu bar's frame; it docks as the framework's do.
+class XeFlatDockBar : public CDockBar {
+    DECLARE_DYNAMIC(XeFlatDockBar)
+};
+
+// The frame's window subclass that hands the bar the frame's menu messages.
+class CMainFrameHook : public CSubclassWnd {
+public:
+    explicit CMainFrameHook(CMenuBar* bar) : m_pMenuBar(bar) {}
+    LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+
+    CMenuBar* m_pMenuBar;
+};
+
 class CMenuBar : public CControlBar {
 public:
     CMenuBar();
@@ -214,9 +234,52 @@ public:
 
     using CWnd::Create;
     BOOL Create(CWnd* parent, DWORD style, UINT id);
-    void SetMenu(CMenuEx* menu);
+    BOOL Create(CWnd* parent, DWORD style, int left, int top, int right, int bottom, UINT id);
+    // Sides of the frame the bar docks on; the frame gets the dock sites it lacks.
+    void EnableDocking(DWORD sides);
+    // The previous menu.
+    CMenuEx* SetMenu(CMenuEx* menu, CMenuEx* windowMenu = nullptr);
     void SetMenuFont(const LOGFONTW& font);
+    void RefreshBar();
     void OnUpdateCmdUI(CFrameWnd* target, BOOL disableIfNoHandler) override;
+    SIZE CalcFixedLayout(BOOL stretch, BOOL horz) override;
+    SIZE CalcDynamicLayout(int length, DWORD mode) override;
+    SIZE CalcLayout(DWORD mode, int length);
+    // Wraps the items for a width (or, byHeight, a height); the size they take.
+    SIZE SizeToLength(int length, BOOL byHeight);
+    // The length the frame leaves the bar along its side.
+    int CalcLength(BOOL horizontal) const;
+    // The border lines, the control-bar borders and the gripper, per side.
+    RECT CalcBorderInsets() const;
+    // The items' extent as placed, in rows or one column.
+    SIZE CalcItemsSize(BOOL horizontal) const;
+    void DoPaint(HDC dc) override;
+    void DrawGripper(HDC dc, const RECT& window);
+    void DrawFlatBorders(HDC dc, RECT& window);
+    // The child icon and caption buttons follow the active child's maximized state.
+    void UpdateMDIButtons();
+    void OnFrameNcActivate(BOOL active);
+    void OnSettingChange();
+    // The active child window of the frame's view, or null.
+    CWnd* GetActiveChild() const;
+    BOOL IsHorizontalDock() const;
+
+    // Tracking: the popup loop of an item, the frame's keys, the popup's filter.
+    void TrackPopup(int index);
+    BOOL TranslateFrameMessage(MSG* msg);
+    BOOL OnMenuInput(MSG* msg);
+    static LRESULT CALLBACK MenuInputFilter(int code, WPARAM wParam, LPARAM lParam);
+    void OnMenuSelect(HMENU menu, UINT item, UINT flags);
+    void FillWindowList(CMenuEx* menu);
+    void OnMouseMove(POINT client);
+    void OnTimer(UINT_PTR id);
+    void OnLButtonDown(POINT client, BOOL doubleClick);
+    void OnLButtonUp(POINT client);
+    LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+
+    // Registered once per process.
+    static UINT GetMenuMessage();
+    static UINT SetMenuNullMessage();
 
     // One button per top-level entry of the current menu, with the child icon first
     // and the caption buttons last.
@@ -249,7 +312,7 @@ public:
     BOOL m_bProcessRightArrow = FALSE, m_bProcessLeftArrow = FALSE;
     UINT_PTR m_nIDEvent = 0;
     void* m_pFrameHook = nullptr;
-    BOOL m_bFrameActive = FALSE;
+    BOOL m_bFrameActive = TRUE; // as the items start
     BOOL m_bMDIApp = TRUE;
     CMenuControl* m_pMenuControl = nullptr;
     CMenuIcon* m_pMenuIcon = nullptr;
@@ -259,4 +322,8 @@ public:
     BOOL m_bFixed = FALSE;
     LOGFONTW m_logFont{};
     BOOL m_bDblSubTitleButton = FALSE; // the application's double-size caption buttons
+    CMainFrameHook m_frameHook{this};
+    int m_nMRUWidth = 32767;
+    BOOL m_bThickFrame = TRUE; // the application's main window has a sizing frame
+    BOOL m_bDragging = FALSE;  // the dock context drags the bar
 };

@@ -4,6 +4,7 @@
 
 #include <xeport/imm.h>
 #include <xeport/lasterror.h>
+#include <xeport/menu.h>
 #include <xeport/sysparams.h>
 #include <xeport/userdraw.h>
 
@@ -325,6 +326,7 @@ LRESULT DefWindowProcW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_SYSCOMMAND:
         return SysCommand(hwnd, wParam, lParam);
     case WM_CANCELMODE:
+        EndMenu();
         if (GetCapture() == hwnd) ReleaseCapture();
         return 0;
     case WM_SETREDRAW: {

@@ -1,4 +1,4 @@
-// WH_GETMESSAGE and WH_CBT hook chains.
+// WH_GETMESSAGE, WH_CBT and WH_MSGFILTER hook chains.
 #include <atomic>
 
 #include <xeport/lasterror.h>
@@ -17,6 +17,7 @@ std::atomic<int> g_hookCount{0};
 std::vector<Hook*>* Chain(State& s, int type) {
     if (type == WH_GETMESSAGE) return &s.getMessageHooks;
     if (type == WH_CBT) return &s.cbtHooks;
+    if (type == WH_MSGFILTER) return &s.msgFilterHooks;
     return nullptr;
 }
 
@@ -64,7 +65,7 @@ void CallGetMessageHooks(MSG* msg, UINT remove) {
 
 void ForgetThreadHooksLocked(DWORD tid) {
     State& s = S();
-    for (auto* chain : {&s.getMessageHooks, &s.cbtHooks}) {
+    for (auto* chain : {&s.getMessageHooks, &s.cbtHooks, &s.msgFilterHooks}) {
         for (size_t i = 0; i < chain->size();) {
             Hook* h = (*chain)[i];
             if (h->tid != tid) {
@@ -158,4 +159,9 @@ LRESULT CallNextHookEx(HHOOK hook, int code, WPARAM wParam, LPARAM lParam) {
         seq = h->seq;
     }
     return CallFrom(type, seq, code, wParam, lParam);
+}
+
+BOOL CallMsgFilterW(MSG* msg, int code) {
+    if (!msg || g_hookCount.load(std::memory_order_acquire) == 0) return FALSE;
+    return CallFrom(WH_MSGFILTER, 0, code, 0, (LPARAM)msg) != 0;
 }

@@ -1,10 +1,12 @@
 // Popup menus: the menu objects, the standard edit menu and modal tracking.
 #include <algorithm>
 #include <cstring>
+#include <cwctype>
 #include <mutex>
 #include <unordered_map>
 #include <vector>
 
+#include <xeport/hooks.h>
 #include <xeport/lasterror.h>
 #include <xeport/menu.h>
 #include <xeport/module.h>
@@ -263,8 +265,12 @@ bool OpenLevel(HMENU menu, POINT at, int pos, const RECT* exclude, UINT flags) {
     if (exclude) {
         RECT mine{at.x, at.y, at.x + sz.cx, at.y + sz.cy}, overlap;
         if (IntersectRect(&overlap, &mine, exclude)) {
+            // Below it, else above it; where neither fits the point stands.
             const int sh = GetSystemMetrics(SM_CYSCREEN);
-            at.y = exclude->bottom + sz.cy <= sh ? exclude->bottom : exclude->top - sz.cy;
+            if (exclude->bottom + sz.cy <= sh)
+                at.y = exclude->bottom;
+            else if (exclude->top - sz.cy >= 0)
+                at.y = exclude->top - sz.cy;
         }
     }
     Place(&at, sz);
@@ -549,6 +555,73 @@ LRESULT CALLBACK PopupProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 bool IsMouse(UINT msg) {
     return (msg >= WM_MOUSEFIRST && msg <= WM_MOUSELAST) ||
            (msg >= WM_NCMOUSEMOVE && msg <= WM_NCMBUTTONDBLCLK);
+}
+
+// The message as the loop's WM_MSGFILTER hooks see it (mouse positions on the
+// screen, as the popups hold the capture); true when one took it.
+bool Filtered(const MSG& m) {
+    MSG copy = m;
+    if (m.message >= WM_MOUSEFIRST && m.message <= WM_MOUSELAST && m.hwnd) {
+        POINT pt{(short)LOWORD(m.lParam), (short)HIWORD(m.lParam)};
+        ClientToScreen(m.hwnd, &pt);
+        copy.lParam = MAKELPARAM(pt.x, pt.y);
+    }
+    return CallMsgFilterW(&copy, MSGF_MENU) != 0;
+}
+
+// The character after the first single "&" of a caption, upper-cased; 0 for none.
+char16_t Mnemonic(const std::u16string& text) {
+    for (size_t k = 0; k + 1 < text.size(); ++k) {
+        if (text[k] != u'&') continue;
+        if (text[k + 1] == u'&') {
+            ++k;
+            continue;
+        }
+        return (char16_t)towupper(text[k + 1]);
+    }
+    return 0;
+}
+
+// An entry picked from the keyboard: its sub-menu opens, a command is chosen.
+void Execute(size_t level, int item) {
+    Track& t = *t_track;
+    SetHot(level, item);
+    const Item& i = t.levels[level].items[(size_t)item];
+    if (i.sub)
+        OpenSub(level, true);
+    else if (Choosable(i))
+        Choose(i);
+}
+
+// A typed character: the entry of the innermost popup whose caption marks it, else
+// the owner answers WM_MENUCHAR (owner-drawn entries have no caption to search).
+void OnChar(WPARAM ch) {
+    Track& t = *t_track;
+    const size_t level = t.levels.size() - 1;
+    Level& l = t.levels[level];
+    const char16_t key = (char16_t)towupper((wint_t)ch);
+    for (size_t k = 0; k < l.items.size(); ++k) {
+        const Item& i = l.items[k];
+        if (!(i.type & (MFT_OWNERDRAW | MFT_SEPARATOR)) && key && Mnemonic(i.text) == key) {
+            Execute(level, (int)k);
+            return;
+        }
+    }
+    const LRESULT r = SendMessageW(t.owner, WM_MENUCHAR, MAKEWPARAM((WORD)ch, MF_POPUP), (LPARAM)l.menu);
+    const int item = (int)LOWORD(r);
+    switch (HIWORD(r)) {
+    case MNC_EXECUTE:
+        if (item < (int)l.items.size() && !(l.items[(size_t)item].type & MFT_SEPARATOR)) Execute(level, item);
+        break;
+    case MNC_SELECT:
+        if (item < (int)l.items.size() && !(l.items[(size_t)item].type & MFT_SEPARATOR)) SetHot(level, item);
+        break;
+    case MNC_CLOSE:
+        Cancel();
+        break;
+    default:
+        break;
+    }
 }
 
 // The window layer is "user32.dll" to whoever loads it by name.
@@ -919,13 +992,21 @@ BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND owner, LPTPMPAR
             Cancel();
             break;
         }
-        if (m.message == WM_KEYDOWN || m.message == WM_SYSKEYDOWN) {
+        if (Filtered(m)) {
+            // A hook of the loop took the message.
+        } else if (m.message == WM_KEYDOWN || m.message == WM_SYSKEYDOWN) {
             OnKey(m.wParam);
-        } else if (m.message == WM_CHAR || m.message == WM_SYSCHAR || m.message == WM_KEYUP ||
-                   m.message == WM_SYSKEYUP) {
+            if (!t.done) TranslateMessage(&m);
+        } else if (m.message == WM_CHAR || m.message == WM_SYSCHAR) {
+            OnChar(m.wParam);
+        } else if (m.message == WM_KEYUP || m.message == WM_SYSKEYUP) {
             // Keys belong to the menu while it is open.
         } else if (IsMouse(m.message)) {
             OnMouse(m);
+        } else if (m.message == WM_CANCELMODE) {
+            // Whoever posts it wants the menu gone: a bar switching to another popup.
+            DispatchMessageW(&m);
+            Cancel();
         } else {
             DispatchMessageW(&m);
         }
@@ -954,6 +1035,32 @@ BOOL GetMenuItemRect(HWND, HMENU menu, UINT pos, LPRECT rect) {
         return TRUE;
     }
     return FALSE;
+}
+
+BOOL SetMenu(HWND hwnd, HMENU menu) {
+    if (!IsWindow(hwnd)) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return FALSE;
+    }
+    if (GetWindowLongW(hwnd, GWL_STYLE) & WS_CHILD) {
+        SetLastError(ERROR_CHILD_WINDOW_NOMENU);
+        return FALSE;
+    }
+    if (menu && !IsMenu(menu)) {
+        SetLastError(ERROR_INVALID_MENU_HANDLE);
+        return FALSE;
+    }
+    SetWindowLongPtrW(hwnd, GWLP_ID, (LONG_PTR)menu);
+    return TRUE;
+}
+
+HMENU GetMenu(HWND hwnd) {
+    if (!IsWindow(hwnd) || (GetWindowLongW(hwnd, GWL_STYLE) & WS_CHILD)) return nullptr;
+    return (HMENU)GetWindowLongPtrW(hwnd, GWLP_ID);
+}
+
+BOOL DrawMenuBar(HWND hwnd) {
+    return IsWindow(hwnd);
 }
 
 BOOL EndMenu() {

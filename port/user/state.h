@@ -274,6 +274,7 @@ struct State {
     HandleTable<Hook> hooks;
     std::vector<Hook*> getMessageHooks; // newest first
     std::vector<Hook*> cbtHooks;
+    std::vector<Hook*> msgFilterHooks;
     uint64_t hookSeq = 0;
     uint64_t timerSeq = 0;
     Clipboard clipboard;

@@ -1,4 +1,5 @@
 // System metrics, colours, parameters and monitors of the headless screen.
+#include <cstddef>
 #include <cstring>
 
 #include <xeport/codepage.h>
@@ -224,7 +225,37 @@ BOOL SetSysColors(int count, const int* indexes, const COLORREF* colors) {
     return TRUE;
 }
 
+namespace {
+
+// Outside the state's lock: the metrics and the stock font take it themselves.
+BOOL NonClientMetrics(NONCLIENTMETRICSW* m) {
+    constexpr UINT kWithoutPadding = offsetof(NONCLIENTMETRICSW, iPaddedBorderWidth);
+    static_assert(kWithoutPadding == 500, "the structure's size older programs give");
+    if (!m || (m->cbSize != kWithoutPadding && m->cbSize != sizeof(NONCLIENTMETRICSW))) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    const UINT size = m->cbSize;
+    NONCLIENTMETRICSW out{};
+    out.cbSize = size;
+    out.iBorderWidth = GetSystemMetrics(SM_CXBORDER);
+    out.iScrollWidth = GetSystemMetrics(SM_CXVSCROLL);
+    out.iScrollHeight = GetSystemMetrics(SM_CYHSCROLL);
+    out.iCaptionWidth = out.iCaptionHeight = GetSystemMetrics(SM_CYCAPTION);
+    out.iSmCaptionWidth = out.iSmCaptionHeight = GetSystemMetrics(SM_CYSMCAPTION);
+    out.iMenuWidth = out.iMenuHeight = GetSystemMetrics(SM_CYMENU);
+    LOGFONTW font{};
+    GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof font, &font);
+    out.lfCaptionFont = out.lfSmCaptionFont = out.lfMenuFont = out.lfStatusFont = out.lfMessageFont = font;
+    out.lfCaptionFont.lfWeight = FW_BOLD;
+    std::memcpy(m, &out, size);
+    return TRUE;
+}
+
+} // namespace
+
 BOOL SystemParametersInfoW(UINT action, UINT uiParam, PVOID pvParam, UINT) {
+    if (action == SPI_GETNONCLIENTMETRICS) return NonClientMetrics((NONCLIENTMETRICSW*)pvParam);
     State& s = S();
     Lock lock(s.mu);
     auto put = [&](UINT v) {

@@ -84,7 +84,9 @@ TEST(StatusProgress, SitsInItsShareOfThePaneAfterTheText) {
         const RECT got = Placed(p);
         EXPECT_TRUE(EqualRect(&got, &want))
             << c.name << ": " << got.left << "," << got.top << "," << got.right << "," << got.bottom;
-        if (c.paneWidth == 20) EXPECT_EQ(got.right - got.left, 0) << c.name;
+        if (c.paneWidth == 20) {
+            EXPECT_EQ(got.right - got.left, 0) << c.name;
+        }
         if (c.share == 100 && text.empty()) {
             EXPECT_EQ(got.left, pane.left);
             EXPECT_EQ(got.right, pane.right);

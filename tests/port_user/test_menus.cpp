@@ -2,6 +2,7 @@
 // scripted input, the edit menu of "user32.dll".
 #include <xeport/menu.h>
 #include <xeport/module.h>
+#include <xeport/threadid.h>
 
 #include "ui_test_util.h"
 
@@ -181,6 +182,15 @@ TEST_F(MenuTest, AlignmentExclusionAndRightButton) {
     }};
     TrackPopupMenuEx(m, TPM_RETURNCMD, 300, 300, owner, &tp);
     EXPECT_EQ(win.top, 340); // moved below the exclusion rectangle
+    // Too tall for below and above a rectangle as high as the screen: it stays.
+    tp.rcExclude = RECT{0, 0, 300, GetSystemMetrics(SM_CYSCREEN)};
+    g_steps = {[&](HWND p) {
+        grab(p);
+        Key(VK_ESCAPE);
+    }};
+    TrackPopupMenuEx(m, TPM_RETURNCMD, 301, 200, owner, &tp);
+    EXPECT_EQ(win.top, 200);
+    EXPECT_EQ(win.left, 301);
     // The right button chooses only with TPM_RIGHTBUTTON.
     g_steps = {[&](HWND) { Click(Centre(m, 2), VK_RBUTTON); }, [&](HWND) { Key(VK_ESCAPE); }};
     EXPECT_EQ(TrackPopupMenuEx(m, TPM_RETURNCMD, 50, 50, owner, nullptr), 0);
@@ -275,4 +285,134 @@ TEST(ModifyMenuEntries, ReplaceInPlaceAndFreeADroppedSubMenu) {
     EXPECT_FALSE(ModifyMenuW(m, 5, MF_BYPOSITION, 13, u"x"));
     EXPECT_FALSE(ModifyMenuW(m, 0, MF_BYPOSITION | MF_POPUP, (UINT_PTR)m, u"self"));
     DestroyMenu(m);
+}
+
+namespace {
+
+struct Filtered {
+    UINT msg;
+    POINT pt;
+    int code;
+};
+std::vector<Filtered> g_filtered;
+UINT g_swallow = 0; // the message the filter takes
+
+LRESULT CALLBACK RecordingFilter(int code, WPARAM wParam, LPARAM lParam) {
+    const MSG* m = (const MSG*)lParam;
+    g_filtered.push_back(Filtered{m->message, POINT{(short)LOWORD(m->lParam), (short)HIWORD(m->lParam)}, code});
+    if (m->message == g_swallow && m->wParam == VK_DOWN) return TRUE;
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+} // namespace
+
+// The popup loop offers what it takes to the thread's message filters (mouse
+// positions on the screen) and drops what they take; characters pick entries by
+// their marks or by the owner's WM_MENUCHAR answer; a posted WM_CANCELMODE ends it.
+TEST_F(MenuTest, FiltersCharactersAndCancelModeInTheLoop) {
+    HMENU root = CreatePopupMenu();
+    AppendMenuW(root, MF_STRING, 10, u"&Open");
+    AppendMenuW(root, MF_STRING, 20, u"Save &As");
+    AppendMenuW(root, MF_STRING | MF_OWNERDRAW, 30, nullptr);
+    HWND owner = MakeTop();
+    Script(owner);
+    HHOOK hook = SetWindowsHookExW(WH_MSGFILTER, RecordingFilter, nullptr, GetCurrentThreadId());
+    ASSERT_TRUE(hook);
+
+    // The filter takes the first Down: the second alone moves to "Open".
+    g_swallow = WM_KEYDOWN;
+    POINT at{};
+    g_steps = {[&](HWND) {
+        at = Centre(root, 1);
+        xeport::InputMouseMove(at.x, at.y);
+        Key(VK_DOWN);
+        Key(VK_DOWN);
+        Key(VK_RETURN);
+    }};
+    EXPECT_EQ(TrackPopupMenuEx(root, TPM_RETURNCMD, 50, 50, owner, nullptr), 20)
+        << "the mouse on the second entry; every Down is taken by the filter";
+    bool sawMove = false;
+    for (const Filtered& f : g_filtered) {
+        EXPECT_EQ(f.code, MSGF_MENU);
+        if (f.msg == WM_MOUSEMOVE) {
+            sawMove = true;
+            EXPECT_EQ(f.pt.x, at.x) << "screen coordinates";
+            EXPECT_EQ(f.pt.y, at.y);
+        }
+    }
+    EXPECT_TRUE(sawMove);
+    g_swallow = 0;
+
+    // A marked character chooses its entry; an unmarked one asks the owner.
+    int asked = 0;
+    LRESULT answer = 0;
+    SetHandler(owner, [&](HWND, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+        if (msg == WM_ENTERIDLE && wParam == MSGF_MENU && !g_steps.empty()) {
+            auto step = g_steps.front();
+            g_steps.erase(g_steps.begin());
+            step((HWND)lParam);
+        }
+        if (msg == WM_MENUCHAR) {
+            ++asked;
+            EXPECT_EQ(LOWORD(wParam), u'z');
+            EXPECT_EQ(HIWORD(wParam), MF_POPUP);
+            EXPECT_EQ((HMENU)lParam, root);
+            *result = answer;
+            return true;
+        }
+        return false;
+    });
+    g_steps = {[&](HWND) {
+        xeport::InputKey('A', false);
+        xeport::InputKey('A', true);
+    }};
+    EXPECT_EQ(TrackPopupMenuEx(root, TPM_RETURNCMD, 50, 50, owner, nullptr), 20);
+    EXPECT_EQ(asked, 0);
+    answer = MAKELRESULT(2, MNC_EXECUTE);
+    g_steps = {[&](HWND) {
+        xeport::InputKey('Z', false);
+        xeport::InputKey('Z', true);
+    }};
+    EXPECT_EQ(TrackPopupMenuEx(root, TPM_RETURNCMD, 50, 50, owner, nullptr), 30) << "the owner's entry";
+    EXPECT_EQ(asked, 1);
+    answer = MAKELRESULT(0, MNC_CLOSE);
+    g_steps = {[&](HWND) {
+        xeport::InputKey('Z', false);
+        xeport::InputKey('Z', true);
+    }};
+    EXPECT_EQ(TrackPopupMenuEx(root, TPM_RETURNCMD, 50, 50, owner, nullptr), 0);
+    EXPECT_EQ(asked, 2);
+
+    // Someone else wants the menu gone.
+    g_steps = {[&](HWND) { PostMessageW(owner, WM_CANCELMODE, 0, 0); }};
+    EXPECT_EQ(TrackPopupMenuEx(root, TPM_RETURNCMD, 50, 50, owner, nullptr), 0);
+    EXPECT_TRUE(g_steps.empty());
+
+    EXPECT_TRUE(UnhookWindowsHookEx(hook));
+    g_filtered.clear();
+    g_steps = {[&](HWND) { Key(VK_ESCAPE); }};
+    EXPECT_EQ(TrackPopupMenuEx(root, TPM_RETURNCMD, 50, 50, owner, nullptr), 0);
+    EXPECT_TRUE(g_filtered.empty()) << "an unhooked filter sees nothing";
+    DestroyMenu(root);
+}
+
+TEST_F(MenuTest, MenusOfTopLevelWindows) {
+    HWND top = MakeTop();
+    HWND child = MakeChild(top, 7, 0, 0, 10, 10);
+    HMENU bar = CreateMenu();
+    EXPECT_EQ(GetMenu(top), nullptr);
+    EXPECT_TRUE(SetMenu(top, bar));
+    EXPECT_EQ(GetMenu(top), bar);
+    EXPECT_FALSE(SetMenu(child, bar));
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_CHILD_WINDOW_NOMENU);
+    EXPECT_EQ(GetDlgCtrlID(child), 7) << "a child keeps its id";
+    HMENU gone = CreateMenu();
+    DestroyMenu(gone);
+    EXPECT_FALSE(SetMenu(top, gone));
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_INVALID_MENU_HANDLE);
+    EXPECT_EQ(GetMenu(top), bar);
+    EXPECT_TRUE(SetMenu(top, nullptr));
+    EXPECT_EQ(GetMenu(top), nullptr);
+    EXPECT_TRUE(IsMenu(bar)) << "taking a menu off a window leaves it to its owner";
+    DestroyMenu(bar);
 }

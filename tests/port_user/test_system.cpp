@@ -1,4 +1,6 @@
 // System metrics, colours, parameters, monitors, cursors and message boxes.
+#include <cstring>
+
 #include "ui_test_util.h"
 
 using namespace uitest;
@@ -40,6 +42,27 @@ TEST_F(System, ParametersAndWorkArea) {
     SystemParametersInfoW(SPI_GETMOUSEHOVERTIME, 0, &hover, 0);
     EXPECT_EQ(hover, 400u);
     EXPECT_FALSE(SystemParametersInfoW(0x7777, 0, &hover, 0));
+}
+
+TEST_F(System, NonClientMetricsOfBothSizes) {
+    for (const UINT size : {500u, (UINT)sizeof(NONCLIENTMETRICSW)}) {
+        NONCLIENTMETRICSW m{};
+        std::memset(&m, 0x5A, sizeof m);
+        m.cbSize = size;
+        ASSERT_TRUE(SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, size, &m, 0)) << size;
+        EXPECT_EQ(m.iMenuHeight, GetSystemMetrics(SM_CYMENU));
+        EXPECT_NE(m.lfMenuFont.lfHeight, 0);
+        EXPECT_NE(m.lfMenuFont.lfFaceName[0], 0);
+        if (size == 500)
+            EXPECT_EQ(m.iPaddedBorderWidth, 0x5A5A5A5A) << "a 500-byte structure is written no further";
+        else
+            EXPECT_EQ(m.iPaddedBorderWidth, 0);
+    }
+    NONCLIENTMETRICSW bad{};
+    bad.cbSize = 100;
+    EXPECT_FALSE(SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, 100, &bad, 0));
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_INVALID_PARAMETER);
+    EXPECT_FALSE(SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, 0, nullptr, 0));
 }
 
 TEST_F(System, MonitorsOfTheScreen) {

@@ -1,5 +1,8 @@
 // Hooks: WH_GETMESSAGE (every message GetMessageW or PeekMessageW is about to
-// return; the procedure may change it) and WH_CBT (window creation, destruction,
+// return; the procedure may change it), WH_MSGFILTER (every message a modal loop
+// of the layer takes, with the loop's MSGF_ code: the popup menu loop gives
+// MSGF_MENU and mouse positions in screen coordinates; a non-zero answer means the
+// procedure took the message and the loop drops it) and WH_CBT (window creation, destruction,
 // activation, focus and minimize/maximize, each of which the procedure may refuse
 // by answering non-zero). A hook is for one thread or, with thread id 0, for all
 // threads of the process; procedures run on the thread where the event happens,
@@ -51,9 +54,12 @@ struct CBTACTIVATESTRUCT {
 };
 typedef CBTACTIVATESTRUCT* LPCBTACTIVATESTRUCT;
 
-// Only WH_GETMESSAGE and WH_CBT are built; other kinds fail with
+// Only WH_GETMESSAGE, WH_MSGFILTER and WH_CBT are built; other kinds fail with
 // ERROR_INVALID_HOOK_FILTER. A thread id that names no thread with a queue fails
 // with ERROR_INVALID_PARAMETER.
 XE_PORT_UI_API HHOOK SetWindowsHookExW(int idHook, HOOKPROC proc, HINSTANCE module, DWORD threadId);
 XE_PORT_UI_API BOOL UnhookWindowsHookEx(HHOOK hook);
 XE_PORT_UI_API LRESULT CallNextHookEx(HHOOK hook, int code, WPARAM wParam, LPARAM lParam);
+// Offers a message to the thread's WH_MSGFILTER hooks with the loop's code; TRUE
+// when one took it.
+XE_PORT_UI_API BOOL CallMsgFilterW(MSG* msg, int code);

@@ -21,15 +21,24 @@
 // popup's top-left is the point, moved left by the width for TPM_RIGHTALIGN or
 // half of it for TPM_CENTERALIGN, up by the height for TPM_BOTTOMALIGN or half
 // for TPM_VCENTERALIGN; a popup overlapping TPMPARAMS' exclusion rectangle goes
-// below it, or above when it does not fit below; finally it is kept inside the
-// screen. A submenu opens to the right of its item (to the left when it would
+// below it, or above when it does not fit below, and stays at the point when it
+// fits neither way; finally it is kept inside the screen. A submenu opens to the right of its item (to the left when it would
 // leave the screen), its first item level with the item.
+//
+// Every message the loop takes is first offered to the thread's WH_MSGFILTER hooks
+// with MSGF_MENU (mouse positions in screen coordinates); one they take is dropped.
+// A typed character picks the entry of the innermost popup whose caption marks it
+// with "&"; without one the owner is asked with WM_MENUCHAR (the character and
+// MF_POPUP, the popup's menu) and its answer executes, selects, closes or ignores.
+// WM_CANCELMODE taken by the loop, or reaching a window's default procedure,
+// cancels the menu.
 #pragma once
 
 #include "user.h"
 
 #define ERROR_INVALID_MENU_HANDLE 1401L
 #define ERROR_POPUP_ALREADY_ACTIVE 1446L
+#define ERROR_CHILD_WINDOW_NOMENU 1436L
 #define ERROR_MENU_ITEM_NOT_FOUND 1456L
 
 #define MF_INSERT 0x00000000L
@@ -174,3 +183,9 @@ XE_PORT_UI_API BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND 
 // While a popup is shown: the item's rectangle in screen coordinates.
 XE_PORT_UI_API BOOL GetMenuItemRect(HWND hwnd, HMENU menu, UINT pos, LPRECT rect);
 XE_PORT_UI_API BOOL EndMenu();
+// The menu of a top-level window (its GWLP_ID); a child window has none. The layer
+// draws no menu bar in the frame: programs show their menus themselves, and
+// DrawMenuBar has nothing to repaint.
+XE_PORT_UI_API BOOL SetMenu(HWND hwnd, HMENU menu);
+XE_PORT_UI_API HMENU GetMenu(HWND hwnd);
+XE_PORT_UI_API BOOL DrawMenuBar(HWND hwnd);

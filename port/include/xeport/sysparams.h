@@ -8,6 +8,7 @@
 #pragma once
 
 #include "user.h"
+#include "wingdi.h"
 
 #define SM_CXSCREEN 0
 #define SM_CYSCREEN 1
@@ -146,6 +147,7 @@
 #define SPI_SETWHEELSCROLLLINES 0x0069
 #define SPI_GETWHEELSCROLLCHARS 0x006C
 #define SPI_SETWHEELSCROLLCHARS 0x006D
+#define SPI_GETNONCLIENTMETRICS 0x0029
 #define SPI_GETFLATMENU 0x1022
 #define SPIF_UPDATEINIFILE 0x0001
 #define SPIF_SENDCHANGE 0x0002
@@ -173,6 +175,29 @@ struct MONITORINFOEXW {
 };
 
 typedef BOOL(CALLBACK* MONITORENUMPROC)(HMONITOR, HDC, LPRECT, LPARAM);
+
+// The sizes and fonts of window frames, menus, status bars and message boxes.
+// cbSize is 500 (without the padded border, as older programs give it) or the
+// whole structure; the fonts are the layer's menu font.
+struct NONCLIENTMETRICSW {
+    UINT cbSize;
+    int iBorderWidth;
+    int iScrollWidth;
+    int iScrollHeight;
+    int iCaptionWidth;
+    int iCaptionHeight;
+    LOGFONTW lfCaptionFont;
+    int iSmCaptionWidth;
+    int iSmCaptionHeight;
+    LOGFONTW lfSmCaptionFont;
+    int iMenuWidth;
+    int iMenuHeight;
+    LOGFONTW lfMenuFont;
+    LOGFONTW lfStatusFont;
+    LOGFONTW lfMessageFont;
+    int iPaddedBorderWidth;
+};
+typedef NONCLIENTMETRICSW* LPNONCLIENTMETRICSW;
 
 XE_PORT_UI_API int GetSystemMetrics(int index);
 XE_PORT_UI_API DWORD GetSysColor(int index);
