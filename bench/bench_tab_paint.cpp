@@ -71,9 +71,10 @@ std::u16string Pages() {
 
 using Attributes = std::initializer_list<std::pair<const char16_t*, const char16_t*>>;
 
-// Repaints the tab, made on a form with the image, its attributes and its pages.
+// Repaints the tab, made on a form with the image, its attributes and its pages, in the
+// number of rows asked for (any without).
 void Repaint(benchmark::State& state, Xe_Tab& tab, const char16_t* type, int width, int height,
-             Attributes given, const std::u16string& pages, int pageCount) {
+             Attributes given, const std::u16string& pages, int pageCount, int rows = 0) {
     Place place;
     const std::string file = ImageFile();
     Xe_ImageItem item;
@@ -99,6 +100,11 @@ void Repaint(benchmark::State& state, Xe_Tab& tab, const char16_t* type, int wid
     const HWND hwnd = tab.GetHandle();
     ShowWindow(hwnd, SW_SHOW);
     PumpEditHost();
+    if (rows && SendMessageW(hwnd, TCM_GETROWCOUNT, 0, 0) != rows) {
+        state.SkipWithError("not the rows the peer draws");
+        tab.DestroyComponent();
+        return;
+    }
     for (auto _ : state) {
         for (int i = 0; i < kRepaints; ++i) RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
     }
@@ -131,7 +137,7 @@ void BM_MultiLineTabRepaints(benchmark::State& state) {
     Xe_MultiLineTab tab;
     Repaint(state, tab, u"XeMultiLineTab", kStripWidth, kStripHeight,
             {{u"TabButtonLocation", u"Left"}, {u"KeepHoriz", u"FALSE"}, {u"FixedImage", u"FALSE"}},
-            StretchedPages(), kRowButtons);
+            StretchedPages(), kRowButtons, 3);
 }
 BENCHMARK(BM_MultiLineTabRepaints)->Unit(benchmark::kMillisecond);
 

@@ -2,6 +2,8 @@
 // horizontal text on a vertical strip; what it saves and resets beyond the tab.
 #include "Xe_MultiLineTab.h"
 
+#include <xeport/sysparams.h>
+
 #include <algorithm>
 
 #include "XeMultiLineTabPage.h"
@@ -70,10 +72,23 @@ void Xe_MultiLineTab::MeasureAll(const std::function<SIZE(const Xe_WString&)>& m
 }
 
 int Xe_MultiLineTab::UpdatePageImage(XeTabPage* page) {
-    const int found = Xe_Tab::UpdatePageImage(page);
-    if (!IsInit() && m_pTabWindow && m_pTabWindow->m_hWnd)
-        static_cast<Xe_MultiLineTabWin32*>(m_pTabWindow)->Relayout();
-    return found;
+    auto* window = static_cast<Xe_MultiLineTabWin32*>(m_pTabWindow);
+    const auto at = std::find(m_pages.begin(), m_pages.end(), page);
+    if (!page || at == m_pages.end()) {
+        // The switches changed: the adjustment follows FixedImage and the pages' edges,
+        // and the buttons take the sizes it gives.
+        bool negativeEdge = false;
+        for (XeTabPage* each : m_pages) negativeEdge = negativeEdge || (each && each->HasNegativeEdge());
+        m_nSizeAdjust = m_bFixedImage || negativeEdge ? -GetSystemMetrics(SM_CXEDGE) : 0;
+        if (!IsInit() && window && window->m_hWnd) window->Relayout();
+        return 0;
+    }
+    // A page's image or edges changed: its button takes the image, measured with the
+    // adjustment the tab was made with, and is drawn again.
+    if (!window) return 0;
+    window->SetItemImage((int)(at - m_pages.begin()), page->GetImageID());
+    if (!IsInit() && GetRedraw() && window->m_hWnd) window->InvalidateTabStrip();
+    return 1;
 }
 
 void Xe_MultiLineTab::LoadedPages() {

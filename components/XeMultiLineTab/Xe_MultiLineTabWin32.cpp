@@ -13,6 +13,7 @@
 
 #include "XeTabPage.h"
 #include "Xe_MultiLineTab.h"
+#include "Xe_TabFrame.h"
 
 namespace {
 
@@ -295,7 +296,11 @@ int Xe_MultiLineTabWin32::PaintSide() const {
 }
 
 void Xe_MultiLineTabWin32::DrawItemFrame(LPDRAWITEMSTRUCT record) {
-    DrawFrameLines(record, PaintSide());
+    Xe_Tab* tab = GetOwnerTab();
+    if (!tab || !record || !record->hDC) return;
+    const RECT& r = record->rcItem;
+    DrawFrameLines(record, XeTabStripFrameLines(tab->GetTabButtonBorderStyle(), FramePlace(record), PaintSide(),
+                                                r.left, r.top, r.right, r.bottom));
 }
 
 RECT Xe_MultiLineTabWin32::PageFrameRect(const RECT&, const RECT&) {
@@ -311,10 +316,10 @@ RECT Xe_MultiLineTabWin32::PageFrameRect(const RECT&, const RECT&) {
 RECT Xe_MultiLineTabWin32::ButtonBackRect(int index, const RECT& own) {
     Xe_Tab* tab = GetOwnerTab();
     const int side = tab ? tab->GetButtonSide() : XE_TAB_SIDE_TOP;
-    if (side == XE_TAB_SIDE_TOP) return Xe_TabWin32::ButtonBackRect(index, own);
-    // The button reaches into the page frame on its page side.
-    const int v = tab->GetBorder() == 1 ? 1 : GetSystemMetrics(SM_CXEDGE);
+    // The button reaches into the page frame on its page side, but at the bottom.
+    const int v = tab && tab->GetBorder() == 1 ? 1 : GetSystemMetrics(SM_CXEDGE);
     RECT area = own;
+    if (side == XE_TAB_SIDE_TOP) area.bottom += v;
     if (side == XE_TAB_SIDE_LEFT) area.right += v;
     if (side == XE_TAB_SIDE_RIGHT) area.left -= v;
     return area;
@@ -324,9 +329,9 @@ void Xe_MultiLineTabWin32::DrawButtonText(HDC dc, const Xe_WString& text, const 
     Xe_Tab* tab = GetOwnerTab();
     const int side = tab ? tab->GetButtonSide() : XE_TAB_SIDE_TOP;
     const bool across = side == XE_TAB_SIDE_LEFT || side == XE_TAB_SIDE_RIGHT;
-    if (m_nTextAngle == 0 && across) {
-        // Kept level down a vertical strip, the lines stand one under another, the block
-        // centred as the buttons were measured for it.
+    if (m_nTextAngle == 0) {
+        // Level text stands line under line, the block centred as the buttons were
+        // measured for it.
         int lines = 1;
         for (const WCHAR* c = text; c && *c; ++c) lines += *c == u'\n';
         SIZE zero{};
@@ -335,13 +340,10 @@ void Xe_MultiLineTabWin32::DrawButtonText(HDC dc, const Xe_WString& text, const 
         RECT r{textRect.left, area.top, textRect.right, area.bottom};
         if (th < height) r.top += (height - th) / 2;
         r.top += GetSystemMetrics(SM_CYEDGE);
-        DrawTextW(dc, text, text.GetLength(), &r, DT_CENTER);
+        DrawTextW(dc, text, text.GetLength(), &r, across ? DT_CENTER : DT_CENTER | DT_VCENTER);
         return;
     }
-    if (m_nTextAngle == 0 || !tab) {
-        Xe_TabWin32::DrawButtonText(dc, text, area, textRect);
-        return;
-    }
+    if (!tab) return;
     const UINT align = SetTextAlign(dc, TA_BASELINE);
     DrawRotatedText(dc, text, area, tab->GetButtonSide() == XE_TAB_SIDE_LEFT);
     SetTextAlign(dc, align);

@@ -50,6 +50,7 @@ protected:
     void BeforeInsert() override;
     HFONT ButtonFont(bool selected) override;
     int PaintSide() const override;
+    bool PaintsByButton() const override { return true; }
     RECT PageFrameRect(const RECT& client, const RECT& display) override;
     RECT ButtonBackRect(int index, const RECT& own) override;
     void DrawButtonText(HDC dc, const Xe_WString& text, const RECT& area, RECT textRect) override;

@@ -113,6 +113,39 @@ const Frame kFrames[] = {
      "S x[r-1,r) y[t-1,b-1); H x[r-2,r-1) y[t,b)"},
 };
 
+// The multi-line tab's frames, written against the button's own rectangle (t its outer
+// edge, b its page-side edge) for the DEFAULT border; every style draws its own table.
+const Frame kStripFrames[] = {
+    {0, XE_TAB_BEFORE, "H x[l,l+1) y[t,b); H row y[t,t+1); S x[r-1,r) y[t,b)"},
+    {0, XE_TAB_AFTER, "H x[l,l+1) y[t,b); H row y[t,t+1); S x[r-1,r) y[t,b)"},
+    {0, XE_TAB_SELECTED, "H x[l,l+1) y[t-2,b); H row y[t-2,t-1); S x[r-1,r) y[t-2,b)"},
+    {1, XE_TAB_BEFORE, "B row y[t,t+1); B x[l,l+1) y[t,b+1)"},
+    {1, XE_TAB_AFTER, "B row y[t,t+1); B x[r-1,r) y[t,b+1)"},
+    {1, XE_TAB_SELECTED,
+     "B row y[t-2,t-1); B x[l,l+1) y[t-2,b+1); B x[r-1,r) y[t-2,b+1); K x[l+1,l+2) y[t-1,b+3); "
+     "K x[r-2,r-1) y[t-1,b+3)"},
+    {2, XE_TAB_BEFORE, "F row y[t,t+1); H row y[t+1,t+2); F x[l,l+1) y[t,b-1); H x[l+1,l+2) y[t+1,b+1)"},
+    {2, XE_TAB_AFTER, "F row y[t,t+1); H row y[t+1,t+2); D x[r-1,r) y[t,b-1); S x[r-2,r-1) y[t+1,b-1)"},
+    {2, XE_TAB_SELECTED,
+     "F row y[t-2,t-1); H x[l+1,r-1) y[t-1,t); F x[l,l+1) y[t-2,b-1); H x[l+1,l+2) y[t-1,b+1); "
+     "D x[r-1,r) y[t-2,b-1); S x[r-2,r-1) y[t-1,b-1)"},
+    {3, XE_TAB_BEFORE, "S row y[t,t+1); D row y[t+1,t+2); S x[l,l+1) y[t,b-1); D x[l+1,l+2) y[t+1,b+1)"},
+    {3, XE_TAB_AFTER, "S row y[t,t+1); D row y[t+1,t+2); H x[r-1,r) y[t,b+1); F x[r-2,r-1) y[t+1,b+1)"},
+    {3, XE_TAB_SELECTED,
+     "S row y[t-2,t-1); D x[l+1,r-1) y[t-1,t); S x[l,l+1) y[t-2,b-1); D x[l+1,l+2) y[t-1,b+1); "
+     "H x[r-1,r) y[t-2,b+1); F x[r-2,r-1) y[t-1,b+1)"},
+    {5, XE_TAB_BEFORE, "S row y[t,t+1); H row y[t+1,t+2); S x[l,l+1) y[t,b); H x[l+1,l+2) y[t+1,b+2)"},
+    {5, XE_TAB_AFTER, "S row y[t,t+1); H row y[t+1,t+2); H x[r-1,r) y[t,b); S x[r-2,r-1) y[t+1,b+1)"},
+    {5, XE_TAB_SELECTED,
+     "S row y[t-2,t-1); H x[l+1,r-1) y[t-1,t); S x[l,l+1) y[t-2,b); H x[l+1,l+2) y[t-1,b+2); "
+     "H x[r-1,r) y[t-2,b); S x[r-2,r-1) y[t-1,b+1)"},
+    {6, XE_TAB_BEFORE, "H row y[t,t+1); S row y[t+1,t+2); H x[l,l+1) y[t,b); S x[l+1,l+2) y[t+1,b+2)"},
+    {6, XE_TAB_AFTER, "H row y[t,t+1); S row y[t+1,t+2); S x[r-1,r) y[t,b); H x[r-2,r-1) y[t+1,b+1)"},
+    {6, XE_TAB_SELECTED,
+     "H row y[t-2,t-1); S x[l+1,r-1) y[t-1,t); H x[l,l+1) y[t-2,b); S x[l+1,l+2) y[t-1,b+2); "
+     "S x[r-1,r) y[t-2,b); H x[r-2,r-1) y[t-1,b+1)"},
+};
+
 // Column changes by the tab's border kind: places and kinds as bit sets.
 struct Change {
     int style;
@@ -198,27 +231,34 @@ std::vector<Xe_TabFrameLine> XeTabFrameLines(int style, int place, int tabBorder
     return out;
 }
 
-std::vector<Xe_TabFrameLine> XeTabFrameLinesOnSide(int style, int place, int tabBorder, int side,
-                                                   int l, int t, int r, int b) {
+std::vector<Xe_TabFrameLine> XeTabStripFrameLines(int style, int place, int side, int l, int t, int r,
+                                                  int b) {
     const bool across = side == 1 || side == 2; // the strip runs down, not along x
     // The rectangle seen from the top side: along the strip, then from outside in.
     const int along0 = across ? t : l, along1 = across ? b : r;
     const int in0 = across ? l : t, in1 = across ? r : b;
-    const int out = place == XE_TAB_SELECTED ? 1 : 0;
-    std::vector<Xe_TabFrameLine> lines =
-        XeTabFrameLines(style, place, tabBorder, along0, in0 - out, along1, in1);
+    // The painter pulls an unselected button back from the page and pushes the selected
+    // one out at both ends, by the tab's border kind: the columns end where that puts
+    // them, one pixel past the page side given against the DEFAULT border's button.
+    const bool selected = place == XE_TAB_SELECTED;
+    const Place p{along0, selected ? in0 + 1 : in0, along1, selected ? in1 - 1 : in1 + 1};
+    const int tableStyle = style == 4 ? 0 : style;
+    std::vector<Written> written;
+    for (const Frame& f : kStripFrames)
+        if (f.style == tableStyle && f.place == place) written = Lines(f.lines, p);
+    std::vector<Xe_TabFrameLine> lines;
+    lines.reserve(written.size());
     // The right and bottom sides face the page with their low edge: mirror across.
     const bool mirrored = side == 2 || side == 3;
-    for (Xe_TabFrameLine& line : lines) {
+    for (const Written& w : written) {
+        const Xe_TabFrameLine& line = w.line;
         int v0 = line.y0, v1 = line.y1;
         if (mirrored) {
             v0 = in0 + in1 - line.y1;
             v1 = in0 + in1 - line.y0;
         }
-        if (across)
-            line = Xe_TabFrameLine{line.colour, v0, v1, line.x0, line.x1};
-        else
-            line = Xe_TabFrameLine{line.colour, line.x0, line.x1, v0, v1};
+        lines.push_back(across ? Xe_TabFrameLine{line.colour, v0, v1, line.x0, line.x1}
+                               : Xe_TabFrameLine{line.colour, line.x0, line.x1, v0, v1});
     }
     return lines;
 }

@@ -34,9 +34,8 @@ struct Xe_TabFrameLine {
 std::vector<Xe_TabFrameLine> XeTabFrameLines(int style, int place, int tabBorder, int l, int t,
                                              int r, int b);
 
-// The same lines for a strip on any side (0 top, 1 left, 2 right, 3 bottom) of a
-// button's drawing rectangle l, t, r, b as painted: the top side's lines turned so that
-// their top faces away from the page and their left toward the lower indices. The
-// selected button's outer edge moves out by 1 first, as on the top side.
-std::vector<Xe_TabFrameLine> XeTabFrameLinesOnSide(int style, int place, int tabBorder, int side,
-                                                   int l, int t, int r, int b);
+// The multi-line tab's frame of a button on a strip at side (0 top, 1 left, 2 right,
+// 3 bottom), for the rectangle l, t, r, b the painter hands over: its own table, turned
+// so that the top faces away from the page and the left toward the lower indices. The
+// tab's border kind comes in through that rectangle alone.
+std::vector<Xe_TabFrameLine> XeTabStripFrameLines(int style, int place, int side, int l, int t, int r, int b);

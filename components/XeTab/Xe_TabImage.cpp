@@ -21,9 +21,9 @@ std::vector<Xe_TabImageBlit> XeTabImageBlits(int bitmapWidth, int frame, int fix
     };
 }
 
-std::vector<Xe_TabImageSlice> XeTabImageSlicesAcross(int bitmapWidth, int bitmapHeight, int frame,
-                                                     int edgeWidth, int edgeHeight, int sizeAdjust,
-                                                     bool lastButton, int l, int t, int r, int b) {
+std::vector<Xe_TabImageSlice> XeTabImageSlices(int bitmapWidth, int bitmapHeight, int frame, int edgeWidth,
+                                               int edgeHeight, int sizeAdjust, bool lastButton, bool down, int l,
+                                               int t, int r, int b) {
     const int w = bitmapWidth / 4;
     const int h = bitmapHeight;
     if (w <= 0 || h <= 0 || r <= l || b <= t) return {};
@@ -32,22 +32,27 @@ std::vector<Xe_TabImageSlice> XeTabImageSlicesAcross(int bitmapWidth, int bitmap
     int e = std::abs(edgeWidth), f = std::abs(edgeHeight);
     if (e < 1 || 2 * e >= r - l) e = 0;
     if (f < 1 || 2 * f >= b - t) f = 0;
-    if (e == 0 && f == 0) return {{x0, 0, w, h + s, l, t, r - l, b - t}};
+    // A whole frame gives up the adjustment along the strip on every button.
+    if (e == 0 && f == 0) return {{x0, 0, down ? w : w + s, down ? h + s : h, l, t, r - l, b - t}};
     // Source and destination spans: {start, length} per column and per row.
     struct Span {
         int src, srcLength, dst, dstLength;
     };
+    // Kept edges along the strip give up |s| of their middle on every button but the
+    // last; a slicing only across it keeps the whole source along it.
+    const int cut = lastButton ? 0 : -s;
+    const int cutAcross = down ? 0 : cut, cutDown = down ? cut : 0;
     std::vector<Span> columns, rows;
     if (e)
-        columns = {{x0, e, l, e}, {x0 + e, w - 2 * e, l + e, r - l - 2 * e}, {x0 + w - e, e, r - e, e}};
+        columns = {{x0, e, l, e},
+                   {x0 + e, w - 2 * e - cutAcross, l + e, r - l - 2 * e},
+                   {x0 + w - e - cutAcross, e, r - e, e}};
     else
         columns = {{x0, w, l, r - l}};
-    // The strip runs down: every button but the last gives up |s| of its middle row.
-    const int cut = lastButton ? 0 : -s;
     if (f)
-        rows = {{0, f, t, f}, {f, h - 2 * f - cut, t + f, b - t - 2 * f}, {h - f - cut, f, b - f, f}};
+        rows = {{0, f, t, f}, {f, h - 2 * f - cutDown, t + f, b - t - 2 * f}, {h - f - cutDown, f, b - f, f}};
     else
-        rows = {{0, h - cut, t, b - t}};
+        rows = {{0, h, t, b - t}};
     std::vector<Xe_TabImageSlice> out;
     for (const Span& row : rows)
         for (const Span& column : columns)

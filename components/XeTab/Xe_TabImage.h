@@ -27,13 +27,14 @@ struct Xe_TabImageSlice {
 };
 
 // The copies for frame (state - 1) of a stretched image (bitmapWidth by bitmapHeight) on
-// a button of a vertical strip covering l, t, r, b: corners |edgeWidth| by |edgeHeight|
-// kept, the edges and the middle stretched, an edge dropped when the two would meet.
-// A negative sizeAdjust shortens the source along the strip (the middle row, and the
-// bottom row starts earlier) on every button but the last.
-std::vector<Xe_TabImageSlice> XeTabImageSlicesAcross(int bitmapWidth, int bitmapHeight, int frame,
-                                                     int edgeWidth, int edgeHeight, int sizeAdjust,
-                                                     bool lastButton, int l, int t, int r, int b);
+// a button covering l, t, r, b of a strip running down (down) or along x: corners
+// |edgeWidth| by |edgeHeight| kept, the edges and the middle stretched, an edge dropped
+// when the two would meet. A negative sizeAdjust shortens the source along the strip:
+// the whole frame on every button, kept edges along the strip (the middle narrower, the
+// far end starting earlier) on every button but the last.
+std::vector<Xe_TabImageSlice> XeTabImageSlices(int bitmapWidth, int bitmapHeight, int frame, int edgeWidth,
+                                               int edgeHeight, int sizeAdjust, bool lastButton, bool down, int l,
+                                               int t, int r, int b);
 
 // A colour with red, green and blue each multiplied by the factor (clamped to at least
 // low and at most high), truncated and capped at 255.

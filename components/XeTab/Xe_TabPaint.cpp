@@ -300,21 +300,27 @@ void Xe_TabWin32::DrawPageFrame(LPDRAWITEMSTRUCT record) {
 }
 
 void Xe_TabWin32::DrawItemFrame(LPDRAWITEMSTRUCT record) {
-    DrawFrameLines(record, 0);
-}
-
-void Xe_TabWin32::DrawFrameLines(LPDRAWITEMSTRUCT record, int side) {
     Xe_Tab* tab = m_pOwnerTab;
     if (!tab || !record || !record->hDC) return;
+    const int place = FramePlace(record);
+    const RECT& r = record->rcItem;
+    const int t = place == XE_TAB_SELECTED ? r.top - 1 : r.top;
+    DrawFrameLines(record, XeTabFrameLines(tab->GetTabButtonBorderStyle(), place, tab->GetBorder(), r.left, t,
+                                           r.right, r.bottom));
+}
+
+int Xe_TabWin32::FramePlace(LPDRAWITEMSTRUCT record) {
     const int index = (int)record->itemID;
     const int selected = GetCurSel();
-    const int place = index == selected ? XE_TAB_SELECTED : index < selected ? XE_TAB_BEFORE : XE_TAB_AFTER;
-    const RECT& r = record->rcItem;
+    return index == selected ? XE_TAB_SELECTED : index < selected ? XE_TAB_BEFORE : XE_TAB_AFTER;
+}
+
+void Xe_TabWin32::DrawFrameLines(LPDRAWITEMSTRUCT record, const std::vector<Xe_TabFrameLine>& lines) {
+    Xe_Tab* tab = m_pOwnerTab;
+    if (!tab || !record || !record->hDC) return;
     const COLORREF light = (COLORREF)XeTabScaleColour(GetSysColor(COLOR_BTNFACE), 1.5, 1.0, 1.5);
     const DWORD selBk = tab->GetBkSelColor() != (DWORD)-1 ? tab->GetBkSelColor() : tab->GetColor(3);
-    for (const Xe_TabFrameLine& line :
-         XeTabFrameLinesOnSide(tab->GetTabButtonBorderStyle(), place, tab->GetBorder(), side, r.left, r.top,
-                               r.right, r.bottom)) {
+    for (const Xe_TabFrameLine& line : lines) {
         COLORREF c = 0;
         switch (line.colour) {
         case XE_TAB_LINE_BORDER: c = Rgb(tab->GetRealBorderColor(), tab); break;
@@ -354,8 +360,9 @@ void Xe_TabWin32::DrawItem(LPDRAWITEMSTRUCT record) {
     HDC dc = record->hDC;
     const int index = (int)record->itemID;
     const int side = PaintSide();
+    const bool byButton = PaintsByButton();
     RECT rc = record->rcItem;
-    if (side == 0)
+    if (!byButton)
         rc.bottom += GetSystemMetrics(SM_CYEDGE);
     else // the button reaches into the page frame on its page side
         rc = MoveEdges(rc, side, tab->GetBorder() == 1 ? 1 : GetSystemMetrics(SM_CXEDGE), 0);
@@ -402,19 +409,29 @@ void Xe_TabWin32::DrawItem(LPDRAWITEMSTRUCT record) {
     }
 
     bool drawn = false;
+    // Where the text goes: beside an unscaled image only over the image.
+    RECT textBox = area;
     const Xe_WString& imageId = ItemImageId(index);
     if (!m_itemImageIds.empty() && !IsNoImage(imageId) && form) {
         if (HBITMAP bitmap = form->CreateBitmap(imageId)) {
             BITMAP info{};
             GetObjectW(bitmap, sizeof(info), &info);
             const int edge = page ? page->GetImageEdgeWidth() : 0;
-            const bool across = side == kSideLeft || side == kSideRight;
-            if (across && !tab->GetFixedImage()) {
-                // Down a vertical strip the image stretches over the button's whole face.
-                for (const Xe_TabImageSlice& c : XeTabImageSlicesAcross(
-                         info.bmWidth, info.bmHeight, state - 1, edge, page ? page->GetImageEdgeHeight() : 0,
-                         tab->GetSizeAdjust(), index == GetItemCount() - 1, area.left, area.top, area.right,
-                         area.bottom))
+            const int w = info.bmWidth / 4;
+            if (byButton && tab->GetFixedImage()) {
+                if (w > 0) {
+                    DrawTransparentBitmap(dc, bitmap, area.left, area.top, kImageKey, (state - 1) * w, 0, w,
+                                          info.bmHeight);
+                    textBox.right = area.left + w;
+                }
+            } else if (byButton) {
+                // The image stretches over the button's whole face.
+                const bool down = side == kSideLeft || side == kSideRight;
+                for (const Xe_TabImageSlice& c :
+                     XeTabImageSlices(info.bmWidth, info.bmHeight, state - 1, edge,
+                                      page ? page->GetImageEdgeHeight() : 0, tab->GetSizeAdjust(),
+                                      index == GetItemCount() - 1, down, area.left, area.top, area.right,
+                                      area.bottom))
                     if (c.srcWidth == c.dstWidth && c.srcHeight == c.dstHeight)
                         DrawTransparentBitmap(dc, bitmap, c.dstX, c.dstY, kImageKey, c.srcX, c.srcY, c.srcWidth,
                                               c.srcHeight);
@@ -457,7 +474,11 @@ void Xe_TabWin32::DrawItem(LPDRAWITEMSTRUCT record) {
         if (!drawn) {
             const DWORD back = tab->GetBkSelColor() != (DWORD)-1 ? tab->GetBkSelColor() : tab->GetRealBKColor();
             Fill(dc, rc, Rgb(back, tab));
-            if (::GetFocus() == m_hWnd || m_hFocusChild == m_hWnd) {
+            // The tab shows its focus while the control or the page child it keeps has it;
+            // a button-painted tab only while the control has it and is its form's focus.
+            const bool focused = byButton ? ::GetFocus() == m_hWnd && form && form->GetFocusedHwnd() == m_hWnd
+                                          : ::GetFocus() == m_hWnd || m_hFocusChild == m_hWnd;
+            if (focused) {
                 RECT focus{rc.left, rc.top + 2, rc.right, rc.bottom - 3};
                 // Away from the page on the other sides; the edge borders reach one further.
                 const int kind = tab->GetBorder();
@@ -465,22 +486,23 @@ void Xe_TabWin32::DrawItem(LPDRAWITEMSTRUCT record) {
                 if (side == kSideLeft) focus = RECT{rc.left + 1, rc.top, rc.right + d - 3, rc.bottom};
                 if (side == kSideRight) focus = RECT{rc.left - d + 4, rc.top, rc.right - 1, rc.bottom};
                 if (side == kSideBottom) focus = RECT{rc.left, rc.top - d + 4, rc.right, rc.bottom - 1};
+                if (side == 0 && byButton) focus = RECT{rc.left, rc.top + 1, rc.right, rc.bottom + d - 3};
                 DrawFocusRect(dc, &focus);
             }
         }
         colour = m_bSelTextColorSet ? m_selTextColor : GetSysColor(COLOR_BTNTEXT);
     } else {
-        if (!drawn) Fill(dc, side == 0 ? rc : MoveEdges(rc, side, UnselectedFillShift(tab->GetBorder()), 0),
+        if (!drawn) Fill(dc, !byButton ? rc : MoveEdges(rc, side, UnselectedFillShift(tab->GetBorder()), 0),
                          Rgb(tab->GetRealBKColor(), tab));
         if (state == 2 || (m_bMouseOverColorSet && m_bHoverActive && index == m_nHoverIndex))
             colour = m_mouseOverColor;
         else
             colour = Rgb(tab->GetRealColor(), tab);
     }
-    textRect.left = rc.left;
-    textRect.right = rc.right;
+    textRect.left = drawn && byButton ? textBox.left : rc.left;
+    textRect.right = drawn && byButton ? textBox.right : rc.right;
     SetTextColor(dc, colour);
-    DrawButtonText(dc, text, area, textRect);
+    DrawButtonText(dc, text, textBox, textRect);
     AttachUpDown();
     if (oldFont) SelectObject(dc, oldFont);
 }

@@ -19,6 +19,7 @@
 
 class Xe_Tab;
 class XeTabPage;
+struct Xe_TabFrameLine;
 
 class Xe_TabWin32 : public XeComHeldWindow<CTabCtrl> {
 public:
@@ -89,8 +90,10 @@ public:
     void DrawItem(LPDRAWITEMSTRUCT record) override;
     virtual void DrawPageFrame(LPDRAWITEMSTRUCT record);
     virtual void DrawItemFrame(LPDRAWITEMSTRUCT record);
-    // The frame lines of a button on a strip at side (0 top, 1 left, 2 right, 3 bottom).
-    void DrawFrameLines(LPDRAWITEMSTRUCT record, int side);
+    // Where the record's button stands against the selection (Xe_TabFramePlace).
+    int FramePlace(LPDRAWITEMSTRUCT record);
+    // The lines of a button's frame filled in their colours.
+    void DrawFrameLines(LPDRAWITEMSTRUCT record, const std::vector<Xe_TabFrameLine>& lines);
 
 protected:
     BOOL PreCreateWindow(CREATESTRUCTW& cs) override;
@@ -138,6 +141,10 @@ protected:
     // The side the buttons are painted on (TabButtonLocation's number, 0 on top) and
     // the rectangle the page frame is drawn around.
     virtual int PaintSide() const { return 0; }
+    // A button paints from its own rectangle, reaching into the page frame on its page
+    // side, its image stretched over it and its text in lines; else from the strip's
+    // whole band, its image at the image's height and its text on one line.
+    virtual bool PaintsByButton() const { return false; }
     virtual RECT PageFrameRect(const RECT& client, const RECT& display);
     virtual RECT ButtonBackRect(int index, const RECT& own);
     virtual void DrawButtonText(HDC dc, const Xe_WString& text, const RECT& area, RECT textRect);

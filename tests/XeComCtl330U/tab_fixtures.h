@@ -3,7 +3,10 @@
 // them, and its events run in the form around it through the host's handler.
 #pragma once
 
+#include <xeport/clock.h>
 #include <xeport/commctrl.h>
+#include <xeport/userinput.h>
+#include <xeport/vkeys.h>
 
 #include "div_fixtures.h"
 #include "recording_host.h"
@@ -84,6 +87,50 @@ protected:
     bool PageShown(const WCHAR* id) {
         Xe_Component* page = Inside(u"t", id);
         return page && page->GetHandle() && IsWindowVisible(page->GetHandle());
+    }
+};
+
+// A tab form on the layer's pinned clock, clicked and typed into through the system's
+// input.
+class TabInputForm : public TabForm {
+protected:
+    void SetUp() override {
+        xeport::ClockPin(100000, 1797426309250);
+        TabForm::SetUp();
+    }
+    void TearDown() override {
+        BYTE keys[256] = {};
+        SetKeyboardState(keys);
+        TabForm::TearDown();
+        xeport::ClockUnpin();
+    }
+    RECT Button(int index) {
+        RECT r{};
+        SendMessageW(Window(), TCM_GETITEMRECT, (WPARAM)index, (LPARAM)&r);
+        return r;
+    }
+    // A left click in the middle of a button, through the system's input.
+    void ClickButton(int index) {
+        const RECT r = Button(index);
+        POINT p{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+        ClientToScreen(Window(), &p);
+        xeport::InputMouseMove(p.x, p.y);
+        xeport::InputMouseButton(VK_LBUTTON, false);
+        xeport::InputMouseButton(VK_LBUTTON, true);
+        PumpEditHost();
+        xeport::ClockAdvance(GetDoubleClickTime() + 1);
+    }
+    void Key(WORD vk, WORD modifier = 0) {
+        if (modifier) xeport::InputKey(modifier, false);
+        xeport::InputKey(vk, false);
+        xeport::InputKey(vk, true);
+        if (modifier) xeport::InputKey(modifier, true);
+        PumpEditHost();
+    }
+    void Shown() {
+        ShowWindow(Window(), SW_SHOW);
+        UpdateWindow(Window());
+        PumpEditHost();
     }
 };
 

@@ -8,6 +8,10 @@
 #include <xeport/wingdi.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <utility>
+#include <vector>
 #include <string>
 
 #include "XeMultiLineTabPage.h"
@@ -168,6 +172,9 @@ TEST_F(MultiLineTabForm, MovingAPageKeepsTheSelectedOneSelected) {
         {kFour, 3, 1, 0, "BACD", 3},
         {kFour, 3, 0, 1, "BACD", 3},
         {kFour, 0, 3, 1, "ADBC", 0},
+        // A place past either end is the nearest end.
+        {kFour, 0, 1, 9, "ACDB", 0},
+        {kFour, 3, 2, -5, "CABD", 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.from << "->" << c.to);
@@ -209,6 +216,66 @@ TEST_F(MultiLineTabForm, ANegativeEdgeHeightTakesTheEdgeOffItsButtons) {
         ASSERT_NE(nullptr, multi);
         EXPECT_EQ(c.adjust, multi->GetSizeAdjust());
     }
+}
+
+// A negative edge given by script after the tab was made takes nothing off the buttons:
+// the button is drawn again with the edge, at the size it had.
+TEST_F(MultiLineTabForm, ANegativeEdgeSetLaterOnlyRedrawsTheButton) {
+    for (const char16_t* edge : {u"ImageEdgeWidth", u"ImageEdgeHeight"}) {
+        SCOPED_TRACE(U8(edge));
+        ASSERT_EQ(0, form->Build(MultiXml(u"<TabPage Id='A' Text='first'/><TabPage Id='B' Text='second'/>",
+                                          u"FixedImage='FALSE' TabButtonLocation='Left'")));
+        auto* multi = dynamic_cast<Xe_MultiLineTab*>(tab());
+        ASSERT_NE(nullptr, multi);
+        ASSERT_EQ(0, multi->GetSizeAdjust());
+        ShowWindow(Window(), SW_SHOW);
+        UpdateWindow(Window());
+        RECT before{};
+        SendMessageW(Window(), TCM_GETITEMRECT, 1, (LPARAM)&before);
+        ValidateRect(Window(), nullptr);
+        EXPECT_EQ(0, Put(Inside(u"t", u"B"), edge, u"-3"));
+        EXPECT_EQ(0, multi->GetSizeAdjust());
+        RECT after{};
+        SendMessageW(Window(), TCM_GETITEMRECT, 1, (LPARAM)&after);
+        EXPECT_TRUE(EqualRect(&before, &after));
+        RECT update{};
+        EXPECT_TRUE(GetUpdateRect(Window(), &update, FALSE));
+    }
+}
+
+// A page's expression puts its value on the button at once; a text set to the value the
+// page holds leaves the button alone, another one replaces it.
+TEST_F(MultiLineTabForm, APageExpressionNamesTheButtonAtOnceAndAnEqualTextLeavesIt) {
+    ASSERT_EQ(0, form->Build(MultiXml(u"<TabPage Id='A' Text='a'/><TabPage Id='B' Text='b'/>")));
+    Xe_Component* page = Inside(u"t", u"A");
+    ASSERT_NE(nullptr, page);
+    EXPECT_EQ(0, Put(page, u"Expr", u"20+22"));
+    EXPECT_EQ("42", ButtonText(0));
+    EXPECT_EQ("42", Prop(page, u"Text"));
+
+    WCHAR other[] = u"other";
+    TCITEMW item{};
+    item.mask = TCIF_TEXT;
+    item.pszText = other;
+    SendMessageW(Window(), TCM_SETITEMW, 0, (LPARAM)&item);
+    EXPECT_EQ(0, Put(page, u"Text", u"42"));
+    EXPECT_EQ("other", ButtonText(0));
+    EXPECT_EQ(0, Put(page, u"Text", u"changed"));
+    EXPECT_EQ("changed", ButtonText(0));
+}
+
+// With PreLoad a page loads its form when it is made, shown or not; a page whose Url is
+// "null" starts its load with nothing to fetch and holds nothing back.
+TEST_F(MultiLineTabForm, PreLoadLoadsEveryPageWhenItIsMade) {
+    Serve(u"tst", SubDocument(u"<XeShape Id='s' Width='5' Height='5'/>"));
+    ASSERT_EQ(0, form->Build(MultiXml(u"<TabPage Id='a' Url='null'/><TabPage Id='b' Url='tst://host/app/b.xml'/>",
+                                      u"PreLoad='TRUE' TabButtonLocation='Left'")));
+    ASSERT_TRUE(Drain());
+    EXPECT_NE(nullptr, OnPage(u"b", u"s"));
+    EXPECT_FALSE(PageShown(u"b"));
+    EXPECT_EQ("null", Prop(Inside(u"t", u"a"), u"Url"));
+    EXPECT_EQ(XE_CONTAINER_STARTED, form->GetLoadState());
+    EXPECT_EQ(1, tab()->CanStartScript());
 }
 
 TEST_F(MultiLineTabForm, ItsSwitchesReloadFromTheAttributesItSaves) {
@@ -405,37 +472,44 @@ TEST_F(MultiLineTabForm, AnUnselectedFillStopsAtThePageSideFrameOfItsBorderKind)
         }
 }
 
-// The focus rectangle of a left strip's selected button stops short of the page by the
-// border kind: one further for the edge kinds, two for flat.
+// The focus rectangle of a selected button stops short of the page by the border kind:
+// one further for the edge kinds, two for flat; on the left as on top.
 TEST_F(MultiLineTabForm, TheFocusRectangleReachesThePageByTheBorderKind) {
     struct Case {
         const char16_t* border;
-        int column; // of the dotted line, from the button's page-side edge
+        int line; // the dotted line's offset from the button's page-side edge
     } cases[] = {{u"Default", -2}, {u"Raised", -2}, {u"SunkenEdge", -1}, {u"RaisedEdge", -1},
                  {u"Flat", -1}};
     const COLORREF green = RGB(0, 255, 0);
-    for (const Case& c : cases) {
-        SCOPED_TRACE(U8(c.border));
-        ASSERT_EQ(0, form->Build(MultiXml(kThree, std::u16string(u"TabButtonLocation='Left' BKSelColor='#00ff00' "
-                                                                  u"Border='") + c.border + u"'")));
-        ShowWindow(Window(), SW_SHOW);
-        UpdateWindow(Window());
-        SetFocus(Window());
-        const DrawnButton b(tab(), 0, ODS_SELECTED);
-        const RECT& r = b.own;
-        int dotted = 0, inner = 0;
-        for (int y = r.top + 4; y < r.bottom - 4; ++y) {
-            dotted += b.At(r.right + c.column, y) != green;
-            inner += b.At(r.right + c.column + 1, y) != green;
+    for (const char16_t* location : {u"Left", u"Top"})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(U8(location) + " " + U8(c.border));
+            ASSERT_EQ(0, form->Build(MultiXml(kThree, u"TabButtonLocation='" + std::u16string(location) +
+                                                          u"' BKSelColor='#00ff00' Border='" + c.border + u"'")));
+            ShowWindow(Window(), SW_SHOW);
+            UpdateWindow(Window());
+            SetFocus(Window());
+            const DrawnButton b(tab(), 0, ODS_SELECTED);
+            const RECT& r = b.own;
+            const bool left = location[0] == u'L';
+            // Along the line, clear of its ends.
+            const int from = left ? r.top + 4 : r.left + 4, to = left ? r.bottom - 4 : r.right - 4;
+            const int at = (left ? r.right : r.bottom) + c.line;
+            int dotted = 0, inner = 0;
+            for (int u = from; u < to; ++u) {
+                dotted += (left ? b.At(at, u) : b.At(u, at)) != green;
+                inner += (left ? b.At(at + 1, u) : b.At(u, at + 1)) != green;
+            }
+            EXPECT_GE(dotted, (to - from) / 3);
+            EXPECT_EQ(0, inner);
         }
-        EXPECT_GE(dotted, (r.bottom - r.top - 8) / 3);
-        EXPECT_EQ(0, inner);
-    }
 }
 
-// A stretched image down a left strip keeps its ImageEdgeHeight rows at both ends of
-// the button and stretches the middle between them.
-TEST_F(MultiLineTabForm, AnImageDownALeftStripKeepsItsEndRows) {
+// A stretched image keeps its ImageEdgeHeight rows at both ends of the button and
+// stretches the middle between them, over the button's whole height and not the image's:
+// down a left strip, and along a top or bottom one, where on top the button reaches into
+// the page frame and at the bottom it does not.
+TEST_F(MultiLineTabForm, AStretchedImageKeepsItsEndRowsOverTheButton) {
     const COLORREF red = RGB(255, 0, 0), green = RGB(0, 255, 0), blue = RGB(0, 0, 255);
     const std::string file =
         Bitmap24File(200, 30, [&](int, int y) { return y < 4 ? red : y >= 26 ? blue : green; });
@@ -444,105 +518,168 @@ TEST_F(MultiLineTabForm, AnImageDownALeftStripKeepsItsEndRows) {
     item.m_bytes.Set((const BYTE*)file.data(), (LONG)file.size());
     item.m_nKind = 0;
     form->m_images.Add(&item);
-    // Four lines kept level make the button taller than the image.
-    ASSERT_EQ(0, form->Build(MultiXml(u"<TabPage Id='A' ImageID='img' ImageEdgeHeight='4' "
-                                      u"Text='a&#10;b&#10;c&#10;d'/>"
-                                      u"<TabPage Id='B' ImageID='img' ImageEdgeHeight='4' "
-                                      u"Text='a&#10;b&#10;c&#10;d'/>",
-                                      u"TabButtonLocation='Left' KeepHoriz='true' FixedImage='false'")));
-    ShowWindow(Window(), SW_SHOW);
-    const DrawnButton b(tab(), 1, 0);
-    const RECT& r = b.own;
-    ASSERT_GT(r.bottom - r.top, 30);
-    const int mx = r.left + 2; // beside the centred text
-    EXPECT_EQ(red, b.At(mx, r.top));
-    EXPECT_EQ(red, b.At(mx, r.top + 3));
-    EXPECT_EQ(green, b.At(mx, r.top + 4));
-    EXPECT_EQ(green, b.At(mx, r.bottom - 5));
-    EXPECT_EQ(blue, b.At(mx, r.bottom - 4));
-    EXPECT_EQ(blue, b.At(mx, r.bottom - 1));
+    struct Case {
+        const char16_t* attributes;
+        int reach; // how far the image runs below the button
+    } cases[] = {
+        // Four lines kept level make the button taller than the image; one row that is
+        // not shared out keeps the measured height.
+        {u"TabButtonLocation='Left' KeepHoriz='true'", 0},
+        {u"TabButtonLocation='Top' MultiLine='false'", 2},
+        {u"TabButtonLocation='Bottom' MultiLine='false'", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(U8(c.attributes));
+        ASSERT_EQ(0, form->Build(MultiXml(u"<TabPage Id='A' ImageID='img' ImageEdgeHeight='4' "
+                                          u"Text='a&#10;b&#10;c&#10;d'/>"
+                                          u"<TabPage Id='B' ImageID='img' ImageEdgeHeight='4' "
+                                          u"Text='a&#10;b&#10;c&#10;d'/>",
+                                          std::u16string(c.attributes) + u" FixedImage='false'")));
+        ShowWindow(Window(), SW_SHOW);
+        const DrawnButton b(tab(), 1, 0);
+        const RECT& r = b.own;
+        ASSERT_GT(r.bottom - r.top, 30 + 4);
+        const int y0 = r.top, y1 = r.bottom + c.reach; // the image's rows
+        const int x = r.left + 2;                      // beside the centred text
+        EXPECT_EQ(red, b.At(x, y0));
+        EXPECT_EQ(red, b.At(x, y0 + 3));
+        EXPECT_EQ(green, b.At(x, y0 + 4));
+        EXPECT_EQ(green, b.At(x, y1 - 5));
+        EXPECT_EQ(blue, b.At(x, y1 - 4));
+        EXPECT_EQ(blue, b.At(x, y1 - 1));
+        EXPECT_NE(blue, b.At(x, y1));
+    }
 }
 
-// Kept level down a left strip, a text of four lines is drawn as four lines, not one.
-TEST_F(MultiLineTabForm, ALevelTextDownAVerticalStripKeepsItsLines) {
-    ASSERT_EQ(0, form->Build(MultiXml(u"<TabPage Id='A' Text='a'/>"
-                                      u"<TabPage Id='B' Text='W&#10;W&#10;W&#10;W'/>",
-                                      u"TabButtonLocation='Left' KeepHoriz='true' BKColor='#ffffff' "
-                                      u"Color='#000000'")));
-    ShowWindow(Window(), SW_SHOW);
-    const DrawnButton b(tab(), 1, 0);
-    const RECT& r = b.own;
-    int first = r.bottom, last = r.top - 1;
-    for (int y = r.top + 2; y < r.bottom - 2; ++y)
-        for (int x = r.left + 3; x < r.right - 3; ++x)
-            if (b.At(x, y) == RGB(0, 0, 0)) {
-                first = std::min(first, y);
-                last = std::max(last, y);
-            }
-    SIZE zero{};
-    GetTextExtentPoint32W(b.dc, u"0", 1, &zero);
-    ASSERT_LE(first, last);
-    EXPECT_GT(last - first, 3 * zero.cy - zero.cy / 2) << first << ".." << last;
+// A button's frame lines end toward the page where the painter's rectangle for the
+// component border puts them: a raised button after the selection on a left strip ends
+// its dark shadow one short of the DEFAULT border's on a flat border, one longer on a
+// raised or sunken one, and as DEFAULT for the edge kinds.
+TEST_F(MultiLineTabForm, AFrameLineEndsTowardThePageByTheComponentBorder) {
+    struct Case {
+        const char16_t* border;
+        int last; // the line's last pixel from the button's page-side edge
+    } cases[] = {{u"Default", -2}, {u"None", -2}, {u"Flat", -3}, {u"Raised", -1}, {u"Sunken", -1},
+                 {u"SunkenEdge", -2}, {u"RaisedEdge", -2}};
+    const COLORREF dark = RGB(255, 0, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(U8(c.border));
+        SetFocus(nullptr);
+        ASSERT_NO_FATAL_FAILURE(PaintOn(u"Left", u"TabButtonBorder='Raised' DkShadowColor='#ff0000' Border='" +
+                                                     std::u16string(c.border) + u"'"));
+        ASSERT_EQ(0, Selected());
+        RECT r{};
+        SendMessageW(Window(), TCM_GETITEMRECT, 2, (LPARAM)&r);
+        HDC dc = GetDC(Window());
+        // The far end of the button along the strip, from the outer edge toward the page.
+        const int y = r.bottom - 1;
+        EXPECT_EQ(dark, GetPixel(dc, r.left + 1, y));
+        EXPECT_EQ(dark, GetPixel(dc, r.right + c.last, y));
+        EXPECT_NE(dark, GetPixel(dc, r.right + c.last + 1, y));
+        ReleaseDC(Window(), dc);
+    }
+}
+
+// Level text of four lines is drawn as four lines, not one: kept level down a left
+// strip, and on the top and bottom strips.
+TEST_F(MultiLineTabForm, ALevelTextKeepsItsLines) {
+    for (const char16_t* location : {u"Left", u"Top", u"Bottom"}) {
+        SCOPED_TRACE(U8(location));
+        ASSERT_EQ(0, form->Build(MultiXml(u"<TabPage Id='A' Text='a'/>"
+                                          u"<TabPage Id='B' Text='W&#10;W&#10;W&#10;W'/>",
+                                          u"TabButtonLocation='" + std::u16string(location) +
+                                              u"' KeepHoriz='true' BKColor='#ffffff' Color='#000000'")));
+        ShowWindow(Window(), SW_SHOW);
+        const DrawnButton b(tab(), 1, 0);
+        const RECT& r = b.own;
+        int first = r.bottom, last = r.top - 1;
+        for (int y = r.top + 2; y < r.bottom - 2; ++y)
+            for (int x = r.left + 3; x < r.right - 3; ++x)
+                if (b.At(x, y) == RGB(0, 0, 0)) {
+                    first = std::min(first, y);
+                    last = std::max(last, y);
+                }
+        SIZE zero{};
+        GetTextExtentPoint32W(b.dc, u"0", 1, &zero);
+        ASSERT_LE(first, last);
+        EXPECT_GT(last - first, 3 * zero.cy - zero.cy / 2) << first << ".." << last;
+        // The block stands in the middle of the button, lowered by the edge.
+        const int middle = (first + last + 1) / 2, centre = (r.top + r.bottom) / 2;
+        EXPECT_LE(std::abs(middle - centre - GetSystemMetrics(SM_CYEDGE)), zero.cy / 2 + 2)
+            << middle << " in " << r.top << ".." << r.bottom;
+    }
 }
 
 // The selected button without an image is filled with BKSelColor inset by 2 at both
 // ends along the strip: across it on a vertical strip, along it on a horizontal one.
 TEST_F(MultiLineTabForm, TheSelectedButtonIsInsetAtBothEndsAlongTheStrip) {
-    for (const char16_t* location : {u"Top", u"Left", u"Right", u"Bottom"}) {
+    // Without BKSelColor the tab's own background fills it.
+    for (const char16_t* colour : {u"BKSelColor", u"BKColor"})
+        for (const char16_t* location : {u"Top", u"Left", u"Right", u"Bottom"}) {
+            SCOPED_TRACE(U8(location) + " " + U8(colour));
+            ASSERT_EQ(0, form->Build(MultiXml(kThree, u"TabButtonLocation='" + std::u16string(location) + u"' " +
+                                                          colour + u"='#00ff00'")));
+            ShowWindow(Window(), SW_SHOW);
+            SetFocus(nullptr); // no focus rectangle over the ends
+            InvalidateRect(Window(), nullptr, TRUE);
+            UpdateWindow(Window());
+            const int selected = (int)SendMessageW(Window(), TCM_GETCURSEL, 0, 0);
+            ASSERT_GE(selected, 0);
+            RECT r{};
+            SendMessageW(Window(), TCM_GETITEMRECT, (WPARAM)selected, (LPARAM)&r);
+            const bool vertical = location[0] == u'L' || location[0] == u'R';
+            HDC dc = GetDC(Window());
+            const int mx = (r.left + r.right) / 2;
+            const COLORREF green = RGB(0, 255, 0);
+            if (vertical) {
+                EXPECT_EQ(green, GetPixel(dc, mx, r.top + 2));
+                EXPECT_NE(green, GetPixel(dc, mx, r.top + 1));
+                EXPECT_EQ(green, GetPixel(dc, mx, r.bottom - 3));
+                EXPECT_NE(green, GetPixel(dc, mx, r.bottom - 2));
+            } else {
+                // A row clear of the text.
+                const int y = r.top + 2;
+                EXPECT_EQ(green, GetPixel(dc, r.left + 2, y));
+                EXPECT_NE(green, GetPixel(dc, r.left + 1, y));
+                EXPECT_EQ(green, GetPixel(dc, r.right - 3, y));
+                EXPECT_NE(green, GetPixel(dc, r.right - 2, y));
+            }
+            ReleaseDC(Window(), dc);
+        }
+}
+
+// With the focus, the selected imageless button shows a focus rectangle starting one
+// pixel in from its outer edge, on the left as on top; without it, none.
+TEST_F(MultiLineTabForm, TheFocusRectangleStandsOnePixelInsideTheOuterEdge) {
+    for (const char16_t* location : {u"Left", u"Top"}) {
         SCOPED_TRACE(U8(location));
         ASSERT_EQ(0, form->Build(MultiXml(kThree, u"TabButtonLocation='" + std::u16string(location) +
                                                       u"' BKSelColor='#00ff00'")));
         ShowWindow(Window(), SW_SHOW);
-        SetFocus(nullptr); // no focus rectangle over the ends
-        InvalidateRect(Window(), nullptr, TRUE);
-        UpdateWindow(Window());
         const int selected = (int)SendMessageW(Window(), TCM_GETCURSEL, 0, 0);
         ASSERT_GE(selected, 0);
         RECT r{};
         SendMessageW(Window(), TCM_GETITEMRECT, (WPARAM)selected, (LPARAM)&r);
-        const bool vertical = location[0] == u'L' || location[0] == u'R';
-        HDC dc = GetDC(Window());
-        const int mx = (r.left + r.right) / 2;
-        const COLORREF green = RGB(0, 255, 0);
-        if (vertical) {
-            EXPECT_EQ(green, GetPixel(dc, mx, r.top + 2));
-            EXPECT_NE(green, GetPixel(dc, mx, r.top + 1));
-            EXPECT_EQ(green, GetPixel(dc, mx, r.bottom - 3));
-            EXPECT_NE(green, GetPixel(dc, mx, r.bottom - 2));
-        } else {
-            // A row clear of the text.
-            const int y = r.top + 2;
-            EXPECT_EQ(green, GetPixel(dc, r.left + 2, y));
-            EXPECT_NE(green, GetPixel(dc, r.left + 1, y));
-            EXPECT_EQ(green, GetPixel(dc, r.right - 3, y));
-            EXPECT_NE(green, GetPixel(dc, r.right - 2, y));
-        }
-        ReleaseDC(Window(), dc);
+        const bool left = location[0] == u'L';
+        // The selected button stands one out of its place: its outer line is the
+        // button's own first pixel.
+        auto dotted = [&](HWND focus, int inward) {
+            SetFocus(focus);
+            InvalidateRect(Window(), nullptr, TRUE);
+            UpdateWindow(Window());
+            HDC dc = GetDC(Window());
+            int off = 0;
+            for (int u = (left ? r.top : r.left) + 3; u < (left ? r.bottom : r.right) - 3; ++u)
+                off += (left ? GetPixel(dc, r.left + inward, u) : GetPixel(dc, u, r.top + inward)) != RGB(0, 255, 0);
+            ReleaseDC(Window(), dc);
+            return off;
+        };
+        // A dotted line along the edge, not just the ends of lines across it.
+        const int length = left ? r.bottom - r.top : r.right - r.left;
+        EXPECT_GE(dotted(Window(), 0), (length - 6) / 3);
+        EXPECT_EQ(0, dotted(Window(), 1));
+        EXPECT_EQ(0, dotted(nullptr, 0));
     }
-}
-
-// With the focus, the selected imageless button of a left-side strip shows a focus
-// rectangle starting one pixel in from its outer edge; without it, none.
-TEST_F(MultiLineTabForm, TheFocusRectangleOfALeftStripStandsInsideItsOuterEdge) {
-    ASSERT_EQ(0, form->Build(MultiXml(kThree, u"TabButtonLocation='Left' BKSelColor='#00ff00'")));
-    ShowWindow(Window(), SW_SHOW);
-    const int selected = (int)SendMessageW(Window(), TCM_GETCURSEL, 0, 0);
-    ASSERT_GE(selected, 0);
-    RECT r{};
-    SendMessageW(Window(), TCM_GETITEMRECT, (WPARAM)selected, (LPARAM)&r);
-    auto dotted = [&](HWND focus) {
-        SetFocus(focus);
-        InvalidateRect(Window(), nullptr, TRUE);
-        UpdateWindow(Window());
-        HDC dc = GetDC(Window());
-        int off = 0;
-        for (int y = r.top + 3; y < r.bottom - 3; ++y) off += GetPixel(dc, r.left, y) != RGB(0, 255, 0);
-        ReleaseDC(Window(), dc);
-        return off;
-    };
-    // A dotted line down the column, not just the ends of lines across it.
-    EXPECT_GE(dotted(Window()), (r.bottom - r.top - 6) / 3);
-    EXPECT_EQ(0, dotted(nullptr));
 }
 
 TEST_F(MultiLineTabForm, MovingTheButtonsToAnotherSideMovesThePage) {
@@ -726,6 +863,136 @@ TEST_F(MultiLineTabForm, ATurnedTextIsDrawnAlongItsButton) {
     }
 }
 
+// The whole tab as letters, a pixel each, against a picture kept beside the tests: the
+// four sides, the text level and turned. Letters: F face, H highlight, S shadow, D dark
+// shadow, b the tab's background, K the selected background, T text, P the page, '.'
+// any other colour, ' ' outside the window's region.
+std::vector<std::string> Letters(HWND window) {
+    RECT client{};
+    GetClientRect(window, &client);
+    HRGN region = CreateRectRgn(0, 0, 0, 0);
+    const bool clipped = GetWindowRgn(window, region) != RGN_ERROR;
+    const std::pair<COLORREF, char> legend[] = {
+        {RGB(0xc0, 0xc0, 0xc0), 'F'}, {RGB(0xff, 0xff, 0xff), 'H'}, {RGB(0x80, 0x80, 0x80), 'S'},
+        {RGB(0x40, 0x40, 0x40), 'D'}, {RGB(0, 0, 0xff), 'b'},       {RGB(0, 0xff, 0), 'K'},
+        {RGB(0, 0, 0), 'T'},          {RGB(0xff, 0xff, 0), 'P'}};
+    std::vector<std::string> rows;
+    HDC dc = GetDC(window);
+    for (int y = 0; y < client.bottom; ++y) {
+        std::string row;
+        for (int x = 0; x < client.right; ++x) {
+            char c = '.';
+            if (clipped && !PtInRegion(region, x, y)) {
+                c = ' ';
+            } else {
+                const COLORREF p = GetPixel(dc, x, y);
+                for (const auto& [colour, letter] : legend)
+                    if (p == colour) c = letter;
+            }
+            row.push_back(c);
+        }
+        rows.push_back(row);
+    }
+    ReleaseDC(window, dc);
+    DeleteObject(region);
+    return rows;
+}
+
+std::vector<std::string> Kept(const std::string& name) {
+    std::ifstream in(std::string(XE_FIXTURES) + "/multiline_tab/" + name + ".txt");
+    std::vector<std::string> rows;
+    for (std::string line; std::getline(in, line);) rows.push_back(line);
+    return rows;
+}
+
+TEST_F(MultiLineTabForm, EachSideAndTextDirectionPaintsItsPicture) {
+    struct Case {
+        const char16_t* location;
+        const char16_t* keepHoriz;
+        const char* picture;
+    } cases[] = {
+        // Level and turned are one on a horizontal strip.
+        {u"Top", u"TRUE", "top"},          {u"Top", u"FALSE", "top"},
+        {u"Bottom", u"TRUE", "bottom"},    {u"Bottom", u"FALSE", "bottom"},
+        {u"Left", u"TRUE", "left_level"},  {u"Left", u"FALSE", "left_turned"},
+        {u"Right", u"TRUE", "right_level"}, {u"Right", u"FALSE", "right_turned"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(U8(c.location) + " " + U8(c.keepHoriz));
+        SetFocus(nullptr);
+        ASSERT_EQ(0, form->Build(u"<XeMultiLineTab Id='t' Width='120' Height='90' TabButtonLocation='" +
+                                 std::u16string(c.location) + u"' KeepHoriz='" + c.keepHoriz +
+                                 u"' TabButtonBorder='Raised' Face3dColor='#c0c0c0' Hilight3dColor='#ffffff' "
+                                 u"ShadowColor='#808080' DkShadowColor='#404040' BKColor='#0000ff' "
+                                 u"BKSelColor='#00ff00' Color='#000000'><Contents>"
+                                 u"<TabPage Id='A' Text='A' BkColor='#ffff00'/><TabPage Id='B' Text='BB'/>"
+                                 u"<TabPage Id='C' Text='C'/></Contents></XeMultiLineTab>"));
+        ShowWindow(Window(), SW_SHOW);
+        InvalidateRect(Window(), nullptr, TRUE);
+        UpdateWindow(Window());
+        const std::vector<std::string> painted = Letters(Window());
+        const std::vector<std::string> kept = Kept(c.picture);
+        if (painted != kept) {
+            // What was painted, to compare by eye.
+            const std::string path = testing::TempDir() + "/" + c.picture + ".txt";
+            std::ofstream out(path);
+            for (const std::string& row : painted) out << row << "\n";
+            ADD_FAILURE() << "painted otherwise than " << c.picture << ".txt; the painting is in " << path;
+        }
+    }
+}
+
+// The tab's selection rules hold on every side: a click selects under the script's veto,
+// selecting the selected button again fires OnChanging only, Ctrl+Tab wraps from the last button, and
+// deleting the selected last button selects the new last in the control.
+using MultiLineTabInput = TabInputForm;
+
+TEST_F(MultiLineTabInput, TheSelectionRulesHoldOnEverySide) {
+    for (const char16_t* location : {u"Left", u"Right", u"Bottom", u"Top"}) {
+        SCOPED_TRACE(U8(location));
+        ASSERT_EQ(0, form->Build(MultiXml(kThree, u"TabButtonLocation='" + std::u16string(location) + u"' " +
+                                                      kEvents),
+                                 kHandlers));
+        Shown();
+        ASSERT_EQ(0, form->SetCtxVar(u"refuse", Xe_Variant((LONG)0), 0));
+        form->events.clear();
+        ClickButton(1);
+        EXPECT_EQ(1, Selected());
+        EXPECT_TRUE(PageShown(u"B"));
+        EXPECT_EQ(1u, form->Named("OnChanged").size());
+
+        form->events.clear();
+        EXPECT_EQ(0, Put(tab(), u"TabIndex", u"1"));
+        EXPECT_EQ(1u, form->Named("OnChanging").size());
+        EXPECT_TRUE(form->Named("OnChanged").empty());
+
+        ASSERT_EQ(0, form->SetCtxVar(u"refuse", Xe_Variant((LONG)1), 0));
+        form->events.clear();
+        ClickButton(2);
+        EXPECT_EQ(1, Selected());
+        EXPECT_TRUE(PageShown(u"B"));
+        EXPECT_FALSE(PageShown(u"C"));
+        EXPECT_EQ(1u, form->Named("OnChanging").size());
+        EXPECT_TRUE(form->Named("OnChanged").empty());
+
+        ASSERT_EQ(0, form->SetCtxVar(u"refuse", Xe_Variant((LONG)0), 0));
+        ClickButton(2);
+        ASSERT_EQ(2, Selected());
+        ::SetFocus(Window());
+        PumpEditHost();
+        Key(VK_TAB, VK_CONTROL);
+        EXPECT_EQ(0, Selected());
+        EXPECT_TRUE(PageShown(u"A"));
+
+        ClickButton(2);
+        ASSERT_EQ(2, Selected());
+        EXPECT_EQ("1", CallText(u"DeleteTab", {Xe_Variant((LONG)2)}));
+        EXPECT_EQ(1, Selected());
+        EXPECT_EQ("1", Prop(tab(), u"TabIndex"));
+        EXPECT_TRUE(PageShown(u"B"));
+    }
+}
+
 // A multi-line tab made for a designer.
 class DesignMultiLineTab : public Xe_MultiLineTab {
 public:
@@ -783,6 +1050,13 @@ TEST_F(MultiLineTabForm, OutsideDesignATabWithoutContentsHasNoButtons) {
     ASSERT_NE(nullptr, Window());
     EXPECT_EQ(0, Count());
     EXPECT_EQ("0", Prop(tab(), u"TabCount"));
+    // Painted, it leaves nothing of itself to see or to click.
+    ShowWindow(Window(), SW_SHOW);
+    InvalidateRect(Window(), nullptr, TRUE);
+    UpdateWindow(Window());
+    HRGN region = CreateRectRgn(0, 0, 1, 1);
+    EXPECT_EQ(NULLREGION, GetWindowRgn(Window(), region));
+    DeleteObject(region);
 }
 
 } // namespace

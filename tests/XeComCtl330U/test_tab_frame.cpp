@@ -1,6 +1,6 @@
 // The tab buttons' frame lines as pictures: each letter the colour of the line drawn
 // last at that pixel (B border, F face, H highlight, D dark shadow, S shadow, L light
-// face, K selected background).
+// face, K selected background), for the tab and for the multi-line tab's strips.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -69,11 +69,11 @@ TEST(TabFrame, DefaultDrawsAsNoneAndThePlainFramesIgnoreTheTabBorder) {
               Picture(SUNKEN, XE_TAB_AFTER, RAISEDEDGE, 2, 3, 12, 9, 16, 14));
 }
 
-// The same frame on a strip at the left, right or bottom: the top side's lines turned so
-// that their top faces away from the page and their left toward lower indices.
-std::vector<std::string> SidePicture(int style, int place, int kind, int side, int l, int t, int r,
-                                     int b, int width, int height) {
-    return Paint(XeTabFrameLinesOnSide(style, place, kind, side, l, t, r, b), width, height);
+// The multi-line tab's frame on a strip at any side, for the rectangle the painter hands
+// over: its own table, the top facing away from the page, the left toward lower indices.
+std::vector<std::string> SidePicture(int style, int place, int side, int l, int t, int r, int b, int width,
+                                     int height) {
+    return Paint(XeTabStripFrameLines(style, place, side, l, t, r, b), width, height);
 }
 
 enum { TOP, LEFT, RIGHT, BOTTOM };
@@ -84,6 +84,16 @@ TEST(TabFrame, EachSideTurnsTheLinesSoTheirTopFacesAwayFromThePage) {
         int style, place, side, l, t, r, b, width, height;
         std::vector<std::string> picture;
     } cases[] = {
+        // Handed over one short of the button on the page side, the columns reach the
+        // button's page-side edge; the plain frame is lit with the highlight colour.
+        {"none before on top", NONE, XE_TAB_BEFORE, TOP, 0, 1, 5, 4, 6, 6,
+         {"......", "HHHHS.", "H...S.", "H...S.", "H...S.", "......"}},
+        // The selected button comes one longer on each side: its lines stand two above
+        // the button and its columns still end at the button's page-side edge.
+        {"none selected on top", NONE, XE_TAB_SELECTED, TOP, 0, 2, 5, 6, 6, 7,
+         {"......", "HHHHS.", "H...S.", "H...S.", "H...S.", "......", "......"}},
+        {"flat selected on top", FLAT, XE_TAB_SELECTED, TOP, 0, 2, 6, 5, 7, 8,
+         {".......", "BBBBBB.", "BK..KB.", "BK..KB.", "BK..KB.", ".K..K..", ".K..K..", "......."}},
         // The raised face toward the outside, the shadow toward the higher indices.
         {"raised after on top", RAISED, XE_TAB_AFTER, TOP, 0, 1, 5, 4, 6, 5,
          {"......", "FFFFD.", "HHHSD.", "...SD.", "......"}},
@@ -95,42 +105,41 @@ TEST(TabFrame, EachSideTurnsTheLinesSoTheirTopFacesAwayFromThePage) {
          {"......", "...SD.", "HHHSD.", "FFFFD.", "......"}},
         // The selected button stands out by its outer edge and reaches into the page.
         {"flat selected on the left", FLAT, XE_TAB_SELECTED, LEFT, 3, 0, 5, 6, 8, 7,
-         {"BBBBB...", "BKKKKKK.", "B.......", "B.......", "BKKKKKK.", "BBBBB...", "........"}},
+         {"..BBB...", "..BKKKK.", "..B.....", "..B.....", "..BKKKK.", "..BBB...", "........"}},
         {"flat selected on the right", FLAT, XE_TAB_SELECTED, RIGHT, 3, 0, 5, 6, 8, 7,
-         {"...BBBBB", ".KKKKKKB", ".......B", ".......B", ".KKKKKKB", "...BBBBB", "........"}},
+         {"...BBB..", ".KKKKB..", ".....B..", ".....B..", ".KKKKB..", "...BBB..", "........"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(c.picture, SidePicture(c.style, c.place, DEFAULT, c.side, c.l, c.t, c.r, c.b,
-                                         c.width, c.height));
+        EXPECT_EQ(c.picture, SidePicture(c.style, c.place, c.side, c.l, c.t, c.r, c.b, c.width, c.height));
     }
 }
 
-// Every style, place and border kind turns alike: the left side is the top side
-// transposed, the right side that mirrored across the strip, the bottom the top mirrored.
-TEST(TabFrame, EverySideIsTheTopSideTurnedForEveryStyleAndKind) {
+// Every style and place turns alike: the left side is the top side transposed, the right
+// side that mirrored across the strip, the bottom the top mirrored.
+TEST(TabFrame, EverySideIsTheTopSideTurnedForEveryStyle) {
     // Along the strip [3, 13), across it [4, 10), in a 20 x 20 picture.
     const auto mirror = [](int v) { return 4 + 10 - 1 - v; };
     for (int style = NONE; style <= RAISEDEDGE; ++style)
-        for (int place : {XE_TAB_BEFORE, XE_TAB_AFTER, XE_TAB_SELECTED})
-            for (int kind = NONE; kind <= RAISEDEDGE; ++kind) {
-                SCOPED_TRACE(testing::Message() << style << " " << place << " " << kind);
-                const auto top = SidePicture(style, place, kind, TOP, 3, 4, 13, 10, 20, 20);
-                EXPECT_EQ(top, Picture(style, place, kind, 3, place == XE_TAB_SELECTED ? 3 : 4, 13, 10,
-                                       20, 20));
-                const auto left = SidePicture(style, place, kind, LEFT, 4, 3, 10, 13, 20, 20);
-                const auto right = SidePicture(style, place, kind, RIGHT, 4, 3, 10, 13, 20, 20);
-                const auto bottom = SidePicture(style, place, kind, BOTTOM, 3, 4, 13, 10, 20, 20);
-                auto at = [&](int u, int v) {
-                    return v >= 0 && v < 20 && u >= 0 && u < 20 ? top[v][u] : '.';
-                };
-                for (int y = 0; y < 20; ++y)
-                    for (int x = 0; x < 20; ++x) {
-                        ASSERT_EQ(at(y, x), left[y][x]) << x << "," << y;
-                        ASSERT_EQ(at(y, mirror(x)), right[y][x]) << x << "," << y;
-                        ASSERT_EQ(at(x, mirror(y)), bottom[y][x]) << x << "," << y;
-                    }
-            }
+        for (int place : {XE_TAB_BEFORE, XE_TAB_AFTER, XE_TAB_SELECTED}) {
+            SCOPED_TRACE(testing::Message() << style << " " << place);
+            const auto top = SidePicture(style, place, TOP, 3, 4, 13, 10, 20, 20);
+            ASSERT_NE(std::vector<std::string>(20, std::string(20, '.')), top);
+            const auto left = SidePicture(style, place, LEFT, 4, 3, 10, 13, 20, 20);
+            const auto right = SidePicture(style, place, RIGHT, 4, 3, 10, 13, 20, 20);
+            const auto bottom = SidePicture(style, place, BOTTOM, 3, 4, 13, 10, 20, 20);
+            auto at = [&](int u, int v) { return v >= 0 && v < 20 && u >= 0 && u < 20 ? top[v][u] : '.'; };
+            for (int y = 0; y < 20; ++y)
+                for (int x = 0; x < 20; ++x) {
+                    ASSERT_EQ(at(y, x), left[y][x]) << x << "," << y;
+                    ASSERT_EQ(at(y, mirror(x)), right[y][x]) << x << "," << y;
+                    ASSERT_EQ(at(x, mirror(y)), bottom[y][x]) << x << "," << y;
+                }
+        }
+    // DEFAULT draws as NONE.
+    for (int place : {XE_TAB_BEFORE, XE_TAB_AFTER, XE_TAB_SELECTED})
+        EXPECT_EQ(SidePicture(NONE, place, LEFT, 4, 3, 10, 13, 20, 20),
+                  SidePicture(DEFAULT, place, LEFT, 4, 3, 10, 13, 20, 20));
 }
 
 } // namespace

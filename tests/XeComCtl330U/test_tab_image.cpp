@@ -41,27 +41,28 @@ TEST(TabImage, FramesAreQuartersAndEdgesStayUnscaledUntilTheyWouldMeet) {
     }
 }
 
-// On a vertical strip, ImageEdgeHeight keeps rows at the ends as ImageEdgeWidth keeps
-// columns; the adjustment shortens the source down the strip, not across it.
-TEST(TabImage, AVerticalStripKeepsItsCornersAndStretchesTheRest) {
+// ImageEdgeHeight keeps rows at the ends as ImageEdgeWidth keeps columns; the adjustment
+// shortens the source along the strip only, and a slicing across the strip alone keeps
+// the whole source along it.
+TEST(TabImage, AStretchedImageKeepsItsCornersAndGivesUpTheAdjustmentAlongTheStrip) {
     using Slices = std::vector<Xe_TabImageSlice>;
     struct Case {
         const char* name;
         int frame, edgeWidth, edgeHeight, sizeAdjust;
-        bool last;
+        bool last, down;
         Slices slices;
     } cases[] = {
-        // A 200 x 30 image on a button 40 wide and 80 high at (0, 10).
-        {"no edges: the frame shortened by the adjustment", 1, 0, 0, -2, false,
+        // A 200 x 30 image down a strip, on a button 40 wide and 80 high at (0, 10).
+        {"no edges: the frame shortened by the adjustment", 1, 0, 0, -2, false, true,
          {{50, 0, 50, 28, 0, 10, 40, 80}}},
         {"rows only, the middle row and the bottom start give up the adjustment", 0, 0, 4, -2,
-         false,
+         false, true,
          {{0, 0, 50, 4, 0, 10, 40, 4}, {0, 4, 50, 20, 0, 14, 40, 72}, {0, 24, 50, 4, 0, 86, 40, 4}}},
-        {"a negative edge height works as its size", 0, 0, -4, -2, false,
+        {"a negative edge height works as its size", 0, 0, -4, -2, false, true,
          {{0, 0, 50, 4, 0, 10, 40, 4}, {0, 4, 50, 20, 0, 14, 40, 72}, {0, 24, 50, 4, 0, 86, 40, 4}}},
-        {"the last button keeps its whole frame", 0, 0, 4, -2, true,
+        {"the last button keeps its whole frame", 0, 0, 4, -2, true, true,
          {{0, 0, 50, 4, 0, 10, 40, 4}, {0, 4, 50, 22, 0, 14, 40, 72}, {0, 26, 50, 4, 0, 86, 40, 4}}},
-        {"nine slices of the selected frame", 2, 4, 4, 0, false,
+        {"nine slices of the selected frame", 2, 4, 4, 0, false, true,
          {{100, 0, 4, 4, 0, 10, 4, 4},
           {104, 0, 42, 4, 4, 10, 32, 4},
           {146, 0, 4, 4, 36, 10, 4, 4},
@@ -71,16 +72,41 @@ TEST(TabImage, AVerticalStripKeepsItsCornersAndStretchesTheRest) {
           {100, 26, 4, 4, 0, 86, 4, 4},
           {104, 26, 42, 4, 4, 86, 32, 4},
           {146, 26, 4, 4, 36, 86, 4, 4}}},
-        {"columns only, over the full height", 3, 4, 0, 0, false,
+        {"columns only, over the full height whatever the adjustment", 3, 4, 0, -2, false, true,
          {{150, 0, 4, 30, 0, 10, 4, 80}, {154, 0, 42, 30, 4, 10, 32, 80}, {196, 0, 4, 30, 36, 10, 4, 80}}},
-        {"edges that would meet are not used", 0, 20, 40, 0, false, {{0, 0, 50, 30, 0, 10, 40, 80}}},
+        {"edges that would meet are not used", 0, 20, 40, 0, false, true, {{0, 0, 50, 30, 0, 10, 40, 80}}},
+        // Along x, on a button 60 wide and 40 high at (10, 0).
+        {"along x, no edges: the frame narrower by the adjustment", 1, 0, 0, -2, true, false,
+         {{50, 0, 48, 30, 10, 0, 60, 40}}},
+        {"along x, the middle column and the right start give up the adjustment", 0, 4, 0, -2, false,
+         false, {{0, 0, 4, 30, 10, 0, 4, 40}, {4, 0, 40, 30, 14, 0, 52, 40}, {44, 0, 4, 30, 66, 0, 4, 40}}},
+        {"along x, the last button keeps its whole frame", 0, 4, 0, -2, true, false,
+         {{0, 0, 4, 30, 10, 0, 4, 40}, {4, 0, 42, 30, 14, 0, 52, 40}, {46, 0, 4, 30, 66, 0, 4, 40}}},
+        {"along x, rows only over the full width whatever the adjustment", 0, 0, 4, -2, false, false,
+         {{0, 0, 50, 4, 10, 0, 60, 4}, {0, 4, 50, 22, 10, 4, 60, 32}, {0, 26, 50, 4, 10, 36, 60, 4}}},
+        {"along x, nine slices of the disabled frame", 3, 4, 4, -2, false, false,
+         {{150, 0, 4, 4, 10, 0, 4, 4},
+          {154, 0, 40, 4, 14, 0, 52, 4},
+          {194, 0, 4, 4, 66, 0, 4, 4},
+          {150, 4, 4, 22, 10, 4, 4, 32},
+          {154, 4, 40, 22, 14, 4, 52, 32},
+          {194, 4, 4, 22, 66, 4, 4, 32},
+          {150, 26, 4, 4, 10, 36, 4, 4},
+          {154, 26, 40, 4, 14, 36, 52, 4},
+          {194, 26, 4, 4, 66, 36, 4, 4}}},
+        {"along x, an edge of 30 on 60 is not used", 0, 30, 0, 0, false, false,
+         {{0, 0, 50, 30, 10, 0, 60, 40}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(c.slices, XeTabImageSlicesAcross(200, 30, c.frame, c.edgeWidth, c.edgeHeight,
-                                                   c.sizeAdjust, c.last, 0, 10, 40, 90));
+        if (c.down)
+            EXPECT_EQ(c.slices, XeTabImageSlices(200, 30, c.frame, c.edgeWidth, c.edgeHeight, c.sizeAdjust, c.last,
+                                                 true, 0, 10, 40, 90));
+        else
+            EXPECT_EQ(c.slices, XeTabImageSlices(200, 30, c.frame, c.edgeWidth, c.edgeHeight, c.sizeAdjust, c.last,
+                                                 false, 10, 0, 70, 40));
     }
-    EXPECT_TRUE(XeTabImageSlicesAcross(3, 30, 0, 4, 4, 0, false, 0, 10, 40, 90).empty());
+    EXPECT_TRUE(XeTabImageSlices(3, 30, 0, 4, 4, 0, false, true, 0, 10, 40, 90).empty());
 }
 
 TEST(TabImage, FacesAreLightenedCappedAndDarkenedTruncated) {

@@ -18,47 +18,7 @@ namespace {
 
 using namespace tabtest;
 
-class TabWindowInput : public TabForm {
-protected:
-    void SetUp() override {
-        xeport::ClockPin(100000, 1797426309250);
-        TabForm::SetUp();
-    }
-    void TearDown() override {
-        BYTE keys[256] = {};
-        SetKeyboardState(keys);
-        TabForm::TearDown();
-        xeport::ClockUnpin();
-    }
-    RECT Button(int index) {
-        RECT r{};
-        SendMessageW(Window(), TCM_GETITEMRECT, (WPARAM)index, (LPARAM)&r);
-        return r;
-    }
-    // A left click in the middle of a button, through the system's input.
-    void ClickButton(int index) {
-        const RECT r = Button(index);
-        POINT p{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-        ClientToScreen(Window(), &p);
-        xeport::InputMouseMove(p.x, p.y);
-        xeport::InputMouseButton(VK_LBUTTON, false);
-        xeport::InputMouseButton(VK_LBUTTON, true);
-        PumpEditHost();
-        xeport::ClockAdvance(GetDoubleClickTime() + 1);
-    }
-    void Key(WORD vk, WORD modifier = 0) {
-        if (modifier) xeport::InputKey(modifier, false);
-        xeport::InputKey(vk, false);
-        xeport::InputKey(vk, true);
-        if (modifier) xeport::InputKey(modifier, true);
-        PumpEditHost();
-    }
-    void Shown() {
-        ShowWindow(Window(), SW_SHOW);
-        UpdateWindow(Window());
-        PumpEditHost();
-    }
-};
+using TabWindowInput = TabInputForm;
 
 TEST_F(TabWindowInput, AClickSelectsItsButtonUnlessOnChangingRefuses) {
     ASSERT_EQ(0, form->Build(TabXml(kThree, std::u16string(kEvents) + u" OnClick='fnClick'"),
