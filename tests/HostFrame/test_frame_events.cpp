@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <xeport/clock.h>
+#include <xeport/menu.h>
 #include <xeport/msgbox.h>
 #include <xeport/oleauto.h>
 #include <xeport/userframe.h>
@@ -285,4 +286,40 @@ TEST_F(FrameEvents, ABarOfARowFollowsTheOneBeforeIt) {
     first->m_nSubIndex = 1;
     ASSERT_TRUE(frame->GetDockPositionHint(*top, hint));
     EXPECT_EQ(hint.left, at.left + 80) << "right by its width along the top";
+}
+
+namespace {
+
+// A docking form bar that notes being told to hide.
+class NotedBar : public XeKestrovaXBar {
+public:
+    LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
+        if (msg == 0x40A) told.push_back(wParam);
+        return XeKestrovaXBar::WindowProc(msg, wParam, lParam);
+    }
+    std::vector<WPARAM> told;
+};
+
+} // namespace
+
+TEST_F(FrameEvents, AClosedDockingBarLosesItsMenuCheckAndIsToldToHide) {
+    auto* d = new XeDockBar;
+    d->m_nMenuID = 512;
+    auto* bar = new NotedBar;
+    d->m_pBar = bar;
+    frame->m_dockBars.Add(d);
+    ASSERT_TRUE(
+        bar->CreateEx(0, nullptr, u"bar", WS_CHILD | WS_VISIBLE, 0, 0, 50, 50, hwnd, nullptr));
+    ASSERT_TRUE(frame->m_dockContextMenu.CreatePopupMenu());
+    frame->m_dockContextMenu.AppendItem(MF_CHECKED, 512, u"Tools");
+    const HMENU menu = frame->m_dockContextMenu.GetHandle();
+    ASSERT_NE(::GetMenuState(menu, 512, MF_BYCOMMAND) & MF_CHECKED, 0u);
+    EXPECT_EQ(::SendMessageW(hwnd, 0x406, (WPARAM)bar, 0), 0);
+    EXPECT_EQ(::GetMenuState(menu, 512, MF_BYCOMMAND) & MF_CHECKED, 0u);
+    EXPECT_EQ(bar->told, std::vector<WPARAM>{0});
+    // A bar the frame does not know is left alone.
+    NotedBar stranger;
+    EXPECT_EQ(::SendMessageW(hwnd, 0x406, (WPARAM)&stranger, 0), 0);
+    EXPECT_EQ(::SendMessageW(hwnd, 0x406, 0, 0), 0);
+    EXPECT_EQ(bar->told.size(), 1u);
 }
