@@ -18,14 +18,10 @@
 #include "Xe_PlatformGlobalMng.h"
 #include "xe_class_registry.h"
 #include "xe_main_road.h"
-#include "served_start.h"
+#include "served_application.h"
 #include "xe_peer.h"
 
-namespace fs = std::filesystem;
-
 namespace {
-
-const std::u16string kModule = xeport::Utf8ToUtf16(XePeerProgram("KestrovaX330U.so"));
 
 // The application answers its before-exit event with "allow", which its window
 // events and scripts run by the frame can change.
@@ -47,21 +43,10 @@ const char kForm[] = R"(<?xml version="1.0" encoding="utf-8"?>
 </Window>
 )";
 
-struct FrameOnARunningApplication : testing::Test {
+struct FrameOnARunningApplication : ServedApplication {
     void SetUp() override {
-        ASSERT_TRUE(env.Ok());
-        ASSERT_EQ(XeRunRegSvr(kModule, false), 0u);
-        AfxEnableControlContainer();
-        const std::string program = XePeerProgram("");
-        xeport::ComponentFolderAdd(
-            xeport::Utf8ToUtf16(program.substr(0, program.rfind('/'))).c_str());
-        xeport::ComponentFolderAdd(xeport::Utf8ToUtf16(env.ComponentFolder()).c_str());
-        xeport::ClockPin(xeport::ClockTickMs(), xeport::ClockUnixMs());
-        const fs::path folder = fs::path(env.Root()) / "run";
-        fs::create_directories(folder);
-        std::ofstream(folder / "start.xml") << kStart;
-        std::ofstream(folder / "form.xml") << kForm;
-        server = std::make_unique<xemainroad::FolderServer>(folder.string());
+        Serve(kStart, kForm);
+        if (HasFatalFailure()) return;
         frame = new CMainFrame;
         ASSERT_TRUE(frame->CreateEx(0, nullptr, u"frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
                                     500, 400, nullptr, nullptr));
@@ -100,22 +85,14 @@ struct FrameOnARunningApplication : testing::Test {
         Xe_PlatformGlobalMng* manager = GetPlatformGlobalMng();
         manager->Clear();
         if (owner) owner->Release();
-        xeport::ClockUnpin();
-        manager->FreeAllComponentDll(nullptr);
-        xeport::ComponentFoldersReset();
-        CoFreeUnusedLibraries();
-        EXPECT_EQ(XeRunRegSvr(kModule, true), 0u);
+        Unserve();
     }
-    std::u16string Start() const { return xeport::Utf8ToUtf16(server->Url("start.xml")); }
     BOOL Allowed() { return frame->m_appControl.BeforeExit(Start().c_str()); }
     void Exit() {
         ::SendMessageW(hwnd, WM_COMMAND, 1012, 0);
         pump.RunFor(50);
     }
 
-    xemainroad::Environment env;
-    std::unique_ptr<xemainroad::FolderServer> server;
-    xemainroad::Road pump{env};
     CMainFrame* frame = nullptr;
     HWND hwnd = nullptr;
     CWnd opened;

@@ -20,14 +20,10 @@
 #include "Xe_PlatformGlobalMng.h"
 #include "xe_class_registry.h"
 #include "xe_main_road.h"
-#include "served_start.h"
+#include "served_application.h"
 #include "xe_peer.h"
 
-namespace fs = std::filesystem;
-
 namespace {
-
-const std::u16string kModule = xeport::Utf8ToUtf16(XePeerProgram("KestrovaX330U.so"));
 
 const std::string kStart =
     ServedStartDocument("", "  <Menu><MenuItem Id=\"file\" Text=\"File\"/></Menu>\n");
@@ -61,21 +57,10 @@ public:
     }
 };
 
-struct WrappersOnARunningApplication : testing::Test {
+struct WrappersOnARunningApplication : ServedApplication {
     void SetUp() override {
-        ASSERT_TRUE(env.Ok());
-        ASSERT_EQ(XeRunRegSvr(kModule, false), 0u);
-        AfxEnableControlContainer();
-        const std::string program = XePeerProgram("");
-        xeport::ComponentFolderAdd(
-            xeport::Utf8ToUtf16(program.substr(0, program.rfind('/'))).c_str());
-        xeport::ComponentFolderAdd(xeport::Utf8ToUtf16(env.ComponentFolder()).c_str());
-        xeport::ClockPin(xeport::ClockTickMs(), xeport::ClockUnixMs());
-        const fs::path folder = fs::path(env.Root()) / "run";
-        fs::create_directories(folder);
-        std::ofstream(folder / "start.xml") << kStart;
-        std::ofstream(folder / "form.xml") << kForm;
-        server = std::make_unique<xemainroad::FolderServer>(folder.string());
+        Serve(kStart, kForm);
+        if (HasFatalFailure()) return;
         ASSERT_TRUE(host.CreateEx(0, nullptr, u"frame", WS_OVERLAPPEDWINDOW, 0, 0, 500, 400,
                                   nullptr, nullptr));
         ASSERT_TRUE(
@@ -96,17 +81,9 @@ struct WrappersOnARunningApplication : testing::Test {
             manager->DestroyPlatformGlobal(global);
         }
         if (owner) owner->Release();
-        xeport::ClockUnpin();
-        manager->FreeAllComponentDll(nullptr);
-        xeport::ComponentFoldersReset();
-        CoFreeUnusedLibraries();
-        EXPECT_EQ(XeRunRegSvr(kModule, true), 0u);
+        Unserve();
     }
-    std::u16string Start() const { return xeport::Utf8ToUtf16(server->Url("start.xml")); }
 
-    xemainroad::Environment env;
-    std::unique_ptr<xemainroad::FolderServer> server;
-    xemainroad::Road pump{env};
     CWnd host;
     CKestrovaP app;
     RecordingFormControl form;
