@@ -34,13 +34,11 @@ public:
     // A window-option text ("Max", or "title=false,openstyle=Fixed") into form.
     void ParseWindowOptions(const WCHAR* text, XeForm& form);
     void SetWindowOption(const Xe_WString& name, const Xe_WString& value, XeForm& form);
-    // Every item of the form name=value, both trimmed.
-    static void
-    ForEachNameValue(const Xe_WStrList& items,
-                     const std::function<void(const Xe_WString&, const Xe_WString&)>& apply);
     // The "Msg" of the first row of the program's message table whose "Code" is
     // the code text without regard to case; empty when none.
     Xe_WString GetResourceMessage(const WCHAR* code);
+    // 1 with the About box's type and text when both are set, else 0.
+    int GetAboutSettings(Xe_WString& type, Xe_WString& text) const;
     // Deletes the records of the three description lists and empties them.
     void DeleteDescriptions();
 
@@ -74,6 +72,7 @@ public:
     void FitFrameBorder();
     BOOL DestroyWindow() override;
     void OnDestroy();
+    void OnNcDestroy();
     // Deletes the descriptions and their bars and destroys the Open windows left.
     void ReleaseLists();
 

@@ -204,8 +204,15 @@ void CMainFrame::OnDestroy() {
     if (CView* view = GetActiveView(); view && ::IsWindow(view->m_hWnd)) view->DestroyWindow();
     m_pView = nullptr;
     ReleaseLists();
-    GetPlatformGlobalMng()->Clear();
     CFrameWnd::OnDestroy();
+}
+
+void CMainFrame::OnNcDestroy() {
+    // Every application goes once no window of the frame is left: a form control
+    // still inside (a floating bar's, a window the frame did not open) ends its form
+    // before its application.
+    GetPlatformGlobalMng()->Clear();
+    CFrameWnd::OnNcDestroy();
 }
 
 void CMainFrame::ReleaseLists() {

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "MainFrame.h"
+#include "XeEventArgs.h"
 #include "XeHostApp.h"
 #include "Xe_SystemHelpers.h"
 
@@ -17,58 +18,6 @@ constexpr UINT kAppControlId = 1001;
 // drawn by the program.
 constexpr DWORD kNcRenderingEnabled = 1, kNcRenderingPolicy = 2, kNcRenderingDisabled = 1;
 
-// The event's arguments in their declared order (the dispatch parameters hold them
-// last first), by value or by reference.
-struct Args {
-    explicit Args(const DISPPARAMS* p) : params(p) {}
-    VARIANT* At(UINT i) const {
-        return params && i < params->cArgs ? &params->rgvarg[params->cArgs - 1 - i] : nullptr;
-    }
-    Xe_WString Text(UINT i) const {
-        VARIANT* v = At(i);
-        if (!v) return Xe_WString();
-        if (V_VT(v) == VT_BSTR) return Xe_WString(V_BSTR(v) ? V_BSTR(v) : u"");
-        if (V_VT(v) == (VT_BSTR | VT_BYREF) && V_BSTRREF(v) && *V_BSTRREF(v))
-            return Xe_WString(*V_BSTRREF(v));
-        return Xe_WString();
-    }
-    LONG Number(UINT i) const {
-        VARIANT* v = At(i);
-        if (!v) return 0;
-        VARIANT n;
-        VariantInit(&n);
-        if (FAILED(VariantChangeType(&n, v, 0, VT_I4))) return 0;
-        return V_I4(&n);
-    }
-    BOOL Flag(UINT i) const { return Number(i) != 0; }
-    IDispatch* Dispatch(UINT i) const {
-        VARIANT* v = At(i);
-        return v && V_VT(v) == VT_DISPATCH ? V_DISPATCH(v) : nullptr;
-    }
-    LONG* LongRef(UINT i) const {
-        VARIANT* v = At(i);
-        return v && V_VT(v) == (VT_I4 | VT_BYREF) ? V_I4REF(v) : nullptr;
-    }
-    BSTR* TextRef(UINT i) const {
-        VARIANT* v = At(i);
-        return v && V_VT(v) == (VT_BSTR | VT_BYREF) ? V_BSTRREF(v) : nullptr;
-    }
-    const DISPPARAMS* params;
-};
-
-void SetText(BSTR* out, const WCHAR* text) {
-    if (!out) return;
-    SysFreeString(*out);
-    *out = SysAllocString(text ? text : u"");
-}
-
-// The host's handled flag of a request, given by reference.
-void SetHandled(VARIANT* flag) {
-    if (!flag) return;
-    if (V_VT(flag) == (VT_BOOL | VT_BYREF) && V_BOOLREF(flag)) *V_BOOLREF(flag) = VARIANT_TRUE;
-    if (V_VT(flag) == (VT_I4 | VT_BYREF) && V_I4REF(flag)) *V_I4REF(flag) = 1;
-}
-
 // The element of an event, its reference now the driver's as well.
 void Keep(CXeAxDomDriver& driver, IDispatch* element) {
     if (element) element->AddRef();
@@ -78,79 +27,80 @@ void Keep(CXeAxDomDriver& driver, IDispatch* element) {
 } // namespace
 
 BOOL CMainFrame::OnAppControlEvent(const AFX_EVENT& event) {
-    const Args a(event.m_pDispParams);
+    const XeEventArgs a(event.m_pDispParams);
+    // The event's texts as the frame's.
+    auto text = [&](UINT i) { return Xe_WString(a.Text(i).c_str()); };
     switch (event.m_dispid) {
     case 3:
-        OnAddLogView(a.Text(1));
+        OnAddLogView(text(1));
         return TRUE;
     case 4:
-        OnCommunication(a.Flag(1));
+        OnCommunication(a.Int(1));
         return TRUE;
     case 5:
-        OnShowTitleBar(a.Flag(1));
+        OnShowTitleBar(a.Int(1));
         return TRUE;
     case 6:
-        OnLoadCompleted(a.Text(1));
+        OnLoadCompleted(text(1));
         return TRUE;
     case 7:
-        OnLoadMenu(a.Dispatch(0), a.Text(1), a.Text(2), a.Text(3));
+        OnLoadMenu(a.Dispatch(0), text(1), text(2), text(3));
         return TRUE;
     case 8:
         OnMDIInfo(a.Dispatch(0));
         return TRUE;
     case 9:
-        OnPlatformError(a.Number(1), a.Text(2));
+        OnPlatformError(a.Int(1), text(2));
         return TRUE;
     case 10:
-        OnShowStatusBar(a.Flag(1));
+        OnShowStatusBar(a.Int(1));
         return TRUE;
     case 11:
         Keep(m_dockInfo, a.Dispatch(0));
         return TRUE;
     case 14:
-        OnJobCompleted(a.Text(1));
+        OnJobCompleted(text(1));
         return TRUE;
     case 17:
         OnExitApplication();
         return TRUE;
     case 18:
-        ArrangeWindow(a.Text(1));
+        ArrangeWindow(text(1));
         return TRUE;
     case 20:
-        if (LONG* value = a.LongRef(1)) {
-            int position = (int)*value;
-            if (GetPosition(a.Text(0), position)) *value = position;
+        if (a.At(1) && V_VT(a.At(1)) == (VT_I4 | VT_BYREF)) {
+            int position = (int)a.Int(1);
+            if (GetPosition(text(0), position)) a.SetInt(1, position);
         }
         return TRUE;
     case 21:
-        SetPosition(a.Text(0), (int)a.Number(1));
+        SetPosition(text(0), (int)a.Int(1));
         return TRUE;
     case 22:
-        OnSetWindowPosition(a.Number(0), a.Number(1), a.Number(2), a.Number(3));
+        OnSetWindowPosition(a.Int(0), a.Int(1), a.Int(2), a.Int(3));
         return TRUE;
     case 23:
-        SetText(a.TextRef(2), GetPlatformInfo(a.Text(0), a.Text(1)));
+        a.SetText(2, GetPlatformInfo(text(0), text(1)));
         return TRUE;
     case 24:
-        if (!m_strTitle.empty()) SetText(a.TextRef(0), m_strTitle.c_str());
+        if (!m_strTitle.empty()) a.SetText(0, m_strTitle.c_str());
         return TRUE;
     case 25:
-        OnSetTitle(a.Text(0));
+        OnSetTitle(text(0));
         return TRUE;
     case 27:
-        OnChangedGlobalInfo(a.Text(0), a.Text(1));
+        OnChangedGlobalInfo(text(0), text(1));
         return TRUE;
     case 30:
     case 31: {
         const bool ex = event.m_dispid == 31;
         const LONG result =
-            ex ? AddFrameEx(a.Text(1), a.Text(2), a.Text(3), a.Text(4), a.Number(5), a.Number(6),
-                            a.Number(7), a.Number(8), a.Text(9), a.Number(10), a.Number(11),
-                            a.Text(12))
-               : AddFrame(a.Text(1), a.Text(2), a.Number(3), a.Number(4), a.Number(5), a.Number(6),
-                          a.Text(7), a.Number(8), a.Number(9), a.Text(10));
-        SetHandled(a.At(ex ? 13 : 11));
-        if (LONG* out = a.LongRef(ex ? 14 : 12)) *out = result;
+            ex ? AddFrameEx(text(1), text(2), text(3), text(4), a.Int(5), a.Int(6), a.Int(7),
+                            a.Int(8), text(9), a.Int(10), a.Int(11), text(12))
+               : AddFrame(text(1), text(2), a.Int(3), a.Int(4), a.Int(5), a.Int(6), text(7),
+                          a.Int(8), a.Int(9), text(10));
+        a.SetBool(ex ? 13 : 11, TRUE);
+        a.SetInt(ex ? 14 : 12, result);
         return TRUE;
     }
     case 1:  // LoadStarted

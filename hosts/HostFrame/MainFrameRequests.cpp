@@ -12,16 +12,10 @@
 #include "Xe_BaseUtil.h"
 #include "Xe_FontInfo.h"
 #include "Xe_PlatformUtil.h"
+#include "XeWindowOptions.h"
 #include "Xe_StrList.h"
 
 namespace {
-
-bool IsFalse(const Xe_WString& v) {
-    return v.CompareNoCase(u"FALSE") == 0 || v.Compare(u"0") == 0;
-}
-int OptionBool(const Xe_WString& v) {
-    return IsFalse(v) ? 0 : 1;
-}
 
 Xe_WString Decimal(long long n) {
     char text[24];
@@ -39,7 +33,7 @@ constexpr UINT_PTR kBusyTimer = 1;
 void CMainFrame::ParseDockOptions(const WCHAR* text, XeDockBar& bar) {
     Xe_WStrList items;
     items.Parse(text ? text : u"", u" ", 0, 0, 1, 1, 1, 0);
-    ForEachNameValue(items, [&](const Xe_WString& name, const Xe_WString& value) {
+    XeEachNameValue(items, [&](const Xe_WString& name, const Xe_WString& value) {
         SetDockOption(name, value, bar);
     });
 }
@@ -77,7 +71,7 @@ void CMainFrame::SetDockOption(const Xe_WString& name, const Xe_WString& value, 
     }
     for (const Field& f : kFields)
         if (name.CompareNoCase(f.name) == 0) {
-            bar.*f.field = f.number ? value.ToInteger() : OptionBool(value);
+            bar.*f.field = f.number ? value.ToInteger() : XeOptionBool(value);
             return;
         }
 }

@@ -11,6 +11,7 @@ void XeExposeForCopyData(HWND hwnd) {
 BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
 ON_WM_CREATE()
 ON_WM_DESTROY()
+ON_WM_NCDESTROY()
 ON_MESSAGE(0x408, OnStartApplication)
 ON_MESSAGE(0x410, OnCreateDockFormBarMessage)
 ON_WM_TIMER()

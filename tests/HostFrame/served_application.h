@@ -1,7 +1,6 @@
-// An application served over loopback for the tests of the wrappers and the frame
-// over the real controls: its start document (forms named "app::", fetched over the
-// HTTP adapter; the connection group takes the attributes and elements a test adds),
-// the folder the server serves, and the single-form module registered for the test.
+// An application's files served over loopback with the single-form module
+// registered for the process, as the tests of the desktop program's windows run
+// the real controls on it.
 #pragma once
 
 #include <xeport/clock.h>
@@ -10,8 +9,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -20,11 +22,13 @@
 #include "xe_main_road.h"
 #include "xe_peer.h"
 
-inline std::string ServedStartDocument(const std::string& groupAttributes,
-                                       const std::string& elements) {
+// A start document of one application group served from the folder, its forms
+// "app::name.xml": attributes go on the connection group, elements after the
+// protocols.
+inline std::string ServedStartDocument(const std::string& attributes = "", const std::string& elements = "") {
     return R"(<?xml version="1.0" encoding="utf-8"?>
 <ConnectGroup Id="run" Title="Run" Version="1.0" Initurl="app::form.xml" Prefix="app" style="plain" )" +
-           groupAttributes + R"(>
+           attributes + R"(>
   <GlobalStyle><style ID="plain" Font="Arial,9"/></GlobalStyle>
   <AppGroups>
     <AppGroup Prefix="app" Version="1.0" CacheLevel="none" Ext="xml">
@@ -34,40 +38,53 @@ inline std::string ServedStartDocument(const std::string& groupAttributes,
   <Protocols>
     <Protocol Id="http" Name="XeHttpAdp" Module="XeHttpAdp330" XmlFormat="false" Compress="false"/>
   </Protocols>
-)" + elements +
-           "</ConnectGroup>\n";
+)" + elements + R"(
+</ConnectGroup>
+)";
 }
 
-struct ServedApplication : testing::Test {
-    // Registers the module, lets the platform find its components and serves the two
-    // documents; a failure stops the test.
-    void Serve(const std::string& start, const std::string& form) {
+struct ServedApplication {
+    // Registers the module, adds the component folders, pins the clock and serves
+    // the files (name, text) from a folder of the run.
+    void Start(const std::vector<std::pair<std::string, std::string>>& files) {
         ASSERT_TRUE(env.Ok());
         ASSERT_EQ(XeRunRegSvr(Module(), false), 0u);
         AfxEnableControlContainer();
         const std::string program = XePeerProgram("");
-        xeport::ComponentFolderAdd(
-            xeport::Utf8ToUtf16(program.substr(0, program.rfind('/'))).c_str());
+        xeport::ComponentFolderAdd(xeport::Utf8ToUtf16(program.substr(0, program.rfind('/'))).c_str());
         xeport::ComponentFolderAdd(xeport::Utf8ToUtf16(env.ComponentFolder()).c_str());
         xeport::ClockPin(xeport::ClockTickMs(), xeport::ClockUnixMs());
         const std::filesystem::path folder = std::filesystem::path(env.Root()) / "run";
         std::filesystem::create_directories(folder);
-        std::ofstream(folder / "start.xml") << start;
-        std::ofstream(folder / "form.xml") << form;
+        for (const auto& [name, text] : files) std::ofstream(folder / name) << text;
         server = std::make_unique<xemainroad::FolderServer>(folder.string());
     }
-    // Once the controls and applications are gone.
-    void Unserve() {
+    // Ends the application of the start document that owner (a reference the
+    // caller hands over) runs, once destroyWindows took the controls' windows away,
+    // and lets the module go.
+    void Stop(IUnknown* owner, const std::function<void()>& destroyWindows) {
+        destroyWindows();
+        pump.RunFor(50);
+        // Looked up only now: a main frame going lets every application go with it.
+        Xe_PlatformGlobalMng* manager = GetPlatformGlobalMng();
+        Xe_PlatformGlobal* global = manager->GetPlatformGlobal(Xe_WString(StartUrl().c_str()), owner);
+        if (global) {
+            global->SetEventHandler(nullptr);
+            manager->DestroyPlatformGlobal(global);
+        }
+        if (owner) owner->Release();
+        LetGo();
+    }
+    // Lets the module go once no control or application is left.
+    void LetGo() {
         xeport::ClockUnpin();
         GetPlatformGlobalMng()->FreeAllComponentDll(nullptr);
         xeport::ComponentFoldersReset();
         CoFreeUnusedLibraries();
         EXPECT_EQ(XeRunRegSvr(Module(), true), 0u);
     }
-    static std::u16string Module() {
-        return xeport::Utf8ToUtf16(XePeerProgram("KestrovaX330U.so"));
-    }
-    std::u16string Start() const { return xeport::Utf8ToUtf16(server->Url("start.xml")); }
+    std::u16string StartUrl() const { return xeport::Utf8ToUtf16(server->Url("start.xml")); }
+    static std::u16string Module() { return xeport::Utf8ToUtf16(XePeerProgram("KestrovaX330U.so")); }
 
     xemainroad::Environment env;
     std::unique_ptr<xemainroad::FolderServer> server;

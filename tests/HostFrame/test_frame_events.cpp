@@ -272,9 +272,11 @@ TEST_F(FrameEvents, ABarOfARowFollowsTheOneBeforeIt) {
     XeDockBar* second = place(XE_DOCK_LEFT, 2, {0, 0, 80, 60});
     RECT hint{};
     EXPECT_FALSE(frame->GetDockPositionHint(*second, hint)) << "the bar before has no window yet";
+    // A window in the bar's place; only its rectangle counts.
     first->m_pBar = new XeKestrovaXBar;
-    ASSERT_TRUE(first->m_pBar->CreateEx(0, nullptr, u"bar", WS_CHILD | WS_VISIBLE, 0, 40, 80, 120,
-                                        hwnd, nullptr));
+    ASSERT_TRUE(first->m_pBar->SubclassWindow(
+        ::CreateWindowExW(0, u"STATIC", u"bar", WS_CHILD | WS_VISIBLE, 0, 40, 80, 120, hwnd,
+                          nullptr, nullptr, nullptr)));
     ASSERT_TRUE(frame->GetDockPositionHint(*second, hint));
     RECT at{};
     ::GetWindowRect(first->m_pBar->m_hWnd, &at);
@@ -309,7 +311,8 @@ TEST_F(FrameEvents, AClosedDockingBarLosesItsMenuCheckAndIsToldToHide) {
     d->m_pBar = bar;
     frame->m_dockBars.Add(d);
     ASSERT_TRUE(
-        bar->CreateEx(0, nullptr, u"bar", WS_CHILD | WS_VISIBLE, 0, 0, 50, 50, hwnd, nullptr));
+        bar->SubclassWindow(::CreateWindowExW(0, u"STATIC", u"bar", WS_CHILD | WS_VISIBLE, 0, 0, 50,
+                                              50, hwnd, nullptr, nullptr, nullptr)));
     ASSERT_TRUE(frame->m_dockContextMenu.CreatePopupMenu());
     frame->m_dockContextMenu.AppendItem(MF_CHECKED, 512, u"Tools");
     const HMENU menu = frame->m_dockContextMenu.GetHandle();

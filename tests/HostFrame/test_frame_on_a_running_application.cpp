@@ -43,9 +43,9 @@ const char kForm[] = R"(<?xml version="1.0" encoding="utf-8"?>
 </Window>
 )";
 
-struct FrameOnARunningApplication : ServedApplication {
+struct FrameOnARunningApplication : testing::Test {
     void SetUp() override {
-        Serve(kStart, kForm);
+        served.Start({{"start.xml", kStart}, {"form.xml", kForm}});
         if (HasFatalFailure()) return;
         frame = new CMainFrame;
         ASSERT_TRUE(frame->CreateEx(0, nullptr, u"frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
@@ -85,14 +85,18 @@ struct FrameOnARunningApplication : ServedApplication {
         Xe_PlatformGlobalMng* manager = GetPlatformGlobalMng();
         manager->Clear();
         if (owner) owner->Release();
-        Unserve();
+        served.LetGo();
     }
+    std::u16string Start() const { return served.StartUrl(); }
     BOOL Allowed() { return frame->m_appControl.BeforeExit(Start().c_str()); }
     void Exit() {
         ::SendMessageW(hwnd, WM_COMMAND, 1012, 0);
         pump.RunFor(50);
     }
 
+    ServedApplication served;
+    xemainroad::Road& pump = served.pump;
+    xemainroad::Environment& env = served.env;
     CMainFrame* frame = nullptr;
     HWND hwnd = nullptr;
     CWnd opened;

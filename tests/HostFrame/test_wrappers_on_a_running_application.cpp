@@ -20,13 +20,14 @@
 #include "Xe_PlatformGlobalMng.h"
 #include "xe_class_registry.h"
 #include "xe_main_road.h"
-#include "served_application.h"
 #include "xe_peer.h"
+#include "served_application.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kStart =
-    ServedStartDocument("", "  <Menu><MenuItem Id=\"file\" Text=\"File\"/></Menu>\n");
+const std::string kStart = ServedStartDocument("", R"(<Menu><MenuItem Id="file" Text="File"/></Menu>)");
 
 const char kForm[] = R"(<?xml version="1.0" encoding="utf-8"?>
 <Window>
@@ -57,33 +58,26 @@ public:
     }
 };
 
-struct WrappersOnARunningApplication : ServedApplication {
+struct WrappersOnARunningApplication : testing::Test {
     void SetUp() override {
-        Serve(kStart, kForm);
-        if (HasFatalFailure()) return;
-        ASSERT_TRUE(host.CreateEx(0, nullptr, u"frame", WS_OVERLAPPEDWINDOW, 0, 0, 500, 400,
-                                  nullptr, nullptr));
-        ASSERT_TRUE(
-            app.CreateControl(CLSID_KestrovaP, nullptr, WS_CHILD, RECT{0, 0, 10, 10}, &host, 1001));
-        ASSERT_TRUE(form.CreateControl(CLSID_KestrovaX, nullptr, WS_CHILD | WS_VISIBLE,
-                                       RECT{0, 0, 400, 300}, &host, 1000));
+        served.Start({{"start.xml", kStart}, {"form.xml", kForm}});
+        ASSERT_TRUE(host.CreateEx(0, nullptr, u"frame", WS_OVERLAPPEDWINDOW, 0, 0, 500, 400, nullptr, nullptr));
+        ASSERT_TRUE(app.CreateControl(CLSID_KestrovaP, nullptr, WS_CHILD, RECT{0, 0, 10, 10}, &host, 1001));
+        ASSERT_TRUE(form.CreateControl(CLSID_KestrovaX, nullptr, WS_CHILD | WS_VISIBLE, RECT{0, 0, 400, 300}, &host,
+                                       1000));
     }
     void TearDown() override {
-        Xe_PlatformGlobalMng* manager = GetPlatformGlobalMng();
-        IUnknown* owner = app.GetPlatformOleControl();
-        Xe_PlatformGlobal* global = manager->GetPlatformGlobal(Xe_WString(Start().c_str()), owner);
-        form.DestroyWindow();
-        app.DestroyWindow();
-        host.DestroyWindow();
-        pump.RunFor(50);
-        if (global) {
-            global->SetEventHandler(nullptr);
-            manager->DestroyPlatformGlobal(global);
-        }
-        if (owner) owner->Release();
-        Unserve();
+        served.Stop(app.GetPlatformOleControl(), [&] {
+            form.DestroyWindow();
+            app.DestroyWindow();
+            host.DestroyWindow();
+        });
     }
+    std::u16string Start() const { return served.StartUrl(); }
 
+    ServedApplication served;
+    xemainroad::Road& pump = served.pump;
+    xemainroad::Environment& env = served.env;
     CWnd host;
     CKestrovaP app;
     RecordingFormControl form;
