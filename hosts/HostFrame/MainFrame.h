@@ -157,6 +157,16 @@ public:
     void OnPlatformError(LONG code, const WCHAR* message);
     void OnSetWindowPosition(LONG left, LONG top, LONG width, LONG height);
     void OnSetTitle(const WCHAR* title);
+    // The Open request: a modeless platform dialog; its form's window, with opened
+    // set, or nothing when it could not be made.
+    LONG OpenWindow(const WCHAR* url, const WCHAR* argument, const WCHAR* style, int left, int top,
+                    int width, int height, BOOL& opened);
+    // The Dialog request: a modal platform dialog when the options turn its session
+    // off; "True" or "False".
+    Xe_WString RunDialog(const WCHAR* url, const WCHAR* argument, const WCHAR* style, int left,
+                         int top, int width, int height);
+    void PrepareDialog(Xe_PlatformDialog& dialog, const WCHAR* url, const WCHAR* argument,
+                       const WCHAR* style, int left, int top, int width, int height, int modal);
 
     // Menu commands of the application's menus run their items' actions.
     BOOL OnCmdMsg(UINT id, int code, void* extra, void* handlerInfo) override;

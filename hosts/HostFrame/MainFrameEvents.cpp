@@ -8,6 +8,7 @@
 #include "MainFrame.h"
 #include "XeEventArgs.h"
 #include "XeHostApp.h"
+#include "XeWindowAlive.h"
 #include "Xe_SystemHelpers.h"
 
 namespace {
@@ -103,6 +104,27 @@ BOOL CMainFrame::OnAppControlEvent(const AFX_EVENT& event) {
         a.SetInt(ex ? 14 : 12, result);
         return TRUE;
     }
+    case 15: {
+        a.SetBool(8, TRUE);
+        BOOL opened = FALSE;
+        const LONG form =
+            OpenWindow(text(1), text(2), text(3), a.Int(4), a.Int(5), a.Int(6), a.Int(7), opened);
+        if (opened) a.SetInt(9, form);
+        return TRUE;
+    }
+    case 16: {
+        a.SetBool(9, TRUE);
+        VARIANT* out = a.VariantRef(8);
+        const Xe_WString result =
+            RunDialog(text(1), text(2), text(3), a.Int(4), a.Int(5), a.Int(6), a.Int(7));
+        // Nothing of the frame is read from here: it may be gone.
+        if (out) {
+            VariantClear(out);
+            V_VT(out) = VT_BSTR;
+            V_BSTR(out) = SysAllocString(result);
+        }
+        return TRUE;
+    }
     case 1:  // LoadStarted
     case 2:  // Lock
     case 26: // UserNotify
@@ -190,4 +212,80 @@ void CMainFrame::OnSetTitle(const WCHAR* title) {
         ComposeTitle(title, 1);
     else
         SetWindowText(title ? title : u"");
+}
+
+namespace {
+
+constexpr UINT kDialogTemplate = 133;
+
+// A window's close flag from the open style: only "false" or "0" take Close away.
+int CloseFlagOf(const Xe_WString& style) {
+    return style.CompareNoCase(u"false") == 0 || style.Compare(u"0") == 0 ? 0 : 1;
+}
+
+} // namespace
+
+void CMainFrame::PrepareDialog(Xe_PlatformDialog& dialog, const WCHAR* url, const WCHAR* argument,
+                               const WCHAR* style, int left, int top, int width, int height,
+                               int modal) {
+    dialog.m_pFrame = this;
+    dialog.m_strURL = url ? url : u"";
+    dialog.m_nLeft = left;
+    dialog.m_nTop = top;
+    dialog.m_nWidth = width;
+    dialog.m_nHeight = height;
+    dialog.m_argument = Xe_Variant(Xe_WString(argument ? argument : u""));
+    dialog.m_bCloseFlag = CloseFlagOf(Xe_WString(style ? style : u""));
+    dialog.m_bModal = modal;
+    dialog.ParseOptions(style ? style : u"");
+}
+
+LONG CMainFrame::OpenWindow(const WCHAR* url, const WCHAR* argument, const WCHAR* style, int left,
+                            int top, int width, int height, BOOL& opened) {
+    opened = FALSE;
+    auto* dialog = new Xe_PlatformDialog(this);
+    PrepareDialog(*dialog, url, argument, style, left, top, width, height, 0);
+    if (!dialog->Create(kDialogTemplate, dialog->m_bTaskbar ? nullptr : this)) {
+        delete dialog;
+        return 0;
+    }
+    opened = TRUE;
+    const LONG form = (LONG)(INT_PTR)dialog->m_formControl.m_hWnd;
+    m_dialogWindows.Add(dialog->m_hWnd);
+    if (dialog->m_bTaskbar && dialog->m_nWinLevel == -2) {
+        RECT r{};
+        ::GetWindowRect(dialog->m_hWnd, &r);
+        ::SetWindowPos(dialog->m_hWnd, HWND_BOTTOM, r.left, r.top, r.right - r.left,
+                       r.bottom - r.top, SWP_SHOWWINDOW);
+    }
+    dialog->ShowWindow(SW_SHOW);
+    return form;
+}
+
+Xe_WString CMainFrame::RunDialog(const WCHAR* url, const WCHAR* argument, const WCHAR* style,
+                                 int left, int top, int width, int height) {
+    m_bDialogShown = 1;
+    if (m_bInitURLMode) {
+        if (HasAppControl()) m_appControl.InitSession(m_strStartXML, 1);
+        return Xe_WString(u"True");
+    }
+    if (!m_bHideFrame) ShowFrame(TRUE);
+    Xe_PlatformDialog dialog(this);
+    PrepareDialog(dialog, url, argument, style, left, top, width, height, 1);
+    if (dialog.m_bSession) {
+        // The application's own session window is the start-up window's business.
+        OnPlatformError(0, u"Dialog() Api is not supported to KestrovaP.");
+        return Xe_WString(u"True");
+    }
+    dialog.m_bFrameDialog = 1;
+    // Sizes of 0 the options left alone mean the dialog's own size.
+    if (width == 0 && height == 0 && dialog.m_nWidth == 0 && dialog.m_nHeight == 0)
+        dialog.m_nWidth = dialog.m_nHeight = -1;
+    const HWND self = m_hWnd;
+    const INT_PTR ended = dialog.DoModal();
+    // The frame may have been destroyed, and deleted, while the dialog ran.
+    if (!XeStillAlive(self, this)) return Xe_WString(u"False");
+    if (ended == -2) return Xe_WString(u"False");
+    ShowFrame(TRUE);
+    return Xe_WString(u"True");
 }

@@ -134,6 +134,8 @@ void CMainFrame::OnSysCommand(UINT id, LPARAM lParam) {
 void CMainFrame::ShowDockBar(CControlBar* bar, BOOL show, BOOL delay) {
     if (m_bDestroying || !bar) return;
     ShowControlBar(bar, show, delay);
+    // A docking form bar's form hears of its new visibility.
+    if (auto* form = dynamic_cast<XeKestrovaXBar*>(bar)) form->FireStateChange(13, show ? 1 : 0);
 }
 
 LRESULT CMainFrame::OnDockBarClosed(WPARAM wParam, LPARAM) {

@@ -49,6 +49,9 @@ VARIANT LongRef(LONG* p) {
 VARIANT BoolRef(VARIANT_BOOL* p) {
     return Var(VT_BOOL | VT_BYREF, [&](VARIANT& v) { V_BOOLREF(&v) = p; });
 }
+VARIANT VariantRef(VARIANT* p) {
+    return Var(VT_VARIANT | VT_BYREF, [&](VARIANT& v) { V_VARIANTREF(&v) = p; });
+}
 VARIANT TextRef(BSTR* p) {
     return Var(VT_BSTR | VT_BYREF, [&](VARIANT& v) { V_BSTRREF(&v) = p; });
 }
@@ -166,7 +169,7 @@ TEST_F(FrameEvents, ErrorsGoToTheTraceLogAndEndAStartThatHasNotLoaded) {
 
 TEST_F(FrameEvents, WindowRequestsTheFrameDoesNotAnswerAreLeftToTheControl) {
     LONG handled = 0, result = 5;
-    for (DISPID id : {12, 13, 15, 99})
+    for (DISPID id : {12, 13, 99})
         EXPECT_FALSE(Fire(id, {Disp(nullptr), LongRef(&handled), LongRef(&result)})) << id;
     EXPECT_EQ(result, 5);
     EXPECT_FALSE(frame->OnCmdMsg(1000, CN_EVENT, nullptr, nullptr)) << "another control's events";
@@ -325,4 +328,29 @@ TEST_F(FrameEvents, AClosedDockingBarLosesItsMenuCheckAndIsToldToHide) {
     EXPECT_EQ(::SendMessageW(hwnd, 0x406, (WPARAM)&stranger, 0), 0);
     EXPECT_EQ(::SendMessageW(hwnd, 0x406, 0, 0), 0);
     EXPECT_EQ(bar->told.size(), 1u);
+}
+
+TEST_F(FrameEvents, ADialogThatKeepsItsSessionOpensNothing) {
+    VARIANT out;
+    VariantInit(&out);
+    VARIANT_BOOL handled = VARIANT_FALSE;
+    const int windows = xeport::UiWindowCount();
+    EXPECT_TRUE(Fire(16, {Disp(nullptr), Str(u"app::login.xml"), Str(u"x"), Str(u"title=false"),
+                          Int(0), Int(0), Int(0), Int(0), VariantRef(&out), BoolRef(&handled)}));
+    EXPECT_EQ(handled, VARIANT_TRUE);
+    ASSERT_EQ(V_VT(&out), VT_BSTR);
+    EXPECT_EQ(std::u16string(V_BSTR(&out)), u"True");
+    EXPECT_EQ(frame->m_bDialogShown, 1);
+    EXPECT_EQ(xeport::UiWindowCount(), windows);
+    EXPECT_NE(TraceLog().find("]Dialog() Api is not supported to KestrovaP."), std::string::npos);
+    EXPECT_TRUE(::IsWindowVisible(hwnd)) << "the frame shows itself first";
+    VariantClear(&out);
+
+    // With a first URL the application's session starts instead.
+    frame->m_bInitURLMode = 1;
+    EXPECT_TRUE(Fire(16, {Disp(nullptr), Str(u"app::login.xml"), Str(u""), Str(u"session=false"),
+                          Int(0), Int(0), Int(0), Int(0), VariantRef(&out), BoolRef(&handled)}));
+    EXPECT_EQ(std::u16string(V_BSTR(&out)), u"True");
+    EXPECT_EQ(xeport::UiWindowCount(), windows);
+    VariantClear(&out);
 }

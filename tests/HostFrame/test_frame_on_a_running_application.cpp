@@ -161,3 +161,42 @@ TEST_F(FrameMenu, TheApplicationsMenuEndsWithExit) {
     // The item's action is the element's.
     EXPECT_EQ(std::u16string((const WCHAR*)frame->m_menuHandler.GetItemURL(0)), u"script:permit()");
 }
+
+namespace {
+
+struct FrameDialog : FrameOnARunningApplication {};
+
+} // namespace
+
+TEST_F(FrameDialog, AFrameClosedWhileItsDialogRunsAnswersFalseAndIsNotTouchedAgain) {
+    // The close arrives while the dialog's loop runs: the frame goes, and its dialog
+    // with it.
+    ::PostMessageW(hwnd, WM_CLOSE, 0, 0);
+    VARIANT out;
+    VariantInit(&out);
+    VARIANT_BOOL handled = VARIANT_FALSE;
+    VARIANT args[10];
+    for (VARIANT& v : args) VariantInit(&v);
+    // Last first: handled, result, height, width, top, left, style, argument, URL, form.
+    V_VT(&args[0]) = VT_BOOL | VT_BYREF;
+    V_BOOLREF(&args[0]) = &handled;
+    V_VT(&args[1]) = VT_VARIANT | VT_BYREF;
+    V_VARIANTREF(&args[1]) = &out;
+    for (int i = 2; i < 6; ++i) V_VT(&args[i]) = VT_I4;
+    V_VT(&args[6]) = VT_BSTR;
+    V_BSTR(&args[6]) = SysAllocString(u"session=false");
+    V_VT(&args[7]) = VT_BSTR;
+    V_BSTR(&args[7]) = SysAllocString(u"");
+    V_VT(&args[8]) = VT_BSTR;
+    V_BSTR(&args[8]) = SysAllocString(u"app::form.xml");
+    V_VT(&args[9]) = VT_DISPATCH;
+    DISPPARAMS params{args, nullptr, 10, 0};
+    AFX_EVENT event(AFX_EVENT::event, 16, &params);
+    EXPECT_TRUE(frame->OnCmdMsg(1001, CN_EVENT, &event, nullptr));
+    EXPECT_FALSE(::IsWindow(hwnd));
+    EXPECT_EQ(handled, VARIANT_TRUE);
+    ASSERT_EQ(V_VT(&out), VT_BSTR);
+    EXPECT_EQ(std::u16string(V_BSTR(&out)), u"False");
+    VariantClear(&out);
+    for (int i = 6; i < 9; ++i) VariantClear(&args[i]);
+}
