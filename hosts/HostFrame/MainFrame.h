@@ -41,6 +41,22 @@ public:
     int GetAboutSettings(Xe_WString& type, Xe_WString& text) const;
     // Deletes the records of the three description lists and empties them.
     void DeleteDescriptions();
+    // The window requests of the forms: a child window or a docking form bar made
+    // for them; the new form window's handle, or -1.
+    int NewWindow(const WCHAR* id, const WCHAR* url, const WCHAR* argument, const WCHAR* openStyle, int left,
+                  int top, int width, int height);
+    int NewWindowEx(const WCHAR* id, const WCHAR* startXml, const WCHAR* sessionUrl, const WCHAR* url,
+                    const WCHAR* argument, const WCHAR* openStyle, int left, int top, int width, int height);
+    int AddFrame(const WCHAR* id, const WCHAR* url, int left, int top, int width, int height, const WCHAR* align,
+                 int index, int subIndex, const WCHAR* style);
+    int AddFrameEx(const WCHAR* id, const WCHAR* startXml, const WCHAR* sessionUrl, const WCHAR* url, int left,
+                   int top, int width, int height, const WCHAR* align, int index, int subIndex,
+                   const WCHAR* style);
+    // "HTile", "VTile" or "Cascade" in any letter case; other words do nothing.
+    void ArrangeWindow(const WCHAR* style);
+    // The caption from a title and the active child; flag 1 from the application.
+    void ComposeTitle(const WCHAR* title, int flag);
+    void SetStatusText(const WCHAR* text);
 
     // Builds the frame's menu from the element (m_menuElement when null): 0 without
     // any element, 1 when built; an element without items takes the menu away.
@@ -102,15 +118,6 @@ public:
     void SetPosition(const WCHAR* id, int value);
     // The number of child windows in multi-window mode, else 0.
     int GetChildCount();
-    // "HTile", "VTile" or "Cascade" in any letter case; other words do nothing.
-    void ArrangeWindow(const WCHAR* style);
-    // A docking form bar requested by the application (the extended request with a
-    // start document and session of its own): the new bar's form window, or -1.
-    int AddFrame(const WCHAR* id, const WCHAR* initUrl, int left, int top, int width, int height,
-                 const WCHAR* align, int index, int subIndex, const WCHAR* style);
-    int AddFrameEx(const WCHAR* id, const WCHAR* startXml, const WCHAR* sessionUrl,
-                   const WCHAR* initUrl, int left, int top, int width, int height,
-                   const WCHAR* align, int index, int subIndex, const WCHAR* style);
     // The sizes of a bar docked along the top or bottom, along a side, and floating.
     struct DockBarSizes {
         SIZE horizontal, vertical, floating;
@@ -126,10 +133,6 @@ public:
     void OnWindowCascade();
     void OnWindowTileHorz();
     void OnWindowTileVert();
-    // The caption from a title and the active child (flag 1: the application's
-    // title; 0: the child's).
-    void ComposeTitle(const WCHAR* title, int flag);
-    void SetStatusText(const WCHAR* text);
     // A font text for the frame's menu font; the menu bar is told only when the
     // font it gives differs.
     void ApplyFont(const WCHAR* text);

@@ -410,13 +410,7 @@ LRESULT Xe_PlatformDialog::OnActivateMsg(WPARAM state, LPARAM) {
 
 void Xe_PlatformDialog::OnTimer(UINT_PTR id) {
     if (id == kBusyTimer) {
-        if (m_nTick == m_nTicksPerStep) {
-            m_nTicksPerStep += 2;
-            m_nTick = 0;
-            if (m_progress.m_hWnd) m_progress.StepIt();
-        } else {
-            ++m_nTick;
-        }
+        XeBusyTick(m_progress, m_nTick, m_nTicksPerStep);
     }
     Default();
 }
@@ -684,9 +678,10 @@ void Xe_PlatformDialog::OnFormEvent(DISPID id, DISPPARAMS* params) {
     }
 }
 
-void Xe_PlatformDialog::PrepareChild(Xe_PlatformDialog& child, const WCHAR* url, const VARIANT& argument,
-                                     const WCHAR* style, int left, int top, int width, int height, int modal) {
-    child.m_pFrame = m_pFrame;
+void XePrepareOpenedDialog(Xe_PlatformDialog& child, CMainFrame* frame, CKestrovaX* opener,
+                           const Xe_WString& startXml, const WCHAR* url, const VARIANT& argument,
+                           const WCHAR* style, int left, int top, int width, int height, int modal) {
+    child.m_pFrame = frame;
     child.m_strURL = url;
     child.m_nWidth = width;
     child.m_nHeight = height;
@@ -696,11 +691,17 @@ void Xe_PlatformDialog::PrepareChild(Xe_PlatformDialog& child, const WCHAR* url,
     ComVariantToXeVariant(nullptr, nullptr, argument, child.m_argument);
     const Xe_WString openStyle(style);
     child.m_bCloseFlag = openStyle.CompareNoCase(u"false") == 0 || openStyle.CompareNoCase(u"0") == 0 ? 0 : 1;
-    child.m_pOpener = &m_formControl;
-    child.m_strStartXMLOption = m_strStartXMLOption;
+    child.m_pOpener = opener;
+    child.m_strStartXMLOption = startXml;
     child.ParseOptions(style);
-    if (!child.m_strStartXMLOption.IsEmpty() && child.m_strStartXMLOption.CompareNoCase(m_strStartXMLOption) != 0)
+    if (!child.m_strStartXMLOption.IsEmpty() && child.m_strStartXMLOption.CompareNoCase(startXml) != 0)
         child.m_pOpener = nullptr;
+}
+
+void Xe_PlatformDialog::PrepareChild(Xe_PlatformDialog& child, const WCHAR* url, const VARIANT& argument,
+                                     const WCHAR* style, int left, int top, int width, int height, int modal) {
+    XePrepareOpenedDialog(child, m_pFrame, &m_formControl, m_strStartXMLOption, url, argument, style, left, top,
+                          width, height, modal);
 }
 
 void Xe_PlatformDialog::OpenFromForm(DISPPARAMS* params, int modal) {

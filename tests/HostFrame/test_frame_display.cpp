@@ -70,7 +70,7 @@ struct FrameOnDisplay : xvfbtest::SdlOnXvfb {
 
     CMainFrame* frame = nullptr;
     HWND hwnd = nullptr;
-    std::unique_ptr<Xe_ChildDialog> child;
+    Xe_ChildDialog* child = nullptr; // deletes itself with its window
     Display* dpy = nullptr;
 };
 
@@ -87,15 +87,15 @@ TEST_F(FrameOnDisplay, TheMaximisedChildsButtonsAreDrawnAndClickedInTheFrameCapt
                              AFX_IDW_PANE_FIRST));
     frame->m_pView = view;
     frame->RecalcLayout();
-    child = std::make_unique<Xe_ChildDialog>();
+    child = new Xe_ChildDialog;
     ASSERT_TRUE(child->CreateEx(0, nullptr, u"Orders",
                                 WS_CHILD | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME |
                                     WS_MINIMIZEBOX | WS_MAXIMIZEBOX,
                                 10, 10, 120, 80, view->m_hWnd, nullptr));
     auto* entry = new XeChild;
-    entry->m_pWnd = child.get();
+    entry->m_pWnd = child;
     view->m_children.Add(entry);
-    view->m_pActiveChild = child.get();
+    view->m_pActiveChild = child;
     ::ShowWindow(child->m_hWnd, SW_MAXIMIZE);
     ::SetActiveWindow(hwnd);
     dpy = XOpenDisplay(server.Name().c_str());

@@ -19,8 +19,8 @@ namespace {
 constexpr DWORD kChildStyle = WS_CHILD | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME |
                               WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
 
-// A frame with a view of 600 x 400 and child windows in it; the frame and the view
-// delete themselves with their windows, the children are the fixture's.
+// A frame with a view of 600 x 400 and child windows in it; each deletes itself
+// with its window.
 struct FrameWithChildren : testing::Test {
     void SetUp() override {
         xeport::ClockPin(100000, 1797426309250);
@@ -39,16 +39,16 @@ struct FrameWithChildren : testing::Test {
         xeport::ClockUnpin();
     }
     Xe_ChildDialog* AddChild(const RECT& r, DWORD style = kChildStyle) {
-        auto child = std::make_unique<Xe_ChildDialog>();
+        // The child deletes itself with its window, as the frame and the view do.
+        auto* child = new Xe_ChildDialog;
         EXPECT_TRUE(child->CreateEx(0, nullptr, u"Orders", style, r.left, r.top, r.right - r.left,
                                     r.bottom - r.top, view->m_hWnd, nullptr));
         auto* entry = new XeChild;
-        entry->m_pWnd = child.get();
+        entry->m_pWnd = child;
         entry->m_nCommandID = 0xFF00 + view->m_children.Count();
         view->m_children.Add(entry);
-        view->m_pActiveChild = child.get();
-        children.push_back(std::move(child));
-        return children.back().get();
+        view->m_pActiveChild = child;
+        return child;
     }
     RECT InView(Xe_ChildDialog* c) {
         RECT r{};
@@ -92,7 +92,6 @@ struct FrameWithChildren : testing::Test {
     CMainFrame* frame = nullptr;
     HWND hwnd = nullptr;
     CKestrovaSView* view = nullptr;
-    std::vector<std::unique_ptr<Xe_ChildDialog>> children;
 };
 
 } // namespace
