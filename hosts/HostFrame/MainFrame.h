@@ -43,15 +43,16 @@ public:
     void DeleteDescriptions();
     // The window requests of the forms: a child window or a docking form bar made
     // for them; the new form window's handle, or -1.
-    int NewWindow(const WCHAR* id, const WCHAR* url, const WCHAR* argument, const WCHAR* openStyle, int left,
-                  int top, int width, int height);
-    int NewWindowEx(const WCHAR* id, const WCHAR* startXml, const WCHAR* sessionUrl, const WCHAR* url,
-                    const WCHAR* argument, const WCHAR* openStyle, int left, int top, int width, int height);
-    int AddFrame(const WCHAR* id, const WCHAR* url, int left, int top, int width, int height, const WCHAR* align,
-                 int index, int subIndex, const WCHAR* style);
-    int AddFrameEx(const WCHAR* id, const WCHAR* startXml, const WCHAR* sessionUrl, const WCHAR* url, int left,
-                   int top, int width, int height, const WCHAR* align, int index, int subIndex,
-                   const WCHAR* style);
+    int NewWindow(const WCHAR* id, const WCHAR* url, const WCHAR* argument, const WCHAR* openStyle,
+                  int left, int top, int width, int height);
+    int NewWindowEx(const WCHAR* id, const WCHAR* startXml, const WCHAR* sessionUrl,
+                    const WCHAR* url, const WCHAR* argument, const WCHAR* openStyle, int left,
+                    int top, int width, int height);
+    int AddFrame(const WCHAR* id, const WCHAR* url, int left, int top, int width, int height,
+                 const WCHAR* align, int index, int subIndex, const WCHAR* style);
+    int AddFrameEx(const WCHAR* id, const WCHAR* startXml, const WCHAR* sessionUrl,
+                   const WCHAR* url, int left, int top, int width, int height, const WCHAR* align,
+                   int index, int subIndex, const WCHAR* style);
     // "HTile", "VTile" or "Cascade" in any letter case; other words do nothing.
     void ArrangeWindow(const WCHAR* style);
     // The caption from a title and the active child; flag 1 from the application.
@@ -186,6 +187,11 @@ public:
     // 0x407: wParam -2 closes without asking.
     LRESULT OnCloseRequest(WPARAM wParam, LPARAM lParam);
     void OnExit();
+    // Commands 65280 to 65290 of the window list: the child window of that command,
+    // the last one chosen from the window list dialog.
+    void OnWindowCommand(UINT id);
+    // The active child's state follows the frame's caption.
+    LRESULT OnSetText(WPARAM wParam, LPARAM lParam);
     void OnExitApplication();
     // 0x464: an Open window is gone (lParam its handle).
     LRESULT OnDialogWindowGone(WPARAM wParam, LPARAM lParam);

@@ -93,7 +93,7 @@ BOOL CMainFrame::CanClose() {
                 if (d && d->m_pBar && !agrees(d->m_pBar->m_formControl)) return FALSE;
             }
         } else if (Xe_ChildDialog* child = GetActiveChild()) {
-            if (!agrees(child->m_formControl)) return FALSE;
+            if (!child->CanCloseDialogs() || !agrees(child->m_formControl)) return FALSE;
         }
     }
     return !HasAppControl() || m_appControl.Exit(m_strStartXML) != 0;
@@ -101,6 +101,8 @@ BOOL CMainFrame::CanClose() {
 
 LRESULT CMainFrame::OnCloseRequest(WPARAM wParam, LPARAM) {
     if (wParam == kForced) {
+        // A modal dialog of the active child ends first, or its loop would hold the close.
+        if (Xe_ChildDialog* child = GetActiveChild()) child->EndModalDialog();
         ::PostMessageW(m_hWnd, WM_CLOSE, 0, 0);
         return 0;
     }
@@ -166,4 +168,26 @@ LRESULT CMainFrame::OnInstanceActivate(WPARAM, LPARAM) {
     VariantInit(&none);
     RaiseScriptEvent(u"OnDetectLaunchingBrowser", none);
     return 0;
+}
+
+void CMainFrame::OnWindowCommand(UINT id) {
+    CKestrovaSView* view = GetActiveSView();
+    if (!view) return;
+    // The last entry of the window list asks for the window in a list of them all.
+    if (id == 65289) {
+        Xe_SelectWindowDialog choose(this);
+        id = (UINT)choose.DoModal();
+    }
+    XeChild* child = view->m_children.FindById((int)id);
+    if (!child || !child->m_pWnd || !::IsWindow(child->m_pWnd->m_hWnd)) return;
+    if (XeICon* entry = m_shortcuts.FindByWindow(child->m_pWnd->m_hWnd)) view->OpenItem(entry);
+}
+
+LRESULT CMainFrame::OnSetText(WPARAM wParam, LPARAM lParam) {
+    const LRESULT r = Default();
+    (void)wParam;
+    (void)lParam;
+    if (m_bMDI)
+        if (Xe_ChildDialog* child = GetActiveChild()) child->UpdateWindowState();
+    return r;
 }

@@ -33,6 +33,8 @@ ON_COMMAND(1012, OnExit)
 ON_COMMAND(57650, OnWindowCascade)
 ON_COMMAND(57651, OnWindowTileHorz)
 ON_COMMAND(57652, OnWindowTileVert)
+ON_COMMAND_RANGE(65280, 65290, OnWindowCommand)
+ON_MESSAGE(WM_SETTEXT, OnSetText)
 END_MESSAGE_MAP()
 
 void CMainFrame::OnTimer(UINT_PTR id) {
