@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "MainFrame.h"
+#include "XeSizingControlBar.h"
 #include "Xe_BaseUtil.h"
 #include "Xe_FontInfo.h"
 #include "Xe_PlatformUtil.h"
@@ -467,8 +468,54 @@ LRESULT CMainFrame::OnCreateDockFormBarMessage(WPARAM wParam, LPARAM) {
 }
 
 int CMainFrame::CreateDockFormBar(XeDockBar& d) {
-    // The docking form bar's window comes with the docking kit; without it no bar
-    // can be made, which the request answers as a bar that failed.
-    d.m_pBar = nullptr;
-    return -1;
+    auto* bar = new XeKestrovaXBar;
+    bar->m_pFrame = this;
+    bar->m_pDescription = &d;
+    const DockBarSizes sizes = GetDockBarSizes(d);
+    bar->m_szHorz = sizes.horizontal;
+    bar->m_szVert = sizes.vertical;
+    bar->m_szFloat = sizes.floating;
+    bar->m_nFixed = d.m_nFixed;
+    bar->m_bXButton = d.m_bXButton;
+    bar->m_nLEdge = d.m_nLEdge;
+    bar->m_nTEdge = d.m_nTEdge;
+    bar->m_nREdge = d.m_nREdge;
+    bar->m_nBEdge = d.m_nBEdge;
+    bar->m_bBorder = d.m_bBorder;
+    bar->m_nIndex = d.m_nIndex;
+    bar->m_nSubIndex = d.m_nSubIndex;
+    bar->m_bFixedSize = d.m_bFixedSize;
+    const WCHAR* caption = d.m_strText;
+    if (!bar->Create(caption ? caption : u"", this, 10000 + (UINT)m_nDockBarCount, 0x50002800)) {
+        delete bar;
+        d.m_pBar = nullptr;
+        return -1;
+    }
+    bar->SetBarStyle(bar->GetBarStyle() | 0x34);
+    EnableFlatDocking(CBRS_ALIGN_ANY);
+    m_pFloatingFrameClass = RUNTIME_CLASS(CSCBMiniDockFrameWnd);
+    RECT hint{};
+    const BOOL hinted = GetDockPositionHint(d, hint);
+    const bool sideways = d.m_nAlign == XE_DOCK_LEFT || d.m_nAlign == XE_DOCK_RIGHT;
+    if (d.m_nFixed) {
+        // A fixed bar stays on its own axis.
+        bar->EnableDocking(sideways ? (CBRS_ALIGN_LEFT | CBRS_ALIGN_RIGHT)
+                                    : (CBRS_ALIGN_TOP | CBRS_ALIGN_BOTTOM));
+        DockControlBar(bar, (UINT)d.m_nAlign, hinted ? &hint : nullptr);
+    } else {
+        bar->EnableDocking(CBRS_ALIGN_ANY);
+        if (d.m_bFloat)
+            FloatControlBar(bar, POINT{d.m_nLeft, d.m_nTop});
+        else
+            DockControlBar(bar, (UINT)d.m_nAlign, hinted ? &hint : nullptr);
+    }
+    d.m_pBar = bar;
+    d.m_nMenuID = 512 + m_nDockBarCount;
+    if (d.m_bAddMenu && m_dockBarPopup.GetHandle())
+        m_dockBarPopup.AppendItem(d.m_bVisible ? MF_CHECKED : 0, (UINT_PTR)d.m_nMenuID,
+                                  caption ? caption : u"");
+    if (!d.m_bVisible) ShowControlBar(bar, FALSE, TRUE);
+    RecalcLayout();
+    ++m_nDockBarCount;
+    return (int)(INT_PTR)bar->m_formControl.m_hWnd;
 }

@@ -210,7 +210,7 @@ TEST_F(FrameEvents, DockingFormBarRequestsAreDescribed) {
                           Int(100), Int(50), Str(u"x"), Int(0), Int(1),
                           Str(u"text=T visible=false"), BoolRef(&handled), LongRef(&result)}));
     EXPECT_EQ(handled, VARIANT_TRUE);
-    EXPECT_EQ(result, -1) << "no bar window without the docking kit";
+    EXPECT_EQ(result, -1) << "no bar here: the form control's module is not registered";
     ASSERT_EQ(frame->m_dockBars.Count(), 1);
     const XeDockBar* bar = frame->m_dockBars.GetItem(0);
     EXPECT_EQ(bar->m_nAlign, XE_DOCK_TOP) << "an align word other than Left, Right, Bottom";

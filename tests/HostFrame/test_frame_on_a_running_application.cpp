@@ -6,6 +6,7 @@
 #include <xeport/mfcocc.h>
 #include <xeport/module.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -199,4 +200,32 @@ TEST_F(FrameDialog, AFrameClosedWhileItsDialogRunsAnswersFalseAndIsNotTouchedAga
     EXPECT_EQ(std::u16string(V_BSTR(&out)), u"False");
     VariantClear(&out);
     for (int i = 6; i < 9; ++i) VariantClear(&args[i]);
+}
+
+namespace {
+
+struct FrameDockBar : FrameOnARunningApplication {};
+
+} // namespace
+
+TEST_F(FrameDockBar, AnAddedBarDocksAtTheTopHiddenWithItsText) {
+    frame->m_strCmdStartXML = Start().c_str();
+    frame->m_strComponentPath = xeport::Utf8ToUtf16(env.ComponentFolder()).c_str();
+    const int form = frame->AddFrame(u"tools", u"app::form.xml", 0, 0, 200, 80, u"x", 0, 0,
+                                     u"text=T visible=false");
+    ASSERT_NE(form, -1);
+    ASSERT_EQ(frame->m_dockBars.Count(), 1);
+    XeDockBar* d = frame->m_dockBars.GetItem(0);
+    ASSERT_NE(d->m_pBar, nullptr);
+    EXPECT_EQ(form, (int)(INT_PTR)d->m_pBar->m_formControl.m_hWnd);
+    WCHAR caption[20] = {};
+    d->m_pBar->GetWindowText(caption, 20);
+    EXPECT_EQ(std::u16string(caption), u"T");
+    EXPECT_EQ(d->m_nMenuID, 512);
+    pump.RunFor(50);
+    EXPECT_FALSE(::IsWindowVisible(d->m_pBar->m_hWnd));
+    CDockBar* top = frame->DockSite(AFX_IDW_DOCKBAR_TOP);
+    ASSERT_NE(top, nullptr);
+    EXPECT_NE(std::find(top->m_arrBars.begin(), top->m_arrBars.end(), d->m_pBar),
+              top->m_arrBars.end());
 }
