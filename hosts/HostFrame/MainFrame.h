@@ -128,6 +128,9 @@ public:
     BOOL GetDockPositionHint(const XeDockBar& bar, RECT& hint);
     LRESULT OnCreateDockFormBarMessage(WPARAM wParam, LPARAM lParam);
     int CreateDockFormBar(XeDockBar& bar);
+    // The bars of the start document's descriptions, in list order, with the dock
+    // bars' context menu and its "DockBar" popup.
+    void CreateDockBars();
 
     // The view's child windows by command 57650 (cascade), 57651 or 57652 (tile).
     void ArrangeChildren(UINT command);

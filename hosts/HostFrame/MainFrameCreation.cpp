@@ -98,6 +98,7 @@ int CMainFrame::CreateFrameParts() {
         EnableFlatDocking(CBRS_ALIGN_ANY);
         DockControlBar(&m_menuBar);
     }
+    CreateDockBars();
     ::PostMessageW(m_hWnd, 0x408, 0, 0);
     return 0;
 }

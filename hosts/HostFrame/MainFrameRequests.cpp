@@ -1,6 +1,7 @@
 // The main frame's answers to what the application asks of it: dock-bar style
 // texts, positions, platform information, arranging the child windows, the
 // caption, the status text, the menu font and the busy indicator.
+#include <xeport/menu.h>
 #include <xeport/sysparams.h>
 #include <xeport/userframe.h>
 
@@ -518,4 +519,19 @@ int CMainFrame::CreateDockFormBar(XeDockBar& d) {
     RecalcLayout();
     ++m_nDockBarCount;
     return (int)(INT_PTR)bar->m_formControl.m_hWnd;
+}
+
+void CMainFrame::CreateDockBars() {
+    m_dockContextMenu.DestroyMenu();
+    m_dockContextMenu.CreatePopupMenu();
+    if (CMenuEx* menu = m_dockContextMenu.GetMenu()) menu->m_pOwner = &m_menuBar;
+    m_dockBarPopup.DestroyMenu();
+    m_dockBarPopup.CreatePopupMenu();
+    for (int i = 0; i < m_dockBars.Count(); ++i)
+        if (XeDockBar* d = m_dockBars.GetItem(i)) CreateDockFormBar(*d);
+    // The bars' popup, greyed while no bar asked for an item.
+    const HMENU bars = m_dockBarPopup.GetHandle();
+    const bool items = bars && ::GetMenuItemCount(bars) > 0;
+    if (HMENU context = m_dockContextMenu.GetHandle(); context && bars)
+        ::AppendMenuW(context, MF_POPUP | (items ? 0 : MF_GRAYED), (UINT_PTR)bars, u"DockBar");
 }

@@ -229,3 +229,43 @@ TEST_F(FrameDockBar, AnAddedBarDocksAtTheTopHiddenWithItsText) {
     EXPECT_NE(std::find(top->m_arrBars.begin(), top->m_arrBars.end(), d->m_pBar),
               top->m_arrBars.end());
 }
+
+namespace {
+
+struct FrameDockRow : FrameOnARunningApplication {};
+
+} // namespace
+
+TEST_F(FrameDockRow, DescribedBarsOfARowFollowEachOtherAndFillTheBarsMenu) {
+    frame->m_strCmdStartXML = Start().c_str();
+    frame->m_strComponentPath = xeport::Utf8ToUtf16(env.ComponentFolder()).c_str();
+    for (int sub : {1, 2}) {
+        auto* d = new XeDockBar;
+        d->m_strInitURL = u"app::form.xml";
+        d->m_strText = sub == 1 ? u"First" : u"Second";
+        d->m_nAlign = XE_DOCK_LEFT;
+        d->m_nIndex = 0;
+        d->m_nSubIndex = sub;
+        d->m_nRight = 120;
+        d->m_nBottom = 90;
+        frame->m_dockBars.Add(d);
+    }
+    frame->CreateDockBars();
+    XeDockBar* first = frame->m_dockBars.GetItem(0);
+    XeDockBar* second = frame->m_dockBars.GetItem(1);
+    ASSERT_TRUE(first->m_pBar && second->m_pBar);
+    frame->RecalcLayout();
+    RECT a{}, b{};
+    ::GetWindowRect(first->m_pBar->m_hWnd, &a);
+    ::GetWindowRect(second->m_pBar->m_hWnd, &b);
+    EXPECT_GE(b.top, a.bottom) << "the second of the row lies under the first";
+    EXPECT_EQ(b.left, a.left);
+    // The context menu's "DockBar" popup lists both, checked as shown.
+    const HMENU context = frame->m_dockContextMenu.GetHandle();
+    ASSERT_NE(context, nullptr);
+    ASSERT_EQ(::GetMenuItemCount(context), 1);
+    const HMENU bars = ::GetSubMenu(context, 0);
+    ASSERT_NE(bars, nullptr);
+    EXPECT_EQ(::GetMenuItemCount(bars), 2);
+    EXPECT_NE(::GetMenuState(bars, 513, MF_BYCOMMAND) & MF_CHECKED, 0u);
+}
