@@ -18,6 +18,7 @@
 #include "XeEventArgs.h"
 #include "XeHostApp.h"
 #include "XeHostWindows.h"
+#include "XeWindowAlive.h"
 #include "XeWindowOptions.h"
 #include "Xe_AxDispatch.h"
 #include "Xe_PlatformGlobalMng.h"
@@ -88,13 +89,6 @@ bool SameNoCase(const std::u16string& a, const WCHAR* b) {
     return Xe_WString(a.c_str()).CompareNoCase(b ? b : u"") == 0;
 }
 
-// A window that is still the one this object was made for: its handle still names
-// a window and the handle map still gives the same object. Nothing of the object
-// is read, so a deleted one is safe to ask about.
-bool StillAlive(HWND hwnd, const CWnd* object) {
-    return hwnd && ::IsWindow(hwnd) && CWnd::FromHandlePermanent(hwnd) == object;
-}
-
 } // namespace
 
 BEGIN_MESSAGE_MAP(Xe_PlatformDialog, CDialog)
@@ -143,7 +137,7 @@ void Xe_PlatformDialog::OnOK() {}
 void Xe_PlatformDialog::OnCancel() {}
 
 HWND Xe_PlatformDialog::TargetWindow() const {
-    if (m_hParentObject && StillAlive(m_hParentObject, m_pParentObject)) return m_hParentObject;
+    if (m_hParentObject && XeStillAlive(m_hParentObject, m_pParentObject)) return m_hParentObject;
     return m_pFrame && ::IsWindow(m_pFrame->m_hWnd) ? m_pFrame->m_hWnd : nullptr;
 }
 
@@ -745,7 +739,7 @@ void Xe_PlatformDialog::OpenFromForm(DISPPARAMS* params, int modal) {
         ended = dialog.DoModal();
         // This dialog may have been closed, and deleted, while the nested one ran:
         // its handle and the handle map tell, without touching the object.
-        if (!StillAlive(self, this)) return;
+        if (!XeStillAlive(self, this)) return;
         if (result) {
             VariantClear(result);
             XeVariantToComVariant(nullptr, dialog.m_retValue, *result);

@@ -165,7 +165,10 @@ LRESULT CKestrovaSView::OnOpenWindow(WPARAM wParam, LPARAM lParam) {
         child->ShowWindow(SW_SHOW);
         SetActiveChild(child, 0);
     }
-    if (m_pFrame->m_bMDI == 0 && IsLiveWindow(child)) child->ShowCaption(0);
+    if (m_pFrame->m_bMDI == 0 && IsLiveWindow(child)) {
+        child->ShowCaption(0);
+        m_pFrame->FitActiveChild();
+    }
     return IsLiveWindow(&child->m_formControl) ? (LRESULT)child->m_formControl.m_hWnd : 0;
 }
 
@@ -438,6 +441,7 @@ void CKestrovaSView::KeepMinimizedItemsAtBottom() {
 void CKestrovaSView::OnSize(UINT type, int cx, int cy) {
     CListView::OnSize(type, cx, cy);
     if (m_pFrame && m_pFrame->m_bMDI == 1) KeepMinimizedItemsAtBottom();
+    if (m_pFrame) m_pFrame->FitActiveChild();
 }
 
 LRESULT CKestrovaSView::OnChildClosed(WPARAM wParam, LPARAM lParam) {
@@ -549,6 +553,8 @@ void CKestrovaSView::OnSetFocus(HWND old) {
 }
 
 void CKestrovaSView::OnDestroy() {
+    // The view deletes itself with its window: the frame must not keep naming it.
+    if (m_pFrame && m_pFrame->m_pView == this) m_pFrame->m_pView = nullptr;
     CListView::OnDestroy();
     for (int i = m_children.Count() - 1; i >= 0; --i) {
         if (Xe_ChildDialog* child = LiveChild(m_hWnd, m_children.GetItem(i)->m_pWnd)) child->DestroyWindow();

@@ -166,11 +166,12 @@ TEST_F(ShortcutViewOnARunningApplication, ReadsItsBackgroundFromTheConnectionGro
     EXPECT_EQ(entry.m_nImage, -1);
     EXPECT_EQ(view->m_imageList.GetSafeHandle(), nullptr);
 
-    Xe_PlatformGlobalMng* manager = GetPlatformGlobalMng();
-    Xe_PlatformGlobal* global = manager->GetPlatformGlobal(Xe_WString(Start().c_str()), owner);
     form.DestroyWindow();
     frame->DestroyWindow();
     pump.RunFor(50);
+    // The frame may have ended the application as it went: whatever is left of it goes.
+    Xe_PlatformGlobalMng* manager = GetPlatformGlobalMng();
+    Xe_PlatformGlobal* global = manager->GetPlatformGlobal(Xe_WString(Start().c_str()), owner);
     if (global) {
         global->SetEventHandler(nullptr);
         manager->DestroyPlatformGlobal(global);
