@@ -286,6 +286,9 @@ LONG Execute(Frame* entry, const Ins* pc, const Xe_Variant* K) {
     Unit* u = f->unit;
     Xe_Variant* R = f->R;
     LONG rc = 0;
+    // A row's cell lent to the operator that follows its read, for its register.
+    const Xe_Variant* lent = nullptr;
+    int lentReg = -1;
 
 #define XE_V(o)                                                                                    \
     (OpndKind(o) == OPND_REG     ? static_cast<const Xe_Variant&>(R[OpndIndex(o)])                \
@@ -407,7 +410,22 @@ LONG Execute(Frame* entry, const Ins* pc, const Xe_Variant* K) {
             Xe_ExprObject* ctx = XE_CTX();
             const ExprInfo& x = u->exprs[ins.b];
             int how = 0;
-            if (ctx && !ctx->IsPlainScope()) how = ReadName(x, ctx, f->rowCtx, f->E, ins.c, ins.a, ins.x, R[ins.d], rc);
+            if (ctx && !ctx->IsPlainScope()) {
+                // An operand of the operator that follows at once may be the row's
+                // cell itself: the operator reads it in place of its register, which
+                // it overwrites (the left one) or empties (the right one) after.
+                const Ins& next = pc[1];
+                const bool lend = next.op == I_BIN &&
+                                  ((next.b == Reg(ins.d) && next.a == ins.d) ||
+                                   (next.c == Reg(ins.d) && next.y && next.b != next.c)) &&
+                                  OpndKind(next.b) != OPND_SLOT && OpndKind(next.c) != OPND_SLOT;
+                how = ReadName(x, ctx, f->rowCtx, f->E, ins.c, ins.a, ins.x, R[ins.d], rc,
+                               lend ? &lent : nullptr);
+                if (how == 3) {
+                    lentReg = ins.d;
+                    break;
+                }
+            }
             if (!how) rc = BindOp(x, ctx, f->E.At(ins.a), ins.c, ins.a);
             if (how != 1 && !rc) rc = ReadEntry(f->E.At(ins.a), ctx, ins.x, false, R[ins.d]);
             if (rc) {
@@ -458,6 +476,11 @@ LONG Execute(Frame* entry, const Ins* pc, const Xe_Variant* K) {
             // neither an object nor a reference; else read as bound variables are.
             const Xe_Variant* lp = PlainOpnd(ins.b);
             const Xe_Variant* rp = PlainOpnd(ins.c);
+            if (lent) {
+                if (OpndKind(ins.b) == OPND_REG && OpndIndex(ins.b) == lentReg) lp = lent;
+                else rp = lent;
+                lent = nullptr;
+            }
             if (!lp || !rp) {
                 Xe_Variant l, r;
                 for (int side = 0; side < 2; ++side) {
