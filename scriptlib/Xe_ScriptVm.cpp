@@ -415,7 +415,7 @@ LONG Execute(Frame* entry, const Ins* pc, const Xe_Variant* K) {
                 // cell itself: the operator reads it in place of its register, which
                 // it overwrites (the left one) or empties (the right one) after.
                 const Ins& next = pc[1];
-                const bool lend = next.op == I_BIN &&
+                const bool lend = (ins.x == F_LEFT || ins.x == F_RIGHT) && next.op == I_BIN &&
                                   ((next.b == Reg(ins.d) && next.a == ins.d) ||
                                    (next.c == Reg(ins.d) && next.y && next.b != next.c)) &&
                                   OpndKind(next.b) != OPND_SLOT && OpndKind(next.c) != OPND_SLOT;
