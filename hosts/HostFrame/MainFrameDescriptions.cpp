@@ -50,7 +50,7 @@ IMPLEMENT_DYNCREATE(CMainFrame, CFrameWnd)
 CMainFrame::CMainFrame() = default;
 
 CMainFrame::~CMainFrame() {
-    DeleteDescriptions();
+    ReleaseLists();
 }
 
 void CMainFrame::DeleteDescriptions() {

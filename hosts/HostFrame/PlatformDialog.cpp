@@ -18,6 +18,7 @@
 #include "XeEventArgs.h"
 #include "XeHostApp.h"
 #include "XeHostWindows.h"
+#include "XeWindowAlive.h"
 #include "XeWindowOptions.h"
 #include "Xe_AxDispatch.h"
 #include "Xe_PlatformGlobalMng.h"
@@ -88,13 +89,6 @@ bool SameNoCase(const std::u16string& a, const WCHAR* b) {
     return Xe_WString(a.c_str()).CompareNoCase(b ? b : u"") == 0;
 }
 
-// A window that is still the one this object was made for: its handle still names
-// a window and the handle map still gives the same object. Nothing of the object
-// is read, so a deleted one is safe to ask about.
-bool StillAlive(HWND hwnd, const CWnd* object) {
-    return hwnd && ::IsWindow(hwnd) && CWnd::FromHandlePermanent(hwnd) == object;
-}
-
 } // namespace
 
 BEGIN_MESSAGE_MAP(Xe_PlatformDialog, CDialog)
@@ -143,7 +137,7 @@ void Xe_PlatformDialog::OnOK() {}
 void Xe_PlatformDialog::OnCancel() {}
 
 HWND Xe_PlatformDialog::TargetWindow() const {
-    if (m_hParentObject && StillAlive(m_hParentObject, m_pParentObject)) return m_hParentObject;
+    if (m_hParentObject && XeStillAlive(m_hParentObject, m_pParentObject)) return m_hParentObject;
     return m_pFrame && ::IsWindow(m_pFrame->m_hWnd) ? m_pFrame->m_hWnd : nullptr;
 }
 
@@ -416,13 +410,7 @@ LRESULT Xe_PlatformDialog::OnActivateMsg(WPARAM state, LPARAM) {
 
 void Xe_PlatformDialog::OnTimer(UINT_PTR id) {
     if (id == kBusyTimer) {
-        if (m_nTick == m_nTicksPerStep) {
-            m_nTicksPerStep += 2;
-            m_nTick = 0;
-            if (m_progress.m_hWnd) m_progress.StepIt();
-        } else {
-            ++m_nTick;
-        }
+        XeBusyTick(m_progress, m_nTick, m_nTicksPerStep);
     }
     Default();
 }
@@ -690,9 +678,10 @@ void Xe_PlatformDialog::OnFormEvent(DISPID id, DISPPARAMS* params) {
     }
 }
 
-void Xe_PlatformDialog::PrepareChild(Xe_PlatformDialog& child, const WCHAR* url, const VARIANT& argument,
-                                     const WCHAR* style, int left, int top, int width, int height, int modal) {
-    child.m_pFrame = m_pFrame;
+void XePrepareOpenedDialog(Xe_PlatformDialog& child, CMainFrame* frame, CKestrovaX* opener,
+                           const Xe_WString& startXml, const WCHAR* url, const VARIANT& argument,
+                           const WCHAR* style, int left, int top, int width, int height, int modal) {
+    child.m_pFrame = frame;
     child.m_strURL = url;
     child.m_nWidth = width;
     child.m_nHeight = height;
@@ -702,11 +691,17 @@ void Xe_PlatformDialog::PrepareChild(Xe_PlatformDialog& child, const WCHAR* url,
     ComVariantToXeVariant(nullptr, nullptr, argument, child.m_argument);
     const Xe_WString openStyle(style);
     child.m_bCloseFlag = openStyle.CompareNoCase(u"false") == 0 || openStyle.CompareNoCase(u"0") == 0 ? 0 : 1;
-    child.m_pOpener = &m_formControl;
-    child.m_strStartXMLOption = m_strStartXMLOption;
+    child.m_pOpener = opener;
+    child.m_strStartXMLOption = startXml;
     child.ParseOptions(style);
-    if (!child.m_strStartXMLOption.IsEmpty() && child.m_strStartXMLOption.CompareNoCase(m_strStartXMLOption) != 0)
+    if (!child.m_strStartXMLOption.IsEmpty() && child.m_strStartXMLOption.CompareNoCase(startXml) != 0)
         child.m_pOpener = nullptr;
+}
+
+void Xe_PlatformDialog::PrepareChild(Xe_PlatformDialog& child, const WCHAR* url, const VARIANT& argument,
+                                     const WCHAR* style, int left, int top, int width, int height, int modal) {
+    XePrepareOpenedDialog(child, m_pFrame, &m_formControl, m_strStartXMLOption, url, argument, style, left, top,
+                          width, height, modal);
 }
 
 void Xe_PlatformDialog::OpenFromForm(DISPPARAMS* params, int modal) {
@@ -744,7 +739,7 @@ void Xe_PlatformDialog::OpenFromForm(DISPPARAMS* params, int modal) {
         ended = dialog.DoModal();
         // This dialog may have been closed, and deleted, while the nested one ran:
         // its handle and the handle map tell, without touching the object.
-        if (!StillAlive(self, this)) return;
+        if (!XeStillAlive(self, this)) return;
         if (result) {
             VariantClear(result);
             XeVariantToComVariant(nullptr, dialog.m_retValue, *result);

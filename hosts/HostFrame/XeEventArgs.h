@@ -55,6 +55,11 @@ public:
         SysFreeString(*V_BSTRREF(v));
         *V_BSTRREF(v) = SysAllocString(text ? text : u"");
     }
+    // An object argument (the event's reference), else null.
+    IDispatch* Dispatch(UINT index) const {
+        VARIANT* v = At(index);
+        return v && V_VT(v) == VT_DISPATCH ? V_DISPATCH(v) : nullptr;
+    }
     // A by-reference VARIANT argument, else null.
     VARIANT* VariantRef(UINT index) const {
         VARIANT* v = At(index);

@@ -20,17 +20,45 @@
 class CMainFrame;
 class Xe_PlatformDialog;
 
+class CKestrovaSView;
+
+// One window of the multi-window frame showing one form, a child of the list view;
+// it deletes itself once its window is gone.
 class Xe_ChildDialog : public CDialog {
+    DECLARE_DYNAMIC(Xe_ChildDialog)
+
 public:
     Xe_ChildDialog();
+    explicit Xe_ChildDialog(CWnd* parent);
     ~Xe_ChildDialog() override;
 
+    BOOL Create(UINT templateId, CWnd* parent = nullptr) override;
     BOOL OnInitDialog() override;
     // Enter and Escape never end the window.
     void OnOK() override;
     void OnCancel() override;
+    BOOL PreTranslateMessage(MSG* msg) override;
+    // The form control's events (control id 1000) arrive here.
+    BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo) override;
     // 1 maximized, 0 minimized, 2 normal, from the window's style.
     int GetWindowState() const;
+
+    // 1 for a fixed frame: no sizing or maximizing; else the overlapped frame. 1.
+    int SetFixedFrame(int fixed);
+    // Applies the description and starts the form for the shortcut entry.
+    void OpenForm(XeICon* shortcut, const XeForm& form);
+    void ShowCaption(int show);
+    void UpdateWindowState();
+    void RefreshFrameTitle();
+    void NotifyWindowState(const WCHAR* state);
+    XeICon* GetShortcut() const { return m_pShortcut; }
+    // TRUE when every modeless dialog of the form agrees to close.
+    BOOL CanCloseDialogs();
+    void EndModalDialog();
+    // The view, the frame and the frame's mode; null or multi-window without them.
+    CKestrovaSView* GetView() const;
+    CMainFrame* GetFrame() const;
+    int IsMultiWindow() const;
 
     int m_nSavedState = 2;
     int m_nLeft = -1, m_nTop = -1;
@@ -52,7 +80,52 @@ public:
     int m_bCommandRefused = 0;
 
 protected:
+    DECLARE_MESSAGE_MAP()
     void PostNcDestroy() override;
+    void ApplyFormStyle();
+    void LoadWindowIcon();
+    BOOL CreateFormControl();
+    // FALSE when the form's script refused the command.
+    BOOL FireSysCommand(const WCHAR* command);
+    BOOL BuildMenu(LPDISPATCH element);
+    void ResizeFormControl();
+    void OnFormEvent(AFX_EVENT* event);
+    void OnFormSize(int width, int height, VARIANT_BOOL* cancel);
+    void OnOpenDialog(const WCHAR* url, const VARIANT& argument, const WCHAR* style, int left, int top,
+                      int width, int height, LONG* result, VARIANT* modalResult, BOOL modal);
+    void OnNavigateComplete(const WCHAR* requestId);
+    void OnLoadCompleted(const WCHAR* requestId);
+    void OnCommunication(BOOL start);
+    void OnChangedGlobalInfo(const WCHAR* type, const WCHAR* value);
+    void OnVisible(BOOL show);
+    void OnFormMenu(LPDISPATCH element);
+    void OnContextMenu(int x, int y);
+    void OnDrag(int x, int y);
+    void OnActivateEvent();
+    BOOL GetPosition(const WCHAR* name, LONG* value);
+    void SetPosition(const WCHAR* name, LONG value);
+    void SetWindowPosition(int left, int top, int width, int height);
+    void SetTitle(const WCHAR* title);
+
+    void OnSysCommand(UINT id, LPARAM lParam);
+    void OnClose();
+    void OnMove(int x, int y);
+    void OnSize(UINT type, int cx, int cy);
+    void OnActivate(UINT state, HWND other, BOOL minimized);
+    void OnDestroy();
+    BOOL OnEraseBkgnd(HDC dc);
+    void OnSetFocus(HWND old);
+    void OnNcPaint();
+    int OnMouseActivate(HWND desktop, UINT hitTest, UINT message);
+    LRESULT OnNcHitTest(POINT screen);
+    void OnTimer(UINT_PTR id);
+    LRESULT OnNcCalcSizeMessage(WPARAM wParam, LPARAM lParam);
+    LRESULT OnGetMinMaxInfoMessage(WPARAM wParam, LPARAM lParam);
+    LRESULT OnCloseProgram(WPARAM wParam, LPARAM lParam);
+    LRESULT OnReloadMenu(WPARAM wParam, LPARAM lParam);
+    LRESULT OnDialogDestroyed(WPARAM wParam, LPARAM lParam);
+    void OnReload();
+    void OnIgnoredCommand();
 };
 
 // The start image of the start-up window: the program's bitmap "IDB_STARTUP" or
@@ -236,6 +309,13 @@ protected:
     void RunDialog(AFX_EVENT* event);
 };
 
+// Sets up a dialog a form opens (its Open and Dialog events): the frame, the
+// place, the argument, the close flag of the open style and its options, the
+// opener's control, which it loses when the options name another start document.
+void XePrepareOpenedDialog(Xe_PlatformDialog& dialog, CMainFrame* frame, CKestrovaX* opener,
+                           const Xe_WString& startXml, const WCHAR* url, const VARIANT& argument,
+                           const WCHAR* style, int left, int top, int width, int height, int modal);
+
 class Xe_SelectWindowDialog : public CDialog {
 public:
     explicit Xe_SelectWindowDialog(CWnd* parent);
@@ -245,6 +325,10 @@ public:
     void OnOK() override;
 
     CListBox m_list;
+
+protected:
+    DECLARE_MESSAGE_MAP()
+    void OnDblClkList();
 };
 
 // The application's own About form from its About text "URL|left|top" (quotes

@@ -19,6 +19,11 @@ void XeEachWindowOption(const WCHAR* text,
             set(id.Trim(), value.Trim());
         }
     }
+    XeEachNameValue(items, set);
+}
+
+void XeEachNameValue(const Xe_WStrList& items,
+                     const std::function<void(const Xe_WString& name, const Xe_WString& value)>& set) {
     for (int i = 0; i < items.Count(); ++i) {
         Xe_WString item = items[i];
         item.Trim();

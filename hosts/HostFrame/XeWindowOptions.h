@@ -13,5 +13,11 @@
 void XeEachWindowOption(const WCHAR* text,
                         const std::function<void(const Xe_WString& name, const Xe_WString& value)>& set);
 
+class Xe_WStrList;
+// The items of the form name=value (quotes keeping an "=" of a value), both parts
+// trimmed; an item of more or fewer parts names nothing.
+void XeEachNameValue(const Xe_WStrList& items,
+                     const std::function<void(const Xe_WString& name, const Xe_WString& value)>& set);
+
 // An option's boolean: 0 for "FALSE" or "0" (without regard to case), else 1.
 int XeOptionBool(const Xe_WString& value);

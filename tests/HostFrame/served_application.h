@@ -63,17 +63,22 @@ struct ServedApplication {
     // caller hands over) runs, once destroyWindows took the controls' windows away,
     // and lets the module go.
     void Stop(IUnknown* owner, const std::function<void()>& destroyWindows) {
-        Xe_PlatformGlobalMng* manager = GetPlatformGlobalMng();
-        Xe_PlatformGlobal* global = manager->GetPlatformGlobal(Xe_WString(StartUrl().c_str()), owner);
         destroyWindows();
         pump.RunFor(50);
+        // Looked up only now: a main frame going lets every application go with it.
+        Xe_PlatformGlobalMng* manager = GetPlatformGlobalMng();
+        Xe_PlatformGlobal* global = manager->GetPlatformGlobal(Xe_WString(StartUrl().c_str()), owner);
         if (global) {
             global->SetEventHandler(nullptr);
             manager->DestroyPlatformGlobal(global);
         }
         if (owner) owner->Release();
+        LetGo();
+    }
+    // Lets the module go once no control or application is left.
+    void LetGo() {
         xeport::ClockUnpin();
-        manager->FreeAllComponentDll(nullptr);
+        GetPlatformGlobalMng()->FreeAllComponentDll(nullptr);
         xeport::ComponentFoldersReset();
         CoFreeUnusedLibraries();
         EXPECT_EQ(XeRunRegSvr(Module(), true), 0u);

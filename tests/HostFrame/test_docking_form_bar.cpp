@@ -64,7 +64,12 @@ class RecordingFrame : public CMainFrame {
 public:
     std::vector<WPARAM> closeRequests;
     BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override {
-        if (message == 1031) closeRequests.push_back(wParam);
+        // Kept, not carried out: the frame would close the program.
+        if (message == 1031) {
+            closeRequests.push_back(wParam);
+            if (result) *result = 0;
+            return TRUE;
+        }
         return CMainFrame::OnWndMsg(message, wParam, lParam, result);
     }
     void PostNcDestroy() override {} // the fixture owns it
@@ -148,22 +153,24 @@ struct DockingFormBar : testing::Test {
         frame.m_pFloatingFrameClass = RUNTIME_CLASS(CSCBMiniDockFrameWnd);
     }
     void TearDown() override {
-        Xe_PlatformGlobalMng* manager = GetPlatformGlobalMng();
-        Xe_PlatformGlobal* global =
-            frame.m_pPlatform
-                ? manager->GetPlatformGlobal(Xe_WString(Start().c_str()), frame.m_pPlatform)
-                : nullptr;
+        // The frame lets the platform object and every application go with it.
+        IUnknown* owner = frame.m_pPlatform;
+        if (owner) owner->AddRef();
         for (auto& bar : bars)
             if (bar->m_hWnd) bar->DestroyWindow();
         frame.m_appControl.DestroyWindow();
         frame.DestroyWindow();
         pump.RunFor(50);
+        Xe_PlatformGlobalMng* manager = GetPlatformGlobalMng();
+        Xe_PlatformGlobal* global =
+            owner ? manager->GetPlatformGlobal(Xe_WString(Start().c_str()), owner) : nullptr;
         if (global) {
             global->SetEventHandler(nullptr);
             manager->DestroyPlatformGlobal(global);
         }
         if (frame.m_pPlatform) frame.m_pPlatform->Release();
         frame.m_pPlatform = nullptr;
+        if (owner) owner->Release();
         xeport::ClockUnpin();
     }
     std::u16string Start() const { return xeport::Utf8ToUtf16(server->Url("start.xml")); }
