@@ -42,7 +42,6 @@ public:
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo) override;
     // 1 maximized, 0 minimized, 2 normal, from the window's style.
     int GetWindowState() const;
-
     // 1 for a fixed frame: no sizing or maximizing; else the overlapped frame. 1.
     int SetFixedFrame(int fixed);
     // Applies the description and starts the form for the shortcut entry.
