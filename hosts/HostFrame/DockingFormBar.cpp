@@ -511,14 +511,18 @@ void XeKestrovaXBar::PrepareDialog(Xe_PlatformDialog& dialog, AFX_EVENT* event, 
     dialog.m_nWidth = a.IntAt(6);
     dialog.m_nHeight = a.IntAt(7);
     dialog.m_pOpener = &m_formControl;
-    // Empty, so that any start document the options name removes the opener.
+    // The bar has no start document of its own: any the options name is another
+    // application's, whose form must not talk back to this one.
     dialog.m_strStartXMLOption = Xe_WString();
+    dialog.ParseOptions(style.c_str());
+    if (!dialog.m_strStartXMLOption.IsEmpty()) dialog.m_pOpener = nullptr;
 }
 
 void XeKestrovaXBar::OpenDialog(AFX_EVENT* event) {
     const EventArgs a{event->m_pDispParams};
     a.SetFlag(8, TRUE);
-    auto* dialog = new Xe_PlatformDialog; // its own once its window exists
+    // Its own once its window exists; it reports its end to the bar.
+    auto* dialog = new Xe_PlatformDialog(this);
     PrepareDialog(*dialog, event, FALSE);
     if (!dialog->Create(133, dialog->m_bTaskbar ? nullptr : this)) {
         delete dialog; // the result stays as it was
@@ -535,7 +539,7 @@ void XeKestrovaXBar::RunDialog(AFX_EVENT* event) {
     // The bar may be destroyed, and deleted, while the dialog runs: afterwards only
     // its handle and the handle map tell whether it still lives.
     const HWND self = m_hWnd;
-    Xe_PlatformDialog dialog;
+    Xe_PlatformDialog dialog(this);
     PrepareDialog(dialog, event, TRUE);
     dialog.DoModal(); // a result of -2 asks nothing more of the bar
     if (!::IsWindow(self) || CWnd::FromHandlePermanent(self) != this) return;

@@ -7,6 +7,7 @@
 
 #include <xeport/icon.h>
 #include <xeport/menu.h>
+#include <xeport/mfcdock.h>
 #include <xeport/sysparams.h>
 #include <xeport/userclass.h>
 #include <xeport/userdraw.h>
@@ -253,6 +254,7 @@ SIZE CMenuBar::CalcLayout(DWORD mode, int length) {
             ::EnableMenuItem(sys, SC_CLOSE, MF_BYCOMMAND | MF_GRAYED);
     const RECT in = CalcBorderInsets();
     const BOOL vertDocked = !floating && (m_dwStyle & CBRS_ORIENT_VERT) && !(m_dwStyle & CBRS_ORIENT_HORZ);
+    const BOOL dragging = m_pDockContext && m_pDockContext->m_bDragging;
     SIZE size{0, 0};
     if (!m_items.empty() && (m_dwStyle & CBRS_SIZE_DYNAMIC)) {
         if (mode & LM_MRUWIDTH) {
@@ -263,11 +265,11 @@ SIZE CMenuBar::CalcLayout(DWORD mode, int length) {
             SizeToLength(floating || vertDocked ? 32767 : CalcLength(TRUE), FALSE);
             LayoutItems(TRUE);
             size = CalcItemsSize(TRUE);
-            if (m_bDragging && !floating && !vertDocked) size.cx = CalcLength(TRUE);
+            if (dragging && !floating && !vertDocked) size.cx = CalcLength(TRUE);
         } else if (mode & LM_VERTDOCK) {
             LayoutItems(FALSE);
             size = CalcItemsSize(FALSE);
-            if (m_bDragging && vertDocked) size.cy = CalcLength(FALSE);
+            if (dragging && vertDocked) size.cy = CalcLength(FALSE);
         } else if (length != -1) {
             const BOOL byHeight = (mode & LM_LENGTHY) != 0;
             length -= byHeight ? in.top + in.bottom : in.left + in.right;

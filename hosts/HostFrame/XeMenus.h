@@ -329,5 +329,4 @@ public:
     CMainFrameHook m_frameHook{this};
     int m_nMRUWidth = 32767;
     BOOL m_bThickFrame = TRUE; // the application's main window has a sizing frame
-    BOOL m_bDragging = FALSE;  // the dock context drags the bar
 };

@@ -4,12 +4,14 @@
 // told of docking, floating and visibility, and the form's requests about the
 // bar's place, settings and closing.
 #include <xeport/clock.h>
+#include <xeport/dialog.h>
 #include <xeport/mfcocc.h>
 #include <xeport/module.h>
 #include <xeport/userinput.h>
 #include <xeport/vkeys.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -157,7 +159,7 @@ struct DockingFormBar : testing::Test {
         IUnknown* owner = frame.m_pPlatform;
         if (owner) owner->AddRef();
         for (auto& bar : bars)
-            if (bar->m_hWnd) bar->DestroyWindow();
+            if (bar && bar->m_hWnd) bar->DestroyWindow();
         frame.m_appControl.DestroyWindow();
         frame.DestroyWindow();
         pump.RunFor(50);
@@ -494,4 +496,139 @@ TEST_F(DockingFormBar, TheFormFillsTheBarsClientAreaWhoseFrameFollowsBorder) {
         EXPECT_EQ(w.bottom - w.top, 70);
         bar->DestroyWindow();
     }
+}
+
+namespace {
+
+// Ends each modal dialog as it starts, with a result, after doing what the test
+// asks first.
+struct ModalEnder {
+    static void Seen(void* self, HWND dialog) {
+        auto* me = static_cast<ModalEnder*>(self);
+        ++me->seen;
+        if (me->meanwhile) me->meanwhile();
+        EndDialog(dialog, me->result);
+    }
+    std::function<void()> meanwhile;
+    INT_PTR result = IDOK;
+    int seen = 0;
+};
+
+// The service for the test's length.
+struct EndModals {
+    explicit EndModals(ModalEnder& ender) { previous = xeport::SetDialogBoxService(&ModalEnder::Seen, &ender, &context); }
+    ~EndModals() { xeport::SetDialogBoxService(previous, context); }
+    xeport::DialogBoxService previous = nullptr;
+    void* context = nullptr;
+};
+
+} // namespace
+
+// The form's Open makes a pop-up over the bar's frame (over nothing with Taskbar)
+// that talks back to the bar's form unless the options name another start
+// document, is listed by the bar, and leaves the list when it goes.
+TEST_F(DockingFormBar, WindowsOpenedFromTheFormBelongToTheBarUntilTheyGo) {
+    XeKestrovaXBar* bar = MakeBar(*Description(descriptions), AFX_IDW_DOCKBAR_TOP);
+    ASSERT_NE(bar, nullptr);
+    const struct {
+        const char16_t* style;
+        bool opener, owned;
+        int closeFlag;
+    } cases[] = {
+        {u"", true, true, 1},
+        {u"FALSE", true, true, 0},
+        {nullptr, false, true, 1}, // names a start document (the application's own)
+        {u"taskbar=1", true, false, 1},
+    };
+    const std::u16string naming = u"startxml=" + Start();
+    for (const auto& c : cases) {
+        const std::u16string style = c.style ? c.style : naming;
+        SCOPED_TRACE(std::string(style.begin(), style.end()));
+        VARIANT_BOOL handled = VARIANT_FALSE;
+        LONG result = 0;
+        ASSERT_TRUE(FormEvent()
+                        .Int(0)
+                        .Text(u"app::bar.xml")
+                        .Int(0)
+                        .Text(style.c_str())
+                        .Int(-1)
+                        .Int(-1)
+                        .Int(200)
+                        .Int(100)
+                        .Ref(VT_BOOL, &handled)
+                        .Ref(VT_I4, &result)
+                        .SendTo(*bar, 6));
+        EXPECT_EQ(handled, VARIANT_TRUE);
+        ASSERT_EQ(bar->m_dialogWindows.Count(), 1);
+        const HWND hwnd = (HWND)bar->m_dialogWindows.Items(0);
+        auto* dialog = dynamic_cast<Xe_PlatformDialog*>(CWnd::FromHandlePermanent(hwnd));
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ((HWND)(INT_PTR)result, dialog->m_formControl.m_hWnd);
+        EXPECT_NE(result, 0);
+        EXPECT_TRUE(GetWindowLongW(hwnd, GWL_STYLE) & WS_VISIBLE);
+        EXPECT_EQ(dialog->m_pOpener, c.opener ? &bar->m_formControl : nullptr);
+        EXPECT_EQ(GetWindow(hwnd, GW_OWNER), c.owned ? frame.m_hWnd : nullptr);
+        EXPECT_EQ(dialog->m_bCloseFlag, c.closeFlag);
+        EXPECT_EQ(dialog->m_pFrame, &frame);
+        DestroyWindow(hwnd);
+        EXPECT_EQ(bar->m_dialogWindows.Count(), 0);
+        pump.RunFor(20);
+    }
+}
+
+// A modal Dialog ending with -2 (the form's way to end the program) leaves the
+// bar and the program running, and its value reaches the result variable; a bar
+// destroyed, and deleted, while its Dialog runs is left alone afterwards.
+TEST_F(DockingFormBar, AModalDialogEndingWithMinusTwoOrOutlivingTheBarEndsNothing) {
+    XeKestrovaXBar* bar = MakeBar(*Description(descriptions), AFX_IDW_DOCKBAR_TOP);
+    ASSERT_NE(bar, nullptr);
+    ModalEnder ender;
+    EndModals service(ender);
+    auto runDialog = [&](XeKestrovaXBar& on, VARIANT& result, const char16_t* style) {
+        VARIANT_BOOL handled = VARIANT_FALSE;
+        return FormEvent()
+            .Int(0)
+            .Text(u"app::bar.xml")
+            .Int(0)
+            .Text(style)
+            .Int(-1)
+            .Int(-1)
+            .Int(200)
+            .Int(100)
+            .Ref(VT_VARIANT, &result)
+            .Ref(VT_BOOL, &handled)
+            .SendTo(on, 7);
+    };
+    VARIANT result;
+    VariantInit(&result);
+    V_VT(&result) = VT_I4;
+    V_I4(&result) = 99;
+    ender.result = -2;
+    ASSERT_TRUE(runDialog(*bar, result, u""));
+    EXPECT_EQ(ender.seen, 1);
+    EXPECT_NE(V_VT(&result), VT_I4) << "the dialog's value was not written back";
+    VariantClear(&result);
+    pump.RunFor(50);
+    EXPECT_TRUE(frame.closeRequests.empty());
+    EXPECT_TRUE(IsWindow(frame.m_hWnd));
+    EXPECT_TRUE(IsWindow(bar->m_hWnd));
+
+    // The bar goes while its dialog runs: nothing is written for it afterwards,
+    // and nothing of it is read (the sanitizer would see a freed bar). The dialog
+    // names a start document, so its form is no child of the bar's.
+    ender.result = IDOK;
+    ender.meanwhile = [&] {
+        bar->DestroyWindow();
+        for (auto& b : bars)
+            if (b.get() == bar) b.reset();
+    };
+    V_VT(&result) = VT_I4;
+    V_I4(&result) = 99;
+    ASSERT_TRUE(runDialog(*bar, result, (u"startxml=" + Start()).c_str()));
+    EXPECT_EQ(ender.seen, 2);
+    EXPECT_EQ(V_VT(&result), VT_I4);
+    EXPECT_EQ(V_I4(&result), 99);
+    EXPECT_EQ(frame.DockSite(AFX_IDW_DOCKBAR_TOP)->m_arrBars.size(), 0u);
+    pump.RunFor(50);
+    EXPECT_TRUE(frame.closeRequests.empty());
 }
