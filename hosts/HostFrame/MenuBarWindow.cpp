@@ -70,10 +70,7 @@ bool ChildResizable(HWND child) {
 
 } // namespace menubar
 
-void CMenuBar::EnableDocking(DWORD sides) {
-    CControlBar::EnableDocking(sides);
-    auto* frame = dynamic_cast<CFrameWnd*>(m_pFrame);
-    if (!frame) return;
+void XeFlatDockBar::EnableOn(CFrameWnd* frame, DWORD sides) {
     struct Side {
         DWORD align;
         UINT id;
@@ -89,6 +86,11 @@ void CMenuBar::EnableDocking(DWORD sides) {
         site->m_bAutoDelete = TRUE;
         if (!site->Create(frame, 0x56000000 | s.style, s.id)) delete site;
     }
+}
+
+void CMenuBar::EnableDocking(DWORD sides) {
+    CControlBar::EnableDocking(sides);
+    if (auto* frame = dynamic_cast<CFrameWnd*>(m_pFrame)) XeFlatDockBar::EnableOn(frame, sides);
 }
 
 void CMenuBar::RefreshBar() {
