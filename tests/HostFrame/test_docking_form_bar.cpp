@@ -25,6 +25,7 @@
 #include "xe_class_registry.h"
 #include "xe_main_road.h"
 #include "xe_peer.h"
+#include "view_children.h"
 
 namespace fs = std::filesystem;
 
@@ -641,12 +642,7 @@ TEST_F(DockingFormBar, TheFormsWindowRequestsReachTheFrameAndItsChildFollowsTheB
     frame.m_bMDI = 0;
     XeKestrovaXBar* bar = MakeBar(*Description(descriptions), AFX_IDW_DOCKBAR_TOP);
     ASSERT_NE(bar, nullptr);
-    const auto inView = [&](HWND w) {
-        RECT r{};
-        GetWindowRect(w, &r);
-        MapWindowPoints(nullptr, view->m_hWnd, (POINT*)&r, 2);
-        return r;
-    };
+    const auto inView = [&](HWND w) { return InViewOf(view, w); };
     const auto viewClient = [&] {
         RECT r{};
         GetClientRect(view->m_hWnd, &r);
@@ -656,17 +652,9 @@ TEST_F(DockingFormBar, TheFormsWindowRequestsReachTheFrameAndItsChildFollowsTheB
         return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
     };
     Xe_ChildDialog* children[2];
-    for (int i = 0; i < 2; ++i) {
-        children[i] = new Xe_ChildDialog; // goes with its window
-        ASSERT_TRUE(children[i]->CreateEx(0, nullptr, u"Orders", WS_CHILD | WS_VISIBLE | WS_CAPTION, 0,
-                                          0, 50, 50, view->m_hWnd, nullptr));
-        auto* entry = new XeChild;
-        entry->m_pWnd = children[i];
-        entry->m_nCommandID = 0xFF00 + i;
-        view->m_children.Add(entry);
-    }
+    for (Xe_ChildDialog*& c : children)
+        c = AddViewChild(view, {0, 0, 50, 50}, WS_CHILD | WS_VISIBLE | WS_CAPTION);
     Xe_ChildDialog* child = children[1];
-    view->m_pActiveChild = child;
     frame.FitActiveChild();
     const RECT before = viewClient();
 
@@ -690,11 +678,13 @@ TEST_F(DockingFormBar, TheFormsWindowRequestsReachTheFrameAndItsChildFollowsTheB
     // its form window the answer.
     VARIANT_BOOL handled = VARIANT_FALSE;
     LONG result = 0;
-    ASSERT_TRUE(FormEvent()
-                    .Int(0).Text(u"tools").Text(u"app::bar.xml").Int(0).Int(0).Int(180).Int(90)
-                    .Text(u"Left").Int(0).Int(0).Text(u"text=Tools")
-                    .Ref(VT_BOOL, &handled).Ref(VT_I4, &result)
-                    .SendTo(*bar, 45));
+    const auto addFrame = [&](const char16_t* id, const char16_t* align, const char16_t* style) {
+        return FormEvent()
+            .Int(0).Text(id).Text(u"app::bar.xml").Int(0).Int(0).Int(180).Int(90).Text(align)
+            .Int(0).Int(0).Text(style).Ref(VT_BOOL, &handled).Ref(VT_I4, &result)
+            .SendTo(*bar, 45);
+    };
+    ASSERT_TRUE(addFrame(u"tools", u"Left", u"text=Tools"));
     EXPECT_EQ(handled, VARIANT_TRUE);
     ASSERT_EQ(frame.m_dockBars.Count(), 1);
     XeDockBar* added = frame.m_dockBars.GetItem(0);
@@ -708,11 +698,7 @@ TEST_F(DockingFormBar, TheFormsWindowRequestsReachTheFrameAndItsChildFollowsTheB
     bar->m_pFrame = nullptr;
     handled = VARIANT_FALSE;
     result = 7;
-    ASSERT_TRUE(FormEvent()
-                    .Int(0).Text(u"x").Text(u"app::bar.xml").Int(0).Int(0).Int(10).Int(10)
-                    .Text(u"").Int(0).Int(0).Text(u"")
-                    .Ref(VT_BOOL, &handled).Ref(VT_I4, &result)
-                    .SendTo(*bar, 45));
+    ASSERT_TRUE(addFrame(u"x", u"", u""));
     EXPECT_EQ(handled, VARIANT_TRUE);
     EXPECT_EQ(result, 7);
     EXPECT_EQ(frame.m_dockBars.Count(), 1);

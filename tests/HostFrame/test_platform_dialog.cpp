@@ -22,6 +22,7 @@
 #include "Xe_PlatformUtil.h"
 #include "XeHostWindows.h"
 #include "form_events.h"
+#include "view_children.h"
 
 namespace {
 
@@ -518,23 +519,9 @@ struct DialogOnAFrame : PlatformDialog {
         PlatformDialog::TearDown();
     }
     Xe_ChildDialog* AddChild(const RECT& r) {
-        auto* child = new Xe_ChildDialog; // deletes itself with its window
-        EXPECT_TRUE(child->CreateEx(0, nullptr, u"Orders",
-                                    WS_CHILD | WS_VISIBLE | WS_CAPTION | WS_THICKFRAME, r.left, r.top,
-                                    r.right - r.left, r.bottom - r.top, view->m_hWnd, nullptr));
-        auto* entry = new XeChild;
-        entry->m_pWnd = child;
-        entry->m_nCommandID = 0xFF00 + view->m_children.Count();
-        view->m_children.Add(entry);
-        view->m_pActiveChild = child;
-        return child;
+        return AddViewChild(view, r, WS_CHILD | WS_VISIBLE | WS_CAPTION | WS_THICKFRAME);
     }
-    RECT InView(CWnd* w) {
-        RECT r{};
-        GetWindowRect(w->m_hWnd, &r);
-        MapWindowPoints(nullptr, view->m_hWnd, (POINT*)&r, 2);
-        return r;
-    }
+    RECT InView(CWnd* w) { return InViewOf(view, w->m_hWnd); }
 
     BarRequestFrame* frame = nullptr;
     HWND frameWindow = nullptr;
