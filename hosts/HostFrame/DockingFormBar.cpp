@@ -264,14 +264,6 @@ void XeKestrovaXBar::OnRButtonDown(UINT, POINT) {
     Default();
 }
 
-// ---- showing and hiding
-
-void XeKestrovaXBar::ShowThroughFrame(XeKestrovaXBar* bar, BOOL show, BOOL delay) {
-    if (!m_pFrame || !bar || m_pFrame->m_bDestroying) return;
-    m_pFrame->ShowControlBar(bar, show, delay);
-    bar->FireStateChange(13, show ? 1 : 0);
-}
-
 // ---- positions
 
 BOOL XeKestrovaXBar::PositionRect(RECT* rect) const {
@@ -314,7 +306,14 @@ void XeKestrovaXBar::SetWindowPosition(LONG left, LONG top, LONG width, LONG hei
     } else if (IsVertDocked()) {
         for (CSizingControlBar* b : RowBars()) b->m_szVert = SIZE{width, height};
     }
-    if (m_pFrame && m_pFrame->m_hWnd) m_pFrame->RecalcLayout(TRUE);
+    RefitFrame();
+}
+
+void XeKestrovaXBar::RefitFrame() {
+    if (!m_pFrame || !m_pFrame->m_hWnd) return;
+    m_pFrame->RecalcLayout(TRUE);
+    // The bar's new size takes room from, or gives it to, the child over the view.
+    m_pFrame->FitActiveChild();
 }
 
 void XeKestrovaXBar::SetPosition(const WCHAR* name, LONG value) {
@@ -342,7 +341,7 @@ void XeKestrovaXBar::SetPosition(const WCHAR* name, LONG value) {
     const bool alongVert = IsVertDocked() && (Is(name, u"top") || Is(name, u"bottom"));
     if (alongHorz || alongVert) {
         (alongHorz ? m_szHorz : m_szVert) = SIZE{r.right - r.left, r.bottom - r.top};
-        if (m_pFrame && m_pFrame->m_hWnd) m_pFrame->RecalcLayout(TRUE);
+        RefitFrame();
         return;
     }
     SetWindowPosition(r.left, r.top, r.right - r.left, r.bottom - r.top);
@@ -407,7 +406,7 @@ BOOL XeKestrovaXBar::OnFormEvent(AFX_EVENT* event) {
             m_formControl.ShowWindow(SW_SHOW);
             ShowWindow(SW_SHOW);
         } else {
-            ShowThroughFrame(this, FALSE, TRUE);
+            if (m_pFrame) m_pFrame->ShowDockBar(this, FALSE, TRUE);
             SendMessage(kShowRequest, 0, 0);
         }
         m_bFormStarted = 1;
@@ -433,7 +432,7 @@ BOOL XeKestrovaXBar::OnFormEvent(AFX_EVENT* event) {
     case 32: { // Visible
         const BOOL show = a.IntAt(0) != 0;
         if (m_pFrame && m_pDescription && m_pDescription->m_pBar) {
-            ShowThroughFrame(m_pDescription->m_pBar, show, FALSE);
+            m_pFrame->ShowDockBar(m_pDescription->m_pBar, show, FALSE);
             m_pFrame->m_dockContextMenu.CheckItem((UINT)m_pDescription->m_nMenuID,
                                                   show ? MF_CHECKED : MF_UNCHECKED);
         }
@@ -464,6 +463,13 @@ BOOL XeKestrovaXBar::OnFormEvent(AFX_EVENT* event) {
         m_pFrame->SendMessage(WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(p.x, p.y));
         return TRUE;
     }
+    case 31: // ArrangeWindow
+        if (m_pFrame) m_pFrame->ArrangeWindow(a.TextAt(1).c_str());
+        return TRUE;
+    case 45: // AddFrame
+    case 46: // AddFrameEx
+        CMainFrame::AddFrameOfEvent(m_pFrame, event->m_pDispParams, event->m_dispid == 46);
+        return TRUE;
     case 6: // Open
         OpenDialog(event);
         return TRUE;

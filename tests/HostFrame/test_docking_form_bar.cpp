@@ -25,6 +25,7 @@
 #include "xe_class_registry.h"
 #include "xe_main_road.h"
 #include "xe_peer.h"
+#include "view_children.h"
 
 namespace fs = std::filesystem;
 
@@ -631,4 +632,75 @@ TEST_F(DockingFormBar, AModalDialogEndingWithMinusTwoOrOutlivingTheBarEndsNothin
     EXPECT_EQ(frame.DockSite(AFX_IDW_DOCKBAR_TOP)->m_arrBars.size(), 0u);
     pump.RunFor(50);
     EXPECT_TRUE(frame.closeRequests.empty());
+}
+
+TEST_F(DockingFormBar, TheFormsWindowRequestsReachTheFrameAndItsChildFollowsTheBarsSize) {
+    auto* view = new CKestrovaSView; // goes with its window
+    ASSERT_TRUE(view->Create(nullptr, u"", WS_CHILD | WS_VISIBLE, RECT{0, 0, 100, 100}, &frame,
+                             AFX_IDW_PANE_FIRST));
+    frame.m_pView = view;
+    frame.m_bMDI = 0;
+    XeKestrovaXBar* bar = MakeBar(*Description(descriptions), AFX_IDW_DOCKBAR_TOP);
+    ASSERT_NE(bar, nullptr);
+    const auto inView = [&](HWND w) { return InViewOf(view, w); };
+    const auto viewClient = [&] {
+        RECT r{};
+        GetClientRect(view->m_hWnd, &r);
+        return r;
+    };
+    const auto same = [](const RECT& a, const RECT& b) {
+        return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+    };
+    Xe_ChildDialog* children[2];
+    for (Xe_ChildDialog*& c : children)
+        c = AddViewChild(view, {0, 0, 50, 50}, WS_CHILD | WS_VISIBLE | WS_CAPTION);
+    Xe_ChildDialog* child = children[1];
+    frame.FitActiveChild();
+    const RECT before = viewClient();
+
+    // A taller bar takes room from the view, and the active child shrinks with it.
+    ASSERT_TRUE(FormEvent().Int(0).Int(0).Int(250).Int(150).SendTo(*bar, 36));
+    EXPECT_LT(viewClient().bottom, before.bottom);
+    EXPECT_TRUE(same(inView(child->m_hWnd), viewClient()));
+    // Lengthening a top bar only sets its size, and still refits the child.
+    MoveWindow(child->m_hWnd, 5, 5, 20, 20, FALSE);
+    bar->SetPosition(u"right", 400);
+    EXPECT_TRUE(same(inView(child->m_hWnd), viewClient()));
+
+    // Arranging the children side by side over the view.
+    ASSERT_TRUE(FormEvent().Int(0).Text(u"VTile").SendTo(*bar, 31));
+    const RECT a = inView(children[0]->m_hWnd), b = inView(children[1]->m_hWnd);
+    EXPECT_EQ(a.top, 0);
+    EXPECT_EQ(b.top, 0);
+    EXPECT_EQ((a.right - a.left) + (b.right - b.left), viewClient().right);
+
+    // A bar asked for by the form is the frame's: made, docked on its side, and
+    // its form window the answer.
+    VARIANT_BOOL handled = VARIANT_FALSE;
+    LONG result = 0;
+    const auto addFrame = [&](const char16_t* id, const char16_t* align, const char16_t* style) {
+        return FormEvent()
+            .Int(0).Text(id).Text(u"app::bar.xml").Int(0).Int(0).Int(180).Int(90).Text(align)
+            .Int(0).Int(0).Text(style).Ref(VT_BOOL, &handled).Ref(VT_I4, &result)
+            .SendTo(*bar, 45);
+    };
+    ASSERT_TRUE(addFrame(u"tools", u"Left", u"text=Tools"));
+    EXPECT_EQ(handled, VARIANT_TRUE);
+    ASSERT_EQ(frame.m_dockBars.Count(), 1);
+    XeDockBar* added = frame.m_dockBars.GetItem(0);
+    ASSERT_NE(added->m_pBar, nullptr);
+    EXPECT_NE(added->m_pBar, bar);
+    EXPECT_EQ(result, (LONG)(INT_PTR)added->m_pBar->m_formControl.m_hWnd);
+    EXPECT_EQ(added->m_pBar->GetPlatformInfo(u"Align"), Xe_WString(u"Left"));
+    EXPECT_TRUE(pump.RunUntil([&] { return added->m_pBar->m_bFormStarted != 0; }, 15000));
+
+    // Without a main frame the request is handled and answered with nothing.
+    bar->m_pFrame = nullptr;
+    handled = VARIANT_FALSE;
+    result = 7;
+    ASSERT_TRUE(addFrame(u"x", u"", u""));
+    EXPECT_EQ(handled, VARIANT_TRUE);
+    EXPECT_EQ(result, 7);
+    EXPECT_EQ(frame.m_dockBars.Count(), 1);
+    bar->m_pFrame = &frame;
 }
