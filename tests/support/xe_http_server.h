@@ -1,9 +1,9 @@
 // A loopback HTTP server for tests: listens on 127.0.0.1, port 0, answers every
 // request through a script (length, chunks, gzip, deflate, pauses, pieces let go
-// one by one, any status,
-// interim heads, a stall, a body without end), keeps every raw request, and can speak HTTPS with a CA
-// and a 127.0.0.1/localhost certificate made when the server starts. A raw TCP mode
-// hands the bytes of a connection to the script as they arrive (gateway peers).
+// one by one, any status, interim heads, a stall, a body without end), keeps every
+// raw request, and can speak HTTPS with a CA and a 127.0.0.1/localhost certificate
+// made when the server starts. A raw TCP mode hands the bytes of a connection to
+// the script as they arrive (gateway peers).
 #pragma once
 
 #include <atomic>
