@@ -615,21 +615,31 @@ TEST_F(DockingFormBar, AModalDialogEndingWithMinusTwoOrOutlivingTheBarEndsNothin
     EXPECT_TRUE(IsWindow(bar->m_hWnd));
 
     // The bar goes while its dialog runs: nothing is written for it afterwards,
-    // and nothing of it is read (the sanitizer would see a freed bar). The dialog
-    // names a start document, so its form is no child of the bar's.
-    ender.result = IDOK;
-    ender.meanwhile = [&] {
-        bar->DestroyWindow();
-        for (auto& b : bars)
-            if (b.get() == bar) b.reset();
-    };
-    V_VT(&result) = VT_I4;
-    V_I4(&result) = 99;
-    ASSERT_TRUE(runDialog(*bar, result, (u"startxml=" + Start()).c_str()));
-    EXPECT_EQ(ender.seen, 2);
-    EXPECT_EQ(V_VT(&result), VT_I4);
-    EXPECT_EQ(V_I4(&result), 99);
-    EXPECT_EQ(frame.DockSite(AFX_IDW_DOCKBAR_TOP)->m_arrBars.size(), 0u);
+    // and nothing of it is read (the sanitizer would see a freed bar or form). A
+    // dialog naming a start document has a form of its own; one without is set
+    // under the bar's form, which goes first.
+    const std::u16string naming = u"startxml=" + Start();
+    for (const std::u16string& style : {naming, std::u16string()}) {
+        SCOPED_TRACE(xeport::Utf16ToUtf8(style));
+        XeKestrovaXBar* opener =
+            style.empty() ? MakeBar(*Description(descriptions), AFX_IDW_DOCKBAR_TOP) : bar;
+        ASSERT_NE(opener, nullptr);
+        const int before = ender.seen;
+        ender.result = IDOK;
+        ender.meanwhile = [&] {
+            opener->DestroyWindow();
+            for (auto& b : bars)
+                if (b.get() == opener) b.reset();
+        };
+        V_VT(&result) = VT_I4;
+        V_I4(&result) = 99;
+        ASSERT_TRUE(runDialog(*opener, result, style.c_str()));
+        ender.meanwhile = nullptr;
+        EXPECT_EQ(ender.seen, before + 1);
+        EXPECT_EQ(V_VT(&result), VT_I4);
+        EXPECT_EQ(V_I4(&result), 99);
+        EXPECT_EQ(frame.DockSite(AFX_IDW_DOCKBAR_TOP)->m_arrBars.size(), 0u);
+    }
     pump.RunFor(50);
     EXPECT_TRUE(frame.closeRequests.empty());
 }
