@@ -23,6 +23,7 @@
 #include "Xe_PlatformGlobal.h"
 #include "Xe_PlatformGlobalMng.h"
 #include "Xe_SystemHelpers.h"
+#include "XeWindowAlive.h"
 
 namespace {
 
@@ -877,7 +878,7 @@ void Xe_ChildDialog::OnOpenDialog(const WCHAR* url, const VARIANT& argument, con
     Xe_ChildDialog* const me = this;
     m_pModal = &dialog;
     const INT_PTR answer = dialog.DoModal();
-    if (!::IsWindow(self) || CWnd::FromHandlePermanent(self) != me) return;
+    if (!XeStillAlive(self, me)) return;
     m_pModal = nullptr;
     if (modalResult) {
         VARIANT value;

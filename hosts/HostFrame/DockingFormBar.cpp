@@ -11,6 +11,7 @@
 #include "Xe_AxDispatch.h"
 #include "XeHostApp.h"
 #include "XeHostWindows.h"
+#include "XeWindowAlive.h"
 
 namespace {
 
@@ -548,7 +549,7 @@ void XeKestrovaXBar::RunDialog(AFX_EVENT* event) {
     Xe_PlatformDialog dialog(this);
     PrepareDialog(dialog, event, TRUE);
     dialog.DoModal(); // a result of -2 asks nothing more of the bar
-    if (!::IsWindow(self) || CWnd::FromHandlePermanent(self) != this) return;
+    if (!XeStillAlive(self, this)) return;
     if (VARIANT* out = a.At(8);
         out && (V_VT(out) & VT_BYREF) && m_pFrame && ::IsWindow(m_pFrame->m_hWnd))
         XeVariantToRefComVariant(nullptr, &dialog.m_retValue, *out);
