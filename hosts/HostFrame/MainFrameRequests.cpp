@@ -353,9 +353,20 @@ void CMainFrame::ApplyFont(const WCHAR* text) {
 void CMainFrame::OnChangedGlobalInfo(const WCHAR* typeText, const WCHAR* valueText) {
     const Xe_WString type(typeText ? typeText : u""), value(valueText ? valueText : u"");
     if (type.CompareNoCase(u"FONT") == 0) {
-        if (value.CompareNoCase(m_strFont) != 0) ApplyFont(value);
+        if (value.CompareNoCase(m_strFont) == 0) return;
+        ApplyFont(value);
+        // Shortcuts follow the application's font unless they have one of their own.
+        if (CKestrovaSView* view = GetActiveSView(); view && m_strShortcutFont.IsEmpty())
+            view->SetItemFont(value);
     } else if (type.CompareNoCase(u"STATUS") == 0) {
         SetStatusText(value);
+    } else if (type.CompareNoCase(u"VIEWDISPLAY") == 0) {
+        CKestrovaSView* view = GetActiveSView();
+        if (!m_bMDI || !view) return;
+        if (value.CompareNoCase(u"Icon") == 0)
+            view->SetIconMode(0);
+        else
+            view->SetReportMode(0);
     }
 }
 
