@@ -520,7 +520,9 @@ void Xe_ChildDialog::NotifyWindowState(const WCHAR* state) {
 void Xe_ChildDialog::RefreshFrameTitle() {
     CMainFrame* frame = GetFrame();
     if (!frame || !frame->m_hWnd) return;
-    frame->ComposeTitle((const WCHAR*)WindowText(frame->m_hWnd, 1024), 1);
+    // The frame's own title, not its caption: the caption already holds a child's
+    // part, which would be added again at every change of state.
+    frame->ComposeTitle(frame->m_strTitle.c_str(), 1);
 }
 
 void Xe_ChildDialog::UpdateWindowState() {

@@ -288,9 +288,14 @@ void CMainFrame::OnWindowTileVert() {
 void CMainFrame::ComposeTitle(const WCHAR* titleText, int flag) {
     if (!GetActiveSView()) return;
     const Xe_WString title(titleText ? titleText : u"");
+    // An empty text holds no characters at all.
+    auto text = [](const Xe_WString& s) -> const WCHAR* {
+        const WCHAR* t = s;
+        return t ? t : u"";
+    };
     Xe_ChildDialog* child = GetActiveChild();
     if (!child) {
-        SetWindowText(title);
+        SetWindowText(text(title));
         return;
     }
     Xe_WString base, childText;
@@ -312,8 +317,8 @@ void CMainFrame::ComposeTitle(const WCHAR* titleText, int flag) {
         caption += childText;
         if (maximised) caption += u"]";
     }
-    m_strTitle = (const WCHAR*)base;
-    SetWindowText(caption);
+    m_strTitle = text(base);
+    SetWindowText(text(caption));
 }
 
 void CMainFrame::SetStatusText(const WCHAR* text) {

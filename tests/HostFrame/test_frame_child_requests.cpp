@@ -432,3 +432,26 @@ TEST_F(ChildRequests, AWindowOpenedOnRequestAnswersItsFormsActivateVisibleAndIco
     EXPECT_EQ(Str(b->GetShortcut()->m_strImageID), u"IDB_ORDERS");
     EXPECT_EQ(view->GetActiveChild(), b);
 }
+
+TEST_F(ChildRequests, TheFramesCaptionNamesTheActiveChildOnceWhateverItsStateChanges) {
+    frame.m_strTitle = u"Orders desk";
+    frame.SetWindowText(u"Orders desk");
+    AddForm(u"f", 2, RECT{10, 10, 210, 160});
+    Xe_ChildDialog* child = ChildOfForm(NewWindow(u"f", u""));
+    ASSERT_NE(child, nullptr);
+    FormEvent().Text(u"Alpha").Fire(*child, 39); // SetTitle
+    auto caption = [&] {
+        WCHAR text[512] = {};
+        frame.GetWindowText(text, 512);
+        return std::u16string(text);
+    };
+    EXPECT_EQ(caption(), u"Orders desk - Alpha");
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        child->SendMessage(WM_SYSCOMMAND, SC_MAXIMIZE);
+        EXPECT_EQ(caption(), u"Orders desk - [Alpha]");
+        child->SendMessage(WM_SYSCOMMAND, SC_RESTORE);
+        EXPECT_EQ(caption(), u"Orders desk - Alpha");
+        EXPECT_EQ(frame.m_strTitle, u"Orders desk");
+    }
+}
