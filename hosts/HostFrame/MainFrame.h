@@ -53,6 +53,9 @@ public:
     int OpenChildWindow(BOOL ex, const WCHAR* id, const WCHAR* startXml, const WCHAR* sessionUrl,
                         const WCHAR* url, const WCHAR* argument, const WCHAR* openStyle, int left,
                         int top, int width, int height);
+    // The extended request's argument: blank-separated name=value items, every
+    // value kept as text, a name without "=" getting an empty one.
+    static void ReadWindowArguments(const WCHAR* argument, Xe_VariableList& vars);
     // A form's NewWindow (or, with ex, NewWindowEx) event wherever it is raised,
     // as AddFrameOfEvent does for bars.
     static void NewWindowOfEvent(CMainFrame* frame, DISPPARAMS* params, BOOL ex);

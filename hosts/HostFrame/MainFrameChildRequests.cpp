@@ -20,9 +20,9 @@ Xe_ChildDialog* ChildOfView(CKestrovaSView& view, HWND hwnd) {
     return nullptr;
 }
 
-// The extended request's argument: blank-separated name=value items, every value
-// kept as text, a name without "=" getting an empty one.
-void AddArgumentsAsText(const WCHAR* argument, Xe_VariableList& vars) {
+} // namespace
+
+void CMainFrame::ReadWindowArguments(const WCHAR* argument, Xe_VariableList& vars) {
     Xe_WStrList items;
     items.Parse(argument ? argument : u"", u" ", 0, 0, 1, 1, 1, 0);
     for (int i = 0; i < items.Count(); ++i) {
@@ -31,8 +31,6 @@ void AddArgumentsAsText(const WCHAR* argument, Xe_VariableList& vars) {
         vars.AddStr(parts[0], parts.Count() > 1 ? parts[1] : Xe_WString());
     }
 }
-
-} // namespace
 
 int CMainFrame::NewWindow(const WCHAR* id, const WCHAR* url, const WCHAR* argument,
                           const WCHAR* openStyle, int left, int top, int width, int height) {
@@ -111,7 +109,7 @@ int CMainFrame::OpenChildWindow(BOOL ex, const WCHAR* idText, const WCHAR* start
     const bool locked = !ex && maximise && ::LockWindowUpdate(m_hWnd);
     entry->m_strForm = id;
     if (ex)
-        AddArgumentsAsText(argument, entry->m_vars);
+        ReadWindowArguments(argument, entry->m_vars);
     else
         entry->m_vars.SetStr(argument ? argument : u"");
     view->SetItemImageFromForm(entry, id);
