@@ -110,9 +110,10 @@ CKestrovaSView* CMainFrame::GetActiveSView() {
 }
 
 Xe_ChildDialog* CMainFrame::GetActiveChild() {
+    // The view answers only for a child that is still one of its windows: one
+    // destroyed without telling it has deleted itself.
     CKestrovaSView* view = GetActiveSView();
-    Xe_ChildDialog* child = view ? view->m_pActiveChild : nullptr;
-    return child && ::IsWindow(child->m_hWnd) ? child : nullptr;
+    return view && ::IsWindow(view->m_hWnd) ? view->GetActiveChild() : nullptr;
 }
 
 int CMainFrame::GetChildCount() {

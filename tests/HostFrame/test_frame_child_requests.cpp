@@ -455,3 +455,16 @@ TEST_F(ChildRequests, TheFramesCaptionNamesTheActiveChildOnceWhateverItsStateCha
         EXPECT_EQ(frame.m_strTitle, u"Orders desk");
     }
 }
+
+TEST_F(ChildRequests, AChildGoneWithoutTellingTheViewIsNoLongerTheFramesActiveChild) {
+    AddForm(u"f");
+    Xe_ChildDialog* child = ChildOfForm(NewWindow(u"f", u""));
+    ASSERT_NE(child, nullptr);
+    ASSERT_EQ(frame.GetActiveChild(), child);
+    child->DestroyWindow(); // the window object deletes itself
+    // As if the view had not heard: the pointer it keeps is compared, never followed.
+    view->m_pActiveChild = child;
+    EXPECT_EQ(frame.GetActiveChild(), nullptr);
+    EXPECT_TRUE(frame.GetPlatformInfo(u"TopWindow", u"").IsEmpty());
+    view->m_pActiveChild = nullptr;
+}
