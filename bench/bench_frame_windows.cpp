@@ -137,6 +137,7 @@ struct Desktop {
         frame->m_strCmdStartXML = start.c_str();
         frame->m_strStartXML = start.c_str();
         frame->m_strComponentPath = xeport::Utf8ToUtf16(served.env.ComponentFolder()).c_str();
+        frame->m_strShortcutDescription = u"loaded";
         auto* form = new XeForm;
         form->m_strId = u"orders";
         frame->m_forms.Add(form);
@@ -150,10 +151,11 @@ struct Desktop {
                 out.push_back(c->m_pWnd);
         return out;
     }
-    // Every child has shown its form (a child shows itself once its form navigated).
+    // Every child's form has loaded: its entry then takes the frame's description.
     bool AllShown() const {
         int shown = 0;
-        for (Xe_ChildDialog* c : Children()) shown += ::IsWindowVisible(c->m_hWnd) ? 1 : 0;
+        for (Xe_ChildDialog* c : Children())
+            shown += c->GetShortcut() && !c->GetShortcut()->m_strDescription.IsEmpty() ? 1 : 0;
         return shown == kWindows;
     }
     // Closed as the user closes them: each asks its form and tells the view.
