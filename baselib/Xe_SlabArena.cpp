@@ -92,7 +92,7 @@ void* Xe_SlabArena::Take(size_t bytes, void** chunk) {
     m_pNext += bytes;
     InterlockedIncrement(&m_pChunk->nLive);
     XE_UNPOISON(p, bytes);
-    std::memset(p, 0, bytes);
+    // Each kind of piece clears what its callers do not write themselves.
     *chunk = m_pChunk;
     return p;
 }
@@ -115,10 +115,11 @@ Xe_ObjBufData* Xe_SlabArena::TakeSlot(int objectBytes) {
     s->nRefs = 1;
     s->nReserved = PIECE_TAG;
     s->pBlock = chunk;
+    std::memset(s->object(), 0, (size_t)objectBytes);
     return s;
 }
 
-Xe_BufferData* Xe_SlabArena::TakeCompactBuffer(int length) {
+Xe_BufferData* Xe_SlabArena::TakeBuffer(int length) {
     if (length < 0 || length > INT_MAX - 64)
         return nullptr;
     const int capacity = (int)(((unsigned)length + 3u) & ~3u);
@@ -130,7 +131,16 @@ Xe_BufferData* Xe_SlabArena::TakeCompactBuffer(int length) {
     p->nAllocLength = capacity;
     p->nDataLength = length;
     p->nReserved = PIECE_TAG;
+    p->pNextFree = nullptr;
     p->pBlock = chunk;
+    std::memset(p->data() + length, 0, (size_t)(capacity - length) + 4);
+    return p;
+}
+
+Xe_BufferData* Xe_SlabArena::TakeCompactBuffer(int length) {
+    Xe_BufferData* p = TakeBuffer(length);
+    if (p)
+        std::memset(p->data(), 0, (size_t)length);
     return p;
 }
 

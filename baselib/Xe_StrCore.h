@@ -81,7 +81,7 @@ template <class C> struct Xe_StrCore {
     // that the next growth leaves it).
     static bool AllocIn(C*& p, int n, Xe_SlabArena* arena) {
         if (arena && n > 0 && n <= (INT_MAX - 64) / kUnit) {
-            if (Xe_BufferData* h = arena->TakeCompactBuffer(n * kUnit)) {
+            if (Xe_BufferData* h = arena->TakeBuffer(n * kUnit)) {
                 p = reinterpret_cast<C*>(h->data());
                 p[n] = 0;
                 return true;
