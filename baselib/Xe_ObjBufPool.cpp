@@ -15,6 +15,30 @@ struct Xe_ObjBufPool::Traits {
     }
     static size_t DataBytes(const Xe_ObjBufPool& p) { return (size_t)p.m_nObjectSize; }
     static void PrepareSlot(const Xe_ObjBufPool&, Xe_ObjBufData*) {}
+    // A reused slot reads as a new one. The stride leaves room to clear whole
+    // 16-byte runs, except under AddressSanitizer, where the bytes past the object
+    // stay poisoned.
+    static void Reuse(const Xe_ObjBufPool& p, Xe_ObjBufData* s) {
+#ifdef XE_HAVE_ASAN
+        std::memset(s->object(), 0, (size_t)p.m_nObjectSize);
+#else
+        char* o = static_cast<char*>(s->object());
+        for (int i = 0; i < p.m_nObjectSize; i += 16) std::memset(o + i, 0, 16);
+#endif
+    }
+    // The free link lies in the first object bytes (every slot has at least 16).
+    static Xe_ObjBufData** Link(Xe_ObjBufData* s) {
+        return static_cast<Xe_ObjBufData**>(s->object());
+    }
+    static Xe_ObjBufData* Next(Xe_ObjBufData* s) {
+        XE_UNPOISON(Link(s), sizeof(void*));
+        return *Link(s);
+    }
+    static void SetNext(Xe_ObjBufData* s, Xe_ObjBufData* next) {
+        XE_UNPOISON(Link(s), sizeof(void*));
+        *Link(s) = next;
+        XE_POISON(Link(s), sizeof(void*));
+    }
 };
 
 using Core = Xe_PoolCore<Xe_ObjBufPool, Xe_ObjBufPool::Xe_ObjPlexus, Xe_ObjBufData>;
@@ -37,7 +61,8 @@ struct PoolSlots {
 
 struct ObjCache {
     PoolSlots pools[kPools];
-    int victim; // the entry the next new pool takes when all are in use
+    PoolSlots* last; // the entry used last, looked at first
+    int victim;      // the entry the next new pool takes when all are in use
     void ReturnAll();
 };
 
@@ -108,6 +133,9 @@ PoolSlots* Entry(Xe_ObjBufPool& pool, bool make) {
     ObjCache* t = Cache();
     if (!t)
         return nullptr;
+    // Items of one pool usually come and go in runs.
+    if (PoolSlots* e = t->last; e && e->pool == &pool && e->serial == pool.m_nSerial)
+        return e;
     PoolSlots* empty = nullptr;
     for (PoolSlots& e : t->pools) {
         if (e.pool == &pool) {
@@ -115,6 +143,7 @@ PoolSlots* Entry(Xe_ObjBufPool& pool, bool make) {
                 e.serial = pool.m_nSerial;
                 e.count = 0;
             }
+            t->last = &e;
             return &e;
         }
         if (!e.pool && !empty)
@@ -130,6 +159,7 @@ PoolSlots* Entry(Xe_ObjBufPool& pool, bool make) {
     empty->pool = &pool;
     empty->serial = pool.m_nSerial;
     empty->count = 0;
+    t->last = empty;
     return empty;
 }
 
