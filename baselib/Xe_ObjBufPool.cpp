@@ -61,10 +61,19 @@ struct PoolSlots {
 
 struct ObjCache {
     PoolSlots pools[kPools];
-    PoolSlots* last; // the entry used last, looked at first
-    int victim;      // the entry the next new pool takes when all are in use
+    int victim; // the entry the next new pool takes when all are in use
     void ReturnAll();
 };
+
+// The entry this thread used last, looked at first: items of one pool usually come
+// and go in runs. Kept in the static TLS block, so that the common path is one read
+// of it and the checks of its pool; cleared when the thread's cache goes.
+thread_local PoolSlots* t_hot __attribute__((tls_model("initial-exec"))) = nullptr;
+
+inline PoolSlots* Hot(const Xe_ObjBufPool& pool) {
+    PoolSlots* e = t_hot;
+    return e && e->pool == &pool && e->serial == pool.m_nSerial ? e : nullptr;
+}
 
 // Live pools and their serials. Slots go back to a pool from another thread (a
 // thread's end, an entry taken for another pool) only under this lock and only while
@@ -121,6 +130,7 @@ void GiveBackIfLive(PoolSlots& e) {
 }
 
 void ObjCache::ReturnAll() {
+    t_hot = nullptr;
     for (PoolSlots& e : pools)
         GiveBackIfLive(e);
 }
@@ -133,9 +143,6 @@ PoolSlots* Entry(Xe_ObjBufPool& pool, bool make) {
     ObjCache* t = Cache();
     if (!t)
         return nullptr;
-    // Items of one pool usually come and go in runs.
-    if (PoolSlots* e = t->last; e && e->pool == &pool && e->serial == pool.m_nSerial)
-        return e;
     PoolSlots* empty = nullptr;
     for (PoolSlots& e : t->pools) {
         if (e.pool == &pool) {
@@ -143,7 +150,7 @@ PoolSlots* Entry(Xe_ObjBufPool& pool, bool make) {
                 e.serial = pool.m_nSerial;
                 e.count = 0;
             }
-            t->last = &e;
+            t_hot = &e;
             return &e;
         }
         if (!e.pool && !empty)
@@ -159,7 +166,7 @@ PoolSlots* Entry(Xe_ObjBufPool& pool, bool make) {
     empty->pool = &pool;
     empty->serial = pool.m_nSerial;
     empty->count = 0;
-    t->last = empty;
+    t_hot = empty;
     return empty;
 }
 
@@ -188,36 +195,62 @@ void Xe_ObjBufPool::Free(Xe_ObjBufData* p) {
         Core::Free(*this, p);
 }
 
-Xe_ObjBufData* Xe_ObjBufPool::AllocCached() {
-    PoolSlots* e = Entry(*this, false);
+namespace {
+
+// The paths past this thread's last entry, kept out of line so that the common
+// path stays short.
+__attribute__((noinline)) Xe_ObjBufData* AllocCachedSlow(Xe_ObjBufPool& pool) {
+    PoolSlots* e = Entry(pool, false);
     if (e && e->count > 0) {
         Xe_ObjBufData* s = e->slots[--e->count];
-        Core::Revive(*this, s);
+        Core::Revive(pool, s);
         return s;
     }
-    return Alloc();
+    return pool.Alloc();
 }
 
-void Xe_ObjBufPool::FreeCached(Xe_ObjBufData* p) {
+__attribute__((noinline)) void FreeCachedSlow(Xe_ObjBufPool& pool, Xe_ObjBufData* p) {
     if (Xe_SlabArena::IsPiece(p)) {
-        Xe_SlabArena::FreeSlot(p, m_nObjectSize);
+        Xe_SlabArena::FreeSlot(p, pool.GetObjectSize());
         return;
     }
-    PoolSlots* e = Entry(*this, true);
+    PoolSlots* e = Entry(pool, true);
     if (!e) {
-        Core::Free(*this, p);
+        Core::Free(pool, p);
         return;
     }
-    if (!Core::Retire(*this, p))
+    if (!Core::Retire(pool, p))
         return;
     if (e->count >= kSlots) {
         // The older half goes back in one lock.
         const int half = kSlots / 2;
-        Core::GiveBack(*this, e->slots, half);
+        Core::GiveBack(pool, e->slots, half);
         std::memmove(e->slots, e->slots + half, sizeof(e->slots[0]) * (size_t)(e->count - half));
         e->count -= half;
     }
     e->slots[e->count++] = p;
+}
+
+} // namespace
+
+Xe_ObjBufData* Xe_ObjBufPool::AllocCached() {
+    PoolSlots* e = Hot(*this);
+    if (__builtin_expect(e && e->count > 0, 1)) {
+        Xe_ObjBufData* s = e->slots[--e->count];
+        Core::Revive(*this, s);
+        return s;
+    }
+    return AllocCachedSlow(*this);
+}
+
+void Xe_ObjBufPool::FreeCached(Xe_ObjBufData* p) {
+    PoolSlots* e = Hot(*this);
+    if (__builtin_expect(e && e->count < kSlots && p && !Xe_SlabArena::IsPiece(p), 1)) {
+        if (Core::Retire(*this, p))
+            e->slots[e->count++] = p;
+        return;
+    }
+    FreeCachedSlow(*this, p);
 }
 
 void Xe_ObjBufPool::FreeAll() {
