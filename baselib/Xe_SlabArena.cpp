@@ -9,9 +9,13 @@
 
 #include "Xe_Sanitizer.h"
 
+// While a chunk is an arena's current one its count holds a bias instead of the
+// arena's pieces: taking a piece only counts it in nTaken, which the arena's own
+// thread alone touches, and letting go of the chunk trades the bias for that count
+// in one step. Frees meanwhile (on any thread) only lower the bias.
 struct Xe_SlabArena::Chunk {
-    LONG nLive; // pieces alive, plus one while it is an arena's current chunk
-    int32_t nReserved;
+    LONG nLive;      // pieces alive, plus kBias while it is an arena's current chunk
+    int32_t nTaken;  // pieces taken while current
     int64_t nPad;
 };
 static_assert(sizeof(Xe_SlabArena::Chunk) % 16 == 0, "pieces stay 16-byte aligned");
@@ -19,6 +23,9 @@ static_assert(sizeof(Xe_SlabArena::Chunk) % 16 == 0, "pieces stay 16-byte aligne
 namespace {
 
 constexpr size_t kChunkHead = sizeof(Xe_ObjBufData); // room for Chunk, kept 16-aligned
+// Above any count of pieces a chunk can hold.
+constexpr LONG kBias = 1 << 30;
+static_assert(Xe_SlabArena::CHUNK_BYTES / 16 < kBias, "the bias stays above every count");
 
 // A few emptied chunks wait for the next arena instead of going back at once. Besides
 // saving the system calls, the last chunks a dataset frees are usually its newest,
@@ -48,10 +55,8 @@ Xe_SlabArena::Chunk* NewChunk() {
     return static_cast<Xe_SlabArena::Chunk*>(CoTaskMemAlloc(Xe_SlabArena::CHUNK_BYTES));
 }
 
-void Drop(void* chunk) {
-    auto* c = static_cast<Xe_SlabArena::Chunk*>(chunk);
-    if (InterlockedDecrement(&c->nLive) != 0)
-        return;
+// A chunk whose last piece went, back to the spares or the system.
+void Release(Xe_SlabArena::Chunk* c) {
     XE_UNPOISON(c, Xe_SlabArena::CHUNK_BYTES);
     // The newest chunks stay; the oldest spare makes room.
     Spares& s = TheSpares();
@@ -69,6 +74,23 @@ void Drop(void* chunk) {
         CoTaskMemFree(out);
 }
 
+void Drop(void* chunk) {
+    auto* c = static_cast<Xe_SlabArena::Chunk*>(chunk);
+    if (InterlockedDecrement(&c->nLive) == 0)
+        Release(c);
+}
+
+// The end of a slot or buffer's life, marked as the pools mark it: its holder was
+// the last, so a plain read and write do. False when it was free already (a second
+// free) or still referenced.
+bool MarkFree(LONG* refs, bool referencedToo) {
+    const LONG was = __atomic_load_n(refs, __ATOMIC_ACQUIRE);
+    if (was == -1)
+        return false;
+    __atomic_store_n(refs, -1, __ATOMIC_RELAXED);
+    return referencedToo || was == 0;
+}
+
 } // namespace
 
 void* Xe_SlabArena::Take(size_t bytes, void** chunk) {
@@ -79,8 +101,8 @@ void* Xe_SlabArena::Take(size_t bytes, void** chunk) {
         Chunk* c = NewChunk();
         if (!c)
             return nullptr;
-        c->nLive = 1;
-        c->nReserved = 0;
+        c->nLive = kBias;
+        c->nTaken = 0;
         c->nPad = 0;
         Reset();
         m_pChunk = c;
@@ -90,7 +112,7 @@ void* Xe_SlabArena::Take(size_t bytes, void** chunk) {
     }
     char* p = m_pNext;
     m_pNext += bytes;
-    InterlockedIncrement(&m_pChunk->nLive);
+    ++m_pChunk->nTaken;
     XE_UNPOISON(p, bytes);
     // Each kind of piece clears what its callers do not write themselves.
     *chunk = m_pChunk;
@@ -101,8 +123,8 @@ void Xe_SlabArena::Reset() {
     Chunk* c = m_pChunk;
     m_pChunk = nullptr;
     m_pNext = m_pEnd = nullptr;
-    if (c)
-        Drop(c);
+    if (c && InterlockedExchangeAdd(&c->nLive, c->nTaken - kBias) + (c->nTaken - kBias) == 0)
+        Release(c);
 }
 
 Xe_ObjBufData* Xe_SlabArena::TakeSlot(int objectBytes) {
@@ -145,7 +167,7 @@ Xe_BufferData* Xe_SlabArena::TakeCompactBuffer(int length) {
 }
 
 void Xe_SlabArena::FreeSlot(Xe_ObjBufData* p, int objectBytes) {
-    if (!IsPiece(p) || InterlockedExchange(&p->nRefs, -1) != 0)
+    if (!IsPiece(p) || !MarkFree(&p->nRefs, false))
         return;
     // The header stays readable, so that a second Free is seen and ignored.
     void* chunk = p->pBlock;
@@ -154,7 +176,7 @@ void Xe_SlabArena::FreeSlot(Xe_ObjBufData* p, int objectBytes) {
 }
 
 void Xe_SlabArena::FreeBuffer(Xe_BufferData* p) {
-    if (!IsPiece(p) || InterlockedExchange(&p->nRefs, -1) == -1)
+    if (!IsPiece(p) || !MarkFree(&p->nRefs, true))
         return;
     void* chunk = p->pBlock;
     XE_POISON(p->data(), (size_t)p->nAllocLength + 4);

@@ -36,7 +36,15 @@ template <class C> struct Xe_StrCore {
     }
 
     static void ReleaseHeader(Xe_BufferData* h) {
-        if (h && h->Release() <= 0) Xe_BufferPool::FreeBuffer(h);
+        if (!h) return;
+        // The last holder needs no locked instruction: nobody else can take or drop
+        // a reference to the text meanwhile.
+        if (__atomic_load_n(&h->nRefs, __ATOMIC_ACQUIRE) == 1) {
+            __atomic_store_n(&h->nRefs, 0, __ATOMIC_RELAXED);
+            Xe_BufferPool::FreeBuffer(h);
+            return;
+        }
+        if (h->Release() <= 0) Xe_BufferPool::FreeBuffer(h);
     }
     static void Release(C*& p) {
         Xe_BufferData* h = Header(p);
