@@ -25,6 +25,7 @@
 
 #include "KestrovaXIds.h"
 #include "MainFrame.h"
+#include "window_only_frame.h"
 #include "XeHostWindows.h"
 #include "form_events.h"
 #include "Xe_PlatformGlobalMng.h"
@@ -165,7 +166,7 @@ struct DialogsOnARunningApplication : testing::Test {
     ServedApplication served;
     xemainroad::Road& pump = served.pump;
     // A frame deletes itself when its window goes.
-    CMainFrame& frame = *new CMainFrame;
+    WindowOnlyFrame& frame = *new WindowOnlyFrame;
     std::vector<HWND> made;
 };
 
