@@ -198,6 +198,18 @@ TEST_F(DialogsOnARunningApplication, APopupIsShownCentredOnItsOpenerOnceItsFormL
     EXPECT_EQ(WindowText(dialog->m_hWnd), u"hello5");
 }
 
+TEST_F(DialogsOnARunningApplication, AMessageOfTheDialogItselfPassesItsFormWithoutComingBackToIt) {
+    Xe_PlatformDialog* dialog = Open(u"app::pop.xml", u"");
+    ASSERT_TRUE(pump.RunUntil([&] { return dialog->IsWindowVisible(); }, 10000));
+    // The form control walks the pre-translate chain up from the message's window,
+    // which here lies above the form: the walk comes back through the dialog.
+    MSG msg{dialog->m_hWnd, WM_TIMER, 7, 0, 0, {0, 0}};
+    EXPECT_FALSE(dialog->PreTranslateMessage(&msg));
+    msg.message = WM_KEYDOWN;
+    msg.wParam = VK_F9;
+    EXPECT_FALSE(dialog->PreTranslateMessage(&msg));
+}
+
 TEST_F(DialogsOnARunningApplication, WithoutItsCloseFlagTheCloseCommandIsGrayedYetClosesWhenTheFormAgrees) {
     Xe_PlatformDialog* dialog = Open(u"app::pop.xml", u"", [](Xe_PlatformDialog& d) { d.m_bCloseFlag = 0; });
     ASSERT_TRUE(pump.RunUntil([&] { return dialog->IsWindowVisible(); }, 10000));
