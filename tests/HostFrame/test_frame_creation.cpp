@@ -151,6 +151,63 @@ struct FrameCreation : testing::Test {
 
 } // namespace
 
+// Without "Forms" and "Shortcuts" the frame holds one window that fills the view.
+TEST_F(FrameCreation, WithoutDescribedWindowsOneFixedWindowFillsTheView) {
+    Create("", kMenu);
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(frame->m_bCreated, 1);
+    EXPECT_TRUE(frame->HasAppControl());
+    EXPECT_EQ(frame->m_strStartXML.CompareNoCase(Start().c_str()), 0);
+    EXPECT_EQ(frame->m_bMDI, 0);
+    CKestrovaSView* view = View();
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(view->m_children.Count(), 1);
+    Xe_ChildDialog* child = view->GetActiveChild();
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(child->m_form.m_nOpenStyle, 3);
+    RECT client{}, placed{};
+    ::GetClientRect(view->m_hWnd, &client);
+    ::GetWindowRect(child->m_hWnd, &placed);
+    ::MapWindowPoints(nullptr, view->m_hWnd, (POINT*)&placed, 2);
+    EXPECT_LE(placed.left, 0);
+    EXPECT_LE(placed.top, 0);
+    EXPECT_GE(placed.right, client.right);
+    EXPECT_GE(placed.bottom, client.bottom);
+    EXPECT_TRUE(::IsWindowVisible(hwnd));
+    // The application's menu ends with the program's own entry.
+    const std::vector<UINT> file = Commands(::GetSubMenu(frame->m_menu.GetHandle(), 0));
+    ASSERT_FALSE(file.empty());
+    EXPECT_EQ(file.back(), 1012u);
+    // The default child area of a start document without "Forms".
+    EXPECT_EQ((std::vector<int>{frame->m_nFormLeft, frame->m_nFormTop, frame->m_nFormWidth,
+                                frame->m_nFormHeight, frame->m_nFormOpenStyle}),
+              (std::vector<int>{0, 0, 640, 480, 2}));
+}
+
+// A first URL on the command line: the single window shows it, the start document's
+// windows and bars are not read, and the status bar is shown.
+TEST_F(FrameCreation, AFirstUrlOpensOneWindowOnItAndReadsNoDescriptions) {
+    Create(R"(Statusbar="FALSE")", kDescriptions, "first.xml");
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(frame->m_bInitURLMode, 1);
+    EXPECT_EQ(frame->m_forms.Count(), 0);
+    EXPECT_EQ(frame->m_dockBars.Count(), 0);
+    EXPECT_EQ(frame->m_bMDI, 0);
+    EXPECT_TRUE(::IsWindow(frame->m_statusBar.m_hWnd) && ::IsWindowVisible(frame->m_statusBar.m_hWnd));
+    CKestrovaSView* view = View();
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(view->m_children.Count(), 1);
+    ASSERT_TRUE(pump.RunUntil(
+        [&] {
+            for (const xemainroad::ServedRequest& r : served.server->Log())
+                if (r.path == "/first.xml") return true;
+            return false;
+        },
+        10000))
+        << "the window loads the first URL";
+}
+
+// The connection group's settings through the frame's own creation: a hidden
 // frame, no resizing, no program entry in the menu, and a session that is script.
 TEST_F(FrameCreation, ConnectionGroupSettingsShapeTheFrame) {
     Create(R"a(OnBeforeExit="before" HideFrame="TRUE" ReSize="FALSE" UseDefaultMenu="FALSE" SessionURL="script:fn()")a",
@@ -170,4 +227,55 @@ TEST_F(FrameCreation, ConnectionGroupSettingsShapeTheFrame) {
     const std::vector<UINT> file = Commands(::GetSubMenu(frame->m_menu.GetHandle(), 0));
     ASSERT_FALSE(file.empty());
     EXPECT_EQ(std::count(file.begin(), file.end(), 1012u), 0);
+}
+
+// Described windows and bars: multi-window mode, the automatic window open, the
+// second bar of a row under the first.
+TEST_F(FrameCreation, DescribedWindowsAndBarsOpenInMultiWindowMode) {
+    Create("", kDescriptions);
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(frame->m_bMDI, 1);
+    ASSERT_EQ(frame->m_forms.Count(), 2);
+    CKestrovaSView* view = View();
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(view->m_children.Count(), 1) << "only the automatic window opens";
+    Xe_ChildDialog* child = view->GetActiveChild();
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(child->m_form.m_strId.Compare(u"orders"), 0);
+    EXPECT_TRUE(::IsWindowVisible(hwnd));
+
+    ASSERT_EQ(frame->m_dockBars.Count(), 2);
+    XeDockBar* first = frame->m_dockBars.GetItem(0);
+    XeDockBar* second = frame->m_dockBars.GetItem(1);
+    ASSERT_TRUE(first->m_pBar && second->m_pBar);
+    frame->RecalcLayout();
+    RECT a{}, b{};
+    ::GetWindowRect(first->m_pBar->m_hWnd, &a);
+    ::GetWindowRect(second->m_pBar->m_hWnd, &b);
+    EXPECT_GE(b.top, a.bottom) << "SubIndex 2 lies under SubIndex 1 of its side and row";
+    EXPECT_EQ(b.left, a.left);
+}
+
+// A session text that is no script opens the session window, modal, with the
+// group's options and its own session off; cancelling it ends the program.
+TEST_F(FrameCreation, ASessionUrlOpensAModalWindowWhoseCancelEndsTheProgram) {
+    std::u16string url, seen;
+    int title = -1, session = -1;
+    onDialog = [&](HWND dialog) {
+        auto* d = dynamic_cast<Xe_PlatformDialog*>(CWnd::FromHandlePermanent(dialog));
+        ASSERT_NE(d, nullptr);
+        url = (const WCHAR*)d->m_strURL;
+        title = d->m_bTitle;
+        session = d->m_bSession;
+        ::EndDialog(dialog, -2);
+    };
+    Create(R"(SessionURL="app::form.xml" SessionOpenStyle="Max,title=false")",
+           R"(  <MDIInfo><Forms><Form Id="later"/></Forms></MDIInfo>
+)");
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(url, u"app::form.xml");
+    EXPECT_EQ(title, 0);
+    EXPECT_EQ(session, 0);
+    pump.RunUntil([&] { return !::IsWindow(hwnd); }, 5000);
+    EXPECT_FALSE(::IsWindow(hwnd)) << "a cancelled session closes the program";
 }
