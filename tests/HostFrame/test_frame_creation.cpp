@@ -243,6 +243,10 @@ TEST_F(FrameCreation, DescribedWindowsAndBarsOpenInMultiWindowMode) {
     ASSERT_NE(child, nullptr);
     EXPECT_EQ(child->m_form.m_strId.Compare(u"orders"), 0);
     EXPECT_TRUE(::IsWindowVisible(hwnd));
+    // Without an application menu the program's own stays, its window list under
+    // the arrange commands.
+    ASSERT_NE(frame->m_menuBar.m_pWindowMenu, nullptr);
+    EXPECT_EQ(::GetMenuItemID(frame->m_menuBar.m_pWindowMenu->m_hMenu, 0), 57650u);
 
     ASSERT_EQ(frame->m_dockBars.Count(), 2);
     XeDockBar* first = frame->m_dockBars.GetItem(0);
