@@ -19,6 +19,7 @@
 #include "KestrovaSView.h"
 #include "MainFrame.h"
 #include "XeHostApp.h"
+#include "dock_row.h"
 #include "Xe_Dataset.h"
 #include "Xe_PlatformGlobalMng.h"
 #include "served_application.h"
@@ -248,16 +249,7 @@ TEST_F(FrameCreation, DescribedWindowsAndBarsOpenInMultiWindowMode) {
     ASSERT_NE(frame->m_menuBar.m_pWindowMenu, nullptr);
     EXPECT_EQ(::GetMenuItemID(frame->m_menuBar.m_pWindowMenu->m_hMenu, 0), 57650u);
 
-    ASSERT_EQ(frame->m_dockBars.Count(), 2);
-    XeDockBar* first = frame->m_dockBars.GetItem(0);
-    XeDockBar* second = frame->m_dockBars.GetItem(1);
-    ASSERT_TRUE(first->m_pBar && second->m_pBar);
-    frame->RecalcLayout();
-    RECT a{}, b{};
-    ::GetWindowRect(first->m_pBar->m_hWnd, &a);
-    ::GetWindowRect(second->m_pBar->m_hWnd, &b);
-    EXPECT_GE(b.top, a.bottom) << "SubIndex 2 lies under SubIndex 1 of its side and row";
-    EXPECT_EQ(b.left, a.left);
+    ExpectSecondBarOfTheRowUnderTheFirst(*frame);
 }
 
 // A session text that is no script opens the session window, modal, with the
