@@ -88,6 +88,15 @@ struct FrameCreation : testing::Test {
     // application's start job is done. Then the start step runs.
     void Create(const std::string& attributes, const std::string& elements,
                 const std::string& initUrl = "") {
+        Make(attributes, elements, initUrl);
+        if (HasFatalFailure()) return;
+        ASSERT_EQ(startDialogs, 1) << "the platform starts behind the start-up window";
+        ASSERT_TRUE(startEnded) << "the start-up window ends with the start job";
+        ASSERT_TRUE(pump.RunUntil([&] { return !::IsWindow(hwnd) || frame->m_pView != nullptr; }, 10000))
+            << "the start step follows the creation";
+    }
+    // The frame made as above, whatever its start-up window made of the start.
+    void Make(const std::string& attributes, const std::string& elements, const std::string& initUrl = "") {
         served.Start({{"start.xml", ServedStartDocument(attributes, std::string(kScript) + elements)},
                       {"form.xml", kForm},
                       {"first.xml", kFirst}});
@@ -105,10 +114,6 @@ struct FrameCreation : testing::Test {
         ASSERT_EQ(frame, dynamic_cast<CMainFrame*>(app.m_pMainWnd));
         ASSERT_NE(frame, nullptr);
         hwnd = frame->m_hWnd;
-        ASSERT_EQ(startDialogs, 1) << "the platform starts behind the start-up window";
-        ASSERT_TRUE(startEnded) << "the start-up window ends with the start job";
-        ASSERT_TRUE(pump.RunUntil([&] { return !::IsWindow(hwnd) || frame->m_pView != nullptr; }, 10000))
-            << "the start step follows the creation";
     }
 
     // Each modal dialog while the test runs: the start-up window is pumped until the
@@ -120,8 +125,15 @@ struct FrameCreation : testing::Test {
             // The frame is still being made: the start-up window knows it.
             self->frame = platform->m_pFrame;
             ++self->startDialogs;
-            self->startEnded = self->pump.RunUntil([&] { return self->frame->m_bMainJobCompleted != 0; }, 30000);
-            if (!self->startEnded) ::EndDialog(dialog, -2);
+            if (self->cancelStart) {
+                ::EndDialog(dialog, -2);
+                return;
+            }
+            // An ended dialog hides at once; the frame notes a start that finished.
+            self->pump.RunUntil([&] { return self->frame->m_bMainJobCompleted != 0 || !::IsWindowVisible(dialog); },
+                                30000);
+            self->startEnded = self->frame->m_bMainJobCompleted != 0;
+            if (::IsWindowVisible(dialog)) ::EndDialog(dialog, -2);
             return;
         }
         if (self->onDialog) self->onDialog(dialog);
@@ -145,6 +157,7 @@ struct FrameCreation : testing::Test {
     HWND hwnd = nullptr;
     int startDialogs = 0;
     bool startEnded = false;
+    bool cancelStart = false; // the start-up window ends at once with -2
     std::function<void(HWND)> onDialog;
     xeport::DialogBoxService previousService = nullptr;
     void* previousContext = nullptr;
@@ -274,4 +287,17 @@ TEST_F(FrameCreation, ASessionUrlOpensAModalWindowWhoseCancelEndsTheProgram) {
     EXPECT_EQ(session, 0);
     pump.RunUntil([&] { return !::IsWindow(hwnd); }, 5000);
     EXPECT_FALSE(::IsWindow(hwnd)) << "a cancelled session closes the program";
+}
+
+// A start-up window ending with -2 (a start that failed or was cancelled) closes
+// the program before the frame ever shows.
+TEST_F(FrameCreation, AStartThatFailsClosesTheProgram) {
+    cancelStart = true;
+    Make("", "");
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(startDialogs, 1);
+    EXPECT_FALSE(startEnded);
+    EXPECT_EQ(frame->m_bCreated, 0);
+    EXPECT_FALSE(::IsWindowVisible(hwnd));
+    EXPECT_TRUE(pump.RunUntil([&] { return !::IsWindow(hwnd); }, 10000)) << "the frame closes";
 }
