@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -86,9 +87,9 @@ struct FrameCreation : testing::Test {
     // elements given and makes the frame with its document and view through the
     // program's document template; the start-up window runs until the
     // application's start job is done. Then the start step runs.
-    void Create(const std::string& attributes, const std::string& elements,
-                const std::string& initUrl = "") {
-        Make(attributes, elements, initUrl);
+    void Create(const std::string& attributes, const std::string& elements, const std::string& initUrl = "",
+                const std::vector<std::pair<std::string, std::string>>& files = {}) {
+        Make(attributes, elements, initUrl, files);
         if (HasFatalFailure()) return;
         ASSERT_EQ(startDialogs, 1) << "the platform starts behind the start-up window";
         ASSERT_TRUE(startEnded) << "the start-up window ends with the start job";
@@ -96,10 +97,12 @@ struct FrameCreation : testing::Test {
             << "the start step follows the creation";
     }
     // The frame made as above, whatever its start-up window made of the start.
-    void Make(const std::string& attributes, const std::string& elements, const std::string& initUrl = "") {
-        served.Start({{"start.xml", ServedStartDocument(attributes, std::string(kScript) + elements)},
-                      {"form.xml", kForm},
-                      {"first.xml", kFirst}});
+    void Make(const std::string& attributes, const std::string& elements, const std::string& initUrl = "",
+              std::vector<std::pair<std::string, std::string>> files = {}) {
+        files.insert(files.end(), {{"start.xml", ServedStartDocument(attributes, std::string(kScript) + elements)},
+                                   {"form.xml", kForm},
+                                   {"first.xml", kFirst}});
+        served.Start(files);
         if (HasFatalFailure()) return;
         app.command.m_strKey = u"creation";
         app.command.m_strStartXML = Start().c_str();
@@ -300,4 +303,22 @@ TEST_F(FrameCreation, AStartThatFailsClosesTheProgram) {
     EXPECT_EQ(frame->m_bCreated, 0);
     EXPECT_FALSE(::IsWindowVisible(hwnd));
     EXPECT_TRUE(pump.RunUntil([&] { return !::IsWindow(hwnd); }, 10000)) << "the frame closes";
+}
+
+// A menu script while the active window runs another application's start document
+// goes to this application, through the application control.
+TEST_F(FrameCreation, AMenuScriptBesideAnotherApplicationsWindowRunsInThisOne) {
+    Create(R"(OnBeforeExit="before")", R"(  <MDIInfo><Forms>
+    <Form Id="other" StartXML="${ORIGIN}/other.xml" InitURL="app::form.xml" AutoStart="1"/>
+  </Forms></MDIInfo>
+)",
+           "", {{"other.xml", ServedStartDocument("", kScript)}});
+    ASSERT_FALSE(HasFatalFailure());
+    Xe_ChildDialog* child = View() ? View()->GetActiveChild() : nullptr;
+    ASSERT_NE(child, nullptr);
+    const std::u16string other = xeport::Utf8ToUtf16(served.server->Url("other.xml"));
+    ASSERT_TRUE(pump.RunUntil([&] { return child->m_formControl.GetFormNo() != 0; }, 10000));
+    EXPECT_EQ(child->m_formControl.GetStartXML(), other);
+    frame->RunMenuAction(Xe_WString(u"script:fn()"));
+    EXPECT_TRUE(Ran());
 }
