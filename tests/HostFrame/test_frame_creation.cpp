@@ -322,3 +322,26 @@ TEST_F(FrameCreation, AMenuScriptBesideAnotherApplicationsWindowRunsInThisOne) {
     frame->RunMenuAction(Xe_WString(u"script:fn()"));
     EXPECT_TRUE(Ran());
 }
+
+// A session window that ends shows a frame kept hidden; one option of the group
+// and the session's own go together.
+TEST_F(FrameCreation, ASessionWindowThatEndsShowsAHiddenFrame) {
+    int title = -1, session = -1;
+    bool hiddenMeanwhile = false;
+    onDialog = [&](HWND dialog) {
+        auto* d = dynamic_cast<Xe_PlatformDialog*>(CWnd::FromHandlePermanent(dialog));
+        ASSERT_NE(d, nullptr);
+        title = d->m_bTitle;
+        session = d->m_bSession;
+        hiddenMeanwhile = !::IsWindowVisible(hwnd);
+        ::EndDialog(dialog, IDOK);
+    };
+    Create(R"(HideFrame="TRUE" SessionURL="app::form.xml" SessionOpenStyle="title=false")",
+           R"(  <MDIInfo><Forms><Form Id="later"/></Forms></MDIInfo>
+)");
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(title, 0);
+    EXPECT_EQ(session, 0);
+    EXPECT_TRUE(hiddenMeanwhile);
+    EXPECT_TRUE(::IsWindowVisible(hwnd));
+}
