@@ -33,6 +33,13 @@ CMenuEx* WindowPopupOf(CMenuEx& menu, HMENU popup) {
     return nullptr;
 }
 
+// The process's one link to a script debugger: it registers itself as the
+// process-wide context once it is linked, and lasts as long as the program.
+Xe_DebugContext& ProcessDebugLink() {
+    static Xe_DebugContext link;
+    return link;
+}
+
 HICON LoadIconFile(const WCHAR* path, int size) {
     return (HICON)::LoadImageW(nullptr, path, IMAGE_ICON, size, size, LR_LOADFROMFILE);
 }
@@ -101,7 +108,7 @@ int CMainFrame::CreateFrameParts() {
     m_startDialog.m_pFrame = this;
     m_pPlatform = m_appControl.GetPlatformOleControl();
     m_bGlobalLoaded = m_appControl.IsLoadedPlatformGlobal(m_strKey, m_strCmdStartXML) ? 1 : 0;
-    if (!debugLink.IsEmpty()) GetDebugContext()->InitContext(debugLink);
+    if (!debugLink.IsEmpty()) ProcessDebugLink().InitContext(debugLink);
     if (!m_bGlobalLoaded) {
         m_startDialog.m_strStartXML = m_strCmdStartXML;
         const INT_PTR result = m_startDialog.DoModal();

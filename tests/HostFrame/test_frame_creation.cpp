@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -20,10 +21,12 @@
 #include "KestrovaSView.h"
 #include "MainFrame.h"
 #include "XeHostApp.h"
+#include "Xe_DebugContext.h"
 #include "dock_row.h"
 #include "Xe_Dataset.h"
 #include "Xe_PlatformGlobalMng.h"
 #include "served_application.h"
+#include "xe_fake_debugger.h"
 
 namespace {
 
@@ -344,4 +347,27 @@ TEST_F(FrameCreation, ASessionWindowThatEndsShowsAHiddenFrame) {
     EXPECT_EQ(session, 0);
     EXPECT_TRUE(hiddenMeanwhile);
     EXPECT_TRUE(::IsWindowVisible(hwnd));
+}
+
+// A debugger named on the command line follows the process's scripts from the
+// frame's creation on.
+TEST_F(FrameCreation, ADebuggerOnTheCommandLineIsLinkedAtCreation) {
+    xetest::FakeDebugger debugger;
+    ASSERT_TRUE(debugger.Listen("creation"));
+    int first = -1;
+    std::thread side([&] {
+        if (!debugger.Accept()) return;
+        first = debugger.Read().code;
+        // Every script runs; what it reports is read until the link closes.
+        debugger.Write(600);
+        for (int code = 1; code > 0 && code != 900;) code = debugger.Read().code;
+    });
+    app.command.m_strDebugLink = u"creation:1";
+    Create("", "");
+    const bool linked = GetDebugContext()->IsInit() != 0;
+    GetDebugContext()->Clear();
+    side.join();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_TRUE(linked);
+    EXPECT_EQ(first, 100) << "the link announced itself";
 }
