@@ -7,6 +7,7 @@
 #include <xeport/interlocked.h>
 #include <xeport/taskmem.h>
 
+#include "Xe_PoolCore.h"
 #include "Xe_Sanitizer.h"
 
 // While a chunk is an arena's current one its count holds a bias instead of the
@@ -74,10 +75,43 @@ void Release(Xe_SlabArena::Chunk* c) {
         CoTaskMemFree(out);
 }
 
+// The pieces of one chunk this thread ended and has not yet taken off its count:
+// a document or dataset ends its pieces chunk after chunk, so most ends cost no
+// locked instruction. They are taken off in one step when a piece of another chunk
+// ends, when an arena of this thread takes a new chunk or lets go of one, and when
+// the thread ends; until then the chunk stays, at most one per thread.
+struct PendingEnds {
+    Xe_SlabArena::Chunk* chunk = nullptr;
+    LONG count = 0;
+    void Flush() {
+        Xe_SlabArena::Chunk* c = chunk;
+        const LONG n = count;
+        chunk = nullptr;
+        count = 0;
+        if (c && InterlockedExchangeAdd(&c->nLive, -n) == n)
+            Release(c);
+    }
+    void ReturnAll() { Flush(); }
+};
+
+void FlushEnds() {
+    if (PendingEnds* t = Xe_ThreadCache<PendingEnds>::Get())
+        t->Flush();
+}
+
 void Drop(void* chunk) {
     auto* c = static_cast<Xe_SlabArena::Chunk*>(chunk);
-    if (InterlockedDecrement(&c->nLive) == 0)
-        Release(c);
+    PendingEnds* t = Xe_ThreadCache<PendingEnds>::Get();
+    if (!t) {
+        if (InterlockedDecrement(&c->nLive) == 0)
+            Release(c);
+        return;
+    }
+    if (t->chunk != c) {
+        t->Flush();
+        t->chunk = c;
+    }
+    ++t->count;
 }
 
 // The end of a slot or buffer's life, marked as the pools mark it: its holder was
@@ -98,6 +132,8 @@ void* Xe_SlabArena::Take(size_t bytes, void** chunk) {
     if (bytes > MAX_PIECE)
         return nullptr;
     if (!m_pChunk || (size_t)(m_pEnd - m_pNext) < bytes) {
+        // A chunk this thread emptied may serve at once.
+        FlushEnds();
         Chunk* c = NewChunk();
         if (!c)
             return nullptr;
@@ -123,7 +159,10 @@ void Xe_SlabArena::Reset() {
     Chunk* c = m_pChunk;
     m_pChunk = nullptr;
     m_pNext = m_pEnd = nullptr;
-    if (c && InterlockedExchangeAdd(&c->nLive, c->nTaken - kBias) + (c->nTaken - kBias) == 0)
+    if (!c)
+        return;
+    FlushEnds();
+    if (InterlockedExchangeAdd(&c->nLive, c->nTaken - kBias) + (c->nTaken - kBias) == 0)
         Release(c);
 }
 
