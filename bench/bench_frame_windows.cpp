@@ -25,6 +25,7 @@
 #include "Xe_PlatformGlobal.h"
 #include "Xe_PlatformGlobalMng.h"
 #include "served_start_document.h"
+#include "window_only_frame.h"
 #include "xe_class_registry.h"
 #include "xe_main_road.h"
 #include "xe_peer.h"
@@ -119,7 +120,9 @@ struct Desktop {
         // The child window's template: a captioned, sizable child.
         xeport::DialogTemplateBuilder tpl(0x46cc0040, 0, 0, 0, 187, 95, u"", 10, u"System");
         xeport::RegisterDialogTemplate(MAKEINTRESOURCEW(130), tpl.Bytes());
-        frame = new CMainFrame;
+        // The window alone: the application control is made below, on the served
+        // application, as the frame's tests make it.
+        frame = new WindowOnlyFrame;
         frame->m_bMainJobCompleted = 1;
         if (!frame->CreateEx(0, nullptr, u"frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 1024, 768, nullptr,
                              nullptr))
