@@ -53,6 +53,7 @@ IMPLEMENT_DYNCREATE(TestView, CListView)
 BEGIN_MESSAGE_MAP(TestView, CListView)
 ON_COMMAND(301, OnViewCommand)
 ON_UPDATE_COMMAND_UI(305, OnUpdate305)
+ON_COMMAND(305, OnViewCommand)
 END_MESSAGE_MAP()
 
 // A bar of a fixed height along the top.
@@ -240,6 +241,14 @@ TEST_F(FrameTest, CommandsGoThroughViewDocumentFrameAndApplication) {
     ASSERT_TRUE(m.frame);
     for (UINT id : {301u, 302u, 303u, 309u}) SendMessageW(m.frame->m_hWnd, WM_COMMAND, id, 0);
     EXPECT_EQ(g_route, (std::vector<std::string>{"view", "doc", "frame", "app"}));
+    // A command its update disables runs nothing, from a menu or an accelerator;
+    // one with an update that only checks it runs.
+    g_route.clear();
+    SendMessageW(m.frame->m_hWnd, WM_COMMAND, 305, 0);
+    SendMessageW(m.frame->m_hWnd, WM_COMMAND, MAKEWPARAM(305, 1), 0);
+    EXPECT_TRUE(g_route.empty());
+    SendMessageW(m.frame->m_hWnd, WM_COMMAND, 304, 0);
+    EXPECT_EQ(g_route, std::vector<std::string>{"frame"});
     // Asking for the handler runs nothing.
     g_route.clear();
     AFX_CMDHANDLERINFO info;
