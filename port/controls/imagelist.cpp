@@ -33,6 +33,8 @@
 #include <xeport/userdraw.h>
 #include <xeport/userpaint.h>
 
+#include "../gdi/picture_draw.h"
+
 namespace {
 
 // Pictures are no larger than this along a side.
@@ -171,6 +173,14 @@ void DrawPicture(HDC dc, List& l, Picture& p, int x, int y, UINT style, COLORREF
     }
     const UINT how = (style & ILD_IMAGE) ? DI_IMAGE : DI_NORMAL;
     if (!blend) {
+        // A picture the icon would not blend goes in as that icon would draw, without
+        // making the icon.
+        const bool opaque = std::none_of(p.px.begin(), p.px.end(), [](uint32_t v) { return (v >> 24) != 0; });
+        BOOL drawn = FALSE;
+        if (how == DI_NORMAL && opaque && p.px.size() == (size_t)l.cx * (size_t)l.cy &&
+            p.clear.size() == p.px.size() &&
+            xeport::gdi::DrawPictureInPlace(dc, x, y, l.cx, l.cy, p.px.data(), p.clear.data(), &drawn))
+            return;
         DrawIconEx(dc, x, y, IconOf(l, p), l.cx, l.cy, 0, nullptr, how);
         return;
     }

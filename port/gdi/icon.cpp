@@ -24,6 +24,7 @@
 #include <xeport/userpaint.h>
 #include <xeport/utf.h>
 
+#include "picture_draw.h"
 #include "raster.h"
 
 namespace {
@@ -582,27 +583,30 @@ bool IsShell32(LPCWSTR file) {
     return f == u"shell32.dll" || f == u"shell32";
 }
 
-// A picture without alpha drawn at its own size into a 32-bit bitmap or window:
-// where its mask is set the target keeps its colour (without the fourth byte), else
-// the picture's colour goes in; the same pixels as composing it on a copy of what
-// lies beneath and putting that back, without making one. False, drawing nothing,
-// for any other target.
 bool DrawMaskedInPlace(HDC dc, int x, int y, const Pixels& src, BOOL* ok) {
-    using namespace xeport::gdi;
     if (src.mask.size() != src.px.size()) return false;
+    return xeport::gdi::DrawPictureInPlace(dc, x, y, src.w, src.h, src.px.data(), src.mask.data(), ok);
+}
+
+} // namespace
+
+namespace xeport::gdi {
+
+bool DrawPictureInPlace(HDC dc, int x, int y, int w, int h, const uint32_t* px, const uint8_t* keep,
+                        BOOL* ok) {
+    if (w <= 0 || h <= 0 || !px || !keep) return false;
     Guard g(Mutex());
     DcState* d = Dc(dc);
     if (!d || (d->target != Target::Window && d->target != Target::Memory)) return false;
-    const PixelStore* target = xeport::gdi::Pixels(d);
+    const PixelStore* target = Pixels(d);
     if (!target || !target->Direct32()) return false;
     if (d->log) {
-        const std::string where = " " + std::to_string(x) + " " + std::to_string(y) + " " +
-                                  std::to_string(src.w) + " " + std::to_string(src.h);
-        Log(d, "BitBlt" + where + " 0 0 " + std::to_string(src.w) + " " + std::to_string(src.h) +
+        const std::string size = std::to_string(w) + " " + std::to_string(h);
+        Log(d, "BitBlt " + std::to_string(x) + " " + std::to_string(y) + " " + size + " 0 0 " + size +
                    " SRCCOPY");
     }
     *ok = ForCanvases(d, [&](Canvas& cv) {
-        const RECT dest{x + cv.off.x, y + cv.off.y, x + cv.off.x + src.w, y + cv.off.y + src.h};
+        const RECT dest{x + cv.off.x, y + cv.off.y, x + cv.off.x + w, y + cv.off.y + h};
         const RECT cb = cv.clip->Bounds();
         const RECT vis{std::max(dest.left, cb.left), std::max(dest.top, cb.top),
                        std::min(dest.right, cb.right), std::min(dest.bottom, cb.bottom)};
@@ -611,16 +615,16 @@ bool DrawMaskedInPlace(HDC dc, int x, int y, const Pixels& src, BOOL* ok) {
         for (LONG ty = vis.top; ty < vis.bottom; ++ty) {
             const Rgn::Band* band = cv.clip->BandAt(ty);
             if (!band) continue;
-            const size_t row = (size_t)(ty - dest.top) * (size_t)src.w;
-            const uint32_t* sp = src.px.data() + row - dest.left;
-            const uint8_t* mp = src.mask.data() + row - dest.left;
+            const ptrdiff_t row = (ptrdiff_t)(ty - dest.top) * w - dest.left;
+            const uint32_t* sp = px + row;
+            const uint8_t* mp = keep + row;
             uint32_t* out = (uint32_t*)cv.ps->Row(ty);
             for (uint32_t k = 0; k < band->count; ++k) {
                 const Span& span = spans[band->first + k];
                 const LONG a = std::max(span.x0, vis.left), e = std::min(span.x1, vis.right);
                 for (LONG tx = a; tx < e; ++tx) {
-                    const uint32_t keep = 0u - (uint32_t)(mp[tx] != 0);
-                    out[tx] = ((out[tx] & keep) | (sp[tx] & ~keep)) & 0xFFFFFFu;
+                    const uint32_t kept = 0u - (uint32_t)(mp[tx] != 0);
+                    out[tx] = ((out[tx] & kept) | (sp[tx] & ~kept)) & 0xFFFFFFu;
                 }
             }
         }
@@ -629,7 +633,7 @@ bool DrawMaskedInPlace(HDC dc, int x, int y, const Pixels& src, BOOL* ok) {
     return true;
 }
 
-} // namespace
+} // namespace xeport::gdi
 
 // ---- icons --------------------------------------------------------------------
 
