@@ -43,7 +43,7 @@ const int kMostSide = 4096;
 struct Picture {
     std::vector<uint32_t> px;    // top-down, 0xAARRGGBB
     std::vector<uint8_t> clear;  // 1 where the picture is not drawn
-    bool alpha = false;
+    bool alpha = false;          // set exactly when some pixel has a fourth byte
     HICON icon = nullptr; // made when first drawn
 };
 
@@ -175,9 +175,10 @@ void DrawPicture(HDC dc, List& l, Picture& p, int x, int y, UINT style, COLORREF
     if (!blend) {
         // A picture the icon would not blend goes in as that icon would draw, without
         // making the icon.
-        const bool opaque = std::none_of(p.px.begin(), p.px.end(), [](uint32_t v) { return (v >> 24) != 0; });
+        // alpha is set exactly when some pixel carries a fourth byte, which is what
+        // makes the icon blend.
         BOOL drawn = FALSE;
-        if (how == DI_NORMAL && opaque && p.px.size() == (size_t)l.cx * (size_t)l.cy &&
+        if (how == DI_NORMAL && !p.alpha && p.px.size() == (size_t)l.cx * (size_t)l.cy &&
             p.clear.size() == p.px.size() &&
             xeport::gdi::DrawPictureInPlace(dc, x, y, l.cx, l.cy, p.px.data(), p.clear.data(), &drawn))
             return;
