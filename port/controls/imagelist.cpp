@@ -33,7 +33,7 @@
 #include <xeport/userdraw.h>
 #include <xeport/userpaint.h>
 
-#include "../gdi/picture_draw.h"
+#include <xeportui/surface.h>
 
 namespace {
 

@@ -24,7 +24,7 @@
 #include <xeport/userpaint.h>
 #include <xeport/utf.h>
 
-#include "picture_draw.h"
+#include <xeportui/surface.h>
 #include "raster.h"
 
 namespace {
