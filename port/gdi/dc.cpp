@@ -458,8 +458,19 @@ int SaveDC(HDC dc) {
     Guard g(Mutex());
     DcState* s = DcOrError(dc);
     if (!s) return 0;
-    DcState::Saved v{s->a, s->bitmap, s->hBitmap};
+    DcState::Saved v;
+    v.a = s->a;
+    v.bitmap = s->bitmap;
+    v.hBitmap = s->hBitmap;
     if (v.bitmap) ++v.bitmap->selected;
+    // The visible part and the origin stay with the DC, so the clip made from these
+    // attributes and this bitmap is the one to come back to.
+    if (s->effValid) {
+        v.eff = s->eff;
+        v.effValid = true;
+        v.effWidth = s->effWidth;
+        v.effHeight = s->effHeight;
+    }
     s->saved.push_back(std::move(v));
     Log(s, "SaveDC");
     return (int)s->saved.size();
@@ -483,6 +494,13 @@ BOOL RestoreDC(HDC dc, int saved) {
     s->bitmap = std::move(v.bitmap);
     s->hBitmap = v.hBitmap;
     InvalidateClip(s);
+    if (v.effValid) {
+        // Checked against the target's size when next asked for.
+        s->eff = std::move(v.eff);
+        s->effValid = true;
+        s->effWidth = v.effWidth;
+        s->effHeight = v.effHeight;
+    }
     Log(s, "RestoreDC " + std::to_string(saved));
     return TRUE;
 }
