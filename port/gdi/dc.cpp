@@ -472,7 +472,8 @@ int SaveDC(HDC dc) {
         v.effHeight = s->effHeight;
     }
     s->saved.push_back(std::move(v));
-    Log(s, "SaveDC");
+    if (s->log)
+        Log(s, "SaveDC");
     return (int)s->saved.size();
 }
 
@@ -501,7 +502,8 @@ BOOL RestoreDC(HDC dc, int saved) {
         s->effWidth = v.effWidth;
         s->effHeight = v.effHeight;
     }
-    Log(s, "RestoreDC " + std::to_string(saved));
+    if (s->log)
+        Log(s, "RestoreDC " + std::to_string(saved));
     return TRUE;
 }
 
@@ -854,7 +856,8 @@ BOOL SetPoint(HDC dc, POINT DcAttrs::*field, int x, int y, LPPOINT old, bool rel
     if (old) *old = p;
     p = relative ? POINT{p.x + x, p.y + y} : POINT{x, y};
     if (field != &DcAttrs::brushOrg) InvalidateClip(s);
-    Log(s, std::string(name) + " " + std::to_string(x) + " " + std::to_string(y));
+    if (s->log)
+        Log(s, std::string(name) + " " + std::to_string(x) + " " + std::to_string(y));
     return TRUE;
 }
 
@@ -955,7 +958,8 @@ int ExtSelectClipRgn(HDC dc, HRGN region, int mode) {
         s->a.hasClip = true;
     }
     InvalidateClip(s);
-    Log(s, "ExtSelectClipRgn " + std::to_string(mode));
+    if (s->log)
+        Log(s, "ExtSelectClipRgn " + std::to_string(mode));
     return ClipKind(s);
 }
 
@@ -976,8 +980,9 @@ int IntersectClipRect(HDC dc, int left, int top, int right, int bottom) {
         s->a.hasClip = true;
     }
     InvalidateClip(s);
-    Log(s, "IntersectClipRect " + std::to_string(left) + " " + std::to_string(top) + " " +
-               std::to_string(right) + " " + std::to_string(bottom));
+    if (s->log)
+        Log(s, "IntersectClipRect " + std::to_string(left) + " " + std::to_string(top) + " " +
+                   std::to_string(right) + " " + std::to_string(bottom));
     return ClipKind(s);
 }
 
@@ -990,8 +995,9 @@ int ExcludeClipRect(HDC dc, int left, int top, int right, int bottom) {
     s->a.clip = Rgn::Combine(current, Rgn(r), RGN_DIFF);
     s->a.hasClip = true;
     InvalidateClip(s);
-    Log(s, "ExcludeClipRect " + std::to_string(left) + " " + std::to_string(top) + " " +
-               std::to_string(right) + " " + std::to_string(bottom));
+    if (s->log)
+        Log(s, "ExcludeClipRect " + std::to_string(left) + " " + std::to_string(top) + " " +
+                   std::to_string(right) + " " + std::to_string(bottom));
     return ClipKind(s);
 }
 
