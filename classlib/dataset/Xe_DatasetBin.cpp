@@ -4,11 +4,13 @@
 // UTF-8, 0xFExx markers, every head and record with its own byte length so a
 // reader can take whole pieces of a stream that is still arriving.
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <vector>
 #include <xeport/assert.h>
 
 #include "Xe_AString.h"
+#include "Xe_BaseUtil.h"
 #include "Xe_CodePage.h"
 #include "Xe_DataStream.h"
 #include "Xe_Dataset.h"
@@ -25,6 +27,8 @@ constexpr unsigned kUtf8 = 65001;
 constexpr int kMaxText = 0xFFFF;
 constexpr int kNoOrg = 0xFFFF;
 constexpr int kMaxOrg = 0xFFFE;
+// The largest count the second layout writes in two bytes.
+constexpr int kMaxShortCount = 0x7FFF;
 
 void PutU16(Xe_Buffer& b, unsigned v) {
     const LONG at = b.GetLength();
@@ -139,6 +143,37 @@ int ReadColumns2(Xe_ColList& list, const BYTE* data, int64_t pos, int64_t end, i
     return (int)r.pos;
 }
 
+// A cell of the second layout at pos into v, read as the variant's reader reads it:
+// the offset past it, or -1 when it runs past end. Nulls and numbers are taken here;
+// texts and every other value by the variant's reader, which fills the cell's own
+// string in place.
+int64_t ReadCell2(const Xe_Buffer& buffer, const BYTE* data, int64_t pos, int64_t end, Xe_Variant& v) {
+    if (end - pos < 2) return -1;
+    const unsigned code = xeport::LoadBig16(data + pos);
+    const BYTE* p = data + pos + 2;
+    const int64_t left = end - pos - 2;
+    switch (code) {
+    case XE_VAR_NULL: v.Clear(); return pos + 2;
+    case XE_VAR_INTEGER:
+        if (left < 4) return -1;
+        v.Set((LONG)xeport::LoadBig32(p));
+        return pos + 6;
+    case XE_VAR_DECIMAL: {
+        if (left < 8) return -1;
+        const double x = xe_bytetod(reinterpret_cast<const char*>(p));
+        // An infinite or undefined number reads back as null.
+        if (xe_isinf(x))
+            v.Clear();
+        else
+            v.Set(x);
+        return pos + 10;
+    }
+    default: break;
+    }
+    const int next = v.Load2(buffer, (int)pos);
+    return next < 0 || next > end ? -1 : next;
+}
+
 // A second-layout record body between pos and end: the row (and the original of
 // an updated row when one travels with it). false for a broken body.
 bool ReadRecord2(const Xe_Buffer& buffer, int64_t pos, int64_t end, Xe_Record& row, Xe_Record& org,
@@ -159,9 +194,8 @@ bool ReadRecord2(const Xe_Buffer& buffer, int64_t pos, int64_t end, Xe_Record& r
         cells = last - (count - 1);
     }
     for (int i = 0; i < count; ++i) {
-        Xe_Variant* v = cells + i;
-        const int next = v->Load2(buffer, (int)r.pos);
-        if (next < 0 || next > end) return false;
+        const int64_t next = ReadCell2(buffer, r.data, r.pos, end, cells[i]);
+        if (next < 0) return false;
         r.pos = next;
     }
     if (type == XE_ROW_UPDATE) {
@@ -278,16 +312,70 @@ int SaveRecord1(Xe_Buffer& buffer, const Xe_Record& rec, int type, int orgIndex,
     return buffer.GetLength();
 }
 
+// Room for n more bytes at the end of the buffer; null when it cannot grow.
+BYTE* Grow(Xe_Buffer& b, int n) {
+    const LONG at = b.GetLength();
+    if (b.AddSize(n) != at + n) return nullptr;
+    return b.GetSafePtr(at);
+}
+
+// A cell in the second layout. Numbers and ASCII texts (their own UTF-8) are written
+// straight into the buffer, as the variant's writer would write them; every other
+// value goes through that writer.
+void PutCell2(Xe_Buffer& b, const Xe_Variant& v) {
+    switch (v.vt) {
+    case XE_VAR_NULL:
+        if (BYTE* p = Grow(b, 2)) xeport::StoreBig16(p, XE_VAR_NULL);
+        return;
+    case XE_VAR_INTEGER:
+        if (BYTE* p = Grow(b, 6)) {
+            xeport::StoreBig16(p, XE_VAR_INTEGER);
+            xeport::StoreBig32(p + 2, (uint32_t)v.ToInteger());
+        }
+        return;
+    case XE_VAR_DECIMAL: {
+        const double x = v.ToDouble();
+        if (xe_isinf(x)) break; // written as null by the variant's writer
+        if (BYTE* p = Grow(b, 10)) {
+            xeport::StoreBig16(p, XE_VAR_DECIMAL);
+            xe_dtobyte(x, reinterpret_cast<char*>(p + 2));
+        }
+        return;
+    }
+    case XE_VAR_STRING: {
+        const Xe_WString& s = *v.GetConstStr();
+        const WCHAR* text = s;
+        const int n = text ? s.GetLength() : 0;
+        if (n > kMaxShortCount) break;
+        // A 0 inside the text ends it for the converting writer: that one decides.
+        int plain = 0;
+        while (plain < n && text[plain] != 0 && text[plain] < 0x80) ++plain;
+        if (plain < n) break;
+        if (BYTE* p = Grow(b, 4 + n)) {
+            xeport::StoreBig16(p, XE_VAR_STRING);
+            xeport::StoreBig16(p + 2, (uint16_t)n);
+            for (int i = 0; i < n; ++i) p[4 + i] = (BYTE)text[i];
+        }
+        return;
+    }
+    default: break;
+    }
+    v.Save2(b);
+}
+
 int SaveRecord2(Xe_Buffer& buffer, const Xe_Record& rec, int type, const Xe_Record* org, int orgIndex) {
     const LONG start = buffer.GetLength();
-    PutU16(buffer, 0);
-    PutU16(buffer, (unsigned)type);
-    PutU16(buffer, (unsigned)rec.Count());
-    for (int i = 0; i < rec.Count(); ++i) rec.GetItemNN(i)->Save2(buffer);
+    const int count = rec.Count();
+    if (BYTE* p = Grow(buffer, 6)) {
+        xeport::StoreBig16(p, 0);
+        xeport::StoreBig16(p + 2, (uint16_t)type);
+        xeport::StoreBig16(p + 4, (uint16_t)count);
+    }
+    for (int i = 0; i < count; ++i) PutCell2(buffer, *rec.GetItemNN(i));
     if (type == XE_ROW_UPDATE) {
         PutU16(buffer, org ? (unsigned)(orgIndex & 0xFFFF) : (unsigned)kNoOrg);
         if (org)
-            for (int i = 0; i < rec.Count(); ++i) org->GetItemNN(i)->Save2(buffer);
+            for (int i = 0; i < count; ++i) PutCell2(buffer, *org->GetItemNN(i));
     }
     PutLength2(buffer, start);
     return buffer.GetLength();
@@ -638,10 +726,31 @@ int Xe_Dataset::LoadHead2(const Xe_Buffer& buffer, int offset, int sortedReading
     return (int)end;
 }
 
+namespace {
+
+// The whole records from pos up to the end mark or the first one cut short: room for
+// them is made once instead of by repeated growth.
+int WholeRecords2(const BYTE* data, int64_t length, int64_t pos) {
+    Reader r{data, length, pos};
+    int records = 0;
+    while (r.pos < length && records < INT_MAX) {
+        const int64_t start = r.pos;
+        int64_t n = 0;
+        if (!r.Length2(n) || (n == 0 && !(data[start] & 0x80)) || !r.Has(n)) break;
+        r.pos += n;
+        ++records;
+    }
+    return records;
+}
+
+} // namespace
+
 int Xe_Dataset::LoadData2(const Xe_Buffer& buffer, int offset, int& count, int& done) {
     done = 0;
     const int64_t length = buffer.GetLength();
     Reader r{buffer.GetPtr(0), length, offset < 0 ? 0 : offset};
+    if (const int records = WholeRecords2(r.data, length, r.pos); records > 1 && m_recList.Count() < INT_MAX - records)
+        m_recList.ReserveIn(m_rowArena, m_recList.Count() + records);
     while (r.pos < length) {
         const int64_t start = r.pos;
         int64_t n = 0;
