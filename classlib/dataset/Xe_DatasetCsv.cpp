@@ -161,11 +161,20 @@ Line ScanRow(const WCHAR* p, int n, int pos, RowFields& f) {
         return !(p[i] == u'\r' && (i + 1 == n || (p[i + 1] == u'\n' && !lineQuoted)));
     };
     int i = pos;
-    for (; inLine(i); ++i) {
+    int run = pos; // the plain characters from run to i go to the field as they are
+    const auto flush = [&]() {
+        if (i > run) f.chars.append(p + run, (size_t)(i - run));
+    };
+    for (; i < n; ++i) {
         const WCHAR c = p[i];
+        if (c != u'"' && c != u'\\' && c != u',' && c != u'\r' && c != u'\n') continue;
+        if (!inLine(i)) break;
+        flush();
+        run = i + 1;
         lineSees(i);
         if (fieldQuoted && c == u'\\' && inLine(i + 1)) {
             const WCHAR x = p[++i];
+            run = i + 1;
             lineSees(i);
             f.chars += x == u'r' ? u'\r' : x == u'n' ? u'\n' : x == u't' ? u'\t' : x;
             continue;
@@ -181,6 +190,7 @@ Line ScanRow(const WCHAR* p, int n, int pos, RowFields& f) {
         }
         f.chars += c;
     }
+    flush();
     f.chars += u'\0';
     const int length = i - pos;
     if (i < n && p[i] == u'\r') ++i; // the carriage return in front of the end
@@ -483,14 +493,16 @@ int Xe_Dataset::LoadCSVData(const Xe_WString& text, int position, int& end) {
             continue;
         }
         Xe_Record& row = *m_recList.GetItem(stored);
-        for (int k = 0; k < columns && k < fields.Count(); ++k) {
+        // The cells lie side by side in the row's own buffer: taken once, not per cell.
+        Xe_Variant* last = row.GetSafeItem(columns - 1);
+        Xe_Variant* cells = last ? last - (columns - 1) : nullptr;
+        for (int k = 0; cells && k < columns && k < fields.Count(); ++k) {
             const int col = byOrder[(size_t)k];
             const WCHAR* field = fields.Field(k);
             // A field empty as a string is (no text, or a 0 first) stays null.
-            if (col < 0 || field[0] == 0) continue;
+            if (col < 0 || col >= columns || field[0] == 0) continue;
             const int length = fields.Length(k);
-            Xe_Variant* v = row.GetSafeItem(col);
-            if (!v) continue;
+            Xe_Variant* v = cells + col;
             const int type = types[(size_t)col];
             LONG number = 0;
             switch (type) {
