@@ -688,7 +688,11 @@ private:
     std::unique_ptr<Xe_XmlDOMCtxHandler> m_builder;
     // The dataset and record being read.
     std::unique_ptr<Xe_Dataset> m_dataset;
+    // The record being read stands in the dataset's row list from its start (m_rec);
+    // m_row holds it only when no row could be placed there.
     Xe_Record m_row, m_org;
+    Xe_Record* m_rec = &m_row;
+    bool m_placed = false;
     int m_stored = 0;
     bool m_orgSeen = false, m_withOrg = false;
     Xe_DOMElement m_attrNode;
@@ -926,7 +930,7 @@ const Xe_XmlStreamReader::Name& Xe_XmlStreamReader::RecordChild(const Xe_WString
 bool Xe_XmlStreamReader::OrgRecord(const Name& name) {
     if (m_orgSeen || !name.org) return false;
     m_orgSeen = true;
-    if (m_row.GetType() != XE_ROW_UPDATE) return false;
+    if (m_rec->GetType() != XE_ROW_UPDATE) return false;
     m_withOrg = true;
     m_org = Xe_Record(m_dataset->m_colList.Count());
     m_org.SetType(XE_ROW_UPDATE);
@@ -955,14 +959,44 @@ void Xe_XmlStreamReader::EndDataset() {
 }
 
 void Xe_XmlStreamReader::BeginRecord(const WCHAR* attributes, int length) {
-    m_stored = m_dataset->m_recList.Count();
-    m_row = Xe_Record(m_dataset->m_colList.Count());
-    m_row.SetType(Xe_Dataset::GetXmlTypeValue(Attributes(attributes, length)));
+    Xe_Dataset& d = *m_dataset;
+    const int type = Xe_Dataset::GetXmlTypeValue(Attributes(attributes, length));
+    m_stored = d.m_recList.Count();
     m_orgSeen = m_withOrg = false;
+    const int columns = d.m_colList.Count();
+    const int placed = d.PlaceNewRecord(d.m_recList, m_stored, columns, type);
+    Xe_Record* row = placed >= 0 ? d.m_recList.GetItem(placed) : nullptr;
+    m_placed = row && row->Count() == columns;
+    if (m_placed) {
+        m_rec = row;
+        return;
+    }
+    if (row) d.m_recList.Delete(placed, 1);
+    m_row = Xe_Record(columns);
+    m_row.SetType(type);
+    m_rec = &m_row;
 }
 
 void Xe_XmlStreamReader::EndRecord() {
-    AddRecord(*m_dataset, m_row, m_withOrg ? &m_org : nullptr, m_stored);
+    Xe_Dataset& d = *m_dataset;
+    if (!m_placed) {
+        AddRecord(d, m_row, m_withOrg ? &m_org : nullptr, m_stored);
+        return;
+    }
+    // As AddRecord, with the row already in its place.
+    m_placed = false;
+    Xe_Record& row = *m_rec;
+    m_rec = &m_row;
+    if (m_withOrg) {
+        m_org.SetOrgIdxINT(m_stored);
+        row.SetOrgIdxINT(d.m_orgList.Add(&m_org));
+    }
+    if (row.GetType() == XE_ROW_DELETE) {
+        d.m_orgList.AddLink(&row);
+        d.m_recList.Delete(m_stored, 1);
+        return;
+    }
+    if (row.GetType() == XE_ROW_INSERT) ++d.m_nInsertCount;
 }
 
 void Xe_XmlStreamReader::Forward() {
@@ -1028,7 +1062,7 @@ int Xe_XmlStreamReader::OnBeginElement(const Xe_WString& name, const WCHAR* attr
             role = kOrgEl;
         } else if ((col = ValueColumn(child, kind)) >= 0) {
             role = kValueEl;
-            into = &m_row;
+            into = m_rec;
         }
         break;
     }
@@ -1129,7 +1163,7 @@ void Xe_XmlStreamReader::OnLeaf(const Leaf& leaf, const WCHAR* attributes, int l
     case kRecordEl: {
         const Name& child = RecordChild(leaf.tag);
         if (OrgRecord(child)) break; // an original without values
-        if ((col = ValueColumn(child, leaf.kind)) >= 0) Value(&m_row, col, leaf.text, leaf.kind);
+        if ((col = ValueColumn(child, leaf.kind)) >= 0) Value(m_rec, col, leaf.text, leaf.kind);
         break;
     }
     case kOrgEl:
