@@ -11,6 +11,7 @@
 #include "Xe_CodePage.h"
 #include "Xe_DataStream.h"
 #include "Xe_Dataset.h"
+#include "Xe_PlainNumber.h"
 #include "Xe_StrFunc.h"
 
 namespace {
@@ -196,20 +197,6 @@ Line ScanRow(const WCHAR* p, int n, int pos, RowFields& f) {
     if (i < n && p[i] == u'\r') ++i; // the carriage return in front of the end
     const bool complete = i < n;
     return Line{pos, length, complete ? i + 1 : n, complete};
-}
-
-// A plain decimal integer as the integer conversion reads it: an optional minus and
-// up to nine digits, nothing else (so it cannot saturate); false for any other text.
-bool PlainInteger(const WCHAR* s, int length, LONG& out) {
-    int i = s[0] == u'-' ? 1 : 0;
-    if (length - i < 1 || length - i > 9) return false;
-    LONG v = 0;
-    for (int k = i; k < length; ++k) {
-        if (s[k] < u'0' || s[k] > u'9') return false;
-        v = v * 10 + (s[k] - u'0');
-    }
-    out = i ? -v : v;
-    return true;
 }
 
 // The dataset id of a "dataset" line: after the ":" behind the word, else "Output".
@@ -516,7 +503,7 @@ int Xe_Dataset::LoadCSVData(const Xe_WString& text, int position, int& end) {
             case XE_COL_INT:
                 // Plain numbers directly; any other text ("true", blanks, signs, long
                 // digit runs) goes the conversion's way.
-                if (PlainInteger(field, length, number)) {
+                if (xe_dataset::PlainInteger(field, length, number)) {
                     v->Set(number);
                     continue;
                 }

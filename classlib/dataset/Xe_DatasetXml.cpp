@@ -3,8 +3,11 @@
 // document tree or as it arrives through Xe_DataSAXCtxHandler. Both readers give
 // the same dataset for the same text.
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <vector>
+
+#include <xeport/crtlocale.h>
 
 #include "Xe_BaseUtil.h"
 
@@ -13,6 +16,7 @@
 #include "Xe_DataStream.h"
 #include "Xe_Dataset.h"
 #include "Xe_NamedStr.h"
+#include "Xe_PlainNumber.h"
 #include "Xe_StrFunc.h"
 #include "Xe_XmlDOM.h"
 #include "Xe_XmlDOMPrivate.h"
@@ -1307,7 +1311,7 @@ void Xe_DataSAXCtxHandler::Element(const Xe_WString& name, const WCHAR* attribut
     if (m_nMode == kRecord || m_nMode == kOrgRecord) {
         // A value element; an empty one leaves its cell null.
         if (single) return;
-        m_nColIdx = m_pDataset ? m_pDataset->GetColIndex(name) : -1;
+        m_nColIdx = m_pDataset ? ColumnOf(name) : -1;
         if (m_nColIdx >= m_pDataset->m_colList.Count()) m_nColIdx = -1;
         m_nValueText = 0;
         m_nMode = m_nMode == kRecord ? kValue : kOrgValue;
@@ -1436,8 +1440,76 @@ int Xe_DataSAXCtxHandler::OnSingleElement(const Xe_WString& name, const WCHAR* a
     return 1;
 }
 
+int Xe_DataSAXCtxHandler::ColumnOf(const Xe_WString& name) {
+    ULONGLONG columns = 0;
+    unsigned int constants = 0;
+    m_pDataset->GetColumnStamp(columns, constants);
+    if (m_pNamesOf != m_pDataset || m_nNamesColumns != columns || m_nNamesConstants != constants) {
+        m_pNamesOf = m_pDataset;
+        m_nNamesColumns = columns;
+        m_nNamesConstants = constants;
+        for (NameSlot& slot : m_names) slot.used = false;
+    }
+    const WCHAR* p = name;
+    const int n = name.GetLength();
+    unsigned h = (unsigned)n * 31u;
+    if (n > 0) h += (unsigned)p[0] * 7u + (unsigned)p[n - 1] * 13u + (unsigned)p[n >> 1];
+    NameSlot& slot = m_names[h % NAME_SLOTS];
+    if (slot.used && slot.name.GetLength() == n &&
+        (n == 0 || std::memcmp((const WCHAR*)slot.name, p, (size_t)n * sizeof(WCHAR)) == 0))
+        return slot.col;
+    slot.name = name;
+    slot.col = m_pDataset->GetColIndex(name);
+    slot.used = true;
+    return slot.col;
+}
+
+namespace {
+
+bool IsXmlWhite(WCHAR c) {
+    return c == 9 || c == 10 || c == 13 || c == 32;
+}
+
+} // namespace
+
+bool Xe_DataSAXCtxHandler::PlainNumber(const WCHAR* text, int length) {
+    // Only text the general way would take unchanged: nothing to cut at a "<", trim
+    // or decode.
+    if (m_nColIdx < 0 || !m_pDataset || length <= 0 || length > 63 || text[0] == 0) return false;
+    if (IsXmlWhite(text[0]) || IsXmlWhite(text[length - 1])) return false;
+    for (int i = 0; i < length; ++i)
+        if (text[i] == u'<' || text[i] == u'&') return false;
+    const int type = m_pDataset->m_colList[m_nColIdx].m_nType;
+    LONG number = 0;
+    double x = 0;
+    if (type == XE_COL_INT) {
+        if (!xe_dataset::PlainInteger(text, length, number)) return false;
+    } else if (type == XE_COL_DECIMAL) {
+        // Texts a locale rule would rewrite before reading go the general way.
+        const int lcid = m_pDataset->m_nNumberLCID;
+        if (XeChkLCID(XeGetLCID()) || (lcid > 0 && XeChkLCID((unsigned)lcid))) return false;
+        WCHAR copy[64];
+        std::memcpy(copy, text, (size_t)length * sizeof(WCHAR));
+        copy[length] = 0;
+        x = xeport::CrtWcstod(copy, nullptr);
+    } else {
+        return false;
+    }
+    Xe_Record* rec = Current();
+    Xe_Variant* cell = rec ? rec->GetSafeItem(m_nColIdx) : nullptr;
+    if (!cell) return true; // the general way sets nothing either
+    cell->Clear();
+    if (type == XE_COL_INT)
+        cell->Set(number);
+    else
+        cell->Set(x);
+    m_nValueText = 1;
+    return true;
+}
+
 void Xe_DataSAXCtxHandler::Value(const WCHAR* text, int length, bool cdata) {
     if (m_nElemKind > 0) return; // inside an element passed over
+    if (!cdata && (m_nMode == kValue || m_nMode == kOrgValue) && PlainNumber(text, length)) return;
     Xe_WString t(text, length);
     if (!cdata) {
         // A run cut by the end of a piece is delivered again whole with the next
