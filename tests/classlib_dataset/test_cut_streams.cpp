@@ -16,36 +16,16 @@
 #include "Xe_DataStream.h"
 #include "Xe_XmlDOM.h"
 #include "xe_ds_test.h"
+#include "xe_xml_stream_test.h"
 
 namespace {
 
 constexpr int kRows = 1200;
 constexpr int kColumns = 5;
 
-// Values of every fixed-width kind and texts of varying length, some with characters
-// outside ASCII, commas, quotes and line feeds, so that rows straddle the cuts at
-// every offset and the text readers meet their escapes there.
 void Answer(Xe_DatasetList& list, Xe_VariableList& vars) {
     Xe_Dataset d(u"output");
-    d.AddColumn(u"id", XE_COL_INT, 4, 1);
-    d.AddColumn(u"name", XE_COL_STRING, 40, 1);
-    d.AddColumn(u"amount", XE_COL_DECIMAL, 8, 1);
-    d.AddColumn(u"price", XE_COL_CURRENCY, 8, 1);
-    d.AddColumn(u"when", XE_COL_DATE, 8, 1);
-    Xe_WString name;
-    for (int i = 0; i < kRows; ++i) {
-        const int r = d.AppendRow(0);
-        d.SetColumnNF(r, 0, (LONG)(i * 37 - 500));
-        name.Format(u"n%d", i);
-        if (i % 7) name += u"-\u00e9\uac00";
-        if (i % 13 == 0) name += u", \"q\"\n\\x";
-        if (i % 11) d.SetColumnNF(r, 1, name);
-        d.SetColumnNF(r, 2, i * 0.25 - 3.0);
-        Xe_Variant v(Xe_Currency::FromAmount((int64_t)i * 125));
-        d.SetColumnNF(r, 3, &v);
-        v.Set(Xe_DateTime(40000.0 + i));
-        d.SetColumnNF(r, 4, &v);
-    }
+    FillCutAnswer(d, kRows);
     list.AddDataset(u"output", &d);
     vars.AddStr(u"ErrorCode", u"0");
 }
@@ -63,22 +43,6 @@ Xe_Buffer Wrapped(const Xe_Buffer& in, Wrap w) {
         c.EncodeGzip(in, out, -1);
     }
     return out;
-}
-
-// The stream's text parsed by the streaming reader, as the HTTP adapter feeds it;
-// whether the reader is still inside a dataset at the end.
-bool ReadXmlText(const Xe_WString& text, Xe_VariableList& v, Xe_DatasetList& l) {
-    Xe_DataSAXCtxHandler h(nullptr, &v, &l);
-    Xe_SAXIterator it(&h);
-    const WCHAR* p = text;
-    int left = text.GetLength();
-    while (left > 0) {
-        const int used = it.Parse(p, left);
-        if (used <= 0) break;
-        p += used;
-        left -= used;
-    }
-    return h.GetMode() != 0;
 }
 
 struct Read {
@@ -104,7 +68,7 @@ Read ReadThroughStream(const Xe_Buffer& bytes, Xe_DatasetList& out) {
         r.unfinished = phase == XE_PHASE_DATA;
         break;
     case XE_STREAM_XML:
-        r.unfinished = ReadXmlText(ds.m_strText, v, out);
+        r.unfinished = xe_xml_stream_test::StreamRead(ds.m_strText, v, out) != 0;
         r.result = out.Count();
         break;
     case XE_STREAM_BIN2_PART:
