@@ -1472,28 +1472,35 @@ bool IsXmlWhite(WCHAR c) {
 
 } // namespace
 
-bool Xe_DataSAXCtxHandler::PlainNumber(const WCHAR* text, int length) {
+bool Xe_DataSAXCtxHandler::PlainValue(const WCHAR* text, int length) {
     // Only text the general way would take unchanged: nothing to cut at a "<", trim
     // or decode.
-    if (m_nColIdx < 0 || !m_pDataset || length <= 0 || length > 63 || text[0] == 0) return false;
+    if (m_nColIdx < 0 || !m_pDataset || length <= 0) return false;
     if (IsXmlWhite(text[0]) || IsXmlWhite(text[length - 1])) return false;
+    // A 0 in the text would end it for some of the general way's steps.
     for (int i = 0; i < length; ++i)
-        if (text[i] == u'<' || text[i] == u'&') return false;
+        if (text[i] == u'<' || text[i] == u'&' || text[i] == 0) return false;
     const int type = m_pDataset->m_colList[m_nColIdx].m_nType;
     LONG number = 0;
     double x = 0;
-    if (type == XE_COL_INT) {
+    switch (type) {
+    case XE_COL_INT:
         if (!xe_dataset::PlainInteger(text, length, number)) return false;
-    } else if (type == XE_COL_DECIMAL) {
+        break;
+    case XE_COL_DECIMAL: {
         // Texts a locale rule would rewrite before reading go the general way.
         const int lcid = m_pDataset->m_nNumberLCID;
-        if (XeChkLCID(XeGetLCID()) || (lcid > 0 && XeChkLCID((unsigned)lcid))) return false;
+        if (length > 63 || XeChkLCID(XeGetLCID()) || (lcid > 0 && XeChkLCID((unsigned)lcid))) return false;
         WCHAR copy[64];
         std::memcpy(copy, text, (size_t)length * sizeof(WCHAR));
         copy[length] = 0;
         x = xeport::CrtWcstod(copy, nullptr);
-    } else {
-        return false;
+        break;
+    }
+    case XE_COL_CURRENCY:
+    case XE_COL_DATE:
+    case XE_COL_BLOB: return false;
+    default: break; // a text: the cell takes it as it stands
     }
     Xe_Record* rec = Current();
     Xe_Variant* cell = rec ? rec->GetSafeItem(m_nColIdx) : nullptr;
@@ -1501,15 +1508,17 @@ bool Xe_DataSAXCtxHandler::PlainNumber(const WCHAR* text, int length) {
     cell->Clear();
     if (type == XE_COL_INT)
         cell->Set(number);
-    else
+    else if (type == XE_COL_DECIMAL)
         cell->Set(x);
+    else
+        cell->SetStr(text, length);
     m_nValueText = 1;
     return true;
 }
 
 void Xe_DataSAXCtxHandler::Value(const WCHAR* text, int length, bool cdata) {
     if (m_nElemKind > 0) return; // inside an element passed over
-    if (!cdata && (m_nMode == kValue || m_nMode == kOrgValue) && PlainNumber(text, length)) return;
+    if (!cdata && (m_nMode == kValue || m_nMode == kOrgValue) && PlainValue(text, length)) return;
     Xe_WString t(text, length);
     if (!cdata) {
         // A run cut by the end of a piece is delivered again whole with the next

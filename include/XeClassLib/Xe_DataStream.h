@@ -105,9 +105,10 @@ private:
     // The column of a value element's name: looked up once per name while the
     // current dataset's columns stay as they were.
     int ColumnOf(const Xe_WString& name);
-    // A value text that is a plain number of a number column, set into its cell
-    // without a string; false when the general way has to read it.
-    bool PlainNumber(const WCHAR* text, int length);
+    // A value text with nothing to cut, trim or decode, set into its cell as the
+    // general way would set it: a plain number of a number column without a string,
+    // the text of a text column as it stands; false when the general way reads it.
+    bool PlainValue(const WCHAR* text, int length);
     struct NameSlot {
         Xe_WString name;
         int col = -1;
