@@ -786,15 +786,15 @@ int Xe_Dataset::LoadHead2(const Xe_Buffer& buffer, int offset, int sortedReading
 
 namespace {
 
-// The whole records from pos up to the end mark or the first one cut short: room for
-// them is made once instead of by repeated growth.
+// The whole records from pos up to the end mark, the first one cut short or the
+// first too short to hold a row: room for them is made once instead of by repeated
+// growth, and never for more rows than the bytes can make.
 int WholeRecords2(const BYTE* data, int64_t length, int64_t pos) {
     Reader r{data, length, pos};
     int records = 0;
     while (r.pos < length && records < INT_MAX) {
-        const int64_t start = r.pos;
         int64_t n = 0;
-        if (!r.Length2(n) || (n == 0 && !(data[start] & 0x80)) || !r.Has(n)) break;
+        if (!r.Length2(n) || n < 4 || !r.Has(n)) break;
         r.pos += n;
         ++records;
     }
