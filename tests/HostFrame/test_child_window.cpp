@@ -582,6 +582,33 @@ TEST_F(ChildWindowOnARunningApplication, TheShortcutsVariablesReachTheFormInOneQ
     EXPECT_EQ(std::u16string(title), u"1|");
 }
 
+// A window the application asks for with the extended request: its argument's
+// items reach the form as texts once it has navigated, a bare name as an empty one.
+TEST_F(ChildWindowOnARunningApplication, AWindowAskedForByTheApplicationHandsTheFormItsArgument) {
+    frame.m_pView = &view;
+    frame.SetActiveView(&view, FALSE);
+    // Once its form has loaded the window's entry takes this description.
+    frame.m_strShortcutDescription = u"loaded";
+    // The window's id names its form, whose script calls itself "f".
+    const LONG form = frame.NewWindowEx(u"f", u"", u"", u"app::form.xml", u"a=1 b", u"normal", 0, 0, 300, 200);
+    ASSERT_NE(form, -1);
+    const HWND opened = GetParent((HWND)(INT_PTR)form);
+    auto* window = dynamic_cast<Xe_ChildDialog*>(CWnd::FromHandlePermanent(opened));
+    ASSERT_NE(window, nullptr);
+    XeICon* entry = window->GetShortcut();
+    ASSERT_NE(entry, nullptr);
+    ASSERT_TRUE(pump.RunUntil([&] { return !entry->m_strDescription.IsEmpty(); }, 10000));
+    // The variables follow the navigation, which may come a moment after the load.
+    const auto shown = [&] {
+        WCHAR title[64] = {};
+        window->m_formControl.CallScript(u"show()");
+        GetWindowTextW(opened, title, 64);
+        return std::u16string(title);
+    };
+    EXPECT_TRUE(pump.RunUntil([&] { return shown() == u"1|"; }, 10000)) << xeport::Utf16ToUtf8(shown());
+    window->DestroyWindow();
+}
+
 TEST_F(ChildWindowOnARunningApplication, AWindowCommandTheFormRefusesLeavesTheWindowAsItIs) {
     XeICon shortcut;
     Run(shortcut);
