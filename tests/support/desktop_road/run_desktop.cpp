@@ -5,6 +5,8 @@
 // writes (its windows, its trace log, the server's requests), at most 10 s each;
 // each step is printed as it is reached.
 //
+// When a step fails, the screen is saved as failed.png in the run folder.
+//
 //   run_desktop [options] [DEMO_FOLDER]
 //     --bin DIR       the program and its modules (default: the folder of run_desktop)
 //     --run DIR       the run folder, emptied first (default: a temporary folder,
@@ -15,6 +17,8 @@
 //                     answered OK and the program must end with status 255
 //     --second        "OnlyOne" set: a second start ends at once and brings the first
 //                     frame back on top with the input focus
+//     --close-first   the frame is closed by its caption's close button as soon as it
+//                     shows; the program must end with status 0
 //     --on-display    no private server: the program runs on the display of the
 //                     environment until its user closes it; the exit status is the
 //                     program's
@@ -28,6 +32,7 @@
 #include <unistd.h>
 
 #include <xeport/registry.h>
+#include <xeport/utf.h>
 
 #include <chrono>
 #include <climits>
@@ -53,6 +58,7 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 constexpr int kStepMs = 10000;
+constexpr int kScreenWidth = 1024, kScreenHeight = 768;
 constexpr const char* kMainTitle = "Kestrova demo";
 constexpr const char* kSecondTitle = "Order placed";
 constexpr const char* kNoControl = "Fail to Create Kestrova Control!\n please Register KestrovaX330U.ocx";
@@ -83,6 +89,17 @@ struct Place {
     int left = 0, top = 0, width = 0, height = 0;
     bool found = false;
 };
+
+// The text of an attribute of the first element starting with head ("" when none).
+std::string AttributeText(const std::string& document, const std::string& head, const std::string& name) {
+    const size_t open = document.find(head);
+    if (open == std::string::npos) return std::string();
+    const size_t close = document.find('>', open);
+    const size_t at = document.find(" " + name + "=\"", open);
+    if (at == std::string::npos || at > close) return std::string();
+    const size_t from = at + name.size() + 3, to = document.find('"', from);
+    return to == std::string::npos ? std::string() : document.substr(from, to - from);
+}
 
 // The element's attribute value as a number; false when it has none.
 bool Attribute(const std::string& tag, const std::string& name, int& value) {
@@ -162,7 +179,7 @@ private:
 
 struct Options {
     std::string bin, run, screen, demo;
-    bool unregistered = false, second = false, onDisplay = false;
+    bool unregistered = false, second = false, onDisplay = false, closeFirst = false;
 };
 
 class Driver {
@@ -184,16 +201,21 @@ private:
     bool Traced(const std::vector<std::string>& inOrder) const;
     size_t Requests(const std::string& method, const std::string& path) const;
     bool Prepare();
+    // A value of the demo instance's settings in the run's registry store.
+    bool Setting(const std::u16string& name, const std::u16string& value);
     bool Register();
     bool StartProgram(Program& program, const std::string& log);
     bool ClickComponent(unsigned long window, const std::string& form, const std::string& id);
     bool CloseByCaption(unsigned long window, Program& program);
     bool SaveScreen();
+    // The frame, by the application's title or, once its form is shown, the form's.
+    bool WaitForMainWindow(unsigned long& window);
 
     int RunRoad();
     int RunUnregistered();
     int RunSecond();
     int RunOnDisplay();
+    int RunCloseFirst();
 
     Options m_options;
     std::string m_failedStep;
@@ -212,6 +234,13 @@ bool Driver::Fail(const std::string& step, const std::string& why) {
         std::string titles;
         for (const std::string& t : m_screen.Titles()) titles += " \"" + t + "\"";
         Print("  windows on the screen:" + (titles.empty() ? std::string(" none") : titles));
+    }
+    if (m_screen.Handle()) {
+        // What the screen showed when the step failed.
+        const std::string picture = m_options.run + "/failed.png";
+        if (xedesktop::WritePng(picture, m_screen.Pixels({0, 0, kScreenWidth, kScreenHeight}), kScreenWidth,
+                                kScreenHeight))
+            Print("  the screen: " + picture);
     }
     const std::vector<std::string> traces = m_env ? Traces() : std::vector<std::string>();
     for (const std::string& t : traces) Print("  traced: " + t);
@@ -274,6 +303,17 @@ size_t Driver::Requests(const std::string& method, const std::string& path) cons
     return n;
 }
 
+bool Driver::Setting(const std::u16string& name, const std::u16string& value) {
+    HKEY key = nullptr;
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, kSettingsKey, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr) !=
+        ERROR_SUCCESS)
+        return false;
+    const LSTATUS written = RegSetValueExW(key, name.c_str(), 0, REG_SZ, (const BYTE*)value.c_str(),
+                                           (DWORD)((value.size() + 1) * sizeof(char16_t)));
+    RegCloseKey(key);
+    return written == ERROR_SUCCESS;
+}
+
 bool Driver::Prepare() {
     std::error_code ec;
     // Only what an earlier run left is taken away: the folder may be one the user named.
@@ -295,7 +335,7 @@ bool Driver::Prepare() {
     Print("step: private X server");
     const std::string xvfb = xvfbtest::FindInPath("Xvfb");
     if (xvfb.empty()) return Fail("private X server", "Xvfb is not installed");
-    if (const std::string why = m_xvfb.Start(xvfb, "1024x768x24"); !why.empty())
+    if (const std::string why = m_xvfb.Start(xvfb, std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) + "x24"); !why.empty())
         return Fail("private X server", why);
     if (!m_screen.Open(m_xvfb.Name())) return Fail("private X server", "no XTEST on " + m_xvfb.Name());
     Print("  display " + m_xvfb.Name());
@@ -321,6 +361,9 @@ bool Driver::Register() {
 }
 
 bool Driver::StartProgram(Program& program, const std::string& log) {
+    // Where an installation keeps the modules: the program's own folder.
+    if (!Setting(u"ComponentPath", xeport::Utf8ToUtf16(m_options.bin)))
+        return Fail("\"ComponentPath\" in the store", "could not be written");
     const std::string step = "start Kestrova330 -K demo -X " + m_server->Url("start.xml");
     Print("step: " + step);
     if (!program.Start(m_options.bin + "/Kestrova330", {"-K", "demo", "-X", m_server->Url("start.xml")}, log))
@@ -353,8 +396,17 @@ bool Driver::CloseByCaption(unsigned long window, Program& program) {
     return Wait("the program ends", [&] { return program.Ended(); }, &program);
 }
 
+bool Driver::WaitForMainWindow(unsigned long& window) {
+    const std::string formTitle = AttributeText(ReadFile(m_options.demo + "/main.xml"), "<Form ", "Title");
+    return Wait(std::string("main window \"") + kMainTitle + "\" shown", [&] {
+        window = m_screen.FindWindow(kMainTitle);
+        if (!window && !formTitle.empty()) window = m_screen.FindWindow(formTitle);
+        return window != 0;
+    });
+}
+
 bool Driver::SaveScreen() {
-    const xedesktop::ScreenRect all{0, 0, 1024, 768};
+    const xedesktop::ScreenRect all{0, 0, kScreenWidth, kScreenHeight};
     const std::vector<uint32_t> pixels = m_screen.Pixels(all);
     if (!xedesktop::WritePng(m_options.screen, pixels, all.width, all.height))
         return Fail("screen picture", "could not be written to " + m_options.screen);
@@ -365,9 +417,7 @@ bool Driver::SaveScreen() {
 int Driver::RunRoad() {
     if (!Register() || !StartProgram(m_program, m_programLog)) return 1;
     unsigned long main = 0;
-    if (!Wait(std::string("main window \"") + kMainTitle + "\" shown",
-              [&] { return (main = m_screen.FindWindow(kMainTitle)) != 0; }))
-        return 1;
+    if (!WaitForMainWindow(main)) return 1;
     if (!Wait("trace \"main shown\"", [&] { return Traced({"main shown"}); })) return 1;
     if (!Wait("server: start document, form, include and the order's POST", [&] {
             return Requests("GET", "/start.xml") && Requests("GET", "/main.xml") &&
@@ -417,20 +467,10 @@ int Driver::RunUnregistered() {
 }
 
 int Driver::RunSecond() {
-    {
-        HKEY key = nullptr;
-        const char16_t value[] = u"true";
-        if (RegCreateKeyExW(HKEY_CURRENT_USER, kSettingsKey, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr) !=
-                ERROR_SUCCESS ||
-            RegSetValueExW(key, u"OnlyOne", 0, REG_SZ, (const BYTE*)value, sizeof value) != ERROR_SUCCESS)
-            return Failed("\"OnlyOne\" in the store", "could not be written");
-        RegCloseKey(key);
-    }
+    if (!Setting(u"OnlyOne", u"true")) return Failed("\"OnlyOne\" in the store", "could not be written");
     if (!Register() || !StartProgram(m_program, m_programLog)) return 1;
     unsigned long main = 0;
-    if (!Wait(std::string("main window \"") + kMainTitle + "\" shown",
-              [&] { return (main = m_screen.FindWindow(kMainTitle)) != 0; }))
-        return 1;
+    if (!WaitForMainWindow(main)) return 1;
     if (!Wait("trace \"main shown\"", [&] { return Traced({"main shown"}); })) return 1;
     Program second;
     if (!StartProgram(second, m_programLog)) return 1;
@@ -440,6 +480,15 @@ int Driver::RunSecond() {
         return 1;
     if (!Wait("the first frame holds the input focus", [&] { return m_screen.FocusWindow() == main; })) return 1;
     if (!CloseByCaption(main, m_program)) return 1;
+    if (m_program.ExitCode() != 0) return Failed("the program's exit status", m_program.Status());
+    Print("the program ended with " + m_program.Status());
+    return 0;
+}
+
+int Driver::RunCloseFirst() {
+    if (!Register() || !StartProgram(m_program, m_programLog)) return 1;
+    unsigned long main = 0;
+    if (!WaitForMainWindow(main) || !CloseByCaption(main, m_program)) return 1;
     if (m_program.ExitCode() != 0) return Failed("the program's exit status", m_program.Status());
     Print("the program ended with " + m_program.Status());
     return 0;
@@ -457,6 +506,7 @@ int Driver::RunOnDisplay() {
 int Driver::Run() {
     if (!Prepare()) return 1;
     const int rc = m_options.onDisplay      ? RunOnDisplay()
+                   : m_options.closeFirst   ? RunCloseFirst()
                    : m_options.unregistered ? RunUnregistered()
                    : m_options.second       ? RunSecond()
                                             : RunRoad();
@@ -480,6 +530,7 @@ int main(int argc, char** argv) {
         else if (a == "--unregistered") o.unregistered = true;
         else if (a == "--second") o.second = true;
         else if (a == "--on-display") o.onDisplay = true;
+        else if (a == "--close-first") o.closeFirst = true;
         else if (!a.empty() && a[0] == '-') {
             Print("unknown option " + a);
             return 1;
