@@ -1,8 +1,9 @@
-# Runs scripts/run-main on a build's binary folder and checks that it succeeds and
-# prints the demo's steps in the order they happen.
+# Runs scripts/run-main on a build's binary folder without a display and checks that
+# it succeeds and prints the demo's steps in the order they happen.
 #   cmake -DRUN_MAIN=<script> -DBIN=<folder> -P check_run_main.cmake
-execute_process(COMMAND ${RUN_MAIN} ${BIN} OUTPUT_VARIABLE out ERROR_VARIABLE err
-    RESULT_VARIABLE rc TIMEOUT 100)
+execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=DISPLAY --unset=WAYLAND_DISPLAY
+        ${RUN_MAIN} ${BIN}
+    OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc TIMEOUT 100)
 if(NOT rc EQUAL 0)
     message(FATAL_ERROR "run-main ended with ${rc}\n${out}\n${err}")
 endif()

@@ -1,18 +1,29 @@
-// The desktop program driven from outside by run_desktop (a private X server, the
-// program as a child process): the driver naming the step that failed.
+// The desktop program on the demo in real windows, driven from outside by run_desktop
+// (a private X server, the program as a child process): the frame closed by its
+// caption's close button, the second start of a single instance, the driver naming
+// the step that failed, and `make run`'s script on a display of its user's until the
+// frame is closed.
+#include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "desktop_x11.h"
 #include "xe_peer.h"
+#include "xvfb_server.h"
 
 extern char** environ;
 
@@ -25,6 +36,25 @@ struct Finished {
     std::string out;
     int ExitCode() const { return WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
 };
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+pid_t Spawn(std::vector<std::string> args, int out) {
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out, 1);
+    posix_spawn_file_actions_adddup2(&actions, out, 2);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
 
 Finished RunDesktop(const std::vector<std::string>& options) {
     std::vector<std::string> args{XePeerProgram("run_desktop")};
@@ -51,6 +81,18 @@ Finished RunDesktop(const std::vector<std::string>& options) {
     return run;
 }
 
+// The lines appear in this order (others may come between).
+::testing::AssertionResult InOrder(const std::string& out, const std::vector<std::string>& lines) {
+    size_t at = 0;
+    for (const std::string& line : lines) {
+        const size_t found = out.find(line, at);
+        if (found == std::string::npos)
+            return ::testing::AssertionFailure() << "not printed in order: " << line << "\n--- output\n" << out;
+        at = found + line.size();
+    }
+    return ::testing::AssertionSuccess();
+}
+
 struct DesktopRoad : ::testing::Test {
     void SetUp() override {
         const char* tmp = std::getenv("TMPDIR");
@@ -66,6 +108,23 @@ struct DesktopRoad : ::testing::Test {
 };
 
 } // namespace
+
+// Closed as soon as its frame shows: the frame goes while its application is still
+// starting, and the program's end, its display's thread included, goes cleanly.
+TEST_F(DesktopRoad, TheCaptionsCloseButtonEndsTheProgramWithZeroAsSoonAsTheFrameShows) {
+    const Finished r = RunDesktop({"--run", run, "--close-first", XE_DEMO_FOLDER});
+    ASSERT_EQ(r.ExitCode(), 0) << r.out;
+    EXPECT_TRUE(InOrder(r.out, {"step: main window", "step: close by the caption's close button",
+                                "the program ended with exit status 0", "done"}));
+}
+
+TEST_F(DesktopRoad, ASecondStartOfASingleInstanceEndsAndBringsTheFirstFrameBack) {
+    const Finished r = RunDesktop({"--run", run, "--second", XE_DEMO_FOLDER});
+    ASSERT_EQ(r.ExitCode(), 0) << r.out;
+    EXPECT_TRUE(InOrder(r.out, {"step: the second start ends at once", "step: the first frame on top",
+                                "step: the first frame holds the input focus",
+                                "the program ended with exit status 0"}));
+}
 
 TEST_F(DesktopRoad, TheDriverNamesTheStepThatFailedAndEndsWithOne) {
     // A binary folder with the real registration tool and form control, and a program
@@ -97,4 +156,67 @@ TEST_F(DesktopRoad, TheDriverNamesTheStepThatFailedAndEndsWithOne) {
         EXPECT_NE(r.out.find(k.failed), std::string::npos) << r.out;
         EXPECT_EQ(r.out.find("\ndone"), std::string::npos) << r.out;
     }
+}
+
+// Without a private server of its own: the program opens its windows on the display
+// it is given and runs until the frame's close button is clicked there.
+TEST(RunMain, OnADisplayTheProgramRunsThereUntilItsFrameIsClosed) {
+    using Clock = std::chrono::steady_clock;
+    xvfbtest::Xvfb xvfb;
+    const std::string server = xvfbtest::FindInPath("Xvfb");
+    ASSERT_FALSE(server.empty());
+    ASSERT_EQ(xvfb.Start(server, "1024x768x24"), "");
+    const char* tmp = std::getenv("TMPDIR");
+    std::string run = std::string(tmp && *tmp ? tmp : "/tmp") + "/run-main-XXXXXX";
+    ASSERT_NE(mkdtemp(run.data()), nullptr);
+    setenv("DISPLAY", xvfb.Name().c_str(), 1);
+    unsetenv("WAYLAND_DISPLAY");
+    setenv("KESTROVA_RUN_FOLDER", run.c_str(), 1);
+    const std::string bin = fs::path(XePeerProgram("run_desktop")).parent_path().string();
+    const std::string log = run + "/run-main.log";
+    const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(out, 0);
+    const pid_t pid = Spawn({XE_RUN_MAIN, bin}, out);
+    close(out);
+    ASSERT_GT(pid, 0);
+    int status = -1;
+    auto ended = [&] { return status != -1 || waitpid(pid, &status, WNOHANG) == pid; };
+    // A failed step leaves nothing running: the script's own children end with it.
+    struct Reap {
+        std::function<bool()> ended;
+        pid_t pid;
+        ~Reap() {
+            if (ended()) return;
+            kill(pid, SIGTERM);
+            for (int i = 0; i < 500 && !ended(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            if (!ended()) kill(pid, SIGKILL);
+        }
+    } reap{ended, pid};
+    const std::string trace = run + "/data/kestrova/Pellmora/Kestrova330U/TraceLog_Kestrova.txt";
+    // The registration, the program's start and the demo's first form and answer.
+    auto deadline = Clock::now() + std::chrono::seconds(40);
+    while (ReadFile(trace).find("]second opened") == std::string::npos && !ended() && Clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_NE(ReadFile(trace).find("]second opened"), std::string::npos) << ReadFile(log);
+    xedesktop::XScreen screen;
+    ASSERT_TRUE(screen.Open(xvfb.Name()));
+    // The application's title, or the main form's once it shows.
+    unsigned long frame = screen.FindWindow("Kestrova demo");
+    if (!frame) frame = screen.FindWindow("Orders");
+    ASSERT_NE(frame, 0u) << ReadFile(log);
+    xedesktop::ScreenRect place;
+    ASSERT_TRUE(screen.Place(frame, place));
+    int x = 0, y = 0;
+    xedesktop::CloseButton(place, x, y);
+    screen.Click(x, y);
+    deadline = Clock::now() + std::chrono::seconds(10);
+    while (!ended() && Clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (!ended()) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        FAIL() << "the program did not end after its close button\n" << ReadFile(log);
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << ReadFile(log);
+    std::error_code ec;
+    fs::remove_all(run, ec);
 }

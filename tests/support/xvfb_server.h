@@ -99,6 +99,7 @@ public:
     }
 
     const std::string& Name() const { return m_display; }
+    pid_t Pid() const { return m_pid; }
 
 private:
     pid_t m_pid = -1;

@@ -123,6 +123,23 @@ Place ComponentPlace(const std::string& document, const std::string& id) {
     return p;
 }
 
+// The programs started, so that a driver told to stop (a signal) takes them with it.
+volatile sig_atomic_t g_children[4] = {0, 0, 0, 0};
+
+void Remember(pid_t pid, bool on) {
+    for (volatile sig_atomic_t& slot : g_children)
+        if (on ? slot == 0 : slot == pid) {
+            slot = on ? pid : 0;
+            return;
+        }
+}
+
+void StopChildren(int) {
+    for (volatile sig_atomic_t& slot : g_children)
+        if (slot > 0) kill((pid_t)slot, SIGKILL);
+    _exit(1);
+}
+
 class Program {
 public:
     ~Program() { Stop(); }
@@ -140,6 +157,7 @@ public:
         const int rc = posix_spawn(&m_pid, path.c_str(), &actions, nullptr, argv.data(), environ);
         posix_spawn_file_actions_destroy(&actions);
         if (rc != 0) m_pid = -1;
+        else Remember(m_pid, true);
         return rc == 0;
     }
     // True once the process has ended; its status is then kept.
@@ -148,6 +166,7 @@ public:
         int status = 0;
         if (waitpid(m_pid, &status, WNOHANG) != m_pid) return false;
         m_status = status;
+        Remember(m_pid, false);
         m_pid = -1;
         return true;
     }
@@ -165,6 +184,7 @@ public:
             if (Clock::now() > deadline) {
                 kill(m_pid, SIGKILL);
                 waitpid(m_pid, &m_status, 0);
+                Remember(m_pid, false);
                 m_pid = -1;
                 break;
             }
@@ -337,6 +357,7 @@ bool Driver::Prepare() {
     if (xvfb.empty()) return Fail("private X server", "Xvfb is not installed");
     if (const std::string why = m_xvfb.Start(xvfb, std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) + "x24"); !why.empty())
         return Fail("private X server", why);
+    Remember(m_xvfb.Pid(), true);
     if (!m_screen.Open(m_xvfb.Name())) return Fail("private X server", "no XTEST on " + m_xvfb.Name());
     Print("  display " + m_xvfb.Name());
     // The program's own windows go to that server, never to the user's display.
@@ -478,7 +499,11 @@ int Driver::RunSecond() {
     Print("  the second start ended with " + second.Status());
     if (!Wait("the first frame on top of the stacking order", [&] { return m_screen.TopWindow() == main; }))
         return 1;
-    if (!Wait("the first frame holds the input focus", [&] { return m_screen.FocusWindow() == main; })) return 1;
+    if (!Wait("the first frame holds the input focus", [&] { return m_screen.FocusWindow() == main; })) {
+        Print("  the input focus is on window " + std::to_string(m_screen.FocusWindow()) + ", the frame is " +
+              std::to_string(main));
+        return 1;
+    }
     if (!CloseByCaption(main, m_program)) return 1;
     if (m_program.ExitCode() != 0) return Failed("the program's exit status", m_program.Status());
     Print("the program ended with " + m_program.Status());
@@ -518,6 +543,9 @@ int Driver::Run() {
 } // namespace
 
 int main(int argc, char** argv) {
+    signal(SIGTERM, StopChildren);
+    signal(SIGINT, StopChildren);
+    signal(SIGHUP, StopChildren);
     Options o;
     o.bin = SelfFolder();
     bool temporary = true;
