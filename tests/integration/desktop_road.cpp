@@ -1,6 +1,7 @@
 // The desktop program on the demo in real windows, driven from outside by run_desktop
 // (a private X server, the program as a child process): the frame closed by its
-// caption's close button, the second start of a single instance, the driver naming
+// caption's close button, the box of an unregistered form control, the second start
+// of a single instance, the driver naming
 // the step that failed, and `make run`'s script on a display of its user's until the
 // frame is closed.
 #include <fcntl.h>
@@ -116,6 +117,12 @@ TEST_F(DesktopRoad, TheCaptionsCloseButtonEndsTheProgramWithZeroAsSoonAsTheFrame
     ASSERT_EQ(r.ExitCode(), 0) << r.out;
     EXPECT_TRUE(InOrder(r.out, {"step: main window", "step: close by the caption's close button",
                                 "the program ended with exit status 0", "done"}));
+}
+
+TEST_F(DesktopRoad, WithoutTheFormControlRegisteredTheBoxShowsAndTheProgramEndsWithMinusOne) {
+    const Finished r = RunDesktop({"--run", run, "--unregistered", XE_DEMO_FOLDER});
+    ASSERT_EQ(r.ExitCode(), 0) << r.out;
+    EXPECT_TRUE(InOrder(r.out, {"step: the box", "step: OK on the box", "the program ended with exit status 255"}));
 }
 
 TEST_F(DesktopRoad, ASecondStartOfASingleInstanceEndsAndBringsTheFirstFrameBack) {
