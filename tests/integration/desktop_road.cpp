@@ -110,12 +110,13 @@ struct DesktopRoad : ::testing::Test {
 
 } // namespace
 
-// Closed as soon as its frame shows: the frame goes while its application is still
-// starting, and the program's end, its display's thread included, goes cleanly.
-TEST_F(DesktopRoad, TheCaptionsCloseButtonEndsTheProgramWithZeroAsSoonAsTheFrameShows) {
+// Closed as soon as its main form shows, while the form's transaction may still
+// travel: the program's end, its display's thread included, goes cleanly.
+TEST_F(DesktopRoad, TheCaptionsCloseButtonEndsTheProgramWithZeroOnceTheMainFormShows) {
     const Finished r = RunDesktop({"--run", run, "--close-first", XE_DEMO_FOLDER});
     ASSERT_EQ(r.ExitCode(), 0) << r.out;
-    EXPECT_TRUE(InOrder(r.out, {"step: main window", "step: close by the caption's close button",
+    EXPECT_TRUE(InOrder(r.out, {"step: main window", "step: trace \"main shown\"",
+                                "step: close by the caption's close button",
                                 "the program ended with exit status 0", "done"}));
 }
 

@@ -1,20 +1,20 @@
 #include "desktop_x11.h"
 
-#include <png.h>
 #include <unistd.h>
+#include <xeport/gditools.h>
 #include <xeport/sysparams.h>
 #include <xeport/user.h>
 
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <thread>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+
+#include "xvfb_screen.h"
 
 namespace xedesktop {
 
@@ -142,28 +142,7 @@ void XScreen::Key(const char* keysym) {
 
 std::vector<uint32_t> XScreen::Pixels(const ScreenRect& r) const {
     if (r.width <= 0 || r.height <= 0) return {};
-    XImage* img = XGetImage(m_dpy, DefaultRootWindow(m_dpy), r.x, r.y, (unsigned)r.width,
-                            (unsigned)r.height, AllPlanes, ZPixmap);
-    if (!img) return {};
-    auto channel = [](unsigned long pixel, unsigned long mask) {
-        if (!mask) return 0u;
-        int shift = 0;
-        while (!(mask & 1)) {
-            mask >>= 1;
-            ++shift;
-        }
-        return (unsigned)(((pixel >> shift) & mask) * 255 / mask);
-    };
-    std::vector<uint32_t> out((size_t)r.width * (size_t)r.height);
-    for (int j = 0; j < r.height; ++j)
-        for (int i = 0; i < r.width; ++i) {
-            const unsigned long p = XGetPixel(img, i, j);
-            out[(size_t)j * (size_t)r.width + (size_t)i] = channel(p, img->red_mask) << 16 |
-                                                           channel(p, img->green_mask) << 8 |
-                                                           channel(p, img->blue_mask);
-        }
-    XDestroyImage(img);
-    return out;
+    return xvfbtest::ReadScreen(m_dpy, r.x, r.y, r.width, r.height);
 }
 
 namespace {
@@ -197,34 +176,7 @@ bool WritePng(const std::string& path, const std::vector<uint32_t>& pixels, int 
               int height) {
     if (width <= 0 || height <= 0 || pixels.size() != (size_t)width * (size_t)height)
         return false;
-    std::vector<uint8_t> rgb(pixels.size() * 3);
-    for (size_t i = 0; i < pixels.size(); ++i) {
-        rgb[3 * i] = (uint8_t)(pixels[i] >> 16);
-        rgb[3 * i + 1] = (uint8_t)(pixels[i] >> 8);
-        rgb[3 * i + 2] = (uint8_t)pixels[i];
-    }
-    std::string tmp = path + ".XXXXXX";
-    const int fd = mkstemp(tmp.data());
-    if (fd < 0) return false;
-    FILE* f = fdopen(fd, "wb");
-    if (!f) {
-        close(fd);
-        unlink(tmp.c_str());
-        return false;
-    }
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    image.width = (png_uint_32)width;
-    image.height = (png_uint_32)height;
-    image.format = PNG_FORMAT_RGB;
-    const bool written =
-        png_image_write_to_stdio(&image, f, 0, rgb.data(), width * 3, nullptr) != 0;
-    if (fclose(f) != 0 || !written || std::rename(tmp.c_str(), path.c_str()) != 0) {
-        unlink(tmp.c_str());
-        return false;
-    }
-    return true;
+    return xeport::SavePixelsPng(pixels.data(), width, height, path.c_str());
 }
 
 } // namespace xedesktop

@@ -17,8 +17,8 @@
 //                     answered OK and the program must end with status 255
 //     --second        "OnlyOne" set: a second start ends at once and brings the first
 //                     frame back on top with the input focus
-//     --close-first   the frame is closed by its caption's close button as soon as it
-//                     shows; the program must end with status 0
+//     --close-first   the frame is closed by its caption's close button as soon as the
+//                     main form is shown; the program must end with status 0
 //     --on-display    no private server: the program runs on the display of the
 //                     environment until its user closes it; the exit status is the
 //                     program's
@@ -513,7 +513,11 @@ int Driver::RunSecond() {
 int Driver::RunCloseFirst() {
     if (!Register() || !StartProgram(m_program, m_programLog)) return 1;
     unsigned long main = 0;
-    if (!WaitForMainWindow(main) || !CloseByCaption(main, m_program)) return 1;
+    // Before its application has started the frame may be held by the start-up window,
+    // which takes no close.
+    if (!WaitForMainWindow(main) || !Wait("trace \"main shown\"", [&] { return Traced({"main shown"}); }) ||
+        !CloseByCaption(main, m_program))
+        return 1;
     if (m_program.ExitCode() != 0) return Failed("the program's exit status", m_program.Status());
     Print("the program ended with " + m_program.Status());
     return 0;
