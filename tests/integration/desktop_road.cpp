@@ -180,7 +180,9 @@ TEST(RunMain, OnADisplayTheProgramRunsThereUntilItsFrameIsClosed) {
     setenv("DISPLAY", xvfb.Name().c_str(), 1);
     unsetenv("WAYLAND_DISPLAY");
     setenv("KESTROVA_RUN_FOLDER", run.c_str(), 1);
-    const std::string bin = fs::path(XePeerProgram("run_desktop")).parent_path().string();
+    // As `make run` names it: relative to the working folder.
+    const std::string bin =
+        fs::relative(fs::path(XePeerProgram("run_desktop")).parent_path(), fs::current_path()).string();
     const std::string log = run + "/run-main.log";
     const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     ASSERT_GE(out, 0);

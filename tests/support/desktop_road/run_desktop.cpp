@@ -578,6 +578,9 @@ int main(int argc, char** argv) {
         }
         o.run = pattern;
     }
+    // The registration stores the module's path and the program is started from
+    // another folder: both are absolute.
+    o.bin = fs::absolute(o.bin).lexically_normal().string();
     o.run = fs::absolute(o.run).string();
     if (o.screen.empty()) o.screen = o.run + "/screen.png";
     int rc = 1;
