@@ -1,6 +1,7 @@
 // The desktop program on the demo in real windows, driven from outside by run_desktop
-// (a private X server, the program as a child process): the frame closed by its
-// caption's close button, the box of an unregistered form control, the second start
+// (a private X server, the program as a child process): the road of the demo, the
+// frame closed by its caption's close button, the box of an unregistered form
+// control, the second start
 // of a single instance, the driver naming
 // the step that failed, and `make run`'s script on a display of its user's until the
 // frame is closed.
@@ -109,6 +110,30 @@ struct DesktopRoad : ::testing::Test {
 };
 
 } // namespace
+
+TEST_F(DesktopRoad, TheDemoRunsInRealWindowsAndTheCaptionsCloseButtonEndsIt) {
+    const std::string screen = run + "/screen.png";
+    const Finished r = RunDesktop({"--run", run, "--screen", screen, XE_DEMO_FOLDER});
+    ASSERT_EQ(r.ExitCode(), 0) << r.out;
+    // The driver's steps in their order, and apart from them the server's requests, which
+    // it prints from its own thread.
+    EXPECT_TRUE(InOrder(r.out, {"step: main window \"Kestrova demo\" shown", "step: trace \"main shown\"",
+                                "step: server: start document, form, include and the order's POST",
+                                "step: trace \"svc1 answered\"", "step: trace \"second opened\"",
+                                "step: second window \"Order placed\" shown", "step: click btnRun of main.xml",
+                                "step: server: the group's two POSTs", "step: trace \"group SUCC\"",
+                                "screen: " + screen, "the program ended with exit status 0", "done"}));
+    EXPECT_TRUE(InOrder(r.out, {"server: GET /start.xml -> 200", "server: GET /main.xml -> 200",
+                                "server: GET /lib.js -> 200", "server: POST /svc/order -> 200",
+                                "server: GET /second.xml -> 200", "server: POST /svc/"}));
+    // A PNG of the whole screen.
+    std::ifstream png(screen, std::ios::binary);
+    std::string head(24, '\0');
+    ASSERT_TRUE(png.read(head.data(), 24)) << "no picture at " << screen;
+    EXPECT_EQ(head.substr(1, 3), "PNG");
+    EXPECT_EQ((unsigned char)head[18] << 8 | (unsigned char)head[19], 1024);
+    EXPECT_EQ((unsigned char)head[22] << 8 | (unsigned char)head[23], 768);
+}
 
 // Closed as soon as its main form shows, while the form's transaction may still
 // travel: the program's end, its display's thread included, goes cleanly.
