@@ -71,7 +71,9 @@ Finished RunDesktop(const std::vector<std::string>& options) {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
     posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
+    // Only the driver's output holds the pipe: what it starts must not keep it open.
     posix_spawn_file_actions_addclose(&actions, fds[0]);
+    posix_spawn_file_actions_addclose(&actions, fds[1]);
     pid_t pid = 0;
     const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
@@ -209,7 +211,7 @@ TEST(RunMain, OnADisplayTheProgramRunsThereUntilItsFrameIsClosed) {
     const std::string bin =
         fs::relative(fs::path(XePeerProgram("run_desktop")).parent_path(), fs::current_path()).string();
     const std::string log = run + "/run-main.log";
-    const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     ASSERT_GE(out, 0);
     const pid_t pid = Spawn({XE_RUN_MAIN, bin}, out);
     close(out);

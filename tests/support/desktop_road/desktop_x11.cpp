@@ -61,6 +61,13 @@ std::vector<Window> TopLevels(Display* dpy) {
     return out;
 }
 
+// A window can go between the listing of the windows and a look at one of them (a
+// start-up window closing): the look finds nothing, and the driver goes on instead of
+// Xlib ending it.
+int IgnoreXError(Display*, XErrorEvent*) {
+    return 0;
+}
+
 void Settle(Display* dpy) {
     XFlush(dpy);
     XSync(dpy, False);
@@ -69,12 +76,18 @@ void Settle(Display* dpy) {
 } // namespace
 
 XScreen::~XScreen() {
+    Close();
+}
+
+void XScreen::Close() {
     if (m_dpy) XCloseDisplay(m_dpy);
+    m_dpy = nullptr;
 }
 
 bool XScreen::Open(const std::string& display) {
     m_dpy = XOpenDisplay(display.c_str());
     if (!m_dpy) return false;
+    XSetErrorHandler(IgnoreXError);
     int event = 0, error = 0, major = 0, minor = 0;
     return XTestQueryExtension(m_dpy, &event, &error, &major, &minor);
 }

@@ -26,6 +26,8 @@ public:
     // False when the display cannot be opened or has no XTEST.
     bool Open(const std::string& display);
     Display* Handle() const { return m_dpy; }
+    // Lets the connection go (before its server stops).
+    void Close();
 
     // The viewable top-level window with exactly this title (0 when none); SDL names
     // its windows in both the old and the UTF-8 property.

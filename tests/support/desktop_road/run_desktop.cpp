@@ -134,9 +134,13 @@ void Remember(pid_t pid, bool on) {
         }
 }
 
-void StopChildren(int) {
+void KillChildren() {
     for (volatile sig_atomic_t& slot : g_children)
         if (slot > 0) kill((pid_t)slot, SIGKILL);
+}
+
+void StopChildren(int) {
+    KillChildren();
     _exit(1);
 }
 
@@ -533,13 +537,17 @@ int Driver::RunOnDisplay() {
 }
 
 int Driver::Run() {
-    if (!Prepare()) return 1;
-    const int rc = m_options.onDisplay      ? RunOnDisplay()
-                   : m_options.closeFirst   ? RunCloseFirst()
-                   : m_options.unregistered ? RunUnregistered()
-                   : m_options.second       ? RunSecond()
-                                            : RunRoad();
+    const int rc = !Prepare()                ? 1
+                   : m_options.onDisplay     ? RunOnDisplay()
+                   : m_options.closeFirst    ? RunCloseFirst()
+                   : m_options.unregistered  ? RunUnregistered()
+                   : m_options.second        ? RunSecond()
+                                             : RunRoad();
     m_program.Stop();
+    // The server is reaped here: its number must not be killed again at exit.
+    m_screen.Close();
+    Remember(m_xvfb.Pid(), false);
+    m_xvfb.Stop();
     if (rc == 0) Print("done");
     return rc;
 }
@@ -550,6 +558,8 @@ int main(int argc, char** argv) {
     signal(SIGTERM, StopChildren);
     signal(SIGINT, StopChildren);
     signal(SIGHUP, StopChildren);
+    // Also when a library ends the driver on its own (Xlib losing its server).
+    std::atexit(KillChildren);
     Options o;
     o.bin = SelfFolder();
     bool temporary = true;
