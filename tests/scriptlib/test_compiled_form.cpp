@@ -275,8 +275,8 @@ TEST_F(CompiledScript, CodeCompiledInADeeperCallRunsInTheCallersFrames) {
 
 // Numbers met in locals take a shorter road than the value operators; every pair of
 // integers, decimals (a tiny divisor, values within the decimal tolerance) and the
-// kinds beside them must give what the operators give, by operator and by compound
-// assignment.
+// kinds beside them, an integer with a decimal among them, must give what the
+// operators give, by operator and by compound assignment.
 TEST_F(CompiledScript, LocalNumbersGiveWhatTheValueOperatorsGive) {
     struct Op {
         const char16_t* token;
@@ -298,6 +298,9 @@ TEST_F(CompiledScript, LocalNumbersGiveWhatTheValueOperatorsGive) {
         Xe_Variant((LONG)0), Xe_Variant((LONG)7), Xe_Variant((LONG)-3), Xe_Variant((LONG)2147483647),
         Xe_Variant(0.0),     Xe_Variant(2.5),     Xe_Variant(-0.1),     Xe_Variant(1e-16),
         Xe_Variant(2.5 + 1e-13), Xe_Variant(1e300), Xe_Variant(u"2.5"), Xe_Variant(),
+        // Against the integer 7: equal within the decimal tolerance but not within
+        // the tolerance of numbers of two types, and equal within both.
+        Xe_Variant(7 + 1e-11), Xe_Variant(7 - 1e-13), Xe_Variant(2147483647.0),
     };
     std::u16string text;
     for (size_t k = 0; k < std::size(ops); ++k) {
