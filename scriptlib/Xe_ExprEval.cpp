@@ -182,17 +182,7 @@ Xe_ExprStackObj& EvalStack::Slow(int i) {
         StackBlock* b = g_stackPool.Take();
         if (m_nBlocks == 0) m_first = b->entries;
         if (m_nBlocks < INLINE) m_blocks[m_nBlocks] = b;
-        else {
-            const int at = m_nBlocks - INLINE;
-            if (at == m_nMore) {
-                const int grown = m_nMore ? 2 * m_nMore : 4;
-                auto* more = static_cast<StackBlock**>(std::realloc(m_more, sizeof(StackBlock*) * (size_t)grown));
-                if (!more) throw std::bad_alloc();
-                m_more = more;
-                m_nMore = grown;
-            }
-            m_more[at] = b;
-        }
+        else m_more.push_back(b);
         ++m_nBlocks;
     }
     if (i + 1 > m_nUsed) m_nUsed = i + 1;
@@ -207,6 +197,7 @@ void EvalStack::Release() {
         int used = m_nUsed - i * BLOCK_ENTRIES;
         g_stackPool.Give(b, used < 0 ? 0 : (used > BLOCK_ENTRIES ? BLOCK_ENTRIES : used));
     }
+    m_more.clear();
     m_nBlocks = 0;
     m_nUsed = 0;
     m_nReady = 0;

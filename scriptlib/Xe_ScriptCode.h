@@ -19,7 +19,6 @@
 #include <atomic>
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <memory>
@@ -45,7 +44,6 @@ public:
     EvalStack() = default;
     ~EvalStack() {
         if (m_nBlocks) Release();
-        std::free(m_more);
     }
     EvalStack(const EvalStack&) = delete;
     EvalStack& operator=(const EvalStack&) = delete;
@@ -68,10 +66,7 @@ private:
     Xe_ExprStackObj* m_first = nullptr; // the first block's entries
     int m_nReady = 0;                   // entries of the first block reached
     StackBlock* m_blocks[INLINE] = {};
-    // Blocks past the inline ones; a plain array, so that zero bytes are an empty
-    // stack as they are for the frame that holds it.
-    StackBlock** m_more = nullptr;
-    int m_nMore = 0;
+    std::vector<StackBlock*> m_more;
     int m_nBlocks = 0;
     int m_nUsed = 0;
 };
@@ -589,38 +584,29 @@ struct FrameExtra {
 // One running unit: a function's call (its registers, slots and scopes) or one
 // evaluation of an expression against a context.
 struct Frame {
-    // Zero bytes are an empty frame but for rowCtx (and so are its slots and
-    // registers): a call clears the frame with them in one pass.
-    struct Zeroed {};
-    Frame() {
-        std::memset(static_cast<void*>(this), 0, sizeof *this);
-        rowCtx = -1;
-    }
-    explicit Frame(Zeroed) {}
-
-    Unit* unit;
-    Xe_ScriptFunc* func;
-    Xe_Script* script;
-    Xe_ExprObject* context; // an expression's evaluation context
-    FrameCtx* ctx;          // a function's context, made when asked for
+    Unit* unit = nullptr;
+    Xe_ScriptFunc* func = nullptr;
+    Xe_Script* script = nullptr;
+    Xe_ExprObject* context = nullptr; // an expression's evaluation context
+    FrameCtx* ctx = nullptr;          // a function's context, made when asked for
     // The caller in the same run: where the value goes and how it is read.
-    Frame* caller;
-    const Ins* retIns;
-    const Xe_Variant* retK;
-    Xe_Variant* result; // an outside caller's result
-    Xe_Variant* R;
-    Xe_ScriptFunc** C; // per level: the script function a call bound, or null
-    Xe_Variable* S;
-    uint8_t* P;
+    Frame* caller = nullptr;
+    const Ins* retIns = nullptr;
+    const Xe_Variant* retK = nullptr;
+    Xe_Variant* result = nullptr; // an outside caller's result
+    Xe_Variant* R = nullptr;
+    Xe_ScriptFunc** C = nullptr; // per level: the script function a call bound, or null
+    Xe_Variable* S = nullptr;
+    uint8_t* P = nullptr;
     EvalStack E;
-    FrameExtra* extra;
-    int curScope;
-    int regsReady; // the registers made empty variants (from the first)
-    int dyn; // variables in the scopes' lists (made by name, not by the code)
-    bool funcPushed;
-    int8_t rowCtx; // the context is the dataset-row context (-1: not yet known)
-    LONG rc, last;
-    size_t arenaMark;
+    FrameExtra* extra = nullptr;
+    int curScope = 0;
+    int regsReady = 0; // the registers made empty variants (from the first)
+    int dyn = 0; // variables in the scopes' lists (made by name, not by the code)
+    bool funcPushed = false;
+    int8_t rowCtx = -1; // the context is the dataset-row context (-1: not yet known)
+    LONG rc = 0, last = 0;
+    size_t arenaMark = 0;
     Xe_Variant value; // the function's result
 
     FrameExtra& Extra() {

@@ -356,27 +356,20 @@ LONG EnterCall(Xe_ScriptFunc* fn, Xe_Variant* args, int count, bool move, Frame*
     char* mem = static_cast<char*>(tf ? tf->Alloc(u.frameBytes, mark) : std::malloc(u.frameBytes));
     if (!mem) return XE_EXPR_REPORT(fn->GetScript(), XE_ERR_SCRIPT_CALLDEPTH, fn->GetName());
     const int regs = u.registers, slots = u.Slots();
-    Frame* f = new (mem) Frame(Frame::Zeroed{});
+    Frame* f = new (mem) Frame;
     char* at = mem + ((sizeof(Frame) + 15) & ~(size_t)15);
-    Xe_Variable* S = reinterpret_cast<Xe_Variable*>(at);
+    f->S = reinterpret_cast<Xe_Variable*>(at);
     at += sizeof(Xe_Variable) * slots;
-    Xe_ScriptFunc** C = reinterpret_cast<Xe_ScriptFunc**>(at);
+    f->C = reinterpret_cast<Xe_ScriptFunc**>(at);
     at += sizeof(Xe_ScriptFunc*) * regs;
-    uint8_t* P = reinterpret_cast<uint8_t*>(at);
+    f->P = reinterpret_cast<uint8_t*>(at);
     at += ((size_t)slots + 15) & ~(size_t)15;
-    Xe_Variant* R = reinterpret_cast<Xe_Variant*>(at);
-    // The frame, empty variables, no callees, nothing present and empty variants
-    // are all zero bytes, cleared in one pass; registers no code written so far
-    // can reach stay as they are until a continuation compiled later takes them
-    // (ReadyRegisters).
-    const int ready = u.regsTaken < regs ? u.regsTaken : regs;
-    std::memset(mem, 0, (size_t)(reinterpret_cast<char*>(R + ready) - mem));
-    f->rowCtx = -1;
-    f->S = S;
-    f->C = C;
-    f->P = P;
-    f->R = R;
-    f->regsReady = ready;
+    f->R = reinterpret_cast<Xe_Variant*>(at);
+    // Empty variables, no callees, nothing present and empty variants are all
+    // zero bytes; registers no code written so far can reach stay as they are
+    // until a continuation compiled later takes them (ReadyRegisters).
+    f->regsReady = u.regsTaken < regs ? u.regsTaken : regs;
+    std::memset(f->S, 0, (size_t)(reinterpret_cast<char*>(f->R + f->regsReady) - reinterpret_cast<char*>(f->S)));
 #ifndef NDEBUG
     // No variant at all where nothing was made ready: a missed ReadyRegisters
     // fails at once instead of only when the arena's bytes happen to be stale.
