@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iterator>
 #include <string>
 
 #include "Xe_Dataset.h"
@@ -355,11 +356,11 @@ TEST(LookupCache, ARowContextMethodBetweenBindingsAndParentAnswers) {
     ctx.SetDefaultDataset(nullptr);
 }
 
-// A row context of its own (no parent) binds a built-in call once and calls it
-// row after row with one argument list: every row gives what a never-run copy
-// gives, however the calls nest, how many arguments each takes, and whether an
-// argument fails.
-TEST(LookupCache, BuiltinsCalledRowAfterRowFromAParentlessRowContext) {
+// A row context binds a built-in call once and calls it row after row with one
+// argument list, on its own or under parents (a grid's cells under their form):
+// every row gives what a never-run copy gives, however the calls nest, how many
+// arguments each takes, whether an argument fails, and whatever stands above.
+TEST(LookupCache, BuiltinsCalledRowAfterRowFromARowContext) {
     Xe_Dataset ds;
     ds.AddColumn(u"c", XE_COL_STRING, 8, 1);
     ds.AddColumn(u"n", XE_COL_INT, 4, 1);
@@ -373,7 +374,6 @@ TEST(LookupCache, BuiltinsCalledRowAfterRowFromAParentlessRowContext) {
         ds.UpdateColumn(row, ds.GetColIndex(u"c"), &c);
         ds.UpdateColumn(row, ds.GetColIndex(u"n"), &n);
     }
-    Xe_DatasetCtx ctx(nullptr, nullptr, &ds, nullptr, nullptr);
     const WCHAR* texts[] = {
         u"left(c, 1) == \"x\"",
         u"left(c, n)",
@@ -384,22 +384,35 @@ TEST(LookupCache, BuiltinsCalledRowAfterRowFromAParentlessRowContext) {
         u"left(c, nosuch) + \"!\"",
         u"left(c)",
         u"left(c, 1)(2)",
+        u"twice(left(c, n)) + length(c)",
     };
-    for (const WCHAR* text : texts) {
-        Xe_Expr expr(text);
-        for (int pass = 0; pass < 2; ++pass) {
-            for (int row = 0; row < ds.GetRowCount(); ++row) {
-                ctx.SetCurRow(row, 0, row);
-                LONG rc = 0, fresh = 0;
-                EXPECT_EQ(Eval(expr, &ctx, &rc), Fresh(expr, &ctx, &fresh))
-                    << Narrow(Xe_WString(text)) << " row " << row << " pass " << pass;
-                EXPECT_EQ(rc, fresh) << Narrow(Xe_WString(text)) << " row " << row;
+    Xe_WStrList errors;
+    Xe_Script form;
+    ASSERT_EQ(form.Parse(u"f", u"function twice(s) { return s + s; }", nullptr, &errors), 0);
+    Xe_ScriptContext scope(&form, &form);
+    xetest::TestContext host; // answers by itself: no stamp
+    host.logMode = 0;
+    Xe_ScriptContext underHost(&host, nullptr);
+    Xe_ExprObject* parents[] = {nullptr, &form, &scope, &host, &underHost};
+    for (size_t p = 0; p < std::size(parents); ++p) {
+        Xe_DatasetCtx ctx(parents[p], nullptr, &ds, nullptr, nullptr);
+        for (const WCHAR* text : texts) {
+            Xe_Expr expr(text);
+            for (int pass = 0; pass < 2; ++pass) {
+                for (int row = 0; row < ds.GetRowCount(); ++row) {
+                    ctx.SetCurRow(row, 0, row);
+                    LONG rc = 0, fresh = 0;
+                    EXPECT_EQ(Eval(expr, &ctx, &rc), Fresh(expr, &ctx, &fresh))
+                        << Narrow(Xe_WString(text)) << " row " << row << " pass " << pass
+                        << " parent " << p;
+                    EXPECT_EQ(rc, fresh) << Narrow(Xe_WString(text)) << " row " << row;
+                }
             }
         }
+        ctx.SetCurRow(1, 0, 1);
+        Xe_Expr sample(u"left(c, 1) + length(c)");
+        EXPECT_EQ(Eval(sample, &ctx), "y2");
     }
-    ctx.SetCurRow(1, 0, 1);
-    Xe_Expr sample(u"left(c, 1) + length(c)");
-    EXPECT_EQ(Eval(sample, &ctx), "y2");
 }
 
 // What a parentless row context's call means changes between rows: its script
@@ -438,55 +451,6 @@ TEST(LookupCache, ARowContextCallTakenByAScriptFunctionOrAnotherTable) {
     xetest::TestContext::UninstallBuiltins();
     EXPECT_EQ(Eval(call, &ctx, &rc), "abt");
     EXPECT_EQ(rc, 0);
-}
-
-// A row context under parents (a grid's cells under their form): each shape of
-// chain gives for every row and pass what a never-run copy gives, value and code.
-TEST(LookupCache, BuiltinsCalledRowAfterRowUnderParents) {
-    Xe_Dataset ds;
-    ds.AddColumn(u"c", XE_COL_STRING, 8, 1);
-    ds.AddColumn(u"n", XE_COL_INT, 4, 1);
-    const struct {
-        const char16_t* c;
-        LONG n;
-    } rows[] = {{u"xa", 1}, {u"yb", 2}, {u"", 0}};
-    for (const auto& r : rows) {
-        const int row = ds.AppendRow(0);
-        Xe_Variant c{Xe_WString(r.c)}, n(r.n);
-        ds.UpdateColumn(row, ds.GetColIndex(u"c"), &c);
-        ds.UpdateColumn(row, ds.GetColIndex(u"n"), &n);
-    }
-    Xe_WStrList errors;
-    Xe_Script form;
-    ASSERT_EQ(form.Parse(u"f", u"function twice(s) { return s + s; }", nullptr, &errors), 0);
-    Xe_ScriptContext scope(&form, &form);
-    xetest::TestContext host; // answers by itself: no stamp
-    host.logMode = 0;
-    Xe_ScriptContext underHost(&host, nullptr);
-    Xe_ExprObject* parents[] = {&form, &scope, &host, &underHost};
-    const WCHAR* texts[] = {
-        u"left(c, 1) == \"x\"",
-        u"twice(left(c, n)) + length(c)",
-        u"iif(n > 1, left(c, 1), \"none\")",
-        u"eval(\"left(c, 1)\") + left(c, 2)",
-        u"left(c, nosuch) + \"!\"",
-        u"left(c)",
-    };
-    for (Xe_ExprObject* parent : parents) {
-        Xe_DatasetCtx ctx(parent, nullptr, &ds, nullptr, nullptr);
-        for (const WCHAR* text : texts) {
-            Xe_Expr expr(text);
-            for (int pass = 0; pass < 2; ++pass) {
-                for (int row = 0; row < ds.GetRowCount(); ++row) {
-                    ctx.SetCurRow(row, 0, row);
-                    LONG rc = 0, fresh = 0;
-                    EXPECT_EQ(Eval(expr, &ctx, &rc), Fresh(expr, &ctx, &fresh))
-                        << Narrow(Xe_WString(text)) << " row " << row << " pass " << pass;
-                    EXPECT_EQ(rc, fresh) << Narrow(Xe_WString(text)) << " row " << row;
-                }
-            }
-        }
-    }
 }
 
 // What a parent answers for a built-in's name changes between two rows: the
