@@ -217,7 +217,8 @@ bool ParentsHaveNoMethod(Xe_ExprObject* parent, const Xe_ExprOp& op) {
     // them on, and the next row asks again.
     Xe_ExprObjInfo info;
     if (parent->GetMethodType(op.m_strText, info) != XE_EXPR_NOTFOUND || info.GetKind()) {
-        slot.parents.reset();
+        // Forgotten, not freed: the record lives as long as the op.
+        if (slot.parents) slot.parents->stamp = 0;
         return false;
     }
     if (!slot.parents) slot.parents = std::make_unique<Xe_ExprParentSlot>();
