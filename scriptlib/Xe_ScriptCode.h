@@ -421,6 +421,10 @@ struct Unit {
         return (int)names.size() - 1;
     }
     int registers = 0; // the registers one run needs
+    // The entry levels one run reaches, each with its callee; with those its
+    // continuations may reach.
+    int levels = 0;
+    int Callees() const { return registers > levels ? registers : levels; }
     // Those its code compiled so far writes (at most registers): the only ones a
     // run's end has to clear.
     int regsTaken = 0;

@@ -1318,6 +1318,8 @@ LONG RunExpr(Unit& unit, Xe_ExprObject* context, Xe_Variant* result, Xe_ExprStac
     // native stack for the common sizes; only those holding a value are cleared.
     enum { INLINE_REGS = 24 };
     const int n = unit.registers;
+    // A callee per entry level, which nested brackets can take past the registers.
+    const int callees = unit.Callees();
     alignas(Xe_Variant) unsigned char inlineRegs[INLINE_REGS * sizeof(Xe_Variant)];
     Xe_ScriptFunc* inlineCallees[INLINE_REGS];
     std::unique_ptr<Xe_Variant[]> heapRegs;
@@ -1328,18 +1330,18 @@ LONG RunExpr(Unit& unit, Xe_ExprObject* context, Xe_Variant* result, Xe_ExprStac
     f.regsReady = n;
     if (n > INLINE_REGS) {
         heapRegs.reset(new Xe_Variant[n]);
-        heapCallees.reset(new Xe_ScriptFunc*[n]);
         f.R = heapRegs.get();
-        f.C = heapCallees.get();
-        std::memset(f.C, 0, sizeof(Xe_ScriptFunc*) * (size_t)n);
     } else {
         f.R = reinterpret_cast<Xe_Variant*>(inlineRegs);
-        f.C = inlineCallees;
-        for (int i = 0; i < n; ++i) {
-            f.R[i].Init();
-            f.C[i] = nullptr;
-        }
+        for (int i = 0; i < n; ++i) f.R[i].Init();
     }
+    if (callees > INLINE_REGS) {
+        heapCallees.reset(new Xe_ScriptFunc*[callees]);
+        f.C = heapCallees.get();
+    } else {
+        f.C = inlineCallees;
+    }
+    std::memset(f.C, 0, sizeof(Xe_ScriptFunc*) * (size_t)callees);
     struct Registers {
         Xe_Variant* r;
         const Unit& unit;
