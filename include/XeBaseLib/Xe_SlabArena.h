@@ -33,6 +33,9 @@ public:
     // caller then takes the ordinary path.
     Xe_ObjBufData* TakeSlot(int objectBytes);
     Xe_BufferData* TakeCompactBuffer(int length);
+    // The same buffer for a caller that writes all length bytes at once: only the
+    // bytes past them are zero.
+    Xe_BufferData* TakeBuffer(int length);
 
     // Lets go of the current chunk; its pieces stay valid.
     void Reset();
