@@ -127,15 +127,16 @@ void xe_xml::ParseAttributes(Xe_DOMElement& element, const WCHAR* text, int n, N
     // No more pairs than tokens.
     if (arena) list->ReserveIn(*arena, (int)tokens.size());
     Xe_ListObjHandler& pairs = Xe_NamedStr::_XeNamedStrHandler;
-    // The pair made in the arena and linked, or copied into a pooled one.
-    auto add = [&](const Xe_WString& id, const Xe_WString& v) {
+    // The pair made in the arena and linked, or copied into a pooled one. The
+    // arena pair takes the texts over, which leaves both empty for the next pair.
+    auto add = [&](Xe_WString& id, Xe_WString& v) {
         if (id.IsEmpty()) return;
         Xe_NamedStr* pair = arena ? NewPooled<Xe_NamedStr>(pairs, arena) : nullptr;
         if (!pair) {
             list->AddStr(id, v, 0);
             return;
         }
-        pair->Set(id, v);
+        pair->Set(static_cast<Xe_WString&&>(id), static_cast<Xe_WString&&>(v));
         list->AddLink(pair);
         ReleasePooled(pairs, pair);
     };
@@ -191,7 +192,8 @@ void xe_xml::ParseAttributes(Xe_DOMElement& element, const WCHAR* text, int n, N
             name = names->Get(rawName, rawLength);
         else
             name.Set(rawName, rawLength);
-        add(name, Xe_WString());
+        value.Empty();
+        add(name, value);
     }
 }
 

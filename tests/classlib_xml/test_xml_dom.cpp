@@ -51,6 +51,16 @@ void Dump(const Xe_DOMElemList* list, int depth, std::string& out) {
     }
 }
 
+// The attribute pairs in list order.
+std::string Pairs(const Xe_DOMElement& e) {
+    std::string pairs;
+    for (int i = 0; i < e.GetAttrCount(); ++i) {
+        if (!pairs.empty()) pairs += " ";
+        pairs += U8(e.GetAttrItem(i)->Id()) + "=[" + U8(e.GetAttrStr(i)) + "]";
+    }
+    return pairs;
+}
+
 std::string Tree(const Xe_DOMElemList& list) {
     std::string s;
     Dump(&list, 0, s);
@@ -186,12 +196,7 @@ TEST(XmlDom, AttributeText) {
         Xe_DOMElement e;
         e.AddAttrStr(Xe_WString(u"old"), Xe_WString(u"1"), 0);
         EXPECT_EQ(e.MakeVarList(Xe_WString((const WCHAR*)c.text)), 1);
-        std::string pairs;
-        for (int i = 0; i < e.GetAttrCount(); ++i) {
-            if (!pairs.empty()) pairs += " ";
-            pairs += U8(e.GetAttrItem(i)->Id()) + "=[" + U8(e.GetAttrStr(i)) + "]";
-        }
-        EXPECT_EQ(pairs, c.pairs) << (const char*)Xe_AString((const WCHAR*)c.text);
+        EXPECT_EQ(Pairs(e), c.pairs) << (const char*)Xe_AString((const WCHAR*)c.text);
     }
     Xe_DOMElement e;
     e.MakeVarList(Xe_WString(u"b='x\"y' a"));
@@ -204,6 +209,47 @@ TEST(XmlDom, AttributeText) {
     EXPECT_EQ(U8(kept), "keep");
     none.GetAttributeFromList(kept);
     EXPECT_TRUE(kept.IsEmpty());
+}
+
+// The loader builds its pairs apart from MakeVarList (in the document's memory, with
+// names shared between tags); several pairs in one tag and the same names in the
+// next tag must come out as MakeVarList makes them, and stay so after the parse.
+TEST(XmlDom, LoadedAttributesMatchTheAttributeText) {
+    struct Case {
+        const char16_t* text;
+        const char* pairs;
+    };
+    const Case cases[] = {
+        {u"a='1' b=\"2\" c=3", "a=[1] b=[2] c=[3]"},
+        {u"c = '3' b= \"2\" a ='1'", "a=[1] b=[2] c=[3]"},
+        {u"B='1' a='2' b='3'", "a=[2] b=[3]"},
+        {u"x=\"a&amp;b\" y='&lt;' z=plain", "x=[a&b] y=[<] z=[plain]"},
+        {u"n&amp;m='1' o='2'", "n&m=[1] o=[2]"},
+        {u"c d='1' e='2'", "c=[]"},
+        {u"=x a='1' b", "a=[1] b=[]"},
+        {u"k=\"a b\"\tz=", "k=[a b] z=[]"},
+        {u"p=(1) q=[a&amp;b]", "p=[1] q=[a&b]"},
+    };
+    for (const Case& c : cases) {
+        const Xe_WString text((const WCHAR*)c.text);
+        const std::string what = U8(text);
+        Xe_DOMElement parsed;
+        parsed.MakeVarList(text);
+        EXPECT_EQ(Pairs(parsed), c.pairs) << what;
+        Xe_WString tag(u"<e "), doc(u"<r>");
+        tag += text;
+        tag += u"/>";
+        doc += tag;
+        doc += tag;
+        doc += u"</r>";
+        Xe_XmlDOM dom;
+        ASSERT_EQ(dom.LoadXML(doc), 1) << what;
+        const Xe_DOMElement* r = dom.GetItem(0);
+        ASSERT_NE(r, nullptr);
+        ASSERT_EQ(r->GetChildCount(), 2) << what;
+        EXPECT_EQ(Pairs(*r->GetChildItem(0)), c.pairs) << what;
+        EXPECT_EQ(Pairs(*r->GetChildItem(1)), c.pairs) << what;
+    }
 }
 
 TEST(XmlDom, AttributeLookups) {
