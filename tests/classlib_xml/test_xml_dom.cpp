@@ -250,6 +250,22 @@ TEST(XmlDom, LoadedAttributesMatchTheAttributeText) {
         EXPECT_EQ(Pairs(*r->GetChildItem(0)), c.pairs) << what;
         EXPECT_EQ(Pairs(*r->GetChildItem(1)), c.pairs) << what;
     }
+    // A tag with more pairs than most, spaced so that it splits in three times as
+    // many pieces.
+    std::string many;
+    for (int i = 0; i < 40; ++i) many += " a" + std::to_string(i) + " = '" + std::to_string(i) + "'";
+    const Xe_WString text(many.c_str(), -1, 65001);
+    Xe_DOMElement parsed;
+    parsed.MakeVarList(text);
+    ASSERT_EQ(parsed.GetAttrCount(), 40);
+    EXPECT_EQ(U8(parsed.GetAttrStr(u"a39")), "39");
+    Xe_WString doc(u"<e");
+    doc += text;
+    doc += u"/>";
+    Xe_XmlDOM dom;
+    ASSERT_EQ(dom.LoadXML(doc), 1);
+    ASSERT_NE(dom.GetItem(0), nullptr);
+    EXPECT_EQ(Pairs(*dom.GetItem(0)), Pairs(parsed));
 }
 
 TEST(XmlDom, AttributeLookups) {
