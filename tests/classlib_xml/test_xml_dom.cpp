@@ -173,6 +173,9 @@ TEST(XmlDom, WriterEncodesAsTheStringCodec) {
     EXPECT_EQ(back.GetItem(0)->GetAttrStr(u"v"), text);
 }
 
+// The loader builds its pairs apart from MakeVarList (in the document's memory, with
+// names shared between tags): each text gives the same pairs both ways, also when the
+// same names come again in the next tag.
 TEST(XmlDom, AttributeText) {
     struct Case {
         const char16_t* text;
@@ -183,59 +186,29 @@ TEST(XmlDom, AttributeText) {
         {u"a = \"2\"", "a=[2]"},
         {u"a= '3'", "a=[3]"},
         {u"a ='4'", "a=[4]"},
-        {u"c d='1'", "c=[]"},
-        {u"c = d='1'", "c=[d='1']"},
-        {u"x=\"a&amp;b\" y='&lt;'", "x=[a&b] y=[<]"},
-        {u"k=\"a b\"\tz=", "k=[a b] z=[]"},
-        {u"A='1' a='2'", "a=[2]"},
-        {u"p=\"C:\\dir\\\" q='1'", "p=[C:\\dir\\] q=[1]"},
-        {u"  ", ""},
-        {u"=x", ""},
-    };
-    for (const Case& c : cases) {
-        Xe_DOMElement e;
-        e.AddAttrStr(Xe_WString(u"old"), Xe_WString(u"1"), 0);
-        EXPECT_EQ(e.MakeVarList(Xe_WString((const WCHAR*)c.text)), 1);
-        EXPECT_EQ(Pairs(e), c.pairs) << (const char*)Xe_AString((const WCHAR*)c.text);
-    }
-    Xe_DOMElement e;
-    e.MakeVarList(Xe_WString(u"b='x\"y' a"));
-    Xe_WString out(u"keep");
-    e.GetAttributeFromList(out);
-    EXPECT_EQ(U8(out), "a b='x&quot;y'");
-    Xe_DOMElement none;
-    Xe_WString kept(u"keep");
-    none.GetAttribute(kept);
-    EXPECT_EQ(U8(kept), "keep");
-    none.GetAttributeFromList(kept);
-    EXPECT_TRUE(kept.IsEmpty());
-}
-
-// The loader builds its pairs apart from MakeVarList (in the document's memory, with
-// names shared between tags); several pairs in one tag and the same names in the
-// next tag must come out as MakeVarList makes them, and stay so after the parse.
-TEST(XmlDom, LoadedAttributesMatchTheAttributeText) {
-    struct Case {
-        const char16_t* text;
-        const char* pairs;
-    };
-    const Case cases[] = {
         {u"a='1' b=\"2\" c=3", "a=[1] b=[2] c=[3]"},
         {u"c = '3' b= \"2\" a ='1'", "a=[1] b=[2] c=[3]"},
-        {u"B='1' a='2' b='3'", "a=[2] b=[3]"},
+        {u"c d='1'", "c=[]"},
+        {u"c d='1' e='2'", "c=[]"},
+        {u"c = d='1'", "c=[d='1']"},
         {u"x=\"a&amp;b\" y='&lt;' z=plain", "x=[a&b] y=[<] z=[plain]"},
         {u"n&amp;m='1' o='2'", "n&m=[1] o=[2]"},
-        {u"c d='1' e='2'", "c=[]"},
-        {u"=x a='1' b", "a=[1] b=[]"},
         {u"k=\"a b\"\tz=", "k=[a b] z=[]"},
+        {u"A='1' a='2'", "a=[2]"},
+        {u"B='1' a='2' b='3'", "a=[2] b=[3]"},
+        {u"p=\"C:\\dir\\\" q='1'", "p=[C:\\dir\\] q=[1]"},
         {u"p=(1) q=[a&amp;b]", "p=[1] q=[a&b]"},
+        {u"  ", ""},
+        {u"=x", ""},
+        {u"=x a='1' b", "a=[1] b=[]"},
     };
     for (const Case& c : cases) {
         const Xe_WString text((const WCHAR*)c.text);
         const std::string what = U8(text);
-        Xe_DOMElement parsed;
-        parsed.MakeVarList(text);
-        EXPECT_EQ(Pairs(parsed), c.pairs) << what;
+        Xe_DOMElement e;
+        e.AddAttrStr(Xe_WString(u"old"), Xe_WString(u"1"), 0);
+        EXPECT_EQ(e.MakeVarList(text), 1);
+        EXPECT_EQ(Pairs(e), c.pairs) << what;
         Xe_WString tag(u"<e "), doc(u"<r>");
         tag += text;
         tag += u"/>";
@@ -266,6 +239,18 @@ TEST(XmlDom, LoadedAttributesMatchTheAttributeText) {
     ASSERT_EQ(dom.LoadXML(doc), 1);
     ASSERT_NE(dom.GetItem(0), nullptr);
     EXPECT_EQ(Pairs(*dom.GetItem(0)), Pairs(parsed));
+
+    Xe_DOMElement q;
+    q.MakeVarList(Xe_WString(u"b='x\"y' a"));
+    Xe_WString out(u"keep");
+    q.GetAttributeFromList(out);
+    EXPECT_EQ(U8(out), "a b='x&quot;y'");
+    Xe_DOMElement none;
+    Xe_WString kept(u"keep");
+    none.GetAttribute(kept);
+    EXPECT_EQ(U8(kept), "keep");
+    none.GetAttributeFromList(kept);
+    EXPECT_TRUE(kept.IsEmpty());
 }
 
 TEST(XmlDom, AttributeLookups) {
