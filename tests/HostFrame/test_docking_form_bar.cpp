@@ -232,6 +232,15 @@ struct DockingFormBar : testing::Test {
         if (!pump.RunUntil([&] { return made->m_bFormStarted != 0; }, 15000)) return nullptr;
         return made;
     }
+    // The frame's view; it goes with its window.
+    CKestrovaSView* MakeView() {
+        auto* view = new CKestrovaSView;
+        if (!view->Create(nullptr, u"", WS_CHILD | WS_VISIBLE, RECT{0, 0, 100, 100}, &frame,
+                          AFX_IDW_PANE_FIRST))
+            return nullptr;
+        frame.m_pView = view;
+        return view;
+    }
     static const WCHAR* Text(const Xe_WString& s) {
         const WCHAR* t = s;
         return t ? t : u"";
@@ -462,10 +471,8 @@ TEST_F(DockingFormBar, CloseEndsTheProgramInOneWindowAndClosesTheBarInMany) {
 // The frame's close check asks every docking bar's form in multi-window mode: one
 // refusing keeps the program open until it agrees.
 TEST_F(DockingFormBar, ABarsFormRefusingToCloseKeepsTheFrameFromClosing) {
-    auto* view = new CKestrovaSView; // goes with its window
-    ASSERT_TRUE(view->Create(nullptr, u"", WS_CHILD | WS_VISIBLE, RECT{0, 0, 100, 100}, &frame,
-                             AFX_IDW_PANE_FIRST));
-    frame.m_pView = view;
+    CKestrovaSView* view = MakeView();
+    ASSERT_NE(view, nullptr);
     frame.m_bMDI = 1;
     frame.m_strStartXML = frame.m_strCmdStartXML; // whose application is asked first
     // The frame owns its bars' descriptions; the bar stays the fixture's.
@@ -734,10 +741,8 @@ TEST_F(DockingFormBar, AModalDialogEndingWithMinusTwoOrOutlivingTheBarEndsNothin
 }
 
 TEST_F(DockingFormBar, TheFormsWindowRequestsReachTheFrameAndItsChildFollowsTheBarsSize) {
-    auto* view = new CKestrovaSView; // goes with its window
-    ASSERT_TRUE(view->Create(nullptr, u"", WS_CHILD | WS_VISIBLE, RECT{0, 0, 100, 100}, &frame,
-                             AFX_IDW_PANE_FIRST));
-    frame.m_pView = view;
+    CKestrovaSView* view = MakeView();
+    ASSERT_NE(view, nullptr);
     frame.m_bMDI = 0;
     XeKestrovaXBar* bar = MakeBar(*Description(descriptions), AFX_IDW_DOCKBAR_TOP);
     ASSERT_NE(bar, nullptr);
