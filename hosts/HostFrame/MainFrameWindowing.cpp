@@ -165,14 +165,11 @@ void CMainFrame::ShowDockBarMenu(CWnd* owner, int x, int y, const RECT* exclude)
     TPMPARAMS params{};
     params.cbSize = sizeof params;
     if (exclude) params.rcExclude = *exclude;
+    // The bar owns the menu, so the frame's own popup handling leaves its items
+    // alone; the choice comes to the bar, which hands it on to its frame.
     const HWND target = owner && ::IsWindow(owner->m_hWnd) ? owner->m_hWnd : m_hWnd;
-    // The bar's item toggles are the frame's commands (its view answers them); a
-    // control bar here hands no command on to its frame, so the choice comes back
-    // and goes to the frame as the owner's command would.
-    const UINT chosen = (UINT)::TrackPopupMenuEx(popup, TPM_RIGHTBUTTON | TPM_RETURNCMD, x, y, target,
-                                                 exclude ? &params : nullptr);
+    ::TrackPopupMenuEx(popup, TPM_RIGHTBUTTON, x, y, target, exclude ? &params : nullptr);
     if (!::IsWindow(m_hWnd)) return;
-    if (chosen) ::PostMessageW(m_hWnd, WM_COMMAND, chosen, 0);
     ::SendMessageW(m_hWnd, WM_NCPAINT, 1, 0);
 }
 

@@ -63,6 +63,15 @@ CFrameWnd* CControlBar::GetDockingFrame() const {
     return nullptr;
 }
 
+LRESULT CControlBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message != WM_COMMAND) return CWnd::WindowProc(message, wParam, lParam);
+    LRESULT result = 0;
+    if (OnWndMsg(message, wParam, lParam, &result)) return result;
+    CFrameWnd* frame = GetDockingFrame();
+    if (frame && ::IsWindow(frame->m_hWnd)) return frame->SendMessage(message, wParam, lParam);
+    return DefWindowProc(message, wParam, lParam);
+}
+
 LRESULT CControlBar::OnIdleUpdateCmdUI(WPARAM wParam, LPARAM) {
     if (IsVisible())
         if (CFrameWnd* frame = GetDockingFrame()) OnUpdateCmdUI(frame, (BOOL)wParam);

@@ -8,6 +8,7 @@
 #include <xeport/hooks.h>
 #include <xeport/mfc.h>
 #include <xeport/mfcdisp.h>
+#include <xeport/mfcframe.h>
 #include <xeport/mfcgdi.h>
 #include <xeport/msgbox.h>
 #include <xeport/mfcocc.h>
@@ -448,10 +449,35 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
     return FALSE;
 }
 
+namespace {
+
+// Notes whether an update handler disabled the command; it touches no menu.
+struct CommandStateQuery : CCmdUI {
+    BOOL enabled = TRUE;
+    void Enable(BOOL on) override {
+        enabled = on;
+        m_bEnableChanged = TRUE;
+    }
+    void SetCheck(int) override {}
+    void SetRadio(BOOL) override {}
+    void SetText(LPCWSTR) override {}
+};
+
+} // namespace
+
 BOOL CWnd::OnCommand(WPARAM wParam, LPARAM lParam) {
     LRESULT r = 0;
     if (lParam && ReflectLastMsg(m_hWnd, WM_COMMAND, wParam, lParam, &r)) return TRUE;
-    return OnCmdMsg(LOWORD(wParam), HIWORD(wParam), nullptr, nullptr);
+    const UINT id = LOWORD(wParam);
+    if (!lParam) {
+        // A menu or accelerator command may have been disabled since its menu was
+        // shown: its state is asked first, and a disabled command goes nowhere.
+        CommandStateQuery state;
+        state.m_nID = id;
+        OnCmdMsg(id, CN_UPDATE_COMMAND_UI, &state, nullptr);
+        if (!state.enabled) return TRUE;
+    }
+    return OnCmdMsg(id, HIWORD(wParam), nullptr, nullptr);
 }
 
 BOOL CWnd::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {

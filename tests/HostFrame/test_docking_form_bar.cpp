@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include "KestrovaSView.h"
 #include "KestrovaXIds.h"
 #include "MainFrame.h"
 #include "window_only_frame.h"
@@ -742,6 +743,34 @@ struct PopupWatch {
 };
 
 } // namespace
+
+TEST_F(DockingFormBar, ABarChosenFromTheMenuItOwnsIsHiddenOrShownByTheFrame) {
+    XeDockBar* d = Description(descriptions);
+    XeKestrovaXBar* bar = MakeBar(*d, AFX_IDW_DOCKBAR_TOP);
+    ASSERT_NE(bar, nullptr);
+    frame.m_bMDI = 1;
+    frame.CreateDockBars();
+    frame.m_dockBarPopup.AppendItem(MF_CHECKED, 512, u"Bar");
+    d->m_nMenuID = 512;
+    d->m_pBar = bar;
+    frame.m_dockBars.Add(d);
+    auto* view = new CKestrovaSView; // goes with its window
+    ASSERT_TRUE(view->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, RECT{0, 0, 200, 100}, &frame,
+                             AFX_IDW_PANE_FIRST));
+    view->OnInitialUpdate();
+    frame.SetActiveView(view, FALSE);
+    const HMENU menu = frame.m_dockContextMenu.GetHandle();
+    // The menu's choice comes to the bar; its frame's view toggles the bar.
+    ASSERT_TRUE(bar->IsVisible());
+    bar->SendMessage(WM_COMMAND, 512, 0);
+    EXPECT_FALSE(bar->IsVisible());
+    EXPECT_FALSE(GetMenuState(menu, 512, MF_BYCOMMAND) & MF_CHECKED);
+    bar->SendMessage(WM_COMMAND, 512, 0);
+    EXPECT_TRUE(bar->IsVisible());
+    EXPECT_TRUE(GetMenuState(menu, 512, MF_BYCOMMAND) & MF_CHECKED);
+    // The bars go with the fixture, before the frame.
+    frame.m_dockBars.RemoveAll();
+}
 
 TEST_F(DockingFormBar, ARightClickOnTheBarOrItsFormShowsTheFramesDockBarMenuBelowTheBar) {
     XeKestrovaXBar* bar = MakeBar(*Description(descriptions), AFX_IDW_DOCKBAR_TOP);

@@ -3,6 +3,7 @@
 // information that reaches the view; the dock bars' context menu and the
 // measuring of menu entries in the menu bar's font.
 #include <xeport/menu.h>
+#include <xeport/mfcsubclass.h>
 
 #include <filesystem>
 #include <fstream>
@@ -322,14 +323,24 @@ TEST_F(ChildRequests, ViewDisplaySwitchesBetweenIconsAndReportInMultiWindowModeO
 
 namespace {
 
-// A window that notes the popups opened for it and closes them at once.
-struct MenuOwner : CWnd {
+// A bar of the frame that notes the popups opened for it and closes them at once.
+struct MenuOwner : CControlBar {
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
         if (message == WM_INITMENUPOPUP) opened.push_back((HMENU)wParam);
         if (message == WM_ENTERIDLE) EndMenu();
-        return CWnd::WindowProc(message, wParam, lParam);
+        return CControlBar::WindowProc(message, wParam, lParam);
     }
+    void OnUpdateCmdUI(CFrameWnd*, BOOL) override {}
     std::vector<HMENU> opened;
+};
+
+// The commands the frame receives.
+struct CommandWatch : CSubclassWnd {
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM) override {
+        if (message == WM_COMMAND) commands.push_back(LOWORD(wParam));
+        return Default();
+    }
+    std::vector<UINT> commands;
 };
 
 } // namespace
@@ -342,26 +353,33 @@ TEST_F(ChildRequests, TheDockBarMenuShowsItsFirstPopupInMultiWindowModeOnly) {
     frame.m_dockBarPopup.GetMenu()->m_pOwner = nullptr;
     frame.m_dockBarPopup.AppendItem(MF_CHECKED, 512, u"Tools");
     MenuOwner owner;
-    ASSERT_TRUE(owner.CreateEx(0, u"STATIC", u"owner", WS_POPUP, 0, 0, 50, 50, nullptr, nullptr));
+    ASSERT_TRUE(owner.CreateEx(0, nullptr, u"owner", WS_CHILD, 0, 0, 50, 50, frame.m_hWnd, nullptr));
+    CommandWatch watch;
+    ASSERT_TRUE(watch.HookWindow(&frame));
     const RECT bar{100, 100, 300, 140};
-    // The bar chosen reaches the frame, whose view shows or hides that bar.
+    // The bar chosen comes to the bar that owns the menu, and from it to the frame,
+    // whose view shows or hides that bar.
     owner.PostMessage(WM_KEYDOWN, VK_DOWN, 0);
     owner.PostMessage(WM_KEYDOWN, VK_RETURN, 0);
     frame.ShowDockBarMenu(&owner, 120, 110, &bar);
     EXPECT_EQ(owner.opened, std::vector<HMENU>{bars});
     EXPECT_EQ(frame.m_dockBarPopup.GetMenu()->m_pOwner, &frame.m_menuBar);
     MSG command{};
-    ASSERT_TRUE(PeekMessageW(&command, frame.m_hWnd, WM_COMMAND, WM_COMMAND, PM_REMOVE));
+    ASSERT_TRUE(PeekMessageW(&command, owner.m_hWnd, WM_COMMAND, WM_COMMAND, PM_REMOVE));
     EXPECT_EQ(LOWORD(command.wParam), 512);
+    EXPECT_TRUE(watch.commands.empty());
+    DispatchMessageW(&command);
+    EXPECT_EQ(watch.commands, std::vector<UINT>{512});
     // Let go without a choice: no command.
     owner.opened.clear();
     frame.ShowDockBarMenu(&owner, 120, 110, &bar);
     EXPECT_EQ(owner.opened.size(), 1u);
-    EXPECT_FALSE(PeekMessageW(&command, frame.m_hWnd, WM_COMMAND, WM_COMMAND, PM_REMOVE));
+    EXPECT_FALSE(PeekMessageW(&command, owner.m_hWnd, WM_COMMAND, WM_COMMAND, PM_REMOVE));
     owner.opened.clear();
     frame.m_bMDI = 0;
     frame.ShowDockBarMenu(&owner, 120, 110, &bar);
     EXPECT_TRUE(owner.opened.empty());
+    watch.HookWindow((HWND) nullptr);
     owner.DestroyWindow();
 }
 

@@ -13,6 +13,7 @@
 #include <xeport/userframe.h>
 
 #include "MainFrame.h"
+#include "MenuBarShared.h"
 #include "window_only_frame.h"
 #include "frame_window.h"
 #include "XeAxDom.h"
@@ -211,6 +212,22 @@ TEST_F(FrameWindow, AnEqualFontKeepsTheMenuFont) {
     EXPECT_EQ(Text(frame->m_strFont), u"Default,-15,Italic");
     frame->OnChangedGlobalInfo(u"font", u"Courier,9");
     EXPECT_EQ(std::u16string(frame->m_logFont.lfFaceName), u"Courier");
+    // The bar's fonts are made again only for a font that differs: a marked font
+    // stands in for the bar's, and is still there after an equal one.
+    menubar::Fonts& fonts = menubar::SharedFonts();
+    LOGFONTW marked{};
+    marked.lfHeight = -77;
+    menubar::DeleteMenuFonts();
+    fonts.horizontal = CreateFontIndirectW(&marked);
+    auto height = [&] {
+        LOGFONTW f{};
+        GetObjectW(fonts.horizontal, sizeof f, &f);
+        return f.lfHeight;
+    };
+    frame->ApplyFont(u"Courier,9");
+    EXPECT_EQ(height(), -77);
+    frame->ApplyFont(u"Courier,10");
+    EXPECT_EQ(height(), frame->m_logFont.lfHeight);
 }
 
 TEST_F(FrameWindow, TheBusyIndicatorStepsSlowerAndSlower) {

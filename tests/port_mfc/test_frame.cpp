@@ -53,6 +53,7 @@ IMPLEMENT_DYNCREATE(TestView, CListView)
 BEGIN_MESSAGE_MAP(TestView, CListView)
 ON_COMMAND(301, OnViewCommand)
 ON_UPDATE_COMMAND_UI(305, OnUpdate305)
+ON_COMMAND(305, OnViewCommand)
 END_MESSAGE_MAP()
 
 // A bar of a fixed height along the top.
@@ -68,7 +69,12 @@ public:
         return SIZE{stretch && horz ? 32767 : 100, 30};
     }
     void OnUpdateCmdUI(CFrameWnd*, BOOL) override { ++updates; }
+    void OnBarCommand() { g_route.push_back("bar"); }
+    DECLARE_MESSAGE_MAP()
 };
+BEGIN_MESSAGE_MAP(TopBar, CControlBar)
+ON_COMMAND(310, OnBarCommand)
+END_MESSAGE_MAP()
 
 class TestFrame : public CFrameWnd {
     DECLARE_DYNCREATE(TestFrame)
@@ -235,6 +241,14 @@ TEST_F(FrameTest, CommandsGoThroughViewDocumentFrameAndApplication) {
     ASSERT_TRUE(m.frame);
     for (UINT id : {301u, 302u, 303u, 309u}) SendMessageW(m.frame->m_hWnd, WM_COMMAND, id, 0);
     EXPECT_EQ(g_route, (std::vector<std::string>{"view", "doc", "frame", "app"}));
+    // A command its update disables runs nothing, from a menu or an accelerator;
+    // one with an update that only checks it runs.
+    g_route.clear();
+    SendMessageW(m.frame->m_hWnd, WM_COMMAND, 305, 0);
+    SendMessageW(m.frame->m_hWnd, WM_COMMAND, MAKEWPARAM(305, 1), 0);
+    EXPECT_TRUE(g_route.empty());
+    SendMessageW(m.frame->m_hWnd, WM_COMMAND, 304, 0);
+    EXPECT_EQ(g_route, std::vector<std::string>{"frame"});
     // Asking for the handler runs nothing.
     g_route.clear();
     AFX_CMDHANDLERINFO info;
@@ -247,6 +261,28 @@ TEST_F(FrameTest, CommandsGoThroughViewDocumentFrameAndApplication) {
     SendMessageW(m.frame->m_hWnd, WM_COMMAND, ID_FILE_NEW, 0);
     EXPECT_EQ(m.doc->newDocuments, 2);
     EXPECT_EQ(app.m_pMainWnd, m.frame);
+    m.frame->DestroyWindow();
+}
+
+TEST_F(FrameTest, ACommandTheBarDoesNotTakeGoesOnToItsFrame) {
+    TestApp app;
+    const Made m = NewDocument(app, TRUE);
+    ASSERT_TRUE(m.frame);
+    // A menu the bar owns sends its choice to the bar: the frame routes it as its own.
+    for (UINT id : {301u, 302u, 303u, 309u}) m.frame->top.SendMessage(WM_COMMAND, id, 0);
+    EXPECT_EQ(g_route, (std::vector<std::string>{"view", "doc", "frame", "app"}));
+    // The bar's own command stays with the bar; nobody's command goes nowhere.
+    g_route.clear();
+    m.frame->top.SendMessage(WM_COMMAND, 310, 0);
+    m.frame->top.SendMessage(WM_COMMAND, 399, 0);
+    EXPECT_EQ(g_route, std::vector<std::string>{"bar"});
+    // A bar without a frame keeps its commands.
+    TopBar alone;
+    ASSERT_TRUE(alone.CreateEx(0, nullptr, u"alone", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr));
+    g_route.clear();
+    alone.SendMessage(WM_COMMAND, 301, 0);
+    EXPECT_TRUE(g_route.empty());
+    alone.DestroyWindow();
     m.frame->DestroyWindow();
 }
 

@@ -197,6 +197,9 @@ public:
     BOOL IsFloating() const { return (m_dwStyle & CBRS_FLOATING) != 0; }
     BOOL IsVisible() const;
     CFrameWnd* GetDockingFrame() const;
+    // A command the bar does not take itself (a menu it owns, a control on it)
+    // goes on to the frame it belongs to, as if sent there.
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
     DWORD m_dwStyle = 0;
     DWORD m_dwDockStyle = 0;
