@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <new>
+#include <type_traits>
 
 #include <xeport/crtlocale.h>
 
@@ -13,10 +14,20 @@
 
 static_assert(sizeof(Xe_WString) <= Xe_Variant::VALUE_SIZE, "value area too small");
 static_assert(sizeof(Xe_Buffer) <= Xe_Variant::VALUE_SIZE, "value area too small");
-static_assert(sizeof(Xe_VariantList) <= Xe_Variant::VALUE_SIZE, "value area too small");
-static_assert(sizeof(Xe_ObjectHolder) <= Xe_Variant::VALUE_SIZE, "value area too small");
+static_assert(sizeof(Xe_VariantList*) <= Xe_Variant::VALUE_SIZE, "value area too small");
+static_assert(sizeof(Xe_ObjectHolder*) <= Xe_Variant::VALUE_SIZE, "value area too small");
 static_assert(sizeof(Xe_Currency) <= Xe_Variant::VALUE_SIZE, "value area too small");
 static_assert(sizeof(Xe_DateTime) <= Xe_Variant::VALUE_SIZE, "value area too small");
+
+template <class T, class... A> void Xe_Variant::Build(const A&... args) {
+    if constexpr (std::is_same_v<T, Xe_VariantList> || std::is_same_v<T, Xe_ObjectHolder>)
+        *As<T*>() = new T(args...);
+    else
+        ::new (static_cast<void*>(m_value)) T(args...);
+}
+// Empty lists and holders are also made by the stream readers (SetEmpty).
+template void Xe_Variant::Build<Xe_VariantList>();
+template void Xe_Variant::Build<Xe_ObjectHolder>();
 
 // ---- construction
 
@@ -56,10 +67,10 @@ void Xe_Variant::ClearResource() {
         GetBinary()->~Xe_Buffer();
         break;
     case XE_VAR_ARRAY:
-        Xe_VariantList::FreeWithMemory(GetArray());
+        delete GetArray();
         break;
     case XE_VAR_OBJECT:
-        GetObjectW()->~Xe_ObjectHolder();
+        delete GetObjectW();
         break;
     default:
         break;
@@ -129,10 +140,10 @@ void Xe_Variant::CopyValue(const Xe_Variant& source) {
         ::new (GetBinary()) Xe_Buffer(*source.GetConstBinary());
         break;
     case XE_VAR_ARRAY:
-        ::new (GetArray()) Xe_VariantList(*source.GetConstArray());
+        Build<Xe_VariantList>(*source.GetConstArray());
         break;
     case XE_VAR_OBJECT:
-        ::new (GetObjectW()) Xe_ObjectHolder(*source.GetConstObject());
+        Build<Xe_ObjectHolder>(*source.GetConstObject());
         break;
     default:
         break; // null, a reference without target, unknown codes: the code alone
@@ -161,7 +172,7 @@ template <class T, class... A>
 Xe_Variant& Xe_Variant::Store(unsigned short code, const A&... args) {
     Xe_Variant fresh;
     fresh.vt = code;
-    ::new (static_cast<void*>(fresh.m_value)) T(args...);
+    fresh.Build<T>(args...);
     Resolve()->Adopt(fresh);
     return *this;
 }
