@@ -16,6 +16,7 @@
 #include "Xe_DateTimeEdit.h"
 #include "Xe_DateTimePickerCtrl.h"
 #include "Xe_DateTimePickerParts.h"
+#include "Xe_MonthCalendarCtrlEx.h"
 #include "edit_host.h"
 #include "fuzz_input.h"
 
@@ -191,8 +192,12 @@ void Session(FuzzReader& r, Place& place, Xe_DateTimePickerCtrl* picker) {
             break;
         }
         case 11:
-            // The drop button's press (the drop-down's calendar answers nothing here).
+            // The drop button's press: the calendar it opens closes on the message
+            // posted first (its own clicks and keys are the month calendar's target).
+            PostMessageW(picker->m_hWnd, CMonthCalendarCtrlEx::kCloseMessage,
+                         CMonthCalendarCtrlEx::kCloseMessage, 0);
             SendMessageW(picker->m_hWnd, WM_LBUTTONDOWN, 0, MAKELPARAM(195, 5));
+            PumpEditHost();
             break;
         case 12:
             picker->SetSpinStyle(r.byte() & 1);

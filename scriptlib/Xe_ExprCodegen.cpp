@@ -445,7 +445,7 @@ private:
             break;
         case CK::PNAME: {
             UseEntry(l);
-            Ins& ins = Emit(!m_frame && flavor != F_ARG ? I_NAMEV : I_BINDV);
+            Ins& ins = Emit(!m_frame && (flavor != F_ARG || !byRef) ? I_NAMEV : I_BINDV);
             ins.a = l;
             ins.b = m_expr;
             ins.c = lv.c.a;

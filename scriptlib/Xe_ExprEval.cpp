@@ -7,6 +7,7 @@
 #include <new>
 #include <vector>
 
+#include "Xe_Dataset.h"
 #include "Xe_Expr.h"
 #include "Xe_DatasetCtx.h"
 #include "Xe_ExprDataset.h"
@@ -1104,7 +1105,7 @@ LONG BindOp(const ExprInfo& x, Xe_ExprObject* context, Xe_ExprStackObj& e, int a
 }
 
 int ReadName(const ExprInfo& x, Xe_ExprObject* context, int8_t& rowCtx, EvalStack& stack,
-             int at, int sp, int flavor, Xe_Variant& dst, LONG& rc) {
+             int at, int sp, int flavor, Xe_Variant& dst, LONG& rc, const Xe_Variant** lent) {
     const Xe_ExprOp& op = *x.ops->GetItem(at);
     const Xe_WString& name = op.m_strText;
     if (rowCtx < 0) rowCtx = typeid(*context) == typeid(Xe_DatasetCtx) ? 1 : 0;
@@ -1115,6 +1116,20 @@ int ReadName(const ExprInfo& x, Xe_ExprObject* context, int8_t& rowCtx, EvalStac
         if (slot.kind != Xe_ExprRowSlot::COLUMN) return 0;
         Xe_ExprDataset& ds = ctx->GetDatasetObject();
         if (!ds.HasDataset()) return 0;
+        if (lent && !ds.IsOriginalRow()) {
+            // The cell itself where reading it in place gives what its copy would.
+            const Xe_Dataset* data = ds.GetDataset();
+            const int row = ds.GetRowIdx();
+            if (data->LendsCellAt(row)) {
+                const Xe_Variant* cell = data->GetColumn(row, slot.column, -1);
+                if (!cell) cell = &Xe_Variant::_XeNullVariant;
+                if (cell->vt != XE_VAR_OBJECT && cell->vt != XE_VAR_REFERENCE) {
+                    *lent = cell;
+                    rc = 0;
+                    return 3;
+                }
+            }
+        }
         XeReadColumnCell(&ds, ds.GetRowIdx(), slot.column, dst);
         // An object or a reference takes the entry's road (the cell read again).
         if (flavor != F_FINAL && (dst.vt == XE_VAR_OBJECT || dst.vt == XE_VAR_REFERENCE)) {

@@ -200,9 +200,12 @@ LONG BindOp(const ExprInfo& x, Xe_ExprObject* context, Xe_ExprStackObj& e, int a
 // A name op read at once (flavor F_LEFT, F_RIGHT or F_FINAL) in a context of no
 // scopes: 1 a column's cell read into dst (rc set), 2 bound into the entry at sp
 // as BindOp binds it (rc set; the entry to be read), 0 nothing done. rowCtx:
-// whether context is the dataset-row context, once known (-1: not yet).
+// whether context is the dataset-row context, once known (-1: not yet). With
+// lent, a plain cell of the row context may be lent instead of copied: 3 and the
+// cell in *lent (valid until the dataset changes; dst untouched).
 int ReadName(const ExprInfo& x, Xe_ExprObject* context, int8_t& rowCtx, EvalStack& stack,
-             int at, int sp, int flavor, Xe_Variant& dst, LONG& rc);
+             int at, int sp, int flavor, Xe_Variant& dst, LONG& rc,
+             const Xe_Variant** lent = nullptr);
 // A name op of a function body, as the interpreter's scopes bind it: its local
 // variable (a value read at once by the operator after it, else the variable),
 // or when the frame has none, what the script and the host answer.

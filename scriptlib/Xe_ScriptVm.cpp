@@ -3,7 +3,9 @@
 // instructions in which calls of script functions push and pop frames without
 // nesting native calls.
 #include <cstring>
+#include <typeinfo>
 
+#include "Xe_DatasetCtx.h"
 #include "Xe_ExprPrivate.h"
 #include "Xe_MessageList.h"
 #include "Xe_ScriptCode.h"
@@ -173,6 +175,109 @@ void ApplyOp(int index, const Xe_Variant& left, const Xe_Variant& right, Xe_Vari
     }
 }
 
+// A call of a built-in bound once for the run: its level's callee holds the call
+// op, tagged in the low bit (an op is never at an odd address).
+inline bool IsBuiltinCall(const Xe_ScriptFunc* fn) { return (reinterpret_cast<uintptr_t>(fn) & 1) != 0; }
+inline Xe_ScriptFunc* BuiltinCall(const Xe_ExprOp* op) {
+    return reinterpret_cast<Xe_ScriptFunc*>(reinterpret_cast<uintptr_t>(op) | 1);
+}
+inline const Xe_ExprOp* BuiltinOp(const Xe_ScriptFunc* fn) {
+    return reinterpret_cast<const Xe_ExprOp*>(reinterpret_cast<uintptr_t>(fn) & ~(uintptr_t)1);
+}
+
+// The call op at of the dataset-row context that can only mean the built-in the
+// op keeps: the context is the row context itself with no parent, its script has
+// no function of the name and its dataset no method of it (as the binding found
+// it on an earlier row). Null: the call binds as any other.
+const Xe_ExprOp* RowBuiltin(Frame* f, Xe_ExprObject* ctx, const ExprInfo& x, int at) {
+    if (!ctx) return nullptr;
+    if (f->rowCtx < 0) f->rowCtx = typeid(*ctx) == typeid(Xe_DatasetCtx) ? 1 : 0;
+    if (!f->rowCtx) return nullptr;
+    auto* row = static_cast<Xe_DatasetCtx*>(ctx);
+    if (row->GetParentCtx()) return nullptr;
+    const Xe_ExprOp& op = *x.ops->GetItem(at);
+    Xe_ExprCallSlot& slot = op.m_call;
+    if (!slot.builtin || slot.builtinGeneration != Xe_ExprObject::GetIntFuncGeneration()) return nullptr;
+    if (row->IsBound() && (!slot.rowMethodKnown || slot.rowMethod)) return nullptr;
+    if (Xe_Script* script = row->Xe_ScriptContext::GetScript()) {
+        if (slot.serial != script->GetSerial() || slot.generation != script->GetFuncGeneration()) {
+            slot.function = script->GetFunc(op.m_strText);
+            slot.serial = script->GetSerial();
+            slot.generation = script->GetFuncGeneration();
+        }
+        if (slot.function) return nullptr;
+    }
+    return &op;
+}
+
+// The argument lists of built-in calls, one per nesting of such calls on the
+// thread, kept with their items between calls so that a call per row allocates
+// nothing.
+class ArgLists {
+public:
+    enum { DEPTH = 16 };
+    Xe_VariantList* Take() { return m_depth < DEPTH ? &m_lists[m_depth++] : nullptr; }
+    void Give() { --m_depth; }
+
+private:
+    Xe_VariantList m_lists[DEPTH];
+    int m_depth = 0;
+};
+thread_local ArgLists t_argLists;
+
+// Calls a built-in with count values moved from args (none a reference) and
+// reads its result by flavor into dst, as its entry would be read; 1 when the
+// result is an object, left in held for the entry's road.
+LONG CallBuiltin(const Xe_ExprOp& op, Xe_ExprObject* ctx, Xe_Variant* args, int count, int flavor,
+                 Xe_Variant& dst, Xe_Variant& held, bool& object) {
+    object = false;
+    Xe_VariantList* list = t_argLists.Take();
+    Xe_VariantList spare;
+    if (!list) list = &spare;
+    if (list->Count() > count) list->Delete(count, list->Count() - count);
+    for (int k = 0; k < count; ++k) {
+        Xe_Variant* item = list->GetSafeItem(k, 1);
+        if (item) MoveInto(*item, args[k]);
+        else list->Set(k, args[k], 1);
+        args[k].Clear();
+    }
+    Xe_Variant value;
+    LONG rc = (ctx->*(op.m_call.builtin))(list, value);
+    if (value.vt == XE_VAR_REFERENCE) {
+        // What the entry's read gives: an argument that refers into the call's own
+        // arguments passes the value instead.
+        if (flavor == F_ARG && RefersInto(*list, value)) {
+            Xe_Variant v;
+            v.Set(value);
+            value.Clear();
+            value.Set(v);
+        }
+    } else {
+        for (int k = 0; k < count; ++k) {
+            Xe_Variant* item = list->GetItem(k);
+            if (item && HoldsResource(*item)) item->Clear();
+        }
+    }
+    if (list != &spare) t_argLists.Give();
+    if (rc) {
+        if (flavor == F_FINAL) MoveInto(dst, value);
+        return rc;
+    }
+    if (value.vt == XE_VAR_OBJECT && flavor != F_FINAL) {
+        MoveInto(held, value);
+        object = true;
+        return 0;
+    }
+    if (value.vt == XE_VAR_REFERENCE) {
+        dst.Clear();
+        if (flavor == F_ARG) dst.SetReference(value.GetConstReference());
+        else MoveInto(dst, value);
+        return 0;
+    }
+    MoveInto(dst, value);
+    return 0;
+}
+
 } // namespace
 
 LONG Execute(Frame* entry, const Ins* pc, const Xe_Variant* K) {
@@ -181,6 +286,9 @@ LONG Execute(Frame* entry, const Ins* pc, const Xe_Variant* K) {
     Unit* u = f->unit;
     Xe_Variant* R = f->R;
     LONG rc = 0;
+    // A row's cell lent to the operator that follows its read, for its register.
+    const Xe_Variant* lent = nullptr;
+    int lentReg = -1;
 
 #define XE_V(o)                                                                                    \
     (OpndKind(o) == OPND_REG     ? static_cast<const Xe_Variant&>(R[OpndIndex(o)])                \
@@ -302,7 +410,22 @@ LONG Execute(Frame* entry, const Ins* pc, const Xe_Variant* K) {
             Xe_ExprObject* ctx = XE_CTX();
             const ExprInfo& x = u->exprs[ins.b];
             int how = 0;
-            if (ctx && !ctx->IsPlainScope()) how = ReadName(x, ctx, f->rowCtx, f->E, ins.c, ins.a, ins.x, R[ins.d], rc);
+            if (ctx && !ctx->IsPlainScope()) {
+                // An operand of the operator that follows at once may be the row's
+                // cell itself: the operator reads it in place of its register, which
+                // it overwrites (the left one) or empties (the right one) after.
+                const Ins& next = pc[1];
+                const bool lend = (ins.x == F_LEFT || ins.x == F_RIGHT) && next.op == I_BIN &&
+                                  ((next.b == Reg(ins.d) && next.a == ins.d) ||
+                                   (next.c == Reg(ins.d) && next.y && next.b != next.c)) &&
+                                  OpndKind(next.b) != OPND_SLOT && OpndKind(next.c) != OPND_SLOT;
+                how = ReadName(x, ctx, f->rowCtx, f->E, ins.c, ins.a, ins.x, R[ins.d], rc,
+                               lend ? &lent : nullptr);
+                if (how == 3) {
+                    lentReg = ins.d;
+                    break;
+                }
+            }
             if (!how) rc = BindOp(x, ctx, f->E.At(ins.a), ins.c, ins.a);
             if (how != 1 && !rc) rc = ReadEntry(f->E.At(ins.a), ctx, ins.x, false, R[ins.d]);
             if (rc) {
@@ -353,6 +476,11 @@ LONG Execute(Frame* entry, const Ins* pc, const Xe_Variant* K) {
             // neither an object nor a reference; else read as bound variables are.
             const Xe_Variant* lp = PlainOpnd(ins.b);
             const Xe_Variant* rp = PlainOpnd(ins.c);
+            if (lent) {
+                if (OpndKind(ins.b) == OPND_REG && OpndIndex(ins.b) == lentReg) lp = lent;
+                else rp = lent;
+                lent = nullptr;
+            }
             if (!lp || !rp) {
                 Xe_Variant l, r;
                 for (int side = 0; side < 2; ++side) {
@@ -415,6 +543,13 @@ LONG Execute(Frame* entry, const Ins* pc, const Xe_Variant* K) {
         }
         case I_CALLBIND: {
             const ExprInfo& x = u->exprs[ins.b];
+            if (ins.y && !ins.d) {
+                if (const Xe_ExprOp* op = RowBuiltin(f, XE_CTX(), x, ins.c)) {
+                    f->E.At(ins.a).Clear();
+                    f->C[ins.a] = BuiltinCall(op);
+                    break;
+                }
+            }
             if (ins.d && ins.y && f->script) {
                 // A script function of the frame's script, kept by the op while the
                 // script's table is unchanged: called without an entry.
@@ -503,7 +638,32 @@ LONG Execute(Frame* entry, const Ins* pc, const Xe_Variant* K) {
         case I_INVOKE: {
             Xe_ScriptFunc* fn = f->C[ins.a];
             Xe_ExprStackObj* e = nullptr;
-            if (!fn) {
+            if (fn && IsBuiltinCall(fn)) {
+                const Xe_ExprOp* op = BuiltinOp(fn);
+                f->C[ins.a] = nullptr;
+                fn = nullptr;
+                bool direct = ins.x != F_KEEP;
+                for (int k = 0; direct && k < ins.c; ++k)
+                    if (R[ins.b + k].vt == XE_VAR_REFERENCE) direct = false;
+                e = &f->E.At(ins.a);
+                if (direct) {
+                    Xe_Variant held;
+                    bool object = false;
+                    rc = CallBuiltin(*op, XE_CTX(), &R[ins.b], ins.c, ins.x, R[ins.d], held, object);
+                    if (!rc && object) {
+                        // An object read as its entry reads one.
+                        e->TakeValue(held);
+                        rc = ReadEntry(*e, XE_CTX(), ins.x, ByRef(ins), R[ins.d]);
+                    }
+                    if (rc) {
+                        if (!(ins.x == F_FINAL && rc == XE_EXPR_CHECKHOST)) goto fail;
+                        f->rc = rc;
+                    }
+                    break;
+                }
+                // The call's entry after all: as the binding would have made it.
+                e->m_info.SetIntFunc(nullptr, op->m_strText, op->m_call.builtin);
+            } else if (!fn) {
                 e = &f->E.At(ins.a);
                 if (ins.x != F_KEEP && e->m_info.GetKind() == XE_EXPR_KIND_SCRIPTFUNC &&
                     e->m_info.GetScriptFunc().function && g_exprScriptLink.execFunc &&

@@ -92,6 +92,8 @@ public:
 
     // ---- settings the windows read
     Xe_CalendarExInterface* GetWindow() { return LiveWindow(); }
+    // The window Create gave (the picker's or the month calendar's), null before.
+    HWND GetWindowHandle() const { return m_hWindow; }
     const Xe_WString& GetValueText() const { return m_strValue; }
     // The picker's edit showed the value: what it shows is the value from now on.
     void AdoptShownValue(const Xe_WString& text) { m_strValue = text; }

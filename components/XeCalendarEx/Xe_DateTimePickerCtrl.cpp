@@ -12,19 +12,39 @@
 #include "Xe_DateTimeEdit.h"
 #include "Xe_DateTimePickerParts.h"
 #include "Xe_EditHelpers.h"
+#include "Xe_MonthCalendarCtrlEx.h"
 #include "Xe_PlatformUtil.h"
 
 Xe_DateTimePickerCtrl::Xe_DateTimePickerCtrl(Xe_CalendarEx* owner)
     : Xe_CalendarExWin32<Xe_DateTimePickerCtrl>(owner, this) {}
 
 Xe_DateTimePickerCtrl::~Xe_DateTimePickerCtrl() {
-    if (Xe_DateTimeButton* b = std::exchange(button, nullptr))
-        if (b->m_hWnd) ::DestroyWindow(b->m_hWnd);
+    LetPartsGo();
     // The edit may be inside one of its own handlers (a script ended the component).
     if (Xe_DateTimeEdit* e = std::exchange(edit, nullptr)) e->Release();
-    if (Xe_DateTimeSpin* s = std::exchange(spin, nullptr))
-        if (s->m_hWnd) ::DestroyWindow(s->m_hWnd);
     dayRules = nullptr;
+}
+
+void Xe_DateTimePickerCtrl::LetPartsGo() {
+    // A part may be inside one of its own handlers (its button opened the calendar
+    // whose event ended the component): its final message comes after the picker is
+    // gone, so it is told to forget the picker first. So is the open calendar.
+    if (Xe_DateTimeButton* b = std::exchange(button, nullptr)) {
+        b->owner = nullptr;
+        if (b->m_hWnd) ::DestroyWindow(b->m_hWnd);
+    }
+    if (Xe_DateTimeSpin* s = std::exchange(spin, nullptr)) {
+        s->owner = nullptr;
+        if (s->m_hWnd) ::DestroyWindow(s->m_hWnd);
+    }
+    // The open calendar is owned by the form's top-level window, not by the picker:
+    // it goes with the picker here, knowing nothing of the component any more.
+    if (CMonthCalendarCtrlEx* open = GetOpenCalendar()) {
+        calendar = nullptr;
+        open->component = nullptr;
+        open->dayRules = nullptr;
+        if (open->m_hWnd) ::DestroyWindow(open->m_hWnd);
+    }
 }
 
 // ---- creation and layout
@@ -100,11 +120,8 @@ HWND Xe_DateTimePickerCtrl::Create(const RECT* rect, HWND parent, UINT id) {
 }
 
 BOOL Xe_DateTimePickerCtrl::DestroyWindow() {
-    if (Xe_DateTimeButton* b = std::exchange(button, nullptr))
-        if (b->m_hWnd) ::DestroyWindow(b->m_hWnd);
     if (edit && edit->m_hWnd) ::DestroyWindow(edit->m_hWnd);
-    if (Xe_DateTimeSpin* s = std::exchange(spin, nullptr))
-        if (s->m_hWnd) ::DestroyWindow(s->m_hWnd);
+    LetPartsGo();
     if (m_hWnd && ::IsWindow(m_hWnd)) ::DestroyWindow(m_hWnd);
     return TRUE;
 }
@@ -198,8 +215,10 @@ Xe_WString Xe_DateTimePickerCtrl::GetText() {
     return edit ? edit->GetDisplayText() : Xe_WString();
 }
 
-void Xe_DateTimePickerCtrl::SetDisplayDate(Xe_WString) {
-    // Kept by the component and passed on when the calendar drops down.
+void Xe_DateTimePickerCtrl::SetDisplayDate(Xe_WString date) {
+    // Otherwise kept by the component and passed on when the calendar drops down.
+    if (CMonthCalendarCtrlEx* open = droppedDown ? GetOpenCalendar() : nullptr)
+        open->SetDisplayDate(date);
 }
 
 // ---- the edit's date parts
@@ -464,10 +483,27 @@ LRESULT Xe_DateTimePickerCtrl::OpenDropDown(UINT message, WPARAM wParam, LPARAM 
     if (!c || alive.expired()) return result;
     if (form) form->EnableActivateEvent(0);
     droppedDown = 1;
+    CMonthCalendarCtrlEx* open = new CMonthCalendarCtrlEx(c);
+    calendar = open;
+    calendarLife = open->Life();
+    const int flags = c->GetAlign() == 2 ? 0x20 : 0;
     // What was typed but not committed is shown as the date it makes.
     if (edit) edit->SetValueText(edit->GetValueText());
-    // The month calendar that drops down is not made by this window yet: the
-    // drop-down ends as when the calendar cannot be opened, firing nothing.
+    const std::weak_ptr<int> calendarAlive = open->Life();
+    if (open->CreateDropDown(m_hWnd, flags)) {
+        if (alive.expired()) return result;
+        if (!calendarAlive.expired()) {
+            const Xe_DateTime at = GetEditDateTime();
+            open->selection = open->previousSelection = IsDate(at) ? at : Xe_DateTime(-1.0);
+            open->SetDisplayDate(c->GetDisplayDateText());
+            XeComRecord(c, u"DropDown", {});
+            if (!alive.expired() && !calendarAlive.expired()) open->RunDropDown();
+        }
+    } else if (!calendarAlive.expired() && !open->m_hWnd) {
+        // It never got a window: nothing else frees it.
+        delete open;
+    }
+    if (alive.expired()) return result;
     AfterDropDown(activateEvents);
     return result;
 }
@@ -475,6 +511,7 @@ LRESULT Xe_DateTimePickerCtrl::OpenDropDown(UINT message, WPARAM wParam, LPARAM 
 void Xe_DateTimePickerCtrl::AfterDropDown(int activateEvents) {
     droppedDown = 0;
     calendar = nullptr;
+    calendarLife.reset();
     Xe_CalendarEx* c = component;
     if (!c) return;
     if (Xe_Container* form = c->GetOwnerContainer()) form->EnableActivateEvent(activateEvents);

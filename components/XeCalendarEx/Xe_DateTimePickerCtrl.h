@@ -13,6 +13,8 @@
 #include <xeport/atlctrls.h>
 #include <xeport/atlwin.h>
 
+#include <memory>
+
 #include "Xe_CalendarExNotify.h"
 #include "Xe_CalendarExWin32.h"
 #include "Xe_ComWindow.h"
@@ -104,7 +106,10 @@ public:
     Xe_DateTimeEdit* GetEdit() const { return edit; }
     HWND GetPickerHwnd() const { return m_hWnd; }
     int IsDroppedDown() const { return droppedDown; }
-    CMonthCalendarCtrlEx* GetOpenCalendar() const { return calendar; }
+    // The open drop-down calendar, null when none is open or it is gone already.
+    CMonthCalendarCtrlEx* GetOpenCalendar() const {
+        return calendarLife.expired() ? nullptr : calendar;
+    }
     const Xe_WString& GetLastValueText() const { return lastValueText; }
     void SetLastValueText(const Xe_WString& text) { lastValueText = text; }
     Xe_DateTimeButton* GetButton() const { return button; }
@@ -130,6 +135,9 @@ protected:
     bool FocusFree() const;
     // After the drop-down's calendar has closed, or could not open.
     void AfterDropDown(int activateEvents);
+    // Destroys the button's, the spin's and the open calendar's windows, each told to
+    // forget the picker or the component first.
+    void LetPartsGo();
 
     Xe_WString lastValueText;                 // at the last commit or focus gain
     int changedWhileDropped = 0;              // the open calendar changed the value
@@ -138,4 +146,6 @@ protected:
     Xe_DateTimeSpin* spin = nullptr;          // frees itself with its window
     int droppedDown = 0;                      // 1 while the calendar is open
     CMonthCalendarCtrlEx* calendar = nullptr; // the open drop-down calendar
+    // Expires with the calendar, which may go first: it hangs from the form's window.
+    std::weak_ptr<int> calendarLife;
 };

@@ -8,3 +8,20 @@ void CKestrovaSView::OnInitialUpdate() {
 }
 
 void CHeaderCtrlEx::DrawItem(LPDRAWITEMSTRUCT) {}
+
+// What the child windows ask of the view, until the view's child-window side is
+// built.
+Xe_ChildDialog* CKestrovaSView::SetActiveChild(Xe_ChildDialog*, int) {
+    return m_pActiveChild;
+}
+void CKestrovaSView::ActivateChild(HWND) {}
+void CKestrovaSView::OpenItem(XeICon*) {}
+void CKestrovaSView::ShowChildCaptions(int) {}
+void CKestrovaSView::SetChildFrameStyles(HWND, int) {}
+int CKestrovaSView::InsertItem(int, XeICon*, const WCHAR*) {
+    return -1;
+}
+int CKestrovaSView::FindItemByData(XeICon*) {
+    return -1;
+}
+void CKestrovaSView::LoadItemImage(XeICon*, const WCHAR*) {}

@@ -67,4 +67,14 @@ public:
     XeChildList m_children;
     Xe_ChildDialog* m_pActiveChild = nullptr;
     CMainFrame* m_pFrame = nullptr;
+
+    // What the child windows ask of the view.
+    Xe_ChildDialog* SetActiveChild(Xe_ChildDialog* child, int click);
+    void ActivateChild(HWND hwnd);
+    void OpenItem(XeICon* entry);
+    void ShowChildCaptions(int show);
+    void SetChildFrameStyles(HWND except, int caption);
+    int InsertItem(int index, XeICon* entry, const WCHAR* text);
+    int FindItemByData(XeICon* entry);
+    void LoadItemImage(XeICon* entry, const WCHAR* imageId);
 };

@@ -3,6 +3,7 @@
 #include "MainFrame.h"
 
 #include "XeHostApp.h"
+#include "XeWindowOptions.h"
 #include "Xe_Dataset.h"
 #include "Xe_PlatformUtil.h"
 #include "Xe_StrList.h"
@@ -23,10 +24,6 @@ bool IsTrue(const Xe_WString& v) {
 }
 bool IsFalse(const Xe_WString& v) {
     return v.CompareNoCase(u"FALSE") == 0 || v.Compare(u"0") == 0;
-}
-// A window option's boolean: true unless it says otherwise.
-int OptionBool(const Xe_WString& v) {
-    return IsFalse(v) ? 0 : 1;
 }
 
 int Colour(const Xe_WString& text) {
@@ -53,7 +50,7 @@ IMPLEMENT_DYNCREATE(CMainFrame, CFrameWnd)
 CMainFrame::CMainFrame() = default;
 
 CMainFrame::~CMainFrame() {
-    DeleteDescriptions();
+    ReleaseLists();
 }
 
 void CMainFrame::DeleteDescriptions() {
@@ -250,27 +247,9 @@ void CMainFrame::ParseWindowOptions(const WCHAR* text, XeForm& form) {
         form.m_nOpenStyle = 2;
     else
         form.m_nOpenStyle = OpenStyleOf(whole, form.m_nOpenStyle);
-    Xe_WStrList items;
-    items.Parse(whole, u",", 0, 0, 1, 1, 1, 0);
-    if (items.Count() == 1) {
-        Xe_VariableList vars(0);
-        vars.SetStr(whole);
-        for (int i = 0; i < vars.Count(); ++i) {
-            const Xe_Variable* v = vars.GetItem(i);
-            if (!v) continue;
-            Xe_WString id = v->GetId(), value = v->GetVar().ToString();
-            SetWindowOption(id.Trim(), value.Trim(), form);
-        }
-    }
-    for (int i = 0; i < items.Count(); ++i) {
-        Xe_WString item = items[i];
-        item.Trim();
-        if (item.IsEmpty()) continue;
-        Xe_WStrList parts;
-        if (parts.Parse(item, u"=", 0, 0, 1, 1, 1, 0) != 2) continue;
-        Xe_WString name = parts[0], value = parts[1];
-        SetWindowOption(name.Trim(), value.Trim(), form);
-    }
+    XeEachWindowOption(whole, [&](const Xe_WString& name, const Xe_WString& value) {
+        SetWindowOption(name, value, form);
+    });
 }
 
 void CMainFrame::SetWindowOption(const Xe_WString& name, const Xe_WString& value, XeForm& form) {
@@ -288,7 +267,7 @@ void CMainFrame::SetWindowOption(const Xe_WString& name, const Xe_WString& value
     };
     for (const Flag& f : kFlags)
         if (name.CompareNoCase(f.name) == 0) {
-            form.*f.field = OptionBool(value);
+            form.*f.field = XeOptionBool(value);
             return;
         }
     if (name.CompareNoCase(u"winlevel") == 0) {

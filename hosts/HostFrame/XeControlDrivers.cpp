@@ -27,10 +27,28 @@ LPDISPATCH CXeAxDomDriver::GetElement(LONG index) {
     return r;
 }
 
-LONG CXePictureDriver::GetHandle() {
-    LONG r = 0;
-    GetProperty(0, VT_I4, &r);
-    return r;
+HBITMAP CXePictureDriver::GetHandle() {
+    VARIANT v;
+    VariantInit(&v);
+    GetProperty(0, VT_VARIANT, &v);
+    // Handles travel whole in 64 bits; a 32-bit number is a handle without a sign.
+    UINT_PTR handle = 0;
+    switch (V_VT(&v)) {
+    case VT_I8:
+    case VT_UI8:
+        handle = (UINT_PTR)v.llVal;
+        break;
+    case VT_I4:
+    case VT_UI4:
+    case VT_INT:
+    case VT_UINT:
+        handle = (UINT_PTR)(ULONG)v.lVal;
+        break;
+    default:
+        break;
+    }
+    VariantClear(&v);
+    return (HBITMAP)handle;
 }
 
 // ---- the application control

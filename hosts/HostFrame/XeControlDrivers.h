@@ -33,8 +33,8 @@ public:
     CXePictureDriver() = default;
     explicit CXePictureDriver(LPDISPATCH dispatch, BOOL autoRelease = TRUE)
         : COleDispatchDriver(dispatch, autoRelease) {}
-    // The picture's bitmap handle.
-    LONG GetHandle();
+    // The picture's bitmap handle (null when it gives none).
+    HBITMAP GetHandle();
 };
 
 // The application control's window (control id 1001 in the main frame).
@@ -63,6 +63,8 @@ class CKestrovaX : public CWnd {
     DECLARE_DYNCREATE(CKestrovaX)
 
 public:
+    // The form control's class ("KestrovaX.KestrovaX330UCtrl.1").
+    static constexpr CLSID kClassId = {0xEC3500BB, 0x63AF, 0x45E4, {0x9C, 0xBE, 0xC1, 0x26, 0xC7, 0x7A, 0x28, 0xB5}};
     void SetKey(LPCWSTR value);
     std::u16string GetStartXML();
     void SetStartXML(LPCWSTR value);

@@ -36,3 +36,15 @@ protected:
     BOOL OnEraseBkgnd(HDC dc);
     void OnTimer(UINT_PTR id);
 };
+
+// One tick of a busy indicator's timer: the bar steps when the count reaches the
+// ticks per step, which then grow by 2, so that the steps come ever further apart.
+inline void XeBusyTick(CProgressBar& bar, int& tick, int& ticksPerStep) {
+    if (tick != ticksPerStep) {
+        ++tick;
+        return;
+    }
+    ticksPerStep += 2;
+    tick = 0;
+    if (bar.m_hWnd) bar.StepIt();
+}

@@ -232,6 +232,14 @@ public:
     // Copies into out; out unchanged when nothing is found.
     int GetColumn(int row, int column, Xe_Variant& out, int p = -1) const;
     int GetColumn(int row, const WCHAR* id, Xe_Variant& out, int p = -1) const;
+    // Whether the borrowing GetColumn reads position row as the copying form does
+    // (null where that finds nothing), so that a reader may use the cell in place:
+    // a plain dataset's row, or outside its rows. Pivot, live-linked, bound-view
+    // and group datasets, and subtotal positions, answer 0.
+    int LendsCellAt(int row) const {
+        if (IsLinkedLive() || IsPivot() || IsLogical() || IsGroup()) return 0;
+        return row < 0 || MapPosition(row) != -2;
+    }
     const Xe_Variant* GetColumnNF(int storedRow, int column, int p = -1) const;
     const Xe_Variant* GetColumnNF(int storedRow, const WCHAR* id, int p = -1) const;
     const Xe_Variant& GetColumnNFNN(int storedRow, int column, int p = -1) const;

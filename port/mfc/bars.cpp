@@ -2,6 +2,7 @@
 // hold bars in rows, and the status bar over the layer's status bar control.
 #include <algorithm>
 
+#include <xeport/mfcdock.h>
 #include <xeport/mfcframe.h>
 #include <xeport/resource.h>
 #include <xeport/sysparams.h>
@@ -23,6 +24,7 @@ CControlBar::CControlBar() = default;
 
 CControlBar::~CControlBar() {
     if (m_pDockBar) m_pDockBar->RemoveControlBar(this);
+    delete m_pDockContext;
 }
 
 LPCWSTR CControlBar::BarClass() {
@@ -82,65 +84,9 @@ BOOL CControlBar::OnEraseBkgnd(HDC dc) {
 }
 
 void CControlBar::PostNcDestroy() {
+    // No site keeps a bar whose window is gone.
+    if (m_pDockBar) m_pDockBar->RemoveControlBar(this);
     if (m_bAutoDelete) delete this;
-}
-
-// ---- CDockBar
-
-IMPLEMENT_DYNAMIC(CDockBar, CControlBar)
-
-BOOL CDockBar::Create(CWnd* parent, DWORD style, UINT id) {
-    m_dwStyle = style & CBRS_ALL;
-    m_pDockSite = dynamic_cast<CFrameWnd*>(parent);
-    const RECT none{0, 0, 0, 0};
-    return CWnd::Create(BarClass(), nullptr, (style & ~CBRS_ALL) | WS_CHILD, none, parent, id);
-}
-
-SIZE CDockBar::CalcFixedLayout(BOOL stretch, BOOL horz) {
-    SIZE total{0, 0};
-    for (CControlBar* b : m_arrBars) {
-        if (!b->IsVisible()) continue;
-        const SIZE s = b->CalcFixedLayout(TRUE, horz);
-        if (horz)
-            total.cy += s.cy;
-        else
-            total.cx += s.cx;
-    }
-    if (stretch) (horz ? total.cx : total.cy) = 32767;
-    return total;
-}
-
-void CDockBar::OnUpdateCmdUI(CFrameWnd*, BOOL) {}
-
-void CDockBar::DockControlBar(CControlBar* bar) {
-    if (std::find(m_arrBars.begin(), m_arrBars.end(), bar) == m_arrBars.end()) m_arrBars.push_back(bar);
-    bar->m_pDockBar = this;
-    bar->m_dwStyle = (bar->m_dwStyle & ~(CBRS_ALIGN_ANY | CBRS_FLOATING)) | (m_dwStyle & CBRS_ALIGN_ANY);
-    if (bar->m_hWnd && ::GetParent(bar->m_hWnd) != m_hWnd) ::SetParent(bar->m_hWnd, m_hWnd);
-    LayoutBars();
-}
-
-void CDockBar::RemoveControlBar(CControlBar* bar) {
-    auto it = std::find(m_arrBars.begin(), m_arrBars.end(), bar);
-    if (it == m_arrBars.end()) return;
-    m_arrBars.erase(it);
-    bar->m_pDockBar = nullptr;
-}
-
-void CDockBar::LayoutBars() {
-    if (!m_hWnd) return;
-    RECT c;
-    ::GetClientRect(m_hWnd, &c);
-    const bool horz = (m_dwStyle & CBRS_ORIENT_HORZ) != 0;
-    LONG at = 0;
-    for (CControlBar* b : m_arrBars) {
-        if (!b->IsVisible()) continue;
-        const SIZE s = b->CalcFixedLayout(TRUE, horz);
-        const RECT r = horz ? RECT{0, at, c.right, at + s.cy} : RECT{at, 0, at + s.cx, c.bottom};
-        at += horz ? s.cy : s.cx;
-        ::SetWindowPos(b->m_hWnd, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
-                       SWP_NOZORDER | SWP_NOACTIVATE);
-    }
 }
 
 // ---- CStatusBar

@@ -49,7 +49,11 @@ CDialog::~CDialog() = default;
 BOOL CDialog::Create(UINT templateId, CWnd* parent) {
     if (templateId) m_nIDTemplate = templateId;
     if (parent) m_pParentWnd = parent;
-    const DLGTEMPLATE* tpl = xeport::FindDialogTemplate(MAKEINTRESOURCEW(m_nIDTemplate));
+    // The same templates a modal run finds: the resource module's, else registered ones.
+    const HMODULE module = m_hResource ? m_hResource : GetModuleHandleW(nullptr);
+    const DLGTEMPLATE* tpl = (const DLGTEMPLATE*)xeport::ResourceBytes(
+        module, MAKEINTRESOURCEW(m_nIDTemplate), RT_DIALOG, nullptr);
+    if (!tpl) tpl = xeport::FindDialogTemplate(MAKEINTRESOURCEW(m_nIDTemplate));
     return tpl ? CreateIndirect(tpl, m_pParentWnd) : FALSE;
 }
 

@@ -282,40 +282,7 @@ void CFrameWnd::RecalcLayout(BOOL) {
 }
 
 void CFrameWnd::RepositionBars() {
-    RECT avail;
-    ::GetClientRect(m_hWnd, &avail);
-    for (HWND c = ::GetWindow(m_hWnd, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT)) {
-        auto* bar = dynamic_cast<CControlBar*>(CWnd::FromHandlePermanent(c));
-        if (!bar || !::IsWindowVisible(c)) continue;
-        const DWORD align = bar->m_dwStyle & CBRS_ALIGN_ANY;
-        if (!align || bar->IsFloating()) continue;
-        const BOOL horz = (align & CBRS_ORIENT_HORZ) != 0;
-        const SIZE want = bar->CalcFixedLayout(TRUE, horz);
-        RECT r = avail;
-        if (align & CBRS_ALIGN_TOP) {
-            r.bottom = std::min<LONG>(avail.top + want.cy, avail.bottom);
-            avail.top = r.bottom;
-        } else if (align & CBRS_ALIGN_BOTTOM) {
-            r.top = std::max<LONG>(avail.bottom - want.cy, avail.top);
-            avail.bottom = r.top;
-        } else if (align & CBRS_ALIGN_LEFT) {
-            r.right = std::min<LONG>(avail.left + want.cx, avail.right);
-            avail.left = r.right;
-        } else {
-            r.left = std::max<LONG>(avail.right - want.cx, avail.left);
-            avail.right = r.left;
-        }
-        RECT now;
-        ::GetWindowRect(c, &now);
-        ::MapWindowPoints(nullptr, m_hWnd, (LPPOINT)&now, 2);
-        if (now.left != r.left || now.top != r.top || now.right != r.right || now.bottom != r.bottom)
-            ::SetWindowPos(c, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
-                           SWP_NOZORDER | SWP_NOACTIVATE);
-        if (auto* site = dynamic_cast<CDockBar*>(bar)) site->LayoutBars();
-    }
-    if (HWND pane = ::GetDlgItem(m_hWnd, AFX_IDW_PANE_FIRST))
-        ::SetWindowPos(pane, nullptr, avail.left, avail.top, avail.right - avail.left,
-                       avail.bottom - avail.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    CWnd::RepositionBars(0, 0xFFFF, AFX_IDW_PANE_FIRST);
 }
 
 CDockBar* CFrameWnd::DockSite(UINT id) const {
@@ -342,31 +309,6 @@ void CFrameWnd::EnableDocking(DWORD sides) {
                           s.id))
             delete site;
     }
-}
-
-void CFrameWnd::DockControlBar(CControlBar* bar, UINT dockBarId, LPCRECT) {
-    if (!bar) return;
-    static const std::pair<DWORD, UINT> kOrder[] = {{CBRS_ALIGN_TOP, AFX_IDW_DOCKBAR_TOP},
-                                                    {CBRS_ALIGN_BOTTOM, AFX_IDW_DOCKBAR_BOTTOM},
-                                                    {CBRS_ALIGN_LEFT, AFX_IDW_DOCKBAR_LEFT},
-                                                    {CBRS_ALIGN_RIGHT, AFX_IDW_DOCKBAR_RIGHT}};
-    CDockBar* site = dockBarId ? DockSite(dockBarId) : nullptr;
-    for (const auto& [align, id] : kOrder) {
-        if (site) break;
-        if (bar->m_dwDockStyle & align) site = DockSite(id);
-    }
-    if (!site) return;
-    if (bar->m_pDockBar && bar->m_pDockBar != site) bar->m_pDockBar->RemoveControlBar(bar);
-    bar->m_pDockSite = this;
-    site->DockControlBar(bar);
-    RecalcLayout();
-}
-
-void CFrameWnd::ShowControlBar(CControlBar* bar, BOOL show, BOOL) {
-    if (!bar || !bar->m_hWnd) return;
-    ::ShowWindow(bar->m_hWnd, show ? SW_SHOWNOACTIVATE : SW_HIDE);
-    if (bar->m_pDockBar) bar->m_pDockBar->LayoutBars();
-    RecalcLayout();
 }
 
 BOOL CFrameWnd::OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo) {

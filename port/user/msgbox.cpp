@@ -1,11 +1,23 @@
 // Message boxes through the host's service; the scripted service of tests.
 #include <xeport/lasterror.h>
 
+#include <atomic>
+
 #include "state.h"
 
 using namespace xeport::ui;
 
+namespace {
+
+std::atomic<unsigned> g_beeps{0};
+
+} // namespace
+
 namespace xeport {
+
+unsigned MessageBeepCount() {
+    return g_beeps.load();
+}
 
 int MessageBoxButtons(UINT type, int* ids) {
     static const int kSets[7][3] = {
@@ -99,4 +111,9 @@ int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
         if (ids[i] == answer) return answer;
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
+}
+
+BOOL MessageBeep(UINT) {
+    ++g_beeps;
+    return TRUE;
 }

@@ -68,9 +68,10 @@ struct BarFrame {
         Pump();
     }
     ~BarFrame() {
-        for (Xe_ChildDialog* c : children) c->DestroyWindow();
-        frame->DestroyWindow(); // the frame and the view delete themselves
-        for (Xe_ChildDialog* c : children) delete c;
+        // The child windows, the frame and the view delete themselves with their windows.
+        for (HWND h : childWindows)
+            if (IsWindow(h)) DestroyWindow(h);
+        frame->DestroyWindow();
     }
     void Pump() {
         MSG m;
@@ -85,6 +86,7 @@ struct BarFrame {
         entry->m_pWnd = c;
         view->m_children.Add(entry);
         children.push_back(c);
+        childWindows.push_back(c->m_hWnd);
         return c;
     }
     // The button of a top-level entry: the child icon comes first.
@@ -97,6 +99,7 @@ struct BarFrame {
     CMenuBar bar;
     FrameScript script;
     std::vector<Xe_ChildDialog*> children;
+    std::vector<HWND> childWindows;
 };
 
 } // namespace menubartest

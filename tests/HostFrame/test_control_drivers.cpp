@@ -361,7 +361,7 @@ TEST(ControlDrivers, ElementObjectsAndPictures) {
     for (const Case& c : cases) Check(r, c);
     r.AddRef();
     CXePictureDriver pic(&r, TRUE);
-    Check(r, {"GetHandle", 0, kGet, {}, VT_I4, [&](Recorder&) { EXPECT_EQ(pic.GetHandle(), 42); }});
+    Check(r, {"GetHandle", 0, kGet, {}, VT_I4, [&](Recorder&) { EXPECT_EQ(pic.GetHandle(), (HBITMAP)42); }});
 }
 
 TEST(ControlDrivers, AFailingCallThrows) {

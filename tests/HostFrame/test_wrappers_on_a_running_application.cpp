@@ -21,27 +21,13 @@
 #include "xe_class_registry.h"
 #include "xe_main_road.h"
 #include "xe_peer.h"
+#include "served_application.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-const std::u16string kModule = xeport::Utf8ToUtf16(XePeerProgram("KestrovaX330U.so"));
-
-const char kStart[] = R"(<?xml version="1.0" encoding="utf-8"?>
-<ConnectGroup Id="run" Title="Run" Version="1.0" Initurl="app::form.xml" Prefix="app" style="plain">
-  <GlobalStyle><style ID="plain" Font="Arial,9"/></GlobalStyle>
-  <AppGroups>
-    <AppGroup Prefix="app" Version="1.0" CacheLevel="none" Ext="xml">
-      <Script Prefix="app" Url="${ORIGIN}/" Version="1.0"/>
-    </AppGroup>
-  </AppGroups>
-  <Protocols>
-    <Protocol Id="http" Name="XeHttpAdp" Module="XeHttpAdp330" XmlFormat="false" Compress="false"/>
-  </Protocols>
-  <Menu><MenuItem Id="file" Text="File"/></Menu>
-</ConnectGroup>
-)";
+const std::string kStart = ServedStartDocument("", R"(<Menu><MenuItem Id="file" Text="File"/></Menu>)");
 
 const char kForm[] = R"(<?xml version="1.0" encoding="utf-8"?>
 <Window>
@@ -74,47 +60,24 @@ public:
 
 struct WrappersOnARunningApplication : testing::Test {
     void SetUp() override {
-        ASSERT_TRUE(env.Ok());
-        ASSERT_EQ(XeRunRegSvr(kModule, false), 0u);
-        AfxEnableControlContainer();
-        const std::string program = XePeerProgram("");
-        xeport::ComponentFolderAdd(xeport::Utf8ToUtf16(program.substr(0, program.rfind('/'))).c_str());
-        xeport::ComponentFolderAdd(xeport::Utf8ToUtf16(env.ComponentFolder()).c_str());
-        xeport::ClockPin(xeport::ClockTickMs(), xeport::ClockUnixMs());
-        const fs::path folder = fs::path(env.Root()) / "run";
-        fs::create_directories(folder);
-        std::ofstream(folder / "start.xml") << kStart;
-        std::ofstream(folder / "form.xml") << kForm;
-        server = std::make_unique<xemainroad::FolderServer>(folder.string());
+        served.Start({{"start.xml", kStart}, {"form.xml", kForm}});
         ASSERT_TRUE(host.CreateEx(0, nullptr, u"frame", WS_OVERLAPPEDWINDOW, 0, 0, 500, 400, nullptr, nullptr));
         ASSERT_TRUE(app.CreateControl(CLSID_KestrovaP, nullptr, WS_CHILD, RECT{0, 0, 10, 10}, &host, 1001));
         ASSERT_TRUE(form.CreateControl(CLSID_KestrovaX, nullptr, WS_CHILD | WS_VISIBLE, RECT{0, 0, 400, 300}, &host,
                                        1000));
     }
     void TearDown() override {
-        Xe_PlatformGlobalMng* manager = GetPlatformGlobalMng();
-        IUnknown* owner = app.GetPlatformOleControl();
-        Xe_PlatformGlobal* global = manager->GetPlatformGlobal(Xe_WString(Start().c_str()), owner);
-        form.DestroyWindow();
-        app.DestroyWindow();
-        host.DestroyWindow();
-        pump.RunFor(50);
-        if (global) {
-            global->SetEventHandler(nullptr);
-            manager->DestroyPlatformGlobal(global);
-        }
-        if (owner) owner->Release();
-        xeport::ClockUnpin();
-        manager->FreeAllComponentDll(nullptr);
-        xeport::ComponentFoldersReset();
-        CoFreeUnusedLibraries();
-        EXPECT_EQ(XeRunRegSvr(kModule, true), 0u);
+        served.Stop(app.GetPlatformOleControl(), [&] {
+            form.DestroyWindow();
+            app.DestroyWindow();
+            host.DestroyWindow();
+        });
     }
-    std::u16string Start() const { return xeport::Utf8ToUtf16(server->Url("start.xml")); }
+    std::u16string Start() const { return served.StartUrl(); }
 
-    xemainroad::Environment env;
-    std::unique_ptr<xemainroad::FolderServer> server;
-    xemainroad::Road pump{env};
+    ServedApplication served;
+    xemainroad::Road& pump = served.pump;
+    xemainroad::Environment& env = served.env;
     CWnd host;
     CKestrovaP app;
     RecordingFormControl form;

@@ -10,6 +10,7 @@
 #include "Xe_DateTimeEdit.h"
 #include "Xe_DateTimePickerCtrl.h"
 #include "Xe_DateTimePickerParts.h"
+#include "Xe_MonthCalendarCtrlEx.h"
 #include "calendar_fixtures.h"
 
 namespace {
@@ -267,8 +268,11 @@ TEST_F(DatePicker, AClosedDropDownShowsTheValuesMonthNext) {
         ASSERT_EQ(0, Put(u"c", u"DisplayDate", u"202001"));
         Xe_Variant result;
         ASSERT_EQ(0, Call(u"c", u"DropDown", result));
-        // The press comes after the caller has returned.
+        // The press comes after the caller has returned; the calendar it opens
+        // closes on the close message.
         EXPECT_EQ("202001", Prop(u"c", u"DisplayDate"));
+        PostMessageW(Picker()->m_hWnd, CMonthCalendarCtrlEx::kCloseMessage,
+                     CMonthCalendarCtrlEx::kCloseMessage, 0);
         edittest::Pump();
         EXPECT_EQ(c.displayDate, Prop(u"c", u"DisplayDate"));
         EXPECT_EQ(0, Picker()->IsDroppedDown());
@@ -282,6 +286,8 @@ TEST_F(DatePicker, TheDropDownShowsWhatWasTypedAsTheDateItMakes) {
     EXPECT_EQ("2013-04-__", Shown());
     Xe_Variant result;
     ASSERT_EQ(0, Call(u"c", u"DropDown", result));
+    PostMessageW(Picker()->m_hWnd, CMonthCalendarCtrlEx::kCloseMessage,
+                 CMonthCalendarCtrlEx::kCloseMessage, 0);
     edittest::Pump();
     // An incomplete date makes no date; the value waits for a commit.
     EXPECT_EQ("____-__-__", Shown());

@@ -5,6 +5,7 @@
 // seen by the second.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "Xe_DatasetCtx.h"
 #include "Xe_Script.h"
 #include "Xe_VarOperators.h"
+#include "dataset_fixtures.h"
 #include "script_doubles.h"
 
 namespace {
@@ -455,6 +457,71 @@ TEST_F(RowExpr, AConstantColumnAddedBetweenTwoEvaluationsIsSeen) {
     table.AddConstColumn(u"rate", Xe_Variant((LONG)3));
     EXPECT_EQ(e.ExecExpr(&ctx, v), 0);
     EXPECT_EQ(Shown(v), "3:171");
+}
+
+// A row's cell that an operator reads in place gives what its copy gives: each
+// expression over a column equals the same expression over a host variable
+// holding that column's copy, on every position of a plain, a filtered and a
+// grouped dataset (subtotal positions included) and on original rows.
+TEST(RowCells, ReadInPlaceAsTheirCopiesAre) {
+    xetest::GroupedFixture grouped;
+    xetest::FilteredFixture filtered;
+    Xe_Dataset plain;
+    xetest::FillSales(plain);
+    Xe_Dataset edited;
+    xetest::FillSales(edited);
+    edited.SetUpdate(1);
+    edited.SetColumn(0, u"amount", (LONG)11);
+    edited.SetColumn(0, u"name", Xe_WString(u"edited"));
+    const struct {
+        const char* label;
+        Xe_Dataset* d;
+        int original;
+    } shapes[] = {{"plain", &plain, 0},
+                  {"filtered", &filtered.d, 0},
+                  {"grouped", &grouped.d, 0},
+                  {"edited", &edited, 0},
+                  {"original", &edited, 1}};
+    const char* forms[] = {"@ * 2",         "2 * @",       "@ + @",        "@ - 1",
+                           "@ / 4",         "@ == 'apple'", "'date' == @", "@ > 15 and @ < 45",
+                           "@ == null",     "@ + 'x'",      "@ % 3"};
+    const char* columns[] = {"amount", "price", "name"};
+    TestContext host;
+    for (const auto& shape : shapes) {
+        Xe_DatasetCtx ctx(nullptr, nullptr, shape.d, nullptr, nullptr);
+        for (const char* column : columns) {
+            for (const char* form : forms) {
+                std::string cell, copy;
+                for (const char* f = form; *f; ++f) {
+                    cell += *f == '@' ? std::string(column) : std::string(1, *f);
+                    copy += *f == '@' ? std::string("held") : std::string(1, *f);
+                }
+                Xe_Expr onCell(Xe_WString(std::u16string(cell.begin(), cell.end()).c_str()));
+                Xe_Expr onCopy(Xe_WString(std::u16string(copy.begin(), copy.end()).c_str()));
+                Xe_Expr read(Xe_WString(std::u16string(column, column + strlen(column)).c_str()));
+                for (int pass = 0; pass < 2; ++pass) {
+                    for (int p = 0; p < shape.d->GetRowCount(); ++p) {
+                        ctx.SetCurRow(p, shape.original, p);
+                        Xe_Variant held, want, got;
+                        ASSERT_EQ(read.ExecExpr(&ctx, held), 0);
+                        host.Set(u"held", held);
+                        const LONG wantRc = onCopy.ExecExpr(&host, want);
+                        const LONG gotRc = onCell.ExecExpr(&ctx, got);
+                        EXPECT_EQ(Shown(got), Shown(want))
+                            << shape.label << " " << cell << " at " << p << " pass " << pass;
+                        EXPECT_EQ(gotRc, wantRc) << shape.label << " " << cell << " at " << p;
+                    }
+                }
+            }
+        }
+    }
+    // The subtotal positions read their sums, not a stored row's cell.
+    Xe_DatasetCtx ctx(nullptr, nullptr, &grouped.d, nullptr, nullptr);
+    Xe_Expr twice(u"amount * 2");
+    ctx.SetCurRow(2, 0, 2);
+    Xe_Variant v;
+    ASSERT_EQ(twice.ExecExpr(&ctx, v), 0);
+    EXPECT_EQ(Shown(v), "3:60");
 }
 
 } // namespace

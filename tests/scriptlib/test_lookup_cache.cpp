@@ -354,4 +354,89 @@ TEST(LookupCache, ARowContextMethodBetweenBindingsAndParentAnswers) {
     ctx.SetDefaultDataset(nullptr);
 }
 
+// A row context of its own (no parent) binds a built-in call once and calls it
+// row after row with one argument list: every row gives what a never-run copy
+// gives, however the calls nest, how many arguments each takes, and whether an
+// argument fails.
+TEST(LookupCache, BuiltinsCalledRowAfterRowFromAParentlessRowContext) {
+    Xe_Dataset ds;
+    ds.AddColumn(u"c", XE_COL_STRING, 8, 1);
+    ds.AddColumn(u"n", XE_COL_INT, 4, 1);
+    const struct {
+        const char16_t* c;
+        LONG n;
+    } rows[] = {{u"xa", 1}, {u"yb", 2}, {u"", 0}, {u"xyz", 3}};
+    for (const auto& r : rows) {
+        const int row = ds.AppendRow(0);
+        Xe_Variant c{Xe_WString(r.c)}, n(r.n);
+        ds.UpdateColumn(row, ds.GetColIndex(u"c"), &c);
+        ds.UpdateColumn(row, ds.GetColIndex(u"n"), &n);
+    }
+    Xe_DatasetCtx ctx(nullptr, nullptr, &ds, nullptr, nullptr);
+    const WCHAR* texts[] = {
+        u"left(c, 1) == \"x\"",
+        u"left(c, n)",
+        u"length(left(c, 2)) * 10 + length(c)",
+        u"left(c, n) + \"-\" + left(c, 1) + length(c)",
+        u"iif(n > 1, left(c, 1), \"none\")",
+        u"eval(\"left(c, 1)\") + left(c, 2)",
+        u"left(c, nosuch) + \"!\"",
+        u"left(c)",
+        u"left(c, 1)(2)",
+    };
+    for (const WCHAR* text : texts) {
+        Xe_Expr expr(text);
+        for (int pass = 0; pass < 2; ++pass) {
+            for (int row = 0; row < ds.GetRowCount(); ++row) {
+                ctx.SetCurRow(row, 0, row);
+                LONG rc = 0, fresh = 0;
+                EXPECT_EQ(Eval(expr, &ctx, &rc), Fresh(expr, &ctx, &fresh))
+                    << Narrow(Xe_WString(text)) << " row " << row << " pass " << pass;
+                EXPECT_EQ(rc, fresh) << Narrow(Xe_WString(text)) << " row " << row;
+            }
+        }
+    }
+    ctx.SetCurRow(1, 0, 1);
+    Xe_Expr sample(u"left(c, 1) + length(c)");
+    EXPECT_EQ(Eval(sample, &ctx), "y2");
+}
+
+// What a parentless row context's call means changes between rows: its script
+// gains a function of that name, or a host puts another table of built-ins in
+// place.
+TEST(LookupCache, ARowContextCallTakenByAScriptFunctionOrAnotherTable) {
+    Xe_Dataset ds;
+    ds.AddColumn(u"c", XE_COL_STRING, 8, 1);
+    const int row = ds.AppendRow(0);
+    Xe_Variant c{Xe_WString(u"abc")};
+    ds.UpdateColumn(row, ds.GetColIndex(u"c"), &c);
+    xetest::TestContext host;
+    host.logMode = 0;
+    Xe_Script script;
+    script.SetExternalContext(&host);
+    Xe_DatasetCtx ctx(nullptr, &script, &ds, nullptr, nullptr);
+    ctx.SetCurRow(row, 0, row);
+
+    Xe_Expr call(u"left(c, 2) + iif(1, \"t\", \"f\")");
+    EXPECT_EQ(Eval(call, &ctx), "abt");
+    EXPECT_EQ(Eval(call, &ctx), "abt");
+
+    Xe_WStrList errors;
+    ASSERT_EQ(script.Parse(u"t", u"function left(s, n) { return \"S\" + n; }", nullptr, &errors), 0);
+    EXPECT_EQ(Eval(call, &ctx), Fresh(call, &ctx));
+    EXPECT_EQ(Eval(call, &ctx), "S2t");
+    script.Clear();
+    EXPECT_EQ(Eval(call, &ctx), "abt");
+
+    // The stand-in table has its own Left but no iif.
+    xetest::TestContext::InstallBuiltins();
+    LONG rc = 0, fresh = 0;
+    EXPECT_EQ(Eval(call, &ctx, &rc), Fresh(call, &ctx, &fresh));
+    EXPECT_EQ(rc, fresh);
+    EXPECT_NE(Eval(call, &ctx), "abt");
+    xetest::TestContext::UninstallBuiltins();
+    EXPECT_EQ(Eval(call, &ctx, &rc), "abt");
+    EXPECT_EQ(rc, 0);
+}
+
 } // namespace

@@ -7,6 +7,7 @@
 #include <xeport/shellexec.h>
 
 #include "Xe_FontInfo.h"
+#include "Xe_OpenTarget.h"
 #include "Xe_PlatformEventHandler.h"
 #include "Xe_PlatformGlobal.h"
 #include "Xe_PlatformGlobalMng.h"
@@ -50,15 +51,6 @@ bool AllowedScheme(const Xe_WString& scheme) {
     return false;
 }
 
-// Opens a document or URL with the desktop's opener. A target the opener would read
-// as an option, or a URL of a scheme that could start other programs, opens nothing.
-void OpenTarget(const Xe_WString& target, bool urlOnly) {
-    if (target.IsEmpty() || target[0] == u'-') return;
-    const Xe_WString scheme = SchemeOf(target);
-    if (scheme.IsEmpty() ? urlOnly : !AllowedScheme(scheme)) return;
-    ShellExecuteW(nullptr, u"open", W(target), nullptr, nullptr, SW_SHOWDEFAULT);
-}
-
 // A host key names one key under the runtime's root: no separators, never the common key.
 bool PlainHostKey(const Xe_WString& key) {
     if (key.IsEmpty() || SameCollated(key, u"Settings")) return false;
@@ -75,6 +67,13 @@ Xe_WString KeyPath(const WCHAR* leaf) {
 }
 
 } // namespace
+
+bool OpenTarget(const Xe_WString& target, bool urlOnly) {
+    if (target.IsEmpty() || target[0] == u'-') return false;
+    const Xe_WString scheme = SchemeOf(target);
+    if (scheme.IsEmpty() ? urlOnly : !AllowedScheme(scheme)) return false;
+    return (INT_PTR)ShellExecuteW(nullptr, u"open", W(target), nullptr, nullptr, SW_SHOWDEFAULT) > 32;
+}
 
 // ---- host notifications
 

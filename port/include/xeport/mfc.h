@@ -500,6 +500,14 @@ public:
     BOOL KillTimer(UINT_PTR id);
     CWnd* SetCapture();
     void SetRedraw(BOOL redraw = TRUE);
+    // Lays the visible control bars among the children with ids first..last along
+    // the sides they align to (xeport/mfcframe.h's CBRS_ALIGN_*), in z-order, each as
+    // thick as it asks, and gives the child leftOver (0: none) what remains.
+    // reposQuery only computes what remains into rect; reposExtra takes rect as
+    // borders kept free inside the client area; client replaces the client area.
+    enum RepositionFlags { reposDefault = 0, reposQuery = 1, reposExtra = 2 };
+    void RepositionBars(UINT first, UINT last, UINT leftOver, UINT flags = reposDefault,
+                        LPRECT rect = nullptr, LPCRECT client = nullptr, BOOL stretch = TRUE);
 
     // ---- Control containment. CreateControl makes the control object of the
     // class in process inside the parent's control container (made on first use),
@@ -626,7 +634,8 @@ public:
     explicit CDialog(UINT templateId, CWnd* parent = nullptr);
     ~CDialog() override;
 
-    // A class with a template of its own replaces it, as CreateIndirect it.
+    // A modeless dialog on the template a modal run would find (below). A class
+    // with a template of its own replaces it, as CreateIndirect it.
     virtual BOOL Create(UINT templateId, CWnd* parent = nullptr);
     BOOL CreateIndirect(const DLGTEMPLATE* tpl, CWnd* parent = nullptr, void* initParam = nullptr);
     // Runs the dialog modally on its template (the dialog resource of m_hResource,

@@ -190,8 +190,9 @@ public:
 
     DWORD GetBarStyle() const { return m_dwStyle; }
     void SetBarStyle(DWORD style) { m_dwStyle = style; }
-    // The sides the bar may dock on (CBRS_ALIGN_*).
-    void EnableDocking(DWORD style) { m_dwDockStyle = style & CBRS_ALIGN_ANY; }
+    // The sides the bar may dock on (CBRS_ALIGN_*); any side gives the bar a dock
+    // context (xeport/mfcdock.h) for dragging, made once.
+    void EnableDocking(DWORD style);
     void SetBorders(int left = 0, int top = 0, int right = 0, int bottom = 0);
     BOOL IsFloating() const { return (m_dwStyle & CBRS_FLOATING) != 0; }
     BOOL IsVisible() const;
@@ -206,6 +207,7 @@ public:
     CFrameWnd* m_pDockSite = nullptr;
     class CDockBar* m_pDockBar = nullptr;
     BOOL m_bAutoDelete = FALSE; // deletes itself after its window
+    class CDockContext* m_pDockContext = nullptr; // owned
 
 protected:
     DECLARE_MESSAGE_MAP()
@@ -219,24 +221,48 @@ protected:
     static LPCWSTR BarClass();
 };
 
-// A dock site: a bar on one side of a frame that holds other bars in rows, one
-// bar a row, each as high (or wide) as it asks.
+// A dock site: a bar on one side of a frame (or inside a floating frame) that
+// holds other bars in rows. A row is as thick as its thickest bar; its bars stand
+// one after the other at the lengths they ask, each cut to what the row has left.
+// A bar with CBRS_SIZE_DYNAMIC is asked through CalcDynamicLayout (LM_HORZDOCK or
+// LM_VERTDOCK), any other through CalcFixedLayout stretched.
 class XE_PORT_MFC_API CDockBar : public CControlBar {
     DECLARE_DYNAMIC(CDockBar)
 
 public:
     CDockBar() = default;
+    ~CDockBar() override;
     // id AFX_IDW_DOCKBAR_*, style WS_CHILD | WS_VISIBLE | CBRS_ALIGN_* …
     BOOL Create(CWnd* parent, DWORD style, UINT id);
     SIZE CalcFixedLayout(BOOL stretch, BOOL horz) override;
     void OnUpdateCmdUI(CFrameWnd* target, BOOL disableIfNoHandler) override;
-    // Takes a bar in (made its child) and out.
-    void DockControlBar(CControlBar* bar);
+    // Takes a bar in (made its child) and out. Without a rectangle the bar opens a
+    // row of its own after the others; with one (screen coordinates) it joins the
+    // row its top-left corner lies in, before the first bar that starts after that
+    // corner, or opens a new row before or after the rows the corner misses.
+    void DockControlBar(CControlBar* bar, LPCRECT rect = nullptr);
     void RemoveControlBar(CControlBar* bar);
     // Places the docked bars in the dock site's client area.
     void LayoutBars();
+    BOOL IsFloatingSite() const { return (m_dwStyle & CBRS_FLOATING) != 0; }
+    BOOL IsHorzSite() const { return (m_dwStyle & CBRS_ORIENT_HORZ) != 0; }
+    // The row and the place in it of a docked bar; FALSE when it is not here.
+    BOOL FindBar(const CControlBar* bar, int* row, int* pos) const;
+    // The bars of the row that holds bar (empty when none).
+    std::vector<CControlBar*> RowOf(const CControlBar* bar) const;
+    // The length along the site that its bars may fill: what the frame offered at
+    // its last layout, else the client length.
+    int AvailableLength() const;
 
-    std::vector<CControlBar*> m_arrBars;
+    std::vector<CControlBar*> m_arrBars;         // every docked bar, row after row
+    std::vector<std::vector<CControlBar*>> m_rows; // the rows, from the frame's edge inward
+    int m_nLayoutLength = 0;                     // set by the frame before it asks the size
+
+private:
+    void SyncFlatList();
+    // The size a bar asks docked here.
+    SIZE BarSize(CControlBar* bar) const;
+    std::vector<std::pair<LONG, LONG>> m_rowBands; // each row's extent across the site
 };
 
 // The status bar: panes of indicators along the bottom of a frame, over the
@@ -420,8 +446,13 @@ public:
     void EnableDocking(DWORD sides);
     // A bar into the dock site of its side (the first allowed, or the one given).
     void DockControlBar(CControlBar* bar, UINT dockBarId = 0, LPCRECT rect = nullptr);
+    // Shows or hides a bar, docked or floating (its floating frame with it).
     void ShowControlBar(CControlBar* bar, BOOL show, BOOL delay);
     CDockBar* DockSite(UINT id) const;
+    // Floats a bar with its top-left corner at point (screen): in the floating frame
+    // it has, or in a new one of m_pFloatingFrameClass (CMiniDockFrameWnd when
+    // null) owned by this frame. The style's CBRS_ALIGN_* tells how the bar lies.
+    void FloatControlBar(CControlBar* bar, POINT point, DWORD style = CBRS_ALIGN_TOP);
 
     // The active view, the frame itself, then the application.
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo) override;
@@ -431,6 +462,7 @@ public:
     std::u16string m_strTitle;
     UINT m_nIDHelp = 0;
     BOOL m_bAutoMenuEnable = TRUE;
+    const CRuntimeClass* m_pFloatingFrameClass = nullptr; // a CMiniDockFrameWnd kind
 
 protected:
     DECLARE_MESSAGE_MAP()
@@ -452,6 +484,7 @@ protected:
     virtual BOOL OnCreateClient(LPCREATESTRUCTW cs, CCreateContext* context);
     CWnd* CreateView(CCreateContext* context, UINT id = AFX_IDW_PANE_FIRST);
     // The frame's layout of bars around the client area.
+    using CWnd::RepositionBars;
     void RepositionBars();
 
     CView* m_pViewActive = nullptr;

@@ -49,6 +49,11 @@
 // unknown button set, or when the service answers a button the box does not have.
 XE_PORT_UI_API int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);
 
+// The display's alert sound for a box type (MB_OK, MB_ICONHAND…, 0xFFFFFFFF the
+// plain beep). No display here plays one: every call is counted instead, so a
+// test sees that a beep was asked for. TRUE.
+XE_PORT_UI_API BOOL MessageBeep(UINT type);
+
 namespace xeport {
 
 struct MessageBoxRequest {
@@ -78,6 +83,9 @@ XE_PORT_UI_API int MessageBoxWindowService(void* context, const MessageBoxReques
 // default one.
 XE_PORT_UI_API int MessageBoxButtons(UINT type, int* ids);
 XE_PORT_UI_API int MessageBoxDefaultButton(UINT type);
+
+// The MessageBeep calls of the process so far.
+XE_PORT_UI_API unsigned MessageBeepCount();
 
 // A scripted service for tests: installed while it lives, it answers the boxes in
 // order with the answers pushed (the default button once they run out) and keeps

@@ -132,6 +132,13 @@
 #define COLOR_MENUHILIGHT 29
 #define COLOR_MENUBAR 30
 
+// Sent to top-level windows when the device mode, the installed fonts or the system
+// time changed (WM_SYSCOLORCHANGE, for the colours, is in winmsg.h); windows that
+// draw with them repaint.
+#define WM_DEVMODECHANGE 0x001B
+#define WM_FONTCHANGE 0x001D
+#define WM_TIMECHANGE 0x001E
+
 #define SPI_GETKEYBOARDSPEED 0x000A
 #define SPI_GETKEYBOARDDELAY 0x0016
 #define SPI_GETDRAGFULLWINDOWS 0x0026

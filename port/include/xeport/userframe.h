@@ -125,3 +125,31 @@ XE_PORT_UI_API BOOL LockWindowUpdate(HWND hwnd);
 // copy (answering null) so that the next call makes a fresh one. The copy goes
 // with its window.
 XE_PORT_UI_API HMENU GetSystemMenu(HWND hwnd, BOOL revert);
+
+// Arranging the child windows of a window (the desktop's top-level windows when
+// parent is null) inside rect (null: the parent's client area), or only the kids
+// given. Hidden and minimised windows stay where they are; MDITILE_SKIPDISABLED
+// leaves out disabled ones too. A maximised window is restored first. The windows
+// are taken from the top of the z-order down, kids too.
+//
+// Cascading steps each window SM_CYCAPTION + SM_CYFRAME right and down from the
+// previous one, the topmost ending last, so on top and furthest down; a cascade
+// that would leave the rectangle starts again at its corner. Windows with a sizing
+// border take three quarters of the rectangle's width and height; others keep
+// their size.
+//
+// Tiling lays the windows in a grid filling the rectangle: MDITILE_VERTICAL side
+// by side in columns, MDITILE_HORIZONTAL one under the other in rows. Up to three
+// windows make one column (or row) each; more make ceil(sqrt(n)) of them, the
+// last ones taking one window more when n does not divide evenly.
+//
+// Both answer the number of windows arranged.
+#define MDITILE_VERTICAL 0x0000
+#define MDITILE_HORIZONTAL 0x0001
+#define MDITILE_SKIPDISABLED 0x0002
+#define MDITILE_ZORDER 0x0004
+
+XE_PORT_UI_API WORD CascadeWindows(HWND parent, UINT how, const RECT* rect, UINT count,
+                                   const HWND* kids);
+XE_PORT_UI_API WORD TileWindows(HWND parent, UINT how, const RECT* rect, UINT count,
+                                const HWND* kids);
