@@ -23,6 +23,7 @@
 #include "Xe_PlatformGlobal.h"
 #include "Xe_PlatformGlobalMng.h"
 #include "Xe_SystemHelpers.h"
+#include "XeWindowAlive.h"
 
 namespace {
 
@@ -877,7 +878,7 @@ void Xe_ChildDialog::OnOpenDialog(const WCHAR* url, const VARIANT& argument, con
     Xe_ChildDialog* const me = this;
     m_pModal = &dialog;
     const INT_PTR answer = dialog.DoModal();
-    if (!::IsWindow(self) || CWnd::FromHandlePermanent(self) != me) return;
+    if (!XeStillAlive(self, me)) return;
     m_pModal = nullptr;
     if (modalResult) {
         VARIANT value;
@@ -1344,19 +1345,8 @@ void Xe_ChildDialog::OnFormEvent(AFX_EVENT* event) {
         a.SetBool(0, CanCloseDialogs());
         break;
     case 45:
-        a.SetBool(11, TRUE);
-        if (frame)
-            a.SetInt(12, frame->AddFrame(a.Text(1).c_str(), a.Text(2).c_str(), a.Int(3), a.Int(4),
-                                         a.Int(5), a.Int(6), a.Text(7).c_str(), a.Int(8), a.Int(9),
-                                         a.Text(10).c_str()));
-        break;
     case 46:
-        a.SetBool(13, TRUE);
-        if (frame)
-            a.SetInt(14, frame->AddFrameEx(a.Text(1).c_str(), a.Text(2).c_str(), a.Text(3).c_str(),
-                                           a.Text(4).c_str(), a.Int(5), a.Int(6), a.Int(7),
-                                           a.Int(8), a.Text(9).c_str(), a.Int(10), a.Int(11),
-                                           a.Text(12).c_str()));
+        CMainFrame::AddFrameOfEvent(frame, event->m_pDispParams, event->m_dispid == 46);
         break;
     default:
         break;

@@ -11,6 +11,7 @@
 #include "Xe_AxDispatch.h"
 #include "XeHostApp.h"
 #include "XeHostWindows.h"
+#include "XeWindowAlive.h"
 
 namespace {
 
@@ -264,14 +265,6 @@ void XeKestrovaXBar::OnRButtonDown(UINT, POINT) {
     Default();
 }
 
-// ---- showing and hiding
-
-void XeKestrovaXBar::ShowThroughFrame(XeKestrovaXBar* bar, BOOL show, BOOL delay) {
-    if (!m_pFrame || !bar || m_pFrame->m_bDestroying) return;
-    m_pFrame->ShowControlBar(bar, show, delay);
-    bar->FireStateChange(13, show ? 1 : 0);
-}
-
 // ---- positions
 
 BOOL XeKestrovaXBar::PositionRect(RECT* rect) const {
@@ -314,7 +307,14 @@ void XeKestrovaXBar::SetWindowPosition(LONG left, LONG top, LONG width, LONG hei
     } else if (IsVertDocked()) {
         for (CSizingControlBar* b : RowBars()) b->m_szVert = SIZE{width, height};
     }
-    if (m_pFrame && m_pFrame->m_hWnd) m_pFrame->RecalcLayout(TRUE);
+    RefitFrame();
+}
+
+void XeKestrovaXBar::RefitFrame() {
+    if (!m_pFrame || !m_pFrame->m_hWnd) return;
+    m_pFrame->RecalcLayout(TRUE);
+    // The bar's new size takes room from, or gives it to, the child over the view.
+    m_pFrame->FitActiveChild();
 }
 
 void XeKestrovaXBar::SetPosition(const WCHAR* name, LONG value) {
@@ -342,7 +342,7 @@ void XeKestrovaXBar::SetPosition(const WCHAR* name, LONG value) {
     const bool alongVert = IsVertDocked() && (Is(name, u"top") || Is(name, u"bottom"));
     if (alongHorz || alongVert) {
         (alongHorz ? m_szHorz : m_szVert) = SIZE{r.right - r.left, r.bottom - r.top};
-        if (m_pFrame && m_pFrame->m_hWnd) m_pFrame->RecalcLayout(TRUE);
+        RefitFrame();
         return;
     }
     SetWindowPosition(r.left, r.top, r.right - r.left, r.bottom - r.top);
@@ -407,7 +407,7 @@ BOOL XeKestrovaXBar::OnFormEvent(AFX_EVENT* event) {
             m_formControl.ShowWindow(SW_SHOW);
             ShowWindow(SW_SHOW);
         } else {
-            ShowThroughFrame(this, FALSE, TRUE);
+            if (m_pFrame) m_pFrame->ShowDockBar(this, FALSE, TRUE);
             SendMessage(kShowRequest, 0, 0);
         }
         m_bFormStarted = 1;
@@ -433,7 +433,7 @@ BOOL XeKestrovaXBar::OnFormEvent(AFX_EVENT* event) {
     case 32: { // Visible
         const BOOL show = a.IntAt(0) != 0;
         if (m_pFrame && m_pDescription && m_pDescription->m_pBar) {
-            ShowThroughFrame(m_pDescription->m_pBar, show, FALSE);
+            m_pFrame->ShowDockBar(m_pDescription->m_pBar, show, FALSE);
             m_pFrame->m_dockContextMenu.CheckItem((UINT)m_pDescription->m_nMenuID,
                                                   show ? MF_CHECKED : MF_UNCHECKED);
         }
@@ -464,6 +464,13 @@ BOOL XeKestrovaXBar::OnFormEvent(AFX_EVENT* event) {
         m_pFrame->SendMessage(WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(p.x, p.y));
         return TRUE;
     }
+    case 31: // ArrangeWindow
+        if (m_pFrame) m_pFrame->ArrangeWindow(a.TextAt(1).c_str());
+        return TRUE;
+    case 45: // AddFrame
+    case 46: // AddFrameEx
+        CMainFrame::AddFrameOfEvent(m_pFrame, event->m_pDispParams, event->m_dispid == 46);
+        return TRUE;
     case 6: // Open
         OpenDialog(event);
         return TRUE;
@@ -511,14 +518,18 @@ void XeKestrovaXBar::PrepareDialog(Xe_PlatformDialog& dialog, AFX_EVENT* event, 
     dialog.m_nWidth = a.IntAt(6);
     dialog.m_nHeight = a.IntAt(7);
     dialog.m_pOpener = &m_formControl;
-    // Empty, so that any start document the options name removes the opener.
+    // The bar has no start document of its own: any the options name is another
+    // application's, whose form must not talk back to this one.
     dialog.m_strStartXMLOption = Xe_WString();
+    dialog.ParseOptions(style.c_str());
+    if (!dialog.m_strStartXMLOption.IsEmpty()) dialog.m_pOpener = nullptr;
 }
 
 void XeKestrovaXBar::OpenDialog(AFX_EVENT* event) {
     const EventArgs a{event->m_pDispParams};
     a.SetFlag(8, TRUE);
-    auto* dialog = new Xe_PlatformDialog; // its own once its window exists
+    // Its own once its window exists; it reports its end to the bar.
+    auto* dialog = new Xe_PlatformDialog(this);
     PrepareDialog(*dialog, event, FALSE);
     if (!dialog->Create(133, dialog->m_bTaskbar ? nullptr : this)) {
         delete dialog; // the result stays as it was
@@ -535,10 +546,10 @@ void XeKestrovaXBar::RunDialog(AFX_EVENT* event) {
     // The bar may be destroyed, and deleted, while the dialog runs: afterwards only
     // its handle and the handle map tell whether it still lives.
     const HWND self = m_hWnd;
-    Xe_PlatformDialog dialog;
+    Xe_PlatformDialog dialog(this);
     PrepareDialog(dialog, event, TRUE);
     dialog.DoModal(); // a result of -2 asks nothing more of the bar
-    if (!::IsWindow(self) || CWnd::FromHandlePermanent(self) != this) return;
+    if (!XeStillAlive(self, this)) return;
     if (VARIANT* out = a.At(8);
         out && (V_VT(out) & VT_BYREF) && m_pFrame && ::IsWindow(m_pFrame->m_hWnd))
         XeVariantToRefComVariant(nullptr, &dialog.m_retValue, *out);

@@ -55,6 +55,9 @@ public:
                    int index, int subIndex, const WCHAR* style);
     // "HTile", "VTile" or "Cascade" in any letter case; other words do nothing.
     void ArrangeWindow(const WCHAR* style);
+    // A form's AddFrame (or, with ex, AddFrameEx) event wherever it is raised: the
+    // handled flag set, and with a frame the new bar's form window as the result.
+    static void AddFrameOfEvent(CMainFrame* frame, DISPPARAMS* params, BOOL ex);
     // The caption from a title and the active child; flag 1 from the application.
     void ComposeTitle(const WCHAR* title, int flag);
     void SetStatusText(const WCHAR* text);

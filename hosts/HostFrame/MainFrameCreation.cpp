@@ -104,22 +104,7 @@ int CMainFrame::CreateFrameParts() {
 }
 
 void CMainFrame::EnableFlatDocking(DWORD sides) {
-    struct Side {
-        DWORD align;
-        UINT id;
-        DWORD style;
-    };
-    static const Side kSides[] = {{CBRS_ALIGN_TOP, AFX_IDW_DOCKBAR_TOP, 0x2800},
-                                  {CBRS_ALIGN_BOTTOM, AFX_IDW_DOCKBAR_BOTTOM, 0x8200},
-                                  {CBRS_ALIGN_LEFT, AFX_IDW_DOCKBAR_LEFT, 0x1400},
-                                  {CBRS_ALIGN_RIGHT, AFX_IDW_DOCKBAR_RIGHT, 0x4100}};
-    for (const Side& side : kSides) {
-        if (!(sides & side.align) || DockSite(side.id)) continue;
-        auto* site = new XeFlatDockBar;
-        site->m_bAutoDelete = TRUE;
-        // A site that cannot be made leaves its side without docking.
-        if (!site->Create(this, 0x56000000 | side.style, side.id)) delete site;
-    }
+    XeFlatDockBar::EnableOn(this, sides);
 }
 
 void CMainFrame::LoadFrameIcons() {

@@ -27,6 +27,19 @@ void Keep(CXeAxDomDriver& driver, IDispatch* element) {
 
 } // namespace
 
+void CMainFrame::AddFrameOfEvent(CMainFrame* frame, DISPPARAMS* params, BOOL ex) {
+    const XeEventArgs a(params);
+    a.SetBool(ex ? 13 : 11, TRUE);
+    if (!frame) return;
+    const LONG result =
+        ex ? frame->AddFrameEx(a.Text(1).c_str(), a.Text(2).c_str(), a.Text(3).c_str(),
+                               a.Text(4).c_str(), a.Int(5), a.Int(6), a.Int(7), a.Int(8),
+                               a.Text(9).c_str(), a.Int(10), a.Int(11), a.Text(12).c_str())
+           : frame->AddFrame(a.Text(1).c_str(), a.Text(2).c_str(), a.Int(3), a.Int(4), a.Int(5),
+                             a.Int(6), a.Text(7).c_str(), a.Int(8), a.Int(9), a.Text(10).c_str());
+    a.SetInt(ex ? 14 : 12, result);
+}
+
 BOOL CMainFrame::OnAppControlEvent(const AFX_EVENT& event) {
     const XeEventArgs a(event.m_pDispParams);
     // The event's texts as the frame's.
@@ -93,17 +106,9 @@ BOOL CMainFrame::OnAppControlEvent(const AFX_EVENT& event) {
         OnChangedGlobalInfo(text(0), text(1));
         return TRUE;
     case 30:
-    case 31: {
-        const bool ex = event.m_dispid == 31;
-        const LONG result =
-            ex ? AddFrameEx(text(1), text(2), text(3), text(4), a.Int(5), a.Int(6), a.Int(7),
-                            a.Int(8), text(9), a.Int(10), a.Int(11), text(12))
-               : AddFrame(text(1), text(2), a.Int(3), a.Int(4), a.Int(5), a.Int(6), text(7),
-                          a.Int(8), a.Int(9), text(10));
-        a.SetBool(ex ? 13 : 11, TRUE);
-        a.SetInt(ex ? 14 : 12, result);
+    case 31:
+        AddFrameOfEvent(this, event.m_pDispParams, event.m_dispid == 31);
         return TRUE;
-    }
     case 15: {
         a.SetBool(8, TRUE);
         BOOL opened = FALSE;

@@ -7,6 +7,7 @@
 
 #include <xeport/hooks.h>
 #include <xeport/menu.h>
+#include <xeport/mfcdock.h>
 #include <xeport/sysparams.h>
 #include <xeport/threadid.h>
 #include <xeport/userframe.h>
@@ -192,10 +193,16 @@ void CMenuBar::OnLButtonDown(POINT client, BOOL doubleClick) {
         TrackPopup(index);
         return;
     }
-    // Dragging the bar off (and a double click docking it back) comes with the
-    // dock context; a fixed bar stays where it is.
-    (void)doubleClick;
-    if (!m_bFixed) Default();
+    // Elsewhere the press drags the bar off (or back onto a side), and a double
+    // click toggles between docked and floating; a fixed bar stays where it is.
+    if (m_bFixed || !m_pDockContext) return;
+    if (doubleClick) {
+        m_pDockContext->ToggleDocking();
+        return;
+    }
+    POINT screen = client;
+    ::ClientToScreen(m_hWnd, &screen);
+    m_pDockContext->StartDrag(screen);
 }
 
 void CMenuBar::OnLButtonUp(POINT client) {

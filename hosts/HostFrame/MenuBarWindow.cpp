@@ -7,6 +7,7 @@
 
 #include <xeport/icon.h>
 #include <xeport/menu.h>
+#include <xeport/mfcdock.h>
 #include <xeport/sysparams.h>
 #include <xeport/userclass.h>
 #include <xeport/userdraw.h>
@@ -69,10 +70,7 @@ bool ChildResizable(HWND child) {
 
 } // namespace menubar
 
-void CMenuBar::EnableDocking(DWORD sides) {
-    CControlBar::EnableDocking(sides);
-    auto* frame = dynamic_cast<CFrameWnd*>(m_pFrame);
-    if (!frame) return;
+void XeFlatDockBar::EnableOn(CFrameWnd* frame, DWORD sides) {
     struct Side {
         DWORD align;
         UINT id;
@@ -88,6 +86,11 @@ void CMenuBar::EnableDocking(DWORD sides) {
         site->m_bAutoDelete = TRUE;
         if (!site->Create(frame, 0x56000000 | s.style, s.id)) delete site;
     }
+}
+
+void CMenuBar::EnableDocking(DWORD sides) {
+    CControlBar::EnableDocking(sides);
+    if (auto* frame = dynamic_cast<CFrameWnd*>(m_pFrame)) XeFlatDockBar::EnableOn(frame, sides);
 }
 
 void CMenuBar::RefreshBar() {
@@ -251,6 +254,7 @@ SIZE CMenuBar::CalcLayout(DWORD mode, int length) {
             ::EnableMenuItem(sys, SC_CLOSE, MF_BYCOMMAND | MF_GRAYED);
     const RECT in = CalcBorderInsets();
     const BOOL vertDocked = !floating && (m_dwStyle & CBRS_ORIENT_VERT) && !(m_dwStyle & CBRS_ORIENT_HORZ);
+    const BOOL dragging = m_pDockContext && m_pDockContext->m_bDragging;
     SIZE size{0, 0};
     if (!m_items.empty() && (m_dwStyle & CBRS_SIZE_DYNAMIC)) {
         if (mode & LM_MRUWIDTH) {
@@ -261,11 +265,11 @@ SIZE CMenuBar::CalcLayout(DWORD mode, int length) {
             SizeToLength(floating || vertDocked ? 32767 : CalcLength(TRUE), FALSE);
             LayoutItems(TRUE);
             size = CalcItemsSize(TRUE);
-            if (m_bDragging && !floating && !vertDocked) size.cx = CalcLength(TRUE);
+            if (dragging && !floating && !vertDocked) size.cx = CalcLength(TRUE);
         } else if (mode & LM_VERTDOCK) {
             LayoutItems(FALSE);
             size = CalcItemsSize(FALSE);
-            if (m_bDragging && vertDocked) size.cy = CalcLength(FALSE);
+            if (dragging && vertDocked) size.cy = CalcLength(FALSE);
         } else if (length != -1) {
             const BOOL byHeight = (mode & LM_LENGTHY) != 0;
             length -= byHeight ? in.top + in.bottom : in.left + in.right;

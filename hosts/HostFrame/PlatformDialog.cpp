@@ -535,9 +535,11 @@ void Xe_PlatformDialog::OnFormEvent(DISPID id, DISPPARAMS* params) {
         break;
     case kNewWindow:
     case kNewWindowEx:
+        // Not handled here while the frame makes no child windows for forms.
+        break;
     case kAddFrame:
     case kAddFrameEx:
-        // The main frame opens these windows; its handlers come with it.
+        CMainFrame::AddFrameOfEvent(m_pFrame, params, id == kAddFrameEx);
         break;
     case kOpen:
         OpenFromForm(params, 0);
@@ -602,7 +604,7 @@ void Xe_PlatformDialog::OnFormEvent(DISPID id, DISPPARAMS* params) {
         PostMessage(kCloseRequest, (WPARAM)-2, 0);
         break;
     case kArrangeWindow:
-        // Arranging the frame's windows is the main frame's.
+        if (m_pFrame) m_pFrame->ArrangeWindow(args.Text(1).c_str());
         break;
     case kGetPosition: {
         RECT r;

@@ -87,6 +87,13 @@ XeChild* XeChildList::FindById(int commandId) const {
     return FindIf([&](const XeChild& c) { return c.m_nCommandID == commandId; });
 }
 
+int XeChildList::Remove(XeChild* entry) {
+    const int i = m_list.IndexOf(entry);
+    if (i < 0) return 0;
+    m_list.Delete(i, 1);
+    return 1;
+}
+
 void XeChildList::RemoveAll() {
     for (int i = m_list.Count() - 1; i >= 0; --i) delete GetItem(i);
     m_list.Clear();

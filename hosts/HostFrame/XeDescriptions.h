@@ -180,6 +180,8 @@ public:
     ~XeChildList() override { RemoveAll(); }
     XeChild* FindByWindow(const Xe_ChildDialog* wnd) const;
     XeChild* FindById(int commandId) const;
+    // Takes the entry out without deleting it; 1 when it was there.
+    int Remove(XeChild* entry);
     // Deletes every entry, last first.
     void RemoveAll();
 };

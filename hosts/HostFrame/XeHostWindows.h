@@ -42,7 +42,6 @@ public:
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo) override;
     // 1 maximized, 0 minimized, 2 normal, from the window's style.
     int GetWindowState() const;
-
     // 1 for a fixed frame: no sizing or maximizing; else the overlapped frame. 1.
     int SetFixedFrame(int fixed);
     // Applies the description and starts the form for the shortcut entry.
@@ -301,8 +300,8 @@ protected:
     // outside the kit's frame.
     BOOL PositionRect(RECT* rect) const;
     void FitForm();
-    // Shows or hides the bar through the frame and tells the form.
-    void ShowThroughFrame(XeKestrovaXBar* bar, BOOL show, BOOL delay);
+    // The frame's layout after the bar's size changed, and its active child fitted.
+    void RefitFrame();
     // Platform dialogs for the form's Open (modeless) and Dialog (modal) events.
     void PrepareDialog(Xe_PlatformDialog& dialog, AFX_EVENT* event, BOOL modal);
     void OpenDialog(AFX_EVENT* event);

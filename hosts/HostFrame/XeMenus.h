@@ -216,6 +216,10 @@ public:
 // A dock site of the menu bar's frame; it docks as the framework's do.
 class XeFlatDockBar : public CDockBar {
     DECLARE_DYNAMIC(XeFlatDockBar)
+public:
+    // Makes the frame's missing sites of the sides (CBRS_ALIGN_*); a site that cannot
+    // be made leaves its side without docking.
+    static void EnableOn(CFrameWnd* frame, DWORD sides);
 };
 
 // The frame's window subclass that hands the bar the frame's menu messages.
@@ -325,5 +329,4 @@ public:
     CMainFrameHook m_frameHook{this};
     int m_nMRUWidth = 32767;
     BOOL m_bThickFrame = TRUE; // the application's main window has a sizing frame
-    BOOL m_bDragging = FALSE;  // the dock context drags the bar
 };

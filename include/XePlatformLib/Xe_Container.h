@@ -356,7 +356,9 @@ public:
     Xe_Container* GetForm() { return this; }
     Xe_Container* GetSafeForm() { return this; }
     void SetFixID(const Xe_WString& id);
-    void SetParentCtx(Xe_ExprObject* parent) { m_pParent = parent; }
+    // A form set under another form (a dialog under its opener) is remembered by that
+    // form, so whichever of the two goes first leaves the other no pointer to it.
+    void SetParentCtx(Xe_ExprObject* parent);
     Xe_ExprObject* GetTopContext();
     Xe_Container* GetWindowContext();
     Xe_Container* GetConstWindowContext() { return GetWindowContext(); }
@@ -597,6 +599,8 @@ protected:
                      const Xe_WString& kind, Xe_CommParam** job, int isForm);
     // The Form element of a document: the form's properties, then its children.
     LONG MakeFormElement(const Xe_DOMElement* form);
+    // Drops the links SetParentCtx made to and from this form, as it goes.
+    void UnlinkForms();
 
     int m_bActivateEvents;
     Xe_ContainerList m_windowList;
@@ -642,6 +646,8 @@ protected:
     int m_nNextComponentIndex;
     Xe_DatasetCompList m_datasets;
     Xe_ContainerList m_childList;             // not owned
+    Xe_ContainerList m_linkedForms;           // set under this one by SetParentCtx; not owned
+    Xe_Container* m_pLinkedParent = nullptr;  // the form this one was set under
     Xe_PlatformEventHandler* m_pEventHandler; // not owned
     Xe_DataObjectList m_dataObjects;
     Xe_WebSvcObjectList m_webSvcObjects;

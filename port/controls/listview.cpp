@@ -369,6 +369,14 @@ void UpdateScroll(HWND h, ListView* lv) {
     PlaceHeader(h, lv);
     const bool rows = Rows(h);
     for (int pass = 0; pass < 2; ++pass) { // a bar that comes narrows the other way
+        if (Style(h) & LVS_NOSCROLL) {
+            // Nothing scrolls, so the items' extent (every label measured) is not needed.
+            lv->origin = POINT{0, 0};
+            SCROLLINFO none{sizeof none, SIF_RANGE | SIF_PAGE | SIF_POS, 0, 0, 0, 0, 0};
+            SetScrollInfo(h, SB_HORZ, &none, TRUE);
+            SetScrollInfo(h, SB_VERT, &none, TRUE);
+            break;
+        }
         RECT c;
         GetClientRect(h, &c);
         const SIZE ext = Extent(h, lv);
@@ -385,13 +393,6 @@ void UpdateScroll(HWND h, ListView* lv) {
         lv->origin.x = Clamp(std::clamp<long long>(lv->origin.x, 0, maxX));
         lv->origin.y = Clamp(std::clamp<long long>(lv->origin.y, 0, maxY));
         if (rows) lv->origin.y -= lv->origin.y % row;
-        if (Style(h) & LVS_NOSCROLL) {
-            lv->origin = POINT{0, 0};
-            SCROLLINFO none{sizeof none, SIF_RANGE | SIF_PAGE | SIF_POS, 0, 0, 0, 0, 0};
-            SetScrollInfo(h, SB_HORZ, &none, TRUE);
-            SetScrollInfo(h, SB_VERT, &none, TRUE);
-            break;
-        }
         SCROLLINFO hs{sizeof hs, SIF_RANGE | SIF_PAGE | SIF_POS, 0, std::max(0, (int)ext.cx - 1), (UINT)viewW,
                       lv->origin.x, 0};
         SetScrollInfo(h, SB_HORZ, &hs, TRUE);

@@ -179,6 +179,7 @@ IMPLEMENT_DYNCREATE(CListView, CView)
 BEGIN_MESSAGE_MAP(CListView, CView)
 ON_WM_CREATE()
 ON_WM_NCDESTROY()
+ON_WM_PAINT()
 END_MESSAGE_MAP()
 
 CListView::CListView() = default;
@@ -204,8 +205,12 @@ void CListView::OnNcDestroy() {
     Default();
 }
 
-// The control paints itself.
+// The control paints itself: its own procedure has the paint, not OnDraw.
 void CListView::OnDraw(HDC) {}
+
+void CListView::OnPaint() {
+    Default();
+}
 
 // ---- templates
 

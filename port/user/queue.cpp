@@ -299,6 +299,15 @@ int Retrieve(MSG* out, HWND hwnd, UINT min, UINT max, UINT flags, bool wait, boo
                     found = true;
                     break;
                 }
+                // A press handled after this record was queued may have taken the
+                // mouse: buttons and moves find the capture when they are read.
+                if (!in.captured && in.msg != WM_MOUSEWHEEL && in.msg != WM_MOUSEHWHEEL) {
+                    Window* cap = Win(s.capture);
+                    if (cap && cap->queue == q) {
+                        in.hwnd = s.capture;
+                        in.captured = true;
+                    }
+                }
                 if (!Win(in.hwnd)) {
                     q->input.erase(it);
                     retry = true;

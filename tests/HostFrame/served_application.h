@@ -86,7 +86,14 @@ struct ServedApplication {
     std::u16string StartUrl() const { return xeport::Utf8ToUtf16(server->Url("start.xml")); }
     static std::u16string Module() { return xeport::Utf8ToUtf16(XePeerProgram("KestrovaX330U.so")); }
 
-    xemainroad::Environment env;
+    // The process's private folders, made once: a process keeps the registry
+    // store it opened first, so each registration of the module must go there.
+    static xemainroad::Environment& SharedEnvironment() {
+        static xemainroad::Environment shared;
+        return shared;
+    }
+
+    xemainroad::Environment& env = SharedEnvironment();
     std::unique_ptr<xemainroad::FolderServer> server;
     xemainroad::Road pump{env};
 };

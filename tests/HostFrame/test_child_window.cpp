@@ -30,6 +30,7 @@
 #include "Xe_PlatformGlobalMng.h"
 #include "Xe_PlatformUtil.h"
 #include "xe_class_registry.h"
+#include "module_registration.h"
 #include "served_application.h"
 #include "xe_main_road.h"
 #include "xe_peer.h"
@@ -126,25 +127,6 @@ std::string Read(const std::string& path) {
     return ss.str();
 }
 
-// The module is registered once for the whole program, in private folders.
-struct ModuleRegistration : testing::Environment {
-    void SetUp() override {
-        environment = new xemainroad::Environment;
-        registered = environment->Ok() && XeRunRegSvr(kModule, false) == 0u;
-    }
-    void TearDown() override {
-        CoFreeUnusedLibraries();
-        if (registered) {
-            EXPECT_EQ(XeRunRegSvr(kModule, true), 0u);
-        }
-        delete environment;
-        environment = nullptr;
-    }
-    static inline xemainroad::Environment* environment = nullptr;
-    static inline bool registered = false;
-};
-[[maybe_unused]] testing::Environment* const kRegistration =
-    testing::AddGlobalTestEnvironment(new ModuleRegistration);
 
 // A frame with its view and one child window holding a form control that runs no
 // application.

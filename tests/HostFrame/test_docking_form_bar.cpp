@@ -4,12 +4,14 @@
 // told of docking, floating and visibility, and the form's requests about the
 // bar's place, settings and closing.
 #include <xeport/clock.h>
+#include <xeport/dialog.h>
 #include <xeport/mfcocc.h>
 #include <xeport/module.h>
 #include <xeport/userinput.h>
 #include <xeport/vkeys.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -23,6 +25,7 @@
 #include "xe_class_registry.h"
 #include "xe_main_road.h"
 #include "xe_peer.h"
+#include "view_children.h"
 
 namespace fs = std::filesystem;
 
@@ -157,7 +160,7 @@ struct DockingFormBar : testing::Test {
         IUnknown* owner = frame.m_pPlatform;
         if (owner) owner->AddRef();
         for (auto& bar : bars)
-            if (bar->m_hWnd) bar->DestroyWindow();
+            if (bar && bar->m_hWnd) bar->DestroyWindow();
         frame.m_appControl.DestroyWindow();
         frame.DestroyWindow();
         pump.RunFor(50);
@@ -494,4 +497,220 @@ TEST_F(DockingFormBar, TheFormFillsTheBarsClientAreaWhoseFrameFollowsBorder) {
         EXPECT_EQ(w.bottom - w.top, 70);
         bar->DestroyWindow();
     }
+}
+
+namespace {
+
+// Ends each modal dialog as it starts, with a result, after doing what the test
+// asks first.
+struct ModalEnder {
+    static void Seen(void* self, HWND dialog) {
+        auto* me = static_cast<ModalEnder*>(self);
+        ++me->seen;
+        if (me->meanwhile) me->meanwhile();
+        EndDialog(dialog, me->result);
+    }
+    std::function<void()> meanwhile;
+    INT_PTR result = IDOK;
+    int seen = 0;
+};
+
+// The service for the test's length.
+struct EndModals {
+    explicit EndModals(ModalEnder& ender) { previous = xeport::SetDialogBoxService(&ModalEnder::Seen, &ender, &context); }
+    ~EndModals() { xeport::SetDialogBoxService(previous, context); }
+    xeport::DialogBoxService previous = nullptr;
+    void* context = nullptr;
+};
+
+} // namespace
+
+// The form's Open makes a pop-up over the bar's frame (over nothing with Taskbar)
+// that talks back to the bar's form unless the options name another start
+// document, is listed by the bar, and leaves the list when it goes.
+TEST_F(DockingFormBar, WindowsOpenedFromTheFormBelongToTheBarUntilTheyGo) {
+    XeKestrovaXBar* bar = MakeBar(*Description(descriptions), AFX_IDW_DOCKBAR_TOP);
+    ASSERT_NE(bar, nullptr);
+    const struct {
+        const char16_t* style;
+        bool opener, owned;
+        int closeFlag;
+    } cases[] = {
+        {u"", true, true, 1},
+        {u"FALSE", true, true, 0},
+        {nullptr, false, true, 1}, // names a start document (the application's own)
+        {u"taskbar=1", true, false, 1},
+    };
+    const std::u16string naming = u"startxml=" + Start();
+    for (const auto& c : cases) {
+        const std::u16string style = c.style ? c.style : naming;
+        SCOPED_TRACE(std::string(style.begin(), style.end()));
+        VARIANT_BOOL handled = VARIANT_FALSE;
+        LONG result = 0;
+        ASSERT_TRUE(FormEvent()
+                        .Int(0)
+                        .Text(u"app::bar.xml")
+                        .Int(0)
+                        .Text(style.c_str())
+                        .Int(-1)
+                        .Int(-1)
+                        .Int(200)
+                        .Int(100)
+                        .Ref(VT_BOOL, &handled)
+                        .Ref(VT_I4, &result)
+                        .SendTo(*bar, 6));
+        EXPECT_EQ(handled, VARIANT_TRUE);
+        ASSERT_EQ(bar->m_dialogWindows.Count(), 1);
+        const HWND hwnd = (HWND)bar->m_dialogWindows.Items(0);
+        auto* dialog = dynamic_cast<Xe_PlatformDialog*>(CWnd::FromHandlePermanent(hwnd));
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ((HWND)(INT_PTR)result, dialog->m_formControl.m_hWnd);
+        EXPECT_NE(result, 0);
+        EXPECT_TRUE(GetWindowLongW(hwnd, GWL_STYLE) & WS_VISIBLE);
+        EXPECT_EQ(dialog->m_pOpener, c.opener ? &bar->m_formControl : nullptr);
+        EXPECT_EQ(GetWindow(hwnd, GW_OWNER), c.owned ? frame.m_hWnd : nullptr);
+        EXPECT_EQ(dialog->m_bCloseFlag, c.closeFlag);
+        EXPECT_EQ(dialog->m_pFrame, &frame);
+        DestroyWindow(hwnd);
+        EXPECT_EQ(bar->m_dialogWindows.Count(), 0);
+        pump.RunFor(20);
+    }
+}
+
+// A modal Dialog ending with -2 (the form's way to end the program) leaves the
+// bar and the program running, and its value reaches the result variable; a bar
+// destroyed, and deleted, while its Dialog runs is left alone afterwards.
+TEST_F(DockingFormBar, AModalDialogEndingWithMinusTwoOrOutlivingTheBarEndsNothing) {
+    XeKestrovaXBar* bar = MakeBar(*Description(descriptions), AFX_IDW_DOCKBAR_TOP);
+    ASSERT_NE(bar, nullptr);
+    ModalEnder ender;
+    EndModals service(ender);
+    auto runDialog = [&](XeKestrovaXBar& on, VARIANT& result, const char16_t* style) {
+        VARIANT_BOOL handled = VARIANT_FALSE;
+        return FormEvent()
+            .Int(0)
+            .Text(u"app::bar.xml")
+            .Int(0)
+            .Text(style)
+            .Int(-1)
+            .Int(-1)
+            .Int(200)
+            .Int(100)
+            .Ref(VT_VARIANT, &result)
+            .Ref(VT_BOOL, &handled)
+            .SendTo(on, 7);
+    };
+    VARIANT result;
+    VariantInit(&result);
+    V_VT(&result) = VT_I4;
+    V_I4(&result) = 99;
+    ender.result = -2;
+    ASSERT_TRUE(runDialog(*bar, result, u""));
+    EXPECT_EQ(ender.seen, 1);
+    EXPECT_NE(V_VT(&result), VT_I4) << "the dialog's value was not written back";
+    VariantClear(&result);
+    pump.RunFor(50);
+    EXPECT_TRUE(frame.closeRequests.empty());
+    EXPECT_TRUE(IsWindow(frame.m_hWnd));
+    EXPECT_TRUE(IsWindow(bar->m_hWnd));
+
+    // The bar goes while its dialog runs: nothing is written for it afterwards,
+    // and nothing of it is read (the sanitizer would see a freed bar or form). A
+    // dialog naming a start document has a form of its own; one without is set
+    // under the bar's form, which goes first.
+    const std::u16string naming = u"startxml=" + Start();
+    for (const std::u16string& style : {naming, std::u16string()}) {
+        SCOPED_TRACE(xeport::Utf16ToUtf8(style));
+        XeKestrovaXBar* opener =
+            style.empty() ? MakeBar(*Description(descriptions), AFX_IDW_DOCKBAR_TOP) : bar;
+        ASSERT_NE(opener, nullptr);
+        const int before = ender.seen;
+        ender.result = IDOK;
+        ender.meanwhile = [&] {
+            opener->DestroyWindow();
+            for (auto& b : bars)
+                if (b.get() == opener) b.reset();
+        };
+        V_VT(&result) = VT_I4;
+        V_I4(&result) = 99;
+        ASSERT_TRUE(runDialog(*opener, result, style.c_str()));
+        ender.meanwhile = nullptr;
+        EXPECT_EQ(ender.seen, before + 1);
+        EXPECT_EQ(V_VT(&result), VT_I4);
+        EXPECT_EQ(V_I4(&result), 99);
+        EXPECT_EQ(frame.DockSite(AFX_IDW_DOCKBAR_TOP)->m_arrBars.size(), 0u);
+    }
+    pump.RunFor(50);
+    EXPECT_TRUE(frame.closeRequests.empty());
+}
+
+TEST_F(DockingFormBar, TheFormsWindowRequestsReachTheFrameAndItsChildFollowsTheBarsSize) {
+    auto* view = new CKestrovaSView; // goes with its window
+    ASSERT_TRUE(view->Create(nullptr, u"", WS_CHILD | WS_VISIBLE, RECT{0, 0, 100, 100}, &frame,
+                             AFX_IDW_PANE_FIRST));
+    frame.m_pView = view;
+    frame.m_bMDI = 0;
+    XeKestrovaXBar* bar = MakeBar(*Description(descriptions), AFX_IDW_DOCKBAR_TOP);
+    ASSERT_NE(bar, nullptr);
+    const auto inView = [&](HWND w) { return InViewOf(view, w); };
+    const auto viewClient = [&] {
+        RECT r{};
+        GetClientRect(view->m_hWnd, &r);
+        return r;
+    };
+    const auto same = [](const RECT& a, const RECT& b) {
+        return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+    };
+    Xe_ChildDialog* children[2];
+    for (Xe_ChildDialog*& c : children)
+        c = AddViewChild(view, {0, 0, 50, 50}, WS_CHILD | WS_VISIBLE | WS_CAPTION);
+    Xe_ChildDialog* child = children[1];
+    frame.FitActiveChild();
+    const RECT before = viewClient();
+
+    // A taller bar takes room from the view, and the active child shrinks with it.
+    ASSERT_TRUE(FormEvent().Int(0).Int(0).Int(250).Int(150).SendTo(*bar, 36));
+    EXPECT_LT(viewClient().bottom, before.bottom);
+    EXPECT_TRUE(same(inView(child->m_hWnd), viewClient()));
+    // Lengthening a top bar only sets its size, and still refits the child.
+    MoveWindow(child->m_hWnd, 5, 5, 20, 20, FALSE);
+    bar->SetPosition(u"right", 400);
+    EXPECT_TRUE(same(inView(child->m_hWnd), viewClient()));
+
+    // Arranging the children side by side over the view.
+    ASSERT_TRUE(FormEvent().Int(0).Text(u"VTile").SendTo(*bar, 31));
+    const RECT a = inView(children[0]->m_hWnd), b = inView(children[1]->m_hWnd);
+    EXPECT_EQ(a.top, 0);
+    EXPECT_EQ(b.top, 0);
+    EXPECT_EQ((a.right - a.left) + (b.right - b.left), viewClient().right);
+
+    // A bar asked for by the form is the frame's: made, docked on its side, and
+    // its form window the answer.
+    VARIANT_BOOL handled = VARIANT_FALSE;
+    LONG result = 0;
+    const auto addFrame = [&](const char16_t* id, const char16_t* align, const char16_t* style) {
+        return FormEvent()
+            .Int(0).Text(id).Text(u"app::bar.xml").Int(0).Int(0).Int(180).Int(90).Text(align)
+            .Int(0).Int(0).Text(style).Ref(VT_BOOL, &handled).Ref(VT_I4, &result)
+            .SendTo(*bar, 45);
+    };
+    ASSERT_TRUE(addFrame(u"tools", u"Left", u"text=Tools"));
+    EXPECT_EQ(handled, VARIANT_TRUE);
+    ASSERT_EQ(frame.m_dockBars.Count(), 1);
+    XeDockBar* added = frame.m_dockBars.GetItem(0);
+    ASSERT_NE(added->m_pBar, nullptr);
+    EXPECT_NE(added->m_pBar, bar);
+    EXPECT_EQ(result, (LONG)(INT_PTR)added->m_pBar->m_formControl.m_hWnd);
+    EXPECT_EQ(added->m_pBar->GetPlatformInfo(u"Align"), Xe_WString(u"Left"));
+    EXPECT_TRUE(pump.RunUntil([&] { return added->m_pBar->m_bFormStarted != 0; }, 15000));
+
+    // Without a main frame the request is handled and answered with nothing.
+    bar->m_pFrame = nullptr;
+    handled = VARIANT_FALSE;
+    result = 7;
+    ASSERT_TRUE(addFrame(u"x", u"", u""));
+    EXPECT_EQ(handled, VARIANT_TRUE);
+    EXPECT_EQ(result, 7);
+    EXPECT_EQ(frame.m_dockBars.Count(), 1);
+    bar->m_pFrame = &frame;
 }

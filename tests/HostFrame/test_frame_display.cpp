@@ -123,10 +123,9 @@ TEST_F(FrameOnDisplay, TheMaximisedChildsButtonsAreDrawnAndClickedInTheFrameCapt
         ::GetCursorPos(&at);
         return at.x == centre.x && at.y == centre.y;
     }));
+    // Press and release come together: the release goes to the frame that took the
+    // mouse on the press.
     XTestFakeButtonEvent(dpy, 1, True, 0);
-    XFlush(dpy);
-    // The press takes the mouse before the button comes up.
-    ASSERT_TRUE(PumpUntil([&] { return frame->m_bButtonDown != 0 && ::GetCapture() == hwnd; }));
     XTestFakeButtonEvent(dpy, 1, False, 0);
     XFlush(dpy);
     EXPECT_TRUE(PumpUntil([&] { return !::IsZoomed(child->m_hWnd); }))

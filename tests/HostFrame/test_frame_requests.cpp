@@ -249,6 +249,21 @@ TEST_F(FrameWindow, CloseRequestsWithoutAnApplicationToAsk) {
     EXPECT_FALSE(::IsWindow(hwnd));
 }
 
+TEST_F(FrameWindow, WithoutTheSingleFormModuleTheProgramEndsWithMinusOne) {
+    // This program never registers the module.
+    xeport::MessageBoxScript boxes;
+    EXPECT_EQ(frame->CreateFrameParts(), 0) << "the window itself stays";
+    ASSERT_EQ(boxes.Count(), 1);
+    EXPECT_EQ(boxes.At(0).text, u"Fail to Create Kestrova Control!\n please Register KestrovaX330U.ocx");
+    EXPECT_EQ(boxes.At(0).type & 0xF, (UINT)MB_OK);
+    MSG m{};
+    ASSERT_TRUE(::PeekMessageW(&m, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+    EXPECT_EQ((int)m.wParam, -1);
+    EXPECT_FALSE(frame->HasAppControl());
+    EXPECT_EQ(frame->m_bCreated, 0) << "no start-up dialog ran";
+    EXPECT_TRUE(::IsWindow(hwnd));
+}
+
 namespace {
 
 // A connection-group element of a start document, as the application control

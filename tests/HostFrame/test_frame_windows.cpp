@@ -13,6 +13,7 @@
 #include "MainFrame.h"
 #include "XeAxDom.h"
 #include "Xe_XmlDOM.h"
+#include "view_children.h"
 
 namespace {
 
@@ -39,23 +40,9 @@ struct FrameWithChildren : testing::Test {
         xeport::ClockUnpin();
     }
     Xe_ChildDialog* AddChild(const RECT& r, DWORD style = kChildStyle) {
-        // The child deletes itself with its window, as the frame and the view do.
-        auto* child = new Xe_ChildDialog;
-        EXPECT_TRUE(child->CreateEx(0, nullptr, u"Orders", style, r.left, r.top, r.right - r.left,
-                                    r.bottom - r.top, view->m_hWnd, nullptr));
-        auto* entry = new XeChild;
-        entry->m_pWnd = child;
-        entry->m_nCommandID = 0xFF00 + view->m_children.Count();
-        view->m_children.Add(entry);
-        view->m_pActiveChild = child;
-        return child;
+        return AddViewChild(view, r, style);
     }
-    RECT InView(Xe_ChildDialog* c) {
-        RECT r{};
-        ::GetWindowRect(c->m_hWnd, &r);
-        ::MapWindowPoints(nullptr, view->m_hWnd, (POINT*)&r, 2);
-        return r;
-    }
+    RECT InView(Xe_ChildDialog* c) { return InViewOf(view, c->m_hWnd); }
     std::u16string Caption() {
         WCHAR text[200] = {};
         ::GetWindowTextW(hwnd, text, 200);

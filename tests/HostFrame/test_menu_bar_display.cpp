@@ -1,8 +1,11 @@
 // The menu bar on a real display: a click, Alt and F10 with Down open its popups
-// as override windows of the X server, and a chosen entry's command reaches the
-// frame.
+// as override windows of the X server, a chosen entry's command reaches the
+// frame, and the pointer drags the bar off into a floating frame of its own.
+#include <atomic>
 #include <chrono>
 #include <functional>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -71,6 +74,34 @@ struct MenuBarOnDisplay : xvfbtest::SdlOnXvfb {
         XWindowAttributes a{};
         return native && XGetWindowAttributes(dpy, native, &a) && a.override_redirect;
     }
+    // Pressed at from, moved to each point in turn and released at the last, by a
+    // hand of its own while the frame's pump runs: the drag follows the pointer in
+    // a loop of its own, which must see the button still down between the moves.
+    void Drag(BarFrame& f, POINT from, const std::vector<POINT>& to) {
+        std::atomic<bool> done{false};
+        const std::string name = server.Name();
+        std::thread hand([&] {
+            if (Display* d = XOpenDisplay(name.c_str())) {
+                XTestFakeMotionEvent(d, 0, from.x, from.y, 0);
+                XFlush(d);
+                std::this_thread::sleep_for(std::chrono::milliseconds(40));
+                XTestFakeButtonEvent(d, 1, True, 0);
+                for (POINT p : to) {
+                    XFlush(d);
+                    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+                    XTestFakeMotionEvent(d, 0, p.x, p.y, 0);
+                }
+                XFlush(d);
+                std::this_thread::sleep_for(std::chrono::milliseconds(40));
+                XTestFakeButtonEvent(d, 1, False, 0);
+                XFlush(d);
+                XCloseDisplay(d);
+            }
+            done = true;
+        });
+        PumpUntil(f, [&] { return done.load(); });
+        hand.join();
+    }
     POINT Centre(RECT r, HWND from) {
         MapWindowPoints(from, nullptr, (LPPOINT)&r, 2);
         return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
@@ -117,4 +148,37 @@ TEST_F(MenuBarOnDisplay, ClickAltAndF10OpenPopupsAsOverrideWindows) {
             << first;
         EXPECT_EQ(overrides.back(), true) << first;
     }
+}
+
+TEST_F(MenuBarOnDisplay, DraggedOffTheBarFloatsInANativeFrameAndItsCaptionDocksItBack) {
+    BarFrame f(300);
+    dpy = XOpenDisplay(server.Name().c_str());
+    ASSERT_TRUE(dpy);
+    ASSERT_TRUE(xeport::DisplaySync(20000));
+    // Below the buttons' right end, where a press hits no button.
+    RECT c;
+    GetClientRect(f.bar.m_hWnd, &c);
+    POINT spot{c.right - 3, c.bottom - 3};
+    ASSERT_LT(f.bar.HitTest(spot), 0);
+    ClientToScreen(f.bar.m_hWnd, &spot);
+    POINT middle{150, 120};
+    ClientToScreen(f.frame->m_hWnd, &middle);
+    Drag(f, spot, {POINT{spot.x - 20, spot.y + 30}, middle});
+    ASSERT_TRUE(PumpUntil(f, [&] { return f.bar.IsFloating() != FALSE; }));
+    const HWND floating = GetAncestor(f.bar.m_hWnd, GA_ROOT);
+    ASSERT_NE(floating, f.frame->m_hWnd);
+    ASSERT_TRUE(xeport::DisplaySync(5000));
+    EXPECT_NE(xeport::DisplayNativeHandle(floating), 0u) << "a native window of its own";
+
+    // A double click on the floating frame's caption docks the bar on top again.
+    RECT fr;
+    GetWindowRect(floating, &fr);
+    POINT clientTop{0, 0};
+    ClientToScreen(floating, &clientTop);
+    const POINT caption{(fr.left + fr.right) / 2, (fr.top + clientTop.y) / 2};
+    ASSERT_EQ(SendMessageW(floating, WM_NCHITTEST, 0, MAKELPARAM(caption.x, caption.y)), HTCAPTION);
+    Click(caption);
+    Click(caption);
+    EXPECT_TRUE(PumpUntil(f, [&] { return f.bar.IsFloating() == FALSE; }));
+    EXPECT_EQ(f.bar.m_pDockBar, f.frame->DockSite(AFX_IDW_DOCKBAR_TOP));
 }

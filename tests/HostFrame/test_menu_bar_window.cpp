@@ -9,8 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <xeport/mfcdock.h>
 #include <xeport/sysparams.h>
 #include <xeport/userframe.h>
+#include <xeport/userinput.h>
 #include <xeport/wingdi.h>
 
 #include "menu_bar_frame.h"
@@ -220,6 +222,72 @@ TEST(MenuBarWindow, FloatingBarSizesToTheLengthAsked) {
     EXPECT_EQ(f.bar.m_nMRUWidth, committed.cx);
     const SIZE again = f.bar.CalcDynamicLayout(-1, LM_HORZ | LM_MRUWIDTH);
     EXPECT_EQ(again.cy, committed.cy);
+}
+
+// A press past the buttons drags the bar: off the frame it floats; docked, a
+// double click there floats it again where it floated; a fixed bar stays put.
+TEST(MenuBarWindow, DraggedOffItFloatsAndADoubleClickFloatsItWhereItWas) {
+    BarFrame f;
+    CDockBar* top = f.frame->DockSite(AFX_IDW_DOCKBAR_TOP);
+    ASSERT_NE(top, nullptr);
+    RECT frameClient;
+    GetClientRect(f.frame->m_hWnd, &frameClient);
+    // A point of the bar that no button takes, nearest its bottom right.
+    auto emptySpot = [&] {
+        RECT c;
+        GetClientRect(f.bar.m_hWnd, &c);
+        for (LONG y = c.bottom - 1; y >= 0; --y)
+            for (LONG x = c.right - 1; x >= 0; --x)
+                if (f.bar.HitTest(POINT{x, y}) < 0) return POINT{x, y};
+        ADD_FAILURE() << "no free spot";
+        return POINT{0, 0};
+    };
+    POINT middle{320, 200};
+    ClientToScreen(f.frame->m_hWnd, &middle);
+    auto press = [&](UINT msg, POINT to) {
+        xeport::InputMouseMove(to.x, to.y);
+        xeport::InputMouseButton(VK_LBUTTON, true); // the release the drag waits for
+        const POINT at = emptySpot();
+        SendMessageW(f.bar.m_hWnd, msg, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+        f.Pump();
+    };
+    // Docked on top again, the bar spans the frame as before.
+    const RECT docked = WindowIn(f.bar.m_hWnd, f.frame->m_hWnd);
+    auto dockedOnTop = [&] {
+        const RECT r = WindowIn(f.bar.m_hWnd, f.frame->m_hWnd);
+        { RECT c; GetClientRect(f.bar.m_hWnd,&c); POINT p=emptySpot(); printf("DBG floating=%d c=%ld,%ld spot=%ld,%ld last=%ld\n", f.bar.IsFloating(), c.right,c.bottom,p.x,p.y, f.Button(4)->m_rcItem.right); }
+        return !f.bar.IsFloating() && f.bar.m_pDockBar == top && EqualRect(&r, &docked);
+    };
+
+    f.bar.m_bFixed = TRUE;
+    press(WM_LBUTTONDOWN, middle);
+    press(WM_LBUTTONDBLCLK, middle);
+    EXPECT_TRUE(dockedOnTop()) << "a fixed bar moved";
+
+    f.bar.m_bFixed = FALSE;
+    press(WM_LBUTTONDOWN, middle);
+    ASSERT_TRUE(f.bar.IsFloating());
+    EXPECT_FALSE(f.bar.m_pDockContext->m_bDragging);
+    HWND floating = GetAncestor(f.bar.m_hWnd, GA_ROOT);
+    ASSERT_TRUE(dynamic_cast<CMiniDockFrameWnd*>(CWnd::FromHandlePermanent(floating)));
+    // A floating menu bar cannot be closed from its frame's system menu.
+    EXPECT_TRUE(GetMenuState(GetSystemMenu(floating, FALSE), SC_CLOSE, MF_BYCOMMAND) & MF_GRAYED);
+    // Floating, the buttons lie in one row, not across the frame.
+    RECT fr;
+    GetWindowRect(floating, &fr);
+    EXPECT_LT(fr.right - fr.left, frameClient.right);
+    const POINT floatedAt{fr.left, fr.top};
+
+    // Floating, the buttons fill the bar: its frame's caption docks it back.
+    SendMessageW(floating, WM_NCLBUTTONDBLCLK, HTCAPTION, 0);
+    f.Pump();
+    EXPECT_TRUE(dockedOnTop());
+    // Docked, a double click past the buttons floats it where it floated before.
+    press(WM_LBUTTONDBLCLK, middle);
+    ASSERT_TRUE(f.bar.IsFloating());
+    GetWindowRect(GetAncestor(f.bar.m_hWnd, GA_ROOT), &fr);
+    EXPECT_EQ(fr.left, floatedAt.x);
+    EXPECT_EQ(fr.top, floatedAt.y);
 }
 
 TEST(MenuBarWindow, CaptionButtonsRefusedByTheChild) {

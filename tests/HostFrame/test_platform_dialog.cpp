@@ -22,6 +22,7 @@
 #include "Xe_PlatformUtil.h"
 #include "XeHostWindows.h"
 #include "form_events.h"
+#include "view_children.h"
 
 namespace {
 
@@ -479,4 +480,125 @@ TEST_F(PlatformDialog, TheFormsLogAndErrorsGoToTheTraceLogOutsideStartModeOnly) 
     EXPECT_EQ(log.find("while starting"), std::string::npos);
     dialog->m_pFrame = nullptr;
     delete frame;
+}
+
+namespace {
+
+// A main frame that keeps the bars asked of it rather than making them (no form
+// control is registered here), with a view of 600 x 400 for child windows.
+class BarRequestFrame : public CMainFrame {
+public:
+    std::vector<XeDockBar*> requested; // the frame's own descriptions
+    BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override {
+        if (message == 0x410) {
+            requested.push_back(reinterpret_cast<XeDockBar*>(wParam));
+            if (result) *result = 4321;
+            return TRUE;
+        }
+        return CMainFrame::OnWndMsg(message, wParam, lParam, result);
+    }
+};
+
+struct DialogOnAFrame : PlatformDialog {
+    void SetUp() override {
+        PlatformDialog::SetUp();
+        frame = new BarRequestFrame; // deletes itself with its window
+        ASSERT_TRUE(frame->CreateEx(0, nullptr, u"frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 700,
+                                    500, nullptr, nullptr));
+        frameWindow = frame->m_hWnd;
+        view = new CKestrovaSView;
+        ASSERT_TRUE(view->Create(nullptr, u"", WS_CHILD | WS_VISIBLE, RECT{10, 10, 610, 410}, frame,
+                                 AFX_IDW_PANE_FIRST));
+        frame->m_pView = view;
+        dialog = Open(u"", -1, -1, true, [&](Xe_PlatformDialog& d) { d.m_pFrame = frame; });
+    }
+    void TearDown() override {
+        if (dialog && IsWindow(dialog->m_hWnd)) dialog->DestroyWindow();
+        Pump();
+        if (IsWindow(frameWindow)) DestroyWindow(frameWindow);
+        PlatformDialog::TearDown();
+    }
+    Xe_ChildDialog* AddChild(const RECT& r) {
+        return AddViewChild(view, r, WS_CHILD | WS_VISIBLE | WS_CAPTION | WS_THICKFRAME);
+    }
+    RECT InView(CWnd* w) { return InViewOf(view, w->m_hWnd); }
+
+    BarRequestFrame* frame = nullptr;
+    HWND frameWindow = nullptr;
+    CKestrovaSView* view = nullptr;
+    Xe_PlatformDialog* dialog = nullptr;
+};
+
+} // namespace
+
+TEST_F(DialogOnAFrame, TheFormsBarRequestsReachTheFrameWithTheirArgumentsInOrder) {
+    VARIANT_BOOL handled = VARIANT_FALSE;
+    LONG result = 0;
+    FormEvent()
+        .None().Text(u"tools").Text(u"app::tools.xml").Int(1).Int(2).Int(200).Int(80).Text(u"Left")
+        .Int(1).Int(0).Text(u"text=Tools visible=false").Ref(VT_BOOL, &handled).Ref(VT_I4, &result)
+        .Fire(*dialog, 45);
+    EXPECT_EQ(handled, VARIANT_TRUE);
+    EXPECT_EQ(result, 4321) << "the frame's answer is the form's";
+    ASSERT_EQ(frame->requested.size(), 1u);
+    const XeDockBar& tools = *frame->requested[0];
+    EXPECT_EQ(tools.m_strId, Xe_WString(u"tools"));
+    EXPECT_EQ(tools.m_strInitURL, Xe_WString(u"app::tools.xml"));
+    EXPECT_TRUE(tools.m_strStartXML.IsEmpty());
+    EXPECT_EQ(tools.m_nLeft, 1);
+    EXPECT_EQ(tools.m_nTop, 2);
+    EXPECT_EQ(tools.m_nRight, 201);
+    EXPECT_EQ(tools.m_nBottom, 82);
+    EXPECT_EQ(tools.m_nAlign, XE_DOCK_LEFT);
+    EXPECT_EQ(tools.m_nIndex, 1);
+    EXPECT_EQ(tools.m_strText, Xe_WString(u"Tools"));
+    EXPECT_EQ(tools.m_bVisible, 0);
+
+    handled = VARIANT_FALSE;
+    result = 0;
+    FormEvent()
+        .None().Text(u"side").Text(u"http://h/start.xml").Text(u"http://h/session").Text(u"app::side.xml")
+        .Int(0).Int(0).Int(120).Int(300).Text(u"Bottom").Int(0).Int(2).Text(u"")
+        .Ref(VT_BOOL, &handled).Ref(VT_I4, &result)
+        .Fire(*dialog, 46);
+    EXPECT_EQ(handled, VARIANT_TRUE);
+    EXPECT_EQ(result, 4321);
+    ASSERT_EQ(frame->requested.size(), 2u);
+    const XeDockBar& side = *frame->requested[1];
+    EXPECT_EQ(side.m_strId, Xe_WString(u"side"));
+    EXPECT_EQ(side.m_strStartXML, Xe_WString(u"http://h/start.xml"));
+    EXPECT_EQ(side.m_strSessionURL, Xe_WString(u"http://h/session"));
+    EXPECT_EQ(side.m_strInitURL, Xe_WString(u"app::side.xml"));
+    EXPECT_EQ(side.m_nBottom, 300);
+    EXPECT_EQ(side.m_nAlign, XE_DOCK_BOTTOM);
+    EXPECT_EQ(side.m_nSubIndex, 2);
+    EXPECT_EQ(frame->m_dockBars.Count(), 2);
+
+    // Without a main frame the request is still the dialog's: handled, no answer.
+    dialog->m_pFrame = nullptr;
+    handled = VARIANT_FALSE;
+    result = 7;
+    FormEvent()
+        .None().Text(u"x").Text(u"app::x.xml").Int(0).Int(0).Int(10).Int(10).Text(u"").Int(0).Int(0)
+        .Text(u"").Ref(VT_BOOL, &handled).Ref(VT_I4, &result)
+        .Fire(*dialog, 45);
+    EXPECT_EQ(handled, VARIANT_TRUE);
+    EXPECT_EQ(result, 7);
+    EXPECT_EQ(frame->requested.size(), 2u);
+}
+
+TEST_F(DialogOnAFrame, TheFormArrangesTheFramesChildWindows) {
+    Xe_ChildDialog* a = AddChild({0, 0, 100, 100});
+    Xe_ChildDialog* b = AddChild({50, 50, 150, 150});
+    FormEvent().None().Text(u"vtile").Fire(*dialog, 31);
+    // Side by side over the whole view.
+    EXPECT_EQ(InView(a).top, 0);
+    EXPECT_EQ(InView(b).top, 0);
+    EXPECT_EQ(InView(a).bottom - InView(a).top, 400);
+    EXPECT_EQ((InView(a).right - InView(a).left) + (InView(b).right - InView(b).left), 600);
+    // Without a main frame nothing moves.
+    dialog->m_pFrame = nullptr;
+    const RECT before = InView(a);
+    FormEvent().None().Text(u"HTile").Fire(*dialog, 31);
+    EXPECT_EQ(InView(a).right, before.right);
 }

@@ -15,7 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include "KestrovaSView.h"
 #include "KestrovaXIds.h"
+#include "MainFrame.h"
 #include "XeControlDrivers.h"
 #include "Xe_PlatformGlobalMng.h"
 #include "xe_class_registry.h"
@@ -27,7 +29,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kStart = ServedStartDocument("", R"(<Menu><MenuItem Id="file" Text="File"/></Menu>)");
+// The shortcut view's background settings ride on the connection group.
+const std::string kStart = ServedStartDocument(R"(BKImage="wall" BKValign="bottom" BKAlign="Right" BKWidth="Max")",
+                                               R"(<Menu><MenuItem Id="file" Text="File"/></Menu>)");
 
 const char kForm[] = R"(<?xml version="1.0" encoding="utf-8"?>
 <Window>
@@ -127,4 +131,50 @@ TEST_F(WrappersOnARunningApplication, AChildWindowsFormRunsUnderTheMainFramesApp
     EXPECT_EQ(menu.GetTagName(), u"Menu");
     EXPECT_EQ(menu.GetElementCount(), 1);
     EXPECT_NE(form.GetSelectedURL().find(u"form.xml"), std::u16string::npos);
+}
+
+// Its own suite, so its own process: the module is registered and released once per
+// process here.
+struct ShortcutViewOnARunningApplication : WrappersOnARunningApplication {};
+
+TEST_F(ShortcutViewOnARunningApplication, ReadsItsBackgroundFromTheConnectionGroup) {
+    // A main frame whose own application control runs the application.
+    auto* frame = new CMainFrame;
+    frame->m_bMainJobCompleted = 1;
+    ASSERT_TRUE(frame->CreateEx(0, nullptr, u"main", WS_OVERLAPPEDWINDOW, 0, 0, 500, 400, nullptr, nullptr));
+    ASSERT_TRUE(frame->m_appControl.CreateControl(CLSID_KestrovaP, nullptr, WS_CHILD, RECT{0, 0, 10, 10}, frame, 1001));
+    IUnknown* owner = frame->m_appControl.GetPlatformOleControl();
+    ASSERT_NE(owner, nullptr);
+    form.SetIPlatformGlobal(owner);
+    form.SetStartXML(Start().c_str());
+    form.SetComponentPath(xeport::Utf8ToUtf16(env.ComponentFolder()).c_str());
+    form.SetInitBKText(u"");
+    form.DoRun();
+    ASSERT_TRUE(pump.RunUntil([&] { return std::count(form.events.begin(), form.events.end(), 11) > 0; }, 10000));
+    frame->m_strStartXML = Xe_WString(Start().c_str());
+    auto* view = new CKestrovaSView;
+    ASSERT_TRUE(view->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, RECT{0, 0, 400, 300}, frame, AFX_IDW_PANE_FIRST));
+    view->OnInitialUpdate();
+    EXPECT_EQ(view->m_strBkImage, Xe_WString(u"wall"));
+    EXPECT_EQ(view->m_nBkVAlign, 2);
+    EXPECT_EQ(view->m_nBkAlign, 2);
+    EXPECT_EQ(view->m_strBkWidth, Xe_WString(u"Max"));
+    EXPECT_TRUE(view->m_strBkHeight.IsEmpty());
+    // An image the application does not have leaves the entry without one.
+    XeICon entry;
+    view->LoadItemImage(&entry, u"no_such_image");
+    EXPECT_EQ(entry.m_nImage, -1);
+    EXPECT_EQ(view->m_imageList.GetSafeHandle(), nullptr);
+
+    form.DestroyWindow();
+    frame->DestroyWindow();
+    pump.RunFor(50);
+    // The frame may have ended the application as it went: whatever is left of it goes.
+    Xe_PlatformGlobalMng* manager = GetPlatformGlobalMng();
+    Xe_PlatformGlobal* global = manager->GetPlatformGlobal(Xe_WString(Start().c_str()), owner);
+    if (global) {
+        global->SetEventHandler(nullptr);
+        manager->DestroyPlatformGlobal(global);
+    }
+    owner->Release();
 }

@@ -297,7 +297,9 @@ protected:
         return text;
     }
 
-    xemainroad::Environment env;
+    // The focus and activation sequences here were taken on the plain windows of the
+    // stand-in components.
+    xemainroad::Environment env{"", xemainroad::Components::StandIn};
     std::unique_ptr<xemainroad::FolderServer> server;
     Road pump{env};
     CKestrovaXApp app;

@@ -45,6 +45,18 @@ if(second_at LESS order_at OR NOT second_at LESS shows_at)
     message(FATAL_ERROR "the second form did not open between the order's answer and its "
         "greeting\n--- output\n${out}")
 endif()
+# The application's traces, in the order its script wrote them.
+set(rest "${out}")
+foreach(step "trace: main shown\n" "trace: svc1 answered\n" "trace: second opened\n"
+        "trace: group SUCC\n")
+    string(FIND "${rest}" "${step}" at)
+    if(at EQUAL -1)
+        message(FATAL_ERROR "trace not printed (in this order): ${step}\n--- output\n${out}")
+    endif()
+    string(LENGTH "${step}" length)
+    math(EXPR at "${at} + ${length}")
+    string(SUBSTRING "${rest}" ${at} -1 rest)
+endforeach()
 set(rest "${out}")
 foreach(step IN LISTS steps)
     string(REGEX MATCH "${step}" found "${rest}")

@@ -221,6 +221,36 @@ TEST_F(MainRoad, AClickRunsTheGroupsTransactionsAndCallbacksInEntryOrder) {
     EXPECT_EQ(Parse(server->Served("svc/stock")).rows.at("stock"), Road::Rows(Main(), "ds_stock"));
 }
 
+// The texts the application's script traced, in order, each as the form wrote it.
+std::vector<std::string> Traced(const std::vector<std::string>& calls) {
+    static const std::string head = "OnAddLog(", tail = "\n,2)";
+    std::vector<std::string> texts;
+    for (const std::string& c : calls)
+        if (c.rfind(head, 0) == 0 && c.size() >= head.size() + tail.size() &&
+            c.compare(c.size() - tail.size(), tail.size(), tail) == 0)
+            texts.push_back(c.substr(head.size(), c.size() - head.size() - tail.size()));
+    return texts;
+}
+
+// The start document asks for a new trace, so the steps of the road are traced, and an
+// earlier run's trace file does not survive the start; its menu reaches the host.
+TEST_F(MainRoad, TheRoadIsTracedStepByStepAndTheMenuReachesTheHost) {
+    const fs::path trace = Utf8(Xe_PlatformGlobal::GetTraceFilePath());
+    std::error_code ec;
+    fs::create_directories(trace.parent_path(), ec);
+    std::ofstream(trace) << "[20260101:00:00:00] an earlier run\n";
+    ASSERT_TRUE(fs::exists(trace));
+    RunToSecondForm();
+    ASSERT_NE(nullptr, Main());
+    EXPECT_FALSE(fs::exists(trace));
+    EXPECT_TRUE(road->Called("OnLoadMenu(Menu," + StartUrl() + "," + StartUrl())) << Dump();
+    ASSERT_TRUE(road->Click(Main(), "btnRun"));
+    Until([&] { return Var(Main(), "groupResult") != ""; });
+    EXPECT_EQ((std::vector<std::string>{"main shown", "svc1 answered", "second opened", "group SUCC"}),
+              Traced(road->Calls()))
+        << Dump();
+}
+
 TEST_F(MainRoad, WarmRunRevalidatesEachDocumentAndBuildsTheSameForms) {
     RunToSecondForm();
     const std::vector<std::string> cold = Record();

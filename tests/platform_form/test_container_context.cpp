@@ -1,5 +1,7 @@
 // The container as a context: environment, window form, names resolved along the chain
 // of forms, expressions, host events and sessions.
+#include <memory>
+
 #include <gtest/gtest.h>
 
 #include "Xe_DomainElement.h"
@@ -64,6 +66,43 @@ TEST(ContainerChain, WindowAndTopContexts) {
     c.inner.EnableActivateEvent(0);
     c.outer.UnRegisterChildContainer(&c.inner);
     EXPECT_EQ(0, c.outer.UnRegisterChildContainer(&c.inner));
+}
+
+// A dialog set under its opener's form, as a host links them: whichever goes first,
+// the other keeps no pointer to it.
+TEST(ContainerChain, AFormSetUnderAnotherForgetsItWhenEitherGoes) {
+    auto link = [](TestForm& dialog, TestForm& opener) {
+        dialog.SetParentCtx(&opener);
+        dialog.SetOwnerContainer(&opener);
+        opener.GetWindowList().Add(&dialog);
+    };
+    {
+        auto opener = std::make_unique<TestForm>(u"opener", 0);
+        TestForm dialog{u"dialog", 0};
+        link(dialog, *opener);
+        EXPECT_EQ(static_cast<Xe_ExprObject*>(opener.get()), dialog.GetTopContext());
+        opener.reset();
+        EXPECT_EQ(nullptr, dialog.GetParentCtx());
+        EXPECT_EQ(nullptr, dialog.GetOwnerContainer());
+        EXPECT_EQ(static_cast<Xe_ExprObject*>(&dialog), dialog.GetTopContext());
+    }
+    {
+        TestForm opener{u"opener", 0};
+        auto dialog = std::make_unique<TestForm>(u"dialog", 0);
+        link(*dialog, opener);
+        dialog.reset();
+        EXPECT_EQ(0, opener.GetWindowList().Count());
+    }
+    {
+        // Set under another form, it is no longer the first one's to forget.
+        auto first = std::make_unique<TestForm>(u"first", 0);
+        TestForm second{u"second", 0};
+        TestForm dialog{u"dialog", 0};
+        dialog.SetParentCtx(first.get());
+        dialog.SetParentCtx(&second);
+        first.reset();
+        EXPECT_EQ(static_cast<Xe_ExprObject*>(&second), dialog.GetParentCtx());
+    }
 }
 
 TEST(ContainerNames, ComponentThatIsAlsoAVariable) {

@@ -184,6 +184,7 @@ TEST(HttpSet, SendsTheFormattedHeadExactlyAndReadsTheAnswer) {
 TEST(HttpSet, CompressesTheBodyAndDecodesAnswersPieceByPiece) {
     ProxyEnv env("", "");
     const std::string text = RandomText(100000);
+    constexpr size_t kPiece = 4096;
     for (auto coding : {HttpAnswer::GZIP, HttpAnswer::DEFLATE, HttpAnswer::RAW_DEFLATE, HttpAnswer::IDENTITY}) {
         TestHttpServer server;
         server.SetHandler([&](const HttpRequestSeen&) {
@@ -191,20 +192,35 @@ TEST(HttpSet, CompressesTheBodyAndDecodesAnswersPieceByPiece) {
             a.body = text;
             a.coding = coding;
             a.framing = HttpAnswer::CHUNKED;
-            a.piece = 4096;
-            a.pauseMs = 1;
+            a.piece = kPiece;
+            a.paced = true;
             return a;
         });
+        const size_t pieces = (Encode(text, coding).size() + kPiece - 1) / kPiece;
         Xe_HttpSet set;
         set.SetContentsEncodingType(u"gzip");
         set.ParseUrl(W(server.Url("/")));
         const BYTE body[] = "<root/>";
         set.SetContents(body, 7);
         ASSERT_EQ(0, set.HttpOpen(u"POST", 10, nullptr, u"", 0, 0));
+        // The next piece goes out only once the last one is wholly in: each read
+        // then ends on a piece, and what is decoded by then must already be there.
+        size_t received = 0, released = 0, partial = 0;
         int reads = 0, rc;
-        while ((rc = set.HttpRead(10)) > 0) ++reads;
-        EXPECT_EQ(0, rc);
-        EXPECT_GT(reads, 1);
+        while ((rc = set.HttpRead(10)) > 0) {
+            ++reads;
+            received += static_cast<size_t>(rc);
+            const std::string got = Str(set.GetContents());
+            ASSERT_EQ(text.substr(0, got.size()), got) << coding << " read " << reads;
+            while (released + 1 < pieces && received >= (released + 1) * kPiece) {
+                if (!got.empty() && got.size() < text.size()) ++partial;
+                server.Release();
+                ++released;
+            }
+        }
+        EXPECT_EQ(0, rc) << coding;
+        EXPECT_GE(static_cast<size_t>(reads), pieces) << coding;
+        EXPECT_EQ(pieces - 1, partial) << coding;
         EXPECT_EQ(text, Str(set.GetContents())) << coding;
         EXPECT_EQ(1, set.DecodeContents());
         const HttpRequestSeen seen = server.Requests().at(0);

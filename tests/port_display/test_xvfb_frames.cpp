@@ -36,6 +36,7 @@ namespace {
 
 using xvfbtest::Clock;
 using xvfbtest::PumpFor;
+using xvfbtest::PumpUntil;
 
 std::atomic<int> g_loops{0}; // move and size loops begun
 std::atomic<int> g_exits{0};
@@ -52,12 +53,6 @@ int CountXError(Display*, XErrorEvent*) {
     return 0;
 }
 
-// Pumps the window's thread until the condition holds (at most 10 s).
-bool PumpUntil(const std::function<bool()>& done) {
-    const auto deadline = Clock::now() + std::chrono::seconds(10);
-    while (!done() && Clock::now() < deadline) PumpFor(10);
-    return done();
-}
 
 struct XFrames : xvfbtest::SdlOnXvfb {
     Display* dpy = nullptr;
@@ -78,35 +73,7 @@ struct XFrames : xvfbtest::SdlOnXvfb {
     // The pointer's steps from another thread, as a user's hand: pressed at from,
     // each further step once the window's loop has begun, released at the last.
     void Gesture(POINT from, const std::vector<POINT>& steps, int loopsBefore) {
-        std::atomic<bool> finished{false};
-        std::string name = server.Name();
-        std::thread hand([&] {
-            Display* d = XOpenDisplay(name.c_str());
-            if (!d) {
-                finished = true;
-                return;
-            }
-            XTestFakeMotionEvent(d, 0, from.x, from.y, 0);
-            XFlush(d);
-            std::this_thread::sleep_for(std::chrono::milliseconds(60));
-            XTestFakeButtonEvent(d, 1, True, 0);
-            XFlush(d);
-            const auto deadline = Clock::now() + std::chrono::seconds(10);
-            while (!steps.empty() && g_loops.load() == loopsBefore && Clock::now() < deadline)
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            for (const POINT& p : steps) {
-                XTestFakeMotionEvent(d, 0, p.x, p.y, 0);
-                XFlush(d);
-                std::this_thread::sleep_for(std::chrono::milliseconds(40));
-            }
-            XTestFakeButtonEvent(d, 1, False, 0);
-            XFlush(d);
-            XCloseDisplay(d);
-            finished = true;
-        });
-        PumpUntil([&] { return finished.load(); });
-        hand.join();
-        PumpFor(50);
+        xvfbtest::PointerGesture(server.Name(), from, steps, [&] { return g_loops.load() != loopsBefore; });
     }
 
     void ClickAt(POINT p) { Gesture(p, {}, g_loops.load()); }

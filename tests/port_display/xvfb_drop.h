@@ -4,10 +4,14 @@
 // pushed into SDL's own queue). Include after the layer's headers: Xlib comes last.
 #pragma once
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -63,6 +67,48 @@ inline void PumpFor(int ms) {
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     } while (Clock::now() < end);
+}
+
+// Pumps the thread until the condition holds (at most 10 s).
+inline bool PumpUntil(const std::function<bool()>& done) {
+    const auto deadline = Clock::now() + std::chrono::seconds(10);
+    while (!done() && Clock::now() < deadline) PumpFor(10);
+    return done();
+}
+
+// The pointer's steps from another thread, as a user's hand: pressed at from,
+// each further step once begun() holds (a window's move or size loop runs),
+// released at the last; this thread pumps its messages meanwhile.
+inline void PointerGesture(const std::string& display, POINT from, const std::vector<POINT>& steps,
+                           const std::function<bool()>& begun) {
+    std::atomic<bool> finished{false};
+    std::thread hand([&] {
+        Display* d = XOpenDisplay(display.c_str());
+        if (!d) {
+            finished = true;
+            return;
+        }
+        XTestFakeMotionEvent(d, 0, from.x, from.y, 0);
+        XFlush(d);
+        std::this_thread::sleep_for(std::chrono::milliseconds(60));
+        XTestFakeButtonEvent(d, 1, True, 0);
+        XFlush(d);
+        const auto deadline = Clock::now() + std::chrono::seconds(10);
+        while (!steps.empty() && !begun() && Clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        for (const POINT& p : steps) {
+            XTestFakeMotionEvent(d, 0, p.x, p.y, 0);
+            XFlush(d);
+            std::this_thread::sleep_for(std::chrono::milliseconds(40));
+        }
+        XTestFakeButtonEvent(d, 1, False, 0);
+        XFlush(d);
+        XCloseDisplay(d);
+        finished = true;
+    });
+    PumpUntil([&] { return finished.load(); });
+    hand.join();
+    PumpFor(50);
 }
 
 // False when the server or SDL's queue refused.

@@ -76,9 +76,12 @@ TEST(InetTransfer, BodyArrivesRawInPiecesWhateverTheFraming) {
             a.framing = c.framing;
             a.coding = c.coding;
             a.piece = 1000;
-            a.pauseMs = c.framing == HttpAnswer::LENGTH ? 0 : 1;
+            // Each piece waits for the read before it, so pieces cannot merge into
+            // one read however late the reader comes.
+            a.paced = c.framing != HttpAnswer::LENGTH;
             return a;
         });
+        const size_t pieces = (Encode(text, c.coding).size() + 999) / 1000;
         Transfer t;
         ASSERT_EQ(0, t.Open(Get(server, "/"))) << t.Error();
         EXPECT_EQ(200, t.Status());
@@ -86,11 +89,14 @@ TEST(InetTransfer, BodyArrivesRawInPiecesWhateverTheFraming) {
         std::string body;
         int reads = 0;
         long n;
-        while ((n = t.Read(&ToString, &body, 10)) > 0) ++reads;
+        while ((n = t.Read(&ToString, &body, 10)) > 0) {
+            ++reads;
+            server.Release();
+        }
         EXPECT_EQ(0, n) << t.Error();
         EXPECT_EQ(Encode(text, c.coding), body);
         if (c.framing != HttpAnswer::LENGTH) {
-            EXPECT_GT(reads, 1);
+            EXPECT_GE(static_cast<size_t>(reads), pieces);
         }
     }
 }

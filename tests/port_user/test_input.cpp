@@ -329,6 +329,30 @@ TEST_F(Input, TheCaptureTakesTheMouseAndDisabledChildrenPassItOn) {
     EXPECT_EQ(m.lParam, MAKELPARAM(210, 50));
 }
 
+TEST_F(Input, MouseRecordsQueuedBehindAPressFollowTheCaptureItTakes) {
+    HWND top = MakeTop(WS_POPUP | WS_VISIBLE, 0, 0, 300, 200);
+    HWND a = MakeChild(top, 1, 0, 0, 100, 100);
+    HWND b = MakeChild(top, 2, 150, 0, 100, 100);
+    SetHandler(a, [](HWND h, UINT m, WPARAM, LPARAM, LRESULT*) {
+        if (m == WM_LBUTTONDOWN) SetCapture(h);
+        if (m == WM_LBUTTONUP) ReleaseCapture();
+        return false;
+    });
+    xeport::InputMouseMove(50, 50);
+    Pump();
+    ClearLog();
+    // All three arrive before the press is handled, as a fast click and drag does.
+    xeport::InputMouseButton(VK_LBUTTON, false);
+    xeport::InputMouseMove(200, 50);
+    xeport::InputMouseButton(VK_LBUTTON, true);
+    Pump();
+    const std::vector<std::pair<HWND, UINT>> want = {
+        {a, WM_LBUTTONDOWN}, {a, WM_MOUSEMOVE}, {a, WM_LBUTTONUP}};
+    EXPECT_EQ(Only({WM_LBUTTONDOWN, WM_MOUSEMOVE, WM_LBUTTONUP}), want)
+        << "the move and the release over the other child go to the capture";
+    EXPECT_EQ(GetCapture(), nullptr);
+}
+
 TEST_F(Input, TrackMouseEventLeaveAndHover) {
     HWND top = MakeTop(WS_POPUP | WS_VISIBLE, 0, 0, 300, 200);
     HWND a = MakeChild(top, 1, 0, 0, 100, 100);

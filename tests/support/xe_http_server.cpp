@@ -226,6 +226,14 @@ size_t TestHttpServer::RequestCount() const {
     return m_requests.size();
 }
 
+void TestHttpServer::Release() {
+    {
+        std::lock_guard<std::mutex> g(m_lock);
+        ++m_released;
+    }
+    m_wake.notify_all();
+}
+
 void TestHttpServer::Stop() {
     if (m_stopping.exchange(true)) return;
     m_wake.notify_all();
@@ -419,6 +427,12 @@ void TestHttpServer::Serve(int fd, int number) {
             if (a.framing == HttpAnswer::CHUNKED) head += "Transfer-Encoding: chunked\r\n";
             if (close) head += "Connection: close\r\n";
             head += "\r\n";
+            if (a.paced) {
+                // Counted from here: the client cannot release a piece of this answer
+                // before its head went out.
+                std::lock_guard<std::mutex> g(m_lock);
+                m_released = 0;
+            }
             if (!c.Send(head)) break;
             const size_t piece = a.piece ? a.piece : (body.empty() ? 1 : body.size());
             bool ok = true;
@@ -427,6 +441,15 @@ void TestHttpServer::Serve(int fd, int number) {
             };
             for (size_t at = 0; ok && more(at); at += piece) {
                 if (at >= body.size()) at = 0; // an endless body starts again
+                if (at && a.paced) {
+                    const size_t index = at / piece;
+                    std::unique_lock<std::mutex> g(m_lock);
+                    m_wake.wait(g, [&] { return m_stopping.load() || m_released >= index; });
+                    if (m_stopping.load()) {
+                        ok = false;
+                        break;
+                    }
+                }
                 if (at && a.pauseMs) {
                     std::unique_lock<std::mutex> g(m_lock);
                     if (m_wake.wait_for(g, std::chrono::milliseconds(a.pauseMs),

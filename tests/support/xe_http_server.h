@@ -1,8 +1,9 @@
 // A loopback HTTP server for tests: listens on 127.0.0.1, port 0, answers every
-// request through a script (length, chunks, gzip, deflate, pauses, any status,
-// interim heads, a stall, a body without end), keeps every raw request, and can speak HTTPS with a CA
-// and a 127.0.0.1/localhost certificate made when the server starts. A raw TCP mode
-// hands the bytes of a connection to the script as they arrive (gateway peers).
+// request through a script (length, chunks, gzip, deflate, pauses, pieces let go
+// one by one, any status, interim heads, a stall, a body without end), keeps every
+// raw request, and can speak HTTPS with a CA and a 127.0.0.1/localhost certificate
+// made when the server starts. A raw TCP mode hands the bytes of a connection to
+// the script as they arrive (gateway peers).
 #pragma once
 
 #include <atomic>
@@ -43,6 +44,8 @@ struct HttpAnswer {
     Coding coding = IDENTITY;  // encodes the body and names it in Content-Encoding
     size_t piece = 0;          // body written in pieces of this many bytes (0: at once)
     int pauseMs = 0;           // pause before each piece after the first
+    bool paced = false;        // each piece after the first waits for a Release of the server,
+                               // so a client sees the pieces apart however late it reads
     std::string interim;       // sent before the answer, e.g. "HTTP/1.1 100 Continue\r\n\r\n"
     bool stall = false;        // never answers; the connection is held until Stop
     bool closeAfter = false;   // closes the connection after the answer
@@ -81,6 +84,8 @@ public:
     std::vector<HttpRequestSeen> Requests() const;
     size_t RequestCount() const;
     int ConnectionCount() const { return m_connections.load(); }
+    // Lets the next piece of a paced answer go.
+    void Release();
     // Ends stalls and every connection; the destructor calls it.
     void Stop();
 
@@ -105,6 +110,7 @@ private:
     std::string m_proxyCredentials;
     bool m_proxy = false;
     std::vector<HttpRequestSeen> m_requests;
+    size_t m_released = 0; // pieces let go of the paced answer being sent
     std::vector<int> m_open; // connection sockets, shut down by Stop
     std::vector<std::thread> m_threads;
     std::thread m_acceptor;

@@ -25,6 +25,7 @@ Xe_Container::Xe_Container()
 
 Xe_Container::~Xe_Container() {
     m_bTearingDown = true;
+    UnlinkForms();
     m_env.Clear();
     UnRegisterContainer(this);
     Xe_Component::FreeObject();

@@ -69,6 +69,34 @@ void Xe_Container::EnableActivateEvent(int enable) {
         at->m_bActivateEvents = enable;
 }
 
+void Xe_Container::SetParentCtx(Xe_ExprObject* parent) {
+    if (m_pLinkedParent) {
+        m_pLinkedParent->m_linkedForms.Delete(this);
+        m_pLinkedParent = nullptr;
+    }
+    m_pParent = parent;
+    Xe_Container* form = parent && parent != this ? AsContainer(parent) : nullptr;
+    if (!form) return;
+    m_pLinkedParent = form;
+    form->m_linkedForms.Add(this);
+}
+
+void Xe_Container::UnlinkForms() {
+    if (Xe_Container* parent = m_pLinkedParent) {
+        m_pLinkedParent = nullptr;
+        parent->m_linkedForms.Delete(this);
+        parent->m_windowList.Delete(this);
+    }
+    while (m_linkedForms.Count() > 0) {
+        Xe_Container* child = m_linkedForms.GetItem(m_linkedForms.Count() - 1);
+        m_linkedForms.Xe_PtrList::Delete(m_linkedForms.Count() - 1, 1);
+        child->m_pLinkedParent = nullptr;
+        if (child->m_pParent == this) child->m_pParent = nullptr;
+        if (child->m_pContainer == this) child->m_pContainer = nullptr;
+        m_windowList.Delete(child);
+    }
+}
+
 int Xe_Container::RegisterChildContainer(Xe_Container* child) {
     if (!child) return -1;
     int index = m_childList.Add(child);

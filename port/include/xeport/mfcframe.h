@@ -405,6 +405,7 @@ protected:
 protected:
     int OnCreate(LPCREATESTRUCTW cs);
     void OnNcDestroy();
+    void OnPaint();
     CListCtrl m_list;
 };
 

@@ -61,6 +61,10 @@ void Narrate(const std::string& step) {
     } else if (StartsWith(call, "OnNavigateComplete(PellForm,")) {
         const std::vector<std::string> a = Arguments(call, 3);
         Print("form opened: " + a[1] + " (" + a[2] + ")");
+    } else if (StartsWith(call, "OnAddLog(") && call.size() > 13 &&
+               call.compare(call.size() - 4, 4, "\n,2)") == 0) {
+        // A script's trace: the text without the line end the form gave it.
+        Print("trace: " + call.substr(9, call.size() - 13));
     } else if (StartsWith(call, "OnLoadFail(")) {
         Print("load failed: " + call);
     }

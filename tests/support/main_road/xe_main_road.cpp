@@ -214,7 +214,7 @@ void FolderServer::Stop() {
 
 // ---- Environment
 
-Environment::Environment(const std::string& root) : m_root(root) {
+Environment::Environment(const std::string& root, Components components) : m_root(root) {
     if (m_root.empty()) {
         const char* tmp = std::getenv("TMPDIR");
         std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/kestrova-road-XXXXXX";
@@ -236,9 +236,16 @@ Environment::Environment(const std::string& root) : m_root(root) {
     setenv("KESTROVA_REGISTRY", (m_root + "/registry.db").c_str(), 1);
     setenv("KESTROVA_DISPLAY", "headless", 1);
     fs::create_directories(ComponentFolder(), ec);
-    fs::copy_file(XE_MAIN_ROAD_STANDIN, ComponentFolder() + "/XeComCtl330U.so",
-                  fs::copy_options::overwrite_existing, ec);
-    m_ok = !ec && fs::is_regular_file(ComponentFolder() + "/XeComCtl330U.so");
+    const char* module =
+        components == Components::StandIn ? XE_MAIN_ROAD_STANDIN : XE_MAIN_ROAD_COMPONENTS;
+    // The real module is tens of megabytes in a sanitizer build, and every run makes
+    // its own folder: a link costs nothing where the run folder shares the build's file
+    // system, a copy is made elsewhere.
+    const std::string installed = ComponentFolder() + "/XeComCtl330U.so";
+    fs::remove(installed, ec);
+    fs::create_hard_link(module, installed, ec);
+    if (ec) fs::copy_file(module, installed, fs::copy_options::overwrite_existing, ec);
+    m_ok = !ec && fs::is_regular_file(installed);
 }
 
 Environment::~Environment() {
@@ -505,8 +512,15 @@ Xe_MainForm* Road::FormOf(const std::string& url) const {
 
 std::string Road::Var(Xe_Container* form, const std::string& name) {
     if (!form) return "<none>";
+    // A look-up before the form has its variables is reported in trace mode; the
+    // harness's polling is no step of the application, so the host must not hear it.
+    Xe_PlatformGlobalMng* manager = GetPlatformGlobalMng();
+    const int traceMode = manager->m_nTraceMode;
+    manager->m_nTraceMode = 0;
     Xe_Variant value;
-    if (form->GetCtxVar(Wide(name), nullptr, &value) != 0) return "<none>";
+    const LONG found = form->GetCtxVar(Wide(name), nullptr, &value);
+    manager->m_nTraceMode = traceMode;
+    if (found != 0) return "<none>";
     return Utf8(value.ToString());
 }
 
@@ -534,8 +548,16 @@ Xe_Dataset* DatasetOf(Xe_Container* form, const std::string& id) {
 
 std::string Road::Text(Xe_Container* form, const std::string& componentId) {
     Xe_Component* component = ComponentOf(form, componentId);
-    HWND hwnd = component ? component->GetHandle() : nullptr;
-    if (!hwnd) return "<none>";
+    if (!component) return "<none>";
+    HWND hwnd = component->GetHandle();
+    // A windowless component paints its text on the form: its Text is what shows.
+    if (!hwnd) {
+        Xe_Variant text;
+        if (component->GetComponentStyle() != XE_COMSTYLE_WINDOWLESS ||
+            component->GetProperty(u"Text", nullptr, text) != 0)
+            return "<none>";
+        return Utf8(text.ToString());
+    }
     const int n = GetWindowTextLengthW(hwnd);
     std::u16string text((size_t)n + 1, u'\0');
     GetWindowTextW(hwnd, text.data(), n + 1);
@@ -577,6 +599,9 @@ void Road::Close(Xe_MainForm* form) {
 
 void Road::Shutdown() {
     if (!m_started) return;
+    // A test's hook belongs to its run: the forms' tear-down reports to the host too,
+    // after what the hook refers to may be gone.
+    m_host->m_hook = nullptr;
     m_host->CloseAll(*this);
     m_started = false;
     // Bounded waits of the tear-down run on the clock: it moves on its own again.

@@ -28,14 +28,21 @@
 //       Stop()                      the server goes down: connections are refused
 //       onStep gets "server: <METHOD> /<path> -> <status>" per request.
 //
+//   enum class Components           which standard component module a run gets
+//       Real                        the built XeComCtl330U
+//       StandIn                     XeMainRoadComponents: plain edit, static and
+//                                   button, for tests written against its windows
+//
 //   class Environment               private folders of a run
-//       Environment(root = "")      made under $TMPDIR when root is empty (and removed
+//       Environment(root = "", components = Components::Real)
+//                                   made under $TMPDIR when root is empty (and removed
 //                                   at destruction); sets XDG_CONFIG_HOME,
 //                                   XDG_DATA_HOME, XDG_CACHE_HOME, XDG_RUNTIME_DIR,
 //                                   KESTROVA_REGISTRY (a registry store in root) and
-//                                   KESTROVA_DISPLAY=headless; installs the stand-in
-//                                   component module as XeComCtl330U.so in the
-//                                   component folder
+//                                   KESTROVA_DISPLAY=headless; puts the chosen
+//                                   component module as XeComCtl330U.so into the
+//                                   component folder (a hard link where it can, else
+//                                   a copy)
 //       Root(), CacheFolder(), ComponentFolder(), Ok()
 //
 //   class Road                      one platform started as a single-form host
@@ -58,15 +65,18 @@
 //       Global()                    the platform global (null before Start)
 //       Forms()                     the top forms, in the order they were made
 //       FormOf(url)                 the form made for a URL ("" the start form), or null
-//       Var(form, name)             a form variable as UTF-8 text ("<none>" when absent)
+//       Var(form, name)             a form variable as UTF-8 text ("<none>" when absent);
+//                                   a variable not there yet is not reported to the host
 //       ShareVar(name)              a shared variable of the application
-//       Text(form, componentId)     the window text of a component ("<none>" without one)
+//       Text(form, componentId)     the window text of a component, the Text property
+//                                   of a windowless one ("<none>" without either)
 //       Rows(form, datasetId)       the rows of a dataset, each value as UTF-8 text
 //       Columns(form, datasetId)    its column ids
 //       Click(form, componentId)    a left button press and release injected at the
 //                                   component window's centre; false without a window
 //       OnHostCall(hook)            hook(line) runs after each host call is recorded,
-//                                   inside the call (a test may act there as a host)
+//                                   inside the call (a test may act there as a host),
+//                                   until Shutdown begins
 //       Close(form)                 closes one top form at once, as a host closing its
 //                                   window does: destroyed, freed, window gone
 //       Shutdown()                  what the host does at the end: forms destroyed,
@@ -143,9 +153,11 @@ private:
 
 // ---- the private folders of a run
 
+enum class Components { Real, StandIn };
+
 class Environment {
 public:
-    explicit Environment(const std::string& root = "");
+    explicit Environment(const std::string& root = "", Components components = Components::Real);
     ~Environment();
     Environment(const Environment&) = delete;
     Environment& operator=(const Environment&) = delete;
@@ -153,7 +165,7 @@ public:
     const std::string& Root() const { return m_root; }
     std::string CacheFolder() const { return m_root + "/cache"; }
     std::string ComponentFolder() const { return m_root + "/components"; }
-    // The folders exist and the stand-in module is in place.
+    // The folders exist and the component module is in place.
     bool Ok() const { return m_ok; }
 
 private:
