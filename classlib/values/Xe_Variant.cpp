@@ -58,6 +58,23 @@ void Xe_Variant::FreeWithMemory(Xe_Variant* p) {
     if (p) p->~Xe_Variant();
 }
 
+namespace {
+// Storage that is built on first use and never torn down.
+template <class T> const T* Lasting() {
+    alignas(T) static unsigned char storage[sizeof(T)];
+    static const T* const made = ::new (static_cast<void*>(storage)) T();
+    return made;
+}
+} // namespace
+
+const Xe_VariantList* Xe_Variant::EmptyList() {
+    return Lasting<Xe_VariantList>();
+}
+
+const Xe_ObjectHolder* Xe_Variant::EmptyHolder() {
+    return Lasting<Xe_ObjectHolder>();
+}
+
 void Xe_Variant::ClearResource() {
     switch (vt) {
     case XE_VAR_STRING:
@@ -67,10 +84,10 @@ void Xe_Variant::ClearResource() {
         GetBinary()->~Xe_Buffer();
         break;
     case XE_VAR_ARRAY:
-        delete GetArray();
+        delete *As<Xe_VariantList*>();
         break;
     case XE_VAR_OBJECT:
-        delete GetObjectW();
+        delete *As<Xe_ObjectHolder*>();
         break;
     default:
         break;

@@ -199,19 +199,28 @@ public:
         else Init();
     }
 
-    // ---- value area seen as one kind (no check of the type code)
+    // ---- value area seen as one kind (no check of the type code), except the list
+    // and the holder: those live behind an address, and the value area of another
+    // kind holds no such address. For another kind the const forms give a shared
+    // empty list or holder (never to be written), the writable forms null.
     Xe_WString* GetStr() { return As<Xe_WString>(); }
     const Xe_WString* GetConstStr() const { return As<Xe_WString>(); }
     Xe_Buffer* GetBinary() { return As<Xe_Buffer>(); }
     const Xe_Buffer* GetConstBinary() const { return As<Xe_Buffer>(); }
-    Xe_VariantList* GetArray() { return *As<Xe_VariantList*>(); }
-    const Xe_VariantList* GetConstArray() const { return *As<Xe_VariantList*>(); }
+    Xe_VariantList* GetArray() { return vt == XE_VAR_ARRAY ? *As<Xe_VariantList*>() : nullptr; }
+    const Xe_VariantList* GetConstArray() const {
+        return vt == XE_VAR_ARRAY ? *As<Xe_VariantList*>() : EmptyList();
+    }
     Xe_Currency* GetCurrency() { return As<Xe_Currency>(); }
     const Xe_Currency* GetConstCurrency() const { return As<Xe_Currency>(); }
     Xe_DateTime* GetDateTime() { return As<Xe_DateTime>(); }
     const Xe_DateTime* GetConstDateTime() const { return As<Xe_DateTime>(); }
-    Xe_ObjectHolder* GetObjectW() { return *As<Xe_ObjectHolder*>(); }
-    const Xe_ObjectHolder* GetConstObject() const { return *As<Xe_ObjectHolder*>(); }
+    Xe_ObjectHolder* GetObjectW() {
+        return vt == XE_VAR_OBJECT ? *As<Xe_ObjectHolder*>() : nullptr;
+    }
+    const Xe_ObjectHolder* GetConstObject() const {
+        return vt == XE_VAR_OBJECT ? *As<Xe_ObjectHolder*>() : EmptyHolder();
+    }
     Xe_Variant* GetReference() const { return *As<Xe_Variant*>(); }
     const Xe_Variant* GetConstReference() const { return *As<Xe_Variant*>(); }
 
@@ -308,6 +317,10 @@ private:
     Xe_Variant& StoreDecimal(double x);
     Xe_Variant& SetVariant(const Xe_Variant& v);
 
+    // What the const accessors give for another kind; made once, never destroyed, so
+    // a variant read while the process ends still finds them.
+    static const Xe_VariantList* EmptyList();
+    static const Xe_ObjectHolder* EmptyHolder();
     template <class T> T* As() { return reinterpret_cast<T*>(m_value); }
     template <class T> const T* As() const { return reinterpret_cast<const T*>(m_value); }
     // The variant at the end of this one's chain of references.
