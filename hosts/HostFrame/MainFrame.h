@@ -76,7 +76,7 @@ public:
     // What creation makes after the window: the menu bar, the application control,
     // the platform started behind the start-up window, descriptions, settings, the
     // status bar and the dock sites; -1 when the frame cannot be made. The window's
-    // creation runs it once the menu bar can be made.
+    // creation runs it right after the framework's part.
     int CreateFrameParts();
     // The start step after creation (0x408): the menu, the first windows, the frame shown.
     LRESULT OnStartApplication(WPARAM wParam, LPARAM lParam);

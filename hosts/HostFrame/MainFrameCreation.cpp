@@ -31,7 +31,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCTW cs) {
     if (CFrameWnd::OnCreate(cs) == -1) return -1;
     // Other programs hand the application data through the frame.
     XeExposeForCopyData(m_hWnd);
-    return 0;
+    return CreateFrameParts();
 }
 
 int CMainFrame::CreateFrameParts() {

@@ -482,11 +482,14 @@ void Xe_PlatformDialog::OnReload() {
 }
 
 BOOL Xe_PlatformDialog::PreTranslateMessage(MSG* msg) {
+    if (m_bTranslating) return FALSE;
     IUnknown* control = m_formControl.m_hWnd ? m_formControl.GetControlUnknown() : nullptr;
     if (!control) return FALSE;
     IOleInPlaceActiveObject* active = nullptr;
     if (FAILED(control->QueryInterface(IID_IOleInPlaceActiveObject, (void**)&active)) || !active) return FALSE;
+    m_bTranslating = 1;
     const HRESULT hr = active->TranslateAccelerator(msg);
+    m_bTranslating = 0;
     active->Release();
     return hr == S_OK;
 }

@@ -220,6 +220,9 @@ public:
     // have gone while this window lived.
     CWnd* m_pParentObject = nullptr;
     HWND m_hParentObject = nullptr;
+    // Set while the form control translates a message: the control's walk of the
+    // pre-translate chain may come back up through this window.
+    int m_bTranslating = 0;
 
 protected:
     DECLARE_MESSAGE_MAP()

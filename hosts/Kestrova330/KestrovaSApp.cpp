@@ -96,6 +96,9 @@ BOOL CKestrovaSApp::InitInstance() {
 }
 
 int CKestrovaSApp::ExitInstance() {
+    // A program ended while its frame is still there (its start failed) lets the
+    // frame's controls go while COM still runs.
+    if (m_pMainWnd && ::IsWindow(m_pMainWnd->m_hWnd)) m_pMainWnd->DestroyWindow();
     if (m_bComStarted) OleUninitialize();
     m_bComStarted = FALSE;
     return CWinApp::ExitInstance();

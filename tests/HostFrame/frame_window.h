@@ -1,5 +1,6 @@
-// A main frame window of 640 x 480 at 100, 50 on the layer's pinned clock, for the
-// frame's tests; the frame deletes itself with its window.
+// A main frame window of 640 x 480 at 100, 50 on the layer's pinned clock, made
+// without the platform start, for the frame's tests; the frame deletes itself with
+// its window.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -7,11 +8,12 @@
 #include <xeport/clock.h>
 
 #include "MainFrame.h"
+#include "window_only_frame.h"
 
 struct FrameWindowTest : testing::Test {
     void SetUp() override {
         xeport::ClockPin(100000, 1797426309250);
-        frame = new CMainFrame;
+        frame = new WindowOnlyFrame;
         ASSERT_TRUE(frame->CreateEx(0, nullptr, u"frame", WS_OVERLAPPEDWINDOW, 100, 50, 640, 480,
                                     nullptr, nullptr));
         hwnd = frame->m_hWnd;

@@ -18,6 +18,7 @@
 
 #include "KestrovaSView.h"
 #include "MainFrame.h"
+#include "window_only_frame.h"
 #include "module_registration.h"
 
 struct ShortcutViewTest : testing::Test {
@@ -119,6 +120,6 @@ struct ShortcutViewTest : testing::Test {
         return view->PreTranslateMessage(&msg);
     }
 
-    CMainFrame& frame = *new CMainFrame;
+    WindowOnlyFrame& frame = *new WindowOnlyFrame;
     CKestrovaSView* view = nullptr; // deletes itself with its window
 };

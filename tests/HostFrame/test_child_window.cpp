@@ -26,6 +26,7 @@
 #include "KestrovaSView.h"
 #include "KestrovaXIds.h"
 #include "MainFrame.h"
+#include "window_only_frame.h"
 #include "Xe_PlatformGlobal.h"
 #include "Xe_PlatformGlobalMng.h"
 #include "Xe_PlatformUtil.h"
@@ -169,7 +170,7 @@ struct ChildWindow : testing::Test {
 
     xemainroad::Environment& env = *ModuleRegistration::environment;
     // Both delete themselves with their windows.
-    CMainFrame& frame = *new CMainFrame;
+    WindowOnlyFrame& frame = *new WindowOnlyFrame;
     RecordingView& view = *new RecordingView;
     Xe_ChildDialog* child = nullptr; // deletes itself with its window
     HWND hwnd = nullptr;

@@ -25,6 +25,7 @@
 
 #include "KestrovaXIds.h"
 #include "MainFrame.h"
+#include "window_only_frame.h"
 #include "XeHostWindows.h"
 #include "form_events.h"
 #include "Xe_PlatformGlobalMng.h"
@@ -165,7 +166,7 @@ struct DialogsOnARunningApplication : testing::Test {
     ServedApplication served;
     xemainroad::Road& pump = served.pump;
     // A frame deletes itself when its window goes.
-    CMainFrame& frame = *new CMainFrame;
+    WindowOnlyFrame& frame = *new WindowOnlyFrame;
     std::vector<HWND> made;
 };
 
@@ -195,6 +196,18 @@ TEST_F(DialogsOnARunningApplication, APopupIsShownCentredOnItsOpenerOnceItsFormL
     COPYDATASTRUCT data{7, 10, (void*)u"hello"};
     dialog->SendMessage(WM_COPYDATA, 0, (LPARAM)&data);
     EXPECT_EQ(WindowText(dialog->m_hWnd), u"hello5");
+}
+
+TEST_F(DialogsOnARunningApplication, AMessageOfTheDialogItselfPassesItsFormWithoutComingBackToIt) {
+    Xe_PlatformDialog* dialog = Open(u"app::pop.xml", u"");
+    ASSERT_TRUE(pump.RunUntil([&] { return dialog->IsWindowVisible(); }, 10000));
+    // The form control walks the pre-translate chain up from the message's window,
+    // which here lies above the form: the walk comes back through the dialog.
+    MSG msg{dialog->m_hWnd, WM_TIMER, 7, 0, 0, {0, 0}};
+    EXPECT_FALSE(dialog->PreTranslateMessage(&msg));
+    msg.message = WM_KEYDOWN;
+    msg.wParam = VK_F9;
+    EXPECT_FALSE(dialog->PreTranslateMessage(&msg));
 }
 
 TEST_F(DialogsOnARunningApplication, WithoutItsCloseFlagTheCloseCommandIsGrayedYetClosesWhenTheFormAgrees) {

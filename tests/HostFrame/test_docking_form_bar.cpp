@@ -21,6 +21,7 @@
 
 #include "KestrovaXIds.h"
 #include "MainFrame.h"
+#include "window_only_frame.h"
 #include "Xe_PlatformGlobalMng.h"
 #include "xe_class_registry.h"
 #include "xe_main_road.h"
@@ -63,7 +64,7 @@ function f_OnUi(obj, strAction, nValue) { f.Title = strAction + " " + nValue; }
 )";
 
 // A frame that keeps the close requests it gets.
-class RecordingFrame : public CMainFrame {
+class RecordingFrame : public WindowOnlyFrame {
 public:
     std::vector<WPARAM> closeRequests;
     BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override {
@@ -73,7 +74,7 @@ public:
             if (result) *result = 0;
             return TRUE;
         }
-        return CMainFrame::OnWndMsg(message, wParam, lParam, result);
+        return WindowOnlyFrame::OnWndMsg(message, wParam, lParam, result);
     }
     void PostNcDestroy() override {} // the fixture owns it
 };

@@ -15,6 +15,7 @@
 #include <SDL.h>
 
 #include "MainFrame.h"
+#include "window_only_frame.h"
 #include "xvfb_drop.h"
 
 #include <X11/Xlib.h>
@@ -77,7 +78,7 @@ struct FrameOnDisplay : xvfbtest::SdlOnXvfb {
 } // namespace
 
 TEST_F(FrameOnDisplay, TheMaximisedChildsButtonsAreDrawnAndClickedInTheFrameCaption) {
-    frame = new CMainFrame;
+    frame = new WindowOnlyFrame;
     ASSERT_TRUE(frame->CreateEx(0, nullptr, u"Books", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 5, 5, 300,
                                 220, nullptr, nullptr));
     hwnd = frame->m_hWnd;

@@ -16,6 +16,7 @@
 
 #include "KestrovaXIds.h"
 #include "MainFrame.h"
+#include "window_only_frame.h"
 #include "Xe_PlatformGlobalMng.h"
 #include "xe_class_registry.h"
 #include "xe_main_road.h"
@@ -48,7 +49,7 @@ struct FrameOnARunningApplication : testing::Test {
     void SetUp() override {
         served.Start({{"start.xml", kStart}, {"form.xml", kForm}});
         if (HasFatalFailure()) return;
-        frame = new CMainFrame;
+        frame = new WindowOnlyFrame;
         ASSERT_TRUE(frame->CreateEx(0, nullptr, u"frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
                                     500, 400, nullptr, nullptr));
         hwnd = frame->m_hWnd;

@@ -13,6 +13,7 @@
 #include <xeport/userframe.h>
 
 #include "MainFrame.h"
+#include "window_only_frame.h"
 #include "frame_window.h"
 #include "XeAxDom.h"
 #include "Xe_CodePage.h"
@@ -392,11 +393,11 @@ TEST(FrameTexts, TheWindowListGoesToTheLastPopupWithAnArrangeCommand) {
 namespace {
 
 // A frame that notes the application's state word whenever it is resized.
-class WatchedFrame : public CMainFrame {
+class WatchedFrame : public WindowOnlyFrame {
 public:
     LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
         if (msg == WM_SIZE && global) seen.push_back(global->m_nFocusState & 0x40);
-        return CMainFrame::WindowProc(msg, wParam, lParam);
+        return WindowOnlyFrame::WindowProc(msg, wParam, lParam);
     }
     Xe_PlatformGlobal* global = nullptr;
     std::vector<DWORD> seen;

@@ -11,6 +11,7 @@
 #include <xeport/userframe.h>
 
 #include "MainFrame.h"
+#include "window_only_frame.h"
 #include "XeAxDom.h"
 #include "Xe_XmlDOM.h"
 #include "view_children.h"
@@ -25,7 +26,7 @@ constexpr DWORD kChildStyle = WS_CHILD | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | 
 struct FrameWithChildren : testing::Test {
     void SetUp() override {
         xeport::ClockPin(100000, 1797426309250);
-        frame = new CMainFrame;
+        frame = new WindowOnlyFrame;
         ASSERT_TRUE(frame->CreateEx(0, nullptr, u"frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
                                     700, 500, nullptr, nullptr));
         hwnd = frame->m_hWnd;

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include "MainFrame.h"
+#include "window_only_frame.h"
 #include "Xe_PlatformUtil.h"
 #include "XeHostWindows.h"
 #include "form_events.h"
@@ -486,7 +487,7 @@ namespace {
 
 // A main frame that keeps the bars asked of it rather than making them (no form
 // control is registered here), with a view of 600 x 400 for child windows.
-class BarRequestFrame : public CMainFrame {
+class BarRequestFrame : public WindowOnlyFrame {
 public:
     std::vector<XeDockBar*> requested; // the frame's own descriptions
     BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override {
@@ -495,7 +496,7 @@ public:
             if (result) *result = 4321;
             return TRUE;
         }
-        return CMainFrame::OnWndMsg(message, wParam, lParam, result);
+        return WindowOnlyFrame::OnWndMsg(message, wParam, lParam, result);
     }
 };
 

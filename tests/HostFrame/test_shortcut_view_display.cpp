@@ -13,6 +13,7 @@
 
 #include "KestrovaSView.h"
 #include "MainFrame.h"
+#include "window_only_frame.h"
 #include "XeHostWindows.h"
 #include "module_registration.h"
 
@@ -66,7 +67,7 @@ RECT ChildRect(HWND child) {
 } // namespace
 
 TEST_F(ViewOnXvfb, AChildIsDraggedByItsCaptionAndMaximisedByADoubleClick) {
-    auto* frame = new CMainFrame;
+    auto* frame = new WindowOnlyFrame;
     frame->m_bMainJobCompleted = 1;
     auto* form = new XeForm;
     form->m_strId = Xe_WString(u"f");

@@ -18,6 +18,7 @@
 #include "KestrovaSView.h"
 #include "KestrovaXIds.h"
 #include "MainFrame.h"
+#include "window_only_frame.h"
 #include "XeControlDrivers.h"
 #include "Xe_PlatformGlobalMng.h"
 #include "xe_class_registry.h"
@@ -139,7 +140,7 @@ struct ShortcutViewOnARunningApplication : WrappersOnARunningApplication {};
 
 TEST_F(ShortcutViewOnARunningApplication, ReadsItsBackgroundFromTheConnectionGroup) {
     // A main frame whose own application control runs the application.
-    auto* frame = new CMainFrame;
+    auto* frame = new WindowOnlyFrame;
     frame->m_bMainJobCompleted = 1;
     ASSERT_TRUE(frame->CreateEx(0, nullptr, u"main", WS_OVERLAPPEDWINDOW, 0, 0, 500, 400, nullptr, nullptr));
     ASSERT_TRUE(frame->m_appControl.CreateControl(CLSID_KestrovaP, nullptr, WS_CHILD, RECT{0, 0, 10, 10}, frame, 1001));

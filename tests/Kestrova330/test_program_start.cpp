@@ -280,16 +280,22 @@ TEST_F(ProgramStart, WithoutAStartDocumentTheProgramEnds) {
         EXPECT_EQ(boxes.Count(), 2) << "an empty value counts as missing";
         empty.ExitInstance();
     }
-    // Found under the Key: no box, and the framework makes the main frame.
+    // Found under the Key: the framework makes the main frame, which then finds no
+    // single-form module (this program never registers it) and ends the program.
     SetText(u"abc", u"StartXML", u"start.xml");
     CKestrovaSApp found;
     found.m_strCmdLine = u"-K abc";
     found.m_lpCmdLine = found.m_strCmdLine.c_str();
     EXPECT_TRUE(found.InitInstance());
-    EXPECT_EQ(boxes.Count(), 2);
+    ASSERT_EQ(boxes.Count(), 3);
+    EXPECT_EQ(boxes.At(2).text, u"Fail to Create Kestrova Control!\n please Register KestrovaX330U.ocx");
+    EXPECT_EQ(boxes.At(2).type & 0xF, (UINT)MB_OK);
+    MSG quit{};
+    ASSERT_TRUE(PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+    EXPECT_EQ((int)quit.wParam, -1);
     ASSERT_NE(found.m_pMainWnd, nullptr);
     EXPECT_NE(dynamic_cast<CMainFrame*>(found.m_pMainWnd), nullptr);
-    EXPECT_FALSE(IsWindowVisible(found.m_pMainWnd->m_hWnd)) << "the frame shows itself later";
+    EXPECT_FALSE(IsWindowVisible(found.m_pMainWnd->m_hWnd)) << "the frame never showed";
     found.m_pMainWnd->DestroyWindow();
     found.ExitInstance();
 }
@@ -321,7 +327,12 @@ TEST_F(ProgramStart, OtherProgramsReachTheMainFrameWithCopyData) {
     CKestrovaSApp app;
     app.m_strCmdLine = u"-K abc";
     app.m_lpCmdLine = app.m_strCmdLine.c_str();
+    // Without the single-form module the frame says so and asks the program to end;
+    // its window is there all the same.
+    xeport::MessageBoxScript boxes;
     ASSERT_TRUE(app.InitInstance());
+    MSG quit{};
+    EXPECT_TRUE(PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
     const std::string report = data + "/copydata-report";
     const std::u16string frame =
         xeport::Utf8ToUtf16(std::to_string((DWORD)(UINT_PTR)app.m_pMainWnd->m_hWnd));
@@ -389,6 +400,13 @@ TEST_F(ProgramStart, ASecondStartEndsAndTheFirstComesForward) {
     EXPECT_EQ(told, 1);
     EXPECT_EQ(toldWith, 1u);
     EXPECT_EQ(activations, 1);
+}
+
+TEST_F(ProgramStart, WithoutTheSingleFormModuleTheProgramExitsWithMinusOne) {
+    SetText(u"abc", u"StartXML", u"start.xml");
+    // The exit code as the system hands a process's -1 to its parent.
+    EXPECT_EQ(RunWhilePumping(xeport::Utf8ToUtf16(XePeerProgram("Kestrova330")), {u"-K", u"abc"}),
+              255u);
 }
 
 TEST_F(ProgramStart, WithoutTheRuleEveryStartGoesOn) {
