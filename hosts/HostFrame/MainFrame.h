@@ -82,6 +82,13 @@ public:
     LRESULT OnStartApplication(WPARAM wParam, LPARAM lParam);
     // The automatic and session windows; -2 asks to close the program.
     int OpenStartWindows(CView* view);
+    // The one window of single-window mode, fixed over the whole view.
+    void OpenSingleWindow();
+    // The session window of a session text that is no script: modal, the group's
+    // "SessionOpenStyle" options with its own session off; its result, -2 to close.
+    INT_PTR RunSessionDialog();
+    // Where the frame opens, from the program's start-up placement.
+    BOOL PreCreateWindow(CREATESTRUCTW& cs) override;
     // Shows the frame, maximised when it was asked for at creation.
     void ShowFrame(BOOL initialUpdate);
     // The flat dock sites of the sides asked for (CBRS_ALIGN_*) that the frame lacks.
@@ -262,8 +269,9 @@ public:
     int m_bDestroying = 0;
     int m_nShortcutInstance = 1;
     Xe_WString m_strShortcutText;
-    int m_nFormTop = 0, m_nFormLeft = 0, m_nFormRight = 0, m_nFormBottom = 0;
-    int m_nFormWidth = 0, m_nFormHeight = 0, m_nFormOpenStyle = 0;
+    // Without "Forms", child windows open normal at 0, 0, 640 x 480.
+    int m_nFormTop = 0, m_nFormLeft = 0, m_nFormRight = 640, m_nFormBottom = 480;
+    int m_nFormWidth = 640, m_nFormHeight = 480, m_nFormOpenStyle = 2;
     int m_nDockFixedDefault = 0;
     CXeAxDomDriver m_mdiInfo;
     CXeAxDomDriver m_dockInfo;
