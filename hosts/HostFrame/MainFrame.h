@@ -48,6 +48,17 @@ public:
     int NewWindowEx(const WCHAR* id, const WCHAR* startXml, const WCHAR* sessionUrl,
                     const WCHAR* url, const WCHAR* argument, const WCHAR* openStyle, int left,
                     int top, int width, int height);
+    // The two requests in one: ex for the extended one, which names a start
+    // document and a session and keeps its argument's values as text.
+    int OpenChildWindow(BOOL ex, const WCHAR* id, const WCHAR* startXml, const WCHAR* sessionUrl,
+                        const WCHAR* url, const WCHAR* argument, const WCHAR* openStyle, int left,
+                        int top, int width, int height);
+    // The extended request's argument: blank-separated name=value items, every
+    // value kept as text, a name without "=" getting an empty one.
+    static void ReadWindowArguments(const WCHAR* argument, Xe_VariableList& vars);
+    // A form's NewWindow (or, with ex, NewWindowEx) event wherever it is raised,
+    // as AddFrameOfEvent does for bars.
+    static void NewWindowOfEvent(CMainFrame* frame, DISPPARAMS* params, BOOL ex);
     int AddFrame(const WCHAR* id, const WCHAR* url, int left, int top, int width, int height,
                  const WCHAR* align, int index, int subIndex, const WCHAR* style);
     int AddFrameEx(const WCHAR* id, const WCHAR* startXml, const WCHAR* sessionUrl,
@@ -230,6 +241,11 @@ public:
     BOOL PreTranslateMessage(MSG* msg) override;
     // Unless the frame is going, shows or hides a control bar.
     void ShowDockBar(CControlBar* bar, BOOL show, BOOL delay);
+    // The dock bars' context menu at a screen point for a bar, in multi-window mode.
+    void ShowDockBarMenu(CWnd* owner, int x, int y, const RECT* exclude);
+    // WM_MEASUREITEM of a menu entry: measured by the menu bar's current menu in the
+    // bar's font; FALSE for other items.
+    BOOL OnMeasureMenuItem(LPMEASUREITEMSTRUCT item);
     // The child's caption buttons in the frame's caption (window coordinates): the
     // band they lie in, the buttons (close, minimise, restore) and which is hit:
     // 0 close, 3 restore, 1 minimise, -1 none.
