@@ -19,10 +19,35 @@ struct Span {
     int n;
 };
 
+// The pieces of one attribute text: the common tag fits in the frame, a longer one
+// goes on to the heap.
+class Spans {
+public:
+    void push_back(const Span& s) {
+        if (m_n < INLINE) {
+            m_inline[m_n] = s;
+        } else {
+            if (m_more.empty()) m_more.assign(m_inline, m_inline + INLINE);
+            m_more.push_back(s);
+        }
+        ++m_n;
+    }
+    bool empty() const { return m_n == 0; }
+    int size() const { return m_n; }
+    const Span* begin() const { return m_n <= INLINE ? m_inline : m_more.data(); }
+    const Span* end() const { return begin() + m_n; }
+
+private:
+    enum { INLINE = 32 };
+    Span m_inline[INLINE];
+    int m_n = 0;
+    std::vector<Span> m_more;
+};
+
 // The attribute text split as the string list's parser splits it with run mode 1,
 // quotes kept and separators dropped, for texts without a backslash (whose quoting
 // rules only the parser knows).
-void SplitPlain(const WCHAR* p, int n, std::vector<Span>& out) {
+void SplitPlain(const WCHAR* p, int n, Spans& out) {
     int start = -1;
     WCHAR quote = 0;
     for (int i = 0; i < n; ++i) {
@@ -103,9 +128,7 @@ void xe_xml::ParseAttributes(Xe_DOMElement& element, const WCHAR* text, int n, N
         element.ClearAttrList();
         return;
     }
-    thread_local std::vector<Span> t_tokens;
-    std::vector<Span>& tokens = t_tokens;
-    tokens.clear();
+    Spans tokens;
     Xe_WStrList parsed;
     if (HasUnit(text, n, u'\\')) {
         const Xe_WString whole(text, n);
@@ -125,17 +148,18 @@ void xe_xml::ParseAttributes(Xe_DOMElement& element, const WCHAR* text, int n, N
     if (!list) return;
     list->Clear();
     // No more pairs than tokens.
-    if (arena) list->ReserveIn(*arena, (int)tokens.size());
+    if (arena) list->ReserveIn(*arena, tokens.size());
     Xe_ListObjHandler& pairs = Xe_NamedStr::_XeNamedStrHandler;
-    // The pair made in the arena and linked, or copied into a pooled one.
-    auto add = [&](const Xe_WString& id, const Xe_WString& v) {
+    // The pair made in the arena and linked, or copied into a pooled one. The
+    // arena pair takes the texts over, which leaves both empty for the next pair.
+    auto add = [&](Xe_WString& id, Xe_WString& v) {
         if (id.IsEmpty()) return;
         Xe_NamedStr* pair = arena ? NewPooled<Xe_NamedStr>(pairs, arena) : nullptr;
         if (!pair) {
             list->AddStr(id, v, 0);
             return;
         }
-        pair->Set(id, v);
+        pair->Set(static_cast<Xe_WString&&>(id), static_cast<Xe_WString&&>(v));
         list->AddLink(pair);
         ReleasePooled(pairs, pair);
     };
@@ -191,7 +215,8 @@ void xe_xml::ParseAttributes(Xe_DOMElement& element, const WCHAR* text, int n, N
             name = names->Get(rawName, rawLength);
         else
             name.Set(rawName, rawLength);
-        add(name, Xe_WString());
+        value.Empty();
+        add(name, value);
     }
 }
 

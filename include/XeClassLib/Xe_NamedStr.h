@@ -52,6 +52,12 @@ public:
     Xe_NamedStr& operator=(const Xe_NamedStr& other);
     void Set(const Xe_NamedStr& other);
     void Set(const Xe_WString& id, const Xe_WString& value);
+    // Takes both texts over and leaves them empty, so that a pair filled from fresh
+    // strings takes and drops no reference.
+    void Set(Xe_WString&& id, Xe_WString&& value) {
+        m_strId = static_cast<Xe_WString&&>(id);
+        m_strValue = static_cast<Xe_WString&&>(value);
+    }
 
     const Xe_WString& Id() const { return m_strId; }
     const Xe_WString& Str() const { return m_strValue; }

@@ -51,6 +51,16 @@ void Dump(const Xe_DOMElemList* list, int depth, std::string& out) {
     }
 }
 
+// The attribute pairs in list order.
+std::string Pairs(const Xe_DOMElement& e) {
+    std::string pairs;
+    for (int i = 0; i < e.GetAttrCount(); ++i) {
+        if (!pairs.empty()) pairs += " ";
+        pairs += U8(e.GetAttrItem(i)->Id()) + "=[" + U8(e.GetAttrStr(i)) + "]";
+    }
+    return pairs;
+}
+
 std::string Tree(const Xe_DOMElemList& list) {
     std::string s;
     Dump(&list, 0, s);
@@ -163,6 +173,9 @@ TEST(XmlDom, WriterEncodesAsTheStringCodec) {
     EXPECT_EQ(back.GetItem(0)->GetAttrStr(u"v"), text);
 }
 
+// The loader builds its pairs apart from MakeVarList (in the document's memory, with
+// names shared between tags): each text gives the same pairs both ways, also when the
+// same names come again in the next tag.
 TEST(XmlDom, AttributeText) {
     struct Case {
         const char16_t* text;
@@ -173,30 +186,64 @@ TEST(XmlDom, AttributeText) {
         {u"a = \"2\"", "a=[2]"},
         {u"a= '3'", "a=[3]"},
         {u"a ='4'", "a=[4]"},
+        {u"a='1' b=\"2\" c=3", "a=[1] b=[2] c=[3]"},
+        {u"c = '3' b= \"2\" a ='1'", "a=[1] b=[2] c=[3]"},
         {u"c d='1'", "c=[]"},
+        {u"c d='1' e='2'", "c=[]"},
         {u"c = d='1'", "c=[d='1']"},
-        {u"x=\"a&amp;b\" y='&lt;'", "x=[a&b] y=[<]"},
+        {u"x=\"a&amp;b\" y='&lt;' z=plain", "x=[a&b] y=[<] z=[plain]"},
+        {u"n&amp;m='1' o='2'", "n&m=[1] o=[2]"},
         {u"k=\"a b\"\tz=", "k=[a b] z=[]"},
         {u"A='1' a='2'", "a=[2]"},
+        {u"B='1' a='2' b='3'", "a=[2] b=[3]"},
         {u"p=\"C:\\dir\\\" q='1'", "p=[C:\\dir\\] q=[1]"},
+        {u"p=(1) q=[a&amp;b]", "p=[1] q=[a&b]"},
         {u"  ", ""},
         {u"=x", ""},
+        {u"=x a='1' b", "a=[1] b=[]"},
     };
     for (const Case& c : cases) {
+        const Xe_WString text((const WCHAR*)c.text);
+        const std::string what = U8(text);
         Xe_DOMElement e;
         e.AddAttrStr(Xe_WString(u"old"), Xe_WString(u"1"), 0);
-        EXPECT_EQ(e.MakeVarList(Xe_WString((const WCHAR*)c.text)), 1);
-        std::string pairs;
-        for (int i = 0; i < e.GetAttrCount(); ++i) {
-            if (!pairs.empty()) pairs += " ";
-            pairs += U8(e.GetAttrItem(i)->Id()) + "=[" + U8(e.GetAttrStr(i)) + "]";
-        }
-        EXPECT_EQ(pairs, c.pairs) << (const char*)Xe_AString((const WCHAR*)c.text);
+        EXPECT_EQ(e.MakeVarList(text), 1);
+        EXPECT_EQ(Pairs(e), c.pairs) << what;
+        Xe_WString tag(u"<e "), doc(u"<r>");
+        tag += text;
+        tag += u"/>";
+        doc += tag;
+        doc += tag;
+        doc += u"</r>";
+        Xe_XmlDOM dom;
+        ASSERT_EQ(dom.LoadXML(doc), 1) << what;
+        const Xe_DOMElement* r = dom.GetItem(0);
+        ASSERT_NE(r, nullptr);
+        ASSERT_EQ(r->GetChildCount(), 2) << what;
+        EXPECT_EQ(Pairs(*r->GetChildItem(0)), c.pairs) << what;
+        EXPECT_EQ(Pairs(*r->GetChildItem(1)), c.pairs) << what;
     }
-    Xe_DOMElement e;
-    e.MakeVarList(Xe_WString(u"b='x\"y' a"));
+    // A tag with more pairs than most, spaced so that it splits in three times as
+    // many pieces.
+    std::string many;
+    for (int i = 0; i < 40; ++i) many += " a" + std::to_string(i) + " = '" + std::to_string(i) + "'";
+    const Xe_WString text(many.c_str(), -1, 65001);
+    Xe_DOMElement parsed;
+    parsed.MakeVarList(text);
+    ASSERT_EQ(parsed.GetAttrCount(), 40);
+    EXPECT_EQ(U8(parsed.GetAttrStr(u"a39")), "39");
+    Xe_WString doc(u"<e");
+    doc += text;
+    doc += u"/>";
+    Xe_XmlDOM dom;
+    ASSERT_EQ(dom.LoadXML(doc), 1);
+    ASSERT_NE(dom.GetItem(0), nullptr);
+    EXPECT_EQ(Pairs(*dom.GetItem(0)), Pairs(parsed));
+
+    Xe_DOMElement q;
+    q.MakeVarList(Xe_WString(u"b='x\"y' a"));
     Xe_WString out(u"keep");
-    e.GetAttributeFromList(out);
+    q.GetAttributeFromList(out);
     EXPECT_EQ(U8(out), "a b='x&quot;y'");
     Xe_DOMElement none;
     Xe_WString kept(u"keep");
