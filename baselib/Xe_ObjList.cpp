@@ -348,7 +348,7 @@ int Xe_ObjList::ReserveIn(Xe_SlabArena& arena, int n) {
     if (n <= capacity || n > Xe_SlabArena::MAX_PIECE / kRef) return capacity;
     // The sizes the pools would give, so that growth stays geometric.
     const int bytes = (int)Xe_BufferPool::GetBufferGroup(n * kRef);
-    Xe_BufferData* fresh = arena.TakeCompactBuffer(bytes);
+    Xe_BufferData* fresh = arena.TakeItemBuffer(bytes);
     if (!fresh) return capacity;
     const int count = Count();
     if (count) std::memcpy(fresh->data(), m_pItems, (size_t)count * kRef);
@@ -771,7 +771,7 @@ int Xe_ObjBufList::AllocItems(int n) {
 
 int Xe_ObjBufList::AllocItemsIn(Xe_SlabArena& arena, int n) {
     if (m_pItems || n <= 0 || !m_pHandler || n > (INT_MAX - 64) / m_nItemSize) return AllocItems(n);
-    Xe_BufferData* h = arena.TakeCompactBuffer(n * m_nItemSize);
+    Xe_BufferData* h = arena.TakeItemBuffer(n * m_nItemSize);
     if (!h) return AllocItems(n);
     m_pItems = h->data();
     for (int i = 0; i < n; ++i) m_pHandler->_InitItem(At(i));

@@ -205,6 +205,23 @@ Xe_BufferData* Xe_SlabArena::TakeCompactBuffer(int length) {
     return p;
 }
 
+Xe_BufferData* Xe_SlabArena::TakeItemBuffer(int length) {
+    if (length < 0 || length > INT_MAX - 64)
+        return nullptr;
+    void* chunk = nullptr;
+    auto* p = static_cast<Xe_BufferData*>(Take(sizeof(Xe_BufferData) + (size_t)length, &chunk));
+    if (!p)
+        return nullptr;
+    p->nRefs = 1;
+    p->nAllocLength = length;
+    p->nDataLength = length;
+    p->nReserved = ITEMS_TAG;
+    p->pNextFree = nullptr;
+    p->pBlock = chunk;
+    std::memset(p->data(), 0, (size_t)length);
+    return p;
+}
+
 void Xe_SlabArena::FreeSlot(Xe_ObjBufData* p, int objectBytes) {
     if (!IsPiece(p) || !MarkFree(&p->nRefs, false))
         return;
@@ -218,6 +235,8 @@ void Xe_SlabArena::FreeBuffer(Xe_BufferData* p) {
     if (!IsPiece(p) || !MarkFree(&p->nRefs, true))
         return;
     void* chunk = p->pBlock;
-    XE_POISON(p->data(), (size_t)p->nAllocLength + 4);
+    // Only a text's buffer was taken with its terminator.
+    const size_t terminator = p->nReserved == ITEMS_TAG ? 0 : 4;
+    XE_POISON(p->data(), (size_t)p->nAllocLength + terminator);
     Drop(chunk);
 }

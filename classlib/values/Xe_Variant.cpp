@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <new>
+#include <type_traits>
 
 #include <xeport/crtlocale.h>
 
@@ -13,10 +14,20 @@
 
 static_assert(sizeof(Xe_WString) <= Xe_Variant::VALUE_SIZE, "value area too small");
 static_assert(sizeof(Xe_Buffer) <= Xe_Variant::VALUE_SIZE, "value area too small");
-static_assert(sizeof(Xe_VariantList) <= Xe_Variant::VALUE_SIZE, "value area too small");
-static_assert(sizeof(Xe_ObjectHolder) <= Xe_Variant::VALUE_SIZE, "value area too small");
+static_assert(sizeof(Xe_VariantList*) <= Xe_Variant::VALUE_SIZE, "value area too small");
+static_assert(sizeof(Xe_ObjectHolder*) <= Xe_Variant::VALUE_SIZE, "value area too small");
 static_assert(sizeof(Xe_Currency) <= Xe_Variant::VALUE_SIZE, "value area too small");
 static_assert(sizeof(Xe_DateTime) <= Xe_Variant::VALUE_SIZE, "value area too small");
+
+template <class T, class... A> void Xe_Variant::Build(const A&... args) {
+    if constexpr (std::is_same_v<T, Xe_VariantList> || std::is_same_v<T, Xe_ObjectHolder>)
+        *As<T*>() = new T(args...);
+    else
+        ::new (static_cast<void*>(m_value)) T(args...);
+}
+// Empty lists and holders are also made by the stream readers (SetEmpty).
+template void Xe_Variant::Build<Xe_VariantList>();
+template void Xe_Variant::Build<Xe_ObjectHolder>();
 
 // ---- construction
 
@@ -47,6 +58,23 @@ void Xe_Variant::FreeWithMemory(Xe_Variant* p) {
     if (p) p->~Xe_Variant();
 }
 
+namespace {
+// Storage that is built on first use and never torn down.
+template <class T> const T* Lasting() {
+    alignas(T) static unsigned char storage[sizeof(T)];
+    static const T* const made = ::new (static_cast<void*>(storage)) T();
+    return made;
+}
+} // namespace
+
+const Xe_VariantList* Xe_Variant::EmptyList() {
+    return Lasting<Xe_VariantList>();
+}
+
+const Xe_ObjectHolder* Xe_Variant::EmptyHolder() {
+    return Lasting<Xe_ObjectHolder>();
+}
+
 void Xe_Variant::ClearResource() {
     switch (vt) {
     case XE_VAR_STRING:
@@ -56,10 +84,10 @@ void Xe_Variant::ClearResource() {
         GetBinary()->~Xe_Buffer();
         break;
     case XE_VAR_ARRAY:
-        Xe_VariantList::FreeWithMemory(GetArray());
+        delete *As<Xe_VariantList*>();
         break;
     case XE_VAR_OBJECT:
-        GetObjectW()->~Xe_ObjectHolder();
+        delete *As<Xe_ObjectHolder*>();
         break;
     default:
         break;
@@ -129,10 +157,10 @@ void Xe_Variant::CopyValue(const Xe_Variant& source) {
         ::new (GetBinary()) Xe_Buffer(*source.GetConstBinary());
         break;
     case XE_VAR_ARRAY:
-        ::new (GetArray()) Xe_VariantList(*source.GetConstArray());
+        Build<Xe_VariantList>(*source.GetConstArray());
         break;
     case XE_VAR_OBJECT:
-        ::new (GetObjectW()) Xe_ObjectHolder(*source.GetConstObject());
+        Build<Xe_ObjectHolder>(*source.GetConstObject());
         break;
     default:
         break; // null, a reference without target, unknown codes: the code alone
@@ -161,7 +189,7 @@ template <class T, class... A>
 Xe_Variant& Xe_Variant::Store(unsigned short code, const A&... args) {
     Xe_Variant fresh;
     fresh.vt = code;
-    ::new (static_cast<void*>(fresh.m_value)) T(args...);
+    fresh.Build<T>(args...);
     Resolve()->Adopt(fresh);
     return *this;
 }

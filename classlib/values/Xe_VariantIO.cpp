@@ -124,8 +124,8 @@ bool ReadCount2(const BYTE* data, int64_t length, int64_t pos, int64_t& count, i
 void Xe_Variant::SetEmpty(unsigned short code) {
     Clear();
     vt = code;
-    if (code == XE_VAR_ARRAY) Xe_VariantList::InitWithMemory(GetArray());
-    if (code == XE_VAR_OBJECT) ::new (GetObjectW()) Xe_ObjectHolder();
+    if (code == XE_VAR_ARRAY) Build<Xe_VariantList>();
+    if (code == XE_VAR_OBJECT) Build<Xe_ObjectHolder>();
 }
 
 int Xe_Variant::Save(Xe_Buffer& buffer, unsigned int codePage) const {

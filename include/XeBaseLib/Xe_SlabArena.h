@@ -19,6 +19,8 @@ class XE_BASE_API Xe_SlabArena {
 public:
     // nReserved of a slot or buffer header that lies in a chunk.
     enum : int32_t { PIECE_TAG = 0x51AB0001 };
+    // nReserved of a list's item buffer: a piece taken without a text's terminator.
+    enum : int32_t { ITEMS_TAG = 0x51AB0002 };
     enum { CHUNK_BYTES = 32768, MAX_PIECE = 4096 };
 
     Xe_SlabArena() = default;
@@ -33,6 +35,10 @@ public:
     // caller then takes the ordinary path.
     Xe_ObjBufData* TakeSlot(int objectBytes);
     Xe_BufferData* TakeCompactBuffer(int length);
+    // A buffer for a list's items, of exactly length bytes: as TakeCompactBuffer
+    // without the four zero bytes past the data that only a text reads, which a
+    // dataset's rows would otherwise pay for once each. Never for a string.
+    Xe_BufferData* TakeItemBuffer(int length);
     // The same buffer for a caller that writes all length bytes at once: only the
     // bytes past them are zero.
     Xe_BufferData* TakeBuffer(int length);
@@ -41,7 +47,9 @@ public:
     void Reset();
 
     static bool IsPiece(const Xe_ObjBufData* p) { return p && p->nReserved == PIECE_TAG; }
-    static bool IsPiece(const Xe_BufferData* p) { return p && p->nReserved == PIECE_TAG; }
+    static bool IsPiece(const Xe_BufferData* p) {
+        return p && (p->nReserved == PIECE_TAG || p->nReserved == ITEMS_TAG);
+    }
     // A piece's end: poisoned, and its chunk freed with the last one. A slot still
     // referenced or already free is left alone, as the pools do.
     static void FreeSlot(Xe_ObjBufData* p, int objectBytes);

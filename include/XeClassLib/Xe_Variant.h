@@ -2,9 +2,11 @@
 //
 // A variant is a public 16-bit type code and a value area whose meaning the code
 // fixes. STRING and BLOB hold one reference on a shared string or byte buffer,
-// ARRAY a variant list built in place (items shared copy-on-write), object an
-// object holder built in place, and a reference (0x8000) the address of another
-// variant that it never owns. Setters and conversions look through references;
+// ARRAY a variant list of its own on the heap (items shared copy-on-write), object
+// an object holder of its own on the heap, and a reference (0x8000) the address of
+// another variant that it never owns. Lists and holders live outside the value
+// area so that the kinds a dataset's cells and a script's registers hold by the
+// million (numbers, dates, amounts, texts) cost 24 bytes a value, not 40. Setters and conversions look through references;
 // Clear, Init, the accessors and GetTypeString do not.
 //
 // Texts are UTF-16 (WCHAR); INTEGER values and counts are 32-bit (LONG). Code page
@@ -100,9 +102,10 @@ public:
 
 class XE_CLASS_API Xe_Variant {
 public:
-    // Bytes of the value area: room for the largest kind held in place (the object
-    // holder, the variant list).
-    static constexpr int VALUE_SIZE = 4 * sizeof(void*);
+    // Bytes of the value area: room for the largest kind held in place (a number,
+    // an amount, a date, a string or buffer reference, the address of a list or
+    // holder).
+    static constexpr int VALUE_SIZE = 2 * sizeof(void*);
 
     // ---- construction
     Xe_Variant() : vt(XE_VAR_NULL) { ZeroValue(); }
@@ -196,19 +199,28 @@ public:
         else Init();
     }
 
-    // ---- value area seen as one kind (no check of the type code)
+    // ---- value area seen as one kind (no check of the type code), except the list
+    // and the holder: those live behind an address, and the value area of another
+    // kind holds no such address. For another kind the const forms give a shared
+    // empty list or holder (never to be written), the writable forms null.
     Xe_WString* GetStr() { return As<Xe_WString>(); }
     const Xe_WString* GetConstStr() const { return As<Xe_WString>(); }
     Xe_Buffer* GetBinary() { return As<Xe_Buffer>(); }
     const Xe_Buffer* GetConstBinary() const { return As<Xe_Buffer>(); }
-    Xe_VariantList* GetArray() { return As<Xe_VariantList>(); }
-    const Xe_VariantList* GetConstArray() const { return As<Xe_VariantList>(); }
+    Xe_VariantList* GetArray() { return vt == XE_VAR_ARRAY ? *As<Xe_VariantList*>() : nullptr; }
+    const Xe_VariantList* GetConstArray() const {
+        return vt == XE_VAR_ARRAY ? *As<Xe_VariantList*>() : EmptyList();
+    }
     Xe_Currency* GetCurrency() { return As<Xe_Currency>(); }
     const Xe_Currency* GetConstCurrency() const { return As<Xe_Currency>(); }
     Xe_DateTime* GetDateTime() { return As<Xe_DateTime>(); }
     const Xe_DateTime* GetConstDateTime() const { return As<Xe_DateTime>(); }
-    Xe_ObjectHolder* GetObjectW() { return As<Xe_ObjectHolder>(); }
-    const Xe_ObjectHolder* GetConstObject() const { return As<Xe_ObjectHolder>(); }
+    Xe_ObjectHolder* GetObjectW() {
+        return vt == XE_VAR_OBJECT ? *As<Xe_ObjectHolder*>() : nullptr;
+    }
+    const Xe_ObjectHolder* GetConstObject() const {
+        return vt == XE_VAR_OBJECT ? *As<Xe_ObjectHolder*>() : EmptyHolder();
+    }
     Xe_Variant* GetReference() const { return *As<Xe_Variant*>(); }
     const Xe_Variant* GetConstReference() const { return *As<Xe_Variant*>(); }
 
@@ -285,14 +297,12 @@ private:
         return type == XE_VAR_INTEGER || type == XE_VAR_DECIMAL || type == XE_VAR_CURRENCY ||
                type == XE_VAR_DATE;
     }
-    // Word stores: a string instruction for 32 bytes costs more than the stores.
+    // Word stores: a string instruction costs more than the stores.
     void ZeroValue() {
-        static_assert(sizeof m_value == 4 * sizeof(void*) && sizeof(void*) % 4 == 0);
+        static_assert(sizeof m_value == 2 * sizeof(void*) && sizeof(void*) % 4 == 0);
         const uintptr_t zero = 0;
         std::memcpy(m_value, &zero, sizeof zero);
         std::memcpy(m_value + sizeof zero, &zero, sizeof zero);
-        std::memcpy(m_value + 2 * sizeof zero, &zero, sizeof zero);
-        std::memcpy(m_value + 3 * sizeof zero, &zero, sizeof zero);
     }
     // Neither owning anything nor a reference: a value may be written over it.
     bool IsPlainSlot() const { return vt != XE_VAR_REFERENCE && !HoldsResource(vt); }
@@ -307,6 +317,10 @@ private:
     Xe_Variant& StoreDecimal(double x);
     Xe_Variant& SetVariant(const Xe_Variant& v);
 
+    // What the const accessors give for another kind; made once, never destroyed, so
+    // a variant read while the process ends still finds them.
+    static const Xe_VariantList* EmptyList();
+    static const Xe_ObjectHolder* EmptyHolder();
     template <class T> T* As() { return reinterpret_cast<T*>(m_value); }
     template <class T> const T* As() const { return reinterpret_cast<const T*>(m_value); }
     // The variant at the end of this one's chain of references.
@@ -315,6 +329,9 @@ private:
     // Builds a T from args in a fresh variant of code and adopts it at the end of
     // this variant's chain of references.
     template <class T, class... A> Xe_Variant& Store(unsigned short code, const A&... args);
+    // Builds a T from args as this null variant's value (a list or holder on the
+    // heap, anything else in the value area).
+    template <class T, class... A> void Build(const A&... args);
     // Releases this value and takes over fresh's; fresh is left null.
     void Adopt(Xe_Variant& fresh);
     // Copies source's code and value into this null variant (sharing buffers).

@@ -270,8 +270,8 @@ TEST_F(AreaOnForm, SelectionCaretAndScrollMethods) {
     Xe_Variant caret, cursor;
     ASSERT_EQ(0, Call(u"t1", u"GetCaretPos", nullptr, caret));
     ASSERT_EQ(0, Call(u"t1", u"GetCursorPos", nullptr, cursor));
-    ASSERT_NE(nullptr, caret.GetConstArray());
-    ASSERT_NE(nullptr, cursor.GetConstArray());
+    ASSERT_EQ(XE_VAR_ARRAY, caret.vt);
+    ASSERT_EQ(XE_VAR_ARRAY, cursor.vt);
     EXPECT_EQ(4, caret.GetConstArray()->GetItem(0)->ToInteger());
     EXPECT_EQ(0, caret.GetConstArray()->GetItem(1)->ToInteger());
     EXPECT_EQ(4, cursor.GetConstArray()->GetItem(0)->ToInteger());

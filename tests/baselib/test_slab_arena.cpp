@@ -11,6 +11,17 @@
 #include "Xe_ObjList.h"
 #include "Xe_WString.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define TEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TEST_ASAN 1
+#endif
+#endif
+#ifdef TEST_ASAN
+#include <sanitizer/asan_interface.h>
+#endif
+
 namespace {
 
 struct Cell {
@@ -41,6 +52,7 @@ public:
     explicit Cells(CellHandler& h) : Xe_ObjBufList(&h, (int)sizeof(Cell)) {}
     Cell* At(int i) const { return static_cast<Cell*>(GetItem(i)); }
     const void* Data() const { return m_pItems; }
+    int32_t Tag() const { return m_pItems ? (reinterpret_cast<const Xe_BufferData*>(m_pItems) - 1)->nReserved : 0; }
 };
 
 TEST(SlabArena, PiecesAreZeroTaggedAndSideBySide) {
@@ -74,6 +86,59 @@ TEST(SlabArena, PiecesAreZeroTaggedAndSideBySide) {
     EXPECT_EQ(a->nRefs, -1);
     Xe_SlabArena::FreeSlot(a, 32);
     Xe_BufferPool::FreeCompactBuffer(b);
+}
+
+#ifdef TEST_ASAN
+constexpr bool kPoisons = true;
+bool Poisoned(const void* p) {
+    return __asan_address_is_poisoned(p) != 0;
+}
+#else
+constexpr bool kPoisons = false;
+bool Poisoned(const void*) {
+    return false;
+}
+#endif
+
+// A list's item buffer ends where its items end: the next piece follows at the next
+// 16-byte boundary, where a text's buffer of the same length keeps four zero bytes
+// for its terminator. Freeing each poisons what it took and not its neighbour (the
+// sanitizer sees the end of a piece only where it falls on 8 bytes).
+TEST(SlabArena, ItemBuffersTakeNoTerminator) {
+    const int lengths[] = {0, 1, 12, 16, 100, 144};
+    for (const int length : lengths) {
+        SCOPED_TRACE(length);
+        Xe_SlabArena arena;
+        Xe_BufferData* items = arena.TakeItemBuffer(length);
+        Xe_BufferData* text = arena.TakeCompactBuffer(length);
+        Xe_BufferData* last = arena.TakeCompactBuffer(1);
+        ASSERT_TRUE(items && text && last);
+        EXPECT_TRUE(Xe_SlabArena::IsPiece(items));
+        EXPECT_EQ(items->nReserved, Xe_SlabArena::ITEMS_TAG);
+        EXPECT_EQ(items->nAllocLength, length);
+        EXPECT_EQ(items->nDataLength, length);
+        EXPECT_EQ(items->nRefs, 1);
+        for (int i = 0; i < length; ++i) ASSERT_EQ(items->data()[i], 0) << i;
+        EXPECT_EQ((BYTE*)text, items->data() + ((length + 15) & ~15));
+        const int withTerminator = ((length + 3) & ~3) + 4;
+        EXPECT_EQ((BYTE*)last, text->data() + ((withTerminator + 15) & ~15));
+
+        // Through the pools' Free, as lists and strings let go of them.
+        Xe_BufferPool::FreeBuffer(items);
+        if (kPoisons && length && length % 8 == 0)
+            EXPECT_TRUE(Poisoned(items->data() + length - 1));
+        EXPECT_FALSE(Poisoned(text));
+        EXPECT_EQ(text->nRefs, 1);
+        Xe_BufferPool::FreeBuffer(text);
+        if (kPoisons && withTerminator % 8 == 0)
+            EXPECT_TRUE(Poisoned(text->data() + withTerminator - 1));
+        EXPECT_FALSE(Poisoned(last));
+        EXPECT_EQ(last->nRefs, 1);
+        Xe_BufferPool::FreeBuffer(last);
+        // A second Free is seen and ignored.
+        Xe_BufferPool::FreeBuffer(items);
+        EXPECT_EQ(items->nRefs, -1);
+    }
 }
 
 TEST(SlabArena, TooBigPiecesAreRefusedAndFullChunksAreLeft) {
@@ -149,6 +214,7 @@ TEST(SlabArena, ListItemsAndBuffersFromTheArenaBehaveAsPooledOnes) {
 
     Cells cells(h);
     EXPECT_EQ(cells.AllocItemsIn(arena, 3), 3);
+    EXPECT_EQ(cells.Tag(), Xe_SlabArena::ITEMS_TAG);
     EXPECT_EQ(cells.At(2)->value, -1);
     cells.At(0)->value = 5;
     // A list that has items grows the ordinary way.
@@ -364,6 +430,7 @@ public:
         return m_pItems && Xe_SlabArena::IsPiece(reinterpret_cast<const Xe_BufferData*>(m_pItems) - 1);
     }
     int Capacity() const { return GetAllocLength(); }
+    int32_t Tag() const { return m_pItems ? (reinterpret_cast<const Xe_BufferData*>(m_pItems) - 1)->nReserved : 0; }
     int64_t At(int i) const { return static_cast<Cell*>(GetItem(i))->value; }
 };
 
@@ -385,6 +452,7 @@ TEST(SlabArena, ItemArraysGrowIntoTheArena) {
     }
     EXPECT_LE(grown, 8);
     EXPECT_TRUE(list.ArrayInArena());
+    EXPECT_EQ(list.Tag(), Xe_SlabArena::ITEMS_TAG);
     for (int i = 0; i < 100; ++i) ASSERT_EQ(list.At(i), i);
 
     // A shared array is made the list's own first; the copy keeps its items.

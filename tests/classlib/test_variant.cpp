@@ -265,6 +265,93 @@ TEST(Variant, ObjectsAreCopiedNotReferenced) {
     object->Release();
 }
 
+// The list and the holder live behind an address in the value area: read as the
+// wrong kind, another kind's bytes (a small number, a text's address, a reference's
+// target) would be followed as one. Each accessor must answer safely instead.
+TEST(Variant, ListAndHolderAccessorsOfOtherKindsHandOutNothingToFollow) {
+    TestObject context(u"form");
+    TestObject object(u"button");
+    Xe_VariantList items;
+    items.Add(Xe_Variant((LONG)5));
+    Xe_Variant array(items), holder;
+    holder.SetObject(&context, nullptr, &object);
+    const unsigned char bytes[] = {1, 2, 3};
+    Xe_Variant blob, date, amount, toArray, toObject;
+    blob.SetBinary(bytes, 3);
+    date.SetDate(730485.5);
+    amount.SetCurrency(16, 0);
+    toArray.SetReference(&array);
+    Xe_Variant target((LONG)1);
+    toObject.SetReference(&target);
+    target = holder;
+
+    struct Case {
+        const char* name;
+        const Xe_Variant* v;
+    };
+    const Xe_Variant none, small((LONG)16), number(2.5), text(u"some text");
+    const Case cases[] = {
+        {"null", &none},      {"integer", &small},        {"decimal", &number},
+        {"currency", &amount}, {"date", &date},           {"string", &text},
+        {"blob", &blob},       {"array", &array},         {"object", &holder},
+        {"reference to an array", &toArray}, {"reference to an object", &toObject},
+    };
+    const Xe_VariantList* sharedList = nullptr;
+    const Xe_ObjectHolder* sharedHolder = nullptr;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Xe_Variant& v = const_cast<Xe_Variant&>(*c.v);
+        const unsigned short kind = v.vt;
+        const Xe_WString before = v.ToString();
+
+        const Xe_VariantList* list = v.GetConstArray();
+        ASSERT_NE(nullptr, list);
+        if (kind == XE_VAR_ARRAY) {
+            EXPECT_EQ(1, list->Count());
+            EXPECT_EQ(list, v.GetArray());
+        } else {
+            EXPECT_EQ(nullptr, v.GetArray());
+            EXPECT_EQ(0, list->Count());
+            EXPECT_EQ(nullptr, list->GetItem(0));
+            EXPECT_EQ(XE_VAR_NULL, list->GetItemNN(0)->vt);
+            if (!sharedList) sharedList = list;
+            EXPECT_EQ(sharedList, list);
+        }
+
+        const Xe_ObjectHolder* h = v.GetConstObject();
+        ASSERT_NE(nullptr, h);
+        if (kind == XE_VAR_OBJECT) {
+            EXPECT_EQ(&object, h->GetObjectW());
+            EXPECT_EQ(h, v.GetObjectW());
+        } else {
+            EXPECT_EQ(nullptr, v.GetObjectW());
+            EXPECT_EQ(nullptr, h->GetObjectW());
+            EXPECT_EQ(nullptr, h->GetComponent());
+            const Xe_ObjectHolder fresh;
+            EXPECT_EQ(0, h->Compare(&fresh));
+            EXPECT_EQ(fresh.IsValid(), h->IsValid());
+            EXPECT_EQ(nullptr, h->GetDefaultProp());
+            EXPECT_TRUE(h->GetID().IsEmpty());
+            EXPECT_EQ(0, h->GetItemCount());
+            Xe_Variant got;
+            EXPECT_NE(0, h->GetProperty(Xe_WString(u"Value"), nullptr, got));
+            if (!sharedHolder) sharedHolder = h;
+            EXPECT_EQ(sharedHolder, h);
+        }
+        // Reading never changes the variant.
+        EXPECT_EQ(kind, v.vt);
+        EXPECT_TRUE(before == v.ToString());
+    }
+
+    // A copy of the shared empty list grows on its own; the shared one stays empty.
+    Xe_VariantList copy(*text.GetConstArray());
+    copy.Add(Xe_Variant((LONG)1));
+    Xe_ObjectHolder holderCopy(*text.GetConstObject());
+    holderCopy.Set(&context, nullptr, &object);
+    EXPECT_EQ(0, none.GetConstArray()->Count());
+    EXPECT_EQ(nullptr, none.GetConstObject()->GetObjectW());
+}
+
 TEST(Variant, TypeNames) {
     struct Case {
         const WCHAR* name;

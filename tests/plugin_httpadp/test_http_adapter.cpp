@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 
 #include <string>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -102,6 +103,25 @@ TEST(HttpAdapter, BooleanAndChoiceSetters) {
         Set(adp, u"TraceMode", u"yes");
         EXPECT_EQ("0", Utf8(Get(adp, u"TraceMode")));
     }
+}
+
+// A start document's Protocol element reconfigures the default adapter with all its
+// attributes: "Module" is the manager's and no property of the adapter, so it is
+// refused, but the settings after it must still take effect.
+TEST(HttpAdapter, AProtocolElementsSettingsApplyPastTheManagersOwnAttributes) {
+    Xe_HttpAdp adp;
+    EXPECT_EQ((LONG)0x83b01004, adp.SetProperty(u"Module", nullptr, Xe_Variant(Xe_WString(u"XeHttpAdp330"))));
+    Xe_NamedStrList attributes;
+    const std::pair<const char16_t*, const char16_t*> element[] = {
+        {u"Id", u"http"}, {u"Name", u"XeHttpAdp"}, {u"Module", u"XeHttpAdp330"},
+        {u"XmlFormat", u"false"}, {u"Compress", u"false"}};
+    for (const auto& [name, value] : element) attributes.AddStr(name, value, 0);
+    EXPECT_EQ(0, adp.SetAttribute(&attributes, nullptr));
+    EXPECT_EQ("http", Utf8(adp.GetID()));
+    EXPECT_EQ("XeHttpAdp", Utf8(Get(adp, u"Name")));
+    // Binary bodies, and compression left off since it was assigned.
+    EXPECT_EQ("0", Utf8(Get(adp, u"XmlFormat")));
+    EXPECT_EQ("0", Utf8(Get(adp, u"Compress")));
 }
 
 TEST(HttpAdapter, TimeOutAndRetryFallBackToTheDefaults) {

@@ -56,12 +56,12 @@ protected:
     // A property of the channel with that id (or index) in a fresh list object.
     std::string Prop(const Xe_Variant& key, const char16_t* name) {
         Xe_Variant list = List(), item, value;
+        EXPECT_EQ(XE_VAR_OBJECT, list.vt);
+        if (list.vt != XE_VAR_OBJECT) return "";
         const Xe_ObjectHolder* holder = list.GetConstObject();
-        EXPECT_NE(nullptr, holder);
-        if (!holder) return "";
         const LONG rc = key.vt == XE_VAR_STRING ? holder->GetItem(key.ToString(), item)
                                                 : holder->GetItem((int)key.ToInteger(), item);
-        if (rc != 0 || !item.GetConstObject()) return "<" + std::to_string(rc) + ">";
+        if (rc != 0 || item.vt != XE_VAR_OBJECT) return "<" + std::to_string(rc) + ">";
         item.GetConstObject()->GetProperty(Xe_WString(name), nullptr, value);
         return Utf8(value.ToString());
     }
@@ -101,6 +101,21 @@ TEST_F(RssChannels, AddChannelArguments) {
     list.GetConstObject()->GetProperty(Xe_WString(u"Count"), nullptr, value);
     EXPECT_EQ(3, value.ToInteger());
     EXPECT_EQ(0, list.GetConstObject()->GetItemCount());
+
+    // A value of another kind in the form's place holds no object: the channel is
+    // added without a form to find its target in.
+    const Xe_Variant notForms[] = {Xe_Variant((LONG)16), Xe_Variant(u"form"), Xe_Variant()};
+    const char16_t* ids[] = {u"n1", u"n2", u"n3"};
+    for (int i = 0; i < 3; ++i) {
+        Xe_Variant r;
+        EXPECT_EQ(0, Call(u"AddChannel",
+                          {Xe_Variant(ids[i]), Xe_Variant(W(url)), notForms[i], Xe_Variant(u"ds"),
+                           Xe_Variant(u"")},
+                          &r))
+            << i;
+        EXPECT_EQ(1, r.ToInteger()) << i;
+        EXPECT_EQ(Utf8(ids[i]), Prop(Xe_Variant(ids[i]), u"id")) << i;
+    }
 }
 
 TEST_F(RssChannels, TimerWindowIsAHiddenChildOfTheFirstForm) {
@@ -159,11 +174,11 @@ TEST_F(RssChannels, ChannelObjectOutlivesItsDeletion) {
     ASSERT_EQ(0, list.GetConstObject()->GetItem(Xe_WString(u"c"), item));
     Xe_Variant r;
     Call(u"DeleteChannel", {Xe_Variant(u"c")}, &r);
-    ASSERT_TRUE(item.GetConstObject());
+    ASSERT_EQ(XE_VAR_OBJECT, item.vt);
     item.GetConstObject()->GetProperty(Xe_WString(u"ID"), nullptr, value);
     EXPECT_EQ("c", Utf8(value.ToString()));
     item.GetConstObject()->GetProperty(Xe_WString(u"UpdateObject"), nullptr, value);
-    ASSERT_TRUE(value.GetConstObject());
+    ASSERT_EQ(XE_VAR_OBJECT, value.vt);
     EXPECT_EQ(&ds, dynamic_cast<Xe_DatasetComp*>(value.GetConstObject()->GetObjectW()));
 }
 

@@ -43,7 +43,8 @@ Xe_WString ErrorText(int code) {
 // The element object an argument holds, or null.
 Xe_XmlElementObject* ElementArg(const Xe_VariantList* args, int i) {
     const Xe_Variant* value = args ? args->GetItemNN(i) : nullptr;
-    const Xe_ObjectHolder* holder = value ? value->GetConstObject() : nullptr;
+    // Only an object variant has a holder: any other kind's value area is no holder.
+    const Xe_ObjectHolder* holder = value && value->vt == XE_VAR_OBJECT ? value->GetConstObject() : nullptr;
     return holder ? dynamic_cast<Xe_XmlElementObject*>(holder->GetObjectW()) : nullptr;
 }
 

@@ -19,8 +19,7 @@ enum : int {
 };
 
 Xe_WString SenderId(const Xe_Variant& sender) {
-    const Xe_ObjectHolder* holder = const_cast<Xe_Variant&>(sender).GetObjectW();
-    return holder ? holder->GetID() : Xe_WString();
+    return sender.GetConstObject()->GetID();
 }
 
 // The reason of a dataset event (its third argument) that may run before the form is
