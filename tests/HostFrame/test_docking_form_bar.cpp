@@ -67,6 +67,21 @@ function f_OnUi(obj, strAction, nValue) { f.Title = strAction + " " + nValue; }
 </Window>
 )";
 
+// A bar's form that refuses to close until told otherwise; its title shows it has loaded.
+const char kRefusingForm[] = R"(<?xml version="1.0" encoding="utf-8"?>
+<Window>
+  <Form Id="k" Title="Kept" Width="200" Height="100" OnUnloadCompleted="k_OnUnloadCompleted">
+  </Form>
+  <Script><![CDATA[
+var leave = "false";
+var asked = 0;
+function k_OnUnloadCompleted(obj) { asked = asked + 1; return leave; }
+function agree() { leave = "true"; }
+function report() { k.Title = "asked " + asked; }
+]]></Script>
+</Window>
+)";
+
 // A frame that keeps the close requests it gets.
 class RecordingFrame : public WindowOnlyFrame {
 public:
@@ -149,6 +164,7 @@ struct DockingFormBar : testing::Test {
         fs::create_directories(folder);
         std::ofstream(folder / "start.xml") << kStart;
         std::ofstream(folder / "bar.xml") << kBarForm;
+        std::ofstream(folder / "kept.xml") << kRefusingForm;
         server = std::make_unique<xemainroad::FolderServer>(folder.string());
         ASSERT_TRUE(frame.LoadFrame(0, WS_OVERLAPPEDWINDOW | WS_VISIBLE));
         frame.MoveWindow(40, 40, 600, 400);
@@ -215,6 +231,15 @@ struct DockingFormBar : testing::Test {
         bars.push_back(std::move(bar));
         if (!pump.RunUntil([&] { return made->m_bFormStarted != 0; }, 15000)) return nullptr;
         return made;
+    }
+    // The frame's view; it goes with its window.
+    CKestrovaSView* MakeView() {
+        auto* view = new CKestrovaSView;
+        if (!view->Create(nullptr, u"", WS_CHILD | WS_VISIBLE, RECT{0, 0, 100, 100}, &frame,
+                          AFX_IDW_PANE_FIRST))
+            return nullptr;
+        frame.m_pView = view;
+        return view;
     }
     static const WCHAR* Text(const Xe_WString& s) {
         const WCHAR* t = s;
@@ -443,6 +468,41 @@ TEST_F(DockingFormBar, CloseEndsTheProgramInOneWindowAndClosesTheBarInMany) {
     EXPECT_EQ(frame.closeRequests.size(), 2u);
 }
 
+// The frame's close check asks every docking bar's form in multi-window mode: one
+// refusing keeps the program open until it agrees.
+TEST_F(DockingFormBar, ABarsFormRefusingToCloseKeepsTheFrameFromClosing) {
+    CKestrovaSView* view = MakeView();
+    ASSERT_NE(view, nullptr);
+    frame.m_bMDI = 1;
+    frame.m_strStartXML = frame.m_strCmdStartXML; // whose application is asked first
+    // The frame owns its bars' descriptions; the bar stays the fixture's.
+    XeDockBar* d = Description(descriptions);
+    descriptions.back().release();
+    descriptions.pop_back();
+    frame.m_dockBars.Add(d);
+    struct KeepBar {
+        XeDockBar* d;
+        ~KeepBar() { d->m_pBar = nullptr; }
+    } keep{d};
+    d->m_strInitURL = Xe_WString(u"app::kept.xml");
+    XeKestrovaXBar* bar = MakeBar(*d, AFX_IDW_DOCKBAR_TOP);
+    ASSERT_NE(bar, nullptr);
+    // Asked before its document is in, the form has nothing bound yet and would agree.
+    ASSERT_TRUE(CaptionBecomes(*bar, u"Kept")) << xeport::Utf16ToUtf8(Caption(*bar));
+
+    EXPECT_FALSE(frame.CanClose());
+    frame.SendMessage(WM_SYSCOMMAND, SC_CLOSE);
+    pump.RunFor(50);
+    EXPECT_TRUE(IsWindow(frame.m_hWnd));
+    EXPECT_TRUE(IsWindow(bar->m_hWnd));
+    // Still the same form, asked once per check.
+    ASSERT_TRUE(bar->m_formControl.CallScript(u"report()"));
+    EXPECT_TRUE(CaptionBecomes(*bar, u"asked 2")) << xeport::Utf16ToUtf8(Caption(*bar));
+
+    ASSERT_TRUE(bar->m_formControl.CallScript(u"agree()"));
+    EXPECT_TRUE(frame.CanClose());
+}
+
 TEST_F(DockingFormBar, TheFormsTitleAndInitializeAndTheEventsTheBarLeaves) {
     XeDockBar* d = Description(descriptions);
     XeKestrovaXBar* bar = MakeBar(*d, AFX_IDW_DOCKBAR_TOP);
@@ -512,12 +572,14 @@ struct ModalEnder {
     static void Seen(void* self, HWND dialog) {
         auto* me = static_cast<ModalEnder*>(self);
         ++me->seen;
+        me->dialog = dialog;
         if (me->meanwhile) me->meanwhile();
         EndDialog(dialog, me->result);
     }
     std::function<void()> meanwhile;
     INT_PTR result = IDOK;
     int seen = 0;
+    HWND dialog = nullptr; // the one running
 };
 
 // The service for the test's length.
@@ -578,6 +640,35 @@ TEST_F(DockingFormBar, WindowsOpenedFromTheFormBelongToTheBarUntilTheyGo) {
         EXPECT_EQ(dialog->m_pFrame, &frame);
         DestroyWindow(hwnd);
         EXPECT_EQ(bar->m_dialogWindows.Count(), 0);
+        pump.RunFor(20);
+    }
+}
+
+// The frame's modal Dialog takes the size asked for, and keeps the dialog's own
+// size when both width and height are 0.
+TEST_F(DockingFormBar, TheFramesDialogOfNoSizeKeepsTheDialogsOwnSize) {
+    const struct {
+        int width, height;
+        bool own; // the program's dialog template: 187 x 95 units
+    } cases[] = {{0, 0, true}, {250, 120, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
+        ModalEnder ender;
+        EndModals service(ender);
+        RECT client{}, wanted{0, 0, c.width, c.height};
+        ender.meanwhile = [&] {
+            const HWND dialog = ender.dialog;
+            GetClientRect(dialog, &client);
+            if (c.own) {
+                wanted = RECT{0, 0, 187, 95};
+                MapDialogRect(dialog, &wanted);
+            }
+        };
+        frame.RunDialog(u"app::bar.xml", u"", u"session=false", 10, 10, c.width, c.height);
+        ASSERT_EQ(ender.seen, 1);
+        EXPECT_GT(client.right, 0);
+        EXPECT_EQ(client.right, wanted.right);
+        EXPECT_EQ(client.bottom, wanted.bottom);
         pump.RunFor(20);
     }
 }
@@ -650,10 +741,8 @@ TEST_F(DockingFormBar, AModalDialogEndingWithMinusTwoOrOutlivingTheBarEndsNothin
 }
 
 TEST_F(DockingFormBar, TheFormsWindowRequestsReachTheFrameAndItsChildFollowsTheBarsSize) {
-    auto* view = new CKestrovaSView; // goes with its window
-    ASSERT_TRUE(view->Create(nullptr, u"", WS_CHILD | WS_VISIBLE, RECT{0, 0, 100, 100}, &frame,
-                             AFX_IDW_PANE_FIRST));
-    frame.m_pView = view;
+    CKestrovaSView* view = MakeView();
+    ASSERT_NE(view, nullptr);
     frame.m_bMDI = 0;
     XeKestrovaXBar* bar = MakeBar(*Description(descriptions), AFX_IDW_DOCKBAR_TOP);
     ASSERT_NE(bar, nullptr);
