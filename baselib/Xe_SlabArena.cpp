@@ -166,6 +166,19 @@ void Xe_SlabArena::Reset() {
         Release(c);
 }
 
+namespace {
+// Text buffers and item lists differ only in their tag and in how much lies past
+// the data; the header of a piece reads the same for both.
+void InitBufferPiece(Xe_BufferData* p, int allocLength, int dataLength, int32_t tag, void* chunk) {
+    p->nRefs = 1;
+    p->nAllocLength = allocLength;
+    p->nDataLength = dataLength;
+    p->nReserved = tag;
+    p->pNextFree = nullptr;
+    p->pBlock = chunk;
+}
+} // namespace
+
 Xe_ObjBufData* Xe_SlabArena::TakeSlot(int objectBytes) {
     if (objectBytes < 0)
         return nullptr;
@@ -188,12 +201,7 @@ Xe_BufferData* Xe_SlabArena::TakeBuffer(int length) {
     auto* p = static_cast<Xe_BufferData*>(Take(sizeof(Xe_BufferData) + (size_t)capacity + 4, &chunk));
     if (!p)
         return nullptr;
-    p->nRefs = 1;
-    p->nAllocLength = capacity;
-    p->nDataLength = length;
-    p->nReserved = PIECE_TAG;
-    p->pNextFree = nullptr;
-    p->pBlock = chunk;
+    InitBufferPiece(p, capacity, length, PIECE_TAG, chunk);
     std::memset(p->data() + length, 0, (size_t)(capacity - length) + 4);
     return p;
 }
@@ -212,12 +220,7 @@ Xe_BufferData* Xe_SlabArena::TakeItemBuffer(int length) {
     auto* p = static_cast<Xe_BufferData*>(Take(sizeof(Xe_BufferData) + (size_t)length, &chunk));
     if (!p)
         return nullptr;
-    p->nRefs = 1;
-    p->nAllocLength = length;
-    p->nDataLength = length;
-    p->nReserved = ITEMS_TAG;
-    p->pNextFree = nullptr;
-    p->pBlock = chunk;
+    InitBufferPiece(p, length, length, ITEMS_TAG, chunk);
     std::memset(p->data(), 0, (size_t)length);
     return p;
 }
