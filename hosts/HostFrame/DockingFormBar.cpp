@@ -123,6 +123,19 @@ END_MESSAGE_MAP()
 XeKestrovaXBar::XeKestrovaXBar() = default;
 XeKestrovaXBar::~XeKestrovaXBar() = default;
 
+void XeKestrovaXBar::TakeDescriptionShape(const XeDockBar& d) {
+    m_nFixed = d.m_nFixed;
+    m_bXButton = d.m_bXButton;
+    m_nLEdge = d.m_nLEdge;
+    m_nTEdge = d.m_nTEdge;
+    m_nREdge = d.m_nREdge;
+    m_nBEdge = d.m_nBEdge;
+    m_bBorder = d.m_bBorder;
+    m_nIndex = d.m_nIndex;
+    m_nSubIndex = d.m_nSubIndex;
+    m_bFixedSize = d.m_bFixedSize;
+}
+
 BOOL XeKestrovaXBar::OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo) {
     // The form control's events are the bar's only business; it takes no command
     // and hands none to its frame.

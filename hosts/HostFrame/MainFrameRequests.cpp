@@ -493,16 +493,7 @@ int CMainFrame::CreateDockFormBar(XeDockBar& d) {
     bar->m_szHorz = sizes.horizontal;
     bar->m_szVert = sizes.vertical;
     bar->m_szFloat = sizes.floating;
-    bar->m_nFixed = d.m_nFixed;
-    bar->m_bXButton = d.m_bXButton;
-    bar->m_nLEdge = d.m_nLEdge;
-    bar->m_nTEdge = d.m_nTEdge;
-    bar->m_nREdge = d.m_nREdge;
-    bar->m_nBEdge = d.m_nBEdge;
-    bar->m_bBorder = d.m_bBorder;
-    bar->m_nIndex = d.m_nIndex;
-    bar->m_nSubIndex = d.m_nSubIndex;
-    bar->m_bFixedSize = d.m_bFixedSize;
+    bar->TakeDescriptionShape(d);
     const WCHAR* caption = d.m_strText;
     if (!bar->Create(caption ? caption : u"", this, 10000 + (UINT)m_nDockBarCount, 0x50002800)) {
         delete bar;

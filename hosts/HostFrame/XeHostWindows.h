@@ -270,6 +270,9 @@ public:
     // The side the bar is docked on: "Top", "Left", "Right", "Bottom", or "" when it
     // floats or is not docked.
     Xe_WString GetDockSideName() const;
+    // Takes the description's edges, border, fixed axis, close button and row place;
+    // the sizes are the caller's, as the frame and the start differ in how they read them.
+    void TakeDescriptionShape(const XeDockBar& d);
 
     CMainFrame* m_pFrame = nullptr;      // not owned
     XeDockBar* m_pDescription = nullptr; // not owned

@@ -206,16 +206,7 @@ struct DockingFormBar : testing::Test {
         bar->m_pDescription = &d;
         const SIZE size{d.m_nRight - d.m_nLeft, d.m_nBottom - d.m_nTop};
         bar->m_szHorz = bar->m_szVert = bar->m_szFloat = size;
-        bar->m_nFixed = d.m_nFixed;
-        bar->m_bXButton = d.m_bXButton;
-        bar->m_nLEdge = d.m_nLEdge;
-        bar->m_nTEdge = d.m_nTEdge;
-        bar->m_nREdge = d.m_nREdge;
-        bar->m_nBEdge = d.m_nBEdge;
-        bar->m_bBorder = d.m_bBorder;
-        bar->m_nIndex = d.m_nIndex;
-        bar->m_nSubIndex = d.m_nSubIndex;
-        bar->m_bFixedSize = d.m_bFixedSize;
+        bar->TakeDescriptionShape(d);
         if (!bar->Create(Text(d.m_strText), &frame, 10000 + (UINT)bars.size(), 0x50002800))
             return nullptr;
         bar->SetBarStyle(bar->GetBarStyle() | 0x34);
