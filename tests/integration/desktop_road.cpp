@@ -137,14 +137,17 @@ TEST_F(DesktopRoad, TheDemoRunsInRealWindowsAndTheCaptionsCloseButtonEndsIt) {
     EXPECT_EQ((unsigned char)head[22] << 8 | (unsigned char)head[23], 768);
 }
 
-// Closed as soon as its main form shows, while the form's transaction may still
-// travel: the program's end, its display's thread included, goes cleanly.
-TEST_F(DesktopRoad, TheCaptionsCloseButtonEndsTheProgramWithZeroOnceTheMainFormShows) {
+// Closed while the main form's transaction travels (the server holds its answer):
+// the program's end, its display's thread and the job in flight included, goes
+// cleanly.
+TEST_F(DesktopRoad, AWindowManagersCloseWhileTheOrderTravelsEndsTheProgramWithZero) {
     const Finished r = RunDesktop({"--run", run, "--close-first", XE_DEMO_FOLDER});
     ASSERT_EQ(r.ExitCode(), 0) << r.out;
     EXPECT_TRUE(InOrder(r.out, {"step: main window", "step: trace \"main shown\"",
-                                "step: close by the caption's close button",
+                                "step: server: the order's POST, its answer held back",
+                                "step: close by the window manager's close",
                                 "the program ended with exit status 0", "done"}));
+    EXPECT_EQ(r.out.find("GET /second.xml"), std::string::npos) << r.out;
 }
 
 TEST_F(DesktopRoad, WithoutTheFormControlRegisteredTheBoxShowsAndTheProgramEndsWithMinusOne) {
@@ -235,6 +238,11 @@ TEST(RunMain, OnADisplayTheProgramRunsThereUntilItsFrameIsClosed) {
     while (ReadFile(trace).find("]second opened") == std::string::npos && !ended() && Clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     ASSERT_NE(ReadFile(trace).find("]second opened"), std::string::npos) << ReadFile(log);
+    // A click while a form holds the mouse for its transaction would be the form's.
+    const std::string program = run + "/Kestrova330.log";
+    while (!xedesktop::FormsLetTheMouseGo(ReadFile(program)) && !ended() && Clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(xedesktop::FormsLetTheMouseGo(ReadFile(program))) << ReadFile(program);
     xedesktop::XScreen screen;
     ASSERT_TRUE(screen.Open(xvfb.Name()));
     // The application's title, or the main form's once it shows.
