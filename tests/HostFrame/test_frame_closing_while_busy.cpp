@@ -17,23 +17,11 @@
 
 #include <gtest/gtest.h>
 
-#include "KestrovaSView.h"
-#include "MainFrame.h"
-#include "XeHostApp.h"
-#include "Xe_Dataset.h"
 #include "Xe_PlatformGlobalMng.h"
+#include "program_frame.h"
 #include "served_application.h"
 
 namespace {
-
-class CommandLineApp : public CWinApp, public XeHostApp {
-public:
-    CommandLineApp() : CWinApp(u"demo") {}
-    const XeParseCommand& GetCommand() const override { return command; }
-    const Xe_Dataset& GetMessageTable() const override { return messages; }
-    XeParseCommand command;
-    Xe_Dataset messages;
-};
 
 struct DemoFrame : testing::Test {
     void TearDown() override {
@@ -59,11 +47,7 @@ struct DemoFrame : testing::Test {
         app.command.m_strStartXML = served.StartUrl().c_str();
         app.command.m_strComponentPath = xeport::Utf8ToUtf16(env.ComponentFolder()).c_str();
         previousService = xeport::SetDialogBoxService(&DemoFrame::RunModal, this, &previousContext);
-        auto* program = new CSingleDocTemplate(0, RUNTIME_CLASS(CKestrovaSDoc), RUNTIME_CLASS(CMainFrame),
-                                               RUNTIME_CLASS(CKestrovaSView));
-        app.AddDocTemplate(program);
-        ASSERT_NE(program->OpenDocumentFile(nullptr, FALSE), nullptr);
-        frame = dynamic_cast<CMainFrame*>(app.m_pMainWnd);
+        frame = OpenProgramFrame(app);
         ASSERT_NE(frame, nullptr);
         hwnd = frame->m_hWnd;
     }
@@ -130,7 +114,7 @@ struct DemoFrame : testing::Test {
         }
     }
 
-    CommandLineApp app;
+    CommandLineApp app{u"demo"};
     ServedApplication served;
     xemainroad::Road& pump = served.pump;
     xemainroad::Environment& env = served.env;

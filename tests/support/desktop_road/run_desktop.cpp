@@ -518,6 +518,9 @@ int Driver::RunUnregistered() {
                   return false;
               }))
         return 1;
+    // A key goes where the X input focus is: pressed before the box holds it, it would
+    // miss the box and the box would wait for ever.
+    if (!Wait("the box holds the input focus", [&] { return m_screen.FocusWindow() == box; })) return 1;
     Print("step: OK on the box");
     m_screen.Key("Return");
     if (!Wait("the program ends", [&] { return m_program.Ended(); })) return 1;
