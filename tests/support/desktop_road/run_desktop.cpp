@@ -234,6 +234,9 @@ private:
     bool Register();
     bool StartProgram(Program& program, const std::string& log);
     bool ClickComponent(unsigned long window, const std::string& form, const std::string& id);
+    // Until no form holds the mouse for a transaction, as the program's debug output
+    // tells: a click must not come before.
+    bool WaitForTheMouse();
     bool CloseByCaption(unsigned long window, Program& program);
     // Waits for the program to end after a close; when it outlives it, what the frame
     // made of the close.
@@ -406,8 +409,14 @@ bool Driver::StartProgram(Program& program, const std::string& log) {
     return true;
 }
 
+bool Driver::WaitForTheMouse() {
+    // A form holds the mouse while its transaction travels: a click then is the form's.
+    return Wait("no form holds the mouse", [&] { return xedesktop::FormsLetTheMouseGo(ReadFile(m_programLog)); });
+}
+
 bool Driver::ClickComponent(unsigned long window, const std::string& form, const std::string& id) {
     const std::string step = "click " + id + " of " + form;
+    if (!WaitForTheMouse()) return false;
     const Place p = ComponentPlace(ReadFile(m_options.demo + "/" + form), id);
     if (!p.found) return Fail(step, "no such component in the document");
     xedesktop::ScreenRect frame;
@@ -422,8 +431,7 @@ bool Driver::ClickComponent(unsigned long window, const std::string& form, const
 
 bool Driver::CloseByCaption(unsigned long window, Program& program) {
     const std::string step = "close by the caption's close button";
-    // A form holds the mouse while its transaction travels: a click then is the form's.
-    if (!Wait("no form holds the mouse", [&] { return xedesktop::FormsLetTheMouseGo(ReadFile(m_programLog)); })) return false;
+    if (!WaitForTheMouse()) return false;
     xedesktop::ScreenRect frame;
     if (!m_screen.Place(window, frame)) return Fail(step, "the window is gone");
     int x = 0, y = 0;
