@@ -36,6 +36,7 @@
 #include <xeport/registry.h>
 #include <xeport/utf.h>
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <cstdio>
@@ -239,8 +240,11 @@ private:
     // frame raised again.
     bool SaveWindows(unsigned long frame);
     // The window's pixels once five reads 100 ms apart find them the same: its last
-    // paint is done (a caret stays put for 500 ms between blinks).
-    bool SettledPicture(unsigned long window, const std::string& path);
+    // paint is done (a caret stays put for 500 ms between blinks). Pixels equal to
+    // stale (what lay there before the window was raised) or of one colour are not
+    // yet its own.
+    bool SettledPicture(unsigned long window, const std::string& path,
+                        const std::vector<uint32_t>& stale = {});
     // The frame, by the application's title or, once its form is shown, the form's.
     bool WaitForMainWindow(unsigned long& window);
 
@@ -448,20 +452,26 @@ bool Driver::SaveScreen() {
     return true;
 }
 
-bool Driver::SettledPicture(unsigned long window, const std::string& path) {
+bool Driver::SettledPicture(unsigned long window, const std::string& path,
+                            const std::vector<uint32_t>& stale) {
     const std::string step = "picture " + path;
     Print("step: " + step);
     std::vector<uint32_t> last;
     int same = 0;
+    bool painted = false;
     xedesktop::ScreenRect place;
     const auto deadline = Clock::now() + std::chrono::milliseconds(kStepMs);
     while (same < 4) {
-        if (Clock::now() > deadline) return Fail(step, "the window's pixels kept changing");
+        if (Clock::now() > deadline)
+            return Fail(step, painted ? "the window's pixels kept changing"
+                                      : "the window showed none of its own pixels");
         if (m_program.Ended()) return Fail(step, "the program ended first (" + m_program.Status() + ")");
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         if (!m_screen.Place(window, place)) return Fail(step, "the window is gone");
         std::vector<uint32_t> now = m_screen.Pixels(place);
-        same = !now.empty() && now == last ? same + 1 : 0;
+        if (now.empty()) return Fail(step, "the server gave no pixels of it");
+        painted = now != stale && std::any_of(now.begin(), now.end(), [&](uint32_t p) { return p != now[0]; });
+        same = painted && now == last ? same + 1 : 0;
         last = std::move(now);
     }
     if (!xedesktop::WritePng(path, last, place.width, place.height))
@@ -476,9 +486,14 @@ bool Driver::SaveWindows(unsigned long frame) {
     fs::create_directories(m_options.windows, ec);
     if (!SettledPicture(frame, m_options.windows + "/frame.png")) return false;
     const unsigned long second = m_screen.FindWindow(kSecondTitle);
-    if (!second) return Fail(std::string("second window \"") + kSecondTitle + "\" raised", "it is gone");
+    xedesktop::ScreenRect place;
+    if (!second || !m_screen.Place(second, place))
+        return Fail(std::string("second window \"") + kSecondTitle + "\" raised", "it is gone");
+    // The server keeps nothing of a covered window: until the program paints it
+    // again, the frame's pixels or the window's background show there.
+    const std::vector<uint32_t> covered = m_screen.Pixels(place);
     m_screen.Raise(second);
-    const bool saved = SettledPicture(second, m_options.windows + "/second.png");
+    const bool saved = SettledPicture(second, m_options.windows + "/second.png", covered);
     m_screen.Raise(frame);
     return saved;
 }
