@@ -536,10 +536,10 @@ TEST_F(DesktopRoad, HeadlessTheSameRoadDrawsTheSamePixelsAsInTheXServer) {
         GetWindowRect(w.hwnd, &place);
         EXPECT_EQ(PlaceOnTheServer(r.out, windows, w.name),
                   std::to_string(place.left) + ", " + std::to_string(place.top));
-        Picture headless;
-        ASSERT_TRUE(xeport::ReadWindowPixels(w.hwnd, &headless.pixels, &headless.width, &headless.height));
-        EXPECT_TRUE(SamePixels(w.name, ReadPng(windows + "/" + w.name + ".png"), headless, AreasOf(w.hwnd, w.frame),
-                               CaretIn(w.hwnd), keep));
+        const std::string saved = run + "/headless/" + w.name + ".png";
+        ASSERT_TRUE(xeport::SaveWindowPng(w.hwnd, saved.c_str()));
+        EXPECT_TRUE(SamePixels(w.name, ReadPng(windows + "/" + w.name + ".png"), ReadPng(saved),
+                               AreasOf(w.hwnd, w.frame), CaretIn(w.hwnd), keep));
     }
 
     // The program ends as its user ends it there: by the caption's close button.
