@@ -321,7 +321,8 @@ std::vector<Area> AreasOf(HWND window, bool frame) {
     }
     int formX = 0, formY = 0;
     xedesktop::FormOrigin(xedesktop::ScreenRect{0, 0, width, outer.bottom - outer.top}, formX, formY);
-    RECT status = client;
+    // Without a status bar the form reaches the client area's bottom.
+    RECT status{client.left, client.bottom, client.right, client.bottom};
     if (HWND bar = GetDlgItem(window, AFX_IDW_STATUS_BAR)) {
         GetWindowRect(bar, &status);
         OffsetRect(&status, -outer.left, -outer.top);
