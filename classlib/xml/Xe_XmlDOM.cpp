@@ -170,31 +170,47 @@ void SetValue(Xe_WString& value, const WCHAR* p, int n, Xe_SlabArena* arena) {
 
 // ---------------------------------------------------------------- names
 
-const Xe_WString& xe_xml::NameCache::Get(const WCHAR* text, int n) {
+namespace {
+
+unsigned NameHash(const WCHAR* text, int n) {
     unsigned h = 2166136261u;
     for (int i = 0; i < n; ++i) h = (h ^ text[i]) * 16777619u;
-    Xe_WString& slot = m_slots[h % SLOTS];
-    const WCHAR* s = slot;
-    if (!(s && slot.GetLength() == n && std::memcmp(s, text, (size_t)n * sizeof(WCHAR)) == 0))
+    return h;
+}
+
+bool SameUnits(const WCHAR* a, const WCHAR* b, int n) {
+    for (int i = 0; i < n; ++i)
+        if (a[i] != b[i]) return false;
+    return true;
+}
+
+} // namespace
+
+const Xe_WString& xe_xml::NameCache::Get(const WCHAR* text, int n) {
+    const unsigned at = NameHash(text, n) % SLOTS;
+    Xe_WString& slot = m_slots[at];
+    if (m_lengths[at] != n || !SameUnits(slot, text, n)) {
         slot.SetIn(text, n, m_pArena);
+        m_lengths[at] = slot.GetLength();
+    }
     return slot;
 }
 
 const Xe_WString& xe_xml::NameCache::Get(const Xe_WString& name) {
     const WCHAR* text = name;
     const int n = name.GetLength();
-    unsigned h = 2166136261u;
-    for (int i = 0; i < n; ++i) h = (h ^ text[i]) * 16777619u;
-    Xe_WString& slot = m_slots[h % SLOTS];
+    const unsigned at = NameHash(text, n) % SLOTS;
+    Xe_WString& slot = m_slots[at];
     const WCHAR* s = slot;
-    if (s == text) return slot;
-    if (!(s && slot.GetLength() == n && std::memcmp(s, text, (size_t)n * sizeof(WCHAR)) == 0)) {
+    if (s && s == text) return slot;
+    if (m_lengths[at] != n || !SameUnits(s, text, n)) {
         // A copy in the arena rather than a share of the tokenizer's name, so that
         // the document's tags live and end with its other pieces.
         if (m_pArena)
             slot.SetIn(text, n, m_pArena);
         else
             slot = name;
+        m_lengths[at] = slot.GetLength();
     }
     return slot;
 }

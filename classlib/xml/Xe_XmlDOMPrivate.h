@@ -46,7 +46,9 @@ bool SameName(const WCHAR* a, const WCHAR* b);
 // one string buffer (taken from the document's arena when it has one).
 class NameCache {
 public:
-    explicit NameCache(Xe_SlabArena* arena = nullptr) : m_pArena(arena) {}
+    explicit NameCache(Xe_SlabArena* arena = nullptr) : m_pArena(arena) {
+        for (int& n : m_lengths) n = -1;
+    }
     const Xe_WString& Get(const Xe_WString& name);
     const Xe_WString& Get(const WCHAR* text, int n);
 
@@ -54,6 +56,8 @@ private:
     enum { SLOTS = 512 };
     Xe_SlabArena* m_pArena;
     Xe_WString m_slots[SLOTS];
+    // Each slot's length, so that a lookup need not ask the string (-1: empty slot).
+    int m_lengths[SLOTS];
 };
 
 // The attributes of an attribute text into the element (see MakeVarList); a new
