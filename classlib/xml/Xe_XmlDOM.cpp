@@ -375,17 +375,16 @@ int Xe_XmlDOMCtxHandler::OnBeginElement(const Xe_WString& name, const WCHAR* att
     const bool declaration = name == u"xml";
     Xe_DOMElement* node =
         NewTagNode(declaration ? XE_DOM_DECL : XE_DOM_ELEMENT, name, attributes, length);
-    m_stack.Add(m_pCurrent);
+    m_stack.push_back(m_pCurrent);
     m_pCurrent = nullptr;
     m_pPending = node;
     return XE_SAX_MODE_NORMAL;
 }
 
 int Xe_XmlDOMCtxHandler::OnEndElement(const Xe_WString&, int&) {
-    const int n = m_stack.Count();
-    if (n == 0) return 0;
-    m_pCurrent = static_cast<Xe_DOMElemList*>(m_stack.Items(n - 1));
-    m_stack.Delete(n - 1, 1);
+    if (m_stack.empty()) return 0;
+    m_pCurrent = m_stack.back();
+    m_stack.pop_back();
     // The element that ended is no longer open for content.
     m_pPending = nullptr;
     if (!m_pCurrent) m_pCurrent = m_pDocument;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstring>
+#include <vector>
 
 #include "Xe_PtrList.h"
 #include "Xe_SAXIterator.h"
@@ -94,7 +95,8 @@ private:
     Xe_XmlDOM* m_pDocument;
     Xe_DOMElemList* m_pCurrent;
     Xe_DOMElement* m_pPending;
-    Xe_PtrList m_stack;
+    // The lists of the open elements' parents: a push and a pop per element.
+    std::vector<Xe_DOMElemList*> m_stack;
     // The document's nodes, lists and strings side by side: a pointer bump each, no
     // pool lock, and a chunk goes back at once with the last piece in it.
     Xe_SlabArena m_arena;
