@@ -1,22 +1,37 @@
 // The desktop program on the demo in real windows, driven from outside by run_desktop
 // (a private X server, the program as a child process): the road of the demo, the
 // frame closed by its caption's close button, the box of an unregistered form
-// control, the second start
-// of a single instance, the driver naming
-// the step that failed, and `make run`'s script on a display of its user's until the
-// frame is closed.
+// control, the second start of a single instance, the driver naming the step that
+// failed, `make run`'s script on a display of its user's until the frame is closed,
+// and the same road run headless in the test's process drawing the same pixels.
+#include <xeport/clock.h>
+#include <xeport/gditools.h>
+#include <xeport/sysparams.h>
+#include <xeport/threadid.h>
+#include <xeport/userinput.h>
+#include <xeport/utf.h>
+
+#include "KestrovaSApp.h"
+#include "Xe_Registry.h"
+#include "xe_class_registry.h"
+#include "xe_main_road.h"
+
 #include <fcntl.h>
+#include <png.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -256,4 +271,290 @@ TEST(RunMain, OnADisplayTheProgramRunsThereUntilItsFrameIsClosed) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << ReadFile(log);
     std::error_code ec;
     fs::remove_all(run, ec);
+}
+
+// ---- the same road in this process, headless, against the windows of the X server
+
+namespace {
+
+struct Picture {
+    std::vector<uint32_t> pixels;
+    int width = 0, height = 0;
+    uint32_t At(int x, int y) const { return pixels[(size_t)y * (size_t)width + (size_t)x]; }
+};
+
+Picture ReadPng(const std::string& path) {
+    Picture p;
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return p;
+    image.format = PNG_FORMAT_RGB;
+    std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return p;
+    p.width = (int)image.width;
+    p.height = (int)image.height;
+    p.pixels.resize((size_t)p.width * (size_t)p.height);
+    for (size_t i = 0; i < p.pixels.size(); ++i)
+        p.pixels[i] = (uint32_t)rgb[3 * i] << 16 | (uint32_t)rgb[3 * i + 1] << 8 | rgb[3 * i + 2];
+    return p;
+}
+
+// A part of a window, in the window's own pixels.
+struct Area {
+    std::string name;
+    RECT rect;
+};
+
+// What the window's user sees of it, part by part: the caption above the client
+// area, then for the frame its menu bar (where the form starts) and its status bar.
+std::vector<Area> AreasOf(HWND window, bool frame) {
+    RECT outer{}, client{};
+    GetWindowRect(window, &outer);
+    GetClientRect(window, &client);
+    MapWindowPoints(window, nullptr, (POINT*)&client, 2);
+    OffsetRect(&client, -outer.left, -outer.top);
+    const int width = outer.right - outer.left;
+    std::vector<Area> areas{{"caption", RECT{0, 0, width, client.top}}};
+    if (!frame) {
+        areas.push_back({"form area", client});
+        return areas;
+    }
+    int formX = 0, formY = 0;
+    xedesktop::FormOrigin(xedesktop::ScreenRect{0, 0, width, outer.bottom - outer.top}, formX, formY);
+    // Without a status bar the form reaches the client area's bottom.
+    RECT status{client.left, client.bottom, client.right, client.bottom};
+    if (HWND bar = GetDlgItem(window, AFX_IDW_STATUS_BAR)) {
+        GetWindowRect(bar, &status);
+        OffsetRect(&status, -outer.left, -outer.top);
+    }
+    areas.push_back({"menu bar", RECT{client.left, client.top, client.right, formY}});
+    areas.push_back({"form area", RECT{client.left, formY, client.right, status.top}});
+    areas.push_back({"status bar", RECT{client.left, status.top, client.right, status.bottom}});
+    return areas;
+}
+
+// The caret blinks on a timer of its own: its cell is no part of what is compared.
+RECT CaretIn(HWND window) {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    RECT none{0, 0, 0, 0};
+    if (!GetGUIThreadInfo(GetCurrentThreadId(), &info) || !info.hwndCaret ||
+        GetAncestor(info.hwndCaret, GA_ROOT) != window)
+        return none;
+    RECT caret = info.rcCaret, outer{};
+    MapWindowPoints(info.hwndCaret, nullptr, (POINT*)&caret, 2);
+    GetWindowRect(window, &outer);
+    OffsetRect(&caret, -outer.left, -outer.top);
+    return caret;
+}
+
+// Equal pixel for pixel in every area (the caret's cell left out); otherwise the
+// area and its first differing pixel, with both pictures and their difference saved.
+::testing::AssertionResult SamePixels(const std::string& name, const Picture& x11, const Picture& headless,
+                                      const std::vector<Area>& areas, const RECT& caret,
+                                      const std::string& keepIn) {
+    auto save = [&](std::string why) {
+        std::error_code ec;
+        fs::create_directories(keepIn, ec);
+        const std::string base = keepIn + "/" + name;
+        xeport::SavePixelsPng(x11.pixels.data(), x11.width, x11.height, (base + "-x11.png").c_str());
+        xeport::SavePixelsPng(headless.pixels.data(), headless.width, headless.height,
+                              (base + "-headless.png").c_str());
+        if (x11.width == headless.width && x11.height == headless.height) {
+            // Differing pixels red over the X server's picture, faded.
+            std::vector<uint32_t> diff(x11.pixels.size());
+            for (size_t i = 0; i < diff.size(); ++i)
+                diff[i] = x11.pixels[i] != headless.pixels[i] ? 0xFF0000u
+                                                              : (x11.pixels[i] >> 2 & 0x3F3F3Fu) + 0x909090u;
+            xeport::SavePixelsPng(diff.data(), x11.width, x11.height, (base + "-diff.png").c_str());
+        }
+        return ::testing::AssertionFailure() << name << ": " << why << " (pictures in " << keepIn << ")";
+    };
+    if (x11.pixels.empty()) return ::testing::AssertionFailure() << name << ": no picture from the X server";
+    if (headless.pixels.empty())
+        return ::testing::AssertionFailure() << name << ": no picture of the headless window";
+    if (x11.width != headless.width || x11.height != headless.height)
+        return save("the X server's window is " + std::to_string(x11.width) + "x" + std::to_string(x11.height) +
+                    ", the headless one " + std::to_string(headless.width) + "x" + std::to_string(headless.height));
+    for (const Area& a : areas)
+        for (int y = std::max(0, (int)a.rect.top); y < std::min(x11.height, (int)a.rect.bottom); ++y)
+            for (int x = std::max(0, (int)a.rect.left); x < std::min(x11.width, (int)a.rect.right); ++x) {
+                const POINT at{x, y};
+                if (PtInRect(&caret, at) || x11.At(x, y) == headless.At(x, y)) continue;
+                char values[64];
+                std::snprintf(values, sizeof values, "#%06x on the X server, #%06x headless", x11.At(x, y),
+                              headless.At(x, y));
+                return save(a.name + " differs first at " + std::to_string(x) + ", " + std::to_string(y) + ": " +
+                            values);
+            }
+    return ::testing::AssertionSuccess();
+}
+
+// The desktop program's application object run in this process as its main would,
+// its message loop pumped here while the pinned clock moves 5 ms a pass.
+struct HeadlessProgram {
+    explicit HeadlessProgram(const std::string& root) : env(root) {}
+    // A test stopped half-way still takes the program's windows and modules down.
+    ~HeadlessProgram() {
+        if (!ended) app.ExitInstance();
+        xeport::ClockUnpin();
+    }
+
+    // Until done() holds (true) or 20 s of real time pass; false also when the
+    // program asked to end.
+    bool PumpUntil(const std::function<bool()>& done) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (std::chrono::steady_clock::now() < deadline) {
+            MSG m;
+            bool any = false;
+            while (PeekMessageW(&m, nullptr, 0, 0, PM_NOREMOVE)) {
+                if (!app.PumpMessage()) return false;
+                any = true;
+            }
+            if (any) app.OnIdle(0);
+            if (done && done()) return true;
+            usleep(1000);
+            xeport::ClockAdvance(5);
+        }
+        return done && done();
+    }
+    void PumpFor(int passes) {
+        PumpUntil([&] { return --passes <= 0; });
+    }
+    std::vector<std::string> Traces() const {
+        std::vector<std::string> out;
+        std::istringstream in(ReadFile(env.Root() + "/data/kestrova/Pellmora/Kestrova330U/TraceLog_Kestrova.txt"));
+        for (std::string line; std::getline(in, line);) {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            const size_t close = line.find(']');
+            out.push_back(close == std::string::npos ? line : line.substr(close + 1));
+        }
+        return out;
+    }
+    bool Traced(const std::string& text) const {
+        const std::vector<std::string> all = Traces();
+        return std::find(all.begin(), all.end(), text) != all.end();
+    }
+    size_t Posts() const {
+        size_t n = 0;
+        for (const xemainroad::ServedRequest& r : server->Log()) n += r.method == "POST";
+        return n;
+    }
+    HWND Frame() const { return app.m_pMainWnd ? app.m_pMainWnd->m_hWnd : nullptr; }
+
+    // Presses and lets go of the left button at a point of the screen, the move read
+    // before the press. The release is queued with the press: a press on a caption
+    // button tracks the mouse in a loop of its own until the release comes.
+    void Click(int x, int y) {
+        xeport::InputMouseMove(x, y);
+        PumpFor(20);
+        xeport::InputMouseButton(VK_LBUTTON, false);
+        xeport::InputMouseButton(VK_LBUTTON, true);
+    }
+
+    xemainroad::Environment env;
+    std::unique_ptr<xemainroad::FolderServer> server;
+    CKestrovaSApp app;
+    bool ended = false;
+};
+
+// Where the driver found the window on the X server's screen ("x, y"), from its line
+// "window: <folder>/<name>.png <width>x<height> at <x>, <y>".
+std::string PlaceOnTheServer(const std::string& out, const std::string& folder, const std::string& name) {
+    const std::string head = "window: " + folder + "/" + name + ".png ";
+    const size_t line = out.find(head);
+    if (line == std::string::npos) return "not printed";
+    const size_t at = out.find(" at ", line + head.size()), end = out.find('\n', line);
+    return at == std::string::npos || at > end ? "not printed" : out.substr(at + 4, end - at - 4);
+}
+
+BOOL CALLBACK FindRefresh(HWND child, LPARAM found) {
+    WCHAR text[32] = {};
+    GetWindowTextW(child, text, 32);
+    if (std::u16string(text) != u"Refresh") return TRUE;
+    *(HWND*)found = child;
+    return FALSE;
+}
+
+} // namespace
+
+// What the desktop program draws does not hang on the display it draws to: the road
+// run in the X server and the same road run headless in this process give the same
+// pixels in every part of both windows.
+TEST_F(DesktopRoad, HeadlessTheSameRoadDrawsTheSamePixelsAsInTheXServer) {
+    const std::string windows = run + "/x11";
+    const Finished r = RunDesktop({"--run", run + "/desktop", "--windows", windows, XE_DEMO_FOLDER});
+    ASSERT_EQ(r.ExitCode(), 0) << r.out;
+
+    HeadlessProgram p(run + "/headless");
+    ASSERT_TRUE(p.env.Ok());
+    // Xvfb's screen: no window manager keeps a task bar's room.
+    xeport::DisplayMonitor screen{RECT{0, 0, 1024, 768}, RECT{0, 0, 1024, 768}};
+    ASSERT_TRUE(xeport::SetDisplayMonitors(&screen, 1));
+    const std::u16string module = xeport::Utf8ToUtf16(XePeerProgram("KestrovaX330U.so"));
+    ASSERT_EQ(XeRunRegSvr(module, false), 0u);
+    // Where an installation keeps the modules, as the driver sets it.
+    const std::string program = XePeerProgram("Kestrova330");
+    {
+        CRegistry k;
+        ASSERT_TRUE(k.CreateKey(CRegistry::currentUser, KESTROVA330_SETTINGS_KEY u"demo"));
+        const std::u16string folder = xeport::Utf8ToUtf16(program.substr(0, program.rfind('/')));
+        ASSERT_TRUE(k.SetValue(u"ComponentPath", folder.c_str()));
+    }
+    p.server = std::make_unique<xemainroad::FolderServer>(XE_DEMO_FOLDER);
+    xeport::ClockPin(xeport::ClockTickMs(), xeport::ClockUnixMs());
+    p.app.m_strCmdLine = u"-K demo -X " + xeport::Utf8ToUtf16(p.server->Url("start.xml"));
+    p.app.m_lpCmdLine = p.app.m_strCmdLine.c_str();
+    ASSERT_TRUE(p.app.InitInstance());
+    HWND second = nullptr;
+    ASSERT_TRUE(p.PumpUntil([&] {
+        second = FindWindowW(nullptr, u"Order placed");
+        return second && p.Traced("second opened") && p.Posts() == 1;
+    })) << ::testing::PrintToString(p.Traces());
+
+    // The click on the button as the X server's comes: through the input of the layer.
+    HWND button = nullptr;
+    EnumChildWindows(p.Frame(), FindRefresh, (LPARAM)&button);
+    ASSERT_NE(button, nullptr);
+    RECT at{};
+    GetWindowRect(button, &at);
+    p.Click((at.left + at.right) / 2, (at.top + at.bottom) / 2);
+    ASSERT_TRUE(p.PumpUntil([&] { return p.Traced("group SUCC") && p.Posts() == 3; }))
+        << ::testing::PrintToString(p.Traces());
+    // The status bar's progress goes a moment after the group.
+    p.PumpFor(200);
+
+    const std::string keep =
+        std::string(XE_PIXELS_FOLDER) + "/" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    struct Window {
+        const char* name;
+        HWND hwnd;
+        bool frame;
+    } compared[] = {{"frame", p.Frame(), true}, {"second", second, false}};
+    for (const Window& w : compared) {
+        SCOPED_TRACE(w.name);
+        RECT place{};
+        GetWindowRect(w.hwnd, &place);
+        EXPECT_EQ(PlaceOnTheServer(r.out, windows, w.name),
+                  std::to_string(place.left) + ", " + std::to_string(place.top));
+        const std::string saved = run + "/headless/" + w.name + ".png";
+        ASSERT_TRUE(xeport::SaveWindowPng(w.hwnd, saved.c_str()));
+        EXPECT_TRUE(SamePixels(w.name, ReadPng(windows + "/" + w.name + ".png"), ReadPng(saved),
+                               AreasOf(w.hwnd, w.frame), CaretIn(w.hwnd), keep));
+    }
+
+    // The program ends as its user ends it there: by the caption's close button.
+    RECT frame{};
+    GetWindowRect(p.Frame(), &frame);
+    int x = 0, y = 0;
+    xedesktop::CloseButton(xedesktop::ScreenRect{frame.left, frame.top, frame.right - frame.left,
+                                                 frame.bottom - frame.top},
+                           x, y);
+    p.Click(x, y);
+    EXPECT_FALSE(p.PumpUntil([] { return false; })) << "the program did not ask to end";
+    EXPECT_EQ(p.app.ExitInstance(), 0);
+    p.ended = true;
+    p.server.reset();
+    EXPECT_EQ(XeRunRegSvr(module, true), 0u);
+    xeport::SetDisplayMonitors(nullptr, 0);
 }

@@ -131,6 +131,11 @@ unsigned long XScreen::FocusWindow() const {
     return focus;
 }
 
+void XScreen::Raise(unsigned long window) {
+    XRaiseWindow(m_dpy, window);
+    Settle(m_dpy);
+}
+
 void XScreen::Click(int x, int y) {
     XTestFakeMotionEvent(m_dpy, -1, x, y, 0);
     Settle(m_dpy);

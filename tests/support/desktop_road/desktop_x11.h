@@ -40,6 +40,8 @@ public:
     unsigned long TopWindow() const;
     // The window holding the input focus (0 for none or the root).
     unsigned long FocusWindow() const;
+    // Puts the window on top of its siblings; the focus stays where it is.
+    void Raise(unsigned long window);
 
     // The pointer moved to the point, then one press and release of the left button.
     void Click(int x, int y);

@@ -13,6 +13,8 @@
 //                     removed at the end)
 //     --screen FILE   the screen's picture once the road is run (default
 //                     <run folder>/screen.png)
+//     --windows DIR   also each window's own picture once the road is run, at its
+//                     place on the screen: DIR/frame.png and DIR/second.png
 //     --unregistered  the form control left unregistered: the program's box is
 //                     answered OK and the program must end with status 255
 //     --second        "OnlyOne" set: a second start ends at once and brings the first
@@ -34,6 +36,7 @@
 #include <xeport/registry.h>
 #include <xeport/utf.h>
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <cstdio>
@@ -202,7 +205,7 @@ private:
 };
 
 struct Options {
-    std::string bin, run, screen, demo;
+    std::string bin, run, screen, demo, windows;
     bool unregistered = false, second = false, onDisplay = false, closeFirst = false;
 };
 
@@ -232,6 +235,16 @@ private:
     bool ClickComponent(unsigned long window, const std::string& form, const std::string& id);
     bool CloseByCaption(unsigned long window, Program& program);
     bool SaveScreen();
+    // The pictures of --windows: the frame as it is on top, then the second window
+    // raised over it (the server keeps no pixels of a covered window), then the
+    // frame raised again.
+    bool SaveWindows(unsigned long frame);
+    // The window's pixels once five reads 100 ms apart find them the same: its last
+    // paint is done (a caret stays put for 500 ms between blinks). Pixels equal to
+    // stale (what lay there before the window was raised) or of one colour are not
+    // yet its own.
+    bool SettledPicture(unsigned long window, const std::string& path,
+                        const std::vector<uint32_t>& stale = {});
     // The frame, by the application's title or, once its form is shown, the form's.
     bool WaitForMainWindow(unsigned long& window);
 
@@ -439,6 +452,52 @@ bool Driver::SaveScreen() {
     return true;
 }
 
+bool Driver::SettledPicture(unsigned long window, const std::string& path,
+                            const std::vector<uint32_t>& stale) {
+    const std::string step = "picture " + path;
+    Print("step: " + step);
+    std::vector<uint32_t> last;
+    int same = 0;
+    bool painted = false;
+    xedesktop::ScreenRect place;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(kStepMs);
+    while (same < 4) {
+        if (Clock::now() > deadline)
+            return Fail(step, painted ? "the window's pixels kept changing"
+                                      : "the window showed none of its own pixels");
+        if (m_program.Ended()) return Fail(step, "the program ended first (" + m_program.Status() + ")");
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (!m_screen.Place(window, place)) return Fail(step, "the window is gone");
+        std::vector<uint32_t> now = m_screen.Pixels(place);
+        if (now.empty()) return Fail(step, "the server gave no pixels of it");
+        painted = now != stale && std::any_of(now.begin(), now.end(), [&](uint32_t p) { return p != now[0]; });
+        same = painted && now == last ? same + 1 : 0;
+        last = std::move(now);
+    }
+    if (!xedesktop::WritePng(path, last, place.width, place.height))
+        return Fail(step, "could not be written");
+    Print("window: " + path + " " + std::to_string(place.width) + "x" + std::to_string(place.height) + " at " +
+          std::to_string(place.x) + ", " + std::to_string(place.y));
+    return true;
+}
+
+bool Driver::SaveWindows(unsigned long frame) {
+    std::error_code ec;
+    fs::create_directories(m_options.windows, ec);
+    if (!SettledPicture(frame, m_options.windows + "/frame.png")) return false;
+    const unsigned long second = m_screen.FindWindow(kSecondTitle);
+    xedesktop::ScreenRect place;
+    if (!second || !m_screen.Place(second, place))
+        return Fail(std::string("second window \"") + kSecondTitle + "\" raised", "it is gone");
+    // The server keeps nothing of a covered window: until the program paints it
+    // again, the frame's pixels or the window's background show there.
+    const std::vector<uint32_t> covered = m_screen.Pixels(place);
+    m_screen.Raise(second);
+    const bool saved = SettledPicture(second, m_options.windows + "/second.png", covered);
+    m_screen.Raise(frame);
+    return saved;
+}
+
 int Driver::RunRoad() {
     if (!Register() || !StartProgram(m_program, m_programLog)) return 1;
     unsigned long main = 0;
@@ -466,6 +525,7 @@ int Driver::RunRoad() {
         return 1;
     if (!Wait("trace \"group SUCC\"", [&] { return Traced({"second opened", "group SUCC"}); })) return 1;
     if (!SaveScreen()) return 1;
+    if (!m_options.windows.empty() && !SaveWindows(main)) return 1;
     if (!CloseByCaption(main, m_program)) return 1;
     if (m_program.ExitCode() != 0) return Failed("the program's exit status", m_program.Status());
     Print("the program ended with " + m_program.Status());
@@ -569,6 +629,7 @@ int main(int argc, char** argv) {
         if (a == "--bin") o.bin = next();
         else if (a == "--run") o.run = next(), temporary = false;
         else if (a == "--screen") o.screen = next();
+        else if (a == "--windows") o.windows = next();
         else if (a == "--unregistered") o.unregistered = true;
         else if (a == "--second") o.second = true;
         else if (a == "--on-display") o.onDisplay = true;
@@ -593,6 +654,7 @@ int main(int argc, char** argv) {
     o.bin = fs::absolute(o.bin).lexically_normal().string();
     o.run = fs::absolute(o.run).string();
     if (o.screen.empty()) o.screen = o.run + "/screen.png";
+    if (!o.windows.empty()) o.windows = fs::absolute(o.windows).string();
     int rc = 1;
     {
         Driver driver(o);
