@@ -62,6 +62,13 @@ inline int FindLtOrNul(const char* p, int n) {
     return n;
 }
 
+// Names are short: a loop beats a call to memcmp.
+[[gnu::always_inline]] inline bool SameUnits(const WCHAR* a, const WCHAR* b, int n) {
+    for (int i = 0; i < n; ++i)
+        if (a[i] != b[i]) return false;
+    return true;
+}
+
 // Index of the first "a b c" triple lying wholly within [0, count); -1 when none.
 template <class C> int FindTriple(const C* p, int count, C a, C b, C c) {
     for (int q = 0; q + 2 < count;) {
@@ -231,15 +238,16 @@ Xe_SAXIterator::Xe_SAXIterator(Xe_SAXCtxHandler* handler)
     : m_pHandler(handler), m_nDepth(0), m_nMode(0), m_nModeDepth(0) {}
 
 Xe_SAXIterator::Xe_SAXIterator(const Xe_SAXIterator& other)
-    : m_pHandler(other.m_pHandler), m_nDepth(other.m_nDepth), m_lstElements(other.m_lstElements),
-      m_nMode(other.m_nMode), m_nModeDepth(other.m_nModeDepth),
+    : m_pHandler(other.m_pHandler), m_nDepth(other.m_nDepth), m_openNames(other.m_openNames),
+      m_openEnds(other.m_openEnds), m_nMode(other.m_nMode), m_nModeDepth(other.m_nModeDepth),
       m_strCollected(other.m_strCollected) {}
 
 Xe_SAXIterator& Xe_SAXIterator::operator=(const Xe_SAXIterator& other) {
     if (this == &other) return *this;
     m_pHandler = other.m_pHandler;
     m_nDepth = other.m_nDepth;
-    m_lstElements = other.m_lstElements;
+    m_openNames = other.m_openNames;
+    m_openEnds = other.m_openEnds;
     m_nMode = other.m_nMode;
     m_nModeDepth = other.m_nModeDepth;
     m_strCollected = other.m_strCollected;
@@ -287,11 +295,18 @@ int Xe_SAXIterator::GetCharSet_A(const char* text, int length, Xe_AString& name)
 const Xe_WString& Xe_SAXIterator::NameOf(const WCHAR* p, int n) {
     unsigned h = (unsigned)n * 31u;
     if (n > 0) h += (unsigned)p[0] * 7u + (unsigned)p[n - 1] * 13u + (unsigned)p[n >> 1];
-    Xe_WString& slot = m_names[h % NAME_CACHE];
-    const WCHAR* s = slot;
-    if (!(s && slot.GetLength() == n && std::memcmp(s, p, (size_t)n * sizeof(WCHAR)) == 0))
-        slot.Set(p, n);
-    return slot;
+    CachedName& slot = m_names[h % NAME_CACHE];
+    if (slot.length != n || !SameUnits((const WCHAR*)slot.name, p, n)) {
+        slot.name.Set(p, n);
+        slot.length = slot.name.GetLength();
+    }
+    return slot.name;
+}
+
+void Xe_SAXIterator::PushOpen(const Xe_WString& name) {
+    m_openNames.append(reinterpret_cast<const char16_t*>((const WCHAR*)name), (size_t)name.GetLength());
+    m_openEnds.push_back((int)m_openNames.size());
+    m_nDepth = (int)m_openEnds.size();
 }
 
 void Xe_SAXIterator::Collect(const WCHAR* text, int n) {
@@ -389,31 +404,33 @@ template <class C> int Xe_SAXIterator::Tokenize(const C* text, int count) {
                 ++i;
                 continue;
             }
-            const int open = m_lstElements.Count();
+            const int open = (int)m_openEnds.size();
             if (open == 0) return -1;
-            const Xe_WString& inner = *m_lstElements.GetItemNN(open - 1);
-            const WCHAR* innerText = inner;
+            const int innerStart = open > 1 ? m_openEnds[(size_t)open - 2] : 0;
+            const int innerLength = m_openEnds[(size_t)open - 1] - innerStart;
+            const WCHAR* innerText = reinterpret_cast<const WCHAR*>(m_openNames.data()) + innerStart;
             int n;
             const WCHAR* endName = Units(text + i + 2, nb, n);
-            if (inner.GetLength() < n || !endName) return -1;
-            if (std::memcmp(innerText, endName, (size_t)n * sizeof(WCHAR)) != 0 &&
+            if (innerLength < n || !endName) return -1;
+            if (!SameUnits(innerText, endName, n) &&
                 xe_strnicmpW(endName, innerText, n) != 0)
                 return -1;
 
             if (m_nMode != XE_SAX_MODE_SKIP) runBefore(i);
             int stop = 0;
             if (m_nMode == XE_SAX_MODE_NORMAL) {
-                m_pHandler->OnEndElement(inner, stop);
+                m_pHandler->OnEndElement(NameOf(innerText, innerLength), stop);
             } else if (m_nModeDepth == m_nDepth) {
                 const int mode = m_nMode;
                 m_nMode = XE_SAX_MODE_NORMAL;
                 if (mode == XE_SAX_MODE_RAW)
                     m_pHandler->OnText(m_strCollected, m_strCollected.GetLength());
-                m_pHandler->OnEndElement(inner, stop);
+                m_pHandler->OnEndElement(NameOf(innerText, innerLength), stop);
                 m_strCollected.Empty();
             }
-            m_lstElements.Delete(open - 1, 1);
-            m_nDepth = m_lstElements.Count();
+            m_openNames.resize((size_t)innerStart);
+            m_openEnds.pop_back();
+            m_nDepth = (int)m_openEnds.size();
 
             const int behind = i + 2 + nb;
             int last = behind - 1; // without ">" the tag ends behind its name
@@ -530,8 +547,7 @@ template <class C> int Xe_SAXIterator::Tokenize(const C* text, int count) {
             } else if (m_nMode == XE_SAX_MODE_RAW) {
                 collect(text + i, markupEnd - i);
             }
-            m_lstElements.Add(tag);
-            m_nDepth = m_lstElements.Count();
+            PushOpen(tag);
             break;
         }
         }

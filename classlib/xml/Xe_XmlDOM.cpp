@@ -1,3 +1,6 @@
+#include <cstring>
+#include <new>
+#include <utility>
 #include <vector>
 
 #include "Xe_CodePage.h"
@@ -67,6 +70,84 @@ void SplitPlain(const WCHAR* p, int n, Spans& out) {
     if (start >= 0) out.push_back({p + start, n - start});
 }
 
+// One attribute on its way into an element's list.
+struct Pair {
+    Xe_WString id, value;
+};
+
+// The pairs of one attribute text and their order in the element's sorted list,
+// put together before the list is filled so that it is filled once, in order, each
+// pair made in its place (no pair taken and dropped per attribute). The pairs stay
+// where they were made; only their indexes move. The common tag fits in the frame.
+class SortedPairs {
+public:
+    SortedPairs() : m_p(reinterpret_cast<Pair*>(m_inline)), m_order(m_inlineOrder) {}
+    SortedPairs(const SortedPairs&) = delete;
+    SortedPairs& operator=(const SortedPairs&) = delete;
+    ~SortedPairs() {
+        for (int i = 0; i < m_n; ++i) m_p[i].~Pair();
+        if (m_p != reinterpret_cast<Pair*>(m_inline)) {
+            ::operator delete(m_p);
+            delete[] m_order;
+        }
+    }
+
+    // Takes both strings over. A name equal, without regard to case, to one already
+    // there replaces that whole pair, as the sorted list does; an empty name is not
+    // stored.
+    void Put(Xe_WString& id, Xe_WString& value) {
+        if (id.IsEmpty()) return;
+        int lo = 0, hi = m_n;
+        while (lo < hi) {
+            const int mid = (lo + hi) / 2;
+            if (xe_stricmp2W(m_p[m_order[mid]].id, id) < 0)
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        if (lo < m_n && xe_stricmp2W(m_p[m_order[lo]].id, id) == 0) {
+            Pair& same = m_p[m_order[lo]];
+            same.id = static_cast<Xe_WString&&>(id);
+            same.value = static_cast<Xe_WString&&>(value);
+            return;
+        }
+        if (m_n == m_cap) Grow();
+        new (m_p + m_n) Pair{static_cast<Xe_WString&&>(id), static_cast<Xe_WString&&>(value)};
+        std::memmove(m_order + lo + 1, m_order + lo, (size_t)(m_n - lo) * sizeof(int));
+        m_order[lo] = m_n++;
+    }
+    int size() const { return m_n; }
+    // The i-th pair in list order.
+    Pair& operator[](int i) { return m_p[m_order[i]]; }
+
+private:
+    void Grow() {
+        const int cap = m_cap * 2;
+        Pair* p = static_cast<Pair*>(::operator new(sizeof(Pair) * (size_t)cap));
+        int* order = new int[(size_t)cap];
+        for (int i = 0; i < m_n; ++i) {
+            new (p + i) Pair(static_cast<Pair&&>(m_p[i]));
+            m_p[i].~Pair();
+        }
+        std::memcpy(order, m_order, (size_t)m_n * sizeof(int));
+        if (m_p != reinterpret_cast<Pair*>(m_inline)) {
+            ::operator delete(m_p);
+            delete[] m_order;
+        }
+        m_p = p;
+        m_order = order;
+        m_cap = cap;
+    }
+
+    enum { INLINE = 16 };
+    alignas(Pair) unsigned char m_inline[INLINE * sizeof(Pair)];
+    int m_inlineOrder[INLINE];
+    Pair* m_p;
+    int* m_order;
+    int m_n = 0;
+    int m_cap = INLINE;
+};
+
 // The value as TrimBrace(0) leaves it, then entity-decoded.
 void SetValue(Xe_WString& value, const WCHAR* p, int n, Xe_SlabArena* arena) {
     while (n > 0 && IsXmlSpace(p[0])) ++p, --n;
@@ -89,31 +170,47 @@ void SetValue(Xe_WString& value, const WCHAR* p, int n, Xe_SlabArena* arena) {
 
 // ---------------------------------------------------------------- names
 
-const Xe_WString& xe_xml::NameCache::Get(const WCHAR* text, int n) {
+namespace {
+
+unsigned NameHash(const WCHAR* text, int n) {
     unsigned h = 2166136261u;
     for (int i = 0; i < n; ++i) h = (h ^ text[i]) * 16777619u;
-    Xe_WString& slot = m_slots[h % SLOTS];
-    const WCHAR* s = slot;
-    if (!(s && slot.GetLength() == n && std::memcmp(s, text, (size_t)n * sizeof(WCHAR)) == 0))
+    return h;
+}
+
+bool SameUnits(const WCHAR* a, const WCHAR* b, int n) {
+    for (int i = 0; i < n; ++i)
+        if (a[i] != b[i]) return false;
+    return true;
+}
+
+} // namespace
+
+const Xe_WString& xe_xml::NameCache::Get(const WCHAR* text, int n) {
+    const unsigned at = NameHash(text, n) % SLOTS;
+    Xe_WString& slot = m_slots[at];
+    if (m_lengths[at] != n || !SameUnits(slot, text, n)) {
         slot.SetIn(text, n, m_pArena);
+        m_lengths[at] = slot.GetLength();
+    }
     return slot;
 }
 
 const Xe_WString& xe_xml::NameCache::Get(const Xe_WString& name) {
     const WCHAR* text = name;
     const int n = name.GetLength();
-    unsigned h = 2166136261u;
-    for (int i = 0; i < n; ++i) h = (h ^ text[i]) * 16777619u;
-    Xe_WString& slot = m_slots[h % SLOTS];
+    const unsigned at = NameHash(text, n) % SLOTS;
+    Xe_WString& slot = m_slots[at];
     const WCHAR* s = slot;
-    if (s == text) return slot;
-    if (!(s && slot.GetLength() == n && std::memcmp(s, text, (size_t)n * sizeof(WCHAR)) == 0)) {
+    if (s && s == text) return slot;
+    if (m_lengths[at] != n || !SameUnits(s, text, n)) {
         // A copy in the arena rather than a share of the tokenizer's name, so that
         // the document's tags live and end with its other pieces.
         if (m_pArena)
             slot.SetIn(text, n, m_pArena);
         else
             slot = name;
+        m_lengths[at] = slot.GetLength();
     }
     return slot;
 }
@@ -144,25 +241,8 @@ void xe_xml::ParseAttributes(Xe_DOMElement& element, const WCHAR* text, int n, N
         element.ClearAttrList();
         return;
     }
-    Xe_NamedStrList* list = element.AllocAttrListIn(arena);
-    if (!list) return;
-    list->Clear();
-    // No more pairs than tokens.
-    if (arena) list->ReserveIn(*arena, tokens.size());
-    Xe_ListObjHandler& pairs = Xe_NamedStr::_XeNamedStrHandler;
-    // The pair made in the arena and linked, or copied into a pooled one. The
-    // arena pair takes the texts over, which leaves both empty for the next pair.
-    auto add = [&](Xe_WString& id, Xe_WString& v) {
-        if (id.IsEmpty()) return;
-        Xe_NamedStr* pair = arena ? NewPooled<Xe_NamedStr>(pairs, arena) : nullptr;
-        if (!pair) {
-            list->AddStr(id, v, 0);
-            return;
-        }
-        pair->Set(static_cast<Xe_WString&&>(id), static_cast<Xe_WString&&>(v));
-        list->AddLink(pair);
-        ReleasePooled(pairs, pair);
-    };
+    SortedPairs pairs;
+    auto add = [&](Xe_WString& id, Xe_WString& v) { pairs.Put(id, v); };
 
     auto nameOf = [&](Xe_WString& out, const WCHAR* p, int k) {
         if (names && !HasUnit(p, k, u'&'))
@@ -217,6 +297,19 @@ void xe_xml::ParseAttributes(Xe_DOMElement& element, const WCHAR* text, int n, N
             name.Set(rawName, rawLength);
         value.Empty();
         add(name, value);
+    }
+
+    Xe_NamedStrList* list = element.AllocAttrListIn(arena);
+    if (!list) return;
+    list->Clear();
+    const int count = pairs.size();
+    if (arena) list->ReserveIn(*arena, count);
+    // Room for all at once, then each pair made in its own new slot in sorted order.
+    if (list->AllocItems(count) < count) return;
+    for (int i = 0; i < count; ++i) {
+        auto* pair = static_cast<Xe_NamedStr*>(list->GetSafeItemIn(i, 0, arena));
+        if (!pair) return;
+        pair->Set(static_cast<Xe_WString&&>(pairs[i].id), static_cast<Xe_WString&&>(pairs[i].value));
     }
 }
 
@@ -282,17 +375,16 @@ int Xe_XmlDOMCtxHandler::OnBeginElement(const Xe_WString& name, const WCHAR* att
     const bool declaration = name == u"xml";
     Xe_DOMElement* node =
         NewTagNode(declaration ? XE_DOM_DECL : XE_DOM_ELEMENT, name, attributes, length);
-    m_stack.Add(m_pCurrent);
+    m_stack.push_back(m_pCurrent);
     m_pCurrent = nullptr;
     m_pPending = node;
     return XE_SAX_MODE_NORMAL;
 }
 
 int Xe_XmlDOMCtxHandler::OnEndElement(const Xe_WString&, int&) {
-    const int n = m_stack.Count();
-    if (n == 0) return 0;
-    m_pCurrent = static_cast<Xe_DOMElemList*>(m_stack.Items(n - 1));
-    m_stack.Delete(n - 1, 1);
+    if (m_stack.empty()) return 0;
+    m_pCurrent = m_stack.back();
+    m_stack.pop_back();
     // The element that ended is no longer open for content.
     m_pPending = nullptr;
     if (!m_pCurrent) m_pCurrent = m_pDocument;

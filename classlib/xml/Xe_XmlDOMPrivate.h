@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstring>
+#include <vector>
 
 #include "Xe_PtrList.h"
 #include "Xe_SAXIterator.h"
@@ -46,7 +47,9 @@ bool SameName(const WCHAR* a, const WCHAR* b);
 // one string buffer (taken from the document's arena when it has one).
 class NameCache {
 public:
-    explicit NameCache(Xe_SlabArena* arena = nullptr) : m_pArena(arena) {}
+    explicit NameCache(Xe_SlabArena* arena = nullptr) : m_pArena(arena) {
+        for (int& n : m_lengths) n = -1;
+    }
     const Xe_WString& Get(const Xe_WString& name);
     const Xe_WString& Get(const WCHAR* text, int n);
 
@@ -54,6 +57,8 @@ private:
     enum { SLOTS = 512 };
     Xe_SlabArena* m_pArena;
     Xe_WString m_slots[SLOTS];
+    // Each slot's length, so that a lookup need not ask the string (-1: empty slot).
+    int m_lengths[SLOTS];
 };
 
 // The attributes of an attribute text into the element (see MakeVarList); a new
@@ -90,7 +95,8 @@ private:
     Xe_XmlDOM* m_pDocument;
     Xe_DOMElemList* m_pCurrent;
     Xe_DOMElement* m_pPending;
-    Xe_PtrList m_stack;
+    // The lists of the open elements' parents: a push and a pop per element.
+    std::vector<Xe_DOMElemList*> m_stack;
     // The document's nodes, lists and strings side by side: a pointer bump each, no
     // pool lock, and a chunk goes back at once with the last piece in it.
     Xe_SlabArena m_arena;

@@ -17,6 +17,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "Xe_AString.h"
 #include "Xe_ClassDefs.h"
@@ -123,7 +124,11 @@ protected:
 
     Xe_SAXCtxHandler* m_pHandler; // not owned
     int m_nDepth;                 // open elements
-    Xe_WStrList m_lstElements;    // names of the open elements, innermost last
+    // Names of the open elements, innermost last, one after another in one buffer
+    // that only grows, so opening and closing an element makes and frees nothing;
+    // m_openEnds[k] is where the k-th name ends.
+    std::u16string m_openNames;
+    std::vector<int> m_openEnds;
     int m_nMode;                  // current content mode
     int m_nModeDepth;             // depth at which mode 1 or 2 was set
     Xe_WString m_strCollected;    // raw text gathered in mode 1
@@ -137,10 +142,16 @@ private:
     void DeliverRun(const WCHAR* text, int n);
     void Collect(const WCHAR* text, int n);
     const Xe_WString& NameOf(const WCHAR* p, int n);
+    void PushOpen(const Xe_WString& name);
 
-    // Recently seen names, so repeated tags share one string buffer.
+    // Recently seen names, so repeated tags share one string buffer; the length
+    // beside each spares asking the string for it on every tag.
     enum { NAME_CACHE = 64 };
-    Xe_WString m_names[NAME_CACHE];
+    struct CachedName {
+        Xe_WString name;
+        int length = -1;
+    };
+    CachedName m_names[NAME_CACHE];
     unsigned int m_nUnitsCodePage = 65001; // of the 8-bit text being tokenised
     std::u16string m_units;
 };

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -455,4 +456,69 @@ TEST(SaxIterator, EmptyContentsArePointedAtNotNull) {
             EXPECT_EQ(bytes.log, c.log) << cp << ": " << c.text;
         }
     }
+}
+
+// Open elements outnumbering the recent-name cache, of every length, nested and
+// closed in reverse across pieces: each end reports its own start's name, and a
+// wrong end tag deep inside fails without losing the elements still open.
+TEST(SaxIterator, DeepDistinctNamesEndInReverseAcrossPieces) {
+    std::string doc, expected;
+    std::vector<std::string> names;
+    for (int i = 0; i < 200; ++i) names.push_back("n" + std::string((size_t)(i % 13), 'x') + std::to_string(i));
+    for (const std::string& n : names) {
+        doc += "<" + n + ">";
+        expected += "B:" + n + "|~0\n";
+    }
+    for (size_t k = names.size(); k-- > 0;) {
+        // Upper case ends match without regard to case and report the start's name.
+        std::string end = names[k];
+        if (k % 3 == 0) end[0] = 'N';
+        doc += "</" + end + ">";
+        expected += "E:" + names[k] + "\n";
+    }
+    for (const bool bytes : {false, true}) {
+        for (const size_t step : {(size_t)7, (size_t)64, doc.size()}) {
+            Recorder r;
+            Xe_SAXIterator it(&r);
+            const Xe_WString wide(doc.c_str(), (int)doc.size(), 65001);
+            std::string left = doc;
+            std::u16string leftWide((const char16_t*)(const WCHAR*)wide, (size_t)wide.GetLength());
+            size_t fed = 0;
+            while (fed < doc.size()) {
+                fed = std::min(doc.size(), fed + step);
+                int used;
+                if (bytes) {
+                    const std::string piece = left.substr(0, fed - (doc.size() - left.size()));
+                    bool asBytes = false;
+                    used = it.ParseBytes(piece.data(), (int)piece.size(), 65001, asBytes);
+                    ASSERT_TRUE(asBytes);
+                    left.erase(0, (size_t)used);
+                } else {
+                    const size_t have = fed - (doc.size() - leftWide.size());
+                    used = it.Parse((const WCHAR*)leftWide.data(), (int)have);
+                    leftWide.erase(0, (size_t)used);
+                }
+                ASSERT_GE(used, 0);
+            }
+            // A cut markup's leading part comes as text first; only elements count here.
+            std::string elements;
+            for (const Recorder::Event& e : r.events)
+                if (e.kind == 'B' || e.kind == 'E') elements += std::string(1, e.kind) + ":" + e.text + "\n";
+            EXPECT_EQ(elements, expected) << "bytes " << bytes << " step " << step;
+            EXPECT_EQ(it.GetDepth(), 0);
+        }
+    }
+
+    Recorder r;
+    Xe_SAXIterator it(&r);
+    std::string open;
+    for (int i = 0; i < 100; ++i) open += "<" + names[(size_t)i] + ">";
+    const std::string wrong = open + "</" + names[99] + "></" + names[97] + ">";
+    EXPECT_EQ(it.Parse(wrong.data(), (int)wrong.size(), 65001), -1);
+    EXPECT_EQ(it.GetDepth(), 99);
+    // The innermost still open is names[98]: its end is taken next.
+    const std::string rest = "</" + names[98] + ">";
+    EXPECT_EQ(it.Parse(rest.data(), (int)rest.size(), 65001), (int)rest.size());
+    EXPECT_EQ(it.GetDepth(), 98);
+    EXPECT_EQ(r.events.back().text, names[98]);
 }

@@ -253,6 +253,48 @@ TEST(XmlDom, AttributeText) {
     EXPECT_TRUE(kept.IsEmpty());
 }
 
+// Random tags whose names repeat in other cases, fewer and more than most tags
+// carry: parsed, from text and inside a document, they give the list that adding
+// each pair in turn to a sorted list gives.
+TEST(XmlDom, AttributesKeepTheSortedListsOrderAndRepeatRule) {
+    unsigned seed = 12345;
+    auto next = [&](unsigned n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    };
+    const char* const names[] = {"id", "ID", "Id", "b", "B", "name", "x1", "x2", "zz", "a_b", "a-b",
+                                 "a.b", "q", "Q", "v", "w"};
+    for (int round = 0; round < 300; ++round) {
+        const int count = 1 + (int)next(round % 3 == 0 ? 40 : 8);
+        std::string text;
+        Xe_NamedStrList expected(1);
+        for (int i = 0; i < count; ++i) {
+            std::string name = names[next(16)];
+            if (next(4) == 0) name += std::to_string(next(30));
+            const std::string value = std::to_string(round) + "v" + std::to_string(i);
+            text += " " + name + "='" + value + "'";
+            expected.AddStr(Xe_WString(name.c_str(), -1, 65001), Xe_WString(value.c_str(), -1, 65001), 0);
+        }
+        std::string want;
+        for (int i = 0; i < expected.Count(); ++i) {
+            if (!want.empty()) want += " ";
+            want += U8(expected.Id(i)) + "=[" + U8(expected.Str(i)) + "]";
+        }
+        const Xe_WString wide(text.c_str(), -1, 65001);
+        Xe_DOMElement e;
+        e.MakeVarList(wide);
+        EXPECT_EQ(Pairs(e), want) << text;
+        const std::string doc = "<r><e" + text + "/><e" + text + "></e></r>";
+        Xe_XmlDOM dom;
+        ASSERT_EQ(dom.LoadXML(Xe_Buffer((const BYTE*)doc.data(), (LONG)doc.size())), 1);
+        const Xe_DOMElement* r = dom.GetItem(0);
+        ASSERT_NE(r, nullptr);
+        ASSERT_EQ(r->GetChildCount(), 2);
+        EXPECT_EQ(Pairs(*r->GetChildItem(0)), want) << text;
+        EXPECT_EQ(Pairs(*r->GetChildItem(1)), want) << text;
+    }
+}
+
 TEST(XmlDom, AttributeLookups) {
     Xe_XmlDOM dom = Load(u"<a Name='n' x='1'/>");
     const Xe_DOMElement* a = dom.GetItem(0);
