@@ -208,6 +208,9 @@ public:
     // The application, every window with a form and the application once more must
     // agree before the program closes.
     BOOL CanClose();
+    // One step of the frame's close path on the debug output ("frame close: ..."), so
+    // a close that did not end the program shows how far it came.
+    static void NoteClose(const char* step, int answer = -1);
     // 0x407: wParam -2 closes without asking.
     LRESULT OnCloseRequest(WPARAM wParam, LPARAM lParam);
     void OnExit();

@@ -1,6 +1,7 @@
 // The main frame's menu commands, close requests, the data other programs hand
 // it, a second start of the program, and the window events it offers the
 // application's script.
+#include <xeport/debug.h>
 #include <xeport/msgbox.h>
 #include <xeport/oleauto.h>
 #include <xeport/threadid.h>
@@ -9,6 +10,8 @@
 
 #include "MainFrame.h"
 #include "XeEventArguments.h"
+
+#include <string>
 
 namespace {
 
@@ -77,29 +80,51 @@ BOOL CMainFrame::OnCmdMsg(UINT id, int code, void* extra, void* handlerInfo) {
     return route();
 }
 
+void CMainFrame::NoteClose(const char* step, int answer) {
+    std::string line = std::string("frame close: ") + step;
+    if (answer >= 0) line += answer ? ": yes" : ": no";
+    line += "\n";
+    ::OutputDebugStringA(line.c_str());
+}
+
 BOOL CMainFrame::CanClose() {
-    if (HasAppControl() && !m_appControl.BeforeExit(m_strStartXML)) return FALSE;
+    if (HasAppControl()) {
+        const BOOL allowed = m_appControl.BeforeExit(m_strStartXML);
+        NoteClose("the application's BeforeExit allows it", allowed ? 1 : 0);
+        if (!allowed) return FALSE;
+    }
     if (CKestrovaSView* view = GetActiveSView()) {
-        auto agrees = [](CKestrovaX& form) {
-            return !::IsWindow(form.m_hWnd) || form.IsDestroyWindow();
+        auto agrees = [](CKestrovaX& form, const char* whose) {
+            if (!::IsWindow(form.m_hWnd)) return true;
+            const BOOL yes = form.IsDestroyWindow();
+            NoteClose(whose, yes ? 1 : 0);
+            return yes != FALSE;
         };
         if (m_bMDI) {
             for (int i = 0; i < view->m_children.Count(); ++i) {
                 XeChild* c = view->m_children.GetItem(i);
-                if (c && c->m_pWnd && !agrees(c->m_pWnd->m_formControl)) return FALSE;
+                if (c && c->m_pWnd && !agrees(c->m_pWnd->m_formControl, "a child window's form IsDestroyWindow"))
+                    return FALSE;
             }
             for (int i = 0; i < m_dockBars.Count(); ++i) {
                 XeDockBar* d = m_dockBars.GetItem(i);
-                if (d && d->m_pBar && !agrees(d->m_pBar->m_formControl)) return FALSE;
+                if (d && d->m_pBar && !agrees(d->m_pBar->m_formControl, "a docking bar's form IsDestroyWindow"))
+                    return FALSE;
             }
         } else if (Xe_ChildDialog* child = GetActiveChild()) {
-            if (!child->CanCloseDialogs() || !agrees(child->m_formControl)) return FALSE;
+            const BOOL dialogs = child->CanCloseDialogs();
+            NoteClose("the window's dialogs agree", dialogs ? 1 : 0);
+            if (!dialogs || !agrees(child->m_formControl, "the window's form IsDestroyWindow")) return FALSE;
         }
     }
-    return !HasAppControl() || m_appControl.Exit(m_strStartXML) != 0;
+    if (!HasAppControl()) return TRUE;
+    const BOOL exited = m_appControl.Exit(m_strStartXML) != 0;
+    NoteClose("the application's Exit", exited ? 1 : 0);
+    return exited;
 }
 
 LRESULT CMainFrame::OnCloseRequest(WPARAM wParam, LPARAM) {
+    NoteClose(wParam == kForced ? "forced request" : "request");
     if (wParam == kForced) {
         // A modal dialog of the active child ends first, or its loop would hold the close.
         if (Xe_ChildDialog* child = GetActiveChild()) child->EndModalDialog();

@@ -290,6 +290,7 @@ BOOL CMainFrame::DestroyWindow() {
 }
 
 void CMainFrame::OnDestroy() {
+    NoteClose("the frame is destroyed");
     if (::IsWindow(m_progress.m_hWnd)) m_progress.DestroyWindow();
     if (::IsWindow(m_statusBar.m_hWnd)) m_statusBar.DestroyWindow();
     if (::IsWindow(m_menuBar.m_hWnd)) m_menuBar.DestroyWindow();

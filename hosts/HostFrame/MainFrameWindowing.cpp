@@ -114,6 +114,7 @@ BOOL CMainFrame::OnNcActivate(BOOL active) {
 
 void CMainFrame::OnSysCommand(UINT id, LPARAM lParam) {
     const UINT command = id & 0xFFF0;
+    if (command == SC_CLOSE) NoteClose("system command Close");
     if (command == SC_CLOSE && !CanClose()) return;
     // Close destroys the window inside the default handling, and this object with it:
     // only the handle is asked afterwards.

@@ -3,6 +3,7 @@
 // reset it posts itself.
 #include "Xe_KestrovaWin32Form.h"
 
+#include <xeport/debug.h>
 #include <xeport/userinput.h>
 #include <xeport/userpaint.h>
 
@@ -253,6 +254,10 @@ LRESULT Xe_KestrovaWin32Form::OnBusy(WPARAM wParam, LPARAM lParam) {
         }
         if (!Xe_Object::IsValid(form, serial)) return;
         if (job->m_bUseWaitCursor) {
+            // While the form holds the mouse, a click anywhere in the program's windows
+            // (a caption's close button too) reaches the form and nothing else.
+            ::OutputDebugStringA(busy ? "form busy: the form holds the mouse\n"
+                                      : "form idle: the form lets the mouse go\n");
             if (busy)
                 form->SetCapture();
             else

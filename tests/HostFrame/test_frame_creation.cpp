@@ -25,20 +25,11 @@
 #include "dock_row.h"
 #include "Xe_Dataset.h"
 #include "Xe_PlatformGlobalMng.h"
+#include "program_frame.h"
 #include "served_application.h"
 #include "xe_fake_debugger.h"
 
 namespace {
-
-// The program's command line as the frame reads it from the application object.
-class CommandLineApp : public CWinApp, public XeHostApp {
-public:
-    CommandLineApp() : CWinApp(u"creation") {}
-    const XeParseCommand& GetCommand() const override { return command; }
-    const Xe_Dataset& GetMessageTable() const override { return messages; }
-    XeParseCommand command;
-    Xe_Dataset messages;
-};
 
 // The application's script notes what ran; a start document naming "before" as its
 // before-exit handler tells the test through it.
@@ -113,12 +104,9 @@ struct FrameCreation : testing::Test {
         if (!initUrl.empty())
             app.command.m_strInitURL = xeport::Utf8ToUtf16(served.server->Url(initUrl)).c_str();
         previousService = xeport::SetDialogBoxService(&FrameCreation::RunModal, this, &previousContext);
-        auto* program = new CSingleDocTemplate(0, RUNTIME_CLASS(CKestrovaSDoc), RUNTIME_CLASS(CMainFrame),
-                                               RUNTIME_CLASS(CKestrovaSView));
-        app.AddDocTemplate(program);
-        ASSERT_NE(program->OpenDocumentFile(nullptr, FALSE), nullptr);
-        ASSERT_EQ(frame, dynamic_cast<CMainFrame*>(app.m_pMainWnd));
-        ASSERT_NE(frame, nullptr);
+        CMainFrame* opened = OpenProgramFrame(app);
+        ASSERT_NE(opened, nullptr);
+        ASSERT_EQ(frame, opened);
         hwnd = frame->m_hWnd;
     }
 
@@ -155,7 +143,7 @@ struct FrameCreation : testing::Test {
         return ids;
     }
 
-    CommandLineApp app;
+    CommandLineApp app{u"creation"};
     ServedApplication served;
     xemainroad::Road& pump = served.pump;
     xemainroad::Environment& env = served.env;

@@ -152,14 +152,17 @@ TEST_F(DesktopRoad, TheDemoRunsInRealWindowsAndTheCaptionsCloseButtonEndsIt) {
     EXPECT_EQ((unsigned char)head[22] << 8 | (unsigned char)head[23], 768);
 }
 
-// Closed as soon as its main form shows, while the form's transaction may still
-// travel: the program's end, its display's thread included, goes cleanly.
-TEST_F(DesktopRoad, TheCaptionsCloseButtonEndsTheProgramWithZeroOnceTheMainFormShows) {
+// Closed while the main form's transaction travels (the server holds its answer):
+// the program's end, its display's thread and the job in flight included, goes
+// cleanly.
+TEST_F(DesktopRoad, AWindowManagersCloseWhileTheOrderTravelsEndsTheProgramWithZero) {
     const Finished r = RunDesktop({"--run", run, "--close-first", XE_DEMO_FOLDER});
     ASSERT_EQ(r.ExitCode(), 0) << r.out;
     EXPECT_TRUE(InOrder(r.out, {"step: main window", "step: trace \"main shown\"",
-                                "step: close by the caption's close button",
+                                "step: server: the order's POST, its answer held back",
+                                "step: close by the window manager's close",
                                 "the program ended with exit status 0", "done"}));
+    EXPECT_EQ(r.out.find("GET /second.xml"), std::string::npos) << r.out;
 }
 
 TEST_F(DesktopRoad, WithoutTheFormControlRegisteredTheBoxShowsAndTheProgramEndsWithMinusOne) {
@@ -250,6 +253,11 @@ TEST(RunMain, OnADisplayTheProgramRunsThereUntilItsFrameIsClosed) {
     while (ReadFile(trace).find("]second opened") == std::string::npos && !ended() && Clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     ASSERT_NE(ReadFile(trace).find("]second opened"), std::string::npos) << ReadFile(log);
+    // A click while a form holds the mouse for its transaction would be the form's.
+    const std::string program = run + "/Kestrova330.log";
+    while (!xedesktop::FormsLetTheMouseGo(ReadFile(program)) && !ended() && Clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(xedesktop::FormsLetTheMouseGo(ReadFile(program))) << ReadFile(program);
     xedesktop::XScreen screen;
     ASSERT_TRUE(screen.Open(xvfb.Name()));
     // The application's title, or the main form's once it shows.
@@ -509,7 +517,9 @@ TEST_F(DesktopRoad, HeadlessTheSameRoadDrawsTheSamePixelsAsInTheXServer) {
     HWND second = nullptr;
     ASSERT_TRUE(p.PumpUntil([&] {
         second = FindWindowW(nullptr, u"Order placed");
-        return second && p.Traced("second opened") && p.Posts() == 1;
+        // A form holds the mouse while its document or transaction travels: a click
+        // before it lets go would be the form's.
+        return second && p.Traced("second opened") && p.Posts() == 1 && !GetCapture();
     })) << ::testing::PrintToString(p.Traces());
 
     // The click on the button as the X server's comes: through the input of the layer.
@@ -519,7 +529,7 @@ TEST_F(DesktopRoad, HeadlessTheSameRoadDrawsTheSamePixelsAsInTheXServer) {
     RECT at{};
     GetWindowRect(button, &at);
     p.Click((at.left + at.right) / 2, (at.top + at.bottom) / 2);
-    ASSERT_TRUE(p.PumpUntil([&] { return p.Traced("group SUCC") && p.Posts() == 3; }))
+    ASSERT_TRUE(p.PumpUntil([&] { return p.Traced("group SUCC") && p.Posts() == 3 && !GetCapture(); }))
         << ::testing::PrintToString(p.Traces());
     // The status bar's progress goes a moment after the group.
     p.PumpFor(200);

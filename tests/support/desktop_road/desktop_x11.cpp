@@ -158,6 +158,28 @@ void XScreen::Key(const char* keysym) {
     Settle(m_dpy);
 }
 
+bool FormsLetTheMouseGo(const std::string& debugOutput) {
+    auto count = [&](const std::string& line) {
+        size_t n = 0;
+        for (size_t at = debugOutput.find(line); at != std::string::npos; at = debugOutput.find(line, at + line.size()))
+            ++n;
+        return n;
+    };
+    return count("form idle: the form lets the mouse go") >= count("form busy: the form holds the mouse");
+}
+
+void XScreen::AskToClose(unsigned long window) {
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = window;
+    e.xclient.message_type = XInternAtom(m_dpy, "WM_PROTOCOLS", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = (long)XInternAtom(m_dpy, "WM_DELETE_WINDOW", False);
+    e.xclient.data.l[1] = CurrentTime;
+    XSendEvent(m_dpy, window, False, NoEventMask, &e);
+    Settle(m_dpy);
+}
+
 std::vector<uint32_t> XScreen::Pixels(const ScreenRect& r) const {
     if (r.width <= 0 || r.height <= 0) return {};
     return xvfbtest::ReadScreen(m_dpy, r.x, r.y, r.width, r.height);

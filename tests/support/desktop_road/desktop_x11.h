@@ -47,6 +47,9 @@ public:
     void Click(int x, int y);
     // One press and release of a key named by its key symbol ("Return", "Escape").
     void Key(const char* keysym);
+    // What a window manager sends when its user closes the window: the
+    // WM_DELETE_WINDOW message of the WM_PROTOCOLS the window takes part in.
+    void AskToClose(unsigned long window);
 
     // The screen's pixels of a rectangle as 0x00RRGGBB rows; empty when refused.
     std::vector<uint32_t> Pixels(const ScreenRect& rect) const;
@@ -60,6 +63,11 @@ private:
 // the menu bar, and the centre of the caption's close button.
 void FormOrigin(const ScreenRect& frame, int& x, int& y);
 void CloseButton(const ScreenRect& frame, int& x, int& y);
+
+// The program's debug output tells when its forms take and let go the mouse for
+// their transactions (a click meanwhile is the form's): true when none holds it, each
+// taking having been followed by a letting go.
+bool FormsLetTheMouseGo(const std::string& debugOutput);
 
 // Writes the pixels as an 8-bit RGB PNG, under a temporary name renamed at the end.
 bool WritePng(const std::string& path, const std::vector<uint32_t>& pixels, int width,

@@ -19,14 +19,17 @@
 //                     answered OK and the program must end with status 255
 //     --second        "OnlyOne" set: a second start ends at once and brings the first
 //                     frame back on top with the input focus
-//     --close-first   the frame is closed by its caption's close button as soon as the
-//                     main form is shown; the program must end with status 0
+//     --close-first   the server holds the main form's order back, and the frame is
+//                     closed as a window manager closes it while the order travels;
+//                     the program must end with status 0
 //     --on-display    no private server: the program runs on the display of the
 //                     environment until its user closes it; the exit status is the
 //                     program's
 //
 // Otherwise the exit status is 0 when every step was reached; 1 names the step that
 // failed (a step not reached in time, a window missing, the program ended or crashed).
+// When the program outlives a close, the steps of the frame's close path it wrote on
+// its debug output are printed (none: the close never reached the frame).
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -233,7 +236,14 @@ private:
     bool Register();
     bool StartProgram(Program& program, const std::string& log);
     bool ClickComponent(unsigned long window, const std::string& form, const std::string& id);
+    // Until no form holds the mouse for a transaction, as the program's debug output
+    // tells: a click must not come before.
+    bool WaitForTheMouse();
     bool CloseByCaption(unsigned long window, Program& program);
+    // Waits for the program to end after a close; when it outlives it, what the frame
+    // made of the close.
+    bool WaitForTheEnd(Program& program);
+    void PrintClosePath();
     bool SaveScreen();
     // The pictures of --windows: the frame as it is on top, then the second window
     // raised over it (the server keeps no pixels of a covered window), then the
@@ -367,6 +377,8 @@ bool Driver::Prepare() {
     if (m_server->Served("start.xml").empty()) return Fail("serve the demo", "no start.xml in " + m_options.demo);
     Print("demo " + m_options.demo + " served at " + m_server->Origin());
     setenv("KESTROVA_DISPLAY", "sdl", 1);
+    // The program's debug output (its close path among it) goes to its log.
+    setenv("KESTROVA_DEBUG_OUTPUT", "1", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     if (m_options.onDisplay) return true;
     Print("step: private X server");
@@ -409,8 +421,14 @@ bool Driver::StartProgram(Program& program, const std::string& log) {
     return true;
 }
 
+bool Driver::WaitForTheMouse() {
+    // A form holds the mouse while its transaction travels: a click then is the form's.
+    return Wait("no form holds the mouse", [&] { return xedesktop::FormsLetTheMouseGo(ReadFile(m_programLog)); });
+}
+
 bool Driver::ClickComponent(unsigned long window, const std::string& form, const std::string& id) {
     const std::string step = "click " + id + " of " + form;
+    if (!WaitForTheMouse()) return false;
     const Place p = ComponentPlace(ReadFile(m_options.demo + "/" + form), id);
     if (!p.found) return Fail(step, "no such component in the document");
     xedesktop::ScreenRect frame;
@@ -425,13 +443,37 @@ bool Driver::ClickComponent(unsigned long window, const std::string& form, const
 
 bool Driver::CloseByCaption(unsigned long window, Program& program) {
     const std::string step = "close by the caption's close button";
+    if (!WaitForTheMouse()) return false;
     xedesktop::ScreenRect frame;
     if (!m_screen.Place(window, frame)) return Fail(step, "the window is gone");
     int x = 0, y = 0;
     xedesktop::CloseButton(frame, x, y);
     Print("step: " + step + " at " + std::to_string(x) + ", " + std::to_string(y));
     m_screen.Click(x, y);
-    return Wait("the program ends", [&] { return program.Ended(); }, &program);
+    return WaitForTheEnd(program);
+}
+
+bool Driver::WaitForTheEnd(Program& program) {
+    if (Wait("the program ends", [&] { return program.Ended(); }, &program)) return true;
+    PrintClosePath();
+    return false;
+}
+
+void Driver::PrintClosePath() {
+    // The frame writes each step of its close, and a form each time it takes or lets go
+    // the mouse for a transaction, on the debug output that goes to the program's log.
+    std::istringstream in(ReadFile(m_programLog));
+    std::vector<std::string> steps;
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("frame close: ", 0) == 0 || line.rfind("form busy: ", 0) == 0 ||
+            line.rfind("form idle: ", 0) == 0)
+            steps.push_back(line);
+    Print("  the frame's close path:");
+    for (const std::string& line : steps) Print("    " + line);
+    if (std::none_of(steps.begin(), steps.end(), [](const std::string& l) { return l.rfind("frame close", 0) == 0; }))
+        Print("    no close reached the frame");
+    if (!xedesktop::FormsLetTheMouseGo(ReadFile(m_programLog)))
+        Print("    a form holds the mouse for its transaction: a click is the form's");
 }
 
 bool Driver::WaitForMainWindow(unsigned long& window) {
@@ -543,6 +585,9 @@ int Driver::RunUnregistered() {
                   return false;
               }))
         return 1;
+    // A key goes where the X input focus is: pressed before the box holds it, it would
+    // miss the box and the box would wait for ever.
+    if (!Wait("the box holds the input focus", [&] { return m_screen.FocusWindow() == box; })) return 1;
     Print("step: OK on the box");
     m_screen.Key("Return");
     if (!Wait("the program ends", [&] { return m_program.Ended(); })) return 1;
@@ -568,6 +613,9 @@ int Driver::RunSecond() {
               std::to_string(main));
         return 1;
     }
+    // The main form's order and the second form it opens travel meanwhile.
+    if (!Wait("trace \"second opened\"", [&] { return Traced({"main shown", "svc1 answered", "second opened"}); }))
+        return 1;
     if (!CloseByCaption(main, m_program)) return 1;
     if (m_program.ExitCode() != 0) return Failed("the program's exit status", m_program.Status());
     Print("the program ended with " + m_program.Status());
@@ -575,13 +623,21 @@ int Driver::RunSecond() {
 }
 
 int Driver::RunCloseFirst() {
+    // The order's answer waits at the server until the close is done: the close comes
+    // while the transaction travels, however fast the machine.
+    m_server->Hold("svc/order");
     if (!Register() || !StartProgram(m_program, m_programLog)) return 1;
     unsigned long main = 0;
-    // Before its application has started the frame may be held by the start-up window,
-    // which takes no close.
     if (!WaitForMainWindow(main) || !Wait("trace \"main shown\"", [&] { return Traced({"main shown"}); }) ||
-        !CloseByCaption(main, m_program))
+        !Wait("server: the order's POST, its answer held back", [&] { return Requests("POST", "/svc/order") == 1; }))
         return 1;
+    // Not the caption's button: while its order travels the form holds the mouse, and
+    // a click anywhere in the program is the form's.
+    Print("step: close by the window manager's close");
+    m_screen.AskToClose(main);
+    const bool ended = WaitForTheEnd(m_program);
+    m_server->Release("svc/order");
+    if (!ended) return 1;
     if (m_program.ExitCode() != 0) return Failed("the program's exit status", m_program.Status());
     Print("the program ended with " + m_program.Status());
     return 0;

@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <set>
 #include <thread>
 
 #include "Xe_AString.h"
@@ -94,6 +95,9 @@ struct FolderServer::State {
     mutable std::mutex lock;
     std::vector<ServedRequest> log;
     std::map<std::string, std::pair<int, std::string>> answers; // path -> status, file
+    std::set<std::string> held;  // paths whose answers wait for Release
+    bool stopping = false;
+    std::condition_variable released;
 
     // The file's bytes with the origin written in; false when there is no such file.
     bool Load(const std::string& relative, std::string& bytes) const {
@@ -166,12 +170,14 @@ FolderServer::FolderServer(const std::string& folder, StepCallback onStep)
             step = state->onStep;
         }
         if (step) step("server: " + seen.method + " " + seen.path + " -> " + std::to_string(status));
+        std::unique_lock<std::mutex> g(state->lock);
+        state->released.wait(g, [&] { return state->stopping || !state->held.count(relative); });
         return answer;
     });
 }
 
 FolderServer::~FolderServer() {
-    m_server->Stop();
+    Stop();
 }
 
 std::string FolderServer::Origin() const {
@@ -208,7 +214,26 @@ void FolderServer::ClearAnswers() {
     m_state->answers.clear();
 }
 
+void FolderServer::Hold(const std::string& path) {
+    std::lock_guard<std::mutex> g(m_state->lock);
+    m_state->held.insert(SafeRelative(path));
+}
+
+void FolderServer::Release(const std::string& path) {
+    {
+        std::lock_guard<std::mutex> g(m_state->lock);
+        m_state->held.erase(SafeRelative(path));
+    }
+    m_state->released.notify_all();
+}
+
 void FolderServer::Stop() {
+    // A held answer would keep its connection's thread, and the server's end, waiting.
+    {
+        std::lock_guard<std::mutex> g(m_state->lock);
+        m_state->stopping = true;
+    }
+    m_state->released.notify_all();
     m_server->Stop();
 }
 

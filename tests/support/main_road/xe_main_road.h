@@ -25,6 +25,10 @@
 //       Answer(path, status, file)  from now on the path gets that status with the
 //                                   bytes of another file of the folder ("" none);
 //                                   ClearAnswers() goes back to the files
+//       Hold(path), Release(path)   from Hold on, a request for the path is logged
+//                                   and then waits, nothing of its answer sent,
+//                                   until Release (or Stop) lets it go: a client's
+//                                   request stays in flight as long as a test needs
 //       Stop()                      the server goes down: connections are refused
 //       onStep gets "server: <METHOD> /<path> -> <status>" per request.
 //
@@ -143,6 +147,8 @@ public:
     void ClearLog();
     void Answer(const std::string& path, int status, const std::string& file);
     void ClearAnswers();
+    void Hold(const std::string& path);
+    void Release(const std::string& path);
     void Stop();
 
 private:
