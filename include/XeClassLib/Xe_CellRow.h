@@ -10,16 +10,24 @@
 // variant lists they stand for do.
 //
 // Lend and Writable hand out a real variant for callers that keep a pointer to a
-// cell: the cell is boxed for it, and the variant stays valid until the cell is next
-// written through Set, Insert, Delete or Resize, or the row is released. A boxed
-// cell costs a heap variant (24 bytes plus the allocator's header) until it is
-// written again with a kind the slot holds.
+// cell: the row is then laid out as variants side by side (as a variant list's
+// items, so that a caller may step from one cell's variant to the next), and a
+// variant handed out stays valid until the row is next written through Insert,
+// Delete or Resize, or is released; Set writes into it in place. A row laid out so
+// costs what a variant list costs (24 bytes a cell) until one of those writes lays
+// it out by kind again. A row shared with others takes a copy of its own for this.
+// One difference from a shared variant list remains: a cell holding a reference
+// (made through a writable variant) in a shared row keeps it in the other sharers
+// when one of them lends, where the list's first write would store the target's
+// value in the writer alone.
 #pragma once
 
 #include <cstdint>
 
 #include "Xe_ClassDefs.h"
 #include "Xe_Variant.h"
+
+class Xe_SlabArena;
 
 class XE_CLASS_API Xe_CellRow {
 public:
@@ -33,6 +41,8 @@ public:
     int Count() const { return m_pBlock ? m_pBlock->nCount : 0; }
     // count cells: the first ones kept, new ones null. -1 for a negative count.
     int Resize(int count);
+    // As Resize for a row without cells, the block taken from arena where it fits.
+    int ResizeIn(Xe_SlabArena& arena, int count);
     void Clear() { Release(); }
 
     // ---- reading in place
@@ -67,16 +77,16 @@ public:
     int Delete(int index, int count);
 
     // ---- variants by address
-    // The cell as a variant that stays valid until the cell is next written (see
-    // above); null past the end. Boxing keeps the value, so it is done on a shared row
-    // too.
+    // The cell as a variant that stays valid as said above; null past the end.
     const Xe_Variant* Lend(int index) const;
     // A writable variant of this row's own for the cell, the row grown to reach it.
     Xe_Variant* Writable(int index);
 
     // Bytes of the cell block (0 without one), for the memory figures.
-    size_t BlockBytes() const { return m_pBlock ? BlockSize(m_pBlock->nCapacity) : 0; }
+    size_t BlockBytes() const;
     int IsShared() const { return m_pBlock && m_pBlock->nRefs > 1; }
+    // Whether the row is laid out as variants (it lent or gave out a cell's address).
+    int IsLaidOutAsVariants() const { return m_pBlock && (m_pBlock->nForm & FORM_VARIANTS); }
 
 private:
     enum : unsigned char {
@@ -89,13 +99,18 @@ private:
         CELL_BLOB,
         CELL_BOXED,
     };
+    // FORM_READ_COPY: variants copied from a shared row for reading, references kept;
+    // the first write takes their targets' values, as the shared row's would have.
+    enum : int { FORM_CELLS = 0, FORM_VARIANTS = 1, FORM_READ_COPY = 2 };
     struct Block {
         LONG nRefs;
         int nCount;
         int nCapacity;
-        int nPad;
-        // Then nCapacity tags rounded up to 8 bytes, then nCapacity slots.
+        int nForm;
+        // FORM_CELLS: nCapacity tags rounded up to 8 bytes, then nCapacity slots.
+        // FORM_VARIANTS: nCapacity variants.
     };
+    static Xe_Variant* Vars(Block* b) { return reinterpret_cast<Xe_Variant*>(b + 1); }
     static size_t TagBytes(int capacity) { return ((size_t)capacity + 7) & ~(size_t)7; }
     static size_t BlockSize(int capacity) {
         return sizeof(Block) + TagBytes(capacity) + (size_t)capacity * 8;
@@ -105,14 +120,22 @@ private:
         return Tags(b) + TagBytes(b->nCapacity) + (size_t)i * 8;
     }
     unsigned char Tag(int index) const {
-        return index >= 0 && index < Count() ? Tags(m_pBlock)[index] : (unsigned char)CELL_NULL;
+        return index >= 0 && index < Count() && !(m_pBlock->nForm & FORM_VARIANTS)
+                   ? Tags(m_pBlock)[index]
+                   : (unsigned char)CELL_NULL;
+    }
+    // The variant of a row laid out as variants, null otherwise or out of range.
+    const Xe_Variant* Var(int index) const {
+        return IsLaidOutAsVariants() && index >= 0 && index < m_pBlock->nCount
+                   ? Vars(m_pBlock) + index
+                   : nullptr;
     }
     template <class T> const T* At(int index) const {
         return static_cast<const T*>(Slot(m_pBlock, index));
     }
     Xe_Variant* Box(int index) const { return *static_cast<Xe_Variant**>(Slot(m_pBlock, index)); }
 
-    static Block* NewBlock(int capacity);
+    static Block* NewBlock(int capacity, Xe_SlabArena* arena = nullptr);
     // Copies count cells of from into the fresh block to (boxes copied, strings and
     // buffers shared).
     static void CopyCells(Block* to, const Block* from, int count);
@@ -123,9 +146,16 @@ private:
     bool Own(int count);
     // The cell index of this row's own, grown to reach it and released to null.
     bool Reset(int index);
-    // Moves the cell into a box of its own (the row's block must be writable or the
-    // boxing value-preserving, as it is).
-    Xe_Variant* BoxCell(Block* b, int index) const;
+    // The row laid out as variants in a block of its own (values kept, so done from
+    // const readers too); false when memory fails. keepReferences: a shared row's
+    // references stay references (for reading), else they take their targets' values.
+    bool LayOutAsVariants(bool keepReferences) const;
+    // The row laid out by kind again, in a block of its own.
+    bool LayOutByKind();
+    // A writable variant for a cell inside a row laid out as variants, the block
+    // made this row's own; null for a row laid out by kind (then written by kind),
+    // or when a cell past the end must first be laid out by kind (done here).
+    Xe_Variant* InPlace(int index);
 
-    Block* m_pBlock;
+    mutable Block* m_pBlock;
 };

@@ -177,6 +177,17 @@ TEST(CellRow, ACellHoldingAReferenceWritesThroughItAsAVariantDoes) {
     EXPECT_EQ(target.vt, XE_VAR_STRING);
     EXPECT_EQ(row.Code(0), model.GetItemNN(0)->vt);
 
+    // Lent from a shared row the reference stays one; the first write of the row
+    // takes its value, as the shared list's first write does.
+    Xe_CellRow other(row);
+    Xe_VariantBufList otherModel(model);
+    EXPECT_EQ(other.Lend(0)->vt, XE_VAR_REFERENCE);
+    EXPECT_EQ(otherModel.GetItemNN(0)->vt, XE_VAR_REFERENCE);
+    other.Set(1, text);
+    otherModel.Set(1, text, 1);
+    EXPECT_EQ(other.Code(0), otherModel.GetItemNN(0)->vt);
+    EXPECT_EQ(other.Code(0), XE_VAR_STRING);
+
     // Null empties the cell itself, as it does a list's item.
     model.Set(0, nullptr, 1);
     row.Set(0, nullptr);
@@ -225,7 +236,8 @@ TEST(CellRow, RandomEditsAgreeWithAListOfVariants) {
             break;
         }
         case 3: {
-            const int from = (int)(rng() % ROWS);
+            // Row 0 holds the references and is never shared (see the header).
+            const int from = 1 + (int)(rng() % (ROWS - 1));
             row = rows[from];
             model = models[from];
             break;
@@ -268,7 +280,7 @@ TEST(CellRow, RandomEditsAgreeWithAListOfVariants) {
             if (n % 7 == 0) {
                 row.Clear();
                 model.Clear();
-            } else if (n % 2) {
+            } else if (n % 2 && r == 0) {
                 row.Writable(at)->SetReference(&rowTargets[n % 3]);
                 model.GetSafeItem(at, 1)->SetReference(&modelTargets[n % 3]);
             }
