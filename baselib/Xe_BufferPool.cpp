@@ -19,6 +19,9 @@ struct Xe_BufferPool::Traits {
         s->nAllocLength = p.m_nCapacity;
         s->nDataLength = 0;
     }
+    static void Reuse(const Xe_BufferPool&, Xe_BufferData* s) { s->pNextFree = nullptr; }
+    static Xe_BufferData* Next(Xe_BufferData* s) { return s->pNextFree; }
+    static void SetNext(Xe_BufferData* s, Xe_BufferData* next) { s->pNextFree = next; }
 };
 
 using Core = Xe_PoolCore<Xe_BufferPool, Xe_BufferPool::Xe_Plexus, Xe_BufferData>;

@@ -15,6 +15,30 @@ struct Xe_ObjBufPool::Traits {
     }
     static size_t DataBytes(const Xe_ObjBufPool& p) { return (size_t)p.m_nObjectSize; }
     static void PrepareSlot(const Xe_ObjBufPool&, Xe_ObjBufData*) {}
+    // A reused slot reads as a new one. The stride leaves room to clear whole
+    // 16-byte runs, except under AddressSanitizer, where the bytes past the object
+    // stay poisoned.
+    static void Reuse(const Xe_ObjBufPool& p, Xe_ObjBufData* s) {
+#ifdef XE_HAVE_ASAN
+        std::memset(s->object(), 0, (size_t)p.m_nObjectSize);
+#else
+        char* o = static_cast<char*>(s->object());
+        for (int i = 0; i < p.m_nObjectSize; i += 16) std::memset(o + i, 0, 16);
+#endif
+    }
+    // The free link lies in the first object bytes (every slot has at least 16).
+    static Xe_ObjBufData** Link(Xe_ObjBufData* s) {
+        return static_cast<Xe_ObjBufData**>(s->object());
+    }
+    static Xe_ObjBufData* Next(Xe_ObjBufData* s) {
+        XE_UNPOISON(Link(s), sizeof(void*));
+        return *Link(s);
+    }
+    static void SetNext(Xe_ObjBufData* s, Xe_ObjBufData* next) {
+        XE_UNPOISON(Link(s), sizeof(void*));
+        *Link(s) = next;
+        XE_POISON(Link(s), sizeof(void*));
+    }
 };
 
 using Core = Xe_PoolCore<Xe_ObjBufPool, Xe_ObjBufPool::Xe_ObjPlexus, Xe_ObjBufData>;
@@ -40,6 +64,16 @@ struct ObjCache {
     int victim; // the entry the next new pool takes when all are in use
     void ReturnAll();
 };
+
+// The entry this thread used last, looked at first: items of one pool usually come
+// and go in runs. Kept in the static TLS block, so that the common path is one read
+// of it and the checks of its pool; cleared when the thread's cache goes.
+thread_local PoolSlots* t_hot __attribute__((tls_model("initial-exec"))) = nullptr;
+
+inline PoolSlots* Hot(const Xe_ObjBufPool& pool) {
+    PoolSlots* e = t_hot;
+    return e && e->pool == &pool && e->serial == pool.m_nSerial ? e : nullptr;
+}
 
 // Live pools and their serials. Slots go back to a pool from another thread (a
 // thread's end, an entry taken for another pool) only under this lock and only while
@@ -96,6 +130,7 @@ void GiveBackIfLive(PoolSlots& e) {
 }
 
 void ObjCache::ReturnAll() {
+    t_hot = nullptr;
     for (PoolSlots& e : pools)
         GiveBackIfLive(e);
 }
@@ -115,6 +150,7 @@ PoolSlots* Entry(Xe_ObjBufPool& pool, bool make) {
                 e.serial = pool.m_nSerial;
                 e.count = 0;
             }
+            t_hot = &e;
             return &e;
         }
         if (!e.pool && !empty)
@@ -130,6 +166,7 @@ PoolSlots* Entry(Xe_ObjBufPool& pool, bool make) {
     empty->pool = &pool;
     empty->serial = pool.m_nSerial;
     empty->count = 0;
+    t_hot = empty;
     return empty;
 }
 
@@ -158,36 +195,62 @@ void Xe_ObjBufPool::Free(Xe_ObjBufData* p) {
         Core::Free(*this, p);
 }
 
-Xe_ObjBufData* Xe_ObjBufPool::AllocCached() {
-    PoolSlots* e = Entry(*this, false);
+namespace {
+
+// The paths past this thread's last entry, kept out of line so that the common
+// path stays short.
+__attribute__((noinline)) Xe_ObjBufData* AllocCachedSlow(Xe_ObjBufPool& pool) {
+    PoolSlots* e = Entry(pool, false);
     if (e && e->count > 0) {
         Xe_ObjBufData* s = e->slots[--e->count];
-        Core::Revive(*this, s);
+        Core::Revive(pool, s);
         return s;
     }
-    return Alloc();
+    return pool.Alloc();
 }
 
-void Xe_ObjBufPool::FreeCached(Xe_ObjBufData* p) {
+__attribute__((noinline)) void FreeCachedSlow(Xe_ObjBufPool& pool, Xe_ObjBufData* p) {
     if (Xe_SlabArena::IsPiece(p)) {
-        Xe_SlabArena::FreeSlot(p, m_nObjectSize);
+        Xe_SlabArena::FreeSlot(p, pool.GetObjectSize());
         return;
     }
-    PoolSlots* e = Entry(*this, true);
+    PoolSlots* e = Entry(pool, true);
     if (!e) {
-        Core::Free(*this, p);
+        Core::Free(pool, p);
         return;
     }
-    if (!Core::Retire(*this, p))
+    if (!Core::Retire(pool, p))
         return;
     if (e->count >= kSlots) {
         // The older half goes back in one lock.
         const int half = kSlots / 2;
-        Core::GiveBack(*this, e->slots, half);
+        Core::GiveBack(pool, e->slots, half);
         std::memmove(e->slots, e->slots + half, sizeof(e->slots[0]) * (size_t)(e->count - half));
         e->count -= half;
     }
     e->slots[e->count++] = p;
+}
+
+} // namespace
+
+Xe_ObjBufData* Xe_ObjBufPool::AllocCached() {
+    PoolSlots* e = Hot(*this);
+    if (__builtin_expect(e && e->count > 0, 1)) {
+        Xe_ObjBufData* s = e->slots[--e->count];
+        Core::Revive(*this, s);
+        return s;
+    }
+    return AllocCachedSlow(*this);
+}
+
+void Xe_ObjBufPool::FreeCached(Xe_ObjBufData* p) {
+    PoolSlots* e = Hot(*this);
+    if (__builtin_expect(e && e->count < kSlots && p && !Xe_SlabArena::IsPiece(p), 1)) {
+        if (Core::Retire(*this, p))
+            e->slots[e->count++] = p;
+        return;
+    }
+    FreeCachedSlow(*this, p);
 }
 
 void Xe_ObjBufPool::FreeAll() {

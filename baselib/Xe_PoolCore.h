@@ -19,6 +19,10 @@ struct Xe_PoolCore {
     // Pool provides: m_nPerBlock, m_pHead, m_pCurrent, m_lock and
     //   static size_t SlotStride(const Pool&), DataBytes(const Pool&)
     //   static void PrepareSlot(const Pool&, Slot*)   (fields a new or reused slot needs)
+    //   static void Reuse(const Pool&, Slot*)         (a reused slot's data, readable)
+    //   static Slot* Next(Slot*), SetNext(Slot*, Slot*) (the free link of a free slot)
+    // A slot's header keeps its index in the block (nReserved), which tells a slot
+    // of the block from any other address with a multiplication.
     using Traits = typename Pool::Traits;
 
     static constexpr size_t kHeader = sizeof(Block);
@@ -37,7 +41,8 @@ struct Xe_PoolCore {
     static Block* MakeBlock(Pool& p, Block* next) {
         const size_t stride = Traits::SlotStride(p);
         const size_t n = (size_t)p.m_nPerBlock;
-        if (n > (SIZE_MAX - kHeader) / stride)
+        // Indexes stay below the arena's piece tag.
+        if (n > (SIZE_MAX - kHeader) / stride || n >= 0x40000000u)
             return nullptr;
         const size_t bytes = n * stride + kHeader;
         auto* b = static_cast<Block*>(CoTaskMemAlloc(bytes));
@@ -48,9 +53,10 @@ struct Xe_PoolCore {
         for (size_t i = n; i-- > 0;) {
             Slot* s = SlotAt(b, p, (int)i);
             s->nRefs = -1;
+            s->nReserved = (int32_t)i;
             s->pBlock = b;
-            s->pNextFree = link;
             Traits::PrepareSlot(p, s);
+            Traits::SetNext(s, link);
             PoisonData(p, s);
             link = s;
         }
@@ -98,7 +104,7 @@ struct Xe_PoolCore {
         Slot* s = cur->pFree;
         // The current block always has a free slot, and free slots are marked free.
         XE_ASSERT(s && s->nRefs == -1 && s->pBlock == cur);
-        cur->pFree = s->pNextFree;
+        cur->pFree = Traits::Next(s);
         ++cur->nUsed;
         if (cur->nUsed >= p.m_nPerBlock)
             p.m_pCurrent = cur->pPrev;
@@ -110,10 +116,10 @@ struct Xe_PoolCore {
     // A retired slot made ready for use again (reference count 1, data readable);
     // its block still counts it as used.
     static void Revive(const Pool& p, Slot* s) {
-        s->pNextFree = nullptr;
         s->nRefs = 1;
         Traits::PrepareSlot(p, s);
         UnpoisonData(p, s);
+        Traits::Reuse(p, s);
     }
 
     // The checks and marking of Free without giving the slot back to its block:
@@ -122,13 +128,16 @@ struct Xe_PoolCore {
     static bool Retire(const Pool& p, Slot* s) {
         if (!s || !s->pBlock)
             return false;
-        const char* first = reinterpret_cast<const char*>(s->pBlock) + kHeader;
-        const size_t stride = Traits::SlotStride(p);
-        const char* at = reinterpret_cast<const char*>(s);
-        if (at < first || at > first + (size_t)(p.m_nPerBlock - 1) * stride ||
-            (size_t)(at - first) % stride != 0)
+        const unsigned index = (unsigned)s->nReserved;
+        if (index >= (unsigned)p.m_nPerBlock ||
+            reinterpret_cast<const char*>(s) != reinterpret_cast<const char*>(s->pBlock) + kHeader +
+                                                      (size_t)index * Traits::SlotStride(p))
             return false;
-        if (InterlockedExchange(&s->nRefs, -1) != 0)
+        // A slot at its end has no other holder, so a plain read and write mark it;
+        // a second free reads -1 and leaves it.
+        const LONG refs = __atomic_load_n(&s->nRefs, __ATOMIC_ACQUIRE);
+        __atomic_store_n(&s->nRefs, -1, __ATOMIC_RELAXED);
+        if (refs != 0)
             return false;
         PoisonData(p, s);
         return true;
@@ -156,7 +165,7 @@ struct Xe_PoolCore {
         auto* b = static_cast<Block*>(s->pBlock);
         XE_ASSERT(b->nUsed > 0);
         --b->nUsed;
-        s->pNextFree = b->pFree;
+        Traits::SetNext(s, b->pFree);
         b->pFree = s;
 
         if (b->nUsed == p.m_nPerBlock - 1) {

@@ -36,7 +36,15 @@ template <class C> struct Xe_StrCore {
     }
 
     static void ReleaseHeader(Xe_BufferData* h) {
-        if (h && h->Release() <= 0) Xe_BufferPool::FreeBuffer(h);
+        if (!h) return;
+        // The last holder needs no locked instruction: nobody else can take or drop
+        // a reference to the text meanwhile.
+        if (__atomic_load_n(&h->nRefs, __ATOMIC_ACQUIRE) == 1) {
+            __atomic_store_n(&h->nRefs, 0, __ATOMIC_RELAXED);
+            Xe_BufferPool::FreeBuffer(h);
+            return;
+        }
+        if (h->Release() <= 0) Xe_BufferPool::FreeBuffer(h);
     }
     static void Release(C*& p) {
         Xe_BufferData* h = Header(p);
@@ -81,7 +89,7 @@ template <class C> struct Xe_StrCore {
     // that the next growth leaves it).
     static bool AllocIn(C*& p, int n, Xe_SlabArena* arena) {
         if (arena && n > 0 && n <= (INT_MAX - 64) / kUnit) {
-            if (Xe_BufferData* h = arena->TakeCompactBuffer(n * kUnit)) {
+            if (Xe_BufferData* h = arena->TakeBuffer(n * kUnit)) {
                 p = reinterpret_cast<C*>(h->data());
                 p[n] = 0;
                 return true;

@@ -60,11 +60,10 @@ void Mix(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 
-// One pool for every thread, as a class's handler has.
-Xe_ObjBufPool& Objects() {
-    static Xe_ObjBufPool* pool = new Xe_ObjBufPool("BenchObjects", 40, 128);
-    return *pool;
-}
+// One pool for every thread, as a class's handler has; made before main, so that
+// the loop pays no guard of a static.
+Xe_ObjBufPool* const g_objects = new Xe_ObjBufPool("BenchObjects", 40, 128);
+Xe_ObjBufPool& Objects() { return *g_objects; }
 
 struct ObjPoolHeap {
     static void* Alloc(int) { return Objects().AllocCached(); }

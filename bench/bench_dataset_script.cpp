@@ -1,6 +1,6 @@
-// The script dataset object's conditional sum, pattern search and sort on 1M rows
-// against SQLite in memory doing the same work: SUM(CASE WHEN ...), LIKE and
-// ORDER BY. The object's members are called as a script calls them, by name.
+// The script dataset object's conditional sum, pattern search, filter and sort on
+// 1M rows against SQLite in memory doing the same work: SUM(CASE WHEN ...), LIKE,
+// WHERE and ORDER BY. The object's members are called as a script calls them, by name.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -152,6 +152,35 @@ void BM_SqliteLike(benchmark::State& state) {
         benchmark::DoNotOptimize(db.Run("SELECT rowid FROM t WHERE name LIKE '%xyz%' LIMIT 1"));
 }
 BENCHMARK(BM_SqliteLike)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// ---------------------------------------------------------------- filter
+
+// The object's Filter keeping a tenth of the rows: a column against a constant,
+// and the same tenth through arithmetic, which the expression engine evaluates.
+void FilterTenth(benchmark::State& state, const WCHAR* condition) {
+    Xe_Dataset d;
+    d.Assign(&Master());
+    Xe_ExprDataset object(&d, nullptr);
+    Xe_Variant result;
+    for (auto _ : state) {
+        Call(object, u"Filter", {Xe_Variant(Xe_WString(condition))}, result);
+        benchmark::DoNotOptimize(d.GetRowCount());
+    }
+    state.counters["shown"] = d.GetRowCount();
+    object.SetDataset(nullptr);
+}
+
+void BM_ObjectFilterColumnTenth(benchmark::State& state) { FilterTenth(state, u"amount < 100"); }
+BENCHMARK(BM_ObjectFilterColumnTenth)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_ObjectFilterArithmeticTenth(benchmark::State& state) { FilterTenth(state, u"amount % 10 == 0"); }
+BENCHMARK(BM_ObjectFilterArithmeticTenth)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_SqliteWhereTenth(benchmark::State& state) {
+    Db& db = Sqlite();
+    for (auto _ : state) benchmark::DoNotOptimize(db.Run("SELECT rowid FROM t WHERE amount < 100"));
+}
+BENCHMARK(BM_SqliteWhereTenth)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // ---------------------------------------------------------------- sort
 

@@ -169,16 +169,7 @@ void BM_XmlLoadDocumentTree(benchmark::State& state) {
 
 // The XML text through the tokenizer as it would come, handed on in the pieces it takes.
 void StreamLoad(const Xe_WString& text, Xe_VariableList& v, Xe_DatasetList& l) {
-    Xe_DataSAXCtxHandler h(nullptr, &v, &l);
-    Xe_SAXIterator it(&h);
-    const WCHAR* p = text;
-    int left = text.GetLength();
-    while (left > 0) {
-        const int used = it.Parse(p, left);
-        if (used <= 0) break;
-        p += used;
-        left -= used;
-    }
+    xe_xml_stream_test::StreamRead(text, v, l);
 }
 
 void BM_XmlLoadStreaming(benchmark::State& state) {

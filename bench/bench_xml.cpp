@@ -216,22 +216,23 @@ XE_XML_BENCH(BM_Kestrova_TokenizeUtf16);
 // ---- peers
 
 #if XE_BENCH_LIBXML2
+// The tree drops text that is only white space, as pugixml does by default: libxml2
+// is asked to drop it too, so that all three build the same nodes.
+xmlDocPtr Libxml2Tree(const std::string& doc) {
+    return xmlReadMemory(doc.data(), (int)doc.size(), "doc.xml", nullptr, XML_PARSE_NOBLANKS);
+}
+
 void BM_Libxml2_TreeParse(benchmark::State& state) {
     const std::string& doc = Document();
-    xmlFreeDoc(xmlReadMemory(doc.data(), (int)doc.size(), "doc.xml", nullptr, 0));
+    xmlFreeDoc(Libxml2Tree(doc));
     for (auto _ : state) {
-        xmlDocPtr d = xmlReadMemory(doc.data(), (int)doc.size(), "doc.xml", nullptr, 0);
+        xmlDocPtr d = Libxml2Tree(doc);
         benchmark::DoNotOptimize(d);
         xmlFreeDoc(d);
     }
     SetBytes(state);
-    state.counters["peak_per_byte"] = PeakPerByte([&] {
-        benchmark::DoNotOptimize(xmlReadMemory(doc.data(), (int)doc.size(), "doc.xml", nullptr, 0));
-    });
-    SetCold(state, ColdRun([&] {
-                benchmark::DoNotOptimize(
-                    xmlReadMemory(doc.data(), (int)doc.size(), "doc.xml", nullptr, 0));
-            }));
+    state.counters["peak_per_byte"] = PeakPerByte([&] { benchmark::DoNotOptimize(Libxml2Tree(doc)); });
+    SetCold(state, ColdRun([&] { benchmark::DoNotOptimize(Libxml2Tree(doc)); }));
 }
 XE_XML_BENCH(BM_Libxml2_TreeParse);
 

@@ -1,7 +1,8 @@
-// The main frame's window-option and dock-bar style texts over any UTF-16LE text
-// (the first byte picks the reader): reading never fails, every switch stays 0 or
-// 1, an open style stays one of the four, and a text without "=" changes nothing
-// but the open style.
+// The main frame's window-option and dock-bar style texts and the extended window
+// request's arguments over any UTF-16LE text (the first byte picks the reader):
+// reading never fails, every switch stays 0 or 1, an open style stays one of the
+// four, a text without "=" changes nothing but the open style, and the arguments
+// make no more variables than the text has blank-separated items.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -16,7 +17,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const bool assignment = text.find(u'=') != std::u16string::npos;
     static CMainFrame* frame = new CMainFrame;
     frame->m_nFormOpenStyle = 2;
-    if (data[0] & 1) {
+    if (data[0] & 2) {
+        Xe_VariableList vars(0);
+        CMainFrame::ReadWindowArguments(text.c_str(), vars);
+        int items = 1;
+        for (char16_t c : text) items += c == u' ' ? 1 : 0;
+        FuzzCheck(vars.Count() <= items);
+        for (int i = 0; i < vars.Count(); ++i) FuzzCheck(vars.GetItem(i) != nullptr);
+    } else if (data[0] & 1) {
         XeDockBar bar;
         frame->ParseDockOptions(text.c_str(), bar);
         FuzzCheck(FuzzBit(bar.m_nFixed) && FuzzBit(bar.m_bSession) && FuzzBit(bar.m_bScroll));

@@ -1,4 +1,5 @@
 // The dataset object's searches, lookups, the two filter levels and the sort.
+#include "Xe_ExprColumnTest.h"
 #include "Xe_ExprDatasetCalc.h"
 #include "Xe_MessageList.h"
 #include "Xe_Script.h"
@@ -126,6 +127,36 @@ XE_DS_IMPL(call_FindRowNFAs) {
 
 // ---------------------------------------------------------------- filters
 
+namespace {
+
+// A filter condition asked row after row. The first row runs the expression, which
+// compiles it; a condition that only compares a column with a literal is then
+// answered from the cell for every row whose cell the evaluator reads plainly.
+class RowCondition {
+public:
+    RowCondition(XeDsEvalCtx& ev, const Xe_WString& text) : m_ev(ev) { m_expr.SetExpr(text); }
+
+    bool Hidden() {
+        LONG answer;
+        if (m_quick.IsBound() && m_quick.Eval(m_ev.Ctx(), answer)) return answer == 0;
+        m_ev.Eval(m_expr, m_value);
+        if (!m_bTried) {
+            m_bTried = true;
+            m_quick.Bind(m_expr, m_ev.Ctx());
+        }
+        return XeDsIsHidden(m_value);
+    }
+
+private:
+    XeDsEvalCtx& m_ev;
+    Xe_Expr m_expr;
+    Xe_Variant m_value;
+    Xe_ExprColumnTest m_quick;
+    bool m_bTried = false;
+};
+
+} // namespace
+
 int Xe_ExprDataset::ExprFilter(const Xe_WString& text, int mode) {
     Xe_Dataset* d = m_pDataset;
     if (!d) return 0;
@@ -148,9 +179,7 @@ int Xe_ExprDataset::ExprFilter(const Xe_WString& text, int mode) {
             d->SetFilterStat(1);
         }
         XeDsEvalCtx ev(*this);
-        Xe_Expr expr;
-        expr.SetExpr(text);
-        Xe_Variant v;
+        RowCondition condition(ev, text);
         // With the local filter off the view shows every row, in a pivot view every
         // pivot row with the subtotal pivot rows (which the local filter keeps).
         const int rows = d->GetRowCount();
@@ -160,8 +189,7 @@ int Xe_ExprDataset::ExprFilter(const Xe_WString& text, int mode) {
                 ev.Ctx().SetPivotRowPosition(m_nPivotRowPos, r, 0, -1);
                 ev.Ctx().SetPivotColPosition(-1, -1, 0, -1);
             }
-            ev.Eval(expr, v);
-            if (XeDsIsHidden(v)) d->LocFilter(r);
+            if (condition.Hidden()) d->LocFilter(r);
         }
         if (!d->GetGroupStr().IsEmpty()) {
             if (pivot) d->PivotLocSubSum_Reset();
@@ -174,17 +202,14 @@ int Xe_ExprDataset::ExprFilter(const Xe_WString& text, int mode) {
     d->UnFilter();
     if (!text.IsEmpty() || (d->IsLogical() && m_pBindObject)) {
         XeDsEvalCtx ev(*this);
-        Xe_Expr expr;
-        expr.SetExpr(text);
-        Xe_Variant v;
+        RowCondition condition(ev, text);
         const Xe_Dataset* bound = m_pBindObject ? m_pBindObject->GetDataset() : nullptr;
         const int rows = bound ? bound->GetRowCountNF() : d->GetRowCount();
         if (rows > 0) {
             d->ResetRecIndex();
             for (int r = rows - 1; r >= 0; --r) {
                 ev.Ctx().SetRowPosition(m_nRowPos, r, 0, -1);
-                ev.Eval(expr, v);
-                if (XeDsIsHidden(v)) d->Filter(r);
+                if (condition.Hidden()) d->Filter(r);
             }
         }
     }

@@ -4,11 +4,14 @@
 // UTF-8, 0xFExx markers, every head and record with its own byte length so a
 // reader can take whole pieces of a stream that is still arriving.
 #include <algorithm>
+#include <climits>
 #include <cstring>
+#include <memory>
 #include <vector>
 #include <xeport/assert.h>
 
 #include "Xe_AString.h"
+#include "Xe_BaseUtil.h"
 #include "Xe_CodePage.h"
 #include "Xe_DataStream.h"
 #include "Xe_Dataset.h"
@@ -25,6 +28,8 @@ constexpr unsigned kUtf8 = 65001;
 constexpr int kMaxText = 0xFFFF;
 constexpr int kNoOrg = 0xFFFF;
 constexpr int kMaxOrg = 0xFFFE;
+// The largest count the second layout writes in two bytes.
+constexpr int kMaxShortCount = 0x7FFF;
 
 void PutU16(Xe_Buffer& b, unsigned v) {
     const LONG at = b.GetLength();
@@ -139,6 +144,37 @@ int ReadColumns2(Xe_ColList& list, const BYTE* data, int64_t pos, int64_t end, i
     return (int)r.pos;
 }
 
+// A cell of the second layout at pos into v, read as the variant's reader reads it:
+// the offset past it, or -1 when it runs past end. Nulls and numbers are taken here;
+// texts and every other value by the variant's reader, which fills the cell's own
+// string in place.
+int64_t ReadCell2(const Xe_Buffer& buffer, const BYTE* data, int64_t pos, int64_t end, Xe_Variant& v) {
+    if (end - pos < 2) return -1;
+    const unsigned code = xeport::LoadBig16(data + pos);
+    const BYTE* p = data + pos + 2;
+    const int64_t left = end - pos - 2;
+    switch (code) {
+    case XE_VAR_NULL: v.Clear(); return pos + 2;
+    case XE_VAR_INTEGER:
+        if (left < 4) return -1;
+        v.Set((LONG)xeport::LoadBig32(p));
+        return pos + 6;
+    case XE_VAR_DECIMAL: {
+        if (left < 8) return -1;
+        const double x = xe_bytetod(reinterpret_cast<const char*>(p));
+        // An infinite or undefined number reads back as null.
+        if (xe_isinf(x))
+            v.Clear();
+        else
+            v.Set(x);
+        return pos + 10;
+    }
+    default: break;
+    }
+    const int next = v.Load2(buffer, (int)pos);
+    return next < 0 || next > end ? -1 : next;
+}
+
 // A second-layout record body between pos and end: the row (and the original of
 // an updated row when one travels with it). false for a broken body.
 bool ReadRecord2(const Xe_Buffer& buffer, int64_t pos, int64_t end, Xe_Record& row, Xe_Record& org,
@@ -159,9 +195,8 @@ bool ReadRecord2(const Xe_Buffer& buffer, int64_t pos, int64_t end, Xe_Record& r
         cells = last - (count - 1);
     }
     for (int i = 0; i < count; ++i) {
-        Xe_Variant* v = cells + i;
-        const int next = v->Load2(buffer, (int)r.pos);
-        if (next < 0 || next > end) return false;
+        const int64_t next = ReadCell2(buffer, r.data, r.pos, end, cells[i]);
+        if (next < 0) return false;
         r.pos = next;
     }
     if (type == XE_ROW_UPDATE) {
@@ -278,20 +313,124 @@ int SaveRecord1(Xe_Buffer& buffer, const Xe_Record& rec, int type, int orgIndex,
     return buffer.GetLength();
 }
 
-int SaveRecord2(Xe_Buffer& buffer, const Xe_Record& rec, int type, const Xe_Record* org, int orgIndex) {
-    const LONG start = buffer.GetLength();
-    PutU16(buffer, 0);
-    PutU16(buffer, (unsigned)type);
-    PutU16(buffer, (unsigned)rec.Count());
-    for (int i = 0; i < rec.Count(); ++i) rec.GetItemNN(i)->Save2(buffer);
-    if (type == XE_ROW_UPDATE) {
-        PutU16(buffer, org ? (unsigned)(orgIndex & 0xFFFF) : (unsigned)kNoOrg);
-        if (org)
-            for (int i = 0; i < rec.Count(); ++i) org->GetItemNN(i)->Save2(buffer);
+// Second-layout records gathered in a block of bytes of their own and handed to the
+// buffer a block at a time: a buffer grown field by field costs more than the fields.
+class Records2 {
+public:
+    explicit Records2(Xe_Buffer& out) : m_out(out) {}
+    ~Records2() { Flush(); }
+    Records2(const Records2&) = delete;
+    Records2& operator=(const Records2&) = delete;
+
+    void Add(const Xe_Record& rec, int type, const Xe_Record* org, int orgIndex) {
+        const size_t start = m_size;
+        const int count = rec.Count();
+        BYTE* p = Room(6);
+        xeport::StoreBig16(p, 0);
+        xeport::StoreBig16(p + 2, (uint16_t)type);
+        xeport::StoreBig16(p + 4, (uint16_t)count);
+        for (int i = 0; i < count; ++i) Cell(*rec.GetItemNN(i));
+        if (type == XE_ROW_UPDATE) {
+            xeport::StoreBig16(Room(2), org ? (uint16_t)(orgIndex & 0xFFFF) : (uint16_t)kNoOrg);
+            if (org)
+                for (int i = 0; i < count; ++i) Cell(*org->GetItemNN(i));
+        }
+        // The body's length in front of it, in two bytes or in four with the top bit.
+        const uint32_t n = (uint32_t)(m_size - start - 2);
+        if (n < 0x8000) {
+            xeport::StoreBig16(m_bytes.get() + start, (uint16_t)n);
+        } else {
+            Room(2);
+            std::memmove(m_bytes.get() + start + 2, m_bytes.get() + start, m_size - 2 - start);
+            xeport::StoreBig32(m_bytes.get() + start, n | 0x80000000u);
+        }
+        if (m_size >= kBlock) Flush();
     }
-    PutLength2(buffer, start);
-    return buffer.GetLength();
-}
+
+    // Hands what was gathered to the buffer; the buffer's new length.
+    LONG Flush() {
+        if (m_size > 0) {
+            m_out.Append(m_bytes.get(), (LONG)m_size);
+            m_size = 0;
+        }
+        return m_out.GetLength();
+    }
+
+private:
+    static constexpr size_t kBlock = 1 << 16;
+
+    // n more bytes at the end of the block, not cleared: every caller writes them.
+    BYTE* Room(size_t n) {
+        if (m_size + n > m_capacity) {
+            const size_t capacity = std::max(m_size + n, std::max(kBlock + 4096, 2 * m_capacity));
+            std::unique_ptr<BYTE[]> bigger(new BYTE[capacity]);
+            if (m_size > 0) std::memcpy(bigger.get(), m_bytes.get(), m_size);
+            m_bytes = std::move(bigger);
+            m_capacity = capacity;
+        }
+        BYTE* p = m_bytes.get() + m_size;
+        m_size += n;
+        return p;
+    }
+
+    // A cell as the variant's writer writes it. Numbers, amounts, dates and ASCII
+    // texts (their own UTF-8) are written here; every other value by that writer.
+    void Cell(const Xe_Variant& v) {
+        switch (v.vt) {
+        case XE_VAR_NULL: xeport::StoreBig16(Room(2), XE_VAR_NULL); return;
+        case XE_VAR_INTEGER: {
+            BYTE* p = Room(6);
+            xeport::StoreBig16(p, XE_VAR_INTEGER);
+            xeport::StoreBig32(p + 2, (uint32_t)v.ToInteger());
+            return;
+        }
+        case XE_VAR_DECIMAL: {
+            const double x = v.ToDouble();
+            if (xe_isinf(x)) break; // written as null by the variant's writer
+            BYTE* p = Room(10);
+            xeport::StoreBig16(p, XE_VAR_DECIMAL);
+            xe_dtobyte(x, reinterpret_cast<char*>(p + 2));
+            return;
+        }
+        case XE_VAR_CURRENCY: {
+            BYTE* p = Room(10);
+            xeport::StoreBig16(p, XE_VAR_CURRENCY);
+            xeport::StoreBig64(p + 2, (uint64_t)v.GetConstCurrency()->GetAmount());
+            return;
+        }
+        case XE_VAR_DATE: {
+            BYTE* p = Room(10);
+            xeport::StoreBig16(p, XE_VAR_DATE);
+            xe_dtobyte(v.GetConstDateTime()->GetStoredValue(), reinterpret_cast<char*>(p + 2));
+            return;
+        }
+        case XE_VAR_STRING: {
+            const Xe_WString& s = *v.GetConstStr();
+            const WCHAR* text = s;
+            const int n = text ? s.GetLength() : 0;
+            if (n > kMaxShortCount) break;
+            // A 0 inside the text ends it for the converting writer: that one decides.
+            int plain = 0;
+            while (plain < n && text[plain] != 0 && text[plain] < 0x80) ++plain;
+            if (plain < n) break;
+            BYTE* p = Room(4 + (size_t)n);
+            xeport::StoreBig16(p, XE_VAR_STRING);
+            xeport::StoreBig16(p + 2, (uint16_t)n);
+            for (int i = 0; i < n; ++i) p[4 + i] = (BYTE)text[i];
+            return;
+        }
+        default: break;
+        }
+        m_cell.Empty();
+        v.Save2(m_cell);
+        if (const BYTE* q = m_cell.GetPtr(0)) std::memcpy(Room((size_t)m_cell.GetLength()), q, (size_t)m_cell.GetLength());
+    }
+
+    Xe_Buffer& m_out;
+    std::unique_ptr<BYTE[]> m_bytes; // records not yet in the buffer
+    size_t m_size = 0, m_capacity = 0;
+    Xe_Buffer m_cell;          // a cell from the variant's writer
+};
 
 } // namespace
 
@@ -331,7 +470,9 @@ int Xe_Record::Load(const Xe_Buffer& buffer, int offset, unsigned int codePage) 
 }
 
 int Xe_Record::Save2(Xe_Buffer& buffer, int type, const Xe_Record* original, int orgIndex) const {
-    return SaveRecord2(buffer, *this, type < 0 ? GetType() : type, original, orgIndex);
+    Records2 out(buffer);
+    out.Add(*this, type < 0 ? GetType() : type, original, orgIndex);
+    return out.Flush();
 }
 
 int Xe_Record::Load2(const Xe_Buffer& buffer, int offset) {
@@ -461,26 +602,28 @@ int Xe_Dataset::SaveHead2(Xe_Buffer& buffer, int version) const {
 }
 
 int Xe_Dataset::SaveData2(Xe_Buffer& buffer, int mode) const {
+    Records2 out(buffer);
     for (int i = 0; i < m_recList.Count(); ++i) {
         const Xe_Record& r = *m_recList.GetItemNN(i);
         const int t = r.GetType();
         if (mode == 0) {
-            SaveRecord2(buffer, r, XE_ROW_NORMAL, nullptr, 0);
+            out.Add(r, XE_ROW_NORMAL, nullptr, 0);
             continue;
         }
         if (mode == 2 ? (t != XE_ROW_INSERT && t != XE_ROW_UPDATE) : t == XE_ROW_DELETE) continue;
         const Xe_Record* org = t == XE_ROW_UPDATE ? m_orgList.GetItem(r.GetOrgIdx()) : nullptr;
-        SaveRecord2(buffer, r, t, org, r.GetOrgIdx());
+        out.Add(r, t, org, r.GetOrgIdx());
     }
-    return buffer.GetLength();
+    return out.Flush();
 }
 
 int Xe_Dataset::SaveDeleteData2(Xe_Buffer& buffer) const {
     Xe_PtrList deleted;
     CollectDeleted(deleted);
+    Records2 out(buffer);
     for (int i = 0; i < deleted.Count(); ++i)
-        SaveRecord2(buffer, *static_cast<const Xe_Record*>(deleted.Items(i)), XE_ROW_DELETE, nullptr, 0);
-    return buffer.GetLength();
+        out.Add(*static_cast<const Xe_Record*>(deleted.Items(i)), XE_ROW_DELETE, nullptr, 0);
+    return out.Flush();
 }
 
 int Xe_Dataset::Save2(Xe_Buffer& buffer, int mode, int version) const {
@@ -526,7 +669,10 @@ int Xe_Dataset::SaveNext2(Xe_Buffer& buffer, int start, int count, int withHead,
     const int rows = m_recList.Count();
     if (start < 0) start = 0;
     const int end = count < 0 || count > rows - start ? rows : start + count;
-    for (int i = start; i < end; ++i) SaveRecord2(buffer, *m_recList.GetItemNN(i), XE_ROW_NORMAL, nullptr, 0);
+    {
+        Records2 out(buffer);
+        for (int i = start; i < end; ++i) out.Add(*m_recList.GetItemNN(i), XE_ROW_NORMAL, nullptr, 0);
+    }
     if (withEnd == 1) PutU32(buffer, 0);
     return buffer.GetLength();
 }
@@ -638,10 +784,31 @@ int Xe_Dataset::LoadHead2(const Xe_Buffer& buffer, int offset, int sortedReading
     return (int)end;
 }
 
+namespace {
+
+// The whole records from pos up to the end mark, the first one cut short or the
+// first too short to hold a row: room for them is made once instead of by repeated
+// growth, and never for more rows than the bytes can make.
+int WholeRecords2(const BYTE* data, int64_t length, int64_t pos) {
+    Reader r{data, length, pos};
+    int records = 0;
+    while (r.pos < length && records < INT_MAX) {
+        int64_t n = 0;
+        if (!r.Length2(n) || n < 4 || !r.Has(n)) break;
+        r.pos += n;
+        ++records;
+    }
+    return records;
+}
+
+} // namespace
+
 int Xe_Dataset::LoadData2(const Xe_Buffer& buffer, int offset, int& count, int& done) {
     done = 0;
     const int64_t length = buffer.GetLength();
     Reader r{buffer.GetPtr(0), length, offset < 0 ? 0 : offset};
+    if (const int records = WholeRecords2(r.data, length, r.pos); records > 1 && m_recList.Count() < INT_MAX - records)
+        m_recList.ReserveIn(m_rowArena, m_recList.Count() + records);
     while (r.pos < length) {
         const int64_t start = r.pos;
         int64_t n = 0;

@@ -2,12 +2,16 @@
 // "dataset:" line, a column head line, one line per row and an empty line. The form
 // carries no row types: the change-carrying modes export changes for reading by
 // people, readers take every line as one row.
+#include <string>
 #include <vector>
+
+#include <xeport/crtlocale.h>
 
 #include "Xe_AString.h"
 #include "Xe_CodePage.h"
 #include "Xe_DataStream.h"
 #include "Xe_Dataset.h"
+#include "Xe_PlainNumber.h"
 #include "Xe_StrFunc.h"
 
 namespace {
@@ -121,6 +125,78 @@ Line LineAt(const WCHAR* p, int n, int pos) {
     Line l{pos, (lf < 0 ? n : lf) - pos, lf < 0 ? n : lf + 1, lf >= 0};
     if (l.length > 0 && p[pos + l.length - 1] == u'\r') --l.length;
     return l;
+}
+
+// The fields of one row line, split while the line end is looked for: each field's
+// characters (quotes dropped, escapes taken) followed by a 0 in `chars`, its start in
+// `starts`. The line end and the fields follow the same rules as FindLineEnd and
+// Split with drop, each with its own idea of quoting, so a row reads exactly as a
+// line found first and split afterwards would.
+struct RowFields {
+    std::u16string chars;
+    std::vector<int> starts;
+    int Count() const { return (int)starts.size(); }
+    const WCHAR* Field(int k) const { return chars.data() + starts[(size_t)k]; }
+    int Length(int k) const {
+        const size_t end = (size_t)k + 1 < starts.size() ? (size_t)starts[(size_t)k + 1] - 1 : chars.size() - 1;
+        return (int)(end - (size_t)starts[(size_t)k]);
+    }
+};
+
+Line ScanRow(const WCHAR* p, int n, int pos, RowFields& f) {
+    f.chars.clear();
+    f.starts.assign(1, 0);
+    bool lineQuoted = false;  // the line-end search's quoting
+    bool fieldQuoted = false; // the splitter's quoting
+    const auto lineSees = [&](int i) {
+        if (p[i] != u'"') return;
+        const bool escaped = i > 0 && p[i - 1] == u'\\' && !(i > 1 && p[i - 2] == u'\\');
+        if (!escaped) lineQuoted = !lineQuoted;
+    };
+    // Whether the character at i still belongs to the line's text: not its ending line
+    // feed, not the carriage return in front of that end. The line-end quoting seen so
+    // far holds for i, since what lies between is neither quote.
+    const auto inLine = [&](int i) {
+        if (i >= n) return false;
+        if (p[i] == u'\n' && !lineQuoted) return false;
+        return !(p[i] == u'\r' && (i + 1 == n || (p[i + 1] == u'\n' && !lineQuoted)));
+    };
+    int i = pos;
+    int run = pos; // the plain characters from run to i go to the field as they are
+    const auto flush = [&]() {
+        if (i > run) f.chars.append(p + run, (size_t)(i - run));
+    };
+    for (; i < n; ++i) {
+        const WCHAR c = p[i];
+        if (c != u'"' && c != u'\\' && c != u',' && c != u'\r' && c != u'\n') continue;
+        if (!inLine(i)) break;
+        flush();
+        run = i + 1;
+        lineSees(i);
+        if (fieldQuoted && c == u'\\' && inLine(i + 1)) {
+            const WCHAR x = p[++i];
+            run = i + 1;
+            lineSees(i);
+            f.chars += x == u'r' ? u'\r' : x == u'n' ? u'\n' : x == u't' ? u'\t' : x;
+            continue;
+        }
+        if (c == u'"') {
+            fieldQuoted = !fieldQuoted;
+            continue;
+        }
+        if (c == u',' && !fieldQuoted) {
+            f.chars += u'\0';
+            f.starts.push_back((int)f.chars.size());
+            continue;
+        }
+        f.chars += c;
+    }
+    flush();
+    f.chars += u'\0';
+    const int length = i - pos;
+    if (i < n && p[i] == u'\r') ++i; // the carriage return in front of the end
+    const bool complete = i < n;
+    return Line{pos, length, complete ? i + 1 : n, complete};
 }
 
 // The dataset id of a "dataset" line: after the ":" behind the word, else "Output".
@@ -390,38 +466,57 @@ int Xe_Dataset::LoadCSVData(const Xe_WString& text, int position, int& end) {
         byOrder[(size_t)k] = GetColIdxByOrder(k);
         types[(size_t)k] = m_colList[k].m_nType;
     }
-    std::vector<Xe_WString> fields;
+    RowFields fields;
     int pos = position < 0 ? 0 : position;
     while (pos < n) {
-        const Line l = LineAt(p, n, pos);
+        const Line l = ScanRow(p, n, pos, fields);
         if (l.length == 0) {
             end = 1;
             return l.next;
         }
-        Split(p + l.start, l.length, u',', true, fields);
         const int stored = PlaceNewRecord(m_recList, m_recList.Count(), columns, XE_ROW_NORMAL);
         if (stored < 0) {
             pos = l.next;
             continue;
         }
         Xe_Record& row = *m_recList.GetItem(stored);
-        for (int k = 0; k < columns && k < (int)fields.size(); ++k) {
+        // The cells lie side by side in the row's own buffer: taken once, not per cell.
+        Xe_Variant* last = row.GetSafeItem(columns - 1);
+        Xe_Variant* cells = last ? last - (columns - 1) : nullptr;
+        for (int k = 0; cells && k < columns && k < fields.Count(); ++k) {
             const int col = byOrder[(size_t)k];
-            if (col < 0 || fields[(size_t)k].IsEmpty()) continue;
-            Xe_Variant* v = row.GetSafeItem(col);
-            if (!v) continue;
+            const WCHAR* field = fields.Field(k);
+            // A field empty as a string is (no text, or a 0 first) stays null.
+            if (col < 0 || col >= columns || field[0] == 0) continue;
+            const int length = fields.Length(k);
+            Xe_Variant* v = cells + col;
             const int type = types[(size_t)col];
-            if (type == XE_COL_BLOB) {
-                const Xe_AString b64(fields[(size_t)k], -1, 0);
+            LONG number = 0;
+            switch (type) {
+            case XE_COL_BLOB: {
+                const Xe_AString b64(field, -1, 0);
                 Xe_Buffer bytes;
                 bytes.DecodeBase64(b64, b64.GetLength());
                 v->SetBinary(bytes);
                 continue;
             }
-            *v = fields[(size_t)k];
+            case XE_COL_INT:
+                // Plain numbers directly; any other text ("true", blanks, signs, long
+                // digit runs) goes the conversion's way.
+                if (xe_dataset::PlainInteger(field, length, number)) {
+                    v->Set(number);
+                    continue;
+                }
+                break;
+            case XE_COL_DECIMAL:
+                // What the conversion of a non-empty text does, without the string.
+                v->Set(xeport::CrtWcstod(field, nullptr));
+                continue;
+            default: break;
+            }
+            v->SetStr(field, length);
             switch (type) {
             case XE_COL_INT: v->ChangeType(XE_VAR_INTEGER); break;
-            case XE_COL_DECIMAL: v->ChangeType(XE_VAR_DECIMAL); break;
             case XE_COL_CURRENCY: v->ChangeType(XE_VAR_CURRENCY); break;
             case XE_COL_DATE: v->ChangeType(XE_VAR_DATE); break;
             default: break;

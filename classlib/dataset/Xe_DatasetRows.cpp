@@ -36,14 +36,21 @@ int WithLow(int entry, int low) {
 // ---------------------------------------------------------------- counts and types
 
 int Xe_Dataset::GetRowCount() const {
-    if (m_bLocIndex) return LocIdx().Count();
+    // Hides still pending are counted, not applied: a filter pass hides rows from the
+    // last to the first and asks the count between two hides, which would otherwise
+    // move the whole view each time. Pending positions are distinct and in the view.
+    const int rowHides = m_nRowHideLow >= 0 ? (int)m_rowHides.size() : 0;
+    if (m_bLocIndex) {
+        if (rowHides == 0) return m_locView.Count() - (m_nLocHideLow >= 0 ? (int)m_locHides.size() : 0);
+        return LocIdx().Count();
+    }
     if (IsLinkedLive()) return GetRowCountByLink();
     if (IsLogical() && !IsGroup()) {
         if (!m_pBindDataset) return -1;
         if (IsPivot()) return m_rowCombos.Count2();
-        return RowIdx().Count2();
+        return m_rowView.Count2() - rowHides;
     }
-    if (m_bRowIndex) return RowIdx().Count();
+    if (m_bRowIndex) return m_rowView.Count() - rowHides;
     return m_recList.Count();
 }
 

@@ -3,8 +3,11 @@
 // document tree or as it arrives through Xe_DataSAXCtxHandler. Both readers give
 // the same dataset for the same text.
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <vector>
+
+#include <xeport/crtlocale.h>
 
 #include "Xe_BaseUtil.h"
 
@@ -13,6 +16,7 @@
 #include "Xe_DataStream.h"
 #include "Xe_Dataset.h"
 #include "Xe_NamedStr.h"
+#include "Xe_PlainNumber.h"
 #include "Xe_StrFunc.h"
 #include "Xe_XmlDOM.h"
 #include "Xe_XmlDOMPrivate.h"
@@ -688,7 +692,11 @@ private:
     std::unique_ptr<Xe_XmlDOMCtxHandler> m_builder;
     // The dataset and record being read.
     std::unique_ptr<Xe_Dataset> m_dataset;
+    // The record being read stands in the dataset's row list from its start (m_rec);
+    // m_row holds it only when no row could be placed there.
     Xe_Record m_row, m_org;
+    Xe_Record* m_rec = &m_row;
+    bool m_placed = false;
     int m_stored = 0;
     bool m_orgSeen = false, m_withOrg = false;
     Xe_DOMElement m_attrNode;
@@ -926,7 +934,7 @@ const Xe_XmlStreamReader::Name& Xe_XmlStreamReader::RecordChild(const Xe_WString
 bool Xe_XmlStreamReader::OrgRecord(const Name& name) {
     if (m_orgSeen || !name.org) return false;
     m_orgSeen = true;
-    if (m_row.GetType() != XE_ROW_UPDATE) return false;
+    if (m_rec->GetType() != XE_ROW_UPDATE) return false;
     m_withOrg = true;
     m_org = Xe_Record(m_dataset->m_colList.Count());
     m_org.SetType(XE_ROW_UPDATE);
@@ -955,14 +963,44 @@ void Xe_XmlStreamReader::EndDataset() {
 }
 
 void Xe_XmlStreamReader::BeginRecord(const WCHAR* attributes, int length) {
-    m_stored = m_dataset->m_recList.Count();
-    m_row = Xe_Record(m_dataset->m_colList.Count());
-    m_row.SetType(Xe_Dataset::GetXmlTypeValue(Attributes(attributes, length)));
+    Xe_Dataset& d = *m_dataset;
+    const int type = Xe_Dataset::GetXmlTypeValue(Attributes(attributes, length));
+    m_stored = d.m_recList.Count();
     m_orgSeen = m_withOrg = false;
+    const int columns = d.m_colList.Count();
+    const int placed = d.PlaceNewRecord(d.m_recList, m_stored, columns, type);
+    Xe_Record* row = placed >= 0 ? d.m_recList.GetItem(placed) : nullptr;
+    m_placed = row && row->Count() == columns;
+    if (m_placed) {
+        m_rec = row;
+        return;
+    }
+    if (row) d.m_recList.Delete(placed, 1);
+    m_row = Xe_Record(columns);
+    m_row.SetType(type);
+    m_rec = &m_row;
 }
 
 void Xe_XmlStreamReader::EndRecord() {
-    AddRecord(*m_dataset, m_row, m_withOrg ? &m_org : nullptr, m_stored);
+    Xe_Dataset& d = *m_dataset;
+    if (!m_placed) {
+        AddRecord(d, m_row, m_withOrg ? &m_org : nullptr, m_stored);
+        return;
+    }
+    // As AddRecord, with the row already in its place.
+    m_placed = false;
+    Xe_Record& row = *m_rec;
+    m_rec = &m_row;
+    if (m_withOrg) {
+        m_org.SetOrgIdxINT(m_stored);
+        row.SetOrgIdxINT(d.m_orgList.Add(&m_org));
+    }
+    if (row.GetType() == XE_ROW_DELETE) {
+        d.m_orgList.AddLink(&row);
+        d.m_recList.Delete(m_stored, 1);
+        return;
+    }
+    if (row.GetType() == XE_ROW_INSERT) ++d.m_nInsertCount;
 }
 
 void Xe_XmlStreamReader::Forward() {
@@ -1028,7 +1066,7 @@ int Xe_XmlStreamReader::OnBeginElement(const Xe_WString& name, const WCHAR* attr
             role = kOrgEl;
         } else if ((col = ValueColumn(child, kind)) >= 0) {
             role = kValueEl;
-            into = &m_row;
+            into = m_rec;
         }
         break;
     }
@@ -1129,7 +1167,7 @@ void Xe_XmlStreamReader::OnLeaf(const Leaf& leaf, const WCHAR* attributes, int l
     case kRecordEl: {
         const Name& child = RecordChild(leaf.tag);
         if (OrgRecord(child)) break; // an original without values
-        if ((col = ValueColumn(child, leaf.kind)) >= 0) Value(&m_row, col, leaf.text, leaf.kind);
+        if ((col = ValueColumn(child, leaf.kind)) >= 0) Value(m_rec, col, leaf.text, leaf.kind);
         break;
     }
     case kOrgEl:
@@ -1273,7 +1311,7 @@ void Xe_DataSAXCtxHandler::Element(const Xe_WString& name, const WCHAR* attribut
     if (m_nMode == kRecord || m_nMode == kOrgRecord) {
         // A value element; an empty one leaves its cell null.
         if (single) return;
-        m_nColIdx = m_pDataset ? m_pDataset->GetColIndex(name) : -1;
+        m_nColIdx = m_pDataset ? ColumnOf(name) : -1;
         if (m_nColIdx >= m_pDataset->m_colList.Count()) m_nColIdx = -1;
         m_nValueText = 0;
         m_nMode = m_nMode == kRecord ? kValue : kOrgValue;
@@ -1402,8 +1440,85 @@ int Xe_DataSAXCtxHandler::OnSingleElement(const Xe_WString& name, const WCHAR* a
     return 1;
 }
 
+int Xe_DataSAXCtxHandler::ColumnOf(const Xe_WString& name) {
+    ULONGLONG columns = 0;
+    unsigned int constants = 0;
+    m_pDataset->GetColumnStamp(columns, constants);
+    if (m_pNamesOf != m_pDataset || m_nNamesColumns != columns || m_nNamesConstants != constants) {
+        m_pNamesOf = m_pDataset;
+        m_nNamesColumns = columns;
+        m_nNamesConstants = constants;
+        for (NameSlot& slot : m_names) slot.used = false;
+    }
+    const WCHAR* p = name;
+    const int n = name.GetLength();
+    unsigned h = (unsigned)n * 31u;
+    if (n > 0) h += (unsigned)p[0] * 7u + (unsigned)p[n - 1] * 13u + (unsigned)p[n >> 1];
+    NameSlot& slot = m_names[h % NAME_SLOTS];
+    if (slot.used && slot.name.GetLength() == n &&
+        (n == 0 || std::memcmp((const WCHAR*)slot.name, p, (size_t)n * sizeof(WCHAR)) == 0))
+        return slot.col;
+    slot.name = name;
+    slot.col = m_pDataset->GetColIndex(name);
+    slot.used = true;
+    return slot.col;
+}
+
+namespace {
+
+bool IsXmlWhite(WCHAR c) {
+    return c == 9 || c == 10 || c == 13 || c == 32;
+}
+
+} // namespace
+
+bool Xe_DataSAXCtxHandler::PlainValue(const WCHAR* text, int length) {
+    // Only text the general way would take unchanged: nothing to cut at a "<", trim
+    // or decode.
+    if (m_nColIdx < 0 || !m_pDataset || length <= 0) return false;
+    if (IsXmlWhite(text[0]) || IsXmlWhite(text[length - 1])) return false;
+    // A 0 in the text would end it for some of the general way's steps.
+    for (int i = 0; i < length; ++i)
+        if (text[i] == u'<' || text[i] == u'&' || text[i] == 0) return false;
+    const int type = m_pDataset->m_colList[m_nColIdx].m_nType;
+    LONG number = 0;
+    double x = 0;
+    switch (type) {
+    case XE_COL_INT:
+        if (!xe_dataset::PlainInteger(text, length, number)) return false;
+        break;
+    case XE_COL_DECIMAL: {
+        // Texts a locale rule would rewrite before reading go the general way.
+        const int lcid = m_pDataset->m_nNumberLCID;
+        if (length > 63 || XeChkLCID(XeGetLCID()) || (lcid > 0 && XeChkLCID((unsigned)lcid))) return false;
+        WCHAR copy[64];
+        std::memcpy(copy, text, (size_t)length * sizeof(WCHAR));
+        copy[length] = 0;
+        x = xeport::CrtWcstod(copy, nullptr);
+        break;
+    }
+    case XE_COL_CURRENCY:
+    case XE_COL_DATE:
+    case XE_COL_BLOB: return false;
+    default: break; // a text: the cell takes it as it stands
+    }
+    Xe_Record* rec = Current();
+    Xe_Variant* cell = rec ? rec->GetSafeItem(m_nColIdx) : nullptr;
+    if (!cell) return true; // the general way sets nothing either
+    cell->Clear();
+    if (type == XE_COL_INT)
+        cell->Set(number);
+    else if (type == XE_COL_DECIMAL)
+        cell->Set(x);
+    else
+        cell->SetStr(text, length);
+    m_nValueText = 1;
+    return true;
+}
+
 void Xe_DataSAXCtxHandler::Value(const WCHAR* text, int length, bool cdata) {
     if (m_nElemKind > 0) return; // inside an element passed over
+    if (!cdata && (m_nMode == kValue || m_nMode == kOrgValue) && PlainValue(text, length)) return;
     Xe_WString t(text, length);
     if (!cdata) {
         // A run cut by the end of a piece is delivered again whole with the next

@@ -503,7 +503,9 @@ Xe_DOMElement* Xe_DOMElemList::AddNew(Xe_SlabArena* arena) {
     Xe_ObjBufData* slot = AllocObjBuffer(arena);
     if (!slot) return nullptr;
     const int count = Count();
-    if (arena && count < INT_MAX) ReserveIn(*arena, count + 1);
+    // Most elements of a document have a few children: the first array holds four,
+    // so that it is not outgrown twice on the way there.
+    if (arena && count < INT_MAX) ReserveIn(*arena, count == 0 ? 4 : count + 1);
     if (count == INT_MAX || !GetSafeList(count + 1)) {
         ReleaseObjBuffer(slot);
         return nullptr;

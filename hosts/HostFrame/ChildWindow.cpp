@@ -520,7 +520,9 @@ void Xe_ChildDialog::NotifyWindowState(const WCHAR* state) {
 void Xe_ChildDialog::RefreshFrameTitle() {
     CMainFrame* frame = GetFrame();
     if (!frame || !frame->m_hWnd) return;
-    frame->ComposeTitle((const WCHAR*)WindowText(frame->m_hWnd, 1024), 1);
+    // The frame's own title, not its caption: the caption already holds a child's
+    // part, which would be added again at every change of state.
+    frame->ComposeTitle(frame->m_strTitle.c_str(), 1);
 }
 
 void Xe_ChildDialog::UpdateWindowState() {
@@ -1233,11 +1235,8 @@ void Xe_ChildDialog::OnFormEvent(AFX_EVENT* event) {
         }
         break;
     case 5:
-        a.SetBool(9, TRUE);
-        if (frame)
-            a.SetInt(10,
-                     frame->NewWindow(a.Text(1).c_str(), a.Text(2).c_str(), a.Text(3).c_str(),
-                                      a.Text(4).c_str(), a.Int(5), a.Int(6), a.Int(7), a.Int(8)));
+    case 28:
+        CMainFrame::NewWindowOfEvent(frame, event->m_pDispParams, event->m_dispid == 28);
         break;
     case 6:
     case 7: {
@@ -1300,13 +1299,6 @@ void Xe_ChildDialog::OnFormEvent(AFX_EVENT* event) {
         break;
     case 27:
         OnContextMenu(a.Int(2), a.Int(3));
-        break;
-    case 28:
-        a.SetBool(11, TRUE);
-        if (frame)
-            a.SetInt(12, frame->NewWindowEx(a.Text(1).c_str(), a.Text(2).c_str(), a.Text(3).c_str(),
-                                            a.Text(4).c_str(), a.Text(5).c_str(), a.Text(6).c_str(),
-                                            a.Int(7), a.Int(8), a.Int(9), a.Int(10)));
         break;
     case 29:
         OnActivateEvent();

@@ -261,8 +261,19 @@ LRESULT XeKestrovaXBar::OnNcCalcSizeMessage(WPARAM wParam, LPARAM lParam) {
     return Default();
 }
 
-void XeKestrovaXBar::OnRButtonDown(UINT, POINT) {
-    Default();
+void XeKestrovaXBar::OnRButtonDown(UINT, POINT point) {
+    ClientToScreen(&point);
+    ShowFrameMenu(point);
+    if (::IsWindow(m_hWnd)) Default();
+}
+
+void XeKestrovaXBar::ShowFrameMenu(POINT screen) {
+    if (!m_pFrame || !::IsWindow(m_pFrame->m_hWnd)) return;
+    // The menu keeps clear of the bar (the exclusion rectangle is on the screen).
+    RECT bar{};
+    GetClientRect(&bar);
+    ::MapWindowPoints(m_hWnd, nullptr, (POINT*)&bar, 2);
+    m_pFrame->ShowDockBarMenu(this, screen.x, screen.y, &bar);
 }
 
 // ---- positions
@@ -470,6 +481,16 @@ BOOL XeKestrovaXBar::OnFormEvent(AFX_EVENT* event) {
     case 45: // AddFrame
     case 46: // AddFrameEx
         CMainFrame::AddFrameOfEvent(m_pFrame, event->m_pDispParams, event->m_dispid == 46);
+        return TRUE;
+    case 18: { // RButtonDown, at a point of the form control
+        POINT p{a.IntAt(2), a.IntAt(3)};
+        ::ClientToScreen(::IsWindow(m_formControl.m_hWnd) ? m_formControl.m_hWnd : m_hWnd, &p);
+        ShowFrameMenu(p);
+        return TRUE;
+    }
+    case 5:  // NewWindow
+    case 28: // NewWindowEx
+        CMainFrame::NewWindowOfEvent(m_pFrame, event->m_pDispParams, event->m_dispid == 28);
         return TRUE;
     case 6: // Open
         OpenDialog(event);

@@ -48,6 +48,17 @@ public:
     int NewWindowEx(const WCHAR* id, const WCHAR* startXml, const WCHAR* sessionUrl,
                     const WCHAR* url, const WCHAR* argument, const WCHAR* openStyle, int left,
                     int top, int width, int height);
+    // The two requests in one: ex for the extended one, which names a start
+    // document and a session and keeps its argument's values as text.
+    int OpenChildWindow(BOOL ex, const WCHAR* id, const WCHAR* startXml, const WCHAR* sessionUrl,
+                        const WCHAR* url, const WCHAR* argument, const WCHAR* openStyle, int left,
+                        int top, int width, int height);
+    // The extended request's argument: blank-separated name=value items, every
+    // value kept as text, a name without "=" getting an empty one.
+    static void ReadWindowArguments(const WCHAR* argument, Xe_VariableList& vars);
+    // A form's NewWindow (or, with ex, NewWindowEx) event wherever it is raised,
+    // as AddFrameOfEvent does for bars.
+    static void NewWindowOfEvent(CMainFrame* frame, DISPPARAMS* params, BOOL ex);
     int AddFrame(const WCHAR* id, const WCHAR* url, int left, int top, int width, int height,
                  const WCHAR* align, int index, int subIndex, const WCHAR* style);
     int AddFrameEx(const WCHAR* id, const WCHAR* startXml, const WCHAR* sessionUrl,
@@ -82,6 +93,13 @@ public:
     LRESULT OnStartApplication(WPARAM wParam, LPARAM lParam);
     // The automatic and session windows; -2 asks to close the program.
     int OpenStartWindows(CView* view);
+    // The one window of single-window mode, fixed over the whole view.
+    void OpenSingleWindow();
+    // The session window of a session text that is no script: modal, the group's
+    // "SessionOpenStyle" options with its own session off; its result, -2 to close.
+    INT_PTR RunSessionDialog();
+    // Where the frame opens, from the program's start-up placement.
+    BOOL PreCreateWindow(CREATESTRUCTW& cs) override;
     // Shows the frame, maximised when it was asked for at creation.
     void ShowFrame(BOOL initialUpdate);
     // The flat dock sites of the sides asked for (CBRS_ALIGN_*) that the frame lacks.
@@ -223,6 +241,11 @@ public:
     BOOL PreTranslateMessage(MSG* msg) override;
     // Unless the frame is going, shows or hides a control bar.
     void ShowDockBar(CControlBar* bar, BOOL show, BOOL delay);
+    // The dock bars' context menu at a screen point for a bar, in multi-window mode.
+    void ShowDockBarMenu(CWnd* owner, int x, int y, const RECT* exclude);
+    // WM_MEASUREITEM of a menu entry: measured by the menu bar's current menu in the
+    // bar's font; FALSE for other items.
+    BOOL OnMeasureMenuItem(LPMEASUREITEMSTRUCT item);
     // The child's caption buttons in the frame's caption (window coordinates): the
     // band they lie in, the buttons (close, minimise, restore) and which is hit:
     // 0 close, 3 restore, 1 minimise, -1 none.
@@ -262,8 +285,9 @@ public:
     int m_bDestroying = 0;
     int m_nShortcutInstance = 1;
     Xe_WString m_strShortcutText;
-    int m_nFormTop = 0, m_nFormLeft = 0, m_nFormRight = 0, m_nFormBottom = 0;
-    int m_nFormWidth = 0, m_nFormHeight = 0, m_nFormOpenStyle = 0;
+    // Without "Forms", child windows open normal at 0, 0, 640 x 480.
+    int m_nFormTop = 0, m_nFormLeft = 0, m_nFormRight = 640, m_nFormBottom = 480;
+    int m_nFormWidth = 640, m_nFormHeight = 480, m_nFormOpenStyle = 2;
     int m_nDockFixedDefault = 0;
     CXeAxDomDriver m_mdiInfo;
     CXeAxDomDriver m_dockInfo;

@@ -9,6 +9,7 @@
 
 #include "MainFrame.h"
 #include "XeHostApp.h"
+#include "XeWindowAlive.h"
 #include "Xe_DebugContext.h"
 #include "Xe_PlatformGlobalMng.h"
 
@@ -21,11 +22,47 @@ const CLSID kAppControlClass = {
 constexpr UINT kMenuBarId = 0xE806;
 constexpr DWORD kMenuBarStyle = 0x51402804;
 
+// The sub-menu object of the menu's window popup, where the window list goes.
+CMenuEx* WindowPopupOf(CMenuEx& menu, HMENU popup) {
+    if (!popup) return nullptr;
+    for (CMenuEx* sub : menu.m_subMenus) {
+        if (!sub) continue;
+        if (sub->m_hMenu == popup) return sub;
+        if (CMenuEx* found = WindowPopupOf(*sub, popup)) return found;
+    }
+    return nullptr;
+}
+
+// The process's one link to a script debugger: it registers itself as the
+// process-wide context once it is linked, and lasts as long as the program.
+Xe_DebugContext& ProcessDebugLink() {
+    static Xe_DebugContext link;
+    return link;
+}
+
 HICON LoadIconFile(const WCHAR* path, int size) {
     return (HICON)::LoadImageW(nullptr, path, IMAGE_ICON, size, size, LR_LOADFROMFILE);
 }
 
 } // namespace
+
+BOOL CMainFrame::PreCreateWindow(CREATESTRUCTW& cs) {
+    DWORD x = 0, y = 0, cx = 0, cy = 0;
+    if (XeHostApp* app = XeHostApp::Get(); app && app->GetStartupPlacement(x, y, cx, cy) && cx && cy) {
+        cs.x = (int)x;
+        cs.y = (int)y;
+        if (cx == 9999 && cy == 9999) {
+            cs.style |= WS_MAXIMIZE;
+            m_bShowMaximized = 1;
+        } else {
+            cs.cx = (int)cx;
+            cs.cy = (int)cy;
+        }
+    }
+    // The caption is the application's title, never the document's.
+    cs.style &= ~FWS_ADDTOTITLE;
+    return CFrameWnd::PreCreateWindow(cs);
+}
 
 int CMainFrame::OnCreate(LPCREATESTRUCTW cs) {
     if (CFrameWnd::OnCreate(cs) == -1) return -1;
@@ -36,7 +73,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCTW cs) {
 
 int CMainFrame::CreateFrameParts() {
     if (!m_menuBar.Create(this, kMenuBarStyle, kMenuBarId)) return -1;
-    if (m_menuEx.LoadMenu(128)) m_menuBar.SetMenu(&m_menuEx);
+    if (m_menuEx.LoadMenu(128)) m_menuBar.SetMenu(&m_menuEx, WindowPopupOf(m_menuEx, GetWindowMenuPopup(m_menuEx.m_hMenu)));
     // The bar makes the flat dock sites it may dock on.
     m_menuBar.EnableDocking(CBRS_ALIGN_TOP);
     DockControlBar(&m_menuBar);
@@ -71,7 +108,7 @@ int CMainFrame::CreateFrameParts() {
     m_startDialog.m_pFrame = this;
     m_pPlatform = m_appControl.GetPlatformOleControl();
     m_bGlobalLoaded = m_appControl.IsLoadedPlatformGlobal(m_strKey, m_strCmdStartXML) ? 1 : 0;
-    if (!debugLink.IsEmpty()) GetDebugContext()->InitContext(debugLink);
+    if (!debugLink.IsEmpty()) ProcessDebugLink().InitContext(debugLink);
     if (!m_bGlobalLoaded) {
         m_startDialog.m_strStartXML = m_strCmdStartXML;
         const INT_PTR result = m_startDialog.DoModal();
@@ -142,15 +179,33 @@ LRESULT CMainFrame::OnStartApplication(WPARAM, LPARAM) {
     if (!m_menu.GetHandle() && ::IsWindow(m_menuBar.m_hWnd)) m_menuBar.ShowWindow(SW_HIDE);
     m_pView = GetActiveView();
     if (!m_pView || !::IsWindow(m_pView->m_hWnd)) return 0;
+    const HWND self = m_hWnd;
     if (!m_bInitURLMode && OpenStartWindows(m_pView) == -2) {
-        ::SendMessageW(m_hWnd, WM_CLOSE, 0, 0);
+        // The session window may have taken the frame with it.
+        if (XeStillAlive(self, this)) ::SendMessageW(self, WM_CLOSE, 0, 0);
         return 0;
     }
     if (m_shortcuts.Count() > 0 || m_forms.Count() > 0) return 0;
     m_bMDI = 0;
-    if (!m_bBorder) m_pView->ModifyStyleEx(WS_EX_CLIENTEDGE, 0, SWP_FRAMECHANGED);
+    OpenSingleWindow();
     if (!m_bHideFrame) ShowFrame(FALSE);
     return 0;
+}
+
+void CMainFrame::OpenSingleWindow() {
+    // The one window takes the whole view and cannot be moved or sized in it.
+    XeForm form;
+    form.m_nOpenStyle = 3;
+    RECT client{};
+    ::GetClientRect(m_pView->m_hWnd, &client);
+    form.m_nRight = client.right;
+    form.m_nBottom = client.bottom;
+    auto* view = dynamic_cast<CKestrovaSView*>(m_pView);
+    // The entry goes into this frame's list, which owns it.
+    if (view && !view->m_pFrame) view->m_pFrame = this;
+    XeICon* entry = view ? view->NewWindowEntry(nullptr) : nullptr;
+    if (!m_bBorder) m_pView->ModifyStyleEx(WS_EX_CLIENTEDGE, 0, SWP_FRAMECHANGED);
+    if (entry) m_pView->SendMessage(0x401, (WPARAM)entry, (LPARAM)&form);
 }
 
 void CMainFrame::ShowFrame(BOOL initialUpdate) {
@@ -160,18 +215,64 @@ void CMainFrame::ShowFrame(BOOL initialUpdate) {
     m_bShowMaximized = 0;
 }
 
-int CMainFrame::OpenStartWindows(CView*) {
-    // Automatic windows open through the view's window opening, which comes with the
-    // view's items; until then the session window and the frame follow.
-    if (m_dockBars.Count() > 0 && m_bDialogShown) return 0;
-    if (m_strStartXML.IsEmpty() || !HasAppControl()) return 0;
-    if (!m_bHideFrame) ShowFrame(TRUE);
-    Xe_WString script;
-    if (!m_strSessionURL.IsEmpty() && ScriptOfAction(m_strSessionURL, script)) {
-        m_appControl.CallScript(m_strStartXML, script);
+int CMainFrame::OpenStartWindows(CView* view) {
+    auto* listView = dynamic_cast<CKestrovaSView*>(view);
+    if (listView && !listView->m_pFrame) listView->m_pFrame = this;
+    int opened = 0;
+    for (int i = 0; listView && i < m_forms.Count(); ++i) {
+        const XeForm* described = m_forms.GetItem(i);
+        if (!described || !described->m_bAutoStart) continue;
+        XeForm form;
+        form.Copy(*described);
+        // A single-instance shortcut of the window stands for it; otherwise the
+        // window gets an entry of its own.
+        XeICon* entry = nullptr;
+        for (int s = 0; s < m_shortcuts.Count() && !entry; ++s) {
+            XeICon* shortcut = m_shortcuts.GetItem(s);
+            if (shortcut && shortcut->m_nInstance == 1 &&
+                shortcut->m_strForm.CompareNoCase(form.m_strId) == 0)
+                entry = shortcut;
+        }
+        if (!entry) entry = listView->NewWindowEntry(nullptr);
+        entry->m_strForm = form.m_strId;
+        entry->m_nState = 0;
+        listView->SendMessage(0x401, (WPARAM)entry, (LPARAM)&form);
+        ++opened;
+    }
+    if (!opened) {
+        if (m_dockBars.Count() > 0 && m_bDialogShown) return 0;
+        if (m_strStartXML.IsEmpty() || !HasAppControl()) return 0;
+        CXeAxDomDriver group(m_appControl.GetConnectionGroupInfo(m_strStartXML), TRUE);
+        if (!group.m_lpDispatch) return 0;
+        if (!m_bHideFrame) ShowFrame(TRUE);
+    }
+    if (!m_strSessionURL.IsEmpty()) {
+        Xe_WString script;
+        if (ScriptOfAction(m_strSessionURL, script)) {
+            if (HasAppControl()) m_appControl.CallScript(m_strStartXML, script);
+        } else if (RunSessionDialog() == -2) {
+            return -2;
+        }
     }
     if (!m_bDialogShown && m_strSessionURL.IsEmpty()) ShowFrame(TRUE);
     return 0;
+}
+
+INT_PTR CMainFrame::RunSessionDialog() {
+    // The session options come first; the session window itself never starts
+    // another session.
+    Xe_WString options = GroupAttribute(u"SessionOpenStyle");
+    if (!options.IsEmpty()) options += options.Find(u',') >= 0 ? u"," : u" ";
+    options += u"session=false";
+    Xe_PlatformDialog dialog(this);
+    PrepareDialog(dialog, m_strSessionURL, u"", options, -1, -1, -1, -1, 1);
+    const HWND self = m_hWnd;
+    const INT_PTR ended = dialog.DoModal();
+    if (!XeStillAlive(self, this)) return -2;
+    if (ended == -2) return -2;
+    if (m_bHideFrame) ShowFrame(TRUE);
+    m_bShowMaximized = 0;
+    return ended;
 }
 
 BOOL CMainFrame::DestroyWindow() {

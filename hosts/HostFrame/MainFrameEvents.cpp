@@ -105,6 +105,10 @@ BOOL CMainFrame::OnAppControlEvent(const AFX_EVENT& event) {
     case 27:
         OnChangedGlobalInfo(text(0), text(1));
         return TRUE;
+    case 12:
+    case 13:
+        NewWindowOfEvent(this, event.m_pDispParams, event.m_dispid == 13);
+        return TRUE;
     case 30:
     case 31:
         AddFrameOfEvent(this, event.m_pDispParams, event.m_dispid == 31);

@@ -110,9 +110,10 @@ CKestrovaSView* CMainFrame::GetActiveSView() {
 }
 
 Xe_ChildDialog* CMainFrame::GetActiveChild() {
+    // The view answers only for a child that is still one of its windows: one
+    // destroyed without telling it has deleted itself.
     CKestrovaSView* view = GetActiveSView();
-    Xe_ChildDialog* child = view ? view->m_pActiveChild : nullptr;
-    return child && ::IsWindow(child->m_hWnd) ? child : nullptr;
+    return view && ::IsWindow(view->m_hWnd) ? view->GetActiveChild() : nullptr;
 }
 
 int CMainFrame::GetChildCount() {
@@ -288,9 +289,14 @@ void CMainFrame::OnWindowTileVert() {
 void CMainFrame::ComposeTitle(const WCHAR* titleText, int flag) {
     if (!GetActiveSView()) return;
     const Xe_WString title(titleText ? titleText : u"");
+    // An empty text holds no characters at all.
+    auto text = [](const Xe_WString& s) -> const WCHAR* {
+        const WCHAR* t = s;
+        return t ? t : u"";
+    };
     Xe_ChildDialog* child = GetActiveChild();
     if (!child) {
-        SetWindowText(title);
+        SetWindowText(text(title));
         return;
     }
     Xe_WString base, childText;
@@ -312,8 +318,8 @@ void CMainFrame::ComposeTitle(const WCHAR* titleText, int flag) {
         caption += childText;
         if (maximised) caption += u"]";
     }
-    m_strTitle = (const WCHAR*)base;
-    SetWindowText(caption);
+    m_strTitle = text(base);
+    SetWindowText(text(caption));
 }
 
 void CMainFrame::SetStatusText(const WCHAR* text) {
@@ -353,9 +359,20 @@ void CMainFrame::ApplyFont(const WCHAR* text) {
 void CMainFrame::OnChangedGlobalInfo(const WCHAR* typeText, const WCHAR* valueText) {
     const Xe_WString type(typeText ? typeText : u""), value(valueText ? valueText : u"");
     if (type.CompareNoCase(u"FONT") == 0) {
-        if (value.CompareNoCase(m_strFont) != 0) ApplyFont(value);
+        if (value.CompareNoCase(m_strFont) == 0) return;
+        ApplyFont(value);
+        // Shortcuts follow the application's font unless they have one of their own.
+        if (CKestrovaSView* view = GetActiveSView(); view && m_strShortcutFont.IsEmpty())
+            view->SetItemFont(value);
     } else if (type.CompareNoCase(u"STATUS") == 0) {
         SetStatusText(value);
+    } else if (type.CompareNoCase(u"VIEWDISPLAY") == 0) {
+        CKestrovaSView* view = GetActiveSView();
+        if (!m_bMDI || !view) return;
+        if (value.CompareNoCase(u"Icon") == 0)
+            view->SetIconMode(0);
+        else
+            view->SetReportMode(0);
     }
 }
 

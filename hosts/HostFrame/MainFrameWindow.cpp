@@ -46,5 +46,7 @@ LRESULT CMainFrame::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     // The message is registered at run time, after the map's rows were fixed.
     if (WM_INSTANCE_ACTIVATE && msg == WM_INSTANCE_ACTIVATE)
         return OnInstanceActivate(wParam, lParam);
+    // Ahead of the framework, which would measure with the popup's own font.
+    if (msg == WM_MEASUREITEM && OnMeasureMenuItem((LPMEASUREITEMSTRUCT)lParam)) return TRUE;
     return CFrameWnd::WindowProc(msg, wParam, lParam);
 }

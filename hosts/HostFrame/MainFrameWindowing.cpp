@@ -1,6 +1,7 @@
 // The main frame's own window events: sizing, moving and activation offered to the
 // application's script, system commands, fitting the active child to the view and
 // the docking form bars shown, hidden and closed.
+#include <xeport/menu.h>
 #include <xeport/sysparams.h>
 #include <xeport/userframe.h>
 
@@ -149,6 +150,37 @@ LRESULT CMainFrame::OnDockBarClosed(WPARAM wParam, LPARAM) {
     if (!m_bMDI) FitActiveChild();
     if (::IsWindow(bar->m_hWnd)) ::SendMessageW(bar->m_hWnd, 0x40A, 0, 0);
     return 0;
+}
+
+void CMainFrame::ShowDockBarMenu(CWnd* owner, int x, int y, const RECT* exclude) {
+    if (!m_bMDI) return;
+    const HMENU popup = m_dockContextMenu.GetSubMenuHandle(0);
+    if (!popup) return;
+    // The popup's owner-drawn entries are measured and drawn with the menu bar's font.
+    if (auto* bars = dynamic_cast<CMenuEx*>(CMenu::FromHandlePermanent(popup)); bars && !bars->m_pOwner)
+        bars->m_pOwner = &m_menuBar;
+    TPMPARAMS params{};
+    params.cbSize = sizeof params;
+    if (exclude) params.rcExclude = *exclude;
+    const HWND target = owner && ::IsWindow(owner->m_hWnd) ? owner->m_hWnd : m_hWnd;
+    // The bar's item toggles are the frame's commands (its view answers them); a
+    // control bar here hands no command on to its frame, so the choice comes back
+    // and goes to the frame as the owner's command would.
+    const UINT chosen = (UINT)::TrackPopupMenuEx(popup, TPM_RIGHTBUTTON | TPM_RETURNCMD, x, y, target,
+                                                 exclude ? &params : nullptr);
+    if (!::IsWindow(m_hWnd)) return;
+    if (chosen) ::PostMessageW(m_hWnd, WM_COMMAND, chosen, 0);
+    ::SendMessageW(m_hWnd, WM_NCPAINT, 1, 0);
+}
+
+BOOL CMainFrame::OnMeasureMenuItem(LPMEASUREITEMSTRUCT item) {
+    if (!item || item->CtlType != ODT_MENU) return FALSE;
+    CMenuEx* menu = m_menuBar.m_pMenu;
+    if (!menu) return FALSE;
+    // The bar's font is the one its menus are drawn in.
+    menu->m_menuFont = m_menuBar.m_logFont;
+    menu->MeasureItem(item);
+    return TRUE;
 }
 
 BOOL CMainFrame::PreTranslateMessage(MSG* msg) {

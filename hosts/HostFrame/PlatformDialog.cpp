@@ -538,7 +538,9 @@ void Xe_PlatformDialog::OnFormEvent(DISPID id, DISPPARAMS* params) {
         break;
     case kNewWindow:
     case kNewWindowEx:
-        // Not handled here while the frame makes no child windows for forms.
+        // The start-up window opens no child windows for its form.
+        CMainFrame::NewWindowOfEvent(m_bStartMode && id == kNewWindow ? nullptr : m_pFrame, params,
+                                     id == kNewWindowEx);
         break;
     case kAddFrame:
     case kAddFrameEx:

@@ -15,6 +15,12 @@ public:
     virtual const XeParseCommand& GetCommand() const = 0;
     // The resource document's first dataset, columns "Code" and "Msg"; may be empty.
     virtual const Xe_Dataset& GetMessageTable() const = 0;
+    // Where the main frame opens: TRUE with its position and size when the start
+    // computed them (a size of 9999 x 9999 opens it maximised).
+    virtual BOOL GetStartupPlacement(DWORD& x, DWORD& y, DWORD& cx, DWORD& cy) const {
+        x = y = cx = cy = 0;
+        return FALSE;
+    }
     // The program's application object when it offers this, else null.
     static XeHostApp* Get();
 };

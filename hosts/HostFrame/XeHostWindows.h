@@ -294,6 +294,8 @@ protected:
     void OnSize(UINT type, int cx, int cy);
     LRESULT OnNcCalcSizeMessage(WPARAM wParam, LPARAM lParam);
     void OnRButtonDown(UINT flags, POINT point);
+    // The frame's dock-bar menu at a screen point, kept clear of the bar.
+    void ShowFrameMenu(POINT screen);
     LRESULT OnCloseRequest(WPARAM wParam, LPARAM lParam);
     LRESULT OnShowRequest(WPARAM wParam, LPARAM lParam);
     LRESULT OnDialogGone(WPARAM wParam, LPARAM lParam);

@@ -44,6 +44,13 @@ public:
 
     const XeParseCommand& GetCommand() const override { return *this; }
     const Xe_Dataset& GetMessageTable() const override { return m_messageTable; }
+    BOOL GetStartupPlacement(DWORD& x, DWORD& y, DWORD& cx, DWORD& cy) const override {
+        x = m_startup.dwX;
+        y = m_startup.dwY;
+        cx = m_startup.dwXSize;
+        cy = m_startup.dwYSize;
+        return cx != 0 && cy != 0;
+    }
 
     // Steps of the start, in their order.
     // The Key's notify window ("key;window"), "Demo" for no Key, the instance name.

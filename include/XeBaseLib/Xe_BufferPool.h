@@ -82,16 +82,24 @@ private:
     Xe_ThreadMutex m_lock;
 };
 
+// A free slot keeps its link to the next free one in its first object bytes, so the
+// header of a live object is only what a live object needs.
 struct XE_BASE_API Xe_ObjBufData {
-    LONG nRefs; // 1 after Alloc; -1 while the slot lies free
-    int32_t nReserved;
-    Xe_ObjBufData* pNextFree;
-    void* pBlock; // the Xe_ObjBufPool::Xe_ObjPlexus holding the slot
-    int64_t nPad;
+    LONG nRefs;        // 1 after Alloc; -1 while the slot lies free
+    int32_t nReserved; // the slot's index in its block, or the arena's piece tag
+    void* pBlock;      // the Xe_ObjBufPool::Xe_ObjPlexus holding the slot
 
     void* object() { return this + 1; }
     int AddRef(Xe_ObjBufPool*) { return InterlockedIncrement(&nRefs); }
-    int Release(Xe_ObjBufPool*) { return InterlockedDecrement(&nRefs); }
+    // The last reference needs no locked instruction: nobody else holds the object,
+    // so nobody else can take or drop a reference to it meanwhile.
+    int Release(Xe_ObjBufPool*) {
+        if (__atomic_load_n(&nRefs, __ATOMIC_ACQUIRE) == 1) {
+            __atomic_store_n(&nRefs, 0, __ATOMIC_RELAXED);
+            return 0;
+        }
+        return InterlockedDecrement(&nRefs);
+    }
 };
 static_assert(sizeof(Xe_ObjBufData) % 16 == 0, "objects stay 16-byte aligned");
 
@@ -109,8 +117,7 @@ public:
     Xe_ObjBufPool(const Xe_ObjBufPool&) = delete;
     Xe_ObjBufPool& operator=(const Xe_ObjBufPool&) = delete;
 
-    // A slot with reference count 1. The object bytes are whatever the slot last
-    // held (zero in a new block): the handler constructs and destroys objects.
+    // A slot with reference count 1 and its object bytes zero, new or reused.
     Xe_ObjBufData* Alloc();
     void Free(Xe_ObjBufData* p);
     // Alloc and Free through this thread's cache of the pool's free slots, so that

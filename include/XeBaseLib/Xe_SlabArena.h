@@ -39,6 +39,9 @@ public:
     // without the four zero bytes past the data that only a text reads, which a
     // dataset's rows would otherwise pay for once each. Never for a string.
     Xe_BufferData* TakeItemBuffer(int length);
+    // The same buffer for a caller that writes all length bytes at once: only the
+    // bytes past them are zero.
+    Xe_BufferData* TakeBuffer(int length);
 
     // Lets go of the current chunk; its pieces stay valid.
     void Reset();

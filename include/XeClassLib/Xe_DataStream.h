@@ -100,6 +100,25 @@ protected:
     int m_nColIdx;                  // current column, -1 none
     int m_nValueText;               // the value element got text
     int m_nElemKind;                // depth of an element passed over whole, 0 none
+
+private:
+    // The column of a value element's name: looked up once per name while the
+    // current dataset's columns stay as they were.
+    int ColumnOf(const Xe_WString& name);
+    // A value text with nothing to cut, trim or decode, set into its cell as the
+    // general way would set it: a plain number of a number column without a string,
+    // the text of a text column as it stands; false when the general way reads it.
+    bool PlainValue(const WCHAR* text, int length);
+    struct NameSlot {
+        Xe_WString name;
+        int col = -1;
+        bool used = false;
+    };
+    enum { NAME_SLOTS = 32 };
+    NameSlot m_names[NAME_SLOTS];
+    const Xe_Dataset* m_pNamesOf = nullptr;
+    ULONGLONG m_nNamesColumns = 0;
+    unsigned int m_nNamesConstants = 0;
 };
 
 // ---- stream kinds of Xe_DataStream

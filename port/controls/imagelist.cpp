@@ -33,6 +33,8 @@
 #include <xeport/userdraw.h>
 #include <xeport/userpaint.h>
 
+#include <xeportui/surface.h>
+
 namespace {
 
 // Pictures are no larger than this along a side.
@@ -41,7 +43,7 @@ const int kMostSide = 4096;
 struct Picture {
     std::vector<uint32_t> px;    // top-down, 0xAARRGGBB
     std::vector<uint8_t> clear;  // 1 where the picture is not drawn
-    bool alpha = false;
+    bool alpha = false;          // set exactly when some pixel has a fourth byte
     HICON icon = nullptr; // made when first drawn
 };
 
@@ -171,6 +173,15 @@ void DrawPicture(HDC dc, List& l, Picture& p, int x, int y, UINT style, COLORREF
     }
     const UINT how = (style & ILD_IMAGE) ? DI_IMAGE : DI_NORMAL;
     if (!blend) {
+        // A picture the icon would not blend goes in as that icon would draw, without
+        // making the icon.
+        // alpha is set exactly when some pixel carries a fourth byte, which is what
+        // makes the icon blend.
+        BOOL drawn = FALSE;
+        if (how == DI_NORMAL && !p.alpha && p.px.size() == (size_t)l.cx * (size_t)l.cy &&
+            p.clear.size() == p.px.size() &&
+            xeport::gdi::DrawPictureInPlace(dc, x, y, l.cx, l.cy, p.px.data(), p.clear.data(), &drawn))
+            return;
         DrawIconEx(dc, x, y, IconOf(l, p), l.cx, l.cy, 0, nullptr, how);
         return;
     }

@@ -690,10 +690,14 @@ int Find(HWND h, ListView* lv, int start, const LVFINDINFOW& f) {
                    xeport::CrtCollateNoCase(t.c_str(), (int)want.size(), want.c_str(), (int)want.size()) == 0;
         return xeport::CrtCollateNoCase(t.c_str(), -1, want.c_str(), -1) == 0;
     };
-    for (int i = from; i < n && Alive(h, lv) && i < (int)lv->items.size(); ++i)
+    // Only a text search asks the parent (for texts it keeps), which may end the
+    // control meanwhile; a search by data never leaves the list.
+    const bool asks = !(f.flags & LVFI_PARAM) && (f.flags & (LVFI_STRING | LVFI_PARTIAL | LVFI_SUBSTRING)) && f.psz;
+    auto goOn = [&](int i) { return (!asks || Alive(h, lv)) && i < (int)lv->items.size(); };
+    for (int i = from; i < n && goOn(i); ++i)
         if (matches(i)) return i;
     if (f.flags & LVFI_WRAP)
-        for (int i = 0; i < from && Alive(h, lv) && i < (int)lv->items.size(); ++i)
+        for (int i = 0; i < from && goOn(i); ++i)
             if (matches(i)) return i;
     return -1;
 }

@@ -64,6 +64,16 @@ bool SourceOf(DcState* s, BlitSource* out, std::shared_ptr<Surface>* hold) {
     return true;
 }
 
+namespace {
+
+struct Scratch {
+    std::vector<int> cols, rows;
+    std::vector<uint32_t> srow, prow, drow, line;
+    std::vector<uint8_t> skip, maskRow;
+};
+
+} // namespace
+
 bool Blit(DcState* d, int x, int y, int w, int h, const BlitSource* src, int xs, int ys, int sw,
           int sh, DWORD rop, int mode) {
     const uint8_t r = RopIndex(rop);
@@ -124,7 +134,11 @@ bool Blit(DcState* d, int x, int y, int w, int h, const BlitSource* src, int xs,
         if (usePat) pat = BrushPainter(d, cv, r);
         if (usePat && pat.none) pat = SolidPainter(0, r); // a null brush patterns as black
         Converter conv;
-        std::vector<int> cols, rows;
+        // Rows are worked in buffers kept by the thread, so a transfer allocates
+        // nothing once they have grown (nothing here transfers again).
+        static thread_local Scratch scratch;
+        std::vector<int>& cols = scratch.cols;
+        std::vector<int>& rows = scratch.rows;
         if (S) {
             const bool dstMono = cv.ps->mono;
             conv.toColour = S->monoDdb && !dstMono;
@@ -138,9 +152,18 @@ bool Blit(DcState* d, int x, int y, int w, int h, const BlitSource* src, int xs,
         const bool shrinking = S && (aw > dw || ah > dh) && mode != COLORONCOLOR;
         const bool plain = S && !shrinking && aw == dw && ah == dh && !mirrorX && !mirrorY &&
                            !conv.toColour && !conv.toMono && !S->mask && S->ps->Direct32();
-        std::vector<uint32_t> srow((size_t)dw), prow((size_t)dw), drow((size_t)dw), acc;
-        std::vector<uint8_t> skip((size_t)dw), maskRow((size_t)dw, 1);
-        std::vector<uint32_t> line;
+        std::vector<uint32_t>& srow = scratch.srow;
+        std::vector<uint32_t>& prow = scratch.prow;
+        std::vector<uint32_t>& drow = scratch.drow;
+        std::vector<uint8_t>& skip = scratch.skip;
+        std::vector<uint8_t>& maskRow = scratch.maskRow;
+        std::vector<uint32_t>& line = scratch.line;
+        srow.assign((size_t)dw, 0);
+        prow.assign((size_t)dw, 0);
+        drow.assign((size_t)dw, 0);
+        skip.assign((size_t)dw, 0);
+        maskRow.assign((size_t)dw, 1);
+        line.clear();
         int loadedRow = -1;
         // Whether every visible column has a source column (the same for every row).
         bool colsInside = S != nullptr;
@@ -339,8 +362,10 @@ BOOL Transfer(const char* name, HDC dest, int x, int y, int w, int h, HDC src, i
             return FALSE;
         }
     }
-    Log(d, std::string(name) + BlitArgs(x, y, w, h) +
-               (useSrc ? BlitArgs(xs, ys, sw, sh) : std::string()) + " " + RopName(rop));
+    // The line is only made for a DC that records.
+    if (d->log)
+        Log(d, std::string(name) + BlitArgs(x, y, w, h) +
+                   (useSrc ? BlitArgs(xs, ys, sw, sh) : std::string()) + " " + RopName(rop));
     return Blit(d, x, y, w, h, useSrc ? &bs : nullptr, xs, ys, sw, sh, rop);
 }
 

@@ -458,10 +458,22 @@ int SaveDC(HDC dc) {
     Guard g(Mutex());
     DcState* s = DcOrError(dc);
     if (!s) return 0;
-    DcState::Saved v{s->a, s->bitmap, s->hBitmap};
+    DcState::Saved v;
+    v.a = s->a;
+    v.bitmap = s->bitmap;
+    v.hBitmap = s->hBitmap;
     if (v.bitmap) ++v.bitmap->selected;
+    // The visible part and the origin stay with the DC, so the clip made from these
+    // attributes and this bitmap is the one to come back to.
+    if (s->effValid) {
+        v.eff = s->eff;
+        v.effValid = true;
+        v.effWidth = s->effWidth;
+        v.effHeight = s->effHeight;
+    }
     s->saved.push_back(std::move(v));
-    Log(s, "SaveDC");
+    if (s->log)
+        Log(s, "SaveDC");
     return (int)s->saved.size();
 }
 
@@ -483,7 +495,15 @@ BOOL RestoreDC(HDC dc, int saved) {
     s->bitmap = std::move(v.bitmap);
     s->hBitmap = v.hBitmap;
     InvalidateClip(s);
-    Log(s, "RestoreDC " + std::to_string(saved));
+    if (v.effValid) {
+        // Checked against the target's size when next asked for.
+        s->eff = std::move(v.eff);
+        s->effValid = true;
+        s->effWidth = v.effWidth;
+        s->effHeight = v.effHeight;
+    }
+    if (s->log)
+        Log(s, "RestoreDC " + std::to_string(saved));
     return TRUE;
 }
 
@@ -836,7 +856,8 @@ BOOL SetPoint(HDC dc, POINT DcAttrs::*field, int x, int y, LPPOINT old, bool rel
     if (old) *old = p;
     p = relative ? POINT{p.x + x, p.y + y} : POINT{x, y};
     if (field != &DcAttrs::brushOrg) InvalidateClip(s);
-    Log(s, std::string(name) + " " + std::to_string(x) + " " + std::to_string(y));
+    if (s->log)
+        Log(s, std::string(name) + " " + std::to_string(x) + " " + std::to_string(y));
     return TRUE;
 }
 
@@ -937,7 +958,8 @@ int ExtSelectClipRgn(HDC dc, HRGN region, int mode) {
         s->a.hasClip = true;
     }
     InvalidateClip(s);
-    Log(s, "ExtSelectClipRgn " + std::to_string(mode));
+    if (s->log)
+        Log(s, "ExtSelectClipRgn " + std::to_string(mode));
     return ClipKind(s);
 }
 
@@ -958,8 +980,9 @@ int IntersectClipRect(HDC dc, int left, int top, int right, int bottom) {
         s->a.hasClip = true;
     }
     InvalidateClip(s);
-    Log(s, "IntersectClipRect " + std::to_string(left) + " " + std::to_string(top) + " " +
-               std::to_string(right) + " " + std::to_string(bottom));
+    if (s->log)
+        Log(s, "IntersectClipRect " + std::to_string(left) + " " + std::to_string(top) + " " +
+                   std::to_string(right) + " " + std::to_string(bottom));
     return ClipKind(s);
 }
 
@@ -972,8 +995,9 @@ int ExcludeClipRect(HDC dc, int left, int top, int right, int bottom) {
     s->a.clip = Rgn::Combine(current, Rgn(r), RGN_DIFF);
     s->a.hasClip = true;
     InvalidateClip(s);
-    Log(s, "ExcludeClipRect " + std::to_string(left) + " " + std::to_string(top) + " " +
-               std::to_string(right) + " " + std::to_string(bottom));
+    if (s->log)
+        Log(s, "ExcludeClipRect " + std::to_string(left) + " " + std::to_string(top) + " " +
+                   std::to_string(right) + " " + std::to_string(bottom));
     return ClipKind(s);
 }
 

@@ -262,6 +262,11 @@ struct DcState {
         DcAttrs a;
         std::shared_ptr<BitmapObj> bitmap;
         HGDIOBJ hBitmap = nullptr;
+        // The clip in the target's pixels as it stood, which restoring these brings back.
+        Rgn eff;
+        bool effValid = false;
+        int effWidth = -1;
+        int effHeight = -1;
     };
     std::vector<Saved> saved;
     std::shared_ptr<Recorder> log;

@@ -1,6 +1,7 @@
 // Icons, loaded bitmaps and the icon reader (xeport/icon.h).
 #include <png.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -22,6 +23,9 @@
 #include <xeport/userinput.h>
 #include <xeport/userpaint.h>
 #include <xeport/utf.h>
+
+#include <xeportui/surface.h>
+#include "raster.h"
 
 namespace {
 
@@ -579,7 +583,57 @@ bool IsShell32(LPCWSTR file) {
     return f == u"shell32.dll" || f == u"shell32";
 }
 
+bool DrawMaskedInPlace(HDC dc, int x, int y, const Pixels& src, BOOL* ok) {
+    if (src.mask.size() != src.px.size()) return false;
+    return xeport::gdi::DrawPictureInPlace(dc, x, y, src.w, src.h, src.px.data(), src.mask.data(), ok);
+}
+
 } // namespace
+
+namespace xeport::gdi {
+
+bool DrawPictureInPlace(HDC dc, int x, int y, int w, int h, const uint32_t* px, const uint8_t* keep,
+                        BOOL* ok) {
+    if (w <= 0 || h <= 0 || !px || !keep) return false;
+    Guard g(Mutex());
+    DcState* d = Dc(dc);
+    if (!d || (d->target != Target::Window && d->target != Target::Memory)) return false;
+    const PixelStore* target = Pixels(d);
+    if (!target || !target->Direct32()) return false;
+    if (d->log) {
+        const std::string size = std::to_string(w) + " " + std::to_string(h);
+        Log(d, "BitBlt " + std::to_string(x) + " " + std::to_string(y) + " " + size + " 0 0 " + size +
+                   " SRCCOPY");
+    }
+    *ok = ForCanvases(d, [&](Canvas& cv) {
+        const RECT dest{x + cv.off.x, y + cv.off.y, x + cv.off.x + w, y + cv.off.y + h};
+        const RECT cb = cv.clip->Bounds();
+        const RECT vis{std::max(dest.left, cb.left), std::max(dest.top, cb.top),
+                       std::min(dest.right, cb.right), std::min(dest.bottom, cb.bottom)};
+        if (vis.right <= vis.left || vis.bottom <= vis.top) return;
+        const std::vector<Span>& spans = cv.clip->Spans();
+        for (LONG ty = vis.top; ty < vis.bottom; ++ty) {
+            const Rgn::Band* band = cv.clip->BandAt(ty);
+            if (!band) continue;
+            const ptrdiff_t row = (ptrdiff_t)(ty - dest.top) * w - dest.left;
+            const uint32_t* sp = px + row;
+            const uint8_t* mp = keep + row;
+            uint32_t* out = (uint32_t*)cv.ps->Row(ty);
+            for (uint32_t k = 0; k < band->count; ++k) {
+                const Span& span = spans[band->first + k];
+                const LONG a = std::max(span.x0, vis.left), e = std::min(span.x1, vis.right);
+                for (LONG tx = a; tx < e; ++tx) {
+                    const uint32_t kept = 0u - (uint32_t)(mp[tx] != 0);
+                    out[tx] = ((out[tx] & kept) | (sp[tx] & ~kept)) & 0xFFFFFFu;
+                }
+            }
+        }
+        Touch(cv, vis);
+    });
+    return true;
+}
+
+} // namespace xeport::gdi
 
 // ---- icons --------------------------------------------------------------------
 
@@ -733,6 +787,10 @@ BOOL DrawIconEx(HDC dc, int x, int y, HICON icon, int cx, int cy, UINT, HBRUSH b
     const int h = cy ? cy : defaults ? SystemSize(!obj->isIcon, true) : src.h;
     if (w <= 0 || h <= 0 || w > 4 * kMaxSide || h > 4 * kMaxSide) return FALSE;
     if (!(flags & DI_NORMAL)) flags |= DI_NORMAL;
+    if ((flags & DI_NORMAL) == DI_NORMAL && !src.alpha && !brush && w == src.w && h == src.h) {
+        BOOL drawn = FALSE;
+        if (DrawMaskedInPlace(dc, x, y, src, &drawn)) return drawn;
+    }
     // The picture is made on a copy of what lies beneath (or of the brush) and put
     // back in one transfer.
     uint32_t* bits = nullptr;
@@ -740,39 +798,60 @@ BOOL DrawIconEx(HDC dc, int x, int y, HICON icon, int cx, int cy, UINT, HBRUSH b
     if (!work) return FALSE;
     HDC mem = CreateCompatibleDC(dc);
     HGDIOBJ old = SelectObject(mem, work);
-    if (brush) {
+    // Only a normal drawing with some pixel left clear or blended shows what lay
+    // beneath; any other covers the whole rectangle.
+    const bool beneath = (flags & DI_NORMAL) == DI_NORMAL &&
+                         (src.alpha || std::any_of(src.mask.begin(), src.mask.end(), [](uint8_t m) { return m != 0; }));
+    if (beneath && brush) {
         RECT r{0, 0, w, h};
         FillRect(mem, &r, brush);
-    } else {
+    } else if (beneath) {
         BitBlt(mem, 0, 0, w, h, dc, x, y, SRCCOPY);
     }
     GdiFlush();
-    for (int dy = 0; dy < h; ++dy) {
-        const int sy = (int)((int64_t)dy * src.h / h);
-        for (int dx = 0; dx < w; ++dx) {
-            const int sx = (int)((int64_t)dx * src.w / w);
-            const size_t si = (size_t)sy * src.w + sx;
-            uint32_t& d = bits[(size_t)dy * w + dx];
-            const uint32_t s = src.px[si];
-            if ((flags & DI_NORMAL) == DI_NORMAL) {
-                if (src.alpha) {
-                    const uint32_t a = s >> 24;
-                    uint32_t out = 0;
-                    for (int shift = 0; shift < 24; shift += 8) {
-                        const uint32_t sc = (s >> shift) & 0xFF, dc8 = (d >> shift) & 0xFF;
-                        out |= ((sc * a + dc8 * (255 - a) + 127) / 255) << shift;
-                    }
-                    d = out;
-                } else {
-                    d = (src.mask[si] ? d : 0) ^ (src.mask[si] ? 0 : s);
-                }
-            } else if (flags & DI_IMAGE) {
-                d = src.alpha || !src.mask[si] ? s : 0;
-            } else {
-                d = src.mask[si] ? 0xFFFFFF : 0;
+    // Each destination column stands for the same source column on every row.
+    std::vector<int> cols((size_t)w);
+    for (int dx = 0; dx < w; ++dx) cols[(size_t)dx] = (int)((int64_t)dx * src.w / w);
+    // One pass per kind of drawing, each pixel given by its source pixel s, its mask
+    // bit m (set where the screen stays) and what lies beneath d.
+    const std::vector<uint8_t> noMask(src.mask.empty() ? (size_t)src.w : 0, 0);
+    auto each = [&](auto&& pixel) {
+        for (int dy = 0; dy < h; ++dy) {
+            const size_t row = (size_t)((int64_t)dy * src.h / h) * src.w;
+            const uint32_t* sp = src.px.data() + row;
+            const uint8_t* mp = src.mask.empty() ? noMask.data() : src.mask.data() + row;
+            uint32_t* dp = bits + (size_t)dy * w;
+            if (w == src.w) {
+                // Drawn at its own width: straight along the row.
+                for (int dx = 0; dx < w; ++dx) dp[dx] = pixel(sp[dx], mp[dx], dp[dx]);
+                continue;
             }
-            d &= 0xFFFFFF;
+            for (int dx = 0; dx < w; ++dx) {
+                const int sx = cols[(size_t)dx];
+                dp[dx] = pixel(sp[sx], mp[sx], dp[dx]);
+            }
         }
+    };
+    if ((flags & DI_NORMAL) == DI_NORMAL && src.alpha) {
+        each([](uint32_t s, uint8_t, uint32_t d) {
+            const uint32_t a = s >> 24;
+            uint32_t out = 0;
+            for (int shift = 0; shift < 24; shift += 8) {
+                const uint32_t sc = (s >> shift) & 0xFF, dc8 = (d >> shift) & 0xFF;
+                out |= ((sc * a + dc8 * (255 - a) + 127) / 255) << shift;
+            }
+            return out;
+        });
+    } else if ((flags & DI_NORMAL) == DI_NORMAL) {
+        each([](uint32_t s, uint8_t m, uint32_t d) {
+            const uint32_t keep = 0u - (uint32_t)(m != 0); // without a branch per pixel
+            return ((d & keep) | (s & ~keep)) & 0xFFFFFFu;
+        });
+    } else if (flags & DI_IMAGE) {
+        const bool alpha = src.alpha;
+        each([alpha](uint32_t s, uint8_t m, uint32_t) { return (alpha || !m ? s : 0) & 0xFFFFFFu; });
+    } else {
+        each([](uint32_t, uint8_t m, uint32_t) { return m ? 0xFFFFFFu : 0u; });
     }
     const BOOL ok = BitBlt(dc, x, y, w, h, mem, 0, 0, SRCCOPY);
     SelectObject(mem, old);

@@ -20,28 +20,8 @@
 #include "Xe_PlatformGlobalMng.h"
 #include "xe_class_registry.h"
 #include "xe_main_road.h"
+#include "served_start_document.h"
 #include "xe_peer.h"
-
-// A start document of one application group served from the folder, its forms
-// "app::name.xml": attributes go on the connection group, elements after the
-// protocols.
-inline std::string ServedStartDocument(const std::string& attributes = "", const std::string& elements = "") {
-    return R"(<?xml version="1.0" encoding="utf-8"?>
-<ConnectGroup Id="run" Title="Run" Version="1.0" Initurl="app::form.xml" Prefix="app" style="plain" )" +
-           attributes + R"(>
-  <GlobalStyle><style ID="plain" Font="Arial,9"/></GlobalStyle>
-  <AppGroups>
-    <AppGroup Prefix="app" Version="1.0" CacheLevel="none" Ext="xml">
-      <Script Prefix="app" Url="${ORIGIN}/" Version="1.0"/>
-    </AppGroup>
-  </AppGroups>
-  <Protocols>
-    <Protocol Id="http" Name="XeHttpAdp" Module="XeHttpAdp330" XmlFormat="false" Compress="false"/>
-  </Protocols>
-)" + elements + R"(
-</ConnectGroup>
-)";
-}
 
 struct ServedApplication {
     // Registers the module, adds the component folders, pins the clock and serves

@@ -506,11 +506,31 @@ const char kForm[] = R"(<?xml version="1.0" encoding="utf-8"?>
     <Var Id="a" Type="Local" Value="x"/>
     <Var Id="b" Type="Local" Value="y"/>
   </Variables>
-  <Form Id="f" Title="Run" Width="300" Height="200" OnSysCommand="f_OnSysCommand">
+  <Form Id="f" Title="Run" Width="300" Height="200" OnSysCommand="f_OnSysCommand"
+        OnUnloadCompleted="f_OnUnloadCompleted">
   </Form>
   <Script><![CDATA[
+var leave = "true";
+var asked = 0;
 function f_OnSysCommand(obj, command) { return 0; }
+function f_OnUnloadCompleted(obj) { asked = asked + 1; return leave; }
 function show() { f.Title = a + "|" + b; }
+function refuse() { leave = "false"; }
+function agree() { leave = "true"; }
+function report() { f.Title = "asked " + asked; }
+]]></Script>
+</Window>
+)";
+
+// A form for a dialog the child opens; it refuses to close until told otherwise.
+const char kDialogForm[] = R"(<?xml version="1.0" encoding="utf-8"?>
+<Window>
+  <Form Id="d" Title="Kept" Width="200" Height="100" OnUnloadCompleted="d_OnUnloadCompleted">
+  </Form>
+  <Script><![CDATA[
+var leave = "false";
+function d_OnUnloadCompleted(obj) { return leave; }
+function agree() { leave = "true"; }
 ]]></Script>
 </Window>
 )";
@@ -529,6 +549,7 @@ struct ChildWindowOnARunningApplication : ChildWindow {
         std::filesystem::create_directories(folder);
         std::ofstream(folder / "start.xml") << kStart;
         std::ofstream(folder / "form.xml") << kForm;
+        std::ofstream(folder / "kept.xml") << kDialogForm;
         server = std::make_unique<xemainroad::FolderServer>(folder.string());
         ASSERT_TRUE(frame.m_appControl.CreateControl(CLSID_KestrovaP, nullptr, WS_CHILD,
                                                      RECT{0, 0, 10, 10}, &frame, 1001));
@@ -582,6 +603,33 @@ TEST_F(ChildWindowOnARunningApplication, TheShortcutsVariablesReachTheFormInOneQ
     EXPECT_EQ(std::u16string(title), u"1|");
 }
 
+// A window the application asks for with the extended request: its argument's
+// items reach the form as texts once it has navigated, a bare name as an empty one.
+TEST_F(ChildWindowOnARunningApplication, AWindowAskedForByTheApplicationHandsTheFormItsArgument) {
+    frame.m_pView = &view;
+    frame.SetActiveView(&view, FALSE);
+    // Once its form has loaded the window's entry takes this description.
+    frame.m_strShortcutDescription = u"loaded";
+    // The window's id names its form, whose script calls itself "f".
+    const LONG form = frame.NewWindowEx(u"f", u"", u"", u"app::form.xml", u"a=1 b", u"normal", 0, 0, 300, 200);
+    ASSERT_NE(form, -1);
+    const HWND opened = GetParent((HWND)(INT_PTR)form);
+    auto* window = dynamic_cast<Xe_ChildDialog*>(CWnd::FromHandlePermanent(opened));
+    ASSERT_NE(window, nullptr);
+    XeICon* entry = window->GetShortcut();
+    ASSERT_NE(entry, nullptr);
+    ASSERT_TRUE(pump.RunUntil([&] { return !entry->m_strDescription.IsEmpty(); }, 10000));
+    // The variables follow the navigation, which may come a moment after the load.
+    const auto shown = [&] {
+        WCHAR title[64] = {};
+        window->m_formControl.CallScript(u"show()");
+        GetWindowTextW(opened, title, 64);
+        return std::u16string(title);
+    };
+    EXPECT_TRUE(pump.RunUntil([&] { return shown() == u"1|"; }, 10000)) << xeport::Utf16ToUtf8(shown());
+    window->DestroyWindow();
+}
+
 TEST_F(ChildWindowOnARunningApplication, AWindowCommandTheFormRefusesLeavesTheWindowAsItIs) {
     XeICon shortcut;
     Run(shortcut);
@@ -618,4 +666,74 @@ TEST_F(ChildWindowOnARunningApplication,
     ASSERT_TRUE(pump.RunUntil([&] { return !shortcut.m_strDescription.IsEmpty(); }, 10000));
     EXPECT_EQ(std::u16string((const WCHAR*)shortcut.m_strDescription), u"Orders of the day");
     EXPECT_EQ(std::u16string((const WCHAR*)shortcut.m_strImageID), u"app.ico");
+}
+
+// The form is asked before the window goes: a form refusing keeps the child, and a
+// modeless dialog whose form refuses keeps both the dialog and the child, which
+// then answers FALSE to BeforeClose too.
+TEST_F(ChildWindowOnARunningApplication, AFormRefusingToCloseKeepsItsChildAndItsDialogOpen) {
+    xeport::DialogTemplateBuilder tpl(WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 0, 200, 100, u"dialog");
+    xeport::RegisterDialogTemplate(MAKEINTRESOURCEW(133), tpl.Bytes());
+    XeICon shortcut;
+    Run(shortcut);
+    auto title = [](HWND w) {
+        WCHAR text[64] = {};
+        GetWindowTextW(w, text, 64);
+        return std::u16string(text);
+    };
+
+    // The child's own form refuses: the close command leaves the window as it is.
+    ASSERT_TRUE(child->m_formControl.CallScript(u"refuse()"));
+    view.told.clear();
+    child->SendMessage(WM_SYSCOMMAND, SC_CLOSE);
+    ASSERT_TRUE(Alive());
+    EXPECT_TRUE(IsWindowVisible(hwnd));
+    EXPECT_TRUE(view.told.empty());
+    ASSERT_TRUE(child->m_formControl.CallScript(u"report()"));
+    EXPECT_EQ(title(hwnd), u"asked 1");
+    ASSERT_TRUE(child->m_formControl.CallScript(u"agree()"));
+
+    // A modeless dialog of the form, whose form refuses.
+    VARIANT_BOOL handled = VARIANT_FALSE;
+    LONG opened = 0;
+    Event()
+        .Nothing()
+        .Text(u"app::kept.xml")
+        .Text(u"")
+        .Text(u"")
+        .Int(10)
+        .Int(10)
+        .Int(200)
+        .Int(100)
+        .Flag(&handled)
+        .IntRef(&opened)
+        .Fire(child, 6);
+    EXPECT_EQ(handled, VARIANT_TRUE);
+    ASSERT_EQ(child->m_dialogWindows.Count(), 1);
+    const HWND dialog = (HWND)child->m_dialogWindows.Items(0);
+    auto* platform = dynamic_cast<Xe_PlatformDialog*>(CWnd::FromHandlePermanent(dialog));
+    ASSERT_NE(platform, nullptr);
+    // Asked before its document is in, the form has nothing bound yet and would agree.
+    ASSERT_TRUE(pump.RunUntil([&] { return title(dialog) == u"Kept"; }, 10000))
+        << xeport::Utf16ToUtf8(title(dialog));
+
+    VARIANT_BOOL mayClose = VARIANT_TRUE;
+    Event().Flag(&mayClose).Fire(child, 43);
+    EXPECT_EQ(mayClose, VARIANT_FALSE);
+    child->SendMessage(WM_SYSCOMMAND, SC_CLOSE);
+    EXPECT_TRUE(Alive());
+    EXPECT_TRUE(IsWindow(dialog));
+    // The dialog's own close command asks its form as well.
+    platform->SendMessage(WM_SYSCOMMAND, SC_CLOSE);
+    EXPECT_TRUE(IsWindow(dialog));
+
+    // Once the dialog's form agrees, both may go.
+    ASSERT_TRUE(platform->m_formControl.CallScript(u"agree()"));
+    mayClose = VARIANT_FALSE;
+    Event().Flag(&mayClose).Fire(child, 43);
+    EXPECT_EQ(mayClose, VARIANT_TRUE);
+    child->SendMessage(WM_SYSCOMMAND, SC_CLOSE);
+    Pump();
+    EXPECT_FALSE(IsWindow(hwnd));
+    EXPECT_FALSE(IsWindow(dialog));
 }

@@ -5,6 +5,9 @@
 // bar's place, settings and closing.
 #include <xeport/clock.h>
 #include <xeport/dialog.h>
+#include <xeport/hooks.h>
+#include <xeport/threadid.h>
+#include <xeport/menu.h>
 #include <xeport/mfcocc.h>
 #include <xeport/module.h>
 #include <xeport/userinput.h>
@@ -714,4 +717,72 @@ TEST_F(DockingFormBar, TheFormsWindowRequestsReachTheFrameAndItsChildFollowsTheB
     EXPECT_EQ(result, 7);
     EXPECT_EQ(frame.m_dockBars.Count(), 1);
     bar->m_pFrame = &frame;
+}
+
+namespace {
+
+// Where the thread's popup menus open: each loop is noted at its first message and
+// ended there.
+struct PopupWatch {
+    PopupWatch() { hook = SetWindowsHookExW(WH_MSGFILTER, Filter, nullptr, GetCurrentThreadId()); }
+    ~PopupWatch() { UnhookWindowsHookEx(hook); }
+    static LRESULT CALLBACK Filter(int code, WPARAM wParam, LPARAM lParam) {
+        if (code == MSGF_MENU && !ending) {
+            RECT r{};
+            if (HWND popup = FindWindowW(u"#32768", nullptr)) GetWindowRect(popup, &r);
+            opened.push_back(POINT{r.left, r.top});
+            ending = true;
+            EndMenu();
+        }
+        return CallNextHookEx(nullptr, code, wParam, lParam);
+    }
+    static inline HHOOK hook = nullptr;
+    static inline std::vector<POINT> opened;
+    static inline bool ending = false;
+};
+
+} // namespace
+
+TEST_F(DockingFormBar, ARightClickOnTheBarOrItsFormShowsTheFramesDockBarMenuBelowTheBar) {
+    XeKestrovaXBar* bar = MakeBar(*Description(descriptions), AFX_IDW_DOCKBAR_TOP);
+    ASSERT_NE(bar, nullptr);
+    frame.CreateDockBars();
+    frame.m_dockBarPopup.AppendItem(MF_CHECKED, 512, u"Bar");
+    RECT below{};
+    bar->GetClientRect(&below);
+    MapWindowPoints(bar->m_hWnd, nullptr, (POINT*)&below, 2);
+    PopupWatch watch;
+    // Each way in, with the point where the menu must start across.
+    const auto byEvent = [&] {
+        PostMessageW(bar->m_hWnd, WM_NULL, 0, 0);
+        EXPECT_TRUE(FormEvent().Int(0).Int(0).Int(12).Int(6).SendTo(*bar, 18));
+        POINT p{12, 6};
+        ClientToScreen(bar->m_formControl.m_hWnd, &p);
+        return p.x;
+    };
+    const auto byMouse = [&] {
+        PostMessageW(bar->m_hWnd, WM_NULL, 0, 0);
+        bar->SendMessage(WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(20, 4));
+        POINT p{20, 4};
+        bar->ClientToScreen(&p);
+        return p.x;
+    };
+    for (const auto& click : {std::function<LONG()>(byEvent), std::function<LONG()>(byMouse)}) {
+        PopupWatch::opened.clear();
+        PopupWatch::ending = false;
+        const LONG x = click();
+        ASSERT_EQ(PopupWatch::opened.size(), 1u);
+        EXPECT_EQ(PopupWatch::opened[0].x, x);
+        // The point lies on the bar, which the menu keeps clear of.
+        EXPECT_EQ(PopupWatch::opened[0].y, below.bottom);
+    }
+    // One window: no dock bars to choose from.
+    frame.m_bMDI = 0;
+    PopupWatch::opened.clear();
+    PopupWatch::ending = false;
+    byEvent();
+    EXPECT_TRUE(PopupWatch::opened.empty());
+    MSG m;
+    while (PeekMessageW(&m, bar->m_hWnd, WM_NULL, WM_NULL, PM_REMOVE)) {
+    }
 }

@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -19,9 +21,12 @@
 #include "KestrovaSView.h"
 #include "MainFrame.h"
 #include "XeHostApp.h"
+#include "Xe_DebugContext.h"
+#include "dock_row.h"
 #include "Xe_Dataset.h"
 #include "Xe_PlatformGlobalMng.h"
 #include "served_application.h"
+#include "xe_fake_debugger.h"
 
 namespace {
 
@@ -85,11 +90,22 @@ struct FrameCreation : testing::Test {
     // elements given and makes the frame with its document and view through the
     // program's document template; the start-up window runs until the
     // application's start job is done. Then the start step runs.
-    void Create(const std::string& attributes, const std::string& elements,
-                const std::string& initUrl = "") {
-        served.Start({{"start.xml", ServedStartDocument(attributes, std::string(kScript) + elements)},
-                      {"form.xml", kForm},
-                      {"first.xml", kFirst}});
+    void Create(const std::string& attributes, const std::string& elements, const std::string& initUrl = "",
+                const std::vector<std::pair<std::string, std::string>>& files = {}) {
+        Make(attributes, elements, initUrl, files);
+        if (HasFatalFailure()) return;
+        ASSERT_EQ(startDialogs, 1) << "the platform starts behind the start-up window";
+        ASSERT_TRUE(startEnded) << "the start-up window ends with the start job";
+        ASSERT_TRUE(pump.RunUntil([&] { return !::IsWindow(hwnd) || frame->m_pView != nullptr; }, 10000))
+            << "the start step follows the creation";
+    }
+    // The frame made as above, whatever its start-up window made of the start.
+    void Make(const std::string& attributes, const std::string& elements, const std::string& initUrl = "",
+              std::vector<std::pair<std::string, std::string>> files = {}) {
+        files.insert(files.end(), {{"start.xml", ServedStartDocument(attributes, std::string(kScript) + elements)},
+                                   {"form.xml", kForm},
+                                   {"first.xml", kFirst}});
+        served.Start(files);
         if (HasFatalFailure()) return;
         app.command.m_strKey = u"creation";
         app.command.m_strStartXML = Start().c_str();
@@ -104,10 +120,6 @@ struct FrameCreation : testing::Test {
         ASSERT_EQ(frame, dynamic_cast<CMainFrame*>(app.m_pMainWnd));
         ASSERT_NE(frame, nullptr);
         hwnd = frame->m_hWnd;
-        ASSERT_EQ(startDialogs, 1) << "the platform starts behind the start-up window";
-        ASSERT_TRUE(startEnded) << "the start-up window ends with the start job";
-        ASSERT_TRUE(pump.RunUntil([&] { return !::IsWindow(hwnd) || frame->m_pView != nullptr; }, 10000))
-            << "the start step follows the creation";
     }
 
     // Each modal dialog while the test runs: the start-up window is pumped until the
@@ -119,8 +131,15 @@ struct FrameCreation : testing::Test {
             // The frame is still being made: the start-up window knows it.
             self->frame = platform->m_pFrame;
             ++self->startDialogs;
-            self->startEnded = self->pump.RunUntil([&] { return self->frame->m_bMainJobCompleted != 0; }, 30000);
-            if (!self->startEnded) ::EndDialog(dialog, -2);
+            if (self->cancelStart) {
+                ::EndDialog(dialog, -2);
+                return;
+            }
+            // An ended dialog hides at once; the frame notes a start that finished.
+            self->pump.RunUntil([&] { return self->frame->m_bMainJobCompleted != 0 || !::IsWindowVisible(dialog); },
+                                30000);
+            self->startEnded = self->frame->m_bMainJobCompleted != 0;
+            if (::IsWindowVisible(dialog)) ::EndDialog(dialog, -2);
             return;
         }
         if (self->onDialog) self->onDialog(dialog);
@@ -144,6 +163,7 @@ struct FrameCreation : testing::Test {
     HWND hwnd = nullptr;
     int startDialogs = 0;
     bool startEnded = false;
+    bool cancelStart = false; // the start-up window ends at once with -2
     std::function<void(HWND)> onDialog;
     xeport::DialogBoxService previousService = nullptr;
     void* previousContext = nullptr;
@@ -151,6 +171,63 @@ struct FrameCreation : testing::Test {
 
 } // namespace
 
+// Without "Forms" and "Shortcuts" the frame holds one window that fills the view.
+TEST_F(FrameCreation, WithoutDescribedWindowsOneFixedWindowFillsTheView) {
+    Create("", kMenu);
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(frame->m_bCreated, 1);
+    EXPECT_TRUE(frame->HasAppControl());
+    EXPECT_EQ(frame->m_strStartXML.CompareNoCase(Start().c_str()), 0);
+    EXPECT_EQ(frame->m_bMDI, 0);
+    CKestrovaSView* view = View();
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(view->m_children.Count(), 1);
+    Xe_ChildDialog* child = view->GetActiveChild();
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(child->m_form.m_nOpenStyle, 3);
+    RECT client{}, placed{};
+    ::GetClientRect(view->m_hWnd, &client);
+    ::GetWindowRect(child->m_hWnd, &placed);
+    ::MapWindowPoints(nullptr, view->m_hWnd, (POINT*)&placed, 2);
+    EXPECT_LE(placed.left, 0);
+    EXPECT_LE(placed.top, 0);
+    EXPECT_GE(placed.right, client.right);
+    EXPECT_GE(placed.bottom, client.bottom);
+    EXPECT_TRUE(::IsWindowVisible(hwnd));
+    // The application's menu ends with the program's own entry.
+    const std::vector<UINT> file = Commands(::GetSubMenu(frame->m_menu.GetHandle(), 0));
+    ASSERT_FALSE(file.empty());
+    EXPECT_EQ(file.back(), 1012u);
+    // The default child area of a start document without "Forms".
+    EXPECT_EQ((std::vector<int>{frame->m_nFormLeft, frame->m_nFormTop, frame->m_nFormWidth,
+                                frame->m_nFormHeight, frame->m_nFormOpenStyle}),
+              (std::vector<int>{0, 0, 640, 480, 2}));
+}
+
+// A first URL on the command line: the single window shows it, the start document's
+// windows and bars are not read, and the status bar is shown.
+TEST_F(FrameCreation, AFirstUrlOpensOneWindowOnItAndReadsNoDescriptions) {
+    Create(R"(Statusbar="FALSE")", kDescriptions, "first.xml");
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(frame->m_bInitURLMode, 1);
+    EXPECT_EQ(frame->m_forms.Count(), 0);
+    EXPECT_EQ(frame->m_dockBars.Count(), 0);
+    EXPECT_EQ(frame->m_bMDI, 0);
+    EXPECT_TRUE(::IsWindow(frame->m_statusBar.m_hWnd) && ::IsWindowVisible(frame->m_statusBar.m_hWnd));
+    CKestrovaSView* view = View();
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(view->m_children.Count(), 1);
+    ASSERT_TRUE(pump.RunUntil(
+        [&] {
+            for (const xemainroad::ServedRequest& r : served.server->Log())
+                if (r.path == "/first.xml") return true;
+            return false;
+        },
+        10000))
+        << "the window loads the first URL";
+}
+
+// The connection group's settings through the frame's own creation: a hidden
 // frame, no resizing, no program entry in the menu, and a session that is script.
 TEST_F(FrameCreation, ConnectionGroupSettingsShapeTheFrame) {
     Create(R"a(OnBeforeExit="before" HideFrame="TRUE" ReSize="FALSE" UseDefaultMenu="FALSE" SessionURL="script:fn()")a",
@@ -170,4 +247,127 @@ TEST_F(FrameCreation, ConnectionGroupSettingsShapeTheFrame) {
     const std::vector<UINT> file = Commands(::GetSubMenu(frame->m_menu.GetHandle(), 0));
     ASSERT_FALSE(file.empty());
     EXPECT_EQ(std::count(file.begin(), file.end(), 1012u), 0);
+}
+
+// Described windows and bars: multi-window mode, the automatic window open, the
+// second bar of a row under the first.
+TEST_F(FrameCreation, DescribedWindowsAndBarsOpenInMultiWindowMode) {
+    Create("", kDescriptions);
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(frame->m_bMDI, 1);
+    ASSERT_EQ(frame->m_forms.Count(), 2);
+    CKestrovaSView* view = View();
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(view->m_children.Count(), 1) << "only the automatic window opens";
+    Xe_ChildDialog* child = view->GetActiveChild();
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(child->m_form.m_strId.Compare(u"orders"), 0);
+    EXPECT_TRUE(::IsWindowVisible(hwnd));
+    // Without an application menu the program's own stays, its window list under
+    // the arrange commands.
+    ASSERT_NE(frame->m_menuBar.m_pWindowMenu, nullptr);
+    EXPECT_EQ(::GetMenuItemID(frame->m_menuBar.m_pWindowMenu->m_hMenu, 0), 57650u);
+
+    ExpectSecondBarOfTheRowUnderTheFirst(*frame);
+}
+
+// A session text that is no script opens the session window, modal, with the
+// group's options and its own session off; cancelling it ends the program.
+TEST_F(FrameCreation, ASessionUrlOpensAModalWindowWhoseCancelEndsTheProgram) {
+    std::u16string url, seen;
+    int title = -1, session = -1;
+    onDialog = [&](HWND dialog) {
+        auto* d = dynamic_cast<Xe_PlatformDialog*>(CWnd::FromHandlePermanent(dialog));
+        ASSERT_NE(d, nullptr);
+        url = (const WCHAR*)d->m_strURL;
+        title = d->m_bTitle;
+        session = d->m_bSession;
+        ::EndDialog(dialog, -2);
+    };
+    Create(R"(SessionURL="app::form.xml" SessionOpenStyle="Max,title=false")",
+           R"(  <MDIInfo><Forms><Form Id="later"/></Forms></MDIInfo>
+)");
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(url, u"app::form.xml");
+    EXPECT_EQ(title, 0);
+    EXPECT_EQ(session, 0);
+    pump.RunUntil([&] { return !::IsWindow(hwnd); }, 5000);
+    EXPECT_FALSE(::IsWindow(hwnd)) << "a cancelled session closes the program";
+}
+
+// A start-up window ending with -2 (a start that failed or was cancelled) closes
+// the program before the frame ever shows.
+TEST_F(FrameCreation, AStartThatFailsClosesTheProgram) {
+    cancelStart = true;
+    Make("", "");
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(startDialogs, 1);
+    EXPECT_FALSE(startEnded);
+    EXPECT_EQ(frame->m_bCreated, 0);
+    EXPECT_FALSE(::IsWindowVisible(hwnd));
+    EXPECT_TRUE(pump.RunUntil([&] { return !::IsWindow(hwnd); }, 10000)) << "the frame closes";
+}
+
+// A menu script while the active window runs another application's start document
+// goes to this application, through the application control.
+TEST_F(FrameCreation, AMenuScriptBesideAnotherApplicationsWindowRunsInThisOne) {
+    Create(R"(OnBeforeExit="before")", R"(  <MDIInfo><Forms>
+    <Form Id="other" StartXML="${ORIGIN}/other.xml" InitURL="app::form.xml" AutoStart="1"/>
+  </Forms></MDIInfo>
+)",
+           "", {{"other.xml", ServedStartDocument("", kScript)}});
+    ASSERT_FALSE(HasFatalFailure());
+    Xe_ChildDialog* child = View() ? View()->GetActiveChild() : nullptr;
+    ASSERT_NE(child, nullptr);
+    const std::u16string other = xeport::Utf8ToUtf16(served.server->Url("other.xml"));
+    ASSERT_TRUE(pump.RunUntil([&] { return child->m_formControl.GetFormNo() != 0; }, 10000));
+    EXPECT_EQ(child->m_formControl.GetStartXML(), other);
+    frame->RunMenuAction(Xe_WString(u"script:fn()"));
+    EXPECT_TRUE(Ran());
+}
+
+// A session window that ends shows a frame kept hidden; one option of the group
+// and the session's own go together.
+TEST_F(FrameCreation, ASessionWindowThatEndsShowsAHiddenFrame) {
+    int title = -1, session = -1;
+    bool hiddenMeanwhile = false;
+    onDialog = [&](HWND dialog) {
+        auto* d = dynamic_cast<Xe_PlatformDialog*>(CWnd::FromHandlePermanent(dialog));
+        ASSERT_NE(d, nullptr);
+        title = d->m_bTitle;
+        session = d->m_bSession;
+        hiddenMeanwhile = !::IsWindowVisible(hwnd);
+        ::EndDialog(dialog, IDOK);
+    };
+    Create(R"(HideFrame="TRUE" SessionURL="app::form.xml" SessionOpenStyle="title=false")",
+           R"(  <MDIInfo><Forms><Form Id="later"/></Forms></MDIInfo>
+)");
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(title, 0);
+    EXPECT_EQ(session, 0);
+    EXPECT_TRUE(hiddenMeanwhile);
+    EXPECT_TRUE(::IsWindowVisible(hwnd));
+}
+
+// A debugger named on the command line follows the process's scripts from the
+// frame's creation on.
+TEST_F(FrameCreation, ADebuggerOnTheCommandLineIsLinkedAtCreation) {
+    xetest::FakeDebugger debugger;
+    ASSERT_TRUE(debugger.Listen("creation"));
+    int first = -1;
+    std::thread side([&] {
+        if (!debugger.Accept()) return;
+        first = debugger.Read().code;
+        // Every script runs; what it reports is read until the link closes.
+        debugger.Write(600);
+        for (int code = 1; code > 0 && code != 900;) code = debugger.Read().code;
+    });
+    app.command.m_strDebugLink = u"creation:1";
+    Create("", "");
+    const bool linked = GetDebugContext()->IsInit() != 0;
+    GetDebugContext()->Clear();
+    side.join();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_TRUE(linked);
+    EXPECT_EQ(first, 100) << "the link announced itself";
 }

@@ -167,12 +167,26 @@ TEST_F(FrameEvents, ErrorsGoToTheTraceLogAndEndAStartThatHasNotLoaded) {
     frame->m_startDialog.DestroyWindow();
 }
 
-TEST_F(FrameEvents, WindowRequestsTheFrameDoesNotAnswerAreLeftToTheControl) {
+TEST_F(FrameEvents, EventsTheFrameDoesNotKnowAreLeftToTheControl) {
     LONG handled = 0, result = 5;
-    for (DISPID id : {12, 13, 99})
-        EXPECT_FALSE(Fire(id, {Disp(nullptr), LongRef(&handled), LongRef(&result)})) << id;
+    EXPECT_FALSE(Fire(99, {Disp(nullptr), LongRef(&handled), LongRef(&result)}));
     EXPECT_EQ(result, 5);
     EXPECT_FALSE(frame->OnCmdMsg(1000, CN_EVENT, nullptr, nullptr)) << "another control's events";
+}
+
+TEST_F(FrameEvents, ChildWindowRequestsAreAnsweredEvenWithoutAView) {
+    for (const bool ex : {false, true}) {
+        SCOPED_TRACE(ex ? "NewWindowEx" : "NewWindow");
+        VARIANT_BOOL handled = VARIANT_FALSE;
+        LONG result = 5;
+        std::vector<VARIANT> args{Disp(nullptr), Str(u"orders")};
+        if (ex) args.insert(args.end(), {Str(u""), Str(u"")});
+        args.insert(args.end(), {Str(u"app::orders.xml"), Str(u""), Str(u"Max"), Int(0), Int(0), Int(300),
+                                 Int(200), BoolRef(&handled), LongRef(&result)});
+        EXPECT_TRUE(Fire(ex ? 13 : 12, args));
+        EXPECT_EQ(handled, VARIANT_TRUE);
+        EXPECT_EQ(result, -1);
+    }
 }
 
 TEST_F(FrameEvents, TheApplicationEndsTheProgramWithoutBeingAsked) {

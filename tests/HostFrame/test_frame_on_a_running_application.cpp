@@ -21,6 +21,7 @@
 #include "xe_class_registry.h"
 #include "xe_main_road.h"
 #include "served_application.h"
+#include "dock_row.h"
 #include "xe_peer.h"
 
 namespace {
@@ -252,15 +253,8 @@ TEST_F(FrameDockRow, DescribedBarsOfARowFollowEachOtherAndFillTheBarsMenu) {
         frame->m_dockBars.Add(d);
     }
     frame->CreateDockBars();
-    XeDockBar* first = frame->m_dockBars.GetItem(0);
-    XeDockBar* second = frame->m_dockBars.GetItem(1);
-    ASSERT_TRUE(first->m_pBar && second->m_pBar);
-    frame->RecalcLayout();
-    RECT a{}, b{};
-    ::GetWindowRect(first->m_pBar->m_hWnd, &a);
-    ::GetWindowRect(second->m_pBar->m_hWnd, &b);
-    EXPECT_GE(b.top, a.bottom) << "the second of the row lies under the first";
-    EXPECT_EQ(b.left, a.left);
+    ExpectSecondBarOfTheRowUnderTheFirst(*frame);
+    if (HasFatalFailure()) return;
     // The context menu's "DockBar" popup lists both, checked as shown.
     const HMENU context = frame->m_dockContextMenu.GetHandle();
     ASSERT_NE(context, nullptr);

@@ -268,9 +268,14 @@ TEST_F(FrameWithChildren, WithoutDescribedWindowsTheStartStepMakesOneWindowMode)
     ::SendMessageW(hwnd, 0x408, 0, 0);
     EXPECT_EQ(frame->m_pView, view);
     EXPECT_EQ(frame->m_bMDI, 0);
-    EXPECT_FALSE(::IsWindowVisible(hwnd)) << "a hidden frame waits for a script to show it";
+    EXPECT_EQ(frame->m_shortcuts.Count(), 1) << "the one window's entry";
+    // The view shows the frame as it opens the one window, hidden frame or not.
+    EXPECT_TRUE(::IsWindowVisible(hwnd));
     EXPECT_EQ(::GetWindowLongW(view->m_hWnd, GWL_EXSTYLE) & WS_EX_CLIENTEDGE, 0);
 
+    // A start again from nothing shows the frame as the start asked for.
+    frame->DeleteDescriptions();
+    ::ShowWindow(hwnd, SW_HIDE);
     frame->m_bHideFrame = 0;
     frame->m_bShowMaximized = 1;
     frame->m_bMDI = 1;

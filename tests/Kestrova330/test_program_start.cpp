@@ -235,6 +235,37 @@ TEST_F(ProgramStart, TheResourceDocumentGivesIconsAndMessages) {
     EXPECT_EQ(other.app.m_messageTable.GetRowCount(), 0);
 }
 
+TEST_F(ProgramStart, TheMainFrameOpensWhereTheStartPlacedIt) {
+    struct Case {
+        DWORD x, y, cx, cy;
+        int wantX, wantY, wantCx, wantCy;
+        bool maximised;
+    } cases[] = {
+        {10, 20, 300, 200, 10, 20, 300, 200, false},
+        {0, 0, 9999, 9999, 0, 0, 640, 480, true},
+        // Without a size the frame keeps what it was asked for.
+        {10, 20, 0, 0, 5, 6, 640, 480, false},
+    };
+    for (const Case& c : cases) {
+        CKestrovaSApp app;
+        app.m_startup = XeStartupPlacement{c.x, c.y, c.cx, c.cy};
+        CMainFrame frame;
+        CREATESTRUCTW cs{};
+        cs.x = 5;
+        cs.y = 6;
+        cs.cx = 640;
+        cs.cy = 480;
+        cs.style = WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE;
+        EXPECT_TRUE(frame.PreCreateWindow(cs));
+        EXPECT_EQ((std::vector<int>{cs.x, cs.y, cs.cx, cs.cy}),
+                  (std::vector<int>{c.wantX, c.wantY, c.wantCx, c.wantCy}))
+            << c.cx << " x " << c.cy;
+        EXPECT_EQ((cs.style & WS_MAXIMIZE) != 0, c.maximised);
+        EXPECT_EQ(frame.m_bShowMaximized != 0, c.maximised);
+        EXPECT_EQ(cs.style & FWS_ADDTOTITLE, 0u) << "the caption never takes the document's title";
+    }
+}
+
 TEST_F(ProgramStart, AliasesResolveOverTheFolders) {
     Started s(u"-K abc");
     SetText(u"abc", u"ComponentPath", u"/comp/");

@@ -27,7 +27,7 @@ TEST(ObjBufPool, NameAndSizeRules) {
     EXPECT_EQ(negative.GetObjectSize(), 32);
 }
 
-TEST(ObjBufPool, SlotsAreZeroInANewBlockAndKeepTheirBytesWhenReused) {
+TEST(ObjBufPool, SlotsAreZeroWhenNewAndWhenReused) {
     Xe_ObjBufPool pool("Probe", 24, 2); // 4 per block
     Xe_ObjBufData* a = pool.Alloc();
     ASSERT_NE(a, nullptr);
@@ -41,8 +41,11 @@ TEST(ObjBufPool, SlotsAreZeroInANewBlockAndKeepTheirBytesWhenReused) {
     pool.Free(a);
     Xe_ObjBufData* again = pool.Alloc();
     ASSERT_EQ(again, a);
-    EXPECT_EQ(static_cast<unsigned char*>(again->object())[0], 0x5a);
+    // Neither the old object nor the free link it held while free shows through.
+    for (int i = 0; i < 24; ++i)
+        EXPECT_EQ(static_cast<unsigned char*>(again->object())[i], 0) << i;
     EXPECT_EQ(reinterpret_cast<uintptr_t>(again->object()) % 16, 0u);
+    EXPECT_EQ(sizeof(Xe_ObjBufData), 16u);
     again->Release(&pool);
     pool.Free(again);
     keep->Release(&pool);
@@ -118,7 +121,7 @@ TEST(ObjBufPool, CachedSlotsComeBackToTheSameThreadAndGoHomeWhenItEnds) {
         Xe_ObjBufData* again = TakeCached(pool);
         EXPECT_EQ(again, a);
         EXPECT_EQ(again->nRefs, 1);
-        EXPECT_EQ(static_cast<unsigned char*>(again->object())[23], 0x77);
+        EXPECT_EQ(static_cast<unsigned char*>(again->object())[23], 0);
         // A second free is ignored here as in the pool.
         DropCached(pool, again);
         pool.FreeCached(again);

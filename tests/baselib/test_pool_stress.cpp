@@ -148,3 +148,74 @@ TEST(PoolStress, ThreadsThatFreeWhatOthersAllocatedAndEnd) {
         }
     }
 }
+
+// Objects of one pool made on one thread's cache, handed to the next thread, often
+// still held by their maker too, and dropped by whichever holder lets go last: the
+// drop without a locked instruction must still free each object exactly once, every
+// object taken must read zero, and when the threads end their caches give back
+// every slot.
+TEST(PoolStress, CachedObjectsCrossThreadsAndGoHomeWithThem) {
+    constexpr int kThreads = 8;
+    constexpr int kRounds = 20000;
+    constexpr int kBytes = 40;
+    Xe_ObjBufPool pool("CrossThreads", kBytes, 16);
+    std::vector<Xe_ObjBufData*> inbox(kThreads, nullptr);
+    std::atomic<int> errors{0};
+    auto drop = [&](Xe_ObjBufData* p) {
+        if (p->Release(&pool) <= 0)
+            pool.FreeCached(p);
+    };
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            const auto mark = (unsigned char)(t + 1);
+            std::vector<Xe_ObjBufData*> kept;
+            for (int r = 0; r < kRounds; ++r) {
+                Xe_ObjBufData* p = pool.AllocCached();
+                ASSERT_NE(p, nullptr);
+                auto* bytes = static_cast<unsigned char*>(p->object());
+                for (int i = 0; i < kBytes; ++i)
+                    if (bytes[i] != 0)
+                        ++errors;
+                std::memset(bytes, mark, kBytes);
+                if (r % 3 == 0) {
+                    p->AddRef(&pool);
+                    kept.push_back(p);
+                }
+                // What the previous thread made.
+                Xe_ObjBufData* got = __atomic_exchange_n(&inbox[(size_t)((t + 1) % kThreads)], p,
+                                                         __ATOMIC_ACQ_REL);
+                (void)got;
+                Xe_ObjBufData* mineIn = __atomic_exchange_n(&inbox[(size_t)t], nullptr, __ATOMIC_ACQ_REL);
+                if (mineIn) {
+                    const auto from = (unsigned char)((t + kThreads - 1) % kThreads + 1);
+                    const auto* in = static_cast<const unsigned char*>(mineIn->object());
+                    for (int i = 0; i < kBytes; ++i)
+                        if (in[i] != from)
+                            ++errors;
+                    drop(mineIn);
+                }
+                if (got) {
+                    // Our own earlier object was not picked up: it is ours to drop.
+                    drop(got);
+                }
+                if (kept.size() > 24) {
+                    for (Xe_ObjBufData* k : kept)
+                        drop(k);
+                    kept.clear();
+                }
+            }
+            for (Xe_ObjBufData* k : kept)
+                drop(k);
+        });
+    for (auto& th : threads)
+        th.join();
+    for (Xe_ObjBufData* p : inbox)
+        if (p && p->Release(&pool) <= 0)
+            pool.Free(p);
+    EXPECT_EQ(errors.load(), 0);
+    int used = 0;
+    for (auto* b = pool.m_pHead; b; b = b->pNext)
+        used += b->nUsed;
+    EXPECT_EQ(used, 0) << "the threads' cached slots went back when they ended";
+}

@@ -274,6 +274,78 @@ TEST(SlabArena, AnEmptiedChunkServesTheNextArena) {
     Xe_BufferPool::FreeCompactBuffer(q);
 }
 
+// A chunk's count of live pieces must hold while the arena still carves it: pieces
+// that end before the arena lets go of the chunk (here, on this thread, or on another
+// one, meanwhile) neither free it early nor keep it once the last piece is gone.
+TEST(SlabArena, PiecesEndingWhileTheirChunkIsCarvedKeepItUntilTheLast) {
+    auto nextChunkOf = [] {
+        Xe_SlabArena probe;
+        Xe_BufferData* q = probe.TakeCompactBuffer(16);
+        void* chunk = q->pBlock;
+        Xe_BufferPool::FreeCompactBuffer(q);
+        return chunk;
+    };
+    {
+        // All pieces end while the chunk is current: it stays the arena's.
+        Xe_SlabArena arena;
+        Xe_BufferData* a = arena.TakeCompactBuffer(40);
+        Xe_BufferData* b = arena.TakeCompactBuffer(40);
+        void* chunk = a->pBlock;
+        Xe_BufferPool::FreeCompactBuffer(a);
+        Xe_BufferPool::FreeCompactBuffer(b);
+        Xe_BufferData* c = arena.TakeCompactBuffer(40);
+        EXPECT_EQ(c->pBlock, chunk);
+        EXPECT_EQ((char*)c, (char*)b + ((char*)b - (char*)a));
+        Xe_BufferPool::FreeCompactBuffer(c);
+        arena.Reset();
+        // The arena let go with nothing alive: the chunk is free for the next one.
+        EXPECT_EQ(nextChunkOf(), chunk);
+    }
+    {
+        // The arena lets go first; the chunk waits for its last piece.
+        Xe_SlabArena arena;
+        Xe_BufferData* a = arena.TakeCompactBuffer(40);
+        Xe_BufferData* b = arena.TakeCompactBuffer(40);
+        void* chunk = a->pBlock;
+        Xe_BufferPool::FreeCompactBuffer(a);
+        arena.Reset();
+        EXPECT_NE(nextChunkOf(), chunk);
+        b->data()[0] = 1;
+        Xe_BufferPool::FreeCompactBuffer(b);
+        EXPECT_EQ(nextChunkOf(), chunk);
+    }
+    // Another thread ends pieces while this one carves on; every piece keeps what
+    // was written in it until it ends.
+    std::atomic<Xe_BufferData*> handed{nullptr};
+    std::atomic<bool> done{false};
+    std::atomic<int> wrong{0};
+    std::thread ender([&] {
+        for (;;) {
+            Xe_BufferData* p = handed.exchange(nullptr);
+            if (!p) {
+                if (done.load()) break;
+                continue;
+            }
+            if (p->data()[0] != (BYTE)p->nDataLength) ++wrong;
+            Xe_BufferPool::FreeCompactBuffer(p);
+        }
+    });
+    {
+        Xe_SlabArena arena;
+        for (int i = 0; i < 20000; ++i) {
+            Xe_BufferData* p = arena.TakeCompactBuffer(16 + i % 200);
+            ASSERT_NE(p, nullptr);
+            p->data()[0] = (BYTE)p->nDataLength;
+            Xe_BufferData* expected = nullptr;
+            while (!handed.compare_exchange_weak(expected, p)) expected = nullptr;
+        }
+    }
+    done = true;
+    ender.join();
+    if (Xe_BufferData* p = handed.exchange(nullptr)) Xe_BufferPool::FreeCompactBuffer(p);
+    EXPECT_EQ(wrong.load(), 0);
+}
+
 } // namespace
 
 namespace {

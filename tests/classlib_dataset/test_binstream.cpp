@@ -362,25 +362,7 @@ TEST(BinStream, HostileCountsAndCuts) {
 TEST(BinStream, CutAnswersReadAsLeadingRowsOrFail) {
     constexpr int kRows = 1200; // a stream of some 70 KB, cut at each 4 KB block end
     Xe_Dataset d(u"output");
-    d.AddColumn(u"id", XE_COL_INT, 4, 1);
-    d.AddColumn(u"name", XE_COL_STRING, 40, 1);
-    d.AddColumn(u"amount", XE_COL_DECIMAL, 8, 1);
-    d.AddColumn(u"price", XE_COL_CURRENCY, 8, 1);
-    d.AddColumn(u"when", XE_COL_DATE, 8, 1);
-    Xe_WString name;
-    for (int i = 0; i < kRows; ++i) {
-        const int r = d.AppendRow(0);
-        d.SetColumnNF(r, 0, (LONG)i);
-        // Lengths vary so that records straddle the cuts at every offset.
-        name.Format(u"n%d", i);
-        if (i % 7) name += u"-\u00e9\uac00";
-        if (i % 11) d.SetColumnNF(r, 1, name);
-        d.SetColumnNF(r, 2, i * 0.25);
-        Xe_Variant v(Xe_Currency::FromAmount((int64_t)i * 125));
-        d.SetColumnNF(r, 3, &v);
-        v.Set(Xe_DateTime(40000.0 + i));
-        d.SetColumnNF(r, 4, &v);
-    }
+    FillCutAnswer(d, kRows);
     Xe_DatasetList list(0);
     list.AddDataset(u"output", &d);
     Xe_VariableList vars;

@@ -64,6 +64,54 @@ TEST(DatasetFilter, ReadsBetweenHidesSeeTheRowsLeft) {
     EXPECT_EQ(Marks(d), "..F.F..F");
 }
 
+// A filter pass asks the count between hides; the count of hides still pending
+// must be the count the applied hides leave, on the row view, a bound view's pairs
+// and the local filter, whatever was hidden before.
+TEST(DatasetFilter, CountsBetweenHidesAreTheRowsLeft) {
+    enum Kind { ROWS, PAIRS, LOCAL };
+    struct Case {
+        Kind kind;
+        std::vector<int> before; // hidden and applied first
+        std::vector<int> hide;   // then hidden one by one, counted after each
+        const char* shown;
+    } cases[] = {
+        {ROWS, {}, {7, 5, 4, 0}, "2 3 4 7"},
+        {ROWS, {6}, {6, 3, 2}, "1 2 5 6"},
+        {PAIRS, {}, {7, 6, 1}, "1 3 4 5 6"},
+        {PAIRS, {0}, {5, 2}, "2 3 5 6 8"},
+        {LOCAL, {}, {7, 3, 0}, "2 3 5 6 7"},
+        {LOCAL, {1}, {6, 2}, "1 3 5 6 7"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "kind " << c.kind << " shown " << c.shown);
+        Xe_Dataset base;
+        FillCount(base, 8);
+        Xe_Dataset view;
+        Xe_Dataset& d = c.kind == PAIRS ? view : base;
+        if (c.kind == PAIRS) {
+            view.SetLogicalType(XE_DSTYPE_BIND);
+            view.SetBindDataSet(&base);
+        }
+        auto hide = [&](int p) { return c.kind == LOCAL ? d.LocFilter(p) : d.Filter(p); };
+        if (c.kind == LOCAL) {
+            d.ResetRecIndex();
+            d.SetFilterStat(1);
+            d.ResetFilIndex();
+            d.SetLocFilterStat(1);
+        }
+        for (int p : c.before) hide(p);
+        (void)Shown(d); // reads every row, which applies them
+        int count = d.GetRowCount();
+        if (c.kind == PAIRS && c.before.empty()) count = 8; // the pairs come with the first hide
+        for (int p : c.hide) {
+            hide(p);
+            EXPECT_EQ(d.GetRowCount(), --count) << "after hiding " << p;
+        }
+        EXPECT_EQ(Shown(d), c.shown);
+        EXPECT_EQ(d.GetRowCount(), count);
+    }
+}
+
 TEST(DatasetFilter, UnFilterShowsEveryRowAndClearsMarks) {
     Xe_Dataset d;
     FillCount(d, 4);

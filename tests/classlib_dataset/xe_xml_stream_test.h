@@ -326,4 +326,20 @@ inline std::string Bytes(const Xe_Buffer& b) {
                              : std::string();
 }
 
+// A text through the streaming reader in the pieces its parse takes, as the HTTP
+// adapter feeds it; the reader's mode at the end (0: outside every dataset).
+inline int StreamRead(const Xe_WString& text, Xe_VariableList& vars, Xe_DatasetList& list) {
+    Xe_DataSAXCtxHandler h(nullptr, &vars, &list);
+    Xe_SAXIterator it(&h);
+    const WCHAR* p = text;
+    int left = text.GetLength();
+    while (left > 0) {
+        const int used = it.Parse(p, left);
+        if (used <= 0) break;
+        p += used;
+        left -= used;
+    }
+    return h.GetMode();
+}
+
 } // namespace xe_xml_stream_test

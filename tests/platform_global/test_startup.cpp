@@ -6,6 +6,7 @@
 #include <xeport/user.h>
 
 #include "Xe_PlatformGlobal.h"
+#include "Xe_PlatformGlobalMng.h"
 #include "Xe_PlatformGlobalWnd32.h"
 #include "global_test_util.h"
 #include "recording_host.h"
@@ -151,6 +152,18 @@ TEST_F(Startup, ANewResourceGroupLoadsItsImagesAgain) {
     // nobody serves makes it fail at once.
     EXPECT_EQ(1, answer);
     EXPECT_TRUE(Called("OnLoadFail(PellImage,nosuch://h/res,"));
+}
+
+// The start document's own package, kept by the manager for the group's URL, is the
+// application's image list for whoever asks it for a picture.
+TEST_F(Startup, TheResourceGroupsSharedPackageIsTheApplicationsImageList) {
+    EXPECT_EQ(nullptr, global.GetImageList()); // no resource group yet
+    global.ResetResourceInfo(u"res", u"1", u"nosuch://h/shared", 4, u"xml");
+    Xe_ImgResource* shared =
+        GetPlatformGlobalMng()->GetImgResource(Xe_WString(u"nosuch://h/shared"), &global);
+    ASSERT_NE(nullptr, shared);
+    ASSERT_EQ(&shared->m_images, global.GetImageList());
+    EXPECT_EQ(nullptr, global.GetImageList()->CreateBitmap(Xe_WString(u"none")));
 }
 
 TEST_F(Startup, ResettingWithoutACachedCopyChangesNothing) {

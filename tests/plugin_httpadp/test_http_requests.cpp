@@ -529,11 +529,16 @@ TEST_F(FileRequests, SxmlWithoutScriptIsWrappedAlone) {
 namespace {
 
 TEST_F(HttpRequests, XmlAnswerInPartsCarriesTheXmlPartKinds) {
+    // The text is taken up to its last ">", so every piece carries one.
+    std::string filler;
+    for (int i = 0; i < 100; ++i) filler += "<!--" + std::string(23, ' ') + "-->";
     HttpAnswer a;
-    a.body = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<root>" + std::string(3000, ' ') + "</root>";
+    a.body = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<root>" + filler + "</root>";
     a.framing = HttpAnswer::CHUNKED;
     a.piece = 1000;
-    a.pauseMs = 60;
+    // Each piece after the first waits for the read that asks for it, so the first
+    // part cannot hold the whole answer however late the adapter reads.
+    a.paced = true;
     Answer(a);
     Xe_HttpAdpObject request(&adp);
     XE_PROTOCOLPARAM record;
@@ -544,11 +549,13 @@ TEST_F(HttpRequests, XmlAnswerInPartsCarriesTheXmlPartKinds) {
     EXPECT_EQ(9, record.nPartKind);
     std::vector<int> kinds;
     for (int i = 0; i < 50 && record.nPartKind != 11; ++i) {
+        server.Release();
         ASSERT_EQ(0, request.GetNextData(&record));
         kinds.push_back(record.nPartKind);
     }
     record.pAnswerVars = nullptr;
-    ASSERT_FALSE(kinds.empty());
+    // Three pieces followed the first one apart, then the end.
+    ASSERT_GE(kinds.size(), 4u);
     EXPECT_EQ(11, kinds.back());
     for (size_t i = 0; i + 1 < kinds.size(); ++i) EXPECT_EQ(10, kinds[i]);
 }
@@ -600,7 +607,7 @@ TEST_F(HttpRequests, PartialAnswersRecordWhereTheLoaderStopped) {
         if (c.piece) {
             a.framing = HttpAnswer::CHUNKED;
             a.piece = c.piece;
-            a.pauseMs = 80;
+            a.paced = true;
         }
         Answer(a);
         Xe_HttpAdpObject request(&adp);
@@ -617,8 +624,10 @@ TEST_F(HttpRequests, PartialAnswersRecordWhereTheLoaderStopped) {
         EXPECT_EQ(c.dataset, Utf8(info.m_strReadDataset)) << c.name;
         ASSERT_NE(nullptr, datasets.GetItem(u"D")) << c.name;
         // What the first part left unread follows in the further parts.
-        for (int i = 0; i < 50 && record.nPartKind != 0 && record.nPartKind != 8; ++i)
+        for (int i = 0; i < 50 && record.nPartKind != 0 && record.nPartKind != 8; ++i) {
+            server.Release();
             ASSERT_EQ(0, request.GetNextData(&record)) << c.name;
+        }
         record.pDatasets = nullptr;
         record.pStreamInfo = nullptr;
         EXPECT_TRUE(record.nPartKind == 0 || record.nPartKind == 8) << c.name;

@@ -88,17 +88,27 @@ protected:
         ASSERT_TRUE(wrap && wrap->GetComponent());
         ASSERT_EQ(0, wrap->GetComponent()->SetProperty(name, nullptr, Xe_Variant(Xe_WString(value))));
     }
-    // An answer written in pieces with pauses between them, so that it takes reads.
+    // An answer written in pieces, each after the first let go only once a part was
+    // delivered: the adapter cannot find two pieces waiting in one read, however
+    // late it reads.
     void AnswerInPieces(const std::string& body, size_t piece) {
         HttpAnswer a;
         a.body = body;
         a.framing = HttpAnswer::CHUNKED;
         a.piece = piece;
-        a.pauseMs = 40;
+        a.paced = true;
         server.SetHandler([a](const HttpRequestSeen&) { return a; });
+        paced = true;
     }
     void Run() {
         handOver.log.clear();
+        if (paced) {
+            auto delivered = receiver->onDelivery;
+            receiver->onDelivery = [this, delivered](Xe_CommParam* job) {
+                if (delivered) delivered(job);
+                server.Release();
+            };
+        }
         EXPECT_EQ(0, (int)cache->GetDataset(receiver.get(), u"svc", u"data::query", u"", nullptr,
                                             nullptr, u"", u"", u"cb", nullptr, -1, nullptr, 0,
                                             nullptr, -1));
@@ -122,6 +132,7 @@ protected:
     }
 
     TestHttpServer server;
+    bool paced = false; // the answer's pieces wait for the deliveries
     commtest::HandOver handOver;
     std::unique_ptr<commtest::CommPlatformGlobal> global;
     std::unique_ptr<commtest::CommForm> form;

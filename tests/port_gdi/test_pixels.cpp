@@ -435,6 +435,28 @@ TEST_F(Pixels, SaveDCKeepsObjectsColoursAndClip) {
     DeleteObject(red);
 }
 
+// Restoring a DC brings back the clip it had, drawn on at once, even after another
+// clip and another (smaller) bitmap were drawn on in between.
+TEST_F(Pixels, DrawingAfterRestoreDCKeepsToTheSavedClip) {
+    Canvas c(6, 3);
+    const RECT all{0, 0, 6, 3};
+    ExcludeClipRect(c.dc, 0, 0, 1, 3);
+    FillRect(c.dc, &all, (HBRUSH)GetStockObject(GRAY_BRUSH)); // the clip is in use
+    const int level = SaveDC(c.dc);
+    IntersectClipRect(c.dc, 4, 0, 6, 3);
+    FillRect(c.dc, &all, (HBRUSH)GetStockObject(BLACK_BRUSH));
+    HBITMAP small = CreateCompatibleBitmap(c.dc, 2, 2);
+    SelectObject(c.dc, small);
+    FillRect(c.dc, &all, (HBRUSH)GetStockObject(BLACK_BRUSH));
+    ASSERT_TRUE(RestoreDC(c.dc, level));
+    HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+    const RECT middle{0, 1, 6, 2};
+    FillRect(c.dc, &middle, red);
+    EXPECT_EQ(c.Picture({{0x808080, 'g'}, {kRed, 'r'}}), Rows({".ggg##", ".rrrrr", ".ggg##"}));
+    DeleteObject(red);
+    DeleteObject(small);
+}
+
 TEST_F(Pixels, ObjectsAreRefusedOnceDeletedAndStockOnesStay) {
     HPEN pen = CreatePen(PS_SOLID, 2, RGB(1, 2, 3));
     LOGPEN lp{};

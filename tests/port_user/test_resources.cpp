@@ -6,6 +6,7 @@
 #include <xeport/menu.h>
 #include <xeport/resource.h>
 #include <xeport/shellapi.h>
+#include <xeport/userdraw.h>
 #include <xeport/utf.h>
 #include <xeport/wingdi.h>
 
@@ -329,6 +330,62 @@ TEST_F(ResourceTest, IconsDrawByMaskColourOrBothAndOverABrush) {
     EXPECT_EQ(h, 16);
     EXPECT_FALSE(xeport::IconSize(copy, nullptr, nullptr)); // deleted with the copy
     EXPECT_TRUE(DestroyIcon(wider));
+    EXPECT_TRUE(DestroyIcon(icon));
+}
+
+// An icon at its own size is drawn the same whatever holds the pixels: a clear pixel
+// keeps the colour beneath without its fourth byte, nothing outside the clip or the
+// target changes, and a recording DC sees one transfer.
+TEST_F(ResourceTest, AnIconAtItsOwnSizeKeepsToTheClipWhateverTheTarget) {
+    HICON icon = (HICON)LoadImageW(self, MAKEINTRESOURCEW(IDI_TWO), IMAGE_ICON, 16, 16, 0);
+    ASSERT_NE(icon, nullptr);
+    const uint32_t beneath = 0xFF00C800; // green, with a fourth byte
+    for (int bpp : {32, 24}) {
+        SCOPED_TRACE(bpp);
+        BITMAPINFO bi{};
+        bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+        bi.bmiHeader.biWidth = 24;
+        bi.bmiHeader.biHeight = -20;
+        bi.bmiHeader.biPlanes = 1;
+        bi.bmiHeader.biBitCount = (WORD)bpp;
+        void* bits = nullptr;
+        HBITMAP target = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+        ASSERT_NE(target, nullptr);
+        HDC dc = CreateCompatibleDC(nullptr);
+        HGDIOBJ old = SelectObject(dc, target);
+        RECT all{0, 0, 24, 20};
+        HBRUSH green = CreateSolidBrush(RGB(0, 200, 0));
+        FillRect(dc, &all, green);
+        GdiFlush();
+        if (bpp == 32)
+            for (int i = 0; i < 24 * 20; ++i) ((uint32_t*)bits)[i] = beneath;
+        // Drawn partly off the top, with one pixel of it excluded.
+        ExcludeClipRect(dc, 4, 3, 5, 4);
+        EXPECT_TRUE(DrawIconEx(dc, 2, -1, icon, 0, 0, 0, nullptr, DI_NORMAL));
+        SelectClipRgn(dc, nullptr);
+        GdiFlush();
+        EXPECT_EQ(GetPixel(dc, 4, 1), kRed);        // the icon's (2, 2)
+        EXPECT_EQ(GetPixel(dc, 14, 1), kGreen);     // its clear (12, 2)
+        EXPECT_EQ(GetPixel(dc, 4, 3), kGreen);      // excluded
+        EXPECT_EQ(GetPixel(dc, 20, 1), kGreen);     // beside it
+        if (bpp == 32) {
+            const auto* px = (const uint32_t*)bits;
+            EXPECT_EQ(px[1 * 24 + 4], 0x00FF0000u);
+            EXPECT_EQ(px[1 * 24 + 14], beneath & 0xFFFFFF);
+            EXPECT_EQ(px[3 * 24 + 4], beneath);
+            EXPECT_EQ(px[1 * 24 + 20], beneath);
+        }
+        SelectObject(dc, old);
+        DeleteDC(dc);
+        DeleteObject(target);
+        DeleteObject(green);
+    }
+    HDC recording = xeport::CreateRecordingDC(20, 20);
+    EXPECT_TRUE(DrawIconEx(recording, 2, 3, icon, 0, 0, 0, nullptr, DI_NORMAL));
+    EXPECT_EQ(xeport::TakeRecordedCalls(recording),
+              (std::vector<std::string>{"BitBlt 2 3 16 16 0 0 16 16 SRCCOPY"}));
+    EXPECT_EQ(GetPixel(recording, 4, 5), kRed);
+    DeleteDC(recording);
     EXPECT_TRUE(DestroyIcon(icon));
 }
 

@@ -116,8 +116,17 @@ Xe_PlatformGlobalMng* Xe_PlatformGlobal::GetPlatformGlobalMng() {
 
 // ---- accessors
 
+// The start document's own "Resource" package is shared through the manager's image
+// resource of its URL, which is then the global image list: pictures of that package
+// are found by everyone who asks the application for an image.
 Xe_ImageItemList* Xe_PlatformGlobal::GetImageList() {
-    return m_resourceGroup.GetImageList(m_cacheMng.GetAgentInfo());
+    if (Xe_ImageItemList* own = m_resourceGroup.GetImageList(m_cacheMng.GetAgentInfo())) return own;
+    Xe_PlatformGlobalMng* manager = GetPlatformGlobalMng();
+    const Xe_WString url = m_resourceGroup.GetURL(nullptr);
+    if (!manager || url.IsEmpty()) return nullptr;
+    const int index = manager->m_imageResources.FindResourceW(url, this);
+    Xe_ImgResource* shared = index >= 0 ? manager->m_imageResources.GetItem(index) : nullptr;
+    return shared ? &shared->m_images : nullptr;
 }
 
 Xe_VariableList* Xe_PlatformGlobal::GetShareVarList() {

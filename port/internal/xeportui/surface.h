@@ -1,6 +1,7 @@
-// What the drawing layer offers the window manager and the display, inside the UI
-// library: the default non-client painting, and the top-level windows' surfaces
-// (the backing store the display presents from).
+// What the drawing layer offers the window manager, the controls and the display,
+// inside the UI library: the default non-client painting, pictures drawn straight
+// into a DC's pixels, and the top-level windows' surfaces (the backing store the
+// display presents from).
 #pragma once
 
 #include <cstdint>
@@ -13,6 +14,15 @@ namespace xeport::gdi {
 // Frame, caption and scroll bars of the window; activeState 1 or 0 draws the caption
 // active or inactive (WM_NCACTIVATE), -1 as the window is.
 void PaintNonClient(HWND hwnd, int activeState = -1);
+
+// Draws a w x h picture (0x??RRGGBB, top-down) at (x, y) of a 32-bit bitmap or window
+// DC: where keep is set the target keeps its colour (without its fourth byte), else
+// the picture's colour goes in, inside the clip; a recording DC logs it as the
+// transfer of a picture composed on a copy of the target, whose pixels these are.
+// False, drawing nothing, for any other target; else *ok is what that transfer
+// would have answered.
+bool DrawPictureInPlace(HDC dc, int x, int y, int w, int h, const uint32_t* px, const uint8_t* keep,
+                        BOOL* ok);
 
 // Hears of new drawing on a top-level window's surface: finished is true when a DC
 // that drew on it was released, false when a surface that had nothing new was
