@@ -15,9 +15,11 @@ test: deps
 	ctest --preset dev -j $(JOBS)
 
 # What the main job needs, and nothing of the tests: the libraries, the plug-ins, the
-# stand-in component module and the demo runner.
+# desktop program with its form control and component module, the registration tool,
+# the desktop road's driver and the headless demo runner.
 RUN_TARGETS = XeBaseLib330U XeClassLib330U XeScriptLib330U XeFrameLib330U XePlatformLib330U \
-	XeHttpAdp330U XeHttpFileU XeFtpEx XeRSSAdpU ComLinkTcpU XeMainRoadComponents run_demo
+	XeHttpAdp330U XeHttpFileU XeFtpEx XeRSSAdpU ComLinkTcpU Kestrova330 KestrovaX XeComCtl330U \
+	XeRegSvr run_desktop run_demo
 
 run: deps
 	cmake --preset release

@@ -14,6 +14,7 @@
 #include "Xe_Expr.h"
 #include "Xe_ExprDataset.h"
 #include "Xe_ExprMember.h"
+#include "Xe_Script.h"
 
 #ifdef XE_BENCH_LUA
 extern "C" {
@@ -229,10 +230,12 @@ const Xe_Dataset& RowData() {
     return *d;
 }
 
-void RowCtxRun(benchmark::State& state, const WCHAR* text, LONG expect) {
+// parent: what the row context stands under (a grid's cells under their form's
+// script), asked before the built-ins.
+void RowCtxRun(benchmark::State& state, const WCHAR* text, LONG expect, Xe_ExprObject* parent = nullptr) {
     Xe_ExprObject::SetIntFuncMap(nullptr, 0);
     Xe_Dataset& ds = const_cast<Xe_Dataset&>(RowData());
-    Xe_DatasetCtx ctx(nullptr, nullptr, &ds, nullptr, nullptr);
+    Xe_DatasetCtx ctx(parent, nullptr, &ds, nullptr, nullptr);
     CountRows(state, text, ctx, [&](int r) { ctx.SetCurRow(r, 0, r); }, expect);
 }
 
@@ -242,8 +245,14 @@ void BM_RowCtx_Arith(benchmark::State& state) {
 void BM_RowCtx_String(benchmark::State& state) {
     RowCtxRun(state, u"Left(c, 1) == \"x\"", Expected(1));
 }
+void BM_RowCtx_StringUnderScript(benchmark::State& state) {
+    Xe_Script form;
+    form.Parse(u"form", u"function onRow(x) { return x; }", nullptr, nullptr);
+    RowCtxRun(state, u"Left(c, 1) == \"x\"", Expected(1), &form);
+}
 BENCHMARK(BM_RowCtx_Arith)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RowCtx_String)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RowCtx_StringUnderScript)->Unit(benchmark::kMillisecond);
 
 long long ExpectedCaseSum() {
     long long n = 0;

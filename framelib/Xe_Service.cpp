@@ -1,6 +1,7 @@
 // Frame services, their wrappers, the wrappers' handler and list.
 #include "Xe_Service.h"
 
+#include <atomic>
 #include <new>
 
 #include "Xe_ExtAPIService.h"
@@ -115,6 +116,7 @@ int Xe_SvcWrapper::CreateSvc(Xe_Provider* provider, const WCHAR* dir, const WCHA
             return rc;
         }
         m_pService = static_cast<Xe_Service*>(m_module.CreateFrameObject(type, id));
+        NewApiGeneration();
         if (!m_pService) {
             m_module.FreeFrameModule();
             Report(kFail, 2, nullptr);
@@ -129,6 +131,7 @@ int Xe_SvcWrapper::CreateSvc(Xe_Provider* provider, const WCHAR* dir, const WCHA
             return XE_FRAME_ERR_WRAPPER_SVC;
         }
         m_pService = made;
+        NewApiGeneration();
     }
     return Finish(1);
 }
@@ -150,6 +153,7 @@ int Xe_SvcWrapper::CreateSvc(Xe_Provider* provider, const Xe_WString& dir, const
         return rc != 0 && m_pProvider ? rc : XE_FRAME_ERR_WRAPPER_SVC;
     }
     m_pService = made;
+    NewApiGeneration();
     return Finish(1);
 }
 
@@ -160,6 +164,7 @@ int Xe_SvcWrapper::CreateSvc(Xe_Provider* provider, Xe_SvcWrapper* source, const
         // Sharing the module keeps its code loaded for as long as this service lives.
         m_module = source->m_module;
         m_pService = static_cast<Xe_Service*>(m_module.CreateFrameObject(type, id));
+        NewApiGeneration();
         if (m_pService) return Finish(1);
         m_module.FreeFrameModule();
         static const int kFail[] = {XE_FRAME_ERR_CREATE_OBJECT, XE_FRAME_ERR_WRAPPER_SVC};
@@ -195,6 +200,7 @@ int Xe_SvcWrapper::CreateModuleSvc(Xe_Provider* provider, const WCHAR* dir, cons
         return rc;
     }
     m_pService = static_cast<Xe_Service*>(m_module.CreateFrameObject(type, id));
+    NewApiGeneration();
     if (!m_pService) {
         m_module.FreeFrameModule();
         Report(kFail, 1, nullptr);
@@ -227,6 +233,7 @@ Xe_ExprExtApiPtr Xe_SvcWrapper::GetAPI(const Xe_WString& name) const {
 int Xe_SvcWrapper::FreeService() {
     if (Xe_Service* s = m_pService) {
         m_pService = nullptr;
+        NewApiGeneration();
         s->FreeObject();
         if (!m_module.GetHandle() || !m_module.FreeFrameObject(m_id, s)) delete s;
     }
@@ -263,15 +270,25 @@ const Xe_SvcWrapper& Xe_SvcWrapperList::operator[](int index) const {
     return empty;
 }
 
+namespace {
+std::atomic<ULONGLONG> g_apiGeneration{1};
+} // namespace
+
+ULONGLONG Xe_SvcWrapper::GetApiGeneration() { return g_apiGeneration.load(std::memory_order_acquire); }
+void Xe_SvcWrapper::NewApiGeneration() { g_apiGeneration.fetch_add(1, std::memory_order_acq_rel); }
+
 Xe_SvcWrapper* Xe_SvcWrapperList::AppendNew() {
+    Xe_SvcWrapper::NewApiGeneration();
     return static_cast<Xe_SvcWrapper*>(Xe_ObjList::GetSafeItem(Count(), 1));
 }
 
 int Xe_SvcWrapperList::Remove(int index) {
     if (index < 0 || index >= Count()) return -1;
+    Xe_SvcWrapper::NewApiGeneration();
     return Delete(index, 1) == 0 ? 0 : -1;
 }
 
 void Xe_SvcWrapperList::RemoveAll() {
+    Xe_SvcWrapper::NewApiGeneration();
     for (int i = Count() - 1; i >= 0; --i) Delete(i, 1);
 }

@@ -111,5 +111,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     rowExpr.ExecExpr(&rowCtx, v);
     table.AddColumn(u"a", XE_COL_INT, 4, 1);
     rowExpr.ExecExpr(&rowCtx, v);
+
+    // Under a script alone, whose answers keep a stamp: calls bound once are kept
+    // row after row until the script gains functions of built-ins' names.
+    Xe_Script parent;
+    Xe_DatasetCtx cellCtx(&parent, nullptr, &table, nullptr, nullptr);
+    cellCtx.SetCurRow(row, 0, row);
+    Xe_Expr cellExpr(text.c_str());
+    cellExpr.ExecExpr(&cellCtx, v);
+    cellExpr.ExecExpr(&cellCtx, v);
+    parent.Parse(u"p", u"function left(s, n) { return n; }\nfunction length(s) { return -1; }", nullptr,
+                 nullptr);
+    cellExpr.ExecExpr(&cellCtx, v);
     return 0;
 }

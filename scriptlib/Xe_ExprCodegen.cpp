@@ -222,6 +222,9 @@ public:
     }
 
     int EntriesUsed() const { return m_maxEntry; }
+    // The levels to keep a callee for: those the code reaches and those its
+    // continuations may.
+    int LevelsUsed() const { return m_maxEntry > m_levelReserve ? m_maxEntry : m_levelReserve; }
     // The registers to keep: those the code takes and those its continuations may.
     int RegistersUsed() const { return m_maxReg > m_reserve ? m_maxReg : m_reserve; }
     // Those the code compiled so far takes.
@@ -309,6 +312,8 @@ private:
     int Stub(std::unique_ptr<ForkState> state) {
         const int most = m_base + ExprRegisters(*m_x.ops);
         if (most > m_reserve) m_reserve = most;
+        // A level per op at most, as for registers.
+        if (ExprRegisters(*m_x.ops) > m_levelReserve) m_levelReserve = ExprRegisters(*m_x.ops);
         return m_out.ForkStub(std::move(state), m_exit, m_err);
     }
 
@@ -940,6 +945,7 @@ private:
     int m_regTop = 1;
     int m_maxReg = 1;
     int m_reserve = 0;
+    int m_levelReserve = 0;
     int m_maxEntry = 0;
     int m_deferred = 0; // left operands waiting for their operator
     struct PendingFork {
@@ -974,6 +980,8 @@ ExprCode CompileExprInto(Emitter& out, int expr, Sink sink, int base, int errLab
     gen.Start();
     gen.Run(from);
     out.Bind(exit);
+    Unit& unit = out.GetUnit();
+    if (gen.LevelsUsed() > unit.levels) unit.levels = gen.LevelsUsed();
     ExprCode code;
     code.entries = gen.EntriesUsed();
     code.registers = gen.RegistersUsed();
@@ -999,6 +1007,7 @@ std::unique_ptr<Unit> CompileExpr(const Xe_ExprOpList& ops, int* state, const Xe
     // per op, and the continuations compiled later stay within it; with none to
     // come, those the code takes.
     unit->registers = unit->forks.empty() ? std::max(gen.RegistersUsed(), 1) : ExprRegisters(ops);
+    unit->levels = std::max(gen.LevelsUsed(), 1);
     unit->regsTaken = std::max(gen.RegistersTaken(), 1);
     return unit;
 }
@@ -1026,6 +1035,9 @@ const Ins* CompileFork(Unit& unit, ForkState& fork, const Xe_Variant*& consts) {
         j.j = fork.err;
         j.p = fork.errConsts;
     }
+    // Running frames keep a callee for as many levels as the unit said: a
+    // continuation that would reach past them is not run.
+    if (gen.EntriesUsed() > unit.Callees()) return nullptr;
     const Ins* start = out.Finalize();
     if (gen.RegistersTaken() > unit.regsTaken) unit.regsTaken = gen.RegistersTaken();
     consts = out.GetChunk().consts.data();

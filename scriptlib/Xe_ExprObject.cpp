@@ -1,6 +1,8 @@
 // The script object base, the lookup record, and run-time reports.
 #include "Xe_ExprObject.h"
 
+#include <atomic>
+
 #include "Xe_ExprDataset.h"
 #include "Xe_ExprMember.h"
 #include "Xe_MessageList.h"
@@ -350,6 +352,14 @@ int Xe_ExprObject::GetMethodType(const Xe_WString& name, Xe_ExprObjInfo& info) {
     Xe_ExprObject* p = GetParentCtx();
     return p ? p->GetMethodType(name, info) : XE_EXPR_NOTFOUND;
 }
+ULONGLONG Xe_ExprObject::GetMethodStamp() { return 0; }
+
+namespace {
+std::atomic<ULONGLONG> g_methodEpoch{1};
+} // namespace
+
+ULONGLONG Xe_ExprObject::GetMethodEpoch() { return g_methodEpoch.load(std::memory_order_acquire); }
+void Xe_ExprObject::NewMethodEpoch() { g_methodEpoch.fetch_add(1, std::memory_order_acq_rel); }
 Xe_ExprDataset* Xe_ExprObject::GetDefaultDataset() {
     Xe_ExprObject* p = GetParentCtx();
     return p ? p->GetDefaultDataset() : nullptr;

@@ -173,6 +173,8 @@ int Xe_ScriptContext::GetMethodType(const Xe_WString& name, Xe_ExprObjInfo& info
     return kind;
 }
 
+ULONGLONG Xe_ScriptContext::GetMethodStamp() { return GetMethodEpoch(); }
+
 Xe_ExprDataset* Xe_ScriptContext::GetDefaultDataset() {
     Xe_ExprObject* p = GetParentCtx();
     return p ? p->GetDefaultDataset() : nullptr;
@@ -242,6 +244,7 @@ Xe_Script& Xe_Script::operator=(const Xe_Script& other) {
     m_strText = other.m_strText;
     m_funcs = other.m_funcs;
     ++m_nFuncGeneration;
+    NewMethodEpoch();
     m_vars = other.m_vars;
     return *this;
 }
@@ -256,6 +259,7 @@ void Xe_Script::Clear() {
     m_vars.Clear();
     m_funcs.Clear();
     ++m_nFuncGeneration;
+    NewMethodEpoch();
 }
 
 LONG Xe_Script::Parse(const Xe_WString& name, const WCHAR* text, Xe_ScriptLoadHandler* handler,

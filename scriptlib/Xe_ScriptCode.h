@@ -121,8 +121,9 @@ __attribute__((always_inline)) inline bool ApplyIntegers(unsigned short op, LONG
 }
 // Apply on two numbers, each an INTEGER or a DECIMAL, where the value operators
 // give the same: +, - and * with a DECIMAL in doubles, / of any two in doubles (by
-// next to nothing: null), two DECIMALs compared as the variants compare them;
-// false for what is left to them (two INTEGERs but for /).
+// next to nothing: null), two DECIMALs compared as the variants compare them and
+// an INTEGER with a DECIMAL as Var_Cmp compares numbers of two types; false for
+// what is left to them (two INTEGERs but for /).
 __attribute__((always_inline)) inline bool ApplyNumbers(unsigned short op, const Xe_Variant& l,
                                                    const Xe_Variant& r, Xe_Variant& out) {
     const bool ld = l.vt == XE_VAR_DECIMAL, rd = r.vt == XE_VAR_DECIMAL;
@@ -155,8 +156,17 @@ __attribute__((always_inline)) inline bool ApplyNumbers(unsigned short op, const
     case XE_OP_GE:
     case XE_OP_LT:
     case XE_OP_LE: {
-        if (!ld || !rd) return false;
-        const int c = Xe_Variant::CompareDecimals(x, y);
+        int c;
+        if (ld && rd) {
+            c = Xe_Variant::CompareDecimals(x, y);
+        } else if (ld || rd) {
+            // An integer against a decimal: both as doubles, equal within 1e-12, as
+            // Var_Cmp orders numbers of two types.
+            const double d = x - y;
+            c = std::fabs(d) < 1e-12 ? 0 : d < 0 ? -1 : 1;
+        } else {
+            return false;
+        }
         const bool v = op == XE_OP_EQ   ? c == 0
                        : op == XE_OP_NE ? c != 0
                        : op == XE_OP_GT ? c > 0
@@ -411,6 +421,10 @@ struct Unit {
         return (int)names.size() - 1;
     }
     int registers = 0; // the registers one run needs
+    // The entry levels one run reaches, each with its callee; with those its
+    // continuations may reach.
+    int levels = 0;
+    int Callees() const { return registers > levels ? registers : levels; }
     // Those its code compiled so far writes (at most registers): the only ones a
     // run's end has to clear.
     int regsTaken = 0;

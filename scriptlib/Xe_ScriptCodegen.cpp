@@ -84,7 +84,7 @@ public:
         m_u.registers = m_maxReg;
         m_u.regsTaken = m_maxTaken;
         m_u.frameBytes = ((sizeof(Frame) + 15) & ~(size_t)15) + sizeof(Xe_Variable) * m_u.Slots() +
-                         sizeof(Xe_ScriptFunc*) * m_u.registers + (((size_t)m_u.Slots() + 15) & ~(size_t)15) +
+                         sizeof(Xe_ScriptFunc*) * m_u.Callees() + (((size_t)m_u.Slots() + 15) & ~(size_t)15) +
                          sizeof(Xe_Variant) * m_u.registers;
     }
 

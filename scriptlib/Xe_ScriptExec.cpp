@@ -361,7 +361,7 @@ LONG EnterCall(Xe_ScriptFunc* fn, Xe_Variant* args, int count, bool move, Frame*
     f->S = reinterpret_cast<Xe_Variable*>(at);
     at += sizeof(Xe_Variable) * slots;
     f->C = reinterpret_cast<Xe_ScriptFunc**>(at);
-    at += sizeof(Xe_ScriptFunc*) * regs;
+    at += sizeof(Xe_ScriptFunc*) * u.Callees();
     f->P = reinterpret_cast<uint8_t*>(at);
     at += ((size_t)slots + 15) & ~(size_t)15;
     f->R = reinterpret_cast<Xe_Variant*>(at);
@@ -369,7 +369,8 @@ LONG EnterCall(Xe_ScriptFunc* fn, Xe_Variant* args, int count, bool move, Frame*
     // zero bytes; registers no code written so far can reach stay as they are
     // until a continuation compiled later takes them (ReadyRegisters).
     f->regsReady = u.regsTaken < regs ? u.regsTaken : regs;
-    std::memset(f->S, 0, (size_t)(reinterpret_cast<char*>(f->R + f->regsReady) - reinterpret_cast<char*>(f->S)));
+    std::memset(static_cast<void*>(f->S), 0,
+                (size_t)(reinterpret_cast<char*>(f->R + f->regsReady) - reinterpret_cast<char*>(f->S)));
 #ifndef NDEBUG
     // No variant at all where nothing was made ready: a missed ReadyRegisters
     // fails at once instead of only when the arena's bytes happen to be stale.

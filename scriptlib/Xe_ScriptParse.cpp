@@ -171,6 +171,7 @@ void Xe_Script::DefineFunc(const Xe_WString& fname, const Xe_WString& source,
                            const Xe_WString& proto, const Xe_WString& body, int firstLine,
                            int bodyLine, Xe_WStrList* errors, int closeLine) {
     ++m_nFuncGeneration;
+    NewMethodEpoch();
     int at = m_funcs.FindId(fname);
     Xe_ScriptFunc* f = nullptr;
     if (at >= 0) {

@@ -2,6 +2,7 @@
 // slots, the pooled entries of the evaluation stack, and one loop over the
 // instructions in which calls of script functions push and pop frames without
 // nesting native calls.
+#include <algorithm>
 #include <cstring>
 #include <typeinfo>
 
@@ -185,16 +186,58 @@ inline const Xe_ExprOp* BuiltinOp(const Xe_ScriptFunc* fn) {
     return reinterpret_cast<const Xe_ExprOp*>(reinterpret_cast<uintptr_t>(fn) & ~(uintptr_t)1);
 }
 
+// The sum of the stamps of the contexts from parent up, each also kept in chain;
+// 0 when one of them gives none or there are more than chain holds.
+ULONGLONG ParentStamps(Xe_ExprObject* parent, const void** chain, int& depth) {
+    ULONGLONG sum = 0;
+    depth = 0;
+    for (Xe_ExprObject* o = parent; o; o = o->GetParentCtx()) {
+        const ULONGLONG stamp = depth < Xe_ExprParentSlot::MAX_DEPTH ? o->GetMethodStamp() : 0;
+        if (!stamp) return 0;
+        chain[depth++] = o;
+        sum += stamp;
+    }
+    return sum;
+}
+
+// Whether the row context's parents have no method of the call's name, as the
+// binding asks them first: asked once, then known while the same contexts stand
+// above the row with the same stamps.
+bool ParentsHaveNoMethod(Xe_ExprObject* parent, const Xe_ExprOp& op) {
+    Xe_ExprCallSlot& slot = op.m_call;
+    const void* chain[Xe_ExprParentSlot::MAX_DEPTH];
+    int depth = 0;
+    const ULONGLONG stamp = ParentStamps(parent, chain, depth);
+    if (!stamp) return false;
+    if (Xe_ExprParentSlot* kept = slot.parents.get())
+        if (kept->stamp == stamp && kept->depth == depth &&
+            std::equal(chain, chain + depth, kept->chain))
+            return true;
+    // The stamps are taken before asking: an answer that changes meanwhile moves
+    // them on, and the next row asks again.
+    Xe_ExprObjInfo info;
+    if (parent->GetMethodType(op.m_strText, info) != XE_EXPR_NOTFOUND || info.GetKind()) {
+        // Forgotten, not freed: the record lives as long as the op.
+        if (slot.parents) slot.parents->stamp = 0;
+        return false;
+    }
+    if (!slot.parents) slot.parents = std::make_unique<Xe_ExprParentSlot>();
+    Xe_ExprParentSlot& kept = *slot.parents;
+    std::copy(chain, chain + depth, kept.chain);
+    kept.depth = depth;
+    kept.stamp = stamp;
+    return true;
+}
+
 // The call op at of the dataset-row context that can only mean the built-in the
-// op keeps: the context is the row context itself with no parent, its script has
-// no function of the name and its dataset no method of it (as the binding found
-// it on an earlier row). Null: the call binds as any other.
+// op keeps: the context is the row context itself, its script has no function of
+// the name, its parents (if any) no method of it and its dataset no method of it
+// (as the binding found it on an earlier row). Null: the call binds as any other.
 const Xe_ExprOp* RowBuiltin(Frame* f, Xe_ExprObject* ctx, const ExprInfo& x, int at) {
     if (!ctx) return nullptr;
     if (f->rowCtx < 0) f->rowCtx = typeid(*ctx) == typeid(Xe_DatasetCtx) ? 1 : 0;
     if (!f->rowCtx) return nullptr;
     auto* row = static_cast<Xe_DatasetCtx*>(ctx);
-    if (row->GetParentCtx()) return nullptr;
     const Xe_ExprOp& op = *x.ops->GetItem(at);
     Xe_ExprCallSlot& slot = op.m_call;
     if (!slot.builtin || slot.builtinGeneration != Xe_ExprObject::GetIntFuncGeneration()) return nullptr;
@@ -207,6 +250,8 @@ const Xe_ExprOp* RowBuiltin(Frame* f, Xe_ExprObject* ctx, const ExprInfo& x, int
         }
         if (slot.function) return nullptr;
     }
+    if (Xe_ExprObject* parent = row->GetParentCtx())
+        if (!ParentsHaveNoMethod(parent, op)) return nullptr;
     return &op;
 }
 
@@ -1273,6 +1318,8 @@ LONG RunExpr(Unit& unit, Xe_ExprObject* context, Xe_Variant* result, Xe_ExprStac
     // native stack for the common sizes; only those holding a value are cleared.
     enum { INLINE_REGS = 24 };
     const int n = unit.registers;
+    // A callee per entry level, which nested brackets can take past the registers.
+    const int callees = unit.Callees();
     alignas(Xe_Variant) unsigned char inlineRegs[INLINE_REGS * sizeof(Xe_Variant)];
     Xe_ScriptFunc* inlineCallees[INLINE_REGS];
     std::unique_ptr<Xe_Variant[]> heapRegs;
@@ -1283,18 +1330,18 @@ LONG RunExpr(Unit& unit, Xe_ExprObject* context, Xe_Variant* result, Xe_ExprStac
     f.regsReady = n;
     if (n > INLINE_REGS) {
         heapRegs.reset(new Xe_Variant[n]);
-        heapCallees.reset(new Xe_ScriptFunc*[n]);
         f.R = heapRegs.get();
-        f.C = heapCallees.get();
-        std::memset(f.C, 0, sizeof(Xe_ScriptFunc*) * (size_t)n);
     } else {
         f.R = reinterpret_cast<Xe_Variant*>(inlineRegs);
-        f.C = inlineCallees;
-        for (int i = 0; i < n; ++i) {
-            f.R[i].Init();
-            f.C[i] = nullptr;
-        }
+        for (int i = 0; i < n; ++i) f.R[i].Init();
     }
+    if (callees > INLINE_REGS) {
+        heapCallees.reset(new Xe_ScriptFunc*[callees]);
+        f.C = heapCallees.get();
+    } else {
+        f.C = inlineCallees;
+    }
+    std::memset(f.C, 0, sizeof(Xe_ScriptFunc*) * (size_t)callees);
     struct Registers {
         Xe_Variant* r;
         const Unit& unit;

@@ -798,6 +798,8 @@ void Xe_ChildDialog::OnNavigateComplete(const WCHAR* requestId) {
         m_formControl.SetVariable((const WCHAR*)text);
     }
     const HWND self = m_hWnd;
+    // The form control was made hidden; its loaded form shows in it with the window.
+    if (::IsWindow(m_formControl.m_hWnd)) m_formControl.ShowWindow(SW_SHOW);
     ShowWindow(SW_SHOW);
     if (!::IsWindow(self)) return;
     UpdateWindowState();

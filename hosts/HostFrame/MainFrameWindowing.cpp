@@ -115,6 +115,9 @@ BOOL CMainFrame::OnNcActivate(BOOL active) {
 void CMainFrame::OnSysCommand(UINT id, LPARAM lParam) {
     const UINT command = id & 0xFFF0;
     if (command == SC_CLOSE && !CanClose()) return;
+    // Close destroys the window inside the default handling, and this object with it:
+    // only the handle is asked afterwards.
+    const HWND self = m_hWnd;
     if (m_bNcMouseDown && command != SC_CLOSE && !m_strStartXML.IsEmpty()) {
         // Forms keep their focus events back while the system moves or sizes the frame.
         Xe_PlatformGlobal* global =
@@ -125,7 +128,7 @@ void CMainFrame::OnSysCommand(UINT id, LPARAM lParam) {
     } else {
         CFrameWnd::OnSysCommand(id, lParam);
     }
-    if (!::IsWindow(m_hWnd)) return;
+    if (!::IsWindow(self)) return;
     if (command == SC_MAXIMIZE || id == kMaximiseFromCaption || command == SC_RESTORE)
         FitActiveChild();
     if (command == SC_RESTORE && !(::GetWindowLongW(m_hWnd, GWL_STYLE) & WS_MAXIMIZE))

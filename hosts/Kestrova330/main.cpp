@@ -1,8 +1,11 @@
 // The desktop program: its one application object, then the framework's entry.
 #include "KestrovaSApp.h"
+#include "MessageBoxWindow.h"
 
 CKestrovaSApp theApp;
 
 int main(int argc, char** argv) {
+    // The program's user answers its boxes.
+    XeUseMessageBoxWindows();
     return AfxWinMain(argc, argv);
 }

@@ -84,6 +84,11 @@ public:
     // the name, and that row's function; 0 and null for any other service.
     int IsAPI(const Xe_WString& name) const;
     Xe_ExprExtApiPtr GetAPI(const Xe_WString& name) const;
+    // Grows whenever a wrapper takes or lets go of its service, or a list gains
+    // or loses one: what IsAPI and GetAPI answer through any list is unchanged
+    // while it stays the same.
+    static ULONGLONG GetApiGeneration();
+    static void NewApiGeneration();
 
     int IsInited() const { return m_pService ? 1 : 0; }
     Xe_Service* GetService() const { return m_pService; }

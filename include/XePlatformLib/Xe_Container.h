@@ -78,6 +78,9 @@ public:
     Xe_Object* GetComponent(const Xe_WString& name) override;
     int GetVarType(const Xe_WString& name, Xe_ExprObjInfo& info) override;
     int GetMethodType(const Xe_WString& name, Xe_ExprObjInfo& info) override;
+    // The method epoch with the extension services' generation: the answers are
+    // the script's functions, the services, the class's tables, then the parent's.
+    ULONGLONG GetMethodStamp() override;
     Xe_ExprDataset* GetDefaultDataset() override;
     Xe_ExprDataset* GetChildDataset(const Xe_WString& name) override;
     void AddVariableListChain(Xe_VariableListChain& chain) override;
@@ -350,7 +353,10 @@ public:
 
     // ---- identity, owner and chain
     Xe_PlatformGlobal* GetPlatformGlobal() const { return m_pPlatformGlobal; }
-    void SetPlatformGlobal(Xe_PlatformGlobal* global) { m_pPlatformGlobal = global; }
+    void SetPlatformGlobal(Xe_PlatformGlobal* global) {
+        m_pPlatformGlobal = global;
+        NewMethodEpoch();
+    }
     void SetEventHandler(Xe_PlatformEventHandler* handler) { m_pEventHandler = handler; }
     Xe_PlatformEventHandler* GetEventHandler() const { return m_pEventHandler; }
     Xe_Container* GetForm() { return this; }

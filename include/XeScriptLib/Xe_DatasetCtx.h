@@ -54,6 +54,8 @@ public:
     // known is false.
     int GetMethodType(const Xe_WString& name, Xe_ExprObjInfo& info, Xe_MethodFunc& method,
                       bool& known);
+    // None: the answers also follow the dataset it is bound to.
+    ULONGLONG GetMethodStamp() override { return 0; }
     Xe_ExprDataset* GetDefaultDataset() override;
     Xe_ExprDataset* GetChildDataset(const Xe_WString& name) override;
     void AddVariableListChain(Xe_VariableListChain& chain) override;

@@ -7,6 +7,8 @@
 // more entries at once chains further blocks.
 #pragma once
 
+#include <memory>
+
 #include "Xe_ExprObject.h"
 
 // Operation codes; the low 4 bits of an operator are its precedence.
@@ -78,6 +80,16 @@ struct Xe_ExprNameSlot {
     Xe_Variable* variable = nullptr;
 };
 
+// The parents of a dataset-row context, as they stood when none of them had a
+// method of a call's name: each level's context and the sum of their stamps
+// (Xe_ExprObject::GetMethodStamp), which grows as soon as one of them moves on.
+struct Xe_ExprParentSlot {
+    enum { MAX_DEPTH = 4 };
+    const void* chain[MAX_DEPTH] = {};
+    int depth = 0;
+    ULONGLONG stamp = 0;
+};
+
 // The script function a call named the last time, in the script of the
 // interpreter's scopes: kept while that script's function table is unchanged.
 struct Xe_ExprCallSlot {
@@ -91,6 +103,9 @@ struct Xe_ExprCallSlot {
     // The dataset-row context's dataset method of that name (null: none), once known.
     bool rowMethodKnown = false;
     Xe_Object::Xe_MethodFunc rowMethod = nullptr;
+    // The row context's parents that answered no method of that name (null: none
+    // kept); made the first time a row context with a parent calls the built-in.
+    std::unique_ptr<Xe_ExprParentSlot> parents;
 };
 
 // What the dataset-row context answered for a name: "curdata" and the context's

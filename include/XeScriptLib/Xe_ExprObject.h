@@ -251,6 +251,17 @@ public:
     virtual void OnDebugTrace(const Xe_WString& text);
     virtual Xe_ExprObject* GetChildContext(const Xe_WString& name);
     virtual Xe_Script* GetScript();
+    // A stamp of what GetMethodType answers: while it is the same and not 0, the
+    // object answers every name as it did when it had it, provided its parent
+    // answers as it did too; so a caller asking per row may keep an answer. 0 (the
+    // default): no such promise. The stamps that are given only grow. A class that
+    // answers GetMethodType otherwise than its base gives its own stamp (0 unless
+    // it keeps the promise).
+    virtual ULONGLONG GetMethodStamp();
+    // Moves on whenever an answer of a context that gives stamps from it may
+    // change: a function table, a context's script, a context made with one.
+    static ULONGLONG GetMethodEpoch();
+    static void NewMethodEpoch();
 
     // ---- the engine's built-in functions
     static const _EXPR_INTFUNC_INFO* GetIntFuncMap();

@@ -226,12 +226,20 @@ public:
 // whose functions it can call.
 class XE_SCRIPT_API Xe_ScriptContext : public Xe_ExprObject {
 public:
+    // A context made with a script may stand where one without stood: answers
+    // kept for that address no longer hold.
     Xe_ScriptContext(Xe_ExprObject* parent, Xe_Script* script)
-        : Xe_ExprObject(parent), m_pScript(script) {}
+        : Xe_ExprObject(parent), m_pScript(script) {
+        if (script) NewMethodEpoch();
+    }
     ~Xe_ScriptContext() override {}
 
     void SetParentCtx(Xe_ExprObject* parent) { m_pParent = parent; }
-    void SetScript(Xe_Script* script) { m_pScript = script; }
+    void SetScript(Xe_Script* script) {
+        if (script == m_pScript) return;
+        m_pScript = script;
+        NewMethodEpoch();
+    }
     // A scope used by one running statement only, its parent and script fixed (see
     // Xe_ExprObject::IsPlainScope): what lookups find in it may be kept.
     void MarkPlainScope() { m_bPlainScope = true; }
@@ -248,6 +256,8 @@ public:
     Xe_Object* GetComponent(const Xe_WString& name) override;
     int GetVarType(const Xe_WString& name, Xe_ExprObjInfo& info) override;
     int GetMethodType(const Xe_WString& name, Xe_ExprObjInfo& info) override;
+    // The method epoch: the answers are the script's functions, then the parent's.
+    ULONGLONG GetMethodStamp() override;
     Xe_ExprDataset* GetDefaultDataset() override;
     Xe_ExprDataset* GetChildDataset(const Xe_WString& name) override;
     void AddVariableListChain(Xe_VariableListChain& chain) override;

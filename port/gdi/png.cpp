@@ -68,6 +68,11 @@ bool SaveWindowPng(HWND hwnd, const char* path) {
     std::vector<uint32_t> px;
     int w = 0, h = 0;
     if (!ReadWindowPixels(hwnd, &px, &w, &h)) return false;
+    return SavePixelsPng(px.data(), w, h, path);
+}
+
+bool SavePixelsPng(const uint32_t* pixels, int w, int h, const char* path) {
+    if (!path || !*path || !pixels) return false;
     std::string tmp = std::string(path) + ".XXXXXX";
     const int fd = mkstemp(tmp.data());
     if (fd < 0) return false;
@@ -77,7 +82,7 @@ bool SaveWindowPng(HWND hwnd, const char* path) {
         unlink(tmp.c_str());
         return false;
     }
-    const bool ok = gdi::WritePng(f, px.data(), w, h, w);
+    const bool ok = gdi::WritePng(f, pixels, w, h, w);
     const bool closed = std::fclose(f) == 0;
     if (!ok || !closed || std::rename(tmp.c_str(), path) != 0) {
         unlink(tmp.c_str());

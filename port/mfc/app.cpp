@@ -3,6 +3,7 @@
 // of the application and the report of caught exceptions.
 #include <cstring>
 
+#include <xeport/display.h>
 #include <xeport/msgbox.h>
 #include <xeport/mfcdisp.h>
 #include <xeport/mfcframe.h>
@@ -197,11 +198,17 @@ int AfxWinMain(int argc, char** argv) {
     app->m_strCmdLine = AfxJoinCommandLine(app->m_args);
     app->m_lpCmdLine = app->m_strCmdLine.c_str();
     if (!app->m_hInstance) app->m_hInstance = GetModuleHandleW(nullptr);
+    int code;
     if (!app->InitInstance()) {
         if (app->m_pMainWnd && ::IsWindow(app->m_pMainWnd->m_hWnd)) app->m_pMainWnd->DestroyWindow();
-        return app->ExitInstance();
+        code = app->ExitInstance();
+    } else {
+        code = app->Run();
     }
-    return app->Run();
+    // The display's own thread is let go while the libraries it draws with are still
+    // there: the process's exit handlers tear them down in an order of their own.
+    xeport::DisplayStop();
+    return code;
 }
 
 // ---- message boxes and exceptions

@@ -422,7 +422,12 @@ private:
         if (n.raised != n.look.raised) {
             n.raised = n.look.raised;
             // A popup is never focused: raising it alone keeps the focus where it is.
-            if (n.madeKind == DisplayTopLook::Normal && !n.minimized) SDL_RaiseWindow(n.win);
+            // A raised window takes the keyboard as well; without a window manager to
+            // ask, only the explicit request moves the server's input focus.
+            if (n.madeKind == DisplayTopLook::Normal && !n.minimized) {
+                SDL_RaiseWindow(n.win);
+                SDL_SetWindowInputFocus(n.win);
+            }
         }
     }
 

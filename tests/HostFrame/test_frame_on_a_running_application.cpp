@@ -110,6 +110,7 @@ struct FrameOnARunningApplication : testing::Test {
 // Each runs in a process of its own: the single-form module is loaded once per
 // process.
 struct FrameClosing : FrameOnARunningApplication {};
+struct FrameCaptionClose : FrameOnARunningApplication {};
 struct FrameWindowEvents : FrameOnARunningApplication {};
 struct FrameCopyData : FrameOnARunningApplication {};
 struct FrameMenu : FrameOnARunningApplication {};
@@ -128,6 +129,15 @@ TEST_F(FrameClosing, ExitWaitsForTheApplicationsConsent) {
     frame->RunMenuAction(Xe_WString(u"SCRIPT:permit()"));
     EXPECT_TRUE(Allowed());
     Exit();
+    EXPECT_FALSE(::IsWindow(hwnd));
+}
+
+// The caption's close button and the system menu's Close end in the same command; the
+// frame is destroyed, and deleted, while it handles it.
+TEST_F(FrameCaptionClose, CloseFromTheSystemEndsTheFrameOnceTheApplicationConsents) {
+    frame->RunMenuAction(Xe_WString(u"SCRIPT:permit()"));
+    ASSERT_TRUE(Allowed());
+    ::SendMessageW(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
     EXPECT_FALSE(::IsWindow(hwnd));
 }
 

@@ -297,9 +297,7 @@ protected:
         return text;
     }
 
-    // The focus and activation sequences here were taken on the plain windows of the
-    // stand-in components.
-    xemainroad::Environment env{"", xemainroad::Components::StandIn};
+    xemainroad::Environment env;
     std::unique_ptr<xemainroad::FolderServer> server;
     Road pump{env};
     CKestrovaXApp app;
@@ -656,8 +654,8 @@ TEST_F(ControlRoad, TheTopFormRaisesItsHostControlsEvents) {
         {29, {}},
         {29, {}},
         // Hiding the focused form leaves the focus to the control window, which hands
-        // it on to the form's first component: the form is activated again.
-        {29, {}},
+        // it back to the edit the form remembers as focused: the form window itself is
+        // not focused again, so there is no third activation.
         {32, {u"0"}},
         {32, {u"1"}},
     };
@@ -678,6 +676,8 @@ TEST_F(ControlRoad, TheTopFormRaisesItsHostControlsEvents) {
     ASSERT_NE(edit, nullptr);
     Xe_Component* component = edit->GetComponent();
     ASSERT_NE(component, nullptr);
+    // The edit took the focus from the form window and is what the form remembers.
+    EXPECT_EQ(form->GetFocusedHwnd(), component->GetHandle());
     site.events.clear();
     form->m_pSelectedContext = nullptr;
     SetRealMode(0);

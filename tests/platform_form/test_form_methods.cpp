@@ -6,9 +6,12 @@
 #include <vector>
 
 #include "Xe_ComponentsObject.h"
+#include "Xe_Dataset.h"
 #include "Xe_DatasetComp.h"
+#include "Xe_DatasetCtx.h"
 #include "Xe_ExprMember.h"
 #include "Xe_PlatformGlobal.h"
+#include "Xe_Service.h"
 #include "Xe_StrFunc.h"
 #include "form_fixtures.h"
 #include "recording_host.h"
@@ -277,6 +280,47 @@ TEST(FormMethodDispatch, NamesAreClassifiedScriptFirstThenTableThenPropertiesThe
     EXPECT_TRUE(sub.ops.empty());
     top.Eval(u"Alert(\"x\")");
     EXPECT_EQ(std::vector<std::string>{"Alert(x,0)"}, top.ops);
+}
+
+// A grid cell's row context under a form: what the form, or the form above it,
+// answers for a built-in's name is seen at the next row once it changes, and the
+// forms' stamp moves when the extension services do.
+TEST(FormMethodDispatch, ARowContextUnderAFormSeesItsFunctionsChangeBetweenRows) {
+    TopAndSub forms;
+    Xe_Dataset ds;
+    ds.AddColumn(u"c", XE_COL_STRING, 8, 1);
+    for (const char16_t* text : {u"abc", u"xyz"}) {
+        const int row = ds.AppendRow(0);
+        Xe_Variant c{Xe_WString(text)};
+        ds.UpdateColumn(row, ds.GetColIndex(u"c"), &c);
+    }
+    Xe_DatasetCtx cell(&forms.sub, nullptr, &ds, nullptr, nullptr);
+    Xe_Expr call(u"left(c, 2)");
+    auto at = [&](int row) {
+        cell.SetCurRow(row, 0, row);
+        Xe_Variant value;
+        call.ExecExpr(&cell, value);
+        return Text(value.ToString());
+    };
+    EXPECT_EQ("ab", at(0));
+    EXPECT_EQ("xy", at(1));
+    forms.sub.Script(u"function left(s, n) { return \"S\" + n; }\n");
+    EXPECT_EQ("S2", at(0));
+    forms.sub.GetScript()->Clear();
+    EXPECT_EQ("xy", at(1));
+    forms.top.Script(u"function Left(s, n) { return \"T\" + n; }\n");
+    EXPECT_EQ("T2", at(0));
+    forms.top.GetScript()->Clear();
+    EXPECT_EQ("xy", at(1));
+
+    const ULONGLONG before = forms.sub.GetMethodStamp();
+    ASSERT_NE(0u, before);
+    Xe_SvcWrapperList services;
+    ASSERT_NE(nullptr, services.AppendNew());
+    const ULONGLONG gained = forms.sub.GetMethodStamp();
+    EXPECT_GT(gained, before);
+    services.RemoveAll();
+    EXPECT_GT(forms.sub.GetMethodStamp(), gained);
 }
 
 TEST(FormMethodDispatch, ArgumentErrorsAreSilentOutsideSystemLogMode) {

@@ -144,6 +144,26 @@ TEST_F(CompiledExpr, StepsRunAgainFromTheSameValues) {
     }
 }
 
+// Brackets nested deeper than the registers an expression needs (an index or a
+// ref() at the bottom reads through entries, a level per bracket): every level
+// keeps its own callee however deep, fresh and warm, giving what the bare
+// operand gives.
+TEST_F(CompiledExpr, DeepBracketsAroundAnEntryReadRun) {
+    for (const char16_t* inner : {u"arr[1]", u"ref(s)", u"length(s)", u"ref(5)"}) {
+        Xe_Expr bare(inner);
+        const Outcome want = Eval(bare);
+        for (int depth : {20, 23, 24, 25, 26, 27, 28, 29, 33, 40, 60}) {
+            const std::u16string text = std::u16string(depth, u'(') + inner + std::u16string(depth, u')');
+            Xe_Expr e(text.c_str());
+            for (int run = 0; run < 2; ++run) {
+                const Outcome o = Eval(e);
+                EXPECT_EQ(o.rc, want.rc) << Narrow(Xe_WString(inner)) << " " << depth << " run " << run;
+                EXPECT_EQ(o.value, want.value) << Narrow(Xe_WString(inner)) << " " << depth << " run " << run;
+            }
+        }
+    }
+}
+
 // ---------------------------------------------------------------- statements
 
 struct ScriptCase {
@@ -275,8 +295,8 @@ TEST_F(CompiledScript, CodeCompiledInADeeperCallRunsInTheCallersFrames) {
 
 // Numbers met in locals take a shorter road than the value operators; every pair of
 // integers, decimals (a tiny divisor, values within the decimal tolerance) and the
-// kinds beside them must give what the operators give, by operator and by compound
-// assignment.
+// kinds beside them, an integer with a decimal among them, must give what the
+// operators give, by operator and by compound assignment.
 TEST_F(CompiledScript, LocalNumbersGiveWhatTheValueOperatorsGive) {
     struct Op {
         const char16_t* token;
@@ -298,6 +318,9 @@ TEST_F(CompiledScript, LocalNumbersGiveWhatTheValueOperatorsGive) {
         Xe_Variant((LONG)0), Xe_Variant((LONG)7), Xe_Variant((LONG)-3), Xe_Variant((LONG)2147483647),
         Xe_Variant(0.0),     Xe_Variant(2.5),     Xe_Variant(-0.1),     Xe_Variant(1e-16),
         Xe_Variant(2.5 + 1e-13), Xe_Variant(1e300), Xe_Variant(u"2.5"), Xe_Variant(),
+        // Against the integer 7: equal within the decimal tolerance but not within
+        // the tolerance of numbers of two types, and equal within both.
+        Xe_Variant(7 + 1e-11), Xe_Variant(7 - 1e-13), Xe_Variant(2147483647.0),
     };
     std::u16string text;
     for (size_t k = 0; k < std::size(ops); ++k) {
@@ -331,6 +354,25 @@ TEST_F(CompiledScript, LocalNumbersGiveWhatTheValueOperatorsGive) {
                             << Shown(b) << ": " << Shown(got) << ", operators " << Shown(want);
                     }
             }
+}
+
+// The same in a function's frame, whose callees sit between its slots and its
+// registers.
+TEST_F(CompiledScript, DeepBracketsAroundAnEntryReadRun) {
+    std::u16string text;
+    const int depths[] = {20, 25, 26, 27, 28, 29, 40, 60};
+    for (size_t k = 0; k < std::size(depths); ++k)
+        text += u"function f" + std::u16string(1, (char16_t)(u'a' + k)) +
+                u"() { var t[2]; t[1] = \"abc\"; return length(" + std::u16string(depths[k], u'(') +
+                u"t[1]" + std::u16string(depths[k], u')') + u") + 1; }\n";
+    ASSERT_EQ(script.Parse(u"t", text.c_str(), nullptr, nullptr), 0);
+    for (size_t k = 0; k < std::size(depths); ++k)
+        for (int run = 0; run < 2; ++run) {
+            const std::u16string name = u"f" + std::u16string(1, (char16_t)(u'a' + k));
+            Xe_Variant got;
+            ASSERT_EQ(script.ExecFunc(name.c_str(), nullptr, got), 0) << depths[k];
+            EXPECT_EQ(got.ToInteger(), 4) << depths[k] << " run " << run;
+        }
 }
 
 // ---------------------------------------------------------------- names appearing between runs

@@ -4,6 +4,8 @@
 // answer of a never-evaluated copy (which looks everything up afresh).
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <iterator>
 #include <string>
 
 #include "Xe_Dataset.h"
@@ -354,11 +356,11 @@ TEST(LookupCache, ARowContextMethodBetweenBindingsAndParentAnswers) {
     ctx.SetDefaultDataset(nullptr);
 }
 
-// A row context of its own (no parent) binds a built-in call once and calls it
-// row after row with one argument list: every row gives what a never-run copy
-// gives, however the calls nest, how many arguments each takes, and whether an
-// argument fails.
-TEST(LookupCache, BuiltinsCalledRowAfterRowFromAParentlessRowContext) {
+// A row context binds a built-in call once and calls it row after row with one
+// argument list, on its own or under parents (a grid's cells under their form):
+// every row gives what a never-run copy gives, however the calls nest, how many
+// arguments each takes, whether an argument fails, and whatever stands above.
+TEST(LookupCache, BuiltinsCalledRowAfterRowFromARowContext) {
     Xe_Dataset ds;
     ds.AddColumn(u"c", XE_COL_STRING, 8, 1);
     ds.AddColumn(u"n", XE_COL_INT, 4, 1);
@@ -372,7 +374,6 @@ TEST(LookupCache, BuiltinsCalledRowAfterRowFromAParentlessRowContext) {
         ds.UpdateColumn(row, ds.GetColIndex(u"c"), &c);
         ds.UpdateColumn(row, ds.GetColIndex(u"n"), &n);
     }
-    Xe_DatasetCtx ctx(nullptr, nullptr, &ds, nullptr, nullptr);
     const WCHAR* texts[] = {
         u"left(c, 1) == \"x\"",
         u"left(c, n)",
@@ -383,22 +384,35 @@ TEST(LookupCache, BuiltinsCalledRowAfterRowFromAParentlessRowContext) {
         u"left(c, nosuch) + \"!\"",
         u"left(c)",
         u"left(c, 1)(2)",
+        u"twice(left(c, n)) + length(c)",
     };
-    for (const WCHAR* text : texts) {
-        Xe_Expr expr(text);
-        for (int pass = 0; pass < 2; ++pass) {
-            for (int row = 0; row < ds.GetRowCount(); ++row) {
-                ctx.SetCurRow(row, 0, row);
-                LONG rc = 0, fresh = 0;
-                EXPECT_EQ(Eval(expr, &ctx, &rc), Fresh(expr, &ctx, &fresh))
-                    << Narrow(Xe_WString(text)) << " row " << row << " pass " << pass;
-                EXPECT_EQ(rc, fresh) << Narrow(Xe_WString(text)) << " row " << row;
+    Xe_WStrList errors;
+    Xe_Script form;
+    ASSERT_EQ(form.Parse(u"f", u"function twice(s) { return s + s; }", nullptr, &errors), 0);
+    Xe_ScriptContext scope(&form, &form);
+    xetest::TestContext host; // answers by itself: no stamp
+    host.logMode = 0;
+    Xe_ScriptContext underHost(&host, nullptr);
+    Xe_ExprObject* parents[] = {nullptr, &form, &scope, &host, &underHost};
+    for (size_t p = 0; p < std::size(parents); ++p) {
+        Xe_DatasetCtx ctx(parents[p], nullptr, &ds, nullptr, nullptr);
+        for (const WCHAR* text : texts) {
+            Xe_Expr expr(text);
+            for (int pass = 0; pass < 2; ++pass) {
+                for (int row = 0; row < ds.GetRowCount(); ++row) {
+                    ctx.SetCurRow(row, 0, row);
+                    LONG rc = 0, fresh = 0;
+                    EXPECT_EQ(Eval(expr, &ctx, &rc), Fresh(expr, &ctx, &fresh))
+                        << Narrow(Xe_WString(text)) << " row " << row << " pass " << pass
+                        << " parent " << p;
+                    EXPECT_EQ(rc, fresh) << Narrow(Xe_WString(text)) << " row " << row;
+                }
             }
         }
+        ctx.SetCurRow(1, 0, 1);
+        Xe_Expr sample(u"left(c, 1) + length(c)");
+        EXPECT_EQ(Eval(sample, &ctx), "y2");
     }
-    ctx.SetCurRow(1, 0, 1);
-    Xe_Expr sample(u"left(c, 1) + length(c)");
-    EXPECT_EQ(Eval(sample, &ctx), "y2");
 }
 
 // What a parentless row context's call means changes between rows: its script
@@ -437,6 +451,57 @@ TEST(LookupCache, ARowContextCallTakenByAScriptFunctionOrAnotherTable) {
     xetest::TestContext::UninstallBuiltins();
     EXPECT_EQ(Eval(call, &ctx, &rc), "abt");
     EXPECT_EQ(rc, 0);
+}
+
+// What a parent answers for a built-in's name changes between two rows: the
+// parent, or one above it, gains a function of that name and loses it again, or
+// another parent takes its place.
+TEST(LookupCache, ARowContextSeesWhatItsParentsGainBetweenRows) {
+    Xe_Dataset ds;
+    ds.AddColumn(u"c", XE_COL_STRING, 8, 1);
+    for (const char16_t* text : {u"abc", u"xyz"}) {
+        const int row = ds.AppendRow(0);
+        Xe_Variant c{Xe_WString(text)};
+        ds.UpdateColumn(row, ds.GetColIndex(u"c"), &c);
+    }
+    Xe_Script top, form, other;
+    form.SetExternalContext(&top);
+    Xe_DatasetCtx ctx(&form, nullptr, &ds, nullptr, nullptr);
+    Xe_Expr call(u"left(c, 2)");
+    Xe_WStrList errors;
+    const WCHAR* own = u"function left(s, n) { return \"F\" + n; }";
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        const char* row0;
+        const char* row1;
+    } steps[] = {
+        {"built-in", [] {}, "ab", "xy"},
+        {"the parent gains it", [&] { ASSERT_EQ(form.Parse(u"f", own, nullptr, &errors), 0); }, "F2", "F2"},
+        {"the parent loses it", [&] { form.Clear(); }, "ab", "xy"},
+        {"the one above gains it",
+         [&] { ASSERT_EQ(top.Parse(u"t", u"function LEFT(s, n) { return \"T\" + n; }", nullptr, &errors), 0); },
+         "T2", "T2"},
+        {"the one above loses it", [&] { top.Clear(); }, "ab", "xy"},
+        {"another parent with it",
+         [&] {
+             ASSERT_EQ(other.Parse(u"o", u"function left(s, n) { return \"O\" + n; }", nullptr, &errors), 0);
+             ctx.SetParentCtx(&other);
+         },
+         "O2", "O2"},
+        {"the first parent again", [&] { ctx.SetParentCtx(&form); }, "ab", "xy"},
+    };
+    for (const Step& step : steps) {
+        // Row 0 runs before the change so that the call is bound and kept.
+        ctx.SetCurRow(0, 0, 0);
+        Eval(call, &ctx);
+        step.change();
+        ctx.SetCurRow(1, 0, 1);
+        EXPECT_EQ(Eval(call, &ctx), step.row1) << step.what;
+        ctx.SetCurRow(0, 0, 0);
+        EXPECT_EQ(Eval(call, &ctx), step.row0) << step.what;
+        EXPECT_EQ(Eval(call, &ctx), Fresh(call, &ctx)) << step.what;
+    }
 }
 
 } // namespace

@@ -39,14 +39,14 @@ class Xvfb {
 public:
     ~Xvfb() { Stop(); }
 
-    // Empty when it started; otherwise why not.
-    std::string Start(const std::string& program) {
+    // Empty when it started; otherwise why not. The screen is "WIDTHxHEIGHTxDEPTH".
+    std::string Start(const std::string& program, const std::string& screen = "320x240x24") {
         int fds[2];
         if (pipe(fds) != 0) return "no pipe";
         fcntl(fds[0], F_SETFD, FD_CLOEXEC);
         const std::string fd = std::to_string(fds[1]);
-        std::vector<std::string> args = {program,      "-displayfd", fd,    "-screen", "0",
-                                         "320x240x24", "-nolisten",  "tcp", "-noreset"};
+        std::vector<std::string> args = {program, "-displayfd", fd,    "-screen", "0",
+                                         screen,  "-nolisten",  "tcp", "-noreset"};
         std::vector<char*> argv;
         for (std::string& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
@@ -99,6 +99,7 @@ public:
     }
 
     const std::string& Name() const { return m_display; }
+    pid_t Pid() const { return m_pid; }
 
 private:
     pid_t m_pid = -1;

@@ -8,6 +8,7 @@
 #include "Xe_ComponentsObject.h"
 #include "Xe_ExprMember.h"
 #include "Xe_PlatformGlobal.h"
+#include "Xe_Service.h"
 #include "Xe_StrFunc.h"
 
 using xe_form::W;
@@ -216,6 +217,11 @@ int Xe_Container::GetMethodType(const Xe_WString& name, Xe_ExprObjInfo& info) {
     }
     Xe_ExprObject* parent = GetParentCtx();
     return parent ? parent->GetMethodType(name, info) : 1000;
+}
+
+ULONGLONG Xe_Container::GetMethodStamp() {
+    // Both only grow, so their sum moves whenever either does.
+    return GetMethodEpoch() + Xe_SvcWrapper::GetApiGeneration();
 }
 
 // ---- context properties

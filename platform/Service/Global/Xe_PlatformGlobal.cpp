@@ -34,6 +34,7 @@ Xe_PlatformGlobal::Xe_PlatformGlobal()
     m_strID = u"global";
     m_bEmbedded = 0;
     m_pPlatformGlobal = this;
+    NewMethodEpoch();
     m_currentStyle.SetDefaultStyle();
     m_cacheMng.m_pOwner = this;
     m_pOwnerWindow = m_threadWindows.GetItem(AddID(m_nOwnerThreadID));

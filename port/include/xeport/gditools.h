@@ -42,6 +42,8 @@ XE_PORT_UI_API bool ReadWindowPixels(HWND hwnd, std::vector<uint32_t>* pixels, i
 // Writes the window's pixels as an 8-bit RGB PNG (written to a temporary file and
 // renamed, so a picture is never half-written).
 XE_PORT_UI_API bool SaveWindowPng(HWND hwnd, const char* path);
+// The same for pixels of any source (0x00RRGGBB, row by row from the top).
+XE_PORT_UI_API bool SavePixelsPng(const uint32_t* pixels, int width, int height, const char* path);
 
 // Drawing objects and memory DCs alive, stock objects not counted (for leak checks).
 XE_PORT_UI_API size_t GdiObjectCount();
