@@ -1,7 +1,8 @@
 // Appending 1M rows of six typed columns to a dataset and reading every cell back,
 // against a std::vector of structs holding the same values (the floor: no column
-// lookup, no conversion, no change tracking, no shared rows). Each reports the heap
-// it holds per row once the rows are in, and the peak memory of the appending.
+// lookup, no conversion, no change tracking, no shared rows), and against bare rows of
+// typed cells. Each reports the heap it holds per row once the rows are in, and the
+// peak memory of the appending.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "Xe_CellRow.h"
 #include "Xe_Dataset.h"
 #include "bench_peak.h"
 
@@ -147,7 +149,53 @@ void BM_VectorAppendRead(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kRows);
 }
 
+// The same rows as bare rows of typed cells (no record, no dataset): what the cell
+// storage itself costs per row, the part a dataset's record will hold.
+void FillCellRows(std::vector<Xe_CellRow>& rows, const std::vector<Xe_WString>& names) {
+    rows.resize(kRows);
+    for (int i = 0; i < kRows; ++i) {
+        Xe_CellRow& r = rows[i];
+        r.Resize(6);
+        r.SetInteger(0, (LONG)i);
+        r.SetDecimal(1, i * 0.5);
+        r.SetStr(2, names[i % kNames]);
+        r.SetCurrency(3, Xe_Currency::FromAmount((int64_t)i * 2500));
+        r.SetDate(4, Xe_DateTime(40000.0 + i % 3650));
+        r.SetStr(5, names[(i * 7) % kNames]);
+    }
+}
+
+void BM_CellRowsAppendRead(benchmark::State& state) {
+    const std::vector<Xe_WString> names = WideNames();
+    double perRow = 0;
+    for (auto _ : state) {
+        const double before = HeapInUse();
+        std::vector<Xe_CellRow> rows;
+        FillCellRows(rows, names);
+        perRow = (HeapInUse() - before) / kRows;
+        int64_t sum = 0;
+        double total = 0;
+        for (const Xe_CellRow& r : rows) {
+            sum += r.Integer(0);
+            total += r.Decimal(1);
+            sum += r.Str(2)->GetLength();
+            sum += r.Currency(3).GetAmount();
+            total += r.Date(4).ToDouble();
+            sum += r.Str(5)->GetLength();
+        }
+        benchmark::DoNotOptimize(sum);
+        benchmark::DoNotOptimize(total);
+    }
+    state.counters["heap_bytes_per_row"] = perRow;
+    BenchSetPeak(state, [&] {
+        auto* rows = new std::vector<Xe_CellRow>;
+        FillCellRows(*rows, names);
+    });
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+
 } // namespace
 
 BENCHMARK(BM_DatasetAppendRead)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_CellRowsAppendRead)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_VectorAppendRead)->Unit(benchmark::kMillisecond)->Iterations(3);

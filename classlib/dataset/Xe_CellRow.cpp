@@ -1,0 +1,584 @@
+#include "Xe_CellRow.h"
+
+#include <climits>
+#include <cstring>
+#include <new>
+
+#include "Xe_BufferPool.h"
+#include "Xe_SlabArena.h"
+
+namespace {
+// Blocks come from the buffer pools (and hand back to whatever gave them, an arena
+// piece included), as every string and list buffer does.
+void* TakeRaw(size_t bytes, Xe_SlabArena* arena = nullptr) {
+    if (bytes > (size_t)INT_MAX) return nullptr;
+    Xe_BufferData* h = arena ? arena->TakeItemBuffer((int)bytes) : nullptr;
+    if (!h) h = Xe_BufferPool::AllocBuffer((int)bytes);
+    return h ? h->data() : nullptr;
+}
+
+void GiveRaw(void* block) {
+    if (block) Xe_BufferPool::FreeBuffer(static_cast<Xe_BufferData*>(block) - 1);
+}
+
+// Grown rows double up to this many cells, then grow by it: rows of a dataset are
+// sized once, so only rows built cell by cell grow at all.
+constexpr int GROW_STEP = 64;
+} // namespace
+
+Xe_CellRow::Xe_CellRow(int count) : m_pBlock(nullptr) {
+    if (count > 0) Resize(count);
+}
+
+Xe_CellRow::Xe_CellRow(const Xe_CellRow& other) : m_pBlock(other.m_pBlock) {
+    if (m_pBlock) InterlockedIncrement(&m_pBlock->nRefs);
+}
+
+Xe_CellRow& Xe_CellRow::operator=(const Xe_CellRow& other) {
+    if (other.m_pBlock != m_pBlock) {
+        // Taken first: other may be held only through a box of this row.
+        Block* keep = other.m_pBlock;
+        if (keep) InterlockedIncrement(&keep->nRefs);
+        Release();
+        m_pBlock = keep;
+    }
+    return *this;
+}
+
+Xe_CellRow::Block* Xe_CellRow::NewBlock(int capacity, Xe_SlabArena* arena) {
+    void* memory = TakeRaw(BlockSize(capacity), arena);
+    if (!memory) return nullptr;
+    // Zero slots are valid empty strings and buffers and zero numbers.
+    std::memset(memory, 0, BlockSize(capacity));
+    Block* b = static_cast<Block*>(memory);
+    b->nRefs = 1;
+    b->nCapacity = capacity;
+    return b;
+}
+
+size_t Xe_CellRow::BlockBytes() const {
+    if (!m_pBlock) return 0;
+    return IsLaidOutAsVariants() ? sizeof(Block) + (size_t)m_pBlock->nCapacity * sizeof(Xe_Variant)
+                                 : BlockSize(m_pBlock->nCapacity);
+}
+
+void Xe_CellRow::CopyCells(Block* to, const Block* from, int count) {
+    Block* src = const_cast<Block*>(from);
+    for (int i = 0; i < count; ++i) {
+        const unsigned char tag = Tags(src)[i];
+        Tags(to)[i] = tag;
+        void* d = Slot(to, i);
+        const void* s = Slot(src, i);
+        switch (tag) {
+        case CELL_STRING:
+            ::new (d) Xe_WString(*static_cast<const Xe_WString*>(s));
+            break;
+        case CELL_BLOB:
+            ::new (d) Xe_Buffer(*static_cast<const Xe_Buffer*>(s));
+            break;
+        case CELL_BOXED: {
+            Xe_Variant* box = new (std::nothrow) Xe_Variant(**static_cast<Xe_Variant* const*>(s));
+            *static_cast<Xe_Variant**>(d) = box;
+            if (!box) Tags(to)[i] = CELL_NULL;
+            break;
+        }
+        default:
+            std::memcpy(d, s, 8);
+            break;
+        }
+    }
+}
+
+void Xe_CellRow::FreeCell(Block* b, int i) {
+    void* s = Slot(b, i);
+    switch (Tags(b)[i]) {
+    case CELL_STRING:
+        static_cast<Xe_WString*>(s)->~Xe_WString();
+        break;
+    case CELL_BLOB:
+        static_cast<Xe_Buffer*>(s)->~Xe_Buffer();
+        break;
+    case CELL_BOXED:
+        delete *static_cast<Xe_Variant**>(s);
+        break;
+    default:
+        break;
+    }
+    Tags(b)[i] = CELL_NULL;
+    std::memset(s, 0, 8);
+}
+
+void Xe_CellRow::ReleaseBlock(Block* b) {
+    if (!b || InterlockedDecrement(&b->nRefs) > 0) return;
+    if (b->nForm & FORM_VARIANTS) {
+        for (int i = 0; i < b->nCount; ++i) Vars(b)[i].~Xe_Variant();
+    } else {
+        for (int i = 0; i < b->nCount; ++i) FreeCell(b, i);
+    }
+    GiveRaw(b);
+}
+
+void Xe_CellRow::Release() {
+    Block* b = m_pBlock;
+    m_pBlock = nullptr;
+    ReleaseBlock(b);
+}
+
+bool Xe_CellRow::Own(int count) {
+    if (IsLaidOutAsVariants() && !LayOutByKind()) return false;
+    Block* b = m_pBlock;
+    if (b && b->nRefs == 1 && count <= b->nCapacity) return true;
+    int capacity = count;
+    if (b && count > b->nCapacity && b->nCapacity > 0) {
+        // Appending cell by cell: grow ahead.
+        const int ahead = b->nCapacity < GROW_STEP ? b->nCapacity * 2 : b->nCapacity + GROW_STEP;
+        if (ahead > capacity) capacity = ahead;
+    }
+    if (b && b->nRefs > 1 && b->nCapacity >= count) capacity = b->nCapacity;
+    Block* fresh = NewBlock(capacity);
+    if (!fresh) return false;
+    if (b) {
+        fresh->nCount = b->nCount;
+        if (b->nRefs == 1) {
+            // Sole owner: the cells move as they are (slots hold no self-addresses).
+            std::memcpy(Tags(fresh), Tags(b), (size_t)b->nCount);
+            std::memcpy(Slot(fresh, 0), Slot(b, 0), (size_t)b->nCount * 8);
+            GiveRaw(b);
+        } else {
+            CopyCells(fresh, b, b->nCount);
+            ReleaseBlock(b);
+        }
+    }
+    m_pBlock = fresh;
+    return true;
+}
+
+int Xe_CellRow::ResizeIn(Xe_SlabArena& arena, int count) {
+    if (m_pBlock || count <= 0) return Resize(count);
+    Block* b = NewBlock(count, &arena);
+    if (!b) return Resize(count);
+    b->nCount = count;
+    m_pBlock = b;
+    return count;
+}
+
+int Xe_CellRow::Resize(int count) {
+    if (count < 0) return -1;
+    if (count == Count()) return count;
+    if (IsLaidOutAsVariants() && !LayOutByKind()) return -1;
+    if (count == 0) {
+        Release();
+        return 0;
+    }
+    if (count > Count()) {
+        if (!Own(count)) return -1;
+        m_pBlock->nCount = count;
+        return count;
+    }
+    if (!Own(Count())) return -1;
+    for (int i = count; i < m_pBlock->nCount; ++i) FreeCell(m_pBlock, i);
+    m_pBlock->nCount = count;
+    return count;
+}
+
+bool Xe_CellRow::Reset(int index) {
+    if (index < 0) return false;
+    const int count = index >= Count() ? index + 1 : Count();
+    if (!Own(count)) return false;
+    if (m_pBlock->nCount < count) m_pBlock->nCount = count;
+    FreeCell(m_pBlock, index);
+    return true;
+}
+
+// ---------------------------------------------------------------- reading
+
+unsigned short Xe_CellRow::Code(int index) const {
+    if (IsLaidOutAsVariants()) {
+        const Xe_Variant* v = Var(index);
+        return v ? v->vt : (unsigned short)XE_VAR_NULL;
+    }
+    switch (Tag(index)) {
+    case CELL_INTEGER:
+        return XE_VAR_INTEGER;
+    case CELL_DECIMAL:
+        return XE_VAR_DECIMAL;
+    case CELL_CURRENCY:
+        return XE_VAR_CURRENCY;
+    case CELL_DATE:
+        return XE_VAR_DATE;
+    case CELL_STRING:
+        return XE_VAR_STRING;
+    case CELL_BLOB:
+        return XE_VAR_BLOB;
+    case CELL_BOXED:
+        return Box(index)->vt;
+    default:
+        return XE_VAR_NULL;
+    }
+}
+
+// A row laid out as variants answers from the variant (of the kind asked, else 0 or
+// null); Tag gives CELL_NULL for such a row, so the slot forms below are not read.
+LONG Xe_CellRow::Integer(int index) const {
+    if (const Xe_Variant* v = Var(index)) return v->vt == XE_VAR_INTEGER ? v->ToInteger() : 0;
+    return Tag(index) == CELL_INTEGER ? *At<LONG>(index) : 0;
+}
+
+double Xe_CellRow::Decimal(int index) const {
+    if (const Xe_Variant* v = Var(index)) return v->vt == XE_VAR_DECIMAL ? v->ToDouble() : 0.0;
+    return Tag(index) == CELL_DECIMAL ? *At<double>(index) : 0.0;
+}
+
+Xe_Currency Xe_CellRow::Currency(int index) const {
+    if (const Xe_Variant* v = Var(index))
+        return v->vt == XE_VAR_CURRENCY ? *v->GetConstCurrency() : Xe_Currency();
+    return Tag(index) == CELL_CURRENCY ? *At<Xe_Currency>(index) : Xe_Currency();
+}
+
+Xe_DateTime Xe_CellRow::Date(int index) const {
+    if (const Xe_Variant* v = Var(index))
+        return v->vt == XE_VAR_DATE ? *v->GetConstDateTime() : Xe_DateTime();
+    return Tag(index) == CELL_DATE ? *At<Xe_DateTime>(index) : Xe_DateTime();
+}
+
+const Xe_WString* Xe_CellRow::Str(int index) const {
+    if (const Xe_Variant* v = Var(index)) return v->vt == XE_VAR_STRING ? v->GetConstStr() : nullptr;
+    return Tag(index) == CELL_STRING ? At<Xe_WString>(index) : nullptr;
+}
+
+const Xe_Buffer* Xe_CellRow::Binary(int index) const {
+    if (const Xe_Variant* v = Var(index)) return v->vt == XE_VAR_BLOB ? v->GetConstBinary() : nullptr;
+    return Tag(index) == CELL_BLOB ? At<Xe_Buffer>(index) : nullptr;
+}
+
+void Xe_CellRow::Get(int index, Xe_Variant& out) const {
+    if (const Xe_Variant* v = Var(index)) {
+        out.Set(*v);
+        return;
+    }
+    switch (Tag(index)) {
+    case CELL_INTEGER:
+        out.Set(*At<LONG>(index));
+        break;
+    case CELL_DECIMAL:
+        out.Set(*At<double>(index));
+        break;
+    case CELL_CURRENCY:
+        out.Set(*At<Xe_Currency>(index));
+        break;
+    case CELL_DATE:
+        out.Set(*At<Xe_DateTime>(index));
+        break;
+    case CELL_STRING:
+        out.Set(*At<Xe_WString>(index));
+        break;
+    case CELL_BLOB:
+        out.SetBinary(*At<Xe_Buffer>(index));
+        break;
+    case CELL_BOXED:
+        out.Set(*Box(index));
+        break;
+    default:
+        out = Xe_Variant::_XeNullVariant;
+        break;
+    }
+}
+
+// ---------------------------------------------------------------- writing
+
+int Xe_CellRow::Set(int index, const Xe_Variant* value) {
+    if (index < 0) return -1;
+    if (IsLaidOutAsVariants()) {
+        if (index < Count()) {
+            // In place, as a variant list's item is assigned.
+            Xe_Variant* e = InPlace(index);
+            if (!e) return -1;
+            if (value) e->Set(*value);
+            else e->Clear();
+            return index;
+        }
+        // Taken first: value may lie in the variants laid out by kind now.
+        Xe_Variant keep;
+        if (value) keep.Set(*value);
+        if (!LayOutByKind()) return -1;
+        return Set(index, value ? &keep : nullptr);
+    }
+    if (value && Tag(index) == CELL_BOXED && Box(index)->vt == XE_VAR_REFERENCE) {
+        // The stored variant writes through its reference; so does the cell.
+        if (!Own(Count())) return -1;
+        Box(index)->Set(*value);
+        return index;
+    }
+    // The value is taken before the cell is released: it may be the cell's own box.
+    Xe_Variant copy;
+    if (value) copy.Set(*value);
+    switch (copy.vt) {
+    case XE_VAR_NULL:
+        return Reset(index) ? index : -1;
+    case XE_VAR_INTEGER:
+        return SetInteger(index, copy.ToInteger());
+    case XE_VAR_DECIMAL:
+        return SetDecimal(index, copy.ToDouble());
+    case XE_VAR_CURRENCY:
+        return SetCurrency(index, *copy.GetConstCurrency());
+    case XE_VAR_DATE:
+        return SetDate(index, *copy.GetConstDateTime());
+    case XE_VAR_STRING:
+        return SetStr(index, *copy.GetConstStr());
+    case XE_VAR_BLOB:
+        return SetBinary(index, *copy.GetConstBinary());
+    default:
+        break;
+    }
+    Xe_Variant* box = new (std::nothrow) Xe_Variant(copy);
+    if (!box) return -1;
+    if (!Reset(index)) {
+        delete box;
+        return -1;
+    }
+    Tags(m_pBlock)[index] = CELL_BOXED;
+    *static_cast<Xe_Variant**>(Slot(m_pBlock, index)) = box;
+    return index;
+}
+
+// Each typed setter copies its value first (it may lie in this row), writes a row
+// laid out as variants in place, and otherwise stores the value by kind.
+int Xe_CellRow::SetInteger(int index, LONG n) {
+    if (Xe_Variant* e = InPlace(index)) {
+        e->Set(n);
+        return index;
+    }
+    if (!Reset(index)) return -1;
+    Tags(m_pBlock)[index] = CELL_INTEGER;
+    std::memcpy(Slot(m_pBlock, index), &n, sizeof n);
+    return index;
+}
+
+int Xe_CellRow::SetDecimal(int index, double x) {
+    if (Xe_Variant* e = InPlace(index)) {
+        e->Set(x);
+        return index;
+    }
+    if (!Reset(index)) return -1;
+    Tags(m_pBlock)[index] = CELL_DECIMAL;
+    std::memcpy(Slot(m_pBlock, index), &x, sizeof x);
+    return index;
+}
+
+int Xe_CellRow::SetCurrency(int index, const Xe_Currency& c) {
+    const Xe_Currency keep(c);
+    if (Xe_Variant* e = InPlace(index)) {
+        e->Set(keep);
+        return index;
+    }
+    if (!Reset(index)) return -1;
+    Tags(m_pBlock)[index] = CELL_CURRENCY;
+    ::new (Slot(m_pBlock, index)) Xe_Currency(keep);
+    return index;
+}
+
+int Xe_CellRow::SetDate(int index, const Xe_DateTime& d) {
+    const Xe_DateTime keep(d);
+    if (Xe_Variant* e = InPlace(index)) {
+        e->Set(keep);
+        return index;
+    }
+    if (!Reset(index)) return -1;
+    Tags(m_pBlock)[index] = CELL_DATE;
+    ::new (Slot(m_pBlock, index)) Xe_DateTime(keep);
+    return index;
+}
+
+int Xe_CellRow::SetStr(int index, const Xe_WString& s) {
+    Xe_WString keep(s);
+    if (Xe_Variant* e = InPlace(index)) {
+        e->Set(keep);
+        return index;
+    }
+    if (!Reset(index)) return -1;
+    Tags(m_pBlock)[index] = CELL_STRING;
+    ::new (Slot(m_pBlock, index)) Xe_WString(static_cast<Xe_WString&&>(keep));
+    return index;
+}
+
+int Xe_CellRow::SetBinary(int index, const Xe_Buffer& b) {
+    Xe_Buffer keep(b);
+    if (Xe_Variant* e = InPlace(index)) {
+        e->SetBinary(keep);
+        return index;
+    }
+    if (!Reset(index)) return -1;
+    Tags(m_pBlock)[index] = CELL_BLOB;
+    ::new (Slot(m_pBlock, index)) Xe_Buffer(static_cast<Xe_Buffer&&>(keep));
+    return index;
+}
+
+int Xe_CellRow::Insert(int index) {
+    if (index < 0) return -1;
+    const int n = Count();
+    if (index >= n) return Resize(index + 1) < 0 ? -1 : index;
+    if (!Own(n + 1)) return -1;
+    Block* b = m_pBlock;
+    std::memmove(Tags(b) + index + 1, Tags(b) + index, (size_t)(n - index));
+    std::memmove(Slot(b, index + 1), Slot(b, index), (size_t)(n - index) * 8);
+    Tags(b)[index] = CELL_NULL;
+    std::memset(Slot(b, index), 0, 8);
+    b->nCount = n + 1;
+    return index;
+}
+
+int Xe_CellRow::Delete(int index, int count) {
+    const int n = Count();
+    if (index < 0 || index >= n || count <= 0) return 0;
+    if (count > n - index) count = n - index;
+    if (!Own(n)) return 0;
+    Block* b = m_pBlock;
+    for (int i = index; i < index + count; ++i) FreeCell(b, i);
+    const int tail = n - index - count;
+    std::memmove(Tags(b) + index, Tags(b) + index + count, (size_t)tail);
+    std::memmove(Slot(b, index), Slot(b, index + count), (size_t)tail * 8);
+    std::memset(Tags(b) + n - count, 0, (size_t)count);
+    std::memset(Slot(b, n - count), 0, (size_t)count * 8);
+    b->nCount = n - count;
+    return count;
+}
+
+// ---------------------------------------------------------------- by address
+
+bool Xe_CellRow::LayOutAsVariants(bool keepReferences) const {
+    Block* b = m_pBlock;
+    if (!b || (b->nForm & FORM_VARIANTS)) return true;
+    const int n = b->nCount;
+    void* memory = TakeRaw(sizeof(Block) + (size_t)n * sizeof(Xe_Variant));
+    if (!memory) return false;
+    Block* fresh = static_cast<Block*>(memory);
+    fresh->nRefs = 1;
+    fresh->nCount = n;
+    fresh->nCapacity = n;
+    const bool sole = b->nRefs == 1;
+    fresh->nForm = FORM_VARIANTS | (!sole && keepReferences ? FORM_READ_COPY : 0);
+    for (int i = 0; i < n; ++i) {
+        Xe_Variant* v = ::new (Vars(fresh) + i) Xe_Variant;
+        if (sole && Tags(b)[i] == CELL_BOXED) {
+            // Moved as it is (a reference stays one): variants move bit for bit, as
+            // a variant list's items do.
+            Xe_Variant* box = Box(i);
+            std::memcpy(static_cast<void*>(v), static_cast<const void*>(box), sizeof(Xe_Variant));
+            ::operator delete(static_cast<void*>(box));
+            Tags(b)[i] = CELL_NULL;
+            std::memset(Slot(b, i), 0, 8);
+        } else if (keepReferences && Tags(b)[i] == CELL_BOXED && Box(i)->vt == XE_VAR_REFERENCE) {
+            // A copy would take the target's value: the reference itself is lent.
+            v->SetReference(Box(i)->GetConstReference());
+        } else {
+            Get(i, *v);
+        }
+    }
+    m_pBlock = fresh;
+    ReleaseBlock(b);
+    return true;
+}
+
+bool Xe_CellRow::LayOutByKind() {
+    Block* b = m_pBlock;
+    if (!b || !(b->nForm & FORM_VARIANTS)) return true;
+    const int n = b->nCount;
+    Block* fresh = NewBlock(n);
+    if (!fresh) return false;
+    fresh->nCount = n;
+    // A read copy is written as the shared row it came from: copied.
+    const bool sole = b->nRefs == 1 && !(b->nForm & FORM_READ_COPY);
+    m_pBlock = fresh;
+    for (int i = 0; i < n; ++i) {
+        Xe_Variant* v = Vars(b) + i;
+        switch (v->vt) {
+        case XE_VAR_NULL:
+            break;
+        case XE_VAR_INTEGER:
+            SetInteger(i, v->ToInteger());
+            break;
+        case XE_VAR_DECIMAL:
+            SetDecimal(i, v->ToDouble());
+            break;
+        case XE_VAR_CURRENCY:
+            SetCurrency(i, *v->GetConstCurrency());
+            break;
+        case XE_VAR_DATE:
+            SetDate(i, *v->GetConstDateTime());
+            break;
+        case XE_VAR_STRING:
+            SetStr(i, *v->GetConstStr());
+            break;
+        case XE_VAR_BLOB:
+            SetBinary(i, *v->GetConstBinary());
+            break;
+        default: {
+            Xe_Variant* box;
+            if (sole) {
+                void* raw = ::operator new(sizeof(Xe_Variant), std::nothrow);
+                if (!raw) break;
+                std::memcpy(raw, static_cast<const void*>(v), sizeof(Xe_Variant));
+                // The value moved to the box; the variant left behind holds nothing.
+                ::new (v) Xe_Variant;
+                box = static_cast<Xe_Variant*>(raw);
+            } else {
+                box = new (std::nothrow) Xe_Variant(*v);
+                if (!box) break;
+            }
+            Tags(fresh)[i] = CELL_BOXED;
+            *static_cast<Xe_Variant**>(Slot(fresh, i)) = box;
+            break;
+        }
+        }
+    }
+    ReleaseBlock(b);
+    return true;
+}
+
+Xe_Variant* Xe_CellRow::InPlace(int index) {
+    if (!IsLaidOutAsVariants() || index < 0) return nullptr;
+    if (index >= Count()) {
+        LayOutByKind();
+        return nullptr;
+    }
+    Block* b = m_pBlock;
+    if (b->nForm & FORM_READ_COPY) {
+        // The first write of a read copy: references take their targets' values.
+        for (int i = 0; i < b->nCount; ++i) {
+            Xe_Variant* v = Vars(b) + i;
+            if (v->vt != XE_VAR_REFERENCE) continue;
+            const Xe_Variant value(*v);
+            v->Clear();
+            v->Set(value);
+        }
+        b->nForm = FORM_VARIANTS;
+    }
+    if (b->nRefs > 1) {
+        const int n = b->nCount;
+        void* memory = TakeRaw(sizeof(Block) + (size_t)n * sizeof(Xe_Variant));
+        if (!memory) return nullptr;
+        Block* fresh = static_cast<Block*>(memory);
+        *fresh = *b;
+        fresh->nRefs = 1;
+        fresh->nCapacity = n;
+        // Copies as a shared variant list's items are copied on its first write.
+        for (int i = 0; i < n; ++i) ::new (Vars(fresh) + i) Xe_Variant(Vars(b)[i]);
+        m_pBlock = fresh;
+        ReleaseBlock(b);
+    }
+    return Vars(m_pBlock) + index;
+}
+
+const Xe_Variant* Xe_CellRow::Lend(int index) const {
+    if (index < 0 || index >= Count() || !LayOutAsVariants(true)) return nullptr;
+    return Vars(m_pBlock) + index;
+}
+
+Xe_Variant* Xe_CellRow::Writable(int index) {
+    if (index < 0) return nullptr;
+    if (index >= Count() && Resize(index + 1) < 0) return nullptr;
+    // A shared row's copy for writing takes references' values, as a shared variant
+    // list's first write does.
+    if (!LayOutAsVariants(false)) return nullptr;
+    return InPlace(index);
+}

@@ -1,0 +1,161 @@
+// A row of cells stored by kind: one tag byte and one 8-byte slot per cell.
+//
+// Numbers, amounts and dates sit in their slot as they sit in a variant's value
+// area; a string or a buffer sits there as its own shared reference. Lists, object
+// holders and references are boxed: the slot holds the address of a variant of the
+// row's own. A row of six numbers and strings takes 16 + 8 + 48 bytes where six
+// variants take 144 plus their list's header.
+//
+// Rows share their cells until one of them is written (copy on write), as the
+// variant lists they stand for do.
+//
+// Lend and Writable hand out a real variant for callers that keep a pointer to a
+// cell: the row is then laid out as variants side by side (as a variant list's
+// items, so that a caller may step from one cell's variant to the next), and a
+// variant handed out stays valid until the row is next written through Insert,
+// Delete or Resize, or is released; Set writes into it in place. A row laid out so
+// costs what a variant list costs (24 bytes a cell) until one of those writes lays
+// it out by kind again. A row shared with others takes a copy of its own for this.
+// One difference from a shared variant list remains: a cell holding a reference
+// (made through a writable variant) in a shared row keeps it in the other sharers
+// when one of them lends, where the list's first write would store the target's
+// value in the writer alone.
+#pragma once
+
+#include <cstdint>
+
+#include "Xe_ClassDefs.h"
+#include "Xe_Variant.h"
+
+class Xe_SlabArena;
+
+class XE_CLASS_API Xe_CellRow {
+public:
+    Xe_CellRow() : m_pBlock(nullptr) {}
+    explicit Xe_CellRow(int count);
+    // Shares other's cells.
+    Xe_CellRow(const Xe_CellRow& other);
+    Xe_CellRow& operator=(const Xe_CellRow& other);
+    ~Xe_CellRow() { Release(); }
+
+    int Count() const { return m_pBlock ? m_pBlock->nCount : 0; }
+    // count cells: the first ones kept, new ones null. -1 for a negative count.
+    int Resize(int count);
+    // As Resize for a row without cells, the block taken from arena where it fits.
+    int ResizeIn(Xe_SlabArena& arena, int count);
+    void Clear() { Release(); }
+
+    // ---- reading in place
+    // The code of the value the cell holds (XE_VAR_NULL past the end); a boxed cell
+    // gives its variant's code.
+    unsigned short Code(int index) const;
+    // The value of a cell of that kind; another kind reads as 0 or null. These never
+    // box and never convert.
+    LONG Integer(int index) const;
+    double Decimal(int index) const;
+    Xe_Currency Currency(int index) const;
+    Xe_DateTime Date(int index) const;
+    const Xe_WString* Str(int index) const;
+    const Xe_Buffer* Binary(int index) const;
+    // A copy of the cell into out, as assigning the stored variant would give.
+    void Get(int index, Xe_Variant& out) const;
+
+    // ---- writing (each grows the row to reach index; -1 for a negative index)
+    // As assigning value to the stored variant: a cell that holds a reference writes
+    // through it; null makes the cell null.
+    int Set(int index, const Xe_Variant* value);
+    int Set(int index, const Xe_Variant& value) { return Set(index, &value); }
+    int SetInteger(int index, LONG n);
+    int SetDecimal(int index, double x);
+    int SetCurrency(int index, const Xe_Currency& c);
+    int SetDate(int index, const Xe_DateTime& d);
+    int SetStr(int index, const Xe_WString& s);
+    int SetBinary(int index, const Xe_Buffer& b);
+    // A null cell at index (past the end: appended); the index, or -1.
+    int Insert(int index);
+    // Removes up to count cells from index; the cells removed.
+    int Delete(int index, int count);
+
+    // ---- variants by address
+    // The cell as a variant that stays valid as said above; null past the end.
+    const Xe_Variant* Lend(int index) const;
+    // A writable variant of this row's own for the cell, the row grown to reach it.
+    Xe_Variant* Writable(int index);
+
+    // Bytes of the cell block (0 without one), for the memory figures.
+    size_t BlockBytes() const;
+    int IsShared() const { return m_pBlock && m_pBlock->nRefs > 1; }
+    // Whether the row is laid out as variants (it lent or gave out a cell's address).
+    int IsLaidOutAsVariants() const { return m_pBlock && (m_pBlock->nForm & FORM_VARIANTS); }
+
+private:
+    enum : unsigned char {
+        CELL_NULL = 0,
+        CELL_INTEGER,
+        CELL_DECIMAL,
+        CELL_CURRENCY,
+        CELL_DATE,
+        CELL_STRING,
+        CELL_BLOB,
+        CELL_BOXED,
+    };
+    // FORM_READ_COPY: variants copied from a shared row for reading, references kept;
+    // the first write takes their targets' values, as the shared row's would have.
+    enum : int { FORM_CELLS = 0, FORM_VARIANTS = 1, FORM_READ_COPY = 2 };
+    struct Block {
+        LONG nRefs;
+        int nCount;
+        int nCapacity;
+        int nForm;
+        // FORM_CELLS: nCapacity tags rounded up to 8 bytes, then nCapacity slots.
+        // FORM_VARIANTS: nCapacity variants.
+    };
+    static Xe_Variant* Vars(Block* b) { return reinterpret_cast<Xe_Variant*>(b + 1); }
+    static size_t TagBytes(int capacity) { return ((size_t)capacity + 7) & ~(size_t)7; }
+    static size_t BlockSize(int capacity) {
+        return sizeof(Block) + TagBytes(capacity) + (size_t)capacity * 8;
+    }
+    static unsigned char* Tags(Block* b) { return reinterpret_cast<unsigned char*>(b + 1); }
+    static void* Slot(Block* b, int i) {
+        return Tags(b) + TagBytes(b->nCapacity) + (size_t)i * 8;
+    }
+    unsigned char Tag(int index) const {
+        return index >= 0 && index < Count() && !(m_pBlock->nForm & FORM_VARIANTS)
+                   ? Tags(m_pBlock)[index]
+                   : (unsigned char)CELL_NULL;
+    }
+    // The variant of a row laid out as variants, null otherwise or out of range.
+    const Xe_Variant* Var(int index) const {
+        return IsLaidOutAsVariants() && index >= 0 && index < m_pBlock->nCount
+                   ? Vars(m_pBlock) + index
+                   : nullptr;
+    }
+    template <class T> const T* At(int index) const {
+        return static_cast<const T*>(Slot(m_pBlock, index));
+    }
+    Xe_Variant* Box(int index) const { return *static_cast<Xe_Variant**>(Slot(m_pBlock, index)); }
+
+    static Block* NewBlock(int capacity, Xe_SlabArena* arena = nullptr);
+    // Copies count cells of from into the fresh block to (boxes copied, strings and
+    // buffers shared).
+    static void CopyCells(Block* to, const Block* from, int count);
+    static void FreeCell(Block* b, int i);
+    static void ReleaseBlock(Block* b);
+    void Release();
+    // The block made this row's own with room for count cells; false when it cannot be.
+    bool Own(int count);
+    // The cell index of this row's own, grown to reach it and released to null.
+    bool Reset(int index);
+    // The row laid out as variants in a block of its own (values kept, so done from
+    // const readers too); false when memory fails. keepReferences: a shared row's
+    // references stay references (for reading), else they take their targets' values.
+    bool LayOutAsVariants(bool keepReferences) const;
+    // The row laid out by kind again, in a block of its own.
+    bool LayOutByKind();
+    // A writable variant for a cell inside a row laid out as variants, the block
+    // made this row's own; null for a row laid out by kind (then written by kind),
+    // or when a cell past the end must first be laid out by kind (done here).
+    Xe_Variant* InPlace(int index);
+
+    mutable Block* m_pBlock;
+};

@@ -1,0 +1,298 @@
+// The row of cells stored by kind against the list of variants it stands for: the
+// same values, the same sharing, the same pointer lifetimes.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+#include "Xe_CellRow.h"
+#include "Xe_Record.h"
+
+namespace {
+
+// The bytes of the second binary layout: kind and value exactly, strings by content.
+std::vector<BYTE> Bytes(const Xe_Variant& v) {
+    Xe_Buffer b;
+    v.Save2(b);
+    const BYTE* p = b;
+    return std::vector<BYTE>(p, p + b.GetLength());
+}
+
+void ExpectSame(const Xe_CellRow& row, const Xe_VariantBufList& model, const char* step) {
+    ASSERT_EQ(row.Count(), model.Count()) << step;
+    for (int i = 0; i < model.Count(); ++i) {
+        EXPECT_EQ(row.Code(i), model.GetItemNN(i)->vt) << step << " cell " << i;
+        // Copies: a reference reads as its target's value.
+        Xe_Variant want, got;
+        want.Set(*model.GetItemNN(i));
+        row.Get(i, got);
+        EXPECT_EQ(got.vt, want.vt) << step << " cell " << i;
+        EXPECT_EQ(Bytes(got), Bytes(want)) << step << " cell " << i;
+    }
+}
+
+Xe_Variant Kind(int k, int n) {
+    Xe_Variant v;
+    switch (k) {
+    case 0:
+        break;
+    case 1:
+        v.Set((LONG)(n * 7 - 300));
+        break;
+    case 2:
+        v.Set(n / 8.0 - 1.5);
+        break;
+    case 3:
+        v.SetCurrency((LONG)n, (LONG)(n % 100));
+        break;
+    case 4:
+        v.SetDate(2000 + n % 30, 1 + n % 12, 1 + n % 28, n % 24, 0, n % 60);
+        break;
+    case 5: {
+        v.Set(Xe_WString(n % 2 ? u"cell odd" : u"cell "));
+        break;
+    }
+    case 6: {
+        const unsigned char bytes[] = {1, 2, (unsigned char)n, 0, 9};
+        v.SetBinary(bytes, n % 5);
+        break;
+    }
+    default: {
+        Xe_VariantList items;
+        items.Add(Xe_Variant((LONG)n));
+        v.Set(items);
+        break;
+    }
+    }
+    return v;
+}
+
+} // namespace
+
+TEST(CellRow, EveryKindReadsBackAsTheVariantItWasSetFrom) {
+    const struct {
+        int kind;
+        unsigned short code;
+        size_t boxes; // a heap variant stands behind the cell
+    } cases[] = {{0, XE_VAR_NULL, 0},     {1, XE_VAR_INTEGER, 0}, {2, XE_VAR_DECIMAL, 0},
+                 {3, XE_VAR_CURRENCY, 0}, {4, XE_VAR_DATE, 0},    {5, XE_VAR_STRING, 0},
+                 {6, XE_VAR_BLOB, 0},     {7, XE_VAR_ARRAY, 1}};
+    for (const auto& c : cases) {
+        const Xe_Variant v = Kind(c.kind, 41);
+        Xe_CellRow row;
+        ASSERT_EQ(row.Set(3, v), 3) << c.kind;
+        EXPECT_EQ(row.Count(), 4);
+        EXPECT_EQ(row.Code(3), c.code) << c.kind;
+        EXPECT_EQ(row.Code(0), XE_VAR_NULL);
+        Xe_Variant back;
+        row.Get(3, back);
+        EXPECT_EQ(back.vt, c.code);
+        EXPECT_EQ(Bytes(back), Bytes(v)) << c.kind;
+        // The typed readers answer for their own kind only.
+        EXPECT_EQ(row.Integer(3), c.code == XE_VAR_INTEGER ? v.ToInteger() : 0);
+        EXPECT_EQ(row.Str(3) != nullptr, c.code == XE_VAR_STRING);
+        EXPECT_EQ(row.Binary(3) != nullptr, c.code == XE_VAR_BLOB);
+        if (c.code == XE_VAR_CURRENCY) {
+            EXPECT_TRUE(row.Currency(3) == *v.GetConstCurrency());
+        }
+        if (c.code == XE_VAR_DATE) {
+            EXPECT_TRUE(row.Date(3) == *v.GetConstDateTime());
+        }
+        if (c.code == XE_VAR_DECIMAL) {
+            EXPECT_EQ(row.Decimal(3), v.ToDouble());
+        }
+        // A lent variant is the value, by address.
+        const Xe_Variant* lent = row.Lend(3);
+        ASSERT_NE(lent, nullptr);
+        EXPECT_EQ(Bytes(*lent), Bytes(v));
+        EXPECT_EQ(row.Lend(3), lent) << "a second lend of an unwritten cell is the same variant";
+        EXPECT_EQ(row.Lend(4), nullptr);
+    }
+    EXPECT_EQ(Xe_CellRow().Set(-1, Kind(1, 1)), -1);
+}
+
+TEST(CellRow, StringsShareTheirBufferWithTheVariant) {
+    Xe_Variant v(Xe_WString(u"shared text"));
+    Xe_CellRow row;
+    row.Set(0, v);
+    ASSERT_NE(row.Str(0), nullptr);
+    EXPECT_EQ((const WCHAR*)*row.Str(0), (const WCHAR*)*v.GetConstStr());
+}
+
+TEST(CellRow, SharedRowsPartOnTheirFirstWriteAndLentCellsStayValid) {
+    Xe_CellRow a;
+    for (int i = 0; i < 6; ++i) a.Set(i, Kind(i, i + 10));
+    Xe_CellRow b(a);
+    EXPECT_TRUE(a.IsShared());
+    const Xe_Variant* lentByB = b.Lend(5);
+    ASSERT_NE(lentByB, nullptr);
+    const std::vector<BYTE> before = Bytes(*lentByB);
+
+    // a writes the cell b lent: b's variant and value stay.
+    a.Set(5, Kind(1, 99));
+    EXPECT_FALSE(a.IsShared());
+    EXPECT_EQ(Bytes(*lentByB), before);
+    EXPECT_EQ(b.Lend(5), lentByB);
+    EXPECT_EQ(a.Integer(5), Kind(1, 99).ToInteger());
+
+    // b writes through its writable variant: a does not see it.
+    Xe_Variant* w = b.Writable(2);
+    ASSERT_NE(w, nullptr);
+    w->Set((LONG)1234);
+    EXPECT_EQ(b.Code(2), XE_VAR_INTEGER);
+    Xe_Variant got;
+    b.Get(2, got);
+    EXPECT_EQ(got.ToInteger(), 1234);
+    EXPECT_EQ(a.Code(2), XE_VAR_DECIMAL);
+
+    // Assigning a row its own cells' owner and dropping the last sharer keep the values.
+    b = b;
+    a = b;
+    b.Clear();
+    a.Get(2, got);
+    EXPECT_EQ(got.ToInteger(), 1234);
+}
+
+TEST(CellRow, ACellHoldingAReferenceWritesThroughItAsAVariantDoes) {
+    // Assigning a reference stores its target's value, in a list as in a row.
+    Xe_Variant target((LONG)5);
+    Xe_Variant ref;
+    ref.SetReference(&target);
+    Xe_VariantBufList model;
+    Xe_CellRow row;
+    model.Set(0, ref, 1);
+    row.Set(0, ref);
+    EXPECT_EQ(row.Code(0), model.GetItemNN(0)->vt);
+    EXPECT_EQ(row.Code(0), XE_VAR_INTEGER);
+
+    // A reference made in the cell itself is written through.
+    Xe_Variant modelTarget((LONG)5);
+    model.GetSafeItem(0, 1)->SetReference(&modelTarget);
+    row.Writable(0)->SetReference(&target);
+    EXPECT_EQ(row.Code(0), XE_VAR_REFERENCE);
+    const Xe_Variant text(Xe_WString(u"through"));
+    model.Set(0, text, 1);
+    row.Set(0, text);
+    EXPECT_EQ(Bytes(target), Bytes(modelTarget));
+    EXPECT_EQ(target.vt, XE_VAR_STRING);
+    EXPECT_EQ(row.Code(0), model.GetItemNN(0)->vt);
+
+    // Lent from a shared row the reference stays one; the first write of the row
+    // takes its value, as the shared list's first write does.
+    Xe_CellRow other(row);
+    Xe_VariantBufList otherModel(model);
+    EXPECT_EQ(other.Lend(0)->vt, XE_VAR_REFERENCE);
+    EXPECT_EQ(otherModel.GetItemNN(0)->vt, XE_VAR_REFERENCE);
+    other.Set(1, text);
+    otherModel.Set(1, text, 1);
+    EXPECT_EQ(other.Code(0), otherModel.GetItemNN(0)->vt);
+    EXPECT_EQ(other.Code(0), XE_VAR_STRING);
+
+    // Null empties the cell itself, as it does a list's item.
+    model.Set(0, nullptr, 1);
+    row.Set(0, nullptr);
+    EXPECT_EQ(row.Code(0), model.GetItemNN(0)->vt);
+    EXPECT_EQ(target.vt, XE_VAR_STRING);
+}
+
+TEST(CellRow, SettingACellFromItsOwnLentVariantKeepsTheValue) {
+    Xe_CellRow row;
+    row.Set(0, Kind(5, 3));
+    row.Set(1, Kind(7, 3));
+    for (int i = 0; i < 2; ++i) {
+        const std::vector<BYTE> want = Bytes(*row.Lend(i));
+        row.Set(i, row.Lend(i));
+        Xe_Variant got;
+        row.Get(i, got);
+        EXPECT_EQ(Bytes(got), want) << i;
+    }
+    row.SetStr(0, *row.Str(0));
+    EXPECT_EQ(Xe_WString(*row.Str(0)), Xe_WString(u"cell odd"));
+}
+
+// Random edits, copies and pointer writes on rows and on the variant lists they
+// stand for: after every step each row holds what its list holds.
+TEST(CellRow, RandomEditsAgreeWithAListOfVariants) {
+    std::mt19937 rng(20261219);
+    // Targets of references made in cells: the rows' and the lists' own.
+    Xe_Variant rowTargets[3], modelTargets[3];
+    constexpr int ROWS = 4;
+    std::vector<Xe_CellRow> rows(ROWS);
+    std::vector<Xe_VariantBufList> models(ROWS);
+    for (int step = 0; step < 4000; ++step) {
+        const int r = (int)(rng() % ROWS);
+        const int op = (int)(rng() % 10);
+        const int at = (int)(rng() % 9);
+        const int n = (int)(rng() % 1000);
+        Xe_CellRow& row = rows[r];
+        Xe_VariantBufList& model = models[r];
+        switch (op) {
+        case 0:
+        case 1:
+        case 2: {
+            const Xe_Variant v = Kind((int)(rng() % 8), n);
+            row.Set(at, v);
+            model.Set(at, v, 1);
+            break;
+        }
+        case 3: {
+            // Row 0 holds the references and is never shared (see the header).
+            const int from = 1 + (int)(rng() % (ROWS - 1));
+            row = rows[from];
+            model = models[from];
+            break;
+        }
+        case 4:
+            if (at <= model.Count()) {
+                row.Insert(at);
+                model.InsertNull(at);
+            }
+            break;
+        case 5:
+            if (at < model.Count()) {
+                row.Delete(at, 1 + n % 3);
+                model.Delete(at, 1 + n % 3);
+            }
+            break;
+        case 6: {
+            Xe_Variant* w = row.Writable(at);
+            Xe_Variant* m = model.GetSafeItem(at, 1);
+            ASSERT_NE(w, nullptr);
+            ASSERT_NE(m, nullptr);
+            const Xe_Variant v = Kind((int)(rng() % 8), n);
+            w->Set(v);
+            m->Set(v);
+            break;
+        }
+        case 7:
+            if (const Xe_Variant* lent = row.Lend(at)) {
+                EXPECT_EQ(Bytes(*lent), Bytes(*model.GetItemNN(at)));
+            }
+            break;
+        case 8: {
+            Xe_Variant src;
+            rows[(r + 1) % ROWS].Get(at, src);
+            row.Set(at, src);
+            model.Set(at, *models[(r + 1) % ROWS].GetItemNN(at), 1);
+            break;
+        }
+        default:
+            if (n % 7 == 0) {
+                row.Clear();
+                model.Clear();
+            } else if (n % 2 && r == 0) {
+                row.Writable(at)->SetReference(&rowTargets[n % 3]);
+                model.GetSafeItem(at, 1)->SetReference(&modelTargets[n % 3]);
+            }
+            break;
+        }
+        for (int k = 0; k < 3; ++k) EXPECT_EQ(Bytes(rowTargets[k]), Bytes(modelTargets[k]));
+        for (int k = 0; k < ROWS; ++k) {
+            ExpectSame(rows[k], models[k], "step");
+            if (testing::Test::HasFailure()) {
+                ADD_FAILURE() << "at step " << step << " op " << op << " row " << r;
+                return;
+            }
+        }
+    }
+}
