@@ -144,14 +144,33 @@ int ReadColumns2(Xe_ColList& list, const BYTE* data, int64_t pos, int64_t end, i
     return (int)r.pos;
 }
 
+// Text of the first 128 codes (UTF-8 and UTF-16 alike) widened into s with its
+// buffer from arena; false for other text or text too long to widen here.
+bool SetAsciiIn(Xe_WString& s, const BYTE* bytes, int n, Xe_SlabArena* arena) {
+    constexpr int kMax = 256;
+    if (n > kMax) return false;
+    WCHAR wide[kMax];
+    unsigned char high = 0;
+    for (int k = 0; k < n; ++k) {
+        high |= bytes[k];
+        wide[k] = (WCHAR)bytes[k];
+    }
+    if (high >= 0x80) return false;
+    s.SetIn(wide, n, arena);
+    return true;
+}
+
 // The payload of a cell of kind code at pos (bounded by length) straight into cell i
 // of row, as the variant's reader reads it: the offset past it, or -1 when it is cut
 // short or is of a kind the row does not store in place (the caller then reads it
 // through the cell's variant, which also leaves a cut cell as that reader leaves it).
 // The first layout reads typed: an empty text is null and an infinite number stays;
 // the second reads an infinite or undefined number as null.
+//
+// arena, when given, holds the texts that need no conversion (they then live as
+// long as any copy of them, as every string does, in the rows' own chunks).
 int64_t ReadPayload(Xe_CellRow& row, int i, unsigned code, const BYTE* data, int64_t length, int64_t pos,
-                    unsigned codePage, int layout) {
+                    unsigned codePage, int layout, Xe_SlabArena* arena = nullptr) {
     const BYTE* p = data + pos;
     const int64_t left = length - pos;
     switch (code) {
@@ -214,11 +233,12 @@ int64_t ReadPayload(Xe_CellRow& row, int i, unsigned code, const BYTE* data, int
             row.Set(i, nullptr);
         } else {
             Xe_WString s;
-            if (count > 0) s.Set(reinterpret_cast<const char*>(bytes), (int)count, layout == 2 ? kUtf8 : codePage);
+            if (count > 0 && !(arena && layout == 2 && SetAsciiIn(s, bytes, (int)count, arena)))
+                s.Set(reinterpret_cast<const char*>(bytes), (int)count, layout == 2 ? kUtf8 : codePage);
             if (layout != 2 && s.IsEmpty())
                 row.Set(i, nullptr);
             else
-                row.SetStr(i, s);
+                row.SetStr(i, static_cast<Xe_WString&&>(s));
         }
         return pos + width + count;
     }
@@ -229,7 +249,8 @@ int64_t ReadPayload(Xe_CellRow& row, int i, unsigned code, const BYTE* data, int
 
 // A cell of the second layout at pos into cell i of row: the offset past it, or -1
 // when it runs past end.
-int64_t ReadCell2(const Xe_Buffer& buffer, int64_t pos, int64_t end, Xe_CellRow& row, int i) {
+int64_t ReadCell2(const Xe_Buffer& buffer, int64_t pos, int64_t end, Xe_CellRow& row, int i,
+                  Xe_SlabArena* arena = nullptr) {
     const BYTE* data = buffer.GetPtr(0);
     if (end - pos < 2) return -1;
     const unsigned code = xeport::LoadBig16(data + pos);
@@ -237,7 +258,7 @@ int64_t ReadCell2(const Xe_Buffer& buffer, int64_t pos, int64_t end, Xe_CellRow&
         if (row.Code(i) != XE_VAR_NULL) row.Set(i, nullptr);
         return pos + 2;
     }
-    const int64_t next = ReadPayload(row, i, code, data, end, pos + 2, kUtf8, 2);
+    const int64_t next = ReadPayload(row, i, code, data, end, pos + 2, kUtf8, 2, arena);
     if (next >= 0) return next;
     // Kinds held as variants, and cells cut short: as the variant reads them, over
     // the whole buffer as it does.
@@ -250,7 +271,7 @@ int64_t ReadCell2(const Xe_Buffer& buffer, int64_t pos, int64_t end, Xe_CellRow&
 // A second-layout record body between pos and end: the row (and the original of
 // an updated row when one travels with it). false for a broken body.
 bool ReadRecord2(const Xe_Buffer& buffer, int64_t pos, int64_t end, Xe_Record& row, Xe_Record& org,
-                 bool& hasOrg) {
+                 bool& hasOrg, Xe_SlabArena* arena = nullptr) {
     hasOrg = false;
     Reader r{buffer.GetPtr(0), end, pos};
     if (!r.Has(4)) return false;
@@ -261,7 +282,7 @@ bool ReadRecord2(const Xe_Buffer& buffer, int64_t pos, int64_t end, Xe_Record& r
     row.SetOrgIdxINT(-1);
     if (row.AllocItems(count) < count) return false;
     for (int i = 0; i < count; ++i) {
-        const int64_t next = ReadCell2(buffer, r.pos, end, row, i);
+        const int64_t next = ReadCell2(buffer, r.pos, end, row, i, arena);
         if (next < 0) return false;
         r.pos = next;
     }
@@ -908,7 +929,7 @@ int Xe_Dataset::LoadData2(const Xe_Buffer& buffer, int offset, int& count, int& 
         const int stored = PlaceNewRecord(m_recList, m_recList.Count(), cells, XE_ROW_NORMAL);
         Xe_Record org;
         bool hasOrg = false;
-        if (stored < 0 || !ReadRecord2(buffer, r.pos, r.pos + n, *m_recList.GetItem(stored), org, hasOrg)) {
+        if (stored < 0 || !ReadRecord2(buffer, r.pos, r.pos + n, *m_recList.GetItem(stored), org, hasOrg, &m_rowArena)) {
             ClearAll();
             return -1;
         }

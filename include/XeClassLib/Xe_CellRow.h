@@ -70,6 +70,8 @@ public:
     int SetCurrency(int index, const Xe_Currency& c);
     int SetDate(int index, const Xe_DateTime& d);
     int SetStr(int index, const Xe_WString& s);
+    // As SetStr, s's buffer taken over instead of shared (s is left empty).
+    int SetStr(int index, Xe_WString&& s);
     int SetBinary(int index, const Xe_Buffer& b);
     // A null cell at index (past the end: appended); the index, or -1.
     int Insert(int index);
@@ -128,6 +130,15 @@ private:
     const Xe_Variant* Var(int index) const {
         return IsLaidOutAsVariants() && index >= 0 && index < m_pBlock->nCount
                    ? Vars(m_pBlock) + index
+                   : nullptr;
+    }
+    // The block when cell index is a null cell of a block of this row's own laid out by
+    // kind (a row being filled): a value then goes in with nothing to release.
+    Block* NullCellBlock(int index) const {
+        Block* b = m_pBlock;
+        return b && b->nForm == FORM_CELLS && b->nRefs == 1 && index >= 0 && index < b->nCount &&
+                       Tags(b)[index] == CELL_NULL
+                   ? b
                    : nullptr;
     }
     template <class T> const T* At(int index) const {
