@@ -464,25 +464,58 @@ private:
         return p;
     }
 
-    // Cell i of rec as the variant's writer writes it (null past the row's end).
-    // Numbers, amounts, dates and ASCII texts (their own UTF-8) are written here from
-    // the cells as they are stored; every other value by that writer.
+    // Cell i of rec as the variant's writer writes it (null past the row's end). A row
+    // laid out as variants is read in its variants (lending then changes nothing),
+    // any other by kind, so that writing never lays a row out.
     void Cell(const Xe_CellRow& rec, int i) {
-        switch (rec.Code(i)) {
+        if (rec.IsLaidOutAsVariants())
+            Cell(LentCell{rec.Lend(i)});
+        else
+            Cell(StoredCell{rec, i});
+    }
+
+    struct LentCell {
+        const Xe_Variant* v;
+        unsigned short Code() const { return v ? v->vt : (unsigned short)XE_VAR_NULL; }
+        LONG Integer() const { return v->ToInteger(); }
+        double Decimal() const { return v->ToDouble(); }
+        int64_t Amount() const { return v->GetConstCurrency()->GetAmount(); }
+        double Date() const { return v->GetConstDateTime()->GetStoredValue(); }
+        const Xe_WString& Str() const { return *v->GetConstStr(); }
+        void Save2(Xe_Buffer& out) const { (v ? *v : Xe_Variant::_XeNullVariant).Save2(out); }
+    };
+    struct StoredCell {
+        const Xe_CellRow& row;
+        int i;
+        unsigned short Code() const { return row.Code(i); }
+        LONG Integer() const { return row.Integer(i); }
+        double Decimal() const { return row.Decimal(i); }
+        int64_t Amount() const { return row.Currency(i).GetAmount(); }
+        double Date() const { return row.Date(i).GetStoredValue(); }
+        const Xe_WString& Str() const { return *row.Str(i); }
+        void Save2(Xe_Buffer& out) const {
+            // A variant of its own for each cell: one that took a reference would
+            // write the next cell through it.
+            Xe_Variant v;
+            row.Get(i, v);
+            v.Save2(out);
+        }
+    };
+
+    // Numbers, amounts, dates and ASCII texts (their own UTF-8) are written here;
+    // every other value by the variant's writer.
+    template <class C> void Cell(const C& c) {
+        switch (c.Code()) {
         case XE_VAR_NULL: xeport::StoreBig16(Room(2), XE_VAR_NULL); return;
         case XE_VAR_INTEGER: {
             BYTE* p = Room(6);
             xeport::StoreBig16(p, XE_VAR_INTEGER);
-            xeport::StoreBig32(p + 2, (uint32_t)rec.Integer(i));
+            xeport::StoreBig32(p + 2, (uint32_t)c.Integer());
             return;
         }
         case XE_VAR_DECIMAL: {
-            const double x = rec.Decimal(i);
-            if (xe_isinf(x)) {
-                // Infinite or not a number: written as null, as that writer does.
-                xeport::StoreBig16(Room(2), XE_VAR_NULL);
-                return;
-            }
+            const double x = c.Decimal();
+            if (xe_isinf(x)) break; // written as null by the variant's writer
             BYTE* p = Room(10);
             xeport::StoreBig16(p, XE_VAR_DECIMAL);
             xe_dtobyte(x, reinterpret_cast<char*>(p + 2));
@@ -491,17 +524,17 @@ private:
         case XE_VAR_CURRENCY: {
             BYTE* p = Room(10);
             xeport::StoreBig16(p, XE_VAR_CURRENCY);
-            xeport::StoreBig64(p + 2, (uint64_t)rec.Currency(i).GetAmount());
+            xeport::StoreBig64(p + 2, (uint64_t)c.Amount());
             return;
         }
         case XE_VAR_DATE: {
             BYTE* p = Room(10);
             xeport::StoreBig16(p, XE_VAR_DATE);
-            xe_dtobyte(rec.Date(i).GetStoredValue(), reinterpret_cast<char*>(p + 2));
+            xe_dtobyte(c.Date(), reinterpret_cast<char*>(p + 2));
             return;
         }
         case XE_VAR_STRING: {
-            const Xe_WString& s = *rec.Str(i);
+            const Xe_WString& s = c.Str();
             const WCHAR* text = s;
             const int n = text ? s.GetLength() : 0;
             if (n > kMaxShortCount) break;
@@ -517,12 +550,8 @@ private:
         }
         default: break;
         }
-        // A variant of its own for each cell: one that took a reference would write
-        // the next cell through it.
-        Xe_Variant v;
-        rec.Get(i, v);
         m_cell.Empty();
-        v.Save2(m_cell);
+        c.Save2(m_cell);
         if (const BYTE* q = m_cell.GetPtr(0)) std::memcpy(Room((size_t)m_cell.GetLength()), q, (size_t)m_cell.GetLength());
     }
 
