@@ -284,6 +284,14 @@ void Xe_CellRow::Get(int index, Xe_Variant& out) const {
     }
 }
 
+const Xe_Variant& Xe_CellRow::Read(int index, Xe_Variant& scratch) const {
+    if (const Xe_Variant* v = Var(index)) return *v;
+    // Only a boxed cell can hold a reference: every other kind compares as its copy.
+    if (Tag(index) == CELL_BOXED) return *Box(index);
+    Get(index, scratch);
+    return scratch;
+}
+
 // ---------------------------------------------------------------- writing
 
 int Xe_CellRow::Set(int index, const Xe_Variant* value) {
