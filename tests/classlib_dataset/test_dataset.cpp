@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "Xe_CodePage.h"
 #include "xe_ds_test.h"
 
@@ -463,4 +466,47 @@ TEST(DatasetCells, ValueReadsAndWritesKeepRowsByKind) {
         EXPECT_FALSE(d[8].IsLaidOutAsVariants());
         EXPECT_EQ(Text(lent), u"odd");
     }
+}
+
+// A dataset copied for another thread shares its records (a transaction's datasets
+// are copies of the form's, saved on the transaction's thread): both threads reading
+// the same rows at once, by address (which lays a row out) and by value, each read
+// gives the row's values, and the addresses stay valid while the other thread reads.
+TEST(DatasetCells, TwoThreadsReadTheSameSharedRowsAtOnce) {
+    Xe_Dataset d;
+    d.AddColumn(u"n", XE_COL_INT, 4, 1);
+    d.AddColumn(u"s", XE_COL_STRING, 8, 1);
+    d.AddColumn(u"x", XE_COL_DECIMAL, 8, 1);
+    const int rows = 3000;
+    for (int r = 0; r < rows; ++r) {
+        d.AppendRow(0);
+        d.SetColumnNF(r, 0, (LONG)r);
+        d.SetColumnNF(r, 1, Xe_WString::FromInteger(r));
+        d.SetColumnNF(r, 2, r * 0.5);
+    }
+    const Xe_Dataset copy(d);
+    ASSERT_EQ(&copy[rows - 1], &d[rows - 1]) << "the copy shares the records";
+
+    std::atomic<int> ready{0};
+    auto read = [&](const Xe_Dataset& ds, int& wrong) {
+        ready.fetch_add(1);
+        while (ready.load() < 2) {}
+        Xe_Variant v;
+        for (int r = 0; r < rows; ++r) {
+            ds.GetColumnNF(r, 0, v);
+            const Xe_Variant* s = ds.GetColumnNF(r, 1);
+            const Xe_Variant* n = ds.GetColumnNF(r, 0);
+            if (v.ToInteger() != r || !n || n->ToInteger() != r) ++wrong;
+            ds.GetColumnNF(r, 2, v);
+            if (v.ToDouble() != r * 0.5) ++wrong;
+            if (!s || Str(s->ToString()) != Str(Xe_WString::FromInteger(r))) ++wrong;
+        }
+    };
+    int wrongThere = 0, wrongHere = 0;
+    std::thread there(read, std::cref(copy), std::ref(wrongThere));
+    read(d, wrongHere);
+    there.join();
+    EXPECT_EQ(wrongThere, 0);
+    EXPECT_EQ(wrongHere, 0);
+    EXPECT_TRUE(d[rows / 2].IsLaidOutAsVariants());
 }
