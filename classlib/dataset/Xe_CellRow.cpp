@@ -358,6 +358,26 @@ int Xe_CellRow::Set(int index, const Xe_Variant* value) {
         Box(index)->Set(*value);
         return index;
     }
+    if (value && Tag(index) != CELL_BOXED) {
+        // A value of these kinds never lies in a row stored by kind (only boxes do, and
+        // they hold other kinds): each setter takes it as it is.
+        switch (value->vt) {
+        case XE_VAR_INTEGER:
+            return SetInteger(index, value->ToInteger());
+        case XE_VAR_DECIMAL:
+            return SetDecimal(index, value->ToDouble());
+        case XE_VAR_CURRENCY:
+            return SetCurrency(index, *value->GetConstCurrency());
+        case XE_VAR_DATE:
+            return SetDate(index, *value->GetConstDateTime());
+        case XE_VAR_STRING:
+            return SetStr(index, *value->GetConstStr());
+        case XE_VAR_BLOB:
+            return SetBinary(index, *value->GetConstBinary());
+        default:
+            break;
+        }
+    }
     // The value is taken before the cell is released: it may be the cell's own box.
     Xe_Variant copy;
     if (value) copy.Set(*value);
