@@ -621,8 +621,10 @@ Xe_Variant* Xe_CellRow::InPlace(int index) {
         ReleaseBlock(Retired(b));
         Retired(b) = nullptr;
     }
-    if (b->nForm & FORM_READ_COPY) {
-        // The first write of a read copy: references take their targets' values.
+    if ((b->nForm & FORM_READ_COPY) && Refs(b) == 1) {
+        // The first write of a read copy: references take their targets' values. A
+        // read copy shared with other rows stays theirs: the copy below takes the
+        // values.
         for (int i = 0; i < b->nCount; ++i) {
             Xe_Variant* v = Vars(b) + i;
             if (v->vt != XE_VAR_REFERENCE) continue;
@@ -636,7 +638,6 @@ Xe_Variant* Xe_CellRow::InPlace(int index) {
         const int n = b->nCount;
         Block* fresh = NewVariantBlock(n);
         if (!fresh) return nullptr;
-        fresh->nForm = b->nForm;
         // Copies as a shared variant list's items are copied on its first write.
         for (int i = 0; i < n; ++i) ::new (Vars(fresh) + i) Xe_Variant(Vars(b)[i]);
         m_pBlock = fresh;

@@ -352,3 +352,29 @@ TEST(CellRow, CellsReadInPlaceCompareAsTheirLentVariants) {
         }
     }
 }
+
+// Rows sharing a row that lent from a shared row: the first write of one takes its
+// references' values for itself alone; the others keep the references, as lists
+// sharing one buffer of variants do when one of them is written.
+TEST(CellRow, AWriteLeavesTheReferencesOfRowsSharingItsReadCopy) {
+    Xe_Variant target((LONG)5);
+    Xe_CellRow row;
+    row.Writable(0)->SetReference(&target);
+    row.Insert(1); // laid out by kind, the reference boxed
+    Xe_VariantBufList model;
+    model.GetSafeItem(0, 1)->SetReference(&target);
+    model.InsertNull(1);
+
+    Xe_CellRow a(row);
+    Xe_VariantBufList modelA(model);
+    ASSERT_EQ(a.Lend(0)->vt, XE_VAR_REFERENCE);
+    Xe_CellRow b(a);
+    Xe_VariantBufList modelB(modelA);
+    const Xe_Variant text(Xe_WString(u"written"));
+    a.Set(1, text);
+    modelA.Set(1, text, 1);
+    EXPECT_EQ(a.Code(0), modelA.GetItemNN(0)->vt);
+    EXPECT_EQ(b.Lend(0)->vt, modelB.GetItemNN(0)->vt);
+    EXPECT_EQ(b.Lend(0)->vt, XE_VAR_REFERENCE);
+    EXPECT_EQ(b.Code(1), XE_VAR_NULL);
+}
