@@ -1,0 +1,248 @@
+// The dataset's own passes over its rows (sorting, filters, views, copies, group
+// datasets and pivots) read the cells by kind: a row stored by kind stays so. Each
+// pass is also run over a twin whose rows were laid out as variants beforehand, and
+// must answer the same.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Xe_Dataset.h"
+#include "xe_ds_test.h"
+#include "xe_ds_view_test.h"
+
+namespace {
+
+// The column list keeps its ids in order.
+enum { AMOUNT, CITY, ID, MIXED, NAME, PRICE, WHEN };
+
+// Six kinds with nulls in every column, repeated keys and a column holding
+// integers and decimals side by side. The cells are written by kind straight into the
+// stored records.
+void FillByKind(Xe_Dataset& d, int rows = 40) {
+    d.AddColumn(u"id", XE_COL_INT, 4, 1);
+    d.AddColumn(u"amount", XE_COL_DECIMAL, 8, 1 | XE_SUMM_SUM);
+    d.AddColumn(u"name", XE_COL_STRING, 20, 1);
+    d.AddColumn(u"city", XE_COL_STRING, 20, 1);
+    d.AddColumn(u"when", XE_COL_DATE, 8, 1);
+    d.AddColumn(u"price", XE_COL_CURRENCY, 8, 1);
+    d.AddColumn(u"mixed", XE_COL_STRING, 20, 1);
+    ASSERT_EQ(d.GetColIndex(u"id"), ID);
+    ASSERT_EQ(d.GetColIndex(u"when"), WHEN);
+    const char16_t* cities[] = {u"Oslo", u"Bergen", u"oslo", u"", u"Tromsø"};
+    Xe_WString text;
+    for (int i = 0; i < rows; ++i) {
+        const int at = d.AppendRow(0);
+        Xe_Record* r = d.GetStoredRecord(at);
+        ASSERT_NE(r, nullptr);
+        if (i % 9 != 4) r->SetInteger(ID, (i * 37) % 23 - 11);
+        if (i % 7 != 2) r->SetDecimal(AMOUNT, (i % 5) * 1.5 - 2.0);
+        text.Format(u"n%d%s", i % 6, i % 4 ? u"-long-name-past-eight" : u"");
+        if (i % 5 != 1) r->SetStr(NAME, text);
+        r->SetStr(CITY, Xe_WString(cities[i % 5]));
+        if (i % 8 != 3) r->SetDate(WHEN, Xe_DateTime(40000.0 + i % 3 + 0.25 * (i % 2)));
+        if (i % 6 != 5) r->SetCurrency(PRICE, Xe_Currency::FromAmount((int64_t)(i * 2500 % 17000) - 3000));
+        if (i % 3 == 0) r->SetInteger(MIXED, i);
+        else if (i % 3 == 1) r->SetDecimal(MIXED, i * 0.5 - 7.0);
+    }
+}
+
+void LayOutEveryRow(Xe_Dataset& d) {
+    for (int i = 0; i < d.GetRowCountNF(); ++i) {
+        Xe_Record* r = d.GetStoredRecord(i);
+        ASSERT_NE(r, nullptr);
+        ASSERT_NE(r->GetItem(0), nullptr);
+        ASSERT_TRUE(r->IsLaidOutAsVariants());
+    }
+}
+
+// The stored rows laid out as variants.
+int LaidOut(Xe_Dataset& d) {
+    int n = 0;
+    for (int i = 0; i < d.GetRowCountNF(); ++i)
+        if (const Xe_Record* r = d.GetStoredRecord(i)) n += r->IsLaidOutAsVariants() ? 1 : 0;
+    return n;
+}
+
+std::u16string CellText(const Xe_Variant* v) {
+    if (!v) return u"<none>";
+    std::u16string s = Text(v);
+    s += u":" + std::u16string(1, (char16_t)(u'0' + v->vt % 40));
+    return s;
+}
+
+// Every cell of the shown rows (positions), read without laying a row out.
+std::u16string Cells(const Xe_Dataset& d) {
+    std::u16string s;
+    Xe_Variant scratch;
+    for (int p = 0; p < d.GetRowCount(); ++p) {
+        for (int c = 0; c < d.GetColCount(); ++c) s += CellText(d.PeekColumn(p, c, scratch)) + u"|";
+        s += u"\n";
+    }
+    return s;
+}
+
+// A dataset by kind and its twin laid out as variants.
+struct Twins {
+    Twins() {
+        FillByKind(byKind);
+        FillByKind(laidOut);
+        LayOutEveryRow(laidOut);
+    }
+    Xe_Dataset byKind;
+    Xe_Dataset laidOut;
+};
+
+} // namespace
+
+TEST(DatasetByKind, FixtureStartsByKind) {
+    Twins t;
+    EXPECT_EQ(LaidOut(t.byKind), 0);
+    EXPECT_EQ(LaidOut(t.laidOut), t.laidOut.GetRowCountNF());
+    EXPECT_EQ(Cells(t.byKind), Cells(t.laidOut));
+    EXPECT_EQ(LaidOut(t.byKind), 0);
+}
+
+TEST(DatasetByKind, SortOrdersAsLaidOutRowsAndKeepsRowsByKind) {
+    // Integers, decimals, texts past eight units, dates and amounts, each with
+    // nulls, both null placements and both directions. (Cells of different kinds
+    // compare unequal both ways round, which gives no order to sort a column of
+    // mixed kinds by.)
+    const char16_t* keys[] = {u"id",          u"amount:D,id", u"name,id",          u"city,when:D,id",
+                              u"price:D,name", u"when,price,amount", u"city:D,amount"};
+    for (const char16_t* k : keys) {
+        for (int nullsLast : {0, 1}) {
+            SCOPED_TRACE(std::string(Narrow(k)) + (nullsLast ? " nulls last" : ""));
+            Twins t;
+            ASSERT_EQ(t.byKind.Sort(k, 1, nullsLast, 0), t.laidOut.Sort(k, 1, nullsLast, 0));
+            EXPECT_EQ(Cells(t.byKind), Cells(t.laidOut));
+            EXPECT_EQ(LaidOut(t.byKind), 0);
+        }
+    }
+}
+
+TEST(DatasetByKind, FiltersViewsAndLookupsReadRowsByKind) {
+    Twins t;
+    for (Xe_Dataset* d : {&t.byKind, &t.laidOut}) ASSERT_GE(d->Filter(u"city=Oslo"), 0);
+    EXPECT_EQ(t.byKind.GetRowCount(), t.laidOut.GetRowCount());
+    EXPECT_EQ(Cells(t.byKind), Cells(t.laidOut));
+    for (Xe_Dataset* d : {&t.byKind, &t.laidOut}) d->UnFilter();
+
+    // A bound view sorted over the rows, and the aggregates of both the view and
+    // the dataset.
+    auto answers = [](Xe_Dataset& d) {
+        Xe_Dataset view;
+        view.SetBindDataSet(&d);
+        std::u16string s;
+        Xe_Variant v;
+        for (int c : {ID, AMOUNT, WHEN, PRICE, NAME, MIXED}) {
+            const int rows = d.GetRowCount();
+            d.GetSum(c, 0, rows, v);
+            s += CellText(&v);
+            d.GetSumNF(c, 0, rows, v);
+            s += CellText(&v);
+            view.GetSum(c, 0, rows, v);
+            s += CellText(&v);
+            v.Clear();
+            d.GetMax(c, 0, rows, v);
+            s += CellText(&v);
+            v.Clear();
+            view.GetMin(c, 0, rows, v);
+            s += CellText(&v);
+            v.Clear();
+            d.GetMinNF(c, 0, rows, v);
+            s += CellText(&v) + u"\n";
+        }
+        for (const char16_t* text : {u"n3", u"n1-long-name-past-eight", u"", u"nothing"}) {
+            s += std::u16string(u"row ") + (char16_t)(u'0' + d.LookupDataRow(u"name", text, -1, -1) + 1);
+            s += (char16_t)(u'0' + d.LookupDataRowNFAs(u"city", u"%sl%", -1, -1) + 1);
+            s += (char16_t)(u'0' + view.LookupDataRowAs(u"name", u"n4%", -1, -1) + 1);
+        }
+        s += CellText(d.LookupDataText(u"city", u"Bergen", u"id"));
+        view.SetBindDataSet(nullptr);
+        return s;
+    };
+    const std::u16string laidOutAnswers = answers(t.laidOut);
+    EXPECT_EQ(answers(t.byKind), laidOutAnswers);
+    // The value LookupDataText hands out by address is the one row lent.
+    EXPECT_LE(LaidOut(t.byKind), 1);
+}
+
+TEST(DatasetByKind, CopiesReadTheirSourceByKind) {
+    Twins t;
+    auto copies = [](Xe_Dataset& source) {
+        // Columns in another order and one the source lacks: cell by cell.
+        Xe_Dataset target;
+        target.AddColumn(u"price", XE_COL_CURRENCY, 8, 1);
+        target.AddColumn(u"other", XE_COL_INT, 4, 1);
+        target.AddColumn(u"name", XE_COL_STRING, 20, 1);
+        target.AddColumn(u"id", XE_COL_INT, 4, 1);
+        target.AddColumn(u"when", XE_COL_DATE, 8, 1);
+        target.Append(&source, 1, 0);
+        target.Merge(&source);
+        Xe_DatasetList list;
+        list.AddDataset(u"A", &source);
+        list.AddDataset(u"B", &source);
+        target.AppendData(&list);
+        Xe_Dataset merged;
+        merged.Merge(&list, 0);
+        return Cells(target) + u"--\n" + Cells(merged);
+    };
+    EXPECT_EQ(copies(t.byKind), copies(t.laidOut));
+    EXPECT_EQ(LaidOut(t.byKind), 0);
+}
+
+TEST(DatasetByKind, GroupDatasetsAndPivotsReadBoundRowsByKind) {
+    Twins t;
+    auto grouped = [](Xe_Dataset& data) {
+        std::u16string s;
+        const struct {
+            short kind;
+            int column;
+        } sums[] = {{XE_SUMM_SUM, AMOUNT}, {XE_SUMM_MAX, PRICE}, {XE_SUMM_MIN, WHEN},
+                    {XE_SUMM_AVG, ID},     {XE_SUMM_COUNTNN, NAME}};
+        for (const auto& sum : sums) {
+            Xe_Dataset g(0u, 0);
+            g.SetLogicalType(XE_DSTYPE_GROUP);
+            g.SetBindDataSet(&data);
+            g.AddColumn(u"city", XE_COL_STRING, 20, 1, u"city", 0);
+            g.AddColumn(u"when", XE_COL_DATE, 8, 1, u"when", 0);
+            const Xe_WString id = data.GetColID(sum.column);
+            g.AddColumn(u"v", data.GetColInfo(sum.column)->m_nType, 8, 1, (const WCHAR*)id, sum.kind);
+            g.SetGroupStr(u"city,when");
+            EXPECT_EQ(g.RecalcGroupLoc(), 1);
+            Xe_Variant scratch;
+            for (int r = 0; r < g.GetRowCountNF(); ++r) {
+                for (int c = 0; c < 3; ++c) s += CellText(g.PeekColumnNF(r, c, scratch)) + u"|";
+                s += u"\n";
+            }
+            g.SetBindDataSet(nullptr);
+        }
+        Xe_Dataset pivot;
+        pivot.SetLogicalType(XE_DSTYPE_PIVOT);
+        pivot.SetBindDataSet(&data);
+        pivot.SetGroupStr(u"city");
+        pivot.SetPivotKeyStr(u"when");
+        EXPECT_EQ(pivot.RecalcPivot(), 1);
+        Xe_Variant v;
+        for (int r = 0; r < pivot.GetPivotTableRowCount(); ++r) {
+            for (int c = 0; c < pivot.GetPivotTableColCount(); ++c) {
+                v.Clear();
+                pivot.GetColumn(r, AMOUNT, v, c);
+                s += CellText(&v) + u"|";
+            }
+            v = pivot.GetPivotColSum(AMOUNT, r, 0, -1, -1, 1);
+            s += CellText(&v) + u"\n";
+        }
+        for (int c = 0; c < pivot.GetPivotTableColCount(); ++c) {
+            v = pivot.GetPivotRowSum(PRICE, c, 0, -1, -1, 1);
+            s += CellText(&v) + u"|";
+        }
+        v.Clear();
+        pivot.GetMaxNN(PRICE, 1, v);
+        s += CellText(&v) + u"|" + (char16_t)(u'0' + pivot.GetCountNN(NAME, 1));
+        pivot.SetBindDataSet(nullptr);
+        return s;
+    };
+    EXPECT_EQ(grouped(t.byKind), grouped(t.laidOut));
+    EXPECT_EQ(LaidOut(t.byKind), 0);
+}
