@@ -447,8 +447,9 @@ int Xe_ExprDataset::SetColumnNF(int storedRow, int column, const Xe_Variant* val
     if (stored < 0) return 0;
     // A view's unfiltered read takes records of the bound rows, so the old value is
     // read at the record about to be written.
-    if (const Xe_Variant* v = m_pDataset->GetColumnNF(pivot ? storedRow : stored, column,
-                                                      pivotIndex))
+    Xe_Variant scratch;
+    if (const Xe_Variant* v = pivot ? m_pDataset->GetColumnNF(storedRow, column, pivotIndex)
+                                    : m_pDataset->PeekColumnNF(stored, column, scratch))
         old.Set(*v);
     if (old == newValue) return 1;
     if (!AskColumnChange(id, old, newValue, storedRow, component, pivotIndex)) {

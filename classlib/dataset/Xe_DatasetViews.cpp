@@ -73,6 +73,12 @@ int Xe_Dataset::ViewRecord(int position) const {
 
 namespace {
 
+const Xe_Variant* Target(const Xe_Variant* v) {
+    for (int depth = 0; v->vt == XE_VAR_REFERENCE && v->GetConstReference() && depth < 64; ++depth)
+        v = v->GetConstReference();
+    return v;
+}
+
 // One key comparison of two cells, nulls placed by nullsLast.
 int CompareCells(const Xe_Variant* a, const Xe_Variant* b, int d, int nullsLast) {
     const bool an = IsNullCell(a), bn = IsNullCell(b);
@@ -80,9 +86,14 @@ int CompareCells(const Xe_Variant* a, const Xe_Variant* b, int d, int nullsLast)
     if (an && !bn) return nullsLast ? d : -d;
     if (an && bn) return 0;
     int c;
+    const unsigned short ak = Target(a)->vt, bk = Target(b)->vt;
     // Strings compare in place: no copy of either text per comparison.
     if (a->vt == XE_VAR_STRING && b->vt == XE_VAR_STRING)
         c = xe_strcmpW(*a->GetConstStr(), *b->GetConstStr());
+    else if (ak != bk)
+        // Values of two kinds compare unequal both ways round, which leaves the
+        // partition no order to end on: they go by kind, as the key trees order them.
+        c = ak < bk ? -1 : 1;
     else
         c = a->Compare(*b);
     return c == 0 ? 0 : c < 0 ? -d : d;

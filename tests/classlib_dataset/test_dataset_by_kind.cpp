@@ -16,7 +16,7 @@ namespace {
 enum { AMOUNT, CITY, ID, MIXED, NAME, PRICE, WHEN };
 
 // Six kinds with nulls in every column, repeated keys and a column holding
-// integers and decimals side by side. The cells are written by kind straight into the
+// integers, decimals and texts side by side. The cells are written by kind straight into the
 // stored records.
 void FillByKind(Xe_Dataset& d, int rows = 40) {
     d.AddColumn(u"id", XE_COL_INT, 4, 1);
@@ -42,7 +42,8 @@ void FillByKind(Xe_Dataset& d, int rows = 40) {
         if (i % 8 != 3) r->SetDate(WHEN, Xe_DateTime(40000.0 + i % 3 + 0.25 * (i % 2)));
         if (i % 6 != 5) r->SetCurrency(PRICE, Xe_Currency::FromAmount((int64_t)(i * 2500 % 17000) - 3000));
         if (i % 3 == 0) r->SetInteger(MIXED, i);
-        else if (i % 3 == 1) r->SetDecimal(MIXED, i * 0.5 - 7.0);
+        else if (i % 3 == 1 && i % 2) r->SetDecimal(MIXED, i * 0.5 - 7.0);
+        else if (i % 3 == 1) r->SetStr(MIXED, text);
     }
 }
 
@@ -103,12 +104,10 @@ TEST(DatasetByKind, FixtureStartsByKind) {
 }
 
 TEST(DatasetByKind, SortOrdersAsLaidOutRowsAndKeepsRowsByKind) {
-    // Integers, decimals, texts past eight units, dates and amounts, each with
-    // nulls, both null placements and both directions. (Cells of different kinds
-    // compare unequal both ways round, which gives no order to sort a column of
-    // mixed kinds by.)
+    // Integers, decimals, texts past eight units, dates, amounts and a column of
+    // mixed kinds, each with nulls, both null placements and both directions.
     const char16_t* keys[] = {u"id",          u"amount:D,id", u"name,id",          u"city,when:D,id",
-                              u"price:D,name", u"when,price,amount", u"city:D,amount"};
+                              u"price:D,name", u"when,price,amount", u"city:D,amount", u"mixed,id", u"mixed:D,city"};
     for (const char16_t* k : keys) {
         for (int nullsLast : {0, 1}) {
             SCOPED_TRACE(std::string(Narrow(k)) + (nullsLast ? " nulls last" : ""));
@@ -118,6 +117,35 @@ TEST(DatasetByKind, SortOrdersAsLaidOutRowsAndKeepsRowsByKind) {
             EXPECT_EQ(LaidOut(t.byKind), 0);
         }
     }
+}
+
+TEST(DatasetByKind, SortOrdersAColumnOfMixedKindsByKindThenValue) {
+    // Each kind compares unequal to every other both ways round; the sort used to
+    // exchange two such cells for ever.
+    Xe_Dataset d;
+    d.AddColumn(u"m", XE_COL_STRING, 10, 1);
+    d.AddColumn(u"k", XE_COL_INT, 4, 1);
+    const int m = d.GetColIndex(u"m"), k = d.GetColIndex(u"k");
+    Xe_Variant anchor((LONG)2);
+    for (int i = 0; i < 12; ++i) {
+        Xe_Record* r = d.GetStoredRecord(d.AppendRow(0));
+        r->SetInteger(k, i);
+        switch (i % 4) {
+        case 0: r->SetInteger(m, 7 - i); break;
+        case 1: r->SetDecimal(m, i * 0.5); break;
+        case 2: r->SetStr(m, i == 2 ? Xe_WString(u"b") : Xe_WString(u"a")); break;
+        default: if (i == 7) r->GetSafeItem(m)->SetReference(&anchor); break;
+        }
+    }
+    ASSERT_EQ(d.Sort(u"m,k", 1, 0, 0), 0);
+    std::u16string order;
+    Xe_Variant scratch;
+    for (int p = 0; p < d.GetRowCount(); ++p) {
+        order += Text(d.PeekColumn(p, k, scratch));
+        order += u" ";
+    }
+    // Nulls, then integers (the reference's 2 among them), decimals, texts.
+    EXPECT_EQ(order, u"3 11 8 7 4 0 1 5 9 6 10 2 ");
 }
 
 TEST(DatasetByKind, FiltersViewsAndLookupsReadRowsByKind) {
