@@ -949,7 +949,8 @@ XE_DS_IMPL(call_CopytoRow) {
     for (const ColumnPair& c : ParseColumnPairs(Arg(args, 3).ToString(), *m_pDataset)) {
         if (c.target.IsEmpty() || c.source.IsEmpty()) continue;
         Xe_Variant value;
-        m_pDataset->GetColumn(row, (const WCHAR*)c.source, value, -1);
+        const int column = m_pDataset->GetColIndex((const WCHAR*)c.source);
+        if (column >= 0) m_pDataset->ReadColumn(row, column, value, -1);
         target->SetColumn(to, c.target, &value, nullptr, -1);
     }
     if (target->IsFireEvent())
