@@ -519,7 +519,17 @@ int Xe_Dataset::ReadColumn(int row, int column, Xe_Variant& out, int p) const {
                                out.vt != XE_VAR_REFERENCE
                            ? MapPosition(row)
                            : -1;
-    if (stored < 0) return GetColumn(row, column, out, p);
+    if (stored < 0) {
+        // A bound view's row (no subtotal) reads as its borrowing read copied.
+        const Xe_Dataset* s = Src();
+        if (!IsBoundView() || IsLinkedLive() || !s || row < 0 || column < 0 ||
+            column >= s->m_colList.Count() || out.vt == XE_VAR_REFERENCE || ViewRecord(row) == -2)
+            return GetColumn(row, column, out, p);
+        const Xe_Variant* v = PeekColumn(row, column, out);
+        if (!v) return 0;
+        if (v != &out) out = *v;
+        return 1;
+    }
     const Xe_Variant* v = PeekRecordCell(m_recList.GetItem(stored), column, out);
     if (!v) out.Clear();
     else if (v != &out) out = *v;

@@ -274,3 +274,54 @@ TEST(DatasetByKind, GroupDatasetsAndPivotsReadBoundRowsByKind) {
     EXPECT_EQ(grouped(t.byKind), grouped(t.laidOut));
     EXPECT_EQ(LaidOut(t.byKind), 0);
 }
+
+namespace {
+
+// Every read at every position and column around the edges (rows past either end,
+// a constant past the columns, subtotal rows): by kind, or by address with the
+// copying read the by-kind one stands for.
+std::u16string EveryRead(const Xe_Dataset& d, bool byKind) {
+    std::u16string s;
+    const int rows = d.GetRowCount() + 2, columns = d.GetColCount() + 2;
+    for (int p = -2; p < rows; ++p) {
+        for (int c = -1; c < columns; ++c) {
+            Xe_Variant shown, kept, out(Xe_WString(u"unchanged"));
+            const Xe_Variant* cell = byKind ? d.PeekColumn(p, c, shown) : d.GetColumn(p, c);
+            const Xe_Variant* stored = byKind ? d.PeekColumnNF(p, c, kept) : d.GetColumnNF(p, c);
+            s += CellText(cell) + u"," + CellText(stored);
+            const int read = byKind ? d.ReadColumn(p, c, out) : d.GetColumn(p, c, out);
+            s += u"," + std::u16string(1, (char16_t)(u'0' + read)) + CellText(&out) + u"|";
+        }
+        s += u"\n";
+    }
+    return s;
+}
+
+} // namespace
+
+TEST(DatasetByKind, ReadsByKindGiveWhatReadsByAddressGive) {
+    Twins t;
+    for (Xe_Dataset* d : {&t.byKind, &t.laidOut}) {
+        ASSERT_GE(d->AddConstColumn(u"zconst", Xe_Variant(Xe_WString(u"const"))), 0);
+        ASSERT_GE(d->Filter(u"city=Oslo"), 0);
+    }
+    EXPECT_EQ(EveryRead(t.byKind, true), EveryRead(t.laidOut, false));
+    EXPECT_EQ(LaidOut(t.byKind), 0);
+    // A bound view with its own filter, and subtotal rows of a grouping.
+    Xe_Dataset a, b;
+    a.SetBindDataSet(&t.byKind);
+    b.SetBindDataSet(&t.laidOut);
+    for (Xe_Dataset* v : {&a, &b}) ASSERT_GE(v->Filter(u"name=n3"), 0);
+    EXPECT_EQ(LaidOut(t.byKind), 0);
+    EXPECT_EQ(EveryRead(a, true), EveryRead(b, false));
+    EXPECT_EQ(LaidOut(t.byKind), 0);
+    a.SetBindDataSet(nullptr);
+    b.SetBindDataSet(nullptr);
+    for (Xe_Dataset* d : {&t.byKind, &t.laidOut}) {
+        d->UnFilter();
+        ASSERT_GE(d->Sort(u"city,id", 1, 0, 0), 0);
+        d->SetGroupStr(Xe_WString(u"city"));
+        d->RecalcGroup();
+    }
+    EXPECT_EQ(EveryRead(t.byKind, true), EveryRead(t.laidOut, false));
+}
