@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <deque>
+#include <string>
 #include <vector>
 
 #include <xeport/crtlocale.h>
@@ -362,6 +363,32 @@ LONG Xe_Dataset::_qsort(const int* columns, int keyCount, int first, int last,
                 copies.emplace_back();
                 key.cell = PeekRecordCell(records[(size_t)r], column, copies.back());
             }
+        }
+        if (kinds[k] == kKeyText) {
+            // Texts that all start alike are keyed past what they share, so that
+            // the first eight units tell them apart; the order stays that of the
+            // whole texts.
+            const WCHAR* lead = nullptr;
+            size_t shared = 0;
+            for (int r = 0; r < n; ++r) {
+                const SortKey& key = keys[(size_t)r * width + k];
+                if (!key.cell) continue;
+                const WCHAR* text = TextOf(key);
+                if (!lead) {
+                    lead = text;
+                    shared = std::char_traits<char16_t>::length(text);
+                    continue;
+                }
+                size_t i = 0;
+                while (i < shared && text[i] == lead[i]) ++i;
+                shared = i;
+                if (shared == 0) break;
+            }
+            if (shared > 0)
+                for (int r = 0; r < n; ++r) {
+                    SortKey& key = keys[(size_t)r * width + k];
+                    if (key.cell) PrepareText(key, TextOf(key) + shared);
+                }
         }
         if (kinds[k] == kKeyCollated) {
             // One collation key per cell, in place of collating it at every step.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "Xe_Dataset.h"
 #include "xe_ds_test.h"
@@ -36,7 +37,8 @@ void FillByKind(Xe_Dataset& d, int rows = 40) {
         ASSERT_NE(r, nullptr);
         if (i % 9 != 4) r->SetInteger(ID, (i * 37) % 23 - 11);
         if (i % 7 != 2) r->SetDecimal(AMOUNT, (i % 5) * 1.5 - 2.0);
-        text.Format(u"n%d%s", i % 6, i % 4 ? u"-long-name-past-eight" : u"");
+        // Texts that share their first units, then part within or past eight.
+        text.Format(u"n-%d%s", (i * 7) % 13, i % 4 ? u"-long-name-past-eight" : u"");
         if (i % 5 != 1) r->SetStr(NAME, text);
         r->SetStr(CITY, Xe_WString(cities[i % 5]));
         if (i % 8 != 3) r->SetDate(WHEN, Xe_DateTime(40000.0 + i % 3 + 0.25 * (i % 2)));
@@ -103,6 +105,31 @@ TEST(DatasetByKind, FixtureStartsByKind) {
     EXPECT_EQ(LaidOut(t.byKind), 0);
 }
 
+namespace {
+
+// Whether every two neighbouring rows stand in the order the keys ask, compared
+// as whole values: texts by code unit, other kinds by the variant comparison.
+bool Ordered(const Xe_Dataset& d, const std::vector<std::pair<int, int>>& keys, int nullsLast) {
+    Xe_Variant x, y;
+    for (int p = 1; p < d.GetRowCount(); ++p) {
+        for (const auto& [column, dir] : keys) {
+            const Xe_Variant* a = d.PeekColumn(p - 1, column, x);
+            const Xe_Variant* b = d.PeekColumn(p, column, y);
+            const bool an = !a || a->vt == XE_VAR_NULL, bn = !b || b->vt == XE_VAR_NULL;
+            int c;
+            if (an || bn) c = an == bn ? 0 : (an != (nullsLast != 0)) ? -dir : dir;
+            else if (a->vt == XE_VAR_STRING && b->vt == XE_VAR_STRING)
+                c = Str(*a->GetConstStr()).compare(Str(*b->GetConstStr())) * dir;
+            else c = a->Compare(*b) * dir;
+            if (c < 0) break;
+            if (c > 0) return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
 TEST(DatasetByKind, SortOrdersAsLaidOutRowsAndKeepsRowsByKind) {
     // Integers, decimals, texts past eight units, dates, amounts and a column of
     // mixed kinds, each with nulls, both null placements and both directions.
@@ -115,6 +142,24 @@ TEST(DatasetByKind, SortOrdersAsLaidOutRowsAndKeepsRowsByKind) {
             ASSERT_EQ(t.byKind.Sort(k, 1, nullsLast, 0), t.laidOut.Sort(k, 1, nullsLast, 0));
             EXPECT_EQ(Cells(t.byKind), Cells(t.laidOut));
             EXPECT_EQ(LaidOut(t.byKind), 0);
+        }
+    }
+    const struct {
+        const char16_t* keys;
+        std::vector<std::pair<int, int>> columns;
+    } checked[] = {
+        {u"name,id", {{NAME, 1}, {ID, 1}}},
+        {u"name:D,amount", {{NAME, -1}, {AMOUNT, 1}}},
+        {u"price,when:D,city", {{PRICE, 1}, {WHEN, -1}, {CITY, 1}}},
+        {u"mixed:D,id", {{MIXED, -1}, {ID, 1}}},
+    };
+    for (const auto& c : checked) {
+        for (int nullsLast : {0, 1}) {
+            SCOPED_TRACE(std::string(Narrow(c.keys)) + (nullsLast ? " nulls last" : ""));
+            Xe_Dataset d;
+            FillByKind(d);
+            ASSERT_EQ(d.Sort(c.keys, 1, nullsLast, 0), 0);
+            EXPECT_TRUE(Ordered(d, c.columns, nullsLast)) << Narrow(Xe_WString(Cells(d).c_str()));
         }
     }
 }
