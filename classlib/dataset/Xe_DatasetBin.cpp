@@ -5,6 +5,7 @@
 // reader can take whole pieces of a stream that is still arriving.
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -181,7 +182,7 @@ int64_t ReadPayload(Xe_CellRow& row, int i, unsigned code, const BYTE* data, int
     case XE_VAR_DECIMAL: {
         if (left < 8) return -1;
         const double x = xe_bytetod(reinterpret_cast<const char*>(p));
-        if (layout == 2 && xe_isinf(x))
+        if (layout == 2 && !std::isfinite(x))
             row.Set(i, nullptr);
         else
             row.SetDecimal(i, x);
@@ -515,7 +516,7 @@ private:
         }
         case XE_VAR_DECIMAL: {
             const double x = c.Decimal();
-            if (xe_isinf(x)) break; // written as null by the variant's writer
+            if (!std::isfinite(x)) break; // infinite or undefined: null, by the variant's writer
             BYTE* p = Room(10);
             xeport::StoreBig16(p, XE_VAR_DECIMAL);
             xe_dtobyte(x, reinterpret_cast<char*>(p + 2));
