@@ -329,6 +329,8 @@ const Xe_Variant& Xe_CellRow::Read(int index, Xe_Variant& scratch) const {
     if (const Xe_Variant* v = VarOf(b, index)) return *v;
     // Only a boxed cell can hold a reference: every other kind compares as its copy.
     if (TagOf(b, index) == CELL_BOXED) return *BoxOf(b, index);
+    // Cleared first: a scratch holding a reference would be written through.
+    scratch.Clear();
     GetFrom(b, index, scratch);
     return scratch;
 }

@@ -72,8 +72,8 @@ public:
     void Get(int index, Xe_Variant& out) const;
     // The cell as the variant Lend would give, for comparing, without laying the row
     // out: a boxed cell's variant (or, in a row laid out as variants, the cell's own)
-    // where it lies, else a copy of the cell in scratch (null past the end). Valid
-    // until the row or scratch is next written.
+    // where it lies, else a copy of the cell in scratch (null past the end), scratch
+    // left alone in the first two cases. Valid until the row or scratch is next written.
     const Xe_Variant& Read(int index, Xe_Variant& scratch) const;
 
     // ---- writing (each grows the row to reach index; -1 for a negative index)
