@@ -139,6 +139,11 @@ int Xe_Dataset::RowViewRecord(int position) const {
     return e & kLowBits;
 }
 
+namespace {
+// How far ahead a walk over every record asks for the next records' memory.
+constexpr int kMarkAhead = 16;
+} // namespace
+
 void Xe_Dataset::MarkFiltered(int record, int on) {
     const Xe_Record* r = m_recList.GetItem(record);
     if (!r || (int)(r->GetFlag() & 0x0F00) == (on ? 0x100 : 0)) return;
@@ -198,8 +203,15 @@ LONG Xe_Dataset::UnFilter() {
     }
     if (m_bRowIndex) {
         m_bRowIndex = 0;
-        if (!(IsLogical() && !IsGroup()) && !IsLinkedLive())
-            for (int i = 0; i < m_recList.Count(); ++i) MarkFiltered(i, 0);
+        if (!(IsLogical() && !IsGroup()) && !IsLinkedLive()) {
+            // Every record is visited: its flag word is asked for a few records ahead,
+            // so that the walk does not wait on memory for each record in turn.
+            const int n = m_recList.Count();
+            for (int i = 0; i < n; ++i) {
+                if (i + kMarkAhead < n) __builtin_prefetch(m_recList.GetItem(i + kMarkAhead), 1);
+                MarkFiltered(i, 0);
+            }
+        }
         m_rowHides.clear();
         m_nRowHideLow = -1;
         m_rowView.Clear();
