@@ -203,6 +203,9 @@ private:
     // made this row's own; null for a row laid out by kind (then written by kind),
     // or when a cell past the end must first be laid out by kind (done here).
     Xe_Variant* InPlace(int index);
+    // Where a typed write of cell index goes, its old value released: the block by
+    // kind (null on failure), or, in a row laid out as variants, e (the block null).
+    Block* CellFor(int index, Xe_Variant*& e);
 
     mutable Block* m_pBlock;
 };
