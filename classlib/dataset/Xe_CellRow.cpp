@@ -329,6 +329,8 @@ const Xe_Variant& Xe_CellRow::Read(int index, Xe_Variant& scratch) const {
     if (const Xe_Variant* v = VarOf(b, index)) return *v;
     // Only a boxed cell can hold a reference: every other kind compares as its copy.
     if (TagOf(b, index) == CELL_BOXED) return *BoxOf(b, index);
+    // Cleared first: a scratch holding a reference would be written through.
+    scratch.Clear();
     GetFrom(b, index, scratch);
     return scratch;
 }
@@ -413,35 +415,52 @@ int Xe_CellRow::Set(int index, const Xe_Variant* value) {
 // Each typed setter fills a null cell of a row of its own directly (the common case
 // of a row being filled), else copies its value first (it may lie in this row),
 // writes a row laid out as variants in place, and otherwise stores the value by kind.
+Xe_CellRow::Block* Xe_CellRow::CellFor(int index, Xe_Variant*& e) {
+    e = nullptr;
+    Block* b = m_pBlock;
+    // The common write, a cell inside a block by kind the row holds alone: nothing to
+    // copy, grow or lay out first.
+    if (b && !(b->nForm & FORM_VARIANTS) && index >= 0 && index < b->nCount && Refs(b) == 1) {
+        FreeCell(b, index);
+        return b;
+    }
+    if ((e = InPlace(index)) != nullptr) return nullptr;
+    return Reset(index) ? m_pBlock : nullptr;
+}
+
 int Xe_CellRow::SetInteger(int index, LONG n) {
-    if (Block* b = NullCellBlock(index)) {
-        Tags(b)[index] = CELL_INTEGER;
-        std::memcpy(Slot(b, index), &n, sizeof n);
+    if (Block* nb = NullCellBlock(index)) {
+        Tags(nb)[index] = CELL_INTEGER;
+        std::memcpy(Slot(nb, index), &n, sizeof n);
         return index;
     }
-    if (Xe_Variant* e = InPlace(index)) {
+    Xe_Variant* e;
+    Block* b = CellFor(index, e);
+    if (e) {
         e->Set(n);
         return index;
     }
-    if (!Reset(index)) return -1;
-    Tags(m_pBlock)[index] = CELL_INTEGER;
-    std::memcpy(Slot(m_pBlock, index), &n, sizeof n);
+    if (!b) return -1;
+    Tags(b)[index] = CELL_INTEGER;
+    std::memcpy(Slot(b, index), &n, sizeof n);
     return index;
 }
 
 int Xe_CellRow::SetDecimal(int index, double x) {
-    if (Block* b = NullCellBlock(index)) {
-        Tags(b)[index] = CELL_DECIMAL;
-        std::memcpy(Slot(b, index), &x, sizeof x);
+    if (Block* nb = NullCellBlock(index)) {
+        Tags(nb)[index] = CELL_DECIMAL;
+        std::memcpy(Slot(nb, index), &x, sizeof x);
         return index;
     }
-    if (Xe_Variant* e = InPlace(index)) {
+    Xe_Variant* e;
+    Block* b = CellFor(index, e);
+    if (e) {
         e->Set(x);
         return index;
     }
-    if (!Reset(index)) return -1;
-    Tags(m_pBlock)[index] = CELL_DECIMAL;
-    std::memcpy(Slot(m_pBlock, index), &x, sizeof x);
+    if (!b) return -1;
+    Tags(b)[index] = CELL_DECIMAL;
+    std::memcpy(Slot(b, index), &x, sizeof x);
     return index;
 }
 
@@ -452,13 +471,15 @@ int Xe_CellRow::SetCurrency(int index, const Xe_Currency& c) {
         return index;
     }
     const Xe_Currency keep(c);
-    if (Xe_Variant* e = InPlace(index)) {
+    Xe_Variant* e;
+    Block* b = CellFor(index, e);
+    if (e) {
         e->Set(keep);
         return index;
     }
-    if (!Reset(index)) return -1;
-    Tags(m_pBlock)[index] = CELL_CURRENCY;
-    ::new (Slot(m_pBlock, index)) Xe_Currency(keep);
+    if (!b) return -1;
+    Tags(b)[index] = CELL_CURRENCY;
+    ::new (Slot(b, index)) Xe_Currency(keep);
     return index;
 }
 
@@ -469,25 +490,29 @@ int Xe_CellRow::SetDate(int index, const Xe_DateTime& d) {
         return index;
     }
     const Xe_DateTime keep(d);
-    if (Xe_Variant* e = InPlace(index)) {
+    Xe_Variant* e;
+    Block* b = CellFor(index, e);
+    if (e) {
         e->Set(keep);
         return index;
     }
-    if (!Reset(index)) return -1;
-    Tags(m_pBlock)[index] = CELL_DATE;
-    ::new (Slot(m_pBlock, index)) Xe_DateTime(keep);
+    if (!b) return -1;
+    Tags(b)[index] = CELL_DATE;
+    ::new (Slot(b, index)) Xe_DateTime(keep);
     return index;
 }
 
 int Xe_CellRow::SetStr(int index, const Xe_WString& s) {
     Xe_WString keep(s);
-    if (Xe_Variant* e = InPlace(index)) {
+    Xe_Variant* e;
+    Block* b = CellFor(index, e);
+    if (e) {
         e->Set(keep);
         return index;
     }
-    if (!Reset(index)) return -1;
-    Tags(m_pBlock)[index] = CELL_STRING;
-    ::new (Slot(m_pBlock, index)) Xe_WString(static_cast<Xe_WString&&>(keep));
+    if (!b) return -1;
+    Tags(b)[index] = CELL_STRING;
+    ::new (Slot(b, index)) Xe_WString(static_cast<Xe_WString&&>(keep));
     return index;
 }
 
@@ -504,13 +529,15 @@ int Xe_CellRow::SetStr(int index, Xe_WString&& s) {
 
 int Xe_CellRow::SetBinary(int index, const Xe_Buffer& b) {
     Xe_Buffer keep(b);
-    if (Xe_Variant* e = InPlace(index)) {
+    Xe_Variant* e;
+    Block* to = CellFor(index, e);
+    if (e) {
         e->SetBinary(keep);
         return index;
     }
-    if (!Reset(index)) return -1;
-    Tags(m_pBlock)[index] = CELL_BLOB;
-    ::new (Slot(m_pBlock, index)) Xe_Buffer(static_cast<Xe_Buffer&&>(keep));
+    if (!to) return -1;
+    Tags(to)[index] = CELL_BLOB;
+    ::new (Slot(to, index)) Xe_Buffer(static_cast<Xe_Buffer&&>(keep));
     return index;
 }
 

@@ -434,17 +434,28 @@ int Xe_Dataset::SetConstColumn(int k, const WCHAR* text, int length) {
 // ---------------------------------------------------------------- reading cells
 
 const Xe_Variant* Xe_Dataset::GetColumn(int row, int column, int p) const {
+    const Xe_Variant* fixed = nullptr;
+    const int stored = CellRecordAt(row, column, p, fixed);
+    return stored < 0 ? fixed : StoredCell(stored, column);
+}
+
+int Xe_Dataset::CellRecordAt(int row, int column, int p, const Xe_Variant*& fixed) const {
+    fixed = nullptr;
     const Xe_Dataset* s = Src();
-    if (!s || column < 0) return nullptr;
-    if (IsPivot()) return PivotCell(row, column, p);
-    if (m_nEditable == 0 && m_nLinkMode == 1) return nullptr;
+    if (!s || column < 0) return -1;
+    if (IsPivot()) {
+        fixed = PivotCell(row, column, p);
+        return -1;
+    }
+    if (m_nEditable == 0 && m_nLinkMode == 1) return -1;
     const int n = s->m_colList.Count();
-    if (row < 0 || column >= n) return column >= n ? ConstCell(column - n) : nullptr;
-    if (IsPivot()) return nullptr;
+    if (row < 0 || column >= n) {
+        if (column >= n) fixed = ConstCell(column - n);
+        return -1;
+    }
     const int stored = IsLogical() && !IsGroup() ? ViewCellRecord(row) : MapPosition(row);
-    if (stored == -2) return SubSumCell(row, column);
-    if (stored < 0) return nullptr;
-    return StoredCell(stored, column);
+    if (stored == -2) fixed = SubSumCell(row, column);
+    return stored;
 }
 
 int Xe_Dataset::ViewCellRecord(int row) const {

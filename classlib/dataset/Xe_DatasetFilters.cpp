@@ -139,6 +139,11 @@ int Xe_Dataset::RowViewRecord(int position) const {
     return e & kLowBits;
 }
 
+namespace {
+// How far ahead a walk over every record asks for the next records' memory.
+constexpr int kMarkAhead = 16;
+} // namespace
+
 void Xe_Dataset::MarkFiltered(int record, int on) {
     const Xe_Record* r = m_recList.GetItem(record);
     if (!r || (int)(r->GetFlag() & 0x0F00) == (on ? 0x100 : 0)) return;
@@ -198,8 +203,15 @@ LONG Xe_Dataset::UnFilter() {
     }
     if (m_bRowIndex) {
         m_bRowIndex = 0;
-        if (!(IsLogical() && !IsGroup()) && !IsLinkedLive())
-            for (int i = 0; i < m_recList.Count(); ++i) MarkFiltered(i, 0);
+        if (!(IsLogical() && !IsGroup()) && !IsLinkedLive()) {
+            // Every record is visited: its flag word is asked for a few records ahead,
+            // so that the walk does not wait on memory for each record in turn.
+            const int n = m_recList.Count();
+            for (int i = 0; i < n; ++i) {
+                if (i + kMarkAhead < n) __builtin_prefetch(m_recList.GetItem(i + kMarkAhead), 1);
+                MarkFiltered(i, 0);
+            }
+        }
         m_rowHides.clear();
         m_nRowHideLow = -1;
         m_rowView.Clear();
@@ -451,24 +463,11 @@ int Xe_Dataset::ResetBindColIndex() {
 
 const Xe_Variant* Xe_Dataset::PeekRecordCell(const Xe_Record* record, int column, Xe_Variant& scratch) {
     if (!record || column < 0 || column >= record->Count()) return nullptr;
-    if (record->IsLaidOutAsVariants()) return record->Lend(column);
-    switch (record->Code(column)) {
-    case XE_VAR_NULL:
-    case XE_VAR_INTEGER:
-    case XE_VAR_DECIMAL:
-    case XE_VAR_CURRENCY:
-    case XE_VAR_DATE:
-    case XE_VAR_STRING:
-    case XE_VAR_BLOB:
-        // Plain values: the copy reads as the cell does, a text or a buffer shared.
-        scratch.Clear();
-        record->Get(column, scratch);
-        return &scratch;
-    default:
-        // A copy of a reference or an object holder is not the cell a caller may
-        // compare or follow: those few rows are lent.
-        return record->Lend(column);
-    }
+    const Xe_Variant& cell = record->Read(column, scratch);
+    // A plain value comes as its copy, a text or a buffer shared. A list, an object
+    // holder or a reference (boxed) is not the cell a caller may compare or follow as
+    // a copy: those few rows are lent, as is a row laid out already.
+    return &cell == &scratch ? &scratch : record->Lend(column);
 }
 
 const Xe_Variant* Xe_Dataset::PeekColumnNF(int storedRow, int column, Xe_Variant& scratch) const {
@@ -482,58 +481,13 @@ const Xe_Variant* Xe_Dataset::PeekColumnNF(int storedRow, int column, Xe_Variant
 }
 
 const Xe_Variant* Xe_Dataset::PeekColumn(int row, int column, Xe_Variant& scratch) const {
-    const Xe_Dataset* s = Src();
-    if (!s || column < 0) return nullptr;
-    if (IsPivot()) return PivotCell(row, column, -1);
-    if (m_nEditable == 0 && m_nLinkMode == 1) return nullptr;
-    const int n = s->m_colList.Count();
-    if (row < 0 || column >= n) return column >= n ? ConstCell(column - n) : nullptr;
-    int stored = row;
-    if (IsLogical() && !IsGroup()) {
-        // A bound view's position through its local and row views, as GetColumn maps it.
-        if (m_bLocIndex) {
-            const Xe_IntList& loc = LocAt(row);
-            if (row >= loc.Count()) return nullptr;
-            const int e = loc.Items(row);
-            if (LevelOf(e) > 0) return SubSumCell(row, column);
-            stored = e & kLowBits;
-        }
-        if (m_bRowIndex) {
-            const Xe_IntList& rows = RowAt(stored);
-            if (stored >= rows.Count2()) return nullptr;
-            const int e = rows.GetItem2(stored, 0);
-            if (LevelOf(e) > 0) return SubSumCell(row, column);
-            stored = e & kLowBits;
-        }
-    } else {
-        stored = MapPosition(row);
-        if (stored == -2) return SubSumCell(row, column);
-    }
-    if (stored < 0) return nullptr;
-    return PeekRecordCell(s->m_recList.GetItem(stored), column, scratch);
+    const Xe_Variant* fixed = nullptr;
+    const int stored = CellRecordAt(row, column, -1, fixed);
+    return stored < 0 ? fixed : PeekRecordCell(StoredRecord(stored), column, scratch);
 }
 
 int Xe_Dataset::ReadColumn(int row, int column, Xe_Variant& out, int p) const {
-    // A reference in out is written through by the copying read: left to it.
-    const int stored = LendsCellAt(row) && row >= 0 && column >= 0 && column < m_colList.Count() &&
-                               out.vt != XE_VAR_REFERENCE
-                           ? MapPosition(row)
-                           : -1;
-    if (stored < 0) {
-        // A bound view's row (no subtotal) reads as its borrowing read copied.
-        const Xe_Dataset* s = Src();
-        if (!IsBoundView() || IsLinkedLive() || !s || row < 0 || column < 0 ||
-            column >= s->m_colList.Count() || out.vt == XE_VAR_REFERENCE || ViewRecord(row) == -2)
-            return GetColumn(row, column, out, p);
-        const Xe_Variant* v = PeekColumn(row, column, out);
-        if (!v) return 0;
-        if (v != &out) out = *v;
-        return 1;
-    }
-    const Xe_Variant* v = PeekRecordCell(m_recList.GetItem(stored), column, out);
-    if (!v) out.Clear();
-    else if (v != &out) out = *v;
-    return 1;
+    return GetColumn(row, column, out, p);
 }
 
 void Xe_Dataset::GetColumnNF(int storedRow, int column, Xe_Variant& out, int p) const {

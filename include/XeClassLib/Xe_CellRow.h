@@ -72,8 +72,8 @@ public:
     void Get(int index, Xe_Variant& out) const;
     // The cell as the variant Lend would give, for comparing, without laying the row
     // out: a boxed cell's variant (or, in a row laid out as variants, the cell's own)
-    // where it lies, else a copy of the cell in scratch (null past the end). Valid
-    // until the row or scratch is next written.
+    // where it lies, else a copy of the cell in scratch (null past the end), scratch
+    // left alone in the first two cases. Valid until the row or scratch is next written.
     const Xe_Variant& Read(int index, Xe_Variant& scratch) const;
 
     // ---- writing (each grows the row to reach index; -1 for a negative index)
@@ -214,6 +214,9 @@ private:
     // made this row's own; null for a row laid out by kind (then written by kind),
     // or when a cell past the end must first be laid out by kind (done here).
     Xe_Variant* InPlace(int index);
+    // Where a typed write of cell index goes, its old value released: the block by
+    // kind (null on failure), or, in a row laid out as variants, e (the block null).
+    Block* CellFor(int index, Xe_Variant*& e);
 
     mutable Block* m_pBlock;
 };

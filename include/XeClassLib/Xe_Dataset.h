@@ -690,6 +690,9 @@ private:
     // A view's position mapped, as its cell reads map it, to the bound record:
     // >= 0 the record; -1 none; -2 a subtotal row. position >= 0.
     int ViewCellRecord(int position) const;
+    // The stored record a cell read at row finds (>= 0), else -1 or -2 with fixed the
+    // cell that answers instead (a pivot, constant or subtotal cell; null for none).
+    int CellRecordAt(int row, int column, int p, const Xe_Variant*& fixed) const;
     // Cell column of record as PeekColumn reads it.
     static const Xe_Variant* PeekRecordCell(const Xe_Record* record, int column, Xe_Variant& scratch);
     const Xe_Variant* ConstCell(int k) const;

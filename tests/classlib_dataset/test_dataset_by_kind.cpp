@@ -370,3 +370,49 @@ TEST(DatasetByKind, ReadsByKindGiveWhatReadsByAddressGive) {
     }
     EXPECT_EQ(EveryRead(t.byKind, true), EveryRead(t.laidOut, false));
 }
+
+TEST(DatasetByKind, SubtotalsReadRowsByKindAndSumAsLaidOutRows) {
+    // Every summary kind over columns of each kind, on two key levels and both
+    // subtotal placements; the subtotal rows are read by value, as a caller shows them.
+    const struct {
+        int column;
+        short kind;
+    } sums[] = {{AMOUNT, XE_SUMM_SUM},   {PRICE, XE_SUMM_MAX},     {WHEN, XE_SUMM_MIN},
+                {ID, XE_SUMM_AVG},       {NAME, XE_SUMM_COUNTNN},  {MIXED, XE_SUMM_TEXT},
+                {CITY, XE_SUMM_COUNT}};
+    auto subtotals = [&](Xe_Dataset& d, const WCHAR* keys, int reverse) {
+        for (const auto& s : sums) {
+            Xe_ColInfo* info = d.GetSafeColInfo(s.column);
+            info->m_nFlags = (WORD)((info->m_nFlags & ~XE_SUMM_MASK) | s.kind);
+            info->m_strSumText = u"Total";
+        }
+        d.SetGroupStr(Xe_WString(keys));
+        d.SetReverseSubSumStat(reverse);
+        if (!reverse) d.RecalcGroup();
+        std::u16string text;
+        for (int p = 0; p < d.GetRowCount(); ++p) {
+            if (d.GetRowLevel(p) == 0) continue;
+            text += std::u16string(1, (char16_t)(u'0' + d.GetRowLevel(p))) + u":";
+            for (int c = 0; c < d.GetColCount(); ++c) {
+                Xe_Variant out;
+                const int read = d.GetColumn(p, c, out);
+                text += std::u16string(1, (char16_t)(u'0' + read)) + CellText(&out) + u"|";
+            }
+            text += u"\n";
+        }
+        return text;
+    };
+    const WCHAR* keySets[] = {u"city", u"city,when", u"when,name"};
+    for (int k = 0; k < 3; ++k) {
+        const WCHAR* keys = keySets[k];
+        for (int reverse : {0, 1}) {
+            SCOPED_TRACE(testing::Message() << "key set " << k << " reverse " << reverse);
+            Twins t;
+            for (Xe_Dataset* d : {&t.byKind, &t.laidOut}) ASSERT_GE(d->Sort(keys, 1, 0, 0), 0);
+            const std::u16string byKind = subtotals(t.byKind, keys, reverse);
+            EXPECT_NE(byKind.find(u"Total"), std::u16string::npos);
+            EXPECT_EQ(byKind, subtotals(t.laidOut, keys, reverse));
+            EXPECT_EQ(LaidOut(t.byKind), 0);
+        }
+    }
+}
