@@ -18,6 +18,7 @@
 #include "Xe_NamedStr.h"
 #include "Xe_PlainNumber.h"
 #include "Xe_StrFunc.h"
+#include "Xe_StreamCell.h"
 #include "Xe_XmlDOM.h"
 #include "Xe_XmlDOMPrivate.h"
 #include "Xe_XmlOut.h"
@@ -99,28 +100,56 @@ bool KeepsEmptyText(int columnType) {
     }
 }
 
+// Where a value read from a text goes: a variant, or a record's cell set by kind.
+struct IntoVariant {
+    Xe_Variant& v;
+    void Integer(LONG n) { v.Set(n); }
+    void Decimal(double x) { v.Set(x); }
+    void Currency(const Xe_Currency& c) { v.Set(c); }
+    void Date(const Xe_DateTime& d) { v.Set(d); }
+    void Binary(const Xe_Buffer& b) { v.SetBinary(b); }
+    void Text(const Xe_WString& t) { v.Set(t); }
+};
+
+// The cells of a record being read are fresh values, never references, so setting
+// one by kind is what assigning it as a variant gives.
+struct IntoCell {
+    Xe_Record& r;
+    int col;
+    void Integer(LONG n) { r.SetInteger(col, n); }
+    void Decimal(double x) { r.SetDecimal(col, x); }
+    void Currency(const Xe_Currency& c) { r.SetCurrency(col, c); }
+    void Date(const Xe_DateTime& d) { r.SetDate(col, d); }
+    void Binary(const Xe_Buffer& b) { r.SetBinary(col, b); }
+    void Text(const Xe_WString& t) { r.SetStr(col, t); }
+};
+
 // A cell's value from its text by the column type.
-void CellFrom(const Xe_WString& text, int columnType, int lcid, Xe_Variant& out) {
-    out.Clear();
+template <class Into> void CellFrom(const Xe_WString& text, int columnType, int lcid, Into out) {
     switch (columnType) {
-    case XE_COL_INT: out.Set((LONG)text.ToInteger()); break;
-    case XE_COL_DECIMAL: out.Set(ToDoubleForLang(text, lcid)); break;
-    case XE_COL_CURRENCY: out.SetCurrency((const WCHAR*)text); break;
+    case XE_COL_INT: out.Integer((LONG)text.ToInteger()); break;
+    case XE_COL_DECIMAL: out.Decimal(ToDoubleForLang(text, lcid)); break;
+    case XE_COL_CURRENCY: out.Currency(Xe_Currency((const WCHAR*)text)); break;
     case XE_COL_DATE: {
         Xe_DateTime d;
         d.SetDateTime((const WCHAR*)text);
-        out.Set(d);
+        out.Date(d);
         break;
     }
     case XE_COL_BLOB: {
         const Xe_AString b64(text, -1, 0);
         Xe_Buffer bytes;
         bytes.DecodeBase64(b64, b64.GetLength());
-        out.SetBinary(bytes);
+        out.Binary(bytes);
         break;
     }
-    default: out.Set(text); break;
+    default: out.Text(text); break;
     }
+}
+
+void CellFrom(const Xe_WString& text, int columnType, int lcid, Xe_Variant& out) {
+    out.Clear();
+    CellFrom(text, columnType, lcid, IntoVariant{out});
 }
 
 // A constant column's value by its variant type; an empty text gives null.
@@ -151,13 +180,13 @@ Xe_WString ValueText(const Xe_DOMElement& e) {
 
 // A cell from its value element's text and kind: an empty text keeps an empty
 // string in the text columns only for an element without content.
-void ValueFrom(const Xe_WString& text, int kind, int columnType, int lcid, Xe_Variant& cell) {
+void ValueFrom(const Xe_WString& text, int kind, int columnType, int lcid, Xe_Record& row, int col) {
     if (!text.IsEmpty())
-        CellFrom(text, columnType, lcid, cell);
+        CellFrom(text, columnType, lcid, IntoCell{row, col});
     else if (kind == XE_DOM_ELEMENT && KeepsEmptyText(columnType))
-        cell.Set(Xe_WString(u""));
+        row.SetStr(col, Xe_WString(u""));
     else
-        cell.Clear();
+        row.Set(col, nullptr, 1);
 }
 
 // A "column" element: a constant column with its text read by the type named.
@@ -390,6 +419,7 @@ int Xe_Dataset::SaveDataXml2(Xe_DOMElement& target, int withDeclaration, int mod
         target.AddChildElement(ds);
         return 1;
     }
+    Xe_Variant cell;
     for (int i = 0; i < m_recList.Count(); ++i) {
         const Xe_Record& r = *m_recList.GetItemNN(i);
         const int t = r.GetType();
@@ -401,14 +431,16 @@ int Xe_Dataset::SaveDataXml2(Xe_DOMElement& target, int withDeclaration, int mod
         if (mode != 0 && t == XE_ROW_INSERT) AddAttr(rec, u"type", Xe_WString(u"insert"));
         if (mode != 0 && t == XE_ROW_UPDATE) AddAttr(rec, u"type", Xe_WString(u"update"));
         for (int k = 0; k < m_colList.Count(); ++k)
-            ValueElement(rec, m_colList[k].m_strId, *r.GetItemNN(k), m_colList[k].m_nType, true, lcid);
+            ValueElement(rec, m_colList[k].m_strId, xe_dataset::CellForWriting(r, k, cell), m_colList[k].m_nType,
+                         true, lcid);
         const Xe_Record* org = mode != 0 && t == XE_ROW_UPDATE ? m_orgList.GetItem(r.GetOrgIdx()) : nullptr;
         if (org) {
             Xe_DOMElement o;
             o.SetTag(u"org_record");
             o.SetKind(XE_DOM_ELEMENT);
             for (int k = 0; k < m_colList.Count(); ++k)
-                ValueElement(o, m_colList[k].m_strId, *org->GetItemNN(k), m_colList[k].m_nType, false, lcid);
+                ValueElement(o, m_colList[k].m_strId, xe_dataset::CellForWriting(*org, k, cell),
+                             m_colList[k].m_nType, false, lcid);
             rec.AddChildElement(o);
         }
         ds.AddChildElement(rec);
@@ -423,7 +455,8 @@ int Xe_Dataset::SaveDataXml2(Xe_DOMElement& target, int withDeclaration, int mod
             rec.SetKind(XE_DOM_ELEMENT);
             AddAttr(rec, u"type", Xe_WString(u"delete"));
             for (int k = 0; k < m_colList.Count(); ++k)
-                ValueElement(rec, m_colList[k].m_strId, *r.GetItemNN(k), m_colList[k].m_nType, false, lcid);
+                ValueElement(rec, m_colList[k].m_strId, xe_dataset::CellForWriting(r, k, cell),
+                             m_colList[k].m_nType, false, lcid);
             ds.AddChildElement(rec);
         }
     }
@@ -488,10 +521,11 @@ int Xe_Dataset::SaveDataXmlTo(Xe_XmlOut& out, int mode, int lcid) const {
         out.EndStart(true);
     }
     const int columns = m_colList.Count();
+    Xe_Variant cell;
     const auto values = [&](const Xe_Record& r, bool forLang, int depth) {
         for (int k = 0; k < columns; ++k) {
             const Xe_ColInfo& c = m_colList[k];
-            WriteValue(out, c.m_strId, *r.GetItemNN(k), c.m_nType, forLang, lcid, depth);
+            WriteValue(out, c.m_strId, xe_dataset::CellForWriting(r, k, cell), c.m_nType, forLang, lcid, depth);
         }
     };
     for (int i = 0; i < m_recList.Count(); ++i) {
@@ -735,8 +769,7 @@ int Xe_Dataset::LoadDataXml2(const Xe_DOMElement& element, int clear, int lcid) 
                     if (Is(v->GetTag(), u"org_record")) continue;
                     const int col = GetColIndex(v->GetTag());
                     if (col < 0 || col >= m_colList.Count()) continue;
-                    if (Xe_Variant* cell = into.GetSafeItem(col))
-                        ValueFrom(ValueText(*v), v->GetKind(), m_colList[col].m_nType, lcid, *cell);
+                    ValueFrom(ValueText(*v), v->GetKind(), m_colList[col].m_nType, lcid, into, col);
                 }
             };
             const int orgAt = child->FindChildItem(u"org_record", 0);
@@ -942,8 +975,7 @@ bool Xe_XmlStreamReader::OrgRecord(const Name& name) {
 }
 
 void Xe_XmlStreamReader::Value(Xe_Record* into, int col, const Xe_WString& text, int kind) {
-    if (Xe_Variant* cell = into->GetSafeItem(col))
-        ValueFrom(text, kind, m_dataset->m_colList[col].m_nType, -1, *cell);
+    ValueFrom(text, kind, m_dataset->m_colList[col].m_nType, -1, *into, col);
 }
 
 void Xe_XmlStreamReader::BeginDataset(const Xe_WString& tag, const WCHAR* attributes, int length) {
@@ -1503,15 +1535,13 @@ bool Xe_DataSAXCtxHandler::PlainValue(const WCHAR* text, int length) {
     default: break; // a text: the cell takes it as it stands
     }
     Xe_Record* rec = Current();
-    Xe_Variant* cell = rec ? rec->GetSafeItem(m_nColIdx) : nullptr;
-    if (!cell) return true; // the general way sets nothing either
-    cell->Clear();
+    if (!rec) return true; // the general way sets nothing either
     if (type == XE_COL_INT)
-        cell->Set(number);
+        rec->SetInteger(m_nColIdx, number);
     else if (type == XE_COL_DECIMAL)
-        cell->Set(x);
+        rec->SetDecimal(m_nColIdx, x);
     else
-        cell->SetStr(text, length);
+        rec->SetStr(m_nColIdx, Xe_WString(text, length));
     m_nValueText = 1;
     return true;
 }
@@ -1558,14 +1588,13 @@ void Xe_DataSAXCtxHandler::Value(const WCHAR* text, int length, bool cdata) {
     case kOrgValue: {
         if (m_nColIdx < 0) return;
         Xe_Record* rec = Current();
-        Xe_Variant* cell = rec ? rec->GetSafeItem(m_nColIdx) : nullptr;
-        if (!cell) return;
+        if (!rec) return;
         if (empty) {
-            cell->Clear();
+            rec->Set(m_nColIdx, nullptr, 1);
             m_nValueText = 0;
             return;
         }
-        CellFrom(t, m_pDataset->m_colList[m_nColIdx].m_nType, lcid, *cell);
+        CellFrom(t, m_pDataset->m_colList[m_nColIdx].m_nType, lcid, IntoCell{*rec, m_nColIdx});
         m_nValueText = 1;
         return;
     }
@@ -1598,8 +1627,7 @@ int Xe_DataSAXCtxHandler::OnEndElement(const Xe_WString& name, int& stop) {
     case kValue:
     case kOrgValue: {
         if (m_nColIdx >= 0 && !m_nValueText && KeepsEmptyText(m_pDataset->m_colList[m_nColIdx].m_nType))
-            if (Xe_Record* rec = Current())
-                if (Xe_Variant* cell = rec->GetSafeItem(m_nColIdx)) cell->Set(Xe_WString(u""));
+            if (Xe_Record* rec = Current()) rec->SetStr(m_nColIdx, Xe_WString(u""));
         m_nMode = m_nMode == kValue ? kRecord : kOrgRecord;
         return 1;
     }
