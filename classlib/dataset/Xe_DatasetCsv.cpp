@@ -234,8 +234,10 @@ bool DigitsDate(const WCHAR* p, int n, Xe_DateTime& out) {
 }
 
 // One non-empty field of a row (field[length] is 0) into its cell, by the column
-// type, as setting the text and changing it to the column's kind would give.
-void FieldInto(Xe_Record& row, int col, int type, const WCHAR* field, int length, Xe_Variant& scratch) {
+// type, as setting the text and changing it to the column's kind would give. Texts
+// take their buffers from the rows' arena.
+void FieldInto(Xe_Record& row, int col, int type, const WCHAR* field, int length, Xe_Variant& scratch,
+               Xe_SlabArena* arena) {
     LONG number = 0;
     switch (type) {
     case XE_COL_BLOB: {
@@ -275,7 +277,12 @@ void FieldInto(Xe_Record& row, int col, int type, const WCHAR* field, int length
         row.Set(col, scratch, 1);
         return;
     }
-    default: row.SetStr(col, Xe_WString(field, length)); return;
+    default: {
+        Xe_WString text;
+        text.SetIn(field, length, arena);
+        row.SetStr(col, text);
+        return;
+    }
     }
 }
 
@@ -566,7 +573,7 @@ int Xe_Dataset::LoadCSVData(const Xe_WString& text, int position, int& end) {
             const WCHAR* field = fields.Field(k);
             // A field empty as a string is (no text, or a 0 first) stays null.
             if (col < 0 || col >= columns || field[0] == 0) continue;
-            FieldInto(row, col, types[(size_t)col], field, fields.Length(k), scratch);
+            FieldInto(row, col, types[(size_t)col], field, fields.Length(k), scratch, &m_rowArena);
         }
         pos = l.next;
     }
