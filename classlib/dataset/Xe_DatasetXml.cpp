@@ -93,6 +93,18 @@ bool ColumnFrom(const Xe_NamedStrList& a, bool group, Xe_ColInfo& c) {
     return true;
 }
 
+// Whether a column's cells hold their value texts as they are.
+bool KeptAsText(int columnType) {
+    switch (columnType) {
+    case XE_COL_INT:
+    case XE_COL_DECIMAL:
+    case XE_COL_CURRENCY:
+    case XE_COL_DATE:
+    case XE_COL_BLOB: return false;
+    default: return true;
+    }
+}
+
 bool KeepsEmptyText(int columnType) {
     switch (columnType) {
     case 1: case 3: case 6: case 7: case 10: case 11: case 12: return true;
@@ -1213,11 +1225,16 @@ void Xe_XmlStreamReader::Content(const WCHAR* text, int length, bool cdata) {
     if (length <= 0) return;
     Frame& f = Top();
     if (f.role == kIgnored || f.role == kTop) return;
+    // The text of a text column's value stays as its cell: its buffer comes from the
+    // rows' arena. Other texts are read and dropped, and go back to the pools.
+    Xe_SlabArena* arena = f.role == kValueEl && KeptAsText(m_dataset->m_colList[f.col].m_nType)
+                              ? &m_dataset->m_rowArena
+                              : nullptr;
     const auto fill = [&](Xe_WString& target) {
         if (cdata)
-            target.Set(text, length);
+            target.SetIn(text, length, arena);
         else
-            target.DecodeXml(text, length);
+            target.DecodeXmlIn(text, length, arena);
     };
     if (!f.list) {
         if (f.text.IsEmpty() || f.kind == XE_DOM_ELEMENT) {
@@ -1540,8 +1557,11 @@ bool Xe_DataSAXCtxHandler::PlainValue(const WCHAR* text, int length) {
         rec->SetInteger(m_nColIdx, number);
     else if (type == XE_COL_DECIMAL)
         rec->SetDecimal(m_nColIdx, x);
-    else
-        rec->SetStr(m_nColIdx, Xe_WString(text, length));
+    else {
+        Xe_WString kept;
+        kept.SetIn(text, length, &m_pDataset->m_rowArena);
+        rec->SetStr(m_nColIdx, kept);
+    }
     m_nValueText = 1;
     return true;
 }
