@@ -1227,7 +1227,8 @@ void Xe_XmlStreamReader::Content(const WCHAR* text, int length, bool cdata) {
     if (f.role == kIgnored || f.role == kTop) return;
     // The text of a text column's value stays as its cell: its buffer comes from the
     // rows' arena. Other texts are read and dropped, and go back to the pools.
-    Xe_SlabArena* arena = f.role == kValueEl && KeptAsText(m_dataset->m_colList[f.col].m_nType)
+    Xe_SlabArena* arena = f.role == kValueEl && f.col >= 0 && f.col < m_dataset->m_colList.Count() &&
+                                  KeptAsText(m_dataset->m_colList[f.col].m_nType)
                               ? &m_dataset->m_rowArena
                               : nullptr;
     const auto fill = [&](Xe_WString& target) {
