@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <xeport/crtlocale.h>
@@ -675,6 +676,13 @@ private:
         Xe_WString first;      // the first child's text
         Xe_WString id;         // "column": id; top-level "xml": encoding
         Xe_WString type;       // "column": type name
+        // A number column's value whose own text is a plain number: read when it
+        // comes, the text kept in raw alone and made a string only if the tree's rules
+        // need it (text stays empty meanwhile).
+        bool number = false;
+        LONG integer = 0;
+        double decimal = 0;
+        std::u16string raw;
     };
     // A node the tree holds whole when it is made (not an element with content).
     struct Leaf {
@@ -717,6 +725,15 @@ private:
         return kind == XE_DOM_TEXT || kind == XE_DOM_SPACE ? -1 : name.col;
     }
     void Value(Xe_Record* into, int col, const Xe_WString& text, int kind);
+    // Whether the first content of f is a plain number its value reads without the
+    // string (then read into f).
+    bool NumberText(Frame& f, const WCHAR* text, int length) const;
+    // The number's text made f's own text again.
+    static void Spell(Frame& f) {
+        if (!f.number) return;
+        f.number = false;
+        f.text.Set(f.raw.data(), (int)f.raw.size());
+    }
     static const Xe_WString& ValueText(const Frame& f) {
         if (f.kind == XE_DOM_TEXTELEM || f.kind == XE_DOM_CDATAELEM) return f.text;
         if (f.children > 0 && f.firstText) return f.first;
@@ -990,6 +1007,30 @@ void Xe_XmlStreamReader::Value(Xe_Record* into, int col, const Xe_WString& text,
     ValueFrom(text, kind, m_dataset->m_colList[col].m_nType, -1, *into, col);
 }
 
+bool Xe_XmlStreamReader::NumberText(Frame& f, const WCHAR* text, int length) const {
+    if (f.role != kValueEl || f.col < 0 || f.col >= m_dataset->m_colList.Count() || length > 63) return false;
+    // A reference would be decoded, a 0 would end the text for the conversions.
+    for (int i = 0; i < length; ++i)
+        if (text[i] == u'&' || text[i] == 0) return false;
+    switch (m_dataset->m_colList[f.col].m_nType) {
+    case XE_COL_INT:
+        if (!xe_dataset::PlainInteger(text, length, f.integer)) return false;
+        break;
+    case XE_COL_DECIMAL: {
+        // Texts the locale's decimal comma rule rewrites go the general way.
+        if (XeChkLCID(XeGetLCID())) return false;
+        WCHAR copy[64];
+        std::memcpy(copy, text, (size_t)length * sizeof(WCHAR));
+        copy[length] = 0;
+        f.decimal = xeport::CrtWcstod(copy, nullptr);
+        break;
+    }
+    default: return false;
+    }
+    f.raw.assign(text, (size_t)length);
+    return true;
+}
+
 void Xe_XmlStreamReader::BeginDataset(const Xe_WString& tag, const WCHAR* attributes, int length) {
     m_dataset = std::make_unique<Xe_Dataset>();
     m_dataset->ClearAll();
@@ -1132,6 +1173,7 @@ int Xe_XmlStreamReader::OnBeginElement(const Xe_WString& name, const WCHAR* attr
     f.col = col;
     f.into = into;
     f.text.Empty();
+    f.number = false;
     f.first.Empty();
     f.id = id;
     f.type = type;
@@ -1163,7 +1205,18 @@ int Xe_XmlStreamReader::OnEndElement(const Xe_WString& name, int& stop) {
         ColumnsChanged();
         break;
     case kRecordEl: EndRecord(); break;
-    case kValueEl: Value(f.into, f.col, ValueText(f), f.kind); break;
+    case kValueEl:
+        // A number is the element's own text: its kind stays a text element.
+        if (f.number && f.col < m_dataset->m_colList.Count()) {
+            if (m_dataset->m_colList[f.col].m_nType == XE_COL_INT)
+                f.into->SetInteger(f.col, f.integer);
+            else
+                f.into->SetDecimal(f.col, f.decimal);
+            break;
+        }
+        Spell(f);
+        Value(f.into, f.col, ValueText(f), f.kind);
+        break;
     default: break;
     }
     return 1;
@@ -1238,12 +1291,14 @@ void Xe_XmlStreamReader::Content(const WCHAR* text, int length, bool cdata) {
             target.DecodeXmlIn(text, length, arena);
     };
     if (!f.list) {
-        if (f.text.IsEmpty() || f.kind == XE_DOM_ELEMENT) {
+        if ((f.text.IsEmpty() && !f.number) || f.kind == XE_DOM_ELEMENT) {
             f.kind = cdata ? XE_DOM_CDATAELEM : XE_DOM_TEXTELEM;
-            fill(f.text);
+            f.number = !cdata && NumberText(f, text, length);
+            if (!f.number) fill(f.text);
             return;
         }
         // A second piece of content: the first one moves into a child.
+        Spell(f);
         const Xe_WString moved = f.text;
         const int movedKind = f.kind == XE_DOM_CDATAELEM ? XE_DOM_CDATA : XE_DOM_TEXT;
         f.text.Empty();
