@@ -1624,6 +1624,9 @@ bool Xe_DataSAXCtxHandler::PlainValue(const WCHAR* text, int length) {
 
 void Xe_DataSAXCtxHandler::Value(const WCHAR* text, int length, bool cdata) {
     if (m_nElemKind > 0) return; // inside an element passed over
+    // Only a parameter, a constant column and a value take their text; the blanks
+    // between the other elements are passed over before anything is made of them.
+    if (m_nMode != kParam && m_nMode != kConst && m_nMode != kValue && m_nMode != kOrgValue) return;
     if (!cdata && (m_nMode == kValue || m_nMode == kOrgValue) && PlainValue(text, length)) return;
     Xe_WString t(text, length);
     if (!cdata) {
