@@ -233,6 +233,13 @@ bool DigitsDate(const WCHAR* p, int n, Xe_DateTime& out) {
     return true;
 }
 
+// The field's text changed to the kind code, into its cell.
+void Converted(Xe_Record& row, int col, const WCHAR* field, int length, unsigned short code, Xe_Variant& scratch) {
+    scratch.SetStr(field, length);
+    scratch.ChangeType(code);
+    row.Set(col, scratch, 1);
+}
+
 // One non-empty field of a row (field[length] is 0) into its cell, by the column
 // type, as setting the text and changing it to the column's kind would give. Texts
 // take their buffers from the rows' arena.
@@ -254,9 +261,7 @@ void FieldInto(Xe_Record& row, int col, int type, const WCHAR* field, int length
             row.SetInteger(col, number);
             return;
         }
-        scratch.SetStr(field, length);
-        scratch.ChangeType(XE_VAR_INTEGER);
-        row.Set(col, scratch, 1);
+        Converted(row, col, field, length, XE_VAR_INTEGER, scratch);
         return;
     case XE_COL_DECIMAL:
         // What the conversion of a non-empty text does, without the string.
@@ -272,9 +277,7 @@ void FieldInto(Xe_Record& row, int col, int type, const WCHAR* field, int length
             row.SetDate(col, d);
             return;
         }
-        scratch.SetStr(field, length);
-        scratch.ChangeType(XE_VAR_DATE);
-        row.Set(col, scratch, 1);
+        Converted(row, col, field, length, XE_VAR_DATE, scratch);
         return;
     }
     default: {

@@ -41,6 +41,12 @@ void Kinds(Xe_Dataset& d) {
     d.SetColumn(1, u"s", Xe_WString(u"changed"));
 }
 
+void KindsList(Xe_DatasetList& list) {
+    Xe_Dataset d(u"kinds");
+    Kinds(d);
+    list.AddDataset(u"kinds", &d);
+}
+
 // The first row laid out as variants among the stored rows and the originals, or
 // "" when every one keeps its cells by kind.
 std::string LaidOut(Xe_Dataset& d) {
@@ -73,11 +79,7 @@ Xe_WString Utf8Text(const std::string& bytes) {
 TEST(TextStreamCells, ReadersAndWritersKeepRowsByKind) {
     Xe_VariableList vars;
     Xe_DatasetList source;
-    {
-        Xe_Dataset d(u"kinds");
-        Kinds(d);
-        source.AddDataset(u"kinds", &d);
-    }
+    KindsList(source);
     const Saved plain = SaveBoth(vars, source, 0);
     const Saved changes = SaveBoth(vars, source, 1);
 
@@ -168,11 +170,7 @@ TEST(TextStreamCells, ReadersAndWritersKeepRowsByKind) {
 TEST(TextStreamCells, CellsLentAfterAReadWriteThrough) {
     Xe_VariableList vars;
     Xe_DatasetList source;
-    {
-        Xe_Dataset d(u"kinds");
-        Kinds(d);
-        source.AddDataset(u"kinds", &d);
-    }
+    KindsList(source);
     const Saved plain = SaveBoth(vars, source, 0);
     Xe_DatasetList loaded;
     Xe_WString id;
