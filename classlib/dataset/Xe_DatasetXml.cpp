@@ -125,16 +125,27 @@ struct IntoVariant {
 };
 
 // The cells of a record being read are fresh values, never references, so setting
-// one by kind is what assigning it as a variant gives.
+// one by kind is what assigning it as a variant gives. copy: texts are copied into
+// that arena (the rows') rather than shared, for texts of a document tree, whose
+// pieces would otherwise keep the tree's memory for as long as the cells live.
 struct IntoCell {
     Xe_Record& r;
     int col;
+    Xe_SlabArena* copy = nullptr;
     void Integer(LONG n) { r.SetInteger(col, n); }
     void Decimal(double x) { r.SetDecimal(col, x); }
     void Currency(const Xe_Currency& c) { r.SetCurrency(col, c); }
     void Date(const Xe_DateTime& d) { r.SetDate(col, d); }
     void Binary(const Xe_Buffer& b) { r.SetBinary(col, b); }
-    void Text(const Xe_WString& t) { r.SetStr(col, t); }
+    void Text(const Xe_WString& t) {
+        if (!copy) {
+            r.SetStr(col, t);
+            return;
+        }
+        Xe_WString own;
+        own.SetIn(t, t.GetLength(), copy);
+        r.SetStr(col, own);
+    }
 };
 
 // A cell's value from its text by the column type.
@@ -193,9 +204,10 @@ Xe_WString ValueText(const Xe_DOMElement& e) {
 
 // A cell from its value element's text and kind: an empty text keeps an empty
 // string in the text columns only for an element without content.
-void ValueFrom(const Xe_WString& text, int kind, int columnType, int lcid, Xe_Record& row, int col) {
+void ValueFrom(const Xe_WString& text, int kind, int columnType, int lcid, Xe_Record& row, int col,
+               Xe_SlabArena* copy = nullptr) {
     if (!text.IsEmpty())
-        CellFrom(text, columnType, lcid, IntoCell{row, col});
+        CellFrom(text, columnType, lcid, IntoCell{row, col, copy});
     else if (kind == XE_DOM_ELEMENT && KeepsEmptyText(columnType))
         row.SetStr(col, Xe_WString(u""));
     else
@@ -798,7 +810,7 @@ int Xe_Dataset::LoadDataXml2(const Xe_DOMElement& element, int clear, int lcid) 
                     if (Is(v->GetTag(), u"org_record")) continue;
                     const int col = GetColIndex(v->GetTag());
                     if (col < 0 || col >= m_colList.Count()) continue;
-                    ValueFrom(ValueText(*v), v->GetKind(), m_colList[col].m_nType, lcid, into, col);
+                    ValueFrom(ValueText(*v), v->GetKind(), m_colList[col].m_nType, lcid, into, col, &m_rowArena);
                 }
             };
             const int orgAt = child->FindChildItem(u"org_record", 0);

@@ -233,3 +233,28 @@ TEST(TextStreamCells, CsvAmountsAndDatesReadAsTheirTextsConvert) {
 }
 
 } // namespace
+
+namespace {
+
+// A cell's text read from a document tree is the cell's own: sharing the node's
+// would keep the tree's arena chunk, and so the whole document, for as long as the
+// cell lives.
+TEST(TextStreamCells, TreeReaderCopiesTextsOutOfTheDocument) {
+    Xe_XmlDOM doc;
+    ASSERT_TRUE(doc.LoadXML(Xe_WString(u"<dataset><colinfo id=\"s\" type=\"STRING\"/>"
+                                       u"<record><s>abc</s></record></dataset>")));
+    const Xe_DOMElement* ds = xe_xml_stream_test::FindTop(doc, u"dataset");
+    ASSERT_NE(ds, nullptr);
+    const int at = ds->FindChildItem(u"record", 0);
+    ASSERT_GE(at, 0);
+    const Xe_DOMElement* value = ds->GetChildItem(at)->GetChildItem(0);
+    ASSERT_NE(value, nullptr);
+    Xe_Dataset d;
+    ASSERT_EQ(d.LoadDataXml2(*ds, 1, -1), 1);
+    const Xe_WString* cell = d.GetStoredRecord(0)->Str(0);
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(*cell, Xe_WString(u"abc"));
+    EXPECT_NE((const WCHAR*)*cell, (const WCHAR*)value->GetText());
+}
+
+} // namespace
