@@ -8,17 +8,20 @@
 #include "Xe_SlabArena.h"
 
 namespace {
-// Blocks come from the buffer pools (and hand back to whatever gave them, an arena
-// piece included), as every string and list buffer does.
+// Blocks are the arena's exact pieces where a dataset's row is made in its arena, else
+// buffers of the pools, as every string and list buffer is. bytes counts the block's
+// head, which is the piece's own header; a pooled block's head names its buffer.
 void* TakeRaw(size_t bytes, Xe_SlabArena* arena = nullptr) {
-    if (bytes > (size_t)INT_MAX) return nullptr;
-    Xe_BufferData* h = arena ? arena->TakeItemBuffer((int)bytes) : nullptr;
-    if (!h) h = Xe_BufferPool::AllocBuffer((int)bytes);
-    return h ? h->data() : nullptr;
-}
-
-void GiveRaw(void* block) {
-    if (block) Xe_BufferPool::FreeBuffer(static_cast<Xe_BufferData*>(block) - 1);
+    if (bytes > (size_t)INT_MAX || bytes < sizeof(Xe_ObjBufData)) return nullptr;
+    if (arena)
+        if (Xe_ObjBufData* piece = arena->TakeSlot((int)(bytes - sizeof(Xe_ObjBufData)))) return piece;
+    Xe_BufferData* h = Xe_BufferPool::AllocBuffer((int)bytes);
+    if (!h) return nullptr;
+    auto* head = reinterpret_cast<Xe_ObjBufData*>(h->data());
+    head->nRefs = 1;
+    head->nReserved = 0;
+    head->pBlock = h;
+    return head;
 }
 
 // Grown rows double up to this many cells, then grow by it: rows of a dataset are
@@ -30,15 +33,15 @@ Xe_CellRow::Xe_CellRow(int count) : m_pBlock(nullptr) {
     if (count > 0) Resize(count);
 }
 
-Xe_CellRow::Xe_CellRow(const Xe_CellRow& other) : m_pBlock(other.m_pBlock) {
-    if (m_pBlock) InterlockedIncrement(&m_pBlock->nRefs);
+Xe_CellRow::Xe_CellRow(const Xe_CellRow& other) : m_pBlock(other.Load()) {
+    if (m_pBlock) InterlockedIncrement(&m_pBlock->head.nRefs);
 }
 
 Xe_CellRow& Xe_CellRow::operator=(const Xe_CellRow& other) {
-    if (other.m_pBlock != m_pBlock) {
+    Block* keep = other.Load();
+    if (keep != m_pBlock) {
         // Taken first: other may be held only through a box of this row.
-        Block* keep = other.m_pBlock;
-        if (keep) InterlockedIncrement(&keep->nRefs);
+        if (keep) InterlockedIncrement(&keep->head.nRefs);
         Release();
         m_pBlock = keep;
     }
@@ -46,20 +49,46 @@ Xe_CellRow& Xe_CellRow::operator=(const Xe_CellRow& other) {
 }
 
 Xe_CellRow::Block* Xe_CellRow::NewBlock(int capacity, Xe_SlabArena* arena) {
+    if (capacity < 0 || capacity >= (1 << 28)) return nullptr;
     void* memory = TakeRaw(BlockSize(capacity), arena);
     if (!memory) return nullptr;
-    // Zero slots are valid empty strings and buffers and zero numbers.
-    std::memset(memory, 0, BlockSize(capacity));
     Block* b = static_cast<Block*>(memory);
-    b->nRefs = 1;
-    b->nCapacity = capacity;
+    // Zero slots are valid empty strings and buffers and zero numbers.
+    std::memset(reinterpret_cast<char*>(b) + sizeof(Xe_ObjBufData), 0,
+                BlockSize(capacity) - sizeof(Xe_ObjBufData));
+    b->nCapacity = (unsigned)capacity;
     return b;
 }
 
+Xe_CellRow::Block* Xe_CellRow::NewVariantBlock(int count) {
+    if (count < 0 || count >= (1 << 28)) return nullptr;
+    void* memory = TakeRaw(VariantBlockSize(count));
+    if (!memory) return nullptr;
+    Block* b = static_cast<Block*>(memory);
+    b->nCount = count;
+    b->nCapacity = (unsigned)count;
+    b->nForm = FORM_VARIANTS;
+    Retired(b) = nullptr;
+    return b;
+}
+
+void Xe_CellRow::GiveBlock(Block* b) {
+    if (!b) return;
+    if (Xe_SlabArena::IsPiece(&b->head)) {
+        const size_t bytes = (b->nForm & FORM_VARIANTS) ? VariantBlockSize(b->nCapacity)
+                                                        : BlockSize(b->nCapacity);
+        // A piece is given back with no reference left on it.
+        __atomic_store_n(&b->head.nRefs, 0, __ATOMIC_RELAXED);
+        Xe_SlabArena::FreeSlot(&b->head, (int)(bytes - sizeof(Xe_ObjBufData)));
+        return;
+    }
+    Xe_BufferPool::FreeBuffer(static_cast<Xe_BufferData*>(b->head.pBlock));
+}
+
 size_t Xe_CellRow::BlockBytes() const {
-    if (!m_pBlock) return 0;
-    return IsLaidOutAsVariants() ? sizeof(Block) + (size_t)m_pBlock->nCapacity * sizeof(Xe_Variant)
-                                 : BlockSize(m_pBlock->nCapacity);
+    const Block* b = Load();
+    if (!b) return 0;
+    return (b->nForm & FORM_VARIANTS) ? VariantBlockSize(b->nCapacity) : BlockSize(b->nCapacity);
 }
 
 void Xe_CellRow::CopyCells(Block* to, const Block* from, int count) {
@@ -109,13 +138,14 @@ void Xe_CellRow::FreeCell(Block* b, int i) {
 }
 
 void Xe_CellRow::ReleaseBlock(Block* b) {
-    if (!b || InterlockedDecrement(&b->nRefs) > 0) return;
+    if (!b || InterlockedDecrement(&b->head.nRefs) > 0) return;
     if (b->nForm & FORM_VARIANTS) {
         for (int i = 0; i < b->nCount; ++i) Vars(b)[i].~Xe_Variant();
+        ReleaseBlock(Retired(b));
     } else {
         for (int i = 0; i < b->nCount; ++i) FreeCell(b, i);
     }
-    GiveRaw(b);
+    GiveBlock(b);
 }
 
 void Xe_CellRow::Release() {
@@ -127,23 +157,25 @@ void Xe_CellRow::Release() {
 bool Xe_CellRow::Own(int count) {
     if (IsLaidOutAsVariants() && !LayOutByKind()) return false;
     Block* b = m_pBlock;
-    if (b && b->nRefs == 1 && count <= b->nCapacity) return true;
+    const LONG refs = b ? Refs(b) : 0;
+    const int had = b ? (int)b->nCapacity : 0;
+    if (b && refs == 1 && count <= had) return true;
     int capacity = count;
-    if (b && count > b->nCapacity && b->nCapacity > 0) {
+    if (b && count > had && had > 0) {
         // Appending cell by cell: grow ahead.
-        const int ahead = b->nCapacity < GROW_STEP ? b->nCapacity * 2 : b->nCapacity + GROW_STEP;
+        const int ahead = had < GROW_STEP ? had * 2 : had + GROW_STEP;
         if (ahead > capacity) capacity = ahead;
     }
-    if (b && b->nRefs > 1 && b->nCapacity >= count) capacity = b->nCapacity;
+    if (b && refs > 1 && had >= count) capacity = had;
     Block* fresh = NewBlock(capacity);
     if (!fresh) return false;
     if (b) {
         fresh->nCount = b->nCount;
-        if (b->nRefs == 1) {
+        if (refs == 1) {
             // Sole owner: the cells move as they are (slots hold no self-addresses).
             std::memcpy(Tags(fresh), Tags(b), (size_t)b->nCount);
             std::memcpy(Slot(fresh, 0), Slot(b, 0), (size_t)b->nCount * 8);
-            GiveRaw(b);
+            GiveBlock(b);
         } else {
             CopyCells(fresh, b, b->nCount);
             ReleaseBlock(b);
@@ -193,11 +225,9 @@ bool Xe_CellRow::Reset(int index) {
 // ---------------------------------------------------------------- reading
 
 unsigned short Xe_CellRow::Code(int index) const {
-    if (IsLaidOutAsVariants()) {
-        const Xe_Variant* v = Var(index);
-        return v ? v->vt : (unsigned short)XE_VAR_NULL;
-    }
-    switch (Tag(index)) {
+    const Block* b = Load();
+    if (const Xe_Variant* v = VarOf(b, index)) return v->vt;
+    switch (TagOf(b, index)) {
     case CELL_INTEGER:
         return XE_VAR_INTEGER;
     case CELL_DECIMAL:
@@ -211,77 +241,96 @@ unsigned short Xe_CellRow::Code(int index) const {
     case CELL_BLOB:
         return XE_VAR_BLOB;
     case CELL_BOXED:
-        return Box(index)->vt;
+        return BoxOf(b, index)->vt;
     default:
         return XE_VAR_NULL;
     }
 }
 
 // A row laid out as variants answers from the variant (of the kind asked, else 0 or
-// null); Tag gives CELL_NULL for such a row, so the slot forms below are not read.
+// null); TagOf gives CELL_NULL for such a block, so the slot forms below are not read.
 LONG Xe_CellRow::Integer(int index) const {
-    if (const Xe_Variant* v = Var(index)) return v->vt == XE_VAR_INTEGER ? v->ToInteger() : 0;
-    return Tag(index) == CELL_INTEGER ? *At<LONG>(index) : 0;
+    const Block* b = Load();
+    if (const Xe_Variant* v = VarOf(b, index)) return v->vt == XE_VAR_INTEGER ? v->ToInteger() : 0;
+    return TagOf(b, index) == CELL_INTEGER ? *AtOf<LONG>(b, index) : 0;
 }
 
 double Xe_CellRow::Decimal(int index) const {
-    if (const Xe_Variant* v = Var(index)) return v->vt == XE_VAR_DECIMAL ? v->ToDouble() : 0.0;
-    return Tag(index) == CELL_DECIMAL ? *At<double>(index) : 0.0;
+    const Block* b = Load();
+    if (const Xe_Variant* v = VarOf(b, index)) return v->vt == XE_VAR_DECIMAL ? v->ToDouble() : 0.0;
+    return TagOf(b, index) == CELL_DECIMAL ? *AtOf<double>(b, index) : 0.0;
 }
 
 Xe_Currency Xe_CellRow::Currency(int index) const {
-    if (const Xe_Variant* v = Var(index))
+    const Block* b = Load();
+    if (const Xe_Variant* v = VarOf(b, index))
         return v->vt == XE_VAR_CURRENCY ? *v->GetConstCurrency() : Xe_Currency();
-    return Tag(index) == CELL_CURRENCY ? *At<Xe_Currency>(index) : Xe_Currency();
+    return TagOf(b, index) == CELL_CURRENCY ? *AtOf<Xe_Currency>(b, index) : Xe_Currency();
 }
 
 Xe_DateTime Xe_CellRow::Date(int index) const {
-    if (const Xe_Variant* v = Var(index))
+    const Block* b = Load();
+    if (const Xe_Variant* v = VarOf(b, index))
         return v->vt == XE_VAR_DATE ? *v->GetConstDateTime() : Xe_DateTime();
-    return Tag(index) == CELL_DATE ? *At<Xe_DateTime>(index) : Xe_DateTime();
+    return TagOf(b, index) == CELL_DATE ? *AtOf<Xe_DateTime>(b, index) : Xe_DateTime();
 }
 
 const Xe_WString* Xe_CellRow::Str(int index) const {
-    if (const Xe_Variant* v = Var(index)) return v->vt == XE_VAR_STRING ? v->GetConstStr() : nullptr;
-    return Tag(index) == CELL_STRING ? At<Xe_WString>(index) : nullptr;
+    const Block* b = Load();
+    if (const Xe_Variant* v = VarOf(b, index)) return v->vt == XE_VAR_STRING ? v->GetConstStr() : nullptr;
+    return TagOf(b, index) == CELL_STRING ? AtOf<Xe_WString>(b, index) : nullptr;
 }
 
 const Xe_Buffer* Xe_CellRow::Binary(int index) const {
-    if (const Xe_Variant* v = Var(index)) return v->vt == XE_VAR_BLOB ? v->GetConstBinary() : nullptr;
-    return Tag(index) == CELL_BLOB ? At<Xe_Buffer>(index) : nullptr;
+    const Block* b = Load();
+    if (const Xe_Variant* v = VarOf(b, index)) return v->vt == XE_VAR_BLOB ? v->GetConstBinary() : nullptr;
+    return TagOf(b, index) == CELL_BLOB ? AtOf<Xe_Buffer>(b, index) : nullptr;
 }
 
-void Xe_CellRow::Get(int index, Xe_Variant& out) const {
-    if (const Xe_Variant* v = Var(index)) {
+void Xe_CellRow::GetFrom(const Block* b, int index, Xe_Variant& out) {
+    if (const Xe_Variant* v = VarOf(b, index)) {
         out.Set(*v);
         return;
     }
-    switch (Tag(index)) {
+    switch (TagOf(b, index)) {
     case CELL_INTEGER:
-        out.Set(*At<LONG>(index));
+        out.Set(*AtOf<LONG>(b, index));
         break;
     case CELL_DECIMAL:
-        out.Set(*At<double>(index));
+        out.Set(*AtOf<double>(b, index));
         break;
     case CELL_CURRENCY:
-        out.Set(*At<Xe_Currency>(index));
+        out.Set(*AtOf<Xe_Currency>(b, index));
         break;
     case CELL_DATE:
-        out.Set(*At<Xe_DateTime>(index));
+        out.Set(*AtOf<Xe_DateTime>(b, index));
         break;
     case CELL_STRING:
-        out.Set(*At<Xe_WString>(index));
+        out.Set(*AtOf<Xe_WString>(b, index));
         break;
     case CELL_BLOB:
-        out.SetBinary(*At<Xe_Buffer>(index));
+        out.SetBinary(*AtOf<Xe_Buffer>(b, index));
         break;
     case CELL_BOXED:
-        out.Set(*Box(index));
+        out.Set(*BoxOf(b, index));
         break;
     default:
         out = Xe_Variant::_XeNullVariant;
         break;
     }
+}
+
+void Xe_CellRow::Get(int index, Xe_Variant& out) const {
+    GetFrom(Load(), index, out);
+}
+
+const Xe_Variant& Xe_CellRow::Read(int index, Xe_Variant& scratch) const {
+    const Block* b = Load();
+    if (const Xe_Variant* v = VarOf(b, index)) return *v;
+    // Only a boxed cell can hold a reference: every other kind compares as its copy.
+    if (TagOf(b, index) == CELL_BOXED) return *BoxOf(b, index);
+    GetFrom(b, index, scratch);
+    return scratch;
 }
 
 // ---------------------------------------------------------------- writing
@@ -308,6 +357,26 @@ int Xe_CellRow::Set(int index, const Xe_Variant* value) {
         if (!Own(Count())) return -1;
         Box(index)->Set(*value);
         return index;
+    }
+    if (value && Tag(index) != CELL_BOXED) {
+        // A value of these kinds never lies in a row stored by kind (only boxes do, and
+        // they hold other kinds): each setter takes it as it is.
+        switch (value->vt) {
+        case XE_VAR_INTEGER:
+            return SetInteger(index, value->ToInteger());
+        case XE_VAR_DECIMAL:
+            return SetDecimal(index, value->ToDouble());
+        case XE_VAR_CURRENCY:
+            return SetCurrency(index, *value->GetConstCurrency());
+        case XE_VAR_DATE:
+            return SetDate(index, *value->GetConstDateTime());
+        case XE_VAR_STRING:
+            return SetStr(index, *value->GetConstStr());
+        case XE_VAR_BLOB:
+            return SetBinary(index, *value->GetConstBinary());
+        default:
+            break;
+        }
     }
     // The value is taken before the cell is released: it may be the cell's own box.
     Xe_Variant copy;
@@ -446,36 +515,41 @@ int Xe_CellRow::Delete(int index, int count) {
 // ---------------------------------------------------------------- by address
 
 bool Xe_CellRow::LayOutAsVariants(bool keepReferences) const {
-    Block* b = m_pBlock;
+    Block* b = Load();
     if (!b || (b->nForm & FORM_VARIANTS)) return true;
     const int n = b->nCount;
-    void* memory = TakeRaw(sizeof(Block) + (size_t)n * sizeof(Xe_Variant));
-    if (!memory) return false;
-    Block* fresh = static_cast<Block*>(memory);
-    fresh->nRefs = 1;
-    fresh->nCount = n;
-    fresh->nCapacity = n;
-    const bool sole = b->nRefs == 1;
-    fresh->nForm = FORM_VARIANTS | (!sole && keepReferences ? FORM_READ_COPY : 0);
+    Block* fresh = NewVariantBlock(n);
+    if (!fresh) return false;
+    // b is only read: another thread may be reading it too.
+    const bool sole = Refs(b) == 1;
+    if (!sole && keepReferences) fresh->nForm = FORM_VARIANTS | FORM_READ_COPY;
     for (int i = 0; i < n; ++i) {
         Xe_Variant* v = ::new (Vars(fresh) + i) Xe_Variant;
-        if (sole && Tags(b)[i] == CELL_BOXED) {
-            // Moved as it is (a reference stays one): variants move bit for bit, as
-            // a variant list's items do.
-            Xe_Variant* box = Box(i);
+        if (TagOf(b, i) != CELL_BOXED) {
+            GetFrom(b, i, *v);
+            continue;
+        }
+        const Xe_Variant* box = BoxOf(b, i);
+        if (sole && box->vt != XE_VAR_ARRAY && box->vt != XE_VAR_OBJECT) {
+            // A reference or an unknown code owns nothing: bit for bit, as the row's
+            // own variant moves (a reference stays one).
             std::memcpy(static_cast<void*>(v), static_cast<const void*>(box), sizeof(Xe_Variant));
-            ::operator delete(static_cast<void*>(box));
-            Tags(b)[i] = CELL_NULL;
-            std::memset(Slot(b, i), 0, 8);
-        } else if (keepReferences && Tags(b)[i] == CELL_BOXED && Box(i)->vt == XE_VAR_REFERENCE) {
+        } else if (keepReferences && box->vt == XE_VAR_REFERENCE) {
             // A copy would take the target's value: the reference itself is lent.
-            v->SetReference(Box(i)->GetConstReference());
+            v->SetReference(box->GetConstReference());
         } else {
-            Get(i, *v);
+            v->Set(*box);
         }
     }
-    m_pBlock = fresh;
-    ReleaseBlock(b);
+    // Published whole; b stays with it until the row's next write.
+    Retired(fresh) = b;
+    Block* expected = b;
+    if (!__atomic_compare_exchange_n(&m_pBlock, &expected, fresh, false, __ATOMIC_ACQ_REL,
+                                     __ATOMIC_ACQUIRE)) {
+        // Another reader laid the row out first: its block serves.
+        Retired(fresh) = nullptr;
+        ReleaseBlock(fresh);
+    }
     return true;
 }
 
@@ -487,7 +561,7 @@ bool Xe_CellRow::LayOutByKind() {
     if (!fresh) return false;
     fresh->nCount = n;
     // A read copy is written as the shared row it came from: copied.
-    const bool sole = b->nRefs == 1 && !(b->nForm & FORM_READ_COPY);
+    const bool sole = Refs(b) == 1 && !(b->nForm & FORM_READ_COPY);
     m_pBlock = fresh;
     for (int i = 0; i < n; ++i) {
         Xe_Variant* v = Vars(b) + i;
@@ -542,8 +616,15 @@ Xe_Variant* Xe_CellRow::InPlace(int index) {
         return nullptr;
     }
     Block* b = m_pBlock;
-    if (b->nForm & FORM_READ_COPY) {
-        // The first write of a read copy: references take their targets' values.
+    if (Refs(b) == 1 && Retired(b)) {
+        // The row's next write: no reader can still be in the block it replaced.
+        ReleaseBlock(Retired(b));
+        Retired(b) = nullptr;
+    }
+    if ((b->nForm & FORM_READ_COPY) && Refs(b) == 1) {
+        // The first write of a read copy: references take their targets' values. A
+        // read copy shared with other rows stays theirs: the copy below takes the
+        // values.
         for (int i = 0; i < b->nCount; ++i) {
             Xe_Variant* v = Vars(b) + i;
             if (v->vt != XE_VAR_REFERENCE) continue;
@@ -553,14 +634,10 @@ Xe_Variant* Xe_CellRow::InPlace(int index) {
         }
         b->nForm = FORM_VARIANTS;
     }
-    if (b->nRefs > 1) {
+    if (Refs(b) > 1) {
         const int n = b->nCount;
-        void* memory = TakeRaw(sizeof(Block) + (size_t)n * sizeof(Xe_Variant));
-        if (!memory) return nullptr;
-        Block* fresh = static_cast<Block*>(memory);
-        *fresh = *b;
-        fresh->nRefs = 1;
-        fresh->nCapacity = n;
+        Block* fresh = NewVariantBlock(n);
+        if (!fresh) return nullptr;
         // Copies as a shared variant list's items are copied on its first write.
         for (int i = 0; i < n; ++i) ::new (Vars(fresh) + i) Xe_Variant(Vars(b)[i]);
         m_pBlock = fresh;
@@ -571,7 +648,7 @@ Xe_Variant* Xe_CellRow::InPlace(int index) {
 
 const Xe_Variant* Xe_CellRow::Lend(int index) const {
     if (index < 0 || index >= Count() || !LayOutAsVariants(true)) return nullptr;
-    return Vars(m_pBlock) + index;
+    return Vars(Load()) + index;
 }
 
 Xe_Variant* Xe_CellRow::Writable(int index) {

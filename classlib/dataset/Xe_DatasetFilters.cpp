@@ -467,19 +467,19 @@ void Xe_Dataset::GetColumnNF(int storedRow, int column, Xe_Variant& out, int p) 
             return;
         }
         if (storedRow >= m_recList.Count()) return;
-        const Xe_Variant* v = StoredCell(storedRow, column);
-        if (v)
-            out = *v;
-        else
-            out.Clear();
+        StoredValue(storedRow, column, out);
         return;
     }
     // A view gives the shared null value where it finds nothing.
-    const Xe_Variant* v = nullptr;
-    if (storedRow < 0 || column >= n)
-        v = column >= n ? ConstCell(column - n) : nullptr;
-    else if (storedRow < s->m_recList.Count())
-        v = StoredCell(storedRow, column);
+    if (storedRow >= 0 && column < n) {
+        const Xe_Record* r = StoredRecord(storedRow);
+        if (r && column < r->Count())
+            r->Get(column, out);
+        else
+            out = Xe_Variant::_XeNullVariant;
+        return;
+    }
+    const Xe_Variant* v = column >= n ? ConstCell(column - n) : nullptr;
     out = v ? *v : Xe_Variant::_XeNullVariant;
 }
 

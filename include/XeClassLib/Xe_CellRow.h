@@ -14,16 +14,24 @@
 // items, so that a caller may step from one cell's variant to the next), and a
 // variant handed out stays valid until the row is next written through Insert,
 // Delete or Resize, or is released; Set writes into it in place. A row laid out so
-// costs what a variant list costs (24 bytes a cell) until one of those writes lays
-// it out by kind again. A row shared with others takes a copy of its own for this.
+// costs what a variant list costs (24 bytes a cell), and the block it replaced until
+// its next write, until one of those writes lays it out by kind again. A row shared with others takes a copy of its own for this.
 // One difference from a shared variant list remains: a cell holding a reference
 // (made through a writable variant) in a shared row keeps it in the other sharers
 // when one of them lends, where the list's first write would store the target's
 // value in the writer alone.
+//
+// Rows are read from several threads at once when a dataset shares them with a copy
+// on another thread (a transaction's datasets are copies of the form's, saved on the
+// transaction's thread). Lend, though const, lays a row out: it publishes the block
+// laid out as variants in one atomic step and keeps the block it replaced alive
+// until the row's next write, so a reader still in the old block finishes there.
+// Every reader takes the row's block once.
 #pragma once
 
 #include <cstdint>
 
+#include "Xe_BufferPool.h"
 #include "Xe_ClassDefs.h"
 #include "Xe_Variant.h"
 
@@ -38,7 +46,10 @@ public:
     Xe_CellRow& operator=(const Xe_CellRow& other);
     ~Xe_CellRow() { Release(); }
 
-    int Count() const { return m_pBlock ? m_pBlock->nCount : 0; }
+    int Count() const {
+        const Block* b = Load();
+        return b ? b->nCount : 0;
+    }
     // count cells: the first ones kept, new ones null. -1 for a negative count.
     int Resize(int count);
     // As Resize for a row without cells, the block taken from arena where it fits.
@@ -59,6 +70,11 @@ public:
     const Xe_Buffer* Binary(int index) const;
     // A copy of the cell into out, as assigning the stored variant would give.
     void Get(int index, Xe_Variant& out) const;
+    // The cell as the variant Lend would give, for comparing, without laying the row
+    // out: a boxed cell's variant (or, in a row laid out as variants, the cell's own)
+    // where it lies, else a copy of the cell in scratch (null past the end). Valid
+    // until the row or scratch is next written.
+    const Xe_Variant& Read(int index, Xe_Variant& scratch) const;
 
     // ---- writing (each grows the row to reach index; -1 for a negative index)
     // As assigning value to the stored variant: a cell that holds a reference writes
@@ -84,9 +100,15 @@ public:
 
     // Bytes of the cell block (0 without one), for the memory figures.
     size_t BlockBytes() const;
-    int IsShared() const { return m_pBlock && m_pBlock->nRefs > 1; }
+    int IsShared() const {
+        const Block* b = Load();
+        return b && Refs(b) > 1;
+    }
     // Whether the row is laid out as variants (it lent or gave out a cell's address).
-    int IsLaidOutAsVariants() const { return m_pBlock && (m_pBlock->nForm & FORM_VARIANTS); }
+    int IsLaidOutAsVariants() const {
+        const Block* b = Load();
+        return b && (b->nForm & FORM_VARIANTS);
+    }
 
 private:
     enum : unsigned char {
@@ -102,40 +124,65 @@ private:
     // FORM_READ_COPY: variants copied from a shared row for reading, references kept;
     // the first write takes their targets' values, as the shared row's would have.
     enum : int { FORM_CELLS = 0, FORM_VARIANTS = 1, FORM_READ_COPY = 2 };
+    // The block's head is a pool slot's header: its count is the block's, and the
+    // arena's pieces (tagged, naming their chunk) and pooled buffers (untagged, naming
+    // the buffer the block lies in) go back where they came from.
     struct Block {
-        LONG nRefs;
+        Xe_ObjBufData head;
         int nCount;
-        int nCapacity;
-        int nForm;
+        unsigned nCapacity : 29;
+        unsigned nForm : 3;
         // FORM_CELLS: nCapacity tags rounded up to 8 bytes, then nCapacity slots.
-        // FORM_VARIANTS: nCapacity variants.
+        // FORM_VARIANTS: nCapacity variants, then the block it replaced (or null).
     };
-    static Xe_Variant* Vars(Block* b) { return reinterpret_cast<Xe_Variant*>(b + 1); }
+    static LONG Refs(const Block* b) { return __atomic_load_n(&b->head.nRefs, __ATOMIC_ACQUIRE); }
+    static Xe_Variant* Vars(const Block* b) {
+        return reinterpret_cast<Xe_Variant*>(const_cast<Block*>(b) + 1);
+    }
+    static Block*& Retired(Block* b) { return *reinterpret_cast<Block**>(Vars(b) + b->nCapacity); }
     static size_t TagBytes(int capacity) { return ((size_t)capacity + 7) & ~(size_t)7; }
     static size_t BlockSize(int capacity) {
         return sizeof(Block) + TagBytes(capacity) + (size_t)capacity * 8;
     }
-    static unsigned char* Tags(Block* b) { return reinterpret_cast<unsigned char*>(b + 1); }
-    static void* Slot(Block* b, int i) {
+    static size_t VariantBlockSize(int capacity) {
+        return sizeof(Block) + (size_t)capacity * sizeof(Xe_Variant) + sizeof(Block*);
+    }
+    static unsigned char* Tags(const Block* b) {
+        return reinterpret_cast<unsigned char*>(const_cast<Block*>(b) + 1);
+    }
+    static void* Slot(const Block* b, int i) {
         return Tags(b) + TagBytes(b->nCapacity) + (size_t)i * 8;
     }
-    unsigned char Tag(int index) const {
-        return index >= 0 && index < Count() && !(m_pBlock->nForm & FORM_VARIANTS)
-                   ? Tags(m_pBlock)[index]
+    // Readers of one block, taken once (see the note at the top).
+    static unsigned char TagOf(const Block* b, int index) {
+        return b && index >= 0 && index < b->nCount && !(b->nForm & FORM_VARIANTS)
+                   ? Tags(b)[index]
                    : (unsigned char)CELL_NULL;
     }
-    // The variant of a row laid out as variants, null otherwise or out of range.
-    const Xe_Variant* Var(int index) const {
-        return IsLaidOutAsVariants() && index >= 0 && index < m_pBlock->nCount
-                   ? Vars(m_pBlock) + index
-                   : nullptr;
+    // The variant of a block laid out as variants, null otherwise or out of range.
+    static const Xe_Variant* VarOf(const Block* b, int index) {
+        return b && (b->nForm & FORM_VARIANTS) && index >= 0 && index < b->nCount ? Vars(b) + index
+                                                                                    : nullptr;
     }
-    template <class T> const T* At(int index) const {
-        return static_cast<const T*>(Slot(m_pBlock, index));
+    template <class T> static const T* AtOf(const Block* b, int index) {
+        return static_cast<const T*>(Slot(b, index));
     }
-    Xe_Variant* Box(int index) const { return *static_cast<Xe_Variant**>(Slot(m_pBlock, index)); }
+    static Xe_Variant* BoxOf(const Block* b, int index) {
+        return *static_cast<Xe_Variant**>(Slot(b, index));
+    }
+    Block* Load() const { return __atomic_load_n(&m_pBlock, __ATOMIC_ACQUIRE); }
+    // The same on this row's block, for its writers (a row is written by one thread).
+    unsigned char Tag(int index) const { return TagOf(m_pBlock, index); }
+    const Xe_Variant* Var(int index) const { return VarOf(m_pBlock, index); }
+    template <class T> const T* At(int index) const { return AtOf<T>(m_pBlock, index); }
+    Xe_Variant* Box(int index) const { return BoxOf(m_pBlock, index); }
 
     static Block* NewBlock(int capacity, Xe_SlabArena* arena = nullptr);
+    // A block for count variants (constructed by the caller), nothing retired.
+    static Block* NewVariantBlock(int count);
+    static void GiveBlock(Block* b);
+    // Copies cell index of the block b into out, as Get does.
+    static void GetFrom(const Block* b, int index, Xe_Variant& out);
     // Copies count cells of from into the fresh block to (boxes copied, strings and
     // buffers shared).
     static void CopyCells(Block* to, const Block* from, int count);

@@ -668,6 +668,19 @@ private:
         const Xe_Record* r = s->m_recList.GetItem(storedRow);
         return r ? r->GetItem(column) : nullptr;
     }
+    // The record of a stored row, read the same way: its typed readers (Code, Integer,
+    // Str, Get, Read...) leave the row laid out by kind, where a cell's address lays
+    // it out as variants.
+    const Xe_Record* StoredRecord(int storedRow) const {
+        const Xe_Dataset* s = !IsLogical() || IsGroup() ? this : m_pBindDataset;
+        return s ? s->m_recList.GetItem(storedRow) : nullptr;
+    }
+    // The cell of a stored row copied into out, as assigning StoredCell's variant
+    // would; a row or cell that is not there clears out. 1 when the cell is there.
+    int StoredValue(int storedRow, int column, Xe_Variant& out) const;
+    // A view's position mapped, as its cell reads map it, to the bound record:
+    // >= 0 the record; -1 none; -2 a subtotal row. position >= 0.
+    int ViewCellRecord(int position) const;
     const Xe_Variant* ConstCell(int k) const;
     int InsertNullColumn(int index);
     void DropViews();

@@ -296,3 +296,85 @@ TEST(CellRow, RandomEditsAgreeWithAListOfVariants) {
         }
     }
 }
+
+// Comparing a cell read in place against comparing the variant lent for it: every
+// pair of kinds (a missing cell and references among them) gives the same order and
+// the same equality, and the read leaves both rows laid out by kind.
+TEST(CellRow, CellsReadInPlaceCompareAsTheirLentVariants) {
+    // Targets equal to cells of the table: a reference compares as its target.
+    const Xe_Variant one((LONG)1), text(Kind(5, 1));
+    struct Cell {
+        const char* name;
+        int kind;       // Kind(kind, n); -1 no cell, -2 a reference
+        int n;
+        const Xe_Variant* target; // of the reference
+    };
+    const Cell cells[] = {
+        {"missing", -1, 0, nullptr},      {"null", 0, 0, nullptr},
+        {"int 1", 1, 43, nullptr},        {"int other", 1, 2, nullptr},
+        {"decimal", 2, 52, nullptr},      {"decimal other", 2, 53, nullptr},
+        {"currency", 3, 5, nullptr},      {"date", 4, 5, nullptr},
+        {"string", 5, 1, nullptr},        {"string other", 5, 2, nullptr},
+        {"blob", 6, 3, nullptr},          {"blob empty", 6, 5, nullptr},
+        {"array", 7, 5, nullptr},         {"ref to int 1", -2, 0, &one},
+        {"ref to text", -2, 0, &text},    {"ref without target", -2, 0, nullptr},
+    };
+    auto make = [](const Cell& c) {
+        Xe_CellRow row;
+        row.Set(1, Xe_Variant((LONG)1));
+        if (c.kind >= 0) row.Set(0, Kind(c.kind, c.n));
+        else if (c.kind == -2) row.Writable(0)->SetReference(c.target);
+        // Laid out by kind again (Writable laid it out as variants), the reference kept.
+        row.Insert(2);
+        return row;
+    };
+    for (const Cell& a : cells) {
+        for (const Cell& b : cells) {
+            // One column: a missing cell lies past the end of its row.
+            Xe_CellRow ra = make(a), rb = make(b);
+            const int ia = a.kind == -1 ? 5 : 0, ib = b.kind == -1 ? 5 : 0;
+            ASSERT_FALSE(ra.IsLaidOutAsVariants()) << a.name;
+            Xe_Variant sa, sb;
+            const Xe_Variant& va = ra.Read(ia, sa);
+            const Xe_Variant& vb = rb.Read(ib, sb);
+            const int gotCompare = va.Compare(vb), gotEqual = va == vb;
+            const unsigned short gotCode = va.vt;
+            EXPECT_FALSE(ra.IsLaidOutAsVariants()) << a.name;
+            EXPECT_FALSE(rb.IsLaidOutAsVariants()) << b.name;
+
+            const Xe_Variant* la = ra.Lend(ia);
+            const Xe_Variant* lb = rb.Lend(ib);
+            const Xe_Variant& wa = la ? *la : Xe_Variant::_XeNullVariant;
+            const Xe_Variant& wb = lb ? *lb : Xe_Variant::_XeNullVariant;
+            EXPECT_EQ(gotCompare, wa.Compare(wb)) << a.name << " vs " << b.name;
+            EXPECT_EQ(gotEqual, wa == wb) << a.name << " vs " << b.name;
+            EXPECT_EQ(gotCode, wa.vt) << a.name;
+        }
+    }
+}
+
+// Rows sharing a row that lent from a shared row: the first write of one takes its
+// references' values for itself alone; the others keep the references, as lists
+// sharing one buffer of variants do when one of them is written.
+TEST(CellRow, AWriteLeavesTheReferencesOfRowsSharingItsReadCopy) {
+    Xe_Variant target((LONG)5);
+    Xe_CellRow row;
+    row.Writable(0)->SetReference(&target);
+    row.Insert(1); // laid out by kind, the reference boxed
+    Xe_VariantBufList model;
+    model.GetSafeItem(0, 1)->SetReference(&target);
+    model.InsertNull(1);
+
+    Xe_CellRow a(row);
+    Xe_VariantBufList modelA(model);
+    ASSERT_EQ(a.Lend(0)->vt, XE_VAR_REFERENCE);
+    Xe_CellRow b(a);
+    Xe_VariantBufList modelB(modelA);
+    const Xe_Variant text(Xe_WString(u"written"));
+    a.Set(1, text);
+    modelA.Set(1, text, 1);
+    EXPECT_EQ(a.Code(0), modelA.GetItemNN(0)->vt);
+    EXPECT_EQ(b.Lend(0)->vt, modelB.GetItemNN(0)->vt);
+    EXPECT_EQ(b.Lend(0)->vt, XE_VAR_REFERENCE);
+    EXPECT_EQ(b.Code(1), XE_VAR_NULL);
+}
