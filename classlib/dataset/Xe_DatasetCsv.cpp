@@ -13,7 +13,6 @@
 #include "Xe_Dataset.h"
 #include "Xe_PlainNumber.h"
 #include "Xe_StrFunc.h"
-#include "Xe_StreamCell.h"
 
 namespace {
 
@@ -57,7 +56,7 @@ void AppendField(Xe_WString& out, const Xe_Variant& v, int type) {
 // Every column's field of a record; cell is the writer's one scratch variant.
 void AppendFields(Xe_WString& out, const Xe_Record& r, const Xe_ColList& columns, Xe_Variant& cell) {
     for (int k = 0; k < columns.Count(); ++k)
-        AppendField(out, xe_dataset::CellForWriting(r, k, cell), columns[k].m_nType);
+        AppendField(out, r.Read(k, cell), columns[k].m_nType);
 }
 
 void EndLine(Xe_WString& line) {

@@ -19,7 +19,6 @@
 #include "Xe_NamedStr.h"
 #include "Xe_PlainNumber.h"
 #include "Xe_StrFunc.h"
-#include "Xe_StreamCell.h"
 #include "Xe_XmlDOM.h"
 #include "Xe_XmlDOMPrivate.h"
 #include "Xe_XmlOut.h"
@@ -456,7 +455,7 @@ int Xe_Dataset::SaveDataXml2(Xe_DOMElement& target, int withDeclaration, int mod
         if (mode != 0 && t == XE_ROW_INSERT) AddAttr(rec, u"type", Xe_WString(u"insert"));
         if (mode != 0 && t == XE_ROW_UPDATE) AddAttr(rec, u"type", Xe_WString(u"update"));
         for (int k = 0; k < m_colList.Count(); ++k)
-            ValueElement(rec, m_colList[k].m_strId, xe_dataset::CellForWriting(r, k, cell), m_colList[k].m_nType,
+            ValueElement(rec, m_colList[k].m_strId, r.Read(k, cell), m_colList[k].m_nType,
                          true, lcid);
         const Xe_Record* org = mode != 0 && t == XE_ROW_UPDATE ? m_orgList.GetItem(r.GetOrgIdx()) : nullptr;
         if (org) {
@@ -464,7 +463,7 @@ int Xe_Dataset::SaveDataXml2(Xe_DOMElement& target, int withDeclaration, int mod
             o.SetTag(u"org_record");
             o.SetKind(XE_DOM_ELEMENT);
             for (int k = 0; k < m_colList.Count(); ++k)
-                ValueElement(o, m_colList[k].m_strId, xe_dataset::CellForWriting(*org, k, cell),
+                ValueElement(o, m_colList[k].m_strId, org->Read(k, cell),
                              m_colList[k].m_nType, false, lcid);
             rec.AddChildElement(o);
         }
@@ -480,7 +479,7 @@ int Xe_Dataset::SaveDataXml2(Xe_DOMElement& target, int withDeclaration, int mod
             rec.SetKind(XE_DOM_ELEMENT);
             AddAttr(rec, u"type", Xe_WString(u"delete"));
             for (int k = 0; k < m_colList.Count(); ++k)
-                ValueElement(rec, m_colList[k].m_strId, xe_dataset::CellForWriting(r, k, cell),
+                ValueElement(rec, m_colList[k].m_strId, r.Read(k, cell),
                              m_colList[k].m_nType, false, lcid);
             ds.AddChildElement(rec);
         }
@@ -550,7 +549,7 @@ int Xe_Dataset::SaveDataXmlTo(Xe_XmlOut& out, int mode, int lcid) const {
     const auto values = [&](const Xe_Record& r, bool forLang, int depth) {
         for (int k = 0; k < columns; ++k) {
             const Xe_ColInfo& c = m_colList[k];
-            WriteValue(out, c.m_strId, xe_dataset::CellForWriting(r, k, cell), c.m_nType, forLang, lcid, depth);
+            WriteValue(out, c.m_strId, r.Read(k, cell), c.m_nType, forLang, lcid, depth);
         }
     };
     for (int i = 0; i < m_recList.Count(); ++i) {
