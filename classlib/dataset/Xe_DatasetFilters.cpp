@@ -297,7 +297,8 @@ int Xe_Dataset::TextFilterParts(const WCHAR* text, int& column, Xe_WString& valu
 }
 
 bool Xe_Dataset::TextMatches(int record, int column, const Xe_WString& value) const {
-    const Xe_Variant* v = GetColumnNF(record, column);
+    Xe_Variant scratch;
+    const Xe_Variant* v = PeekColumnNF(record, column, scratch);
     const Xe_WString cell = v ? v->ToString() : Xe_WString();
     return xe_strcmp2W(cell.IsEmpty() ? u"" : (const WCHAR*)cell,
                        value.IsEmpty() ? u"" : (const WCHAR*)value) == 0;
@@ -447,6 +448,93 @@ int Xe_Dataset::ResetBindColIndex() {
 }
 
 // ---------------------------------------------------------------- stored cells
+
+const Xe_Variant* Xe_Dataset::PeekRecordCell(const Xe_Record* record, int column, Xe_Variant& scratch) {
+    if (!record || column < 0 || column >= record->Count()) return nullptr;
+    if (record->IsLaidOutAsVariants()) return record->Lend(column);
+    switch (record->Code(column)) {
+    case XE_VAR_NULL:
+    case XE_VAR_INTEGER:
+    case XE_VAR_DECIMAL:
+    case XE_VAR_CURRENCY:
+    case XE_VAR_DATE:
+    case XE_VAR_STRING:
+    case XE_VAR_BLOB:
+        // Plain values: the copy reads as the cell does, a text or a buffer shared.
+        scratch.Clear();
+        record->Get(column, scratch);
+        return &scratch;
+    default:
+        // A copy of a reference or an object holder is not the cell a caller may
+        // compare or follow: those few rows are lent.
+        return record->Lend(column);
+    }
+}
+
+const Xe_Variant* Xe_Dataset::PeekColumnNF(int storedRow, int column, Xe_Variant& scratch) const {
+    if (m_nEditable == 0 && m_nLinkMode == 1) return nullptr;
+    if (IsPivot()) return PivotCellNF(storedRow, column, -1);
+    const Xe_Dataset* s = Src();
+    if (!s || column < 0) return nullptr;
+    const int n = s->m_colList.Count();
+    if (storedRow < 0 || column >= n) return column >= n ? ConstCell(column - n) : nullptr;
+    return PeekRecordCell(s->m_recList.GetItem(storedRow), column, scratch);
+}
+
+const Xe_Variant* Xe_Dataset::PeekColumn(int row, int column, Xe_Variant& scratch) const {
+    const Xe_Dataset* s = Src();
+    if (!s || column < 0) return nullptr;
+    if (IsPivot()) return PivotCell(row, column, -1);
+    if (m_nEditable == 0 && m_nLinkMode == 1) return nullptr;
+    const int n = s->m_colList.Count();
+    if (row < 0 || column >= n) return column >= n ? ConstCell(column - n) : nullptr;
+    int stored = row;
+    if (IsLogical() && !IsGroup()) {
+        // A bound view's position through its local and row views, as GetColumn maps it.
+        if (m_bLocIndex) {
+            const Xe_IntList& loc = LocAt(row);
+            if (row >= loc.Count()) return nullptr;
+            const int e = loc.Items(row);
+            if (LevelOf(e) > 0) return SubSumCell(row, column);
+            stored = e & kLowBits;
+        }
+        if (m_bRowIndex) {
+            const Xe_IntList& rows = RowAt(stored);
+            if (stored >= rows.Count2()) return nullptr;
+            const int e = rows.GetItem2(stored, 0);
+            if (LevelOf(e) > 0) return SubSumCell(row, column);
+            stored = e & kLowBits;
+        }
+    } else {
+        stored = MapPosition(row);
+        if (stored == -2) return SubSumCell(row, column);
+    }
+    if (stored < 0) return nullptr;
+    return PeekRecordCell(s->m_recList.GetItem(stored), column, scratch);
+}
+
+int Xe_Dataset::ReadColumn(int row, int column, Xe_Variant& out, int p) const {
+    // A reference in out is written through by the copying read: left to it.
+    const int stored = LendsCellAt(row) && row >= 0 && column >= 0 && column < m_colList.Count() &&
+                               out.vt != XE_VAR_REFERENCE
+                           ? MapPosition(row)
+                           : -1;
+    if (stored < 0) {
+        // A bound view's row (no subtotal) reads as its borrowing read copied.
+        const Xe_Dataset* s = Src();
+        if (!IsBoundView() || IsLinkedLive() || !s || row < 0 || column < 0 ||
+            column >= s->m_colList.Count() || out.vt == XE_VAR_REFERENCE || ViewRecord(row) == -2)
+            return GetColumn(row, column, out, p);
+        const Xe_Variant* v = PeekColumn(row, column, out);
+        if (!v) return 0;
+        if (v != &out) out = *v;
+        return 1;
+    }
+    const Xe_Variant* v = PeekRecordCell(m_recList.GetItem(stored), column, out);
+    if (!v) out.Clear();
+    else if (v != &out) out = *v;
+    return 1;
+}
 
 void Xe_Dataset::GetColumnNF(int storedRow, int column, Xe_Variant& out, int p) const {
     if (IsLinkedLive()) {
