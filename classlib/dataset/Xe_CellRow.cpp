@@ -410,9 +410,15 @@ int Xe_CellRow::Set(int index, const Xe_Variant* value) {
     return index;
 }
 
-// Each typed setter copies its value first (it may lie in this row), writes a row
-// laid out as variants in place, and otherwise stores the value by kind.
+// Each typed setter fills a null cell of a row of its own directly (the common case
+// of a row being filled), else copies its value first (it may lie in this row),
+// writes a row laid out as variants in place, and otherwise stores the value by kind.
 int Xe_CellRow::SetInteger(int index, LONG n) {
+    if (Block* b = NullCellBlock(index)) {
+        Tags(b)[index] = CELL_INTEGER;
+        std::memcpy(Slot(b, index), &n, sizeof n);
+        return index;
+    }
     if (Xe_Variant* e = InPlace(index)) {
         e->Set(n);
         return index;
@@ -424,6 +430,11 @@ int Xe_CellRow::SetInteger(int index, LONG n) {
 }
 
 int Xe_CellRow::SetDecimal(int index, double x) {
+    if (Block* b = NullCellBlock(index)) {
+        Tags(b)[index] = CELL_DECIMAL;
+        std::memcpy(Slot(b, index), &x, sizeof x);
+        return index;
+    }
     if (Xe_Variant* e = InPlace(index)) {
         e->Set(x);
         return index;
@@ -435,6 +446,11 @@ int Xe_CellRow::SetDecimal(int index, double x) {
 }
 
 int Xe_CellRow::SetCurrency(int index, const Xe_Currency& c) {
+    if (Block* b = NullCellBlock(index)) {
+        Tags(b)[index] = CELL_CURRENCY;
+        ::new (Slot(b, index)) Xe_Currency(c);
+        return index;
+    }
     const Xe_Currency keep(c);
     if (Xe_Variant* e = InPlace(index)) {
         e->Set(keep);
@@ -447,6 +463,11 @@ int Xe_CellRow::SetCurrency(int index, const Xe_Currency& c) {
 }
 
 int Xe_CellRow::SetDate(int index, const Xe_DateTime& d) {
+    if (Block* b = NullCellBlock(index)) {
+        Tags(b)[index] = CELL_DATE;
+        ::new (Slot(b, index)) Xe_DateTime(d);
+        return index;
+    }
     const Xe_DateTime keep(d);
     if (Xe_Variant* e = InPlace(index)) {
         e->Set(keep);
@@ -468,6 +489,17 @@ int Xe_CellRow::SetStr(int index, const Xe_WString& s) {
     Tags(m_pBlock)[index] = CELL_STRING;
     ::new (Slot(m_pBlock, index)) Xe_WString(static_cast<Xe_WString&&>(keep));
     return index;
+}
+
+int Xe_CellRow::SetStr(int index, Xe_WString&& s) {
+    if (Block* b = NullCellBlock(index)) {
+        // The text handed over cannot lie in the row: it moves straight in.
+        Tags(b)[index] = CELL_STRING;
+        ::new (Slot(b, index)) Xe_WString(static_cast<Xe_WString&&>(s));
+        return index;
+    }
+    const Xe_WString keep(static_cast<Xe_WString&&>(s));
+    return SetStr(index, keep);
 }
 
 int Xe_CellRow::SetBinary(int index, const Xe_Buffer& b) {

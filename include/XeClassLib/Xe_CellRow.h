@@ -86,6 +86,8 @@ public:
     int SetCurrency(int index, const Xe_Currency& c);
     int SetDate(int index, const Xe_DateTime& d);
     int SetStr(int index, const Xe_WString& s);
+    // As SetStr, s's buffer taken over instead of shared (s is left empty).
+    int SetStr(int index, Xe_WString&& s);
     int SetBinary(int index, const Xe_Buffer& b);
     // A null cell at index (past the end: appended); the index, or -1.
     int Insert(int index);
@@ -163,6 +165,15 @@ private:
     static const Xe_Variant* VarOf(const Block* b, int index) {
         return b && (b->nForm & FORM_VARIANTS) && index >= 0 && index < b->nCount ? Vars(b) + index
                                                                                     : nullptr;
+    }
+    // The block when cell index is a null cell of a block of this row's own laid out by
+    // kind (a row being filled): a value then goes in with nothing to release.
+    Block* NullCellBlock(int index) const {
+        Block* b = m_pBlock;
+        return b && b->nForm == FORM_CELLS && Refs(b) == 1 && index >= 0 && index < b->nCount &&
+                       Tags(b)[index] == CELL_NULL
+                   ? b
+                   : nullptr;
     }
     template <class T> static const T* AtOf(const Block* b, int index) {
         return static_cast<const T*>(Slot(b, index));

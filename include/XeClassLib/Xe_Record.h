@@ -171,9 +171,6 @@ public:
     static Xe_RecordHandler _XeRecordHandler;
 
 protected:
-    // The cells alone, by the name the stream code clears them with.
-    using Xe_VariantBufList = Xe_CellRow;
-
     DWORD m_dwFlag;
     int m_nOrgIdx;
 };

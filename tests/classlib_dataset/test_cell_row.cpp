@@ -153,6 +153,55 @@ TEST(CellRow, SharedRowsPartOnTheirFirstWriteAndLentCellsStayValid) {
     EXPECT_EQ(got.ToInteger(), 1234);
 }
 
+// Filling null cells (as the stream readers do) must still part shared rows and
+// write rows laid out as variants in place.
+TEST(CellRow, FillingNullCellsPartsSharedRowsAndKeepsLentCells) {
+    const struct Setter {
+        const char* name;
+        void (*set)(Xe_CellRow&, int);
+        unsigned short code;
+    } setters[] = {
+        {"integer", [](Xe_CellRow& r, int i) { r.SetInteger(i, 41); }, XE_VAR_INTEGER},
+        {"decimal", [](Xe_CellRow& r, int i) { r.SetDecimal(i, 2.5); }, XE_VAR_DECIMAL},
+        {"currency", [](Xe_CellRow& r, int i) { r.SetCurrency(i, Xe_Currency::FromAmount(77)); }, XE_VAR_CURRENCY},
+        {"date", [](Xe_CellRow& r, int i) { r.SetDate(i, Xe_DateTime(40000.5)); }, XE_VAR_DATE},
+        {"moved text", [](Xe_CellRow& r, int i) {
+             Xe_WString s(u"moved");
+             r.SetStr(i, static_cast<Xe_WString&&>(s));
+             EXPECT_TRUE(s.IsEmpty());
+         }, XE_VAR_STRING},
+    };
+    for (const Setter& c : setters) {
+        SCOPED_TRACE(c.name);
+        Xe_CellRow a(3);
+        c.set(a, 0);
+        EXPECT_EQ(a.Code(0), c.code);
+        Xe_Variant first;
+        a.Get(0, first);
+
+        // A sharer's null cell: the other row keeps its null.
+        Xe_CellRow b(a);
+        c.set(b, 1);
+        EXPECT_EQ(b.Code(1), c.code);
+        EXPECT_EQ(a.Code(1), XE_VAR_NULL);
+        EXPECT_FALSE(a.IsShared());
+
+        // A row laid out as variants: written in place, the lent cell sees the value.
+        const Xe_Variant* lent = a.Lend(2);
+        ASSERT_NE(lent, nullptr);
+        c.set(a, 2);
+        EXPECT_EQ(a.Lend(2), lent);
+        EXPECT_EQ(lent->vt, c.code);
+        EXPECT_EQ(lent->Compare(first), 0);
+
+        // Past the end: grown as before.
+        c.set(b, 4);
+        EXPECT_EQ(b.Count(), 5);
+        EXPECT_EQ(b.Code(3), XE_VAR_NULL);
+        EXPECT_EQ(b.Code(4), c.code);
+    }
+}
+
 TEST(CellRow, ACellHoldingAReferenceWritesThroughItAsAVariantDoes) {
     // Assigning a reference stores its target's value, in a list as in a row.
     Xe_Variant target((LONG)5);
