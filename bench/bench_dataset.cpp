@@ -1,7 +1,10 @@
 // Appending 1M rows of six typed columns to a dataset and reading every cell back,
 // against a std::vector of structs holding the same values (the floor: no column
-// lookup, no conversion, no change tracking, no shared rows). Each reports the heap
-// it holds per row once the rows are in, and the peak memory of the appending.
+// lookup, no conversion, no change tracking, no shared rows), and against bare rows of
+// typed cells. Each reports the heap it holds per row once the rows are in, and the
+// peak memory of the appending. The dataset is read twice over: by value (cells copied
+// out, the rows stay stored by kind) and by address (each row read is laid out as
+// variants, which is what a caller keeping a cell's address costs).
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -9,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "Xe_CellRow.h"
 #include "Xe_Dataset.h"
 #include "bench_peak.h"
 
@@ -85,7 +89,14 @@ void FillVector(std::vector<Row>& rows, const std::vector<std::u16string>& names
     }
 }
 
-void BM_DatasetAppendRead(benchmark::State& state) {
+// The six columns' indexes (the column list is kept sorted by name).
+struct Cols {
+    int id, amount, name, price, when, note;
+};
+
+// Reads every cell of the six columns, one row per call of read.
+template <class Read>
+void DatasetAppendRead(benchmark::State& state, Read read) {
     const std::vector<Xe_WString> names = WideNames();
     double perRow = 0;
     for (auto _ : state) {
@@ -93,20 +104,12 @@ void BM_DatasetAppendRead(benchmark::State& state) {
         Xe_Dataset d;
         FillDataset(d, names);
         perRow = (HeapInUse() - before) / kRows;
-        const int cId = d.GetColIndex(u"id"), cAmount = d.GetColIndex(u"amount"),
-                  cName = d.GetColIndex(u"name"), cPrice = d.GetColIndex(u"price"),
-                  cWhen = d.GetColIndex(u"when"), cNote = d.GetColIndex(u"note");
+        const Cols c{d.GetColIndex(u"id"),    d.GetColIndex(u"amount"), d.GetColIndex(u"name"),
+                     d.GetColIndex(u"price"), d.GetColIndex(u"when"),   d.GetColIndex(u"note")};
         int64_t sum = 0;
         double total = 0;
         const int rows = d.GetRowCount();
-        for (int r = 0; r < rows; ++r) {
-            sum += d.GetColumnNF(r, cId)->ToInteger();
-            total += d.GetColumnNF(r, cAmount)->ToDouble();
-            sum += d.GetColumnNF(r, cName)->GetConstStr()->GetLength();
-            sum += d.GetColumnNF(r, cPrice)->GetConstCurrency()->GetAmount();
-            total += d.GetColumnNF(r, cWhen)->GetConstDateTime()->ToDouble();
-            sum += d.GetColumnNF(r, cNote)->GetConstStr()->GetLength();
-        }
+        for (int r = 0; r < rows; ++r) read(d, c, r, sum, total);
         benchmark::DoNotOptimize(sum);
         benchmark::DoNotOptimize(total);
     }
@@ -116,6 +119,38 @@ void BM_DatasetAppendRead(benchmark::State& state) {
         FillDataset(*d, names);
     });
     state.SetItemsProcessed(state.iterations() * kRows);
+}
+
+// Cells copied out by value: the rows stay stored by kind.
+void BM_DatasetAppendRead(benchmark::State& state) {
+    Xe_Variant v;
+    DatasetAppendRead(state, [&v](const Xe_Dataset& d, const Cols& c, int r, int64_t& sum, double& total) {
+        d.GetColumnNF(r, c.id, v);
+        sum += v.ToInteger();
+        d.GetColumnNF(r, c.amount, v);
+        total += v.ToDouble();
+        d.GetColumnNF(r, c.name, v);
+        sum += v.GetConstStr()->GetLength();
+        d.GetColumnNF(r, c.price, v);
+        sum += v.GetConstCurrency()->GetAmount();
+        d.GetColumnNF(r, c.when, v);
+        total += v.GetConstDateTime()->ToDouble();
+        d.GetColumnNF(r, c.note, v);
+        sum += v.GetConstStr()->GetLength();
+    });
+}
+
+// Cells read by address: each row read so is laid out as variants (the cost of a
+// caller that keeps a cell's address).
+void BM_DatasetAppendReadByAddress(benchmark::State& state) {
+    DatasetAppendRead(state, [](const Xe_Dataset& d, const Cols& c, int r, int64_t& sum, double& total) {
+        sum += d.GetColumnNF(r, c.id)->ToInteger();
+        total += d.GetColumnNF(r, c.amount)->ToDouble();
+        sum += d.GetColumnNF(r, c.name)->GetConstStr()->GetLength();
+        sum += d.GetColumnNF(r, c.price)->GetConstCurrency()->GetAmount();
+        total += d.GetColumnNF(r, c.when)->GetConstDateTime()->ToDouble();
+        sum += d.GetColumnNF(r, c.note)->GetConstStr()->GetLength();
+    });
 }
 
 void BM_VectorAppendRead(benchmark::State& state) {
@@ -147,7 +182,54 @@ void BM_VectorAppendRead(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kRows);
 }
 
+// The same rows as bare rows of typed cells (no record, no dataset): what the cell
+// storage itself costs per row, the part a dataset's record will hold.
+void FillCellRows(std::vector<Xe_CellRow>& rows, const std::vector<Xe_WString>& names) {
+    rows.resize(kRows);
+    for (int i = 0; i < kRows; ++i) {
+        Xe_CellRow& r = rows[i];
+        r.Resize(6);
+        r.SetInteger(0, (LONG)i);
+        r.SetDecimal(1, i * 0.5);
+        r.SetStr(2, names[i % kNames]);
+        r.SetCurrency(3, Xe_Currency::FromAmount((int64_t)i * 2500));
+        r.SetDate(4, Xe_DateTime(40000.0 + i % 3650));
+        r.SetStr(5, names[(i * 7) % kNames]);
+    }
+}
+
+void BM_CellRowsAppendRead(benchmark::State& state) {
+    const std::vector<Xe_WString> names = WideNames();
+    double perRow = 0;
+    for (auto _ : state) {
+        const double before = HeapInUse();
+        std::vector<Xe_CellRow> rows;
+        FillCellRows(rows, names);
+        perRow = (HeapInUse() - before) / kRows;
+        int64_t sum = 0;
+        double total = 0;
+        for (const Xe_CellRow& r : rows) {
+            sum += r.Integer(0);
+            total += r.Decimal(1);
+            sum += r.Str(2)->GetLength();
+            sum += r.Currency(3).GetAmount();
+            total += r.Date(4).ToDouble();
+            sum += r.Str(5)->GetLength();
+        }
+        benchmark::DoNotOptimize(sum);
+        benchmark::DoNotOptimize(total);
+    }
+    state.counters["heap_bytes_per_row"] = perRow;
+    BenchSetPeak(state, [&] {
+        auto* rows = new std::vector<Xe_CellRow>;
+        FillCellRows(*rows, names);
+    });
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+
 } // namespace
 
 BENCHMARK(BM_DatasetAppendRead)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_DatasetAppendReadByAddress)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_CellRowsAppendRead)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_VectorAppendRead)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -82,6 +82,14 @@ void Fill(Xe_Dataset& d, const std::vector<Row>& rows) {
     }
 }
 
+// Stored rows laid out as variants (a row read by address is, until it is resized).
+int LaidOutRows(Xe_Dataset& d) {
+    int n = 0;
+    for (int i = 0; i < d.GetRowCountNF(); ++i)
+        if (const Xe_Record* r = d.GetStoredRecord(i)) n += r->IsLaidOutAsVariants() ? 1 : 0;
+    return n;
+}
+
 const Xe_Dataset& Shuffled() {
     static Xe_Dataset* d = [] {
         auto* p = new Xe_Dataset();
@@ -142,6 +150,7 @@ void SortTwoKeys(benchmark::State& state) {
     Xe_Dataset d;
     d.Assign(&master);
     BenchSetPeak(state, [&] { benchmark::DoNotOptimize(d.Sort(u"sk,ik", 1, 0, 0)); });
+    state.counters["laid_out_rows"] = LaidOutRows(d);
 }
 
 void BM_DatasetSortTwoKeys(benchmark::State& state) { SortTwoKeys(state); }
@@ -165,24 +174,42 @@ BENCHMARK(BM_DatasetSortTwoKeysGerman)->Unit(benchmark::kMillisecond)->Iteration
 // ---------------------------------------------------------------- filter
 
 // The filter pass as the script engine runs it: every row from the last to the
-// first, hiding those whose condition is false.
-void BM_DatasetFilterTenth(benchmark::State& state) {
+// first, hiding those whose condition is false. The engine reads each cell by
+// copy (ReadColumn); the lent case reads it by address, which lays every row it
+// reads out as variants.
+void FilterTenth(benchmark::State& state, bool lent) {
     Xe_Dataset d;
     d.Assign(&Shuffled());
     const int ik = d.GetColIndex(u"ik");
+    Xe_Variant cell;
     auto pass = [&] {
         d.UnFilter();
         d.ResetRecIndex();
         d.SetFilterStat(1);
-        for (int p = d.GetRowCount() - 1; p >= 0; --p)
-            if (d.GetColumnNN(p, ik).ToInteger() % 10 != 0) d.Filter(p);
+        for (int p = d.GetRowCount() - 1; p >= 0; --p) {
+            LONG n;
+            if (lent) {
+                n = d.GetColumnNN(p, ik).ToInteger();
+            } else {
+                d.ReadColumn(p, ik, cell);
+                n = cell.ToInteger();
+            }
+            if (n % 10 != 0) d.Filter(p);
+        }
         benchmark::DoNotOptimize(d.GetRowCount());
     };
     for (auto _ : state) pass();
     BenchSetPeak(state, pass);
     state.counters["shown"] = d.GetRowCount();
+    d.UnFilter();
+    state.counters["laid_out_rows"] = LaidOutRows(d);
 }
+
+void BM_DatasetFilterTenth(benchmark::State& state) { FilterTenth(state, false); }
 BENCHMARK(BM_DatasetFilterTenth)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_DatasetFilterTenthLent(benchmark::State& state) { FilterTenth(state, true); }
+BENCHMARK(BM_DatasetFilterTenthLent)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_SqliteWhere(benchmark::State& state) {
     Db db(Rows(), false);

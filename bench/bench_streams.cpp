@@ -106,6 +106,26 @@ void BM_BinSave(benchmark::State& state) {
     state.SetBytesProcessed((int64_t)state.iterations() * d.bin.GetLength());
 }
 
+// The same save from the rows of the loaded stream, as an answer's rows are held
+// when it goes out again.
+void BM_BinSaveLoaded(benchmark::State& state) {
+    Data& d = Shared();
+    static Xe_VariableList* vars = new Xe_VariableList;
+    static Xe_DatasetList* loaded = [&d] {
+        auto* list = new Xe_DatasetList;
+        XeBinStreamLoad(*vars, *list, d.bin, 0);
+        return list;
+    }();
+    for (auto _ : state) {
+        Xe_Buffer out;
+        benchmark::DoNotOptimize(XeBinStreamSave(*vars, *loaded, out, 0, 4000, 0));
+    }
+    BenchSetPeak(state, [&] {
+        benchmark::DoNotOptimize(XeBinStreamSave(*vars, *loaded, *new Xe_Buffer, 0, 4000, 0));
+    });
+    state.SetBytesProcessed((int64_t)state.iterations() * d.bin.GetLength());
+}
+
 void BM_BinLoad(benchmark::State& state) {
     Data& d = Shared();
     for (auto _ : state) {
@@ -291,6 +311,7 @@ void BM_CsvMinimalLoop(benchmark::State& state) {
 
 BENCHMARK(BM_MemcpyBin)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BinSave)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BinSaveLoaded)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BinLoad)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MemcpyXml)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(BM_XmlSave)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);

@@ -11,6 +11,37 @@ void Check(bool ok) {
     if (!ok) std::abort();
 }
 
+// The input's first line, kept to what a field holds as it stands (no separator,
+// quote, backslash or line end), read as an amount and as a date by the reader: each
+// must give what changing the text's kind gives.
+void SameAsConversion(const Xe_WString& text) {
+    const WCHAR* p = text;
+    int n = 0;
+    while (n < text.GetLength() && n < 40 && p[n] != 0 && p[n] != u',' && p[n] != u'"' && p[n] != u'\\' &&
+           p[n] != u'\r' && p[n] != u'\n')
+        ++n;
+    if (n == 0) return;
+    const Xe_WString field(p, n);
+    Xe_WString csv(u"dataset:t\r\nc:");
+    csv += Xe_ColList::GetTypeStr(XE_COL_CURRENCY);
+    csv += u",d:";
+    csv += Xe_ColList::GetTypeStr(XE_COL_DATE);
+    csv += u"\r\n";
+    csv += field;
+    csv += u",";
+    csv += field;
+    csv += u"\r\n\r\n";
+    Xe_Dataset d;
+    Check(d.LoadCSV(csv, 0, 0, 1) == 1);
+    Xe_Variant amount(field), date(field), cell;
+    amount.ChangeType(XE_VAR_CURRENCY);
+    date.ChangeType(XE_VAR_DATE);
+    d.GetColumnNF(0, 0, cell);
+    Check(cell.vt == amount.vt && cell.ToCurrency() == amount.ToCurrency());
+    d.GetColumnNF(0, 1, cell);
+    Check(cell.vt == date.vt && cell.ToDateTime() == date.ToDateTime());
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -24,6 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Xe_DatasetList list;
     Xe_WString id;
     int phase = 0;
+    SameAsConversion(text);
     const int pos = XeCsvStreamLoad(vars, list, text, id, phase);
     Check(pos <= text.GetLength());
     if (phase == XE_PHASE_DATA && pos >= 0) {

@@ -1,5 +1,7 @@
 #include "Xe_ExprColumnTest.h"
 
+#include "Xe_Dataset.h"
+
 #include "Xe_ExprPrivate.h"
 #include "Xe_ScriptCode.h"
 #include "Xe_VarOperators.h"
@@ -65,10 +67,19 @@ bool Xe_ExprColumnTest::Eval(Xe_DatasetCtx& ctx, LONG& answer) {
     if (m_nColumn < 0 || !ctx.IsBound()) return false;
     Xe_ExprDataset& ds = ctx.GetDatasetObject();
     if (!ds.HasDataset()) return false;
-    m_cell.Clear();
-    XeReadColumnCell(&ds, ds.GetRowIdx(), m_nColumn, m_cell);
-    if (m_cell.vt == XE_VAR_OBJECT || m_cell.vt == XE_VAR_REFERENCE) return false;
-    const int holds = m_bCellLeft ? Var_Cmp(m_cell, m_literal, m_nCode) : Var_Cmp(m_literal, m_cell, m_nCode);
+    const int row = ds.GetRowIdx();
+    const Xe_Dataset* data = ds.GetDataset();
+    const Xe_Variant* cell = &m_cell;
+    if (!ds.IsOriginalRow() && data->LendsCellAt(row)) {
+        // Read as the evaluator's column read does, without laying the row out.
+        cell = data->PeekColumn(row, m_nColumn, m_cell);
+        if (!cell) cell = &Xe_Variant::_XeNullVariant;
+    } else {
+        m_cell.Clear();
+        XeReadColumnCell(&ds, row, m_nColumn, m_cell);
+    }
+    if (cell->vt == XE_VAR_OBJECT || cell->vt == XE_VAR_REFERENCE) return false;
+    const int holds = m_bCellLeft ? Var_Cmp(*cell, m_literal, m_nCode) : Var_Cmp(m_literal, *cell, m_nCode);
     answer = m_bNegate ? (holds == 0 ? 1 : 0) : (LONG)holds;
     return true;
 }

@@ -219,14 +219,15 @@ void Xe_ExprDataset::SetPivotColIdx(int index) {
 
 int Xe_ExprDataset::GetColumn(int row, int column, Xe_Variant& result, int pivotIndex) const {
     if (!m_pDataset) return 0;
-    m_pDataset->GetColumn(row, column, result, pivotIndex);
+    m_pDataset->ReadColumn(row, column, result, pivotIndex);
     return 1;
 }
 
 int Xe_ExprDataset::GetColumn(int row, const Xe_WString& column, Xe_Variant& result,
                               int pivotIndex) const {
     if (!m_pDataset) return 0;
-    m_pDataset->GetColumn(row, (const WCHAR*)column, result, pivotIndex);
+    const int index = m_pDataset->GetColIndex((const WCHAR*)column);
+    if (index >= 0) m_pDataset->ReadColumn(row, index, result, pivotIndex);
     return 1;
 }
 
@@ -328,7 +329,7 @@ int Xe_ExprDataset::SetColumn(int row, int column, const Xe_Variant* value,
     const Xe_Variant& newValue = value ? *value : Xe_Variant::_XeNullVariant;
     Xe_Variant old;
     if (!m_pDataset->IsLogical() || !m_pBindObject) {
-        m_pDataset->GetColumn(row, column, old, pivotIndex);
+        m_pDataset->ReadColumn(row, column, old, pivotIndex);
         if (old == newValue) return 1;
         if (!AskColumnChange(id, old, newValue, row, component, -1)) {
             XE_DS_SETCOL_FAIL(row, id, &old, value);
@@ -378,7 +379,7 @@ int Xe_ExprDataset::SetColumn(int row, int column, const Xe_Variant* value,
         if (position >= 0) m_pBindObject->DeleteRow(position);
         m_pDataset->RecalcPivot();
     };
-    m_pDataset->GetColumn(row, column, old, pivotIndex);
+    m_pDataset->ReadColumn(row, column, old, pivotIndex);
     if (old == newValue) return 1;
     if (!AskColumnChange(id, old, newValue, row, component, pivotIndex)) {
         XE_DS_SETCOL_FAIL(row, id, &old, value);
@@ -424,7 +425,8 @@ int Xe_ExprDataset::SetColumnNF(int storedRow, int column, const Xe_Variant* val
     const int view = m_pDataset->GetRowIdxNF(storedRow);
     Xe_Variant old;
     if (!m_pDataset->IsLogical() || !m_pBindObject) {
-        if (const Xe_Variant* v = m_pDataset->GetColumnNF(storedRow, column, -1)) old.Set(*v);
+        Xe_Variant scratch;
+        if (const Xe_Variant* v = m_pDataset->PeekColumnNF(storedRow, column, scratch)) old.Set(*v);
         if (old == newValue) return 1;
         // A row the filter hides is written without any event.
         if (view >= 0 && !AskColumnChange(id, old, newValue, view, component, -1)) {
@@ -445,8 +447,9 @@ int Xe_ExprDataset::SetColumnNF(int storedRow, int column, const Xe_Variant* val
     if (stored < 0) return 0;
     // A view's unfiltered read takes records of the bound rows, so the old value is
     // read at the record about to be written.
-    if (const Xe_Variant* v = m_pDataset->GetColumnNF(pivot ? storedRow : stored, column,
-                                                      pivotIndex))
+    Xe_Variant scratch;
+    if (const Xe_Variant* v = pivot ? m_pDataset->GetColumnNF(storedRow, column, pivotIndex)
+                                    : m_pDataset->PeekColumnNF(stored, column, scratch))
         old.Set(*v);
     if (old == newValue) return 1;
     if (!AskColumnChange(id, old, newValue, storedRow, component, pivotIndex)) {

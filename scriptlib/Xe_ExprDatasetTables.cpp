@@ -583,8 +583,11 @@ XE_DS_IMPL(call_GetColumnNF) {
     const int row = Arg(args, 0).ToInteger();
     const Xe_Variant& c = Arg(args, 1);
     const int p = ArgCount(args) > 2 ? Arg(args, 2).ToInteger() : -1;
-    const Xe_Variant* v = IsIndexArg(c) ? m_pDataset->GetColumnNF(row, (int)c.ToInteger(), p)
-                                        : m_pDataset->GetColumnNF(row, (const WCHAR*)c.ToString(), p);
+    const int column = IsIndexArg(c) ? (int)c.ToInteger() : m_pDataset->GetColIndex((const WCHAR*)c.ToString());
+    if (column < 0) return 0;
+    Xe_Variant scratch;
+    const Xe_Variant* v = m_pDataset->IsPivot() ? m_pDataset->GetColumnNF(row, column, p)
+                                                : m_pDataset->PeekColumnNF(row, column, scratch);
     if (v) result = *v;
     return 0;
 }
@@ -921,11 +924,12 @@ XE_DS_IMPL(call_CopyRow) {
     if (row < 0 || row >= m_pDataset->GetRowCount() || !src) return 0;
     const Xe_Dataset& sd = *src->GetDataset();
     if (from < 0 || from >= sd.GetRowCount()) return 0;
+    Xe_Variant scratch;
     for (const ColumnPair& c : ParseColumnPairs(Arg(args, 3).ToString(), sd)) {
         if (c.target.IsEmpty() || c.source.IsEmpty()) continue;
         // Cell by cell, without asking: one notice for the whole row follows.
-        m_pDataset->SetColumn(row, (const WCHAR*)c.target,
-                              &sd.GetColumnNN(from, (const WCHAR*)c.source, -1), -1);
+        const Xe_Variant* cell = sd.PeekColumn(from, sd.GetColIndex((const WCHAR*)c.source), scratch);
+        m_pDataset->SetColumn(row, (const WCHAR*)c.target, cell ? cell : &Xe_Variant::_XeNullVariant, -1);
     }
     if (m_bFireEvent)
         OnColumnChanged(Xe_WString(), Xe_Variant::_XeNullVariant, Xe_Variant::_XeNullVariant, row,
@@ -945,7 +949,8 @@ XE_DS_IMPL(call_CopytoRow) {
     for (const ColumnPair& c : ParseColumnPairs(Arg(args, 3).ToString(), *m_pDataset)) {
         if (c.target.IsEmpty() || c.source.IsEmpty()) continue;
         Xe_Variant value;
-        m_pDataset->GetColumn(row, (const WCHAR*)c.source, value, -1);
+        const int column = m_pDataset->GetColIndex((const WCHAR*)c.source);
+        if (column >= 0) m_pDataset->ReadColumn(row, column, value, -1);
         target->SetColumn(to, c.target, &value, nullptr, -1);
     }
     if (target->IsFireEvent())
@@ -964,8 +969,10 @@ XE_DS_IMPL(call_CopyColumn) {
     const Xe_Dataset& sd = *src->GetDataset();
     if (from < 0 || from >= sd.GetRowCount()) return 0;
     const Xe_Variant& sc = Arg(args, 4);
-    const Xe_Variant value(IsIndexArg(sc) ? sd.GetColumnNN(from, (int)sc.ToInteger(), -1)
-                                          : sd.GetColumnNN(from, (const WCHAR*)sc.ToString(), -1));
+    Xe_Variant scratch;
+    const Xe_Variant* cell = sd.PeekColumn(
+        from, IsIndexArg(sc) ? (int)sc.ToInteger() : sd.GetColIndex((const WCHAR*)sc.ToString()), scratch);
+    const Xe_Variant value(cell ? *cell : Xe_Variant::_XeNullVariant);
     const Xe_Variant& c = Arg(args, 1);
     result = (LONG)(IsIndexArg(c) ? SetColumn(row, (int)c.ToInteger(), &value, nullptr, -1)
                                   : SetColumn(row, c.ToString(), &value, nullptr, -1));

@@ -1121,8 +1121,14 @@ int ReadName(const ExprInfo& x, Xe_ExprObject* context, int8_t& rowCtx, EvalStac
             const Xe_Dataset* data = ds.GetDataset();
             const int row = ds.GetRowIdx();
             if (data->LendsCellAt(row)) {
-                const Xe_Variant* cell = data->GetColumn(row, slot.column, -1);
+                // A cell of a row stored by kind comes as a copy in dst, so that a row
+                // expression never lays the rows it reads out as variants.
+                const Xe_Variant* cell = data->PeekColumn(row, slot.column, dst);
                 if (!cell) cell = &Xe_Variant::_XeNullVariant;
+                if (cell == &dst) {
+                    rc = 0;
+                    return 1;
+                }
                 if (cell->vt != XE_VAR_OBJECT && cell->vt != XE_VAR_REFERENCE) {
                     *lent = cell;
                     rc = 0;

@@ -31,24 +31,25 @@ int LevelOf(int entry) {
     return (int)((unsigned)entry >> 24);
 }
 
-// Whether a saved original's cell matches a new value, by the original's type.
-bool OriginalMatches(const Xe_Variant* org, const Xe_Variant& value) {
-    const unsigned short t = org ? org->vt : (unsigned short)XE_VAR_NULL;
-    switch (t) {
+// Whether a saved original's cell matches a new value, by the original's type. Cells
+// come through Xe_CellRow::Read: a missing cell reads as null, and no row is laid out
+// as variants for the comparison.
+bool OriginalMatches(const Xe_Variant& org, const Xe_Variant& value) {
+    switch (org.vt) {
     case XE_VAR_NULL: return value.vt == XE_VAR_NULL;
-    case XE_VAR_INTEGER: return value.ToInteger() == org->ToInteger();
-    case XE_VAR_DECIMAL: return value.ToDouble() == org->ToDouble();
-    case XE_VAR_DATE: return value.vt != XE_VAR_NULL && value.ToDateTime() == org->ToDateTime();
+    case XE_VAR_INTEGER: return value.ToInteger() == org.ToInteger();
+    case XE_VAR_DECIMAL: return value.ToDouble() == org.ToDouble();
+    case XE_VAR_DATE: return value.vt != XE_VAR_NULL && value.ToDateTime() == org.ToDateTime();
     case XE_VAR_BLOB: return false;
     default:
-        return value.vt != XE_VAR_NULL && xe_strcmp2W(value.ToString(), org->ToString()) == 0;
+        return value.vt != XE_VAR_NULL && xe_strcmp2W(value.ToString(), org.ToString()) == 0;
     }
 }
 
-bool CellsEqual(const Xe_Variant* a, const Xe_Variant* b) {
-    const bool na = !a || a->vt == XE_VAR_NULL, nb = !b || b->vt == XE_VAR_NULL;
+bool CellsEqual(const Xe_Variant& a, const Xe_Variant& b) {
+    const bool na = a.vt == XE_VAR_NULL, nb = b.vt == XE_VAR_NULL;
     if (na || nb) return na && nb;
-    return (*a == *b) != 0;
+    return (a == b) != 0;
 }
 
 } // namespace
@@ -433,37 +434,54 @@ int Xe_Dataset::SetConstColumn(int k, const WCHAR* text, int length) {
 // ---------------------------------------------------------------- reading cells
 
 const Xe_Variant* Xe_Dataset::GetColumn(int row, int column, int p) const {
+    const Xe_Variant* fixed = nullptr;
+    const int stored = CellRecordAt(row, column, p, fixed);
+    return stored < 0 ? fixed : StoredCell(stored, column);
+}
+
+int Xe_Dataset::CellRecordAt(int row, int column, int p, const Xe_Variant*& fixed) const {
+    fixed = nullptr;
     const Xe_Dataset* s = Src();
-    if (!s || column < 0) return nullptr;
-    if (IsPivot()) return PivotCell(row, column, p);
-    if (m_nEditable == 0 && m_nLinkMode == 1) return nullptr;
-    const int n = s->m_colList.Count();
-    if (row < 0 || column >= n) return column >= n ? ConstCell(column - n) : nullptr;
-    if (IsPivot()) return nullptr;
-    const int position = row;
-    int stored;
-    if (IsLogical() && !IsGroup()) {
-        if (m_bLocIndex) {
-            const Xe_IntList& loc = LocAt(row);
-            if (row >= loc.Count()) return nullptr;
-            const int e = loc.Items(row);
-            if (LevelOf(e) > 0) return SubSumCell(position, column);
-            row = e & kLowBits;
-        }
-        stored = row;
-        if (m_bRowIndex) {
-            const Xe_IntList& rows = RowAt(row);
-            if (row >= rows.Count2()) return nullptr;
-            const int e = rows.GetItem2(row, 0);
-            if (LevelOf(e) > 0) return SubSumCell(position, column);
-            stored = e & kLowBits;
-        }
-    } else {
-        stored = MapPosition(row);
-        if (stored == -2) return SubSumCell(position, column);
+    if (!s || column < 0) return -1;
+    if (IsPivot()) {
+        fixed = PivotCell(row, column, p);
+        return -1;
     }
-    if (stored < 0) return nullptr;
-    return StoredCell(stored, column);
+    if (m_nEditable == 0 && m_nLinkMode == 1) return -1;
+    const int n = s->m_colList.Count();
+    if (row < 0 || column >= n) {
+        if (column >= n) fixed = ConstCell(column - n);
+        return -1;
+    }
+    const int stored = IsLogical() && !IsGroup() ? ViewCellRecord(row) : MapPosition(row);
+    if (stored == -2) fixed = SubSumCell(row, column);
+    return stored;
+}
+
+int Xe_Dataset::ViewCellRecord(int row) const {
+    if (m_bLocIndex) {
+        const Xe_IntList& loc = LocAt(row);
+        if (row >= loc.Count()) return -1;
+        const int e = loc.Items(row);
+        if (LevelOf(e) > 0) return -2;
+        row = e & kLowBits;
+    }
+    if (!m_bRowIndex) return row;
+    const Xe_IntList& rows = RowAt(row);
+    if (row >= rows.Count2()) return -1;
+    const int e = rows.GetItem2(row, 0);
+    if (LevelOf(e) > 0) return -2;
+    return e & kLowBits;
+}
+
+int Xe_Dataset::StoredValue(int storedRow, int column, Xe_Variant& out) const {
+    const Xe_Record* r = StoredRecord(storedRow);
+    if (!r || column < 0 || column >= r->Count()) {
+        out.Clear();
+        return 0;
+    }
+    r->Get(column, out);
+    return 1;
 }
 
 const Xe_Variant* Xe_Dataset::GetColumn(int row, const WCHAR* id, int p) const {
@@ -501,20 +519,23 @@ int Xe_Dataset::GetColumn(int row, int column, Xe_Variant& out, int p) const {
     int stored = IsLogical() && !IsGroup() ? -3 : MapPosition(row);
     if (stored == -3) {
         if (ViewRecord(row) == -2) return SubSumValue(row, column, out);
-        const Xe_Variant* v = GetColumn(row, column, p);
-        if (v) {
+        // What the pointer read finds, copied from the record without its address.
+        if (m_nEditable == 0 && m_nLinkMode == 1) return 0;
+        const int record = ViewCellRecord(row);
+        if (record == -2) {
+            const Xe_Variant* v = SubSumCell(row, column);
+            if (!v) return 0;
             out = *v;
             return 1;
         }
-        return 0;
+        const Xe_Record* r = record < 0 ? nullptr : StoredRecord(record);
+        if (!r || column >= r->Count()) return 0;
+        r->Get(column, out);
+        return 1;
     }
     if (stored == -2) return SubSumValue(row, column, out);
     if (stored < 0) return 0;
-    const Xe_Variant* v = StoredCell(stored, column);
-    if (v)
-        out = *v;
-    else
-        out.Clear();
+    StoredValue(stored, column, out);
     return 1;
 }
 
@@ -708,9 +729,10 @@ int Xe_Dataset::UpdateColumn(int storedRow, int column, const Xe_Variant* value)
         const int orgIndex = row->GetOrgIdx();
         const Xe_Record* org = m_orgList.GetItem(orgIndex);
         if (!org) return 0;
-        bool revert = OriginalMatches(org->GetItem(column), fresh) && org->Count() == row->Count();
+        Xe_Variant orgCell, rowCell;
+        bool revert = OriginalMatches(org->Read(column, orgCell), fresh) && org->Count() == row->Count();
         for (int i = 0; revert && i < row->Count(); ++i)
-            if (i != column && !CellsEqual(org->GetItem(i), row->GetItem(i))) revert = false;
+            if (i != column && !CellsEqual(org->Read(i, orgCell), row->Read(i, rowCell))) revert = false;
         if (revert) {
             for (int i = 0; i < m_recList.Count(); ++i) {
                 const Xe_Record* r = m_recList.GetItem(i);
@@ -725,8 +747,8 @@ int Xe_Dataset::UpdateColumn(int storedRow, int column, const Xe_Variant* value)
         row->SetColumn(column, &fresh);
         return 1;
     }
-    const Xe_Variant* current = row->GetItem(column);
-    if ((current ? *current : Xe_Variant::_XeNullVariant).Compare(fresh) == 0) return 1;
+    Xe_Variant scratch;
+    if (row->Read(column, scratch).Compare(fresh) == 0) return 1;
     Xe_Record original;
     original.Assign(row);
     original.SetType(XE_ROW_UPDATE);

@@ -5,6 +5,7 @@
 // reader can take whole pieces of a stream that is still arriving.
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -144,41 +145,134 @@ int ReadColumns2(Xe_ColList& list, const BYTE* data, int64_t pos, int64_t end, i
     return (int)r.pos;
 }
 
-// A cell of the second layout at pos into v, read as the variant's reader reads it:
-// the offset past it, or -1 when it runs past end. Nulls and numbers are taken here;
-// texts and every other value by the variant's reader, which fills the cell's own
-// string in place.
-int64_t ReadCell2(const Xe_Buffer& buffer, const BYTE* data, int64_t pos, int64_t end, Xe_Variant& v) {
-    if (end - pos < 2) return -1;
-    const unsigned code = xeport::LoadBig16(data + pos);
-    const BYTE* p = data + pos + 2;
-    const int64_t left = end - pos - 2;
+// Text of the first 128 codes (UTF-8 and UTF-16 alike) widened into s with its
+// buffer from arena; false for other text or text too long to widen here.
+bool SetAsciiIn(Xe_WString& s, const BYTE* bytes, int n, Xe_SlabArena* arena) {
+    constexpr int kMax = 256;
+    if (n > kMax) return false;
+    WCHAR wide[kMax];
+    unsigned char high = 0;
+    for (int k = 0; k < n; ++k) {
+        high |= bytes[k];
+        wide[k] = (WCHAR)bytes[k];
+    }
+    if (high >= 0x80) return false;
+    s.SetIn(wide, n, arena);
+    return true;
+}
+
+// The payload of a cell of kind code at pos (bounded by length) straight into cell i
+// of row, as the variant's reader reads it: the offset past it, or -1 when it is cut
+// short or is of a kind the row does not store in place (the caller then reads it
+// through the cell's variant, which also leaves a cut cell as that reader leaves it).
+// The first layout reads typed: an empty text is null and an infinite number stays;
+// the second reads an infinite or undefined number as null.
+//
+// arena, when given, holds the texts that need no conversion (they then live as
+// long as any copy of them, as every string does, in the rows' own chunks).
+int64_t ReadPayload(Xe_CellRow& row, int i, unsigned code, const BYTE* data, int64_t length, int64_t pos,
+                    unsigned codePage, int layout, Xe_SlabArena* arena = nullptr) {
+    const BYTE* p = data + pos;
+    const int64_t left = length - pos;
     switch (code) {
-    case XE_VAR_NULL: v.Clear(); return pos + 2;
     case XE_VAR_INTEGER:
         if (left < 4) return -1;
-        v.Set((LONG)xeport::LoadBig32(p));
-        return pos + 6;
+        row.SetInteger(i, (LONG)xeport::LoadBig32(p));
+        return pos + 4;
     case XE_VAR_DECIMAL: {
         if (left < 8) return -1;
         const double x = xe_bytetod(reinterpret_cast<const char*>(p));
-        // An infinite or undefined number reads back as null.
-        if (xe_isinf(x))
-            v.Clear();
+        if (layout == 2 && !std::isfinite(x))
+            row.Set(i, nullptr);
         else
-            v.Set(x);
-        return pos + 10;
+            row.SetDecimal(i, x);
+        return pos + 8;
     }
-    default: break;
+    case XE_VAR_CURRENCY: {
+        if (left < 8) return -1;
+        Xe_Currency c;
+        c.SetAmount((int64_t)xeport::LoadBig64(p));
+        row.SetCurrency(i, c);
+        return pos + 8;
     }
-    const int next = v.Load2(buffer, (int)pos);
-    return next < 0 || next > end ? -1 : next;
+    case XE_VAR_DATE: {
+        if (left < 8) return -1;
+        Xe_DateTime d;
+        d.SetStoredValue(xe_bytetod(reinterpret_cast<const char*>(p)));
+        row.SetDate(i, d);
+        return pos + 8;
+    }
+    case XE_VAR_STRING:
+    case XE_VAR_BLOB: {
+        int64_t count = 0;
+        int width = 2;
+        if (layout == 2) {
+            if (left < 2) return -1;
+            if (p[0] & 0x80) {
+                if (left < 4) return -1;
+                count = xeport::LoadBig32(p) & 0x7FFFFFFFu;
+                width = 4;
+            } else {
+                count = xeport::LoadBig16(p);
+            }
+        } else if (code == XE_VAR_STRING) {
+            if (left < 2) return -1;
+            count = xeport::LoadBig16(p);
+        } else {
+            if (left < 4) return -1;
+            count = (int32_t)xeport::LoadBig32(p);
+            width = 4;
+            if (count < 0) return -1;
+        }
+        if (left - width < count) return -1;
+        const BYTE* bytes = p + width;
+        if (code == XE_VAR_BLOB) {
+            Xe_Buffer b;
+            if (count > 0) b.Set(bytes, (LONG)count);
+            row.SetBinary(i, b);
+        } else if (layout != 2 && count == 0) {
+            row.Set(i, nullptr);
+        } else {
+            Xe_WString s;
+            if (count > 0 && !(arena && layout == 2 && SetAsciiIn(s, bytes, (int)count, arena)))
+                s.Set(reinterpret_cast<const char*>(bytes), (int)count, layout == 2 ? kUtf8 : codePage);
+            if (layout != 2 && s.IsEmpty())
+                row.Set(i, nullptr);
+            else
+                row.SetStr(i, static_cast<Xe_WString&&>(s));
+        }
+        return pos + width + count;
+    }
+    default:
+        return -1;
+    }
+}
+
+// A cell of the second layout at pos into cell i of row: the offset past it, or -1
+// when it runs past end.
+int64_t ReadCell2(const Xe_Buffer& buffer, int64_t pos, int64_t end, Xe_CellRow& row, int i,
+                  Xe_SlabArena* arena = nullptr) {
+    const BYTE* data = buffer.GetPtr(0);
+    if (end - pos < 2) return -1;
+    const unsigned code = xeport::LoadBig16(data + pos);
+    if (code == XE_VAR_NULL) {
+        if (row.Code(i) != XE_VAR_NULL) row.Set(i, nullptr);
+        return pos + 2;
+    }
+    const int64_t next = ReadPayload(row, i, code, data, end, pos + 2, kUtf8, 2, arena);
+    if (next >= 0) return next;
+    // Kinds held as variants, and cells cut short: as the variant reads them, over
+    // the whole buffer as it does.
+    Xe_Variant* v = row.Writable(i);
+    if (!v) return -1;
+    const int read = v->Load2(buffer, (int)pos);
+    return read < 0 || read > end ? -1 : read;
 }
 
 // A second-layout record body between pos and end: the row (and the original of
 // an updated row when one travels with it). false for a broken body.
 bool ReadRecord2(const Xe_Buffer& buffer, int64_t pos, int64_t end, Xe_Record& row, Xe_Record& org,
-                 bool& hasOrg) {
+                 bool& hasOrg, Xe_SlabArena* arena = nullptr) {
     hasOrg = false;
     Reader r{buffer.GetPtr(0), end, pos};
     if (!r.Has(4)) return false;
@@ -187,15 +281,9 @@ bool ReadRecord2(const Xe_Buffer& buffer, int64_t pos, int64_t end, Xe_Record& r
     if ((int64_t)count * 2 > end - r.pos) return false;
     row.SetType(type);
     row.SetOrgIdxINT(-1);
-    // The cells lie side by side in the record's own buffer: taken once, not per cell.
-    Xe_Variant* cells = nullptr;
-    if (count > 0) {
-        Xe_Variant* last = row.GetSafeItem(count - 1);
-        if (!last) return false;
-        cells = last - (count - 1);
-    }
+    if (row.AllocItems(count) < count) return false;
     for (int i = 0; i < count; ++i) {
-        const int64_t next = ReadCell2(buffer, r.data, r.pos, end, cells[i]);
+        const int64_t next = ReadCell2(buffer, r.pos, end, row, i, arena);
         if (next < 0) return false;
         r.pos = next;
     }
@@ -305,7 +393,11 @@ int SaveRecord1(Xe_Buffer& buffer, const Xe_Record& rec, int type, int orgIndex,
     PutU16(buffer, (unsigned)type);
     PutU16(buffer, orgIndex < 0 ? (unsigned)kNoOrg : (unsigned)(orgIndex & 0xFFFF));
     for (int i = 0; i < rec.Count(); ++i) {
-        if (rec.GetItemNN(i)->Save(buffer, codePage) < 0) {
+        // A variant of its own for each cell: one that took a reference would write
+        // the next cell through it.
+        Xe_Variant v;
+        rec.Get(i, v);
+        if (v.Save(buffer, codePage) < 0) {
             buffer.SetSize(old);
             return -1;
         }
@@ -329,11 +421,11 @@ public:
         xeport::StoreBig16(p, 0);
         xeport::StoreBig16(p + 2, (uint16_t)type);
         xeport::StoreBig16(p + 4, (uint16_t)count);
-        for (int i = 0; i < count; ++i) Cell(*rec.GetItemNN(i));
+        for (int i = 0; i < count; ++i) Cell(rec, i);
         if (type == XE_ROW_UPDATE) {
             xeport::StoreBig16(Room(2), org ? (uint16_t)(orgIndex & 0xFFFF) : (uint16_t)kNoOrg);
             if (org)
-                for (int i = 0; i < count; ++i) Cell(*org->GetItemNN(i));
+                for (int i = 0; i < count; ++i) Cell(*org, i);
         }
         // The body's length in front of it, in two bytes or in four with the top bit.
         const uint32_t n = (uint32_t)(m_size - start - 2);
@@ -373,20 +465,58 @@ private:
         return p;
     }
 
-    // A cell as the variant's writer writes it. Numbers, amounts, dates and ASCII
-    // texts (their own UTF-8) are written here; every other value by that writer.
-    void Cell(const Xe_Variant& v) {
-        switch (v.vt) {
+    // Cell i of rec as the variant's writer writes it (null past the row's end). A row
+    // laid out as variants is read in its variants (lending then changes nothing),
+    // any other by kind, so that writing never lays a row out.
+    void Cell(const Xe_CellRow& rec, int i) {
+        if (rec.IsLaidOutAsVariants())
+            Cell(LentCell{rec.Lend(i)});
+        else
+            Cell(StoredCell{rec, i});
+    }
+
+    struct LentCell {
+        const Xe_Variant* v;
+        unsigned short Code() const { return v ? v->vt : (unsigned short)XE_VAR_NULL; }
+        LONG Integer() const { return v->ToInteger(); }
+        double Decimal() const { return v->ToDouble(); }
+        int64_t Amount() const { return v->GetConstCurrency()->GetAmount(); }
+        double Date() const { return v->GetConstDateTime()->GetStoredValue(); }
+        const Xe_WString& Str() const { return *v->GetConstStr(); }
+        void Save2(Xe_Buffer& out) const { (v ? *v : Xe_Variant::_XeNullVariant).Save2(out); }
+    };
+    struct StoredCell {
+        const Xe_CellRow& row;
+        int i;
+        unsigned short Code() const { return row.Code(i); }
+        LONG Integer() const { return row.Integer(i); }
+        double Decimal() const { return row.Decimal(i); }
+        int64_t Amount() const { return row.Currency(i).GetAmount(); }
+        double Date() const { return row.Date(i).GetStoredValue(); }
+        const Xe_WString& Str() const { return *row.Str(i); }
+        void Save2(Xe_Buffer& out) const {
+            // A variant of its own for each cell: one that took a reference would
+            // write the next cell through it.
+            Xe_Variant v;
+            row.Get(i, v);
+            v.Save2(out);
+        }
+    };
+
+    // Numbers, amounts, dates and ASCII texts (their own UTF-8) are written here;
+    // every other value by the variant's writer.
+    template <class C> void Cell(const C& c) {
+        switch (c.Code()) {
         case XE_VAR_NULL: xeport::StoreBig16(Room(2), XE_VAR_NULL); return;
         case XE_VAR_INTEGER: {
             BYTE* p = Room(6);
             xeport::StoreBig16(p, XE_VAR_INTEGER);
-            xeport::StoreBig32(p + 2, (uint32_t)v.ToInteger());
+            xeport::StoreBig32(p + 2, (uint32_t)c.Integer());
             return;
         }
         case XE_VAR_DECIMAL: {
-            const double x = v.ToDouble();
-            if (xe_isinf(x)) break; // written as null by the variant's writer
+            const double x = c.Decimal();
+            if (!std::isfinite(x)) break; // infinite or undefined: null, by the variant's writer
             BYTE* p = Room(10);
             xeport::StoreBig16(p, XE_VAR_DECIMAL);
             xe_dtobyte(x, reinterpret_cast<char*>(p + 2));
@@ -395,17 +525,17 @@ private:
         case XE_VAR_CURRENCY: {
             BYTE* p = Room(10);
             xeport::StoreBig16(p, XE_VAR_CURRENCY);
-            xeport::StoreBig64(p + 2, (uint64_t)v.GetConstCurrency()->GetAmount());
+            xeport::StoreBig64(p + 2, (uint64_t)c.Amount());
             return;
         }
         case XE_VAR_DATE: {
             BYTE* p = Room(10);
             xeport::StoreBig16(p, XE_VAR_DATE);
-            xe_dtobyte(v.GetConstDateTime()->GetStoredValue(), reinterpret_cast<char*>(p + 2));
+            xe_dtobyte(c.Date(), reinterpret_cast<char*>(p + 2));
             return;
         }
         case XE_VAR_STRING: {
-            const Xe_WString& s = *v.GetConstStr();
+            const Xe_WString& s = c.Str();
             const WCHAR* text = s;
             const int n = text ? s.GetLength() : 0;
             if (n > kMaxShortCount) break;
@@ -416,13 +546,13 @@ private:
             BYTE* p = Room(4 + (size_t)n);
             xeport::StoreBig16(p, XE_VAR_STRING);
             xeport::StoreBig16(p + 2, (uint16_t)n);
-            for (int i = 0; i < n; ++i) p[4 + i] = (BYTE)text[i];
+            for (int k = 0; k < n; ++k) p[4 + k] = (BYTE)text[k];
             return;
         }
         default: break;
         }
         m_cell.Empty();
-        v.Save2(m_cell);
+        c.Save2(m_cell);
         if (const BYTE* q = m_cell.GetPtr(0)) std::memcpy(Room((size_t)m_cell.GetLength()), q, (size_t)m_cell.GetLength());
     }
 
@@ -443,7 +573,7 @@ int Xe_Record::Load(const Xe_Buffer& buffer, int offset, unsigned int codePage) 
     m_nOrgIdx = -1;
     Reader r{buffer.GetPtr(0), buffer.GetLength(), offset};
     if (!r.Has(6)) {
-        Xe_VariantBufList::Clear();
+        Xe_CellRow::Clear();
         return -1;
     }
     const int count = (int)r.U16();
@@ -451,19 +581,23 @@ int Xe_Record::Load(const Xe_Buffer& buffer, int offset, unsigned int codePage) 
     const unsigned org = r.U16();
     m_nOrgIdx = org == (unsigned)kNoOrg ? -1 : (int)org;
     if ((int64_t)count * 2 > r.end - r.pos) {
-        Xe_VariantBufList::Clear();
+        Xe_CellRow::Clear();
         return -1;
     }
     // A record made for this row (its cells already in place) keeps its buffer.
-    ResetItems(count);
+    if (ResetItems(count) < count) return -1;
     for (int i = 0; i < count; ++i) {
         if (!r.Has(2)) return -1;
         const unsigned short code = (unsigned short)r.U16();
-        Xe_Variant* v = GetSafeItem(i);
-        if (!v) return -1;
         if (code == XE_VAR_NULL) continue;
-        const int next = v->Load((short)code, buffer, (int)r.pos, codePage);
-        if (next < 0) return -1;
+        int64_t next = r.pos < r.end ? ReadPayload(*this, i, code, r.data, r.end, r.pos, codePage, 1) : -1;
+        if (next < 0) {
+            // Kinds held as variants, and cells cut short: as the variant reads them.
+            Xe_Variant* v = Writable(i);
+            if (!v) return -1;
+            next = v->Load((short)code, buffer, (int)r.pos, codePage);
+            if (next < 0) return -1;
+        }
         r.pos = next;
     }
     return (int)r.pos;
@@ -488,17 +622,15 @@ int Xe_Record::Load2(const Xe_Buffer& buffer, int offset) {
 }
 
 int Xe_Record::LoadOrg2(const Xe_Buffer& buffer, int offset, int count) {
-    Xe_VariantBufList::Clear();
+    Xe_CellRow::Clear();
     if (offset < 0) return -1;
-    AllocItems(count);
-    int pos = offset;
+    if (AllocItems(count) < count) return -1;
+    int64_t pos = offset;
     for (int i = 0; i < count; ++i) {
-        Xe_Variant* v = GetSafeItem(i);
-        if (!v) return -1;
-        pos = v->Load2(buffer, pos);
+        pos = ReadCell2(buffer, pos, buffer.GetLength(), *this, i);
         if (pos < 0) return -1;
     }
-    return pos;
+    return (int)pos;
 }
 
 // ---------------------------------------------------------------- dataset writers
@@ -827,7 +959,7 @@ int Xe_Dataset::LoadData2(const Xe_Buffer& buffer, int offset, int& count, int& 
         const int stored = PlaceNewRecord(m_recList, m_recList.Count(), cells, XE_ROW_NORMAL);
         Xe_Record org;
         bool hasOrg = false;
-        if (stored < 0 || !ReadRecord2(buffer, r.pos, r.pos + n, *m_recList.GetItem(stored), org, hasOrg)) {
+        if (stored < 0 || !ReadRecord2(buffer, r.pos, r.pos + n, *m_recList.GetItem(stored), org, hasOrg, &m_rowArena)) {
             ClearAll();
             return -1;
         }

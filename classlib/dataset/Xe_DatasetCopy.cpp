@@ -143,6 +143,7 @@ int Xe_Dataset::Append(const Xe_Dataset* source, int matchById, int takeConstant
                 for (int j = 0; j < rows; ++j)
                     if (const Xe_Record* r = shownRecord(j)) AppendStored(r);
         } else if (any) {
+            Xe_Variant scratch;
             for (int j = 0; j < rows; ++j) {
                 if (source->MapPosition(j) < 0) continue;
                 const int row = AppendRow(1);
@@ -152,7 +153,7 @@ int Xe_Dataset::Append(const Xe_Dataset* source, int matchById, int takeConstant
                 if (!target) continue;
                 for (int k = n - 1; k >= 0; --k) {
                     if (map.Items(k) < 0) continue;
-                    const Xe_Variant* cell = source->GetColumn(j, map.Items(k));
+                    const Xe_Variant* cell = source->PeekColumn(j, map.Items(k), scratch);
                     if (cell) target->SetColumn(k, cell);
                 }
             }
@@ -192,12 +193,13 @@ int Xe_Dataset::AppendData(const Xe_DatasetList* list) {
             if (m >= 0) any = true;
         }
         if (!any) continue;
+        Xe_Variant scratch;
         for (int l = 0; l < src->GetRowCount(); ++l) {
             const int row = AppendRow(1);
             if (row < 0) continue;
             for (int k = n - 1; k >= 0; --k) {
                 if (map.Items(k) < 0) continue;
-                if (const Xe_Variant* cell = src->GetColumn(l, map.Items(k))) SetColumn(row, k, cell);
+                if (const Xe_Variant* cell = src->PeekColumn(l, map.Items(k), scratch)) SetColumn(row, k, cell);
             }
         }
     }
@@ -218,12 +220,13 @@ int Xe_Dataset::Merge(const Xe_Dataset* source) {
     Xe_IntList map;
     for (int k = 0; k < n; ++k) map.Add(source->GetColIndex(m_colList.GetItemNN(k)->m_strId));
     const int rows = source->GetRowCount();
+    Xe_Variant scratch;
     for (int i = 0; i < rows; ++i) {
         const int row = AppendRow(1);
         if (row < 0) continue;
         for (int k = 0; k < n; ++k) {
             if (map.Items(k) < 0) continue;
-            if (const Xe_Variant* cell = source->GetColumn(i, map.Items(k))) SetColumn(row, k, cell);
+            if (const Xe_Variant* cell = source->PeekColumn(i, map.Items(k), scratch)) SetColumn(row, k, cell);
         }
     }
     DropViews();
@@ -257,14 +260,15 @@ int Xe_Dataset::Merge(const Xe_DatasetList* list, int mode) {
         if (const Xe_Dataset* s = physical(d))
             if (s->GetRowCount() > rows) rows = s->GetRowCount();
     const int n = m_colList.Count();
+    Xe_Variant held, scratch;
     for (int i = 0; i < rows; ++i) {
         const int row = AppendRow(1);
         if (row < 0) continue;
         const auto fill = [&](const Xe_Dataset* s, int k, int column) {
             if (column < 0 || i >= s->GetRowCount()) return;
-            const Xe_Variant* target = GetColumn(row, k);
+            const Xe_Variant* target = PeekColumn(row, k, held);
             if (target && target->vt != XE_VAR_NULL) return;
-            if (const Xe_Variant* cell = s->GetColumn(i, column)) SetColumn(row, k, cell);
+            if (const Xe_Variant* cell = s->PeekColumn(i, column, scratch)) SetColumn(row, k, cell);
         };
         if (mode == 1) {
             for (int d = 0; d < list->Count(); ++d) {

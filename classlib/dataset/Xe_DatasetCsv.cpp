@@ -53,6 +53,12 @@ void AppendField(Xe_WString& out, const Xe_Variant& v, int type) {
     out += u',';
 }
 
+// Every column's field of a record; cell is the writer's one scratch variant.
+void AppendFields(Xe_WString& out, const Xe_Record& r, const Xe_ColList& columns, Xe_Variant& cell) {
+    for (int k = 0; k < columns.Count(); ++k)
+        AppendField(out, r.Read(k, cell), columns[k].m_nType);
+}
+
 void EndLine(Xe_WString& line) {
     const int n = line.GetLength();
     if (n > 0 && ((const WCHAR*)line)[n - 1] == u',') line.Delete(n - 1, 1);
@@ -199,6 +205,89 @@ Line ScanRow(const WCHAR* p, int n, int pos, RowFields& f) {
     return Line{pos, length, complete ? i + 1 : n, complete};
 }
 
+// Whether every character of p[0..n) is an ASCII digit.
+bool AllDigits(const WCHAR* p, int n) {
+    for (int i = 0; i < n; ++i)
+        if (p[i] < u'0' || p[i] > u'9') return false;
+    return true;
+}
+
+// The value of the digits p[0..n).
+int DigitsValue(const WCHAR* p, int n) {
+    int v = 0;
+    for (int i = 0; i < n; ++i) v = v * 10 + (p[i] - u'0');
+    return v;
+}
+
+// A date of digits only, read by position as the text's conversion to a date reads
+// it (year, month, day, hour, minute, second; a missing month or day is 1). Any other
+// text is left to the conversion: false.
+bool DigitsDate(const WCHAR* p, int n, Xe_DateTime& out) {
+    if (n <= 0 || !AllDigits(p, n)) return false;
+    const auto part = [&](int first, int count, int otherwise) {
+        return n >= first + count ? DigitsValue(p + first, count) : otherwise;
+    };
+    const int year = n >= 4 ? DigitsValue(p, 4) : DigitsValue(p, n);
+    out.SetDateTime(year, part(4, 2, 1), part(6, 2, 1), part(8, 2, 0), part(10, 2, 0), part(12, 2, 0));
+    return true;
+}
+
+// The field's text changed to the kind code, into its cell.
+void Converted(Xe_Record& row, int col, const WCHAR* field, int length, unsigned short code, Xe_Variant& scratch) {
+    scratch.SetStr(field, length);
+    scratch.ChangeType(code);
+    row.Set(col, scratch, 1);
+}
+
+// One non-empty field of a row (field[length] is 0) into its cell, by the column
+// type, as setting the text and changing it to the column's kind would give. Texts
+// take their buffers from the rows' arena.
+void FieldInto(Xe_Record& row, int col, int type, const WCHAR* field, int length, Xe_Variant& scratch,
+               Xe_SlabArena* arena) {
+    LONG number = 0;
+    switch (type) {
+    case XE_COL_BLOB: {
+        const Xe_AString b64(field, -1, 0);
+        Xe_Buffer bytes;
+        bytes.DecodeBase64(b64, b64.GetLength());
+        row.SetBinary(col, bytes);
+        return;
+    }
+    case XE_COL_INT:
+        // Plain numbers directly; any other text ("true", blanks, signs, long digit
+        // runs) goes the conversion's way.
+        if (xe_dataset::PlainInteger(field, length, number)) {
+            row.SetInteger(col, number);
+            return;
+        }
+        Converted(row, col, field, length, XE_VAR_INTEGER, scratch);
+        return;
+    case XE_COL_DECIMAL:
+        // What the conversion of a non-empty text does, without the string.
+        row.SetDecimal(col, xeport::CrtWcstod(field, nullptr));
+        return;
+    case XE_COL_CURRENCY:
+        // The conversion reads the text up to its first 0, as the amount does here.
+        row.SetCurrency(col, Xe_Currency(field));
+        return;
+    case XE_COL_DATE: {
+        Xe_DateTime d;
+        if (DigitsDate(field, length, d)) {
+            row.SetDate(col, d);
+            return;
+        }
+        Converted(row, col, field, length, XE_VAR_DATE, scratch);
+        return;
+    }
+    default: {
+        Xe_WString text;
+        text.SetIn(field, length, arena);
+        row.SetStr(col, text);
+        return;
+    }
+    }
+}
+
 // The dataset id of a "dataset" line: after the ":" behind the word, else "Output".
 Xe_WString DatasetId(const WCHAR* p, const Line& l) {
     if (l.length > 7 && p[l.start + 7] == u':') return Xe_WString(p + l.start + 8, l.length - 8);
@@ -257,18 +346,17 @@ int Xe_Dataset::SaveCSVData(Xe_WString& text, int mode) const {
         if (rows > 0) text.Delete(text.GetLength() - 2, 2);
         return rows;
     }
-    const int columns = m_colList.Count();
     Xe_WString line;
+    Xe_Variant cell;
     for (int i = 0; i < m_recList.Count(); ++i) {
         const Xe_Record& r = *m_recList.GetItemNN(i);
         const int t = r.GetType();
         if (mode == 1 && t == XE_ROW_DELETE) continue;
         if (mode == 2 && t != XE_ROW_INSERT && t != XE_ROW_UPDATE) continue;
         line.Empty();
-        for (int k = 0; k < columns; ++k) AppendField(line, *r.GetItemNN(k), m_colList[k].m_nType);
+        AppendFields(line, r, m_colList, cell);
         if (mode != 0 && t == XE_ROW_UPDATE)
-            if (const Xe_Record* org = m_orgList.GetItem(r.GetOrgIdx()))
-                for (int k = 0; k < columns; ++k) AppendField(line, *org->GetItemNN(k), m_colList[k].m_nType);
+            if (const Xe_Record* org = m_orgList.GetItem(r.GetOrgIdx())) AppendFields(line, *org, m_colList, cell);
         EndLine(line);
         text += line;
     }
@@ -299,10 +387,11 @@ int Xe_Dataset::SaveCSVDeleteData(Xe_WString& text) const {
     Xe_PtrList deleted;
     CollectDeleted(deleted);
     Xe_WString line;
+    Xe_Variant cell;
     for (int i = 0; i < deleted.Count(); ++i) {
         const Xe_Record& r = *static_cast<const Xe_Record*>(deleted.Items(i));
         line.Empty();
-        for (int k = 0; k < m_colList.Count(); ++k) AppendField(line, *r.GetItemNN(k), m_colList[k].m_nType);
+        AppendFields(line, r, m_colList, cell);
         EndLine(line);
         text += line;
     }
@@ -467,6 +556,7 @@ int Xe_Dataset::LoadCSVData(const Xe_WString& text, int position, int& end) {
         types[(size_t)k] = m_colList[k].m_nType;
     }
     RowFields fields;
+    Xe_Variant scratch;
     int pos = position < 0 ? 0 : position;
     while (pos < n) {
         const Line l = ScanRow(p, n, pos, fields);
@@ -480,47 +570,12 @@ int Xe_Dataset::LoadCSVData(const Xe_WString& text, int position, int& end) {
             continue;
         }
         Xe_Record& row = *m_recList.GetItem(stored);
-        // The cells lie side by side in the row's own buffer: taken once, not per cell.
-        Xe_Variant* last = row.GetSafeItem(columns - 1);
-        Xe_Variant* cells = last ? last - (columns - 1) : nullptr;
-        for (int k = 0; cells && k < columns && k < fields.Count(); ++k) {
+        for (int k = 0; k < columns && k < fields.Count(); ++k) {
             const int col = byOrder[(size_t)k];
             const WCHAR* field = fields.Field(k);
             // A field empty as a string is (no text, or a 0 first) stays null.
             if (col < 0 || col >= columns || field[0] == 0) continue;
-            const int length = fields.Length(k);
-            Xe_Variant* v = cells + col;
-            const int type = types[(size_t)col];
-            LONG number = 0;
-            switch (type) {
-            case XE_COL_BLOB: {
-                const Xe_AString b64(field, -1, 0);
-                Xe_Buffer bytes;
-                bytes.DecodeBase64(b64, b64.GetLength());
-                v->SetBinary(bytes);
-                continue;
-            }
-            case XE_COL_INT:
-                // Plain numbers directly; any other text ("true", blanks, signs, long
-                // digit runs) goes the conversion's way.
-                if (xe_dataset::PlainInteger(field, length, number)) {
-                    v->Set(number);
-                    continue;
-                }
-                break;
-            case XE_COL_DECIMAL:
-                // What the conversion of a non-empty text does, without the string.
-                v->Set(xeport::CrtWcstod(field, nullptr));
-                continue;
-            default: break;
-            }
-            v->SetStr(field, length);
-            switch (type) {
-            case XE_COL_INT: v->ChangeType(XE_VAR_INTEGER); break;
-            case XE_COL_CURRENCY: v->ChangeType(XE_VAR_CURRENCY); break;
-            case XE_COL_DATE: v->ChangeType(XE_VAR_DATE); break;
-            default: break;
-            }
+            FieldInto(row, col, types[(size_t)col], field, fields.Length(k), scratch, &m_rowArena);
         }
         pos = l.next;
     }

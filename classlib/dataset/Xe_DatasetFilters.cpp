@@ -139,6 +139,11 @@ int Xe_Dataset::RowViewRecord(int position) const {
     return e & kLowBits;
 }
 
+namespace {
+// How far ahead a walk over every record asks for the next records' memory.
+constexpr int kMarkAhead = 16;
+} // namespace
+
 void Xe_Dataset::MarkFiltered(int record, int on) {
     const Xe_Record* r = m_recList.GetItem(record);
     if (!r || (int)(r->GetFlag() & 0x0F00) == (on ? 0x100 : 0)) return;
@@ -198,8 +203,15 @@ LONG Xe_Dataset::UnFilter() {
     }
     if (m_bRowIndex) {
         m_bRowIndex = 0;
-        if (!(IsLogical() && !IsGroup()) && !IsLinkedLive())
-            for (int i = 0; i < m_recList.Count(); ++i) MarkFiltered(i, 0);
+        if (!(IsLogical() && !IsGroup()) && !IsLinkedLive()) {
+            // Every record is visited: its flag word is asked for a few records ahead,
+            // so that the walk does not wait on memory for each record in turn.
+            const int n = m_recList.Count();
+            for (int i = 0; i < n; ++i) {
+                if (i + kMarkAhead < n) __builtin_prefetch(m_recList.GetItem(i + kMarkAhead), 1);
+                MarkFiltered(i, 0);
+            }
+        }
         m_rowHides.clear();
         m_nRowHideLow = -1;
         m_rowView.Clear();
@@ -297,7 +309,8 @@ int Xe_Dataset::TextFilterParts(const WCHAR* text, int& column, Xe_WString& valu
 }
 
 bool Xe_Dataset::TextMatches(int record, int column, const Xe_WString& value) const {
-    const Xe_Variant* v = GetColumnNF(record, column);
+    Xe_Variant scratch;
+    const Xe_Variant* v = PeekColumnNF(record, column, scratch);
     const Xe_WString cell = v ? v->ToString() : Xe_WString();
     return xe_strcmp2W(cell.IsEmpty() ? u"" : (const WCHAR*)cell,
                        value.IsEmpty() ? u"" : (const WCHAR*)value) == 0;
@@ -448,6 +461,35 @@ int Xe_Dataset::ResetBindColIndex() {
 
 // ---------------------------------------------------------------- stored cells
 
+const Xe_Variant* Xe_Dataset::PeekRecordCell(const Xe_Record* record, int column, Xe_Variant& scratch) {
+    if (!record || column < 0 || column >= record->Count()) return nullptr;
+    const Xe_Variant& cell = record->Read(column, scratch);
+    // A plain value comes as its copy, a text or a buffer shared. A list, an object
+    // holder or a reference (boxed) is not the cell a caller may compare or follow as
+    // a copy: those few rows are lent, as is a row laid out already.
+    return &cell == &scratch ? &scratch : record->Lend(column);
+}
+
+const Xe_Variant* Xe_Dataset::PeekColumnNF(int storedRow, int column, Xe_Variant& scratch) const {
+    if (m_nEditable == 0 && m_nLinkMode == 1) return nullptr;
+    if (IsPivot()) return PivotCellNF(storedRow, column, -1);
+    const Xe_Dataset* s = Src();
+    if (!s || column < 0) return nullptr;
+    const int n = s->m_colList.Count();
+    if (storedRow < 0 || column >= n) return column >= n ? ConstCell(column - n) : nullptr;
+    return PeekRecordCell(s->m_recList.GetItem(storedRow), column, scratch);
+}
+
+const Xe_Variant* Xe_Dataset::PeekColumn(int row, int column, Xe_Variant& scratch) const {
+    const Xe_Variant* fixed = nullptr;
+    const int stored = CellRecordAt(row, column, -1, fixed);
+    return stored < 0 ? fixed : PeekRecordCell(StoredRecord(stored), column, scratch);
+}
+
+int Xe_Dataset::ReadColumn(int row, int column, Xe_Variant& out, int p) const {
+    return GetColumn(row, column, out, p);
+}
+
 void Xe_Dataset::GetColumnNF(int storedRow, int column, Xe_Variant& out, int p) const {
     if (IsLinkedLive()) {
         GetColumnNFByLink(storedRow, column, out);
@@ -467,19 +509,19 @@ void Xe_Dataset::GetColumnNF(int storedRow, int column, Xe_Variant& out, int p) 
             return;
         }
         if (storedRow >= m_recList.Count()) return;
-        const Xe_Variant* v = StoredCell(storedRow, column);
-        if (v)
-            out = *v;
-        else
-            out.Clear();
+        StoredValue(storedRow, column, out);
         return;
     }
     // A view gives the shared null value where it finds nothing.
-    const Xe_Variant* v = nullptr;
-    if (storedRow < 0 || column >= n)
-        v = column >= n ? ConstCell(column - n) : nullptr;
-    else if (storedRow < s->m_recList.Count())
-        v = StoredCell(storedRow, column);
+    if (storedRow >= 0 && column < n) {
+        const Xe_Record* r = StoredRecord(storedRow);
+        if (r && column < r->Count())
+            r->Get(column, out);
+        else
+            out = Xe_Variant::_XeNullVariant;
+        return;
+    }
+    const Xe_Variant* v = column >= n ? ConstCell(column - n) : nullptr;
     out = v ? *v : Xe_Variant::_XeNullVariant;
 }
 

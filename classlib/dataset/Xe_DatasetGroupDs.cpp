@@ -95,6 +95,9 @@ int Xe_Dataset::RecalcGroupLoc() {
     const Xe_PtrList* depth0 = static_cast<const Xe_PtrList*>(m_rowLevels.Items(1));
     const int sourceRows = m_pBindDataset->GetRowCountNF();
     int last = 0;
+    // The bound rows are read by copy and the group's rows written by kind, so that
+    // neither is laid out as variants.
+    Xe_Variant source, acc;
     for (int r = 0; r < sourceRows; ++r) {
         if (!m_pBindDataset->m_recList.GetItem(r) || m_pBindDataset->GetRowTypeNF(r) == XE_ROW_DELETE)
             continue;
@@ -108,7 +111,7 @@ int Xe_Dataset::RecalcGroupLoc() {
             Xe_Record fresh(columns + 1);
             for (int c = 0; c < columns; ++c)
                 if (infos[c]->m_nKeyRole >= 16 && infos[c]->m_nBindColIdx >= 0)
-                    if (const Xe_Variant* v = m_pBindDataset->GetColumnNF(r, infos[c]->m_nBindColIdx))
+                    if (const Xe_Variant* v = m_pBindDataset->PeekColumnNF(r, infos[c]->m_nBindColIdx, source))
                         fresh.SetColumn(c, v);
             const Xe_Variant zero((LONG)0);
             fresh.SetColumn(columns, &zero);
@@ -116,13 +119,19 @@ int Xe_Dataset::RecalcGroupLoc() {
         }
         Xe_Record* row = m_recList.GetSafeItem(combo, m_rowArena);
         if (!row) continue;
-        const Xe_Variant* counted = row->GetItem(columns);
+        const Xe_Variant* counted = PeekRecordCell(row, columns, acc);
         const int n = (counted ? (int)counted->ToInteger() : 0) + 1;
         for (int c = 0; c < columns; ++c) {
             if (infos[c]->m_nKeyRole > 16 || infos[c]->m_nBindColIdx < 0) continue;
+            const Xe_Variant* value = m_pBindDataset->PeekColumnNF(r, infos[c]->m_nBindColIdx, source);
+            if (PeekRecordCell(row, c, acc) == &acc) {
+                Accumulate(*infos[c], acc, value, n);
+                row->SetColumn(c, &acc);
+                continue;
+            }
             Xe_Variant* cell = row->GetSafeItem(c);
             if (!cell) continue;
-            Accumulate(*infos[c], *cell, m_pBindDataset->GetColumnNF(r, infos[c]->m_nBindColIdx), n);
+            Accumulate(*infos[c], *cell, value, n);
         }
         const Xe_Variant count((LONG)n);
         row->SetColumn(columns, &count);
@@ -185,9 +194,10 @@ int Xe_Dataset::GroupTableReset() {
 int Xe_Dataset::GroupRangeSingleKey(int from, int to, int, int column) const {
     const Xe_Variant* first = nullptr;
     bool seen = false;
+    Xe_Variant kept, scratch;
     for (int p = from; p < to; ++p) {
         if (MapPosition(p) < 0) continue;
-        const Xe_Variant* v = GetColumn(p, column);
+        const Xe_Variant* v = PeekColumn(p, column, seen ? scratch : kept);
         if (!seen) {
             first = v;
             seen = true;

@@ -137,11 +137,15 @@ int Xe_Dataset::RecalcGroup() {
     }
     // The key cells of each entry, looked up once (null for a null cell).
     const size_t width = keyColumns.size();
+    // A cell of a row stored by kind is read into its own copy, so that grouping lays
+    // no row out as variants.
     std::vector<const Xe_Variant*> keyCells((size_t)n * width);
+    std::vector<Xe_Variant> copies((size_t)n * width);
     for (int i = 0; i < n; ++i) {
         const int r = records[(size_t)i];
         for (size_t k = 0; k < width; ++k) {
-            const Xe_Variant* v = r >= 0 ? GetColumnNF(r, keyColumns[k]) : nullptr;
+            Xe_Variant& copy = copies[(size_t)i * width + k];
+            const Xe_Variant* v = r >= 0 ? PeekColumnNF(r, keyColumns[k], copy) : nullptr;
             keyCells[(size_t)i * width + k] = IsNullCell(v) ? nullptr : v;
         }
     }
@@ -239,11 +243,12 @@ int Xe_Dataset::IsSingleGroupKey(int from, int to, int level, int column) const 
     to = std::min(to, n - 1);
     const Xe_Variant* first = nullptr;
     bool seen = false;
+    Xe_Variant kept, scratch;
     for (int p = from; p <= to; ++p) {
         const int e = pairs ? work.GetItem2(p, 0) : work.Items(p);
         if (LevelOf(e) != level) continue;
         const int record = ViewRecord(e & kLowBits);
-        const Xe_Variant* v = record >= 0 ? GetColumnNF(record, column) : nullptr;
+        const Xe_Variant* v = record >= 0 ? PeekColumnNF(record, column, seen ? scratch : kept) : nullptr;
         if (!seen) {
             first = v;
             seen = true;
@@ -293,9 +298,10 @@ void Xe_Dataset::GetCnn(int column, int from, int to, Xe_Variant& out, int pivot
         const Xe_Variant* c = ConstCell(column - n);
         if (!IsNullCell(c)) count = GetCount(from, to);
     } else {
+        Xe_Variant scratch;
         for (int p = std::max(from, 0); p < to; ++p) {
             const int record = ViewRecord(p);
-            if (record >= 0 && !IsNullCell(GetColumnNF(record, column))) ++count;
+            if (record >= 0 && !IsNullCell(PeekColumnNF(record, column, scratch))) ++count;
         }
     }
     out = (LONG)count;
@@ -342,7 +348,8 @@ int Xe_Dataset::SubSumValue(int position, int column, Xe_Variant& out) const {
     if (!SubSumRange(position, level, named, from, to)) return 0;
     const int record = ViewRecord(named);
     auto namedCell = [&]() {
-        const Xe_Variant* v = record >= 0 ? GetColumnNF(record, column) : nullptr;
+        Xe_Variant scratch;
+        const Xe_Variant* v = record >= 0 ? PeekColumnNF(record, column, scratch) : nullptr;
         if (v)
             out = *v;
         else

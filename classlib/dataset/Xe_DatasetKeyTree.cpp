@@ -34,17 +34,16 @@ int Xe_Dataset::KeyColumn(int entry) const {
     return column;
 }
 
-const Xe_Variant* Xe_Dataset::KeyCell(int record, int boundColumn) const {
+const Xe_Variant* Xe_Dataset::KeyCell(int record, int boundColumn, Xe_Variant& scratch) const {
     const Xe_Dataset* b = m_pBindDataset;
     if (!b) return nullptr;
     // Every search step reads a cell: a plain bound dataset is read straight from
     // its rows, anything else through the no-filter read.
     if (!b->IsLogical() && !(b->m_nEditable == 0 && b->m_nLinkMode == 1) && boundColumn >= 0 &&
         boundColumn < b->m_colList.Count()) {
-        const Xe_Record* r = b->m_recList.GetItem(record);
-        return r ? r->GetItem(boundColumn) : nullptr;
+        return PeekRecordCell(b->m_recList.GetItem(record), boundColumn, scratch);
     }
-    return b->GetColumnNF(record, boundColumn);
+    return b->PeekColumnNF(record, boundColumn, scratch);
 }
 
 Xe_KeyNode* Xe_Dataset::NewKeyNode() {
@@ -57,9 +56,10 @@ int Xe_Dataset::_Fibonacci_Search(const Xe_KeyNode* node, int lo, int hi, int co
     hi = std::min(hi, node->Count());
     lo = std::max(lo, 1);
     const bool isNull = !value || value->vt == XE_VAR_NULL;
+    Xe_Variant scratch;
     while (hi - lo > 2) {
         const int m = lo + (hi - lo) * 618 / 1000;
-        const int c = direction * KeyCompare(value, KeyCell((int)node->pairs[m].first, column));
+        const int c = direction * KeyCompare(value, KeyCell((int)node->pairs[m].first, column, scratch));
         if (!isNull && c > 0)
             lo = m + 1;
         else if (!isNull && c == 0)
@@ -68,7 +68,7 @@ int Xe_Dataset::_Fibonacci_Search(const Xe_KeyNode* node, int lo, int hi, int co
             hi = m;
     }
     for (; lo < hi; ++lo) {
-        const int c = direction * KeyCompare(value, KeyCell((int)node->pairs[lo].first, column));
+        const int c = direction * KeyCompare(value, KeyCell((int)node->pairs[lo].first, column, scratch));
         if (c == 0) return lo;
         if (c < 0) break;
     }
@@ -85,10 +85,11 @@ int Xe_Dataset::PivotIndex_FindByRec(const Xe_PtrList* depth0, const Xe_IntList&
         return -1;
     }
     int depth = 0, pos = 0, result = -1;
+    Xe_Variant scratch;
     for (; depth < k; ++depth) {
         const int column = KeyColumn(keys.Items(k - 1 - depth));
         const int found =
-            _Fibonacci_Search(node, 1, node->Count(), column, 1, KeyCell(record, column));
+            _Fibonacci_Search(node, 1, node->Count(), column, 1, KeyCell(record, column, scratch));
         if (found <= 0) {
             pos = -found;
             break;

@@ -332,8 +332,9 @@ int Xe_Dataset::PivotCellRecord(int tableRow, int tableColumn) const {
     return RowIdx().GetItem2(cell, 0) & kLowBits;
 }
 
-const Xe_Variant* Xe_Dataset::PivotValue(int record, int v) const {
-    return record < 0 || v < 0 || !m_pBindDataset ? nullptr : m_pBindDataset->GetColumnNF(record, v);
+const Xe_Variant* Xe_Dataset::PivotValue(int record, int v, Xe_Variant& scratch) const {
+    return record < 0 || v < 0 || !m_pBindDataset ? nullptr
+                                                  : m_pBindDataset->PeekColumnNF(record, v, scratch);
 }
 
 int Xe_Dataset::GetPivotRowLevel(int pivotRow) const {
@@ -406,15 +407,16 @@ int Xe_Dataset::SetPivotRowKey(int record, int row, int col) {
     if (!m_pBindDataset) return 0;
     const int source = GetRealPivotRowPos(row, -1);
     if (source < 0) return 0;
+    Xe_Variant scratch;
     for (int i = 0; i < m_groupKeys.Count(); ++i) {
         const int c = ColumnOf(m_groupKeys.Items(i));
-        m_pBindDataset->SetColumnNF(record, c, m_pBindDataset->GetColumnNF(source, c));
+        m_pBindDataset->SetColumnNF(record, c, m_pBindDataset->PeekColumnNF(source, c, scratch));
     }
     const int header = GetRealPivotRowPos(-1, col);
     if (header < 0) return 0;
     for (int i = 0; i < m_pivotKeys.Count(); ++i) {
         const int c = ColumnOf(m_pivotKeys.Items(i));
-        m_pBindDataset->SetColumnNF(record, c, m_pBindDataset->GetColumnNF(header, c));
+        m_pBindDataset->SetColumnNF(record, c, m_pBindDataset->PeekColumnNF(header, c, scratch));
     }
     return 1;
 }
@@ -488,8 +490,9 @@ void Xe_Dataset::PivotDownColumn(int column, int from, int to, int useLocal, Vis
         if (mode != 0 && at < 0 && Walk == 0)                                                 \
             return GetPivotTableColCount() * PivotPositions(useLocal);                        \
         int n = 0;                                                                            \
+        Xe_Variant scratch;                                                                   \
         auto visit = [&](int record) {                                                        \
-            if (mode != 0 || (record >= 0 && (v < 0 || !IsNull(PivotValue(record, v))))) ++n; \
+            if (mode != 0 || (record >= 0 && (v < 0 || !IsNull(PivotValue(record, v, scratch))))) ++n; \
         };                                                                                    \
         if (Walk == 0) PivotAlongRow(at, from, to, useLocal, visit);                          \
         else PivotDownColumn(at, from, to, useLocal, visit);                                  \
@@ -499,8 +502,9 @@ void Xe_Dataset::PivotDownColumn(int column, int from, int to, int useLocal, Vis
         const {                                                                               \
         if (!IsPivot() || !m_pBindDataset || v < 0) return 0.0;                               \
         double s = 0.0;                                                                       \
+        Xe_Variant scratch;                                                                   \
         auto visit = [&](int record) {                                                        \
-            const Xe_Variant* x = PivotValue(record, v);                                      \
+            const Xe_Variant* x = PivotValue(record, v, scratch);                                      \
             if (!IsNull(x)) s += x->ToDouble();                                               \
         };                                                                                    \
         if (Walk == 0) PivotAlongRow(at, from, to, useLocal, visit);                          \
@@ -516,9 +520,10 @@ void Xe_Dataset::PivotDownColumn(int column, int from, int to, int useLocal, Vis
                                            int useLocal) const {                              \
         double m = kHuge;                                                                     \
         if (!IsPivot() || !m_pBindDataset || v < 0) return m;                                 \
+        Xe_Variant scratch;                                                                   \
         auto visit = [&](int record) {                                                        \
             if (record < 0 && mode == 0) return;                                              \
-            const Xe_Variant* x = PivotValue(record, v);                                      \
+            const Xe_Variant* x = PivotValue(record, v, scratch);                                      \
             m = std::min(m, IsNull(x) ? 0.0 : x->ToDouble());                                 \
         };                                                                                    \
         if (Walk == 0) PivotAlongRow(at, from, to, useLocal, visit);                          \
@@ -529,9 +534,10 @@ void Xe_Dataset::PivotDownColumn(int column, int from, int to, int useLocal, Vis
                                            int useLocal) const {                              \
         double m = -kHuge;                                                                    \
         if (!IsPivot() || !m_pBindDataset || v < 0) return m;                                 \
+        Xe_Variant scratch;                                                                   \
         auto visit = [&](int record) {                                                        \
             if (record < 0 && mode == 0) return;                                              \
-            const Xe_Variant* x = PivotValue(record, v);                                      \
+            const Xe_Variant* x = PivotValue(record, v, scratch);                                      \
             m = std::max(m, IsNull(x) ? 0.0 : x->ToDouble());                                 \
         };                                                                                    \
         if (Walk == 0) PivotAlongRow(at, from, to, useLocal, visit);                          \
@@ -541,14 +547,16 @@ void Xe_Dataset::PivotDownColumn(int column, int from, int to, int useLocal, Vis
     void Xe_Dataset::GetPivot##Name##Min(Xe_Variant& out, int v, int at, int, int from, int to, \
                                          int useLocal) const {                                \
         if (!IsPivot() || !m_pBindDataset || v < 0) return;                                   \
-        auto visit = [&](int record) { KeepExtreme(out, PivotValue(record, v), XE_VAROP_LE); }; \
+        Xe_Variant scratch;                                                                   \
+        auto visit = [&](int record) { KeepExtreme(out, PivotValue(record, v, scratch), XE_VAROP_LE); }; \
         if (Walk == 0) PivotAlongRow(at, from, to, useLocal, visit);                          \
         else PivotDownColumn(at, from, to, useLocal, visit);                                  \
     }                                                                                         \
     void Xe_Dataset::GetPivot##Name##Max(Xe_Variant& out, int v, int at, int, int from, int to, \
                                          int useLocal) const {                                \
         if (!IsPivot() || !m_pBindDataset || v < 0) return;                                   \
-        auto visit = [&](int record) { KeepExtreme(out, PivotValue(record, v), XE_VAROP_GE); }; \
+        Xe_Variant scratch;                                                                   \
+        auto visit = [&](int record) { KeepExtreme(out, PivotValue(record, v, scratch), XE_VAROP_GE); }; \
         if (Walk == 0) PivotAlongRow(at, from, to, useLocal, visit);                          \
         else PivotDownColumn(at, from, to, useLocal, visit);                                  \
     }
@@ -625,8 +633,9 @@ int Xe_Dataset::PivotCellValue(int row, int v, Xe_Variant& out, int c) const {
         }
         return 1;
     }
+    Xe_Variant scratch;
     auto valueOf = [&](int record) {
-        const Xe_Variant* x = record < 0 ? nullptr : bound->GetColumnNF(record, v);
+        const Xe_Variant* x = record < 0 ? nullptr : bound->PeekColumnNF(record, v, scratch);
         if (x) out = *x;
         else out.Clear();
         return 1;

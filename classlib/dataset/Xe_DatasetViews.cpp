@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <deque>
+#include <string>
 #include <vector>
 
 #include <xeport/crtlocale.h>
@@ -72,6 +74,12 @@ int Xe_Dataset::ViewRecord(int position) const {
 
 namespace {
 
+const Xe_Variant* Target(const Xe_Variant* v) {
+    for (int depth = 0; v->vt == XE_VAR_REFERENCE && v->GetConstReference() && depth < 64; ++depth)
+        v = v->GetConstReference();
+    return v;
+}
+
 // One key comparison of two cells, nulls placed by nullsLast.
 int CompareCells(const Xe_Variant* a, const Xe_Variant* b, int d, int nullsLast) {
     const bool an = IsNullCell(a), bn = IsNullCell(b);
@@ -79,9 +87,14 @@ int CompareCells(const Xe_Variant* a, const Xe_Variant* b, int d, int nullsLast)
     if (an && !bn) return nullsLast ? d : -d;
     if (an && bn) return 0;
     int c;
+    const unsigned short ak = Target(a)->vt, bk = Target(b)->vt;
     // Strings compare in place: no copy of either text per comparison.
     if (a->vt == XE_VAR_STRING && b->vt == XE_VAR_STRING)
         c = xe_strcmpW(*a->GetConstStr(), *b->GetConstStr());
+    else if (ak != bk)
+        // Values of two kinds compare unequal both ways round, which leaves the
+        // partition no order to end on: they go by kind, as the key trees order them.
+        c = ak < bk ? -1 : 1;
     else
         c = a->Compare(*b);
     return c == 0 ? 0 : c < 0 ? -d : d;
@@ -151,7 +164,8 @@ int Xe_Dataset::_CompareRecord(const int* columns, int keyCount, int rowA, int r
     if (rowA == rowB) return 0;
     for (int k = 0; k < keyCount; ++k) {
         if (columns[k] < 0) continue;
-        const int c = CompareCells(GetColumnNF(rowA, columns[k]), GetColumnNF(rowB, columns[k]),
+        Xe_Variant a, b;
+        const int c = CompareCells(PeekColumnNF(rowA, columns[k], a), PeekColumnNF(rowB, columns[k], b),
                                    directions[k], nullsLast);
         if (c != 0) return c;
     }
@@ -167,26 +181,36 @@ enum KeyKind { kKeyVariant, kKeyInteger, kKeyDecimal, kKeyDouble, kKeyText, kKey
 // A key cell prepared once per sort, so that comparisons read only the contiguous
 // keys: integers and currency amounts in hi, decimals and dates as doubles in hi,
 // texts (in the "C" locale's code-unit order) as their first eight code units,
-// big-endian in hi and lo, the rest read from the cell only on a tie; texts in
+// big-endian in hi and lo, the rest read from the text only on a tie; texts in
 // other locales as the offset (hi) and length (lo) of their collation key among the
 // sort's keys.
 struct SortKey {
     uint64_t hi, lo;
-    const Xe_Variant* cell; // null for a null cell
+    // Null for a null cell. Else the cell's variant for a column compared as
+    // variants, the cell's text for a text column, and for a number any address.
+    const void* cell;
 };
 
-const WCHAR* TextOf(const Xe_Variant* v) {
-    const WCHAR* s = *v->GetConstStr();
-    return s ? s : u"";
+const Xe_Variant* VarOf(const SortKey& key) {
+    return static_cast<const Xe_Variant*>(key.cell);
 }
 
-KeyKind KindOf(const std::vector<SortKey>& keys, size_t width, size_t k, size_t rows) {
+const WCHAR* TextOf(const Xe_WString* s) {
+    const WCHAR* t = s ? (const WCHAR*)*s : nullptr;
+    return t ? t : u"";
+}
+
+const WCHAR* TextOf(const SortKey& key) {
+    return static_cast<const WCHAR*>(key.cell);
+}
+
+// The kind of a column from the codes of its non-null cells.
+KeyKind KindOf(const std::vector<unsigned short>& codes) {
     unsigned short vt = XE_VAR_NULL;
-    for (size_t r = 0; r < rows; ++r) {
-        const Xe_Variant* v = keys[r * width + k].cell;
-        if (!v) continue;
-        if (vt == XE_VAR_NULL) vt = v->vt;
-        else if (v->vt != vt) return kKeyVariant;
+    for (unsigned short code : codes) {
+        if (code == XE_VAR_NULL) continue;
+        if (vt == XE_VAR_NULL) vt = code;
+        else if (code != vt) return kKeyVariant;
     }
     switch (vt) {
     case XE_VAR_INTEGER:
@@ -198,30 +222,50 @@ KeyKind KindOf(const std::vector<SortKey>& keys, size_t width, size_t k, size_t 
     }
 }
 
+void PrepareText(SortKey& key, const WCHAR* s) {
+    uint64_t units[2] = {0, 0};
+    for (int i = 0; i < 8 && s[i]; ++i) units[i / 4] |= (uint64_t)s[i] << (48 - 16 * (i % 4));
+    key.hi = units[0];
+    key.lo = units[1];
+    key.cell = s;
+}
+
+void PrepareDouble(SortKey& key, double d) {
+    std::memcpy(&key.hi, &d, sizeof d);
+}
+
+// A key from a variant the dataset hands out (constants, pivot cells).
 void Prepare(SortKey& key, KeyKind kind) {
-    const Xe_Variant* v = key.cell;
+    const Xe_Variant* v = VarOf(key);
     if (!v) return;
     switch (kind) {
-    case kKeyInteger: {
-        const int64_t x =
-            v->vt == XE_VAR_CURRENCY ? v->GetConstCurrency()->GetAmount() : v->ToInteger();
-        key.hi = (uint64_t)x;
+    case kKeyInteger:
+        key.hi = (uint64_t)(v->vt == XE_VAR_CURRENCY ? v->GetConstCurrency()->GetAmount()
+                                                     : (int64_t)v->ToInteger());
         break;
-    }
     case kKeyDecimal:
-    case kKeyDouble: {
-        const double d = v->vt == XE_VAR_DATE ? v->GetConstDateTime()->ToDouble() : v->ToDouble();
-        std::memcpy(&key.hi, &d, sizeof d);
+    case kKeyDouble:
+        PrepareDouble(key, v->vt == XE_VAR_DATE ? v->GetConstDateTime()->ToDouble() : v->ToDouble());
         break;
+    case kKeyText:
+    case kKeyCollated: PrepareText(key, TextOf(v->GetConstStr())); break;
+    default: break;
     }
-    case kKeyText: {
-        const WCHAR* s = TextOf(v);
-        uint64_t units[2] = {0, 0};
-        for (int i = 0; i < 8 && s[i]; ++i) units[i / 4] |= (uint64_t)s[i] << (48 - 16 * (i % 4));
-        key.hi = units[0];
-        key.lo = units[1];
+}
+
+// The same key read by kind from the record, which stays laid out by kind.
+void Prepare(SortKey& key, KeyKind kind, const Xe_Record& r, int column) {
+    switch (kind) {
+    case kKeyInteger:
+        key.hi = (uint64_t)(r.Code(column) == XE_VAR_CURRENCY ? r.Currency(column).GetAmount()
+                                                              : (int64_t)r.Integer(column));
         break;
-    }
+    case kKeyDecimal:
+    case kKeyDouble:
+        PrepareDouble(key, r.Code(column) == XE_VAR_DATE ? r.Date(column).ToDouble() : r.Decimal(column));
+        break;
+    case kKeyText:
+    case kKeyCollated: PrepareText(key, TextOf(r.Str(column))); break;
     default: break;
     }
 }
@@ -251,8 +295,8 @@ int ComparePrepared(const SortKey& a, const SortKey& b, KeyKind kind, const unsi
         if (a.lo != b.lo) return a.lo < b.lo ? -1 : 1;
         // Both end within the first eight units, or both go on past them.
         if ((a.lo & 0xFFFF) == 0) return 0;
-        const WCHAR* x = TextOf(a.cell) + 8;
-        const WCHAR* y = TextOf(b.cell) + 8;
+        const WCHAR* x = TextOf(a) + 8;
+        const WCHAR* y = TextOf(b) + 8;
         for (;; ++x, ++y) {
             if (*x != *y) return *x < *y ? -1 : 1;
             if (!*x) return 0;
@@ -268,35 +312,94 @@ LONG Xe_Dataset::_qsort(const int* columns, int keyCount, int first, int last,
                         const int* directions, int nullsLast) {
     if (last <= first) return 0;
     // The key cells of each row are prepared once and travel with a permutation of
-    // the rows; the records are put in their new order once at the end.
+    // the rows; the records are put in their new order once at the end. Stored
+    // cells are read by kind from their records, so that no row is laid out as
+    // variants for the sort.
     const int n = last - first + 1;
     std::vector<int> used;
     for (int k = 0; k < keyCount; ++k)
         if (columns[k] >= 0) used.push_back(k);
     const size_t width = used.size();
+    const Xe_Dataset* s = Src();
+    const bool readsRecords = s && !IsPivot() && !(m_nEditable == 0 && m_nLinkMode == 1);
+    const int stored = readsRecords ? s->m_colList.Count() : 0;
+    std::vector<const Xe_Record*> records;
+    if (readsRecords) {
+        records.resize((size_t)n);
+        for (int r = 0; r < n; ++r) records[(size_t)r] = s->m_recList.GetItem(first + r);
+    }
     std::vector<SortKey> keys((size_t)n * width);
-    for (int r = 0; r < n; ++r)
-        for (size_t k = 0; k < width; ++k) {
-            const Xe_Variant* v = GetColumnNF(first + r, columns[used[k]]);
-            keys[(size_t)r * width + k] = SortKey{0, 0, IsNullCell(v) ? nullptr : v};
-        }
     std::vector<KeyKind> kinds(width);
     std::vector<int> dirs(width);
     std::vector<unsigned char> collated;
+    std::vector<unsigned short> codes((size_t)n);
+    // Copies of the cells of a column of mixed kinds, compared as variants.
+    std::deque<Xe_Variant> copies;
     for (size_t k = 0; k < width; ++k) {
-        kinds[k] = KindOf(keys, width, k, (size_t)n);
+        const int column = columns[used[k]];
         dirs[k] = directions[used[k]];
+        const bool byKind = column < stored;
+        for (int r = 0; r < n; ++r) {
+            SortKey& key = keys[(size_t)r * width + k];
+            if (byKind) {
+                const Xe_Record* rec = records[(size_t)r];
+                codes[(size_t)r] = rec ? rec->Code(column) : (unsigned short)XE_VAR_NULL;
+                key = SortKey{0, 0, codes[(size_t)r] == XE_VAR_NULL ? nullptr : rec};
+            } else {
+                const Xe_Variant* v = GetColumnNF(first + r, column);
+                codes[(size_t)r] = IsNullCell(v) ? (unsigned short)XE_VAR_NULL : v->vt;
+                key = SortKey{0, 0, IsNullCell(v) ? nullptr : v};
+            }
+        }
+        kinds[k] = KindOf(codes);
+        for (int r = 0; r < n; ++r) {
+            SortKey& key = keys[(size_t)r * width + k];
+            if (!key.cell) continue;
+            if (!byKind) {
+                Prepare(key, kinds[k]);
+            } else if (kinds[k] != kKeyVariant) {
+                Prepare(key, kinds[k], *records[(size_t)r], column);
+            } else {
+                copies.emplace_back();
+                key.cell = PeekRecordCell(records[(size_t)r], column, copies.back());
+            }
+        }
+        if (kinds[k] == kKeyText) {
+            // Texts that all start alike are keyed past what they share, so that
+            // the first eight units tell them apart; the order stays that of the
+            // whole texts.
+            const WCHAR* lead = nullptr;
+            size_t shared = 0;
+            for (int r = 0; r < n; ++r) {
+                const SortKey& key = keys[(size_t)r * width + k];
+                if (!key.cell) continue;
+                const WCHAR* text = TextOf(key);
+                if (!lead) {
+                    lead = text;
+                    shared = std::char_traits<char16_t>::length(text);
+                    continue;
+                }
+                size_t i = 0;
+                while (i < shared && text[i] == lead[i]) ++i;
+                shared = i;
+                if (shared == 0) break;
+            }
+            if (shared > 0)
+                for (int r = 0; r < n; ++r) {
+                    SortKey& key = keys[(size_t)r * width + k];
+                    if (key.cell) PrepareText(key, TextOf(key) + shared);
+                }
+        }
         if (kinds[k] == kKeyCollated) {
             // One collation key per cell, in place of collating it at every step.
             for (int r = 0; r < n; ++r) {
                 SortKey& key = keys[(size_t)r * width + k];
                 if (!key.cell) continue;
+                const WCHAR* text = TextOf(key);
                 key.hi = collated.size();
-                xeport::CrtSortKey(TextOf(key.cell), -1, collated);
+                xeport::CrtSortKey(text, -1, collated);
                 key.lo = collated.size() - key.hi;
             }
-        } else if (kinds[k] != kKeyVariant) {
-            for (int r = 0; r < n; ++r) Prepare(keys[(size_t)r * width + k], kinds[k]);
         }
     }
     std::vector<int> perm((size_t)n);
@@ -314,7 +417,7 @@ LONG Xe_Dataset::_qsort(const int* columns, int keyCount, int first, int last,
                 return c;
             }
             if (kinds[k] == kKeyVariant) {
-                c = CompareCells(a[k].cell, b[k].cell, d, nullsLast);
+                c = CompareCells(VarOf(a[k]), VarOf(b[k]), d, nullsLast);
                 if (c != 0) return c;
                 continue;
             }
@@ -554,9 +657,10 @@ void Xe_Dataset::GetSum(int column, int from, int to, Xe_Variant& out, int p) co
         return;
     }
     if (IsBoundView()) to = std::min(to, GetRowCount());
+    Xe_Variant scratch;
     SumCells(column, from, to, out, [&](int p, const Xe_Variant** cell) {
         if (ViewRecord(p) < 0) return 0;
-        *cell = GetColumn(p, column);
+        *cell = PeekColumn(p, column, scratch);
         return 1;
     });
 }
@@ -580,9 +684,10 @@ void Xe_Dataset::GetSumNF(int column, int from, int to, Xe_Variant& out, int p) 
         out = c && count > 0 ? c->ToDouble() * count : 0.0;
         return;
     }
+    Xe_Variant scratch;
     SumCells(column, from, std::min(to, rows), out, [&](int p, const Xe_Variant** cell) {
         if (p < 0 || p >= rows) return 0;
-        *cell = GetColumnNF(p, column);
+        *cell = PeekColumnNF(p, column, scratch);
         return 1;
     });
 }
@@ -601,16 +706,18 @@ void KeepExtreme(Xe_Variant& acc, const Xe_Variant* v, short op) {
 void Xe_Dataset::GetExtreme(int column, int from, int to, Xe_Variant& acc, short op) const {
     if (IsPivot() || column < 0) return;
     if (IsBoundView()) to = std::min(to, GetRowCount());
+    Xe_Variant scratch;
     for (int p = std::max(from, 0); p < to; ++p) {
         if (ViewRecord(p) < 0) continue;
-        KeepExtreme(acc, GetColumn(p, column), op);
+        KeepExtreme(acc, PeekColumn(p, column, scratch), op);
     }
 }
 
 void Xe_Dataset::GetExtremeNF(int column, int from, int to, Xe_Variant& acc, short op) const {
     if (IsPivot() || column < 0) return;
     to = std::min(to, GetRowCountNF());
-    for (int r = std::max(from, 0); r < to; ++r) KeepExtreme(acc, GetColumnNF(r, column), op);
+    Xe_Variant scratch;
+    for (int r = std::max(from, 0); r < to; ++r) KeepExtreme(acc, PeekColumnNF(r, column, scratch), op);
 }
 
 void Xe_Dataset::GetMax(int column, int from, int to, Xe_Variant& acc, int p) const {
@@ -716,13 +823,14 @@ int Xe_Dataset::LookupRows(const Xe_WString& columnId, const Xe_WString& text, i
         if (end > start) want.Set((const WCHAR*)text + start, end - start);
     }
     const bool findNull = !pattern && (const WCHAR*)text == nullptr;
+    Xe_Variant scratch;
     for (int p = from; p < to; ++p) {
         const Xe_Variant* v;
         if (stored) {
-            v = GetColumnNF(p, column);
+            v = PeekColumnNF(p, column, scratch);
         } else {
             if (ViewRecord(p) < 0) continue;
-            v = GetColumn(p, column);
+            v = PeekColumn(p, column, scratch);
         }
         if (findNull) {
             if (IsNullCell(v)) return p;
@@ -772,8 +880,10 @@ const Xe_Variant* Xe_Dataset::LookupDataText(const Xe_WString& keyColumnId,
     if (key < 0 || value < 0) return nullptr;
     const bool hasChars = !keyText.IsEmpty();
     const WCHAR* want = hasChars ? (const WCHAR*)keyText : u"";
+    // The found row's value cell is handed out by address: that one row is lent.
+    Xe_Variant scratch;
     for (int r = 0; r < m_recList.Count(); ++r) {
-        const Xe_Variant* k = GetColumnNF(r, key);
+        const Xe_Variant* k = PeekColumnNF(r, key, scratch);
         if (!k || (!hasChars && k->vt == XE_VAR_NULL)) continue;
         Xe_WString converted;
         const Xe_WString& cell = CellText(*k, converted);

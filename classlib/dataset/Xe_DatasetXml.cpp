@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <xeport/crtlocale.h>
@@ -92,6 +93,18 @@ bool ColumnFrom(const Xe_NamedStrList& a, bool group, Xe_ColInfo& c) {
     return true;
 }
 
+// Whether a column's cells hold their value texts as they are.
+bool KeptAsText(int columnType) {
+    switch (columnType) {
+    case XE_COL_INT:
+    case XE_COL_DECIMAL:
+    case XE_COL_CURRENCY:
+    case XE_COL_DATE:
+    case XE_COL_BLOB: return false;
+    default: return true;
+    }
+}
+
 bool KeepsEmptyText(int columnType) {
     switch (columnType) {
     case 1: case 3: case 6: case 7: case 10: case 11: case 12: return true;
@@ -99,28 +112,67 @@ bool KeepsEmptyText(int columnType) {
     }
 }
 
+// Where a value read from a text goes: a variant, or a record's cell set by kind.
+struct IntoVariant {
+    Xe_Variant& v;
+    void Integer(LONG n) { v.Set(n); }
+    void Decimal(double x) { v.Set(x); }
+    void Currency(const Xe_Currency& c) { v.Set(c); }
+    void Date(const Xe_DateTime& d) { v.Set(d); }
+    void Binary(const Xe_Buffer& b) { v.SetBinary(b); }
+    void Text(const Xe_WString& t) { v.Set(t); }
+};
+
+// The cells of a record being read are fresh values, never references, so setting
+// one by kind is what assigning it as a variant gives. copy: texts are copied into
+// that arena (the rows') rather than shared, for texts of a document tree, whose
+// pieces would otherwise keep the tree's memory for as long as the cells live.
+struct IntoCell {
+    Xe_Record& r;
+    int col;
+    Xe_SlabArena* copy = nullptr;
+    void Integer(LONG n) { r.SetInteger(col, n); }
+    void Decimal(double x) { r.SetDecimal(col, x); }
+    void Currency(const Xe_Currency& c) { r.SetCurrency(col, c); }
+    void Date(const Xe_DateTime& d) { r.SetDate(col, d); }
+    void Binary(const Xe_Buffer& b) { r.SetBinary(col, b); }
+    void Text(const Xe_WString& t) {
+        if (!copy) {
+            r.SetStr(col, t);
+            return;
+        }
+        Xe_WString own;
+        own.SetIn(t, t.GetLength(), copy);
+        r.SetStr(col, own);
+    }
+};
+
 // A cell's value from its text by the column type.
-void CellFrom(const Xe_WString& text, int columnType, int lcid, Xe_Variant& out) {
-    out.Clear();
+template <class Into> void CellFrom(const Xe_WString& text, int columnType, int lcid, Into out) {
     switch (columnType) {
-    case XE_COL_INT: out.Set((LONG)text.ToInteger()); break;
-    case XE_COL_DECIMAL: out.Set(ToDoubleForLang(text, lcid)); break;
-    case XE_COL_CURRENCY: out.SetCurrency((const WCHAR*)text); break;
+    case XE_COL_INT: out.Integer((LONG)text.ToInteger()); break;
+    case XE_COL_DECIMAL: out.Decimal(ToDoubleForLang(text, lcid)); break;
+    case XE_COL_CURRENCY: out.Currency(Xe_Currency((const WCHAR*)text)); break;
     case XE_COL_DATE: {
         Xe_DateTime d;
         d.SetDateTime((const WCHAR*)text);
-        out.Set(d);
+        out.Date(d);
         break;
     }
     case XE_COL_BLOB: {
         const Xe_AString b64(text, -1, 0);
         Xe_Buffer bytes;
         bytes.DecodeBase64(b64, b64.GetLength());
-        out.SetBinary(bytes);
+        out.Binary(bytes);
         break;
     }
-    default: out.Set(text); break;
+    default: out.Text(text); break;
     }
+}
+
+void CellFrom(const Xe_WString& text, int columnType, int lcid, Xe_Variant& out) {
+    out.Clear();
+    CellFrom(text, columnType, lcid, IntoVariant{out});
 }
 
 // A constant column's value by its variant type; an empty text gives null.
@@ -151,13 +203,14 @@ Xe_WString ValueText(const Xe_DOMElement& e) {
 
 // A cell from its value element's text and kind: an empty text keeps an empty
 // string in the text columns only for an element without content.
-void ValueFrom(const Xe_WString& text, int kind, int columnType, int lcid, Xe_Variant& cell) {
+void ValueFrom(const Xe_WString& text, int kind, int columnType, int lcid, Xe_Record& row, int col,
+               Xe_SlabArena* copy = nullptr) {
     if (!text.IsEmpty())
-        CellFrom(text, columnType, lcid, cell);
+        CellFrom(text, columnType, lcid, IntoCell{row, col, copy});
     else if (kind == XE_DOM_ELEMENT && KeepsEmptyText(columnType))
-        cell.Set(Xe_WString(u""));
+        row.SetStr(col, Xe_WString(u""));
     else
-        cell.Clear();
+        row.Set(col, nullptr, 1);
 }
 
 // A "column" element: a constant column with its text read by the type named.
@@ -390,6 +443,7 @@ int Xe_Dataset::SaveDataXml2(Xe_DOMElement& target, int withDeclaration, int mod
         target.AddChildElement(ds);
         return 1;
     }
+    Xe_Variant cell;
     for (int i = 0; i < m_recList.Count(); ++i) {
         const Xe_Record& r = *m_recList.GetItemNN(i);
         const int t = r.GetType();
@@ -401,14 +455,16 @@ int Xe_Dataset::SaveDataXml2(Xe_DOMElement& target, int withDeclaration, int mod
         if (mode != 0 && t == XE_ROW_INSERT) AddAttr(rec, u"type", Xe_WString(u"insert"));
         if (mode != 0 && t == XE_ROW_UPDATE) AddAttr(rec, u"type", Xe_WString(u"update"));
         for (int k = 0; k < m_colList.Count(); ++k)
-            ValueElement(rec, m_colList[k].m_strId, *r.GetItemNN(k), m_colList[k].m_nType, true, lcid);
+            ValueElement(rec, m_colList[k].m_strId, r.Read(k, cell), m_colList[k].m_nType,
+                         true, lcid);
         const Xe_Record* org = mode != 0 && t == XE_ROW_UPDATE ? m_orgList.GetItem(r.GetOrgIdx()) : nullptr;
         if (org) {
             Xe_DOMElement o;
             o.SetTag(u"org_record");
             o.SetKind(XE_DOM_ELEMENT);
             for (int k = 0; k < m_colList.Count(); ++k)
-                ValueElement(o, m_colList[k].m_strId, *org->GetItemNN(k), m_colList[k].m_nType, false, lcid);
+                ValueElement(o, m_colList[k].m_strId, org->Read(k, cell),
+                             m_colList[k].m_nType, false, lcid);
             rec.AddChildElement(o);
         }
         ds.AddChildElement(rec);
@@ -423,7 +479,8 @@ int Xe_Dataset::SaveDataXml2(Xe_DOMElement& target, int withDeclaration, int mod
             rec.SetKind(XE_DOM_ELEMENT);
             AddAttr(rec, u"type", Xe_WString(u"delete"));
             for (int k = 0; k < m_colList.Count(); ++k)
-                ValueElement(rec, m_colList[k].m_strId, *r.GetItemNN(k), m_colList[k].m_nType, false, lcid);
+                ValueElement(rec, m_colList[k].m_strId, r.Read(k, cell),
+                             m_colList[k].m_nType, false, lcid);
             ds.AddChildElement(rec);
         }
     }
@@ -488,10 +545,11 @@ int Xe_Dataset::SaveDataXmlTo(Xe_XmlOut& out, int mode, int lcid) const {
         out.EndStart(true);
     }
     const int columns = m_colList.Count();
+    Xe_Variant cell;
     const auto values = [&](const Xe_Record& r, bool forLang, int depth) {
         for (int k = 0; k < columns; ++k) {
             const Xe_ColInfo& c = m_colList[k];
-            WriteValue(out, c.m_strId, *r.GetItemNN(k), c.m_nType, forLang, lcid, depth);
+            WriteValue(out, c.m_strId, r.Read(k, cell), c.m_nType, forLang, lcid, depth);
         }
     };
     for (int i = 0; i < m_recList.Count(); ++i) {
@@ -629,6 +687,13 @@ private:
         Xe_WString first;      // the first child's text
         Xe_WString id;         // "column": id; top-level "xml": encoding
         Xe_WString type;       // "column": type name
+        // A number column's value whose own text is a plain number: read when it
+        // comes, the text kept in raw alone and made a string only if the tree's rules
+        // need it (text stays empty meanwhile).
+        bool number = false;
+        LONG integer = 0;
+        double decimal = 0;
+        std::u16string raw;
     };
     // A node the tree holds whole when it is made (not an element with content).
     struct Leaf {
@@ -671,6 +736,15 @@ private:
         return kind == XE_DOM_TEXT || kind == XE_DOM_SPACE ? -1 : name.col;
     }
     void Value(Xe_Record* into, int col, const Xe_WString& text, int kind);
+    // Whether the first content of f is a plain number its value reads without the
+    // string (then read into f).
+    bool NumberText(Frame& f, const WCHAR* text, int length) const;
+    // The number's text made f's own text again.
+    static void Spell(Frame& f) {
+        if (!f.number) return;
+        f.number = false;
+        f.text.Set(f.raw.data(), (int)f.raw.size());
+    }
     static const Xe_WString& ValueText(const Frame& f) {
         if (f.kind == XE_DOM_TEXTELEM || f.kind == XE_DOM_CDATAELEM) return f.text;
         if (f.children > 0 && f.firstText) return f.first;
@@ -735,8 +809,7 @@ int Xe_Dataset::LoadDataXml2(const Xe_DOMElement& element, int clear, int lcid) 
                     if (Is(v->GetTag(), u"org_record")) continue;
                     const int col = GetColIndex(v->GetTag());
                     if (col < 0 || col >= m_colList.Count()) continue;
-                    if (Xe_Variant* cell = into.GetSafeItem(col))
-                        ValueFrom(ValueText(*v), v->GetKind(), m_colList[col].m_nType, lcid, *cell);
+                    ValueFrom(ValueText(*v), v->GetKind(), m_colList[col].m_nType, lcid, into, col, &m_rowArena);
                 }
             };
             const int orgAt = child->FindChildItem(u"org_record", 0);
@@ -942,8 +1015,31 @@ bool Xe_XmlStreamReader::OrgRecord(const Name& name) {
 }
 
 void Xe_XmlStreamReader::Value(Xe_Record* into, int col, const Xe_WString& text, int kind) {
-    if (Xe_Variant* cell = into->GetSafeItem(col))
-        ValueFrom(text, kind, m_dataset->m_colList[col].m_nType, -1, *cell);
+    ValueFrom(text, kind, m_dataset->m_colList[col].m_nType, -1, *into, col);
+}
+
+bool Xe_XmlStreamReader::NumberText(Frame& f, const WCHAR* text, int length) const {
+    if (f.role != kValueEl || f.col < 0 || f.col >= m_dataset->m_colList.Count() || length > 63) return false;
+    // A reference would be decoded, a 0 would end the text for the conversions.
+    for (int i = 0; i < length; ++i)
+        if (text[i] == u'&' || text[i] == 0) return false;
+    switch (m_dataset->m_colList[f.col].m_nType) {
+    case XE_COL_INT:
+        if (!xe_dataset::PlainInteger(text, length, f.integer)) return false;
+        break;
+    case XE_COL_DECIMAL: {
+        // Texts the locale's decimal comma rule rewrites go the general way.
+        if (XeChkLCID(XeGetLCID())) return false;
+        WCHAR copy[64];
+        std::memcpy(copy, text, (size_t)length * sizeof(WCHAR));
+        copy[length] = 0;
+        f.decimal = xeport::CrtWcstod(copy, nullptr);
+        break;
+    }
+    default: return false;
+    }
+    f.raw.assign(text, (size_t)length);
+    return true;
 }
 
 void Xe_XmlStreamReader::BeginDataset(const Xe_WString& tag, const WCHAR* attributes, int length) {
@@ -1088,6 +1184,7 @@ int Xe_XmlStreamReader::OnBeginElement(const Xe_WString& name, const WCHAR* attr
     f.col = col;
     f.into = into;
     f.text.Empty();
+    f.number = false;
     f.first.Empty();
     f.id = id;
     f.type = type;
@@ -1119,7 +1216,18 @@ int Xe_XmlStreamReader::OnEndElement(const Xe_WString& name, int& stop) {
         ColumnsChanged();
         break;
     case kRecordEl: EndRecord(); break;
-    case kValueEl: Value(f.into, f.col, ValueText(f), f.kind); break;
+    case kValueEl:
+        // A number is the element's own text: its kind stays a text element.
+        if (f.number && f.col < m_dataset->m_colList.Count()) {
+            if (m_dataset->m_colList[f.col].m_nType == XE_COL_INT)
+                f.into->SetInteger(f.col, f.integer);
+            else
+                f.into->SetDecimal(f.col, f.decimal);
+            break;
+        }
+        Spell(f);
+        Value(f.into, f.col, ValueText(f), f.kind);
+        break;
     default: break;
     }
     return 1;
@@ -1181,19 +1289,27 @@ void Xe_XmlStreamReader::Content(const WCHAR* text, int length, bool cdata) {
     if (length <= 0) return;
     Frame& f = Top();
     if (f.role == kIgnored || f.role == kTop) return;
+    // The text of a text column's value stays as its cell: its buffer comes from the
+    // rows' arena. Other texts are read and dropped, and go back to the pools.
+    Xe_SlabArena* arena = f.role == kValueEl && f.col >= 0 && f.col < m_dataset->m_colList.Count() &&
+                                  KeptAsText(m_dataset->m_colList[f.col].m_nType)
+                              ? &m_dataset->m_rowArena
+                              : nullptr;
     const auto fill = [&](Xe_WString& target) {
         if (cdata)
-            target.Set(text, length);
+            target.SetIn(text, length, arena);
         else
-            target.DecodeXml(text, length);
+            target.DecodeXmlIn(text, length, arena);
     };
     if (!f.list) {
-        if (f.text.IsEmpty() || f.kind == XE_DOM_ELEMENT) {
+        if ((f.text.IsEmpty() && !f.number) || f.kind == XE_DOM_ELEMENT) {
             f.kind = cdata ? XE_DOM_CDATAELEM : XE_DOM_TEXTELEM;
-            fill(f.text);
+            f.number = !cdata && NumberText(f, text, length);
+            if (!f.number) fill(f.text);
             return;
         }
         // A second piece of content: the first one moves into a child.
+        Spell(f);
         const Xe_WString moved = f.text;
         const int movedKind = f.kind == XE_DOM_CDATAELEM ? XE_DOM_CDATA : XE_DOM_TEXT;
         f.text.Empty();
@@ -1503,21 +1619,25 @@ bool Xe_DataSAXCtxHandler::PlainValue(const WCHAR* text, int length) {
     default: break; // a text: the cell takes it as it stands
     }
     Xe_Record* rec = Current();
-    Xe_Variant* cell = rec ? rec->GetSafeItem(m_nColIdx) : nullptr;
-    if (!cell) return true; // the general way sets nothing either
-    cell->Clear();
+    if (!rec) return true; // the general way sets nothing either
     if (type == XE_COL_INT)
-        cell->Set(number);
+        rec->SetInteger(m_nColIdx, number);
     else if (type == XE_COL_DECIMAL)
-        cell->Set(x);
-    else
-        cell->SetStr(text, length);
+        rec->SetDecimal(m_nColIdx, x);
+    else {
+        Xe_WString kept;
+        kept.SetIn(text, length, &m_pDataset->m_rowArena);
+        rec->SetStr(m_nColIdx, kept);
+    }
     m_nValueText = 1;
     return true;
 }
 
 void Xe_DataSAXCtxHandler::Value(const WCHAR* text, int length, bool cdata) {
     if (m_nElemKind > 0) return; // inside an element passed over
+    // Only a parameter, a constant column and a value take their text; the blanks
+    // between the other elements are passed over before anything is made of them.
+    if (m_nMode != kParam && m_nMode != kConst && m_nMode != kValue && m_nMode != kOrgValue) return;
     if (!cdata && (m_nMode == kValue || m_nMode == kOrgValue) && PlainValue(text, length)) return;
     Xe_WString t(text, length);
     if (!cdata) {
@@ -1558,14 +1678,13 @@ void Xe_DataSAXCtxHandler::Value(const WCHAR* text, int length, bool cdata) {
     case kOrgValue: {
         if (m_nColIdx < 0) return;
         Xe_Record* rec = Current();
-        Xe_Variant* cell = rec ? rec->GetSafeItem(m_nColIdx) : nullptr;
-        if (!cell) return;
+        if (!rec) return;
         if (empty) {
-            cell->Clear();
+            rec->Set(m_nColIdx, nullptr, 1);
             m_nValueText = 0;
             return;
         }
-        CellFrom(t, m_pDataset->m_colList[m_nColIdx].m_nType, lcid, *cell);
+        CellFrom(t, m_pDataset->m_colList[m_nColIdx].m_nType, lcid, IntoCell{*rec, m_nColIdx});
         m_nValueText = 1;
         return;
     }
@@ -1598,8 +1717,7 @@ int Xe_DataSAXCtxHandler::OnEndElement(const Xe_WString& name, int& stop) {
     case kValue:
     case kOrgValue: {
         if (m_nColIdx >= 0 && !m_nValueText && KeepsEmptyText(m_pDataset->m_colList[m_nColIdx].m_nType))
-            if (Xe_Record* rec = Current())
-                if (Xe_Variant* cell = rec->GetSafeItem(m_nColIdx)) cell->Set(Xe_WString(u""));
+            if (Xe_Record* rec = Current()) rec->SetStr(m_nColIdx, Xe_WString(u""));
         m_nMode = m_nMode == kValue ? kRecord : kOrgRecord;
         return 1;
     }

@@ -18,7 +18,7 @@ Xe_Record::Xe_Record(int count) : Xe_Record() {
 
 Xe_Record& Xe_Record::operator=(const Xe_Record& other) {
     if (this != &other) {
-        Xe_VariantBufList::operator=(other);
+        Xe_CellRow::operator=(other);
         m_dwFlag = other.m_dwFlag;
         m_nOrgIdx = other.m_nOrgIdx;
     }
@@ -26,7 +26,7 @@ Xe_Record& Xe_Record::operator=(const Xe_Record& other) {
 }
 
 void Xe_Record::Clear() {
-    Xe_VariantBufList::Clear();
+    Xe_CellRow::Clear();
     m_dwFlag = XE_ROW_NORMAL;
     m_nOrgIdx = -1;
 }
@@ -38,9 +38,48 @@ void Xe_Record::Assign(const Xe_Record* other) {
         return;
     }
     // Shares first: other may be held only through this record's own values.
-    Xe_VariantBufList::operator=(*other);
+    Xe_CellRow::operator=(*other);
     m_dwFlag = (DWORD)other->GetType();
     m_nOrgIdx = other->m_nOrgIdx;
+}
+
+int Xe_Record::Add(const Xe_Variant& value) {
+    const int n = Count();
+    return Xe_CellRow::Set(n, &value) < 0 ? -1 : n;
+}
+
+int Xe_Record::Insert(int index, const Xe_Variant& value) {
+    if (index < 0) return -1;
+    if (index >= Count()) return Add(value);
+    // Copied first: value may be one of this record's cells.
+    const Xe_Variant keep(value);
+    if (Xe_CellRow::Insert(index) < 0) return -1;
+    return Xe_CellRow::Set(index, &keep) < 0 ? -1 : index;
+}
+
+int Xe_Record::InsertNull(int index) {
+    if (index < 0) return -1;
+    return Xe_CellRow::Insert(index < Count() ? index : Count());
+}
+
+int Xe_Record::Delete(int index, int count) {
+    if (index < 0 || index >= Count()) return -1;
+    if (count > 0) Xe_CellRow::Delete(index, count);
+    return 0;
+}
+
+int Xe_Record::AllocItems(int count) {
+    if (count <= Count()) return Count();
+    return Resize(count) < 0 ? Count() : count;
+}
+
+int Xe_Record::ResetItems(int count) {
+    if (count > 0 && count == Count() && !IsShared()) {
+        for (int i = 0; i < count; ++i) Xe_CellRow::Set(i, nullptr);
+        return count;
+    }
+    Xe_CellRow::Clear();
+    return AllocItems(count);
 }
 
 void Xe_Record::InitWithMemory(Xe_Record* p) {

@@ -248,6 +248,15 @@ public:
     // gives null for a row or column out of range).
     void GetColumnNF(int storedRow, int column, Xe_Variant& out, int p = -1) const;
     void GetColumnNF(int storedRow, const WCHAR* id, Xe_Variant& out, int p = -1) const;
+    // The cell the borrowing GetColumn and GetColumnNF hand out (null where they give
+    // null), read without laying its row out as variants: a cell of a row stored by
+    // kind comes as a copy in scratch; the address of the cell itself only where a
+    // copy could differ (a list, an object or a reference) or costs nothing (a row
+    // already laid out, a constant, a subtotal, a pivot's or a link's cell).
+    const Xe_Variant* PeekColumn(int row, int column, Xe_Variant& scratch) const;
+    const Xe_Variant* PeekColumnNF(int storedRow, int column, Xe_Variant& scratch) const;
+    // GetColumn's copying read, a stored row's cell read by kind (as PeekColumn).
+    int ReadColumn(int row, int column, Xe_Variant& out, int p = -1) const;
 
     // ---- writing cells: 1 written (or nothing to change), 0 nothing written
     int SetColumn(int row, int column, const Xe_Variant* value, int p = -1);
@@ -668,6 +677,24 @@ private:
         const Xe_Record* r = s->m_recList.GetItem(storedRow);
         return r ? r->GetItem(column) : nullptr;
     }
+    // The record of a stored row, read the same way: its typed readers (Code, Integer,
+    // Str, Get, Read...) leave the row laid out by kind, where a cell's address lays
+    // it out as variants.
+    const Xe_Record* StoredRecord(int storedRow) const {
+        const Xe_Dataset* s = !IsLogical() || IsGroup() ? this : m_pBindDataset;
+        return s ? s->m_recList.GetItem(storedRow) : nullptr;
+    }
+    // The cell of a stored row copied into out, as assigning StoredCell's variant
+    // would; a row or cell that is not there clears out. 1 when the cell is there.
+    int StoredValue(int storedRow, int column, Xe_Variant& out) const;
+    // A view's position mapped, as its cell reads map it, to the bound record:
+    // >= 0 the record; -1 none; -2 a subtotal row. position >= 0.
+    int ViewCellRecord(int position) const;
+    // The stored record a cell read at row finds (>= 0), else -1 or -2 with fixed the
+    // cell that answers instead (a pivot, constant or subtotal cell; null for none).
+    int CellRecordAt(int row, int column, int p, const Xe_Variant*& fixed) const;
+    // Cell column of record as PeekColumn reads it.
+    static const Xe_Variant* PeekRecordCell(const Xe_Record* record, int column, Xe_Variant& scratch);
     const Xe_Variant* ConstCell(int k) const;
     int InsertNullColumn(int index);
     void DropViews();
@@ -788,7 +815,9 @@ private:
     // ==== key trees, group datasets and pivots ====
     // A key entry's column as read from the bound rows.
     int KeyColumn(int entry) const;
-    const Xe_Variant* KeyCell(int record, int boundColumn) const;
+    // The key cell of a bound record, a cell stored by kind read into scratch (as
+    // PeekColumn reads it), so that building the trees lays no bound row out.
+    const Xe_Variant* KeyCell(int record, int boundColumn, Xe_Variant& scratch) const;
     Xe_KeyNode* NewKeyNode();
     void FreeViewTrees();
     void GroupSubtotalValue(int position, int column, Xe_Variant& out) const;
@@ -803,7 +832,8 @@ private:
     void PivotAlongRow(int row, int from, int to, int useLocal, Visit visit) const;
     template <class Visit>
     void PivotDownColumn(int column, int from, int to, int useLocal, Visit visit) const;
-    const Xe_Variant* PivotValue(int record, int v) const;
+    // Value column v of a bound record, read as PeekColumnNF reads it.
+    const Xe_Variant* PivotValue(int record, int v, Xe_Variant& scratch) const;
     const Xe_Variant* PivotCell(int row, int column, int p) const;
     int PivotCellValue(int row, int column, Xe_Variant& out, int p) const;
     const Xe_Variant* PivotCellNF(int row, int column, int p) const;

@@ -7,6 +7,7 @@
 // is a full 32-bit value.
 #pragma once
 
+#include "Xe_CellRow.h"
 #include "Xe_ClassDefs.h"
 #include "Xe_ObjList.h"
 #include "Xe_Variant.h"
@@ -83,7 +84,10 @@ public:
     int _CompareItem(const void* a, const void* b) override;
 };
 
-class XE_CLASS_API Xe_Record : public Xe_VariantBufList {
+// A record's cells are stored by kind (Xe_CellRow); the forms that hand out a cell's
+// address lend a variant that stays valid until the cell is next written. Index
+// rules and return values are those of the variant list records were before.
+class XE_CLASS_API Xe_Record : public Xe_CellRow {
 public:
     Xe_Record() : m_dwFlag(XE_ROW_NORMAL), m_nOrgIdx(-1) {}
     explicit Xe_Record(int count);
@@ -109,10 +113,44 @@ public:
     void SetOrgIdx(short index) { m_nOrgIdx = index; }
     void SetOrgIdxINT(int index) { m_nOrgIdx = index; }
 
+    // ---- cells by address (lent; see above); null out of range
+    Xe_Variant* GetItem(int index) const { return const_cast<Xe_Variant*>(Lend(index)); }
+    Xe_Variant* operator[](int index) const { return GetItem(index); }
+    const Xe_Variant* GetItemNN(int index) const {
+        const Xe_Variant* v = Lend(index);
+        return v ? v : &Xe_Variant::_XeNullVariant;
+    }
+    // A writable cell of this record's own; past the end made only with grow.
+    Xe_Variant* GetSafeItem(int index, int grow) {
+        if (index < 0 || (index >= Count() && !grow)) return nullptr;
+        return Writable(index);
+    }
+    Xe_Variant* GetSafeItem(int index) { return GetSafeItem(index, 1); }
+
+    // ---- cells by value
+    // A copy of value at index (null: a null cell); past the end only with grow.
+    // 0, or -1.
+    int Set(int index, const Xe_Variant* value, int grow) {
+        if (index < 0 || (index >= Count() && !grow)) return -1;
+        return Xe_CellRow::Set(index, value) < 0 ? -1 : 0;
+    }
+    int Set(int index, const Xe_Variant& value, int grow) { return Set(index, &value, grow); }
     // Grows the record to reach index and stores a copy (null: a null cell).
     int SetColumn(int index, const Xe_Variant* value) { return Set(index, value, 1); }
-    Xe_Variant* GetSafeItem(int index) { return Xe_VariantBufList::GetSafeItem(index, 1); }
-    using Xe_VariantBufList::GetSafeItem;
+    // The new cell's index, or -1.
+    int Add(const Xe_Variant& value);
+    // At or past the end: appended.
+    int Insert(int index, const Xe_Variant& value);
+    int InsertNull(int index);
+    // -1 for an index out of range, else 0.
+    int Delete(int index, int count);
+    // At least count cells (new ones null); the count.
+    int AllocItems(int count);
+    int AllocItemsIn(Xe_SlabArena& arena, int count) {
+        return Count() == 0 && count > 0 ? ResizeIn(arena, count) : AllocItems(count);
+    }
+    // count null cells.
+    int ResetItems(int count);
 
     static void InitWithMemory(Xe_Record* p);
     static void FreeWithMemory(Xe_Record* p);

@@ -2,6 +2,7 @@
 // three save modes, the partial readers, and the refusals.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -435,6 +436,134 @@ TEST(BinStream, SaveNextPieces) {
     EXPECT_EQ(done, 1);
     EXPECT_EQ(Column0(read[0]), "1,2,3,4,5,4,5");
     EXPECT_EQ(XeBinStreamSave2(vars, list, count, more, 4001, 0, 1), -1);
+}
+
+// A cell's kind and value as the second layout writes them: equal bytes, equal cells.
+Bytes CellBytes(const Xe_CellRow& row, int i) {
+    Xe_Variant v;
+    row.Get(i, v);
+    Xe_Buffer b;
+    v.Save2(b);
+    return Of(b);
+}
+
+// Every stored row of back holds the cells of the same row of from, by kind: the
+// readers fill cells, they do not lend them.
+void ExpectSameRowsByKind(Xe_Dataset& from, Xe_Dataset& back, const char* step) {
+    ASSERT_EQ(back.GetRowCountNF(), from.GetRowCountNF()) << step;
+    for (int r = 0; r < back.GetRowCountNF(); ++r) {
+        const Xe_Record* got = back.GetStoredRecord(r);
+        const Xe_Record* want = from.GetStoredRecord(r);
+        ASSERT_TRUE(got && want) << step << " row " << r;
+        EXPECT_FALSE(got->IsLaidOutAsVariants()) << step << " row " << r;
+        ASSERT_EQ(got->Count(), want->Count()) << step << " row " << r;
+        for (int c = 0; c < got->Count(); ++c)
+            EXPECT_EQ(CellBytes(*got, c), CellBytes(*want, c)) << step << " row " << r << " cell " << c;
+    }
+}
+
+TEST(BinStream, LoadedRowsStayByKindAndAnUpdateKeepsTheLoadedOriginal) {
+    Xe_Dataset from(u"A");
+    FillCutAnswer(from, 40);
+    const int name = from.GetColIndex(u"name");
+    for (const int version : {3100, 4000}) {
+        SCOPED_TRACE(version);
+        const auto save = [version](const Xe_Dataset& d, int mode) {
+            Xe_Buffer out;
+            version < 4000 ? d.Save(out, mode, 65001, version) : d.Save2(out, mode, version);
+            return out;
+        };
+        const Xe_Buffer saved = save(from, 0);
+        Xe_Dataset back(u"B");
+        ASSERT_EQ(back.Load(saved, 0), saved.GetLength());
+        ExpectSameRowsByKind(from, back, "loaded");
+        // The writers read the cells by kind too, and give the same bytes again.
+        EXPECT_EQ(Of(save(back, 0)), Of(saved));
+        ExpectSameRowsByKind(from, back, "saved again");
+
+        // An update keeps the value the row was loaded with as its original, and the
+        // original travels with the row and is read back by kind.
+        back.SetUpdate(1);
+        const int row = 12;
+        ASSERT_GE(back.SetColumnNF(row, name, Xe_WString(u"changed \u00e9")), 0);
+        const Xe_Record* updated = back.GetStoredRecord(row);
+        ASSERT_EQ(updated->GetType(), XE_ROW_UPDATE);
+        const Xe_Record* org = back.GetOrgRecord(updated->GetOrgIdx());
+        ASSERT_TRUE(org);
+        const Xe_Record* source = from.GetStoredRecord(row);
+        ASSERT_EQ(org->Count(), source->Count());
+        for (int c = 0; c < org->Count(); ++c) EXPECT_EQ(CellBytes(*org, c), CellBytes(*source, c)) << c;
+
+        const Xe_Buffer changes = save(back, 1);
+        Xe_Dataset again(u"C");
+        ASSERT_EQ(again.Load(changes, 0), changes.GetLength());
+        const Xe_Record* row2 = again.GetStoredRecord(row);
+        ASSERT_TRUE(row2);
+        EXPECT_EQ(row2->GetType(), XE_ROW_UPDATE);
+        EXPECT_EQ(Str(*row2->Str(name)), u"changed \u00e9");
+        const Xe_Record* org2 = again.GetOrgRecord(row2->GetOrgIdx());
+        ASSERT_TRUE(org2);
+        EXPECT_FALSE(org2->IsLaidOutAsVariants());
+        ASSERT_EQ(org2->Count(), source->Count());
+        for (int c = 0; c < org2->Count(); ++c) EXPECT_EQ(CellBytes(*org2, c), CellBytes(*source, c)) << c;
+        EXPECT_EQ(Of(save(again, 1)), Of(changes));
+    }
+}
+
+// Kinds the row keeps as variants (a list, an unknown code) and the numbers the two
+// layouts read differently (an infinite number; an empty text) next to cells stored
+// by kind, through both record readers.
+TEST(BinStream, RecordsMixKindsHeldAsVariants) {
+    Xe_Record rec;
+    Xe_Variant v((LONG)-7);
+    rec.Add(v);
+    Xe_VariantList list;
+    v.Set(list);
+    rec.Add(v);
+    v.Set(Xe_WString(u"\u00e9t\u00e9"));
+    rec.Add(v);
+    v.Set(Xe_WString(u""));
+    rec.Add(v);
+    const unsigned char raw[3] = {1, 0, 2};
+    v.SetBinary(raw, 3);
+    rec.Add(v);
+    v.Set(HUGE_VAL);
+    rec.Add(v);
+    const unsigned char unknown[2] = {0x42, 0x42};
+    ASSERT_EQ(v.Load2(Xe_Buffer(unknown, 2), 0), 2);
+    rec.Add(v);
+    // The first layout reads a code without payload only when bytes follow it.
+    v.Set((LONG)9);
+    rec.Add(v);
+    struct Want {
+        int layout;
+        std::vector<unsigned short> codes;
+    } wants[] = {
+        // The first layout: the list, the unknown code alone; an empty text is null,
+        // the infinite number is written as null.
+        {1, {XE_VAR_INTEGER, XE_VAR_ARRAY, XE_VAR_STRING, XE_VAR_NULL, XE_VAR_BLOB, XE_VAR_NULL, 0x4242, XE_VAR_INTEGER}},
+        {2, {XE_VAR_INTEGER, XE_VAR_ARRAY, XE_VAR_STRING, XE_VAR_STRING, XE_VAR_BLOB, XE_VAR_NULL, 0x4242, XE_VAR_INTEGER}},
+    };
+    for (const Want& w : wants) {
+        SCOPED_TRACE(w.layout);
+        Xe_Buffer out;
+        ASSERT_GT(w.layout == 1 ? rec.Save(out, XE_ROW_NORMAL, 65001) : rec.Save2(out, XE_ROW_NORMAL, nullptr), 0);
+        Xe_Record back;
+        ASSERT_EQ(w.layout == 1 ? back.Load(out, 0, 65001) : back.Load2(out, 0), out.GetLength());
+        ASSERT_EQ(back.Count(), (int)w.codes.size());
+        for (int i = 0; i < back.Count(); ++i) EXPECT_EQ(back.Code(i), w.codes[i]) << i;
+        EXPECT_EQ(back.Integer(0), -7);
+        EXPECT_EQ(back.Integer(7), 9);
+        EXPECT_EQ(Str(*back.Str(2)), u"\u00e9t\u00e9");
+        EXPECT_EQ(Of(*back.Binary(4)), (Bytes{1, 0, 2}));
+        // Written again from what was read: the same bytes (the first layout's empty
+        // text came back as null, so only the second layout can give them).
+        if (w.layout == 2) {
+            Xe_Buffer again;
+            back.Save2(again, XE_ROW_NORMAL, nullptr);
+            EXPECT_EQ(Of(again), Of(out));
+        }
+    }
 }
 
 } // namespace

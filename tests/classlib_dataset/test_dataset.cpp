@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "Xe_CodePage.h"
 #include "xe_ds_test.h"
 
@@ -395,4 +398,115 @@ TEST(Dataset, StoredRecordsAndAddedOriginalsAreTheDatasetsOwn) {
     EXPECT_EQ(d.GetOrgBuffCount(), 2);
     EXPECT_EQ(other.GetOrgBuffCount(), 0);
     EXPECT_EQ(other.GetOrgIdxNF(1), -1);
+}
+
+// Cells written and read by value (UpdateColumn with and without change tracking,
+// its unchanged-value and revert checks, GetColumn and GetColumnNF into a variant)
+// leave every row stored by kind; only a cell's address lays its row out as variants.
+TEST(DatasetCells, ValueReadsAndWritesKeepRowsByKind) {
+    const short types[] = {XE_COL_INT, XE_COL_DECIMAL, XE_COL_STRING, XE_COL_CURRENCY, XE_COL_DATE};
+    const char16_t* ids[] = {u"i", u"d", u"s", u"c", u"t"};
+    auto cell = [](int column, int r) {
+        switch (column) {
+        case 0: return Xe_Variant((LONG)(r * 3));
+        case 1: return Xe_Variant(r + 0.25);
+        case 2: return Xe_Variant(Xe_WString(r % 2 ? u"odd" : u"even"));
+        case 3: return Xe_Variant(Xe_Currency::FromAmount((int64_t)r * 12345));
+        default: return Xe_Variant(Xe_DateTime(40000.0 + r));
+        }
+    };
+    for (int tracking = 0; tracking < 2; ++tracking) {
+        SCOPED_TRACE(tracking ? "tracking" : "not tracking");
+        Xe_Dataset d;
+        for (int c = 0; c < 5; ++c) d.AddColumn(ids[c], types[c], 8, 1);
+        int col[5];
+        for (int c = 0; c < 5; ++c) col[c] = d.GetColIndex(ids[c]);
+        const int rows = 12;
+        for (int r = 0; r < rows; ++r) {
+            ASSERT_EQ(d.AppendRow(0), r);
+            // The integer as text: converted to the column's type on the way in.
+            const Xe_Variant asText(Xe_WString::FromInteger(r * 3));
+            d.UpdateColumn(r, col[0], &asText);
+            for (int c = 1; c < 5; ++c) {
+                const Xe_Variant v = cell(c, r);
+                d.UpdateColumn(r, col[c], &v);
+            }
+        }
+        d.SetUpdate(tracking);
+        // Row 3 changed and changed back, row 4 changed, row 5 given its own value.
+        const Xe_Variant changed((LONG)999), back = cell(0, 3), other(Xe_WString(u"other"));
+        const Xe_Variant same = cell(2, 5);
+        EXPECT_EQ(d.UpdateColumn(3, col[0], &changed), 1);
+        EXPECT_EQ(d.UpdateColumn(3, col[0], &back), 1);
+        EXPECT_EQ(d.UpdateColumn(4, col[2], &other), 1);
+        EXPECT_EQ(d.UpdateColumn(5, col[2], &same), 1);
+        EXPECT_EQ(d.GetRowType(3), XE_ROW_NORMAL);
+        EXPECT_EQ(d.GetRowType(4), tracking ? XE_ROW_UPDATE : XE_ROW_NORMAL);
+        EXPECT_EQ(d.GetRowType(5), XE_ROW_NORMAL);
+        EXPECT_EQ(d.IsUpdated(), tracking);
+
+        Xe_Variant a, b;
+        for (int r = 0; r < rows; ++r) {
+            for (int c = 0; c < 5; ++c) {
+                const Xe_Variant want = r == 4 && c == 2 ? other : cell(c, r);
+                ASSERT_EQ(d.GetColumn(r, col[c], a), 1);
+                d.GetColumnNF(r, col[c], b);
+                EXPECT_EQ(a.Compare(want), 0) << r << "," << c;
+                EXPECT_EQ(a.vt, want.vt) << r << "," << c;
+                EXPECT_EQ(b.Compare(want), 0) << r << "," << c;
+            }
+            EXPECT_FALSE(d[r].IsLaidOutAsVariants()) << r;
+        }
+        // A column that is not there reads nothing.
+        EXPECT_EQ(d.GetColumn(0, 7, a), 0);
+
+        const Xe_Variant* lent = d.GetColumnNF(7, col[2]);
+        ASSERT_NE(lent, nullptr);
+        EXPECT_TRUE(d[7].IsLaidOutAsVariants());
+        EXPECT_FALSE(d[8].IsLaidOutAsVariants());
+        EXPECT_EQ(Text(lent), u"odd");
+    }
+}
+
+// A dataset copied for another thread shares its records (a transaction's datasets
+// are copies of the form's, saved on the transaction's thread): both threads reading
+// the same rows at once, by address (which lays a row out) and by value, each read
+// gives the row's values, and the addresses stay valid while the other thread reads.
+TEST(DatasetCells, TwoThreadsReadTheSameSharedRowsAtOnce) {
+    Xe_Dataset d;
+    d.AddColumn(u"n", XE_COL_INT, 4, 1);
+    d.AddColumn(u"s", XE_COL_STRING, 8, 1);
+    d.AddColumn(u"x", XE_COL_DECIMAL, 8, 1);
+    const int rows = 3000;
+    for (int r = 0; r < rows; ++r) {
+        d.AppendRow(0);
+        d.SetColumnNF(r, 0, (LONG)r);
+        d.SetColumnNF(r, 1, Xe_WString::FromInteger(r));
+        d.SetColumnNF(r, 2, r * 0.5);
+    }
+    const Xe_Dataset copy(d);
+    ASSERT_EQ(&copy[rows - 1], &d[rows - 1]) << "the copy shares the records";
+
+    std::atomic<int> ready{0};
+    auto read = [&](const Xe_Dataset& ds, int& wrong) {
+        ready.fetch_add(1);
+        while (ready.load() < 2) {}
+        Xe_Variant v;
+        for (int r = 0; r < rows; ++r) {
+            ds.GetColumnNF(r, 0, v);
+            const Xe_Variant* s = ds.GetColumnNF(r, 1);
+            const Xe_Variant* n = ds.GetColumnNF(r, 0);
+            if (v.ToInteger() != r || !n || n->ToInteger() != r) ++wrong;
+            ds.GetColumnNF(r, 2, v);
+            if (v.ToDouble() != r * 0.5) ++wrong;
+            if (!s || Str(s->ToString()) != Str(Xe_WString::FromInteger(r))) ++wrong;
+        }
+    };
+    int wrongThere = 0, wrongHere = 0;
+    std::thread there(read, std::cref(copy), std::ref(wrongThere));
+    read(d, wrongHere);
+    there.join();
+    EXPECT_EQ(wrongThere, 0);
+    EXPECT_EQ(wrongHere, 0);
+    EXPECT_TRUE(d[rows / 2].IsLaidOutAsVariants());
 }

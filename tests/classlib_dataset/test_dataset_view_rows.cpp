@@ -236,3 +236,33 @@ TEST(DatasetViewRows, SortAndReverseMakeTheGroupsAgain) {
     EXPECT_EQ(d.ReverseRow(), 6);
     EXPECT_EQ(Shown(d), "3 1 S1(0) 4 2 S1(3)");
 }
+
+// A view's cells copied into a variant are what its cell addresses show, position by
+// position: rows through its row index, an entry naming no row, positions past the
+// end and columns past the normal ones (subtotal rows have their own reads).
+TEST(DatasetBind, ViewCellsByValueMatchTheirAddresses) {
+    Xe_Dataset base;
+    FillKeyed(base, {{u"a", 1}, {u"b", 2}, {nullptr, 3}, {u"c", 4}});
+    base.SetColumnNF(1, 2, Xe_WString(u"two"));
+    base.AddConstColumn(u"k1", Xe_Variant((LONG)7));
+    for (int indexed = 0; indexed < 2; ++indexed) {
+        Xe_Dataset view;
+        view.SetBindDataSet(&base);
+        if (indexed) {
+            view.SetFilterStat(1);
+            for (int e : {3, 1, 0xFFFFFF, 2, 0}) view.AppendRowIndex(e);
+        }
+        for (int p = -1; p < 8; ++p) {
+            if (p >= 0 && p < view.GetRowCount() && view.GetRowLevel(p) > 0) continue;
+            for (int c = 0; c < 5; ++c) {
+                Xe_Variant got;
+                const int found = view.GetColumn(p, c, got);
+                const Xe_Variant* want = view.GetColumn(p, c);
+                ASSERT_EQ(found, want ? 1 : 0) << indexed << " " << p << "," << c;
+                if (!want) continue;
+                EXPECT_EQ(got.vt, want->vt) << indexed << " " << p << "," << c;
+                EXPECT_EQ(got.Compare(*want), 0) << indexed << " " << p << "," << c;
+            }
+        }
+    }
+}

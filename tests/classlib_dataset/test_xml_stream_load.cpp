@@ -235,3 +235,37 @@ TEST(XmlStreamLoad, FollowsTheTreeRules) {
     ASSERT_GT(doc.SaveBin(bin, 65001), 0);
     EXPECT_TRUE(SameRead(Bytes(bin)));
 }
+
+namespace {
+
+// Number columns whose value text is a plain number, then goes on as the tree sees
+// it: a second piece, CDATA, an element inside, a reference, blanks and signs.
+TEST(XmlStreamLoad, NumberValuesFollowTheTreeRules) {
+    const std::string head =
+        "<root><dataset><colinfo id=\"i\" type=\"INT\"/><colinfo id=\"x\" type=\"DECIMAL\"/>"
+        "<colinfo id=\"s\" type=\"STRING\"/><record>";
+    const char* const values[] = {
+        "<i>12</i><x>1.25</x>",
+        "<i>-0</i><x>-0</x>",
+        "<i>007</i><x>1e3</x>",
+        "<i>123456789</i><x>.5</x>",
+        "<i>1234567890</i><x>1e400</x>",
+        "<i>12<!--c-->34</i><x>1.5<!--c-->25</x>",
+        "<i>12<![CDATA[34]]></i><x>2<![CDATA[.5]]></x>",
+        "<i><![CDATA[12]]>34</i><x><![CDATA[2]]>.5</x>",
+        "<i>12<b/></i><x>2.5<b>7</b></x>",
+        "<i>12<b/>34</i><x>2.5<b/>7</x>",
+        "<i>1&#50;</i><x>2&#46;5</x>",
+        "<i> 12</i><x>2.5 </x>",
+        "<i>+12</i><x>+2.5</x>",
+        "<i>12</i><i>34</i><x>1</x><x>x</x>",
+        "<i>12</i><s>34</s><x>abc</x>",
+    };
+    for (const char* v : values) {
+        EXPECT_TRUE(SameRead(head + v + "</record></dataset></root>"));
+        // Cut inside the value: the open elements are closed as they stand.
+        EXPECT_TRUE(SameRead(head + v));
+    }
+}
+
+} // namespace

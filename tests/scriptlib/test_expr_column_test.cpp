@@ -102,3 +102,72 @@ TEST(ExprColumnTest, WaitsForTheFirstEvaluationAndFollowsTheColumns) {
     Xe_DatasetCtx unbound(nullptr, nullptr, nullptr, nullptr, nullptr);
     EXPECT_FALSE(quick.Bind(expr, unbound));
 }
+
+namespace {
+
+// The rows of Fill written by kind straight into the stored records, so that none
+// is laid out as variants; laidOut lays every row out afterwards.
+void FillByKind(Xe_Dataset& d, bool laidOut) {
+    Xe_Dataset model;
+    Fill(model);
+    d.AddColumn(u"n", XE_COL_INT, 4, 1);
+    d.AddColumn(u"s", XE_COL_STRING, 10, 1);
+    d.AddColumn(u"d", XE_COL_DECIMAL, 8, 1);
+    d.AddColumn(u"rowcount", XE_COL_INT, 4, 1);
+    for (int r = 0; r < model.GetRowCountNF(); ++r) {
+        Xe_Record* row = d.GetStoredRecord(d.AppendRow(0));
+        ASSERT_NE(row, nullptr);
+        for (int c = 0; c < 4; ++c) {
+            Xe_Variant v;
+            model.GetColumnNF(r, c, v);
+            if (v.vt == XE_VAR_INTEGER) row->SetInteger(c, v.ToInteger());
+            else if (v.vt == XE_VAR_DECIMAL) row->SetDecimal(c, v.ToDouble());
+            else if (v.vt == XE_VAR_STRING) row->SetStr(c, *v.GetConstStr());
+        }
+        if (laidOut) ASSERT_NE(row->GetItem(0), nullptr);
+    }
+}
+
+int LaidOut(Xe_Dataset& d) {
+    int n = 0;
+    for (int r = 0; r < d.GetRowCountNF(); ++r) n += d.GetStoredRecord(r)->IsLaidOutAsVariants() ? 1 : 0;
+    return n;
+}
+
+} // namespace
+
+TEST(ExprColumnTest, RowExpressionsReadRowsByKindAsLaidOutRows) {
+    const char16_t* texts[] = {u"n < 5",          u"s == 'b'",           u"d >= 2.5",
+                               u"n + 1 < 5",      u"s + 'x' == 'bx'",    u"n < d",
+                               u"d * 2 > n && s != ''", u"n == null || s > 5", u"rowcount * n"};
+    Xe_Dataset byKind, laidOut;
+    FillByKind(byKind, false);
+    FillByKind(laidOut, true);
+    ASSERT_EQ(LaidOut(laidOut), laidOut.GetRowCountNF());
+    for (const char16_t* text : texts) {
+        SCOPED_TRACE(Narrow(Xe_WString(text)));
+        Xe_DatasetCtx a(nullptr, nullptr, &byKind, nullptr, nullptr);
+        Xe_DatasetCtx b(nullptr, nullptr, &laidOut, nullptr, nullptr);
+        Xe_Expr ea(text), eb(text);
+        Xe_ExprColumnTest qa, qb;
+        for (int r = 0; r < byKind.GetRowCount(); ++r) {
+            a.SetRowPosition(r, r, 0, -1);
+            b.SetRowPosition(r, r, 0, -1);
+            Xe_Variant va, vb;
+            ea.ExecExpr(&a, va);
+            eb.ExecExpr(&b, vb);
+            EXPECT_EQ(va.vt, vb.vt) << "row " << r;
+            EXPECT_EQ(Narrow(va.ToString()), Narrow(vb.ToString())) << "row " << r;
+            if (r == 0) {
+                EXPECT_EQ(qa.Bind(ea, a), qb.Bind(eb, b));
+            }
+            if (!qa.IsBound()) continue;
+            LONG x = -7, y = -7;
+            ASSERT_TRUE(qa.Eval(a, x));
+            ASSERT_TRUE(qb.Eval(b, y));
+            EXPECT_EQ(x, y) << "row " << r;
+            EXPECT_EQ(x, va.ToInteger()) << "row " << r;
+        }
+        EXPECT_EQ(LaidOut(byKind), 0);
+    }
+}
