@@ -282,7 +282,7 @@ void FieldInto(Xe_Record& row, int col, int type, const WCHAR* field, int length
     default: {
         Xe_WString text;
         text.SetIn(field, length, arena);
-        row.SetStr(col, text);
+        row.SetStr(col, static_cast<Xe_WString&&>(text));
         return;
     }
     }

@@ -143,7 +143,7 @@ struct IntoCell {
         }
         Xe_WString own;
         own.SetIn(t, t.GetLength(), copy);
-        r.SetStr(col, own);
+        r.SetStr(col, static_cast<Xe_WString&&>(own));
     }
 };
 
@@ -1627,7 +1627,7 @@ bool Xe_DataSAXCtxHandler::PlainValue(const WCHAR* text, int length) {
     else {
         Xe_WString kept;
         kept.SetIn(text, length, &m_pDataset->m_rowArena);
-        rec->SetStr(m_nColIdx, kept);
+        rec->SetStr(m_nColIdx, static_cast<Xe_WString&&>(kept));
     }
     m_nValueText = 1;
     return true;
