@@ -82,7 +82,10 @@ void Xe_CellRow::GiveBlock(Block* b) {
         Xe_SlabArena::FreeSlot(&b->head, (int)(bytes - sizeof(Xe_ObjBufData)));
         return;
     }
-    Xe_BufferPool::FreeBuffer(static_cast<Xe_BufferData*>(b->head.pBlock));
+    // The pools take back only a buffer nobody holds; the block was its one holder.
+    auto* buffer = static_cast<Xe_BufferData*>(b->head.pBlock);
+    __atomic_store_n(&buffer->nRefs, 0, __ATOMIC_RELAXED);
+    Xe_BufferPool::FreeBuffer(buffer);
 }
 
 size_t Xe_CellRow::BlockBytes() const {

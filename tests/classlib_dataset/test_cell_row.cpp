@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <set>
 #include <vector>
 
 #include "Xe_CellRow.h"
@@ -426,4 +427,19 @@ TEST(CellRow, AWriteLeavesTheReferencesOfRowsSharingItsReadCopy) {
     EXPECT_EQ(b.Lend(0)->vt, modelB.GetItemNN(0)->vt);
     EXPECT_EQ(b.Lend(0)->vt, XE_VAR_REFERENCE);
     EXPECT_EQ(b.Code(1), XE_VAR_NULL);
+}
+
+// A row's blocks go back to the pools when it is released: rows made, read by address
+// and dropped over and over reuse the same few buffers.
+TEST(CellRow, ReleasedRowsGiveTheirBlocksBackToThePools) {
+    for (const int cells : {6, 200}) {
+        std::set<const void*> lent;
+        for (int i = 0; i < 500; ++i) {
+            Xe_CellRow row(cells);
+            row.SetInteger(0, i);
+            row.SetStr(1, Xe_WString(u"text"));
+            lent.insert(row.Lend(0));
+        }
+        EXPECT_LE(lent.size(), 4u) << cells << " cells";
+    }
 }
