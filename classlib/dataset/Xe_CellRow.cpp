@@ -431,79 +431,35 @@ Xe_CellRow::Block* Xe_CellRow::CellFor(int index, Xe_Variant*& e) {
     return Reset(index) ? m_pBlock : nullptr;
 }
 
-int Xe_CellRow::SetInteger(int index, LONG n) {
+template <class T>
+int Xe_CellRow::SetInPlace(int index, const T& value, unsigned char tag) {
     if (Block* nb = NullCellBlock(index)) {
-        Tags(nb)[index] = CELL_INTEGER;
-        std::memcpy(Slot(nb, index), &n, sizeof n);
+        Tags(nb)[index] = tag;
+        ::new (Slot(nb, index)) T(value);
         return index;
     }
+    const T keep(value);
     Xe_Variant* e;
     Block* b = CellFor(index, e);
     if (e) {
-        e->Set(n);
+        e->Set(keep);
         return index;
     }
     if (!b) return -1;
-    Tags(b)[index] = CELL_INTEGER;
-    std::memcpy(Slot(b, index), &n, sizeof n);
+    Tags(b)[index] = tag;
+    ::new (Slot(b, index)) T(keep);
     return index;
 }
 
-int Xe_CellRow::SetDecimal(int index, double x) {
-    if (Block* nb = NullCellBlock(index)) {
-        Tags(nb)[index] = CELL_DECIMAL;
-        std::memcpy(Slot(nb, index), &x, sizeof x);
-        return index;
-    }
-    Xe_Variant* e;
-    Block* b = CellFor(index, e);
-    if (e) {
-        e->Set(x);
-        return index;
-    }
-    if (!b) return -1;
-    Tags(b)[index] = CELL_DECIMAL;
-    std::memcpy(Slot(b, index), &x, sizeof x);
-    return index;
-}
+int Xe_CellRow::SetInteger(int index, LONG n) { return SetInPlace(index, n, CELL_INTEGER); }
+
+int Xe_CellRow::SetDecimal(int index, double x) { return SetInPlace(index, x, CELL_DECIMAL); }
 
 int Xe_CellRow::SetCurrency(int index, const Xe_Currency& c) {
-    if (Block* b = NullCellBlock(index)) {
-        Tags(b)[index] = CELL_CURRENCY;
-        ::new (Slot(b, index)) Xe_Currency(c);
-        return index;
-    }
-    const Xe_Currency keep(c);
-    Xe_Variant* e;
-    Block* b = CellFor(index, e);
-    if (e) {
-        e->Set(keep);
-        return index;
-    }
-    if (!b) return -1;
-    Tags(b)[index] = CELL_CURRENCY;
-    ::new (Slot(b, index)) Xe_Currency(keep);
-    return index;
+    return SetInPlace(index, c, CELL_CURRENCY);
 }
 
-int Xe_CellRow::SetDate(int index, const Xe_DateTime& d) {
-    if (Block* b = NullCellBlock(index)) {
-        Tags(b)[index] = CELL_DATE;
-        ::new (Slot(b, index)) Xe_DateTime(d);
-        return index;
-    }
-    const Xe_DateTime keep(d);
-    Xe_Variant* e;
-    Block* b = CellFor(index, e);
-    if (e) {
-        e->Set(keep);
-        return index;
-    }
-    if (!b) return -1;
-    Tags(b)[index] = CELL_DATE;
-    ::new (Slot(b, index)) Xe_DateTime(keep);
-    return index;
-}
+int Xe_CellRow::SetDate(int index, const Xe_DateTime& d) { return SetInPlace(index, d, CELL_DATE); }
 
 int Xe_CellRow::SetStr(int index, const Xe_WString& s) {
     Xe_WString keep(s);

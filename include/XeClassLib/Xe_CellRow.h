@@ -217,6 +217,8 @@ private:
     // Where a typed write of cell index goes, its old value released: the block by
     // kind (null on failure), or, in a row laid out as variants, e (the block null).
     Block* CellFor(int index, Xe_Variant*& e);
+    // A number, amount or date written into cell index with its tag.
+    template <class T> int SetInPlace(int index, const T& value, unsigned char tag);
 
     mutable Block* m_pBlock;
 };
