@@ -340,6 +340,25 @@ const Xe_Variant& Xe_CellRow::Read(int index, Xe_Variant& scratch) const {
 
 // ---------------------------------------------------------------- writing
 
+int Xe_CellRow::SetByKind(int index, const Xe_Variant& value) {
+    switch (value.vt) {
+    case XE_VAR_INTEGER:
+        return SetInteger(index, value.ToInteger());
+    case XE_VAR_DECIMAL:
+        return SetDecimal(index, value.ToDouble());
+    case XE_VAR_CURRENCY:
+        return SetCurrency(index, *value.GetConstCurrency());
+    case XE_VAR_DATE:
+        return SetDate(index, *value.GetConstDateTime());
+    case XE_VAR_STRING:
+        return SetStr(index, *value.GetConstStr());
+    case XE_VAR_BLOB:
+        return SetBinary(index, *value.GetConstBinary());
+    default:
+        return NOT_BY_KIND;
+    }
+}
+
 int Xe_CellRow::Set(int index, const Xe_Variant* value) {
     if (index < 0) return -1;
     if (IsLaidOutAsVariants()) {
@@ -364,46 +383,17 @@ int Xe_CellRow::Set(int index, const Xe_Variant* value) {
         return index;
     }
     if (value && Tag(index) != CELL_BOXED) {
-        // A value of these kinds never lies in a row stored by kind (only boxes do, and
-        // they hold other kinds): each setter takes it as it is.
-        switch (value->vt) {
-        case XE_VAR_INTEGER:
-            return SetInteger(index, value->ToInteger());
-        case XE_VAR_DECIMAL:
-            return SetDecimal(index, value->ToDouble());
-        case XE_VAR_CURRENCY:
-            return SetCurrency(index, *value->GetConstCurrency());
-        case XE_VAR_DATE:
-            return SetDate(index, *value->GetConstDateTime());
-        case XE_VAR_STRING:
-            return SetStr(index, *value->GetConstStr());
-        case XE_VAR_BLOB:
-            return SetBinary(index, *value->GetConstBinary());
-        default:
-            break;
-        }
+        // A value of the kinds stored in place never lies in a row stored by kind (only
+        // boxes do, and they hold other kinds): the setter takes it as it is.
+        const int set = SetByKind(index, *value);
+        if (set != NOT_BY_KIND) return set;
     }
     // The value is taken before the cell is released: it may be the cell's own box.
     Xe_Variant copy;
     if (value) copy.Set(*value);
-    switch (copy.vt) {
-    case XE_VAR_NULL:
-        return Reset(index) ? index : -1;
-    case XE_VAR_INTEGER:
-        return SetInteger(index, copy.ToInteger());
-    case XE_VAR_DECIMAL:
-        return SetDecimal(index, copy.ToDouble());
-    case XE_VAR_CURRENCY:
-        return SetCurrency(index, *copy.GetConstCurrency());
-    case XE_VAR_DATE:
-        return SetDate(index, *copy.GetConstDateTime());
-    case XE_VAR_STRING:
-        return SetStr(index, *copy.GetConstStr());
-    case XE_VAR_BLOB:
-        return SetBinary(index, *copy.GetConstBinary());
-    default:
-        break;
-    }
+    if (copy.vt == XE_VAR_NULL) return Reset(index) ? index : -1;
+    const int set = SetByKind(index, copy);
+    if (set != NOT_BY_KIND) return set;
     Xe_Variant* box = new (std::nothrow) Xe_Variant(copy);
     if (!box) return -1;
     if (!Reset(index)) {
@@ -583,45 +573,21 @@ bool Xe_CellRow::LayOutByKind() {
     m_pBlock = fresh;
     for (int i = 0; i < n; ++i) {
         Xe_Variant* v = Vars(b) + i;
-        switch (v->vt) {
-        case XE_VAR_NULL:
-            break;
-        case XE_VAR_INTEGER:
-            SetInteger(i, v->ToInteger());
-            break;
-        case XE_VAR_DECIMAL:
-            SetDecimal(i, v->ToDouble());
-            break;
-        case XE_VAR_CURRENCY:
-            SetCurrency(i, *v->GetConstCurrency());
-            break;
-        case XE_VAR_DATE:
-            SetDate(i, *v->GetConstDateTime());
-            break;
-        case XE_VAR_STRING:
-            SetStr(i, *v->GetConstStr());
-            break;
-        case XE_VAR_BLOB:
-            SetBinary(i, *v->GetConstBinary());
-            break;
-        default: {
-            Xe_Variant* box;
-            if (sole) {
-                void* raw = ::operator new(sizeof(Xe_Variant), std::nothrow);
-                if (!raw) break;
-                std::memcpy(raw, static_cast<const void*>(v), sizeof(Xe_Variant));
-                // The value moved to the box; the variant left behind holds nothing.
-                ::new (v) Xe_Variant;
-                box = static_cast<Xe_Variant*>(raw);
-            } else {
-                box = new (std::nothrow) Xe_Variant(*v);
-                if (!box) break;
-            }
-            Tags(fresh)[i] = CELL_BOXED;
-            *static_cast<Xe_Variant**>(Slot(fresh, i)) = box;
-            break;
+        if (v->vt == XE_VAR_NULL || SetByKind(i, *v) != NOT_BY_KIND) continue;
+        Xe_Variant* box;
+        if (sole) {
+            void* raw = ::operator new(sizeof(Xe_Variant), std::nothrow);
+            if (!raw) continue;
+            std::memcpy(raw, static_cast<const void*>(v), sizeof(Xe_Variant));
+            // The value moved to the box; the variant left behind holds nothing.
+            ::new (v) Xe_Variant;
+            box = static_cast<Xe_Variant*>(raw);
+        } else {
+            box = new (std::nothrow) Xe_Variant(*v);
+            if (!box) continue;
         }
-        }
+        Tags(fresh)[i] = CELL_BOXED;
+        *static_cast<Xe_Variant**>(Slot(fresh, i)) = box;
     }
     ReleaseBlock(b);
     return true;

@@ -217,6 +217,10 @@ private:
     // Where a typed write of cell index goes, its old value released: the block by
     // kind (null on failure), or, in a row laid out as variants, e (the block null).
     Block* CellFor(int index, Xe_Variant*& e);
+    // A value of a kind stored in place set through its typed setter; NOT_BY_KIND for
+    // the kinds that are boxed.
+    enum { NOT_BY_KIND = -2 };
+    int SetByKind(int index, const Xe_Variant& value);
     // A number, amount or date written into cell index with its tag.
     template <class T> int SetInPlace(int index, const T& value, unsigned char tag);
 
