@@ -175,8 +175,8 @@ BENCHMARK(BM_DatasetSortTwoKeysGerman)->Unit(benchmark::kMillisecond)->Iteration
 
 // The filter pass as the script engine runs it: every row from the last to the
 // first, hiding those whose condition is false. The engine reads each cell by
-// copy (ReadColumn); the lent case reads it by address, which lays every row it
-// reads out as variants.
+// copy (GetColumn into a variant); the lent case reads it by address, which lays
+// every row it reads out as variants.
 void FilterTenth(benchmark::State& state, bool lent) {
     Xe_Dataset d;
     d.Assign(&Shuffled());
@@ -191,7 +191,7 @@ void FilterTenth(benchmark::State& state, bool lent) {
             if (lent) {
                 n = d.GetColumnNN(p, ik).ToInteger();
             } else {
-                d.ReadColumn(p, ik, cell);
+                d.GetColumn(p, ik, cell);
                 n = cell.ToInteger();
             }
             if (n % 10 != 0) d.Filter(p);

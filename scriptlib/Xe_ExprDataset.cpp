@@ -22,7 +22,7 @@ int Xe_ExprDataset::DsGetPivotTableColCount() const {
 
 void Xe_ExprDataset::DsGetColumn(int row, int column, Xe_Variant& value, int pivotIndex) const {
     value.Clear();
-    if (m_pDataset) m_pDataset->ReadColumn(row, column, value, pivotIndex);
+    if (m_pDataset) m_pDataset->GetColumn(row, column, value, pivotIndex);
 }
 
 void Xe_ExprDataset::DsGetOrgBuffColumn(int row, int column, Xe_Variant& value) const {

@@ -219,7 +219,7 @@ void Xe_ExprDataset::SetPivotColIdx(int index) {
 
 int Xe_ExprDataset::GetColumn(int row, int column, Xe_Variant& result, int pivotIndex) const {
     if (!m_pDataset) return 0;
-    m_pDataset->ReadColumn(row, column, result, pivotIndex);
+    m_pDataset->GetColumn(row, column, result, pivotIndex);
     return 1;
 }
 
@@ -227,7 +227,7 @@ int Xe_ExprDataset::GetColumn(int row, const Xe_WString& column, Xe_Variant& res
                               int pivotIndex) const {
     if (!m_pDataset) return 0;
     const int index = m_pDataset->GetColIndex((const WCHAR*)column);
-    if (index >= 0) m_pDataset->ReadColumn(row, index, result, pivotIndex);
+    if (index >= 0) m_pDataset->GetColumn(row, index, result, pivotIndex);
     return 1;
 }
 
@@ -329,7 +329,7 @@ int Xe_ExprDataset::SetColumn(int row, int column, const Xe_Variant* value,
     const Xe_Variant& newValue = value ? *value : Xe_Variant::_XeNullVariant;
     Xe_Variant old;
     if (!m_pDataset->IsLogical() || !m_pBindObject) {
-        m_pDataset->ReadColumn(row, column, old, pivotIndex);
+        m_pDataset->GetColumn(row, column, old, pivotIndex);
         if (old == newValue) return 1;
         if (!AskColumnChange(id, old, newValue, row, component, -1)) {
             XE_DS_SETCOL_FAIL(row, id, &old, value);
@@ -379,7 +379,7 @@ int Xe_ExprDataset::SetColumn(int row, int column, const Xe_Variant* value,
         if (position >= 0) m_pBindObject->DeleteRow(position);
         m_pDataset->RecalcPivot();
     };
-    m_pDataset->ReadColumn(row, column, old, pivotIndex);
+    m_pDataset->GetColumn(row, column, old, pivotIndex);
     if (old == newValue) return 1;
     if (!AskColumnChange(id, old, newValue, row, component, pivotIndex)) {
         XE_DS_SETCOL_FAIL(row, id, &old, value);

@@ -950,7 +950,7 @@ XE_DS_IMPL(call_CopytoRow) {
         if (c.target.IsEmpty() || c.source.IsEmpty()) continue;
         Xe_Variant value;
         const int column = m_pDataset->GetColIndex((const WCHAR*)c.source);
-        if (column >= 0) m_pDataset->ReadColumn(row, column, value, -1);
+        if (column >= 0) m_pDataset->GetColumn(row, column, value, -1);
         target->SetColumn(to, c.target, &value, nullptr, -1);
     }
     if (target->IsFireEvent())

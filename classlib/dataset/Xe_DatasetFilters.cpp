@@ -486,10 +486,6 @@ const Xe_Variant* Xe_Dataset::PeekColumn(int row, int column, Xe_Variant& scratc
     return stored < 0 ? fixed : PeekRecordCell(StoredRecord(stored), column, scratch);
 }
 
-int Xe_Dataset::ReadColumn(int row, int column, Xe_Variant& out, int p) const {
-    return GetColumn(row, column, out, p);
-}
-
 void Xe_Dataset::GetColumnNF(int storedRow, int column, Xe_Variant& out, int p) const {
     if (IsLinkedLive()) {
         GetColumnNFByLink(storedRow, column, out);

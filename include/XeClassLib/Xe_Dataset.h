@@ -255,8 +255,6 @@ public:
     // already laid out, a constant, a subtotal, a pivot's or a link's cell).
     const Xe_Variant* PeekColumn(int row, int column, Xe_Variant& scratch) const;
     const Xe_Variant* PeekColumnNF(int storedRow, int column, Xe_Variant& scratch) const;
-    // GetColumn's copying read, a stored row's cell read by kind (as PeekColumn).
-    int ReadColumn(int row, int column, Xe_Variant& out, int p = -1) const;
 
     // ---- writing cells: 1 written (or nothing to change), 0 nothing written
     int SetColumn(int row, int column, const Xe_Variant* value, int p = -1);

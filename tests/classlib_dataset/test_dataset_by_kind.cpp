@@ -334,7 +334,7 @@ std::u16string EveryRead(const Xe_Dataset& d, bool byKind) {
             const Xe_Variant* cell = byKind ? d.PeekColumn(p, c, shown) : d.GetColumn(p, c);
             const Xe_Variant* stored = byKind ? d.PeekColumnNF(p, c, kept) : d.GetColumnNF(p, c);
             s += CellText(cell) + u"," + CellText(stored);
-            const int read = byKind ? d.ReadColumn(p, c, out) : d.GetColumn(p, c, out);
+            const int read = d.GetColumn(p, c, out);
             s += u"," + std::u16string(1, (char16_t)(u'0' + read)) + CellText(&out) + u"|";
         }
         s += u"\n";
