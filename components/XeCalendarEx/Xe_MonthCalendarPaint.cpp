@@ -11,6 +11,7 @@
 #include "Xe_DrawHelpers.h"
 #include "Xe_MonthCalendarCtrlEx.h"
 #include "Xe_MonthPopupCtrl.h"
+#include "Xe_PlatformGlobal.h"
 #include "Xe_PlatformUtil.h"
 #include "Xe_StyleInfo.h"
 

@@ -6,8 +6,10 @@
 
 #include <xeport/mfcctrl.h>
 
+#include <initializer_list>
 #include <memory>
 
+#include "Xe_Variant.h"
 #include "Xe_WString.h"
 
 class Xe_Combo;

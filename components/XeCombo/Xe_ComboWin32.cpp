@@ -23,6 +23,7 @@
 #include "Xe_DrawHelpers.h"
 #include "Xe_Form.h"
 #include "Xe_MessageList.h"
+#include "Xe_PlatformGlobal.h"
 #include "Xe_PlatformUtil.h"
 #include "Xe_StrFunc.h"
 #include "Xe_SystemHelpers.h"

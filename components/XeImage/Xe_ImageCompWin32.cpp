@@ -14,6 +14,7 @@
 #include "Xe_DomainElement.h"
 #include "Xe_DrawHelpers.h"
 #include "Xe_Image.h"
+#include "Xe_PlatformGlobal.h"
 #include "Xe_PlatformUtil.h"
 
 namespace {

@@ -17,6 +17,7 @@
 #include "Xe_ComTheme.h"
 #include "Xe_Container.h"
 #include "Xe_ListBox.h"
+#include "Xe_PlatformGlobal.h"
 #include "Xe_PlatformUtil.h"
 
 namespace {

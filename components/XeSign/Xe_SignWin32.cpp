@@ -21,6 +21,7 @@
 #include "Xe_Container.h"
 #include "Xe_DrawHelpers.h"
 #include "Xe_File.h"
+#include "Xe_PlatformGlobal.h"
 #include "Xe_PlatformUtil.h"
 #include "Xe_Sign.h"
 #include "Xe_SignImage.h"

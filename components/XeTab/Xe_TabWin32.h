@@ -15,6 +15,7 @@
 
 #include "CLBSpinButtonCtrl.h"
 #include "Xe_ComHeldWindow.h"
+#include "Xe_Variant.h"
 #include "Xe_WString.h"
 
 class Xe_Tab;

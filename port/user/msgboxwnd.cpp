@@ -13,6 +13,7 @@
 #include <xeport/sysparams.h>
 #include <xeport/userdraw.h>
 #include <xeport/userinput.h>
+#include <xeport/userpaint.h>
 #include <xeport/wingdi.h>
 
 namespace xeport {
