@@ -7,7 +7,8 @@
 //   #define NAME value, #include "header" (its #define lines), // and /* */ comments
 //   LANGUAGE primary, sub
 //   STRINGTABLE BEGIN id "text" ... END
-//   name BITMAP "file.bmp" | name ICON "file.ico" | name <TYPE> "file"
+//   name BITMAP "file.bmp" | name ICON "file.ico" | name CURSOR "file.cur"
+//   | name <TYPE> "file"
 //   name MENU BEGIN POPUP "text" BEGIN MENUITEM "text", id[, options] ...
 //                                      MENUITEM SEPARATOR END END
 //   name DIALOG x, y, cx, cy | name DIALOGEX x, y, cx, cy[, help id]
@@ -18,7 +19,9 @@
 // with "{" and "}" for BEGIN and END. Files are named relative to the script.
 // Strings, dialogs and menus are written in Windows' binary layouts; a bitmap is
 // its file without the file header; an icon file becomes one RT_ICON resource per
-// image and an RT_GROUP_ICON directory naming them.
+// image and an RT_GROUP_ICON directory naming them; a cursor file one RT_CURSOR
+// resource per image (its hot spot, two 16-bit words, before the image) and an
+// RT_GROUP_CURSOR directory.
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
@@ -597,6 +600,9 @@ private:
         } else if (IsWord("ICON")) {
             Advance();
             Icon(r);
+        } else if (IsWord("CURSOR")) {
+            Advance();
+            Cursor(r);
         } else if (IsWord("MENU")) {
             Advance();
             Menu(r);
@@ -709,6 +715,56 @@ private:
             Add(std::move(image));
         }
         group.typeId = 14;
+        group.data = std::move(dir.b);
+        Add(std::move(group));
+    }
+
+    // A cursor file's directory entries carry each image's hot spot where an icon's
+    // carry planes and bits; the group directory of the resources carries the
+    // image's width, its height as a device-independent bitmap's (colour and mask
+    // rows), planes, bits per pixel, the size of the resource and its id.
+    void Cursor(Resource& group) {
+        const fs::path p = FileArg();
+        const std::string bytes = ReadFile(p, "cursor");
+        if (bytes.size() < 6 || Le16(bytes, 0) != 0 || Le16(bytes, 2) != 2)
+            Fail(p.string(), "not a cursor file");
+        const uint32_t count = Le16(bytes, 4);
+        if (count == 0 || bytes.size() < 6 + 16 * (size_t)count)
+            Fail(p.string(), "cursor directory cut short");
+        Bytes dir;
+        dir.U16(0);
+        dir.U16(2);
+        dir.U16(count);
+        for (uint32_t i = 0; i < count; ++i) {
+            const size_t e = 6 + 16 * (size_t)i;
+            const uint32_t size = Le32(bytes, e + 8);
+            const uint32_t offset = Le32(bytes, e + 12);
+            if (size < 16 || offset > bytes.size() || size > bytes.size() - offset)
+                Fail(p.string(), "cursor image " + std::to_string(i) + " lies outside the file");
+            const bool png = bytes.compare(offset, 4, "\x89PNG") == 0;
+            if (!png && Le32(bytes, offset) < 16)
+                Fail(p.string(), "cursor image " + std::to_string(i) + " is no bitmap");
+            const uint32_t width = (uint8_t)bytes[e] ? (uint8_t)bytes[e] : 256;
+            const uint32_t height = (uint8_t)bytes[e + 1] ? (uint8_t)bytes[e + 1] : 256;
+            const uint32_t bits = png ? 32 : Le16(bytes, offset + 14);
+            Resource image;
+            image.typeId = 1;
+            image.nameId = ++m_nextCursor;
+            image.language = group.language;
+            Bytes data;
+            data.U16(Le16(bytes, e + 4)); // hot spot
+            data.U16(Le16(bytes, e + 6));
+            data.b.insert(data.b.end(), bytes.begin() + offset, bytes.begin() + offset + size);
+            image.data = std::move(data.b);
+            dir.U16(width);
+            dir.U16(height * 2);
+            dir.U16(1);
+            dir.U16(bits);
+            dir.U32(size + 4);
+            dir.U16(image.nameId);
+            Add(std::move(image));
+        }
+        group.typeId = 12;
         group.data = std::move(dir.b);
         Add(std::move(group));
     }
@@ -1105,6 +1161,7 @@ private:
     std::set<std::string> m_inputs;
     uint16_t m_language = 0;
     uint16_t m_nextIcon = 0;
+    uint16_t m_nextCursor = 0;
 };
 
 // ---- the generated source -----------------------------------------------------
