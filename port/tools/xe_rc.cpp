@@ -687,30 +687,50 @@ private:
     }
     static uint32_t Le32(const std::string& s, size_t at) { return Le16(s, at) | (Le16(s, at + 2) << 16); }
 
-    void Icon(Resource& group) {
-        const fs::path p = FileArg();
-        const std::string bytes = ReadFile(p, "icon");
-        if (bytes.size() < 6 || Le16(bytes, 0) != 0 || Le16(bytes, 2) != 1)
-            Fail(p.string(), "not an icon file");
+    struct ImageEntry {
+        size_t at; // of the directory entry
+        uint32_t size;
+        uint32_t offset;
+    };
+
+    // The directory of an icon (type 1) or cursor (type 2) file: every image of at
+    // least the size lies inside the file.
+    std::vector<ImageEntry> ImageDirectory(const fs::path& p, const std::string& bytes,
+                                           uint32_t type, const std::string& what, uint32_t least) {
+        if (bytes.size() < 6 || Le16(bytes, 0) != 0 || Le16(bytes, 2) != type)
+            Fail(p.string(), (type == 1 ? "not an " : "not a ") + what + " file");
         const uint32_t count = Le16(bytes, 4);
-        if (count == 0 || bytes.size() < 6 + 16 * (size_t)count) Fail(p.string(), "icon directory cut short");
-        Bytes dir;
-        dir.U16(0);
-        dir.U16(1);
-        dir.U16(count);
+        if (count == 0 || bytes.size() < 6 + 16 * (size_t)count)
+            Fail(p.string(), what + " directory cut short");
+        std::vector<ImageEntry> entries;
         for (uint32_t i = 0; i < count; ++i) {
             const size_t e = 6 + 16 * (size_t)i;
             const uint32_t size = Le32(bytes, e + 8);
             const uint32_t offset = Le32(bytes, e + 12);
-            if (size == 0 || offset > bytes.size() || size > bytes.size() - offset)
-                Fail(p.string(), "icon image " + std::to_string(i) + " lies outside the file");
+            if (size < least || offset > bytes.size() || size > bytes.size() - offset)
+                Fail(p.string(), what + " image " + std::to_string(i) + " lies outside the file");
+            entries.push_back(ImageEntry{e, size, offset});
+        }
+        return entries;
+    }
+
+    void Icon(Resource& group) {
+        const fs::path p = FileArg();
+        const std::string bytes = ReadFile(p, "icon");
+        const std::vector<ImageEntry> entries = ImageDirectory(p, bytes, 1, "icon", 1);
+        Bytes dir;
+        dir.U16(0);
+        dir.U16(1);
+        dir.U16((uint32_t)entries.size());
+        for (const ImageEntry& e : entries) {
             Resource image;
             image.typeId = 3;
             image.nameId = ++m_nextIcon;
             image.language = group.language;
-            image.data.assign(bytes.begin() + offset, bytes.begin() + offset + size);
-            for (int k = 0; k < 8; ++k) dir.U8((uint8_t)bytes[e + (size_t)k]); // sizes, colours, planes, bits
-            dir.U32(size);
+            image.data.assign(bytes.begin() + e.offset, bytes.begin() + e.offset + e.size);
+            for (int k = 0; k < 8; ++k)
+                dir.U8((uint8_t)bytes[e.at + (size_t)k]); // sizes, colours, planes, bits
+            dir.U32(e.size);
             dir.U16(image.nameId);
             Add(std::move(image));
         }
@@ -726,41 +746,34 @@ private:
     void Cursor(Resource& group) {
         const fs::path p = FileArg();
         const std::string bytes = ReadFile(p, "cursor");
-        if (bytes.size() < 6 || Le16(bytes, 0) != 0 || Le16(bytes, 2) != 2)
-            Fail(p.string(), "not a cursor file");
-        const uint32_t count = Le16(bytes, 4);
-        if (count == 0 || bytes.size() < 6 + 16 * (size_t)count)
-            Fail(p.string(), "cursor directory cut short");
+        const std::vector<ImageEntry> entries = ImageDirectory(p, bytes, 2, "cursor", 16);
         Bytes dir;
         dir.U16(0);
         dir.U16(2);
-        dir.U16(count);
-        for (uint32_t i = 0; i < count; ++i) {
-            const size_t e = 6 + 16 * (size_t)i;
-            const uint32_t size = Le32(bytes, e + 8);
-            const uint32_t offset = Le32(bytes, e + 12);
-            if (size < 16 || offset > bytes.size() || size > bytes.size() - offset)
-                Fail(p.string(), "cursor image " + std::to_string(i) + " lies outside the file");
-            const bool png = bytes.compare(offset, 4, "\x89PNG") == 0;
-            if (!png && Le32(bytes, offset) < 16)
+        dir.U16((uint32_t)entries.size());
+        for (size_t i = 0; i < entries.size(); ++i) {
+            const ImageEntry& e = entries[i];
+            const bool png = bytes.compare(e.offset, 4, "\x89PNG") == 0;
+            if (!png && Le32(bytes, e.offset) < 16)
                 Fail(p.string(), "cursor image " + std::to_string(i) + " is no bitmap");
-            const uint32_t width = (uint8_t)bytes[e] ? (uint8_t)bytes[e] : 256;
-            const uint32_t height = (uint8_t)bytes[e + 1] ? (uint8_t)bytes[e + 1] : 256;
-            const uint32_t bits = png ? 32 : Le16(bytes, offset + 14);
+            const uint32_t width = (uint8_t)bytes[e.at] ? (uint8_t)bytes[e.at] : 256;
+            const uint32_t height = (uint8_t)bytes[e.at + 1] ? (uint8_t)bytes[e.at + 1] : 256;
+            const uint32_t bits = png ? 32 : Le16(bytes, e.offset + 14);
             Resource image;
             image.typeId = 1;
             image.nameId = ++m_nextCursor;
             image.language = group.language;
             Bytes data;
-            data.U16(Le16(bytes, e + 4)); // hot spot
-            data.U16(Le16(bytes, e + 6));
-            data.b.insert(data.b.end(), bytes.begin() + offset, bytes.begin() + offset + size);
+            data.U16(Le16(bytes, e.at + 4)); // hot spot
+            data.U16(Le16(bytes, e.at + 6));
+            data.b.insert(data.b.end(), bytes.begin() + e.offset,
+                          bytes.begin() + e.offset + e.size);
             image.data = std::move(data.b);
             dir.U16(width);
             dir.U16(height * 2);
             dir.U16(1);
             dir.U16(bits);
-            dir.U32(size + 4);
+            dir.U32(e.size + 4);
             dir.U16(image.nameId);
             Add(std::move(image));
         }
