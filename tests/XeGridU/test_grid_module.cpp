@@ -5,6 +5,10 @@
 
 #include <memory>
 
+#include <xeport/icon.h>
+#include <xeport/module.h>
+#include <xeport/resource.h>
+
 #include "Xe_Component.h"
 #include "Xe_PlatformGlobalMng.h"
 #include "Xe_XmlDOM.h"
@@ -96,6 +100,42 @@ TEST_F(GridModuleOnForm, AGridElementLoadsTheModuleAndMakesAGrid) {
     ASSERT_NE(nullptr, form->Part(u"h"));
     EXPECT_TRUE(IsWindow(form->Part(u"h")->GetHandle()));
     EXPECT_FALSE(IsWindow(hwnd)) << "the first form's grid went with it";
+}
+
+} // namespace
+
+namespace {
+
+// The module's own cursors: the two-way arrows of column and row boundaries with
+// their hot spots at the centre, the move pointer with its hot spot at the tip.
+TEST(GridModule, TheCursorsOfItsResources) {
+    HMODULE module = LoadLibraryW(u"XeGridU.dll");
+    ASSERT_NE(nullptr, module);
+    const struct {
+        int id;
+        DWORD hotX, hotY;
+    } cases[] = {{8800, 16, 16}, {7003, 16, 16}, {7004, 16, 16}, {7005, 16, 16}, {8803, 0, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        HCURSOR cursor = LoadCursorW(module, MAKEINTRESOURCEW(c.id));
+        ASSERT_NE(nullptr, cursor);
+        ICONINFO info{};
+        ASSERT_TRUE(GetIconInfo(cursor, &info));
+        EXPECT_EQ(c.hotX, info.xHotspot);
+        EXPECT_EQ(c.hotY, info.yHotspot);
+        DeleteObject(info.hbmMask);
+        if (info.hbmColor) DeleteObject(info.hbmColor);
+    }
+    // The column boundary has a small frame of its own.
+    HCURSOR small = (HCURSOR)LoadImageW(module, MAKEINTRESOURCEW(8800), IMAGE_CURSOR, 16, 16, 0);
+    ASSERT_NE(nullptr, small);
+    ICONINFO info{};
+    ASSERT_TRUE(GetIconInfo(small, &info));
+    EXPECT_EQ(8u, info.xHotspot);
+    DeleteObject(info.hbmMask);
+    if (info.hbmColor) DeleteObject(info.hbmColor);
+    DestroyIcon(small);
+    FreeLibrary(module);
 }
 
 } // namespace
