@@ -15,11 +15,17 @@
 // TTF_ABSOLUTE its top-left goes to the track point, moved to the other side of the
 // point where the tip would cross the right or bottom edge of the point's monitor
 // work area, and never above or left of that area.
+//
+// While a TTF_TRANSPARENT tool shows, the tip answers WM_NCHITTEST with HTTRANSPARENT
+// and the window manager's point lookups look past it, so the mouse over the tip is
+// the window beneath's: its clicks, moves and tracking.
 #include <xeport/commctrl.h>
 #include <xeport/sysparams.h>
 #include <xeport/userdraw.h>
 #include <xeport/userpaint.h>
 #include <xeport/wingdi.h>
+
+#include <xeportui/wm.h>
 
 #include "classes.h"
 
@@ -112,6 +118,7 @@ int HitTool(TipState* s, HWND hwnd, POINT pt) {
 void Hide(HWND tip, TipState* s) {
     KillTimer(tip, kHoverTimer);
     s->shown = -1;
+    xeport::wm::SetPassesMouse(tip, false);
     if (IsWindowVisible(tip)) ShowWindow(tip, SW_HIDE);
 }
 
@@ -155,6 +162,9 @@ void Show(HWND tip, TipState* s, int tool) {
     POINT p{s->at.x, s->at.y + kBelowCursor};
     if (tool == s->tracking) p = (t.flags & TTF_ABSOLUTE) ? s->trackAt : Beside(s->trackAt, size);
     s->shown = tool;
+    // A transparent tool's tip is no target of the mouse: moves over it stay the
+    // tool window's (its tracking included), clicks go through.
+    xeport::wm::SetPassesMouse(tip, (t.flags & TTF_TRANSPARENT) != 0);
     SetWindowPos(tip, HWND_TOPMOST, p.x, p.y, size.cx, size.cy, SWP_NOACTIVATE | SWP_SHOWWINDOW);
     InvalidateRect(tip, nullptr, TRUE);
 }

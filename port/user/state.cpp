@@ -319,7 +319,7 @@ Window* WindowFromPointLocked(POINT pt, bool* disabledTop, const std::vector<Win
         return pt.x >= r.left && pt.x < r.right && pt.y >= r.top && pt.y < r.bottom;
     };
     auto skipped = [&](Window* w) {
-        return skip && std::find(skip->begin(), skip->end(), w) != skip->end();
+        return w->passesMouse || (skip && std::find(skip->begin(), skip->end(), w) != skip->end());
     };
     Window* top = nullptr;
     for (Window* w : s.desktop->children) {

@@ -74,6 +74,9 @@ struct Window {
     Window* parent = nullptr;
     HWND owner = nullptr;
     std::vector<Window*> children; // top of the z-order first
+    // The window answers HTTRANSPARENT wherever it is: the point lookups of the mouse
+    // look past it (a tip that lets clicks through, set by the tool tip control).
+    bool passesMouse = false;
     RECT rect{};                   // window rectangle, in the parent's client coordinates
     RECT client{};                 // client rectangle, in the parent's client coordinates
     RECT sentClient{};             // client rectangle last told by WM_MOVE and WM_SIZE
@@ -307,8 +310,9 @@ bool IsDescendant(const Window* ancestor, const Window* w);
 RECT NonClientEdges(DWORD style, DWORD exStyle, int width, int height, bool menu);
 // The window the mouse is over at a screen point: the topmost visible top-level
 // window holding it, then its visible children down to the deepest (a disabled child
-// leaves the mouse to its parent). The windows of skip (and what lies in them) count
-// as not there: the mouse passes to what lies beneath them.
+// leaves the mouse to its parent). The windows of skip and the windows that pass the
+// mouse (and what lies in them) count as not there: the mouse goes to what lies
+// beneath them.
 Window* WindowFromPointLocked(POINT screen, bool* disabledTop,
                               const std::vector<Window*>* skip = nullptr);
 

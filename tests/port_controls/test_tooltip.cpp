@@ -14,8 +14,8 @@ struct ToolTipTest : ControlTest {
     void SetUp() override {
         ControlTest::SetUp();
         tool = Make(u"Static", WS_VISIBLE, 20, 20, 60, 30, 3);
-        tip = CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP, 0, 0, 0, 0, top, nullptr,
-                              nullptr, nullptr);
+        tip = CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP, 0, 0, 0, 0,
+                              top, nullptr, nullptr, nullptr);
         ASSERT_NE(nullptr, tip);
         TOOLINFOW ti{};
         ti.cbSize = sizeof ti;
@@ -94,7 +94,8 @@ TEST_F(ToolTipTest, MessagesOfAnyWindowMayBeRelayed) {
         std::function<void()> relay;
     } cases[] = {
         {"a window that is no tool", [&] { Relay(other, WM_MOUSEMOVE); }},
-        {"a window no longer there", [&] {
+        {"a window no longer there",
+         [&] {
              HWND gone = Make(u"Static", WS_VISIBLE, 100, 100, 10, 10, 5);
              DestroyWindow(gone);
              Relay(gone, WM_MOUSEMOVE);
@@ -203,11 +204,31 @@ TEST_F(TrackingTipTest, AClickOnTheTipArrivesAtTheWindowUnderIt) {
             EXPECT_EQ(MAKELPARAM(25, 25), l.lParam);
         }
     EXPECT_TRUE(IsWindowVisible(tip));
+    // Moves over the tip are the window's: its mouse tracking sees no leave until the
+    // mouse leaves the window itself.
+    TRACKMOUSEEVENT track{sizeof track, TME_LEAVE, under, 0};
+    ASSERT_TRUE(TrackMouseEvent(&track));
+    uitest::ClearLog();
+    xeport::InputMouseMove(80, 70);
+    uitest::Pump();
+    EXPECT_EQ((std::vector<std::pair<HWND, UINT>>{{under, WM_MOUSEMOVE}}),
+              uitest::Only({WM_MOUSEMOVE, WM_MOUSELEAVE}));
+    xeport::InputMouseMove(290, 190);
+    uitest::Pump();
+    EXPECT_EQ((std::vector<std::pair<HWND, UINT>>{
+                  {under, WM_MOUSEMOVE}, {under, WM_MOUSELEAVE}, {top, WM_MOUSEMOVE}}),
+              uitest::Only({WM_MOUSEMOVE, WM_MOUSELEAVE}));
     // A tool without TTF_TRANSPARENT keeps its clicks: the tip answers as a window.
     Track(tool, 70, 60, FALSE);
     Track(beside, 70, 60, TRUE);
     ASSERT_TRUE(IsWindowVisible(tip));
     EXPECT_NE(HTTRANSPARENT, SendMessageW(tip, WM_NCHITTEST, 0, MAKELPARAM(75, 65)));
+    uitest::ClearLog();
+    xeport::InputMouseMove(75, 66);
+    xeport::InputMouseButton(VK_LBUTTON, false);
+    xeport::InputMouseButton(VK_LBUTTON, true);
+    uitest::Pump();
+    EXPECT_TRUE(uitest::Only({WM_LBUTTONDOWN, WM_LBUTTONUP}).empty()) << "the tip took them";
 }
 
 TEST_F(TrackingTipTest, AdjustRectGoesBothWaysByFrameAndMargins) {

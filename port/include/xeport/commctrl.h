@@ -11,8 +11,8 @@
 // alone. It stands at the point of TTM_TRACKPOSITION (screen coordinates): with
 // TTF_ABSOLUTE its top-left is exactly there, otherwise it goes beside the point and
 // is kept on the point's monitor work area. While a TTF_TRANSPARENT tool shows, the
-// tip answers WM_NCHITTEST with HTTRANSPARENT, so clicks on it reach the window
-// beneath.
+// tip answers WM_NCHITTEST with HTTRANSPARENT and the mouse looks past it: clicks and
+// moves on it reach the window beneath, whose mouse tracking sees no leave.
 #pragma once
 
 #include "user.h"
