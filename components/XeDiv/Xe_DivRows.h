@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "Xe_ComTables.h"
+#include "XeComCtl/Xe_ComTables.h"
 
 // The property rows ID to TabStop.
 std::vector<Xe_ComWrittenProp> XeDivHeadRows();

@@ -1,7 +1,7 @@
 // The member tables of the div. It is a form: most rows are the component base's and
 // the form's. The popup div's tables (XePopupDiv) start with the same rows.
-#include "Xe_Div.h"
-#include "Xe_DivRows.h"
+#include "components/XeDiv/Xe_Div.h"
+#include "components/XeDiv/Xe_DivRows.h"
 
 // ID to TabStop, as the div and the popup div have them.
 std::vector<Xe_ComWrittenProp> XeDivHeadRows() {

@@ -1,7 +1,7 @@
 // The member tables of the popup div. It is a form like the div: its tables start
 // with the div's first 33 property rows, its methods and its first 19 event rows.
-#include "Xe_DivRows.h"
-#include "Xe_PopupDiv.h"
+#include "components/XeDiv/Xe_DivRows.h"
+#include "components/XePopupDiv/Xe_PopupDiv.h"
 
 namespace {
 

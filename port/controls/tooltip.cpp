@@ -15,7 +15,7 @@
 #include <xeport/userpaint.h>
 #include <xeport/wingdi.h>
 
-#include "classes.h"
+#include "port/controls/classes.h"
 
 #include <map>
 #include <memory>

@@ -25,7 +25,7 @@
 
 #include <xeportui/wm.h>
 
-#include "region.h"
+#include "port/user/region.h"
 
 namespace xeport::ui {
 

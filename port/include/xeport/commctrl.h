@@ -7,9 +7,9 @@
 // layer's clock), while active.
 #pragma once
 
-#include "user.h"
-#include "wingdi.h"
-#include "winmsg.h"
+#include "xeport/user.h"
+#include "xeport/wingdi.h"
+#include "xeport/winmsg.h"
 
 #define TOOLTIPS_CLASSW u"tooltips_class32"
 

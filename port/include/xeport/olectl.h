@@ -5,9 +5,9 @@
 #include <atomic>
 #include <vector>
 
-#include "objidl.h"
-#include "oleauto.h"
-#include "wingdi.h"
+#include "xeport/objidl.h"
+#include "xeport/oleauto.h"
+#include "xeport/wingdi.h"
 
 // Handles travel whole: pointer-sized here.
 typedef UINT_PTR OLE_HANDLE;
