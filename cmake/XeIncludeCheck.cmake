@@ -1,13 +1,26 @@
 # The include check: every header a target's sources reach (directly or through
 # other headers) must belong to the target itself, to a library it links, or to no
-# library at all (tests' helpers, system headers). Run by ctest:
+# library at all (tests' helpers, system headers); a library's private headers (those
+# outside include/, port/include/ and the areas xe_public names) are included by its
+# own files only, and by tests, benchmarks and fuzz targets; a product header is
+# written from its root ("XeClassLib/Xe_Dataset.h", "components/XeEdit/Xe_Edit.h",
+# <xeport/user.h>), as scripts/qualify-includes writes it. Run by ctest:
 #   cmake -DMANIFEST=<build>/xe_include_manifest.cmake -P XeIncludeCheck.cmake
 # The manifest (written by xe_add_include_check) lists each target's links, header
-# folders and sources, which library owns which folder or layer header, and the
-# floor plans' rules: a file below one folder never includes a header below another.
+# folders and sources, which library owns which folder or layer header, the public
+# areas, and the floor plans' rules: a file below one folder never includes a header
+# below another (public headers counting as the area xe_counts_as gives them).
+# With -DJUDGE="<from>|<header>;..." (paths from the source root) it scans nothing and
+# judges only those includes against the rules and the private headers.
 cmake_minimum_required(VERSION 3.25)
 
 include(${MANIFEST})
+
+# Public headers that count as files of an area.
+foreach(entry ${XE_COUNTS})
+    string(REGEX MATCH "^([^=]+)=(.+)$" _ "${entry}")
+    set(_counts_${CMAKE_MATCH_1} ${CMAKE_MATCH_2})
+endforeach()
 
 # Owners by path below the source root; the longest matching area wins.
 set(_areas "")
@@ -42,15 +55,48 @@ function(_owner path out)
     set(${out} "${best}" PARENT_SCOPE)
 endfunction()
 
-# The rules as pairs of folders ("from>to").
-set(_never_from "")
-set(_never_to "")
-foreach(rule ${XE_NEVER})
-    string(REGEX MATCH "^([^>]+)>(.+)$" _ "${rule}")
-    list(APPEND _never_from "${CMAKE_MATCH_1}/")
-    list(APPEND _never_to "${CMAKE_MATCH_2}/")
+# The rules as pairs of folders ("from>to", then "!"-separated exceptions): those that
+# keep an area's private headers its own, then those between floors, which count
+# public headers as their areas on both sides.
+set(_rule_from "")
+set(_rule_to "")
+set(_rule_except "")
+set(_rule_floor "")
+foreach(rule ${XE_NEVER} - ${XE_FLOORS})
+    if(rule STREQUAL "-")
+        set(floor 1)
+        continue()
+    endif()
+    string(REGEX MATCH "^([^>]+)>([^!]+)(!(.*))?$" _ "${rule}")
+    list(APPEND _rule_from "${CMAKE_MATCH_1}/")
+    list(APPEND _rule_to "${CMAKE_MATCH_2}/")
+    if(CMAKE_MATCH_4)
+        list(APPEND _rule_except "${CMAKE_MATCH_4}")
+    else()
+        list(APPEND _rule_except "-")
+    endif()
+    if(floor)
+        list(APPEND _rule_floor 1)
+    else()
+        list(APPEND _rule_floor 0)
+    endif()
+    # Indexed by the folder they start from, so an include is held against the rules
+    # of its own folders only.
+    list(LENGTH _rule_from index)
+    math(EXPR index "${index} - 1")
+    list(APPEND "_rules_of_${CMAKE_MATCH_1}" ${index})
 endforeach()
-list(LENGTH _never_from _never_count)
+list(LENGTH _rule_from _never_count)
+
+# The path a file counts as for the rules: its own, or below its area for a public
+# header.
+function(_counted path out)
+    if(DEFINED _counts_${path})
+        set(${out} "${_counts_${path}}/${path}" PARENT_SCOPE)
+    else()
+        set(${out} "${path}" PARENT_SCOPE)
+    endif()
+endfunction()
 
 # The rule an include from one file of the tree to another breaks; empty when none.
 function(_broken_rule from to out)
@@ -58,20 +104,106 @@ function(_broken_rule from to out)
     if(_never_count EQUAL 0)
         return()
     endif()
-    math(EXPR last "${_never_count} - 1")
-    foreach(i RANGE ${last})
-        list(GET _never_from ${i} f)
-        list(GET _never_to ${i} t)
-        string(FIND "${from}" "${f}" atFrom)
-        string(FIND "${to}" "${t}" atTo)
+    _counted("${from}" cFrom)
+    _counted("${to}" cTo)
+    # The rules of every folder the including file lies below.
+    set(rules "")
+    set(folder "${cFrom}")
+    while(folder MATCHES "/")
+        string(REGEX REPLACE "/[^/]*$" "" folder "${folder}")
+        if(DEFINED "_rules_of_${folder}")
+            list(APPEND rules ${_rules_of_${folder}})
+        endif()
+    endwhile()
+    foreach(i ${rules})
+        list(GET _rule_from ${i} f)
+        list(GET _rule_to ${i} t)
+        list(GET _rule_floor ${i} floor)
+        set(target "${to}")
+        if(floor)
+            set(target "${cTo}")
+        endif()
+        string(FIND "${cFrom}" "${f}" atFrom)
+        string(FIND "${target}" "${t}" atTo)
         if(atFrom EQUAL 0 AND atTo EQUAL 0)
+            list(GET _rule_except ${i} except)
+            string(REPLACE "!" ";" except "${except}")
+            set(excepted FALSE)
+            foreach(e ${except})
+                string(FIND "${to}/" "${e}/" atExcept)
+                if(atExcept EQUAL 0)
+                    set(excepted TRUE)
+                endif()
+            endforeach()
+            if(excepted)
+                continue()
+            endif()
             string(REGEX REPLACE "/$" "" f "${f}")
             string(REGEX REPLACE "/$" "" t "${t}")
-            set(${out} "${f} never includes ${t}" PARENT_SCOPE)
+            if(floor)
+                set(${out} "${f} never includes ${t}, a floor above it" PARENT_SCOPE)
+            else()
+                set(${out} "${f} never includes ${t}" PARENT_SCOPE)
+            endif()
             return()
         endif()
     endforeach()
 endfunction()
+
+# Whether other libraries may include the header: a library's public folder, the
+# layer's, or an area named public.
+function(_is_public path out)
+    set(${out} FALSE PARENT_SCOPE)
+    foreach(area include port/include ${XE_PUBLIC})
+        string(FIND "${path}/" "${area}/" at)
+        if(at EQUAL 0)
+            set(${out} TRUE PARENT_SCOPE)
+            return()
+        endif()
+    endforeach()
+endfunction()
+
+# What an include of a product header says in the tree's own form.
+function(_written_form path out)
+    string(REGEX REPLACE "^(include|port/include|port/internal)/" "" name "${path}")
+    set(${out} "${name}" PARENT_SCOPE)
+endfunction()
+
+# The failures of one include of the tree (paths from the root): the floor plans'
+# rules, and another library's private header.
+function(_judge relFrom rel out)
+    set(found "")
+    _broken_rule("${relFrom}" "${rel}" rule)
+    if(rule)
+        list(APPEND found "${relFrom} includes ${rel}: ${rule}")
+    endif()
+    _owner("${rel}" owner)
+    _owner("${relFrom}" fromOwner)
+    if(owner AND fromOwner AND NOT owner STREQUAL fromOwner)
+        _is_public("${rel}" public)
+        if(NOT public)
+            list(APPEND found "${relFrom} includes ${rel}, a private header of ${owner}")
+        endif()
+    endif()
+    set(${out} "${found}" PARENT_SCOPE)
+endfunction()
+
+if(DEFINED JUDGE)
+    set(_failures "")
+    foreach(pair ${JUDGE})
+        string(REPLACE "|" ";" pair "${pair}")
+        list(GET pair 0 from)
+        list(GET pair 1 to)
+        _judge("${from}" "${to}" found)
+        list(APPEND _failures ${found})
+    endforeach()
+    if(_failures)
+        list(JOIN _failures "\n  " text)
+        message(FATAL_ERROR "Across a floor plan or into a private header:\n  ${text}")
+    endif()
+    message(STATUS "include check: the includes judged keep every rule")
+    return()
+endif()
 
 set(_failures "")
 set(_unowned "")
@@ -141,11 +273,14 @@ foreach(t ${XE_TARGETS})
             file(RELATIVE_PATH rel "${XE_ROOT}" "${found}")
             file(RELATIVE_PATH relFrom "${XE_ROOT}" "${file}")
             # Each include is judged once, whichever targets reach it.
-            if(NOT DEFINED "_judged_${relFrom}|${rel}")
-                set("_judged_${relFrom}|${rel}" 1)
-                _broken_rule("${relFrom}" "${rel}" rule)
-                if(rule)
-                    list(APPEND _failures "${relFrom} includes ${rel}: ${rule}")
+            if(NOT DEFINED "_judged_${relFrom}|${inc}")
+                set("_judged_${relFrom}|${inc}" 1)
+                _judge("${relFrom}" "${rel}" judged)
+                list(APPEND _failures ${judged})
+                _owner("${rel}" owner)
+                _written_form("${rel}" form)
+                if(owner AND NOT name STREQUAL form)
+                    list(APPEND _failures "${relFrom} includes \"${name}\": write it \"${form}\" (scripts/qualify-includes ${relFrom})")
                 endif()
             endif()
             _owner("${rel}" owner)
@@ -174,7 +309,7 @@ endforeach()
 if(_failures)
     list(REMOVE_DUPLICATES _failures)
     list(JOIN _failures "\n  " text)
-    message(FATAL_ERROR "Headers of libraries that are not linked, or across a floor plan:\n  ${text}")
+    message(FATAL_ERROR "Headers of libraries that are not linked, private headers of others, bare includes, or includes across a floor plan:\n  ${text}")
 endif()
 list(LENGTH XE_TARGETS n)
 message(STATUS "include check: ${n} targets, every header from a linked library, ${_never_count} floor plan rules kept")
