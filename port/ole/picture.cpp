@@ -313,9 +313,9 @@ void Keep(void* context, const char* data, size_t length) {
 }
 
 // Pictures named by a URL come through the layer's HTTP engine, the process's one
-// HTTP client: http and https only (redirects too, at most five), peers and host
-// names verified, an error status a failure, 30 s to connect or between two bytes
-// and 120 s in all on the layer's clock.
+// HTTP client: http and https only (redirects too, at most five), the environment's
+// proxy, peers and host names verified, an error status a failure, 30 s to connect or
+// between two bytes and 120 s in all on the layer's clock.
 HRESULT FetchUrl(const std::string& url, std::vector<BYTE>& out, size_t limit,
                  const std::atomic<bool>* cancel) {
     const uint64_t deadline = xeport::ClockTickMs() + 120000;
@@ -328,6 +328,7 @@ HRESULT FetchUrl(const std::string& url, std::vector<BYTE>& out, size_t limit,
         request.timeoutSeconds = 30;
         request.deadlineMs = deadline;
         request.bodyLimit = (int64_t)limit;
+        request.proxyFromEnvironment = true;
         xeport::inet::Transfer transfer;
         CancelWatch watch(transfer, cancel);
         out.clear();

@@ -1,6 +1,7 @@
 // Pictures named by a URL come through the layer's HTTP engine: redirects followed,
 // relative ones from the page's folder, five at most and to http or https only; an
-// error status, an answer past the limit and a cancel each end the read with their code.
+// error status, an answer past the limit and a cancel each end the read with their
+// code; the proxy the environment names is used.
 #include <xeport/olectl.h>
 #include <xeport/utf.h>
 
@@ -8,6 +9,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
+#include <iterator>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -48,6 +52,31 @@ HttpAnswer Route(const HttpRequestSeen& r, const std::string& origin) {
     return a;
 }
 
+// The proxy variables of the environment for one test, put back after it.
+class ProxyEnvironment {
+public:
+    explicit ProxyEnvironment(const char* httpProxy) {
+        for (const char* name : kNames) {
+            const char* v = std::getenv(name);
+            m_saved.push_back(v ? std::optional<std::string>(v) : std::nullopt);
+            unsetenv(name);
+        }
+        if (httpProxy) setenv("http_proxy", httpProxy, 1);
+    }
+    ~ProxyEnvironment() {
+        for (size_t i = 0; i < std::size(kNames); ++i) {
+            if (m_saved[i]) setenv(kNames[i], m_saved[i]->c_str(), 1);
+            else unsetenv(kNames[i]);
+        }
+    }
+
+private:
+    static constexpr const char* kNames[] = {"http_proxy", "HTTP_PROXY", "https_proxy",
+                                             "HTTPS_PROXY", "all_proxy", "ALL_PROXY",
+                                             "no_proxy", "NO_PROXY"};
+    std::vector<std::optional<std::string>> m_saved;
+};
+
 HRESULT Read(const std::string& url, std::vector<BYTE>& out, size_t limit = 1 << 20,
              const std::atomic<bool>* cancel = nullptr) {
     const std::u16string path = xeport::Utf8ToUtf16(url);
@@ -55,6 +84,7 @@ HRESULT Read(const std::string& url, std::vector<BYTE>& out, size_t limit = 1 <<
 }
 
 TEST(PictureUrl, ReadsThroughRedirectsAndRefusesWhatItMust) {
+    ProxyEnvironment direct(nullptr);
     TestHttpServer server;
     const std::string origin = server.Url("");
     server.SetHandler([&](const HttpRequestSeen& r) { return Route(r, origin); });
@@ -84,7 +114,23 @@ TEST(PictureUrl, ReadsThroughRedirectsAndRefusesWhatItMust) {
     EXPECT_EQ(loops, 6u);
 }
 
+TEST(PictureUrl, GoesThroughTheProxyTheEnvironmentNames) {
+    TestHttpServer proxy;
+    proxy.SetHandler([](const HttpRequestSeen& r) {
+        HttpAnswer a;
+        if (r.target == "http://pictures.invalid/a.gif") a.body = kGif;
+        else a.status = 404;
+        return a;
+    });
+    ProxyEnvironment through(proxy.Url("").c_str());
+    std::vector<BYTE> bytes;
+    EXPECT_EQ(Read("http://pictures.invalid/a.gif", bytes), S_OK);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), kGif);
+    ASSERT_EQ(proxy.RequestCount(), 1u);
+}
+
 TEST(PictureUrl, ACancelEndsAFetchThatWaitsForTheServer) {
+    ProxyEnvironment direct(nullptr);
     TestHttpServer server;
     server.SetHandler([](const HttpRequestSeen&) { return xetest::StallingAnswer(false); });
     std::atomic<bool> cancel{false};
