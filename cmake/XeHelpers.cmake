@@ -350,10 +350,15 @@ function(xe_add_include_check)
     endforeach()
     set(manifest ${CMAKE_BINARY_DIR}/xe_include_manifest.cmake)
     file(GENERATE OUTPUT ${manifest} CONTENT "${text}")
-    add_test(NAME build.include_check
-        COMMAND ${CMAKE_COMMAND} -DMANIFEST=${manifest} -P ${CMAKE_SOURCE_DIR}/cmake/XeIncludeCheck.cmake)
-    # The longest single test: started first.
-    set_tests_properties(build.include_check PROPERTIES LABELS build TIMEOUT 120 COST 10000)
+    # In four parts that run side by side (each reads every fourth target), the
+    # longest tests: started first.
+    foreach(part 0 1 2 3)
+        add_test(NAME build.include_check.${part}
+            COMMAND ${CMAKE_COMMAND} -DMANIFEST=${manifest} -DPART=${part} -DPARTS=4
+                -P ${CMAKE_SOURCE_DIR}/cmake/XeIncludeCheck.cmake)
+        set_tests_properties(build.include_check.${part} PROPERTIES LABELS build TIMEOUT 120
+            COST 10000)
+    endforeach()
     # The check itself, on planted includes across the rules of a small tree and
     # across the floor plans of this one.
     add_test(NAME build.include_check_rules
