@@ -89,30 +89,13 @@ std::vector<Xe_ComWrittenMethod> ButtonMethods() {
 
 Xe_ComPropTable s_props("Xe_Button properties", 56, Xe_ComDefaults::Common, ButtonProps());
 Xe_ComMethodTable s_methods("Xe_Button methods", 7, ButtonMethods());
-Xe_ComEventTable s_events("Xe_Button events", 13, XeComButtonEvents(u"OnClick(obj)"));
+Xe_ComEventTable s_events("Xe_Button events", 13, XeComButtonEvents(XeComEv::OnClick));
 
 } // namespace
 
-std::vector<_EXPR_OBJEVENT_INFO> XeComButtonEvents(const WCHAR* clickUsage) {
-    return {
-        {XE_EVENT_ONCLICK, u"OnClick", 0, 0, clickUsage, 1},
-        {XE_EVENT_ONFOCUS, u"OnFocus", 0, 0, u"OnFocus(obj)", 1},
-        {XE_EVENT_ONKILLFOCUS, u"OnKillFocus", 0, 0, u"OnKillFocus(obj)", 1},
-        {XE_EVENT_ONKEYDOWN, u"OnKeyDown", 0, 0,
-         u"OnKeyDown(obj,nChar,bShift,bCtrl,bAlt,nLLParam,nHLParam)", 1},
-        {XE_EVENT_ONRBUTTONDOWN, u"OnRButtonDown", 0, 0, u"OnRButtonDown(obj,nPosX,nPosY)", 1},
-        {XE_EVENT_ONRBUTTONUP, u"OnRButtonUp", 0, 0, u"OnRButtonUp(obj,nPosX,nPosY)", 1},
-        {XE_EVENT_ONMOUSEOVER, u"OnMouseOver", 0, 0, u"OnMouseOver(obj,nX,nY)", 1},
-        {XE_EVENT_ONMOUSEOUT, u"OnMouseOut", 0, 0, u"OnMouseOut(obj)", 1},
-        {XE_EVENT_ONDRAG, u"OnDrag", 0, 0, u"OnDrag(obj,nX,nY,varKeyState)", 1},
-        {XE_EVENT_ONDROP, u"OnDrop", 0, 0, u"OnDrop(obj,objDragObj,objDataObj,nX,nY,varKeyState)",
-         1},
-        {XE_EVENT_ONDRAGOVER, u"OnDragOver", 0, 0, u"OnDragOver(obj,objDragObj,nX,nY,varKeyState)",
-         1},
-        {XE_EVENT_ONDRAGLEAVE, u"OnDragLeave", 0, 0, u"OnDragLeave(obj,objDragObj)", 1},
-        {XE_EVENT_ONDRAGENTER, u"OnDragEnter", 0, 0,
-         u"OnDragEnter(obj,objDragObj,nX,nY,varKeyState)", 1},
-    };
+std::vector<_EXPR_OBJEVENT_INFO> XeComButtonEvents(const _EXPR_OBJEVENT_INFO& click) {
+    return XeComEvents({click, XeComEv::Focus, XeComEv::OnKeyDown, XeComEv::RButton, XeComEv::Hover,
+                        XeComEv::Drag});
 }
 
 XE_COM_PROPERTY_METHOD_BODIES(Xe_Button, s_props, s_methods)

@@ -142,6 +142,5 @@ private:
     Xe_ComExprBinding m_exprBinding{u"text"};
 };
 
-// The event table the button and the check box share, with the usage text of their
-// OnClick.
-std::vector<_EXPR_OBJEVENT_INFO> XeComButtonEvents(const WCHAR* clickUsage);
+// The event table the button and the check box share, with the row of their OnClick.
+std::vector<_EXPR_OBJEVENT_INFO> XeComButtonEvents(const _EXPR_OBJEVENT_INFO& click);

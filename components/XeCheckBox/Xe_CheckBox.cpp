@@ -89,7 +89,11 @@ std::vector<Xe_ComWrittenMethod> CheckBoxMethods() {
 
 Xe_ComPropTable s_props("Xe_CheckBox properties", 44, Xe_ComDefaults::Common, CheckBoxProps());
 Xe_ComMethodTable s_methods("Xe_CheckBox methods", 7, CheckBoxMethods());
-Xe_ComEventTable s_events("Xe_CheckBox events", 13, XeComButtonEvents(u"OnClick(obj,strValue)"));
+// The check box's click names the value it now holds.
+constexpr _EXPR_OBJEVENT_INFO kOnClick{XE_EVENT_ONCLICK,         u"OnClick", 0, 0,
+                                       u"OnClick(obj,strValue)", 1};
+
+Xe_ComEventTable s_events("Xe_CheckBox events", 13, XeComButtonEvents(kOnClick));
 
 } // namespace
 

@@ -107,11 +107,8 @@ int Xe_EditWin32::CreateEdit(const RECT& rect, HWND parent, UINT id) {
     DWORD style = WS_CHILD | WS_CLIPSIBLINGS | ES_AUTOHSCROLL, ex = 0;
     if (c->GetTabStop()) style |= WS_TABSTOP;
     if (!c->GetEnable()) style |= WS_DISABLED;
-    if (c->IsNumber()) style |= ES_NUMBER;
-    if (c->IsPassword()) style |= ES_PASSWORD;
-    if (c->IsReadOnly()) style |= ES_READONLY;
-    if (c->IsUpperOnly()) style |= ES_UPPERCASE;
-    if (c->IsLowerOnly()) style |= ES_LOWERCASE;
+    // Number, Password, Readonly, UpperOnly, LowerOnly: the bits their rows turn on.
+    style |= c->RowStyle();
     if (c->GetAlign() == 1) style |= ES_CENTER;
     if (c->GetAlign() == 2) style |= ES_RIGHT;
     XeComEditFrame(c->GetBorder(), style, ex);

@@ -29,13 +29,39 @@ constexpr const char* kSource = "Xe_Image";
 
 std::vector<Xe_ComWrittenProp> ImageProps() {
     std::vector<Xe_ComWrittenProp> rows;
-    for (const WCHAR* name :
-         {u"ID", u"Color", u"DisableBkColor", u"Visible", u"Enable", u"BindDataset", u"Column",
-          u"Left", u"Top", u"Right", u"Bottom", u"Width", u"Height", u"Redraw", u"Font",
-          u"FontName", u"FontSize", u"DisplayFontName", u"DisplayFontSize", u"ToolTipText",
-          u"Style", u"BorderColor", u"DkShadowColor", u"Hilight3dColor", u"Face3dColor",
-          u"ShadowColor", u"DragMode", u"DropMode", u"DragImageID", u"UserData", u"TabOrder",
-          u"TabStop", u"LayoutRtl"})
+    for (const WCHAR* name : {u"ID",
+                              u"Color",
+                              u"DisableBkColor",
+                              u"Visible",
+                              u"Enable",
+                              u"BindDataset",
+                              u"Column",
+                              u"Left",
+                              u"Top",
+                              u"Right",
+                              u"Bottom",
+                              u"Width",
+                              u"Height",
+                              u"Redraw",
+                              u"Font",
+                              u"FontName",
+                              u"FontSize",
+                              u"DisplayFontName",
+                              u"DisplayFontSize",
+                              u"ToolTipText",
+                              u"Style",
+                              u"BorderColor",
+                              u"DkShadowColor",
+                              u"Hilight3dColor",
+                              u"Face3dColor",
+                              u"ShadowColor",
+                              u"DragMode",
+                              u"DropMode",
+                              u"DragImageID",
+                              u"UserData",
+                              u"TabOrder",
+                              u"TabStop",
+                              u"LayoutRtl"})
         rows.push_back(XeComBaseProp(name));
     rows.push_back(XeComBaseProp(u"DomainID").Setter(S(DomainID)).Kind(23).Group(1));
     rows.push_back(OWN(ImageID, 3, u"", u"", 1).DispId(1));
@@ -63,8 +89,8 @@ std::vector<Xe_ComWrittenProp> ImageProps() {
 
 std::vector<Xe_ComWrittenMethod> ImageMethods() {
     std::vector<Xe_ComWrittenMethod> rows;
-    for (const WCHAR* name : {u"IsComposite", u"MoveWindow", u"SetFocus", u"SetFont", u"GetForm",
-                              u"GetType", u"Click"})
+    for (const WCHAR* name :
+         {u"IsComposite", u"MoveWindow", u"SetFocus", u"SetFont", u"GetForm", u"GetType", u"Click"})
         rows.push_back(XeComBaseMethod(name));
     rows.push_back(XeComOwnMethod(u"RepeatStart", M(RepeatStart), 0, 0, u"RepeatStart()"));
     rows.push_back(XeComOwnMethod(u"RepeatStop", M(RepeatStop), 0, 0, u"RepeatStop()"));
@@ -77,30 +103,15 @@ std::vector<Xe_ComWrittenMethod> ImageMethods() {
 #undef S
 #undef M
 
+constexpr _EXPR_OBJEVENT_INFO kOnLoadCompletedRow{
+    kOnLoadCompleted, u"OnLoadCompleted", 0, 0, u"OnLoadCompleted(obj)", 1};
+constexpr _EXPR_OBJEVENT_INFO kOnLoadErrorRow{
+    kOnLoadError, u"OnLoadError", 0, 0, u"OnLoadError(obj,nErrorCode,strErrorMsg)", 1};
+
 std::vector<_EXPR_OBJEVENT_INFO> ImageEvents() {
-    return {
-        {XE_EVENT_ONCLICK, u"OnClick", 0, 0, u"OnClick(obj,nX,nY)", 1},
-        {XE_EVENT_ONFOCUS, u"OnFocus", 0, 0, u"OnFocus(obj)", 1},
-        {XE_EVENT_ONKILLFOCUS, u"OnKillFocus", 0, 0, u"OnKillFocus(obj)", 1},
-        {XE_EVENT_ONMOUSEDOWN, u"OnMouseDown", 0, 0, u"OnMouseDown(obj,nButton,nX,nY)", 1},
-        {XE_EVENT_ONMOUSEUP, u"OnMouseUp", 0, 0, u"OnMouseUp(obj,nButton,nX,nY)", 1},
-        {XE_EVENT_ONMOUSEOVER, u"OnMouseOver", 0, 0, u"OnMouseOver(obj,nX,nY)", 1},
-        {XE_EVENT_ONMOUSEOUT, u"OnMouseOut", 0, 0, u"OnMouseOut(obj)", 1},
-        {XE_EVENT_ONKEYDOWN, u"OnKeyDown", 0, 0,
-         u"OnKeyDown(obj,nChar,bShift,bCtrl,bAlt,nLLParam,nHLParam)", 1},
-        {XE_EVENT_ONRBUTTONDOWN, u"OnRButtonDown", 0, 0, u"OnRButtonDown(obj,nPosX,nPosY)", 1},
-        {XE_EVENT_ONRBUTTONUP, u"OnRButtonUp", 0, 0, u"OnRButtonUp(obj,nPosX,nPosY)", 1},
-        {kOnLoadCompleted, u"OnLoadCompleted", 0, 0, u"OnLoadCompleted(obj)", 1},
-        {kOnLoadError, u"OnLoadError", 0, 0, u"OnLoadError(obj,nErrorCode,strErrorMsg)", 1},
-        {XE_EVENT_ONDRAG, u"OnDrag", 0, 0, u"OnDrag(obj,nX,nY,varKeyState)", 1},
-        {XE_EVENT_ONDROP, u"OnDrop", 0, 0, u"OnDrop(obj,objDragObj,objDataObj,nX,nY,varKeyState)",
-         1},
-        {XE_EVENT_ONDRAGOVER, u"OnDragOver", 0, 0,
-         u"OnDragOver(obj,objDragObj,nX,nY,varKeyState)", 1},
-        {XE_EVENT_ONDRAGLEAVE, u"OnDragLeave", 0, 0, u"OnDragLeave(obj,objDragObj)", 1},
-        {XE_EVENT_ONDRAGENTER, u"OnDragEnter", 0, 0,
-         u"OnDragEnter(obj,objDragObj,nX,nY,varKeyState)", 1},
-    };
+    return XeComEvents({XeComEv::OnClickPoint, XeComEv::Focus, XeComEv::OnMouseDown,
+                        XeComEv::OnMouseUp, XeComEv::Hover, XeComEv::OnKeyDown, XeComEv::RButton,
+                        kOnLoadCompletedRow, kOnLoadErrorRow, XeComEv::Drag});
 }
 
 Xe_ComPropTable s_props("Xe_Image properties", 48, Xe_ComDefaults::Common, ImageProps());
@@ -142,7 +153,9 @@ int Xe_Image::GetImageSourceKind(const Xe_WString& text) {
 
 // ---- the base's operations
 
-const WCHAR* Xe_Image::GetDefaultProp() const { return u"ImageID"; }
+const WCHAR* Xe_Image::GetDefaultProp() const {
+    return u"ImageID";
+}
 
 LONG Xe_Image::OnDefaultProperty() {
     GiveBackListBitmap();
@@ -169,7 +182,9 @@ LONG Xe_Image::GetDefaultBorderValue(Xe_WString& border) {
     return 0;
 }
 
-RECT Xe_Image::GetRelateRect() { return GetRect(); }
+RECT Xe_Image::GetRelateRect() {
+    return GetRect();
+}
 
 CWnd* Xe_Image::OnCreateComponent(const Xe_NamedStrList*, const Xe_DOMElement*, int controlId) {
     SetUseDefaultBind(1);
@@ -561,12 +576,16 @@ LONG Xe_Image::set_Stretch(const Xe_VariantList*, const Xe_Variant& value) {
 }
 
 LONG Xe_Image::get_FillType(const Xe_VariantList*, Xe_Variant& result) {
-    return XeComAnswer(result, m_nFillType == 1 ? u"STRETCH" : m_nFillType == 2 ? u"TILE" : u"NONE");
+    return XeComAnswer(result, m_nFillType == 1   ? u"STRETCH"
+                               : m_nFillType == 2 ? u"TILE"
+                                                  : u"NONE");
 }
 
 LONG Xe_Image::set_FillType(const Xe_VariantList*, const Xe_Variant& value) {
     const Xe_WString text = value.ToString();
-    const int fill = text.CompareNoCase(u"STRETCH") == 0 ? 1 : text.CompareNoCase(u"TILE") == 0 ? 2 : 0;
+    const int fill = text.CompareNoCase(u"STRETCH") == 0 ? 1
+                     : text.CompareNoCase(u"TILE") == 0  ? 2
+                                                         : 0;
     if (fill == m_nFillType) return 0;
     m_nFillType = fill;
     RedrawIf(1);

@@ -32,19 +32,45 @@ constexpr LONG kNotCreated = (LONG)0x83b03022;
 #define OWN(name, kind, choices, defaultText, group)                                               \
     XeComOwnProp(u"" #name, G(name), S(name), kind, choices, defaultText, u"" #name " Property",   \
                  group)
-#define OWN_DESCRIBED(name, kind, choices, defaultText, description, group)                       \
+#define OWN_DESCRIBED(name, kind, choices, defaultText, description, group)                        \
     XeComOwnProp(u"" #name, G(name), S(name), kind, choices, defaultText, description, group)
 
 std::vector<Xe_ComWrittenProp> MaskEditProps() {
     std::vector<Xe_ComWrittenProp> rows;
-    for (const WCHAR* name :
-         {u"ID",          u"Color",          u"Border",          u"DisableBkColor", u"DisableColor",
-          u"Visible",     u"Enable",         u"BindDataset",     u"Column",         u"Left",
-          u"Top",         u"Right",          u"Bottom",          u"Width",          u"Height",
-          u"Redraw",      u"Font",           u"FontName",        u"FontSize",       u"DisplayFontName",
-          u"DisplayFontSize", u"ToolTipText", u"Style",          u"BorderColor",    u"DkShadowColor",
-          u"Hilight3dColor", u"Face3dColor", u"ShadowColor",     u"UserData",       u"TabOrder",
-          u"TabStop",     u"DragMode",       u"DropMode",        u"DragImageID"})
+    for (const WCHAR* name : {u"ID",
+                              u"Color",
+                              u"Border",
+                              u"DisableBkColor",
+                              u"DisableColor",
+                              u"Visible",
+                              u"Enable",
+                              u"BindDataset",
+                              u"Column",
+                              u"Left",
+                              u"Top",
+                              u"Right",
+                              u"Bottom",
+                              u"Width",
+                              u"Height",
+                              u"Redraw",
+                              u"Font",
+                              u"FontName",
+                              u"FontSize",
+                              u"DisplayFontName",
+                              u"DisplayFontSize",
+                              u"ToolTipText",
+                              u"Style",
+                              u"BorderColor",
+                              u"DkShadowColor",
+                              u"Hilight3dColor",
+                              u"Face3dColor",
+                              u"ShadowColor",
+                              u"UserData",
+                              u"TabOrder",
+                              u"TabStop",
+                              u"DragMode",
+                              u"DropMode",
+                              u"DragImageID"})
         rows.push_back(XeComBaseProp(name));
     rows.push_back(XeComOwnProp(u"DomainID", XE_COM_GET(Xe_Component, DomainID), S(DomainID), 23,
                                 u"", u"", u"DomainID Property", 1));
@@ -111,37 +137,14 @@ std::vector<Xe_ComWrittenMethod> MaskEditMethods() {
 #undef M
 
 std::vector<_EXPR_OBJEVENT_INFO> MaskEditEvents() {
-    return {
-        {XE_EVENT_ONCHAR, u"OnChar", 0, 0,
-         u"OnChar(obj,strPreText,nChar,strPostText,nLLParam,nHLParam)", 1},
-        {XE_EVENT_CANCHANGE, u"CanChange", 0, 0, u"CanChange(obj,strOldText,strText)", 1},
-        {XE_EVENT_ONCHANGED, u"OnChanged", 0, 0, u"OnChanged(obj,strText)", 1},
-        {XE_EVENT_ONFOCUS, u"OnFocus", 0, 0, u"OnFocus(obj)", 1},
-        {XE_EVENT_ONKILLFOCUS, u"OnKillFocus", 0, 0, u"OnKillFocus(obj)", 1},
-        {XE_EVENT_ONKEYDOWN, u"OnKeyDown", 0, 0,
-         u"OnKeyDown(obj,nChar,bShift,bCtrl,bAlt,nLLParam,nHLParam)", 1},
-        {XE_EVENT_ONRBUTTONDOWN, u"OnRButtonDown", 0, 0, u"OnRButtonDown(obj,nPosX,nPosY)", 1},
-        {XE_EVENT_ONRBUTTONUP, u"OnRButtonUp", 0, 0, u"OnRButtonUp(obj,nPosX,nPosY)", 1},
-        {XE_EVENT_ONMOUSEOVER, u"OnMouseOver", 0, 0, u"OnMouseOver(obj,nX,nY)", 1},
-        {XE_EVENT_ONMOUSEOUT, u"OnMouseOut", 0, 0, u"OnMouseOut(obj)", 1},
-        {XE_EVENT_ONDRAG, u"OnDrag", 0, 0, u"OnDrag(obj,nX,nY,varKeyState)", 1},
-        {XE_EVENT_ONDROP, u"OnDrop", 0, 0, u"OnDrop(obj,objDragObj,objDataObj,nX,nY,varKeyState)",
-         1},
-        {XE_EVENT_ONDRAGOVER, u"OnDragOver", 0, 0, u"OnDragOver(obj,objDragObj,nX,nY,varKeyState)",
-         1},
-        {XE_EVENT_ONDRAGLEAVE, u"OnDragLeave", 0, 0, u"OnDragLeave(obj,objDragObj)", 1},
-        {XE_EVENT_ONDRAGENTER, u"OnDragEnter", 0, 0,
-         u"OnDragEnter(obj,objDragObj,nX,nY,varKeyState)", 1},
-        {XE_EVENT_ONCLICK, u"OnClick", 0, 0, u"OnClick(obj,objDragObj,nX,nY)", 1},
-        {XE_EVENT_ONCHARCHANGED, u"OnCharChanged", 0, 0,
-         u"OnCharChanged(obj,strPreText,strPostText)", 1},
-    };
+    return XeComEvents({XeComEv::OnChar, XeComEv::CanChange, XeComEv::OnChanged, XeComEv::Focus,
+                        XeComEv::OnKeyDown, XeComEv::RButton, XeComEv::Hover, XeComEv::Drag,
+                        XeComEv::OnClickDrag, XeComEv::OnCharChanged});
 }
 
 Xe_ComPropTable s_props("Xe_MaskEdit properties", 62, Xe_ComDefaults::Library, MaskEditProps());
 Xe_ComMethodTable s_methods("Xe_MaskEdit methods", 11, MaskEditMethods());
 Xe_ComEventTable s_events("Xe_MaskEdit events", 17, MaskEditEvents());
-
 
 // A character as a text of its own; none for 0.
 Xe_WString CharText(WCHAR c) {
@@ -153,10 +156,10 @@ bool WritesDecimalComma(unsigned int lcid) {
     static const struct {
         unsigned int from, to;
     } kRanges[] = {
-        {1026, 1027}, {1029, 1032}, {1034, 1036}, {1038, 1040}, {1043, 1046}, {1048, 1053},
-        {1055, 1055}, {1057, 1063}, {1066, 1066}, {1069, 1069}, {1079, 1080}, {1086, 1087},
-        {1091, 1092}, {1104, 1104}, {2060, 2060}, {2067, 2067}, {2110, 2110}, {2115, 2115},
-        {3098, 3098},
+        {1026, 1027}, {1029, 1032}, {1034, 1036}, {1038, 1040}, {1043, 1046},
+        {1048, 1053}, {1055, 1055}, {1057, 1063}, {1066, 1066}, {1069, 1069},
+        {1079, 1080}, {1086, 1087}, {1091, 1092}, {1104, 1104}, {2060, 2060},
+        {2067, 2067}, {2110, 2110}, {2115, 2115}, {3098, 3098},
     };
     for (const auto& r : kRanges)
         if (lcid >= r.from && lcid <= r.to) return true;
@@ -236,9 +239,9 @@ void Xe_MaskEdit::ApplyValue() {
 
 LONG Xe_MaskEdit::SetValueText(const Xe_Variant& value) {
     // The base keeps the text as the script and the column see it.
-    const LONG result = CommaLocale()
-                            ? Xe_Component::set_Text(nullptr, Xe_Variant(ToOutside(value.ToString())))
-                            : Xe_Component::set_Text(nullptr, value);
+    const LONG result =
+        CommaLocale() ? Xe_Component::set_Text(nullptr, Xe_Variant(ToOutside(value.ToString())))
+                      : Xe_Component::set_Text(nullptr, value);
     if (!IsInit()) ApplyValue();
     return result;
 }
@@ -619,7 +622,7 @@ LONG Xe_MaskEdit::set_DisplayComma(const Xe_VariantList*, const Xe_Variant& valu
 
 #define XE_MASKEDIT_NUMBER(name, field)                                                            \
     LONG Xe_MaskEdit::get_##name(const Xe_VariantList*, Xe_Variant& result) {                      \
-        return XeComAnswer(result, field);                                                              \
+        return XeComAnswer(result, field);                                                         \
     }                                                                                              \
     LONG Xe_MaskEdit::set_##name(const Xe_VariantList*, const Xe_Variant& value) {                 \
         field = value.ToInteger();                                                                 \
@@ -645,8 +648,8 @@ LONG Xe_MaskEdit::set_DisplayMaskchar(const Xe_VariantList*, const Xe_Variant& v
 
 LONG Xe_MaskEdit::get_VAlign(const Xe_VariantList*, Xe_Variant& result) {
     return XeComAnswer(result, Xe_WString(m_nVAlign == 0   ? u"TOP"
-                                     : m_nVAlign == 2 ? u"BOTTOM"
-                                                      : u"MIDDLE"));
+                                          : m_nVAlign == 2 ? u"BOTTOM"
+                                                           : u"MIDDLE"));
 }
 
 LONG Xe_MaskEdit::set_VAlign(const Xe_VariantList*, const Xe_Variant& value) {
@@ -663,7 +666,7 @@ LONG Xe_MaskEdit::set_VAlign(const Xe_VariantList*, const Xe_Variant& value) {
 
 #define XE_MASKEDIT_MARGIN(name, index)                                                            \
     LONG Xe_MaskEdit::get_##name(const Xe_VariantList*, Xe_Variant& result) {                      \
-        return XeComAnswer(result, m_nMargins[index]);                                                  \
+        return XeComAnswer(result, m_nMargins[index]);                                             \
     }                                                                                              \
     LONG Xe_MaskEdit::set_##name(const Xe_VariantList*, const Xe_Variant& value) {                 \
         m_nMargins[index] = value.ToInteger();                                                     \
@@ -690,7 +693,7 @@ LONG Xe_MaskEdit::set_Cursor(const Xe_VariantList*, const Xe_Variant& value) {
 
 #define XE_MASKEDIT_SWITCH(name, field, read)                                                      \
     LONG Xe_MaskEdit::get_##name(const Xe_VariantList*, Xe_Variant& result) {                      \
-        return XeComAnswer(result, field);                                                              \
+        return XeComAnswer(result, field);                                                         \
     }                                                                                              \
     LONG Xe_MaskEdit::set_##name(const Xe_VariantList*, const Xe_Variant& value) {                 \
         field = read(value);                                                                       \
@@ -717,7 +720,8 @@ LONG Xe_MaskEdit::set_NullValue(const Xe_VariantList*, const Xe_Variant& value) 
 }
 
 LONG Xe_MaskEdit::get_ClipMode(const Xe_VariantList*, Xe_Variant& result) {
-    return XeComAnswer(result, Xe_WString(m_chClipMode == u' ' ? u"IncludeSpace" : u"ExcludeSpace"));
+    return XeComAnswer(result,
+                       Xe_WString(m_chClipMode == u' ' ? u"IncludeSpace" : u"ExcludeSpace"));
 }
 
 LONG Xe_MaskEdit::set_ClipMode(const Xe_VariantList*, const Xe_Variant& value) {
@@ -731,7 +735,8 @@ LONG Xe_MaskEdit::set_ClipMode(const Xe_VariantList*, const Xe_Variant& value) {
 
 LONG Xe_MaskEdit::get_TrimType(const Xe_VariantList*, Xe_Variant& result) {
     static const WCHAR* const kNames[] = {u"None", u"Left", u"Right", u"Both"};
-    return XeComAnswer(result, Xe_WString(kNames[m_nTrimType >= 0 && m_nTrimType <= 3 ? m_nTrimType : 0]));
+    return XeComAnswer(result,
+                       Xe_WString(kNames[m_nTrimType >= 0 && m_nTrimType <= 3 ? m_nTrimType : 0]));
 }
 
 LONG Xe_MaskEdit::set_TrimType(const Xe_VariantList*, const Xe_Variant& value) {
@@ -757,7 +762,10 @@ LONG Xe_MaskEdit::get_Align(const Xe_VariantList*, Xe_Variant& result) {
 
 LONG Xe_MaskEdit::set_Align(const Xe_VariantList*, const Xe_Variant& value) {
     const Xe_WString text = value.ToString();
-    const int align = XeComIs(text, u"Left") ? 1 : XeComIs(text, u"Right") ? 3 : XeComIs(text, u"Center") ? 2 : 0;
+    const int align = XeComIs(text, u"Left")     ? 1
+                      : XeComIs(text, u"Right")  ? 3
+                      : XeComIs(text, u"Center") ? 2
+                                                 : 0;
     if (align == m_nAlign) return 0;
     m_nAlign = align;
     if (!IsInit() && HasWindow()) {

@@ -43,12 +43,15 @@ std::vector<Xe_ComWrittenProp> RadioProps() {
                        .Choices(u"None,Flat,Sunken,Raised,SunkenEdge,RaisedEdge,Default")
                        .Kind(15)
                        .Group(2));
-    for (const WCHAR* name :
-         {u"DisableBkColor", u"DisableColor", u"BindDataset", u"Column", u"Left", u"Top", u"Right",
-          u"Bottom", u"Width", u"Height", u"Redraw", u"DisplayFontName", u"DisplayFontSize",
-          u"Style", u"BorderColor", u"DkShadowColor", u"Hilight3dColor", u"Face3dColor",
-          u"ShadowColor", u"UserData", u"TabOrder", u"TabStop", u"DragMode", u"DropMode",
-          u"DragImageID", u"LayoutRtl"})
+    for (const WCHAR* name : {u"DisableBkColor",  u"DisableColor",   u"BindDataset",
+                              u"Column",          u"Left",           u"Top",
+                              u"Right",           u"Bottom",         u"Width",
+                              u"Height",          u"Redraw",         u"DisplayFontName",
+                              u"DisplayFontSize", u"Style",          u"BorderColor",
+                              u"DkShadowColor",   u"Hilight3dColor", u"Face3dColor",
+                              u"ShadowColor",     u"UserData",       u"TabOrder",
+                              u"TabStop",         u"DragMode",       u"DropMode",
+                              u"DragImageID",     u"LayoutRtl"})
         rows.push_back(XeComBaseProp(name));
     rows.push_back(XeComBaseProp(u"DomainID").Setter(S(DomainID)));
     rows.push_back(XeComOwnProp(u"Text", G(Text), nullptr, 4, u"", u"", u"Text Property", 1));
@@ -98,16 +101,10 @@ std::vector<Xe_ComWrittenMethod> RadioMethods() {
 // The button's events with OnChanged first and OnClick last; a drop names the item
 // under the mouse as well.
 std::vector<_EXPR_OBJEVENT_INFO> RadioEvents() {
-    std::vector<_EXPR_OBJEVENT_INFO> rows = XeComButtonEvents(u"OnClick(obj)");
-    const _EXPR_OBJEVENT_INFO click = rows.front();
-    rows.erase(rows.begin());
-    rows.insert(rows.begin(), {XE_EVENT_ONCHANGED, u"OnChanged", 0, 0,
-                               u"OnChanged(obj,strCode,strText,nOldIndex,nNewIndex)", 1});
-    rows.push_back(click);
-    XeComChangeUsage(rows, u"OnDrop", u"OnDrop(obj,objDragObj,objDataObj,nX,nY,varKeyState,nIndex)");
-    XeComChangeUsage(rows, u"OnDragOver", u"OnDragOver(obj,objDragObj,nX,nY,varKeyState,nIndex)");
-    XeComChangeUsage(rows, u"OnDragEnter", u"OnDragEnter(obj,objDragObj,nX,nY,varKeyState,nIndex)");
-    return rows;
+    return XeComEvents({XeComEv::OnChangedCode, XeComEv::Focus, XeComEv::OnKeyDown,
+                        XeComEv::RButton, XeComEv::Hover, XeComEv::OnDrag, XeComEv::OnDropIndex,
+                        XeComEv::OnDragOverIndex, XeComEv::OnDragLeave, XeComEv::OnDragEnterIndex,
+                        XeComEv::OnClick});
 }
 
 Xe_ComPropTable s_props("Xe_Radio properties", 51, Xe_ComDefaults::Common, RadioProps());
@@ -213,10 +210,10 @@ CWnd* Xe_Radio::OnCreateComponent(const Xe_NamedStrList*, const Xe_DOMElement* e
                 TearDown();
                 return nullptr;
             }
-            Xe_DatasetComp* dataset = m_pContainer ? m_pContainer->GetDatasetComp(m_strInnerDataset)
-                                                   : nullptr;
-            Xe_Container* owner = dataset ? dynamic_cast<Xe_Container*>(dataset->GetContainer())
-                                          : nullptr;
+            Xe_DatasetComp* dataset =
+                m_pContainer ? m_pContainer->GetDatasetComp(m_strInnerDataset) : nullptr;
+            Xe_Container* owner =
+                dataset ? dynamic_cast<Xe_Container*>(dataset->GetContainer()) : nullptr;
             if (owner && owner->GetLoadState() == XE_CONTAINER_STARTED)
                 BuildItems(m_strInnerDataset, nullptr);
         } else {
@@ -370,8 +367,7 @@ LONG Xe_Radio::OnLoadCompleted(const Xe_WString& datasetId, int, const Xe_WStrin
 LONG Xe_Radio::OnColumnChanged(const Xe_WString& datasetId, const Xe_WString& columnId,
                                const Xe_Variant&, const Xe_Variant&, int row) {
     if (!Same(datasetId, m_strInnerDataset)) return 0;
-    if (!columnId.IsEmpty() && !Same(columnId, m_strCodeColumn) &&
-        !Same(columnId, m_strDataColumn))
+    if (!columnId.IsEmpty() && !Same(columnId, m_strCodeColumn) && !Same(columnId, m_strDataColumn))
         return 0;
     const LONG result = BuildItems(datasetId, nullptr);
     if (!m_value.ToString().IsEmpty()) return set_Value(nullptr, Xe_Variant(m_value));
@@ -830,8 +826,7 @@ LONG Xe_Radio::method_SetFocus(const Xe_VariantList*, Xe_Variant&) {
 
 LONG Xe_Radio::method_GetRadioProp(const Xe_VariantList* args, Xe_Variant& result) {
     if (!args) return kBadArgument;
-    if (args->Count() == 3 &&
-        XeComIs(args->GetItem(2)->ToString(), u"__INTERNAL_USE_ONLY__")) {
+    if (args->Count() == 3 && XeComIs(args->GetItem(2)->ToString(), u"__INTERNAL_USE_ONLY__")) {
         if (Xe_RadioInterface* item = Item(args->GetItem(0)->ToInteger())) {
             const Xe_WString what = args->GetItem(1)->ToString();
             if (XeComIs(what, u"RECT")) {

@@ -99,12 +99,7 @@ std::vector<Xe_ComWrittenMethod> SignMethods() {
 #undef M
 
 std::vector<_EXPR_OBJEVENT_INFO> SignEvents() {
-    return {
-        {XE_EVENT_ONFOCUS, u"OnFocus", 0, 0, u"OnFocus(obj)", 1},
-        {XE_EVENT_ONKILLFOCUS, u"OnKillFocus", 0, 0, u"OnKillFocus(obj)", 1},
-        {XE_EVENT_ONRBUTTONDOWN, u"OnRButtonDown", 0, 0, u"OnRButtonDown(obj, nXPos, nYPos)", 1},
-        {XE_EVENT_ONRBUTTONUP, u"OnRButtonUp", 0, 0, u"OnRButtonUp(obj, nXPos, nYPos)", 1},
-    };
+    return XeComEvents({XeComEv::Focus, XeComEv::OnRButtonDownSpaced, XeComEv::OnRButtonUpSpaced});
 }
 
 Xe_ComPropTable s_props("Xe_Sign properties", 41, Xe_ComDefaults::Common, SignProps());

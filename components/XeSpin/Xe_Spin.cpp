@@ -34,11 +34,12 @@ constexpr const char* kSource = "Xe_Spin";
 std::vector<Xe_ComWrittenProp> SpinProps() {
     std::vector<Xe_ComWrittenProp> rows;
     for (const WCHAR* name :
-         {u"ID", u"Color", u"BindDataset", u"Column", u"Left", u"Top", u"Right", u"Bottom",
-          u"Width", u"Height", u"Font", u"FontName", u"FontSize", u"DisplayFontName",
-          u"DisplayFontSize", u"Style", u"BorderColor", u"DkShadowColor", u"Hilight3dColor",
-          u"Face3dColor", u"ShadowColor", u"UserData", u"TabOrder", u"TabStop", u"DragMode",
-          u"DropMode", u"DragImageID", u"DisableBkColor", u"DisableColor", u"LayoutRtl"})
+         {u"ID",          u"Color",       u"BindDataset",    u"Column",          u"Left",
+          u"Top",         u"Right",       u"Bottom",         u"Width",           u"Height",
+          u"Font",        u"FontName",    u"FontSize",       u"DisplayFontName", u"DisplayFontSize",
+          u"Style",       u"BorderColor", u"DkShadowColor",  u"Hilight3dColor",  u"Face3dColor",
+          u"ShadowColor", u"UserData",    u"TabOrder",       u"TabStop",         u"DragMode",
+          u"DropMode",    u"DragImageID", u"DisableBkColor", u"DisableColor",    u"LayoutRtl"})
         rows.push_back(XeComBaseProp(name).DispId(-1));
     XeComWritten(rows, u"DisableColor").Describe(u"DisalbeColor Property");
     XeComWritten(rows, u"Face3dColor").Describe(u"Face3DColor Property");
@@ -58,8 +59,8 @@ std::vector<Xe_ComWrittenProp> SpinProps() {
         XeComOwnProp(u"Redraw", XE_COM_GET(Xe_Component, Redraw), S(Redraw), 25, u"", u"TRUE",
                      u"Redraw Property", 1),
         OWN(Align, 15, u"Left,Right", u"RIGHT", 1),
-        XeComOwnProp(u"Readonly", G(Readonly), S(Readonly), 2, u"", u"FALSE",
-                     u"ReadOnly Property", 1),
+        XeComOwnProp(u"Readonly", G(Readonly), S(Readonly), 2, u"", u"FALSE", u"ReadOnly Property",
+                     1),
         OWN(Min, 0, u"", u"1", 1),
         OWN(Max, 0, u"", u"10000", 1),
         OWN(EditAlign, 15, u"Left,Center,Right", u"Center", 1),
@@ -75,8 +76,8 @@ std::vector<Xe_ComWrittenProp> SpinProps() {
             u",APPSTARTING,ARROW,CROSS,HAND,HELP,IBEAM,ICON,NO,SIZE,SIZEALL,SIZENESW,SIZENS,"
             u"SIZENWSE,SIZEWE,UPARROW,WAIT",
             u"ARROW", 1),
-        XeComOwnProp(u"ToolTipText", XE_COM_GET(Xe_Component, ToolTipText), S(ToolTipText), 1,
-                     u"", u"", u"ToolTipText Property", 5),
+        XeComOwnProp(u"ToolTipText", XE_COM_GET(Xe_Component, ToolTipText), S(ToolTipText), 1, u"",
+                     u"", u"ToolTipText Property", 5),
         XeComOwnProp(u"DomainID", XE_COM_GET(Xe_Component, DomainID), S(DomainID), 23, u"", u"",
                      u"DomainID Property", 1),
     };
@@ -105,34 +106,18 @@ std::vector<Xe_ComWrittenMethod> SpinMethods() {
 #undef S
 #undef M
 
+constexpr _EXPR_OBJEVENT_INFO kOnClickUpDown{XE_SPIN_EVENT_ONCLICKUPDOWN,
+                                             u"OnClickUpDown",
+                                             0,
+                                             0,
+                                             u"OnClickUpDown(obj,strOldText,strText,bUp)",
+                                             1};
+
 std::vector<_EXPR_OBJEVENT_INFO> SpinEvents() {
-    return {
-        {XE_EVENT_ONCHAR, u"OnChar", 0, 0,
-         u"OnChar(obj,strPreText,nChar,strPostText,LLParam,HLParam)", 1},
-        {XE_EVENT_CANCHANGE, u"CanChange", 0, 0, u"CanChange(obj,strOldText,strText)", 1},
-        {XE_EVENT_ONCHANGED, u"OnChanged", 0, 0, u"OnChanged(obj,strText)", 1},
-        {XE_EVENT_ONCHARCHANGED, u"OnCharChanged", 0, 0,
-         u"OnCharChanged(obj,strPreText,strPostText)", 1},
-        {XE_EVENT_ONFOCUS, u"OnFocus", 0, 0, u"OnFocus(obj)", 1},
-        {XE_EVENT_ONKILLFOCUS, u"OnKillFocus", 0, 0, u"OnKillFocus(obj)", 1},
-        {XE_EVENT_ONKEYDOWN, u"OnKeyDown", 0, 0,
-         u"OnKeyDown(obj,nChar,bShift,bCtrl,bAlt,LLParam,HLParam)", 1},
-        {XE_EVENT_ONRBUTTONDOWN, u"OnRButtonDown", 0, 0, u"OnRButtonDown(obj,nPosX,nPosY)", 1},
-        {XE_EVENT_ONRBUTTONUP, u"OnRButtonUp", 0, 0, u"OnRButtonUp(obj,nPosX,nPosY)", 1},
-        {XE_EVENT_ONMOUSEOVER, u"OnMouseOver", 0, 0, u"OnMouseOver(obj,nX,nY)", 1},
-        {XE_EVENT_ONMOUSEOUT, u"OnMouseOut", 0, 0, u"OnMouseOut(obj)", 1},
-        {XE_SPIN_EVENT_ONCLICKUPDOWN, u"OnClickUpDown", 0, 0,
-         u"OnClickUpDown(obj,strOldText,strText,bUp)", 1},
-        {XE_EVENT_ONCLICK, u"OnClick", 0, 0, u"OnClick(obj)", 1},
-        {XE_EVENT_ONDRAG, u"OnDrag", 0, 0, u"OnDrag(obj,nX,nY,varKeyState)", 1},
-        {XE_EVENT_ONDROP, u"OnDrop", 0, 0, u"OnDrop(obj,objDragObj,objDataObj,nX,nY,varKeyState)",
-         1},
-        {XE_EVENT_ONDRAGOVER, u"OnDragOver", 0, 0, u"OnDragOver(obj,objDragObj,nX,nY,varKeyState)",
-         1},
-        {XE_EVENT_ONDRAGLEAVE, u"OnDragLeave", 0, 0, u"OnDragLeave(obj,objDragObj)", 1},
-        {XE_EVENT_ONDRAGENTER, u"OnDragEnter", 0, 0,
-         u"OnDragEnter(obj,objDragObj,nX,nY,varKeyState)", 1},
-    };
+    return XeComEvents({XeComEv::OnCharBare, XeComEv::CanChange, XeComEv::OnChanged,
+                        XeComEv::OnCharChanged, XeComEv::Focus, XeComEv::OnKeyDownBare,
+                        XeComEv::RButton, XeComEv::Hover, kOnClickUpDown, XeComEv::OnClick,
+                        XeComEv::Drag});
 }
 
 Xe_ComPropTable s_props("Xe_Spin properties", 53, Xe_ComDefaults::Library, SpinProps());
@@ -400,8 +385,8 @@ LONG Xe_Spin::CommitText(const Xe_WString& text) {
     if (alive.expired()) return 0;
     m_bCommitGuard = 0;
     const Xe_WString said = answer.ToString();
-    const bool refused = fired < 0 || (!said.IsEmpty() && (XeComIs(said, u"FALSE") ||
-                                                           xe_strcmp2W(said, u"0") == 0));
+    const bool refused =
+        fired < 0 || (!said.IsEmpty() && (XeComIs(said, u"FALSE") || xe_strcmp2W(said, u"0") == 0));
     if (refused) {
         if (xe_strcmpW(m_strCommittedText, newText) != 0) SetValue(m_strCommittedText);
         return 0;
@@ -674,7 +659,8 @@ LONG Xe_Spin::CheckNoArguments(const Xe_VariantList* args, const WCHAR* method) 
 LONG Xe_Spin::method_SetSel(const Xe_VariantList* args, Xe_Variant&) {
     const Xe_Variant* first = args ? args->GetItem(0) : nullptr;
     const Xe_Variant* second = args ? args->GetItem(1) : nullptr;
-    if (Live()) m_pWindow->SetSel(first ? first->ToInteger() : 0, second ? second->ToInteger() : -1);
+    if (Live())
+        m_pWindow->SetSel(first ? first->ToInteger() : 0, second ? second->ToInteger() : -1);
     return 0;
 }
 

@@ -122,31 +122,9 @@ std::vector<Xe_ComWrittenMethod> AreaMethods() {
 #undef M
 
 std::vector<_EXPR_OBJEVENT_INFO> AreaEvents() {
-    return {
-        {XE_EVENT_ONCHAR, u"OnChar", 0, 0,
-         u"OnChar(obj,strPreText,nChar,strPostText,nLLParam,nHLParam)", 1},
-        {XE_EVENT_ONCHARCHANGED, u"OnCharChanged", 0, 0,
-         u"OnCharChanged(obj,strPreText,strPostText)", 1},
-        {XE_EVENT_CANCHANGE, u"CanChange", 0, 0, u"CanChange(obj,strOldText,strText)", 1},
-        {XE_EVENT_ONCHANGED, u"OnChanged", 0, 0, u"OnChanged(obj,strText)", 1},
-        {XE_EVENT_ONKEYDOWN, u"OnKeyDown", 0, 0,
-         u"OnKeyDown(obj,nChar,bShift,bCtrl,bAlt,nLLParam,nHLParam)", 1},
-        {XE_EVENT_ONFOCUS, u"OnFocus", 0, 0, u"OnFocus(obj)", 1},
-        {XE_EVENT_ONKILLFOCUS, u"OnKillFocus", 0, 0, u"OnKillFocus(obj)", 1},
-        {XE_EVENT_ONRBUTTONDOWN, u"OnRButtonDown", 0, 0, u"OnRButtonDown(obj,nPosX,nPosY)", 1},
-        {XE_EVENT_ONRBUTTONUP, u"OnRButtonUp", 0, 0, u"OnRButtonUp(obj,nPosX,nPosY)", 1},
-        {XE_EVENT_ONMOUSEOVER, u"OnMouseOver", 0, 0, u"OnMouseOver(obj,nX,nY)", 1},
-        {XE_EVENT_ONMOUSEOUT, u"OnMouseOut", 0, 0, u"OnMouseOut(obj)", 1},
-        {XE_EVENT_ONDRAG, u"OnDrag", 0, 0, u"OnDrag(obj,nX,nY,varKeyState)", 1},
-        {XE_EVENT_ONDROP, u"OnDrop", 0, 0, u"OnDrop(obj,objDragObj,objDataObj,nX,nY,varKeyState)",
-         1},
-        {XE_EVENT_ONDRAGOVER, u"OnDragOver", 0, 0, u"OnDragOver(obj,objDragObj,nX,nY,varKeyState)",
-         1},
-        {XE_EVENT_ONDRAGLEAVE, u"OnDragLeave", 0, 0, u"OnDragLeave(obj,objDragObj)", 1},
-        {XE_EVENT_ONDRAGENTER, u"OnDragEnter", 0, 0,
-         u"OnDragEnter(obj,objDragObj,nX,nY,varKeyState)", 1},
-        {XE_EVENT_ONCLICK, u"OnClick", 0, 0, u"OnClick(obj)", 1},
-    };
+    return XeComEvents({XeComEv::OnChar, XeComEv::OnCharChanged, XeComEv::CanChange,
+                        XeComEv::OnChanged, XeComEv::OnKeyDown, XeComEv::Focus, XeComEv::RButton,
+                        XeComEv::Hover, XeComEv::Drag, XeComEv::OnClick});
 }
 
 Xe_ComPropTable s_props("Xe_TextArea properties", 49, Xe_ComDefaults::Library, AreaProps());
@@ -283,7 +261,8 @@ LONG Xe_TextArea::InitTextAreaComponent() {
 // ---- the commit
 
 LONG Xe_TextArea::GetBoundText(Xe_WString& text, Xe_Result* result) {
-    return XeComBoundText(m_pContainer, m_strDatasetID, m_strColumn, kNoDataset, kSource, text, result);
+    return XeComBoundText(m_pContainer, m_strDatasetID, m_strColumn, kNoDataset, kSource, text,
+                          result);
 }
 
 void Xe_TextArea::ReportAndFire(Xe_Result& result) {

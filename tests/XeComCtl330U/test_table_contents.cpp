@@ -36,6 +36,8 @@ using xecomtest::U8;
 #define F(x) G(Xe_Form, x), S(Xe_Form, x)
 // A row: name, getter, setter, kind, choices, default, description, group.
 #define P(name, ...) xecomtest::PropRow(u"" #name, __VA_ARGS__)
+// Accessors made by the component's row from its field.
+#define R xecomtest::RowMade{}
 
 const WCHAR kBorders[] = u"None,Flat,Sunken,Raised,SunkenEdge,RaisedEdge,Default";
 const WCHAR kTabBorders[] = u"Flat,Sunken,Raised,SunkenEdge,RaisedEdge,Default";
@@ -579,26 +581,26 @@ std::vector<_EXPR_OBJPROP_INFO> EditProps() {
         P(BKColor, B(EditColor), 7, u"", u"-1", u"BKColor Property", 2),
         P(Align, E(Align), 15, u"Left,Center,Right", u"Left", u"Align Property", 1),
         P(VAlign, E(VAlign), 15, u"Top,Middle,Bottom", u"Middle", u"VAlign Property", 1),
-        P(Number, E(Number), 2, u"", u"FALSE", u"Number Property", 1),
-        P(UseIME, E(UseIME), 2, u"", u"TRUE", u"UseIME Property", 5),
-        P(Password, E(Password), 2, u"", u"FALSE", u"Password Property", 1),
-        P(Readonly, E(Readonly), 2, u"", u"FALSE", u"Readonly Property", 1),
-        P(MaxLength, E(MaxLength), 0, u"", u"", u"MaxLength Property", 1),
-        P(UpperOnly, E(UpperOnly), 2, u"", u"FALSE", u"UpperOnly Property", 1),
-        P(LowerOnly, E(LowerOnly), 2, u"", u"FALSE", u"LowerOnly Property", 1),
-        P(InputPanel, E(InputPanel), 2, u"", u"TRUE", u"InputPanel Property", 5),
-        P(ImeMode, E(ImeMode), 24, u"", u"", u"ImeMode Property", 5),
-        P(CheckLength, E(CheckLength), 15, u"Byte,Char", u"Char", u"CheckLength Property", 1),
-        P(LeftMargin, E(LeftMargin), 0, u"", u"0", u"LeftMargin Property", 2),
-        P(TopMargin, E(TopMargin), 0, u"", u"0", u"TopMargin Property", 2),
-        P(RightMargin, E(RightMargin), 0, u"", u"0", u"RightMargin Property", 2),
-        P(BottomMargin, E(BottomMargin), 0, u"", u"0", u"BottomMargin Property", 2),
-        P(Cursor, E(Cursor), 15, cursors, u"IBEAM", u"Cursor Property", 1),
-        P(AutoSelect, E(AutoSelect), 2, u"", u"FALSE", u"AutoSelect Property", 1),
-        P(AutoSkip, E(AutoSkip), 2, u"", u"FALSE", u"AutoSkip Property", 1),
-        P(RemoveCRLF, E(RemoveCRLF), 2, u"", u"FALSE", u"RemoveCRLF Property", 1),
-        P(FireChangedEvent, E(FireChangedEvent), 2, u"", u"FALSE", u"FireChangedEvent Property", 1),
-        P(UsePopupMenu, E(UsePopupMenu), 2, u"", u"TRUE", u"UsePopupMenu Property", 1),
+        P(Number, R, 2, u"", u"FALSE", u"Number Property", 1),
+        P(UseIME, R, 2, u"", u"TRUE", u"UseIME Property", 5),
+        P(Password, R, 2, u"", u"FALSE", u"Password Property", 1),
+        P(Readonly, R, 2, u"", u"FALSE", u"Readonly Property", 1),
+        P(MaxLength, R, 0, u"", u"", u"MaxLength Property", 1),
+        P(UpperOnly, R, 2, u"", u"FALSE", u"UpperOnly Property", 1),
+        P(LowerOnly, R, 2, u"", u"FALSE", u"LowerOnly Property", 1),
+        P(InputPanel, R, 2, u"", u"TRUE", u"InputPanel Property", 5),
+        P(ImeMode, R, 24, u"", u"", u"ImeMode Property", 5),
+        P(CheckLength, R, 15, u"Byte,Char", u"Char", u"CheckLength Property", 1),
+        P(LeftMargin, R, 0, u"", u"0", u"LeftMargin Property", 2),
+        P(TopMargin, R, 0, u"", u"0", u"TopMargin Property", 2),
+        P(RightMargin, R, 0, u"", u"0", u"RightMargin Property", 2),
+        P(BottomMargin, R, 0, u"", u"0", u"BottomMargin Property", 2),
+        P(Cursor, R, 15, cursors, u"IBEAM", u"Cursor Property", 1),
+        P(AutoSelect, R, 2, u"", u"FALSE", u"AutoSelect Property", 1),
+        P(AutoSkip, R, 2, u"", u"FALSE", u"AutoSkip Property", 1),
+        P(RemoveCRLF, R, 2, u"", u"FALSE", u"RemoveCRLF Property", 1),
+        P(FireChangedEvent, R, 2, u"", u"FALSE", u"FireChangedEvent Property", 1),
+        P(UsePopupMenu, R, 2, u"", u"TRUE", u"UsePopupMenu Property", 1),
     };
 #undef E
 }
