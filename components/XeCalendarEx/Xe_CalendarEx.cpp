@@ -8,6 +8,7 @@
 #include "components/XeCalendarEx/Xe_CalendarCellContext.h"
 #include "components/XeCalendarEx/Xe_CalendarExWindows.h"
 #include "XeBaseLib/Xe_CodePage.h"
+#include "XeComCtl/Xe_ComRows.h"
 #include "XeComCtl/Xe_ComParts.h"
 #include "XeComCtl/Xe_ComText.h"
 #include "XePlatformLib/Xe_Container.h"
@@ -556,7 +557,7 @@ void Xe_CalendarEx::RefreshWindow(int recalculate, bool monthOnly) {
 }
 
 LONG Xe_CalendarEx::SetColorRow(int index, const Xe_Variant& value) {
-    const DWORD color = (DWORD)GetColorValue(value.ToString(), 0, nullptr);
+    const DWORD color = (DWORD)XeComParseColour(value.ToString());
     if (color == m_colors[index]) return 0;
     m_colors[index] = color;
     RefreshWindow(0);

@@ -93,7 +93,7 @@ Xe_ComMethodTable s_methods("Xe_CheckBox methods", 7, CheckBoxMethods());
 constexpr _EXPR_OBJEVENT_INFO kOnClick{XE_EVENT_ONCLICK,         u"OnClick", 0, 0,
                                        u"OnClick(obj,strValue)", 1};
 
-Xe_ComEventTable s_events("Xe_CheckBox events", 13, XeComButtonEvents(kOnClick));
+Xe_ComEventTable s_events("Xe_CheckBox events", 13, XeComButtonEvents(XeComEv::OnClickValue));
 
 } // namespace
 

@@ -106,8 +106,6 @@ std::vector<_EXPR_OBJEVENT_INFO> BarEvents() {
 // mouse-out read two words.
 constexpr _EXPR_OBJEVENT_INFO kJointCanMove{
     XE_SPLIT_EVT_CANMOVE, u"CanMove", 2, 1, u"CanMove(obj,nHPos,nVPos,nAfterHPos,nAfterVPos)", 1};
-constexpr _EXPR_OBJEVENT_INFO kJointOnMove{
-    XE_EVENT_ONMOVE, u"OnMove", 2, 0, u"OnMove(obj,nBeforeHPos,nBeforeVPos,nHPos,nVPos)", 1};
 constexpr _EXPR_OBJEVENT_INFO kJointOnBeginMove{XE_SPLIT_EVT_BEGINMOVE,
                                                 u"OnBeginMove",
                                                 3,
@@ -118,17 +116,13 @@ constexpr _EXPR_OBJEVENT_INFO kJointOnMoving{
     XE_SPLIT_EVT_MOVING, u"OnMoving", 2, 0, u"OnMoving(obj, nHPos, nVPos, nHDelta, nVDelta)", 1};
 constexpr _EXPR_OBJEVENT_INFO kJointOnEndMove{
     XE_SPLIT_EVT_ENDMOVE, u"OnEndMove", 2, 0, u"OnEndMove(obj, nHPos, nVPos, nHDelta, nVDelta)", 1};
-constexpr _EXPR_OBJEVENT_INFO kJointOnMouseUp{
-    XE_EVENT_ONMOUSEUP, u"OnMouseUp", 2, 1, u"OnMouseUp(obj,nButton,nPosX,nPosY)", 1};
-constexpr _EXPR_OBJEVENT_INFO kJointOnMouseOut{
-    XE_EVENT_ONMOUSEOUT, u"OnMouseOut", 2, 1, u"OnMouseOut(obj)", 1};
 
 std::vector<_EXPR_OBJEVENT_INFO> JointEvents() {
-    return XeComEvents({kJointCanMove, kJointOnMove, kJointOnBeginMove, kJointOnMoving,
+    return XeComEvents({kJointCanMove, XeComEv::OnMoveJoint, kJointOnBeginMove, kJointOnMoving,
                         kJointOnEndMove, XeComEv::OnClickWords, XeComEv::OnDblClickWords,
                         XeComEv::OnRButtonDownWords, XeComEv::OnRButtonUpWords,
-                        XeComEv::OnMouseDownWords, kJointOnMouseUp, XeComEv::OnMouseOverWords,
-                        kJointOnMouseOut});
+                        XeComEv::OnMouseDownWords, XeComEv::OnMouseUpJoint,
+                        XeComEv::OnMouseOverWords, XeComEv::OnMouseOutJoint});
 }
 
 Xe_ComPropTable s_barProps("Xe_Split properties", 25, Xe_ComDefaults::Base, BarRows());

@@ -161,6 +161,7 @@ void Xe_ComWrittenMethod::ApplyTo(_EXPR_OBJMETHOD_INFO& row) const {
 Xe_ComPropFacts Xe_ComWrittenProp::Facts(const _EXPR_OBJPROP_INFO& row) const {
     Xe_ComPropFacts facts{};
     facts.name = m_name;
+    facts.valueKind = row.valueKind;
     facts.parse = m_parse != Xe_ComParse::Unset ? m_parse : XeComParseOfKind(row.valueKind);
     facts.effect = m_effect;
     if (facts.effect == Xe_ComEffect::Unset) {
@@ -174,6 +175,7 @@ Xe_ComPropFacts Xe_ComWrittenProp::Facts(const _EXPR_OBJPROP_INFO& row) const {
     facts.when = m_when;
     facts.defaultText = row.defaultText;
     facts.hasSetter = row.setter != nullptr;
+    facts.made = m_made;
     facts.style = m_style;
     facts.styleOn = m_styleOn;
     return facts;
@@ -196,6 +198,12 @@ Xe_ComParse XeComParseOfKind(int valueKind) {
         return Xe_ComParse::Word;
     case 1:  // a text
     case 3:  // an image id
+    case 9:  // a file name
+    case 11: // a dataset id
+    case 12: // a column id
+    case 13: // an inner dataset id
+    case 14: // a column of the inner dataset
+    case 26: // a component id
     case 4:  // a text shown only
     case 5:  // a text of the designer
     case 8:  // a URL
@@ -333,8 +341,9 @@ std::string XeComCheckRows(const _EXPR_OBJEVENT_INFO* rows, int count, int expec
 
 // ---- the list of tables
 
-Xe_ComTableInfo::Xe_ComTableInfo(const char* owner, int count, std::string problem)
-    : m_owner(owner), m_count(count), m_problem(std::move(problem)) {
+Xe_ComTableInfo::Xe_ComTableInfo(const char* owner, Xe_ComRowKind kind, int count,
+                                 std::string problem)
+    : m_owner(owner), m_kind(kind), m_count(count), m_problem(std::move(problem)) {
     std::lock_guard<std::mutex> hold(TablesLock());
     Tables().push_back(this);
 }

@@ -139,6 +139,8 @@ inline constexpr _EXPR_OBJEVENT_INFO OnClickPoint{XE_EVENT_ONCLICK,      u"OnCli
                                                   u"OnClick(obj,nX,nY)", 1};
 inline constexpr _EXPR_OBJEVENT_INFO OnClickWords{XE_EVENT_ONCLICK,      u"OnClick", 2, 0,
                                                   u"OnClick(obj,nX,nY)", 1};
+inline constexpr _EXPR_OBJEVENT_INFO OnClickValue{XE_EVENT_ONCLICK,         u"OnClick", 0, 0,
+                                                  u"OnClick(obj,strValue)", 1};
 inline constexpr _EXPR_OBJEVENT_INFO OnDblClick{
     XE_EVENT_ONDBLCLICK,
     u"OnDblClick",
@@ -158,6 +160,8 @@ inline constexpr _EXPR_OBJEVENT_INFO OnMouseUp{
     XE_EVENT_ONMOUSEUP, u"OnMouseUp", 0, 0, u"OnMouseUp(obj,nButton,nX,nY)", 1};
 inline constexpr _EXPR_OBJEVENT_INFO OnMouseUpWords{
     XE_EVENT_ONMOUSEUP, u"OnMouseUp", 3, 1, u"OnMouseUp(obj,nButton,nPosX,nPosY)", 1};
+inline constexpr _EXPR_OBJEVENT_INFO OnMouseUpJoint{
+    XE_EVENT_ONMOUSEUP, u"OnMouseUp", 2, 1, u"OnMouseUp(obj,nButton,nPosX,nPosY)", 1};
 inline constexpr _EXPR_OBJEVENT_INFO OnRButtonDown{
     XE_EVENT_ONRBUTTONDOWN, u"OnRButtonDown", 0, 0, u"OnRButtonDown(obj,nPosX,nPosY)", 1};
 inline constexpr _EXPR_OBJEVENT_INFO OnRButtonDownCell{
@@ -212,6 +216,8 @@ inline constexpr _EXPR_OBJEVENT_INFO OnMouseOutSender{
     XE_EVENT_ONMOUSEOUT, u"OnMouseOut", 0, 0, u"OnMouseOut(obj,objSenderObj)", 1};
 inline constexpr _EXPR_OBJEVENT_INFO OnMouseOutWords{
     XE_EVENT_ONMOUSEOUT, u"OnMouseOut", 0, 1, u"OnMouseOut(obj)", 1};
+inline constexpr _EXPR_OBJEVENT_INFO OnMouseOutJoint{
+    XE_EVENT_ONMOUSEOUT, u"OnMouseOut", 2, 1, u"OnMouseOut(obj)", 1};
 
 // ---- dragging and dropping
 inline constexpr _EXPR_OBJEVENT_INFO OnDrag{
@@ -318,6 +324,8 @@ inline constexpr _EXPR_OBJEVENT_INFO OnMove{XE_EVENT_ONMOVE,      u"OnMove", 0, 
                                             u"OnMove(obj,nX,nY)", 1};
 inline constexpr _EXPR_OBJEVENT_INFO OnMoveWords{
     XE_EVENT_ONMOVE, u"OnMove", 2, 0, u"OnMove(obj,nBeforePos,nPos)", 1};
+inline constexpr _EXPR_OBJEVENT_INFO OnMoveJoint{
+    XE_EVENT_ONMOVE, u"OnMove", 2, 0, u"OnMove(obj,nBeforeHPos,nBeforeVPos,nHPos,nVPos)", 1};
 inline constexpr _EXPR_OBJEVENT_INFO OnSize{XE_EVENT_ONSIZE,        u"OnSize", 0, 0,
                                             u"OnSize(obj,nCx,nCy)", 1};
 inline constexpr _EXPR_OBJEVENT_INFO OnHScroll{
@@ -352,6 +360,101 @@ inline constexpr _EXPR_OBJEVENT_INFO OnDropDown{
     XE_COM_EVENT_ONDROPDOWN, u"OnDropDown", 0, 0, u"OnDropDown(obj)", 1};
 inline constexpr _EXPR_OBJEVENT_INFO OnCloseUp{
     XE_COM_EVENT_ONCLOSEUP, u"OnCloseUp", 0, 0, u"OnCloseUp(obj,varReturn,bSelOk)", 1};
+
+// Every shared row, for the tests that look for a row of the library outside them.
+inline constexpr const _EXPR_OBJEVENT_INFO* kAll[] = {&OnFocus,
+                                                      &OnKillFocus,
+                                                      &OnActivate,
+                                                      &OnDeactivate,
+                                                      &OnKeyDown,
+                                                      &OnKeyDownBare,
+                                                      &OnKeyDownSender,
+                                                      &OnKeyDownSenderShort,
+                                                      &OnKeyDownSpaced,
+                                                      &OnChar,
+                                                      &OnCharBare,
+                                                      &OnCharCell,
+                                                      &OnCharChanged,
+                                                      &CanChange,
+                                                      &CanChangeLower,
+                                                      &OnChanging,
+                                                      &OnChanged,
+                                                      &OnChangedCode,
+                                                      &OnChangedIndex,
+                                                      &OnChangedOldNew,
+                                                      &OnClick,
+                                                      &OnClickButton,
+                                                      &OnClickDrag,
+                                                      &OnClickPoint,
+                                                      &OnClickWords,
+                                                      &OnClickValue,
+                                                      &OnDblClick,
+                                                      &OnDblClickWords,
+                                                      &OnMouseDown,
+                                                      &OnMouseDownTrail,
+                                                      &OnMouseDownWords,
+                                                      &OnMouseUp,
+                                                      &OnMouseUpWords,
+                                                      &OnMouseUpJoint,
+                                                      &OnRButtonDown,
+                                                      &OnRButtonDownCell,
+                                                      &OnRButtonDownSender,
+                                                      &OnRButtonDownSpaced,
+                                                      &OnRButtonDownWords,
+                                                      &OnRButtonUp,
+                                                      &OnRButtonUpCell,
+                                                      &OnRButtonUpSender,
+                                                      &OnRButtonUpSpaced,
+                                                      &OnRButtonUpWords,
+                                                      &OnMouseOver,
+                                                      &OnMouseOverCell,
+                                                      &OnMouseOverSender,
+                                                      &OnMouseOverWords,
+                                                      &OnMouseOut,
+                                                      &OnMouseOutSender,
+                                                      &OnMouseOutWords,
+                                                      &OnMouseOutJoint,
+                                                      &OnDrag,
+                                                      &OnDragCell,
+                                                      &OnDragIndex,
+                                                      &OnDragRow,
+                                                      &OnDrop,
+                                                      &OnDropCell,
+                                                      &OnDropDrag,
+                                                      &OnDropIndex,
+                                                      &OnDropLower,
+                                                      &OnDropRow,
+                                                      &OnDragOver,
+                                                      &OnDragOverBare,
+                                                      &OnDragOverCell,
+                                                      &OnDragOverIndex,
+                                                      &OnDragOverRow,
+                                                      &OnDragLeave,
+                                                      &OnDragLeaveBare,
+                                                      &OnDragEnter,
+                                                      &OnDragEnterBare,
+                                                      &OnDragEnterCell,
+                                                      &OnDragEnterIndex,
+                                                      &OnDragEnterRow,
+                                                      &OnMove,
+                                                      &OnMoveWords,
+                                                      &OnMoveJoint,
+                                                      &OnSize,
+                                                      &OnHScroll,
+                                                      &OnVScroll,
+                                                      &OnInitForm,
+                                                      &OnInitLower,
+                                                      &OnInitLowerForm,
+                                                      &OnLoadCompleted,
+                                                      &OnLoadCompletedForm,
+                                                      &OnUnloadCompleted,
+                                                      &OnUnloadCompletedForm,
+                                                      &OnError,
+                                                      &OnErrorForm,
+                                                      &OnTimerForm,
+                                                      &OnTimerText,
+                                                      &OnDropDown,
+                                                      &OnCloseUp};
 
 // ---- runs: rows most components list together, in this order
 inline constexpr _EXPR_OBJEVENT_INFO Focus[] = {OnFocus, OnKillFocus};

@@ -232,7 +232,8 @@ Xe_ComWrittenProp XeComRowProp(const WCHAR* name, int kind, const WCHAR* choices
                                const WCHAR* defaultText, const WCHAR* description, int group) {
     return XeComOwnProp(name, static_cast<Xe_Object::Xe_PropGetter>(&C::template RowGet<Row>),
                         static_cast<Xe_Object::Xe_PropSetter>(&C::template RowSet<Row>), kind,
-                        choices, defaultText, description, group);
+                        choices, defaultText, description, group)
+        .Made();
 }
 
 // A property of a field: the value kind's parser reads it, the kind's compare tells a

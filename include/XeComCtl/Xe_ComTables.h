@@ -19,6 +19,7 @@
 #include <atomic>
 #include <initializer_list>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include <xeport/assert.h>
@@ -88,11 +89,13 @@ enum class Xe_ComEffect : unsigned char {
 // What a property row tells of itself beside the engine's row.
 struct Xe_ComPropFacts {
     const WCHAR* name;
+    int valueKind;
     Xe_ComParse parse;
     Xe_ComEffect effect;
     unsigned when; // XE_COM_ON_CHANGE... (Xe_ComRows.h)
     const WCHAR* defaultText;
     bool hasSetter;
+    bool made;                             // the accessors are made from the row (Xe_ComRows.h)
     DWORD style;                           // window style bits a style row turns on
     int (*styleOn)(const Xe_Object& self); // whether they are on
 };
@@ -155,6 +158,11 @@ public:
         m_when = when;
         return *this;
     }
+    // The accessors are made from the row, not written by hand.
+    Xe_ComWrittenProp& Made() {
+        m_made = true;
+        return *this;
+    }
     // The window style bits the row turns on while reader says so.
     Xe_ComWrittenProp& Style(DWORD bits, int (*on)(const Xe_Object&)) {
         m_style = bits;
@@ -194,6 +202,7 @@ private:
     Xe_ComParse m_parse = Xe_ComParse::Unset;
     Xe_ComEffect m_effect = Xe_ComEffect::Unset;
     unsigned m_when = 0;
+    bool m_made = false;
     DWORD m_style = 0;
     int (*m_styleOn)(const Xe_Object&) = nullptr;
 };
@@ -317,11 +326,15 @@ std::string XeComCheckRows(const _EXPR_OBJPROP_INFO* rows, int count, int expect
 std::string XeComCheckRows(const _EXPR_OBJMETHOD_INFO* rows, int count, int expected);
 std::string XeComCheckRows(const _EXPR_OBJEVENT_INFO* rows, int count, int expected);
 
+// The kind of rows a table holds.
+enum class Xe_ComRowKind { Properties, Methods, Events };
+
 // What every table of the library tells about itself; the tables list themselves as
 // they are made.
 class Xe_ComTableInfo {
 public:
     const char* Owner() const { return m_owner; }
+    Xe_ComRowKind RowKind() const { return m_kind; }
     int Count() const { return m_count; }
     // How many times the rows were sorted (once, after the first use).
     int SortCount() const { return m_sorts.load(std::memory_order_acquire); }
@@ -331,7 +344,7 @@ public:
     static std::vector<const Xe_ComTableInfo*> All();
 
 protected:
-    Xe_ComTableInfo(const char* owner, int count, std::string problem);
+    Xe_ComTableInfo(const char* owner, Xe_ComRowKind kind, int count, std::string problem);
     ~Xe_ComTableInfo();
     Xe_ComTableInfo(const Xe_ComTableInfo&) = delete;
     Xe_ComTableInfo& operator=(const Xe_ComTableInfo&) = delete;
@@ -339,6 +352,7 @@ protected:
 
 private:
     const char* m_owner;
+    Xe_ComRowKind m_kind;
     int m_count;
     std::atomic<int> m_sorts{0};
     std::string m_problem;
@@ -349,7 +363,7 @@ template <class Row> class Xe_ComTable : public Xe_ComTableInfo {
 public:
     // sort: the script library's sort of this kind of row.
     Xe_ComTable(const char* owner, int expected, std::vector<Row> rows, int (*sort)(Row*, int))
-        : Xe_ComTableInfo(owner, (int)rows.size(),
+        : Xe_ComTableInfo(owner, KindOfRows(), (int)rows.size(),
                           XeComCheckRows(rows.data(), (int)rows.size(), expected)),
           m_rows(std::move(rows)), m_sort(sort) {
         XE_ASSERT(Problem().empty());
@@ -364,6 +378,14 @@ public:
     const std::vector<Row>& Stored() const { return m_rows; }
 
 private:
+    static constexpr Xe_ComRowKind KindOfRows() {
+        if constexpr (std::is_same_v<Row, _EXPR_OBJPROP_INFO>)
+            return Xe_ComRowKind::Properties;
+        else if constexpr (std::is_same_v<Row, _EXPR_OBJMETHOD_INFO>)
+            return Xe_ComRowKind::Methods;
+        else
+            return Xe_ComRowKind::Events;
+    }
     void Prepare() {
         // The once guard runs the sort on this thread, or waits for the thread that
         // does; the sort counts for the table this thread asked for.
