@@ -57,16 +57,11 @@ Xe_ComEventTable s_events("Xe_Edit events", 17, EditEvents());
 
 // ---- the property rows
 
-// A row of the edit's own field: the name followed by " Property" describes it.
-#define FIELD(name, field, parse, kind, choices, defaultText, group, ...)                          \
-    XeComField<&Xe_Edit::field, Xe_ComParse::parse, ##__VA_ARGS__>(                                \
-        u"" #name, kind, choices, defaultText, u"" #name " Property", group)
+// A style row of the edit's own: the name followed by " Property" describes it.
 #define STYLE(name, field, bits, step, defaultText, ...)                                           \
-    XeComStyleField<&Xe_Edit::field, bits, &Xe_Edit::step, ##__VA_ARGS__>(                         \
+    XeComStyleField<&Xe_Edit::field, bits, &Xe_Edit::step __VA_OPT__(, ) __VA_ARGS__>(             \
         u"" #name, defaultText, u"" #name " Property", 1)
-#define MARGIN(name, index)                                                                        \
-    XeComFieldAt<&Xe_Edit::m_nMargins, index, Xe_ComParse::Number, &Xe_Edit::ApplyMarginsNow,      \
-                 XE_COM_AFTER_INIT>(u"" #name, 0, u"", u"0", u"" #name " Property", 2)
+#define FIELD(...) XE_COM_FIELD(Xe_Edit, __VA_ARGS__)
 
 std::vector<Xe_ComWrittenProp> Xe_Edit::WrittenProps() {
     std::vector<Xe_ComWrittenProp> rows =
@@ -111,10 +106,7 @@ std::vector<Xe_ComWrittenProp> Xe_Edit::WrittenProps() {
               live | XE_COM_RUN_TIME),
         FIELD(CheckLength, m_strCheckLength, Text, 15, u"Byte,Char", u"Char", 1,
               &Xe_Edit::ApplyLimit, live),
-        MARGIN(LeftMargin, 0),
-        MARGIN(TopMargin, 1),
-        MARGIN(RightMargin, 2),
-        MARGIN(BottomMargin, 3),
+        XE_COM_MARGINS(Xe_Edit, &Xe_Edit::ApplyMarginsNow, XE_COM_AFTER_INIT),
         FIELD(Cursor, m_strCursor, Word, 15, kXeComCursorChoices, u"IBEAM", 1,
               &Xe_Edit::ApplyCursor, live),
         FIELD(AutoSelect, m_bAutoSelect, Bool, 2, u"", u"FALSE", 1),
@@ -129,7 +121,6 @@ std::vector<Xe_ComWrittenProp> Xe_Edit::WrittenProps() {
 
 #undef FIELD
 #undef STYLE
-#undef MARGIN
 
 DWORD Xe_Edit::RowStyle() const {
     return XeComCreationStyle(s_props, *this);

@@ -158,16 +158,24 @@ template <auto Effect> constexpr Xe_ComEffect XeComEffectOf() {
         return Xe_ComEffect::Apply;
 }
 
-// Runs a row's apply step on the component when its rule lets it.
-template <auto Effect, unsigned When, class C> void XeComRunEffect(C& self) {
+// Runs a row's apply step on the component when its rule lets it. A step of the class
+// takes nothing, or the row's name and the value as the getter answers it (a setting
+// passed on under the property's name).
+template <auto Effect, unsigned When, class C, class Answer>
+void XeComRunEffect(C& self, const WCHAR* name, Answer answer) {
     if constexpr (!std::is_same_v<decltype(Effect), std::nullptr_t>) {
         if ((When & XE_COM_AFTER_INIT) && self.IsInit()) return;
         if ((When & XE_COM_RUN_TIME) && self.IsDesignTime()) return;
         if ((When & XE_COM_WITH_REDRAW) && !self.GetRedraw()) return;
-        if constexpr (std::is_member_function_pointer_v<decltype(Effect)>)
+        if constexpr (std::is_invocable_v<decltype(Effect), C&, const WCHAR*, const Xe_Variant&>) {
+            Xe_Variant value;
+            answer(value);
+            (self.*Effect)(name, value);
+        } else if constexpr (std::is_member_function_pointer_v<decltype(Effect)>) {
             (self.*Effect)();
-        else
+        } else {
             Effect(self);
+        }
     }
 }
 
@@ -191,9 +199,12 @@ struct Xe_ComFieldRow {
         auto& slot = XeComSlot<Field, Index>(self);
         if ((When & XE_COM_ON_CHANGE) && Kind::Same(parsed, slot)) return 0;
         slot = parsed;
-        XeComRunEffect<Effect, When>(self);
+        XeComRunEffect<Effect, When>(self, s_name,
+                                     [&](Xe_Variant& answer) { Kind::Answer(answer, slot); });
         return 0;
     }
+    // The name of the row, for steps that pass a setting on under it.
+    static inline const WCHAR* s_name = u"";
     // Whether the field is on: what a style row's bit follows at creation.
     static int IsOn(const Xe_Object& self) {
         using C = typename Xe_ComOwnerOf<decltype(Field)>::type;
@@ -244,6 +255,7 @@ Xe_ComWrittenProp XeComField(const WCHAR* name, int kind, const WCHAR* choices,
                              const WCHAR* defaultText, const WCHAR* description, int group) {
     using C = typename Xe_ComOwnerOf<decltype(Field)>::type;
     using Row = Xe_ComFieldRow<Field, P, Effect, When>;
+    Row::s_name = name;
     return XeComRowProp<Row, C>(name, kind, choices, defaultText, description, group)
         .Parse(P)
         .Effect(XeComEffectOf<Effect>())
@@ -256,6 +268,7 @@ Xe_ComWrittenProp XeComFieldAt(const WCHAR* name, int kind, const WCHAR* choices
                                const WCHAR* defaultText, const WCHAR* description, int group) {
     using C = typename Xe_ComOwnerOf<decltype(Field)>::type;
     using Row = Xe_ComFieldRow<Field, P, Effect, When, Index>;
+    Row::s_name = name;
     return XeComRowProp<Row, C>(name, kind, choices, defaultText, description, group)
         .Parse(P)
         .Effect(XeComEffectOf<Effect>())
@@ -275,6 +288,21 @@ Xe_ComWrittenProp XeComStyleField(const WCHAR* name, const WCHAR* defaultText,
         .When(When | XE_COM_ON_CHANGE)
         .Style(Bits, &Row::IsOn);
 }
+
+// Rows of a class's fields described by their name followed by " Property", as most
+// rows are: the class, the row's name, the field, the parser, the row's kind, choices,
+// default and group, then the apply step and when it runs (Xe_ComRows.h's rules).
+#define XE_COM_FIELD(cls, name, field, parse, kind, choices, defaultText, group, ...)              \
+    XeComField<&cls::field, Xe_ComParse::parse __VA_OPT__(, ) __VA_ARGS__>(                        \
+        u"" #name, kind, choices, defaultText, u"" #name " Property", group)
+// The four margins of a class that keeps them as m_nMargins (left, top, right, bottom).
+#define XE_COM_MARGIN(cls, name, index, ...)                                                       \
+    XeComFieldAt<&cls::m_nMargins, index, Xe_ComParse::Number __VA_OPT__(, ) __VA_ARGS__>(         \
+        u"" #name, 0, u"", u"0", u"" #name " Property", 2)
+#define XE_COM_MARGINS(cls, ...)                                                                   \
+    XE_COM_MARGIN(cls, LeftMargin, 0, __VA_ARGS__), XE_COM_MARGIN(cls, TopMargin, 1, __VA_ARGS__), \
+        XE_COM_MARGIN(cls, RightMargin, 2, __VA_ARGS__),                                           \
+        XE_COM_MARGIN(cls, BottomMargin, 3, __VA_ARGS__)
 
 // The style bits the style rows of a table give a component's window as it is made.
 DWORD XeComCreationStyle(const Xe_ComPropTable& table, const Xe_Object& component);
