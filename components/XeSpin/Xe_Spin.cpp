@@ -5,6 +5,7 @@
 
 #include <utility>
 
+#include "XeComCtl/Xe_ComRows.h"
 #include "XeComCtl/Xe_ComText.h"
 #include "XePlatformLib/Xe_Container.h"
 #include "XePlatformLib/Xe_DatasetComp.h"
@@ -31,7 +32,9 @@ constexpr const char* kSource = "Xe_Spin";
     XeComOwnProp(u"" #name, G(name), S(name), kind, choices, defaultText, u"" #name " Property",   \
                  group)
 
-std::vector<Xe_ComWrittenProp> SpinProps() {
+} // namespace
+
+std::vector<Xe_ComWrittenProp> Xe_Spin::WrittenProps() {
     std::vector<Xe_ComWrittenProp> rows;
     for (const WCHAR* name :
          {u"ID",          u"Color",       u"BindDataset",    u"Column",          u"Left",
@@ -66,16 +69,12 @@ std::vector<Xe_ComWrittenProp> SpinProps() {
         OWN(EditAlign, 15, u"Left,Center,Right", u"Center", 1),
         OWN(EditVAlign, 15, u"Top,Middle,Bottom", u"Middle", 1),
         OWN(Increment, 0, u"", u"1", 1),
-        OWN(InputPanel, 2, u"", u"TRUE", 5),
-        OWN(DisplayComma, 2, u"", u"FALSE", 1),
-        OWN(LeftMargin, 0, u"", u"0", 2),
-        OWN(TopMargin, 0, u"", u"0", 2),
-        OWN(RightMargin, 0, u"", u"0", 2),
-        OWN(BottomMargin, 0, u"", u"0", 2),
-        OWN(Cursor, 15,
-            u",APPSTARTING,ARROW,CROSS,HAND,HELP,IBEAM,ICON,NO,SIZE,SIZEALL,SIZENESW,SIZENS,"
-            u"SIZENWSE,SIZEWE,UPARROW,WAIT",
-            u"ARROW", 1),
+        XE_COM_FIELD(Xe_Spin, InputPanel, m_bInputPanel, Number, 2, u"", u"TRUE", 5),
+        XE_COM_FIELD(Xe_Spin, DisplayComma, m_bDisplayComma, Bool, 2, u"", u"FALSE", 1,
+                     &Xe_Spin::ApplyDisplayComma, XE_COM_AFTER_INIT),
+        XE_COM_MARGINS(Xe_Spin, &Xe_Spin::ApplyMargins),
+        XE_COM_FIELD(Xe_Spin, Cursor, m_strCursor, Word, 15, kXeComCursorChoices, u"ARROW", 1,
+                     &Xe_Spin::ApplyCursor, XE_COM_ON_CHANGE | XE_COM_AFTER_INIT),
         XeComOwnProp(u"ToolTipText", XE_COM_GET(Xe_Component, ToolTipText), S(ToolTipText), 1, u"",
                      u"", u"ToolTipText Property", 5),
         XeComOwnProp(u"DomainID", XE_COM_GET(Xe_Component, DomainID), S(DomainID), 23, u"", u"",
@@ -84,6 +83,8 @@ std::vector<Xe_ComWrittenProp> SpinProps() {
     rows.insert(rows.end(), own.begin(), own.end());
     return rows;
 }
+
+namespace {
 
 std::vector<Xe_ComWrittenMethod> SpinMethods() {
     return {
@@ -120,7 +121,7 @@ std::vector<_EXPR_OBJEVENT_INFO> SpinEvents() {
                         XeComEv::Drag});
 }
 
-Xe_ComPropTable s_props("Xe_Spin properties", 53, Xe_ComDefaults::Library, SpinProps());
+Xe_ComPropTable s_props("Xe_Spin properties", 53, Xe_ComDefaults::Library, Xe_Spin::WrittenProps());
 Xe_ComMethodTable s_methods("Xe_Spin methods", 11, SpinMethods());
 Xe_ComEventTable s_events("Xe_Spin events", 18, SpinEvents());
 
@@ -430,6 +431,16 @@ void Xe_Spin::ApplyDomain() {
 
 XE_COM_DOMAIN_SETTER(Xe_Spin)
 
+// ---- the rows' apply steps
+
+void Xe_Spin::ApplyDisplayComma() {
+    if (HasWindows()) m_pWindow->SetPos(m_strText.ToDouble());
+}
+
+void Xe_Spin::ApplyCursor() {
+    if (HasWindows()) m_pWindow->SetCursorName(m_strCursor);
+}
+
 // ---- properties
 
 LONG Xe_Spin::set_Border(const Xe_VariantList*, const Xe_Variant& value) {
@@ -591,55 +602,9 @@ LONG Xe_Spin::set_Increment(const Xe_VariantList*, const Xe_Variant& value) {
     return 0;
 }
 
-LONG Xe_Spin::get_InputPanel(const Xe_VariantList*, Xe_Variant& result) {
-    return XeComAnswer(result, m_bInputPanel);
-}
-
-LONG Xe_Spin::set_InputPanel(const Xe_VariantList*, const Xe_Variant& value) {
-    m_bInputPanel = value.ToInteger();
-    return 0;
-}
-
-LONG Xe_Spin::get_DisplayComma(const Xe_VariantList*, Xe_Variant& result) {
-    return XeComAnswer(result, m_bDisplayComma);
-}
-
-LONG Xe_Spin::set_DisplayComma(const Xe_VariantList*, const Xe_Variant& value) {
-    m_bDisplayComma = XeComIsTrue(value);
-    if (!IsInit() && HasWindows()) m_pWindow->SetPos(m_strText.ToDouble());
-    return 0;
-}
-
 void Xe_Spin::ApplyMargins() {
     if (IsInit() || !HasWindows()) return;
     m_pWindow->SetMargins(RECT{m_nMargins[0], m_nMargins[1], m_nMargins[2], m_nMargins[3]});
-}
-
-#define XE_SPIN_MARGIN(name, index)                                                                \
-    LONG Xe_Spin::get_##name(const Xe_VariantList*, Xe_Variant& result) {                          \
-        return XeComAnswer(result, m_nMargins[index]);                                             \
-    }                                                                                              \
-    LONG Xe_Spin::set_##name(const Xe_VariantList*, const Xe_Variant& value) {                     \
-        m_nMargins[index] = value.ToInteger();                                                     \
-        ApplyMargins();                                                                            \
-        return 0;                                                                                  \
-    }
-XE_SPIN_MARGIN(LeftMargin, 0)
-XE_SPIN_MARGIN(TopMargin, 1)
-XE_SPIN_MARGIN(RightMargin, 2)
-XE_SPIN_MARGIN(BottomMargin, 3)
-#undef XE_SPIN_MARGIN
-
-LONG Xe_Spin::get_Cursor(const Xe_VariantList*, Xe_Variant& result) {
-    return XeComAnswer(result, m_strCursor);
-}
-
-LONG Xe_Spin::set_Cursor(const Xe_VariantList*, const Xe_Variant& value) {
-    const Xe_WString text = value.ToString();
-    if (XeComIs(text, m_strCursor)) return 0;
-    m_strCursor = text;
-    if (!IsInit() && HasWindows()) m_pWindow->SetCursorName(text);
-    return 0;
 }
 
 LONG Xe_Spin::set_ToolTipText(const Xe_VariantList* args, const Xe_Variant& value) {
