@@ -25,10 +25,14 @@ const uint64_t kFramePixelBudget = 1u << 26;
 // The canvas refuses screens larger than a single decoded picture may be.
 const uint64_t kCanvasPixels = 1u << 24;
 
-int Word(const BYTE* p) { return p[0] | (p[1] << 8); }
+int Word(const BYTE* p) {
+    return p[0] | (p[1] << 8);
+}
 
 // Pixels to HIMETRIC as the layer's pictures measure them (96 pixels to the inch).
-LONG Himetric(int pixels) { return (LONG)(((int64_t)pixels * 2540 + 48) / 96); }
+LONG Himetric(int pixels) {
+    return (LONG)(((int64_t)pixels * 2540 + 48) / 96);
+}
 
 // Timers of animations by id, so that the timer procedure finds its painter. Ids are
 // unique over the process, hence also on every host window.
@@ -67,8 +71,12 @@ bool CPictureEx::Parser::Start() {
     return true;
 }
 
-int CPictureEx::Parser::Width() const { return m_size >= 10 ? Word(m_data + 6) : 0; }
-int CPictureEx::Parser::Height() const { return m_size >= 10 ? Word(m_data + 8) : 0; }
+int CPictureEx::Parser::Width() const {
+    return m_size >= 10 ? Word(m_data + 6) : 0;
+}
+int CPictureEx::Parser::Height() const {
+    return m_size >= 10 ? Word(m_data + 8) : 0;
+}
 
 long CPictureEx::Parser::Background() const {
     if (m_table == 0 || m_size < 13) return -1;
@@ -80,15 +88,21 @@ long CPictureEx::Parser::Background() const {
 CPictureEx::Parser::Kind CPictureEx::Parser::KindAt(size_t at) const {
     if (at >= m_size) return NONE;
     switch (m_data[at]) {
-    case 0x2C: return IMAGE;
-    case 0x3B: return TRAILER;
+    case 0x2C:
+        return IMAGE;
+    case 0x3B:
+        return TRAILER;
     case 0x21:
         if (at + 1 >= m_size) return NONE;
         switch (m_data[at + 1]) {
-        case 0x01: return PLAIN_TEXT;
-        case 0xF9: return CONTROL;
-        case 0xFE: return COMMENT;
-        case 0xFF: return APPLICATION;
+        case 0x01:
+            return PLAIN_TEXT;
+        case 0xF9:
+            return CONTROL;
+        case 0xFE:
+            return COMMENT;
+        case 0xFF:
+            return APPLICATION;
         }
         return NONE;
     }
@@ -116,9 +130,12 @@ long CPictureEx::Parser::Size(Kind kind, size_t at) {
         if (size > 0) m_repeatFound = Word(m_data + at + 16);
         return size;
     }
-    case COMMENT: return after(2, Chain(at + 2));
-    case CONTROL: return fixed(8) ? 8 : -1;
-    case PLAIN_TEXT: return fixed(15) ? after(15, Chain(at + 15)) : -1;
+    case COMMENT:
+        return after(2, Chain(at + 2));
+    case CONTROL:
+        return fixed(8) ? 8 : -1;
+    case PLAIN_TEXT:
+        return fixed(15) ? after(15, Chain(at + 15)) : -1;
     case IMAGE: {
         if (!fixed(11)) return -1;
         const BYTE packed = m_data[at + 9];
@@ -126,8 +143,10 @@ long CPictureEx::Parser::Size(Kind kind, size_t at) {
         if (!fixed(11 + (size_t)table)) return -1;
         return after(11 + table, Chain(at + 11 + (size_t)table));
     }
-    case TRAILER: return 1;
-    case NONE: break;
+    case TRAILER:
+        return 1;
+    case NONE:
+        break;
     }
     return -1;
 }
@@ -212,7 +231,9 @@ bool CPictureEx::Parser::ExtractFrame(Cut& out) {
 
 CPictureEx::CPictureEx() = default;
 
-CPictureEx::~CPictureEx() { ReleasePicture(); }
+CPictureEx::~CPictureEx() {
+    ReleasePicture();
+}
 
 int CPictureEx::Load(const Xe_Buffer& bytes) {
     return Load(bytes.GetPtr(0), bytes.IsEmpty() ? 0 : (size_t)bytes.GetLength());
@@ -324,8 +345,7 @@ int CPictureEx::LoadFromMemory(HGLOBAL memory, DWORD size) {
 int CPictureEx::MakeCanvas(int width, int height) {
     m_initialised = 0;
     if (!m_host) return 1;
-    if (width <= 0 || height <= 0 || (uint64_t)width * (uint64_t)height > kCanvasPixels)
-        return 0;
+    if (width <= 0 || height <= 0 || (uint64_t)width * (uint64_t)height > kCanvasPixels) return 0;
     HDC dc = GetDC(m_host);
     if (!dc) return 0;
     FreeCanvas();
@@ -395,9 +415,9 @@ void CPictureEx::RenderFrame(size_t i, HDC, bool* ok) {
     *ok = false;
     if (!f.picture || !m_canvas) return;
     // The frame's picture covers the whole logical screen: its own rectangle is taken.
-    *ok = SUCCEEDED(f.picture->Render(m_canvas, f.left, f.top, f.width, f.height,
-                                      Himetric(f.left), Himetric(m_height - f.top),
-                                      Himetric(f.width), -Himetric(f.height), nullptr));
+    *ok = SUCCEEDED(f.picture->Render(m_canvas, f.left, f.top, f.width, f.height, Himetric(f.left),
+                                      Himetric(m_height - f.top), Himetric(f.width),
+                                      -Himetric(f.height), nullptr));
 }
 
 void CPictureEx::TakeSaved(size_t i) {
@@ -497,7 +517,8 @@ int CPictureEx::Draw(HDC dc, int fillType, int left, int top, int right, int bot
     if (!m_initialised) return 0;
     if (m_gif && m_frames.size() > 1) {
         // What lies behind shows through the frames' transparent pixels.
-        if (dc && m_canvas) BitBlt(m_canvas, 0, 0, right - left, bottom - top, dc, left, top, SRCCOPY);
+        if (dc && m_canvas)
+            BitBlt(m_canvas, 0, 0, right - left, bottom - top, dc, left, top, SRCCOPY);
         if (!m_finished && !m_playing && !m_timer)
             StartAnimation();
         else if (m_finished || m_playing)

@@ -4,7 +4,10 @@
 
 #include <xeport/userpaint.h>
 
+#include <algorithm>
+
 #include "XePlatformLib/Xe_CommBase.h"
+#include "XeComCtl/Xe_ComRows.h"
 #include "XeComCtl/Xe_ComText.h"
 #include "XePlatformLib/Xe_Container.h"
 #include "XePlatformLib/Xe_DatasetComp.h"
@@ -27,7 +30,9 @@ constexpr const char* kSource = "Xe_Image";
     XeComOwnProp(u"" #name, G(name), S(name), kind, choices, defaultText, u"" #name " Property",   \
                  group)
 
-std::vector<Xe_ComWrittenProp> ImageProps() {
+} // namespace
+
+std::vector<Xe_ComWrittenProp> Xe_Image::WrittenProps() {
     std::vector<Xe_ComWrittenProp> rows;
     for (const WCHAR* name : {u"ID",
                               u"Color",
@@ -68,24 +73,27 @@ std::vector<Xe_ComWrittenProp> ImageProps() {
     rows.push_back(OWN(Static, 2, u"", u"TRUE", 1));
     rows.push_back(XeComOwnProp(u"Repeatcnt", G(Repeatcnt), S(Repeatcnt), 0, u"", u"1",
                                 u"RepeatCount Property", 5));
-    rows.push_back(OWN(Cursor, 15,
-                       u",APPSTARTING,ARROW,CROSS,HAND,HELP,IBEAM,ICON,NO,SIZE,SIZEALL,SIZENESW,"
-                       u"SIZENS,SIZENWSE,SIZEWE,UPARROW,WAIT",
-                       u"", 1));
+    rows.push_back(XE_COM_FIELD(Xe_Image, Cursor, m_strCursor, Word, 15, kXeComCursorChoices, u"",
+                                1, &Xe_Image::ApplyCursor, XE_COM_ON_CHANGE | XE_COM_AFTER_INIT));
     rows.push_back(OWN(Text, 22, u"", u"", 1));
-    rows.push_back(OWN(LeftMargin, 0, u"", u"-1", 1));
+    rows.push_back(XE_COM_FIELD(Xe_Image, LeftMargin, m_nLeftMargin, Number, 0, u"", u"-1", 1,
+                                XeComRepaintLive, XE_COM_ON_CHANGE));
     rows.push_back(OWN(Stretch, 5, u"", u"FALSE", 1));
     rows.push_back(OWN(FillType, 15, u"NONE,STRETCH,TILE", u"NONE", 1));
     rows.push_back(OWN(Align, 15, u"Left,Center,Right", u"Center", 1));
     rows.push_back(OWN(VAlign, 15, u"Top,Middle,Bottom", u"Middle", 1));
     rows.push_back(OWN(Transparent, 2, u"", u"FALSE", 2));
-    rows.push_back(OWN(WordWrap, 2, u"", u"FALSE", 2));
+    rows.push_back(XE_COM_FIELD(Xe_Image, WordWrap, m_bWordWrap, Bool, 2, u"", u"FALSE", 2,
+                                XeComRepaint, XE_COM_ON_CHANGE));
     rows.push_back(XeComOwnProp(u"Border", XE_COM_GET(Xe_Component, Border), S(Border), 15,
                                 u"None,Flat,Sunken,Raised,SunkenEdge,RaisedEdge,Default", u"NONE",
                                 u"Border Property", 2));
-    rows.push_back(OWN(LastLoadDataOnly, 2, u"", u"FALSE", 1));
+    rows.push_back(
+        XE_COM_FIELD(Xe_Image, LastLoadDataOnly, m_bLastLoadOnly, Bool, 2, u"", u"FALSE", 1));
     return rows;
 }
+
+namespace {
 
 std::vector<Xe_ComWrittenMethod> ImageMethods() {
     std::vector<Xe_ComWrittenMethod> rows;
@@ -114,7 +122,8 @@ std::vector<_EXPR_OBJEVENT_INFO> ImageEvents() {
                         kOnLoadCompletedRow, kOnLoadErrorRow, XeComEv::Drag});
 }
 
-Xe_ComPropTable s_props("Xe_Image properties", 48, Xe_ComDefaults::Common, ImageProps());
+Xe_ComPropTable s_props("Xe_Image properties", 48, Xe_ComDefaults::Common,
+                        Xe_Image::WrittenProps());
 Xe_ComMethodTable s_methods("Xe_Image methods", 10, ImageMethods());
 Xe_ComEventTable s_events("Xe_Image events", 17, ImageEvents());
 
@@ -459,6 +468,12 @@ LONG Xe_Image::OnLoadScript(Xe_CommParam* job) {
     return 0;
 }
 
+// ---- the rows' apply steps
+
+void Xe_Image::ApplyCursor() {
+    if (GetImageWnd()) GetImageWnd()->SetCursorName(m_strCursor);
+}
+
 // ---- properties
 
 LONG Xe_Image::get_Static(const Xe_VariantList*, Xe_Variant& result) {
@@ -506,18 +521,6 @@ LONG Xe_Image::set_Repeatcnt(const Xe_VariantList*, const Xe_Variant& value) {
     return 0;
 }
 
-LONG Xe_Image::get_Cursor(const Xe_VariantList*, Xe_Variant& result) {
-    return XeComAnswer(result, m_strCursor);
-}
-
-LONG Xe_Image::set_Cursor(const Xe_VariantList*, const Xe_Variant& value) {
-    const Xe_WString name = value.ToString();
-    if (name.CompareNoCase(m_strCursor) == 0) return 0;
-    m_strCursor = name;
-    if (!IsInit() && GetImageWnd()) GetImageWnd()->SetCursorName(name);
-    return 0;
-}
-
 LONG Xe_Image::get_Text(const Xe_VariantList*, Xe_Variant& result) {
     if (!m_textExpr.GetText().IsEmpty())
         return XeComAnswer(result, Xe_WString(u"expr:") + m_textExpr.GetText());
@@ -551,18 +554,6 @@ LONG Xe_Image::set_Text(const Xe_VariantList*, const Xe_Variant& value) {
     return 0;
 }
 
-LONG Xe_Image::get_LeftMargin(const Xe_VariantList*, Xe_Variant& result) {
-    return XeComAnswer(result, m_nLeftMargin);
-}
-
-LONG Xe_Image::set_LeftMargin(const Xe_VariantList*, const Xe_Variant& value) {
-    const int margin = (int)value.ToInteger();
-    if (margin == m_nLeftMargin) return 0;
-    m_nLeftMargin = margin;
-    RedrawIf(1);
-    return 0;
-}
-
 LONG Xe_Image::get_Stretch(const Xe_VariantList*, Xe_Variant& result) {
     return XeComAnswer(result, m_nFillType == 1 ? 1 : 0);
 }
@@ -583,9 +574,7 @@ LONG Xe_Image::get_FillType(const Xe_VariantList*, Xe_Variant& result) {
 
 LONG Xe_Image::set_FillType(const Xe_VariantList*, const Xe_Variant& value) {
     const Xe_WString text = value.ToString();
-    const int fill = text.CompareNoCase(u"STRETCH") == 0 ? 1
-                     : text.CompareNoCase(u"TILE") == 0  ? 2
-                                                         : 0;
+    const int fill = std::max(0, XeComParseChoice(u"NONE,STRETCH,TILE", text));
     if (fill == m_nFillType) return 0;
     m_nFillType = fill;
     RedrawIf(1);
@@ -646,18 +635,6 @@ LONG Xe_Image::set_Transparent(const Xe_VariantList*, const Xe_Variant& value) {
     return 0;
 }
 
-LONG Xe_Image::get_WordWrap(const Xe_VariantList*, Xe_Variant& result) {
-    return XeComAnswer(result, m_bWordWrap);
-}
-
-LONG Xe_Image::set_WordWrap(const Xe_VariantList*, const Xe_Variant& value) {
-    const int on = XeComIsTrue(value);
-    if (on == m_bWordWrap) return 0;
-    m_bWordWrap = on;
-    if (!IsInit()) Redraw(1);
-    return 0;
-}
-
 LONG Xe_Image::set_Border(const Xe_VariantList*, const Xe_Variant& value) {
     SetBorderInfo(value.ToString());
     if (IsInit() || GetRedraw() != 1) return 0;
@@ -665,15 +642,6 @@ LONG Xe_Image::set_Border(const Xe_VariantList*, const Xe_Variant& value) {
         m_pContainer->Redraw(1);
     else
         OnRedraw(1);
-    return 0;
-}
-
-LONG Xe_Image::get_LastLoadDataOnly(const Xe_VariantList*, Xe_Variant& result) {
-    return XeComAnswer(result, m_bLastLoadOnly);
-}
-
-LONG Xe_Image::set_LastLoadDataOnly(const Xe_VariantList*, const Xe_Variant& value) {
-    m_bLastLoadOnly = XeComIsTrue(value);
     return 0;
 }
 

@@ -62,14 +62,14 @@ std::vector<Xe_ComWrittenProp> Xe_Static::WrittenProps() {
     rows.push_back(XeComBaseProp(u"Value").Setter(S(Value)).Kind(1).Group(1));
     rows.push_back(OWN(Align, 15, u"Left,Center,Right", u"LEFT", 1));
     rows.push_back(XE_COM_FIELD(Xe_Static, VAlign, m_strVAlign, Text, 15, u"Top,Middle,Bottom",
-                                u"TOP", 1, &Xe_Static::Repaint));
+                                u"TOP", 1, XeComRepaintLive));
     rows.push_back(XE_COM_FIELD(Xe_Static, VClip, m_strVClip, Text, 15, u"None,Top,Bottom,Both",
-                                u"BOTTOM", 1, &Xe_Static::Repaint));
+                                u"BOTTOM", 1, XeComRepaintLive));
     rows.push_back(OWN(Type, 15, u"Label,Groupbox", u"LABEL", 1));
     rows.push_back(XE_COM_FIELD(Xe_Static, WordWrap, m_bWordWrap, Bool, 2, u"", u"FALSE", 2,
                                 XeComRepaint, XE_COM_ON_CHANGE));
     rows.push_back(XE_COM_FIELD(Xe_Static, LineSpacing, m_nLineSpacing, Number, 0, u"", u"0", 2,
-                                &Xe_Static::Repaint, XE_COM_ON_CHANGE));
+                                XeComRepaintLive, XE_COM_ON_CHANGE));
     rows.push_back(XeComBaseProp(u"LayoutRtl"));
     return rows;
 }
@@ -257,7 +257,7 @@ int Xe_Static::IsBackgroundTransparent() const {
 }
 
 void Xe_Static::Repaint() {
-    if (GetRedraw() == 1 && !IsInit()) Redraw(1);
+    XeComRepaintLive(*this);
 }
 
 // ---- properties

@@ -45,6 +45,10 @@ void XeComRedrawKept(Xe_Component& component) {
     if (component.GetRedraw()) component.Redraw(0);
 }
 
+void XeComRepaintLive(Xe_Component& component) {
+    if (component.GetRedraw() == 1 && !component.IsInit()) component.Redraw(1);
+}
+
 DWORD XeComCreationStyle(const Xe_ComPropTable& table, const Xe_Object& component) {
     DWORD style = 0;
     for (const Xe_ComPropFacts& facts : table.Facts())

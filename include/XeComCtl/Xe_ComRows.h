@@ -87,6 +87,9 @@ inline constexpr WCHAR kXeComCursorChoices[] =
 void XeComRepaint(Xe_Component& component);
 // The component painted again over its background, while Redraw is on.
 void XeComRedrawKept(Xe_Component& component);
+// The component painted again with its background while Redraw is on, unless it is
+// being set up.
+void XeComRepaintLive(Xe_Component& component);
 
 // When a row's apply step runs (bits; none: on every set, whenever it comes).
 enum : unsigned {
