@@ -33,6 +33,10 @@ int XeComParseChoice(const WCHAR* choices, const Xe_WString& text) {
     }
 }
 
+Xe_WString XeComChoiceOr(const Xe_WString& text, const WCHAR* choices, const WCHAR* fallback) {
+    return XeComParseChoice(choices, text) >= 0 ? text : Xe_WString(fallback);
+}
+
 LONG XeComParseColour(const Xe_WString& text) {
     return (LONG)GetColorValue(text, 0, nullptr);
 }

@@ -72,6 +72,8 @@ int XeComParseVAlign(const Xe_WString& text, int fallback);
 // The index of the text in a comma-separated list of choices (code units, any case);
 // -1 when it is none of them.
 int XeComParseChoice(const WCHAR* choices, const Xe_WString& text);
+// The text when it is one of the choices (XeComParseChoice), else the fallback.
+Xe_WString XeComChoiceOr(const Xe_WString& text, const WCHAR* choices, const WCHAR* fallback);
 // A colour value as the component base reads it (a name of the colour table, "#RRGGBB",
 // "R,G,B" or a number); -1 for the empty text or one that names no colour.
 LONG XeComParseColour(const Xe_WString& text);

@@ -1091,13 +1091,13 @@ std::vector<_EXPR_OBJPROP_INFO> ProgressProps() {
                      u"DomainID Property", 1));
     Append(rows, Common({"Style", "LayoutRtl"}));
     Append(rows, std::vector<_EXPR_OBJPROP_INFO>{
-                     P(Min, O(Min), 0, u"", u"0", u"Min Property", 1),
-                     P(Max, O(Max), 0, u"", u"0", u"Max Property", 1),
+                     P(Min, R, 0, u"", u"0", u"Min Property", 1),
+                     P(Max, R, 0, u"", u"0", u"Max Property", 1),
                      P(Step, O(Step), 0, u"", u"0", u"Step Property", 1),
                      P(Origin, O(Origin), 15, u"Horizontal,Vertical", u"Horizontal",
                        u"Origin Property", 1),
                      P(Pos, O(Pos), 0, u"", u"0", u"Pos Property", 1),
-                     P(Smooth, O(Smooth), 2, u"", u"TRUE", u"Smooth Property", 1),
+                     P(Smooth, R, 2, u"", u"TRUE", u"Smooth Property", 1),
                      P(BarColor, G(Xe_Component, HilightColor), S(Xe_ProgressBar, BarColor), 7, u"",
                        u"WINDOW", u"BarColor Property", 2),
                      P(BkColor, G(Xe_Component, WindowColor), S(Xe_ProgressBar, BkColor), 7, u"",
