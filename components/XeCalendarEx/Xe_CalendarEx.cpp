@@ -18,12 +18,13 @@
 #include "XePlatformLib/Xe_PlatformUtil.h"
 #include "XeBaseLib/Xe_StrFunc.h"
 #include "XePlatformLib/Xe_StyleInfo.h"
+#include "XeClassLib/Xe_MsgCodes.h"
 
 namespace {
 
-constexpr LONG kBadArgument = (LONG)0x83b01008;
-constexpr LONG kBusy = (LONG)0x83b01030;
-constexpr LONG kNoColumn = (LONG)0x83b01109;
+constexpr LONG kBadArgument = XE_MSG_BAD_ARGUMENT;
+constexpr LONG kBusy = XE_MSG_VALUE_NOT_SET;
+constexpr LONG kNoColumn = XE_MSG_NO_COLUMN;
 constexpr const char* kSource = "Xe_CalendarEx";
 
 Xe_WString DateDigits(const Xe_DateTime& d, int digits) {

@@ -12,12 +12,13 @@
 #include "XePlatformLib/Xe_Container.h"
 #include "XePlatformLib/Xe_DatasetComp.h"
 #include "XeClassLib/Xe_DomainElement.h"
+#include "XeClassLib/Xe_MsgCodes.h"
 
 namespace {
 
-constexpr int kNoColumn = (int)0x83b01109;
-constexpr int kNoDataset = (int)0x83b01105;
-constexpr int kNoVariable = (int)0x83b03110;
+constexpr int kNoColumn = XE_MSG_NO_COLUMN;
+constexpr int kNoDataset = XE_MSG_NO_DATASET;
+constexpr int kNoVariable = XE_MSG_NO_VARIABLE;
 
 #define G(name) XE_COM_GET(Xe_CheckBox, name)
 #define S(name) XE_COM_SET(Xe_CheckBox, name)

@@ -17,16 +17,17 @@
 #include "XePlatformLib/Xe_Registry.h"
 #include "XeBaseLib/Xe_StrFunc.h"
 #include "XePlatformLib/Xe_StyleInfo.h"
+#include "XeClassLib/Xe_MsgCodes.h"
 
 namespace {
 
-constexpr LONG kBadArgument = (LONG)0x83b01008;
-constexpr LONG kBusy = (LONG)0x83b01030;
-constexpr int kBadContents = (int)0x83b01032;
-constexpr int kBadXml = (int)0x83b03001;
-constexpr int kNotCreated = (int)0x83b03022;
-constexpr int kSaveFailed = (int)0x83b03053;
-constexpr int kWarning = (int)0x83b06000;
+constexpr LONG kBadArgument = XE_MSG_BAD_ARGUMENT;
+constexpr LONG kBusy = XE_MSG_VALUE_NOT_SET;
+constexpr int kBadContents = XE_MSG_CONTENTS_LOAD;
+constexpr int kBadXml = XE_MSG_XML_LOAD;
+constexpr int kNotCreated = XE_MSG_COMPONENT_CREATE;
+constexpr int kSaveFailed = XE_MSG_FORM_SAVE;
+constexpr int kWarning = XE_MSG_TWO_LINES;
 constexpr WCHAR kSettingsKey[] =
     u"SOFTWARE\\AppDataLow\\SoftWare\\Pellmora\\kestrova330U\\Settings";
 constexpr int kMinHeight = 4;

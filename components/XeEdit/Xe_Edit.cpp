@@ -14,11 +14,12 @@
 #include "XePlatformLib/Xe_PlatformUtil.h"
 #include "XeBaseLib/Xe_StrFunc.h"
 #include "XePlatformLib/Xe_StyleInfo.h"
+#include "XeClassLib/Xe_MsgCodes.h"
 
 namespace {
 
-constexpr LONG kBadArgument = (LONG)0x83b01008;
-constexpr int kNoDataset = (int)0x83b01105;
+constexpr LONG kBadArgument = XE_MSG_BAD_ARGUMENT;
+constexpr int kNoDataset = XE_MSG_NO_DATASET;
 constexpr const char* kSource = "Xe_Edit";
 
 #define M(name) XE_COM_METHOD(Xe_Edit, name)

@@ -6,11 +6,12 @@
 #include "XeComCtl/Xe_ComText.h"
 #include "XePlatformLib/Xe_Container.h"
 #include "components/XeFile/Xe_FileWin32.h"
+#include "XeClassLib/Xe_MsgCodes.h"
 
 namespace {
 
 constexpr const char* kSource = "Xe_ComFile";
-constexpr LONG kBadArgument = (LONG)0x83b01008;
+constexpr LONG kBadArgument = XE_MSG_BAD_ARGUMENT;
 // TakePaths: neither one nor two arguments.
 constexpr LONG kOtherCount = 1;
 

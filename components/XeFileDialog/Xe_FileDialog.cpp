@@ -12,13 +12,14 @@
 #include "XePlatformLib/Xe_DatasetComp.h"
 #include "XeClassLib/Xe_Dir.h"
 #include "components/XeFileDialog/Xe_FileDialogWin32.h"
+#include "XeClassLib/Xe_MsgCodes.h"
 
 const WCHAR* const XE_FILEDIALOG_DEFAULT_FILTER = u"All(*.*)|*.*|Text File(*.txt)|*.txt|";
 
 namespace {
 
 constexpr const char* kSource = "Xe_FileDialog";
-constexpr LONG kBadArgument = (LONG)0x83b01008;
+constexpr LONG kBadArgument = XE_MSG_BAD_ARGUMENT;
 constexpr int kMaxPath = 260;
 
 enum SpecialFolder { kPell, kSystem, kWindow, kProgramFiles };

@@ -15,12 +15,13 @@
 #include "components/XeImage/Xe_ImageCompWin32.h"
 #include "XeClassLib/Xe_MessageList.h"
 #include "XeBaseLib/Xe_StrFunc.h"
+#include "XeClassLib/Xe_MsgCodes.h"
 
 namespace {
 
 constexpr int kOnLoadCompleted = 3;
 constexpr int kOnLoadError = 4;
-constexpr LONG kImageNotLoaded = (LONG)0x83b03056;
+constexpr LONG kImageNotLoaded = XE_MSG_IMAGE_LOAD;
 constexpr const char* kSource = "Xe_Image";
 
 #define G(name) XE_COM_GET(Xe_Image, name)

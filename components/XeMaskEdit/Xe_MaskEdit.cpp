@@ -19,11 +19,12 @@
 #include "XePlatformLib/Xe_PlatformUtil.h"
 #include "XeBaseLib/Xe_StrFunc.h"
 #include "XePlatformLib/Xe_StyleInfo.h"
+#include "XeClassLib/Xe_MsgCodes.h"
 
 namespace {
 
-constexpr LONG kBadArgument = (LONG)0x83b01008;
-constexpr LONG kNotCreated = (LONG)0x83b03022;
+constexpr LONG kBadArgument = XE_MSG_BAD_ARGUMENT;
+constexpr LONG kNotCreated = XE_MSG_COMPONENT_CREATE;
 
 #define G(name) XE_COM_GET(Xe_MaskEdit, name)
 #define S(name) XE_COM_SET(Xe_MaskEdit, name)

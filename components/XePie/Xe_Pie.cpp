@@ -7,10 +7,11 @@
 #include "XePlatformLib/Xe_Container.h"
 #include "XeClassLib/Xe_DomainElement.h"
 #include "components/XePie/Xe_PieWin32.h"
+#include "XeClassLib/Xe_MsgCodes.h"
 
 namespace {
 
-constexpr LONG kBadArgument = (LONG)0x83b01008;
+constexpr LONG kBadArgument = XE_MSG_BAD_ARGUMENT;
 
 #define G(name) XE_COM_GET(Xe_Pie, name)
 #define S(name) XE_COM_SET(Xe_Pie, name)

@@ -6,6 +6,7 @@
 #include <xeport/user.h>
 
 #include "components/XeButton/Xe_Button.h"
+#include "XeComCtl/Xe_ComRows.h"
 #include "XeComCtl/Xe_ComText.h"
 #include "XeComCtl/Xe_ComWindow.h"
 #include "XePlatformLib/Xe_Container.h"
@@ -16,15 +17,16 @@
 #include "components/XeRadio/Xe_RadioWin32.h"
 #include "components/XeRadio/Xe_RadioWnd.h"
 #include "XeBaseLib/Xe_StrFunc.h"
+#include "XeClassLib/Xe_MsgCodes.h"
 
 namespace {
 
-constexpr LONG kBadArgument = (LONG)0x83b01008;
-constexpr int kCreateFailed = (int)0x83b03022;
-constexpr int kBadXml = (int)0x83b03001;
-constexpr int kBadContents = (int)0x83b01032;
-constexpr int kSaveFailed = (int)0x83b03053;
-constexpr int kUnchangeable = (int)0x83b01017;
+constexpr LONG kBadArgument = XE_MSG_BAD_ARGUMENT;
+constexpr int kCreateFailed = XE_MSG_COMPONENT_CREATE;
+constexpr int kBadXml = XE_MSG_XML_LOAD;
+constexpr int kBadContents = XE_MSG_CONTENTS_LOAD;
+constexpr int kSaveFailed = XE_MSG_FORM_SAVE;
+constexpr int kUnchangeable = XE_MSG_UNCHANGEABLE;
 
 #define G(name) XE_COM_GET(Xe_Radio, name)
 #define S(name) XE_COM_SET(Xe_Radio, name)
@@ -33,7 +35,9 @@ constexpr int kUnchangeable = (int)0x83b01017;
     XeComOwnProp(u"" #name, G(name), S(name), kind, choices, defaultText, u"" #name " Property",   \
                  group)
 
-std::vector<Xe_ComWrittenProp> RadioProps() {
+} // namespace
+
+std::vector<Xe_ComWrittenProp> Xe_Radio::WrittenProps() {
     std::vector<Xe_ComWrittenProp> rows;
     rows.push_back(XeComBaseProp(u"ID"));
     rows.push_back(XeComBaseProp(u"Color"));
@@ -55,10 +59,9 @@ std::vector<Xe_ComWrittenProp> RadioProps() {
         rows.push_back(XeComBaseProp(name));
     rows.push_back(XeComBaseProp(u"DomainID").Setter(S(DomainID)));
     rows.push_back(XeComOwnProp(u"Text", G(Text), nullptr, 4, u"", u"", u"Text Property", 1));
-    rows.push_back(OWN(LeftMargin, 0, u"", u"0", 2));
-    rows.push_back(OWN(TopMargin, 0, u"", u"0", 2));
-    rows.push_back(OWN(RightMargin, 0, u"", u"0", 2));
-    rows.push_back(OWN(BottomMargin, 0, u"", u"0", 2));
+    for (const Xe_ComWrittenProp& margin :
+         {XE_COM_MARGINS(Xe_Radio, &Xe_Radio::RecalcLayout, XE_COM_ON_CHANGE | XE_COM_AFTER_INIT)})
+        rows.push_back(margin);
     rows.push_back(XeComBaseProp(u"Visible").Setter(S(Visible)));
     rows.push_back(OWN(Index, 0, u"", u"", 1));
     rows.push_back(XeComBaseProp(u"Enable").Setter(S(Enable)));
@@ -77,6 +80,8 @@ std::vector<Xe_ComWrittenProp> RadioProps() {
     rows.push_back(XeComBaseProp(u"ToolTipText").Setter(S(ToolTipText)).Kind(1).Group(5));
     return rows;
 }
+
+namespace {
 
 std::vector<Xe_ComWrittenMethod> RadioMethods() {
     return {
@@ -107,7 +112,8 @@ std::vector<_EXPR_OBJEVENT_INFO> RadioEvents() {
                         XeComEv::OnClick});
 }
 
-Xe_ComPropTable s_props("Xe_Radio properties", 51, Xe_ComDefaults::Common, RadioProps());
+Xe_ComPropTable s_props("Xe_Radio properties", 51, Xe_ComDefaults::Common,
+                        Xe_Radio::WrittenProps());
 Xe_ComMethodTable s_methods("Xe_Radio methods", 8, RadioMethods());
 Xe_ComEventTable s_events("Xe_Radio events", 14, RadioEvents());
 
@@ -683,16 +689,6 @@ LONG Xe_Radio::set_Appearance(const Xe_VariantList*, const Xe_Variant& value) {
     if (GetRedraw() == 1) Redraw(1);
     return 0;
 }
-
-LONG Xe_Radio::SetMargin(int index, const Xe_Variant& value) {
-    const int margin = value.ToInteger();
-    if (margin == m_nMargins[index]) return 0;
-    m_nMargins[index] = margin;
-    if (!IsInit()) RecalcLayout();
-    return 0;
-}
-
-XE_COM_MARGIN_PROPERTIES(Xe_Radio)
 
 LONG Xe_Radio::get_ColumnCount(const Xe_VariantList*, Xe_Variant& result) {
     return XeComAnswer(result, m_nColumnCount);

@@ -11,10 +11,11 @@
 #include "XePlatformLib/Xe_Container.h"
 #include "XeClassLib/Xe_DomainElement.h"
 #include "components/XeShape/Xe_ShapeWin32.h"
+#include "XeClassLib/Xe_MsgCodes.h"
 
 namespace {
 
-constexpr LONG kBadArgument = (LONG)0x83b01008;
+constexpr LONG kBadArgument = XE_MSG_BAD_ARGUMENT;
 
 #define G(name) XE_COM_GET(Xe_Shape, name)
 #define S(name) XE_COM_SET(Xe_Shape, name)

@@ -15,14 +15,15 @@
 #include "components/XeSpin/Xe_SpinEditWin32.h"
 #include "XeBaseLib/Xe_StrFunc.h"
 #include "XePlatformLib/Xe_StyleInfo.h"
+#include "XeClassLib/Xe_MsgCodes.h"
 
 namespace {
 
-constexpr LONG kBadArgument = (LONG)0x83b01008;
-constexpr LONG kBusy = (LONG)0x83b01030;
-constexpr int kNoColumn = (int)0x83b01109;
-constexpr int kNoVariable = (int)0x83b03110;
-constexpr int kNoDataset = (int)0x81000111;
+constexpr LONG kBadArgument = XE_MSG_BAD_ARGUMENT;
+constexpr LONG kBusy = XE_MSG_VALUE_NOT_SET;
+constexpr int kNoColumn = XE_MSG_NO_COLUMN;
+constexpr int kNoVariable = XE_MSG_NO_VARIABLE;
+constexpr int kNoDataset = XE_MSG_DATASET_NOT_FOUND;
 constexpr const char* kSource = "Xe_Spin";
 
 #define G(name) XE_COM_GET(Xe_Spin, name)

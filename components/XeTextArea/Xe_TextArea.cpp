@@ -13,12 +13,13 @@
 #include "XeBaseLib/Xe_StrFunc.h"
 #include "XePlatformLib/Xe_StyleInfo.h"
 #include "components/XeTextArea/Xe_TextAreaWin32.h"
+#include "XeClassLib/Xe_MsgCodes.h"
 
 namespace {
 
-constexpr LONG kBadArgument = (LONG)0x83b01008;
-constexpr LONG kBusy = (LONG)0x83b01030;
-constexpr int kNoDataset = (int)0x81000111;
+constexpr LONG kBadArgument = XE_MSG_BAD_ARGUMENT;
+constexpr LONG kBusy = XE_MSG_VALUE_NOT_SET;
+constexpr int kNoDataset = XE_MSG_DATASET_NOT_FOUND;
 constexpr const char* kSource = "Xe_TextArea";
 
 #define G(name) XE_COM_GET(Xe_TextArea, name)

@@ -12,17 +12,18 @@
 #include "components/mask/Xe_MaskEditLogic.h"
 #include "XeClassLib/Xe_MessageList.h"
 #include "XePlatformLib/Xe_StyleInfo.h"
+#include "XeClassLib/Xe_MsgCodes.h"
 
 namespace {
 
 const char kSource[] = "XeGrid\\Xe_Grid";
 
 enum : int {
-    XE_GRID_ERR_CREATE = (int)0x83b03022,
-    XE_GRID_ERR_DESTROY = (int)0x83b01022,
-    XE_GRID_ERR_SAVE = (int)0x83b03053,
-    XE_GRID_ERR_XML = (int)0x83b03001,
-    XE_GRID_ERR_CONTENTS = (int)0x83b01032,
+    XE_GRID_ERR_CREATE = XE_MSG_COMPONENT_CREATE,
+    XE_GRID_ERR_DESTROY = XE_MSG_DESTROY_COMPONENT,
+    XE_GRID_ERR_SAVE = XE_MSG_FORM_SAVE,
+    XE_GRID_ERR_XML = XE_MSG_XML_LOAD,
+    XE_GRID_ERR_CONTENTS = XE_MSG_CONTENTS_LOAD,
 };
 
 bool IsElementNode(const Xe_DOMElement* node) {

@@ -21,6 +21,7 @@
 #include "XePlatformLib/Xe_PlatformGlobalMng.h"
 #include "XePlatformLib/Xe_PlatformUtil.h"
 #include "XePlatformLib/Xe_Registry.h"
+#include "XeClassLib/Xe_MsgCodes.h"
 
 // The result is the class's own, not the categories'.
 BOOL XeUpdateControlRegistry(COleObjectFactory& factory, BOOL bRegister, UINT typeName, UINT bitmap,
@@ -89,8 +90,8 @@ namespace {
 const char kPSource[] = "KestrovaPCtl";
 const WCHAR kModuleName[] = u"Kestrova";
 
-constexpr int kImageNotMade = (int)0x83b03040;
-constexpr int kImageNotDeleted = (int)0x83b03041;
+constexpr int kImageNotMade = XE_MSG_IMAGE_GET;
+constexpr int kImageNotDeleted = XE_MSG_IMAGE_DELETE;
 // The longest alert text shown whole.
 constexpr int kAlertLimit = 4096;
 

@@ -18,11 +18,12 @@
 #include "XePlatformLib/Xe_PlatformGlobal.h"
 #include "XePlatformLib/Xe_PlatformGlobalMng.h"
 #include "XeBaseLib/Xe_StrList.h"
+#include "XeClassLib/Xe_MsgCodes.h"
 
 namespace {
 
 const char kSource[] = "KestrovaXCtl";
-constexpr int kReturnValueFailed = (int)0x83b01202;
+constexpr int kReturnValueFailed = XE_MSG_DIALOG_RETURN_VALUE;
 
 std::u16string U16(const Xe_WString& s) {
     return s.IsEmpty() ? std::u16string() : std::u16string((const WCHAR*)s, (size_t)s.GetLength());

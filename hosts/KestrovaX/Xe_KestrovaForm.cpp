@@ -18,11 +18,12 @@
 #include "XePlatformLib/Xe_PlatformEventHandler.h"
 #include "XePlatformLib/Xe_PlatformGlobal.h"
 #include "XePlatformLib/Xe_PlatformGlobalMng.h"
+#include "XeClassLib/Xe_MsgCodes.h"
 
 namespace {
 
 const char kSource[] = "Xe_KestrovaForm";
-constexpr int kExecFailed = (int)0x83b01201;
+constexpr int kExecFailed = XE_MSG_EXECPROC_FAILED;
 // A message box shows at most this much of an alert.
 constexpr int kAlertLimit = 4096;
 

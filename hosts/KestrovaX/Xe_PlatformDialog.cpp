@@ -18,6 +18,7 @@
 #include "XePlatformLib/Xe_Container.h"
 #include "XePlatformLib/Xe_PlatformGlobal.h"
 #include "XePlatformLib/Xe_PlatformGlobalMng.h"
+#include "XeClassLib/Xe_MsgCodes.h"
 
 namespace {
 
@@ -399,7 +400,7 @@ int Xe_PlatformDialog::RouteReturnOrEscape(MSG* msg, bool locked) {
     if (key != VK_RETURN && key != VK_ESCAPE) return -1;
     if (key == VK_ESCAPE) {
         Xe_VariantList args;
-        args.Add(Xe_Variant((LONG)0x83b01301));
+        args.Add(Xe_Variant(XE_MSG_TRANSACTION_ESCAPED));
         args.Add(Xe_Variant(u"Transaction이 Esc Key에 의해 중단됩니다."));
         Xe_Variant answer;
         m_form.FireEvent(2, &args, &answer);

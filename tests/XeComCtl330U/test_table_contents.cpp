@@ -1155,7 +1155,7 @@ std::vector<_EXPR_OBJPROP_INFO> SignProps() {
                P(BkColor, OS(BkColor), 7, u"", u"-1", u"BKColor Property", 2),
                P(DisableColor, OS(DisableColor), 7, u"", u"-1", u"DisableColor Property", 2),
                P(DisableBkColor, OS(DisableBkColor), 7, u"", u"-1", u"DisableBkColor Property", 2),
-               P(WordWrap, O(WordWrap), 2, u"", u"FALSE", u"WordWrap Property", 2),
+               P(WordWrap, R, 2, u"", u"FALSE", u"WordWrap Property", 2),
                P(BkImageID, O(BkImageID), 3, u"", u"", u"BkImageID Property", 1),
                P(Align, O(Align), 15, u"Left,Center,Right", u"Center", u"Align Property", 2),
                P(Valign, O(Valign), 15, u"Top,Middle,Bottom", u"Middle", u"Valign Property", 2),
@@ -1163,7 +1163,7 @@ std::vector<_EXPR_OBJPROP_INFO> SignProps() {
                  u"DisplaySignedData Property", 1),
                P(DisplaySignedDataText, O(DisplaySignedDataText), 22, u"",
                  u"Exist the signed data.", u"DisplaySignedDataText Property", 2),
-               P(Compress, O(Compress), 2, u"", u"FALSE", u"Compress Property", 1),
+               P(Compress, R, 2, u"", u"FALSE", u"Compress Property", 1),
            });
     rows.push_back(CommonRow("LayoutRtl"));
 #undef OS
