@@ -23,6 +23,7 @@
 #include "Xe_StrFunc.h"
 #include "document_form.h"
 #include "kvp_test_util.h"
+#include "kvp_windows.h"
 #include "xe_bin_dir.h"
 
 using namespace kvptest;
@@ -301,12 +302,7 @@ public:
 
 struct Windows {
     Windows() {
-        WNDCLASSW wc{};
-        wc.lpfnWndProc = DefWindowProcW;
-        wc.lpszClassName = u"KvpFlashTest";
-        RegisterClassW(&wc);
-        top = CreateWindowExW(0, u"KvpFlashTest", u"top", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100,
-                              nullptr, nullptr, nullptr, nullptr);
+        top = KvpTopWindow(u"KvpFlashTest", DefWindowProcW);
         middle = CreateWindowExW(0, u"KvpFlashTest", u"", WS_CHILD, 0, 0, 100, 50, top, nullptr,
                                  nullptr, nullptr);
         inner = CreateWindowExW(0, u"KvpFlashTest", u"", WS_CHILD, 0, 0, 50, 20, middle, nullptr,

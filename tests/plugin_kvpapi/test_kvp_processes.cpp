@@ -22,7 +22,7 @@
 
 #include "XeKvpExtApi.h"
 #include "Xe_Registry.h"
-#include "kvp_copydata.h"
+#include "kvp_windows.h"
 #include "kvp_test_util.h"
 #include "xe_bin_dir.h"
 #include "xe_peer.h"
@@ -179,12 +179,7 @@ class OtherThreadWindow {
 public:
     explicit OtherThreadWindow(bool hang) {
         m_thread = std::thread([this, hang] {
-            WNDCLASSW wc{};
-            wc.lpfnWndProc = Proc;
-            wc.lpszClassName = u"KvpTakesCopies";
-            RegisterClassW(&wc);
-            HWND h = CreateWindowExW(0, u"KvpTakesCopies", u"", WS_OVERLAPPEDWINDOW, 0, 0, 50, 50, nullptr,
-                                     nullptr, nullptr, nullptr);
+            HWND h = KvpTopWindow(u"KvpTakesCopies", Proc);
             SetWindowLongPtrW(h, GWLP_USERDATA, (LONG_PTR)this);
             m_hwnd = h;
             m_ready.set_value();

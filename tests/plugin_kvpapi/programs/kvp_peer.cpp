@@ -18,7 +18,7 @@
 #include <string>
 
 #include "XeKvpExtApi.h"
-#include "kvp_copydata.h"
+#include "kvp_windows.h"
 #include "Xe_Variant.h"
 #include "xe_peer.h"
 
@@ -40,12 +40,7 @@ LRESULT CALLBACK Proc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 HWND ExposedWindow(const char* ready) {
-    WNDCLASSW wc{};
-    wc.lpfnWndProc = Proc;
-    wc.lpszClassName = u"KvpPeer";
-    RegisterClassW(&wc);
-    HWND h = CreateWindowExW(0, u"KvpPeer", u"peer", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr,
-                             nullptr, nullptr, nullptr);
+    HWND h = KvpTopWindow(u"KvpPeer", Proc);
     if (!h || !xeport::ExposeWindow(h, {WM_COPYDATA})) return nullptr;
     if (!XeWriteFileWhole(ready, std::to_string((unsigned long)(uintptr_t)h))) return nullptr;
     return h;
