@@ -5,8 +5,8 @@
 
 #include <xeport/module.h>
 
-#include "Xe_PlatformGlobal.h"
-#include "Xe_PlatformGlobalMng.h"
+#include "XePlatformLib/Xe_PlatformGlobal.h"
+#include "XePlatformLib/Xe_PlatformGlobalMng.h"
 #include "global_test_util.h"
 #include "recording_host.h"
 #include "xe_bin_dir.h"
