@@ -8,7 +8,7 @@
 
 #include <xeport/process.h>
 
-#include "Xe_KvpCommandLine.h"
+#include "plugins/XeKvpApi/Xe_KvpCommandLine.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // The module's frame-object entry points.
 #include <new>
 
-#include "XeKvpExtApi.h"
-#include "Xe_StrFunc.h"
+#include "plugins/XeKvpApi/XeKvpExtApi.h"
+#include "XeBaseLib/Xe_StrFunc.h"
 
 extern "C" {
 

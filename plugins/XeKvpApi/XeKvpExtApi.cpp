@@ -1,5 +1,5 @@
 // The extension functions and their table.
-#include "XeKvpExtApi.h"
+#include "plugins/XeKvpApi/XeKvpExtApi.h"
 
 #include <xeport/com.h>
 #include <xeport/msgbox.h>
@@ -13,18 +13,18 @@
 #include <cstring>
 #include <vector>
 
-#include "Xe_AxClassWrap.h"
-#include "Xe_AxDispatch.h"
-#include "Xe_Component.h"
-#include "Xe_Digest.h"
-#include "Xe_ExprMember.h"
-#include "Xe_ExprObject.h"
-#include "Xe_KvpCommandLine.h"
-#include "Xe_KvpExport.h"
-#include "Xe_MessageList.h"
-#include "Xe_Registry.h"
-#include "Xe_StrFunc.h"
-#include "Xe_Variant.h"
+#include "XePlatformLib/Xe_AxClassWrap.h"
+#include "XePlatformLib/Xe_AxDispatch.h"
+#include "XePlatformLib/Xe_Component.h"
+#include "XeClassLib/Xe_Digest.h"
+#include "XeScriptLib/Xe_ExprMember.h"
+#include "XeScriptLib/Xe_ExprObject.h"
+#include "plugins/XeKvpApi/Xe_KvpCommandLine.h"
+#include "plugins/XeKvpApi/Xe_KvpExport.h"
+#include "XeClassLib/Xe_MessageList.h"
+#include "XePlatformLib/Xe_Registry.h"
+#include "XeBaseLib/Xe_StrFunc.h"
+#include "XeClassLib/Xe_Variant.h"
 
 namespace {
 

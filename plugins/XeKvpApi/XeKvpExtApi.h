@@ -5,7 +5,7 @@
 // factory).
 #pragma once
 
-#include "Xe_ExtAPIService.h"
+#include "XeFrameLib/Xe_ExtAPIService.h"
 
 class XeKvpExtApi : public Xe_ExtAPIService {
 public:

@@ -1,5 +1,5 @@
 // ExecProcEx's command-line rule, program search and argument vector.
-#include "Xe_KvpCommandLine.h"
+#include "plugins/XeKvpApi/Xe_KvpCommandLine.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,7 +7,7 @@
 #include <xeport/process.h>
 #include <xeport/utf.h>
 
-#include "Xe_StrFunc.h"
+#include "XeBaseLib/Xe_StrFunc.h"
 
 namespace xekvp {
 

@@ -1,5 +1,5 @@
 // Placeholder: the Export object is not built yet, so scripts get a null value.
-#include "Xe_KvpExport.h"
+#include "plugins/XeKvpApi/Xe_KvpExport.h"
 
 namespace xekvp {
 

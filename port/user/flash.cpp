@@ -3,7 +3,7 @@
 #include <xeport/lasterror.h>
 #include <xeport/userflash.h>
 
-#include "state.h"
+#include "port/user/state.h"
 
 namespace xeport::ui {
 

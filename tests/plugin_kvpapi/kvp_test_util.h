@@ -10,10 +10,10 @@
 
 #include <xeport/utf.h>
 
-#include "Xe_ExprObject.h"
-#include "Xe_MessageList.h"
-#include "Xe_PlatformGlobal.h"
-#include "Xe_Variant.h"
+#include "XeScriptLib/Xe_ExprObject.h"
+#include "XeClassLib/Xe_MessageList.h"
+#include "XePlatformLib/Xe_PlatformGlobal.h"
+#include "XeClassLib/Xe_Variant.h"
 
 namespace kvptest {
 

@@ -13,7 +13,7 @@
 
 #include <xeport/utf.h>
 
-#include "Xe_KvpCommandLine.h"
+#include "plugins/XeKvpApi/Xe_KvpCommandLine.h"
 #include "xe_temp_dir.h"
 
 namespace {

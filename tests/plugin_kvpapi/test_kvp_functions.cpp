@@ -14,13 +14,13 @@
 #include <xeport/userinput.h>
 #include <xeport/userflash.h>
 
-#include "XeKvpExtApi.h"
-#include "Xe_AxDispatch.h"
-#include "Xe_Component.h"
-#include "Xe_Digest.h"
-#include "Xe_ExprMember.h"
-#include "Xe_Registry.h"
-#include "Xe_StrFunc.h"
+#include "plugins/XeKvpApi/XeKvpExtApi.h"
+#include "XePlatformLib/Xe_AxDispatch.h"
+#include "XePlatformLib/Xe_Component.h"
+#include "XeClassLib/Xe_Digest.h"
+#include "XeScriptLib/Xe_ExprMember.h"
+#include "XePlatformLib/Xe_Registry.h"
+#include "XeBaseLib/Xe_StrFunc.h"
 #include "document_form.h"
 #include "kvp_test_util.h"
 #include "kvp_windows.h"

@@ -20,8 +20,8 @@
 #include <xeport/processmsg.h>
 #include <xeport/user.h>
 
-#include "XeKvpExtApi.h"
-#include "Xe_Registry.h"
+#include "plugins/XeKvpApi/XeKvpExtApi.h"
+#include "XePlatformLib/Xe_Registry.h"
 #include "kvp_windows.h"
 #include "kvp_test_util.h"
 #include "xe_bin_dir.h"

@@ -11,7 +11,7 @@
 //   blink time), on the layer's clock.
 #pragma once
 
-#include "user.h"
+#include "xeport/user.h"
 
 #define FLASHW_STOP 0x00000000
 #define FLASHW_CAPTION 0x00000001

@@ -17,9 +17,9 @@
 #include <cstdio>
 #include <string>
 
-#include "XeKvpExtApi.h"
+#include "plugins/XeKvpApi/XeKvpExtApi.h"
 #include "kvp_windows.h"
-#include "Xe_Variant.h"
+#include "XeClassLib/Xe_Variant.h"
 #include "xe_peer.h"
 
 namespace {
