@@ -14,6 +14,7 @@
 // Xlib's macros clash with the layer's names: it comes last.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 
 namespace {
 
@@ -119,6 +120,23 @@ TEST_F(NpShellOnXvfb, AWrappedWindowShowsTheChildsPaintingAndFollowsAResize) {
     ASSERT_TRUE(GetWindowRect(h, &r));
     EXPECT_EQ(r.left, 20);
     EXPECT_EQ(r.top, 30);
+
+    // A click on the browser's window lands in the plug-in's child where it is shown.
+    int ev, er, major, minor;
+    ASSERT_TRUE(XTestQueryExtension(dpy, &ev, &er, &major, &minor));
+    XTestFakeMotionEvent(dpy, 0, 20 + 50, 30 + 40, 0);
+    XTestFakeButtonEvent(dpy, 1, True, 0);
+    XTestFakeButtonEvent(dpy, 1, False, 0);
+    XFlush(dpy);
+    EXPECT_TRUE(browser.RunUntil([&] { return Number(o, "Clicked") != -1; }, 20000));
+    EXPECT_EQ(Number(o, "Clicked"), 50 << 16 | 40);
+
+    // A message posted from a worker runs from the browser's loop through the hook.
+    const int hooked = Number(o, "Hooked");
+    NPVariant ignored;
+    ASSERT_TRUE(browser.Invoke(o, "Post", {}, &ignored));
+    EXPECT_TRUE(browser.RunUntil([&] { return Number(o, "Delivered") == 1; }));
+    EXPECT_EQ(Number(o, "Hooked"), hooked + 1);
 
     browser.Release(o);
     EXPECT_EQ(browser.Destroy(in), NPERR_NO_ERROR);

@@ -13,7 +13,7 @@ namespace {
 
 const char* const kMethods[] = {"Echo", "Add", "Fire", "Post"};
 const char* const kProperties[] = {"Text",   "Number", "Flag",      "Sizes",   "Width",
-                                   "Height", "Hooked", "Delivered", "Attaches", "Window"};
+                                   "Height", "Hooked", "Delivered", "Attaches", "Window", "Clicked"};
 const char* const kEvents[] = {"Changed"};
 XeNpNames g_methods(kMethods);
 XeNpNames g_properties(kProperties);
@@ -52,7 +52,12 @@ struct ClassesAtUnload {
     }
 } g_classesAtUnload;
 
-LRESULT CALLBACK ChildProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
+} // namespace
+
+LRESULT CALLBACK XeNpDouble::ChildProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
+    if (msg == WM_LBUTTONDOWN)
+        if (auto* self = (XeNpDouble*)GetWindowLongPtrW(h, GWLP_USERDATA))
+            self->m_clicked = (int32_t)(LOWORD(l) << 16 | HIWORD(l));
     if (msg == WM_PAINT) {
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(h, &ps);
@@ -66,8 +71,6 @@ LRESULT CALLBACK ChildProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
     }
     return DefWindowProcW(h, msg, w, l);
 }
-
-} // namespace
 
 const XeNpEdition& XeNpThisEdition() {
     return kEdition;
@@ -123,6 +126,7 @@ bool XeNpDouble::AttachWindow(NPWindow* window) {
     GetClientRect(m_wrapped, &r);
     m_child = CreateWindowExW(0, u"XeNpDoubleChild", u"", WS_CHILD | WS_VISIBLE, 0, 0, r.right,
                               r.bottom, m_wrapped, nullptr, nullptr, nullptr);
+    SetWindowLongPtrW(m_child, GWLP_USERDATA, (LONG_PTR)this);
     m_attached = true;
     return true;
 }
@@ -221,6 +225,9 @@ bool XeNpDouble::GetProperty(int property, NPVariant* result) {
     case Window:
         // The layer's handle of the wrapped window (a small id).
         XeNpSetInt(result, (int32_t)(uintptr_t)m_wrapped);
+        return true;
+    case Clicked:
+        XeNpSetInt(result, m_clicked);
         return true;
     default:
         return false;

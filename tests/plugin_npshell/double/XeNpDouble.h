@@ -18,7 +18,9 @@ constexpr COLORREF kXeNpDoubleColour = RGB((kXeNpDoublePixel >> 16) & 0xFF, (kXe
 class XeNpDouble : public XeNpInstance {
 public:
     enum Method { Echo, Add, Fire, Post };
-    enum Property { Text, Number, Flag, Sizes, Width, Height, Hooked, Delivered, Attaches, Window };
+    enum Property {
+        Text, Number, Flag, Sizes, Width, Height, Hooked, Delivered, Attaches, Window, Clicked
+    };
 
     explicit XeNpDouble(NPP npp);
     ~XeNpDouble() override;
@@ -37,6 +39,7 @@ public:
 private:
     static LRESULT CALLBACK WrappedProc(HWND h, UINT msg, WPARAM w, LPARAM l);
     static LRESULT CALLBACK OwnProc(HWND h, UINT msg, WPARAM w, LPARAM l);
+    static LRESULT CALLBACK ChildProc(HWND h, UINT msg, WPARAM w, LPARAM l);
     static LRESULT CALLBACK Hook(int code, WPARAM w, LPARAM l);
 
     bool m_attached = false;
@@ -51,4 +54,5 @@ private:
     bool m_flag = false;
     int m_sizes = 0;
     int m_delivered = 0;
+    int32_t m_clicked = -1; // where the child window was last pressed: x << 16 | y
 };
