@@ -52,11 +52,28 @@ struct NpShellFixture : testing::Test {
         EXPECT_EQ(counts->made, counts->ended) << "instances not ended";
     }
 
-    // A property of the plug-in's object as a number.
+    // A property of the plug-in's object as a number, and as a flag.
     int32_t Number(NPObject* o, const char* name) {
         NPVariant v;
         EXPECT_TRUE(browser.Get(o, name, &v)) << name;
         EXPECT_EQ(v.type, NPVariantType_Int32) << name;
         return v.type == NPVariantType_Int32 ? v.value.intValue : -1;
+    }
+    bool Flag(NPObject* o, const char* name) {
+        NPVariant v;
+        EXPECT_TRUE(browser.Get(o, name, &v)) << name;
+        EXPECT_EQ(v.type, NPVariantType_Bool) << name;
+        return v.type == NPVariantType_Bool && v.value.boolValue;
+    }
+
+    // A message the double posts from a worker wakes the browser's GLib loop, which
+    // runs it through the thread's WH_GETMESSAGE hook to its window.
+    void ExpectPostRunsFromTheLoop(NPObject* o) {
+        const int hooked = Number(o, "Hooked");
+        const int delivered = Number(o, "Delivered");
+        NPVariant ignored;
+        ASSERT_TRUE(browser.Invoke(o, "Post", {}, &ignored));
+        EXPECT_TRUE(browser.RunUntil([&] { return Number(o, "Delivered") == delivered + 1; }));
+        EXPECT_EQ(Number(o, "Hooked"), hooked + 1);
     }
 };

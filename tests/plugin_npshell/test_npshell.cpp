@@ -273,9 +273,14 @@ TEST_F(NpShell, PageEventsReachThePageWindowsFunctions) {
     ASSERT_TRUE(in);
     NPObject* o = browser.Scriptable(in);
     ASSERT_TRUE(o);
-    // The page answers with a text, which the plug-in releases.
+    // The page answers with a text, which the plug-in releases, and sets a property
+    // of the plug-in while it runs, as pages answer page events.
     browser.OnPage("Changed", [&](npbrowser::Instance&, const std::vector<npbrowser::Value>&,
                                   NPVariant* result) {
+        NPVariant yes;
+        yes.type = NPVariantType_Bool;
+        yes.value.boolValue = true;
+        EXPECT_TRUE(browser.Set(o, "Flag", yes));
         *result = browser.String("answer");
         return true;
     });
@@ -290,6 +295,7 @@ TEST_F(NpShell, PageEventsReachThePageWindowsFunctions) {
     ASSERT_EQ(call.args.size(), 2u);
     EXPECT_EQ(call.args[0].s, "size");
     EXPECT_EQ(call.args[1].i, 7);
+    EXPECT_TRUE(Flag(o, "Flag"));
     // A page without the function: the call fails in the browser.
     browser.OnPage("Changed", nullptr);
     browser.ClearCalls();
@@ -319,6 +325,8 @@ TEST_F(NpShell, AWrappedWindowFollowsItsRecordAndPostsWakeTheGLibLoop) {
     EXPECT_EQ(xeport::ForeignWindowNative(h), 0x7A11u);
     EXPECT_EQ(Number(o, "Width"), 200);
     EXPECT_EQ(Number(o, "Height"), 100);
+    EXPECT_EQ(Number(o, "Toolkit"), NPNVGtk2);
+    EXPECT_FALSE(Flag(o, "XDisplay")) << "no X display headless";
     const int sizes = Number(o, "Sizes");
 
     // The native side's resize, from another thread as the display's would come.
@@ -331,12 +339,7 @@ TEST_F(NpShell, AWrappedWindowFollowsItsRecordAndPostsWakeTheGLibLoop) {
     EXPECT_EQ(r.left, 10) << "it stays where the native window is";
     EXPECT_EQ(r.top, 20);
 
-    // A message posted from a worker wakes the loop and passes the thread's hook.
-    const int hooked = Number(o, "Hooked");
-    NPVariant ignored;
-    ASSERT_TRUE(browser.Invoke(o, "Post", {}, &ignored));
-    EXPECT_TRUE(browser.RunUntil([&] { return Number(o, "Delivered") == 1; }));
-    EXPECT_EQ(Number(o, "Hooked"), hooked + 1);
+    ExpectPostRunsFromTheLoop(o);
     browser.Release(o);
 }
 

@@ -16,6 +16,8 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
+#include "xvfb_screen.h"
+
 namespace {
 
 std::atomic<int> g_xErrors{0};
@@ -24,24 +26,11 @@ int CountXError(Display*, XErrorEvent*) {
     return 0;
 }
 
-// The pixel of a window at a point, 0x00RRGGBB; -1 when the server refused.
-long PixelOf(Display* dpy, ::Window w, int x, int y) {
-    XImage* img = XGetImage(dpy, w, x, y, 1, 1, AllPlanes, ZPixmap);
-    if (!img) return -1;
-    const unsigned long p = XGetPixel(img, 0, 0);
-    auto channel = [](unsigned long pixel, unsigned long mask) {
-        if (!mask) return 0ul;
-        int shift = 0;
-        while (!(mask & 1)) {
-            mask >>= 1;
-            ++shift;
-        }
-        return ((pixel >> shift) & mask) * 255 / mask;
-    };
-    const long out = (long)(channel(p, img->red_mask) << 16 | channel(p, img->green_mask) << 8 |
-                            channel(p, img->blue_mask));
-    XDestroyImage(img);
-    return out;
+// The screen's pixel at a point of the browser's window (which lies at 20, 30 and
+// nothing covers), 0x00RRGGBB; -1 when the server refused.
+long PixelOf(Display* dpy, int x, int y) {
+    const std::vector<uint32_t> px = xvfbtest::ReadScreen(dpy, 20 + x, 30 + y, 1, 1);
+    return px.empty() ? -1 : (long)px[0];
 }
 
 struct NpShellOnXvfb : NpShellFixture {
@@ -93,10 +82,11 @@ TEST_F(NpShellOnXvfb, AWrappedWindowShowsTheChildsPaintingAndFollowsAResize) {
     auto shows = [&](int x, int y) {
         xeport::DisplaySync(2000);
         XSync(dpy, False);
-        return PixelOf(dpy, page, x, y) == (long)kXeNpDoublePixel;
+        return PixelOf(dpy, x, y) == (long)kXeNpDoublePixel;
     };
     EXPECT_TRUE(browser.RunUntil([&] { return shows(80, 60) && shows(159, 119); }, 20000))
-        << "the page shows " << std::hex << PixelOf(dpy, page, 80, 60);
+        << "the page shows " << std::hex << PixelOf(dpy, 80, 60);
+    EXPECT_TRUE(Flag(o, "XDisplay")) << "the browser's X display";
 
     // The browser makes its window larger: the plug-in hears of it as WM_SIZE and its
     // child fills the new size.
@@ -107,7 +97,7 @@ TEST_F(NpShellOnXvfb, AWrappedWindowShowsTheChildsPaintingAndFollowsAResize) {
     EXPECT_EQ(Number(o, "Height"), 180);
     EXPECT_GT(Number(o, "Sizes"), sizes);
     EXPECT_TRUE(browser.RunUntil([&] { return shows(230, 170); }, 20000))
-        << "the page shows " << std::hex << PixelOf(dpy, page, 230, 170);
+        << "the page shows " << std::hex << PixelOf(dpy, 230, 170);
 
     // The layer's window lies where the browser's is on the screen.
     HWND h = nullptr;
@@ -131,12 +121,7 @@ TEST_F(NpShellOnXvfb, AWrappedWindowShowsTheChildsPaintingAndFollowsAResize) {
     EXPECT_TRUE(browser.RunUntil([&] { return Number(o, "Clicked") != -1; }, 20000));
     EXPECT_EQ(Number(o, "Clicked"), 50 << 16 | 40);
 
-    // A message posted from a worker runs from the browser's loop through the hook.
-    const int hooked = Number(o, "Hooked");
-    NPVariant ignored;
-    ASSERT_TRUE(browser.Invoke(o, "Post", {}, &ignored));
-    EXPECT_TRUE(browser.RunUntil([&] { return Number(o, "Delivered") == 1; }));
-    EXPECT_EQ(Number(o, "Hooked"), hooked + 1);
+    ExpectPostRunsFromTheLoop(o);
 
     browser.Release(o);
     EXPECT_EQ(browser.Destroy(in), NPERR_NO_ERROR);

@@ -13,7 +13,8 @@ namespace {
 
 const char* const kMethods[] = {"Echo", "Add", "Fire", "Post"};
 const char* const kProperties[] = {"Text",   "Number", "Flag",      "Sizes",   "Width",
-                                   "Height", "Hooked", "Delivered", "Attaches", "Window", "Clicked"};
+                                   "Height", "Hooked", "Delivered", "Attaches", "Window", "Clicked",
+                                   "Toolkit", "XDisplay"};
 const char* const kEvents[] = {"Changed"};
 XeNpNames g_methods(kMethods);
 XeNpNames g_properties(kProperties);
@@ -114,6 +115,10 @@ bool XeNpDouble::AttachWindow(NPWindow* window) {
     ++g_counts.attaches;
     ++m_attaches;
     if (m_failAttach || !window || !window->window) return false;
+    NPNToolkitType toolkit{};
+    if (NPN_GetValue(Npp(), NPNVToolkit, &toolkit) == NPERR_NO_ERROR) m_toolkit = toolkit;
+    void* display = nullptr;
+    m_xDisplay = NPN_GetValue(Npp(), NPNVxDisplay, &display) == NPERR_NO_ERROR && display;
     const RECT place{window->x, window->y, window->x + (int)window->width,
                      window->y + (int)window->height};
     m_wrapped = xeport::WrapForeignWindow((uintptr_t)window->window, place);
@@ -228,6 +233,12 @@ bool XeNpDouble::GetProperty(int property, NPVariant* result) {
         return true;
     case Clicked:
         XeNpSetInt(result, m_clicked);
+        return true;
+    case Toolkit:
+        XeNpSetInt(result, m_toolkit);
+        return true;
+    case XDisplay:
+        XeNpSetBool(result, m_xDisplay);
         return true;
     default:
         return false;

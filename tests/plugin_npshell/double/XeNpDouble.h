@@ -19,7 +19,8 @@ class XeNpDouble : public XeNpInstance {
 public:
     enum Method { Echo, Add, Fire, Post };
     enum Property {
-        Text, Number, Flag, Sizes, Width, Height, Hooked, Delivered, Attaches, Window, Clicked
+        Text, Number, Flag, Sizes, Width, Height, Hooked, Delivered, Attaches, Window, Clicked,
+        Toolkit, XDisplay
     };
 
     explicit XeNpDouble(NPP npp);
@@ -55,4 +56,6 @@ private:
     int m_sizes = 0;
     int m_delivered = 0;
     int32_t m_clicked = -1; // where the child window was last pressed: x << 16 | y
+    int32_t m_toolkit = 0;  // what the browser answered of its toolkit and X display
+    bool m_xDisplay = false;
 };
