@@ -18,10 +18,11 @@
 
 namespace {
 
-const char* const kNames[] = {"Echo",  "Add",    "Fire",   "Post",      "Text",     "Number",
-                              "Flag",  "Sizes",  "Width",  "Height",    "Hooked",   "Delivered",
-                              "Attaches", "Window", "Nothing", "echo",  "TEXT",     ""};
-constexpr size_t kKnown = 14; // the double's names come first
+const char* const kNames[] = {"Echo",     "Add",    "Fire",    "Post",     "Tick",    "Text",
+                              "Number",   "Flag",   "Sizes",   "Width",    "Height",  "Hooked",
+                              "Delivered", "Attaches", "Window", "Clicked", "Toolkit", "XDisplay",
+                              "Ticks",    "Nothing", "echo",   "TEXT",     ""};
+constexpr size_t kKnown = 19; // the double's names come first
 
 struct Page {
     npbrowser::Browser browser;

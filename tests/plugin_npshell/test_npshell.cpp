@@ -340,6 +340,13 @@ TEST_F(NpShell, AWrappedWindowFollowsItsRecordAndPostsWakeTheGLibLoop) {
     EXPECT_EQ(r.top, 20);
 
     ExpectPostRunsFromTheLoop(o);
+
+    // A layer timer comes due in the loop with nothing else to wake it.
+    NPVariant ignored;
+    ASSERT_TRUE(browser.Invoke(o, "Tick", {}, &ignored));
+    EXPECT_TRUE(browser.RunUntil([&] { return Number(o, "Ticks") == 1; }));
+    browser.RunFor(100);
+    EXPECT_EQ(Number(o, "Ticks"), 1);
     browser.Release(o);
 }
 

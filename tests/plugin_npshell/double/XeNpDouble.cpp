@@ -11,10 +11,10 @@
 
 namespace {
 
-const char* const kMethods[] = {"Echo", "Add", "Fire", "Post"};
+const char* const kMethods[] = {"Echo", "Add", "Fire", "Post", "Tick"};
 const char* const kProperties[] = {"Text",   "Number", "Flag",      "Sizes",   "Width",
                                    "Height", "Hooked", "Delivered", "Attaches", "Window", "Clicked",
-                                   "Toolkit", "XDisplay"};
+                                   "Toolkit", "XDisplay", "Ticks"};
 const char* const kEvents[] = {"Changed"};
 XeNpNames g_methods(kMethods);
 XeNpNames g_properties(kProperties);
@@ -157,8 +157,12 @@ LRESULT CALLBACK XeNpDouble::WrappedProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
 }
 
 LRESULT CALLBACK XeNpDouble::OwnProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
-    if (msg == WM_APP)
-        if (auto* self = (XeNpDouble*)GetWindowLongPtrW(h, GWLP_USERDATA)) ++self->m_delivered;
+    auto* self = (XeNpDouble*)GetWindowLongPtrW(h, GWLP_USERDATA);
+    if (self && msg == WM_APP) ++self->m_delivered;
+    if (self && msg == WM_TIMER) {
+        KillTimer(h, w);
+        ++self->m_ticks;
+    }
     return DefWindowProcW(h, msg, w, l);
 }
 
@@ -192,6 +196,10 @@ bool XeNpDouble::Invoke(int method, const NPVariant* args, uint32_t count, NPVar
         std::thread([to] { PostMessageW(to, WM_APP, 0, 0); }).join();
         return true;
     }
+    case Tick:
+        // A layer timer, due once.
+        SetTimer(m_messages, 1, 30, nullptr);
+        return true;
     default:
         return false;
     }
@@ -239,6 +247,9 @@ bool XeNpDouble::GetProperty(int property, NPVariant* result) {
         return true;
     case XDisplay:
         XeNpSetBool(result, m_xDisplay);
+        return true;
+    case Ticks:
+        XeNpSetInt(result, m_ticks);
         return true;
     default:
         return false;

@@ -17,10 +17,10 @@ constexpr COLORREF kXeNpDoubleColour = RGB((kXeNpDoublePixel >> 16) & 0xFF, (kXe
 
 class XeNpDouble : public XeNpInstance {
 public:
-    enum Method { Echo, Add, Fire, Post };
+    enum Method { Echo, Add, Fire, Post, Tick };
     enum Property {
         Text, Number, Flag, Sizes, Width, Height, Hooked, Delivered, Attaches, Window, Clicked,
-        Toolkit, XDisplay
+        Toolkit, XDisplay, Ticks
     };
 
     explicit XeNpDouble(NPP npp);
@@ -55,6 +55,7 @@ private:
     bool m_flag = false;
     int m_sizes = 0;
     int m_delivered = 0;
+    int m_ticks = 0;
     int32_t m_clicked = -1; // where the child window was last pressed: x << 16 | y
     int32_t m_toolkit = 0;  // what the browser answered of its toolkit and X display
     bool m_xDisplay = false;
