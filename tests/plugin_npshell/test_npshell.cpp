@@ -267,6 +267,17 @@ TEST_F(NpShell, TheScriptableObjectAnswersTheEditionsNames) {
     browser.Release(o);
 }
 
+TEST_F(NpShell, NoScriptableObjectIsNoAnswer) {
+    // A browser that cannot make objects.
+    browser.Table().createobject = nullptr;
+    Initialize();
+    npbrowser::Instance* in = browser.New(kDoubleMime, {});
+    ASSERT_TRUE(in);
+    NPError e = NPERR_NO_ERROR;
+    EXPECT_FALSE(browser.Scriptable(in, &e));
+    EXPECT_EQ(e, NPERR_GENERIC_ERROR);
+}
+
 TEST_F(NpShell, PageEventsReachThePageWindowsFunctions) {
     Initialize();
     npbrowser::Instance* in = browser.New(kDoubleMime, {});
