@@ -88,7 +88,8 @@ endfunction()
 # plugin_<name> for a plug-in's parts.
 function(_xe_library_label lib out)
     set(map XeBaseLib330U=baselib XeClassLib330U=classlib XeScriptLib330U=scriptlib
-        XeFrameLib330U=framelib XePlatformLib330U=platform XeMaskEngine=components_mask)
+        XeFrameLib330U=framelib XePlatformLib330U=platform XeMaskEngine=components_mask
+        XeAdapterDBBase=db_adapter)
     foreach(m ${map})
         if(m MATCHES "^${lib}=(.+)$")
             set(${out} ${CMAKE_MATCH_1} PARENT_SCOPE)
