@@ -76,6 +76,16 @@ std::u16string DbContract::Scalar(const std::u16string& statement) {
     return std::u16string((const WCHAR*)s ? (const WCHAR*)s : u"", (size_t)s.GetLength());
 }
 
+Xe_Dataset* DbContract::LoadInput(const std::u16string& statement) {
+    const Xe_Dataset* out = Query(statement);
+    if (!out) return nullptr;
+    const Xe_Dataset loaded(*out);
+    provider.AddDataset(u"input", &loaded);
+    Xe_Dataset* input = provider.GetSafeDataset(u"input");
+    if (input) input->SetUpdate(1);
+    return input;
+}
+
 void DbContract::MakeEmp(int count) {
     Sql(u"create table ct_emp (id integer primary key, name varchar(40), amount decimal(10,2))");
     // The rows from a dataset, so that no variable of the job shadows a column.

@@ -77,6 +77,9 @@ protected:
     // ct_emp (id integer primary key, name varchar(40), amount decimal(10,2))
     // with rows (k, "n<k>", k * 1.5) for k = 1..count.
     void MakeEmp(int count);
+    // A query's rows as the job's dataset "input", change tracking on: what the
+    // client changes and hands back to ModifyRec. Null when the query failed.
+    Xe_Dataset* LoadInput(const std::u16string& statement);
     void Var(const WCHAR* name, const Xe_Variant& value) { provider.SetVar(name, value); }
 
     std::string folder;

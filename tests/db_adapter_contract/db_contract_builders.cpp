@@ -4,11 +4,8 @@
 
 TEST_P(DbContract, ModifyRecWritesTheChanges) {
     MakeEmp(3);
-    ASSERT_NE(nullptr, Query(u"select id, name, amount from ct_emp order by id"));
-    const Xe_Dataset loaded(*provider.GetDataset(u"out"));
-    provider.AddDataset(u"input", &loaded);
-    Xe_Dataset* input = provider.GetSafeDataset(u"input");
-    input->SetUpdate(1);
+    Xe_Dataset* input = LoadInput(u"select id, name, amount from ct_emp order by id");
+    ASSERT_NE(nullptr, input);
     input->SetColumn(0, u"name", Xe_WString(u"it's changed"));
     input->DeleteRow(1);
     const int r = input->AppendRow(1);
@@ -24,11 +21,8 @@ TEST_P(DbContract, ModifyRecWritesTheChanges) {
 
 TEST_P(DbContract, AnUpdateOfARowGoneMeanwhileFails) {
     MakeEmp(3);
-    ASSERT_NE(nullptr, Query(u"select id, name, amount from ct_emp order by id"));
-    const Xe_Dataset loaded(*provider.GetDataset(u"out"));
-    provider.AddDataset(u"input", &loaded);
-    Xe_Dataset* input = provider.GetSafeDataset(u"input");
-    input->SetUpdate(1);
+    Xe_Dataset* input = LoadInput(u"select id, name, amount from ct_emp order by id");
+    ASSERT_NE(nullptr, input);
     input->SetColumn(0, u"name", Xe_WString(u"first"));
     input->SetColumn(1, u"name", Xe_WString(u"second"));
     Sql(u"delete from ct_emp where id = 2");

@@ -181,6 +181,27 @@ int ColumnPart(Xe_DBFailure& f, Xe_WString& text, const Xe_Dataset* ds, int row,
     return 0;
 }
 
+// A constraint row of AddColumnNConstraint or ModifyColumnNConstraint after the
+// statement start: its name, then the key columns, the reference or the check.
+int ConstraintPart(Xe_DBFailure& f, Xe_WString& text, const Xe_Dataset* ds, int row,
+                   const Xe_WString& type, const Xe_WString& name, const WCHAR* builder) {
+    const Xe_WString column = TextAt(ds, row, u"Column");
+    const Xe_WString info = TextAt(ds, row, u"Info");
+    Put(text, u"\n\tCONSTRAINT ", name);
+    if (xe_stricmpWA(type, "PRIMARY KEY") == 0) {
+        if (int rc = Needed(f, column, builder)) return rc;
+        Put(text, u"\n\tPRIMARY\tKEY(", column, u") ");
+    } else if (xe_stricmpWA(type, "FOREIGN KEY") == 0) {
+        if (int rc = Needed(f, column, builder)) return rc;
+        if (int rc = Needed(f, info, builder)) return rc;
+        Put(text, u"\n FOREIGN KEY(", column, u") REFERENCES ", info);
+    } else {
+        if (int rc = Needed(f, info, builder)) return rc;
+        Put(text, u" CHECK(", info, u") ");
+    }
+    return 0;
+}
+
 // The values row 0 of a definition must hold, in order into out; 0, or the code
 // of the first missing one.
 int Required(Xe_DBFailure& f, const Xe_Dataset* ds, const WCHAR* builder,
@@ -479,28 +500,7 @@ int Xe_AdapterDB::AddColumnNConstraint(Xe_Provider* provider, const Xe_WString& 
     } else if (IsConstraint(type)) {
         if (int rc = Needed(f, name, kName)) return rc;
         if (int rc = Named(f, name, u"Name")) return rc;
-        const Xe_WString column = TextAt(ds, row, u"Column");
-        const Xe_WString info = TextAt(ds, row, u"Info");
-        text += u"\n\tCONSTRAINT ";
-        text += name;
-        if (xe_stricmpWA(type, "PRIMARY KEY") == 0) {
-            if (int rc = Needed(f, column, kName)) return rc;
-            text += u"\n\tPRIMARY\tKEY(";
-            text += column;
-            text += u") ";
-        } else if (xe_stricmpWA(type, "FOREIGN KEY") == 0) {
-            if (int rc = Needed(f, column, kName)) return rc;
-            if (int rc = Needed(f, info, kName)) return rc;
-            text += u"\n FOREIGN KEY(";
-            text += column;
-            text += u") REFERENCES ";
-            text += info;
-        } else {
-            if (int rc = Needed(f, info, kName)) return rc;
-            text += u" CHECK(";
-            text += info;
-            text += u") ";
-        }
+        if (int rc = ConstraintPart(f, text, ds, row, type, name, kName)) return rc;
     }
     f.Deliver();
     return ExecuteSQL(provider, text, nullptr, Xe_WString(), -1, 0);
@@ -527,13 +527,7 @@ int Xe_AdapterDB::ModifyColumnNConstraint(Xe_Provider* provider, const Xe_WStrin
     } else if (xe_stricmpWA(type, "PRIMARY KEY") == 0) {
         if (int rc = Needed(f, name, kName)) return rc;
         if (int rc = Named(f, name, u"Name")) return rc;
-        const Xe_WString column = TextAt(ds, row, u"Column");
-        if (int rc = Needed(f, column, kName)) return rc;
-        text += u"\n\tCONSTRAINT ";
-        text += name;
-        text += u"\n\tPRIMARY\tKEY(";
-        text += column;
-        text += u") ";
+        if (int rc = ConstraintPart(f, text, ds, row, type, name, kName)) return rc;
     }
     f.Deliver();
     return ExecuteSQL(provider, text, nullptr, Xe_WString(), -1, 0);
