@@ -6,9 +6,9 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
-#include "Xe_AdapterDB.h"
-#include "Xe_Dataset.h"
-#include "Xe_Provider.h"
+#include "XeAdapterDB/Xe_AdapterDB.h"
+#include "XeClassLib/Xe_Dataset.h"
+#include "XeFrameLib/Xe_Provider.h"
 #include "db_scan_cursor.h"
 
 namespace {

@@ -10,11 +10,11 @@
 #include <cstdlib>
 #include <string>
 
-#include "Xe_AdapterDB.h"
-#include "Xe_Dataset.h"
-#include "Xe_Provider.h"
+#include "XeAdapterDB/Xe_AdapterDB.h"
+#include "XeClassLib/Xe_Dataset.h"
+#include "XeFrameLib/Xe_Provider.h"
 #include "db_scan_cursor.h"
-#include "Xe_Variable.h"
+#include "XeClassLib/Xe_Variable.h"
 
 namespace {
 

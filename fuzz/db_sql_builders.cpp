@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "DbFakeJournal.h"
-#include "Xe_AdapterDB.h"
-#include "Xe_Dataset.h"
-#include "Xe_Provider.h"
+#include "XeAdapterDB/Xe_AdapterDB.h"
+#include "XeClassLib/Xe_Dataset.h"
+#include "XeFrameLib/Xe_Provider.h"
 
 namespace {
 

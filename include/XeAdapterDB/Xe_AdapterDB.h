@@ -14,11 +14,11 @@
 
 #include <vector>
 
-#include "Xe_MessageList.h"
-#include "Xe_Service.h"
-#include "Xe_StrList.h"
-#include "Xe_Variant.h"
-#include "Xe_WString.h"
+#include "XeClassLib/Xe_MessageList.h"
+#include "XeFrameLib/Xe_Service.h"
+#include "XeBaseLib/Xe_StrList.h"
+#include "XeClassLib/Xe_Variant.h"
+#include "XeBaseLib/Xe_WString.h"
 
 #include <xeport/export.h>
 

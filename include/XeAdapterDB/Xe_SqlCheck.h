@@ -5,7 +5,7 @@
 // defaults) is not checked: running it is the builder's job.
 #pragma once
 
-#include "Xe_WString.h"
+#include "XeBaseLib/Xe_WString.h"
 
 #include <xeport/export.h>
 

@@ -2,7 +2,7 @@
 // tests, the fuzz target and the benchmark of the base.
 #pragma once
 
-#include "Xe_AdapterDB.h"
+#include "XeAdapterDB/Xe_AdapterDB.h"
 
 class DbScanCursor : public Xe_AdapterDBCursor {
 public:

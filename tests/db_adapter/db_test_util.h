@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "DbFakeJournal.h"
-#include "Xe_AdapterDB.h"
-#include "Xe_Dataset.h"
-#include "Xe_MessageList.h"
-#include "Xe_Provider.h"
+#include "XeAdapterDB/Xe_AdapterDB.h"
+#include "XeClassLib/Xe_Dataset.h"
+#include "XeClassLib/Xe_MessageList.h"
+#include "XeFrameLib/Xe_Provider.h"
 #include "db_scan_cursor.h"
 
 inline std::string DbBinDir() {

@@ -1,7 +1,7 @@
 // Literal binding: the lookup order, the literal of each value type, text and
 // date values as parameters, and values that look like SQL or placeholders.
-#include "Xe_CodePage.h"
-#include "Xe_Variable.h"
+#include "XeBaseLib/Xe_CodePage.h"
+#include "XeClassLib/Xe_Variable.h"
 #include "db_test_util.h"
 
 #include <cmath>

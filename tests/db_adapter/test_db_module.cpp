@@ -1,6 +1,6 @@
 // The module contract and the error model, through the recording driver loaded
 // by name as the worker loads an adapter.
-#include "Xe_Module.h"
+#include "XeFrameLib/Xe_Module.h"
 #include "db_test_util.h"
 
 namespace {

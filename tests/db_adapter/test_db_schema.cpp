@@ -2,7 +2,7 @@
 // dialect forms, failures of the runs, and the checks of names and types.
 #include <functional>
 
-#include "Xe_SqlCheck.h"
+#include "XeAdapterDB/Xe_SqlCheck.h"
 #include "db_builder_fixture.h"
 
 namespace {

@@ -24,9 +24,9 @@
 #include <functional>
 #include <string>
 
-#include "Xe_AdapterDB.h"
-#include "Xe_Dataset.h"
-#include "Xe_Provider.h"
+#include "XeAdapterDB/Xe_AdapterDB.h"
+#include "XeClassLib/Xe_Dataset.h"
+#include "XeFrameLib/Xe_Provider.h"
 
 struct DbContractDriver {
     std::string name;

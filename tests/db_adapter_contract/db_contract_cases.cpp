@@ -2,7 +2,7 @@
 // driver, checked against the driver's real database.
 #include "db_contract.h"
 
-#include "Xe_Variable.h"
+#include "XeClassLib/Xe_Variable.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // The service base: its error state and the recording of failures.
-#include "Xe_AdapterDB.h"
+#include "XeAdapterDB/Xe_AdapterDB.h"
 
-#include "Xe_BaseUtil.h"
-#include "Xe_Provider.h"
+#include "XeBaseLib/Xe_BaseUtil.h"
+#include "XeFrameLib/Xe_Provider.h"
 
 // ---- failures
 

@@ -2,8 +2,8 @@
 // enclosing of defaults.
 #pragma once
 
-#include "Xe_Dataset.h"
-#include "Xe_WString.h"
+#include "XeClassLib/Xe_Dataset.h"
+#include "XeBaseLib/Xe_WString.h"
 
 namespace xe_adapterdb {
 

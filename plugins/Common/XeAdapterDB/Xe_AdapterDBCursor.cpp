@@ -2,12 +2,12 @@
 // the drivers' own parameter binding shares.
 #include <string>
 
-#include "Xe_AdapterDB.h"
-#include "Xe_AdapterDBText.h"
-#include "Xe_ColInfo.h"
-#include "Xe_Dataset.h"
-#include "Xe_Provider.h"
-#include "Xe_Variable.h"
+#include "XeAdapterDB/Xe_AdapterDB.h"
+#include "plugins/Common/XeAdapterDB/Xe_AdapterDBText.h"
+#include "XeClassLib/Xe_ColInfo.h"
+#include "XeClassLib/Xe_Dataset.h"
+#include "XeFrameLib/Xe_Provider.h"
+#include "XeClassLib/Xe_Variable.h"
 
 using namespace xe_adapterdb;
 

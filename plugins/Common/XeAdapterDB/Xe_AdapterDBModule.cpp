@@ -3,8 +3,8 @@
 // driver gets none.
 #include <new>
 
-#include "Xe_AdapterDB.h"
-#include "Xe_StrFunc.h"
+#include "XeAdapterDB/Xe_AdapterDB.h"
+#include "XeBaseLib/Xe_StrFunc.h"
 
 __attribute__((weak)) Xe_AdapterDB* XeNewAdapterDBService() {
     return nullptr;

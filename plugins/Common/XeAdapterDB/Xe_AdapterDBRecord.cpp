@@ -1,12 +1,12 @@
 // Record search and write-back: SearchRec, ModifyRec and its steps, and the
 // base's key lookup. Values reach the statements only as :placeholders; names
 // from the client pass Xe_SqlCheck first.
-#include "Xe_AdapterDB.h"
-#include "Xe_AdapterDBBuild.h"
-#include "Xe_Dataset.h"
-#include "Xe_Provider.h"
-#include "Xe_SqlCheck.h"
-#include "Xe_Variable.h"
+#include "XeAdapterDB/Xe_AdapterDB.h"
+#include "plugins/Common/XeAdapterDB/Xe_AdapterDBBuild.h"
+#include "XeClassLib/Xe_Dataset.h"
+#include "XeFrameLib/Xe_Provider.h"
+#include "XeAdapterDB/Xe_SqlCheck.h"
+#include "XeClassLib/Xe_Variable.h"
 
 using namespace xe_adapterdb;
 

@@ -5,11 +5,11 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "Xe_AdapterDB.h"
-#include "Xe_AdapterDBBuild.h"
-#include "Xe_Dataset.h"
-#include "Xe_Provider.h"
-#include "Xe_SqlCheck.h"
+#include "XeAdapterDB/Xe_AdapterDB.h"
+#include "plugins/Common/XeAdapterDB/Xe_AdapterDBBuild.h"
+#include "XeClassLib/Xe_Dataset.h"
+#include "XeFrameLib/Xe_Provider.h"
+#include "XeAdapterDB/Xe_SqlCheck.h"
 
 using namespace xe_adapterdb;
 

@@ -1,11 +1,11 @@
 // Small text helpers of the adapter base.
-#include "Xe_AdapterDBText.h"
+#include "plugins/Common/XeAdapterDB/Xe_AdapterDBText.h"
 
 #include <charconv>
 #include <cmath>
 #include <cstring>
 
-#include "Xe_Variant.h"
+#include "XeClassLib/Xe_Variant.h"
 
 namespace xe_adapterdb {
 

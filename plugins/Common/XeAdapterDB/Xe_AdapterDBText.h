@@ -2,7 +2,7 @@
 // regard to case, whole words, and numbers written as SQL literals.
 #pragma once
 
-#include "Xe_BaseDefs.h"
+#include "XeBaseLib/Xe_BaseDefs.h"
 
 class Xe_Variant;
 

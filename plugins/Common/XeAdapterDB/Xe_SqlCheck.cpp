@@ -1,9 +1,9 @@
 // The checker of names and keywords written into statement text.
-#include "Xe_SqlCheck.h"
+#include "XeAdapterDB/Xe_SqlCheck.h"
 
 #include <xeport/crtlocale.h>
 
-#include "Xe_StrFunc.h"
+#include "XeBaseLib/Xe_StrFunc.h"
 
 namespace {
 

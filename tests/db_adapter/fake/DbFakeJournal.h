@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "Xe_Dataset.h"
+#include "XeClassLib/Xe_Dataset.h"
 
 struct XeFakeParam {
     std::u16string name; // the placeholder's name; empty for a text parameter

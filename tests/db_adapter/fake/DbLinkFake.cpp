@@ -17,11 +17,11 @@
 #include <vector>
 
 #include "DbFakeJournal.h"
-#include "Xe_AdapterDB.h"
-#include "Xe_ColInfo.h"
-#include "Xe_Dataset.h"
-#include "Xe_Provider.h"
-#include "Xe_Variable.h"
+#include "XeAdapterDB/Xe_AdapterDB.h"
+#include "XeClassLib/Xe_ColInfo.h"
+#include "XeClassLib/Xe_Dataset.h"
+#include "XeFrameLib/Xe_Provider.h"
+#include "XeClassLib/Xe_Variable.h"
 
 namespace {
 
