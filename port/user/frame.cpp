@@ -611,6 +611,11 @@ DisplayTopLook TopLookLocked(const Window* w) {
         look.flash = (flash.flags & FLASHW_TIMER) ? 2 : 1;
         look.flashSerial = w->flashSerial;
     }
+    if (w->foreign) {
+        look.kind = DisplayTopLook::Foreign;
+        look.foreign = w->foreign;
+        look.taskbar = false;
+    }
     return look;
 }
 
