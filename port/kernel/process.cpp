@@ -64,7 +64,8 @@ void Nap() {
 
 // Spawns program with the argument vector; false (with the last error set) when it
 // cannot be started.
-static bool Spawn(LPCWSTR program, const LPCWSTR* argv, int argc, pid_t& pid) {
+static bool Spawn(LPCWSTR program, const LPCWSTR* argv, int argc, pid_t& pid,
+                  LPCWSTR name = nullptr) {
     if (!program || !*program || argc < 0 || (argc > 0 && !argv)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return false;
@@ -75,7 +76,7 @@ static bool Spawn(LPCWSTR program, const LPCWSTR* argv, int argc, pid_t& pid) {
         return false;
     }
     std::vector<std::string> args;
-    args.push_back(path);
+    args.push_back(name ? xeport::Utf16ToUtf8(name) : path);
     for (int i = 0; i < argc; ++i) args.push_back(argv[i] ? xeport::Utf16ToUtf8(argv[i]) : "");
     std::vector<char*> cargs;
     for (auto& a : args) cargs.push_back(a.data());
@@ -100,6 +101,13 @@ static bool Spawn(LPCWSTR program, const LPCWSTR* argv, int argc, pid_t& pid) {
 xeport::ProcessHandle* xeport::ProcessStart(LPCWSTR program, const LPCWSTR* argv, int argc) {
     pid_t pid = 0;
     if (!Spawn(program, argv, argc, pid)) return nullptr;
+    return new ProcessHandle{pid, false, 0};
+}
+
+xeport::ProcessHandle* xeport::ProcessStartNamed(LPCWSTR program, LPCWSTR name,
+                                                 const LPCWSTR* argv, int argc) {
+    pid_t pid = 0;
+    if (!Spawn(program, argv, argc, pid, name ? name : program)) return nullptr;
     return new ProcessHandle{pid, false, 0};
 }
 
