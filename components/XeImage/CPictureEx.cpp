@@ -351,17 +351,8 @@ int CPictureEx::MakeCanvas(int width, int height) {
     if (!dc) return 0;
     FreeCanvas();
     // A 32-bit section, so that frames are composed straight into its pixels.
-    BITMAPINFO bi{};
-    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-    bi.bmiHeader.biWidth = width;
-    bi.bmiHeader.biHeight = -height;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    bi.bmiHeader.biCompression = BI_RGB;
     m_canvas = CreateCompatibleDC(dc);
-    void* bits = nullptr;
-    if (m_canvas) m_canvasBitmap = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-    m_canvasBits = static_cast<uint32_t*>(bits);
+    if (m_canvas) m_canvasBitmap = xeport::MakePictureSection(width, height, &m_canvasBits);
     ReleaseDC(m_host, dc);
     if (!m_canvas || !m_canvasBitmap || !m_canvasBits) {
         FreeCanvas();

@@ -342,6 +342,12 @@ HBITMAP SectionOfPackedDib(const void* info, const BYTE* pixels, size_t imageByt
     // An RLE picture becomes an uncompressed bottom-up section of its depth and colour
     // table: its runs, absolute runs, deltas and line ends are expanded into indexes;
     // what they leave out is index 0, and what lies beyond a row or the last row is cut.
+    // A picture far larger than its bytes could paint with runs (255 pixels for two
+    // bytes) is refused, so that a few bytes cannot stand for millions of pixels; so is
+    // one above 16M pixels, the bound of the other picture decoders.
+    const uint64_t pixelsOf = (uint64_t)d.width * (uint64_t)d.height;
+    const uint64_t paintable = std::max<uint64_t>((uint64_t)1 << 20, (uint64_t)imageBytes * 128);
+    if (pixelsOf > paintable || pixelsOf > ((uint64_t)1 << 24)) return nullptr;
     std::vector<uint8_t> header((const uint8_t*)info, (const uint8_t*)info + d.headerBytes);
     BITMAPINFOHEADER plain;
     std::memcpy(&plain, header.data(), sizeof plain);

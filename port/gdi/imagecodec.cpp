@@ -20,28 +20,6 @@ namespace {
 // Pictures larger than this are refused rather than decoded (16M pixels).
 const uint64_t kMaxPixels = 1u << 24;
 
-// A 32-bit top-down DIB section and its pixels.
-HBITMAP MakeSection(int width, int height, uint32_t** pixels) {
-    *pixels = nullptr;
-    if (width <= 0 || height <= 0 || (uint64_t)width * (uint64_t)height > kMaxPixels)
-        return nullptr;
-    BITMAPINFO bi{};
-    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-    bi.bmiHeader.biWidth = width;
-    bi.bmiHeader.biHeight = -height;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    bi.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    HBITMAP h = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (!h || !bits) {
-        if (h) DeleteObject(h);
-        return nullptr;
-    }
-    *pixels = static_cast<uint32_t*>(bits);
-    return h;
-}
-
 uint32_t Rgb(BYTE r, BYTE g, BYTE b) {
     return (uint32_t)b | ((uint32_t)g << 8) | ((uint32_t)r << 16);
 }
@@ -76,6 +54,27 @@ HBITMAP MakeMask(const std::vector<bool>& transparent, int width, int height) {
 }
 
 } // namespace
+
+HBITMAP MakePictureSection(int width, int height, uint32_t** pixels) {
+    *pixels = nullptr;
+    if (width <= 0 || height <= 0 || (uint64_t)width * (uint64_t)height > kMaxPixels)
+        return nullptr;
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = width;
+    bi.bmiHeader.biHeight = -height;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    bi.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HBITMAP h = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (!h || !bits) {
+        if (h) DeleteObject(h);
+        return nullptr;
+    }
+    *pixels = static_cast<uint32_t*>(bits);
+    return h;
+}
 
 bool DecodeGifImage(const void* data, size_t size, GifImage& out) {
     out = GifImage{};
@@ -149,7 +148,7 @@ HBITMAP DecodeGif(const BYTE* data, size_t size, HBITMAP* mask) {
     if (!DecodeGifImage(data, size, image)) return nullptr;
     const int width = image.screenWidth, height = image.screenHeight;
     uint32_t* pixels = nullptr;
-    HBITMAP h = MakeSection(width, height, &pixels);
+    HBITMAP h = MakePictureSection(width, height, &pixels);
     if (!h) return nullptr;
     const uint32_t background = image.background >= 0 ? (uint32_t)image.background : 0;
     for (int i = 0; i < width * height; ++i) pixels[i] = background;
@@ -217,7 +216,7 @@ HBITMAP DecodeJpeg(const BYTE* data, size_t size) {
     }
     jpeg_start_decompress(&info);
     uint32_t* pixels = nullptr;
-    h = MakeSection((int)info.output_width, (int)info.output_height, &pixels);
+    h = MakePictureSection((int)info.output_width, (int)info.output_height, &pixels);
     if (!h || info.output_components != 3) {
         jpeg_destroy_decompress(&info);
         if (h) DeleteObject(h);

@@ -4,6 +4,8 @@
 #include <xeport/imagecodec.h>
 
 #include <cstdlib>
+#include <string>
+#include <tuple>
 #include <vector>
 
 #include "gdi_test_util.h"
@@ -320,5 +322,18 @@ TEST_F(ImageCodec, RleBitmapsDecodeRunsDeltasAndLineEndsClippedToThePicture) {
             EXPECT_EQ(bpp, c.bpp);
             DeleteObject(b);
         }
+    }
+    // A few bytes standing for millions of pixels are no picture; a large one whose
+    // bytes could paint it is.
+    for (const auto& [w, h, bytes, made] :
+         {std::tuple{4096, 4096, (size_t)2, false}, std::tuple{1024, 1024, (size_t)2, true},
+          std::tuple{2048, 1024, (size_t)16384, true}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        std::vector<BYTE> coded(bytes, 0);
+        coded[bytes - 1] = 0x01; // pairs of end of line, then the end of the bitmap
+        const std::vector<BYTE> file = RleDib(w, h, 8, five, coded, true);
+        HBITMAP b = xeport::DecodeImageFile(file.data(), file.size());
+        EXPECT_EQ(b != nullptr, made);
+        if (b) DeleteObject(b);
     }
 }

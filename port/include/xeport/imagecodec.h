@@ -23,6 +23,10 @@ XE_PORT_UI_API HBITMAP DecodeImageFile(const void* data, size_t size);
 // (those of the index and those the image leaves uncovered); else null.
 XE_PORT_UI_API HBITMAP DecodeImageFile(const void* data, size_t size, HBITMAP* mask);
 
+// A 32-bit top-down DIB section of width x height and its pixels (0x00RRGGBB), as the
+// decoders make them; null (pixels null) for no pixels or more than 16M.
+XE_PORT_UI_API HBITMAP MakePictureSection(int width, int height, uint32_t** pixels);
+
 // The first image of a GIF file as it is held, not yet composed onto its screen.
 struct GifImage {
     int screenWidth = 0, screenHeight = 0;

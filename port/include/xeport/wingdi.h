@@ -760,8 +760,9 @@ XE_PORT_UI_API bool PackedDibSizes(const void* data, size_t size, UINT usage, si
 
 // A DIB section of a packed DIB's header (as PackedDibSizes reads it) with imageBytes
 // of its pixels, cut to what the section holds. RLE8 and RLE4 pictures are expanded
-// into an uncompressed section of their depth and colour table. Null when the header
-// is not one GDI reads or the section cannot be made.
+// into an uncompressed section of their depth and colour table; one of more pixels
+// than 128 for each byte of its data (and at least 1M) or than 16M is refused. Null
+// when the header is not one GDI reads or the section cannot be made.
 XE_PORT_UI_API HBITMAP SectionOfPackedDib(const void* info, const BYTE* pixels, size_t imageBytes);
 
 } // namespace xeport
