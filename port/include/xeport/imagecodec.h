@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "wingdi.h"
+#include "xeport/wingdi.h"
 
 namespace xeport {
 
