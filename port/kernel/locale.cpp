@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "localerow.h"
+#include "port/kernel/localerow.h"
 
 namespace {
 

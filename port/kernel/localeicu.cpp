@@ -2,7 +2,7 @@
 // texts are turned into what Windows locales give: patterns in Windows syntax,
 // currency orders as LOCALE_ICURRENCY and LOCALE_INEGCURR count them, grouping as
 // "3;0", Monday-first day names and nominative month names.
-#include "localerow.h"
+#include "port/kernel/localerow.h"
 
 #include <unicode/ucal.h>
 #include <unicode/udat.h>
