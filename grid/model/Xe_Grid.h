@@ -20,6 +20,7 @@
 
 class Xe_Container;
 class Xe_Dataset;
+class Xe_DatasetComp;
 class Xe_MaskEditLogic;
 
 // The counts of the grid's member tables.
@@ -67,10 +68,67 @@ public:
     const _EXPR_OBJEVENT_INFO* FindObjEventInfo(const Xe_WString& name) override;
     LONG OnApplyData(const Xe_VariantList* args, Xe_Variant& value) override;
 
-    // ---- operations of the grid's other parts that the life of the grid calls
+    // ---- the format reader
     // Chooses the format of the id among the contents and loads it: 0, or -1 when a
-    // named format does not exist.
+    // named format does not exist (the grid is left as it was).
     LONG LoadContents(const Xe_WString& formatId);
+    // Rebuilds the units and the three bands from the children of a format; null
+    // only clears them. 0.
+    LONG LoadFormat(const Xe_DOMElemList* elements);
+    LONG LoadCols(const Xe_DOMElemList& cols);
+    // One row unit per body sub-row, each of the row height; the argument is not read.
+    LONG LoadRows(const Xe_DOMElemList& rows);
+    LONG LoadCells(Xe_GridCellList& band, const Xe_DOMElemList& cells, int head);
+    // Applies one attribute to one cell: 1 when the cell changed so that it needs
+    // redrawing, else 0. The size flag is 1 when a script changes the attribute.
+    int SetCellProp(Xe_GridCell* cell, const Xe_WString& name, const Xe_Variant* value,
+                    int sizeFlag);
+    // Completes a cell from the domain rule its domain id names: 1 when the rule's
+    // format and type were applied.
+    int ApplyDomainInfo(Xe_GridCell* cell, int textOnly);
+    // Marks every body cell whose column exists in the bound dataset. 0.
+    LONG UpdateEditBindInfo();
+    // The cell's style template by name; nothing when the name is the cell's already.
+    void SetCellStyle(Xe_GridCell* cell, const Xe_WString& name);
+    // The default format made from the bound dataset's columns.
+    LONG CreateFormat();
+    // Script members of the reader: the properties Contents and Format (set), the
+    // methods SetFormat and CreateFormat.
+    LONG set_Contents(const Xe_VariantList* args, const Xe_Variant& value);
+    LONG set_Format(const Xe_VariantList* args, const Xe_Variant& value);
+    LONG method_SetFormat(const Xe_VariantList* args, Xe_Variant& result);
+    LONG method_CreateFormat(const Xe_VariantList* args, Xe_Variant& result);
+
+    // ---- the bound dataset, looked up through the container each time
+    Xe_DatasetComp* GetBindDatasetComp() const;
+    Xe_Dataset* GetBindDataset() const;
+    // The component's current row, -1 without one.
+    int GetCurrentRow() const;
+    // The component's rows, 0 without one.
+    int GetRowCount() const;
+    // A pivot grid's pivot columns, else 0.
+    int GetColCount() const;
+
+    // ---- counts of the bands
+    int GetCellCount() const; // body cells
+    // The band's sub-rows and column span: 0 for a head or summary without cells, at
+    // least 1 for the body.
+    int GetHeadRowSpans() const;
+    int GetSummRowSpans() const;
+    int GetBodyRowSpans() const;
+    int GetHeadColSpans() const;
+    int GetSummColSpans() const;
+    int GetBodyColSpans() const;
+
+    // ---- operations of the grid's other parts that the reader and the life call
+    // The expression cache's registrations for the cache mode in use.
+    LONG UpdateExprInfo();
+    // The measured sizes recomputed: bit 1 rows, bit 2 columns.
+    void UpdateSizeInfo(int which);
+    // Closes the cell editor before a change: 1 when it was open.
+    int StartCellChange();
+    // Opens the editor again where the mode and the current cell allow it.
+    void EndCellChange(int mode);
     // Column-unit totals, fixed widths and fitting after a change of units or window.
     void AdjustScrollCols();
     // The page layout recomputed.
