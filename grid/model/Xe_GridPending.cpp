@@ -2,7 +2,7 @@
 // its geometry already call: each answers "nothing to do" until the part that owns
 // it is built (the page layout, the expression cache, the cell texts, the current
 // cell, the automatic sizing and the default format).
-#include "Xe_Grid.h"
+#include "grid/model/Xe_Grid.h"
 
 void Xe_Grid::ResetGrid(int, int) {}
 

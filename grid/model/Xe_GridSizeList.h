@@ -22,7 +22,7 @@
 #include <memory>
 #include <vector>
 
-#include "Xe_PtrList.h"
+#include "XeBaseLib/Xe_PtrList.h"
 
 class Xe_GridUnitList;
 
