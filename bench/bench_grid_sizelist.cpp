@@ -11,7 +11,7 @@
 #include <random>
 #include <vector>
 
-#include "Xe_GridSizeList.h"
+#include "grid/model/Xe_GridSizeList.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "Xe_Grid.h"
-#include "Xe_StrFunc.h"
+#include "grid/model/Xe_Grid.h"
+#include "XeBaseLib/Xe_StrFunc.h"
 
 namespace {
 

@@ -7,28 +7,15 @@
 #include <cstdint>
 #include <string>
 
-#include "Xe_GridModel.h"
-#include "Xe_GridNumberFormat.h"
+#include "fuzz_units.h"
+
+#include "grid/model/Xe_GridModel.h"
+#include "grid/model/Xe_GridNumberFormat.h"
 
 namespace {
 
 void Check(bool ok) {
     if (!ok) __builtin_trap();
-}
-
-// Bytes are code units; a byte from 0xF0 takes the next two as a whole unit, so that
-// every UTF-16 unit (Hangul, surrogates) is reached.
-std::u16string Units(const uint8_t* p, size_t n) {
-    std::u16string text;
-    for (size_t i = 0; i < n; ++i) {
-        char16_t c = p[i];
-        if (c >= 0xF0 && i + 2 < n) {
-            c = (char16_t)((p[i + 1] << 8) | p[i + 2]);
-            i += 2;
-        }
-        text.push_back(c);
-    }
-    return text;
 }
 
 // A plain number text made of the bytes: an optional "-", digits, an optional point

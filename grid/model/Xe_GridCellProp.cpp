@@ -2,11 +2,11 @@
 // attribute of every cell, and that scripts run to change one attribute at run time.
 // It holds the vocabulary of the whole grid: attribute names, value words and their
 // codes, and how a value beginning with "expr:" becomes an expression.
-#include "Xe_Container.h"
-#include "Xe_Grid.h"
-#include "Xe_PlatformUtil.h"
-#include "Xe_StrFunc.h"
-#include "Xe_StrList.h"
+#include "XePlatformLib/Xe_Container.h"
+#include "grid/model/Xe_Grid.h"
+#include "XePlatformLib/Xe_PlatformUtil.h"
+#include "XeBaseLib/Xe_StrFunc.h"
+#include "XeBaseLib/Xe_StrList.h"
 
 namespace {
 

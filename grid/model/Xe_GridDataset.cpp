@@ -1,10 +1,10 @@
 // The grid's way to its dataset: the dataset component its BindDataset names in the
 // form (or a form above it), asked again at every use, so that a grid whose name
 // finds no component behaves as a grid without rows.
-#include "Xe_Container.h"
-#include "Xe_Dataset.h"
-#include "Xe_DatasetComp.h"
-#include "Xe_Grid.h"
+#include "XePlatformLib/Xe_Container.h"
+#include "XeClassLib/Xe_Dataset.h"
+#include "XePlatformLib/Xe_DatasetComp.h"
+#include "grid/model/Xe_Grid.h"
 
 Xe_DatasetComp* Xe_Grid::GetBindDatasetComp() const {
     return m_pContainer ? m_pContainer->GetDatasetComp(m_BindDataset) : nullptr;

@@ -5,14 +5,14 @@
 // formats.
 #include <cstdint>
 
-#include "Xe_Container.h"
-#include "Xe_Dataset.h"
-#include "Xe_DomainElement.h"
-#include "Xe_Grid.h"
-#include "Xe_MessageList.h"
-#include "Xe_PlatformGlobal.h"
-#include "Xe_StrFunc.h"
-#include "Xe_StyleInfo.h"
+#include "XePlatformLib/Xe_Container.h"
+#include "XeClassLib/Xe_Dataset.h"
+#include "XeClassLib/Xe_DomainElement.h"
+#include "grid/model/Xe_Grid.h"
+#include "XeClassLib/Xe_MessageList.h"
+#include "XePlatformLib/Xe_PlatformGlobal.h"
+#include "XeBaseLib/Xe_StrFunc.h"
+#include "XePlatformLib/Xe_StyleInfo.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "Xe_Grid.h"
+#include "grid/model/Xe_Grid.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "Xe_Grid.h"
+#include "grid/model/Xe_Grid.h"
 
 namespace {
 
@@ -727,54 +727,47 @@ bool Holds(int64_t first, int64_t span, int value, int start) {
     return value == -1 ? first == start : value >= first && value < first + span;
 }
 
+template <class Test> int FindCell(const Xe_GridCellList* band, Test test) {
+    for (int i = 0; band && i < band->Count(); ++i)
+        if (test((*band)[i])) return i;
+    return -1;
+}
+
 } // namespace
 
+// A part's band and its area record: GetCellList refuses a part with no record.
 int Xe_Grid::GetCellStartCellArea(int subRow, int part) const {
     const Xe_GridCellList* band = GetCellList(part);
-    if (!band) return -1;
-    const Xe_GridCellPos& area = m_AreaPos[part];
-    for (int i = 0; i < band->Count(); ++i) {
-        const Xe_GridCell& c = (*band)[i];
-        if (c.m_Col == area.m_StartCol && Holds(c.m_Row, c.m_RowSpan, subRow, area.m_StartSubRow))
-            return i;
-    }
-    return -1;
+    return FindCell(band, [&](const Xe_GridCell& c) {
+        const Xe_GridCellPos& area = m_AreaPos[part];
+        return c.m_Col == area.m_StartCol &&
+               Holds(c.m_Row, c.m_RowSpan, subRow, area.m_StartSubRow);
+    });
 }
 
 int Xe_Grid::GetCellEndCellArea(int subRow, int withoutSpan, int part) const {
     const Xe_GridCellList* band = GetCellList(part);
-    if (!band) return -1;
-    const Xe_GridCellPos& area = m_AreaPos[part];
-    for (int i = 0; i < band->Count(); ++i) {
-        const Xe_GridCell& c = (*band)[i];
+    return FindCell(band, [&](const Xe_GridCell& c) {
+        const Xe_GridCellPos& area = m_AreaPos[part];
         const int64_t end = withoutSpan ? c.m_Col : (int64_t)c.m_Col + c.m_ColSpan;
-        if (end == area.m_EndCol && Holds(c.m_Row, c.m_RowSpan, subRow, area.m_StartSubRow))
-            return i;
-    }
-    return -1;
+        return end == area.m_EndCol && Holds(c.m_Row, c.m_RowSpan, subRow, area.m_StartSubRow);
+    });
 }
 
 int Xe_Grid::GetCellStartSubRowArea(int column, int part) const {
     const Xe_GridCellList* band = GetCellList(part);
-    if (!band) return -1;
-    const Xe_GridCellPos& area = m_AreaPos[part];
-    for (int i = 0; i < band->Count(); ++i) {
-        const Xe_GridCell& c = (*band)[i];
-        if (c.m_Row == area.m_StartSubRow && Holds(c.m_Col, c.m_ColSpan, column, area.m_StartCol))
-            return i;
-    }
-    return -1;
+    return FindCell(band, [&](const Xe_GridCell& c) {
+        const Xe_GridCellPos& area = m_AreaPos[part];
+        return c.m_Row == area.m_StartSubRow &&
+               Holds(c.m_Col, c.m_ColSpan, column, area.m_StartCol);
+    });
 }
 
 int Xe_Grid::GetCellEndSubRowArea(int column, int withoutSpan, int part) const {
     const Xe_GridCellList* band = GetCellList(part);
-    if (!band) return -1;
-    const Xe_GridCellPos& area = m_AreaPos[part];
-    for (int i = 0; i < band->Count(); ++i) {
-        const Xe_GridCell& c = (*band)[i];
+    return FindCell(band, [&](const Xe_GridCell& c) {
+        const Xe_GridCellPos& area = m_AreaPos[part];
         const int64_t end = withoutSpan ? c.m_Row : (int64_t)c.m_Row + c.m_RowSpan;
-        if (end == area.m_EndSubRow && Holds(c.m_Col, c.m_ColSpan, column, area.m_StartCol))
-            return i;
-    }
-    return -1;
+        return end == area.m_EndSubRow && Holds(c.m_Col, c.m_ColSpan, column, area.m_StartCol);
+    });
 }

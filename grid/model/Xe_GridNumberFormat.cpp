@@ -1,11 +1,11 @@
 // Number and currency formats of a locale, and the character filter.
-#include "Xe_GridNumberFormat.h"
+#include "grid/model/Xe_GridNumberFormat.h"
 
 #include <cstring>
 #include <vector>
 
-#include "Xe_AString.h"
-#include "Xe_RegExp.h"
+#include "XeBaseLib/Xe_AString.h"
+#include "XePlatformLib/Xe_RegExp.h"
 
 namespace {
 
@@ -56,6 +56,26 @@ UINT LocaleGrouping(LCID lcid, LCTYPE type) {
     return XeGridGroupingOfText(buffer);
 }
 
+// The locale values both formats hold: decimals, separators, the sign order and the
+// grouping, read in that order; the leading zero is the same query for both.
+struct FormatKinds {
+    LCTYPE digits, decimal, thousand, negative, grouping;
+};
+
+template <class Format>
+void FillFormat(Format& format, LCID lcid, const FormatKinds& kinds, WCHAR (&decimal)[10],
+                WCHAR (&thousand)[10]) {
+    std::memset(&format, 0, sizeof format);
+    format.NumDigits = LocaleNumber(lcid, kinds.digits);
+    format.LeadingZero = LocaleNumber(lcid, LOCALE_ILZERO);
+    LocaleText(lcid, kinds.decimal, decimal);
+    format.lpDecimalSep = decimal;
+    LocaleText(lcid, kinds.thousand, thousand);
+    format.lpThousandSep = thousand;
+    format.NegativeOrder = LocaleNumber(lcid, kinds.negative);
+    format.Grouping = LocaleGrouping(lcid, kinds.grouping);
+}
+
 int Length(const WCHAR* text) {
     int n = 0;
     while (text[n]) ++n;
@@ -84,15 +104,10 @@ Xe_GridNumberFormat::Xe_GridNumberFormat(LCID lcid) {
 
 int Xe_GridNumberFormat::SetDefaultFormat(LCID lcid) {
     m_Lcid = lcid;
-    std::memset(&m_NumberFmt, 0, sizeof m_NumberFmt);
-    m_NumberFmt.NumDigits = LocaleNumber(lcid, LOCALE_IDIGITS);
-    m_NumberFmt.LeadingZero = LocaleNumber(lcid, LOCALE_ILZERO);
-    LocaleText(lcid, LOCALE_SDECIMAL, m_DecimalBuf);
-    m_NumberFmt.lpDecimalSep = m_DecimalBuf;
-    LocaleText(lcid, LOCALE_STHOUSAND, m_ThousandBuf);
-    m_NumberFmt.lpThousandSep = m_ThousandBuf;
-    m_NumberFmt.NegativeOrder = LocaleNumber(lcid, LOCALE_INEGNUMBER);
-    m_NumberFmt.Grouping = LocaleGrouping(lcid, LOCALE_SGROUPING);
+    FillFormat(
+        m_NumberFmt, lcid,
+        {LOCALE_IDIGITS, LOCALE_SDECIMAL, LOCALE_STHOUSAND, LOCALE_INEGNUMBER, LOCALE_SGROUPING},
+        m_DecimalBuf, m_ThousandBuf);
     return 1;
 }
 
@@ -204,18 +219,13 @@ Xe_GridCurrencyFormat::Xe_GridCurrencyFormat(LCID lcid) {
 
 int Xe_GridCurrencyFormat::SetDefaultFormat(LCID lcid) {
     m_Lcid = lcid;
-    std::memset(&m_CurrencyFmt, 0, sizeof m_CurrencyFmt);
-    m_CurrencyFmt.NumDigits = LocaleNumber(lcid, LOCALE_ICURRDIGITS);
-    m_CurrencyFmt.LeadingZero = LocaleNumber(lcid, LOCALE_ILZERO);
-    LocaleText(lcid, LOCALE_SMONDECIMALSEP, m_DecimalBuf);
-    m_CurrencyFmt.lpDecimalSep = m_DecimalBuf;
-    LocaleText(lcid, LOCALE_SMONTHOUSANDSEP, m_ThousandBuf);
-    m_CurrencyFmt.lpThousandSep = m_ThousandBuf;
+    FillFormat(m_CurrencyFmt, lcid,
+               {LOCALE_ICURRDIGITS, LOCALE_SMONDECIMALSEP, LOCALE_SMONTHOUSANDSEP, LOCALE_INEGCURR,
+                LOCALE_SMONGROUPING},
+               m_DecimalBuf, m_ThousandBuf);
     LocaleText(lcid, LOCALE_SCURRENCY, m_SymbolBuf);
     m_CurrencyFmt.lpCurrencySymbol = m_SymbolBuf;
-    m_CurrencyFmt.NegativeOrder = LocaleNumber(lcid, LOCALE_INEGCURR);
     m_CurrencyFmt.PositiveOrder = LocaleNumber(lcid, LOCALE_ICURRENCY);
-    m_CurrencyFmt.Grouping = LocaleGrouping(lcid, LOCALE_SMONGROUPING);
     return 1;
 }
 

@@ -1,10 +1,10 @@
 // The size matrix, its operations and its index of running sums.
-#include "Xe_GridSizeList.h"
+#include "grid/model/Xe_GridSizeList.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "Xe_GridModel.h"
+#include "grid/model/Xe_GridModel.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "Xe_DomainElement.h"
-#include "Xe_PlatformGlobal.h"
-#include "Xe_XmlDOM.h"
+#include "XeClassLib/Xe_DomainElement.h"
+#include "XePlatformLib/Xe_PlatformGlobal.h"
+#include "XeClassLib/Xe_XmlDOM.h"
 #include "grid_fixture.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "Xe_GridNumberFormat.h"
+#include "grid/model/Xe_GridNumberFormat.h"
 #include "grid_fixture.h"
 
 namespace {

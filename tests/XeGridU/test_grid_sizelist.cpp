@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "Xe_GridModel.h"
-#include "Xe_GridSizeList.h"
+#include "grid/model/Xe_GridModel.h"
+#include "grid/model/Xe_GridSizeList.h"
 
 namespace {
 
