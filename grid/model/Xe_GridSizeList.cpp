@@ -31,74 +31,96 @@ BoundRule Rule(int size, int64_t d, int tolerance, int reach, int hiddenToleranc
 
 } // namespace
 
-// Two binary indexed trees over the flat sizes, 1-based: the sums, and the count of
-// items wider than one pixel. Built only over sizes of 0 or more.
+namespace {
+
+// Running sums of one value per flat place, in two levels: within each block of 256
+// places the sums from the block's start, and a binary indexed tree over the blocks'
+// totals. A prefix is one tree walk over the few blocks (small enough to stay in the
+// cache) and one read; a change rewrites the rest of its block and walks the tree.
+// Built only over values of 0 or more, so the sums grow with the place.
+template <class Local, class Total> struct RunningSums {
+    static constexpr int kBlock = 256;
+    std::vector<Local> local;
+    std::vector<Total> tree; // 1-based over the blocks
+    int n = 0, blocks = 0, top = 0;
+
+    template <class Value> void Build(const int* sizes, int count, Value value) {
+        n = count;
+        blocks = (n + kBlock - 1) / kBlock;
+        local.assign((size_t)n, 0);
+        tree.assign((size_t)blocks + 1, 0);
+        for (int i = 0; i < n; ++i)
+            local[(size_t)i] = (Local)((i % kBlock ? local[(size_t)i - 1] : 0) + value(sizes[i]));
+        for (int b = 0; b < blocks; ++b) {
+            tree[(size_t)b + 1] += (Total)local[(size_t)std::min(n, (b + 1) * kBlock) - 1];
+            const int up = (b + 1) + ((b + 1) & -(b + 1));
+            if (up <= blocks) tree[(size_t)up] += tree[(size_t)b + 1];
+        }
+        top = 1;
+        while (top * 2 <= blocks) top *= 2;
+        if (blocks == 0) top = 0;
+    }
+    void Update(int i, Total delta) {
+        for (int j = i, end = std::min(n, (i / kBlock + 1) * kBlock); j < end; ++j)
+            local[(size_t)j] = (Local)(local[(size_t)j] + delta);
+        for (int k = i / kBlock + 1; k <= blocks; k += k & -k) tree[(size_t)k] += delta;
+    }
+    // The sum of the first k values.
+    Total Prefix(int k) const {
+        if (k <= 0) return 0;
+        Total sum = (Total)local[(size_t)k - 1];
+        for (int b = (k - 1) / kBlock; b > 0; b -= b & -b) sum += tree[(size_t)b];
+        return sum;
+    }
+    // The sum of the values from place k1 up to, not including, k2 (k1 <= k2); within
+    // one block without the tree.
+    Total Range(int k1, int k2) const {
+        if (k1 > 0 && (k1 - 1) / kBlock == (k2 - 1) / kBlock)
+            return (Total)local[(size_t)k2 - 1] - (Total)local[(size_t)k1 - 1];
+        return Prefix(k2) - Prefix(k1);
+    }
+    // The largest m in [0, n] whose first m values sum to target or less; -1 for a
+    // negative target. A descent of the tree, then a search inside one block.
+    int LargestAtMost(Total target) const {
+        if (target < 0) return -1;
+        int whole = 0;
+        for (int step = top; step > 0; step >>= 1)
+            if (whole + step <= blocks && tree[(size_t)(whole + step)] <= target) {
+                whole += step;
+                target -= tree[(size_t)whole];
+            }
+        if (whole == blocks) return n;
+        const auto first = local.begin() + (ptrdiff_t)whole * kBlock;
+        const auto last = local.begin() + std::min(n, (whole + 1) * kBlock);
+        return (int)(std::upper_bound(first, last, target) - local.begin());
+    }
+};
+
+} // namespace
+
+// The sums of the flat sizes and the count of places wider than one pixel.
 struct Xe_GridSizeList::Index {
     bool fresh = false;
     int negatives = 0;
-    int n = 0;
-    int top = 0; // the highest power of two not above n
-    std::vector<int64_t> sums;
-    std::vector<int> visible;
+    RunningSums<int64_t, int64_t> sums;
+    RunningSums<uint16_t, int> visible;
 
     void Build(const int* sizes, int count) {
-        n = count;
         negatives = 0;
-        sums.assign((size_t)n + 1, 0);
-        visible.assign((size_t)n + 1, 0);
-        for (int i = 0; i < n; ++i) {
-            negatives += sizes[i] < 0;
-            sums[(size_t)i + 1] += sizes[i];
-            visible[(size_t)i + 1] += sizes[i] > 1;
-            const int up = (i + 1) + ((i + 1) & -(i + 1));
-            if (up <= n) {
-                sums[(size_t)up] += sums[(size_t)i + 1];
-                visible[(size_t)up] += visible[(size_t)i + 1];
-            }
-        }
-        top = 1;
-        while (top * 2 <= n) top *= 2;
-        if (n == 0) top = 0;
+        for (int i = 0; i < count; ++i) negatives += sizes[i] < 0;
+        sums.Build(sizes, count, [](int size) { return (int64_t)size; });
+        visible.Build(sizes, count, [](int size) { return size > 1 ? 1 : 0; });
         fresh = true;
     }
     void Update(int i, int64_t delta, int visibleDelta) {
-        for (int k = i + 1; k <= n; k += k & -k) {
-            sums[(size_t)k] += delta;
-            visible[(size_t)k] += visibleDelta;
-        }
+        sums.Update(i, delta);
+        if (visibleDelta) visible.Update(i, visibleDelta);
     }
-    // The sum of the first k sizes.
-    int64_t Prefix(int k) const {
-        int64_t sum = 0;
-        for (; k > 0; k -= k & -k) sum += sums[(size_t)k];
-        return sum;
-    }
-    int VisiblePrefix(int k) const {
-        int count = 0;
-        for (; k > 0; k -= k & -k) count += visible[(size_t)k];
-        return count;
-    }
-    // The largest m in [0, n] whose first m sizes sum to target or less; -1 when
-    // even none do (a negative target). A descent of the tree.
-    int LargestAtMost(int64_t target) const {
-        if (target < 0) return -1;
-        int at = 0;
-        for (int step = top; step > 0; step >>= 1)
-            if (at + step <= n && sums[(size_t)(at + step)] <= target) {
-                at += step;
-                target -= sums[(size_t)at];
-            }
-        return at;
-    }
-    int LargestVisibleAtMost(int target) const {
-        int at = 0;
-        for (int step = top; step > 0; step >>= 1)
-            if (at + step <= n && visible[(size_t)(at + step)] <= target) {
-                at += step;
-                target -= visible[(size_t)at];
-            }
-        return at;
-    }
+    int64_t Prefix(int k) const { return sums.Prefix(k); }
+    int64_t Range(int k1, int k2) const { return sums.Range(k1, k2); }
+    int VisiblePrefix(int k) const { return visible.Prefix(k); }
+    int LargestAtMost(int64_t target) const { return sums.LargestAtMost(target); }
+    int LargestVisibleAtMost(int target) const { return visible.LargestAtMost(target); }
     // The nearest place after (before) i wider than one pixel: n (-1) when none.
     int NextVisible(int i) const { return LargestVisibleAtMost(VisiblePrefix(i + 1)); }
     int PreviousVisible(int i) const {
@@ -466,7 +488,7 @@ int Xe_GridSizeList::CalcSize(int startGroup, int endGroup, int startItem, int e
                       endItem, span))
         return 0;
     if (const Index* index = Fresh())
-        return Wrap(index->Prefix((int)span.last + 1) - index->Prefix((int)span.first));
+        return Wrap(index->Range((int)span.first, (int)span.last + 1));
     return Wrap(WalkSize(m_pData, span.first, span.last + 1));
 }
 

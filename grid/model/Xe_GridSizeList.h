@@ -7,8 +7,9 @@
 //
 // Every paint, click and scroll asks where a position falls or what lies before an
 // item, over lists of millions of rows; so beside the sizes the list keeps an index
-// of their running sums (a binary indexed tree), with a second one counting the
-// items wider than one pixel. A size set in place updates both in logarithmic time;
+// of their running sums (a binary indexed tree over blocks of places, and the sums
+// inside each block), with a second one counting the items wider than one pixel. A
+// size set in place updates both in logarithmic time and the rest of its block;
 // operations that move items leave the index to be rebuilt by the next question. A
 // copy shares its index until either list changes. While some size is negative the
 // running sums do not grow with the position, and the list answers by walking.

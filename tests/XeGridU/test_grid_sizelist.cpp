@@ -304,7 +304,8 @@ TEST(GridSizeList, EverySearchAnswersAsTheWalkOverRandomListsAndChanges) {
     std::mt19937 random(116);
     auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
     for (int round = 0; round < 60; ++round) {
-        const int items = pick(1, 3), groups = pick(0, 40);
+        // Some lists span several blocks of the index.
+        const int items = pick(1, 3), groups = round % 5 == 4 ? pick(200, 900) : pick(0, 40);
         std::vector<int> sizes;
         const bool negatives = round % 4 == 3;
         while ((int)sizes.size() < groups * items) {
