@@ -480,6 +480,14 @@ bool BackwardRange(int count, int n, int groups, int startGroup, int endGroup, i
     return true;
 }
 
+// The flat place found with its group and item; -1 when none (both left at -1).
+int Locate(int64_t at, int n, int& group, int& item) {
+    if (at < 0) return -1;
+    group = (int)(at / n);
+    item = (int)(at % n);
+    return (int)at;
+}
+
 } // namespace
 
 int Xe_GridSizeList::CalcSize(int startGroup, int endGroup, int startItem, int endItem) const {
@@ -508,10 +516,7 @@ int Xe_GridSizeList::CalcPoint(int pos, int& group, int& item, int startGroup, i
     } else {
         at = WalkPoint(m_pData, span.first, span.last + 1, pos);
     }
-    if (at < 0) return -1;
-    group = (int)(at / n);
-    item = (int)(at % n);
-    return (int)at;
+    return Locate(at, n, group, item);
 }
 
 int Xe_GridSizeList::CalcPointi(int pos, int& group, int& item, int startGroup, int endGroup,
@@ -532,9 +537,7 @@ int Xe_GridSizeList::CalcPointi(int pos, int& group, int& item, int startGroup, 
     } else {
         at = WalkPointi(m_pData, span.first, span.last, pos, sum);
     }
-    if (at < 0) return -1;
-    group = (int)(at / n);
-    item = (int)(at % n);
+    if (Locate(at, n, group, item) < 0) return -1;
     return Wrap(sum - pos);
 }
 
@@ -580,10 +583,7 @@ int Xe_GridSizeList::CalcBound(int pos, int tolerance, int reach, int hiddenTole
             i = size == 0 ? index->NextNonZero((int)i) : i + 1;
         }
     }
-    if (at < 0) return -1;
-    group = (int)(at / n);
-    item = (int)(at % n);
-    return (int)at;
+    return Locate(at, n, group, item);
 }
 
 int Xe_GridSizeList::CalcBoundi(int pos, int tolerance, int reach, int hiddenTolerance, int& group,
@@ -628,10 +628,7 @@ int Xe_GridSizeList::CalcBoundi(int pos, int tolerance, int reach, int hiddenTol
             i = size == 0 ? index->PreviousNonZero((int)i) : i - 1;
         }
     }
-    if (at < 0) return -1;
-    group = (int)(at / n);
-    item = (int)(at % n);
-    return (int)at;
+    return Locate(at, n, group, item);
 }
 
 // ---- the integer list's writers
