@@ -1,5 +1,6 @@
 #include "ctlcommon.h"
 
+#include <xeport/userdraw.h>
 #include <xeport/userinput.h>
 
 namespace xeport::controls {
@@ -68,6 +69,13 @@ PaintDC::~PaintDC() {
     }
     RestoreDC(m_dc, -1);
     if (m_release) ReleaseDC(m_hwnd, m_dc);
+}
+
+void FillColour(HDC dc, const RECT& r, COLORREF c) {
+    if (c == CLR_NONE) return;
+    HBRUSH b = CreateSolidBrush(c);
+    FillRect(dc, &r, b);
+    DeleteObject(b);
 }
 
 int LineHeight(HDC dc) {

@@ -173,16 +173,9 @@ void PictureSize(HWND h, const ListView* lv, int* w, int* hgt) {
 }
 
 // A device context with the control's font, for measuring.
-class Measuring {
+class Measuring : public MeasureDC {
 public:
-    Measuring(HWND h, const ListView* lv) : m_h(h), m_dc(GetDC(h)), m_font(m_dc, lv->font) {}
-    ~Measuring() { ReleaseDC(m_h, m_dc); }
-    HDC dc() const { return m_dc; }
-
-private:
-    HWND m_h;
-    HDC m_dc;
-    FontIn m_font;
+    Measuring(HWND h, const ListView* lv) : MeasureDC(h, lv->font) {}
 };
 
 std::u16string TextOf(HWND h, ListView* lv, int i, int sub);
@@ -754,13 +747,6 @@ void DrawCellText(HDC dc, const std::u16string& t, RECT r, int fmt, bool large) 
     IntersectClipRect(dc, r.left, r.top, r.right, r.bottom);
     DrawTextW(dc, t.c_str(), (int)t.size(), &r, f);
     RestoreDC(dc, -1);
-}
-
-void FillColour(HDC dc, const RECT& r, COLORREF c) {
-    if (c == CLR_NONE) return;
-    HBRUSH b = CreateSolidBrush(c);
-    FillRect(dc, &r, b);
-    DeleteObject(b);
 }
 
 struct Colours {
