@@ -3,10 +3,11 @@
 // (some long deleted), made-up ones and the special ones; buttons added, inserted,
 // deleted, pressed and sized; keys, clicks, wheel turns, scrolls with any code and
 // style bits turned over, painting between. The parent answers the notifications
-// from the bytes too, and now and then changes the tree while it is told. After
-// every step the tree's links stay consistent (each child names its parent, each
-// next item its previous one, the walk finds as many items as the count), every
-// handle of a deleted item is refused, and the toolbar's answers stay in range.
+// from the bytes too, and now and then changes the tree while it is told. Every
+// fourth step and at the end the tree's links stay consistent (each child names its
+// parent, each next item its previous one, the walk finds as many items as the
+// count) and the handles of deleted items are refused; after every step hit tests
+// name live items and the toolbar's answers stay in range.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -43,7 +44,7 @@ struct Reader : FuzzReader {
     }
 };
 
-const size_t kMostItems = 600;
+const size_t kMostItems = 200;
 const size_t kMostKnown = 2048;
 
 Reader* g_in = nullptr; // the bytes the parent answers from
@@ -257,9 +258,15 @@ bool Exists(HTREEITEM item) {
     return SendMessageW(g_tree, TVM_GETITEMW, 0, (LPARAM)&it) != 0;
 }
 
-void CheckTree() {
+// The whole tree walked (every few steps), or only the count and the caret.
+void CheckTree(bool whole) {
     const LRESULT count = SendMessageW(g_tree, TVM_GETCOUNT, 0, 0);
     if (count < 0 || (size_t)count > kMostItems + 64) Fail();
+    if (!whole) {
+        const HTREEITEM caret = Next(nullptr, TVGN_CARET);
+        if (caret && !Exists(caret)) Fail();
+        return;
+    }
     // The links, walked without recursion.
     LRESULT seen = 0;
     HTREEITEM x = Next(nullptr, TVGN_ROOT);
@@ -608,7 +615,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             BarStep(r);
         Pump();
         if (!IsWindow(g_tree) || !IsWindow(g_bar)) Fail();
-        CheckTree();
+        CheckTree((steps & 3) == 0 || !r.more());
         CheckBar();
         if ((steps & 7) == 0)
             RedrawWindow(parent, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);

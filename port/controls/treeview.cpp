@@ -123,6 +123,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <xeport/commctrl.h>
@@ -196,6 +197,14 @@ struct Tree {
     HTREEITEM downItem = nullptr;
     POINT downAt{0, 0};
     int wheel = 0;
+    // Label widths measured in the control's font, by slot, kept while the text is
+    // the same (a width depends on the text and the font alone).
+    struct Measured {
+        std::u16string text;
+        int width = 0;
+        bool bold = false;
+    };
+    std::unordered_map<uint32_t, Measured> widths;
 };
 
 DWORD Style(HWND h) {
@@ -340,10 +349,6 @@ bool RootColumn(HWND h) {
     return (s & TVS_LINESATROOT) && (s & (TVS_HASLINES | TVS_HASBUTTONS));
 }
 
-long long Columns(HWND h, const Tree* tv, uint32_t s) {
-    return (long long)tv->nodes[s].level + (RootColumn(h) ? 1 : 0);
-}
-
 COLORREF Background(HWND h, const Tree* tv) {
     if (tv->bk != CLR_NONE) return tv->bk;
     return GetSysColor(IsWindowEnabled(h) ? COLOR_WINDOW : COLOR_3DFACE);
@@ -382,16 +387,20 @@ UINT Callbacks(const Node& n) {
 }
 
 // A text up to its NUL, at most max units.
-std::u16string ReadText(const WCHAR* p, int max) {
-    if (!p || p == LPSTR_TEXTCALLBACKW) return std::u16string();
+void ReadTextInto(const WCHAR* p, int max, std::u16string& out) {
+    if (!p || p == LPSTR_TEXTCALLBACKW) {
+        out.clear();
+        return;
+    }
     size_t n = 0;
     while ((int)n < max && p[n]) ++n;
-    return std::u16string(p, n);
+    out.assign(p, n);
 }
 
-// The parts `want` names, asking the parent once for those it keeps.
-Face Look(HWND h, Tree* tv, uint32_t s, UINT want) {
-    Face f;
+// The parts `want` names into f, asking the parent once for those it keeps; false
+// once the control or the item went meanwhile.
+bool LookInto(HWND h, Tree* tv, uint32_t s, UINT want, Face& f) {
+    f.ok = true;
     {
         const Node& n = tv->nodes[s];
         f.text = n.text;
@@ -401,7 +410,7 @@ Face Look(HWND h, Tree* tv, uint32_t s, UINT want) {
         f.state = n.state;
     }
     const UINT ask = Callbacks(tv->nodes[s]) & want;
-    if (!ask) return f;
+    if (!ask) return true;
     const HTREEITEM handle = HandleOf(tv, s);
     WCHAR buf[kTextMax] = {};
     NMTVDISPINFOW di{};
@@ -417,7 +426,7 @@ Face Look(HWND h, Tree* tv, uint32_t s, UINT want) {
     NotifyParent(h, &di.hdr, TVN_GETDISPINFOW);
     if (!Alive(h, tv) || SlotOf(tv, handle) != s) {
         f.ok = false;
-        return f;
+        return false;
     }
     if (ask & TVIF_TEXT) {
         const bool ours = di.item.pszText == buf;
@@ -425,7 +434,7 @@ Face Look(HWND h, Tree* tv, uint32_t s, UINT want) {
                         : (di.item.cchTextMax > 0 && di.item.cchTextMax != kTextMax)
                             ? di.item.cchTextMax
                             : kForeignTextMax;
-        f.text = ReadText(di.item.pszText, std::min(max, kForeignTextMax));
+        ReadTextInto(di.item.pszText, std::min(max, kForeignTextMax), f.text);
     }
     if (ask & TVIF_IMAGE) f.image = di.item.iImage;
     if (ask & TVIF_SELECTEDIMAGE) f.selImage = di.item.iSelectedImage;
@@ -439,6 +448,12 @@ Face Look(HWND h, Tree* tv, uint32_t s, UINT want) {
         if (ask & TVIF_SELECTEDIMAGE) n.selImage = f.selImage;
         if (ask & TVIF_CHILDREN) n.children = f.children;
     }
+    return true;
+}
+
+Face Look(HWND h, Tree* tv, uint32_t s, UINT want) {
+    Face f;
+    LookInto(h, tv, s, want, f);
     return f;
 }
 
@@ -452,6 +467,27 @@ int StateIndex(UINT state) {
     return (int)((state & TVIS_STATEIMAGEMASK) >> 12);
 }
 
+// What the rows' spans depend on, read once per paint or hit test.
+struct Geometry {
+    DWORD style = 0;
+    int indent = 0;
+    bool rootColumn = false;
+    HIMAGELIST states = nullptr, normal = nullptr;
+    SIZE stateSize{0, 0}, normalSize{0, 0};
+};
+
+Geometry GeometryOf(HWND h, const Tree* tv) {
+    Geometry g;
+    g.style = Style(h);
+    g.indent = tv->indent;
+    g.rootColumn = RootColumn(h);
+    g.states = StateList(tv);
+    g.stateSize = PictureSize(g.states);
+    g.normal = tv->normal;
+    g.normalSize = PictureSize(g.normal);
+    return g;
+}
+
 // The x spans of a row before the label's width is known.
 struct Spans {
     long long own = 0;   // the own column's left (k - 1)·I; k·I == x0
@@ -463,19 +499,18 @@ struct Spans {
     bool picture = false;
 };
 
-Spans SpansOf(HWND h, const Tree* tv, uint32_t s, const Face& f) {
+Spans SpansOf(const Geometry& g, const Tree* tv, uint32_t s, const Face& f) {
     Spans sp;
-    const long long k = Columns(h, tv, s);
+    const long long k = (long long)tv->nodes[s].level + (g.rootColumn ? 1 : 0);
     sp.column = k >= 1;
-    sp.x0 = k * tv->indent;
-    sp.own = sp.x0 - tv->indent;
+    sp.x0 = k * g.indent;
+    sp.own = sp.x0 - g.indent;
     long long x = sp.x0;
-    HIMAGELIST states = StateList(tv);
-    sp.state = states && StateIndex(f.state) > 0;
-    if (sp.state) x += PictureSize(states).cx;
+    sp.state = g.states && StateIndex(f.state) > 0;
+    if (sp.state) x += g.stateSize.cx;
     sp.pic = x;
-    sp.picture = tv->normal && f.image != I_IMAGENONE;
-    if (sp.picture) x += PictureSize(tv->normal).cx;
+    sp.picture = g.normal && f.image != I_IMAGENONE;
+    if (sp.picture) x += g.normalSize.cx;
     sp.label = x;
     return sp;
 }
@@ -499,11 +534,34 @@ HFONT BoldFont(HDC dc, Tree* tv) {
     return tv->bold;
 }
 
-// The label's width as it is drawn.
-int LabelWidth(HWND h, Tree* tv, const Face& f) {
+const size_t kMostMeasured = 4096;
+
+const Tree::Measured* Remembered(const Tree* tv, uint32_t s, const Face& f) {
+    auto it = tv->widths.find(s);
+    const bool bold = (f.state & TVIS_BOLD) != 0;
+    return it != tv->widths.end() && it->second.bold == bold && it->second.text == f.text
+               ? &it->second
+               : nullptr;
+}
+
+// The width of the text in the control's font (or its bold face), measured in dc.
+int TextWidthOf(Tree* tv, uint32_t s, const Face& f, HDC dc) {
+    if (const Tree::Measured* m = Remembered(tv, s, f)) return m->width;
+    const int w = TextWidth(dc, f.text);
+    if (tv->widths.size() >= kMostMeasured) tv->widths.clear();
+    Tree::Measured& m = tv->widths[s];
+    m.text = f.text;
+    m.width = w;
+    m.bold = (f.state & TVIS_BOLD) != 0;
+    return w;
+}
+
+// The label's width as it is drawn in the control's font.
+int LabelWidth(HWND h, Tree* tv, uint32_t s, const Face& f) {
+    if (const Tree::Measured* m = Remembered(tv, s, f)) return m->width + 4;
     MeasureDC m(h, tv->font);
     FontIn bold(m.dc(), (f.state & TVIS_BOLD) ? BoldFont(m.dc(), tv) : nullptr);
-    return TextWidth(m.dc(), f.text) + 4;
+    return TextWidthOf(tv, s, f, m.dc()) + 4;
 }
 
 // ---- scrolling
@@ -890,7 +948,7 @@ uint32_t NewSlot(Tree* tv) {
 
 void TakeText(Node& n, LPCWSTR text) {
     n.textCallback = text == LPSTR_TEXTCALLBACKW;
-    n.text = ReadText(text, kForeignTextMax);
+    ReadTextInto(text, kForeignTextMax, n.text);
 }
 
 int CompareText(const Node& a, const std::u16string& b) {
@@ -1077,7 +1135,7 @@ Hit HitTest(HWND h, Tree* tv, POINT pt) {
     const long long x = (long long)pt.x + tv->scrollX;
     const Face f = Look(h, tv, s, TVIF_TEXT | TVIF_IMAGE | TVIF_CHILDREN);
     if (!f.ok || SlotOf(tv, handle) != s) return hit;
-    const Spans sp = SpansOf(h, tv, s, f);
+    const Spans sp = SpansOf(GeometryOf(h, tv), tv, s, f);
     hit.item = s;
     if (x < sp.x0) {
         const bool button =
@@ -1087,7 +1145,7 @@ Hit HitTest(HWND h, Tree* tv, POINT pt) {
         hit.flags = TVHT_ONITEMSTATEICON;
     } else if (x < sp.label) {
         hit.flags = TVHT_ONITEMICON;
-    } else if (x < sp.label + LabelWidth(h, tv, f)) {
+    } else if (x < sp.label + LabelWidth(h, tv, s, f)) {
         hit.flags = TVHT_ONITEMLABEL;
     } else {
         hit.flags = TVHT_ONITEMRIGHT;
@@ -1108,28 +1166,41 @@ bool ItemRect(HWND h, Tree* tv, uint32_t s, bool label, RECT* out) {
     }
     const Face f = Look(h, tv, s, TVIF_TEXT | TVIF_IMAGE);
     if (!f.ok || SlotOf(tv, handle) != s) return false;
-    const Spans sp = SpansOf(h, tv, s, f);
+    const Spans sp = SpansOf(GeometryOf(h, tv), tv, s, f);
     const long long left = sp.label - tv->scrollX;
-    *out = RECT{Clamp(left), Clamp(y), Clamp(left + LabelWidth(h, tv, f)), Clamp(y + H)};
+    *out = RECT{Clamp(left), Clamp(y), Clamp(left + LabelWidth(h, tv, s, f)), Clamp(y + H)};
     return true;
 }
 
 // ---- painting
 
-void Dots(HDC dc, long long x0, long long y0, long long x1, long long y1, COLORREF c,
-          const RECT& clip) {
-    // A vertical (x0 == x1) or horizontal run, end excluded, its even pixels drawn.
+// A dotted run, vertical (x0 == x1) or horizontal, its end excluded: the pixels of
+// even x + y in the line colour, the others in the background colour, from the
+// pattern brush selected (both are over the background only).
+void Dots(HDC dc, long long x0, long long y0, long long x1, long long y1, const RECT& clip) {
     if (x0 == x1) {
         if (x0 < clip.left || x0 >= clip.right) return;
-        for (long long y = std::max<long long>(y0, clip.top);
-             y < std::min<long long>(y1, clip.bottom); ++y)
-            if (((x0 + y) & 1) == 0) SetPixelV(dc, (int)x0, (int)y, c);
+        const long long top = std::max<long long>(y0, clip.top),
+                        bottom = std::min<long long>(y1, clip.bottom);
+        if (bottom > top) PatBlt(dc, (int)x0, (int)top, 1, (int)(bottom - top), PATCOPY);
     } else {
         if (y0 < clip.top || y0 >= clip.bottom) return;
-        for (long long x = std::max<long long>(x0, clip.left);
-             x < std::min<long long>(x1, clip.right); ++x)
-            if (((x + y0) & 1) == 0) SetPixelV(dc, (int)x, (int)y0, c);
+        const long long left = std::max<long long>(x0, clip.left),
+                        right = std::min<long long>(x1, clip.right);
+        if (right > left) PatBlt(dc, (int)left, (int)y0, (int)(right - left), 1, PATCOPY);
     }
+}
+
+// The brush of the dotted lines: a 2 x 2 pattern aligned to the client area.
+HBRUSH DotBrush(COLORREF line, COLORREF back) {
+    auto px = [](COLORREF c) {
+        return ((uint32_t)GetRValue(c) << 16) | ((uint32_t)GetGValue(c) << 8) | GetBValue(c);
+    };
+    const uint32_t bits[4] = {px(line), px(back), px(back), px(line)};
+    HBITMAP pattern = CreateBitmap(2, 2, 1, 32, bits);
+    HBRUSH brush = pattern ? CreatePatternBrush(pattern) : nullptr;
+    if (pattern) DeleteObject(pattern);
+    return brush;
 }
 
 void DrawButton(HDC dc, int cx, int cy, bool expanded, COLORREF back) {
@@ -1147,10 +1218,13 @@ struct PaintState {
     HDC dc;
     RECT client;
     int H;
-    COLORREF back, fore, lines;
+    Geometry g;
+    COLORREF back, fore, lines, hiText, hiBack, face;
+    HBRUSH backBrush = nullptr, dotBrush = nullptr;
     HFONT base;
     LRESULT first;  // the answer before the paint
     bool ok = true; // false once the tree changed under the walk
+    Face f;         // the row's, its text kept between rows
 };
 
 // Draws one row; `cont` holds for each level above the item whether the ancestor
@@ -1159,20 +1233,19 @@ void DrawRow(HWND h, Tree* tv, PaintState& ps, uint32_t s, int y,
              const std::vector<uint8_t>& cont) {
     const uint64_t changes = tv->changes;
     const HTREEITEM handle = HandleOf(tv, s);
-    const Face f = Look(h, tv, s, TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_CHILDREN);
-    if (!f.ok || tv->changes != changes || SlotOf(tv, handle) != s) {
+    Face& f = ps.f;
+    if (!LookInto(h, tv, s, TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_CHILDREN, f) ||
+        tv->changes != changes || SlotOf(tv, handle) != s) {
         ps.ok = false;
         return;
     }
     HDC dc = ps.dc;
-    const DWORD style = Style(h);
+    const DWORD style = ps.g.style;
     const bool selected = (f.state & TVIS_SELECTED) != 0;
     const bool lit = (f.state & TVIS_DROPHILITED) || (selected && tv->focused);
     const bool grey = !lit && selected && (style & TVS_SHOWSELALWAYS);
-    COLORREF text = lit ? GetSysColor(COLOR_HIGHLIGHTTEXT) : ps.fore;
-    COLORREF textBk = lit    ? GetSysColor(COLOR_HIGHLIGHT)
-                      : grey ? GetSysColor(COLOR_3DFACE)
-                             : ps.back;
+    COLORREF text = lit ? ps.hiText : ps.fore;
+    COLORREF textBk = lit ? ps.hiBack : grey ? ps.face : ps.back;
     SelectObject(dc, (f.state & TVIS_BOLD) ? BoldFont(dc, tv) : ps.base);
     const RECT row{0, y, ps.client.right, y + ps.H};
     LRESULT answer = CDRF_DODEFAULT;
@@ -1199,49 +1272,50 @@ void DrawRow(HWND h, Tree* tv, PaintState& ps, uint32_t s, int y,
             SelectObject(dc, (f.state & TVIS_BOLD) ? BoldFont(dc, tv) : ps.base);
     }
     if (!(answer & CDRF_SKIPDEFAULT)) {
-        FillColour(dc, row, ps.back);
-        const Spans sp = SpansOf(h, tv, s, f);
+        FillRect(dc, &row, ps.backBrush);
+        const Spans sp = SpansOf(ps.g, tv, s, f);
         const long long dx = -tv->scrollX;
-        const int I = tv->indent;
+        const int I = ps.g.indent;
         const long long cy = y + ps.H / 2;
         const RECT clip = row;
-        const long long k = Columns(h, tv, s);
+        const long long shift = ps.g.rootColumn ? 1 : 0;
+        const long long k = (long long)tv->nodes[s].level + shift;
         const Node& n = tv->nodes[s];
-        if (style & TVS_HASLINES) {
+        if ((style & TVS_HASLINES) && ps.dotBrush) {
             // Ancestors' columns in view, then the item's own.
-            const long long shift = RootColumn(h) ? 1 : 0;
+            SelectObject(dc, ps.dotBrush);
             const long long firstCol = std::max<long long>(0, tv->scrollX / std::max(I, 1) - 1);
             const long long lastCol = (tv->scrollX + ps.client.right) / std::max(I, 1) + 1;
             for (long long col = firstCol; col < k - 1 && col <= lastCol; ++col) {
                 const long long level = col - shift + 1; // the ancestor whose own column this is
                 if (level < 0 || level >= (long long)cont.size() || !cont[(size_t)level]) continue;
                 const long long x = col * I + I / 2 + dx;
-                Dots(dc, x, y, x, y + ps.H, ps.lines, clip);
+                Dots(dc, x, y, x, y + ps.H, clip);
             }
             if (sp.column) {
                 const long long x = sp.own + I / 2 + dx;
                 const bool above = n.prev || n.parent;
-                Dots(dc, x, above ? y : cy, x, cy, ps.lines, clip);
-                if (n.next) Dots(dc, x, cy, x, y + ps.H, ps.lines, clip);
-                Dots(dc, x, cy, sp.x0 + dx, cy, ps.lines, clip);
+                Dots(dc, x, above ? y : cy, x, cy, clip);
+                if (n.next) Dots(dc, x, cy, x, y + ps.H, clip);
+                Dots(dc, x, cy, sp.x0 + dx, cy, clip);
             }
         }
         if ((style & TVS_HASBUTTONS) && sp.column && HasChildren(tv, s, f))
             DrawButton(dc, Clamp(sp.own + I / 2 + dx), (int)cy, (n.state & TVIS_EXPANDED) != 0,
                        ps.back);
-        if (sp.state) {
-            const SIZE ss = PictureSize(StateList(tv));
-            ImageList_Draw(StateList(tv), StateIndex(f.state), dc, Clamp(sp.x0 + dx),
-                           y + (ps.H - ss.cy) / 2, ILD_TRANSPARENT);
-        }
+        if (sp.state)
+            ImageList_Draw(ps.g.states, StateIndex(f.state), dc, Clamp(sp.x0 + dx),
+                           y + (ps.H - ps.g.stateSize.cy) / 2, ILD_TRANSPARENT);
         if (sp.picture) {
             const int image = selected ? f.selImage : f.image;
-            const SIZE is = PictureSize(tv->normal);
             if (image >= 0)
-                ImageList_Draw(tv->normal, image, dc, Clamp(sp.pic + dx), y + (ps.H - is.cy) / 2,
+                ImageList_Draw(ps.g.normal, image, dc, Clamp(sp.pic + dx),
+                               y + (ps.H - ps.g.normalSize.cy) / 2,
                                ILD_TRANSPARENT | (f.state & TVIS_OVERLAYMASK));
         }
-        const int width = TextWidth(dc, f.text) + 4;
+        // A font the parent selected is measured each time; the control's are kept.
+        const int width =
+            ((answer & CDRF_NEWFONT) ? TextWidth(dc, f.text) : TextWidthOf(tv, s, f, dc)) + 4;
         const RECT label{Clamp(sp.label + dx), y, Clamp(sp.label + dx + width), y + ps.H};
         if (textBk != ps.back) FillColour(dc, label, textBk);
         if (!f.text.empty()) {
@@ -1272,7 +1346,23 @@ void Paint(HWND h, HDC dc, Tree* tv, const RECT& area) {
     ps.back = Background(h, tv);
     ps.fore = Foreground(h, tv);
     ps.lines = LineColour(tv);
+    ps.hiText = GetSysColor(COLOR_HIGHLIGHTTEXT);
+    ps.hiBack = GetSysColor(COLOR_HIGHLIGHT);
+    ps.face = GetSysColor(COLOR_3DFACE);
+    ps.g = GeometryOf(h, tv);
     ps.base = (HFONT)GetCurrentObject(dc, OBJ_FONT);
+    // Made once for the paint, given back however it ends.
+    struct Brushes {
+        PaintState& p;
+        HGDIOBJ before;
+        ~Brushes() {
+            SelectObject(p.dc, before);
+            if (p.backBrush) DeleteObject(p.backBrush);
+            if (p.dotBrush) DeleteObject(p.dotBrush);
+        }
+    } brushes{ps, GetCurrentObject(dc, OBJ_BRUSH)};
+    ps.backBrush = CreateSolidBrush(ps.back);
+    if (ps.g.style & TVS_HASLINES) ps.dotBrush = DotBrush(ps.lines, ps.back);
     NMTVCUSTOMDRAW cd{};
     cd.nmcd.hdc = dc;
     cd.nmcd.rc = ps.client;
@@ -1314,10 +1404,11 @@ void Paint(HWND h, HDC dc, Tree* tv, const RECT& area) {
             }
             if (s) s = tv->nodes[s].next;
         }
-        if (y < area.bottom)
-            FillColour(dc,
-                       RECT{0, (int)std::max<long long>(y, area.top), ps.client.right, area.bottom},
-                       ps.back);
+        if (y < area.bottom) {
+            const RECT below{0, (int)std::max<long long>(y, area.top), ps.client.right,
+                             area.bottom};
+            FillRect(dc, &below, ps.backBrush);
+        }
     }
     if (ps.first & CDRF_NOTIFYPOSTPAINT) {
         cd.nmcd.dwDrawStage = CDDS_POSTPAINT;
@@ -1695,6 +1786,7 @@ void SetDrop(HWND h, Tree* tv, uint32_t s) {
 
 void NewFont(HWND h, Tree* tv, HFONT font) {
     tv->font = font;
+    tv->widths.clear();
     if (tv->bold) DeleteObject(tv->bold);
     tv->bold = nullptr;
     tv->line = 0;

@@ -671,14 +671,19 @@ TEST_F(TreeTest, CustomDrawingAsksBeforeThePaintAndEachRowAndTakesItsColours) {
     answerStateMask = TVIS_SELECTED | TVIS_DROPHILITED;
     answerState[2] = TVIS_SELECTED | TVIS_DROPHILITED;
     prepaintAnswer = CDRF_NOTIFYITEMDRAW;
+    // a's label in a font of its own, 12 wide a character.
+    LOGFONTW lf{};
+    lf.lfHeight = 16;
+    lf.lfWidth = 12;
+    HFONT wide = CreateFontIndirectW(&lf);
     std::vector<COLORREF> offered;
     itemDraw = [&](NMTVCUSTOMDRAW* cd) {
         offered.push_back(cd->clrTextBk);
-        if (cd->nmcd.lItemlParam == 1) {
-            cd->clrText = RGB(255, 0, 0);
-            cd->clrTextBk = RGB(255, 255, 0);
-        }
-        return (LRESULT)CDRF_DODEFAULT;
+        if (cd->nmcd.lItemlParam != 1) return (LRESULT)CDRF_DODEFAULT;
+        cd->clrText = RGB(255, 0, 0);
+        cd->clrTextBk = RGB(255, 255, 0);
+        SelectObject(cd->nmcd.hdc, wide);
+        return (LRESULT)CDRF_NEWFONT;
     };
     stages.clear();
     InvalidateRect(tree, nullptr, TRUE);
@@ -690,20 +695,25 @@ TEST_F(TreeTest, CustomDrawingAsksBeforeThePaintAndEachRowAndTakesItsColours) {
     // b is offered the highlight colours: the answer made it drop-highlighted.
     EXPECT_EQ((std::vector<COLORREF>{GetSysColor(COLOR_WINDOW), GetSysColor(COLOR_HIGHLIGHT)}),
               offered);
-    // Each label is "rowN", 32 wide plus 4.
+    // A label is its text's width in the font it is drawn with plus 4: "row1" 48 in
+    // the parent's font, "row2" 32 in the control's.
     const auto want = ctltest::Drawn(w, h, [&](HDC dc) {
         Fill(dc, RECT{0, 0, w, h}, GetSysColor(COLOR_WINDOW));
         SetBkMode(dc, TRANSPARENT);
-        Fill(dc, RECT{0, 0, 36, kRow}, RGB(255, 255, 0));
+        Fill(dc, RECT{0, 0, 52, kRow}, RGB(255, 255, 0));
         SetTextColor(dc, RGB(255, 0, 0));
-        RECT t0{2, 0, 34, kRow};
+        HGDIOBJ old = SelectObject(dc, wide);
+        RECT t0{2, 0, 50, kRow};
         DrawTextW(dc, u"row1", -1, &t0, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_LEFT);
+        SelectObject(dc, old);
         Fill(dc, RECT{0, kRow, 36, 2 * kRow}, GetSysColor(COLOR_HIGHLIGHT));
         SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
         RECT t1{2, kRow, 34, 2 * kRow};
         DrawTextW(dc, u"row2", -1, &t1, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_LEFT);
     });
     EXPECT_EQ("", ctltest::Difference(px, want, w));
+    itemDraw = nullptr;
+    DeleteObject(wide);
 }
 
 TEST_F(TreeTest, RowHeightFollowsTheFontAndPicturesUntilSetAndMinusOneRestoresIt) {
