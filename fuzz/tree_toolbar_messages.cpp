@@ -23,26 +23,11 @@
 #include <xeport/userpaint.h>
 
 #include "fuzz_input.h"
+#include "fuzz_window.h"
 
 namespace {
 
-struct Reader : FuzzReader {
-    uint32_t dword() { return word() | ((uint32_t)word() << 16); }
-    int32_t number() {
-        switch (byte() % 8) {
-        case 0:
-            return -1;
-        case 1:
-            return -2;
-        case 2:
-            return 0x7FFF;
-        case 3:
-            return (int32_t)dword();
-        default:
-            return small();
-        }
-    }
-};
+using Reader = FuzzReader;
 
 const size_t kMostItems = 200;
 const size_t kMostKnown = 2048;
@@ -225,25 +210,12 @@ LRESULT CALLBACK ParentProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 HWND Parent() {
-    static HWND h = [] {
-        xeport::SetFixedTestFont(true);
-        xeport::ClockPin(100000, 1797426309250);
-        WNDCLASSW wc{};
-        wc.lpfnWndProc = ParentProc;
-        wc.lpszClassName = u"XeFuzzTreeToolbarParent";
-        RegisterClassW(&wc);
-        return CreateWindowExW(0, u"XeFuzzTreeToolbarParent", u"", WS_POPUP | WS_VISIBLE, 0, 0, 400,
-                               300, nullptr, nullptr, nullptr, nullptr);
-    }();
+    static HWND h = FuzzTopWindow(u"XeFuzzTreeToolbarParent", ParentProc, 400, 300);
     return h;
 }
 
 void Pump() {
-    MSG m;
-    for (int i = 0; i < 4096 && PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE); ++i) {
-        TranslateMessage(&m);
-        DispatchMessageW(&m);
-    }
+    FuzzPump();
 }
 
 HTREEITEM Next(HTREEITEM item, UINT code) {
@@ -587,7 +559,7 @@ void BarStep(Reader& r) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    Reader r{{data, size}};
+    Reader r{data, size};
     const HWND parent = Parent();
     DWORD treeStyle = WS_CHILD | WS_VISIBLE;
     for (int i = r.byte() % 5; i > 0; --i)

@@ -115,6 +115,14 @@ private:
 // Fills the rectangle with a colour (CLR_NONE: nothing).
 void FillColour(HDC dc, const RECT& r, COLORREF c);
 
+// Copies a text into a buffer of max units, cut to fit with its NUL (nothing without
+// a buffer or room).
+void CopyText(const std::u16string& text, LPWSTR out, int max);
+
+// The flags of a point outside the client area: those given for above, below, left
+// and right of it, or-ed; 0 inside.
+UINT OutsideFlags(HWND hwnd, POINT pt, UINT above, UINT below, UINT left, UINT right);
+
 // WM_PAINT and WM_PRINTCLIENT: paint(dc, area) into the paint DC or the given one.
 template <class F> LRESULT PaintMessage(HWND hwnd, UINT msg, WPARAM wParam, F paint) {
     if (msg == WM_PRINTCLIENT && !wParam) return 0;

@@ -1031,11 +1031,7 @@ bool GetItem(HWND h, Tree* tv, TVITEMW& out) {
         Look(h, tv, s, out.mask & (TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_CHILDREN));
     if (!f.ok) return false;
     const Node& n = tv->nodes[s];
-    if ((out.mask & TVIF_TEXT) && out.pszText && out.cchTextMax > 0) {
-        const size_t len = std::min(f.text.size(), (size_t)out.cchTextMax - 1);
-        std::copy(f.text.begin(), f.text.begin() + (std::ptrdiff_t)len, out.pszText);
-        out.pszText[len] = 0;
-    }
+    if (out.mask & TVIF_TEXT) CopyText(f.text, out.pszText, out.cchTextMax);
     if (out.mask & TVIF_IMAGE) out.iImage = f.image;
     if (out.mask & TVIF_SELECTEDIMAGE) out.iSelectedImage = f.selImage;
     if (out.mask & TVIF_PARAM) out.lParam = n.param;
@@ -1118,13 +1114,7 @@ uint32_t ItemAtY(HWND h, Tree* tv, int y) {
 
 Hit HitTest(HWND h, Tree* tv, POINT pt) {
     Hit hit;
-    RECT c;
-    GetClientRect(h, &c);
-    UINT outside = 0;
-    if (pt.y < 0) outside |= TVHT_ABOVE;
-    if (pt.y >= c.bottom) outside |= TVHT_BELOW;
-    if (pt.x < 0) outside |= TVHT_TOLEFT;
-    if (pt.x >= c.right) outside |= TVHT_TORIGHT;
+    const UINT outside = OutsideFlags(h, pt, TVHT_ABOVE, TVHT_BELOW, TVHT_TOLEFT, TVHT_TORIGHT);
     if (outside) {
         hit.flags = outside;
         return hit;

@@ -77,22 +77,7 @@ struct ToolbarTest : ControlTest {
         return bar;
     }
     HIMAGELIST Pictures(std::initializer_list<COLORREF> colours) {
-        images = ImageList_Create(16, 16, ILC_COLORDDB | ILC_MASK, 4, 4);
-        for (COLORREF c : colours) {
-            HDC screen = GetDC(nullptr);
-            HBITMAP b = CreateCompatibleBitmap(screen, 16, 16);
-            HDC mem = CreateCompatibleDC(screen);
-            ReleaseDC(nullptr, screen);
-            HGDIOBJ old = SelectObject(mem, b);
-            RECT r{0, 0, 16, 16};
-            HBRUSH brush = CreateSolidBrush(c);
-            FillRect(mem, &r, brush);
-            DeleteObject(brush);
-            SelectObject(mem, old);
-            DeleteDC(mem);
-            ImageList_AddMasked(images, b, RGB(255, 0, 255));
-            DeleteObject(b);
-        }
+        images = ctltest::SolidPictures(16, 16, ILC_COLORDDB | ILC_MASK, colours);
         return images;
     }
     void Add(std::initializer_list<TBBUTTON> buttons) {

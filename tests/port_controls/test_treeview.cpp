@@ -181,22 +181,7 @@ struct TreeTest : ControlTest {
         return out;
     }
     HIMAGELIST Pictures(int w, int h, std::initializer_list<COLORREF> colours) {
-        images = ImageList_Create(w, h, ILC_COLORDDB | ILC_MASK, 4, 4);
-        for (COLORREF c : colours) {
-            HDC screen = GetDC(nullptr);
-            HBITMAP b = CreateCompatibleBitmap(screen, w, h);
-            HDC mem = CreateCompatibleDC(screen);
-            ReleaseDC(nullptr, screen);
-            HGDIOBJ old = SelectObject(mem, b);
-            RECT r{0, 0, w, h};
-            HBRUSH brush = CreateSolidBrush(c);
-            FillRect(mem, &r, brush);
-            DeleteObject(brush);
-            SelectObject(mem, old);
-            DeleteDC(mem);
-            ImageList_AddMasked(images, b, RGB(255, 0, 255));
-            DeleteObject(b);
-        }
+        images = ctltest::SolidPictures(w, h, ILC_COLORDDB | ILC_MASK, colours);
         return images;
     }
     void Paint() {
