@@ -210,7 +210,7 @@ LRESULT CALLBACK ParentProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 HWND Parent() {
-    static HWND h = FuzzTopWindow(u"XeFuzzTreeToolbarParent", ParentProc, 400, 300);
+    static HWND h = FuzzTopWindow(u"XeFuzzTreeToolbarParent", ParentProc, 240, 150);
     return h;
 }
 
@@ -399,7 +399,7 @@ void TreeStep(Reader& r) {
         break;
     }
     case 16: { // a left click, a double click or a drag as input
-        POINT pt{r.small() + 100, r.small() + 70};
+        POINT pt{r.small() + 60, r.small() + 40};
         ClientToScreen(g_tree, &pt);
         xeport::InputMouseMove(pt.x, pt.y);
         const int clicks = 1 + r.byte() % 2;
@@ -419,7 +419,7 @@ void TreeStep(Reader& r) {
                                        WM_RBUTTONDOWN,   WM_RBUTTONUP, WM_MOUSEMOVE,
                                        WM_CAPTURECHANGED};
         SendMessageW(g_tree, presses[r.byte() % 7], r.byte() & 0x1F,
-                     MAKELPARAM(r.small() + 100, r.small() + 70));
+                     MAKELPARAM(r.small() + 60, r.small() + 40));
         break;
     }
     case 18:
@@ -453,7 +453,8 @@ void BarStep(Reader& r) {
     switch (r.byte() % 18) {
     case 0:
     case 1: {
-        const size_t count = r.byte() % 4;
+        // More buttons than a bar shows find nothing new.
+        const size_t count = SendMessageW(g_bar, TB_BUTTONCOUNT, 0, 0) < 48 ? r.byte() % 4 : 0;
         std::vector<BYTE> room(std::max<size_t>(count, 1) * g_structSize, 0);
         for (size_t k = 0; k < count; ++k) {
             TBBUTTON b{};
@@ -572,10 +573,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     g_known.clear();
     g_gone.clear();
     g_structSize = sizeof(TBBUTTON);
-    g_tree = CreateWindowExW(0, WC_TREEVIEWW, u"", treeStyle, 0, 0, 200 + r.byte() % 64,
-                             140 + r.byte() % 64, parent, (HMENU)1, nullptr, nullptr);
+    // Small windows: every step paints what it changed.
+    g_tree = CreateWindowExW(0, WC_TREEVIEWW, u"", treeStyle, 0, 0, 100 + r.byte() % 64,
+                             60 + r.byte() % 48, parent, (HMENU)1, nullptr, nullptr);
     g_bar = CreateWindowExW((r.byte() & 1) ? WS_EX_TRANSPARENT : 0, TOOLBARCLASSNAMEW, u"",
-                            barStyle, 0, 220, 380, 40, parent, (HMENU)2, nullptr, nullptr);
+                            barStyle, 0, 115, 240, 30, parent, (HMENU)2, nullptr, nullptr);
     if (!g_tree || !g_bar) Fail();
     SendMessageW(g_bar, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
     g_in = &r;

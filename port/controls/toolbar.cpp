@@ -93,6 +93,7 @@ struct Button {
     DWORD_PTR data = 0;
     INT_PTR string = -1; // an index of the strings, -1 when the text is its own
     std::u16string own;  // the text given as a pointer
+    int content = -1;    // its content's width, -1 until measured
 };
 
 struct Toolbar {
@@ -184,9 +185,10 @@ void Layout(HWND h, Toolbar* tb) {
     int W = (int)tb->bitmap.cx + kPad;
     std::vector<int> natural(tb->buttons.size(), 0);
     for (size_t i = 0; i < tb->buttons.size(); ++i) {
-        const Button& b = tb->buttons[i];
+        Button& b = tb->buttons[i];
         if (IsSeparator(b)) continue;
-        natural[i] = std::min(ContentWidth(h, m.dc(), tb, b) + kPad, kMostSide);
+        if (b.content < 0) b.content = ContentWidth(h, m.dc(), tb, b);
+        natural[i] = std::min(b.content + kPad, kMostSide);
         if (!(b.style & BTNS_AUTOSIZE)) W = std::max(W, natural[i]);
     }
     if (tb->size.cx > 0) W = (int)tb->size.cx;
@@ -210,8 +212,12 @@ void Layout(HWND h, Toolbar* tb) {
     tb->laidOut = true;
 }
 
-void Relayout(HWND h, Toolbar* tb) {
+// remeasure: what the buttons' contents depend on changed (font, strings, style,
+// bitmap size).
+void Relayout(HWND h, Toolbar* tb, bool remeasure = false) {
     tb->laidOut = false;
+    if (remeasure)
+        for (Button& b : tb->buttons) b.content = -1;
     InvalidateRect(h, nullptr, TRUE);
 }
 
@@ -395,7 +401,7 @@ Places PlacesOf(HWND h, HDC dc, Toolbar* tb, const Button& b, const RECT& r) {
     Places p;
     const bool list = (Style(h) & TBSTYLE_LIST) != 0;
     const int W = r.right - r.left, H = r.bottom - r.top;
-    const int content = ContentWidth(h, dc, tb, b);
+    const int content = b.content >= 0 ? b.content : ContentWidth(h, dc, tb, b);
     const int left = r.left + std::max(0, (W - content) / 2);
     const bool picture = HasPicture(tb, b);
     if (list) {
@@ -632,7 +638,7 @@ LRESULT CALLBACK ToolbarProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
         AutoSize(h, tb);
         return 0;
     case WM_STYLECHANGED:
-        Relayout(h, tb);
+        Relayout(h, tb, true);
         return 0;
     case WM_ERASEBKGND: {
         if ((GetWindowLongW(h, GWL_EXSTYLE) & WS_EX_TRANSPARENT) ||
@@ -649,7 +655,7 @@ LRESULT CALLBACK ToolbarProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
                             [&](HDC dc, const RECT& area) { Paint(h, dc, tb, area); });
     case WM_SETFONT:
         tb->font = (HFONT)wParam;
-        Relayout(h, tb);
+        Relayout(h, tb, true);
         return 0;
     case WM_GETFONT:
         return (LRESULT)tb->font;
@@ -703,8 +709,12 @@ LRESULT CALLBACK ToolbarProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case TB_COMMANDTOINDEX:
         return IndexOfId(tb, (int)wParam);
-    case TB_ADDSTRINGW:
-        return AddStrings(tb, (HINSTANCE)wParam, lParam);
+    case TB_ADDSTRINGW: {
+        const LRESULT first = AddStrings(tb, (HINSTANCE)wParam, lParam);
+        // A button may name a string only now there.
+        if (first >= 0) Relayout(h, tb, true);
+        return first;
+    }
     case TB_GETBUTTONTEXTW: {
         const int i = IndexOfId(tb, (int)wParam);
         if (i < 0) return -1;
@@ -763,7 +773,7 @@ LRESULT CALLBACK ToolbarProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
         const short cx = (short)LOWORD(lParam), cy = (short)HIWORD(lParam);
         if (cx < 0 || cy < 0) return FALSE;
         tb->bitmap = SIZE{cx, cy};
-        Relayout(h, tb);
+        Relayout(h, tb, true);
         return TRUE;
     }
     case TB_SETBUTTONSIZE: {
@@ -784,7 +794,7 @@ LRESULT CALLBACK ToolbarProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
             if (ImageList_GetIconSize(tb->images, &cx, &cy))
                 tb->bitmap = SIZE{std::min(cx, kMostSide), std::min(cy, kMostSide)};
         }
-        Relayout(h, tb);
+        Relayout(h, tb, true);
         return (LRESULT)old;
     }
     case TB_GETIMAGELIST:
