@@ -17,10 +17,10 @@
 #include <xeport/imm.h>
 #include <xeport/userinput.h>
 
-#include "Xe_CodePage.h"
+#include "XeBaseLib/Xe_CodePage.h"
 #include "fuzz_input.h"
 #include "fuzz_window.h"
-#include "Xe_EditBase.h"
+#include "XePlatformLib/Xe_EditBase.h"
 
 namespace {
 

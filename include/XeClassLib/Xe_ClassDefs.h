@@ -1,6 +1,6 @@
 // Common definitions of the class library: its export macro.
 #pragma once
 
-#include "Xe_BaseDefs.h"
+#include "XeBaseLib/Xe_BaseDefs.h"
 
 #define XE_CLASS_API XE_VISIBLE

@@ -10,8 +10,8 @@
 // not 8-bit code pages and are refused, as on Windows.
 #pragma once
 
-#include "export.h"
-#include "wintypes.h"
+#include "xeport/export.h"
+#include "xeport/wintypes.h"
 
 typedef DWORD LCID;
 typedef BOOL* LPBOOL;

@@ -11,14 +11,14 @@
 #include <cstring>
 #include <string>
 
-#include "btnctl.h"
-#include "commctrl.h"
-#include "editctl.h"
-#include "icon.h"
-#include "listctl.h"
-#include "mfc.h"
-#include "module.h"
-#include "staticctl.h"
+#include "xeport/btnctl.h"
+#include "xeport/commctrl.h"
+#include "xeport/editctl.h"
+#include "xeport/icon.h"
+#include "xeport/listctl.h"
+#include "xeport/mfc.h"
+#include "xeport/module.h"
+#include "xeport/staticctl.h"
 
 // What the control classes share: questions to the control from const members.
 class CXeControl : public CWnd {
