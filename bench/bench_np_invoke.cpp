@@ -5,7 +5,7 @@
 // it in the browser's memory, as the editions' text methods do.
 #include <benchmark/benchmark.h>
 
-#include "XeNpDouble.h"
+#include "tests/plugin_npshell/double/XeNpDouble.h"
 #include "npbrowser.h"
 
 namespace {

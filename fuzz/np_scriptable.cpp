@@ -12,7 +12,7 @@
 
 #include <xeport/foreign.h>
 
-#include "XeNpDouble.h"
+#include "tests/plugin_npshell/double/XeNpDouble.h"
 #include "fuzz_input.h"
 #include "npbrowser.h"
 

@@ -1,4 +1,4 @@
-#include "XeNpDouble.h"
+#include "tests/plugin_npshell/double/XeNpDouble.h"
 
 #include <thread>
 
