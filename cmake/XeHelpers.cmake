@@ -88,7 +88,8 @@ endfunction()
 # plugin_<name> for a plug-in's parts.
 function(_xe_library_label lib out)
     set(map XeBaseLib330U=baselib XeClassLib330U=classlib XeScriptLib330U=scriptlib
-        XeFrameLib330U=framelib XePlatformLib330U=platform XeMaskEngine=components_mask)
+        XeFrameLib330U=framelib XePlatformLib330U=platform XeMaskEngine=components_mask
+        XeInstallerEnv=installer_env)
     foreach(m ${map})
         if(m MATCHES "^${lib}=(.+)$")
             set(${out} ${CMAKE_MATCH_1} PARENT_SCOPE)
@@ -248,6 +249,14 @@ function(xe_add_include_check)
         if(NOT unlinked)
             set(unlinked "")
         endif()
+        foreach(l ${t} ${links})
+            if(TARGET ${l})
+                get_target_property(stands ${l} XE_STANDS_FOR)
+                if(stands)
+                    list(APPEND unlinked ${stands})
+                endif()
+            endif()
+        endforeach()
         get_target_property(srcdir ${t} SOURCE_DIR)
         string(APPEND text "list(APPEND XE_TARGETS ${t})\n"
             "set(XE_LINKS_${t} \"${links};${unlinked}\")\n"
@@ -313,4 +322,11 @@ function(xe_add_link_check)
         COMMAND ${CMAKE_COMMAND} -DMANIFEST=${manifest} -DREADELF=${XE_READELF}
             -P ${CMAKE_SOURCE_DIR}/cmake/XeLinkCheck.cmake)
     set_tests_properties(build.link_check PROPERTIES LABELS build TIMEOUT 120)
+endfunction()
+
+# xe_builds_sources_of(<target> <library>...)
+# A static build of the libraries' own sources (the installer's copy): for the include
+# check, the target and whatever links it stand for those libraries.
+function(xe_builds_sources_of target)
+    set_property(TARGET ${target} APPEND PROPERTY XE_STANDS_FOR ${ARGN})
 endfunction()
