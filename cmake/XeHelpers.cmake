@@ -330,3 +330,23 @@ endfunction()
 function(xe_builds_sources_of target)
     set_property(TARGET ${target} APPEND PROPERTY XE_STANDS_FOR ${ARGN})
 endfunction()
+
+# xe_set_file_version(<target> <major> <minor> <patch> <build>)
+# Writes the binary's file and product version as the ELF note ".note.xe.version"
+# that the layer's GetFileVersionInfoSizeA reads (xeport/version.h), without loading it.
+function(xe_set_file_version target major minor patch build)
+    math(EXPR ms "(${major} << 16) | ${minor}" OUTPUT_FORMAT HEXADECIMAL)
+    math(EXPR ls "(${patch} << 16) | ${build}" OUTPUT_FORMAT HEXADECIMAL)
+    set(out ${CMAKE_CURRENT_BINARY_DIR}/${target}_version_note.c)
+    file(GENERATE OUTPUT ${out} CONTENT
+"/* The file version of ${target}: ${major},${minor},${patch},${build}. */
+#include <stdint.h>
+__attribute__((section(\".note.xe.version\"), used, aligned(4)))
+static const struct {
+    uint32_t namesz, descsz, type;
+    char name[12];
+    uint32_t desc[4];
+} xe_version_note = {9, 16, 0x5845, \"Kestrova\", {${ms}u, ${ls}u, ${ms}u, ${ls}u}};
+")
+    target_sources(${target} PRIVATE ${out})
+endfunction()

@@ -5,29 +5,13 @@
 #include "xeport/codepage.h"
 #include "xeport/utf.h"
 
-std::u16string XeEnvWide(const char* text, int n) {
-    std::u16string out;
-    if (!text) return out;
-    if (n < 0) n = (int)std::strlen(text);
-    if (n == 0) return out;
-    const int cch = MultiByteToWideChar(CP_ACP, 0, text, n, nullptr, 0);
-    if (cch <= 0) return out;
-    out.resize((size_t)cch);
-    MultiByteToWideChar(CP_ACP, 0, text, n, out.data(), cch);
-    return out;
-}
+std::u16string XeEnvWide(const char* text, int n) { return xeport::AnsiToUtf16(text, n); }
 
 Xe_AString XeEnvAnsi(const char16_t* text, int n) {
-    Xe_AString out;
-    if (!text) return out;
-    if (n < 0) n = (int)std::char_traits<char16_t>::length(text);
-    if (n == 0) return out;
-    const int cb = WideCharToMultiByte(CP_ACP, 0, text, n, nullptr, 0, nullptr, nullptr);
-    if (cb <= 0) return out;
-    std::string bytes((size_t)cb, '\0');
-    WideCharToMultiByte(CP_ACP, 0, text, n, bytes.data(), cb, nullptr, nullptr);
-    out.Set(bytes.data(), cb);
-    return out;
+    if (!text) return Xe_AString();
+    const size_t length = n < 0 ? std::char_traits<char16_t>::length(text) : (size_t)n;
+    const std::string bytes = xeport::Utf16ToAnsi(text, length);
+    return Xe_AString(bytes.data(), (int)bytes.size());
 }
 
 Xe_AString XeEnvFromUtf8(const std::string& text) {

@@ -1,7 +1,12 @@
 #include "Xe_KvpSystem.h"
 
+#include <grp.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "Xe_EnvText.h"
 #include "Xe_KvpTables.h"
@@ -34,8 +39,12 @@ struct Version {
     DWORD major = 0, minor = 0, platform = 0;
 };
 
+std::atomic<DWORD> g_answerMajor{0}, g_answerMinor{0}, g_answerPlatform{0};
+
 // Read once; the same answer from any thread.
-const Version& TheVersion() {
+Version TheVersion() {
+    if (g_answerMajor || g_answerMinor || g_answerPlatform)
+        return Version{g_answerMajor.load(), g_answerMinor.load(), g_answerPlatform.load()};
     static const Version v = [] {
         Version r;
         OSVERSIONINFOW info{};
@@ -86,6 +95,12 @@ bool XeGetLocalLowFolder(char* buffer) {
     return false;
 }
 
+void XeSetWindowsVersionAnswer(DWORD major, DWORD minor, DWORD platform) {
+    g_answerMajor = major;
+    g_answerMinor = minor;
+    g_answerPlatform = platform;
+}
+
 bool XeIsVistaOrLater() { return TheVersion().major > 5; }
 
 bool XeIsWin9x() { return TheVersion().platform == VER_PLATFORM_WIN32_WINDOWS; }
@@ -93,8 +108,59 @@ bool XeIsWin9x() { return TheVersion().platform == VER_PLATFORM_WIN32_WINDOWS; }
 bool XeIsWinNT() { return TheVersion().platform == VER_PLATFORM_WIN32_NT; }
 
 bool XeIsNTBeforeXP() {
-    const Version& v = TheVersion();
+    const Version v = TheVersion();
     return v.platform == VER_PLATFORM_WIN32_NT && (v.major < 5 || (v.major == 5 && v.minor == 0));
 }
 
 bool XeIs64BitWindows() { return false; }
+
+bool XeIsElevatedProcess() { return XeIsVistaOrLater() && ::geteuid() == 0; }
+
+bool XeIsAdministratorsGroup() {
+    if (::getuid() == 0 || ::geteuid() == 0) return true;
+    std::vector<gid_t> groups(64);
+    int n = ::getgroups((int)groups.size(), groups.data());
+    if (n < 0) {
+        n = ::getgroups(0, nullptr);
+        if (n <= 0) return false;
+        groups.resize((size_t)n);
+        n = ::getgroups(n, groups.data());
+        if (n < 0) return false;
+    }
+    groups.resize((size_t)n);
+    groups.push_back(::getegid());
+    for (const char* name : {"sudo", "wheel"}) {
+        const group* g = ::getgrnam(name);
+        if (!g) continue;
+        for (gid_t id : groups)
+            if (id == g->gr_gid) return true;
+    }
+    return false;
+}
+
+bool XeIsPowerUsersGroup() { return false; }
+
+bool XeIsProtectedModeProcess() { return false; }
+
+void XeSplitPath(const char* path, Xe_AString& folder, Xe_AString& file) {
+    const Xe_AString text(path ? path : "");
+    folder.Empty();
+    file.Empty();
+    if (text.Find('.') < 0) {
+        folder = text;
+        return;
+    }
+    const int slash = XeEnvLastSlash(text);
+    if (slash < 0) {
+        file = text;
+        return;
+    }
+    folder = text.Left(slash);
+    file = text.Mid(slash + 1);
+}
+
+void XeJoinPath(Xe_AString& folder, const char* relative) {
+    XeEnvEndSlash(folder);
+    if (relative && XeEnvIsSlash(*relative)) ++relative;
+    folder += relative ? relative : "";
+}

@@ -5,6 +5,7 @@
 
 #include "Xe_File.h"
 #include "Xe_EnvText.h"
+#include "Xe_EnvBind.h"
 #include "xeport/module.h"
 #include "xeport/sysdir.h"
 
@@ -64,7 +65,7 @@ MsiState& S() {
 
 template <class F>
 F EntryOf(Entry e) {
-    return reinterpret_cast<F>(reinterpret_cast<void*>(S().entries[e]));
+    return XeEntryAs<F>(S().entries[e]);
 }
 
 HRESULT Coded(UINT error) { return error == 0 ? 0 : (HRESULT)(0x800F0000u | error); }
@@ -194,18 +195,18 @@ INSTALLUILEVEL Xe_Msi::SetInternalUI(INSTALLUILEVEL level, HWND* window) {
     return MsiSetInternalUI(level, window);
 }
 
+// Installed for the machine: "ALLUSERS" is exactly "1".
+static HRESULT PerMachine(HRESULT read, const Xe_AString& value, int& flag) {
+    flag = read == 0 && value.Compare("1") == 0 ? 1 : 0;
+    return read;
+}
+
 HRESULT Xe_Msi::IsPackagePerMachine(const char* path, int& flag) {
-    flag = 0;
     Xe_AString value;
-    const HRESULT hr = PackageProperty(path, "ALLUSERS", value);
-    if (hr == 0 && value.Compare("1") == 0) flag = 1;
-    return hr;
+    return PerMachine(PackageProperty(path, "ALLUSERS", value), value, flag);
 }
 
 HRESULT Xe_Msi::IsProductPerMachine(const char* product, int& flag) {
-    flag = 0;
     Xe_AString value;
-    const HRESULT hr = ProductProperty(product, "ALLUSERS", value);
-    if (hr == 0 && value.Compare("1") == 0) flag = 1;
-    return hr;
+    return PerMachine(ProductProperty(product, "ALLUSERS", value), value, flag);
 }

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "Xe_Registry.h"
+#include "Xe_EnvBind.h"
 #include "xeport/module.h"
 #include "xeport/sysdir.h"
 
@@ -72,7 +73,7 @@ RapiState& S() {
 
 template <class F>
 F EntryOf(Entry e) {
-    return reinterpret_cast<F>(reinterpret_cast<void*>(S().entries[e]));
+    return XeEntryAs<F>(S().entries[e]);
 }
 
 // The wrapper rule: load and connect, call the entry when it exists, leave.

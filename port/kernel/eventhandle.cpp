@@ -1,6 +1,5 @@
 // Event handles (CreateEventW, SetEvent, ResetEvent) over the layer's clock events,
 // so that waits on them are measured on the layer's clock as every other wait is.
-#include <map>
 #include <memory>
 #include <mutex>
 
@@ -18,33 +17,17 @@ struct EventObj {
     std::mutex take; // an auto-reset event lets one waiter through per setting
 };
 
-struct Table {
-    std::mutex mu;
-    std::map<uintptr_t, std::shared_ptr<EventObj>> events;
-    uintptr_t next = 0;
-};
-
-Table& T() {
-    static auto* t = new Table; // handles may be closed by late static destructors
+xeport::kernel::HandleTable<EventObj>& T() {
+    // Handles may be closed by late static destructors.
+    static auto* t = new xeport::kernel::HandleTable<EventObj>(0x6E000000u);
     return *t;
 }
 
-constexpr uintptr_t kHandleBase = 0x6E000000u;
-
-std::shared_ptr<EventObj> Find(HANDLE h) {
-    Table& t = T();
-    std::lock_guard<std::mutex> lock(t.mu);
-    auto it = t.events.find((uintptr_t)h);
-    return it == t.events.end() ? nullptr : it->second;
-}
+std::shared_ptr<EventObj> Find(HANDLE h) { return T().Find(h); }
 
 } // namespace
 
-bool xeport::kernel::CloseEventHandle(HANDLE handle) {
-    Table& t = T();
-    std::lock_guard<std::mutex> lock(t.mu);
-    return t.events.erase((uintptr_t)handle) > 0;
-}
+bool xeport::kernel::CloseEventHandle(HANDLE handle) { return T().Remove(handle); }
 
 bool xeport::kernel::WaitEventHandle(HANDLE handle, DWORD ms, DWORD* result) {
     std::shared_ptr<EventObj> e = Find(handle);
@@ -83,12 +66,9 @@ HANDLE CreateEventW(LPSECURITY_ATTRIBUTES, BOOL manualReset, BOOL initialState, 
     auto e = std::make_shared<EventObj>();
     e->manualReset = manualReset != FALSE;
     if (initialState) e->event.Set();
-    Table& t = T();
-    std::lock_guard<std::mutex> lock(t.mu);
-    const uintptr_t h = kHandleBase + (++t.next & 0xFFFFFF);
-    t.events[h] = std::move(e);
+    HANDLE h = T().Add(std::move(e));
     SetLastError(ERROR_SUCCESS);
-    return (HANDLE)h;
+    return h;
 }
 
 BOOL SetEvent(HANDLE handle) {

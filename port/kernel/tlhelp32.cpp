@@ -99,12 +99,11 @@ bool ParseHex(const char*& p, const char* end, uint64_t& v) {
 bool ToAnsi(const std::string& utf8, char* out, size_t room) {
     std::u16string wide;
     if (utf8.empty() || !xeport::Utf8ToUtf16(utf8, wide, true)) return false;
-    BOOL lossy = FALSE;
-    const int n = WideCharToMultiByte(CP_ACP, 0, wide.data(), (int)wide.size(), nullptr, 0,
-                                      nullptr, &lossy);
-    if (n <= 0 || lossy || (size_t)n >= room) return false;
-    WideCharToMultiByte(CP_ACP, 0, wide.data(), (int)wide.size(), out, n, nullptr, nullptr);
-    out[n] = 0;
+    bool lossy = false;
+    const std::string ansi = xeport::Utf16ToAnsi(wide.data(), wide.size(), &lossy);
+    if (ansi.empty() || lossy || ansi.size() >= room) return false;
+    ansi.copy(out, ansi.size());
+    out[ansi.size()] = 0;
     return true;
 }
 
@@ -114,33 +113,20 @@ std::string FileName(const std::string& path) {
 }
 
 struct Snapshot {
+    std::mutex mu;
     std::vector<PROCESSENTRY32> processes;
     std::vector<MODULEENTRY32> modules;
     size_t nextProcess = 0;
     size_t nextModule = 0;
 };
 
-struct Table {
-    std::mutex mu;
-    std::map<uintptr_t, std::shared_ptr<Snapshot>> snapshots;
-    uintptr_t next = 0;
-};
-
-Table& T() {
-    static auto* t = new Table; // handles may be closed by late static destructors
+xeport::kernel::HandleTable<Snapshot>& T() {
+    // Handles may be closed by late static destructors.
+    static auto* t = new xeport::kernel::HandleTable<Snapshot>(0x7E000000u);
     return *t;
 }
 
-constexpr uintptr_t kHandleBase = 0x7E000000u;
-
 std::atomic<xeport::ModuleSnapshotHook> g_hook{nullptr};
-
-std::shared_ptr<Snapshot> Find(HANDLE h) {
-    Table& t = T();
-    std::lock_guard<std::mutex> lock(t.mu);
-    auto it = t.snapshots.find((uintptr_t)h);
-    return it == t.snapshots.end() ? nullptr : it->second;
-}
 
 bool FillProcesses(Snapshot& s) {
     for (const xeport::ProcProcess& p : xeport::ProcReadProcesses("/proc")) {
@@ -193,13 +179,12 @@ BOOL Step(HANDLE h, Entry* entry, bool first, std::vector<Entry> Snapshot::*list
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    std::shared_ptr<Snapshot> s = Find(h);
+    std::shared_ptr<Snapshot> s = T().Find(h);
     if (!s) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
-    Table& t = T();
-    std::lock_guard<std::mutex> lock(t.mu);
+    std::lock_guard<std::mutex> lock(s->mu);
     size_t& at = (*s).*next;
     if (first) at = 0;
     const std::vector<Entry>& entries = (*s).*list;
@@ -321,11 +306,7 @@ bool xeport::ProcReadModules(const std::string& root, DWORD pid, const std::stri
 
 void xeport::SetModuleSnapshotHook(ModuleSnapshotHook hook) { g_hook.store(hook); }
 
-bool xeport::kernel::CloseSnapshotHandle(HANDLE handle) {
-    Table& t = T();
-    std::lock_guard<std::mutex> lock(t.mu);
-    return t.snapshots.erase((uintptr_t)handle) > 0;
-}
+bool xeport::kernel::CloseSnapshotHandle(HANDLE handle) { return T().Remove(handle); }
 
 HANDLE CreateToolhelp32Snapshot(DWORD flags, DWORD processId) {
     auto s = std::make_shared<Snapshot>();
@@ -336,11 +317,7 @@ HANDLE CreateToolhelp32Snapshot(DWORD flags, DWORD processId) {
             return INVALID_HANDLE_VALUE;
         }
     }
-    Table& t = T();
-    std::lock_guard<std::mutex> lock(t.mu);
-    const uintptr_t h = kHandleBase + (++t.next & 0xFFFFFF);
-    t.snapshots[h] = std::move(s);
-    return (HANDLE)h;
+    return T().Add(std::move(s));
 }
 
 BOOL Process32First(HANDLE snapshot, LPPROCESSENTRY32 entry) {

@@ -12,32 +12,9 @@ namespace {
 
 bool IsText(DWORD type) { return type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ; }
 
-// bytes of 8-bit text (n < 0: up to the terminator) as UTF-16 in the process code page.
-std::u16string Wide(const char* text, int n = -1) {
-    std::u16string out;
-    if (!text) return out;
-    if (n < 0) n = (int)std::strlen(text);
-    if (n == 0) return out;
-    const int cch = MultiByteToWideChar(CP_ACP, 0, text, n, nullptr, 0);
-    if (cch <= 0) return out;
-    out.resize((size_t)cch);
-    MultiByteToWideChar(CP_ACP, 0, text, n, out.data(), cch);
-    return out;
-}
-
-std::string Narrow(const char16_t* text, size_t n) {
-    std::string out;
-    if (n == 0) return out;
-    const int cb = WideCharToMultiByte(CP_ACP, 0, text, (int)n, nullptr, 0, nullptr, nullptr);
-    if (cb <= 0) return out;
-    out.resize((size_t)cb);
-    WideCharToMultiByte(CP_ACP, 0, text, (int)n, out.data(), cb, nullptr, nullptr);
-    return out;
-}
-
 // A null name stays null (the default value), so the W call sees what the caller meant.
 struct Name {
-    explicit Name(const char* text) : null(text == nullptr), wide(Wide(text)) {}
+    explicit Name(const char* text) : null(text == nullptr), wide(xeport::AnsiToUtf16(text)) {}
     LPCWSTR get() const { return null ? nullptr : wide.c_str(); }
     bool null;
     std::u16string wide;
@@ -61,7 +38,7 @@ LSTATUS ReadAnsi(HKEY key, LPCWSTR name, DWORD* type, std::vector<BYTE>* out) {
         }
         std::u16string units(raw.size() / 2, u'\0');
         if (!units.empty()) std::memcpy(units.data(), raw.data(), units.size() * 2);
-        const std::string text = Narrow(units.data(), units.size());
+        const std::string text = xeport::Utf16ToAnsi(units.data(), units.size());
         out->assign(text.begin(), text.end());
         return ERROR_SUCCESS;
     }
@@ -81,7 +58,7 @@ LSTATUS RegCreateKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD Reserved, LPSTR lpClas
                         LPSECURITY_ATTRIBUTES lpSecurityAttributes, PHKEY phkResult,
                         LPDWORD lpdwDisposition) {
     const Name sub(lpSubKey);
-    std::u16string cls = Wide(lpClass);
+    std::u16string cls = xeport::AnsiToUtf16(lpClass);
     return RegCreateKeyExW(hKey, sub.get(), Reserved, lpClass ? cls.data() : nullptr, dwOptions,
                            samDesired, lpSecurityAttributes, phkResult, lpdwDisposition);
 }
@@ -93,7 +70,7 @@ LSTATUS RegSetValueExA(HKEY hKey, LPCSTR lpValueName, DWORD Reserved, DWORD dwTy
     if (!IsText(dwType) || cbData == 0)
         return RegSetValueExW(hKey, name.get(), Reserved, dwType, lpData, cbData);
     // The bytes given are converted as they are, a terminator among them included.
-    const std::u16string wide = Wide(reinterpret_cast<const char*>(lpData), (int)cbData);
+    const std::u16string wide = xeport::AnsiToUtf16(reinterpret_cast<const char*>(lpData), (int)cbData);
     return RegSetValueExW(hKey, name.get(), Reserved, dwType,
                           reinterpret_cast<const BYTE*>(wide.data()),
                           (DWORD)(wide.size() * sizeof(char16_t)));

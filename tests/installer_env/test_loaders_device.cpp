@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Xe_Device.h"
 #include "Xe_KvpConfiguration.h"
 #include "Xe_Msi.h"
 #include "Xe_Rapi.h"
@@ -242,6 +243,96 @@ TEST_F(WindowsInstaller, InstalledProducts) {
     EXPECT_EQ(0, flag); // "2" is not "1"
     const int previous = msi.SetInternalUI(3, nullptr);
     EXPECT_EQ(3, msi.SetInternalUI(previous, nullptr));
+}
+
+} // namespace
+
+namespace {
+
+class DeviceCe : public RemoteApi {
+protected:
+    void SetUp() override {
+        RemoteApi::SetUp();
+        pcFolder = CaseFolder();
+        config = std::make_unique<Xe_KvpConfiguration>();
+        config->SetDeviceType("CE");
+        device = std::make_unique<Xe_DeviceCE>(config.get(), nullptr);
+    }
+    std::string Processes() { return ReadFile(root + "/.processes"); }
+    std::string pcFolder;
+    std::unique_ptr<Xe_KvpConfiguration> config;
+    std::unique_ptr<Xe_DeviceCE> device;
+};
+
+TEST_F(DeviceCe, InitMakesTheProductFoldersOnTheDevice) {
+    EXPECT_STREQ("CE", device->GetName());
+    EXPECT_EQ(1, device->GetDeviceIndex());
+    EXPECT_EQ(0, device->Init());
+    EXPECT_TRUE(std::filesystem::is_directory(root + "/Program Files/Pellmora/Kestrova3/Component"));
+    EXPECT_EQ(d.calls("CeRapiInitEx"), d.calls("CeRapiUninit")); // no connection left open
+}
+
+TEST_F(DeviceCe, FilesGoBothWays) {
+    WriteFile(pcFolder + "/a.txt", "alpha");
+    EXPECT_EQ(0, device->PutFile((pcFolder + "/a.txt").c_str(), "\\Windows\\a.txt"));
+    EXPECT_EQ("alpha", ReadFile(root + "/Windows/a.txt"));
+    EXPECT_TRUE(device->FileExists("\\Windows\\a.txt"));
+    EXPECT_EQ(0, device->GetFile("\\Windows\\a.txt", (pcFolder + "/back.txt").c_str()));
+    EXPECT_EQ("alpha", ReadFile(pcFolder + "/back.txt"));
+    Xe_Buffer data;
+    EXPECT_EQ(0, device->ReadFile("\\Windows\\a.txt", data));
+    EXPECT_EQ(5, data.GetLength());
+    EXPECT_EQ(0, device->WriteFile("\\Windows\\b.txt", data));
+    EXPECT_EQ("alpha", ReadFile(root + "/Windows/b.txt"));
+    Xe_AStrList list;
+    EXPECT_EQ(0, device->ListFiles("\\Windows", "*.txt", list));
+    EXPECT_EQ(2, list.Count());
+    EXPECT_EQ(0, device->DeleteFiles("\\Windows", "a.*"));
+    EXPECT_FALSE(device->FileExists("\\Windows\\a.txt"));
+    EXPECT_EQ(0, device->DeleteFile("\\Windows\\b.txt"));
+    EXPECT_EQ(0, device->DeleteFile("\\Windows\\b.txt"));
+    EXPECT_EQ(XeDeviceError(2), device->ReadFile("\\Windows\\none", data));
+}
+
+TEST_F(DeviceCe, ProgramsAreStartedOnTheDeviceAndNeverWaitedFor) {
+    DWORD code = 5;
+    EXPECT_EQ(0, device->Execute("\\Windows\\app.exe", "-x 1", "", 1, &code));
+    EXPECT_EQ(0u, code);
+    EXPECT_EQ(0, device->RegisterServer("\\Windows\\x.dll", 0, 0));
+    EXPECT_EQ(0, device->RegisterServer("\\Windows\\y.dll", 0, 1));
+    EXPECT_EQ("\\Windows\\app.exe|-x 1\n\\Windows\\regsvrce.exe|/u \\Windows\\x.dll\n"
+              "\\Windows\\regsvrce.exe|\\Windows\\y.dll\n",
+              Processes());
+    EXPECT_FALSE(device->IsModuleInUse("\\Windows\\x.dll"));
+    EXPECT_EQ(0, device->KillProcesses("\\Windows\\x.dll"));
+}
+
+TEST_F(DeviceCe, OnlyCabFilesAreInstalled) {
+    WriteFile(pcFolder + "/x.zip", "zip");
+    const int created = d.calls("CeCreateFile");
+    EXPECT_EQ(XE_E_FAIL, device->InstallCab("a", (pcFolder + "/x.zip").c_str(), "c"));
+    EXPECT_EQ(created, d.calls("CeCreateFile")); // nothing copied
+    WriteFile(pcFolder + "/x.CAB", "cab");
+    EXPECT_EQ(0, device->InstallCab("a", (pcFolder + "/x.CAB").c_str(), "c"));
+    EXPECT_EQ("cab", ReadFile(root + "/Temp/x.CAB"));
+    EXPECT_EQ("\\Windows\\wceload.exe|\\Temp\\x.CAB\n", Processes());
+}
+
+TEST_F(DeviceCe, ShortcutsTypesAndFolders) {
+    EXPECT_EQ(0, device->CreateShortcut("\\Windows\\Start Menu\\Kv", "\\Windows\\app.exe", "-k", "", "", ""));
+    EXPECT_EQ("\"\\Windows\\app.exe\" -k", ReadFile(root + "/Windows/Start Menu/Kv.lnk"));
+    Xe_AString text;
+    EXPECT_EQ(0, device->GetDeviceType(text));
+    EXPECT_TRUE(text.IsEmpty());
+    EXPECT_EQ(0, device->GetSpecialFolder(0x24, text));
+    EXPECT_STREQ("/Windows/", text); // the configuration's record
+    EXPECT_EQ(0, device->GetSpecialFolder(0x27, text)); // asked of the device
+    EXPECT_EQ(XE_E_FAIL, device->GetSpecialFolder(0x30, text));
+    EXPECT_EQ(0, device->GetTempFolder(text));
+    EXPECT_STREQ("\\Temp\\", text);
+    Xe_Registry* registry = device->CreateRegistry();
+    EXPECT_TRUE(registry->Create(HKEY_CURRENT_USER, "Software\\X", KEY_ALL_ACCESS));
+    delete registry;
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 // ships): every call answers its fixed code.
 #include <gtest/gtest.h>
 
+#include "Xe_Device.h"
+#include "Xe_KvpConfiguration.h"
 #include "Xe_Msi.h"
 #include "Xe_Rapi.h"
 #include "Xe_Registry.h"
@@ -76,6 +78,21 @@ TEST(WindowsInstallerWithoutLibrary, WrappersAnswerTheirFixedCodes) {
     // A second object tries no second load while the first lives.
     Xe_Msi again;
     EXPECT_FALSE(Xe_Msi::IsLoaded());
+}
+
+TEST(RemoteApiWithoutLibrary, TheCeDeviceCannotBeReached) {
+    Xe_KvpConfiguration config;
+    Xe_DeviceCE device(&config, nullptr);
+    EXPECT_STREQ("CE", device.GetName());
+    EXPECT_EQ(XE_E_DEVICE_UNREACHABLE, device.Init());
+    EXPECT_STREQ("WIN32", device.GetLocalDevice()->GetName());
+    EXPECT_FALSE(device.FileExists("\\Windows"));
+    const std::string folder = CaseFolder();
+    WriteFile(folder + "/a", "a");
+    EXPECT_EQ(XeDeviceError(1167), device.PutFile((folder + "/a").c_str(), "\\x"));
+    EXPECT_EQ(XeDeviceError(2), device.PutFile((folder + "/none").c_str(), "\\x"));
+    Xe_AStrList list;
+    EXPECT_EQ(XeDeviceError(1167), device.ListFiles("\\", "*", list));
 }
 
 } // namespace
