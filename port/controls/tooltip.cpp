@@ -9,11 +9,23 @@
 // filled with the background colour (TTM_SETTIPBKCOLOR; COLOR_INFOBK until set),
 // framed (FrameRect) in the text colour (TTM_SETTIPTEXTCOLOR; COLOR_INFOTEXT), its
 // text drawn inside the frame and the margins.
+//
+// A tracking tool (TTF_TRACK) is no hover tool: only TTM_TRACKACTIVATE shows and
+// hides it, and relayed messages change nothing while it shows. Without
+// TTF_ABSOLUTE its top-left goes to the track point, moved to the other side of the
+// point where the tip would cross the right or bottom edge of the point's monitor
+// work area, and never above or left of that area.
+//
+// While a TTF_TRANSPARENT tool shows, the tip answers WM_NCHITTEST with HTTRANSPARENT
+// and the window manager's point lookups look past it, so the mouse over the tip is
+// the window beneath's: its clicks, moves and tracking.
 #include <xeport/commctrl.h>
 #include <xeport/sysparams.h>
 #include <xeport/userdraw.h>
 #include <xeport/userpaint.h>
 #include <xeport/wingdi.h>
+
+#include <xeportui/wm.h>
 
 #include "classes.h"
 
@@ -43,9 +55,11 @@ struct TipState {
     bool active = false;
     int maxWidth = -1;
     HFONT font = nullptr;
-    int current = -1; // the tool under the mouse, -1 when none
-    int shown = -1;   // the tool whose text is showing
-    POINT at{0, 0};   // where the mouse rests, screen coordinates
+    int current = -1;  // the tool under the mouse, -1 when none
+    int shown = -1;    // the tool whose text is showing
+    int tracking = -1; // the tracking tool made active, -1 when none
+    POINT at{0, 0};    // where the mouse rests, screen coordinates
+    POINT trackAt{0, 0};
     RECT margin{kMargin, kMargin, kMargin, kMargin};
     int initial = -1; // the wait before a tip shows (TTM_SETDELAYTIME); -1: the hover time
     COLORREF back = CLR_DEFAULT;
@@ -91,6 +105,7 @@ std::u16string TextOf(const WCHAR* text) {
 int HitTool(TipState* s, HWND hwnd, POINT pt) {
     for (size_t i = 0; i < s->tools.size(); ++i) {
         const Tool& tool = s->tools[i];
+        if (tool.flags & TTF_TRACK) continue;
         if (tool.flags & TTF_IDISHWND) {
             if ((HWND)tool.id == hwnd) return (int)i;
         } else if (tool.hwnd == hwnd && PtInRect(&tool.rect, pt)) {
@@ -103,14 +118,13 @@ int HitTool(TipState* s, HWND hwnd, POINT pt) {
 void Hide(HWND tip, TipState* s) {
     KillTimer(tip, kHoverTimer);
     s->shown = -1;
+    xeport::wm::SetPassesMouse(tip, false);
     if (IsWindowVisible(tip)) ShowWindow(tip, SW_HIDE);
 }
 
-// Sizes the tip to its text (wrapped at the maximum width when one is set) and shows it.
-void Show(HWND tip, TipState* s) {
-    if (s->current < 0 || s->current >= (int)s->tools.size()) return;
-    const std::u16string& text = s->tools[s->current].text;
-    if (text.empty()) return;
+// The tip's window size for a tool's text: wrapped at the maximum width when one is
+// set, the margins and the frame around it.
+SIZE Measure(HWND tip, TipState* s, const std::u16string& text) {
     HDC dc = GetDC(tip);
     HGDIOBJ old = s->font ? SelectObject(dc, s->font) : nullptr;
     RECT r{0, 0, s->maxWidth > 0 ? s->maxWidth : 0x7fff, 0};
@@ -118,16 +132,64 @@ void Show(HWND tip, TipState* s) {
     DrawTextW(dc, text.c_str(), (int)text.size(), &r, format);
     if (old) SelectObject(dc, old);
     ReleaseDC(tip, dc);
-    const int width = r.right - r.left + s->margin.left + s->margin.right + 2;
-    const int height = r.bottom - r.top + s->margin.top + s->margin.bottom + 2;
-    s->shown = s->current;
-    SetWindowPos(tip, HWND_TOPMOST, s->at.x, s->at.y + kBelowCursor, width, height,
-                 SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    return SIZE{r.right - r.left + s->margin.left + s->margin.right + 2,
+                r.bottom - r.top + s->margin.top + s->margin.bottom + 2};
+}
+
+// Where a tracking tip without TTF_ABSOLUTE goes for its point.
+POINT Beside(POINT at, SIZE size) {
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    if (!GetMonitorInfoW(MonitorFromPoint(at, MONITOR_DEFAULTTONEAREST), &info)) return at;
+    const RECT& work = info.rcWork;
+    POINT p = at;
+    if (p.x + size.cx > work.right) p.x = at.x - size.cx;
+    if (p.y + size.cy > work.bottom) p.y = at.y - size.cy;
+    if (p.x + size.cx > work.right) p.x = work.right - size.cx;
+    if (p.y + size.cy > work.bottom) p.y = work.bottom - size.cy;
+    if (p.x < work.left) p.x = work.left;
+    if (p.y < work.top) p.y = work.top;
+    return p;
+}
+
+// Shows a tool's text: the tracking tool at its track point, a hover tool below the
+// resting mouse. Nothing shows for an empty text.
+void Show(HWND tip, TipState* s, int tool) {
+    if (tool < 0 || tool >= (int)s->tools.size()) return;
+    const Tool& t = s->tools[tool];
+    if (t.text.empty()) return;
+    const SIZE size = Measure(tip, s, t.text);
+    POINT p{s->at.x, s->at.y + kBelowCursor};
+    if (tool == s->tracking) p = (t.flags & TTF_ABSOLUTE) ? s->trackAt : Beside(s->trackAt, size);
+    s->shown = tool;
+    // A transparent tool's tip is no target of the mouse: moves over it stay the
+    // tool window's (its tracking included), clicks go through.
+    xeport::wm::SetPassesMouse(tip, (t.flags & TTF_TRANSPARENT) != 0);
+    SetWindowPos(tip, HWND_TOPMOST, p.x, p.y, size.cx, size.cy, SWP_NOACTIVATE | SWP_SHOWWINDOW);
     InvalidateRect(tip, nullptr, TRUE);
 }
 
+void Show(HWND tip, TipState* s) {
+    Show(tip, s, s->current);
+}
+
+// Shows again what shows (or the active tracking tool that had nothing to show),
+// after its text, margins or place changed.
+void Refresh(HWND tip, TipState* s) {
+    if (s->shown >= 0)
+        Show(tip, s, s->shown);
+    else if (s->tracking >= 0)
+        Show(tip, s, s->tracking);
+}
+
+// Hides a hover tip; a tracking tip stays.
+void Pop(HWND tip, TipState* s) {
+    KillTimer(tip, kHoverTimer);
+    if (s->shown >= 0 && s->shown != s->tracking) Hide(tip, s);
+}
+
 void Relay(HWND tip, TipState* s, const MSG* msg) {
-    if (!msg) return;
+    if (!msg || s->tracking >= 0) return;
     switch (msg->message) {
     case WM_MOUSEMOVE: {
         if (!IsWindow(msg->hwnd)) {
@@ -230,19 +292,21 @@ LRESULT CALLBACK ToolTipProc(HWND tip, UINT message, WPARAM wParam, LPARAM lPara
     case TTM_DELTOOLW: {
         const int at = info ? Find(s, info) : -1;
         if (at < 0) return 0;
-        if (s->shown == at || s->current == at) {
+        if (s->shown == at || s->current == at || s->tracking == at) {
             Hide(tip, s);
             s->current = -1;
+            if (s->tracking == at) s->tracking = -1;
         }
         s->tools.erase(s->tools.begin() + at);
         if (s->current > at) --s->current;
+        if (s->tracking > at) --s->tracking;
         return 0;
     }
     case TTM_UPDATETIPTEXTW: {
         const int at = info ? Find(s, info) : -1;
         if (at >= 0) {
             s->tools[at].text = TextOf(info->lpszText);
-            if (s->shown == at) Show(tip, s);
+            if (s->shown == at || s->tracking == at) Show(tip, s, at);
         }
         return 0;
     }
@@ -274,7 +338,7 @@ LRESULT CALLBACK ToolTipProc(HWND tip, UINT message, WPARAM wParam, LPARAM lPara
     case TTM_SETMARGIN:
         if (const auto* m = reinterpret_cast<const RECT*>(lParam)) {
             s->margin = *m;
-            if (s->shown >= 0) Show(tip, s);
+            Refresh(tip, s);
         }
         return 0;
     case TTM_GETMARGIN:
@@ -290,15 +354,47 @@ LRESULT CALLBACK ToolTipProc(HWND tip, UINT message, WPARAM wParam, LPARAM lPara
     case TTM_GETTIPTEXTCOLOR:
         return (LRESULT)Fore(s);
     case TTM_UPDATE:
-        if (s->shown >= 0) Show(tip, s);
+        Refresh(tip, s);
         return 0;
     case TTM_ACTIVATE:
         s->active = wParam != 0;
-        if (!s->active) Hide(tip, s);
+        if (!s->active) Pop(tip, s);
         return 0;
     case TTM_POP:
-        Hide(tip, s);
+        Pop(tip, s);
         return 0;
+    case TTM_TRACKACTIVATE: {
+        const int at = info ? Find(s, info) : -1;
+        if (at < 0) return 0;
+        if (wParam) {
+            KillTimer(tip, kHoverTimer);
+            s->tracking = at;
+            Show(tip, s, at);
+        } else if (s->tracking == at) {
+            s->tracking = -1;
+            Hide(tip, s);
+        }
+        return 0;
+    }
+    case TTM_TRACKPOSITION:
+        s->trackAt = POINT{(short)LOWORD(lParam), (short)HIWORD(lParam)};
+        if (s->tracking >= 0) Show(tip, s, s->tracking);
+        return 0;
+    case TTM_ADJUSTRECT: {
+        auto* r = reinterpret_cast<RECT*>(lParam);
+        if (!r) return FALSE;
+        const int sign = wParam ? 1 : -1;
+        r->left -= sign * (s->margin.left + 1);
+        r->top -= sign * (s->margin.top + 1);
+        r->right += sign * (s->margin.right + 1);
+        r->bottom += sign * (s->margin.bottom + 1);
+        return TRUE;
+    }
+    case WM_NCHITTEST:
+        if (s->shown >= 0 && s->shown < (int)s->tools.size() &&
+            (s->tools[s->shown].flags & TTF_TRANSPARENT))
+            return HTTRANSPARENT;
+        return DefWindowProcW(tip, message, wParam, lParam);
     case TTM_RELAYEVENT:
         Relay(tip, s, reinterpret_cast<const MSG*>(lParam));
         return 0;

@@ -224,7 +224,9 @@ struct Entry {
 };
 
 // ICONDIR and its entries; a file's entries are 16 bytes with offsets that must lie
-// inside it, a resource's 14 with ids.
+// inside it, a resource's 14 with ids. A cursor group of the resources gives width
+// and height as 16-bit words (the height counting the mask rows too) and the bits
+// per pixel; its hot spots are in the images.
 bool ReadDirectory(const uint8_t* p, size_t n, bool file, std::vector<Entry>& out, bool* isIcon) {
     if (n < 6 || Le16(p) != 0) return false;
     const uint32_t type = Le16(p + 2);
@@ -242,6 +244,12 @@ bool ReadDirectory(const uint8_t* p, size_t n, bool file, std::vector<Entry>& ou
         entry.hotY = Le16(e + 6);
         entry.bits = type == 1 ? (int)entry.hotY : 0;
         if (type == 1 && entry.bits == 0) entry.bits = colours == 2 ? 1 : colours == 16 ? 4 : 8;
+        if (!file && type == 2) {
+            entry.w = Le16(e) ? (int)Le16(e) : 256;
+            entry.h = Le16(e + 2) / 2 ? (int)(Le16(e + 2) / 2) : 256;
+            entry.bits = (int)Le16(e + 6);
+            entry.hotX = entry.hotY = 0;
+        }
         entry.bytes = Le32(e + 8);
         entry.where = file ? Le32(e + 12) : Le16(e + 12);
         if (file && (entry.where > n || entry.bytes > n - entry.where)) return false;

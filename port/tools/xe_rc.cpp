@@ -7,7 +7,8 @@
 //   #define NAME value, #include "header" (its #define lines), // and /* */ comments
 //   LANGUAGE primary, sub
 //   STRINGTABLE BEGIN id "text" ... END
-//   name BITMAP "file.bmp" | name ICON "file.ico" | name <TYPE> "file"
+//   name BITMAP "file.bmp" | name ICON "file.ico" | name CURSOR "file.cur"
+//   | name <TYPE> "file"
 //   name MENU BEGIN POPUP "text" BEGIN MENUITEM "text", id[, options] ...
 //                                      MENUITEM SEPARATOR END END
 //   name DIALOG x, y, cx, cy | name DIALOGEX x, y, cx, cy[, help id]
@@ -18,7 +19,9 @@
 // with "{" and "}" for BEGIN and END. Files are named relative to the script.
 // Strings, dialogs and menus are written in Windows' binary layouts; a bitmap is
 // its file without the file header; an icon file becomes one RT_ICON resource per
-// image and an RT_GROUP_ICON directory naming them.
+// image and an RT_GROUP_ICON directory naming them; a cursor file one RT_CURSOR
+// resource per image (its hot spot, two 16-bit words, before the image) and an
+// RT_GROUP_CURSOR directory.
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
@@ -597,6 +600,9 @@ private:
         } else if (IsWord("ICON")) {
             Advance();
             Icon(r);
+        } else if (IsWord("CURSOR")) {
+            Advance();
+            Cursor(r);
         } else if (IsWord("MENU")) {
             Advance();
             Menu(r);
@@ -681,34 +687,97 @@ private:
     }
     static uint32_t Le32(const std::string& s, size_t at) { return Le16(s, at) | (Le16(s, at + 2) << 16); }
 
-    void Icon(Resource& group) {
-        const fs::path p = FileArg();
-        const std::string bytes = ReadFile(p, "icon");
-        if (bytes.size() < 6 || Le16(bytes, 0) != 0 || Le16(bytes, 2) != 1)
-            Fail(p.string(), "not an icon file");
+    struct ImageEntry {
+        size_t at; // of the directory entry
+        uint32_t size;
+        uint32_t offset;
+    };
+
+    // The directory of an icon (type 1) or cursor (type 2) file: every image of at
+    // least the size lies inside the file.
+    std::vector<ImageEntry> ImageDirectory(const fs::path& p, const std::string& bytes,
+                                           uint32_t type, const std::string& what, uint32_t least) {
+        if (bytes.size() < 6 || Le16(bytes, 0) != 0 || Le16(bytes, 2) != type)
+            Fail(p.string(), (type == 1 ? "not an " : "not a ") + what + " file");
         const uint32_t count = Le16(bytes, 4);
-        if (count == 0 || bytes.size() < 6 + 16 * (size_t)count) Fail(p.string(), "icon directory cut short");
-        Bytes dir;
-        dir.U16(0);
-        dir.U16(1);
-        dir.U16(count);
+        if (count == 0 || bytes.size() < 6 + 16 * (size_t)count)
+            Fail(p.string(), what + " directory cut short");
+        std::vector<ImageEntry> entries;
         for (uint32_t i = 0; i < count; ++i) {
             const size_t e = 6 + 16 * (size_t)i;
             const uint32_t size = Le32(bytes, e + 8);
             const uint32_t offset = Le32(bytes, e + 12);
-            if (size == 0 || offset > bytes.size() || size > bytes.size() - offset)
-                Fail(p.string(), "icon image " + std::to_string(i) + " lies outside the file");
+            if (size < least || offset > bytes.size() || size > bytes.size() - offset)
+                Fail(p.string(), what + " image " + std::to_string(i) + " lies outside the file");
+            entries.push_back(ImageEntry{e, size, offset});
+        }
+        return entries;
+    }
+
+    void Icon(Resource& group) {
+        const fs::path p = FileArg();
+        const std::string bytes = ReadFile(p, "icon");
+        const std::vector<ImageEntry> entries = ImageDirectory(p, bytes, 1, "icon", 1);
+        Bytes dir;
+        dir.U16(0);
+        dir.U16(1);
+        dir.U16((uint32_t)entries.size());
+        for (const ImageEntry& e : entries) {
             Resource image;
             image.typeId = 3;
             image.nameId = ++m_nextIcon;
             image.language = group.language;
-            image.data.assign(bytes.begin() + offset, bytes.begin() + offset + size);
-            for (int k = 0; k < 8; ++k) dir.U8((uint8_t)bytes[e + (size_t)k]); // sizes, colours, planes, bits
-            dir.U32(size);
+            image.data.assign(bytes.begin() + e.offset, bytes.begin() + e.offset + e.size);
+            for (int k = 0; k < 8; ++k)
+                dir.U8((uint8_t)bytes[e.at + (size_t)k]); // sizes, colours, planes, bits
+            dir.U32(e.size);
             dir.U16(image.nameId);
             Add(std::move(image));
         }
         group.typeId = 14;
+        group.data = std::move(dir.b);
+        Add(std::move(group));
+    }
+
+    // A cursor file's directory entries carry each image's hot spot where an icon's
+    // carry planes and bits; the group directory of the resources carries the
+    // image's width, its height as a device-independent bitmap's (colour and mask
+    // rows), planes, bits per pixel, the size of the resource and its id.
+    void Cursor(Resource& group) {
+        const fs::path p = FileArg();
+        const std::string bytes = ReadFile(p, "cursor");
+        const std::vector<ImageEntry> entries = ImageDirectory(p, bytes, 2, "cursor", 16);
+        Bytes dir;
+        dir.U16(0);
+        dir.U16(2);
+        dir.U16((uint32_t)entries.size());
+        for (size_t i = 0; i < entries.size(); ++i) {
+            const ImageEntry& e = entries[i];
+            const bool png = bytes.compare(e.offset, 4, "\x89PNG") == 0;
+            if (!png && Le32(bytes, e.offset) < 16)
+                Fail(p.string(), "cursor image " + std::to_string(i) + " is no bitmap");
+            const uint32_t width = (uint8_t)bytes[e.at] ? (uint8_t)bytes[e.at] : 256;
+            const uint32_t height = (uint8_t)bytes[e.at + 1] ? (uint8_t)bytes[e.at + 1] : 256;
+            const uint32_t bits = png ? 32 : Le16(bytes, e.offset + 14);
+            Resource image;
+            image.typeId = 1;
+            image.nameId = ++m_nextCursor;
+            image.language = group.language;
+            Bytes data;
+            data.U16(Le16(bytes, e.at + 4)); // hot spot
+            data.U16(Le16(bytes, e.at + 6));
+            data.b.insert(data.b.end(), bytes.begin() + e.offset,
+                          bytes.begin() + e.offset + e.size);
+            image.data = std::move(data.b);
+            dir.U16(width);
+            dir.U16(height * 2);
+            dir.U16(1);
+            dir.U16(bits);
+            dir.U32(e.size + 4);
+            dir.U16(image.nameId);
+            Add(std::move(image));
+        }
+        group.typeId = 12;
         group.data = std::move(dir.b);
         Add(std::move(group));
     }
@@ -1105,6 +1174,7 @@ private:
     std::set<std::string> m_inputs;
     uint16_t m_language = 0;
     uint16_t m_nextIcon = 0;
+    uint16_t m_nextCursor = 0;
 };
 
 // ---- the generated source -----------------------------------------------------

@@ -136,10 +136,42 @@ void ApplyKeyToState(Queue* q, const InputMsg& in) {
     set(in.side);
 }
 
+LRESULT HitTest(HWND h, POINT pt) {
+    return SendMessageW(h, WM_NCHITTEST, 0, MAKELPARAM((WORD)(SHORT)pt.x, (WORD)(SHORT)pt.y));
+}
+
+// A point the window under the mouse answered HTTRANSPARENT for goes to the window
+// beneath it, as on Windows: asked in turn, from the top, as long as the window
+// beneath is of the same thread; the first that answers otherwise takes the point.
+// When none does, the point stays with the first window, as its client area. Called
+// without the lock.
+HWND PassThrough(Queue* q, Lock& lock, HWND first, POINT pt, LRESULT* hit) {
+    std::vector<HWND> passed{first};
+    for (;;) {
+        lock.lock();
+        std::vector<Window*> skip;
+        for (HWND p : passed)
+            if (Window* w = Win(p)) skip.push_back(w);
+        bool disabledTop = false;
+        Window* next = WindowFromPointLocked(pt, &disabledTop, &skip);
+        const HWND beneath = next && !disabledTop && next->queue == q ? next->handle : nullptr;
+        lock.unlock();
+        if (!beneath || passed.size() > 256) break;
+        const LRESULT answer = HitTest(beneath, pt);
+        if (answer != HTTRANSPARENT) {
+            *hit = answer;
+            return beneath;
+        }
+        passed.push_back(beneath);
+    }
+    *hit = HTCLIENT;
+    return first;
+}
+
 // Turns a mouse record into its message: hit test, activation by click, cursor,
 // double clicks. False when the click was eaten.
 bool CookMouse(Queue* q, Lock& lock, const InputMsg& in, bool remove, MSG* out) {
-    const HWND h = in.hwnd;
+    HWND h = in.hwnd;
     lock.unlock();
     MSG m{h, in.msg, in.wParam, 0, in.time, in.pt};
     if (in.msg == WM_MOUSEWHEEL || in.msg == WM_MOUSEHWHEEL) {
@@ -149,10 +181,13 @@ bool CookMouse(Queue* q, Lock& lock, const InputMsg& in, bool remove, MSG* out) 
         return true;
     }
     LRESULT hit = HTCLIENT;
-    if (!in.captured)
-        hit = SendMessageW(h, WM_NCHITTEST, 0,
-                           MAKELPARAM((WORD)(SHORT)in.pt.x, (WORD)(SHORT)in.pt.y));
-    if (hit == HTTRANSPARENT) hit = HTCLIENT;
+    if (!in.captured) {
+        hit = HitTest(h, in.pt);
+        if (hit == HTTRANSPARENT) {
+            h = PassThrough(q, lock, h, in.pt, &hit);
+            m.hwnd = h;
+        }
+    }
     if (remove && !in.captured && IsButtonDown(in.msg)) {
         const HWND root = GetAncestor(h, GA_ROOT);
         if (root && root != GetActiveWindow()) {

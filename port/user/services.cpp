@@ -76,6 +76,11 @@ bool IsThreadWindow(HWND hwnd) {
     return w && w->queue;
 }
 
+void SetPassesMouse(HWND hwnd, bool passes) {
+    Lock lock(S().mu);
+    if (Window* w = Win(hwnd)) w->passesMouse = passes;
+}
+
 bool ReadNonClient(HWND hwnd, int activeState, NonClient* n) {
     Lock lock(S().mu);
     Window* w = Win(hwnd);

@@ -1,5 +1,6 @@
 #include "state.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 
@@ -311,15 +312,18 @@ RECT NonClientEdges(DWORD style, DWORD exStyle, int width, int height, bool menu
     return e;
 }
 
-Window* WindowFromPointLocked(POINT pt, bool* disabledTop) {
+Window* WindowFromPointLocked(POINT pt, bool* disabledTop, const std::vector<Window*>* skip) {
     State& s = S();
     if (disabledTop) *disabledTop = false;
     auto inside = [&](const RECT& r) {
         return pt.x >= r.left && pt.x < r.right && pt.y >= r.top && pt.y < r.bottom;
     };
+    auto skipped = [&](Window* w) {
+        return w->passesMouse || (skip && std::find(skip->begin(), skip->end(), w) != skip->end());
+    };
     Window* top = nullptr;
     for (Window* w : s.desktop->children) {
-        if ((w->style & WS_VISIBLE) && inside(WindowRectOnScreen(w))) {
+        if ((w->style & WS_VISIBLE) && !skipped(w) && inside(WindowRectOnScreen(w))) {
             top = w;
             break;
         }
@@ -334,7 +338,7 @@ Window* WindowFromPointLocked(POINT pt, bool* disabledTop) {
         if (!inside(ClientRectOnScreen(cur))) return cur;
         Window* next = nullptr;
         for (Window* c : cur->children) {
-            if ((c->style & WS_VISIBLE) && inside(WindowRectOnScreen(c))) {
+            if ((c->style & WS_VISIBLE) && !skipped(c) && inside(WindowRectOnScreen(c))) {
                 next = c;
                 break;
             }

@@ -23,6 +23,7 @@
 #include <xeport/userinput.h>
 #include <xeport/userpaint.h>
 
+#include <xeportkernel/handletable.h>
 #include <xeportui/wm.h>
 
 #include "region.h"
@@ -30,53 +31,6 @@
 namespace xeport::ui {
 
 using Lock = std::unique_lock<std::mutex>;
-
-// Objects behind 32-bit handles: a 16-bit slot index and a 15-bit generation, so a
-// stale handle misses instead of reaching the slot's next object. Freed slots are
-// reused oldest first, which keeps generations turning over slowly.
-template <class T> class HandleTable {
-public:
-    uint32_t Add(T* obj) {
-        uint32_t index;
-        if (!m_free.empty()) {
-            index = m_free.front();
-            m_free.pop_front();
-        } else if (m_slots.size() <= 0xFFFF) {
-            index = (uint32_t)m_slots.size();
-            m_slots.push_back(Slot{});
-        } else {
-            return 0;
-        }
-        Slot& s = m_slots[index];
-        s.gen = (uint16_t)(s.gen >= 0x7FFF ? 1 : s.gen + 1);
-        s.obj = obj;
-        ++m_count;
-        return ((uint32_t)s.gen << 16) | index;
-    }
-    T* Get(uint32_t id) const {
-        const uint32_t index = id & 0xFFFF;
-        const uint32_t gen = id >> 16;
-        if (index == 0 || index >= m_slots.size() || gen == 0 || gen > 0x7FFF) return nullptr;
-        const Slot& s = m_slots[index];
-        return s.gen == gen ? s.obj : nullptr;
-    }
-    void Remove(uint32_t id) {
-        if (!Get(id)) return;
-        m_slots[id & 0xFFFF].obj = nullptr;
-        m_free.push_back(id & 0xFFFF);
-        --m_count;
-    }
-    size_t Count() const { return m_count; }
-
-private:
-    struct Slot {
-        T* obj = nullptr;
-        uint16_t gen = 0;
-    };
-    std::vector<Slot> m_slots{Slot{}}; // slot 0 is never handed out
-    std::deque<uint32_t> m_free;
-    size_t m_count = 0;
-};
 
 struct Queue;
 
@@ -120,6 +74,9 @@ struct Window {
     Window* parent = nullptr;
     HWND owner = nullptr;
     std::vector<Window*> children; // top of the z-order first
+    // The window answers HTTRANSPARENT wherever it is: the point lookups of the mouse
+    // look past it (a tip that lets clicks through, set by the tool tip control).
+    bool passesMouse = false;
     RECT rect{};                   // window rectangle, in the parent's client coordinates
     RECT client{};                 // client rectangle, in the parent's client coordinates
     RECT sentClient{};             // client rectangle last told by WM_MOVE and WM_SIZE
@@ -351,7 +308,13 @@ bool IsTopLevel(const Window* w);
 bool IsDescendant(const Window* ancestor, const Window* w);
 // The non-client edges Windows' default WM_NCCALCSIZE gives a window.
 RECT NonClientEdges(DWORD style, DWORD exStyle, int width, int height, bool menu);
-Window* WindowFromPointLocked(POINT screen, bool* disabledTop);
+// The window the mouse is over at a screen point: the topmost visible top-level
+// window holding it, then its visible children down to the deepest (a disabled child
+// leaves the mouse to its parent). The windows of skip and the windows that pass the
+// mouse (and what lies in them) count as not there: the mouse goes to what lies
+// beneath them.
+Window* WindowFromPointLocked(POINT screen, bool* disabledTop,
+                              const std::vector<Window*>* skip = nullptr);
 
 // Calls without the lock.
 LRESULT CallProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam);

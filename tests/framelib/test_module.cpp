@@ -44,20 +44,21 @@ TEST(Handle, CellsAreSharedAndCopiedOnWrite) {
 }
 
 TEST_F(ModuleTest, PathsAreBuiltFromFolderNameAndExtension) {
+    // A module of that name is built nowhere: every load fails and keeps its path.
     struct {
         const WCHAR* dir;
         const WCHAR* name;
         int second;
         const char* path;
     } cases[] = {
-        {u"/srv/mods", u"XeGridU", 0, "/srv/mods/XeGridU.DLL"},
-        {u"/srv/mods", u"XeGridU", 1, "/srv/mods/XeGridU.dll"},
-        {u"/srv/mods/", u"XeGridU", 0, "/srv/mods/XeGridU.DLL"},
-        {u"\\srv\\mods\\", u"XeGridU", 1, "\\srv\\mods\\XeGridU.dll"},
+        {u"/srv/mods", u"XeAbsentU", 0, "/srv/mods/XeAbsentU.DLL"},
+        {u"/srv/mods", u"XeAbsentU", 1, "/srv/mods/XeAbsentU.dll"},
+        {u"/srv/mods/", u"XeAbsentU", 0, "/srv/mods/XeAbsentU.DLL"},
+        {u"\\srv\\mods\\", u"XeAbsentU", 1, "\\srv\\mods\\XeAbsentU.dll"},
         {u"/srv/mods", u"grid.bin", 0, "/srv/mods/grid.bin"},
         {u"/srv/mods", u"grid.bin", 1, "/srv/mods/grid.bin"},
-        {u"", u"XeGridU", 0, "XeGridU.DLL"},
-        {nullptr, u"XeGridU", 1, "XeGridU.dll"},
+        {u"", u"XeAbsentU", 0, "XeAbsentU.DLL"},
+        {nullptr, u"XeAbsentU", 1, "XeAbsentU.dll"},
         {u"/srv/mods", nullptr, 0, "/srv/mods/.DLL"},
     };
     for (auto& c : cases) {

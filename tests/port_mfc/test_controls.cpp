@@ -295,6 +295,27 @@ TEST_F(ControlClassesTest, ListHeaderImageListToolTipAndStatusBarMembers) {
     EXPECT_TRUE(tip.IsWindowVisible());
     tip.DelTool(&list);
     EXPECT_EQ(0, tip.GetToolCount());
+    // A tracking tool, as the grid keeps one for its window.
+    TOOLINFOW track{};
+    track.cbSize = sizeof track;
+    track.uFlags = TTF_TRACK | TTF_ABSOLUTE | TTF_TRANSPARENT;
+    track.hwnd = list.m_hWnd;
+    track.lpszText = const_cast<LPWSTR>(u"tracked");
+    ASSERT_TRUE(tip.SendMessage(TTM_ADDTOOLW, 0, (LPARAM)&track));
+    tip.TrackPosition(33, 44);
+    tip.TrackActivate(&track, TRUE);
+    EXPECT_TRUE(tip.IsWindowVisible());
+    RECT at{};
+    tip.GetWindowRect(&at);
+    EXPECT_EQ(33, at.left);
+    EXPECT_EQ(44, at.top);
+    RECT inner = at;
+    EXPECT_TRUE(tip.AdjustRect(&inner, FALSE));
+    EXPECT_TRUE(tip.AdjustRect(&inner));
+    EXPECT_EQ(at.left, inner.left);
+    EXPECT_EQ(at.bottom, inner.bottom);
+    tip.TrackActivate(&track, FALSE);
+    EXPECT_FALSE(tip.IsWindowVisible());
     tip.DestroyWindow();
 
     CStatusBarCtrl bar;

@@ -1,5 +1,8 @@
 // Injected keyboard and mouse input: routing, encodings, key state, tracking.
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 #include <xeport/threadid.h>
 
@@ -327,6 +330,71 @@ TEST_F(Input, TheCaptureTakesTheMouseAndDisabledChildrenPassItOn) {
     m = Next();
     EXPECT_EQ(m.hwnd, top);
     EXPECT_EQ(m.lParam, MAKELPARAM(210, 50));
+}
+
+// A window that answers HTTRANSPARENT hands the point to the window beneath it of the
+// same thread, which gets the message in its own client coordinates; with nothing of
+// the thread beneath, the first window keeps it.
+TEST_F(Input, APointAnsweredTransparentGoesToTheWindowBeneath) {
+    HWND top = MakeTop(WS_POPUP | WS_VISIBLE, 0, 0, 300, 200);
+    HWND low = MakeChild(top, 1, 20, 20, 200, 100);
+    HWND high = MakeChild(top, 2, 40, 30, 100, 60);
+    HWND glass = MakeTop(WS_POPUP | WS_VISIBLE, 100, 50, 50, 300);
+    // The window list keeps the child made first on top, as a dialog's template does.
+    SetWindowPos(high, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    SetWindowPos(glass, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    auto transparent = [](HWND, UINT m, WPARAM, LPARAM, LRESULT* r) {
+        if (m != WM_NCHITTEST) return false;
+        *r = HTTRANSPARENT;
+        return true;
+    };
+    SetHandler(glass, transparent);
+    SetHandler(high, transparent);
+    Pump();
+    ClearLog();
+    // Through the top-level glass and the transparent child to the child beneath both.
+    xeport::InputMouseMove(110, 60);
+    xeport::InputMouseButton(VK_LBUTTON, false);
+    xeport::InputMouseButton(VK_LBUTTON, true);
+    Pump();
+    std::vector<std::pair<HWND, UINT>> want = {
+        {low, WM_MOUSEMOVE}, {low, WM_LBUTTONDOWN}, {low, WM_LBUTTONUP}};
+    EXPECT_EQ(Only({WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP}), want);
+    for (const Logged& l : Log())
+        if (l.msg == WM_LBUTTONDOWN) {
+            EXPECT_EQ(l.lParam, MAKELPARAM(90, 40));
+        }
+    // Below the form the glass is alone: it keeps the point, as its client area.
+    ClearLog();
+    xeport::InputMouseMove(120, 300);
+    Pump();
+    want = {{glass, WM_MOUSEMOVE}};
+    EXPECT_EQ(Only({WM_MOUSEMOVE}), want);
+    for (const Logged& l : Log())
+        if (l.msg == WM_MOUSEMOVE) {
+            EXPECT_EQ(l.lParam, MAKELPARAM(20, 250));
+        }
+    // A window of another thread beneath is never asked: the glass keeps the point.
+    std::atomic<HWND> other{nullptr};
+    std::atomic<bool> done{false};
+    std::thread t([&] {
+        // Made last, it lies under the topmost glass only.
+        HWND w = MakeTop(WS_POPUP | WS_VISIBLE, 0, 0, 300, 400);
+        other = w;
+        while (!done) {
+            Pump();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        DestroyWindow(w);
+    });
+    while (!other) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ClearLog();
+    xeport::InputMouseMove(125, 320);
+    Pump();
+    want = {{glass, WM_MOUSEMOVE}};
+    EXPECT_EQ(Only({WM_MOUSEMOVE}), want);
+    done = true;
+    t.join();
 }
 
 TEST_F(Input, MouseRecordsQueuedBehindAPressFollowTheCaptureItTakes) {

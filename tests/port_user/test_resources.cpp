@@ -544,3 +544,102 @@ TEST_F(ResourceTest, TheIconReaderRefusesWhatIsNoIconFile) {
     EXPECT_NE(png, nullptr);
     DestroyIcon(png);
 }
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <xeport/module.h>
+
+extern char** environ;
+
+namespace {
+
+// A module's cursors: one RT_CURSOR per frame with its hot spot, one group naming them.
+TEST_F(ResourceTest, CursorsOfAModuleKeepTheirHotSpots) {
+    HMODULE module = LoadLibraryW(u"XeUserCursorMod.dll");
+    ASSERT_NE(nullptr, module);
+    const struct {
+        int ask;
+        int size;
+        DWORD hot;
+    } cases[] = {{0, 32, 8}, {32, 32, 8}, {16, 16, 4}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ask);
+        HCURSOR cursor = c.ask ? (HCURSOR)LoadImageW(module, MAKEINTRESOURCEW(8800), IMAGE_CURSOR,
+                                                     c.ask, c.ask, 0)
+                               : LoadCursorW(module, MAKEINTRESOURCEW(8800));
+        ASSERT_NE(nullptr, cursor);
+        ICONINFO info{};
+        ASSERT_TRUE(GetIconInfo(cursor, &info));
+        EXPECT_FALSE(info.fIcon);
+        EXPECT_EQ(c.hot, info.xHotspot);
+        EXPECT_EQ(c.hot, info.yHotspot);
+        BITMAP bm{};
+        ASSERT_TRUE(GetObjectW(info.hbmMask, sizeof bm, &bm));
+        EXPECT_EQ(c.size, bm.bmWidth);
+        DeleteObject(info.hbmMask);
+        if (info.hbmColor) DeleteObject(info.hbmColor);
+        if (c.ask) {
+            DestroyIcon(cursor);
+        } else {
+            shared = 1; // LoadCursorW shares what it loads
+        }
+    }
+    SetLastError(0);
+    EXPECT_EQ(nullptr, LoadCursorW(module, MAKEINTRESOURCEW(9999)));
+    EXPECT_EQ((DWORD)ERROR_RESOURCE_NAME_NOT_FOUND, GetLastError());
+    FreeLibrary(module);
+}
+
+// Runs the resource compiler on a script of the test's own; its exit code and what
+// it wrote to the error stream.
+std::pair<int, std::string> CompileScript(const std::string& script) {
+    const std::string folder = std::getenv("XDG_DATA_HOME");
+    const std::string rc = folder + "/c.rc", out = folder + "/c.cpp";
+    std::ofstream(rc, std::ios::binary | std::ios::trunc) << script;
+    std::string program = xeport::ProgramPath();
+    program = program.substr(0, program.rfind('/') + 1) + "xe_rc";
+    int pipes[2];
+    if (pipe(pipes) != 0) return {-1, ""};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipes[1], 2);
+    posix_spawn_file_actions_addclose(&actions, pipes[0]);
+    char* argv[] = {program.data(), const_cast<char*>(rc.c_str()), const_cast<char*>(out.c_str()),
+                    nullptr};
+    pid_t pid = 0;
+    const int started = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipes[1]);
+    std::string err;
+    char buf[512];
+    for (ssize_t n; (n = read(pipes[0], buf, sizeof buf)) > 0;) err.append(buf, (size_t)n);
+    close(pipes[0]);
+    if (started != 0) return {-1, err};
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, err};
+}
+
+TEST_F(ResourceTest, TheResourceCompilerRefusesCursorsItCannotRead) {
+    const std::string fixtures = std::string(XE_FIXTURES) + "/resources/";
+    const struct {
+        std::string script;
+        int exit;
+        const char* named;
+    } cases[] = {
+        {"8800 CURSOR \"" + fixtures + "hot8.cur\"\n", 0, ""},
+        {"8800 CURSOR \"" + fixtures + "missing.cur\"\n", 1, "missing.cur"},
+        {"8800 CURSOR \"" + fixtures + "two_frames.ico\"\n", 1, "not a cursor file"},
+        {"8800 CURSOR \"" + fixtures + "green.bmp\"\n", 1, "not a cursor file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        const auto [code, err] = CompileScript(c.script);
+        EXPECT_EQ(c.exit, code) << err;
+        EXPECT_NE(std::string::npos, err.find(c.named)) << err;
+    }
+}
+
+} // namespace

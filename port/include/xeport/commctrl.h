@@ -5,6 +5,14 @@
 // window); it is told the mouse through TTM_RELAYEVENT and shows a tool's text once
 // the mouse has rested on it for the hover time (SPI_GETMOUSEHOVERTIME, on the
 // layer's clock), while active.
+//
+// A tracking tool (TTF_TRACK) is shown and hidden only by TTM_TRACKACTIVATE, at
+// once and whether or not the control is active; relayed mouse messages leave it
+// alone. It stands at the point of TTM_TRACKPOSITION (screen coordinates): with
+// TTF_ABSOLUTE its top-left is exactly there, otherwise it goes beside the point and
+// is kept on the point's monitor work area. While a TTF_TRANSPARENT tool shows, the
+// tip answers WM_NCHITTEST with HTTRANSPARENT and the mouse looks past it: clicks and
+// moves on it reach the window beneath, whose mouse tracking sees no leave.
 #pragma once
 
 #include "user.h"
@@ -23,6 +31,9 @@ XE_PORT_UI_API void InitCommonControls();
 #define TTF_IDISHWND 0x0001
 #define TTF_CENTERTIP 0x0002
 #define TTF_SUBCLASS 0x0010
+#define TTF_TRACK 0x0020
+#define TTF_ABSOLUTE 0x0080
+#define TTF_TRANSPARENT 0x0100
 
 #define TTM_ACTIVATE (WM_USER + 1)
 #define TTM_SETDELAYTIME (WM_USER + 3)
@@ -31,9 +42,16 @@ XE_PORT_UI_API void InitCommonControls();
 #define TTDT_AUTOPOP 2
 #define TTDT_INITIAL 3
 #define TTM_RELAYEVENT (WM_USER + 7)
+// wParam TRUE shows the tool of lParam (TOOLINFOW*) as the tracking tip, FALSE hides it.
+#define TTM_TRACKACTIVATE (WM_USER + 17)
+// lParam: MAKELPARAM(x, y), screen coordinates.
+#define TTM_TRACKPOSITION (WM_USER + 18)
 #define TTM_GETTOOLCOUNT (WM_USER + 13)
 #define TTM_POP (WM_USER + 28)
 #define TTM_UPDATE (WM_USER + 29)
+// wParam TRUE: the text rectangle of lParam (RECT*) becomes the tip's window
+// rectangle; FALSE: back (the frame and the margins).
+#define TTM_ADJUSTRECT (WM_USER + 31)
 #define TTM_SETTIPBKCOLOR (WM_USER + 19)
 #define TTM_SETTIPTEXTCOLOR (WM_USER + 20)
 #define TTM_GETTIPBKCOLOR (WM_USER + 22)

@@ -772,6 +772,13 @@ public:
     COLORREF GetTipBkColor() const { return (COLORREF)Ask(TTM_GETTIPBKCOLOR); }
     COLORREF GetTipTextColor() const { return (COLORREF)Ask(TTM_GETTIPTEXTCOLOR); }
     void Pop() { SendMessage(TTM_POP); }
+    void TrackActivate(LPTOOLINFOW info, BOOL activate) {
+        SendMessage(TTM_TRACKACTIVATE, (WPARAM)activate, (LPARAM)info);
+    }
+    void TrackPosition(int x, int y) { SendMessage(TTM_TRACKPOSITION, 0, MAKELPARAM(x, y)); }
+    BOOL AdjustRect(LPRECT rect, BOOL larger = TRUE) {
+        return (BOOL)SendMessage(TTM_ADJUSTRECT, (WPARAM)larger, (LPARAM)rect);
+    }
     void Update() { SendMessage(TTM_UPDATE); }
     void UpdateTipText(LPCWSTR text, CWnd* wnd, UINT_PTR id = 0) {
         TOOLINFOW ti{};

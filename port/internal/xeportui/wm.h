@@ -41,6 +41,9 @@ void ReadScreen(std::vector<TopWindow>* tops, RECT* screen);
 bool WindowInTop(HWND hwnd, HWND* top, RECT* inTop);
 // A live window that belongs to a thread.
 bool IsThreadWindow(HWND hwnd);
+// While set, the window's point lookups for the mouse (input, tracking, WindowFromPoint)
+// look past the window, as its WM_NCHITTEST would answer HTTRANSPARENT everywhere.
+void SetPassesMouse(HWND hwnd, bool passes);
 
 // ---- non-client painting -------------------------------------------------------
 

@@ -1,0 +1,255 @@
+// Xe_Grid: the grid component. A table view bound to one dataset of its form, laid
+// out by a format of three bands of cells over column and row units, drawn in its
+// own window (a member object), edited in place, exported to spreadsheets. The form
+// runtime drives it through the component base's virtual operations and the dataset
+// notifications; scripts reach it through its member tables.
+//
+// Members are public: the model, the window, the editors and the export read and
+// write them directly. Grids share only the module-wide objects (pools, theme).
+#pragma once
+
+#include "Xe_Component.h"
+#include "Xe_DatasetCtx.h"
+#include "Xe_Expr.h"
+#include "Xe_GridExprCache.h"
+#include "Xe_GridModel.h"
+#include "Xe_GridSizeList.h"
+#include "Xe_GridWin32.h"
+#include "Xe_WString.h"
+#include "Xe_XmlDOM.h"
+
+class Xe_Container;
+class Xe_Dataset;
+class Xe_MaskEditLogic;
+
+// The counts of the grid's member tables.
+enum {
+    XE_GRID_PROPERTIES = 104,
+    XE_GRID_METHODS = 78,
+    XE_GRID_EVENTS = 33,
+};
+
+class Xe_Grid : public Xe_Component {
+public:
+    Xe_Grid();
+    ~Xe_Grid() override;
+    Xe_Grid(const Xe_Grid&) = delete;
+    Xe_Grid& operator=(const Xe_Grid&) = delete;
+
+    Xe_Container* GetContainer() const { return m_pContainer; }
+    int GetCellHeight() const { return m_RowHeight; }
+    void SetCellHeight(int height) { m_RowHeight = height; }
+
+    // ---- the component base's operations the grid overrides, in their order
+    const WCHAR* GetDefaultProp() const override;
+    LONG OnInitComponent() override;
+    CWnd* OnCreateComponent(const Xe_NamedStrList* attributes, const Xe_DOMElement* element,
+                            int parentArg) override;
+    LONG OnDestroyComponent() override;
+    LONG OnSetRedraw(int redraw) override;
+    LONG OnReqCache(Xe_NamedStrList& attributes) override;
+    LONG OnDefaultProperty() override;
+    LONG SetContents(const Xe_WString& text) override;
+    LONG SetContents(const Xe_DOMElement* element) override;
+    const Xe_XmlDOM* GetContents() override;
+    LONG GetContents(Xe_WString& text) override;
+    LONG OnStartEventForComponent(const Xe_VariantList* args, Xe_Variant* value) override;
+    DWORD GetDesignBkColor() override;
+    void GetExtraDropArgument(Xe_VariantList& args, POINT point) override;
+    int GetObjPropMapCount() override;
+    _EXPR_OBJPROP_INFO* GetObjPropertyMap() override;
+    const _EXPR_OBJPROP_INFO* FindObjPropInfo(const Xe_WString& name) override;
+    int GetObjMethodMapCount() override;
+    _EXPR_OBJMETHOD_INFO* GetObjMethodMap() override;
+    const _EXPR_OBJMETHOD_INFO* FindObjMethodInfo(const Xe_WString& name) override;
+    int GetObjEventMapCount() override;
+    _EXPR_OBJEVENT_INFO* GetObjEventMap() override;
+    const _EXPR_OBJEVENT_INFO* FindObjEventInfo(const Xe_WString& name) override;
+    LONG OnApplyData(const Xe_VariantList* args, Xe_Variant& value) override;
+
+    // ---- operations of the grid's other parts that the life of the grid calls
+    // Chooses the format of the id among the contents and loads it: 0, or -1 when a
+    // named format does not exist.
+    LONG LoadContents(const Xe_WString& formatId);
+    // Column-unit totals, fixed widths and fitting after a change of units or window.
+    void AdjustScrollCols();
+    // The page layout recomputed.
+    void ResetGrid(int recomputeSizes, int keepWidths);
+    // The horizontal scroll position.
+    void SetLeftCol(int column);
+    // The band hit at a client point (1 head, 2 summary, 0 body, -1 nothing), with its
+    // row, cell and pivot column.
+    int GetClickedCell(int x, int y, int& row, int& cell, int& pivotColumn);
+    // The editor's font made for an expression, and every font the cells hold, given
+    // back to the container.
+    void FreeEditFont();
+    void DestroyCellFont();
+
+    // ---- format model
+    Xe_DOMElemList* m_FormatElems; // not owned: the children of the contents element
+    Xe_GridUnitList m_ColUnits;
+    Xe_GridUnitList m_RowUnits;
+    Xe_GridSizeList m_RowSizes;
+    Xe_GridSizeList m_ColSizes;
+    Xe_GridUnitList m_OrgColUnits;
+    Xe_GridCellList m_HeadCells;
+    Xe_GridCellList m_BodyCells;
+    Xe_GridCellList m_SummCells;
+    Xe_DatasetCtx m_DatasetCtx;
+    Xe_GridCellExprCacheList m_RowExprCache;
+    Xe_GridCellExprCacheList m_ColExprCache;
+    Xe_GridWin32 m_Win;
+
+    // ---- binding and appearance
+    int m_ParentArg;
+    Xe_WString m_BindDataset;
+    Xe_WString m_FormatID;
+    int m_IsPivot;
+    Xe_Dataset* m_pDataset; // not owned
+    int m_BorderCode;
+    Xe_WString m_Border;
+    int m_HeadBorderCode;
+    Xe_WString m_HeadBorder;
+    Xe_WString m_NoDataText;
+    Xe_WString m_NoDataImage;
+    int m_HeadHeight;
+    int m_RowHeight;
+    DWORD m_LineColor;
+    DWORD m_BkSelColor;
+    DWORD m_SelColor;
+    int m_UseSelColor;
+    int m_FillArea;
+    int m_BoldHead;
+    int m_TopSummary;
+    int m_ColSelect;
+    int m_CellSelectOn;
+    int m_MultiSelect;
+    int m_AreaSelect;
+    int m_AreaSelectOn;
+    int m_ColSizing;
+    int m_CellMoving;
+    int m_EditOn;
+    int m_Editable;
+    int m_AutoEnter;
+    int m_AutoEnterTypeCode;
+    Xe_WString m_AutoEnterType;
+    int m_SuppressHorzCell;
+    int m_CellEditAutoSize;
+    int m_AutoFit;
+    int m_MinWidth;
+    int m_InputPanel;
+    int m_FillAreaTypeCode;
+    Xe_WString m_FillAreaType;
+    int m_AutoScrollBarCode;
+    Xe_WString m_AutoScrollBar;
+    DWORD m_EndLineColor;
+    DWORD m_VLineColor;
+    int m_LineTypeCode;
+    Xe_WString m_LineType;
+    int m_AutoFitEndLineCode;
+    Xe_WString m_AutoFitEndLine;
+    DWORD m_BkColor2;
+    int m_BkColor2Kind;
+    Xe_Expr m_BkColor2Expr;
+    int m_ExprFlag;
+
+    // ---- scrolling, visible range and positions
+    int m_TopRow;
+    int m_PageRows;
+    int m_PageRowsPart;
+    int m_MaxTopRow;
+    int m_TopSubRow;
+    int m_PageSubRows;
+    int m_PageSubRowsPart;
+    int m_MaxTopSubRow;
+    int m_CurCell;
+    int m_LeftCol;
+    int m_PageCols;
+    int m_PageColsPart;
+    int m_FirstScrollCol;
+    int m_MaxLeftCol;
+    int m_LeftColItem;
+    int m_PageColItems;
+    int m_PageColItemsPart;
+    int m_FirstScrollColItem;
+    int m_MaxLeftColItem;
+    int m_LeftSubCol;
+    int m_SelAnchorRow;
+    int m_ClickedRow;
+    int m_ClickedCell;
+    int m_ClickedPivotIndex;
+    int m_ClickedArea;
+    // Per band part (3 x band + part); record 9 the area in force.
+    Xe_GridCellPos m_AreaPos[10];
+    int m_WheelScrollRow;
+    int m_UsePopupMenu;
+    int m_VisRows;
+    int m_VisSubRows;
+    int m_VisCols;
+    int m_VisColItems;
+    int m_FixLeftWidth;
+    int m_FixRightWidth;
+    int m_ScrollWidth;
+    // First and last cell of the pivot-repeated part of the head, body and summary.
+    int m_PivotInfo[3][2];
+    int m_HScrollOffset;
+    int m_ScrollCell;
+    int m_HasHScroll;
+    int m_HasVScroll;
+    int m_FullWidth;
+    int m_FullHeight;
+    int m_AreaWidth;
+    int m_AreaHeight;
+    int m_BorderChanged;
+
+    // ---- contents, moves, options
+    Xe_XmlDOM m_ContentsDOM;
+    int m_DownPos[4];
+    int m_InUpdateColumn;
+    int m_InMove;
+    int m_RowChanged;
+    int m_CanMove;
+    int m_ScrolledToEnd;
+    int m_LastColCut;
+    int m_SubRowFit;
+    int m_ColFit;
+    int m_FixedColSizing;
+    Xe_WString m_ToolTipText;
+    int m_HoverState;
+    int m_ToolTipTypeCode;
+    Xe_WString m_ToolTipType;
+    int m_Created;
+    int m_InvalidateOnStart;
+    int m_UseClickedPos;
+    int m_UseDBuff;
+    Xe_WString m_UseExSizing;
+    int m_ExSizingCol;
+    int m_ExSizingRow;
+    Xe_WString m_UseAutoSizing;
+    int m_AutoSizingCode;
+    Xe_WString m_UseExprCache;
+    int m_UseColExprCache;
+    int m_UseRowExprCache;
+    int m_FixOverflow;
+    int m_SuppressSameLevelCode;
+    Xe_WString m_SuppressSameLevel;
+    int m_ShowProgressUsingExcel;
+    HFONT m_EditFont; // owned
+    int m_AutoSelect;
+    int m_HScrollCell;
+    int m_UseGlobalLang;
+    int m_RightFixLine;
+    int m_UseNewScroll;
+    Xe_MaskEditLogic* m_pMaskLogic; // owned, made on first use
+
+private:
+    // Reports a code with the grid's id in system-log mode.
+    void ReportWithId(int code);
+    void DestroyCellFont(Xe_GridCellList& band);
+};
+
+// The grid's member tables and how often each was sorted since the module loaded.
+_EXPR_OBJPROP_INFO* XeGridPropertyTable();
+_EXPR_OBJMETHOD_INFO* XeGridMethodTable();
+_EXPR_OBJEVENT_INFO* XeGridEventTable();
+int XeGridTableSorts(int which); // 0 properties, 1 methods, 2 events

@@ -1,0 +1,127 @@
+// Xe_GridWin32: the window of the grid component, a member object of its grid. It
+// owns the tool tip control, the in-place editor container, the image cache, the
+// measured sizes and the blink list; the grid makes its window once, when the
+// component is created, and the form destroys it with itself.
+//
+// The window's user data points to the constant text "Grid": the dataset component
+// and the hosts recognise grid windows by it.
+#pragma once
+
+#include <xeport/mfc.h>
+#include <xeport/mfcctrl.h>
+
+#include "CPictureEx.h"
+#include "Xe_GridEdit.h"
+#include "Xe_GridModel.h"
+#include "Xe_GridSizeList.h"
+#include "Xe_PtrList.h"
+
+class Xe_Grid;
+
+class Xe_GridWin32 : public CWnd {
+    DECLARE_DYNAMIC(Xe_GridWin32)
+
+public:
+    Xe_GridWin32();
+    ~Xe_GridWin32() override;
+    Xe_GridWin32(const Xe_GridWin32&) = delete;
+    Xe_GridWin32& operator=(const Xe_GridWin32&) = delete;
+
+    // The grid and the editor container learn their grid.
+    void SetParentComp(Xe_Grid* grid);
+    Xe_Grid* GetParentComp() const { return m_pGrid; }
+
+    // Makes the window for the grid: its styles from the grid's border, tab stop and
+    // enable state, its place the grid's rectangle in the grid's parent window; then
+    // the mark, the tool tip control and the picture's host.
+    void CreateControlWindow(UINT controlId);
+    // 1 while the window exists.
+    int IsCreated() const;
+    // The window styles of a border code, the frame redrawn; nothing without a window.
+    void SetGridBorder(int borderCode);
+    // The scroll bars from the grid's scroll state.
+    void ResetScrollPos(int applyRegion, int unused);
+    // Repaints the bands, rows, cells or columns named.
+    void InvalidateGrid(int head, int summary, int body, int row, int cell, int column, int now,
+                        int erase);
+    // The open editor's value written to the dataset; its answer.
+    LONG UpdateToDataset();
+    // The head and tool tip fonts given back to the container.
+    void DestroyHeadFont();
+    void DestroyToolTipFont();
+    // Every cached bitmap given back; the cache emptied.
+    void ClearAllBitmap();
+
+    // ---- fields, in their order
+    Xe_Grid* m_pGrid; // not owned
+    int m_TextHeight;
+    int m_CharWidth;
+    int m_SizingIndex;
+    int m_SizingColPart;
+    int m_SizingRowPart;
+    int m_SizingLinePos;
+    int m_SizingGrabOffset;
+    POINT m_MousePos;
+    int m_MovingCell;
+    int m_MoveStartY;
+    int m_MoveStartX;
+    int m_AreaDragging;
+    int m_AreaStartRow;
+    int m_AreaStartCell;
+    int m_AreaEndRow;
+    int m_AreaEndCell;
+    int m_AreaStartCol;
+    int m_AreaEndCol;
+    int m_AreaStartBand;
+    int m_AreaEndBand;
+    int m_AreaExtend;
+    int m_FocusSet;
+    int m_MouseInside;
+    int m_VScrollAtEnd;
+    int m_PressMode;
+    int m_ExpandState;
+    int m_PressRow;
+    int m_PressCol;
+    int m_PressCell;
+    int m_PressCellRow;
+    int m_PressCellCol;
+    CToolTipCtrl m_ToolTip;
+    int m_TipX;
+    int m_TipY;
+    int m_HoverCount;
+    int m_HoverX;
+    int m_HoverY;
+    int m_HoverTime;
+    int m_HScrollShown;
+    int m_VScrollShown;
+    int m_CellDrawn;
+    RECT m_BandRect[9];
+    Xe_GridSizeList m_RowSizeMax;
+    Xe_GridSizeList m_ColSizeMax;
+    Xe_GridSizeList m_PivotSizeMax;
+    int m_SizeMaxInit;
+    int m_SizeMaxDone;
+    int m_UseDBuff;
+    Xe_PtrList m_BlinkList; // of owned Xe_IntList*
+    int m_DragX;
+    int m_DragY;
+    int m_DownX;
+    int m_DownY;
+    Xe_GridBitmapList m_BitmapList;
+    HFONT m_HeadFont;
+    HFONT m_ToolTipFont;
+    CPictureEx m_Picture;
+    int m_SummColOffset;
+    int m_SummColCount;
+    int m_SavedPageRows;
+    int m_SavedPageRowsPart;
+    int m_SavedPageSubRows;
+    int m_SavedPageSubRowsPart;
+    Xe_GridEdit m_Edit;
+
+protected:
+    BOOL OnEraseBkgnd(HDC dc);
+    void OnDestroy();
+
+    DECLARE_MESSAGE_MAP()
+};
