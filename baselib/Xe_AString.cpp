@@ -1,15 +1,15 @@
-#include "Xe_AString.h"
+#include "XeBaseLib/Xe_AString.h"
 
 #include <cstring>
 
 #include <xeport/crtlocale.h>
 
-#include "Xe_CodePage.h"
-#include "Xe_NumText.h"
-#include "Xe_StrCore.h"
-#include "Xe_StrFunc.h"
-#include "Xe_StrPool.h"
-#include "Xe_WString.h"
+#include "XeBaseLib/Xe_CodePage.h"
+#include "baselib/Xe_NumText.h"
+#include "baselib/Xe_StrCore.h"
+#include "XeBaseLib/Xe_StrFunc.h"
+#include "baselib/Xe_StrPool.h"
+#include "XeBaseLib/Xe_WString.h"
 
 using Core = xe_base::Xe_StrCore<char>;
 

@@ -1,9 +1,9 @@
-#include "Xe_BaseStatics.h"
-#include "Xe_StaticMark.h"
+#include "baselib/Xe_BaseStatics.h"
+#include "XeBaseLib/Xe_StaticMark.h"
 
-#include "Xe_AString.h"
-#include "Xe_Buffer.h"
-#include "Xe_WString.h"
+#include "XeBaseLib/Xe_AString.h"
+#include "XeBaseLib/Xe_Buffer.h"
+#include "XeBaseLib/Xe_WString.h"
 
 // Start-up order; shutdown runs it backwards. The null strings and the item
 // handlers of the strings and buffers take their places around the pools.

@@ -2,7 +2,7 @@
 // construction is fixed and their destruction runs in reverse.
 #pragma once
 
-#include "Xe_BufferPool.h"
+#include "XeBaseLib/Xe_BufferPool.h"
 
 namespace xe_base {
 

@@ -1,4 +1,4 @@
-#include "Xe_BaseUtil.h"
+#include "XeBaseLib/Xe_BaseUtil.h"
 
 #include <atomic>
 #include <cstdint>
@@ -11,7 +11,7 @@
 #include <xeport/lasterror.h>
 #include <xeport/muldiv.h>
 
-#include "Xe_BufferPool.h"
+#include "XeBaseLib/Xe_BufferPool.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "Xe_Buffer.h"
+#include "XeBaseLib/Xe_Buffer.h"
 
 #include <climits>
 #include <cstring>
 
-#include "Xe_StrCore.h"
-#include "Xe_StrPool.h"
+#include "baselib/Xe_StrCore.h"
+#include "baselib/Xe_StrPool.h"
 
 using Core = xe_base::Xe_StrCore<BYTE>;
 

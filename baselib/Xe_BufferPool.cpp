@@ -1,4 +1,4 @@
-#include "Xe_BufferPool.h"
+#include "XeBaseLib/Xe_BufferPool.h"
 
 #include <climits>
 #include <cstring>
@@ -6,9 +6,9 @@
 
 #include <xeport/taskmem.h>
 
-#include "Xe_BaseStatics.h"
-#include "Xe_PoolCore.h"
-#include "Xe_SlabArena.h"
+#include "baselib/Xe_BaseStatics.h"
+#include "baselib/Xe_PoolCore.h"
+#include "XeBaseLib/Xe_SlabArena.h"
 
 struct Xe_BufferPool::Traits {
     static size_t SlotStride(const Xe_BufferPool& p) {

@@ -1,6 +1,6 @@
 // Code pages and locales: the process text settings and the tables between code
 // pages, charset names, LCIDs, language tags and run-time locale names.
-#include "Xe_CodePage.h"
+#include "XeBaseLib/Xe_CodePage.h"
 
 #include <xeport/codepage.h>
 #include <xeport/crtlocale.h>
@@ -10,7 +10,7 @@
 #include <cstring>
 #include <string>
 
-#include "Xe_StrFunc.h"
+#include "XeBaseLib/Xe_StrFunc.h"
 
 namespace {
 

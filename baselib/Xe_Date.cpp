@@ -1,14 +1,14 @@
 // Date functions on yyyymmdd text. Every computation goes through the day number
 // (1 for 0001-01-01), so moving by any count of days or months costs the same and
 // never walks month by month.
-#include "Xe_Date.h"
+#include "XeBaseLib/Xe_Date.h"
 
 #include <xeport/clock.h>
 
 #include <cstdint>
 
-#include "Xe_LunarTable.h"
-#include "Xe_StrFunc.h"
+#include "baselib/Xe_LunarTable.h"
+#include "XeBaseLib/Xe_StrFunc.h"
 
 namespace {
 

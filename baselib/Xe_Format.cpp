@@ -14,12 +14,12 @@
 
 #include <xeport/debug.h>
 
-#include "Xe_AString.h"
-#include "Xe_BaseUtil.h"
-#include "Xe_Format.h"
-#include "Xe_NumText.h"
-#include "Xe_StrCore.h"
-#include "Xe_WString.h"
+#include "XeBaseLib/Xe_AString.h"
+#include "XeBaseLib/Xe_BaseUtil.h"
+#include "XeBaseLib/Xe_Format.h"
+#include "baselib/Xe_NumText.h"
+#include "baselib/Xe_StrCore.h"
+#include "XeBaseLib/Xe_WString.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Lunar year rows derived from public Korean lunisolar calendar data (the month
 // lengths and leap months published for 1921 to 2049), checked against known lunar
 // new year dates.
-#include "Xe_LunarTable.h"
+#include "baselib/Xe_LunarTable.h"
 
 #include <array>
 

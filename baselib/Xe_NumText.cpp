@@ -1,4 +1,4 @@
-#include "Xe_NumText.h"
+#include "baselib/Xe_NumText.h"
 
 #include <cmath>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "Xe_BufferPool.h"
+#include "XeBaseLib/Xe_BufferPool.h"
 
 #include <cstring>
 #include <mutex>
@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "Xe_PoolCore.h"
-#include "Xe_SlabArena.h"
+#include "baselib/Xe_PoolCore.h"
+#include "XeBaseLib/Xe_SlabArena.h"
 
 struct Xe_ObjBufPool::Traits {
     static size_t SlotStride(const Xe_ObjBufPool& p) {

@@ -1,5 +1,5 @@
-#include "Xe_ObjList.h"
-#include "Xe_SlabArena.h"
+#include "XeBaseLib/Xe_ObjList.h"
+#include "XeBaseLib/Xe_SlabArena.h"
 
 #include <climits>
 #include <cstring>

@@ -12,7 +12,7 @@
 #include <xeport/interlocked.h>
 #include <xeport/taskmem.h>
 
-#include "Xe_Sanitizer.h"
+#include "baselib/Xe_Sanitizer.h"
 
 template <class Pool, class Block, class Slot>
 struct Xe_PoolCore {

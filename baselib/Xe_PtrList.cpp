@@ -1,8 +1,8 @@
-#include "Xe_PtrList.h"
+#include "XeBaseLib/Xe_PtrList.h"
 
 #include <climits>
 
-#include "Xe_ValueList.h"
+#include "baselib/Xe_ValueList.h"
 
 using PtrCore = xe_base::Xe_ValueList<void*>;
 using IntCore = xe_base::Xe_ValueList<int>;

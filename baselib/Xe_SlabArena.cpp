@@ -1,4 +1,4 @@
-#include "Xe_SlabArena.h"
+#include "XeBaseLib/Xe_SlabArena.h"
 
 #include <climits>
 #include <cstring>
@@ -7,8 +7,8 @@
 #include <xeport/interlocked.h>
 #include <xeport/taskmem.h>
 
-#include "Xe_PoolCore.h"
-#include "Xe_Sanitizer.h"
+#include "baselib/Xe_PoolCore.h"
+#include "baselib/Xe_Sanitizer.h"
 
 // While a chunk is an arena's current one its count holds a bias instead of the
 // arena's pieces: taking a piece only counts it in nTaken, which the arena's own

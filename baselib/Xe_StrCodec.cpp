@@ -7,13 +7,13 @@
 #include <cstring>
 #include <type_traits>
 
-#include "Xe_AString.h"
-#include "Xe_Buffer.h"
-#include "Xe_CodePage.h"
-#include "Xe_NumText.h"
-#include "Xe_StrCore.h"
-#include "Xe_StrFunc.h"
-#include "Xe_WString.h"
+#include "XeBaseLib/Xe_AString.h"
+#include "XeBaseLib/Xe_Buffer.h"
+#include "XeBaseLib/Xe_CodePage.h"
+#include "baselib/Xe_NumText.h"
+#include "baselib/Xe_StrCore.h"
+#include "XeBaseLib/Xe_StrFunc.h"
+#include "XeBaseLib/Xe_WString.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <climits>
 #include <cstring>
 
-#include "Xe_BufferPool.h"
-#include "Xe_SlabArena.h"
+#include "XeBaseLib/Xe_BufferPool.h"
+#include "XeBaseLib/Xe_SlabArena.h"
 
 namespace xe_base {
 

@@ -2,7 +2,7 @@
 // template over the character type and a lead-byte rule: none for UTF-16, the
 // lead-byte selection of the locale code page (DBCS) or the run-time locale's
 // multibyte code page (multibyte searches) for 8-bit text.
-#include "Xe_StrFunc.h"
+#include "XeBaseLib/Xe_StrFunc.h"
 
 #include <xeport/crtlocale.h>
 
@@ -11,8 +11,8 @@
 #include <cstring>
 #include <type_traits>
 
-#include "Xe_BaseUtil.h"
-#include "Xe_CodePage.h"
+#include "XeBaseLib/Xe_BaseUtil.h"
+#include "XeBaseLib/Xe_CodePage.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "Xe_StrList.h"
+#include "XeBaseLib/Xe_StrList.h"
 
 #include <climits>
 #include <cstring>
 #include <vector>
 
-#include "Xe_CodePage.h"
-#include "Xe_StrFunc.h"
+#include "XeBaseLib/Xe_CodePage.h"
+#include "XeBaseLib/Xe_StrFunc.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <new>
 
-#include "Xe_BufferPool.h"
+#include "XeBaseLib/Xe_BufferPool.h"
 
 namespace xe_base {
 

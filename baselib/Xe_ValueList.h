@@ -8,7 +8,7 @@
 
 #include <xeport/assert.h>
 
-#include "Xe_BufferPool.h"
+#include "XeBaseLib/Xe_BufferPool.h"
 
 namespace xe_base {
 

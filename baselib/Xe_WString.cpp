@@ -1,14 +1,14 @@
-#include "Xe_WString.h"
+#include "XeBaseLib/Xe_WString.h"
 
 #include <cstring>
 
 #include <xeport/crtlocale.h>
 
-#include "Xe_CodePage.h"
-#include "Xe_NumText.h"
-#include "Xe_StrCore.h"
-#include "Xe_StrPool.h"
-#include "Xe_StrFunc.h"
+#include "XeBaseLib/Xe_CodePage.h"
+#include "baselib/Xe_NumText.h"
+#include "baselib/Xe_StrCore.h"
+#include "baselib/Xe_StrPool.h"
+#include "XeBaseLib/Xe_StrFunc.h"
 
 using Core = xe_base::Xe_StrCore<WCHAR>;
 

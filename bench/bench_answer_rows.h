@@ -5,7 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "Xe_DataStream.h"
+#include "XeClassLib/Xe_DataStream.h"
 
 inline void BenchAnswerRows(Xe_Dataset& d, int rows) {
     d.AddColumn(u"id", 2, 4, 0);

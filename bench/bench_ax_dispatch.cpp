@@ -8,7 +8,7 @@
 
 #include <xeport/typeinfo.h>
 
-#include "Xe_AxDispatch.h"
+#include "XePlatformLib/Xe_AxDispatch.h"
 
 namespace {
 

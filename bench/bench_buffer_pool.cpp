@@ -7,7 +7,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "Xe_BufferPool.h"
+#include "XeBaseLib/Xe_BufferPool.h"
 
 namespace {
 

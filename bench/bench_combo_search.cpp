@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "Xe_Combo.h"
-#include "Xe_ComboSearchWin32.h"
-#include "Xe_ComboWin32.h"
-#include "Xe_Dataset.h"
-#include "Xe_DatasetComp.h"
-#include "Xe_StrFunc.h"
+#include "components/XeCombo/Xe_Combo.h"
+#include "components/XeCombo/Xe_ComboSearchWin32.h"
+#include "components/XeCombo/Xe_ComboWin32.h"
+#include "XeClassLib/Xe_Dataset.h"
+#include "XePlatformLib/Xe_DatasetComp.h"
+#include "XeBaseLib/Xe_StrFunc.h"
 #include "bench_lcg.h"
 #include "edit_host.h"
 

@@ -9,8 +9,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "Xe_Component.h"
-#include "Xe_Variant.h"
+#include "XePlatformLib/Xe_Component.h"
+#include "XeClassLib/Xe_Variant.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
-#include "Xe_Compress.h"
+#include "XeClassLib/Xe_Compress.h"
 #include "bench_lcg.h"
 
 namespace {

@@ -7,9 +7,9 @@
 
 #include <xeport/mfcctl.h>
 
-#include "KestrovaXApp.h"
-#include "KestrovaXCtrl.h"
-#include "KestrovaXIds.h"
+#include "hosts/KestrovaX/KestrovaXApp.h"
+#include "hosts/KestrovaX/KestrovaXCtrl.h"
+#include "hosts/KestrovaX/KestrovaXIds.h"
 
 #ifdef XE_BENCH_GLIB
 #include <glib-object.h>

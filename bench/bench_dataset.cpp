@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "Xe_CellRow.h"
-#include "Xe_Dataset.h"
+#include "XeClassLib/Xe_CellRow.h"
+#include "XeClassLib/Xe_Dataset.h"
 #include "bench_peak.h"
 
 namespace {

@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "Xe_DataStream.h"
-#include "Xe_DatasetComp.h"
+#include "XeClassLib/Xe_DataStream.h"
+#include "XePlatformLib/Xe_DatasetComp.h"
 #include "bench_answer_rows.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <string>
 
-#include "Xe_Dataset.h"
+#include "XeClassLib/Xe_Dataset.h"
 
 namespace {
 

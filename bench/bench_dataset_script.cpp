@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "Xe_Dataset.h"
-#include "Xe_ExprDataset.h"
+#include "XeClassLib/Xe_Dataset.h"
+#include "XeScriptLib/Xe_ExprDataset.h"
 
 namespace {
 

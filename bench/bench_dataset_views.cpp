@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "Xe_Dataset.h"
+#include "XeClassLib/Xe_Dataset.h"
 #include "bench_peak.h"
 
 namespace {

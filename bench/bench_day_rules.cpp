@@ -15,10 +15,10 @@
 #include <tuple>
 #include <vector>
 
-#include "Xe_CalendarDayRules.h"
-#include "Xe_CalendarEx.h"
-#include "Xe_DatasetComp.h"
-#include "Xe_PlatformUtil.h"
+#include "components/XeCalendarEx/Xe_CalendarDayRules.h"
+#include "components/XeCalendarEx/Xe_CalendarEx.h"
+#include "XePlatformLib/Xe_DatasetComp.h"
+#include "XePlatformLib/Xe_PlatformUtil.h"
 #include "bench_lcg.h"
 #include "edit_host.h"
 

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "Xe_DrawHelpers.h"
+#include "XePlatformLib/Xe_DrawHelpers.h"
 #include "bench_lcg.h"
 
 #ifdef XE_BENCH_CAIRO

@@ -21,13 +21,13 @@
 
 #include <memory>
 
-#include "Xe_Edit.h"
-#include "Xe_CodePage.h"
-#include "Xe_EditBase.h"
-#include "Xe_Spin.h"
-#include "Xe_SpinEditWin32.h"
-#include "Xe_MaskEdit.h"
-#include "Xe_MaskEditLogic.h"
+#include "components/XeEdit/Xe_Edit.h"
+#include "XeBaseLib/Xe_CodePage.h"
+#include "XePlatformLib/Xe_EditBase.h"
+#include "components/XeSpin/Xe_Spin.h"
+#include "components/XeSpin/Xe_SpinEditWin32.h"
+#include "components/XeMaskEdit/Xe_MaskEdit.h"
+#include "components/mask/Xe_MaskEditLogic.h"
 #include "edit_host.h"
 
 namespace {

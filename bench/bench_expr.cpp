@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "Xe_Dataset.h"
-#include "Xe_DatasetCtx.h"
-#include "Xe_Expr.h"
-#include "Xe_ExprDataset.h"
-#include "Xe_ExprMember.h"
-#include "Xe_Script.h"
+#include "XeClassLib/Xe_Dataset.h"
+#include "XeScriptLib/Xe_DatasetCtx.h"
+#include "XeScriptLib/Xe_Expr.h"
+#include "XeScriptLib/Xe_ExprDataset.h"
+#include "XeScriptLib/Xe_ExprMember.h"
+#include "XeScriptLib/Xe_Script.h"
 
 #ifdef XE_BENCH_LUA
 extern "C" {

@@ -10,10 +10,10 @@
 
 #include <vector>
 
-#include "Xe_DataStream.h"
-#include "Xe_DatasetComp.h"
+#include "XeClassLib/Xe_DataStream.h"
+#include "XePlatformLib/Xe_DatasetComp.h"
 #include "bench_answer_rows.h"
-#include "Xe_Form.h"
+#include "XePlatformLib/Xe_Form.h"
 
 namespace {
 

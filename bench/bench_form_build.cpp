@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "Xe_Buffer.h"
-#include "Xe_Form.h"
-#include "Xe_PlatformGlobal.h"
-#include "Xe_PlatformGlobalMng.h"
+#include "XeBaseLib/Xe_Buffer.h"
+#include "XePlatformLib/Xe_Form.h"
+#include "XePlatformLib/Xe_PlatformGlobal.h"
+#include "XePlatformLib/Xe_PlatformGlobalMng.h"
 
 #if XE_BENCH_LIBXML2
 #include <libxml/parser.h>

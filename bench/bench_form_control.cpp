@@ -14,14 +14,14 @@
 #include <memory>
 #include <string>
 
-#include "KestrovaXApp.h"
-#include "KestrovaXCtrl.h"
-#include "KestrovaXIds.h"
-#include "Xe_KestrovaForm.h"
-#include "Xe_MainForm.h"
-#include "Xe_PlatformGlobal.h"
-#include "Xe_PlatformGlobalMng.h"
-#include "Xe_Registry.h"
+#include "hosts/KestrovaX/KestrovaXApp.h"
+#include "hosts/KestrovaX/KestrovaXCtrl.h"
+#include "hosts/KestrovaX/KestrovaXIds.h"
+#include "hosts/KestrovaX/Xe_KestrovaForm.h"
+#include "XePlatformLib/Xe_MainForm.h"
+#include "XePlatformLib/Xe_PlatformGlobal.h"
+#include "XePlatformLib/Xe_PlatformGlobalMng.h"
+#include "XePlatformLib/Xe_Registry.h"
 #include "xe_main_road.h"
 
 #ifndef XE_DEMO_FOLDER

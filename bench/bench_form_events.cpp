@@ -5,7 +5,7 @@
 // of the call itself, without the event table, the bindings and the host round.
 #include <benchmark/benchmark.h>
 
-#include "Xe_Form.h"
+#include "XePlatformLib/Xe_Form.h"
 #include "recording_host.h"
 
 namespace {

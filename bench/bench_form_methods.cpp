@@ -9,9 +9,9 @@
 #include <string>
 #include <unordered_map>
 
-#include "Xe_ExprObject.h"
-#include "Xe_Form.h"
-#include "Xe_PlatformGlobal.h"
+#include "XeScriptLib/Xe_ExprObject.h"
+#include "XePlatformLib/Xe_Form.h"
+#include "XePlatformLib/Xe_PlatformGlobal.h"
 
 namespace {
 

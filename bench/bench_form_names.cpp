@@ -12,11 +12,11 @@
 #include <unordered_map>
 #include <vector>
 
-#include "Xe_ComponentWrapper.h"
-#include "Xe_ExprObject.h"
-#include "Xe_Form.h"
-#include "Xe_PlatformGlobal.h"
-#include "Xe_PlatformGlobalMng.h"
+#include "XePlatformLib/Xe_ComponentWrapper.h"
+#include "XeScriptLib/Xe_ExprObject.h"
+#include "XePlatformLib/Xe_Form.h"
+#include "XePlatformLib/Xe_PlatformGlobal.h"
+#include "XePlatformLib/Xe_PlatformGlobalMng.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 
 #include <string>
 
-#include "Xe_FormWin32.h"
-#include "Xe_MainForm.h"
-#include "Xe_PlatformGlobal.h"
+#include "XePlatformLib/Xe_FormWin32.h"
+#include "XePlatformLib/Xe_MainForm.h"
+#include "XePlatformLib/Xe_PlatformGlobal.h"
 
 namespace {
 

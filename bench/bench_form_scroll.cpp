@@ -7,9 +7,9 @@
 
 #include <xeport/userpaint.h>
 
-#include "Xe_ComponentWrapper.h"
-#include "Xe_Form.h"
-#include "Xe_FormWin32.h"
+#include "XePlatformLib/Xe_ComponentWrapper.h"
+#include "XePlatformLib/Xe_Form.h"
+#include "XePlatformLib/Xe_FormWin32.h"
 
 namespace {
 

@@ -18,12 +18,12 @@
 #include <string>
 #include <vector>
 
-#include "KestrovaSView.h"
-#include "KestrovaXIds.h"
-#include "MainFrame.h"
-#include "Xe_MainForm.h"
-#include "Xe_PlatformGlobal.h"
-#include "Xe_PlatformGlobalMng.h"
+#include "XeHostFrame/KestrovaSView.h"
+#include "hosts/KestrovaX/KestrovaXIds.h"
+#include "XeHostFrame/MainFrame.h"
+#include "XePlatformLib/Xe_MainForm.h"
+#include "XePlatformLib/Xe_PlatformGlobal.h"
+#include "XePlatformLib/Xe_PlatformGlobalMng.h"
 #include "served_start_document.h"
 #include "window_only_frame.h"
 #include "xe_class_registry.h"

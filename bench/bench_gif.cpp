@@ -10,7 +10,7 @@
 
 #include <xeport/user.h>
 
-#include "CPictureEx.h"
+#include "components/XeImage/CPictureEx.h"
 #include "picture_fixtures.h"
 
 namespace {

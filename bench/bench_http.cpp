@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "Xe_HttpSet.h"
+#include "XeHttpLib/Xe_HttpSet.h"
 #include "xe_http_server.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <xeport/staticctl.h>
 #include <xeport/userpaint.h>
 
-#include "XeLinkLabels.h"
+#include "XeHostFrame/XeLinkLabels.h"
 
 #ifdef XE_BENCH_CAIRO
 #include <cairo.h>

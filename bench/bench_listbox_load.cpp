@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "Xe_DatasetComp.h"
-#include "Xe_ListBox.h"
+#include "XePlatformLib/Xe_DatasetComp.h"
+#include "components/XeListBox/Xe_ListBox.h"
 #include "edit_host.h"
 
 #ifdef XE_BENCH_PANGO

@@ -16,7 +16,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "Xe_MENumLogic.h"
+#include "components/mask/Xe_MENumLogic.h"
 #include "bench_lcg.h"
 
 namespace {

@@ -8,9 +8,9 @@
 
 #include <xeport/menu.h>
 
-#include "XeAxDom.h"
-#include "XeMenus.h"
-#include "Xe_XmlDOM.h"
+#include "hosts/KestrovaX/XeAxDom.h"
+#include "XeHostFrame/XeMenus.h"
+#include "XeClassLib/Xe_XmlDOM.h"
 
 namespace {
 

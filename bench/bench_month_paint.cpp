@@ -8,8 +8,8 @@
 #include <xeport/userdraw.h>
 #include <xeport/wingdi.h>
 
-#include "Xe_CalendarEx.h"
-#include "Xe_MonthCalendarCtrlEx.h"
+#include "components/XeCalendarEx/Xe_CalendarEx.h"
+#include "components/XeCalendarEx/Xe_MonthCalendarCtrlEx.h"
 #include "edit_host.h"
 
 namespace {

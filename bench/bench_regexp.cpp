@@ -21,7 +21,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "Xe_RegExp.h"
+#include "XePlatformLib/Xe_RegExp.h"
 #include "bench_lcg.h"
 
 namespace {

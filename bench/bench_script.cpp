@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <string>
 
-#include "Xe_Script.h"
+#include "XeScriptLib/Xe_Script.h"
 
 #ifdef XE_BENCH_LUA
 extern "C" {

@@ -11,10 +11,10 @@
 #include <xeport/userpaint.h>
 #include <xeport/wingdi.h>
 
-#include "KestrovaSView.h"
-#include "MainFrame.h"
-#include "XeAxDom.h"
-#include "Xe_XmlDOM.h"
+#include "XeHostFrame/KestrovaSView.h"
+#include "XeHostFrame/MainFrame.h"
+#include "hosts/KestrovaX/XeAxDom.h"
+#include "XeClassLib/Xe_XmlDOM.h"
 
 #ifdef XE_BENCH_CAIRO
 #include <cairo.h>

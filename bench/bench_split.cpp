@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "Xe_ComponentWrapper.h"
-#include "Xe_Form.h"
-#include "Xe_PlatformGlobal.h"
-#include "Xe_PlatformGlobalMng.h"
+#include "XePlatformLib/Xe_ComponentWrapper.h"
+#include "XePlatformLib/Xe_Form.h"
+#include "XePlatformLib/Xe_PlatformGlobal.h"
+#include "XePlatformLib/Xe_PlatformGlobalMng.h"
 #include "xe_bin_dir.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "Xe_Static.h"
+#include "components/XeStatic/Xe_Static.h"
 #include "bench_lcg.h"
 #include "edit_host.h"
 

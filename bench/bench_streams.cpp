@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "Xe_DataStream.h"
+#include "XeClassLib/Xe_DataStream.h"
 #include "bench_peak.h"
 #include "xe_xml_stream_test.h"
 

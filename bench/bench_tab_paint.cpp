@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "Xe_ImageItem.h"
-#include "Xe_MultiLineTab.h"
-#include "Xe_Tab.h"
+#include "XePlatformLib/Xe_ImageItem.h"
+#include "components/XeMultiLineTab/Xe_MultiLineTab.h"
+#include "components/XeTab/Xe_Tab.h"
 #include "bitmap_file.h"
 #include "edit_host.h"
 

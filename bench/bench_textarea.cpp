@@ -17,8 +17,8 @@
 #include <memory>
 #include <string>
 
-#include "Xe_CodePage.h"
-#include "Xe_TextArea.h"
+#include "XeBaseLib/Xe_CodePage.h"
+#include "components/XeTextArea/Xe_TextArea.h"
 #include "edit_host.h"
 
 namespace {

@@ -25,9 +25,9 @@
 
 #include <xeport/codepage.h>
 
-#include "Xe_Buffer.h"
-#include "Xe_Compress.h"
-#include "Xe_Digest.h"
+#include "XeBaseLib/Xe_Buffer.h"
+#include "XeClassLib/Xe_Compress.h"
+#include "XeClassLib/Xe_Digest.h"
 #include "bench_lcg.h"
 
 extern char** environ;

@@ -20,9 +20,9 @@
 #include <string>
 #include <vector>
 
-#include "Xe_SAXIterator.h"
+#include "XeClassLib/Xe_SAXIterator.h"
 #include "bench_peak.h"
-#include "Xe_XmlDOM.h"
+#include "XeClassLib/Xe_XmlDOM.h"
 
 #if XE_BENCH_LIBXML2
 #include <libxml/parser.h>

@@ -82,7 +82,7 @@ endforeach()
 
 get_filename_component(_inName "${IN}" NAME)
 set(_source "// Generated from ${_inName} at build time; do not edit.
-#include \"Xe_MsgTables.h\"
+#include \"classlib/values/Xe_MsgTables.h\"
 
 namespace xe_class {
 

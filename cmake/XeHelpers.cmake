@@ -42,12 +42,14 @@ function(xe_add_test name)
     endif()
     xe_test_code(${name})
 
-    # The folder's name is a label: ctest matches labels as regular expressions, so
-    # -L platform selects every program of tests/platform_*, -L classlib the class
-    # library's three.
+    # The libraries it links directly are labels, as for the fuzz replays of their
+    # readers (-L XeClassLib330U runs the class library's programs and corpora), and
+    # so is the folder's name: ctest matches labels as regular expressions, so
+    # -L platform selects every program of tests/platform_*.
     file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
     string(REPLACE "/" "_" area "${rel}")
-    set(labels ${area} ${T_LABELS})
+    _xe_library_labels(libraries ${T_LIBS})
+    set(labels ${area} ${libraries} ${T_LABELS})
     list(REMOVE_DUPLICATES labels)
 
     set(base ${CMAKE_CURRENT_BINARY_DIR}/${name})
@@ -83,29 +85,47 @@ function(xe_add_test_listing)
     set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY TEST_INCLUDE_FILES ${file})
 endfunction()
 
-# The test label of a library: its tests' folder name for the product libraries
-# (baselib, classlib, scriptlib, framelib, platform), port_<area> for the layer's,
-# plugin_<name> for a plug-in's parts.
+# The test label of a library: the name of the deliverable or library it is (the
+# object and static libraries that carry a module's parts to its tests, named
+# <Library>Parts or <Library>Core, give the module's name; XE_LIBRARY names it where
+# the name does not tell), so that ctest -L <Library> runs its unit tests and its
+# fuzz replays. Empty for what no library owns (test helpers, outside libraries).
 function(_xe_library_label lib out)
-    set(map XeBaseLib330U=baselib XeClassLib330U=classlib XeScriptLib330U=scriptlib
-        XeFrameLib330U=framelib XePlatformLib330U=platform XeMaskEngine=components_mask
-        XeInstallerEnv=installer_env)
-    foreach(m ${map})
-        if(m MATCHES "^${lib}=(.+)$")
-            set(${out} ${CMAKE_MATCH_1} PARENT_SCOPE)
-            return()
+    set(${out} "" PARENT_SCOPE)
+    if(NOT TARGET ${lib})
+        return()
+    endif()
+    get_target_property(named ${lib} XE_LIBRARY)
+    if(named)
+        set(${out} ${named} PARENT_SCOPE)
+        return()
+    endif()
+    if(lib MATCHES "^(.+)(Parts|Core)$")
+        set(base ${CMAKE_MATCH_1})
+        foreach(candidate ${base} ${base}330U ${base}U)
+            if(TARGET ${candidate} AND NOT candidate STREQUAL lib)
+                set(${out} ${candidate} PARENT_SCOPE)
+                return()
+            endif()
+        endforeach()
+    endif()
+    get_property(areas GLOBAL PROPERTY XE_OWNED_AREAS)
+    if(";${areas};" MATCHES "=${lib};")
+        set(${out} ${lib} PARENT_SCOPE)
+    endif()
+endfunction()
+
+# The labels of the libraries a test or replay program links directly.
+function(_xe_library_labels out)
+    set(labels "")
+    foreach(lib ${ARGN})
+        _xe_library_label(${lib} label)
+        if(label)
+            list(APPEND labels ${label})
         endif()
     endforeach()
-    if(lib MATCHES "^XePort(.+)$")
-        string(TOLOWER "${CMAKE_MATCH_1}" area)
-        set(${out} port_${area} PARENT_SCOPE)
-    elseif(lib MATCHES "^Xe(.+)(Parts|Core|330U)$")
-        string(TOLOWER "${CMAKE_MATCH_1}" area)
-        set(${out} plugin_${area} PARENT_SCOPE)
-    else()
-        string(TOLOWER "${lib}" area)
-        set(${out} ${area} PARENT_SCOPE)
-    endif()
+    list(REMOVE_DUPLICATES labels)
+    set(${out} "${labels}" PARENT_SCOPE)
 endfunction()
 
 # xe_add_fuzz(<name> SOURCE <file> [LIBS ...])
@@ -132,12 +152,12 @@ function(xe_add_fuzz name)
         target_link_libraries(replay_${name} PRIVATE XeReplayMain ${F_LIBS})
         xe_test_code(replay_${name})
         add_test(NAME fuzz_replay.${name} COMMAND replay_${name} ${corpus})
-        # Labelled as the tests of the library whose reader it feeds too, so that
-        # -L platform replays the platform library's corpora with its tests.
-        list(GET F_LIBS 0 first)
-        _xe_library_label(${first} library)
+        # Labelled with the libraries whose readers it feeds, as their unit tests are,
+        # so that -L XePlatformLib330U replays the platform library's corpora with its
+        # tests.
+        _xe_library_labels(libraries ${F_LIBS})
         set_tests_properties(fuzz_replay.${name} PROPERTIES
-            TIMEOUT 120 LABELS "fuzz;${library}" ENVIRONMENT "${XE_TEST_ENV}")
+            TIMEOUT 120 LABELS "fuzz;${libraries}" ENVIRONMENT "${XE_TEST_ENV}")
     endif()
 endfunction()
 
@@ -163,31 +183,99 @@ function(xe_owns library)
     endforeach()
 endfunction()
 
-# xe_never_includes(<folder> NEVER <path>...)
-# A rule of a library's floor plan: no file below the folder includes a header that
-# lies below one of the paths (all relative to the source root). The include check
-# refuses such an include where it is written.
+# xe_never_includes(<folder> NEVER <path>... [EXCEPT <header>...] [COUNTED])
+# A rule of a floor plan: no file below the folder includes a header that lies below
+# one of the paths (all relative to the source root), unless the header is one the
+# rule names as an exception (a header, or a folder of them). A public header counts as a file of the area that
+# xe_counts_as gives it when it includes; with COUNTED, also when it is included (a
+# rule between floors, not one that keeps an area's private headers its own). The
+# include check refuses such an include where it is written.
 function(xe_never_includes from)
-    cmake_parse_arguments(arg "" "" "NEVER" ${ARGN})
+    cmake_parse_arguments(arg "COUNTED" "" "NEVER;EXCEPT" ${ARGN})
+    list(JOIN arg_EXCEPT "!" except)
+    set(property XE_NEVER_RULES)
+    if(arg_COUNTED)
+        set(property XE_FLOOR_RULES)
+    endif()
     foreach(to ${arg_NEVER})
-        set_property(GLOBAL APPEND PROPERTY XE_NEVER_RULES "${from}>${to}")
+        if(except)
+            set_property(GLOBAL APPEND PROPERTY ${property} "${from}>${to}!${except}")
+        else()
+            set_property(GLOBAL APPEND PROPERTY ${property} "${from}>${to}")
+        endif()
     endforeach()
 endfunction()
 
-# xe_private_areas(<root> <area>...)
+# xe_private_areas(<root> <area>... [ALLOW <area>:<area>...])
 # The areas of a library below its root folder: the headers beside an area's sources
-# are its own, and no other area includes them. Headers directly in the root are the
-# ground floor every area shares.
+# are its own, and no other area includes them, except where ALLOW names the pair
+# (the first area builds on the second). Headers directly in the root are the ground
+# floor every area shares.
 function(xe_private_areas root)
-    foreach(from ${ARGN})
+    cmake_parse_arguments(arg "" "" "ALLOW" ${ARGN})
+    foreach(from ${arg_UNPARSED_ARGUMENTS})
         set(others "")
-        foreach(to ${ARGN})
-            if(NOT to STREQUAL from)
+        foreach(to ${arg_UNPARSED_ARGUMENTS})
+            if(NOT to STREQUAL from AND NOT "${from}:${to}" IN_LIST arg_ALLOW)
                 list(APPEND others ${root}/${to})
             endif()
         endforeach()
-        xe_never_includes(${root}/${from} NEVER ${others})
+        if(others)
+            xe_never_includes(${root}/${from} NEVER ${others})
+        endif()
     endforeach()
+endfunction()
+
+# xe_floor_plan(<root> FLOORS <area>... [REACHES <area>:<header>...])
+# Areas of a library listed bottom up: an area never includes a header of an area
+# above it. REACHES names the headers above it that an area still includes (an
+# upward reach kept on purpose, or not yet taken apart); any other is refused.
+# Public headers count as the area that xe_counts_as gives them.
+function(xe_floor_plan root)
+    cmake_parse_arguments(arg "" "" "FLOORS;REACHES" ${ARGN})
+    list(LENGTH arg_FLOORS n)
+    math(EXPR last "${n} - 1")
+    foreach(i RANGE ${last})
+        list(GET arg_FLOORS ${i} from)
+        math(EXPR j "${i} + 1")
+        if(j GREATER last)
+            break()
+        endif()
+        foreach(k RANGE ${j} ${last})
+            list(GET arg_FLOORS ${k} to)
+            set(except "")
+            foreach(reach ${arg_REACHES})
+                if(reach MATCHES "^${from}:(.+)$")
+                    set(header ${CMAKE_MATCH_1})
+                    string(FIND "${header}" "${to}/" at)
+                    get_property(counted GLOBAL PROPERTY XE_COUNTS_${header})
+                    if(at EQUAL 0 OR counted STREQUAL "${root}/${to}")
+                        list(APPEND except ${header})
+                    endif()
+                endif()
+            endforeach()
+            xe_never_includes(${root}/${from} NEVER ${root}/${to} EXCEPT ${except} COUNTED)
+        endforeach()
+    endforeach()
+endfunction()
+
+# xe_counts_as(<folder> <header>...)
+# Public headers (paths from the source root) that count as files of the folder for
+# the floor plans: an include of one, or from one, is an include of that area.
+function(xe_counts_as folder)
+    foreach(h ${ARGN})
+        set_property(GLOBAL APPEND PROPERTY XE_COUNTS "${h}=${folder}")
+        set_property(GLOBAL PROPERTY XE_COUNTS_${h} "${folder}")
+    endforeach()
+endfunction()
+
+# xe_public(<path>...)
+# Headers outside include/ and port/include/ that other libraries may include: the
+# interface of a small static library kept beside its sources, the layer's internals
+# that its libraries share. Every other header below a library's folders is private
+# to it (and to the tests, benchmarks and fuzz targets, which see everything).
+function(xe_public)
+    set_property(GLOBAL APPEND PROPERTY XE_PUBLIC_AREAS ${ARGN})
 endfunction()
 
 # xe_includes_unlinked(<target> <library>...)
@@ -237,8 +325,12 @@ function(xe_add_include_check)
     _xe_all_targets(${CMAKE_SOURCE_DIR} targets)
     get_property(areas GLOBAL PROPERTY XE_OWNED_AREAS)
     get_property(never GLOBAL PROPERTY XE_NEVER_RULES)
+    get_property(floors GLOBAL PROPERTY XE_FLOOR_RULES)
+    get_property(counts GLOBAL PROPERTY XE_COUNTS)
+    get_property(public GLOBAL PROPERTY XE_PUBLIC_AREAS)
     set(text "set(XE_ROOT \"${CMAKE_SOURCE_DIR}\")\nset(XE_AREAS \"${areas}\")\n")
-    string(APPEND text "set(XE_NEVER \"${never}\")\n")
+    string(APPEND text "set(XE_NEVER \"${never}\")\nset(XE_FLOORS \"${floors}\")\nset(XE_COUNTS \"${counts}\")\n"
+        "set(XE_PUBLIC \"${public}\")\n")
     foreach(t ${targets})
         get_target_property(type ${t} TYPE)
         if(NOT type MATCHES "^(EXECUTABLE|SHARED_LIBRARY|MODULE_LIBRARY|STATIC_LIBRARY|OBJECT_LIBRARY)$")
@@ -266,14 +358,20 @@ function(xe_add_include_check)
     endforeach()
     set(manifest ${CMAKE_BINARY_DIR}/xe_include_manifest.cmake)
     file(GENERATE OUTPUT ${manifest} CONTENT "${text}")
-    add_test(NAME build.include_check
-        COMMAND ${CMAKE_COMMAND} -DMANIFEST=${manifest} -P ${CMAKE_SOURCE_DIR}/cmake/XeIncludeCheck.cmake)
-    # The longest single test: started first.
-    set_tests_properties(build.include_check PROPERTIES LABELS build TIMEOUT 120 COST 10000)
-    # The check itself, on planted includes across the rules of a small tree.
+    # In four parts that run side by side (each reads every fourth target), the
+    # longest tests: started first.
+    foreach(part 0 1 2 3)
+        add_test(NAME build.include_check.${part}
+            COMMAND ${CMAKE_COMMAND} -DMANIFEST=${manifest} -DPART=${part} -DPARTS=4
+                -P ${CMAKE_SOURCE_DIR}/cmake/XeIncludeCheck.cmake)
+        set_tests_properties(build.include_check.${part} PROPERTIES LABELS build TIMEOUT 120
+            COST 10000)
+    endforeach()
+    # The check itself, on planted includes across the rules of a small tree and
+    # across the floor plans of this one.
     add_test(NAME build.include_check_rules
         COMMAND ${CMAKE_COMMAND} -DCHECK=${CMAKE_SOURCE_DIR}/cmake/XeIncludeCheck.cmake
-            -DWORK=${CMAKE_BINARY_DIR}/include_check_rules
+            -DWORK=${CMAKE_BINARY_DIR}/include_check_rules -DMANIFEST=${manifest}
             -P ${CMAKE_SOURCE_DIR}/tests/build/include_check_rules.cmake)
     set_tests_properties(build.include_check_rules PROPERTIES LABELS build TIMEOUT 60)
 endfunction()

@@ -1,13 +1,13 @@
 // Start-up order of the frame library's statics; shutdown runs it backwards. The
 // handle cells come first, since the wrappers' destructors release handles.
-#include "Xe_FrameStatics.h"
+#include "framelib/Xe_FrameStatics.h"
 
 #include <mutex>
 #include <string>
 
-#include "Xe_Provider.h"
-#include "Xe_Service.h"
-#include "Xe_Worker.h"
+#include "XeFrameLib/Xe_Provider.h"
+#include "XeFrameLib/Xe_Service.h"
+#include "XeFrameLib/Xe_Worker.h"
 
 namespace xe_frame {
 Xe_BufferPool g_handlePool(sizeof(void*), 32);

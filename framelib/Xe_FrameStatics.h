@@ -1,7 +1,7 @@
 // The frame library's static pools, in one start-up order (Xe_FrameStatics.cpp).
 #pragma once
 
-#include "Xe_BufferPool.h"
+#include "XeBaseLib/Xe_BufferPool.h"
 
 namespace xe_frame {
 // Cells of Xe_Handle: one module handle each.

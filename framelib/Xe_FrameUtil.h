@@ -1,7 +1,7 @@
 // Small helpers shared by the frame library's sources.
 #pragma once
 
-#include "Xe_WString.h"
+#include "XeBaseLib/Xe_WString.h"
 
 namespace xe_frame {
 

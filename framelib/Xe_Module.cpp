@@ -1,6 +1,6 @@
 // Xe_Handle cells and Xe_Module: loading by folder and name, the version check,
 // the object entry points and the installer retry.
-#include "Xe_Module.h"
+#include "XeFrameLib/Xe_Module.h"
 
 #include <xeport/module.h>
 #include <xeport/process.h>
@@ -8,7 +8,7 @@
 #include <climits>
 #include <string>
 
-#include "Xe_FrameStatics.h"
+#include "framelib/Xe_FrameStatics.h"
 
 // ---------------------------------------------------------------- Xe_Handle
 

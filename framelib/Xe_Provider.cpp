@@ -1,10 +1,10 @@
 // Providers: the links of the chain, the environment provider's sinks, the
 // output names and the service operations. What touches variables, environment
 // values and datasets is in Xe_ProviderData.cpp.
-#include "Xe_Provider.h"
+#include "XeFrameLib/Xe_Provider.h"
 
-#include "Xe_FrameUtil.h"
-#include "Xe_MessageList.h"
+#include "framelib/Xe_FrameUtil.h"
+#include "XeClassLib/Xe_MessageList.h"
 
 // ---------------------------------------------------------------- Xe_EnvProvider
 

@@ -4,12 +4,12 @@
 #include <climits>
 #include <cstring>
 
-#include "Xe_Buffer.h"
-#include "Xe_CodePage.h"
-#include "Xe_Dataset.h"
-#include "Xe_Provider.h"
-#include "Xe_Variable.h"
-#include "Xe_Variant.h"
+#include "XeBaseLib/Xe_Buffer.h"
+#include "XeBaseLib/Xe_CodePage.h"
+#include "XeClassLib/Xe_Dataset.h"
+#include "XeFrameLib/Xe_Provider.h"
+#include "XeClassLib/Xe_Variable.h"
+#include "XeClassLib/Xe_Variant.h"
 
 namespace {
 

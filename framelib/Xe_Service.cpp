@@ -1,13 +1,13 @@
 // Frame services, their wrappers, the wrappers' handler and list.
-#include "Xe_Service.h"
+#include "XeFrameLib/Xe_Service.h"
 
 #include <atomic>
 #include <new>
 
-#include "Xe_ExtAPIService.h"
-#include "Xe_FrameUtil.h"
-#include "Xe_MessageList.h"
-#include "Xe_Provider.h"
+#include "XeFrameLib/Xe_ExtAPIService.h"
+#include "framelib/Xe_FrameUtil.h"
+#include "XeClassLib/Xe_MessageList.h"
+#include "XeFrameLib/Xe_Provider.h"
 
 // ---------------------------------------------------------------- Xe_Service
 

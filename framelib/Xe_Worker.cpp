@@ -1,9 +1,9 @@
 // Workers, their wrappers, the wrappers' handler and list.
-#include "Xe_Worker.h"
+#include "XeFrameLib/Xe_Worker.h"
 
 #include <new>
 
-#include "Xe_StrFunc.h"
+#include "XeBaseLib/Xe_StrFunc.h"
 
 // ---------------------------------------------------------------- Xe_Worker
 

@@ -12,7 +12,7 @@
 #include <xeport/shlobj.h>
 #include <xeport/sysinfo.h>
 
-#include "Xe_PathAlias.h"
+#include "XePlatformLib/Xe_PathAlias.h"
 
 namespace {
 

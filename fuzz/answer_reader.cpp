@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "Xe_AnswerReader.h"
+#include "XeClassLib/Xe_AnswerReader.h"
 #include "fuzz_parts.h"
 
 namespace {

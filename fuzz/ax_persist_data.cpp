@@ -9,7 +9,7 @@
 #include <xeport/objidl.h>
 #include <xeport/ocidl.h>
 
-#include "Xe_AxComponent.h"
+#include "XePlatformLib/Xe_AxComponent.h"
 #include "xeaxtestctl.h"
 
 extern "C" HRESULT DllGetClassObject(REFCLSID clsid, REFIID riid, void** ppv);

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "Xe_DataStream.h"
+#include "XeClassLib/Xe_DataStream.h"
 
 namespace {
 

@@ -14,11 +14,11 @@
 #include <xeport/userinput.h>
 #include <xeport/vkeys.h>
 
-#include "Xe_Button.h"
-#include "Xe_CheckBox.h"
-#include "Xe_CheckBoxWnd32.h"
-#include "Xe_DatasetComp.h"
-#include "Xe_ProgressBar.h"
+#include "components/XeButton/Xe_Button.h"
+#include "components/XeCheckBox/Xe_CheckBox.h"
+#include "components/XeCheckBox/Xe_CheckBoxWnd32.h"
+#include "XePlatformLib/Xe_DatasetComp.h"
+#include "components/XeProgressBar/Xe_ProgressBar.h"
 #include "edit_host.h"
 #include "fuzz_input.h"
 

@@ -9,9 +9,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "Xe_CacheMng.h"
-#include "Xe_ProtocolAdp.h"
-#include "Xe_PlatformGlobalMng.h"
+#include "XePlatformLib/Xe_CacheMng.h"
+#include "XePlatformLib/Xe_ProtocolAdp.h"
+#include "XePlatformLib/Xe_PlatformGlobalMng.h"
 #include "fuzz_temp.h"
 #include "xeport/utf.h"
 

@@ -8,9 +8,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "Xe_CalendarDayRules.h"
-#include "Xe_CalendarEx.h"
-#include "Xe_DatasetComp.h"
+#include "components/XeCalendarEx/Xe_CalendarDayRules.h"
+#include "components/XeCalendarEx/Xe_CalendarEx.h"
+#include "XePlatformLib/Xe_DatasetComp.h"
 #include "edit_host.h"
 #include "fuzz_input.h"
 

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "Xe_PlatformGlobal.h"
-#include "Xe_PlatformUtil.h"
+#include "XePlatformLib/Xe_PlatformGlobal.h"
+#include "XePlatformLib/Xe_PlatformUtil.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;

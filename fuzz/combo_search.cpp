@@ -13,9 +13,9 @@
 #include <xeport/userinput.h>
 #include <xeport/vkeys.h>
 
-#include "Xe_Combo.h"
-#include "Xe_ComboSearchWin32.h"
-#include "Xe_ComboWin32.h"
+#include "components/XeCombo/Xe_Combo.h"
+#include "components/XeCombo/Xe_ComboSearchWin32.h"
+#include "components/XeCombo/Xe_ComboWin32.h"
 #include "edit_host.h"
 #include "fuzz_input.h"
 

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "XeParseCommand.h"
+#include "XeHostFrame/XeParseCommand.h"
 
 namespace {
 

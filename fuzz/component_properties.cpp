@@ -7,10 +7,10 @@
 #include <cstdlib>
 #include <vector>
 
-#include "Xe_Component.h"
-#include "Xe_Form.h"
-#include "Xe_NamedStr.h"
-#include "Xe_XmlDOM.h"
+#include "XePlatformLib/Xe_Component.h"
+#include "XePlatformLib/Xe_Form.h"
+#include "XeClassLib/Xe_NamedStr.h"
+#include "XeClassLib/Xe_XmlDOM.h"
 
 namespace {
 

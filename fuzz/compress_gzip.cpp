@@ -7,8 +7,8 @@
 #include <cstring>
 #include <vector>
 
-#include "Xe_ClassSettings.h"
-#include "Xe_Compress.h"
+#include "XeClassLib/Xe_ClassSettings.h"
+#include "XeClassLib/Xe_Compress.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <cstring>
 #include <vector>
 
-#include "Xe_BaseUtil.h"
-#include "Xe_ClassSettings.h"
-#include "Xe_Compress.h"
+#include "XeBaseLib/Xe_BaseUtil.h"
+#include "XeClassLib/Xe_ClassSettings.h"
+#include "XeClassLib/Xe_Compress.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "Xe_Config.h"
-#include "Xe_File.h"
+#include "XeClassLib/Xe_Config.h"
+#include "XeClassLib/Xe_File.h"
 #include "fuzz_temp.h"
 
 namespace {

@@ -12,9 +12,9 @@
 
 #include <xeport/locale.h>
 
-#include "Xe_CodePage.h"
-#include "Xe_Currency.h"
-#include "Xe_DateTime.h"
+#include "XeBaseLib/Xe_CodePage.h"
+#include "XeClassLib/Xe_Currency.h"
+#include "XeClassLib/Xe_DateTime.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <xeport/msxml.h>
 #include <xeport/msxmlserver.h>
 
-#include "Xe_CommBase.h"
-#include "Xe_DataObject.h"
-#include "Xe_DatasetComp.h"
+#include "XePlatformLib/Xe_CommBase.h"
+#include "XePlatformLib/Xe_DataObject.h"
+#include "XePlatformLib/Xe_DatasetComp.h"
 #include "fuzz_form.h"
 
 namespace {

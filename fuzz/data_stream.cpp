@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "Xe_ClassSettings.h"
-#include "Xe_DataStream.h"
+#include "XeClassLib/Xe_ClassSettings.h"
+#include "XeClassLib/Xe_DataStream.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 // before the first NUL are up to four paths separated by "|" (none: columns from
 // the first node), the rest the document; every cell is read, rows are moved,
 // exchanged and deleted, and the linked rows are written in the three stream forms.
-#include "Xe_Buffer.h"
-#include "Xe_Dataset.h"
-#include "Xe_XmlDOM.h"
+#include "XeBaseLib/Xe_Buffer.h"
+#include "XeClassLib/Xe_Dataset.h"
+#include "XeClassLib/Xe_XmlDOM.h"
 
 #include <xeport/msxml.h>
 #include <xeport/msxmlserver.h>

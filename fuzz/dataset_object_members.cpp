@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "Xe_ExprDataset.h"
-#include "Xe_ExprMember.h"
+#include "XeScriptLib/Xe_ExprDataset.h"
+#include "XeScriptLib/Xe_ExprMember.h"
 #include "dataset_fixtures.h"
 
 namespace {

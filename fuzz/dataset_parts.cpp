@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "Xe_DatasetComp.h"
-#include "Xe_Form.h"
+#include "XePlatformLib/Xe_DatasetComp.h"
+#include "XePlatformLib/Xe_Form.h"
 #include "partial_answer.h"
 
 namespace {

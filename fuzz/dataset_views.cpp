@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "Xe_Dataset.h"
+#include "XeClassLib/Xe_Dataset.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "Xe_Date.h"
+#include "XeBaseLib/Xe_Date.h"
 
 namespace {
 

@@ -11,12 +11,12 @@
 #include <cstdlib>
 #include <string>
 
-#include "Xe_CalendarEx.h"
-#include "Xe_CalendarExNotify.h"
-#include "Xe_DateTimeEdit.h"
-#include "Xe_DateTimePickerCtrl.h"
-#include "Xe_DateTimePickerParts.h"
-#include "Xe_MonthCalendarCtrlEx.h"
+#include "components/XeCalendarEx/Xe_CalendarEx.h"
+#include "components/XeCalendarEx/Xe_CalendarExNotify.h"
+#include "components/XeCalendarEx/Xe_DateTimeEdit.h"
+#include "components/XeCalendarEx/Xe_DateTimePickerCtrl.h"
+#include "components/XeCalendarEx/Xe_DateTimePickerParts.h"
+#include "components/XeCalendarEx/Xe_MonthCalendarCtrlEx.h"
 #include "edit_host.h"
 #include "fuzz_input.h"
 

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "Xe_DebugContext.h"
+#include "XeScriptLib/Xe_DebugContext.h"
 
 namespace {
 

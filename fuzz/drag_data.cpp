@@ -10,8 +10,8 @@
 #include <xeport/clipboard.h>
 #include <xeport/shellapi.h>
 
-#include "Xe_OleDragDrop.h"
-#include "Xe_Variant.h"
+#include "XePlatformLib/Xe_OleDragDrop.h"
+#include "XeClassLib/Xe_Variant.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;

@@ -19,11 +19,11 @@
 #include <xeport/imm.h>
 #include <xeport/userinput.h>
 
-#include "Xe_CodePage.h"
+#include "XeBaseLib/Xe_CodePage.h"
 #include "fuzz_input.h"
-#include "Xe_DatasetComp.h"
-#include "Xe_Edit.h"
-#include "Xe_EditWin32.h"
+#include "XePlatformLib/Xe_DatasetComp.h"
+#include "components/XeEdit/Xe_Edit.h"
+#include "components/XeEdit/Xe_EditWin32.h"
 #include "edit_host.h"
 
 namespace {

@@ -17,9 +17,9 @@
 #include <xeport/imm.h>
 #include <xeport/userinput.h>
 
-#include "Xe_CodePage.h"
+#include "XeBaseLib/Xe_CodePage.h"
 #include "fuzz_input.h"
-#include "Xe_EditBase.h"
+#include "XePlatformLib/Xe_EditBase.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include <cstdint>
 #include <string>
 
-#include "Xe_Dataset.h"
-#include "Xe_DatasetCtx.h"
-#include "Xe_ExprUtil.h"
-#include "Xe_Script.h"
+#include "XeClassLib/Xe_Dataset.h"
+#include "XeScriptLib/Xe_DatasetCtx.h"
+#include "XeScriptLib/Xe_ExprUtil.h"
+#include "XeScriptLib/Xe_Script.h"
 #include "script_doubles.h"
 
 using namespace xetest;

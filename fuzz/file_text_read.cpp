@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "Xe_CodePage.h"
-#include "Xe_FileWin32.h"
+#include "XeBaseLib/Xe_CodePage.h"
+#include "components/XeFile/Xe_FileWin32.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;

@@ -14,8 +14,8 @@
 #include <xeport/comimpl.h>
 #include <xeport/mfcctl.h>
 
-#include "KestrovaXCtrl.h"
-#include "Xe_Buffer.h"
+#include "hosts/KestrovaX/KestrovaXCtrl.h"
+#include "XeBaseLib/Xe_Buffer.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include <xeport/gditools.h>
 #include <xeport/msgbox.h>
 
-#include "Xe_FormWin32.h"
-#include "Xe_MainForm.h"
-#include "Xe_PlatformGlobal.h"
-#include "Xe_Variant.h"
+#include "XePlatformLib/Xe_FormWin32.h"
+#include "XePlatformLib/Xe_MainForm.h"
+#include "XePlatformLib/Xe_PlatformGlobal.h"
+#include "XeClassLib/Xe_Variant.h"
 
 namespace {
 

@@ -14,12 +14,12 @@
 #include <string>
 #include <vector>
 
-#include "Xe_Buffer.h"
-#include "Xe_ComponentWrapper.h"
-#include "Xe_Form.h"
-#include "Xe_MessageList.h"
-#include "Xe_PlatformGlobal.h"
-#include "Xe_PlatformGlobalMng.h"
+#include "XeBaseLib/Xe_Buffer.h"
+#include "XePlatformLib/Xe_ComponentWrapper.h"
+#include "XePlatformLib/Xe_Form.h"
+#include "XeClassLib/Xe_MessageList.h"
+#include "XePlatformLib/Xe_PlatformGlobal.h"
+#include "XePlatformLib/Xe_PlatformGlobalMng.h"
 
 namespace {
 

@@ -8,11 +8,11 @@
 
 #include <xeport/msgbox.h>
 
-#include "Xe_Buffer.h"
-#include "Xe_CommBase.h"
-#include "Xe_Form.h"
-#include "Xe_MessageList.h"
-#include "Xe_PlatformGlobal.h"
+#include "XeBaseLib/Xe_Buffer.h"
+#include "XePlatformLib/Xe_CommBase.h"
+#include "XePlatformLib/Xe_Form.h"
+#include "XeClassLib/Xe_MessageList.h"
+#include "XePlatformLib/Xe_PlatformGlobal.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "MainFrame.h"
+#include "XeHostFrame/MainFrame.h"
 #include "fuzz_switches.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

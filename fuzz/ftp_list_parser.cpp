@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "Xe_FtpListParser.h"
+#include "plugins/XeFtpEx/Xe_FtpListParser.h"
 
 namespace {
 

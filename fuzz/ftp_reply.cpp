@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "Xe_FtpInet.h"
+#include "plugins/XeFtpEx/Xe_FtpInet.h"
 
 namespace {
 

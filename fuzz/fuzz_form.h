@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <initializer_list>
 
-#include "Xe_Form.h"
-#include "Xe_MessageList.h"
+#include "XePlatformLib/Xe_Form.h"
+#include "XeClassLib/Xe_MessageList.h"
 
 class FuzzDataForm : public Xe_Form {
 public:

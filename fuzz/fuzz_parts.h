@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "Xe_Buffer.h"
+#include "XeBaseLib/Xe_Buffer.h"
 
 template <class Take>
 void FuzzEachPart(const uint8_t* body, size_t n, int flags, bool text, Xe_Buffer& answer, Take take) {

@@ -13,10 +13,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "Xe_ClassSettings.h"
-#include "Xe_CommBase.h"
-#include "Xe_HttpAdp.h"
-#include "Xe_HttpAdpObject.h"
+#include "XeClassLib/Xe_ClassSettings.h"
+#include "XePlatformLib/Xe_CommBase.h"
+#include "plugins/XeHttpAdp/Xe_HttpAdp.h"
+#include "plugins/XeHttpAdp/Xe_HttpAdpObject.h"
 #include "fuzz_temp.h"
 
 namespace {

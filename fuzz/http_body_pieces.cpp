@@ -17,8 +17,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "Xe_ClassSettings.h"
-#include "Xe_HttpSet.h"
+#include "XeClassLib/Xe_ClassSettings.h"
+#include "XeHttpLib/Xe_HttpSet.h"
 
 namespace {
 

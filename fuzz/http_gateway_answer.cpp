@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "Xe_HttpData.h"
+#include "XeHttpLib/Xe_HttpData.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "Xe_HttpCookieJar.h"
+#include "XeHttpLib/Xe_HttpCookieJar.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // list; every item's bitmap is made and freed and its file form taken.
 #include <cstdint>
 
-#include "Xe_ImageItem.h"
+#include "XePlatformLib/Xe_ImageItem.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > (1u << 20)) return 0;

@@ -8,8 +8,8 @@
 
 #include <xeport/msxmlserver.h>
 
-#include "Xe_DataObject.h"
-#include "Xe_DatasetComp.h"
+#include "XePlatformLib/Xe_DataObject.h"
+#include "XePlatformLib/Xe_DatasetComp.h"
 #include "fuzz_form.h"
 
 namespace {

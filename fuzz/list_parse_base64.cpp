@@ -12,9 +12,9 @@
 #include <cstring>
 #include <vector>
 
-#include "Xe_Buffer.h"
-#include "Xe_CodePage.h"
-#include "Xe_StrList.h"
+#include "XeBaseLib/Xe_Buffer.h"
+#include "XeBaseLib/Xe_CodePage.h"
+#include "XeBaseLib/Xe_StrList.h"
 
 namespace {
 

@@ -20,11 +20,11 @@
 #include <xeport/editctl.h>
 #include <xeport/userinput.h>
 
-#include "Xe_CodePage.h"
-#include "Xe_DatasetComp.h"
-#include "Xe_MaskEdit.h"
-#include "Xe_MaskEditLogic.h"
-#include "Xe_MaskText.h"
+#include "XeBaseLib/Xe_CodePage.h"
+#include "XePlatformLib/Xe_DatasetComp.h"
+#include "components/XeMaskEdit/Xe_MaskEdit.h"
+#include "components/mask/Xe_MaskEditLogic.h"
+#include "components/mask/Xe_MaskText.h"
 #include "edit_host.h"
 #include "fuzz_input.h"
 #include "mask_plain.h"

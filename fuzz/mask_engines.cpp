@@ -14,9 +14,9 @@
 #include <memory>
 #include <string>
 
-#include "Xe_MENumLogic.h"
-#include "Xe_MEStrLogic.h"
-#include "Xe_MaskText.h"
+#include "components/mask/Xe_MENumLogic.h"
+#include "components/mask/Xe_MEStrLogic.h"
+#include "components/mask/Xe_MaskText.h"
 #include "mask_plain.h"
 
 namespace {

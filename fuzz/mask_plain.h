@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "Xe_MaskText.h"
+#include "components/mask/Xe_MaskText.h"
 
 // "-", the integer digits without leading zeros, "." and fraction digits; no
 // negative zero.

@@ -8,9 +8,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "XeAxDom.h"
-#include "XeMenus.h"
-#include "Xe_XmlDOM.h"
+#include "hosts/KestrovaX/XeAxDom.h"
+#include "XeHostFrame/XeMenus.h"
+#include "XeClassLib/Xe_XmlDOM.h"
 #include "fuzz_input.h"
 
 namespace {

@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <vector>
 
-#include "Xe_Form.h"
-#include "Xe_PlatformGlobal.h"
-#include "Xe_XmlDOM.h"
+#include "XePlatformLib/Xe_Form.h"
+#include "XePlatformLib/Xe_PlatformGlobal.h"
+#include "XeClassLib/Xe_XmlDOM.h"
 
 namespace {
 

@@ -7,12 +7,12 @@
 
 #include <xeport/msgbox.h>
 
-#include "Xe_Buffer.h"
-#include "Xe_CommBase.h"
-#include "Xe_MessageList.h"
-#include "Xe_PlatformGlobal.h"
-#include "Xe_PlatformGlobalMng.h"
-#include "Xe_ScriptLoader.h"
+#include "XeBaseLib/Xe_Buffer.h"
+#include "XePlatformLib/Xe_CommBase.h"
+#include "XeClassLib/Xe_MessageList.h"
+#include "XePlatformLib/Xe_PlatformGlobal.h"
+#include "XePlatformLib/Xe_PlatformGlobalMng.h"
+#include "XePlatformLib/Xe_ScriptLoader.h"
 #include "recording_host.h"
 
 namespace {

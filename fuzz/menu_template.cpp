@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "XeMenus.h"
+#include "XeHostFrame/XeMenus.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 
 #include <xeport/module.h>
 
-#include "Xe_Module.h"
+#include "XeFrameLib/Xe_Module.h"
 
 namespace {
 

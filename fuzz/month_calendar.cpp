@@ -11,8 +11,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "Xe_CalendarEx.h"
-#include "Xe_MonthCalendarCtrlEx.h"
+#include "components/XeCalendarEx/Xe_CalendarEx.h"
+#include "components/XeCalendarEx/Xe_MonthCalendarCtrlEx.h"
 #include "edit_host.h"
 #include "fuzz_input.h"
 #include "message_window.h"

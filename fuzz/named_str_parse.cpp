@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "Xe_NamedStr.h"
+#include "XeClassLib/Xe_NamedStr.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "Xe_DataSAXCtxHandler_OLD.h"
+#include "plugins/XeHttpAdp/Xe_DataSAXCtxHandler_OLD.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "Xe_PlatformDialogStyle.h"
+#include "hosts/KestrovaX/Xe_PlatformDialogStyle.h"
 #include "fuzz_switches.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -2,8 +2,8 @@
 // outside bytes, as resource files carry them: made into a bitmap and saved as a file.
 #include <cstdint>
 
-#include "Service/Global/Xe_ImageWin32.h"
-#include "Xe_ImageItem.h"
+#include "platform/Service/Global/Xe_ImageWin32.h"
+#include "XePlatformLib/Xe_ImageItem.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > (1u << 20)) return 0;

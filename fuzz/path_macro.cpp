@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "Xe_PathMacro.h"
-#include "Xe_PlatformUtil.h"
+#include "XePlatformLib/Xe_PathMacro.h"
+#include "XePlatformLib/Xe_PlatformUtil.h"
 
 namespace {
 

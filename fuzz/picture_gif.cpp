@@ -10,7 +10,7 @@
 #include <xeport/userpaint.h>
 #include <xeport/wingdi.h>
 
-#include "CPictureEx.h"
+#include "components/XeImage/CPictureEx.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "Service/Global/Xe_ImageWin32.h"
+#include "platform/Service/Global/Xe_ImageWin32.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > (1u << 20)) return 0;

@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "Xe_Buffer.h"
-#include "Xe_Dataset.h"
-#include "Xe_Provider.h"
+#include "XeBaseLib/Xe_Buffer.h"
+#include "XeClassLib/Xe_Dataset.h"
+#include "XeFrameLib/Xe_Provider.h"
 
 namespace {
 

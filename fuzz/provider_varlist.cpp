@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "Xe_Buffer.h"
-#include "Xe_Provider.h"
-#include "Xe_Variable.h"
-#include "Xe_Variant.h"
+#include "XeBaseLib/Xe_Buffer.h"
+#include "XeFrameLib/Xe_Provider.h"
+#include "XeClassLib/Xe_Variable.h"
+#include "XeClassLib/Xe_Variant.h"
 
 namespace {
 

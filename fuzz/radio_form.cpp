@@ -13,9 +13,9 @@
 #include <xeport/userinput.h>
 #include <xeport/vkeys.h>
 
-#include "Xe_Radio.h"
-#include "Xe_RadioInterface.h"
-#include "Xe_XmlDOM.h"
+#include "components/XeRadio/Xe_Radio.h"
+#include "components/XeRadio/Xe_RadioInterface.h"
+#include "XeClassLib/Xe_XmlDOM.h"
 #include "edit_host.h"
 #include "fuzz_input.h"
 

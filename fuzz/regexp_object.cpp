@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "Xe_RegExp.h"
+#include "XePlatformLib/Xe_RegExp.h"
 
 namespace {
 

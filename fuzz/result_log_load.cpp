@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "Xe_MessageList.h"
+#include "XeClassLib/Xe_MessageList.h"
 
 namespace {
 

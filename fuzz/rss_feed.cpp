@@ -2,8 +2,8 @@
 // the dataset has a fixed layout; the rest is the feed, decoded in the code page it
 // declares and filled as the adapter fills a channel's dataset, twice, so that a
 // load over an earlier feed is exercised too.
-#include "Xe_Dataset.h"
-#include "Xe_RSSFeed.h"
+#include "XeClassLib/Xe_Dataset.h"
+#include "plugins/XeRSSAdp/Xe_RSSFeed.h"
 
 #include <xeport/comptr.h>
 #include <xeport/msxml.h>

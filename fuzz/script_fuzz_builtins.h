@@ -3,7 +3,7 @@
 // bound.
 #pragma once
 
-#include "Xe_ExprMember.h"
+#include "XeScriptLib/Xe_ExprMember.h"
 
 inline void XeFuzzInstallSmallBuiltins() {
     static _EXPR_INTFUNC_INFO table[] = {

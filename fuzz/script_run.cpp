@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "Xe_Script.h"
+#include "XeScriptLib/Xe_Script.h"
 #include "script_fuzz_builtins.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "Xe_ScriptText.h"
+#include "XeScriptLib/Xe_ScriptText.h"
 
 using namespace Xe_ScriptUtil;
 

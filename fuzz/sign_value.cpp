@@ -10,9 +10,9 @@
 #include <xeport/gditools.h>
 #include <xeport/userpaint.h>
 
-#include "Xe_Compress.h"
-#include "Xe_Sign.h"
-#include "Xe_SignWin32.h"
+#include "XeClassLib/Xe_Compress.h"
+#include "components/XeSign/Xe_Sign.h"
+#include "components/XeSign/Xe_SignWin32.h"
 #include "edit_host.h"
 #include "fuzz_temp.h"
 

@@ -11,8 +11,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "Xe_ClassSettings.h"
-#include "Xe_Socket.h"
+#include "XeClassLib/Xe_ClassSettings.h"
+#include "XeClassLib/Xe_Socket.h"
 
 namespace {
 

@@ -14,9 +14,9 @@
 #include <xeport/editctl.h>
 #include <xeport/userinput.h>
 
-#include "Xe_DatasetComp.h"
-#include "Xe_Spin.h"
-#include "Xe_SpinEditWin32.h"
+#include "XePlatformLib/Xe_DatasetComp.h"
+#include "components/XeSpin/Xe_Spin.h"
+#include "components/XeSpin/Xe_SpinEditWin32.h"
 #include "edit_host.h"
 #include "fuzz_input.h"
 

@@ -9,10 +9,10 @@
 #include <filesystem>
 #include <string>
 
-#include "Xe_Buffer.h"
-#include "Xe_PlatformGlobal.h"
-#include "Xe_PlatformGlobalMng.h"
-#include "Xe_VersionCheckPlatformGlobal.h"
+#include "XeBaseLib/Xe_Buffer.h"
+#include "XePlatformLib/Xe_PlatformGlobal.h"
+#include "XePlatformLib/Xe_PlatformGlobalMng.h"
+#include "XePlatformLib/Xe_VersionCheckPlatformGlobal.h"
 #include "fuzz_temp.h"
 
 namespace {

@@ -11,10 +11,10 @@
 #include <xeport/userinput.h>
 #include <xeport/vkeys.h>
 
-#include "XeTabPage.h"
-#include "Xe_MultiLineTab.h"
-#include "Xe_Tab.h"
-#include "Xe_TabWin32.h"
+#include "components/XeTab/XeTabPage.h"
+#include "components/XeMultiLineTab/Xe_MultiLineTab.h"
+#include "components/XeTab/Xe_Tab.h"
+#include "components/XeTab/Xe_TabWin32.h"
 #include "edit_host.h"
 #include "fuzz_input.h"
 

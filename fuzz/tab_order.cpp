@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "Xe_TabOrder.h"
+#include "components/XeTab/Xe_TabOrder.h"
 
 namespace {
 

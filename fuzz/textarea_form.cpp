@@ -16,9 +16,9 @@
 #include <xeport/imm.h>
 #include <xeport/userinput.h>
 
-#include "Xe_AString.h"
-#include "Xe_CodePage.h"
-#include "Xe_TextArea.h"
+#include "XeBaseLib/Xe_AString.h"
+#include "XeBaseLib/Xe_CodePage.h"
+#include "components/XeTextArea/Xe_TextArea.h"
 #include "edit_host.h"
 #include "fuzz_input.h"
 

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "Xe_Buffer.h"
-#include "Xe_Variable.h"
-#include "Xe_XmlDOM.h"
+#include "XeBaseLib/Xe_Buffer.h"
+#include "XeClassLib/Xe_Variable.h"
+#include "XeClassLib/Xe_XmlDOM.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "Xe_Buffer.h"
-#include "Xe_Variant.h"
+#include "XeBaseLib/Xe_Buffer.h"
+#include "XeClassLib/Xe_Variant.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "XeHostWindows.h"
+#include "XeHostFrame/XeHostWindows.h"
 
 namespace {
 

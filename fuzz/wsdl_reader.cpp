@@ -13,7 +13,7 @@
 #include <cstdio>
 #include <string>
 
-#include "Xe_WebSvcClient.h"
+#include "XePlatformLib/Xe_WebSvcClient.h"
 #include "fuzz_temp.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "Xe_XmlBin.h"
-#include "Xe_XmlDOM.h"
+#include "XeClassLib/Xe_XmlBin.h"
+#include "XeClassLib/Xe_XmlDOM.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "Xe_XmlDOM.h"
+#include "XeClassLib/Xe_XmlDOM.h"
 
 namespace {
 

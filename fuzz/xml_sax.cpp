@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "Xe_SAXIterator.h"
+#include "XeClassLib/Xe_SAXIterator.h"
 
 namespace {
 

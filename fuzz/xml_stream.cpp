@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "Xe_DataStream.h"
+#include "XeClassLib/Xe_DataStream.h"
 #include "xe_xml_stream_test.h"
 
 namespace {

@@ -7,11 +7,11 @@
 
 #include <xeport/assert.h>
 
-#include "Xe_Container.h"
-#include "Xe_MessageList.h"
-#include "Xe_StrFunc.h"
-#include "Xe_TextHelpers.h"
-#include "Xe_XmlDOM.h"
+#include "XePlatformLib/Xe_Container.h"
+#include "XeClassLib/Xe_MessageList.h"
+#include "XeBaseLib/Xe_StrFunc.h"
+#include "XeBaseLib/Xe_TextHelpers.h"
+#include "XeClassLib/Xe_XmlDOM.h"
 
 namespace xe_platform {
 

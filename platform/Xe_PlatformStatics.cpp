@@ -1,12 +1,12 @@
 // Start-up order of the platform library's statics; shutdown runs it backwards.
 // The item handlers come first, since the platform manager, built last, holds
 // lists of their items and destroys its platform globals when it goes.
-#include "Xe_AppGroup.h"
-#include "Xe_BindInfo.h"
-#include "Xe_FontInfo.h"
-#include "Xe_ImageItem.h"
-#include "Xe_PlatformGlobalMng.h"
-#include "Xe_StyleInfo.h"
+#include "XePlatformLib/Xe_AppGroup.h"
+#include "XePlatformLib/Xe_BindInfo.h"
+#include "XePlatformLib/Xe_FontInfo.h"
+#include "XePlatformLib/Xe_ImageItem.h"
+#include "XePlatformLib/Xe_PlatformGlobalMng.h"
+#include "XePlatformLib/Xe_StyleInfo.h"
 
 // ---- item handlers: pools of 128 objects a block
 

@@ -6,11 +6,11 @@
 
 #include <initializer_list>
 
-#include "Xe_Container.h"
-#include "Xe_ExprTables.h"
-#include "Xe_MessageList.h"
-#include "Xe_NamedStr.h"
-#include "Xe_TextHelpers.h"
+#include "XePlatformLib/Xe_Container.h"
+#include "XeScriptLib/Xe_ExprTables.h"
+#include "XeClassLib/Xe_MessageList.h"
+#include "XeClassLib/Xe_NamedStr.h"
+#include "XeBaseLib/Xe_TextHelpers.h"
 
 // A coded message to the container's system log when it keeps one (up to three
 // texts); the code either way.

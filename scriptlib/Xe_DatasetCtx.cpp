@@ -1,11 +1,11 @@
 // The dataset-row context: names of one row of one dataset, then the parent's.
-#include "Xe_DatasetCtx.h"
+#include "XeScriptLib/Xe_DatasetCtx.h"
 
-#include "Xe_Dataset.h"
-#include "Xe_ExprMember.h"
-#include "Xe_ExprPrivate.h"
-#include "Xe_StrFunc.h"
-#include "Xe_Variable.h"
+#include "XeClassLib/Xe_Dataset.h"
+#include "XeScriptLib/Xe_ExprMember.h"
+#include "scriptlib/Xe_ExprPrivate.h"
+#include "XeBaseLib/Xe_StrFunc.h"
+#include "XeClassLib/Xe_Variable.h"
 
 #define P(x) static_cast<Xe_Object::Xe_PropGetter>(&Xe_DatasetCtx::x)
 

@@ -1,6 +1,6 @@
 // The script debugger link: the core kept for the interpreter, and its transport
 // over a per-user Unix-domain socket with a listener thread for the queries.
-#include "Xe_DebugContext.h"
+#include "XeScriptLib/Xe_DebugContext.h"
 
 #include <algorithm>
 #include <cstring>
@@ -8,8 +8,8 @@
 #include <xeport/threadid.h>
 #include <xeport/usersock.h>
 
-#include "Xe_Expr.h"
-#include "Xe_StrFunc.h"
+#include "XeScriptLib/Xe_Expr.h"
+#include "XeBaseLib/Xe_StrFunc.h"
 
 namespace {
 

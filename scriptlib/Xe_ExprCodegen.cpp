@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "Xe_ScriptCode.h"
-#include "Xe_StrFunc.h"
+#include "scriptlib/Xe_ScriptCode.h"
+#include "XeBaseLib/Xe_StrFunc.h"
 
 namespace xe_code {
 

@@ -1,10 +1,10 @@
-#include "Xe_ExprColumnTest.h"
+#include "XeScriptLib/Xe_ExprColumnTest.h"
 
-#include "Xe_Dataset.h"
+#include "XeClassLib/Xe_Dataset.h"
 
-#include "Xe_ExprPrivate.h"
-#include "Xe_ScriptCode.h"
-#include "Xe_VarOperators.h"
+#include "scriptlib/Xe_ExprPrivate.h"
+#include "scriptlib/Xe_ScriptCode.h"
+#include "XeClassLib/Xe_VarOperators.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <cstring>
 #include <string>
 
-#include "Xe_Expr.h"
-#include "Xe_ExprPrivate.h"
-#include "Xe_ExprUtil.h"
+#include "XeScriptLib/Xe_Expr.h"
+#include "scriptlib/Xe_ExprPrivate.h"
+#include "XeScriptLib/Xe_ExprUtil.h"
 
 // ---------------------------------------------------------------- Xe_ExprOp
 

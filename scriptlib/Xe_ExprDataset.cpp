@@ -1,7 +1,7 @@
 // The engine's reads of a dataset object: answered from the wrapped dataset, or
 // as an unbound object answers them (no columns, no rows).
-#include "Xe_Dataset.h"
-#include "Xe_ExprDataset.h"
+#include "XeClassLib/Xe_Dataset.h"
+#include "XeScriptLib/Xe_ExprDataset.h"
 
 int Xe_ExprDataset::IsColumn(const Xe_WString& name) {
     return HasDataset() && DsGetColIndex(name) >= 0;

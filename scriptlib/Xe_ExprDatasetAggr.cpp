@@ -1,9 +1,9 @@
 // The dataset object's totals of columns and expressions, and the conditional totals.
-#include "Xe_ExprDatasetCalc.h"
+#include "scriptlib/Xe_ExprDatasetCalc.h"
 
 #include <climits>
 
-#include "Xe_VarOperators.h"
+#include "XeClassLib/Xe_VarOperators.h"
 
 #define XE_DS_IMPL(name) LONG Xe_ExprDataset::name(const Xe_VariantList* args, Xe_Variant& result)
 

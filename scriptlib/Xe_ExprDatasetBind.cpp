@@ -1,8 +1,8 @@
 // The dataset object bound to the class library's datasets: positions and cursors,
 // cell writes with permission and announcement, row operations.
-#include "Xe_Dataset.h"
-#include "Xe_ExprDataset.h"
-#include "Xe_MessageList.h"
+#include "XeClassLib/Xe_Dataset.h"
+#include "XeScriptLib/Xe_ExprDataset.h"
+#include "XeClassLib/Xe_MessageList.h"
 
 Xe_ExprDataset::Xe_ExprDataset(Xe_ExprObject* parent) : Xe_ExprObject(parent) {}
 

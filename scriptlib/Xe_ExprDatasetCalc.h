@@ -7,12 +7,12 @@
 #include <cmath>
 #include <cstdint>
 
-#include "Xe_Dataset.h"
-#include "Xe_DatasetCtx.h"
-#include "Xe_Expr.h"
-#include "Xe_ExprDataset.h"
-#include "Xe_StrFunc.h"
-#include "Xe_Variant.h"
+#include "XeClassLib/Xe_Dataset.h"
+#include "XeScriptLib/Xe_DatasetCtx.h"
+#include "XeScriptLib/Xe_Expr.h"
+#include "XeScriptLib/Xe_ExprDataset.h"
+#include "XeBaseLib/Xe_StrFunc.h"
+#include "XeClassLib/Xe_Variant.h"
 
 inline int XeDsArgCount(const Xe_VariantList* args) { return args ? args->Count() : 0; }
 

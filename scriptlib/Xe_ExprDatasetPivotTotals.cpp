@@ -1,10 +1,10 @@
 // The dataset object's pivot-table shape, totals along and down the pivot table, and the view recalculations.
-#include "Xe_ExprDatasetCalc.h"
+#include "scriptlib/Xe_ExprDatasetCalc.h"
 
 #include <algorithm>
 #include <climits>
 
-#include "Xe_Script.h"
+#include "XeScriptLib/Xe_Script.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // The dataset object's searches, lookups, the two filter levels and the sort.
-#include "Xe_ExprColumnTest.h"
-#include "Xe_ExprDatasetCalc.h"
-#include "Xe_MessageList.h"
-#include "Xe_Script.h"
+#include "XeScriptLib/Xe_ExprColumnTest.h"
+#include "scriptlib/Xe_ExprDatasetCalc.h"
+#include "XeClassLib/Xe_MessageList.h"
+#include "XeScriptLib/Xe_Script.h"
 
 #define XE_DS_IMPL(name) LONG Xe_ExprDataset::name(const Xe_VariantList* args, Xe_Variant& result)
 

@@ -1,16 +1,16 @@
 // The dataset object's method and property tables, stored in the order of the
 // case-insensitive name search, and the members that only read a dataset.
-#include "Xe_Buffer.h"
-#include "Xe_CodePage.h"
-#include "Xe_DataStream.h"
-#include "Xe_Dataset.h"
-#include "Xe_ExprDataset.h"
-#include "Xe_ExprMember.h"
-#include "Xe_ExprDatasetCalc.h"
-#include "Xe_ExprPrivate.h"
-#include "Xe_MessageList.h"
-#include "Xe_Script.h"
-#include "Xe_StrList.h"
+#include "XeBaseLib/Xe_Buffer.h"
+#include "XeBaseLib/Xe_CodePage.h"
+#include "XeClassLib/Xe_DataStream.h"
+#include "XeClassLib/Xe_Dataset.h"
+#include "XeScriptLib/Xe_ExprDataset.h"
+#include "XeScriptLib/Xe_ExprMember.h"
+#include "scriptlib/Xe_ExprDatasetCalc.h"
+#include "scriptlib/Xe_ExprPrivate.h"
+#include "XeClassLib/Xe_MessageList.h"
+#include "XeScriptLib/Xe_Script.h"
+#include "XeBaseLib/Xe_StrList.h"
 
 #include <vector>
 

@@ -1,6 +1,6 @@
 // View objects of a dataset object: row sets, rows, column sets and cells.
-#include "Xe_Dataset.h"
-#include "Xe_ExprDataset.h"
+#include "XeClassLib/Xe_Dataset.h"
+#include "XeScriptLib/Xe_ExprDataset.h"
 
 Xe_ExprDatasetObject::Xe_ExprDatasetObject(int kind, Xe_ExprDataset* dataset, int start,
                                            int count, const Xe_WString& column, int pivotIndex)

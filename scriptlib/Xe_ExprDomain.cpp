@@ -1,9 +1,9 @@
 // Domain objects: the root of the domain document and the view of each domain.
-#include "Xe_ExprDomain.h"
+#include "XeScriptLib/Xe_ExprDomain.h"
 
-#include "Xe_StrFunc.h"
-#include "Xe_Variant.h"
-#include "Xe_XmlDOM.h"
+#include "XeBaseLib/Xe_StrFunc.h"
+#include "XeClassLib/Xe_Variant.h"
+#include "XeClassLib/Xe_XmlDOM.h"
 
 namespace {
 

@@ -7,19 +7,19 @@
 #include <new>
 #include <vector>
 
-#include "Xe_Dataset.h"
-#include "Xe_Expr.h"
-#include "Xe_DatasetCtx.h"
-#include "Xe_ExprDataset.h"
-#include "Xe_ExprMember.h"
-#include "Xe_ExprPrivate.h"
-#include "Xe_ExprUtil.h"
-#include "Xe_ScriptCode.h"
-#include "Xe_ScriptScope.h"
-#include "Xe_StrList.h"
-#include "Xe_ThreadMutex.h"
-#include "Xe_VarOperators.h"
-#include "Xe_Variable.h"
+#include "XeClassLib/Xe_Dataset.h"
+#include "XeScriptLib/Xe_Expr.h"
+#include "XeScriptLib/Xe_DatasetCtx.h"
+#include "XeScriptLib/Xe_ExprDataset.h"
+#include "XeScriptLib/Xe_ExprMember.h"
+#include "scriptlib/Xe_ExprPrivate.h"
+#include "XeScriptLib/Xe_ExprUtil.h"
+#include "scriptlib/Xe_ScriptCode.h"
+#include "scriptlib/Xe_ScriptScope.h"
+#include "XeBaseLib/Xe_StrList.h"
+#include "XeBaseLib/Xe_ThreadMutex.h"
+#include "XeClassLib/Xe_VarOperators.h"
+#include "XeClassLib/Xe_Variable.h"
 
 Xe_ExprScriptLink g_exprScriptLink = {nullptr, nullptr};
 

@@ -11,20 +11,20 @@
 #include <xeport/clock.h>
 #include <xeport/locale.h>
 
-#include "Xe_BaseUtil.h"
-#include "Xe_CodePage.h"
-#include "Xe_Currency.h"
-#include "Xe_Date.h"
-#include "Xe_DateTime.h"
-#include "Xe_ErrorMsg.h"
-#include "Xe_Expr.h"
-#include "Xe_ExprDataset.h"
-#include "Xe_ExprMember.h"
-#include "Xe_ExprUtil.h"
-#include "Xe_ExprObject.h"
-#include "Xe_StrFunc.h"
-#include "Xe_StrList.h"
-#include "Xe_VarOperators.h"
+#include "XeBaseLib/Xe_BaseUtil.h"
+#include "XeBaseLib/Xe_CodePage.h"
+#include "XeClassLib/Xe_Currency.h"
+#include "XeBaseLib/Xe_Date.h"
+#include "XeClassLib/Xe_DateTime.h"
+#include "XeClassLib/Xe_ErrorMsg.h"
+#include "XeScriptLib/Xe_Expr.h"
+#include "XeScriptLib/Xe_ExprDataset.h"
+#include "XeScriptLib/Xe_ExprMember.h"
+#include "XeScriptLib/Xe_ExprUtil.h"
+#include "XeScriptLib/Xe_ExprObject.h"
+#include "XeBaseLib/Xe_StrFunc.h"
+#include "XeBaseLib/Xe_StrList.h"
+#include "XeClassLib/Xe_VarOperators.h"
 
 #define XE_ERR_ARGUMENT ((LONG)0x83b01008)
 #define XE_ERR_CALL_METHOD ((LONG)0x83b01025)

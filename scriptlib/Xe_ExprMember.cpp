@@ -1,9 +1,9 @@
 // Sorting and searching member tables.
-#include "Xe_ExprMember.h"
+#include "XeScriptLib/Xe_ExprMember.h"
 
 #include <utility>
 
-#include "Xe_StrFunc.h"
+#include "XeBaseLib/Xe_StrFunc.h"
 
 namespace {
 

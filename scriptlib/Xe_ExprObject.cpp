@@ -1,11 +1,11 @@
 // The script object base, the lookup record, and run-time reports.
-#include "Xe_ExprObject.h"
+#include "XeScriptLib/Xe_ExprObject.h"
 
 #include <atomic>
 
-#include "Xe_ExprDataset.h"
-#include "Xe_ExprMember.h"
-#include "Xe_MessageList.h"
+#include "XeScriptLib/Xe_ExprDataset.h"
+#include "XeScriptLib/Xe_ExprMember.h"
+#include "XeClassLib/Xe_MessageList.h"
 
 #include <xeport/registry.h>
 

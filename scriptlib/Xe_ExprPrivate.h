@@ -1,7 +1,7 @@
 // Private to the script library: what the evaluator's parts share.
 #pragma once
 
-#include "Xe_Expr.h"
+#include "XeScriptLib/Xe_Expr.h"
 
 // A counted text equals a lower-case ASCII word, without regard to case.
 inline bool XeIsWordNoCase(const WCHAR* text, int n, const char* word) {

@@ -1,10 +1,10 @@
 // Readers of expression text.
-#include "Xe_ExprUtil.h"
-#include "Xe_ExprPrivate.h"
+#include "XeScriptLib/Xe_ExprUtil.h"
+#include "scriptlib/Xe_ExprPrivate.h"
 
 #include <vector>
 
-#include "Xe_StrFunc.h"
+#include "XeBaseLib/Xe_StrFunc.h"
 
 namespace {
 

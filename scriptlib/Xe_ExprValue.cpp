@@ -1,11 +1,11 @@
 // Reading and writing what an evaluation stack entry denotes.
 #include <cstring>
 
-#include "Xe_Expr.h"
-#include "Xe_ExprDataset.h"
-#include "Xe_ExprPrivate.h"
-#include "Xe_Script.h"
-#include "Xe_Variable.h"
+#include "XeScriptLib/Xe_Expr.h"
+#include "XeScriptLib/Xe_ExprDataset.h"
+#include "scriptlib/Xe_ExprPrivate.h"
+#include "XeScriptLib/Xe_Script.h"
+#include "XeClassLib/Xe_Variable.h"
 
 namespace {
 

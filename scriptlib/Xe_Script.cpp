@@ -1,10 +1,10 @@
 // The script object, its function table, the name contexts and the settings.
-#include "Xe_Script.h"
+#include "XeScriptLib/Xe_Script.h"
 
-#include "Xe_ExprPrivate.h"
-#include "Xe_ScriptCode.h"
-#include "Xe_MessageList.h"
-#include "Xe_StrFunc.h"
+#include "scriptlib/Xe_ExprPrivate.h"
+#include "scriptlib/Xe_ScriptCode.h"
+#include "XeClassLib/Xe_MessageList.h"
+#include "XeBaseLib/Xe_StrFunc.h"
 
 namespace xe_code {
 Xe_ScriptDebugLink* g_debugLink = nullptr;

@@ -24,9 +24,9 @@
 #include <memory>
 #include <vector>
 
-#include "Xe_Expr.h"
-#include "Xe_Variable.h"
-#include "Xe_Script.h"
+#include "XeScriptLib/Xe_Expr.h"
+#include "XeClassLib/Xe_Variable.h"
+#include "XeScriptLib/Xe_Script.h"
 
 class Xe_DatasetCtx;
 

@@ -13,8 +13,8 @@
 #include <algorithm>
 #include <functional>
 
-#include "Xe_ScriptCode.h"
-#include "Xe_StrFunc.h"
+#include "scriptlib/Xe_ScriptCode.h"
+#include "XeBaseLib/Xe_StrFunc.h"
 
 namespace xe_code {
 

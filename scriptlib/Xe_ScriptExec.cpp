@@ -9,10 +9,10 @@
 
 #include <xeport/threadid.h>
 
-#include "Xe_MessageList.h"
-#include "Xe_Script.h"
-#include "Xe_ScriptCode.h"
-#include "Xe_StrFunc.h"
+#include "XeClassLib/Xe_MessageList.h"
+#include "XeScriptLib/Xe_Script.h"
+#include "scriptlib/Xe_ScriptCode.h"
+#include "XeBaseLib/Xe_StrFunc.h"
 
 namespace xe_code {
 

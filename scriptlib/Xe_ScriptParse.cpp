@@ -1,10 +1,10 @@
 // The script parser: the top level of a script (globals, functions, includes) and
 // function bodies into statement records. Expressions are only checked here; they
 // are compiled at their first run.
-#include "Xe_ExprPrivate.h"
-#include "Xe_ExprUtil.h"
-#include "Xe_MessageList.h"
-#include "Xe_Script.h"
+#include "scriptlib/Xe_ExprPrivate.h"
+#include "XeScriptLib/Xe_ExprUtil.h"
+#include "XeClassLib/Xe_MessageList.h"
+#include "XeScriptLib/Xe_Script.h"
 
 namespace {
 

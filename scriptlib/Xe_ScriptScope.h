@@ -10,8 +10,8 @@
 // has changed: a name declared in between, in any of them, is seen.
 #pragma once
 
-#include "Xe_Expr.h"
-#include "Xe_Script.h"
+#include "XeScriptLib/Xe_Expr.h"
+#include "XeScriptLib/Xe_Script.h"
 
 namespace xe_scope {
 

@@ -1,5 +1,5 @@
 // Statement records: creation by code, freeing, copying, and their pools.
-#include "Xe_ScriptStmt.h"
+#include "XeScriptLib/Xe_ScriptStmt.h"
 
 #include <new>
 

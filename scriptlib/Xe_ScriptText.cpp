@@ -1,8 +1,8 @@
 // The statement scanners of script text and the syntax-error list.
-#include "Xe_ScriptText.h"
+#include "XeScriptLib/Xe_ScriptText.h"
 
-#include "Xe_ExprPrivate.h"
-#include "Xe_ExprUtil.h"
+#include "scriptlib/Xe_ExprPrivate.h"
+#include "XeScriptLib/Xe_ExprUtil.h"
 
 namespace {
 

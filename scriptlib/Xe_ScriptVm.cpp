@@ -6,11 +6,11 @@
 #include <cstring>
 #include <typeinfo>
 
-#include "Xe_DatasetCtx.h"
-#include "Xe_ExprPrivate.h"
-#include "Xe_MessageList.h"
-#include "Xe_ScriptCode.h"
-#include "Xe_VarOperators.h"
+#include "XeScriptLib/Xe_DatasetCtx.h"
+#include "scriptlib/Xe_ExprPrivate.h"
+#include "XeClassLib/Xe_MessageList.h"
+#include "scriptlib/Xe_ScriptCode.h"
+#include "XeClassLib/Xe_VarOperators.h"
 
 namespace xe_code {
 

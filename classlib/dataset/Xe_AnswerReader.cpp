@@ -2,11 +2,11 @@
 // stopped, phase by phase: variables (text only), a dataset's head, its rows, the next
 // head, until the answer is over. A head or a line cut by the end of a part stays in
 // the answer buffer and is read again, whole, with the next part.
-#include "Xe_AnswerReader.h"
+#include "XeClassLib/Xe_AnswerReader.h"
 
 #include <cstring>
 
-#include "Xe_StrFunc.h"
+#include "XeBaseLib/Xe_StrFunc.h"
 
 namespace {
 

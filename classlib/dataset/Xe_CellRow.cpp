@@ -1,11 +1,11 @@
-#include "Xe_CellRow.h"
+#include "XeClassLib/Xe_CellRow.h"
 
 #include <climits>
 #include <cstring>
 #include <new>
 
-#include "Xe_BufferPool.h"
-#include "Xe_SlabArena.h"
+#include "XeBaseLib/Xe_BufferPool.h"
+#include "XeBaseLib/Xe_SlabArena.h"
 
 namespace {
 // Blocks are the arena's exact pieces where a dataset's row is made in its arena, else

@@ -1,10 +1,10 @@
-#include "Xe_ColInfo.h"
+#include "XeClassLib/Xe_ColInfo.h"
 
 #include <atomic>
 #include <new>
 #include <type_traits>
 
-#include "Xe_StrFunc.h"
+#include "XeBaseLib/Xe_StrFunc.h"
 
 static_assert(sizeof(Xe_WString) == sizeof(WCHAR*));
 

@@ -1,15 +1,15 @@
 // Xe_DataStream: recognises a received stream by its first bytes, undoes
 // compression and moves complete units (binary second-layout blocks and records,
 // framed packets, XML up to a tag end, CSV up to a line end) to the parsed area.
-#include "Xe_DataStream.h"
+#include "XeClassLib/Xe_DataStream.h"
 
 #include <climits>
 #include <cstring>
 
-#include "Xe_AString.h"
-#include "Xe_ClassSettings.h"
-#include "Xe_CodePage.h"
-#include "Xe_StrFunc.h"
+#include "XeBaseLib/Xe_AString.h"
+#include "XeClassLib/Xe_ClassSettings.h"
+#include "XeBaseLib/Xe_CodePage.h"
+#include "XeBaseLib/Xe_StrFunc.h"
 #include "xeport/byteorder.h"
 
 namespace {

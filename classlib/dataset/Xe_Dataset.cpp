@@ -1,9 +1,9 @@
-#include "Xe_Dataset.h"
+#include "XeClassLib/Xe_Dataset.h"
 
 #include <new>
 
-#include "Xe_CodePage.h"
-#include "Xe_StrFunc.h"
+#include "XeBaseLib/Xe_CodePage.h"
+#include "XeBaseLib/Xe_StrFunc.h"
 
 namespace {
 

@@ -11,12 +11,12 @@
 #include <vector>
 #include <xeport/assert.h>
 
-#include "Xe_AString.h"
-#include "Xe_BaseUtil.h"
-#include "Xe_CodePage.h"
-#include "Xe_DataStream.h"
-#include "Xe_Dataset.h"
-#include "Xe_StrFunc.h"
+#include "XeBaseLib/Xe_AString.h"
+#include "XeBaseLib/Xe_BaseUtil.h"
+#include "XeBaseLib/Xe_CodePage.h"
+#include "XeClassLib/Xe_DataStream.h"
+#include "XeClassLib/Xe_Dataset.h"
+#include "XeBaseLib/Xe_StrFunc.h"
 #include "xeport/byteorder.h"
 
 namespace {

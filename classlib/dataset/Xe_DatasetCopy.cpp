@@ -1,6 +1,6 @@
 // Filling one dataset from another or from a list of datasets: Assign, AssignNF,
 // Copy and CopyF replace the content; Append, AppendData and Merge add rows.
-#include "Xe_Dataset.h"
+#include "XeClassLib/Xe_Dataset.h"
 
 namespace {
 

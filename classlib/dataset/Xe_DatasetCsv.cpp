@@ -7,12 +7,12 @@
 
 #include <xeport/crtlocale.h>
 
-#include "Xe_AString.h"
-#include "Xe_CodePage.h"
-#include "Xe_DataStream.h"
-#include "Xe_Dataset.h"
-#include "Xe_PlainNumber.h"
-#include "Xe_StrFunc.h"
+#include "XeBaseLib/Xe_AString.h"
+#include "XeBaseLib/Xe_CodePage.h"
+#include "XeClassLib/Xe_DataStream.h"
+#include "XeClassLib/Xe_Dataset.h"
+#include "classlib/dataset/Xe_PlainNumber.h"
+#include "XeBaseLib/Xe_StrFunc.h"
 
 namespace {
 

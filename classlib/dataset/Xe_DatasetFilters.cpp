@@ -10,9 +10,9 @@
 #include <cstring>
 #include <vector>
 
-#include "Xe_Dataset.h"
-#include "Xe_StrFunc.h"
-#include "Xe_StrList.h"
+#include "XeClassLib/Xe_Dataset.h"
+#include "XeBaseLib/Xe_StrFunc.h"
+#include "XeBaseLib/Xe_StrList.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "Xe_Dataset.h"
-#include "Xe_DatasetKeyTree.h"
+#include "XeClassLib/Xe_Dataset.h"
+#include "classlib/dataset/Xe_DatasetKeyTree.h"
 
 using namespace xe_keytree;
 

@@ -1,8 +1,8 @@
 // The group key text of a dataset and the key list parsed from it: one entry per
 // key column, column index in the low 24 bits and level in the top 8, the last key
 // of the text the finest (level 1).
-#include "Xe_Dataset.h"
-#include "Xe_StrList.h"
+#include "XeClassLib/Xe_Dataset.h"
+#include "XeBaseLib/Xe_StrList.h"
 
 namespace {
 

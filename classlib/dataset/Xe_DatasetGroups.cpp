@@ -11,8 +11,8 @@
 #include <cstring>
 #include <vector>
 
-#include "Xe_Dataset.h"
-#include "Xe_StrFunc.h"
+#include "XeClassLib/Xe_Dataset.h"
+#include "XeBaseLib/Xe_StrFunc.h"
 
 namespace {
 

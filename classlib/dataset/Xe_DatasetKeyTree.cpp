@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <new>
 
-#include "Xe_Dataset.h"
-#include "Xe_DatasetKeyTree.h"
+#include "XeClassLib/Xe_Dataset.h"
+#include "classlib/dataset/Xe_DatasetKeyTree.h"
 
 using namespace xe_keytree;
 

@@ -3,17 +3,17 @@
 // changes that reach the document, regrouping of the node index, and the rows
 // the stream writers write. The document is reached through the MSXML COM
 // interfaces only; every failing call ends the member with its failure value.
-#include "Xe_Dataset.h"
+#include "XeClassLib/Xe_Dataset.h"
 
 #include <cmath>
 
 #include <xeport/comptr.h>
 #include <xeport/msxml.h>
 
-#include "Xe_Buffer.h"
-#include "Xe_DateTime.h"
-#include "Xe_StrFunc.h"
-#include "Xe_XmlDOM.h"
+#include "XeBaseLib/Xe_Buffer.h"
+#include "XeClassLib/Xe_DateTime.h"
+#include "XeBaseLib/Xe_StrFunc.h"
+#include "XeClassLib/Xe_XmlDOM.h"
 
 namespace {
 

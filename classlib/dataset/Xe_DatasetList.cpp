@@ -1,5 +1,5 @@
-#include "Xe_Dataset.h"
-#include "Xe_StrFunc.h"
+#include "XeClassLib/Xe_Dataset.h"
+#include "XeBaseLib/Xe_StrFunc.h"
 
 Xe_DatasetList& Xe_DatasetList::operator=(const Xe_DatasetList& other) {
     if (this != &other) m_list = other.m_list;

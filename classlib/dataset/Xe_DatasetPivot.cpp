@@ -7,10 +7,10 @@
 #include <new>
 #include <vector>
 
-#include "Xe_Dataset.h"
-#include "Xe_DatasetKeyTree.h"
-#include "Xe_StrList.h"
-#include "Xe_VarOperators.h"
+#include "XeClassLib/Xe_Dataset.h"
+#include "classlib/dataset/Xe_DatasetKeyTree.h"
+#include "XeBaseLib/Xe_StrList.h"
+#include "XeClassLib/Xe_VarOperators.h"
 
 using namespace xe_keytree;
 

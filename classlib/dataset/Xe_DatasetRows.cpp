@@ -5,7 +5,7 @@
 
 #include <xeport/assert.h>
 
-#include "Xe_Dataset.h"
+#include "XeClassLib/Xe_Dataset.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 
 #include <xeport/crtlocale.h>
 
-#include "Xe_Dataset.h"
-#include "Xe_StrFunc.h"
-#include "Xe_StrList.h"
-#include "Xe_VarOperators.h"
+#include "XeClassLib/Xe_Dataset.h"
+#include "XeBaseLib/Xe_StrFunc.h"
+#include "XeBaseLib/Xe_StrList.h"
+#include "XeClassLib/Xe_VarOperators.h"
 
 namespace {
 

@@ -10,18 +10,18 @@
 
 #include <xeport/crtlocale.h>
 
-#include "Xe_BaseUtil.h"
+#include "XeBaseLib/Xe_BaseUtil.h"
 
-#include "Xe_AString.h"
-#include "Xe_CodePage.h"
-#include "Xe_DataStream.h"
-#include "Xe_Dataset.h"
-#include "Xe_NamedStr.h"
-#include "Xe_PlainNumber.h"
-#include "Xe_StrFunc.h"
-#include "Xe_XmlDOM.h"
-#include "Xe_XmlDOMPrivate.h"
-#include "Xe_XmlOut.h"
+#include "XeBaseLib/Xe_AString.h"
+#include "XeBaseLib/Xe_CodePage.h"
+#include "XeClassLib/Xe_DataStream.h"
+#include "XeClassLib/Xe_Dataset.h"
+#include "XeClassLib/Xe_NamedStr.h"
+#include "classlib/dataset/Xe_PlainNumber.h"
+#include "XeBaseLib/Xe_StrFunc.h"
+#include "XeClassLib/Xe_XmlDOM.h"
+#include "classlib/xml/Xe_XmlDOMPrivate.h"
+#include "classlib/xml/Xe_XmlOut.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Node rows of a linked dataset: one COM reference each.
-#include "Xe_DomNode.h"
+#include "XeClassLib/Xe_DomNode.h"
 
 #include <xeport/msxml.h>
 

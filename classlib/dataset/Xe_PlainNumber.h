@@ -1,7 +1,7 @@
 // Number texts that the stream readers convert without going through a string.
 #pragma once
 
-#include "Xe_Variant.h"
+#include "XeClassLib/Xe_Variant.h"
 
 namespace xe_dataset {
 

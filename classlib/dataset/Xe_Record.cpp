@@ -1,4 +1,4 @@
-#include "Xe_Record.h"
+#include "XeClassLib/Xe_Record.h"
 
 #include <new>
 

@@ -1,11 +1,11 @@
-#include "Xe_Variable.h"
+#include "XeClassLib/Xe_Variable.h"
 
 #include <new>
 #include <vector>
 
-#include "Xe_FoldHash.h"
-#include "Xe_StrFunc.h"
-#include "Xe_StrList.h"
+#include "XeBaseLib/Xe_FoldHash.h"
+#include "XeBaseLib/Xe_StrFunc.h"
+#include "XeBaseLib/Xe_StrList.h"
 
 static_assert(sizeof(Xe_WString) == sizeof(WCHAR*));
 

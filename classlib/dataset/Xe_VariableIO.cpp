@@ -2,9 +2,9 @@
 // layout) and 0xFE10 (UTF-8, second variant layout, a body length in front).
 #include <cstdint>
 
-#include "Xe_AString.h"
-#include "Xe_CodePage.h"
-#include "Xe_Variable.h"
+#include "XeBaseLib/Xe_AString.h"
+#include "XeBaseLib/Xe_CodePage.h"
+#include "XeClassLib/Xe_Variable.h"
 #include "xeport/byteorder.h"
 
 namespace {

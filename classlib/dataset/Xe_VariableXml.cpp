@@ -1,8 +1,8 @@
 // The "params" XML form of a variable list: the one place variables meet the
 // document tree.
-#include "Xe_CodePage.h"
-#include "Xe_Variable.h"
-#include "Xe_XmlDOM.h"
+#include "XeBaseLib/Xe_CodePage.h"
+#include "XeClassLib/Xe_Variable.h"
+#include "XeClassLib/Xe_XmlDOM.h"
 
 namespace {
 

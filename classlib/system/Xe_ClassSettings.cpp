@@ -1,4 +1,4 @@
-#include "Xe_ClassSettings.h"
+#include "XeClassLib/Xe_ClassSettings.h"
 
 // Constant-initialised, so it exists before the first dynamic static of either
 // library and needs no place in the start-up order.

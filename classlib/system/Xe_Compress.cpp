@@ -1,8 +1,8 @@
-#include "Xe_Compress.h"
+#include "XeClassLib/Xe_Compress.h"
 
-#include "Xe_BaseUtil.h"
-#include "Xe_ClassSettings.h"
-#include "Xe_CompressCore.h"
+#include "XeBaseLib/Xe_BaseUtil.h"
+#include "XeClassLib/Xe_ClassSettings.h"
+#include "classlib/system/Xe_CompressCore.h"
 
 namespace xe_compress {
 

@@ -8,7 +8,7 @@
 
 #include <zlib.h>
 
-#include "Xe_Buffer.h"
+#include "XeBaseLib/Xe_Buffer.h"
 
 namespace xe_compress {
 

@@ -1,10 +1,10 @@
-#include "Xe_Config.h"
+#include "XeClassLib/Xe_Config.h"
 
 #include <new>
 
-#include "Xe_AString.h"
-#include "Xe_FileIO.h"
-#include "Xe_StrFunc.h"
+#include "XeBaseLib/Xe_AString.h"
+#include "classlib/system/Xe_FileIO.h"
+#include "XeBaseLib/Xe_StrFunc.h"
 
 // ---- sections
 

@@ -1,4 +1,4 @@
-#include "Xe_Digest.h"
+#include "XeClassLib/Xe_Digest.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "Xe_Dir.h"
+#include "XeClassLib/Xe_Dir.h"
 
 #include <ctime>
 #include <string>
@@ -7,9 +7,9 @@
 #include <xeport/clock.h>
 #include <xeport/file.h>
 
-#include "Xe_Dataset.h"
-#include "Xe_DateTime.h"
-#include "Xe_FileIO.h"
+#include "XeClassLib/Xe_Dataset.h"
+#include "XeClassLib/Xe_DateTime.h"
+#include "classlib/system/Xe_FileIO.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "Xe_File.h"
+#include "XeClassLib/Xe_File.h"
 
 #include <climits>
 #include <cstring>
@@ -6,10 +6,10 @@
 #include <xeport/file.h>
 #include <xeport/lasterror.h>
 
-#include "Xe_CodePage.h"
-#include "Xe_FileIO.h"
-#include "Xe_StrFunc.h"
-#include "Xe_SysError.h"
+#include "XeBaseLib/Xe_CodePage.h"
+#include "classlib/system/Xe_FileIO.h"
+#include "XeBaseLib/Xe_StrFunc.h"
+#include "XeClassLib/Xe_SysError.h"
 
 using namespace xe_class;
 

@@ -1,4 +1,4 @@
-#include "Xe_FileIO.h"
+#include "classlib/system/Xe_FileIO.h"
 
 #include <atomic>
 #include <cerrno>
@@ -14,8 +14,8 @@
 #include <xeport/process.h>
 #include <xeport/threadid.h>
 
-#include "Xe_AString.h"
-#include "Xe_File.h"
+#include "XeBaseLib/Xe_AString.h"
+#include "XeClassLib/Xe_File.h"
 
 namespace xe_class {
 

@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "Xe_Buffer.h"
-#include "Xe_ClassDefs.h"
-#include "Xe_WString.h"
+#include "XeBaseLib/Xe_Buffer.h"
+#include "XeClassLib/Xe_ClassDefs.h"
+#include "XeBaseLib/Xe_WString.h"
 
 namespace xe_class {
 

@@ -6,9 +6,9 @@
 #include <memory>
 #include <new>
 
-#include "Xe_BaseUtil.h"
-#include "Xe_Compress.h"
-#include "Xe_CompressCore.h"
+#include "XeBaseLib/Xe_BaseUtil.h"
+#include "XeClassLib/Xe_Compress.h"
+#include "classlib/system/Xe_CompressCore.h"
 
 using namespace xe_compress;
 

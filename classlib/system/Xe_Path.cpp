@@ -1,6 +1,6 @@
 #include <vector>
 
-#include "Xe_File.h"
+#include "XeClassLib/Xe_File.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "Xe_Socket.h"
+#include "XeClassLib/Xe_Socket.h"
 
 #include <charconv>
 #include <chrono>
@@ -7,7 +7,7 @@
 #include <xeport/clock.h>
 #include <xeport/threadid.h>
 
-#include "Xe_SocketUtil.h"
+#include "classlib/system/Xe_SocketUtil.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
-#include "Xe_Socket.h"
+#include "XeClassLib/Xe_Socket.h"
 
 #include <xeport/byteorder.h>
 
 #include <cstdint>
 #include <cstring>
 
-#include "Xe_ClassSettings.h"
-#include "Xe_SocketUtil.h"
-#include "Xe_ThreadMutex.h"
+#include "XeClassLib/Xe_ClassSettings.h"
+#include "classlib/system/Xe_SocketUtil.h"
+#include "XeBaseLib/Xe_ThreadMutex.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "Xe_SocketUtil.h"
+#include "classlib/system/Xe_SocketUtil.h"
 
 #include <climits>
 #include <cstring>
 
-#include "Xe_AString.h"
+#include "XeBaseLib/Xe_AString.h"
 
 namespace xe_class {
 

@@ -3,7 +3,7 @@
 
 #include <xeport/winsock.h>
 
-#include "Xe_WString.h"
+#include "XeBaseLib/Xe_WString.h"
 
 namespace xe_class {
 

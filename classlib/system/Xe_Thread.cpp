@@ -1,4 +1,4 @@
-#include "Xe_Thread.h"
+#include "XeClassLib/Xe_Thread.h"
 
 #include <atomic>
 #include <condition_variable>

@@ -1,8 +1,8 @@
-#include "Xe_Socket.h"
+#include "XeClassLib/Xe_Socket.h"
 
 #include <cstring>
 
-#include "Xe_SocketUtil.h"
+#include "classlib/system/Xe_SocketUtil.h"
 
 Xe_UdpSocket::Xe_UdpSocket()
     : m_hSocket(INVALID_SOCKET), m_nLastError(0), m_nPort(-1), m_nMaxPacket(DEFAULT_MAX_PACKET),

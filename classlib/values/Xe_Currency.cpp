@@ -1,13 +1,13 @@
 // Amounts in ten-thousandths: arithmetic with the overflow marker, text reading
 // and writing, and the locale's currency format.
-#include "Xe_Currency.h"
+#include "XeClassLib/Xe_Currency.h"
 
 #include <charconv>
 #include <cmath>
 
 #include <xeport/locale.h>
 
-#include "Xe_CodePage.h"
+#include "XeBaseLib/Xe_CodePage.h"
 
 namespace {
 

@@ -2,12 +2,12 @@
 // grid components show and edit dates with (fixed two-character number fields,
 // a template of underscores without parts, and the positions of the fields), and
 // Format, strftime-style conversions with the names of the user's locale.
-#include "Xe_DateTime.h"
+#include "XeClassLib/Xe_DateTime.h"
 
 #include <xeport/locale.h>
 
-#include "Xe_CodePage.h"
-#include "Xe_DateParts.h"
+#include "XeBaseLib/Xe_CodePage.h"
+#include "classlib/values/Xe_DateParts.h"
 
 namespace {
 

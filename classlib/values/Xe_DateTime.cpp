@@ -1,12 +1,12 @@
 // Date-times as day counts: the split form below zero, calendar parts rounded to
 // the second, reading "yyyyMMddHHmmss" digits, and spans.
-#include "Xe_DateTime.h"
+#include "XeClassLib/Xe_DateTime.h"
 
 #include <cmath>
 
 #include <xeport/clock.h>
 
-#include "Xe_DateParts.h"
+#include "classlib/values/Xe_DateParts.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
-#include "Xe_ErrorMsg.h"
+#include "XeClassLib/Xe_ErrorMsg.h"
 
-#include "Xe_CodePage.h"
-#include "Xe_MsgTables.h"
+#include "XeBaseLib/Xe_CodePage.h"
+#include "classlib/values/Xe_MsgTables.h"
 
 namespace {
 

@@ -2,11 +2,11 @@
 #include <string>
 #include <unordered_map>
 
-#include "Xe_CodePage.h"
-#include "Xe_LogText.h"
-#include "Xe_MessageList.h"
-#include "Xe_MsgCatalogue.h"
-#include "Xe_StrFunc.h"
+#include "XeBaseLib/Xe_CodePage.h"
+#include "classlib/values/Xe_LogText.h"
+#include "XeClassLib/Xe_MessageList.h"
+#include "classlib/values/Xe_MsgCatalogue.h"
+#include "XeBaseLib/Xe_StrFunc.h"
 
 // ---- entries
 

@@ -10,11 +10,11 @@
 
 #include <xeport/codepage.h>
 
-#include "Xe_AString.h"
-#include "Xe_MessageStatics.h"
-#include "Xe_ClassDefs.h"
-#include "Xe_StrList.h"
-#include "Xe_WString.h"
+#include "XeBaseLib/Xe_AString.h"
+#include "classlib/values/Xe_MessageStatics.h"
+#include "XeClassLib/Xe_ClassDefs.h"
+#include "XeBaseLib/Xe_StrList.h"
+#include "XeBaseLib/Xe_WString.h"
 
 namespace xe_class {
 

@@ -1,7 +1,7 @@
 #include <new>
 
-#include "Xe_MessageList.h"
-#include "Xe_StrFunc.h"
+#include "XeClassLib/Xe_MessageList.h"
+#include "XeBaseLib/Xe_StrFunc.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // start-up order (Xe_ClassStatics.cpp).
 #pragma once
 
-#include "Xe_BufferPool.h"
-#include "Xe_WString.h"
+#include "XeBaseLib/Xe_BufferPool.h"
+#include "XeBaseLib/Xe_WString.h"
 
 namespace xe_class {
 

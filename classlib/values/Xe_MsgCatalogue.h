@@ -2,7 +2,7 @@
 // their start-up order; the message views and log readers look texts up through it.
 #pragma once
 
-#include "Xe_ErrorMsg.h"
+#include "XeClassLib/Xe_ErrorMsg.h"
 
 namespace xe_class {
 

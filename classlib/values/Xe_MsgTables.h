@@ -2,7 +2,7 @@
 // catalogue/messages-{en,ko,ja,zh}.txt (cmake/XeGenMsgTable.cmake).
 #pragma once
 
-#include "Xe_ErrorMsg.h"
+#include "XeClassLib/Xe_ErrorMsg.h"
 
 namespace xe_class {
 

@@ -2,9 +2,9 @@
 
 #include <xeport/clock.h>
 
-#include "Xe_LogText.h"
-#include "Xe_MessageList.h"
-#include "Xe_MsgCatalogue.h"
+#include "classlib/values/Xe_LogText.h"
+#include "XeClassLib/Xe_MessageList.h"
+#include "classlib/values/Xe_MsgCatalogue.h"
 
 Xe_WString xe_class::FillTemplate(const WCHAR* text, const Xe_WStrList& args, int first,
                                   const WCHAR* missing) {

@@ -1,11 +1,11 @@
-#include "Xe_NamedStr.h"
+#include "XeClassLib/Xe_NamedStr.h"
 
 #include <new>
 #include <type_traits>
 
-#include "Xe_NamedStrStatics.h"
-#include "Xe_StrFunc.h"
-#include "Xe_StrList.h"
+#include "classlib/values/Xe_NamedStrStatics.h"
+#include "XeBaseLib/Xe_StrFunc.h"
+#include "XeBaseLib/Xe_StrList.h"
 
 // A lookup key is the bare first field (the id's text pointer, or the code): the
 // handlers read that field from both sides, so items and keys compare alike.

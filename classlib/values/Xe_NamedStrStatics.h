@@ -2,7 +2,7 @@
 // library's other statics in their start-up order (Xe_ClassStatics.cpp).
 #pragma once
 
-#include "Xe_NamedStr.h"
+#include "XeClassLib/Xe_NamedStr.h"
 
 namespace xe_class {
 

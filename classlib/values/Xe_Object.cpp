@@ -1,8 +1,8 @@
-#include "Xe_Object.h"
+#include "XeClassLib/Xe_Object.h"
 
 #include <atomic>
 
-#include "Xe_ObjectRegistry.h"
+#include "classlib/values/Xe_ObjectRegistry.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // their start-up order; used only by Xe_Object.
 #pragma once
 
-#include "Xe_PtrList.h"
-#include "Xe_ThreadMutex.h"
+#include "XeBaseLib/Xe_PtrList.h"
+#include "XeBaseLib/Xe_ThreadMutex.h"
 
 namespace xe_class {
 

@@ -1,8 +1,8 @@
 #include <xeport/clock.h>
 #include <xeport/threadid.h>
 
-#include "Xe_MessageList.h"
-#include "Xe_MessageStatics.h"
+#include "XeClassLib/Xe_MessageList.h"
+#include "classlib/values/Xe_MessageStatics.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 
 #include <xeport/clock.h>
 
-#include "Xe_CodePage.h"
-#include "Xe_Date.h"
-#include "Xe_File.h"
-#include "Xe_LogText.h"
-#include "Xe_MessageList.h"
+#include "XeBaseLib/Xe_CodePage.h"
+#include "XeBaseLib/Xe_Date.h"
+#include "XeClassLib/Xe_File.h"
+#include "classlib/values/Xe_LogText.h"
+#include "XeClassLib/Xe_MessageList.h"
 
 namespace xe_class {
 

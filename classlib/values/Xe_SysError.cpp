@@ -1,4 +1,4 @@
-#include "Xe_SysError.h"
+#include "XeClassLib/Xe_SysError.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "Xe_Variant.h"
+#include "XeClassLib/Xe_Variant.h"
 
 #include <cstring>
 #include <new>
@@ -6,11 +6,11 @@
 
 #include <xeport/crtlocale.h>
 
-#include "Xe_Currency.h"
-#include "Xe_DateTime.h"
-#include "Xe_Object.h"
-#include "Xe_StrFunc.h"
-#include "Xe_VariantCore.h"
+#include "XeClassLib/Xe_Currency.h"
+#include "XeClassLib/Xe_DateTime.h"
+#include "XeClassLib/Xe_Object.h"
+#include "XeBaseLib/Xe_StrFunc.h"
+#include "classlib/values/Xe_VariantCore.h"
 
 static_assert(sizeof(Xe_WString) <= Xe_Variant::VALUE_SIZE, "value area too small");
 static_assert(sizeof(Xe_Buffer) <= Xe_Variant::VALUE_SIZE, "value area too small");

@@ -3,12 +3,12 @@
 #include <cmath>
 #include <cstring>
 
-#include "Xe_Currency.h"
-#include "Xe_DateTime.h"
-#include "Xe_Object.h"
-#include "Xe_StrFunc.h"
-#include "Xe_Variant.h"
-#include "Xe_VariantCore.h"
+#include "XeClassLib/Xe_Currency.h"
+#include "XeClassLib/Xe_DateTime.h"
+#include "XeClassLib/Xe_Object.h"
+#include "XeBaseLib/Xe_StrFunc.h"
+#include "XeClassLib/Xe_Variant.h"
+#include "classlib/values/Xe_VariantCore.h"
 
 namespace xe_class {
 

@@ -1,8 +1,8 @@
 // Helpers shared by the variant's members.
 #pragma once
 
-#include "Xe_DateTime.h"
-#include "Xe_WString.h"
+#include "XeClassLib/Xe_DateTime.h"
+#include "XeBaseLib/Xe_WString.h"
 
 namespace xe_class {
 

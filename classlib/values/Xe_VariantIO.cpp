@@ -8,11 +8,11 @@
 #include <xeport/byteorder.h>
 #include <xeport/assert.h>
 
-#include "Xe_BaseUtil.h"
-#include "Xe_Currency.h"
-#include "Xe_DateTime.h"
-#include "Xe_Object.h"
-#include "Xe_Variant.h"
+#include "XeBaseLib/Xe_BaseUtil.h"
+#include "XeClassLib/Xe_Currency.h"
+#include "XeClassLib/Xe_DateTime.h"
+#include "XeClassLib/Xe_Object.h"
+#include "XeClassLib/Xe_Variant.h"
 
 namespace {
 

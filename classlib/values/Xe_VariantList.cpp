@@ -1,4 +1,4 @@
-#include "Xe_Variant.h"
+#include "XeClassLib/Xe_Variant.h"
 
 #include <new>
 

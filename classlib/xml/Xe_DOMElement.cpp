@@ -2,8 +2,8 @@
 #include <new>
 #include <vector>
 
-#include "Xe_StrFunc.h"
-#include "Xe_XmlDOMPrivate.h"
+#include "XeBaseLib/Xe_StrFunc.h"
+#include "classlib/xml/Xe_XmlDOMPrivate.h"
 
 using xe_xml::AddRefPooled;
 using xe_xml::NewPooled;

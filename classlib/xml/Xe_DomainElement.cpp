@@ -1,11 +1,11 @@
-#include "Xe_DomainElement.h"
+#include "XeClassLib/Xe_DomainElement.h"
 
 #include <new>
 #include <vector>
 
-#include "Xe_StrFunc.h"
-#include "Xe_XmlDOM.h"
-#include "Xe_XmlDOMPrivate.h"
+#include "XeBaseLib/Xe_StrFunc.h"
+#include "XeClassLib/Xe_XmlDOM.h"
+#include "classlib/xml/Xe_XmlDOMPrivate.h"
 
 // ---- handlers
 

@@ -1,9 +1,9 @@
-#include "Xe_HtmlDOM.h"
+#include "XeClassLib/Xe_HtmlDOM.h"
 
 #include <vector>
 
-#include "Xe_CodePage.h"
-#include "Xe_StrFunc.h"
+#include "XeBaseLib/Xe_CodePage.h"
+#include "XeBaseLib/Xe_StrFunc.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
-#include "Xe_SAXIterator.h"
+#include "XeClassLib/Xe_SAXIterator.h"
 
 #include <cstring>
 #include <map>
 #include <mutex>
 #include <type_traits>
 
-#include "Xe_CodePage.h"
-#include "Xe_StrFunc.h"
-#include "Xe_XmlScan.h"
+#include "XeBaseLib/Xe_CodePage.h"
+#include "XeBaseLib/Xe_StrFunc.h"
+#include "classlib/xml/Xe_XmlScan.h"
 
 using xe_xml::IsXmlSpace;
 

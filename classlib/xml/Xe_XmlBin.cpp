@@ -19,9 +19,9 @@
 #include <unordered_set>
 #include <vector>
 
-#include "Xe_CodePage.h"
-#include "Xe_XmlBin.h"
-#include "Xe_XmlDOM.h"
+#include "XeBaseLib/Xe_CodePage.h"
+#include "XeClassLib/Xe_XmlBin.h"
+#include "XeClassLib/Xe_XmlDOM.h"
 
 namespace {
 

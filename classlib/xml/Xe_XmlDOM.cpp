@@ -3,10 +3,10 @@
 #include <utility>
 #include <vector>
 
-#include "Xe_CodePage.h"
-#include "Xe_StrFunc.h"
-#include "Xe_XmlDOMPrivate.h"
-#include "Xe_XmlScan.h"
+#include "XeBaseLib/Xe_CodePage.h"
+#include "XeBaseLib/Xe_StrFunc.h"
+#include "classlib/xml/Xe_XmlDOMPrivate.h"
+#include "classlib/xml/Xe_XmlScan.h"
 
 using xe_xml::IsXmlSpace;
 

@@ -4,10 +4,10 @@
 #include <cstring>
 #include <vector>
 
-#include "Xe_PtrList.h"
-#include "Xe_SAXIterator.h"
-#include "Xe_SlabArena.h"
-#include "Xe_XmlDOM.h"
+#include "XeBaseLib/Xe_PtrList.h"
+#include "XeClassLib/Xe_SAXIterator.h"
+#include "XeBaseLib/Xe_SlabArena.h"
+#include "XeClassLib/Xe_XmlDOM.h"
 
 namespace xe_xml {
 

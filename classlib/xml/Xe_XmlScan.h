@@ -3,8 +3,8 @@
 
 #include <cstring>
 
-#include "Xe_AString.h"
-#include "Xe_BaseDefs.h"
+#include "XeBaseLib/Xe_AString.h"
+#include "XeBaseLib/Xe_BaseDefs.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>

@@ -15,11 +15,11 @@
 #include <emmintrin.h>
 #endif
 
-#include "Xe_CodePage.h"
-#include "Xe_StrFunc.h"
-#include "Xe_XmlDOMPrivate.h"
-#include "Xe_XmlOut.h"
-#include "Xe_XmlScan.h"
+#include "XeBaseLib/Xe_CodePage.h"
+#include "XeBaseLib/Xe_StrFunc.h"
+#include "classlib/xml/Xe_XmlDOMPrivate.h"
+#include "classlib/xml/Xe_XmlOut.h"
+#include "classlib/xml/Xe_XmlScan.h"
 
 namespace {
 

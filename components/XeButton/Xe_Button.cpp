@@ -1,21 +1,21 @@
 // The push button: its member tables, its properties, the caption from an expression
 // or a domain element, the default and escape roles, the values it saves, and the
 // making and ending of its window.
-#include "Xe_Button.h"
+#include "components/XeButton/Xe_Button.h"
 
 #include <xeport/debug.h>
 #include <xeport/lasterror.h>
 #include <xeport/user.h>
 #include <xeport/userpaint.h>
 
-#include "Xe_ComText.h"
-#include "Xe_ComponentWrapper.h"
-#include "Xe_Container.h"
-#include "Xe_DatasetComp.h"
-#include "Xe_DomainElement.h"
-#include "Xe_PlatformUtil.h"
-#include "Xe_StyleInfo.h"
-#include "Xe_SysError.h"
+#include "XeComCtl/Xe_ComText.h"
+#include "XePlatformLib/Xe_ComponentWrapper.h"
+#include "XePlatformLib/Xe_Container.h"
+#include "XePlatformLib/Xe_DatasetComp.h"
+#include "XeClassLib/Xe_DomainElement.h"
+#include "XePlatformLib/Xe_PlatformUtil.h"
+#include "XePlatformLib/Xe_StyleInfo.h"
+#include "XeClassLib/Xe_SysError.h"
 
 namespace {
 

@@ -9,12 +9,12 @@
 
 #include <vector>
 
-#include "Xe_ButtonWnd32.h"
-#include "Xe_ComParts.h"
-#include "Xe_ComTables.h"
-#include "Xe_Component.h"
-#include "Xe_DatasetCtx.h"
-#include "Xe_Expr.h"
+#include "components/XeButton/Xe_ButtonWnd32.h"
+#include "XeComCtl/Xe_ComParts.h"
+#include "XeComCtl/Xe_ComTables.h"
+#include "XePlatformLib/Xe_Component.h"
+#include "XeScriptLib/Xe_DatasetCtx.h"
+#include "XeScriptLib/Xe_Expr.h"
 
 class Xe_Button : public Xe_Component {
 public:

@@ -1,7 +1,7 @@
 // The push button's window: creation and styles, painting of picture, edges, caption
 // and focus, the background under a picture's see-through pixels, colours, cursor,
 // keys, mouse and focus with their script events.
-#include "Xe_ButtonWnd32.h"
+#include "components/XeButton/Xe_ButtonWnd32.h"
 
 #include <xeport/userdraw.h>
 #include <xeport/userinput.h>
@@ -12,13 +12,13 @@
 #include <cstring>
 #include <vector>
 
-#include "Xe_Button.h"
-#include "Xe_ComParts.h"
-#include "Xe_ComText.h"
-#include "Xe_Container.h"
-#include "Xe_DrawHelpers.h"
-#include "Xe_PlatformGlobal.h"
-#include "Xe_PlatformUtil.h"
+#include "components/XeButton/Xe_Button.h"
+#include "XeComCtl/Xe_ComParts.h"
+#include "XeComCtl/Xe_ComText.h"
+#include "XePlatformLib/Xe_Container.h"
+#include "XePlatformLib/Xe_DrawHelpers.h"
+#include "XePlatformLib/Xe_PlatformGlobal.h"
+#include "XePlatformLib/Xe_PlatformUtil.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <xeport/atlctrls.h>
 #include <xeport/atlwin.h>
 
-#include "Xe_ComWindow.h"
-#include "Xe_WString.h"
+#include "XeComCtl/Xe_ComWindow.h"
+#include "XeBaseLib/Xe_WString.h"
 
 class Xe_Button;
 

@@ -9,8 +9,8 @@
 #include <memory>
 #include <vector>
 
-#include "Xe_DatasetCtx.h"
-#include "Xe_Variable.h"
+#include "XeScriptLib/Xe_DatasetCtx.h"
+#include "XeClassLib/Xe_Variable.h"
 
 class Xe_ExprDataset;
 

@@ -1,11 +1,11 @@
 // Rule keys from rule texts and dates, the order of the groups, filling a rule from
 // a row's colour texts and the colours of one day.
-#include "Xe_CalendarDayRules.h"
+#include "components/XeCalendarEx/Xe_CalendarDayRules.h"
 
-#include "Xe_Date.h"
-#include "Xe_PlatformUtil.h"
-#include "Xe_StrFunc.h"
-#include "Xe_StrList.h"
+#include "XeBaseLib/Xe_Date.h"
+#include "XePlatformLib/Xe_PlatformUtil.h"
+#include "XeBaseLib/Xe_StrFunc.h"
+#include "XeBaseLib/Xe_StrList.h"
 
 namespace {
 

@@ -21,9 +21,9 @@
 
 #include <xeport/windef.h>
 
-#include "Xe_DateTime.h"
-#include "Xe_Expr.h"
-#include "Xe_WString.h"
+#include "XeClassLib/Xe_DateTime.h"
+#include "XeScriptLib/Xe_Expr.h"
+#include "XeBaseLib/Xe_WString.h"
 
 class Xe_ExprObject;
 

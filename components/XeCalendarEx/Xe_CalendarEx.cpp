@@ -1,22 +1,22 @@
 // The calendar component: defaults, the value path with its events and write-back,
 // the window and its re-creation, fonts, the properties and methods, and the
 // attributes it saves.
-#include "Xe_CalendarEx.h"
+#include "components/XeCalendarEx/Xe_CalendarEx.h"
 
 #include <xeport/user.h>
 
-#include "Xe_CalendarCellContext.h"
-#include "Xe_CalendarExWindows.h"
-#include "Xe_CodePage.h"
-#include "Xe_ComParts.h"
-#include "Xe_ComText.h"
-#include "Xe_Container.h"
-#include "Xe_DatasetComp.h"
-#include "Xe_DomainElement.h"
-#include "Xe_PlatformGlobal.h"
-#include "Xe_PlatformUtil.h"
-#include "Xe_StrFunc.h"
-#include "Xe_StyleInfo.h"
+#include "components/XeCalendarEx/Xe_CalendarCellContext.h"
+#include "components/XeCalendarEx/Xe_CalendarExWindows.h"
+#include "XeBaseLib/Xe_CodePage.h"
+#include "XeComCtl/Xe_ComParts.h"
+#include "XeComCtl/Xe_ComText.h"
+#include "XePlatformLib/Xe_Container.h"
+#include "XePlatformLib/Xe_DatasetComp.h"
+#include "XeClassLib/Xe_DomainElement.h"
+#include "XePlatformLib/Xe_PlatformGlobal.h"
+#include "XePlatformLib/Xe_PlatformUtil.h"
+#include "XeBaseLib/Xe_StrFunc.h"
+#include "XePlatformLib/Xe_StyleInfo.h"
 
 namespace {
 

@@ -19,10 +19,10 @@
 
 #include <xeport/mfc.h>
 
-#include "Xe_CalendarDayRules.h"
-#include "Xe_CalendarExInterface.h"
-#include "Xe_ComTables.h"
-#include "Xe_Component.h"
+#include "components/XeCalendarEx/Xe_CalendarDayRules.h"
+#include "components/XeCalendarEx/Xe_CalendarExInterface.h"
+#include "XeComCtl/Xe_ComTables.h"
+#include "XePlatformLib/Xe_Component.h"
 
 class Xe_CalendarCellContext;
 class Xe_StyleTemplate;

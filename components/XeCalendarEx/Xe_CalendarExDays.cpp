@@ -2,13 +2,13 @@
 // from its rows, the notifications that rebuild them, and the colours of one day.
 #include <xeport/oleauto.h>
 
-#include "Xe_CalendarCellContext.h"
-#include "Xe_CalendarEx.h"
-#include "Xe_CalendarExWindows.h"
-#include "Xe_Container.h"
-#include "Xe_DatasetComp.h"
-#include "Xe_PlatformUtil.h"
-#include "Xe_StrFunc.h"
+#include "components/XeCalendarEx/Xe_CalendarCellContext.h"
+#include "components/XeCalendarEx/Xe_CalendarEx.h"
+#include "components/XeCalendarEx/Xe_CalendarExWindows.h"
+#include "XePlatformLib/Xe_Container.h"
+#include "XePlatformLib/Xe_DatasetComp.h"
+#include "XePlatformLib/Xe_PlatformUtil.h"
+#include "XeBaseLib/Xe_StrFunc.h"
 
 namespace {
 

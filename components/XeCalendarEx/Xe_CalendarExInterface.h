@@ -15,8 +15,8 @@
 
 #include <xeport/windef.h>
 
-#include "Xe_Variant.h"
-#include "Xe_WString.h"
+#include "XeClassLib/Xe_Variant.h"
+#include "XeBaseLib/Xe_WString.h"
 
 class Xe_CalendarExInterface {
 public:

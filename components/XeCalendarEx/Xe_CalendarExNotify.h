@@ -6,7 +6,7 @@
 
 #include <xeport/commctrl.h>
 
-#include "Xe_DateTime.h"
+#include "XeClassLib/Xe_DateTime.h"
 
 enum : int {
     XECALN_SELCHANGE = -751,   // the selection or the range changed

@@ -1,5 +1,5 @@
 // The calendar's member tables: 96 properties, 12 methods, 21 events.
-#include "Xe_CalendarEx.h"
+#include "components/XeCalendarEx/Xe_CalendarEx.h"
 
 namespace {
 

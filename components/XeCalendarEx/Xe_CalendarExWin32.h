@@ -28,8 +28,8 @@
 #include <xeport/atlwin.h>
 #include <xeport/sysparams.h>
 
-#include "Xe_CalendarEx.h"
-#include "Xe_CalendarExInterface.h"
+#include "components/XeCalendarEx/Xe_CalendarEx.h"
+#include "components/XeCalendarEx/Xe_CalendarExInterface.h"
 
 // The style bits of the window that SetAlign and SetSpinStyle keep.
 enum : DWORD {

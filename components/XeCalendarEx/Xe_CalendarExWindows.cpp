@@ -1,8 +1,8 @@
 // The makers of the calendar windows.
-#include "Xe_CalendarExWindows.h"
+#include "components/XeCalendarEx/Xe_CalendarExWindows.h"
 
-#include "Xe_DateTimePickerCtrl.h"
-#include "Xe_MonthCalendarCtrlEx.h"
+#include "components/XeCalendarEx/Xe_DateTimePickerCtrl.h"
+#include "components/XeCalendarEx/Xe_MonthCalendarCtrlEx.h"
 
 Xe_CalendarExInterface* XeCalendarMakeDatePicker(Xe_CalendarEx* component) {
     return new Xe_DateTimePickerCtrl(component);

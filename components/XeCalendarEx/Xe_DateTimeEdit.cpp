@@ -1,17 +1,17 @@
 // The date-time edit's date model: the pattern and the shown text, the parts read
 // from and written to it, the field positions and the caret moves between them,
 // typing rules and stepping.
-#include "Xe_DateTimeEdit.h"
+#include "components/XeCalendarEx/Xe_DateTimeEdit.h"
 
 #include <xeport/locale.h>
 
 #include <algorithm>
 
-#include "Xe_CalendarEx.h"
-#include "Xe_CodePage.h"
-#include "Xe_ComWindow.h"
-#include "Xe_DateTimePickerCtrl.h"
-#include "Xe_StrFunc.h"
+#include "components/XeCalendarEx/Xe_CalendarEx.h"
+#include "XeBaseLib/Xe_CodePage.h"
+#include "XeComCtl/Xe_ComWindow.h"
+#include "components/XeCalendarEx/Xe_DateTimePickerCtrl.h"
+#include "XeBaseLib/Xe_StrFunc.h"
 
 namespace {
 

@@ -19,11 +19,11 @@
 #include <initializer_list>
 #include <memory>
 
-#include "Xe_ComHeldWindow.h"
-#include "Xe_DateTime.h"
-#include "Xe_EditBase.h"
-#include "Xe_ImeContext.h"
-#include "Xe_Variant.h"
+#include "XeComCtl/Xe_ComHeldWindow.h"
+#include "XeClassLib/Xe_DateTime.h"
+#include "XePlatformLib/Xe_EditBase.h"
+#include "XeComCtl/Xe_ImeContext.h"
+#include "XeClassLib/Xe_Variant.h"
 
 class Xe_CalendarEx;
 class Xe_DateTimePickerCtrl;

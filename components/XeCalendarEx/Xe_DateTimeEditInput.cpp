@@ -6,15 +6,15 @@
 
 #include <algorithm>
 
-#include "Xe_CalendarEx.h"
-#include "Xe_ComWindow.h"
-#include "Xe_Container.h"
-#include "Xe_DateTimeEdit.h"
-#include "Xe_DateTimePickerCtrl.h"
-#include "Xe_EditWindowParts.h"
-#include "Xe_PlatformGlobal.h"
-#include "Xe_PlatformUtil.h"
-#include "Xe_StrFunc.h"
+#include "components/XeCalendarEx/Xe_CalendarEx.h"
+#include "XeComCtl/Xe_ComWindow.h"
+#include "XePlatformLib/Xe_Container.h"
+#include "components/XeCalendarEx/Xe_DateTimeEdit.h"
+#include "components/XeCalendarEx/Xe_DateTimePickerCtrl.h"
+#include "XeComCtl/Xe_EditWindowParts.h"
+#include "XePlatformLib/Xe_PlatformGlobal.h"
+#include "XePlatformLib/Xe_PlatformUtil.h"
+#include "XeBaseLib/Xe_StrFunc.h"
 
 namespace {
 

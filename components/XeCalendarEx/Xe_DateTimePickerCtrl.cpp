@@ -1,19 +1,19 @@
 // The date picker: its windows and layout, what the component asks of it, and the
 // messages it answers for itself and its parts.
-#include "Xe_DateTimePickerCtrl.h"
+#include "components/XeCalendarEx/Xe_DateTimePickerCtrl.h"
 
 #include <xeport/commctrl.h>
 #include <xeport/userdraw.h>
 
 #include <utility>
 
-#include "Xe_ComWindow.h"
-#include "Xe_Container.h"
-#include "Xe_DateTimeEdit.h"
-#include "Xe_DateTimePickerParts.h"
-#include "Xe_EditHelpers.h"
-#include "Xe_MonthCalendarCtrlEx.h"
-#include "Xe_PlatformUtil.h"
+#include "XeComCtl/Xe_ComWindow.h"
+#include "XePlatformLib/Xe_Container.h"
+#include "components/XeCalendarEx/Xe_DateTimeEdit.h"
+#include "components/XeCalendarEx/Xe_DateTimePickerParts.h"
+#include "XeComCtl/Xe_EditHelpers.h"
+#include "components/XeCalendarEx/Xe_MonthCalendarCtrlEx.h"
+#include "XePlatformLib/Xe_PlatformUtil.h"
 
 Xe_DateTimePickerCtrl::Xe_DateTimePickerCtrl(Xe_CalendarEx* owner)
     : Xe_CalendarExWin32<Xe_DateTimePickerCtrl>(owner, this) {}

@@ -15,9 +15,9 @@
 
 #include <memory>
 
-#include "Xe_CalendarExNotify.h"
-#include "Xe_CalendarExWin32.h"
-#include "Xe_ComWindow.h"
+#include "components/XeCalendarEx/Xe_CalendarExNotify.h"
+#include "components/XeCalendarEx/Xe_CalendarExWin32.h"
+#include "XeComCtl/Xe_ComWindow.h"
 
 class CMonthCalendarCtrlEx;
 class Xe_DateTimeEdit;

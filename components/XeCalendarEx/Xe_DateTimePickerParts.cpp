@@ -1,13 +1,13 @@
 // The date picker's drop button and up-down control.
-#include "Xe_DateTimePickerParts.h"
+#include "components/XeCalendarEx/Xe_DateTimePickerParts.h"
 
 #include <xeport/commctrl.h>
 #include <xeport/userdraw.h>
 
-#include "Xe_ComWindow.h"
-#include "Xe_Container.h"
-#include "Xe_DateTimeEdit.h"
-#include "Xe_DateTimePickerCtrl.h"
+#include "XeComCtl/Xe_ComWindow.h"
+#include "XePlatformLib/Xe_Container.h"
+#include "components/XeCalendarEx/Xe_DateTimeEdit.h"
+#include "components/XeCalendarEx/Xe_DateTimePickerCtrl.h"
 
 void Xe_DateTimePartRelay::ToPicker(HWND self, UINT message, WPARAM wParam, LPARAM lParam) {
     const HWND picker = owner ? owner->GetPickerHwnd() : nullptr;

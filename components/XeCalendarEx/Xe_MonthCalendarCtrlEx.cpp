@@ -1,6 +1,6 @@
 // The month view's window: creation in its two modes, what the component asks of it,
 // the mouse, the arrow repeat, the month list, notifications and the drop-down loop.
-#include "Xe_MonthCalendarCtrlEx.h"
+#include "components/XeCalendarEx/Xe_MonthCalendarCtrlEx.h"
 
 #include <xeport/oleauto.h>
 #include <xeport/sysparams.h>
@@ -9,9 +9,9 @@
 #include <algorithm>
 #include <utility>
 
-#include "Xe_Container.h"
-#include "Xe_DatasetComp.h"
-#include "Xe_MonthPopupCtrl.h"
+#include "XePlatformLib/Xe_Container.h"
+#include "XePlatformLib/Xe_DatasetComp.h"
+#include "components/XeCalendarEx/Xe_MonthPopupCtrl.h"
 
 namespace {
 

@@ -20,9 +20,9 @@
 #include <memory>
 #include <vector>
 
-#include "Xe_CalendarExNotify.h"
-#include "Xe_CalendarExWin32.h"
-#include "Xe_ComWindow.h"
+#include "components/XeCalendarEx/Xe_CalendarExNotify.h"
+#include "components/XeCalendarEx/Xe_CalendarExWin32.h"
+#include "XeComCtl/Xe_ComWindow.h"
 
 // The calendar's style bits (the window style's low four bits).
 enum : int {

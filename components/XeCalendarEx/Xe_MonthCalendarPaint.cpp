@@ -6,14 +6,14 @@
 
 #include <algorithm>
 
-#include "Xe_CodePage.h"
-#include "Xe_Container.h"
-#include "Xe_DrawHelpers.h"
-#include "Xe_MonthCalendarCtrlEx.h"
-#include "Xe_MonthPopupCtrl.h"
-#include "Xe_PlatformGlobal.h"
-#include "Xe_PlatformUtil.h"
-#include "Xe_StyleInfo.h"
+#include "XeBaseLib/Xe_CodePage.h"
+#include "XePlatformLib/Xe_Container.h"
+#include "XePlatformLib/Xe_DrawHelpers.h"
+#include "components/XeCalendarEx/Xe_MonthCalendarCtrlEx.h"
+#include "components/XeCalendarEx/Xe_MonthPopupCtrl.h"
+#include "XePlatformLib/Xe_PlatformGlobal.h"
+#include "XePlatformLib/Xe_PlatformUtil.h"
+#include "XePlatformLib/Xe_StyleInfo.h"
 
 namespace {
 

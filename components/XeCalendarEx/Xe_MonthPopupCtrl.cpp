@@ -1,5 +1,5 @@
 // The month list: placing, the tracking loop, scrolling and painting.
-#include "Xe_MonthPopupCtrl.h"
+#include "components/XeCalendarEx/Xe_MonthPopupCtrl.h"
 
 #include <xeport/clock.h>
 #include <xeport/sysparams.h>
@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <mutex>
 
-#include "Xe_MonthCalendarCtrlEx.h"
+#include "components/XeCalendarEx/Xe_MonthCalendarCtrlEx.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <xeport/atlwin.h>
 #include <xeport/userpaint.h>
 
-#include "Xe_CalendarEx.h"
+#include "components/XeCalendarEx/Xe_CalendarEx.h"
 
 // WM_PAINT of a window that paints itself whole: on the device context the message
 // gives, else on a paint context.

@@ -1,16 +1,16 @@
 // The check box: its member tables, the value between box, bound column and script
 // with its two value texts, the label from an expression or a domain element, the
 // values it saves, and the making and ending of its window.
-#include "Xe_CheckBox.h"
+#include "components/XeCheckBox/Xe_CheckBox.h"
 
 #include <xeport/user.h>
 
-#include "Xe_Button.h"
-#include "Xe_CheckBoxWnd32.h"
-#include "Xe_ComText.h"
-#include "Xe_Container.h"
-#include "Xe_DatasetComp.h"
-#include "Xe_DomainElement.h"
+#include "components/XeButton/Xe_Button.h"
+#include "components/XeCheckBox/Xe_CheckBoxWnd32.h"
+#include "XeComCtl/Xe_ComText.h"
+#include "XePlatformLib/Xe_Container.h"
+#include "XePlatformLib/Xe_DatasetComp.h"
+#include "XeClassLib/Xe_DomainElement.h"
 
 namespace {
 

@@ -8,12 +8,12 @@
 
 #include <memory>
 
-#include "Xe_CheckBoxWnd32.h"
-#include "Xe_ComParts.h"
-#include "Xe_ComTables.h"
-#include "Xe_Component.h"
-#include "Xe_DatasetCtx.h"
-#include "Xe_Expr.h"
+#include "components/XeCheckBox/Xe_CheckBoxWnd32.h"
+#include "XeComCtl/Xe_ComParts.h"
+#include "XeComCtl/Xe_ComTables.h"
+#include "XePlatformLib/Xe_Component.h"
+#include "XeScriptLib/Xe_DatasetCtx.h"
+#include "XeScriptLib/Xe_Expr.h"
 
 class Xe_CheckBox : public Xe_Component {
 public:

@@ -1,6 +1,6 @@
 // The check box's window: creation and styles, the painting of label and box, the
 // user's click with its write to the binding, keys, mouse and focus.
-#include "Xe_CheckBoxWnd32.h"
+#include "components/XeCheckBox/Xe_CheckBoxWnd32.h"
 
 #include <xeport/userdraw.h>
 #include <xeport/userinput.h>
@@ -10,11 +10,11 @@
 
 #include <algorithm>
 
-#include "Xe_CheckBox.h"
-#include "Xe_ComText.h"
-#include "Xe_Container.h"
-#include "Xe_DomainElement.h"
-#include "Xe_PlatformUtil.h"
+#include "components/XeCheckBox/Xe_CheckBox.h"
+#include "XeComCtl/Xe_ComText.h"
+#include "XePlatformLib/Xe_Container.h"
+#include "XeClassLib/Xe_DomainElement.h"
+#include "XePlatformLib/Xe_PlatformUtil.h"
 
 namespace {
 

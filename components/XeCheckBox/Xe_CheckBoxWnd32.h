@@ -10,8 +10,8 @@
 #include <xeport/atlctrls.h>
 #include <xeport/atlwin.h>
 
-#include "Xe_ComWindow.h"
-#include "Xe_WString.h"
+#include "XeComCtl/Xe_ComWindow.h"
+#include "XeBaseLib/Xe_WString.h"
 
 class Xe_CheckBox;
 

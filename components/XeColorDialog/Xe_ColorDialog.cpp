@@ -1,10 +1,10 @@
 // The colour dialog component: its member tables and SelectColor over the
 // framework's colour chooser.
-#include "Xe_ColorDialog.h"
+#include "components/XeColorDialog/Xe_ColorDialog.h"
 
 #include <xeport/mfcdlgs.h>
 
-#include "Xe_PlatformUtil.h"
+#include "XePlatformLib/Xe_PlatformUtil.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 // no events and no state.
 #pragma once
 
-#include "Xe_ComTables.h"
-#include "Xe_Component.h"
+#include "XeComCtl/Xe_ComTables.h"
+#include "XePlatformLib/Xe_Component.h"
 
 class Xe_ColorDialog : public Xe_Component {
 public:

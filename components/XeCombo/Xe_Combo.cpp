@@ -1,22 +1,22 @@
 // The combo component: its member tables, properties and methods, its window's
 // making and re-making, the domain rule and the attributes it saves.
-#include "Xe_Combo.h"
+#include "components/XeCombo/Xe_Combo.h"
 
 #include <xeport/registry.h>
 
 #include <utility>
 
-#include "Xe_CodePage.h"
-#include "Xe_ComText.h"
-#include "Xe_ComboWin32.h"
-#include "Xe_Container.h"
-#include "Xe_DatasetComp.h"
-#include "Xe_DomainElement.h"
-#include "Xe_MessageList.h"
-#include "Xe_PlatformUtil.h"
-#include "Xe_Registry.h"
-#include "Xe_StrFunc.h"
-#include "Xe_StyleInfo.h"
+#include "XeBaseLib/Xe_CodePage.h"
+#include "XeComCtl/Xe_ComText.h"
+#include "components/XeCombo/Xe_ComboWin32.h"
+#include "XePlatformLib/Xe_Container.h"
+#include "XePlatformLib/Xe_DatasetComp.h"
+#include "XeClassLib/Xe_DomainElement.h"
+#include "XeClassLib/Xe_MessageList.h"
+#include "XePlatformLib/Xe_PlatformUtil.h"
+#include "XePlatformLib/Xe_Registry.h"
+#include "XeBaseLib/Xe_StrFunc.h"
+#include "XePlatformLib/Xe_StyleInfo.h"
 
 namespace {
 

@@ -13,11 +13,11 @@
 #include <memory>
 #include <utility>
 
-#include "Xe_ComParts.h"
-#include "Xe_ComTables.h"
-#include "Xe_Component.h"
-#include "Xe_ImeContext.h"
-#include "Xe_XmlDOM.h"
+#include "XeComCtl/Xe_ComParts.h"
+#include "XeComCtl/Xe_ComTables.h"
+#include "XePlatformLib/Xe_Component.h"
+#include "XeComCtl/Xe_ImeContext.h"
+#include "XeClassLib/Xe_XmlDOM.h"
 
 class Xe_ComboWin32;
 class Xe_DatasetComp;

@@ -1,7 +1,7 @@
 // The editable combo's edit field: typed characters and their events, the search
 // popup driven by typing and by keys, input-method results, focus with the commit of
 // the typed text, and the mouse.
-#include "Xe_ComboEditWin32.h"
+#include "components/XeCombo/Xe_ComboEditWin32.h"
 
 #include <xeport/editctl.h>
 #include <xeport/imm.h>
@@ -10,13 +10,13 @@
 #include <xeport/vkeys.h>
 #include <xeport/winmsg.h>
 
-#include "Xe_ComWindow.h"
-#include "Xe_Combo.h"
-#include "Xe_ComboSearchWin32.h"
-#include "Xe_ComboWin32.h"
-#include "Xe_Container.h"
-#include "Xe_Form.h"
-#include "Xe_StrFunc.h"
+#include "XeComCtl/Xe_ComWindow.h"
+#include "components/XeCombo/Xe_Combo.h"
+#include "components/XeCombo/Xe_ComboSearchWin32.h"
+#include "components/XeCombo/Xe_ComboWin32.h"
+#include "XePlatformLib/Xe_Container.h"
+#include "XePlatformLib/Xe_Form.h"
+#include "XeBaseLib/Xe_StrFunc.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <initializer_list>
 #include <memory>
 
-#include "Xe_Variant.h"
-#include "Xe_WString.h"
+#include "XeClassLib/Xe_Variant.h"
+#include "XeBaseLib/Xe_WString.h"
 
 class Xe_Combo;
 class Xe_ComboWin32;

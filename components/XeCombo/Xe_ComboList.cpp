@@ -4,14 +4,14 @@
 // notifications.
 #include <utility>
 
-#include "Xe_Combo.h"
-#include "Xe_ComText.h"
-#include "Xe_ComboWin32.h"
-#include "Xe_Container.h"
-#include "Xe_Dataset.h"
-#include "Xe_DatasetComp.h"
-#include "Xe_MessageList.h"
-#include "Xe_StrFunc.h"
+#include "components/XeCombo/Xe_Combo.h"
+#include "XeComCtl/Xe_ComText.h"
+#include "components/XeCombo/Xe_ComboWin32.h"
+#include "XePlatformLib/Xe_Container.h"
+#include "XeClassLib/Xe_Dataset.h"
+#include "XePlatformLib/Xe_DatasetComp.h"
+#include "XeClassLib/Xe_MessageList.h"
+#include "XeBaseLib/Xe_StrFunc.h"
 
 namespace {
 

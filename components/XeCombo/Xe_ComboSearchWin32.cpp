@@ -1,7 +1,7 @@
 // The combo's search popup: filling in each search mode, the hot row moved by keys and
 // by the mouse, the list's own scroll bar, sizing, the row drawing, and the guard that
 // keeps the keyboard focus off the list while it is shown.
-#include "Xe_ComboSearchWin32.h"
+#include "components/XeCombo/Xe_ComboSearchWin32.h"
 
 #include <xeport/gditools.h>
 #include <xeport/hooks.h>
@@ -15,10 +15,10 @@
 
 #include <algorithm>
 
-#include "Xe_ComWindow.h"
-#include "Xe_Combo.h"
-#include "Xe_ComboWin32.h"
-#include "Xe_StrFunc.h"
+#include "XeComCtl/Xe_ComWindow.h"
+#include "components/XeCombo/Xe_Combo.h"
+#include "components/XeCombo/Xe_ComboWin32.h"
+#include "XeBaseLib/Xe_StrFunc.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <xeport/listctl.h>
 #include <xeport/mfcctrl.h>
 
-#include "Xe_WString.h"
+#include "XeBaseLib/Xe_WString.h"
 
 class Xe_Combo;
 class Xe_ComboWin32;

@@ -1,7 +1,7 @@
 // The combo's window: creation, geometry, the entries and the text it shows, item
 // drawing, and the system's notifications, keys, mouse and focus turned into the
 // component's choices and script events.
-#include "Xe_ComboWin32.h"
+#include "components/XeCombo/Xe_ComboWin32.h"
 
 #include <xeport/gditools.h>
 #include <xeport/sysparams.h>
@@ -14,19 +14,19 @@
 
 #include <algorithm>
 
-#include "Xe_Combo.h"
-#include "Xe_ComboEditWin32.h"
-#include "Xe_ComTheme.h"
-#include "Xe_ComWindow.h"
-#include "Xe_ComboSearchWin32.h"
-#include "Xe_Container.h"
-#include "Xe_DrawHelpers.h"
-#include "Xe_Form.h"
-#include "Xe_MessageList.h"
-#include "Xe_PlatformGlobal.h"
-#include "Xe_PlatformUtil.h"
-#include "Xe_StrFunc.h"
-#include "Xe_SystemHelpers.h"
+#include "components/XeCombo/Xe_Combo.h"
+#include "components/XeCombo/Xe_ComboEditWin32.h"
+#include "components/common/Xe_ComTheme.h"
+#include "XeComCtl/Xe_ComWindow.h"
+#include "components/XeCombo/Xe_ComboSearchWin32.h"
+#include "XePlatformLib/Xe_Container.h"
+#include "XePlatformLib/Xe_DrawHelpers.h"
+#include "XePlatformLib/Xe_Form.h"
+#include "XeClassLib/Xe_MessageList.h"
+#include "XePlatformLib/Xe_PlatformGlobal.h"
+#include "XePlatformLib/Xe_PlatformUtil.h"
+#include "XeBaseLib/Xe_StrFunc.h"
+#include "XePlatformLib/Xe_SystemHelpers.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 
 #include <memory>
 
-#include "Xe_ComHeldWindow.h"
-#include "Xe_Variant.h"
-#include "Xe_WString.h"
+#include "XeComCtl/Xe_ComHeldWindow.h"
+#include "XeClassLib/Xe_Variant.h"
+#include "XeBaseLib/Xe_WString.h"
 
 class Xe_Combo;
 class Xe_ComboEditWin32;

@@ -1,10 +1,10 @@
 // The div: its creation inside the parent form, the rule that lets the parent's script
 // start, its contents and tool-tip font, and what it saves.
-#include "Xe_Div.h"
+#include "components/XeDiv/Xe_Div.h"
 
 #include <algorithm>
 
-#include "Xe_PlatformGlobal.h"
+#include "XePlatformLib/Xe_PlatformGlobal.h"
 
 namespace {
 

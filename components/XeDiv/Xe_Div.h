@@ -9,10 +9,10 @@
 
 #include <vector>
 
-#include "Xe_ComTables.h"
-#include "Xe_FontInfo.h"
-#include "Xe_Form.h"
-#include "Xe_FormWin32.h"
+#include "XeComCtl/Xe_ComTables.h"
+#include "XePlatformLib/Xe_FontInfo.h"
+#include "XePlatformLib/Xe_Form.h"
+#include "XePlatformLib/Xe_FormWin32.h"
 
 class Xe_Div : public Xe_Form {
 public:

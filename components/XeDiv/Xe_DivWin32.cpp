@@ -3,8 +3,8 @@
 #include <xeport/sysparams.h>
 #include <xeport/userpaint.h>
 
-#include "Xe_ComTheme.h"
-#include "Xe_Div.h"
+#include "components/common/Xe_ComTheme.h"
+#include "components/XeDiv/Xe_Div.h"
 
 namespace {
 

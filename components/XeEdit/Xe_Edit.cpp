@@ -1,19 +1,19 @@
 // The edit component: its member tables, its properties and methods, the commit of
 // typed text into the binding, the domain rule and the attributes it saves.
-#include "Xe_Edit.h"
+#include "components/XeEdit/Xe_Edit.h"
 
 #include <xeport/userinput.h>
 
-#include "Xe_ComText.h"
-#include "Xe_Container.h"
-#include "Xe_DatasetComp.h"
-#include "Xe_DomainElement.h"
-#include "Xe_EditHelpers.h"
-#include "Xe_EditWin32.h"
-#include "Xe_MessageList.h"
-#include "Xe_PlatformUtil.h"
-#include "Xe_StrFunc.h"
-#include "Xe_StyleInfo.h"
+#include "XeComCtl/Xe_ComText.h"
+#include "XePlatformLib/Xe_Container.h"
+#include "XePlatformLib/Xe_DatasetComp.h"
+#include "XeClassLib/Xe_DomainElement.h"
+#include "XeComCtl/Xe_EditHelpers.h"
+#include "components/XeEdit/Xe_EditWin32.h"
+#include "XeClassLib/Xe_MessageList.h"
+#include "XePlatformLib/Xe_PlatformUtil.h"
+#include "XeBaseLib/Xe_StrFunc.h"
+#include "XePlatformLib/Xe_StyleInfo.h"
 
 namespace {
 

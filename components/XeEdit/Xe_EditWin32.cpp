@@ -1,7 +1,7 @@
 // The edit component's window: creation and styles, typed characters and keys with
 // their script events, mouse and focus, the commit at focus loss, colours, the flat
 // border and the cursor.
-#include "Xe_EditWin32.h"
+#include "components/XeEdit/Xe_EditWin32.h"
 
 #include <xeport/imm.h>
 #include <xeport/userinput.h>
@@ -11,18 +11,18 @@
 #include <algorithm>
 #include <vector>
 
-#include "Xe_AString.h"
-#include "Xe_ComWindow.h"
-#include "Xe_Container.h"
-#include "Xe_DatasetComp.h"
-#include "Xe_Edit.h"
-#include "Xe_EditHelpers.h"
-#include "Xe_EditWindowParts.h"
-#include "Xe_Form.h"
-#include "Xe_PlatformGlobal.h"
-#include "Xe_PlatformUtil.h"
-#include "Xe_StrFunc.h"
-#include "Xe_SystemHelpers.h"
+#include "XeBaseLib/Xe_AString.h"
+#include "XeComCtl/Xe_ComWindow.h"
+#include "XePlatformLib/Xe_Container.h"
+#include "XePlatformLib/Xe_DatasetComp.h"
+#include "components/XeEdit/Xe_Edit.h"
+#include "XeComCtl/Xe_EditHelpers.h"
+#include "XeComCtl/Xe_EditWindowParts.h"
+#include "XePlatformLib/Xe_Form.h"
+#include "XePlatformLib/Xe_PlatformGlobal.h"
+#include "XePlatformLib/Xe_PlatformUtil.h"
+#include "XeBaseLib/Xe_StrFunc.h"
+#include "XePlatformLib/Xe_SystemHelpers.h"
 
 namespace {
 

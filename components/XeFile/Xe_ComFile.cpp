@@ -1,11 +1,11 @@
 // The file access component: its member tables, the current file and its methods,
 // the values it saves.
-#include "Xe_ComFile.h"
+#include "components/XeFile/Xe_ComFile.h"
 
-#include "Xe_CodePage.h"
-#include "Xe_ComText.h"
-#include "Xe_Container.h"
-#include "Xe_FileWin32.h"
+#include "XeBaseLib/Xe_CodePage.h"
+#include "XeComCtl/Xe_ComText.h"
+#include "XePlatformLib/Xe_Container.h"
+#include "components/XeFile/Xe_FileWin32.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 // and turn paths with aliases into real ones. It has no window and no events.
 #pragma once
 
-#include "Xe_ComParts.h"
-#include "Xe_ComTables.h"
-#include "Xe_Component.h"
+#include "XeComCtl/Xe_ComParts.h"
+#include "XeComCtl/Xe_ComTables.h"
+#include "XePlatformLib/Xe_Component.h"
 
 class Xe_FileWin32;
 

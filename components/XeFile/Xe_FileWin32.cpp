@@ -1,7 +1,7 @@
 // The file object of the file access component: opening by mode, text read and
 // written in code pages with their byte order marks, bytes, and the operations on
 // whole files and folders.
-#include "Xe_FileWin32.h"
+#include "components/XeFile/Xe_FileWin32.h"
 
 #include <algorithm>
 #include <new>
@@ -10,13 +10,13 @@
 
 #include <xeport/file.h>
 
-#include "Xe_Buffer.h"
-#include "Xe_CodePage.h"
-#include "Xe_ComFile.h"
-#include "Xe_Container.h"
-#include "Xe_MessageList.h"
-#include "Xe_PathAlias.h"
-#include "Xe_PlatformGlobal.h"
+#include "XeBaseLib/Xe_Buffer.h"
+#include "XeBaseLib/Xe_CodePage.h"
+#include "components/XeFile/Xe_ComFile.h"
+#include "XePlatformLib/Xe_Container.h"
+#include "XeClassLib/Xe_MessageList.h"
+#include "XePlatformLib/Xe_PathAlias.h"
+#include "XePlatformLib/Xe_PlatformGlobal.h"
 
 namespace {
 

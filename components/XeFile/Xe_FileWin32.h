@@ -3,10 +3,10 @@
 // the operations on whole files and folders by path need no open file.
 #pragma once
 
-#include "Xe_File.h"
-#include "Xe_PathAlias.h"
-#include "Xe_Variant.h"
-#include "Xe_WString.h"
+#include "XeClassLib/Xe_File.h"
+#include "XePlatformLib/Xe_PathAlias.h"
+#include "XeClassLib/Xe_Variant.h"
+#include "XeBaseLib/Xe_WString.h"
 
 class Xe_ComFile;
 class Xe_Container;

@@ -1,17 +1,17 @@
 // The file dialog component: its member tables, its properties, Open with its
 // starting folder and GetFileList into a dataset, the values it saves.
-#include "Xe_FileDialog.h"
+#include "components/XeFileDialog/Xe_FileDialog.h"
 
 #include <new>
 
 #include <xeport/shlobj.h>
 #include <xeport/sysdir.h>
 
-#include "Xe_ComText.h"
-#include "Xe_Container.h"
-#include "Xe_DatasetComp.h"
-#include "Xe_Dir.h"
-#include "Xe_FileDialogWin32.h"
+#include "XeComCtl/Xe_ComText.h"
+#include "XePlatformLib/Xe_Container.h"
+#include "XePlatformLib/Xe_DatasetComp.h"
+#include "XeClassLib/Xe_Dir.h"
+#include "components/XeFileDialog/Xe_FileDialogWin32.h"
 
 const WCHAR* const XE_FILEDIALOG_DEFAULT_FILTER = u"All(*.*)|*.*|Text File(*.txt)|*.txt|";
 

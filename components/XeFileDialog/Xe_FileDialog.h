@@ -6,10 +6,10 @@
 
 #include <memory>
 
-#include "Xe_ComParts.h"
-#include "Xe_ComTables.h"
-#include "Xe_Component.h"
-#include "Xe_Variant.h"
+#include "XeComCtl/Xe_ComParts.h"
+#include "XeComCtl/Xe_ComTables.h"
+#include "XePlatformLib/Xe_Component.h"
+#include "XeClassLib/Xe_Variant.h"
 
 class Xe_FileDialogWin32;
 

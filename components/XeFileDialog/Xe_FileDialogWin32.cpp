@@ -1,16 +1,16 @@
 // One showing of the file dialog: the flags, buffers and default extension of the
 // Open and Save As dialogs, what a single or multiple choice leaves, and the folder
 // browser opened at its own starting folder.
-#include "Xe_FileDialogWin32.h"
+#include "components/XeFileDialog/Xe_FileDialogWin32.h"
 
 #include <vector>
 
 #include <xeport/commdlg.h>
 #include <xeport/mfcdlgs.h>
 
-#include "Xe_ComText.h"
-#include "Xe_Container.h"
-#include "Xe_FileDialog.h"
+#include "XeComCtl/Xe_ComText.h"
+#include "XePlatformLib/Xe_Container.h"
+#include "components/XeFileDialog/Xe_FileDialog.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "CPictureEx.h"
+#include "components/XeImage/CPictureEx.h"
 
 #include <xeport/globalmem.h>
 #include <xeport/muldiv.h>
@@ -13,8 +13,8 @@
 #include <mutex>
 #include <unordered_map>
 
-#include <Xe_Buffer.h>
-#include <Xe_Component.h>
+#include <XeBaseLib/Xe_Buffer.h>
+#include <XePlatformLib/Xe_Component.h>
 
 namespace {
 

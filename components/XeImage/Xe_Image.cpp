@@ -1,17 +1,17 @@
 // The image component: its member tables, the source of its picture (image list,
 // download or BLOB value), the properties of its text and look, and what it saves.
-#include "Xe_Image.h"
+#include "components/XeImage/Xe_Image.h"
 
 #include <xeport/userpaint.h>
 
-#include "Xe_CommBase.h"
-#include "Xe_ComText.h"
-#include "Xe_Container.h"
-#include "Xe_DatasetComp.h"
-#include "Xe_DomainElement.h"
-#include "Xe_ImageCompWin32.h"
-#include "Xe_MessageList.h"
-#include "Xe_StrFunc.h"
+#include "XePlatformLib/Xe_CommBase.h"
+#include "XeComCtl/Xe_ComText.h"
+#include "XePlatformLib/Xe_Container.h"
+#include "XePlatformLib/Xe_DatasetComp.h"
+#include "XeClassLib/Xe_DomainElement.h"
+#include "components/XeImage/Xe_ImageCompWin32.h"
+#include "XeClassLib/Xe_MessageList.h"
+#include "XeBaseLib/Xe_StrFunc.h"
 
 namespace {
 

@@ -5,14 +5,14 @@
 // the properties, the source and the download.
 #pragma once
 
-#include "Xe_Buffer.h"
-#include "Xe_ComParts.h"
-#include "Xe_ImageCompWin32.h"
-#include "Xe_ComTables.h"
-#include "Xe_Component.h"
-#include "Xe_DatasetCtx.h"
-#include "Xe_Expr.h"
-#include "Xe_ScriptLoader.h"
+#include "XeBaseLib/Xe_Buffer.h"
+#include "XeComCtl/Xe_ComParts.h"
+#include "components/XeImage/Xe_ImageCompWin32.h"
+#include "XeComCtl/Xe_ComTables.h"
+#include "XePlatformLib/Xe_Component.h"
+#include "XeScriptLib/Xe_DatasetCtx.h"
+#include "XeScriptLib/Xe_Expr.h"
+#include "XePlatformLib/Xe_ScriptLoader.h"
 
 
 class Xe_Image : public Xe_Component, public Xe_ScriptLoaderExecutor {

@@ -1,6 +1,6 @@
 // The image's drawing: border, background, the list bitmap or the decoded picture by
 // the fill type, and the text placed by the alignment.
-#include "Xe_ImageCompWin32.h"
+#include "components/XeImage/Xe_ImageCompWin32.h"
 
 #include <xeport/userdraw.h>
 #include <xeport/userinput.h>
@@ -9,13 +9,13 @@
 
 #include <algorithm>
 
-#include "Xe_ComParts.h"
-#include "Xe_Container.h"
-#include "Xe_DomainElement.h"
-#include "Xe_DrawHelpers.h"
-#include "Xe_Image.h"
-#include "Xe_PlatformGlobal.h"
-#include "Xe_PlatformUtil.h"
+#include "XeComCtl/Xe_ComParts.h"
+#include "XePlatformLib/Xe_Container.h"
+#include "XeClassLib/Xe_DomainElement.h"
+#include "XePlatformLib/Xe_DrawHelpers.h"
+#include "components/XeImage/Xe_Image.h"
+#include "XePlatformLib/Xe_PlatformGlobal.h"
+#include "XePlatformLib/Xe_PlatformUtil.h"
 
 namespace {
 

@@ -12,10 +12,10 @@
 #include <xeport/sysparams.h>
 #include <xeport/windef.h>
 
-#include "CPictureEx.h"
-#include "Xe_Buffer.h"
-#include "Xe_ComWindow.h"
-#include "Xe_Variant.h"
+#include "components/XeImage/CPictureEx.h"
+#include "XeBaseLib/Xe_Buffer.h"
+#include "XeComCtl/Xe_ComWindow.h"
+#include "XeClassLib/Xe_Variant.h"
 
 class Xe_Image;
 

@@ -2,19 +2,19 @@
 // and the bound column; the list made from the inner dataset and kept across its
 // changes; the methods scripts call on the selection; what it saves; the making and
 // ending of its window.
-#include "Xe_ListBox.h"
+#include "components/XeListBox/Xe_ListBox.h"
 
 #include <xeport/user.h>
 
 #include <algorithm>
 
-#include "Xe_ComText.h"
-#include "Xe_Container.h"
-#include "Xe_DatasetComp.h"
-#include "Xe_DomainElement.h"
-#include "Xe_ListBoxExWin32.h"
-#include "Xe_ListBoxInterface.h"
-#include "Xe_StrFunc.h"
+#include "XeComCtl/Xe_ComText.h"
+#include "XePlatformLib/Xe_Container.h"
+#include "XePlatformLib/Xe_DatasetComp.h"
+#include "XeClassLib/Xe_DomainElement.h"
+#include "components/XeListBox/Xe_ListBoxExWin32.h"
+#include "components/XeListBox/Xe_ListBoxInterface.h"
+#include "XeBaseLib/Xe_StrFunc.h"
 
 namespace {
 

@@ -11,11 +11,11 @@
 #include <memory>
 #include <vector>
 
-#include "Xe_ComParts.h"
-#include "Xe_ComTables.h"
-#include "Xe_Component.h"
-#include "Xe_Variant.h"
-#include "Xe_WString.h"
+#include "XeComCtl/Xe_ComParts.h"
+#include "XeComCtl/Xe_ComTables.h"
+#include "XePlatformLib/Xe_Component.h"
+#include "XeClassLib/Xe_Variant.h"
+#include "XeBaseLib/Xe_WString.h"
 
 #include <xeport/mfc.h>
 

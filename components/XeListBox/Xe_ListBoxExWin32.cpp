@@ -1,7 +1,7 @@
 // The list box's window: creation and styles, the list operations in their single
 // and multiple selection forms, the item painting and the horizontal extent, and the
 // user's keys, mouse, wheel, focus and selections turned into the component's events.
-#include "Xe_ListBoxExWin32.h"
+#include "components/XeListBox/Xe_ListBoxExWin32.h"
 
 #include <xeport/sysparams.h>
 #include <xeport/user.h>
@@ -14,11 +14,11 @@
 #include <algorithm>
 #include <vector>
 
-#include "Xe_ComTheme.h"
-#include "Xe_Container.h"
-#include "Xe_ListBox.h"
-#include "Xe_PlatformGlobal.h"
-#include "Xe_PlatformUtil.h"
+#include "components/common/Xe_ComTheme.h"
+#include "XePlatformLib/Xe_Container.h"
+#include "components/XeListBox/Xe_ListBox.h"
+#include "XePlatformLib/Xe_PlatformGlobal.h"
+#include "XePlatformLib/Xe_PlatformUtil.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <xeport/atlwin.h>
 #include <xeport/wingdi.h>
 
-#include "Xe_ComWindow.h"
-#include "Xe_ListBoxInterface.h"
+#include "XeComCtl/Xe_ComWindow.h"
+#include "components/XeListBox/Xe_ListBoxInterface.h"
 
 class Xe_ListBoxExWin32
     : public ATL::CWindowImpl<Xe_ListBoxExWin32, ATLControls::CListBoxT<ATL::CWindow>>,

@@ -13,7 +13,7 @@
 
 #include <xeport/windef.h>
 
-#include "Xe_WString.h"
+#include "XeBaseLib/Xe_WString.h"
 
 class Xe_ListBox;
 

@@ -1,5 +1,5 @@
 // The list box's member tables: 41 properties, 11 methods, 15 events.
-#include "Xe_ListBox.h"
+#include "components/XeListBox/Xe_ListBox.h"
 
 namespace {
 

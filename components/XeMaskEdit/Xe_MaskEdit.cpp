@@ -1,23 +1,23 @@
 // The masked edit component: its member tables, its settings and the engine they go
 // to, the passage of values between script, column and engine, the commit, the type
 // change, the domain rule and the attributes it saves.
-#include "Xe_MaskEdit.h"
+#include "components/XeMaskEdit/Xe_MaskEdit.h"
 
 #include <algorithm>
 
-#include "Xe_CodePage.h"
-#include "Xe_ComText.h"
-#include "Xe_Container.h"
-#include "Xe_DatasetComp.h"
-#include "Xe_DomainElement.h"
-#include "Xe_EditHelpers.h"
-#include "Xe_MENumLogic.h"
-#include "Xe_MEStrLogic.h"
-#include "Xe_MaskEditWin32.h"
-#include "Xe_PlatformGlobal.h"
-#include "Xe_PlatformUtil.h"
-#include "Xe_StrFunc.h"
-#include "Xe_StyleInfo.h"
+#include "XeBaseLib/Xe_CodePage.h"
+#include "XeComCtl/Xe_ComText.h"
+#include "XePlatformLib/Xe_Container.h"
+#include "XePlatformLib/Xe_DatasetComp.h"
+#include "XeClassLib/Xe_DomainElement.h"
+#include "XeComCtl/Xe_EditHelpers.h"
+#include "components/mask/Xe_MENumLogic.h"
+#include "components/mask/Xe_MEStrLogic.h"
+#include "components/XeMaskEdit/Xe_MaskEditWin32.h"
+#include "XePlatformLib/Xe_PlatformGlobal.h"
+#include "XePlatformLib/Xe_PlatformUtil.h"
+#include "XeBaseLib/Xe_StrFunc.h"
+#include "XePlatformLib/Xe_StyleInfo.h"
 
 namespace {
 

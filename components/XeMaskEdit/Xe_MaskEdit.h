@@ -13,10 +13,10 @@
 
 #include <memory>
 
-#include "Xe_ComTables.h"
-#include "Xe_Component.h"
-#include "Xe_ImeContext.h"
-#include "Xe_MaskNumberFormat.h"
+#include "XeComCtl/Xe_ComTables.h"
+#include "XePlatformLib/Xe_Component.h"
+#include "XeComCtl/Xe_ImeContext.h"
+#include "components/mask/Xe_MaskNumberFormat.h"
 
 class Xe_MaskEditLogic;
 class Xe_MaskEditWin32;

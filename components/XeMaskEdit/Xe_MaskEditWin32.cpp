@@ -2,7 +2,7 @@
 // command through the component's mask engine with the OnChar event, the focus rules
 // that commit the value, the skip to the next component, the NullValue, colours, the
 // flat border and the cursor.
-#include "Xe_MaskEditWin32.h"
+#include "components/XeMaskEdit/Xe_MaskEditWin32.h"
 
 #include <xeport/clipboard.h>
 #include <xeport/globalmem.h>
@@ -14,18 +14,18 @@
 #include <algorithm>
 #include <cstring>
 
-#include "Xe_ComWindow.h"
-#include "Xe_Container.h"
-#include "Xe_DatasetComp.h"
-#include "Xe_EditHelpers.h"
-#include "Xe_EditWindowParts.h"
-#include "Xe_Form.h"
-#include "Xe_MaskEdit.h"
-#include "Xe_MaskEditLogic.h"
-#include "Xe_PlatformGlobal.h"
-#include "Xe_PlatformUtil.h"
-#include "Xe_StrFunc.h"
-#include "Xe_SystemHelpers.h"
+#include "XeComCtl/Xe_ComWindow.h"
+#include "XePlatformLib/Xe_Container.h"
+#include "XePlatformLib/Xe_DatasetComp.h"
+#include "XeComCtl/Xe_EditHelpers.h"
+#include "XeComCtl/Xe_EditWindowParts.h"
+#include "XePlatformLib/Xe_Form.h"
+#include "components/XeMaskEdit/Xe_MaskEdit.h"
+#include "components/mask/Xe_MaskEditLogic.h"
+#include "XePlatformLib/Xe_PlatformGlobal.h"
+#include "XePlatformLib/Xe_PlatformUtil.h"
+#include "XeBaseLib/Xe_StrFunc.h"
+#include "XePlatformLib/Xe_SystemHelpers.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 // on, and the window object outlives the message it is handling.
 #pragma once
 
-#include "Xe_ComHeldWindow.h"
-#include "Xe_EditBase.h"
-#include "Xe_Variant.h"
+#include "XeComCtl/Xe_ComHeldWindow.h"
+#include "XePlatformLib/Xe_EditBase.h"
+#include "XeClassLib/Xe_Variant.h"
 
 class Xe_MaskEdit;
 

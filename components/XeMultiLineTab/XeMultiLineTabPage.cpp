@@ -1,8 +1,8 @@
 // The multi-line tab page's own value: the height of its image's stretched rows.
-#include "XeMultiLineTabPage.h"
+#include "components/XeMultiLineTab/XeMultiLineTabPage.h"
 
-#include "Xe_ComText.h"
-#include "Xe_MultiLineTab.h"
+#include "XeComCtl/Xe_ComText.h"
+#include "components/XeMultiLineTab/Xe_MultiLineTab.h"
 
 XeMultiLineTabPage::XeMultiLineTabPage(Xe_MultiLineTab* owner) : XeTabPage(owner) {}
 

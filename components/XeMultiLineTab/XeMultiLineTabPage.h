@@ -2,7 +2,7 @@
 // that stretches over rows as well as columns (ImageEdgeHeight).
 #pragma once
 
-#include "XeTabPage.h"
+#include "components/XeTab/XeTabPage.h"
 
 class Xe_MultiLineTab;
 

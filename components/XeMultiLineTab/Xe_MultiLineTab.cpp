@@ -1,15 +1,15 @@
 // The multi-line tab's own values: the side of its buttons, line wrapping and the
 // horizontal text on a vertical strip; what it saves and resets beyond the tab.
-#include "Xe_MultiLineTab.h"
+#include "components/XeMultiLineTab/Xe_MultiLineTab.h"
 
 #include <xeport/sysparams.h>
 
 #include <algorithm>
 
-#include "XeMultiLineTabPage.h"
-#include "Xe_ComText.h"
-#include "Xe_NamedStr.h"
-#include "Xe_MultiLineTabWin32.h"
+#include "components/XeMultiLineTab/XeMultiLineTabPage.h"
+#include "XeComCtl/Xe_ComText.h"
+#include "XeClassLib/Xe_NamedStr.h"
+#include "components/XeMultiLineTab/Xe_MultiLineTabWin32.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <functional>
 
-#include "Xe_Tab.h"
+#include "components/XeTab/Xe_Tab.h"
 
 // Where the buttons sit, from TabButtonLocation.
 enum Xe_TabButtonSide {

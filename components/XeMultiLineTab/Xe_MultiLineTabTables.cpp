@@ -1,9 +1,9 @@
 // The member tables of the multi-line tab and its page. The tab's rows are the tab's
 // with three rows more; its events are the tab's with another usage of OnMouseOver;
 // its page's methods and events are the tab page's.
-#include "XeMultiLineTabPage.h"
-#include "Xe_MultiLineTab.h"
-#include "Xe_TabRows.h"
+#include "components/XeMultiLineTab/XeMultiLineTabPage.h"
+#include "components/XeMultiLineTab/Xe_MultiLineTab.h"
+#include "components/XeTab/Xe_TabRows.h"
 
 namespace {
 

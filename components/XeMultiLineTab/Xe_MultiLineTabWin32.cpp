@@ -1,6 +1,6 @@
 // The multi-line tab's window: the strip's side and switches as window styles, and the
 // page area beside the strip.
-#include "Xe_MultiLineTabWin32.h"
+#include "components/XeMultiLineTab/Xe_MultiLineTabWin32.h"
 
 #include <xeport/sysparams.h>
 #include <xeport/user.h>
@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "XeTabPage.h"
-#include "Xe_MultiLineTab.h"
-#include "Xe_TabFrame.h"
+#include "components/XeTab/XeTabPage.h"
+#include "components/XeMultiLineTab/Xe_MultiLineTab.h"
+#include "components/XeTab/Xe_TabFrame.h"
 
 namespace {
 

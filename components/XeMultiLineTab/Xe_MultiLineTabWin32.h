@@ -3,7 +3,7 @@
 // the strip the page lies on.
 #pragma once
 
-#include "Xe_TabWin32.h"
+#include "components/XeTab/Xe_TabWin32.h"
 
 class Xe_MultiLineTab;
 

@@ -1,11 +1,11 @@
 // The pie: its member tables, its values kept in order once it is set up, its
 // outline and fill properties, repainting on the form and the values it saves.
-#include "Xe_Pie.h"
+#include "components/XePie/Xe_Pie.h"
 
-#include "Xe_ComText.h"
-#include "Xe_Container.h"
-#include "Xe_DomainElement.h"
-#include "Xe_PieWin32.h"
+#include "XeComCtl/Xe_ComText.h"
+#include "XePlatformLib/Xe_Container.h"
+#include "XeClassLib/Xe_DomainElement.h"
+#include "components/XePie/Xe_PieWin32.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 // through OnDraw and the painter Xe_PieWin32 keeps the ellipse's geometry.
 #pragma once
 
-#include "Xe_ComParts.h"
-#include "Xe_ComTables.h"
-#include "Xe_Component.h"
+#include "XeComCtl/Xe_ComParts.h"
+#include "XeComCtl/Xe_ComTables.h"
+#include "XePlatformLib/Xe_Component.h"
 
 class Xe_PieWin32;
 

@@ -1,13 +1,13 @@
 // Painting a pie: geometry, the points of the begin and end values, the brush of the
 // background style, the pen of the line style and the wedge or single radius.
-#include "Xe_PieWin32.h"
+#include "components/XePie/Xe_PieWin32.h"
 
 #include <cmath>
 
-#include "Xe_Container.h"
-#include "Xe_Pie.h"
-#include "Xe_PlatformUtil.h"
-#include "Xe_StrFunc.h"
+#include "XePlatformLib/Xe_Container.h"
+#include "components/XePie/Xe_Pie.h"
+#include "XePlatformLib/Xe_PlatformUtil.h"
+#include "XeBaseLib/Xe_StrFunc.h"
 
 namespace {
 

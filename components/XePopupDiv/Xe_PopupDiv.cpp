@@ -1,11 +1,11 @@
 // The pop-up div as a component: its creation as a hidden top-level window (or a plain
 // form for a designer), its script members, the host services it refuses while it is
 // up, its move and its end.
-#include "Xe_PopupDiv.h"
+#include "components/XePopupDiv/Xe_PopupDiv.h"
 
-#include "Xe_CacheMng.h"
-#include "Xe_PlatformEventHandler.h"
-#include "Xe_PlatformGlobal.h"
+#include "XePlatformLib/Xe_CacheMng.h"
+#include "XePlatformLib/Xe_PlatformEventHandler.h"
+#include "XePlatformLib/Xe_PlatformGlobal.h"
 
 namespace {
 

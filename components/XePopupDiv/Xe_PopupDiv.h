@@ -8,7 +8,7 @@
 
 #include <memory>
 
-#include "Xe_Div.h"
+#include "components/XeDiv/Xe_Div.h"
 
 class Xe_PopupDivWin32;
 class Xe_PopupFormWin32;

@@ -10,9 +10,9 @@
 
 #include <string>
 
-#include "Xe_ComWindow.h"
-#include "Xe_PopupDiv.h"
-#include "Xe_StrFunc.h"
+#include "XeComCtl/Xe_ComWindow.h"
+#include "components/XePopupDiv/Xe_PopupDiv.h"
+#include "XeBaseLib/Xe_StrFunc.h"
 
 namespace {
 

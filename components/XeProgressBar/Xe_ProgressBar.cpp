@@ -1,15 +1,15 @@
 // The progress bar: its member tables, the control made and remade with its settings,
 // the colours renewed for the form's style, the values it saves, and the events of its
 // window.
-#include "Xe_ProgressBar.h"
+#include "components/XeProgressBar/Xe_ProgressBar.h"
 
 #include <xeport/user.h>
 #include <xeport/userpaint.h>
 
-#include "Xe_ComText.h"
-#include "Xe_Container.h"
-#include "Xe_DomainElement.h"
-#include "Xe_PlatformUtil.h"
+#include "XeComCtl/Xe_ComText.h"
+#include "XePlatformLib/Xe_Container.h"
+#include "XeClassLib/Xe_DomainElement.h"
+#include "XePlatformLib/Xe_PlatformUtil.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 
 #include <xeport/mfcctrl.h>
 
-#include "Xe_ComParts.h"
-#include "Xe_ComTables.h"
-#include "Xe_Component.h"
+#include "XeComCtl/Xe_ComParts.h"
+#include "XeComCtl/Xe_ComTables.h"
+#include "XePlatformLib/Xe_Component.h"
 
 class Xe_ProgressBar;
 

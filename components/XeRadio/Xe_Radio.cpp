@@ -1,21 +1,21 @@
 // The radio group: its member tables, the selection by value, index, click and arrow,
 // the bindings to the inner dataset and to the bound column, the dataset
 // notifications it answers, its contents, the values it saves and its group window.
-#include "Xe_Radio.h"
+#include "components/XeRadio/Xe_Radio.h"
 
 #include <xeport/user.h>
 
-#include "Xe_Button.h"
-#include "Xe_ComText.h"
-#include "Xe_ComWindow.h"
-#include "Xe_Container.h"
-#include "Xe_DatasetComp.h"
-#include "Xe_DomainElement.h"
-#include "Xe_MessageList.h"
-#include "Xe_RadioInterface.h"
-#include "Xe_RadioWin32.h"
-#include "Xe_RadioWnd.h"
-#include "Xe_StrFunc.h"
+#include "components/XeButton/Xe_Button.h"
+#include "XeComCtl/Xe_ComText.h"
+#include "XeComCtl/Xe_ComWindow.h"
+#include "XePlatformLib/Xe_Container.h"
+#include "XePlatformLib/Xe_DatasetComp.h"
+#include "XeClassLib/Xe_DomainElement.h"
+#include "XeClassLib/Xe_MessageList.h"
+#include "components/XeRadio/Xe_RadioInterface.h"
+#include "components/XeRadio/Xe_RadioWin32.h"
+#include "components/XeRadio/Xe_RadioWnd.h"
+#include "XeBaseLib/Xe_StrFunc.h"
 
 namespace {
 

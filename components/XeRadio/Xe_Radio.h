@@ -14,10 +14,10 @@
 #include <memory>
 #include <vector>
 
-#include "Xe_ComParts.h"
-#include "Xe_ComTables.h"
-#include "Xe_Component.h"
-#include "Xe_XmlDOM.h"
+#include "XeComCtl/Xe_ComParts.h"
+#include "XeComCtl/Xe_ComTables.h"
+#include "XePlatformLib/Xe_Component.h"
+#include "XeClassLib/Xe_XmlDOM.h"
 
 class Xe_DatasetComp;
 class Xe_RadioInterface;

@@ -6,8 +6,8 @@
 
 #include <xeport/wingdi.h>
 
-#include "Xe_Variant.h"
-#include "Xe_WString.h"
+#include "XeClassLib/Xe_Variant.h"
+#include "XeBaseLib/Xe_WString.h"
 
 class Xe_Radio;
 

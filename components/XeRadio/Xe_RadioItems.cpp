@@ -8,14 +8,14 @@
 
 #include <algorithm>
 
-#include "Xe_ComText.h"
-#include "Xe_Container.h"
-#include "Xe_DatasetComp.h"
-#include "Xe_Radio.h"
-#include "Xe_RadioInterface.h"
-#include "Xe_RadioWin32.h"
-#include "Xe_RadioWnd.h"
-#include "Xe_Registry.h"
+#include "XeComCtl/Xe_ComText.h"
+#include "XePlatformLib/Xe_Container.h"
+#include "XePlatformLib/Xe_DatasetComp.h"
+#include "components/XeRadio/Xe_Radio.h"
+#include "components/XeRadio/Xe_RadioInterface.h"
+#include "components/XeRadio/Xe_RadioWin32.h"
+#include "components/XeRadio/Xe_RadioWnd.h"
+#include "XePlatformLib/Xe_Registry.h"
 
 namespace {
 

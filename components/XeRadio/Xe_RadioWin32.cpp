@@ -1,6 +1,6 @@
 // The window of a radio item: creation and styles, the drawing of mark, text and
 // focus, colours, the click that becomes a selection, keys, mouse and focus.
-#include "Xe_RadioWin32.h"
+#include "components/XeRadio/Xe_RadioWin32.h"
 
 #include <xeport/btnctl.h>
 #include <xeport/userdraw.h>
@@ -8,11 +8,11 @@
 #include <xeport/userpaint.h>
 #include <xeport/vkeys.h>
 
-#include "Xe_Container.h"
-#include "Xe_PlatformUtil.h"
-#include "Xe_Radio.h"
-#include "Xe_RadioWnd.h"
-#include "Xe_StrFunc.h"
+#include "XePlatformLib/Xe_Container.h"
+#include "XePlatformLib/Xe_PlatformUtil.h"
+#include "components/XeRadio/Xe_Radio.h"
+#include "components/XeRadio/Xe_RadioWnd.h"
+#include "XeBaseLib/Xe_StrFunc.h"
 
 namespace {
 

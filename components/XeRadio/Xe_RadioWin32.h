@@ -10,8 +10,8 @@
 
 #include <memory>
 
-#include "Xe_ComWindow.h"
-#include "Xe_RadioInterface.h"
+#include "XeComCtl/Xe_ComWindow.h"
+#include "components/XeRadio/Xe_RadioInterface.h"
 
 class Xe_RadioWin32
     : public ATL::CWindowImpl<Xe_RadioWin32, ATLControls::CButtonT<ATL::CWindow>>,

@@ -1,18 +1,18 @@
 // The group window of a radio group: creation, painting and border, reflection to the
 // item windows, arrow keys, the group's focus events and the retired items.
-#include "Xe_RadioWnd.h"
+#include "components/XeRadio/Xe_RadioWnd.h"
 
 #include <xeport/userdraw.h>
 #include <xeport/userinput.h>
 #include <xeport/userpaint.h>
 #include <xeport/vkeys.h>
 
-#include "Xe_ComWindow.h"
-#include "Xe_Container.h"
-#include "Xe_DrawHelpers.h"
-#include "Xe_PlatformUtil.h"
-#include "Xe_Radio.h"
-#include "Xe_RadioInterface.h"
+#include "XeComCtl/Xe_ComWindow.h"
+#include "XePlatformLib/Xe_Container.h"
+#include "XePlatformLib/Xe_DrawHelpers.h"
+#include "XePlatformLib/Xe_PlatformUtil.h"
+#include "components/XeRadio/Xe_Radio.h"
+#include "components/XeRadio/Xe_RadioInterface.h"
 
 namespace {
 

@@ -1,15 +1,15 @@
 // The shape component: its member tables, its properties, repainting on the parent
 // window, the design-mode sizing of a line and the values it saves.
-#include "Xe_Shape.h"
+#include "components/XeShape/Xe_Shape.h"
 
 #include <xeport/user.h>
 #include <xeport/userpaint.h>
 
-#include "Xe_ComParts.h"
-#include "Xe_ComWindow.h"
-#include "Xe_Container.h"
-#include "Xe_DomainElement.h"
-#include "Xe_ShapeWin32.h"
+#include "XeComCtl/Xe_ComParts.h"
+#include "XeComCtl/Xe_ComWindow.h"
+#include "XePlatformLib/Xe_Container.h"
+#include "XeClassLib/Xe_DomainElement.h"
+#include "components/XeShape/Xe_ShapeWin32.h"
 
 namespace {
 

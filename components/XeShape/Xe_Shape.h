@@ -5,8 +5,8 @@
 // form paints it through OnDraw, and the painter Xe_ShapeWin32 does the drawing.
 #pragma once
 
-#include "Xe_ComTables.h"
-#include "Xe_Component.h"
+#include "XeComCtl/Xe_ComTables.h"
+#include "XePlatformLib/Xe_Component.h"
 
 class Xe_ShapeWin32;
 

@@ -1,13 +1,13 @@
 // Painting a shape: the pen's inset, the line's end points by its kind, the closed
 // figures with a pen and a solid or hollow brush.
-#include "Xe_ShapeWin32.h"
+#include "components/XeShape/Xe_ShapeWin32.h"
 
 #include <xeport/user.h>
 
-#include "Xe_Container.h"
-#include "Xe_DrawHelpers.h"
-#include "Xe_PlatformUtil.h"
-#include "Xe_Shape.h"
+#include "XePlatformLib/Xe_Container.h"
+#include "XePlatformLib/Xe_DrawHelpers.h"
+#include "XePlatformLib/Xe_PlatformUtil.h"
+#include "components/XeShape/Xe_Shape.h"
 
 namespace {
 

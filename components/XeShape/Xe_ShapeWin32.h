@@ -3,7 +3,7 @@
 
 #include <xeport/wingdi.h>
 
-#include "Xe_WString.h"
+#include "XeBaseLib/Xe_WString.h"
 
 class Xe_Shape;
 

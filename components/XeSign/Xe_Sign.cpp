@@ -1,16 +1,16 @@
 // The signature pad component: its member tables, its properties and methods, the
 // signature data it takes and gives, the background image it loads or downloads, and
 // the attributes it saves.
-#include "Xe_Sign.h"
+#include "components/XeSign/Xe_Sign.h"
 
-#include "Xe_CacheMng.h"
-#include "Xe_CommBase.h"
-#include "Xe_Compress.h"
-#include "Xe_Container.h"
-#include "Xe_MessageList.h"
-#include "Xe_SignSettings.h"
-#include "Xe_SignWin32.h"
-#include "Xe_StrFunc.h"
+#include "XePlatformLib/Xe_CacheMng.h"
+#include "XePlatformLib/Xe_CommBase.h"
+#include "XeClassLib/Xe_Compress.h"
+#include "XePlatformLib/Xe_Container.h"
+#include "XeClassLib/Xe_MessageList.h"
+#include "components/XeSign/Xe_SignSettings.h"
+#include "components/XeSign/Xe_SignWin32.h"
+#include "XeBaseLib/Xe_StrFunc.h"
 
 Xe_SignSettings& Xe_SignSettings::Get() {
     static Xe_SignSettings settings;

@@ -9,10 +9,10 @@
 #include <memory>
 #include <vector>
 
-#include "Xe_Buffer.h"
-#include "Xe_ComTables.h"
-#include "Xe_Component.h"
-#include "Xe_ScriptLoader.h"
+#include "XeBaseLib/Xe_Buffer.h"
+#include "XeComCtl/Xe_ComTables.h"
+#include "XePlatformLib/Xe_Component.h"
+#include "XePlatformLib/Xe_ScriptLoader.h"
 
 class Xe_SignWin32;
 

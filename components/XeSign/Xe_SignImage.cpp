@@ -1,7 +1,7 @@
 // The signature pad's imaging kit: BMP bytes read through the layer's picture reader,
 // gray by luminance, and the layer's GIF and JPEG encoders, written through the class
 // library's replacing file writer.
-#include "Xe_SignImage.h"
+#include "components/XeSign/Xe_SignImage.h"
 
 #include <xeport/imagecodec.h>
 #include <xeport/wingdi.h>
@@ -9,8 +9,8 @@
 #include <climits>
 #include <unordered_map>
 
-#include "Xe_File.h"
-#include "Xe_SignSettings.h"
+#include "XeClassLib/Xe_File.h"
+#include "components/XeSign/Xe_SignSettings.h"
 
 Xe_SignImage::Xe_SignImage(const BYTE* data, size_t size, int format) {
     if (format != FORMAT_BMP || !data || xeport::ImageFileKind(data, size) != 3) {

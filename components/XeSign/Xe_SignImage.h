@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "Xe_WString.h"
+#include "XeBaseLib/Xe_WString.h"
 
 class Xe_SignImage {
 public:

@@ -1,7 +1,7 @@
 // The signature pad's window: creation and its end, the canvas and its colours, strokes,
 // painting through a mask, the prompt text, signature data in and out, the savers, the
 // border, and the focus and right-button events.
-#include "Xe_SignWin32.h"
+#include "components/XeSign/Xe_SignWin32.h"
 
 #include <xeport/icon.h>
 #include <xeport/msgbox.h>
@@ -15,18 +15,18 @@
 #include <algorithm>
 #include <cstring>
 
-#include "Xe_BaseUtil.h"
-#include "Xe_ComWindow.h"
-#include "Xe_Compress.h"
-#include "Xe_Container.h"
-#include "Xe_DrawHelpers.h"
-#include "Xe_File.h"
-#include "Xe_PlatformGlobal.h"
-#include "Xe_PlatformUtil.h"
-#include "Xe_Sign.h"
-#include "Xe_SignImage.h"
-#include "Xe_SignSettings.h"
-#include "Xe_StrFunc.h"
+#include "XeBaseLib/Xe_BaseUtil.h"
+#include "XeComCtl/Xe_ComWindow.h"
+#include "XeClassLib/Xe_Compress.h"
+#include "XePlatformLib/Xe_Container.h"
+#include "XePlatformLib/Xe_DrawHelpers.h"
+#include "XeClassLib/Xe_File.h"
+#include "XePlatformLib/Xe_PlatformGlobal.h"
+#include "XePlatformLib/Xe_PlatformUtil.h"
+#include "components/XeSign/Xe_Sign.h"
+#include "components/XeSign/Xe_SignImage.h"
+#include "components/XeSign/Xe_SignSettings.h"
+#include "XeBaseLib/Xe_StrFunc.h"
 
 IMPLEMENT_DYNAMIC(Xe_SignWin32, CWnd)
 

@@ -21,8 +21,8 @@
 
 #include <memory>
 
-#include "Xe_Buffer.h"
-#include "Xe_WString.h"
+#include "XeBaseLib/Xe_Buffer.h"
+#include "XeBaseLib/Xe_WString.h"
 
 class Xe_Sign;
 class Xe_SignImage;

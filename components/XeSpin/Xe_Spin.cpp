@@ -1,19 +1,19 @@
 // The spin component: its member tables, its properties and methods, the value model
 // (format, separators, the text a key makes) and the commit of the value into its
 // binding, the domain rule and the attributes it saves.
-#include "Xe_Spin.h"
+#include "components/XeSpin/Xe_Spin.h"
 
 #include <utility>
 
-#include "Xe_ComText.h"
-#include "Xe_Container.h"
-#include "Xe_DatasetComp.h"
-#include "Xe_DomainElement.h"
-#include "Xe_MessageList.h"
-#include "Xe_PlatformUtil.h"
-#include "Xe_SpinEditWin32.h"
-#include "Xe_StrFunc.h"
-#include "Xe_StyleInfo.h"
+#include "XeComCtl/Xe_ComText.h"
+#include "XePlatformLib/Xe_Container.h"
+#include "XePlatformLib/Xe_DatasetComp.h"
+#include "XeClassLib/Xe_DomainElement.h"
+#include "XeClassLib/Xe_MessageList.h"
+#include "XePlatformLib/Xe_PlatformUtil.h"
+#include "components/XeSpin/Xe_SpinEditWin32.h"
+#include "XeBaseLib/Xe_StrFunc.h"
+#include "XePlatformLib/Xe_StyleInfo.h"
 
 namespace {
 

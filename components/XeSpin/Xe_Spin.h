@@ -12,10 +12,10 @@
 #include <memory>
 #include <utility>
 
-#include "Xe_ComParts.h"
-#include "Xe_ComTables.h"
-#include "Xe_Component.h"
-#include "Xe_ImeContext.h"
+#include "XeComCtl/Xe_ComParts.h"
+#include "XeComCtl/Xe_ComTables.h"
+#include "XePlatformLib/Xe_Component.h"
+#include "XeComCtl/Xe_ImeContext.h"
 
 class Xe_Result;
 class Xe_SpinContainWnd;

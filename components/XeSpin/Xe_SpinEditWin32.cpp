@@ -1,6 +1,6 @@
 // The spin's windows: the container and its layout, the edit window's characters,
 // keys, mouse, focus, paste, colours and border, and the up-down window's presses.
-#include "Xe_SpinEditWin32.h"
+#include "components/XeSpin/Xe_SpinEditWin32.h"
 
 #include <xeport/userinput.h>
 #include <xeport/userpaint.h>
@@ -8,16 +8,16 @@
 
 #include <algorithm>
 
-#include "Xe_ComText.h"
-#include "Xe_ComWindow.h"
-#include "Xe_Container.h"
-#include "Xe_EditHelpers.h"
-#include "Xe_EditWindowParts.h"
-#include "Xe_Form.h"
-#include "Xe_PlatformGlobal.h"
-#include "Xe_PlatformUtil.h"
-#include "Xe_Spin.h"
-#include "Xe_StrFunc.h"
+#include "XeComCtl/Xe_ComText.h"
+#include "XeComCtl/Xe_ComWindow.h"
+#include "XePlatformLib/Xe_Container.h"
+#include "XeComCtl/Xe_EditHelpers.h"
+#include "XeComCtl/Xe_EditWindowParts.h"
+#include "XePlatformLib/Xe_Form.h"
+#include "XePlatformLib/Xe_PlatformGlobal.h"
+#include "XePlatformLib/Xe_PlatformUtil.h"
+#include "components/XeSpin/Xe_Spin.h"
+#include "XeBaseLib/Xe_StrFunc.h"
 
 namespace {
 

@@ -15,9 +15,9 @@
 #include <initializer_list>
 #include <memory>
 
-#include "Xe_ComHeldWindow.h"
-#include "Xe_EditBase.h"
-#include "Xe_Variant.h"
+#include "XeComCtl/Xe_ComHeldWindow.h"
+#include "XePlatformLib/Xe_EditBase.h"
+#include "XeClassLib/Xe_Variant.h"
 
 class Xe_Spin;
 class Xe_SpinEditWin32;

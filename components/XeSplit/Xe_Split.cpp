@@ -1,14 +1,14 @@
 // The splitter bar: its properties, its limits, its drag and the components and joints
 // that follow it.
-#include "Xe_Split.h"
+#include "components/XeSplit/Xe_Split.h"
 
 #include <xeport/user.h>
 
-#include "Xe_ComponentWrapper.h"
-#include "Xe_Container.h"
-#include "Xe_SplitJoint.h"
-#include "Xe_SplitWin32.h"
-#include "Xe_SplitGeometry.h"
+#include "XePlatformLib/Xe_ComponentWrapper.h"
+#include "XePlatformLib/Xe_Container.h"
+#include "components/XeSplit/Xe_SplitJoint.h"
+#include "components/XeSplit/Xe_SplitWin32.h"
+#include "components/XeSplit/Xe_SplitGeometry.h"
 
 using namespace xe_split;
 

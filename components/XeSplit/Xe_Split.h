@@ -8,8 +8,8 @@
 // script.
 #pragma once
 
-#include "Xe_SplitComp.h"
-#include "Xe_XmlDOM.h"
+#include "components/XeSplit/Xe_SplitComp.h"
+#include "XeClassLib/Xe_XmlDOM.h"
 
 class Xe_Split : public Xe_SplitComp {
 public:

@@ -2,10 +2,10 @@
 // binding records that carry a move from a bar to a joint and back.
 #include <mutex>
 
-#include "Xe_SplitComp.h"
-#include "Xe_Split.h"
-#include "Xe_SplitJoint.h"
-#include "Xe_SplitGeometry.h"
+#include "components/XeSplit/Xe_SplitComp.h"
+#include "components/XeSplit/Xe_Split.h"
+#include "components/XeSplit/Xe_SplitJoint.h"
+#include "components/XeSplit/Xe_SplitGeometry.h"
 
 using namespace xe_split;
 

@@ -1,17 +1,17 @@
 // The splitter base: its properties, the mouse events it raises, its moves by script
 // or by the form, the drag steps both kinds share and the end of its window.
-#include "Xe_SplitComp.h"
+#include "components/XeSplit/Xe_SplitComp.h"
 
 #include <xeport/user.h>
 #include <xeport/userpaint.h>
 #include <xeport/winmsg.h>
 
-#include "Xe_Container.h"
-#include "Xe_ExprObject.h"
-#include "Xe_Split.h"
-#include "Xe_SplitJoint.h"
-#include "Xe_SplitWin32.h"
-#include "Xe_SplitGeometry.h"
+#include "XePlatformLib/Xe_Container.h"
+#include "XeScriptLib/Xe_ExprObject.h"
+#include "components/XeSplit/Xe_Split.h"
+#include "components/XeSplit/Xe_SplitJoint.h"
+#include "components/XeSplit/Xe_SplitWin32.h"
+#include "components/XeSplit/Xe_SplitGeometry.h"
 
 using namespace xe_split;
 

@@ -11,9 +11,9 @@
 
 #include <xeport/windef.h>
 
-#include "Xe_ComTables.h"
-#include "Xe_Component.h"
-#include "Xe_PtrList.h"
+#include "XeComCtl/Xe_ComTables.h"
+#include "XePlatformLib/Xe_Component.h"
+#include "XeBaseLib/Xe_PtrList.h"
 
 class Xe_Split;
 class Xe_SplitJoint;

@@ -1,16 +1,16 @@
 // The splitter joint: its four bar ids, binding the bars they name, its limits, its drag
 // and how it follows a bar that moves.
-#include "Xe_SplitJoint.h"
+#include "components/XeSplit/Xe_SplitJoint.h"
 
 #include <algorithm>
 
 #include <xeport/synch.h>
 #include <xeport/user.h>
 
-#include "Xe_Container.h"
-#include "Xe_Split.h"
-#include "Xe_SplitWin32.h"
-#include "Xe_SplitGeometry.h"
+#include "XePlatformLib/Xe_Container.h"
+#include "components/XeSplit/Xe_Split.h"
+#include "components/XeSplit/Xe_SplitWin32.h"
+#include "components/XeSplit/Xe_SplitGeometry.h"
 
 using namespace xe_split;
 

@@ -5,7 +5,7 @@
 // keeps its horizontal position; one with bars top and bottom only its vertical one.
 #pragma once
 
-#include "Xe_SplitComp.h"
+#include "components/XeSplit/Xe_SplitComp.h"
 
 class Xe_SplitJoint : public Xe_SplitComp {
 public:

@@ -1,8 +1,8 @@
 // The member tables of the splitter bar and the splitter joint: 25 properties, 5
 // methods and 13 events each. Both share their first 21 property rows and their
 // methods; the events differ in a few argument counts and in their usage texts.
-#include "Xe_Split.h"
-#include "Xe_SplitJoint.h"
+#include "components/XeSplit/Xe_Split.h"
+#include "components/XeSplit/Xe_SplitJoint.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The splitter's window: creation and its end, mouse input into the splitter's
 // operations, the capture of a drag, the resize cursors, painting and the tracking
 // rectangle.
-#include "Xe_SplitWin32.h"
+#include "components/XeSplit/Xe_SplitWin32.h"
 
 #include <xeport/user.h>
 #include <xeport/userdraw.h>
@@ -10,11 +10,11 @@
 #include <xeport/wingdi.h>
 #include <xeport/winmsg.h>
 
-#include "Xe_Container.h"
-#include "Xe_DrawHelpers.h"
-#include "Xe_PlatformUtil.h"
-#include "Xe_Split.h"
-#include "Xe_SplitJoint.h"
+#include "XePlatformLib/Xe_Container.h"
+#include "XePlatformLib/Xe_DrawHelpers.h"
+#include "XePlatformLib/Xe_PlatformUtil.h"
+#include "components/XeSplit/Xe_Split.h"
+#include "components/XeSplit/Xe_SplitJoint.h"
 
 BEGIN_MESSAGE_MAP(Xe_SplitWin32, CWnd)
 ON_WM_PAINT()

@@ -1,17 +1,17 @@
 // The static text: its member tables, its text from a value, an expression or a domain
 // element, its look properties, repainting on the form and the values it saves.
-#include "Xe_Static.h"
+#include "components/XeStatic/Xe_Static.h"
 
 #include <xeport/user.h>
 #include <xeport/userpaint.h>
 
-#include "Xe_ComText.h"
-#include "Xe_Container.h"
-#include "Xe_Currency.h"
-#include "Xe_DatasetComp.h"
-#include "Xe_DomainElement.h"
-#include "Xe_StaticWin32.h"
-#include "Xe_StyleInfo.h"
+#include "XeComCtl/Xe_ComText.h"
+#include "XePlatformLib/Xe_Container.h"
+#include "XeClassLib/Xe_Currency.h"
+#include "XePlatformLib/Xe_DatasetComp.h"
+#include "XeClassLib/Xe_DomainElement.h"
+#include "components/XeStatic/Xe_StaticWin32.h"
+#include "XePlatformLib/Xe_StyleInfo.h"
 
 namespace {
 

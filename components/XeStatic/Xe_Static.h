@@ -6,11 +6,11 @@
 // OnDraw, and the painter Xe_StaticWin32 lays the text out and draws it.
 #pragma once
 
-#include "Xe_ComParts.h"
-#include "Xe_ComTables.h"
-#include "Xe_Component.h"
-#include "Xe_DatasetCtx.h"
-#include "Xe_Expr.h"
+#include "XeComCtl/Xe_ComParts.h"
+#include "XeComCtl/Xe_ComTables.h"
+#include "XePlatformLib/Xe_Component.h"
+#include "XeScriptLib/Xe_DatasetCtx.h"
+#include "XeScriptLib/Xe_Expr.h"
 
 class Xe_StaticWin32;
 class Xe_StyleTemplate;

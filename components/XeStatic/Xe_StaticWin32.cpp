@@ -1,17 +1,17 @@
 // Painting a static text: the label and group box looks, the line breaking measured
 // token by token, the vertical placement of the lines and their clipping.
-#include "Xe_StaticWin32.h"
+#include "components/XeStatic/Xe_StaticWin32.h"
 
 #include <xeport/user.h>
 #include <xeport/userdraw.h>
 
 #include <cstdlib>
 
-#include "Xe_Container.h"
-#include "Xe_DrawHelpers.h"
-#include "Xe_PlatformUtil.h"
-#include "Xe_Static.h"
-#include "Xe_StrFunc.h"
+#include "XePlatformLib/Xe_Container.h"
+#include "XePlatformLib/Xe_DrawHelpers.h"
+#include "XePlatformLib/Xe_PlatformUtil.h"
+#include "components/XeStatic/Xe_Static.h"
+#include "XeBaseLib/Xe_StrFunc.h"
 
 namespace {
 

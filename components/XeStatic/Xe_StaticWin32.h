@@ -9,7 +9,7 @@
 
 #include <vector>
 
-#include "Xe_WString.h"
+#include "XeBaseLib/Xe_WString.h"
 
 class Xe_Static;
 

@@ -1,13 +1,13 @@
 // The tab page: what its button shows, its Url loaded the first time it is shown,
 // its contents, its domain and expression, readiness for the tab's script start and
 // what it saves.
-#include "XeTabPage.h"
+#include "components/XeTab/XeTabPage.h"
 
-#include "Xe_ComParts.h"
-#include "Xe_ComText.h"
-#include "Xe_DomainElement.h"
-#include "Xe_FormWin32.h"
-#include "Xe_Tab.h"
+#include "XeComCtl/Xe_ComParts.h"
+#include "XeComCtl/Xe_ComText.h"
+#include "XeClassLib/Xe_DomainElement.h"
+#include "XePlatformLib/Xe_FormWin32.h"
+#include "components/XeTab/Xe_Tab.h"
 
 #include <cstdlib>
 

@@ -4,10 +4,10 @@
 // a Title, and a Url whose form loads only when the page is first shown.
 #pragma once
 
-#include "Xe_ComTables.h"
-#include "Xe_DatasetCtx.h"
-#include "Xe_Div.h"
-#include "Xe_Expr.h"
+#include "XeComCtl/Xe_ComTables.h"
+#include "XeScriptLib/Xe_DatasetCtx.h"
+#include "components/XeDiv/Xe_Div.h"
+#include "XeScriptLib/Xe_Expr.h"
 
 class Xe_Tab;
 

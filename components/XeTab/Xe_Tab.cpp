@@ -1,19 +1,19 @@
 // The tab's values: its colours, switches, fonts and button border, the page list
 // lookups, the design commands it offers, its defaults and what it saves.
-#include "Xe_Tab.h"
+#include "components/XeTab/Xe_Tab.h"
 
 #include <xeport/sysparams.h>
 #include <xeport/user.h>
 
-#include "XeTabPage.h"
-#include "Xe_DomainElement.h"
-#include "Xe_TabWin32.h"
+#include "components/XeTab/XeTabPage.h"
+#include "XeClassLib/Xe_DomainElement.h"
+#include "components/XeTab/Xe_TabWin32.h"
 #include <xeport/userdraw.h>
 #include <xeport/wingdi.h>
-#include "Xe_ComText.h"
-#include "Xe_NamedStr.h"
-#include "Xe_PlatformUtil.h"
-#include "Xe_StrFunc.h"
+#include "XeComCtl/Xe_ComText.h"
+#include "XeClassLib/Xe_NamedStr.h"
+#include "XePlatformLib/Xe_PlatformUtil.h"
+#include "XeBaseLib/Xe_StrFunc.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <memory>
 #include <vector>
 
-#include "Xe_ComTables.h"
-#include "Xe_FontInfo.h"
-#include "Xe_Form.h"
-#include "Xe_TabRows.h"
+#include "XeComCtl/Xe_ComTables.h"
+#include "XePlatformLib/Xe_FontInfo.h"
+#include "XePlatformLib/Xe_Form.h"
+#include "components/XeTab/Xe_TabRows.h"
 
 class XeTabPage;
 class Xe_TabWin32;

@@ -3,7 +3,7 @@
 // l, r, t or b with an offset. A change of the tab's border kind lengthens (or
 // shortens) the lower end of a column, named by its colour and, where two columns share
 // a colour, its x range.
-#include "Xe_TabFrame.h"
+#include "components/XeTab/Xe_TabFrame.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -1,5 +1,5 @@
 // The image copies of a tab button and the scaled faces of its frame.
-#include "Xe_TabImage.h"
+#include "components/XeTab/Xe_TabImage.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -9,18 +9,18 @@
 #include <vector>
 #include <xeport/user.h>
 
-#include "XeTabPage.h"
-#include "Xe_ComParts.h"
-#include "Xe_ComText.h"
-#include "Xe_ComponentWrapper.h"
-#include "Xe_NamedStr.h"
-#include "Xe_PlatformGlobal.h"
-#include "Xe_PlatformUtil.h"
-#include "Xe_MessageList.h"
-#include "Xe_StrFunc.h"
-#include "Xe_Tab.h"
-#include "Xe_TabOrder.h"
-#include "Xe_TabWin32.h"
+#include "components/XeTab/XeTabPage.h"
+#include "XeComCtl/Xe_ComParts.h"
+#include "XeComCtl/Xe_ComText.h"
+#include "XePlatformLib/Xe_ComponentWrapper.h"
+#include "XeClassLib/Xe_NamedStr.h"
+#include "XePlatformLib/Xe_PlatformGlobal.h"
+#include "XePlatformLib/Xe_PlatformUtil.h"
+#include "XeClassLib/Xe_MessageList.h"
+#include "XeBaseLib/Xe_StrFunc.h"
+#include "components/XeTab/Xe_Tab.h"
+#include "components/XeTab/Xe_TabOrder.h"
+#include "components/XeTab/Xe_TabWin32.h"
 
 namespace {
 

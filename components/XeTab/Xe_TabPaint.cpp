@@ -9,15 +9,15 @@
 
 #include <vector>
 
-#include "XeTabPage.h"
-#include "Xe_Container.h"
-#include "Xe_DomainElement.h"
-#include "Xe_DrawHelpers.h"
-#include "Xe_PlatformUtil.h"
-#include "Xe_Tab.h"
-#include "Xe_TabFrame.h"
-#include "Xe_TabImage.h"
-#include "Xe_TabWin32.h"
+#include "components/XeTab/XeTabPage.h"
+#include "XePlatformLib/Xe_Container.h"
+#include "XeClassLib/Xe_DomainElement.h"
+#include "XePlatformLib/Xe_DrawHelpers.h"
+#include "XePlatformLib/Xe_PlatformUtil.h"
+#include "components/XeTab/Xe_Tab.h"
+#include "components/XeTab/Xe_TabFrame.h"
+#include "components/XeTab/Xe_TabImage.h"
+#include "components/XeTab/Xe_TabWin32.h"
 
 namespace {
 

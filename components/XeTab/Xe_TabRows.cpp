@@ -1,5 +1,5 @@
 // The rows the tab families share.
-#include "Xe_TabRows.h"
+#include "components/XeTab/Xe_TabRows.h"
 
 std::vector<Xe_ComWrittenProp> XeTabBaseRows() {
     return {

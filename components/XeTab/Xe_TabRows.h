@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "Xe_ComTables.h"
+#include "XeComCtl/Xe_ComTables.h"
 
 // The tab's 40 rows served by the component base.
 std::vector<Xe_ComWrittenProp> XeTabBaseRows();

@@ -1,7 +1,7 @@
 // The member tables of the tab and its page.
-#include "XeTabPage.h"
-#include "Xe_Tab.h"
-#include "Xe_TabRows.h"
+#include "components/XeTab/XeTabPage.h"
+#include "components/XeTab/Xe_Tab.h"
+#include "components/XeTab/Xe_TabRows.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The tab window: its buttons and the pages they hold, the selection under the
 // script's veto, the page layout below the buttons, and its input: hover look, clicks,
 // keys, focus and activation.
-#include "Xe_TabWin32.h"
+#include "components/XeTab/Xe_TabWin32.h"
 
 #include <xeport/sysinfo.h>
 #include <xeport/sysparams.h>
@@ -13,17 +13,17 @@
 
 #include <algorithm>
 
-#include "XeTabPage.h"
-#include "Xe_ComWindow.h"
-#include "Xe_Container.h"
-#include "Xe_FormWin32.h"
-#include "Xe_PlatformGlobal.h"
-#include "Xe_PlatformGlobalMng.h"
-#include "Xe_PlatformUtil.h"
-#include "Xe_Tab.h"
-#include "Xe_TabImage.h"
-#include "Xe_TabInput.h"
-#include "Xe_TabOrder.h"
+#include "components/XeTab/XeTabPage.h"
+#include "XeComCtl/Xe_ComWindow.h"
+#include "XePlatformLib/Xe_Container.h"
+#include "XePlatformLib/Xe_FormWin32.h"
+#include "XePlatformLib/Xe_PlatformGlobal.h"
+#include "XePlatformLib/Xe_PlatformGlobalMng.h"
+#include "XePlatformLib/Xe_PlatformUtil.h"
+#include "components/XeTab/Xe_Tab.h"
+#include "components/XeTab/Xe_TabImage.h"
+#include "components/XeTab/Xe_TabInput.h"
+#include "components/XeTab/Xe_TabOrder.h"
 
 namespace {
 

@@ -13,10 +13,10 @@
 
 #include <vector>
 
-#include "CLBSpinButtonCtrl.h"
-#include "Xe_ComHeldWindow.h"
-#include "Xe_Variant.h"
-#include "Xe_WString.h"
+#include "XeComCtl/CLBSpinButtonCtrl.h"
+#include "XeComCtl/Xe_ComHeldWindow.h"
+#include "XeClassLib/Xe_Variant.h"
+#include "XeBaseLib/Xe_WString.h"
 
 class Xe_Tab;
 class XeTabPage;

@@ -1,17 +1,17 @@
 // The text area component: its member tables, the Text setter that keeps CR LF line
 // breaks, the commit of edited text into the binding, the domain rule, its script
 // methods and the attributes it saves.
-#include "Xe_TextArea.h"
+#include "components/XeTextArea/Xe_TextArea.h"
 
-#include "Xe_ComText.h"
-#include "Xe_Container.h"
-#include "Xe_DatasetComp.h"
-#include "Xe_DomainElement.h"
-#include "Xe_MessageList.h"
-#include "Xe_PlatformUtil.h"
-#include "Xe_StrFunc.h"
-#include "Xe_StyleInfo.h"
-#include "Xe_TextAreaWin32.h"
+#include "XeComCtl/Xe_ComText.h"
+#include "XePlatformLib/Xe_Container.h"
+#include "XePlatformLib/Xe_DatasetComp.h"
+#include "XeClassLib/Xe_DomainElement.h"
+#include "XeClassLib/Xe_MessageList.h"
+#include "XePlatformLib/Xe_PlatformUtil.h"
+#include "XeBaseLib/Xe_StrFunc.h"
+#include "XePlatformLib/Xe_StyleInfo.h"
+#include "components/XeTextArea/Xe_TextAreaWin32.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // component's value equal to the window text, paste within the limit, the input
 // method, focus with the commit at its loss, mouse and wheel, colours, background,
 // border, hit testing and cursor.
-#include "Xe_TextAreaWin32.h"
+#include "components/XeTextArea/Xe_TextAreaWin32.h"
 
 #include <xeport/codepage.h>
 #include <xeport/crtlocale.h>
@@ -20,18 +20,18 @@
 #include <climits>
 #include <vector>
 
-#include "Xe_AString.h"
-#include "Xe_CodePage.h"
-#include "Xe_ComText.h"
-#include "Xe_ComTheme.h"
-#include "Xe_ComWindow.h"
-#include "Xe_Container.h"
-#include "Xe_EditWindowParts.h"
-#include "Xe_PlatformGlobal.h"
-#include "Xe_PlatformUtil.h"
-#include "Xe_StrFunc.h"
-#include "Xe_SystemHelpers.h"
-#include "Xe_TextArea.h"
+#include "XeBaseLib/Xe_AString.h"
+#include "XeBaseLib/Xe_CodePage.h"
+#include "XeComCtl/Xe_ComText.h"
+#include "components/common/Xe_ComTheme.h"
+#include "XeComCtl/Xe_ComWindow.h"
+#include "XePlatformLib/Xe_Container.h"
+#include "XeComCtl/Xe_EditWindowParts.h"
+#include "XePlatformLib/Xe_PlatformGlobal.h"
+#include "XePlatformLib/Xe_PlatformUtil.h"
+#include "XeBaseLib/Xe_StrFunc.h"
+#include "XePlatformLib/Xe_SystemHelpers.h"
+#include "components/XeTextArea/Xe_TextArea.h"
 
 namespace {
 

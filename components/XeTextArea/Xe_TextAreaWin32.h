@@ -13,9 +13,9 @@
 
 #include <xeport/mfcctrl.h>
 
-#include "Xe_ComHeldWindow.h"
-#include "Xe_Variant.h"
-#include "Xe_WString.h"
+#include "XeComCtl/Xe_ComHeldWindow.h"
+#include "XeClassLib/Xe_Variant.h"
+#include "XeBaseLib/Xe_WString.h"
 
 class Xe_TextArea;
 

@@ -1,6 +1,6 @@
 // The tab windows' scroll arrows: what they read from the up-down control, the changes
 // they refuse, and their painting through one off-screen bitmap.
-#include "CLBSpinButtonCtrl.h"
+#include "XeComCtl/CLBSpinButtonCtrl.h"
 
 #include <xeport/sysparams.h>
 #include <xeport/userdraw.h>

@@ -1,6 +1,6 @@
 // The expression context and answer text, the expression's dataset binding and the
 // repaints of windowless components the library's components share.
-#include "Xe_ComParts.h"
+#include "XeComCtl/Xe_ComParts.h"
 
 #include <xeport/userpaint.h>
 #include <xeport/wingdi.h>
@@ -8,10 +8,10 @@
 #include <cstring>
 #include <vector>
 
-#include "Xe_Container.h"
-#include "Xe_DatasetComp.h"
-#include "Xe_MessageList.h"
-#include "Xe_StrFunc.h"
+#include "XePlatformLib/Xe_Container.h"
+#include "XePlatformLib/Xe_DatasetComp.h"
+#include "XeClassLib/Xe_MessageList.h"
+#include "XeBaseLib/Xe_StrFunc.h"
 
 void XeComPrepareExpression(Xe_DatasetCtx& context, Xe_Container* form,
                             const Xe_WString& datasetId) {

@@ -1,11 +1,11 @@
 // The common rows of the library's tables, building tables from their written rows,
 // the check of a built table and the list of the library's tables.
-#include "Xe_ComTables.h"
+#include "XeComCtl/Xe_ComTables.h"
 
 #include <mutex>
 
-#include "Xe_Form.h"
-#include "Xe_StrFunc.h"
+#include "XePlatformLib/Xe_Form.h"
+#include "XeBaseLib/Xe_StrFunc.h"
 
 namespace {
 

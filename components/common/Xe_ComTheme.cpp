@@ -1,5 +1,5 @@
 // The module's instance of the theme wrapper.
-#include "Xe_ComTheme.h"
+#include "components/common/Xe_ComTheme.h"
 
 namespace {
 Xe_UxTheme g_comTheme;

@@ -3,6 +3,6 @@
 // whether visual styles are active and draw through it.
 #pragma once
 
-#include "Xe_UxTheme.h"
+#include "XeUxTheme/Xe_UxTheme.h"
 
 Xe_UxTheme& XeComTheme();

@@ -1,18 +1,18 @@
 // The shared parts of the library's component windows: recorded actions, the focus
 // bookkeeping with the form, and the mouse handlers several windows answer alike.
-#include "Xe_ComWindow.h"
+#include "XeComCtl/Xe_ComWindow.h"
 
 #include <xeport/module.h>
 #include <xeport/userinput.h>
 #include <xeport/userpaint.h>
 
-#include "Xe_Container.h"
-#include "Xe_DrawHelpers.h"
-#include "Xe_Form.h"
-#include "Xe_PlatformGlobal.h"
-#include "Xe_PlatformUtil.h"
-#include "Xe_StrFunc.h"
-#include "Xe_SystemHelpers.h"
+#include "XePlatformLib/Xe_Container.h"
+#include "XePlatformLib/Xe_DrawHelpers.h"
+#include "XePlatformLib/Xe_Form.h"
+#include "XePlatformLib/Xe_PlatformGlobal.h"
+#include "XePlatformLib/Xe_PlatformUtil.h"
+#include "XeBaseLib/Xe_StrFunc.h"
+#include "XePlatformLib/Xe_SystemHelpers.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // The alignment word of an edit window: the low four bits horizontal (0 left, 1
 // center, 2 right), above them the vertical bits (0x10 top, 0 middle, 0x20 bottom).
-#include "Xe_EditHelpers.h"
+#include "XeComCtl/Xe_EditHelpers.h"
 
-#include "Xe_EditBase.h"
+#include "XePlatformLib/Xe_EditBase.h"
 
 void xe_SetEditVAlign(Xe_EditBase* edit, int align) {
     if (!edit) return;

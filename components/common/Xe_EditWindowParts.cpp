@@ -1,5 +1,5 @@
 // The colour answers and the flat border of the library's edit windows.
-#include "Xe_EditWindowParts.h"
+#include "XeComCtl/Xe_EditWindowParts.h"
 
 #include <xeport/clipboard.h>
 #include <xeport/globalmem.h>
@@ -8,13 +8,13 @@
 
 #include <cstring>
 
-#include "Xe_ComWindow.h"
-#include "Xe_Component.h"
-#include "Xe_Container.h"
-#include "Xe_DrawHelpers.h"
-#include "Xe_EditBase.h"
-#include "Xe_PlatformGlobal.h"
-#include "Xe_PlatformUtil.h"
+#include "XeComCtl/Xe_ComWindow.h"
+#include "XePlatformLib/Xe_Component.h"
+#include "XePlatformLib/Xe_Container.h"
+#include "XePlatformLib/Xe_DrawHelpers.h"
+#include "XePlatformLib/Xe_EditBase.h"
+#include "XePlatformLib/Xe_PlatformGlobal.h"
+#include "XePlatformLib/Xe_PlatformUtil.h"
 
 namespace xeedit {
 

@@ -1,11 +1,11 @@
 // The input-method helper: mode words, the context a window gets, the status applied
 // at focus gain and kept or shared at focus loss, and the kana lock.
-#include "Xe_ImeContext.h"
+#include "XeComCtl/Xe_ImeContext.h"
 
 #include <xeport/userinput.h>
 
-#include "Xe_StrFunc.h"
-#include "Xe_StrList.h"
+#include "XeBaseLib/Xe_StrFunc.h"
+#include "XeBaseLib/Xe_StrList.h"
 
 namespace {
 

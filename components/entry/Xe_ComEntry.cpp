@@ -3,7 +3,7 @@
 // platform through their virtual destructor, so nothing frees them here. Nothing
 // needs setting up when the module loads: module-wide objects of the components are
 // statics of their own, made at load and destroyed at unload.
-#include "Xe_ComFactory.h"
+#include "XeComCtl/Xe_ComFactory.h"
 
 extern "C" {
 

@@ -1,9 +1,9 @@
-#include "Xe_MENumLogic.h"
+#include "components/mask/Xe_MENumLogic.h"
 
 #include <algorithm>
 #include <cstdint>
 
-#include "Xe_MaskText.h"
+#include "components/mask/Xe_MaskText.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include <string>
 #include <string_view>
 
-#include "Xe_MaskEditLogic.h"
-#include "Xe_MaskNumberFormat.h"
+#include "components/mask/Xe_MaskEditLogic.h"
+#include "components/mask/Xe_MaskNumberFormat.h"
 
 class Xe_MENumLogic : public Xe_MaskEditLogic {
 public:

@@ -1,8 +1,8 @@
-#include "Xe_MEStrLogic.h"
+#include "components/mask/Xe_MEStrLogic.h"
 
 #include <algorithm>
 
-#include "Xe_MaskText.h"
+#include "components/mask/Xe_MaskText.h"
 
 namespace {
 

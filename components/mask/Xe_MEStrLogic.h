@@ -18,7 +18,7 @@
 #include <string>
 #include <string_view>
 
-#include "Xe_MaskEditLogic.h"
+#include "components/mask/Xe_MaskEditLogic.h"
 
 class Xe_MEStrLogic : public Xe_MaskEditLogic {
 public:

@@ -1,4 +1,4 @@
-#include "Xe_MaskEditLogic.h"
+#include "components/mask/Xe_MaskEditLogic.h"
 
 Xe_MaskEditLogic::~Xe_MaskEditLogic() = default;
 

@@ -12,8 +12,8 @@
 
 #include <memory>
 
-#include "Xe_Variant.h"
-#include "Xe_WString.h"
+#include "XeClassLib/Xe_Variant.h"
+#include "XeBaseLib/Xe_WString.h"
 
 // Virtual-key codes an engine handles in OnKeyDown.
 enum : int {

@@ -1,11 +1,11 @@
-#include "Xe_MaskNumberFormat.h"
+#include "components/mask/Xe_MaskNumberFormat.h"
 
 #include <cstring>
 
 #include <xeport/codepage.h>
 
-#include "Xe_CodePage.h"
-#include "Xe_MaskText.h"
+#include "XeBaseLib/Xe_CodePage.h"
+#include "components/mask/Xe_MaskText.h"
 
 // Each digit 1 to 9 appends itself, and a text that does not end in 0 repeats its
 // last group, which the number says with a trailing 0 ("3" is 30). Eight digits at

@@ -17,7 +17,7 @@
 
 #include <xeport/locale.h>
 
-#include "Xe_WString.h"
+#include "XeBaseLib/Xe_WString.h"
 
 class Xe_MaskNumberFormat {
 public:

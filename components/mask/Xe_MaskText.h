@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "Xe_WString.h"
+#include "XeBaseLib/Xe_WString.h"
 
 namespace xemask {
 

@@ -1,17 +1,17 @@
 // The grid component's life: construction and the two sets of defaults, creation of
 // its window with its contents, binding and tool, initialisation, the form's start,
 // redrawing switched back on, destruction, and what the drop event asks of it.
-#include "Xe_Grid.h"
+#include "grid/model/Xe_Grid.h"
 
 #include <xeport/commctrl.h>
 #include <xeport/user.h>
 
-#include "Xe_Container.h"
-#include "Xe_Dataset.h"
-#include "Xe_ExprDataset.h"
-#include "Xe_MaskEditLogic.h"
-#include "Xe_MessageList.h"
-#include "Xe_StyleInfo.h"
+#include "XePlatformLib/Xe_Container.h"
+#include "XeClassLib/Xe_Dataset.h"
+#include "XeScriptLib/Xe_ExprDataset.h"
+#include "components/mask/Xe_MaskEditLogic.h"
+#include "XeClassLib/Xe_MessageList.h"
+#include "XePlatformLib/Xe_StyleInfo.h"
 
 namespace {
 

@@ -8,15 +8,15 @@
 // write them directly. Grids share only the module-wide objects (pools, theme).
 #pragma once
 
-#include "Xe_Component.h"
-#include "Xe_DatasetCtx.h"
-#include "Xe_Expr.h"
-#include "Xe_GridExprCache.h"
-#include "Xe_GridModel.h"
-#include "Xe_GridSizeList.h"
-#include "Xe_GridWin32.h"
-#include "Xe_WString.h"
-#include "Xe_XmlDOM.h"
+#include "XePlatformLib/Xe_Component.h"
+#include "XeScriptLib/Xe_DatasetCtx.h"
+#include "XeScriptLib/Xe_Expr.h"
+#include "grid/model/Xe_GridExprCache.h"
+#include "grid/model/Xe_GridModel.h"
+#include "grid/model/Xe_GridSizeList.h"
+#include "grid/view/Xe_GridWin32.h"
+#include "XeBaseLib/Xe_WString.h"
+#include "XeClassLib/Xe_XmlDOM.h"
 
 class Xe_Container;
 class Xe_Dataset;

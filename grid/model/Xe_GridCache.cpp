@@ -1,12 +1,12 @@
 // The grid's entries in the property list a form writes when it saves: after the
 // component base's, every property that differs from its starting value, in a fixed
 // order.
-#include "Xe_Grid.h"
+#include "grid/model/Xe_Grid.h"
 
-#include "Xe_NamedStr.h"
-#include "Xe_PlatformUtil.h"
-#include "Xe_StrFunc.h"
-#include "Xe_StyleInfo.h"
+#include "XeClassLib/Xe_NamedStr.h"
+#include "XePlatformLib/Xe_PlatformUtil.h"
+#include "XeBaseLib/Xe_StrFunc.h"
+#include "XePlatformLib/Xe_StyleInfo.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // Only the platform's kind makes a grid; a type name is refused.
 #include <new>
 
-#include "Xe_Grid.h"
-#include "Xe_StrFunc.h"
+#include "grid/model/Xe_Grid.h"
+#include "XeBaseLib/Xe_StrFunc.h"
 
 extern "C" {
 

@@ -1,5 +1,5 @@
 // Expression cache entries, their pool and the list of one cache mode.
-#include "Xe_GridExprCache.h"
+#include "grid/model/Xe_GridExprCache.h"
 
 #include <new>
 

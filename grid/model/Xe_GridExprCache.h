@@ -4,9 +4,9 @@
 // mode (per row or per pivot column). Entries are pooled through their handler.
 #pragma once
 
-#include "Xe_ObjList.h"
-#include "Xe_Variant.h"
-#include "Xe_WString.h"
+#include "XeBaseLib/Xe_ObjList.h"
+#include "XeClassLib/Xe_Variant.h"
+#include "XeBaseLib/Xe_WString.h"
 
 class Xe_GridCellExprCacheHandler;
 

@@ -1,9 +1,9 @@
 // The records and lists of the grid's format model, their handlers and pools.
-#include "Xe_GridModel.h"
+#include "grid/model/Xe_GridModel.h"
 
 #include <new>
 
-#include "Xe_StrFunc.h"
+#include "XeBaseLib/Xe_StrFunc.h"
 
 // ---- the handlers: the module's pools, made when it loads
 

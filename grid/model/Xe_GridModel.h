@@ -12,10 +12,10 @@
 #include <xeport/imm.h>
 #include <xeport/wingdi.h>
 
-#include "Xe_Expr.h"
-#include "Xe_FontInfo.h"
-#include "Xe_ObjList.h"
-#include "Xe_WString.h"
+#include "XeScriptLib/Xe_Expr.h"
+#include "XePlatformLib/Xe_FontInfo.h"
+#include "XeBaseLib/Xe_ObjList.h"
+#include "XeBaseLib/Xe_WString.h"
 
 class Xe_DomainElement;
 class Xe_StyleTemplate;

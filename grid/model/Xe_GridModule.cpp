@@ -1,5 +1,5 @@
 // The grid module's theme wrapper and empty string.
-#include "Xe_GridModule.h"
+#include "grid/model/Xe_GridModule.h"
 
 namespace {
 Xe_UxTheme g_gridTheme;

@@ -4,8 +4,8 @@
 // classes (Xe_GridModel.h, Xe_GridExprCache.h).
 #pragma once
 
-#include "Xe_UxTheme.h"
-#include "Xe_WString.h"
+#include "XeUxTheme/Xe_UxTheme.h"
+#include "XeBaseLib/Xe_WString.h"
 
 Xe_UxTheme& XeGridTheme();
 const Xe_WString& XeGridEmptyString();

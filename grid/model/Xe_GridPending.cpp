@@ -1,7 +1,7 @@
 // Operations of the grid's other parts that the grid's life already calls: each
 // answers "nothing to do" until the part that owns it is built (the format reader,
 // the geometry, the page layout and the hit tests).
-#include "Xe_Grid.h"
+#include "grid/model/Xe_Grid.h"
 
 LONG Xe_Grid::LoadContents(const Xe_WString&) {
     return 0;

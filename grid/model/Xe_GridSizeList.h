@@ -6,7 +6,7 @@
 // copy the members and share the sizes.
 #pragma once
 
-#include "Xe_PtrList.h"
+#include "XeBaseLib/Xe_PtrList.h"
 
 class Xe_GridUnitList;
 

@@ -3,11 +3,11 @@
 // name once, on its first request, whichever thread asks first; lookups afterwards
 // only read it. The rows the component base serves carry its getters and setters;
 // the grid's own rows are served by their members as the grid gains them.
-#include "Xe_Grid.h"
+#include "grid/model/Xe_Grid.h"
 
 #include <atomic>
 
-#include "Xe_ExprMember.h"
+#include "XeScriptLib/Xe_ExprMember.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The window's operations that its scroll bars and its paint pass own; until they
 // are built, nothing is to be done.
-#include "Xe_GridWin32.h"
+#include "grid/view/Xe_GridWin32.h"
 
 void Xe_GridWin32::ResetScrollPos(int, int) {}
 

@@ -1,12 +1,12 @@
 // The grid window: the object, its creation with styles from the grid, its border,
 // and its destruction with the fonts, tool tip and images it holds.
-#include "Xe_GridWin32.h"
+#include "grid/view/Xe_GridWin32.h"
 
 #include <xeport/commctrl.h>
 #include <xeport/userdraw.h>
 
-#include "Xe_Container.h"
-#include "Xe_Grid.h"
+#include "XePlatformLib/Xe_Container.h"
+#include "grid/model/Xe_Grid.h"
 
 namespace {
 

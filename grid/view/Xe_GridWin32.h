@@ -10,11 +10,11 @@
 #include <xeport/mfc.h>
 #include <xeport/mfcctrl.h>
 
-#include "CPictureEx.h"
-#include "Xe_GridEdit.h"
-#include "Xe_GridModel.h"
-#include "Xe_GridSizeList.h"
-#include "Xe_PtrList.h"
+#include "components/XeImage/CPictureEx.h"
+#include "grid/edit/Xe_GridEdit.h"
+#include "grid/model/Xe_GridModel.h"
+#include "grid/model/Xe_GridSizeList.h"
+#include "XeBaseLib/Xe_PtrList.h"
 
 class Xe_Grid;
 

@@ -7,10 +7,10 @@
 #include <xeport/userpaint.h>
 #include <xeport/wingdi.h>
 
-#include "MainFrame.h"
-#include "Xe_DrawHelpers.h"
-#include "Xe_StrList.h"
-#include "XeHostWindows.h"
+#include "XeHostFrame/MainFrame.h"
+#include "XePlatformLib/Xe_DrawHelpers.h"
+#include "XeBaseLib/Xe_StrList.h"
+#include "XeHostFrame/XeHostWindows.h"
 
 namespace {
 

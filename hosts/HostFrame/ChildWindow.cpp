@@ -13,17 +13,17 @@
 #include <xeport/userframe.h>
 #include <xeport/vkeys.h>
 
-#include "KestrovaSView.h"
-#include "KestrovaXIds.h"
-#include "MainFrame.h"
-#include "XeEventArgs.h"
-#include "XeHostApp.h"
-#include "XeHostWindows.h"
-#include "Xe_AxDispatch.h"
-#include "Xe_PlatformGlobal.h"
-#include "Xe_PlatformGlobalMng.h"
-#include "Xe_SystemHelpers.h"
-#include "XeWindowAlive.h"
+#include "XeHostFrame/KestrovaSView.h"
+#include "hosts/KestrovaX/KestrovaXIds.h"
+#include "XeHostFrame/MainFrame.h"
+#include "hosts/HostFrame/XeEventArgs.h"
+#include "XeHostFrame/XeHostApp.h"
+#include "XeHostFrame/XeHostWindows.h"
+#include "XePlatformLib/Xe_AxDispatch.h"
+#include "XePlatformLib/Xe_PlatformGlobal.h"
+#include "XePlatformLib/Xe_PlatformGlobalMng.h"
+#include "XePlatformLib/Xe_SystemHelpers.h"
+#include "hosts/HostFrame/XeWindowAlive.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 
 #include <cstdio>
 
-#include "MainFrame.h"
-#include "Xe_AxDispatch.h"
-#include "XeHostApp.h"
-#include "XeHostWindows.h"
-#include "XeWindowAlive.h"
+#include "XeHostFrame/MainFrame.h"
+#include "XePlatformLib/Xe_AxDispatch.h"
+#include "XeHostFrame/XeHostApp.h"
+#include "XeHostFrame/XeHostWindows.h"
+#include "hosts/HostFrame/XeWindowAlive.h"
 
 namespace {
 

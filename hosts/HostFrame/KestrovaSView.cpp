@@ -2,7 +2,7 @@
 #include <xeport/commctrl.h>
 #include <xeport/sysparams.h>
 
-#include "KestrovaSView.h"
+#include "XeHostFrame/KestrovaSView.h"
 
 IMPLEMENT_DYNCREATE(CKestrovaSDoc, CDocument)
 

@@ -9,8 +9,8 @@
 #include <xeport/userpaint.h>
 #include <xeport/wingdi.h>
 
-#include "Xe_OpenTarget.h"
-#include "XeLinkLabels.h"
+#include "XePlatformLib/Xe_OpenTarget.h"
+#include "XeHostFrame/XeLinkLabels.h"
 
 namespace {
 

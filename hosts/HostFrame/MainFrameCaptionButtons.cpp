@@ -9,7 +9,7 @@
 #include <xeport/userinput.h>
 #include <xeport/userpaint.h>
 
-#include "MainFrame.h"
+#include "XeHostFrame/MainFrame.h"
 
 namespace {
 

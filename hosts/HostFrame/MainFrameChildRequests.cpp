@@ -4,10 +4,10 @@
 #include <xeport/commctrl.h>
 #include <xeport/userframe.h>
 
-#include "MainFrame.h"
-#include "XeEventArgs.h"
-#include "Xe_StrList.h"
-#include "Xe_Variable.h"
+#include "XeHostFrame/MainFrame.h"
+#include "hosts/HostFrame/XeEventArgs.h"
+#include "XeBaseLib/Xe_StrList.h"
+#include "XeClassLib/Xe_Variable.h"
 
 namespace {
 

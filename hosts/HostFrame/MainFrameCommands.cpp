@@ -8,8 +8,8 @@
 #include <xeport/userinput.h>
 #include <xeport/userframe.h>
 
-#include "MainFrame.h"
-#include "XeEventArguments.h"
+#include "XeHostFrame/MainFrame.h"
+#include "hosts/HostFrame/XeEventArguments.h"
 
 #include <string>
 

@@ -7,11 +7,11 @@
 #include <xeport/sysparams.h>
 #include <xeport/userframe.h>
 
-#include "MainFrame.h"
-#include "XeHostApp.h"
-#include "XeWindowAlive.h"
-#include "Xe_DebugContext.h"
-#include "Xe_PlatformGlobalMng.h"
+#include "XeHostFrame/MainFrame.h"
+#include "XeHostFrame/XeHostApp.h"
+#include "hosts/HostFrame/XeWindowAlive.h"
+#include "XeScriptLib/Xe_DebugContext.h"
+#include "XePlatformLib/Xe_PlatformGlobalMng.h"
 
 namespace {
 

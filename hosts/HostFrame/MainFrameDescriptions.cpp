@@ -1,12 +1,12 @@
 // The main frame's reading of the start document's descriptions, its window
 // options and its error messages.
-#include "MainFrame.h"
+#include "XeHostFrame/MainFrame.h"
 
-#include "XeHostApp.h"
-#include "XeWindowOptions.h"
-#include "Xe_Dataset.h"
-#include "Xe_PlatformUtil.h"
-#include "Xe_StrList.h"
+#include "XeHostFrame/XeHostApp.h"
+#include "hosts/HostFrame/XeWindowOptions.h"
+#include "XeClassLib/Xe_Dataset.h"
+#include "XePlatformLib/Xe_PlatformUtil.h"
+#include "XeBaseLib/Xe_StrList.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 
 #include <cstdio>
 
-#include "MainFrame.h"
-#include "XeEventArgs.h"
-#include "XeHostApp.h"
-#include "XeWindowAlive.h"
-#include "Xe_SystemHelpers.h"
+#include "XeHostFrame/MainFrame.h"
+#include "hosts/HostFrame/XeEventArgs.h"
+#include "XeHostFrame/XeHostApp.h"
+#include "hosts/HostFrame/XeWindowAlive.h"
+#include "XePlatformLib/Xe_SystemHelpers.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // list goes in it.
 #include <xeport/menu.h>
 
-#include "MainFrame.h"
+#include "XeHostFrame/MainFrame.h"
 
 namespace {
 

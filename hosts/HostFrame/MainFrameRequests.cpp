@@ -9,13 +9,13 @@
 #include <cstring>
 #include <vector>
 
-#include "MainFrame.h"
-#include "XeSizingControlBar.h"
-#include "Xe_BaseUtil.h"
-#include "Xe_FontInfo.h"
-#include "Xe_PlatformUtil.h"
-#include "XeWindowOptions.h"
-#include "Xe_StrList.h"
+#include "XeHostFrame/MainFrame.h"
+#include "XeHostFrame/XeSizingControlBar.h"
+#include "XeBaseLib/Xe_BaseUtil.h"
+#include "XePlatformLib/Xe_FontInfo.h"
+#include "XePlatformLib/Xe_PlatformUtil.h"
+#include "hosts/HostFrame/XeWindowOptions.h"
+#include "XeBaseLib/Xe_StrList.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <xeport/menu.h>
 #include <xeport/userframe.h>
 
-#include "MainFrame.h"
-#include "Xe_CodePage.h"
-#include "Xe_PlatformUtil.h"
+#include "XeHostFrame/MainFrame.h"
+#include "XeBaseLib/Xe_CodePage.h"
+#include "XePlatformLib/Xe_PlatformUtil.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // The main frame's window.
 #include <xeport/processmsg.h>
 
-#include "MainFrame.h"
-#include "XeHostApp.h"
+#include "XeHostFrame/MainFrame.h"
+#include "XeHostFrame/XeHostApp.h"
 
 void XeExposeForCopyData(HWND hwnd) {
     xeport::ExposeWindow(hwnd, {(UINT)WM_COPYDATA});

@@ -5,10 +5,10 @@
 #include <xeport/sysparams.h>
 #include <xeport/userframe.h>
 
-#include "MainFrame.h"
-#include "XeEventArguments.h"
-#include "Xe_PlatformGlobal.h"
-#include "Xe_PlatformGlobalMng.h"
+#include "XeHostFrame/MainFrame.h"
+#include "hosts/HostFrame/XeEventArguments.h"
+#include "XePlatformLib/Xe_PlatformGlobal.h"
+#include "XePlatformLib/Xe_PlatformGlobalMng.h"
 
 namespace {
 

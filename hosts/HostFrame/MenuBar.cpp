@@ -11,8 +11,8 @@
 #include <xeport/userdraw.h>
 #include <xeport/wingdi.h>
 
-#include "MenuBarShared.h"
-#include "XeMenus.h"
+#include "hosts/HostFrame/MenuBarShared.h"
+#include "XeHostFrame/XeMenus.h"
 
 using namespace menubar;
 

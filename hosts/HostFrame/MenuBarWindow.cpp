@@ -14,10 +14,10 @@
 #include <xeport/userframe.h>
 #include <xeport/wingdi.h>
 
-#include "KestrovaSView.h"
-#include "MenuBarShared.h"
-#include "XeHostWindows.h"
-#include "XeMenus.h"
+#include "XeHostFrame/KestrovaSView.h"
+#include "hosts/HostFrame/MenuBarShared.h"
+#include "XeHostFrame/XeHostWindows.h"
+#include "XeHostFrame/XeMenus.h"
 
 using namespace menubar;
 

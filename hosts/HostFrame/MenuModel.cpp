@@ -3,10 +3,10 @@
 // handling makes by list position.
 #include <string>
 
-#include "Xe_CodePage.h"
-#include "Xe_ErrorMsg.h"
+#include "XeBaseLib/Xe_CodePage.h"
+#include "XeClassLib/Xe_ErrorMsg.h"
 
-#include "XeMenus.h"
+#include "XeHostFrame/XeMenus.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The owner-drawn menu's entries: one record per position, the popup sub-menus it
 // made, and their release with the menu.
-#include "XeMenus.h"
+#include "XeHostFrame/XeMenus.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -12,7 +12,7 @@
 #include <xeport/userdraw.h>
 #include <xeport/wingdi.h>
 
-#include "MainFrame.h"
+#include "XeHostFrame/MainFrame.h"
 
 namespace {
 

@@ -13,15 +13,15 @@
 #include <xeport/userframe.h>
 #include <xeport/userpaint.h>
 
-#include "KestrovaXIds.h"
-#include "MainFrame.h"
-#include "XeEventArgs.h"
-#include "XeHostApp.h"
-#include "XeHostWindows.h"
-#include "XeWindowAlive.h"
-#include "XeWindowOptions.h"
-#include "Xe_AxDispatch.h"
-#include "Xe_PlatformGlobalMng.h"
+#include "hosts/KestrovaX/KestrovaXIds.h"
+#include "XeHostFrame/MainFrame.h"
+#include "hosts/HostFrame/XeEventArgs.h"
+#include "XeHostFrame/XeHostApp.h"
+#include "XeHostFrame/XeHostWindows.h"
+#include "hosts/HostFrame/XeWindowAlive.h"
+#include "hosts/HostFrame/XeWindowOptions.h"
+#include "XePlatformLib/Xe_AxDispatch.h"
+#include "XePlatformLib/Xe_PlatformGlobalMng.h"
 
 namespace {
 

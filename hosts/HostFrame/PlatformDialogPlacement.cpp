@@ -2,9 +2,9 @@
 // size, centring on its opener, and the form control fitted to its client area.
 #include <xeport/sysparams.h>
 
-#include "MainFrame.h"
-#include "XeHostWindows.h"
-#include "XeWindowOptions.h"
+#include "XeHostFrame/MainFrame.h"
+#include "XeHostFrame/XeHostWindows.h"
+#include "hosts/HostFrame/XeWindowOptions.h"
 
 namespace {
 

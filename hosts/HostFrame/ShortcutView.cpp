@@ -10,12 +10,12 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "KestrovaSView.h"
-#include "MainFrame.h"
-#include "Xe_BaseUtil.h"
-#include "Xe_FontInfo.h"
-#include "Xe_PlatformUtil.h"
-#include "Xe_StrFunc.h"
+#include "XeHostFrame/KestrovaSView.h"
+#include "XeHostFrame/MainFrame.h"
+#include "XeBaseLib/Xe_BaseUtil.h"
+#include "XePlatformLib/Xe_FontInfo.h"
+#include "XePlatformLib/Xe_PlatformUtil.h"
+#include "XeBaseLib/Xe_StrFunc.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <algorithm>
 #include <typeinfo>
 
-#include "KestrovaSView.h"
-#include "MainFrame.h"
-#include "Xe_SystemHelpers.h"
+#include "XeHostFrame/KestrovaSView.h"
+#include "XeHostFrame/MainFrame.h"
+#include "XePlatformLib/Xe_SystemHelpers.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <xeport/vkeys.h>
 #include <xeport/wingdi.h>
 
-#include "XeHostWindows.h"
-#include "XeSizingControlBar.h"
+#include "XeHostFrame/XeHostWindows.h"
+#include "XeHostFrame/XeSizingControlBar.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <xeport/sysparams.h>
 #include <xeport/wingdi.h>
 
-#include "XeHostWindows.h"
+#include "XeHostFrame/XeHostWindows.h"
 
 namespace {
 

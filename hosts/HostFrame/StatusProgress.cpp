@@ -6,8 +6,8 @@
 #include <xeport/resource.h>
 #include <xeport/wingdi.h>
 
-#include "XeHostWindows.h"
-#include "XeStatusProgress.h"
+#include "XeHostFrame/XeHostWindows.h"
+#include "XeHostFrame/XeStatusProgress.h"
 
 namespace {
 

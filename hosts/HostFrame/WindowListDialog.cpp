@@ -3,9 +3,9 @@
 // on the window menu would.
 #include <xeport/dialog.h>
 
-#include "KestrovaSView.h"
-#include "MainFrame.h"
-#include "XeHostWindows.h"
+#include "XeHostFrame/KestrovaSView.h"
+#include "XeHostFrame/MainFrame.h"
+#include "XeHostFrame/XeHostWindows.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The dispatch calls of the controls' wrappers, one Invoke each.
-#include "XeControlDrivers.h"
+#include "XeHostFrame/XeControlDrivers.h"
 
 // ---- element objects and pictures
 

@@ -1,5 +1,5 @@
 // The description records and their look-ups.
-#include "XeDescriptions.h"
+#include "XeHostFrame/XeDescriptions.h"
 
 void XeForm::Copy(const XeForm& o) {
     if (this == &o) return;

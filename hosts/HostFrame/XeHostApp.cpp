@@ -1,15 +1,15 @@
 // The application object as the frame classes see it, and the trace log.
-#include "XeHostApp.h"
+#include "XeHostFrame/XeHostApp.h"
 
 #include <xeport/clock.h>
 #include <xeport/mfcframe.h>
 
 #include <cstdio>
 
-#include "Xe_AString.h"
-#include "Xe_Dir.h"
-#include "Xe_File.h"
-#include "Xe_PlatformUtil.h"
+#include "XeBaseLib/Xe_AString.h"
+#include "XeClassLib/Xe_Dir.h"
+#include "XeClassLib/Xe_File.h"
+#include "XePlatformLib/Xe_PlatformUtil.h"
 
 UINT WM_INSTANCE_ACTIVATE = 0;
 

@@ -1,9 +1,9 @@
 // The command line of the desktop program.
-#include "XeParseCommand.h"
+#include "XeHostFrame/XeParseCommand.h"
 
 #include <vector>
 
-#include "Xe_StrList.h"
+#include "XeBaseLib/Xe_StrList.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // Reading window-option texts.
-#include "XeWindowOptions.h"
+#include "hosts/HostFrame/XeWindowOptions.h"
 
-#include "Xe_StrList.h"
-#include "Xe_Variable.h"
+#include "XeBaseLib/Xe_StrList.h"
+#include "XeClassLib/Xe_Variable.h"
 
 void XeEachWindowOption(const WCHAR* text,
                         const std::function<void(const Xe_WString& name, const Xe_WString& value)>& set) {

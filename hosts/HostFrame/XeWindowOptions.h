@@ -6,7 +6,7 @@
 
 #include <functional>
 
-#include "Xe_WString.h"
+#include "XeBaseLib/Xe_WString.h"
 
 // Hands every name and value, both trimmed, to set, in the order they are read:
 // the pairs of a one-item text first, then the items.

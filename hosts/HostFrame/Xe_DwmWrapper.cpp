@@ -1,5 +1,5 @@
 // The desktop window manager wrapper: one library load for all wrappers.
-#include "Xe_DwmWrapper.h"
+#include "XeHostFrame/Xe_DwmWrapper.h"
 
 #include <xeport/module.h>
 #include <xeport/sysdir.h>

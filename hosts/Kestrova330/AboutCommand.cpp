@@ -2,9 +2,9 @@
 // names one, else the built-in box.
 #include <xeport/userinput.h>
 
-#include "KestrovaSApp.h"
-#include "MainFrame.h"
-#include "XeHostWindows.h"
+#include "hosts/Kestrova330/KestrovaSApp.h"
+#include "XeHostFrame/MainFrame.h"
+#include "XeHostFrame/XeHostWindows.h"
 
 void CKestrovaSApp::OnAppAbout() {
     CMainFrame* frame = dynamic_cast<CMainFrame*>(m_pMainWnd);

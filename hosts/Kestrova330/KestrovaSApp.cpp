@@ -1,5 +1,5 @@
 // The desktop program's start.
-#include "KestrovaSApp.h"
+#include "hosts/Kestrova330/KestrovaSApp.h"
 
 #include <xeport/file.h>
 #include <xeport/msgbox.h>
@@ -7,15 +7,15 @@
 #include <xeport/synch.h>
 #include <xeport/sysparams.h>
 
-#include "KestrovaSView.h"
-#include "MainFrame.h"
-#include "Xe_AString.h"
-#include "Xe_Buffer.h"
-#include "Xe_DataStream.h"
-#include "Xe_File.h"
-#include "Xe_Registry.h"
-#include "Xe_SystemHelpers.h"
-#include "Xe_Variable.h"
+#include "XeHostFrame/KestrovaSView.h"
+#include "XeHostFrame/MainFrame.h"
+#include "XeBaseLib/Xe_AString.h"
+#include "XeBaseLib/Xe_Buffer.h"
+#include "XeClassLib/Xe_DataStream.h"
+#include "XeClassLib/Xe_File.h"
+#include "XePlatformLib/Xe_Registry.h"
+#include "XePlatformLib/Xe_SystemHelpers.h"
+#include "XeClassLib/Xe_Variable.h"
 
 namespace {
 

@@ -10,12 +10,12 @@
 #include <xeport/mfcframe.h>
 #include <xeport/registry.h>
 
-#include "XeHostApp.h"
-#include "XeParseCommand.h"
-#include "Xe_Dataset.h"
-#include "Xe_PathMacro.h"
-#include "Xe_Variant.h"
-#include "Xe_WString.h"
+#include "XeHostFrame/XeHostApp.h"
+#include "XeHostFrame/XeParseCommand.h"
+#include "XeClassLib/Xe_Dataset.h"
+#include "XePlatformLib/Xe_PathMacro.h"
+#include "XeClassLib/Xe_Variant.h"
+#include "XeBaseLib/Xe_WString.h"
 
 // The settings root of the runtime under HKEY_CURRENT_USER.
 #define KESTROVA330_SETTINGS_KEY u"SOFTWARE\\AppDataLow\\SoftWare\\Pellmora\\kestrova330U\\"

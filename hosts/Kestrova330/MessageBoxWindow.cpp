@@ -2,7 +2,7 @@
 // layer with the box's caption, its text line by line and the buttons its type asks
 // for, the default one first in the tab order. Without a display nobody could press
 // one, so a headless run keeps the layer's answer, the default button.
-#include "MessageBoxWindow.h"
+#include "hosts/Kestrova330/MessageBoxWindow.h"
 
 #include <xeport/dialog.h>
 #include <xeport/display.h>

@@ -1,6 +1,6 @@
 // The desktop program: its one application object, then the framework's entry.
-#include "KestrovaSApp.h"
-#include "MessageBoxWindow.h"
+#include "hosts/Kestrova330/KestrovaSApp.h"
+#include "hosts/Kestrova330/MessageBoxWindow.h"
 
 CKestrovaSApp theApp;
 

@@ -1,6 +1,6 @@
 // The module object: start-up, the one-time set-up with its renames and per-user
 // defaults, and the shutdown.
-#include "KestrovaXApp.h"
+#include "hosts/KestrovaX/KestrovaXApp.h"
 
 #include <xeport/crash.h>
 #include <xeport/file.h>
@@ -15,16 +15,16 @@
 
 #include <string>
 
-#include "KestrovaXIds.h"
-#include "KestrovaXResource.h"
-#include "Xe_Dir.h"
-#include "Xe_File.h"
-#include "Xe_PlatformGlobalMng.h"
-#include "Xe_PlatformUtil.h"
-#include "Xe_Registry.h"
-#include "Xe_StrList.h"
-#include "Xe_SystemHelpers.h"
-#include "Xe_Variant.h"
+#include "hosts/KestrovaX/KestrovaXIds.h"
+#include "hosts/KestrovaX/KestrovaXResource.h"
+#include "XeClassLib/Xe_Dir.h"
+#include "XeClassLib/Xe_File.h"
+#include "XePlatformLib/Xe_PlatformGlobalMng.h"
+#include "XePlatformLib/Xe_PlatformUtil.h"
+#include "XePlatformLib/Xe_Registry.h"
+#include "XeBaseLib/Xe_StrList.h"
+#include "XePlatformLib/Xe_SystemHelpers.h"
+#include "XeClassLib/Xe_Variant.h"
 #include "xeport/shlobj.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <xeport/hooks.h>
 #include <xeport/mfcctl.h>
 
-#include "Xe_PtrList.h"
-#include "Xe_WString.h"
+#include "XeBaseLib/Xe_PtrList.h"
+#include "XeBaseLib/Xe_WString.h"
 
 // The crash hook of the module: a fault of the process starts the reporter program
 // beside the module, which writes and shows the report. Removed with its owner.

@@ -1,5 +1,5 @@
 // Identity, registration and creation of the module's controls and page.
-#include "KestrovaXControls.h"
+#include "hosts/KestrovaX/KestrovaXControls.h"
 
 #include <xeport/comreg.h>
 #include <xeport/msgbox.h>
@@ -8,19 +8,19 @@
 #include <xeport/userdraw.h>
 #include <xeport/userinput.h>
 
-#include "KestrovaXApp.h"
-#include "KestrovaXIds.h"
-#include "KestrovaXResource.h"
-#include "XeAxDom.h"
-#include "Xe_AxDispatch.h"
-#include "Xe_CodePage.h"
-#include "Xe_ContainerList.h"
-#include "Xe_ImageItem.h"
-#include "Xe_MessageList.h"
-#include "Xe_PlatformGlobal.h"
-#include "Xe_PlatformGlobalMng.h"
-#include "Xe_PlatformUtil.h"
-#include "Xe_Registry.h"
+#include "hosts/KestrovaX/KestrovaXApp.h"
+#include "hosts/KestrovaX/KestrovaXIds.h"
+#include "hosts/KestrovaX/KestrovaXResource.h"
+#include "hosts/KestrovaX/XeAxDom.h"
+#include "XePlatformLib/Xe_AxDispatch.h"
+#include "XeBaseLib/Xe_CodePage.h"
+#include "XePlatformLib/Xe_ContainerList.h"
+#include "XePlatformLib/Xe_ImageItem.h"
+#include "XeClassLib/Xe_MessageList.h"
+#include "XePlatformLib/Xe_PlatformGlobal.h"
+#include "XePlatformLib/Xe_PlatformGlobalMng.h"
+#include "XePlatformLib/Xe_PlatformUtil.h"
+#include "XePlatformLib/Xe_Registry.h"
 
 // The result is the class's own, not the categories'.
 BOOL XeUpdateControlRegistry(COleObjectFactory& factory, BOOL bRegister, UINT typeName, UINT bitmap,

@@ -6,8 +6,8 @@
 
 #include <xeport/mfcctl.h>
 
-#include "KestrovaXCtrl.h"
-#include "Xe_PlatformEventOverrides.h"
+#include "hosts/KestrovaX/KestrovaXCtrl.h"
+#include "hosts/KestrovaX/Xe_PlatformEventOverrides.h"
 
 class CKestrovaPCtrl : public COleControl, public Xe_PlatformEventHandler {
     DECLARE_DYNCREATE(CKestrovaPCtrl)

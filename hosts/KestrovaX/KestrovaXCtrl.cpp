@@ -1,23 +1,23 @@
 // The form control: its identity, dispatch map, properties with their saving and
 // restoring, the QuickTabs texts and picture, and its window's life.
-#include "KestrovaXCtrl.h"
+#include "hosts/KestrovaX/KestrovaXCtrl.h"
 
 #include <xeport/olectl.h>
 #include <xeport/threadid.h>
 
 #include <cstring>
 
-#include "KestrovaXApp.h"
-#include "KestrovaXControls.h"
-#include "KestrovaXIds.h"
-#include "KestrovaXResource.h"
-#include "Xe_AxDispatch.h"
-#include "Xe_Buffer.h"
-#include "Xe_KestrovaForm.h"
-#include "Xe_MessageList.h"
-#include "Xe_PlatformGlobal.h"
-#include "Xe_PlatformGlobalMng.h"
-#include "Xe_StrList.h"
+#include "hosts/KestrovaX/KestrovaXApp.h"
+#include "hosts/KestrovaX/KestrovaXControls.h"
+#include "hosts/KestrovaX/KestrovaXIds.h"
+#include "hosts/KestrovaX/KestrovaXResource.h"
+#include "XePlatformLib/Xe_AxDispatch.h"
+#include "XeBaseLib/Xe_Buffer.h"
+#include "hosts/KestrovaX/Xe_KestrovaForm.h"
+#include "XeClassLib/Xe_MessageList.h"
+#include "XePlatformLib/Xe_PlatformGlobal.h"
+#include "XePlatformLib/Xe_PlatformGlobalMng.h"
+#include "XeBaseLib/Xe_StrList.h"
 
 namespace {
 

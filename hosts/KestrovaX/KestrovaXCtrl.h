@@ -10,12 +10,12 @@
 
 #include <string>
 
-#include "KestrovaXPaths.h"
-#include "Xe_FontInfo.h"
-#include "Xe_ImageItem.h"
-#include "Xe_PlatformEventOverrides.h"
-#include "Xe_Variant.h"
-#include "Xe_WString.h"
+#include "hosts/KestrovaX/KestrovaXPaths.h"
+#include "XePlatformLib/Xe_FontInfo.h"
+#include "XePlatformLib/Xe_ImageItem.h"
+#include "hosts/KestrovaX/Xe_PlatformEventOverrides.h"
+#include "XeClassLib/Xe_Variant.h"
+#include "XeBaseLib/Xe_WString.h"
 
 class CKestrovaXCtrl;
 class Xe_Container;

@@ -5,7 +5,7 @@
 //
 // Open and Dialog requests the host leaves alone get a platform dialog of the
 // control's own: a popup, or a modal dialog run before the request returns.
-#include "KestrovaXCtrl.h"
+#include "hosts/KestrovaX/KestrovaXCtrl.h"
 
 #include <xeport/clock.h>
 #include <xeport/msgbox.h>
@@ -13,17 +13,17 @@
 #include <cstdio>
 #include <string>
 
-#include "XeAxDom.h"
-#include "Xe_CodePage.h"
-#include "Xe_Container.h"
-#include "Xe_Dir.h"
-#include "Xe_AxDispatch.h"
-#include "Xe_KestrovaForm.h"
-#include "Xe_MessageList.h"
-#include "Xe_PlatformDialog.h"
-#include "Xe_PlatformGlobal.h"
-#include "Xe_PlatformGlobalMng.h"
-#include "Xe_PlatformUtil.h"
+#include "hosts/KestrovaX/XeAxDom.h"
+#include "XeBaseLib/Xe_CodePage.h"
+#include "XePlatformLib/Xe_Container.h"
+#include "XeClassLib/Xe_Dir.h"
+#include "XePlatformLib/Xe_AxDispatch.h"
+#include "hosts/KestrovaX/Xe_KestrovaForm.h"
+#include "XeClassLib/Xe_MessageList.h"
+#include "hosts/KestrovaX/Xe_PlatformDialog.h"
+#include "XePlatformLib/Xe_PlatformGlobal.h"
+#include "XePlatformLib/Xe_PlatformGlobalMng.h"
+#include "XePlatformLib/Xe_PlatformUtil.h"
 
 using kestrovax::Xe_PlatformDialog;
 

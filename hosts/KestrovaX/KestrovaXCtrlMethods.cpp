@@ -4,18 +4,18 @@
 #include <xeport/olectl.h>
 #include <xeport/userinput.h>
 
-#include "KestrovaXControls.h"
-#include "KestrovaXCtrl.h"
-#include "KestrovaXResource.h"
-#include "Xe_AxDispatch.h"
-#include "Xe_CodePage.h"
-#include "Xe_ContainerList.h"
-#include "Xe_KestrovaForm.h"
-#include "Xe_KestrovaWin32Form.h"
-#include "Xe_PlatformGlobal.h"
-#include "Xe_PlatformUtil.h"
-#include "Xe_SystemHelpers.h"
-#include "Xe_XmlDOM.h"
+#include "hosts/KestrovaX/KestrovaXControls.h"
+#include "hosts/KestrovaX/KestrovaXCtrl.h"
+#include "hosts/KestrovaX/KestrovaXResource.h"
+#include "XePlatformLib/Xe_AxDispatch.h"
+#include "XeBaseLib/Xe_CodePage.h"
+#include "XePlatformLib/Xe_ContainerList.h"
+#include "hosts/KestrovaX/Xe_KestrovaForm.h"
+#include "hosts/KestrovaX/Xe_KestrovaWin32Form.h"
+#include "XePlatformLib/Xe_PlatformGlobal.h"
+#include "XePlatformLib/Xe_PlatformUtil.h"
+#include "XePlatformLib/Xe_SystemHelpers.h"
+#include "XeClassLib/Xe_XmlDOM.h"
 
 namespace {
 

@@ -6,14 +6,14 @@
 #include <xeport/oleobject.h>
 #include <xeport/sysdir.h>
 
-#include "KestrovaXApp.h"
-#include "KestrovaXCtrl.h"
-#include "KestrovaXIds.h"
-#include "Xe_KestrovaForm.h"
-#include "Xe_MessageList.h"
-#include "Xe_PlatformGlobal.h"
-#include "Xe_PlatformGlobalMng.h"
-#include "Xe_Registry.h"
+#include "hosts/KestrovaX/KestrovaXApp.h"
+#include "hosts/KestrovaX/KestrovaXCtrl.h"
+#include "hosts/KestrovaX/KestrovaXIds.h"
+#include "hosts/KestrovaX/Xe_KestrovaForm.h"
+#include "XeClassLib/Xe_MessageList.h"
+#include "XePlatformLib/Xe_PlatformGlobal.h"
+#include "XePlatformLib/Xe_PlatformGlobalMng.h"
+#include "XePlatformLib/Xe_Registry.h"
 
 namespace {
 

@@ -11,14 +11,14 @@
 #include <xeport/userinput.h>
 #include <xeport/vkeys.h>
 
-#include "KestrovaXApp.h"
-#include "KestrovaXCtrl.h"
-#include "Xe_CacheMng.h"
-#include "Xe_DrawHelpers.h"
-#include "Xe_KestrovaForm.h"
-#include "Xe_KestrovaWin32Form.h"
-#include "Xe_PlatformGlobal.h"
-#include "Xe_PlatformGlobalMng.h"
+#include "hosts/KestrovaX/KestrovaXApp.h"
+#include "hosts/KestrovaX/KestrovaXCtrl.h"
+#include "XePlatformLib/Xe_CacheMng.h"
+#include "XePlatformLib/Xe_DrawHelpers.h"
+#include "hosts/KestrovaX/Xe_KestrovaForm.h"
+#include "hosts/KestrovaX/Xe_KestrovaWin32Form.h"
+#include "XePlatformLib/Xe_PlatformGlobal.h"
+#include "XePlatformLib/Xe_PlatformGlobalMng.h"
 
 namespace {
 

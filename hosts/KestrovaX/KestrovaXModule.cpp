@@ -1,9 +1,9 @@
 // The module KestrovaX330U: its module object and its entry points.
 #include <xeport/comreg.h>
 
-#include "KestrovaXApp.h"
-#include "KestrovaXIds.h"
-#include "KestrovaXTypeLib.h"
+#include "hosts/KestrovaX/KestrovaXApp.h"
+#include "hosts/KestrovaX/KestrovaXIds.h"
+#include "hosts/KestrovaX/KestrovaXTypeLib.h"
 
 namespace {
 

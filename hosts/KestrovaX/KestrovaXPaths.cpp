@@ -1,14 +1,14 @@
 // Base folders, path macros and the resource file of the form control.
-#include "KestrovaXPaths.h"
+#include "hosts/KestrovaX/KestrovaXPaths.h"
 
-#include "KestrovaXIds.h"
-#include "Xe_DataStream.h"
-#include "Xe_Dataset.h"
-#include "Xe_Dir.h"
-#include "Xe_File.h"
-#include "Xe_Registry.h"
-#include "Xe_SystemHelpers.h"
-#include "Xe_Variable.h"
+#include "hosts/KestrovaX/KestrovaXIds.h"
+#include "XeClassLib/Xe_DataStream.h"
+#include "XeClassLib/Xe_Dataset.h"
+#include "XeClassLib/Xe_Dir.h"
+#include "XeClassLib/Xe_File.h"
+#include "XePlatformLib/Xe_Registry.h"
+#include "XePlatformLib/Xe_SystemHelpers.h"
+#include "XeClassLib/Xe_Variable.h"
 
 void Xe_KestrovaPaths::ResolvePathMacro(Xe_WString& path) const {
     XeResolvePathMacro(path, m_bases);

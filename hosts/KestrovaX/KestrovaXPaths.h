@@ -3,8 +3,8 @@
 // "SubICon" name the icons of the windows the control opens itself.
 #pragma once
 
-#include "Xe_PathMacro.h"
-#include "Xe_WString.h"
+#include "XePlatformLib/Xe_PathMacro.h"
+#include "XeBaseLib/Xe_WString.h"
 #include "xeport/registry.h"
 
 class Xe_KestrovaPaths {

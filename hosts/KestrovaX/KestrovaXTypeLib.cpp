@@ -1,8 +1,8 @@
 // The module's type library, built in memory: every member of the two controls'
 // interfaces and of the element object, with the identifiers hosts call them by.
-#include "KestrovaXTypeLib.h"
+#include "hosts/KestrovaX/KestrovaXTypeLib.h"
 
-#include "KestrovaXIds.h"
+#include "hosts/KestrovaX/KestrovaXIds.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // The XML element object.
-#include "XeAxDom.h"
+#include "hosts/KestrovaX/XeAxDom.h"
 
 #include <xeport/comreg.h>
 
-#include "KestrovaXIds.h"
-#include "KestrovaXResource.h"
+#include "hosts/KestrovaX/KestrovaXIds.h"
+#include "hosts/KestrovaX/KestrovaXResource.h"
 
 namespace {
 

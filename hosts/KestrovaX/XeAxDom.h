@@ -7,7 +7,7 @@
 
 #include <xeport/mfcdisp.h>
 
-#include "Xe_XmlDOM.h"
+#include "XeClassLib/Xe_XmlDOM.h"
 
 class CXeAxDom : public CCmdTarget {
     DECLARE_DYNCREATE(CXeAxDom)

@@ -1,7 +1,7 @@
 // The top form of the single-form edition: the host control's events it raises, its
 // message boxes, sound and programs, its busy count, the close request it brackets
 // with the host's questions, and its window.
-#include "Xe_KestrovaForm.h"
+#include "hosts/KestrovaX/Xe_KestrovaForm.h"
 
 #include <xeport/mmsystem.h>
 #include <xeport/msgbox.h>
@@ -11,13 +11,13 @@
 
 #include <vector>
 
-#include "KestrovaXCtrl.h"
-#include "Xe_CommBase.h"
-#include "Xe_KestrovaWin32Form.h"
-#include "Xe_MessageList.h"
-#include "Xe_PlatformEventHandler.h"
-#include "Xe_PlatformGlobal.h"
-#include "Xe_PlatformGlobalMng.h"
+#include "hosts/KestrovaX/KestrovaXCtrl.h"
+#include "XePlatformLib/Xe_CommBase.h"
+#include "hosts/KestrovaX/Xe_KestrovaWin32Form.h"
+#include "XeClassLib/Xe_MessageList.h"
+#include "XePlatformLib/Xe_PlatformEventHandler.h"
+#include "XePlatformLib/Xe_PlatformGlobal.h"
+#include "XePlatformLib/Xe_PlatformGlobalMng.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <mutex>
 #include <set>
 
-#include "Xe_MainForm.h"
-#include "Xe_PtrList.h"
-#include "Xe_Variant.h"
+#include "XePlatformLib/Xe_MainForm.h"
+#include "XeBaseLib/Xe_PtrList.h"
+#include "XeClassLib/Xe_Variant.h"
 
 class CKestrovaXCtrl;
 class Xe_KestrovaWin32Form;

@@ -1,19 +1,19 @@
 // The window of the single-form top form: clicks, size events with the window state,
 // the communication busy count, the form events a host asks for, and the scroll
 // reset it posts itself.
-#include "Xe_KestrovaWin32Form.h"
+#include "hosts/KestrovaX/Xe_KestrovaWin32Form.h"
 
 #include <xeport/debug.h>
 #include <xeport/userinput.h>
 #include <xeport/userpaint.h>
 
-#include "KestrovaXCtrl.h"
-#include "Xe_CommBase.h"
-#include "Xe_KestrovaForm.h"
-#include "Xe_MessageList.h"
-#include "Xe_PlatformGlobal.h"
-#include "Xe_Registry.h"
-#include "Xe_Variant.h"
+#include "hosts/KestrovaX/KestrovaXCtrl.h"
+#include "XePlatformLib/Xe_CommBase.h"
+#include "hosts/KestrovaX/Xe_KestrovaForm.h"
+#include "XeClassLib/Xe_MessageList.h"
+#include "XePlatformLib/Xe_PlatformGlobal.h"
+#include "XePlatformLib/Xe_Registry.h"
+#include "XeClassLib/Xe_Variant.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 // asks for.
 #pragma once
 
-#include "Xe_FormWin32.h"
+#include "XePlatformLib/Xe_FormWin32.h"
 
 class Xe_KestrovaForm;
 

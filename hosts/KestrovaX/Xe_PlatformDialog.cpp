@@ -1,4 +1,4 @@
-#include "Xe_PlatformDialog.h"
+#include "hosts/KestrovaX/Xe_PlatformDialog.h"
 
 #include <xeport/dialog.h>
 #include <xeport/icon.h>
@@ -11,13 +11,13 @@
 #include <xeport/userframe.h>
 #include <xeport/vkeys.h>
 
-#include "KestrovaXCtrl.h"
-#include "KestrovaXResource.h"
-#include "Xe_AxDispatch.h"
-#include "Xe_CodePage.h"
-#include "Xe_Container.h"
-#include "Xe_PlatformGlobal.h"
-#include "Xe_PlatformGlobalMng.h"
+#include "hosts/KestrovaX/KestrovaXCtrl.h"
+#include "hosts/KestrovaX/KestrovaXResource.h"
+#include "XePlatformLib/Xe_AxDispatch.h"
+#include "XeBaseLib/Xe_CodePage.h"
+#include "XePlatformLib/Xe_Container.h"
+#include "XePlatformLib/Xe_PlatformGlobal.h"
+#include "XePlatformLib/Xe_PlatformGlobalMng.h"
 
 namespace {
 

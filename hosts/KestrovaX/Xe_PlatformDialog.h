@@ -15,12 +15,12 @@
 
 #include <xeport/mfc.h>
 
-#include "KestrovaXResource.h"
-#include "Xe_KestrovaForm.h"
-#include "Xe_KestrovaWin32Form.h"
-#include "Xe_PlatformDialogStyle.h"
-#include "Xe_PlatformEventOverrides.h"
-#include "Xe_WString.h"
+#include "hosts/KestrovaX/KestrovaXResource.h"
+#include "hosts/KestrovaX/Xe_KestrovaForm.h"
+#include "hosts/KestrovaX/Xe_KestrovaWin32Form.h"
+#include "hosts/KestrovaX/Xe_PlatformDialogStyle.h"
+#include "hosts/KestrovaX/Xe_PlatformEventOverrides.h"
+#include "XeBaseLib/Xe_WString.h"
 
 class CKestrovaXCtrl;
 class Xe_Container;

@@ -1,10 +1,10 @@
-#include "Xe_PlatformDialogStyle.h"
+#include "hosts/KestrovaX/Xe_PlatformDialogStyle.h"
 
 #include <climits>
 #include <string>
 #include <vector>
 
-#include "Xe_Variable.h"
+#include "XeClassLib/Xe_Variable.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // a blank-separated list ("width=300 height=200").
 #pragma once
 
-#include "Xe_WString.h"
+#include "XeBaseLib/Xe_WString.h"
 
 struct Xe_PlatformDialogStyle {
     int title = 1;

@@ -3,7 +3,7 @@
 // application control and the platform dialog.
 #pragma once
 
-#include "Xe_PlatformEventHandler.h"
+#include "XePlatformLib/Xe_PlatformEventHandler.h"
 
 #define XE_PLATFORM_EVENT_HANDLER_OVERRIDES                                                          \
     void OnBeforeNavigate(Xe_WString kind, Xe_WString url, Xe_WString resolvedUrl) override;         \

@@ -12,9 +12,9 @@
 #include <cstdarg>
 #include <cstddef>
 
-#include "Xe_BaseDefs.h"
-#include "Xe_BufferPool.h"
-#include "Xe_ObjList.h"
+#include "XeBaseLib/Xe_BaseDefs.h"
+#include "XeBaseLib/Xe_BufferPool.h"
+#include "XeBaseLib/Xe_ObjList.h"
 
 class Xe_AString;
 class Xe_Buffer;

@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-#include "Xe_BaseDefs.h"
+#include "XeBaseLib/Xe_BaseDefs.h"
 
 // Heap on the pools: a block is a pooled buffer whose header records its size, so
 // only blocks from _xe_malloc may go to _xe_realloc and xe_free.

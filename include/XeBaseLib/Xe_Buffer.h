@@ -6,10 +6,10 @@
 // class carries the standard Base64 encoder and a tolerant decoder.
 #pragma once
 
-#include "Xe_AString.h"
-#include "Xe_BaseDefs.h"
-#include "Xe_BufferPool.h"
-#include "Xe_ObjList.h"
+#include "XeBaseLib/Xe_AString.h"
+#include "XeBaseLib/Xe_BaseDefs.h"
+#include "XeBaseLib/Xe_BufferPool.h"
+#include "XeBaseLib/Xe_ObjList.h"
 
 class Xe_Buffer;
 

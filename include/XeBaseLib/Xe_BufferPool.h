@@ -10,8 +10,8 @@
 
 #include <xeport/interlocked.h>
 
-#include "Xe_BaseDefs.h"
-#include "Xe_ThreadMutex.h"
+#include "XeBaseLib/Xe_BaseDefs.h"
+#include "XeBaseLib/Xe_ThreadMutex.h"
 
 class Xe_BufferPool;
 class Xe_ObjBufPool;

@@ -7,7 +7,7 @@
 // the Unicode family (1200, 1201, 65000, 65001) is read and written as UTF-8.
 #pragma once
 
-#include "Xe_BaseDefs.h"
+#include "XeBaseLib/Xe_BaseDefs.h"
 
 // ---- Process settings ------------------------------------------------------
 // Plain process-wide words without a lock.

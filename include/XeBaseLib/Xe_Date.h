@@ -9,7 +9,7 @@
 // nine characters (fifteen for xe_todayA, thirteen for xe_todayW). Nothing throws.
 #pragma once
 
-#include "Xe_BaseDefs.h"
+#include "XeBaseLib/Xe_BaseDefs.h"
 
 // Day of the month (1 to 31) for a valid date, else 0.
 XE_BASE_API int xe_is_dateA(const char* date);

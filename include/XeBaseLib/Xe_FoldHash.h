@@ -4,7 +4,7 @@
 // the comparing search.
 #pragma once
 
-#include "Xe_BaseDefs.h"
+#include "XeBaseLib/Xe_BaseDefs.h"
 
 namespace xe_fold {
 

@@ -2,7 +2,7 @@
 // the text goes to OutputDebugStringW.
 #pragma once
 
-#include "Xe_BaseDefs.h"
+#include "XeBaseLib/Xe_BaseDefs.h"
 
 // Formats with the wide engine and passes the text on.
 XE_BASE_API void XeDebugMsg(const WCHAR* format, ...);

@@ -11,8 +11,8 @@
 
 #include <new>
 
-#include "Xe_BaseDefs.h"
-#include "Xe_BufferPool.h"
+#include "XeBaseLib/Xe_BaseDefs.h"
+#include "XeBaseLib/Xe_BufferPool.h"
 
 class Xe_SlabArena;
 

@@ -9,8 +9,8 @@
 // absent values null (pointer list) or -1 (integer list).
 #pragma once
 
-#include "Xe_BaseDefs.h"
-#include "Xe_BufferPool.h"
+#include "XeBaseLib/Xe_BaseDefs.h"
+#include "XeBaseLib/Xe_BufferPool.h"
 
 class XE_BASE_API Xe_PtrList {
 public:

@@ -12,8 +12,8 @@
 
 #include <cstddef>
 
-#include "Xe_BaseDefs.h"
-#include "Xe_BufferPool.h"
+#include "XeBaseLib/Xe_BaseDefs.h"
+#include "XeBaseLib/Xe_BufferPool.h"
 
 class XE_BASE_API Xe_SlabArena {
 public:

@@ -15,7 +15,7 @@
 // run-time locale (code units in "C"); the forms with 2 order by code unit.
 #pragma once
 
-#include "Xe_BaseDefs.h"
+#include "XeBaseLib/Xe_BaseDefs.h"
 
 // ---- Conversion, length, copy, concatenation --------------------------------
 // Widens up to n bytes one to one (no code page), stopping after a zero; then a

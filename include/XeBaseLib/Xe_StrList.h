@@ -10,11 +10,11 @@
 // add nothing (-1): sorted lists take items only in the item forms.
 #pragma once
 
-#include "Xe_AString.h"
-#include "Xe_BaseDefs.h"
-#include "Xe_Buffer.h"
-#include "Xe_ObjList.h"
-#include "Xe_WString.h"
+#include "XeBaseLib/Xe_AString.h"
+#include "XeBaseLib/Xe_BaseDefs.h"
+#include "XeBaseLib/Xe_Buffer.h"
+#include "XeBaseLib/Xe_ObjList.h"
+#include "XeBaseLib/Xe_WString.h"
 
 // Parse splits a text into tokens at any of the separator characters:
 //   escape    0 for none; outside quotes it is dropped, inside quotes it takes the

@@ -4,8 +4,8 @@
 // short names stay out of every other source.
 #pragma once
 
-#include "Xe_StrFunc.h"
-#include "Xe_WString.h"
+#include "XeBaseLib/Xe_StrFunc.h"
+#include "XeBaseLib/Xe_WString.h"
 
 namespace xe_text {
 

@@ -3,7 +3,7 @@
 
 #include <xeport/critsec.h>
 
-#include "Xe_BaseDefs.h"
+#include "XeBaseLib/Xe_BaseDefs.h"
 
 class XE_BASE_API Xe_ThreadMutex {
 public:

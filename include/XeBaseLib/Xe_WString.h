@@ -11,10 +11,10 @@
 #include <cstdarg>
 #include <cstddef>
 
-#include "Xe_BaseDefs.h"
-#include "Xe_BufferPool.h"
-#include "Xe_ObjList.h"
-#include "Xe_StrFunc.h"
+#include "XeBaseLib/Xe_BaseDefs.h"
+#include "XeBaseLib/Xe_BufferPool.h"
+#include "XeBaseLib/Xe_ObjList.h"
+#include "XeBaseLib/Xe_StrFunc.h"
 
 class Xe_Buffer;
 class Xe_SlabArena;

@@ -5,12 +5,12 @@
 // the form or the dataset component that receives them, the receiver decides.
 #pragma once
 
-#include "Xe_Buffer.h"
-#include "Xe_ClassDefs.h"
-#include "Xe_DataStream.h"
-#include "Xe_Dataset.h"
-#include "Xe_Variable.h"
-#include "Xe_WString.h"
+#include "XeBaseLib/Xe_Buffer.h"
+#include "XeClassLib/Xe_ClassDefs.h"
+#include "XeClassLib/Xe_DataStream.h"
+#include "XeClassLib/Xe_Dataset.h"
+#include "XeClassLib/Xe_Variable.h"
+#include "XeBaseLib/Xe_WString.h"
 
 // Where the reader of an answer stands between its parts.
 class XE_CLASS_API Xe_AnswerInfo : public Xe_StreamInfo {

@@ -31,9 +31,9 @@
 
 #include <cstdint>
 
-#include "Xe_BufferPool.h"
-#include "Xe_ClassDefs.h"
-#include "Xe_Variant.h"
+#include "XeBaseLib/Xe_BufferPool.h"
+#include "XeClassLib/Xe_ClassDefs.h"
+#include "XeClassLib/Xe_Variant.h"
 
 class Xe_SlabArena;
 

@@ -6,7 +6,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "Xe_ClassDefs.h"
+#include "XeClassLib/Xe_ClassDefs.h"
 
 class XE_CLASS_API Xe_ClassSettings {
 public:

@@ -11,8 +11,8 @@
 // the class library's settings (Xe_ClassSettings.h); out then holds what fits.
 #pragma once
 
-#include "Xe_Buffer.h"
-#include "Xe_ClassDefs.h"
+#include "XeBaseLib/Xe_Buffer.h"
+#include "XeClassLib/Xe_ClassDefs.h"
 
 class XE_CLASS_API Xe_Compress {
 public:

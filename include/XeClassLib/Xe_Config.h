@@ -15,11 +15,11 @@
 // Section ids and keys are compared without regard to case.
 #pragma once
 
-#include "Xe_Buffer.h"
-#include "Xe_ClassDefs.h"
-#include "Xe_NamedStr.h"
-#include "Xe_ObjList.h"
-#include "Xe_WString.h"
+#include "XeBaseLib/Xe_Buffer.h"
+#include "XeClassLib/Xe_ClassDefs.h"
+#include "XeClassLib/Xe_NamedStr.h"
+#include "XeBaseLib/Xe_ObjList.h"
+#include "XeBaseLib/Xe_WString.h"
 
 class Xe_ConfigSection;
 

@@ -7,8 +7,8 @@
 
 #include <cstdint>
 
-#include "Xe_ClassDefs.h"
-#include "Xe_WString.h"
+#include "XeClassLib/Xe_ClassDefs.h"
+#include "XeBaseLib/Xe_WString.h"
 
 class XE_CLASS_API Xe_Currency {
 public:

@@ -3,13 +3,13 @@
 // by its first bytes and hands complete units to the readers as they arrive.
 #pragma once
 
-#include "Xe_Buffer.h"
-#include "Xe_ClassDefs.h"
-#include "Xe_Compress.h"
-#include "Xe_Dataset.h"
-#include "Xe_SAXIterator.h"
-#include "Xe_Variable.h"
-#include "Xe_WString.h"
+#include "XeBaseLib/Xe_Buffer.h"
+#include "XeClassLib/Xe_ClassDefs.h"
+#include "XeClassLib/Xe_Compress.h"
+#include "XeClassLib/Xe_Dataset.h"
+#include "XeClassLib/Xe_SAXIterator.h"
+#include "XeClassLib/Xe_Variable.h"
+#include "XeBaseLib/Xe_WString.h"
 
 // Reading phases shared by the stream readers and the incremental readers.
 enum : int {

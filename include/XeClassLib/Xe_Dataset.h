@@ -16,17 +16,17 @@
 
 #include <vector>
 
-#include "Xe_ClassDefs.h"
-#include "Xe_ColInfo.h"
-#include "Xe_DomNode.h"
-#include "Xe_NamedStr.h"
-#include "Xe_ObjList.h"
-#include "Xe_PtrList.h"
-#include "Xe_Record.h"
-#include "Xe_SlabArena.h"
-#include "Xe_Variable.h"
-#include "Xe_Variant.h"
-#include "Xe_WString.h"
+#include "XeClassLib/Xe_ClassDefs.h"
+#include "XeClassLib/Xe_ColInfo.h"
+#include "XeClassLib/Xe_DomNode.h"
+#include "XeClassLib/Xe_NamedStr.h"
+#include "XeBaseLib/Xe_ObjList.h"
+#include "XeBaseLib/Xe_PtrList.h"
+#include "XeClassLib/Xe_Record.h"
+#include "XeBaseLib/Xe_SlabArena.h"
+#include "XeClassLib/Xe_Variable.h"
+#include "XeClassLib/Xe_Variant.h"
+#include "XeBaseLib/Xe_WString.h"
 
 class Xe_DatasetList;
 class Xe_DOMElement;

@@ -13,8 +13,8 @@
 #include <cstdint>
 #include <ctime>
 
-#include "Xe_ClassDefs.h"
-#include "Xe_WString.h"
+#include "XeClassLib/Xe_ClassDefs.h"
+#include "XeBaseLib/Xe_WString.h"
 
 // Where each field of a pattern landed in the text of Xe_DateTime::FormatString:
 // character offsets, -1 for a field that is absent.

@@ -11,9 +11,9 @@
 
 #include <cstdint>
 
-#include "Xe_Buffer.h"
-#include "Xe_ClassDefs.h"
-#include "Xe_WString.h"
+#include "XeBaseLib/Xe_Buffer.h"
+#include "XeClassLib/Xe_ClassDefs.h"
+#include "XeBaseLib/Xe_WString.h"
 
 // The forms both digests share, over the algorithm's own Init, Update(data, start,
 // length) and Digest(out).

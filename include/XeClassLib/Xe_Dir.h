@@ -3,9 +3,9 @@
 // "/" separates and "\" is read as "/" too.
 #pragma once
 
-#include "Xe_ClassDefs.h"
-#include "Xe_StrList.h"
-#include "Xe_WString.h"
+#include "XeClassLib/Xe_ClassDefs.h"
+#include "XeBaseLib/Xe_StrList.h"
+#include "XeBaseLib/Xe_WString.h"
 
 class Xe_Dataset;
 

@@ -5,10 +5,10 @@
 // that implements them.
 #pragma once
 
-#include "Xe_ClassDefs.h"
-#include "Xe_PtrList.h"
-#include "Xe_Record.h"
-#include "Xe_WString.h"
+#include "XeClassLib/Xe_ClassDefs.h"
+#include "XeBaseLib/Xe_PtrList.h"
+#include "XeClassLib/Xe_Record.h"
+#include "XeBaseLib/Xe_WString.h"
 
 class IDispatch;
 class IXMLDOMNode;

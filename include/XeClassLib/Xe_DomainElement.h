@@ -8,10 +8,10 @@
 // share. Integers read -1 while unset.
 #pragma once
 
-#include "Xe_ClassDefs.h"
-#include "Xe_ObjList.h"
-#include "Xe_StrList.h"
-#include "Xe_WString.h"
+#include "XeClassLib/Xe_ClassDefs.h"
+#include "XeBaseLib/Xe_ObjList.h"
+#include "XeBaseLib/Xe_StrList.h"
+#include "XeBaseLib/Xe_WString.h"
 
 class Xe_DomainElement;
 class Xe_DomainElemList;

@@ -9,8 +9,8 @@
 
 #include <cstdarg>
 
-#include "Xe_ClassDefs.h"
-#include "Xe_WString.h"
+#include "XeClassLib/Xe_ClassDefs.h"
+#include "XeBaseLib/Xe_WString.h"
 
 // One row of a language table; a table ends with a row whose template is null.
 // The first row with a code wins.

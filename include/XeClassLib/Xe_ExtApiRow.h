@@ -2,7 +2,7 @@
 // the script engine searches them, so the record sits below both libraries.
 #pragma once
 
-#include "Xe_ClassDefs.h"
+#include "XeClassLib/Xe_ClassDefs.h"
 
 class Xe_ExprObject;
 class Xe_Variant;

@@ -16,10 +16,10 @@
 
 #include <xeport/clock.h>
 
-#include "Xe_AString.h"
-#include "Xe_Buffer.h"
-#include "Xe_ClassDefs.h"
-#include "Xe_WString.h"
+#include "XeBaseLib/Xe_AString.h"
+#include "XeBaseLib/Xe_Buffer.h"
+#include "XeClassLib/Xe_ClassDefs.h"
+#include "XeBaseLib/Xe_WString.h"
 
 // Origin of Xe_File::Seek.
 enum Seek_Op { Seek_Set = 0, Seek_Cur = 1, Seek_End = 2 };

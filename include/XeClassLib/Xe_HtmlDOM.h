@@ -9,10 +9,10 @@
 // adds that META element. Xe_DOMElemList::Save writes the tree.
 #pragma once
 
-#include "Xe_AString.h"
-#include "Xe_ClassDefs.h"
-#include "Xe_WString.h"
-#include "Xe_XmlDOM.h"
+#include "XeBaseLib/Xe_AString.h"
+#include "XeClassLib/Xe_ClassDefs.h"
+#include "XeBaseLib/Xe_WString.h"
+#include "XeClassLib/Xe_XmlDOM.h"
 
 // Node kinds the HTML reader adds to the document tree's.
 enum {

@@ -20,12 +20,12 @@
 #include <cstdarg>
 #include <cstdint>
 
-#include "Xe_AString.h"
-#include "Xe_Buffer.h"
-#include "Xe_ClassDefs.h"
-#include "Xe_ObjList.h"
-#include "Xe_StrList.h"
-#include "Xe_WString.h"
+#include "XeBaseLib/Xe_AString.h"
+#include "XeBaseLib/Xe_Buffer.h"
+#include "XeClassLib/Xe_ClassDefs.h"
+#include "XeBaseLib/Xe_ObjList.h"
+#include "XeBaseLib/Xe_StrList.h"
+#include "XeBaseLib/Xe_WString.h"
 
 class Xe_Message;
 class Xe_MessageList;

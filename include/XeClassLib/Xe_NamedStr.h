@@ -9,9 +9,9 @@
 // empty objects, which callers must not change.
 #pragma once
 
-#include "Xe_ClassDefs.h"
-#include "Xe_ObjList.h"
-#include "Xe_WString.h"
+#include "XeClassLib/Xe_ClassDefs.h"
+#include "XeBaseLib/Xe_ObjList.h"
+#include "XeBaseLib/Xe_WString.h"
 
 class Xe_NamedStr;
 class Xe_NamedStrList;

@@ -13,8 +13,8 @@
 // time; only the registry is locked.
 #pragma once
 
-#include "Xe_ClassDefs.h"
-#include "Xe_WString.h"
+#include "XeClassLib/Xe_ClassDefs.h"
+#include "XeBaseLib/Xe_WString.h"
 
 class Xe_Buffer;
 class Xe_Variable;

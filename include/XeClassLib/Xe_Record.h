@@ -7,10 +7,10 @@
 // is a full 32-bit value.
 #pragma once
 
-#include "Xe_CellRow.h"
-#include "Xe_ClassDefs.h"
-#include "Xe_ObjList.h"
-#include "Xe_Variant.h"
+#include "XeClassLib/Xe_CellRow.h"
+#include "XeClassLib/Xe_ClassDefs.h"
+#include "XeBaseLib/Xe_ObjList.h"
+#include "XeClassLib/Xe_Variant.h"
 
 // Row types.
 enum : int {

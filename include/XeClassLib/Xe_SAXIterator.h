@@ -19,10 +19,10 @@
 #include <string>
 #include <vector>
 
-#include "Xe_AString.h"
-#include "Xe_ClassDefs.h"
-#include "Xe_StrList.h"
-#include "Xe_WString.h"
+#include "XeBaseLib/Xe_AString.h"
+#include "XeClassLib/Xe_ClassDefs.h"
+#include "XeBaseLib/Xe_StrList.h"
+#include "XeBaseLib/Xe_WString.h"
 
 // Markup kinds passed to and returned by the scanning members.
 enum {

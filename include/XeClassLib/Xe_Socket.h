@@ -16,9 +16,9 @@
 
 #include <xeport/winsock.h>
 
-#include "Xe_Buffer.h"
-#include "Xe_ClassDefs.h"
-#include "Xe_WString.h"
+#include "XeBaseLib/Xe_Buffer.h"
+#include "XeClassLib/Xe_ClassDefs.h"
+#include "XeBaseLib/Xe_WString.h"
 
 class XE_CLASS_API Xe_Socket {
 public:

@@ -2,8 +2,8 @@
 // Xe_File's last error): the system's own descriptions, through the layer.
 #pragma once
 
-#include "Xe_ClassDefs.h"
-#include "Xe_WString.h"
+#include "XeClassLib/Xe_ClassDefs.h"
+#include "XeBaseLib/Xe_WString.h"
 
 // out = the code in decimal, ":", and the code's text ("Unknown error." when the
 // system has none); gives out's characters.

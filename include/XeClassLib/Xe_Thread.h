@@ -9,7 +9,7 @@
 // are never copied.
 #pragma once
 
-#include "Xe_ClassDefs.h"
+#include "XeClassLib/Xe_ClassDefs.h"
 
 typedef void (*XE_THREAD_FUNC)(void* parameter);
 

@@ -11,7 +11,7 @@
 // takes part in arithmetic and in comparisons with numbers by its value.
 #pragma once
 
-#include "Xe_ClassDefs.h"
+#include "XeClassLib/Xe_ClassDefs.h"
 
 class Xe_Variant;
 

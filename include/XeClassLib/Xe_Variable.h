@@ -5,12 +5,12 @@
 
 #include <atomic>
 
-#include "Xe_Buffer.h"
-#include "Xe_ClassDefs.h"
-#include "Xe_ObjList.h"
-#include "Xe_PtrList.h"
-#include "Xe_Variant.h"
-#include "Xe_WString.h"
+#include "XeBaseLib/Xe_Buffer.h"
+#include "XeClassLib/Xe_ClassDefs.h"
+#include "XeBaseLib/Xe_ObjList.h"
+#include "XeBaseLib/Xe_PtrList.h"
+#include "XeClassLib/Xe_Variant.h"
+#include "XeBaseLib/Xe_WString.h"
 
 class Xe_DOMElement;
 

@@ -16,13 +16,13 @@
 #include <cstdint>
 #include <cstring>
 
-#include "Xe_AString.h"
-#include "Xe_Buffer.h"
-#include "Xe_ClassDefs.h"
-#include "Xe_Currency.h"
-#include "Xe_DateTime.h"
-#include "Xe_ObjList.h"
-#include "Xe_WString.h"
+#include "XeBaseLib/Xe_AString.h"
+#include "XeBaseLib/Xe_Buffer.h"
+#include "XeClassLib/Xe_ClassDefs.h"
+#include "XeClassLib/Xe_Currency.h"
+#include "XeClassLib/Xe_DateTime.h"
+#include "XeBaseLib/Xe_ObjList.h"
+#include "XeBaseLib/Xe_WString.h"
 
 // Object variants hold an Xe_ObjectHolder (Xe_Object.h) in place.
 class Xe_Object;

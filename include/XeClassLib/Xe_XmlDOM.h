@@ -10,13 +10,13 @@
 // and tab indentation; the binary form has its own source (Xe_XmlBin.cpp).
 #pragma once
 
-#include "Xe_AString.h"
-#include "Xe_Buffer.h"
-#include "Xe_ClassDefs.h"
-#include "Xe_NamedStr.h"
-#include "Xe_ObjList.h"
-#include "Xe_StrList.h"
-#include "Xe_WString.h"
+#include "XeBaseLib/Xe_AString.h"
+#include "XeBaseLib/Xe_Buffer.h"
+#include "XeClassLib/Xe_ClassDefs.h"
+#include "XeClassLib/Xe_NamedStr.h"
+#include "XeBaseLib/Xe_ObjList.h"
+#include "XeBaseLib/Xe_StrList.h"
+#include "XeBaseLib/Xe_WString.h"
 
 class Xe_DOMElement;
 class Xe_DOMElemList;

@@ -2,8 +2,8 @@
 // functions through a sorted table of extension rows.
 #pragma once
 
-#include "Xe_ExtApiRow.h"
-#include "Xe_Service.h"
+#include "XeClassLib/Xe_ExtApiRow.h"
+#include "XeFrameLib/Xe_Service.h"
 
 class XE_FRAME_API Xe_ExtAPIService : public Xe_Service {
 public:

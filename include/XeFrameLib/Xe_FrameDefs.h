@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "Xe_ClassDefs.h"
+#include "XeClassLib/Xe_ClassDefs.h"
 
 #define XE_FRAME_API XE_VISIBLE
 

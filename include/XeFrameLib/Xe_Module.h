@@ -13,9 +13,9 @@
 
 #include <xeport/windef.h>
 
-#include "Xe_BufferPool.h"
-#include "Xe_FrameDefs.h"
-#include "Xe_WString.h"
+#include "XeBaseLib/Xe_BufferPool.h"
+#include "XeFrameLib/Xe_FrameDefs.h"
+#include "XeBaseLib/Xe_WString.h"
 
 class XE_FRAME_API Xe_Handle {
 public:

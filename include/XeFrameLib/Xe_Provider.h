@@ -8,11 +8,11 @@
 // that read or write them live in framelib/Xe_ProviderData.cpp.
 #pragma once
 
-#include "Xe_BaseUtil.h"
-#include "Xe_FrameDefs.h"
-#include "Xe_Service.h"
-#include "Xe_StrList.h"
-#include "Xe_WString.h"
+#include "XeBaseLib/Xe_BaseUtil.h"
+#include "XeFrameLib/Xe_FrameDefs.h"
+#include "XeFrameLib/Xe_Service.h"
+#include "XeBaseLib/Xe_StrList.h"
+#include "XeBaseLib/Xe_WString.h"
 
 class Xe_Variant;
 class Xe_Buffer;

@@ -3,11 +3,11 @@
 // Xe_SvcWrapperList, a provider's list of wrappers.
 #pragma once
 
-#include "Xe_ExtApiRow.h"
-#include "Xe_FrameDefs.h"
-#include "Xe_Module.h"
-#include "Xe_ObjList.h"
-#include "Xe_WString.h"
+#include "XeClassLib/Xe_ExtApiRow.h"
+#include "XeFrameLib/Xe_FrameDefs.h"
+#include "XeFrameLib/Xe_Module.h"
+#include "XeBaseLib/Xe_ObjList.h"
+#include "XeBaseLib/Xe_WString.h"
 
 class Xe_Provider;
 class Xe_SvcWrapper;

@@ -3,10 +3,10 @@
 // and Xe_WorkWrapperList.
 #pragma once
 
-#include "Xe_MessageList.h"
-#include "Xe_Module.h"
-#include "Xe_Provider.h"
-#include "Xe_Thread.h"
+#include "XeClassLib/Xe_MessageList.h"
+#include "XeFrameLib/Xe_Module.h"
+#include "XeFrameLib/Xe_Provider.h"
+#include "XeClassLib/Xe_Thread.h"
 
 class XE_FRAME_API Xe_Worker : public Xe_Provider {
 public:

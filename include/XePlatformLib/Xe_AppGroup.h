@@ -6,11 +6,11 @@
 // from, so that one package is shared by every platform global of the process.
 #pragma once
 
-#include "Xe_ImageItem.h"
-#include "Xe_PlatformDefs.h"
-#include "Xe_PtrList.h"
-#include "Xe_Variable.h"
-#include "Xe_WString.h"
+#include "XePlatformLib/Xe_ImageItem.h"
+#include "XePlatformLib/Xe_PlatformDefs.h"
+#include "XeBaseLib/Xe_PtrList.h"
+#include "XeClassLib/Xe_Variable.h"
+#include "XeBaseLib/Xe_WString.h"
 
 class Xe_DOMElement;
 

@@ -7,8 +7,8 @@
 
 #include <xeport/ocidl.h>
 
-#include "Xe_AxDispatch.h"
-#include "Xe_StrList.h"
+#include "XePlatformLib/Xe_AxDispatch.h"
+#include "XeBaseLib/Xe_StrList.h"
 
 class Xe_Component;
 class Xe_AxClassWrap;

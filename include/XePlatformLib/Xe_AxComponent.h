@@ -3,11 +3,11 @@
 // saved into the form document, and the control's persisted stream.
 #pragma once
 
-#include "Xe_AxClassWrap.h"
-#include "Xe_Component.h"
-#include "Xe_ScriptLoader.h"
-#include "Xe_FontInfo.h"
-#include "Xe_XmlDOM.h"
+#include "XePlatformLib/Xe_AxClassWrap.h"
+#include "XePlatformLib/Xe_Component.h"
+#include "XePlatformLib/Xe_ScriptLoader.h"
+#include "XePlatformLib/Xe_FontInfo.h"
+#include "XeClassLib/Xe_XmlDOM.h"
 
 class COleControlContainer;
 

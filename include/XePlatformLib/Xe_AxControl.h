@@ -5,7 +5,7 @@
 #include <xeport/mfc.h>
 #include <xeport/ocidl.h>
 
-#include "Xe_AxClassWrap.h"
+#include "XePlatformLib/Xe_AxClassWrap.h"
 
 class Xe_AxComponent;
 

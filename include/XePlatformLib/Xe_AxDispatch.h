@@ -11,11 +11,11 @@
 #include <xeport/comptr.h>
 #include <xeport/olectl.h>
 
-#include "Xe_AxTypeInfo.h"
-#include "Xe_ExprObject.h"
-#include "Xe_FontInfo.h"
-#include "Xe_MessageList.h"
-#include "Xe_Variant.h"
+#include "XePlatformLib/Xe_AxTypeInfo.h"
+#include "XeScriptLib/Xe_ExprObject.h"
+#include "XePlatformLib/Xe_FontInfo.h"
+#include "XeClassLib/Xe_MessageList.h"
+#include "XeClassLib/Xe_Variant.h"
 
 class Xe_Dataset;
 

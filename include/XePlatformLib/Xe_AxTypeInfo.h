@@ -9,10 +9,10 @@
 
 #include <xeport/typeinfo.h>
 
-#include "Xe_ObjList.h"
-#include "Xe_PlatformDefs.h"
-#include "Xe_StrList.h"
-#include "Xe_WString.h"
+#include "XeBaseLib/Xe_ObjList.h"
+#include "XePlatformLib/Xe_PlatformDefs.h"
+#include "XeBaseLib/Xe_StrList.h"
+#include "XeBaseLib/Xe_WString.h"
 
 class Xe_AxEnumInfo;
 class Xe_AxParamInfo;

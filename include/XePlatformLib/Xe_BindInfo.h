@@ -6,9 +6,9 @@
 
 #include <new>
 
-#include "Xe_ObjList.h"
-#include "Xe_PlatformDefs.h"
-#include "Xe_WString.h"
+#include "XeBaseLib/Xe_ObjList.h"
+#include "XePlatformLib/Xe_PlatformDefs.h"
+#include "XeBaseLib/Xe_WString.h"
 
 class Xe_BindInfo;
 

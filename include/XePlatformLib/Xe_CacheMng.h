@@ -7,13 +7,13 @@
 // its receiver, stores the answer in the cache and frees the job.
 #pragma once
 
-#include "Xe_Buffer.h"
-#include "Xe_CommBase.h"
-#include "Xe_MessageList.h"
-#include "Xe_PlatformDefs.h"
-#include "Xe_ThreadMutex.h"
-#include "Xe_Variable.h"
-#include "Xe_WString.h"
+#include "XeBaseLib/Xe_Buffer.h"
+#include "XePlatformLib/Xe_CommBase.h"
+#include "XeClassLib/Xe_MessageList.h"
+#include "XePlatformLib/Xe_PlatformDefs.h"
+#include "XeBaseLib/Xe_ThreadMutex.h"
+#include "XeClassLib/Xe_Variable.h"
+#include "XeBaseLib/Xe_WString.h"
 
 class XE_PLATFORM_API Xe_CacheMng {
 public:

@@ -7,16 +7,16 @@
 // asked for it; between these points it belongs to its worker.
 #pragma once
 
-#include "Xe_AnswerReader.h"
-#include "Xe_Buffer.h"
-#include "Xe_DataStream.h"
-#include "Xe_Dataset.h"
-#include "Xe_MessageList.h"
-#include "Xe_PlatformDefs.h"
-#include "Xe_PtrList.h"
-#include "Xe_Thread.h"
-#include "Xe_Variable.h"
-#include "Xe_WString.h"
+#include "XeClassLib/Xe_AnswerReader.h"
+#include "XeBaseLib/Xe_Buffer.h"
+#include "XeClassLib/Xe_DataStream.h"
+#include "XeClassLib/Xe_Dataset.h"
+#include "XeClassLib/Xe_MessageList.h"
+#include "XePlatformLib/Xe_PlatformDefs.h"
+#include "XeBaseLib/Xe_PtrList.h"
+#include "XeClassLib/Xe_Thread.h"
+#include "XeClassLib/Xe_Variable.h"
+#include "XeBaseLib/Xe_WString.h"
 
 class Xe_ThreadSyncEvent;
 

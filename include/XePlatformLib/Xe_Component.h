@@ -14,14 +14,14 @@
 
 #include <xeport/mfcfwd.h>
 
-#include "Xe_Expr.h"
-#include "Xe_ExprMember.h"
-#include "Xe_ExprObject.h"
-#include "Xe_FontInfo.h"
-#include "Xe_NamedStr.h"
-#include "Xe_PlatformDefs.h"
-#include "Xe_Variant.h"
-#include "Xe_WString.h"
+#include "XeScriptLib/Xe_Expr.h"
+#include "XeScriptLib/Xe_ExprMember.h"
+#include "XeScriptLib/Xe_ExprObject.h"
+#include "XePlatformLib/Xe_FontInfo.h"
+#include "XeClassLib/Xe_NamedStr.h"
+#include "XePlatformLib/Xe_PlatformDefs.h"
+#include "XeClassLib/Xe_Variant.h"
+#include "XeBaseLib/Xe_WString.h"
 
 class Xe_CodeStrList;
 class Xe_DragDataObject;

@@ -11,10 +11,10 @@
 #include <unordered_map>
 #include <vector>
 
-#include "Xe_PlatformDefs.h"
-#include "Xe_PtrList.h"
-#include "Xe_Variant.h"
-#include "Xe_WString.h"
+#include "XePlatformLib/Xe_PlatformDefs.h"
+#include "XeBaseLib/Xe_PtrList.h"
+#include "XeClassLib/Xe_Variant.h"
+#include "XeBaseLib/Xe_WString.h"
 
 class Xe_DOMElement;
 class Xe_ExprObject;

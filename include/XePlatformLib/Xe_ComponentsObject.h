@@ -4,9 +4,9 @@
 // It lives by reference count and deletes itself when the last reference goes.
 #pragma once
 
-#include "Xe_ExprObject.h"
-#include "Xe_PlatformDefs.h"
-#include "Xe_WString.h"
+#include "XeScriptLib/Xe_ExprObject.h"
+#include "XePlatformLib/Xe_PlatformDefs.h"
+#include "XeBaseLib/Xe_WString.h"
 
 class XE_PLATFORM_API Xe_ComponentsObject : public Xe_ExprObject {
 public:

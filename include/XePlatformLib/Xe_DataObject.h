@@ -5,17 +5,17 @@
 #include <initializer_list>
 #include <memory>
 
-#include "Xe_BindInfo.h"
-#include "Xe_CommBase.h"
-#include "Xe_Component.h"
-#include "Xe_ExprObject.h"
-#include "Xe_PlatformDefs.h"
-#include "Xe_PtrList.h"
-#include "Xe_RegExp.h"
-#include "Xe_WString.h"
-#include "Xe_XmlDOM.h"
-#include "Xe_XmlElementObject.h"
-#include "Xe_WebSvcClient.h"
+#include "XePlatformLib/Xe_BindInfo.h"
+#include "XePlatformLib/Xe_CommBase.h"
+#include "XePlatformLib/Xe_Component.h"
+#include "XeScriptLib/Xe_ExprObject.h"
+#include "XePlatformLib/Xe_PlatformDefs.h"
+#include "XeBaseLib/Xe_PtrList.h"
+#include "XePlatformLib/Xe_RegExp.h"
+#include "XeBaseLib/Xe_WString.h"
+#include "XeClassLib/Xe_XmlDOM.h"
+#include "XePlatformLib/Xe_XmlElementObject.h"
+#include "XePlatformLib/Xe_WebSvcClient.h"
 
 class IDispatch;
 class IXMLDOMDocument2;

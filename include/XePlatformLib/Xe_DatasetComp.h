@@ -5,15 +5,15 @@
 // list of them and owns them.
 #pragma once
 
-#include "Xe_BindInfo.h"
-#include "Xe_CommBase.h"
-#include "Xe_Component.h"
-#include "Xe_Dataset.h"
-#include "Xe_ExprDataset.h"
-#include "Xe_NamedStr.h"
-#include "Xe_PlatformDefs.h"
-#include "Xe_PtrList.h"
-#include "Xe_XmlDOM.h"
+#include "XePlatformLib/Xe_BindInfo.h"
+#include "XePlatformLib/Xe_CommBase.h"
+#include "XePlatformLib/Xe_Component.h"
+#include "XeClassLib/Xe_Dataset.h"
+#include "XeScriptLib/Xe_ExprDataset.h"
+#include "XeClassLib/Xe_NamedStr.h"
+#include "XePlatformLib/Xe_PlatformDefs.h"
+#include "XeBaseLib/Xe_PtrList.h"
+#include "XeClassLib/Xe_XmlDOM.h"
 
 class XE_PLATFORM_API Xe_DatasetComp : public Xe_ExprDataset, public Xe_CommBase {
 public:

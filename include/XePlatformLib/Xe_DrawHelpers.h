@@ -6,7 +6,7 @@
 
 #include <xeport/wingdi.h>
 
-#include "Xe_PlatformDefs.h"
+#include "XePlatformLib/Xe_PlatformDefs.h"
 
 extern "C" {
 // A two-point line with a pen of the style, width and colour; 0.

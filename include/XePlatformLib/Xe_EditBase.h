@@ -14,9 +14,9 @@
 #include <xeport/imm.h>
 #include <xeport/mfc.h>
 
-#include "Xe_PlatformDefs.h"
-#include "Xe_PtrList.h"
-#include "Xe_WString.h"
+#include "XePlatformLib/Xe_PlatformDefs.h"
+#include "XeBaseLib/Xe_PtrList.h"
+#include "XeBaseLib/Xe_WString.h"
 
 // Private messages (WM_USER + 1 .. + 7).
 #define XEEM_SETALIGN (WM_USER + 1)

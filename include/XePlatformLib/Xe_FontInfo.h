@@ -9,10 +9,10 @@
 
 #include <new>
 
-#include "Xe_ObjList.h"
-#include "Xe_PlatformDefs.h"
-#include "Xe_ThreadMutex.h"
-#include "Xe_WString.h"
+#include "XeBaseLib/Xe_ObjList.h"
+#include "XePlatformLib/Xe_PlatformDefs.h"
+#include "XeBaseLib/Xe_ThreadMutex.h"
+#include "XeBaseLib/Xe_WString.h"
 
 class Xe_FontItem;
 struct LOGFONTW;

@@ -6,11 +6,11 @@
 // handler of its window context, the window context itself, or its window.
 #pragma once
 
-#include "Xe_Container.h"
-#include "Xe_Expr.h"
-#include "Xe_NamedStr.h"
-#include "Xe_PlatformDefs.h"
-#include "Xe_StrList.h"
+#include "XePlatformLib/Xe_Container.h"
+#include "XeScriptLib/Xe_Expr.h"
+#include "XeClassLib/Xe_NamedStr.h"
+#include "XePlatformLib/Xe_PlatformDefs.h"
+#include "XeBaseLib/Xe_StrList.h"
 
 class XE_PLATFORM_API Xe_Form : public Xe_Container {
 public:

@@ -8,8 +8,8 @@
 
 #include <xeport/menu.h>
 
-#include "Xe_PlatformDefs.h"
-#include "Xe_WString.h"
+#include "XePlatformLib/Xe_PlatformDefs.h"
+#include "XeBaseLib/Xe_WString.h"
 
 // One row as the menu sees it.
 struct Xe_PopupMenuRow {

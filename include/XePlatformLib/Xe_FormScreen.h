@@ -3,7 +3,7 @@
 
 #include <xeport/windef.h>
 
-#include "Xe_PlatformDefs.h"
+#include "XePlatformLib/Xe_PlatformDefs.h"
 
 class Xe_Form;
 class Xe_VariantList;

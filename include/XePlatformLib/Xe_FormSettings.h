@@ -2,8 +2,8 @@
 // from the registry's settings.
 #pragma once
 
-#include "Xe_PlatformDefs.h"
-#include "Xe_WString.h"
+#include "XePlatformLib/Xe_PlatformDefs.h"
+#include "XeBaseLib/Xe_WString.h"
 
 struct Xe_FormSettings {
     // The absolute folder the updater program is started from when the document

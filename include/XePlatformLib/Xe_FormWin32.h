@@ -10,8 +10,8 @@
 #include <xeport/mfc.h>
 #include <xeport/oleauto.h>
 
-#include "Xe_PlatformDefs.h"
-#include "Xe_WString.h"
+#include "XePlatformLib/Xe_PlatformDefs.h"
+#include "XeBaseLib/Xe_WString.h"
 
 class Xe_Component;
 class Xe_ComponentWrapper;

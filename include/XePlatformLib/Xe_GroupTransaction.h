@@ -6,11 +6,11 @@
 // or sub-groups, with its used range.
 #pragma once
 
-#include "Xe_ExprMember.h"
-#include "Xe_ExprObject.h"
-#include "Xe_PlatformDefs.h"
-#include "Xe_PtrList.h"
-#include "Xe_WString.h"
+#include "XeScriptLib/Xe_ExprMember.h"
+#include "XeScriptLib/Xe_ExprObject.h"
+#include "XePlatformLib/Xe_PlatformDefs.h"
+#include "XeBaseLib/Xe_PtrList.h"
+#include "XeBaseLib/Xe_WString.h"
 
 // Entry states: 10 queued, 20 running, 90 finished or stopped, 91 cancelled.
 // Callback sequences: 16 Normal, 17 Seq, 18 SeqDec. Priority rules: 16 Normal,

@@ -7,14 +7,14 @@
 
 #include <new>
 
-#include "Xe_Buffer.h"
-#include "Xe_CommBase.h"
-#include "Xe_ObjList.h"
-#include "Xe_PlatformDefs.h"
-#include "Xe_PtrList.h"
-#include "Xe_ScriptLoader.h"
-#include "Xe_StrList.h"
-#include "Xe_WString.h"
+#include "XeBaseLib/Xe_Buffer.h"
+#include "XePlatformLib/Xe_CommBase.h"
+#include "XeBaseLib/Xe_ObjList.h"
+#include "XePlatformLib/Xe_PlatformDefs.h"
+#include "XeBaseLib/Xe_PtrList.h"
+#include "XePlatformLib/Xe_ScriptLoader.h"
+#include "XeBaseLib/Xe_StrList.h"
+#include "XeBaseLib/Xe_WString.h"
 
 class Xe_ImageWin32;
 

@@ -5,7 +5,7 @@
 // attributes back for the form document. Hosts derive their own form classes from it.
 #pragma once
 
-#include "Xe_Form.h"
+#include "XePlatformLib/Xe_Form.h"
 
 class Xe_PlatformEventHandler;
 

@@ -14,9 +14,9 @@
 #include <xeport/dragimage.h>
 #include <xeport/oleidl.h>
 
-#include "Xe_ExprObject.h"
-#include "Xe_PlatformDefs.h"
-#include "Xe_WString.h"
+#include "XeScriptLib/Xe_ExprObject.h"
+#include "XePlatformLib/Xe_PlatformDefs.h"
+#include "XeBaseLib/Xe_WString.h"
 
 class Xe_Component;
 class Xe_VariantList;

@@ -2,8 +2,8 @@
 // runtime that hands outside text to the shell.
 #pragma once
 
-#include "Xe_PlatformDefs.h"
-#include "Xe_WString.h"
+#include "XePlatformLib/Xe_PlatformDefs.h"
+#include "XeBaseLib/Xe_WString.h"
 
 // Opens the target with the desktop's opener. A target the opener would read as an
 // option (a leading "-") or a URL whose scheme is not http, https, mailto or file

@@ -5,8 +5,8 @@
 // registry, the component path and the rest itself.
 #pragma once
 
-#include "Xe_PlatformDefs.h"
-#include "Xe_WString.h"
+#include "XePlatformLib/Xe_PlatformDefs.h"
+#include "XeBaseLib/Xe_WString.h"
 
 class XE_PLATFORM_API Xe_PathAliasSource {
 public:

@@ -13,8 +13,8 @@
 //   is the result as it stands.
 #pragma once
 
-#include "Xe_PlatformDefs.h"
-#include "Xe_WString.h"
+#include "XePlatformLib/Xe_PlatformDefs.h"
+#include "XeBaseLib/Xe_WString.h"
 
 // The base folders, each ending in "/" but the application folder; an empty one
 // joins nothing (the rest is the result).

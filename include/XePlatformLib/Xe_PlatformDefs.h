@@ -4,7 +4,7 @@
 
 #include <xeport/windef.h>
 
-#include "Xe_ClassDefs.h"
+#include "XeClassLib/Xe_ClassDefs.h"
 
 #define XE_PLATFORM_API XE_VISIBLE
 

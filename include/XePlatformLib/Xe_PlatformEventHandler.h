@@ -11,10 +11,10 @@
 // value, 0 means done and -1 not done unless the operation says otherwise.
 #pragma once
 
-#include "Xe_MessageList.h"
-#include "Xe_PlatformDefs.h"
-#include "Xe_Variant.h"
-#include "Xe_WString.h"
+#include "XeClassLib/Xe_MessageList.h"
+#include "XePlatformLib/Xe_PlatformDefs.h"
+#include "XeClassLib/Xe_Variant.h"
+#include "XeBaseLib/Xe_WString.h"
 
 class Xe_DOMElement;
 

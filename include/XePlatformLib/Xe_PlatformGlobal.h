@@ -6,20 +6,20 @@
 // the user-interface threads.
 #pragma once
 
-#include "Xe_AppGroup.h"
-#include "Xe_CacheMng.h"
-#include "Xe_CommBase.h"
-#include "Xe_ContainerList.h"
-#include "Xe_ExprDomain.h"
-#include "Xe_Form.h"
-#include "Xe_PlatformDefs.h"
-#include "Xe_ProtocolAdp.h"
-#include "Xe_Provider.h"
-#include "Xe_PtrList.h"
-#include "Xe_StyleInfo.h"
-#include "Xe_ThreadMutex.h"
-#include "Xe_Variable.h"
-#include "Xe_XmlDOM.h"
+#include "XePlatformLib/Xe_AppGroup.h"
+#include "XePlatformLib/Xe_CacheMng.h"
+#include "XePlatformLib/Xe_CommBase.h"
+#include "XePlatformLib/Xe_ContainerList.h"
+#include "XeScriptLib/Xe_ExprDomain.h"
+#include "XePlatformLib/Xe_Form.h"
+#include "XePlatformLib/Xe_PlatformDefs.h"
+#include "XePlatformLib/Xe_ProtocolAdp.h"
+#include "XeFrameLib/Xe_Provider.h"
+#include "XeBaseLib/Xe_PtrList.h"
+#include "XePlatformLib/Xe_StyleInfo.h"
+#include "XeBaseLib/Xe_ThreadMutex.h"
+#include "XeClassLib/Xe_Variable.h"
+#include "XeClassLib/Xe_XmlDOM.h"
 
 class Xe_Dataset;
 

@@ -5,16 +5,16 @@
 // unload; GetPlatformGlobalMng returns it and never creates anything.
 #pragma once
 
-#include "Xe_AppGroup.h"
-#include "Xe_ContainerList.h"
-#include "Xe_FontInfo.h"
-#include "Xe_MessageList.h"
-#include "Xe_Module.h"
-#include "Xe_PlatformDefs.h"
-#include "Xe_PlatformGlobal.h"
-#include "Xe_PtrList.h"
-#include "Xe_StrList.h"
-#include "Xe_Variable.h"
+#include "XePlatformLib/Xe_AppGroup.h"
+#include "XePlatformLib/Xe_ContainerList.h"
+#include "XePlatformLib/Xe_FontInfo.h"
+#include "XeClassLib/Xe_MessageList.h"
+#include "XeFrameLib/Xe_Module.h"
+#include "XePlatformLib/Xe_PlatformDefs.h"
+#include "XePlatformLib/Xe_PlatformGlobal.h"
+#include "XeBaseLib/Xe_PtrList.h"
+#include "XeBaseLib/Xe_StrList.h"
+#include "XeClassLib/Xe_Variable.h"
 
 // One loaded component module.
 class XE_PLATFORM_API Xe_LibItem {

@@ -1,8 +1,8 @@
 // Xe_PlatformGlobalWnd32: the hidden message window of one user-interface thread.
 #pragma once
 
-#include "Xe_CommBase.h"
-#include "Xe_PlatformDefs.h"
+#include "XePlatformLib/Xe_CommBase.h"
+#include "XePlatformLib/Xe_PlatformDefs.h"
 
 #include <xeport/mfc.h>
 

@@ -3,8 +3,8 @@
 // path joining and splitting, the per-user data folder and a multibyte search.
 #pragma once
 
-#include "Xe_PlatformDefs.h"
-#include "Xe_WString.h"
+#include "XePlatformLib/Xe_PlatformDefs.h"
+#include "XeBaseLib/Xe_WString.h"
 
 extern "C" {
 // A colour value from its text form; with resolve not 0, user and system colours

@@ -6,12 +6,12 @@
 
 #include <mutex>
 
-#include "Xe_Component.h"
-#include "Xe_ComponentWrapper.h"
-#include "Xe_NamedStr.h"
-#include "Xe_PlatformDefs.h"
-#include "Xe_PtrList.h"
-#include "Xe_WString.h"
+#include "XePlatformLib/Xe_Component.h"
+#include "XePlatformLib/Xe_ComponentWrapper.h"
+#include "XeClassLib/Xe_NamedStr.h"
+#include "XePlatformLib/Xe_PlatformDefs.h"
+#include "XeBaseLib/Xe_PtrList.h"
+#include "XeBaseLib/Xe_WString.h"
 
 class Xe_DOMElemList;
 struct XE_PROTOCOLPARAM;

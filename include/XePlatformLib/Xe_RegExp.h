@@ -10,11 +10,11 @@
 // the subject, finds nothing.
 #pragma once
 
-#include "Xe_ExprObject.h"
-#include "Xe_PlatformDefs.h"
-#include "Xe_PtrList.h"
-#include "Xe_Variant.h"
-#include "Xe_WString.h"
+#include "XeScriptLib/Xe_ExprObject.h"
+#include "XePlatformLib/Xe_PlatformDefs.h"
+#include "XeBaseLib/Xe_PtrList.h"
+#include "XeClassLib/Xe_Variant.h"
+#include "XeBaseLib/Xe_WString.h"
 
 struct _EXPR_OBJPROP_INFO;
 struct _EXPR_OBJMETHOD_INFO;

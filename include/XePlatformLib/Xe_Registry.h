@@ -5,9 +5,9 @@
 
 #include <xeport/registry.h>
 
-#include "Xe_PlatformDefs.h"
-#include "Xe_Variant.h"
-#include "Xe_WString.h"
+#include "XePlatformLib/Xe_PlatformDefs.h"
+#include "XeClassLib/Xe_Variant.h"
+#include "XeBaseLib/Xe_WString.h"
 
 class XE_PLATFORM_API CRegistry {
 public:

@@ -6,10 +6,10 @@
 
 #include <memory>
 
-#include "Xe_CommBase.h"
-#include "Xe_PlatformDefs.h"
-#include "Xe_PtrList.h"
-#include "Xe_WString.h"
+#include "XePlatformLib/Xe_CommBase.h"
+#include "XePlatformLib/Xe_PlatformDefs.h"
+#include "XeBaseLib/Xe_PtrList.h"
+#include "XeBaseLib/Xe_WString.h"
 
 // Whoever asked for a download: told when it has finished. Its loaders outlive it
 // when it goes first (a component destroyed while its download is on the way): they

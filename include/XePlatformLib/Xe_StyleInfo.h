@@ -6,11 +6,11 @@
 
 #include <new>
 
-#include "Xe_FontInfo.h"
-#include "Xe_ObjList.h"
-#include "Xe_PlatformDefs.h"
-#include "Xe_Variable.h"
-#include "Xe_WString.h"
+#include "XePlatformLib/Xe_FontInfo.h"
+#include "XeBaseLib/Xe_ObjList.h"
+#include "XePlatformLib/Xe_PlatformDefs.h"
+#include "XeClassLib/Xe_Variable.h"
+#include "XeBaseLib/Xe_WString.h"
 
 class Xe_DOMElement;
 

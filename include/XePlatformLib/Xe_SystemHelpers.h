@@ -1,8 +1,8 @@
 // Folder, monitor, version and frame-size helpers that hosts and plug-ins call.
 #pragma once
 
-#include "Xe_PlatformDefs.h"
-#include "Xe_WString.h"
+#include "XePlatformLib/Xe_PlatformDefs.h"
+#include "XeBaseLib/Xe_WString.h"
 
 extern "C" {
 // A special folder by CSIDL, ending in "/"; the folder query's result (0 when the

@@ -4,7 +4,7 @@
 // with the running application, whose stale cache files it then deletes.
 #pragma once
 
-#include "Xe_PlatformGlobal.h"
+#include "XePlatformLib/Xe_PlatformGlobal.h"
 
 class XE_PLATFORM_API Xe_VersionCheckPlatformGlobal : public Xe_PlatformGlobal {
 public:

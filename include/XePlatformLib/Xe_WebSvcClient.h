@@ -7,12 +7,12 @@
 #include <set>
 #include <string>
 
-#include "Xe_NamedStr.h"
-#include "Xe_ObjList.h"
-#include "Xe_PlatformDefs.h"
-#include "Xe_ThreadMutex.h"
-#include "Xe_Variant.h"
-#include "Xe_WString.h"
+#include "XeClassLib/Xe_NamedStr.h"
+#include "XeBaseLib/Xe_ObjList.h"
+#include "XePlatformLib/Xe_PlatformDefs.h"
+#include "XeBaseLib/Xe_ThreadMutex.h"
+#include "XeClassLib/Xe_Variant.h"
+#include "XeBaseLib/Xe_WString.h"
 
 class IDispatch;
 class Xe_DataObject;

@@ -2,10 +2,10 @@
 // members are its properties.
 #pragma once
 
-#include "Xe_DataObject.h"
-#include "Xe_ExprObject.h"
-#include "Xe_PlatformDefs.h"
-#include "Xe_WebSvcClient.h"
+#include "XePlatformLib/Xe_DataObject.h"
+#include "XeScriptLib/Xe_ExprObject.h"
+#include "XePlatformLib/Xe_PlatformDefs.h"
+#include "XePlatformLib/Xe_WebSvcClient.h"
 
 class Xe_WebSvcObject;
 

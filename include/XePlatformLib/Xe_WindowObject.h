@@ -8,9 +8,9 @@
 // gone by then counts as absent.
 #pragma once
 
-#include "Xe_ExprObject.h"
-#include "Xe_PlatformDefs.h"
-#include "Xe_WString.h"
+#include "XeScriptLib/Xe_ExprObject.h"
+#include "XePlatformLib/Xe_PlatformDefs.h"
+#include "XeBaseLib/Xe_WString.h"
 
 class Xe_ContainerList;
 class Xe_Form;

@@ -7,9 +7,9 @@
 
 #include <memory>
 
-#include "Xe_ExprObject.h"
-#include "Xe_PlatformDefs.h"
-#include "Xe_WString.h"
+#include "XeScriptLib/Xe_ExprObject.h"
+#include "XePlatformLib/Xe_PlatformDefs.h"
+#include "XeBaseLib/Xe_WString.h"
 
 class IDispatch;
 class IXMLDOMAttribute;

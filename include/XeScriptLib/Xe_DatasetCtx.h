@@ -8,8 +8,8 @@
 #include <memory>
 #include <vector>
 
-#include "Xe_ExprDataset.h"
-#include "Xe_Script.h"
+#include "XeScriptLib/Xe_ExprDataset.h"
+#include "XeScriptLib/Xe_Script.h"
 
 class Xe_DatasetList;
 class Xe_VariableList;

@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "Xe_Script.h"
+#include "XeScriptLib/Xe_Script.h"
 
 // One message as it travels: code, value and a text of at most 255 code units.
 struct XE_SCRIPT_API Xe_DebugControlData {

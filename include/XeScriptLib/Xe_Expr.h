@@ -9,7 +9,7 @@
 
 #include <memory>
 
-#include "Xe_ExprObject.h"
+#include "XeScriptLib/Xe_ExprObject.h"
 
 // Operation codes; the low 4 bits of an operator are its precedence.
 enum : unsigned short {

@@ -5,8 +5,8 @@
 // context takes for something other than a column, are not taken.
 #pragma once
 
-#include "Xe_DatasetCtx.h"
-#include "Xe_Expr.h"
+#include "XeScriptLib/Xe_DatasetCtx.h"
+#include "XeScriptLib/Xe_Expr.h"
 
 class XE_SCRIPT_API Xe_ExprColumnTest {
 public:

@@ -10,8 +10,8 @@
 // double, a benchmark) overrides them instead of binding a dataset.
 #pragma once
 
-#include "Xe_ExprObject.h"
-#include "Xe_ObjList.h"
+#include "XeScriptLib/Xe_ExprObject.h"
+#include "XeBaseLib/Xe_ObjList.h"
 
 class Xe_Component;
 class Xe_Dataset;

@@ -6,9 +6,9 @@
 // its list live and the list is not loaded again.
 #pragma once
 
-#include "Xe_DomainElement.h"
-#include "Xe_ExprObject.h"
-#include "Xe_StrList.h"
+#include "XeClassLib/Xe_DomainElement.h"
+#include "XeScriptLib/Xe_ExprObject.h"
+#include "XeBaseLib/Xe_StrList.h"
 
 class Xe_XmlDOM;
 

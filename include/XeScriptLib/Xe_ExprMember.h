@@ -12,8 +12,8 @@
 #include <atomic>
 #include <mutex>
 
-#include "Xe_ExprObject.h"
-#include "Xe_ExtApiRow.h"
+#include "XeScriptLib/Xe_ExprObject.h"
+#include "XeClassLib/Xe_ExtApiRow.h"
 
 struct _EXPR_OBJPROP_INFO {
     WCHAR name[XE_EXPR_NAME_LEN];

@@ -9,11 +9,11 @@
 
 #include <new>
 
-#include "Xe_ExtApiRow.h"
-#include "Xe_Object.h"
-#include "Xe_ScriptDefs.h"
-#include "Xe_Variant.h"
-#include "Xe_WString.h"
+#include "XeClassLib/Xe_ExtApiRow.h"
+#include "XeClassLib/Xe_Object.h"
+#include "XeScriptLib/Xe_ScriptDefs.h"
+#include "XeClassLib/Xe_Variant.h"
+#include "XeBaseLib/Xe_WString.h"
 
 class Xe_ExprObject;
 class Xe_ExprDataset;

@@ -5,9 +5,9 @@
 // XE_EXPR_* macros below, so that every class answers its tables the same way.
 #pragma once
 
-#include "Xe_ExprMember.h"
-#include "Xe_NamedStr.h"
-#include "Xe_ScriptDefs.h"
+#include "XeScriptLib/Xe_ExprMember.h"
+#include "XeClassLib/Xe_NamedStr.h"
+#include "XeScriptLib/Xe_ScriptDefs.h"
 
 class Xe_ExprTables {
 public:

@@ -6,7 +6,7 @@
 // 0-9 and "_"; name characters the word characters and every unit from 0x80 up.
 #pragma once
 
-#include "Xe_ExprObject.h"
+#include "XeScriptLib/Xe_ExprObject.h"
 
 // IsValidExpr answers.
 enum : int {

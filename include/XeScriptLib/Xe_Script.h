@@ -10,10 +10,10 @@
 #include <atomic>
 #include <memory>
 
-#include "Xe_Expr.h"
-#include "Xe_ScriptStmt.h"
-#include "Xe_ScriptText.h"
-#include "Xe_Variable.h"
+#include "XeScriptLib/Xe_Expr.h"
+#include "XeScriptLib/Xe_ScriptStmt.h"
+#include "XeScriptLib/Xe_ScriptText.h"
+#include "XeClassLib/Xe_Variable.h"
 
 class Xe_Script;
 class Xe_ScriptContext;

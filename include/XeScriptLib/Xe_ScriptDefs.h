@@ -2,7 +2,7 @@
 // the script object interface shares with every deliverable.
 #pragma once
 
-#include "Xe_ClassDefs.h"
+#include "XeClassLib/Xe_ClassDefs.h"
 
 #define XE_SCRIPT_API XE_VISIBLE
 

@@ -4,10 +4,10 @@
 // Expressions keep their text and are compiled at their first run.
 #pragma once
 
-#include "Xe_Expr.h"
-#include "Xe_ObjList.h"
-#include "Xe_ScriptDefs.h"
-#include "Xe_WString.h"
+#include "XeScriptLib/Xe_Expr.h"
+#include "XeBaseLib/Xe_ObjList.h"
+#include "XeScriptLib/Xe_ScriptDefs.h"
+#include "XeBaseLib/Xe_WString.h"
 
 enum : unsigned short {
     XE_SOP_NONE = 0,

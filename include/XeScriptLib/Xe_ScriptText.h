@@ -7,9 +7,9 @@
 // Xe_ExprUtil). Scanners with an error position write it on failure only.
 #pragma once
 
-#include "Xe_ScriptDefs.h"
-#include "Xe_StrList.h"
-#include "Xe_WString.h"
+#include "XeScriptLib/Xe_ScriptDefs.h"
+#include "XeBaseLib/Xe_StrList.h"
+#include "XeBaseLib/Xe_WString.h"
 
 enum : int {
     XE_SCRIPT_ERR_DUPLICATED = -0x2040,

@@ -6,9 +6,9 @@
 
 #include <cstdlib>
 
-#include "Xe_CodePage.h"
-#include "Xe_EditBase.h"
-#include "Xe_EditShared.h"
+#include "XeBaseLib/Xe_CodePage.h"
+#include "XePlatformLib/Xe_EditBase.h"
+#include "platform/windows/Xe_EditShared.h"
 
 const WCHAR* const Xe_EditBase::s_strClassName = u"EditPell";
 

@@ -6,10 +6,10 @@
 
 #include <mutex>
 
-#include "Xe_AString.h"
-#include "Xe_EditBase.h"
-#include "Xe_EditShared.h"
-#include "Xe_StrFunc.h"
+#include "XeBaseLib/Xe_AString.h"
+#include "XePlatformLib/Xe_EditBase.h"
+#include "platform/windows/Xe_EditShared.h"
+#include "XeBaseLib/Xe_StrFunc.h"
 
 namespace {
 

@@ -12,10 +12,10 @@
 #include <algorithm>
 #include <climits>
 
-#include "Xe_DrawHelpers.h"
-#include "Xe_EditBase.h"
-#include "Xe_EditShared.h"
-#include "Xe_SystemHelpers.h"
+#include "XePlatformLib/Xe_DrawHelpers.h"
+#include "XePlatformLib/Xe_EditBase.h"
+#include "platform/windows/Xe_EditShared.h"
+#include "XePlatformLib/Xe_SystemHelpers.h"
 
 namespace {
 

@@ -16,9 +16,9 @@
 #include <cstring>
 #include <vector>
 
-#include "Xe_AString.h"
-#include "Xe_EditBase.h"
-#include "Xe_EditShared.h"
+#include "XeBaseLib/Xe_AString.h"
+#include "XePlatformLib/Xe_EditBase.h"
+#include "platform/windows/Xe_EditShared.h"
 
 namespace {
 

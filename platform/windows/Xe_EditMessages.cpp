@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "Xe_EditBase.h"
-#include "Xe_EditShared.h"
+#include "XePlatformLib/Xe_EditBase.h"
+#include "platform/windows/Xe_EditShared.h"
 
 BEGIN_MESSAGE_MAP(Xe_EditBase, CWnd)
 ON_WM_CREATE()

@@ -4,7 +4,7 @@
 
 #include <mutex>
 
-#include "Xe_EditBase.h"
+#include "XePlatformLib/Xe_EditBase.h"
 
 std::mutex& XeEditRecordsLock();
 // The window's records, null when it has none. A record is used only on its

@@ -2,16 +2,16 @@
 // reading the rows, tracking the menu modally and calling the script with the choice.
 #include <xeport/menu.h>
 
-#include "Xe_Component.h"
-#include "Xe_ComponentWrapper.h"
-#include "Xe_DatasetComp.h"
-#include "Xe_Form.h"
-#include "Xe_FormPopupMenu.h"
-#include "Xe_FormWin32.h"
-#include "Xe_MessageList.h"
-#include "Xe_ImageItem.h"
-#include "Xe_PlatformGlobal.h"
-#include "Xe_Script.h"
+#include "XePlatformLib/Xe_Component.h"
+#include "XePlatformLib/Xe_ComponentWrapper.h"
+#include "XePlatformLib/Xe_DatasetComp.h"
+#include "XePlatformLib/Xe_Form.h"
+#include "XePlatformLib/Xe_FormPopupMenu.h"
+#include "XePlatformLib/Xe_FormWin32.h"
+#include "XeClassLib/Xe_MessageList.h"
+#include "XePlatformLib/Xe_ImageItem.h"
+#include "XePlatformLib/Xe_PlatformGlobal.h"
+#include "XeScriptLib/Xe_Script.h"
 
 namespace {
 

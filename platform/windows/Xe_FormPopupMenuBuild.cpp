@@ -1,9 +1,9 @@
 // Building a popup menu from rows: the level stack and the option text.
-#include "Xe_FormPopupMenu.h"
+#include "XePlatformLib/Xe_FormPopupMenu.h"
 
 #include <climits>
 
-#include "Xe_Variable.h"
+#include "XeClassLib/Xe_Variable.h"
 
 namespace {
 

@@ -1,16 +1,16 @@
 // The form window: creation on the form template, destruction, show, move, and the
 // load message through which a form loads, clears or takes new contents on its own
 // thread after the code that asked for it has returned.
-#include "Xe_FormWin32.h"
+#include "XePlatformLib/Xe_FormWin32.h"
 
 #include <xeport/msgbox.h>
 #include <xeport/wingdi.h>
 #include <xeport/sysparams.h>
 
-#include "Xe_CacheMng.h"
-#include "Xe_Form.h"
-#include "Xe_PlatformGlobal.h"
-#include "Xe_MessageList.h"
+#include "XePlatformLib/Xe_CacheMng.h"
+#include "XePlatformLib/Xe_Form.h"
+#include "XePlatformLib/Xe_PlatformGlobal.h"
+#include "XeClassLib/Xe_MessageList.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <xeport/userinput.h>
 #include <xeport/vkeys.h>
 
-#include "Xe_ComponentWrapper.h"
-#include "Xe_Form.h"
-#include "Xe_FormWin32.h"
-#include "Xe_PlatformGlobal.h"
+#include "XePlatformLib/Xe_ComponentWrapper.h"
+#include "XePlatformLib/Xe_Form.h"
+#include "XePlatformLib/Xe_FormWin32.h"
+#include "XePlatformLib/Xe_PlatformGlobal.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <xeport/commctrl.h>
 #include <xeport/userinput.h>
 
-#include "Xe_Form.h"
-#include "Xe_FormWin32.h"
-#include "Xe_Variant.h"
+#include "XePlatformLib/Xe_Form.h"
+#include "XePlatformLib/Xe_FormWin32.h"
+#include "XeClassLib/Xe_Variant.h"
 
 namespace {
 

@@ -8,17 +8,17 @@
 #include <xeport/sysparams.h>
 #include <xeport/wingdi.h>
 
-#include "Xe_CodePage.h"
-#include "Xe_ComponentWrapper.h"
-#include "Xe_DrawHelpers.h"
-#include "Xe_Form.h"
-#include "Xe_FormWin32.h"
-#include "Xe_MessageList.h"
-#include "Xe_PlatformEventHandler.h"
-#include "Xe_PlatformUtil.h"
-#include "Xe_SystemHelpers.h"
-#include "Xe_PlatformTheme.h"
-#include "Xe_Variant.h"
+#include "XeBaseLib/Xe_CodePage.h"
+#include "XePlatformLib/Xe_ComponentWrapper.h"
+#include "XePlatformLib/Xe_DrawHelpers.h"
+#include "XePlatformLib/Xe_Form.h"
+#include "XePlatformLib/Xe_FormWin32.h"
+#include "XeClassLib/Xe_MessageList.h"
+#include "XePlatformLib/Xe_PlatformEventHandler.h"
+#include "XePlatformLib/Xe_PlatformUtil.h"
+#include "XePlatformLib/Xe_SystemHelpers.h"
+#include "platform/windows/Xe_PlatformTheme.h"
+#include "XeClassLib/Xe_Variant.h"
 
 namespace {
 

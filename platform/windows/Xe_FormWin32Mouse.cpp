@@ -3,13 +3,13 @@
 // the script leaves unanswered to the form around this one (finally the application).
 #include <xeport/userinput.h>
 
-#include "Xe_ComponentWrapper.h"
-#include "Xe_Form.h"
-#include "Xe_FormWin32.h"
-#include "Xe_MessageList.h"
-#include "Xe_PlatformGlobal.h"
-#include "Xe_PlatformGlobalMng.h"
-#include "Xe_Variant.h"
+#include "XePlatformLib/Xe_ComponentWrapper.h"
+#include "XePlatformLib/Xe_Form.h"
+#include "XePlatformLib/Xe_FormWin32.h"
+#include "XeClassLib/Xe_MessageList.h"
+#include "XePlatformLib/Xe_PlatformGlobal.h"
+#include "XePlatformLib/Xe_PlatformGlobalMng.h"
+#include "XeClassLib/Xe_Variant.h"
 
 namespace {
 

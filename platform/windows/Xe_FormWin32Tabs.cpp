@@ -1,8 +1,8 @@
 // Tab order of the form window: which components take the focus by Tab, and the
 // next or previous of them across nested forms.
-#include "Xe_ComponentWrapper.h"
-#include "Xe_Form.h"
-#include "Xe_FormWin32.h"
+#include "XePlatformLib/Xe_ComponentWrapper.h"
+#include "XePlatformLib/Xe_Form.h"
+#include "XePlatformLib/Xe_FormWin32.h"
 
 namespace {
 

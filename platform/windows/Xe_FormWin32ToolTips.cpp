@@ -3,10 +3,10 @@
 #include <xeport/commctrl.h>
 #include <xeport/sysparams.h>
 
-#include "Xe_FontInfo.h"
-#include "Xe_Form.h"
-#include "Xe_FormWin32.h"
-#include "Xe_Container.h"
+#include "XePlatformLib/Xe_FontInfo.h"
+#include "XePlatformLib/Xe_Form.h"
+#include "XePlatformLib/Xe_FormWin32.h"
+#include "XePlatformLib/Xe_Container.h"
 
 namespace {
 

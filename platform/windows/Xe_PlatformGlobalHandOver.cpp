@@ -13,10 +13,10 @@
 #include <xeport/event.h>
 #include <xeport/threadid.h>
 
-#include "Xe_DataObject.h"
-#include "Xe_PlatformGlobal.h"
-#include "Xe_PlatformGlobalWnd32.h"
-#include "Xe_Registry.h"
+#include "XePlatformLib/Xe_DataObject.h"
+#include "XePlatformLib/Xe_PlatformGlobal.h"
+#include "XePlatformLib/Xe_PlatformGlobalWnd32.h"
+#include "XePlatformLib/Xe_Registry.h"
 
 namespace {
 

@@ -5,13 +5,13 @@
 #include <xeport/msgbox.h>
 #include <xeport/userinput.h>
 
-#include "Xe_CacheMng.h"
-#include "Xe_DataObject.h"
-#include "Xe_PlatformEventHandler.h"
-#include "Xe_PlatformGlobal.h"
-#include "Xe_PlatformGlobalWnd32.h"
-#include "Xe_Registry.h"
-#include "Xe_ThreadMutex.h"
+#include "XePlatformLib/Xe_CacheMng.h"
+#include "XePlatformLib/Xe_DataObject.h"
+#include "XePlatformLib/Xe_PlatformEventHandler.h"
+#include "XePlatformLib/Xe_PlatformGlobal.h"
+#include "XePlatformLib/Xe_PlatformGlobalWnd32.h"
+#include "XePlatformLib/Xe_Registry.h"
+#include "XeBaseLib/Xe_ThreadMutex.h"
 
 namespace {
 

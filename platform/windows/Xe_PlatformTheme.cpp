@@ -1,5 +1,5 @@
 // The library's instance of the theme wrapper (its record is the library's own).
-#include "Xe_PlatformTheme.h"
+#include "platform/windows/Xe_PlatformTheme.h"
 
 namespace {
 Xe_UxTheme g_platformTheme;

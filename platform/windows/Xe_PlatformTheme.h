@@ -2,6 +2,6 @@
 // styles are active. Made when the library loads and destroyed when it unloads.
 #pragma once
 
-#include "Xe_UxTheme.h"
+#include "XeUxTheme/Xe_UxTheme.h"
 
 Xe_UxTheme& XePlatformTheme();

@@ -1,4 +1,4 @@
-#include "ComLinkTcp.h"
+#include "plugins/ComLinkTcp/ComLinkTcp.h"
 
 LONG ComLinkTcp::ReservedOperation() {
     Xe_Variant unused;

@@ -2,7 +2,7 @@
 // "AdaptorCom". Its behaviour is that of the adapter library's TCP template.
 #pragma once
 
-#include "Xe_AdapterCom.h"
+#include "plugins/XeAdaptComLib/Xe_AdapterCom.h"
 
 class __attribute__((visibility("default"))) ComLinkTcp : public Xe_TemplateComAdaptTcp {
 public:

@@ -1,8 +1,8 @@
 // The module's frame-object entry points.
 #include <new>
 
-#include "ComLinkTcp.h"
-#include "Xe_StrFunc.h"
+#include "plugins/ComLinkTcp/ComLinkTcp.h"
+#include "XeBaseLib/Xe_StrFunc.h"
 
 extern "C" {
 

@@ -9,10 +9,10 @@
 
 #include <xeport/file.h>
 
-#include "Xe_AString.h"
-#include "Xe_Component.h"
-#include "Xe_Variant.h"
-#include "Xe_WString.h"
+#include "XeBaseLib/Xe_AString.h"
+#include "XePlatformLib/Xe_Component.h"
+#include "XeClassLib/Xe_Variant.h"
+#include "XeBaseLib/Xe_WString.h"
 
 namespace xe_filetransfer {
 

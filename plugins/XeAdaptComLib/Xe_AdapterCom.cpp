@@ -1,11 +1,11 @@
-#include "Xe_AdapterCom.h"
+#include "plugins/XeAdaptComLib/Xe_AdapterCom.h"
 
 #include <cstdlib>
 #include <cstring>
 
-#include "Xe_ClassSettings.h"
-#include "Xe_DataStream.h"
-#include "Xe_StrFunc.h"
+#include "XeClassLib/Xe_ClassSettings.h"
+#include "XeClassLib/Xe_DataStream.h"
+#include "XeBaseLib/Xe_StrFunc.h"
 
 namespace {
 

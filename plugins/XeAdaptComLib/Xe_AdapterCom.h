@@ -10,13 +10,13 @@
 // "ErrorMsg". Results: 0 or more success, negative failure.
 #pragma once
 
-#include "Xe_Buffer.h"
-#include "Xe_Dataset.h"
-#include "Xe_MessageList.h"
-#include "Xe_Service.h"
-#include "Xe_Socket.h"
-#include "Xe_Variable.h"
-#include "Xe_WString.h"
+#include "XeBaseLib/Xe_Buffer.h"
+#include "XeClassLib/Xe_Dataset.h"
+#include "XeClassLib/Xe_MessageList.h"
+#include "XeFrameLib/Xe_Service.h"
+#include "XeClassLib/Xe_Socket.h"
+#include "XeClassLib/Xe_Variable.h"
+#include "XeBaseLib/Xe_WString.h"
 
 // Objects of these classes cross module boundaries: their type information is
 // visible.

@@ -1,13 +1,13 @@
-#include "Xe_FtpEx.h"
+#include "plugins/XeFtpEx/Xe_FtpEx.h"
 
-#include "Xe_FileTransferCommon.h"
-#include "Xe_ColInfo.h"
-#include "Xe_Container.h"
-#include "Xe_DatasetComp.h"
-#include "Xe_ExprTables.h"
-#include "Xe_Registry.h"
-#include "Xe_MessageList.h"
-#include "Xe_StrFunc.h"
+#include "plugins/Common/Xe_FileTransferCommon.h"
+#include "XeClassLib/Xe_ColInfo.h"
+#include "XePlatformLib/Xe_Container.h"
+#include "XePlatformLib/Xe_DatasetComp.h"
+#include "XeScriptLib/Xe_ExprTables.h"
+#include "XePlatformLib/Xe_Registry.h"
+#include "XeClassLib/Xe_MessageList.h"
+#include "XeBaseLib/Xe_StrFunc.h"
 
 using namespace xeftp;
 using namespace xe_filetransfer;

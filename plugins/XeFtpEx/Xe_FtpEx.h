@@ -6,12 +6,12 @@
 
 #include <cstdio>
 
-#include "Xe_Buffer.h"
-#include "Xe_Component.h"
-#include "Xe_ExprTables.h"
-#include "Xe_FtpInet.h"
-#include "Xe_FtpListParser.h"
-#include "Xe_WString.h"
+#include "XeBaseLib/Xe_Buffer.h"
+#include "XePlatformLib/Xe_Component.h"
+#include "XeScriptLib/Xe_ExprTables.h"
+#include "plugins/XeFtpEx/Xe_FtpInet.h"
+#include "plugins/XeFtpEx/Xe_FtpListParser.h"
+#include "XeBaseLib/Xe_WString.h"
 
 class Xe_FtpEx : public Xe_Component {
 public:

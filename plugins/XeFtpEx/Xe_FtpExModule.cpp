@@ -1,8 +1,8 @@
 // The module's frame-object entry points.
 #include <new>
 
-#include "Xe_FtpEx.h"
-#include "Xe_StrFunc.h"
+#include "plugins/XeFtpEx/Xe_FtpEx.h"
+#include "XeBaseLib/Xe_StrFunc.h"
 
 extern "C" {
 

@@ -1,12 +1,12 @@
-#include "Xe_FtpInet.h"
+#include "plugins/XeFtpEx/Xe_FtpInet.h"
 
 #include <cstdio>
 #include <cstring>
 
 #include <xeport/file.h>
 
-#include "Xe_AString.h"
-#include "Xe_File.h"
+#include "XeBaseLib/Xe_AString.h"
+#include "XeClassLib/Xe_File.h"
 
 namespace xeftp {
 

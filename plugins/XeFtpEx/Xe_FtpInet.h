@@ -14,8 +14,8 @@
 #include <cstdint>
 #include <string>
 
-#include "Xe_Socket.h"
-#include "Xe_WString.h"
+#include "XeClassLib/Xe_Socket.h"
+#include "XeBaseLib/Xe_WString.h"
 
 namespace xeftp {
 

@@ -1,11 +1,11 @@
-#include "Xe_FtpListParser.h"
+#include "plugins/XeFtpEx/Xe_FtpListParser.h"
 
 #include <cmath>
 #include <vector>
 #include <xeport/clock.h>
 #include <xeport/oleauto.h>
 
-#include "Xe_StrFunc.h"
+#include "XeBaseLib/Xe_StrFunc.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 
 #include <string>
 
-#include "Xe_DateTime.h"
-#include "Xe_ObjList.h"
-#include "Xe_Variant.h"
-#include "Xe_WString.h"
+#include "XeClassLib/Xe_DateTime.h"
+#include "XeBaseLib/Xe_ObjList.h"
+#include "XeClassLib/Xe_Variant.h"
+#include "XeBaseLib/Xe_WString.h"
 
 struct Xe_FtpListRecord {
     Xe_FtpListRecord();

@@ -1,10 +1,10 @@
-#include "Xe_DataSAXCtxHandler_OLD.h"
+#include "plugins/XeHttpAdp/Xe_DataSAXCtxHandler_OLD.h"
 
-#include "Xe_AString.h"
-#include "Xe_ColInfo.h"
-#include "Xe_DateTime.h"
-#include "Xe_NamedStr.h"
-#include "Xe_StrFunc.h"
+#include "XeBaseLib/Xe_AString.h"
+#include "XeClassLib/Xe_ColInfo.h"
+#include "XeClassLib/Xe_DateTime.h"
+#include "XeClassLib/Xe_NamedStr.h"
+#include "XeBaseLib/Xe_StrFunc.h"
 
 namespace {
 

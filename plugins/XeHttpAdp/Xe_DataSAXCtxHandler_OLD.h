@@ -5,7 +5,7 @@
 // the rest of the answer is still arriving. It owns nothing it fills.
 #pragma once
 
-#include "Xe_DataStream.h"
+#include "XeClassLib/Xe_DataStream.h"
 
 class Xe_DataSAXCtxHandler_OLD : public Xe_DataSAXCtxHandler {
 public:

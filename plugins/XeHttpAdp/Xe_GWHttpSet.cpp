@@ -1,8 +1,8 @@
-#include "Xe_GWHttpSet.h"
+#include "plugins/XeHttpAdp/Xe_GWHttpSet.h"
 
 #include <cstdio>
 
-#include "Xe_StrFunc.h"
+#include "XeBaseLib/Xe_StrFunc.h"
 
 Xe_GWHttpSet::~Xe_GWHttpSet() {}
 

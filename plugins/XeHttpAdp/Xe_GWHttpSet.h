@@ -4,7 +4,7 @@
 // as a plain HTTP/1.1 answer on the same connection.
 #pragma once
 
-#include "Xe_HttpSet.h"
+#include "XeHttpLib/Xe_HttpSet.h"
 
 class Xe_GWHttpSet : public Xe_HttpSet {
 public:

@@ -1,9 +1,9 @@
-#include "Xe_HttpAdp.h"
+#include "plugins/XeHttpAdp/Xe_HttpAdp.h"
 
-#include "Xe_Container.h"
-#include "Xe_ExprTables.h"
-#include "Xe_HttpAdpObject.h"
-#include "Xe_StrFunc.h"
+#include "XePlatformLib/Xe_Container.h"
+#include "XeScriptLib/Xe_ExprTables.h"
+#include "plugins/XeHttpAdp/Xe_HttpAdpObject.h"
+#include "XeBaseLib/Xe_StrFunc.h"
 
 namespace {
 

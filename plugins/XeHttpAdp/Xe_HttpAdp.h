@@ -9,12 +9,12 @@
 
 #include <xeport/inet.h>
 
-#include "Xe_ExprTables.h"
-#include "Xe_HttpCookieJar.h"
-#include "Xe_NamedStr.h"
-#include "Xe_ProtocolAdp.h"
-#include "Xe_Socket.h"
-#include "Xe_WString.h"
+#include "XeScriptLib/Xe_ExprTables.h"
+#include "XeHttpLib/Xe_HttpCookieJar.h"
+#include "XeClassLib/Xe_NamedStr.h"
+#include "XePlatformLib/Xe_ProtocolAdp.h"
+#include "XeClassLib/Xe_Socket.h"
+#include "XeBaseLib/Xe_WString.h"
 
 // What one request reads of its adapter, copied under the settings lock so that
 // setters on the user-interface thread never race a worker's reads.

@@ -1,8 +1,8 @@
 // The module's frame-object entry points.
 #include <new>
 
-#include "Xe_HttpAdp.h"
-#include "Xe_StrFunc.h"
+#include "plugins/XeHttpAdp/Xe_HttpAdp.h"
+#include "XeBaseLib/Xe_StrFunc.h"
 
 extern "C" {
 

@@ -1,24 +1,24 @@
-#include "Xe_HttpAdpObject.h"
+#include "plugins/XeHttpAdp/Xe_HttpAdpObject.h"
 
-#include "Xe_HttpLocalFile.h"
+#include "XeHttpLib/Xe_HttpLocalFile.h"
 
 #include <cstring>
 #include <string>
 
-#include "Xe_AnswerReader.h"
-#include "Xe_CacheMng.h"
-#include "Xe_ClassSettings.h"
-#include "Xe_CodePage.h"
-#include "Xe_CommBase.h"
-#include "Xe_Compress.h"
-#include "Xe_Container.h"
-#include "Xe_DataSAXCtxHandler_OLD.h"
-#include "Xe_DatasetComp.h"
-#include "Xe_PlatformGlobal.h"
-#include "Xe_SAXIterator.h"
-#include "Xe_StrFunc.h"
-#include "Xe_SysError.h"
-#include "Xe_TextHelpers.h"
+#include "XeClassLib/Xe_AnswerReader.h"
+#include "XePlatformLib/Xe_CacheMng.h"
+#include "XeClassLib/Xe_ClassSettings.h"
+#include "XeBaseLib/Xe_CodePage.h"
+#include "XePlatformLib/Xe_CommBase.h"
+#include "XeClassLib/Xe_Compress.h"
+#include "XePlatformLib/Xe_Container.h"
+#include "plugins/XeHttpAdp/Xe_DataSAXCtxHandler_OLD.h"
+#include "XePlatformLib/Xe_DatasetComp.h"
+#include "XePlatformLib/Xe_PlatformGlobal.h"
+#include "XeClassLib/Xe_SAXIterator.h"
+#include "XeBaseLib/Xe_StrFunc.h"
+#include "XeClassLib/Xe_SysError.h"
+#include "XeBaseLib/Xe_TextHelpers.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 #include <memory>
 #include <mutex>
 
-#include "Xe_DataStream.h"
-#include "Xe_GWHttpSet.h"
-#include "Xe_HttpAdp.h"
-#include "Xe_ProtocolAdp.h"
-#include "Xe_Variable.h"
+#include "XeClassLib/Xe_DataStream.h"
+#include "plugins/XeHttpAdp/Xe_GWHttpSet.h"
+#include "plugins/XeHttpAdp/Xe_HttpAdp.h"
+#include "XePlatformLib/Xe_ProtocolAdp.h"
+#include "XeClassLib/Xe_Variable.h"
 
 class Xe_SAXIterator;
 class Xe_Thread;

@@ -1,12 +1,12 @@
-#include "Xe_HttpFile.h"
+#include "plugins/XeHttpFile/Xe_HttpFile.h"
 
 #include <xeport/file.h>
 
-#include "Xe_ClassSettings.h"
-#include "Xe_FileTransferCommon.h"
-#include "Xe_ExprTables.h"
-#include "Xe_StrFunc.h"
-#include "Xe_TextHelpers.h"
+#include "XeClassLib/Xe_ClassSettings.h"
+#include "plugins/Common/Xe_FileTransferCommon.h"
+#include "XeScriptLib/Xe_ExprTables.h"
+#include "XeBaseLib/Xe_StrFunc.h"
+#include "XeBaseLib/Xe_TextHelpers.h"
 
 using namespace xeport::inet;
 using namespace xe_filetransfer;

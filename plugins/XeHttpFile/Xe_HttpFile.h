@@ -11,11 +11,11 @@
 #include <string>
 #include <xeport/afxinet.h>
 
-#include "Xe_Buffer.h"
-#include "Xe_Component.h"
-#include "Xe_File.h"
-#include "Xe_ExprTables.h"
-#include "Xe_WString.h"
+#include "XeBaseLib/Xe_Buffer.h"
+#include "XePlatformLib/Xe_Component.h"
+#include "XeClassLib/Xe_File.h"
+#include "XeScriptLib/Xe_ExprTables.h"
+#include "XeBaseLib/Xe_WString.h"
 
 class Xe_HttpFile : public Xe_Component {
 public:

@@ -1,8 +1,8 @@
 // The module's frame-object entry points.
 #include <new>
 
-#include "Xe_HttpFile.h"
-#include "Xe_StrFunc.h"
+#include "plugins/XeHttpFile/Xe_HttpFile.h"
+#include "XeBaseLib/Xe_StrFunc.h"
 
 extern "C" {
 

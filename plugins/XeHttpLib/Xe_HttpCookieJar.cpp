@@ -1,7 +1,7 @@
-#include "Xe_HttpCookieJar.h"
+#include "XeHttpLib/Xe_HttpCookieJar.h"
 
-#include "Xe_HttpData.h"
-#include "Xe_HttpText.h"
+#include "XeHttpLib/Xe_HttpData.h"
+#include "plugins/XeHttpLib/Xe_HttpText.h"
 
 #include <strings.h>
 

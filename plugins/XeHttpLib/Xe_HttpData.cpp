@@ -1,4 +1,4 @@
-#include "Xe_HttpData.h"
+#include "XeHttpLib/Xe_HttpData.h"
 
 #include <strings.h>
 #include <zlib.h>
@@ -7,9 +7,9 @@
 #include <cstring>
 #include <limits>
 
-#include "Xe_AString.h"
-#include "Xe_ClassSettings.h"
-#include "Xe_HttpText.h"
+#include "XeBaseLib/Xe_AString.h"
+#include "XeClassLib/Xe_ClassSettings.h"
+#include "plugins/XeHttpLib/Xe_HttpText.h"
 
 namespace {
 

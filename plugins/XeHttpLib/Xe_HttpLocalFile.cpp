@@ -1,9 +1,9 @@
-#include "Xe_HttpLocalFile.h"
+#include "XeHttpLib/Xe_HttpLocalFile.h"
 
 #include <cstdio>
 
-#include "Xe_AString.h"
-#include "Xe_ClassSettings.h"
+#include "XeBaseLib/Xe_AString.h"
+#include "XeClassLib/Xe_ClassSettings.h"
 
 long Xe_HttpLocalFile::ReadWholeFile(const Xe_WString& path, Xe_Buffer& buffer) {
     buffer.Empty();

@@ -1,4 +1,4 @@
-#include "Xe_HttpSet.h"
+#include "XeHttpLib/Xe_HttpSet.h"
 
 #include <strings.h>
 #include <zlib.h>
@@ -9,8 +9,8 @@
 #include <xeport/clock.h>
 #include <xeport/winsock.h>
 
-#include "Xe_AString.h"
-#include "Xe_ClassSettings.h"
+#include "XeBaseLib/Xe_AString.h"
+#include "XeClassLib/Xe_ClassSettings.h"
 
 Xe_HttpSettings& Xe_HttpSettings::Get() {
     static Xe_HttpSettings settings;

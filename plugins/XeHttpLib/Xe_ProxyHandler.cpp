@@ -1,4 +1,4 @@
-#include "Xe_ProxyHandler.h"
+#include "XeHttpLib/Xe_ProxyHandler.h"
 
 #include <strings.h>
 
@@ -9,8 +9,8 @@
 
 #include <xeport/dpapi.h>
 
-#include "Xe_Buffer.h"
-#include "Xe_HttpText.h"
+#include "XeBaseLib/Xe_Buffer.h"
+#include "plugins/XeHttpLib/Xe_HttpText.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "Xe_RSSAdp.h"
+#include "plugins/XeRSSAdp/Xe_RSSAdp.h"
 
 #include <xeport/com.h>
 #include <xeport/comptr.h>
@@ -10,17 +10,17 @@
 #include <cstdio>
 #include <new>
 
-#include "Xe_Container.h"
-#include "Xe_DataObject.h"
-#include "Xe_DatasetComp.h"
-#include "Xe_ExprTables.h"
-#include "Xe_File.h"
-#include "Xe_PlatformGlobal.h"
-#include "Xe_ProxyHandler.h"
-#include "Xe_RSSAdpObject.h"
-#include "Xe_RSSFeed.h"
-#include "Xe_Script.h"
-#include "Xe_StrFunc.h"
+#include "XePlatformLib/Xe_Container.h"
+#include "XePlatformLib/Xe_DataObject.h"
+#include "XePlatformLib/Xe_DatasetComp.h"
+#include "XeScriptLib/Xe_ExprTables.h"
+#include "XeClassLib/Xe_File.h"
+#include "XePlatformLib/Xe_PlatformGlobal.h"
+#include "XeHttpLib/Xe_ProxyHandler.h"
+#include "plugins/XeRSSAdp/Xe_RSSAdpObject.h"
+#include "plugins/XeRSSAdp/Xe_RSSFeed.h"
+#include "XeScriptLib/Xe_Script.h"
+#include "XeBaseLib/Xe_StrFunc.h"
 
 namespace {
 

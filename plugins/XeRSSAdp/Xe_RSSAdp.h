@@ -14,13 +14,13 @@
 #include <mutex>
 #include <string>
 
-#include "Xe_Buffer.h"
-#include "Xe_ExprTables.h"
-#include "Xe_ProtocolAdp.h"
-#include "Xe_RSSChannel.h"
-#include "Xe_Thread.h"
-#include "Xe_ThreadMutex.h"
-#include "Xe_WString.h"
+#include "XeBaseLib/Xe_Buffer.h"
+#include "XeScriptLib/Xe_ExprTables.h"
+#include "XePlatformLib/Xe_ProtocolAdp.h"
+#include "plugins/XeRSSAdp/Xe_RSSChannel.h"
+#include "XeClassLib/Xe_Thread.h"
+#include "XeBaseLib/Xe_ThreadMutex.h"
+#include "XeBaseLib/Xe_WString.h"
 
 #include <xeport/event.h>
 #include <xeport/threadid.h>

@@ -3,8 +3,8 @@
 
 #include <new>
 
-#include "Xe_RSSAdp.h"
-#include "Xe_StrFunc.h"
+#include "plugins/XeRSSAdp/Xe_RSSAdp.h"
+#include "XeBaseLib/Xe_StrFunc.h"
 
 namespace {
 

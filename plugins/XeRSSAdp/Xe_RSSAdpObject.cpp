@@ -1,15 +1,15 @@
-#include "Xe_RSSAdpObject.h"
+#include "plugins/XeRSSAdp/Xe_RSSAdpObject.h"
 
 #include <string>
 
-#include "Xe_CacheMng.h"
-#include "Xe_CodePage.h"
-#include "Xe_Compress.h"
-#include "Xe_Container.h"
-#include "Xe_HttpLocalFile.h"
-#include "Xe_StrFunc.h"
-#include "Xe_SysError.h"
-#include "Xe_TextHelpers.h"
+#include "XePlatformLib/Xe_CacheMng.h"
+#include "XeBaseLib/Xe_CodePage.h"
+#include "XeClassLib/Xe_Compress.h"
+#include "XePlatformLib/Xe_Container.h"
+#include "XeHttpLib/Xe_HttpLocalFile.h"
+#include "XeBaseLib/Xe_StrFunc.h"
+#include "XeClassLib/Xe_SysError.h"
+#include "XeBaseLib/Xe_TextHelpers.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <atomic>
 #include <string>
 
-#include "Xe_HttpSet.h"
-#include "Xe_ProtocolAdp.h"
-#include "Xe_RSSAdp.h"
+#include "XeHttpLib/Xe_HttpSet.h"
+#include "XePlatformLib/Xe_ProtocolAdp.h"
+#include "plugins/XeRSSAdp/Xe_RSSAdp.h"
 
 // The module's proxy credential, shared by every fetch of the module.
 struct Xe_RSSProxyState {

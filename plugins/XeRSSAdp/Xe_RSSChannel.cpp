@@ -1,13 +1,13 @@
-#include "Xe_RSSChannel.h"
+#include "plugins/XeRSSAdp/Xe_RSSChannel.h"
 
 #include <string>
 
-#include "Xe_Container.h"
-#include "Xe_DataObject.h"
-#include "Xe_DatasetComp.h"
-#include "Xe_RSSAdp.h"
-#include "Xe_StrFunc.h"
-#include "Xe_TextHelpers.h"
+#include "XePlatformLib/Xe_Container.h"
+#include "XePlatformLib/Xe_DataObject.h"
+#include "XePlatformLib/Xe_DatasetComp.h"
+#include "plugins/XeRSSAdp/Xe_RSSAdp.h"
+#include "XeBaseLib/Xe_StrFunc.h"
+#include "XeBaseLib/Xe_TextHelpers.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <atomic>
 #include <memory>
 
-#include "Xe_ExprObject.h"
-#include "Xe_PtrList.h"
-#include "Xe_WString.h"
+#include "XeScriptLib/Xe_ExprObject.h"
+#include "XeBaseLib/Xe_PtrList.h"
+#include "XeBaseLib/Xe_WString.h"
 
 class Xe_Container;
 class Xe_RSSAdp;

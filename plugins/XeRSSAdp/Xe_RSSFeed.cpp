@@ -1,14 +1,14 @@
-#include "Xe_RSSFeed.h"
+#include "plugins/XeRSSAdp/Xe_RSSFeed.h"
 
 #include <xeport/comptr.h>
 #include <xeport/msxml.h>
 
 #include <string>
 
-#include "Xe_CodePage.h"
-#include "Xe_Dataset.h"
-#include "Xe_StrFunc.h"
-#include "Xe_TextHelpers.h"
+#include "XeBaseLib/Xe_CodePage.h"
+#include "XeClassLib/Xe_Dataset.h"
+#include "XeBaseLib/Xe_StrFunc.h"
+#include "XeBaseLib/Xe_TextHelpers.h"
 
 namespace {
 

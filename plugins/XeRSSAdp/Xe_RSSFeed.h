@@ -2,8 +2,8 @@
 // and channel constants of an RSS or RDF feed.
 #pragma once
 
-#include "Xe_Buffer.h"
-#include "Xe_WString.h"
+#include "XeBaseLib/Xe_Buffer.h"
+#include "XeBaseLib/Xe_WString.h"
 
 class IXMLDOMDocument;
 class Xe_Dataset;

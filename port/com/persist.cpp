@@ -1,7 +1,7 @@
 // Saved state: VARIANTs on streams, an object's properties on streams and
 // property bags, and a property bag in memory.
 #include <xeportcom/comutil.h>
-#include "variantimpl.h"
+#include "port/com/variantimpl.h"
 
 #include <xeport/comimpl.h>
 

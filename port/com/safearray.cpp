@@ -1,6 +1,6 @@
 // SAFEARRAY: a descriptor with 16 bytes before it for the element type (at -4)
 // or the interface identifier (at -16), as Windows lays it out.
-#include "variantimpl.h"
+#include "port/com/variantimpl.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -1,7 +1,7 @@
 // Type libraries in memory: the builder, ITypeLib and ITypeInfo, and Invoke
 // over type information.
 #include <xeportcom/comutil.h>
-#include "typelibimpl.h"
+#include "port/com/typelibimpl.h"
 
 #include <atomic>
 #include <cstring>

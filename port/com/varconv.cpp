@@ -1,7 +1,7 @@
 // VariantChangeType and the OLE DATE. Text conversions follow invariant rules
 // (see oleauto.h), never the C library's locale.
 #include <xeportcom/comutil.h>
-#include "variantimpl.h"
+#include "port/com/variantimpl.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,5 +1,5 @@
 // VARIANT ownership: init, clear, copy, copy through references.
-#include "variantimpl.h"
+#include "port/com/variantimpl.h"
 
 #include <cstring>
 

@@ -38,8 +38,8 @@
 #include <xeport/userdraw.h>
 #include <xeport/userinput.h>
 
-#include "ctlcommon.h"
-#include "classes.h"
+#include "port/controls/ctlcommon.h"
+#include "port/controls/classes.h"
 
 namespace xeport::controls {
 

@@ -3,9 +3,9 @@
 #include <xeport/commctrl.h>
 #include <xeport/sysparams.h>
 
-#include "classes.h"
-#include "ctlcommon.h"
-#include "listbox.h"
+#include "port/controls/classes.h"
+#include "port/controls/ctlcommon.h"
+#include "port/controls/listbox.h"
 
 namespace xeport::controls {
 

@@ -39,9 +39,9 @@
 #include <xeport/userdraw.h>
 #include <xeport/userinput.h>
 
-#include "classes.h"
-#include "ctlcommon.h"
-#include "listbox.h"
+#include "port/controls/classes.h"
+#include "port/controls/ctlcommon.h"
+#include "port/controls/listbox.h"
 
 namespace xeport::controls {
 

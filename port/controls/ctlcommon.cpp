@@ -1,4 +1,4 @@
-#include "ctlcommon.h"
+#include "port/controls/ctlcommon.h"
 
 #include <xeport/userinput.h>
 

@@ -33,8 +33,8 @@
 #include <xeport/userdraw.h>
 #include <xeport/userinput.h>
 
-#include "classes.h"
-#include "ctlcommon.h"
+#include "port/controls/classes.h"
+#include "port/controls/ctlcommon.h"
 
 namespace xeport::controls {
 

@@ -40,8 +40,8 @@
 #include <xeport/userdraw.h>
 #include <xeport/userinput.h>
 
-#include "ctlcommon.h"
-#include "listbox.h"
+#include "port/controls/ctlcommon.h"
+#include "port/controls/listbox.h"
 
 namespace xeport::controls {
 

@@ -15,8 +15,8 @@
 #include <xeport/sysparams.h>
 #include <xeport/userdraw.h>
 
-#include "classes.h"
-#include "ctlcommon.h"
+#include "port/controls/classes.h"
+#include "port/controls/ctlcommon.h"
 
 namespace xeport::controls {
 

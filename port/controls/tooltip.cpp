@@ -27,7 +27,7 @@
 
 #include <xeportui/wm.h>
 
-#include "classes.h"
+#include "port/controls/classes.h"
 
 #include <map>
 #include <memory>

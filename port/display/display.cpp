@@ -16,7 +16,6 @@
 
 #include <xeport/debug.h>
 #include <xeport/display.h>
-#include <xeport/user.h>
 
 #include <xeportui/ime.h>
 #include <xeportui/layermodules.h>

@@ -1,4 +1,4 @@
-#include "blit.h"
+#include "port/gdi/blit.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 // Block transfers between pixel stores, with stretching and raster operations.
 #pragma once
 
-#include "raster.h"
+#include "port/gdi/raster.h"
 
 namespace xeport::gdi {
 

@@ -10,8 +10,8 @@
 
 #include <xeportui/wm.h>
 
-#include "gdi.h"
-#include "printer.h"
+#include "port/gdi/gdi.h"
+#include "port/gdi/printer.h"
 
 namespace xeport::gdi {
 

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "blit.h"
+#include "port/gdi/blit.h"
 
 namespace xeport::gdi {
 

@@ -2,7 +2,7 @@
 // ellipses, alignment and measuring, over the font's per-character advances.
 #include <algorithm>
 
-#include "text.h"
+#include "port/gdi/text.h"
 
 namespace xeport::gdi {
 

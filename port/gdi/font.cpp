@@ -1,6 +1,6 @@
 // Realising fonts: Windows face names to installed families (fontconfig), FreeType
 // faces at a pixel size, GDI's text metrics, glyph images, and the synthetic font.
-#include "font.h"
+#include "port/gdi/font.h"
 
 #include <algorithm>
 #include <cmath>

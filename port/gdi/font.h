@@ -8,7 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "gdi.h"
+#include "port/gdi/gdi.h"
 
 struct FT_FaceRec_;
 struct hb_font_t;

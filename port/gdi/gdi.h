@@ -20,7 +20,7 @@
 
 #include <xeportui/dctable.h>
 
-#include "rgn.h"
+#include "port/gdi/rgn.h"
 
 namespace xeport::gdi {
 

@@ -25,7 +25,7 @@
 #include <xeport/utf.h>
 
 #include <xeportui/surface.h>
-#include "raster.h"
+#include "port/gdi/raster.h"
 
 namespace {
 

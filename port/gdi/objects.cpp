@@ -5,8 +5,8 @@
 
 #include <xeport/sysparams.h>
 
-#include "font.h"
-#include "gdi.h"
+#include "port/gdi/font.h"
+#include "port/gdi/gdi.h"
 
 namespace xeport::gdi {
 

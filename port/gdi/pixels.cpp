@@ -7,7 +7,7 @@
 #include <xeportui/surface.h>
 #include <xeportui/wm.h>
 
-#include "gdi.h"
+#include "port/gdi/gdi.h"
 
 namespace xeport::gdi {
 

@@ -11,7 +11,7 @@
 
 #include <xeportui/wm.h>
 
-#include "gdi.h"
+#include "port/gdi/gdi.h"
 
 namespace xeport {
 

@@ -20,8 +20,8 @@
 #include <xeportui/dialogerror.h>
 #include <xeportui/layermodules.h>
 
-#include "gdi.h"
-#include "printer.h"
+#include "port/gdi/gdi.h"
+#include "port/gdi/printer.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "raster.h"
+#include "port/gdi/raster.h"
 
 #include <algorithm>
 #include <cstring>

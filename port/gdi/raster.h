@@ -2,7 +2,7 @@
 // in each pixel, and painting of clipped spans and rectangles into a target.
 #pragma once
 
-#include "gdi.h"
+#include "port/gdi/gdi.h"
 
 namespace xeport::gdi {
 

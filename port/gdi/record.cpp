@@ -1,7 +1,7 @@
 // The recording DC and the recording of windows' DCs.
 #include <xeport/gditools.h>
 
-#include "gdi.h"
+#include "port/gdi/gdi.h"
 
 namespace xeport::gdi {
 // dc.cpp

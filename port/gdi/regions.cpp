@@ -5,7 +5,7 @@
 
 #include <xeport/userpaint.h>
 
-#include "shapes.h"
+#include "port/gdi/shapes.h"
 
 namespace xeport::gdi {
 

@@ -1,4 +1,4 @@
-#include "rgn.h"
+#include "port/gdi/rgn.h"
 
 #include <algorithm>
 

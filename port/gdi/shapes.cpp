@@ -5,8 +5,8 @@
 #include <cmath>
 #include <functional>
 
-#include "raster.h"
-#include "shapes.h"
+#include "port/gdi/raster.h"
+#include "port/gdi/shapes.h"
 
 namespace xeport::gdi {
 

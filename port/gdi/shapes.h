@@ -3,7 +3,7 @@
 
 #include <functional>
 
-#include "raster.h"
+#include "port/gdi/raster.h"
 
 namespace xeport::gdi {
 

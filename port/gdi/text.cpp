@@ -1,6 +1,6 @@
 // Text: layout (characters to glyphs, shaping and right-to-left order only where a
 // script needs it), drawing glyphs into the DC's pixels, and the text functions.
-#include "text.h"
+#include "port/gdi/text.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,7 +11,7 @@
 
 #include <xeport/gditools.h>
 
-#include "raster.h"
+#include "port/gdi/raster.h"
 
 namespace xeport::gdi {
 

@@ -1,7 +1,7 @@
 // Text layout in GDI's per-character model and drawing of laid-out text.
 #pragma once
 
-#include "font.h"
+#include "port/gdi/font.h"
 
 namespace xeport::gdi {
 

@@ -8,7 +8,7 @@
 
 #include <xeport/sysparams.h>
 
-#include "raster.h"
+#include "port/gdi/raster.h"
 
 namespace xeport::gdi {
 

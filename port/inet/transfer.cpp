@@ -223,11 +223,14 @@ int Transfer::Open(const Request& request, ConnectionCache* cache) {
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Transfer::OnBody);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
     curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, 256L * 1024);
-    // Never the environment's proxy or exemptions: the caller chose a proxy, or none.
-    // A proxy without a scheme is an HTTP proxy.
-    curl_easy_setopt(easy, CURLOPT_PROXY, request.proxy.c_str());
+    // The environment's proxy and exemptions only when the caller asks for them;
+    // otherwise the caller chose a proxy, or none. A proxy without a scheme is an
+    // HTTP proxy.
+    if (!request.proxyFromEnvironment || !request.proxy.empty()) {
+        curl_easy_setopt(easy, CURLOPT_PROXY, request.proxy.c_str());
+        curl_easy_setopt(easy, CURLOPT_NOPROXY, "");
+    }
     curl_easy_setopt(easy, CURLOPT_PROXYTYPE, (long)CURLPROXY_HTTP);
-    curl_easy_setopt(easy, CURLOPT_NOPROXY, "");
     // No account of the user's, a Kerberos ticket included, goes to a SOCKS proxy.
     curl_easy_setopt(easy, CURLOPT_SOCKS5_AUTH, (long)CURLAUTH_NONE);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);

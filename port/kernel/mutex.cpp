@@ -20,8 +20,8 @@
 #include "xeport/usersock.h"
 #include "xeport/utf.h"
 
-#include "folderlock.h"
-#include "handles.h"
+#include "port/kernel/folderlock.h"
+#include "port/kernel/handles.h"
 
 namespace {
 

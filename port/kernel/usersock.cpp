@@ -1,6 +1,6 @@
 #include "xeport/usersock.h"
 
-#include "folderlock.h"
+#include "port/kernel/folderlock.h"
 
 #include <cerrno>
 #include <cstdlib>

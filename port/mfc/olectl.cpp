@@ -19,8 +19,8 @@
 #include <cstring>
 #include <vector>
 
-#include "faces.h"
-#include "propexchange.h"
+#include "port/mfc/faces.h"
+#include "port/mfc/propexchange.h"
 
 namespace {
 

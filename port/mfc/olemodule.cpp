@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "faces.h"
+#include "port/mfc/faces.h"
 
 // The module holding an object's class (olectl.cpp).
 HINSTANCE XeModuleOfObject(const void* object);

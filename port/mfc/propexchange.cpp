@@ -1,5 +1,5 @@
 // The property exchanges of the control's persistence and the PX_ functions.
-#include "propexchange.h"
+#include "port/mfc/propexchange.h"
 
 #include <cstring>
 #include <string>

@@ -1,6 +1,6 @@
 // The document: loading, creating nodes, properties, and the bookkeeping that
 // keeps every node a wrapper can reach alive.
-#include "domimpl.h"
+#include "port/msxml/domimpl.h"
 
 #include <libxml/parser.h>
 #include <libxml/xmlerror.h>

@@ -1,6 +1,6 @@
 // Node lists, the attribute map, selections (XPath 1.0 over libxml2) and the
 // parse error object.
-#include "domimpl.h"
+#include "port/msxml/domimpl.h"
 
 #include <libxml/xpath.h>
 #include <libxml/xpathInternals.h>

@@ -1,6 +1,6 @@
 // The module: class objects for the document, in-process registration, the
 // registry entries, and libxml2's process-wide settings.
-#include "domimpl.h"
+#include "port/msxml/domimpl.h"
 #include "xeport/msxmlserver.h"
 #include "xeport/registry.h"
 

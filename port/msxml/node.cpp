@@ -1,5 +1,5 @@
 // Node operations shared by nodes and the document, texts, errors, tree edits.
-#include "domimpl.h"
+#include "port/msxml/domimpl.h"
 
 #include <libxml/xmlsave.h>
 #include <libxml/xmlerror.h>

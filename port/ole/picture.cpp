@@ -1,14 +1,19 @@
 // The OLE picture object over a bitmap, loaded from GIF, JPEG or BMP bytes of a
 // stream or a file, or made around a bitmap the caller has; OLE colours.
+#include <xeport/clock.h>
 #include <xeport/imagecodec.h>
+#include <xeport/inet.h>
 #include <xeport/olectl.h>
 #include <xeport/sysparams.h>
 
-#include <curl/curl.h>
-
 #include <atomic>
+#include <cctype>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <mutex>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include <xeportcom/namedisp.h>
@@ -215,60 +220,139 @@ HRESULT ReadFileBytes(const std::string& path, std::vector<BYTE>& out, size_t li
     return hr;
 }
 
-struct Download {
-    std::vector<BYTE>* bytes;
-    size_t limit;
-    const std::atomic<bool>* cancel;
-    bool tooLarge = false;
+// Aborts a transfer once the caller's cancel flag becomes true, also while the
+// transfer waits for the server; the flag is another thread's, so it is looked at
+// every 20 ms.
+class CancelWatch {
+public:
+    CancelWatch(xeport::inet::Transfer& transfer, const std::atomic<bool>* cancel) {
+        if (!cancel) return;
+        m_thread = std::thread([this, &transfer, cancel] {
+            std::unique_lock<std::mutex> lock(m_mu);
+            while (!m_done) {
+                if (Cancelled(cancel)) {
+                    transfer.Abort();
+                    return;
+                }
+                m_cv.wait_for(lock, std::chrono::milliseconds(20));
+            }
+        });
+    }
+    ~CancelWatch() {
+        if (!m_thread.joinable()) return;
+        {
+            std::lock_guard<std::mutex> lock(m_mu);
+            m_done = true;
+        }
+        m_cv.notify_all();
+        m_thread.join();
+    }
+    CancelWatch(const CancelWatch&) = delete;
+    CancelWatch& operator=(const CancelWatch&) = delete;
+
+private:
+    std::mutex m_mu;
+    std::condition_variable m_cv;
+    bool m_done = false;
+    std::thread m_thread;
 };
 
-size_t Receive(char* data, size_t size, size_t count, void* user) {
-    Download* d = static_cast<Download*>(user);
-    const size_t n = size * count;
-    if (d->bytes->size() + n > d->limit) {
-        d->tooLarge = true;
-        return 0; // ends the transfer
+bool HttpUrl(const std::string& url) {
+    auto starts = [&](const char* prefix) {
+        const size_t n = std::char_traits<char>::length(prefix);
+        if (url.size() < n) return false;
+        for (size_t i = 0; i < n; ++i)
+            if (std::tolower((unsigned char)url[i]) != prefix[i]) return false;
+        return true;
+    };
+    return starts("http://") || starts("https://");
+}
+
+// The value of the Location line of a head; empty when there is none.
+std::string LocationOf(const std::string& head) {
+    size_t at = 0;
+    while (at < head.size()) {
+        size_t end = head.find("\r\n", at);
+        if (end == std::string::npos) end = head.size();
+        const std::string line = head.substr(at, end - at);
+        at = end + 2;
+        if (line.size() > 9) {
+            std::string name = line.substr(0, 9);
+            for (char& c : name) c = (char)std::tolower((unsigned char)c);
+            if (name == "location:") {
+                size_t b = 9;
+                while (b < line.size() && (line[b] == ' ' || line[b] == '\t')) ++b;
+                size_t e = line.size();
+                while (e > b && (line[e - 1] == ' ' || line[e - 1] == '\t')) --e;
+                return line.substr(b, e - b);
+            }
+        }
     }
-    d->bytes->insert(d->bytes->end(), (const BYTE*)data, (const BYTE*)data + n);
-    return n;
+    return {};
 }
 
-// Polled by libcurl while a transfer runs, also while it waits for the server.
-int Progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-    return Cancelled(static_cast<Download*>(user)->cancel) ? 1 : 0;
+// Where a redirect leads: an absolute URL, one without its scheme, a path from the
+// root of the base's host, or one relative to the base's folder.
+std::string Redirected(const std::string& base, const std::string& location) {
+    if (HttpUrl(location)) return location;
+    const size_t scheme = base.find("://");
+    if (scheme == std::string::npos) return {};
+    if (location.compare(0, 2, "//") == 0) return base.substr(0, scheme + 1) + location;
+    const size_t path = base.find('/', scheme + 3);
+    const std::string origin = path == std::string::npos ? base : base.substr(0, path);
+    if (!location.empty() && location[0] == '/') return origin + location;
+    std::string folder = path == std::string::npos ? origin + "/" : base.substr(0, base.rfind('/') + 1);
+    const size_t query = folder.find_first_of("?#");
+    if (query != std::string::npos) folder = folder.substr(0, folder.rfind('/', query) + 1);
+    return folder + location;
 }
 
+void Keep(void* context, const char* data, size_t length) {
+    auto* out = static_cast<std::vector<BYTE>*>(context);
+    out->insert(out->end(), (const BYTE*)data, (const BYTE*)data + length);
+}
+
+// Pictures named by a URL come through the layer's HTTP engine, the process's one
+// HTTP client: http and https only (redirects too, at most five), the environment's
+// proxy, peers and host names verified, an error status a failure, 30 s to connect or
+// between two bytes and 120 s in all on the layer's clock.
 HRESULT FetchUrl(const std::string& url, std::vector<BYTE>& out, size_t limit,
                  const std::atomic<bool>* cancel) {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-    CURL* curl = curl_easy_init();
-    if (!curl) return E_OUTOFMEMORY;
-    Download d{&out, limit, cancel};
-    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 30L);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT, 120L);
-    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, (curl_off_t)d.limit);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Receive);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &d);
-    if (cancel) {
-        curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-        curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, Progress);
-        curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &d);
+    const uint64_t deadline = xeport::ClockTickMs() + 120000;
+    std::string where = url;
+    for (int hop = 0; hop <= 5; ++hop) {
+        if (Cancelled(cancel)) return E_ABORT;
+        xeport::inet::Request request;
+        request.method = "GET";
+        request.url = where;
+        request.timeoutSeconds = 30;
+        request.deadlineMs = deadline;
+        request.bodyLimit = (int64_t)limit;
+        request.proxyFromEnvironment = true;
+        xeport::inet::Transfer transfer;
+        CancelWatch watch(transfer, cancel);
+        out.clear();
+        int rc = transfer.Open(request);
+        const int status = transfer.Status();
+        if (rc == 0 && (status == 301 || status == 302 || status == 303 || status == 307 ||
+                        status == 308)) {
+            where = Redirected(where, LocationOf(transfer.Head()));
+            if (!HttpUrl(where)) return INET_E_DOWNLOAD_FAILURE;
+            continue;
+        }
+        if (rc == 0 && status >= 400) return INET_E_DOWNLOAD_FAILURE;
+        if (rc == 0) {
+            long n;
+            while ((n = transfer.Read(Keep, &out, 0)) > 0) {
+            }
+            rc = n == 0 ? 0 : -1;
+        }
+        if (rc == 0) return S_OK;
+        if (Cancelled(cancel) || transfer.GetFault() == xeport::inet::Fault::Aborted) return E_ABORT;
+        if (transfer.GetFault() == xeport::inet::Fault::TooLarge) return E_OUTOFMEMORY;
+        return INET_E_DOWNLOAD_FAILURE;
     }
-    const CURLcode rc = curl_easy_perform(curl);
-    curl_easy_cleanup(curl);
-    if (Cancelled(cancel)) return E_ABORT;
-    if (d.tooLarge || rc == CURLE_FILESIZE_EXCEEDED) return E_OUTOFMEMORY;
-    return rc == CURLE_OK ? S_OK : INET_E_DOWNLOAD_FAILURE;
+    return INET_E_DOWNLOAD_FAILURE; // too many redirects
 }
 
 bool StartsNoCase(std::u16string_view text, std::u16string_view prefix) {

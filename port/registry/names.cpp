@@ -1,4 +1,4 @@
-#include "names.h"
+#include "port/registry/names.h"
 
 #include <unicode/uchar.h>
 #include <unicode/utf16.h>

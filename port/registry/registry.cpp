@@ -19,9 +19,9 @@
 #include <xeport/debug.h>
 #include <xeport/module.h>
 
-#include "names.h"
-#include "savefile.h"
-#include "store.h"
+#include "port/registry/names.h"
+#include "port/registry/savefile.h"
+#include "port/registry/store.h"
 
 using namespace xeport::reg;
 

@@ -1,4 +1,4 @@
-#include "savefile.h"
+#include "port/registry/savefile.h"
 
 #include <cstring>
 #include <unordered_set>
@@ -7,7 +7,7 @@
 
 #include <xeport/registry.h>
 
-#include "names.h"
+#include "port/registry/names.h"
 
 namespace xeport::reg {
 

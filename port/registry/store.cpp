@@ -1,4 +1,4 @@
-#include "store.h"
+#include "port/registry/store.h"
 
 #include <sqlite3.h>
 
@@ -7,7 +7,7 @@
 #include <xeport/clock.h>
 #include <xeport/registry.h>
 
-#include "names.h"
+#include "port/registry/names.h"
 
 namespace xeport::reg {
 

@@ -3,7 +3,7 @@
 #include <xeport/soap.h>
 #include <xeport/utf.h>
 
-#include "internal.h"
+#include "port/soap/internal.h"
 
 namespace xeport::soap {
 

@@ -4,7 +4,7 @@
 #include <xeport/soap.h>
 #include <xeport/utf.h>
 
-#include "internal.h"
+#include "port/soap/internal.h"
 
 #include <cstdio>
 

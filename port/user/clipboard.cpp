@@ -10,7 +10,7 @@
 #include <xeport/locale.h>
 #include <xeport/threadid.h>
 
-#include "state.h"
+#include "port/user/state.h"
 
 namespace xeport::ui {
 

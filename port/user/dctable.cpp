@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#include "state.h"
+#include "port/user/state.h"
 
 namespace xeport::ui {
 

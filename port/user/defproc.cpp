@@ -10,7 +10,7 @@
 
 #include <xeportui/surface.h>
 
-#include "state.h"
+#include "port/user/state.h"
 
 namespace xeport::ui {
 

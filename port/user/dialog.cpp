@@ -1,5 +1,5 @@
 // Dialog-style keyboard navigation among child windows.
-#include "state.h"
+#include "port/user/state.h"
 
 namespace xeport::ui {
 

@@ -8,7 +8,7 @@
 #include <xeport/codepage.h>
 #include <xeport/shellapi.h>
 
-#include "state.h"
+#include "port/user/state.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Keyboard focus, activation, the foreground window and mouse capture.
 #include <xeport/lasterror.h>
 
-#include "state.h"
+#include "port/user/state.h"
 
 namespace xeport::ui {
 

@@ -11,7 +11,7 @@
 
 #include <xeportui/surface.h>
 
-#include "state.h"
+#include "port/user/state.h"
 
 namespace xeport::wm {
 

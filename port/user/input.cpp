@@ -5,7 +5,7 @@
 #include <xeport/lasterror.h>
 #include <xeport/threadid.h>
 
-#include "state.h"
+#include "port/user/state.h"
 
 namespace xeport::ui {
 

@@ -3,7 +3,7 @@
 
 #include <atomic>
 
-#include "state.h"
+#include "port/user/state.h"
 
 using namespace xeport::ui;
 

@@ -3,7 +3,7 @@
 
 #include <xeportui/dctable.h>
 
-#include "state.h"
+#include "port/user/state.h"
 
 namespace xeport::ui {
 

@@ -28,7 +28,7 @@
 #include <xeport/usersock.h>
 #include <xeport/utf.h>
 
-#include "state.h"
+#include "port/user/state.h"
 
 namespace xeport {
 

@@ -6,7 +6,7 @@
 #include <xeport/event.h>
 #include <xeport/lasterror.h>
 
-#include "state.h"
+#include "port/user/state.h"
 
 namespace xeport::ui {
 

@@ -1,4 +1,4 @@
-#include "region.h"
+#include "port/user/region.h"
 
 #include <cstddef>
 

@@ -1,7 +1,7 @@
 // Standard scroll bars as window state, and scrolling window contents.
 #include <xeport/lasterror.h>
 
-#include "state.h"
+#include "port/user/state.h"
 
 namespace xeport::ui {
 

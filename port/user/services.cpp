@@ -6,7 +6,7 @@
 
 #include <xeport/userinput.h>
 
-#include "state.h"
+#include "port/user/state.h"
 
 namespace xeport::wm {
 

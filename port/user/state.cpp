@@ -1,4 +1,4 @@
-#include "state.h"
+#include "port/user/state.h"
 
 #include <algorithm>
 #include <atomic>

@@ -26,7 +26,7 @@
 #include <xeportkernel/handletable.h>
 #include <xeportui/wm.h>
 
-#include "region.h"
+#include "port/user/region.h"
 
 namespace xeport::ui {
 

@@ -6,7 +6,7 @@
 #include <xeport/lasterror.h>
 #include <xeport/userframe.h>
 
-#include "state.h"
+#include "port/user/state.h"
 
 namespace xeport::ui {
 

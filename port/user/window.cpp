@@ -7,7 +7,7 @@
 #include <xeport/menu.h>
 #include <xeport/threadid.h>
 
-#include "state.h"
+#include "port/user/state.h"
 
 namespace xeport::ui {
 

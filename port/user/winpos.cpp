@@ -1,7 +1,7 @@
 // Position, size, z-order, visibility and enabling; rectangles and mapping.
 #include <xeport/lasterror.h>
 
-#include "state.h"
+#include "port/user/state.h"
 
 namespace xeport::ui {
 

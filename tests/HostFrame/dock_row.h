@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "MainFrame.h"
+#include "XeHostFrame/MainFrame.h"
 
 inline void ExpectSecondBarOfTheRowUnderTheFirst(CMainFrame& frame) {
     ASSERT_EQ(frame.m_dockBars.Count(), 2);

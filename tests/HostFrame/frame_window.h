@@ -7,7 +7,7 @@
 
 #include <xeport/clock.h>
 
-#include "MainFrame.h"
+#include "XeHostFrame/MainFrame.h"
 #include "window_only_frame.h"
 
 struct FrameWindowTest : testing::Test {

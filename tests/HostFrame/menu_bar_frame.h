@@ -12,9 +12,9 @@
 #include <xeport/menu.h>
 #include <xeport/mfcsubclass.h>
 
-#include "KestrovaSView.h"
-#include "XeHostWindows.h"
-#include "XeMenus.h"
+#include "XeHostFrame/KestrovaSView.h"
+#include "XeHostFrame/XeHostWindows.h"
+#include "XeHostFrame/XeMenus.h"
 
 namespace menubartest {
 

@@ -5,10 +5,10 @@
 
 #include <xeport/mfcframe.h>
 
-#include "KestrovaSView.h"
-#include "MainFrame.h"
-#include "XeHostApp.h"
-#include "Xe_Dataset.h"
+#include "XeHostFrame/KestrovaSView.h"
+#include "XeHostFrame/MainFrame.h"
+#include "XeHostFrame/XeHostApp.h"
+#include "XeClassLib/Xe_Dataset.h"
 
 class CommandLineApp : public CWinApp, public XeHostApp {
 public:

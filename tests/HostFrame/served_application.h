@@ -17,7 +17,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Xe_PlatformGlobalMng.h"
+#include "XePlatformLib/Xe_PlatformGlobalMng.h"
 #include "xe_class_registry.h"
 #include "xe_main_road.h"
 #include "served_start_document.h"

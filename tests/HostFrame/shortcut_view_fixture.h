@@ -16,8 +16,8 @@
 
 #include <gtest/gtest.h>
 
-#include "KestrovaSView.h"
-#include "MainFrame.h"
+#include "XeHostFrame/KestrovaSView.h"
+#include "XeHostFrame/MainFrame.h"
 #include "window_only_frame.h"
 #include "module_registration.h"
 

@@ -13,9 +13,9 @@
 
 #include <gtest/gtest.h>
 
-#include "KestrovaSApp.h"
-#include "MainFrame.h"
-#include "XeHostWindows.h"
+#include "hosts/Kestrova330/KestrovaSApp.h"
+#include "XeHostFrame/MainFrame.h"
+#include "XeHostFrame/XeHostWindows.h"
 
 namespace {
 

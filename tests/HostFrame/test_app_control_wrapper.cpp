@@ -7,9 +7,9 @@
 
 #include <gtest/gtest.h>
 
-#include "KestrovaXIds.h"
-#include "XeControlDrivers.h"
-#include "Xe_PlatformGlobalMng.h"
+#include "hosts/KestrovaX/KestrovaXIds.h"
+#include "XeHostFrame/XeControlDrivers.h"
+#include "XePlatformLib/Xe_PlatformGlobalMng.h"
 #include "xe_class_registry.h"
 #include "xe_peer.h"
 

@@ -23,13 +23,13 @@
 
 #include <gtest/gtest.h>
 
-#include "KestrovaSView.h"
-#include "KestrovaXIds.h"
-#include "MainFrame.h"
+#include "XeHostFrame/KestrovaSView.h"
+#include "hosts/KestrovaX/KestrovaXIds.h"
+#include "XeHostFrame/MainFrame.h"
 #include "window_only_frame.h"
-#include "Xe_PlatformGlobal.h"
-#include "Xe_PlatformGlobalMng.h"
-#include "Xe_PlatformUtil.h"
+#include "XePlatformLib/Xe_PlatformGlobal.h"
+#include "XePlatformLib/Xe_PlatformGlobalMng.h"
+#include "XePlatformLib/Xe_PlatformUtil.h"
 #include "xe_class_registry.h"
 #include "module_registration.h"
 #include "served_application.h"

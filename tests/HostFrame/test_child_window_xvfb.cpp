@@ -14,8 +14,8 @@
 
 #include <gtest/gtest.h>
 
-#include "KestrovaSView.h"
-#include "XeHostWindows.h"
+#include "XeHostFrame/KestrovaSView.h"
+#include "XeHostFrame/XeHostWindows.h"
 #include "xe_class_registry.h"
 #include "xe_main_road.h"
 #include "xe_peer.h"

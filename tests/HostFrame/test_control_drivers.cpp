@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "XeControlDrivers.h"
+#include "XeHostFrame/XeControlDrivers.h"
 
 namespace {
 

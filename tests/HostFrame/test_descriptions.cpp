@@ -6,9 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include "MainFrame.h"
-#include "XeAxDom.h"
-#include "Xe_XmlDOM.h"
+#include "XeHostFrame/MainFrame.h"
+#include "hosts/KestrovaX/XeAxDom.h"
+#include "XeClassLib/Xe_XmlDOM.h"
 
 namespace {
 

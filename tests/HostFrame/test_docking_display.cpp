@@ -15,7 +15,7 @@
 
 #include <gtest/gtest.h>
 
-#include "XeSizingControlBar.h"
+#include "XeHostFrame/XeSizingControlBar.h"
 #include "xvfb_drop.h"
 
 // Xlib's macros clash with the layer's names: it comes last.

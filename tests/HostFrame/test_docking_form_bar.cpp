@@ -22,11 +22,11 @@
 
 #include <gtest/gtest.h>
 
-#include "KestrovaSView.h"
-#include "KestrovaXIds.h"
-#include "MainFrame.h"
+#include "XeHostFrame/KestrovaSView.h"
+#include "hosts/KestrovaX/KestrovaXIds.h"
+#include "XeHostFrame/MainFrame.h"
 #include "window_only_frame.h"
-#include "Xe_PlatformGlobalMng.h"
+#include "XePlatformLib/Xe_PlatformGlobalMng.h"
 #include "xe_class_registry.h"
 #include "xe_main_road.h"
 #include "xe_peer.h"

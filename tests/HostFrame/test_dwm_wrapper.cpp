@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Xe_DwmWrapper.h"
+#include "XeHostFrame/Xe_DwmWrapper.h"
 #include "xe_peer.h"
 
 namespace {

@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "KestrovaXIds.h"
-#include "XeControlDrivers.h"
+#include "hosts/KestrovaX/KestrovaXIds.h"
+#include "XeHostFrame/XeControlDrivers.h"
 #include "xe_class_registry.h"
 #include "xe_peer.h"
 

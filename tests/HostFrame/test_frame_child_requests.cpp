@@ -10,9 +10,9 @@
 #include <functional>
 #include <sstream>
 
-#include "XeHostWindows.h"
-#include "Xe_PlatformUtil.h"
-#include "Xe_Variable.h"
+#include "XeHostFrame/XeHostWindows.h"
+#include "XePlatformLib/Xe_PlatformUtil.h"
+#include "XeClassLib/Xe_Variable.h"
 #include "form_events.h"
 #include "shortcut_view_fixture.h"
 

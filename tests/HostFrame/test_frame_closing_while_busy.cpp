@@ -17,7 +17,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Xe_PlatformGlobalMng.h"
+#include "XePlatformLib/Xe_PlatformGlobalMng.h"
 #include "program_frame.h"
 #include "served_application.h"
 

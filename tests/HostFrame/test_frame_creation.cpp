@@ -18,13 +18,13 @@
 
 #include <gtest/gtest.h>
 
-#include "KestrovaSView.h"
-#include "MainFrame.h"
-#include "XeHostApp.h"
-#include "Xe_DebugContext.h"
+#include "XeHostFrame/KestrovaSView.h"
+#include "XeHostFrame/MainFrame.h"
+#include "XeHostFrame/XeHostApp.h"
+#include "XeScriptLib/Xe_DebugContext.h"
 #include "dock_row.h"
-#include "Xe_Dataset.h"
-#include "Xe_PlatformGlobalMng.h"
+#include "XeClassLib/Xe_Dataset.h"
+#include "XePlatformLib/Xe_PlatformGlobalMng.h"
 #include "program_frame.h"
 #include "served_application.h"
 #include "xe_fake_debugger.h"

@@ -14,7 +14,7 @@
 
 #include <SDL.h>
 
-#include "MainFrame.h"
+#include "XeHostFrame/MainFrame.h"
 #include "window_only_frame.h"
 #include "xvfb_drop.h"
 

@@ -15,12 +15,12 @@
 #include <xeport/oleauto.h>
 #include <xeport/userframe.h>
 
-#include "MainFrame.h"
+#include "XeHostFrame/MainFrame.h"
 #include "frame_window.h"
-#include "XeAxDom.h"
-#include "XeHostApp.h"
-#include "Xe_PlatformUtil.h"
-#include "Xe_XmlDOM.h"
+#include "hosts/KestrovaX/XeAxDom.h"
+#include "XeHostFrame/XeHostApp.h"
+#include "XePlatformLib/Xe_PlatformUtil.h"
+#include "XeClassLib/Xe_XmlDOM.h"
 
 namespace {
 

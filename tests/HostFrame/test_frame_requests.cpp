@@ -12,15 +12,15 @@
 #include <xeport/sysparams.h>
 #include <xeport/userframe.h>
 
-#include "MainFrame.h"
-#include "MenuBarShared.h"
+#include "XeHostFrame/MainFrame.h"
+#include "hosts/HostFrame/MenuBarShared.h"
 #include "window_only_frame.h"
 #include "frame_window.h"
-#include "XeAxDom.h"
-#include "Xe_CodePage.h"
-#include "Xe_PlatformGlobal.h"
-#include "Xe_PlatformGlobalMng.h"
-#include "Xe_XmlDOM.h"
+#include "hosts/KestrovaX/XeAxDom.h"
+#include "XeBaseLib/Xe_CodePage.h"
+#include "XePlatformLib/Xe_PlatformGlobal.h"
+#include "XePlatformLib/Xe_PlatformGlobalMng.h"
+#include "XeClassLib/Xe_XmlDOM.h"
 
 namespace {
 

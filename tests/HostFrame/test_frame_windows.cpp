@@ -10,10 +10,10 @@
 #include <xeport/sysparams.h>
 #include <xeport/userframe.h>
 
-#include "MainFrame.h"
+#include "XeHostFrame/MainFrame.h"
 #include "window_only_frame.h"
-#include "XeAxDom.h"
-#include "Xe_XmlDOM.h"
+#include "hosts/KestrovaX/XeAxDom.h"
+#include "XeClassLib/Xe_XmlDOM.h"
 #include "view_children.h"
 
 namespace {

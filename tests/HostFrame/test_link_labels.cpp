@@ -14,7 +14,7 @@
 
 #include <gtest/gtest.h>
 
-#include "XeLinkLabels.h"
+#include "XeHostFrame/XeLinkLabels.h"
 #include "recording_opener.h"
 
 namespace {

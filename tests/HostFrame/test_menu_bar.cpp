@@ -8,7 +8,7 @@
 
 #include <xeport/sysparams.h>
 
-#include "XeMenus.h"
+#include "XeHostFrame/XeMenus.h"
 
 namespace {
 

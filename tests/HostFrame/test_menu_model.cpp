@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include "XeAxDom.h"
-#include "XeMenus.h"
-#include "Xe_XmlDOM.h"
+#include "hosts/KestrovaX/XeAxDom.h"
+#include "XeHostFrame/XeMenus.h"
+#include "XeClassLib/Xe_XmlDOM.h"
 
 namespace {
 

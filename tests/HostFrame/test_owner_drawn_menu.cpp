@@ -10,7 +10,7 @@
 #include <xeport/sysparams.h>
 #include <xeport/wingdi.h>
 
-#include "XeMenus.h"
+#include "XeHostFrame/XeMenus.h"
 #include "text_width.h"
 
 namespace {

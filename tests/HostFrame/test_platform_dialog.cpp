@@ -18,10 +18,10 @@
 
 #include <gtest/gtest.h>
 
-#include "MainFrame.h"
+#include "XeHostFrame/MainFrame.h"
 #include "window_only_frame.h"
-#include "Xe_PlatformUtil.h"
-#include "XeHostWindows.h"
+#include "XePlatformLib/Xe_PlatformUtil.h"
+#include "XeHostFrame/XeHostWindows.h"
 #include "form_events.h"
 #include "view_children.h"
 

@@ -5,9 +5,9 @@
 
 #include <typeinfo>
 
-#include "XeAxDom.h"
-#include "XeHostWindows.h"
-#include "Xe_XmlDOM.h"
+#include "hosts/KestrovaX/XeAxDom.h"
+#include "XeHostFrame/XeHostWindows.h"
+#include "XeClassLib/Xe_XmlDOM.h"
 #include "shortcut_view_fixture.h"
 
 namespace {

@@ -11,10 +11,10 @@
 
 #include <gtest/gtest.h>
 
-#include "KestrovaSView.h"
-#include "MainFrame.h"
+#include "XeHostFrame/KestrovaSView.h"
+#include "XeHostFrame/MainFrame.h"
 #include "window_only_frame.h"
-#include "XeHostWindows.h"
+#include "XeHostFrame/XeHostWindows.h"
 #include "module_registration.h"
 
 #include "xvfb_drop.h"

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "XeSizingControlBar.h"
+#include "XeHostFrame/XeSizingControlBar.h"
 #include "ui_test_util.h"
 
 using namespace uitest;

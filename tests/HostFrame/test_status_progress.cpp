@@ -8,8 +8,8 @@
 #include <xeport/commctrl.h>
 #include <xeport/wingdi.h>
 
-#include "XeHostWindows.h"
-#include "XeStatusProgress.h"
+#include "XeHostFrame/XeHostWindows.h"
+#include "XeHostFrame/XeStatusProgress.h"
 #include "text_width.h"
 
 namespace {

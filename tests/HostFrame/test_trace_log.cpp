@@ -10,8 +10,8 @@
 
 #include <gtest/gtest.h>
 
-#include "XeHostApp.h"
-#include "Xe_PlatformUtil.h"
+#include "XeHostFrame/XeHostApp.h"
+#include "XePlatformLib/Xe_PlatformUtil.h"
 
 namespace {
 

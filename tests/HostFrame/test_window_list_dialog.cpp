@@ -11,8 +11,8 @@
 
 #include <gtest/gtest.h>
 
-#include "KestrovaSView.h"
-#include "XeHostWindows.h"
+#include "XeHostFrame/KestrovaSView.h"
+#include "XeHostFrame/XeHostWindows.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "KestrovaSView.h"
-#include "XeHostWindows.h"
+#include "XeHostFrame/KestrovaSView.h"
+#include "XeHostFrame/XeHostWindows.h"
 
 inline Xe_ChildDialog* AddViewChild(CKestrovaSView* view, const RECT& r, DWORD style) {
     auto* child = new Xe_ChildDialog;

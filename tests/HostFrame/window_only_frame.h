@@ -4,7 +4,7 @@
 // neither shows the missing-module box nor waits in the start-up dialog.
 #pragma once
 
-#include "MainFrame.h"
+#include "XeHostFrame/MainFrame.h"
 
 class WindowOnlyFrame : public CMainFrame {
 protected:

@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "MessageBoxWindow.h"
+#include "hosts/Kestrova330/MessageBoxWindow.h"
 #include "ui_test_util.h"
 #include "xe_dialog_user.h"
 

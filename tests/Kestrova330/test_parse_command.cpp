@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "XeParseCommand.h"
+#include "XeHostFrame/XeParseCommand.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // dialogs read it.
 #include <gtest/gtest.h>
 
-#include "XeMenus.h"
+#include "XeHostFrame/XeMenus.h"
 
 TEST(ProgramResources, TheFramesMenu) {
     CMenuEx menu;

@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "KestrovaSApp.h"
-#include "MainFrame.h"
-#include "Xe_Registry.h"
-#include "Xe_SystemHelpers.h"
+#include "hosts/Kestrova330/KestrovaSApp.h"
+#include "XeHostFrame/MainFrame.h"
+#include "XePlatformLib/Xe_Registry.h"
+#include "XePlatformLib/Xe_SystemHelpers.h"
 #include "ui_test_util.h"
 #include "xe_peer.h"
 

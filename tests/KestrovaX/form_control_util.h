@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "KestrovaXCtrl.h"
+#include "hosts/KestrovaX/KestrovaXCtrl.h"
 #include "xe_variant_values.h"
 
 namespace formtest {

@@ -10,12 +10,12 @@
 
 #include <gtest/gtest.h>
 
-#include "KestrovaXApp.h"
-#include "KestrovaXControls.h"
-#include "KestrovaXIds.h"
-#include "Xe_PlatformGlobal.h"
-#include "Xe_PlatformGlobalMng.h"
-#include "Xe_Registry.h"
+#include "hosts/KestrovaX/KestrovaXApp.h"
+#include "hosts/KestrovaX/KestrovaXControls.h"
+#include "hosts/KestrovaX/KestrovaXIds.h"
+#include "XePlatformLib/Xe_PlatformGlobal.h"
+#include "XePlatformLib/Xe_PlatformGlobalMng.h"
+#include "XePlatformLib/Xe_Registry.h"
 #include "form_control_util.h"
 #include "ui_test_util.h"
 

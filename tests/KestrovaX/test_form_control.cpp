@@ -17,15 +17,15 @@
 
 #include <gtest/gtest.h>
 
-#include "KestrovaXApp.h"
-#include "KestrovaXCtrl.h"
-#include "KestrovaXIds.h"
-#include "Xe_ContainerList.h"
-#include "Xe_KestrovaForm.h"
-#include "Xe_PlatformGlobal.h"
-#include "Xe_PlatformGlobalMng.h"
-#include "Xe_PlatformUtil.h"
-#include "Xe_Registry.h"
+#include "hosts/KestrovaX/KestrovaXApp.h"
+#include "hosts/KestrovaX/KestrovaXCtrl.h"
+#include "hosts/KestrovaX/KestrovaXIds.h"
+#include "XePlatformLib/Xe_ContainerList.h"
+#include "hosts/KestrovaX/Xe_KestrovaForm.h"
+#include "XePlatformLib/Xe_PlatformGlobal.h"
+#include "XePlatformLib/Xe_PlatformGlobalMng.h"
+#include "XePlatformLib/Xe_PlatformUtil.h"
+#include "XePlatformLib/Xe_Registry.h"
 #include "form_control_util.h"
 #include "ui_test_util.h"
 

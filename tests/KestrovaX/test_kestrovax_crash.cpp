@@ -18,13 +18,13 @@
 
 #include <gtest/gtest.h>
 
-#include "KestrovaXIds.h"
-#include "KestrovaXResource.h"
-#include "XeCrashReport.h"
-#include "XeExceptionDialog.h"
-#include "XeExceptionHandler.h"
-#include "Xe_PlatformUtil.h"
-#include "Xe_Registry.h"
+#include "hosts/KestrovaX/KestrovaXIds.h"
+#include "hosts/KestrovaX/KestrovaXResource.h"
+#include "hosts/KestrovaX/crash/XeCrashReport.h"
+#include "hosts/KestrovaX/crash/XeExceptionDialog.h"
+#include "hosts/KestrovaX/crash/XeExceptionHandler.h"
+#include "XePlatformLib/Xe_PlatformUtil.h"
+#include "XePlatformLib/Xe_Registry.h"
 #include "xe_peer.h"
 #include "xeport/registry.h"
 

@@ -18,8 +18,8 @@
 
 #include <gtest/gtest.h>
 
-#include "KestrovaXIds.h"
-#include "Xe_Registry.h"
+#include "hosts/KestrovaX/KestrovaXIds.h"
+#include "XePlatformLib/Xe_Registry.h"
 #include "xe_class_registry.h"
 #include "xe_peer.h"
 

@@ -8,10 +8,10 @@
 
 #include <gtest/gtest.h>
 
-#include "KestrovaXIds.h"
-#include "KestrovaXPaths.h"
-#include "Xe_PlatformUtil.h"
-#include "Xe_Registry.h"
+#include "hosts/KestrovaX/KestrovaXIds.h"
+#include "hosts/KestrovaX/KestrovaXPaths.h"
+#include "XePlatformLib/Xe_PlatformUtil.h"
+#include "XePlatformLib/Xe_Registry.h"
 #include "xeport/registry.h"
 
 namespace {

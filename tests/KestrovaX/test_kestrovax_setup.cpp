@@ -18,11 +18,11 @@
 
 #include <gtest/gtest.h>
 
-#include "KestrovaXApp.h"
-#include "KestrovaXIds.h"
-#include "Xe_PlatformUtil.h"
-#include "Xe_Registry.h"
-#include "Xe_Variant.h"
+#include "hosts/KestrovaX/KestrovaXApp.h"
+#include "hosts/KestrovaX/KestrovaXIds.h"
+#include "XePlatformLib/Xe_PlatformUtil.h"
+#include "XePlatformLib/Xe_Registry.h"
+#include "XeClassLib/Xe_Variant.h"
 #include "xeport/registry.h"
 
 namespace fs = std::filesystem;

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Xe_PlatformDialogStyle.h"
+#include "hosts/KestrovaX/Xe_PlatformDialogStyle.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "XeAxDom.h"
-#include "Xe_XmlDOM.h"
+#include "hosts/KestrovaX/XeAxDom.h"
+#include "XeClassLib/Xe_XmlDOM.h"
 #include "xe_variant_values.h"
 
 namespace {

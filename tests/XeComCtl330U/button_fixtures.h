@@ -17,9 +17,9 @@
 #include <string>
 #include <vector>
 
-#include "Xe_Buffer.h"
-#include "Xe_Compress.h"
-#include "Xe_NamedStr.h"
+#include "XeBaseLib/Xe_Buffer.h"
+#include "XeClassLib/Xe_Compress.h"
+#include "XeClassLib/Xe_NamedStr.h"
 #include "edit_fixtures.h"
 
 namespace buttontest {

@@ -19,12 +19,12 @@
 #include <string>
 #include <vector>
 
-#include "Xe_CalendarEx.h"
-#include "Xe_CalendarExWin32.h"
-#include "Xe_CalendarExWindows.h"
-#include "Xe_CodePage.h"
-#include "Xe_ComFactory.h"
-#include "Xe_FormWin32.h"
+#include "components/XeCalendarEx/Xe_CalendarEx.h"
+#include "components/XeCalendarEx/Xe_CalendarExWin32.h"
+#include "components/XeCalendarEx/Xe_CalendarExWindows.h"
+#include "XeBaseLib/Xe_CodePage.h"
+#include "XeComCtl/Xe_ComFactory.h"
+#include "XePlatformLib/Xe_FormWin32.h"
 #include "edit_fixtures.h"
 
 namespace caltest {

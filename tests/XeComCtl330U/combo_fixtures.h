@@ -12,11 +12,11 @@
 #include <utility>
 #include <vector>
 
-#include "Xe_Combo.h"
-#include "Xe_ComboEditWin32.h"
-#include "Xe_ComboSearchWin32.h"
-#include "Xe_ComboWin32.h"
-#include "Xe_FormWin32.h"
+#include "components/XeCombo/Xe_Combo.h"
+#include "components/XeCombo/Xe_ComboEditWin32.h"
+#include "components/XeCombo/Xe_ComboSearchWin32.h"
+#include "components/XeCombo/Xe_ComboWin32.h"
+#include "XePlatformLib/Xe_FormWin32.h"
 #include "button_fixtures.h"
 
 namespace combotest {

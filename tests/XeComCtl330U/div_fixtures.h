@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "Xe_PlatformGlobalMng.h"
+#include "XePlatformLib/Xe_PlatformGlobalMng.h"
 #include "comm_doubles.h"
 #include "edit_fixtures.h"
 #include "table_fixtures.h"

@@ -9,9 +9,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "Xe_CacheMng.h"
-#include "Xe_PlatformGlobal.h"
-#include "Xe_ProtocolAdp.h"
+#include "XePlatformLib/Xe_CacheMng.h"
+#include "XePlatformLib/Xe_PlatformGlobal.h"
+#include "XePlatformLib/Xe_ProtocolAdp.h"
 #include "xe_bin_dir.h"
 
 namespace downloadtest {

@@ -16,11 +16,11 @@
 #include <string>
 #include <vector>
 
-#include "Xe_DatasetComp.h"
-#include "Xe_ImeContext.h"
-#include "Xe_MessageList.h"
-#include "Xe_PlatformGlobal.h"
-#include "Xe_PlatformGlobalMng.h"
+#include "XePlatformLib/Xe_DatasetComp.h"
+#include "XeComCtl/Xe_ImeContext.h"
+#include "XeClassLib/Xe_MessageList.h"
+#include "XePlatformLib/Xe_PlatformGlobal.h"
+#include "XePlatformLib/Xe_PlatformGlobalMng.h"
 #include "edit_host.h"
 #include "table_fixtures.h"
 #include "xe_bin_dir.h"

@@ -12,10 +12,10 @@
 #include <memory>
 #include <string>
 
-#include "Xe_ComponentWrapper.h"
-#include "Xe_Form.h"
-#include "Xe_FormWin32.h"
-#include "Xe_PlatformGlobal.h"
+#include "XePlatformLib/Xe_ComponentWrapper.h"
+#include "XePlatformLib/Xe_Form.h"
+#include "XePlatformLib/Xe_FormWin32.h"
+#include "XePlatformLib/Xe_PlatformGlobal.h"
 
 class EditHostForm : public Xe_Form {
 public:

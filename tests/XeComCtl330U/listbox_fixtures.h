@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "Xe_ListBox.h"
-#include "Xe_ListBoxExWin32.h"
+#include "components/XeListBox/Xe_ListBox.h"
+#include "components/XeListBox/Xe_ListBoxExWin32.h"
 #include "button_fixtures.h"
 
 namespace listtest {

@@ -8,9 +8,9 @@
 #include <cstring>
 #include <string>
 
-#include "Xe_CodePage.h"
-#include "Xe_MaskEdit.h"
-#include "Xe_MaskEditLogic.h"
+#include "XeBaseLib/Xe_CodePage.h"
+#include "components/XeMaskEdit/Xe_MaskEdit.h"
+#include "components/mask/Xe_MaskEditLogic.h"
 #include "edit_fixtures.h"
 
 namespace masktest {

@@ -11,11 +11,11 @@
 #include <deque>
 #include <functional>
 
-#include "Xe_DateTimeEdit.h"
-#include "Xe_DateTimePickerCtrl.h"
-#include "Xe_DateTimePickerParts.h"
-#include "Xe_MonthCalendarCtrlEx.h"
-#include "Xe_MonthPopupCtrl.h"
+#include "components/XeCalendarEx/Xe_DateTimeEdit.h"
+#include "components/XeCalendarEx/Xe_DateTimePickerCtrl.h"
+#include "components/XeCalendarEx/Xe_DateTimePickerParts.h"
+#include "components/XeCalendarEx/Xe_MonthCalendarCtrlEx.h"
+#include "components/XeCalendarEx/Xe_MonthPopupCtrl.h"
 #include "calendar_fixtures.h"
 #include "message_window.h"
 

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "Xe_Shape.h"
+#include "components/XeShape/Xe_Shape.h"
 #include "table_fixtures.h"
 
 namespace xecomtest {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "Xe_Compress.h"
+#include "XeClassLib/Xe_Compress.h"
 #include "edit_fixtures.h"
 #include "sign_data.h"
 

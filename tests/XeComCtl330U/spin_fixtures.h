@@ -10,7 +10,7 @@
 #include <cstring>
 #include <string>
 
-#include "Xe_FormWin32.h"
+#include "XePlatformLib/Xe_FormWin32.h"
 #include "edit_fixtures.h"
 
 namespace spintest {

@@ -18,11 +18,11 @@
 #include <thread>
 #include <vector>
 
-#include "Xe_ComponentWrapper.h"
-#include "Xe_FormWin32.h"
-#include "Xe_PlatformGlobalMng.h"
-#include "Xe_Split.h"
-#include "Xe_SplitJoint.h"
+#include "XePlatformLib/Xe_ComponentWrapper.h"
+#include "XePlatformLib/Xe_FormWin32.h"
+#include "XePlatformLib/Xe_PlatformGlobalMng.h"
+#include "components/XeSplit/Xe_Split.h"
+#include "components/XeSplit/Xe_SplitJoint.h"
 #include "comm_doubles.h"
 #include "recording_host.h"
 #include "table_fixtures.h"

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "Xe_ExprMember.h"
-#include "Xe_Form.h"
-#include "Xe_MessageList.h"
-#include "Xe_WString.h"
+#include "XeScriptLib/Xe_ExprMember.h"
+#include "XePlatformLib/Xe_Form.h"
+#include "XeClassLib/Xe_MessageList.h"
+#include "XeBaseLib/Xe_WString.h"
 
 namespace xecomtest {
 

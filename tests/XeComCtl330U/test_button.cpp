@@ -6,12 +6,12 @@
 #include <xeport/userinput.h>
 #include <xeport/vkeys.h>
 
-#include "Xe_BindInfo.h"
-#include "Xe_Button.h"
-#include "Xe_ButtonWnd32.h"
-#include "Xe_ComponentWrapper.h"
-#include "Xe_DomainElement.h"
-#include "Xe_PlatformUtil.h"
+#include "XePlatformLib/Xe_BindInfo.h"
+#include "components/XeButton/Xe_Button.h"
+#include "components/XeButton/Xe_ButtonWnd32.h"
+#include "XePlatformLib/Xe_ComponentWrapper.h"
+#include "XeClassLib/Xe_DomainElement.h"
+#include "XePlatformLib/Xe_PlatformUtil.h"
 #include "button_fixtures.h"
 
 namespace {

@@ -1,8 +1,8 @@
 // Day colour rules: rule texts and the keys of dates, the order of the groups, which
 // rule colours a day, and the rules a calendar builds from its inner dataset, with
 // cell expressions that see only the dataset's row.
-#include "Xe_CalendarDayRules.h"
-#include "Xe_PlatformUtil.h"
+#include "components/XeCalendarEx/Xe_CalendarDayRules.h"
+#include "XePlatformLib/Xe_PlatformUtil.h"
 #include "calendar_fixtures.h"
 
 namespace {

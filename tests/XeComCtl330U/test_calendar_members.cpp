@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "Xe_CodePage.h"
-#include "Xe_Registry.h"
+#include "XeBaseLib/Xe_CodePage.h"
+#include "XePlatformLib/Xe_Registry.h"
 #include "calendar_fixtures.h"
 
 namespace {

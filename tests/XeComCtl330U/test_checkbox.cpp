@@ -9,9 +9,9 @@
 
 #include <cstdio>
 
-#include "Xe_CheckBox.h"
-#include "Xe_CheckBoxWnd32.h"
-#include "Xe_DatasetComp.h"
+#include "components/XeCheckBox/Xe_CheckBox.h"
+#include "components/XeCheckBox/Xe_CheckBoxWnd32.h"
+#include "XePlatformLib/Xe_DatasetComp.h"
 #include "button_fixtures.h"
 
 namespace {

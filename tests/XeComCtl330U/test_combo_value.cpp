@@ -4,7 +4,7 @@
 // what a combo saves.
 #include <xeport/registry.h>
 
-#include "Xe_Registry.h"
+#include "XePlatformLib/Xe_Registry.h"
 
 #include "combo_fixtures.h"
 

@@ -5,12 +5,12 @@
 
 #include <cstdlib>
 
-#include "Xe_CalendarExNotify.h"
-#include "Xe_CodePage.h"
-#include "Xe_DateTimeEdit.h"
-#include "Xe_DateTimePickerCtrl.h"
-#include "Xe_DateTimePickerParts.h"
-#include "Xe_MonthCalendarCtrlEx.h"
+#include "components/XeCalendarEx/Xe_CalendarExNotify.h"
+#include "XeBaseLib/Xe_CodePage.h"
+#include "components/XeCalendarEx/Xe_DateTimeEdit.h"
+#include "components/XeCalendarEx/Xe_DateTimePickerCtrl.h"
+#include "components/XeCalendarEx/Xe_DateTimePickerParts.h"
+#include "components/XeCalendarEx/Xe_MonthCalendarCtrlEx.h"
 #include "calendar_fixtures.h"
 
 namespace {

@@ -8,10 +8,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "Xe_CodePage.h"
-#include "Xe_DateTimeEdit.h"
-#include "Xe_DateTimePickerCtrl.h"
-#include "Xe_EditHelpers.h"
+#include "XeBaseLib/Xe_CodePage.h"
+#include "components/XeCalendarEx/Xe_DateTimeEdit.h"
+#include "components/XeCalendarEx/Xe_DateTimePickerCtrl.h"
+#include "XeComCtl/Xe_EditHelpers.h"
 #include "calendar_fixtures.h"
 
 namespace {

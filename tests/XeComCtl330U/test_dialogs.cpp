@@ -25,11 +25,11 @@
 #include <xeport/sysdir.h>
 #include <xeport/utf.h>
 
-#include "Xe_ColorDialog.h"
-#include "Xe_DatasetComp.h"
-#include "Xe_FileDialog.h"
-#include "Xe_FileDialogWin32.h"
-#include "Xe_PlatformUtil.h"
+#include "components/XeColorDialog/Xe_ColorDialog.h"
+#include "XePlatformLib/Xe_DatasetComp.h"
+#include "components/XeFileDialog/Xe_FileDialog.h"
+#include "components/XeFileDialog/Xe_FileDialogWin32.h"
+#include "XePlatformLib/Xe_PlatformUtil.h"
 #include "shape_fixtures.h"
 #include "table_fixtures.h"
 #include "xe_dialog_user.h"

@@ -5,7 +5,7 @@
 #include <xeport/userpaint.h>
 #include <xeport/wingdi.h>
 
-#include "Xe_Div.h"
+#include "components/XeDiv/Xe_Div.h"
 #include "div_fixtures.h"
 #include "theme_folder.h"
 

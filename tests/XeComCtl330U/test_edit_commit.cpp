@@ -3,7 +3,7 @@
 // what is reported when the binding is missing or refuses the value.
 #include <algorithm>
 
-#include "Xe_Edit.h"
+#include "components/XeEdit/Xe_Edit.h"
 #include "edit_fixtures.h"
 
 namespace {

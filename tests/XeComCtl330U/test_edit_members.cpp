@@ -6,11 +6,11 @@
 
 #include <algorithm>
 
-#include "Xe_CodePage.h"
-#include "Xe_Edit.h"
-#include "Xe_EditBase.h"
-#include "Xe_EditHelpers.h"
-#include "Xe_XmlDOM.h"
+#include "XeBaseLib/Xe_CodePage.h"
+#include "components/XeEdit/Xe_Edit.h"
+#include "XePlatformLib/Xe_EditBase.h"
+#include "XeComCtl/Xe_EditHelpers.h"
+#include "XeClassLib/Xe_XmlDOM.h"
 #include "edit_fixtures.h"
 
 namespace {

@@ -11,11 +11,11 @@
 #include <mutex>
 #include <thread>
 
-#include "Xe_CodePage.h"
-#include "Xe_DrawHelpers.h"
-#include "Xe_Edit.h"
-#include "Xe_EditWin32.h"
-#include "Xe_PlatformUtil.h"
+#include "XeBaseLib/Xe_CodePage.h"
+#include "XePlatformLib/Xe_DrawHelpers.h"
+#include "components/XeEdit/Xe_Edit.h"
+#include "components/XeEdit/Xe_EditWin32.h"
+#include "XePlatformLib/Xe_PlatformUtil.h"
 #include "edit_fixtures.h"
 
 namespace {

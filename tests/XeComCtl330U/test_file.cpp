@@ -12,9 +12,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "Xe_ComFile.h"
-#include "Xe_FileWin32.h"
-#include "Xe_PlatformGlobalMng.h"
+#include "components/XeFile/Xe_ComFile.h"
+#include "components/XeFile/Xe_FileWin32.h"
+#include "XePlatformLib/Xe_PlatformGlobalMng.h"
 #include "shape_fixtures.h"
 #include "table_fixtures.h"
 

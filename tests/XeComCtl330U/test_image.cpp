@@ -8,10 +8,10 @@
 
 #include <cstdio>
 
-#include "Xe_DatasetComp.h"
-#include "Xe_Image.h"
-#include "Xe_ImageCompWin32.h"
-#include "Xe_PlatformUtil.h"
+#include "XePlatformLib/Xe_DatasetComp.h"
+#include "components/XeImage/Xe_Image.h"
+#include "components/XeImage/Xe_ImageCompWin32.h"
+#include "XePlatformLib/Xe_PlatformUtil.h"
 #include "button_fixtures.h"
 #include "picture_fixtures.h"
 

@@ -7,10 +7,10 @@
 #include <condition_variable>
 #include <mutex>
 
-#include "Xe_CacheMng.h"
-#include "Xe_Image.h"
-#include "Xe_PlatformGlobalMng.h"
-#include "Xe_ProtocolAdp.h"
+#include "XePlatformLib/Xe_CacheMng.h"
+#include "components/XeImage/Xe_Image.h"
+#include "XePlatformLib/Xe_PlatformGlobalMng.h"
+#include "XePlatformLib/Xe_ProtocolAdp.h"
 #include "button_fixtures.h"
 #include "comm_doubles.h"
 #include "download_fixtures.h"

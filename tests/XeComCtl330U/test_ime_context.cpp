@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "Xe_ImeContext.h"
+#include "XeComCtl/Xe_ImeContext.h"
 #include "table_fixtures.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // kept while the inner dataset changes.
 #include <xeport/registry.h>
 
-#include "Xe_Registry.h"
+#include "XePlatformLib/Xe_Registry.h"
 #include "listbox_fixtures.h"
 
 namespace {

@@ -2,8 +2,8 @@
 // Text and Value read, the number shown again from its value, masks, types and domain
 // rules, values with a decimal comma, refused settings and method calls, and the
 // attributes it saves.
-#include "Xe_EditBase.h"
-#include "Xe_XmlDOM.h"
+#include "XePlatformLib/Xe_EditBase.h"
+#include "XeClassLib/Xe_XmlDOM.h"
 #include "mask_fixtures.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <xeport/editctl.h>
 #include <xeport/menu.h>
 
-#include "Xe_MaskEditWin32.h"
+#include "components/XeMaskEdit/Xe_MaskEditWin32.h"
 #include "mask_fixtures.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "Xe_Component.h"
-#include "Xe_PlatformGlobalMng.h"
+#include "XePlatformLib/Xe_Component.h"
+#include "XePlatformLib/Xe_PlatformGlobalMng.h"
 #include "table_fixtures.h"
 #include "xe_bin_dir.h"
 #include "xe_frame_module.h"

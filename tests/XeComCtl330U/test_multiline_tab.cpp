@@ -14,11 +14,11 @@
 #include <vector>
 #include <string>
 
-#include "XeMultiLineTabPage.h"
+#include "components/XeMultiLineTab/XeMultiLineTabPage.h"
 #include "bitmap_file.h"
-#include "Xe_MultiLineTab.h"
-#include "Xe_MultiLineTabWin32.h"
-#include "Xe_TabWin32.h"
+#include "components/XeMultiLineTab/Xe_MultiLineTab.h"
+#include "components/XeMultiLineTab/Xe_MultiLineTabWin32.h"
+#include "components/XeTab/Xe_TabWin32.h"
 #include "tab_fixtures.h"
 #include "table_fixtures.h"
 

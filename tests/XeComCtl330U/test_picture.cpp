@@ -7,7 +7,7 @@
 #include <xeport/user.h>
 #include <xeport/userdraw.h>
 
-#include "CPictureEx.h"
+#include "components/XeImage/CPictureEx.h"
 #include "picture_fixtures.h"
 
 using picturetest::GifBuilder;

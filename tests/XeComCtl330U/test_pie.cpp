@@ -3,8 +3,8 @@
 // once set up, and what they save.
 #include <xeport/gditools.h>
 
-#include "Xe_Pie.h"
-#include "Xe_PieWin32.h"
+#include "components/XePie/Xe_Pie.h"
+#include "components/XePie/Xe_PieWin32.h"
 #include "button_fixtures.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "Xe_PopupDiv.h"
+#include "components/XePopupDiv/Xe_PopupDiv.h"
 #include "div_fixtures.h"
 #include "recording_host.h"
 

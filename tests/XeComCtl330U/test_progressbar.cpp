@@ -4,7 +4,7 @@
 #include <xeport/commctrl.h>
 #include <xeport/user.h>
 
-#include "Xe_ProgressBar.h"
+#include "components/XeProgressBar/Xe_ProgressBar.h"
 #include "button_fixtures.h"
 
 namespace {

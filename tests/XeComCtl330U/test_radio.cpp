@@ -6,10 +6,10 @@
 #include <xeport/registry.h>
 #include <xeport/vkeys.h>
 
-#include "Xe_Radio.h"
-#include "Xe_RadioInterface.h"
-#include "Xe_RadioWin32.h"
-#include "Xe_Registry.h"
+#include "components/XeRadio/Xe_Radio.h"
+#include "components/XeRadio/Xe_RadioInterface.h"
+#include "components/XeRadio/Xe_RadioWin32.h"
+#include "XePlatformLib/Xe_Registry.h"
 #include "button_fixtures.h"
 
 namespace {

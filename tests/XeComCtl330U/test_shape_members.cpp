@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "Xe_PlatformGlobal.h"
-#include "Xe_ShapeWin32.h"
-#include "Xe_XmlDOM.h"
+#include "XePlatformLib/Xe_PlatformGlobal.h"
+#include "components/XeShape/Xe_ShapeWin32.h"
+#include "XeClassLib/Xe_XmlDOM.h"
 #include "shape_fixtures.h"
 
 namespace {

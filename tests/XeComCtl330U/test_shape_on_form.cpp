@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "Xe_ComponentWrapper.h"
-#include "Xe_FormWin32.h"
-#include "Xe_PlatformGlobalMng.h"
-#include "Xe_PlatformUtil.h"
+#include "XePlatformLib/Xe_ComponentWrapper.h"
+#include "XePlatformLib/Xe_FormWin32.h"
+#include "XePlatformLib/Xe_PlatformGlobalMng.h"
+#include "XePlatformLib/Xe_PlatformUtil.h"
 #include "comm_doubles.h"
 #include "table_fixtures.h"
 #include "xe_bin_dir.h"

@@ -4,9 +4,9 @@
 // destroyed while its download runs is not called when it ends.
 #include <xeport/module.h>
 
-#include "Xe_CacheMng.h"
-#include "Xe_PlatformGlobalMng.h"
-#include "Xe_ProtocolAdp.h"
+#include "XePlatformLib/Xe_CacheMng.h"
+#include "XePlatformLib/Xe_PlatformGlobalMng.h"
+#include "XePlatformLib/Xe_ProtocolAdp.h"
 #include "comm_doubles.h"
 #include "download_fixtures.h"
 #include "sign_fixtures.h"

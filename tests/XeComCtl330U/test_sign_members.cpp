@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "Xe_Sign.h"
-#include "Xe_SignImage.h"
-#include "Xe_SignSettings.h"
-#include "Xe_SignWin32.h"
+#include "components/XeSign/Xe_Sign.h"
+#include "components/XeSign/Xe_SignImage.h"
+#include "components/XeSign/Xe_SignSettings.h"
+#include "components/XeSign/Xe_SignWin32.h"
 #include "sign_data.h"
 #include "table_fixtures.h"
 

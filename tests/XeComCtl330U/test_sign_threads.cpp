@@ -13,7 +13,7 @@
 #include <string>
 #include <thread>
 
-#include "Xe_Sign.h"
+#include "components/XeSign/Xe_Sign.h"
 #include "sign_data.h"
 #include "thread_form.h"
 

@@ -2,9 +2,9 @@
 // their renewal, data of another size, the prompt's placement over a fill or a
 // background image, focus and right-button events, the value written to the bound
 // column, the pad resized, and the attributes a saved form keeps.
-#include "Xe_DataStream.h"
-#include "Xe_DatasetComp.h"
-#include "Xe_ImageItem.h"
+#include "XeClassLib/Xe_DataStream.h"
+#include "XePlatformLib/Xe_DatasetComp.h"
+#include "XePlatformLib/Xe_ImageItem.h"
 #include "sign_fixtures.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "CLBSpinButtonCtrl.h"
+#include "XeComCtl/CLBSpinButtonCtrl.h"
 
 namespace {
 

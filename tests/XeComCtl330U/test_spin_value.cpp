@@ -1,8 +1,8 @@
 // The spin's value as scripts and bindings see it: the format its decimals choose,
 // thousands separators, the text a key would make, the range and the values moved
 // into it, the commit with CanChange and the binding, and the attributes it saves.
-#include "Xe_NamedStr.h"
-#include "Xe_Spin.h"
+#include "XeClassLib/Xe_NamedStr.h"
+#include "components/XeSpin/Xe_Spin.h"
 #include "spin_fixtures.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-#include "Xe_EditBase.h"
+#include "XePlatformLib/Xe_EditBase.h"
 #include "spin_fixtures.h"
 
 namespace {

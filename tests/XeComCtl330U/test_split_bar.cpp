@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "Xe_Registry.h"
-#include "Xe_SplitWin32.h"
+#include "XePlatformLib/Xe_Registry.h"
+#include "components/XeSplit/Xe_SplitWin32.h"
 #include "split_fixtures.h"
 
 namespace {

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "Xe_Registry.h"
-#include "Xe_Split.h"
-#include "Xe_SplitJoint.h"
+#include "XePlatformLib/Xe_Registry.h"
+#include "components/XeSplit/Xe_Split.h"
+#include "components/XeSplit/Xe_SplitJoint.h"
 #include "table_fixtures.h"
 
 namespace {

@@ -12,8 +12,8 @@
 #include <thread>
 #include <vector>
 
-#include "Xe_Split.h"
-#include "Xe_SplitJoint.h"
+#include "components/XeSplit/Xe_Split.h"
+#include "components/XeSplit/Xe_SplitJoint.h"
 #include "thread_form.h"
 
 namespace {

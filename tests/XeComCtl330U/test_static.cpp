@@ -6,10 +6,10 @@
 
 #include <cstdio>
 
-#include "Xe_BindInfo.h"
-#include "Xe_DomainElement.h"
-#include "Xe_Static.h"
-#include "Xe_StaticWin32.h"
+#include "XePlatformLib/Xe_BindInfo.h"
+#include "XeClassLib/Xe_DomainElement.h"
+#include "components/XeStatic/Xe_Static.h"
+#include "components/XeStatic/Xe_StaticWin32.h"
 #include "button_fixtures.h"
 
 namespace {

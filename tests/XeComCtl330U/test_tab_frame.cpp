@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "Xe_TabFrame.h"
+#include "components/XeTab/Xe_TabFrame.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "Xe_TabImage.h"
+#include "components/XeTab/Xe_TabImage.h"
 
 static bool operator==(const Xe_TabImageBlit& a, const Xe_TabImageBlit& b) {
     return a.srcX == b.srcX && a.srcWidth == b.srcWidth && a.dstX == b.dstX &&

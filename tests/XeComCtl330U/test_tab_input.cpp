@@ -10,7 +10,7 @@
 #include <xeport/vkeys.h>
 #include <xeport/wingdi.h>
 
-#include "Xe_ImageItem.h"
+#include "XePlatformLib/Xe_ImageItem.h"
 #include "bitmap_file.h"
 #include "tab_fixtures.h"
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "Xe_PlatformUtil.h"
-#include "XeTabPage.h"
-#include "Xe_Tab.h"
+#include "XePlatformLib/Xe_PlatformUtil.h"
+#include "components/XeTab/XeTabPage.h"
+#include "components/XeTab/Xe_Tab.h"
 #include "table_fixtures.h"
 
 namespace {

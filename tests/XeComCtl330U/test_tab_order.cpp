@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "Xe_TabInput.h"
-#include "Xe_TabOrder.h"
+#include "components/XeTab/Xe_TabInput.h"
+#include "components/XeTab/Xe_TabOrder.h"
 
 namespace {
 

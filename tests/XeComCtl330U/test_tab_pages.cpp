@@ -1,8 +1,8 @@
 // The tab's pages on forms of documents: a Url page loads its form only once shown, a
 // Url given to the page shown loads at once, and a page whose inline sub-form still
 // waits for a child holds the tab and its form back until that child is ready.
-#include "Xe_Tab.h"
-#include "Xe_TabWin32.h"
+#include "components/XeTab/Xe_Tab.h"
+#include "components/XeTab/Xe_TabWin32.h"
 #include "tab_fixtures.h"
 
 namespace {

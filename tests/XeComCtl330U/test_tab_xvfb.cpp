@@ -16,9 +16,9 @@
 #include <utility>
 #include <vector>
 
-#include "Xe_MultiLineTab.h"
-#include "Xe_Tab.h"
-#include "Xe_TabWin32.h"
+#include "components/XeMultiLineTab/Xe_MultiLineTab.h"
+#include "components/XeTab/Xe_Tab.h"
+#include "components/XeTab/Xe_TabWin32.h"
 #include "edit_host.h"
 // Xlib's macros clash with the layer's names: it comes last.
 #include "xvfb_drop.h"

@@ -10,12 +10,12 @@
 #include <utility>
 #include <vector>
 
-#include "XeMultiLineTabPage.h"
-#include "XeTabPage.h"
-#include "Xe_Div.h"
-#include "Xe_MultiLineTab.h"
-#include "Xe_PopupDiv.h"
-#include "Xe_Tab.h"
+#include "components/XeMultiLineTab/XeMultiLineTabPage.h"
+#include "components/XeTab/XeTabPage.h"
+#include "components/XeDiv/Xe_Div.h"
+#include "components/XeMultiLineTab/Xe_MultiLineTab.h"
+#include "components/XePopupDiv/Xe_PopupDiv.h"
+#include "components/XeTab/Xe_Tab.h"
 #include "table_fixtures.h"
 
 namespace {

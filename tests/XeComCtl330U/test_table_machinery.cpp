@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "Xe_ComTables.h"
-#include "Xe_Form.h"
+#include "XeComCtl/Xe_ComTables.h"
+#include "XePlatformLib/Xe_Form.h"
 #include "table_fixtures.h"
 
 namespace {

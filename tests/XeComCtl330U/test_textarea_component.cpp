@@ -4,8 +4,8 @@
 #include <xeport/editctl.h>
 #include <xeport/msgbox.h>
 
-#include "Xe_CodePage.h"
-#include "Xe_TextArea.h"
+#include "XeBaseLib/Xe_CodePage.h"
+#include "components/XeTextArea/Xe_TextArea.h"
 #include "textarea_fixtures.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <xeport/menu.h>
 #include <xeport/userpaint.h>
 
-#include "Xe_CodePage.h"
-#include "Xe_TextArea.h"
+#include "XeBaseLib/Xe_CodePage.h"
+#include "components/XeTextArea/Xe_TextArea.h"
 #include "mask_fixtures.h"
 #include "textarea_fixtures.h"
 

@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "Xe_UxTheme.h"
+#include "XeUxTheme/Xe_UxTheme.h"
 #include "theme_folder.h"
 
 namespace {

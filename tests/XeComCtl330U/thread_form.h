@@ -2,7 +2,7 @@
 // make components on several user-interface threads at once.
 #pragma once
 
-#include "Xe_Form.h"
+#include "XePlatformLib/Xe_Form.h"
 
 namespace xecomtest {
 

@@ -4,10 +4,10 @@
 #include <xeport/gditools.h>
 #include <xeport/utf.h>
 
-#include "Xe_ComponentWrapper.h"
-#include "Xe_MessageList.h"
-#include "Xe_PlatformGlobalMng.h"
-#include "Xe_XmlDOM.h"
+#include "XePlatformLib/Xe_ComponentWrapper.h"
+#include "XeClassLib/Xe_MessageList.h"
+#include "XePlatformLib/Xe_PlatformGlobalMng.h"
+#include "XeClassLib/Xe_XmlDOM.h"
 #include "xe_bin_dir.h"
 
 namespace gridtest {

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "Xe_Grid.h"
+#include "grid/model/Xe_Grid.h"
 #include "edit_host.h"
 
 namespace gridtest {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "Xe_NamedStr.h"
+#include "XeClassLib/Xe_NamedStr.h"
 #include "grid_fixture.h"
 
 namespace {

@@ -5,8 +5,8 @@
 
 #include <thread>
 
-#include "Xe_GridExprCache.h"
-#include "Xe_GridModel.h"
+#include "grid/model/Xe_GridExprCache.h"
+#include "grid/model/Xe_GridModel.h"
 #include "grid_fixture.h"
 
 namespace {

@@ -9,9 +9,9 @@
 #include <xeport/module.h>
 #include <xeport/resource.h>
 
-#include "Xe_Component.h"
-#include "Xe_PlatformGlobalMng.h"
-#include "Xe_XmlDOM.h"
+#include "XePlatformLib/Xe_Component.h"
+#include "XePlatformLib/Xe_PlatformGlobalMng.h"
+#include "XeClassLib/Xe_XmlDOM.h"
 #include "grid_fixture.h"
 #include "xe_frame_module.h"
 

@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "Xe_Grid.h"
+#include "grid/model/Xe_Grid.h"
 #include "grid_fixture.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <string>
 
-#include "Xe_BufferPool.h"
+#include "XeBaseLib/Xe_BufferPool.h"
 
 namespace {
 

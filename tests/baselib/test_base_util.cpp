@@ -1,4 +1,4 @@
-#include "Xe_BaseUtil.h"
+#include "XeBaseLib/Xe_BaseUtil.h"
 
 #include <cmath>
 #include <cstdio>
@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Xe_BufferPool.h"
+#include "XeBaseLib/Xe_BufferPool.h"
 
 TEST(Crc32, EqualsZlibAndContinues) {
     std::vector<BYTE> data(5000);

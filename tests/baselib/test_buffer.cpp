@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "Xe_Buffer.h"
-#include "Xe_CodePage.h"
+#include "XeBaseLib/Xe_Buffer.h"
+#include "XeBaseLib/Xe_CodePage.h"
 
 namespace {
 

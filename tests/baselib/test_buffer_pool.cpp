@@ -1,10 +1,10 @@
-#include "Xe_BufferPool.h"
+#include "XeBaseLib/Xe_BufferPool.h"
 
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "Xe_Sanitizer.h"
+#include "baselib/Xe_Sanitizer.h"
 
 namespace {
 

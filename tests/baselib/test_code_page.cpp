@@ -1,5 +1,5 @@
-#include <Xe_CodePage.h>
-#include <Xe_StrFunc.h>
+#include <XeBaseLib/Xe_CodePage.h>
+#include <XeBaseLib/Xe_StrFunc.h>
 
 #include <xeport/codepage.h>
 #include <xeport/crtlocale.h>

@@ -1,4 +1,4 @@
-#include <Xe_Date.h>
+#include <XeBaseLib/Xe_Date.h>
 
 #include <xeport/clock.h>
 

@@ -1,6 +1,6 @@
 // The emulated run-time locale switched through the base library's settings.
-#include <Xe_CodePage.h>
-#include <Xe_StrFunc.h>
+#include <XeBaseLib/Xe_CodePage.h>
+#include <XeBaseLib/Xe_StrFunc.h>
 
 #include <xeport/codepage.h>
 #include <xeport/crtlocale.h>

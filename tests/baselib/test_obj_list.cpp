@@ -1,11 +1,11 @@
-#include "Xe_ObjList.h"
+#include "XeBaseLib/Xe_ObjList.h"
 
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "Xe_WString.h"
+#include "XeBaseLib/Xe_WString.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "Xe_BufferPool.h"
+#include "XeBaseLib/Xe_BufferPool.h"
 
 #include <condition_variable>
 #include <cstring>
@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Xe_Sanitizer.h"
+#include "baselib/Xe_Sanitizer.h"
 
 TEST(ObjBufPool, NameAndSizeRules) {
     const std::string forty(40, 'n');

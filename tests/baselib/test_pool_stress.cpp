@@ -1,4 +1,4 @@
-#include "Xe_BufferPool.h"
+#include "XeBaseLib/Xe_BufferPool.h"
 
 #include <atomic>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "Xe_SlabArena.h"
+#include "XeBaseLib/Xe_SlabArena.h"
 
 #include <atomic>
 #include <cstdint>
@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include "Xe_ObjList.h"
-#include "Xe_WString.h"
+#include "XeBaseLib/Xe_ObjList.h"
+#include "XeBaseLib/Xe_WString.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define TEST_ASAN 1

@@ -7,10 +7,10 @@
 
 #include <gtest/gtest.h>
 
-#include "Xe_AString.h"
-#include "Xe_Buffer.h"
-#include "Xe_CodePage.h"
-#include "Xe_WString.h"
+#include "XeBaseLib/Xe_AString.h"
+#include "XeBaseLib/Xe_Buffer.h"
+#include "XeBaseLib/Xe_CodePage.h"
+#include "XeBaseLib/Xe_WString.h"
 
 namespace {
 

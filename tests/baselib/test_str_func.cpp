@@ -1,6 +1,6 @@
-#include <Xe_BaseUtil.h>
-#include <Xe_CodePage.h>
-#include <Xe_StrFunc.h>
+#include <XeBaseLib/Xe_BaseUtil.h>
+#include <XeBaseLib/Xe_CodePage.h>
+#include <XeBaseLib/Xe_StrFunc.h>
 
 #include <xeport/crtlocale.h>
 

@@ -7,8 +7,8 @@
 
 #include <xeport/crtlocale.h>
 
-#include "Xe_CodePage.h"
-#include "Xe_StrList.h"
+#include "XeBaseLib/Xe_CodePage.h"
+#include "XeBaseLib/Xe_StrList.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 
 #include <xeport/crtlocale.h>
 
-#include "Xe_AString.h"
-#include "Xe_CodePage.h"
-#include "Xe_WString.h"
+#include "XeBaseLib/Xe_AString.h"
+#include "XeBaseLib/Xe_CodePage.h"
+#include "XeBaseLib/Xe_WString.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 
 #include <gtest/gtest.h>
 
-#include "Xe_AString.h"
-#include "Xe_WString.h"
+#include "XeBaseLib/Xe_AString.h"
+#include "XeBaseLib/Xe_WString.h"
 
 namespace {
 

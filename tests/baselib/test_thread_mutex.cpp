@@ -1,4 +1,4 @@
-#include "Xe_ThreadMutex.h"
+#include "XeBaseLib/Xe_ThreadMutex.h"
 
 #include <atomic>
 #include <chrono>

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Xe_PtrList.h"
+#include "XeBaseLib/Xe_PtrList.h"
 
 namespace {
 

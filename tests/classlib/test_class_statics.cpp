@@ -3,13 +3,13 @@
 
 #include <gtest/gtest.h>
 
-#include "Xe_Config.h"
-#include "Xe_Dataset.h"
-#include "Xe_DomainElement.h"
-#include "Xe_MessageList.h"
-#include "Xe_NamedStr.h"
-#include "Xe_Variant.h"
-#include "Xe_XmlDOM.h"
+#include "XeClassLib/Xe_Config.h"
+#include "XeClassLib/Xe_Dataset.h"
+#include "XeClassLib/Xe_DomainElement.h"
+#include "XeClassLib/Xe_MessageList.h"
+#include "XeClassLib/Xe_NamedStr.h"
+#include "XeClassLib/Xe_Variant.h"
+#include "XeClassLib/Xe_XmlDOM.h"
 #include "xe_run_sibling.h"
 
 // The base library's statics come first and go last; the class library's are

@@ -6,9 +6,9 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
-#include "Xe_BaseUtil.h"
-#include "Xe_ClassSettings.h"
-#include "Xe_Compress.h"
+#include "XeBaseLib/Xe_BaseUtil.h"
+#include "XeClassLib/Xe_ClassSettings.h"
+#include "XeClassLib/Xe_Compress.h"
 
 namespace {
 

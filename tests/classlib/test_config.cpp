@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Xe_Config.h"
+#include "XeClassLib/Xe_Config.h"
 #include "xe_temp_dir.h"
 
 namespace {

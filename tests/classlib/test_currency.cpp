@@ -8,8 +8,8 @@
 
 #include <xeport/crtlocale.h>
 
-#include "Xe_CodePage.h"
-#include "Xe_Currency.h"
+#include "XeBaseLib/Xe_CodePage.h"
+#include "XeClassLib/Xe_Currency.h"
 
 namespace {
 

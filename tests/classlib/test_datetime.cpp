@@ -10,8 +10,8 @@
 #include <xeport/clock.h>
 #include <xeport/codepage.h>
 
-#include "Xe_CodePage.h"
-#include "Xe_DateTime.h"
+#include "XeBaseLib/Xe_CodePage.h"
+#include "XeClassLib/Xe_DateTime.h"
 
 namespace {
 

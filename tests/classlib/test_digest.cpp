@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Xe_Digest.h"
+#include "XeClassLib/Xe_Digest.h"
 #include "xe_temp_dir.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Xe_ErrorMsg.h"
+#include "XeClassLib/Xe_ErrorMsg.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 
 #include <gtest/gtest.h>
 
-#include "Xe_File.h"
-#include "Xe_SysError.h"
+#include "XeClassLib/Xe_File.h"
+#include "XeClassLib/Xe_SysError.h"
 #include "xe_temp_dir.h"
 
 namespace {

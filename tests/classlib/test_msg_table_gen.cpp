@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Xe_ErrorMsg.h"
+#include "XeClassLib/Xe_ErrorMsg.h"
 
 // Generated at build time from tests/fixtures/catalogue/messages-fixture.txt by the
 // catalogue's own generator.

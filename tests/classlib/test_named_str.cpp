@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "Xe_AString.h"
-#include "Xe_NamedStr.h"
+#include "XeBaseLib/Xe_AString.h"
+#include "XeClassLib/Xe_NamedStr.h"
 
 namespace {
 

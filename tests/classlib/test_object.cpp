@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "Xe_Object.h"
-#include "Xe_Variant.h"
+#include "XeClassLib/Xe_Object.h"
+#include "XeClassLib/Xe_Variant.h"
 #include "test_object_double.h"
 
 namespace {

@@ -6,8 +6,8 @@
 
 #include <set>
 
-#include "Xe_Object.h"
-#include "Xe_Variant.h"
+#include "XeClassLib/Xe_Object.h"
+#include "XeClassLib/Xe_Variant.h"
 
 class TestObject : public Xe_Object {
 public:

@@ -6,7 +6,7 @@
 #include <xeport/clock.h>
 #include <xeport/threadid.h>
 
-#include "Xe_MessageList.h"
+#include "XeClassLib/Xe_MessageList.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 
 #include <xeport/clock.h>
 
-#include "Xe_CodePage.h"
-#include "Xe_Date.h"
-#include "Xe_ErrorMsg.h"
-#include "Xe_MessageList.h"
+#include "XeBaseLib/Xe_CodePage.h"
+#include "XeBaseLib/Xe_Date.h"
+#include "XeClassLib/Xe_ErrorMsg.h"
+#include "XeClassLib/Xe_MessageList.h"
 #include "xe_temp_dir.h"
 
 namespace {

@@ -19,8 +19,8 @@
 
 #include <gtest/gtest.h>
 
-#include "Xe_ClassSettings.h"
-#include "Xe_Socket.h"
+#include "XeClassLib/Xe_ClassSettings.h"
+#include "XeClassLib/Xe_Socket.h"
 #include "xe_socket_test_util.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include <xeport/clock.h>
 
-#include "Xe_Thread.h"
+#include "XeClassLib/Xe_Thread.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include "Xe_Currency.h"
-#include "Xe_DateTime.h"
-#include "Xe_VarOperators.h"
-#include "Xe_Variant.h"
+#include "XeClassLib/Xe_Currency.h"
+#include "XeClassLib/Xe_DateTime.h"
+#include "XeClassLib/Xe_VarOperators.h"
+#include "XeClassLib/Xe_Variant.h"
 #include "test_object_double.h"
 
 namespace {

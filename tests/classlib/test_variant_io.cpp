@@ -6,10 +6,10 @@
 
 #include <gtest/gtest.h>
 
-#include "Xe_Currency.h"
-#include "Xe_DateTime.h"
-#include "Xe_Object.h"
-#include "Xe_Variant.h"
+#include "XeClassLib/Xe_Currency.h"
+#include "XeClassLib/Xe_DateTime.h"
+#include "XeClassLib/Xe_Object.h"
+#include "XeClassLib/Xe_Variant.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 
 #include <xeport/winsock.h>
 
-#include "Xe_Buffer.h"
+#include "XeBaseLib/Xe_Buffer.h"
 
 namespace xe_test {
 

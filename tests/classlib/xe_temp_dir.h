@@ -6,8 +6,8 @@
 #include <fstream>
 #include <string>
 
-#include "Xe_AString.h"
-#include "Xe_WString.h"
+#include "XeBaseLib/Xe_AString.h"
+#include "XeBaseLib/Xe_WString.h"
 
 class XeTempDir {
 public:

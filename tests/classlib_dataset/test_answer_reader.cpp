@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "Xe_AnswerReader.h"
-#include "Xe_DataStream.h"
+#include "XeClassLib/Xe_AnswerReader.h"
+#include "XeClassLib/Xe_DataStream.h"
 #include "xe_ds_test.h"
 
 namespace {

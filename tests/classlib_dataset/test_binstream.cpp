@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "Xe_DataStream.h"
+#include "XeClassLib/Xe_DataStream.h"
 #include "xe_ds_test.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <set>
 #include <vector>
 
-#include "Xe_CellRow.h"
-#include "Xe_Record.h"
+#include "XeClassLib/Xe_CellRow.h"
+#include "XeClassLib/Xe_Record.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "Xe_ColInfo.h"
-#include "Xe_Record.h"
+#include "XeClassLib/Xe_ColInfo.h"
+#include "XeClassLib/Xe_Record.h"
 #include "xe_ds_test.h"
 
 namespace {

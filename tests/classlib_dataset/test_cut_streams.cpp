@@ -12,9 +12,9 @@
 #include <functional>
 #include <string>
 
-#include "Xe_Compress.h"
-#include "Xe_DataStream.h"
-#include "Xe_XmlDOM.h"
+#include "XeClassLib/Xe_Compress.h"
+#include "XeClassLib/Xe_DataStream.h"
+#include "XeClassLib/Xe_XmlDOM.h"
 #include "xe_ds_test.h"
 #include "xe_xml_stream_test.h"
 

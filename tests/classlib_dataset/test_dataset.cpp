@@ -3,7 +3,7 @@
 #include <atomic>
 #include <thread>
 
-#include "Xe_CodePage.h"
+#include "XeBaseLib/Xe_CodePage.h"
 #include "xe_ds_test.h"
 
 TEST(Dataset, ColumnIndexSpace) {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "Xe_Dataset.h"
+#include "XeClassLib/Xe_Dataset.h"
 #include "xe_ds_test.h"
 #include "xe_ds_view_test.h"
 

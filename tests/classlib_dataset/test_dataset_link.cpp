@@ -1,9 +1,9 @@
 // Datasets linked to a node list of an XML document: columns from the first node,
 // cells by name and by MapValue path, live and copy mode, row changes and the
 // rows handed to the stream writers.
-#include "Xe_Dataset.h"
-#include "Xe_Buffer.h"
-#include "Xe_XmlDOM.h"
+#include "XeClassLib/Xe_Dataset.h"
+#include "XeBaseLib/Xe_Buffer.h"
+#include "XeClassLib/Xe_XmlDOM.h"
 
 #include "msxml_test_util.h"
 

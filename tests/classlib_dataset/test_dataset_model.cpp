@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "Xe_DataStream.h"
-#include "Xe_StrFunc.h"
+#include "XeClassLib/Xe_DataStream.h"
+#include "XeBaseLib/Xe_StrFunc.h"
 #include "xe_ds_view_test.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <map>
 #include <vector>
 
-#include "Xe_DatasetKeyTree.h"
+#include "classlib/dataset/Xe_DatasetKeyTree.h"
 #include "xe_ds_test.h"
 
 namespace {

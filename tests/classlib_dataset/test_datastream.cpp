@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "Xe_ClassSettings.h"
-#include "Xe_Compress.h"
-#include "Xe_DataStream.h"
-#include "Xe_XmlDOM.h"
+#include "XeClassLib/Xe_ClassSettings.h"
+#include "XeClassLib/Xe_Compress.h"
+#include "XeClassLib/Xe_DataStream.h"
+#include "XeClassLib/Xe_XmlDOM.h"
 #include "xe_ds_test.h"
 
 namespace {

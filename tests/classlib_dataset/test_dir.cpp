@@ -2,7 +2,7 @@
 
 #include <sys/stat.h>
 
-#include "Xe_Dir.h"
+#include "XeClassLib/Xe_Dir.h"
 #include "xe_ds_test.h"
 #include "xe_temp_dir.h"
 

@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "Xe_DataStream.h"
+#include "XeClassLib/Xe_DataStream.h"
 #include "xe_xml_stream_test.h"
 
 namespace {

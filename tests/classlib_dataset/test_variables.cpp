@@ -3,9 +3,9 @@
 #include <thread>
 #include <vector>
 
-#include "Xe_StrFunc.h"
-#include "Xe_Variable.h"
-#include "Xe_XmlDOM.h"
+#include "XeBaseLib/Xe_StrFunc.h"
+#include "XeClassLib/Xe_Variable.h"
+#include "XeClassLib/Xe_XmlDOM.h"
 #include "xe_ds_test.h"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "Xe_Dataset.h"
+#include "XeClassLib/Xe_Dataset.h"
 
 inline std::u16string Str(const WCHAR* s) {
     return s ? std::u16string(s) : std::u16string();

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "Xe_CodePage.h"
-#include "Xe_DataStream.h"
-#include "Xe_DateTime.h"
-#include "Xe_XmlDOM.h"
+#include "XeBaseLib/Xe_CodePage.h"
+#include "XeClassLib/Xe_DataStream.h"
+#include "XeClassLib/Xe_DateTime.h"
+#include "XeClassLib/Xe_XmlDOM.h"
 
 namespace xe_xml_stream_test {
 

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "Xe_DomainElement.h"
-#include "Xe_XmlDOM.h"
+#include "XeClassLib/Xe_DomainElement.h"
+#include "XeClassLib/Xe_XmlDOM.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "Xe_CodePage.h"
-#include "Xe_HtmlDOM.h"
+#include "XeBaseLib/Xe_CodePage.h"
+#include "XeClassLib/Xe_HtmlDOM.h"
 
 namespace {
 

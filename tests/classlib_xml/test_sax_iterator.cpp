@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "Xe_CodePage.h"
-#include "Xe_SAXIterator.h"
+#include "XeBaseLib/Xe_CodePage.h"
+#include "XeClassLib/Xe_SAXIterator.h"
 
 namespace {
 

@@ -35,7 +35,7 @@
 #include <utility>
 #include <vector>
 
-#include "Xe_XmlDOM.h"
+#include "XeClassLib/Xe_XmlDOM.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 
 #include <gtest/gtest.h>
 
-#include "Xe_CodePage.h"
-#include "Xe_SlabArena.h"
-#include "Xe_XmlDOM.h"
+#include "XeBaseLib/Xe_CodePage.h"
+#include "XeBaseLib/Xe_SlabArena.h"
+#include "XeClassLib/Xe_XmlDOM.h"
 
 namespace {
 

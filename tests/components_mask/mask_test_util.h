@@ -5,9 +5,9 @@
 #include <memory>
 #include <string>
 
-#include "Xe_MENumLogic.h"
-#include "Xe_MEStrLogic.h"
-#include "Xe_MaskText.h"
+#include "components/mask/Xe_MENumLogic.h"
+#include "components/mask/Xe_MEStrLogic.h"
+#include "components/mask/Xe_MaskText.h"
 
 inline std::u16string Text(const Xe_WString& s) {
     return xemask::ToText(s);

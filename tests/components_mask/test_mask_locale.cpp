@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Xe_CodePage.h"
+#include "XeBaseLib/Xe_CodePage.h"
 #include "mask_test_util.h"
 
 namespace {

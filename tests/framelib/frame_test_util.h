@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "Xe_MessageList.h"
-#include "Xe_Provider.h"
+#include "XeClassLib/Xe_MessageList.h"
+#include "XeFrameLib/Xe_Provider.h"
 #include "journal.h"
 
 inline std::string BinDir() {

@@ -1,7 +1,7 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "Xe_Module.h"
+#include "XeFrameLib/Xe_Module.h"
 #include "frame_test_util.h"
 
 namespace {

@@ -1,10 +1,10 @@
 #include <cstring>
 
-#include "Xe_Buffer.h"
-#include "Xe_CodePage.h"
-#include "Xe_Dataset.h"
-#include "Xe_Variable.h"
-#include "Xe_Variant.h"
+#include "XeBaseLib/Xe_Buffer.h"
+#include "XeBaseLib/Xe_CodePage.h"
+#include "XeClassLib/Xe_Dataset.h"
+#include "XeClassLib/Xe_Variable.h"
+#include "XeClassLib/Xe_Variant.h"
 #include "frame_test_util.h"
 
 namespace {

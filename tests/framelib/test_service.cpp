@@ -1,5 +1,5 @@
 #include "frame_test_util.h"
-#include "Xe_ExtAPIService.h"
+#include "XeFrameLib/Xe_ExtAPIService.h"
 
 namespace {
 

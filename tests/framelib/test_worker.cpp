@@ -1,7 +1,7 @@
-#include "Xe_Dataset.h"
-#include "Xe_Variable.h"
-#include "Xe_Variant.h"
-#include "Xe_Worker.h"
+#include "XeClassLib/Xe_Dataset.h"
+#include "XeClassLib/Xe_Variable.h"
+#include "XeClassLib/Xe_Variant.h"
+#include "XeFrameLib/Xe_Worker.h"
 #include "frame_test_util.h"
 
 namespace {

@@ -11,8 +11,8 @@
 #include <xeport/userinput.h>
 #include <xeport/utf.h>
 
-#include "KestrovaSApp.h"
-#include "Xe_Registry.h"
+#include "hosts/Kestrova330/KestrovaSApp.h"
+#include "XePlatformLib/Xe_Registry.h"
 #include "xe_class_registry.h"
 #include "xe_main_road.h"
 

@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "Xe_MainForm.h"
-#include "Xe_PlatformGlobal.h"
+#include "XePlatformLib/Xe_MainForm.h"
+#include "XePlatformLib/Xe_PlatformGlobal.h"
 #include "xe_main_road.h"
 
 namespace {

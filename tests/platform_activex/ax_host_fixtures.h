@@ -11,10 +11,10 @@
 #include <functional>
 #include <string>
 
-#include "Xe_Component.h"
-#include "Xe_Form.h"
-#include "Xe_MessageList.h"
-#include "Xe_Registry.h"
+#include "XePlatformLib/Xe_Component.h"
+#include "XePlatformLib/Xe_Form.h"
+#include "XeClassLib/Xe_MessageList.h"
+#include "XePlatformLib/Xe_Registry.h"
 #include "xeaxtestctl.h"
 
 namespace axhost {

@@ -10,7 +10,7 @@
 #include <fstream>
 #include <string>
 
-#include "Xe_WString.h"
+#include "XeBaseLib/Xe_WString.h"
 
 namespace axtest {
 

@@ -4,7 +4,7 @@
 // arguments written back.
 #include <xeport/comptr.h>
 
-#include "Xe_AxClassWrap.h"
+#include "XePlatformLib/Xe_AxClassWrap.h"
 #include "ax_host_fixtures.h"
 
 using namespace axhost;

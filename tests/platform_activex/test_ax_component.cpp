@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "Xe_AxComponent.h"
-#include "Xe_Compress.h"
+#include "XePlatformLib/Xe_AxComponent.h"
+#include "XeClassLib/Xe_Compress.h"
 #include "ax_host_fixtures.h"
 
 using namespace axhost;

@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "Xe_AxComponent.h"
-#include "Xe_AxControl.h"
+#include "XePlatformLib/Xe_AxComponent.h"
+#include "XePlatformLib/Xe_AxControl.h"
 #include "ax_host_fixtures.h"
 
 using namespace axhost;

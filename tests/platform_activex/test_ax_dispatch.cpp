@@ -3,8 +3,8 @@
 #include "ax_test_objects.h"
 #include "ax_test_util.h"
 
-#include "Xe_AxDispatch.h"
-#include "Xe_Form.h"
+#include "XePlatformLib/Xe_AxDispatch.h"
+#include "XePlatformLib/Xe_Form.h"
 
 using namespace axtest;
 

@@ -9,9 +9,9 @@
 #include <memory>
 #include <string>
 
-#include "Xe_AxComponent.h"
-#include "Xe_FormWin32.h"
-#include "Xe_PlatformGlobalMng.h"
+#include "XePlatformLib/Xe_AxComponent.h"
+#include "XePlatformLib/Xe_FormWin32.h"
+#include "XePlatformLib/Xe_PlatformGlobalMng.h"
 #include "ax_host_fixtures.h"
 #include "comm_doubles.h"
 #include "recording_host.h"

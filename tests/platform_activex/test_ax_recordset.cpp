@@ -3,8 +3,8 @@
 
 #include <xeport/ado.h>
 
-#include "Xe_AxDispatch.h"
-#include "Xe_Dataset.h"
+#include "XePlatformLib/Xe_AxDispatch.h"
+#include "XeClassLib/Xe_Dataset.h"
 
 using namespace axtest;
 

@@ -2,7 +2,7 @@
 // names and values, usage texts and finding a registered interface.
 #include "ax_test_util.h"
 
-#include "Xe_AxTypeInfo.h"
+#include "XePlatformLib/Xe_AxTypeInfo.h"
 
 #include <xeport/registry.h>
 

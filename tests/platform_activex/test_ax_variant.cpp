@@ -2,8 +2,8 @@
 #include "ax_test_objects.h"
 #include "ax_test_util.h"
 
-#include "Xe_AxDispatch.h"
-#include "Xe_PlatformUtil.h"
+#include "XePlatformLib/Xe_AxDispatch.h"
+#include "XePlatformLib/Xe_PlatformUtil.h"
 
 using namespace axtest;
 

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "Xe_AString.h"
-#include "Xe_ComponentWrapper.h"
-#include "Xe_DataStream.h"
-#include "Xe_DatasetComp.h"
-#include "Xe_Form.h"
+#include "XeBaseLib/Xe_AString.h"
+#include "XePlatformLib/Xe_ComponentWrapper.h"
+#include "XeClassLib/Xe_DataStream.h"
+#include "XePlatformLib/Xe_DatasetComp.h"
+#include "XePlatformLib/Xe_Form.h"
 #include "recording_host.h"
 
 namespace dstest {

@@ -15,9 +15,9 @@
 #include <memory>
 #include <string>
 
-#include "Xe_AppGroup.h"
-#include "Xe_CacheMng.h"
-#include "Xe_PlatformGlobalMng.h"
+#include "XePlatformLib/Xe_AppGroup.h"
+#include "XePlatformLib/Xe_CacheMng.h"
+#include "XePlatformLib/Xe_PlatformGlobalMng.h"
 #include "wstring_print.h"
 #include "xeport/utf.h"
 

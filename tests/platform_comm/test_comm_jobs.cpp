@@ -4,9 +4,9 @@
 // without an adapter.
 #include <chrono>
 
-#include "Xe_BaseUtil.h"
-#include "Xe_CodePage.h"
-#include "Xe_GroupTransaction.h"
+#include "XeBaseLib/Xe_BaseUtil.h"
+#include "XeBaseLib/Xe_CodePage.h"
+#include "XePlatformLib/Xe_GroupTransaction.h"
 #include "comm_fixture.h"
 #include "xe_fake_debugger.h"
 

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "Xe_AString.h"
-#include "Xe_DatasetComp.h"
-#include "Xe_ExprMember.h"
-#include "Xe_Form.h"
-#include "Xe_MessageList.h"
-#include "Xe_Registry.h"
+#include "XeBaseLib/Xe_AString.h"
+#include "XePlatformLib/Xe_DatasetComp.h"
+#include "XeScriptLib/Xe_ExprMember.h"
+#include "XePlatformLib/Xe_Form.h"
+#include "XeClassLib/Xe_MessageList.h"
+#include "XePlatformLib/Xe_Registry.h"
 
 namespace {
 

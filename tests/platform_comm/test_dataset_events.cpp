@@ -7,7 +7,7 @@
 #include <xeport/user.h>
 #include <xeport/winmsg.h>
 
-#include "Xe_BindInfo.h"
+#include "XePlatformLib/Xe_BindInfo.h"
 #include "dataset_fixture.h"
 
 using namespace dstest;

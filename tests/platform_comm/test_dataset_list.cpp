@@ -2,8 +2,8 @@
 // source goes first; the bind records of a dataset and of a data object.
 #include <gtest/gtest.h>
 
-#include "Xe_BindInfo.h"
-#include "Xe_DatasetComp.h"
+#include "XePlatformLib/Xe_BindInfo.h"
+#include "XePlatformLib/Xe_DatasetComp.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include <random>
 
-#include "Xe_CommBase.h"
-#include "Xe_DataStream.h"
+#include "XePlatformLib/Xe_CommBase.h"
+#include "XeClassLib/Xe_DataStream.h"
 #include "dataset_fixture.h"
 #include "partial_answer.h"
 

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "Xe_CommBase.h"
-#include "Xe_Container.h"
-#include "Xe_Form.h"
-#include "Xe_GroupTransaction.h"
+#include "XePlatformLib/Xe_CommBase.h"
+#include "XePlatformLib/Xe_Container.h"
+#include "XePlatformLib/Xe_Form.h"
+#include "XePlatformLib/Xe_GroupTransaction.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // manager's lookups and environment, and the adapter base's properties.
 #include <filesystem>
 
-#include "Xe_XmlDOM.h"
+#include "XeClassLib/Xe_XmlDOM.h"
 #include "comm_fixture.h"
 
 using commtest::CommFixture;

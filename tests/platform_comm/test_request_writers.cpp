@@ -1,8 +1,8 @@
 // Request bodies of transactions in the binary and XML stream formats.
 #include <gtest/gtest.h>
 
-#include "Xe_DataStream.h"
-#include "Xe_DatasetComp.h"
+#include "XeClassLib/Xe_DataStream.h"
+#include "XePlatformLib/Xe_DatasetComp.h"
 
 namespace {
 

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "Xe_Component.h"
-#include "Xe_ComponentWrapper.h"
-#include "Xe_Form.h"
-#include "Xe_MessageList.h"
+#include "XePlatformLib/Xe_Component.h"
+#include "XePlatformLib/Xe_ComponentWrapper.h"
+#include "XePlatformLib/Xe_Form.h"
+#include "XeClassLib/Xe_MessageList.h"
 #include <xeport/mfc.h>
 #include <xeport/user.h>
 

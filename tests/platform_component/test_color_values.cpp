@@ -1,9 +1,9 @@
 // Colour values from their text forms and back, and the locale helpers beside them.
 #include <gtest/gtest.h>
 
-#include "Xe_CodePage.h"
-#include "Xe_PlatformGlobal.h"
-#include "Xe_PlatformUtil.h"
+#include "XeBaseLib/Xe_CodePage.h"
+#include "XePlatformLib/Xe_PlatformGlobal.h"
+#include "XePlatformLib/Xe_PlatformUtil.h"
 #include "xeport/codepage.h"
 #include "xeport/sysparams.h"
 #include "xeport/utf.h"

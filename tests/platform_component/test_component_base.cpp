@@ -9,8 +9,8 @@
 #include <vector>
 #include <string>
 
-#include "Xe_ComponentPrivate.h"
-#include "Xe_XmlDOM.h"
+#include "platform/Service/Component/Common/Xe_ComponentPrivate.h"
+#include "XeClassLib/Xe_XmlDOM.h"
 #include "component_fixtures.h"
 
 namespace {

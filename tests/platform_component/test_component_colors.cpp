@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "Xe_ComponentPrivate.h"
-#include "Xe_PlatformGlobal.h"
+#include "platform/Service/Component/Common/Xe_ComponentPrivate.h"
+#include "XePlatformLib/Xe_PlatformGlobal.h"
 #include "component_fixtures.h"
 
 namespace {

@@ -11,8 +11,8 @@
 #include <xeport/userinput.h>
 #include <xeport/wingdi.h>
 
-#include "Xe_PlatformGlobal.h"
-#include "Xe_PlatformGlobalMng.h"
+#include "XePlatformLib/Xe_PlatformGlobal.h"
+#include "XePlatformLib/Xe_PlatformGlobalMng.h"
 #include "component_fixtures.h"
 #include "dib_surface.h"
 

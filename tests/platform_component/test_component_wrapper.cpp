@@ -11,7 +11,7 @@
 
 #include <vector>
 
-#include "Xe_PlatformGlobalMng.h"
+#include "XePlatformLib/Xe_PlatformGlobalMng.h"
 #include "component_fixtures.h"
 
 namespace {

@@ -2,8 +2,8 @@
 // narrowed by a tag or to the datasets.
 #include <gtest/gtest.h>
 
-#include "Xe_ComponentsObject.h"
-#include "Xe_DatasetComp.h"
+#include "XePlatformLib/Xe_ComponentsObject.h"
+#include "XePlatformLib/Xe_DatasetComp.h"
 #include "component_fixtures.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "Xe_DrawHelpers.h"
+#include "XePlatformLib/Xe_DrawHelpers.h"
 #include "dib_surface.h"
 #include "xeport/lasterror.h"
 

@@ -1,7 +1,7 @@
 // The hosts' path macros: the rule over given base folders, and the base folders
 // of this system.
-#include "Xe_PathMacro.h"
-#include "Xe_PlatformUtil.h"
+#include "XePlatformLib/Xe_PathMacro.h"
+#include "XePlatformLib/Xe_PlatformUtil.h"
 
 #include <cstdlib>
 #include <string>

@@ -8,10 +8,10 @@
 #include <string>
 
 #include "xe_bin_dir.h"
-#include "Xe_ComponentWrapper.h"
-#include "Xe_Form.h"
-#include "Xe_Module.h"
-#include "Xe_PlatformGlobal.h"
+#include "XePlatformLib/Xe_ComponentWrapper.h"
+#include "XePlatformLib/Xe_Form.h"
+#include "XeFrameLib/Xe_Module.h"
+#include "XePlatformLib/Xe_PlatformGlobal.h"
 #include "component_fixtures.h"
 #include "test_plugins.h"
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <sys/stat.h>
 
-#include "Xe_BaseUtil.h"
-#include "Xe_SystemHelpers.h"
-#include "Xe_PlatformUtil.h"
+#include "XeBaseLib/Xe_BaseUtil.h"
+#include "XePlatformLib/Xe_SystemHelpers.h"
+#include "XePlatformLib/Xe_PlatformUtil.h"
 #include "xeport/module.h"
 #include "xeport/shlobj.h"
 #include "xeport/sysdir.h"

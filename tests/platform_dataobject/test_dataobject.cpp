@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "Xe_DataObject.h"
-#include "Xe_CommBase.h"
-#include "Xe_DatasetComp.h"
-#include "Xe_XmlElementObject.h"
+#include "XePlatformLib/Xe_DataObject.h"
+#include "XePlatformLib/Xe_CommBase.h"
+#include "XePlatformLib/Xe_DatasetComp.h"
+#include "XePlatformLib/Xe_XmlElementObject.h"
 #include "dataset_fixture.h"
 
 namespace {

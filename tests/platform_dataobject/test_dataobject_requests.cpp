@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "Xe_DataObject.h"
+#include "XePlatformLib/Xe_DataObject.h"
 #include "comm_fixture.h"
 #include "dataset_fixture.h"
 

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "Xe_CodePage.h"
-#include "Xe_ExprMember.h"
-#include "Xe_RegExp.h"
-#include "Xe_Script.h"
+#include "XeBaseLib/Xe_CodePage.h"
+#include "XeScriptLib/Xe_ExprMember.h"
+#include "XePlatformLib/Xe_RegExp.h"
+#include "XeScriptLib/Xe_Script.h"
 #include "script_doubles.h"
 
 namespace {

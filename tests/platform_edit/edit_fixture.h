@@ -13,7 +13,7 @@
 #include <xeport/mfc.h>
 #include <xeport/userdraw.h>
 
-#include "Xe_EditBase.h"
+#include "XePlatformLib/Xe_EditBase.h"
 #include "ui_test_util.h"
 
 namespace edittest {

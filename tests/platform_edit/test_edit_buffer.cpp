@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "Xe_CodePage.h"
-#include "Xe_EditBase.h"
+#include "XeBaseLib/Xe_CodePage.h"
+#include "XePlatformLib/Xe_EditBase.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <xeport/userinput.h>
 #include <xeport/wingdi.h>
 
-#include "Xe_DrawHelpers.h"
+#include "XePlatformLib/Xe_DrawHelpers.h"
 #include "edit_fixture.h"
 
 using namespace edittest;

@@ -7,7 +7,7 @@
 #include <xeport/threadid.h>
 #include <xeport/userinput.h>
 
-#include "Xe_CodePage.h"
+#include "XeBaseLib/Xe_CodePage.h"
 #include "edit_fixture.h"
 
 using namespace edittest;

@@ -8,8 +8,8 @@
 #include <xeport/sysparams.h>
 #include <xeport/user.h>
 
-#include "Xe_Component.h"
-#include "Xe_Container.h"
+#include "XePlatformLib/Xe_Component.h"
+#include "XePlatformLib/Xe_Container.h"
 
 inline LPCWSTR DragPartClass() {
     static const bool registered = [] {

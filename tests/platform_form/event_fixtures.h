@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "Xe_PlatformGlobal.h"
+#include "XePlatformLib/Xe_PlatformGlobal.h"
 #include "form_fixtures.h"
 
 // The events the doubles publish, sorted by name as member tables are.

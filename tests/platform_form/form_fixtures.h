@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "Xe_ComponentWrapper.h"
-#include "Xe_Form.h"
-#include "Xe_MessageList.h"
+#include "XePlatformLib/Xe_ComponentWrapper.h"
+#include "XePlatformLib/Xe_Form.h"
+#include "XeClassLib/Xe_MessageList.h"
 #include "recording_host.h"
 
 class TestForm : public Xe_Form {

@@ -8,7 +8,7 @@
 
 #include <xeport/user.h>
 
-#include "Xe_FormWin32.h"
+#include "XePlatformLib/Xe_FormWin32.h"
 #include "event_fixtures.h"
 #include "window_fixtures.h"
 

@@ -4,10 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include "Xe_DomainElement.h"
-#include "Xe_ExprObject.h"
-#include "Xe_PlatformGlobal.h"
-#include "Xe_PlatformUtil.h"
+#include "XeClassLib/Xe_DomainElement.h"
+#include "XeScriptLib/Xe_ExprObject.h"
+#include "XePlatformLib/Xe_PlatformGlobal.h"
+#include "XePlatformLib/Xe_PlatformUtil.h"
 #include "form_fixtures.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <new>
 #include <vector>
 
-#include "Xe_ContainerList.h"
-#include "Xe_Form.h"
+#include "XePlatformLib/Xe_ContainerList.h"
+#include "XePlatformLib/Xe_Form.h"
 
 namespace {
 

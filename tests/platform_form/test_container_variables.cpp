@@ -1,8 +1,8 @@
 // Form variables by kind and the bindings of component properties to them.
 #include <gtest/gtest.h>
 
-#include "Xe_PlatformGlobal.h"
-#include "Xe_XmlDOM.h"
+#include "XePlatformLib/Xe_PlatformGlobal.h"
+#include "XeClassLib/Xe_XmlDOM.h"
 #include "form_fixtures.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "Xe_PlatformGlobal.h"
+#include "XePlatformLib/Xe_PlatformGlobal.h"
 #include "recording_host.h"
 
 namespace {

@@ -10,9 +10,9 @@
 #include <xeport/oleidl.h>
 #include <xeport/vkeys.h>
 
-#include "Xe_OleDragDrop.h"
-#include "Xe_PlatformGlobal.h"
-#include "Xe_PlatformGlobalMng.h"
+#include "XePlatformLib/Xe_OleDragDrop.h"
+#include "XePlatformLib/Xe_PlatformGlobal.h"
+#include "XePlatformLib/Xe_PlatformGlobalMng.h"
 #include "document_form.h"
 #include "drag_fixtures.h"
 #include "event_fixtures.h"

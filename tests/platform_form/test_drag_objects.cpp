@@ -10,9 +10,9 @@
 #include <xeport/clipboard.h>
 #include <xeport/shellapi.h>
 
-#include "Xe_MessageList.h"
-#include "Xe_OleDragDrop.h"
-#include "Xe_Variant.h"
+#include "XeClassLib/Xe_MessageList.h"
+#include "XePlatformLib/Xe_OleDragDrop.h"
+#include "XeClassLib/Xe_Variant.h"
 
 namespace {
 

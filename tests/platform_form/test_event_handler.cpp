@@ -2,7 +2,7 @@
 // the host's scripted answers coming back.
 #include <gtest/gtest.h>
 
-#include "Xe_Form.h"
+#include "XePlatformLib/Xe_Form.h"
 #include "recording_host.h"
 
 namespace {

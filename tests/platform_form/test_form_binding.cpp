@@ -3,8 +3,8 @@
 // found up the chain of forms, and bind records that never outlive their component.
 #include <gtest/gtest.h>
 
-#include "Xe_DatasetComp.h"
-#include "Xe_RegExp.h"
+#include "XePlatformLib/Xe_DatasetComp.h"
+#include "XePlatformLib/Xe_RegExp.h"
 #include "event_fixtures.h"
 
 namespace {

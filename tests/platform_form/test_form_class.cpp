@@ -9,9 +9,9 @@
 #include <algorithm>
 #include <memory>
 
-#include "Xe_FormWin32.h"
-#include "Xe_MessageList.h"
-#include "Xe_PlatformGlobalMng.h"
+#include "XePlatformLib/Xe_FormWin32.h"
+#include "XeClassLib/Xe_MessageList.h"
+#include "XePlatformLib/Xe_PlatformGlobalMng.h"
 #include "comm_doubles.h"
 #include "recording_host.h"
 #include "xe_bin_dir.h"

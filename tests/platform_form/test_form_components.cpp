@@ -6,9 +6,9 @@
 
 #include <memory>
 
-#include "Xe_PlatformGlobal.h"
-#include "Xe_PlatformGlobalMng.h"
-#include "Xe_Registry.h"
+#include "XePlatformLib/Xe_PlatformGlobal.h"
+#include "XePlatformLib/Xe_PlatformGlobalMng.h"
+#include "XePlatformLib/Xe_Registry.h"
 #include "form_fixtures.h"
 #include "xe_bin_dir.h"
 

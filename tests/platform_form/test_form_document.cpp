@@ -2,8 +2,8 @@
 // contents, the external script, the cache level, the menu and the Form element.
 #include <gtest/gtest.h>
 
-#include "Xe_Buffer.h"
-#include "Xe_XmlDOM.h"
+#include "XeBaseLib/Xe_Buffer.h"
+#include "XeClassLib/Xe_XmlDOM.h"
 #include "form_fixtures.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <xeport/msgbox.h>
 #include <xeport/winmsg.h>
 
-#include "Xe_PlatformGlobalMng.h"
-#include "Xe_Registry.h"
+#include "XePlatformLib/Xe_PlatformGlobalMng.h"
+#include "XePlatformLib/Xe_Registry.h"
 #include "event_fixtures.h"
 
 namespace {

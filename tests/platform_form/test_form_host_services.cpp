@@ -15,11 +15,11 @@
 #include <xeport/user.h>
 #include <xeport/wingdi.h>
 
-#include "Xe_FormSettings.h"
-#include "Xe_FormWin32.h"
-#include "Xe_PlatformGlobal.h"
-#include "Xe_Registry.h"
-#include "Xe_XmlDOM.h"
+#include "XePlatformLib/Xe_FormSettings.h"
+#include "XePlatformLib/Xe_FormWin32.h"
+#include "XePlatformLib/Xe_PlatformGlobal.h"
+#include "XePlatformLib/Xe_Registry.h"
+#include "XeClassLib/Xe_XmlDOM.h"
 #include "recording_host.h"
 #include "xe_bin_dir.h"
 

@@ -10,9 +10,9 @@
 #include <filesystem>
 #include <memory>
 
-#include "Xe_AppGroup.h"
-#include "Xe_PlatformGlobalMng.h"
-#include "Xe_StrFunc.h"
+#include "XePlatformLib/Xe_AppGroup.h"
+#include "XePlatformLib/Xe_PlatformGlobalMng.h"
+#include "XeBaseLib/Xe_StrFunc.h"
 #include "comm_doubles.h"
 #include "recording_host.h"
 #include "xe_bin_dir.h"

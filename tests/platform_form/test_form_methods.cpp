@@ -5,14 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "Xe_ComponentsObject.h"
-#include "Xe_Dataset.h"
-#include "Xe_DatasetComp.h"
-#include "Xe_DatasetCtx.h"
-#include "Xe_ExprMember.h"
-#include "Xe_PlatformGlobal.h"
-#include "Xe_Service.h"
-#include "Xe_StrFunc.h"
+#include "XePlatformLib/Xe_ComponentsObject.h"
+#include "XeClassLib/Xe_Dataset.h"
+#include "XePlatformLib/Xe_DatasetComp.h"
+#include "XeScriptLib/Xe_DatasetCtx.h"
+#include "XeScriptLib/Xe_ExprMember.h"
+#include "XePlatformLib/Xe_PlatformGlobal.h"
+#include "XeFrameLib/Xe_Service.h"
+#include "XeBaseLib/Xe_StrFunc.h"
 #include "form_fixtures.h"
 #include "recording_host.h"
 

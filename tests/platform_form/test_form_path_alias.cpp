@@ -9,9 +9,9 @@
 #include <xeport/shlobj.h>
 #include <xeport/sysinfo.h>
 
-#include "Xe_PathAlias.h"
-#include "Xe_PlatformGlobal.h"
-#include "Xe_Registry.h"
+#include "XePlatformLib/Xe_PathAlias.h"
+#include "XePlatformLib/Xe_PlatformGlobal.h"
+#include "XePlatformLib/Xe_Registry.h"
 #include "form_fixtures.h"
 #include "recording_host.h"
 

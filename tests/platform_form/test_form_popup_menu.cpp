@@ -10,10 +10,10 @@
 #include <xeport/menu.h>
 #include <xeport/userinput.h>
 
-#include "Xe_DatasetComp.h"
-#include "Xe_FormPopupMenu.h"
-#include "Xe_FormWin32.h"
-#include "Xe_ImageItem.h"
+#include "XePlatformLib/Xe_DatasetComp.h"
+#include "XePlatformLib/Xe_FormPopupMenu.h"
+#include "XePlatformLib/Xe_FormWin32.h"
+#include "XePlatformLib/Xe_ImageItem.h"
 #include "event_fixtures.h"
 #include "form_fixtures.h"
 #include "window_fixtures.h"

@@ -14,8 +14,8 @@
 #include <xeport/msgbox.h>
 #include <xeport/print.h>
 
-#include "Xe_FormScreen.h"
-#include "Xe_FormWin32.h"
+#include "XePlatformLib/Xe_FormScreen.h"
+#include "XePlatformLib/Xe_FormWin32.h"
 #include "event_fixtures.h"
 #include "window_fixtures.h"
 

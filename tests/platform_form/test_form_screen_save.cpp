@@ -13,7 +13,7 @@
 
 #include <xeport/wingdi.h>
 
-#include "Xe_FormWin32.h"
+#include "XePlatformLib/Xe_FormWin32.h"
 #include "event_fixtures.h"
 #include "window_fixtures.h"
 

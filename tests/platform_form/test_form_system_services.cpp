@@ -9,9 +9,9 @@
 #include <xeport/user.h>
 #include <xeport/userinput.h>
 
-#include "Xe_PlatformGlobal.h"
-#include "Xe_PlatformGlobalMng.h"
-#include "Xe_PlatformUtil.h"
+#include "XePlatformLib/Xe_PlatformGlobal.h"
+#include "XePlatformLib/Xe_PlatformGlobalMng.h"
+#include "XePlatformLib/Xe_PlatformUtil.h"
 #include "form_fixtures.h"
 #include "recording_host.h"
 

@@ -10,7 +10,7 @@
 
 #include <xeport/userinput.h>
 
-#include "Xe_FormWin32.h"
+#include "XePlatformLib/Xe_FormWin32.h"
 #include "tab_fixtures.h"
 
 namespace {

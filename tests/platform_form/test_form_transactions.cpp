@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "Xe_CodePage.h"
-#include "Xe_GroupTransaction.h"
+#include "XeBaseLib/Xe_CodePage.h"
+#include "XePlatformLib/Xe_GroupTransaction.h"
 #include "comm_fixture.h"
 #include "dataset_fixture.h"
 #include "partial_answer.h"

@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "Xe_CodePage.h"
-#include "Xe_ComponentWrapper.h"
-#include "Xe_FormWin32.h"
-#include "Xe_MessageList.h"
+#include "XeBaseLib/Xe_CodePage.h"
+#include "XePlatformLib/Xe_ComponentWrapper.h"
+#include "XePlatformLib/Xe_FormWin32.h"
+#include "XeClassLib/Xe_MessageList.h"
 #include "comm_doubles.h"
 #include "recording_host.h"
 

@@ -7,10 +7,10 @@
 #include <gtest/gtest.h>
 #include <xeport/user.h>
 
-#include "Xe_ContainerList.h"
-#include "Xe_PlatformGlobal.h"
-#include "Xe_PlatformGlobalMng.h"
-#include "Xe_WindowObject.h"
+#include "XePlatformLib/Xe_ContainerList.h"
+#include "XePlatformLib/Xe_PlatformGlobal.h"
+#include "XePlatformLib/Xe_PlatformGlobalMng.h"
+#include "XePlatformLib/Xe_WindowObject.h"
 #include "component_fixtures.h"
 #include "form_fixtures.h"
 #include "recording_host.h"

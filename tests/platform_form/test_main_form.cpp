@@ -9,11 +9,11 @@
 #include <thread>
 #include <vector>
 
-#include "Xe_ExprMember.h"
-#include "Xe_FontInfo.h"
-#include "Xe_FormWin32.h"
-#include "Xe_MainForm.h"
-#include "Xe_MessageList.h"
+#include "XeScriptLib/Xe_ExprMember.h"
+#include "XePlatformLib/Xe_FontInfo.h"
+#include "XePlatformLib/Xe_FormWin32.h"
+#include "XePlatformLib/Xe_MainForm.h"
+#include "XeClassLib/Xe_MessageList.h"
 #include "comm_doubles.h"
 #include "recording_host.h"
 

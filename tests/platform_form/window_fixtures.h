@@ -4,7 +4,7 @@
 
 #include <initializer_list>
 
-#include "Xe_ImageItem.h"
+#include "XePlatformLib/Xe_ImageItem.h"
 
 // "XeTestPlain": default processing only, registered on first use.
 inline LPCWSTR PlainWindowClass() {

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "Xe_AString.h"
-#include "Xe_Buffer.h"
-#include "Xe_PlatformGlobal.h"
-#include "Xe_PlatformGlobalMng.h"
-#include "Xe_XmlDOM.h"
+#include "XeBaseLib/Xe_AString.h"
+#include "XeBaseLib/Xe_Buffer.h"
+#include "XePlatformLib/Xe_PlatformGlobal.h"
+#include "XePlatformLib/Xe_PlatformGlobalMng.h"
+#include "XeClassLib/Xe_XmlDOM.h"
 
 class RecordingGlobal : public Xe_PlatformGlobal {
 public:

@@ -11,9 +11,9 @@
 #include "wstring_print.h"
 #include "xe_bin_dir.h"
 #include "xe_fake_debugger.h"
-#include "Xe_Component.h"
-#include "Xe_PlatformGlobalMng.h"
-#include "Xe_XmlDOM.h"
+#include "XePlatformLib/Xe_Component.h"
+#include "XePlatformLib/Xe_PlatformGlobalMng.h"
+#include "XeClassLib/Xe_XmlDOM.h"
 
 namespace {
 

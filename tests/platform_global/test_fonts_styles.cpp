@@ -8,11 +8,11 @@
 #include <string>
 
 #include "wstring_print.h"
-#include "Xe_CodePage.h"
-#include "Xe_FontInfo.h"
-#include "Xe_Registry.h"
-#include "Xe_StyleInfo.h"
-#include "Xe_XmlDOM.h"
+#include "XeBaseLib/Xe_CodePage.h"
+#include "XePlatformLib/Xe_FontInfo.h"
+#include "XePlatformLib/Xe_Registry.h"
+#include "XePlatformLib/Xe_StyleInfo.h"
+#include "XeClassLib/Xe_XmlDOM.h"
 
 namespace {
 

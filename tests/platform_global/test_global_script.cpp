@@ -3,9 +3,9 @@
 
 #include <xeport/mfc.h>
 
-#include "Xe_CodePage.h"
-#include "Xe_ExprMember.h"
-#include "Xe_PlatformGlobal.h"
+#include "XeBaseLib/Xe_CodePage.h"
+#include "XeScriptLib/Xe_ExprMember.h"
+#include "XePlatformLib/Xe_PlatformGlobal.h"
 #include "global_test_util.h"
 #include "recording_host.h"
 

@@ -13,9 +13,9 @@
 #include <xeport/threadid.h>
 #include <xeport/user.h>
 
-#include "Xe_DataObject.h"
-#include "Xe_PlatformGlobal.h"
-#include "Xe_PlatformGlobalWnd32.h"
+#include "XePlatformLib/Xe_DataObject.h"
+#include "XePlatformLib/Xe_PlatformGlobal.h"
+#include "XePlatformLib/Xe_PlatformGlobalWnd32.h"
 #include "global_test_util.h"
 #include "recording_host.h"
 

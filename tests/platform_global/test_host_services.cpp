@@ -18,10 +18,10 @@
 #include <xeport/msgbox.h>
 #include <xeport/shellexec.h>
 
-#include "Xe_CodePage.h"
-#include "Xe_PlatformGlobal.h"
-#include "Xe_PlatformGlobalMng.h"
-#include "Xe_Registry.h"
+#include "XeBaseLib/Xe_CodePage.h"
+#include "XePlatformLib/Xe_PlatformGlobal.h"
+#include "XePlatformLib/Xe_PlatformGlobalMng.h"
+#include "XePlatformLib/Xe_Registry.h"
 #include "global_test_util.h"
 #include "recording_host.h"
 

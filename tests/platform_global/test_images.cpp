@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "Service/Global/Xe_ImageWin32.h"
+#include "platform/Service/Global/Xe_ImageWin32.h"
 #include "wstring_print.h"
-#include "Xe_AppGroup.h"
-#include "Xe_CommBase.h"
-#include "Xe_ImageItem.h"
+#include "XePlatformLib/Xe_AppGroup.h"
+#include "XePlatformLib/Xe_CommBase.h"
+#include "XePlatformLib/Xe_ImageItem.h"
 
 namespace {
 

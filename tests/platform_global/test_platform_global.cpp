@@ -10,9 +10,9 @@
 #include "recording_host.h"
 #include "wstring_print.h"
 #include "xe_temp_dir.h"
-#include "Xe_Form.h"
-#include "Xe_PlatformGlobalWnd32.h"
-#include "Xe_PlatformUtil.h"
+#include "XePlatformLib/Xe_Form.h"
+#include "XePlatformLib/Xe_PlatformGlobalWnd32.h"
+#include "XePlatformLib/Xe_PlatformUtil.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "wstring_print.h"
-#include "Xe_Registry.h"
+#include "XePlatformLib/Xe_Registry.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define XE_TEST_ASAN 1

@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "wstring_print.h"
-#include "Xe_CommBase.h"
+#include "XePlatformLib/Xe_CommBase.h"
 #include <string>
 #include <vector>
 
-#include "Xe_Form.h"
-#include "Xe_PlatformGlobal.h"
-#include "Xe_ScriptLoader.h"
+#include "XePlatformLib/Xe_Form.h"
+#include "XePlatformLib/Xe_PlatformGlobal.h"
+#include "XePlatformLib/Xe_ScriptLoader.h"
 
 namespace {
 

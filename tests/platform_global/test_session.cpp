@@ -3,8 +3,8 @@
 
 #include <functional>
 
-#include "Xe_PlatformGlobal.h"
-#include "Xe_PlatformGlobalMng.h"
+#include "XePlatformLib/Xe_PlatformGlobal.h"
+#include "XePlatformLib/Xe_PlatformGlobalMng.h"
 #include "global_test_util.h"
 #include "recording_host.h"
 

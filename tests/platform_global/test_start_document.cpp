@@ -11,8 +11,8 @@
 #include "global_test_util.h"
 #include "wstring_print.h"
 #include "xe_temp_dir.h"
-#include "Xe_CodePage.h"
-#include "Xe_Script.h"
+#include "XeBaseLib/Xe_CodePage.h"
+#include "XeScriptLib/Xe_Script.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <xeport/threadid.h>
 #include <xeport/user.h>
 
-#include "Xe_PlatformGlobal.h"
-#include "Xe_PlatformGlobalMng.h"
-#include "Xe_PlatformGlobalWnd32.h"
+#include "XePlatformLib/Xe_PlatformGlobal.h"
+#include "XePlatformLib/Xe_PlatformGlobalMng.h"
+#include "XePlatformLib/Xe_PlatformGlobalWnd32.h"
 #include "global_test_util.h"
 #include "recording_host.h"
 

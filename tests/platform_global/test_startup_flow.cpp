@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "Xe_PlatformGlobal.h"
-#include "Xe_PlatformGlobalMng.h"
-#include "Xe_PlatformGlobalWnd32.h"
+#include "XePlatformLib/Xe_PlatformGlobal.h"
+#include "XePlatformLib/Xe_PlatformGlobalMng.h"
+#include "XePlatformLib/Xe_PlatformGlobalWnd32.h"
 #include "comm_doubles.h"
 #include "global_test_util.h"
 #include "recording_host.h"

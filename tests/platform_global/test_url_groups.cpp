@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "wstring_print.h"
-#include "Xe_AppGroup.h"
-#include "Xe_Form.h"
-#include "Xe_PlatformUtil.h"
-#include "Xe_XmlDOM.h"
+#include "XePlatformLib/Xe_AppGroup.h"
+#include "XePlatformLib/Xe_Form.h"
+#include "XePlatformLib/Xe_PlatformUtil.h"
+#include "XeClassLib/Xe_XmlDOM.h"
 
 namespace {
 

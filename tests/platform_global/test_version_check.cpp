@@ -8,7 +8,7 @@
 #include "global_test_util.h"
 #include "wstring_print.h"
 #include "xe_temp_dir.h"
-#include "Xe_VersionCheckPlatformGlobal.h"
+#include "XePlatformLib/Xe_VersionCheckPlatformGlobal.h"
 
 namespace fs = std::filesystem;
 

@@ -3,7 +3,7 @@
 
 #include <ostream>
 
-#include "Xe_WString.h"
+#include "XeBaseLib/Xe_WString.h"
 
 inline void PrintTo(const Xe_WString& s, std::ostream* os) {
     *os << '"';

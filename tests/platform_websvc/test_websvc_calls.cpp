@@ -13,10 +13,10 @@
 #include <string>
 #include <thread>
 
-#include "Xe_DataObject.h"
-#include "Xe_Variable.h"
-#include "Xe_WebSvcClient.h"
-#include "Xe_WebSvcValues.h"
+#include "XePlatformLib/Xe_DataObject.h"
+#include "XeClassLib/Xe_Variable.h"
+#include "XePlatformLib/Xe_WebSvcClient.h"
+#include "XePlatformLib/Xe_WebSvcValues.h"
 #include "websvc_test_util.h"
 #include "xe_http_server.h"
 

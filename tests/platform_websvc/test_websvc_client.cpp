@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "Xe_WebSvcClient.h"
+#include "XePlatformLib/Xe_WebSvcClient.h"
 #include "websvc_test_util.h"
 #include "xe_http_server.h"
 

@@ -11,11 +11,11 @@
 #include <string>
 #include <thread>
 
-#include "Xe_DataObject.h"
-#include "Xe_PlatformGlobal.h"
-#include "Xe_PlatformGlobalWnd32.h"
-#include "Xe_Script.h"
-#include "Xe_WebSvcValues.h"
+#include "XePlatformLib/Xe_DataObject.h"
+#include "XePlatformLib/Xe_PlatformGlobal.h"
+#include "XePlatformLib/Xe_PlatformGlobalWnd32.h"
+#include "XeScriptLib/Xe_Script.h"
+#include "XePlatformLib/Xe_WebSvcValues.h"
 #include "dataset_fixture.h"
 #include "websvc_test_util.h"
 #include "xe_http_server.h"

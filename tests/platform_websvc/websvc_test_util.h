@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "Xe_WString.h"
+#include "XeBaseLib/Xe_WString.h"
 
 namespace wstest {
 

@@ -2,8 +2,8 @@
 
 #include <thread>
 
-#include "ComLinkTcp.h"
-#include "Xe_Module.h"
+#include "plugins/ComLinkTcp/ComLinkTcp.h"
+#include "XeFrameLib/Xe_Module.h"
 #include "xe_bin_dir.h"
 
 namespace {

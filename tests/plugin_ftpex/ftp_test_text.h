@@ -5,7 +5,7 @@
 #include <sstream>
 #include <string>
 
-#include "Xe_WString.h"
+#include "XeBaseLib/Xe_WString.h"
 
 // ASCII texts of the tests, both ways.
 inline std::string A(const Xe_WString& s) {

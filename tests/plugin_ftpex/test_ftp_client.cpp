@@ -7,7 +7,7 @@
 #include <sstream>
 #include <string>
 
-#include "Xe_FtpInet.h"
+#include "plugins/XeFtpEx/Xe_FtpInet.h"
 #include "xe_ftp_server.h"
 #include "xe_replace_temps.h"
 

@@ -7,7 +7,7 @@
 #include <vector>
 #include <xeport/clock.h>
 
-#include "Xe_FtpListParser.h"
+#include "plugins/XeFtpEx/Xe_FtpListParser.h"
 
 namespace {
 

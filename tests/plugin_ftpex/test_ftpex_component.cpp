@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "Xe_DatasetComp.h"
-#include "Xe_Form.h"
-#include "Xe_FtpEx.h"
-#include "Xe_MessageList.h"
-#include "Xe_PlatformGlobalMng.h"
-#include "Xe_Registry.h"
+#include "XePlatformLib/Xe_DatasetComp.h"
+#include "XePlatformLib/Xe_Form.h"
+#include "plugins/XeFtpEx/Xe_FtpEx.h"
+#include "XeClassLib/Xe_MessageList.h"
+#include "XePlatformLib/Xe_PlatformGlobalMng.h"
+#include "XePlatformLib/Xe_Registry.h"
 #include "document_form.h"
 #include "xe_bin_dir.h"
 #include "xe_ftp_server.h"

@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "Xe_GWHttpSet.h"
-#include "Xe_HttpAdp.h"
+#include "plugins/XeHttpAdp/Xe_GWHttpSet.h"
+#include "plugins/XeHttpAdp/Xe_HttpAdp.h"
 #include "xe_frame_module.h"
 #include "xe_http_server.h"
 

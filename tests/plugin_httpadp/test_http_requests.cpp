@@ -12,10 +12,10 @@
 #include <cstdlib>
 #include <thread>
 
-#include "Xe_ClassSettings.h"
-#include "Xe_HttpAdp.h"
-#include "Xe_HttpAdpObject.h"
-#include "Xe_HttpSet.h"
+#include "XeClassLib/Xe_ClassSettings.h"
+#include "plugins/XeHttpAdp/Xe_HttpAdp.h"
+#include "plugins/XeHttpAdp/Xe_HttpAdpObject.h"
+#include "XeHttpLib/Xe_HttpSet.h"
 #include "comm_doubles.h"
 #include "xe_clock_run.h"
 #include "xe_http_server.h"

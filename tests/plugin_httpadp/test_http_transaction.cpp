@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "Xe_AppGroup.h"
-#include "Xe_PlatformGlobalMng.h"
+#include "XePlatformLib/Xe_AppGroup.h"
+#include "XePlatformLib/Xe_PlatformGlobalMng.h"
 #include "comm_doubles.h"
 #include "xe_bin_dir.h"
 #include "xe_http_server.h"

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "Xe_DataSAXCtxHandler_OLD.h"
+#include "plugins/XeHttpAdp/Xe_DataSAXCtxHandler_OLD.h"
 
 namespace {
 

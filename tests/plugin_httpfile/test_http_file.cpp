@@ -8,8 +8,8 @@
 #include <unistd.h>
 #include <vector>
 
-#include "Xe_ClassSettings.h"
-#include "Xe_HttpFile.h"
+#include "XeClassLib/Xe_ClassSettings.h"
+#include "plugins/XeHttpFile/Xe_HttpFile.h"
 #include "document_form.h"
 #include "xe_bin_dir.h"
 #include "xe_http_server.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Xe_HttpCookieJar.h"
+#include "XeHttpLib/Xe_HttpCookieJar.h"
 
 namespace {
 constexpr int64_t kNow = 1800000000; // 2027-01-15

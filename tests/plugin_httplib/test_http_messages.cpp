@@ -2,8 +2,8 @@
 // a network.
 #include <gtest/gtest.h>
 
-#include "Xe_ClassSettings.h"
-#include "Xe_HttpData.h"
+#include "XeClassLib/Xe_ClassSettings.h"
+#include "XeHttpLib/Xe_HttpData.h"
 #include "xe_http_server.h"
 
 namespace {

@@ -11,9 +11,9 @@
 #include <xeport/clock.h>
 #include <xeport/dpapi.h>
 
-#include "Xe_AString.h"
-#include "Xe_ClassSettings.h"
-#include "Xe_HttpSet.h"
+#include "XeBaseLib/Xe_AString.h"
+#include "XeClassLib/Xe_ClassSettings.h"
+#include "XeHttpLib/Xe_HttpSet.h"
 #include "xe_clock_run.h"
 #include "xe_http_server.h"
 

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "Xe_RSSAdp.h"
-#include "Xe_RSSAdpObject.h"
-#include "Xe_Script.h"
+#include "plugins/XeRSSAdp/Xe_RSSAdp.h"
+#include "plugins/XeRSSAdp/Xe_RSSAdpObject.h"
+#include "XeScriptLib/Xe_Script.h"
 #include "comm_doubles.h"
 #include "dataset_fixture.h"
 

@@ -7,7 +7,7 @@
 #include <sstream>
 #include <thread>
 
-#include "Xe_DatasetComp.h"
+#include "XePlatformLib/Xe_DatasetComp.h"
 #include "rss_fixture.h"
 #include "xe_http_server.h"
 

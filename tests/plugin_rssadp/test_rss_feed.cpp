@@ -3,8 +3,8 @@
 // entry points, and the hand-over of one feed to every channel of its URL.
 #include <xeport/comptr.h>
 
-#include "Xe_DatasetComp.h"
-#include "Xe_RSSFeed.h"
+#include "XePlatformLib/Xe_DatasetComp.h"
+#include "plugins/XeRSSAdp/Xe_RSSFeed.h"
 #include "rss_fixture.h"
 #include "xe_frame_module.h"
 

@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "Xe_DatasetComp.h"
-#include "Xe_HttpSet.h"
+#include "XePlatformLib/Xe_DatasetComp.h"
+#include "XeHttpLib/Xe_HttpSet.h"
 #include "rss_fixture.h"
 #include "xe_http_server.h"
 

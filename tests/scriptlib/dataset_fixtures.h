@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "Xe_ColInfo.h"
-#include "Xe_Dataset.h"
+#include "XeClassLib/Xe_ColInfo.h"
+#include "XeClassLib/Xe_Dataset.h"
 
 namespace xetest {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "Xe_ExprDataset.h"
-#include "Xe_MessageList.h"
+#include "XeScriptLib/Xe_ExprDataset.h"
+#include "XeClassLib/Xe_MessageList.h"
 #include "script_doubles.h"
 
 namespace xetest {

@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "Xe_Expr.h"
-#include "Xe_ExprDataset.h"
-#include "Xe_ExprMember.h"
-#include "Xe_MessageList.h"
-#include "Xe_StrFunc.h"
-#include "Xe_Variable.h"
+#include "XeScriptLib/Xe_Expr.h"
+#include "XeScriptLib/Xe_ExprDataset.h"
+#include "XeScriptLib/Xe_ExprMember.h"
+#include "XeClassLib/Xe_MessageList.h"
+#include "XeBaseLib/Xe_StrFunc.h"
+#include "XeClassLib/Xe_Variable.h"
 
 namespace xetest {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "script_doubles.h"
-#include "Xe_ExprMember.h"
+#include "XeScriptLib/Xe_ExprMember.h"
 
 #include <xeport/clock.h>
 #include <xeport/registry.h>

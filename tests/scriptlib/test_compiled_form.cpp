@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "Xe_Dataset.h"
-#include "Xe_DatasetCtx.h"
-#include "Xe_Script.h"
-#include "Xe_VarOperators.h"
+#include "XeClassLib/Xe_Dataset.h"
+#include "XeScriptLib/Xe_DatasetCtx.h"
+#include "XeScriptLib/Xe_Script.h"
+#include "XeClassLib/Xe_VarOperators.h"
 #include "dataset_fixtures.h"
 #include "script_doubles.h"
 

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "Xe_Dataset.h"
-#include "Xe_DatasetCtx.h"
-#include "Xe_ExprDataset.h"
-#include "Xe_StrFunc.h"
+#include "XeClassLib/Xe_Dataset.h"
+#include "XeScriptLib/Xe_DatasetCtx.h"
+#include "XeScriptLib/Xe_ExprDataset.h"
+#include "XeBaseLib/Xe_StrFunc.h"
 #include "dataset_fixtures.h"
 #include "script_doubles.h"
 

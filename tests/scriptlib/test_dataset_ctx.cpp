@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "Xe_Dataset.h"
-#include "Xe_DatasetCtx.h"
-#include "Xe_StrFunc.h"
+#include "XeClassLib/Xe_Dataset.h"
+#include "XeScriptLib/Xe_DatasetCtx.h"
+#include "XeBaseLib/Xe_StrFunc.h"
 #include "script_doubles.h"
 
 using namespace xetest;

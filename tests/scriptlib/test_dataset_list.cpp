@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-#include "Xe_Dataset.h"
-#include "Xe_ExprDataset.h"
+#include "XeClassLib/Xe_Dataset.h"
+#include "XeScriptLib/Xe_ExprDataset.h"
 #include "script_doubles.h"
 
 using namespace xetest;

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "Xe_Dataset.h"
-#include "Xe_ExprDataset.h"
-#include "Xe_MessageList.h"
-#include "Xe_Script.h"
+#include "XeClassLib/Xe_Dataset.h"
+#include "XeScriptLib/Xe_ExprDataset.h"
+#include "XeClassLib/Xe_MessageList.h"
+#include "XeScriptLib/Xe_Script.h"
 #include "dataset_fixtures.h"
 #include "recording_dataset.h"
 #include "script_doubles.h"

@@ -13,9 +13,9 @@
 
 #include <xeport/usersock.h>
 
-#include "Xe_DebugContext.h"
-#include "Xe_Expr.h"
-#include "Xe_Script.h"
+#include "XeScriptLib/Xe_DebugContext.h"
+#include "XeScriptLib/Xe_Expr.h"
+#include "XeScriptLib/Xe_Script.h"
 #include "script_doubles.h"
 #include "xe_fake_debugger.h"
 

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "script_doubles.h"
-#include "Xe_ExprDomain.h"
-#include "Xe_XmlDOM.h"
+#include "XeScriptLib/Xe_ExprDomain.h"
+#include "XeClassLib/Xe_XmlDOM.h"
 
 using namespace xetest;
 

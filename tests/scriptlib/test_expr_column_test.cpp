@@ -3,9 +3,9 @@
 // something other than a column.
 #include <gtest/gtest.h>
 
-#include "Xe_Dataset.h"
-#include "Xe_DatasetCtx.h"
-#include "Xe_ExprColumnTest.h"
+#include "XeClassLib/Xe_Dataset.h"
+#include "XeScriptLib/Xe_DatasetCtx.h"
+#include "XeScriptLib/Xe_ExprColumnTest.h"
 #include "script_doubles.h"
 
 using namespace xetest;

@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "Xe_CodePage.h"
-#include "Xe_Expr.h"
+#include "XeBaseLib/Xe_CodePage.h"
+#include "XeScriptLib/Xe_Expr.h"
 #include "script_doubles.h"
 
 namespace {

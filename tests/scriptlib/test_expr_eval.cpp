@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "Xe_Script.h"
+#include "XeScriptLib/Xe_Script.h"
 #include "script_doubles.h"
 
 using namespace xetest;

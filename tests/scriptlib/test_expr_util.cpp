@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "Xe_ExprUtil.h"
+#include "XeScriptLib/Xe_ExprUtil.h"
 
 namespace {
 

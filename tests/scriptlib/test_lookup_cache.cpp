@@ -8,9 +8,9 @@
 #include <iterator>
 #include <string>
 
-#include "Xe_Dataset.h"
-#include "Xe_DatasetCtx.h"
-#include "Xe_Script.h"
+#include "XeClassLib/Xe_Dataset.h"
+#include "XeScriptLib/Xe_DatasetCtx.h"
+#include "XeScriptLib/Xe_Script.h"
 #include "script_doubles.h"
 
 namespace {

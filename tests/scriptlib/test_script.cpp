@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "Xe_MessageList.h"
-#include "Xe_Script.h"
+#include "XeClassLib/Xe_MessageList.h"
+#include "XeScriptLib/Xe_Script.h"
 #include "script_doubles.h"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "Xe_ScriptStmt.h"
+#include "XeScriptLib/Xe_ScriptStmt.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "Xe_ScriptText.h"
+#include "XeScriptLib/Xe_ScriptText.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <xeport/usersock.h>
 #include <xeport/utf.h>
 
-#include "Xe_DebugContext.h"
+#include "XeScriptLib/Xe_DebugContext.h"
 
 namespace xetest {
 

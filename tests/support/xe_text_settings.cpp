@@ -13,7 +13,7 @@
 #include <xeport/codepage.h>
 #include <xeport/crtlocale.h>
 
-#include "Xe_CodePage.h"
+#include "XeBaseLib/Xe_CodePage.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 
 #include <vector>
 
-#include "XeCrashReport.h"
-#include "XeExceptionHandler.h"
+#include "hosts/KestrovaX/crash/XeCrashReport.h"
+#include "hosts/KestrovaX/crash/XeExceptionHandler.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The text of a crash report.
-#include "XeCrashReport.h"
+#include "hosts/KestrovaX/crash/XeCrashReport.h"
 
 #include <xeport/utf.h>
 

@@ -1,11 +1,11 @@
 // The report dialog.
-#include "XeExceptionDialog.h"
+#include "hosts/KestrovaX/crash/XeExceptionDialog.h"
 
 #include <xeport/locale.h>
 #include <xeport/sysparams.h>
 #include <xeport/wingdi.h>
 
-#include "KestrovaXResource.h"
+#include "hosts/KestrovaX/KestrovaXResource.h"
 
 namespace {
 

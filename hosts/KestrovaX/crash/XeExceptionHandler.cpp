@@ -1,5 +1,5 @@
 // The crash log and the report dialog.
-#include "XeExceptionHandler.h"
+#include "hosts/KestrovaX/crash/XeExceptionHandler.h"
 
 #include <xeport/clock.h>
 #include <xeport/msgbox.h>
@@ -7,15 +7,15 @@
 
 #include <cstdio>
 
-#include "KestrovaXIds.h"
-#include "Xe_AString.h"
-#include "Xe_CodePage.h"
-#include "Xe_Dir.h"
-#include "Xe_File.h"
-#include "Xe_PlatformUtil.h"
-#include "Xe_Registry.h"
-#include "XeCrashReport.h"
-#include "XeExceptionDialog.h"
+#include "hosts/KestrovaX/KestrovaXIds.h"
+#include "XeBaseLib/Xe_AString.h"
+#include "XeBaseLib/Xe_CodePage.h"
+#include "XeClassLib/Xe_Dir.h"
+#include "XeClassLib/Xe_File.h"
+#include "XePlatformLib/Xe_PlatformUtil.h"
+#include "XePlatformLib/Xe_Registry.h"
+#include "hosts/KestrovaX/crash/XeCrashReport.h"
+#include "hosts/KestrovaX/crash/XeExceptionDialog.h"
 
 namespace {
 

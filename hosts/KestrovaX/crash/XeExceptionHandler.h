@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "Xe_WString.h"
+#include "XeBaseLib/Xe_WString.h"
 
 class IExceptionHandler {
 public:

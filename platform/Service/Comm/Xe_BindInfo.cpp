@@ -1,8 +1,8 @@
 // Bind records and their list. Two records are the same binding when they name the same
 // target and the same property; the column (or variable name) does not take part.
-#include "Xe_BindInfo.h"
+#include "XePlatformLib/Xe_BindInfo.h"
 
-#include "Xe_StrFunc.h"
+#include "XeBaseLib/Xe_StrFunc.h"
 
 void Xe_BindInfo::Clear() {
     ColumnID.Empty();

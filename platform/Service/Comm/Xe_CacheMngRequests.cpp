@@ -2,20 +2,20 @@
 // object requests made into jobs on the user-interface thread; the worker-side steps that
 // answer a job from its cache file or its request object; delivery back on the
 // user-interface thread; and stopping and clearing the jobs.
-#include "Xe_AppGroup.h"
-#include "Xe_AString.h"
-#include "Xe_CacheMng.h"
-#include "Xe_CodePage.h"
-#include "Xe_CommBase.h"
-#include "Xe_Container.h"
-#include "Xe_DataStream.h"
-#include "Xe_File.h"
-#include "Xe_GroupTransaction.h"
-#include "Xe_PlatformGlobal.h"
-#include "Xe_PlatformGlobalMng.h"
-#include "Xe_PlatformUtil.h"
-#include "Xe_ProtocolAdp.h"
-#include "Xe_StrFunc.h"
+#include "XePlatformLib/Xe_AppGroup.h"
+#include "XeBaseLib/Xe_AString.h"
+#include "XePlatformLib/Xe_CacheMng.h"
+#include "XeBaseLib/Xe_CodePage.h"
+#include "XePlatformLib/Xe_CommBase.h"
+#include "XePlatformLib/Xe_Container.h"
+#include "XeClassLib/Xe_DataStream.h"
+#include "XeClassLib/Xe_File.h"
+#include "XePlatformLib/Xe_GroupTransaction.h"
+#include "XePlatformLib/Xe_PlatformGlobal.h"
+#include "XePlatformLib/Xe_PlatformGlobalMng.h"
+#include "XePlatformLib/Xe_PlatformUtil.h"
+#include "XePlatformLib/Xe_ProtocolAdp.h"
+#include "XeBaseLib/Xe_StrFunc.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 // Reading what servers answer: the "Cache" answer variable, HTTP statuses and error
 // answers in place of a document.
-#include "Xe_CacheMng.h"
-#include "Xe_CommBase.h"
-#include "Xe_DataStream.h"
-#include "Xe_PlatformGlobalMng.h"
-#include "Xe_Dataset.h"
-#include "Xe_StrFunc.h"
-#include "Xe_Variable.h"
+#include "XePlatformLib/Xe_CacheMng.h"
+#include "XePlatformLib/Xe_CommBase.h"
+#include "XeClassLib/Xe_DataStream.h"
+#include "XePlatformLib/Xe_PlatformGlobalMng.h"
+#include "XeClassLib/Xe_Dataset.h"
+#include "XeBaseLib/Xe_StrFunc.h"
+#include "XeClassLib/Xe_Variable.h"
 
 XE_CACHELEVEL Xe_CommParam::GetCacheLevel(Xe_WString text) {
     if (xe_stricmp2W(text, u"static") == 0) return XE_CACHELEVEL_STATIC;

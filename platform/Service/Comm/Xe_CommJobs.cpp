@@ -2,10 +2,10 @@
 // pool and the cache manager.
 #include <xeport/threadid.h>
 
-#include "Xe_BaseUtil.h"
-#include "Xe_CacheMng.h"
-#include "Xe_CodePage.h"
-#include "Xe_CommBase.h"
+#include "XeBaseLib/Xe_BaseUtil.h"
+#include "XePlatformLib/Xe_CacheMng.h"
+#include "XeBaseLib/Xe_CodePage.h"
+#include "XePlatformLib/Xe_CommBase.h"
 
 Xe_CommParam::Xe_CommParam()
     : m_nPartKind(0), m_bUseWaitCursor(1), m_bFromCache(0), m_bStop(0), m_bOnWorker(1),

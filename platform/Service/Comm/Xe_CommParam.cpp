@@ -9,13 +9,13 @@
 #include <xeport/threadid.h>
 #include <xeport/userinput.h>
 
-#include "Xe_CacheMng.h"
-#include "Xe_CommBase.h"
-#include "Xe_Container.h"
-#include "Xe_DebugContext.h"
-#include "Xe_GroupTransaction.h"
-#include "Xe_PlatformGlobal.h"
-#include "Xe_ProtocolAdp.h"
+#include "XePlatformLib/Xe_CacheMng.h"
+#include "XePlatformLib/Xe_CommBase.h"
+#include "XePlatformLib/Xe_Container.h"
+#include "XeScriptLib/Xe_DebugContext.h"
+#include "XePlatformLib/Xe_GroupTransaction.h"
+#include "XePlatformLib/Xe_PlatformGlobal.h"
+#include "XePlatformLib/Xe_ProtocolAdp.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The records of what is bound to a dataset component.
-#include "Xe_DatasetComp.h"
+#include "XePlatformLib/Xe_DatasetComp.h"
 
 int Xe_DatasetComp::AddBind(Xe_BindInfo& record) {
     // No duplicate check: one component may follow one column per property, and the

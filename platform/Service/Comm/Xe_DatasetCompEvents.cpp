@@ -5,14 +5,14 @@
 #include <xeport/user.h>
 #include <xeport/winmsg.h>
 
-#include "Xe_CodePage.h"
-#include "Xe_ComponentWrapper.h"
-#include "Xe_Container.h"
-#include "Xe_DatasetComp.h"
-#include "Xe_DatasetCompLoad.h"
-#include "Xe_PlatformGlobal.h"
-#include "Xe_StrFunc.h"
-#include "Xe_TextHelpers.h"
+#include "XeBaseLib/Xe_CodePage.h"
+#include "XePlatformLib/Xe_ComponentWrapper.h"
+#include "XePlatformLib/Xe_Container.h"
+#include "XePlatformLib/Xe_DatasetComp.h"
+#include "platform/Service/Comm/Xe_DatasetCompLoad.h"
+#include "XePlatformLib/Xe_PlatformGlobal.h"
+#include "XeBaseLib/Xe_StrFunc.h"
+#include "XeBaseLib/Xe_TextHelpers.h"
 
 namespace {
 

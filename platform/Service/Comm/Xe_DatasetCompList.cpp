@@ -1,8 +1,8 @@
 // A container's dataset components: lookup by id, load state, deletion (views before the
 // datasets they view), and the dataset component's id, error and end of life.
-#include "Xe_Container.h"
-#include "Xe_DatasetComp.h"
-#include "Xe_StrFunc.h"
+#include "XePlatformLib/Xe_Container.h"
+#include "XePlatformLib/Xe_DatasetComp.h"
+#include "XeBaseLib/Xe_StrFunc.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // messages, the threshold of partial answers and the redraw pause of bound grids.
 #pragma once
 
-#include "Xe_AnswerParts.h"
-#include "Xe_DatasetComp.h"
+#include "platform/Xe_AnswerParts.h"
+#include "XePlatformLib/Xe_DatasetComp.h"
 
 // A further threshold of a partial answer was reached.
 constexpr int XE_DSLOAD_NEXTPART = 20;

@@ -7,18 +7,18 @@
 // cache manager appends the next text part behind it.
 #include <cstring>
 
-#include "Xe_PlatformPrivate.h"
-#include "Xe_AnswerReader.h"
-#include "Xe_CacheMng.h"
-#include "Xe_CodePage.h"
-#include "Xe_Container.h"
-#include "Xe_GroupTransaction.h"
-#include "Xe_PlatformGlobal.h"
-#include "Xe_DataStream.h"
-#include "Xe_DatasetComp.h"
-#include "Xe_DatasetCompLoad.h"
-#include "Xe_StrFunc.h"
-#include "Xe_TextHelpers.h"
+#include "platform/Xe_PlatformPrivate.h"
+#include "XeClassLib/Xe_AnswerReader.h"
+#include "XePlatformLib/Xe_CacheMng.h"
+#include "XeBaseLib/Xe_CodePage.h"
+#include "XePlatformLib/Xe_Container.h"
+#include "XePlatformLib/Xe_GroupTransaction.h"
+#include "XePlatformLib/Xe_PlatformGlobal.h"
+#include "XeClassLib/Xe_DataStream.h"
+#include "XePlatformLib/Xe_DatasetComp.h"
+#include "platform/Service/Comm/Xe_DatasetCompLoad.h"
+#include "XeBaseLib/Xe_StrFunc.h"
+#include "XeBaseLib/Xe_TextHelpers.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // The request bodies of transactions: the in variables and in datasets of a job in
 // the XML or the binary stream format, each dataset with its own save mode.
-#include "Xe_CodePage.h"
-#include "Xe_DatasetComp.h"
-#include "Xe_XmlDOM.h"
+#include "XeBaseLib/Xe_CodePage.h"
+#include "XePlatformLib/Xe_DatasetComp.h"
+#include "XeClassLib/Xe_XmlDOM.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
 // The dataset component as scripts see it: its tables of 24 properties, 6 methods and 9
 // events, property reads and writes, method calls, and what each setting recomputes.
-#include "Xe_PlatformPrivate.h"
-#include "Xe_CodePage.h"
-#include "Xe_Container.h"
-#include "Xe_DatasetComp.h"
-#include "Xe_ExprTables.h"
-#include "Xe_MessageList.h"
-#include "Xe_StrFunc.h"
-#include "Xe_TextHelpers.h"
+#include "platform/Xe_PlatformPrivate.h"
+#include "XeBaseLib/Xe_CodePage.h"
+#include "XePlatformLib/Xe_Container.h"
+#include "XePlatformLib/Xe_DatasetComp.h"
+#include "XeScriptLib/Xe_ExprTables.h"
+#include "XeClassLib/Xe_MessageList.h"
+#include "XeBaseLib/Xe_StrFunc.h"
+#include "XeBaseLib/Xe_TextHelpers.h"
 
 namespace {
 

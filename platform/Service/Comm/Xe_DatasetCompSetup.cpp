@@ -1,9 +1,9 @@
 // The dataset component made from its form element, made again from another element,
 // written back as an element, and the contents it keeps.
-#include "Xe_Container.h"
-#include "Xe_DatasetComp.h"
-#include "Xe_ExprMember.h"
-#include "Xe_TextHelpers.h"
+#include "XePlatformLib/Xe_Container.h"
+#include "XePlatformLib/Xe_DatasetComp.h"
+#include "XeScriptLib/Xe_ExprMember.h"
+#include "XeBaseLib/Xe_TextHelpers.h"
 
 namespace {
 

@@ -4,11 +4,11 @@
 #include <xeport/comptr.h>
 #include <xeport/msxml.h>
 
-#include "Xe_Container.h"
-#include "Xe_DataObject.h"
-#include "Xe_DatasetComp.h"
-#include "Xe_DatasetCompLoad.h"
-#include "Xe_TextHelpers.h"
+#include "XePlatformLib/Xe_Container.h"
+#include "XePlatformLib/Xe_DataObject.h"
+#include "XePlatformLib/Xe_DatasetComp.h"
+#include "platform/Service/Comm/Xe_DatasetCompLoad.h"
+#include "XeBaseLib/Xe_TextHelpers.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Construction of dataset components, group transactions and their empty entries.
-#include "Xe_DatasetComp.h"
-#include "Xe_GroupTransaction.h"
+#include "XePlatformLib/Xe_DatasetComp.h"
+#include "XePlatformLib/Xe_GroupTransaction.h"
 
 Xe_DatasetComp::Xe_DatasetComp()
     : LoadedFlag(0), Auto(1), AppendMode(0), LastErrorCode(1), NextFireRow(0), FireFirstCount(0),

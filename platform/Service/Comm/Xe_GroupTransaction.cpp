@@ -1,15 +1,15 @@
 // Group transactions: the slot lists of entries and sub-groups, starting, cancelling and
 // completing their work, and the script members of the group object.
-#include "Xe_GroupTransaction.h"
+#include "XePlatformLib/Xe_GroupTransaction.h"
 
-#include "Xe_CommBase.h"
-#include "Xe_Container.h"
-#include "Xe_ExprTables.h"
-#include "Xe_MessageList.h"
-#include "Xe_Script.h"
-#include "Xe_StrFunc.h"
-#include "Xe_TextHelpers.h"
-#include "Xe_ThreadMutex.h"
+#include "XePlatformLib/Xe_CommBase.h"
+#include "XePlatformLib/Xe_Container.h"
+#include "XeScriptLib/Xe_ExprTables.h"
+#include "XeClassLib/Xe_MessageList.h"
+#include "XeScriptLib/Xe_Script.h"
+#include "XeBaseLib/Xe_StrFunc.h"
+#include "XeBaseLib/Xe_TextHelpers.h"
+#include "XeBaseLib/Xe_ThreadMutex.h"
 
 #include <unordered_map>
 #include <utility>

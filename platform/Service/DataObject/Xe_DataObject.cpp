@@ -3,18 +3,18 @@
 #include <xeport/comptr.h>
 #include <xeport/msxml.h>
 
-#include "Xe_CodePage.h"
-#include "Xe_Container.h"
-#include "Xe_DataObject.h"
-#include "Xe_DatasetComp.h"
-#include "Xe_ExprMember.h"
-#include "Xe_MessageList.h"
-#include "Xe_PlatformPrivate.h"
-#include "Xe_ScriptTables.h"
-#include "Xe_StrFunc.h"
-#include "Xe_TextHelpers.h"
-#include "Xe_Variable.h"
-#include "Xe_WebSvcClient.h"
+#include "XeBaseLib/Xe_CodePage.h"
+#include "XePlatformLib/Xe_Container.h"
+#include "XePlatformLib/Xe_DataObject.h"
+#include "XePlatformLib/Xe_DatasetComp.h"
+#include "XeScriptLib/Xe_ExprMember.h"
+#include "XeClassLib/Xe_MessageList.h"
+#include "platform/Xe_PlatformPrivate.h"
+#include "platform/Xe_ScriptTables.h"
+#include "XeBaseLib/Xe_StrFunc.h"
+#include "XeBaseLib/Xe_TextHelpers.h"
+#include "XeClassLib/Xe_Variable.h"
+#include "XePlatformLib/Xe_WebSvcClient.h"
 
 namespace {
 

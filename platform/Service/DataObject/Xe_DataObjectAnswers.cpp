@@ -3,12 +3,12 @@
 #include <cstdlib>
 #include <string>
 
-#include "Xe_CodePage.h"
-#include "Xe_Container.h"
-#include "Xe_DataObject.h"
-#include "Xe_MessageList.h"
-#include "Xe_StrFunc.h"
-#include "Xe_TextHelpers.h"
+#include "XeBaseLib/Xe_CodePage.h"
+#include "XePlatformLib/Xe_Container.h"
+#include "XePlatformLib/Xe_DataObject.h"
+#include "XeClassLib/Xe_MessageList.h"
+#include "XeBaseLib/Xe_StrFunc.h"
+#include "XeBaseLib/Xe_TextHelpers.h"
 
 namespace {
 

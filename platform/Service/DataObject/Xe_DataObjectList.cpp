@@ -1,6 +1,6 @@
 // The data objects of one container: owned, found by id without regard to case.
-#include "Xe_DataObject.h"
-#include "Xe_StrFunc.h"
+#include "XePlatformLib/Xe_DataObject.h"
+#include "XeBaseLib/Xe_StrFunc.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 // Requests of a data object: Load fetches its document, UpLoad sends its text and has
 // the answer fill it or another data object of its container. Both are data-object jobs
 // of the platform global's cache manager; answers come back through SetDSList.
-#include "Xe_CacheMng.h"
-#include "Xe_Container.h"
-#include "Xe_DataObject.h"
-#include "Xe_MessageList.h"
-#include "Xe_PlatformGlobal.h"
-#include "Xe_TextHelpers.h"
+#include "XePlatformLib/Xe_CacheMng.h"
+#include "XePlatformLib/Xe_Container.h"
+#include "XePlatformLib/Xe_DataObject.h"
+#include "XeClassLib/Xe_MessageList.h"
+#include "XePlatformLib/Xe_PlatformGlobal.h"
+#include "XeBaseLib/Xe_TextHelpers.h"
 
 namespace {
 

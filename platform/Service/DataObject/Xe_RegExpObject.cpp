@@ -7,9 +7,9 @@
 #include <cstring>
 #include <string>
 
-#include "Xe_ExprTables.h"
-#include "Xe_RegExp.h"
-#include "Xe_Script.h"
+#include "XeScriptLib/Xe_ExprTables.h"
+#include "XePlatformLib/Xe_RegExp.h"
+#include "XeScriptLib/Xe_Script.h"
 
 namespace {
 

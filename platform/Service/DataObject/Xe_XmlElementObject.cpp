@@ -4,12 +4,12 @@
 #include <xeport/lasterror.h>
 #include <xeport/msxml.h>
 
-#include "Xe_Container.h"
-#include "Xe_DataObject.h"
-#include "Xe_MessageList.h"
-#include "Xe_SysError.h"
-#include "Xe_TextHelpers.h"
-#include "Xe_XmlElementObject.h"
+#include "XePlatformLib/Xe_Container.h"
+#include "XePlatformLib/Xe_DataObject.h"
+#include "XeClassLib/Xe_MessageList.h"
+#include "XeClassLib/Xe_SysError.h"
+#include "XeBaseLib/Xe_TextHelpers.h"
+#include "XePlatformLib/Xe_XmlElementObject.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 // The life of a container: construction, set-up and release, clearing, and the
 // construction and destruction of forms.
-#include "Xe_Container.h"
+#include "XePlatformLib/Xe_Container.h"
 
-#include "Xe_CacheMng.h"
-#include "Xe_Form.h"
-#include "Xe_FormWin32.h"
-#include "Xe_GroupTransaction.h"
-#include "Xe_PlatformGlobal.h"
+#include "XePlatformLib/Xe_CacheMng.h"
+#include "XePlatformLib/Xe_Form.h"
+#include "XePlatformLib/Xe_FormWin32.h"
+#include "XePlatformLib/Xe_GroupTransaction.h"
+#include "XePlatformLib/Xe_PlatformGlobal.h"
 
 Xe_Container::Xe_Container()
     : m_bActivateEvents(1), m_bFixID(0), m_bEmbedded(1), m_bFormBuilt(0), m_nCompRight(0),

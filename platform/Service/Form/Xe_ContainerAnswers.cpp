@@ -4,14 +4,14 @@
 //
 // The answer buffer of a job holds what is still to be read: after each part the reader
 // leaves its unread rest there and the cache manager appends the next part behind it.
-#include "Xe_AnswerParts.h"
-#include "Xe_AnswerReader.h"
-#include "Xe_CodePage.h"
-#include "Xe_Container.h"
-#include "Xe_ContainerPrivate.h"
-#include "Xe_DataStream.h"
-#include "Xe_StrFunc.h"
-#include "Xe_TextHelpers.h"
+#include "platform/Xe_AnswerParts.h"
+#include "XeClassLib/Xe_AnswerReader.h"
+#include "XeBaseLib/Xe_CodePage.h"
+#include "XePlatformLib/Xe_Container.h"
+#include "platform/Service/Form/Xe_ContainerPrivate.h"
+#include "XeClassLib/Xe_DataStream.h"
+#include "XeBaseLib/Xe_StrFunc.h"
+#include "XeBaseLib/Xe_TextHelpers.h"
 
 using xe_form::W;
 

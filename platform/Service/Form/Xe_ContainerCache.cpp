@@ -1,12 +1,12 @@
 // The cache services of a form: cache files that scripts and components write, find and
 // delete, and the script methods that empty or reset the cache.
-#include "Xe_AString.h"
-#include "Xe_AppGroup.h"
-#include "Xe_CacheMng.h"
-#include "Xe_Container.h"
-#include "Xe_ContainerScriptArgs.h"
-#include "Xe_PlatformGlobal.h"
-#include "Xe_StrFunc.h"
+#include "XeBaseLib/Xe_AString.h"
+#include "XePlatformLib/Xe_AppGroup.h"
+#include "XePlatformLib/Xe_CacheMng.h"
+#include "XePlatformLib/Xe_Container.h"
+#include "platform/Service/Form/Xe_ContainerScriptArgs.h"
+#include "XePlatformLib/Xe_PlatformGlobal.h"
+#include "XeBaseLib/Xe_StrFunc.h"
 
 using namespace xe_form;
 

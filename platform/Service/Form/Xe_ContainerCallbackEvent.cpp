@@ -1,8 +1,8 @@
 // Running the script handler named in an event message, as the single-form hosts do for
 // every event their forms raise: the readiness gate while the form loads, the call with
 // the sender first, and the report of a handler that failed.
-#include "Xe_Container.h"
-#include "Xe_ContainerPrivate.h"
+#include "XePlatformLib/Xe_Container.h"
+#include "platform/Service/Form/Xe_ContainerPrivate.h"
 
 using xe_form::AsContainer;
 using xe_form::W;

@@ -7,10 +7,10 @@
 #include <xeport/assert.h>
 #include <xeport/threadid.h>
 
-#include "Xe_CommBase.h"
-#include "Xe_Container.h"
-#include "Xe_ContainerPrivate.h"
-#include "Xe_GroupTransaction.h"
+#include "XePlatformLib/Xe_CommBase.h"
+#include "XePlatformLib/Xe_Container.h"
+#include "platform/Service/Form/Xe_ContainerPrivate.h"
+#include "XePlatformLib/Xe_GroupTransaction.h"
 
 using xe_form::ReportTo;
 using xe_form::W;

@@ -2,11 +2,11 @@
 // their host events, the script methods that create, destroy, find and walk them, and
 // destroying them: the wrapper leaves both lists, the form forgets it as its default or
 // escape component, and its variable bindings go with it.
-#include "Xe_ComponentWrapper.h"
-#include "Xe_Container.h"
-#include "Xe_ContainerPrivate.h"
-#include "Xe_ContainerScriptArgs.h"
-#include "Xe_PlatformEventHandler.h"
+#include "XePlatformLib/Xe_ComponentWrapper.h"
+#include "XePlatformLib/Xe_Container.h"
+#include "platform/Service/Form/Xe_ContainerPrivate.h"
+#include "platform/Service/Form/Xe_ContainerScriptArgs.h"
+#include "XePlatformLib/Xe_PlatformEventHandler.h"
 
 using namespace xe_form;
 

@@ -1,9 +1,9 @@
 // The data objects and web-service objects of a form, made from the DataObjects and
 // ServiceObjects elements and found by id; the binding of dataset components to data
 // objects; and the script's CreateRegExp.
-#include "Xe_Container.h"
-#include "Xe_ContainerPrivate.h"
-#include "Xe_RegExp.h"
+#include "XePlatformLib/Xe_Container.h"
+#include "platform/Service/Form/Xe_ContainerPrivate.h"
+#include "XePlatformLib/Xe_RegExp.h"
 
 using xe_form::ContentsOf;
 using xe_form::IsNamed;

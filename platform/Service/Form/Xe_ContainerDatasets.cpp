@@ -1,8 +1,8 @@
 // The datasets of a form and the bindings of its components: dataset components made
 // from the Datasets element and found by id up the chain of forms; bind records handed
 // to the dataset (or to a variable) and edited values written back.
-#include "Xe_Container.h"
-#include "Xe_ContainerPrivate.h"
+#include "XePlatformLib/Xe_Container.h"
+#include "platform/Service/Form/Xe_ContainerPrivate.h"
 
 using xe_form::AsContainer;
 using xe_form::ContentsOf;

@@ -3,13 +3,13 @@
 // element (data objects, service objects, datasets and components).
 #include <xeport/user.h>
 
-#include "Xe_AString.h"
-#include "Xe_Compress.h"
-#include "Xe_ComponentWrapper.h"
-#include "Xe_Container.h"
-#include "Xe_ContainerPrivate.h"
-#include "Xe_File.h"
-#include "Xe_PlatformEventHandler.h"
+#include "XeBaseLib/Xe_AString.h"
+#include "XeClassLib/Xe_Compress.h"
+#include "XePlatformLib/Xe_ComponentWrapper.h"
+#include "XePlatformLib/Xe_Container.h"
+#include "platform/Service/Form/Xe_ContainerPrivate.h"
+#include "XeClassLib/Xe_File.h"
+#include "XePlatformLib/Xe_PlatformEventHandler.h"
 
 using xe_form::IsElement;
 using xe_form::IsNamed;

@@ -1,18 +1,18 @@
 // Downloads of a form: the documents, scripts, domains and menus it asks the cache
 // manager for, what it does with each when it arrives, and the included scripts the
 // script engine asks for while parsing.
-#include "Xe_AString.h"
-#include "Xe_AppGroup.h"
-#include "Xe_CacheMng.h"
-#include "Xe_CodePage.h"
-#include "Xe_Container.h"
-#include "Xe_ContainerPrivate.h"
-#include "Xe_ContainerScriptArgs.h"
-#include "Xe_PlatformEventHandler.h"
-#include "Xe_PlatformGlobal.h"
-#include "Xe_ScriptText.h"
-#include "Xe_StrFunc.h"
-#include "Xe_StrList.h"
+#include "XeBaseLib/Xe_AString.h"
+#include "XePlatformLib/Xe_AppGroup.h"
+#include "XePlatformLib/Xe_CacheMng.h"
+#include "XeBaseLib/Xe_CodePage.h"
+#include "XePlatformLib/Xe_Container.h"
+#include "platform/Service/Form/Xe_ContainerPrivate.h"
+#include "platform/Service/Form/Xe_ContainerScriptArgs.h"
+#include "XePlatformLib/Xe_PlatformEventHandler.h"
+#include "XePlatformLib/Xe_PlatformGlobal.h"
+#include "XeScriptLib/Xe_ScriptText.h"
+#include "XeBaseLib/Xe_StrFunc.h"
+#include "XeBaseLib/Xe_StrList.h"
 
 using namespace xe_form;
 

@@ -1,9 +1,9 @@
 // The form's environment values and the few properties it answers itself. Reads and
 // additions go to the window form of an embedded form.
-#include "Xe_Container.h"
-#include "Xe_ContainerPrivate.h"
+#include "XePlatformLib/Xe_Container.h"
+#include "platform/Service/Form/Xe_ContainerPrivate.h"
 
-#include "Xe_ComponentWrapper.h"
+#include "XePlatformLib/Xe_ComponentWrapper.h"
 
 using xe_form::W;
 

@@ -3,11 +3,11 @@
 // box or the host's OnError. Catalogue texts are filled here without printf formats.
 #include <xeport/msgbox.h>
 
-#include "Xe_CodePage.h"
-#include "Xe_Container.h"
-#include "Xe_ContainerPrivate.h"
-#include "Xe_PlatformEventHandler.h"
-#include "Xe_Registry.h"
+#include "XeBaseLib/Xe_CodePage.h"
+#include "XePlatformLib/Xe_Container.h"
+#include "platform/Service/Form/Xe_ContainerPrivate.h"
+#include "XePlatformLib/Xe_PlatformEventHandler.h"
+#include "XePlatformLib/Xe_Registry.h"
 
 using xe_form::AsContainer;
 using xe_form::W;

@@ -1,11 +1,11 @@
 // A downloaded form document reaching its container: kept as the document source,
 // parsed, and built; a server's error page in its place raises the form's error path,
 // and a form that was built starts its script service.
-#include "Xe_CacheMng.h"
-#include "Xe_Container.h"
-#include "Xe_ContainerPrivate.h"
-#include "Xe_PlatformEventHandler.h"
-#include "Xe_PlatformGlobal.h"
+#include "XePlatformLib/Xe_CacheMng.h"
+#include "XePlatformLib/Xe_Container.h"
+#include "platform/Service/Form/Xe_ContainerPrivate.h"
+#include "XePlatformLib/Xe_PlatformEventHandler.h"
+#include "XePlatformLib/Xe_PlatformGlobal.h"
 
 using xe_form::IsNamed;
 using xe_form::W;

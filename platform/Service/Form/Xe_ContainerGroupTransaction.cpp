@@ -1,8 +1,8 @@
 // Group transactions from script: groups defined in the batch root, started as copies in
 // the real-time group, cancelled and deleted by their id, and free-standing group objects.
-#include "Xe_Container.h"
-#include "Xe_ContainerPrivate.h"
-#include "Xe_GroupTransaction.h"
+#include "XePlatformLib/Xe_Container.h"
+#include "platform/Service/Form/Xe_ContainerPrivate.h"
+#include "XePlatformLib/Xe_GroupTransaction.h"
 
 using xe_form::ReportTo;
 using xe_form::W;

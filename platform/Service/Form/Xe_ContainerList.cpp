@@ -1,11 +1,11 @@
 // Lists and stacks of containers. The lists never own their entries and may still hold
 // a container that has been destroyed since it was added, so every walk that touches an
 // entry asks the live-container registry first.
-#include "Xe_ContainerList.h"
+#include "XePlatformLib/Xe_ContainerList.h"
 
-#include "Xe_Container.h"
-#include "Xe_Form.h"
-#include "Xe_StrFunc.h"
+#include "XePlatformLib/Xe_Container.h"
+#include "XePlatformLib/Xe_Form.h"
+#include "XeBaseLib/Xe_StrFunc.h"
 
 namespace {
 

@@ -4,15 +4,15 @@
 // The script methods that load, unload and enable menus and show a popup menu.
 #include <xeport/msgbox.h>
 
-#include "Xe_AString.h"
-#include "Xe_CacheMng.h"
-#include "Xe_CodePage.h"
-#include "Xe_Container.h"
-#include "Xe_ContainerPrivate.h"
-#include "Xe_ContainerScriptArgs.h"
-#include "Xe_PlatformEventHandler.h"
-#include "Xe_PlatformGlobal.h"
-#include "Xe_PlatformGlobalMng.h"
+#include "XeBaseLib/Xe_AString.h"
+#include "XePlatformLib/Xe_CacheMng.h"
+#include "XeBaseLib/Xe_CodePage.h"
+#include "XePlatformLib/Xe_Container.h"
+#include "platform/Service/Form/Xe_ContainerPrivate.h"
+#include "platform/Service/Form/Xe_ContainerScriptArgs.h"
+#include "XePlatformLib/Xe_PlatformEventHandler.h"
+#include "XePlatformLib/Xe_PlatformGlobal.h"
+#include "XePlatformLib/Xe_PlatformGlobalMng.h"
 
 using namespace xe_form;
 

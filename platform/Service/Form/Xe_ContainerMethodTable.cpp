@@ -1,15 +1,15 @@
 // The form's script interface: the table of its script methods and the lookup and
 // dispatch of a name, the read-only context properties, and the child, variable and
 // function questions other parts of the runtime ask a form.
-#include "Xe_Container.h"
-#include "Xe_ContainerPrivate.h"
-#include "Xe_ContainerScriptArgs.h"
+#include "XePlatformLib/Xe_Container.h"
+#include "platform/Service/Form/Xe_ContainerPrivate.h"
+#include "platform/Service/Form/Xe_ContainerScriptArgs.h"
 
-#include "Xe_ComponentsObject.h"
-#include "Xe_ExprMember.h"
-#include "Xe_PlatformGlobal.h"
-#include "Xe_Service.h"
-#include "Xe_StrFunc.h"
+#include "XePlatformLib/Xe_ComponentsObject.h"
+#include "XeScriptLib/Xe_ExprMember.h"
+#include "XePlatformLib/Xe_PlatformGlobal.h"
+#include "XeFrameLib/Xe_Service.h"
+#include "XeBaseLib/Xe_StrFunc.h"
 
 using xe_form::W;
 

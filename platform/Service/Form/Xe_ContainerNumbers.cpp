@@ -6,8 +6,8 @@
 #include <map>
 #include <mutex>
 
-#include "Xe_Container.h"
-#include "Xe_ContainerList.h"
+#include "XePlatformLib/Xe_Container.h"
+#include "XePlatformLib/Xe_ContainerList.h"
 
 namespace {
 

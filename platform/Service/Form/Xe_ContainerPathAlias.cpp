@@ -1,7 +1,7 @@
 // Path aliases of a form: the container answers the registry and the component path.
-#include "Xe_ContainerScriptArgs.h"
-#include "Xe_PathAlias.h"
-#include "Xe_PlatformGlobal.h"
+#include "platform/Service/Form/Xe_ContainerScriptArgs.h"
+#include "XePlatformLib/Xe_PathAlias.h"
+#include "XePlatformLib/Xe_PlatformGlobal.h"
 
 using namespace xe_form;
 

@@ -6,8 +6,8 @@
 #include <initializer_list>
 #include <typeinfo>
 
-#include "Xe_Container.h"
-#include "Xe_PlatformPrivate.h"
+#include "XePlatformLib/Xe_Container.h"
+#include "platform/Xe_PlatformPrivate.h"
 
 namespace xe_form {
 

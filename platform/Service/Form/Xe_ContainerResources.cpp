@@ -1,15 +1,15 @@
 // The form's resources: fonts, bitmaps, domain elements, its locale and its URL group.
 // A form looks in its own, then its URL group's, then the application's.
-#include "Xe_Container.h"
-#include "Xe_ContainerPrivate.h"
+#include "XePlatformLib/Xe_Container.h"
+#include "platform/Service/Form/Xe_ContainerPrivate.h"
 
-#include "Xe_AppGroup.h"
-#include "Xe_CacheMng.h"
-#include "Xe_CodePage.h"
-#include "Xe_DomainElement.h"
-#include "Xe_ImageItem.h"
-#include "Xe_PlatformGlobal.h"
-#include "Xe_StrList.h"
+#include "XePlatformLib/Xe_AppGroup.h"
+#include "XePlatformLib/Xe_CacheMng.h"
+#include "XeBaseLib/Xe_CodePage.h"
+#include "XeClassLib/Xe_DomainElement.h"
+#include "XePlatformLib/Xe_ImageItem.h"
+#include "XePlatformLib/Xe_PlatformGlobal.h"
+#include "XeBaseLib/Xe_StrList.h"
 
 using xe_form::W;
 

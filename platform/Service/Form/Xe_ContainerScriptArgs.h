@@ -2,9 +2,9 @@
 // argument errors.
 #pragma once
 
-#include "Xe_Container.h"
-#include "Xe_ContainerPrivate.h"
-#include "Xe_StrFunc.h"
+#include "XePlatformLib/Xe_Container.h"
+#include "platform/Service/Form/Xe_ContainerPrivate.h"
+#include "XeBaseLib/Xe_StrFunc.h"
 
 namespace xe_form {
 

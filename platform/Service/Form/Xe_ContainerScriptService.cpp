@@ -2,11 +2,11 @@
 // loads once every download is in, then the OnLoad sequence, children first; the close,
 // which children and OnUnloadCompleted may refuse; and CallScript, which evaluates an
 // expression in the form.
-#include "Xe_Container.h"
-#include "Xe_ContainerPrivate.h"
-#include "Xe_ContainerScriptArgs.h"
-#include "Xe_PlatformEventHandler.h"
-#include "Xe_StrFunc.h"
+#include "XePlatformLib/Xe_Container.h"
+#include "platform/Service/Form/Xe_ContainerPrivate.h"
+#include "platform/Service/Form/Xe_ContainerScriptArgs.h"
+#include "XePlatformLib/Xe_PlatformEventHandler.h"
+#include "XeBaseLib/Xe_StrFunc.h"
 
 using namespace xe_form;
 

@@ -1,8 +1,8 @@
 // Compiling a form's script text. A syntax error is reported, and the part of the text
 // that was read stays in the script so the form can still run.
-#include "Xe_Container.h"
-#include "Xe_ScriptText.h"
-#include "Xe_StrList.h"
+#include "XePlatformLib/Xe_Container.h"
+#include "XeScriptLib/Xe_ScriptText.h"
+#include "XeBaseLib/Xe_StrList.h"
 
 LONG Xe_Container::SetScript(const Xe_WString& text, const Xe_WString& url) {
     if (m_strFormScript.IsEmpty()) m_strFormScript = text;

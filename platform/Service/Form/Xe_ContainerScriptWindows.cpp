@@ -1,15 +1,15 @@
 // The form's script methods that open, replace, close and arrange windows, talk to the
 // user through the host, and reach the form's components and menus. Each converts its
 // arguments and hands them to one operation of the container.
-#include "Xe_Container.h"
-#include "Xe_ContainerScriptArgs.h"
+#include "XePlatformLib/Xe_Container.h"
+#include "platform/Service/Form/Xe_ContainerScriptArgs.h"
 
-#include "Xe_Expr.h"
-#include "Xe_Form.h"
-#include "Xe_OleDragDrop.h"
-#include "Xe_PlatformEventHandler.h"
-#include "Xe_PlatformGlobal.h"
-#include "Xe_StrFunc.h"
+#include "XeScriptLib/Xe_Expr.h"
+#include "XePlatformLib/Xe_Form.h"
+#include "XePlatformLib/Xe_OleDragDrop.h"
+#include "XePlatformLib/Xe_PlatformEventHandler.h"
+#include "XePlatformLib/Xe_PlatformGlobal.h"
+#include "XeBaseLib/Xe_StrFunc.h"
 
 #include "xeport/userinput.h"
 

@@ -1,9 +1,9 @@
 // Sessions of a form: the platform global keeps them; the form's operations and its
 // script methods forward to it.
-#include "Xe_Container.h"
-#include "Xe_ContainerScriptArgs.h"
+#include "XePlatformLib/Xe_Container.h"
+#include "platform/Service/Form/Xe_ContainerScriptArgs.h"
 
-#include "Xe_PlatformGlobal.h"
+#include "XePlatformLib/Xe_PlatformGlobal.h"
 
 using namespace xe_form;
 

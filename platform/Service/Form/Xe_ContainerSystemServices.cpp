@@ -5,12 +5,12 @@
 #include <xeport/sysparams.h>
 #include <xeport/userinput.h>
 
-#include "Xe_CacheMng.h"
-#include "Xe_ContainerScriptArgs.h"
-#include "Xe_PlatformGlobal.h"
-#include "Xe_PlatformGlobalMng.h"
-#include "Xe_PlatformUtil.h"
-#include "Xe_StrFunc.h"
+#include "XePlatformLib/Xe_CacheMng.h"
+#include "platform/Service/Form/Xe_ContainerScriptArgs.h"
+#include "XePlatformLib/Xe_PlatformGlobal.h"
+#include "XePlatformLib/Xe_PlatformGlobalMng.h"
+#include "XePlatformLib/Xe_PlatformUtil.h"
+#include "XeBaseLib/Xe_StrFunc.h"
 
 using namespace xe_form;
 

@@ -2,12 +2,12 @@
 // start of one transaction for a group (input list resolved into datasets, flags, the
 // local-database copy, the hand-over to the cache manager), and the script members that
 // queue, replace, delete and clear transactions of named groups.
-#include "Xe_CacheMng.h"
-#include "Xe_CodePage.h"
-#include "Xe_Container.h"
-#include "Xe_ContainerPrivate.h"
-#include "Xe_GroupTransaction.h"
-#include "Xe_PlatformGlobal.h"
+#include "XePlatformLib/Xe_CacheMng.h"
+#include "XeBaseLib/Xe_CodePage.h"
+#include "XePlatformLib/Xe_Container.h"
+#include "platform/Service/Form/Xe_ContainerPrivate.h"
+#include "XePlatformLib/Xe_GroupTransaction.h"
+#include "XePlatformLib/Xe_PlatformGlobal.h"
 
 using xe_form::ReportTo;
 using xe_form::W;

@@ -1,13 +1,13 @@
 // Form variables of the four kinds, the script methods over their scopes, and the
 // bindings of component properties to them.
-#include "Xe_BindInfo.h"
-#include "Xe_Container.h"
-#include "Xe_DatasetComp.h"
-#include "Xe_ContainerPrivate.h"
-#include "Xe_ContainerScriptArgs.h"
-#include "Xe_PlatformGlobal.h"
-#include "Xe_StrFunc.h"
-#include "Xe_XmlDOM.h"
+#include "XePlatformLib/Xe_BindInfo.h"
+#include "XePlatformLib/Xe_Container.h"
+#include "XePlatformLib/Xe_DatasetComp.h"
+#include "platform/Service/Form/Xe_ContainerPrivate.h"
+#include "platform/Service/Form/Xe_ContainerScriptArgs.h"
+#include "XePlatformLib/Xe_PlatformGlobal.h"
+#include "XeBaseLib/Xe_StrFunc.h"
+#include "XeClassLib/Xe_XmlDOM.h"
 
 using namespace xe_form;
 

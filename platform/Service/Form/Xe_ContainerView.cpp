@@ -1,10 +1,10 @@
 // The form's script methods over its view: the scroll position, mouse capture, the wait
 // cursor, idling, and screen coordinates.
-#include "Xe_Container.h"
-#include "Xe_ContainerScriptArgs.h"
+#include "XePlatformLib/Xe_Container.h"
+#include "platform/Service/Form/Xe_ContainerScriptArgs.h"
 
-#include "Xe_PlatformGlobal.h"
-#include "Xe_StrFunc.h"
+#include "XePlatformLib/Xe_PlatformGlobal.h"
+#include "XeBaseLib/Xe_StrFunc.h"
 
 using namespace xe_form;
 

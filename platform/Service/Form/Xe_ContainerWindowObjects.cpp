@@ -1,9 +1,9 @@
 // The context properties that show windows to scripts: Window, Windows, AllWindows
 // and Globals. Each read makes a new object.
-#include "Xe_ContainerScriptArgs.h"
-#include "Xe_PlatformGlobal.h"
-#include "Xe_PlatformGlobalMng.h"
-#include "Xe_WindowObject.h"
+#include "platform/Service/Form/Xe_ContainerScriptArgs.h"
+#include "XePlatformLib/Xe_PlatformGlobal.h"
+#include "XePlatformLib/Xe_PlatformGlobalMng.h"
+#include "XePlatformLib/Xe_WindowObject.h"
 
 using namespace xe_form;
 

@@ -1,13 +1,13 @@
 // What a form adds to the container as a component: its text, defaults and cached
 // attributes, its script properties, the style environment it re-applies, the domain
 // entry it takes, and the hooks around a finished load.
-#include "Xe_CacheMng.h"
-#include "Xe_ContainerPrivate.h"
-#include "Xe_DomainElement.h"
-#include "Xe_Form.h"
-#include "Xe_FormWin32.h"
-#include "Xe_PlatformEventHandler.h"
-#include "Xe_PlatformGlobal.h"
+#include "XePlatformLib/Xe_CacheMng.h"
+#include "platform/Service/Form/Xe_ContainerPrivate.h"
+#include "XeClassLib/Xe_DomainElement.h"
+#include "XePlatformLib/Xe_Form.h"
+#include "XePlatformLib/Xe_FormWin32.h"
+#include "XePlatformLib/Xe_PlatformEventHandler.h"
+#include "XePlatformLib/Xe_PlatformGlobal.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // A form's contents: replacing them from XML text or a document element, building the
 // form from them, and writing the live form back as a contents document.
-#include "Xe_ContainerPrivate.h"
-#include "Xe_DataObject.h"
-#include "Xe_DatasetComp.h"
-#include "Xe_Form.h"
-#include "Xe_FormWin32.h"
+#include "platform/Service/Form/Xe_ContainerPrivate.h"
+#include "XePlatformLib/Xe_DataObject.h"
+#include "XePlatformLib/Xe_DatasetComp.h"
+#include "XePlatformLib/Xe_Form.h"
+#include "XePlatformLib/Xe_FormWin32.h"
 
 using xe_form::IsElement;
 using xe_form::W;

@@ -1,5 +1,5 @@
 // A form's own window as a drop target, registered once the form has loaded.
-#include "Xe_Form.h"
+#include "XePlatformLib/Xe_Form.h"
 
 LONG Xe_Form::BeforeOnLoadCompleted() {
     if (GetDropMode())

@@ -10,16 +10,16 @@
 #include <xeport/user.h>
 #include <xeport/wingdi.h>
 
-#include "Xe_ContainerPrivate.h"
-#include "Xe_ContainerScriptArgs.h"
-#include "Xe_Form.h"
-#include "Xe_FormSettings.h"
-#include "Xe_FormWin32.h"
-#include "Xe_PlatformEventHandler.h"
-#include "Xe_PlatformGlobal.h"
-#include "Xe_Registry.h"
-#include "Xe_StrList.h"
-#include "Xe_SystemHelpers.h"
+#include "platform/Service/Form/Xe_ContainerPrivate.h"
+#include "platform/Service/Form/Xe_ContainerScriptArgs.h"
+#include "XePlatformLib/Xe_Form.h"
+#include "XePlatformLib/Xe_FormSettings.h"
+#include "XePlatformLib/Xe_FormWin32.h"
+#include "XePlatformLib/Xe_PlatformEventHandler.h"
+#include "XePlatformLib/Xe_PlatformGlobal.h"
+#include "XePlatformLib/Xe_Registry.h"
+#include "XeBaseLib/Xe_StrList.h"
+#include "XePlatformLib/Xe_SystemHelpers.h"
 
 using xe_form::ArgCount;
 using xe_form::ArgText;

@@ -1,12 +1,12 @@
 // How a form gets its window and its contents: created as a component of another
 // form, loaded from a URL through the cache manager, given a new URL by script, and
 // ended when its component is destroyed.
-#include "Xe_AppGroup.h"
-#include "Xe_CacheMng.h"
-#include "Xe_ContainerPrivate.h"
-#include "Xe_Form.h"
-#include "Xe_FormWin32.h"
-#include "Xe_PlatformGlobal.h"
+#include "XePlatformLib/Xe_AppGroup.h"
+#include "XePlatformLib/Xe_CacheMng.h"
+#include "platform/Service/Form/Xe_ContainerPrivate.h"
+#include "XePlatformLib/Xe_Form.h"
+#include "XePlatformLib/Xe_FormWin32.h"
+#include "XePlatformLib/Xe_PlatformGlobal.h"
 
 using xe_form::AsContainer;
 using xe_form::W;

@@ -1,6 +1,6 @@
 // Screen coordinates of a form's components and where the form's monitor lies
 // relative to the primary one.
-#include "Xe_Form.h"
+#include "XePlatformLib/Xe_Form.h"
 
 #include "xeport/sysparams.h"
 #include "xeport/user.h"

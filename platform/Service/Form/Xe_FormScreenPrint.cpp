@@ -8,9 +8,9 @@
 #include <xeport/userpaint.h>
 #include <xeport/wingdi.h>
 
-#include "Xe_Form.h"
-#include "Xe_FormScreen.h"
-#include "Xe_SysError.h"
+#include "XePlatformLib/Xe_Form.h"
+#include "XePlatformLib/Xe_FormScreen.h"
+#include "XeClassLib/Xe_SysError.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 
 #include <vector>
 
-#include "Xe_File.h"
-#include "Xe_Form.h"
-#include "Xe_FormScreen.h"
-#include "Xe_FormWin32.h"
+#include "XeClassLib/Xe_File.h"
+#include "XePlatformLib/Xe_Form.h"
+#include "XePlatformLib/Xe_FormScreen.h"
+#include "XePlatformLib/Xe_FormWin32.h"
 
 RECT Xe_ScreenCaptureRect(Xe_Form& form, HWND hwnd) {
     RECT rect;

@@ -1,7 +1,7 @@
 // The requests a form passes to its window: the focused child, timers, the container
 // status and tool tips. Without a window each answers what the form answers alone.
-#include "Xe_Form.h"
-#include "Xe_FormWin32.h"
+#include "XePlatformLib/Xe_Form.h"
+#include "XePlatformLib/Xe_FormWin32.h"
 
 HWND Xe_Form::GetFocusedHwnd() {
     return m_pFormWnd ? m_pFormWnd->GetFocusedHwnd() : GetHandle();

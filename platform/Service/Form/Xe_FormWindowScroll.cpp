@@ -1,7 +1,7 @@
 // Scrolling, tab order and popup menus a form asks of its window; without a window the form
 // answers as it always did.
-#include "Xe_Form.h"
-#include "Xe_FormWin32.h"
+#include "XePlatformLib/Xe_Form.h"
+#include "XePlatformLib/Xe_FormWin32.h"
 
 LONG Xe_Form::SetScroll(int x, int y) {
     if (!m_pFormWnd || !m_pFormWnd->GetSafeHwnd()) return -2;

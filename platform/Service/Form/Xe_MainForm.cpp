@@ -1,15 +1,15 @@
 // The top form of a single-form host: its life with the host window and the platform
 // global, its position and size rules, the attributes it writes back, and the windows
 // it opened from script.
-#include "Xe_MainForm.h"
+#include "XePlatformLib/Xe_MainForm.h"
 
 #include <xeport/threadid.h>
 
-#include "Xe_FontInfo.h"
-#include "Xe_FormWin32.h"
-#include "Xe_MessageList.h"
-#include "Xe_PlatformEventHandler.h"
-#include "Xe_PlatformGlobal.h"
+#include "XePlatformLib/Xe_FontInfo.h"
+#include "XePlatformLib/Xe_FormWin32.h"
+#include "XeClassLib/Xe_MessageList.h"
+#include "XePlatformLib/Xe_PlatformEventHandler.h"
+#include "XePlatformLib/Xe_PlatformGlobal.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The main form's script member tables: its properties, methods and events, sorted by
 // name on first use.
-#include "Xe_ExprTables.h"
-#include "Xe_MainForm.h"
+#include "XeScriptLib/Xe_ExprTables.h"
+#include "XePlatformLib/Xe_MainForm.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The OLE objects of drag and drop and the script object over dragged data.
-#include "Xe_OleDragDrop.h"
+#include "XePlatformLib/Xe_OleDragDrop.h"
 
 #include <cstring>
 #include <new>
@@ -10,10 +10,10 @@
 #include <xeport/taskmem.h>
 #include <xeport/user.h>
 
-#include "Xe_Component.h"
-#include "Xe_Container.h"
-#include "Xe_PlatformGlobalMng.h"
-#include "Xe_Variant.h"
+#include "XePlatformLib/Xe_Component.h"
+#include "XePlatformLib/Xe_Container.h"
+#include "XePlatformLib/Xe_PlatformGlobalMng.h"
+#include "XeClassLib/Xe_Variant.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
 // Path aliases and the system's answers behind them.
-#include "Xe_PathAlias.h"
+#include "XePlatformLib/Xe_PathAlias.h"
 
 #include <xeport/shlobj.h>
 #include <xeport/sysinfo.h>
 
-#include "Xe_PlatformGlobalMng.h"
-#include "Xe_PlatformUtil.h"
-#include "Xe_Registry.h"
-#include "Xe_SystemHelpers.h"
+#include "XePlatformLib/Xe_PlatformGlobalMng.h"
+#include "XePlatformLib/Xe_PlatformUtil.h"
+#include "XePlatformLib/Xe_Registry.h"
+#include "XePlatformLib/Xe_SystemHelpers.h"
 
 namespace {
 

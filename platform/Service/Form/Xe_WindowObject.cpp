@@ -1,12 +1,12 @@
 // The window object and the window collections of scripts.
-#include "Xe_WindowObject.h"
+#include "XePlatformLib/Xe_WindowObject.h"
 
 #include <xeport/user.h>
 
-#include "Xe_ContainerList.h"
-#include "Xe_Form.h"
-#include "Xe_MessageList.h"
-#include "Xe_PlatformEventHandler.h"
+#include "XePlatformLib/Xe_ContainerList.h"
+#include "XePlatformLib/Xe_Form.h"
+#include "XeClassLib/Xe_MessageList.h"
+#include "XePlatformLib/Xe_PlatformEventHandler.h"
 
 namespace {
 

@@ -1,16 +1,16 @@
 // URL groups: names of the form "prefix::path" resolved through the group of the prefix
 // into base URLs, cache extensions and image lists.
-#include "Xe_AppGroup.h"
+#include "XePlatformLib/Xe_AppGroup.h"
 
-#include "Xe_GlobalPrivate.h"
+#include "platform/Service/Global/Xe_GlobalPrivate.h"
 
-#include "Xe_CodePage.h"
-#include "Xe_Container.h"
-#include "Xe_PlatformGlobal.h"
-#include "Xe_PlatformUtil.h"
-#include "Xe_StrFunc.h"
-#include "Xe_TextHelpers.h"
-#include "Xe_XmlDOM.h"
+#include "XeBaseLib/Xe_CodePage.h"
+#include "XePlatformLib/Xe_Container.h"
+#include "XePlatformLib/Xe_PlatformGlobal.h"
+#include "XePlatformLib/Xe_PlatformUtil.h"
+#include "XeBaseLib/Xe_StrFunc.h"
+#include "XeBaseLib/Xe_TextHelpers.h"
+#include "XeClassLib/Xe_XmlDOM.h"
 
 namespace {
 

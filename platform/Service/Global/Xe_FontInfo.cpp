@@ -1,13 +1,13 @@
 // Font descriptions, their text form, GDI fonts made from them and the shared cache.
-#include "Xe_FontInfo.h"
+#include "XePlatformLib/Xe_FontInfo.h"
 
 #include <xeport/wingdi.h>
 
 #include <cstdint>
 
-#include "Xe_PlatformUtil.h"
-#include "Xe_StrFunc.h"
-#include "Xe_StrList.h"
+#include "XePlatformLib/Xe_PlatformUtil.h"
+#include "XeBaseLib/Xe_StrFunc.h"
+#include "XeBaseLib/Xe_StrList.h"
 
 namespace {
 

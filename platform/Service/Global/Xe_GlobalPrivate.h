@@ -1,7 +1,7 @@
 // Small helpers the platform global's sources share.
 #pragma once
 
-#include "Xe_WString.h"
+#include "XeBaseLib/Xe_WString.h"
 
 namespace xe_global {
 

@@ -1,19 +1,19 @@
 // Pictures of image packages: the items, the package and resource-file readers, the
 // list as download receiver, the image lists of a group and the shared resources.
-#include "Xe_ImageItem.h"
+#include "XePlatformLib/Xe_ImageItem.h"
 
 #include <xeport/wingdi.h>
 
 #include <cstdint>
 #include <cstring>
 
-#include "Xe_AppGroup.h"
-#include "Xe_CacheMng.h"
-#include "Xe_Container.h"
-#include "Xe_ImageWin32.h"
-#include "Xe_PlatformEventHandler.h"
-#include "Xe_StrFunc.h"
-#include "Xe_XmlDOM.h"
+#include "XePlatformLib/Xe_AppGroup.h"
+#include "XePlatformLib/Xe_CacheMng.h"
+#include "XePlatformLib/Xe_Container.h"
+#include "platform/Service/Global/Xe_ImageWin32.h"
+#include "XePlatformLib/Xe_PlatformEventHandler.h"
+#include "XeBaseLib/Xe_StrFunc.h"
+#include "XeClassLib/Xe_XmlDOM.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Bitmaps of pictures: packed bitmaps as DIB sections, picture files through the
 // picture loader after a scan of GIF files for their number of images.
-#include "Xe_ImageWin32.h"
+#include "platform/Service/Global/Xe_ImageWin32.h"
 
 #include <xeport/imagecodec.h>
 #include <xeport/olectl.h>

@@ -6,7 +6,7 @@
 #include <xeport/globalmem.h>
 #include <xeport/wingdi.h>
 
-#include "Xe_PlatformDefs.h"
+#include "XePlatformLib/Xe_PlatformDefs.h"
 
 class IPicture;
 

@@ -1,14 +1,14 @@
 // Construction, initialisation and clearing of the platform global, with its
 // accessors and the host settings it offers from the platform manager.
-#include "Xe_PlatformGlobal.h"
-#include "Xe_PlatformGlobalWnd32.h"
+#include "XePlatformLib/Xe_PlatformGlobal.h"
+#include "XePlatformLib/Xe_PlatformGlobalWnd32.h"
 
 #include <xeport/threadid.h>
 
-#include "Xe_PlatformPrivate.h"
-#include "Xe_PlatformGlobalMng.h"
-#include "Xe_PlatformUtil.h"
-#include "Xe_StrFunc.h"
+#include "platform/Xe_PlatformPrivate.h"
+#include "XePlatformLib/Xe_PlatformGlobalMng.h"
+#include "XePlatformLib/Xe_PlatformUtil.h"
+#include "XeBaseLib/Xe_StrFunc.h"
 
 using xe_platform::W;
 

@@ -5,8 +5,8 @@
 #include <xeport/clipboard.h>
 #include <xeport/globalmem.h>
 
-#include "Xe_AString.h"
-#include "Xe_PlatformGlobal.h"
+#include "XeBaseLib/Xe_AString.h"
+#include "XePlatformLib/Xe_PlatformGlobal.h"
 
 namespace {
 

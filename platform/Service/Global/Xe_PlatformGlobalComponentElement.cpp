@@ -1,7 +1,7 @@
 // The registration of a component type in the start document.
-#include "Xe_PlatformGlobal.h"
+#include "XePlatformLib/Xe_PlatformGlobal.h"
 
-#include "Xe_StrFunc.h"
+#include "XeBaseLib/Xe_StrFunc.h"
 
 namespace {
 

@@ -6,14 +6,14 @@
 #include <xeport/msgbox.h>
 #include <xeport/shellexec.h>
 
-#include "Xe_FontInfo.h"
-#include "Xe_OpenTarget.h"
-#include "Xe_PlatformEventHandler.h"
-#include "Xe_PlatformGlobal.h"
-#include "Xe_PlatformGlobalMng.h"
-#include "Xe_Registry.h"
-#include "Xe_StrFunc.h"
-#include "Xe_TextHelpers.h"
+#include "XePlatformLib/Xe_FontInfo.h"
+#include "XePlatformLib/Xe_OpenTarget.h"
+#include "XePlatformLib/Xe_PlatformEventHandler.h"
+#include "XePlatformLib/Xe_PlatformGlobal.h"
+#include "XePlatformLib/Xe_PlatformGlobalMng.h"
+#include "XePlatformLib/Xe_Registry.h"
+#include "XeBaseLib/Xe_StrFunc.h"
+#include "XeBaseLib/Xe_TextHelpers.h"
 
 namespace {
 

@@ -2,11 +2,11 @@
 // global, the hidden windows of its user-interface threads.
 #include <new>
 
-#include "Xe_PlatformGlobal.h"
-#include "Xe_PlatformGlobalWnd32.h"
-#include "Xe_PlatformGlobalMng.h"
-#include "Xe_StrFunc.h"
-#include "Xe_TextHelpers.h"
+#include "XePlatformLib/Xe_PlatformGlobal.h"
+#include "XePlatformLib/Xe_PlatformGlobalWnd32.h"
+#include "XePlatformLib/Xe_PlatformGlobalMng.h"
+#include "XeBaseLib/Xe_StrFunc.h"
+#include "XeBaseLib/Xe_TextHelpers.h"
 
 namespace {
 

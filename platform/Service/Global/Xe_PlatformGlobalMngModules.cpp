@@ -2,10 +2,10 @@
 // modules, and making components through them.
 #include <xeport/module.h>
 
-#include "Xe_DebugContext.h"
-#include "Xe_PlatformGlobalMng.h"
-#include "Xe_StrFunc.h"
-#include "Xe_XmlDOM.h"
+#include "XeScriptLib/Xe_DebugContext.h"
+#include "XePlatformLib/Xe_PlatformGlobalMng.h"
+#include "XeBaseLib/Xe_StrFunc.h"
+#include "XeClassLib/Xe_XmlDOM.h"
 
 namespace {
 

@@ -2,13 +2,13 @@
 // name, its two methods, and the names it resolves for every form's script.
 #include <typeinfo>
 
-#include "Xe_CodePage.h"
-#include "Xe_ExprTables.h"
-#include "Xe_PlatformEventHandler.h"
-#include "Xe_PlatformGlobal.h"
-#include "Xe_PlatformGlobalWnd32.h"
-#include "Xe_StrFunc.h"
-#include "Xe_TextHelpers.h"
+#include "XeBaseLib/Xe_CodePage.h"
+#include "XeScriptLib/Xe_ExprTables.h"
+#include "XePlatformLib/Xe_PlatformEventHandler.h"
+#include "XePlatformLib/Xe_PlatformGlobal.h"
+#include "XePlatformLib/Xe_PlatformGlobalWnd32.h"
+#include "XeBaseLib/Xe_StrFunc.h"
+#include "XeBaseLib/Xe_TextHelpers.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // Session login of an application and its extension services.
-#include "Xe_PlatformEventHandler.h"
-#include "Xe_PlatformGlobal.h"
-#include "Xe_PlatformGlobalMng.h"
-#include "Xe_StrFunc.h"
-#include "Xe_StrList.h"
-#include "Xe_TextHelpers.h"
+#include "XePlatformLib/Xe_PlatformEventHandler.h"
+#include "XePlatformLib/Xe_PlatformGlobal.h"
+#include "XePlatformLib/Xe_PlatformGlobalMng.h"
+#include "XeBaseLib/Xe_StrFunc.h"
+#include "XeBaseLib/Xe_StrList.h"
+#include "XeBaseLib/Xe_TextHelpers.h"
 
 namespace {
 

@@ -5,15 +5,15 @@
 #include <xeport/user.h>
 #include <xeport/utf.h>
 
-#include "Xe_PlatformPrivate.h"
-#include "Xe_CodePage.h"
-#include "Xe_GlobalPrivate.h"
-#include "Xe_PlatformGlobal.h"
-#include "Xe_PlatformGlobalMng.h"
-#include "Xe_PlatformUtil.h"
-#include "Xe_StrFunc.h"
-#include "Xe_TextHelpers.h"
-#include "Xe_VersionCheckPlatformGlobal.h"
+#include "platform/Xe_PlatformPrivate.h"
+#include "XeBaseLib/Xe_CodePage.h"
+#include "platform/Service/Global/Xe_GlobalPrivate.h"
+#include "XePlatformLib/Xe_PlatformGlobal.h"
+#include "XePlatformLib/Xe_PlatformGlobalMng.h"
+#include "XePlatformLib/Xe_PlatformUtil.h"
+#include "XeBaseLib/Xe_StrFunc.h"
+#include "XeBaseLib/Xe_TextHelpers.h"
+#include "XePlatformLib/Xe_VersionCheckPlatformGlobal.h"
 
 using xe_platform::IsNamed;
 using xe_platform::ReportTo;

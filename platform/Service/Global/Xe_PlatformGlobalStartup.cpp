@@ -3,13 +3,13 @@
 // then the application's script starts and the forms that waited load.
 #include <xeport/threadid.h>
 
-#include "Xe_PlatformEventHandler.h"
-#include "Xe_PlatformGlobal.h"
-#include "Xe_PlatformGlobalWnd32.h"
-#include "Xe_PlatformGlobalMng.h"
-#include "Xe_StrFunc.h"
-#include "Xe_TextHelpers.h"
-#include "Xe_VersionCheckPlatformGlobal.h"
+#include "XePlatformLib/Xe_PlatformEventHandler.h"
+#include "XePlatformLib/Xe_PlatformGlobal.h"
+#include "XePlatformLib/Xe_PlatformGlobalWnd32.h"
+#include "XePlatformLib/Xe_PlatformGlobalMng.h"
+#include "XeBaseLib/Xe_StrFunc.h"
+#include "XeBaseLib/Xe_TextHelpers.h"
+#include "XePlatformLib/Xe_VersionCheckPlatformGlobal.h"
 
 namespace {
 

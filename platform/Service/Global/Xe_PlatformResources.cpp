@@ -1,10 +1,10 @@
 // Construction and destruction of the resources a platform global holds: style
 // values, URL groups, cached fonts and registry keys.
-#include "Xe_AppGroup.h"
-#include "Xe_BaseUtil.h"
-#include "Xe_FontInfo.h"
-#include "Xe_Registry.h"
-#include "Xe_StyleInfo.h"
+#include "XePlatformLib/Xe_AppGroup.h"
+#include "XeBaseLib/Xe_BaseUtil.h"
+#include "XePlatformLib/Xe_FontInfo.h"
+#include "XePlatformLib/Xe_Registry.h"
+#include "XePlatformLib/Xe_StyleInfo.h"
 
 Xe_StyleInfo::Xe_StyleInfo() : m_nScrollbarWidth(14), m_values(1) {
     for (DWORD& color : m_colors) color = (DWORD)-1;

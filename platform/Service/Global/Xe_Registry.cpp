@@ -1,5 +1,5 @@
 // The registry key holder and the one-shot thread sync event.
-#include "Xe_Registry.h"
+#include "XePlatformLib/Xe_Registry.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -7,7 +7,7 @@
 #include <new>
 #include <vector>
 
-#include "Xe_Buffer.h"
+#include "XeBaseLib/Xe_Buffer.h"
 
 namespace {
 

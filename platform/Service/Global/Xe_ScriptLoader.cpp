@@ -1,12 +1,12 @@
 // Pending downloads of a form: the loader hands a finished document to its executor and
 // tells the container and the forms it is embedded in; the list owns the loaders.
-#include "Xe_ScriptLoader.h"
+#include "XePlatformLib/Xe_ScriptLoader.h"
 
-#include "Xe_CacheMng.h"
-#include "Xe_Container.h"
-#include "Xe_PlatformGlobal.h"
-#include "Xe_StrFunc.h"
-#include "Xe_XmlDOM.h"
+#include "XePlatformLib/Xe_CacheMng.h"
+#include "XePlatformLib/Xe_Container.h"
+#include "XePlatformLib/Xe_PlatformGlobal.h"
+#include "XeBaseLib/Xe_StrFunc.h"
+#include "XeClassLib/Xe_XmlDOM.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 // Style values, templates read from style elements and their sorted list.
 #include <xeport/sysparams.h>
 
-#include "Xe_CodePage.h"
-#include "Xe_PlatformUtil.h"
-#include "Xe_Registry.h"
-#include "Xe_StrFunc.h"
-#include "Xe_StyleInfo.h"
-#include "Xe_XmlDOM.h"
+#include "XeBaseLib/Xe_CodePage.h"
+#include "XePlatformLib/Xe_PlatformUtil.h"
+#include "XePlatformLib/Xe_Registry.h"
+#include "XeBaseLib/Xe_StrFunc.h"
+#include "XePlatformLib/Xe_StyleInfo.h"
+#include "XeClassLib/Xe_XmlDOM.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The version check of a cached start document against the running application.
-#include "Xe_VersionCheckPlatformGlobal.h"
+#include "XePlatformLib/Xe_VersionCheckPlatformGlobal.h"
 
-#include "Xe_PlatformPrivate.h"
+#include "platform/Xe_PlatformPrivate.h"
 
 using xe_platform::IsNamed;
 using xe_platform::W;

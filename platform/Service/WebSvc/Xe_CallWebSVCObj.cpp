@@ -1,10 +1,10 @@
 // A method of the service for scripts: a copy of its description whose parameters
 // and header parameter are the object's properties.
-#include "Xe_DataObject.h"
-#include "Xe_MessageList.h"
-#include "Xe_StrFunc.h"
-#include "Xe_TextHelpers.h"
-#include "Xe_WebSvcValues.h"
+#include "XePlatformLib/Xe_DataObject.h"
+#include "XeClassLib/Xe_MessageList.h"
+#include "XeBaseLib/Xe_StrFunc.h"
+#include "XeBaseLib/Xe_TextHelpers.h"
+#include "XePlatformLib/Xe_WebSvcValues.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // A value of a schema complex type for scripts: its members are its properties,
 // bound to the type on first use, and it renders itself as XML.
-#include "Xe_DataObject.h"
-#include "Xe_MessageList.h"
-#include "Xe_StrFunc.h"
-#include "Xe_TextHelpers.h"
-#include "Xe_WebSvcValues.h"
+#include "XePlatformLib/Xe_DataObject.h"
+#include "XeClassLib/Xe_MessageList.h"
+#include "XeBaseLib/Xe_StrFunc.h"
+#include "XeBaseLib/Xe_TextHelpers.h"
+#include "XePlatformLib/Xe_WebSvcValues.h"
 
 #include <algorithm>
 

@@ -4,15 +4,15 @@
 #include <xeport/msxml.h>
 #include <xeport/soap.h>
 
-#include "Xe_Buffer.h"
-#include "Xe_DataObject.h"
-#include "Xe_DateTime.h"
-#include "Xe_MessageList.h"
-#include "Xe_StrFunc.h"
-#include "Xe_TextHelpers.h"
-#include "Xe_Variable.h"
-#include "Xe_WebSvcClient.h"
-#include "Xe_WebSvcValues.h"
+#include "XeBaseLib/Xe_Buffer.h"
+#include "XePlatformLib/Xe_DataObject.h"
+#include "XeClassLib/Xe_DateTime.h"
+#include "XeClassLib/Xe_MessageList.h"
+#include "XeBaseLib/Xe_StrFunc.h"
+#include "XeBaseLib/Xe_TextHelpers.h"
+#include "XeClassLib/Xe_Variable.h"
+#include "XePlatformLib/Xe_WebSvcClient.h"
+#include "XePlatformLib/Xe_WebSvcValues.h"
 
 namespace {
 

@@ -1,16 +1,16 @@
 // The web-service client's WSDL reading: the services and methods of a WSDL, the
 // name-space attributes and form defaults of its schema, the header part of each
 // method and the schema types its parameters name.
-#include "Xe_WebSvcClient.h"
+#include "XePlatformLib/Xe_WebSvcClient.h"
 
 #include <xeport/msxml.h>
 #include <xeport/soap.h>
 
-#include "Xe_MessageList.h"
-#include "Xe_StrFunc.h"
-#include "Xe_SysError.h"
-#include "Xe_CodePage.h"
-#include "Xe_TextHelpers.h"
+#include "XeClassLib/Xe_MessageList.h"
+#include "XeBaseLib/Xe_StrFunc.h"
+#include "XeClassLib/Xe_SysError.h"
+#include "XeBaseLib/Xe_CodePage.h"
+#include "XeBaseLib/Xe_TextHelpers.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // The records of a web-service description and of schema types, with their pooled
 // lists and the lists' searches.
-#include "Xe_WebSvcClient.h"
+#include "XePlatformLib/Xe_WebSvcClient.h"
 
-#include "Xe_StrFunc.h"
-#include "Xe_TextHelpers.h"
+#include "XeBaseLib/Xe_StrFunc.h"
+#include "XeBaseLib/Xe_TextHelpers.h"
 
 namespace {
 

@@ -5,15 +5,15 @@
 
 #include <atomic>
 
-#include "Xe_Container.h"
-#include "Xe_DataObject.h"
-#include "Xe_ExprMember.h"
-#include "Xe_MessageList.h"
-#include "Xe_ScriptTables.h"
-#include "Xe_StrFunc.h"
-#include "Xe_TextHelpers.h"
-#include "Xe_Thread.h"
-#include "Xe_WebSvcValues.h"
+#include "XePlatformLib/Xe_Container.h"
+#include "XePlatformLib/Xe_DataObject.h"
+#include "XeScriptLib/Xe_ExprMember.h"
+#include "XeClassLib/Xe_MessageList.h"
+#include "platform/Xe_ScriptTables.h"
+#include "XeBaseLib/Xe_StrFunc.h"
+#include "XeBaseLib/Xe_TextHelpers.h"
+#include "XeClassLib/Xe_Thread.h"
+#include "XePlatformLib/Xe_WebSvcValues.h"
 
 namespace {
 

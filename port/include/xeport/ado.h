@@ -11,7 +11,7 @@
 // convert them to the field's type.
 #pragma once
 
-#include "oleauto.h"
+#include "xeport/oleauto.h"
 
 // {BD96C556-65A3-11D0-983A-00C04FC29E33}: the data control class.
 extern "C" XE_PORT_COM_API const CLSID CLSID_DataControl;

@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-#include "inet.h"
+#include "xeport/inet.h"
 
 namespace xeport::inet {
 

@@ -7,7 +7,7 @@
 // with its coded error in every build.
 #pragma once
 
-#include "export.h"
+#include "xeport/export.h"
 
 namespace xeport {
 

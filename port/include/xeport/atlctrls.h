@@ -3,11 +3,11 @@
 // default class is then a superclass of the control's).
 #pragma once
 
-#include "atlwin.h"
-#include "btnctl.h"
-#include "codepage.h"
-#include "commctrl.h"
-#include "listctl.h"
+#include "xeport/atlwin.h"
+#include "xeport/btnctl.h"
+#include "xeport/codepage.h"
+#include "xeport/commctrl.h"
+#include "xeport/listctl.h"
 
 namespace ATLControls {
 

@@ -20,10 +20,10 @@
 // reflects.
 #pragma once
 
-#include "user.h"
-#include "userinput.h"
-#include "userpaint.h"
-#include "winmsg.h"
+#include "xeport/user.h"
+#include "xeport/userinput.h"
+#include "xeport/userpaint.h"
+#include "xeport/winmsg.h"
 
 namespace xeport::atl {
 

@@ -18,7 +18,7 @@
 // pushed state changed and ODA_FOCUS when the focus did.
 #pragma once
 
-#include "winmsg.h"
+#include "xeport/winmsg.h"
 
 #define BS_PUSHBUTTON 0x00000000L
 #define BS_DEFPUSHBUTTON 0x00000001L

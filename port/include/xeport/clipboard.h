@@ -7,8 +7,8 @@
 // owner gets WM_RENDERFORMAT when the format is asked for.
 #pragma once
 
-#include "globalmem.h"
-#include "user.h"
+#include "xeport/globalmem.h"
+#include "xeport/user.h"
 
 #define CF_TEXT 1
 #define CF_BITMAP 2

@@ -5,8 +5,8 @@
 
 #include <ctime>
 
-#include "export.h"
-#include "wintypes.h"
+#include "xeport/export.h"
+#include "xeport/wintypes.h"
 
 struct SYSTEMTIME {
     WORD wYear;

@@ -12,8 +12,8 @@
 
 #include <string>
 
-#include "export.h"
-#include "wintypes.h"
+#include "xeport/export.h"
+#include "xeport/wintypes.h"
 
 typedef DWORD LCID;
 typedef BOOL* LPBOOL;

@@ -9,9 +9,9 @@
 // objects are freed through Release only, so interfaces carry no destructor.
 #pragma once
 
-#include "export.h"
-#include "taskmem.h"
-#include "wintypes.h"
+#include "xeport/export.h"
+#include "xeport/taskmem.h"
+#include "xeport/wintypes.h"
 
 #include <cstring>
 

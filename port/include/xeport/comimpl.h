@@ -4,8 +4,8 @@
 // and IPersistPropertyBag.
 #pragma once
 
-#include "ocidl.h"
-#include "typeinfo.h"
+#include "xeport/ocidl.h"
+#include "xeport/typeinfo.h"
 
 #include <vector>
 

@@ -15,9 +15,9 @@
 // moves on it reach the window beneath, whose mouse tracking sees no leave.
 #pragma once
 
-#include "user.h"
-#include "wingdi.h"
-#include "winmsg.h"
+#include "xeport/user.h"
+#include "xeport/wingdi.h"
+#include "xeport/winmsg.h"
 
 #define TOOLTIPS_CLASSW u"tooltips_class32"
 

@@ -34,8 +34,8 @@
 // rgbResult (its low three bytes).
 #pragma once
 
-#include "dialog.h"
-#include "user.h"
+#include "xeport/dialog.h"
+#include "xeport/user.h"
 
 #define OFN_READONLY 0x00000001
 #define OFN_OVERWRITEPROMPT 0x00000002

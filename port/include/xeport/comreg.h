@@ -9,9 +9,9 @@
 // every value is REG_SZ. A module's "short path name" is its absolute path.
 #pragma once
 
-#include "com.h"
-#include "oleauto.h"
-#include "windef.h"
+#include "xeport/com.h"
+#include "xeport/oleauto.h"
+#include "xeport/windef.h"
 
 typedef GUID CATID;
 typedef const GUID& REFCATID;

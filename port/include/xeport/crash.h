@@ -15,7 +15,7 @@
 
 #include <cstdint>
 
-#include "export.h"
+#include "xeport/export.h"
 
 namespace xeport {
 

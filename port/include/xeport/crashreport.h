@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "crash.h"
+#include "xeport/crash.h"
 
 #define XE_PORT_CRASH_API XE_VISIBLE
 

@@ -4,9 +4,9 @@
 
 #include <atomic>
 
-#include "assert.h"
-#include "export.h"
-#include "wintypes.h"
+#include "xeport/assert.h"
+#include "xeport/export.h"
+#include "xeport/wintypes.h"
 
 struct CRITICAL_SECTION {
     std::atomic<int32_t> state;     // 0 free, 1 held, 2 held with sleepers

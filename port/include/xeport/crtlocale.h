@@ -9,9 +9,9 @@
 // object, once built, lives for the life of the process.
 #pragma once
 
-#include "codepage.h"
-#include "export.h"
-#include "wintypes.h"
+#include "xeport/codepage.h"
+#include "xeport/export.h"
+#include "xeport/wintypes.h"
 
 #include <cstddef>
 #include <vector>

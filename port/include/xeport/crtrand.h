@@ -3,7 +3,7 @@
 // One process-wide state, updated atomically.
 #pragma once
 
-#include "export.h"
+#include "xeport/export.h"
 
 #define XE_RAND_MAX 0x7fff
 

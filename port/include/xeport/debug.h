@@ -2,8 +2,8 @@
 // to something other than 0, as a debugger would otherwise be the only reader.
 #pragma once
 
-#include "export.h"
-#include "wintypes.h"
+#include "xeport/export.h"
+#include "xeport/wintypes.h"
 
 XE_PORT_KERNEL_API void OutputDebugStringW(LPCWSTR text);
 XE_PORT_KERNEL_API void OutputDebugStringA(LPCSTR text);

@@ -33,7 +33,7 @@
 #include <string>
 #include <vector>
 
-#include "user.h"
+#include "xeport/user.h"
 
 #define DS_ABSALIGN 0x01L
 #define DS_SYSMODAL 0x02L

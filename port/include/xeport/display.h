@@ -23,7 +23,7 @@
 #include <cstdint>
 #include <string>
 
-#include "windef.h"
+#include "xeport/windef.h"
 
 #define WM_IME_STARTCOMPOSITION 0x010D
 #define WM_IME_ENDCOMPOSITION 0x010E

@@ -5,8 +5,8 @@
 // data, so a blob opens only with the same entropy, the same key, and unchanged.
 #pragma once
 
-#include "export.h"
-#include "wintypes.h"
+#include "xeport/export.h"
+#include "xeport/wintypes.h"
 
 typedef struct _CRYPTOAPI_BLOB {
     DWORD cbData;

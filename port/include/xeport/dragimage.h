@@ -3,9 +3,9 @@
 // drag images and without the shell's drop feedback; a test may register one.
 #pragma once
 
-#include "com.h"
-#include "oleidl.h"
-#include "wingdi.h"
+#include "xeport/com.h"
+#include "xeport/oleidl.h"
+#include "xeport/wingdi.h"
 
 struct SHDRAGIMAGE {
     SIZE sizeDragImage;

@@ -2,7 +2,7 @@
 // the windows built on them (the system's own edit window among them) use them.
 #pragma once
 
-#include "winmsg.h"
+#include "xeport/winmsg.h"
 
 #define ES_LEFT 0x0000L
 #define ES_CENTER 0x0001L

@@ -3,7 +3,7 @@
 // takes it once (GetErrorInfo hands over the object and clears the slot).
 #pragma once
 
-#include "oleauto.h"
+#include "xeport/oleauto.h"
 
 extern "C" XE_PORT_COM_API const IID IID_IErrorInfo;
 

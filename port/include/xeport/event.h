@@ -8,8 +8,8 @@
 
 #include <cstdint>
 
-#include "export.h"
-#include "wintypes.h"
+#include "xeport/export.h"
+#include "xeport/wintypes.h"
 
 // Answers of waits, with Windows' numbers (as xeport/synch.h gives them).
 #ifndef WAIT_OBJECT_0

@@ -13,8 +13,8 @@
 #include <utility>
 #include <vector>
 
-#include "export.h"
-#include "wintypes.h"
+#include "xeport/export.h"
+#include "xeport/wintypes.h"
 
 namespace xeport {
 

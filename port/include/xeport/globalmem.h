@@ -6,8 +6,8 @@
 // ERROR_INVALID_HANDLE instead of being touched.
 #pragma once
 
-#include "export.h"
-#include "wintypes.h"
+#include "xeport/export.h"
+#include "xeport/wintypes.h"
 
 typedef HANDLE HGLOBAL;
 

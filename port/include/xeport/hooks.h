@@ -9,7 +9,7 @@
 // the most recently installed first.
 #pragma once
 
-#include "user.h"
+#include "xeport/user.h"
 
 typedef LRESULT(CALLBACK* HOOKPROC)(int code, WPARAM wParam, LPARAM lParam);
 

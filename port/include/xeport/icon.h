@@ -12,7 +12,7 @@
 
 #include <cstddef>
 
-#include "wingdi.h"
+#include "xeport/wingdi.h"
 
 #define IMAGE_BITMAP 0
 #define IMAGE_ICON 1

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "wingdi.h"
+#include "xeport/wingdi.h"
 
 namespace xeport {
 

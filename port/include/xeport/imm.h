@@ -27,8 +27,8 @@
 
 #include <string>
 
-#include "user.h"
-#include "wingdi.h"
+#include "xeport/user.h"
+#include "xeport/wingdi.h"
 
 XE_DECLARE_HANDLE(HIMC);
 XE_DECLARE_HANDLE(HKL);
@@ -48,7 +48,7 @@ typedef WORD LANGID;
 
 // WM_IME_STARTCOMPOSITION, WM_IME_ENDCOMPOSITION, WM_IME_COMPOSITION and
 // GCS_COMPSTR, GCS_CURSORPOS, GCS_RESULTSTR come with display.h.
-#include "display.h"
+#include "xeport/display.h"
 #define GCS_COMPREADSTR 0x0001
 #define GCS_COMPREADATTR 0x0002
 #define GCS_COMPREADCLAUSE 0x0004

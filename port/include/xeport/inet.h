@@ -33,6 +33,9 @@ struct Request {
     // The proxy: "host:port" of an HTTP proxy, or a URL "scheme://host:port" with
     // the scheme http, https, socks4, socks4a, socks5 or socks5h; empty: none.
     std::string proxy;
+    // With no proxy given: the one http_proxy, https_proxy or all_proxy names, unless
+    // no_proxy exempts the host (libcurl's reading of them).
+    bool proxyFromEnvironment = false;
     std::string caFile;                    // PEM bundle of trusted CAs, empty: the system's
     int timeoutSeconds = 0;                // connect limit and longest stall (no byte moved
                                            // either way), 0: none

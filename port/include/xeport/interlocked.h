@@ -2,7 +2,7 @@
 // as on Windows.
 #pragma once
 
-#include "wintypes.h"
+#include "xeport/wintypes.h"
 
 inline LONG InterlockedIncrement(LONG volatile* p) {
     return __atomic_add_fetch(p, 1, __ATOMIC_SEQ_CST);

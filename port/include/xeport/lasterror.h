@@ -1,8 +1,8 @@
 // The calling thread's last error code.
 #pragma once
 
-#include "export.h"
-#include "wintypes.h"
+#include "xeport/export.h"
+#include "xeport/wintypes.h"
 
 #define ERROR_SUCCESS 0L
 #define ERROR_FILE_NOT_FOUND 2L

@@ -2,7 +2,7 @@
 // box ("ComboBox"): styles, messages, notification codes and answers.
 #pragma once
 
-#include "winmsg.h"
+#include "xeport/winmsg.h"
 
 #define LB_OKAY 0
 #define LB_ERR (-1)

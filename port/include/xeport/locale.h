@@ -8,10 +8,10 @@
 #include <string>
 #include <string_view>
 
-#include "clock.h"
-#include "codepage.h"
-#include "export.h"
-#include "wintypes.h"
+#include "xeport/clock.h"
+#include "xeport/codepage.h"
+#include "xeport/export.h"
+#include "xeport/wintypes.h"
 
 typedef DWORD LCTYPE;
 

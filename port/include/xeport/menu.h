@@ -34,7 +34,7 @@
 // cancels the menu.
 #pragma once
 
-#include "user.h"
+#include "xeport/user.h"
 
 #define ERROR_INVALID_MENU_HANDLE 1401L
 #define ERROR_POPUP_ALREADY_ACTIVE 1446L

@@ -27,13 +27,13 @@
 // objects in handler arguments (HWND, HDC), so no temporary objects are made.
 #pragma once
 
-#include "com.h"
-#include "dialog.h"
-#include "mfcfwd.h"
-#include "oleauto.h"
-#include "user.h"
-#include "userinput.h"
-#include "userpaint.h"
+#include "xeport/com.h"
+#include "xeport/dialog.h"
+#include "xeport/mfcfwd.h"
+#include "xeport/oleauto.h"
+#include "xeport/user.h"
+#include "xeport/userinput.h"
+#include "xeport/userpaint.h"
 
 // The control notification codes the command entries name most.
 #define BN_CLICKED 0

@@ -35,12 +35,12 @@
 #include <string>
 #include <vector>
 
-#include "comimpl.h"
-#include "mfcdisp.h"
-#include "objidl.h"
-#include "ocidl.h"
-#include "olectl.h"
-#include "oleobject.h"
+#include "xeport/comimpl.h"
+#include "xeport/mfcdisp.h"
+#include "xeport/objidl.h"
+#include "xeport/ocidl.h"
+#include "xeport/olectl.h"
+#include "xeport/oleobject.h"
 
 // Miscellaneous status bits.
 #define OLEMISC_RECOMPOSEONRESIZE 0x00000001

@@ -8,12 +8,12 @@
 // or the reflected message sent to it).
 #pragma once
 
-#include "btnctl.h"
-#include "commctrl.h"
-#include "editctl.h"
-#include "listctl.h"
-#include "mfc.h"
-#include "staticctl.h"
+#include "xeport/btnctl.h"
+#include "xeport/commctrl.h"
+#include "xeport/editctl.h"
+#include "xeport/listctl.h"
+#include "xeport/mfc.h"
+#include "xeport/staticctl.h"
 
 // What the control classes share: questions to the control from const members.
 class CXeControl : public CWnd {

@@ -34,8 +34,8 @@
 #include <utility>
 #include <vector>
 
-#include "mfc.h"
-#include "typeinfo.h"
+#include "xeport/mfc.h"
+#include "xeport/typeinfo.h"
 
 // ---- parameter codes: the VARTYPE, 0x40 for by reference
 #define VTS_NONE ""

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "commdlg.h"
-#include "mfc.h"
+#include "xeport/commdlg.h"
+#include "xeport/mfc.h"
 
 #ifndef XE_POSITION_DEFINED
 #define XE_POSITION_DEFINED

@@ -22,7 +22,7 @@
 
 #include <functional>
 
-#include "mfcframe.h"
+#include "xeport/mfcframe.h"
 
 #define AFX_IDW_DOCKBAR_FLOAT 0xE81F
 

@@ -20,7 +20,7 @@
 
 #include <cstdarg>
 
-#include "mfcdisp.h"
+#include "xeport/mfcdisp.h"
 
 class XE_PORT_MFC_API COleDispatchDriver {
 public:

@@ -2,7 +2,7 @@
 // them: a byte file interface and a file in memory that grows as it is written.
 #pragma once
 
-#include "com.h"
+#include "xeport/com.h"
 
 class XE_PORT_MFC_API CFile {
 public:

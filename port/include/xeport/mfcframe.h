@@ -34,8 +34,8 @@
 #include <string>
 #include <vector>
 
-#include "mfc.h"
-#include "mfcctrl.h"
+#include "xeport/mfc.h"
+#include "xeport/mfcctrl.h"
 
 // The framework's private messages.
 #define WM_SETMESSAGESTRING 0x0362

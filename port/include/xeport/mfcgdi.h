@@ -5,10 +5,10 @@
 // itself to the screen) can take them.
 #pragma once
 
-#include "menu.h"
-#include "mfc.h"
-#include "userdraw.h"
-#include "wingdi.h"
+#include "xeport/menu.h"
+#include "xeport/mfc.h"
+#include "xeport/userdraw.h"
+#include "xeport/wingdi.h"
 
 class XE_PORT_MFC_API CFont {
 public:

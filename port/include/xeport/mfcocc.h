@@ -16,9 +16,9 @@
 
 #include <vector>
 
-#include "mfc.h"
-#include "ocidl.h"
-#include "oleobject.h"
+#include "xeport/mfc.h"
+#include "xeport/ocidl.h"
+#include "xeport/oleobject.h"
 
 class XE_PORT_MFC_API COleControlContainer {
 public:

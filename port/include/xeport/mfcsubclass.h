@@ -5,7 +5,7 @@
 // a window comes off by itself after the window's WM_NCDESTROY.
 #pragma once
 
-#include "mfc.h"
+#include "xeport/mfc.h"
 
 class XE_PORT_MFC_API CSubclassWnd : public CObject {
 public:

@@ -1,8 +1,8 @@
 // Sounds: WAV files played through the display layer's audio (SDL2).
 #pragma once
 
-#include "export.h"
-#include "windef.h"
+#include "xeport/export.h"
+#include "xeport/windef.h"
 
 #define SND_SYNC 0x0000
 #define SND_ASYNC 0x0001

@@ -19,8 +19,8 @@
 #include <cstddef>
 #include <string>
 
-#include "export.h"
-#include "windef.h"
+#include "xeport/export.h"
+#include "xeport/windef.h"
 
 #define ERROR_MOD_NOT_FOUND 126L
 #define ERROR_PROC_NOT_FOUND 127L

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "user.h"
+#include "xeport/user.h"
 
 #define MB_OK 0x00000000L
 #define MB_OKCANCEL 0x00000001L

@@ -8,8 +8,8 @@
 // carries the text. Methods that find nothing answer S_FALSE with a null result.
 #pragma once
 
-#include "errorinfo.h"
-#include "oleauto.h"
+#include "xeport/errorinfo.h"
+#include "xeport/oleauto.h"
 
 #define XE_MSXML_GUID(name, d1, d2, d3, b0, b1, b2, b3, b4, b5, b6, b7) \
     inline const GUID name = {d1, d2, d3, {b0, b1, b2, b3, b4, b5, b6, b7}}

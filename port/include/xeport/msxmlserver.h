@@ -6,7 +6,7 @@
 
 #include <cstddef>
 
-#include "msxml.h"
+#include "xeport/msxml.h"
 
 #define XE_PORT_MSXML_API XE_VISIBLE
 

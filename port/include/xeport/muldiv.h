@@ -1,7 +1,7 @@
 // number * numerator / denominator with a 64-bit intermediate.
 #pragma once
 
-#include "export.h"
+#include "xeport/export.h"
 
 // Rounded half away from zero; -1 when the denominator is 0 or the result does not
 // fit in 32 bits.

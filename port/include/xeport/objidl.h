@@ -2,9 +2,9 @@
 // block (CreateStreamOnHGlobal).
 #pragma once
 
-#include "clock.h"
-#include "com.h"
-#include "globalmem.h"
+#include "xeport/clock.h"
+#include "xeport/com.h"
+#include "xeport/globalmem.h"
 
 union ULARGE_INTEGER {
     struct {

@@ -7,8 +7,8 @@
 // remove; the objects themselves are not owned and not locked.
 #pragma once
 
-#include "export.h"
-#include "wintypes.h"
+#include "xeport/export.h"
+#include "xeport/wintypes.h"
 
 typedef uint32_t UINT32;
 

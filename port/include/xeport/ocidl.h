@@ -2,8 +2,8 @@
 // persistence to streams, property bags and memory, and class information.
 #pragma once
 
-#include "objidl.h"
-#include "oleauto.h"
+#include "xeport/objidl.h"
+#include "xeport/oleauto.h"
 
 #define CONNECT_E_NOCONNECTION XE_HR(0x80040200)
 #define CONNECT_E_ADVISELIMIT XE_HR(0x80040201)

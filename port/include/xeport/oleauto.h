@@ -9,9 +9,9 @@
 // dates as "MM/DD/YYYY", times as "HH:MM:SS" (24 hours); see VariantChangeType.
 #pragma once
 
-#include "com.h"
-#include "clock.h"
-#include "codepage.h"
+#include "xeport/com.h"
+#include "xeport/clock.h"
+#include "xeport/codepage.h"
 
 typedef OLECHAR* BSTR;
 typedef BSTR* LPBSTR;

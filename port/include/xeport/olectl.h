@@ -5,9 +5,9 @@
 #include <atomic>
 #include <vector>
 
-#include "objidl.h"
-#include "oleauto.h"
-#include "wingdi.h"
+#include "xeport/objidl.h"
+#include "xeport/oleauto.h"
+#include "xeport/wingdi.h"
 
 // Handles travel whole: pointer-sized here.
 typedef UINT_PTR OLE_HANDLE;
@@ -124,8 +124,10 @@ XE_PORT_OLE_API void SetPicturePathLimit(size_t bytes);
 // read as "/"), "file://" followed by one, or an "http://" / "https://" URL. At most
 // limit bytes (E_OUTOFMEMORY past it); INET_E_RESOURCE_NOT_FOUND for a file that
 // cannot be read, INET_E_DOWNLOAD_FAILURE for a fetch that failed, E_INVALIDARG for an
-// empty path. A fetch gives up after 120 s. While cancel is given and becomes true the
-// read stops with E_ABORT (a fetch also while it waits for the server). Blocks.
+// empty path. A fetch goes through the layer's HTTP engine (xeport/inet.h), follows
+// five redirects at most and gives up after 120 s, or 30 s without a byte. While
+// cancel is given and becomes true the read stops with E_ABORT (a fetch also while it
+// waits for the server). Blocks.
 XE_PORT_OLE_API HRESULT ReadPathBytes(LPCWSTR path, std::vector<BYTE>& out, size_t limit,
                                       const std::atomic<bool>* cancel = nullptr);
 } // namespace xeport

@@ -17,8 +17,8 @@
 // Other messages are dispatched. There is no drag image.
 #pragma once
 
-#include "objidl.h"
-#include "user.h"
+#include "xeport/objidl.h"
+#include "xeport/user.h"
 
 #define DROPEFFECT_NONE 0
 #define DROPEFFECT_COPY 1

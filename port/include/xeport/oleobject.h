@@ -8,9 +8,9 @@
 // E_NOTIMPL while none is set.
 #pragma once
 
-#include "oleauto.h"
-#include "oleidl.h"
-#include "wingdi.h"
+#include "xeport/oleauto.h"
+#include "xeport/oleidl.h"
+#include "xeport/wingdi.h"
 
 #define OLEIVERB_PRIMARY 0
 #define OLEIVERB_SHOW (-1)

@@ -20,8 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "globalmem.h"
-#include "wingdi.h"
+#include "xeport/globalmem.h"
+#include "xeport/wingdi.h"
 
 #define PD_ALLPAGES 0x00000000
 #define PD_SELECTION 0x00000001

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "export.h"
-#include "wintypes.h"
+#include "xeport/export.h"
+#include "xeport/wintypes.h"
 
 namespace xeport {
 

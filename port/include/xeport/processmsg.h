@@ -20,7 +20,7 @@
 #include <initializer_list>
 #include <vector>
 
-#include "user.h"
+#include "xeport/user.h"
 
 #define BSF_QUERY 0x00000001
 #define BSF_IGNORECURRENTTASK 0x00000002

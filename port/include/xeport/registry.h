@@ -25,10 +25,10 @@
 // existing value keeps its place).
 #pragma once
 
-#include "clock.h"
-#include "export.h"
-#include "lasterror.h"
-#include "wintypes.h"
+#include "xeport/clock.h"
+#include "xeport/export.h"
+#include "xeport/lasterror.h"
+#include "xeport/wintypes.h"
 
 struct HKEY__;
 typedef HKEY__* HKEY;

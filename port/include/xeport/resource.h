@@ -9,10 +9,10 @@
 // the ordinal 123). Data stays in place for as long as its module is loaded.
 #pragma once
 
-#include "export.h"
-#include "globalmem.h"
-#include "module.h"
-#include "windef.h"
+#include "xeport/export.h"
+#include "xeport/globalmem.h"
+#include "xeport/module.h"
+#include "xeport/windef.h"
 
 XE_DECLARE_HANDLE(HRSRC);
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "globalmem.h"
-#include "user.h"
+#include "xeport/globalmem.h"
+#include "xeport/user.h"
 
 XE_DECLARE_HANDLE(HDROP);
 

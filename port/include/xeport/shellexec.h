@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "export.h"
-#include "windef.h"
+#include "xeport/export.h"
+#include "xeport/windef.h"
 
 #define SE_ERR_FNF 2
 #define SE_ERR_ACCESSDENIED 5

@@ -2,8 +2,8 @@
 // and the system folder.
 #pragma once
 
-#include "export.h"
-#include "windef.h"
+#include "xeport/export.h"
+#include "xeport/windef.h"
 
 #define CSIDL_DESKTOP 0x0000
 #define CSIDL_PROGRAMS 0x0002

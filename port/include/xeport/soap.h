@@ -7,8 +7,8 @@
 // http(s) never makes the reader open a local file.
 #pragma once
 
-#include "comptr.h"
-#include "msxml.h"
+#include "xeport/comptr.h"
+#include "xeport/msxml.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -10,7 +10,7 @@
 // disabling STN_ENABLE or STN_DISABLE.
 #pragma once
 
-#include "winmsg.h"
+#include "xeport/winmsg.h"
 
 #define SS_LEFT 0x00000000L
 #define SS_CENTER 0x00000001L

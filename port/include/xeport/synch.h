@@ -13,9 +13,9 @@
 // name lives in its process only.
 #pragma once
 
-#include "export.h"
-#include "lasterror.h"
-#include "wintypes.h"
+#include "xeport/export.h"
+#include "xeport/lasterror.h"
+#include "xeport/wintypes.h"
 
 #ifndef ERROR_ALREADY_EXISTS
 #define ERROR_ALREADY_EXISTS 183L

@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "export.h"
-#include "wintypes.h"
+#include "xeport/export.h"
+#include "xeport/wintypes.h"
 
 #ifndef MAX_PATH
 #define MAX_PATH 260

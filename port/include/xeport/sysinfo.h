@@ -2,9 +2,9 @@
 // answers as Windows NT 6.1, workstation, without a service pack.
 #pragma once
 
-#include "export.h"
-#include "lasterror.h"
-#include "wintypes.h"
+#include "xeport/export.h"
+#include "xeport/lasterror.h"
+#include "xeport/wintypes.h"
 
 #define VER_PLATFORM_WIN32s 0
 #define VER_PLATFORM_WIN32_WINDOWS 1

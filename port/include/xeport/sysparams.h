@@ -7,8 +7,8 @@
 // monitors with xeport::SetDisplayMonitors.
 #pragma once
 
-#include "user.h"
-#include "wingdi.h"
+#include "xeport/user.h"
+#include "xeport/wingdi.h"
 
 #define SM_CXSCREEN 0
 #define SM_CYSCREEN 1

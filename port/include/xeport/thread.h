@@ -2,7 +2,7 @@
 // from outside (a thread stops itself at its safe points).
 #pragma once
 
-#include "export.h"
+#include "xeport/export.h"
 
 namespace xeport {
 

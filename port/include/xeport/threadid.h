@@ -2,10 +2,10 @@
 // unique among the live threads of the system and never 0.
 #pragma once
 
-#include "export.h"
+#include "xeport/export.h"
 #include <cstddef>
 
-#include "wintypes.h"
+#include "xeport/wintypes.h"
 
 XE_PORT_KERNEL_API DWORD GetCurrentThreadId();
 XE_PORT_KERNEL_API DWORD GetCurrentProcessId();

@@ -15,7 +15,7 @@
 //   type information is referenced.
 #pragma once
 
-#include "oleauto.h"
+#include "xeport/oleauto.h"
 
 #include <initializer_list>
 #include <string>

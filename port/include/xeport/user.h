@@ -13,8 +13,8 @@
 // (after PostQuitMessage, once nothing is posted), WM_PAINT, and last WM_TIMER.
 #pragma once
 
-#include "windef.h"
-#include "winmsg.h"
+#include "xeport/windef.h"
+#include "xeport/winmsg.h"
 
 typedef LRESULT(CALLBACK* WNDPROC)(HWND, UINT, WPARAM, LPARAM);
 typedef void(CALLBACK* TIMERPROC)(HWND, UINT, UINT_PTR, DWORD);

@@ -2,7 +2,7 @@
 // framework windows).
 #pragma once
 
-#include "user.h"
+#include "xeport/user.h"
 
 namespace xeport {
 

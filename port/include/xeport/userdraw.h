@@ -6,7 +6,7 @@
 // (COLOR_WINDOW + 1), as in a window class's background.
 #pragma once
 
-#include "wingdi.h"
+#include "xeport/wingdi.h"
 
 // DrawTextW
 #define DT_TOP 0x00000000

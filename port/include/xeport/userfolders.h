@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "export.h"
+#include "xeport/export.h"
 
 namespace xeport {
 

@@ -46,7 +46,7 @@
 //   maximised window is neither moved nor sized.
 #pragma once
 
-#include "user.h"
+#include "xeport/user.h"
 
 #define WM_SIZING 0x0214
 #define WM_MOVING 0x0216

@@ -24,8 +24,8 @@
 // (WM_SYSCHAR with Alt) from a US keyboard layout.
 #pragma once
 
-#include "user.h"
-#include "vkeys.h"
+#include "xeport/user.h"
+#include "xeport/vkeys.h"
 
 // TrackMouseEvent
 #define TME_HOVER 0x00000001

@@ -18,7 +18,7 @@
 // accepted, a null one means the whole window.
 #pragma once
 
-#include "user.h"
+#include "xeport/user.h"
 
 // RedrawWindow
 #define RDW_INVALIDATE 0x0001

@@ -4,7 +4,7 @@
 // private folder under the temp folder); a peer of another user is refused.
 #pragma once
 
-#include "export.h"
+#include "xeport/export.h"
 #include <cstddef>
 #include <string>
 

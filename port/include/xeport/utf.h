@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "export.h"
+#include "xeport/export.h"
 
 namespace xeport {
 

@@ -3,8 +3,8 @@
 // calls it through these types, and falls back to classic drawing without it.
 #pragma once
 
-#include "windef.h"
-#include "wintypes.h"
+#include "xeport/windef.h"
+#include "xeport/wintypes.h"
 
 // An open theme: a window's own, or one opened for a window and a class list.
 typedef HANDLE HTHEME;

@@ -6,9 +6,9 @@
 // handle is refused instead of reaching a newer object.
 #pragma once
 
-#include "export.h"
-#include "lasterror.h"
-#include "wintypes.h"
+#include "xeport/export.h"
+#include "xeport/lasterror.h"
+#include "xeport/wintypes.h"
 
 #define XE_PORT_UI_API XE_VISIBLE
 

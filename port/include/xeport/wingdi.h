@@ -16,7 +16,7 @@
 // values, so a stale handle is refused; stock objects are never deleted.
 #pragma once
 
-#include "windef.h"
+#include "xeport/windef.h"
 
 typedef float FLOAT;
 

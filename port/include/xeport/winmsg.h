@@ -1,7 +1,7 @@
 // Window message numbers and the constants carried in their parameters.
 #pragma once
 
-#include "windef.h"
+#include "xeport/windef.h"
 
 #define WM_NULL 0x0000
 #define WM_CREATE 0x0001

@@ -22,9 +22,9 @@
 // header and reaches Windows' numbers through namespace xeport::ws instead.
 #pragma once
 
-#include "byteorder.h"
-#include "export.h"
-#include "wintypes.h"
+#include "xeport/byteorder.h"
+#include "xeport/export.h"
+#include "xeport/wintypes.h"
 
 typedef int SOCKET;
 #define INVALID_SOCKET (-1)

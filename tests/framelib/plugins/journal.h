@@ -2,8 +2,8 @@
 // program links, so that it outlives every plug-in the tests unload.
 #pragma once
 
-#include "Xe_Service.h"
-#include "Xe_Worker.h"
+#include "XeFrameLib/Xe_Service.h"
+#include "XeFrameLib/Xe_Worker.h"
 
 #define XE_JOURNAL_API __attribute__((visibility("default")))
 

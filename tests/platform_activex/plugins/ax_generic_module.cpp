@@ -3,8 +3,8 @@
 // "Progid" sets the class (creating the control again once it exists), whose
 // "Nowindow" and "UsePersistdata" switch those options, and whose "Downloads"
 // names the download properties.
-#include "Xe_AxComponent.h"
-#include "Xe_StrFunc.h"
+#include "XePlatformLib/Xe_AxComponent.h"
+#include "XeBaseLib/Xe_StrFunc.h"
 
 namespace {
 

@@ -25,9 +25,9 @@
 #include <thread>
 #include <vector>
 
-#include "Xe_CommBase.h"
-#include "Xe_ProtocolAdp.h"
-#include "Xe_StrFunc.h"
+#include "XePlatformLib/Xe_CommBase.h"
+#include "XePlatformLib/Xe_ProtocolAdp.h"
+#include "XeBaseLib/Xe_StrFunc.h"
 #include "partial_answer.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // A component plug-in: one component type, made for the kind "PLATFORMCOMPONENT"
 // and for its own type name, freed through its virtual destructor.
-#include "Xe_Component.h"
+#include "XePlatformLib/Xe_Component.h"
 #include "test_plugins.h"
 
 namespace {

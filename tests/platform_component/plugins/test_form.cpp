@@ -1,6 +1,6 @@
 // A form plug-in: a sub-form component deriving from Xe_Form, as the container
 // components of the component library do.
-#include "Xe_Form.h"
+#include "XePlatformLib/Xe_Form.h"
 #include "test_plugins.h"
 
 namespace {

@@ -9,9 +9,9 @@
 // tests' part, its window shown at its rectangle on the screen.
 #include <xeport/user.h>
 
-#include "Xe_Form.h"
-#include "Xe_PlatformGlobal.h"
-#include "Xe_StrFunc.h"
+#include "XePlatformLib/Xe_Form.h"
+#include "XePlatformLib/Xe_PlatformGlobal.h"
+#include "XeBaseLib/Xe_StrFunc.h"
 #include "../drag_fixtures.h"
 
 namespace {

@@ -1,9 +1,9 @@
 // A stand-in extension module: two script functions for the application's scripts.
 #include <new>
 
-#include "Xe_ExtAPIService.h"
-#include "Xe_StrFunc.h"
-#include "Xe_Variant.h"
+#include "XeFrameLib/Xe_ExtAPIService.h"
+#include "XeBaseLib/Xe_StrFunc.h"
+#include "XeClassLib/Xe_Variant.h"
 
 namespace {
 

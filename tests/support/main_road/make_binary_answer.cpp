@@ -5,8 +5,8 @@
 #include <iterator>
 #include <string>
 
-#include "Xe_Buffer.h"
-#include "Xe_DataStream.h"
+#include "XeBaseLib/Xe_Buffer.h"
+#include "XeClassLib/Xe_DataStream.h"
 
 int main(int argc, char** argv) {
     if (argc != 3) {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "Xe_MainForm.h"
+#include "XePlatformLib/Xe_MainForm.h"
 #include "xe_main_road.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <xeport/user.h>
 #include <xeport/winmsg.h>
 
-#include "Xe_Component.h"
-#include "Xe_StrFunc.h"
+#include "XePlatformLib/Xe_Component.h"
+#include "XeBaseLib/Xe_StrFunc.h"
 
 namespace {
 

@@ -20,15 +20,15 @@
 #include <set>
 #include <thread>
 
-#include "Xe_AString.h"
-#include "Xe_Buffer.h"
-#include "Xe_DataStream.h"
-#include "Xe_Dataset.h"
-#include "Xe_DatasetComp.h"
-#include "Xe_MainForm.h"
-#include "Xe_PlatformGlobal.h"
-#include "Xe_PlatformGlobalMng.h"
-#include "Xe_Variable.h"
+#include "XeBaseLib/Xe_AString.h"
+#include "XeBaseLib/Xe_Buffer.h"
+#include "XeClassLib/Xe_DataStream.h"
+#include "XeClassLib/Xe_Dataset.h"
+#include "XePlatformLib/Xe_DatasetComp.h"
+#include "XePlatformLib/Xe_MainForm.h"
+#include "XePlatformLib/Xe_PlatformGlobal.h"
+#include "XePlatformLib/Xe_PlatformGlobalMng.h"
+#include "XeClassLib/Xe_Variable.h"
 #include "recording_host.h"
 #include "xe_http_server.h"
 

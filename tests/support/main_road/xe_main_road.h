@@ -104,7 +104,7 @@
 #include <string>
 #include <vector>
 
-#include "Xe_WString.h"
+#include "XeBaseLib/Xe_WString.h"
 
 class Xe_Container;
 class Xe_Dataset;

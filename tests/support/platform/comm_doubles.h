@@ -29,15 +29,15 @@
 #include <thread>
 #include <vector>
 
-#include "Xe_AString.h"
-#include "Xe_CacheMng.h"
-#include "Xe_CommBase.h"
-#include "Xe_Form.h"
-#include "Xe_PlatformGlobal.h"
-#include "Xe_PlatformGlobalMng.h"
-#include "Xe_PlatformGlobalWnd32.h"
-#include "Xe_ProtocolAdp.h"
-#include "Xe_Registry.h"
+#include "XeBaseLib/Xe_AString.h"
+#include "XePlatformLib/Xe_CacheMng.h"
+#include "XePlatformLib/Xe_CommBase.h"
+#include "XePlatformLib/Xe_Form.h"
+#include "XePlatformLib/Xe_PlatformGlobal.h"
+#include "XePlatformLib/Xe_PlatformGlobalMng.h"
+#include "XePlatformLib/Xe_PlatformGlobalWnd32.h"
+#include "XePlatformLib/Xe_ProtocolAdp.h"
+#include "XePlatformLib/Xe_Registry.h"
 #include "xe_bin_dir.h"
 
 namespace commtest {

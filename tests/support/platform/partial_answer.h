@@ -12,8 +12,8 @@
 
 #include <memory>
 
-#include "Xe_CommBase.h"
-#include "Xe_DataStream.h"
+#include "XePlatformLib/Xe_CommBase.h"
+#include "XeClassLib/Xe_DataStream.h"
 
 namespace parttest {
 

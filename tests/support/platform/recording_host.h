@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "Xe_AString.h"
-#include "Xe_Container.h"
-#include "Xe_Form.h"
-#include "Xe_PlatformEventHandler.h"
-#include "Xe_XmlDOM.h"
+#include "XeBaseLib/Xe_AString.h"
+#include "XePlatformLib/Xe_Container.h"
+#include "XePlatformLib/Xe_Form.h"
+#include "XePlatformLib/Xe_PlatformEventHandler.h"
+#include "XeClassLib/Xe_XmlDOM.h"
 
 class RecordingHost : public Xe_PlatformEventHandler {
 public:

@@ -1,12 +1,12 @@
 // The class wrapper of a hosted control and its event sink.
-#include "Xe_AxClassWrap.h"
+#include "XePlatformLib/Xe_AxClassWrap.h"
 
 #include <xeport/sysinfo.h>
 #include <xeport/typeinfo.h>
 
-#include "Xe_Component.h"
-#include "Xe_Registry.h"
-#include "Xe_TextHelpers.h"
+#include "XePlatformLib/Xe_Component.h"
+#include "XePlatformLib/Xe_Registry.h"
+#include "XeBaseLib/Xe_TextHelpers.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The component hosting one control: member tables, script access, saving, the
 // persisted stream and the creation of a control without window.
-#include "Xe_AxComponent.h"
+#include "XePlatformLib/Xe_AxComponent.h"
 
 #include <xeport/codepage.h>
 #include <xeport/mfc.h>
@@ -13,15 +13,15 @@
 #include <xeport/mfcocc.h>
 #include <xeport/objidl.h>
 
-#include "Xe_AxControl.h"
-#include "Xe_Compress.h"
-#include "Xe_Container.h"
-#include "Xe_DatasetComp.h"
-#include "Xe_ExprTables.h"
-#include "Xe_FormWin32.h"
-#include "Xe_MessageList.h"
-#include "Xe_StrFunc.h"
-#include "Xe_TextHelpers.h"
+#include "XePlatformLib/Xe_AxControl.h"
+#include "XeClassLib/Xe_Compress.h"
+#include "XePlatformLib/Xe_Container.h"
+#include "XePlatformLib/Xe_DatasetComp.h"
+#include "XeScriptLib/Xe_ExprTables.h"
+#include "XePlatformLib/Xe_FormWin32.h"
+#include "XeClassLib/Xe_MessageList.h"
+#include "XeBaseLib/Xe_StrFunc.h"
+#include "XeBaseLib/Xe_TextHelpers.h"
 
 #define G(x) static_cast<Xe_Object::Xe_PropGetter>(&Xe_Component::x)
 #define S(x) static_cast<Xe_Object::Xe_PropSetter>(&Xe_Component::x)

@@ -1,10 +1,10 @@
 // The hosting window of a form's control and the property bag that collects
 // the values a control saves as its defaults.
-#include "Xe_AxControl.h"
+#include "XePlatformLib/Xe_AxControl.h"
 
-#include "Xe_AxComponent.h"
-#include "Xe_AxDispatch.h"
-#include "Xe_StrFunc.h"
+#include "XePlatformLib/Xe_AxComponent.h"
+#include "XePlatformLib/Xe_AxDispatch.h"
+#include "XeBaseLib/Xe_StrFunc.h"
 
 IMPLEMENT_DYNCREATE(Xe_AxControl, CWnd)
 

@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-#include "Xe_AxDispatch.h"
-#include "Xe_StrFunc.h"
+#include "XePlatformLib/Xe_AxDispatch.h"
+#include "XeBaseLib/Xe_StrFunc.h"
 
 namespace {
 

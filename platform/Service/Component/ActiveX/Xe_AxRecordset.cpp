@@ -1,9 +1,9 @@
 // A disconnected recordset filled from a dataset, made by the data control.
 #include <xeport/ado.h>
 
-#include "Xe_AxDispatch.h"
-#include "Xe_ColInfo.h"
-#include "Xe_Dataset.h"
+#include "XePlatformLib/Xe_AxDispatch.h"
+#include "XeClassLib/Xe_ColInfo.h"
+#include "XeClassLib/Xe_Dataset.h"
 
 namespace {
 

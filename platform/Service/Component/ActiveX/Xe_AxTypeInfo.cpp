@@ -1,9 +1,9 @@
 // ActiveX type information: the records read from ITypeInfo and their lists.
-#include "Xe_AxTypeInfo.h"
+#include "XePlatformLib/Xe_AxTypeInfo.h"
 
 #include <xeport/registry.h>
 
-#include "Xe_StrFunc.h"
+#include "XeBaseLib/Xe_StrFunc.h"
 
 #include <algorithm>
 #include <vector>

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <vector>
 
-#include "Xe_AxDispatch.h"
-#include "Xe_Container.h"
-#include "Xe_PlatformUtil.h"
+#include "XePlatformLib/Xe_AxDispatch.h"
+#include "XePlatformLib/Xe_Container.h"
+#include "XePlatformLib/Xe_PlatformUtil.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "Xe_CodePage.h"
-#include "Xe_PlatformGlobal.h"
-#include "Xe_PlatformUtil.h"
-#include "Xe_StrFunc.h"
+#include "XeBaseLib/Xe_CodePage.h"
+#include "XePlatformLib/Xe_PlatformGlobal.h"
+#include "XePlatformLib/Xe_PlatformUtil.h"
+#include "XeBaseLib/Xe_StrFunc.h"
 #include "xeport/codepage.h"
 #include "xeport/crtlocale.h"
 #include "xeport/sysparams.h"

@@ -1,5 +1,5 @@
 // Construction and destruction of the component base.
-#include "Xe_Component.h"
+#include "XePlatformLib/Xe_Component.h"
 
 Xe_Component::Xe_Component()
     : m_pContainer(nullptr), m_pWnd(nullptr), m_hDesignBitmap(nullptr), m_bEnable(1),

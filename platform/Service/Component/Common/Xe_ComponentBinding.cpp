@@ -4,11 +4,11 @@
 #include <xeport/editctl.h>
 #include <xeport/user.h>
 
-#include "Xe_Component.h"
-#include "Xe_Container.h"
-#include "Xe_DatasetComp.h"
-#include "Xe_StrFunc.h"
-#include "Xe_TextHelpers.h"
+#include "XePlatformLib/Xe_Component.h"
+#include "XePlatformLib/Xe_Container.h"
+#include "XePlatformLib/Xe_DatasetComp.h"
+#include "XeBaseLib/Xe_StrFunc.h"
+#include "XeBaseLib/Xe_TextHelpers.h"
 
 #include <algorithm>
 

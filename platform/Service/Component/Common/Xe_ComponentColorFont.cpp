@@ -4,11 +4,11 @@
 #include <xeport/user.h>
 #include <xeport/winmsg.h>
 
-#include "Xe_Component.h"
-#include "Xe_ComponentPrivate.h"
-#include "Xe_Container.h"
-#include "Xe_PlatformGlobal.h"
-#include "Xe_PlatformUtil.h"
+#include "XePlatformLib/Xe_Component.h"
+#include "platform/Service/Component/Common/Xe_ComponentPrivate.h"
+#include "XePlatformLib/Xe_Container.h"
+#include "XePlatformLib/Xe_PlatformGlobal.h"
+#include "XePlatformLib/Xe_PlatformUtil.h"
 
 namespace {
 

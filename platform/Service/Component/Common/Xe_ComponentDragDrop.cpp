@@ -10,12 +10,12 @@
 #include <xeport/vkeys.h>
 #include <xeport/wingdi.h>
 
-#include "Xe_Component.h"
-#include "Xe_ComponentPrivate.h"
-#include "Xe_Container.h"
-#include "Xe_OleDragDrop.h"
-#include "Xe_PlatformGlobal.h"
-#include "Xe_PlatformGlobalMng.h"
+#include "XePlatformLib/Xe_Component.h"
+#include "platform/Service/Component/Common/Xe_ComponentPrivate.h"
+#include "XePlatformLib/Xe_Container.h"
+#include "XePlatformLib/Xe_OleDragDrop.h"
+#include "XePlatformLib/Xe_PlatformGlobal.h"
+#include "XePlatformLib/Xe_PlatformGlobalMng.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 #include <xeport/vkeys.h>
 #include <xeport/windef.h>
 
-#include "Xe_Component.h"
-#include "Xe_Container.h"
-#include "Xe_PlatformGlobal.h"
-#include "Xe_PlatformGlobalMng.h"
-#include "Xe_TextHelpers.h"
+#include "XePlatformLib/Xe_Component.h"
+#include "XePlatformLib/Xe_Container.h"
+#include "XePlatformLib/Xe_PlatformGlobal.h"
+#include "XePlatformLib/Xe_PlatformGlobalMng.h"
+#include "XeBaseLib/Xe_TextHelpers.h"
 
 namespace {
 

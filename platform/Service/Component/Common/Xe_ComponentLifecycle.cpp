@@ -5,11 +5,11 @@
 #include <xeport/userpaint.h>
 #include <xeport/winmsg.h>
 
-#include "Xe_Component.h"
-#include "Xe_ComponentPrivate.h"
-#include "Xe_Container.h"
-#include "Xe_PlatformGlobalMng.h"
-#include "Xe_XmlDOM.h"
+#include "XePlatformLib/Xe_Component.h"
+#include "platform/Service/Component/Common/Xe_ComponentPrivate.h"
+#include "XePlatformLib/Xe_Container.h"
+#include "XePlatformLib/Xe_PlatformGlobalMng.h"
+#include "XeClassLib/Xe_XmlDOM.h"
 
 namespace {
 enum : int {

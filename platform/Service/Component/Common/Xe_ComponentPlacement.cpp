@@ -3,8 +3,8 @@
 #include <xeport/user.h>
 #include <xeport/userpaint.h>
 
-#include "Xe_Component.h"
-#include "Xe_Container.h"
+#include "XePlatformLib/Xe_Component.h"
+#include "XePlatformLib/Xe_Container.h"
 
 namespace {
 enum : int {

@@ -7,8 +7,8 @@
 // slot in each, with the setter's text rules.
 #pragma once
 
-#include "Xe_FoldHash.h"
-#include "Xe_WString.h"
+#include "XeBaseLib/Xe_FoldHash.h"
+#include "XeBaseLib/Xe_WString.h"
 
 // "TRUE" in any case, or "1"; every other text is false.
 inline int XeComponentTruth(const Xe_WString& text) {

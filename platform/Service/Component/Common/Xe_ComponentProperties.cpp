@@ -1,9 +1,9 @@
 // Component properties in form documents: applying an attribute list, writing the
 // current state back into one, and saving the component as an element.
-#include "Xe_Component.h"
-#include "Xe_ComponentPrivate.h"
-#include "Xe_PlatformUtil.h"
-#include "Xe_XmlDOM.h"
+#include "XePlatformLib/Xe_Component.h"
+#include "platform/Service/Component/Common/Xe_ComponentPrivate.h"
+#include "XePlatformLib/Xe_PlatformUtil.h"
+#include "XeClassLib/Xe_XmlDOM.h"
 
 namespace {
 

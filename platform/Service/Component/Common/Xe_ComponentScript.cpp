@@ -4,14 +4,14 @@
 #include <xeport/user.h>
 #include <xeport/winmsg.h>
 
-#include "Xe_Component.h"
-#include "Xe_ComponentPrivate.h"
-#include "Xe_ComponentWrapper.h"
-#include "Xe_Container.h"
-#include "Xe_ExprTables.h"
-#include "Xe_MessageList.h"
-#include "Xe_PlatformGlobal.h"
-#include "Xe_StrFunc.h"
+#include "XePlatformLib/Xe_Component.h"
+#include "platform/Service/Component/Common/Xe_ComponentPrivate.h"
+#include "XePlatformLib/Xe_ComponentWrapper.h"
+#include "XePlatformLib/Xe_Container.h"
+#include "XeScriptLib/Xe_ExprTables.h"
+#include "XeClassLib/Xe_MessageList.h"
+#include "XePlatformLib/Xe_PlatformGlobal.h"
+#include "XeBaseLib/Xe_StrFunc.h"
 
 #define G(x) static_cast<Xe_Object::Xe_PropGetter>(&Xe_Component::x)
 #define S(x) static_cast<Xe_Object::Xe_PropSetter>(&Xe_Component::x)

@@ -10,11 +10,11 @@
 #include <xeport/wingdi.h>
 #include <xeport/winmsg.h>
 
-#include "Xe_Component.h"
-#include "Xe_Container.h"
-#include "Xe_DrawHelpers.h"
-#include "Xe_PlatformGlobal.h"
-#include "Xe_PlatformUtil.h"
+#include "XePlatformLib/Xe_Component.h"
+#include "XePlatformLib/Xe_Container.h"
+#include "XePlatformLib/Xe_DrawHelpers.h"
+#include "XePlatformLib/Xe_PlatformGlobal.h"
+#include "XePlatformLib/Xe_PlatformUtil.h"
 
 namespace {
 

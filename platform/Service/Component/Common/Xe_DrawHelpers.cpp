@@ -1,12 +1,12 @@
 // Border, cell-box and transparent-bitmap painters. Each makes its own pens and
 // bitmaps and leaves the device context as it found it.
-#include "Xe_DrawHelpers.h"
+#include "XePlatformLib/Xe_DrawHelpers.h"
 
 #include <cstring>
 #include <initializer_list>
 #include <utility>
 
-#include "Xe_PlatformUtil.h"
+#include "XePlatformLib/Xe_PlatformUtil.h"
 #include "xeport/lasterror.h"
 #include "xeport/userpaint.h"
 #include "xeport/wingdi.h"

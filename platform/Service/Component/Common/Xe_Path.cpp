@@ -1,8 +1,8 @@
 // Joining a base location and a name, and splitting a location into folder and file.
 // Local paths are native: "/" separates and is written when joining; "\" is read as a
 // separator too.
-#include "Xe_PlatformUtil.h"
-#include "Xe_StrFunc.h"
+#include "XePlatformLib/Xe_PlatformUtil.h"
+#include "XeBaseLib/Xe_StrFunc.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // Path macros of the hosts' settings and resource documents.
-#include "Xe_PathMacro.h"
+#include "XePlatformLib/Xe_PathMacro.h"
 
-#include "Xe_PlatformUtil.h"
-#include "Xe_SystemHelpers.h"
-#include "Xe_StrFunc.h"
+#include "XePlatformLib/Xe_PlatformUtil.h"
+#include "XePlatformLib/Xe_SystemHelpers.h"
+#include "XeBaseLib/Xe_StrFunc.h"
 #include "xeport/shlobj.h"
 #include "xeport/sysdir.h"
 

@@ -1,11 +1,11 @@
 // Folder, monitor, version and frame-size helpers.
-#include "Xe_SystemHelpers.h"
+#include "XePlatformLib/Xe_SystemHelpers.h"
 
 #include <mutex>
 
-#include "Xe_Dir.h"
-#include "Xe_PlatformUtil.h"
-#include "Xe_StrFunc.h"
+#include "XeClassLib/Xe_Dir.h"
+#include "XePlatformLib/Xe_PlatformUtil.h"
+#include "XeBaseLib/Xe_StrFunc.h"
 #include "xeport/shlobj.h"
 #include "xeport/sysparams.h"
 

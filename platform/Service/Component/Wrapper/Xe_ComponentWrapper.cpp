@@ -7,12 +7,12 @@
 
 #include <xeport/user.h>
 
-#include "Xe_Component.h"
-#include "Xe_ComponentWrapper.h"
-#include "Xe_Container.h"
-#include "Xe_FoldHash.h"
-#include "Xe_MessageList.h"
-#include "Xe_PlatformGlobalMng.h"
+#include "XePlatformLib/Xe_Component.h"
+#include "XePlatformLib/Xe_ComponentWrapper.h"
+#include "XePlatformLib/Xe_Container.h"
+#include "XeBaseLib/Xe_FoldHash.h"
+#include "XeClassLib/Xe_MessageList.h"
+#include "XePlatformLib/Xe_PlatformGlobalMng.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // The Components collection of a form.
-#include "Xe_ComponentsObject.h"
+#include "XePlatformLib/Xe_ComponentsObject.h"
 
-#include "Xe_Component.h"
-#include "Xe_ComponentWrapper.h"
-#include "Xe_Container.h"
-#include "Xe_DatasetComp.h"
+#include "XePlatformLib/Xe_Component.h"
+#include "XePlatformLib/Xe_ComponentWrapper.h"
+#include "XePlatformLib/Xe_Container.h"
+#include "XePlatformLib/Xe_DatasetComp.h"
 
 namespace {
 

@@ -2,17 +2,17 @@
 // adapter made by a plug-in module, and the adapter manager of a platform global, which
 // loads adapter modules, makes the default adapter and the start document's adapters, and
 // finds adapters and request objects by scheme.
-#include "Xe_AString.h"
-#include "Xe_CacheMng.h"
-#include "Xe_CodePage.h"
-#include "Xe_Container.h"
-#include "Xe_ExprTables.h"
-#include "Xe_MessageList.h"
-#include "Xe_PlatformGlobal.h"
-#include "Xe_PlatformGlobalMng.h"
-#include "Xe_ProtocolAdp.h"
-#include "Xe_StrFunc.h"
-#include "Xe_XmlDOM.h"
+#include "XeBaseLib/Xe_AString.h"
+#include "XePlatformLib/Xe_CacheMng.h"
+#include "XeBaseLib/Xe_CodePage.h"
+#include "XePlatformLib/Xe_Container.h"
+#include "XeScriptLib/Xe_ExprTables.h"
+#include "XeClassLib/Xe_MessageList.h"
+#include "XePlatformLib/Xe_PlatformGlobal.h"
+#include "XePlatformLib/Xe_PlatformGlobalMng.h"
+#include "XePlatformLib/Xe_ProtocolAdp.h"
+#include "XeBaseLib/Xe_StrFunc.h"
+#include "XeClassLib/Xe_XmlDOM.h"
 
 #define G(x) static_cast<Xe_Object::Xe_PropGetter>(&Xe_ProtocolAdp::x)
 #define S(x) static_cast<Xe_Object::Xe_PropSetter>(&Xe_ProtocolAdp::x)

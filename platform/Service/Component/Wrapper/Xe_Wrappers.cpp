@@ -1,7 +1,7 @@
 // Destruction of the component wrapper and the protocol adapter manager.
-#include "Xe_Component.h"
-#include "Xe_ComponentWrapper.h"
-#include "Xe_ProtocolAdp.h"
+#include "XePlatformLib/Xe_Component.h"
+#include "XePlatformLib/Xe_ComponentWrapper.h"
+#include "XePlatformLib/Xe_ProtocolAdp.h"
 
 Xe_ComponentWrapper::~Xe_ComponentWrapper() {
     // A component still owned is only detached; the container destroys components

@@ -16,8 +16,8 @@
 #include <utility>
 #include <vector>
 
-#include "Xe_Buffer.h"
-#include "Xe_WString.h"
+#include "XeBaseLib/Xe_Buffer.h"
+#include "XeBaseLib/Xe_WString.h"
 
 class Xe_HttpData {
 public:

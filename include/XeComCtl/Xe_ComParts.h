@@ -7,11 +7,11 @@
 
 #include <xeport/mfc.h>
 
-#include "Xe_Component.h"
-#include "Xe_DatasetCtx.h"
-#include "Xe_StrFunc.h"
-#include "Xe_Variant.h"
-#include "Xe_WString.h"
+#include "XePlatformLib/Xe_Component.h"
+#include "XeScriptLib/Xe_DatasetCtx.h"
+#include "XeBaseLib/Xe_StrFunc.h"
+#include "XeClassLib/Xe_Variant.h"
+#include "XeBaseLib/Xe_WString.h"
 
 class Xe_Container;
 class Xe_Result;

@@ -7,9 +7,9 @@
 
 #include <xeport/wingdi.h>
 
-#include "Xe_PtrList.h"
-#include "Xe_Variable.h"
-#include "Xe_WString.h"
+#include "XeBaseLib/Xe_PtrList.h"
+#include "XeClassLib/Xe_Variable.h"
+#include "XeBaseLib/Xe_WString.h"
 
 class XeKestrovaXBar;
 class Xe_ChildDialog;

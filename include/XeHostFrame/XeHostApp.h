@@ -5,7 +5,7 @@
 
 #include <xeport/windef.h>
 
-#include "XeParseCommand.h"
+#include "XeHostFrame/XeParseCommand.h"
 
 class Xe_Dataset;
 

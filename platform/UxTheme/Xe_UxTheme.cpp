@@ -1,6 +1,6 @@
 // The theme wrapper: the library is loaded once per module and its entry points
 // resolved by name; each call tests the entry it needs and fails softly without it.
-#include "Xe_UxTheme.h"
+#include "XeUxTheme/Xe_UxTheme.h"
 
 #include <xeport/sysdir.h>
 #include <xeport/sysinfo.h>

@@ -14,7 +14,7 @@
 
 #include <xeport/imm.h>
 
-#include "Xe_WString.h"
+#include "XeBaseLib/Xe_WString.h"
 
 class Xe_ImeContext {
 public:

@@ -7,15 +7,15 @@
 #include <xeport/mfcframe.h>
 #include <xeport/olectl.h>
 
-#include "XeControlDrivers.h"
-#include "XeDescriptions.h"
-#include "XeLinkLabels.h"
-#include "XeMenus.h"
-#include "XeSizingControlBar.h"
-#include "XeStatusProgress.h"
-#include "Xe_PtrList.h"
-#include "Xe_Variant.h"
-#include "Xe_WString.h"
+#include "XeHostFrame/XeControlDrivers.h"
+#include "XeHostFrame/XeDescriptions.h"
+#include "XeHostFrame/XeLinkLabels.h"
+#include "XeHostFrame/XeMenus.h"
+#include "XeHostFrame/XeSizingControlBar.h"
+#include "XeHostFrame/XeStatusProgress.h"
+#include "XeBaseLib/Xe_PtrList.h"
+#include "XeClassLib/Xe_Variant.h"
+#include "XeBaseLib/Xe_WString.h"
 
 class CMainFrame;
 class Xe_PlatformDialog;

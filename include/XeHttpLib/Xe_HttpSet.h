@@ -26,10 +26,10 @@
 
 #include <xeport/inet.h>
 
-#include "Xe_HttpCookieJar.h"
-#include "Xe_HttpData.h"
-#include "Xe_ProxyHandler.h"
-#include "Xe_Socket.h"
+#include "XeHttpLib/Xe_HttpCookieJar.h"
+#include "XeHttpLib/Xe_HttpData.h"
+#include "XeHttpLib/Xe_ProxyHandler.h"
+#include "XeClassLib/Xe_Socket.h"
 
 // The library's process-wide settings.
 class Xe_HttpSettings {

@@ -7,8 +7,8 @@
 #include <xeport/mfcframe.h>
 #include <xeport/mfcgdi.h>
 
-#include "XeDescriptions.h"
-#include "Xe_StrList.h"
+#include "XeHostFrame/XeDescriptions.h"
+#include "XeBaseLib/Xe_StrList.h"
 
 class CMainFrame;
 class Xe_ChildDialog;

@@ -3,10 +3,10 @@
 // a saved attribute that the component base did not write already.
 #pragma once
 
-#include "Xe_NamedStr.h"
-#include "Xe_StrFunc.h"
-#include "Xe_Variant.h"
-#include "Xe_WString.h"
+#include "XeClassLib/Xe_NamedStr.h"
+#include "XeBaseLib/Xe_StrFunc.h"
+#include "XeClassLib/Xe_Variant.h"
+#include "XeBaseLib/Xe_WString.h"
 
 // Equal code units.
 inline bool XeComSame(const Xe_WString& a, const Xe_WString& b) {

@@ -9,10 +9,10 @@
 #include <xeport/mfcgdi.h>
 #include <xeport/mfcsubclass.h>
 
-#include "XeControlDrivers.h"
-#include "Xe_ObjList.h"
-#include "Xe_PtrList.h"
-#include "Xe_WString.h"
+#include "XeHostFrame/XeControlDrivers.h"
+#include "XeBaseLib/Xe_ObjList.h"
+#include "XeBaseLib/Xe_PtrList.h"
+#include "XeBaseLib/Xe_WString.h"
 
 class CMenuEx;
 

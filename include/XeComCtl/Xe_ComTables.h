@@ -22,8 +22,8 @@
 
 #include <xeport/assert.h>
 
-#include "Xe_Component.h"
-#include "Xe_ExprMember.h"
+#include "XePlatformLib/Xe_Component.h"
+#include "XeScriptLib/Xe_ExprMember.h"
 
 // Script member pointers of a class as the rows hold them.
 #define XE_COM_GET(cls, name) static_cast<Xe_Object::Xe_PropGetter>(&cls::get_##name)

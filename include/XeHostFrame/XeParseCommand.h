@@ -5,7 +5,7 @@
 // without its value and surplus values are ignored.
 #pragma once
 
-#include "Xe_WString.h"
+#include "XeBaseLib/Xe_WString.h"
 
 class XeParseCommand {
 public:

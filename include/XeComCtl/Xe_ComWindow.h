@@ -28,7 +28,7 @@
 
 #include <initializer_list>
 
-#include "Xe_Component.h"
+#include "XePlatformLib/Xe_Component.h"
 
 class Xe_Container;
 class Xe_PlatformGlobal;

@@ -10,15 +10,15 @@
 
 #include <functional>
 
-#include "KestrovaSView.h"
-#include "XeControlDrivers.h"
-#include "XeDescriptions.h"
-#include "XeHostWindows.h"
-#include "XeMenus.h"
-#include "XeStatusProgress.h"
-#include "Xe_DwmWrapper.h"
-#include "Xe_StrList.h"
-#include "Xe_WString.h"
+#include "XeHostFrame/KestrovaSView.h"
+#include "XeHostFrame/XeControlDrivers.h"
+#include "XeHostFrame/XeDescriptions.h"
+#include "XeHostFrame/XeHostWindows.h"
+#include "XeHostFrame/XeMenus.h"
+#include "XeHostFrame/XeStatusProgress.h"
+#include "XeHostFrame/Xe_DwmWrapper.h"
+#include "XeBaseLib/Xe_StrList.h"
+#include "XeBaseLib/Xe_WString.h"
 
 class CMainFrame : public CFrameWnd {
     DECLARE_DYNCREATE(CMainFrame)

@@ -6,7 +6,7 @@
 
 #include <xeport/user.h>
 
-#include "Xe_WString.h"
+#include "XeBaseLib/Xe_WString.h"
 
 class Xe_Component;
 class Xe_EditBase;

@@ -4,7 +4,7 @@
 #include <xeport/mfcctrl.h>
 #include <xeport/mfcframe.h>
 
-#include "Xe_WString.h"
+#include "XeBaseLib/Xe_WString.h"
 
 class CProgressBar : public CProgressCtrl {
 public:

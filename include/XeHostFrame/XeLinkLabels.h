@@ -5,8 +5,8 @@
 #include <xeport/mfcctrl.h>
 #include <xeport/mfcgdi.h>
 
-#include "Xe_ObjList.h"
-#include "Xe_WString.h"
+#include "XeBaseLib/Xe_ObjList.h"
+#include "XeBaseLib/Xe_WString.h"
 
 // A one-line label drawn underlined in blue that opens its link when the text is
 // clicked. Only an absolute http, https, mailto or file URL opens; anything else

@@ -2,7 +2,7 @@
 // documents it answers, and the class each one makes.
 #pragma once
 
-#include "Xe_Component.h"
+#include "XePlatformLib/Xe_Component.h"
 
 // A new component of the type name (compared without regard to case), not attached
 // to a form and without a window; the caller frees it through its virtual
