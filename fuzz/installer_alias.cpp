@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "Xe_KvpConfiguration.h"
-#include "Xe_Registry.h"
+#include "installer/env/Xe_KvpConfiguration.h"
+#include "installer/env/Xe_Registry.h"
 #include "fuzz_temp.h"
 #include "xeport/registry.h"
 

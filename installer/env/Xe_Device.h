@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "Xe_AString.h"
-#include "Xe_Buffer.h"
-#include "Xe_StrList.h"
+#include "XeBaseLib/Xe_AString.h"
+#include "XeBaseLib/Xe_Buffer.h"
+#include "XeBaseLib/Xe_StrList.h"
 #include "xeport/windef.h"
 
 class Xe_KvpConfiguration;

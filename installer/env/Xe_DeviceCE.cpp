@@ -4,14 +4,14 @@
 #include <string>
 #include <vector>
 
-#include "Xe_Device.h"
-#include "Xe_EnvText.h"
-#include "Xe_File.h"
-#include "Xe_KvpConfiguration.h"
-#include "Xe_KvpSystem.h"
-#include "Xe_Rapi.h"
-#include "Xe_Registry.h"
-#include "Xe_StrFunc.h"
+#include "installer/env/Xe_Device.h"
+#include "installer/env/Xe_EnvText.h"
+#include "XeClassLib/Xe_File.h"
+#include "installer/env/Xe_KvpConfiguration.h"
+#include "installer/env/Xe_KvpSystem.h"
+#include "installer/env/Xe_Rapi.h"
+#include "installer/env/Xe_Registry.h"
+#include "XeBaseLib/Xe_StrFunc.h"
 
 namespace {
 

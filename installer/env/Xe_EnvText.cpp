@@ -1,4 +1,4 @@
-#include "Xe_EnvText.h"
+#include "installer/env/Xe_EnvText.h"
 
 #include <cstring>
 

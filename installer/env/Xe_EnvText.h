@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "Xe_AString.h"
+#include "XeBaseLib/Xe_AString.h"
 
 // 8-bit text in the process code page as UTF-16 (n < 0: up to the terminator).
 std::u16string XeEnvWide(const char* text, int n = -1);

@@ -1,12 +1,12 @@
-#include "Xe_KvpConfiguration.h"
+#include "installer/env/Xe_KvpConfiguration.h"
 
 #include <cstring>
 #include <memory>
 
-#include "Xe_EnvText.h"
-#include "Xe_KvpSystem.h"
-#include "Xe_Registry.h"
-#include "Xe_StrFunc.h"
+#include "installer/env/Xe_EnvText.h"
+#include "installer/env/Xe_KvpSystem.h"
+#include "installer/env/Xe_Registry.h"
+#include "XeBaseLib/Xe_StrFunc.h"
 #include "xeport/shlobj.h"
 #include "xeport/sysdir.h"
 #include "xeport/sysinfo.h"

@@ -10,8 +10,8 @@
 // "/". A program file "X.exe" of the table is the program X here.
 #pragma once
 
-#include "Xe_AString.h"
-#include "Xe_KvpTables.h"
+#include "XeBaseLib/Xe_AString.h"
+#include "installer/env/Xe_KvpTables.h"
 #include "xeport/wintypes.h"
 
 class Xe_Registry;

@@ -1,4 +1,4 @@
-#include "Xe_KvpSystem.h"
+#include "installer/env/Xe_KvpSystem.h"
 
 #include <grp.h>
 #include <unistd.h>
@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "Xe_EnvText.h"
-#include "Xe_KvpTables.h"
+#include "installer/env/Xe_EnvText.h"
+#include "installer/env/Xe_KvpTables.h"
 #include "xeport/shlobj.h"
 #include "xeport/sysdir.h"
 #include "xeport/sysinfo.h"

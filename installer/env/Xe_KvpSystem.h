@@ -3,7 +3,7 @@
 // tests, and two path helpers. Texts are 8-bit in the process code page.
 #pragma once
 
-#include "Xe_AString.h"
+#include "XeBaseLib/Xe_AString.h"
 #include "xeport/wintypes.h"
 
 // The Windows folder (the system folder here) into buffer; 0 when it cannot be asked.

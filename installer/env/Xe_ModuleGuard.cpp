@@ -1,4 +1,4 @@
-#include "Xe_ModuleGuard.h"
+#include "installer/env/Xe_ModuleGuard.h"
 
 #include <condition_variable>
 #include <memory>
@@ -6,7 +6,7 @@
 #include <set>
 #include <thread>
 
-#include "Xe_Tlhelp32.h"
+#include "installer/env/Xe_Tlhelp32.h"
 #include "xeport/event.h"
 
 namespace {

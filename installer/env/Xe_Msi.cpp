@@ -1,11 +1,11 @@
-#include "Xe_Msi.h"
+#include "installer/env/Xe_Msi.h"
 
 #include <string>
 #include <vector>
 
-#include "Xe_File.h"
-#include "Xe_EnvText.h"
-#include "Xe_EnvBind.h"
+#include "XeClassLib/Xe_File.h"
+#include "installer/env/Xe_EnvText.h"
+#include "installer/env/Xe_EnvBind.h"
 #include "xeport/module.h"
 #include "xeport/sysdir.h"
 

@@ -5,7 +5,7 @@
 // library or an entry, each wrapper answers its fixed code without a call.
 #pragma once
 
-#include "Xe_AString.h"
+#include "XeBaseLib/Xe_AString.h"
 #include "xeport/windef.h"
 
 typedef DWORD MSIHANDLE;

@@ -1,9 +1,9 @@
-#include "Xe_Rapi.h"
+#include "installer/env/Xe_Rapi.h"
 
 #include <string>
 
-#include "Xe_Registry.h"
-#include "Xe_EnvBind.h"
+#include "installer/env/Xe_Registry.h"
+#include "installer/env/Xe_EnvBind.h"
 #include "xeport/module.h"
 #include "xeport/sysdir.h"
 

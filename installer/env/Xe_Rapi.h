@@ -11,7 +11,7 @@
 // and is used from one thread.
 #pragma once
 
-#include "Xe_RapiTypes.h"
+#include "installer/env/Xe_RapiTypes.h"
 
 #define XE_ERROR_DEVICE_NOT_CONNECTED 1167L
 #define XE_ERROR_INVALID_FUNCTION 1L

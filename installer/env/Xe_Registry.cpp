@@ -1,11 +1,11 @@
-#include "Xe_Registry.h"
+#include "installer/env/Xe_Registry.h"
 
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "Xe_EnvText.h"
-#include "Xe_Rapi.h"
+#include "installer/env/Xe_EnvText.h"
+#include "installer/env/Xe_Rapi.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "Xe_Tlhelp32.h"
+#include "installer/env/Xe_Tlhelp32.h"
 
 #include <cstring>
 

@@ -7,7 +7,7 @@
 #include "xeport/event.h"
 #include "xeport/synch.h"
 
-#include "handles.h"
+#include "port/kernel/handles.h"
 
 namespace {
 

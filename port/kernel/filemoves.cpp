@@ -20,7 +20,7 @@
 #include "xeport/userfolders.h"
 #include "xeport/utf.h"
 
-#include "folderlock.h"
+#include "port/kernel/folderlock.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "xeport/codepage.h"
 #include "xeport/utf.h"
 
-#include "handles.h"
+#include "port/kernel/handles.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "Xe_RapiTypes.h"
+#include "installer/env/Xe_RapiTypes.h"
 #include "xeport/utf.h"
 
 #define XE_DOUBLE_EXPORT extern "C" __attribute__((visibility("default")))

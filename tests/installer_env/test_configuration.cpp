@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "Xe_KvpConfiguration.h"
-#include "Xe_Registry.h"
+#include "installer/env/Xe_KvpConfiguration.h"
+#include "installer/env/Xe_Registry.h"
 #include "installer_test_util.h"
 #include "xeport/codepage.h"
 #include "xeport/sysdir.h"

@@ -2,8 +2,8 @@
 // and caches the installer writes are the ones the runtime reads.
 #include <gtest/gtest.h>
 
-#include "Xe_KvpConfiguration.h"
-#include "Xe_PlatformUtil.h"
+#include "installer/env/Xe_KvpConfiguration.h"
+#include "XePlatformLib/Xe_PlatformUtil.h"
 #include "xeport/utf.h"
 
 namespace {

@@ -12,11 +12,11 @@
 
 #include <gtest/gtest.h>
 
-#include "Xe_Device.h"
-#include "Xe_EnvText.h"
-#include "Xe_KvpConfiguration.h"
-#include "Xe_KvpSystem.h"
-#include "Xe_ModuleGuard.h"
+#include "installer/env/Xe_Device.h"
+#include "installer/env/Xe_EnvText.h"
+#include "installer/env/Xe_KvpConfiguration.h"
+#include "installer/env/Xe_KvpSystem.h"
+#include "installer/env/Xe_ModuleGuard.h"
 #include "installer_test_util.h"
 #include "xe_peer.h"
 #include "xeport/codepage.h"

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Xe_Rapi.h"
+#include "installer/env/Xe_Rapi.h"
 #include "installer_test_util.h"
 #include "xeport/sysdir.h"
 

@@ -2,11 +2,11 @@
 // ships): every call answers its fixed code.
 #include <gtest/gtest.h>
 
-#include "Xe_Device.h"
-#include "Xe_KvpConfiguration.h"
-#include "Xe_Msi.h"
-#include "Xe_Rapi.h"
-#include "Xe_Registry.h"
+#include "installer/env/Xe_Device.h"
+#include "installer/env/Xe_KvpConfiguration.h"
+#include "installer/env/Xe_Msi.h"
+#include "installer/env/Xe_Rapi.h"
+#include "installer/env/Xe_Registry.h"
 #include "installer_test_util.h"
 
 using namespace installertest;

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "Xe_Registry.h"
-#include "Xe_Tlhelp32.h"
+#include "installer/env/Xe_Registry.h"
+#include "installer/env/Xe_Tlhelp32.h"
 #include "installer_test_util.h"
 
 using namespace installertest;

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "export.h"
-#include "lasterror.h"
-#include "windef.h"
+#include "xeport/export.h"
+#include "xeport/lasterror.h"
+#include "xeport/windef.h"
 
 #ifndef MAX_PATH
 #define MAX_PATH 260

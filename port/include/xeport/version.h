@@ -9,9 +9,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "export.h"
-#include "lasterror.h"
-#include "wintypes.h"
+#include "xeport/export.h"
+#include "xeport/lasterror.h"
+#include "xeport/wintypes.h"
 
 #define VS_FFI_SIGNATURE 0xFEEF04BDL
 #define VS_FFI_STRUCVERSION 0x00010000L
